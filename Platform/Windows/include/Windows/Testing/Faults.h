@@ -1,0 +1,35 @@
+// Fault injection: one registry of named points that stand-ins consult before they act.
+#pragma once
+
+#include <Windows/Types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kvs::testing {
+
+class KVS_WINDOWS_API Faults {
+ public:
+  // The point fires once, on its nth call (1-based) counted from now; with a key, only calls with
+  // that key count.
+  void failNth(const std::string& point, int n, std::int64_t status = 0, const std::string& key = {});
+  // The point fires on every call (with that key, when given).
+  void failAlways(const std::string& point, std::int64_t status = 0, const std::string& key = {});
+  // Removes every armed point.
+  void clear();
+
+  // Called by a stand-in at the point: the status to answer when the point fires, nullopt when it
+  // does not. Null-returning points ignore the value. Always nullopt outside test mode.
+  std::optional<std::int64_t> check(std::string_view point, std::string_view key = {});
+};
+
+KVS_WINDOWS_API Faults& faults();
+
+// Shorthands.
+KVS_WINDOWS_API void failNthAllocation(int n);  // "kt.alloc" (and "host.heap" once the host exists)
+KVS_WINDOWS_API void makeModuleMissing(std::u16string_view windowsName);  // "win.module.load" keyed
+KVS_WINDOWS_API void makeExportMissing(std::u16string_view windowsName, std::string_view exportName);
+
+}  // namespace kvs::testing

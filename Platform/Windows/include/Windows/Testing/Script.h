@@ -1,0 +1,56 @@
+// The script: one ordered queue of scripted user input for the whole process.
+#pragma once
+
+#include <Windows/Types.h>
+
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+namespace kvs::testing {
+
+// One scripted event. Each layer defines its kinds in its own Testing header.
+struct KVS_WINDOWS_API ScriptEvent {
+  virtual ~ScriptEvent();
+  virtual const char* kind() const = 0;
+};
+
+class KVS_WINDOWS_API Script {
+ public:
+  void push(std::unique_ptr<ScriptEvent> event);
+  template <class E>
+  void add(E event) {
+    push(std::make_unique<E>(std::move(event)));
+  }
+  // A standing default for one kind, used when the queue is empty; only when a test sets one.
+  void setDefault(std::unique_ptr<ScriptEvent> event);
+
+  // Takes the next event, which must be of kind E. An empty queue without a default for E, or an
+  // event of another kind ("expected Click, got MessageBoxAnswer"), is misuse.
+  template <class E>
+  E take() {
+    std::unique_ptr<ScriptEvent> event = next(E{}.kind());
+    return std::move(*static_cast<E*>(event.get()));
+  }
+
+  bool empty() const;
+  std::size_t size() const;
+  // True when an input met an empty queue since the last reset.
+  bool ranDry() const;
+  void clear();
+
+ private:
+  std::unique_ptr<ScriptEvent> next(const char* expectedKind);
+};
+
+KVS_WINDOWS_API Script& script();
+
+// Answer of the next message box.
+struct KVS_WINDOWS_API MessageBoxAnswer : ScriptEvent {
+  int answer = 0;  // IDOK, IDYES, ...
+  MessageBoxAnswer() = default;
+  explicit MessageBoxAnswer(int a) : answer(a) {}
+  const char* kind() const override { return "MessageBoxAnswer"; }
+};
+
+}  // namespace kvs::testing

@@ -1,0 +1,51 @@
+# Project-wide compiler settings and the helpers every layer and component uses.
+
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+
+if(NOT CMAKE_BUILD_TYPE)
+  set(CMAKE_BUILD_TYPE Debug CACHE STRING "Build type" FORCE)
+endif()
+
+find_program(KVS_CCACHE ccache)
+if(KVS_CCACHE)
+  set(CMAKE_CXX_COMPILER_LAUNCHER "${KVS_CCACHE}")
+endif()
+
+# The platform/host value views reinterpret one layout as another.
+add_compile_options(-Wall -Wextra -fno-strict-aliasing)
+
+option(KVS_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(KVS_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -O1)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# A stand-in layer: one SHARED library from every source under src/, public headers under include/,
+# and one test binary from every source under tests/ on the shared test main.
+function(kvs_layer name)
+  cmake_parse_arguments(L "" "" "LINK;PRIVATE_LINK;TEST_LINK" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp")
+  add_library(${name} SHARED ${sources})
+  target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/include"
+                                     PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src")
+  target_link_libraries(${name} PUBLIC ${L_LINK} PRIVATE ${L_PRIVATE_LINK})
+  file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
+  if(tests)
+    kvs_test(${name}_tests SOURCES ${tests} LINK ${name} ${L_TEST_LINK})
+    target_include_directories(${name}_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src")
+  endif()
+endfunction()
+
+# A test binary on the shared test main; every test in it is registered with ctest.
+function(kvs_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LINK" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LINK} kvs_gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+endfunction()
+
+include(GoogleTest)

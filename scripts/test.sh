@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Sets a Debian machine up from nothing, builds everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs every test. Idempotent; run as root (or with sudo available).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+"$(dirname "$0")/install-packages.sh"
+
+build=build/asan
+export CCACHE_BASEDIR="$PWD"
+export CCACHE_NOHASHDIR=1
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKVS_SANITIZE=ON
+cmake --build "$build"
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=0:strict_init_order=1:detect_stack_use_after_return=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$(nproc)"
