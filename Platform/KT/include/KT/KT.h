@@ -15,12 +15,16 @@
 
 // ---- Allocator ---------------------------------------------------------------------------------
 // The one heap the platform modules share. Every block is accounted with the source file and line that
-// asked for it. kind: 1 raw blocks (KvsMemAlloc), 0 everything else.
+// asked for it. kind: 1 raw blocks (KvsMemAlloc), 0 everything else. A block is at most
+// KT_MAX_BLOCK_SIZE bytes; a larger request answers null, as does an exhausted heap.
 struct IKtAllocator {
   virtual void* Alloc(std::uint64_t size, const char* file, std::int32_t line, std::uint8_t kind) = 0;
-  // A null block allocates; a size of 0 frees the block and answers null.
+  // A null block allocates (kind 0); a size of 0 frees the block and answers null. The block keeps its
+  // kind and takes the new file and line. On failure the old block stays intact and null is answered.
+  // An unknown block is misuse in tests and answers null in programs.
   virtual void* Realloc(void* block, std::uint64_t size, const char* file, std::int32_t line) = 0;
-  // A null block is accepted and does nothing.
+  // A null block is accepted and does nothing. An unknown block is misuse in tests and ignored in
+  // programs.
   virtual void Free(void* block, const char* file, std::int32_t line, std::uint8_t kind) = 0;
 
  protected:
@@ -28,6 +32,7 @@ struct IKtAllocator {
 };
 
 inline constexpr WORD KT_ORDINAL_ALLOCATOR = 552;
+inline constexpr std::uint64_t KT_MAX_BLOCK_SIZE = 0x7FFFFFFF;
 
 // ---- Counters ----------------------------------------------------------------------------------
 // Counted by the error and warning sinks of every module; never reset by KT.
@@ -38,7 +43,11 @@ extern "C" KT_API std::int32_t g_KtWarningCount;
 // Implementation notes: a string is one pointer to its first character; the 12 bytes before it are a
 // header of three 32-bit words: reference count, length in characters, capacity in characters. The
 // empty string is one shared block that is never freed; copies share data until one is written
-// (copy on write). String storage does not go through the accounting allocator.
+// (copy on write). String storage does not go through the accounting allocator. A length that would
+// not fit the header (more than KvsStringMaxLength characters) throws std::bad_alloc, as does an
+// exhausted heap.
+inline constexpr int KvsStringMaxLength = 0x3FFFFFF0;
+
 template <class Char>
 class KT_API KvsStringT {
  public:
@@ -46,8 +55,8 @@ class KT_API KvsStringT {
 
   KvsStringT();
   KvsStringT(const Char* text);  // null gives the empty string
-  KvsStringT(const Char* text, int length);
-  KvsStringT(Char ch, int repeat);
+  KvsStringT(const Char* text, int length);  // a null text or a negative length gives the empty string
+  KvsStringT(Char ch, int repeat);  // repeat <= 0 gives the empty string
   KvsStringT(const KvsStringT& other);
   KvsStringT(KvsStringT&& other) noexcept;
   ~KvsStringT();
@@ -68,32 +77,45 @@ class KT_API KvsStringT {
   void SetAt(int index, Char ch);  // ignored outside [0, length)
   void Empty();
 
-  // Replaces the text with the formatted one (the Windows printf rules of the platform's formatter).
+  // Replaces the text with the formatted one (the Windows printf rules of the platform's formatter);
+  // a null format gives the empty string.
   void Format(const Char* format, ...);
   void FormatV(const Char* format, va_list args);
   void AppendFormat(const Char* format, ...);
 
   // Case-sensitive (lstrcmp rules) and case-insensitive comparison; a null text is an empty text.
+  // Results are -1, 0 or 1. Narrow texts compare by unsigned bytes, ignoring ASCII case only.
   int Compare(const Char* text) const;
   int CompareNoCase(const Char* text) const;
 
+  // Index of the first match at or after start (a negative start counts from 0), -1 when none; an
+  // empty text matches at start, a null one nowhere.
   int Find(Char ch, int start = 0) const;
   int Find(const Char* sub, int start = 0) const;
   int ReverseFind(Char ch) const;
+  // Substrings, clamped to the text: a negative count gives the empty string, a negative first counts
+  // from 0, a count beyond the end stops there.
   KvsStringT Left(int count) const;
-  KvsStringT Mid(int first, int count = -1) const;
+  KvsStringT Mid(int first) const;  // to the end
+  KvsStringT Mid(int first, int count) const;
   KvsStringT Right(int count) const;
+  // Wide texts map through the platform's case mapping (the length may change); narrow texts map
+  // ASCII letters only.
   void MakeUpper();
   void MakeLower();
+  // Remove leading/trailing white space (space, tab, line feed, vertical tab, form feed, return).
   void TrimLeft();
   void TrimRight();
   void Trim();
+  // Replaces every non-overlapping occurrence, left to right; answers the count. An empty or null old
+  // text replaces nothing; a null new text is empty.
   int Replace(const Char* oldText, const Char* newText);
-  // The leading signed decimal integer, 0 when there is none.
+  // The leading signed decimal integer after leading white space, 0 when there is none; saturates at
+  // the 32-bit range.
   int ToInt() const;
 
-  // A writable buffer of at least minLength characters (plus terminator); ReleaseBuffer sets the
-  // length (-1: up to the first 0).
+  // A writable, unshared buffer of at least minLength characters (plus terminator); ReleaseBuffer sets
+  // the length (negative: up to the first 0 within the capacity; clamped to the capacity).
   Char* GetBuffer(int minLength);
   void ReleaseBuffer(int newLength = -1);
 
@@ -104,8 +126,14 @@ class KT_API KvsStringT {
     std::int32_t capacity;
   };
   StringHeader* Header() const { return reinterpret_cast<StringHeader*>(m_pchData) - 1; }
+  static Char* EmptyData();
+  static Char* NewData(int capacity);  // one reference, length 0
+  bool IsSharedEmpty() const { return m_pchData == EmptyData(); }
+  void Release();  // drops this string's reference and points it at the empty block
+  // Makes the data this string's own with room for minCapacity characters, keeping the text.
   void MakeUnique(int minCapacity);
-  void Assign(const Char* text, int length);
+  void Assign(const Char* text, int length);  // text may lie inside this string's data
+  void Append(const Char* text, int length);  // likewise
 
   Char* m_pchData;
 };
@@ -120,8 +148,10 @@ KT_API KvsStringW operator+(const KvsStringW& a, const KvsStringW& b);
 KT_API KvsStringA operator+(const KvsStringA& a, const KvsStringA& b);
 
 // ---- Settings ----------------------------------------------------------------------------------
-// Values kept by section and key (names ignore case). In tests they are seeded per test and never
-// written to disk; in programs they persist in "KvSettings.ini" beside the program.
+// Values kept by section and key (names ignore case). In tests they live in memory, seeded per test,
+// and every write is journaled to "kt.services" ("write section|key|value"); in programs they persist
+// in "KvSettings.ini" beside the program. An integer is the value's leading signed decimal, otherwise
+// the default. A null value writes an empty text.
 KT_API std::int32_t KtGetProfileInt(const WCHAR* section, const WCHAR* key, std::int32_t defaultValue);
 KT_API KvsStringW KtGetProfileString(const WCHAR* section, const WCHAR* key, const WCHAR* defaultValue);
 KT_API BOOL KtWriteProfileInt(const WCHAR* section, const WCHAR* key, std::int32_t value);

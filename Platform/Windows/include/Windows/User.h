@@ -22,6 +22,22 @@ struct WNDCLASSW {
   LPCWSTR lpszClassName;
 };
 
+// What WM_CREATE's lParam points at: the arguments of the CreateWindowExW call.
+struct CREATESTRUCTW {
+  LPVOID lpCreateParams;
+  HINSTANCE hInstance;
+  HMENU hMenu;
+  HWND hwndParent;
+  int cy;
+  int cx;
+  int y;
+  int x;
+  DWORD style;
+  LPCWSTR lpszName;
+  LPCWSTR lpszClass;
+  DWORD dwExStyle;
+};
+
 inline constexpr UINT WM_NULL = 0x0000;
 inline constexpr UINT WM_CREATE = 0x0001;
 inline constexpr UINT WM_DESTROY = 0x0002;
@@ -32,19 +48,34 @@ inline constexpr DWORD WS_CHILD = 0x40000000;
 inline constexpr DWORD WS_VISIBLE = 0x10000000;
 inline constexpr DWORD WS_POPUP = 0x80000000;
 
-// Registers a window class by name (ignoring case); 0 when the name is taken or missing.
+// Class names are matched ignoring case wherever one is passed; a value below 0x10000 passed as a name
+// is the class's atom. Classes are process-wide: the instance argument is not part of the key.
+// Window handles are opaque and never reused within a process, so a stale handle stays invalid.
+
+// Registers a window class by name; 0 when the name is taken or missing. A null procedure behaves as
+// DefWindowProcW.
 KVS_WINDOWS_API ATOM RegisterClassW(const WNDCLASSW* windowClass);
+// FALSE when the class is unknown or a window of it still exists.
 KVS_WINDOWS_API BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
-// Creates a window of a registered class (null when the class is unknown); sends WM_CREATE, and a
-// window whose procedure answers -1 to it is destroyed again and null returned.
+// Creates a window of a registered class; null when the class is unknown, the parent is not a window,
+// or WS_CHILD is asked without a parent. A child's menu argument is its id. Sends WM_CREATE
+// synchronously (lParam points at a CREATESTRUCTW); a window whose procedure answers -1 to it is
+// destroyed again (with WM_DESTROY) and null returned.
 KVS_WINDOWS_API HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x,
                                      int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                                      LPVOID param);
-// Sends WM_DESTROY, then forgets the window and its children.
+// Sends WM_DESTROY to the window first, then destroys its children and owned windows the same way
+// (each before its own children, in creation order), then forgets the window; a window is still a
+// window while it handles WM_DESTROY. FALSE for a window that does not exist or is already being
+// destroyed.
 KVS_WINDOWS_API BOOL DestroyWindow(HWND window);
 KVS_WINDOWS_API BOOL IsWindow(HWND window);
 // The first top-level window (creation order) whose class name matches ignoring case and, when a
-// window name is given, whose text matches; null when none.
+// window name is given, whose text matches exactly; null when none. A null class name matches every
+// class. The A form converts both names through the ANSI code page.
+// In a program (never under the test main) whose environment sets KVS_DEBUG_MONITOR to a value other
+// than "" and "0", the first lookup of the class "_indebmon" first starts the developer monitor: a
+// window of that class that prints each debug-monitor record (message 0x5002) to stderr.
 KVS_WINDOWS_API HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
 KVS_WINDOWS_API HWND FindWindowA(LPCSTR className, LPCSTR windowName);
 // Calls the window's procedure synchronously; 0 for a window that does not exist.
@@ -77,13 +108,17 @@ inline constexpr int IDIGNORE = 5;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 
-// In tests: journaled to "win.msgbox" and answered by the next script event (MessageBoxAnswer).
-// In programs: the caption and text go to stderr and the default button is the answer.
+// In tests: journaled to "win.msgbox" as kind "msgbox", text "<caption>|<text>|0x<type in upper-case
+// hex>" (UTF-8), and answered by the next script event (MessageBoxAnswer; an empty script is misuse).
+// In programs: "<caption>: <text>" goes to stderr and the default button is the answer. A null caption
+// is "Error", a null text empty. The A form converts through the ANSI code page.
 KVS_WINDOWS_API int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 KVS_WINDOWS_API int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 namespace kvs::standin {
-// The default answer of a message box of this type (its default button).
+// The default answer of a message box of this type: its default button (MB_DEFBUTTON2/3 pick the
+// second/third of the type's buttons; a default beyond the buttons gives the first; an unknown type
+// answers IDOK).
 KVS_WINDOWS_API int DefaultMessageBoxAnswer(UINT type);
 // The class name of a window, empty for no window.
 KVS_WINDOWS_API std::u16string GetWindowClassName(HWND window);

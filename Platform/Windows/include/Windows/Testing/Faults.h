@@ -28,8 +28,13 @@ class KVS_WINDOWS_API Faults {
 KVS_WINDOWS_API Faults& faults();
 
 // Shorthands.
-KVS_WINDOWS_API void failNthAllocation(int n);  // "kt.alloc" (and "host.heap" once the host exists)
-KVS_WINDOWS_API void makeModuleMissing(std::u16string_view windowsName);  // "win.module.load" keyed
+// The nth allocation fails: arms "kt.alloc" and "host.heap", each counting its own calls.
+KVS_WINDOWS_API void failNthAllocation(int n);
+// Every load of the module fails: "win.module.load" keyed by the module key (ModuleKey, in UTF-8:
+// "zr.dll" -> "ZR"), status 126 (module not found).
+KVS_WINDOWS_API void makeModuleMissing(std::u16string_view windowsName);
+// The export cannot be found: "win.module.export" keyed "<module key>!<export name>" ("ZR!KVSInit"),
+// status 127 (procedure not found).
 KVS_WINDOWS_API void makeExportMissing(std::u16string_view windowsName, std::string_view exportName);
 
 }  // namespace kvs::testing

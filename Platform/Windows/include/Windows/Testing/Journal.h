@@ -22,7 +22,7 @@ class KVS_WINDOWS_API Journal {
   explicit Journal(std::string channel) : m_channel(std::move(channel)) {}
   void add(std::string kind, std::string text);
   const std::vector<JournalEntry>& entries() const { return m_entries; }
-  // "kind text" of each entry, in order.
+  // "kind text" of each entry, in order ("kind" alone when the text is empty).
   std::vector<std::string> lines() const;
   bool empty() const { return m_entries.empty(); }
   std::size_t size() const { return m_entries.size(); }

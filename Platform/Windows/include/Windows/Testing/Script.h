@@ -3,6 +3,7 @@
 
 #include <Windows/Types.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -22,8 +23,17 @@ class KVS_WINDOWS_API Script {
   void add(E event) {
     push(std::make_unique<E>(std::move(event)));
   }
-  // A standing default for one kind, used when the queue is empty; only when a test sets one.
-  void setDefault(std::unique_ptr<ScriptEvent> event);
+  // A standing default for kind E, copied out whenever an input of that kind meets an empty queue.
+  // Only a test sets one; the reset removes it. E must be copyable.
+  template <class E>
+  void setDefault(E event) {
+    const char* kind = event.kind();
+    setDefaultMaker(kind, [event = std::move(event)]() -> std::unique_ptr<ScriptEvent> {
+      return std::make_unique<E>(event);
+    });
+  }
+  // Runs before each event is taken (posted messages drain there); an empty function removes it.
+  void setBeforeEvent(std::function<void()> hook);
 
   // Takes the next event, which must be of kind E. An empty queue without a default for E, or an
   // event of another kind ("expected Click, got MessageBoxAnswer"), is misuse.
@@ -37,9 +47,13 @@ class KVS_WINDOWS_API Script {
   std::size_t size() const;
   // True when an input met an empty queue since the last reset.
   bool ranDry() const;
+  // Removes the queued events (defaults and the hook stay).
   void clear();
+  // Back to the start of a test: no events, no defaults, no hook, never ran dry.
+  void reset();
 
  private:
+  void setDefaultMaker(const char* kind, std::function<std::unique_ptr<ScriptEvent>()> maker);
   std::unique_ptr<ScriptEvent> next(const char* expectedKind);
 };
 

@@ -23,6 +23,8 @@ struct StandInMisuse : std::logic_error {
 };
 [[noreturn]] KVS_WINDOWS_API void misuse(const std::string& message);
 KVS_WINDOWS_API const std::vector<std::string>& misuseLog();
+// Clears the misuse log: for a test that provokes misuse on purpose and has checked it.
+KVS_WINDOWS_API void acknowledgeMisuse();
 
 // ExitProcess/TerminateProcess in tests.
 struct ProcessExit {
@@ -38,12 +40,18 @@ KVS_WINDOWS_API void registerReset(ResetOrder order, const std::string& name, st
 // An end-of-test check returns one line per failure, empty when all is well.
 KVS_WINDOWS_API void registerEndCheck(const std::string& name, std::function<std::vector<std::string>()> check);
 
-// Runs every reset in layer order (the test main calls it before each test).
+// Runs every reset in layer order (the test main calls it before each test); within one order, in
+// registration order. The shared test support resets last of all, after every registered hook:
+// journals emptied, faults cleared, the script reset and the misuse log cleared, so whatever another
+// reset records or logs does not leak into the next test. A reset that throws ends resetAll() there
+// and the exception reaches the caller (the test main fails the test with it).
 KVS_WINDOWS_API void resetAll();
-// Runs every end check; the failures, each prefixed with its check's name.
+// Runs every end check in registration order, then the built-in ones ("script": the script is empty
+// and never ran dry; "misuse": no misuse was logged). The failures, each prefixed with its check's
+// name ("misuse: close without open"); a check that throws reports what it threw.
 KVS_WINDOWS_API std::vector<std::string> runEndChecks();
 
-// The current test's empty scratch folder (created by the test main).
+// The current test's empty scratch folder (created by the test main); empty outside tests.
 KVS_WINDOWS_API const std::filesystem::path& scratch();
 KVS_WINDOWS_API void setScratch(const std::filesystem::path& folder);
 

@@ -1,0 +1,66 @@
+// The error and warning sinks and the trace functions, each with its own monitor channel.
+#include <KvsDebug.h>
+
+#include <utility>
+
+namespace {
+
+// Formats the sink's line: "<PREFIX> '<text>'" without a code, "<PREFIX>(<hex>) '<text>'" with one.
+template <class Char>
+KvsStringT<Char> SinkLine(HRESULT hr, const Char* text, const Char* plainFormat, const Char* codeFormat) {
+  const KvsStringT<Char> textString(text);
+  KvsStringT<Char> line;
+  if (hr == KVS_NO_CODE)
+    line.Format(plainFormat, textString.GetString());
+  else
+    line.Format(codeFormat, hr, textString.GetString());
+  return line;
+}
+
+}  // namespace
+
+void ReportError(HRESULT hr, const WCHAR* text, const char* file, int line) {
+  ++g_KtErrorCount;
+  SendLogRecord(SinkLine<WCHAR>(hr, text, u"ERROR '%s'", u"ERROR(%X) '%s'"), KVS_CATEGORY_SINK,
+                KVS_COLOUR_ERROR, file, line);
+}
+
+void ReportWarning(HRESULT hr, const WCHAR* text, const char* file, int line) {
+  ++g_KtWarningCount;
+  SendLogRecord(SinkLine<WCHAR>(hr, text, u"WARNING '%s'", u"WARNING(%X) '%s'"), KVS_CATEGORY_SINK,
+                KVS_COLOUR_WARNING, file, line);
+}
+
+void ReportErrorA(HRESULT hr, const char* text, const char* file, int line) {
+  ++g_KtErrorCount;
+  SendLogRecordA(SinkLine<char>(hr, text, "ERROR '%s'", "ERROR(%X) '%s'"), KVS_CATEGORY_SINK,
+                 KVS_COLOUR_ERROR, file, line);
+}
+
+bool TraceToDebugMonitor(const char* text, DWORD category, COLORREF colour, const char* file, int line) {
+  static DebugMonitorChannel channel;
+  if (!channel.Window()) return false;
+  return channel.SendA(text, file, line, category, colour);
+}
+
+bool TraceToDebugMonitorW(const WCHAR* text, DWORD category, COLORREF colour, const char* file, int line) {
+  static DebugMonitorChannel channel;
+  if (!channel.Window()) return false;
+  return channel.Send(text, file, line, category, colour);
+}
+
+bool SendLogRecord(KvsStringW text, DWORD category, COLORREF colour, const char* file, int line) {
+  static DebugMonitorChannel channel;
+  bool sent = false;
+  if (channel.Window()) sent = channel.Send(text.GetString(), file, line, category, colour);
+  text.Empty();
+  return sent;
+}
+
+bool SendLogRecordA(KvsStringA text, DWORD category, COLORREF colour, const char* file, int line) {
+  static DebugMonitorChannel channel;
+  bool sent = false;
+  if (channel.Window()) sent = channel.SendA(text.GetString(), file, line, category, colour);
+  text.Empty();
+  return sent;
+}

@@ -1,0 +1,115 @@
+// The KT allocator: accounting, Realloc, the allocation fault, misuse and the live-block check.
+#include "alloc/KtAllocator.h"
+
+#include <KT/Testing/KtTesting.h>
+#include <Windows/Testing/Faults.h>
+#include <Windows/Testing/Testing.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using kvs::standin::kt::KtAllocator;
+using kvs::testing::kt::LiveBlock;
+using kvs::testing::kt::liveBlocks;
+
+IKtAllocator& Kt() { return KtAllocator::Instance(); }
+
+// The blocks allocated after the first `skip` live ones, as "file:line kind size".
+std::vector<std::string> NewBlocks(std::size_t skip) {
+  std::vector<std::string> lines;
+  std::vector<LiveBlock> blocks = liveBlocks();
+  for (std::size_t i = skip; i < blocks.size(); ++i)
+    lines.push_back(blocks[i].file + ":" + std::to_string(blocks[i].line) + " " + std::to_string(blocks[i].kind) +
+                    " " + std::to_string(blocks[i].size));
+  return lines;
+}
+
+std::vector<std::string> KtEndCheckFailures() {
+  std::vector<std::string> failures;
+  for (const std::string& line : kvs::testing::runEndChecks())
+    if (line.rfind("kt.liveBlocks", 0) == 0) failures.push_back(line);
+  return failures;
+}
+
+TEST(KtAllocator, AccountsBlocksByBaseNameLineKindAndSize) {
+  const std::size_t before = liveBlocks().size();
+  void* raw = Kt().Alloc(16, "C:\\src\\Core\\Alpha.cpp", 10, 1);
+  void* empty = Kt().Alloc(0, "/home/build/Beta.cpp", 20, 0);
+  void* plain = Kt().Alloc(8, "Gamma.cpp", 30, 0);
+  void* fromNull = Kt().Realloc(nullptr, 4, "dir/Delta.cpp", 40);
+  ASSERT_TRUE(raw && empty && plain && fromNull);
+  EXPECT_NE(raw, empty);
+  EXPECT_THAT(NewBlocks(before), testing::ElementsAre("Alpha.cpp:10 1 16", "Beta.cpp:20 0 0", "Gamma.cpp:30 0 8",
+                                                      "Delta.cpp:40 0 4"));
+
+  // Realloc keeps the kind and the bytes, takes the new file and line; size 0 frees; Free(null) is a no-op.
+  std::memcpy(raw, "0123456789abcdef", 16);
+  void* grown = Kt().Realloc(raw, 4096, "sub\\Epsilon.cpp", 50);
+  ASSERT_NE(grown, nullptr);
+  EXPECT_EQ(std::memcmp(grown, "0123456789abcdef", 16), 0);
+  EXPECT_EQ(Kt().Realloc(plain, 0, "Zeta.cpp", 60), nullptr);
+  Kt().Free(nullptr, "Eta.cpp", 70, 0);
+  Kt().Free(empty, "Eta.cpp", 71, 0);
+  EXPECT_THAT(NewBlocks(before), testing::ElementsAre("Epsilon.cpp:50 1 4096", "Delta.cpp:40 0 4"));
+
+  Kt().Free(grown, "Eta.cpp", 72, 1);
+  Kt().Free(fromNull, "Eta.cpp", 73, 0);
+  EXPECT_EQ(liveBlocks().size(), before);
+}
+
+TEST(KtAllocator, AllocationFaultAnswersNullAndKeepsTheOldBlock) {
+  const std::size_t before = liveBlocks().size();
+  kvs::testing::failNthAllocation(2);
+  void* first = Kt().Alloc(8, "F.cpp", 1, 0);
+  void* second = Kt().Alloc(8, "F.cpp", 2, 0);
+  void* third = Kt().Alloc(8, "F.cpp", 3, 0);
+  EXPECT_NE(first, nullptr);
+  EXPECT_EQ(second, nullptr);
+  EXPECT_NE(third, nullptr);
+
+  // Growing consults the fault point and leaves the block as it was; shrinking does not.
+  kvs::testing::faults().failAlways("kt.alloc");
+  std::memcpy(first, "keepsafe", 8);
+  EXPECT_EQ(Kt().Realloc(first, 64, "G.cpp", 4), nullptr);
+  EXPECT_EQ(std::memcmp(first, "keepsafe", 8), 0);
+  EXPECT_EQ(Kt().Alloc(1, "G.cpp", 5, 0), nullptr);
+  void* shrunk = Kt().Realloc(third, 4, "G.cpp", 6);
+  EXPECT_NE(shrunk, nullptr);
+  EXPECT_THAT(NewBlocks(before), testing::ElementsAre("F.cpp:1 0 8", "G.cpp:6 0 4"));
+  kvs::testing::faults().clear();
+
+  EXPECT_EQ(Kt().Alloc(KT_MAX_BLOCK_SIZE + 1, "H.cpp", 7, 0), nullptr);
+  Kt().Free(first, "H.cpp", 8, 0);
+  Kt().Free(shrunk, "H.cpp", 9, 0);
+  EXPECT_EQ(liveBlocks().size(), before);
+}
+
+TEST(KtAllocator, ForeignBlockIsMisuse) {
+  int notFromKt = 0;
+  EXPECT_THROW(Kt().Free(&notFromKt, "M.cpp", 1, 0), kvs::testing::StandInMisuse);
+  EXPECT_THROW(Kt().Realloc(&notFromKt, 8, "M.cpp", 2), kvs::testing::StandInMisuse);
+  EXPECT_EQ(kvs::testing::misuseLog().size(), 2u);
+  kvs::testing::acknowledgeMisuse();
+}
+
+TEST(KtAllocator, LiveBlockCheckReportsOnlyTheTestsBlocks) {
+  void* older = Kt().Alloc(8, "Older.cpp", 1, 0);
+  kvs::testing::resetAll();  // a new test starts: the older block belongs to no test
+  void* unchecked = Kt().Alloc(8, "Unchecked.cpp", 2, 0);
+  EXPECT_THAT(KtEndCheckFailures(), testing::IsEmpty()) << "the check is opt-in";
+
+  kvs::testing::kt::checkLiveBlocksAtEnd();
+  void* leak = Kt().Alloc(24, "src/Leak.cpp", 7, 1);
+  EXPECT_THAT(KtEndCheckFailures(), testing::ElementsAre("kt.liveBlocks: Unchecked.cpp:2 kind 0: 8 bytes still allocated",
+                                                         "kt.liveBlocks: Leak.cpp:7 kind 1: 24 bytes still allocated"));
+  Kt().Free(leak, "Leak.cpp", 8, 1);
+  Kt().Free(unchecked, "Leak.cpp", 9, 0);
+  EXPECT_THAT(KtEndCheckFailures(), testing::IsEmpty());
+  Kt().Free(older, "Leak.cpp", 10, 0);
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// The shared test main: test mode on, layer resets and a fresh scratch folder before each test, the
+// layers' end-of-test checks after it. Every layer reaches it through the hooks of Testing.h only.
+#include <Windows/Testing/Testing.h>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// $TMPDIR/kvs-tests-<pid>: holds the scratch folder of the running test.
+fs::path processFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  fs::path base = tmp && *tmp ? fs::path(tmp) : fs::path("/tmp");
+  return base / ("kvs-tests-" + std::to_string(getpid()));
+}
+
+// "<Suite>.<Test>", with the '/' of parameterised names replaced so it stays one folder.
+std::string folderName(const testing::TestInfo& test) {
+  std::string name = std::string(test.test_suite_name()) + "." + test.name();
+  for (char& c : name)
+    if (c == '/') c = '_';
+  return name;
+}
+
+// Appended after the default printer: gtest reports OnTestEnd in reverse order, so the end checks'
+// failures land in the test's result before its verdict is printed.
+class LayerHooks : public testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const testing::TestInfo& test) override {
+    fs::path folder = processFolder() / folderName(test);
+    std::error_code error;
+    fs::remove_all(folder, error);
+    fs::create_directories(folder, error);
+    if (error) ADD_FAILURE() << "cannot create the scratch folder " << folder << ": " << error.message();
+    kvs::testing::setScratch(folder);
+    try {
+      kvs::testing::resetAll();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "a layer reset threw: " << e.what();
+    }
+  }
+
+  void OnTestEnd(const testing::TestInfo&) override {
+    for (const std::string& line : kvs::testing::runEndChecks()) ADD_FAILURE() << line;
+    std::error_code error;
+    fs::remove_all(kvs::testing::scratch(), error);
+    kvs::testing::setScratch({});
+  }
+
+  void OnTestProgramEnd(const testing::UnitTest&) override {
+    std::error_code error;
+    fs::remove_all(processFolder(), error);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  kvs::testing::setActive(true);
+  testing::InitGoogleTest(&argc, argv);
+  testing::UnitTest::GetInstance()->listeners().Append(new LayerHooks);
+  return RUN_ALL_TESTS();
+}

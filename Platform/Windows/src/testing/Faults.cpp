@@ -1,0 +1,102 @@
+// Fault points: armed by tests, consulted by stand-ins before they act.
+//
+// Implementation notes: each arming is kept separately, so one point may be armed for several keys
+// at once. Every matching nth-arming counts every matching call, even when another arming of the
+// same point fires on it; a spent nth-arming is removed.
+#include <Windows/Testing/Faults.h>
+
+#include <Windows/Kernel.h>
+#include <Windows/Strings.h>
+#include <Windows/Testing/Testing.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace kvs::testing {
+namespace {
+
+// Status answered by the module shorthands: the Windows "module not found" and "procedure not
+// found" errors, for a caller that passes them on as its last error.
+constexpr std::int64_t kModuleNotFound = 126;
+constexpr std::int64_t kProcNotFound = 127;
+
+struct Arming {
+  std::string point;
+  std::string key;  // empty: every call counts
+  bool always = false;
+  int nth = 0;
+  int calls = 0;
+  std::int64_t status = 0;
+  bool spent = false;
+};
+
+std::vector<Arming>& armings() {
+  static std::vector<Arming> a;
+  return a;
+}
+
+bool matches(const Arming& a, std::string_view point, std::string_view key) {
+  return a.point == point && (a.key.empty() || a.key == key);
+}
+
+// Counts the call on the arming; true when the arming fires on it.
+bool fires(Arming& a) {
+  if (a.always) return true;
+  if (++a.calls != a.nth) return false;
+  a.spent = true;
+  return true;
+}
+
+}  // namespace
+
+void Faults::failNth(const std::string& point, int n, std::int64_t status, const std::string& key) {
+  Arming a;
+  a.point = point;
+  a.key = key;
+  a.nth = n;
+  a.status = status;
+  armings().push_back(std::move(a));
+}
+
+void Faults::failAlways(const std::string& point, std::int64_t status, const std::string& key) {
+  Arming a;
+  a.point = point;
+  a.key = key;
+  a.always = true;
+  a.status = status;
+  armings().push_back(std::move(a));
+}
+
+void Faults::clear() { armings().clear(); }
+
+std::optional<std::int64_t> Faults::check(std::string_view point, std::string_view key) {
+  if (!active()) return std::nullopt;
+  std::optional<std::int64_t> result;
+  for (Arming& a : armings()) {
+    if (!matches(a, point, key) || !fires(a)) continue;
+    if (!result) result = a.status;
+  }
+  std::erase_if(armings(), [](const Arming& a) { return a.spent; });
+  return result;
+}
+
+Faults& faults() {
+  static Faults f;
+  return f;
+}
+
+void failNthAllocation(int n) {
+  faults().failNth("kt.alloc", n);
+  faults().failNth("host.heap", n);
+}
+
+void makeModuleMissing(std::u16string_view windowsName) {
+  faults().failAlways("win.module.load", kModuleNotFound, standin::ToUtf8(standin::ModuleKey(windowsName)));
+}
+
+void makeExportMissing(std::u16string_view windowsName, std::string_view exportName) {
+  std::string key = standin::ToUtf8(standin::ModuleKey(windowsName)) + "!" + std::string(exportName);
+  faults().failAlways("win.module.export", kProcNotFound, key);
+}
+
+}  // namespace kvs::testing
