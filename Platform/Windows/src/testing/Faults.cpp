@@ -47,24 +47,24 @@ bool fires(Arming& a) {
   return true;
 }
 
-}  // namespace
-
-void Faults::failNth(const std::string& point, int n, std::int64_t status, const std::string& key) {
+void arm(const std::string& point, const std::string& key, int nth, bool always, std::int64_t status) {
   Arming a;
   a.point = point;
   a.key = key;
-  a.nth = n;
+  a.nth = nth;
+  a.always = always;
   a.status = status;
   armings().push_back(std::move(a));
 }
 
+}  // namespace
+
+void Faults::failNth(const std::string& point, int n, std::int64_t status, const std::string& key) {
+  arm(point, key, n, false, status);
+}
+
 void Faults::failAlways(const std::string& point, std::int64_t status, const std::string& key) {
-  Arming a;
-  a.point = point;
-  a.key = key;
-  a.always = true;
-  a.status = status;
-  armings().push_back(std::move(a));
+  arm(point, key, 0, true, status);
 }
 
 void Faults::clear() { armings().clear(); }
