@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ make pkg-config ccache
+  cmake ninja-build g++ make pkg-config ccache libbenchmark-dev
   googletest libgtest-dev libgmock-dev
   libicu-dev
 )
