@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ make pkg-config ccache libbenchmark-dev
   googletest libgtest-dev libgmock-dev
-  libicu-dev
+  libicu-dev uuid-dev
 )
 
 missing=()

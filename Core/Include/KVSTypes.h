@@ -1,21 +1,76 @@
-// Base types of the platform objects: the operator new and delete they are allocated with.
+// Base types of the platform objects: the operator new and delete they are allocated with, and the
+// work id.
 #pragma once
 
 #include <KvsMem.h>
+#include <Windows/Com.h>
+#include <Windows/Types.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 // The line every KvsNew and KvsDelete block is accounted with (file: this header).
 inline constexpr int KVS_TYPES_NEW_LINE = 2137;
 
 // The operator new of platform objects: a KT block of kind 0 accounted with this header's name and
 // KVS_TYPES_NEW_LINE. The allocator's result goes back unexamined (null when it fails).
-inline void* KvsNew(std::size_t size) { return GetKtAllocator()->Alloc(size, __FILE__, KVS_TYPES_NEW_LINE, 0); }
+inline void* KvsNew(std::size_t size) {
+  return GetKtAllocator()->Alloc(size, __FILE__, KVS_TYPES_NEW_LINE, 0);
+}
 
 // The matching operator delete; the block is passed on even when null.
-inline void KvsDelete(void* block) { GetKtAllocator()->Free(block, __FILE__, KVS_TYPES_NEW_LINE, 0); }
+inline void KvsDelete(void* block) {
+  GetKtAllocator()->Free(block, __FILE__, KVS_TYPES_NEW_LINE, 0);
+}
 
 // Class-specific operator new of the core classes: one that can answer null (as KvsNew does) is
 // declared noexcept, so that a new-expression tests the result before it runs the constructor:
 //   static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
 //   static void operator delete(void* block) noexcept { KvsDelete(block); }
+
+// ---- Work ids ----------------------------------------------------------------------------------------
+// The platform's object id (layout shared with the platform libraries: 20 bytes). Ids compare and test
+// for null by their GUID alone; the index is a sub-index that takes no part.
+struct kvsWorkID {
+  GUID guid;           // all zero for the null id
+  std::int32_t index;  // -1 when unset
+
+  // The null id: zero GUID, index -1.
+  kvsWorkID() : guid(GUID_NULL), index(-1) {}
+  // The GUID's 16 bytes, index -1.
+  kvsWorkID(const GUID& id) : guid(id), index(-1) {}
+  kvsWorkID(const kvsWorkID&) = default;
+  kvsWorkID& operator=(const kvsWorkID&) = default;
+
+  bool operator==(const kvsWorkID& other) const { return std::memcmp(&guid, &other.guid, sizeof(GUID)) == 0; }
+  bool operator!=(const kvsWorkID& other) const { return !(*this == other); }
+
+  // The GUID is the null id's (all zero), whatever the index.
+  bool isNull() const { return std::memcmp(&guid, &GUID_NULL, sizeof(GUID)) == 0; }
+  bool isValid() const { return !isNull(); }
+  void setNull() {
+    guid = GUID_NULL;
+    index = -1;
+  }
+  // A new GUID from the system's generator (CoCreateGuid), index -1; answers the generator's code (the
+  // id is left unchanged when it fails).
+  HRESULT Generate() {
+    GUID fresh;
+    const HRESULT hr = CoCreateGuid(&fresh);
+    if (FAILED(hr)) return hr;
+    guid = fresh;
+    index = -1;
+    return hr;
+  }
+};
+static_assert(sizeof(kvsWorkID) == 20 && alignof(kvsWorkID) == 4);
+static_assert(offsetof(kvsWorkID, guid) == 0 && offsetof(kvsWorkID, index) == 16);
+static_assert(std::is_trivially_copyable_v<kvsWorkID>);
+
+// The null id of this compilation unit, built when the module loads; answered by reference where an
+// object has no id.
+namespace {
+[[maybe_unused]] const kvsWorkID kvsNullWorkID;
+}  // namespace

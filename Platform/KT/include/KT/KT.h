@@ -5,11 +5,13 @@
 // to the allocator interface pointer.
 #pragma once
 
+#include <Windows/Strings.h>
 #include <Windows/Types.h>
 
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #define KT_API __attribute__((visibility("default")))
 
@@ -48,12 +50,20 @@ extern "C" KT_API std::int32_t g_KtWarningCount;
 // exhausted heap.
 inline constexpr int KvsStringMaxLength = 0x3FFFFFF0;
 
+namespace kvs::standin {
+// The comparisons of narrow KT strings: unsigned bytes, ignoring ASCII case only in the second; a null
+// text is an empty text. Results are -1, 0 or 1.
+KT_API int CompareNarrow(const char* a, const char* b);
+KT_API int CompareNarrowNoCase(const char* a, const char* b);
+}  // namespace kvs::standin
+
 template <class Char>
 class KT_API KvsStringT {
  public:
   using CharType = Char;
 
-  KvsStringT();
+  // The empty string: KT's shared empty data.
+  KvsStringT() : m_pchData(EmptyData()) {}
   KvsStringT(const Char* text);  // null gives the empty string
   KvsStringT(const Char* text, int length);  // a null text or a negative length gives the empty string
   KvsStringT(Char ch, int repeat);  // repeat <= 0 gives the empty string
@@ -83,10 +93,33 @@ class KT_API KvsStringT {
   void FormatV(const Char* format, va_list args);
   void AppendFormat(const Char* format, ...);
 
-  // Case-sensitive (lstrcmp rules) and case-insensitive comparison; a null text is an empty text.
-  // Results are -1, 0 or 1. Narrow texts compare by unsigned bytes, ignoring ASCII case only.
-  int Compare(const Char* text) const;
-  int CompareNoCase(const Char* text) const;
+  // Case-sensitive (lstrcmpW) and case-insensitive (lstrcmpiW) comparison; 0 at once when text is
+  // this string's own buffer; a null text is an empty text. Results are -1, 0 or 1. Narrow texts
+  // compare by unsigned bytes, ignoring ASCII case only.
+  int Compare(const Char* text) const {
+    if (text == m_pchData) return 0;
+    if constexpr (std::is_same_v<Char, WCHAR>)
+      return lstrcmpW(m_pchData, text);
+    else
+      return kvs::standin::CompareNarrow(m_pchData, text);
+  }
+  int CompareNoCase(const Char* text) const {
+    if (text == m_pchData) return 0;
+    if constexpr (std::is_same_v<Char, WCHAR>)
+      return lstrcmpiW(m_pchData, text);
+    else
+      return kvs::standin::CompareNarrowNoCase(m_pchData, text);
+  }
+  bool operator==(const Char* text) const { return Compare(text) == 0; }
+  bool operator!=(const Char* text) const { return Compare(text) != 0; }
+  // Equal: the same buffer, or the same length and a case-sensitive comparison of 0.
+  bool operator==(const KvsStringT& other) const {
+    return m_pchData == other.m_pchData || (GetLength() == other.GetLength() && Compare(other.m_pchData) == 0);
+  }
+  bool operator!=(const KvsStringT& other) const { return !(*this == other); }
+  // The order of sorted string lists: the case-sensitive comparison.
+  bool operator<(const KvsStringT& other) const { return Compare(other.m_pchData) < 0; }
+  bool operator>(const KvsStringT& other) const { return Compare(other.m_pchData) > 0; }
 
   // Index of the first match at or after start (a negative start counts from 0), -1 when none; an
   // empty text matches at start, a null one nowhere.
@@ -156,3 +189,6 @@ KT_API std::int32_t KtGetProfileInt(const WCHAR* section, const WCHAR* key, std:
 KT_API KvsStringW KtGetProfileString(const WCHAR* section, const WCHAR* key, const WCHAR* defaultValue);
 KT_API BOOL KtWriteProfileInt(const WCHAR* section, const WCHAR* key, std::int32_t value);
 KT_API BOOL KtWriteProfileString(const WCHAR* section, const WCHAR* key, const WCHAR* value);
+#include <KT/KtNodes.h>
+#include <KT/KtElements.h>
+#include <KT/KtObject.h>

@@ -145,9 +145,6 @@ void KvsStringT<Char>::Append(const Char* text, int length) {
 // ---- Construction and assignment -------------------------------------------------------------
 
 template <class Char>
-KvsStringT<Char>::KvsStringT() : m_pchData(EmptyData()) {}
-
-template <class Char>
 KvsStringT<Char>::KvsStringT(const Char* text) : m_pchData(EmptyData()) {
   Assign(text, Measure(text));
 }
@@ -271,22 +268,12 @@ void KvsStringT<Char>::AppendFormat(const Char* format, ...) {
 
 // ---- Comparison and search ---------------------------------------------------------------------
 
-template <class Char>
-int KvsStringT<Char>::Compare(const Char* text) const {
-  if (text == m_pchData) return 0;
-  if constexpr (std::is_same_v<Char, WCHAR>)
-    return lstrcmpW(m_pchData, text);
-  else
-    return Sign(std::strcmp(m_pchData, text ? text : ""));
+int kvs::standin::CompareNarrow(const char* a, const char* b) {
+  return Sign(std::strcmp(a ? a : "", b ? b : ""));
 }
 
-template <class Char>
-int KvsStringT<Char>::CompareNoCase(const Char* text) const {
-  if (text == m_pchData) return 0;
-  if constexpr (std::is_same_v<Char, WCHAR>)
-    return lstrcmpiW(m_pchData, text);
-  else
-    return CompareBytesNoCase(m_pchData, text ? text : "");
+int kvs::standin::CompareNarrowNoCase(const char* a, const char* b) {
+  return CompareBytesNoCase(a ? a : "", b ? b : "");
 }
 
 template <class Char>

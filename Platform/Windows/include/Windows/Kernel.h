@@ -66,6 +66,10 @@ KVS_WINDOWS_API BOOL TerminateProcess(HANDLE process, UINT exitCode);
 // Journaled to "win.debug" in tests; dropped in programs.
 KVS_WINDOWS_API void OutputDebugStringW(LPCWSTR text);
 KVS_WINDOWS_API void OutputDebugStringA(LPCSTR text);
+// A tracer attached to the process (TracerPid of /proc/self/status); always FALSE under the test main.
+KVS_WINDOWS_API BOOL IsDebuggerPresent();
+// Raises SIGTRAP; only call it when IsDebuggerPresent() answers TRUE.
+KVS_WINDOWS_API void DebugBreak();
 
 // ---- Profile files ---------------------------------------------------------------------------
 // File names are Windows paths (see ToPosixPath). Section and key names ignore case; the first

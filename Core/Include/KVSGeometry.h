@@ -1,0 +1,74 @@
+// Small numeric functions of the core: comparisons of reals within a tolerance the caller gives,
+// rounding to decimal places, and helpers on the platform's points and vectors.
+#pragma once
+
+#include <KvGeL/KvGe.h>
+
+#include <cmath>
+#include <cstdint>
+
+// ---- Comparisons within a tolerance --------------------------------------------------------------
+// A NaN anywhere makes EQU, IsGreaterTol and IsGreaterOrEqualTol false, and so their negations
+// IsLessOrEqualTol and IsLessTol true.
+
+// |b - a| <= tol.
+inline bool EQU(double a, double b, double tol) { return std::fabs(b - a) <= tol; }
+// a is greater than b by more than tol.
+inline bool IsGreaterTol(double a, double b, double tol) { return a - tol > b; }
+inline bool IsLessOrEqualTol(double a, double b, double tol) { return !IsGreaterTol(a, b, tol); }
+// a is not below b by more than tol.
+inline bool IsGreaterOrEqualTol(double a, double b, double tol) { return a >= b - tol; }
+inline bool IsLessTol(double a, double b, double tol) { return !IsGreaterOrEqualTol(a, b, tol); }
+
+// ---- Rounding ------------------------------------------------------------------------------------
+// Entry d is the double nearest to 10^-d.
+inline constexpr double KvsDecimalUnits[15] = {1.0,  0.1,  0.01, 0.001, 1e-4,  1e-5,  1e-6, 1e-7,
+                                               1e-8, 1e-9, 1e-10, 1e-11, 1e-12, 1e-13, 1e-14};
+
+// x rounded to digits decimal places: x divided by the table's unit, rounded to the nearest whole
+// number with halves away from zero, times the unit again (so the result carries the table double's
+// error, not an exact decimal). Above 14 digits (a negative count converts to a large one) x comes
+// back unchanged.
+inline double RoundToDecimals(double x, std::uint32_t digits) {
+  if (digits > 14) return x;
+  const double unit = KvsDecimalUnits[digits];
+  return std::round(x / unit) * unit;
+}
+
+// ---- Value helpers -------------------------------------------------------------------------------
+// Exchanges a and b; nothing happens when both name the same variable.
+inline void SwapValues(double& a, double& b) {
+  if (&a == &b) return;
+  const double t = a;
+  a = b;
+  b = t;
+}
+
+// (a + b as a vector) × 0.5.
+inline KvGePoint3d GetMidPoint(const KvGePoint3d& a, const KvGePoint3d& b) { return (a + b.asVector()) * 0.5; }
+inline KvGePoint2d GetMidPoint(const KvGePoint2d& a, const KvGePoint2d& b) { return (a + b.asVector()) * 0.5; }
+
+// The 2D value in the XY plane: (x, y, 0).
+inline KvGePoint3d To3d(const KvGePoint2d& p) { return {p.x, p.y, 0.0}; }
+inline KvGeVector3d To3d(const KvGeVector2d& v) { return {v.x, v.y, 0.0}; }
+
+// The foot of the perpendicular from p onto the line through a and b, in the XY plane. A line whose
+// ends differ in Y by at most 0.0001 counts as horizontal (p.x, a.y), checked first, so a line through
+// two equal points is horizontal; then one whose ends differ in X by at most 0.0001 as vertical
+// (a.x, p.y).
+inline KvGePoint2d PerpendicularFoot2d(const KvGePoint2d& p, const KvGePoint2d& a, const KvGePoint2d& b) {
+  const double dy = a.y - b.y;
+  if (EQU(dy, 0.0, 0.0001)) return {p.x, a.y};
+  const double dx = b.x - a.x;
+  if (EQU(dx, 0.0, 0.0001)) return {a.x, p.y};
+  // The line is dy·x + dx·y + c = 0.
+  const double c = a.x * b.y - b.x * a.y;
+  const double y = (dy * dy * p.y - dx * dy * p.x - c * dx) / (dx * dx + dy * dy);
+  return {-(y * dx + c) / dy, y};
+}
+// The same foot written into out's X and Y; out's Z stays as it was.
+inline void PerpendicularFoot2d(KvGePoint3d& out, const KvGePoint3d& p, const KvGePoint3d& a, const KvGePoint3d& b) {
+  const KvGePoint2d foot = PerpendicularFoot2d(KvGePoint2d(p.x, p.y), KvGePoint2d(a.x, a.y), KvGePoint2d(b.x, b.y));
+  out.x = foot.x;
+  out.y = foot.y;
+}

@@ -1,0 +1,105 @@
+// The platform's class and interface ids.
+//
+// Implementation notes: ids of the scheme are {NNNNNNNN-GGGG-AAAA-AAAA-050B00000000}, a number within a
+// group (KvsPlatformGuid). Each is an inline constexpr object, so a smart pointer typed on an id's
+// address is one type everywhere; ids are still compared by their 16 bytes, never by address. Where one
+// GUID names both an interface and the class id of a factory, both names are given.
+#pragma once
+
+#include <KvsPlatform.h>
+#include <Windows/Types.h>
+
+#include <cstdint>
+
+// ---- Groups of the scheme ---------------------------------------------------------------------------
+inline constexpr std::uint16_t KVS_GUID_GROUP_OBJECT_MODEL = 0x0001;
+inline constexpr std::uint16_t KVS_GUID_GROUP_0002 = 0x0002;
+inline constexpr std::uint16_t KVS_GUID_GROUP_0003 = 0x0003;
+inline constexpr std::uint16_t KVS_GUID_GROUP_0004 = 0x0004;
+inline constexpr std::uint16_t KVS_GUID_GROUP_0006 = 0x0006;
+inline constexpr std::uint16_t KVS_GUID_GROUP_0007 = 0x0007;
+inline constexpr std::uint16_t KVS_GUID_GROUP_000B = 0x000B;
+inline constexpr std::uint16_t KVS_GUID_GROUP_0013 = 0x0013;
+inline constexpr std::uint16_t KVS_GUID_GROUP_0016 = 0x0016;
+inline constexpr std::uint16_t KVS_GUID_GROUP_3D_MODELING = 0x0018;
+inline constexpr std::uint16_t KVS_GUID_GROUP_0019 = 0x0019;
+inline constexpr std::uint16_t KVS_GUID_GROUP_0024 = 0x0024;
+inline constexpr std::uint16_t KVS_GUID_GROUP_1000 = 0x1000;
+inline constexpr std::uint16_t KVS_GUID_GROUP_3D_BODIES = 0x3D3D;
+inline constexpr std::uint16_t KVS_GUID_GROUP_7007 = 0x7007;
+inline constexpr std::uint16_t KVS_GUID_GROUP_FOREIGN_ENTITIES = 0xFEFE;
+
+// True when the id has the scheme's fixed fields (Data3 and Data4), whatever its number and group.
+constexpr bool KvsIsPlatformGuid(const GUID& id) {
+  const GUID pattern = KvsPlatformGuid(0, 0);
+  if (id.Data3 != pattern.Data3) return false;
+  for (int i = 0; i < 8; ++i)
+    if (id.Data4[i] != pattern.Data4[i]) return false;
+  return true;
+}
+
+// ---- Ids of the scheme -------------------------------------------------------------------------------
+// IID_IKvObject ({00000001-0001-...}) is declared with KvsPlatformGuid in KvsPlatform.h.
+inline constexpr IID IID_IKvDbObject = KvsPlatformGuid(0x00000002, KVS_GUID_GROUP_OBJECT_MODEL);
+inline constexpr CLSID CLSID_CKvDbObjectFactory = IID_IKvDbObject;
+inline constexpr IID IID_IKvDbEntity = KvsPlatformGuid(0x00000003, KVS_GUID_GROUP_OBJECT_MODEL);
+inline constexpr CLSID CLSID_CKvDbEntityFactory = IID_IKvDbEntity;
+inline constexpr IID IID_IKvCdEntity = KvsPlatformGuid(0x00000006, KVS_GUID_GROUP_OBJECT_MODEL);
+inline constexpr IID IID_IKvDocument = KvsPlatformGuid(0x00000009, KVS_GUID_GROUP_OBJECT_MODEL);
+inline constexpr IID IID_IKvDocumentsManager = KvsPlatformGuid(0x0000000A, KVS_GUID_GROUP_OBJECT_MODEL);
+inline constexpr IID IID_IKvsStream = KvsPlatformGuid(0x0000000C, KVS_GUID_GROUP_OBJECT_MODEL);
+inline constexpr IID IID_IKvsNativeView = KvsPlatformGuid(0x0000000D, KVS_GUID_GROUP_OBJECT_MODEL);
+inline constexpr CLSID CLSID_KvDbDimensionFactory = KvsPlatformGuid(0x00000011, KVS_GUID_GROUP_OBJECT_MODEL);
+inline constexpr IID IID_IKvGeometry = KvsPlatformGuid(0x00000014, KVS_GUID_GROUP_OBJECT_MODEL);
+inline constexpr IID IID_IKvBlockRef = KvsPlatformGuid(0x00000015, KVS_GUID_GROUP_OBJECT_MODEL);
+inline constexpr CLSID CLSID_CKvBlockRefFactory = IID_IKvBlockRef;
+inline constexpr IID IID_IKvCtrDriver = KvsPlatformGuid(0x00000020, KVS_GUID_GROUP_OBJECT_MODEL);
+inline constexpr IID IID_IKvImageRef = KvsPlatformGuid(0x00000025, KVS_GUID_GROUP_OBJECT_MODEL);
+inline constexpr CLSID CLSID_CKvImageRefFactory = IID_IKvImageRef;
+inline constexpr IID IID_IKvParameterRedefinition = KvsPlatformGuid(0x00000036, KVS_GUID_GROUP_OBJECT_MODEL);
+inline constexpr IID IID_IKvPropertySource = KvsPlatformGuid(0x00000037, KVS_GUID_GROUP_OBJECT_MODEL);
+inline constexpr IID IID_IKvAutoFree = KvsPlatformGuid(0x00000038, KVS_GUID_GROUP_OBJECT_MODEL);
+inline constexpr IID IID_IKvLowLevelGate = KvsPlatformGuid(0x00000044, KVS_GUID_GROUP_OBJECT_MODEL);
+inline constexpr CLSID CLSID_KvLowLevelGateFactory = IID_IKvLowLevelGate;
+inline constexpr IID IID_IKvPropertyCarrier = KvsPlatformGuid(0x00000048, KVS_GUID_GROUP_OBJECT_MODEL);
+inline constexpr IID IID_IKvReferenceItem = KvsPlatformGuid(0x00000027, KVS_GUID_GROUP_0004);
+inline constexpr IID IID_IKvObjNode = KvsPlatformGuid(0x00000004, KVS_GUID_GROUP_0024);
+inline constexpr IID IID_IKv3dBody = KvsPlatformGuid(0x00000004, KVS_GUID_GROUP_3D_BODIES);
+inline constexpr IID IID_IKv3dDocHistory = KvsPlatformGuid(0x00000008, KVS_GUID_GROUP_3D_BODIES);
+inline constexpr IID IID_IKv3dFEVIDInfo = KvsPlatformGuid(0x0000001A, KVS_GUID_GROUP_3D_BODIES);
+inline constexpr IID IID_IKv3dBodyConstructor = KvsPlatformGuid(0x00000016, KVS_GUID_GROUP_3D_MODELING);
+inline constexpr IID IID_IKvDb3dConstraint = KvsPlatformGuid(0x0000000C, KVS_GUID_GROUP_0003);
+inline constexpr CLSID CLSID_CKvDbConstraintFactory = IID_IKvDb3dConstraint;
+inline constexpr IID IID_IKvConstructionLine = KvsPlatformGuid(0x00000001, KVS_GUID_GROUP_000B);
+inline constexpr CLSID CLSID_CKvConstructionLineFactory = IID_IKvConstructionLine;
+inline constexpr IID IID_IKvAlienEntity = KvsPlatformGuid(0x00000001, KVS_GUID_GROUP_FOREIGN_ENTITIES);
+inline constexpr CLSID CLSID_CKvUnknownEntityFactory = IID_IKvAlienEntity;
+inline constexpr CLSID CLSID_Kv3dImage = KvsPlatformGuid(0x00080002, KVS_GUID_GROUP_0002);
+
+// ---- Ids outside the scheme --------------------------------------------------------------------------
+inline constexpr IID IID_IKvAlienEntity2 = {
+    0xE0CD6EC5, 0x733D, 0x4712, {0xBD, 0x9B, 0xBF, 0x00, 0x33, 0x94, 0x76, 0x36}};
+inline constexpr IID IID_IKvBlockRef2 = {
+    0xCCECF0C6, 0x0E7B, 0x48C1, {0x95, 0xCC, 0x45, 0x84, 0x83, 0x88, 0xB0, 0x40}};
+inline constexpr CLSID CLSID_CKvDbObject = {
+    0x2AA298AF, 0x1AB9, 0x41B2, {0x96, 0x47, 0xFE, 0xC3, 0x26, 0x18, 0x89, 0x7F}};
+inline constexpr IID IID_IKvDocument2 = {
+    0x7BB843AF, 0xA4A4, 0x4E5F, {0x97, 0x21, 0xB2, 0x09, 0x66, 0x4F, 0x9F, 0x39}};
+inline constexpr IID IID_IKvDimStyle = {
+    0x5376E492, 0xCA0F, 0x45C8, {0x84, 0x93, 0xD1, 0xE6, 0xDB, 0x76, 0xEA, 0xCE}};
+inline constexpr IID IID_IKvLayer = {
+    0xE3E8D0B7, 0x88A3, 0x4AD0, {0x98, 0x6C, 0xC4, 0x16, 0xD8, 0x50, 0xEB, 0xE0}};
+inline constexpr IID IID_IKvTextStyle = {
+    0x30136A80, 0x81DD, 0x43C2, {0x8C, 0xF2, 0x48, 0xED, 0xE7, 0xD3, 0x63, 0xF5}};
+inline constexpr IID IID_IKvPolyline = {
+    0x3B5F4969, 0xF4B5, 0x4DDD, {0xA4, 0x5B, 0x58, 0x3D, 0x7C, 0xC6, 0xAB, 0x6D}};
+inline constexpr IID IID_IKvLine = {
+    0x1B450530, 0x75C5, 0x4C54, {0xBB, 0x69, 0xC2, 0x44, 0x74, 0x6D, 0xDA, 0x70}};
+inline constexpr IID IID_IKvArc = {
+    0x7EF301D4, 0xFF0E, 0x445F, {0xB4, 0xC4, 0x41, 0xFD, 0x26, 0xAB, 0xBA, 0x72}};
+inline constexpr IID IID_IKvCircle = {
+    0x98C0470A, 0x2CCB, 0x49CE, {0x8D, 0x14, 0x89, 0xA7, 0xB2, 0x75, 0x77, 0xB7}};
+inline constexpr IID IID_IKvText = {
+    0xAF762C19, 0x98EB, 0x4347, {0xB0, 0x38, 0xFC, 0xEC, 0x3D, 0xEB, 0xFE, 0x00}};
+inline constexpr IID IID_IKvAlbums = {
+    0x001C0429, 0x26D1, 0x47DA, {0x95, 0x29, 0x2C, 0x9F, 0x0D, 0xC9, 0xB8, 0xD9}};

@@ -1,0 +1,39 @@
+// Case-insensitive searches in string lists.
+#include <KvsStrings.h>
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+namespace {
+
+KvsArray<KvsStringW> List(std::initializer_list<const char16_t*> texts) {
+  KvsArray<KvsStringW> list;
+  for (const char16_t* text : texts) list.Add(KvsStringW(text));
+  return list;
+}
+
+TEST(KvsStrings, FindNoCaseFromStart) {
+  const KvsArray<KvsStringW> list = List({u"x", u"ABC", u"abc"});
+  struct Case {
+    const char16_t* text;
+    int start;
+    int index;  // -1: not found
+  };
+  const Case cases[] = {
+      {u"abc", 0, 1}, {u"abc", 2, 2}, {u"abc", 3, -1}, {u"abc", -4, 1},
+      {u"X", 0, 0},   {u"ab", 0, -1}, {u"", 0, -1},    {nullptr, 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "start " << c.start << " index " << c.index);
+    int index = 99;
+    EXPECT_EQ(FindNoCase(list, c.text, index, c.start), c.index >= 0);
+    EXPECT_EQ(index, c.index >= 0 ? c.index : 99) << "a miss leaves the index untouched";
+    EXPECT_EQ(ContainsNoCase(list, c.text, c.start), c.index >= 0);
+  }
+  int index = 5;
+  EXPECT_TRUE(FindNoCase(List({u"a", u""}), nullptr, index)) << "a null text finds an empty element";
+  EXPECT_EQ(index, 1);
+  EXPECT_FALSE(ContainsNoCase(KvsArray<KvsStringW>(), u"a"));
+}
+
+}  // namespace

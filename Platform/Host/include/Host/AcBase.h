@@ -1,0 +1,86 @@
+// The host's base: text and integer types, status codes, result buffers and the host heap.
+//
+// Implementation notes: the host's character is char16_t, as everywhere on this platform. Status codes
+// and result-buffer type codes are the numbers the system's code compares against; the host layer's
+// other headers add the codes their areas need, and this header holds the ones every area shares.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#define KVS_HOST_API __attribute__((visibility("default")))
+
+using ACHAR = char16_t;
+
+namespace Adesk {
+using Int8 = std::int8_t;
+using UInt8 = std::uint8_t;
+using Int16 = std::int16_t;
+using UInt16 = std::uint16_t;
+using Int32 = std::int32_t;
+using UInt32 = std::uint32_t;
+using Int64 = std::int64_t;
+using UInt64 = std::uint64_t;
+using IntPtr = std::intptr_t;
+using UIntPtr = std::uintptr_t;
+using LongPtr = std::intptr_t;
+using ULongPtr = std::uintptr_t;
+using Boolean = bool;
+inline constexpr Boolean kFalse = false;
+inline constexpr Boolean kTrue = true;
+}  // namespace Adesk
+
+namespace Acad {
+// Status of a host operation. Only the codes the host layer answers so far are named.
+enum ErrorStatus : int {
+  eOk = 0,
+  eNotImplementedYet = 1,  // the caller uses its fallback form
+  eNotApplicable = 2,
+  eInvalidInput = 3,  // also: no database given
+  eNoDatabase = 124,
+  eNoDocument = 330,
+};
+}  // namespace Acad
+
+// ---- Result buffers --------------------------------------------------------------------------
+// A linked list of typed values: the form of system variables, and later of xdata and input.
+using ads_real = double;
+using ads_point = ads_real[3];
+
+union ads_u_val {
+  ads_real rreal;
+  ads_real rpoint[3];
+  Adesk::Int16 rint;  // RTSHORT
+  ACHAR* rstring;     // RTSTR
+  Adesk::Int32 rlong;  // RTLONG
+};
+
+struct resbuf {
+  resbuf* rbnext;
+  Adesk::Int16 restype;
+  ads_u_val resval;
+};
+
+// Result statuses of the host's functions and type codes of result buffers. RTNORM and RTSHORT are
+// fixed by the callers; the other values are this layer's own and are used by name only.
+inline constexpr int RTNORM = 5100;
+inline constexpr int RTERROR = -5001;
+inline constexpr Adesk::Int16 RTNONE = 5000;
+inline constexpr Adesk::Int16 RTREAL = 5001;
+inline constexpr Adesk::Int16 RTPOINT = 5002;
+inline constexpr Adesk::Int16 RTSHORT = 5003;
+inline constexpr Adesk::Int16 RTSTR = 5005;
+inline constexpr Adesk::Int16 RTLONG = 5010;
+
+// ---- Host heap -------------------------------------------------------------------------------
+// Only the default heap exists; every caller passes null. Objects of classes derived from host
+// classes are allocated and freed here.
+struct AcHeap;
+
+// A block of size bytes (a size of 0 still gives a distinct block); null when the heap is exhausted,
+// for a request above 0x7FFFFFFF bytes, or when the fault point "host.heap" fires. Every block is
+// counted until it is freed. A non-null heap is misuse in tests.
+KVS_HOST_API void* acHeapAlloc(AcHeap* heap, std::size_t size);
+// Gives a block back; a null block does nothing. A block this heap did not give is misuse in tests and
+// ignored in programs.
+KVS_HOST_API void acHeapFree(AcHeap* heap, void* block);

@@ -1,0 +1,16 @@
+// The host's geometry values: 3D and 2D points and vectors, the 4x4 matrix and the tolerance, with the
+// host's global tolerance.
+#pragma once
+
+#include <GeoCore/Ge.h>
+
+using AcGePoint3d = kvs::standin::GePoint3d<kvs::standin::AcGeTag>;
+using AcGeVector3d = kvs::standin::GeVector3d<kvs::standin::AcGeTag>;
+using AcGePoint2d = kvs::standin::GePoint2d<kvs::standin::AcGeTag>;
+using AcGeVector2d = kvs::standin::GeVector2d<kvs::standin::AcGeTag>;
+using AcGeMatrix3d = kvs::standin::GeMatrix3d<kvs::standin::AcGeTag>;
+using AcGeTol = kvs::standin::GeTol<kvs::standin::AcGeTag>;
+
+// AcGeContext::gTol: the host's global tolerance (1e-10 for points and vectors), the default of every
+// tolerance argument; one object per process.
+using AcGeContext = kvs::standin::GeContext<kvs::standin::AcGeTag>;

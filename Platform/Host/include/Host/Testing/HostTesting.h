@@ -1,0 +1,35 @@
+// Test control of the host: documents, the document manager, the host heap and database names.
+#pragma once
+
+#include <Host/AcAp.h>
+#include <Host/AcDb.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kvs::testing::host {
+
+// Opens a document with a new database (TILEMODE 1) and a window titled with its file name (by default
+// "Drawing<n>.dwg", n counting the documents of the test from 1), makes it active and current, and its
+// database the working database. No events are sent. Null when the host heap fails.
+KVS_HOST_API AcApDocument* openDocument(std::u16string fileName = {});
+// Closes the document silently: its window is destroyed and its database deleted. When it was current
+// (or active) the first remaining document takes its place; the working database follows the current
+// document when it was the closed document's database. A closed document is misuse.
+KVS_HOST_API void closeDocument(AcApDocument* document);
+// The window of a document.
+KVS_HOST_API HWND documentWindow(const AcApDocument* document);
+// Removes the document manager for the current test (acDocManager answers null); documents stay open.
+KVS_HOST_API void removeDocumentManager();
+
+// The name of a database in journals: "db<n>", n counting the databases made since the test began
+// (databases of earlier tests keep their numbers); "null" for none.
+KVS_HOST_API std::string databaseName(const AcDbDatabase* database);
+
+// Sizes of the host-heap blocks allocated and not yet freed, in allocation order.
+KVS_HOST_API std::vector<std::uint64_t> liveHeapBlocks();
+// Opt-in end-of-test check "host.heap": fail the test when it leaves host-heap blocks it allocated.
+KVS_HOST_API void checkHeapBlocksAtEnd();
+
+}  // namespace kvs::testing::host

@@ -1,0 +1,36 @@
+// The host layer's per-test reset hook, registered on first use.
+#include "module/HostReset.h"
+
+#include "db/DatabaseRegistry.h"
+#include "db/SystemVariables.h"
+#include "docs/DocumentList.h"
+#include "heap/HostHeap.h"
+
+#include <Windows/Testing/Testing.h>
+
+namespace kvs::standin::host {
+
+namespace {
+
+// Documents go first: closing them deletes their databases and gives their blocks back to the heap.
+void ResetHost() {
+  DocumentList::Instance().CloseAllSilently();
+  ClearWorkingDatabase();
+  SystemVariables::Instance().Reset();
+  DatabaseRegistry::Instance().StartTest();
+  HostHeap::Instance().StartTest();
+}
+
+}  // namespace
+
+void EnsureReset() {
+  static bool registered = false;
+  if (registered || !kvs::testing::active()) return;
+  registered = true;
+  // Blocks and databases that exist before the first use belong to no test.
+  DatabaseRegistry::Instance().StartTest();
+  HostHeap::Instance().StartTest();
+  kvs::testing::registerReset(kvs::testing::ResetOrder::Host, "host", &ResetHost);
+}
+
+}  // namespace kvs::standin::host

@@ -1,0 +1,129 @@
+// IKvObject: reference counting, the interface table and its query, and the default slots.
+#include <KT/KtObject.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "object/KtObjectMisuse.h"
+
+namespace {
+
+// The null work id KT answers by default: the core's layout (zero GUID, index -1), kept here as plain
+// bytes because KT does not see the core's type.
+struct alignas(4) NullWorkIdBytes {
+  GUID guid;
+  std::int32_t index;
+};
+static_assert(sizeof(NullWorkIdBytes) == 20);
+constexpr NullWorkIdBytes kNullWorkId{GUID_NULL, -1};
+
+}  // namespace
+
+IKvObject::IKvObject() = default;
+
+IKvObject::~IKvObject() {
+  std::free(m_ktEntries);
+}
+
+HRESULT IKvObject::QueryInterface(REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  *ppv = nullptr;
+  if (riid == IID_IUnknown) {
+    *ppv = static_cast<IUnknown*>(this);
+  } else if (riid == KT_IID_IKvObject) {
+    *ppv = this;
+  } else {
+    for (int i = 0; i < m_ktEntryCount && !*ppv; ++i)
+      if (m_ktEntries[i].iid == riid) *ppv = reinterpret_cast<char*>(this) + m_ktEntries[i].offset;
+  }
+  if (!*ppv) return E_NOINTERFACE;
+  AddRef();
+  return S_OK;
+}
+
+ULONG IKvObject::AddRef() {
+  return static_cast<ULONG>(++m_ktRefs);
+}
+
+ULONG IKvObject::Release() {
+  if (m_ktRefs <= 0) {
+    kvs::standin::kt::ReportObjectMisuse("IKvObject::Release: the reference count is already 0");
+    return 0;
+  }
+  if (--m_ktRefs > 0 || (m_ktStatus & KT_STATUS_REENTRY_GUARD)) return static_cast<ULONG>(m_ktRefs);
+  // References taken and given back while the object is destroyed must not destroy it again.
+  m_ktStatus |= KT_STATUS_REENTRY_GUARD;
+  delete this;
+  return 0;
+}
+
+const IID* IKvObject::getTypeID() {
+  return &KT_IID_IKvObject;
+}
+HRESULT IKvObject::_onResetGrpPtrs() {
+  return E_NOTIMPL;
+}
+HRESULT IKvObject::_onAppendGrpObjPtrs(void*, bool) {
+  return E_NOTIMPL;
+}
+HRESULT IKvObject::_ktSlot6() {
+  return E_NOTIMPL;
+}
+HRESULT IKvObject::_ktSlot7() {
+  return E_NOTIMPL;
+}
+HRESULT IKvObject::_ktSlot8() {
+  return E_NOTIMPL;
+}
+HRESULT IKvObject::_ktSlot9() {
+  return E_NOTIMPL;
+}
+HRESULT IKvObject::_ktSlot10() {
+  return E_NOTIMPL;
+}
+HRESULT IKvObject::_ktSlot11() {
+  return E_NOTIMPL;
+}
+HRESULT IKvObject::_ktSlot14() {
+  return E_NOTIMPL;
+}
+void IKvObject::invalidate() {}
+
+const kvsWorkID& IKvObject::getWorkID() {
+  return *reinterpret_cast<const kvsWorkID*>(&kNullWorkId);
+}
+
+bool IKvObject::isKindOf(REFIID id) {
+  if (id == IID_IUnknown || id == KT_IID_IKvObject || id == *getTypeID()) return true;
+  for (int i = 0; i < m_ktEntryCount; ++i)
+    if (m_ktEntries[i].iid == id) return true;
+  return false;
+}
+
+void IKvObject::AddInterface(const KtInterfaceEntry& entry) {
+  if (m_ktEntryCount == m_ktEntryCapacity) {
+    const std::int32_t capacity = m_ktEntryCapacity ? m_ktEntryCapacity * 2 : 4;
+    void* grown = std::realloc(m_ktEntries, sizeof(KtInterfaceEntry) * static_cast<std::size_t>(capacity));
+    if (!grown) throw std::bad_alloc();
+    m_ktEntries = static_cast<KtInterfaceEntry*>(grown);
+    m_ktEntryCapacity = capacity;
+  }
+  new (m_ktEntries + m_ktEntryCount++) KtInterfaceEntry(entry);
+}
+
+HRESULT IKvObject::QueryOwner(IKvObject* owner, REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  *ppv = nullptr;
+  if (!owner || (m_ktStatus & KT_STATUS_REENTRY_GUARD) || (owner->GetKtStatus() & KT_STATUS_REENTRY_GUARD))
+    return E_NOINTERFACE;
+  m_ktStatus |= KT_STATUS_REENTRY_GUARD;
+  HRESULT hr = E_NOINTERFACE;
+  try {
+    hr = owner->QueryInterface(riid, ppv);
+  } catch (...) {
+    hr = E_NOINTERFACE;
+  }
+  m_ktStatus &= ~KT_STATUS_REENTRY_GUARD;
+  if (FAILED(hr)) *ppv = nullptr;
+  return hr;
+}

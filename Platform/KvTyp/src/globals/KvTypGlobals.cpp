@@ -1,0 +1,41 @@
+// The platform's global manager pointers and the layer's own managers they start at.
+#include <KvTyp/KvTyp.h>
+#include <KvTyp/Testing/KvTypTesting.h>
+
+#include "testing/KvTypReset.h"
+
+namespace {
+
+kvs::testing::kvtyp::RecordingObjManager s_objManager;
+kvs::testing::kvtyp::RecordingContext s_context;
+kvs::testing::kvtyp::RecordingDefParamManager s_defParams;
+
+}  // namespace
+
+IKvObjManager* gpKvObjManager = &s_objManager;
+IKvContext* gpKvContext = &s_context;
+IKvDefParamManager* gpKvDefParamManager = &s_defParams;
+IKvNativeGate* gpKvNativeGate = nullptr;
+IKvDocumentsManager* gpKvDocManager = nullptr;
+IKvStyleManager* gpKvStyleManager = nullptr;
+IKvsTransactionManager* gpKvTransManager = nullptr;
+m3dServer* gp3dServer = nullptr;
+
+namespace kvs::testing::kvtyp {
+
+RecordingContext& context() {
+  kvs::standin::kvtyp::EnsureReset();
+  return s_context;
+}
+
+RecordingDefParamManager& defParams() {
+  kvs::standin::kvtyp::EnsureReset();
+  return s_defParams;
+}
+
+RecordingObjManager& objManager() {
+  kvs::standin::kvtyp::EnsureReset();
+  return s_objManager;
+}
+
+}  // namespace kvs::testing::kvtyp

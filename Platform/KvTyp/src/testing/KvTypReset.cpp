@@ -1,0 +1,25 @@
+// The KvTyp layer's per-test reset hook, registered on first use.
+#include "testing/KvTypReset.h"
+
+#include <KvTyp/KvTyp.h>
+#include <KvTyp/Testing/KvTypTesting.h>
+#include <Windows/Testing/Testing.h>
+
+namespace kvs::standin::kvtyp {
+
+void EnsureReset() {
+  static bool registered = false;
+  if (registered || !kvs::testing::active()) return;
+  registered = true;
+  kvs::testing::registerReset(kvs::testing::ResetOrder::KvTyp, "kvtyp", [] {
+    namespace fakes = kvs::testing::kvtyp;
+    fakes::context().reset();
+    fakes::defParams().reset();
+    fakes::objManager().reset();
+    gpKvObjManager = &fakes::objManager();
+    gpKvContext = &fakes::context();
+    gpKvDefParamManager = &fakes::defParams();
+  });
+}
+
+}  // namespace kvs::standin::kvtyp

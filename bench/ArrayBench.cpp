@@ -1,0 +1,64 @@
+// Appending to the growable array against std::vector::push_back, for 32-bit values and 20-byte records.
+#include <KvsArray.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// A work-id-sized record: 16 bytes of id and a 32-bit index.
+struct Record20 {
+  std::uint32_t words[4];
+  std::int32_t index;
+};
+static_assert(sizeof(Record20) == 20);
+
+template <class T>
+T MakeValue(std::int64_t i) {
+  if constexpr (sizeof(T) == sizeof(std::int32_t)) {
+    return static_cast<T>(i * 2654435761u);
+  } else {
+    const auto w = static_cast<std::uint32_t>(i);
+    return T{{w, w ^ 0x9E3779B9u, w + 7, ~w}, static_cast<std::int32_t>(i)};
+  }
+}
+
+template <class T>
+std::vector<T> MakeValues(std::int64_t count) {
+  std::vector<T> values;
+  values.reserve(static_cast<std::size_t>(count));
+  for (std::int64_t i = 0; i < count; ++i) values.push_back(MakeValue<T>(i));
+  return values;
+}
+
+template <class T>
+void KvsArrayAppend(benchmark::State& state) {
+  const std::vector<T> values = MakeValues<T>(state.range(0));
+  for (auto _ : state) {
+    KvsArray<T> array;
+    for (const T& value : values) array.Add(value);
+    benchmark::DoNotOptimize(array.GetData());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+template <class T>
+void VectorPushBack(benchmark::State& state) {
+  const std::vector<T> values = MakeValues<T>(state.range(0));
+  for (auto _ : state) {
+    std::vector<T> vector;
+    for (const T& value : values) vector.push_back(value);
+    benchmark::DoNotOptimize(vector.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(KvsArrayAppend<std::int32_t>)->RangeMultiplier(10)->Range(1000, 1000000);
+BENCHMARK(VectorPushBack<std::int32_t>)->RangeMultiplier(10)->Range(1000, 1000000);
+BENCHMARK(KvsArrayAppend<Record20>)->RangeMultiplier(10)->Range(1000, 1000000);
+BENCHMARK(VectorPushBack<Record20>)->RangeMultiplier(10)->Range(1000, 1000000);
+
+}  // namespace
