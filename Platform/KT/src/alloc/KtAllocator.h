@@ -5,7 +5,7 @@
 #include <KT/Testing/KtTesting.h>
 
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace kvs::standin::kt {
@@ -40,7 +40,7 @@ class KtAllocator final : public IKtAllocator {
     std::uint64_t sequence;
   };
   struct State {
-    std::map<void*, Block> blocks;
+    std::unordered_map<void*, Block> blocks;
     std::uint64_t nextSequence = 1;
     std::uint64_t testMark = 0;  // blocks numbered above it belong to the current test
     bool checkRequested = false;
