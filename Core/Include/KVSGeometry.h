@@ -2,10 +2,14 @@
 // rounding to decimal places, and helpers on the platform's points and vectors.
 #pragma once
 
+#include <KT/KT.h>
 #include <KvGeL/KvGe.h>
+#include <KvsArray.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 // ---- Comparisons within a tolerance --------------------------------------------------------------
 // A NaN anywhere makes EQU, IsGreaterTol and IsGreaterOrEqualTol false, and so their negations
@@ -72,3 +76,52 @@ inline void PerpendicularFoot2d(KvGePoint3d& out, const KvGePoint3d& p, const Kv
   out.x = foot.x;
   out.y = foot.y;
 }
+
+// ---- Named parameters ------------------------------------------------------------------------------
+// A named parameter of a platform operation (such as "OldScale"). The first five fields are the value
+// part: the type code says which of the point, the vector and the real holds the value. The integer and
+// the name are the named part.
+class KvsParam {
+ public:
+  enum ValueType : std::int32_t { kVector = 2, kReal = 4, kPoint = 32 };
+
+  // A new record: type real with the value -0.12345, empty strings, integer 0.
+  KvsParam() = default;
+  KvsParam(const KvsParam& other) { *this = other; }
+  // Copies the value part (type, point, vector, real, string value), then the name and the integer;
+  // nothing when other is this record.
+  KvsParam& operator=(const KvsParam& other) {
+    if (&other == this) return *this;
+    m_type = other.m_type;
+    m_point = other.m_point;
+    m_vector = other.m_vector;
+    m_real = other.m_real;
+    m_string = other.m_string;
+    m_name = other.m_name;
+    m_integer = other.m_integer;
+    return *this;
+  }
+  // Frees the name, then the string value (member order).
+  ~KvsParam() = default;
+
+  // Records come from KT's allocator, accounted with this header; null when it fails.
+  static void* operator new(std::size_t size) noexcept { return GetKtAllocator()->Alloc(size, __FILE__, 3904, 0); }
+  static void operator delete(void* block) noexcept { GetKtAllocator()->Free(block, __FILE__, 3904, 0); }
+
+  KvGePoint3d m_point;
+  KvGeVector3d m_vector;
+  double m_real = -0.12345;
+  std::int32_t m_type = kReal;
+  KvsStringW m_string;
+  std::int32_t m_integer = 0;
+  KvsStringW m_name;
+};
+template <>
+struct KvsIsRawMovable<KvsParam> : std::true_type {};
+
+// A named list of parameters handed to a platform operation.
+class KvsParamList {
+ public:
+  KvsArray<KvsParam> m_params;
+  KvsStringW m_name;
+};

@@ -75,6 +75,13 @@ struct KvsPtrValidity {
 };
 
 // ---- MObjPtr -----------------------------------------------------------------------------------------
+// Whether a holder has an interface id. A specialisation rather than `piid != nullptr`: with the
+// sanitizer's null checks GCC does not take the address of an inline id object as a constant.
+template <const IID* piid>
+inline constexpr bool KvsHasInterfaceId = true;
+template <>
+inline constexpr bool KvsHasInterfaceId<nullptr> = false;
+
 // Owning holder of one interface pointer. An id (piid) is needed only to build or assign it from a
 // pointer of another interface.
 template <class T, const IID* piid = nullptr, class Validity = KvsPtrValidity>
@@ -158,7 +165,7 @@ class MObjPtr {
 
  private:
   static const IID& Id() {
-    static_assert(piid != nullptr, "querying another interface needs a holder with an interface id");
+    static_assert(KvsHasInterfaceId<piid>, "querying another interface needs a holder with an interface id");
     return *piid;
   }
   T* Assign(T* q) {

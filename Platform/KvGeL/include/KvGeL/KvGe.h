@@ -4,6 +4,10 @@
 
 #include <GeoCore/Ge.h>
 
+// The export attribute of KvGeL's compiled operations (also of classes the core headers declare and
+// KvGeL implements), so callers built with hidden visibility still bind to them.
+#define KVS_KVGEL_API __attribute__((visibility("default")))
+
 using KvGePoint3d = kvs::standin::GePoint3d<kvs::standin::KvGeTag>;
 using KvGeVector3d = kvs::standin::GeVector3d<kvs::standin::KvGeTag>;
 using KvGePoint2d = kvs::standin::GePoint2d<kvs::standin::KvGeTag>;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <KT/KT.h>
+#include <KvTyp/KvTypValues.h>
+#include <KvTyp/KvTypStream.h>
 #include <Windows/Types.h>
 
 #include <cstdint>

@@ -1,0 +1,164 @@
+// The platform's serialized stream IKvsStream (version blocks, typed writes and reads, position, raw
+// data) and its factory kvsCreateStream.
+#pragma once
+
+#include <KvTyp/KvTypValues.h>
+
+#include <KT/KtObject.h>
+#include <KvsIds.h>
+#include <KvsPtr.h>
+
+#include <cstdint>
+
+class KvsParam;
+class KvsParamList;
+
+// The tag that precedes each item of a stream.
+enum KvsStreamTagType : std::uint8_t {
+  kMST_None = 0,  // at the end of the data
+  kMST_Version,
+  kMST_VersionEnd,
+  kMST_Int32,
+  kMST_Int64,
+  kMST_Bool,
+  kMST_Byte,
+  kMST_Double,
+  kMST_StringA,
+  kMST_StringW,
+  kMST_WorkID,
+  kMST_Guid,
+  kMST_Point,
+  kMST_Vector,
+  kMST_Matrix,
+  kMST_BoundBlock,
+  kMST_Geometry,
+  kMST_Variant,
+  kMST_Param,
+  kMST_ParamList,
+  kMST_Array,
+};
+
+// The stream kinds kvsCreateStream makes; the kind is the high half of the stream's mode word, the
+// option flags its low half.
+inline constexpr DWORD KVS_STREAM_MEMORY = 0x00000;
+inline constexpr DWORD KVS_STREAM_COPY = 0x10000;
+inline constexpr DWORD KVS_STREAM_COPY_1 = 0x10001;
+
+// The platform stream. Writes append a tagged item at the end of the data; reads take the item at the
+// read position and advance it. A read whose item has another tag answers 0x8004BA10 and leaves the
+// position and the target unchanged. Work ids are reported to the current stream-ids watcher.
+class KVS_KVTYP_API IKvsStream : public virtual IKvObject {
+ public:
+  // ---- Version blocks ----
+  virtual HRESULT putVersion(std::int32_t major, std::int32_t minor = 0, std::int32_t third = 0) = 0;
+  virtual HRESULT writeVersionBlockEnd() = 0;
+  // Null out pointers are skipped.
+  virtual HRESULT getVersion(std::int32_t* major, std::int32_t* minor = nullptr, std::int32_t* third = nullptr) = 0;
+  virtual HRESULT readVersionBlockEnd() = 0;
+  // The tag of the item at the read position (kMST_None at the end).
+  virtual KvsStreamTagType getCurrentTagType() = 0;
+
+  // ---- Scalars ----
+  virtual HRESULT writeInt(std::int32_t value) = 0;
+  virtual HRESULT readInt(std::int32_t& value) = 0;
+  virtual HRESULT writeInt64(std::int64_t value) = 0;
+  virtual HRESULT readInt64(std::int64_t& value) = 0;
+  virtual HRESULT writeBool(bool value) = 0;
+  virtual HRESULT readBool(bool& value) = 0;
+  virtual HRESULT writeByte(BYTE value) = 0;
+  virtual HRESULT readByte(BYTE& value) = 0;
+  virtual HRESULT writeDouble(double value) = 0;
+  virtual HRESULT readDouble(double& value) = 0;
+
+  // ---- Text ----
+  // length -1: up to the terminator. Narrow text is in the ANSI code page.
+  virtual HRESULT writeString(const char* text, std::int32_t length = -1, DWORD flags = 0) = 0;
+  virtual HRESULT writeString(const WCHAR* text, std::int32_t length = -1, DWORD flags = 0, bool wide = true) = 0;
+  // A string item of either width, converted to the target's width.
+  virtual HRESULT readString(KvsStringA& text) = 0;
+  virtual HRESULT readString(KvsStringW& text) = 0;
+  // Into a buffer of size characters, cut to fit and terminated.
+  virtual HRESULT readString(char* buffer, std::int32_t size) = 0;
+  virtual HRESULT readString(WCHAR* buffer, std::int32_t size) = 0;
+  virtual HRESULT writeStringArray(const KvsArray<KvsStringA>& texts, DWORD flags = 0) = 0;
+  virtual HRESULT writeStringArray(const KvsArray<KvsStringW>& texts, DWORD flags = 0, bool wide = true) = 0;
+  virtual HRESULT readStringArray(KvsArray<KvsStringA>& texts) = 0;
+  virtual HRESULT readStringArray(KvsArray<KvsStringW>& texts) = 0;
+
+  // ---- Ids ----
+  // flags: the id's reference flags (0xFFFFFFFF / -1 none).
+  virtual HRESULT writeWorkID(const kvsWorkID& id, DWORD flags = 0xFFFFFFFF) = 0;
+  virtual HRESULT readWorkID(kvsWorkID& id, DWORD flags = 0) = 0;
+  virtual HRESULT writeGuid(const GUID& id) = 0;
+  virtual HRESULT readGuid(GUID& id) = 0;
+
+  // ---- Geometry values ----
+  virtual HRESULT writePoint(const KvGePoint3d& point) = 0;
+  virtual HRESULT readPoint(KvGePoint3d& point) = 0;
+  virtual HRESULT writeVector(const KvGeVector3d& vector) = 0;
+  virtual HRESULT readVector(KvGeVector3d& vector) = 0;
+  virtual HRESULT writeMatrix(const KvGeMatrix3d& matrix) = 0;
+  virtual HRESULT readMatrix(KvGeMatrix3d& matrix) = 0;
+  virtual HRESULT writeBoundBlock(const kvsBoundBlock& block) = 0;
+  virtual HRESULT readBoundBlock(kvsBoundBlock& block) = 0;
+  virtual HRESULT writeGeometry(const KvsEntityGeometry& item) = 0;
+  virtual HRESULT readGeometry(KvsEntityGeometry& item) = 0;
+  virtual HRESULT writeGeometryList(const KvsArray<KvsEntityGeometry>& items, bool withProperties = true) = 0;
+  virtual HRESULT readGeometryList(KvsArray<KvsEntityGeometry>& items) = 0;
+
+  // ---- Values ----
+  virtual HRESULT writeVariant(const KVSVariant& value) = 0;
+  virtual HRESULT readVariant(KVSVariant& value) = 0;
+  virtual HRESULT writeParam(const KvsParam& param) = 0;
+  virtual HRESULT readParam(KvsParam& param) = 0;
+  virtual HRESULT writeParamList(const KvsParamList& list) = 0;
+  virtual HRESULT readParamList(KvsParamList& list) = 0;
+
+  // ---- Arrays (count, then the items) ----
+  virtual HRESULT writeIntArray(const KvsArray<std::int32_t>& values) = 0;
+  virtual HRESULT readIntArray(KvsArray<std::int32_t>& values) = 0;
+  virtual HRESULT writeDoubleArray(const KvsArray<double>& values) = 0;
+  virtual HRESULT readDoubleArray(KvsArray<double>& values) = 0;
+  virtual HRESULT writeWorkIDArray(const KvsArray<kvsWorkID>& ids) = 0;
+  virtual HRESULT readWorkIDArray(KvsArray<kvsWorkID>& ids) = 0;
+  virtual HRESULT writeGuidArray(const KvsArray<GUID>& ids) = 0;
+  virtual HRESULT readGuidArray(KvsArray<GUID>& ids) = 0;
+  virtual HRESULT writePointArray(const KvsArray<KvGePoint3d>& points) = 0;
+  virtual HRESULT readPointArray(KvsArray<KvGePoint3d>& points) = 0;
+  virtual HRESULT writeVectorArray(const KvsArray<KvGeVector3d>& vectors) = 0;
+  virtual HRESULT readVectorArray(KvsArray<KvGeVector3d>& vectors) = 0;
+  virtual HRESULT writeVariantArray(const KvsArray<KVSVariant>& values) = 0;
+  virtual HRESULT readVariantArray(KvsArray<KVSVariant>& values) = 0;
+
+  // ---- Position and data ----
+  // Moves the read position to the start of the data.
+  virtual HRESULT resetRead() = 0;
+  virtual DWORD getPosition() = 0;
+  // whence -1: from the start of the data.
+  virtual HRESULT setPosition(DWORD position, std::int32_t whence = -1) = 0;
+  // The size of the written data in bytes (flags 0: all of it).
+  virtual DWORD getStreamDataSize(DWORD flags = 0) = 0;
+  // The written data, owned by the stream (flags 0: from the start).
+  virtual const BYTE* getStreamData(DWORD flags = 0) = 0;
+  // Replaces the data with a copy of size bytes and moves the read position to the start.
+  virtual HRESULT setStreamRawData(const void* data, DWORD size) = 0;
+  // The mode word: the kind in the high half, option flags in the low half.
+  virtual DWORD getMode() = 0;
+  virtual DWORD setMode(DWORD mode) = 0;
+};
+
+// A new stream of a kind (KVS_STREAM_MEMORY, KVS_STREAM_COPY or KVS_STREAM_COPY_1) into holder, which
+// receives one reference; E_INVALIDARG for another kind, E_POINTER for a null holder.
+KVS_KVTYP_API HRESULT kvsCreateStream(IKvsStream** holder, DWORD kind = KVS_STREAM_MEMORY);
+
+// The holder the system keeps a stream in.
+using KvsStreamPtr = MComQIPtr<IKvsStream, &IID_IKvsStream>;
+
+// A new stream into a holder (its previous stream is released first).
+inline HRESULT kvsCreateStream(KvsStreamPtr& holder, DWORD kind = KVS_STREAM_MEMORY) {
+  IKvsStream* stream = nullptr;
+  const HRESULT hr = kvsCreateStream(&stream, kind);
+  holder = stream;
+  if (stream) stream->Release();
+  return hr;
+}

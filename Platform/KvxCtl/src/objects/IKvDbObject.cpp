@@ -1,0 +1,71 @@
+// The control library's part of IKvDbObject: its members, the change flags, parent and children ids,
+// albums, the erase test and the object's IKvObject operations.
+#include <IKvObjects.h>
+
+IKvDbObject::IKvDbObject() = default;
+
+IKvDbObject::~IKvDbObject() = default;
+
+LONG IKvDbObject::getObjChangesFlags() {
+  return m_lStatus;
+}
+
+void IKvDbObject::setObjChangesFlags(LONG flags) {
+  m_lStatus = flags;
+}
+
+// Albums are kept by the platform's album service, which a plain object does not reach: no albums.
+HRESULT IKvDbObject::getAlbums(IKvAlbums** albums) {
+  if (albums) *albums = nullptr;
+  return S_FALSE;
+}
+
+HRESULT IKvDbObject::setParentID(const kvsWorkID& parentId) {
+  m_parentID = parentId;
+  return S_OK;
+}
+
+// The children in the order they were recorded; S_FALSE when there are none.
+HRESULT IKvDbObject::getChildrenIDsEx(KvsArray<kvsWorkID>& ids, DWORD /*flags*/) {
+  ids.RemoveAll();
+  ids.Append(m_childrenIDs);
+  return ids.GetSize() > 0 ? S_OK : S_FALSE;
+}
+
+// S_FALSE, with the null id, when no parent was set.
+HRESULT IKvDbObject::getParent(kvsWorkID& parentId) {
+  parentId = m_parentID;
+  return m_parentID.isNull() ? S_FALSE : S_OK;
+}
+
+// An object whose host entity lies on a locked layer refuses to be erased.
+bool IKvDbObject::canBeErased() {
+  return (m_lStatus & KVS_DB_UPDATE_REFUSED) == 0;
+}
+
+HRESULT IKvDbObject::QueryInterface(REFIID riid, void** ppv) {
+  if (ppv && riid == IID_IKvDbObject) {
+    *ppv = this;
+    AddRef();
+    return S_OK;
+  }
+  return IKvPropertySource::QueryInterface(riid, ppv);
+}
+
+// The object keeps no group pointers: there is nothing to reset or to append.
+HRESULT IKvDbObject::_onResetGrpPtrs() {
+  return S_OK;
+}
+
+HRESULT IKvDbObject::_onAppendGrpObjPtrs(void* /*objPtrMap*/, bool /*flag*/) {
+  return S_OK;
+}
+
+bool IKvDbObject::isKindOf(REFIID id) {
+  return id == IID_IKvDbObject || IKvObject::isKindOf(id);
+}
+
+// The object's own state stays as it is; classes that cache more invalidate that themselves.
+void IKvDbObject::invalidate() {
+  IKvObject::invalidate();
+}
