@@ -56,6 +56,13 @@ inline KvGePoint2d GetMidPoint(const KvGePoint2d& a, const KvGePoint2d& b) { ret
 inline KvGePoint3d To3d(const KvGePoint2d& p) { return {p.x, p.y, 0.0}; }
 inline KvGeVector3d To3d(const KvGeVector2d& v) { return {v.x, v.y, 0.0}; }
 
+// The polar point: from the centre (cx, cy), distance along the angle (radians), that is
+// (cx + distance·cos angle, cy + distance·sin angle). The host point's form is in KvsHostBridge.h.
+inline void PolarPoint(KvGePoint2d& point, double cx, double cy, double angle, double distance) {
+  point.x = cx + distance * std::cos(angle);
+  point.y = cy + distance * std::sin(angle);
+}
+
 // The foot of the perpendicular from p onto the line through a and b, in the XY plane. A line whose
 // ends differ in Y by at most 0.0001 counts as horizontal (p.x, a.y), checked first, so a line through
 // two equal points is horizontal; then one whose ends differ in X by at most 0.0001 as vertical

@@ -74,3 +74,61 @@ static_assert(std::is_trivially_copyable_v<kvsWorkID>);
 namespace {
 [[maybe_unused]] const kvsWorkID kvsNullWorkID;
 }  // namespace
+
+// ---- Command records ---------------------------------------------------------------------------------
+// The handler of a platform command; it receives the argument its caller passes to Run.
+using kvsCmdHandler = void (*)(void* argument);
+
+// The line the KT blocks of command records are accounted with (file: this header).
+inline constexpr int KVS_TYPES_CMD_NEW_LINE = 1298;
+
+// One platform command as the platform hands it to the native gate's registry: names, flags and the
+// handler. The layout is shared with the platform libraries: a virtual table (deleting destructor, Run,
+// two boolean queries), then the fields in this order.
+struct kvsCmd {
+  KvsStringW m_strBitmap;      // bitmap resource of the command's 16 x 16 icon; may be empty
+  KvsStringW m_strLocalName;   // the local name (the global name unless set otherwise)
+  KvsStringW m_strGlobalName;  // the global name; a record without one is not registered
+  KvsStringW m_strHelp;        // help reference "<file>::/<topic>.<ext>"; may be empty
+  KvsStringW m_strText;        // a further text, kept and copied with the record
+  DWORD m_dwFlags;             // the command's flags (0x100000: names without prefixes, ...)
+  std::int32_t m_nNumber;      // -1 when not set
+  kvsCmdHandler m_pHandler;    // null: the command is not implemented
+
+  // Flags 4, no handler, number -1, every text empty.
+  kvsCmd() : m_dwFlags(4), m_nNumber(-1), m_pHandler(nullptr) {}
+  // Global and local name set to name (null gives empty names), number -1, the other texts empty.
+  kvsCmd(kvsCmdHandler handler, const WCHAR* name, DWORD flags)
+      : m_strLocalName(name), m_strGlobalName(name), m_dwFlags(flags), m_nNumber(-1), m_pHandler(handler) {}
+  // Copies the five texts, the flags, the number and the handler.
+  kvsCmd(const kvsCmd&) = default;
+  kvsCmd& operator=(const kvsCmd&) = default;
+
+  // Slot 0.
+  virtual ~kvsCmd() = default;
+  // Slot 1: calls the handler with the argument and answers S_OK; E_NOTIMPL without a handler.
+  virtual HRESULT Run(void* argument) {
+    if (!m_pHandler) return E_NOTIMPL;
+    m_pHandler(argument);
+    return S_OK;
+  }
+  // Slots 2 and 3: queries of the platform, answering false and true.
+  virtual bool _slot2() { return false; }
+  virtual bool _slot3() { return true; }
+
+  // Records are KT blocks of kind 0 accounted with this header's name and KVS_TYPES_CMD_NEW_LINE; null
+  // when the allocator fails (the new-expression then builds nothing).
+  static void* operator new(std::size_t size) noexcept {
+    return GetKtAllocator()->Alloc(size, __FILE__, KVS_TYPES_CMD_NEW_LINE, 0);
+  }
+  static void operator delete(void* block) noexcept {
+    GetKtAllocator()->Free(block, __FILE__, KVS_TYPES_CMD_NEW_LINE, 0);
+  }
+};
+static_assert(sizeof(kvsCmd) == 64);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(kvsCmd, m_strBitmap) == 8 && offsetof(kvsCmd, m_strText) == 40);
+static_assert(offsetof(kvsCmd, m_dwFlags) == 48 && offsetof(kvsCmd, m_nNumber) == 52);
+static_assert(offsetof(kvsCmd, m_pHandler) == 56);
+#pragma GCC diagnostic pop

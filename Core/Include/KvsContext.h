@@ -1,4 +1,5 @@
-// Access to the platform context's names, to the default parameters and to the object manager's mode.
+// Access to the platform context's names, to the default parameters (as a flag, a real, a 32-bit value
+// or a value of any kind) and to the object manager's mode.
 #pragma once
 
 #include <KT/KT.h>
@@ -16,6 +17,17 @@ inline KvsStringW GetContextString(int n) {
 // (the system passes the parameter id, 0x8000 and 0).
 inline bool GetDefParam(std::int32_t id, std::int32_t standard, std::int32_t defaultValue) {
   return gpKvDefParamManager->GetDefParam(id, standard, defaultValue);
+}
+
+// A default parameter read as a real: the manager's real query, arguments and result unchanged.
+inline double GetDefParam(std::int32_t id, std::int32_t standard, double defaultValue) {
+  return gpKvDefParamManager->GetDefParamReal(id, standard, defaultValue);
+}
+
+// The value of a default parameter of any kind (a text, a real, ...): the manager's value query with
+// the arguments and a trailing 0; the value comes back by value (empty for an unknown id).
+inline KVSVariant getDefParamValue(std::int32_t id, std::int32_t standard) {
+  return gpKvDefParamManager->GetDefParamValue(id, standard, 0);
 }
 
 // The 32-bit value of a default parameter: the manager's value query, arguments and result unchanged

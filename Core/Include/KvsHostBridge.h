@@ -12,6 +12,7 @@
 
 #include <Host/AcGe.h>
 
+#include <cmath>
 #include <type_traits>
 
 namespace kvs::bridge {
@@ -84,3 +85,10 @@ inline const KvGeVector2d& AsKvGe(const AcGeVector2d& v) { return kvs::bridge::V
 inline KvGeVector2d& AsKvGe(AcGeVector2d& v) { return kvs::bridge::ViewAs<KvGeVector2d>(v); }
 inline const KvGeMatrix3d& AsKvGe(const AcGeMatrix3d& m) { return kvs::bridge::ViewAs<const KvGeMatrix3d>(m); }
 inline KvGeMatrix3d& AsKvGe(AcGeMatrix3d& m) { return kvs::bridge::ViewAs<KvGeMatrix3d>(m); }
+
+// ---- Polar point, the host point's form -----------------------------------------------------------
+// (cx + distance·cos angle, cy + distance·sin angle), as the platform point's form in KVSGeometry.h.
+inline void PolarPoint(AcGePoint2d& point, double cx, double cy, double angle, double distance) {
+  point.x = cx + distance * std::cos(angle);
+  point.y = cy + distance * std::sin(angle);
+}

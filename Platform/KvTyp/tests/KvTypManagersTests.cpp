@@ -1,10 +1,16 @@
-// The layer's recording managers: answers, journals and the per-test reset.
+// The layer's recording managers: answers, journals, the object manager's creation paths, its map of
+// loaded objects, the balance check and the per-test reset.
+#include <IKvDocuments.h>
+#include <IKvObjects.h>
 #include <KvTyp/KvTyp.h>
 #include <KvTyp/Testing/KvTypTesting.h>
+#include <KvsIds.h>
+#include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,9 +19,81 @@ namespace {
 namespace fakes = kvs::testing::kvtyp;
 using Lines = std::vector<std::string>;
 
+constexpr CLSID kPlainClass = {0x00000002, 0x7E57, 0xAAAA, {0xAA, 0xAA, 0x05, 0x0B, 0, 0, 0, 0}};
+constexpr CLSID kShapeClass = {0x00000001, 0x7E57, 0xAAAA, {0xAA, 0xAA, 0x05, 0x0B, 0, 0, 0, 0}};
+constexpr GUID kIdA = {0x7E570000, 0, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0x0A}};
+
+int g_live = 0;  // objects of the classes below alive
+
+// A plain platform object with a settable work id.
+class Probe : public virtual IKvObject {
+ public:
+  Probe() { ++g_live; }
+  ~Probe() override { --g_live; }
+  const kvsWorkID& getWorkID() override { return m_id; }
+  kvsWorkID m_id;
+};
+
+HRESULT MakeProbe(IKvObject** object) {
+  *object = new Probe;
+  return S_OK;
+}
+
+// The database entity the entity factory makes: every own slot answers E_NOTIMPL.
+class DbEntity : public virtual IKvDbObject {
+ public:
+  DbEntity() { ++g_live; }
+  ~DbEntity() override { --g_live; }
+  HRESULT writeEnabled(DWORD) override { return E_NOTIMPL; }
+  HRESULT erase() override { return E_NOTIMPL; }
+  HRESULT write(IKvsStream*) override { return E_NOTIMPL; }
+  HRESULT read(IKvsStream*) override { return E_NOTIMPL; }
+  HRESULT update() override { return E_NOTIMPL; }
+  HRESULT getCopy(MComQIPtr<IKvDbObject, &IID_IKvDbObject>&) override { return E_NOTIMPL; }
+  MComQIPtr<IKvDocument, &IID_IKvDocument> getDocument() override { return {}; }
+  kvsWorkID getOwnerId() override { return {}; }
+  HRESULT AddDependentId(const kvsWorkID&, bool) override { return E_NOTIMPL; }
+  HRESULT RemoveDependentId(const kvsWorkID&, bool) override { return E_NOTIMPL; }
+  HRESULT GetDependentIds(KvsArray<kvsWorkID>&) override { return E_NOTIMPL; }
+  HRESULT removeFromDocument() override { return E_NOTIMPL; }
+  HRESULT syncEntity(const kvsWorkID*) override { return E_NOTIMPL; }
+  HRESULT setGUID(const GUID&) override { return E_NOTIMPL; }
+  HRESULT getObjectGuid(kvsWorkID&) override { return E_NOTIMPL; }
+  HRESULT getGUID(GUID&) override { return E_NOTIMPL; }
+  HRESULT getHandle(KvsStringW&) override { return E_NOTIMPL; }
+};
+
+HRESULT MakeDbEntity(IKvObject** object) {
+  *object = static_cast<IKvObject*>(new DbEntity);
+  return S_OK;
+}
+
+// The sink keeps its owner without a reference (the owner holds the sink).
+class Sink : public Probe {
+ public:
+  IKvDbObject* m_owner = nullptr;
+};
+
+HRESULT MakeSink(IKvDbObject* owner, IKvObject** sink) {
+  auto* made = new Sink;
+  made->m_owner = owner;
+  owner->m_pSink = made;
+  *sink = made;
+  return S_OK;
+}
+
+HRESULT FailSink(IKvDbObject*, IKvObject** sink) {
+  *sink = nullptr;
+  return E_OUTOFMEMORY;
+}
+
 TEST(KvTypManagers, AnswersAndJournal) {
   fakes::defParams().setParam(1032, 0x100);
+  fakes::defParams().setRealParam(2009, 2.5);
+  fakes::defParams().setValueParam(1078, KVSVariant(u"1:100"));
   fakes::context().setName(7, KvsStringW(u"C:\\Kv\\"));
+  fakes::context().setProductCode(8);
+  fakes::context().setFlags(KVS_CONTEXT_FLAG_24 | KVS_CONTEXT_FLAG_30);
 
   EXPECT_EQ(gpKvObjManager->SetMode(32), 0u);
   EXPECT_EQ(gpKvObjManager->SetMode(4096), 32u) << "a set answers the mode it replaced";
@@ -27,23 +105,183 @@ TEST(KvTypManagers, AnswersAndJournal) {
       << "an unknown id gives the caller's default";
   EXPECT_EQ(gpKvDefParamManager->getDefParam(1032, 0x8000, nullptr), 0x100);
   EXPECT_EQ(gpKvDefParamManager->getDefParam(5, 0x8000, nullptr), 0);
+  EXPECT_EQ(gpKvDefParamManager->GetDefParamReal(2009, 0x8000, 1.0), 2.5);
+  EXPECT_EQ(gpKvDefParamManager->GetDefParamReal(1032, 0x8000, 1.0), 256.0) << "an integer reads as a real";
+  EXPECT_EQ(gpKvDefParamManager->GetDefParamReal(7, 0x8000, 1.5), 1.5);
+  EXPECT_EQ(KvsStringW(static_cast<const WCHAR*>(gpKvDefParamManager->GetDefParamValue(1078, 0x8000, 0))),
+            KvsStringW(u"1:100"));
+  EXPECT_EQ(gpKvDefParamManager->GetDefParamValue(7, 0x8000, 0).GetType(), KVSVariant::kKvsEmpty);
+  EXPECT_EQ(gpKvDefParamManager->SetDocument(nullptr), S_OK);
 
   EXPECT_TRUE(gpKvContext->GetName(55) == u"KV");
   EXPECT_TRUE(gpKvContext->GetName(56) == u"KVL");
   EXPECT_TRUE(gpKvContext->GetName(7) == u"C:\\Kv\\");
   EXPECT_TRUE(gpKvContext->GetName(99).IsEmpty());
+  EXPECT_EQ(gpKvContext->GetProductCode(), 8);
+  EXPECT_EQ(gpKvContext->GetFlags(), 0x41000000u);
+  EXPECT_EQ(gpKvContext->GetMainWnd(), nullptr);
+  EXPECT_EQ(gpKvContext->ReportUnreadableRecord(u"kvsDbObject", 4), S_OK);
 
   EXPECT_EQ(kvs::testing::journal("kvtyp.objmgr").lines(), (Lines{"SetMode 32", "SetMode 4096", "GetMode"}));
-  EXPECT_EQ(kvs::testing::journal("kvtyp.context").lines(),
-            (Lines{"GetDefParam 1032 32768 0", "GetDefParam 1048 32768 0", "GetDefParam 1048 32768 1",
-                   "getDefParam 1032 32768 null", "getDefParam 5 32768 null", "GetName 55", "GetName 56",
-                   "GetName 7", "GetName 99"}));
+  EXPECT_EQ(
+      kvs::testing::journal("kvtyp.context").lines(),
+      (Lines{"GetDefParam 1032 32768 0", "GetDefParam 1048 32768 0", "GetDefParam 1048 32768 1",
+             "getDefParam 1032 32768 null", "getDefParam 5 32768 null", "GetDefParamReal 2009 32768 1",
+             "GetDefParamReal 1032 32768 1", "GetDefParamReal 7 32768 1.5", "GetDefParamValue 1078 32768 0",
+             "GetDefParamValue 7 32768 0", "SetDocument null", "GetName 55", "GetName 56", "GetName 7",
+             "GetName 99", "ReportUnreadableRecord kvsDbObject 4"}));
+}
+
+TEST(KvTypManagers, ContextNamesByKind) {
+  const KvsStringW folder = gpKvContext->GetName(7);
+  ASSERT_GT(folder.GetLength(), 0);
+  EXPECT_EQ(folder.GetAt(folder.GetLength() - 1), u'/') << "the folder ends with a separator";
+  for (int kind : {0, 5, 54}) EXPECT_FALSE(gpKvContext->GetName(kind).IsEmpty()) << kind;
+}
+
+// Each creation path: the answer, whether an object came back, and what lives afterwards.
+TEST(KvTypObjManager, CreatePaths) {
+  struct Case {
+    const char* name;
+    CLSID classId;
+    bool entityFactory;         // the entity factory {00000003-0001-...} is registered
+    fakes::KvSinkFactory sink;  // the shape class is a platform entity with this sink factory (null: plain)
+    bool fault;                 // kvtyp.create armed
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"plain class", kPlainClass, true, nullptr, false, S_OK},
+      {"entity class", kShapeClass, true, MakeSink, false, S_OK},
+      {"unknown class", kShapeClass, true, nullptr, false, E_FAIL},
+      {"entity without entity factory", kShapeClass, false, MakeSink, false, E_FAIL},
+      {"sink factory fails", kShapeClass, true, FailSink, false, E_FAIL},
+      {"fault", kPlainClass, true, nullptr, true, E_FAIL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fakes::objManager().reset();
+    kvs::testing::faults().clear();
+    gpKvObjManager->RegisterFactory(kPlainClass, MakeProbe, u"Probe", -1, 0, 0);
+    if (c.entityFactory)
+      gpKvObjManager->RegisterFactory(CLSID_CKvDbEntityFactory, MakeDbEntity, nullptr, -1, 0, 0);
+    if (c.sink) fakes::objManager().registerEntityClass(kShapeClass, c.sink);
+    if (c.fault) kvs::testing::faults().failAlways("kvtyp.create");
+
+    IKvObject* object = reinterpret_cast<IKvObject*>(1);
+    EXPECT_EQ(gpKvObjManager->CreateObject(c.classId, &object, 1), c.expected);
+    EXPECT_EQ(object != nullptr, SUCCEEDED(c.expected));
+    EXPECT_EQ(g_live, SUCCEEDED(c.expected) ? (c.sink ? 2 : 1) : 0) << "a failed creation leaves nothing";
+    if (!object) continue;
+    EXPECT_EQ(object->GetKtRefCount(), 1) << "one reference for the caller";
+    if (c.sink) {
+      void* part = nullptr;
+      ASSERT_EQ(object->QueryInterface(IID_IKvDbObject, &part), S_OK);
+      auto* owner = static_cast<IKvDbObject*>(part);
+      auto* sink = dynamic_cast<Sink*>(owner->m_pSink.p);
+      ASSERT_NE(sink, nullptr) << "the entity's m_pSink is the sink";
+      EXPECT_EQ(sink->m_owner, owner) << "the sink's owner is the entity";
+      owner->Release();
+    }
+    object->Release();
+    EXPECT_EQ(g_live, 0);
+  }
+  const Lines lines = kvs::testing::journal("kvtyp.objmgr").lines();
+  EXPECT_EQ(lines.back(), "CreateObject {00000002-7E57-AAAA-AAAA-050B00000000} 1 0x80004005");
+}
+
+TEST(KvTypObjManager, FactoriesAndLoadedObjects) {
+  auto& manager = fakes::objManager();
+  EXPECT_EQ(gpKvObjManager->RegisterFactory(kPlainClass, MakeProbe, u"Probe", -1, 0, 0), S_OK);
+  EXPECT_EQ(manager.factoryName(kPlainClass), u"Probe");
+  EXPECT_EQ(gpKvObjManager->UnregisterFactory(kPlainClass), S_OK);
+  EXPECT_EQ(gpKvObjManager->UnregisterFactory(kPlainClass), S_FALSE);
+  EXPECT_FALSE(manager.hasFactory(kPlainClass));
+
+  auto* first = new Probe;
+  auto* second = new Probe;
+  first->m_id = kvsWorkID(kIdA);
+  second->m_id = kvsWorkID(kIdA);
+  first->AddRef();
+  second->AddRef();
+  EXPECT_EQ(gpKvObjManager->RegisterObject(first), S_OK);
+  EXPECT_EQ(first->GetKtRefCount(), 2) << "the manager holds a reference";
+  EXPECT_EQ(gpKvObjManager->RegisterObject(second), S_OK);
+  EXPECT_EQ(first->GetKtRefCount(), 1) << "registering the id again replaces the object";
+  EXPECT_EQ(manager.objectCount(), 1u);
+
+  IKvObject* found = nullptr;
+  EXPECT_EQ(gpKvObjManager->GetObjectByID(kvsWorkID(kIdA), &found), S_OK);
+  EXPECT_EQ(found, static_cast<IKvObject*>(second));
+  found->Release();
+  EXPECT_EQ(gpKvObjManager->GetObjectByID(kvsWorkID(), &found), S_FALSE);
+  EXPECT_EQ(found, nullptr);
+  first->Release();
+  auto* unnamed = new Probe;
+  unnamed->AddRef();
+  EXPECT_EQ(gpKvObjManager->RegisterObject(unnamed), E_INVALIDARG) << "a null work id";
+  EXPECT_EQ(unnamed->GetKtRefCount(), 1) << "a refused object is not held";
+  unnamed->Release();
+  EXPECT_EQ(g_live, 1);
+
+  EXPECT_EQ(gpKvObjManager->UnregisterObject(kvsWorkID(kIdA)), S_OK);
+  EXPECT_EQ(gpKvObjManager->UnregisterObject(kvsWorkID(kIdA)), S_FALSE);
+  EXPECT_EQ(second->GetKtRefCount(), 1);
+  second->Release();
+  EXPECT_EQ(g_live, 0);
+
+  gpKvObjManager->OnIdChanged(kvsWorkID(kIdA));
+  gpKvObjManager->OnObjectChanged(kvsWorkID(kIdA), 0x10);
+  gpKvObjManager->OnDependency(kvsWorkID(kIdA), kvsWorkID(), 1);
+  gpKvObjManager->Flush();
+  gpKvObjManager->OnGripTrigger();
+  const std::string a = "{7E570000-0000-4000-8000-00000000000A}";
+  const std::string null = "{00000000-0000-0000-0000-000000000000}";
+  EXPECT_EQ(kvs::testing::journal("kvtyp.objmgr").lines(),
+            (Lines{"RegisterFactory {00000002-7E57-AAAA-AAAA-050B00000000} Probe",
+                   "UnregisterFactory {00000002-7E57-AAAA-AAAA-050B00000000}",
+                   "UnregisterFactory {00000002-7E57-AAAA-AAAA-050B00000000}", "RegisterObject " + a,
+                   "RegisterObject " + a, "GetObjectByID " + a, "GetObjectByID " + null,
+                   "RegisterObject " + null, "UnregisterObject " + a, "UnregisterObject " + a,
+                   "OnIdChanged " + a, "OnObjectChanged " + a + " 16",
+                   "OnDependency " + a + " " + null + " 1", "Flush", "OnGripTrigger"}));
+}
+
+TEST(KvTypObjManager, WordsAndBalanceCheck) {
+  auto& manager = fakes::objManager();
+  EXPECT_EQ(gpKvObjManager->GetRefreshStamp(), 0);
+  manager.bumpStamp();
+  EXPECT_EQ(gpKvObjManager->GetRefreshStamp(), 1);
+  EXPECT_FALSE(gpKvObjManager->_slot43());
+  manager.setSlot43(true);
+  EXPECT_TRUE(gpKvObjManager->_slot43());
+  EXPECT_FALSE(gpKvObjManager->IsRefreshSuspended());
+  manager.setRefreshSuspended(true);
+  EXPECT_TRUE(gpKvObjManager->IsRefreshSuspended());
+
+  gpKvObjManager->BeginBatch();
+  gpKvObjManager->BeginLoad();
+  gpKvObjManager->EndLoad();
+  EXPECT_EQ(manager.checkBalanced(), (Lines{"batches unbalanced: depth 1"}));
+  gpKvObjManager->BeginLoad();
+  const Lines failures = kvs::testing::runEndChecks();
+  EXPECT_NE(std::find(failures.begin(), failures.end(), "kvtyp.objmgr: loads unbalanced: depth 1"),
+            failures.end());
+  gpKvObjManager->EndLoad();
+  gpKvObjManager->EndBatch();
+  EXPECT_TRUE(manager.checkBalanced().empty());
 }
 
 TEST(KvTypManagers, ResetRestoresDefaultsAndReinstalls) {
   fakes::objManager().setModeWord(7);
+  fakes::objManager().bumpStamp();
+  fakes::objManager().BeginLoad();
   fakes::context().setName(55, KvsStringW(u"other"));
+  fakes::context().setProductCode(32);
   fakes::defParams().setParam(5, 3);
+  gpKvObjManager->RegisterFactory(kPlainClass, MakeProbe, nullptr, -1, 0, 0);
+  auto* held = new Probe;
+  held->m_id = kvsWorkID(kIdA);
+  gpKvObjManager->RegisterObject(held);
   gpKvObjManager = nullptr;
   gpKvContext = nullptr;
   gpKvDefParamManager = nullptr;
@@ -54,7 +292,12 @@ TEST(KvTypManagers, ResetRestoresDefaultsAndReinstalls) {
   ASSERT_EQ(gpKvContext, &fakes::context());
   ASSERT_EQ(gpKvDefParamManager, &fakes::defParams());
   EXPECT_EQ(fakes::objManager().mode(), 0u);
+  EXPECT_EQ(gpKvObjManager->GetRefreshStamp(), 0);
+  EXPECT_EQ(fakes::objManager().loadDepth(), 0);
+  EXPECT_FALSE(fakes::objManager().hasFactory(kPlainClass));
+  EXPECT_EQ(g_live, 0) << "the reset releases the loaded objects";
   EXPECT_TRUE(gpKvContext->GetName(55) == u"KV");
+  EXPECT_EQ(gpKvContext->GetProductCode(), 1);
   EXPECT_EQ(gpKvDefParamManager->getDefParam(5, 0x8000, nullptr), 0);
 }
 

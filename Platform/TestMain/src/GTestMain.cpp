@@ -1,5 +1,7 @@
 // The shared test main: test mode on, layer resets and a fresh scratch folder before each test, the
 // layers' end-of-test checks after it. Every layer reaches it through the hooks of Testing.h only.
+#include <Windows/Kernel.h>
+#include <Windows/Strings.h>
 #include <Windows/Testing/Testing.h>
 
 #include <gtest/gtest.h>
@@ -62,11 +64,25 @@ class LayerHooks : public testing::EmptyTestEventListener {
   }
 };
 
+// Maps every loadable module of the build's module folder under its base name ("zr.so" -> "zr"), so
+// LoadLibraryW finds it by its Windows name; the maps stay for the whole run.
+void mapModuleFiles() {
+#ifdef KVS_MODULES_DIR
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(KVS_MODULES_DIR, error)) {
+    const fs::path& file = entry.path();
+    if (file.extension() != ".so" || !entry.is_regular_file(error)) continue;
+    kvs::standin::MapModuleFile(kvs::standin::FromUtf8(file.stem().string()), file);
+  }
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   kvs::testing::setActive(true);
   testing::InitGoogleTest(&argc, argv);
   testing::UnitTest::GetInstance()->listeners().Append(new LayerHooks);
+  mapModuleFiles();
   return RUN_ALL_TESTS();
 }

@@ -44,6 +44,20 @@ TEST(KvsContext, DefParamAccessorsForwardUnchanged) {
                    "getDefParam 5 32768 null", "getDefParam 5 12 ptr"}));
 }
 
+TEST(KvsContext, DefParamRealAndValueForms) {
+  fakes::defParams().setRealParam(2009, 0.75);
+  fakes::defParams().setValueParam(1078, KVSVariant(u"1:50"));
+
+  EXPECT_EQ(GetDefParam(2009, 0x8000, 1.0), 0.75);
+  EXPECT_EQ(GetDefParam(2010, 0x8000, 1.5), 1.5) << "the manager's answer for an unknown id";
+  const KVSVariant text = getDefParamValue(1078, 0x8000);
+  EXPECT_EQ(text.GetType(), KVSVariant::kKvsString);
+  EXPECT_TRUE(KvsStringW(static_cast<const WCHAR*>(text)) == u"1:50");
+  EXPECT_EQ(getDefParamValue(3038, 12).GetType(), KVSVariant::kKvsEmpty);
+  EXPECT_EQ(Take("kvtyp.context"), (Lines{"GetDefParamReal 2009 32768 1", "GetDefParamReal 2010 32768 1.5",
+                                          "GetDefParamValue 1078 32768 0", "GetDefParamValue 3038 12 0"}));
+}
+
 TEST(KvsContext, ModeGuardRestoresTheEarlierModeOnEveryExit) {
   fakes::objManager().setModeWord(4);
   {

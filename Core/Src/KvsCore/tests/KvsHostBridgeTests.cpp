@@ -101,4 +101,32 @@ TEST(KvsHostBridge, ToleranceTakesBothValues) {
   EXPECT_EQ(back.equalVector(), 1e-5);
 }
 
+// Both forms of the polar point, with the host form the same numbers as the platform one.
+TEST(KvsHostBridge, PolarPointBothForms) {
+  const double pi = 3.141592653589793;
+  struct Case {
+    double cx, cy, angle, distance;
+    double x, y;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 5, 5, 0},
+      {1, 2, pi / 2, 3, 1, 5},
+      {1, 2, pi, 3, -2, 2},
+      {-4, 1, -pi / 2, 2, -4, -1},
+      {3, 3, pi / 4, 0, 3, 3},
+      {0, 0, pi / 3, -2, -1, -1.7320508075688772},  // a negative distance points back
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.cx << " " << c.cy << " " << c.angle << " " << c.distance);
+    KvGePoint2d kv(9, 9);
+    PolarPoint(kv, c.cx, c.cy, c.angle, c.distance);
+    EXPECT_NEAR(kv.x, c.x, 1e-12);
+    EXPECT_NEAR(kv.y, c.y, 1e-12);
+    AcGePoint2d ac(9, 9);
+    PolarPoint(ac, c.cx, c.cy, c.angle, c.distance);
+    EXPECT_EQ(ac.x, kv.x);
+    EXPECT_EQ(ac.y, kv.y);
+  }
+}
+
 }  // namespace

@@ -36,4 +36,23 @@ TEST(KvsStrings, FindNoCaseFromStart) {
   EXPECT_FALSE(ContainsNoCase(KvsArray<KvsStringW>(), u"a"));
 }
 
+// The unit at an index: 0 <= index <= length, the index of the length giving the terminator.
+TEST(KvsStrings, CharacterAtIndex) {
+  const KvsStringW text(u"ab\u0439");
+  const KvsStringW empty;
+  struct Case {
+    const KvsStringW* string;
+    int index;
+    char16_t unit;
+  };
+  const Case cases[] = {
+      {&text, 0, u'a'}, {&text, 2, u'\u0439'}, {&text, 3, 0},  {&text, 4, 0},
+      {&text, -1, 0},   {&empty, 0, 0},        {&empty, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    EXPECT_EQ(c.string->GetAt(c.index), c.unit);
+  }
+}
+
 }  // namespace

@@ -192,3 +192,5 @@ KT_API BOOL KtWriteProfileString(const WCHAR* section, const WCHAR* key, const W
 #include <KT/KtNodes.h>
 #include <KT/KtElements.h>
 #include <KT/KtObject.h>
+#include <KT/KtWatcher.h>
+#include <KT/KtServices.h>

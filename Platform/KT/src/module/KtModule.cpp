@@ -21,6 +21,12 @@ struct KtModuleRegistration {
                                      {nullptr, KT_ORDINAL_ALLOCATOR, &kvs::standin::kt::g_pKtAllocator},
                                      {"g_KtErrorCount", 0, &g_KtErrorCount},
                                      {"g_KtWarningCount", 0, &g_KtWarningCount},
+                                     {"KtMustCopyCommandRecord", KT_ORDINAL_COPY_COMMAND_RECORD,
+                                      reinterpret_cast<void*>(&KtMustCopyCommandRecord)},
+                                     {"KtGetModuleService", KT_ORDINAL_MODULE_SERVICE,
+                                      reinterpret_cast<void*>(&KtGetModuleService)},
+                                     {"KtRegisterResourceModule", KT_ORDINAL_RESOURCE_MODULE,
+                                      reinterpret_cast<void*>(&KtRegisterResourceModule)},
                                  });
   }
   ~KtModuleRegistration() { kvs::standin::UnregisterModule(u"KT"); }

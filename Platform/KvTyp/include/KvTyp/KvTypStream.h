@@ -13,7 +13,20 @@
 class KvsParam;
 class KvsParamList;
 
+// What a read answers when the item at the read position is not what it asks for: another tag, a
+// count or length that is negative or larger than what the stream still holds, or damaged data.
+inline constexpr HRESULT KVS_E_STREAM_FORMAT = static_cast<HRESULT>(0x8004BA10);
+
 // The tag that precedes each item of a stream.
+//
+// Implementation notes: every item is one tag byte and its value, little-endian: Int32/Int64/Double
+// 4/8/8 bytes, Bool and Byte one byte; Version the three 32-bit parts; StringA/StringW a 32-bit length
+// in code units, then the units (narrow text in the ANSI code page, wide text UTF-16); WorkID the GUID
+// (16 bytes), the 32-bit index and the 32-bit reference flags; Guid 16 bytes; Point and Vector three
+// doubles; Matrix 16 doubles row by row; BoundBlock the valid and orthogonal flags (a byte each), the
+// base point and the three edges. Array: the element tag (a byte), a 32-bit count, then each element
+// as a tagged item. Geometry, Variant, Param and ParamList: a 32-bit byte length, then their fields as
+// tagged items.
 enum KvsStreamTagType : std::uint8_t {
   kMST_None = 0,  // at the end of the data
   kMST_Version,
@@ -46,7 +59,16 @@ inline constexpr DWORD KVS_STREAM_COPY_1 = 0x10001;
 
 // The platform stream. Writes append a tagged item at the end of the data; reads take the item at the
 // read position and advance it. A read whose item has another tag answers 0x8004BA10 and leaves the
-// position and the target unchanged. Work ids are reported to the current stream-ids watcher.
+// position and the target unchanged; so does a read that meets a negative count or length, or one
+// larger than what the stream still holds (nothing is allocated for it), or any other damage inside
+// the item: a read either takes a whole item or changes nothing. A write that fails leaves the data as
+// it was. Running out of memory answers E_OUTOFMEMORY.
+//
+// Work ids are reported to the current stream-ids watcher (KtStreamIdsWatcher::Current): each id
+// written (OnId, before the write; the id as the watcher leaves it is written) and each id read
+// (OnIdRead; the id as the watcher leaves it is handed out), with its reference flags. A failing
+// answer fails the write or read with that code. The watcher also hears OnReadBegin when a read starts
+// at position 0 and OnReadEnd when a read leaves the position at the end of the data.
 class KVS_KVTYP_API IKvsStream : public virtual IKvObject {
  public:
   // ---- Version blocks ----
@@ -54,6 +76,7 @@ class KVS_KVTYP_API IKvsStream : public virtual IKvObject {
   virtual HRESULT writeVersionBlockEnd() = 0;
   // Null out pointers are skipped.
   virtual HRESULT getVersion(std::int32_t* major, std::int32_t* minor = nullptr, std::int32_t* third = nullptr) = 0;
+  // Skips the items of the block not yet read (nested blocks whole) and takes its end.
   virtual HRESULT readVersionBlockEnd() = 0;
   // The tag of the item at the read position (kMST_None at the end).
   virtual KvsStreamTagType getCurrentTagType() = 0;
@@ -71,13 +94,16 @@ class KVS_KVTYP_API IKvsStream : public virtual IKvObject {
   virtual HRESULT readDouble(double& value) = 0;
 
   // ---- Text ----
-  // length -1: up to the terminator. Narrow text is in the ANSI code page.
+  // length -1: up to the terminator; a null text is the empty text. Narrow text is in the ANSI code
+  // page. A wide text written with wide false is stored narrow (converted to the ANSI code page).
+  // flags are not used by this stream.
   virtual HRESULT writeString(const char* text, std::int32_t length = -1, DWORD flags = 0) = 0;
   virtual HRESULT writeString(const WCHAR* text, std::int32_t length = -1, DWORD flags = 0, bool wide = true) = 0;
-  // A string item of either width, converted to the target's width.
+  // A string item of either width, converted to the target's width through the ANSI code page.
   virtual HRESULT readString(KvsStringA& text) = 0;
   virtual HRESULT readString(KvsStringW& text) = 0;
-  // Into a buffer of size characters, cut to fit and terminated.
+  // Into a buffer of size characters, cut to fit and terminated (E_INVALIDARG for a null buffer or a
+  // size below 1).
   virtual HRESULT readString(char* buffer, std::int32_t size) = 0;
   virtual HRESULT readString(WCHAR* buffer, std::int32_t size) = 0;
   virtual HRESULT writeStringArray(const KvsArray<KvsStringA>& texts, DWORD flags = 0) = 0;
@@ -86,7 +112,8 @@ class KVS_KVTYP_API IKvsStream : public virtual IKvObject {
   virtual HRESULT readStringArray(KvsArray<KvsStringW>& texts) = 0;
 
   // ---- Ids ----
-  // flags: the id's reference flags (0xFFFFFFFF / -1 none).
+  // flags: the id's reference flags (0xFFFFFFFF / -1 none), stored with the id. The read's flags are
+  // not used by this stream.
   virtual HRESULT writeWorkID(const kvsWorkID& id, DWORD flags = 0xFFFFFFFF) = 0;
   virtual HRESULT readWorkID(kvsWorkID& id, DWORD flags = 0) = 0;
   virtual HRESULT writeGuid(const GUID& id) = 0;
@@ -103,6 +130,8 @@ class KVS_KVTYP_API IKvsStream : public virtual IKvObject {
   virtual HRESULT readBoundBlock(kvsBoundBlock& block) = 0;
   virtual HRESULT writeGeometry(const KvsEntityGeometry& item) = 0;
   virtual HRESULT readGeometry(KvsEntityGeometry& item) = 0;
+  // withProperties false leaves out the items' style words and extended properties (read back as a new
+  // item's).
   virtual HRESULT writeGeometryList(const KvsArray<KvsEntityGeometry>& items, bool withProperties = true) = 0;
   virtual HRESULT readGeometryList(KvsArray<KvsEntityGeometry>& items) = 0;
 
@@ -115,6 +144,7 @@ class KVS_KVTYP_API IKvsStream : public virtual IKvObject {
   virtual HRESULT readParamList(KvsParamList& list) = 0;
 
   // ---- Arrays (count, then the items) ----
+  // Work ids in arrays carry no reference flags (0xFFFFFFFF).
   virtual HRESULT writeIntArray(const KvsArray<std::int32_t>& values) = 0;
   virtual HRESULT readIntArray(KvsArray<std::int32_t>& values) = 0;
   virtual HRESULT writeDoubleArray(const KvsArray<double>& values) = 0;
@@ -134,21 +164,31 @@ class KVS_KVTYP_API IKvsStream : public virtual IKvObject {
   // Moves the read position to the start of the data.
   virtual HRESULT resetRead() = 0;
   virtual DWORD getPosition() = 0;
-  // whence -1: from the start of the data.
+  // whence -1: position from the start of the data; 0: a signed offset from the read position; 1: a
+  // signed offset from the end. A place outside the data (0 to size) answers E_INVALIDARG and leaves the
+  // position.
   virtual HRESULT setPosition(DWORD position, std::int32_t whence = -1) = 0;
-  // The size of the written data in bytes (flags 0: all of it).
+  // The size of the data in bytes: flags 0 all of it, flags 1 what remains from the read position.
   virtual DWORD getStreamDataSize(DWORD flags = 0) = 0;
-  // The written data, owned by the stream (flags 0: from the start).
+  // The data, owned by the stream and valid until the next write or setStreamRawData: flags 0 from the
+  // start, flags 1 from the read position. Null while the stream is empty.
   virtual const BYTE* getStreamData(DWORD flags = 0) = 0;
-  // Replaces the data with a copy of size bytes and moves the read position to the start.
+  // Replaces the data with a copy of size bytes (which may be the stream's own data) and moves the read
+  // position to the start; E_POINTER for a null data with a size.
   virtual HRESULT setStreamRawData(const void* data, DWORD size) = 0;
-  // The mode word: the kind in the high half, option flags in the low half.
+  // The mode word: the kind in the high half, option flags in the low half. setMode replaces the whole
+  // word and answers the previous one.
   virtual DWORD getMode() = 0;
   virtual DWORD setMode(DWORD mode) = 0;
+  // What the stream still holds: the bytes from the read position to the end of the data.
+  virtual DWORD getRemainingSize() { return getStreamDataSize(1); }
 };
 
 // A new stream of a kind (KVS_STREAM_MEMORY, KVS_STREAM_COPY or KVS_STREAM_COPY_1) into holder, which
-// receives one reference; E_INVALIDARG for another kind, E_POINTER for a null holder.
+// receives one reference; E_INVALIDARG for another kind, E_POINTER for a null holder. The kinds behave
+// alike (every stream holds its own copy of its data); the kind is the stream's first mode word. When
+// the stream cannot be made (fault point "kvtyp.stream", or KT's allocator fails) the holder gets null
+// and the answer is E_OUTOFMEMORY.
 KVS_KVTYP_API HRESULT kvsCreateStream(IKvsStream** holder, DWORD kind = KVS_STREAM_MEMORY);
 
 // The holder the system keeps a stream in.

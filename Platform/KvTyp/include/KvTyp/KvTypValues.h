@@ -1,11 +1,12 @@
-// The platform's value types: the property value KVSVariant, the geometry item KvsEntityGeometry with
-// its list kvsGeomEntArray, and the composite id kvsComplexWorkID.
+// The platform's value types: the property value KVSVariant; the geometry values (KvsEntityGeometry,
+// kvsGeomEntArray, the records, kvsComplexWorkID) come with KvTyp/KvTypGeometry.h.
 #pragma once
 
 #include <KT/KT.h>
 #include <KVSTypes.h>
 #include <KvGe/kvsBoundBlock.h>
 #include <KvGeL/KvGe.h>
+#include <KvTyp/KvTypGeometry.h>
 #include <KvsArray.h>
 #include <Windows/Types.h>
 
@@ -16,9 +17,6 @@
 
 namespace kvs::standin {
 struct KvVariantArrays;      // the array a variant of code 5, 6, 7 or 11 holds
-struct KvGeomPayload;        // the typed payload of a geometry item
-struct KvGeomPropertySet;    // the extended properties of a geometry item
-struct KvComplexIdData;      // the chain and sub-entity data of a complex id
 }  // namespace kvs::standin
 
 // ---- KVSVariant ----------------------------------------------------------------------------------
@@ -48,6 +46,7 @@ class KVS_KVTYP_API KVSVariant {
   KVSVariant(double value);
   KVSVariant(bool value);
   KVSVariant(std::int32_t value);
+  KVSVariant(DWORD value);  // code 1, as the assignment
   KVSVariant(const WCHAR* value);
   KVSVariant(const KvsStringW& value);
   KVSVariant(const KVSVariant& other);
@@ -65,16 +64,23 @@ class KVS_KVTYP_API KVSVariant {
   KVSVariant& operator=(const kvsWorkID& value);     // code 20
   KVSVariant& operator=(const KvsArray<KvsStringW>& value);  // code 7
 
+  // True for the codes above.
+  static bool IsKnownType(std::int32_t type);
+
   std::int32_t GetType() const { return m_type; }
-  // Makes the value empty of that kind (an empty array for the array codes).
+  // Makes the value empty of that kind (an empty array for the array codes, the null id for code 20).
+  // An unknown code is misuse in tests and empties the value in programs.
   void SetType(std::int32_t type);
   // Empties the value (code 0).
   void Clear();
 
   // Conversions. A value of another kind converts where a reading makes sense (between numbers and
-  // booleans, the leading number of a text, a point as a vector and back); otherwise the kind's zero
-  // value. As text, integers read in decimal, reals as %g and booleans as "1"/"0" (the pointer lives
-  // until the variant next changes or converts); other non-text kinds read as the empty text.
+  // booleans, the leading decimal number of a text, a point as a vector and back); otherwise the
+  // kind's zero value (0, false, the origin, the zero vector, the null id). A real reads as an integer
+  // truncated toward zero and saturated at the 32-bit range (NaN reads as 0, and as false). A text's
+  // number may use '.' or the layer's decimal point. As text, integers read in decimal, reals as %g
+  // (with the layer's decimal point) and booleans as "1"/"0" (the pointer lives until the variant next
+  // changes or converts); the other non-text kinds read as the empty text.
   operator double() const;
   operator const WCHAR*() const;
   operator std::int32_t() const;
@@ -107,137 +113,3 @@ class KVS_KVTYP_API KVSVariant {
 };
 template <>
 struct KvsIsRawMovable<KVSVariant> : std::true_type {};
-
-// ---- Geometry items --------------------------------------------------------------------------------
-// The numbers of a geometry item's extended properties: integers 256-273, reals 514, texts 769-777.
-enum EKvGeomExtendedProperties : std::int32_t {
-  kGEP_PartKey = 256,
-  kGEP_Color = 260,
-  kGEP_LineWeight = 261,
-  kGEP_LinetypeCode = 262,
-  kGEP_KeepOwnProperties = 273,
-  kGEP_LinetypeScale = 514,
-  kGEP_LayerName = 769,
-  kGEP_LinetypeName = 777,
-};
-
-// Colour words and lineweights of a geometry item that carry no colour or weight of their own.
-inline constexpr DWORD KVS_COLOR_UNSET = 0xFC000000;
-inline constexpr DWORD KVS_COLOR_BYLINESTYLE = 0xFF000000;
-inline constexpr std::int32_t KVS_LINEWEIGHT_UNSET = -4;
-inline constexpr std::int32_t KVS_LINEWEIGHT_BYLINESTYLE = -3;
-
-// One item of a platform geometry list: a kind, its typed payload, three style words and the
-// extended properties. A null item has kind 0, no payload, colour unset, line code 0, lineweight
-// unset and no extended properties.
-class KVS_KVTYP_API KvsEntityGeometry {
- public:
-  enum EntityGeometryTypeEnum : std::int32_t {
-    kNull = 0,
-    kPoint = 1,
-    kRptShape = 32,
-    kObjGRef = 64,
-    kMesh = 128,
-    kLine = 256,
-    kCircArc = 512,
-    kEllipArc = 1024,
-    kSpline = 2048,
-    kPolyline = 4096,
-    kXline = 8192,
-    kRay = 16384,
-    kTriangle = 0x200000,
-    kText = 0x2000000,
-    kHatch = 0x4000000,
-    kArrow = 0x8000000,
-  };
-
-  KvsEntityGeometry() = default;
-  // A point item.
-  explicit KvsEntityGeometry(const KvGePoint3d& point);
-  KvsEntityGeometry(const KvsEntityGeometry& other);
-  ~KvsEntityGeometry();
-  KvsEntityGeometry& operator=(const KvsEntityGeometry& other);
-
-  std::int32_t geometryType() const { return m_kind; }
-  bool isNull() const { return m_kind == kNull; }
-  // Frees the payload and the extended properties and makes the item null.
-  void setNull();
-
-  DWORD color() const { return m_color; }
-  void setColor(DWORD color) { m_color = color; }
-  std::int32_t linetypeCode() const { return m_linetype; }
-  void setLinetypeCode(std::int32_t code) { m_linetype = code; }
-  std::int32_t lineWeight() const { return m_lineweight; }
-  void setLineWeight(std::int32_t weight) { m_lineweight = weight; }
-
-  // The point of a point item (the origin for other kinds); setting one makes the item a point item.
-  KvGePoint3d point() const;
-  void setPoint(const KvGePoint3d& point);
-
-  // Extended properties by number; a get of a missing property leaves the out value and answers false.
-  bool hasProperty(std::int32_t id) const;
-  bool getIProperty(std::int32_t id, std::int32_t& value) const;
-  bool getRProperty(std::int32_t id, double& value) const;
-  bool getSProperty(std::int32_t id, KvsStringW& value) const;
-  void setIProperty(std::int32_t id, std::int32_t value);
-  void setRProperty(std::int32_t id, double value);
-  void setSProperty(std::int32_t id, const KvsStringW& value);
-  void removeProperty(std::int32_t id);
-  void removeAllProperties();
-  // Copies the style words and the extended properties of another item, as the mask selects them.
-  void setPropertiesFrom(const KvsEntityGeometry& other, DWORD mask = 0xD001FFFF);
-
- private:
-  std::int32_t m_kind = kNull;
-  DWORD m_color = KVS_COLOR_UNSET;
-  std::int32_t m_linetype = 0;
-  std::int32_t m_lineweight = KVS_LINEWEIGHT_UNSET;
-  kvs::standin::KvGeomPayload* m_pPayload = nullptr;
-  kvs::standin::KvGeomPropertySet* m_pProperties = nullptr;
-};
-template <>
-struct KvsIsRawMovable<KvsEntityGeometry> : std::true_type {};
-
-// A platform geometry list: the items in drawing order.
-class KVS_KVTYP_API kvsGeomEntArray : public KvsArray<KvsEntityGeometry> {
- public:
-  // The bound block of all items; flag 0 gives the orthogonal box.
-  kvsBoundBlock getBoundBlock(std::int32_t flags = 0) const;
-  // Transforms every item.
-  void transformBy(const KvGeMatrix3d& matrix);
-  // The index of the item nearest to the point, -1 for an empty list.
-  int getNearestEnt(const KvGePoint3d& point) const;
-};
-
-// ---- Complex work ids --------------------------------------------------------------------------------
-// A chain of work ids (from a top object down through nested block references to the target entity)
-// with sub-entity data. The null complex id has an empty chain.
-class KVS_KVTYP_API kvsComplexWorkID {
- public:
-  kvsComplexWorkID();
-  explicit kvsComplexWorkID(const kvsWorkID& id);
-  kvsComplexWorkID(const kvsComplexWorkID& other);
-  ~kvsComplexWorkID();
-  kvsComplexWorkID& operator=(const kvsComplexWorkID& other);
-  void swap(kvsComplexWorkID& other);
-
-  bool operator==(const kvsComplexWorkID& other) const;
-  bool operator!=(const kvsComplexWorkID& other) const { return !(*this == other); }
-
-  bool isNull() const;
-  void setNull();
-  // The first id of the chain; the null id for a null complex id.
-  const kvsWorkID& topId() const;
-  // The last id of the chain; the null id for a null complex id.
-  const kvsWorkID& getTargetId() const;
-  // Appends an id to the chain (no duplicates); false when it was already there.
-  bool append(const kvsWorkID& id);
-  int length() const;
-  // The id at a place in the chain; the null id outside it.
-  const kvsWorkID& at(int index) const;
-
- private:
-  kvs::standin::KvComplexIdData* m_pData = nullptr;
-};
-template <>
-struct KvsIsRawMovable<kvsComplexWorkID> : std::true_type {};

@@ -1,27 +1,40 @@
-// The layer's recording managers: context names, default parameters and the object manager's mode.
+// The layer's recording context and default-parameter manager, and the journal text helpers.
 #include <KvTyp/Testing/KvTypTesting.h>
+#include <Windows/Com.h>
 #include <Windows/Testing/Journal.h>
 
-#include <initializer_list>
-#include <string>
+#include <cstdio>
 
+#include "testing/KvTypJournal.h"
 #include "testing/KvTypReset.h"
 
-namespace kvs::testing::kvtyp {
+namespace kvs::standin::kvtyp {
 
-namespace {
-
-constexpr const char* kContextChannel = "kvtyp.context";
-constexpr const char* kObjManagerChannel = "kvtyp.objmgr";
-
-// Integers in decimal, separated by blanks.
 std::string Numbers(std::initializer_list<std::int64_t> values) {
   std::string text;
   for (std::int64_t value : values) text += (text.empty() ? "" : " ") + std::to_string(value);
   return text;
 }
 
-}  // namespace
+std::string GuidText(const GUID& id) {
+  WCHAR buffer[40] = {};
+  StringFromGUID2(id, buffer, 40);
+  return kvs::testing::text(buffer);
+}
+
+std::string HresultText(HRESULT hr) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "0x%08X", static_cast<unsigned>(hr));
+  return buffer;
+}
+
+}  // namespace kvs::standin::kvtyp
+
+namespace kvs::testing::kvtyp {
+
+using kvs::standin::kvtyp::EnsureReset;
+using kvs::standin::kvtyp::kContextChannel;
+using kvs::standin::kvtyp::Numbers;
 
 // ---- Context -----------------------------------------------------------------------------------
 
@@ -30,10 +43,17 @@ RecordingContext::RecordingContext() {
 }
 
 KvsStringW RecordingContext::GetName(std::int32_t kind) {
-  kvs::standin::kvtyp::EnsureReset();
+  EnsureReset();
   record(kContextChannel, "GetName", Numbers({kind}));
   const auto found = m_names.find(kind);
   return found == m_names.end() ? KvsStringW() : found->second;
+}
+
+HRESULT RecordingContext::ReportUnreadableRecord(const WCHAR* className, std::int32_t version) {
+  EnsureReset();
+  record(kContextChannel, "ReportUnreadableRecord",
+         text(className ? className : u"") + " " + Numbers({version}));
+  return S_OK;
 }
 
 void RecordingContext::setName(std::int32_t kind, const KvsStringW& name) {
@@ -42,14 +62,27 @@ void RecordingContext::setName(std::int32_t kind, const KvsStringW& name) {
 
 void RecordingContext::reset() {
   m_names.clear();
+  m_names[0] = KvsStringW(u"KvPlatform");
+  m_names[5] = KvsStringW(u"KvApp");
+  m_names[7] = KvsStringW(u"/opt/kv/");
+  m_names[54] = KvsStringW(u"kv.chm");
   m_names[55] = KvsStringW(u"KV");
   m_names[56] = KvsStringW(u"KVL");
+  m_productCode = 1;
+  m_flags = 0;
 }
 
 // ---- Default parameters ------------------------------------------------------------------------
 
+HRESULT RecordingDefParamManager::SetDocument(IKvDocument* document) {
+  EnsureReset();
+  record(kContextChannel, "SetDocument", document ? "ptr" : "null");
+  m_document = document;
+  return S_OK;
+}
+
 std::int32_t RecordingDefParamManager::getDefParam(std::int32_t id, std::int32_t standard, void* value) {
-  kvs::standin::kvtyp::EnsureReset();
+  EnsureReset();
   record(kContextChannel, "getDefParam", Numbers({id, standard}) + (value ? " ptr" : " null"));
   const auto found = m_values.find(id);
   return found == m_values.end() ? 0 : found->second;
@@ -57,38 +90,49 @@ std::int32_t RecordingDefParamManager::getDefParam(std::int32_t id, std::int32_t
 
 bool RecordingDefParamManager::GetDefParam(std::int32_t id, std::int32_t standard,
                                            std::int32_t defaultValue) {
-  kvs::standin::kvtyp::EnsureReset();
+  EnsureReset();
   record(kContextChannel, "GetDefParam", Numbers({id, standard, defaultValue}));
   const auto found = m_values.find(id);
   return (found == m_values.end() ? defaultValue : found->second) != 0;
+}
+
+double RecordingDefParamManager::GetDefParamReal(std::int32_t id, std::int32_t standard,
+                                                 double defaultValue) {
+  EnsureReset();
+  record(kContextChannel, "GetDefParamReal", Numbers({id, standard}) + " " + num(defaultValue));
+  const auto real = m_reals.find(id);
+  if (real != m_reals.end()) return real->second;
+  const auto integer = m_values.find(id);
+  return integer == m_values.end() ? defaultValue : integer->second;
+}
+
+KVSVariant RecordingDefParamManager::GetDefParamValue(std::int32_t id, std::int32_t standard,
+                                                      std::int32_t reserved) {
+  EnsureReset();
+  record(kContextChannel, "GetDefParamValue", Numbers({id, standard, reserved}));
+  const auto value = m_variants.find(id);
+  if (value != m_variants.end()) return value->second;
+  const auto integer = m_values.find(id);
+  return integer == m_values.end() ? KVSVariant() : KVSVariant(integer->second);
 }
 
 void RecordingDefParamManager::setParam(std::int32_t id, std::int32_t value) {
   m_values[id] = value;
 }
 
+void RecordingDefParamManager::setRealParam(std::int32_t id, double value) {
+  m_reals[id] = value;
+}
+
+void RecordingDefParamManager::setValueParam(std::int32_t id, const KVSVariant& value) {
+  m_variants[id] = value;
+}
+
 void RecordingDefParamManager::reset() {
   m_values.clear();
-}
-
-// ---- Object manager ----------------------------------------------------------------------------
-
-DWORD RecordingObjManager::GetMode() {
-  kvs::standin::kvtyp::EnsureReset();
-  record(kObjManagerChannel, "GetMode", "");
-  return m_mode;
-}
-
-DWORD RecordingObjManager::SetMode(DWORD mode) {
-  kvs::standin::kvtyp::EnsureReset();
-  record(kObjManagerChannel, "SetMode", Numbers({mode}));
-  const DWORD previous = m_mode;
-  m_mode = mode;
-  return previous;
-}
-
-void RecordingObjManager::reset() {
-  m_mode = 0;
+  m_reals.clear();
+  m_variants.clear();
+  m_document = nullptr;
 }
 
 }  // namespace kvs::testing::kvtyp

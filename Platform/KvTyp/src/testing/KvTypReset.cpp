@@ -1,4 +1,4 @@
-// The KvTyp layer's per-test reset hook, registered on first use.
+// The KvTyp layer's per-test reset hook and end check, registered on first use.
 #include "testing/KvTypReset.h"
 
 #include <KvTyp/KvTyp.h>
@@ -20,6 +20,8 @@ void EnsureReset() {
     gpKvContext = &fakes::context();
     gpKvDefParamManager = &fakes::defParams();
   });
+  kvs::testing::registerEndCheck("kvtyp.objmgr",
+                                 [] { return kvs::testing::kvtyp::objManager().checkBalanced(); });
 }
 
 }  // namespace kvs::standin::kvtyp

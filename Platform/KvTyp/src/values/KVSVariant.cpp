@@ -1,11 +1,15 @@
 // The property value: assignment by kind, the type code, conversions and the held arrays.
 #include <KvTyp/KvTypValues.h>
 
+#include <Windows/Strings.h>
+#include <Windows/Testing/Testing.h>
+
 #include "values/KvTypValuesData.h"
 
+#include <charconv>
 #include <climits>
 #include <cmath>
-#include <cwchar>
+#include <string>
 
 using kvs::standin::KvVariantArrays;
 
@@ -16,16 +20,53 @@ bool IsArrayType(std::int32_t type) {
          type == KVSVariant::kKvsStringArray || type == KVSVariant::kKvsBytes;
 }
 
-// The leading real of a text (0 when there is none).
-double ParseReal(const KvsStringW& text) {
-  KvsStringA narrow;
-  char* buffer = narrow.GetBuffer(text.GetLength());
-  int n = 0;
-  for (const WCHAR* p = text.GetString(); *p; ++p) buffer[n++] = *p < 128 ? static_cast<char>(*p) : ' ';
-  narrow.ReleaseBuffer(n);
-  return std::strtod(narrow.GetString(), nullptr);
+bool IsSpace(WCHAR c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+bool IsDigit(WCHAR c) { return c >= u'0' && c <= u'9'; }
+
+// Copies a run of decimal digits; answers how many.
+int TakeDigits(const WCHAR*& p, std::string& out) {
+  int count = 0;
+  for (; IsDigit(*p); ++p, ++count) out += static_cast<char>(*p);
+  return count;
 }
 
+// The leading decimal real of a text after white space: [sign] digits [point digits] [e [sign] digits],
+// where the point is '.' or the layer's decimal point. No number gives 0; a number beyond the range
+// of a double gives an infinity of its sign, one below it 0.
+double ParseReal(const KvsStringW& text) {
+  const WCHAR* p = text.GetString();
+  while (IsSpace(*p)) ++p;
+  std::string number;
+  if (*p == u'+' || *p == u'-') number += static_cast<char>(*p++);
+  int digits = TakeDigits(p, number);
+  if (*p == u'.' || *p == kvs::standin::DecimalPoint()) {
+    ++p;
+    number += '.';
+    digits += TakeDigits(p, number);
+  }
+  if (digits == 0) return 0.0;
+  bool bigExponent = false;
+  if (*p == u'e' || *p == u'E') {
+    const WCHAR* q = p + 1;
+    std::string exponent = "e";
+    if (*q == u'+' || *q == u'-') exponent += static_cast<char>(*q++);
+    if (TakeDigits(q, exponent) > 0) {
+      number += exponent;
+      bigExponent = exponent[1] != '-';
+    }
+  }
+  const char* first = number.c_str();
+  if (*first == '+') ++first;
+  double value = 0.0;
+  const std::from_chars_result r = std::from_chars(first, number.c_str() + number.size(), value);
+  if (r.ec == std::errc::result_out_of_range) {
+    value = bigExponent ? HUGE_VAL : 0.0;
+    if (number[0] == '-') value = -value;
+  }
+  return value;
+}
+
+// A real as a 32-bit integer: truncated toward zero, saturated at the range, NaN as 0.
 std::int32_t RealToInt(double value) {
   if (std::isnan(value)) return 0;
   if (value >= double(INT_MAX)) return INT_MAX;
@@ -35,10 +76,22 @@ std::int32_t RealToInt(double value) {
 
 }  // namespace
 
+bool KVSVariant::IsKnownType(std::int32_t type) {
+  switch (type) {
+    case kKvsEmpty: case kKvsInt: case kKvsReal: case kKvsIntArray: case kKvsRealArray:
+    case kKvsStringArray: case kKvsBool: case kKvsString: case kKvsBytes: case kKvsWorkID:
+    case kKvsPoint: case kKvsVector:
+      return true;
+    default:
+      return false;
+  }
+}
+
 KVSVariant::KVSVariant() = default;
 KVSVariant::KVSVariant(double value) { *this = value; }
 KVSVariant::KVSVariant(bool value) { *this = value; }
 KVSVariant::KVSVariant(std::int32_t value) { *this = value; }
+KVSVariant::KVSVariant(DWORD value) { *this = value; }
 KVSVariant::KVSVariant(const WCHAR* value) { *this = value; }
 KVSVariant::KVSVariant(const KvsStringW& value) { *this = value; }
 KVSVariant::KVSVariant(const KVSVariant& other) { *this = other; }
@@ -54,8 +107,10 @@ void KVSVariant::Release() {
 
 KVSVariant& KVSVariant::operator=(const KVSVariant& other) {
   if (&other == this) return *this;
+  // Copy first: a failed allocation leaves this value as it was.
+  KvVariantArrays* arrays = other.m_pArrays ? new KvVariantArrays(*other.m_pArrays) : nullptr;
   Release();
-  if (other.m_pArrays) m_pArrays = new KvVariantArrays(*other.m_pArrays);
+  m_pArrays = arrays;
   m_value = other.m_value;
   m_string = other.m_string;
   m_type = other.m_type;
@@ -111,8 +166,9 @@ KVSVariant& KVSVariant::operator=(const KvGeVector3d& value) {
 }
 
 KVSVariant& KVSVariant::operator=(const kvsWorkID& value) {
+  const kvsWorkID copy(value);
   Release();
-  m_value.id = value;
+  m_value.id = copy;
   m_type = kKvsWorkID;
   return *this;
 }
@@ -125,6 +181,10 @@ KVSVariant& KVSVariant::operator=(const KvsArray<KvsStringW>& value) {
 }
 
 void KVSVariant::SetType(std::int32_t type) {
+  if (!IsKnownType(type)) {
+    if (kvs::testing::active()) kvs::testing::misuse("KVSVariant::SetType: unknown type code " + std::to_string(type));
+    type = kKvsEmpty;
+  }
   Release();
   if (IsArrayType(type)) m_pArrays = new KvVariantArrays;
   if (type == kKvsWorkID) m_value.id = kvsWorkID();
@@ -148,7 +208,7 @@ KVSVariant::operator std::int32_t() const {
     case kKvsInt: return m_value.i;
     case kKvsReal: return RealToInt(m_value.d);
     case kKvsBool: return m_value.b ? 1 : 0;
-    case kKvsString: return m_string.ToInt();
+    case kKvsString: return RealToInt(ParseReal(m_string));
     default: return 0;
   }
 }
@@ -157,8 +217,11 @@ KVSVariant::operator bool() const {
   switch (m_type) {
     case kKvsBool: return m_value.b;
     case kKvsInt: return m_value.i != 0;
-    case kKvsReal: return m_value.d != 0.0;
-    case kKvsString: return m_string.ToInt() != 0;
+    case kKvsReal: return !std::isnan(m_value.d) && m_value.d != 0.0;
+    case kKvsString: {
+      const double value = ParseReal(m_string);
+      return !std::isnan(value) && value != 0.0;
+    }
     default: return false;
   }
 }

@@ -1,5 +1,4 @@
-// The storage behind the value types' pointers: variant arrays, geometry payloads and properties, and
-// the complex id's chain.
+// The storage behind the variant's pointer: its arrays.
 #pragma once
 
 #include <KvTyp/KvTypValues.h>
@@ -12,35 +11,6 @@ struct KvVariantArrays {
   KvsArray<double> reals;
   KvsArray<KvsStringW> strings;
   KvsArray<BYTE> bytes;
-};
-
-// The payload of a geometry item. Only point items carry one so far.
-struct KvGeomPayload {
-  KvGePoint3d point;
-};
-
-// One extended property: its number and the value of its kind (integers below 512, reals below 768,
-// texts above).
-struct KvGeomProperty {
-  std::int32_t id = 0;
-  std::int32_t integer = 0;
-  double real = 0.0;
-  KvsStringW text;
-};
-
-}  // namespace kvs::standin
-
-template <>
-struct KvsIsRawMovable<kvs::standin::KvGeomProperty> : std::true_type {};
-
-namespace kvs::standin {
-
-struct KvGeomPropertySet {
-  KvsArray<KvGeomProperty> items;
-};
-
-struct KvComplexIdData {
-  KvsArray<kvsWorkID> chain;
 };
 
 }  // namespace kvs::standin

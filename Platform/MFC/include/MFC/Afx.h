@@ -1,4 +1,5 @@
-// The application framework: CString, the framework's wide string.
+// The application framework: CString, the framework's wide string; CMap (AfxTempl.h) and the
+// application object (AfxWin.h) come with it.
 #pragma once
 
 #include <Windows/Types.h>
@@ -116,3 +117,6 @@ KVS_MFC_API CString operator+(const CString& a, const WCHAR* b);
 KVS_MFC_API CString operator+(const WCHAR* a, const CString& b);
 KVS_MFC_API CString operator+(const CString& a, WCHAR b);
 KVS_MFC_API CString operator+(WCHAR a, const CString& b);
+
+#include <MFC/AfxTempl.h>
+#include <MFC/AfxWin.h>

@@ -1,4 +1,5 @@
-// COM base: IUnknown, the interface-id objects of the Windows layer, GUID generation and GUID text.
+// COM base: initialisation, IUnknown, the interface-id objects of the Windows layer, GUID generation
+// and GUID text.
 #pragma once
 
 #include <Windows/Types.h>
@@ -34,3 +35,11 @@ KVS_WINDOWS_API int StringFromGUID2(REFGUID guid, LPWSTR buffer, int bufferLengt
 // (when there is one).
 KVS_WINDOWS_API HRESULT IIDFromString(LPCWSTR text, IID* iid);
 KVS_WINDOWS_API HRESULT CLSIDFromString(LPCWSTR text, CLSID* clsid);
+
+// ---- Initialisation ------------------------------------------------------------------------------
+// Every CoInitialize (S_OK the first time, S_FALSE while already initialised) must be balanced by one
+// CoUninitialize. Under the test main an end-of-test check ("win.com", registered on first use) fails
+// a test that leaves them unbalanced, and CoUninitialize without a matching CoInitialize is misuse; in
+// programs it is ignored. The reserved argument must be null (else E_INVALIDARG, nothing counted).
+KVS_WINDOWS_API HRESULT CoInitialize(LPVOID reserved);
+KVS_WINDOWS_API void CoUninitialize();

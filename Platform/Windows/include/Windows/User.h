@@ -123,3 +123,14 @@ KVS_WINDOWS_API int DefaultMessageBoxAnswer(UINT type);
 // The class name of a window, empty for no window.
 KVS_WINDOWS_API std::u16string GetWindowClassName(HWND window);
 }  // namespace kvs::standin
+
+// ---- Common controls -------------------------------------------------------------------------
+// The built-in controls need no initialisation here: both answer TRUE (the Ex form FALSE for a null
+// structure).
+struct INITCOMMONCONTROLSEX {
+  DWORD dwSize;  // sizeof(INITCOMMONCONTROLSEX), 8
+  DWORD dwICC;   // class set (ICC_... bits)
+};
+inline constexpr DWORD ICC_WIN95_CLASSES = 0x000000FF;
+KVS_WINDOWS_API void InitCommonControls();
+KVS_WINDOWS_API BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);

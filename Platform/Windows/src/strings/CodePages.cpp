@@ -46,8 +46,11 @@ struct ConverterClose {
 using ConverterPtr = std::unique_ptr<UConverter, ConverterClose>;
 
 // The cached converter of a resolved code page; null when unknown or ICU cannot open it.
+// The cache is never destroyed: modules still convert text while the process ends (a static's
+// destructor that reaches the module table, say).
 UConverter* converterFor(UINT codePage) {
-  static std::map<UINT, ConverterPtr> cache;
+  static auto* const cachePtr = new std::map<UINT, ConverterPtr>();
+  std::map<UINT, ConverterPtr>& cache = *cachePtr;
   auto found = cache.find(codePage);
   if (found != cache.end()) return found->second.get();
   const char* name = CodePageConverterName(codePage);

@@ -30,9 +30,10 @@ struct Arming {
   bool spent = false;
 };
 
+// Never destroyed: allocators consult their fault points while the process ends.
 std::vector<Arming>& armings() {
-  static std::vector<Arming> a;
-  return a;
+  static auto* const a = new std::vector<Arming>();
+  return *a;
 }
 
 bool matches(const Arming& a, std::string_view point, std::string_view key) {

@@ -18,8 +18,8 @@ namespace {
 using Channels = std::map<std::string, std::unique_ptr<Journal>, std::less<>>;
 
 Channels& channels() {
-  static Channels c;
-  return c;
+  static auto* const c = new Channels();  // never destroyed: stand-ins may record while the process ends
+  return *c;
 }
 
 std::uint64_t& lastSequence() {

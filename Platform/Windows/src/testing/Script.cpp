@@ -20,8 +20,8 @@ struct State {
 };
 
 State& state() {
-  static State s;
-  return s;
+  static auto* const s = new State();  // never destroyed, like the other test support
+  return *s;
 }
 
 std::unique_ptr<ScriptEvent> fromDefault(const char* expectedKind) {

@@ -33,8 +33,8 @@ struct State {
 };
 
 State& state() {
-  static State s;
-  return s;
+  static auto* const s = new State();  // never destroyed: stand-ins may report while the process ends
+  return *s;
 }
 
 // The shared test support's own reset, always the last step of resetAll().

@@ -24,4 +24,10 @@ KT_API void checkLiveBlocksAtEnd();
 // Seeds one setting for the current test (cleared by the KT reset).
 KT_API void seedSetting(const std::u16string& section, const std::u16string& key, const std::u16string& value);
 
+// The answer of the command-record query (ordinal 543) for the current test: true (the default) makes
+// it answer 1 (the registry copies the record), false 0 (the caller's record is kept).
+KT_API void setCopyCommandRecord(bool copy);
+// The minimum page size the dialog localiser reports for a dialog id, in pixels, for the current test.
+KT_API void setDialogMinSize(UINT dialogId, LONG width, LONG height);
+
 }  // namespace kvs::testing::kt

@@ -2,60 +2,167 @@
 //
 // The globals gpKvObjManager, gpKvContext and gpKvDefParamManager start at these managers. The KvTyp
 // reset (registered on the first use of a manager or of an accessor below) puts the managers back to
-// their defaults and installs them in those globals again before each test. Calls are journaled:
-//   kvtyp.objmgr:  "GetMode", "SetMode <mode>"
+// their defaults and installs them in those globals again before each test; it also releases every
+// object the object manager holds. Calls are journaled, integers in decimal, ids as {GUID} text:
+//   kvtyp.objmgr:  "GetMode", "SetMode <mode>", "RegisterFactory <class> <name>",
+//                  "UnregisterFactory <class>", "CreateObject <class> <flags> <hr>",
+//                  "RegisterObject <id>", "UnregisterObject <id>", "GetObjectByID <id>",
+//                  "OnIdChanged <id>", "OnObjectChanged <id> <flags>", "OnDependency <id> <id> <kind>",
+//                  "Flush", "OnGripTrigger", "BeginBatch", "EndBatch", "BeginLoad", "EndLoad"
+//                  (hr in hex: 0x80004005)
 //   kvtyp.context: "GetName <kind>", "getDefParam <id> <standard> <null|ptr>",
-//                  "GetDefParam <id> <standard> <default>"
-// with integers in decimal.
+//                  "GetDefParam <id> <standard> <default>", "GetDefParamReal <id> <standard> <default>",
+//                  "GetDefParamValue <id> <standard> <reserved>", "SetDocument <null|ptr>",
+//                  "ReportUnreadableRecord <class> <version>"
+// The queries of words and states (product code, flags, main window, refresh stamp, slot 43, refresh
+// suspended) are not journaled. Fault point "kvtyp.create" (keyed by the class id's {GUID} text) makes
+// CreateObject fail with E_FAIL. End check "kvtyp.objmgr": batches and loads are balanced.
 #pragma once
 
 #include <KvTyp/KvTyp.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <string>
+#include <vector>
+
+class IKvDbObject;
 
 namespace kvs::testing::kvtyp {
 
-// Names by kind. Defaults: 55 "KV" (global command prefix), 56 "KVL" (local command prefix); every
-// other kind is empty until a test sets it.
+// Names by kind. Defaults: 0 "KvPlatform" (product), 5 "KvApp" (application), 7 "/opt/kv/" (folder,
+// ends with a separator), 54 "kv.chm" (help file), 55 "KV" (global command prefix), 56 "KVL" (local
+// command prefix); every other kind is empty until a test sets it. Product code 1, flags word 0, no
+// main window.
 class KVS_KVTYP_API RecordingContext final : public IKvContext {
  public:
   RecordingContext();
+  std::int32_t GetProductCode() override { return m_productCode; }
+  DWORD GetFlags() override { return m_flags; }
+  HWND GetMainWnd() override { return nullptr; }
   KvsStringW GetName(std::int32_t kind) override;
+  HRESULT ReportUnreadableRecord(const WCHAR* className, std::int32_t version) override;
 
   void setName(std::int32_t kind, const KvsStringW& name);
+  void setProductCode(std::int32_t code) { m_productCode = code; }
+  void setFlags(DWORD flags) { m_flags = flags; }
   void reset();
 
  private:
   std::map<std::int32_t, KvsStringW> m_names;
+  std::int32_t m_productCode = 1;
+  DWORD m_flags = 0;
 };
 
-// Default parameters from a map (empty by default).
+// Default parameters from maps (empty by default): integers (setParam) answer every query; reals
+// (setRealParam) answer the real query; values (setValueParam) answer the value query, before an
+// integer of the same id.
 class KVS_KVTYP_API RecordingDefParamManager final : public IKvDefParamManager {
  public:
+  HRESULT SetDocument(IKvDocument* document) override;
   std::int32_t getDefParam(std::int32_t id, std::int32_t standard, void* value) override;
   bool GetDefParam(std::int32_t id, std::int32_t standard, std::int32_t defaultValue) override;
+  double GetDefParamReal(std::int32_t id, std::int32_t standard, double defaultValue) override;
+  KVSVariant GetDefParamValue(std::int32_t id, std::int32_t standard, std::int32_t reserved) override;
 
   void setParam(std::int32_t id, std::int32_t value);
+  void setRealParam(std::int32_t id, double value);
+  void setValueParam(std::int32_t id, const KVSVariant& value);
+  // The document of the last SetDocument (null by default).
+  IKvDocument* document() const { return m_document; }
   void reset();
 
  private:
   std::map<std::int32_t, std::int32_t> m_values;
+  std::map<std::int32_t, double> m_reals;
+  std::map<std::int32_t, KVSVariant> m_variants;
+  IKvDocument* m_document = nullptr;
 };
 
-// The mode word (0 by default).
+// Makes the entity part (sink) of a platform entity class for its database object owner: the factory
+// sets the sink's owner itself and answers the sink's IKvObject part with a count of 0.
+// Makes the sink of a new platform entity and links it both ways: the sink's owner and the owner's
+// m_pSink (which holds the sink's reference).
+using KvSinkFactory = HRESULT (*)(IKvDbObject* owner, IKvObject** sink);
+
+// The object manager: factories by class id, loaded objects by work id, the mode word (0), the refresh
+// stamp (0), slot 43 (false), refresh suspended (false), batch and load depths.
+//
+// CreateObject of a class registered as a platform entity (registerEntityClass) makes the database
+// entity through the factory of {00000003-0001-AAAA-AAAA-050B00000000}, then the sink through the
+// entity class's sink factory, and sets the entity's m_pSink; other classes use their own factory.
 class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
  public:
+  RecordingObjManager() = default;
+  ~RecordingObjManager();
+  RecordingObjManager(const RecordingObjManager&) = delete;
+  RecordingObjManager& operator=(const RecordingObjManager&) = delete;
+
+  HRESULT RegisterFactory(REFCLSID classId, KvObjectFactory factory, const WCHAR* name, std::int32_t image,
+                          std::int32_t reserved1, std::int32_t reserved2) override;
+  HRESULT UnregisterFactory(REFCLSID classId) override;
+  HRESULT CreateObject(REFCLSID classId, IKvObject** object, DWORD flags = 0) override;
+  HRESULT RegisterObject(IKvObject* object) override;
+  HRESULT UnregisterObject(const kvsWorkID& id) override;
+  HRESULT GetObjectByID(const kvsWorkID& id, IKvObject** object) override;
+  HRESULT OnIdChanged(const kvsWorkID& id) override;
+  HRESULT OnObjectChanged(const kvsWorkID& id, DWORD flags) override;
+  HRESULT OnDependency(const kvsWorkID& object, const kvsWorkID& other, std::int32_t kind) override;
+  HRESULT Flush() override;
+  HRESULT OnGripTrigger() override;
   DWORD GetMode() override;
   DWORD SetMode(DWORD mode) override;
+  LONG GetRefreshStamp() override { return m_stamp; }
+  bool _slot43() override { return m_slot43; }
+  bool IsRefreshSuspended() override { return m_refreshSuspended; }
+  HRESULT BeginBatch() override;
+  HRESULT EndBatch() override;
+  HRESULT BeginLoad() override;
+  HRESULT EndLoad() override;
 
+  // ---- Test control ----
+  // Marks a class as a platform entity whose sink the given factory makes.
+  void registerEntityClass(REFCLSID classId, KvSinkFactory sinkFactory);
+  // The display name a factory was registered with (empty when none); whether a class has a factory.
+  std::u16string factoryName(REFCLSID classId) const;
+  bool hasFactory(REFCLSID classId) const;
+  // The number of loaded objects registered.
+  std::size_t objectCount() const { return m_objects.size(); }
   // The mode word without a journal entry.
   DWORD mode() const { return m_mode; }
   void setModeWord(DWORD mode) { m_mode = mode; }
+  // Advances the refresh stamp by one.
+  void bumpStamp() { ++m_stamp; }
+  void setSlot43(bool value) { m_slot43 = value; }
+  void setRefreshSuspended(bool value) { m_refreshSuspended = value; }
+  int batchDepth() const { return m_batchDepth; }
+  int loadDepth() const { return m_loadDepth; }
+  // The balance check: one line per unbalanced bracket, empty when both are balanced.
+  std::vector<std::string> checkBalanced() const;
+  // Releases every loaded object and forgets every factory; the words back to their defaults.
   void reset();
 
  private:
+  struct Factory {
+    KvObjectFactory factory = nullptr;
+    std::u16string name;
+  };
+  struct GuidLess {
+    bool operator()(const GUID& a, const GUID& b) const;
+  };
+  HRESULT MakeObject(REFCLSID classId, IKvObject** object);
+  HRESULT MakeEntity(KvSinkFactory sinkFactory, IKvObject** object);
+
+  std::map<GUID, Factory, GuidLess> m_factories;
+  std::map<GUID, KvSinkFactory, GuidLess> m_entityClasses;
+  std::map<GUID, IKvObject*, GuidLess> m_objects;  // one reference each
   DWORD m_mode = 0;
+  LONG m_stamp = 0;
+  bool m_slot43 = false;
+  bool m_refreshSuspended = false;
+  int m_batchDepth = 0;
+  int m_loadDepth = 0;
 };
 
 // The layer's managers (the ones the globals start at).

@@ -1,0 +1,28 @@
+// Per-test state of KT's services: the command-record answer, the dialog minimum sizes and the
+// resource modules, with the reset that clears them.
+#pragma once
+
+#include <KT/KtServices.h>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace kvs::standin::kt {
+
+struct ResourceModule {
+  HINSTANCE module;
+  DWORD language;
+};
+
+struct ServicesState {
+  bool copyCommandRecord = true;
+  std::map<UINT, std::pair<LONG, LONG>> dialogMinSizes;  // dialog id -> (width, height)
+  std::vector<ResourceModule> resourceModules;           // registration order
+};
+
+// The state; the first use under the test main registers the "kt.services" reset, which also resets
+// the module service.
+ServicesState& Services();
+
+}  // namespace kvs::standin::kt

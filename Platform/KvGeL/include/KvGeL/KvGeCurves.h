@@ -1,0 +1,304 @@
+// The platform's 3D curves: the curve base with its run-time kind, parameter interval and evaluation,
+// and the line, ray, segment, circular arc, elliptical arc and NURBS curve.
+#pragma once
+
+#include <KvGe/kvsBoundBlock.h>
+#include <KvGeL/KvGe.h>
+
+#include <cstdint>
+#include <vector>
+
+// The kind numbers of the curves (shared with the host's geometry library). type() answers the most
+// derived kind; isKindOf also answers the kinds the curve derives from.
+namespace KvGe {
+enum EntityId : std::int32_t {
+  kEntity3d = 1,
+  kCurve3d = 3,
+  kCircArc3d = 11,
+  kEllipArc3d = 17,
+  kLine3d = 19,
+  kLinearEnt3d = 21,
+  kLineSeg3d = 23,
+  kRay3d = 27,
+  kSplineEnt3d = 39,
+  kNurbCurve3d = 42,
+  kCompositeCrv3d = 47,
+  kPline3d = 1001,  // the platform's own 3D polyline (kvsPline3d of KvTyp)
+};
+}  // namespace KvGe
+
+// A parameter range; an unbounded side stands for an infinite curve end.
+class KVS_KVGEL_API KvGeInterval {
+ public:
+  KvGeInterval() = default;
+  KvGeInterval(double lower, double upper)
+      : m_lower(lower), m_upper(upper), m_boundedBelow(true), m_boundedAbove(true) {}
+
+  void set(double lower, double upper);
+  // An interval unbounded on both sides.
+  void setUnbounded();
+  void setUnboundedAbove(double lower);
+  double lowerBound() const { return m_lower; }
+  double upperBound() const { return m_upper; }
+  bool isBoundedBelow() const { return m_boundedBelow; }
+  bool isBoundedAbove() const { return m_boundedAbove; }
+  double length() const { return m_upper - m_lower; }
+  // True when the value lies in the interval, tol outside each bounded end still counting.
+  bool contains(double value, double tol = 1e-12) const;
+
+ private:
+  double m_lower = 0.0;
+  double m_upper = 0.0;
+  bool m_boundedBelow = false;
+  bool m_boundedAbove = false;
+};
+
+// The base of every platform curve. A curve is a map from its parameter interval into space; the
+// operations below work for every kind from evalPoint and the interval.
+class KVS_KVGEL_API KvGeCurve3d {
+ public:
+  virtual ~KvGeCurve3d();
+
+  virtual std::int32_t type() const = 0;
+  virtual bool isKindOf(std::int32_t kind) const;
+  // A new copy of the same kind; the caller deletes it.
+  virtual KvGeCurve3d* copy() const = 0;
+  virtual KvGeCurve3d& transformBy(const KvGeMatrix3d& matrix) = 0;
+  virtual void getInterval(KvGeInterval& interval) const = 0;
+  virtual KvGePoint3d evalPoint(double param) const = 0;
+  // The first derivative at a parameter (a finite difference where a kind has no closed form).
+  virtual KvGeVector3d evalDeriv(double param) const;
+  // The start and end points of a curve whose interval is bounded at that side.
+  bool hasStartPoint(KvGePoint3d& point) const;
+  bool hasEndPoint(KvGePoint3d& point) const;
+  // True when both ends are bounded and their points coincide within the tolerance.
+  virtual bool isClosed(const KvGeTol& tol = KvGeContext::gTol) const;
+  // The axis-aligned box of a bounded curve; invalid for an unbounded one.
+  virtual kvsBoundBlock boundBlock() const;
+  // The same kind and the same defining values within the tolerance.
+  virtual bool isEqualTo(const KvGeCurve3d& other, const KvGeTol& tol = KvGeContext::gTol) const = 0;
+  // Points at n+1 equal parameter steps over the interval (none for an unbounded curve).
+  void samplePoints(int n, std::vector<KvGePoint3d>& points) const;
+
+ protected:
+  KvGeCurve3d() = default;
+  KvGeCurve3d(const KvGeCurve3d&) = default;
+  KvGeCurve3d& operator=(const KvGeCurve3d&) = default;
+};
+
+// The infinite line through a point along a direction (parameter t: point + t·direction).
+class KVS_KVGEL_API KvGeLine3d : public KvGeCurve3d {
+ public:
+  KvGeLine3d() = default;
+  KvGeLine3d(const KvGePoint3d& point, const KvGeVector3d& direction)
+      : m_point(point), m_direction(direction) {}
+  KvGeLine3d& set(const KvGePoint3d& point, const KvGeVector3d& direction);
+  const KvGePoint3d& pointOnLine() const { return m_point; }
+  const KvGeVector3d& direction() const { return m_direction; }
+
+  std::int32_t type() const override { return KvGe::kLine3d; }
+  bool isKindOf(std::int32_t kind) const override;
+  KvGeCurve3d* copy() const override { return new KvGeLine3d(*this); }
+  KvGeCurve3d& transformBy(const KvGeMatrix3d& matrix) override;
+  void getInterval(KvGeInterval& interval) const override;
+  KvGePoint3d evalPoint(double param) const override { return m_point + m_direction * param; }
+  KvGeVector3d evalDeriv(double) const override { return m_direction; }
+  bool isEqualTo(const KvGeCurve3d& other, const KvGeTol& tol = KvGeContext::gTol) const override;
+
+ protected:
+  KvGePoint3d m_point;
+  KvGeVector3d m_direction{1.0, 0.0, 0.0};
+};
+
+// The ray from a start point along a direction (parameter from 0 upward).
+class KVS_KVGEL_API KvGeRay3d : public KvGeLine3d {
+ public:
+  KvGeRay3d() = default;
+  KvGeRay3d(const KvGePoint3d& start, const KvGeVector3d& direction) : KvGeLine3d(start, direction) {}
+  std::int32_t type() const override { return KvGe::kRay3d; }
+  KvGeCurve3d* copy() const override { return new KvGeRay3d(*this); }
+  void getInterval(KvGeInterval& interval) const override;
+  bool isEqualTo(const KvGeCurve3d& other, const KvGeTol& tol = KvGeContext::gTol) const override;
+};
+
+// The segment between two points (parameter 0 at the start, 1 at the end).
+class KVS_KVGEL_API KvGeLineSeg3d : public KvGeCurve3d {
+ public:
+  KvGeLineSeg3d() = default;
+  KvGeLineSeg3d(const KvGePoint3d& start, const KvGePoint3d& end) : m_start(start), m_end(end) {}
+  KvGeLineSeg3d& set(const KvGePoint3d& start, const KvGePoint3d& end);
+  const KvGePoint3d& startPoint() const { return m_start; }
+  const KvGePoint3d& endPoint() const { return m_end; }
+  KvGeVector3d direction() const { return m_end - m_start; }
+  double length() const { return m_start.distanceTo(m_end); }
+
+  std::int32_t type() const override { return KvGe::kLineSeg3d; }
+  bool isKindOf(std::int32_t kind) const override;
+  KvGeCurve3d* copy() const override { return new KvGeLineSeg3d(*this); }
+  KvGeCurve3d& transformBy(const KvGeMatrix3d& matrix) override;
+  void getInterval(KvGeInterval& interval) const override { interval.set(0.0, 1.0); }
+  KvGePoint3d evalPoint(double param) const override { return m_start + (m_end - m_start) * param; }
+  KvGeVector3d evalDeriv(double) const override { return m_end - m_start; }
+  kvsBoundBlock boundBlock() const override { return kvsBoundBlock(m_start, m_end); }
+  bool isEqualTo(const KvGeCurve3d& other, const KvGeTol& tol = KvGeContext::gTol) const override;
+
+ private:
+  KvGePoint3d m_start;
+  KvGePoint3d m_end;
+};
+
+// A circular arc: centre, unit normal, unit reference vector (angle 0) and radius; the angles run
+// counter-clockwise about the normal from the reference vector, start below end. A full circle runs
+// from 0 to 2π.
+class KVS_KVGEL_API KvGeCircArc3d : public KvGeCurve3d {
+ public:
+  KvGeCircArc3d() = default;
+  // The full circle.
+  KvGeCircArc3d(const KvGePoint3d& center, const KvGeVector3d& normal, double radius);
+  KvGeCircArc3d(const KvGePoint3d& center, const KvGeVector3d& normal, const KvGeVector3d& refVec,
+                double radius, double startAngle, double endAngle);
+  // The full circle; the reference vector is a vector perpendicular to the normal.
+  KvGeCircArc3d& set(const KvGePoint3d& center, const KvGeVector3d& normal, double radius);
+  // The arc; a reference vector not perpendicular to the normal is projected into the arc's plane, and
+  // an end angle below the start angle gets 2π added.
+  KvGeCircArc3d& set(const KvGePoint3d& center, const KvGeVector3d& normal, const KvGeVector3d& refVec,
+                     double radius, double startAngle, double endAngle);
+  // The arc through three points; false (and the arc unchanged) when they are collinear.
+  bool set(const KvGePoint3d& start, const KvGePoint3d& middle, const KvGePoint3d& end);
+
+  const KvGePoint3d& center() const { return m_center; }
+  const KvGeVector3d& normal() const { return m_normal; }
+  const KvGeVector3d& refVec() const { return m_refVec; }
+  double radius() const { return m_radius; }
+  double startAng() const { return m_startAngle; }
+  double endAng() const { return m_endAngle; }
+  KvGePoint3d startPoint() const { return evalPoint(m_startAngle); }
+  KvGePoint3d endPoint() const { return evalPoint(m_endAngle); }
+  void setAngles(double startAngle, double endAngle);
+  void setRadius(double radius) { m_radius = radius; }
+
+  std::int32_t type() const override { return KvGe::kCircArc3d; }
+  KvGeCurve3d* copy() const override { return new KvGeCircArc3d(*this); }
+  KvGeCurve3d& transformBy(const KvGeMatrix3d& matrix) override;
+  void getInterval(KvGeInterval& interval) const override { interval.set(m_startAngle, m_endAngle); }
+  KvGePoint3d evalPoint(double param) const override;
+  KvGeVector3d evalDeriv(double param) const override;
+  // True when the sweep misses a full turn by no more than the tolerance (measured along the arc).
+  bool isClosed(const KvGeTol& tol = KvGeContext::gTol) const override;
+  kvsBoundBlock boundBlock() const override;
+  bool isEqualTo(const KvGeCurve3d& other, const KvGeTol& tol = KvGeContext::gTol) const override;
+
+ private:
+  KvGePoint3d m_center;
+  KvGeVector3d m_normal{0.0, 0.0, 1.0};
+  KvGeVector3d m_refVec{1.0, 0.0, 0.0};
+  double m_radius = 0.0;
+  double m_startAngle = 0.0;
+  double m_endAngle = 0.0;
+};
+
+// An elliptical arc: centre, unit major and minor axes, the two radii and the parameters (point at t:
+// centre + major·cos t·majorAxis + minor·sin t·minorAxis), start below end.
+class KVS_KVGEL_API KvGeEllipArc3d : public KvGeCurve3d {
+ public:
+  KvGeEllipArc3d() = default;
+  // The elliptical arc that is the circular arc (equal radii, major axis its reference vector).
+  explicit KvGeEllipArc3d(const KvGeCircArc3d& arc);
+  KvGeEllipArc3d(const KvGePoint3d& center, const KvGeVector3d& majorAxis, const KvGeVector3d& minorAxis,
+                 double majorRadius, double minorRadius, double startAngle, double endAngle);
+  KvGeEllipArc3d& set(const KvGePoint3d& center, const KvGeVector3d& majorAxis, const KvGeVector3d& minorAxis,
+                      double majorRadius, double minorRadius, double startAngle, double endAngle);
+
+  const KvGePoint3d& center() const { return m_center; }
+  const KvGeVector3d& majorAxis() const { return m_majorAxis; }
+  const KvGeVector3d& minorAxis() const { return m_minorAxis; }
+  KvGeVector3d normal() const { return m_majorAxis.crossProduct(m_minorAxis).normal(); }
+  double majorRadius() const { return m_majorRadius; }
+  double minorRadius() const { return m_minorRadius; }
+  double startAng() const { return m_startAngle; }
+  double endAng() const { return m_endAngle; }
+  void setAngles(double startAngle, double endAngle);
+
+  std::int32_t type() const override { return KvGe::kEllipArc3d; }
+  KvGeCurve3d* copy() const override { return new KvGeEllipArc3d(*this); }
+  KvGeCurve3d& transformBy(const KvGeMatrix3d& matrix) override;
+  void getInterval(KvGeInterval& interval) const override { interval.set(m_startAngle, m_endAngle); }
+  KvGePoint3d evalPoint(double param) const override;
+  KvGeVector3d evalDeriv(double param) const override;
+  bool isClosed(const KvGeTol& tol = KvGeContext::gTol) const override;
+  kvsBoundBlock boundBlock() const override;
+  bool isEqualTo(const KvGeCurve3d& other, const KvGeTol& tol = KvGeContext::gTol) const override;
+
+ private:
+  KvGePoint3d m_center;
+  KvGeVector3d m_majorAxis{1.0, 0.0, 0.0};
+  KvGeVector3d m_minorAxis{0.0, 1.0, 0.0};
+  double m_majorRadius = 0.0;
+  double m_minorRadius = 0.0;
+  double m_startAngle = 0.0;
+  double m_endAngle = 0.0;
+};
+
+// A NURBS curve held by its definition: degree, control points, knots, weights (empty when not
+// rational), the periodic flag and optional fit data (fit points, fit tolerance and end tangents).
+// Evaluation is de Boor's over the knot range [knot(degree), knot(count)].
+class KVS_KVGEL_API KvGeNurbCurve3d : public KvGeCurve3d {
+ public:
+  KvGeNurbCurve3d() = default;
+  // A non-rational curve (weights empty) or a rational one (one weight per control point).
+  KvGeNurbCurve3d(int degree, const std::vector<double>& knots, const std::vector<KvGePoint3d>& controlPoints,
+                  const std::vector<double>& weights = {}, bool periodic = false);
+  void set(int degree, const std::vector<double>& knots, const std::vector<KvGePoint3d>& controlPoints,
+           const std::vector<double>& weights = {}, bool periodic = false);
+
+  int degree() const { return m_degree; }
+  bool isRational() const { return !m_weights.empty(); }
+  bool isPeriodic() const { return m_periodic; }
+  int numControlPoints() const { return static_cast<int>(m_controlPoints.size()); }
+  int numKnots() const { return static_cast<int>(m_knots.size()); }
+  int numWeights() const { return static_cast<int>(m_weights.size()); }
+  const KvGePoint3d& controlPointAt(int index) const { return m_controlPoints.at(index); }
+  double knotAt(int index) const { return m_knots.at(index); }
+  // The weight of a control point; 1 for a non-rational curve.
+  double weightAt(int index) const { return m_weights.empty() ? 1.0 : m_weights.at(index); }
+  const std::vector<KvGePoint3d>& controlPoints() const { return m_controlPoints; }
+  const std::vector<double>& knots() const { return m_knots; }
+  const std::vector<double>& weights() const { return m_weights; }
+  // The knot tolerance the curve was built with (1e-9 by default).
+  double knotTolerance() const { return m_knotTol; }
+  void setKnotTolerance(double tol) { m_knotTol = tol; }
+
+  bool hasFitData() const { return !m_fitPoints.empty(); }
+  // Fit data kept with the curve (not used for evaluation).
+  void setFitData(const std::vector<KvGePoint3d>& fitPoints, double fitTolerance, bool tangentsExist,
+                  const KvGeVector3d& startTangent, const KvGeVector3d& endTangent);
+  bool getFitData(std::vector<KvGePoint3d>& fitPoints, double& fitTolerance, bool& tangentsExist,
+                  KvGeVector3d& startTangent, KvGeVector3d& endTangent) const;
+  void purgeFitData() { m_fitPoints.clear(); }
+
+  std::int32_t type() const override { return KvGe::kNurbCurve3d; }
+  bool isKindOf(std::int32_t kind) const override;
+  KvGeCurve3d* copy() const override { return new KvGeNurbCurve3d(*this); }
+  KvGeCurve3d& transformBy(const KvGeMatrix3d& matrix) override;
+  // [knot(degree), knot(numControlPoints)]; empty for an incomplete definition.
+  void getInterval(KvGeInterval& interval) const override;
+  KvGePoint3d evalPoint(double param) const override;
+  // The control points' box (the curve lies inside it).
+  kvsBoundBlock boundBlock() const override;
+  bool isEqualTo(const KvGeCurve3d& other, const KvGeTol& tol = KvGeContext::gTol) const override;
+
+ private:
+  bool isComplete() const;
+
+  int m_degree = 0;
+  bool m_periodic = false;
+  double m_knotTol = 1e-9;
+  std::vector<double> m_knots;
+  std::vector<KvGePoint3d> m_controlPoints;
+  std::vector<double> m_weights;
+  std::vector<KvGePoint3d> m_fitPoints;
+  double m_fitTolerance = 0.0;
+  bool m_tangentsExist = false;
+  KvGeVector3d m_startTangent;
+  KvGeVector3d m_endTangent;
+};

@@ -1,0 +1,204 @@
+// Circular and elliptical arcs: construction, evaluation, transforms, closedness and exact boxes.
+#include <KvGeL/KvGeCurves.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586476925286766559;
+
+// End angle at or above the start angle: a lower one gets whole turns added.
+double NormalizedEnd(double startAngle, double endAngle) {
+  while (endAngle < startAngle) endAngle += kTwoPi;
+  return endAngle;
+}
+
+// The box of centre + a·cos t·u + b·sin t·v over [t0, t1]: the ends and every interior extreme of
+// each coordinate (where a·u_k·sin t = b·v_k·cos t).
+kvsBoundBlock TrigBox(const KvGePoint3d& c, const KvGeVector3d& u, const KvGeVector3d& v, double a, double b,
+                      double t0, double t1) {
+  auto at = [&](double t) { return c + u * (a * std::cos(t)) + v * (b * std::sin(t)); };
+  kvsBoundBlock block;
+  block.extend(at(t0));
+  block.extend(at(t1));
+  for (unsigned k = 0; k < 3; ++k) {
+    double base = std::atan2(b * v[k], a * u[k]);
+    for (int turn = -2; turn <= 4; ++turn) {
+      double t = base + turn * (kTwoPi / 2.0);
+      if (t > t0 && t < t1) block.extend(at(t));
+    }
+  }
+  return block;
+}
+
+// The image of unit axis vectors u, v under the matrix: lengths (the new radii factors) and units.
+void TransformAxes(const KvGeMatrix3d& m, KvGeVector3d& u, KvGeVector3d& v, double& su, double& sv) {
+  KvGeVector3d tu = KvGeVector3d(u).transformBy(m);
+  KvGeVector3d tv = KvGeVector3d(v).transformBy(m);
+  su = tu.length();
+  sv = tv.length();
+  u = tu.normal();
+  v = tv.normal();
+}
+
+}  // namespace
+
+// ---- Circular arc ----------------------------------------------------------------------------------
+
+KvGeCircArc3d::KvGeCircArc3d(const KvGePoint3d& center, const KvGeVector3d& normal, double radius) {
+  set(center, normal, radius);
+}
+
+KvGeCircArc3d::KvGeCircArc3d(const KvGePoint3d& center, const KvGeVector3d& normal,
+                             const KvGeVector3d& refVec, double radius, double startAngle, double endAngle) {
+  set(center, normal, refVec, radius, startAngle, endAngle);
+}
+
+KvGeCircArc3d& KvGeCircArc3d::set(const KvGePoint3d& center, const KvGeVector3d& normal, double radius) {
+  return set(center, normal, normal.perpVector(), radius, 0.0, kTwoPi);
+}
+
+KvGeCircArc3d& KvGeCircArc3d::set(const KvGePoint3d& center, const KvGeVector3d& normal,
+                                  const KvGeVector3d& refVec, double radius, double startAngle,
+                                  double endAngle) {
+  m_center = center;
+  m_normal = normal.normal();
+  KvGeVector3d inPlane = refVec - m_normal * refVec.dotProduct(m_normal);
+  m_refVec = inPlane.isZeroLength() ? m_normal.perpVector().normal() : inPlane.normal();
+  m_radius = radius;
+  setAngles(startAngle, endAngle);
+  return *this;
+}
+
+bool KvGeCircArc3d::set(const KvGePoint3d& start, const KvGePoint3d& middle, const KvGePoint3d& end) {
+  KvGeVector3d a = middle - start;
+  KvGeVector3d b = end - start;
+  KvGeVector3d n = a.crossProduct(b);
+  if (n.length() <= 1e-12 * std::max(1.0, a.length() * b.length())) return false;
+  // Circumcentre of the triangle: start + (|a|²(b×n) + |b|²(n×a)) / (2|n|²).
+  KvGePoint3d center = start + (b.crossProduct(n) * a.lengthSqrd() + n.crossProduct(a) * b.lengthSqrd()) /
+                                   (2.0 * n.lengthSqrd());
+  KvGeVector3d ref = start - center;
+  KvGeVector3d normal = n.normal();
+  KvGeVector3d y = normal.crossProduct(ref.normal());
+  KvGeVector3d toEnd = end - center;
+  double sweep = std::atan2(toEnd.dotProduct(y), toEnd.dotProduct(ref.normal()));
+  if (sweep <= 0.0) sweep += kTwoPi;
+  set(center, normal, ref, ref.length(), 0.0, sweep);
+  return true;
+}
+
+void KvGeCircArc3d::setAngles(double startAngle, double endAngle) {
+  m_startAngle = startAngle;
+  m_endAngle = NormalizedEnd(startAngle, endAngle);
+}
+
+KvGePoint3d KvGeCircArc3d::evalPoint(double param) const {
+  KvGeVector3d y = m_normal.crossProduct(m_refVec);
+  return m_center + m_refVec * (m_radius * std::cos(param)) + y * (m_radius * std::sin(param));
+}
+
+KvGeVector3d KvGeCircArc3d::evalDeriv(double param) const {
+  KvGeVector3d y = m_normal.crossProduct(m_refVec);
+  return m_refVec * (-m_radius * std::sin(param)) + y * (m_radius * std::cos(param));
+}
+
+KvGeCurve3d& KvGeCircArc3d::transformBy(const KvGeMatrix3d& matrix) {
+  KvGeVector3d u = m_refVec;
+  KvGeVector3d v = m_normal.crossProduct(m_refVec);
+  double su = 1.0;
+  double sv = 1.0;
+  TransformAxes(matrix, u, v, su, sv);
+  m_center.transformBy(matrix);
+  m_radius *= su;
+  m_refVec = u;
+  m_normal = u.crossProduct(v).normal();  // a mirror turns the normal, keeping the sense of the sweep
+  return *this;
+}
+
+bool KvGeCircArc3d::isClosed(const KvGeTol& tol) const {
+  return (kTwoPi - (m_endAngle - m_startAngle)) * m_radius <= tol.equalPoint();
+}
+
+kvsBoundBlock KvGeCircArc3d::boundBlock() const {
+  return TrigBox(m_center, m_refVec, m_normal.crossProduct(m_refVec), m_radius, m_radius, m_startAngle,
+                 m_endAngle);
+}
+
+bool KvGeCircArc3d::isEqualTo(const KvGeCurve3d& other, const KvGeTol& tol) const {
+  if (other.type() != type()) return false;
+  const auto& arc = static_cast<const KvGeCircArc3d&>(other);
+  return m_center.isEqualTo(arc.m_center, tol) && m_normal.isEqualTo(arc.m_normal, tol) &&
+         m_refVec.isEqualTo(arc.m_refVec, tol) && std::fabs(m_radius - arc.m_radius) <= tol.equalPoint() &&
+         std::fabs(m_startAngle - arc.m_startAngle) <= tol.equalVector() &&
+         std::fabs(m_endAngle - arc.m_endAngle) <= tol.equalVector();
+}
+
+// ---- Elliptical arc --------------------------------------------------------------------------------
+
+KvGeEllipArc3d::KvGeEllipArc3d(const KvGeCircArc3d& arc) {
+  set(arc.center(), arc.refVec(), arc.normal().crossProduct(arc.refVec()), arc.radius(), arc.radius(),
+      arc.startAng(), arc.endAng());
+}
+
+KvGeEllipArc3d::KvGeEllipArc3d(const KvGePoint3d& center, const KvGeVector3d& majorAxis,
+                               const KvGeVector3d& minorAxis, double majorRadius, double minorRadius,
+                               double startAngle, double endAngle) {
+  set(center, majorAxis, minorAxis, majorRadius, minorRadius, startAngle, endAngle);
+}
+
+KvGeEllipArc3d& KvGeEllipArc3d::set(const KvGePoint3d& center, const KvGeVector3d& majorAxis,
+                                    const KvGeVector3d& minorAxis, double majorRadius, double minorRadius,
+                                    double startAngle, double endAngle) {
+  m_center = center;
+  m_majorAxis = majorAxis.normal();
+  m_minorAxis = minorAxis.normal();
+  m_majorRadius = majorRadius;
+  m_minorRadius = minorRadius;
+  setAngles(startAngle, endAngle);
+  return *this;
+}
+
+void KvGeEllipArc3d::setAngles(double startAngle, double endAngle) {
+  m_startAngle = startAngle;
+  m_endAngle = NormalizedEnd(startAngle, endAngle);
+}
+
+KvGePoint3d KvGeEllipArc3d::evalPoint(double param) const {
+  return m_center + m_majorAxis * (m_majorRadius * std::cos(param)) +
+         m_minorAxis * (m_minorRadius * std::sin(param));
+}
+
+KvGeVector3d KvGeEllipArc3d::evalDeriv(double param) const {
+  return m_majorAxis * (-m_majorRadius * std::sin(param)) + m_minorAxis * (m_minorRadius * std::cos(param));
+}
+
+KvGeCurve3d& KvGeEllipArc3d::transformBy(const KvGeMatrix3d& matrix) {
+  double su = 1.0;
+  double sv = 1.0;
+  TransformAxes(matrix, m_majorAxis, m_minorAxis, su, sv);
+  m_center.transformBy(matrix);
+  m_majorRadius *= su;
+  m_minorRadius *= sv;
+  return *this;
+}
+
+bool KvGeEllipArc3d::isClosed(const KvGeTol& tol) const {
+  return (kTwoPi - (m_endAngle - m_startAngle)) * std::max(m_majorRadius, m_minorRadius) <= tol.equalPoint();
+}
+
+kvsBoundBlock KvGeEllipArc3d::boundBlock() const {
+  return TrigBox(m_center, m_majorAxis, m_minorAxis, m_majorRadius, m_minorRadius, m_startAngle, m_endAngle);
+}
+
+bool KvGeEllipArc3d::isEqualTo(const KvGeCurve3d& other, const KvGeTol& tol) const {
+  if (other.type() != type()) return false;
+  const auto& arc = static_cast<const KvGeEllipArc3d&>(other);
+  return m_center.isEqualTo(arc.m_center, tol) && m_majorAxis.isEqualTo(arc.m_majorAxis, tol) &&
+         m_minorAxis.isEqualTo(arc.m_minorAxis, tol) &&
+         std::fabs(m_majorRadius - arc.m_majorRadius) <= tol.equalPoint() &&
+         std::fabs(m_minorRadius - arc.m_minorRadius) <= tol.equalPoint() &&
+         std::fabs(m_startAngle - arc.m_startAngle) <= tol.equalVector() &&
+         std::fabs(m_endAngle - arc.m_endAngle) <= tol.equalVector();
+}

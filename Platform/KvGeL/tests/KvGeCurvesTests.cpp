@@ -1,0 +1,176 @@
+// The platform curves: kinds, intervals and end points, closedness, the three-point arc, transforms
+// (mirrors and stretches), exact boxes and NURBS evaluation.
+#include <KvGeL/KvGeCurves.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+TEST(KvGeCurve3d, KindsIntervalsAndEnds) {
+  struct Case {
+    std::shared_ptr<KvGeCurve3d> curve;
+    std::int32_t type;
+    std::int32_t alsoKindOf;
+    bool hasStart, hasEnd;
+  };
+  const Case cases[] = {
+      {std::make_shared<KvGeLine3d>(KvGePoint3d(), KvGeVector3d(1, 0, 0)), KvGe::kLine3d, KvGe::kLinearEnt3d,
+       false, false},
+      {std::make_shared<KvGeRay3d>(KvGePoint3d(), KvGeVector3d(1, 0, 0)), KvGe::kRay3d, KvGe::kLinearEnt3d,
+       true, false},
+      {std::make_shared<KvGeLineSeg3d>(KvGePoint3d(), KvGePoint3d(1, 0, 0)), KvGe::kLineSeg3d,
+       KvGe::kLinearEnt3d, true, true},
+      {std::make_shared<KvGeCircArc3d>(KvGePoint3d(), KvGeVector3d(0, 0, 1), 1.0), KvGe::kCircArc3d,
+       KvGe::kCurve3d, true, true},
+      {std::make_shared<KvGeNurbCurve3d>(1, std::vector<double>{0, 0, 1, 1},
+                                         std::vector<KvGePoint3d>{KvGePoint3d(), KvGePoint3d(1, 0, 0)}),
+       KvGe::kNurbCurve3d, KvGe::kSplineEnt3d, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    EXPECT_EQ(c.curve->type(), c.type);
+    EXPECT_TRUE(c.curve->isKindOf(c.alsoKindOf));
+    EXPECT_TRUE(c.curve->isKindOf(KvGe::kCurve3d));
+    EXPECT_FALSE(c.curve->isKindOf(KvGe::kEllipArc3d));
+    KvGePoint3d p;
+    EXPECT_EQ(c.curve->hasStartPoint(p), c.hasStart);
+    EXPECT_EQ(c.curve->hasEndPoint(p), c.hasEnd);
+    std::unique_ptr<KvGeCurve3d> copy(c.curve->copy());
+    EXPECT_TRUE(copy->isEqualTo(*c.curve));
+  }
+  EXPECT_FALSE(KvGeRay3d().isKindOf(KvGe::kLine3d));  // a ray is linear, not an infinite line
+  EXPECT_FALSE(KvGeLine3d().boundBlock().isValid());
+}
+
+TEST(KvGeCircArc3d, ClosedWithinTheToleranceAndThreePointForm) {
+  KvGeCircArc3d arc(KvGePoint3d(), KvGeVector3d(0, 0, 1), 2.0);
+  EXPECT_TRUE(arc.isClosed());
+  arc.setAngles(0.0, 2 * kPi - 1e-12);
+  EXPECT_TRUE(arc.isClosed());
+  arc.setAngles(0.0, 2 * kPi - 1e-6);
+  EXPECT_FALSE(arc.isClosed());
+  KvGeTol loose;
+  loose.setEqualPoint(1e-4);
+  EXPECT_TRUE(arc.isClosed(loose));
+  arc.setAngles(1.0, 0.5);  // an end below the start gets a turn added
+  EXPECT_NEAR(arc.endAng(), 0.5 + 2 * kPi, 1e-15);
+
+  KvGeCircArc3d three;
+  ASSERT_TRUE(three.set(KvGePoint3d(1, 0, 0), KvGePoint3d(0, 1, 0), KvGePoint3d(-1, 0, 0)));
+  EXPECT_TRUE(three.center().isEqualTo(KvGePoint3d(0, 0, 0)));
+  EXPECT_NEAR(three.radius(), 1.0, 1e-12);
+  EXPECT_NEAR(three.endAng() - three.startAng(), kPi, 1e-12);
+  EXPECT_TRUE(three.evalPoint((three.startAng() + three.endAng()) / 2).isEqualTo(KvGePoint3d(0, 1, 0)));
+  ASSERT_TRUE(
+      three.set(KvGePoint3d(1, 0, 0), KvGePoint3d(0, -1, 0), KvGePoint3d(-1, 0, 0)));  // clockwise in XY
+  EXPECT_TRUE(three.normal().isEqualTo(KvGeVector3d(0, 0, -1)));
+  EXPECT_FALSE(three.set(KvGePoint3d(0, 0, 0), KvGePoint3d(1, 1, 1), KvGePoint3d(2, 2, 2)));
+  EXPECT_TRUE(three.normal().isEqualTo(KvGeVector3d(0, 0, -1)));  // unchanged
+}
+
+TEST(KvGeCircArc3d, TransformsKeepThePointsOfTheArc) {
+  const KvGeCircArc3d arc(KvGePoint3d(1, 2, 0), KvGeVector3d(0, 0, 1), KvGeVector3d(1, 0, 0), 2.0, 0.2, 1.4);
+  KvGeMatrix3d mirror;
+  mirror(1, 1) = -1.0;
+  const KvGeMatrix3d transforms[] = {
+      KvGeMatrix3d::translation(KvGeVector3d(5, 6, 7)),
+      KvGeMatrix3d::rotation(0.7, KvGeVector3d(1, 1, 0).normal(), KvGePoint3d(3, 0, 0)),
+      KvGeMatrix3d::scaling(2.5, KvGePoint3d(1, 1, 1)),
+      mirror,
+  };
+  for (const KvGeMatrix3d& m : transforms) {
+    KvGeCircArc3d moved(arc);
+    moved.transformBy(m);
+    for (double t : {0.0, 0.5, 1.0}) {
+      const double a = arc.startAng() + t * (arc.endAng() - arc.startAng());
+      const double b = moved.startAng() + t * (moved.endAng() - moved.startAng());
+      EXPECT_TRUE(moved.evalPoint(b).isEqualTo(KvGePoint3d(arc.evalPoint(a)).transformBy(m))) << t;
+    }
+  }
+  KvGeEllipArc3d ellipse(arc);
+  KvGeMatrix3d stretch;
+  stretch(0, 0) = 3.0;
+  KvGeEllipArc3d flat(KvGePoint3d(), KvGeVector3d(1, 0, 0), KvGeVector3d(0, 1, 0), 2, 1, 0, kPi);
+  flat.transformBy(stretch);
+  EXPECT_DOUBLE_EQ(flat.majorRadius(), 6.0);
+  EXPECT_DOUBLE_EQ(flat.minorRadius(), 1.0);
+  EXPECT_TRUE(ellipse.evalPoint(1.0).isEqualTo(arc.evalPoint(1.0)));
+}
+
+TEST(KvGeCurve3d, BoxesAreExact) {
+  struct Case {
+    std::shared_ptr<KvGeCurve3d> curve;
+    KvGePoint3d low, high;
+  };
+  const Case cases[] = {
+      {std::make_shared<KvGeCircArc3d>(KvGePoint3d(), KvGeVector3d(0, 0, 1), KvGeVector3d(1, 0, 0), 1.0, 0.0,
+                                       kPi / 2),
+       KvGePoint3d(0, 0, 0), KvGePoint3d(1, 1, 0)},
+      {std::make_shared<KvGeCircArc3d>(KvGePoint3d(), KvGeVector3d(0, 0, 1), KvGeVector3d(1, 0, 0), 1.0,
+                                       kPi / 4, kPi),
+       KvGePoint3d(-1, 0, 0), KvGePoint3d(std::sqrt(0.5), 1, 0)},
+      {std::make_shared<KvGeEllipArc3d>(KvGePoint3d(1, 1, 1), KvGeVector3d(0, 1, 0), KvGeVector3d(0, 0, 1),
+                                        3.0, 2.0, 0.0, 2 * kPi),
+       KvGePoint3d(1, -2, -1), KvGePoint3d(1, 4, 3)},
+      {std::make_shared<KvGeNurbCurve3d>(
+           2, std::vector<double>{0, 0, 0, 1, 1, 1},
+           std::vector<KvGePoint3d>{KvGePoint3d(0, 0, 0), KvGePoint3d(1, 2, 0), KvGePoint3d(2, 0, 0)}),
+       KvGePoint3d(0, 0, 0), KvGePoint3d(2, 2, 0)},  // the control hull
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.curve->type());
+    const kvsBoundBlock block = c.curve->boundBlock();
+    ASSERT_TRUE(block.isValid());
+    KvGePoint3d lo;
+    KvGePoint3d hi;
+    block.getMinMaxPoints(lo, hi);
+    EXPECT_TRUE(lo.isEqualTo(c.low, KvGeTol())) << lo.x << " " << lo.y << " " << lo.z;
+    EXPECT_TRUE(hi.isEqualTo(c.high, KvGeTol())) << hi.x << " " << hi.y << " " << hi.z;
+  }
+}
+
+TEST(KvGeNurbCurve3d, EvaluatesRationalCurvesAndKeepsFitData) {
+  const double w = std::sqrt(0.5);
+  KvGeNurbCurve3d quarter(2, {0, 0, 0, 1, 1, 1},
+                          {KvGePoint3d(1, 0, 0), KvGePoint3d(1, 1, 0), KvGePoint3d(0, 1, 0)}, {1.0, w, 1.0});
+  EXPECT_TRUE(quarter.isRational());
+  KvGeInterval interval;
+  quarter.getInterval(interval);
+  EXPECT_EQ(interval.lowerBound(), 0.0);
+  EXPECT_EQ(interval.upperBound(), 1.0);
+  for (double t : {0.0, 0.2, 0.5, 0.9, 1.0})
+    EXPECT_NEAR(quarter.evalPoint(t).asVector().length(), 1.0, 1e-12) << t;
+  EXPECT_TRUE(quarter.evalPoint(0.5).isEqualTo(KvGePoint3d(w, w, 0)));
+  EXPECT_TRUE(quarter.evalPoint(7.0).isEqualTo(KvGePoint3d(0, 1, 0)));  // clamped to the interval
+
+  // Two spans of a cubic: the knot between them is passed through.
+  const KvGeNurbCurve3d cubic(3, {0, 0, 0, 0, 1, 2, 2, 2, 2},
+                              {KvGePoint3d(0, 0, 0), KvGePoint3d(1, 1, 0), KvGePoint3d(2, 1, 0),
+                               KvGePoint3d(3, 0, 0), KvGePoint3d(4, 0, 0)});
+  EXPECT_TRUE(cubic.evalPoint(2.0).isEqualTo(KvGePoint3d(4, 0, 0)));
+  EXPECT_FALSE(cubic.isClosed());
+
+  const KvGeNurbCurve3d incomplete(3, {0, 1}, {KvGePoint3d(1, 1, 1)});
+  incomplete.getInterval(interval);
+  EXPECT_EQ(interval.length(), 0.0);
+  EXPECT_TRUE(incomplete.evalPoint(0.5).isEqualTo(KvGePoint3d(1, 1, 1)));
+
+  std::vector<KvGePoint3d> fit;
+  double tol = 0.0;
+  bool tangents = true;
+  KvGeVector3d s;
+  KvGeVector3d e;
+  EXPECT_FALSE(quarter.getFitData(fit, tol, tangents, s, e));
+  quarter.setFitData({KvGePoint3d(1, 0, 0), KvGePoint3d(0, 1, 0)}, 0.01, false, KvGeVector3d(),
+                     KvGeVector3d());
+  quarter.transformBy(KvGeMatrix3d::translation(KvGeVector3d(0, 0, 1)));
+  ASSERT_TRUE(quarter.getFitData(fit, tol, tangents, s, e));
+  EXPECT_TRUE(fit[1].isEqualTo(KvGePoint3d(0, 1, 1)));
+  EXPECT_FALSE(tangents);
+}
+
+}  // namespace

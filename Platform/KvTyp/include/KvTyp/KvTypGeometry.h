@@ -1,0 +1,642 @@
+// The platform's geometry values: the extended-property array, the records a geometry item carries
+// (polyline, text, hatch, arrow, triangle, repeated shape, object geometry reference), the geometry item
+// KvsEntityGeometry with its list kvsGeomEntArray, and the composite id kvsComplexWorkID.
+//
+// Implementation notes: every value here holds its variable parts behind pointers or in KvsArray, and
+// nothing points into itself, so all of them move as raw bytes inside KvsArray. A geometry item keeps
+// one payload (a std::variant of the records, private to the library) and the extended properties
+// behind two pointers; a null item has neither.
+#pragma once
+
+#include <KT/KT.h>
+#include <KVSTypes.h>
+#include <KvGe/kvsBoundBlock.h>
+#include <KvGeL/KvGe.h>
+#include <KvGeL/KvGeCurves.h>
+#include <KvsArray.h>
+#include <KvsMap.h>
+#include <Windows/Types.h>
+
+#include <cstdint>
+#include <type_traits>
+
+#ifndef KVS_KVTYP_API
+#define KVS_KVTYP_API __attribute__((visibility("default")))
+#endif
+
+namespace kvs::standin {
+struct KvGeomPayload;    // the typed payload of a geometry item
+struct KvPlineData;      // the vertices of a polyline
+struct KvComplexIdData;  // the chain, sub-entity data and transform of a complex id
+}  // namespace kvs::standin
+
+class kvsGeomEntArray;
+
+// ---- Extended properties -------------------------------------------------------------------------
+// The numbers of a geometry item's extended properties: integers 256-511, reals 512-767, texts 768 up.
+enum EKvGeomExtendedProperties : std::int32_t {
+  kGEP_PartKey = 256,
+  kGEP_Color = 260,
+  kGEP_LineWeight = 261,
+  kGEP_LinetypeCode = 262,
+  kGEP_KeepOwnProperties = 273,
+  kGEP_LinetypeScale = 514,
+  kGEP_LayerName = 769,
+  kGEP_LinetypeName = 777,
+};
+
+// Colour words and lineweights of a geometry item that carry no colour or weight of their own.
+inline constexpr DWORD KVS_COLOR_UNSET = 0xFC000000;
+inline constexpr DWORD KVS_COLOR_BYLINESTYLE = 0xFF000000;
+inline constexpr DWORD KVS_COLOR_NONE = 0xFA000000;
+inline constexpr std::int32_t KVS_LINEWEIGHT_UNSET = -4;
+inline constexpr std::int32_t KVS_LINEWEIGHT_BYLINESTYLE = -3;
+
+// The bits of setPropertiesFrom's mask: the three style words, the named extended properties, and the
+// other extended properties by value kind. Bits 14-31 select nothing here.
+enum EKvGeomPropertyMask : DWORD {
+  kGPM_Color = 0x1,
+  kGPM_LinetypeCode = 0x2,
+  kGPM_LineWeight = 0x4,
+  kGPM_PropColor = 0x8,           // 260
+  kGPM_PropLineWeight = 0x10,     // 261
+  kGPM_PropLinetypeCode = 0x20,   // 262
+  kGPM_PropLinetypeScale = 0x40,  // 514
+  kGPM_PropLayerName = 0x80,      // 769
+  kGPM_PropLinetypeName = 0x100,  // 777
+  kGPM_PropPartKey = 0x200,       // 256
+  kGPM_PropKeepOwn = 0x400,       // 273
+  kGPM_OtherIntegers = 0x800,
+  kGPM_OtherReals = 0x1000,
+  kGPM_OtherTexts = 0x2000,
+};
+inline constexpr DWORD KVS_GEOM_PROPERTIES_ALL = 0xD001FFFF;
+
+// An extended property array: entries (number, kind, value) in the order they were first set. The
+// kind is the setter's (1 integer, 3 real, 9 text, as KVSVariant codes them); a typed get of an entry
+// of another kind answers false.
+struct KvGeomExtendedProperty {
+  std::int32_t id = 0;
+  std::int32_t kind = 1;
+  std::int32_t integer = 0;
+  double real = 0.0;
+  KvsStringW text;
+};
+template <>
+struct KvsIsRawMovable<KvGeomExtendedProperty> : std::true_type {};
+
+class KVS_KVTYP_API KvGeomExtendedPropArray {
+ public:
+  enum Kind : std::int32_t { kInteger = 1, kReal = 3, kText = 9 };
+  using Entry = KvGeomExtendedProperty;
+
+  int count() const { return m_entries.GetSize(); }
+  bool isEmpty() const { return m_entries.GetSize() == 0; }
+  // The entry at a place (0 .. count-1); places outside are a programming error.
+  const Entry& at(int index) const { return m_entries[index]; }
+
+  bool hasProperty(std::int32_t id) const { return find(id) >= 0; }
+  // The kind of a property, 0 when missing.
+  std::int32_t kindOf(std::int32_t id) const;
+  // A get of a missing property or of another kind leaves the out value and answers false.
+  bool getIProperty(std::int32_t id, std::int32_t& value) const;
+  bool getRProperty(std::int32_t id, double& value) const;
+  bool getSProperty(std::int32_t id, KvsStringW& value) const;
+  // A set replaces the value and the kind of an existing entry in place.
+  void setIProperty(std::int32_t id, std::int32_t value);
+  void setRProperty(std::int32_t id, double value);
+  void setSProperty(std::int32_t id, const KvsStringW& value);
+  // Copies one entry of another array (nothing when it lacks the property).
+  void copyProperty(const KvGeomExtendedPropArray& other, std::int32_t id);
+  void removeProperty(std::int32_t id);
+  void removeAll() { m_entries.RemoveAll(); }
+
+  // The same entries (numbers, kinds and values), in any order.
+  bool operator==(const KvGeomExtendedPropArray& other) const;
+  bool operator!=(const KvGeomExtendedPropArray& other) const { return !(*this == other); }
+
+ private:
+  int find(std::int32_t id) const;
+  Entry& entry(std::int32_t id, std::int32_t kind);
+
+  KvsArray<Entry> m_entries;
+};
+template <>
+struct KvsIsRawMovable<KvGeomExtendedPropArray> : std::true_type {};
+
+// ---- Polyline --------------------------------------------------------------------------------------
+// The platform's 3D polyline: vertices (fit points) each starting one segment, a bulge per vertex
+// (tan of a quarter of the arc's sweep, positive counter-clockwise about the polyline's normal), an
+// optional elliptical or NURBS curve per segment, per-vertex persistent data (-1 by default), a
+// constant width, a logical closed flag (a closing segment from the last vertex back to the first) and
+// a 32-bit user word (a hatch loop's type). As a curve its parameter runs from 0 to numSegments();
+// segment i covers [i, i+1].
+class KVS_KVTYP_API kvsPline3d : public KvGeCurve3d {
+ public:
+  enum SegmentType : std::int32_t { kLineSeg = 0, kArcSeg = 1, kEllipSeg = 2, kSplineSeg = 3 };
+
+  kvsPline3d();
+  kvsPline3d(const kvsPline3d& other);
+  ~kvsPline3d() override;
+  kvsPline3d& operator=(const kvsPline3d& other);
+  bool operator==(const kvsPline3d& other) const { return isEqualTo(other); }
+  bool operator!=(const kvsPline3d& other) const { return !isEqualTo(other); }
+
+  // Replaces the vertices: one per point, bulges by place (missing ones 0), the given normal; open.
+  void set(const KvsArray<KvGePoint3d>& points, const KvsArray<double>& bulges,
+           const KvGeVector3d& normal = KvGeVector3d(0.0, 0.0, 1.0));
+  // Removes every vertex and resets the flags, width and user word.
+  void clear();
+  // Appends a vertex; answers its index.
+  int addVertex(const KvGePoint3d& point, double bulge = 0.0);
+  void removeVertexAt(int index);
+  // Makes segment `index` the elliptical arc or NURBS curve (a line or circular arc becomes a bulge);
+  // its end points become the segment's vertices. False for another curve kind or an index outside.
+  bool setSegmentCurve(int index, const KvGeCurve3d& curve);
+  // Adds the curve as a new last (or first) segment. An empty polyline starts at the curve's start
+  // point; otherwise the curve must start (end, for prepend) within tol of the current end (start), else
+  // false and nothing changes. Segments: line segment, circular arc, elliptical arc, NURBS curve.
+  bool appendSegment(const KvGeCurve3d& curve, double tol = DEF_TOL);
+  bool prependSegment(const KvGeCurve3d& curve, double tol = DEF_TOL);
+  // Reverses the direction: vertex order, bulge signs and segment curves.
+  void reverse();
+
+  int numVerts() const;
+  // Vertex data by index; an index outside answers the origin, 0 or -1 and a set does nothing.
+  KvGePoint3d vertexAt(int index) const;
+  void setVertexAt(int index, const KvGePoint3d& point);
+  double bulgeAt(int index) const;
+  // The bulge measured about an axis: negated when the axis points away from the normal.
+  double bulgeAt(int index, const KvGeVector3d& axis) const;
+  void setBulgeAt(int index, double bulge);
+  std::int32_t vertexPersistentData(int index) const;
+  void setVertexPersistentData(int index, std::int32_t data);
+
+  const KvGeVector3d& normal() const;
+  void setNormal(const KvGeVector3d& normal);
+  double constantWidth() const;
+  void setConstantWidth(double width);
+  bool isClosedLogically() const;
+  void setClosed(bool closed);
+  std::int32_t userData() const;
+  void setUserData(std::int32_t data);
+
+  // Segments: numVerts()-1 for an open polyline, numVerts() for a logically closed one (0 below two
+  // vertices).
+  int numSegments() const;
+  std::int32_t segmentType(int index) const;
+  // A new curve for the segment (line segment, circular arc, elliptical arc or NURBS curve); the
+  // caller deletes it. Null for an index outside.
+  KvGeCurve3d* getSegmentCurve(int index) const;
+  bool hasArcs() const;
+  bool hasEllipses() const;
+  bool hasSplines() const;
+  // The segment nearest to the point, -1 without segments.
+  int getNearestSegment(const KvGePoint3d& point) const;
+  // True when every vertex (and segment curve) lies in one plane within tol; gives a point of it and
+  // its normal (the polyline's normal when that plane is degenerate).
+  bool isPlanar(KvGePoint3d& origin, KvGeVector3d& normal, double tol = DEF_TOL) const;
+  // The enclosed area about the normal, arcs included (other curved segments by sampling); false when
+  // the polyline is not planar within tol or has fewer than three vertices and no arc.
+  bool getArea(double& area, double tol = DEF_TOL) const;
+  // The signed area about the normal (positive counter-clockwise).
+  double signedArea() const;
+  bool isClockWise(double tol = DEF_TOL) const;
+
+  std::int32_t type() const override { return KvGe::kPline3d; }
+  KvGeCurve3d* copy() const override { return new kvsPline3d(*this); }
+  KvGeCurve3d& transformBy(const KvGeMatrix3d& matrix) override;
+  void getInterval(KvGeInterval& interval) const override;
+  // A parameter outside [0, numSegments()] evaluates at the nearer end.
+  KvGePoint3d evalPoint(double param) const override;
+  // Logically closed with two or more vertices, or an open one whose ends coincide.
+  bool isClosed(const KvGeTol& tol = KvGeContext::gTol) const override;
+  kvsBoundBlock boundBlock() const override;
+  bool isEqualTo(const KvGeCurve3d& other, const KvGeTol& tol = KvGeContext::gTol) const override;
+
+ private:
+  kvs::standin::KvPlineData* m_pData;
+};
+template <>
+struct KvsIsRawMovable<kvsPline3d> : std::true_type {};
+
+// ---- Text ------------------------------------------------------------------------------------------
+// A platform text. The setters record a change in bit 31 of the flags word: the text, point, vector
+// and integer setters when the value differs or the flag is already set, the real setters when the
+// value moves by more than 0.0001 (a reader that rebuilds a text sets the flags word last, with
+// setFlags, which stores it as given). Bit 29 of the flags word asks for a background mask. An oblique
+// angle of -10 and a width factor of 0 or less mean "the text style's".
+class KVS_KVTYP_API kvsText {
+ public:
+  static constexpr DWORD kChanged = 0x80000000;
+  static constexpr DWORD kBackground = 0x20000000;
+  static constexpr double kObliqueFromStyle = -10.0;
+
+  kvsText() = default;
+  kvsText(const KvsStringW& text, const KvGePoint3d& position, const KvGeVector3d& direction,
+          const KvsStringW& styleName, double height, double oblique = kObliqueFromStyle,
+          double widthFactor = 0.0);
+  kvsText(const kvsText& other);
+  ~kvsText();
+  kvsText& operator=(const kvsText& other);
+  // Every field equal (reals within 1e-10), the own geometry lists included.
+  bool operator==(const kvsText& other) const;
+  bool operator!=(const kvsText& other) const { return !(*this == other); }
+
+  const KvsStringW& text() const { return m_text; }
+  const KvsStringW& styleName() const { return m_styleName; }
+  const KvGePoint3d& position() const { return m_position; }
+  const KvGeVector3d& direction() const { return m_direction; }
+  std::int32_t horzMode() const { return m_horzMode; }  // 0 left, 1 centre, 2 right
+  std::int32_t vertMode() const { return m_vertMode; }  // 0 top, 1 middle, 2 bottom (baseline)
+  double width() const { return m_width; }
+  double height() const { return m_height; }
+  double oblique() const { return m_oblique; }
+  double widthFactor() const { return m_widthFactor; }
+  double lineSpacingFactor() const { return m_lineSpacing; }
+  bool isMultiLine() const { return m_multiLine; }
+  DWORD flags() const { return m_flags; }
+  bool isChanged() const { return (m_flags & kChanged) != 0; }
+
+  void setText(const KvsStringW& text);
+  void setStyleName(const KvsStringW& name);
+  void setPosition(const KvGePoint3d& position);
+  void setDirection(const KvGeVector3d& direction);
+  void setHorzMode(std::int32_t mode);
+  void setVertMode(std::int32_t mode);
+  // Answers true when the height stayed (within 0.0001).
+  bool setHeight(double height);
+  void setOblique(double oblique);
+  void setWidthFactor(double factor);
+  // These three store without touching the change flag.
+  void setWidth(double width) { m_width = width; }
+  void setLineSpacingFactor(double factor) { m_lineSpacing = factor; }
+  void setMultiLine(bool multiLine) { m_multiLine = multiLine; }
+  void setFlags(DWORD flags) { m_flags = flags; }
+
+  // The pre-built geometry of the text (glyph outlines); null when it has none.
+  const kvsGeomEntArray* geometry() const { return m_pGeometry; }
+  // Replaces the own geometry (an empty list removes it).
+  void setGeometry(const kvsGeomEntArray& geometry);
+
+  // Position and direction transformed; height and width scaled by the direction's stretch.
+  void transformBy(const KvGeMatrix3d& matrix);
+  // The text box: the width field when set, else one height (times the width factor) per character;
+  // one height up, along the direction in the plane with normal Z.
+  kvsBoundBlock boundBlock() const;
+
+ private:
+  void markIf(bool differs);
+
+  KvsStringW m_text;
+  KvsStringW m_styleName;
+  KvGePoint3d m_position;
+  KvGeVector3d m_direction{1.0, 0.0, 0.0};
+  std::int32_t m_horzMode = 0;
+  std::int32_t m_vertMode = 2;
+  double m_width = 0.0;
+  double m_height = 0.0;
+  double m_oblique = kObliqueFromStyle;
+  double m_widthFactor = 0.0;
+  double m_lineSpacing = 1.0;
+  bool m_multiLine = false;
+  DWORD m_flags = 0;
+  kvsGeomEntArray* m_pGeometry = nullptr;
+};
+template <>
+struct KvsIsRawMovable<kvsText> : std::true_type {};
+
+// ---- Hatch -----------------------------------------------------------------------------------------
+// A platform hatch: closed contours (each loop's user word is its loop type, bits 0x1 and 0x10, with
+// 0x80000 for "write as edges"), boundary object ids, pattern or gradient settings and a fill colour.
+class KVS_KVTYP_API kvsHatch {
+ public:
+  KvsArray<kvsPline3d> contours;
+  KvsArray<kvsWorkID> boundaryIds;
+  KvGePoint2d origin;
+  double patternAngle = 0.0;
+  double patternSpacing = 1.0;
+  double patternScale = 1.0;
+  std::int32_t hatchStyle = 0;
+  std::int32_t patternType = 1;  // 0 user-defined lines, 1 predefined, 2 custom
+  KvsStringW patternName;
+  DWORD fillColor = KVS_COLOR_NONE;  // background fill
+  BYTE isDouble = 0;
+  BYTE associative = 0;
+  std::int32_t kind = 0;  // 0 pattern, 1 gradient, 2 wipeout
+  std::int32_t gradientType = 0;
+  KvsStringW gradientName;
+  double gradientAngle = 0.0;
+  DWORD gradientColor1 = 0;
+  double gradientValue1 = 0.0;
+  DWORD gradientColor2 = 0;
+  double gradientValue2 = 0.0;
+  BYTE oneColorMode = 0;
+  double shadeTint = 0.0;
+  double gradientShift = 0.0;
+
+  // Every field equal (reals within 1e-10, texts exactly, contours as polylines).
+  bool operator==(const kvsHatch& other) const;
+  bool operator!=(const kvsHatch& other) const { return !(*this == other); }
+  // Pattern type 0 with spacing below 0.0001, or type 1 named "SOLID" in any case.
+  bool isSolid() const;
+  // The contours and the origin (in the XY plane) transformed; pattern spacing and scale stretched.
+  void transformBy(const KvGeMatrix3d& matrix);
+  kvsBoundBlock boundBlock() const;
+};
+template <>
+struct KvsIsRawMovable<kvsHatch> : std::true_type {};
+
+// ---- Arrow, triangle, object geometry reference ---------------------------------------------------------
+// An arrowhead in the XY plane: tip, direction (its X and Y give the angle), kind, size, second size.
+struct KVS_KVTYP_API kvsArrow {
+  KvGePoint3d position;
+  KvGeVector3d direction{1.0, 0.0, 0.0};
+  std::int32_t kind = 1;
+  double size = 0.0;
+  double size2 = 0.0;
+
+  bool operator==(const kvsArrow& other) const;
+  bool operator!=(const kvsArrow& other) const { return !(*this == other); }
+  // Tip and direction transformed, sizes scaled by the direction's stretch.
+  void transformBy(const KvGeMatrix3d& matrix);
+  // The square of half-side size around the tip.
+  kvsBoundBlock boundBlock() const;
+};
+
+struct KVS_KVTYP_API kvsTriangle {
+  KvGePoint3d points[3];
+  bool operator==(const kvsTriangle& other) const;
+  bool operator!=(const kvsTriangle& other) const { return !(*this == other); }
+};
+
+// A polygon mesh: vertices, a face list (for each face its vertex count, then that many vertex
+// indices) and optional vertex normals (none, or one per vertex).
+class KVS_KVTYP_API kvsMesh {
+ public:
+  KvsArray<KvGePoint3d> vertices;
+  KvsArray<std::int32_t> faces;
+  KvsArray<KvGeVector3d> normals;
+
+  // At least one face; every face has three or more indices within the vertices; normals none or one
+  // per vertex.
+  bool isValid() const;
+  int numFaces() const;
+  bool operator==(const kvsMesh& other) const;
+  bool operator!=(const kvsMesh& other) const { return !(*this == other); }
+  // Vertices transformed, normals turned (and normalised).
+  void transformBy(const KvGeMatrix3d& matrix);
+  kvsBoundBlock boundBlock() const;
+};
+template <>
+struct KvsIsRawMovable<kvsMesh> : std::true_type {};
+
+// A reference to another platform object's geometry, shown through a transform; flags as the
+// referring object sets them.
+struct KVS_KVTYP_API kvsObjGeomRef {
+  kvsWorkID id;
+  KvGeMatrix3d transform;
+  std::int32_t flags = 0;
+  bool operator==(const kvsObjGeomRef& other) const;
+  bool operator!=(const kvsObjGeomRef& other) const { return !(*this == other); }
+};
+
+// ---- Geometry item ---------------------------------------------------------------------------------
+class kvsRepeatedShape;
+
+// One item of a platform geometry list: a kind, its typed payload, three style words (colour word,
+// linetype code, lineweight) and the extended properties. A null item has kind 0, no payload, colour
+// unset, linetype code 0, lineweight unset and no extended properties.
+class KVS_KVTYP_API KvsEntityGeometry {
+ public:
+  enum EntityGeometryTypeEnum : std::int32_t {
+    kNull = 0,
+    kPoint = 1,
+    kRptShape = 32,
+    kObjGRef = 64,
+    kMesh = 128,
+    kLine = 256,
+    kCircArc = 512,
+    kEllipArc = 1024,
+    kSpline = 2048,
+    kPolyline = 4096,
+    kXline = 8192,
+    kRay = 16384,
+    kTriangle = 0x200000,
+    kText = 0x2000000,
+    kHatch = 0x4000000,
+    kArrow = 0x8000000,
+  };
+
+  KvsEntityGeometry() = default;
+  explicit KvsEntityGeometry(const KvGePoint3d& point);
+  // An item of the curve's kind: segment 23 → line, circular arc 11, elliptical arc 17, NURBS 42,
+  // polyline 1001, line 19 → construction line, ray 27; any other curve gives the null item.
+  explicit KvsEntityGeometry(const KvGeCurve3d& curve);
+  explicit KvsEntityGeometry(const kvsText& text);
+  explicit KvsEntityGeometry(const kvsHatch& hatch);
+  explicit KvsEntityGeometry(const kvsArrow& arrow);
+  explicit KvsEntityGeometry(const kvsTriangle& triangle);
+  explicit KvsEntityGeometry(const kvsMesh& mesh);
+  explicit KvsEntityGeometry(const kvsObjGeomRef& reference);
+  explicit KvsEntityGeometry(const kvsRepeatedShape& shape);
+  KvsEntityGeometry(const KvsEntityGeometry& other);
+  ~KvsEntityGeometry();
+  KvsEntityGeometry& operator=(const KvsEntityGeometry& other);
+
+  std::int32_t geometryType() const { return m_kind; }
+  bool isNull() const { return m_kind == kNull; }
+  // Frees the payload and the extended properties and makes the item null.
+  void setNull();
+  // Drops the payload (kind 0) and keeps the style words and the extended properties.
+  void resetGeometry();
+
+  // Payload setters: each replaces the payload and sets its kind; style words and properties stay.
+  void setPoint(const KvGePoint3d& point);
+  // False (and nothing changed) for a curve kind the item cannot hold.
+  bool setCurve(const KvGeCurve3d& curve);
+  void setText(const kvsText& text);
+  void setHatch(const kvsHatch& hatch);
+  void setArrow(const kvsArrow& arrow);
+  void setTriangle(const kvsTriangle& triangle);
+  void setMesh(const kvsMesh& mesh);
+  void setObjGRef(const kvsObjGeomRef& reference);
+  void setRptShape(const kvsRepeatedShape& shape);
+
+  // Payload accessors. Each answers the item's record when the kind matches, else an empty record of
+  // that type (the origin for point()).
+  KvGePoint3d point() const;
+  const KvGeLineSeg3d& line() const;
+  const KvGeCircArc3d& circarc() const;
+  const KvGeEllipArc3d& elliparc() const;
+  const KvGeNurbCurve3d& spline() const;
+  const kvsPline3d& polyline() const;
+  const KvGeLine3d& xline() const;
+  const KvGeRay3d& ray() const;
+  const kvsTriangle& triangle() const;
+  const kvsMesh& mesh() const;
+  const kvsText& text() const;
+  const kvsHatch& hatch() const;
+  const kvsArrow& arrow() const;
+  const kvsRepeatedShape& rptShape() const;
+  const kvsObjGeomRef& objGRef() const;
+  // The payload for editing in place; null when the kind differs.
+  kvsText* editText();
+  kvsHatch* editHatch();
+  kvsArrow* editArrow();
+  kvsRepeatedShape* editRptShape();
+  // The item's curve (line, arc, elliptical arc, NURBS, polyline, construction line, ray), owned by the
+  // item; null for other kinds.
+  const KvGeCurve3d* asCurve() const;
+  KvGeCurve3d* asCurve();
+
+  DWORD color() const { return m_color; }
+  void setColor(DWORD color) { m_color = color; }
+  std::int32_t linetypeCode() const { return m_linetype; }
+  void setLinetypeCode(std::int32_t code) { m_linetype = code; }
+  std::int32_t lineWeight() const { return m_lineweight; }
+  void setLineWeight(std::int32_t weight) { m_lineweight = weight; }
+
+  // Extended properties by number (see KvGeomExtendedPropArray).
+  bool hasProperty(std::int32_t id) const;
+  bool getIProperty(std::int32_t id, std::int32_t& value) const;
+  bool getRProperty(std::int32_t id, double& value) const;
+  bool getSProperty(std::int32_t id, KvsStringW& value) const;
+  void setIProperty(std::int32_t id, std::int32_t value);
+  void setRProperty(std::int32_t id, double value);
+  void setSProperty(std::int32_t id, const KvsStringW& value);
+  void removeProperty(std::int32_t id);
+  void removeAllProperties();
+  // The whole array; null when the item has no extended properties.
+  const KvGeomExtendedPropArray* extendedProperties() const { return m_pProperties; }
+  // Replaces the array (an empty one removes it).
+  void setExtendedProperties(const KvGeomExtendedPropArray& properties);
+  // Copies what the mask selects (EKvGeomPropertyMask) from another item: the selected style words
+  // always, each selected extended property that the other item has (the item's own others stay).
+  void setPropertiesFrom(const KvsEntityGeometry& other, DWORD mask = KVS_GEOM_PROPERTIES_ALL);
+
+  // Same kind, style words, extended properties and payload (reals within the global tolerance).
+  bool operator==(const KvsEntityGeometry& other) const;
+  bool operator!=(const KvsEntityGeometry& other) const { return !(*this == other); }
+  // Transforms the payload (style words and properties stay).
+  void transformBy(const KvGeMatrix3d& matrix);
+  // The axis-aligned box of the payload; invalid for a null item, an infinite curve and a reference.
+  kvsBoundBlock getBoundBlock() const;
+
+ private:
+  std::int32_t m_kind = kNull;
+  DWORD m_color = KVS_COLOR_UNSET;
+  std::int32_t m_linetype = 0;
+  std::int32_t m_lineweight = KVS_LINEWEIGHT_UNSET;
+  kvs::standin::KvGeomPayload* m_pPayload = nullptr;
+  KvGeomExtendedPropArray* m_pProperties = nullptr;
+};
+template <>
+struct KvsIsRawMovable<KvsEntityGeometry> : std::true_type {};
+
+// A platform geometry list: the items in drawing order.
+class KVS_KVTYP_API kvsGeomEntArray : public KvsArray<KvsEntityGeometry> {
+ public:
+  // The box of all items; flag 0 gives the orthogonal box (the only kind this list makes).
+  kvsBoundBlock getBoundBlock(std::int32_t flags = 0) const;
+  // Transforms every item.
+  void transformBy(const KvGeMatrix3d& matrix);
+  // The index of the item nearest to the point (curves by sampling, texts and hatches by their box),
+  // -1 for an empty list or one without a measurable item.
+  int getNearestEnt(const KvGePoint3d& point) const;
+  bool operator==(const kvsGeomEntArray& other) const;
+  bool operator!=(const kvsGeomEntArray& other) const { return !(*this == other); }
+};
+template <>
+struct KvsIsRawMovable<kvsGeomEntArray> : std::true_type {};
+
+// A dashed and decorated line: a base curve item, dash and gap lengths, the offset of the first shape
+// and the shape placed along the curve.
+class KVS_KVTYP_API kvsRepeatedShape {
+ public:
+  KvsEntityGeometry base;
+  double rLineLength = 0.0;
+  double rSpaceLength = 0.0;
+  double rShapeOffset = 0.0;
+  kvsGeomEntArray shape;
+
+  bool operator==(const kvsRepeatedShape& other) const;
+  bool operator!=(const kvsRepeatedShape& other) const { return !(*this == other); }
+};
+template <>
+struct KvsIsRawMovable<kvsRepeatedShape> : std::true_type {};
+
+// ---- Sub-entity keys and complex work ids ------------------------------------------------------------
+// The reference key of a face, edge or vertex of a body: a kind and opaque key bytes. The null key
+// has kind 0 and no bytes.
+struct KVS_KVTYP_API KvFEVRefKeyData {
+  std::int32_t kind = 0;
+  KvsArray<BYTE> key;
+
+  bool isNull() const { return kind == 0 && key.GetSize() == 0; }
+  void setNull();
+  bool operator==(const KvFEVRefKeyData& other) const;
+  bool operator!=(const KvFEVRefKeyData& other) const { return !(*this == other); }
+};
+template <>
+struct KvsIsRawMovable<KvFEVRefKeyData> : std::true_type {};
+
+// The sub-entity part of a complex id: a type (0 none, 3 reference key, 10-14 face, edge, vertex and
+// the two others), an index and, for type 3, the reference key.
+struct KVS_KVTYP_API KvSubentIdData {
+  std::int32_t type = 0;
+  std::int32_t index = 0;
+  KvFEVRefKeyData key;
+
+  bool operator==(const KvSubentIdData& other) const;
+  bool operator!=(const KvSubentIdData& other) const { return !(*this == other); }
+};
+template <>
+struct KvsIsRawMovable<KvSubentIdData> : std::true_type {};
+
+// A chain of work ids (from a top object down through nested block references to the target entity)
+// with sub-entity data and the overall transform of the chain (identity unless set: the stand-in keeps
+// the transform its maker gives). The null complex id has an empty chain.
+class KVS_KVTYP_API kvsComplexWorkID {
+ public:
+  kvsComplexWorkID();
+  explicit kvsComplexWorkID(const kvsWorkID& id);
+  kvsComplexWorkID(const kvsComplexWorkID& other);
+  ~kvsComplexWorkID();
+  kvsComplexWorkID& operator=(const kvsComplexWorkID& other);
+  void swap(kvsComplexWorkID& other);
+
+  // Same chain and sub-entity data (the transform is not compared).
+  bool operator==(const kvsComplexWorkID& other) const;
+  bool operator!=(const kvsComplexWorkID& other) const { return !(*this == other); }
+
+  bool isNull() const;
+  // Empties the chain, the sub-entity data and the transform.
+  void setNull();
+  // The first id of the chain; the null id for a null complex id.
+  const kvsWorkID& topId() const;
+  // The last id of the chain; the null id for a null complex id.
+  const kvsWorkID& getTargetId() const;
+  // Appends an id to the chain (no duplicates); false when it was already there or is null.
+  bool append(const kvsWorkID& id);
+  // Removes the last id; false for a null complex id.
+  bool removeLast();
+  int length() const;
+  // The id at a place in the chain; the null id outside it.
+  const kvsWorkID& at(int index) const;
+  // True when the id is in the chain.
+  bool contains(const kvsWorkID& id) const;
+
+  const KvSubentIdData& subentId() const;
+  void setSubentId(const KvSubentIdData& subent);
+  KvGeMatrix3d getOverallTfm() const;
+  void setOverallTfm(const KvGeMatrix3d& transform);
+
+ private:
+  kvs::standin::KvComplexIdData* m_pData = nullptr;
+};
+template <>
+struct KvsIsRawMovable<kvsComplexWorkID> : std::true_type {};
+
+// Hash of a complex id for the hash containers: its chain's ids and sub-entity type and index.
+KVS_KVTYP_API UINT KvsHashKey(const kvsComplexWorkID& key);

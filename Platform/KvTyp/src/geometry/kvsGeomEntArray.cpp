@@ -1,0 +1,68 @@
+// The geometry list: its box, transform, nearest item and equality.
+#include <KvTyp/KvTypGeometry.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// The distance from the point to the item: curves by sampling, other kinds by their box's nearest
+// point; negative when the item has nothing to measure.
+double DistanceTo(const KvsEntityGeometry& item, const KvGePoint3d& point) {
+  if (item.geometryType() == KvsEntityGeometry::kPoint) return point.distanceTo(item.point());
+  if (const KvGeCurve3d* curve = item.asCurve()) {
+    std::vector<KvGePoint3d> samples;
+    curve->samplePoints(128, samples);
+    if (samples.empty()) {  // an infinite line or ray: the foot of the perpendicular
+      const auto& line = static_cast<const KvGeLine3d&>(*curve);
+      const KvGeVector3d d = line.direction();
+      double t = d.isZeroLength() ? 0.0 : (point - line.pointOnLine()).dotProduct(d) / d.lengthSqrd();
+      if (curve->type() == KvGe::kRay3d && t < 0.0) t = 0.0;
+      return point.distanceTo(line.evalPoint(t));
+    }
+    double best = std::numeric_limits<double>::max();
+    for (const KvGePoint3d& p : samples) best = std::min(best, point.distanceTo(p));
+    return best;
+  }
+  const kvsBoundBlock block = item.getBoundBlock();
+  if (!block.isValid()) return -1.0;
+  KvGePoint3d low;
+  KvGePoint3d high;
+  block.getMinMaxPoints(low, high);
+  KvGePoint3d nearest;
+  for (unsigned k = 0; k < 3; ++k) nearest[k] = std::min(std::max(point[k], low[k]), high[k]);
+  return point.distanceTo(nearest);
+}
+
+}  // namespace
+
+kvsBoundBlock kvsGeomEntArray::getBoundBlock(std::int32_t flags) const {
+  (void)flags;
+  kvsBoundBlock block;
+  for (int i = 0; i < GetSize(); ++i) block.extend((*this)[i].getBoundBlock());
+  return block;
+}
+
+void kvsGeomEntArray::transformBy(const KvGeMatrix3d& matrix) {
+  for (int i = 0; i < GetSize(); ++i) (*this)[i].transformBy(matrix);
+}
+
+int kvsGeomEntArray::getNearestEnt(const KvGePoint3d& point) const {
+  int best = -1;
+  double bestDistance = std::numeric_limits<double>::max();
+  for (int i = 0; i < GetSize(); ++i) {
+    const double distance = DistanceTo((*this)[i], point);
+    if (distance < 0.0 || distance >= bestDistance) continue;
+    bestDistance = distance;
+    best = i;
+  }
+  return best;
+}
+
+bool kvsGeomEntArray::operator==(const kvsGeomEntArray& other) const {
+  if (GetSize() != other.GetSize()) return false;
+  for (int i = 0; i < GetSize(); ++i)
+    if ((*this)[i] != other[i]) return false;
+  return true;
+}

@@ -1,0 +1,251 @@
+// The layer's recording object manager: class factories, creation, loaded objects, notices and words.
+#include <KvTyp/Testing/KvTypTesting.h>
+#include <KvsIds.h>
+#include <Windows/Testing/Faults.h>
+#include <Windows/Testing/Journal.h>
+
+#include <cstring>
+#include <utility>
+
+#include "testing/KvTypJournal.h"
+#include "testing/KvTypReset.h"
+
+namespace kvs::testing::kvtyp {
+
+using kvs::standin::kvtyp::EnsureReset;
+using kvs::standin::kvtyp::GuidText;
+using kvs::standin::kvtyp::HresultText;
+using kvs::standin::kvtyp::IdText;
+using kvs::standin::kvtyp::kObjManagerChannel;
+using kvs::standin::kvtyp::Numbers;
+
+namespace {
+
+void Note(const char* kind, std::string text = {}) {
+  EnsureReset();
+  record(kObjManagerChannel, kind, std::move(text));
+}
+
+// The objects still held when the process ends stay reachable from here: their code may already be
+// unloaded, so they are not released.
+std::vector<IKvObject*>* s_heldAtExit = nullptr;
+
+}  // namespace
+
+bool RecordingObjManager::GuidLess::operator()(const GUID& a, const GUID& b) const {
+  return std::memcmp(&a, &b, sizeof(GUID)) < 0;
+}
+
+// ---- Class factories ---------------------------------------------------------------------------
+
+HRESULT RecordingObjManager::RegisterFactory(REFCLSID classId, KvObjectFactory factory, const WCHAR* name,
+                                             std::int32_t /*image*/, std::int32_t /*reserved1*/,
+                                             std::int32_t /*reserved2*/) {
+  Note("RegisterFactory", GuidText(classId) + " " + text(name ? name : u""));
+  if (!factory) return E_INVALIDARG;
+  m_factories[classId] = Factory{factory, name ? std::u16string(name) : std::u16string()};
+  return S_OK;
+}
+
+HRESULT RecordingObjManager::UnregisterFactory(REFCLSID classId) {
+  Note("UnregisterFactory", GuidText(classId));
+  return m_factories.erase(classId) ? S_OK : S_FALSE;
+}
+
+void RecordingObjManager::registerEntityClass(REFCLSID classId, KvSinkFactory sinkFactory) {
+  EnsureReset();
+  m_entityClasses[classId] = sinkFactory;
+}
+
+std::u16string RecordingObjManager::factoryName(REFCLSID classId) const {
+  const auto found = m_factories.find(classId);
+  return found == m_factories.end() ? std::u16string() : found->second.name;
+}
+
+bool RecordingObjManager::hasFactory(REFCLSID classId) const {
+  return m_factories.count(classId) != 0;
+}
+
+// ---- Creation ----------------------------------------------------------------------------------
+
+HRESULT RecordingObjManager::CreateObject(REFCLSID classId, IKvObject** object, DWORD flags) {
+  EnsureReset();
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  HRESULT hr = E_FAIL;
+  if (!faults().check("kvtyp.create", GuidText(classId))) {
+    const auto entity = m_entityClasses.find(classId);
+    hr = entity != m_entityClasses.end() ? MakeEntity(entity->second, object) : MakeObject(classId, object);
+  }
+  record(kObjManagerChannel, "CreateObject",
+         GuidText(classId) + " " + Numbers({flags}) + " " + HresultText(hr));
+  return hr;
+}
+
+// The class's own factory; the caller's reference is taken here.
+HRESULT RecordingObjManager::MakeObject(REFCLSID classId, IKvObject** object) {
+  const auto found = m_factories.find(classId);
+  if (found == m_factories.end()) return E_FAIL;
+  IKvObject* made = nullptr;
+  if (FAILED(found->second.factory(&made)) || !made) return E_FAIL;
+  made->AddRef();
+  *object = made;
+  return S_OK;
+}
+
+// The database entity of the entity factory, then its sink. The sink factory links the two (the sink's
+// owner and the object's m_pSink): this layer never reaches into the platform's object classes.
+HRESULT RecordingObjManager::MakeEntity(KvSinkFactory sinkFactory, IKvObject** object) {
+  IKvObject* made = nullptr;
+  if (FAILED(MakeObject(CLSID_CKvDbEntityFactory, &made))) return E_FAIL;
+  void* part = nullptr;
+  if (FAILED(made->QueryInterface(IID_IKvDbObject, &part)) || !part) {
+    made->Release();
+    return E_FAIL;
+  }
+  made->Release();  // the query's reference: the object keeps one count for all its parts
+  IKvObject* sink = nullptr;
+  if (!sinkFactory || FAILED(sinkFactory(static_cast<IKvDbObject*>(part), &sink)) || !sink) {
+    made->Release();
+    return E_FAIL;
+  }
+  *object = made;
+  return S_OK;
+}
+
+// ---- Loaded objects ----------------------------------------------------------------------------
+
+HRESULT RecordingObjManager::RegisterObject(IKvObject* object) {
+  EnsureReset();
+  if (!object) {
+    record(kObjManagerChannel, "RegisterObject", "null");
+    return E_INVALIDARG;
+  }
+  const kvsWorkID id = object->getWorkID();
+  record(kObjManagerChannel, "RegisterObject", IdText(id));
+  if (id.isNull()) return E_INVALIDARG;
+  object->AddRef();
+  IKvObject*& slot = m_objects[id.guid];
+  IKvObject* previous = std::exchange(slot, object);
+  if (previous) previous->Release();
+  return S_OK;
+}
+
+HRESULT RecordingObjManager::UnregisterObject(const kvsWorkID& id) {
+  Note("UnregisterObject", IdText(id));
+  const auto found = m_objects.find(id.guid);
+  if (found == m_objects.end()) return S_FALSE;
+  IKvObject* held = found->second;
+  m_objects.erase(found);
+  held->Release();
+  return S_OK;
+}
+
+HRESULT RecordingObjManager::GetObjectByID(const kvsWorkID& id, IKvObject** object) {
+  Note("GetObjectByID", IdText(id));
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  const auto found = m_objects.find(id.guid);
+  if (found == m_objects.end()) return S_FALSE;
+  found->second->AddRef();
+  *object = found->second;
+  return S_OK;
+}
+
+// ---- Notices -----------------------------------------------------------------------------------
+
+HRESULT RecordingObjManager::OnIdChanged(const kvsWorkID& id) {
+  Note("OnIdChanged", IdText(id));
+  return S_OK;
+}
+
+HRESULT RecordingObjManager::OnObjectChanged(const kvsWorkID& id, DWORD flags) {
+  Note("OnObjectChanged", IdText(id) + " " + Numbers({flags}));
+  return S_OK;
+}
+
+HRESULT RecordingObjManager::OnDependency(const kvsWorkID& object, const kvsWorkID& other,
+                                          std::int32_t kind) {
+  Note("OnDependency", IdText(object) + " " + IdText(other) + " " + Numbers({kind}));
+  return S_OK;
+}
+
+HRESULT RecordingObjManager::Flush() {
+  Note("Flush");
+  return S_OK;
+}
+
+HRESULT RecordingObjManager::OnGripTrigger() {
+  Note("OnGripTrigger");
+  return S_OK;
+}
+
+// ---- Words -------------------------------------------------------------------------------------
+
+DWORD RecordingObjManager::GetMode() {
+  Note("GetMode");
+  return m_mode;
+}
+
+DWORD RecordingObjManager::SetMode(DWORD mode) {
+  Note("SetMode", Numbers({mode}));
+  return std::exchange(m_mode, mode);
+}
+
+// ---- Batches and loads -------------------------------------------------------------------------
+
+HRESULT RecordingObjManager::BeginBatch() {
+  Note("BeginBatch");
+  ++m_batchDepth;
+  return S_OK;
+}
+
+HRESULT RecordingObjManager::EndBatch() {
+  Note("EndBatch");
+  --m_batchDepth;
+  return S_OK;
+}
+
+HRESULT RecordingObjManager::BeginLoad() {
+  Note("BeginLoad");
+  ++m_loadDepth;
+  return S_OK;
+}
+
+HRESULT RecordingObjManager::EndLoad() {
+  Note("EndLoad");
+  --m_loadDepth;
+  return S_OK;
+}
+
+std::vector<std::string> RecordingObjManager::checkBalanced() const {
+  std::vector<std::string> failures;
+  if (m_batchDepth != 0) failures.push_back("batches unbalanced: depth " + std::to_string(m_batchDepth));
+  if (m_loadDepth != 0) failures.push_back("loads unbalanced: depth " + std::to_string(m_loadDepth));
+  return failures;
+}
+
+// ---- Reset -------------------------------------------------------------------------------------
+
+void RecordingObjManager::reset() {
+  // Released after the maps are emptied: a destructor may call back into the manager.
+  auto objects = std::move(m_objects);
+  m_objects.clear();
+  m_factories.clear();
+  m_entityClasses.clear();
+  m_mode = 0;
+  m_stamp = 0;
+  m_slot43 = false;
+  m_refreshSuspended = false;
+  m_batchDepth = 0;
+  m_loadDepth = 0;
+  for (auto& entry : objects) entry.second->Release();
+}
+
+RecordingObjManager::~RecordingObjManager() {
+  if (m_objects.empty()) return;
+  s_heldAtExit = new std::vector<IKvObject*>();
+  for (auto& entry : m_objects) s_heldAtExit->push_back(entry.second);
+}
+
+}  // namespace kvs::testing::kvtyp

@@ -1,0 +1,753 @@
+// The self-checking platform stream: round trips of every kind of value, refusal of a read of another
+// type or of a damaged count, text in both widths, version blocks, positions and the ids watcher.
+#include <KT/Testing/KtTesting.h>
+#include <KVSGeometry.h>
+#include <KvTyp/KvTypStream.h>
+#include <KvsIds.h>
+#include <Windows/Strings.h>
+#include <Windows/Testing/Faults.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr GUID kGuid24 = KvsPlatformGuid(0x00000024, 1);
+constexpr GUID kGuid01 = KvsPlatformGuid(0x00000001, 1);
+
+// "1234 йцукен" in Windows-1251.
+const char kCyrillic1251[] = "1234 \xE9\xF6\xF3\xEA\xE5\xED";
+const char16_t kCyrillicWide[] = u"1234 йцукен";
+
+KvsStreamPtr NewStream() {
+  KvsStreamPtr stream;
+  EXPECT_EQ(kvsCreateStream(stream), S_OK);
+  return stream;
+}
+
+// A second stream holding a copy of the first one's data, read from the start.
+KvsStreamPtr CopyOf(IKvsStream* source) {
+  KvsStreamPtr copy = NewStream();
+  EXPECT_EQ(copy->setStreamRawData(source->getStreamData(0), source->getStreamDataSize(0)), S_OK);
+  return copy;
+}
+
+template <class T>
+KvsArray<T> ArrayOf(std::initializer_list<T> items) {
+  KvsArray<T> array;
+  for (const T& item : items) array.Add(item);
+  return array;
+}
+
+template <class T>
+bool SameArrays(const KvsArray<T>& a, const KvsArray<T>& b) {
+  if (a.GetSize() != b.GetSize()) return false;
+  for (int i = 0; i < a.GetSize(); ++i)
+    if (!(a[i] == b[i])) return false;
+  return true;
+}
+
+bool SameGuids(const GUID& a, const GUID& b) {
+  return std::memcmp(&a, &b, sizeof(GUID)) == 0;
+}
+
+struct RoundTrip {
+  const char* what;
+  std::function<HRESULT(IKvsStream&)> write;
+  std::function<bool(IKvsStream&)> readBack;  // reads the item and compares it
+};
+
+std::vector<RoundTrip> RoundTrips() {
+  KvGeMatrix3d shift;
+  shift.entry[0][3] = 3;
+  shift.entry[1][3] = 4;
+  shift.entry[2][3] = 5;
+  kvsBoundBlock box(false);
+  box.extend(KvGePoint3d(5, 9, 9.9));
+  box.extend(KvGePoint3d(-1, 0, 2));
+  KvsParam param;
+  param.m_name = u"1234";
+  param.m_type = KvsParam::kPoint;
+  param.m_point.set(3, 4, 5);
+  param.m_string = u"value";
+  param.m_integer = 7;
+  kvsWorkID id(kGuid24);
+  id.index = 3;
+  return {
+      {"int32", [](IKvsStream& s) { return s.writeInt(-3351057); },
+       [](IKvsStream& s) {
+         std::int32_t v = 0;
+         return s.readInt(v) == S_OK && v == -3351057;
+       }},
+      {"int64", [](IKvsStream& s) { return s.writeInt64(-0x800000000000000); },
+       [](IKvsStream& s) {
+         std::int64_t v = 0;
+         return s.readInt64(v) == S_OK && v == -0x800000000000000;
+       }},
+      {"bool", [](IKvsStream& s) { return s.writeBool(true); },
+       [](IKvsStream& s) {
+         bool v = false;
+         return s.readBool(v) == S_OK && v;
+       }},
+      {"byte", [](IKvsStream& s) { return s.writeByte(0xFE); },
+       [](IKvsStream& s) {
+         BYTE v = 0;
+         return s.readByte(v) == S_OK && v == 0xFE;
+       }},
+      {"double", [](IKvsStream& s) { return s.writeDouble(0.1234567); },
+       [](IKvsStream& s) {
+         double v = 0;
+         return s.readDouble(v) == S_OK && v == 0.1234567;
+       }},
+      {"narrow text", [](IKvsStream& s) { return s.writeString("qwerty"); },
+       [](IKvsStream& s) {
+         KvsStringA v;
+         return s.readString(v) == S_OK && v == "qwerty";
+       }},
+      {"wide text, counted", [](IKvsStream& s) { return s.writeString(u"12345", 3); },
+       [](IKvsStream& s) {
+         KvsStringW v;
+         return s.readString(v) == S_OK && v == u"123";
+       }},
+      {"empty text", [](IKvsStream& s) { return s.writeString(static_cast<const WCHAR*>(nullptr)); },
+       [](IKvsStream& s) {
+         KvsStringW v(u"x");
+         return s.readString(v) == S_OK && v.IsEmpty();
+       }},
+      {"work id", [id](IKvsStream& s) { return s.writeWorkID(id, 0x14); },
+       [id](IKvsStream& s) {
+         kvsWorkID v;
+         return s.readWorkID(v) == S_OK && v == id && v.index == 3;
+       }},
+      {"guid", [](IKvsStream& s) { return s.writeGuid(kGuid24); },
+       [](IKvsStream& s) {
+         GUID v{};
+         return s.readGuid(v) == S_OK && SameGuids(v, kGuid24);
+       }},
+      {"point", [](IKvsStream& s) { return s.writePoint(KvGePoint3d(2.2, 1, 0)); },
+       [](IKvsStream& s) {
+         KvGePoint3d v;
+         return s.readPoint(v) == S_OK && v == KvGePoint3d(2.2, 1, 0);
+       }},
+      {"vector", [](IKvsStream& s) { return s.writeVector(KvGeVector3d(3.3, 2, 0)); },
+       [](IKvsStream& s) {
+         KvGeVector3d v;
+         return s.readVector(v) == S_OK && v == KvGeVector3d(3.3, 2, 0);
+       }},
+      {"matrix", [shift](IKvsStream& s) { return s.writeMatrix(shift); },
+       [shift](IKvsStream& s) {
+         KvGeMatrix3d v;
+         return s.readMatrix(v) == S_OK && v == shift;
+       }},
+      {"empty bound block", [](IKvsStream& s) { return s.writeBoundBlock(kvsBoundBlock(false)); },
+       [](IKvsStream& s) {
+         kvsBoundBlock v(KvGePoint3d(1, 1, 1), KvGePoint3d(2, 2, 2));
+         return s.readBoundBlock(v) == S_OK && !v.isValid() && !v.isOrthogonal();
+       }},
+      {"bound block", [box](IKvsStream& s) { return s.writeBoundBlock(box); },
+       [box](IKvsStream& s) {
+         kvsBoundBlock v;
+         KvGePoint3d lo, hi, wantLo, wantHi;
+         if (s.readBoundBlock(v) != S_OK) return false;
+         v.getMinMaxPoints(lo, hi);
+         box.getMinMaxPoints(wantLo, wantHi);
+         return v.isValid() && v.isOrthogonal() == box.isOrthogonal() && lo == wantLo && hi == wantHi;
+       }},
+      {"int array",
+       [](IKvsStream& s) {
+         return s.writeIntArray(ArrayOf<std::int32_t>({0, 8738, -1}));
+       },
+       [](IKvsStream& s) {
+         KvsArray<std::int32_t> v;
+         return s.readIntArray(v) == S_OK && SameArrays(v, ArrayOf<std::int32_t>({0, 8738, -1}));
+       }},
+      {"empty double array", [](IKvsStream& s) { return s.writeDoubleArray(KvsArray<double>()); },
+       [](IKvsStream& s) {
+         KvsArray<double> v = ArrayOf<double>({1.0});
+         return s.readDoubleArray(v) == S_OK && v.GetSize() == 0;
+       }},
+      {"double array",
+       [](IKvsStream& s) {
+         return s.writeDoubleArray(ArrayOf<double>({0.0, 8738.0, 3.4567}));
+       },
+       [](IKvsStream& s) {
+         KvsArray<double> v;
+         return s.readDoubleArray(v) == S_OK && SameArrays(v, ArrayOf<double>({0.0, 8738.0, 3.4567}));
+       }},
+      {"work id array",
+       [](IKvsStream& s) {
+         return s.writeWorkIDArray(ArrayOf<kvsWorkID>({kvsWorkID(), kGuid24, kGuid01}));
+       },
+       [](IKvsStream& s) {
+         KvsArray<kvsWorkID> v;
+         return s.readWorkIDArray(v) == S_OK &&
+                SameArrays(v, ArrayOf<kvsWorkID>({kvsWorkID(), kGuid24, kGuid01}));
+       }},
+      {"guid array",
+       [](IKvsStream& s) {
+         return s.writeGuidArray(ArrayOf<GUID>({GUID_NULL, kGuid24}));
+       },
+       [](IKvsStream& s) {
+         KvsArray<GUID> v;
+         return s.readGuidArray(v) == S_OK && v.GetSize() == 2 && SameGuids(v[0], GUID_NULL) &&
+                SameGuids(v[1], kGuid24);
+       }},
+      {"point array",
+       [](IKvsStream& s) {
+         return s.writePointArray(ArrayOf<KvGePoint3d>({{1, 4, 5}, {0.12345, 0.09375, -20}}));
+       },
+       [](IKvsStream& s) {
+         KvsArray<KvGePoint3d> v;
+         return s.readPointArray(v) == S_OK &&
+                SameArrays(v, ArrayOf<KvGePoint3d>({{1, 4, 5}, {0.12345, 0.09375, -20}}));
+       }},
+      {"vector array",
+       [](IKvsStream& s) {
+         return s.writeVectorArray(ArrayOf<KvGeVector3d>({{1, 4, 5}}));
+       },
+       [](IKvsStream& s) {
+         KvsArray<KvGeVector3d> v;
+         return s.readVectorArray(v) == S_OK && SameArrays(v, ArrayOf<KvGeVector3d>({{1, 4, 5}}));
+       }},
+      {"string array",
+       [](IKvsStream& s) {
+         return s.writeStringArray(ArrayOf<KvsStringW>({u"1234", u"", u"йцукен"}));
+       },
+       [](IKvsStream& s) {
+         KvsArray<KvsStringW> v;
+         return s.readStringArray(v) == S_OK && SameArrays(v, ArrayOf<KvsStringW>({u"1234", u"", u"йцукен"}));
+       }},
+      {"named parameter", [param](IKvsStream& s) { return s.writeParam(param); },
+       [param](IKvsStream& s) {
+         KvsParam v;
+         return s.readParam(v) == S_OK && v.m_name == param.m_name && v.m_type == param.m_type &&
+                v.m_point == param.m_point && v.m_vector == param.m_vector && v.m_real == param.m_real &&
+                v.m_string == param.m_string && v.m_integer == 7;
+       }},
+      {"parameter list",
+       [param](IKvsStream& s) {
+         KvsParamList list;
+         list.m_params.Add(param);
+         list.m_params.Add(KvsParam());
+         list.m_name = u"list";
+         return s.writeParamList(list);
+       },
+       [](IKvsStream& s) {
+         KvsParamList v;
+         return s.readParamList(v) == S_OK && v.m_params.GetSize() == 2 && v.m_params[0].m_name == u"1234" &&
+                v.m_params[1].m_real == -0.12345 && v.m_name == u"list";
+       }},
+  };
+}
+
+TEST(KvsStream, EveryKindOfValueRoundTrips) {
+  const std::vector<RoundTrip> cases = RoundTrips();
+  KvsStreamPtr written = NewStream();
+  for (const RoundTrip& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.write(*written), S_OK);
+  }
+  KvsStreamPtr read = CopyOf(written);
+  for (const RoundTrip& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(c.readBack(*read));
+  }
+  EXPECT_EQ(read->getRemainingSize(), 0u);
+  EXPECT_EQ(read->getCurrentTagType(), kMST_None);
+}
+
+TEST(KvsStream, AReadOfAnotherTypeFailsAndKeepsThePosition) {
+  KvsStreamPtr s = NewStream();
+  s->writeInt(5);
+  s->writeDouble(1.5);
+  s->writeString("text");
+  s->writeIntArray(KvsArray<std::int32_t>());
+  s->writeWorkID(kGuid24);
+  struct Case {
+    const char* what;
+    std::function<HRESULT(IKvsStream&)> wrongRead;
+    std::function<HRESULT(IKvsStream&)> rightRead;
+  };
+  std::int32_t i = 77;
+  double d = 77;
+  KvsStringW text(u"kept");
+  KvsArray<double> doubles = ArrayOf<double>({1.0});
+  kvsWorkID id;
+  const Case cases[] = {
+      {"int as double", [&](IKvsStream& x) { return x.readDouble(d); },
+       [&](IKvsStream& x) { return x.readInt(i); }},
+      {"double as int64",
+       [&](IKvsStream& x) {
+         std::int64_t v = 9;
+         return x.readInt64(v);
+       },
+       [&](IKvsStream& x) { return x.readDouble(d); }},
+      {"text as version", [&](IKvsStream& x) { return x.getVersion(&i); },
+       [&](IKvsStream& x) { return x.readString(text); }},
+      {"int array as double array", [&](IKvsStream& x) { return x.readDoubleArray(doubles); },
+       [&](IKvsStream& x) {
+         KvsArray<std::int32_t> v;
+         return x.readIntArray(v);
+       }},
+      {"work id as guid",
+       [&](IKvsStream& x) {
+         GUID g{};
+         return x.readGuid(g);
+       },
+       [&](IKvsStream& x) { return x.readWorkID(id); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DWORD before = s->getPosition();
+    const KvsStreamTagType tag = s->getCurrentTagType();
+    EXPECT_EQ(c.wrongRead(*s), KVS_E_STREAM_FORMAT);
+    EXPECT_EQ(s->getPosition(), before);
+    EXPECT_EQ(s->getCurrentTagType(), tag);
+    EXPECT_EQ(c.rightRead(*s), S_OK);
+  }
+  // The targets of the refused reads kept their values.
+  EXPECT_EQ(i, 5);
+  EXPECT_EQ(doubles.GetSize(), 1);
+  EXPECT_EQ(text, u"text");
+  // At the end every read fails.
+  EXPECT_EQ(s->readInt(i), KVS_E_STREAM_FORMAT);
+}
+
+TEST(KvsStream, TextConvertsBetweenWidthsThroughTheAnsiCodePage) {
+  ASSERT_EQ(kvs::standin::AnsiCodePage(), 1251u);
+  KvsStreamPtr s = NewStream();
+  s->writeString(kCyrillic1251, -1, 0);
+  s->writeString(kCyrillicWide, -1, 0, true);
+  s->writeString(kCyrillicWide, -1, 0, false);  // stored narrow
+  s->writeStringArray(ArrayOf<KvsStringA>({"1234", "\xE9\xF6\xF3\xEA\xE5\xED"}));
+  const DWORD start = s->getPosition();
+
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    ASSERT_EQ(s->setPosition(start, -1), S_OK);
+    if (pass == 0) {
+      for (int k = 0; k < 3; ++k) {
+        KvsStringW wide;
+        ASSERT_EQ(s->readString(wide), S_OK);
+        EXPECT_EQ(wide, kCyrillicWide);
+      }
+      KvsArray<KvsStringW> texts;
+      ASSERT_EQ(s->readStringArray(texts), S_OK);
+      EXPECT_TRUE(SameArrays(texts, ArrayOf<KvsStringW>({u"1234", u"йцукен"})));
+    } else {
+      for (int k = 0; k < 3; ++k) {
+        KvsStringA narrow;
+        ASSERT_EQ(s->readString(narrow), S_OK);
+        EXPECT_EQ(narrow, kCyrillic1251);
+      }
+    }
+  }
+
+  // Buffers: cut to fit and terminated.
+  ASSERT_EQ(s->setPosition(start, -1), S_OK);
+  char narrow[6];
+  std::memset(narrow, 0xCC, sizeof narrow);
+  ASSERT_EQ(s->readString(narrow, 6), S_OK);  // narrow text
+  EXPECT_STREQ(narrow, "1234 ");
+  WCHAR wide[100];
+  ASSERT_EQ(s->readString(wide, 100), S_OK);  // wide text
+  EXPECT_EQ(std::u16string(wide), std::u16string(kCyrillicWide));
+  ASSERT_EQ(s->readString(narrow, 1), S_OK);
+  EXPECT_STREQ(narrow, "");
+  EXPECT_EQ(s->readString(narrow, 0), E_INVALIDARG);
+}
+
+TEST(KvsStream, VersionBlocksCarryThreePartsAndSkipWhatIsNotRead) {
+  KvsStreamPtr s = NewStream();
+  s->putVersion(1, 2, 257);
+  s->writeInt(1);
+  s->putVersion(3);  // a nested block, not read
+  s->writeVersionBlockEnd();
+  s->writeString(u"newer field");
+  s->writeVersionBlockEnd();
+  s->writeInt(2);
+  s->putVersion(4);  // a block without its end
+
+  EXPECT_EQ(s->getCurrentTagType(), kMST_Version);
+  std::int32_t major = 0, minor = 0, third = 0;
+  ASSERT_EQ(s->getVersion(&major, &minor, &third), S_OK);
+  EXPECT_EQ(major * 1000000 + minor * 1000 + third, 1002257);
+  EXPECT_EQ(s->getCurrentTagType(), kMST_Int32);
+  std::int32_t value = 0;
+  ASSERT_EQ(s->readInt(value), S_OK);
+  ASSERT_EQ(s->readVersionBlockEnd(), S_OK);
+  ASSERT_EQ(s->readInt(value), S_OK);
+  EXPECT_EQ(value, 2);
+  ASSERT_EQ(s->getVersion(&major), S_OK);
+  const DWORD before = s->getPosition();
+  EXPECT_EQ(s->readVersionBlockEnd(), KVS_E_STREAM_FORMAT);
+  EXPECT_EQ(s->getPosition(), before);
+}
+
+// A stream made from raw bytes: an array header with a damaged count, or a text with a damaged length.
+std::vector<BYTE> ItemWithCount(KvsStreamTagType tag, KvsStreamTagType element, std::int32_t count) {
+  std::vector<BYTE> bytes = {static_cast<BYTE>(tag)};
+  if (tag == kMST_Array) bytes.push_back(static_cast<BYTE>(element));
+  for (int i = 0; i < 4; ++i)
+    bytes.push_back(static_cast<BYTE>(static_cast<std::uint32_t>(count) >> (8 * i)));
+  // Some bytes after it, fewer than the count asks for.
+  for (int i = 0; i < 12; ++i) bytes.push_back(static_cast<BYTE>(element));
+  return bytes;
+}
+
+TEST(KvsStream, DamagedCountsAreRefusedWithoutAllocating) {
+  struct Case {
+    const char* what;
+    std::vector<BYTE> bytes;
+    std::function<HRESULT(IKvsStream&)> read;
+  };
+  KvsArray<std::int32_t> ints = ArrayOf<std::int32_t>({42});
+  KvsArray<KvsStringW> texts;
+  KvsArray<KVSVariant> variants;
+  KvsStringW text(u"kept");
+  const Case cases[] = {
+      {"negative array count", ItemWithCount(kMST_Array, kMST_Int32, -1),
+       [&](IKvsStream& s) { return s.readIntArray(ints); }},
+      {"huge array count", ItemWithCount(kMST_Array, kMST_Int32, 0x7FFFFFFF),
+       [&](IKvsStream& s) { return s.readIntArray(ints); }},
+      {"count past the data", ItemWithCount(kMST_Array, kMST_Int32, 3),
+       [&](IKvsStream& s) { return s.readIntArray(ints); }},
+      {"string array count", ItemWithCount(kMST_Array, kMST_StringW, 0x10000000),
+       [&](IKvsStream& s) { return s.readStringArray(texts); }},
+      {"variant array count", ItemWithCount(kMST_Array, kMST_Variant, -5),
+       [&](IKvsStream& s) { return s.readVariantArray(variants); }},
+      {"negative text length", ItemWithCount(kMST_StringW, kMST_StringW, -2),
+       [&](IKvsStream& s) { return s.readString(text); }},
+      {"text length past the data", ItemWithCount(kMST_StringW, kMST_StringW, 7),
+       [&](IKvsStream& s) { return s.readString(text); }},
+      {"variant length past the data", ItemWithCount(kMST_Variant, kMST_Int32, 100),
+       [&](IKvsStream& s) {
+         KVSVariant v;
+         return s.readVariant(v);
+       }},
+  };
+  KvsStreamPtr s = NewStream();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(s->setStreamRawData(c.bytes.data(), static_cast<DWORD>(c.bytes.size())), S_OK);
+    const std::size_t blocks = kvs::testing::kt::liveBlocks().size();
+    EXPECT_EQ(c.read(*s), KVS_E_STREAM_FORMAT);
+    EXPECT_EQ(kvs::testing::kt::liveBlocks().size(), blocks);
+    EXPECT_EQ(s->getPosition(), 0u);
+  }
+  EXPECT_TRUE(SameArrays(ints, ArrayOf<std::int32_t>({42})));
+  EXPECT_EQ(text, u"kept");
+}
+
+TEST(KvsStream, AnArrayDamagedInsideKeepsNoPartOfIt) {
+  KvsStreamPtr s = NewStream();
+  s->writeIntArray(ArrayOf<std::int32_t>({1, 2, 3}));
+  std::vector<BYTE> bytes(s->getStreamData(0), s->getStreamData(0) + s->getStreamDataSize(0));
+  bytes[6 + 5 * 2] = kMST_Double;  // the third element's tag
+  ASSERT_EQ(s->setStreamRawData(bytes.data(), static_cast<DWORD>(bytes.size())), S_OK);
+  KvsArray<std::int32_t> values = ArrayOf<std::int32_t>({9});
+  EXPECT_EQ(s->readIntArray(values), KVS_E_STREAM_FORMAT);
+  EXPECT_TRUE(SameArrays(values, ArrayOf<std::int32_t>({9})));
+  EXPECT_EQ(s->getPosition(), 0u);
+}
+
+TEST(KvsStream, PositionsAndData) {
+  KvsStreamPtr s = NewStream();
+  s->writeInt(1);
+  s->writeInt(2);
+  const DWORD size = s->getStreamDataSize(0);
+  EXPECT_EQ(size, 10u);
+  std::int32_t v = 0;
+  ASSERT_EQ(s->readInt(v), S_OK);
+  EXPECT_EQ(s->getPosition(), 5u);
+  EXPECT_EQ(s->getRemainingSize(), 5u);
+  EXPECT_EQ(s->getStreamDataSize(1), 5u);
+  EXPECT_EQ(s->getStreamData(1), s->getStreamData(0) + 5);
+  EXPECT_EQ(s->setPosition(static_cast<DWORD>(-5), 1), S_OK);
+  EXPECT_EQ(s->getPosition(), 5u);
+  EXPECT_EQ(s->setPosition(static_cast<DWORD>(-5), 0), S_OK);
+  EXPECT_EQ(s->getPosition(), 0u);
+  EXPECT_EQ(s->setPosition(11, -1), E_INVALIDARG);
+  EXPECT_EQ(s->setPosition(1, 1), E_INVALIDARG);
+  EXPECT_EQ(s->getPosition(), 0u);
+  ASSERT_EQ(s->setPosition(10, -1), S_OK);
+  EXPECT_EQ(s->resetRead(), S_OK);
+  ASSERT_EQ(s->readInt(v), S_OK);
+  EXPECT_EQ(v, 1);
+  // The stream's own data handed back to it.
+  EXPECT_EQ(s->setStreamRawData(s->getStreamData(0), size), S_OK);
+  EXPECT_EQ(s->getPosition(), 0u);
+  EXPECT_EQ(s->getStreamDataSize(0), size);
+  EXPECT_EQ(s->setStreamRawData(nullptr, 3), E_POINTER);
+  EXPECT_EQ(s->setStreamRawData(nullptr, 0), S_OK);
+  EXPECT_EQ(s->getStreamData(0), nullptr);
+  EXPECT_EQ(s->getCurrentTagType(), kMST_None);
+}
+
+TEST(KvsStream, KindsModesAndFailureToMake) {
+  kvs::testing::kt::checkLiveBlocksAtEnd();
+  for (DWORD kind : {KVS_STREAM_MEMORY, KVS_STREAM_COPY, KVS_STREAM_COPY_1}) {
+    SCOPED_TRACE(kind);
+    IKvsStream* s = nullptr;
+    ASSERT_EQ(kvsCreateStream(&s, kind), S_OK);
+    EXPECT_EQ(s->getMode(), kind);
+    EXPECT_EQ(s->setMode(6), kind);
+    EXPECT_EQ(s->getMode(), 6u);
+    IKvsStream* again = nullptr;
+    EXPECT_EQ(s->QueryInterface(IID_IKvsStream, reinterpret_cast<void**>(&again)), S_OK);
+    EXPECT_EQ(again, s);
+    again->Release();
+    EXPECT_EQ(s->Release(), 0u);
+  }
+  IKvsStream* s = reinterpret_cast<IKvsStream*>(1);
+  EXPECT_EQ(kvsCreateStream(&s, 0x20000), E_INVALIDARG);
+  EXPECT_EQ(s, nullptr);
+  EXPECT_EQ(kvsCreateStream(static_cast<IKvsStream**>(nullptr)), E_POINTER);
+  kvs::testing::faults().failNth("kvtyp.stream", 1);
+  KvsStreamPtr holder;
+  EXPECT_EQ(kvsCreateStream(holder), E_OUTOFMEMORY);
+  EXPECT_FALSE(holder);
+  kvs::testing::failNthAllocation(1);
+  EXPECT_EQ(kvsCreateStream(holder), E_OUTOFMEMORY);
+  EXPECT_FALSE(holder);
+}
+
+// A watcher that records what it hears as text, and can clear or refuse ids.
+class RecordingWatcher : public KtStreamIdsWatcher {
+ public:
+  explicit RecordingWatcher(std::string name) : m_name(std::move(name)) {}
+  HRESULT OnReadBegin(IKvObject*) override { return Note("begin"); }
+  HRESULT OnReadEnd(IKvObject*) override { return Note("end"); }
+  HRESULT OnId(kvsWorkID& id, DWORD flags) override {
+    Note("id " + std::to_string(id.guid.Data1) + " " + std::to_string(static_cast<std::int32_t>(flags)));
+    if (clearIds) id.setNull();
+    return answer;
+  }
+
+  static inline std::vector<std::string> heard;
+  bool clearIds = false;
+  HRESULT answer = S_OK;
+
+ private:
+  HRESULT Note(const std::string& what) {
+    heard.push_back(m_name + ": " + what);
+    return S_OK;
+  }
+  std::string m_name;
+};
+
+TEST(KvsStream, TheCurrentWatcherHearsEveryIdInOrder) {
+  RecordingWatcher::heard.clear();
+  RecordingWatcher outer("outer");
+  RecordingWatcher inner("inner");
+  KvsStreamPtr s = NewStream();
+  s->writeWorkID(kvsWorkID(kGuid24));  // no watcher yet
+  outer.Start();
+  s->writeWorkID(kvsWorkID(kGuid01), 0x14);
+  inner.Start();
+  s->writeWorkIDArray(ArrayOf<kvsWorkID>({kGuid24, kGuid01}));
+  KVSVariant value;
+  value = kvsWorkID(kGuid24);
+  s->writeVariant(value);
+  inner.Stop();
+  s->writeWorkID(kvsWorkID(kGuid01), 8);
+
+  KvsStreamPtr r = CopyOf(s);
+  kvsWorkID id;
+  KvsArray<kvsWorkID> ids;
+  ASSERT_EQ(r->readWorkID(id), S_OK);
+  ASSERT_EQ(r->readWorkID(id), S_OK);
+  ASSERT_EQ(r->readWorkIDArray(ids), S_OK);
+  outer.Stop();
+  ASSERT_EQ(r->readVariant(value), S_OK);  // no watcher
+  ASSERT_EQ(r->resetRead(), S_OK);
+  inner.Start();
+  ASSERT_EQ(r->readWorkID(id), S_OK);
+  ASSERT_EQ(r->setPosition(r->getStreamDataSize(0) - 25, -1), S_OK);
+  ASSERT_EQ(r->readWorkID(id), S_OK);
+  inner.Stop();
+
+  const std::vector<std::string> expected = {
+      "outer: id 1 20", "inner: id 36 -1", "inner: id 1 -1", "inner: id 36 -1", "outer: id 1 8",
+      "outer: begin",   "outer: id 36 -1", "outer: id 1 20", "outer: id 36 -1", "outer: id 1 -1",
+      "inner: begin",   "inner: id 36 -1", "inner: id 1 8",  "inner: end",
+  };
+  EXPECT_EQ(RecordingWatcher::heard, expected);
+}
+
+TEST(KvsStream, TheWatcherMayClearOrRefuseAnId) {
+  RecordingWatcher watcher("w");
+  KvsStreamPtr s = NewStream();
+  watcher.Start();
+  watcher.clearIds = true;
+  ASSERT_EQ(s->writeWorkID(kvsWorkID(kGuid24)), S_OK);  // written cleared
+  watcher.clearIds = false;
+  ASSERT_EQ(s->writeWorkID(kvsWorkID(kGuid01)), S_OK);
+  watcher.answer = E_FAIL;
+  EXPECT_EQ(s->writeWorkID(kvsWorkID(kGuid01)), E_FAIL);
+  EXPECT_EQ(s->getStreamDataSize(0), 50u);  // the refused write left nothing
+
+  kvsWorkID id(kGuid01);
+  EXPECT_EQ(s->readWorkID(id), E_FAIL);
+  EXPECT_EQ(s->getPosition(), 0u);
+  watcher.answer = S_OK;
+  ASSERT_EQ(s->readWorkID(id), S_OK);
+  EXPECT_TRUE(id.isNull());
+  watcher.clearIds = true;
+  ASSERT_EQ(s->readWorkID(id), S_OK);
+  EXPECT_TRUE(id.isNull());
+  watcher.Stop();
+}
+
+TEST(KvsStream, VariantsOfEveryCodeRoundTrip) {
+  std::vector<KVSVariant> values(12);
+  values[1] = std::int32_t(-7);
+  values[2] = 2.5;
+  values[3] = true;
+  values[4] = u"1234 йцукен";
+  values[5] = kvsWorkID(kGuid24);
+  values[6] = KvGePoint3d(1, 2, 3);
+  values[7] = KvGeVector3d(0, 0, 1);
+  values[8].IntArray().Add(5);
+  values[9].DoubleArray().Add(0.5);
+  values[10] = ArrayOf<KvsStringW>({u"a", u"йцукен"});
+  values[11].ByteArray().Add(0xFE);
+  KvsStreamPtr s = NewStream();
+  KvsArray<KVSVariant> all;
+  for (const KVSVariant& v : values) {
+    ASSERT_EQ(s->writeVariant(v), S_OK);
+    all.Add(v);
+  }
+  ASSERT_EQ(s->writeVariantArray(all), S_OK);
+  KvsStreamPtr r = CopyOf(s);
+  KvsArray<KVSVariant> readAll;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    SCOPED_TRACE(i);
+    KVSVariant v;
+    ASSERT_EQ(r->readVariant(v), S_OK);
+    EXPECT_EQ(v.GetType(), values[i].GetType());
+    EXPECT_EQ(std::u16string(static_cast<const WCHAR*>(v)),
+              std::u16string(static_cast<const WCHAR*>(values[i])));
+  }
+  ASSERT_EQ(r->readVariantArray(readAll), S_OK);
+  ASSERT_EQ(readAll.GetSize(), 12);
+  EXPECT_EQ(static_cast<kvsWorkID>(readAll[5]), kvsWorkID(kGuid24));
+  EXPECT_EQ(static_cast<KvGePoint3d>(readAll[6]), KvGePoint3d(1, 2, 3));
+  EXPECT_EQ(static_cast<KvGeVector3d>(readAll[7]), KvGeVector3d(0, 0, 1));
+  EXPECT_EQ(readAll[8].IntArray()[0], 5);
+  EXPECT_EQ(readAll[9].DoubleArray()[0], 0.5);
+  EXPECT_TRUE(SameArrays(readAll[10].StringArray(), ArrayOf<KvsStringW>({u"a", u"йцукен"})));
+  EXPECT_EQ(readAll[11].ByteArray()[0], 0xFE);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::pair<const char*, KvsEntityGeometry>> GeometryItems() {
+  std::vector<std::pair<const char*, KvsEntityGeometry>> items;
+  items.emplace_back("null", KvsEntityGeometry());
+  KvsEntityGeometry point(KvGePoint3d(4, 5, 6));
+  point.setColor(0xFF000000);
+  point.setLinetypeCode(3);
+  point.setLineWeight(-3);
+  point.setIProperty(kGEP_Color, 7);
+  point.setRProperty(kGEP_LinetypeScale, 2.5);
+  point.setSProperty(kGEP_LayerName, u"слой");
+  items.emplace_back("point with properties", point);
+  items.emplace_back("line", KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(1, 2, 3), KvGePoint3d(3, 4, 5))));
+  const KvGeCircArc3d arc(KvGePoint3d(1, 2, 3), KvGeVector3d(1, 0, 0), 100);
+  items.emplace_back("circular arc", KvsEntityGeometry(arc));
+  items.emplace_back("elliptical arc", KvsEntityGeometry(KvGeEllipArc3d(arc)));
+  KvGeNurbCurve3d nurbs(2, {0, 0, 0, 1, 1, 1},
+                        {KvGePoint3d(0, 0, 0), KvGePoint3d(1, 1, 0), KvGePoint3d(2, 0, 0)}, {1, 0.5, 1});
+  nurbs.setFitData({KvGePoint3d(0, 0, 0), KvGePoint3d(2, 0, 0)}, 0.01, true, KvGeVector3d(1, 0, 0),
+                   KvGeVector3d(1, 0, 0));
+  items.emplace_back("spline", KvsEntityGeometry(nurbs));
+  kvsPline3d pline;
+  pline.addVertex(KvGePoint3d(0, 0, 0), 0.5);
+  pline.addVertex(KvGePoint3d(10, 0, 0));
+  pline.addVertex(KvGePoint3d(10, 10, 0));
+  pline.setVertexPersistentData(1, 42);
+  pline.setConstantWidth(0.25);
+  pline.setClosed(true);
+  pline.setUserData(0x10);
+  pline.setSegmentCurve(1, KvGeEllipArc3d(KvGePoint3d(10, 5, 0), KvGeVector3d(0, -1, 0),
+                                          KvGeVector3d(1, 0, 0), 5, 2, 0, 3.14159265358979323846));
+  items.emplace_back("polyline", KvsEntityGeometry(pline));
+  items.emplace_back("construction line",
+                     KvsEntityGeometry(KvGeLine3d(KvGePoint3d(1, 1, 1), KvGeVector3d(0, 1, 0))));
+  items.emplace_back("ray", KvsEntityGeometry(KvGeRay3d(KvGePoint3d(1, 1, 1), KvGeVector3d(0, 0, 1))));
+  kvsTriangle triangle;
+  triangle.points[1].set(1, 0, 0);
+  triangle.points[2].set(0, 1, 0);
+  items.emplace_back("triangle", KvsEntityGeometry(triangle));
+  kvsText text(u"1234", KvGePoint3d(1, 2, 0), KvGeVector3d(1, 0, 0), u"Standard", 2.5);
+  kvsGeomEntArray glyphs;
+  glyphs.Add(KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(0, 0, 0), KvGePoint3d(1, 0, 0))));
+  text.setGeometry(glyphs);
+  text.setFlags(kvsText::kBackground);
+  items.emplace_back("text", KvsEntityGeometry(text));
+  kvsHatch hatch;
+  hatch.contours.Add(pline);
+  hatch.boundaryIds.Add(kvsWorkID(kGuid24));
+  hatch.patternName = u"ANSI31";
+  hatch.patternScale = 2;
+  hatch.fillColor = 0xC3000005;
+  hatch.kind = 1;
+  hatch.gradientName = u"LINEAR";
+  items.emplace_back("hatch", KvsEntityGeometry(hatch));
+  kvsArrow arrow;
+  arrow.position.set(1, 2, 3);
+  arrow.kind = 4;
+  arrow.size = 0.5;
+  items.emplace_back("arrow", KvsEntityGeometry(arrow));
+  kvsObjGeomRef reference;
+  reference.id = kvsWorkID(kGuid01);
+  reference.transform.entry[0][3] = 7;
+  reference.flags = 2;
+  items.emplace_back("object reference", KvsEntityGeometry(reference));
+  kvsRepeatedShape shape;
+  shape.base = KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(0, 0, 0), KvGePoint3d(9, 0, 0)));
+  shape.rLineLength = 1;
+  shape.rSpaceLength = 0.5;
+  shape.shape.Add(KvsEntityGeometry(KvGePoint3d(0, 0, 0)));
+  items.emplace_back("repeated shape", KvsEntityGeometry(shape));
+  return items;
+}
+
+TEST(KvsStream, GeometryItemsOfEveryKindRoundTrip) {
+  const auto items = GeometryItems();
+  KvsStreamPtr s = NewStream();
+  KvsArray<KvsEntityGeometry> list;
+  for (const auto& [what, item] : items) {
+    SCOPED_TRACE(what);
+    ASSERT_EQ(s->writeGeometry(item), S_OK);
+    list.Add(item);
+  }
+  ASSERT_EQ(s->writeGeometryList(list), S_OK);
+  ASSERT_EQ(s->writeGeometryList(list, false), S_OK);
+  KvsStreamPtr r = CopyOf(s);
+  for (const auto& [what, item] : items) {
+    SCOPED_TRACE(what);
+    KvsEntityGeometry read;
+    ASSERT_EQ(r->readGeometry(read), S_OK);
+    EXPECT_EQ(read.geometryType(), item.geometryType());
+    EXPECT_TRUE(read == item);
+  }
+  KvsArray<KvsEntityGeometry> readList;
+  ASSERT_EQ(r->readGeometryList(readList), S_OK);
+  EXPECT_TRUE(SameArrays(readList, list));
+  // Without properties: the same payloads with a new item's style words and no extended properties.
+  ASSERT_EQ(r->readGeometryList(readList), S_OK);
+  ASSERT_EQ(readList.GetSize(), list.GetSize());
+  EXPECT_EQ(readList[1].color(), KVS_COLOR_UNSET);
+  EXPECT_EQ(readList[1].extendedProperties(), nullptr);
+  EXPECT_EQ(readList[1].point(), KvGePoint3d(4, 5, 6));
+  EXPECT_EQ(r->getRemainingSize(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,235 @@
+// The platform object base: change marking, erase, update, its stream block, GUID, project nodes and
+// the named values as properties.
+#include <KvxCtl/KvxCtl.h>
+
+#include <KvxCtl/Testing/KvxCtlTesting.h>
+#include <Windows/Com.h>
+#include <Windows/Testing/Journal.h>
+#include <Windows/Testing/Testing.h>
+
+#include <cstdio>
+
+namespace kvs::testing::kvxctl {
+
+PrototypeAnswers& prototypeAnswers() {
+  static PrototypeAnswers answers;
+  static bool registered = false;
+  if (!registered && kvs::testing::active()) {
+    registered = true;
+    kvs::testing::registerReset(kvs::testing::ResetOrder::KvxCtl, "kvxctl.object",
+                                [] { answers = PrototypeAnswers(); });
+  }
+  return answers;
+}
+
+}  // namespace kvs::testing::kvxctl
+
+namespace {
+
+constexpr const char* kChannel = "kvxctl.object";
+
+// The scripted answer, or the default when none is set (programs never script).
+HRESULT Answer(const std::optional<HRESULT>& scripted, HRESULT standard) {
+  return scripted ? *scripted : standard;
+}
+
+int FindName(const KvsArray<KvsStringW>& names, const KvsStringW& name) {
+  for (int i = 0; i < names.GetSize(); ++i)
+    if (names[i] == name) return i;
+  return -1;
+}
+
+}  // namespace
+
+// ---- Changes, erase, update ----
+
+HRESULT CDbObjectPrototype::writeEnabled(DWORD flags) {
+  m_lStatus |= KVS_DB_CHANGED;
+  markHostModified();
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(flags));
+  kvs::testing::record(kChannel, "writeEnabled", text);
+  return S_OK;
+}
+
+HRESULT CDbObjectPrototype::OnErase() {
+  kvs::testing::record(kChannel, "OnErase", "");
+  return S_OK;
+}
+
+HRESULT CDbObjectPrototype::erase() {
+  OnErase();
+  return Answer(kvs::testing::kvxctl::prototypeAnswers().erase, S_OK);
+}
+
+HRESULT CDbObjectPrototype::update() {
+  const HRESULT standard = (m_lStatus & KVS_DB_CHANGED) ? S_OK : S_FALSE;
+  return Answer(kvs::testing::kvxctl::prototypeAnswers().update, standard);
+}
+
+HRESULT CDbObjectPrototype::removeFromDocument() {
+  kvs::testing::record(kChannel, "removeFromDocument", "");
+  return Answer(kvs::testing::kvxctl::prototypeAnswers().removeFromDocument, S_OK);
+}
+
+HRESULT CDbObjectPrototype::getCopy(MComQIPtr<IKvDbObject, &IID_IKvDbObject>& copy) {
+  copy = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT CDbObjectPrototype::onSystemEvent(std::int32_t /*event*/, WPARAM /*wParam*/, LPARAM /*lParam*/) {
+  return S_OK;
+}
+
+// ---- The stream block ----
+
+HRESULT CDbObjectPrototype::write(IKvsStream* pStream) {
+  if (!pStream) return E_POINTER;
+  HRESULT hr = pStream->putVersion(1, 0);
+  if (SUCCEEDED(hr)) hr = pStream->writeWorkID(m_ID);
+  if (SUCCEEDED(hr)) hr = pStream->writeGuid(m_guid);
+  if (SUCCEEDED(hr)) hr = pStream->writeStringArray(m_xdataNames);
+  if (SUCCEEDED(hr)) hr = pStream->writeVariantArray(m_xdataValues);
+  if (SUCCEEDED(hr)) hr = writeRedefinitions(pStream);
+  if (SUCCEEDED(hr)) hr = pStream->writeVersionBlockEnd();
+  return FAILED(hr) ? hr : S_OK;
+}
+
+// Reads into temporaries and takes them over only when the whole block was read.
+HRESULT CDbObjectPrototype::read(IKvsStream* pStream) {
+  if (!pStream || pStream->getCurrentTagType() != kMST_Version) return KVS_E_STREAM_FORMAT;
+  std::int32_t major = 0;
+  HRESULT hr = pStream->getVersion(&major);
+  if (FAILED(hr)) return hr;
+  if (major != 1) return KVS_E_STREAM_FORMAT;
+  kvsWorkID id;
+  GUID guid = GUID_NULL;
+  KvsArray<KvsStringW> names;
+  KvsArray<KVSVariant> values;
+  hr = pStream->readWorkID(id);
+  if (SUCCEEDED(hr)) hr = pStream->readGuid(guid);
+  if (SUCCEEDED(hr)) hr = pStream->readStringArray(names);
+  if (SUCCEEDED(hr)) hr = pStream->readVariantArray(values);
+  if (SUCCEEDED(hr) && names.GetSize() != values.GetSize()) hr = KVS_E_STREAM_FORMAT;
+  if (SUCCEEDED(hr)) hr = readRedefinitions(pStream);
+  if (SUCCEEDED(hr)) hr = pStream->readVersionBlockEnd();
+  if (FAILED(hr)) return hr;
+  m_ID = id;
+  m_guid = guid;
+  m_xdataNames = names;
+  m_xdataValues = values;
+  return S_OK;
+}
+
+HRESULT CDbObjectPrototype::read_version1(IKvsStream* /*pStream*/) {
+  return E_NOTIMPL;
+}
+
+// ---- GUID and handle ----
+
+HRESULT CDbObjectPrototype::setGUID(const GUID& guid) {
+  m_guid = guid;
+  return S_OK;
+}
+
+HRESULT CDbObjectPrototype::getGUID(GUID& guid) {
+  guid = m_guid;
+  return S_OK;
+}
+
+HRESULT CDbObjectPrototype::checkGUID() {
+  if (m_guid != GUID_NULL) return S_FALSE;
+  kvsWorkID fresh;
+  const HRESULT hr = fresh.Generate();
+  if (FAILED(hr)) return hr;
+  m_guid = fresh.guid;
+  return S_OK;
+}
+
+HRESULT CDbObjectPrototype::getHandle(KvsStringW& handle) {
+  WCHAR text[40];
+  if (StringFromGUID2(m_ID.guid, text, 40) == 0) return E_FAIL;
+  handle = text;
+  return S_OK;
+}
+
+HRESULT CDbObjectPrototype::setParent(IKvDbObject* parent) {
+  return setParentID(parent ? parent->getWorkID() : kvsWorkID());
+}
+
+std::int32_t CDbObjectPrototype::resolveStyleNumber(std::int32_t /*argument*/) {
+  return m_styleNumber;
+}
+
+// ---- Albums and project nodes ----
+
+MComQIPtr<IKvPropertySource, &IID_IKvPropertySource> CDbObjectPrototype::getAlbumsNode() {
+  return MComQIPtr<IKvPropertySource, &IID_IKvPropertySource>();
+}
+
+HRESULT CDbObjectPrototype::setAlbumsNode(IKvPropertySource* /*node*/) {
+  return S_FALSE;
+}
+
+MComQIPtr<IKvObject, &IID_IKvObject> CDbObjectPrototype::getPrjNode(const WCHAR* name) {
+  MComQIPtr<IKvObject, &IID_IKvObject> node;
+  if (!name) return node;
+  if (const MObjPtr<IKvObject>* held = m_prjNodes.PLookup(name)) node = held->p;
+  return node;
+}
+
+HRESULT CDbObjectPrototype::setPrjNode(const WCHAR* name, IKvObject* node) {
+  if (!name) return E_INVALIDARG;
+  if (!node) return m_prjNodes.RemoveKey(name) ? S_OK : S_FALSE;
+  m_prjNodes[name] = node;
+  return S_OK;
+}
+
+HRESULT CDbObjectPrototype::getAllPrjNodes(KvsArray<KvsStringW>& names) {
+  names.RemoveAll();
+  KVSPOSITION position = m_prjNodes.GetStartPosition();
+  while (position) {
+    const KvsStringW* name = nullptr;
+    MObjPtr<IKvObject>* node = nullptr;
+    m_prjNodes.GetNextAssoc(position, name, node);
+    names.Add(*name);
+  }
+  return names.GetSize() > 0 ? S_OK : S_FALSE;
+}
+
+HRESULT CDbObjectPrototype::updateProjectData() {
+  return S_FALSE;
+}
+
+// ---- The named values as properties ----
+
+HRESULT CDbObjectPrototype::getProperties(KvsArray<KvsStringW>& names, DWORD /*flags*/) {
+  names = m_xdataNames;
+  return S_OK;
+}
+
+HRESULT CDbObjectPrototype::getProperty(const KvsStringW& name, DWORD /*flags*/, KVSVariant& value) {
+  const int index = FindName(m_xdataNames, name);
+  if (index < 0) {
+    value.Clear();
+    return E_INVALIDARG;
+  }
+  value = m_xdataValues[index];
+  return S_OK;
+}
+
+HRESULT CDbObjectPrototype::setProperty(const KvsStringW& name, DWORD /*flags*/, const KVSVariant& value) {
+  const int index = FindName(m_xdataNames, name);
+  if (index >= 0) {
+    m_xdataValues[index] = value;
+  } else {
+    m_xdataNames.Add(name);
+    m_xdataValues.Add(value);
+  }
+  m_lStatus |= KVS_DB_XDATA_CHANGED;
+  return S_OK;
+}
+
+HRESULT CDbObjectPrototype::getPropertyInfo(const KvsStringW& /*name*/, DWORD /*flags*/, KvPropertyInfo& /*info*/) {
+  return E_NOTIMPL;
+}

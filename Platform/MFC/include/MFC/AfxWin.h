@@ -1,0 +1,89 @@
+// The application object and the program entry: CWinApp with its run function, the main-window
+// pointer, the framework's initialisation calls, and AfxWinMain for a program's main().
+//
+// Implementation notes: headless. A program defines one global CWinApp-derived object and calls
+// AfxWinMain(argc, argv) from main(). AfxWinMain sets the instance handle, the command line and the
+// argument vector (__argc/__wargv), then calls InitInstance; when it answers FALSE the exit code is
+// ExitInstance's, otherwise Run's. There is no message loop: Run calls ExitInstance at once. The exit
+// code an application sets with AfxPostQuitMessage is what the base ExitInstance answers (0 unless
+// set).
+#pragma once
+
+#include <MFC/Afx.h>
+#include <Windows/Types.h>
+
+// A window object over a window handle. Only the handle is kept here.
+class KVS_MFC_API CWnd {
+ public:
+  CWnd() = default;
+  CWnd(const CWnd&) = delete;
+  CWnd& operator=(const CWnd&) = delete;
+  virtual ~CWnd();
+
+  // The handle, null while no window is attached.
+  HWND GetSafeHwnd() const { return m_hWnd; }
+
+  HWND m_hWnd = nullptr;
+};
+
+class KVS_MFC_API CWinApp {
+ public:
+  // The process's one application object: a second one alive at the same time is misuse. A null
+  // name takes the program file's base name when AfxWinMain starts.
+  explicit CWinApp(const WCHAR* appName = nullptr);
+  CWinApp(const CWinApp&) = delete;
+  CWinApp& operator=(const CWinApp&) = delete;
+  virtual ~CWinApp();
+
+  // The application's start: the base answers TRUE.
+  virtual BOOL InitInstance();
+  // The application's end; the base answers the exit code set by AfxPostQuitMessage (0 unless set).
+  virtual int ExitInstance();
+  // Without a message loop: ExitInstance's answer.
+  virtual int Run();
+
+  // Keeps the registry key the application's settings would go under ("Software\<key>\<app name>");
+  // journaled to "mfc.app" as "SetRegistryKey <key>". A null key is ignored.
+  void SetRegistryKey(const WCHAR* registryKey);
+
+  const WCHAR* m_pszAppName = nullptr;      // the application's name
+  const WCHAR* m_pszRegistryKey = nullptr;  // null until SetRegistryKey
+  const WCHAR* m_pszExeName = nullptr;      // the program file's base name without extension
+  HINSTANCE m_hInstance = nullptr;          // the program's module handle
+  WCHAR* m_lpCmdLine = nullptr;             // the arguments after the program's path, joined by spaces
+                                            // (an argument holding a space or nothing is quoted)
+  int m_nCmdShow = 1;                       // SW_SHOWNORMAL
+  CWnd* m_pMainWnd = nullptr;               // the main window while the application sets one
+
+ private:
+  friend KVS_MFC_API void AfxPostQuitMessage(int exitCode);
+  friend KVS_MFC_API int AfxWinMain(int argc, char** argv);
+  CString m_appName;
+  CString m_registryKey;
+  CString m_exeName;
+  CString m_commandLine;
+  int m_nExitCode = 0;
+};
+
+// The application object; null when none exists.
+KVS_MFC_API CWinApp* AfxGetApp();
+KVS_MFC_API HINSTANCE AfxGetInstanceHandle();
+// The application's main window (m_pMainWnd); null without an application.
+KVS_MFC_API CWnd* AfxGetMainWnd();
+// Sets the exit code the application's base ExitInstance answers (no message queue is involved).
+// Without an application it does nothing.
+KVS_MFC_API void AfxPostQuitMessage(int exitCode);
+
+// Runs the application object from a program's main(): the argument vector (UTF-8) becomes __argc
+// and __wargv (UTF-16; __wargv[0] is the program's path as given) and the application's command
+// line; then InitInstance and Run (or ExitInstance when InitInstance answers FALSE). Answers the exit
+// code; -1 without an application object.
+KVS_MFC_API int AfxWinMain(int argc, char** argv);
+// The arguments as AfxWinMain received them; 0 and null before it runs. Valid until the process ends.
+extern "C" KVS_MFC_API int __argc;
+extern "C" KVS_MFC_API WCHAR** __wargv;
+
+// Control libraries and containment: nothing to load here; they only succeed.
+KVS_MFC_API BOOL AfxInitRichEdit();
+KVS_MFC_API BOOL AfxInitRichEdit2();
+KVS_MFC_API void AfxEnableControlContainer();

@@ -1,0 +1,113 @@
+// The outside modules: found by name through the test main's file maps, scripted in tests, silent
+// defaults in a program that loads them from its own folder.
+#include <Modules/Testing/ModuleAnswers.h>
+#include <Windows/Kernel.h>
+#include <Windows/Testing/Faults.h>
+#include <Windows/Testing/Journal.h>
+#include <Windows/Testing/Testing.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Zrf01 = int (*)();
+
+Zrf01 ZrEntry(HMODULE zr) {
+  return reinterpret_cast<Zrf01>(reinterpret_cast<void*>(GetProcAddress(zr, "ZRF01")));
+}
+
+TEST(Modules, LoadByNameAndAnswerFromTheScript) {
+  HMODULE zr = LoadLibraryW(u"ZR.DLL");
+  HMODULE kvdata = LoadLibraryW(u"kvdata.dll");
+  ASSERT_NE(zr, nullptr);
+  ASSERT_NE(kvdata, nullptr);
+  EXPECT_NE(GetProcAddress(kvdata, "KvDataVersion"), nullptr);
+  Zrf01 call = ZrEntry(zr);
+  ASSERT_NE(call, nullptr);
+
+  kvs::testing::script().add(kvs::testing::ModuleAnswer("zr!ZRF01", 7));
+  EXPECT_EQ(call(), 7);
+  EXPECT_EQ(kvs::testing::journal("modules.zr").lines(), (std::vector<std::string>{"attach", "ZRF01"}));
+  EXPECT_EQ(kvs::testing::journal("modules.kvdata").lines(), (std::vector<std::string>{"attach"}));
+
+  EXPECT_TRUE(FreeLibrary(zr));
+  EXPECT_TRUE(FreeLibrary(kvdata));
+  EXPECT_EQ(GetModuleHandleW(u"zr.dll"), nullptr) << "the last reference unloads the module";
+}
+
+TEST(Modules, AnswerForAnotherExportIsMisuse) {
+  HMODULE zr = LoadLibraryW(u"zr.dll");
+  ASSERT_NE(zr, nullptr);
+  kvs::testing::script().add(kvs::testing::ModuleAnswer("kvdata!ZRF01", 1));
+  EXPECT_THROW(ZrEntry(zr)(), kvs::testing::StandInMisuse);
+  EXPECT_EQ(kvs::testing::misuseLog().size(), 1u);
+  kvs::testing::acknowledgeMisuse();
+  FreeLibrary(zr);
+}
+
+TEST(Modules, MadeMissing) {
+  kvs::testing::makeModuleMissing(u"zr.dll");
+  EXPECT_EQ(LoadLibraryW(u"zr.dll"), nullptr);
+  kvs::testing::makeExportMissing(u"kvdata.dll", "KvDataVersion");
+  HMODULE kvdata = LoadLibraryW(u"kvdata.dll");
+  ASSERT_NE(kvdata, nullptr);
+  EXPECT_EQ(GetProcAddress(kvdata, "KvDataVersion"), nullptr);
+  FreeLibrary(kvdata);
+}
+
+struct ChildRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Drain(int descriptor) {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(descriptor, buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(n));
+  close(descriptor);
+  return text;
+}
+
+// Runs the program with no arguments; its output is small, so reading the pipes one after the other
+// cannot block it.
+ChildRun RunProgram(const char* program) {
+  int out[2], err[2];
+  ChildRun run;
+  if (pipe(out) != 0 || pipe(err) != 0) return run;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addclose(&actions, err[0]);
+  char* argv[] = {const_cast<char*>(program), nullptr};
+  pid_t pid = 0;
+  int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  close(err[1]);
+  run.out = Drain(out[0]);
+  run.err = Drain(err[0]);
+  int status = 0;
+  if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+    run.exitCode = WEXITSTATUS(status);
+  return run;
+}
+
+TEST(Modules, ProgramLoadsThemFromItsFolderWithSilentDefaults) {
+  ChildRun run = RunProgram(KVS_MODULE_PROGRAM);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "zr loaded\nkvdata loaded\nZRF01 0\n");
+  EXPECT_EQ(run.err, "") << "a program logs nothing and needs no script";
+}
+
+}  // namespace

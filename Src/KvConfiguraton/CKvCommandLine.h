@@ -1,0 +1,38 @@
+// Reading the tool's command line into CommandLineOptions.
+#pragma once
+
+#include <KT/KT.h>
+#include <Windows/Types.h>
+
+#include "CommandLineOptions.h"
+
+// Reads options (arguments that begin with '-' or '/') in order: keys with a value ("dest:x"), switches
+// (whole text, ignoring case), "?"/"help" for the usage text. Anything else is ignored.
+//
+// Implementation notes: keys are compared ignoring case, like the switches. "database:" ends the
+// reading and clears the option mark, so that the main dialog opens; every other option sets it. A
+// conflict between the 3D switches writes its line and ends the process at once with code -1.
+class CKvCommandLine {
+ public:
+  // Reads the arguments after the program's own path (arguments[0]) into options.
+  void Read(int count, const WCHAR* const* arguments, CommandLineOptions& options);
+
+  // The path of "database:", its double quotes removed from both ends; empty when none was given.
+  const KvsStringW& DatabasePath() const { return m_strDatabasePath; }
+  // An option was read (and "database:" was not the last one).
+  bool OptionMark() const { return m_bOptionMark; }
+  // The usage text was shown.
+  bool UsageMark() const { return m_bUsageMark; }
+
+  // Writes the usage text line by line (allocating a console first when no standard output is stored).
+  static void ShowUsage();
+
+ private:
+  // Handles one option text (the argument without its '-' or '/'); false ends the reading.
+  bool ReadOption(const WCHAR* option, CommandLineOptions& options);
+  bool ReadSwitch(const WCHAR* option, CommandLineOptions& options);
+
+  KvsStringW m_strDatabasePath;
+  bool m_bOptionMark = false;
+  bool m_bUsageMark = false;
+};

@@ -1,0 +1,103 @@
+// The configuration tool's application object: the whole run happens in InitInstance.
+#include "CKvConfiguratonApp.h"
+
+#include <KvTyp/KvTyp.h>
+#include <KvsPlatform.h>
+#include <Windows/Com.h>
+#include <Windows/Console.h>
+#include <Windows/Kernel.h>
+#include <Windows/User.h>
+
+#include "CKvCommandLine.h"
+#include "CKvNativeGate.h"
+#include "CommandLineOperation.h"
+#include "CommandLineOptions.h"
+#include "KtModuleServices.h"
+#include "WriteOutputLine.h"
+
+namespace {
+
+constexpr DWORD kCommonControlClasses = 0xFF;
+constexpr DWORD kAllLanguages = 0xFFFF;
+constexpr const WCHAR* kRegistryKey = u"KvConfiguration";
+// Room for the program's path (paths of this system run longer than MAX_PATH).
+constexpr DWORD kPathCapacity = 4096;
+
+// Calls the outside module zr once, when it is there; its answer is not used.
+void CallZr() {
+  HMODULE zr = GetModuleHandleW(u"zr.dll");
+  if (!zr) zr = LoadLibraryW(u"zr.dll");
+  if (!zr) return;
+  using ZrEntry = int (*)();
+  auto entry = ExportAs<ZrEntry>(GetProcAddress(zr, "ZRF01"));
+  if (entry) entry();
+}
+
+// Runs the one operation the command line chose; answers the exit code: 1 when more than one was
+// chosen or the operation failed, else 0 (also when none was chosen).
+int RunChosenOperation(const CommandLineOptions& options) {
+  if (!CheckSingleOperation(options)) return 1;
+  // The wait flag sets the frame manager's wait mode; this platform build has no frame manager yet.
+  const int result = RunCommandLineOperation(options);
+  return HasCommandLineOperation(options) && result != 0 ? 1 : 0;
+}
+
+}  // namespace
+
+BOOL CKvConfiguratonApp::InitInstance() {
+  const INITCOMMONCONTROLSEX controls = {sizeof(INITCOMMONCONTROLSEX), kCommonControlClasses};
+  InitCommonControlsEx(&controls);
+  CWinApp::InitInstance();
+  AfxEnableControlContainer();
+  auto registerResources = ExportAs<KtRegisterResourceModuleProc>(GetKtExport(KT_ORDINAL_RESOURCE_MODULE));
+  if (registerResources) registerResources(m_hInstance, kAllLanguages);
+  SetRegistryKey(kRegistryKey);
+  gpKvNativeGate = &gKvNativeGate;
+  CoInitialize(nullptr);
+  g_hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  InitProgramModules();
+
+  CommandLineOptions options;
+  CKvCommandLine commandLine;
+  commandLine.Read(__argc, __wargv, options);
+  const int exitCode = RunChosenOperation(options);
+  if (!commandLine.OptionMark())
+    ShowMainDialog(commandLine.DatabasePath());
+  else if (commandLine.UsageMark())
+    WaitForEnter();
+
+  gKtModuleServices.UnregisterModules();
+  CoUninitialize();
+  AfxPostQuitMessage(exitCode);
+  return TRUE;
+}
+
+HRESULT CKvConfiguratonApp::InitProgramModules() {
+  WCHAR path[kPathCapacity] = {};
+  GetModuleFileNameW(nullptr, path, kPathCapacity);
+  WCHAR* separator = KvsFindLastPathSeparator(path);
+  if (!separator) return E_FAIL;
+  separator[1] = 0;  // the folder, with its separator
+  AfxInitRichEdit2();
+  AfxInitRichEdit();
+  // Modules are found by the module table from the program's folder: the current directory is never
+  // changed or searched.
+  gKtModuleServices.RegisterModules(path);
+  CallZr();
+  return S_OK;
+}
+
+void CKvConfiguratonApp::ShowMainDialog(const KvsStringW& databasePath) {
+  KvsStringW line;
+  line.Format(u"The main dialog is not available; database path: \"%s\"\r\n", databasePath.GetString());
+  WriteOutputLine(line);
+}
+
+void CKvConfiguratonApp::WaitForEnter() {
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  if (!input) return;
+  WriteOutputLine(u"\r\nPress ENTER to continue...\r\n");
+  char byte = 0;
+  DWORD read = 0;
+  ReadFile(input, &byte, 1, &read, nullptr);
+}
