@@ -6,6 +6,7 @@ packages=(
   cmake ninja-build g++ make pkg-config ccache libbenchmark-dev
   googletest libgtest-dev libgmock-dev
   libicu-dev uuid-dev
+  libsqlite3-dev sqlite3
 )
 
 missing=()

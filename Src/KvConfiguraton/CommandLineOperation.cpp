@@ -1,55 +1,156 @@
-// The one operation a command line chooses, run without a window.
+// The one operation a command line chooses: dispatch, synchronisation, backup, restore, conversion
+// and registered commands.
 #include "CommandLineOperation.h"
 
 #include <KvTyp/KvTypValues.h>
 
 #include "CommandRegistry.h"
+#include "KvBrowserHolder.h"
+#include "KvBrowserModule.h"
 #include "WriteOutputLine.h"
 
 namespace {
 
-// The database operations, in dispatch order.
-struct DatabaseOperation {
-  const WCHAR* name;
-  bool (*requested)(const CommandLineOptions& options);
+// Synchronisation needs databases of this schema version or later.
+constexpr int kSyncVersion = 3;
+// An option's bit in the flag word; 0 where the option has no effect on that operation.
+struct SyncOption {
+  bool CommandLineOptions::*option;
+  DWORD existing;
+  DWORD all;
+  DWORD clone;
 };
-const DatabaseOperation kDatabaseOperations[] = {
-    {u"convert", [](const CommandLineOptions& o) { return o.m_bConvert; }},
-    {u"import", [](const CommandLineOptions& o) { return o.m_bImport; }},
-    {u"export", [](const CommandLineOptions& o) { return o.m_bExport; }},
-    {u"SyncEx", [](const CommandLineOptions& o) { return o.m_bSyncEx; }},
-    {u"backup", [](const CommandLineOptions& o) { return o.m_bBackup; }},
-    {u"restore", [](const CommandLineOptions& o) { return o.m_bRestore; }},
-    {u"SyncAll", [](const CommandLineOptions& o) { return o.m_bSyncAll; }},
-    {u"Clone", [](const CommandLineOptions& o) { return o.m_bClone; }},
-    {u"translate", [](const CommandLineOptions& o) { return !o.m_strTranslatePath.IsEmpty(); }},
+constexpr SyncOption kSyncOptions[] = {
+    {&CommandLineOptions::m_bNo3d, KVB_SYNC_NO_3D, KVB_SYNC_NO_3D, KVB_SYNC_NO_3D},
+    {&CommandLineOptions::m_bNoVost3d, KVB_SYNC_NO_VOST_3D, KVB_SYNC_NO_VOST_3D, KVB_SYNC_NO_VOST_3D},
+    {&CommandLineOptions::m_bNoInv3d, KVB_SYNC_NO_INV_3D, KVB_SYNC_NO_INV_3D, KVB_SYNC_NO_INV_3D},
+    {&CommandLineOptions::m_bForceVost3d, KVB_SYNC_FORCE_VOST_3D, 0, 0},
+    {&CommandLineOptions::m_bForceInv3d, KVB_SYNC_FORCE_INV_3D, 0, 0},
+    {&CommandLineOptions::m_bRewrite, KVB_SYNC_REWRITE, KVB_SYNC_REWRITE, 0},
+    {&CommandLineOptions::m_bWkpRates, KVB_SYNC_RATES, KVB_SYNC_RATES, KVB_SYNC_RATES},
 };
 
-const DatabaseOperation* RequestedDatabaseOperation(const CommandLineOptions& options) {
-  for (const DatabaseOperation& operation : kDatabaseOperations)
-    if (operation.requested(options)) return &operation;
-  return nullptr;
+// The lines of one synchronisation.
+struct SyncLines {
+  const WCHAR* log;  // formatted with two texts
+  bool sourceFirst;  // the log line names the source first
+  const WCHAR* success;
+  const WCHAR* failure;
+};
+const SyncLines& LinesOf(SyncOperation operation) {
+  static const SyncLines existing = {u"SyncExist\tDest:%s\tSrc:%s\n", false, u"SyncExist Complete",
+                                     u"SyncExist Failed"};
+  static const SyncLines all = {u"SyncAll\tDest:%s\tSrc:%s\n", false, u"SyncAll Complete", u"SyncAll Failed"};
+  static const SyncLines clone = {u"Clone \"%s\" to \"%s\".\n", true, u"Clone complete.", u"Clone failed."};
+  if (operation == SyncOperation::Existing) return existing;
+  return operation == SyncOperation::All ? all : clone;
 }
 
-// Without the database browser library no database operation can run.
-int ReportNotAvailable(const DatabaseOperation& operation) {
+void WriteFormatted(const WCHAR* format, const WCHAR* first, const WCHAR* second) {
   KvsStringW line;
-  line.Format(u"ERROR: operation %s is not available\r\n", operation.name);
+  line.Format(format, first, second);
   WriteOutputLine(line);
-  return 1;
+}
+
+int RunSync(SyncOperation operation, const CommandLineOptions& options) {
+  const SyncLines& lines = LinesOf(operation);
+  KvBrowserHolder destination(options.m_strDestination);
+  if (lines.sourceFirst)
+    WriteFormatted(lines.log, options.m_strSource, options.m_strDestination);
+  else
+    WriteFormatted(lines.log, options.m_strDestination, options.m_strSource);
+  bool done = false;
+  if (destination.HasVersion(kSyncVersion)) {
+    KvBrowserHolder source(options.m_strSource);
+    if (source.Created() && source.HasVersion(kSyncVersion))
+      done = destination->Synchronize(source.Get(), SyncFlagWord(operation, options));
+  }
+  if (!done) {
+    WriteOutputLine(lines.failure);
+    return 1;
+  }
+  WriteOutputLine(lines.success);
+  return 0;
+}
+
+// The operations in dispatch order: the first that the options request runs.
+struct Operation {
+  bool (*requested)(const CommandLineOptions& options);
+  int (*run)(const CommandLineOptions& options);
+};
+const Operation kOperations[] = {
+    {[](const CommandLineOptions& o) { return o.m_bConvert; }, RunConversion},
+    {[](const CommandLineOptions& o) { return o.m_bImport; }, RunImport},
+    {[](const CommandLineOptions& o) { return o.m_bExport; }, RunExport},
+    {[](const CommandLineOptions& o) { return o.m_bSyncEx; }, RunSyncExisting},
+    {[](const CommandLineOptions& o) { return o.m_bBackup; }, RunBackup},
+    {[](const CommandLineOptions& o) { return o.m_bRestore; }, RunRestore},
+    {[](const CommandLineOptions& o) { return o.m_bSyncAll; }, RunSyncAll},
+    {[](const CommandLineOptions& o) { return o.m_bClone; }, RunClone},
+    {[](const CommandLineOptions& o) { return !o.m_strTranslatePath.IsEmpty(); }, RunTranslation},
+    {[](const CommandLineOptions& o) { return !o.m_strCommandName.IsEmpty(); }, RunRegisteredCommand},
+};
+
+const Operation* RequestedOperation(const CommandLineOptions& options) {
+  for (const Operation& operation : kOperations)
+    if (operation.requested(options)) return &operation;
+  return nullptr;
 }
 
 }  // namespace
 
 bool HasCommandLineOperation(const CommandLineOptions& options) {
-  return RequestedDatabaseOperation(options) || !options.m_strCommandName.IsEmpty();
+  return RequestedOperation(options) != nullptr;
 }
 
 int RunCommandLineOperation(const CommandLineOptions& options) {
-  if (const DatabaseOperation* operation = RequestedDatabaseOperation(options))
-    return ReportNotAvailable(*operation);
-  if (!options.m_strCommandName.IsEmpty()) return RunRegisteredCommand(options);
-  return 1;
+  const Operation* operation = RequestedOperation(options);
+  return operation ? operation->run(options) : 1;
+}
+
+DWORD SyncFlagWord(SyncOperation operation, const CommandLineOptions& options) {
+  DWORD word = operation == SyncOperation::Existing ? KVB_SYNC_EXISTING
+               : operation == SyncOperation::All    ? KVB_SYNC_ALL
+                                                    : KVB_SYNC_CLONE;
+  for (const SyncOption& entry : kSyncOptions) {
+    if (!(options.*entry.option)) continue;
+    word |= operation == SyncOperation::Existing ? entry.existing
+            : operation == SyncOperation::All    ? entry.all
+                                                 : entry.clone;
+  }
+  return word;
+}
+
+int RunSyncExisting(const CommandLineOptions& options) {
+  return RunSync(SyncOperation::Existing, options);
+}
+
+int RunSyncAll(const CommandLineOptions& options) {
+  return RunSync(SyncOperation::All, options);
+}
+
+int RunClone(const CommandLineOptions& options) {
+  return RunSync(SyncOperation::Clone, options);
+}
+
+int RunBackup(const CommandLineOptions& options) {
+  WriteFormatted(u"Backup\tDest:%s\tSrc:%s\n", options.m_strDestination, options.m_strSource);
+  const HRESULT result = KvBrowserModule::Backup(options.m_strSource, options.m_strDestination);
+  WriteOutputLine(result == 0 ? u"Backup Complete" : u"Backup Failed");
+  return result;
+}
+
+int RunRestore(const CommandLineOptions& options) {
+  WriteFormatted(u"Restore\tDest:%s\tSrc:%s\n", options.m_strDestination, options.m_strSource);
+  const HRESULT result = KvBrowserModule::Restore(options.m_strDestination, options.m_strSource);
+  if (result != 0) WriteOutputLine(u"Restore Failed");
+  return result;
+}
+
+int RunConversion(const CommandLineOptions& options) {
+  auto convert = KvBrowserModule::Find<KVD2KVDIProc>("KVD2KVDI");
+  if (!convert) return 1;
+  return convert(options.m_strSource, options.m_strDestination);
 }
 
 int RunRegisteredCommand(const CommandLineOptions& options) {

@@ -6,6 +6,7 @@
 #include <Windows/Types.h>
 
 #include <string>
+#include <vector>
 
 class AcDbDatabase;
 
@@ -14,8 +15,16 @@ class DocumentList;
 }
 
 namespace AcAp {
-// Lock modes of a document. Document locks come later; only "no lock" exists so far.
-enum DocLockMode : int { kNone = 0 };
+// Lock modes of a document. kWrite, kAutoWrite, kProtectedAutoWrite and kXWrite lock for write.
+enum DocLockMode : int {
+  kNone = 0,
+  kAutoWrite = 0x1,
+  kNotLocked = 0x2,
+  kWrite = 0x4,
+  kProtectedAutoWrite = 0x8,
+  kRead = 0x10,
+  kXWrite = 0x20,
+};
 }  // namespace AcAp
 
 // An open drawing: its database, its file name and its window (a child of the main window). The
@@ -36,6 +45,8 @@ class KVS_HOST_API AcApDocument {
   AcDbDatabase* m_pDatabase;
   std::u16string m_fileName;
   HWND m_window;
+  int m_testWriteLocks = 0;       // set by tests
+  std::vector<int> m_locks;       // modes of lockDocument calls not yet unlocked, newest last
 };
 
 // The documents of the session, in opening order. The current document is the one host operations work
@@ -56,6 +67,15 @@ class KVS_HOST_API AcApDocManager {
                                    bool activate = false);
   // Makes the document active and current. eInvalidInput for a null or closed document.
   Acad::ErrorStatus activateDocument(AcApDocument* document, bool passScript = false);
+
+  // Locks the document; a write mode lets writes into its database (otherwise they answer 320).
+  // Journaled to "host.locks" as "lock <file> <mode>"; fault "host.docLock" (keyed by the file name)
+  // answers its status and locks nothing. eInvalidInput for a null or closed document.
+  Acad::ErrorStatus lockDocument(AcApDocument* document, AcAp::DocLockMode mode = AcAp::kWrite,
+                                 const ACHAR* globalCommandName = nullptr,
+                                 const ACHAR* localCommandName = nullptr, bool prompt = true);
+  // Undoes the newest lock ("unlock <file>"); without one: misuse.
+  Acad::ErrorStatus unlockDocument(AcApDocument* document);
 };
 
 // The document manager; null only while a test has removed it.

@@ -37,8 +37,21 @@ enum ErrorStatus : int {
   eNotImplementedYet = 1,  // the caller uses its fallback form
   eNotApplicable = 2,
   eInvalidInput = 3,  // also: no database given
+  eKeyNotFound = 22,
+  eWasErased = 80,
+  ePermanentlyErased = 81,  // creation undone, or purged
+  eWasOpenForRead = 82,
+  eWasOpenForWrite = 83,
+  eWasOpenForNotify = 86,
   eNoDatabase = 124,
+  eLockViolation = 320,  // write in a document that is not locked for write
   eNoDocument = 330,
+  // The stand-in's own statuses.
+  eNullObjectId = 9001,
+  eNotThatKindOfClass = 9002,
+  eOnLockedLayer = 9003,
+  eNotOpenForWrite = 9004,
+  eFilerError = 9005,
 };
 }  // namespace Acad
 

@@ -1,16 +1,281 @@
-// The host's drawing database and its application services (the working database).
+// The host's drawing database: object ids and handles, database objects and entities, opening and
+// closing, database reactors, transactions and the application services (the working database).
+//
+// Implementation notes:
+// - An id points to a stub owned by the host; stubs are never freed, so an id whose database is gone
+//   answers isValid() false. The id's 64-bit value (asOldId) is the stub's address.
+// - Handles are handed out per database from 1 upwards.
+// - Open rules: many read opens, or one write open; a notify open may join either (the host notifies
+//   reactors of an object that is open for write). Statuses in
+//   the order they are tested: fault "host.open" (keyed by the id's journal name, see
+//   kvs::testing::host::idName), null or stale id eNullObjectId, 81 permanently erased, 80 erased
+//   (without openErased), 86 notifying, 83 open for write, 82 write asked while open for read, 320 write
+//   in a document that is not write-locked; a typed open of another class eNotThatKindOfClass.
+// - A transaction's hold counts as an open for these rules, but a transaction's getObject ignores the
+//   opens made outside it.
+// - Database events go to "host.events" ("objectAppended db1:1", "objectModified db1:1",
+//   "objectErased db1:1 1", "goodbye db1"); transactions and undo facts to "host.undo"; draw requests
+//   to "host.gfx".
 #pragma once
 
 #include <Host/AcBase.h>
+#include <Host/AcRx.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 
-// A drawing database. So far it holds its header variable TILEMODE; later areas add its tables and
-// objects.
+class AcDbDatabase;
+class AcDbObject;
+class AcDbStub;
+class AcDbTransactionManager;
+
+namespace kvs::standin::host {
+class ObjectAccess;
+class ObjectTable;
+class TransactionStack;
+}  // namespace kvs::standin::host
+
+namespace AcDb {
+enum OpenMode : int { kForRead = 0, kForWrite = 1, kForNotify = 2 };
+}  // namespace AcDb
+
+// A database handle: a 64-bit number, unique within its database; 0 is the null handle.
+class KVS_HOST_API AcDbHandle {
+ public:
+  AcDbHandle() = default;
+  AcDbHandle(Adesk::UInt64 value) : m_value(value) {}  // NOLINT: the host converts implicitly
+  // From hexadecimal text; null for text that is not a hexadecimal number.
+  explicit AcDbHandle(const ACHAR* hexText);
+
+  bool isNull() const { return m_value == 0; }
+  void setNull() { m_value = 0; }
+  Adesk::UInt64 value() const { return m_value; }
+  // Upper-case hexadecimal, no leading zeros ("0" for null); false when the buffer is too small.
+  bool getIntoAsciiBuffer(ACHAR* buffer, std::size_t size) const;
+  AcDbHandle& operator++() {
+    ++m_value;
+    return *this;
+  }
+  friend bool operator==(const AcDbHandle& a, const AcDbHandle& b) { return a.m_value == b.m_value; }
+  friend bool operator!=(const AcDbHandle& a, const AcDbHandle& b) { return a.m_value != b.m_value; }
+  friend bool operator<(const AcDbHandle& a, const AcDbHandle& b) { return a.m_value < b.m_value; }
+
+ private:
+  Adesk::UInt64 m_value = 0;
+};
+
+// The id of a database object: a value that stays usable while the object is closed.
+class KVS_HOST_API AcDbObjectId {
+ public:
+  AcDbObjectId() = default;
+  static const AcDbObjectId kNull;
+
+  bool isNull() const { return m_pStub == nullptr; }
+  void setNull() { m_pStub = nullptr; }
+  // Non-null and its database still exists.
+  bool isValid() const;
+  // Erased (permanently erased objects count as erased); false for a null or stale id.
+  bool isErased() const;
+  // The database the object lives in; null for a null or stale id.
+  AcDbDatabase* database() const;
+  // The database the object was made in (the same as database() so far).
+  AcDbDatabase* originalDatabase() const;
+  AcDbHandle handle() const;
+  // The 64-bit value: the hash key of the id; 0 for null.
+  Adesk::IntPtr asOldId() const { return reinterpret_cast<Adesk::IntPtr>(m_pStub); }
+  AcDbObjectId& setFromOldId(Adesk::IntPtr oldId) {
+    m_pStub = reinterpret_cast<AcDbStub*>(oldId);
+    return *this;
+  }
+
+  friend bool operator==(const AcDbObjectId& a, const AcDbObjectId& b) { return a.m_pStub == b.m_pStub; }
+  friend bool operator!=(const AcDbObjectId& a, const AcDbObjectId& b) { return a.m_pStub != b.m_pStub; }
+  friend bool operator<(const AcDbObjectId& a, const AcDbObjectId& b) { return a.m_pStub < b.m_pStub; }
+
+ private:
+  friend class kvs::standin::host::ObjectAccess;
+  explicit AcDbObjectId(AcDbStub* stub) : m_pStub(stub) {}
+  AcDbStub* m_pStub = nullptr;
+};
+
+template <>
+struct std::hash<AcDbObjectId> {
+  std::size_t operator()(const AcDbObjectId& id) const noexcept {
+    return std::hash<Adesk::IntPtr>()(id.asOldId());
+  }
+};
+
+// A database object. Made on the host heap; once added to a database it is resident, the database owns
+// it and deleting it is misuse (logged). close() balances exactly one open.
+class KVS_HOST_API AcDbObject : public AcRxObject {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbObject)
+  AcDbObject();
+  ~AcDbObject() override;
+  AcDbObject(const AcDbObject&) = delete;
+  AcDbObject& operator=(const AcDbObject&) = delete;
+
+  AcDbObjectId objectId() const;
+  AcDbObjectId ownerId() const { return m_ownerId; }
+  Acad::ErrorStatus setOwnerId(AcDbObjectId ownerId);
+  // Null while the object is not resident.
+  AcDbDatabase* database() const;
+  void getAcDbHandle(AcDbHandle& handle) const;
+
+  bool isErased() const;
+  bool isReadEnabled() const;
+  bool isWriteEnabled() const;
+  bool isNotifyEnabled() const { return m_notifyCount > 0; }
+  bool isNotifying() const { return m_notifyCount > 0; }
+  bool isModified() const { return m_modified; }
+  bool isNewObject() const { return false; }
+
+  // Closes one open: a notify open first, then the write open, then one read open. Closing a modified
+  // write open runs subClose, then the database reactors' objectModified. Without an open: misuse.
+  Acad::ErrorStatus close();
+  // Needs write access: eNotOpenForWrite otherwise. erase(true) of an erased object answers eWasErased;
+  // erase(false) of a live one does nothing. Runs subErase, then the reactors' objectErased.
+  Acad::ErrorStatus erase(bool erasing = true);
+  // Read to write: 82 while another reader holds the object, 320 in a document not locked for write.
+  Acad::ErrorStatus upgradeOpen();
+  // Write to read.
+  Acad::ErrorStatus downgradeOpen();
+
+  // Misuse without read access.
+  void assertReadEnabled() const;
+  // Misuse without write access; otherwise marks the object modified and journals
+  // "modify <id> undo=<0|1>" to "host.undo".
+  void assertWriteEnabled(bool autoUndo = true, bool recordModified = true);
+
+ protected:
+  virtual Acad::ErrorStatus subOpen(AcDb::OpenMode mode);
+  virtual Acad::ErrorStatus subClose();
+  virtual Acad::ErrorStatus subErase(bool erasing);
+
+ public:
+  // Stand-in hook for transaction rollback (until the undo filer takes over): answers a function that
+  // puts the object's own data back as it is now; empty when the class keeps nothing to restore.
+  virtual std::function<void()> kvsSnapshot() { return {}; }
+
+ private:
+  friend class kvs::standin::host::ObjectAccess;
+  AcDbStub* m_pStub = nullptr;
+  AcDbObjectId m_ownerId;
+  int m_readCount = 0;
+  int m_notifyCount = 0;
+  bool m_writeOpen = false;
+  int m_transactionMode = 0;  // 0 none, 1 read, 2 write: the hold of an active transaction
+  bool m_modified = false;
+  bool m_deletedByDatabase = false;
+};
+
+// An entity: a database object with graphics.
+class KVS_HOST_API AcDbEntity : public AcDbObject {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbEntity)
+  AcDbEntity() = default;
+
+  // Journals "draw <id>" to "host.gfx".
+  Acad::ErrorStatus draw();
+  // Journals "recordGraphicsModified <id>" to "host.gfx" when asked to; needs write access.
+  void recordGraphicsModified(bool setModified = true);
+};
+
+// Opens the object of the id; object is null unless the answer is eOk.
+KVS_HOST_API Acad::ErrorStatus acdbOpenObject(AcDbObject*& object, AcDbObjectId id, AcDb::OpenMode mode,
+                                              bool openErased = false);
+// Typed open: eNotThatKindOfClass (nothing left open) for an object of another class.
+KVS_HOST_API Acad::ErrorStatus acdbOpenObject(AcDbEntity*& entity, AcDbObjectId id, AcDb::OpenMode mode,
+                                              bool openErased = false);
+inline Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& object, AcDbObjectId id, AcDb::OpenMode mode,
+                                            bool openErased = false) {
+  return acdbOpenObject(object, id, mode, openErased);
+}
+inline Acad::ErrorStatus acdbOpenAcDbEntity(AcDbEntity*& entity, AcDbObjectId id, AcDb::OpenMode mode,
+                                            bool openErased = false) {
+  return acdbOpenObject(entity, id, mode, openErased);
+}
+
+// Receives a database's notifications. Each registry fires over a snapshot: a reactor added during an
+// event misses it, one removed during it is not called.
+class KVS_HOST_API AcDbDatabaseReactor : public AcRxObject {
+ public:
+  virtual void objectAppended(const AcDbDatabase*, const AcDbObject*) {}
+  virtual void objectModified(const AcDbDatabase*, const AcDbObject*) {}
+  virtual void objectErased(const AcDbDatabase*, const AcDbObject*, bool /*erased*/) {}
+  // The database is being deleted; its objects are still there.
+  virtual void goodbye(const AcDbDatabase*) {}
+};
+
+// One level of a database's transactions.
+class KVS_HOST_API AcTransaction : public AcRxObject {
+ public:
+  // Fetches the object for this transaction in any mode, even when it is open outside; write after
+  // read upgrades the hold. Statuses: fault "host.txn.getObject" (keyed by the id's journal name),
+  // eNullObjectId, 81, 80 (without openErased), 86, 320. The object stays open until the outermost
+  // transaction ends or aborts.
+  Acad::ErrorStatus getObject(AcDbObject*& object, AcDbObjectId id, AcDb::OpenMode mode,
+                              bool openErased = false);
+  // Hands a new resident object, open for write by the caller, over to the transaction (which closes
+  // it); an abort then makes it permanently erased.
+  Acad::ErrorStatus addNewlyCreatedDBRObject(AcDbObject* object, bool add = true);
+
+ private:
+  friend class kvs::standin::host::TransactionStack;
+  AcTransaction(kvs::standin::host::TransactionStack& stack, int level) : m_stack(stack), m_level(level) {}
+  kvs::standin::host::TransactionStack& m_stack;
+  int m_level;
+};
+
+// The transactions of one database. An inner end hands its objects to its parent; the outermost end
+// closes them in the order they were fetched. Abort restores each object written in the level
+// (kvsSnapshot and the erased flag), makes objects created in it permanently erased, and closes the
+// objects it fetched. Ending or aborting without an active transaction is misuse.
+class KVS_HOST_API AcDbTransactionManager : public AcRxObject {
+ public:
+  // Null when the fault "host.txn.start" fires (keyed by the database's name).
+  virtual AcTransaction* startTransaction();
+  virtual Acad::ErrorStatus endTransaction();
+  virtual Acad::ErrorStatus abortTransaction();
+  virtual int numActiveTransactions();
+  virtual AcTransaction* topTransaction();
+  // getObject of the top transaction.
+  virtual Acad::ErrorStatus getObject(AcDbObject*& object, AcDbObjectId id, AcDb::OpenMode mode,
+                                      bool openErased = false);
+  virtual Acad::ErrorStatus addNewlyCreatedDBRObject(AcDbObject* object, bool add = true);
+
+ protected:
+  friend class kvs::standin::host::ObjectTable;
+  explicit AcDbTransactionManager(AcDbDatabase& database);
+  ~AcDbTransactionManager() override;
+  kvs::standin::host::TransactionStack* m_pStack;
+};
+
+// The application's form: graphics flushing on top. "host.gfx" gets "queueForGraphicsFlush" and
+// "flushGraphics <db>".
+class KVS_HOST_API AcTransactionManager : public AcDbTransactionManager {
+ public:
+  virtual Acad::ErrorStatus queueForGraphicsFlush();
+  virtual Acad::ErrorStatus flushGraphics();
+  virtual bool enableGraphicsFlush(bool enable);
+
+ private:
+  friend class kvs::standin::host::ObjectTable;
+  explicit AcTransactionManager(AcDbDatabase& database) : AcDbTransactionManager(database) {}
+  bool m_graphicsFlush = true;
+};
+
+// The transaction manager of the working database; null without one.
+KVS_HOST_API AcTransactionManager* kvsActrTransactionManager();
+#define actrTransactionManager (kvsActrTransactionManager())
+
+// A drawing database: its objects by handle, its transactions, reactors and header variable TILEMODE.
 //
 // Implementation notes: a database made with new comes from the host heap (null when that fails, the
 // constructor then does not run). Deleting the working database, or the database of an open document,
 // is misuse in tests; the working database then becomes none and the document keeps no database.
+// Deleting a database tells its reactors goodbye, then deletes its objects; their ids become stale.
 class KVS_HOST_API AcDbDatabase {
  public:
   // Both flags are accepted for the callers' sake; the drawing starts empty either way.
@@ -22,13 +287,33 @@ class KVS_HOST_API AcDbDatabase {
   static void* operator new(std::size_t size) noexcept;
   static void operator delete(void* block) noexcept;
 
+  // Makes the object resident with the next handle and leaves it open for write; reactors get
+  // objectAppended. eInvalidInput for null or an object resident already; 320 in a document that is
+  // not locked for write.
+  Acad::ErrorStatus addAcDbObject(AcDbObjectId& id, AcDbObject* object);
+  Acad::ErrorStatus addAcDbObject(AcDbObject* object);
+  // The id of the handle: eOk, or eKeyNotFound (id null) for a handle this database never gave.
+  Acad::ErrorStatus getAcDbObjectId(AcDbObjectId& id, bool createIfNotFound, const AcDbHandle& handle,
+                                    Adesk::UInt32 xRefId = 0);
+  AcDbHandle handseed() const;
+
+  AcDbTransactionManager* transactionManager() const;
+  bool undoRecording() const;
+  // Switches undo recording off (true) or on; journaled "disableUndoRecording <db> <0|1>".
+  void disableUndoRecording(bool disable);
+
+  void addReactor(AcDbDatabaseReactor* reactor) const;
+  void removeReactor(AcDbDatabaseReactor* reactor) const;
+
   // TILEMODE: true while model space is shown (the default), false while a layout is. Setting it does
   // not touch CVPORT.
   bool tilemode() const { return m_tilemode; }
   Acad::ErrorStatus setTilemode(bool mode);
 
  private:
+  friend class kvs::standin::host::ObjectAccess;
   bool m_tilemode = true;
+  kvs::standin::host::ObjectTable* m_pObjects;
 };
 
 // The host application's services. The working database is the database that host operations act on

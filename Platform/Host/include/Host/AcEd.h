@@ -19,3 +19,6 @@ KVS_HOST_API int acedGetVar(const ACHAR* name, resbuf* result);
 // variable does not accept (journaled as "refused NAME=value") or a database variable without a
 // working database.
 KVS_HOST_API int acedSetVar(const ACHAR* name, const resbuf* value);
+
+// Brings the display up to date: journaled "updateDisplay" to "host.gfx".
+KVS_HOST_API void acedUpdateDisplay();

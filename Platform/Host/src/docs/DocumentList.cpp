@@ -6,6 +6,8 @@
 
 #include <Host/AcDb.h>
 #include <Windows/Strings.h>
+#include <Windows/Testing/Faults.h>
+#include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
 #include <Windows/User.h>
 
@@ -71,6 +73,33 @@ AcApDocument* DocumentList::DocumentOf(const AcDbDatabase* database) const {
 
 void DocumentList::DetachDatabase(const AcDbDatabase* database) {
   if (AcApDocument* document = DocumentOf(database)) document->m_pDatabase = nullptr;
+}
+
+bool DocumentList::IsWriteLocked(const AcDbDatabase* database) const {
+  const AcApDocument* document = DocumentOf(database);
+  if (!document) return true;
+  if (document->m_testWriteLocks > 0) return true;
+  return std::any_of(document->m_locks.begin(), document->m_locks.end(), [](int mode) {
+    return (mode & (AcAp::kWrite | AcAp::kAutoWrite | AcAp::kProtectedAutoWrite | AcAp::kXWrite)) != 0;
+  });
+}
+
+Acad::ErrorStatus DocumentList::Lock(AcApDocument* document, AcAp::DocLockMode mode) {
+  if (!IsOpen(document)) return Acad::eInvalidInput;
+  const std::string file = kvs::testing::text(document->m_fileName);
+  if (auto injected = kvs::testing::faults().check("host.docLock", file))
+    return static_cast<Acad::ErrorStatus>(*injected);
+  document->m_locks.push_back(mode);
+  kvs::testing::record("host.locks", "lock", file + " " + std::to_string(static_cast<int>(mode)));
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus DocumentList::Unlock(AcApDocument* document) {
+  if (!IsOpen(document)) return Acad::eInvalidInput;
+  if (document->m_locks.empty()) kvs::testing::misuse("unlockDocument without a lock");
+  document->m_locks.pop_back();
+  kvs::testing::record("host.locks", "unlock", kvs::testing::text(document->m_fileName));
+  return Acad::eOk;
 }
 
 void DocumentList::SetCurrent(AcApDocument* document) {
@@ -139,6 +168,15 @@ Acad::ErrorStatus AcApDocManager::setCurDocument(AcApDocument* document, AcAp::D
 
 Acad::ErrorStatus AcApDocManager::activateDocument(AcApDocument* document, bool) {
   return setCurDocument(document, AcAp::kNone, true);
+}
+
+Acad::ErrorStatus AcApDocManager::lockDocument(AcApDocument* document, AcAp::DocLockMode mode, const ACHAR*,
+                                               const ACHAR*, bool) {
+  return DocumentList::Instance().Lock(document, mode);
+}
+
+Acad::ErrorStatus AcApDocManager::unlockDocument(AcApDocument* document) {
+  return DocumentList::Instance().Unlock(document);
 }
 
 AcApDocManager* acDocManagerPtr() {

@@ -34,6 +34,12 @@ class DocumentList {
   HWND MainWindow() const { return m_mainWindow; }
   static HWND WindowOf(const AcApDocument& document) { return document.m_window; }
 
+  // True unless the database belongs to a document that holds no write lock.
+  bool IsWriteLocked(const AcDbDatabase* database) const;
+  static void SetTestWriteLocks(AcApDocument& document, int count) { document.m_testWriteLocks = count; }
+  Acad::ErrorStatus Lock(AcApDocument* document, AcAp::DocLockMode mode);
+  Acad::ErrorStatus Unlock(AcApDocument* document);
+
   bool ManagerPresent() const { return m_managerPresent; }
   void RemoveManager() { m_managerPresent = false; }
 

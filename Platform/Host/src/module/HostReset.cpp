@@ -2,9 +2,12 @@
 #include "module/HostReset.h"
 
 #include "db/DatabaseRegistry.h"
+#include "db/ObjectAccess.h"
+#include "db/TransactionStack.h"
 #include "db/SystemVariables.h"
 #include "docs/DocumentList.h"
 #include "heap/HostHeap.h"
+#include "rx/ClassRegistry.h"
 
 #include <Windows/Testing/Testing.h>
 
@@ -16,6 +19,7 @@ namespace {
 void ResetHost() {
   DocumentList::Instance().CloseAllSilently();
   ClearWorkingDatabase();
+  ClassRegistry::RestoreIfMade();
   SystemVariables::Instance().Reset();
   DatabaseRegistry::Instance().StartTest();
   HostHeap::Instance().StartTest();
@@ -31,6 +35,8 @@ void EnsureReset() {
   DatabaseRegistry::Instance().StartTest();
   HostHeap::Instance().StartTest();
   kvs::testing::registerReset(kvs::testing::ResetOrder::Host, "host", &ResetHost);
+  kvs::testing::registerEndCheck("host.open", &ObjectAccess::OpenObjectLines);
+  kvs::testing::registerEndCheck("host.txn", &TransactionStack::ActiveLines);
 }
 
 }  // namespace kvs::standin::host

@@ -27,6 +27,15 @@ KVS_HOST_API void removeDocumentManager();
 // (databases of earlier tests keep their numbers); "null" for none.
 KVS_HOST_API std::string databaseName(const AcDbDatabase* database);
 
+// The journal name of an id: "db<n>:<HANDLE>" (hexadecimal handle), "null" for the null id. Also the
+// key of the fault points "host.open" and "host.txn.getObject".
+KVS_HOST_API std::string idName(const AcDbObjectId& id);
+// Every open of the id answers the status ("host.open" keyed by the id).
+KVS_HOST_API void failOpen(const AcDbObjectId& id, Acad::ErrorStatus status);
+// The document's write locks as the test sets them (0 by default): while the document holds no write
+// lock (these or lockDocument's), writes into its database answer 320.
+KVS_HOST_API void setDocumentWriteLocks(AcApDocument* document, int count);
+
 // Sizes of the host-heap blocks allocated and not yet freed, in allocation order.
 KVS_HOST_API std::vector<std::uint64_t> liveHeapBlocks();
 // Opt-in end-of-test check "host.heap": fail the test when it leaves host-heap blocks it allocated.

@@ -1,0 +1,35 @@
+// The dimension associativity container's id maps and their purge by drawing.
+#include "Dimensions/DimAssocIdMaps.h"
+
+#include <vector>
+
+// Packed records: aligned by hand so that their fields are.
+alignas(8) DimAssocIdMap gDimToContainerIds;
+alignas(8) DimAssocIdMap gContainerToDimIds;
+
+namespace {
+
+void PurgeMap(DimAssocIdMap& map, const AcDbDatabase* database) {
+  std::vector<AcDbObjectId> doomed;
+  KVSPOSITION position = map.GetStartPosition();
+  while (position) {
+    const AcDbObjectId* key = nullptr;
+    AcDbObjectId* value = nullptr;
+    map.GetNextAssoc(position, key, value);
+    if (!key) break;
+    bool match = true;
+    try {
+      match = key->originalDatabase() == database;
+    } catch (...) {
+    }
+    if (match) doomed.push_back(*key);
+  }
+  for (const AcDbObjectId& id : doomed) map.RemoveKey(id);
+}
+
+}  // namespace
+
+void PurgeDimAssocIdMaps(AcDbDatabase* database) {
+  PurgeMap(gDimToContainerIds, database);
+  PurgeMap(gContainerToDimIds, database);
+}

@@ -1,0 +1,4 @@
+// The module's event bridge object.
+#include "EventsCaller/CEventsCaller.h"
+
+CEventsCaller gEventsCaller;

@@ -1,0 +1,20 @@
+// The gate's module-wide switches that several components read: whether a platform command runs, forced
+// drawing, whether drawing is suspended, and whether host objects are opened through transactions.
+#pragma once
+
+// True while a platform command runs through the command registry (set and cleared around the
+// command's handler).
+extern bool gbPlatformCommandRuns;
+// Forced drawing: changed entities are drawn at once instead of waiting for the host's regeneration.
+// On when the host-side module "kvadapi.arx" is loaded at start-up; the command "forcedraw" toggles it.
+extern bool gbForcedDraw;
+// False while drawing is suspended (while a platform object is added to a document); display refreshes
+// wait until it is true again. True from load.
+extern bool gbDrawingEnabled;
+// The setting "UseTransactionForOpen": host objects are opened through the module's transaction
+// manager instead of plainly. Off from load; ReadUseTransactionForOpen reads it.
+extern bool gbUseTransactionForOpen;
+
+// Reads "UseTransactionForOpen" of section "HostGate" (default 0) into gbUseTransactionForOpen; start-up
+// calls it once.
+void ReadUseTransactionForOpen();

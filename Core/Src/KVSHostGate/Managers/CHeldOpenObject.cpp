@@ -1,0 +1,21 @@
+// The held-open registry and its guard.
+#include "Managers/CHeldOpenObject.h"
+
+// Packed records: aligned by hand so that their fields are.
+alignas(8) KvsMap<AcDbObjectId, const AcDbObjectId&, AcDbObject*, AcDbObject*> gHeldObjects;
+alignas(8) KvsMap<AcDbObjectId, const AcDbObjectId&, std::int32_t, std::int32_t> gHeldCounts;
+
+CHeldOpenObject::CHeldOpenObject(AcDbObject* object) : m_id(object->objectId()) {
+  if (m_id.isNull()) return;
+  std::int32_t& count = gHeldCounts[m_id];
+  if (count == 0) gHeldObjects[m_id] = object;
+  ++count;
+}
+
+CHeldOpenObject::~CHeldOpenObject() {
+  if (m_id.isNull()) return;
+  std::int32_t* count = gHeldCounts.PLookup(m_id);
+  if (count && --*count > 0) return;
+  gHeldCounts.RemoveKey(m_id);
+  gHeldObjects.RemoveKey(m_id);
+}

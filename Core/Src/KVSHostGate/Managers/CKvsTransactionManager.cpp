@@ -1,0 +1,143 @@
+// The module's transaction manager: records per database, the platform's slots, refresh and drawing.
+#include "Managers/CKvsTransactionManager.h"
+
+#include "IGate/GateFlags.h"
+
+#include <KvTyp/KvTyp.h>
+#include <KvsDebug.h>
+
+#include <Host/AcAp.h>
+#include <Host/AcEd.h>
+
+#include <vector>
+
+CKvsTransactionManager* gpGateTransManager = nullptr;
+
+namespace {
+
+AcDbDatabase* WorkingDatabase() { return acdbHostApplicationServices()->workingDatabase(); }
+
+// Locks the current document for write for a scope, when there is one.
+class CurrentDocumentLock {
+ public:
+  CurrentDocumentLock() {
+    AcApDocManager* manager = acDocManager;
+    AcApDocument* document = manager ? manager->curDocument() : nullptr;
+    if (!document) return;
+    if (manager->lockDocument(document, AcAp::kWrite, nullptr, nullptr, true) == Acad::eOk) m_pDocument = document;
+  }
+  ~CurrentDocumentLock() {
+    if (!m_pDocument) return;
+    if (AcApDocManager* manager = acDocManager) manager->unlockDocument(m_pDocument);
+  }
+  CurrentDocumentLock(const CurrentDocumentLock&) = delete;
+  CurrentDocumentLock& operator=(const CurrentDocumentLock&) = delete;
+
+ private:
+  AcApDocument* m_pDocument = nullptr;
+};
+
+}  // namespace
+
+CKvsTransactionManager::CKvsTransactionManager() : m_pPrevious(gpKvTransManager) {
+  gpKvTransManager = this;
+  gpGateTransManager = this;
+}
+
+CKvsTransactionManager::~CKvsTransactionManager() {
+  gpKvTransManager = m_pPrevious;
+  gpGateTransManager = nullptr;
+  KVSPOSITION position = m_table.GetStartPosition();
+  while (position) {
+    AcDbDatabase* const* key = nullptr;
+    CKvsDbTransaction** record = nullptr;
+    m_table.GetNextAssoc(position, key, record);
+    if (record) delete *record;
+  }
+  m_table.RemoveAll();
+}
+
+CKvsDbTransaction& CKvsTransactionManager::Record(AcDbDatabase* database) {
+  CKvsDbTransaction*& record = m_table[database];
+  if (!record) record = new CKvsDbTransaction;
+  return *record;
+}
+
+HRESULT CKvsTransactionManager::StartTransaction() {
+  AcDbDatabase* database = WorkingDatabase();
+  return Record(database).Start(database);
+}
+
+HRESULT CKvsTransactionManager::EndTransaction() {
+  CKvsDbTransaction& record = Record(WorkingDatabase());
+  const HRESULT hr = record.End();
+  if (m_refreshPending == 1 && record.GetCount() == 0) {
+    m_refreshPending = 0;
+    RefreshDisplay();
+  }
+  return hr;
+}
+
+HRESULT CKvsTransactionManager::UpdateDisplay() {
+  if (Record(WorkingDatabase()).GetCount() != 0) {
+    m_refreshPending = 1;
+    return S_OK;
+  }
+  RefreshDisplay();
+  return S_OK;
+}
+
+std::int32_t CKvsTransactionManager::GetTransactionCount() { return Record(WorkingDatabase()).GetCount(); }
+
+void CKvsTransactionManager::RefreshDisplay() {
+  if (!gbDrawingEnabled || gpKvObjManager->GetMode() == 1) return;
+  CurrentDocumentLock lock;
+  if (AcTransactionManager* transactions = actrTransactionManager) transactions->flushGraphics();
+  acedUpdateDisplay();
+}
+
+HRESULT CKvsTransactionManager::DrawEntity(const AcDbObjectId& id) {
+  if (!gbPlatformCommandRuns || !gbForcedDraw) return S_FALSE;
+  if (!IsOpenableId(id, true)) return E_FAIL;
+  AcDbDatabase* database = nullptr;
+  try {
+    database = id.database();
+  } catch (...) {
+    return E_FAIL;
+  }
+  return Record(database).DrawOrDefer(id);
+}
+
+HRESULT CKvsTransactionManager::openObject(AcDbObject*& object, const AcDbObjectId& id, AcDb::OpenMode mode,
+                                           bool openErased) {
+  if (!IsOpenableId(id, openErased)) return E_FAIL;
+  AcDbDatabase* database = nullptr;
+  try {
+    database = id.database();
+  } catch (...) {
+    return E_FAIL;
+  }
+  return Record(database).openObject(object, id, mode, database, openErased);
+}
+
+void CKvsTransactionManager::closeObject(AcDbObject* object) {
+  if (!object) {
+    TraceToDebugMonitor("NULL in closeObject CKvsTransactionManager", KVS_CATEGORY_TRACE, KVS_COLOUR_ERROR,
+                        __FILE__, __LINE__);
+    return;
+  }
+  Record(object->database()).closeObject(object);
+}
+
+void CKvsTransactionManager::EndAll() {
+  // Collected first: an end draws entities, whose callbacks may make new records.
+  std::vector<CKvsDbTransaction*> records;
+  KVSPOSITION position = m_table.GetStartPosition();
+  while (position) {
+    AcDbDatabase* const* key = nullptr;
+    CKvsDbTransaction** record = nullptr;
+    m_table.GetNextAssoc(position, key, record);
+    if (record) records.push_back(*record);
+  }
+  for (CKvsDbTransaction* record : records) record->End();
+}

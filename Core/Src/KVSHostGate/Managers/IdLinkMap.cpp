@@ -1,0 +1,259 @@
+// The id link map: links, lookups both ways, and forgetting a drawing's links.
+#include "Managers/IdLinkMap.h"
+
+#include "Dimensions/DimAssocIdMaps.h"
+#include "EventsCaller/CEventsCaller.h"
+
+#include <KvTyp/KvTyp.h>
+
+#include <algorithm>
+#include <utility>
+
+IdLinkMap gIdsManager;
+IdLinkMap* gpIdsManager = &gIdsManager;
+
+namespace {
+
+constexpr std::uint64_t kRequestedBuckets = 10909;
+
+const AcDbObjectId kNullHostId;
+const kvsWorkID kNullWorkId;
+
+// True when the id's original database is the given one; a host exception counts as a match.
+bool ComesFrom(const AcDbObjectId& id, const AcDbDatabase* database) {
+  try {
+    return id.originalDatabase() == database;
+  } catch (...) {
+    return true;
+  }
+}
+
+// Drops the platform object loaded under a work id: invalidated, then dropped by the object manager.
+void ForgetPlatformObject(const kvsWorkID& workId) {
+  IKvObject* object = nullptr;
+  gpKvObjManager->GetObjectByID(workId, &object);
+  if (!object) return;
+  object->invalidate();
+  gpKvObjManager->UnregisterObject(workId);
+  object->Release();
+}
+
+// An empty id array that grows by 8.
+HostIdArray* NewIdArray() {
+  auto* ids = new HostIdArray;
+  ids->SetSize(0, 8);
+  return ids;
+}
+
+bool Holds(const HostIdArray& ids, const AcDbObjectId& id) {
+  for (int i = 0; i < ids.GetSize(); ++i)
+    if (ids[i] == id) return true;
+  return false;
+}
+
+}  // namespace
+
+IdLinkMap::IdLinkMap() {
+  m_byWorkId.InitHashTable(kRequestedBuckets, true);
+  m_byHostId.InitHashTable(kRequestedBuckets, true);
+}
+
+IdLinkMap::~IdLinkMap() {
+  std::vector<IdLink*> records;
+  records.reserve(std::size_t(m_byWorkId.GetCount()) + std::size_t(m_byHostId.GetCount()));
+  KVSPOSITION position = m_byWorkId.GetStartPosition();
+  while (position) {
+    const kvsWorkID* key = nullptr;
+    IdLink** value = nullptr;
+    m_byWorkId.GetNextAssoc(position, key, value);
+    if (value) records.push_back(*value);
+  }
+  position = m_byHostId.GetStartPosition();
+  while (position) {
+    const AcDbObjectId* key = nullptr;
+    IdLink** value = nullptr;
+    m_byHostId.GetNextAssoc(position, key, value);
+    if (value) records.push_back(*value);
+  }
+  std::sort(records.begin(), records.end());
+  records.erase(std::unique(records.begin(), records.end()), records.end());
+  m_byWorkId.RemoveAll();
+  m_byHostId.RemoveAll();
+  for (IdLink* record : records) delete record;
+}
+
+const AcDbObjectId* IdLinkMap::FirstLiveId(const HostIdArray& ids) {
+  for (int i = 0; i < ids.GetSize(); ++i)
+    if (!ids[i].isErased()) return &ids[i];
+  return nullptr;
+}
+
+const AcDbObjectId& IdLinkMap::getIdByKvsId(const kvsWorkID& workId) {
+  IdLink* record = nullptr;
+  if (!m_byWorkId.Lookup(workId, record)) return kNullHostId;
+  if (!record->ids) return record->id;
+  const AcDbObjectId* live = FirstLiveId(*record->ids);
+  return live ? *live : kNullHostId;
+}
+
+bool IdLinkMap::LookupByKvsId(const kvsWorkID& workId, AcDbObjectId& hostId) {
+  IdLink* record = nullptr;
+  if (!m_byWorkId.Lookup(workId, record)) return false;
+  if (!record->ids) {
+    hostId = record->id;
+    return true;
+  }
+  if (const AcDbObjectId* live = FirstLiveId(*record->ids)) hostId = *live;
+  return true;
+}
+
+const kvsWorkID& IdLinkMap::getKvsIdByAcadId(const AcDbObjectId& hostId, bool create) {
+  IdLink* record = nullptr;
+  if (m_byHostId.Lookup(hostId, record)) return record->workId;
+  if (!create || hostId.isNull()) return kNullWorkId;
+  kvsWorkID fresh;
+  fresh.Generate();
+  if (!Link(fresh, hostId)) return kNullWorkId;
+  return m_byHostId.Lookup(hostId, record) ? record->workId : kNullWorkId;
+}
+
+bool IdLinkMap::LookupByAcadId(const AcDbObjectId& hostId, kvsWorkID& workId, bool create) {
+  IdLink* record = nullptr;
+  if (m_byHostId.Lookup(hostId, record)) {
+    workId = record->workId;
+    return true;
+  }
+  if (!create) return false;
+  workId = kNullWorkId;
+  if (hostId.isNull()) return true;
+  workId.Generate();
+  Link(workId, hostId);
+  return true;
+}
+
+bool IdLinkMap::Refused(const kvsWorkID& workId, const AcDbObjectId& hostId) {
+  if (hostId.isNull() || workId.isNull()) return true;
+  return gEventsCaller.isInDestroy(hostId.database()) || gEventsCaller.isInDestroy(hostId.originalDatabase());
+}
+
+bool IdLinkMap::Link(const kvsWorkID& workId, const AcDbObjectId& hostId) {
+  if (Refused(workId, hostId)) return false;
+  if (m_byWorkId.Contains(workId)) return true;
+  IdLink* record = nullptr;
+  if (!m_byHostId.Lookup(hostId, record)) record = new IdLink;
+  if (!record) return false;
+  record->id = hostId;
+  record->workId = workId;
+  m_byWorkId[workId] = record;
+  m_byHostId[hostId] = record;
+  return true;
+}
+
+bool IdLinkMap::AddLink(const kvsWorkID& workId, const AcDbObjectId& hostId) {
+  if (Refused(workId, hostId)) return false;
+  IdLink* record = nullptr;
+  if (m_byWorkId.Lookup(workId, record)) {
+    if (!record->ids) {
+      record->ids = NewIdArray();
+      if (!record->ids) return false;
+      record->ids->Add(record->id);
+      record->id.setNull();
+    }
+    if (!Holds(*record->ids, hostId)) {
+      record->ids->Add(hostId);
+      m_byHostId[hostId] = record;
+    }
+    return true;
+  }
+  record = new IdLink;
+  if (!record) return false;
+  record->ids = NewIdArray();
+  if (!record->ids) {
+    delete record;
+    return false;
+  }
+  record->ids->Add(hostId);
+  record->workId = workId;
+  m_byWorkId[workId] = record;
+  m_byHostId[hostId] = record;
+  return true;
+}
+
+bool IdLinkMap::updateLink(kvsWorkID& workId, const AcDbObjectId& hostId, std::uint32_t flags) {
+  if (hostId.isNull()) {
+    if ((flags & 1u) && !workId.isNull()) workId = kNullWorkId;
+    return false;
+  }
+  AcDbObjectId linked;
+  if (LookupByKvsId(workId, linked)) {
+    if (linked == hostId) return true;
+    LookupByAcadId(hostId, workId, true);
+    return true;
+  }
+  if (!LookupByAcadId(hostId, workId, false)) Link(workId, hostId);
+  return true;
+}
+
+bool IdLinkMap::LookupByAcadIds(KvsArray<kvsWorkID>& workIds, const HostIdArray& hostIds, bool create) {
+  for (int i = 0; i < hostIds.GetSize(); ++i) {
+    kvsWorkID workId;
+    if (LookupByAcadId(hostIds[i], workId, create)) workIds.Add(workId);
+  }
+  return true;
+}
+
+bool IdLinkMap::getIdsByKvsIds(HostIdArray& hostIds, const KvsArray<kvsWorkID>& workIds) {
+  for (int i = 0; i < workIds.GetSize(); ++i) hostIds.Add(getIdByKvsId(workIds[i]));
+  return true;
+}
+
+void IdLinkMap::DeleteRecord(IdLink* record, const std::vector<kvsWorkID>& workIds) {
+  auto dropHostId = [&](const AcDbObjectId& id) {
+    IdLink* linked = nullptr;
+    if (m_byHostId.Lookup(id, linked) && linked == record) m_byHostId.RemoveKey(id);
+  };
+  if (record->ids) {
+    for (int i = 0; i < record->ids->GetSize(); ++i) dropHostId((*record->ids)[i]);
+  } else {
+    dropHostId(record->id);
+  }
+  for (const kvsWorkID& workId : workIds) {
+    IdLink* linked = nullptr;
+    if (!m_byWorkId.Lookup(workId, linked) || linked != record) continue;
+    m_byWorkId.RemoveKey(workId);
+    ForgetPlatformObject(workId);
+  }
+  delete record;
+}
+
+void IdLinkMap::PurgeDatabase(AcDbDatabase* database) {
+  gpKvObjManager->BeginBatch();
+  // Collect first: the records of the database with every work id that points at each.
+  std::vector<std::pair<IdLink*, kvsWorkID>> doomed;
+  KVSPOSITION position = m_byWorkId.GetStartPosition();
+  while (position) {
+    const kvsWorkID* key = nullptr;
+    IdLink** value = nullptr;
+    m_byWorkId.GetNextAssoc(position, key, value);
+    if (!value) break;
+    IdLink* record = *value;
+    const AcDbObjectId& representative =
+        record->ids && record->ids->GetSize() > 0 ? (*record->ids)[0] : record->id;
+    if (ComesFrom(representative, database)) doomed.emplace_back(record, *key);
+  }
+  std::stable_sort(doomed.begin(), doomed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t first = 0; first < doomed.size();) {
+    IdLink* record = doomed[first].first;
+    std::vector<kvsWorkID> workIds;
+    // The record's own work id first, then any other work id that still points at it.
+    workIds.push_back(record->workId);
+    std::size_t next = first;
+    for (; next < doomed.size() && doomed[next].first == record; ++next)
+      if (doomed[next].second != record->workId) workIds.push_back(doomed[next].second);
+    DeleteRecord(record, workIds);
+    first = next;
+  }
+  gpKvObjManager->EndBatch();
+  PurgeDimAssocIdMaps(database);
+}

@@ -1,0 +1,107 @@
+// The id link map gIdsManager: the two-way link between the platform's work ids and the host's object
+// ids, kept for the whole process.
+//
+// Implementation notes: one IdLink record per link, in two hash tables (work id -> record, host id ->
+// record). A work id that stands for several host objects keeps them all in the record's id array (the
+// former primary id first) and answers with the first one not erased. When Link gives a host id's record
+// to another work id, the old work id's entry keeps pointing at the record (its lookups stay as they
+// were), so a record may be the value of several work-id entries: deleting it removes every entry that
+// points at it, and purges collect the distinct records before deleting any.
+#pragma once
+
+#include "IGate/GateIdHash.h"
+
+#include <KVSTypes.h>
+#include <KvsArray.h>
+#include <KvsMap.h>
+
+#include <Host/AcDb.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+using HostIdArray = KvsArray<AcDbObjectId>;
+
+// One link: the host object(s) of a work id.
+struct IdLink {
+  AcDbObjectId id;  // the primary host id; null in a record made by AddLink
+  kvsWorkID workId;
+  // Every host id of the work id (the former primary id first) when it has more than one; null
+  // otherwise. Owned by the record.
+  HostIdArray* ids = nullptr;
+
+  IdLink() = default;
+  IdLink(const IdLink&) = delete;
+  IdLink& operator=(const IdLink&) = delete;
+  ~IdLink() { delete ids; }
+
+  static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
+  static void operator delete(void* block) noexcept { KvsDelete(block); }
+};
+
+class IdLinkMap {
+ public:
+  // Both tables ask for 10909 buckets (19997 by the bucket rule), allocated at once.
+  IdLinkMap();
+  // Deletes every record once, then the tables.
+  ~IdLinkMap();
+  IdLinkMap(const IdLinkMap&) = delete;
+  IdLinkMap& operator=(const IdLinkMap&) = delete;
+
+  // The host id of a work id: a single link's id as it is (erased or not), else the first id not
+  // erased; the null id when the work id is unknown or every id is erased.
+  const AcDbObjectId& getIdByKvsId(const kvsWorkID& workId);
+  // False when the work id is unknown. Otherwise true, with hostId set as getIdByKvsId would answer,
+  // except that hostId is left as the caller set it when every id of the work id is erased.
+  bool LookupByKvsId(const kvsWorkID& workId, AcDbObjectId& hostId);
+  // The work id of a host id; with create, a host id that has none gets a new one (fresh GUID). The
+  // null work id when there is none and none was made.
+  const kvsWorkID& getKvsIdByAcadId(const AcDbObjectId& hostId, bool create);
+  // As getKvsIdByAcadId: false only when the host id has no work id and create is false; a null host id
+  // with create gives a null work id and true.
+  bool LookupByAcadId(const AcDbObjectId& hostId, kvsWorkID& workId, bool create);
+
+  // Links a work id with a host id. False for a null id of either kind or when the host id's database
+  // (or original database) is being destroyed; true, changing nothing, when the work id is linked
+  // already. A host id that has a record gives that record to the work id.
+  bool Link(const kvsWorkID& workId, const AcDbObjectId& hostId);
+  // Adds one more host id to a work id (making the work id's id array when it had one id). False on the
+  // conditions of Link.
+  bool AddLink(const kvsWorkID& workId, const AcDbObjectId& hostId);
+  // Brings a platform object's work id in line with its host object after filing. A null host id: false,
+  // and with flags bit 0 the work id is cleared.
+  bool updateLink(kvsWorkID& workId, const AcDbObjectId& hostId, std::uint32_t flags);
+
+  // Appends the work id of each host id (host ids without one are skipped unless create); true.
+  bool LookupByAcadIds(KvsArray<kvsWorkID>& workIds, const HostIdArray& hostIds, bool create);
+  // Appends getIdByKvsId of each work id, null ids included; true.
+  bool getIdsByKvsIds(HostIdArray& hostIds, const KvsArray<kvsWorkID>& workIds);
+
+  // Forgets every link whose representative id (the first of the id array, else the id) comes from the
+  // database, with the platform objects of the work ids removed, inside one object-manager batch; then
+  // purges the dimension container's id maps of the database.
+  void PurgeDatabase(AcDbDatabase* database);
+
+  // Number of entries of each table (for tests and statistics).
+  std::int32_t WorkIdCount() const { return m_byWorkId.GetCount(); }
+  std::int32_t HostIdCount() const { return m_byHostId.GetCount(); }
+
+ private:
+  using WorkIdTable = KvsMap<kvsWorkID, const kvsWorkID&, IdLink*, IdLink*>;
+  using HostIdTable = KvsMap<AcDbObjectId, const AcDbObjectId&, IdLink*, IdLink*>;
+
+  static bool Refused(const kvsWorkID& workId, const AcDbObjectId& hostId);
+  // The first id of the array that is not erased, or null.
+  static const AcDbObjectId* FirstLiveId(const HostIdArray& ids);
+  // Removes the record's host-id entries and work-id entries (those given) and deletes it.
+  void DeleteRecord(IdLink* record, const std::vector<kvsWorkID>& workIds);
+
+  // The tables are packed records; each starts on an 8-byte boundary so that its fields are aligned.
+  alignas(8) WorkIdTable m_byWorkId;
+  alignas(8) HostIdTable m_byHostId;
+};
+
+// The module's one id link map, and the pointer the module's code also reaches it by.
+extern IdLinkMap gIdsManager;
+extern IdLinkMap* gpIdsManager;

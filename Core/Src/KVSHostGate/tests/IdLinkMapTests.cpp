@@ -1,0 +1,237 @@
+// Tests of the id link map: links and lookups both ways, several host ids per work id, takeover of a
+// record, refusal during a database's destruction and purging a drawing.
+#include "Dimensions/DimAssocIdMaps.h"
+#include "EventsCaller/CEventsCaller.h"
+#include "GateHostFixture.h"
+#include "Managers/IdLinkMap.h"
+
+#include <KT/KtObject.h>
+#include <KvTyp/Testing/KvTypTesting.h>
+#include <Windows/Testing/Journal.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using kvs::testing::gate::GateHostTest;
+
+kvsWorkID NewWorkId() {
+  kvsWorkID id;
+  id.Generate();
+  return id;
+}
+
+// A loaded platform object that records its invalidation.
+class LoadedProbe : public virtual IKvObject {
+ public:
+  explicit LoadedProbe(const kvsWorkID& id) : m_id(id) {}
+  const kvsWorkID& getWorkID() override { return m_id; }
+  void invalidate() override { ++m_invalidated; }
+  kvsWorkID m_id;
+  int m_invalidated = 0;
+};
+
+class IdLinkMapTest : public GateHostTest {
+ protected:
+  void TearDown() override {
+    gEventsCaller.m_pDbInDestroy = nullptr;
+    m_map.reset();
+    GateHostTest::TearDown();
+  }
+  std::unique_ptr<IdLinkMap> m_map = std::make_unique<IdLinkMap>();
+};
+
+TEST_F(IdLinkMapTest, LinksAndLooksUpBothWays) {
+  const AcDbObjectId host = Add();
+  const kvsWorkID work = NewWorkId();
+  EXPECT_TRUE(m_map->getIdByKvsId(work).isNull()) << "unknown work id";
+  AcDbObjectId untouched = host;
+  EXPECT_FALSE(m_map->LookupByKvsId(work, untouched));
+  EXPECT_TRUE(m_map->getKvsIdByAcadId(host, false).isNull()) << "unknown host id without create";
+  EXPECT_EQ(m_map->WorkIdCount(), 0) << "a lookup without create makes nothing";
+
+  ASSERT_TRUE(m_map->Link(work, host));
+  EXPECT_EQ(m_map->getIdByKvsId(work), host);
+  EXPECT_EQ(m_map->getKvsIdByAcadId(host, false), work);
+  kvsWorkID found;
+  EXPECT_TRUE(m_map->LookupByAcadId(host, found, false));
+  EXPECT_EQ(found, work);
+
+  EXPECT_TRUE(m_map->Link(work, Add())) << "a linked work id answers true";
+  EXPECT_EQ(m_map->getIdByKvsId(work), host) << "... and keeps its link";
+  EXPECT_FALSE(m_map->Link(kvsWorkID(), Add())) << "null work id";
+  EXPECT_FALSE(m_map->Link(NewWorkId(), AcDbObjectId())) << "null host id";
+}
+
+TEST_F(IdLinkMapTest, CreatesAWorkIdOnceForAHostId) {
+  const AcDbObjectId host = Add();
+  const kvsWorkID made = m_map->getKvsIdByAcadId(host, true);
+  EXPECT_FALSE(made.isNull());
+  EXPECT_EQ(m_map->getKvsIdByAcadId(host, true), made) << "the second call answers the same id";
+  EXPECT_EQ(m_map->getIdByKvsId(made), host);
+
+  kvsWorkID fromNull = NewWorkId();
+  EXPECT_TRUE(m_map->LookupByAcadId(AcDbObjectId(), fromNull, true));
+  EXPECT_TRUE(fromNull.isNull()) << "a null host id gives a null work id";
+  EXPECT_TRUE(m_map->getKvsIdByAcadId(AcDbObjectId(), true).isNull());
+}
+
+TEST_F(IdLinkMapTest, SkipsErasedIdsOfAWorkIdWithSeveral) {
+  const AcDbObjectId ids[3] = {Add(), Add(), Add()};
+  const kvsWorkID work = NewWorkId();
+  ASSERT_TRUE(m_map->Link(work, ids[0]));
+  ASSERT_TRUE(m_map->AddLink(work, ids[1]));
+  ASSERT_TRUE(m_map->AddLink(work, ids[2]));
+  ASSERT_TRUE(m_map->AddLink(work, ids[2])) << "an id already there is not added again";
+  for (const AcDbObjectId& id : ids) EXPECT_EQ(m_map->getKvsIdByAcadId(id, false), work);
+  EXPECT_EQ(m_map->HostIdCount(), 3);
+
+  EXPECT_EQ(m_map->getIdByKvsId(work), ids[0]);
+  Erase(ids[0]);
+  Erase(ids[1]);
+  EXPECT_EQ(m_map->getIdByKvsId(work), ids[2]) << "the first id not erased";
+  Erase(ids[2]);
+  EXPECT_TRUE(m_map->getIdByKvsId(work).isNull()) << "all erased";
+  AcDbObjectId callers = ids[1];
+  EXPECT_TRUE(m_map->LookupByKvsId(work, callers));
+  EXPECT_EQ(callers, ids[1]) << "all erased: the caller's id is left as it was";
+
+  const AcDbObjectId single = Add();
+  const kvsWorkID singleWork = NewWorkId();
+  ASSERT_TRUE(m_map->Link(singleWork, single));
+  Erase(single);
+  EXPECT_EQ(m_map->getIdByKvsId(singleWork), single) << "a single link answers its id, erased or not";
+}
+
+TEST_F(IdLinkMapTest, AddLinkMakesARecordWithoutPrimaryId) {
+  const AcDbObjectId host = Add();
+  const kvsWorkID work = NewWorkId();
+  ASSERT_TRUE(m_map->AddLink(work, host));
+  EXPECT_EQ(m_map->getIdByKvsId(work), host);
+  EXPECT_EQ(m_map->getKvsIdByAcadId(host, false), work);
+}
+
+TEST_F(IdLinkMapTest, TakeoverByAnotherWorkIdKeepsBothLookupsAndFreesOnce) {
+  const AcDbObjectId host = Add();
+  const kvsWorkID first = NewWorkId();
+  const kvsWorkID second = NewWorkId();
+  ASSERT_TRUE(m_map->Link(first, host));
+  ASSERT_TRUE(m_map->Link(second, host));
+  EXPECT_EQ(m_map->getKvsIdByAcadId(host, false), second) << "the host id now names the new work id";
+  EXPECT_EQ(m_map->getIdByKvsId(first), host) << "the old work id still answers";
+  EXPECT_EQ(m_map->getIdByKvsId(second), host);
+  EXPECT_EQ(m_map->WorkIdCount(), 2);
+
+  m_map->PurgeDatabase(m_db);  // ASan reports a double free or a dangling entry here
+  EXPECT_EQ(m_map->WorkIdCount(), 0) << "every work id that pointed at the record is gone";
+  EXPECT_EQ(m_map->HostIdCount(), 0);
+  EXPECT_TRUE(m_map->getIdByKvsId(first).isNull());
+
+  // The same sharing left for the destructor.
+  ASSERT_TRUE(m_map->Link(first, host));
+  ASSERT_TRUE(m_map->Link(second, host));
+  m_map.reset();
+}
+
+TEST_F(IdLinkMapTest, RefusesLinksWhileTheirDatabaseIsDestroyed) {
+  AcDbDatabase* other = new AcDbDatabase(true, true);
+  const AcDbObjectId dying = Add();
+  const AcDbObjectId living = Add(other);
+  gEventsCaller.m_pDbInDestroy = m_db;
+  EXPECT_FALSE(m_map->Link(NewWorkId(), dying));
+  EXPECT_FALSE(m_map->AddLink(NewWorkId(), dying));
+  EXPECT_TRUE(m_map->getKvsIdByAcadId(dying, true).isNull()) << "nothing is made for it";
+  EXPECT_TRUE(m_map->Link(NewWorkId(), living)) << "another database is not refused";
+  EXPECT_EQ(m_map->WorkIdCount(), 1);
+  gEventsCaller.m_pDbInDestroy = nullptr;
+  EXPECT_TRUE(m_map->Link(NewWorkId(), dying)) << "once the destruction is over";
+  m_map.reset();
+  delete other;
+}
+
+TEST_F(IdLinkMapTest, PurgeForgetsOneDrawingWithItsPlatformObjects) {
+  AcDbDatabase* other = new AcDbDatabase(true, true);
+  const kvsWorkID purged = NewWorkId();
+  const kvsWorkID several = NewWorkId();
+  const kvsWorkID kept = NewWorkId();
+  const AcDbObjectId purgedHost = Add();
+  const AcDbObjectId keptHost = Add(other);
+  ASSERT_TRUE(m_map->Link(purged, purgedHost));
+  ASSERT_TRUE(m_map->AddLink(several, Add()));
+  ASSERT_TRUE(m_map->AddLink(several, Add()));
+  ASSERT_TRUE(m_map->Link(kept, keptHost));
+
+  auto* probe = new LoadedProbe(purged);
+  probe->AddRef();  // the test's reference
+  ASSERT_EQ(gpKvObjManager->RegisterObject(probe), S_OK);
+  gDimToContainerIds[purgedHost] = keptHost;
+  gContainerToDimIds[keptHost] = purgedHost;
+  kvs::testing::journal("kvtyp.objmgr").clear();
+
+  m_map->PurgeDatabase(m_db);
+  EXPECT_TRUE(m_map->getIdByKvsId(purged).isNull());
+  EXPECT_TRUE(m_map->getIdByKvsId(several).isNull());
+  EXPECT_TRUE(m_map->getKvsIdByAcadId(purgedHost, false).isNull());
+  EXPECT_EQ(m_map->getIdByKvsId(kept), keptHost) << "links of another drawing stay";
+  EXPECT_EQ(m_map->getKvsIdByAcadId(keptHost, false), kept);
+  EXPECT_EQ(probe->m_invalidated, 1) << "the loaded object is invalidated";
+  EXPECT_EQ(kvs::testing::kvtyp::objManager().objectCount(), 0u) << "... and dropped";
+  EXPECT_EQ(gDimToContainerIds.GetCount(), 0) << "the dimension map keyed by the purged drawing";
+  EXPECT_EQ(gContainerToDimIds.GetCount(), 1) << "a key of another drawing stays";
+  const auto lines = kvs::testing::journal("kvtyp.objmgr").lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front().rfind("BeginBatch", 0), 0u) << "the purge runs inside one batch";
+  EXPECT_EQ(lines.back().rfind("EndBatch", 0), 0u);
+  probe->Release();
+  gContainerToDimIds.RemoveAll();
+  m_map.reset();
+  delete other;
+}
+
+TEST_F(IdLinkMapTest, UpdateLinkFollowsTheHostObject) {
+  struct Case {
+    const char* name;
+    std::uint32_t flags;
+    bool clears;
+  } cases[] = {{"flags 1 clears", 1, true}, {"flags 2 keeps", 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kvsWorkID work = NewWorkId();
+    const kvsWorkID before = work;
+    EXPECT_FALSE(m_map->updateLink(work, AcDbObjectId(), c.flags));
+    EXPECT_EQ(work.isNull(), c.clears);
+    if (!c.clears) {
+      EXPECT_EQ(work, before);
+    }
+  }
+
+  const AcDbObjectId host = Add();
+  kvsWorkID work = NewWorkId();
+  const kvsWorkID original = work;
+  EXPECT_TRUE(m_map->updateLink(work, host, 0)) << "unknown: linked";
+  EXPECT_EQ(work, original);
+  EXPECT_EQ(m_map->getIdByKvsId(work), host);
+  EXPECT_TRUE(m_map->updateLink(work, host, 0)) << "already linked to this host id";
+  EXPECT_EQ(work, original);
+
+  const AcDbObjectId other = Add();
+  EXPECT_TRUE(m_map->updateLink(work, other, 0)) << "linked to another host id";
+  EXPECT_NE(work, original) << "the work id of the new host object";
+  EXPECT_EQ(m_map->getIdByKvsId(work), other);
+}
+
+TEST(CEventsCaller, IsInDestroyComparesWithTheDatabaseBeingDestroyed) {
+  CEventsCaller bridge;
+  auto* database = reinterpret_cast<AcDbDatabase*>(0x1000);
+  auto* other = reinterpret_cast<AcDbDatabase*>(0x2000);
+  EXPECT_TRUE(bridge.isInDestroy(nullptr)) << "idle: null matches (callers test for null first)";
+  EXPECT_FALSE(bridge.isInDestroy(database));
+  bridge.m_pDbInDestroy = database;
+  EXPECT_TRUE(bridge.isInDestroy(database));
+  EXPECT_FALSE(bridge.isInDestroy(other));
+  EXPECT_FALSE(bridge.isInDestroy(nullptr));
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// Database objects and entities: identity, open state, erase, and the plain open of an id.
+#include <Host/AcDb.h>
+
+#include "db/ObjectAccess.h"
+#include "rx/HostClass.h"
+
+#include <Windows/Testing/Journal.h>
+#include <Windows/Testing/Testing.h>
+
+using kvs::standin::host::ObjectAccess;
+
+KVS_HOST_DEFINE_ABSTRACT_CLASS(AcDbObject, AcRxObject)
+KVS_HOST_DEFINE_ABSTRACT_CLASS(AcDbEntity, AcDbObject)
+
+namespace {
+
+// Logs the misuse without throwing: it is found while a destructor runs.
+void LogMisuse(const std::string& message) {
+  if (!kvs::testing::active()) return;
+  try {
+    kvs::testing::misuse(message);
+  } catch (const kvs::testing::StandInMisuse&) {
+  }
+}
+
+}  // namespace
+
+AcDbObject::AcDbObject() = default;
+
+AcDbObject::~AcDbObject() {
+  if (!m_pStub || m_deletedByDatabase) return;
+  LogMisuse("delete of the resident object " + ObjectAccess::Name(*this));
+  // The stub forgets the object, so its id answers as a purged one instead of dangling.
+  m_pStub->object = nullptr;
+  m_pStub->permanentlyErased = true;
+  m_readCount = m_notifyCount = m_transactionMode = 0;
+  m_writeOpen = false;
+  ObjectAccess::SetHold(*this, 0);
+}
+
+AcDbObjectId AcDbObject::objectId() const { return ObjectAccess::Id(m_pStub); }
+
+Acad::ErrorStatus AcDbObject::setOwnerId(AcDbObjectId ownerId) {
+  assertWriteEnabled(false, false);
+  m_ownerId = ownerId;
+  return Acad::eOk;
+}
+
+AcDbDatabase* AcDbObject::database() const { return m_pStub ? m_pStub->database : nullptr; }
+
+void AcDbObject::getAcDbHandle(AcDbHandle& handle) const { handle = m_pStub ? m_pStub->handle : 0; }
+
+bool AcDbObject::isErased() const { return m_pStub && (m_pStub->erased || m_pStub->permanentlyErased); }
+
+bool AcDbObject::isReadEnabled() const { return m_readCount > 0 || m_writeOpen || m_transactionMode > 0; }
+
+bool AcDbObject::isWriteEnabled() const { return m_writeOpen || m_transactionMode == 2; }
+
+Acad::ErrorStatus AcDbObject::close() { return ObjectAccess::Close(*this); }
+
+Acad::ErrorStatus AcDbObject::erase(bool erasing) {
+  if (!isWriteEnabled()) return Acad::eNotOpenForWrite;
+  if (isErased() == erasing) return erasing ? Acad::eWasErased : Acad::eOk;
+  if (Acad::ErrorStatus status = subErase(erasing); status != Acad::eOk) return status;
+  ObjectAccess::SetErasedFlag(*this, erasing);
+  m_modified = true;
+  kvs::testing::record("host.undo", erasing ? "erase" : "unerase", ObjectAccess::Name(*this));
+  AcDbDatabase* db = database();
+  if (!db) return Acad::eOk;
+  kvs::testing::record("host.events", "objectErased", ObjectAccess::Name(*this) + (erasing ? " 1" : " 0"));
+  ObjectAccess::Table(*db).Notify([&](AcDbDatabaseReactor& r) { r.objectErased(db, this, erasing); });
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbObject::upgradeOpen() {
+  if (m_writeOpen) return Acad::eOk;
+  if (m_readCount == 0) kvs::testing::misuse("upgradeOpen of " + ObjectAccess::Name(*this) + " not open for read");
+  if (m_readCount > 1 || m_transactionMode > 0) return Acad::eWasOpenForRead;
+  if (!ObjectAccess::WriteAllowed(database())) return Acad::eLockViolation;
+  m_readCount = 0;
+  m_writeOpen = true;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbObject::downgradeOpen() {
+  if (!m_writeOpen) kvs::testing::misuse("downgradeOpen of " + ObjectAccess::Name(*this) + " not open for write");
+  if (m_modified) ObjectAccess::CloseNotifications(*this);
+  m_writeOpen = false;
+  m_readCount = 1;
+  return Acad::eOk;
+}
+
+void AcDbObject::assertReadEnabled() const {
+  if (!isReadEnabled()) kvs::testing::misuse("read of " + ObjectAccess::Name(*this) + " while not open");
+}
+
+void AcDbObject::assertWriteEnabled(bool autoUndo, bool recordModified) {
+  // An object that is not resident yet belongs to its maker alone.
+  if (!m_pStub) return;
+  if (!isWriteEnabled())
+    kvs::testing::misuse("write through " + ObjectAccess::Name(*this) + " while not open for write");
+  if (recordModified) m_modified = true;
+  AcDbDatabase* db = database();
+  const bool undo = autoUndo && db && db->undoRecording();
+  kvs::testing::record("host.undo", "modify", ObjectAccess::Name(*this) + (undo ? " undo=1" : " undo=0"));
+}
+
+Acad::ErrorStatus AcDbObject::subOpen(AcDb::OpenMode) { return Acad::eOk; }
+
+Acad::ErrorStatus AcDbObject::subClose() { return Acad::eOk; }
+
+Acad::ErrorStatus AcDbObject::subErase(bool) { return Acad::eOk; }
+
+Acad::ErrorStatus AcDbEntity::draw() {
+  kvs::testing::record("host.gfx", "draw", ObjectAccess::Name(*this));
+  return Acad::eOk;
+}
+
+void AcDbEntity::recordGraphicsModified(bool setModified) {
+  if (!setModified) return;
+  assertWriteEnabled(false, false);
+  kvs::testing::record("host.gfx", "recordGraphicsModified", ObjectAccess::Name(*this));
+}
+
+Acad::ErrorStatus acdbOpenObject(AcDbObject*& object, AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {
+  return ObjectAccess::Open(object, id, mode, openErased);
+}
+
+Acad::ErrorStatus acdbOpenObject(AcDbEntity*& entity, AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {
+  entity = nullptr;
+  if (ObjectAccess::CheckExists(id, true) == Acad::eOk && !dynamic_cast<AcDbEntity*>(ObjectAccess::Stub(id)->object))
+    return Acad::eNotThatKindOfClass;
+  AcDbObject* object = nullptr;
+  const Acad::ErrorStatus status = ObjectAccess::Open(object, id, mode, openErased);
+  entity = static_cast<AcDbEntity*>(object);
+  return status;
+}

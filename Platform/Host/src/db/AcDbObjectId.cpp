@@ -1,0 +1,46 @@
+// Object ids and handles.
+#include <Host/AcDb.h>
+
+#include "db/ObjectAccess.h"
+
+const AcDbObjectId AcDbObjectId::kNull;
+
+bool AcDbObjectId::isValid() const { return m_pStub && m_pStub->database; }
+
+bool AcDbObjectId::isErased() const {
+  return isValid() && (m_pStub->erased || m_pStub->permanentlyErased);
+}
+
+AcDbDatabase* AcDbObjectId::database() const { return m_pStub ? m_pStub->database : nullptr; }
+
+AcDbDatabase* AcDbObjectId::originalDatabase() const { return database(); }
+
+AcDbHandle AcDbObjectId::handle() const { return m_pStub ? m_pStub->handle : 0; }
+
+AcDbHandle::AcDbHandle(const ACHAR* hexText) {
+  if (!hexText || !*hexText) return;
+  Adesk::UInt64 value = 0;
+  for (const ACHAR* c = hexText; *c; ++c) {
+    int digit = -1;
+    if (*c >= u'0' && *c <= u'9') digit = *c - u'0';
+    if (*c >= u'A' && *c <= u'F') digit = *c - u'A' + 10;
+    if (*c >= u'a' && *c <= u'f') digit = *c - u'a' + 10;
+    if (digit < 0 || value >> 60) return;  // not a number, or longer than 16 digits
+    value = value << 4 | static_cast<Adesk::UInt64>(digit);
+  }
+  m_value = value;
+}
+
+bool AcDbHandle::getIntoAsciiBuffer(ACHAR* buffer, std::size_t size) const {
+  ACHAR digits[17];
+  std::size_t count = 0;
+  Adesk::UInt64 value = m_value;
+  do {
+    digits[count++] = u"0123456789ABCDEF"[value & 0xF];
+    value >>= 4;
+  } while (value);
+  if (!buffer || size < count + 1) return false;
+  for (std::size_t i = 0; i < count; ++i) buffer[i] = digits[count - 1 - i];
+  buffer[count] = 0;
+  return true;
+}

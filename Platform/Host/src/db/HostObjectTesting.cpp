@@ -1,0 +1,30 @@
+// Test control of host objects: id names, open faults and document write locks.
+#include <Host/Testing/HostTesting.h>
+
+#include "db/ObjectAccess.h"
+#include "docs/DocumentList.h"
+#include "module/HostReset.h"
+
+#include <Host/AcEd.h>
+#include <Windows/Testing/Faults.h>
+#include <Windows/Testing/Journal.h>
+#include <Windows/Testing/Testing.h>
+
+namespace kvs::testing::host {
+
+std::string idName(const AcDbObjectId& id) { return kvs::standin::host::ObjectAccess::Name(id); }
+
+void failOpen(const AcDbObjectId& id, Acad::ErrorStatus status) {
+  kvs::testing::faults().failAlways("host.open", status, idName(id));
+}
+
+void setDocumentWriteLocks(AcApDocument* document, int count) {
+  kvs::standin::host::EnsureReset();
+  auto& documents = kvs::standin::host::DocumentList::Instance();
+  if (!documents.IsOpen(document)) kvs::testing::misuse("setDocumentWriteLocks of a document that is not open");
+  kvs::standin::host::DocumentList::SetTestWriteLocks(*document, count);
+}
+
+}  // namespace kvs::testing::host
+
+void acedUpdateDisplay() { kvs::testing::record("host.gfx", "updateDisplay", ""); }

@@ -1,0 +1,61 @@
+// The host's object internals: stubs behind ids, the open rules, transaction holds and the end check.
+#pragma once
+
+#include "db/ObjectTable.h"
+
+#include <Host/AcDb.h>
+
+#include <string>
+#include <vector>
+
+namespace kvs::standin::host {
+
+// Implementation notes: every object with an open (or a transaction's hold) is in one process-wide
+// set, which the end check "host.open" reports. A transaction's hold counts as an open in the rules.
+class ObjectAccess {
+ public:
+  static AcDbStub* Stub(const AcDbObjectId& id) { return id.m_pStub; }
+  static AcDbStub* Stub(const AcDbObject& object) { return object.m_pStub; }
+  static AcDbObjectId Id(AcDbStub* stub) { return AcDbObjectId(stub); }
+  static ObjectTable& Table(const AcDbDatabase& database) { return *database.m_pObjects; }
+
+  // "null" for a null id, "db<n>:<HANDLE>" otherwise; "new" for an object that is not resident.
+  static std::string Name(const AcDbObjectId& id);
+  static std::string Name(const AcDbObject& object);
+
+  // eNullObjectId for a null or stale id, 81 permanently erased, 80 erased (without openErased).
+  static Acad::ErrorStatus CheckExists(const AcDbObjectId& id, bool openErased);
+  // False when the database belongs to a document that is not locked for write.
+  static bool WriteAllowed(const AcDbDatabase* database);
+
+  // The plain open (acdbOpenObject).
+  static Acad::ErrorStatus Open(AcDbObject*& object, const AcDbObjectId& id, AcDb::OpenMode mode,
+                                bool openErased);
+  static Acad::ErrorStatus Close(AcDbObject& object);
+
+  // Transaction holds: 0 none, 1 read, 2 write.
+  static int HoldMode(const AcDbObject& object) { return object.m_transactionMode; }
+  static void SetHold(AcDbObject& object, int mode);
+  // Gives up the hold; a modified write hold runs the close notifications first when asked.
+  static void ReleaseHold(AcDbObject& object, bool notify);
+  // Turns the caller's write open into a write hold (a new object handed to a transaction).
+  static bool TakeWriteOpen(AcDbObject& object);
+
+  static bool IsModified(const AcDbObject& object) { return object.m_modified; }
+  static void SetModified(AcDbObject& object, bool modified) { object.m_modified = modified; }
+  static void SetErasedFlag(AcDbObject& object, bool erased);
+  // subClose, then the database reactors' objectModified; clears the modified mark.
+  static void CloseNotifications(AcDbObject& object);
+
+  static void MakeResident(AcDbObject& object, AcDbStub* stub);
+  // Deletes a resident object on behalf of its database.
+  static void DeleteByDatabase(AcDbObject* object);
+
+  // Objects open (or held) now, one line each.
+  static std::vector<std::string> OpenObjectLines();
+
+ private:
+  static void Track(AcDbObject& object);
+};
+
+}  // namespace kvs::standin::host

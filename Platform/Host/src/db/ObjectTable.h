@@ -1,0 +1,67 @@
+// One database's objects: their stubs by handle, its transaction manager, undo flag and reactors.
+#pragma once
+
+#include <Host/AcDb.h>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// What an id points at. Stubs are never freed: a stale id stays safe to ask.
+class AcDbStub {
+ public:
+  AcDbDatabase* database = nullptr;  // null once the database is gone
+  AcDbObject* object = nullptr;      // null once the object is gone
+  Adesk::UInt64 handle = 0;
+  bool erased = false;
+  bool permanentlyErased = false;
+  std::string name;  // "db<n>:<HANDLE>", for journals and fault keys
+};
+
+namespace kvs::standin::host {
+
+class ObjectTable {
+ public:
+  explicit ObjectTable(AcDbDatabase& database);
+  ~ObjectTable();
+  ObjectTable(const ObjectTable&) = delete;
+  ObjectTable& operator=(const ObjectTable&) = delete;
+
+  // A new stub for the object with the next handle.
+  AcDbStub* Add(AcDbObject* object);
+  AcDbStub* Find(Adesk::UInt64 handle) const;
+  Adesk::UInt64 NextHandle() const { return m_nextHandle; }
+  // Objects with an open or a transaction's hold.
+  int OpenCount() const;
+
+  // Tells the reactors goodbye, then deletes the resident objects and makes their ids stale.
+  void Destroy();
+
+  AcTransactionManager* Transactions() const { return m_pTransactions; }
+  bool UndoRecording() const { return m_undoRecording; }
+  void SetUndoRecording(bool on) { m_undoRecording = on; }
+
+  void AddReactor(AcDbDatabaseReactor* reactor);
+  void RemoveReactor(AcDbDatabaseReactor* reactor);
+  // Calls fire on every reactor registered now that is still registered when its turn comes.
+  template <class Fire>
+  void Notify(Fire fire) {
+    const std::vector<AcDbDatabaseReactor*> snapshot = m_reactors;
+    for (AcDbDatabaseReactor* reactor : snapshot)
+      if (IsRegistered(reactor)) fire(*reactor);
+  }
+
+ private:
+  bool IsRegistered(const AcDbDatabaseReactor* reactor) const;
+
+  AcDbDatabase& m_database;
+  std::unordered_map<Adesk::UInt64, AcDbStub*> m_byHandle;
+  std::vector<AcDbStub*> m_stubs;  // in handle order
+  Adesk::UInt64 m_nextHandle = 1;
+  AcTransactionManager* m_pTransactions;
+  bool m_undoRecording = true;
+  std::vector<AcDbDatabaseReactor*> m_reactors;
+};
+
+}  // namespace kvs::standin::host

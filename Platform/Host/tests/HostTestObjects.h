@@ -1,0 +1,37 @@
+// Small database objects for the host tests: a value that transactions can roll back.
+#pragma once
+
+#include <Host/AcDb.h>
+
+#include <functional>
+
+namespace kvs::testing::host {
+
+class ValueObject : public AcDbObject {
+ public:
+  int value() const {
+    assertReadEnabled();
+    return m_value;
+  }
+  void setValue(int value) {
+    assertWriteEnabled();
+    m_value = value;
+  }
+  std::function<void()> kvsSnapshot() override {
+    return [this, saved = m_value] { m_value = saved; };
+  }
+
+ private:
+  int m_value = 0;
+};
+
+class PlainEntity : public AcDbEntity {};
+
+// Adds the object to the database and closes it; the new id.
+inline AcDbObjectId AddClosed(AcDbDatabase* database, AcDbObject* object) {
+  AcDbObjectId id;
+  if (database->addAcDbObject(id, object) == Acad::eOk) object->close();
+  return id;
+}
+
+}  // namespace kvs::testing::host

@@ -1,0 +1,92 @@
+// One open database of the library: version, roles, lookups.
+#include "Database.h"
+
+#include "Schema.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace kvs::standin::kvsbrowser {
+
+std::unique_ptr<Database> Database::Open(const DatabasePath& path, OpenMode mode) {
+  std::unique_ptr<IConnection> db;
+  if (path.kind == DatabasePath::Kind::File) db = OpenFileDatabase(path.file.string(), mode, false);
+  if (path.kind == DatabasePath::Kind::FileUri) db = OpenFileDatabase(path.uri, mode, true);
+  if (!db || ReadVersion(*db) == 0) return nullptr;
+  return std::make_unique<Database>(std::move(db));
+}
+
+Database::Database(std::unique_ptr<IConnection> connection) : m_db(std::move(connection)) {}
+
+int Database::Version() { return ReadVersion(*m_db); }
+
+int Database::Role() {
+  if (!m_db->HasTable("users")) return -1;
+  Rows rows;
+  if (!m_db->Run("SELECT role FROM users WHERE name = ?1", {Value::Txt(CurrentUserName())}, &rows) || rows.empty())
+    return 2;
+  const Value& role = rows[0][0];
+  return role.type == Value::Type::Integer && role.integer >= 0 && role.integer <= 2 ? static_cast<int>(role.integer) : 2;
+}
+
+LONG Database::UserId() {
+  if (!m_db->HasTable("users")) return 0;
+  Rows rows;
+  if (!m_db->Run("SELECT id FROM users WHERE name = ?1", {Value::Txt(CurrentUserName())}, &rows) || rows.empty())
+    return 0;
+  return static_cast<LONG>(rows[0][0].integer);
+}
+
+std::optional<Folder> Database::FindFolder(std::string path) {
+  if (path.empty() || path[0] != '\\') return std::nullopt;
+  if (path.size() > 1 && path.back() == '\\') path.pop_back();
+  Rows rows;
+  if (!m_db->Run("SELECT id, path FROM folders WHERE path = ?1", {Value::Txt(path)}, &rows) || rows.empty())
+    return std::nullopt;
+  return Folder{rows[0][0].integer, rows[0][1].bytes};
+}
+
+bool Database::HasElement(std::int64_t id) {
+  Rows rows;
+  return m_db->Run("SELECT 1 FROM elements WHERE id = ?1", {Value::Int(id)}, &rows) && !rows.empty();
+}
+
+bool Database::SetUser(const std::string& name, int role) {
+  return m_db->RunScript(
+             "CREATE TABLE IF NOT EXISTS users(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, role INTEGER NOT NULL)") &&
+         m_db->Run("INSERT INTO users(name, role) VALUES (?1, ?2) ON CONFLICT(name) DO UPDATE SET role = excluded.role",
+                   {Value::Txt(name), Value::Int(role)});
+}
+
+std::string CurrentUserName() {
+  std::vector<char> buffer(4096);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return {};
+  return found->pw_name;
+}
+
+std::string ChildPath(const std::string& parent, const std::string& name) {
+  return parent == "\\" ? "\\" + name : parent + "\\" + name;
+}
+
+std::int64_t EnsureFolder(IConnection& db, const std::string& path) {
+  if (path == "\\") return kRootFolderId;
+  Rows rows;
+  if (!db.Run("SELECT id FROM folders WHERE path = ?1", {Value::Txt(path)}, &rows)) return 0;
+  if (!rows.empty()) return rows[0][0].integer;
+  std::size_t last = path.rfind('\\');
+  if (last == std::string::npos || last + 1 == path.size()) return 0;
+  std::int64_t parent = EnsureFolder(db, last == 0 ? "\\" : path.substr(0, last));
+  if (!parent) return 0;
+  rows.clear();
+  if (!db.Run("INSERT INTO folders(parent, name, path) VALUES (?1, ?2, ?3) RETURNING id",
+              {Value::Int(parent), Value::Txt(path.substr(last + 1)), Value::Txt(path)}, &rows) ||
+      rows.empty())
+    return 0;
+  return rows[0][0].integer;
+}
+
+}  // namespace kvs::standin::kvsbrowser

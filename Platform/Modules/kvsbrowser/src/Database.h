@@ -1,0 +1,69 @@
+// One open database of the library: its version, the current user's role, folder and element
+// lookups, and the transfers between databases and files.
+#pragma once
+
+#include "Connection.h"
+#include "DatabasePath.h"
+
+#include <Windows/Types.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace kvs::standin::kvsbrowser {
+
+struct Folder {
+  std::int64_t id = 0;
+  std::string path;  // "\" for the root
+};
+
+class Database {
+ public:
+  // Opens an existing file database (File or FileUri path); null when it cannot be opened, is not a
+  // database or holds no version.
+  static std::unique_ptr<Database> Open(const DatabasePath& path, OpenMode mode);
+  explicit Database(std::unique_ptr<IConnection> connection);
+
+  IConnection& Connection() { return *m_db; }
+  int Version();
+  bool IsReadOnly() { return m_db->IsReadOnly(); }
+  // The current (operating-system) user's role and id: -1 and 0 without a users table; 2 and 0 for a
+  // user not listed.
+  int Role();
+  LONG UserId();
+
+  // The folder with this path ("\" root; a trailing "\" ignored); nullopt when there is none.
+  std::optional<Folder> FindFolder(std::string path);
+  bool HasElement(std::int64_t id);
+
+  // Export files: the folder's subtree (the folder itself under the file's root; the root's content
+  // for the root), or one element at the file's root. 0 or a failure code.
+  std::int32_t ExportFolder(const Folder& folder, const std::filesystem::path& file);
+  std::int32_t ExportElement(std::int64_t id, const std::filesystem::path& file);
+  // Merges an export file's root content under the folder; elements by id, the newer one wins.
+  bool ImportInto(const Folder& folder, const std::filesystem::path& file);
+  // Copies from source by the synchronisation flag word; false when nothing was asked or a step failed.
+  bool Synchronize(Database& source, DWORD flags);
+  // Translations from or to a file (CSV when its name ends in ".csv", otherwise a database file).
+  bool ImportTranslations(const std::filesystem::path& file);
+  bool ExportTranslations(const std::filesystem::path& file);
+
+  // Adds or changes a user (creating the users table when missing).
+  bool SetUser(const std::string& name, int role);
+
+ private:
+  std::unique_ptr<IConnection> m_db;
+};
+
+// The name of the user this process runs as ("" when it cannot be found).
+std::string CurrentUserName();
+
+// The path of the folder a child named name gets under parent.
+std::string ChildPath(const std::string& parent, const std::string& name);
+
+// Makes sure the folder path exists in db (with its parents); its id, or 0 on failure.
+std::int64_t EnsureFolder(IConnection& db, const std::string& path);
+
+}  // namespace kvs::standin::kvsbrowser

@@ -1,0 +1,149 @@
+// The library's reading of a database path text.
+#include "DatabasePath.h"
+
+#include <Windows/Kernel.h>
+
+#include <vector>
+
+namespace kvs::standin::kvsbrowser {
+namespace {
+
+bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char16_t c = text[i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+std::vector<std::u16string_view> Split(std::u16string_view text, char16_t separator) {
+  std::vector<std::u16string_view> parts;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t at = text.find(separator, start);
+    if (at == std::u16string_view::npos) break;
+    parts.push_back(text.substr(start, at - start));
+    start = at + 1;
+  }
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+// A port: 1 to 5 decimal digits, 1-65535; 0 when anything else.
+int ReadPort(std::u16string_view text) {
+  if (text.empty() || text.size() > 5) return 0;
+  int port = 0;
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9') return 0;
+    port = port * 10 + (c - u'0');
+  }
+  return port <= 65535 ? port : 0;
+}
+
+DatabasePath ReadPgSql(std::u16string_view rest) {
+  DatabasePath path;
+  std::vector<std::u16string_view> parts = Split(rest, u':');
+  std::u16string_view database = parts.back();
+  if (parts.size() > 3 || database.empty()) return path;
+  if (parts.size() >= 2) path.host = ToUtf8(parts[0]);
+  if (parts.size() == 3) {
+    path.port = ReadPort(parts[1]);
+    if (!path.port) return path;
+  }
+  path.database = ToUtf8(database);
+  path.kind = DatabasePath::Kind::PgSql;
+  return path;
+}
+
+DatabasePath ReadSqlServer(std::u16string_view rest) {
+  DatabasePath path;
+  path.kind = DatabasePath::Kind::SqlServer;
+  std::size_t colon = rest.find(u':');
+  path.server = ToUtf8(rest.substr(0, colon));
+  if (colon != std::u16string_view::npos) path.database = ToUtf8(rest.substr(colon + 1));
+  return path;
+}
+
+}  // namespace
+
+DatabasePath ParseDatabasePath(const WCHAR* text) {
+  DatabasePath path;
+  if (!text || !*text) return path;
+  std::u16string_view view(text);
+  if (StartsWithNoCase(view, u"sql:")) return ReadSqlServer(view.substr(4));
+  if (StartsWithNoCase(view, u"pgsql:")) return ReadPgSql(view.substr(6));
+  if (view.starts_with(u"file:")) {
+    path.kind = DatabasePath::Kind::FileUri;
+    path.uri = ToUtf8(view);
+    return path;
+  }
+  std::optional<std::filesystem::path> file = ToPosixPath(view);
+  if (!file) return path;
+  path.kind = DatabasePath::Kind::File;
+  path.file = *file;
+  return path;
+}
+
+std::string ToUtf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::u16string FromUtf8(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned char b = static_cast<unsigned char>(text[i]);
+    int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
+    char32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+    bool ok = extra >= 0 && i + extra < text.size() + (extra ? 0 : 1);
+    for (int k = 1; ok && k <= extra; ++k) {
+      unsigned char n = static_cast<unsigned char>(text[i + k]);
+      if ((n >> 6) != 2) ok = false;
+      c = (c << 6) | (n & 0x3F);
+    }
+    if (!ok) {
+      out += u'\xFFFD';
+      ++i;
+      continue;
+    }
+    i += 1 + extra;
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (c >> 10));
+      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace kvs::standin::kvsbrowser

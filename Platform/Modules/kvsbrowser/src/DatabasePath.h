@@ -1,0 +1,38 @@
+// The library's reading of a database path text: a database file, a PostgreSQL database or a SQL
+// Server database.
+#pragma once
+
+#include <Windows/Types.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace kvs::standin::kvsbrowser {
+
+struct DatabasePath {
+  enum class Kind { Invalid, File, FileUri, PgSql, SqlServer };
+  Kind kind = Kind::Invalid;
+  std::filesystem::path file;  // File: the POSIX path
+  std::string uri;             // FileUri: the "file:" URI as written (UTF-8)
+  std::string host;            // PgSql: empty for the default server
+  int port = 0;                // PgSql: 0 for the default port
+  std::string database;        // PgSql, SqlServer (UTF-8)
+  std::string server;          // SqlServer
+};
+
+// Reads a path text:
+// - "SQL:" (any letter case) followed by anything: a SQL Server database ("SQL:srv:db"); refused by
+//   every operation of this build;
+// - "pgsql:" (any letter case) then "db", "host:db" or "host:port:db": a PostgreSQL database; the port
+//   only as a decimal integer 1-65535, the database never empty; other forms are Invalid;
+// - "file:...": an SQLite URI, opened as such;
+// - anything else non-empty: a file path (both separators; "X:\" only on a mapped drive).
+// Null and "" are Invalid.
+DatabasePath ParseDatabasePath(const WCHAR* text);
+
+// UTF-16 to UTF-8 and back (lone surrogates become U+FFFD).
+std::string ToUtf8(std::u16string_view text);
+std::u16string FromUtf8(std::string_view text);
+
+}  // namespace kvs::standin::kvsbrowser

@@ -1,0 +1,170 @@
+// The library's plain exports: open a browser, backup, restore, repair, convert, and the extras for
+// tests and the sample job.
+#include "Browser.h"
+#include "DatabasePath.h"
+#include "Schema.h"
+
+#include <Modules/ModuleExports.h>
+#include <Windows/Testing/Journal.h>
+
+#include <algorithm>
+#include <sstream>
+
+namespace {
+
+using namespace kvs::standin::kvsbrowser;
+
+struct Attach {
+  Attach() { kvs::standin::modules::RecordAttach("kvsbrowser"); }
+};
+const Attach s_attach;
+
+// The answer for a path this build cannot serve: server databases are refused, malformed text too.
+HRESULT Refusal(const DatabasePath& path) {
+  switch (path.kind) {
+    case DatabasePath::Kind::PgSql:
+    case DatabasePath::Kind::SqlServer: return E_NOTIMPL;
+    default: return E_INVALIDARG;
+  }
+}
+
+bool IsFile(const DatabasePath& path) {
+  return path.kind == DatabasePath::Kind::File || path.kind == DatabasePath::Kind::FileUri;
+}
+
+// The name SQLite opens for a file path (a URI as written).
+std::string SqliteName(const DatabasePath& path) {
+  return path.kind == DatabasePath::Kind::FileUri ? path.uri : path.file.string();
+}
+
+std::optional<std::filesystem::path> PlainFile(const WCHAR* text) {
+  DatabasePath path = ParseDatabasePath(text);
+  if (path.kind != DatabasePath::Kind::File) return std::nullopt;
+  return path.file;
+}
+
+HRESULT SeedFile(const WCHAR* text, int version) {
+  std::optional<std::filesystem::path> file = PlainFile(text);
+  if (!file || version < 1 || version > KVB_CURRENT_VERSION) return E_INVALIDARG;
+  return WriteNewDatabaseFile(*file, false, [version](IConnection& db) {
+    return CreateSchema(db, version) && SeedSample(db, version);
+  });
+}
+
+std::string Text(const Value& v) {
+  switch (v.type) {
+    case Value::Type::Null: return "-";
+    case Value::Type::Integer: return std::to_string(v.integer);
+    case Value::Type::Real: return kvs::testing::num(v.real);
+    default: return v.bytes;
+  }
+}
+
+// One line per row of query, its columns separated by spaces, after the prefix.
+void Describe(IConnection& db, const char* prefix, const char* query, std::ostringstream& out) {
+  Rows rows;
+  if (!db.Run(query, {}, &rows)) return;
+  for (const Row& row : rows) {
+    out << prefix;
+    for (const Value& v : row) out << ' ' << Text(v);
+    out << '\n';
+  }
+}
+
+}  // namespace
+
+KVS_MODULE_EXPORT HRESULT KvCreateBrowser(IDBBrowser** browser, const WCHAR* text, DWORD flags) {
+  if (!browser) return E_INVALIDARG;
+  *browser = nullptr;
+  DatabasePath path = ParseDatabasePath(text);
+  kvs::testing::record("modules.kvsbrowser", "KvCreateBrowser", text ? ToUtf8(text) : "(null)");
+  if (!IsFile(path)) return Refusal(path);
+  OpenMode mode = (flags & KVB_OPEN_READ_ONLY) ? OpenMode::ReadOnly : OpenMode::ReadWrite;
+  *browser = new CDBBrowser(Database::Open(path, mode));
+  return S_OK;
+}
+
+KVS_MODULE_EXPORT HRESULT KvBrowserBackup(const WCHAR* database, const WCHAR* backupFile) {
+  DatabasePath path = ParseDatabasePath(database);
+  if (!IsFile(path)) return Refusal(path);
+  std::optional<std::filesystem::path> file = PlainFile(backupFile);
+  if (!file) return E_INVALIDARG;
+  return BackupFileDatabase(SqliteName(path), path.kind == DatabasePath::Kind::FileUri, *file);
+}
+
+KVS_MODULE_EXPORT HRESULT KvBrowserRestore(const WCHAR* database, const WCHAR* backupFile) {
+  DatabasePath path = ParseDatabasePath(database);
+  if (path.kind != DatabasePath::Kind::File) return Refusal(path);
+  std::optional<std::filesystem::path> file = PlainFile(backupFile);
+  if (!file) return E_INVALIDARG;
+  // Only an archive of this library's schema replaces a database.
+  std::unique_ptr<IConnection> archive = OpenFileDatabase(file->string(), OpenMode::ReadOnly, false);
+  if (!archive || ReadVersion(*archive) == 0) return E_FAIL;
+  archive.reset();
+  return RestoreFileDatabase(path.file, *file);
+}
+
+KVS_MODULE_EXPORT HRESULT KvBrowserRepair(const WCHAR* database) {
+  DatabasePath path = ParseDatabasePath(database);
+  if (!IsFile(path)) return Refusal(path);
+  return RepairFileDatabase(SqliteName(path), path.kind == DatabasePath::Kind::FileUri);
+}
+
+KVS_MODULE_EXPORT int KVD2KVDI(const WCHAR* source, const WCHAR* destination) {
+  DatabasePath from = ParseDatabasePath(source);
+  std::optional<std::filesystem::path> to = PlainFile(destination);
+  if (!IsFile(from)) return Refusal(from);
+  if (!to) return E_INVALIDARG;
+  std::unique_ptr<Database> old = Database::Open(from, OpenMode::ReadOnly);
+  if (!old) return E_FAIL;
+  const int version = old->Version();
+  return WriteNewDatabaseFile(*to, false, [&](IConnection& db) {
+    return CreateSchema(db, KVB_CURRENT_VERSION) && ConvertContent(old->Connection(), version, db);
+  });
+}
+
+KVS_MODULE_EXPORT HRESULT KvBrowserSeedSample(const WCHAR* path) { return SeedFile(path, KVB_CURRENT_VERSION); }
+
+KVS_MODULE_EXPORT HRESULT KvBrowserSeedVersion(const WCHAR* path, int version) {
+  return version == KVB_CURRENT_VERSION ? E_INVALIDARG : SeedFile(path, version);
+}
+
+KVS_MODULE_EXPORT HRESULT KvBrowserSetUser(const WCHAR* database, const WCHAR* user, int role) {
+  DatabasePath path = ParseDatabasePath(database);
+  if (!IsFile(path)) return Refusal(path);
+  if (role < 0 || role > KVB_ROLE_USER) return E_INVALIDARG;
+  std::unique_ptr<Database> db = Database::Open(path, OpenMode::ReadWrite);
+  if (!db) return E_FAIL;
+  std::string name = user ? ToUtf8(user) : CurrentUserName();
+  if (name.empty()) return E_INVALIDARG;
+  return db->SetUser(name, role) ? S_OK : E_FAIL;
+}
+
+KVS_MODULE_EXPORT int KvBrowserDescribe(const WCHAR* database, WCHAR* buffer, int capacity) {
+  DatabasePath path = ParseDatabasePath(database);
+  if (!IsFile(path)) return -1;
+  std::unique_ptr<Database> db = Database::Open(path, OpenMode::ReadOnly);
+  if (!db) return -1;
+  IConnection& c = db->Connection();
+  std::ostringstream out;
+  out << "version " << db->Version() << '\n';
+  Describe(c, "folder", "SELECT path FROM folders ORDER BY path", out);
+  if (db->Version() >= 3)
+    Describe(c, "element",
+             "SELECT printf('%X', e.id), f.path, e.name, e.kind, e.data, e.model_vost, e.model_inv, e.modified "
+             "FROM elements e JOIN folders f ON f.id = e.folder ORDER BY e.id",
+             out);
+  else
+    Describe(c, "element",
+             "SELECT printf('%X', e.id), f.path, e.name, e.kind, e.data, e.model, e.modified "
+             "FROM elements e JOIN folders f ON f.id = e.folder ORDER BY e.id",
+             out);
+  if (c.HasTable("rates")) Describe(c, "rate", "SELECT code, value, modified FROM rates ORDER BY code", out);
+  if (c.HasTable("translations"))
+    Describe(c, "translation", "SELECT key, lang, text FROM translations ORDER BY key, lang", out);
+  if (c.HasTable("users")) Describe(c, "user", "SELECT name, role FROM users ORDER BY name", out);
+  std::u16string text = FromUtf8(out.str());
+  const int needed = static_cast<int>(text.size()) + 1;
+  if (buffer && capacity >= needed) std::copy(text.c_str(), text.c_str() + needed, buffer);
+  return needed;
+}

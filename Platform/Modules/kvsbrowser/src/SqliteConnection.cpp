@@ -1,0 +1,264 @@
+// The file backend: database files through SQLite, and their backup, restore and repair.
+//
+// Implementation notes: a file is never created by opening it (no SQLITE_OPEN_CREATE); new files are
+// made only by CreateFileDatabase, which refuses an existing one. Backup and restore copy through
+// SQLite's online backup into a temporary file made in the destination's folder and rename it onto the
+// destination only when the copy is complete, so an interrupted copy never leaves a partial file
+// there. The copy goes in steps; the fault point "modules.kvsbrowser.backup" is consulted between
+// steps, so a test can interrupt it half-way.
+#include "Connection.h"
+
+#include <Windows/Testing/Faults.h>
+#include <Windows/Types.h>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+namespace kvs::standin::kvsbrowser {
+namespace {
+
+constexpr int kBackupStepPages = 256;  // 1 MB of 4 KB pages per step
+constexpr int kBusyTimeoutMs = 2000;
+
+class SqliteConnection final : public IConnection {
+ public:
+  explicit SqliteConnection(sqlite3* db) : m_db(db) { sqlite3_busy_timeout(m_db, kBusyTimeoutMs); }
+  ~SqliteConnection() override { sqlite3_close_v2(m_db); }
+
+  bool Run(std::string_view sql, const Row& values, Rows* rows) override {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.data(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK)
+      return false;
+    bool ok = Bind(statement, values) && Step(statement, rows);
+    sqlite3_finalize(statement);
+    return ok;
+  }
+
+  bool RunScript(std::string_view sql) override {
+    std::string text(sql);
+    return sqlite3_exec(m_db, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+
+  bool IsReadOnly() override { return sqlite3_db_readonly(m_db, "main") != 0; }
+
+  bool HasTable(std::string_view table) override {
+    Rows rows;
+    Run("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1", {Value::Txt(std::string(table))}, &rows);
+    return !rows.empty();
+  }
+
+  std::string LastError() override { return sqlite3_errmsg(m_db); }
+
+  sqlite3* Handle() { return m_db; }
+
+ private:
+  static bool Bind(sqlite3_stmt* statement, const Row& values) {
+    for (int i = 0; i < static_cast<int>(values.size()); ++i) {
+      const Value& v = values[i];
+      int rc = SQLITE_OK;
+      switch (v.type) {
+        case Value::Type::Null: rc = sqlite3_bind_null(statement, i + 1); break;
+        case Value::Type::Integer: rc = sqlite3_bind_int64(statement, i + 1, v.integer); break;
+        case Value::Type::Real: rc = sqlite3_bind_double(statement, i + 1, v.real); break;
+        case Value::Type::Text:
+          rc = sqlite3_bind_text64(statement, i + 1, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+          break;
+        case Value::Type::Blob:
+          rc = sqlite3_bind_blob64(statement, i + 1, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT);
+          break;
+      }
+      if (rc != SQLITE_OK) return false;
+    }
+    return true;
+  }
+
+  static Value Column(sqlite3_stmt* statement, int i) {
+    switch (sqlite3_column_type(statement, i)) {
+      case SQLITE_INTEGER: return Value::Int(sqlite3_column_int64(statement, i));
+      case SQLITE_FLOAT: return Value::Dbl(sqlite3_column_double(statement, i));
+      case SQLITE_TEXT: {
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+        return Value::Txt(std::string(text, sqlite3_column_bytes(statement, i)));
+      }
+      case SQLITE_BLOB: {
+        const char* blob = static_cast<const char*>(sqlite3_column_blob(statement, i));
+        return Value::Blb(std::string(blob ? blob : "", sqlite3_column_bytes(statement, i)));
+      }
+      default: return Value();
+    }
+  }
+
+  static bool Step(sqlite3_stmt* statement, Rows* rows) {
+    for (;;) {
+      int rc = sqlite3_step(statement);
+      if (rc == SQLITE_DONE) return true;
+      if (rc != SQLITE_ROW) return false;
+      if (!rows) continue;
+      Row row;
+      for (int i = 0; i < sqlite3_column_count(statement); ++i) row.push_back(Column(statement, i));
+      rows->push_back(std::move(row));
+    }
+  }
+
+  sqlite3* m_db;
+};
+
+sqlite3* OpenRaw(const std::string& name, int flags) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) == SQLITE_OK) return db;
+  sqlite3_close_v2(db);
+  return nullptr;
+}
+
+// True when the connection reads as a database (not some other file).
+bool ReadsAsDatabase(sqlite3* db) {
+  return sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// A temporary file made in the folder of target, removed on destruction unless kept.
+class TemporaryBeside {
+ public:
+  explicit TemporaryBeside(const std::filesystem::path& target) {
+    std::filesystem::path folder = target.parent_path();
+    std::string pattern = (folder.empty() ? std::filesystem::path(".") : folder) / ("." + target.filename().string() + ".XXXXXX");
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
+    if (fd < 0) return;
+    // The new file gets the rights a newly created file would get, not mkstemp's owner-only ones.
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    close(fd);
+    m_path = name.data();
+  }
+  ~TemporaryBeside() {
+    if (m_path.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove(m_path, ignored);
+    std::filesystem::remove(m_path.string() + "-journal", ignored);
+  }
+  bool Made() const { return !m_path.empty(); }
+  const std::filesystem::path& Path() const { return m_path; }
+  // Renames the file onto target; true when done (then nothing is removed).
+  bool MoveTo(const std::filesystem::path& target) {
+    if (std::rename(m_path.c_str(), target.c_str()) != 0) return false;
+    m_path.clear();
+    return true;
+  }
+
+ private:
+  std::filesystem::path m_path;
+};
+
+// Copies source into the file temporary, in steps; 0 or a failure code.
+std::int32_t CopyInto(sqlite3* source, const std::filesystem::path& temporary) {
+  sqlite3* target = OpenRaw(temporary.string(), SQLITE_OPEN_READWRITE);
+  if (!target) return E_ACCESSDENIED;
+  std::int32_t result = E_FAIL;
+  if (sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main")) {
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_backup_step(backup, kBackupStepPages)) == SQLITE_OK || rc == SQLITE_BUSY ||
+           rc == SQLITE_LOCKED) {
+      if (kvs::testing::faults().check("modules.kvsbrowser.backup")) {
+        rc = SQLITE_ABORT;
+        break;
+      }
+    }
+    sqlite3_backup_finish(backup);
+    if (rc == SQLITE_DONE) result = S_OK;
+  }
+  if (sqlite3_close(target) != SQLITE_OK) result = E_FAIL;
+  return result;
+}
+
+std::int32_t CopyFileDatabase(sqlite3* source, const std::filesystem::path& destination) {
+  TemporaryBeside temporary(destination);
+  if (!temporary.Made()) return E_ACCESSDENIED;
+  std::int32_t result = CopyInto(source, temporary.Path());
+  if (result != S_OK) return result;
+  return temporary.MoveTo(destination) ? S_OK : E_ACCESSDENIED;
+}
+
+std::string FirstText(sqlite3* db, const char* sql) {
+  sqlite3_stmt* statement = nullptr;
+  std::string text;
+  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) {
+    const unsigned char* value = sqlite3_column_text(statement, 0);
+    if (value) text = reinterpret_cast<const char*>(value);
+  }
+  sqlite3_finalize(statement);
+  return text;
+}
+
+}  // namespace
+
+std::unique_ptr<IConnection> OpenFileDatabase(const std::string& name, OpenMode mode, bool uri) {
+  int flags = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+  if (uri) flags |= SQLITE_OPEN_URI;
+  sqlite3* db = OpenRaw(name, flags);
+  if (!db) return nullptr;
+  if (!ReadsAsDatabase(db)) {
+    sqlite3_close_v2(db);
+    return nullptr;
+  }
+  return std::make_unique<SqliteConnection>(db);
+}
+
+std::unique_ptr<IConnection> CreateFileDatabase(const std::filesystem::path& path) {
+  std::error_code error;
+  if (std::filesystem::exists(path, error) || error) return nullptr;
+  sqlite3* db = OpenRaw(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  if (!db) return nullptr;
+  return std::make_unique<SqliteConnection>(db);
+}
+
+std::int32_t BackupFileDatabase(const std::string& database, bool uri, const std::filesystem::path& backupFile) {
+  sqlite3* source = OpenRaw(database, SQLITE_OPEN_READONLY | (uri ? SQLITE_OPEN_URI : 0));
+  if (!source) return E_FAIL;
+  std::int32_t result = ReadsAsDatabase(source) ? CopyFileDatabase(source, backupFile) : E_FAIL;
+  sqlite3_close_v2(source);
+  return result;
+}
+
+std::int32_t RestoreFileDatabase(const std::filesystem::path& database, const std::filesystem::path& backupFile) {
+  sqlite3* archive = OpenRaw(backupFile.string(), SQLITE_OPEN_READONLY);
+  if (!archive) return E_FAIL;
+  std::int32_t result = ReadsAsDatabase(archive) ? CopyFileDatabase(archive, database) : E_FAIL;
+  sqlite3_close_v2(archive);
+  if (result != S_OK) return result;
+  // A journal left beside the replaced file belongs to its old content and must never be rolled into
+  // the restored one.
+  std::error_code ignored;
+  std::filesystem::remove(database.string() + "-journal", ignored);
+  std::filesystem::remove(database.string() + "-wal", ignored);
+  std::filesystem::remove(database.string() + "-shm", ignored);
+  return S_OK;
+}
+
+std::int32_t RepairFileDatabase(const std::string& database, bool uri) {
+  sqlite3* db = OpenRaw(database, SQLITE_OPEN_READWRITE | (uri ? SQLITE_OPEN_URI : 0));
+  if (!db) return E_FAIL;
+  std::int32_t result = S_OK;
+  if (sqlite3_db_readonly(db, "main") != 0) {
+    result = E_ACCESSDENIED;
+  } else if (!ReadsAsDatabase(db)) {
+    result = E_FAIL;
+  } else if (FirstText(db, "PRAGMA integrity_check") != "ok") {
+    // An index that disagrees with its table is rebuilt; damage to the tables themselves stays.
+    sqlite3_exec(db, "REINDEX", nullptr, nullptr, nullptr);
+    if (FirstText(db, "PRAGMA integrity_check") != "ok") result = E_FAIL;
+  }
+  if (result == S_OK && (sqlite3_exec(db, "REINDEX", nullptr, nullptr, nullptr) != SQLITE_OK ||
+                         sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK))
+    result = E_FAIL;
+  sqlite3_close_v2(db);
+  return result;
+}
+
+}  // namespace kvs::standin::kvsbrowser

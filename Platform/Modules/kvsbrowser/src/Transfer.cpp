@@ -1,0 +1,211 @@
+// Moving content between databases: export files of a subtree or an element, their import, and the
+// synchronisation of one database from another by the flag word.
+#include "Database.h"
+
+#include "Schema.h"
+
+#include <kvsbrowser/KvBrowser.h>
+
+#include <map>
+
+namespace kvs::standin::kvsbrowser {
+namespace {
+
+constexpr const char* kElementColumns =
+    "SELECT e.id, e.name, e.kind, e.data, e.model_vost, e.model_inv, e.modified, f.path "
+    "FROM elements e JOIN folders f ON f.id = e.folder";
+enum ElementColumn { kId, kName, kKind, kData, kVost, kInv, kModified, kPath };
+
+constexpr const char* kInsertElement =
+    "INSERT INTO elements(id, folder, name, kind, data, model_vost, model_inv, modified) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
+
+// Runs body inside one transaction of db; committed only when body succeeds.
+template <class Body>
+bool InTransaction(IConnection& db, Body body) {
+  if (!db.RunScript("BEGIN IMMEDIATE")) return false;
+  bool ok = body();
+  if (ok && db.RunScript("COMMIT")) return true;
+  db.RunScript("ROLLBACK");
+  return false;
+}
+
+// The folders of the subtree rooted at path (the folder itself first), ordered by path.
+bool SubtreeFolders(IConnection& db, const std::string& path, Rows* rows) {
+  if (path == "\\") return db.Run("SELECT id, path FROM folders ORDER BY path", {}, rows);
+  return db.Run("SELECT id, path FROM folders WHERE path = ?1 OR substr(path, 1, length(?2)) = ?2 ORDER BY path",
+                {Value::Txt(path), Value::Txt(path + "\\")}, rows);
+}
+
+bool InsertElement(IConnection& db, const Row& e, std::int64_t folder, Value vost, Value inv) {
+  return db.Run(kInsertElement, {e[kId], Value::Int(folder), e[kName], e[kKind], e[kData], std::move(vost),
+                                 std::move(inv), e[kModified]});
+}
+
+// Which 3D models a synchronisation copies, and which it copies even into an unchanged element.
+struct ModelRules {
+  bool vost, inv, forceVost, forceInv;
+  explicit ModelRules(DWORD flags)
+      : vost(!(flags & (KVB_SYNC_NO_3D | KVB_SYNC_NO_VOST_3D))),
+        inv(!(flags & (KVB_SYNC_NO_3D | KVB_SYNC_NO_INV_3D))),
+        forceVost(vost && (flags & KVB_SYNC_FORCE_VOST_3D)),
+        forceInv(inv && (flags & KVB_SYNC_FORCE_INV_3D)) {}
+};
+
+bool CloneContent(IConnection& target, IConnection& source, const ModelRules& rules) {
+  Rows folders, elements;
+  if (!target.Run("DELETE FROM elements") || !target.Run("DELETE FROM folders WHERE id <> ?1", {Value::Int(kRootFolderId)}))
+    return false;
+  if (!source.Run("SELECT id, path FROM folders ORDER BY path", {}, &folders)) return false;
+  for (const Row& f : folders)
+    if (!EnsureFolder(target, f[1].bytes)) return false;
+  if (!source.Run(std::string(kElementColumns) + " ORDER BY e.id", {}, &elements)) return false;
+  for (const Row& e : elements) {
+    std::int64_t folder = EnsureFolder(target, e[kPath].bytes);
+    if (!folder || !InsertElement(target, e, folder, rules.vost ? e[kVost] : Value(), rules.inv ? e[kInv] : Value()))
+      return false;
+  }
+  return true;
+}
+
+bool UpdateElement(IConnection& target, const Row& e, std::int64_t folder, const ModelRules& rules) {
+  return target.Run("UPDATE elements SET folder = ?2, name = ?3, kind = ?4, data = ?5, modified = ?6 WHERE id = ?1",
+                    {e[kId], Value::Int(folder), e[kName], e[kKind], e[kData], e[kModified]}) &&
+         (!rules.vost || target.Run("UPDATE elements SET model_vost = ?2 WHERE id = ?1", {e[kId], e[kVost]})) &&
+         (!rules.inv || target.Run("UPDATE elements SET model_inv = ?2 WHERE id = ?1", {e[kId], e[kInv]}));
+}
+
+bool ForceModels(IConnection& target, const Row& e, const ModelRules& rules) {
+  return (!rules.forceVost || target.Run("UPDATE elements SET model_vost = ?2 WHERE id = ?1", {e[kId], e[kVost]})) &&
+         (!rules.forceInv || target.Run("UPDATE elements SET model_inv = ?2 WHERE id = ?1", {e[kId], e[kInv]}));
+}
+
+// SyncEx (update the elements both hold) or SyncAll (also add what the target lacks).
+bool MergeContent(IConnection& target, IConnection& source, DWORD flags) {
+  const bool addMissing = flags & KVB_SYNC_ALL;
+  const bool rewrite = flags & KVB_SYNC_REWRITE;
+  const ModelRules rules(flags);
+  Rows folders, elements;
+  if (addMissing) {
+    if (!source.Run("SELECT id, path FROM folders ORDER BY path", {}, &folders)) return false;
+    for (const Row& f : folders)
+      if (!EnsureFolder(target, f[1].bytes)) return false;
+  }
+  if (!source.Run(std::string(kElementColumns) + " ORDER BY e.id", {}, &elements)) return false;
+  for (const Row& e : elements) {
+    Rows existing;
+    if (!target.Run("SELECT modified, folder FROM elements WHERE id = ?1", {e[kId]}, &existing)) return false;
+    if (existing.empty()) {
+      if (!addMissing) continue;
+      std::int64_t folder = EnsureFolder(target, e[kPath].bytes);
+      if (!folder || !InsertElement(target, e, folder, rules.vost ? e[kVost] : Value(), rules.inv ? e[kInv] : Value()))
+        return false;
+      continue;
+    }
+    const bool newer = rewrite || e[kModified].integer > existing[0][0].integer;
+    if (!newer) {
+      if (!ForceModels(target, e, rules)) return false;
+      continue;
+    }
+    std::int64_t folder = addMissing ? EnsureFolder(target, e[kPath].bytes) : existing[0][1].integer;
+    if (!folder || !UpdateElement(target, e, folder, rules)) return false;
+  }
+  return true;
+}
+
+bool CopyRates(IConnection& target, IConnection& source, DWORD flags) {
+  Rows rates;
+  if (!source.Run("SELECT code, value, modified FROM rates ORDER BY code", {}, &rates)) return false;
+  if ((flags & KVB_SYNC_CLONE) && !target.Run("DELETE FROM rates")) return false;
+  const char* upsert = (flags & KVB_SYNC_REWRITE)
+                           ? "INSERT INTO rates(code, value, modified) VALUES (?1, ?2, ?3) ON CONFLICT(code) DO UPDATE "
+                             "SET value = excluded.value, modified = excluded.modified"
+                           : "INSERT INTO rates(code, value, modified) VALUES (?1, ?2, ?3) ON CONFLICT(code) DO UPDATE "
+                             "SET value = excluded.value, modified = excluded.modified "
+                             "WHERE excluded.modified > rates.modified";
+  for (const Row& r : rates)
+    if (!target.Run(upsert, r)) return false;
+  return true;
+}
+
+}  // namespace
+
+std::int32_t Database::ExportFolder(const Folder& folder, const std::filesystem::path& file) {
+  Rows folders;
+  if (!SubtreeFolders(*m_db, folder.path, &folders)) return E_FAIL;
+  // The folder keeps its own name under the file's root; the root's content stays at the root.
+  std::string base = folder.path == "\\" ? "\\" : "\\" + folder.path.substr(folder.path.rfind('\\') + 1);
+  return WriteNewDatabaseFile(file, true, [&](IConnection& out) {
+    if (!CreateSchema(out, KVB_CURRENT_VERSION)) return false;
+    return InTransaction(out, [&] {
+      for (const Row& f : folders) {
+        std::string rest = f[1].bytes.substr(folder.path == "\\" ? 0 : folder.path.size());
+        std::string mapped = folder.path == "\\" ? rest : (rest.empty() ? base : base + rest);
+        std::int64_t id = EnsureFolder(out, mapped);
+        Rows elements;
+        if (!id || !m_db->Run(std::string(kElementColumns) + " WHERE e.folder = ?1 ORDER BY e.id", {f[0]}, &elements))
+          return false;
+        for (const Row& e : elements)
+          if (!InsertElement(out, e, id, e[kVost], e[kInv])) return false;
+      }
+      return true;
+    });
+  });
+}
+
+std::int32_t Database::ExportElement(std::int64_t id, const std::filesystem::path& file) {
+  Rows elements;
+  if (!m_db->Run(std::string(kElementColumns) + " WHERE e.id = ?1", {Value::Int(id)}, &elements) || elements.empty())
+    return E_FAIL;
+  return WriteNewDatabaseFile(file, true, [&](IConnection& out) {
+    const Row& e = elements[0];
+    return CreateSchema(out, KVB_CURRENT_VERSION) && InsertElement(out, e, kRootFolderId, e[kVost], e[kInv]);
+  });
+}
+
+bool Database::ImportInto(const Folder& folder, const std::filesystem::path& file) {
+  std::unique_ptr<IConnection> source = OpenFileDatabase(file.string(), OpenMode::ReadOnly, false);
+  if (!source || ReadVersion(*source) != KVB_CURRENT_VERSION || IsReadOnly()) return false;
+  Rows folders, elements;
+  if (!source->Run("SELECT id, path FROM folders ORDER BY path", {}, &folders) ||
+      !source->Run(std::string(kElementColumns) + " ORDER BY e.id", {}, &elements))
+    return false;
+  return InTransaction(*m_db, [&] {
+    std::map<std::string, std::int64_t> mapped;
+    for (const Row& f : folders) {
+      const std::string& path = f[1].bytes;
+      std::int64_t id = path == "\\" ? folder.id : EnsureFolder(*m_db, folder.path == "\\" ? path : folder.path + path);
+      if (!id) return false;
+      mapped[path] = id;
+    }
+    for (const Row& e : elements) {
+      bool ok = m_db->Run(
+          "INSERT INTO elements(id, folder, name, kind, data, model_vost, model_inv, modified) "
+          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT(id) DO UPDATE SET folder = excluded.folder, "
+          "name = excluded.name, kind = excluded.kind, data = excluded.data, model_vost = excluded.model_vost, "
+          "model_inv = excluded.model_inv, modified = excluded.modified WHERE excluded.modified > elements.modified",
+          {e[kId], Value::Int(mapped[e[kPath].bytes]), e[kName], e[kKind], e[kData], e[kVost], e[kInv], e[kModified]});
+      if (!ok) return false;
+    }
+    return true;
+  });
+}
+
+bool Database::Synchronize(Database& source, DWORD flags) {
+  const DWORD content = flags & (KVB_SYNC_EXISTING | KVB_SYNC_ALL | KVB_SYNC_CLONE);
+  const bool rates = flags & KVB_SYNC_RATES;
+  if (!content && !rates) return false;
+  if (&source == this || IsReadOnly() || Version() < KVB_CURRENT_VERSION || source.Version() < KVB_CURRENT_VERSION)
+    return false;
+  IConnection& from = source.Connection();
+  return InTransaction(*m_db, [&] {
+    if (flags & KVB_SYNC_CLONE) {
+      if (!CloneContent(*m_db, from, ModelRules(flags))) return false;
+    } else if (content && !MergeContent(*m_db, from, flags)) {
+      return false;
+    }
+    return !rates || CopyRates(*m_db, from, flags);
+  });
+}
+
+}  // namespace kvs::standin::kvsbrowser

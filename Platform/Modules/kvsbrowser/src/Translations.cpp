@@ -1,0 +1,144 @@
+// Translations to and from files: a CSV file ("key,lang,text", an optional header line of those three
+// words) or a database file of the library's schema.
+#include "Database.h"
+
+#include "Schema.h"
+
+#include <kvsbrowser/KvBrowser.h>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace kvs::standin::kvsbrowser {
+namespace {
+
+bool IsCsv(const std::filesystem::path& file) {
+  std::string extension = file.extension().string();
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return extension == ".csv";
+}
+
+// Splits CSV text into records of fields (quoted fields may hold commas, quotes doubled, line ends).
+// False when a quoted field is not closed.
+bool ParseCsv(const std::string& text, std::vector<std::vector<std::string>>* records) {
+  std::vector<std::string> record;
+  std::string field;
+  bool quoted = false, any = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (quoted) {
+      if (c != '"') field += c;
+      else if (i + 1 < text.size() && text[i + 1] == '"') field += text[++i];
+      else quoted = false;
+      continue;
+    }
+    if (c == '"') {
+      quoted = any = true;
+    } else if (c == ',') {
+      record.push_back(std::move(field));
+      field.clear();
+      any = true;
+    } else if (c == '\n' || c == '\r') {
+      if (any || !field.empty()) {
+        record.push_back(std::move(field));
+        records->push_back(std::move(record));
+      }
+      record.clear();
+      field.clear();
+      any = false;
+    } else {
+      field += c;
+      any = true;
+    }
+  }
+  if (quoted) return false;
+  if (any || !field.empty()) {
+    record.push_back(std::move(field));
+    records->push_back(std::move(record));
+  }
+  return true;
+}
+
+std::string CsvField(const std::string& value) {
+  if (value.find_first_of(",\"\r\n") == std::string::npos) return value;
+  std::string out = "\"";
+  for (char c : value) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out + "\"";
+}
+
+bool ReadCsvRows(const std::filesystem::path& file, Rows* rows) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::vector<std::string>> records;
+  if (!ParseCsv(text, &records)) return false;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const std::vector<std::string>& r = records[i];
+    if (i == 0 && r == std::vector<std::string>{"key", "lang", "text"}) continue;
+    if (r.size() != 3 || r[0].empty() || r[1].empty()) return false;
+    rows->push_back({Value::Txt(r[0]), Value::Txt(r[1]), Value::Txt(r[2])});
+  }
+  return true;
+}
+
+bool WriteCsv(const std::filesystem::path& file, const Rows& rows) {
+  std::ostringstream text;
+  text << "key,lang,text\n";
+  for (const Row& r : rows) text << CsvField(r[0].bytes) << ',' << CsvField(r[1].bytes) << ',' << CsvField(r[2].bytes) << '\n';
+  std::filesystem::path temporary = file;
+  temporary += ".new-" + std::to_string(getpid());
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!(out << text.str()) || !out.flush()) {
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
+      return false;
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, file, error);
+  if (error) std::filesystem::remove(temporary, error);
+  return !error;
+}
+
+constexpr const char* kSelectTranslations = "SELECT key, lang, text FROM translations ORDER BY key, lang";
+
+}  // namespace
+
+bool Database::ImportTranslations(const std::filesystem::path& file) {
+  if (IsReadOnly() || !m_db->HasTable("translations")) return false;
+  Rows rows;
+  if (IsCsv(file)) {
+    if (!ReadCsvRows(file, &rows)) return false;
+  } else {
+    std::unique_ptr<IConnection> source = OpenFileDatabase(file.string(), OpenMode::ReadOnly, false);
+    if (!source || !source->HasTable("translations") || !source->Run(kSelectTranslations, {}, &rows)) return false;
+  }
+  if (!m_db->RunScript("BEGIN IMMEDIATE")) return false;
+  for (const Row& r : rows) {
+    if (!m_db->Run("INSERT INTO translations(key, lang, text) VALUES (?1, ?2, ?3) "
+                   "ON CONFLICT(key, lang) DO UPDATE SET text = excluded.text",
+                   r)) {
+      m_db->RunScript("ROLLBACK");
+      return false;
+    }
+  }
+  return m_db->RunScript("COMMIT");
+}
+
+bool Database::ExportTranslations(const std::filesystem::path& file) {
+  Rows rows;
+  if (!m_db->HasTable("translations") || !m_db->Run(kSelectTranslations, {}, &rows)) return false;
+  if (IsCsv(file)) return WriteCsv(file, rows);
+  return WriteNewDatabaseFile(file, true, [&](IConnection& out) {
+           if (!CreateSchema(out, KVB_CURRENT_VERSION)) return false;
+           for (const Row& r : rows)
+             if (!out.Run("INSERT INTO translations(key, lang, text) VALUES (?1, ?2, ?3)", r)) return false;
+           return true;
+         }) == S_OK;
+}
+
+}  // namespace kvs::standin::kvsbrowser

@@ -1,0 +1,190 @@
+// Whole-database maintenance: backup, restore, repair and conversion of old files, and the library
+// loaded as a module by its Windows name.
+#include "BrowserFixture.h"
+
+#include <Windows/Kernel.h>
+#include <Windows/Testing/Faults.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+using namespace kvs::testing::kvsbrowser;
+
+// A sample large enough that a copy takes several steps (about 3 MB).
+std::u16string LargeSample(const std::string& name) {
+  std::u16string path = Sample(name);
+  EXPECT_TRUE(Connect(path)->Run(
+      "INSERT INTO elements(id, folder, name, data, modified) VALUES (61441, 1, 'Large', zeroblob(3000000), 1)"));
+  return path;
+}
+
+TEST(KvBrowserBackup, CopiesTheDatabaseAndReplacesAnOlderBackup) {
+  std::u16string path = Sample("std.kvs"), backup = ScratchPath("std.bak");
+  WriteFile(backup, "an older backup");
+  EXPECT_EQ(KvBrowserBackup(path.c_str(), backup.c_str()), S_OK);
+  EXPECT_EQ(Describe(backup), Describe(path));
+  EXPECT_EQ(ScratchNames(), (std::vector<std::string>{"std.bak", "std.kvs"})) << "no temporary file is left";
+
+  EXPECT_NE(KvBrowserBackup(ScratchPath("missing.kvs").c_str(), ScratchPath("m.bak").c_str()), S_OK);
+  EXPECT_NE(KvBrowserBackup(path.c_str(), ScratchPath("no/such/folder.bak").c_str()), S_OK);
+  EXPECT_EQ(ScratchNames(), (std::vector<std::string>{"std.bak", "std.kvs"}));
+}
+
+TEST(KvBrowserBackup, AnInterruptedCopyLeavesNoPartialFile) {
+  std::u16string path = LargeSample("std.kvs"), backup = ScratchPath("std.bak"), fresh = ScratchPath("new.bak");
+  WriteFile(backup, "the previous backup");
+  kvs::testing::faults().failNth("modules.kvsbrowser.backup", 1);
+  EXPECT_NE(KvBrowserBackup(path.c_str(), backup.c_str()), S_OK);
+  EXPECT_EQ(ReadFile(backup), "the previous backup");
+  kvs::testing::faults().failNth("modules.kvsbrowser.backup", 2);
+  EXPECT_NE(KvBrowserBackup(path.c_str(), fresh.c_str()), S_OK);
+  EXPECT_EQ(ScratchNames(), (std::vector<std::string>{"std.bak", "std.kvs"}));
+  EXPECT_EQ(KvBrowserBackup(path.c_str(), fresh.c_str()), S_OK) << "the point fired once";
+  EXPECT_EQ(Describe(fresh), Describe(path));
+
+  // A restore copies the same way: interrupted, it leaves the database as it was.
+  std::u16string small = Sample("small.kvs");
+  const std::string before = Describe(small);
+  kvs::testing::faults().failNth("modules.kvsbrowser.backup", 1);
+  EXPECT_NE(KvBrowserRestore(small.c_str(), fresh.c_str()), S_OK);
+  EXPECT_EQ(Describe(small), before);
+  EXPECT_EQ(ScratchNames(), (std::vector<std::string>{"new.bak", "small.kvs", "std.bak", "std.kvs"}));
+}
+
+TEST(KvBrowserRestore, ReplacesAnExistingDatabaseOrCreatesAMissingOne) {
+  std::u16string path = Sample("std.kvs"), backup = ScratchPath("std.bak");
+  ASSERT_EQ(KvBrowserBackup(path.c_str(), backup.c_str()), S_OK);
+  const std::string saved = Describe(backup);
+  ASSERT_EQ(KvBrowserSetUser(path.c_str(), nullptr, 1), S_OK);
+  ASSERT_TRUE(Connect(path)->Run("DELETE FROM elements"));
+  WriteFile(path + u"-journal", "");  // a leftover of the replaced file
+  Held<IDBBrowser> before = Open(path);  // a browser still open on the old content
+
+  EXPECT_EQ(KvBrowserRestore(path.c_str(), backup.c_str()), S_OK);
+  EXPECT_EQ(Describe(path), saved);
+  EXPECT_EQ(Open(path)->GetRole(), -1);
+  std::u16string created = ScratchPath("created.kvs");
+  EXPECT_EQ(KvBrowserRestore(created.c_str(), backup.c_str()), S_OK);
+  EXPECT_EQ(Describe(created), saved);
+  EXPECT_EQ(ScratchNames(), (std::vector<std::string>{"created.kvs", "std.bak", "std.kvs"}));
+}
+
+TEST(KvBrowserRestore, RefusesAnArchiveThatIsNotOneOfOurDatabases) {
+  std::u16string path = Sample("std.kvs");
+  const std::string before = Describe(path);
+  std::u16string junk = ScratchPath("junk.bak");
+  WriteFile(junk, "junk");
+  EXPECT_NE(KvBrowserRestore(path.c_str(), junk.c_str()), S_OK);
+  EXPECT_NE(KvBrowserRestore(path.c_str(), ScratchPath("missing.bak").c_str()), S_OK);
+  EXPECT_NE(KvBrowserRestore((u"file:" + path).c_str(), path.c_str()), S_OK) << "restore writes plain files only";
+  EXPECT_EQ(Describe(path), before);
+  EXPECT_EQ(ScratchNames(), (std::vector<std::string>{"junk.bak", "std.kvs"}));
+}
+
+TEST(KvBrowserRepair, RebuildsAHealthyFileAndReportsDamage) {
+  std::u16string path = LargeSample("std.kvs");
+  const std::string before = Describe(path);
+  EXPECT_EQ(KvBrowserRepair(path.c_str()), S_OK);
+  EXPECT_EQ(Describe(path), before);
+
+  std::string bytes = ReadFile(path);
+  ASSERT_GT(bytes.size(), 3 * 4096u);
+  for (std::size_t i = 4096; i < 3 * 4096; ++i) bytes[i] = 'x';
+  std::u16string damaged = ScratchPath("damaged.kvs");
+  WriteFile(damaged, bytes);
+  EXPECT_NE(KvBrowserRepair(damaged.c_str()), S_OK);
+  std::u16string text = ScratchPath("text.kvs");
+  WriteFile(text, "not a database");
+  EXPECT_NE(KvBrowserRepair(text.c_str()), S_OK);
+  EXPECT_NE(KvBrowserRepair(ScratchPath("missing.kvs").c_str()), S_OK);
+  EXPECT_FALSE(std::filesystem::exists(kvs::testing::scratch() / "missing.kvs"));
+}
+
+TEST(KvBrowserConvert, OldVersionsBecomeCurrentFiles) {
+  struct Case {
+    int version;
+    std::string e1002, rates;
+  } cases[] = {
+      {1, "element 1002 \\Bolts\\M6 Bolt M6x30 bolt d=6;l=30 vost:M6x30 - 1622548800", ""},
+      {2, "element 1002 \\Bolts\\M6 Bolt M6x30 bolt d=6;l=30 vost:M6x30 - 1622548800", "rate labour 30 1622548800"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    std::u16string old = ScratchPath("v" + std::to_string(c.version) + ".kvs");
+    std::u16string converted = ScratchPath("v" + std::to_string(c.version) + "-new.kvs");
+    ASSERT_EQ(KvBrowserSeedVersion(old.c_str(), c.version), S_OK);
+    EXPECT_EQ(Open(old)->GetVersion(), c.version);
+    EXPECT_EQ(KVD2KVDI(old.c_str(), converted.c_str()), 0);
+    std::string d = Describe(converted);
+    EXPECT_EQ(LineOf(d, "version"), "version 3");
+    EXPECT_EQ(LineOf(d, "element 1002"), c.e1002);
+    EXPECT_EQ(LineOf(d, "rate labour"), c.rates);
+    EXPECT_EQ(Open(converted)->GetVersion(), 3);
+    EXPECT_NE(KVD2KVDI(old.c_str(), converted.c_str()), 0) << "an existing destination is kept";
+  }
+  EXPECT_NE(KVD2KVDI(ScratchPath("missing.kvs").c_str(), ScratchPath("out.kvs").c_str()), 0);
+  EXPECT_FALSE(std::filesystem::exists(kvs::testing::scratch() / "out.kvs"));
+  EXPECT_EQ(KvBrowserSeedVersion(ScratchPath("v4.kvs").c_str(), 4), E_INVALIDARG);
+  EXPECT_NE(KvBrowserSeedSample(ScratchPath("v1.kvs").c_str()), S_OK) << "seeding never overwrites";
+}
+
+// What the sqlite3 shell (the Debian package's) prints for one statement on a file, run directly with an
+// argument vector; nullopt
+// when the shell is not installed or fails.
+std::optional<std::string> SqliteShell(const std::u16string& file, const char* statement) {
+  std::string database = ToUtf8(file), output = (kvs::testing::scratch() / "shell.out").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  char* argv[] = {const_cast<char*>("sqlite3"), const_cast<char*>("-bail"), const_cast<char*>("-readonly"),
+                  database.data(), const_cast<char*>(statement), nullptr};
+  pid_t pid = 0;
+  int status = -1;
+  bool ran = posix_spawn(&pid, "/usr/bin/sqlite3", &actions, nullptr, argv, environ) == 0 && waitpid(pid, &status, 0) == pid;
+  posix_spawn_file_actions_destroy(&actions);
+  std::string text = ReadFile(FromUtf8(output));
+  std::filesystem::remove(output);
+  if (!ran || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return text;
+}
+
+TEST(KvBrowserFiles, TheSqliteShellReadsWhatTheLibraryWrites) {
+  if (!SqliteShell(Sample("probe.kvs"), "SELECT 1;")) GTEST_SKIP() << "no sqlite3 shell";
+  std::u16string path = Sample("std.kvs"), backup = ScratchPath("std.bak"), exported = ScratchPath("bolts.kvx");
+  ASSERT_EQ(KvBrowserBackup(path.c_str(), backup.c_str()), S_OK);
+  ASSERT_TRUE(Held<IDBFolder>(Open(path)->GetFolder(u"\\Bolts", 0, 0))->ExportTo(exported.c_str()));
+  for (const std::u16string& file : {backup, exported}) {
+    SCOPED_TRACE(ToUtf8(file));
+    EXPECT_EQ(SqliteShell(file, "PRAGMA integrity_check;"), "ok\n");
+    EXPECT_EQ(SqliteShell(file, "SELECT version FROM meta;"), "3\n");
+  }
+  EXPECT_EQ(SqliteShell(exported, "SELECT group_concat(path, ' ') FROM (SELECT path FROM folders ORDER BY path);"),
+            "\\ \\Bolts \\Bolts\\M6 \\Bolts\\M8\n");
+}
+
+TEST(KvBrowserModule, LoadsByNameWithEveryExport) {
+  HMODULE module = LoadLibraryW(u"kvsbrowser.dll");
+  ASSERT_NE(module, nullptr);
+  for (const char* name : {"KvCreateBrowser", "KvBrowserBackup", "KvBrowserRestore", "KvBrowserRepair", "KVD2KVDI",
+                           "KvBrowserSeedSample", "KvBrowserSeedVersion", "KvBrowserSetUser", "KvBrowserDescribe"}) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(GetProcAddress(module, name), nullptr);
+  }
+  auto seed = reinterpret_cast<KvBrowserSeedSampleProc>(reinterpret_cast<void*>(GetProcAddress(module, "KvBrowserSeedSample")));
+  auto create = reinterpret_cast<KvCreateBrowserProc>(reinterpret_cast<void*>(GetProcAddress(module, "KvCreateBrowser")));
+  std::u16string path = ScratchPath("std.kvs");
+  ASSERT_EQ(seed(path.c_str()), S_OK);
+  IDBBrowser* browser = nullptr;
+  ASSERT_EQ(create(&browser, path.c_str(), 0), S_OK);
+  EXPECT_TRUE(browser->IsOpen());
+  EXPECT_EQ(browser->GetVersion(), KVB_CURRENT_VERSION);
+  browser->Release();
+  EXPECT_TRUE(FreeLibrary(module));
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+// kvsseed <path>: makes the browser library's small sample standards database at path, through the
+// library loaded from the program's own folder as the configuration tool loads it.
+#include <Windows/Kernel.h>
+#include <kvsbrowser/KvBrowser.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: kvsseed <new database file>\n");
+    return 2;
+  }
+  HMODULE library = LoadLibraryW(u"kvsbrowser.dll");
+  if (!library) {
+    std::fprintf(stderr, "kvsseed: the browser library is missing beside the program\n");
+    return 1;
+  }
+  auto seed = reinterpret_cast<KvBrowserSeedSampleProc>(
+      reinterpret_cast<void (*)()>(GetProcAddress(library, "KvBrowserSeedSample")));
+  const std::u16string path = std::filesystem::path(argv[1]).u16string();
+  const HRESULT result = seed ? seed(path.c_str()) : E_FAIL;
+  FreeLibrary(library);
+  if (result != 0) {
+    std::fprintf(stderr, "kvsseed: cannot make %s (0x%08X)\n", argv[1], static_cast<unsigned>(result));
+    return 1;
+  }
+  std::printf("sample standards database: %s\n", argv[1]);
+  return 0;
+}

@@ -1,0 +1,15 @@
+// An open database of the browser library, held for the length of one operation.
+#include "KvBrowserHolder.h"
+
+#include "KvBrowserModule.h"
+
+KvBrowserHolder::KvBrowserHolder(const WCHAR* path) {
+  IDBBrowser* browser = nullptr;
+  m_hrCreate = KvBrowserModule::CreateBrowser(&browser, path, 0);
+  if (browser) m_pBrowser.Attach(browser);
+  m_bOpen = m_pBrowser.p && m_pBrowser.p->IsOpen();
+}
+
+bool KvBrowserHolder::HasVersion(int minimumVersion) const {
+  return m_bOpen && m_pBrowser.p->GetVersion() >= minimumVersion;
+}

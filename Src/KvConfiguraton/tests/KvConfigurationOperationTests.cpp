@@ -1,0 +1,335 @@
+// The configuration tool's database operations run as a program on real database files: the lines
+// each writes, its exit code and what it did to the files.
+#include <Windows/Testing/Testing.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "BrowserLibrary.h"
+#include "ToolRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs one statement; a query's rows come back as "a|b" lines joined by ";".
+std::string Sql(const fs::path& database, const std::string& statement) {
+  sqlite3* db = nullptr;
+  std::string rows;
+  if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return "<cannot open>";
+  }
+  char* error = nullptr;
+  auto collect = [](void* out, int count, char** values, char**) {
+    auto* text = static_cast<std::string*>(out);
+    if (!text->empty()) *text += ";";
+    for (int i = 0; i < count; ++i) *text += (i ? "|" : "") + std::string(values[i] ? values[i] : "NULL");
+    return 0;
+  };
+  if (sqlite3_exec(db, statement.c_str(), collect, &rows, &error) != SQLITE_OK)
+    rows = "<error> " + std::string(error);
+  sqlite3_free(error);
+  sqlite3_close(db);
+  return rows;
+}
+
+std::string ElementIds(const fs::path& database) {
+  return Sql(database, "SELECT printf('%x', id) FROM elements ORDER BY id");
+}
+
+// A scratch folder with sample databases made by the library.
+class ToolOperation : public ::testing::Test {
+ protected:
+  fs::path File(const std::string& name) const { return kvs::testing::scratch() / name; }
+  fs::path Sample(const std::string& name) const {
+    const fs::path path = File(name);
+    EXPECT_TRUE(m_library.Seed(path)) << path;
+    return path;
+  }
+  std::string Describe(const fs::path& path) const { return m_library.Describe(path); }
+  void SetRole(const fs::path& path, int role) const {
+    ASSERT_TRUE(m_library.SetCurrentUserRole(path, role));
+  }
+
+  BrowserLibrary m_library;
+};
+
+struct Expected {
+  std::string output;
+  int exitCode;
+};
+
+void ExpectRun(const std::vector<std::string>& arguments, const Expected& expected) {
+  const ToolRun run = RunTool(arguments);
+  EXPECT_EQ(run.output, expected.output);
+  EXPECT_EQ(run.exitCode, expected.exitCode);
+  EXPECT_EQ(run.errors, "");
+}
+
+TEST_F(ToolOperation, BackupAndRestoreRoundTrip) {
+  const fs::path database = Sample("std.kvs");
+  const fs::path backup = File("std.bkp");
+  const std::string original = Describe(database);
+  const std::string db = database.string(), bkp = backup.string();
+
+  ExpectRun({"/src:" + db, "/dest:" + bkp, "-backup"},
+            {"Backup\tDest:" + bkp + "\tSrc:" + db + "\nBackup Complete", 0});
+  EXPECT_EQ(Describe(backup), original);
+
+  EXPECT_EQ(Sql(database, "DELETE FROM elements WHERE id = 0x1001"), "");
+  ASSERT_NE(Describe(database), original);
+  // A successful restore writes its log line only.
+  ExpectRun({"-restore", "/src:" + bkp, "/dest:" + db}, {"Restore\tDest:" + db + "\tSrc:" + bkp + "\n", 0});
+  EXPECT_EQ(Describe(database), original);
+
+  const std::string missing = File("missing.bkp").string();
+  ExpectRun({"-restore", "/src:" + missing, "/dest:" + db},
+            {"Restore\tDest:" + db + "\tSrc:" + missing + "\nRestore Failed", 1});
+  EXPECT_EQ(Describe(database), original);
+  ExpectRun({"-backup", "/src:" + File("none.kvs").string(), "/dest:" + bkp + "2"},
+            {"Backup\tDest:" + bkp + "2\tSrc:" + File("none.kvs").string() + "\nBackup Failed", 1});
+  EXPECT_FALSE(fs::exists(bkp + "2"));
+  EXPECT_FALSE(fs::exists(File("none.kvs")));
+}
+
+// Server paths of the "SQL:" kind are refused by the library: every operation writes its failure
+// lines and the run ends with 1.
+TEST_F(ToolOperation, ServerPathsAreRefused) {
+  const std::string db = Sample("std.kvs").string();
+  const std::string out = File("out.kvs").string();
+  const std::string server = "SQL:SERVER:kv_std";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string output;
+  } cases[] = {
+      {{"-backup", "/src:" + server, "/dest:" + out},
+       "Backup\tDest:" + out + "\tSrc:" + server + "\nBackup Failed"},
+      {{"-restore", "/src:" + db, "/dest:" + server},
+       "Restore\tDest:" + server + "\tSrc:" + db + "\nRestore Failed"},
+      {{"-SyncEx", "/src:" + db, "/dest:" + server},
+       "SyncExist\tDest:" + server + "\tSrc:" + db + "\nSyncExist Failed"},
+      {{"-Clone", "/src:" + server, "/dest:" + db},
+       "Clone \"" + server + "\" to \"" + db + "\".\nClone failed."},
+      {{"-export", "/src:" + server, "/dest:" + out, "/folder:\\"},
+       "Export Dest:" + out + " Folder:\\ Src:" + server + " Wait:0\nExport Failed"},
+      {{"-translate:" + out, "/dest:" + server},
+       "Translate Dest:" + server + " Src:" + out + " Export:0\nTranslate Failed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    ExpectRun(c.arguments, {c.output, 1});
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+// The source has a newer 0x1001 and a new 0x4001; the destination alone has 0x5001.
+TEST_F(ToolOperation, SynchronisationsByOperation) {
+  const fs::path source = Sample("src.kvs");
+  EXPECT_EQ(Sql(source,
+                "UPDATE elements SET data = 'new', modified = modified + 1 WHERE id = 0x1001;"
+                "INSERT INTO elements(id, folder, name, kind, data, modified) VALUES (0x4001, 2, 'B', "
+                "'bolt', 'x', 1)"),
+            "");
+  const std::string src = source.string();
+  const struct {
+    const char* operation;
+    std::string output;  // after the destination's path
+    std::string ids;
+    std::string data1001;
+  } cases[] = {
+      {"-SyncEx", "\tSrc:" + src + "\nSyncExist Complete", "1001;1002;1003;2001;2002;3001;5001", "new"},
+      {"-SyncAll", "\tSrc:" + src + "\nSyncAll Complete", "1001;1002;1003;2001;2002;3001;4001;5001", "new"},
+      {"-Clone", "", "1001;1002;1003;2001;2002;3001;4001", "new"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.operation);
+    const fs::path destination = File(std::string(c.operation + 1) + ".kvs");
+    Sample(destination.filename().string());
+    EXPECT_EQ(Sql(destination,
+                  "INSERT INTO elements(id, folder, name, kind, data, modified) VALUES (0x5001, 5, 'N', "
+                  "'nut', 'y', 1)"),
+              "");
+    const std::string dest = destination.string();
+    const std::string expected = std::string(c.operation) == "-Clone"
+                                     ? "Clone \"" + src + "\" to \"" + dest + "\".\nClone complete."
+                                     : (std::string(c.operation) == "-SyncEx" ? "SyncExist" : "SyncAll") +
+                                           std::string("\tDest:") + dest + c.output;
+    ExpectRun({c.operation, "/src:" + src, "/dest:" + dest}, {expected, 0});
+    EXPECT_EQ(ElementIds(destination), c.ids);
+    EXPECT_EQ(Sql(destination, "SELECT data FROM elements WHERE id = 0x1001"), c.data1001);
+  }
+}
+
+TEST_F(ToolOperation, SynchronisationNeedsVersionThree) {
+  const fs::path source = Sample("src.kvs");
+  const fs::path destination = Sample("dest.kvs");
+  const std::string src = source.string(), dest = destination.string();
+  EXPECT_EQ(Sql(source, "UPDATE meta SET version = 2"), "");
+  ExpectRun({"-SyncAll", "/src:" + src, "/dest:" + dest},
+            {"SyncAll\tDest:" + dest + "\tSrc:" + src + "\nSyncAll Failed", 1});
+  ExpectRun({"-SyncAll", "/src:" + dest, "/dest:" + src},
+            {"SyncAll\tDest:" + src + "\tSrc:" + dest + "\nSyncAll Failed", 1});
+  ExpectRun({"-Clone", "/src:" + File("none.kvs").string(), "/dest:" + dest},
+            {"Clone \"" + File("none.kvs").string() + "\" to \"" + dest + "\".\nClone failed.", 1});
+}
+
+// convert comes first of all and writes nothing; the other operation does not run. Its result is
+// the library's: an old database converts into a new file, an existing destination is refused.
+TEST_F(ToolOperation, ConvertRunsBeforeAnyOther) {
+  const fs::path old = File("old.kvs");
+  ASSERT_TRUE(m_library.SeedVersion(old, 2));
+  const fs::path destination = Sample("dest.kvs");
+  const fs::path converted = File("converted.kvs");
+  const std::string before = Describe(destination);
+  ExpectRun({"-SyncAll", "-convert", "/src:" + old.string(), "/dest:" + converted.string()}, {"", 0});
+  EXPECT_EQ(Sql(converted, "SELECT version FROM meta"), "3");
+  EXPECT_EQ(ElementIds(converted), "1001;1002;1003;2001;2002;3001");
+  ExpectRun({"-convert", "-backup", "/src:" + old.string(), "/dest:" + destination.string()}, {"", 1});
+  EXPECT_EQ(Describe(destination), before);
+  EXPECT_FALSE(fs::exists(destination.string() + ".bkp"));
+  ExpectRun({"-export", "-translate:" + File("t.csv").string()},
+            {Lines({"ERROR: multiple options aren't allowed"}), 1});
+}
+
+// Import needs the administrator (0, or -1 for a single-user file) unless the wait flag is set; the
+// rates follow (wkprates) only an allowed import, whether it succeeded or not.
+TEST_F(ToolOperation, ImportByRole) {
+  const fs::path source = Sample("src.kvs");
+  const std::string src = source.string();
+  const struct {
+    const char* name;
+    int role;  // -1: no users table
+    std::vector<std::string> switches;
+    std::string folder;
+    std::string result;
+    std::string ids;    // of the destination afterwards
+    std::string rates;  // of the destination afterwards
+  } cases[] = {
+      {"single-user file", -1, {}, "\\", "Import Complete", "1001;1002;1003;2001;2002;3001", ""},
+      {"administrator", 0, {}, "\\", "Import Complete", "1001;1002;1003;2001;2002;3001", ""},
+      {"power user", 1, {}, "\\", "Import Failed", "1001;1002;1003;2001;2002", ""},
+      {"power user, refused: no rates",
+       1,
+       {"-wkprates"},
+       "\\",
+       "Import Failed",
+       "1001;1002;1003;2001;2002",
+       ""},
+      {"power user with wait", 1, {"-wait"}, "\\", "Import Complete", "1001;1002;1003;2001;2002;3001", ""},
+      {"failed import still syncs the rates",
+       0,
+       {"-wkprates"},
+       "\\NoSuch",
+       "Import Failed",
+       "1001;1002;1003;2001;2002",
+       "labour;steel"},
+      {"rates after an import",
+       -1,
+       {"-wkprates"},
+       "\\",
+       "Import Complete",
+       "1001;1002;1003;2001;2002;3001",
+       "labour;steel"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path destination = Sample("dest" + std::to_string(++n) + ".kvs");
+    EXPECT_EQ(Sql(destination, "DELETE FROM elements WHERE id = 0x3001; DELETE FROM rates"), "");
+    if (c.role != -1) SetRole(destination, c.role);
+    const std::string dest = destination.string();
+    std::vector<std::string> arguments = {"-import", "/dest:" + dest, "/src:" + src, "/folder:" + c.folder};
+    arguments.insert(arguments.end(), c.switches.begin(), c.switches.end());
+    const bool wait = !c.switches.empty() && c.switches[0] == "-wait";
+    ExpectRun(arguments, {"Import Dest:" + dest + " Folder:" + c.folder + " Src:" + src +
+                              " Wait:" + (wait ? "1" : "0") + "\n" + c.result,
+                          c.result == "Import Complete" ? 0 : 1});
+    EXPECT_EQ(ElementIds(destination), c.ids);
+    EXPECT_EQ(Sql(destination, "SELECT code FROM rates ORDER BY code"), c.rates);
+  }
+}
+
+// "AcadCfg" is the configured default database (none is configured in a program: an empty path);
+// any other spelling is a path.
+TEST_F(ToolOperation, ImportIntoAcadCfg) {
+  const std::string src = Sample("src.kvs").string();
+  ExpectRun({"-import", "/dest:AcadCfg", "/src:" + src, "/folder:\\"},
+            {"Import Dest: Folder:\\ Src:" + src + " Wait:0\nImport Failed", 1});
+  ExpectRun({"-import", "/dest:ACADCFG", "/src:" + src, "/folder:\\"},
+            {"Import Dest:ACADCFG Folder:\\ Src:" + src + " Wait:0\nImport Failed", 1});
+}
+
+// Export names a folder (a text beginning with a backslash) or an element by its hexadecimal id; it
+// makes no role test.
+TEST_F(ToolOperation, ExportFolderOrElement) {
+  const fs::path source = Sample("src.kvs");
+  SetRole(source, 2);
+  const std::string src = source.string();
+  const struct {
+    std::string folder;
+    bool done;
+    std::string ids;  // of the export file
+  } cases[] = {
+      {"\\Bolts", true, "1001;1002;1003"},
+      {"\\Bolts\\M6", true, "1001;1002"},
+      {"\\", true, "1001;1002;1003;2001;2002;3001"},
+      {"2001", true, "2001"},
+      {"0x1003", true, "1003"},
+      {"1002 trailing", true, "1002"},
+      {"", false, ""},
+      {"0", false, ""},
+      {"zz", false, ""},
+      {"FFFF", false, ""},
+      {"\\NoSuch", false, ""},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const fs::path file = File("export" + std::to_string(++n) + ".kve");
+    const std::string out = file.string();
+    ExpectRun({"-export", "/src:" + src, "/dest:" + out, "/folder:" + c.folder},
+              {"Export Dest:" + out + " Folder:" + c.folder + " Src:" + src + " Wait:0\n" +
+                   (c.done ? "Export Complete" : "Export Failed"),
+               c.done ? 0 : 1});
+    EXPECT_EQ(fs::exists(file), c.done);
+    if (c.done) {
+      EXPECT_EQ(ElementIds(file), c.ids);
+    }
+  }
+}
+
+// Translations need the administrator; a power user is told so before the failure line.
+TEST_F(ToolOperation, TranslateByRole) {
+  const fs::path csv = File("translate.csv");
+  std::ofstream(csv) << "Washers,de,Scheiben\n";
+  const struct {
+    const char* name;
+    int role;
+    std::string translate;
+    std::string lines;
+    std::string rows;
+  } cases[] = {
+      {"single-user file", -1, csv.string(), "Translate Complete", "Washers|de|Scheiben"},
+      {"administrator", 0, csv.string(), "Translate Complete", "Washers|de|Scheiben"},
+      {"power user", 1, csv.string(), "Failed. User must have AdminRoleTranslate Failed", ""},
+      {"missing file", -1, File("none.csv").string(), "Translate Failed", ""},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path destination = Sample("dest" + std::to_string(++n) + ".kvs");
+    if (c.role != -1) SetRole(destination, c.role);
+    const std::string dest = destination.string();
+    ExpectRun({"/dest:" + dest, "/translate:" + c.translate},
+              {"Translate Dest:" + dest + " Src:" + c.translate + " Export:0\n" + c.lines,
+               c.lines == "Translate Complete" ? 0 : 1});
+    EXPECT_EQ(Sql(destination, "SELECT key, lang, text FROM translations WHERE lang = 'de'"), c.rows);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+// Runs the configuration tool as a child process: argument vectors and standard input in, the lines
+// it writes and its exit code out.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ToolRun {
+  int exitCode = -1;  // -1 when the program did not end by itself
+  std::string output;
+  std::string errors;
+};
+
+// Runs the tool with the arguments after its path and the given standard input; a run that has not
+// ended after a minute is killed.
+ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& input = "");
+
+// Lines as the tool writes them: each ends with CR LF.
+std::string Lines(const std::vector<std::string>& lines);
