@@ -4,7 +4,9 @@
 #include "Dimensions/DimAssocIdMaps.h"
 #include "EventsCaller/CEventsCaller.h"
 
+#include <Host/AcDb3dSolid.h>
 #include <KvTyp/KvTyp.h>
+#include <KvsDebug.h>
 
 #include <algorithm>
 #include <utility>
@@ -38,17 +40,21 @@ void ForgetPlatformObject(const kvsWorkID& workId) {
   object->Release();
 }
 
-// An empty id array that grows by 8.
-HostIdArray* NewIdArray() {
-  auto* ids = new HostIdArray;
-  ids->SetSize(0, 8);
-  return ids;
-}
+// The platform's sub-entity types: none, a reference key, and the first of the five host kinds.
+constexpr std::int32_t kKvsNoSubent = 0;
+constexpr std::int32_t kKvsRefKeySubent = 3;
+constexpr std::int32_t kKvsFirstHostSubent = 10;
+constexpr std::int32_t kHostSubentKinds = 5;
 
-bool Holds(const HostIdArray& ids, const AcDbObjectId& id) {
-  for (int i = 0; i < ids.GetSize(); ++i)
-    if (ids[i] == id) return true;
-  return false;
+// An empty id array that grows by 8.
+HostIdArray* NewIdArray() { return new HostIdArray(0, 8); }
+
+// True when the id's object opens for read as a 3D solid (closed again at once).
+bool IsSolid(const AcDbObjectId& id) {
+  AcDb3dSolid* solid = nullptr;
+  if (acdbOpenObject(solid, id, AcDb::kForRead) != Acad::eOk || !solid) return false;
+  solid->close();
+  return true;
 }
 
 }  // namespace
@@ -83,7 +89,7 @@ IdLinkMap::~IdLinkMap() {
 }
 
 const AcDbObjectId* IdLinkMap::FirstLiveId(const HostIdArray& ids) {
-  for (int i = 0; i < ids.GetSize(); ++i)
+  for (int i = 0; i < ids.length(); ++i)
     if (!ids[i].isErased()) return &ids[i];
   return nullptr;
 }
@@ -156,11 +162,11 @@ bool IdLinkMap::AddLink(const kvsWorkID& workId, const AcDbObjectId& hostId) {
     if (!record->ids) {
       record->ids = NewIdArray();
       if (!record->ids) return false;
-      record->ids->Add(record->id);
+      record->ids->append(record->id);
       record->id.setNull();
     }
-    if (!Holds(*record->ids, hostId)) {
-      record->ids->Add(hostId);
+    if (!record->ids->contains(hostId)) {
+      record->ids->append(hostId);
       m_byHostId[hostId] = record;
     }
     return true;
@@ -172,7 +178,7 @@ bool IdLinkMap::AddLink(const kvsWorkID& workId, const AcDbObjectId& hostId) {
     delete record;
     return false;
   }
-  record->ids->Add(hostId);
+  record->ids->append(hostId);
   record->workId = workId;
   m_byWorkId[workId] = record;
   m_byHostId[hostId] = record;
@@ -195,7 +201,7 @@ bool IdLinkMap::updateLink(kvsWorkID& workId, const AcDbObjectId& hostId, std::u
 }
 
 bool IdLinkMap::LookupByAcadIds(KvsArray<kvsWorkID>& workIds, const HostIdArray& hostIds, bool create) {
-  for (int i = 0; i < hostIds.GetSize(); ++i) {
+  for (int i = 0; i < hostIds.length(); ++i) {
     kvsWorkID workId;
     if (LookupByAcadId(hostIds[i], workId, create)) workIds.Add(workId);
   }
@@ -203,8 +209,86 @@ bool IdLinkMap::LookupByAcadIds(KvsArray<kvsWorkID>& workIds, const HostIdArray&
 }
 
 bool IdLinkMap::getIdsByKvsIds(HostIdArray& hostIds, const KvsArray<kvsWorkID>& workIds) {
-  for (int i = 0; i < workIds.GetSize(); ++i) hostIds.Add(getIdByKvsId(workIds[i]));
+  for (int i = 0; i < workIds.GetSize(); ++i) hostIds.append(getIdByKvsId(workIds[i]));
   return true;
+}
+
+std::int32_t IdLinkMap::KvsSubentType(AcDb::SubentType hostType) {
+  if (hostType < 1 || hostType > kHostSubentKinds) return kKvsNoSubent;
+  return kKvsFirstHostSubent + hostType - 1;
+}
+
+AcDb::SubentType IdLinkMap::AcadSubentType(std::int32_t kvsType) {
+  if (kvsType == kKvsRefKeySubent) {
+    LOGERR(E_FAIL);
+    return AcDb::kNullSubentType;
+  }
+  if (kvsType < kKvsFirstHostSubent || kvsType >= kKvsFirstHostSubent + kHostSubentKinds)
+    return AcDb::kNullSubentType;
+  return static_cast<AcDb::SubentType>(kvsType - kKvsFirstHostSubent + 1);
+}
+
+bool IdLinkMap::convertAcadToKvs(const AcDbFullSubentPath& path, kvsComplexWorkID& complexId) {
+  complexId.setNull();
+  const AcDbObjectIdArray& ids = path.objectIds();
+  if (ids.isEmpty()) return true;
+  try {
+    for (int i = 0; i < ids.length(); ++i) {
+      const kvsWorkID& workId = getKvsIdByAcadId(ids[i], true);
+      if (workId.isNull()) {
+        complexId.setNull();
+        return false;
+      }
+      complexId.append(workId);
+    }
+    const AcDbSubentId& subent = path.subentId();
+    if (subent.type() == AcDb::kNullSubentType) return true;
+    KvSubentIdData data;
+    const bool facetOfBody = subent.type() >= AcDb::kFaceSubentType && subent.type() <= AcDb::kVertexSubentType;
+    if (facetOfBody && IsSolid(ids.last())) {
+      // A solid's faces, edges and vertices are named by reference keys; the key itself stays empty.
+      data.type = kKvsRefKeySubent;
+    } else {
+      data.type = KvsSubentType(subent.type());
+      data.index = static_cast<std::int32_t>(subent.index());
+    }
+    complexId.setSubentId(data);
+    return true;
+  } catch (...) {
+    complexId.setNull();
+    return false;
+  }
+}
+
+bool IdLinkMap::convertKvsToAcad(const kvsComplexWorkID& complexId, AcDbFullSubentPath& path) {
+  path = AcDbFullSubentPath();
+  if (complexId.isNull()) return true;
+  try {
+    AcDbObjectIdArray& ids = path.objectIds();
+    for (int i = 0; i < complexId.length(); ++i) {
+      const AcDbObjectId& hostId = getIdByKvsId(complexId.at(i));
+      if (hostId.isNull()) {
+        path = AcDbFullSubentPath();
+        return false;
+      }
+      ids.append(hostId);
+    }
+    const KvSubentIdData& data = complexId.subentId();
+    if (data.type == kKvsRefKeySubent) {
+      // The key names a sub-entity of a solid: its kind is the host's sub-entity type.
+      if (!IsSolid(ids.last())) {
+        path = AcDbFullSubentPath();
+        return false;
+      }
+      path.subentId() = AcDbSubentId(static_cast<AcDb::SubentType>(data.key.kind), 0);
+      return true;
+    }
+    path.subentId() = AcDbSubentId(AcadSubentType(data.type), data.index);
+    return true;
+  } catch (...) {
+    path = AcDbFullSubentPath();
+    return false;
+  }
 }
 
 void IdLinkMap::DeleteRecord(IdLink* record, const std::vector<kvsWorkID>& workIds) {
@@ -213,7 +297,7 @@ void IdLinkMap::DeleteRecord(IdLink* record, const std::vector<kvsWorkID>& workI
     if (m_byHostId.Lookup(id, linked) && linked == record) m_byHostId.RemoveKey(id);
   };
   if (record->ids) {
-    for (int i = 0; i < record->ids->GetSize(); ++i) dropHostId((*record->ids)[i]);
+    for (int i = 0; i < record->ids->length(); ++i) dropHostId((*record->ids)[i]);
   } else {
     dropHostId(record->id);
   }
@@ -238,7 +322,7 @@ void IdLinkMap::PurgeDatabase(AcDbDatabase* database) {
     if (!value) break;
     IdLink* record = *value;
     const AcDbObjectId& representative =
-        record->ids && record->ids->GetSize() > 0 ? (*record->ids)[0] : record->id;
+        record->ids && record->ids->length() > 0 ? (*record->ids)[0] : record->id;
     if (ComesFrom(representative, database)) doomed.emplace_back(record, *key);
   }
   std::stable_sort(doomed.begin(), doomed.end(),

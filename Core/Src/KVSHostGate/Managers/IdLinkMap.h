@@ -6,7 +6,8 @@
 // former primary id first) and answers with the first one not erased. When Link gives a host id's record
 // to another work id, the old work id's entry keeps pointing at the record (its lookups stay as they
 // were), so a record may be the value of several work-id entries: deleting it removes every entry that
-// points at it, and purges collect the distinct records before deleting any.
+// points at it, and purges collect the distinct records before deleting any. Sub-entity ids convert
+// between host full sub-entity paths and platform complex work ids.
 #pragma once
 
 #include "IGate/GateIdHash.h"
@@ -16,12 +17,14 @@
 #include <KvsMap.h>
 
 #include <Host/AcDb.h>
+#include <Host/AcDbSubent.h>
+#include <KvTyp/KvTypGeometry.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-using HostIdArray = KvsArray<AcDbObjectId>;
+using HostIdArray = AcDbObjectIdArray;
 
 // One link: the host object(s) of a work id.
 struct IdLink {
@@ -77,6 +80,21 @@ class IdLinkMap {
   bool LookupByAcadIds(KvsArray<kvsWorkID>& workIds, const HostIdArray& hostIds, bool create);
   // Appends getIdByKvsId of each work id, null ids included; true.
   bool getIdsByKvsIds(HostIdArray& hostIds, const KvsArray<kvsWorkID>& workIds);
+
+  // A host sub-entity path as a complex work id: every id of the path gets its work id (made when it
+  // has none); a face, edge or vertex of a 3D solid becomes an empty reference key, any other
+  // sub-entity its mapped type and index. An empty path gives a null complex id and true. On failure
+  // complexId is null and the answer false.
+  bool convertAcadToKvs(const AcDbFullSubentPath& path, kvsComplexWorkID& complexId);
+  // The reverse: every work id must have a host id; a reference key needs the last object to be a 3D
+  // solid and gives the key's kind as the sub-entity type with index 0. A null complex id gives an
+  // empty path and true. On failure the path is empty and the answer false.
+  bool convertKvsToAcad(const kvsComplexWorkID& complexId, AcDbFullSubentPath& path);
+
+  // Sub-entity types: host 0-5 to platform 0, 10-14 (others 0), and back (10-14 to 1-5, others 0; the
+  // reference key type 3 is reported as an error).
+  static std::int32_t KvsSubentType(AcDb::SubentType hostType);
+  static AcDb::SubentType AcadSubentType(std::int32_t kvsType);
 
   // Forgets every link whose representative id (the first of the id array, else the id) comes from the
   // database, with the platform objects of the work ids removed, inside one object-manager batch; then

@@ -1,16 +1,19 @@
 // Tests of the id link map: links and lookups both ways, several host ids per work id, takeover of a
-// record, refusal during a database's destruction and purging a drawing.
+// record, refusal during a database's destruction, purging a drawing, and sub-entity id conversions.
 #include "Dimensions/DimAssocIdMaps.h"
 #include "EventsCaller/CEventsCaller.h"
 #include "GateHostFixture.h"
 #include "Managers/IdLinkMap.h"
 
+#include <Host/AcDb3dSolid.h>
+#include <Host/AcDbSubent.h>
 #include <KT/KtObject.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <Windows/Testing/Journal.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -220,6 +223,116 @@ TEST_F(IdLinkMapTest, UpdateLinkFollowsTheHostObject) {
   EXPECT_TRUE(m_map->updateLink(work, other, 0)) << "linked to another host id";
   EXPECT_NE(work, original) << "the work id of the new host object";
   EXPECT_EQ(m_map->getIdByKvsId(work), other);
+}
+
+// How many monitor lines report an error with the plain LOGERR text.
+long LoggedErrors(const kvs::testing::core::MonitorWindow& monitor) {
+  const auto texts = monitor.texts();
+  return std::count_if(texts.begin(), texts.end(),
+                       [](const std::u16string& text) { return text.find(u"LOGERR marco") != std::u16string::npos; });
+}
+
+TEST_F(IdLinkMapTest, ConvertsSubentPathsBothWays) {
+  struct Case {
+    const char* name;
+    bool solid;  // the path's last object is a 3D solid
+    int hostType;
+    std::int32_t kvsType;
+    std::int32_t kvsIndex;
+    int backType;  // the host type after the way back
+    Adesk::IntPtr backIndex;
+  } cases[] = {
+      {"edge of a solid: empty reference key", true, AcDb::kEdgeSubentType, 3, 0, 0, 0},
+      {"face of a solid", true, AcDb::kFaceSubentType, 3, 0, 0, 0},
+      {"vertex of a solid", true, AcDb::kVertexSubentType, 3, 0, 0, 0},
+      {"edge of another entity", false, AcDb::kEdgeSubentType, 11, 7, AcDb::kEdgeSubentType, 7},
+      {"face of another entity", false, AcDb::kFaceSubentType, 10, 7, AcDb::kFaceSubentType, 7},
+      {"vertex of another entity", false, AcDb::kVertexSubentType, 12, 7, AcDb::kVertexSubentType, 7},
+      {"type 4 of a solid is not a key", true, AcDb::kMlineSubentCache, 13, 7, AcDb::kMlineSubentCache, 7},
+      {"type 5", false, AcDb::kClassSubentType, 14, 7, AcDb::kClassSubentType, 7},
+      {"no sub-entity: the index is dropped", true, AcDb::kNullSubentType, 0, 0, 0, 0},
+      {"unknown type: 0 with the index", false, 6, 0, 7, 0, 7},
+  };
+  const AcDbObjectId block = Add();
+  const AcDbObjectId solid = Add<AcDb3dSolid>();
+  const AcDbObjectId other = Add();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const AcDbObjectId target = c.solid ? solid : other;
+    AcDbObjectIdArray ids;
+    ids.append(block);
+    ids.append(target);
+    const AcDbFullSubentPath path(ids, AcDbSubentId(static_cast<AcDb::SubentType>(c.hostType), 7));
+
+    kvsComplexWorkID complex;
+    ASSERT_TRUE(m_map->convertAcadToKvs(path, complex));
+    ASSERT_EQ(complex.length(), 2);
+    EXPECT_EQ(complex.at(0), m_map->getKvsIdByAcadId(block, false)) << "work ids made for the path";
+    EXPECT_EQ(complex.at(1), m_map->getKvsIdByAcadId(target, false));
+    EXPECT_EQ(complex.subentId().type, c.kvsType);
+    EXPECT_EQ(complex.subentId().index, c.kvsIndex);
+    EXPECT_TRUE(complex.subentId().key.isNull());
+
+    AcDbFullSubentPath back;
+    ASSERT_TRUE(m_map->convertKvsToAcad(complex, back));
+    EXPECT_EQ(back.objectIds(), ids);
+    EXPECT_EQ(back.subentId().type(), c.backType);
+    EXPECT_EQ(back.subentId().index(), c.backIndex);
+  }
+  EXPECT_EQ(LoggedErrors(m_monitor), 0);
+}
+
+TEST_F(IdLinkMapTest, SubentTypesMapBackAndTheKeyTypeIsAnError) {
+  const struct {
+    std::int32_t kvsType;
+    int hostType;
+  } rows[] = {{0, 0}, {10, 1}, {11, 2}, {12, 3}, {13, 4}, {14, 5}, {1, 0}, {9, 0}, {15, 0}, {-1, 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.kvsType);
+    EXPECT_EQ(IdLinkMap::AcadSubentType(row.kvsType), row.hostType);
+  }
+  EXPECT_EQ(LoggedErrors(m_monitor), 0);
+  EXPECT_EQ(IdLinkMap::AcadSubentType(3), AcDb::kNullSubentType) << "a reference key has no host type";
+  EXPECT_EQ(LoggedErrors(m_monitor), 1) << "... and is reported";
+}
+
+TEST_F(IdLinkMapTest, SubentConversionFailuresLeaveNothing) {
+  const AcDbObjectId entity = Add();
+  const AcDbObjectId solid = Add<AcDb3dSolid>();
+
+  kvsComplexWorkID complex(NewWorkId());
+  EXPECT_TRUE(m_map->convertAcadToKvs(AcDbFullSubentPath(AcDb::kEdgeSubentType, 3), complex));
+  EXPECT_TRUE(complex.isNull()) << "an empty path";
+  AcDbFullSubentPath path(entity, AcDb::kEdgeSubentType, 3);
+  EXPECT_TRUE(m_map->convertKvsToAcad(kvsComplexWorkID(), path));
+  EXPECT_TRUE(path.objectIds().isEmpty()) << "a null complex id";
+
+  AcDbObjectIdArray withNull;
+  withNull.append(entity);
+  withNull.append(AcDbObjectId());
+  complex = kvsComplexWorkID(NewWorkId());
+  EXPECT_FALSE(m_map->convertAcadToKvs(AcDbFullSubentPath(withNull, AcDbSubentId()), complex));
+  EXPECT_TRUE(complex.isNull()) << "a host id without work id";
+
+  kvsComplexWorkID unknown(m_map->getKvsIdByAcadId(entity, true));
+  unknown.append(NewWorkId());
+  path = AcDbFullSubentPath(entity, AcDb::kEdgeSubentType, 3);
+  EXPECT_FALSE(m_map->convertKvsToAcad(unknown, path));
+  EXPECT_TRUE(path.objectIds().isEmpty()) << "a work id without host id";
+
+  // A reference key names a sub-entity of a solid only.
+  KvSubentIdData key;
+  key.type = 3;
+  key.key.kind = AcDb::kEdgeSubentType;
+  kvsComplexWorkID onEntity(m_map->getKvsIdByAcadId(entity, true));
+  onEntity.setSubentId(key);
+  EXPECT_FALSE(m_map->convertKvsToAcad(onEntity, path));
+  EXPECT_TRUE(path.objectIds().isEmpty());
+  kvsComplexWorkID onSolid(m_map->getKvsIdByAcadId(solid, true));
+  onSolid.setSubentId(key);
+  ASSERT_TRUE(m_map->convertKvsToAcad(onSolid, path));
+  EXPECT_EQ(path, AcDbFullSubentPath(solid, AcDb::kEdgeSubentType, 0)) << "the key's kind, index 0";
+  EXPECT_EQ(LoggedErrors(m_monitor), 0);
 }
 
 TEST(CEventsCaller, IsInDestroyComparesWithTheDatabaseBeingDestroyed) {

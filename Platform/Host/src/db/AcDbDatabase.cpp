@@ -16,13 +16,7 @@ using kvs::standin::host::DatabaseRegistry;
 using kvs::standin::host::ObjectAccess;
 
 // Logs the misuse without throwing: it is found while a destructor runs.
-void LogMisuse(const std::string& message) {
-  if (!kvs::testing::active()) return;
-  try {
-    kvs::testing::misuse(message);
-  } catch (const kvs::testing::StandInMisuse&) {
-  }
-}
+void LogMisuse(const std::string& message) { kvs::testing::logMisuse(message); }
 
 }  // namespace
 

@@ -15,13 +15,7 @@ KVS_HOST_DEFINE_ABSTRACT_CLASS(AcDbEntity, AcDbObject)
 namespace {
 
 // Logs the misuse without throwing: it is found while a destructor runs.
-void LogMisuse(const std::string& message) {
-  if (!kvs::testing::active()) return;
-  try {
-    kvs::testing::misuse(message);
-  } catch (const kvs::testing::StandInMisuse&) {
-  }
-}
+void LogMisuse(const std::string& message) { kvs::testing::logMisuse(message); }
 
 }  // namespace
 

@@ -5,13 +5,7 @@
 
 namespace kvs::standin::kt {
 
-void ReportObjectMisuse(const std::string& message) {
-  if (!kvs::testing::active()) return;
-  try {
-    kvs::testing::misuse(message);
-  } catch (const kvs::testing::StandInMisuse&) {
-    // Logged; a release runs in destructors, where a throw would end the process.
-  }
-}
+// Logged, not thrown: a release runs in destructors, where a throw would end the process.
+void ReportObjectMisuse(const std::string& message) { kvs::testing::logMisuse(message); }
 
 }  // namespace kvs::standin::kt

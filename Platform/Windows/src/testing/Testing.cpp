@@ -67,6 +67,10 @@ void misuse(const std::string& message) {
   throw StandInMisuse(message);
 }
 
+void logMisuse(const std::string& message) {
+  if (active()) state().misuseLog.push_back(message);
+}
+
 const std::vector<std::string>& misuseLog() { return state().misuseLog; }
 void acknowledgeMisuse() { state().misuseLog.clear(); }
 

@@ -22,6 +22,9 @@ struct StandInMisuse : std::logic_error {
   using std::logic_error::logic_error;
 };
 [[noreturn]] KVS_WINDOWS_API void misuse(const std::string& message);
+// Logs misuse without throwing, for contracts broken where a throw cannot go (destructors); does
+// nothing outside test mode.
+KVS_WINDOWS_API void logMisuse(const std::string& message);
 KVS_WINDOWS_API const std::vector<std::string>& misuseLog();
 // Clears the misuse log: for a test that provokes misuse on purpose and has checked it.
 KVS_WINDOWS_API void acknowledgeMisuse();
