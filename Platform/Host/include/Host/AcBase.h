@@ -37,7 +37,12 @@ enum ErrorStatus : int {
   eNotImplementedYet = 1,  // the caller uses its fallback form
   eNotApplicable = 2,
   eInvalidInput = 3,  // also: no database given
+  eOutOfMemory = 5,
   eKeyNotFound = 22,
+  eDuplicateRecordName = 23,  // a symbol table holds the name already
+  eWrongObjectType = 25,
+  eAlreadyInDb = 28,
+  eContainerNotEmpty = 67,
   eWasErased = 80,
   ePermanentlyErased = 81,  // creation undone, or purged
   eWasOpenForRead = 82,
@@ -52,6 +57,8 @@ enum ErrorStatus : int {
   eOnLockedLayer = 9003,
   eNotOpenForWrite = 9004,
   eFilerError = 9005,
+  eRegappIdNotFound = 9006,   // xdata of an application the database has not registered
+  eXdataSizeExceeded = 9007,  // the object's xdata would exceed 16 384 bytes
 };
 }  // namespace Acad
 
@@ -60,12 +67,20 @@ enum ErrorStatus : int {
 using ads_real = double;
 using ads_point = ads_real[3];
 
+// A binary chunk: clen bytes at buf (xdata group 1004 holds at most 127).
+struct ads_binary {
+  Adesk::Int16 clen;
+  char* buf;
+};
+
 union ads_u_val {
   ads_real rreal;
   ads_real rpoint[3];
   Adesk::Int16 rint;  // RTSHORT
   ACHAR* rstring;     // RTSTR
   Adesk::Int32 rlong;  // RTLONG
+  ads_binary rbinary;  // binary chunks
+  Adesk::Int64 mnInt64;
 };
 
 struct resbuf {

@@ -1,49 +1,139 @@
-// The host's colours: a colour method and its value.
+// The host's colours: the entity colour (a method and its value), the full colour, and the 256-entry
+// colour-index table with its nearest-index search.
 //
-// Implementation notes: so far only what passing a colour by value needs (its default, its method and
-// index, comparison); later areas add true colours, names and the entity colour's word form here.
+// Implementation notes: the colour-index table (RGB of indexes 1-255) is this layer's own. Indexes 1
+// and 7 are red and white; the others follow these rules:
+//   1-6      pure hues on a six-step wheel from red: hue (i-1)*60 degrees, full saturation and value
+//            (1 (255,0,0), 2 (255,255,0), 3 (0,255,0), 4 (0,255,255), 5 (0,0,255), 6 (255,0,255)).
+//   7        white (255,255,255).
+//   8, 9     greys 88 and 168.
+//   10-249   n = i-10 in 24 hue groups of 10 shades: hue 7.5 + 15*(n/10) degrees; shade s = n%10 has
+//            value 255 - 40*(s/2) (255, 215, 175, 135, 95) and saturation 1 when s is even, 0.5 when
+//            odd; HSV to RGB with each channel rounded to the nearest integer.
+//            (10 is (255,32,0), 11 (255,143,128), 12 (215,27,0).)
+//   250-255  grey ramp 20 + 40*(i-250): 20, 60, 100, 140, 180, 220.
+// The 255 values are distinct, none is black and only 7 is white, so the nearest index of an index
+// colour's RGB is that index again. The nearest index is the one at the least squared RGB distance,
+// the lowest index on a tie.
+//
+// The entity colour's word form (color/setColor): the method in the top byte; for a true colour the
+// low 24 bits are red << 16 | green << 8 | blue; for the other methods the low 16 bits hold the index
+// (256 by layer, 0 by block, 7 foreground, 0 none and layer off).
 #pragma once
 
 #include <Host/AcBase.h>
 
 #include <cstdint>
 
-// The colour methods of the host (fixed numbers, see the layer's notes).
-class AcCmEntityColor {
+// A colour as entities carry it: a method and a true colour or index.
+class KVS_HOST_API AcCmEntityColor {
  public:
+  // The colour methods of the host (fixed numbers, see the layer's notes).
   enum ColorMethod : std::uint8_t {
     kByLayer = 192,
     kByBlock = 193,
-    kByACI = 194,
-    kByColor = 195,
+    kByACI = 194,    // an index colour
+    kByColor = 195,  // a true colour (red, green, blue)
     kForeground = 197,
     kLayerOff = 198,
     kNone = 200,
   };
+  // Named indexes.
+  enum ACIcolorMethod : Adesk::Int16 {
+    kACIbyBlock = 0,
+    kACIRed = 1,
+    kACIforeground = 7,
+    kACIbyLayer = 256,
+  };
+
+  // By layer (index 256).
+  AcCmEntityColor() = default;
+  // A true colour.
+  AcCmEntityColor(Adesk::UInt8 red, Adesk::UInt8 green, Adesk::UInt8 blue);
+
+  ColorMethod colorMethod() const { return m_method; }
+  // Changes the method; an index method keeps the value only where it makes sense (by layer 256,
+  // by block 0, index: the current index or 7). eInvalidInput for a number that is not a method.
+  Acad::ErrorStatus setColorMethod(ColorMethod method);
+
+  // The word form (see the notes above); setColor refuses a word whose top byte is not a method.
+  Adesk::UInt32 color() const;
+  Acad::ErrorStatus setColor(Adesk::UInt32 word);
+
+  // 256 gives by layer, 0 by block, 1-255 an index colour; eInvalidInput (unchanged) otherwise.
+  Acad::ErrorStatus setColorIndex(Adesk::Int16 index);
+  // By layer 256, by block 0, index colours their index, a true colour its nearest index, foreground
+  // 7; none and layer off answer 0.
+  Adesk::Int16 colorIndex() const;
+
+  // Makes a true colour.
+  Acad::ErrorStatus setRGB(Adesk::UInt8 red, Adesk::UInt8 green, Adesk::UInt8 blue);
+  // A true colour's channels; an index colour's come from the table, foreground answers white; the
+  // other methods answer 0.
+  Adesk::UInt8 red() const;
+  Adesk::UInt8 green() const;
+  Adesk::UInt8 blue() const;
+
+  bool isByLayer() const { return m_method == kByLayer; }
+  bool isByBlock() const { return m_method == kByBlock; }
+  bool isByColor() const { return m_method == kByColor; }
+  bool isByACI() const { return m_method == kByACI; }
+  bool isForeground() const { return m_method == kForeground; }
+  bool isLayerOff() const { return m_method == kLayerOff; }
+  bool isNone() const { return m_method == kNone; }
+
+  // The index (1-255) whose RGB is nearest to the colour.
+  static Adesk::UInt8 lookUpACI(Adesk::UInt8 red, Adesk::UInt8 green, Adesk::UInt8 blue);
+  // The RGB of an index as 0x00RRGGBB; index 0 answers 0.
+  static Adesk::UInt32 lookUpRGB(Adesk::UInt8 index);
+
+  friend bool operator==(const AcCmEntityColor& a, const AcCmEntityColor& b) {
+    return a.m_method == b.m_method && a.m_value == b.m_value;
+  }
+  friend bool operator!=(const AcCmEntityColor& a, const AcCmEntityColor& b) { return !(a == b); }
+
+ private:
+  ColorMethod m_method = kByLayer;
+  // True colour: 0x00RRGGBB; index methods: the index.
+  Adesk::UInt32 m_value = 256;
 };
 
 // A host colour. A default-constructed colour is "by layer" (index 256).
-class AcCmColor {
+class KVS_HOST_API AcCmColor {
  public:
   AcCmColor() = default;
 
-  AcCmEntityColor::ColorMethod colorMethod() const { return m_method; }
-  // The colour index: 256 by layer, 0 by block, 1-255 an index colour.
-  Adesk::Int16 colorIndex() const { return m_index; }
-  // An index colour (by layer for 256, by block for 0).
-  void setColorIndex(Adesk::Int16 index) {
-    m_index = index;
-    m_method = index == 256 ? AcCmEntityColor::kByLayer
-               : index == 0 ? AcCmEntityColor::kByBlock
-                            : AcCmEntityColor::kByACI;
+  AcCmEntityColor::ColorMethod colorMethod() const { return m_color.colorMethod(); }
+  Acad::ErrorStatus setColorMethod(AcCmEntityColor::ColorMethod method) {
+    return m_color.setColorMethod(method);
   }
-  bool isByLayer() const { return m_method == AcCmEntityColor::kByLayer; }
-  bool isByBlock() const { return m_method == AcCmEntityColor::kByBlock; }
+  // The colour index: 256 by layer, 0 by block, 1-255 an index colour (see AcCmEntityColor).
+  Adesk::Int16 colorIndex() const { return m_color.colorIndex(); }
+  // An index colour (by layer for 256, by block for 0); eInvalidInput (unchanged) outside 0-256.
+  Acad::ErrorStatus setColorIndex(Adesk::Int16 index) { return m_color.setColorIndex(index); }
+  Acad::ErrorStatus setRGB(Adesk::UInt8 red, Adesk::UInt8 green, Adesk::UInt8 blue) {
+    return m_color.setRGB(red, green, blue);
+  }
+  Adesk::UInt8 red() const { return m_color.red(); }
+  Adesk::UInt8 green() const { return m_color.green(); }
+  Adesk::UInt8 blue() const { return m_color.blue(); }
+  // The entity colour's word form.
+  Adesk::UInt32 color() const { return m_color.color(); }
+  Acad::ErrorStatus setColor(Adesk::UInt32 word) { return m_color.setColor(word); }
 
-  bool operator==(const AcCmColor& other) const { return m_method == other.m_method && m_index == other.m_index; }
+  bool isByLayer() const { return m_color.isByLayer(); }
+  bool isByBlock() const { return m_color.isByBlock(); }
+  bool isByColor() const { return m_color.isByColor(); }
+  bool isByACI() const { return m_color.isByACI(); }
+  bool isForeground() const { return m_color.isForeground(); }
+  bool isLayerOff() const { return m_color.isLayerOff(); }
+  bool isNone() const { return m_color.isNone(); }
+
+  AcCmEntityColor entityColor() const { return m_color; }
+
+  bool operator==(const AcCmColor& other) const { return m_color == other.m_color; }
   bool operator!=(const AcCmColor& other) const { return !(*this == other); }
 
  private:
-  AcCmEntityColor::ColorMethod m_method = AcCmEntityColor::kByLayer;
-  Adesk::Int16 m_index = 256;
+  AcCmEntityColor m_color;
 };

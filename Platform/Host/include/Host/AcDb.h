@@ -25,8 +25,14 @@
 #include <cstdint>
 #include <functional>
 
+class AcDbBlockTable;
 class AcDbDatabase;
+class AcDbDictionary;
+class AcDbLayerTable;
+class AcDbLinetypeTable;
 class AcDbObject;
+class AcDbRegAppTable;
+class AcDbTextStyleTable;
 class AcDbStub;
 class AcDbTransactionManager;
 
@@ -34,10 +40,19 @@ namespace kvs::standin::host {
 class ObjectAccess;
 class ObjectTable;
 class TransactionStack;
+class XdataStore;
 }  // namespace kvs::standin::host
 
 namespace AcDb {
 enum OpenMode : int { kForRead = 0, kForWrite = 1, kForNotify = 2 };
+// Lineweights in hundredths of a millimetre, and the three special values.
+enum LineWeight : int {
+  kLnWt000 = 0, kLnWt005 = 5, kLnWt009 = 9, kLnWt013 = 13, kLnWt015 = 15, kLnWt018 = 18,
+  kLnWt020 = 20, kLnWt025 = 25, kLnWt030 = 30, kLnWt035 = 35, kLnWt040 = 40, kLnWt050 = 50,
+  kLnWt053 = 53, kLnWt060 = 60, kLnWt070 = 70, kLnWt080 = 80, kLnWt090 = 90, kLnWt100 = 100,
+  kLnWt106 = 106, kLnWt120 = 120, kLnWt140 = 140, kLnWt158 = 158, kLnWt200 = 200, kLnWt211 = 211,
+  kLnWtByLayer = -1, kLnWtByBlock = -2, kLnWtByLwDefault = -3,
+};
 }  // namespace AcDb
 
 // A database handle: a 64-bit number, unique within its database; 0 is the null handle.
@@ -142,11 +157,24 @@ class KVS_HOST_API AcDbObject : public AcRxObject {
   // Write to read.
   Acad::ErrorStatus downgradeOpen();
 
+  // The extension dictionary (Host/AcDbDictionary.h): null while the object has none. Creating one
+  // needs the object resident and open for write (eNotOpenForWrite); eAlreadyInDb when it has one.
+  AcDbObjectId extensionDictionary() const;
+  Acad::ErrorStatus createExtensionDictionary();
+  // Erases the extension dictionary when it is empty (eContainerNotEmpty otherwise); needs write access.
+  Acad::ErrorStatus releaseExtensionDictionary();
+
   // Misuse without read access.
   void assertReadEnabled() const;
   // Misuse without write access; otherwise marks the object modified and journals
   // "modify <id> undo=<0|1>" to "host.undo".
   void assertWriteEnabled(bool autoUndo = true, bool recordModified = true);
+
+  // Extended data (rules in Host/AcDbXdata.h): a copy of the application's part (every part for null),
+  // freed by the caller with acutRelRb; null when there is none.
+  virtual resbuf* xData(const ACHAR* regappName = nullptr) const;
+  // Replaces the parts of the applications named in the chain; refusals change nothing.
+  virtual Acad::ErrorStatus setXData(const resbuf* xdata);
 
  protected:
   virtual Acad::ErrorStatus subOpen(AcDb::OpenMode mode);
@@ -168,6 +196,7 @@ class KVS_HOST_API AcDbObject : public AcRxObject {
   int m_transactionMode = 0;  // 0 none, 1 read, 2 write: the hold of an active transaction
   bool m_modified = false;
   bool m_deletedByDatabase = false;
+  kvs::standin::host::XdataStore* m_pXdata = nullptr;  // null while the object has no xdata
 };
 
 // An entity: a database object with graphics.
@@ -309,6 +338,49 @@ class KVS_HOST_API AcDbDatabase {
   // not touch CVPORT.
   bool tilemode() const { return m_tilemode; }
   Acad::ErrorStatus setTilemode(bool mode);
+
+  // Loads a linetype by name (case-insensitive) from a ".lin" file into the linetype table. The file:
+  // "*NAME,description" starts a linetype and the next line "A,dash,dash,..." gives its dashes (positive
+  // a dash, negative a gap, 0 a dot; the pattern length is the sum of their sizes); ";" starts a
+  // comment line; blank lines are skipped. eInvalidInput for a null or empty argument or a file that
+  // cannot be read; eKeyNotFound when the file does not define the name (or defines it without a
+  // valid "A," line); eDuplicateRecordName when the table holds the name; the table's own statuses
+  // (320 in a document that is not write-locked).
+  Acad::ErrorStatus loadLineTypeFile(const ACHAR* linetypeName, const ACHAR* fileName);
+  // The standard lineweight nearest to a value in hundredths of a millimetre (the smaller one on a tie);
+  // negative values give kLnWt000.
+  static AcDb::LineWeight getNearestLineWeight(int weight);
+
+  // Symbol tables and the named-objects dictionary (Host/AcDbSymbolTables.h, Host/AcDbDictionary.h);
+  // the default drawing is built on the first of these calls. Opened as acdbOpenObject does.
+  Acad::ErrorStatus getLayerTable(AcDbLayerTable*& table, AcDb::OpenMode mode = AcDb::kForRead);
+  Acad::ErrorStatus getLinetypeTable(AcDbLinetypeTable*& table, AcDb::OpenMode mode = AcDb::kForRead);
+  Acad::ErrorStatus getTextStyleTable(AcDbTextStyleTable*& table, AcDb::OpenMode mode = AcDb::kForRead);
+  Acad::ErrorStatus getRegAppTable(AcDbRegAppTable*& table, AcDb::OpenMode mode = AcDb::kForRead);
+  Acad::ErrorStatus getBlockTable(AcDbBlockTable*& table, AcDb::OpenMode mode = AcDb::kForRead);
+  Acad::ErrorStatus getNamedObjectsDictionary(AcDbDictionary*& dictionary, AcDb::OpenMode mode = AcDb::kForRead);
+  AcDbObjectId layerTableId();
+  AcDbObjectId linetypeTableId();
+  AcDbObjectId textStyleTableId();
+  AcDbObjectId regAppTableId();
+  AcDbObjectId blockTableId();
+  AcDbObjectId namedObjectsDictionaryId();
+  // Current layer (CLAYER, layer "0" at first), linetype (CELTYPE, "ByLayer"), text style (TEXTSTYLE,
+  // "Standard"). A setter answers eInvalidInput for an id that is not a record of that table in this
+  // database; setClayer refuses a frozen layer the same way and changes nothing.
+  AcDbObjectId clayer();
+  Acad::ErrorStatus setClayer(AcDbObjectId id);
+  AcDbObjectId celtype();
+  Acad::ErrorStatus setCeltype(AcDbObjectId id);
+  AcDbObjectId textstyle();
+  Acad::ErrorStatus setTextstyle(AcDbObjectId id);
+  AcDbObjectId byLayerLinetype();
+  AcDbObjectId byBlockLinetype();
+  AcDbObjectId continuousLinetype();
+  // Model space while TILEMODE is 1, else paper space.
+  AcDbObjectId currentSpaceId();
+  AcDbObjectId modelSpaceId();
+  AcDbObjectId paperSpaceId();
 
  private:
   friend class kvs::standin::host::ObjectAccess;

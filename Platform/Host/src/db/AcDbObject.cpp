@@ -3,6 +3,7 @@
 
 #include "db/ObjectAccess.h"
 #include "rx/HostClass.h"
+#include "xdata/XdataStore.h"
 
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
@@ -22,6 +23,7 @@ void LogMisuse(const std::string& message) { kvs::testing::logMisuse(message); }
 AcDbObject::AcDbObject() = default;
 
 AcDbObject::~AcDbObject() {
+  kvs::standin::host::XdataStore::Free(m_pXdata);
   if (!m_pStub || m_deletedByDatabase) return;
   LogMisuse("delete of the resident object " + ObjectAccess::Name(*this));
   // The stub forgets the object, so its id answers as a purged one instead of dangling.

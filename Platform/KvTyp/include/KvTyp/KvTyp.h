@@ -138,16 +138,45 @@ struct IKvDefParamManager {
   ~IKvDefParamManager() = default;
 };
 
+// The platform's style manager: the slots the system's conversions call (the full interface comes
+// with the style manager itself). Slot map:
+//   slot 1  → CurrentTextStyle(standard)        slot 14 → GetCurrentScale(drawing)
+//   slot 15 → SetCurrentScale(scale, drawing)   slot 18 → GetStandardLinetypeName(code, name)
+//   slot 19 → GetStandardLinetypeIndex(name)    slot 22 → GetLineTypeColor(code, standard)
+//   slot 23 → GetLineTypeWeight(code, standard) slot 29 → GetScaleByName(name, scale)
+struct IKvStyleManager {
+  // true: the standard text style's name; false: the current drawing's current text style (empty
+  // without one).
+  virtual KvsStringW CurrentTextStyle(bool standard) = 0;
+  // The current scale (drawing: of the drawing rather than of the sheet).
+  virtual double GetCurrentScale(bool drawing) = 0;
+  virtual HRESULT SetCurrentScale(double scale, bool drawing) = 0;
+  // The name of a standard linetype code into name: S_OK; S_FALSE and an empty name for a code that
+  // is not a standard linetype.
+  virtual HRESULT GetStandardLinetypeName(std::int32_t code, KvsStringW& name) = 0;
+  // The code of a standard linetype name (compared ignoring case); 0 for any other name or null.
+  virtual std::int32_t GetStandardLinetypeIndex(const WCHAR* name) = 0;
+  // A line code's colour word and lineweight under a drawing standard (the system passes 0x8000).
+  virtual DWORD GetLineTypeColor(std::int32_t code, std::int32_t standard) = 0;
+  virtual std::int32_t GetLineTypeWeight(std::int32_t code, std::int32_t standard) = 0;
+  // A scale written as text ("1/100") into scale: S_OK; E_FAIL (scale untouched) for text that is
+  // not a scale.
+  virtual HRESULT GetScaleByName(const WCHAR* name, double& scale) = 0;
+
+ protected:
+  ~IKvStyleManager() = default;
+};
+
 // ---- The system's interfaces, declared with the core headers -----------------------------------
 struct IKvNativeGate;
 struct IKvDocumentsManager;
-struct IKvStyleManager;
 struct IKvsTransactionManager;
 class m3dServer;
 
 // ---- Global manager pointers -------------------------------------------------------------------
 // The object manager, the context and the default-parameter manager start at this layer's own
-// managers (in programs they answer their defaults and record nothing); the others start null. The
+// managers (in programs they answer their defaults and record nothing); the others start null (under
+// the test main the KvTyp reset installs its recording style manager in gpKvStyleManager). The
 // gate installs its own managers and puts the previous values back when it leaves.
 extern KVS_KVTYP_API IKvObjManager* gpKvObjManager;
 extern KVS_KVTYP_API IKvContext* gpKvContext;

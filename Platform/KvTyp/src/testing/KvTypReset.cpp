@@ -19,7 +19,11 @@ void EnsureReset() {
     gpKvObjManager = &fakes::objManager();
     gpKvContext = &fakes::context();
     gpKvDefParamManager = &fakes::defParams();
+    fakes::styleManager().reset();
+    gpKvStyleManager = &fakes::styleManager();
   });
+  // The style manager starts null in programs; under the test main it is there from the first use.
+  gpKvStyleManager = &kvs::testing::kvtyp::styleManager();
   kvs::testing::registerEndCheck("kvtyp.objmgr",
                                  [] { return kvs::testing::kvtyp::objManager().checkBalanced(); });
 }

@@ -165,7 +165,46 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
   int m_loadDepth = 0;
 };
 
+// The style manager installed in gpKvStyleManager by the reset. Calls are journaled to "kvtyp.style":
+//   "CurrentTextStyle <0|1>", "GetCurrentScale <0|1>", "SetCurrentScale <scale> <0|1>",
+//   "GetStandardLinetypeName <code>", "GetStandardLinetypeIndex <name>",
+//   "GetLineTypeColor <code> <standard>", "GetLineTypeWeight <code> <standard>", "GetScaleByName <name>"
+// (reals as %g). Defaults: standard text style "KvText", current text style "Standard", both scales
+// 1.0; standard linetypes 3 "KV_DASHED", 4 "KV_DASHDOT", 5 "KV_DOTTED"; every code's colour 0xFE000000
+// (by layer) and lineweight -1 (by layer) until set; a scale name set with setScale, else "a/b" with
+// a and b positive numbers gives a/b, anything else E_FAIL.
+class KVS_KVTYP_API RecordingStyleManager final : public IKvStyleManager {
+ public:
+  RecordingStyleManager();
+  KvsStringW CurrentTextStyle(bool standard) override;
+  double GetCurrentScale(bool drawing) override;
+  HRESULT SetCurrentScale(double scale, bool drawing) override;
+  HRESULT GetStandardLinetypeName(std::int32_t code, KvsStringW& name) override;
+  std::int32_t GetStandardLinetypeIndex(const WCHAR* name) override;
+  DWORD GetLineTypeColor(std::int32_t code, std::int32_t standard) override;
+  std::int32_t GetLineTypeWeight(std::int32_t code, std::int32_t standard) override;
+  HRESULT GetScaleByName(const WCHAR* name, double& scale) override;
+
+  // ---- Test control ----
+  void setTextStyles(std::u16string standard, std::u16string current);
+  // Adds or replaces a standard linetype (an empty name removes it).
+  void setStandardLinetype(std::int32_t code, std::u16string name);
+  void setLineTypeColor(std::int32_t code, DWORD color);
+  void setLineTypeWeight(std::int32_t code, std::int32_t weight);
+  void setScale(std::u16string name, double scale);
+  void reset();
+
+ private:
+  std::u16string m_standardTextStyle, m_currentTextStyle;
+  double m_scales[2] = {1.0, 1.0};  // [sheet, drawing]
+  std::map<std::int32_t, std::u16string> m_linetypes;
+  std::map<std::int32_t, DWORD> m_colors;
+  std::map<std::int32_t, std::int32_t> m_weights;
+  std::map<std::u16string, double> m_scaleNames;
+};
+
 // The layer's managers (the ones the globals start at).
+KVS_KVTYP_API RecordingStyleManager& styleManager();
 KVS_KVTYP_API RecordingContext& context();
 KVS_KVTYP_API RecordingDefParamManager& defParams();
 KVS_KVTYP_API RecordingObjManager& objManager();

@@ -1,0 +1,69 @@
+// The gate's stream-ids watcher: collects the host ids of the work ids a platform stream writes, files
+// them after the stream's bytes in a DWG filer, and hands them back in order while the stream is read.
+#pragma once
+
+#include "IGate/GateIdHash.h"
+
+#include <KT/KtWatcher.h>
+#include <KVSTypes.h>
+#include <KvsArray.h>
+#include <KvsMap.h>
+
+#include <Host/AcDb.h>
+#include <Host/AcDbSubent.h>
+
+#include <cstdint>
+
+class AcDbDwgFiler;
+class IKvObject;
+
+// Reference flags of a work id met in a stream, tested as whole bit groups (0xFFFFFFFF: none).
+inline constexpr DWORD KVS_REF_NONE = 0xFFFFFFFF;
+inline constexpr DWORD KVS_REF_RELINK2 = 1;
+inline constexpr DWORD KVS_REF_NOT_FILED = 8;
+inline constexpr DWORD KVS_REF_KEPT = 68;
+inline constexpr DWORD KVS_REF_HARD = 20;
+inline constexpr DWORD KVS_REF_SPECIAL = 128;
+
+// The platform base watcher: the work ids met in a stream that have no host id yet.
+class CBaseStreamIdsWatcher : public KtStreamIdsWatcher {
+ public:
+  HRESULT OnId(kvsWorkID& id, DWORD flags) override;
+  const KvsArray<kvsWorkID>& Unresolved() const { return m_unresolved; }
+
+ protected:
+  KvsArray<kvsWorkID> m_unresolved;
+};
+
+class CAcGateStreamIdsWatcher : public CBaseStreamIdsWatcher {
+ public:
+  CAcGateStreamIdsWatcher() : m_ids(0, 8) {}
+
+  // A work id written: records its host id and kind (a null id of kind 8 when it is not filed).
+  HRESULT OnId(kvsWorkID& id, DWORD flags) override;
+  // A work id read: re-links it to the next recorded host id. E_FAIL when none is left; 1 for an id
+  // that is not filed (its entry is consumed, nothing linked).
+  HRESULT OnIdRead(kvsWorkID& id, DWORD flags) override;
+
+  // The ids record after a stream's bytes: a 32-bit count, then each id as a hard or soft pointer.
+  // Answers the filer's status.
+  Acad::ErrorStatus WriteIds(AcDbDwgFiler* filer, AcDbDatabase* database, IKvObject* object);
+  // Reads the record into the id list; a negative count or a filer error stops the read and is
+  // answered (nothing appended then). With ownId the first entry becomes that id.
+  Acad::ErrorStatus ReadIds(AcDbDwgFiler* filer, AcDbDatabase* database, const AcDbObjectId* ownId);
+
+  AcDbObjectIdArray& Ids() { return m_ids; }
+  const KvsArray<std::int32_t>& Kinds() const { return m_kinds; }
+  bool IsKept(const AcDbObjectId& id) const;
+
+ private:
+  void Append(const AcDbObjectId& id, std::int32_t kind);
+  void DropFirst();
+  // Whether an id is written null by the screening of copy filers.
+  bool ScreenedToNull(const AcDbObjectId& id, AcDbDatabase* database, bool hard, std::int32_t kind) const;
+
+  AcDbObjectIdArray m_ids;
+  KvsArray<std::int32_t> m_kinds;
+  KvsMap<AcDbObjectId, const AcDbObjectId&, bool, bool> m_kept;
+  AcDbDatabase* m_database = nullptr;
+};

@@ -1,0 +1,189 @@
+// Tests of the stream-ids watcher: ids collected while a stream is written, filed after it, read back
+// and handed to the stream in order; screening in copies, hard ids in clone filers, corrupt records.
+#include "GateHostFixture.h"
+#include "GateObjects/CAcGateStreamIdsWatcher.h"
+#include "Managers/IdLinkMap.h"
+
+#include <Host/AcDbFiler.h>
+#include <KvTyp/KvTypStream.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using kvs::testing::gate::GateHostTest;
+using IdKind = AcDbMemoryDwgFiler::IdKind;
+
+kvsWorkID NewWorkId() {
+  kvsWorkID id;
+  id.Generate();
+  return id;
+}
+
+struct Ref {
+  kvsWorkID workId;
+  DWORD flags;
+};
+
+class StreamIdsWatcherTest : public GateHostTest {
+ protected:
+  void TearDown() override {
+    gIdsManager.PurgeDatabase(m_db);
+    GateHostTest::TearDown();
+  }
+  // A host object of the working database linked to a new work id.
+  kvsWorkID Linked(AcDbObjectId& host, AcDbDatabase* database = nullptr) {
+    host = Add(database);
+    const kvsWorkID work = NewWorkId();
+    EXPECT_TRUE(gIdsManager.Link(work, host));
+    return work;
+  }
+  // Writes the references into a new stream while the watcher is started.
+  static KvsStreamPtr WriteStream(CAcGateStreamIdsWatcher& watcher, const std::vector<Ref>& refs) {
+    KvsStreamPtr stream;
+    EXPECT_EQ(kvsCreateStream(stream), S_OK);
+    watcher.Start();
+    for (const Ref& ref : refs) EXPECT_EQ(stream->writeWorkID(ref.workId, ref.flags), S_OK);
+    watcher.Stop();
+    return stream;
+  }
+  // The kinds of the pointer ids filed after the count.
+  static std::vector<IdKind> FiledKinds(const AcDbMemoryDwgFiler& filer) {
+    std::vector<IdKind> kinds;
+    for (std::size_t i = 1; i < filer.itemCount(); ++i) kinds.push_back(filer.idKindAt(i));
+    return kinds;
+  }
+  static std::vector<AcDbObjectId> Ids(CAcGateStreamIdsWatcher& watcher) {
+    std::vector<AcDbObjectId> ids;
+    for (int i = 0; i < watcher.Ids().length(); ++i) ids.push_back(watcher.Ids()[i]);
+    return ids;
+  }
+};
+
+TEST_F(StreamIdsWatcherTest, FiledIdsRoundTripThroughTheWatcher) {
+  AcDbObjectId a;
+  AcDbObjectId b;
+  const kvsWorkID workA = Linked(a);
+  const kvsWorkID workB = Linked(b);
+  const kvsWorkID notFiled = NewWorkId();
+  CAcGateStreamIdsWatcher writer;
+  KvsStreamPtr stream = WriteStream(writer, {{workA, KVS_REF_NONE}, {workB, 20}, {notFiled, 8}});
+  EXPECT_EQ(Ids(writer), (std::vector<AcDbObjectId>{a, b, AcDbObjectId::kNull}));
+  EXPECT_EQ(std::vector<std::int32_t>(writer.Kinds().GetData(), writer.Kinds().GetData() + 3),
+            (std::vector<std::int32_t>{4, 20, 8}));
+
+  AcDbMemoryDwgFiler filer(AcDb::kWblockCloneFiler, m_db);
+  ASSERT_EQ(writer.WriteIds(&filer, m_db, nullptr), Acad::eOk);
+  EXPECT_EQ(FiledKinds(filer), (std::vector<IdKind>{IdKind::kSoftPointer, IdKind::kHardPointer,
+                                                    IdKind::kSoftPointer}));
+
+  filer.rewind();
+  CAcGateStreamIdsWatcher reader;
+  ASSERT_EQ(reader.ReadIds(&filer, m_db, nullptr), Acad::eOk);
+  EXPECT_EQ(Ids(reader), (std::vector<AcDbObjectId>{a, b, AcDbObjectId::kNull}));
+
+  ASSERT_EQ(stream->resetRead(), S_OK);
+  reader.Start();
+  std::vector<kvsWorkID> read(3);
+  for (kvsWorkID& id : read) EXPECT_EQ(stream->readWorkID(id), S_OK);
+  kvsWorkID extra;
+  EXPECT_EQ(reader.OnIdRead(extra, KVS_REF_NONE), E_FAIL) << "no host id left";
+  reader.Stop();
+  EXPECT_EQ(read, (std::vector<kvsWorkID>{workA, workB, notFiled}));
+}
+
+TEST_F(StreamIdsWatcherTest, ReadRelinksWorkIdsToTheFiledHostIds) {
+  AcDbObjectId a;
+  AcDbObjectId b;
+  Linked(a);
+  Linked(b);
+  AcDbMemoryDwgFiler filer(AcDb::kFileFiler, m_db);
+  filer.writeInt32(2);
+  filer.writeSoftPointerId(b);
+  filer.writeSoftPointerId(a);
+  filer.rewind();
+  CAcGateStreamIdsWatcher watcher;
+  ASSERT_EQ(watcher.ReadIds(&filer, m_db, nullptr), Acad::eOk);
+
+  kvsWorkID first = NewWorkId();
+  kvsWorkID second = NewWorkId();
+  EXPECT_EQ(watcher.OnIdRead(first, KVS_REF_NONE), S_OK);
+  EXPECT_EQ(watcher.OnIdRead(second, 1), S_OK);
+  EXPECT_EQ(gIdsManager.getIdByKvsId(first), b);
+  EXPECT_EQ(gIdsManager.getIdByKvsId(second), a);
+  EXPECT_TRUE(watcher.Ids().isEmpty());
+}
+
+TEST_F(StreamIdsWatcherTest, OwnIdTakesTheFirstEntry) {
+  const AcDbObjectId own = Add();
+  const AcDbObjectId other = Add();
+  struct Case {
+    const char* name;
+    std::vector<AcDbObjectId> filed;
+    std::vector<AcDbObjectId> expected;
+  };
+  for (const Case& c : {Case{"replaces the first", {other, other}, {own, other}},
+                        Case{"empty record", {}, {own}}}) {
+    SCOPED_TRACE(c.name);
+    AcDbMemoryDwgFiler filer(AcDb::kFileFiler, m_db);
+    filer.writeInt32(static_cast<Adesk::Int32>(c.filed.size()));
+    for (const AcDbObjectId& id : c.filed) filer.writeSoftPointerId(id);
+    filer.rewind();
+    CAcGateStreamIdsWatcher watcher;
+    ASSERT_EQ(watcher.ReadIds(&filer, m_db, &own), Acad::eOk);
+    EXPECT_EQ(Ids(watcher), c.expected);
+  }
+}
+
+TEST_F(StreamIdsWatcherTest, CopyFilerScreensReferences) {
+  AcDbDatabase foreign(true, true);
+  AcDbObjectId local;
+  AcDbObjectId kept;
+  AcDbObjectId outside;
+  const kvsWorkID workLocal = Linked(local);
+  const kvsWorkID workKept = Linked(kept);
+  const kvsWorkID workOutside = Linked(outside, &foreign);
+  CAcGateStreamIdsWatcher writer;
+  WriteStream(writer, {{workLocal, KVS_REF_NONE}, {workKept, 68}, {workOutside, KVS_REF_NONE},
+                       {workLocal, 128}});
+  AcDbMemoryDwgFiler filer(AcDb::kCopyFiler, m_db);
+  ASSERT_EQ(writer.WriteIds(&filer, m_db, nullptr), Acad::eOk);
+  filer.rewind();
+  CAcGateStreamIdsWatcher reader;
+  ASSERT_EQ(reader.ReadIds(&filer, m_db, nullptr), Acad::eOk);
+  EXPECT_EQ(Ids(reader), (std::vector<AcDbObjectId>{AcDbObjectId::kNull, kept, AcDbObjectId::kNull, local}));
+  gIdsManager.PurgeDatabase(&foreign);
+}
+
+TEST_F(StreamIdsWatcherTest, CorruptRecordsRefused) {
+  const AcDbObjectId id = Add();
+  struct Case {
+    const char* name;
+    void (*fill)(AcDbMemoryDwgFiler&, const AcDbObjectId&);
+  };
+  const Case cases[] = {
+      {"negative count", [](AcDbMemoryDwgFiler& f, const AcDbObjectId& i) {
+         f.writeInt32(-1);
+         f.writeSoftPointerId(i);
+       }},
+      {"count above the ids", [](AcDbMemoryDwgFiler& f, const AcDbObjectId& i) {
+         f.writeInt32(3);
+         f.writeSoftPointerId(i);
+       }},
+      {"count of another type", [](AcDbMemoryDwgFiler& f, const AcDbObjectId&) { f.writeDouble(1.0); }},
+      {"empty record", [](AcDbMemoryDwgFiler&, const AcDbObjectId&) {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AcDbMemoryDwgFiler filer(AcDb::kFileFiler, m_db);
+    c.fill(filer, id);
+    filer.rewind();
+    CAcGateStreamIdsWatcher watcher;
+    EXPECT_NE(watcher.ReadIds(&filer, m_db, nullptr), Acad::eOk);
+    EXPECT_TRUE(watcher.Ids().isEmpty());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,290 @@
+// The host's symbol tables and their records: layers, linetypes, text styles, registered applications
+// and block records (with model and paper space), and their iterators.
+//
+// Implementation notes:
+// - A table keeps its records' ids in the order they were added. Names compare without case.
+// - getAt answers eKeyNotFound (22) for a name the table does not hold (erased records count only with
+//   getErased); add answers eDuplicateRecordName (23) for a name it holds, eInvalidInput for a record
+//   without a name. Adding needs the table open for write; the record becomes resident, owned by the
+//   table, and stays open for write.
+// - A database builds its default drawing on the first call that needs it (a table, a current id):
+//   layer "0", linetypes "ByBlock", "ByLayer", "Continuous", text style "Standard", application
+//   "ACAD", block records "*Model_Space" and "*Paper_Space". These objects get the database's next
+//   handles and are not journaled as appended.
+// - newIterator is the fault point "host.table.iterator" (keyed by the table's class name, e.g.
+//   "AcDbLayerTable"); a block record's entity iterator is "host.space.iterator" (keyed by the
+//   record's id name). A fired point answers its status and a null iterator.
+#pragma once
+
+#include <Host/AcCm.h>
+#include <Host/AcDb.h>
+
+#include <string>
+#include <vector>
+
+class AcDbSymbolTableRecord;
+class AcDbBlockTableRecord;
+
+namespace kvs::standin::host {
+class DefaultDrawing;
+}  // namespace kvs::standin::host
+
+// ---- Records ---------------------------------------------------------------------------------
+
+// A named record of a symbol table.
+class KVS_HOST_API AcDbSymbolTableRecord : public AcDbObject {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbSymbolTableRecord)
+  // The name, valid while the record lives and its name is unchanged.
+  Acad::ErrorStatus getName(const ACHAR*& name) const;
+  // Needs write access once resident; eInvalidInput for null or empty.
+  Acad::ErrorStatus setName(const ACHAR* name);
+  // Dependent on an external reference: the name holds "|".
+  bool isDependent() const;
+
+  std::function<void()> kvsSnapshot() override;
+
+ protected:
+  // The subclass's own data for rollback; the base keeps the name.
+  virtual std::function<void()> kvsRecordSnapshot() { return {}; }
+
+ private:
+  std::u16string m_name;
+};
+
+class KVS_HOST_API AcDbLayerTableRecord : public AcDbSymbolTableRecord {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbLayerTableRecord)
+  AcCmColor color() const;
+  void setColor(const AcCmColor& color);
+  AcDbObjectId linetypeObjectId() const;
+  Acad::ErrorStatus setLinetypeObjectId(AcDbObjectId id);
+  // Hundredths of a millimetre, or by layer, by block, default (kLnWtByLwDefault at first); a value
+  // outside -3..211 answers eInvalidInput.
+  AcDb::LineWeight lineWeight() const;
+  Acad::ErrorStatus setLineWeight(AcDb::LineWeight weight);
+  bool isFrozen() const;
+  void setIsFrozen(bool frozen);
+  bool isLocked() const;
+  void setIsLocked(bool locked);
+  bool isOff() const;
+  void setIsOff(bool off);
+  bool isPlottable() const;
+  Acad::ErrorStatus setIsPlottable(bool plottable);
+  bool isHidden() const;
+  void setIsHidden(bool hidden);
+
+ protected:
+  std::function<void()> kvsRecordSnapshot() override;
+
+ private:
+  struct Data {
+    AcCmColor color;
+    AcDbObjectId linetype;
+    AcDb::LineWeight lineWeight = AcDb::kLnWtByLwDefault;
+    bool frozen = false, locked = false, off = false, plottable = true, hidden = false;
+  } m_data;
+};
+
+class KVS_HOST_API AcDbLinetypeTableRecord : public AcDbSymbolTableRecord {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbLinetypeTableRecord)
+  // The description, valid while the record is open.
+  Acad::ErrorStatus comments(const ACHAR*& text) const;
+  Acad::ErrorStatus setComments(const ACHAR* text);
+  double patternLength() const;
+  void setPatternLength(double length);
+  int numDashes() const;
+  // Dashes beyond the count are added as 0; fewer drop the last ones.
+  void setNumDashes(int count);
+  // The dash's length (negative a gap, 0 a dot); index outside the dashes is misuse.
+  double dashLengthAt(int index) const;
+  void setDashLengthAt(int index, double length);
+
+ protected:
+  std::function<void()> kvsRecordSnapshot() override;
+
+ private:
+  struct Data {
+    std::u16string comments;
+    double patternLength = 0.0;
+    std::vector<double> dashes;
+  } m_data;
+};
+
+class KVS_HOST_API AcDbTextStyleTableRecord : public AcDbSymbolTableRecord {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbTextStyleTableRecord)
+  Acad::ErrorStatus fileName(const ACHAR*& name) const;
+  Acad::ErrorStatus setFileName(const ACHAR* name);
+  Acad::ErrorStatus bigFontFileName(const ACHAR*& name) const;
+  Acad::ErrorStatus setBigFontFileName(const ACHAR* name);
+  // The TrueType face; an empty typeface for a font file style.
+  Acad::ErrorStatus font(const ACHAR*& typeface, bool& bold, bool& italic, int& charset,
+                         int& pitchAndFamily) const;
+  Acad::ErrorStatus setFont(const ACHAR* typeface, bool bold, bool italic, int charset, int pitchAndFamily);
+  double textSize() const;
+  Acad::ErrorStatus setTextSize(double height);
+  double xScale() const;
+  Acad::ErrorStatus setXScale(double widthFactor);
+  // Radians.
+  double obliquingAngle() const;
+  Acad::ErrorStatus setObliquingAngle(double angle);
+  // A shape-file style (not usable for text).
+  bool isShapeFile() const;
+  void setIsShapeFile(bool shape);
+
+ protected:
+  std::function<void()> kvsRecordSnapshot() override;
+
+ private:
+  struct Data {
+    std::u16string fileName, bigFont, typeface;
+    bool bold = false, italic = false;
+    int charset = 0, pitchAndFamily = 0;
+    double height = 0.0, widthFactor = 1.0, obliquing = 0.0;
+    bool shapeFile = false;
+  } m_data;
+};
+
+class KVS_HOST_API AcDbRegAppTableRecord : public AcDbSymbolTableRecord {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbRegAppTableRecord)
+};
+
+// An iterator over a block record's entities, in the order they were appended.
+class KVS_HOST_API AcDbBlockTableRecordIterator {
+ public:
+  ~AcDbBlockTableRecordIterator();
+  void start(bool atBeginning = true, bool skipDeleted = true);
+  bool done() const;
+  void step(bool forward = true, bool skipDeleted = true);
+  Acad::ErrorStatus getEntityId(AcDbObjectId& id) const;
+  Acad::ErrorStatus getEntity(AcDbEntity*& entity, AcDb::OpenMode mode, bool openErased = false) const;
+
+ private:
+  friend class AcDbBlockTableRecord;
+  explicit AcDbBlockTableRecordIterator(std::vector<AcDbObjectId> ids) : m_ids(std::move(ids)) {}
+  void Skip(bool forward, bool skipDeleted);
+  std::vector<AcDbObjectId> m_ids;  // a snapshot taken when made
+  std::ptrdiff_t m_pos = 0;
+};
+
+// A block definition: model space, paper space or a named block.
+class KVS_HOST_API AcDbBlockTableRecord : public AcDbSymbolTableRecord {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbBlockTableRecord)
+  // Makes the entity resident in the record's database, owned by the record, and leaves it open for
+  // write. Needs the record resident and open for write (eNotOpenForWrite); eInvalidInput for null or
+  // a resident entity; otherwise as addAcDbObject.
+  Acad::ErrorStatus appendAcDbEntity(AcDbObjectId& id, AcDbEntity* entity);
+  Acad::ErrorStatus appendAcDbEntity(AcDbEntity* entity);
+  // Fault point "host.space.iterator"; the caller deletes the iterator.
+  Acad::ErrorStatus newIterator(AcDbBlockTableRecordIterator*& iterator, bool atBeginning = true,
+                                bool skipDeleted = true) const;
+  bool isLayout() const;
+  bool hasAttributeDefinitions() const { return false; }
+  // Entity ids appended so far (erased ones included).
+  const std::vector<AcDbObjectId>& kvsEntityIds() const { return m_entities; }
+
+ protected:
+  std::function<void()> kvsRecordSnapshot() override;
+
+ private:
+  std::vector<AcDbObjectId> m_entities;
+};
+
+// ---- Tables ----------------------------------------------------------------------------------
+
+// An iterator over a table's records, in the order they were added.
+class KVS_HOST_API AcDbSymbolTableIterator {
+ public:
+  virtual ~AcDbSymbolTableIterator();
+  void start(bool atBeginning = true, bool skipDeleted = true);
+  bool done() const;
+  void step(bool forward = true, bool skipDeleted = true);
+  Acad::ErrorStatus getRecordId(AcDbObjectId& id) const;
+  Acad::ErrorStatus getRecord(AcDbSymbolTableRecord*& record, AcDb::OpenMode mode, bool openErased = false) const;
+  // Typed form: eNotThatKindOfClass (nothing left open) for a record of another class.
+  template <class Record>
+  Acad::ErrorStatus getRecord(Record*& record, AcDb::OpenMode mode, bool openErased = false) const {
+    AcDbSymbolTableRecord* base = nullptr;
+    record = nullptr;
+    Acad::ErrorStatus status = getRecord(base, mode, openErased);
+    if (status != Acad::eOk) return status;
+    record = Record::cast(base);
+    if (record) return Acad::eOk;
+    base->close();
+    return Acad::eNotThatKindOfClass;
+  }
+
+ private:
+  friend class AcDbSymbolTable;
+  explicit AcDbSymbolTableIterator(std::vector<AcDbObjectId> ids) : m_ids(std::move(ids)) {}
+  void Skip(bool forward, bool skipDeleted);
+  std::vector<AcDbObjectId> m_ids;  // a snapshot taken when made
+  std::ptrdiff_t m_pos = 0;
+};
+using AcDbLayerTableIterator = AcDbSymbolTableIterator;
+using AcDbLinetypeTableIterator = AcDbSymbolTableIterator;
+using AcDbTextStyleTableIterator = AcDbSymbolTableIterator;
+using AcDbRegAppTableIterator = AcDbSymbolTableIterator;
+using AcDbBlockTableIterator = AcDbSymbolTableIterator;
+
+// A table of named records.
+class KVS_HOST_API AcDbSymbolTable : public AcDbObject {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbSymbolTable)
+  Acad::ErrorStatus getAt(const ACHAR* name, AcDbObjectId& id, bool getErased = false) const;
+  Acad::ErrorStatus getAt(const ACHAR* name, AcDbSymbolTableRecord*& record, AcDb::OpenMode mode,
+                          bool openErased = false) const;
+  bool has(const ACHAR* name) const;
+  bool has(AcDbObjectId id) const;
+  // See the notes at the top; a record of another kind than the table's answers eWrongObjectType.
+  Acad::ErrorStatus add(AcDbSymbolTableRecord* record);
+  Acad::ErrorStatus add(AcDbObjectId& id, AcDbSymbolTableRecord* record);
+  Acad::ErrorStatus newIterator(AcDbSymbolTableIterator*& iterator, bool atBeginning = true,
+                                bool skipDeleted = true) const;
+  // Record ids in order (erased ones included).
+  const std::vector<AcDbObjectId>& kvsRecordIds() const { return m_records; }
+
+  std::function<void()> kvsSnapshot() override;
+
+ protected:
+  // Whether the record is of the table's kind.
+  virtual bool Accepts(const AcDbSymbolTableRecord& record) const = 0;
+
+ private:
+  friend class kvs::standin::host::DefaultDrawing;
+  std::vector<AcDbObjectId> m_records;
+};
+
+// The typed tables: getAt and add with their own record class.
+#define KVS_HOST_DECLARE_SYMBOL_TABLE(TABLE, RECORD)                                                  \
+  class KVS_HOST_API TABLE : public AcDbSymbolTable {                                                \
+   public:                                                                                          \
+    ACRX_DECLARE_MEMBERS(TABLE)                                                                     \
+    using AcDbSymbolTable::getAt;                                                                   \
+    Acad::ErrorStatus getAt(const ACHAR* name, RECORD*& record, AcDb::OpenMode mode,                 \
+                            bool openErased = false) const {                                        \
+      AcDbSymbolTableRecord* base = nullptr;                                                         \
+      const Acad::ErrorStatus status = AcDbSymbolTable::getAt(name, base, mode, openErased);         \
+      record = static_cast<RECORD*>(base);                                                           \
+      return status;                                                                                \
+    }                                                                                               \
+                                                                                                    \
+   protected:                                                                                       \
+    bool Accepts(const AcDbSymbolTableRecord& record) const override {                              \
+      return RECORD::cast(&record) != nullptr;                                                       \
+    }                                                                                               \
+  };
+
+KVS_HOST_DECLARE_SYMBOL_TABLE(AcDbLayerTable, AcDbLayerTableRecord)
+KVS_HOST_DECLARE_SYMBOL_TABLE(AcDbLinetypeTable, AcDbLinetypeTableRecord)
+KVS_HOST_DECLARE_SYMBOL_TABLE(AcDbTextStyleTable, AcDbTextStyleTableRecord)
+KVS_HOST_DECLARE_SYMBOL_TABLE(AcDbRegAppTable, AcDbRegAppTableRecord)
+KVS_HOST_DECLARE_SYMBOL_TABLE(AcDbBlockTable, AcDbBlockTableRecord)
+
+// The names of the two spaces.
+inline constexpr const ACHAR* ACDB_MODEL_SPACE = u"*Model_Space";
+inline constexpr const ACHAR* ACDB_PAPER_SPACE = u"*Paper_Space";

@@ -1,0 +1,98 @@
+// Block table records: the entities appended to a space or block, and the iterator over them.
+#include <Host/AcDbSymbolTables.h>
+
+#include "db/ObjectAccess.h"
+#include "rx/HostClass.h"
+#include "tables/HostNames.h"
+
+#include <Windows/Testing/Faults.h>
+
+using kvs::standin::host::ObjectAccess;
+
+KVS_HOST_DEFINE_CLASS(AcDbBlockTableRecord, AcDbSymbolTableRecord, u"BLOCK_RECORD")
+
+Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbObjectId& id, AcDbEntity* entity) {
+  id.setNull();
+  if (!entity || ObjectAccess::Stub(*entity)) return Acad::eInvalidInput;
+  AcDbDatabase* db = database();
+  if (!db) return Acad::eNoDatabase;
+  if (!isWriteEnabled()) return Acad::eNotOpenForWrite;
+  entity->setOwnerId(objectId());
+  if (Acad::ErrorStatus status = db->addAcDbObject(id, entity); status != Acad::eOk) return status;
+  assertWriteEnabled();
+  m_entities.push_back(id);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbEntity* entity) {
+  AcDbObjectId id;
+  return appendAcDbEntity(id, entity);
+}
+
+Acad::ErrorStatus AcDbBlockTableRecord::newIterator(AcDbBlockTableRecordIterator*& iterator, bool atBeginning,
+                                                    bool skipDeleted) const {
+  iterator = nullptr;
+  if (auto injected = kvs::testing::faults().check("host.space.iterator", ObjectAccess::Name(*this)))
+    return kvs::standin::host::InjectedStatus(*injected);
+  iterator = new AcDbBlockTableRecordIterator(m_entities);
+  iterator->start(atBeginning, skipDeleted);
+  return Acad::eOk;
+}
+
+bool AcDbBlockTableRecord::isLayout() const {
+  const ACHAR* name = nullptr;
+  getName(name);
+  const std::u16string_view view = kvs::standin::host::View(name);
+  return kvs::standin::host::SameName(view, ACDB_MODEL_SPACE) || kvs::standin::host::SameName(view, ACDB_PAPER_SPACE);
+}
+
+std::function<void()> AcDbBlockTableRecord::kvsRecordSnapshot() {
+  return [this, entities = m_entities]() { m_entities = entities; };
+}
+
+// ---- The entity iterator ----
+
+AcDbBlockTableRecordIterator::~AcDbBlockTableRecordIterator() = default;
+
+void AcDbBlockTableRecordIterator::start(bool atBeginning, bool skipDeleted) {
+  m_pos = atBeginning ? 0 : static_cast<std::ptrdiff_t>(m_ids.size()) - 1;
+  Skip(atBeginning, skipDeleted);
+}
+
+bool AcDbBlockTableRecordIterator::done() const {
+  return m_pos < 0 || m_pos >= static_cast<std::ptrdiff_t>(m_ids.size());
+}
+
+void AcDbBlockTableRecordIterator::step(bool forward, bool skipDeleted) {
+  if (done()) return;
+  m_pos += forward ? 1 : -1;
+  Skip(forward, skipDeleted);
+}
+
+void AcDbBlockTableRecordIterator::Skip(bool forward, bool skipDeleted) {
+  while (!done()) {
+    const AcDbObjectId& id = m_ids[static_cast<std::size_t>(m_pos)];
+    const AcDbStub* stub = ObjectAccess::Stub(id);
+    const bool gone = !stub || !stub->database || !stub->object || stub->permanentlyErased ||
+                      (skipDeleted && stub->erased);
+    if (!gone) return;
+    m_pos += forward ? 1 : -1;
+  }
+}
+
+Acad::ErrorStatus AcDbBlockTableRecordIterator::getEntityId(AcDbObjectId& id) const {
+  if (done()) {
+    id.setNull();
+    return Acad::eInvalidInput;
+  }
+  id = m_ids[static_cast<std::size_t>(m_pos)];
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbBlockTableRecordIterator::getEntity(AcDbEntity*& entity, AcDb::OpenMode mode,
+                                                          bool openErased) const {
+  entity = nullptr;
+  AcDbObjectId id;
+  if (Acad::ErrorStatus status = getEntityId(id); status != Acad::eOk) return status;
+  return acdbOpenObject(entity, id, mode, openErased);
+}

@@ -1,0 +1,101 @@
+// The database's symbol tables, named-objects dictionary, spaces and current records.
+#include <Host/AcDb.h>
+
+#include "db/ObjectAccess.h"
+#include "tables/DefaultDrawing.h"
+
+#include <Host/AcDbDictionary.h>
+#include <Host/AcDbSymbolTables.h>
+
+using kvs::standin::host::DefaultDrawing;
+using kvs::standin::host::ObjectAccess;
+
+namespace {
+
+// Opens the id as T: eNotThatKindOfClass (nothing left open) for another class.
+template <class T>
+Acad::ErrorStatus OpenAs(T*& object, AcDbObjectId id, AcDb::OpenMode mode) {
+  object = nullptr;
+  AcDbObject* opened = nullptr;
+  if (Acad::ErrorStatus status = acdbOpenObject(opened, id, mode); status != Acad::eOk) return status;
+  object = T::cast(opened);
+  if (object) return Acad::eOk;
+  opened->close();
+  return Acad::eNotThatKindOfClass;
+}
+
+// The live table behind the id, for the current-record checks; null when gone.
+const AcDbSymbolTable* TableOf(AcDbObjectId id) {
+  if (ObjectAccess::CheckExists(id, false) != Acad::eOk) return nullptr;
+  return AcDbSymbolTable::cast(ObjectAccess::Stub(id)->object);
+}
+
+bool HoldsRecord(AcDbObjectId tableId, AcDbObjectId id) {
+  const AcDbSymbolTable* table = TableOf(tableId);
+  return table && table->has(id);
+}
+
+}  // namespace
+
+Acad::ErrorStatus AcDbDatabase::getLayerTable(AcDbLayerTable*& table, AcDb::OpenMode mode) {
+  return OpenAs(table, layerTableId(), mode);
+}
+Acad::ErrorStatus AcDbDatabase::getLinetypeTable(AcDbLinetypeTable*& table, AcDb::OpenMode mode) {
+  return OpenAs(table, linetypeTableId(), mode);
+}
+Acad::ErrorStatus AcDbDatabase::getTextStyleTable(AcDbTextStyleTable*& table, AcDb::OpenMode mode) {
+  return OpenAs(table, textStyleTableId(), mode);
+}
+Acad::ErrorStatus AcDbDatabase::getRegAppTable(AcDbRegAppTable*& table, AcDb::OpenMode mode) {
+  return OpenAs(table, regAppTableId(), mode);
+}
+Acad::ErrorStatus AcDbDatabase::getBlockTable(AcDbBlockTable*& table, AcDb::OpenMode mode) {
+  return OpenAs(table, blockTableId(), mode);
+}
+Acad::ErrorStatus AcDbDatabase::getNamedObjectsDictionary(AcDbDictionary*& dictionary, AcDb::OpenMode mode) {
+  return OpenAs(dictionary, namedObjectsDictionaryId(), mode);
+}
+
+AcDbObjectId AcDbDatabase::layerTableId() { return DefaultDrawing::Of(*this).layerTable; }
+AcDbObjectId AcDbDatabase::linetypeTableId() { return DefaultDrawing::Of(*this).linetypeTable; }
+AcDbObjectId AcDbDatabase::textStyleTableId() { return DefaultDrawing::Of(*this).textStyleTable; }
+AcDbObjectId AcDbDatabase::regAppTableId() { return DefaultDrawing::Of(*this).regAppTable; }
+AcDbObjectId AcDbDatabase::blockTableId() { return DefaultDrawing::Of(*this).blockTable; }
+AcDbObjectId AcDbDatabase::namedObjectsDictionaryId() { return DefaultDrawing::Of(*this).namedObjects; }
+
+AcDbObjectId AcDbDatabase::clayer() { return DefaultDrawing::Of(*this).clayer; }
+
+Acad::ErrorStatus AcDbDatabase::setClayer(AcDbObjectId id) {
+  auto& ids = DefaultDrawing::Of(*this);
+  if (!HoldsRecord(ids.layerTable, id)) return Acad::eInvalidInput;
+  const auto* layer = AcDbLayerTableRecord::cast(ObjectAccess::Stub(id)->object);
+  if (!layer || layer->isFrozen()) return Acad::eInvalidInput;
+  ids.clayer = id;
+  return Acad::eOk;
+}
+
+AcDbObjectId AcDbDatabase::celtype() { return DefaultDrawing::Of(*this).celtype; }
+
+Acad::ErrorStatus AcDbDatabase::setCeltype(AcDbObjectId id) {
+  auto& ids = DefaultDrawing::Of(*this);
+  if (!HoldsRecord(ids.linetypeTable, id)) return Acad::eInvalidInput;
+  ids.celtype = id;
+  return Acad::eOk;
+}
+
+AcDbObjectId AcDbDatabase::textstyle() { return DefaultDrawing::Of(*this).textstyle; }
+
+Acad::ErrorStatus AcDbDatabase::setTextstyle(AcDbObjectId id) {
+  auto& ids = DefaultDrawing::Of(*this);
+  if (!HoldsRecord(ids.textStyleTable, id)) return Acad::eInvalidInput;
+  ids.textstyle = id;
+  return Acad::eOk;
+}
+
+AcDbObjectId AcDbDatabase::byLayerLinetype() { return DefaultDrawing::Of(*this).byLayer; }
+AcDbObjectId AcDbDatabase::byBlockLinetype() { return DefaultDrawing::Of(*this).byBlock; }
+AcDbObjectId AcDbDatabase::continuousLinetype() { return DefaultDrawing::Of(*this).continuous; }
+
+AcDbObjectId AcDbDatabase::currentSpaceId() { return tilemode() ? modelSpaceId() : paperSpaceId(); }
+AcDbObjectId AcDbDatabase::modelSpaceId() { return DefaultDrawing::Of(*this).modelSpace; }
+AcDbObjectId AcDbDatabase::paperSpaceId() { return DefaultDrawing::Of(*this).paperSpace; }

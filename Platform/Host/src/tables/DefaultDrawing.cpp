@@ -1,0 +1,85 @@
+// A database's default drawing, built on first need, and the database's table and current-id calls.
+#include "tables/DefaultDrawing.h"
+
+#include "db/ObjectAccess.h"
+
+#include <Host/AcDbDictionary.h>
+
+#include <unordered_map>
+
+namespace kvs::standin::host {
+
+namespace {
+
+// Never destroyed: databases may be deleted at process exit. An entry whose ids went stale (its
+// database was deleted, another took the address) is rebuilt.
+std::unordered_map<const AcDbDatabase*, DrawingIds>& Drawings() {
+  static auto* drawings = new std::unordered_map<const AcDbDatabase*, DrawingIds>;
+  return *drawings;
+}
+
+}  // namespace
+
+DrawingIds& DefaultDrawing::Of(AcDbDatabase& database) {
+  DrawingIds& ids = Drawings()[&database];
+  if (ids.blockTable.database() != &database) {
+    ids = DrawingIds{};
+    Build(database, ids);
+  }
+  return ids;
+}
+
+AcDbObjectId DefaultDrawing::AddSilently(AcDbDatabase& database, AcDbObject* object, AcDbObjectId owner) {
+  object->setOwnerId(owner);
+  AcDbStub* stub = ObjectAccess::Table(database).Add(object);
+  ObjectAccess::MakeResident(*object, stub);
+  ObjectAccess::SetModified(*object, false);
+  ObjectAccess::Close(*object);
+  return ObjectAccess::Id(stub);
+}
+
+AcDbObjectId DefaultDrawing::AddRecord(AcDbDatabase& database, AcDbObjectId tableId, AcDbSymbolTableRecord* record,
+                                       const ACHAR* name) {
+  record->setName(name);
+  const AcDbObjectId id = AddSilently(database, record, tableId);
+  static_cast<AcDbSymbolTable*>(ObjectAccess::Stub(tableId)->object)->m_records.push_back(id);
+  return id;
+}
+
+void DefaultDrawing::Build(AcDbDatabase& database, DrawingIds& ids) {
+  const AcDbObjectId none;
+  ids.blockTable = AddSilently(database, new AcDbBlockTable, none);
+  ids.layerTable = AddSilently(database, new AcDbLayerTable, none);
+  ids.linetypeTable = AddSilently(database, new AcDbLinetypeTable, none);
+  ids.textStyleTable = AddSilently(database, new AcDbTextStyleTable, none);
+  ids.regAppTable = AddSilently(database, new AcDbRegAppTable, none);
+  ids.namedObjects = AddSilently(database, new AcDbDictionary, none);
+
+  ids.modelSpace = AddRecord(database, ids.blockTable, new AcDbBlockTableRecord, ACDB_MODEL_SPACE);
+  ids.paperSpace = AddRecord(database, ids.blockTable, new AcDbBlockTableRecord, ACDB_PAPER_SPACE);
+
+  ids.byBlock = AddRecord(database, ids.linetypeTable, new AcDbLinetypeTableRecord, u"ByBlock");
+  ids.byLayer = AddRecord(database, ids.linetypeTable, new AcDbLinetypeTableRecord, u"ByLayer");
+  auto* continuous = new AcDbLinetypeTableRecord;
+  continuous->setComments(u"Solid line");
+  ids.continuous = AddRecord(database, ids.linetypeTable, continuous, u"Continuous");
+
+  auto* layer = new AcDbLayerTableRecord;
+  AcCmColor white;
+  white.setColorIndex(7);
+  layer->setColor(white);
+  layer->setLinetypeObjectId(ids.continuous);
+  ids.layerZero = AddRecord(database, ids.layerTable, layer, u"0");
+
+  auto* standard = new AcDbTextStyleTableRecord;
+  standard->setFileName(u"txt");
+  ids.standardStyle = AddRecord(database, ids.textStyleTable, standard, u"Standard");
+
+  AddRecord(database, ids.regAppTable, new AcDbRegAppTableRecord, u"ACAD");
+
+  ids.clayer = ids.layerZero;
+  ids.celtype = ids.byLayer;
+  ids.textstyle = ids.standardStyle;
+}
+
+}  // namespace kvs::standin::host

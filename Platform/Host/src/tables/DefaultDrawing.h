@@ -1,0 +1,28 @@
+// A database's default drawing: its tables, standard records, spaces, named-objects dictionary and
+// current ids, built on first need.
+#pragma once
+
+#include <Host/AcDbSymbolTables.h>
+
+namespace kvs::standin::host {
+
+// The ids of one database's default drawing and its current records.
+struct DrawingIds {
+  AcDbObjectId layerTable, linetypeTable, textStyleTable, regAppTable, blockTable, namedObjects;
+  AcDbObjectId layerZero, byBlock, byLayer, continuous, standardStyle, modelSpace, paperSpace;
+  AcDbObjectId clayer, celtype, textstyle;
+};
+
+class DefaultDrawing {
+ public:
+  // The ids of the database's drawing, built silently (no journal, no lock needed) the first time.
+  static DrawingIds& Of(AcDbDatabase& database);
+
+ private:
+  static void Build(AcDbDatabase& database, DrawingIds& ids);
+  static AcDbObjectId AddSilently(AcDbDatabase& database, AcDbObject* object, AcDbObjectId owner);
+  static AcDbObjectId AddRecord(AcDbDatabase& database, AcDbObjectId tableId, AcDbSymbolTableRecord* record,
+                                const ACHAR* name);
+};
+
+}  // namespace kvs::standin::host

@@ -1,0 +1,19 @@
+// Name helpers shared by the symbol tables and dictionaries: caseless comparison and UTF-8 keys.
+#pragma once
+
+#include <Host/AcBase.h>
+
+#include <string>
+#include <string_view>
+
+namespace kvs::standin::host {
+
+// Equal without regard to the case of ASCII letters; null compares as empty.
+bool SameName(std::u16string_view a, std::u16string_view b);
+std::u16string_view View(const ACHAR* text);
+// UTF-8 form, for journals and fault keys.
+std::string Utf8(std::u16string_view text);
+// Answers the status a fired fault point carries (eInvalidInput for 0).
+Acad::ErrorStatus InjectedStatus(std::int64_t value);
+
+}  // namespace kvs::standin::host

@@ -1,0 +1,182 @@
+// The extended data of one object, and AcDbObject's xData and setXData on top of it.
+#include "xdata/XdataStore.h"
+
+#include <Host/AcDb.h>
+#include <Host/AcDbXdata.h>
+
+#include <optional>
+
+namespace kvs::standin::host {
+
+XdataStore::~XdataStore() {
+  for (Part& part : m_parts) acutRelRb(part.items);
+}
+
+void XdataStore::Free(XdataStore*& store) {
+  delete store;
+  store = nullptr;
+}
+
+bool XdataStore::SameApp(const std::u16string& a, const std::u16string& b) {
+  if (a.size() != b.size()) return false;
+  auto fold = [](char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - u'a' + u'A') : c; };
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (fold(a[i]) != fold(b[i])) return false;
+  return true;
+}
+
+XdataStore::Part* XdataStore::Find(const std::u16string& app) {
+  for (Part& part : m_parts)
+    if (SameApp(part.app, app)) return &part;
+  return nullptr;
+}
+
+void XdataStore::Put(const std::u16string& app, resbuf* items) {
+  for (auto it = m_parts.begin(); it != m_parts.end(); ++it) {
+    if (!SameApp(it->app, app)) continue;
+    acutRelRb(it->items);
+    if (items) {
+      it->items = items;
+    } else {
+      m_parts.erase(it);
+    }
+    return;
+  }
+  if (items) m_parts.push_back({app, items});
+}
+
+}  // namespace kvs::standin::host
+
+using kvs::standin::host::XdataStore;
+
+namespace {
+
+// One application's part of a chain given to setXData: its name and first item (null when empty).
+struct Group {
+  std::u16string app;
+  const resbuf* first = nullptr;
+  const resbuf* last = nullptr;
+};
+
+bool ValidItem(const resbuf& rb) {
+  if (rb.restype < kXdAsciiString || rb.restype > kXdInteger32 || rb.restype == kXdRegAppName) return false;
+  const KvsRbKind kind = kvsRbKind(rb.restype);
+  if (kind == KvsRbKind::kNone) return false;
+  if (kind == KvsRbKind::kText) return rb.resval.rstring != nullptr;
+  if (kind == KvsRbKind::kBinary)
+    return rb.resval.rbinary.clen >= 0 && rb.resval.rbinary.clen <= kXdMaxChunk &&
+           (rb.resval.rbinary.clen == 0 || rb.resval.rbinary.buf);
+  return true;
+}
+
+// Splits the chain into groups; nothing when it is malformed.
+std::optional<std::vector<Group>> Split(const resbuf* chain) {
+  if (!chain || chain->restype != kXdRegAppName) return std::nullopt;
+  std::vector<Group> groups;
+  for (const resbuf* rb = chain; rb; rb = rb->rbnext) {
+    if (rb->restype == kXdRegAppName) {
+      if (!rb->resval.rstring || !*rb->resval.rstring) return std::nullopt;
+      groups.push_back({rb->resval.rstring});
+      continue;
+    }
+    if (!ValidItem(*rb)) return std::nullopt;
+    if (!groups.back().first) groups.back().first = rb;
+    groups.back().last = rb;
+  }
+  return groups;
+}
+
+// Size of one part: its 1001 and its items first..last (to the chain's end when last is null).
+std::size_t PartSize(const std::u16string& app, const resbuf* first, const resbuf* last) {
+  std::size_t size = 1 + 2 + 2 * app.size();
+  for (const resbuf* rb = first; rb; rb = rb->rbnext) {
+    resbuf single = *rb;
+    single.rbnext = nullptr;
+    size += kvsXdataSize(&single);
+    if (rb == last) break;
+  }
+  return size;
+}
+
+// A heap copy of the items first..last.
+resbuf* CopyItems(const Group& group) {
+  resbuf* head = nullptr;
+  resbuf** tail = &head;
+  for (const resbuf* rb = group.first; rb; rb = rb->rbnext) {
+    resbuf single = *rb;
+    single.rbnext = nullptr;
+    resbuf* copy = kvsCopyRbChain(&single);
+    if (!copy) {
+      acutRelRb(head);
+      return nullptr;
+    }
+    *tail = copy;
+    tail = &copy->rbnext;
+    if (rb == group.last) break;
+  }
+  return head;
+}
+
+}  // namespace
+
+resbuf* AcDbObject::xData(const ACHAR* regappName) const {
+  if (!m_pXdata) return nullptr;
+  resbuf* head = nullptr;
+  resbuf** tail = &head;
+  for (const XdataStore::Part& part : m_pXdata->Parts()) {
+    if (regappName && !XdataStore::SameApp(part.app, regappName)) continue;
+    resbuf* name = acutNewRb(kXdRegAppName);
+    if (name) name->resval.rstring = acutNewString(part.app.c_str());
+    resbuf* items = kvsCopyRbChain(part.items);
+    if (!name || !name->resval.rstring || !items) {
+      acutRelRb(name);
+      acutRelRb(items);
+      acutRelRb(head);
+      return nullptr;
+    }
+    name->rbnext = items;
+    *tail = name;
+    while (*tail) tail = &(*tail)->rbnext;
+  }
+  return head;
+}
+
+Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
+  if (m_pStub && !isWriteEnabled()) return Acad::eNotOpenForWrite;
+  const std::optional<std::vector<Group>> groups = Split(xdata);
+  if (!groups) return Acad::eInvalidInput;
+  AcDbDatabase* db = database();
+  for (const Group& group : *groups)
+    if (db && !kvsIsRegApp(db, group.app.c_str())) return Acad::eRegappIdNotFound;
+
+  // The size after the change: parts kept, then the new ones (a later group of an app wins).
+  auto lastGroupOf = [&](const std::u16string& app) -> const Group* {
+    const Group* found = nullptr;
+    for (const Group& group : *groups)
+      if (XdataStore::SameApp(group.app, app)) found = &group;
+    return found;
+  };
+  std::size_t total = 0;
+  if (m_pXdata)
+    for (const XdataStore::Part& part : m_pXdata->Parts())
+      if (!lastGroupOf(part.app)) total += PartSize(part.app, part.items, nullptr);
+  for (const Group& group : *groups)
+    if (lastGroupOf(group.app) == &group && group.first)
+      total += PartSize(group.app, group.first, group.last);
+  if (total > kXdataMaxBytes) return Acad::eXdataSizeExceeded;
+
+  std::vector<resbuf*> copies;
+  for (const Group& group : *groups) {
+    resbuf* copy = group.first ? CopyItems(group) : nullptr;
+    if (group.first && !copy) {
+      for (resbuf* c : copies) acutRelRb(c);
+      return Acad::eInvalidInput;  // the heap refused: nothing changes
+    }
+    copies.push_back(copy);
+  }
+  assertWriteEnabled();
+  if (!m_pXdata) m_pXdata = new XdataStore;
+  for (std::size_t i = 0; i < groups->size(); ++i) m_pXdata->Put((*groups)[i].app, copies[i]);
+  if (m_pXdata->Empty()) XdataStore::Free(m_pXdata);
+  return Acad::eOk;
+}

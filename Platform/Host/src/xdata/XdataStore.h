@@ -1,0 +1,38 @@
+// The extended data of one object: each application's items, in the order the applications came.
+#pragma once
+
+#include <Host/AcBase.h>
+
+#include <string>
+#include <vector>
+
+namespace kvs::standin::host {
+
+// Implementation notes: each part owns a heap chain of its items (without the 1001); names keep the
+// spelling first given and compare without case.
+class XdataStore {
+ public:
+  struct Part {
+    std::u16string app;
+    resbuf* items = nullptr;
+  };
+
+  XdataStore() = default;
+  ~XdataStore();
+  XdataStore(const XdataStore&) = delete;
+  XdataStore& operator=(const XdataStore&) = delete;
+
+  static void Free(XdataStore*& store);
+  static bool SameApp(const std::u16string& a, const std::u16string& b);
+
+  Part* Find(const std::u16string& app);
+  const std::vector<Part>& Parts() const { return m_parts; }
+  // Takes the chain (null removes the part).
+  void Put(const std::u16string& app, resbuf* items);
+  bool Empty() const { return m_parts.empty(); }
+
+ private:
+  std::vector<Part> m_parts;
+};
+
+}  // namespace kvs::standin::host

@@ -1,0 +1,80 @@
+// The recording style manager: installed by the reset, its defaults, settings and journal.
+#include <KvTyp/KvTyp.h>
+#include <KvTyp/Testing/KvTypTesting.h>
+#include <Windows/Testing/Journal.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using kvs::testing::kvtyp::styleManager;
+
+std::u16string Text(const KvsStringW& text) {
+  return std::u16string(static_cast<const WCHAR*>(text));
+}
+
+TEST(KvTypStyleManager, InstalledWithDefaultsAndJournaled) {
+  styleManager();
+  ASSERT_EQ(gpKvStyleManager, &styleManager());
+  IKvStyleManager& manager = *gpKvStyleManager;
+  EXPECT_EQ(Text(manager.CurrentTextStyle(true)), u"KvText");
+  EXPECT_EQ(Text(manager.CurrentTextStyle(false)), u"Standard");
+  EXPECT_EQ(manager.GetCurrentScale(true), 1.0);
+  KvsStringW name;
+  EXPECT_EQ(manager.GetStandardLinetypeName(4, name), S_OK);
+  EXPECT_EQ(Text(name), u"KV_DASHDOT");
+  EXPECT_EQ(manager.GetStandardLinetypeName(1, name), S_FALSE);
+  EXPECT_EQ(Text(name), u"");
+  EXPECT_EQ(manager.GetStandardLinetypeIndex(u"kv_dotted"), 5);
+  EXPECT_EQ(manager.GetStandardLinetypeIndex(u"Continuous"), 0);
+  EXPECT_EQ(manager.GetLineTypeColor(3, 0x8000), 0xFE000000u);
+  EXPECT_EQ(manager.GetLineTypeWeight(3, 0x8000), -1);
+  EXPECT_THAT(
+      kvs::testing::journal("kvtyp.style").lines(),
+      ::testing::ElementsAre("CurrentTextStyle 1", "CurrentTextStyle 0", "GetCurrentScale 1",
+                             "GetStandardLinetypeName 4", "GetStandardLinetypeName 1",
+                             "GetStandardLinetypeIndex kv_dotted", "GetStandardLinetypeIndex Continuous",
+                             "GetLineTypeColor 3 32768", "GetLineTypeWeight 3 32768"));
+}
+
+TEST(KvTypStyleManager, ScaleNames) {
+  styleManager().setScale(u"M1", 0.5);
+  struct Case {
+    const char16_t* name;
+    HRESULT hr;
+    double scale;
+  } cases[] = {
+      {u"1/100", S_OK, 0.01}, {u"2.5/1", S_OK, 2.5},  {u"M1", S_OK, 0.5},  {u"1:100", E_FAIL, -7.0},
+      {u"0/5", E_FAIL, -7.0}, {u"1/x", E_FAIL, -7.0}, {u"", E_FAIL, -7.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
+    double scale = -7.0;
+    EXPECT_EQ(gpKvStyleManager->GetScaleByName(c.name, scale), c.hr);
+    EXPECT_DOUBLE_EQ(scale, c.scale);
+  }
+}
+
+// Settings answer until the reset puts the defaults back.
+TEST(KvTypStyleManager, SettingsAnswerUntilTheReset) {
+  auto& fake = styleManager();
+  fake.setTextStyles(u"Std", u"Cur");
+  fake.setStandardLinetype(3, u"");
+  fake.setStandardLinetype(12, u"MY_LINE");
+  fake.setLineTypeColor(12, 0x000000FFu);
+  fake.setLineTypeWeight(12, 50);
+  EXPECT_EQ(gpKvStyleManager->SetCurrentScale(0.25, false), S_OK);
+  EXPECT_EQ(gpKvStyleManager->GetCurrentScale(false), 0.25);
+  EXPECT_EQ(gpKvStyleManager->GetCurrentScale(true), 1.0);
+  EXPECT_EQ(Text(gpKvStyleManager->CurrentTextStyle(true)), u"Std");
+  EXPECT_EQ(gpKvStyleManager->GetStandardLinetypeIndex(u"KV_DASHED"), 0);
+  EXPECT_EQ(gpKvStyleManager->GetStandardLinetypeIndex(u"my_line"), 12);
+  EXPECT_EQ(gpKvStyleManager->GetLineTypeColor(12, 0x8000), 0x000000FFu);
+  EXPECT_EQ(gpKvStyleManager->GetLineTypeWeight(12, 0x8000), 50);
+
+  fake.reset();
+  EXPECT_EQ(gpKvStyleManager->GetStandardLinetypeIndex(u"KV_DASHED"), 3);
+  EXPECT_EQ(gpKvStyleManager->GetLineTypeWeight(12, 0x8000), -1);
+}
+
+}  // namespace
