@@ -1,7 +1,10 @@
-// The conversions' questions to the platform's style manager and object manager.
+// The conversions' questions to the platform's style manager and object manager, and the module's
+// standard names.
 #include "EntCvt/EntCvtStyleNames.h"
 
 #include <KvTyp/KvTyp.h>
+
+#include <Host/AcDbSymbolTables.h>
 
 namespace {
 
@@ -9,7 +12,57 @@ std::u16string ToText(const KvsStringW& text) {
   return std::u16string(static_cast<const WCHAR*>(text), static_cast<std::size_t>(text.GetLength()));
 }
 
+kvs::gate::StandardNames DefaultNames() {
+  kvs::gate::StandardNames names;
+  names[kvs::gate::kStdByBlock] = kvs::gate::kByBlock;
+  names[kvs::gate::kStdByLayer] = kvs::gate::kByLayer;
+  names[kvs::gate::kStdContinuous] = kvs::gate::kContinuous;
+  return names;
+}
+
+// Never destroyed: modules may convert names at process exit.
+kvs::gate::StandardNames& Names() {
+  static auto* names = new kvs::gate::StandardNames(DefaultNames());
+  return *names;
+}
+
+bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
+  auto lower = [](char16_t ch) { return ch >= u'A' && ch <= u'Z' ? char16_t(ch - u'A' + u'a') : ch; };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+// The stored names beside their local texts.
+constexpr std::pair<std::size_t, std::size_t> kLocalPairs[] = {
+    {kvs::gate::kStdByBlock, kvs::gate::kStdLocalByBlock},
+    {kvs::gate::kStdByLayer, kvs::gate::kStdLocalByLayer},
+    {kvs::gate::kStdContinuous, kvs::gate::kStdLocalContinuous},
+};
+
 }  // namespace
+
+const kvs::gate::StandardNames& kvs::gate::GetStandardNames() { return Names(); }
+
+void kvs::gate::LoadStandardNames(const StandardNames& names) { Names() = names; }
+
+void kvs::gate::ResetStandardNames() { Names() = DefaultNames(); }
+
+std::u16string kvs::gate::ToLocalStandardName(const std::u16string& name) {
+  for (const auto& [stored, local] : kLocalPairs) {
+    if (!EqualNoCase(name, Names()[stored])) continue;
+    return Names()[local].empty() ? name : Names()[local];
+  }
+  return name;
+}
+
+std::u16string kvs::gate::FromLocalStandardName(const std::u16string& name) {
+  if (name.empty()) return name;
+  for (const auto& [stored, local] : kLocalPairs)
+    if (EqualNoCase(name, Names()[local])) return Names()[stored];
+  return name;
+}
 
 bool kvs::gate::StandardLinetypeName(std::int32_t code, std::u16string& name) {
   name.clear();
@@ -31,5 +84,14 @@ std::u16string kvs::gate::StandardTextStyleName() {
 
 std::int32_t kvs::gate::GenerationValue() { return gpKvObjManager ? gpKvObjManager->GetRefreshStamp() : 0; }
 
-// The host stand-in has no external references yet: every database is a drawing of its own.
-std::u16string kvs::gate::XrefNamePrefix(AcDbDatabase*) { return {}; }
+std::u16string kvs::gate::XrefNamePrefix(AcDbDatabase* database) {
+  if (!database || database->xrefBlockId().isNull()) return {};
+  AcDbObject* object = nullptr;
+  if (acdbOpenObject(object, database->xrefBlockId(), AcDb::kForRead) != Acad::eOk) return {};
+  std::u16string prefix;
+  const ACHAR* name = nullptr;
+  auto* block = AcDbBlockTableRecord::cast(object);
+  if (block && block->isFromExternalReference() && block->getName(name) == Acad::eOk && name) prefix = name;
+  object->close();
+  return prefix;
+}

@@ -1,6 +1,8 @@
 // The gate's stream-ids watcher: host ids of a platform stream's work ids, filed after its bytes.
 #include "GateObjects/CAcGateStreamIdsWatcher.h"
 
+#include "EventsCaller/DeepCloneState.h"
+#include "IGate/IKvGeomObject.h"
 #include "Managers/IdLinkMap.h"
 
 #include <KvTyp/KvTyp.h>
@@ -18,10 +20,15 @@ DWORD ObjManagerMode() {
   return gpKvObjManager ? gpKvObjManager->GetMode() : 0;
 }
 
+DWORD ObjManagerState() {
+  return gpKvObjManager ? gpKvObjManager->GetState() : 0;
+}
+
 }  // namespace
 
 HRESULT CBaseStreamIdsWatcher::OnId(kvsWorkID& id, DWORD) {
-  if (!id.isNull()) m_unresolved.Add(id);
+  KvSubentId data;
+  if (gpKvSubentIdent && gpKvSubentIdent->getSubentDataByID(id, data) == S_OK) m_unresolved.Add(data);
   return S_OK;
 }
 
@@ -58,21 +65,37 @@ HRESULT CAcGateStreamIdsWatcher::OnId(kvsWorkID& id, DWORD flags) {
 bool CAcGateStreamIdsWatcher::ScreenedToNull(const AcDbObjectId& id, AcDbDatabase* database, bool hard,
                                              std::int32_t kind) const {
   if (id.isNull()) return false;
-  if (id.database() != database) return true;
-  return !hard && kind != 128 && !IsKept(id);
+  if (id.database() != database) return !gDeepCloneState.IsSource(id);
+  if (hard || kind == 128 || IsKept(id)) return false;
+  return !gDeepCloneState.IsSource(id) && !gDeepCloneState.IsClone(id);
 }
 
-Acad::ErrorStatus CAcGateStreamIdsWatcher::WriteIds(AcDbDwgFiler* filer, AcDbDatabase* database, IKvObject*) {
+void CAcGateStreamIdsWatcher::CollectCloneAlong(IKvObject* object, AcDbObjectIdArray& cloneList) {
+  if (!object) return;
+  IKvGeomObject* geom = nullptr;
+  if (object->QueryInterface(IID_IKvGeomObject, reinterpret_cast<void**>(&geom)) != S_OK || !geom) return;
+  if ((geom->GetFlags() & KVS_GEOM_FLAG_CLONE_ALONG) != 0) {
+    KvsArray<kvsWorkID> workIds;
+    if (SUCCEEDED(geom->GetCloneAlongIds(workIds))) gIdsManager.getIdsByKvsIds(cloneList, workIds);
+  }
+  geom->Release();
+}
+
+Acad::ErrorStatus CAcGateStreamIdsWatcher::WriteIds(AcDbDwgFiler* filer, AcDbDatabase* database,
+                                                    IKvObject* object) {
   const AcDb::FilerType type = filer->filerType();
   filer->writeInt32(m_ids.length());
-  // Copies screen their references: ids of other drawings and ids that nothing keeps are not carried
-  // into the copy. (Screening inside a deep-clone translation, and hard ids for an object's clone-along
-  // list, wait for the deep-clone state.)
-  const bool screened = ObjManagerMode() != 2 && type == AcDb::kCopyFiler;
+  // Copies and deep-clone translations screen their references: ids of other drawings and ids that
+  // nothing keeps are not carried along, unless the clone itself maps them. Unscreened clones file
+  // the object's clone-along ids as hard pointers.
+  const bool screened =
+      ObjManagerMode() != 2 && (gDeepCloneState.IsRunning() || type == AcDb::kCopyFiler);
+  AcDbObjectIdArray cloneList;
+  if (!screened) CollectCloneAlong(object, cloneList);
   const bool cloneFiler = type == AcDb::kDeepCloneFiler || type == AcDb::kWblockCloneFiler;
   for (int i = 0; i < m_ids.length(); ++i) {
     const std::int32_t kind = i < m_kinds.GetSize() ? m_kinds[i] : 4;
-    const bool hard = cloneFiler && kind == 20;
+    const bool hard = cloneFiler && (kind == 20 || (!m_ids[i].isNull() && cloneList.contains(m_ids[i])));
     if (screened && ScreenedToNull(m_ids[i], database, hard, kind)) m_ids[i].setNull();
     if (hard)
       filer->writeHardPointerId(m_ids[i]);
@@ -110,6 +133,11 @@ Acad::ErrorStatus CAcGateStreamIdsWatcher::ReadIds(AcDbDwgFiler* filer, AcDbData
   return Acad::eOk;
 }
 
+void CAcGateStreamIdsWatcher::ClearWhenForeign(kvsWorkID& id) const {
+  const AcDbObjectId hostId = gIdsManager.getIdByKvsId(id);
+  if (hostId.isNull() || hostId.database() != m_database) id.setNull();
+}
+
 HRESULT CAcGateStreamIdsWatcher::OnIdRead(kvsWorkID& id, DWORD flags) {
   if (m_ids.isEmpty()) return E_FAIL;
   if (Holds(flags, KVS_REF_NOT_FILED)) {
@@ -122,8 +150,12 @@ HRESULT CAcGateStreamIdsWatcher::OnIdRead(kvsWorkID& id, DWORD flags) {
     gIdsManager.updateLink(id, first, 2);
   else if ((mode & 0x180) != 0 && Holds(flags, KVS_REF_SPECIAL)) {
     if (!first.isNull()) gIdsManager.updateLink(id, first, 1);
+  } else if ((ObjManagerState() & 64) != 0 && Holds(flags, KVS_REF_SPECIAL)) {
+    if (!first.isNull())
+      gIdsManager.updateLink(id, first, 1);
+    else if ((ObjManagerState() & 32) == 0)
+      ClearWhenForeign(id);
   } else {
-    // The object manager's state word (bits 32 and 64) is not reachable yet; its case re-links as here.
     gIdsManager.updateLink(id, first, 1);
   }
   DropFirst();

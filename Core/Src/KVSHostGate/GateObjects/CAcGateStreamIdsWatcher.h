@@ -5,6 +5,7 @@
 #include "IGate/GateIdHash.h"
 
 #include <KT/KtWatcher.h>
+#include <KvTyp/KvTyp.h>
 #include <KVSTypes.h>
 #include <KvsArray.h>
 #include <KvsMap.h>
@@ -25,14 +26,15 @@ inline constexpr DWORD KVS_REF_KEPT = 68;
 inline constexpr DWORD KVS_REF_HARD = 20;
 inline constexpr DWORD KVS_REF_SPECIAL = 128;
 
-// The platform base watcher: the work ids met in a stream that have no host id yet.
+// The platform base watcher: the sub-entity data of the work ids met in a stream that have no host id.
 class CBaseStreamIdsWatcher : public KtStreamIdsWatcher {
  public:
+  // Appends the id's sub-entity data when the platform's sub-entity service knows the id.
   HRESULT OnId(kvsWorkID& id, DWORD flags) override;
-  const KvsArray<kvsWorkID>& Unresolved() const { return m_unresolved; }
+  const KvsArray<KvSubentId>& Unresolved() const { return m_unresolved; }
 
  protected:
-  KvsArray<kvsWorkID> m_unresolved;
+  KvsArray<KvSubentId> m_unresolved;
 };
 
 class CAcGateStreamIdsWatcher : public CBaseStreamIdsWatcher {
@@ -59,7 +61,11 @@ class CAcGateStreamIdsWatcher : public CBaseStreamIdsWatcher {
  private:
   void Append(const AcDbObjectId& id, std::int32_t kind);
   void DropFirst();
-  // Whether an id is written null by the screening of copy filers.
+  // The host ids of the object's clone-along work ids, when its flag word asks for them.
+  // A special id read without a host id: cleared when it links to nothing in the database being read.
+  void ClearWhenForeign(kvsWorkID& id) const;
+  static void CollectCloneAlong(IKvObject* object, AcDbObjectIdArray& cloneList);
+  // Whether an id is written null by the screening of copies and deep-clone translations.
   bool ScreenedToNull(const AcDbObjectId& id, AcDbDatabase* database, bool hard, std::int32_t kind) const;
 
   AcDbObjectIdArray m_ids;

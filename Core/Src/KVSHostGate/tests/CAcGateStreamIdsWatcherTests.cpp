@@ -1,11 +1,15 @@
 // Tests of the stream-ids watcher: ids collected while a stream is written, filed after it, read back
 // and handed to the stream in order; screening in copies, hard ids in clone filers, corrupt records.
+#include "EventsCaller/DeepCloneState.h"
 #include "GateHostFixture.h"
 #include "GateObjects/CAcGateStreamIdsWatcher.h"
+#include "IGate/IKvGeomObject.h"
 #include "Managers/IdLinkMap.h"
 
 #include <Host/AcDbFiler.h>
 #include <KvTyp/KvTypStream.h>
+#include <KvTyp/Testing/KvTypTesting.h>
+#include <KvsMem.h>
 
 #include <gtest/gtest.h>
 
@@ -27,9 +31,29 @@ struct Ref {
   DWORD flags;
 };
 
+// A platform geometry object with a flag word and a clone-along list.
+class GeomObject final : public IKvGeomObject {
+ public:
+  GeomObject(DWORD flags, KvsArray<kvsWorkID> cloneAlong) : m_flags(flags), m_cloneAlong(cloneAlong) {
+    AddInterface(IID_IKvGeomObject, static_cast<IKvGeomObject*>(this));
+  }
+  static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
+  static void operator delete(void* p) noexcept { KvsDelete(p); }
+  DWORD GetFlags() override { return m_flags; }
+  HRESULT GetCloneAlongIds(KvsArray<kvsWorkID>& ids) override {
+    ids.Append(m_cloneAlong);
+    return S_OK;
+  }
+
+ private:
+  DWORD m_flags;
+  KvsArray<kvsWorkID> m_cloneAlong;
+};
+
 class StreamIdsWatcherTest : public GateHostTest {
  protected:
   void TearDown() override {
+    gDeepCloneState.End();
     gIdsManager.PurgeDatabase(m_db);
     GateHostTest::TearDown();
   }
@@ -54,6 +78,14 @@ class StreamIdsWatcherTest : public GateHostTest {
     std::vector<IdKind> kinds;
     for (std::size_t i = 1; i < filer.itemCount(); ++i) kinds.push_back(filer.idKindAt(i));
     return kinds;
+  }
+  // Reads a record of one id for the working database.
+  void ReadRecord(CAcGateStreamIdsWatcher& watcher, const AcDbObjectId& id) {
+    AcDbMemoryDwgFiler filer(AcDb::kFileFiler, m_db);
+    filer.writeInt32(1);
+    filer.writeSoftPointerId(id);
+    filer.rewind();
+    ASSERT_EQ(watcher.ReadIds(&filer, m_db, nullptr), Acad::eOk);
   }
   static std::vector<AcDbObjectId> Ids(CAcGateStreamIdsWatcher& watcher) {
     std::vector<AcDbObjectId> ids;
@@ -155,6 +187,139 @@ TEST_F(StreamIdsWatcherTest, CopyFilerScreensReferences) {
   ASSERT_EQ(reader.ReadIds(&filer, m_db, nullptr), Acad::eOk);
   EXPECT_EQ(Ids(reader), (std::vector<AcDbObjectId>{AcDbObjectId::kNull, kept, AcDbObjectId::kNull, local}));
   gIdsManager.PurgeDatabase(&foreign);
+}
+
+TEST_F(StreamIdsWatcherTest, DeepCloneTranslationScreensReferences) {
+  AcDbDatabase foreign(true, true);
+  AcDbObjectId local, source, clone, outside, outsideSource;
+  const kvsWorkID workLocal = Linked(local);
+  const kvsWorkID workSource = Linked(source);
+  const kvsWorkID workClone = Linked(clone);
+  const kvsWorkID workOutside = Linked(outside, &foreign);
+  const kvsWorkID workOutsideSource = Linked(outsideSource, &foreign);
+  gDeepCloneState.Begin();
+  gDeepCloneState.Map(source, clone);
+  gDeepCloneState.Map(outsideSource, Add());
+  struct Case {
+    const char* name;
+    kvsWorkID work;
+    AcDbObjectId expected;
+  };
+  const Case cases[] = {
+      {"unkept local id", workLocal, AcDbObjectId::kNull},
+      {"source of the clone", workSource, source},
+      {"clone", workClone, clone},
+      {"other drawing", workOutside, AcDbObjectId::kNull},
+      {"other drawing, source of the clone", workOutsideSource, outsideSource},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CAcGateStreamIdsWatcher writer;
+    WriteStream(writer, {{c.work, KVS_REF_NONE}});
+    AcDbMemoryDwgFiler filer(AcDb::kFileFiler, m_db);
+    ASSERT_EQ(writer.WriteIds(&filer, m_db, nullptr), Acad::eOk);
+    filer.rewind();
+    CAcGateStreamIdsWatcher reader;
+    ASSERT_EQ(reader.ReadIds(&filer, m_db, nullptr), Acad::eOk);
+    EXPECT_EQ(Ids(reader), std::vector<AcDbObjectId>{c.expected});
+  }
+  gDeepCloneState.End();
+  CAcGateStreamIdsWatcher writer;
+  WriteStream(writer, {{workLocal, KVS_REF_NONE}});
+  AcDbMemoryDwgFiler filer(AcDb::kFileFiler, m_db);
+  ASSERT_EQ(writer.WriteIds(&filer, m_db, nullptr), Acad::eOk);
+  EXPECT_EQ(Ids(writer), std::vector<AcDbObjectId>{local}) << "no screening once the clone ended";
+  gIdsManager.PurgeDatabase(&foreign);
+}
+
+TEST_F(StreamIdsWatcherTest, CloneAlongIdsFiledHardInClones) {
+  AcDbObjectId along;
+  AcDbObjectId other;
+  const kvsWorkID workAlong = Linked(along);
+  const kvsWorkID workOther = Linked(other);
+  KvsArray<kvsWorkID> cloneAlong;
+  cloneAlong.Add(workAlong);
+  struct Case {
+    const char* name;
+    AcDb::FilerType type;
+    DWORD flags;
+    bool deepCloneRunning;
+    IdKind alongKind;
+  };
+  const Case cases[] = {
+      {"flag 4, deep-clone filer", AcDb::kDeepCloneFiler, 4, false, IdKind::kHardPointer},
+      {"flag 16, wblock-clone filer", AcDb::kWblockCloneFiler, 16, false, IdKind::kHardPointer},
+      {"no flag", AcDb::kDeepCloneFiler, 2, false, IdKind::kSoftPointer},
+      {"file filer", AcDb::kFileFiler, 4, false, IdKind::kSoftPointer},
+      {"screened in a translation", AcDb::kDeepCloneFiler, 4, true, IdKind::kSoftPointer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.deepCloneRunning) gDeepCloneState.Begin();
+    GeomObject* object = new GeomObject(c.flags, cloneAlong);
+    object->AddRef();
+    CAcGateStreamIdsWatcher writer;
+    WriteStream(writer, {{workOther, KVS_REF_KEPT}, {workAlong, 68}});
+    AcDbMemoryDwgFiler filer(c.type, m_db);
+    ASSERT_EQ(writer.WriteIds(&filer, m_db, object), Acad::eOk);
+    EXPECT_EQ(FiledKinds(filer), (std::vector<IdKind>{IdKind::kSoftPointer, c.alongKind}));
+    object->Release();
+    gDeepCloneState.End();
+  }
+}
+
+TEST_F(StreamIdsWatcherTest, ObjectManagerStateDecidesSpecialReads) {
+  AcDbDatabase foreign(true, true);
+  AcDbObjectId host;
+  AcDbObjectId outside;
+  const kvsWorkID linkedHere = Linked(host);
+  const kvsWorkID linkedOutside = Linked(outside, &foreign);
+  auto& objManager = kvs::testing::kvtyp::objManager();
+  struct Case {
+    const char* name;
+    DWORD state;
+    DWORD flags;
+    kvsWorkID work;
+    bool cleared;
+  };
+  const Case cases[] = {
+      {"bit 64, unlinked id", 64, 128, NewWorkId(), true},
+      {"bit 64, id of another drawing", 64, 128, linkedOutside, true},
+      {"bit 64, id of this drawing", 64, 128, linkedHere, false},
+      {"bits 64 and 32", 96, 128, NewWorkId(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    objManager.setStateWord(c.state);
+    CAcGateStreamIdsWatcher watcher;
+    ReadRecord(watcher, AcDbObjectId::kNull);
+    kvsWorkID id = c.work;
+    EXPECT_EQ(watcher.OnIdRead(id, c.flags), S_OK);
+    EXPECT_EQ(id.isNull(), c.cleared);
+  }
+  objManager.setStateWord(64);
+  CAcGateStreamIdsWatcher watcher;
+  ReadRecord(watcher, host);
+  kvsWorkID id = NewWorkId();
+  EXPECT_EQ(watcher.OnIdRead(id, 128), S_OK);
+  EXPECT_EQ(gIdsManager.getIdByKvsId(id), host) << "a host id is re-linked";
+  gIdsManager.PurgeDatabase(&foreign);
+}
+
+TEST_F(StreamIdsWatcherTest, UnlinkedSubentityIdsCollected) {
+  auto& subents = kvs::testing::kvtyp::subentIdent();
+  AcDbObjectId host;
+  const kvsWorkID linked = Linked(host);
+  const kvsWorkID subent = NewWorkId();
+  const kvsWorkID plain = NewWorkId();
+  subents.setSubent(subent, KvSubentId{linked, 14, 3});
+  CAcGateStreamIdsWatcher writer;
+  WriteStream(writer, {{linked, KVS_REF_NONE}, {subent, KVS_REF_NONE}, {plain, KVS_REF_NONE}});
+  EXPECT_EQ(subents.asked(), (std::vector<kvsWorkID>{subent, plain})) << "only ids without a host id";
+  ASSERT_EQ(writer.Unresolved().GetSize(), 1);
+  EXPECT_EQ(writer.Unresolved()[0].owner, linked);
+  EXPECT_EQ(writer.Unresolved()[0].type, 14);
+  EXPECT_EQ(writer.Unresolved()[0].index, 3);
 }
 
 TEST_F(StreamIdsWatcherTest, CorruptRecordsRefused) {

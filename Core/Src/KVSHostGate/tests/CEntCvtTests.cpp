@@ -1,6 +1,7 @@
 // Tests of the display-property conversions: colours, lineweights, linetype codes and names, linetypes
 // loaded from the support folders, text styles and appending to spaces.
 #include "EntCvt/CEntCvt.h"
+#include "EntCvt/EntCvtStyleNames.h"
 
 #include "GateHostFixture.h"
 
@@ -20,6 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using kvs::testing::gate::GateHostTest;
+
+// Test names are ASCII: a trace text for them.
+std::string Ascii(const char16_t* text) { return std::string(text, text + std::char_traits<char16_t>::length(text)); }
 
 AcCmColor IndexColor(Adesk::Int16 index) {
   AcCmColor color;
@@ -177,6 +181,33 @@ TEST_F(EntCvtLinetypeTest, CodesToIds) {
   EXPECT_EQ(CEntCvt::GetLinetypeId(3), dashed) << "null: the working database";
   acdbHostApplicationServices()->setWorkingDatabase(nullptr);
   EXPECT_TRUE(CEntCvt::GetLinetypeId(-1).isNull()) << "no database at all";
+}
+
+TEST_F(EntCvtLinetypeTest, ExternalReferencePrefixesStandardNames) {
+  AcDbBlockTable* blocks = nullptr;
+  ASSERT_EQ(m_db->getBlockTable(blocks, AcDb::kForWrite), Acad::eOk);
+  auto* block = new AcDbBlockTableRecord;
+  block->setName(u"PLAN");
+  AcDbObjectId blockId;
+  ASSERT_EQ(blocks->add(blockId, block), Acad::eOk);
+  block->close();
+  blocks->close();
+  const AcDbObjectId dashed = AddLinetype(u"KV_DASHED");
+  const AcDbObjectId xrefDashed = AddLinetype(u"PLAN|KV_DASHED");
+  m_db->kvsSetXrefBlockId(blockId);
+
+  EXPECT_EQ(kvs::gate::XrefNamePrefix(m_db), u"") << "a block that is no reference";
+  EXPECT_EQ(CEntCvt::GetLinetypeId(3, m_db), dashed);
+
+  AcDbObject* object = nullptr;
+  ASSERT_EQ(acdbOpenObject(object, blockId, AcDb::kForWrite), Acad::eOk);
+  AcDbBlockTableRecord::cast(object)->kvsSetFromExternalReference(true);
+  object->close();
+  EXPECT_EQ(kvs::gate::XrefNamePrefix(m_db), u"PLAN");
+  EXPECT_EQ(CEntCvt::GetLinetypeId(3, m_db), xrefDashed);
+  EXPECT_EQ(CEntCvt::GetLinetypeId(1, m_db), m_db->continuousLinetype()) << "continuous: no prefix";
+  EXPECT_EQ(kvs::gate::XrefNamePrefix(nullptr), u"");
+  m_db->kvsSetXrefBlockId(AcDbObjectId::kNull);
 }
 
 TEST_F(EntCvtLinetypeTest, IdsToCodesHandOutCodesFrom1001) {
@@ -354,6 +385,46 @@ TEST_F(EntCvtTextStyleTest, CacheHoldsUntilTheStampChanges) {
   EXPECT_EQ(CEntCvt::GetTextStyleId(id, u"", m_db, false), S_OK) << "the empty name uses the cache";
   kvs::testing::kvtyp::objManager().bumpStamp();
   EXPECT_EQ(CEntCvt::GetTextStyleId(id, u"KvText", m_db, true), E_FAIL);
+}
+
+// ---- Standard names --------------------------------------------------------------------------
+
+TEST(EntCvtStandardNames, LocalTextsBothWays) {
+  using namespace kvs::gate;
+  struct Row {
+    const char16_t* name;
+    const char16_t* local;
+  };
+  // Until loaded there are no local texts: every name stays.
+  for (const char16_t* name : {u"ByBlock", u"ByLayer", u"Continuous", u"Dashed"}) {
+    SCOPED_TRACE(Ascii(name));
+    EXPECT_EQ(ToLocalStandardName(name), name);
+    EXPECT_EQ(FromLocalStandardName(name), name);
+  }
+  StandardNames names = GetStandardNames();
+  names[kStdLocalByBlock] = u"ParBloc";
+  names[kStdLocalByLayer] = u"ParCalque";
+  names[kStdLocalContinuous] = u"Continu";
+  names[kStdLocalByObject] = u"ParObjet";
+  LoadStandardNames(names);
+  const Row toLocal[] = {
+      {u"ByBlock", u"ParBloc"}, {u"BYLAYER", u"ParCalque"}, {u"continuous", u"Continu"},
+      {u"ByObject", u"ByObject"}, {u"Dashed", u"Dashed"}, {u"", u""},
+  };
+  for (const Row& row : toLocal) {
+    SCOPED_TRACE(Ascii(row.name));
+    EXPECT_EQ(ToLocalStandardName(row.name), row.local);
+  }
+  const Row fromLocal[] = {
+      {u"ParBloc", u"ByBlock"}, {u"PARCALQUE", u"ByLayer"}, {u"continu", u"Continuous"},
+      {u"ParObjet", u"ParObjet"}, {u"ByBlock", u"ByBlock"}, {u"", u""},
+  };
+  for (const Row& row : fromLocal) {
+    SCOPED_TRACE(Ascii(row.name));
+    EXPECT_EQ(FromLocalStandardName(row.name), row.local);
+  }
+  ResetStandardNames();
+  EXPECT_EQ(ToLocalStandardName(u"ByBlock"), u"ByBlock");
 }
 
 // ---- Spaces ----------------------------------------------------------------------------------

@@ -381,10 +381,15 @@ class KVS_HOST_API AcDbDatabase {
   AcDbObjectId currentSpaceId();
   AcDbObjectId modelSpaceId();
   AcDbObjectId paperSpaceId();
+  // The reference block (in the drawing that refers to this one) when this database is an external
+  // reference's, else null. The stand-in attaches no references itself: tests set the block.
+  AcDbObjectId xrefBlockId() const { return m_xrefBlockId; }
+  void kvsSetXrefBlockId(AcDbObjectId id) { m_xrefBlockId = id; }
 
  private:
   friend class kvs::standin::host::ObjectAccess;
   bool m_tilemode = true;
+  AcDbObjectId m_xrefBlockId;
   kvs::standin::host::ObjectTable* m_pObjects;
 };
 

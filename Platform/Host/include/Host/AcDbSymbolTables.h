@@ -184,6 +184,9 @@ class KVS_HOST_API AcDbBlockTableRecord : public AcDbSymbolTableRecord {
                                 bool skipDeleted = true) const;
   bool isLayout() const;
   bool hasAttributeDefinitions() const { return false; }
+  // The block stands for an external reference; set by tests (the stand-in attaches no references).
+  bool isFromExternalReference() const { return m_fromXref; }
+  void kvsSetFromExternalReference(bool fromXref) { m_fromXref = fromXref; }
   // Entity ids appended so far (erased ones included).
   const std::vector<AcDbObjectId>& kvsEntityIds() const { return m_entities; }
 
@@ -192,6 +195,7 @@ class KVS_HOST_API AcDbBlockTableRecord : public AcDbSymbolTableRecord {
 
  private:
   std::vector<AcDbObjectId> m_entities;
+  bool m_fromXref = false;
 };
 
 // ---- Tables ----------------------------------------------------------------------------------

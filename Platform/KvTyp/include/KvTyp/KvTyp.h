@@ -23,6 +23,7 @@
 //                       slot 53 → BeginBatch               slot 54 → EndBatch
 //                       slot 55 → IsRefreshSuspended       slot 56 → BeginLoad
 //                       slot 57 → EndLoad                  (no number) UnregisterObject
+//                       (no number) GetState
 //   IKvContext:         slot 2  → GetProductCode           slot 21 → GetName(kind)
 //                       slot 22 → ReportUnreadableRecord   (no number) GetFlags, GetMainWnd
 //   IKvDefParamManager: slot 3  → SetDocument(document)
@@ -76,6 +77,9 @@ struct IKvObjManager {
   // ---- Words and state ----
   // The current mode word.
   virtual DWORD GetMode() = 0;
+  // The state word (its state query). Bits the system tests: 16 an undo is replayed, 32 and 64 while
+  // platform streams read ids; the value 1 suppresses display refreshes.
+  virtual DWORD GetState() = 0;
   // Stores the mode word; answers the one it replaced.
   virtual DWORD SetMode(DWORD mode) = 0;
   // The refresh stamp: changes whenever the platform's objects are to refresh themselves.
@@ -93,6 +97,22 @@ struct IKvObjManager {
 
  protected:
   ~IKvObjManager() = default;
+};
+
+// A sub-entity work id decoded: the owner's work id, the sub-entity type and its index in the owner.
+struct KvSubentId {
+  kvsWorkID owner;
+  std::int32_t type = 0;
+  std::int32_t index = 0;
+};
+
+// The platform's sub-entity identification service.
+struct IKvSubentIdent {
+  // The sub-entity data of a work id into data: S_OK when it is a sub-entity id, S_FALSE when not.
+  virtual HRESULT getSubentDataByID(const kvsWorkID& id, KvSubentId& data) = 0;
+
+ protected:
+  ~IKvSubentIdent() = default;
 };
 
 // Bits of the context's flags word that the system tests.
@@ -179,6 +199,7 @@ class m3dServer;
 // the test main the KvTyp reset installs its recording style manager in gpKvStyleManager). The
 // gate installs its own managers and puts the previous values back when it leaves.
 extern KVS_KVTYP_API IKvObjManager* gpKvObjManager;
+extern KVS_KVTYP_API IKvSubentIdent* gpKvSubentIdent;
 extern KVS_KVTYP_API IKvContext* gpKvContext;
 extern KVS_KVTYP_API IKvDefParamManager* gpKvDefParamManager;
 extern KVS_KVTYP_API IKvNativeGate* gpKvNativeGate;

@@ -9,12 +9,14 @@ namespace {
 kvs::testing::kvtyp::RecordingObjManager s_objManager;
 kvs::testing::kvtyp::RecordingContext s_context;
 kvs::testing::kvtyp::RecordingDefParamManager s_defParams;
+kvs::testing::kvtyp::RecordingSubentIdent s_subentIdent;
 
 }  // namespace
 
 IKvObjManager* gpKvObjManager = &s_objManager;
 IKvContext* gpKvContext = &s_context;
 IKvDefParamManager* gpKvDefParamManager = &s_defParams;
+IKvSubentIdent* gpKvSubentIdent = &s_subentIdent;
 IKvNativeGate* gpKvNativeGate = nullptr;
 IKvDocumentsManager* gpKvDocManager = nullptr;
 IKvStyleManager* gpKvStyleManager = nullptr;
@@ -31,6 +33,11 @@ RecordingContext& context() {
 RecordingDefParamManager& defParams() {
   kvs::standin::kvtyp::EnsureReset();
   return s_defParams;
+}
+
+RecordingSubentIdent& subentIdent() {
+  kvs::standin::kvtyp::EnsureReset();
+  return s_subentIdent;
 }
 
 RecordingObjManager& objManager() {

@@ -234,6 +234,7 @@ void RecordingObjManager::reset() {
   m_factories.clear();
   m_entityClasses.clear();
   m_mode = 0;
+  m_state = 0;
   m_stamp = 0;
   m_slot43 = false;
   m_refreshSuspended = false;

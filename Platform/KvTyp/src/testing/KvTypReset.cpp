@@ -19,6 +19,8 @@ void EnsureReset() {
     gpKvObjManager = &fakes::objManager();
     gpKvContext = &fakes::context();
     gpKvDefParamManager = &fakes::defParams();
+    fakes::subentIdent().reset();
+    gpKvSubentIdent = &fakes::subentIdent();
     fakes::styleManager().reset();
     gpKvStyleManager = &fakes::styleManager();
   });

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class IKvDbObject;
@@ -113,6 +114,7 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
   HRESULT OnGripTrigger() override;
   DWORD GetMode() override;
   DWORD SetMode(DWORD mode) override;
+  DWORD GetState() override { return m_state; }
   LONG GetRefreshStamp() override { return m_stamp; }
   bool _slot43() override { return m_slot43; }
   bool IsRefreshSuspended() override { return m_refreshSuspended; }
@@ -132,6 +134,7 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
   // The mode word without a journal entry.
   DWORD mode() const { return m_mode; }
   void setModeWord(DWORD mode) { m_mode = mode; }
+  void setStateWord(DWORD state) { m_state = state; }
   // Advances the refresh stamp by one.
   void bumpStamp() { ++m_stamp; }
   void setSlot43(bool value) { m_slot43 = value; }
@@ -158,6 +161,7 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
   std::map<GUID, KvSinkFactory, GuidLess> m_entityClasses;
   std::map<GUID, IKvObject*, GuidLess> m_objects;  // one reference each
   DWORD m_mode = 0;
+  DWORD m_state = 0;
   LONG m_stamp = 0;
   bool m_slot43 = false;
   bool m_refreshSuspended = false;
@@ -203,9 +207,27 @@ class KVS_KVTYP_API RecordingStyleManager final : public IKvStyleManager {
   std::map<std::u16string, double> m_scaleNames;
 };
 
+// The sub-entity service installed in gpKvSubentIdent by the reset: knows no sub-entity id until told;
+// records every id it is asked about.
+class KVS_KVTYP_API RecordingSubentIdent final : public IKvSubentIdent {
+ public:
+  HRESULT getSubentDataByID(const kvsWorkID& id, KvSubentId& data) override;
+
+  // ---- Test control ----
+  // Makes id a sub-entity id with the given data (a later call for the same id replaces it).
+  void setSubent(const kvsWorkID& id, const KvSubentId& data);
+  const std::vector<kvsWorkID>& asked() const { return m_asked; }
+  void reset();
+
+ private:
+  std::vector<std::pair<kvsWorkID, KvSubentId>> m_subents;
+  std::vector<kvsWorkID> m_asked;
+};
+
 // The layer's managers (the ones the globals start at).
 KVS_KVTYP_API RecordingStyleManager& styleManager();
 KVS_KVTYP_API RecordingContext& context();
+KVS_KVTYP_API RecordingSubentIdent& subentIdent();
 KVS_KVTYP_API RecordingDefParamManager& defParams();
 KVS_KVTYP_API RecordingObjManager& objManager();
 

@@ -1,0 +1,29 @@
+// The deep-clone state that the event bridge keeps while the host clones objects: whether an id
+// translation runs and which ids are its sources and their clones.
+#pragma once
+
+#include <Host/AcDbSubent.h>
+
+class CDeepCloneState {
+ public:
+  // True while a deep-clone translation is under way.
+  bool IsRunning() const { return m_running; }
+  // Whether id is a source, or a clone, of the current deep clone (false when none runs).
+  bool IsSource(const AcDbObjectId& id) const;
+  bool IsClone(const AcDbObjectId& id) const;
+
+  // Set by the bridge's deep-clone notifications: a translation begins with empty maps, each source
+  // is mapped to its clone, and the end empties the maps.
+  void Begin();
+  void Map(const AcDbObjectId& source, const AcDbObjectId& clone);
+  void End();
+
+ private:
+  bool m_running = false;
+  AcDbObjectIdArray m_sources;  // parallel: m_clones[i] is the clone of m_sources[i]
+  AcDbObjectIdArray m_clones;
+};
+
+// The one deep-clone state of the module; no deep clone runs until the bridge says so.
+// Never destroyed: host notifications may still arrive while the module unloads.
+extern CDeepCloneState& gDeepCloneState;
