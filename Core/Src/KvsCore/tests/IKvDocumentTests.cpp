@@ -198,12 +198,7 @@ TEST(IKvDocument, AnswersItsOwnIdThenPassesQueriesToThePropertySource) {
 }
 
 TEST(IKvDocument, LastReleaseFreesTheDocumentThroughThePlatformAllocator) {
-  auto documentBlocks = [] {
-    const auto blocks = kvs::testing::kt::liveBlocks();
-    return std::count_if(blocks.begin(), blocks.end(), [](const kvs::testing::kt::LiveBlock& b) {
-      return b.file == "KVSTypes.h" && b.line == KVS_TYPES_NEW_LINE && b.size == sizeof(FakeDocument);
-    });
-  };
+  auto documentBlocks = [] { return kvs::testing::core::CountObjectBlocks(sizeof(FakeDocument)); };
   const auto before = documentBlocks();
   IKvDocument* doc = new FakeDocument;
   doc->AddRef();

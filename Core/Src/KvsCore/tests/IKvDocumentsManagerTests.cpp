@@ -133,12 +133,7 @@ TEST(IKvDocumentsManager, AnswersItsOwnIdThenPassesQueriesToIKvObject) {
 }
 
 TEST(IKvDocumentsManager, LastReleaseFreesTheManagerThroughThePlatformAllocator) {
-  auto managerBlocks = [] {
-    const auto blocks = kvs::testing::kt::liveBlocks();
-    return std::count_if(blocks.begin(), blocks.end(), [](const kvs::testing::kt::LiveBlock& b) {
-      return b.file == "KVSTypes.h" && b.line == KVS_TYPES_NEW_LINE && b.size == sizeof(FakeManager);
-    });
-  };
+  auto managerBlocks = [] { return kvs::testing::core::CountObjectBlocks(sizeof(FakeManager)); };
   const auto before = managerBlocks();
   IKvDocumentsManager* manager = new FakeManager;
   manager->AddRef();

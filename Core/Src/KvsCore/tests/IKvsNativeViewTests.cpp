@@ -172,12 +172,7 @@ TEST(IKvsNativeView, AnswersItsOwnIdThenPassesQueriesToIKvObject) {
 }
 
 TEST(IKvsNativeView, LastReleaseFreesTheViewThroughThePlatformAllocator) {
-  auto viewBlocks = [] {
-    const auto blocks = kvs::testing::kt::liveBlocks();
-    return std::count_if(blocks.begin(), blocks.end(), [](const kvs::testing::kt::LiveBlock& b) {
-      return b.file == "KVSTypes.h" && b.line == KVS_TYPES_NEW_LINE && b.size == sizeof(PlainView);
-    });
-  };
+  auto viewBlocks = [] { return kvs::testing::core::CountObjectBlocks(sizeof(PlainView)); };
   const auto before = viewBlocks();
   IKvsNativeView* view = new PlainView;
   view->AddRef();

@@ -3,11 +3,14 @@
 
 #include <KT/KT.h>
 #include <KT/KtObject.h>
+#include <KT/Testing/KtTesting.h>
+#include <KVSTypes.h>
 #include <KvsDebug.h>
 #include <Windows/Strings.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kvs::testing::core {
@@ -51,6 +54,13 @@ void RunSlotTable(const std::vector<SlotRow>& rows) {
     EXPECT_FALSE(line.file.empty());
     EXPECT_GT(line.record.line, 0u);
   }
+}
+
+std::ptrdiff_t CountObjectBlocks(std::size_t size) {
+  const auto blocks = kvs::testing::kt::liveBlocks();
+  return std::count_if(blocks.begin(), blocks.end(), [size](const kvs::testing::kt::LiveBlock& b) {
+    return b.file == "KVSTypes.h" && b.line == KVS_TYPES_NEW_LINE && b.size == size;
+  });
 }
 
 void RunQueryTable(IKvObject* object, const std::vector<QueryRow>& rows) {

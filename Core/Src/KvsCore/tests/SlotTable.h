@@ -37,6 +37,9 @@ struct QueryRow {
 // (released again); a refusal E_NOINTERFACE with the out pointer cleared and no reference added.
 void RunQueryTable(IKvObject* object, const std::vector<QueryRow>& rows);
 
+// Live KT blocks of platform objects of this size (made through KvsNew, accounted to KVSTypes.h).
+std::ptrdiff_t CountObjectBlocks(std::size_t size);
+
 // Text forms of answers.
 std::string Hr(HRESULT hr);            // "0x80004001"
 std::string Real(double value);        // "%.9g"
