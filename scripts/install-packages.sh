@@ -7,6 +7,7 @@ packages=(
   googletest libgtest-dev libgmock-dev
   libicu-dev uuid-dev
   libsqlite3-dev sqlite3
+  postgresql libpq-dev
 )
 
 missing=()

@@ -2,12 +2,15 @@
 #include <Host/AcAp.h>
 #include <Host/AcDb.h>
 #include <Host/Testing/HostTesting.h>
+#include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
 #include <Windows/User.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -96,6 +99,64 @@ TEST(HostDocuments, DeletingAnInUseDatabaseIsMisuseAndLeavesNoDanglingPointer) {
                                    "AcDbDatabase db1 deleted while its document is open"));
   EXPECT_THROW(acdbHostApplicationServices()->setWorkingDatabase(loose), kvs::testing::StandInMisuse);
   kvs::testing::acknowledgeMisuse();
+}
+
+TEST(HostDocuments, DocLockLocksTheDocumentOfADatabaseForItsLifetime) {
+  AcApDocument* document = openDocument();
+  ASSERT_NE(document, nullptr);
+  AcDbDatabase loose;
+  {
+    AcAxDocLock byDatabase(document->database());
+    AcAxDocLock byDocument(document);
+    EXPECT_EQ(byDatabase.lockStatus(), Acad::eOk);
+    EXPECT_EQ(byDocument.lockStatus(), Acad::eOk);
+    EXPECT_EQ(document->lockCount(), 2);
+    EXPECT_EQ(document->myLockMode(), AcAp::kWrite);
+
+    // Without a document the lock counts as held: 330.
+    AcAxDocLock none(&loose);
+    AcAxDocLock null(static_cast<AcDbDatabase*>(nullptr));
+    EXPECT_EQ(none.lockStatus(), Acad::eNoDocument);
+    EXPECT_EQ(null.lockStatus(), Acad::eNoDocument);
+
+    kvs::testing::faults().failNth("host.docLock", 1, Acad::eLockViolation, "Drawing1.dwg");
+    AcAxDocLock refused(document->database());
+    EXPECT_EQ(refused.lockStatus(), Acad::eLockViolation);
+    EXPECT_EQ(document->lockCount(), 2);
+  }
+  EXPECT_EQ(document->lockCount(), 0);
+  EXPECT_EQ(document->myLockMode(), AcAp::kNotLocked);
+  EXPECT_THAT(kvs::testing::journal("host.locks").lines(),
+              testing::ElementsAre("lock Drawing1.dwg 4", "lock Drawing1.dwg 4", "unlock Drawing1.dwg",
+                                   "unlock Drawing1.dwg"));
+}
+
+TEST(HostDocuments, StringsToExecuteQueueInOrderAndMayActivateTheDocument) {
+  AcApDocument* first = openDocument();
+  AcApDocument* second = openDocument();
+  ASSERT_TRUE(first && second);
+
+  EXPECT_EQ(acDocManager->sendStringToExecute(first, u"LINE ", false), Acad::eOk);
+  EXPECT_EQ(acDocManager->mdiActiveDocument(), second);
+  EXPECT_EQ(acDocManager->sendStringToExecute(first, u"0,0\n"), Acad::eOk);
+  EXPECT_EQ(acDocManager->mdiActiveDocument(), first);
+  EXPECT_THAT(kvs::testing::host::queuedLines(first), testing::ElementsAre(u"LINE ", u"0,0\n"));
+  EXPECT_TRUE(kvs::testing::host::queuedLines(second).empty());
+  EXPECT_EQ(acDocManager->sendStringToExecute(first, nullptr), Acad::eInvalidInput);
+  closeDocument(second);
+  EXPECT_EQ(acDocManager->sendStringToExecute(second, u"X"), Acad::eInvalidInput);
+}
+
+TEST(HostDocuments, IteratorWalksTheOpenDocumentsInOpeningOrder) {
+  std::vector<AcApDocument*> opened = {openDocument(), openDocument(), openDocument()};
+  closeDocument(opened[1]);
+  opened.erase(opened.begin() + 1);
+
+  std::unique_ptr<AcApDocumentIterator> iterator(acDocManager->newAcApDocumentIterator());
+  std::vector<AcApDocument*> walked;
+  for (; !iterator->done(); iterator->step()) walked.push_back(iterator->document());
+  EXPECT_EQ(walked, opened);
+  EXPECT_EQ(iterator->document(), nullptr);
 }
 
 TEST(HostDocuments, RemovedManagerAnswersNullForTheTest) {

@@ -1,14 +1,28 @@
-// System variables: the table's defaults, ranges and scopes, the journal and the reset.
+// System variables: the table's defaults, types, ranges and scopes, notifications, the journal and the
+// reset; editor reactors; summary information and its filing with the header variables.
 #include <Host/AcDb.h>
+#include <Host/AcDbFiler.h>
+#include <Host/AcDbSummaryInfo.h>
+#include <Host/AcDbSymbolTables.h>
+#include <Host/AcDbXdata.h>
 #include <Host/AcEd.h>
+#include <Host/AcEdReactor.h>
+#include <Host/Testing/EditorTesting.h>
 #include <Host/Testing/HostTesting.h>
+#include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <optional>
+#include <string>
+#include <vector>
+
+#include "db/HeaderVariables.h"
 
 namespace {
 
@@ -70,6 +84,325 @@ TEST(HostVariables, TilemodeIsTheWorkingDatabasesHeaderVariable) {
   EXPECT_EQ(Get(u"TILEMODE"), 1);
   first->database()->setTilemode(false);
   EXPECT_EQ(Get(u"TILEMODE"), 0);
+}
+
+// The value of a variable as journal text ("2.5", "0", the layer name), or nothing when refused.
+std::optional<std::string> GetText(const char16_t* name) {
+  resbuf value{};
+  if (acedGetVar(name, &value) != RTNORM) return std::nullopt;
+  if (value.restype == RTREAL) return kvs::testing::num(value.resval.rreal);
+  if (value.restype == RTSHORT) return std::to_string(value.resval.rint);
+  EXPECT_EQ(value.restype, RTSTR);
+  std::string text = kvs::testing::text(value.resval.rstring);
+  acutDelString(value.resval.rstring);
+  return text;
+}
+
+int SetReal(const char16_t* name, double number) {
+  resbuf value{};
+  value.restype = RTREAL;
+  value.resval.rreal = number;
+  return acedSetVar(name, &value);
+}
+
+int SetText(const char16_t* name, const char16_t* text) {
+  resbuf value{};
+  value.restype = RTSTR;
+  value.resval.rstring = const_cast<ACHAR*>(text);
+  return acedSetVar(name, &value);
+}
+
+// Adds a layer to the database; frozen when asked.
+void AddLayer(AcDbDatabase* database, const char16_t* name, bool frozen) {
+  AcDbLayerTable* table = nullptr;
+  ASSERT_EQ(database->getLayerTable(table, AcDb::kForWrite), Acad::eOk);
+  auto* layer = new AcDbLayerTableRecord;
+  layer->setName(name);
+  layer->setIsFrozen(frozen);
+  ASSERT_EQ(table->add(layer), Acad::eOk);
+  layer->close();
+  table->close();
+}
+
+TEST(HostVariables, HeaderVariablesHaveTypesDefaultsAndBelongToEachDatabase) {
+  AcApDocument* first = kvs::testing::host::openDocument();
+  AcApDocument* second = kvs::testing::host::openDocument();
+  ASSERT_TRUE(first && second);
+  kvs::testing::host::setDocumentWriteLocks(second, 1);
+  AddLayer(second->database(), u"Walls", false);
+  AddLayer(second->database(), u"Frozen", true);
+  struct Case {
+    const char16_t* name;
+    std::string before;
+    int (*set)();
+    int status;
+    std::string after;
+  } cases[] = {
+      {u"TEXTSIZE", "2.5", [] { return SetReal(u"textsize", 5); }, RTNORM, "5"},
+      {u"HPSCALE", "1", [] { return SetReal(u"HPSCALE", 0.25); }, RTNORM, "0.25"},
+      {u"HPSPACE", "1", [] { return SetReal(u"HPSPACE", 0); }, RTERROR, "1"},
+      {u"HPSPACE", "1", [] { return SetReal(u"HPSPACE", -2); }, RTERROR, "1"},
+      {u"HPSPACE", "1", [] { return SetReal(u"HPSPACE", std::numeric_limits<double>::quiet_NaN()); }, RTERROR, "1"},
+      {u"HPSPACE", "1", [] { return Set(u"HPSPACE", 3); }, RTERROR, "1"},  // RTSHORT for a real
+      {u"DWGTITLED", "0", [] { return Set(u"DWGTITLED", 1); }, RTERROR, "0"},
+      {u"CMDECHO", "1", [] { return Set(u"CMDECHO", 0); }, RTNORM, "0"},
+      {u"CMDECHO", "0", [] { return Set(u"CMDECHO", 2); }, RTERROR, "0"},
+      {u"CLAYER", "0", [] { return SetText(u"CLAYER", u"walls"); }, RTNORM, "Walls"},
+      {u"CLAYER", "Walls", [] { return SetText(u"CLAYER", u"Frozen"); }, RTERROR, "Walls"},
+      {u"CLAYER", "Walls", [] { return SetText(u"CLAYER", u"Missing"); }, RTERROR, "Walls"},
+      {u"CLAYER", "Walls", [] { return SetText(u"CLAYER", nullptr); }, RTERROR, "Walls"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kvs::testing::text(c.name));
+    EXPECT_EQ(GetText(c.name), c.before);
+    EXPECT_EQ(c.set(), c.status);
+    EXPECT_EQ(GetText(c.name), c.after);
+  }
+  EXPECT_THAT(kvs::testing::journal("host.sysvar").lines(),
+              testing::ElementsAre("set TEXTSIZE=5", "set HPSCALE=0.25", "refused HPSPACE=0", "refused HPSPACE=-2",
+                                   "refused HPSPACE=nan", "refused DWGTITLED=1", "set CMDECHO=0",
+                                   "refused CMDECHO=2", "set CLAYER=walls", "refused CLAYER=Frozen",
+                                   "refused CLAYER=Missing"));
+
+  // The other drawing keeps its own header values; the session variable is shared.
+  acdbHostApplicationServices()->setWorkingDatabase(first->database());
+  EXPECT_EQ(GetText(u"TEXTSIZE"), "2.5");
+  EXPECT_EQ(GetText(u"HPSCALE"), "1");
+  EXPECT_EQ(GetText(u"CLAYER"), "0");
+  EXPECT_EQ(GetText(u"CMDECHO"), "0");
+  kvs::testing::host::setDrawingTitled(first->database(), true);
+  EXPECT_EQ(GetText(u"DWGTITLED"), "1");
+}
+
+// Records the notifications it receives in the order they come.
+struct VariableWatcher : AcEditorReactor, AcDbDatabaseReactor {
+  std::vector<std::string> calls;
+  void sysVarChanged(const ACHAR* name, bool success) override {
+    calls.push_back("editor " + kvs::testing::text(name) + (success ? " ok" : " failed"));
+  }
+  void headerSysVarChanged(const AcDbDatabase*, const ACHAR* name, bool success) override {
+    calls.push_back("database " + kvs::testing::text(name) + (success ? " ok" : " failed"));
+  }
+};
+
+TEST(HostVariables, SettersNotifyInsideTheSetterHeaderBeforeEditor) {
+  AcApDocument* document = kvs::testing::host::openDocument();
+  ASSERT_NE(document, nullptr);
+  VariableWatcher watcher;
+  acedEditor->addReactor(&watcher);
+  document->database()->addReactor(&watcher);
+  kvs::testing::journal("host.events").clear();
+
+  ASSERT_EQ(SetReal(u"TEXTSIZE", 3.5), RTNORM);
+  ASSERT_EQ(Set(u"CMDECHO", 0), RTNORM);
+  ASSERT_EQ(Set(u"TILEMODE", 5), RTERROR);  // refused: no notification
+  EXPECT_THAT(watcher.calls, testing::ElementsAre("database TEXTSIZE ok", "editor TEXTSIZE ok", "editor CMDECHO ok"));
+  EXPECT_THAT(kvs::testing::journal("host.events").lines(),
+              testing::ElementsAre("headerSysVarChanged db1 TEXTSIZE", "sysVarChanged TEXTSIZE 1",
+                                   "sysVarChanged CMDECHO 1"));
+  document->database()->removeReactor(&watcher);
+  acedEditor->removeReactor(&watcher);
+}
+
+// An editor reactor that changes the registry while it is notified.
+struct Meddler : AcEditorReactor {
+  std::vector<std::string>* calls;
+  std::string name;
+  AcEditorReactor* toRemove = nullptr;
+  AcEditorReactor* toAdd = nullptr;
+  Meddler(std::vector<std::string>* c, std::string n) : calls(c), name(std::move(n)) {}
+  void sysVarChanged(const ACHAR*, bool) override {
+    calls->push_back(name);
+    if (toRemove) acedEditor->removeReactor(toRemove);
+    if (toAdd) acedEditor->addReactor(toAdd);
+    toRemove = toAdd = nullptr;
+  }
+};
+
+TEST(EditorReactors, FireOverASnapshotInAddOrder) {
+  std::vector<std::string> calls;
+  Meddler first(&calls, "first"), second(&calls, "second"), late(&calls, "late");
+  first.toRemove = &second;
+  first.toAdd = &late;
+  acedEditor->addReactor(&first);
+  acedEditor->addReactor(&second);
+  acedEditor->addReactor(&first);  // kept once
+
+  ASSERT_EQ(Set(u"CMDECHO", 0), RTNORM);
+  EXPECT_THAT(calls, testing::ElementsAre("first"));  // second removed during the event, late added
+  ASSERT_EQ(Set(u"CMDECHO", 1), RTNORM);
+  EXPECT_THAT(calls, testing::ElementsAre("first", "first", "late"));
+
+  kvs::testing::resetAll();  // the reset forgets every reactor
+  calls.clear();
+  ASSERT_EQ(Set(u"CMDECHO", 0), RTNORM);
+  EXPECT_THAT(calls, testing::IsEmpty());
+}
+
+// The texts of the summary information's fixed fields and custom pairs, "key=value".
+std::vector<std::string> SummaryLines(AcDbDatabase* database) {
+  AcDbDatabaseSummaryInfo* info = nullptr;
+  EXPECT_EQ(acdbGetSummaryInfo(database, info), Acad::eOk);
+  if (!info) return {};
+  std::vector<std::string> lines;
+  ACHAR* text = nullptr;
+  info->getTitle(text);
+  lines.push_back("title=" + kvs::testing::text(text));
+  acutDelString(text);
+  info->getAuthor(text);
+  lines.push_back("author=" + kvs::testing::text(text));
+  acutDelString(text);
+  for (int i = 0; i < info->numCustomInfo(); ++i) {
+    ACHAR* key = nullptr;
+    ACHAR* value = nullptr;
+    EXPECT_EQ(info->getCustomSummaryInfo(i, key, value), Acad::eOk);
+    lines.push_back(kvs::testing::text(key) + "=" + kvs::testing::text(value));
+    acutDelString(key);
+    acutDelString(value);
+  }
+  delete info;
+  return lines;
+}
+
+TEST(SummaryInfo, CustomPairsChangeTheCopyUntilItIsPutBack) {
+  kvs::testing::host::checkHeapBlocksAtEnd();
+  AcDbDatabase database;
+  AcDbDatabaseSummaryInfo* info = nullptr;
+  ASSERT_EQ(acdbGetSummaryInfo(&database, info), Acad::eOk);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->database(), &database);
+  EXPECT_EQ(info->setTitle(u"Plan"), Acad::eOk);
+  EXPECT_EQ(info->setTitle(nullptr), Acad::eInvalidInput);
+  struct Case {
+    const char* step;
+    Acad::ErrorStatus (*call)(AcDbDatabaseSummaryInfo&);
+    Acad::ErrorStatus status;
+  } cases[] = {
+      {"add a", [](AcDbDatabaseSummaryInfo& i) { return i.addCustomSummaryInfo(u"Client", u"Acme"); }, Acad::eOk},
+      {"add b", [](AcDbDatabaseSummaryInfo& i) { return i.addCustomSummaryInfo(u"Stage", u"1"); }, Acad::eOk},
+      {"add c", [](AcDbDatabaseSummaryInfo& i) { return i.addCustomSummaryInfo(u"Temp", u"x"); }, Acad::eOk},
+      {"duplicate", [](AcDbDatabaseSummaryInfo& i) { return i.addCustomSummaryInfo(u"CLIENT", u"y"); },
+       Acad::eDuplicateRecordName},
+      {"set by key", [](AcDbDatabaseSummaryInfo& i) { return i.setCustomSummaryInfo(u"stage", u"2"); }, Acad::eOk},
+      {"set unknown", [](AcDbDatabaseSummaryInfo& i) { return i.setCustomSummaryInfo(u"None", u"2"); },
+       Acad::eKeyNotFound},
+      {"set by index", [](AcDbDatabaseSummaryInfo& i) { return i.setCustomSummaryInfo(0, u"Owner", u"Bo"); },
+       Acad::eOk},
+      {"index taken", [](AcDbDatabaseSummaryInfo& i) { return i.setCustomSummaryInfo(0, u"Stage", u"Bo"); },
+       Acad::eDuplicateRecordName},
+      {"bad index", [](AcDbDatabaseSummaryInfo& i) { return i.setCustomSummaryInfo(3, u"K", u"V"); },
+       Acad::eInvalidInput},
+      {"delete key", [](AcDbDatabaseSummaryInfo& i) { return i.deleteCustomSummaryInfo(u"temp"); }, Acad::eOk},
+      {"delete gone", [](AcDbDatabaseSummaryInfo& i) { return i.deleteCustomSummaryInfo(u"Temp"); },
+       Acad::eKeyNotFound},
+      {"delete index", [](AcDbDatabaseSummaryInfo& i) { return i.deleteCustomSummaryInfo(-1); }, Acad::eInvalidInput},
+      {"null key", [](AcDbDatabaseSummaryInfo& i) { return i.addCustomSummaryInfo(nullptr, u"v"); },
+       Acad::eInvalidInput},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    EXPECT_EQ(c.call(*info), c.status);
+  }
+  ACHAR* value = nullptr;
+  EXPECT_EQ(info->getCustomSummaryInfo(u"STAGE", value), Acad::eOk);
+  EXPECT_EQ(kvs::testing::text(value), "2");
+  acutDelString(value);
+  EXPECT_EQ(info->getCustomSummaryInfo(u"Client", value), Acad::eKeyNotFound);
+  EXPECT_EQ(value, nullptr);
+
+  EXPECT_THAT(SummaryLines(&database), testing::ElementsAre("title=", "author="));  // not put back yet
+  EXPECT_EQ(acdbPutSummaryInfo(info), Acad::eOk);
+  delete info;
+  EXPECT_THAT(SummaryLines(&database), testing::ElementsAre("title=Plan", "author=", "Owner=Bo", "Stage=2"));
+  EXPECT_THAT(kvs::testing::journal("host.events").lines(), testing::Contains("putSummaryInfo db1"));
+
+  kvs::testing::faults().failNth("host.summaryInfo", 1, Acad::eOutOfMemory, "db1");
+  EXPECT_EQ(acdbGetSummaryInfo(&database, info), Acad::eOutOfMemory);
+  EXPECT_EQ(info, nullptr);
+  EXPECT_EQ(acdbGetSummaryInfo(nullptr, info), Acad::eInvalidInput);
+  EXPECT_EQ(acdbPutSummaryInfo(nullptr, &database), Acad::eInvalidInput);
+}
+
+TEST(SummaryInfo, IsFiledWithTheHeaderVariables) {
+  using kvs::standin::host::HeaderVariables;
+  AcDbDatabase source;
+  AcDbDatabase target;
+  HeaderVariables& from = HeaderVariables::Of(&source);
+  from.SetTextSize(7);
+  from.SetHatchScale(2);
+  from.SetHatchSpacing(3);
+  from.SetTitled(true);
+  source.setTilemode(false);
+  from.Summary().title = u"Plan";
+  from.Summary().custom = {{u"Client", u"Acme"}, {u"Stage", u""}};
+
+  AcDbMemoryDwgFiler filer;
+  from.WriteTo(filer);
+  filer.rewind();
+  HeaderVariables& to = HeaderVariables::Of(&target);
+  ASSERT_EQ(to.ReadFrom(filer), Acad::eOk);
+  EXPECT_EQ(to.TextSize(), 7);
+  EXPECT_EQ(to.HatchScale(), 2);
+  EXPECT_EQ(to.HatchSpacing(), 3);
+  EXPECT_FALSE(to.Titled());  // not filed: the reader sets it
+  EXPECT_FALSE(target.tilemode());
+  EXPECT_EQ(to.Summary(), from.Summary());
+  EXPECT_THAT(SummaryLines(&target), testing::ElementsAre("title=Plan", "author=", "Client=Acme", "Stage="));
+}
+
+// A filed header record written by hand: the version, TILEMODE 0, three reals, eight texts, the custom
+// count and that many pairs actually written.
+void WriteRecord(AcDbMemoryDwgFiler& filer, Adesk::Int32 version, Adesk::Int32 count, int pairs) {
+  filer.writeInt32(version);
+  filer.writeBool(false);
+  for (double value : {4.0, 5.0, 6.0}) filer.writeDouble(value);
+  for (int i = 0; i < 8; ++i) filer.writeString(u"field");
+  filer.writeInt32(count);
+  for (int i = 0; i < pairs; ++i) {
+    filer.writeString((u"key" + std::u16string(1, char16_t(u'0' + i))).c_str());
+    filer.writeString(u"value");
+  }
+}
+
+TEST(SummaryInfo, DamagedFiledHeaderIsRefusedAndChangesNothing) {
+  using kvs::standin::host::HeaderVariables;
+  struct Case {
+    const char* what;
+    Adesk::Int32 version;
+    Adesk::Int32 count;
+    int pairs;
+    bool reads;
+  } cases[] = {
+      {"well formed", 1, 2, 2, true},
+      {"other version", 2, 0, 0, false},
+      {"negative count", 1, -1, 0, false},
+      {"count past the end", 1, 3, 2, false},
+      {"huge count", 1, 0x7FFFFFFF, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AcDbDatabase target;
+    HeaderVariables& to = HeaderVariables::Of(&target);
+    to.SetTextSize(9);
+    AcDbMemoryDwgFiler filer;
+    WriteRecord(filer, c.version, c.count, c.pairs);
+    filer.rewind();
+    const Acad::ErrorStatus status = to.ReadFrom(filer);
+    if (c.reads) {
+      EXPECT_EQ(status, Acad::eOk);
+      EXPECT_EQ(to.TextSize(), 4);
+      EXPECT_EQ(to.Summary().custom.size(), 2u);
+      EXPECT_FALSE(target.tilemode());
+      continue;
+    }
+    EXPECT_EQ(status, Acad::eFilerError);
+    EXPECT_EQ(to.TextSize(), 9);
+    EXPECT_TRUE(to.Summary().custom.empty());
+    EXPECT_TRUE(target.tilemode());
+  }
+  AcDbDatabase target;
+  AcDbMemoryDwgFiler empty;
+  EXPECT_EQ(HeaderVariables::Of(&target).ReadFrom(empty), Acad::eFilerError);
 }
 
 TEST(HostVariables, ResetClosesDocumentsAndRestoresDefaults) {

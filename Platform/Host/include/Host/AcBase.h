@@ -49,6 +49,7 @@ enum ErrorStatus : int {
   eWasOpenForWrite = 83,
   eWasOpenForNotify = 86,
   eNoDatabase = 124,
+  eRecordNotReadable = 301,  // a filed record that cannot be read (the loader keeps it as a proxy)
   eLockViolation = 320,  // write in a document that is not locked for write
   eNoDocument = 330,
   // The stand-in's own statuses.
@@ -59,6 +60,12 @@ enum ErrorStatus : int {
   eFilerError = 9005,
   eRegappIdNotFound = 9006,   // xdata of an application the database has not registered
   eXdataSizeExceeded = 9007,  // the object's xdata would exceed 16 384 bytes
+  // Drawing files (saveAs/readDwgFile).
+  eFileAccessErr = 9010,     // the file cannot be opened, read, written or renamed into place
+  eNotADrawingFile = 9011,   // the file does not start with the drawing magic
+  eBadDrawingVersion = 9012, // a format number this host does not read
+  eDamagedDrawing = 9013,    // a length, count or record that does not fit what the file holds
+  eDatabaseNotEmpty = 9014,  // readDwgFile into a database that holds more than an untouched default drawing
 };
 }  // namespace Acad
 

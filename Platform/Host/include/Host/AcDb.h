@@ -24,10 +24,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class AcDbBlockTable;
 class AcDbDatabase;
 class AcDbDictionary;
+class AcDbDwgFiler;
 class AcDbLayerTable;
 class AcDbLinetypeTable;
 class AcDbObject;
@@ -37,6 +39,7 @@ class AcDbStub;
 class AcDbTransactionManager;
 
 namespace kvs::standin::host {
+class DrawingContainer;
 class ObjectAccess;
 class ObjectTable;
 class TransactionStack;
@@ -176,6 +179,15 @@ class KVS_HOST_API AcDbObject : public AcRxObject {
   // Replaces the parts of the applications named in the chain; refusals change nothing.
   virtual Acad::ErrorStatus setXData(const resbuf* xdata);
 
+  // Filing through a DWG filer (Host/AcDbFiler.h): the base fields (owner, extension dictionary, xdata)
+  // in our own layout, then each class's own data after its parent's. Both answer the filer's status
+  // when it is an error already. dwgInFields needs write access (an object that is not resident yet
+  // belongs to its maker, so a loader files it in before making it resident); a count read that is
+  // negative or larger than the items left answers eRecordNotReadable (301) and allocates nothing.
+  // A read that fails leaves the object as it was (see kvsFilingSnapshot).
+  virtual Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const;
+  virtual Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer);
+
  protected:
   virtual Acad::ErrorStatus subOpen(AcDb::OpenMode mode);
   virtual Acad::ErrorStatus subClose();
@@ -185,6 +197,9 @@ class KVS_HOST_API AcDbObject : public AcRxObject {
   // Stand-in hook for transaction rollback (until the undo filer takes over): answers a function that
   // puts the object's own data back as it is now; empty when the class keeps nothing to restore.
   virtual std::function<void()> kvsSnapshot() { return {}; }
+  // Stand-in hook for filing: puts the base fields and the class data (kvsSnapshot) back as they are
+  // now. A class's dwgInFields takes it before its parent's part and runs it when a part fails.
+  std::function<void()> kvsFilingSnapshot();
 
  private:
   friend class kvs::standin::host::ObjectAccess;
@@ -197,6 +212,7 @@ class KVS_HOST_API AcDbObject : public AcRxObject {
   bool m_modified = false;
   bool m_deletedByDatabase = false;
   kvs::standin::host::XdataStore* m_pXdata = nullptr;  // null while the object has no xdata
+  AcDbObjectId m_extensionDictionary;
 };
 
 // An entity: a database object with graphics.
@@ -209,6 +225,10 @@ class KVS_HOST_API AcDbEntity : public AcDbObject {
   Acad::ErrorStatus draw();
   // Journals "recordGraphicsModified <id>" to "host.gfx" when asked to; needs write access.
   void recordGraphicsModified(bool setModified = true);
+
+  // The entity's common properties follow the object's base fields (none are kept yet).
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
 };
 
 // Opens the object of the id; object is null unless the answer is eOk.
@@ -233,6 +253,8 @@ class KVS_HOST_API AcDbDatabaseReactor : public AcRxObject {
   virtual void objectAppended(const AcDbDatabase*, const AcDbObject*) {}
   virtual void objectModified(const AcDbDatabase*, const AcDbObject*) {}
   virtual void objectErased(const AcDbDatabase*, const AcDbObject*, bool /*erased*/) {}
+  // A header variable was set (acedSetVar), before the editor's sysVarChanged.
+  virtual void headerSysVarChanged(const AcDbDatabase*, const ACHAR* /*name*/, bool /*success*/) {}
   // The database is being deleted; its objects are still there.
   virtual void goodbye(const AcDbDatabase*) {}
 };
@@ -386,11 +408,56 @@ class KVS_HOST_API AcDbDatabase {
   AcDbObjectId xrefBlockId() const { return m_xrefBlockId; }
   void kvsSetXrefBlockId(AcDbObjectId id) { m_xrefBlockId = id; }
 
+  // The current container format number.
+  static constexpr int kDrawingFormat = 33;
+
+  // Drawing files in the host's container format (src/container/DrawingContainer.h). Paths are
+  // converted as every file operation of the host converts them (Windows paths, drives mapped).
+  //
+  // saveAs writes the whole drawing to a temporary file beside the target and renames it into place
+  // when complete, so a failed save leaves an existing file as it was. Editor events: beginSave, then
+  // saveComplete or abortSave; a save that succeeds sets DWGTITLED to 1 and makes the path the file
+  // name. Objects are filed as they are, open or not. Statuses: eInvalidInput (null or empty name, or
+  // a path that does not convert), fault "host.saveAs" (keyed by the name in UTF-8; status 0 answers
+  // eFileAccessErr), eFileAccessErr (cannot write or rename), 86 (an object only open for notify), or
+  // the first failing dwgOutFields.
+  Acad::ErrorStatus saveAs(const ACHAR* fileName);
+  // The same with a backup and a format number: with backupAndRename an existing file at the path is
+  // first renamed to the same name with the extension ".bak" (replacing an older backup); a format
+  // other than kDrawingFormat answers eBadDrawingVersion before anything happens.
+  Acad::ErrorStatus saveAs(const ACHAR* fileName, bool backupAndRename, int formatVersion = kDrawingFormat);
+  // Reads a drawing into this database, which must hold nothing but an untouched default drawing: no
+  // object open, no transaction, no objects but symbol tables, their records and dictionaries. The
+  // whole file is checked before anything changes; a refused file leaves the database as it was.
+  // Statuses: eInvalidInput (null or empty name, or a path that does not convert), fault
+  // "host.readDwgFile" (keyed by the name in UTF-8; status 0 answers eFileAccessErr),
+  // eDatabaseNotEmpty, eFileAccessErr (missing or unreadable), eNotADrawingFile (no magic),
+  // eBadDrawingVersion (a format number other than 33), eDamagedDrawing (a length or count past the
+  // end, an unknown item tag, trailing bytes, a duplicate or null handle, an unreadable header),
+  // eOutOfMemory (the host heap refused an object). Objects keep their handles and are added without
+  // objectAppended; a class the class dictionary does not know loads as a zombie, a record whose
+  // dwgInFields fails loads as a proxy (Host/AcDbProxy.h). No editor events: the document manager
+  // fires the open sequence around the call. The share mode, conversion flag and password are
+  // accepted and ignored.
+  Acad::ErrorStatus readDwgFile(const ACHAR* fileName, int shareMode = 0, bool allowCPConversion = false,
+                                const ACHAR* password = nullptr);
+  // The path of the last save or read; "" for a database never saved nor read. Valid until the next
+  // save or read.
+  Acad::ErrorStatus getFilename(const ACHAR*& fileName) const;
+  // The container format numbers: the format the drawing was last saved in, and the format of the file
+  // it was read from (both the current format, 33, for a new database).
+  int lastSavedAsVersion() const { return m_lastSavedAsVersion; }
+  int originalFileVersion() const { return m_originalFileVersion; }
+
  private:
   friend class kvs::standin::host::ObjectAccess;
+  friend class kvs::standin::host::DrawingContainer;
   bool m_tilemode = true;
   AcDbObjectId m_xrefBlockId;
   kvs::standin::host::ObjectTable* m_pObjects;
+  std::u16string m_fileName;
+  int m_lastSavedAsVersion = kDrawingFormat;
+  int m_originalFileVersion = kDrawingFormat;
 };
 
 // The host application's services. The working database is the database that host operations act on

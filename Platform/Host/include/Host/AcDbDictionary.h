@@ -62,6 +62,8 @@ class KVS_HOST_API AcDbDictionary : public AcDbObject {
   AcDbDictionaryIterator* newIterator() const;
 
   std::function<void()> kvsSnapshot() override;
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
 
  private:
   std::ptrdiff_t Find(const ACHAR* key) const;
@@ -82,6 +84,8 @@ class KVS_HOST_API AcDbXrecord : public AcDbObject {
   bool isXlateReferences() const { return true; }
 
   std::function<void()> kvsSnapshot() override;
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
 
  private:
   resbuf* m_pChain = nullptr;  // owned copy

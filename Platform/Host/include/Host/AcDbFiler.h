@@ -201,6 +201,10 @@ class KVS_HOST_API AcDbMemoryDwgFiler : public AcDbDwgFiler {
   ItemType typeAt(std::size_t index) const;
   // The kind a pointer id item was written with; misuse for another item.
   IdKind idKindAt(std::size_t index) const;
+  // The byte count of a kBytes or kBChunk item (what readBytes needs to be told); 0 for others.
+  std::size_t bytesLengthAt(std::size_t index) const {
+    return index < m_items.size() ? m_items[index].bytes.size() : 0;
+  }
 
  private:
   struct Item {

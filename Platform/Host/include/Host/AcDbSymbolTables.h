@@ -43,6 +43,8 @@ class KVS_HOST_API AcDbSymbolTableRecord : public AcDbObject {
   bool isDependent() const;
 
   std::function<void()> kvsSnapshot() override;
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
 
  protected:
   // The subclass's own data for rollback; the base keeps the name.
@@ -73,6 +75,8 @@ class KVS_HOST_API AcDbLayerTableRecord : public AcDbSymbolTableRecord {
   Acad::ErrorStatus setIsPlottable(bool plottable);
   bool isHidden() const;
   void setIsHidden(bool hidden);
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
 
  protected:
   std::function<void()> kvsRecordSnapshot() override;
@@ -100,6 +104,8 @@ class KVS_HOST_API AcDbLinetypeTableRecord : public AcDbSymbolTableRecord {
   // The dash's length (negative a gap, 0 a dot); index outside the dashes is misuse.
   double dashLengthAt(int index) const;
   void setDashLengthAt(int index, double length);
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
 
  protected:
   std::function<void()> kvsRecordSnapshot() override;
@@ -133,6 +139,8 @@ class KVS_HOST_API AcDbTextStyleTableRecord : public AcDbSymbolTableRecord {
   // A shape-file style (not usable for text).
   bool isShapeFile() const;
   void setIsShapeFile(bool shape);
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
 
  protected:
   std::function<void()> kvsRecordSnapshot() override;
@@ -189,6 +197,8 @@ class KVS_HOST_API AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   void kvsSetFromExternalReference(bool fromXref) { m_fromXref = fromXref; }
   // Entity ids appended so far (erased ones included).
   const std::vector<AcDbObjectId>& kvsEntityIds() const { return m_entities; }
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
 
  protected:
   std::function<void()> kvsRecordSnapshot() override;
@@ -253,6 +263,8 @@ class KVS_HOST_API AcDbSymbolTable : public AcDbObject {
   const std::vector<AcDbObjectId>& kvsRecordIds() const { return m_records; }
 
   std::function<void()> kvsSnapshot() override;
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
 
  protected:
   // Whether the record is of the table's kind.

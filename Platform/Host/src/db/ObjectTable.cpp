@@ -45,6 +45,31 @@ AcDbStub* ObjectTable::Add(AcDbObject* object) {
   return &stub;
 }
 
+AcDbStub* ObjectTable::AddAt(AcDbObject* object, Adesk::UInt64 handle) {
+  if (handle == 0 || m_byHandle.count(handle)) return nullptr;
+  AcDbStub& stub = Stubs().emplace_back();
+  stub.database = &m_database;
+  stub.object = object;
+  stub.handle = handle;
+  stub.name = DatabaseRegistry::Instance().Name(&m_database) + ":" + HandleText(handle);
+  m_byHandle[handle] = &stub;
+  m_stubs.push_back(&stub);
+  m_nextHandle = std::max(m_nextHandle, handle + 1);
+  return &stub;
+}
+
+void ObjectTable::Clear() {
+  for (AcDbStub* stub : m_stubs) {
+    AcDbObject* object = stub->object;
+    stub->object = nullptr;
+    stub->database = nullptr;
+    if (object) ObjectAccess::DeleteByDatabase(object);
+  }
+  m_stubs.clear();
+  m_byHandle.clear();
+  m_nextHandle = 1;
+}
+
 AcDbStub* ObjectTable::Find(Adesk::UInt64 handle) const {
   auto found = m_byHandle.find(handle);
   return found == m_byHandle.end() ? nullptr : found->second;

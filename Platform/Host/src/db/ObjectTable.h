@@ -31,6 +31,12 @@ class ObjectTable {
   // A new stub for the object with the next handle.
   AcDbStub* Add(AcDbObject* object);
   AcDbStub* Find(Adesk::UInt64 handle) const;
+  // A new stub for the object under the given handle (a drawing being read); later handles continue
+  // after the largest. Null for the null handle or one in use.
+  AcDbStub* AddAt(AcDbObject* object, Adesk::UInt64 handle);
+  // Deletes the resident objects silently (no goodbye) and starts the handles again at 1: a drawing
+  // being read replaces an untouched default drawing. Their ids become stale.
+  void Clear();
   Adesk::UInt64 NextHandle() const { return m_nextHandle; }
   // Objects with an open or a transaction's hold.
   int OpenCount() const;

@@ -1,14 +1,22 @@
 // System variables: acedGetVar/acedSetVar over one table of session and database variables.
 #include "db/SystemVariables.h"
 
+#include "db/DatabaseRegistry.h"
+#include "db/HeaderVariables.h"
+#include "db/ObjectAccess.h"
+#include "db/ObjectTable.h"
+#include "editor/EditorEvents.h"
 #include "module/HostReset.h"
 
 #include <Host/AcDb.h>
+#include <Host/AcDbSymbolTables.h>
+#include <Host/AcDbXdata.h>
 #include <Host/AcEd.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Journal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace kvs::standin::host {
@@ -20,17 +28,63 @@ enum class Scope { Session, Database };
 struct Variable {
   const char16_t* name;  // upper case
   Scope scope;
-  Adesk::Int16 defaultValue;
-  Adesk::Int16 minimum;
-  Adesk::Int16 maximum;
-  Adesk::Int16 (*read)(const AcDbDatabase&);       // database variables only
-  void (*write)(AcDbDatabase&, Adesk::Int16 value);  // database variables only
+  Adesk::Int16 type;  // RTSHORT, RTREAL or RTSTR
+  VariableValue defaultValue;
+  bool (*accepts)(const VariableValue&);                  // null: every value of the type
+  VariableValue (*read)(const AcDbDatabase&);             // database variables only
+  // Database variables only; false when the database refuses the value (nothing changed). Null: read-only.
+  bool (*write)(AcDbDatabase&, const VariableValue&);
 };
 
+VariableValue Number(Adesk::Int16 n) { return {n, 0, {}}; }
+VariableValue Real(double r) { return {0, r, {}}; }
+
+bool ZeroOrOne(const VariableValue& v) { return v.number == 0 || v.number == 1; }
+bool OneAndAbove(const VariableValue& v) { return v.number >= 1; }
+bool PositiveReal(const VariableValue& v) { return std::isfinite(v.real) && v.real > 0; }
+
+VariableValue Text(std::u16string t) { return {0, 0, std::move(t)}; }
+
+HeaderVariables& Header(const AcDbDatabase& db) { return HeaderVariables::Of(&db); }
+
+VariableValue CurrentLayer(const AcDbDatabase& db) {
+  AcDbObject* object = nullptr;
+  if (acdbOpenObject(object, const_cast<AcDbDatabase&>(db).clayer(), AcDb::kForRead) != Acad::eOk) return Text(u"");
+  const ACHAR* name = nullptr;
+  auto* record = AcDbLayerTableRecord::cast(object);
+  VariableValue value = Text(record && record->getName(name) == Acad::eOk && name ? name : u"");
+  object->close();
+  return value;
+}
+
+// The layer of that name becomes current; a missing or frozen layer is refused.
+bool SetCurrentLayer(AcDbDatabase& db, const VariableValue& v) {
+  AcDbLayerTable* table = nullptr;
+  if (db.getLayerTable(table, AcDb::kForRead) != Acad::eOk) return false;
+  AcDbObjectId id;
+  const Acad::ErrorStatus found = table->getAt(v.text.c_str(), id);
+  table->close();
+  return found == Acad::eOk && db.setClayer(id) == Acad::eOk;
+}
+
 const Variable kVariables[] = {
-    {u"TILEMODE", Scope::Database, 1, 0, 1, [](const AcDbDatabase& db) -> Adesk::Int16 { return db.tilemode(); },
-     [](AcDbDatabase& db, Adesk::Int16 value) { db.setTilemode(value != 0); }},
-    {u"CVPORT", Scope::Session, 2, 1, 0x7FFF, nullptr, nullptr},
+    {u"TILEMODE", Scope::Database, RTSHORT, Number(1), ZeroOrOne,
+     [](const AcDbDatabase& db) { return Number(db.tilemode() ? 1 : 0); },
+     [](AcDbDatabase& db, const VariableValue& v) { return db.setTilemode(v.number != 0) == Acad::eOk; }},
+    {u"DWGTITLED", Scope::Database, RTSHORT, Number(0), nullptr,
+     [](const AcDbDatabase& db) { return Number(Header(db).Titled() ? 1 : 0); }, nullptr},
+    {u"TEXTSIZE", Scope::Database, RTREAL, Real(2.5), PositiveReal,
+     [](const AcDbDatabase& db) { return Real(Header(db).TextSize()); },
+     [](AcDbDatabase& db, const VariableValue& v) { return Header(db).SetTextSize(v.real), true; }},
+    {u"HPSCALE", Scope::Database, RTREAL, Real(1.0), PositiveReal,
+     [](const AcDbDatabase& db) { return Real(Header(db).HatchScale()); },
+     [](AcDbDatabase& db, const VariableValue& v) { return Header(db).SetHatchScale(v.real), true; }},
+    {u"HPSPACE", Scope::Database, RTREAL, Real(1.0), PositiveReal,
+     [](const AcDbDatabase& db) { return Real(Header(db).HatchSpacing()); },
+     [](AcDbDatabase& db, const VariableValue& v) { return Header(db).SetHatchSpacing(v.real), true; }},
+    {u"CLAYER", Scope::Database, RTSTR, Text(u"0"), nullptr, &CurrentLayer, &SetCurrentLayer},
+    {u"CVPORT", Scope::Session, RTSHORT, Number(2), OneAndAbove, nullptr, nullptr},
+    {u"CMDECHO", Scope::Session, RTSHORT, Number(1), ZeroOrOne, nullptr, nullptr},
 };
 
 const Variable* Find(const ACHAR* name) {
@@ -41,8 +95,47 @@ const Variable* Find(const ACHAR* name) {
 
 AcDbDatabase* WorkingDatabase() { return acdbHostApplicationServices()->workingDatabase(); }
 
-void Journal(const char* kind, const Variable& variable, Adesk::Int16 value) {
-  kvs::testing::record("host.sysvar", kind, ToUtf8(variable.name) + "=" + std::to_string(value));
+std::string Text(const Variable& variable, const VariableValue& value) {
+  if (variable.type == RTREAL) return kvs::testing::num(value.real);
+  if (variable.type == RTSTR) return kvs::testing::text(value.text);
+  return std::to_string(value.number);
+}
+
+void Journal(const char* kind, const Variable& variable, const VariableValue& value) {
+  kvs::testing::record("host.sysvar", kind, ToUtf8(variable.name) + "=" + Text(variable, value));
+}
+
+// The value of the buffer, when it is of the variable's type.
+bool TakeValue(const Variable& variable, const resbuf& buffer, VariableValue& value) {
+  if (buffer.restype != variable.type) return false;
+  if (variable.type == RTSHORT) value.number = buffer.resval.rint;
+  if (variable.type == RTREAL) value.real = buffer.resval.rreal;
+  if (variable.type == RTSTR) {
+    if (!buffer.resval.rstring) return false;
+    value.text = buffer.resval.rstring;
+  }
+  return true;
+}
+
+bool GiveValue(const Variable& variable, const VariableValue& value, resbuf& result) {
+  result.rbnext = nullptr;
+  result.restype = variable.type;
+  if (variable.type == RTSHORT) result.resval.rint = value.number;
+  if (variable.type == RTREAL) result.resval.rreal = value.real;
+  if (variable.type == RTSTR) result.resval.rstring = acutNewString(value.text.c_str());
+  return variable.type != RTSTR || result.resval.rstring;
+}
+
+void Notify(const Variable& variable, AcDbDatabase* database) {
+  const std::u16string name = variable.name;
+  if (database) {
+    kvs::testing::record("host.events", "headerSysVarChanged",
+                         DatabaseRegistry::Instance().Name(database) + " " + ToUtf8(name));
+    ObjectAccess::Table(*database).Notify(
+        [&](AcDbDatabaseReactor& r) { r.headerSysVarChanged(database, name.c_str(), true); });
+  }
+  EditorEvents::Fire("sysVarChanged", ToUtf8(name) + " 1",
+                     [&](AcEditorReactor& r) { r.sysVarChanged(name.c_str(), true); });
 }
 
 }  // namespace
@@ -55,7 +148,7 @@ SystemVariables& SystemVariables::Instance() {
 int SystemVariables::Get(const ACHAR* name, resbuf* result) const {
   const Variable* variable = name && result ? Find(name) : nullptr;
   if (!variable) return RTERROR;
-  Adesk::Int16 value = variable->defaultValue;
+  VariableValue value = variable->defaultValue;
   if (variable->scope == Scope::Database) {
     AcDbDatabase* database = WorkingDatabase();
     if (!database) return RTERROR;
@@ -63,27 +156,27 @@ int SystemVariables::Get(const ACHAR* name, resbuf* result) const {
   } else if (auto it = m_session.find(variable->name); it != m_session.end()) {
     value = it->second;
   }
-  result->rbnext = nullptr;
-  result->restype = RTSHORT;
-  result->resval.rint = value;
-  return RTNORM;
+  return GiveValue(*variable, value, *result) ? RTNORM : RTERROR;
 }
 
 int SystemVariables::Set(const ACHAR* name, const resbuf* value) {
   const Variable* variable = name && value ? Find(name) : nullptr;
-  if (!variable || value->restype != RTSHORT) return RTERROR;
-  const Adesk::Int16 number = value->resval.rint;
+  VariableValue taken;
+  if (!variable || !TakeValue(*variable, *value, taken)) return RTERROR;
   AcDbDatabase* database = variable->scope == Scope::Database ? WorkingDatabase() : nullptr;
   if (variable->scope == Scope::Database && !database) return RTERROR;
-  if (number < variable->minimum || number > variable->maximum) {
-    Journal("refused", *variable, number);
+  const bool readOnly = variable->scope == Scope::Database && !variable->write;
+  if (readOnly || (variable->accepts && !variable->accepts(taken))) {
+    Journal("refused", *variable, taken);
     return RTERROR;
   }
-  Journal("set", *variable, number);
-  if (database)
-    variable->write(*database, number);
-  else
-    m_session[variable->name] = number;
+  if (database && !variable->write(*database, taken)) {
+    Journal("refused", *variable, taken);
+    return RTERROR;
+  }
+  if (!database) m_session[variable->name] = taken;
+  Journal("set", *variable, taken);
+  Notify(*variable, database);
   return RTNORM;
 }
 

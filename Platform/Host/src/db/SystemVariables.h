@@ -8,9 +8,18 @@
 
 namespace kvs::standin::host {
 
-// Implementation notes: every variable is described once in a table (name, where it is kept, default,
-// accepted range); session values live here, header values in the working database. Values are 16-bit
-// integers so far; string and real variables join the table when a caller needs them.
+// A variable's value; only the member of its kind is used.
+struct VariableValue {
+  Adesk::Int16 number = 0;  // RTSHORT
+  double real = 0;          // RTREAL
+  std::u16string text;      // RTSTR
+};
+
+// Implementation notes: every variable is described once in a table (name, kind, where it is kept,
+// default, accepted values); session values live here, header values in the working database (TILEMODE)
+// or its HeaderVariables. A successful set notifies inside the setter: a header variable first the
+// database's reactors (headerSysVarChanged), then the editor's (sysVarChanged); a session variable only
+// the editor's.
 class SystemVariables {
  public:
   static SystemVariables& Instance();
@@ -21,7 +30,7 @@ class SystemVariables {
   void Reset() { m_session.clear(); }
 
  private:
-  std::map<std::u16string, Adesk::Int16> m_session;  // by upper-case name; missing: the default
+  std::map<std::u16string, VariableValue> m_session;  // by upper-case name; missing: the default
 };
 
 }  // namespace kvs::standin::host

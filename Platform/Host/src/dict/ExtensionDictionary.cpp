@@ -1,33 +1,19 @@
-// Objects' extension dictionaries, kept beside the objects by their stubs.
+// Objects' extension dictionaries.
 #include <Host/AcDb.h>
 
 #include "db/ObjectAccess.h"
 
 #include <Host/AcDbDictionary.h>
 
-#include <unordered_map>
-
 using kvs::standin::host::ObjectAccess;
 
-namespace {
-
-// Stubs are never freed, so they key the dictionaries safely. Never destroyed: objects may be asked
-// at process exit.
-std::unordered_map<const AcDbStub*, AcDbObjectId>& Extensions() {
-  static auto* extensions = new std::unordered_map<const AcDbStub*, AcDbObjectId>;
-  return *extensions;
-}
-
-}  // namespace
-
 AcDbObjectId AcDbObject::extensionDictionary() const {
-  const AcDbStub* stub = ObjectAccess::Stub(*this);
-  if (!stub) return {};
-  const auto found = Extensions().find(stub);
-  if (found == Extensions().end()) return {};
+  // A new object answers the id it was filed in with; the loader resolves it.
+  if (!m_pStub) return m_extensionDictionary;
+  if (m_extensionDictionary.isNull()) return {};
   // A dictionary whose creation was undone is no longer there.
-  if (ObjectAccess::CheckExists(found->second, true) != Acad::eOk) return {};
-  return found->second;
+  if (ObjectAccess::CheckExists(m_extensionDictionary, true) != Acad::eOk) return {};
+  return m_extensionDictionary;
 }
 
 Acad::ErrorStatus AcDbObject::createExtensionDictionary() {
@@ -43,7 +29,7 @@ Acad::ErrorStatus AcDbObject::createExtensionDictionary() {
   }
   dictionary->close();
   assertWriteEnabled();
-  Extensions()[ObjectAccess::Stub(*this)] = id;
+  m_extensionDictionary = id;
   return Acad::eOk;
 }
 
@@ -62,6 +48,6 @@ Acad::ErrorStatus AcDbObject::releaseExtensionDictionary() {
   object->erase();
   object->close();
   assertWriteEnabled();
-  Extensions().erase(ObjectAccess::Stub(*this));
+  m_extensionDictionary.setNull();
   return Acad::eOk;
 }

@@ -1,4 +1,5 @@
-// The session's documents: opening, closing, the current and active document, and their windows.
+// The session's documents: listing and closing, the current and active document, locks, queues,
+// document reactors and the host's windows.
 #include "docs/DocumentList.h"
 
 #include "db/DatabaseRegistry.h"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr const char16_t* kMainWindowClass = u"AcHostMainFrame";
 constexpr const char16_t* kDocumentWindowClass = u"AcHostDocument";
+constexpr int kWriteModes = AcAp::kWrite | AcAp::kAutoWrite | AcAp::kProtectedAutoWrite | AcAp::kXWrite;
 
 // Registers the class unless it is registered already.
 void RegisterWindowClass(const char16_t* name) {
@@ -43,18 +45,25 @@ HWND DocumentList::EnsureMainWindow() {
   return m_mainWindow;
 }
 
-AcApDocument* DocumentList::Open(std::u16string fileName) {
-  ++m_openedCount;
-  if (fileName.empty()) fileName = u"Drawing" + FromUtf8(std::to_string(m_openedCount)) + u".dwg";
+AcApDocument* DocumentList::List(AcDbDatabase* database, std::u16string fileName) {
+  const int number = NextDrawingNumber();
+  if (fileName.empty()) fileName = u"Drawing" + FromUtf8(std::to_string(number)) + u".dwg";
   HWND window = CreateWindowExW(0, kDocumentWindowClass, fileName.c_str(), WS_CHILD | WS_VISIBLE, 0, 0, 1024,
                                 768, EnsureMainWindow(), nullptr, nullptr, nullptr);
-  auto* database = new AcDbDatabase();
-  if (!database) {  // the host heap failed
-    DestroyWindow(window);
-    return nullptr;
-  }
   auto* document = new AcApDocument(database, std::move(fileName), window);
   m_documents.push_back(document);
+  return document;
+}
+
+AcApDocument* DocumentList::Open(std::u16string fileName) {
+  AcApDocument* document = List(nullptr, std::move(fileName));
+  auto* database = new AcDbDatabase();
+  if (!database) {  // the host heap failed
+    Unlist(document, false);
+    Destroy(document);
+    return nullptr;
+  }
+  document->m_pDatabase = database;
   SetActive(document);
   SetCurrent(document);
   return document;
@@ -75,20 +84,23 @@ void DocumentList::DetachDatabase(const AcDbDatabase* database) {
   if (AcApDocument* document = DocumentOf(database)) document->m_pDatabase = nullptr;
 }
 
+std::string DocumentList::Name(const AcApDocument* document) {
+  return document ? kvs::testing::text(document->m_fileName) : "null";
+}
+
 bool DocumentList::IsWriteLocked(const AcDbDatabase* database) const {
   const AcApDocument* document = DocumentOf(database);
   if (!document) return true;
-  if (document->m_testWriteLocks > 0) return true;
-  return std::any_of(document->m_locks.begin(), document->m_locks.end(), [](int mode) {
-    return (mode & (AcAp::kWrite | AcAp::kAutoWrite | AcAp::kProtectedAutoWrite | AcAp::kXWrite)) != 0;
-  });
+  if (document->m_testWriteLocks > 0 || document->m_openingLocks > 0) return true;
+  return std::any_of(document->m_locks.begin(), document->m_locks.end(),
+                     [](int mode) { return (mode & kWriteModes) != 0; });
 }
 
 Acad::ErrorStatus DocumentList::Lock(AcApDocument* document, AcAp::DocLockMode mode) {
   if (!IsOpen(document)) return Acad::eInvalidInput;
-  const std::string file = kvs::testing::text(document->m_fileName);
+  const std::string file = Name(document);
   if (auto injected = kvs::testing::faults().check("host.docLock", file))
-    return static_cast<Acad::ErrorStatus>(*injected);
+    return *injected ? static_cast<Acad::ErrorStatus>(*injected) : Acad::eInvalidInput;
   document->m_locks.push_back(mode);
   kvs::testing::record("host.locks", "lock", file + " " + std::to_string(static_cast<int>(mode)));
   return Acad::eOk;
@@ -98,8 +110,43 @@ Acad::ErrorStatus DocumentList::Unlock(AcApDocument* document) {
   if (!IsOpen(document)) return Acad::eInvalidInput;
   if (document->m_locks.empty()) kvs::testing::misuse("unlockDocument without a lock");
   document->m_locks.pop_back();
-  kvs::testing::record("host.locks", "unlock", kvs::testing::text(document->m_fileName));
+  kvs::testing::record("host.locks", "unlock", Name(document));
   return Acad::eOk;
+}
+
+void DocumentList::Queue(AcApDocument& document, std::u16string text, bool echo) {
+  document.m_queue.push_back({std::move(text), echo});
+}
+
+bool DocumentList::TakeQueuedLine(AcApDocument* document, std::u16string& text, bool& echo) {
+  if (!IsOpen(document) || document->m_queue.empty()) return false;
+  text = std::move(document->m_queue.front().text);
+  echo = document->m_queue.front().echo;
+  document->m_queue.erase(document->m_queue.begin());
+  return true;
+}
+
+std::vector<std::u16string> DocumentList::QueuedLines(const AcApDocument& document) {
+  std::vector<std::u16string> lines;
+  for (const auto& line : document.m_queue) lines.push_back(line.text);
+  return lines;
+}
+
+void DocumentList::AddReactor(AcApDocManagerReactor* reactor) {
+  if (reactor && std::find(m_reactors.begin(), m_reactors.end(), reactor) == m_reactors.end())
+    m_reactors.push_back(reactor);
+}
+
+void DocumentList::RemoveReactor(AcApDocManagerReactor* reactor) {
+  m_reactors.erase(std::remove(m_reactors.begin(), m_reactors.end(), reactor), m_reactors.end());
+}
+
+void DocumentList::Fire(const char* event, const std::string& file,
+                        const std::function<void(AcApDocManagerReactor&)>& call) {
+  kvs::testing::record("host.events", event, file);
+  const std::vector<AcApDocManagerReactor*> snapshot = m_reactors;
+  for (AcApDocManagerReactor* reactor : snapshot)
+    if (std::find(m_reactors.begin(), m_reactors.end(), reactor) != m_reactors.end()) call(*reactor);
 }
 
 void DocumentList::SetCurrent(AcApDocument* document) {
@@ -107,15 +154,23 @@ void DocumentList::SetCurrent(AcApDocument* document) {
   acdbHostApplicationServices()->setWorkingDatabase(document ? document->database() : nullptr);
 }
 
-void DocumentList::Close(AcApDocument* document) {
-  if (!IsOpen(document)) kvs::testing::misuse("closeDocument of a document that is not open");
+void DocumentList::Unlist(AcApDocument* document, bool promoteSuccessor) {
   m_documents.erase(std::find(m_documents.begin(), m_documents.end(), document));
-  AcApDocument* successor = m_documents.empty() ? nullptr : m_documents.front();
-  const bool workingWasMine = acdbHostApplicationServices()->workingDatabase() == document->database();
+  AcApDocument* successor = promoteSuccessor && !m_documents.empty() ? m_documents.front() : nullptr;
+  const bool workingWasMine =
+      document->database() && acdbHostApplicationServices()->workingDatabase() == document->database();
   if (m_pActive == document) m_pActive = successor;
   if (m_pCurrent == document) m_pCurrent = successor;
-  if (workingWasMine)
+  if (!workingWasMine) return;
+  if (promoteSuccessor)
     acdbHostApplicationServices()->setWorkingDatabase(m_pCurrent ? m_pCurrent->database() : nullptr);
+  else
+    ClearWorkingDatabase();
+}
+
+void DocumentList::Close(AcApDocument* document) {
+  if (!IsOpen(document)) kvs::testing::misuse("closeDocument of a document that is not open");
+  Unlist(document, true);
   Destroy(document);
 }
 
@@ -129,92 +184,26 @@ void DocumentList::CloseAllSilently() {
   m_mainWindow = nullptr;
   m_openedCount = 0;
   m_managerPresent = true;
+  m_activationEnabled = true;
+  m_reactors.clear();
 }
 
 // The document is already out of the list, so its database may be deleted.
 void DocumentList::Destroy(AcApDocument* document) {
   if (document->m_window) DestroyWindow(document->m_window);
-  delete document->m_pDatabase;
+  AcDbDatabase* database = document->m_pDatabase;
+  document->m_pDatabase = nullptr;
+  delete database;
   delete document;
 }
 
 }  // namespace kvs::standin::host
-
-using kvs::standin::host::DocumentList;
-using kvs::standin::host::EnsureReset;
 
 AcApDocument::AcApDocument(AcDbDatabase* database, std::u16string fileName, HWND window)
     : m_pDatabase(database), m_fileName(std::move(fileName)), m_window(window) {}
 
 AcApDocument::~AcApDocument() = default;
 
-int AcApDocManager::documentCount() const { return DocumentList::Instance().Count(); }
-
-AcApDocument* AcApDocManager::curDocument() const { return DocumentList::Instance().Current(); }
-
-AcApDocument* AcApDocManager::mdiActiveDocument() const { return DocumentList::Instance().Active(); }
-
-AcApDocument* AcApDocManager::document(const AcDbDatabase* database) const {
-  return DocumentList::Instance().DocumentOf(database);
+AcAp::DocLockMode AcApDocument::myLockMode() const {
+  return m_locks.empty() ? AcAp::kNotLocked : static_cast<AcAp::DocLockMode>(m_locks.back());
 }
-
-Acad::ErrorStatus AcApDocManager::setCurDocument(AcApDocument* document, AcAp::DocLockMode, bool activate) {
-  DocumentList& list = DocumentList::Instance();
-  if (!list.IsOpen(document)) return Acad::eInvalidInput;
-  if (activate) list.SetActive(document);
-  list.SetCurrent(document);
-  return Acad::eOk;
-}
-
-Acad::ErrorStatus AcApDocManager::activateDocument(AcApDocument* document, bool) {
-  return setCurDocument(document, AcAp::kNone, true);
-}
-
-Acad::ErrorStatus AcApDocManager::lockDocument(AcApDocument* document, AcAp::DocLockMode mode, const ACHAR*,
-                                               const ACHAR*, bool) {
-  return DocumentList::Instance().Lock(document, mode);
-}
-
-Acad::ErrorStatus AcApDocManager::unlockDocument(AcApDocument* document) {
-  return DocumentList::Instance().Unlock(document);
-}
-
-AcApDocManager* acDocManagerPtr() {
-  static AcApDocManager manager;
-  EnsureReset();
-  return DocumentList::Instance().ManagerPresent() ? &manager : nullptr;
-}
-
-HWND adsw_acadMainWnd() {
-  EnsureReset();
-  return DocumentList::Instance().MainWindow();
-}
-
-HWND adsw_acadDocWnd() {
-  EnsureReset();
-  AcApDocument* active = DocumentList::Instance().Active();
-  return active ? DocumentList::WindowOf(*active) : nullptr;
-}
-
-namespace kvs::testing::host {
-
-AcApDocument* openDocument(std::u16string fileName) {
-  EnsureReset();
-  return DocumentList::Instance().Open(std::move(fileName));
-}
-
-void closeDocument(AcApDocument* document) {
-  EnsureReset();
-  DocumentList::Instance().Close(document);
-}
-
-HWND documentWindow(const AcApDocument* document) {
-  return document ? DocumentList::WindowOf(*document) : nullptr;
-}
-
-void removeDocumentManager() {
-  EnsureReset();
-  DocumentList::Instance().RemoveManager();
-}
-
-}  // namespace kvs::testing::host

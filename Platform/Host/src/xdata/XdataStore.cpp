@@ -1,6 +1,8 @@
 // The extended data of one object, and AcDbObject's xData and setXData on top of it.
 #include "xdata/XdataStore.h"
 
+#include "db/ObjectFiling.h"
+
 #include <Host/AcDb.h>
 #include <Host/AcDbXdata.h>
 
@@ -15,6 +17,61 @@ XdataStore::~XdataStore() {
 void XdataStore::Free(XdataStore*& store) {
   delete store;
   store = nullptr;
+}
+
+XdataStore* XdataStore::Clone(const XdataStore* store) {
+  if (!store) return nullptr;
+  auto* copy = new XdataStore;
+  for (const Part& part : store->m_parts) {
+    resbuf* items = kvsCopyRbChain(part.items);
+    if (!items) {
+      delete copy;
+      return nullptr;
+    }
+    copy->m_parts.push_back({part.app, items});
+  }
+  return copy;
+}
+
+// Defined with the setter's checks below.
+bool IsXdataItem(const resbuf& rb);
+
+void XdataStore::WriteTo(AcDbDwgFiler& filer, const XdataStore* store) {
+  if (!store) {
+    WriteCount(filer, 0);
+    return;
+  }
+  WriteCount(filer, store->m_parts.size());
+  for (const Part& part : store->m_parts) {
+    filer.writeString(part.app.c_str());
+    WriteRbChain(filer, part.items);
+  }
+}
+
+Acad::ErrorStatus XdataStore::ReadFrom(AcDbDwgFiler& filer, XdataStore*& store) {
+  store = nullptr;
+  std::size_t count = 0;
+  // Each part is at least its name and its chain's count.
+  if (Acad::ErrorStatus status = ReadCount(filer, count, 2); status != Acad::eOk) return status;
+  auto* read = new XdataStore;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::u16string app;
+    resbuf* items = nullptr;
+    Acad::ErrorStatus status = filer.readString(app);
+    if (status == Acad::eOk && app.empty()) status = Unreadable(filer);
+    if (status == Acad::eOk) status = ReadRbChain(filer, items, IsXdataItem);
+    if (status != Acad::eOk) {
+      delete read;
+      return status;
+    }
+    read->Put(app, items);
+  }
+  if (read->Empty()) {
+    delete read;
+    return Acad::eOk;
+  }
+  store = read;
+  return Acad::eOk;
 }
 
 bool XdataStore::SameApp(const std::u16string& a, const std::u16string& b) {
@@ -118,6 +175,8 @@ resbuf* CopyItems(const Group& group) {
 }
 
 }  // namespace
+
+bool kvs::standin::host::IsXdataItem(const resbuf& rb) { return ValidItem(rb); }
 
 resbuf* AcDbObject::xData(const ACHAR* regappName) const {
   if (!m_pXdata) return nullptr;

@@ -3,6 +3,8 @@
 
 #include <Host/AcBase.h>
 
+class AcDbDwgFiler;
+
 #include <string>
 #include <vector>
 
@@ -23,6 +25,13 @@ class XdataStore {
   XdataStore& operator=(const XdataStore&) = delete;
 
   static void Free(XdataStore*& store);
+  // A copy of the store (null for null, or when the heap refuses).
+  static XdataStore* Clone(const XdataStore* store);
+  // Files the parts (a null store has none): a count, then each part's name and item chain.
+  static void WriteTo(AcDbDwgFiler& filer, const XdataStore* store);
+  // A new store of the filed parts (null when there are none). A part with an empty name or an item
+  // that is not xdata answers eRecordNotReadable; nothing is kept on any failure.
+  static Acad::ErrorStatus ReadFrom(AcDbDwgFiler& filer, XdataStore*& store);
   static bool SameApp(const std::u16string& a, const std::u16string& b);
 
   Part* Find(const std::u16string& app);

@@ -10,7 +10,10 @@
 #pragma once
 
 #include <MFC/Afx.h>
+#include <MFC/AfxResource.h>
 #include <Windows/Types.h>
+
+class CRgn;
 
 // A window object over a window handle. Only the handle is kept here.
 class KVS_MFC_API CWnd {
@@ -22,6 +25,9 @@ class KVS_MFC_API CWnd {
 
   // The handle, null while no window is attached.
   HWND GetSafeHwnd() const { return m_hWnd; }
+  // Headless: journals the request to "mfc.dialog" (MFC/AfxDlgs.h); the default flags are
+  // invalidate, erase and update now (0x105). FALSE without a window.
+  BOOL RedrawWindow(const RECT* updateRect = nullptr, CRgn* updateRegion = nullptr, UINT flags = 0x0105);
 
   HWND m_hWnd = nullptr;
 };

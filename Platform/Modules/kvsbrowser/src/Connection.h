@@ -1,10 +1,14 @@
-// The storage backend behind the browser: a connection that runs SQL with bound values, and the
-// whole-database maintenance a backend offers (backup, restore, repair).
+// The storage backends behind the browser: a connection that runs SQL with bound values, and the
+// whole-database maintenance each backend offers (backup, restore, repair).
 //
-// Implementation notes: the browser's logic speaks only this interface, so a server backend slots in
-// beside the file backend. SQL text is always a constant of the library with "?N" placeholders; every
-// value that comes from a caller is bound (Bind), never written into the text.
+// Implementation notes: the browser's logic speaks only this interface; the file backend is SQLite
+// (SqliteConnection.cpp), the server backend PostgreSQL through libpq (PgConnection.cpp,
+// PgMaintenance.cpp). SQL text is always a constant of the library with "?N" placeholders; every value
+// that comes from a caller is bound (Bind), never written into the text. The shared statements keep to
+// what both dialects read alike; the schema's definitions differ per dialect (Schema.cpp).
 #pragma once
+
+#include "DatabasePath.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -33,6 +37,9 @@ struct Value {
 using Row = std::vector<Value>;
 using Rows = std::vector<Row>;
 
+// The SQL dialect a connection speaks.
+enum class Dialect { Sqlite, Postgres };
+
 class IConnection {
  public:
   virtual ~IConnection() = default;
@@ -41,6 +48,11 @@ class IConnection {
   virtual bool Run(std::string_view sql, const Row& values = {}, Rows* rows = nullptr) = 0;
   // Runs several statements without values (schema creation, pragmas).
   virtual bool RunScript(std::string_view sql) = 0;
+  // Starts a transaction that will write (taking the write lock at once where the backend has one).
+  // "COMMIT" and "ROLLBACK" go through RunScript; a commit of a transaction that already failed answers
+  // false.
+  virtual bool BeginWrite() = 0;
+  virtual Dialect SqlDialect() const = 0;
   // True when the database can only be read (opened read-only or not writable).
   virtual bool IsReadOnly() = 0;
   // True when the named table exists.
@@ -64,5 +76,26 @@ std::int32_t BackupFileDatabase(const std::string& database, bool uri, const std
 std::int32_t RestoreFileDatabase(const std::filesystem::path& database, const std::filesystem::path& backupFile);
 // Integrity check, REINDEX and VACUUM; E_ACCESSDENIED when not writable, a failure when damaged.
 std::int32_t RepairFileDatabase(const std::string& database, bool uri);
+
+// Connects to a server database (path of kind PgSql): user and password come only from libpq's
+// environment, password file or service file. Null when the server cannot be reached, the login is
+// refused or the database does not exist (the reason is journaled, never a password).
+std::unique_ptr<IConnection> OpenServerDatabase(const DatabasePath& path, OpenMode mode);
+
+// Puts the server login into the group role of role (0 administrators, 1 power users, 2 neither),
+// making the group roles when missing; false when the login does not exist or the session may not
+// manage roles. Names reach the server only as quoted identifiers.
+bool SetServerLoginRole(IConnection& server, const std::string& login, int role);
+
+// Whole-database maintenance of the server backend; each answers 0 or an HRESULT failure code.
+// Dumps every table of the library's schema into a local archive written beside backupFile and renamed
+// onto it when complete.
+std::int32_t BackupServerDatabase(const DatabasePath& database, const std::filesystem::path& backupFile);
+// Replaces the content of the server database (created when missing) with the archive's, in one
+// transaction: a failure leaves the previous content (and drops a database it created).
+std::int32_t RestoreServerDatabase(const DatabasePath& database, const std::filesystem::path& backupFile);
+// Rebuilds every index of the database; E_ACCESSDENIED unless the login owns the database (or is a
+// superuser), E_FAIL when it cannot be reached or the rebuild fails.
+std::int32_t RepairServerDatabase(const DatabasePath& database);
 
 }  // namespace kvs::standin::kvsbrowser

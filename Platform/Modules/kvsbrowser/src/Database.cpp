@@ -3,6 +3,8 @@
 
 #include "Schema.h"
 
+#include <kvsbrowser/KvBrowser.h>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@ std::unique_ptr<Database> Database::Open(const DatabasePath& path, OpenMode mode
   std::unique_ptr<IConnection> db;
   if (path.kind == DatabasePath::Kind::File) db = OpenFileDatabase(path.file.string(), mode, false);
   if (path.kind == DatabasePath::Kind::FileUri) db = OpenFileDatabase(path.uri, mode, true);
+  if (path.kind == DatabasePath::Kind::PgSql) db = OpenServerDatabase(path, mode);
   if (!db || ReadVersion(*db) == 0) return nullptr;
   return std::make_unique<Database>(std::move(db));
 }
@@ -22,21 +25,51 @@ Database::Database(std::unique_ptr<IConnection> connection) : m_db(std::move(con
 
 int Database::Version() { return ReadVersion(*m_db); }
 
+namespace {
+
+// A server login's role: a superuser, a member of the role owning the database or of the
+// administrator group is an administrator, a member of the power group a power user.
+constexpr const char* kServerRole =
+    "SELECT CASE WHEN me.rolsuper OR pg_has_role(me.oid, db.datdba, 'MEMBER') THEN 0 "
+    "WHEN EXISTS (SELECT 1 FROM pg_roles g WHERE g.rolname = ?1 AND pg_has_role(me.oid, g.oid, 'MEMBER')) THEN 0 "
+    "WHEN EXISTS (SELECT 1 FROM pg_roles g WHERE g.rolname = ?2 AND pg_has_role(me.oid, g.oid, 'MEMBER')) THEN 1 "
+    "ELSE 2 END FROM pg_roles me, pg_database db WHERE me.rolname = current_user AND db.datname = current_database()";
+
+}  // namespace
+
 int Database::Role() {
-  if (!m_db->HasTable("users")) return -1;
   Rows rows;
-  if (!m_db->Run("SELECT role FROM users WHERE name = ?1", {Value::Txt(CurrentUserName())}, &rows) || rows.empty())
-    return 2;
+  if (m_db->SqlDialect() == Dialect::Postgres) {
+    if (!m_db->Run(kServerRole, {Value::Txt(KVB_PG_ADMIN_GROUP), Value::Txt(KVB_PG_POWER_GROUP)}, &rows) ||
+        rows.empty())
+      return KVB_ROLE_USER;
+    return static_cast<int>(rows[0][0].integer);
+  }
+  if (!m_db->HasTable("users")) return KVB_ROLE_SINGLE_USER;
+  if (!m_db->Run("SELECT role FROM users WHERE name = ?1", {Value::Txt(UserName())}, &rows) || rows.empty())
+    return KVB_ROLE_USER;
   const Value& role = rows[0][0];
-  return role.type == Value::Type::Integer && role.integer >= 0 && role.integer <= 2 ? static_cast<int>(role.integer) : 2;
+  return role.type == Value::Type::Integer && role.integer >= 0 && role.integer <= 2 ? static_cast<int>(role.integer)
+                                                                                    : KVB_ROLE_USER;
 }
 
 LONG Database::UserId() {
-  if (!m_db->HasTable("users")) return 0;
   Rows rows;
-  if (!m_db->Run("SELECT id FROM users WHERE name = ?1", {Value::Txt(CurrentUserName())}, &rows) || rows.empty())
+  if (m_db->SqlDialect() == Dialect::Postgres) {
+    if (!m_db->Run("SELECT oid FROM pg_roles WHERE rolname = current_user", {}, &rows) || rows.empty()) return 0;
+    return static_cast<LONG>(rows[0][0].integer);
+  }
+  if (!m_db->HasTable("users")) return 0;
+  if (!m_db->Run("SELECT id FROM users WHERE name = ?1", {Value::Txt(UserName())}, &rows) || rows.empty())
     return 0;
   return static_cast<LONG>(rows[0][0].integer);
+}
+
+std::string Database::UserName() {
+  if (m_db->SqlDialect() == Dialect::Sqlite) return CurrentUserName();
+  Rows rows;
+  if (!m_db->Run("SELECT current_user::text", {}, &rows) || rows.empty()) return {};
+  return rows[0][0].bytes;
 }
 
 std::optional<Folder> Database::FindFolder(std::string path) {
@@ -54,9 +87,10 @@ bool Database::HasElement(std::int64_t id) {
 }
 
 bool Database::SetUser(const std::string& name, int role) {
-  return m_db->RunScript(
-             "CREATE TABLE IF NOT EXISTS users(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, role INTEGER NOT NULL)") &&
-         m_db->Run("INSERT INTO users(name, role) VALUES (?1, ?2) ON CONFLICT(name) DO UPDATE SET role = excluded.role",
+  if (m_db->SqlDialect() == Dialect::Postgres) return SetServerLoginRole(*m_db, name, role);
+  return CreateUsersTable(*m_db) &&
+         m_db->Run("INSERT INTO users(id, name, role) VALUES ((SELECT COALESCE(max(id), 0) + 1 FROM users), ?1, ?2) "
+                   "ON CONFLICT(name) DO UPDATE SET role = excluded.role",
                    {Value::Txt(name), Value::Int(role)});
 }
 
@@ -82,7 +116,9 @@ std::int64_t EnsureFolder(IConnection& db, const std::string& path) {
   std::int64_t parent = EnsureFolder(db, last == 0 ? "\\" : path.substr(0, last));
   if (!parent) return 0;
   rows.clear();
-  if (!db.Run("INSERT INTO folders(parent, name, path) VALUES (?1, ?2, ?3) RETURNING id",
+  // The next id is computed in the statement, as both backends read it alike.
+  if (!db.Run("INSERT INTO folders(id, parent, name, path) "
+              "VALUES ((SELECT COALESCE(max(id), 0) + 1 FROM folders), ?1, ?2, ?3) RETURNING id",
               {Value::Int(parent), Value::Txt(path.substr(last + 1)), Value::Txt(path)}, &rows) ||
       rows.empty())
     return 0;

@@ -21,7 +21,7 @@ struct Folder {
 
 class Database {
  public:
-  // Opens an existing file database (File or FileUri path); null when it cannot be opened, is not a
+  // Opens an existing database (File, FileUri or PgSql path); null when it cannot be opened, is not a
   // database or holds no version.
   static std::unique_ptr<Database> Open(const DatabasePath& path, OpenMode mode);
   explicit Database(std::unique_ptr<IConnection> connection);
@@ -29,8 +29,9 @@ class Database {
   IConnection& Connection() { return *m_db; }
   int Version();
   bool IsReadOnly() { return m_db->IsReadOnly(); }
-  // The current (operating-system) user's role and id: -1 and 0 without a users table; 2 and 0 for a
-  // user not listed.
+  // The current user's role and id. In a file the user is the operating-system user: -1 and 0 without a
+  // users table; 2 and 0 for a user not listed. On a server the user is the login: its role by its
+  // group roles (see KvBrowser.h), its id the server's id of the login.
   int Role();
   LONG UserId();
 
@@ -50,8 +51,11 @@ class Database {
   bool ImportTranslations(const std::filesystem::path& file);
   bool ExportTranslations(const std::filesystem::path& file);
 
-  // Adds or changes a user (creating the users table when missing).
+  // Adds or changes a user (creating the users table when missing); on a server, puts an existing
+  // login into the group role of the role (none for a user), making the groups when missing.
   bool SetUser(const std::string& name, int role);
+  // The name the database knows the current user by: the operating-system user, or the server login.
+  std::string UserName();
 
  private:
   std::unique_ptr<IConnection> m_db;

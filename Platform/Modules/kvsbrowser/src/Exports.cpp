@@ -19,18 +19,18 @@ struct Attach {
 };
 const Attach s_attach;
 
-// The answer for a path this build cannot serve: server databases are refused, malformed text too.
+// The answer for a path this build cannot serve: SQL Server databases are refused, malformed text too.
 HRESULT Refusal(const DatabasePath& path) {
-  switch (path.kind) {
-    case DatabasePath::Kind::PgSql:
-    case DatabasePath::Kind::SqlServer: return E_NOTIMPL;
-    default: return E_INVALIDARG;
-  }
+  return path.kind == DatabasePath::Kind::SqlServer ? E_NOTIMPL : E_INVALIDARG;
 }
 
 bool IsFile(const DatabasePath& path) {
   return path.kind == DatabasePath::Kind::File || path.kind == DatabasePath::Kind::FileUri;
 }
+
+bool IsServer(const DatabasePath& path) { return path.kind == DatabasePath::Kind::PgSql; }
+
+bool IsDatabase(const DatabasePath& path) { return IsFile(path) || IsServer(path); }
 
 // The name SQLite opens for a file path (a URI as written).
 std::string SqliteName(const DatabasePath& path) {
@@ -43,12 +43,27 @@ std::optional<std::filesystem::path> PlainFile(const WCHAR* text) {
   return path.file;
 }
 
+bool FillSample(IConnection& db, int version) { return CreateSchema(db, version) && SeedSample(db, version); }
+
+// A server database that holds no table of the schema yet receives the sample, in one transaction.
+HRESULT SeedServer(const DatabasePath& path) {
+  std::unique_ptr<IConnection> db = OpenServerDatabase(path, OpenMode::ReadWrite);
+  if (!db) return E_FAIL;
+  if (db->HasTable("meta") || db->HasTable("folders") || db->HasTable("elements")) return E_ACCESSDENIED;
+  if (!db->BeginWrite()) return E_FAIL;
+  // SeedSample runs its own transaction on a file; on the server the one begun here holds everything.
+  const bool ok = CreateSchema(*db, KVB_CURRENT_VERSION) && SeedSampleRows(*db, KVB_CURRENT_VERSION);
+  if (ok && db->RunScript("COMMIT")) return S_OK;
+  db->RunScript("ROLLBACK");
+  return E_FAIL;
+}
+
 HRESULT SeedFile(const WCHAR* text, int version) {
-  std::optional<std::filesystem::path> file = PlainFile(text);
-  if (!file || version < 1 || version > KVB_CURRENT_VERSION) return E_INVALIDARG;
-  return WriteNewDatabaseFile(*file, false, [version](IConnection& db) {
-    return CreateSchema(db, version) && SeedSample(db, version);
-  });
+  DatabasePath path = ParseDatabasePath(text);
+  if (version < 1 || version > KVB_CURRENT_VERSION) return E_INVALIDARG;
+  if (IsServer(path)) return version == KVB_CURRENT_VERSION ? SeedServer(path) : E_INVALIDARG;
+  if (path.kind != DatabasePath::Kind::File) return E_INVALIDARG;
+  return WriteNewDatabaseFile(path.file, false, [version](IConnection& db) { return FillSample(db, version); });
 }
 
 std::string Text(const Value& v) {
@@ -78,7 +93,7 @@ KVS_MODULE_EXPORT HRESULT KvCreateBrowser(IDBBrowser** browser, const WCHAR* tex
   *browser = nullptr;
   DatabasePath path = ParseDatabasePath(text);
   kvs::testing::record("modules.kvsbrowser", "KvCreateBrowser", text ? ToUtf8(text) : "(null)");
-  if (!IsFile(path)) return Refusal(path);
+  if (!IsDatabase(path)) return Refusal(path);
   OpenMode mode = (flags & KVB_OPEN_READ_ONLY) ? OpenMode::ReadOnly : OpenMode::ReadWrite;
   *browser = new CDBBrowser(Database::Open(path, mode));
   return S_OK;
@@ -86,17 +101,20 @@ KVS_MODULE_EXPORT HRESULT KvCreateBrowser(IDBBrowser** browser, const WCHAR* tex
 
 KVS_MODULE_EXPORT HRESULT KvBrowserBackup(const WCHAR* database, const WCHAR* backupFile) {
   DatabasePath path = ParseDatabasePath(database);
-  if (!IsFile(path)) return Refusal(path);
+  if (!IsDatabase(path)) return Refusal(path);
   std::optional<std::filesystem::path> file = PlainFile(backupFile);
   if (!file) return E_INVALIDARG;
+  if (IsServer(path)) return BackupServerDatabase(path, *file);
   return BackupFileDatabase(SqliteName(path), path.kind == DatabasePath::Kind::FileUri, *file);
 }
 
 KVS_MODULE_EXPORT HRESULT KvBrowserRestore(const WCHAR* database, const WCHAR* backupFile) {
   DatabasePath path = ParseDatabasePath(database);
-  if (path.kind != DatabasePath::Kind::File) return Refusal(path);
+  if (path.kind != DatabasePath::Kind::File && !IsServer(path)) return Refusal(path);
   std::optional<std::filesystem::path> file = PlainFile(backupFile);
   if (!file) return E_INVALIDARG;
+  // The server reads its archive from here, never from a path of its own.
+  if (IsServer(path)) return RestoreServerDatabase(path, *file);
   // Only an archive of this library's schema replaces a database.
   std::unique_ptr<IConnection> archive = OpenFileDatabase(file->string(), OpenMode::ReadOnly, false);
   if (!archive || ReadVersion(*archive) == 0) return E_FAIL;
@@ -106,14 +124,15 @@ KVS_MODULE_EXPORT HRESULT KvBrowserRestore(const WCHAR* database, const WCHAR* b
 
 KVS_MODULE_EXPORT HRESULT KvBrowserRepair(const WCHAR* database) {
   DatabasePath path = ParseDatabasePath(database);
-  if (!IsFile(path)) return Refusal(path);
+  if (!IsDatabase(path)) return Refusal(path);
+  if (IsServer(path)) return RepairServerDatabase(path);
   return RepairFileDatabase(SqliteName(path), path.kind == DatabasePath::Kind::FileUri);
 }
 
 KVS_MODULE_EXPORT int KVD2KVDI(const WCHAR* source, const WCHAR* destination) {
   DatabasePath from = ParseDatabasePath(source);
   std::optional<std::filesystem::path> to = PlainFile(destination);
-  if (!IsFile(from)) return Refusal(from);
+  if (!IsDatabase(from)) return Refusal(from);
   if (!to) return E_INVALIDARG;
   std::unique_ptr<Database> old = Database::Open(from, OpenMode::ReadOnly);
   if (!old) return E_FAIL;
@@ -131,25 +150,30 @@ KVS_MODULE_EXPORT HRESULT KvBrowserSeedVersion(const WCHAR* path, int version) {
 
 KVS_MODULE_EXPORT HRESULT KvBrowserSetUser(const WCHAR* database, const WCHAR* user, int role) {
   DatabasePath path = ParseDatabasePath(database);
-  if (!IsFile(path)) return Refusal(path);
+  if (!IsDatabase(path)) return Refusal(path);
   if (role < 0 || role > KVB_ROLE_USER) return E_INVALIDARG;
   std::unique_ptr<Database> db = Database::Open(path, OpenMode::ReadWrite);
   if (!db) return E_FAIL;
-  std::string name = user ? ToUtf8(user) : CurrentUserName();
+  std::string name = user ? ToUtf8(user) : db->UserName();
   if (name.empty()) return E_INVALIDARG;
   return db->SetUser(name, role) ? S_OK : E_FAIL;
 }
 
 KVS_MODULE_EXPORT int KvBrowserDescribe(const WCHAR* database, WCHAR* buffer, int capacity) {
   DatabasePath path = ParseDatabasePath(database);
-  if (!IsFile(path)) return -1;
+  if (!IsDatabase(path)) return -1;
   std::unique_ptr<Database> db = Database::Open(path, OpenMode::ReadOnly);
   if (!db) return -1;
   IConnection& c = db->Connection();
   std::ostringstream out;
   out << "version " << db->Version() << '\n';
   Describe(c, "folder", "SELECT path FROM folders ORDER BY path", out);
-  if (db->Version() >= 3)
+  if (c.SqlDialect() == Dialect::Postgres)
+    Describe(c, "element",
+             "SELECT upper(to_hex(e.id)), f.path, e.name, e.kind, e.data, e.model_vost, e.model_inv, e.modified "
+             "FROM elements e JOIN folders f ON f.id = e.folder ORDER BY e.id",
+             out);
+  else if (db->Version() >= 3)
     Describe(c, "element",
              "SELECT printf('%X', e.id), f.path, e.name, e.kind, e.data, e.model_vost, e.model_inv, e.modified "
              "FROM elements e JOIN folders f ON f.id = e.folder ORDER BY e.id",

@@ -32,6 +32,30 @@ CREATE TABLE elements(id INTEGER PRIMARY KEY, folder INTEGER NOT NULL REFERENCES
 constexpr const char* kRates = R"(
 CREATE TABLE rates(code TEXT PRIMARY KEY, value REAL NOT NULL, modified INTEGER NOT NULL DEFAULT 0);
 )";
+constexpr const char* kUsers =
+    "CREATE TABLE IF NOT EXISTS users(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, role INTEGER NOT NULL)";
+
+// The server's tables hold the same columns. Texts compare bytewise ("C"), as the file backend's do,
+// so both order the same; references are checked at commit, so rows may arrive in any order (COPY).
+constexpr const char* kServerTables = R"(
+CREATE TABLE meta(version BIGINT NOT NULL);
+CREATE TABLE folders(id BIGINT PRIMARY KEY,
+                     parent BIGINT REFERENCES folders(id) DEFERRABLE INITIALLY DEFERRED,
+                     name TEXT COLLATE "C" NOT NULL, path TEXT COLLATE "C" NOT NULL UNIQUE);
+CREATE INDEX folders_parent ON folders(parent);
+CREATE TABLE elements(id BIGINT PRIMARY KEY,
+                      folder BIGINT NOT NULL REFERENCES folders(id) DEFERRABLE INITIALLY DEFERRED,
+                      name TEXT COLLATE "C" NOT NULL, kind TEXT COLLATE "C" NOT NULL DEFAULT '', data BYTEA,
+                      model_vost BYTEA, model_inv BYTEA, modified BIGINT NOT NULL DEFAULT 0);
+CREATE INDEX elements_folder ON elements(folder);
+CREATE TABLE translations(key TEXT COLLATE "C" NOT NULL, lang TEXT COLLATE "C" NOT NULL,
+                          text TEXT COLLATE "C" NOT NULL, PRIMARY KEY(key, lang));
+CREATE TABLE rates(code TEXT COLLATE "C" PRIMARY KEY, value DOUBLE PRECISION NOT NULL,
+                   modified BIGINT NOT NULL DEFAULT 0);
+)";
+constexpr const char* kServerUsers =
+    "CREATE TABLE IF NOT EXISTS users(id BIGINT PRIMARY KEY, name TEXT COLLATE \"C\" NOT NULL UNIQUE, "
+    "role BIGINT NOT NULL)";
 
 struct SampleFolder {
   std::int64_t id, parent;
@@ -100,13 +124,21 @@ bool CopyRows(IConnection& source, const char* query, IConnection& target, const
 
 }  // namespace
 
-bool CreateSchema(IConnection& db, int version) {
+bool CreateTables(IConnection& db, int version) {
+  if (db.SqlDialect() == Dialect::Postgres) return version == 3 && db.RunScript(kServerTables);
   if (version < 1 || version > 3) return false;
   if (!db.RunScript(kCommonTables)) return false;
   if (!db.RunScript(version >= 3 ? kElementsV3 : kElementsOld)) return false;
-  if (version >= 2 && !db.RunScript(kRates)) return false;
-  return db.Run("INSERT INTO meta(version) VALUES (?1)", {Value::Int(version)}) &&
-         db.Run("INSERT INTO folders(id, parent, name, path) VALUES (?1, NULL, '', '\\')", {Value::Int(kRootFolderId)});
+  return version < 2 || db.RunScript(kRates);
+}
+
+bool CreateUsersTable(IConnection& db) {
+  return db.RunScript(db.SqlDialect() == Dialect::Postgres ? kServerUsers : kUsers);
+}
+
+bool CreateSchema(IConnection& db, int version) {
+  return CreateTables(db, version) && db.Run("INSERT INTO meta(version) VALUES (?1)", {Value::Int(version)}) &&
+         db.Run("INSERT INTO folders(id, parent, name, path) VALUES (?1, NULL, '', ?2)", {Value::Int(kRootFolderId), Value::Txt("\\")});
 }
 
 int ReadVersion(IConnection& db) {
@@ -116,8 +148,7 @@ int ReadVersion(IConnection& db) {
   return v.type == Value::Type::Integer && v.integer > 0 && v.integer < 1000 ? static_cast<int>(v.integer) : 0;
 }
 
-bool SeedSample(IConnection& db, int version) {
-  if (!db.RunScript("BEGIN")) return false;
+bool SeedSampleRows(IConnection& db, int version) {
   bool ok = true;
   for (const SampleFolder& f : kSampleFolders)
     ok = ok && db.Run("INSERT INTO folders(id, parent, name, path) VALUES (?1, ?2, ?3, ?4)",
@@ -129,6 +160,12 @@ bool SeedSample(IConnection& db, int version) {
   for (const SampleTranslation& t : kSampleTranslations)
     ok = ok && (version < 3 || db.Run("INSERT INTO translations(key, lang, text) VALUES (?1, ?2, ?3)",
                                       {Value::Txt(t.key), Value::Txt(t.lang), Value::Txt(t.text)}));
+  return ok;
+}
+
+bool SeedSample(IConnection& db, int version) {
+  if (!db.RunScript("BEGIN")) return false;
+  bool ok = SeedSampleRows(db, version);
   return db.RunScript(ok ? "COMMIT" : "ROLLBACK") && ok;
 }
 
@@ -150,7 +187,7 @@ bool ConvertContent(IConnection& source, int sourceVersion, IConnection& target)
     ok = ok && CopyRows(source, "SELECT key, lang, text FROM translations", target,
                         "INSERT INTO translations(key, lang, text) VALUES (?1, ?2, ?3)");
   if (source.HasTable("users")) {
-    ok = ok && target.RunScript("CREATE TABLE users(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, role INTEGER NOT NULL)") &&
+    ok = ok && CreateUsersTable(target) &&
          CopyRows(source, "SELECT id, name, role FROM users", target,
                   "INSERT INTO users(id, name, role) VALUES (?1, ?2, ?3)");
   }

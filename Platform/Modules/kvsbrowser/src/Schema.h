@@ -5,7 +5,8 @@
 // modified) and translations(key, lang, text); users(id, name, role) exists only in multi-user files.
 // Version 2 kept one "model" column per element (the "vost" model) and had no translations; version 1
 // had no rates either. The root folder is id 1 with path "\"; a folder's path is its parent's path,
-// "\" and its name ("\Bolts\M6").
+// "\" and its name ("\Bolts\M6"). A server database holds the same tables (version 3 only) in its own
+// types.
 #pragma once
 
 #include "Connection.h"
@@ -17,12 +18,18 @@ namespace kvs::standin::kvsbrowser {
 
 inline constexpr std::int64_t kRootFolderId = 1;
 
-// Creates the tables of the given version (1-3) with its meta row and the root folder.
+// Creates the tables of the given version (1-3; a server database only 3), without rows.
+bool CreateTables(IConnection& db, int version);
+// Creates the users table unless it exists.
+bool CreateUsersTable(IConnection& db);
+// Creates the tables of the given version with its meta row and the root folder.
 bool CreateSchema(IConnection& db, int version);
 // The stored version; 0 when there is none (not one of our databases).
 int ReadVersion(IConnection& db);
-// Fills a new database of the given version with the sample standards content.
+// Fills a new database of the given version with the sample standards content, in a transaction of
+// its own (SeedSampleRows: inside the caller's).
 bool SeedSample(IConnection& db, int version);
+bool SeedSampleRows(IConnection& db, int version);
 // Copies every row of the old-version (1-3) database source into the current-version database target.
 bool ConvertContent(IConnection& source, int sourceVersion, IConnection& target);
 

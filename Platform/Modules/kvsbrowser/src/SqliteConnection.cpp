@@ -7,6 +7,7 @@
 // there. The copy goes in steps; the fault point "modules.kvsbrowser.backup" is consulted between
 // steps, so a test can interrupt it half-way.
 #include "Connection.h"
+#include "TemporaryFile.h"
 
 #include <Windows/Testing/Faults.h>
 #include <Windows/Types.h>
@@ -43,6 +44,9 @@ class SqliteConnection final : public IConnection {
     std::string text(sql);
     return sqlite3_exec(m_db, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
   }
+
+  bool BeginWrite() override { return RunScript("BEGIN IMMEDIATE"); }
+  Dialect SqlDialect() const override { return Dialect::Sqlite; }
 
   bool IsReadOnly() override { return sqlite3_db_readonly(m_db, "main") != 0; }
 
@@ -119,42 +123,6 @@ sqlite3* OpenRaw(const std::string& name, int flags) {
 bool ReadsAsDatabase(sqlite3* db) {
   return sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
-
-// A temporary file made in the folder of target, removed on destruction unless kept.
-class TemporaryBeside {
- public:
-  explicit TemporaryBeside(const std::filesystem::path& target) {
-    std::filesystem::path folder = target.parent_path();
-    std::string pattern = (folder.empty() ? std::filesystem::path(".") : folder) / ("." + target.filename().string() + ".XXXXXX");
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0) return;
-    // The new file gets the rights a newly created file would get, not mkstemp's owner-only ones.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    close(fd);
-    m_path = name.data();
-  }
-  ~TemporaryBeside() {
-    if (m_path.empty()) return;
-    std::error_code ignored;
-    std::filesystem::remove(m_path, ignored);
-    std::filesystem::remove(m_path.string() + "-journal", ignored);
-  }
-  bool Made() const { return !m_path.empty(); }
-  const std::filesystem::path& Path() const { return m_path; }
-  // Renames the file onto target; true when done (then nothing is removed).
-  bool MoveTo(const std::filesystem::path& target) {
-    if (std::rename(m_path.c_str(), target.c_str()) != 0) return false;
-    m_path.clear();
-    return true;
-  }
-
- private:
-  std::filesystem::path m_path;
-};
 
 // Copies source into the file temporary, in steps; 0 or a failure code.
 std::int32_t CopyInto(sqlite3* source, const std::filesystem::path& temporary) {

@@ -20,10 +20,24 @@ constexpr const char* kInsertElement =
     "INSERT INTO elements(id, folder, name, kind, data, model_vost, model_inv, modified) "
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
 
+// The element rows the query's tail selects. A file keeps the type of each value it was given, so its
+// data and model columns may hold text and its names bytes; they are read as the schema means them
+// (bytes, text), which a server's typed columns take.
+bool SelectElements(IConnection& db, const std::string& tail, const Row& values, Rows* rows) {
+  if (!db.Run(std::string(kElementColumns) + tail, values, rows)) return false;
+  for (Row& e : *rows) {
+    for (int c : {kData, kVost, kInv})
+      if (e[c].type == Value::Type::Text) e[c].type = Value::Type::Blob;
+    for (int c : {kName, kKind})
+      if (e[c].type == Value::Type::Blob) e[c].type = Value::Type::Text;
+  }
+  return true;
+}
+
 // Runs body inside one transaction of db; committed only when body succeeds.
 template <class Body>
 bool InTransaction(IConnection& db, Body body) {
-  if (!db.RunScript("BEGIN IMMEDIATE")) return false;
+  if (!db.BeginWrite()) return false;
   bool ok = body();
   if (ok && db.RunScript("COMMIT")) return true;
   db.RunScript("ROLLBACK");
@@ -59,7 +73,7 @@ bool CloneContent(IConnection& target, IConnection& source, const ModelRules& ru
   if (!source.Run("SELECT id, path FROM folders ORDER BY path", {}, &folders)) return false;
   for (const Row& f : folders)
     if (!EnsureFolder(target, f[1].bytes)) return false;
-  if (!source.Run(std::string(kElementColumns) + " ORDER BY e.id", {}, &elements)) return false;
+  if (!SelectElements(source, " ORDER BY e.id", {}, &elements)) return false;
   for (const Row& e : elements) {
     std::int64_t folder = EnsureFolder(target, e[kPath].bytes);
     if (!folder || !InsertElement(target, e, folder, rules.vost ? e[kVost] : Value(), rules.inv ? e[kInv] : Value()))
@@ -91,7 +105,7 @@ bool MergeContent(IConnection& target, IConnection& source, DWORD flags) {
     for (const Row& f : folders)
       if (!EnsureFolder(target, f[1].bytes)) return false;
   }
-  if (!source.Run(std::string(kElementColumns) + " ORDER BY e.id", {}, &elements)) return false;
+  if (!SelectElements(source, " ORDER BY e.id", {}, &elements)) return false;
   for (const Row& e : elements) {
     Rows existing;
     if (!target.Run("SELECT modified, folder FROM elements WHERE id = ?1", {e[kId]}, &existing)) return false;
@@ -143,7 +157,7 @@ std::int32_t Database::ExportFolder(const Folder& folder, const std::filesystem:
         std::string mapped = folder.path == "\\" ? rest : (rest.empty() ? base : base + rest);
         std::int64_t id = EnsureFolder(out, mapped);
         Rows elements;
-        if (!id || !m_db->Run(std::string(kElementColumns) + " WHERE e.folder = ?1 ORDER BY e.id", {f[0]}, &elements))
+        if (!id || !SelectElements(*m_db, " WHERE e.folder = ?1 ORDER BY e.id", {f[0]}, &elements))
           return false;
         for (const Row& e : elements)
           if (!InsertElement(out, e, id, e[kVost], e[kInv])) return false;
@@ -155,7 +169,7 @@ std::int32_t Database::ExportFolder(const Folder& folder, const std::filesystem:
 
 std::int32_t Database::ExportElement(std::int64_t id, const std::filesystem::path& file) {
   Rows elements;
-  if (!m_db->Run(std::string(kElementColumns) + " WHERE e.id = ?1", {Value::Int(id)}, &elements) || elements.empty())
+  if (!SelectElements(*m_db, " WHERE e.id = ?1", {Value::Int(id)}, &elements) || elements.empty())
     return E_FAIL;
   return WriteNewDatabaseFile(file, true, [&](IConnection& out) {
     const Row& e = elements[0];
@@ -168,7 +182,7 @@ bool Database::ImportInto(const Folder& folder, const std::filesystem::path& fil
   if (!source || ReadVersion(*source) != KVB_CURRENT_VERSION || IsReadOnly()) return false;
   Rows folders, elements;
   if (!source->Run("SELECT id, path FROM folders ORDER BY path", {}, &folders) ||
-      !source->Run(std::string(kElementColumns) + " ORDER BY e.id", {}, &elements))
+      !SelectElements(*source, " ORDER BY e.id", {}, &elements))
     return false;
   return InTransaction(*m_db, [&] {
     std::map<std::string, std::int64_t> mapped;

@@ -117,7 +117,7 @@ bool Database::ImportTranslations(const std::filesystem::path& file) {
     std::unique_ptr<IConnection> source = OpenFileDatabase(file.string(), OpenMode::ReadOnly, false);
     if (!source || !source->HasTable("translations") || !source->Run(kSelectTranslations, {}, &rows)) return false;
   }
-  if (!m_db->RunScript("BEGIN IMMEDIATE")) return false;
+  if (!m_db->BeginWrite()) return false;
   for (const Row& r : rows) {
     if (!m_db->Run("INSERT INTO translations(key, lang, text) VALUES (?1, ?2, ?3) "
                    "ON CONFLICT(key, lang) DO UPDATE SET text = excluded.text",

@@ -63,7 +63,7 @@ TEST(KvBrowserPaths, ServerPathsAreRefusedByEveryOperation) {
   struct Case {
     const char16_t* path;
     HRESULT expected;
-  } cases[] = {{u"SQL:SRV:db", E_NOTIMPL}, {u"pgsql:host:5432:db", E_NOTIMPL}, {u"pgsql:host:0:db", E_INVALIDARG},
+  } cases[] = {{u"SQL:SRV:db", E_NOTIMPL}, {u"pgsql:host:0:db", E_INVALIDARG}, {u"pgsql:host:", E_INVALIDARG},
                {u"", E_INVALIDARG}};
   std::u16string file = ScratchPath("backup.kvb");
   for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 
 #include <Host/AcAp.h>
 #include <Host/AcDb.h>
+#include <Windows/Testing/Script.h>
 
 #include <cstdint>
 #include <string>
@@ -20,6 +21,18 @@ KVS_HOST_API AcApDocument* openDocument(std::u16string fileName = {});
 KVS_HOST_API void closeDocument(AcApDocument* document);
 // The window of a document.
 KVS_HOST_API HWND documentWindow(const AcApDocument* document);
+// The lines sendStringToExecute queued for the document and nothing has run yet, oldest first.
+KVS_HOST_API std::vector<std::u16string> queuedLines(const AcApDocument* document);
+
+// The answer of the next AcApDocManager::appContextOpenDocument: 0 opens the drawing as usual, 2 (the host
+// cannot open it now) or 53 (refused) is answered and nothing opens. appContextOpenDocument takes one
+// such event whenever the script holds events (an empty script answers 0).
+struct OpenDocumentAnswer : kvs::testing::ScriptEvent {
+  int status = 0;
+  OpenDocumentAnswer() = default;
+  explicit OpenDocumentAnswer(int s) : status(s) {}
+  const char* kind() const override { return "OpenDocumentAnswer"; }
+};
 // Removes the document manager for the current test (acDocManager answers null); documents stay open.
 KVS_HOST_API void removeDocumentManager();
 

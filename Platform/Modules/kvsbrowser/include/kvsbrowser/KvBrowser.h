@@ -9,8 +9,10 @@
 // unless a comment says so. Results: HRESULT-like, 0 is success.
 //
 // Database paths: "SQL:server:database" is recognised and refused; "pgsql:db", "pgsql:host:db" and
-// "pgsql:host:port:db" name a server database (refused by this build); anything else is a database
-// file (SQLite), which is never created by opening it.
+// "pgsql:host:port:db" name a PostgreSQL database (host empty: libpq's default server; a host beginning
+// with "/" is a socket folder); anything else is a database file (SQLite), which is never created by
+// opening it. A server login's user and password come only from libpq's environment, password file
+// or service file.
 #pragma once
 
 #include <Windows/Com.h>
@@ -48,6 +50,11 @@ inline constexpr int KVB_ROLE_SINGLE_USER = -1;  // a file without a users table
 inline constexpr int KVB_ROLE_ADMIN = 0;
 inline constexpr int KVB_ROLE_POWER_USER = 1;
 inline constexpr int KVB_ROLE_USER = 2;
+// On a server database the role is the login's: a superuser, the database's owner or a member of the
+// group role KVB_PG_ADMIN_GROUP is an administrator, a member of KVB_PG_POWER_GROUP a power user, any
+// other login a user.
+inline constexpr const char* KVB_PG_ADMIN_GROUP = "kvs_admins";
+inline constexpr const char* KVB_PG_POWER_GROUP = "kvs_power_users";
 
 // The schema version this library writes; older files (1, 2) are converted by KVD2KVDI.
 inline constexpr int KVB_CURRENT_VERSION = 3;
@@ -120,31 +127,38 @@ struct IDBBrowser : virtual IUnknown {
 
 // ---- Exports ---------------------------------------------------------------------------------------
 // KvCreateBrowser(out browser, database path, flags 0 or KVB_OPEN_READ_ONLY): S_OK with a browser (check IsOpen: a file
-// that is not a database gives a browser that is not open); E_NOTIMPL and null for a server path;
-// E_INVALIDARG and null for a null out pointer or path, or a malformed server path.
+// that is not a database, or a server database that cannot be reached or logged into, gives a browser
+// that is not open); E_NOTIMPL and null for a SQL Server path; E_INVALIDARG and null for a null out
+// pointer or path, or a malformed server path.
 using KvCreateBrowserProc = HRESULT (*)(IDBBrowser** browser, const WCHAR* path, DWORD flags);
 // KvBrowserBackup(database path, backup file path): 0 when the backup file is written complete; the
-// file appears only then.
+// file appears only then. The backup file is always local: a copy of a database file, or for a server
+// database an archive of its tables read through the session.
 using KvBrowserBackupProc = HRESULT (*)(const WCHAR* database, const WCHAR* backupFile);
 // KvBrowserRestore(database path, backup file path): 0 when the database is restored from the file
-// (created when missing, replaced when present).
+// (created when missing, replaced when present). A database file takes a file backup, a server database
+// a server archive (in one transaction: a failure leaves the previous content).
 using KvBrowserRestoreProc = HRESULT (*)(const WCHAR* database, const WCHAR* backupFile);
 // KvBrowserRepair(database path): 0 when checked and rebuilt; non-zero when the database cannot be
-// written (no access rights) or is damaged beyond the rebuild.
+// written (no access rights; on a server, a login that does not own the database) or is damaged
+// beyond the rebuild.
 using KvBrowserRepairProc = HRESULT (*)(const WCHAR* database);
-// KVD2KVDI(source path, destination path): converts an old-version database file into a new
-// current-version file; 0 on success, non-zero otherwise (an existing destination is refused).
+// KVD2KVDI(source path, destination path): converts an old-version database (a file or a server
+// database) into a new current-version file; 0 on success, non-zero otherwise (an existing destination
+// is refused).
 using KVD2KVDIProc = int (*)(const WCHAR* source, const WCHAR* destination);
 
 // Extra exports for tests and the sample job.
 // KvBrowserSeedSample(path): creates a new database file at path holding the small sample standards
-// database (schema 3, no users table); non-zero when the file exists or cannot be written.
+// database (schema 3, no users table); non-zero when the file exists or cannot be written. For a server
+// path it fills the existing database, which must hold none of the schema's tables yet.
 using KvBrowserSeedSampleProc = HRESULT (*)(const WCHAR* path);
 // KvBrowserSeedVersion(path, version): the same sample in the layout of an older version (1 or 2), for
 // conversion; non-zero for another version.
 using KvBrowserSeedVersionProc = HRESULT (*)(const WCHAR* path, int version);
 // KvBrowserSetUser(database path, user name or null for the current user, role): adds or changes one
-// user, creating the users table when missing; non-zero on failure.
+// user, creating the users table when missing; on a server database it puts an existing login into the
+// role's group role (KVB_PG_ADMIN_GROUP, KVB_PG_POWER_GROUP, neither for a user). Non-zero on failure.
 using KvBrowserSetUserProc = HRESULT (*)(const WCHAR* database, const WCHAR* user, int role);
 // KvBrowserDescribe(database path, buffer, capacity): a canonical text of the database's content (one
 // line per row, sorted) written with its terminator when it fits; answers the characters needed

@@ -1,0 +1,59 @@
+// The drawing file dialog: owner, kind, flags and template from the caller's options record, and the
+// preview of the selected drawing.
+#include "Documents/CDwgFileDialog.h"
+
+#include <IKvNativeGate.h>
+#include <KvTyp/KvTyp.h>
+
+#include <Windows/Kernel.h>
+
+#include <cstring>
+
+namespace {
+
+// The module's string 21: the filter of the drawing file dialog.
+constexpr const WCHAR* kDrawingFilter = u"Drawings (*.dwg)|*.dwg|All Files (*.*)|*.*||";
+
+// A window object lent to the base's constructor for the owner's handle.
+class OwnerWindow : public CWnd {
+ public:
+  explicit OwnerWindow(HWND window) { m_hWnd = window; }
+  ~OwnerWindow() override { m_hWnd = nullptr; }
+  CWnd* get() { return this; }
+};
+
+HWND OwnerOf(const KvsDwgFileOptions* options) {
+  if (options && options->hwndOwner) return options->hwndOwner;
+  return gpKvNativeGate ? gpKvNativeGate->GetMainWnd() : nullptr;
+}
+
+bool OpensFile(const KvsDwgFileOptions* options) { return !options || options->nSave == 0; }
+
+// The module that holds this code: the instance whose resources hold the dialog's template.
+HINSTANCE ThisModule() {
+  MEMORY_BASIC_INFORMATION info{};
+  if (!VirtualQuery(reinterpret_cast<const void*>(&ThisModule), &info, sizeof info)) return nullptr;
+  return static_cast<HINSTANCE>(info.AllocationBase);
+}
+
+}  // namespace
+
+CDwgFileDialog::CDwgFileDialog(const WCHAR* fileName, const KvsDwgFileOptions* options)
+    : CAdUiFileDialog(OpensFile(options), u"dwg", fileName, 0, kDrawingFilter,
+                      OwnerWindow(OwnerOf(options)).get()),
+      m_options{} {
+  m_options.nRelativePath = 1;
+  if (options) std::memcpy(&m_options, options, sizeof m_options);
+  m_ofn.Flags |= OpensFile(options) ? KVS_DWG_OPEN_DIALOG_FLAGS : KVS_DWG_SAVE_DIALOG_FLAGS;
+  m_ofn.hInstance = ThisModule();
+  m_ofn.lpTemplateName = MAKEINTRESOURCEW(IDD_KVS_DWG_FILE_DIALOG);
+}
+
+CDwgFileDialog::~CDwgFileDialog() = default;
+
+void CDwgFileDialog::OnFileNameChange() {
+  CWnd* preview = GetDlgItem(IDC_KVS_DWG_PREVIEW);
+  if (!preview) return;
+  preview->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  acdbDisplayPreviewFromDwg(GetFileName(), preview->GetSafeHwnd());
+}

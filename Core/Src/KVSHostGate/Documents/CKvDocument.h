@@ -1,0 +1,144 @@
+// CKvDocument: the platform document of one host drawing (a top document) or of one block table record
+// of it (a sub-document: model space, a layout, an external reference or another block).
+//
+// Implementation notes: documents are registered with the platform object manager, which owns them;
+// the documents manager keeps only a table from database to work id. A document owning its database
+// deletes it when destroyed. The members are defined in three files: CKvDocument.cpp (identity, kind,
+// close, params), CKvDocumentData.cpp (named streams and blobs, the document settings) and
+// CKvDocumentProperties.cpp (the property source part). Slots whose behaviour comes with later work keep
+// the interface's default bodies, or answer E_NOTIMPL where the interface has none.
+#pragma once
+
+#include <IKvDocuments.h>
+#include <KVSTypes.h>
+#include <KvGe/kvsBoundBlock.h>
+#include <KvsArray.h>
+#include <KvsIds.h>
+#include <KvsPtr.h>
+
+#include <Host/AcDb.h>
+
+#include <cstddef>
+
+class AcDbObject;
+
+// The parameter object of a document, made by the object manager. Its class id names its interface
+// too; the document calls its first operation with the top document it serves.
+inline constexpr CLSID CLSID_KvDocumentParams = KvsPlatformGuid(0x00000050, KVS_GUID_GROUP_OBJECT_MODEL);
+inline constexpr IID IID_IKvDocumentParams = CLSID_KvDocumentParams;
+struct IKvDocumentParams : public virtual IKvObject {
+  virtual HRESULT SetDocument(IKvDocument* document) = 0;
+
+ protected:
+  ~IKvDocumentParams() override = default;
+};
+
+// Kind bits of a document (slot 11).
+inline constexpr DWORD KVS_DOC_KIND_TOP = 8;
+inline constexpr DWORD KVS_DOC_KIND_SUB = 24;
+inline constexpr DWORD KVS_DOC_KIND_LAYOUT = 56;
+inline constexpr DWORD KVS_DOC_KIND_MODEL = 120;
+inline constexpr DWORD KVS_DOC_KIND_XREF = 152;
+
+class CKvDocument : public IKvDocument {
+ public:
+  CKvDocument();
+  ~CKvDocument() override;
+  CKvDocument(const CKvDocument&) = delete;
+  CKvDocument& operator=(const CKvDocument&) = delete;
+
+  static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
+  static void operator delete(void* block) noexcept { KvsDelete(block); }
+
+  // IKvDocument's id is answered by the interface; the class id {7BB843AF-...} answers this object.
+  HRESULT QueryInterface(REFIID riid, void** ppv) override;
+  const kvsWorkID& getWorkID() override { return m_idDocument; }
+
+  // ---- IKvPropertySource part (CKvDocumentProperties.cpp) ----
+  // Kind 8192: the drawing's custom summary information; 16384: the document's named streams.
+  HRESULT getProperties(KvsArray<KvsStringW>& names, DWORD flags) override;
+  HRESULT getProperty(const KvsStringW& name, DWORD flags, KVSVariant& value) override;
+  HRESULT setProperty(const KvsStringW& name, DWORD flags, const KVSVariant& value) override;
+  HRESULT getPropertyInfo(const KvsStringW& name, DWORD flags, KvPropertyInfo& info) override;  // E_NOTIMPL
+
+  // ---- IKvDocument ----
+  HRESULT getName(KvsStringW& name) override;                  // 0
+  HRESULT getFilePath(KvsStringW& path) override;              // 1
+  IKvDocumentPtr GetParentDocument() override;                 // 3
+  kvsWorkID getKey() override;                                 // 4
+  bool isSub() override { return !m_idTop.isNull(); }          // 5
+  bool IsLayoutSpace() override { return m_bLayout; }          // 7
+  bool ownsDatabase() override { return m_bOwnDatabase; }      // 8
+  bool isModel() override { return m_bModel; }                 // 10
+  DWORD GetKindFlags() override;                               // 11
+  HRESULT getObjByFilter(KvsArray<kvsWorkID>& objects, KvsObjectFilter& filter, void* reserved) override;  // 12
+  HRESULT Activate() override;                                 // 13
+  HRESULT Save(const WCHAR* path) override;                    // 14
+  HRESULT Close(bool save) override;                           // 15
+  HRESULT CloseWithoutSaving(bool save) override;              // 16: slot 15 with false
+  HRESULT getCurrentSpace(IKvDocumentPtr& space) override;     // 17
+  HRESULT CreateSheetDocument(IKvDocumentPtr* sheet, const WCHAR* name) override;  // 18
+  HRESULT createBlock(IKvDocumentPtr* block, const WCHAR* name, bool makeUnique) override;  // 21
+  HRESULT getSubDocumentIds(KvsArray<kvsWorkID>& ids, bool layouts) override;             // 22
+  HRESULT getSubDocuments(KvsArray<IKvDocumentPtr>& documents, bool layouts) override;    // 23
+  HRESULT getBlockId(kvsWorkID& id, const WCHAR* blockName, IKvDocument* source) override;  // 24
+  // 31-35: named blobs and streams (CKvDocumentData.cpp).
+  HRESULT writeData(const WCHAR* name, const void* data, DWORD size) override;
+  HRESULT writeCustomData(const WCHAR* name, IKvsStream* stream, bool intoDictionary = false) override;
+  HRESULT readData(const WCHAR* name, KvsArray<BYTE>& data) override;
+  HRESULT readCustomData(const WCHAR* name, IKvsStream* stream, bool fromDictionary = false) override;
+  HRESULT getCustomDataNames(KvsArray<KvsStringW>& names, bool fromDictionary = false) override;
+  bool CheckLayerWritable(const WCHAR* layerName) override;    // 36
+  HRESULT CreateView(IKvsNativeViewPtr& view) override;        // 37
+  HRESULT AddObjectToDocument(IKvObject* object) override;     // 41
+  IKvObject* params() override;                                // 52
+
+  // ---- Own slots ----
+  virtual bool isXref() { return m_bXref; }  // 58
+  // 59: forgets the database (E_ACCESSDENIED when the document owns it, S_FALSE without one).
+  virtual HRESULT DetachDatabase();
+  // 60: brings back the erased host object of a platform object.
+  virtual HRESULT RestoreErasedObject(IKvObject* /*object*/) { return E_NOTIMPL; }
+  // 61-63: the drawing's custom summary information (keys, the text value of a key, set a key).
+  virtual HRESULT getSummaryInfoKeys(KvsArray<KvsStringW>& /*keys*/) { return E_NOTIMPL; }
+  virtual HRESULT getSummaryInfo(const KvsStringW& /*key*/, KVSVariant& /*value*/) { return E_NOTIMPL; }
+  virtual HRESULT setSummaryInfo(const KvsStringW& /*key*/, const KVSVariant& /*value*/) { return E_NOTIMPL; }
+  // 64: removes the platform data from the drawing, keeping its identity (CKvDocumentData.cpp).
+  virtual HRESULT cleanCustomData();
+
+  // ---- Document settings (CKvDocumentData.cpp) ----
+  // Writes "KvDocData" when it changed (S_FALSE otherwise or for a sub-document).
+  HRESULT WriteDocData();
+  // Reads "KvDocData" into the hatch values (S_FALSE when nothing is stored or for a sub-document).
+  HRESULT ReadDocData();
+  // Fills in the text height and hatch values not known yet; apply: set HPSPACE/HPSCALE scaled.
+  HRESULT SetHatchDefaults(bool apply);
+  // Files object under key in the dictionary "KVS_DICT" of database's named-objects dictionary.
+  static void StoreInKvsDict(AcDbObject* object, AcDbObjectId& id, AcDbDatabase* database, const ACHAR* key);
+
+  // ---- Gate access ----
+  AcDbDatabase* database() const { return m_pDbBase; }
+  const AcDbObjectId& tableRecordId() const { return m_idTableRecord; }
+  const kvsWorkID& topId() const { return m_idTop; }
+  // The work ids of the sub-documents made for this top document.
+  const KvsArray<kvsWorkID>& subDocuments() const { return m_subDocuments; }
+  void markDataChanged() { m_bDataChanged = true; }
+
+  // ---- Fields ----
+  AcDbObjectId m_idTableRecord;     // block table record of a sub-document; null for a top document
+  AcDbDatabase* m_pDbBase = nullptr;
+  bool m_bOwnDatabase = false;      // made its database and deletes it
+  bool m_bLayout = false;
+  bool m_bXref = false;
+  bool m_bModel = false;            // the layout "*Model_Space"
+  bool m_bBoundsDirty = true;
+  kvsWorkID m_idDocument;
+  kvsWorkID m_idTop;                // null for a top document
+  KvsArray<kvsWorkID> m_subDocuments;
+  kvsBoundBlock m_bounds;
+  MComQIPtr<IKvObject, &IID_IKvObject> m_params;
+  double m_dTextHeight = -1.0;      // negative: not known yet
+  double m_dHatchScale = -1.0;
+  double m_dHatchSpace = -1.0;
+  bool m_bDataChanged = false;      // "KvDocData" must be written again
+};

@@ -1,0 +1,41 @@
+// The host object that holds a document's named binary blob in the drawing.
+#pragma once
+
+#include <KvsArray.h>
+
+#include <Host/AcDb.h>
+#include <Host/AcDbFiler.h>
+
+#include <Windows/Types.h>
+
+#include <functional>
+
+// A byte blob as a database object (base AcDbObject); made and freed on the host heap. Its data is
+// filed as a 32-bit length and one byte item.
+class kvsDbDataContainer : public AcDbObject {
+ public:
+  ACRX_DECLARE_MEMBERS(kvsDbDataContainer)
+  kvsDbDataContainer() = default;
+  ~kvsDbDataContainer() override;
+
+  // Registers the class with the host (once; the module entry and tests call it) and removes it again.
+  static void rxInit();
+  static void rxUninit();
+
+  // The blob; needs read access.
+  const KvsArray<BYTE>& data() const;
+  // Replaces the blob with a copy of size bytes; needs write access (eNotOpenForWrite otherwise);
+  // eOutOfMemory when the copy cannot be made (the blob is then unchanged).
+  Acad::ErrorStatus setData(const void* bytes, DWORD size);
+
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+  // A length that is negative, above KVS_DATA_CONTAINER_MAX or not followed by a byte item of that
+  // length answers 301 and leaves the blob unchanged.
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  std::function<void()> kvsSnapshot() override;
+
+  KvsArray<BYTE> m_data;
+};
+
+// The largest blob a container files in (bytes).
+inline constexpr std::int32_t KVS_DATA_CONTAINER_MAX = 0x4000000;

@@ -1,0 +1,109 @@
+// Tests of the drawing file dialog: what it is built as with and without the caller's options record,
+// the preview on a file-name change, and the documents manager's run of it.
+#include "Documents/CDwgFileDialog.h"
+#include "Documents/CKvDocumentManager.h"
+
+#include <IKvNativeGate.h>
+#include <KvTyp/KvTyp.h>
+#include <MFC/Testing/FileDialogTesting.h>
+#include <MonitorWindow.h>
+
+#include <Windows/Kernel.h>
+#include <Windows/Testing/Journal.h>
+#include <Windows/Testing/Script.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using kvs::testing::FileDialogAnswer;
+using testing::ElementsAre;
+
+const HWND kMainWindow = reinterpret_cast<HWND>(0x7000);
+const HWND kOwnWindow = reinterpret_cast<HWND>(0x7100);
+
+// A native gate that only knows the platform's main window.
+struct MainWindowGate : IKvNativeGate {
+  HWND GetMainWnd() override { return kMainWindow; }
+};
+
+class DwgFileDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_previous = gpKvNativeGate;
+    gpKvNativeGate = &m_gate;
+  }
+  void TearDown() override { gpKvNativeGate = m_previous; }
+
+  kvs::testing::core::MonitorWindow m_monitor;
+  MainWindowGate m_gate;
+  IKvNativeGate* m_previous = nullptr;
+};
+
+TEST_F(DwgFileDialogTest, WithoutARecordItIsAnOpenDialogOfTheMainWindow) {
+  CDwgFileDialog dialog(u"plan.dwg", nullptr);
+  const OPENFILENAMEW& block = dialog.GetOFN();
+  EXPECT_TRUE(dialog.IsOpenDialog());
+  EXPECT_EQ(block.hwndOwner, kMainWindow);
+  EXPECT_EQ(block.Flags, 0x881040u);
+  EXPECT_EQ(dialog.m_options.hwndOwner, nullptr);
+  EXPECT_EQ(dialog.m_options.nSave, 0);
+  EXPECT_EQ(dialog.m_options.nRelativePath, 1);
+  EXPECT_EQ(dialog.m_options.nRelativeMode, 0);
+  EXPECT_EQ(std::u16string(block.lpstrDefExt), u"dwg");
+  EXPECT_EQ(std::u16string(block.lpstrFile), u"plan.dwg");
+  EXPECT_EQ(std::u16string(block.lpstrFilter), u"Drawings (*.dwg)");
+  EXPECT_EQ(block.lpTemplateName, MAKEINTRESOURCEW(30027));
+  EXPECT_EQ(block.hInstance, static_cast<HINSTANCE>(GetModuleHandleW(nullptr)));  // the gate is linked in
+}
+
+TEST_F(DwgFileDialogTest, ARecordGivesTheOwnerAndTheKindAndIsCopiedWhole) {
+  struct Case {
+    KvsDwgFileOptions options;
+    bool open;
+    HWND owner;
+    DWORD flags;
+  };
+  const Case cases[] = {
+      {{kOwnWindow, 1, 0, 2, 77}, false, kOwnWindow, 0x880044},
+      {{nullptr, 0, 0, 1, 5}, true, kMainWindow, 0x881040},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    CDwgFileDialog dialog(nullptr, &c.options);
+    EXPECT_EQ(dialog.IsOpenDialog() != FALSE, c.open);
+    EXPECT_EQ(dialog.GetOFN().hwndOwner, c.owner);
+    EXPECT_EQ(dialog.GetOFN().Flags, c.flags);
+    EXPECT_EQ(std::memcmp(&dialog.m_options, &c.options, sizeof c.options), 0);
+  }
+}
+
+TEST_F(DwgFileDialogTest, AFileNameChangeRedrawsThePreviewAndAsksTheHostForIt) {
+  CDwgFileDialog dialog(nullptr, nullptr);
+  kvs::testing::script().add(FileDialogAnswer(IDOK, u"/drawings/site plan.dwg"));
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_THAT(kvs::testing::journal("host.preview").lines(), ElementsAre("preview site plan.dwg|30045"));
+  const auto dialogLines = kvs::testing::journal("mfc.dialog").lines();
+  ASSERT_EQ(dialogLines.size(), 3u);
+  EXPECT_EQ(dialogLines[1], "redraw 30045 0x105");
+}
+
+TEST_F(DwgFileDialogTest, TheManagerCopiesTheOptionValuesAndThePathBackOnOk) {
+  KvsDwgFileOptions options{nullptr, 0, 0, 2, 9};
+  KvsStringW path(u"start.dwg");
+  kvs::testing::script().add(FileDialogAnswer(IDOK, u"/d/chosen.dwg"));
+  ASSERT_EQ(gKvDocManager.DrawingFileDialog(path, &options), S_OK);
+  EXPECT_EQ(std::u16string(path.GetString()), u"/d/chosen.dwg");
+  EXPECT_EQ(options.nRelativePath, 0);
+  EXPECT_EQ(options.nRelativeMode, 2);
+  EXPECT_EQ(options.nReserved, 9);
+
+  kvs::testing::script().add(FileDialogAnswer(IDCANCEL, u""));
+  EXPECT_EQ(gKvDocManager.DrawingFileDialog(path, &options), E_FAIL);
+  EXPECT_EQ(std::u16string(path.GetString()), u"/d/chosen.dwg");
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+// The host's editor reactors: command, save, open, database and system-variable notifications.
+#pragma once
+
+#include <Host/AcBase.h>
+#include <Host/AcRx.h>
+
+class AcDbDatabase;
+
+// Receives the editor's notifications; every member does nothing unless overridden. Each notification is
+// journaled to "host.events" as "<event> <args>" before the reactors are called, over a snapshot: a
+// reactor added during an event misses it, one removed during it is not called.
+class KVS_HOST_API AcEditorReactor : public AcRxObject {
+ public:
+  virtual void commandWillStart(const ACHAR* /*command*/) {}
+  virtual void commandEnded(const ACHAR* /*command*/) {}
+  virtual void commandCancelled(const ACHAR* /*command*/) {}
+  virtual void commandFailed(const ACHAR* /*command*/) {}
+
+  virtual void beginSave(AcDbDatabase* /*database*/, const ACHAR* /*intendedName*/) {}
+  virtual void saveComplete(AcDbDatabase* /*database*/, const ACHAR* /*actualName*/) {}
+  virtual void abortSave(AcDbDatabase* /*database*/) {}
+
+  virtual void beginDwgOpen(const ACHAR* /*fileName*/) {}
+  virtual void endDwgOpen(const ACHAR* /*fileName*/, AcDbDatabase* /*database*/) {}
+  virtual void dwgFileOpened(AcDbDatabase* /*database*/, const ACHAR* /*fileName*/) {}
+  virtual void databaseConstructed(AcDbDatabase* /*database*/) {}
+  virtual void databaseToBeDestroyed(AcDbDatabase* /*database*/) {}
+
+  virtual void sysVarChanged(const ACHAR* /*name*/, bool /*success*/) {}
+  virtual void sysVarWillChange(const ACHAR* /*name*/) {}
+};
+
+// The editor: keeps the editor reactors in the order they were added.
+class KVS_HOST_API AcEditor {
+ public:
+  // Adding a reactor twice keeps one entry; removing one that is not there does nothing.
+  void addReactor(AcEditorReactor* reactor);
+  void removeReactor(AcEditorReactor* reactor);
+};
+
+// The one editor of the process.
+KVS_HOST_API AcEditor* kvsAcedEditor();
+#define acedEditor (kvsAcedEditor())

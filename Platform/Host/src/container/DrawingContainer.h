@@ -1,0 +1,41 @@
+// Saving a drawing database to a file in the container format and reading it back.
+#pragma once
+
+#include "container/DrawingFile.h"
+
+#include <Host/AcDb.h>
+
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace kvs::standin::host {
+
+// Implementation notes: the header record holds the header variables (HeaderVariables), then the
+// handles of the drawing's tables, named-objects dictionary, standard records, spaces and current
+// records. Saving files every object that is not permanently erased, in handle order: a zombie or proxy
+// its kept record, any other its dwgOutFields through a memory filer. Reading checks the whole file,
+// then (only when the database holds no more than tables, their records and dictionaries) drops the
+// database's objects, makes every object of the file (create(), or a zombie), gives them stubs under
+// their handles, fills each from its record (dwgInFields before it is resident; a failure makes a
+// proxy), and makes them resident and closed without notifications.
+class DrawingContainer {
+ public:
+  static Acad::ErrorStatus Save(AcDbDatabase& database, const ACHAR* fileName, bool backup, int format);
+  static Acad::ErrorStatus Read(AcDbDatabase& database, const ACHAR* fileName);
+
+ private:
+  static Acad::ErrorStatus Collect(AcDbDatabase& database, DrawingFile& file);
+  static Acad::ErrorStatus CollectObject(AcDbDatabase& database, AcDbObject& object, DrawingFile& file,
+                                         std::unordered_map<std::u16string, std::size_t>& classIndex);
+  // Writes a temporary file beside the path, then (with backup) renames an existing file to ".bak", then
+  // renames the temporary file to the path.
+  static Acad::ErrorStatus WriteAtomically(const std::filesystem::path& path, const std::vector<unsigned char>& bytes,
+                                           bool backup);
+  static bool Replaceable(AcDbDatabase& database);
+  static Acad::ErrorStatus CheckHeader(AcDbDatabase& database, const DrawingFile& file);
+  static Acad::ErrorStatus Load(AcDbDatabase& database, const DrawingFile& file);
+};
+
+}  // namespace kvs::standin::host

@@ -1,0 +1,112 @@
+// The drawing container's file image and its byte form.
+#include "container/DrawingFile.h"
+
+#include "container/Bytes.h"
+#include "container/RecordCodec.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+namespace kvs::standin::host {
+
+namespace {
+
+constexpr std::size_t kMagicSize = sizeof(DrawingFile::kMagic) - 1;
+
+void PutRecord(ByteWriter& out, const std::vector<unsigned char>& record) {
+  out.Put(static_cast<std::uint32_t>(record.size()));
+  out.PutBytes(record.data(), record.size());
+}
+
+// A length-prefixed record, checked item by item.
+bool GetRecord(ByteReader& in, std::vector<unsigned char>& record) {
+  std::uint32_t size = 0;
+  if (!in.Get(size) || size > in.Remaining()) return in.Fail();
+  if (!RecordCodec::Check(in.Here(), size)) return in.Fail();
+  record.assign(in.Here(), in.Here() + size);
+  return in.Take(size);
+}
+
+bool GetFlag(ByteReader& in, bool& flag) {
+  std::uint8_t byte = 0;
+  if (!in.Get(byte) || byte > 1) return in.Fail();
+  flag = byte != 0;
+  return true;
+}
+
+// A count of entries, each at least minEntry bytes long: refused when more than what remains.
+bool GetCount(ByteReader& in, std::size_t minEntry, std::uint32_t& count) {
+  if (!in.Get(count) || count > in.Remaining() / minEntry) return in.Fail();
+  return true;
+}
+
+bool GetClasses(ByteReader& in, DrawingFile& file) {
+  std::uint32_t count = 0;
+  if (!GetCount(in, 9, count)) return false;
+  file.classes.resize(count);
+  for (DrawingFile::Class& entry : file.classes)
+    if (!in.GetText(entry.name) || !in.GetText(entry.parent) || !GetFlag(in, entry.entity)) return false;
+  return true;
+}
+
+bool GetObjects(ByteReader& in, DrawingFile& file) {
+  std::unordered_map<std::u16string, std::size_t> classes;
+  for (std::size_t i = 0; i < file.classes.size(); ++i) classes.emplace(file.classes[i].name, i);
+  std::unordered_set<Adesk::UInt64> handles;
+  std::uint32_t count = 0;
+  if (!GetCount(in, 25, count)) return false;
+  file.objects.resize(count);
+  for (DrawingFile::Object& object : file.objects) {
+    if (!in.Get(object.handle) || !in.GetText(object.className) || !in.Get(object.owner) ||
+        !GetFlag(in, object.erased) || !GetRecord(in, object.record))
+      return false;
+    const auto found = classes.find(object.className);
+    if (object.handle == 0 || found == classes.end() || !handles.insert(object.handle).second) return in.Fail();
+    object.classIndex = found->second;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<unsigned char> DrawingFile::Serialise() const {
+  std::size_t size = kMagicSize + 16 + header.size();
+  for (const Class& entry : classes) size += 9 + 2 * (entry.name.size() + entry.parent.size());
+  for (const Object& object : objects) size += 25 + 2 * object.className.size() + object.record.size();
+  std::vector<unsigned char> bytes(kMagic, kMagic + kMagicSize);
+  bytes.reserve(size);
+  ByteWriter out(bytes);
+  out.Put(format);
+  PutRecord(out, header);
+  out.Put(static_cast<std::uint32_t>(classes.size()));
+  for (const Class& entry : classes) {
+    out.PutText(entry.name);
+    out.PutText(entry.parent);
+    out.Put(static_cast<std::uint8_t>(entry.entity));
+  }
+  out.Put(static_cast<std::uint32_t>(objects.size()));
+  for (const Object& object : objects) {
+    out.Put(object.handle);
+    out.PutText(object.className);
+    out.Put(object.owner);
+    out.Put(static_cast<std::uint8_t>(object.erased));
+    PutRecord(out, object.record);
+  }
+  return bytes;
+}
+
+Acad::ErrorStatus DrawingFile::Parse(const std::vector<unsigned char>& bytes, std::uint32_t expectedFormat,
+                                     DrawingFile& file) {
+  file = DrawingFile{};
+  ByteReader in(bytes.data(), bytes.size());
+  if (!in.Take(kMagicSize) || std::memcmp(bytes.data(), kMagic, kMagicSize) != 0) return Acad::eNotADrawingFile;
+  if (!in.Get(file.format)) return Acad::eDamagedDrawing;
+  if (file.format != expectedFormat) return Acad::eBadDrawingVersion;
+  if (!GetRecord(in, file.header) || !GetClasses(in, file) || !GetObjects(in, file) || !in.AtEnd()) {
+    file = DrawingFile{};
+    return Acad::eDamagedDrawing;
+  }
+  return Acad::eOk;
+}
+
+}  // namespace kvs::standin::host

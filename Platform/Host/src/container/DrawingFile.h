@@ -1,0 +1,49 @@
+// The drawing container's file image: what a drawing file holds, and its byte form.
+#pragma once
+
+#include <Host/AcBase.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kvs::standin::host {
+
+// Implementation notes: the file is the magic "KVSHOSTDB", the format number (32-bit), the header
+// record (32-bit length, then typed items), the classes that have instances (32-bit count; each its
+// name, its parent's name and an entity flag byte), then the objects (32-bit count; each its handle
+// (64-bit), class name, owner handle (64-bit), erased flag byte, and its record: a 32-bit length and
+// typed items). Text is a 32-bit unit count and UTF-16 units; numbers are little-endian. Records are
+// in RecordCodec's form.
+struct DrawingFile {
+  struct Class {
+    std::u16string name;
+    std::u16string parent;
+    bool entity = false;
+  };
+  struct Object {
+    Adesk::UInt64 handle = 0;
+    std::u16string className;
+    Adesk::UInt64 owner = 0;
+    bool erased = false;
+    std::vector<unsigned char> record;
+    std::size_t classIndex = 0;  // into classes, set by Parse
+  };
+
+  static constexpr char kMagic[] = "KVSHOSTDB";  // written without its terminator
+  std::uint32_t format = 0;
+  std::vector<unsigned char> header;
+  std::vector<Class> classes;
+  std::vector<Object> objects;
+
+  // The byte form.
+  std::vector<unsigned char> Serialise() const;
+  // Reads and checks the whole byte form: eNotADrawingFile without the magic, eBadDrawingVersion for a
+  // format other than expected, eDamagedDrawing for a count or length past the end, a record that is not
+  // well-formed, an object whose class is not listed, a null or repeated handle, or bytes after the last
+  // object. Nothing is allocated for a count or length that does not fit what remains.
+  static Acad::ErrorStatus Parse(const std::vector<unsigned char>& bytes, std::uint32_t expectedFormat,
+                                 DrawingFile& file);
+};
+
+}  // namespace kvs::standin::host

@@ -1,0 +1,106 @@
+// Header variables per database: defaults, the goodbye that drops them, and their filed form.
+#include "db/HeaderVariables.h"
+
+#include "editor/EditorReset.h"
+
+#include <map>
+#include <memory>
+
+namespace kvs::standin::host {
+
+namespace {
+
+constexpr Adesk::Int32 kFiledVersion = 1;
+// Custom summary entries a drawing may hold; a larger count read from a file is damage.
+constexpr Adesk::Int32 kMaxCustomEntries = 0x10000;
+
+using Table = std::map<const AcDbDatabase*, std::unique_ptr<HeaderVariables>>;
+
+Table& Entries() {
+  static auto* entries = new Table;
+  return *entries;
+}
+
+// Drops a database's entry when it is deleted.
+class GoodbyeReactor : public AcDbDatabaseReactor {
+ public:
+  void goodbye(const AcDbDatabase* database) override { HeaderVariables::Forget(database); }
+};
+
+GoodbyeReactor& Goodbye() {
+  static auto* reactor = ::new GoodbyeReactor;  // outside the host heap: never freed
+  return *reactor;
+}
+
+void WriteText(AcDbDwgFiler& filer, const std::u16string& text) { filer.writeString(text.c_str()); }
+
+// The fixed summary fields in their filed order.
+constexpr std::u16string SummaryData::*kSummaryFields[] = {
+    &SummaryData::title,    &SummaryData::subject,     &SummaryData::author,         &SummaryData::keywords,
+    &SummaryData::comments, &SummaryData::lastSavedBy, &SummaryData::revisionNumber, &SummaryData::hyperlinkBase};
+
+}  // namespace
+
+HeaderVariables& HeaderVariables::Of(const AcDbDatabase* database) {
+  EnsureEditorReset();
+  auto& slot = Entries()[database];
+  if (!slot) {
+    slot = std::make_unique<HeaderVariables>(const_cast<AcDbDatabase*>(database));
+    if (database) database->addReactor(&Goodbye());
+  }
+  return *slot;
+}
+
+void HeaderVariables::Forget(const AcDbDatabase* database) {
+  auto found = Entries().find(database);
+  if (found == Entries().end()) return;
+  if (database) database->removeReactor(&Goodbye());
+  Entries().erase(found);
+}
+
+void HeaderVariables::ForgetAll() { Entries().clear(); }
+
+void HeaderVariables::WriteTo(AcDbDwgFiler& filer) const {
+  filer.writeInt32(kFiledVersion);
+  filer.writeBool(m_pDatabase ? m_pDatabase->tilemode() : true);
+  filer.writeDouble(m_textSize);
+  filer.writeDouble(m_hatchScale);
+  filer.writeDouble(m_hatchSpacing);
+  for (auto field : kSummaryFields) WriteText(filer, m_summary.*field);
+  filer.writeInt32(static_cast<Adesk::Int32>(m_summary.custom.size()));
+  for (const auto& [key, value] : m_summary.custom) {
+    WriteText(filer, key);
+    WriteText(filer, value);
+  }
+}
+
+Acad::ErrorStatus HeaderVariables::ReadFrom(AcDbDwgFiler& filer) {
+  Adesk::Int32 version = 0;
+  filer.readInt32(&version);
+  if (filer.filerStatus() == Acad::eOk && version != kFiledVersion) filer.setFilerStatus(Acad::eFilerError);
+  bool tilemode = true;
+  double values[3] = {};
+  filer.readBool(&tilemode);
+  for (double& value : values) filer.readDouble(&value);
+  SummaryData summary;
+  for (auto field : kSummaryFields) filer.readString(summary.*field);
+  Adesk::Int32 count = 0;
+  filer.readInt32(&count);
+  if (filer.filerStatus() == Acad::eOk && (count < 0 || count > kMaxCustomEntries))
+    filer.setFilerStatus(Acad::eFilerError);
+  for (Adesk::Int32 i = 0; i < count && filer.filerStatus() == Acad::eOk; ++i) {
+    std::u16string key, value;
+    filer.readString(key);
+    filer.readString(value);
+    summary.custom.emplace_back(std::move(key), std::move(value));
+  }
+  if (filer.filerStatus() != Acad::eOk) return filer.filerStatus();
+  if (m_pDatabase) m_pDatabase->setTilemode(tilemode);
+  m_textSize = values[0];
+  m_hatchScale = values[1];
+  m_hatchSpacing = values[2];
+  m_summary = std::move(summary);
+  return Acad::eOk;
+}
+
+}  // namespace kvs::standin::host

@@ -1,0 +1,57 @@
+// The header variables and summary information of each database, filed with the drawing.
+#pragma once
+
+#include <Host/AcDb.h>
+#include <Host/AcDbFiler.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kvs::standin::host {
+
+// The drawing's summary information: fixed fields and custom key/value pairs in insertion order.
+struct SummaryData {
+  std::u16string title, subject, author, keywords, comments, lastSavedBy, revisionNumber, hyperlinkBase;
+  std::vector<std::pair<std::u16string, std::u16string>> custom;
+  bool operator==(const SummaryData&) const = default;
+};
+
+// Implementation notes: the values live beside the database (keyed by its address) so the database
+// class keeps its layout; a database gets the defaults on first use, and its entry is dropped when it
+// says goodbye (a reactor added on first use) or by Forget. DWGTITLED is kept here but not filed: the
+// reader of a drawing sets it. TILEMODE stays in the database and is filed from there.
+class HeaderVariables {
+ public:
+  static HeaderVariables& Of(const AcDbDatabase* database);  // defaults on first use
+  static void Forget(const AcDbDatabase* database);           // the database is deleted
+  static void ForgetAll();                                    // the host reset
+
+  void WriteTo(AcDbDwgFiler& filer) const;          // the filed header variables
+  Acad::ErrorStatus ReadFrom(AcDbDwgFiler& filer);  // eOk, or the filer's error; nothing changed then
+
+  void SetTitled(bool titled) { m_titled = titled; }  // DWGTITLED
+  bool Titled() const { return m_titled; }
+
+  double TextSize() const { return m_textSize; }
+  void SetTextSize(double value) { m_textSize = value; }
+  double HatchScale() const { return m_hatchScale; }
+  void SetHatchScale(double value) { m_hatchScale = value; }
+  double HatchSpacing() const { return m_hatchSpacing; }
+  void SetHatchSpacing(double value) { m_hatchSpacing = value; }
+
+  SummaryData& Summary() { return m_summary; }
+  const SummaryData& Summary() const { return m_summary; }
+
+  explicit HeaderVariables(AcDbDatabase* database) : m_pDatabase(database) {}
+
+ private:
+  AcDbDatabase* m_pDatabase;
+  bool m_titled = false;
+  double m_textSize = 2.5;
+  double m_hatchScale = 1.0;
+  double m_hatchSpacing = 1.0;
+  SummaryData m_summary;
+};
+
+}  // namespace kvs::standin::host

@@ -1,0 +1,158 @@
+// Opening, creating, closing and activating documents with their editor and document events.
+#include "docs/DocumentCommands.h"
+
+#include "db/DatabaseRegistry.h"
+#include "db/HeaderVariables.h"
+#include "docs/DocumentList.h"
+#include "editor/EditorEvents.h"
+
+#include <Host/AcDb.h>
+#include <Windows/Testing/Journal.h>
+
+namespace kvs::standin::host {
+
+namespace {
+
+std::string DbName(const AcDbDatabase* database) { return DatabaseRegistry::Instance().Name(database); }
+
+std::string Utf8(const char16_t* text) { return kvs::testing::text(text ? text : u""); }
+
+using CommandEvent = void (AcEditorReactor::*)(const ACHAR*);
+
+void FireCommand(const char* event, CommandEvent member, const char16_t* command) {
+  EditorEvents::Fire(event, Utf8(command), [&](AcEditorReactor& r) { (r.*member)(command); });
+}
+
+void WillStart(const char16_t* command) {
+  FireCommand("commandWillStart", &AcEditorReactor::commandWillStart, command);
+}
+void Ended(const char16_t* command) { FireCommand("commandEnded", &AcEditorReactor::commandEnded, command); }
+void Failed(const char16_t* command) { FireCommand("commandFailed", &AcEditorReactor::commandFailed, command); }
+
+void DatabaseToBeDestroyed(AcDbDatabase* database) {
+  EditorEvents::Fire("databaseToBeDestroyed", DbName(database),
+                     [&](AcEditorReactor& r) { r.databaseToBeDestroyed(database); });
+}
+
+void FireDocument(const char* event, AcApDocument* document, void (AcApDocManagerReactor::*member)(AcApDocument*)) {
+  DocumentList::Instance().Fire(event, DocumentList::Name(document),
+                                [&](AcApDocManagerReactor& r) { (r.*member)(document); });
+}
+
+}  // namespace
+
+AcApDocument* DocumentCommands::Build(const char16_t* command, const std::u16string& documentName,
+                                      const ACHAR* readPath, Acad::ErrorStatus& status) {
+  DocumentList& list = DocumentList::Instance();
+  WillStart(command);
+  AcApDocument* document = list.List(nullptr, documentName);
+  auto* database = new AcDbDatabase(readPath == nullptr, true);
+  if (!database) {  // the host heap failed
+    list.Unlist(document, false);
+    list.Destroy(document);
+    Failed(command);
+    status = Acad::eOutOfMemory;
+    return nullptr;
+  }
+  list.SetDatabase(*document, database);
+  EditorEvents::Fire("databaseConstructed", DbName(database),
+                     [&](AcEditorReactor& r) { r.databaseConstructed(database); });
+  if (!readPath) return document;
+
+  const std::string path = Utf8(readPath);
+  EditorEvents::Fire("beginDwgOpen", path, [&](AcEditorReactor& r) { r.beginDwgOpen(readPath); });
+  DocumentList::HoldOpeningLock(*document, true);
+  status = database->readDwgFile(readPath);
+  DocumentList::HoldOpeningLock(*document, false);
+  if (status != Acad::eOk) {
+    DatabaseToBeDestroyed(database);
+    list.Unlist(document, false);
+    list.Destroy(document);
+    Failed(command);
+    return nullptr;
+  }
+  EditorEvents::Fire("endDwgOpen", path + " " + DbName(database),
+                     [&](AcEditorReactor& r) { r.endDwgOpen(readPath, database); });
+  EditorEvents::Fire("dwgFileOpened", DbName(database) + " " + path,
+                     [&](AcEditorReactor& r) { r.dwgFileOpened(database, readPath); });
+  return document;
+}
+
+void DocumentCommands::Finish(const char16_t* command, AcApDocument* document) {
+  DocumentList& list = DocumentList::Instance();
+  FireDocument("documentCreated", document, &AcApDocManagerReactor::documentCreated);
+  if (list.ActivationEnabled() && list.IsOpen(document)) {
+    list.SetActive(document);
+    list.SetCurrent(document);
+    FireDocument("documentActivated", document, &AcApDocManagerReactor::documentActivated);
+  }
+  Ended(command);
+}
+
+Acad::ErrorStatus DocumentCommands::Open(const ACHAR* fileName) {
+  Acad::ErrorStatus status = Acad::eOk;
+  AcApDocument* document = Build(u"OPEN", fileName, fileName, status);
+  if (!document) return status;
+  HeaderVariables::Of(document->database()).SetTitled(true);
+  Finish(u"OPEN", document);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus DocumentCommands::New(const ACHAR* templateName) {
+  const bool fromTemplate = templateName && *templateName;
+  Acad::ErrorStatus status = Acad::eOk;
+  AcApDocument* document = Build(u"NEW", {}, fromTemplate ? templateName : nullptr, status);
+  if (!document) return status;
+  HeaderVariables::Of(document->database()).SetTitled(false);
+  Finish(u"NEW", document);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus DocumentCommands::Close(AcApDocument* document) {
+  DocumentList& list = DocumentList::Instance();
+  if (!list.IsOpen(document)) return Acad::eInvalidInput;
+  WillStart(u"CLOSE");
+  if (!list.IsOpen(document)) return Acad::eInvalidInput;  // a reactor closed it meanwhile
+  FireDocument("documentToBeDestroyed", document, &AcApDocManagerReactor::documentToBeDestroyed);
+  const std::u16string fileName = document->fileName();
+  AcDbDatabase* database = document->database();
+  if (database) DatabaseToBeDestroyed(database);
+  list.Unlist(document, false);
+  list.Destroy(document);
+  list.Fire("documentDestroyed", kvs::testing::text(fileName),
+            [&](AcApDocManagerReactor& r) { r.documentDestroyed(fileName.c_str()); });
+  Ended(u"CLOSE");
+
+  if (list.Current() || list.Count() == 0) return Acad::eOk;
+  AcApDocument* successor = list.Documents().front();
+  if (!list.ActivationEnabled()) {
+    list.SetCurrent(successor);
+    return Acad::eOk;
+  }
+  list.SetActive(successor);
+  list.SetCurrent(successor);
+  FireDocument("documentActivated", successor, &AcApDocManagerReactor::documentActivated);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus DocumentCommands::Activate(AcApDocument* document) {
+  DocumentList& list = DocumentList::Instance();
+  if (!list.IsOpen(document)) return Acad::eInvalidInput;
+  if (!list.ActivationEnabled()) return Acad::eNotApplicable;
+  if (list.Active() == document && list.Current() == document) return Acad::eOk;
+  FireDocument("documentToBeActivated", document, &AcApDocManagerReactor::documentToBeActivated);
+  if (!list.IsOpen(document)) return Acad::eInvalidInput;  // a reactor closed it meanwhile
+  list.SetActive(document);
+  MakeCurrent(document);
+  FireDocument("documentActivated", document, &AcApDocManagerReactor::documentActivated);
+  return Acad::eOk;
+}
+
+void DocumentCommands::MakeCurrent(AcApDocument* document) {
+  DocumentList& list = DocumentList::Instance();
+  const bool changes = list.Current() != document;
+  list.SetCurrent(document);
+  if (changes) FireDocument("documentBecameCurrent", document, &AcApDocManagerReactor::documentBecameCurrent);
+}
+
+}  // namespace kvs::standin::host

@@ -1,0 +1,33 @@
+// The document manager's operations that fire events: open, new, close and activation.
+#pragma once
+
+#include <Host/AcAp.h>
+
+namespace kvs::standin::host {
+
+// Implementation notes: editor events go through EditorEvents, document events through DocumentList's
+// reactors; both journal to "host.events" first. Editor event texts: "commandWillStart OPEN",
+// "databaseConstructed db<n>", "beginDwgOpen <path>", "endDwgOpen <path> db<n>", "dwgFileOpened db<n>
+// <path>", "databaseToBeDestroyed db<n>". A database the manager deletes gets databaseToBeDestroyed
+// while its document is still listed, also when its drawing did not read.
+class DocumentCommands {
+ public:
+  static Acad::ErrorStatus Open(const ACHAR* fileName);
+  static Acad::ErrorStatus New(const ACHAR* templateName);
+  static Acad::ErrorStatus Close(AcApDocument* document);
+  // documentToBeActivated, the switch (documentBecameCurrent when the current document changes),
+  // documentActivated; nothing when the document is active and current already.
+  static Acad::ErrorStatus Activate(AcApDocument* document);
+  // Makes the document current; documentBecameCurrent when that changes the current document.
+  static void MakeCurrent(AcApDocument* document);
+
+ private:
+  // Lists a document, makes its database and reads the file into it (when a path is given): the shared
+  // middle of open and new. Null, with the status, when the drawing could not be made or read.
+  static AcApDocument* Build(const char16_t* command, const std::u16string& documentName,
+                             const ACHAR* readPath, Acad::ErrorStatus& status);
+  // documentCreated, then activation (when enabled), then commandEnded.
+  static void Finish(const char16_t* command, AcApDocument* document);
+};
+
+}  // namespace kvs::standin::host

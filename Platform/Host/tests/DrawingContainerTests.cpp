@@ -1,0 +1,533 @@
+// Drawing files: the record codec, saving and reading drawings, zombies and proxies, damaged files.
+#include <Host/AcDb.h>
+#include <Host/AcDbDictionary.h>
+#include <Host/AcDbFiler.h>
+#include <Host/AcDbProxy.h>
+#include <Host/AcDbSymbolTables.h>
+#include <Host/AcDbXdata.h>
+#include <Host/Testing/HostTesting.h>
+#include <Windows/Testing/Faults.h>
+#include <Windows/Testing/Journal.h>
+#include <Windows/Testing/Testing.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "HostTestObjects.h"
+#include "container/RecordCodec.h"
+#include "db/HeaderVariables.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+using kvs::standin::host::RecordCodec;
+
+// How the test classes read their records back.
+enum class ReadMode { kNormal, kMisordered, kRefused };
+ReadMode g_readMode = ReadMode::kNormal;
+Acad::ErrorStatus g_lastRead = Acad::eOk;  // what the last dwgInFields of a test class answered
+
+// A custom object of the drawing: an integer, a text and a soft pointer.
+template <class Base>
+class Custom : public Base {
+ public:
+  int value = 0;
+  std::u16string text;
+  AcDbObjectId ref;
+
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override {
+    if (Acad::ErrorStatus status = Base::dwgOutFields(filer); status != Acad::eOk) return status;
+    filer->writeInt32(value);
+    filer->writeString(text.c_str());
+    filer->writeSoftPointerId(ref);
+    return filer->filerStatus();
+  }
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override {
+    if (Acad::ErrorStatus status = Base::dwgInFields(filer); status != Acad::eOk) return status;
+    if (g_readMode == ReadMode::kRefused) return g_lastRead = Acad::eRecordNotReadable;
+    Adesk::Int32 number = 0;
+    if (g_readMode == ReadMode::kMisordered) filer->readString(text);  // the integer comes first
+    filer->readInt32(&number);
+    filer->readString(text);
+    filer->readSoftPointerId(&ref);
+    value = number;
+    return g_lastRead = filer->filerStatus();
+  }
+};
+
+class TestRecord : public Custom<AcDbObject> {
+ public:
+  AcRxClass* isA() const override { return acrxFindAcRxClass(u"KvsTestRecord"); }
+};
+
+class TestMark : public Custom<AcDbEntity> {
+ public:
+  AcRxClass* isA() const override { return acrxFindAcRxClass(u"KvsTestMark"); }
+};
+
+std::u16string Wide(const std::filesystem::path& path) {
+  const std::string text = path.string();
+  return std::u16string(text.begin(), text.end());
+}
+
+Bytes ReadBytes(const std::u16string& path) {
+  std::ifstream stream(std::string(path.begin(), path.end()), std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::u16string& path, const Bytes& bytes) {
+  std::ofstream stream(std::string(path.begin(), path.end()), std::ios::binary | std::ios::trunc);
+  stream.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Opens the id for read, runs check on it and closes it.
+template <class T, class Check>
+void WithOpen(AcDbObjectId id, Check check) {
+  AcDbObject* object = nullptr;
+  ASSERT_EQ(acdbOpenObject(object, id, AcDb::kForRead, true), Acad::eOk);
+  T* typed = dynamic_cast<T*>(object);
+  EXPECT_NE(typed, nullptr);
+  if (typed) check(*typed);
+  object->close();
+}
+
+// One line per object: handle, class, owner handle, erased flag.
+std::vector<std::string> Outline(AcDbDatabase* db) {
+  std::vector<std::string> lines;
+  for (Adesk::UInt64 handle = 1; handle < db->handseed().value(); ++handle) {
+    AcDbObjectId id;
+    if (db->getAcDbObjectId(id, false, handle) != Acad::eOk) continue;
+    WithOpen<AcDbObject>(id, [&](AcDbObject& object) {
+      const std::u16string name = object.isA()->name();
+      lines.push_back(std::to_string(handle) + " " + std::string(name.begin(), name.end()) + " " +
+                      std::to_string(object.ownerId().handle().value()) + (object.isErased() ? " erased" : ""));
+    });
+  }
+  return lines;
+}
+
+class DrawingFiles : public testing::Test {
+ public:
+  void SetUp() override {
+    g_readMode = ReadMode::kNormal;
+    newAcRxClass(u"KvsTestRecord", u"AcDbObject", 0, []() -> AcRxObject* { return new TestRecord; });
+    newAcRxClass(u"KvsTestMark", u"AcDbEntity", 0, []() -> AcRxObject* { return new TestMark; });
+    acrxBuildClassHierarchy();
+  }
+  void TearDown() override {
+    for (AcDbDatabase* db : m_databases) delete db;
+  }
+
+  AcDbDatabase* NewDatabase() { return m_databases.emplace_back(new AcDbDatabase(false, true)); }
+  std::u16string Path(const char* name) const { return Wide(kvs::testing::scratch() / name); }
+
+  // A drawing with a layer, an application, an xrecord, a custom object pointing at an entity with
+  // xdata, an extension dictionary and an erased entity.
+  AcDbDatabase* BuildDrawing() {
+    AcDbDatabase* db = NewDatabase();
+    AcDbLayerTable* layers = nullptr;
+    EXPECT_EQ(db->getLayerTable(layers, AcDb::kForWrite), Acad::eOk);
+    auto* walls = new AcDbLayerTableRecord;
+    walls->setName(u"Walls");
+    EXPECT_EQ(layers->add(walls), Acad::eOk);
+    walls->close();
+    layers->close();
+    AcDbRegAppTable* apps = nullptr;
+    EXPECT_EQ(db->getRegAppTable(apps, AcDb::kForWrite), Acad::eOk);
+    auto* app = new AcDbRegAppTableRecord;
+    app->setName(u"KVSAPP");
+    EXPECT_EQ(apps->add(app), Acad::eOk);
+    app->close();
+    apps->close();
+
+    AcDbObject* opened = nullptr;
+    EXPECT_EQ(acdbOpenObject(opened, db->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+    AcDbBlockTableRecord* space = AcDbBlockTableRecord::cast(opened);
+    auto* mark = new TestMark;
+    mark->value = 7;
+    EXPECT_EQ(space->appendAcDbEntity(m_markId, mark), Acad::eOk);
+    resbuf* xdata = acutBuildList(kXdRegAppName, u"KVSAPP", kXdAsciiString, u"mark", kXdInteger16, 7, 0);
+    EXPECT_EQ(mark->setXData(xdata), Acad::eOk);
+    acutRelRb(xdata);
+    EXPECT_EQ(mark->createExtensionDictionary(), Acad::eOk);
+    mark->close();
+    auto* gone = new TestMark;
+    AcDbObjectId goneId;
+    EXPECT_EQ(space->appendAcDbEntity(goneId, gone), Acad::eOk);
+    EXPECT_EQ(gone->erase(), Acad::eOk);
+    gone->close();
+    space->close();
+
+    AcDbDictionary* named = nullptr;
+    EXPECT_EQ(db->getNamedObjectsDictionary(named, AcDb::kForWrite), Acad::eOk);
+    auto* xrecord = new AcDbXrecord;
+    const char blob[3] = {1, 2, 3};
+    resbuf* chain = acutBuildList(300, u"KvDocData", 90, 3, 310, 3, blob, 0);
+    EXPECT_EQ(xrecord->setFromRbChain(*chain), Acad::eOk);
+    acutRelRb(chain);
+    AcDbObjectId id;
+    EXPECT_EQ(named->setAt(u"KVS_DICT", xrecord, id), Acad::eOk);
+    xrecord->close();
+    auto* record = new TestRecord;
+    record->value = 42;
+    record->text = u"hello";
+    record->ref = m_markId;
+    EXPECT_EQ(named->setAt(u"REC", record, id), Acad::eOk);
+    record->close();
+    named->close();
+    return db;
+  }
+
+  // A fresh database with the file read into it; the status.
+  Acad::ErrorStatus Read(const std::u16string& path, AcDbDatabase*& db) {
+    db = NewDatabase();
+    return db->readDwgFile(path.c_str());
+  }
+
+  AcDbObjectId m_markId;
+  std::vector<AcDbDatabase*> m_databases;
+};
+
+TEST(RecordCodec, EveryItemTypeRoundTripsAndEveryCutIsRefused) {
+  auto* db = new AcDbDatabase(false, true);
+  const AcDbObjectId a = kvs::testing::host::AddClosed(db, new kvs::testing::host::ValueObject);
+  const AcDbObjectId b = kvs::testing::host::AddClosed(db, new kvs::testing::host::ValueObject);
+  AcDbMemoryDwgFiler source(AcDb::kFileFiler, db);
+  const char chunk[3] = {7, 8, 9};
+  const unsigned char raw[4] = {1, 2, 3, 4};
+  source.writeHardOwnershipId(a);
+  source.writeSoftOwnershipId(b);
+  source.writeHardPointerId(AcDbObjectId::kNull);
+  source.writeSoftPointerId(a);
+  source.writeInt8(-8);
+  source.writeInt16(-16);
+  source.writeInt32(-32);
+  source.writeInt64(-(Adesk::Int64(1) << 40));
+  source.writeUInt8(200);
+  source.writeUInt16(60000);
+  source.writeUInt32(0xFFFFFFF0u);
+  source.writeUInt64(~Adesk::UInt64(0));
+  source.writeBool(true);
+  source.writeBoolean(false);
+  source.writeDouble(-0.125);
+  source.writeString(u"t\u00e9xt");
+  source.writeString(nullptr);
+  source.writeString(u"");
+  source.writeBChunk(ads_binary{3, const_cast<char*>(chunk)});
+  source.writeBChunk(ads_binary{0, nullptr});
+  source.writeAcDbHandle(AcDbHandle(0x2A));
+  source.writePoint2d(AcGePoint2d(1, 2));
+  source.writePoint3d(AcGePoint3d(1, 2, 3));
+  source.writeVector2d(AcGeVector2d(4, 5));
+  source.writeVector3d(AcGeVector3d(4, 5, 6));
+  source.writeBytes(raw, sizeof raw);
+  source.writeBytes(raw, 0);
+  Bytes bytes;
+  RecordCodec::Encode(source, db, bytes);
+  ASSERT_TRUE(RecordCodec::Check(bytes.data(), bytes.size()));
+
+  AcDbMemoryDwgFiler copy(AcDb::kFileFiler, db);
+  const auto resolve = [db](Adesk::UInt64 handle) {
+    AcDbObjectId id;
+    db->getAcDbObjectId(id, false, handle);
+    return id;
+  };
+  ASSERT_TRUE(RecordCodec::Decode(bytes.data(), bytes.size(), resolve, copy));
+  ASSERT_EQ(copy.itemCount(), source.itemCount());
+  for (std::size_t i = 0; i < source.itemCount(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(copy.typeAt(i), source.typeAt(i));
+    if (source.typeAt(i) == AcDbMemoryDwgFiler::ItemType::kId) {
+      EXPECT_EQ(copy.idKindAt(i), source.idKindAt(i));
+    }
+  }
+  // The decoded filer encodes to the same bytes, so every value came back.
+  Bytes again;
+  RecordCodec::Encode(copy, db, again);
+  EXPECT_EQ(again, bytes);
+  AcDbObjectId id;
+  copy.readHardOwnershipId(&id);
+  EXPECT_EQ(id, a);
+
+  // Every cut either falls between items (and decodes to those items) or is refused; none reads past
+  // the end.
+  std::size_t refused = 0;
+  for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    const Bytes head(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+    if (!RecordCodec::Check(head.data(), head.size())) {
+      ++refused;
+      continue;
+    }
+    AcDbMemoryDwgFiler prefix(AcDb::kFileFiler, db);
+    ASSERT_TRUE(RecordCodec::Decode(head.data(), head.size(), resolve, prefix));
+    Bytes whole;
+    RecordCodec::Encode(prefix, db, whole);
+    EXPECT_EQ(whole, head);
+  }
+  EXPECT_EQ(refused, bytes.size() - source.itemCount());
+  Bytes badTag = bytes;
+  badTag[0] = 0x7F;
+  EXPECT_FALSE(RecordCodec::Check(badTag.data(), badTag.size()));
+  delete db;
+}
+
+TEST_F(DrawingFiles, SavedDrawingReadsBackObjectByObject) {
+  AcDbDatabase* source = BuildDrawing();
+  const std::u16string path = Path("plan.dwg");
+  ASSERT_EQ(source->saveAs(path.c_str()), Acad::eOk);
+  const ACHAR* name = nullptr;
+  ASSERT_EQ(source->getFilename(name), Acad::eOk);
+  EXPECT_EQ(std::u16string(name), path);
+  EXPECT_TRUE(kvs::standin::host::HeaderVariables::Of(source).Titled());
+
+  kvs::testing::journal("host.events").clear();
+  AcDbDatabase* copy = nullptr;
+  ASSERT_EQ(Read(path, copy), Acad::eOk);
+  EXPECT_TRUE(kvs::testing::journal("host.events").lines().empty());  // no objectAppended, nothing else
+  const std::vector<std::string> outline = Outline(source);
+  EXPECT_GT(outline.size(), 20u);
+  EXPECT_EQ(Outline(copy), outline);
+  EXPECT_NE(std::find(outline.begin(), outline.end(), "19 KvsTestMark 7 erased"), outline.end());
+  EXPECT_EQ(copy->handseed(), source->handseed());
+  EXPECT_EQ(copy->originalFileVersion(), 33);
+  ASSERT_EQ(copy->getFilename(name), Acad::eOk);
+  EXPECT_EQ(std::u16string(name), path);
+
+  // Contents: table records by name, dictionary entries, xrecord data, xdata and ids.
+  AcDbObjectId walls;
+  WithOpen<AcDbLayerTable>(copy->layerTableId(), [&](AcDbLayerTable& t) { EXPECT_EQ(t.getAt(u"Walls", walls), Acad::eOk); });
+  EXPECT_TRUE(kvsIsRegApp(copy, u"KVSAPP"));
+  AcDbObjectId markId;
+  ASSERT_EQ(copy->getAcDbObjectId(markId, false, m_markId.handle()), Acad::eOk);
+  WithOpen<AcDbDictionary>(copy->namedObjectsDictionaryId(), [&](AcDbDictionary& named) {
+    AcDbObjectId xrecordId, recordId;
+    EXPECT_EQ(named.getAt(u"KVS_DICT", xrecordId), Acad::eOk);
+    EXPECT_EQ(named.getAt(u"REC", recordId), Acad::eOk);
+    WithOpen<AcDbXrecord>(xrecordId, [](AcDbXrecord& x) {
+      resbuf* chain = nullptr;
+      x.rbChain(&chain);
+      ASSERT_NE(chain, nullptr);
+      EXPECT_EQ(chain->restype, 300);
+      ASSERT_NE(chain->rbnext, nullptr);
+      EXPECT_EQ(chain->rbnext->resval.rlong, 3);
+      acutRelRb(chain);
+    });
+    WithOpen<TestRecord>(recordId, [&](TestRecord& r) {
+      EXPECT_EQ(r.value, 42);
+      EXPECT_EQ(r.text, u"hello");
+      EXPECT_EQ(r.ref, markId);
+    });
+  });
+  WithOpen<TestMark>(markId, [&](TestMark& mark) {
+    EXPECT_EQ(mark.value, 7);
+    EXPECT_FALSE(mark.extensionDictionary().isNull());
+    resbuf* xdata = mark.xData(u"KVSAPP");
+    ASSERT_NE(xdata, nullptr);
+    EXPECT_EQ(xdata->rbnext->rbnext->resval.rint, 7);
+    acutRelRb(xdata);
+  });
+  EXPECT_EQ(copy->clayer().handle(), source->clayer().handle());
+  EXPECT_EQ(copy->modelSpaceId().handle(), source->modelSpaceId().handle());
+
+  // A drawing read and saved again gives the same file.
+  const std::u16string second = Path("again.dwg");
+  ASSERT_EQ(copy->saveAs(second.c_str()), Acad::eOk);
+  EXPECT_EQ(ReadBytes(second), ReadBytes(path));
+}
+
+TEST_F(DrawingFiles, UnreadableRecordsLoadAsProxiesAndUnknownClassesAsZombies) {
+  const std::u16string path = Path("custom.dwg");
+  ASSERT_EQ(BuildDrawing()->saveAs(path.c_str()), Acad::eOk);
+  const Bytes original = ReadBytes(path);
+
+  struct Case {
+    const char* name;
+    ReadMode mode;
+    Acad::ErrorStatus readStatus;
+    bool dropClasses;
+    const char16_t* recordClass;
+    const char16_t* markClass;
+  };
+  const Case cases[] = {
+      {"misordered read", ReadMode::kMisordered, Acad::eFilerError, false, u"AcDbProxyObject", u"AcDbProxyEntity"},
+      {"refused record", ReadMode::kRefused, Acad::eRecordNotReadable, false, u"AcDbProxyObject", u"AcDbProxyEntity"},
+      {"unknown classes", ReadMode::kNormal, Acad::eOk, true, u"AcDbZombieObject", u"AcDbZombieEntity"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_readMode = c.mode;
+    g_lastRead = Acad::eOk;
+    if (c.dropClasses) {
+      deleteAcRxClass(acrxFindAcRxClass(u"KvsTestRecord"));
+      deleteAcRxClass(acrxFindAcRxClass(u"KvsTestMark"));
+    }
+    AcDbDatabase* db = nullptr;
+    ASSERT_EQ(Read(path, db), Acad::eOk);
+    EXPECT_EQ(g_lastRead, c.readStatus);
+    AcDbObjectId recordId, markId;
+    WithOpen<AcDbDictionary>(db->namedObjectsDictionaryId(),
+                             [&](AcDbDictionary& named) { EXPECT_EQ(named.getAt(u"REC", recordId), Acad::eOk); });
+    ASSERT_EQ(db->getAcDbObjectId(markId, false, m_markId.handle()), Acad::eOk);
+    WithOpen<AcDbObject>(recordId, [&](AcDbObject& o) {
+      EXPECT_EQ(std::u16string(o.isA()->name()), c.recordClass);
+      ASSERT_NE(kvsKeptRecord(&o), nullptr);
+      EXPECT_EQ(std::u16string(kvsKeptRecord(&o)->originalClassName()), u"KvsTestRecord");
+      EXPECT_EQ(std::u16string(kvsKeptRecord(&o)->originalParentClassName()), u"AcDbObject");
+    });
+    AcDbEntity* mark = nullptr;
+    ASSERT_EQ(acdbOpenObject(mark, markId, AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(std::u16string(mark->isA()->name()), c.markClass);
+    mark->close();
+    // Written back unchanged, byte for byte.
+    const std::u16string again = Path("kept.dwg");
+    ASSERT_EQ(db->saveAs(again.c_str()), Acad::eOk);
+    EXPECT_EQ(ReadBytes(again), original);
+  }
+}
+
+// The offset of the first object's record length in a saved file, found by walking the layout.
+std::size_t FirstRecordLength(const Bytes& file) {
+  std::size_t at = 9 + 4;
+  auto u32 = [&](std::size_t offset) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, file.data() + offset, 4);
+    return v;
+  };
+  at += 4 + u32(at);  // header record
+  const std::uint32_t classes = u32(at);
+  at += 4;
+  for (std::uint32_t i = 0; i < classes; ++i) {
+    at += 4 + 2 * u32(at);
+    at += 4 + 2 * u32(at);
+    at += 1;
+  }
+  at += 4 + 8;            // object count, handle
+  at += 4 + 2 * u32(at);  // class name
+  return at + 8 + 1;      // owner, erased flag
+}
+
+TEST_F(DrawingFiles, DamagedFilesAreRefusedAndChangeNothing) {
+  const std::u16string path = Path("good.dwg");
+  ASSERT_EQ(BuildDrawing()->saveAs(path.c_str()), Acad::eOk);
+  const Bytes good = ReadBytes(path);
+  const std::size_t length = FirstRecordLength(good);
+
+  struct Case {
+    const char* name;
+    std::function<void(Bytes&)> damage;
+    Acad::ErrorStatus expected;
+  };
+  const Case cases[] = {
+      {"empty", [](Bytes& b) { b.clear(); }, Acad::eNotADrawingFile},
+      {"other magic", [](Bytes& b) { b[0] = 'X'; }, Acad::eNotADrawingFile},
+      {"no format", [](Bytes& b) { b.resize(11); }, Acad::eDamagedDrawing},
+      {"other format", [](Bytes& b) { b[9] = 32; }, Acad::eBadDrawingVersion},
+      {"cut in the header", [](Bytes& b) { b.resize(20); }, Acad::eDamagedDrawing},
+      {"cut in the first record", [&](Bytes& b) { b.resize(length + 6); }, Acad::eDamagedDrawing},
+      {"cut half way", [](Bytes& b) { b.resize(b.size() / 2); }, Acad::eDamagedDrawing},
+      {"last byte missing", [](Bytes& b) { b.pop_back(); }, Acad::eDamagedDrawing},
+      {"a byte too many", [](Bytes& b) { b.push_back(0); }, Acad::eDamagedDrawing},
+      {"huge record length", [&](Bytes& b) { b[length + 3] = 0x7F; }, Acad::eDamagedDrawing},
+      {"record length one short", [&](Bytes& b) { --b[length]; }, Acad::eDamagedDrawing},
+      {"header length negative", [](Bytes& b) { b[16] = 0xFF; }, Acad::eDamagedDrawing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes damaged = good;
+    c.damage(damaged);
+    const std::u16string bad = Path("bad.dwg");
+    WriteBytes(bad, damaged);
+    // Into an empty database, and into one holding an untouched default drawing.
+    for (bool withDefaults : {false, true}) {
+      AcDbDatabase* db = NewDatabase();
+      const AcDbObjectId layers = withDefaults ? db->layerTableId() : AcDbObjectId();
+      const AcDbHandle seed = db->handseed();
+      EXPECT_EQ(db->readDwgFile(bad.c_str()), c.expected);
+      EXPECT_EQ(db->handseed(), seed);
+      if (withDefaults) {
+        EXPECT_EQ(db->layerTableId(), layers);
+      }
+      const ACHAR* name = nullptr;
+      db->getFilename(name);
+      EXPECT_EQ(std::u16string(name), u"");
+    }
+  }
+  AcDbDatabase* db = nullptr;
+  EXPECT_EQ(Read(Path("missing.dwg"), db), Acad::eFileAccessErr);
+  EXPECT_EQ(db->readDwgFile(nullptr), Acad::eInvalidInput);
+  // The host heap refusing the third object: the two made are dropped, the database stays empty.
+  kvs::testing::faults().failNth("host.heap", 3);
+  EXPECT_EQ(db->readDwgFile(path.c_str()), Acad::eOutOfMemory);
+  EXPECT_EQ(db->handseed().value(), 1u);
+}
+
+TEST_F(DrawingFiles, ReadingIntoADrawingWithContentIsRefused) {
+  const std::u16string path = Path("plan.dwg");
+  AcDbDatabase* db = BuildDrawing();
+  ASSERT_EQ(db->saveAs(path.c_str()), Acad::eOk);
+  const AcDbHandle seed = db->handseed();
+  EXPECT_EQ(db->readDwgFile(path.c_str()), Acad::eDatabaseNotEmpty);
+  EXPECT_EQ(db->handseed(), seed);
+  EXPECT_TRUE(m_markId.isValid());
+}
+
+TEST_F(DrawingFiles, SaveEventsFaultsBackupAndTheOldFileKept) {
+  AcDbDatabase* db = BuildDrawing();
+  const std::u16string path = Path("plan.dwg");
+  const std::string path8(path.begin(), path.end());
+  ASSERT_EQ(db->saveAs(path.c_str()), Acad::eOk);
+  const Bytes saved = ReadBytes(path);
+  kvs::standin::host::HeaderVariables::Of(db).SetTitled(false);
+
+  kvs::testing::faults().failNth("host.saveAs", 1, 0);
+  kvs::testing::journal("host.events").clear();
+  EXPECT_EQ(db->saveAs(path.c_str()), Acad::eFileAccessErr);
+  EXPECT_EQ(kvs::testing::journal("host.events").lines(),
+            (std::vector<std::string>{"beginSave db1 " + path8, "abortSave db1"}));
+  EXPECT_FALSE(kvs::standin::host::HeaderVariables::Of(db).Titled());
+  EXPECT_EQ(ReadBytes(path), saved);
+  // No stray temporary file is left beside the target.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(kvs::testing::scratch()),
+                          std::filesystem::directory_iterator()),
+            1);
+
+  kvs::testing::journal("host.events").clear();
+  EXPECT_EQ(db->saveAs(path.c_str()), Acad::eOk);
+  EXPECT_EQ(kvs::testing::journal("host.events").lines(),
+            (std::vector<std::string>{"beginSave db1 " + path8, "saveComplete db1 " + path8}));
+  EXPECT_TRUE(kvs::standin::host::HeaderVariables::Of(db).Titled());
+
+  // A backup keeps the previous file; another format is refused before any event.
+  const Bytes previous = ReadBytes(path);
+  AcDbObjectId walls;
+  AcDbLayerTable* layers = nullptr;
+  ASSERT_EQ(db->getLayerTable(layers, AcDb::kForWrite), Acad::eOk);
+  auto* roof = new AcDbLayerTableRecord;
+  roof->setName(u"Roof");
+  ASSERT_EQ(layers->add(walls, roof), Acad::eOk);
+  roof->close();
+  layers->close();
+  ASSERT_EQ(db->saveAs(path.c_str(), true), Acad::eOk);
+  EXPECT_EQ(ReadBytes(Wide(kvs::testing::scratch() / "plan.bak")), previous);
+  EXPECT_NE(ReadBytes(path), previous);
+  kvs::testing::journal("host.events").clear();
+  EXPECT_EQ(db->saveAs(path.c_str(), false, 32), Acad::eBadDrawingVersion);
+  EXPECT_TRUE(kvs::testing::journal("host.events").lines().empty());
+
+  const std::u16string folderless = Wide(kvs::testing::scratch() / "no-such-folder" / "x.dwg");
+  EXPECT_EQ(db->saveAs(folderless.c_str()), Acad::eFileAccessErr);
+  EXPECT_EQ(db->saveAs(u""), Acad::eInvalidInput);
+
+  kvs::testing::faults().failNth("host.readDwgFile", 1, Acad::eOutOfMemory);
+  AcDbDatabase* other = nullptr;
+  EXPECT_EQ(Read(path, other), Acad::eOutOfMemory);
+  EXPECT_EQ(other->handseed().value(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// The common file dialog, headless: scripted answers in tests, Cancel in programs.
+#include <MFC/AfxDlgs.h>
+
+#include <MFC/Testing/FileDialogTesting.h>
+#include <Windows/Strings.h>
+#include <Windows/Testing/Journal.h>
+#include <Windows/Testing/Script.h>
+#include <Windows/Testing/Testing.h>
+#include <Windows/User.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr DWORD kFileBufferSize = 260;
+constexpr const WCHAR* kDialogClass = u"#32770";
+constexpr const WCHAR* kControlClass = u"Static";
+
+// Controls made by running dialogs: window to control id.
+std::map<HWND, int>& ControlIds() {
+  static auto* ids = new std::map<HWND, int>;
+  return *ids;
+}
+
+void RegisterClassOnce(const WCHAR* name) {
+  WNDCLASSW windowClass{};
+  windowClass.lpszClassName = name;
+  RegisterClassW(&windowClass);  // 0 when it exists already
+}
+
+std::string Hex(DWORD value) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "0x%X", static_cast<unsigned>(value));
+  return buffer;
+}
+
+// "a|b|c|d||" as the block's "a\0b\0c\0d\0\0".
+std::u16string BlockFilter(LPCWSTR filter) {
+  std::u16string block = filter ? std::u16string(filter) : std::u16string();
+  for (char16_t& unit : block)
+    if (unit == u'|') unit = u'\0';
+  block.push_back(u'\0');
+  block.push_back(u'\0');
+  return block;
+}
+
+std::size_t NameStart(const std::u16string& path) {
+  const std::size_t separator = path.find_last_of(u"\\/");
+  return separator == std::u16string::npos ? 0 : separator + 1;
+}
+
+}  // namespace
+
+CFileDialog::CFileDialog(BOOL open, LPCWSTR defaultExtension, LPCWSTR fileName, DWORD flags, LPCWSTR filter,
+                         CWnd* parent, DWORD /*size*/, BOOL /*vistaStyle*/)
+    : m_ofn{}, m_bOpenFileDialog(open), m_fileBuffer(kFileBufferSize, u'\0') {
+  m_ofn.lStructSize = sizeof(OPENFILENAMEW);
+  m_ofn.hwndOwner = parent ? parent->GetSafeHwnd() : nullptr;
+  if (filter) {
+    m_filter = BlockFilter(filter);
+    m_ofn.lpstrFilter = m_filter.c_str();
+  }
+  if (defaultExtension) {
+    m_defaultExt = defaultExtension;
+    m_ofn.lpstrDefExt = m_defaultExt.c_str();
+  }
+  SetFile(fileName ? std::u16string(fileName) : std::u16string());
+  m_ofn.Flags = flags;
+}
+
+CFileDialog::~CFileDialog() { DestroyDialogWindow(); }
+
+void CFileDialog::SetFile(const std::u16string& path) {
+  if (path.size() + 1 > m_fileBuffer.size()) m_fileBuffer.assign(path.size() + 1, u'\0');
+  std::fill(m_fileBuffer.begin(), m_fileBuffer.end(), u'\0');
+  std::copy(path.begin(), path.end(), m_fileBuffer.begin());
+  m_ofn.lpstrFile = m_fileBuffer.data();
+  m_ofn.nMaxFile = static_cast<DWORD>(m_fileBuffer.size());
+  m_ofn.nFileOffset = static_cast<WORD>(NameStart(path));
+}
+
+INT_PTR CFileDialog::DoModal() {
+  if (!kvs::testing::active()) return IDCANCEL;
+  using kvs::testing::text;
+  kvs::testing::record("mfc.dialog", "fileDialog",
+                       std::string(m_bOpenFileDialog ? "open " : "save ") + Hex(m_ofn.Flags) + " " +
+                           text(m_fileBuffer.data()));
+  RegisterClassOnce(kDialogClass);
+  m_hWnd = CreateWindowExW(0, kDialogClass, u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, m_ofn.hInstance, nullptr);
+  OnInitDialog();
+  const auto answer = kvs::testing::script().take<kvs::testing::FileDialogAnswer>();
+  if (!answer.path.empty()) {
+    SetFile(answer.path);
+    OnFileNameChange();
+  }
+  OnDestroy();
+  DestroyDialogWindow();
+  kvs::testing::record("mfc.dialog", "fileDialog",
+                       "answer " + std::to_string(answer.answer) + " " + text(answer.path));
+  return answer.answer;
+}
+
+void CFileDialog::DestroyDialogWindow() {
+  for (auto& [id, control] : m_controls) {
+    ControlIds().erase(control->m_hWnd);
+    control->m_hWnd = nullptr;
+  }
+  m_controls.clear();
+  if (m_hWnd && IsWindow(m_hWnd)) DestroyWindow(m_hWnd);
+  m_hWnd = nullptr;
+}
+
+CWnd* CFileDialog::GetDlgItem(int id) {
+  if (!m_hWnd) return nullptr;
+  auto found = m_controls.find(id);
+  if (found != m_controls.end()) return found->second.get();
+  RegisterClassOnce(kControlClass);
+  HWND window = CreateWindowExW(0, kControlClass, u"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, m_hWnd,
+                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), m_ofn.hInstance, nullptr);
+  if (!window) return nullptr;
+  auto control = std::make_unique<CWnd>();
+  control->m_hWnd = window;
+  ControlIds()[window] = id;
+  return m_controls.emplace(id, std::move(control)).first->second.get();
+}
+
+CString CFileDialog::GetPathName() const { return CString(m_fileBuffer.data()); }
+
+CString CFileDialog::GetFileName() const {
+  const std::u16string path(m_fileBuffer.data());
+  return CString(path.substr(NameStart(path)).c_str());
+}
+
+CString CFileDialog::GetFileExt() const {
+  const std::u16string name(GetFileName().GetString());
+  const std::size_t dot = name.rfind(u'.');
+  return dot == std::u16string::npos ? CString() : CString(name.substr(dot + 1).c_str());
+}
+
+CString CFileDialog::GetFileTitle() const {
+  const std::u16string name(GetFileName().GetString());
+  const std::size_t dot = name.rfind(u'.');
+  return CString(name.substr(0, dot).c_str());
+}
+
+BOOL CFileDialog::OnInitDialog() { return TRUE; }
+
+void CFileDialog::OnFileNameChange() {}
+
+void CFileDialog::OnDestroy() {}
+
+namespace kvs::standin::mfc {
+
+int DialogControlId(HWND window) {
+  auto found = ControlIds().find(window);
+  return found == ControlIds().end() ? -1 : found->second;
+}
+
+}  // namespace kvs::standin::mfc

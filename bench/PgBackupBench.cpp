@@ -1,0 +1,208 @@
+// Backup and restore of a large standards database on a PostgreSQL server: the configuration tool's
+// -backup and -restore beside pg_dump and pg_restore of the same database, each run as a program
+// against the private test server, in one run of the benchmark binary.
+#include <PgTestServer.h>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <libpq-fe.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using kvs::testing::PgTestServer;
+
+constexpr std::int64_t kTargetBytes = 100ll << 20;
+constexpr int kElementBytes = 16 << 10;
+
+// Never destroyed: the cleanup at exit still needs it.
+const fs::path& BenchFolder() {
+  static const auto* folder =
+      new fs::path(fs::temp_directory_path() / ("kvs-pg-backup-bench-" + std::to_string(getpid())));
+  return *folder;
+}
+
+int Run(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Fills the elements table with rows of kElementBytes of model data that does not compress, in one
+// transaction with bound binary values.
+bool GrowElements(PgTestServer& server, const std::string& database) {
+  const std::string port = std::to_string(server.Port());
+  const char* keys[] = {"host", "port", "dbname", "user", nullptr};
+  const char* values[] = {server.Host().c_str(), port.c_str(), database.c_str(), server.Superuser().c_str(),
+                          nullptr};
+  PGconn* conn = PQconnectdbParams(keys, values, 0);
+  bool ok = PQstatus(conn) == CONNECTION_OK;
+  auto command = [&](PGresult* result) {
+    ok = ok && PQresultStatus(result) == PGRES_COMMAND_OK;
+    PQclear(result);
+  };
+  if (ok) command(PQexec(conn, "BEGIN"));
+  std::string model(kElementBytes, '\0');
+  std::uint64_t seed = 0x9E3779B97F4A7C15ull;
+  for (std::int64_t id = 0x100000; ok && (id - 0x100000) * kElementBytes < kTargetBytes; ++id) {
+    for (char& c : model) {
+      seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+      c = static_cast<char>(seed);
+    }
+    const std::string idText = std::to_string(id);
+    const char* params[] = {idText.c_str(), model.data()};
+    const int lengths[] = {0, kElementBytes};
+    const int formats[] = {0, 1};
+    command(PQexecParams(conn,
+                         "INSERT INTO elements(id, folder, name, kind, data, model_vost, modified) "
+                         "VALUES ($1, 2, 'Bolt', 'bolt', 'd=6', $2, 1)",
+                         2, nullptr, params, lengths, formats, 0));
+  }
+  if (ok) command(PQexec(conn, "COMMIT"));
+  if (ok) command(PQexec(conn, "VACUUM ANALYZE"));
+  PQfinish(conn);
+  return ok;
+}
+
+// The server, and the sample database grown to about 100 MB of elements, made once per run.
+struct Setup {
+  PgTestServer* server = nullptr;
+  std::string database;  // "" when it cannot be made
+};
+
+const Setup& Large() {
+  static const Setup setup = [] {
+    Setup s;
+    s.server = &PgTestServer::Get();
+    fs::create_directories(BenchFolder());
+    if (!s.server->Running()) return s;
+    const std::string name = s.server->FreshDatabase("standards");
+    if (name.empty() || Run({KVS_SEED_PATH, s.server->Path(name)}) != 0 || !GrowElements(*s.server, name))
+      return s;
+    s.database = name;
+    return s;
+  }();
+  return setup;
+}
+
+// The client programs' login arguments; the password comes from the server's password file.
+std::vector<std::string> Login(const PgTestServer& server, const std::string& program) {
+  return {server.Bin() + "/" + program,  "-h", server.Host(),      "-p",
+          std::to_string(server.Port()), "-U", server.Superuser(), "-w"};
+}
+
+// The uncompressed custom format: the tool's archive is not compressed either.
+int PgDump(const PgTestServer& server, const std::string& database, const fs::path& file) {
+  std::vector<std::string> arguments = Login(server, "pg_dump");
+  arguments.insert(arguments.end(), {"-Fc", "-Z0", "-f", file.string(), "-d", database});
+  return Run(arguments);
+}
+
+int PgRestore(const PgTestServer& server, const std::string& database, const fs::path& file) {
+  std::vector<std::string> arguments = Login(server, "pg_restore");
+  arguments.insert(arguments.end(), {"--single-transaction", "--no-owner", "-d", database, file.string()});
+  return Run(arguments);
+}
+
+void Backup(benchmark::State& state, bool throughTool) {
+  const Setup& setup = Large();
+  if (setup.database.empty()) {
+    state.SkipWithError(("the sample database cannot be made: " + setup.server->Failure()).c_str());
+    return;
+  }
+  const fs::path backup = BenchFolder() / (throughTool ? "tool.bkp" : "pg_dump.bkp");
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove(backup);
+    state.ResumeTiming();
+    const int code = throughTool
+                         ? Run({KVS_TOOL_PATH, "-backup", "/src:" + setup.server->Path(setup.database),
+                                "/dest:" + backup.string()})
+                         : PgDump(*setup.server, setup.database, backup);
+    if (code != 0) state.SkipWithError("the backup failed");
+  }
+  state.SetBytesProcessed(state.iterations() * kTargetBytes);
+  state.counters["archive_MB"] =
+      static_cast<double>(fs::exists(backup) ? fs::file_size(backup) : 0) / (1 << 20);
+}
+
+// Each restore goes into a new empty database.
+void Restore(benchmark::State& state, bool throughTool) {
+  const Setup& setup = Large();
+  if (setup.database.empty()) {
+    state.SkipWithError(("the sample database cannot be made: " + setup.server->Failure()).c_str());
+    return;
+  }
+  PgTestServer& server = *setup.server;
+  const fs::path backup = BenchFolder() / (throughTool ? "tool-restore.bkp" : "pg_dump-restore.bkp");
+  const int made =
+      throughTool
+          ? Run({KVS_TOOL_PATH, "-backup", "/src:" + server.Path(setup.database), "/dest:" + backup.string()})
+          : PgDump(server, setup.database, backup);
+  if (made != 0) {
+    state.SkipWithError("the backup to restore from failed");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string target = server.FreshDatabase(throughTool ? "tool_restore" : "pg_restore");
+    state.ResumeTiming();
+    const int code =
+        throughTool
+            ? Run({KVS_TOOL_PATH, "-restore", "/src:" + backup.string(), "/dest:" + server.Path(target)})
+            : PgRestore(server, target, backup);
+    state.PauseTiming();
+    const bool whole = server.Sql(target, "SELECT count(*) FROM elements") ==
+                       server.Sql(setup.database, "SELECT count(*) FROM elements");
+    server.DropDatabase(target);
+    state.ResumeTiming();
+    if (code != 0 || !whole) state.SkipWithError("the restore failed");
+  }
+  state.SetBytesProcessed(state.iterations() * kTargetBytes);
+}
+
+void BM_PgBackupThroughTool(benchmark::State& state) {
+  Backup(state, true);
+}
+void BM_PgBackupThroughPgDump(benchmark::State& state) {
+  Backup(state, false);
+}
+void BM_PgRestoreThroughTool(benchmark::State& state) {
+  Restore(state, true);
+}
+void BM_PgRestoreThroughPgRestore(benchmark::State& state) {
+  Restore(state, false);
+}
+BENCHMARK(BM_PgBackupThroughTool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PgBackupThroughPgDump)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PgRestoreThroughTool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PgRestoreThroughPgRestore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Removes the run's files when the binary ends; the server stops by itself.
+struct Cleanup {
+  ~Cleanup() {
+    std::error_code ignored;
+    fs::remove_all(BenchFolder(), ignored);
+  }
+} gCleanup;
+
+}  // namespace
