@@ -94,6 +94,7 @@ TEST(KvTypManagers, AnswersAndJournal) {
   fakes::context().setName(7, KvsStringW(u"C:\\Kv\\"));
   fakes::context().setProductCode(8);
   fakes::context().setFlags(KVS_CONTEXT_FLAG_24 | KVS_CONTEXT_FLAG_30);
+  fakes::context().setMainWnd(reinterpret_cast<HWND>(0x10010));
 
   EXPECT_EQ(gpKvObjManager->SetMode(32), 0u);
   EXPECT_EQ(gpKvObjManager->SetMode(4096), 32u) << "a set answers the mode it replaced";
@@ -119,7 +120,7 @@ TEST(KvTypManagers, AnswersAndJournal) {
   EXPECT_TRUE(gpKvContext->GetName(99).IsEmpty());
   EXPECT_EQ(gpKvContext->GetProductCode(), 8);
   EXPECT_EQ(gpKvContext->GetFlags(), 0x41000000u);
-  EXPECT_EQ(gpKvContext->GetMainWnd(), nullptr);
+  EXPECT_EQ(gpKvContext->GetMainWnd(), reinterpret_cast<HWND>(0x10010));
   EXPECT_EQ(gpKvContext->ReportUnreadableRecord(u"kvsDbObject", 4), S_OK);
 
   EXPECT_EQ(kvs::testing::journal("kvtyp.objmgr").lines(), (Lines{"SetMode 32", "SetMode 4096", "GetMode"}));
@@ -277,6 +278,7 @@ TEST(KvTypManagers, ResetRestoresDefaultsAndReinstalls) {
   fakes::objManager().BeginLoad();
   fakes::context().setName(55, KvsStringW(u"other"));
   fakes::context().setProductCode(32);
+  fakes::context().setMainWnd(reinterpret_cast<HWND>(0x10010));
   fakes::defParams().setParam(5, 3);
   gpKvObjManager->RegisterFactory(kPlainClass, MakeProbe, nullptr, -1, 0, 0);
   auto* held = new Probe;
@@ -298,6 +300,7 @@ TEST(KvTypManagers, ResetRestoresDefaultsAndReinstalls) {
   EXPECT_EQ(g_live, 0) << "the reset releases the loaded objects";
   EXPECT_TRUE(gpKvContext->GetName(55) == u"KV");
   EXPECT_EQ(gpKvContext->GetProductCode(), 1);
+  EXPECT_EQ(gpKvContext->GetMainWnd(), nullptr);
   EXPECT_EQ(gpKvDefParamManager->getDefParam(5, 0x8000, nullptr), 0);
 }
 

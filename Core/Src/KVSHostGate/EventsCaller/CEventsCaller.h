@@ -1,6 +1,9 @@
 // The event bridge between the host's notifications and the platform (gEventsCaller). So far it holds
-// only what the id link map and the documents ask of it: the database whose destruction it handles.
+// only what the id link map, the documents and the command registry ask of it: the database whose
+// destruction it handles and the name of the running command.
 #pragma once
+
+#include <MFC/Afx.h>
 
 class AcDbDatabase;
 
@@ -14,6 +17,10 @@ class CEventsCaller {
   // The database the host announced it is about to destroy; null when the bridge is built and again
   // once the bridge's editor notification that follows the destruction has run.
   AcDbDatabase* m_pDbInDestroy = nullptr;
+  // The running command's name as recorded at command start (the host's name, its global prefix
+  // replaced by "kv" unless it names a record with flag 0x100000); the command registry's lookup without
+  // a name uses it.
+  CString m_strCommand;
 };
 
 // The one event bridge of the module.

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 #define KT_API __attribute__((visibility("default")))
 
@@ -146,6 +147,11 @@ class KT_API KvsStringT {
   // The leading signed decimal integer after leading white space, 0 when there is none; saturates at
   // the 32-bit range.
   int ToInt() const;
+  // The words of the text in order: runs of the separator characters (null: none) divide words and
+  // never make empty words. A quote character (0: none) opens a run, closed by the next quote character
+  // or the end of the text, in which separators belong to the word; the quote characters stay in the
+  // word as they were in the text.
+  std::vector<KvsStringT> Split(const Char* separators, Char quote = 0) const;
 
   // A writable, unshared buffer of at least minLength characters (plus terminator); ReleaseBuffer sets
   // the length (negative: up to the first 0 within the capacity; clamped to the capacity).

@@ -70,6 +70,7 @@ void RecordingContext::reset() {
   m_names[56] = KvsStringW(u"KVL");
   m_productCode = 1;
   m_flags = 0;
+  m_mainWnd = nullptr;
 }
 
 // ---- Default parameters ------------------------------------------------------------------------

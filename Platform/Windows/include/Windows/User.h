@@ -47,6 +47,7 @@ inline constexpr DWORD WS_OVERLAPPED = 0x00000000;
 inline constexpr DWORD WS_CHILD = 0x40000000;
 inline constexpr DWORD WS_VISIBLE = 0x10000000;
 inline constexpr DWORD WS_POPUP = 0x80000000;
+inline constexpr DWORD WS_DISABLED = 0x08000000;
 
 // Class names are matched ignoring case wherever one is passed; a value below 0x10000 passed as a name
 // is the class's atom. Classes are process-wide: the instance argument is not part of the key.
@@ -81,6 +82,21 @@ KVS_WINDOWS_API HWND FindWindowA(LPCSTR className, LPCSTR windowName);
 // Calls the window's procedure synchronously; 0 for a window that does not exist.
 KVS_WINDOWS_API LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 KVS_WINDOWS_API LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---- Focus and enabled state -----------------------------------------------------------------
+// Headless: the focus is one process-wide window (null at start and after the reset); a destroyed
+// window loses it. A window is enabled unless its style holds WS_DISABLED (creation or EnableWindow);
+// focus does not depend on it. Under the test main these calls, and SendMessageW with WM_NULL, are
+// journaled to "win.msg" with the window named by its class ("none" for a null handle or a window
+// that does not exist): "SetFocus <class>", "EnableWindow <class> <0|1>", "WM_NULL <class>".
+// The previous focus (null when none); a handle that is not a window changes nothing and answers null.
+KVS_WINDOWS_API HWND SetFocus(HWND window);
+KVS_WINDOWS_API HWND GetFocus();
+// Answers TRUE when the window was disabled before the call, FALSE when it was enabled or is not a
+// window.
+KVS_WINDOWS_API BOOL EnableWindow(HWND window, BOOL enable);
+// FALSE for a disabled window or one that does not exist.
+KVS_WINDOWS_API BOOL IsWindowEnabled(HWND window);
 
 // ---- Message boxes ---------------------------------------------------------------------------
 inline constexpr UINT MB_OK = 0x0;

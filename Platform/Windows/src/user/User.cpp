@@ -4,6 +4,7 @@
 #include <Windows/Kernel.h>
 
 #include "user/DevMonitor.h"
+#include "user/Focus.h"
 #include "user/UserText.h"
 #include "user/WindowRegistry.h"
 
@@ -59,6 +60,7 @@ HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
 }
 
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NULL) kvs::standin::JournalWindowCall("WM_NULL", window, "");
   return WindowRegistry::instance().send(window, message, wParam, lParam);
 }
 

@@ -35,25 +35,28 @@ namespace kvs::testing::kvtyp {
 // Names by kind. Defaults: 0 "KvPlatform" (product), 5 "KvApp" (application), 7 "/opt/kv/" (folder,
 // ends with a separator), 54 "kv.chm" (help file), 55 "KV" (global command prefix), 56 "KVL" (local
 // command prefix); every other kind is empty until a test sets it. Product code 1, flags word 0, no
-// main window.
+// main window. Every one of them is settable (product codes 1, 2, 8, 32 or any other; flags such as
+// bit 24, 0x1000000; the main window, e.g. the host's main frame); the reset puts the defaults back.
 class KVS_KVTYP_API RecordingContext final : public IKvContext {
  public:
   RecordingContext();
   std::int32_t GetProductCode() override { return m_productCode; }
   DWORD GetFlags() override { return m_flags; }
-  HWND GetMainWnd() override { return nullptr; }
+  HWND GetMainWnd() override { return m_mainWnd; }
   KvsStringW GetName(std::int32_t kind) override;
   HRESULT ReportUnreadableRecord(const WCHAR* className, std::int32_t version) override;
 
   void setName(std::int32_t kind, const KvsStringW& name);
   void setProductCode(std::int32_t code) { m_productCode = code; }
   void setFlags(DWORD flags) { m_flags = flags; }
+  void setMainWnd(HWND window) { m_mainWnd = window; }
   void reset();
 
  private:
   std::map<std::int32_t, KvsStringW> m_names;
   std::int32_t m_productCode = 1;
   DWORD m_flags = 0;
+  HWND m_mainWnd = nullptr;
 };
 
 // Default parameters from maps (empty by default): integers (setParam) answer every query; reals
