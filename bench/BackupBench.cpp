@@ -1,55 +1,33 @@
 // Backup of a large standards database: the configuration tool's -backup beside the sqlite3 shell's
 // ".backup" of the same file, each run as a program, one run of the benchmark binary.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "BenchSupport.h"
 
 namespace {
 
+using kvs::bench::BenchFolder;
+using kvs::bench::RunProgram;
+
 namespace fs = std::filesystem;
+
+constexpr const char* kFolder = "kvs-backup-bench";
 
 constexpr std::int64_t kTargetBytes = 100ll << 20;
 constexpr int kElementBytes = 16 << 10;
 
-// Never destroyed: the cleanup at exit still needs it.
-const fs::path& BenchFolder() {
-  static const auto* folder =
-      new fs::path(fs::temp_directory_path() / ("kvs-backup-bench-" + std::to_string(getpid())));
-  return *folder;
-}
-
-int Run(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // The sample standards database grown to about 100 MB of elements, made once per run.
 const fs::path& LargeDatabase() {
   static const fs::path path = [] {
-    fs::create_directories(BenchFolder());
-    const fs::path file = BenchFolder() / "standards.kvs";
-    if (Run({KVS_SEED_PATH, file.string()}) != 0) return fs::path();
+    fs::create_directories(BenchFolder(kFolder));
+    const fs::path file = BenchFolder(kFolder) / "standards.kvs";
+    if (RunProgram({KVS_SEED_PATH, file.string()}) != 0) return fs::path();
     sqlite3* db = nullptr;
     sqlite3_open(file.c_str(), &db);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -80,14 +58,14 @@ void Backup(benchmark::State& state, bool throughTool) {
     state.SkipWithError("the sample database cannot be made");
     return;
   }
-  const fs::path backup = BenchFolder() / (throughTool ? "tool.bkp" : "shell.bkp");
+  const fs::path backup = BenchFolder(kFolder) / (throughTool ? "tool.bkp" : "shell.bkp");
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove(backup);
     state.ResumeTiming();
     const int code =
-        throughTool ? Run({KVS_TOOL_PATH, "-backup", "/src:" + database.string(), "/dest:" + backup.string()})
-                    : Run({KVS_SQLITE3_PATH, database.string(), ".backup '" + backup.string() + "'"});
+        throughTool ? RunProgram({KVS_TOOL_PATH, "-backup", "/src:" + database.string(), "/dest:" + backup.string()})
+                    : RunProgram({KVS_SQLITE3_PATH, database.string(), ".backup '" + backup.string() + "'"});
     if (code != 0) state.SkipWithError("the backup failed");
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(database)));
@@ -102,12 +80,5 @@ void BM_BackupThroughSqliteShell(benchmark::State& state) {
 BENCHMARK(BM_BackupThroughTool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_BackupThroughSqliteShell)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-// Removes the run's files when the binary ends.
-struct Cleanup {
-  ~Cleanup() {
-    std::error_code ignored;
-    fs::remove_all(BenchFolder(), ignored);
-  }
-} gCleanup;
 
 }  // namespace

@@ -5,25 +5,23 @@
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcDbXdata.h>
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
+
 namespace {
+
+using kvs::bench::BenchFolder;
 
 namespace fs = std::filesystem;
 
-constexpr int kObjects = 100000;
+constexpr const char* kFolder = "kvs-drawing-bench";
 
-// Never destroyed: the cleanup at exit still needs it.
-const fs::path& BenchFolder() {
-  static const auto* folder =
-      new fs::path(fs::temp_directory_path() / ("kvs-drawing-bench-" + std::to_string(getpid())));
-  return *folder;
-}
+constexpr int kObjects = 100000;
 
 std::u16string Wide(const fs::path& path) {
   const std::string text = path.string();
@@ -58,7 +56,7 @@ AcDbDatabase* BuildDrawing() {
 // Made once per run; never destroyed (databases may outlive the benchmark's statics).
 AcDbDatabase* Drawing() {
   static AcDbDatabase* const drawing = [] {
-    fs::create_directories(BenchFolder());
+    fs::create_directories(BenchFolder(kFolder));
     return BuildDrawing();
   }();
   return drawing;
@@ -66,7 +64,7 @@ AcDbDatabase* Drawing() {
 
 std::uintmax_t SavedSize() {
   static const std::uintmax_t size = [] {
-    const fs::path file = BenchFolder() / "size.dwg";
+    const fs::path file = BenchFolder(kFolder) / "size.dwg";
     Drawing()->saveAs(Wide(file).c_str());
     return fs::file_size(file);
   }();
@@ -75,7 +73,7 @@ std::uintmax_t SavedSize() {
 
 void SaveAndReopen(benchmark::State& state) {
   AcDbDatabase* drawing = Drawing();
-  const std::u16string path = Wide(BenchFolder() / "drawing.dwg");
+  const std::u16string path = Wide(BenchFolder(kFolder) / "drawing.dwg");
   for (auto _ : state) {
     if (drawing->saveAs(path.c_str()) != Acad::eOk) {
       state.SkipWithError("saveAs failed");
@@ -96,7 +94,7 @@ void SaveAndReopen(benchmark::State& state) {
 
 void WriteBuffer(benchmark::State& state) {
   const std::vector<char> buffer(SavedSize(), 'k');
-  const fs::path file = BenchFolder() / "buffer.bin";
+  const fs::path file = BenchFolder(kFolder) / "buffer.bin";
   for (auto _ : state) {
     std::ofstream stream(file, std::ios::binary | std::ios::trunc);
     stream.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
@@ -109,10 +107,5 @@ void WriteBuffer(benchmark::State& state) {
 BENCHMARK(SaveAndReopen)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteBuffer)->Unit(benchmark::kMillisecond);
 
-// Removes the folder when the binary exits.
-const int kCleanup = std::atexit([] {
-  std::error_code ignored;
-  fs::remove_all(BenchFolder(), ignored);
-});
 
 }  // namespace

@@ -3,49 +3,27 @@
 // against the private test server, in one run of the benchmark binary.
 #include <PgTestServer.h>
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <libpq-fe.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "BenchSupport.h"
 
 namespace {
 
+using kvs::bench::BenchFolder;
+using kvs::bench::RunProgram;
+
 namespace fs = std::filesystem;
+
+constexpr const char* kFolder = "kvs-pg-backup-bench";
 using kvs::testing::PgTestServer;
 
 constexpr std::int64_t kTargetBytes = 100ll << 20;
 constexpr int kElementBytes = 16 << 10;
-
-// Never destroyed: the cleanup at exit still needs it.
-const fs::path& BenchFolder() {
-  static const auto* folder =
-      new fs::path(fs::temp_directory_path() / ("kvs-pg-backup-bench-" + std::to_string(getpid())));
-  return *folder;
-}
-
-int Run(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Fills the elements table with rows of kElementBytes of model data that does not compress, in one
 // transaction with bound binary values.
@@ -93,10 +71,10 @@ const Setup& Large() {
   static const Setup setup = [] {
     Setup s;
     s.server = &PgTestServer::Get();
-    fs::create_directories(BenchFolder());
+    fs::create_directories(BenchFolder(kFolder));
     if (!s.server->Running()) return s;
     const std::string name = s.server->FreshDatabase("standards");
-    if (name.empty() || Run({KVS_SEED_PATH, s.server->Path(name)}) != 0 || !GrowElements(*s.server, name))
+    if (name.empty() || RunProgram({KVS_SEED_PATH, s.server->Path(name)}) != 0 || !GrowElements(*s.server, name))
       return s;
     s.database = name;
     return s;
@@ -114,13 +92,13 @@ std::vector<std::string> Login(const PgTestServer& server, const std::string& pr
 int PgDump(const PgTestServer& server, const std::string& database, const fs::path& file) {
   std::vector<std::string> arguments = Login(server, "pg_dump");
   arguments.insert(arguments.end(), {"-Fc", "-Z0", "-f", file.string(), "-d", database});
-  return Run(arguments);
+  return RunProgram(arguments);
 }
 
 int PgRestore(const PgTestServer& server, const std::string& database, const fs::path& file) {
   std::vector<std::string> arguments = Login(server, "pg_restore");
   arguments.insert(arguments.end(), {"--single-transaction", "--no-owner", "-d", database, file.string()});
-  return Run(arguments);
+  return RunProgram(arguments);
 }
 
 void Backup(benchmark::State& state, bool throughTool) {
@@ -129,13 +107,13 @@ void Backup(benchmark::State& state, bool throughTool) {
     state.SkipWithError(("the sample database cannot be made: " + setup.server->Failure()).c_str());
     return;
   }
-  const fs::path backup = BenchFolder() / (throughTool ? "tool.bkp" : "pg_dump.bkp");
+  const fs::path backup = BenchFolder(kFolder) / (throughTool ? "tool.bkp" : "pg_dump.bkp");
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove(backup);
     state.ResumeTiming();
     const int code = throughTool
-                         ? Run({KVS_TOOL_PATH, "-backup", "/src:" + setup.server->Path(setup.database),
+                         ? RunProgram({KVS_TOOL_PATH, "-backup", "/src:" + setup.server->Path(setup.database),
                                 "/dest:" + backup.string()})
                          : PgDump(*setup.server, setup.database, backup);
     if (code != 0) state.SkipWithError("the backup failed");
@@ -153,10 +131,10 @@ void Restore(benchmark::State& state, bool throughTool) {
     return;
   }
   PgTestServer& server = *setup.server;
-  const fs::path backup = BenchFolder() / (throughTool ? "tool-restore.bkp" : "pg_dump-restore.bkp");
+  const fs::path backup = BenchFolder(kFolder) / (throughTool ? "tool-restore.bkp" : "pg_dump-restore.bkp");
   const int made =
       throughTool
-          ? Run({KVS_TOOL_PATH, "-backup", "/src:" + server.Path(setup.database), "/dest:" + backup.string()})
+          ? RunProgram({KVS_TOOL_PATH, "-backup", "/src:" + server.Path(setup.database), "/dest:" + backup.string()})
           : PgDump(server, setup.database, backup);
   if (made != 0) {
     state.SkipWithError("the backup to restore from failed");
@@ -168,7 +146,7 @@ void Restore(benchmark::State& state, bool throughTool) {
     state.ResumeTiming();
     const int code =
         throughTool
-            ? Run({KVS_TOOL_PATH, "-restore", "/src:" + backup.string(), "/dest:" + server.Path(target)})
+            ? RunProgram({KVS_TOOL_PATH, "-restore", "/src:" + backup.string(), "/dest:" + server.Path(target)})
             : PgRestore(server, target, backup);
     state.PauseTiming();
     const bool whole = server.Sql(target, "SELECT count(*) FROM elements") ==
@@ -198,11 +176,5 @@ BENCHMARK(BM_PgRestoreThroughTool)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_PgRestoreThroughPgRestore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // Removes the run's files when the binary ends; the server stops by itself.
-struct Cleanup {
-  ~Cleanup() {
-    std::error_code ignored;
-    fs::remove_all(BenchFolder(), ignored);
-  }
-} gCleanup;
 
 }  // namespace

@@ -2,7 +2,6 @@
 // each writes, its exit code and what it did to the files.
 #include <Windows/Testing/Testing.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,36 +9,15 @@
 #include <vector>
 
 #include "BrowserLibrary.h"
+#include "FileSql.h"
 #include "ToolRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Runs one statement; a query's rows come back as "a|b" lines joined by ";".
-std::string Sql(const fs::path& database, const std::string& statement) {
-  sqlite3* db = nullptr;
-  std::string rows;
-  if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-    sqlite3_close(db);
-    return "<cannot open>";
-  }
-  char* error = nullptr;
-  auto collect = [](void* out, int count, char** values, char**) {
-    auto* text = static_cast<std::string*>(out);
-    if (!text->empty()) *text += ";";
-    for (int i = 0; i < count; ++i) *text += (i ? "|" : "") + std::string(values[i] ? values[i] : "NULL");
-    return 0;
-  };
-  if (sqlite3_exec(db, statement.c_str(), collect, &rows, &error) != SQLITE_OK)
-    rows = "<error> " + std::string(error);
-  sqlite3_free(error);
-  sqlite3_close(db);
-  return rows;
-}
-
 std::string ElementIds(const fs::path& database) {
-  return Sql(database, "SELECT printf('%x', id) FROM elements ORDER BY id");
+  return FileSql(database, "SELECT printf('%x', id) FROM elements ORDER BY id");
 }
 
 // A scratch folder with sample databases made by the library.
@@ -81,7 +59,7 @@ TEST_F(ToolOperation, BackupAndRestoreRoundTrip) {
             {"Backup\tDest:" + bkp + "\tSrc:" + db + "\nBackup Complete", 0});
   EXPECT_EQ(Describe(backup), original);
 
-  EXPECT_EQ(Sql(database, "DELETE FROM elements WHERE id = 0x1001"), "");
+  EXPECT_EQ(FileSql(database, "DELETE FROM elements WHERE id = 0x1001"), "");
   ASSERT_NE(Describe(database), original);
   // A successful restore writes its log line only.
   ExpectRun({"-restore", "/src:" + bkp, "/dest:" + db}, {"Restore\tDest:" + db + "\tSrc:" + bkp + "\n", 0});
@@ -130,7 +108,7 @@ TEST_F(ToolOperation, ServerPathsAreRefused) {
 // The source has a newer 0x1001 and a new 0x4001; the destination alone has 0x5001.
 TEST_F(ToolOperation, SynchronisationsByOperation) {
   const fs::path source = Sample("src.kvs");
-  EXPECT_EQ(Sql(source,
+  EXPECT_EQ(FileSql(source,
                 "UPDATE elements SET data = 'new', modified = modified + 1 WHERE id = 0x1001;"
                 "INSERT INTO elements(id, folder, name, kind, data, modified) VALUES (0x4001, 2, 'B', "
                 "'bolt', 'x', 1)"),
@@ -150,7 +128,7 @@ TEST_F(ToolOperation, SynchronisationsByOperation) {
     SCOPED_TRACE(c.operation);
     const fs::path destination = File(std::string(c.operation + 1) + ".kvs");
     Sample(destination.filename().string());
-    EXPECT_EQ(Sql(destination,
+    EXPECT_EQ(FileSql(destination,
                   "INSERT INTO elements(id, folder, name, kind, data, modified) VALUES (0x5001, 5, 'N', "
                   "'nut', 'y', 1)"),
               "");
@@ -161,7 +139,7 @@ TEST_F(ToolOperation, SynchronisationsByOperation) {
                                            std::string("\tDest:") + dest + c.output;
     ExpectRun({c.operation, "/src:" + src, "/dest:" + dest}, {expected, 0});
     EXPECT_EQ(ElementIds(destination), c.ids);
-    EXPECT_EQ(Sql(destination, "SELECT data FROM elements WHERE id = 0x1001"), c.data1001);
+    EXPECT_EQ(FileSql(destination, "SELECT data FROM elements WHERE id = 0x1001"), c.data1001);
   }
 }
 
@@ -169,7 +147,7 @@ TEST_F(ToolOperation, SynchronisationNeedsVersionThree) {
   const fs::path source = Sample("src.kvs");
   const fs::path destination = Sample("dest.kvs");
   const std::string src = source.string(), dest = destination.string();
-  EXPECT_EQ(Sql(source, "UPDATE meta SET version = 2"), "");
+  EXPECT_EQ(FileSql(source, "UPDATE meta SET version = 2"), "");
   ExpectRun({"-SyncAll", "/src:" + src, "/dest:" + dest},
             {"SyncAll\tDest:" + dest + "\tSrc:" + src + "\nSyncAll Failed", 1});
   ExpectRun({"-SyncAll", "/src:" + dest, "/dest:" + src},
@@ -187,7 +165,7 @@ TEST_F(ToolOperation, ConvertRunsBeforeAnyOther) {
   const fs::path converted = File("converted.kvs");
   const std::string before = Describe(destination);
   ExpectRun({"-SyncAll", "-convert", "/src:" + old.string(), "/dest:" + converted.string()}, {"", 0});
-  EXPECT_EQ(Sql(converted, "SELECT version FROM meta"), "3");
+  EXPECT_EQ(FileSql(converted, "SELECT version FROM meta"), "3");
   EXPECT_EQ(ElementIds(converted), "1001;1002;1003;2001;2002;3001");
   ExpectRun({"-convert", "-backup", "/src:" + old.string(), "/dest:" + destination.string()}, {"", 1});
   EXPECT_EQ(Describe(destination), before);
@@ -240,7 +218,7 @@ TEST_F(ToolOperation, ImportByRole) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path destination = Sample("dest" + std::to_string(++n) + ".kvs");
-    EXPECT_EQ(Sql(destination, "DELETE FROM elements WHERE id = 0x3001; DELETE FROM rates"), "");
+    EXPECT_EQ(FileSql(destination, "DELETE FROM elements WHERE id = 0x3001; DELETE FROM rates"), "");
     if (c.role != -1) SetRole(destination, c.role);
     const std::string dest = destination.string();
     std::vector<std::string> arguments = {"-import", "/dest:" + dest, "/src:" + src, "/folder:" + c.folder};
@@ -250,7 +228,7 @@ TEST_F(ToolOperation, ImportByRole) {
                               " Wait:" + (wait ? "1" : "0") + "\n" + c.result,
                           c.result == "Import Complete" ? 0 : 1});
     EXPECT_EQ(ElementIds(destination), c.ids);
-    EXPECT_EQ(Sql(destination, "SELECT code FROM rates ORDER BY code"), c.rates);
+    EXPECT_EQ(FileSql(destination, "SELECT code FROM rates ORDER BY code"), c.rates);
   }
 }
 
@@ -328,7 +306,7 @@ TEST_F(ToolOperation, TranslateByRole) {
     ExpectRun({"/dest:" + dest, "/translate:" + c.translate},
               {"Translate Dest:" + dest + " Src:" + c.translate + " Export:0\n" + c.lines,
                c.lines == "Translate Complete" ? 0 : 1});
-    EXPECT_EQ(Sql(destination, "SELECT key, lang, text FROM translations WHERE lang = 'de'"), c.rows);
+    EXPECT_EQ(FileSql(destination, "SELECT key, lang, text FROM translations WHERE lang = 'de'"), c.rows);
   }
 }
 

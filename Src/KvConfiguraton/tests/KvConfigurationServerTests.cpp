@@ -5,7 +5,6 @@
 #include <Windows/Testing/Testing.h>
 #include <gtest/gtest.h>
 #include <kvsbrowser/KvBrowser.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "BrowserLibrary.h"
+#include "FileSql.h"
 #include "ToolRun.h"
 
 namespace {
@@ -36,28 +36,6 @@ struct Db {
   std::string path;
   std::string name;  // server only
 };
-
-// A file statement; a query's rows come back as "a|b" lines joined by ";".
-std::string FileSql(const std::string& database, const std::string& statement) {
-  sqlite3* db = nullptr;
-  std::string rows;
-  if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-    sqlite3_close(db);
-    return "<cannot open>";
-  }
-  char* error = nullptr;
-  auto collect = [](void* out, int count, char** values, char**) {
-    auto* text = static_cast<std::string*>(out);
-    if (!text->empty()) *text += ";";
-    for (int i = 0; i < count; ++i) *text += (i ? "|" : "") + std::string(values[i] ? values[i] : "NULL");
-    return 0;
-  };
-  if (sqlite3_exec(db, statement.c_str(), collect, &rows, &error) != SQLITE_OK)
-    rows = "<error> " + std::string(error);
-  sqlite3_free(error);
-  sqlite3_close(db);
-  return rows;
-}
 
 struct Expected {
   std::string output;

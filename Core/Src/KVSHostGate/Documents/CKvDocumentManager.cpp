@@ -333,19 +333,18 @@ HRESULT CKvDocumentManager::OpenAsDatabase(IKvDocumentPtr& document, const WCHAR
     delete database;
     return E_FAIL;
   }
-  document = GetOrCreateDocument(database, true);
-  CKvDocument* made = AsDocument(document);
-  if (!made) {
-    delete database;
-    return E_FAIL;
-  }
-  made->m_bOwnDatabase = true;
-  return S_OK;
+  return AdoptDatabase(database, document);
 }
 
 HRESULT CKvDocumentManager::NewDocument(IKvDocumentPtr& document) {
   auto* database = new AcDbDatabase(true, true);
   if (!database) return E_OUTOFMEMORY;
+  return AdoptDatabase(database, document);
+}
+
+// The document of a database the manager made: it owns the database from now on; without a document
+// the database is deleted again.
+HRESULT CKvDocumentManager::AdoptDatabase(AcDbDatabase* database, IKvDocumentPtr& document) {
   document = GetOrCreateDocument(database, true);
   CKvDocument* made = AsDocument(document);
   if (!made) {

@@ -62,6 +62,7 @@ class CKvDocumentManager : public IKvDocumentsManager {
   IKvDocumentPtr LoadedDocument(const kvsWorkID& id);
   void ReadOrStoreIdentity(CKvDocument& document);
   HRESULT OpenAsDatabase(IKvDocumentPtr& document, const WCHAR* path);
+  HRESULT AdoptDatabase(AcDbDatabase* database, IKvDocumentPtr& document);
 
   // The maps are packed; each starts on an 8-byte boundary so that their pointers are aligned.
   alignas(8) KvsMap<AcDbDatabase*, AcDbDatabase*, kvsWorkID> m_byDatabase;
