@@ -12,19 +12,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "HostTestObjects.h"
+#include "container/DrawingFile.h"
 #include "container/RecordCodec.h"
 #include "db/HeaderVariables.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
+using kvs::standin::host::DrawingFile;
 using kvs::standin::host::RecordCodec;
 
 // How the test classes read their records back.
@@ -83,6 +87,14 @@ Bytes ReadBytes(const std::u16string& path) {
 void WriteBytes(const std::u16string& path, const Bytes& bytes) {
   std::ofstream stream(std::string(path.begin(), path.end()), std::ios::binary | std::ios::trunc);
   stream.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The saved bytes changed through their file image.
+void Reshape(Bytes& bytes, const std::function<void(DrawingFile&)>& change) {
+  DrawingFile file;
+  ASSERT_EQ(DrawingFile::Parse(bytes, 33, file), Acad::eOk);
+  change(file);
+  bytes = file.Serialise();
 }
 
 // Opens the id for read, runs check on it and closes it.
@@ -359,6 +371,21 @@ TEST_F(DrawingFiles, UnreadableRecordsLoadAsProxiesAndUnknownClassesAsZombies) {
       {"refused record", ReadMode::kRefused, Acad::eRecordNotReadable, false, u"AcDbProxyObject", u"AcDbProxyEntity"},
       {"unknown classes", ReadMode::kNormal, Acad::eOk, true, u"AcDbZombieObject", u"AcDbZombieEntity"},
   };
+  // A file naming the proxy class itself: the record is kept as read too.
+  Bytes named = original;
+  Reshape(named, [](DrawingFile& f) {
+    for (DrawingFile::Class& c : f.classes)
+      if (c.name == u"KvsTestRecord") c.name = u"AcDbProxyObject";
+    for (DrawingFile::Object& o : f.objects)
+      if (o.className == u"KvsTestRecord") o.className = u"AcDbProxyObject";
+  });
+  const std::u16string proxyPath = Path("proxy.dwg");
+  WriteBytes(proxyPath, named);
+  AcDbDatabase* proxied = nullptr;
+  ASSERT_EQ(Read(proxyPath, proxied), Acad::eOk);
+  ASSERT_EQ(proxied->saveAs(proxyPath.c_str()), Acad::eOk);
+  EXPECT_EQ(ReadBytes(proxyPath), named);
+
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     g_readMode = c.mode;
@@ -436,6 +463,31 @@ TEST_F(DrawingFiles, DamagedFilesAreRefusedAndChangeNothing) {
       {"huge record length", [&](Bytes& b) { b[length + 3] = 0x7F; }, Acad::eDamagedDrawing},
       {"record length one short", [&](Bytes& b) { --b[length]; }, Acad::eDamagedDrawing},
       {"header length negative", [](Bytes& b) { b[16] = 0xFF; }, Acad::eDamagedDrawing},
+      {"text size not a number",
+       [](Bytes& b) {
+         Reshape(b, [](DrawingFile& f) {
+           const double nan = std::nan("");
+           std::memcpy(f.header.data() + 8, &nan, sizeof nan);  // after the version and TILEMODE items
+         });
+       },
+       Acad::eDamagedDrawing},
+      {"hatch scale zero",
+       [](Bytes& b) {
+         Reshape(b, [](DrawingFile& f) {
+           const double zero = 0;
+           std::memcpy(f.header.data() + 17, &zero, sizeof zero);
+         });
+       },
+       Acad::eDamagedDrawing},
+      {"handles out of order",
+       [](Bytes& b) { Reshape(b, [](DrawingFile& f) { std::swap(f.objects[1].handle, f.objects[2].handle); }); },
+       Acad::eDamagedDrawing},
+      {"repeated handle",
+       [](Bytes& b) { Reshape(b, [](DrawingFile& f) { f.objects[2].handle = f.objects[1].handle; }); },
+       Acad::eDamagedDrawing},
+      {"handle leaving no room after it",
+       [](Bytes& b) { Reshape(b, [](DrawingFile& f) { f.objects.back().handle = ~Adesk::UInt64(0) - 1; }); },
+       Acad::eDamagedDrawing},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -465,6 +517,69 @@ TEST_F(DrawingFiles, DamagedFilesAreRefusedAndChangeNothing) {
   kvs::testing::faults().failNth("host.heap", 3);
   EXPECT_EQ(db->readDwgFile(path.c_str()), Acad::eOutOfMemory);
   EXPECT_EQ(db->handseed().value(), 1u);
+}
+
+TEST_F(DrawingFiles, WideHandleGapsAndRecordsOfAnotherKindAreSafe) {
+  // A file may leave a wide gap before its last handle: saving walks the objects, not the handle numbers.
+  const std::u16string path = Path("gap.dwg");
+  AcDbDatabase* source = BuildDrawing();
+  // The layer table also lists the text style "Standard", as a hand-made file may.
+  AcDbLayerTable* layers = nullptr;
+  ASSERT_EQ(source->getLayerTable(layers, AcDb::kForWrite), Acad::eOk);
+  AcDbMemoryDwgFiler filer(AcDb::kFileFiler, source);
+  ASSERT_EQ(layers->dwgOutFields(&filer), Acad::eOk);
+  AcDbMemoryDwgFiler listing(AcDb::kFileFiler, source);
+  AcDbObjectId id;
+  filer.readSoftPointerId(&id);
+  listing.writeSoftPointerId(id);
+  filer.readHardOwnershipId(&id);
+  listing.writeHardOwnershipId(id);
+  Adesk::Int32 count = 0;
+  filer.readInt32(&count);  // no xdata
+  listing.writeInt32(count);
+  filer.readInt32(&count);
+  listing.writeInt32(count + 1);
+  for (Adesk::Int32 i = 0; i < count; ++i) {
+    filer.readHardOwnershipId(&id);
+    listing.writeHardOwnershipId(id);
+  }
+  AcDbObjectId standard;
+  WithOpen<AcDbTextStyleTable>(source->textStyleTableId(),
+                               [&](AcDbTextStyleTable& t) { EXPECT_EQ(t.getAt(u"Standard", standard), Acad::eOk); });
+  listing.writeHardOwnershipId(standard);
+  listing.rewind();
+  ASSERT_EQ(layers->dwgInFields(&listing), Acad::eOk);
+  layers->close();
+  ASSERT_EQ(source->saveAs(path.c_str()), Acad::eOk);
+  Bytes bytes = ReadBytes(path);
+  const Adesk::UInt64 far = Adesk::UInt64(1) << 40;
+  Reshape(bytes, [&](DrawingFile& f) {
+    f.objects.push_back(f.objects.back());
+    f.objects.back().handle = far;
+  });
+  WriteBytes(path, bytes);
+
+  AcDbDatabase* db = nullptr;
+  ASSERT_EQ(Read(path, db), Acad::eOk);
+  EXPECT_EQ(db->handseed().value(), far + 1);
+  const std::u16string again = Path("again.dwg");
+  ASSERT_EQ(db->saveAs(again.c_str()), Acad::eOk);
+  EXPECT_EQ(ReadBytes(again), bytes);
+
+  // The typed lookup refuses the record of another kind and leaves nothing open.
+  ASSERT_EQ(db->getLayerTable(layers, AcDb::kForRead), Acad::eOk);
+  AcDbLayerTableRecord* layer = nullptr;
+  EXPECT_EQ(layers->getAt(u"Standard", layer, AcDb::kForRead), Acad::eNotThatKindOfClass);
+  EXPECT_EQ(layer, nullptr);
+  EXPECT_EQ(layers->getAt(u"Walls", layer, AcDb::kForRead), Acad::eOk);
+  ASSERT_NE(layer, nullptr);
+  layer->close();
+  layers->close();
+  AcDbObjectId standardCopy;
+  ASSERT_EQ(db->getAcDbObjectId(standardCopy, false, standard.handle()), Acad::eOk);
+  AcDbObject* opened = nullptr;
+  ASSERT_EQ(acdbOpenObject(opened, standardCopy, AcDb::kForWrite), Acad::eOk);
+  opened->close();
 }
 
 TEST_F(DrawingFiles, ReadingIntoADrawingWithContentIsRefused) {

@@ -433,6 +433,25 @@ TEST_F(ObjectFiling, CountsThatDoNotFitAreUnreadableAndChangeNothing) {
          f.writeDouble(1);
        }},
   };
+  // Xdata larger than setXData accepts: 40 texts of 255 units.
+  {
+    AcDbXrecord xrecord;
+    AcDbMemoryDwgFiler before, record, after;
+    ASSERT_EQ(xrecord.dwgOutFields(&before), Acad::eOk);
+    base(record, 1);
+    record.writeString(u"KVS");
+    record.writeInt32(40);
+    const std::u16string text(255, u'x');
+    for (int i = 0; i < 40; ++i) {
+      record.writeInt16(kXdAsciiString);
+      record.writeString(text.c_str());
+    }
+    record.writeInt32(0);
+    record.rewind();
+    EXPECT_EQ(xrecord.dwgInFields(&record), Acad::eRecordNotReadable);
+    ASSERT_EQ(xrecord.dwgOutFields(&after), Acad::eOk);
+    EXPECT_EQ(Dump(after), Dump(before));
+  }
   for (const CountCase& c : cases) {
     for (Adesk::Int32 count : {-1, 3, 0x7FFFFFFF}) {
       SCOPED_TRACE(std::string(c.name) + " " + std::to_string(count));

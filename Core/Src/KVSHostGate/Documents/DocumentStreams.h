@@ -61,14 +61,18 @@ HRESULT WriteStreamRecord(AcDbDatabase* database, const WCHAR* name, IKvsStream*
 HRESULT ReadStreamRecordInto(AcDbDatabase* database, const WCHAR* name, IKvsStream* stream);
 
 // The entry of name of a dictionary open for write, opened for write as an object of the class; an entry of another class is erased
-// first, a missing or erased one replaced by a new object. Null when it cannot be made.
+// first, a missing or erased one replaced by a new object. Null when it cannot be made, or when the
+// entry is there but does not open (it is then left as it is).
 template <class T>
 T* OpenOrAddEntry(AcDbDictionary* dictionary, const WCHAR* name) {
   AcDbObject* object = nullptr;
-  if (dictionary->getAt(name, object, AcDb::kForWrite) == Acad::eOk) {
+  const Acad::ErrorStatus es = dictionary->getAt(name, object, AcDb::kForWrite);
+  if (es == Acad::eOk) {
     if (T* typed = T::cast(object)) return typed;
     object->erase();
     object->close();
+  } else if (!IsMissingEntry(es)) {
+    return nullptr;
   }
   auto* made = new T;
   AcDbObjectId id;

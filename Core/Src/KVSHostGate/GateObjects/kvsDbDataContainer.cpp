@@ -66,13 +66,20 @@ Acad::ErrorStatus kvsDbDataContainer::dwgOutFields(AcDbDwgFiler* filer) const {
 }
 
 // The blob grows chunk by chunk as the chunks arrive, so a claimed length never allocates more than
-// the filer really holds.
+// the filer really holds. A refused read stops the filer and puts the base fields back too.
 Acad::ErrorStatus kvsDbDataContainer::dwgInFields(AcDbDwgFiler* filer) {
+  if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
+  const std::function<void()> undo = kvsFilingSnapshot();
+  auto fail = [&](Acad::ErrorStatus status) {
+    if (filer->filerStatus() == Acad::eOk) filer->setFilerStatus(status);
+    undo();
+    return status;
+  };
   Acad::ErrorStatus status = AcDbObject::dwgInFields(filer);
-  if (status != Acad::eOk) return status;
+  if (status != Acad::eOk) return fail(status);
   Adesk::Int32 size = 0;
-  if ((status = filer->readInt32(&size)) != Acad::eOk) return status;
-  if (size < 0 || size > KVS_DATA_CONTAINER_MAX) return Acad::eRecordNotReadable;
+  if ((status = filer->readInt32(&size)) != Acad::eOk) return fail(status);
+  if (size < 0 || size > KVS_DATA_CONTAINER_MAX) return fail(Acad::eRecordNotReadable);
   KvsArray<BYTE> blob;
   while (blob.GetSize() < size) {
     ads_binary chunk{0, nullptr};
@@ -86,8 +93,8 @@ Acad::ErrorStatus kvsDbDataContainer::dwgInFields(AcDbDwgFiler* filer) {
       }
     }
     acHeapFree(nullptr, chunk.buf);
-    if (status == Acad::eOutOfMemory) return status;
-    if (!fits) return Acad::eRecordNotReadable;  // the length claims more than the chunks hold
+    if (status == Acad::eOutOfMemory) return fail(status);
+    if (!fits) return fail(Acad::eRecordNotReadable);  // the length claims more than the chunks hold
   }
   m_data = std::move(blob);
   return Acad::eOk;

@@ -11,7 +11,7 @@
 #include <functional>
 
 // A byte blob as a database object (base AcDbObject); made and freed on the host heap. Its data is
-// filed as a 32-bit length and one byte item.
+// filed as a 32-bit length and the bytes in binary chunks of at most 32000.
 class kvsDbDataContainer : public AcDbObject {
  public:
   ACRX_DECLARE_MEMBERS(kvsDbDataContainer)
@@ -29,8 +29,8 @@ class kvsDbDataContainer : public AcDbObject {
   Acad::ErrorStatus setData(const void* bytes, DWORD size);
 
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
-  // A length that is negative, above KVS_DATA_CONTAINER_MAX or not followed by a byte item of that
-  // length answers 301 and leaves the blob unchanged.
+  // A length that is negative, above KVS_DATA_CONTAINER_MAX or not matched by the chunks that follow
+  // answers 301 and leaves the blob unchanged.
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   std::function<void()> kvsSnapshot() override;
 

@@ -11,6 +11,9 @@
 #include <Host/AcDbSymbolTables.h>
 #include <KvTyp/KvTyp.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 constexpr LONG kOwnerErased = 0x4;
@@ -77,11 +80,15 @@ bool getTableRecordFromObject(AcDbObjectId& recordId, AcDbObject* object, bool a
 
   AcDbObject* current = object;
   AcDbObjectId ownerId;
+  // The objects walked so far: a drawing may name its owners in a ring, which has no block record.
+  std::vector<AcDbObjectId> walked{object->objectId()};
   while (current && !IsBlockRecord(current)) {
     ownerId = current->ownerId();
     CloseOwn(current, object);
     current = nullptr;
     if (ownerId.isNull()) return answer(false);
+    if (std::find(walked.begin(), walked.end(), ownerId) != walked.end()) return answer(false);
+    walked.push_back(ownerId);
     if (ownerId.isErased()) anyErased = true;
     if (FAILED(OpenObject(current, ownerId, AcDb::kForRead, allowErased))) return answer(false);
   }

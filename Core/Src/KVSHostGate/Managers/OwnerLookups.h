@@ -11,9 +11,9 @@
 // Walks the owner chain of an open object up to the first block table record and gives its id. The
 // erased flag (optional) tells whether the object or an owner on the way is erased (true without an
 // object). False without an object, for an object that is itself a block table record, when an owner
-// id is null or when an owner fails to open; an open that succeeds without giving an object ends the
-// walk with true, the last owner id and the erased flag set. Owners are opened for read (erased ones
-// when allowErased) and closed again.
+// id is null, when the chain comes back to an object already walked, or when an owner fails to open;
+// an open that succeeds without giving an object ends the walk with true, the last owner id and the
+// erased flag set. Owners are opened for read (erased ones when allowErased) and closed again.
 bool getTableRecordFromObject(AcDbObjectId& recordId, AcDbObject* object, bool allowErased = false,
                               bool* erased = nullptr);
 

@@ -21,6 +21,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -262,6 +263,37 @@ TEST_F(DocumentDataTest, BlobsRoundTripAndReplaceEntriesOfAnotherClass) {
   EXPECT_THAT(Lines(m_monitor), ElementsAre("ERROR(80070057) 'RETERRIF marco, expr: !stName '"));
 }
 
+TEST_F(DocumentDataTest, AnEntryThatCannotBeOpenedIsNotReplaced) {
+  ASSERT_EQ(m_top->writeCustomData(u"S", Bytes(3), true), S_OK);
+  ASSERT_EQ(m_top->writeData(u"B", "b", 1), S_OK);
+  // An entry held open for write elsewhere: the write fails and the entry stays.
+  struct Case {
+    const ACHAR* name;
+    std::function<HRESULT()> write;
+  };
+  const Case cases[] = {
+      {u"S", [&] { return m_top->writeCustomData(u"S", Bytes(5), true); }},
+      {u"B", [&] { return m_top->writeData(u"B", "xy", 2); }},
+  };
+  for (const Case& c : cases) {
+    const ACHAR* name = c.name;
+    SCOPED_TRACE(kvs::standin::ToUtf8(name));
+    AcDbDictionary* streams = StreamDictionary(m_db);
+    AcDbObject* held = nullptr;
+    ASSERT_EQ(streams->getAt(name, held, AcDb::kForWrite), Acad::eOk);
+    const AcDbObjectId id = held->objectId();
+    streams->close();
+    EXPECT_EQ(c.write(), E_FAIL);
+    held->close();
+    streams = StreamDictionary(m_db);
+    AcDbObjectId stored;
+    EXPECT_EQ(streams->getAt(name, stored), Acad::eOk);
+    streams->close();
+    EXPECT_EQ(stored, id);
+    EXPECT_FALSE(id.isErased());
+  }
+}
+
 TEST_F(DocumentDataTest, BlobsAndNamesOfASubDocument) {
   IKvDocumentPtr space = gKvDocManager.GetSpaceDocument(m_db->modelSpaceId(), false);
   ASSERT_TRUE(!!space);
@@ -489,6 +521,9 @@ TEST(kvsDbDataContainer, TheBlobIsFiledAndADamagedLengthIsRefused) {
   kvsDbDataContainer copy;
   ASSERT_EQ(copy.dwgInFields(&filer), Acad::eOk);
   ASSERT_EQ(copy.m_data.GetSize(), 70000);
+  resbuf* xdata = acutBuildList(kXdRegAppName, u"KVS", kXdAsciiString, u"kept", 0);
+  ASSERT_EQ(copy.setXData(xdata), Acad::eOk);
+  acutRelRb(xdata);
   EXPECT_TRUE(std::equal(data.begin(), data.end(), copy.m_data.GetData()));
 
   const char chunk[4] = {1, 2, 3, 4};
@@ -512,7 +547,11 @@ TEST(kvsDbDataContainer, TheBlobIsFiledAndADamagedLengthIsRefused) {
     for (int i = 0; i < c.chunks; ++i) damaged.writeBChunk(ads_binary{4, const_cast<char*>(chunk)});
     damaged.rewind();
     EXPECT_EQ(copy.dwgInFields(&damaged), Acad::eRecordNotReadable);
+    EXPECT_NE(damaged.filerStatus(), Acad::eOk);  // the filer stops
     EXPECT_EQ(copy.m_data.GetSize(), 70000);
+    xdata = copy.xData(u"KVS");  // the base fields are put back too
+    EXPECT_NE(xdata, nullptr);
+    acutRelRb(xdata);
   }
 }
 

@@ -210,6 +210,41 @@ TEST_F(OwnerLookupsTest, TableRecordWhenAnOwnerFailsToOpenOrOpensWithoutObject) 
   xrecord->close();
 }
 
+// A drawing read from a file may name owners in a ring; the walk must end without leaving opens behind.
+// The open fault only stops a walk that would otherwise go round for ever.
+TEST_F(OwnerLookupsTest, AnOwnerRingEndsTheWalk) {
+  const AcDbObjectId first = AddXrecord(m_db->namedObjectsDictionaryId(), u"KV_RING1");
+  const AcDbObjectId second = AddXrecord(m_db->namedObjectsDictionaryId(), u"KV_RING2");
+  const AcDbObjectId self = AddXrecord(m_db->namedObjectsDictionaryId(), u"KV_SELF");
+  const std::pair<AcDbObjectId, AcDbObjectId> owners[] = {{first, second}, {second, first}, {self, self}};
+  for (const auto& [id, owner] : owners) {
+    AcDbObject* object = nullptr;
+    ASSERT_EQ(acdbOpenObject(object, id, AcDb::kForWrite), Acad::eOk);
+    object->setOwnerId(owner);
+    object->close();
+  }
+  for (const AcDbObjectId& id : {first, self}) {
+    SCOPED_TRACE(kvs::testing::host::idName(id));
+    const auto bound = [&] {
+      kvs::testing::faults().clear();
+      kvs::testing::faults().failNth("host.open", 20, Acad::eInvalidInput, kvs::testing::host::idName(id));
+    };
+    AcDbObject* object = nullptr;
+    ASSERT_EQ(acdbOpenObject(object, id, AcDb::kForRead), Acad::eOk);
+    AcDbObjectId record;
+    bound();
+    EXPECT_FALSE(getTableRecordFromObject(record, object));
+    EXPECT_TRUE(record.isNull());
+    kvsWorkID workId(GUID{0x7});
+    bound();
+    EXPECT_FALSE(KvGetOwnerWorkId(workId, object, id));
+    EXPECT_TRUE(workId.isNull());
+    kvs::testing::faults().clear();
+    object->close();
+    EXPECT_FALSE(object->isReadEnabled()) << "the walk left the object open";
+  }
+}
+
 TEST_F(OwnerLookupsTest, ResolveObjectDocumentFlagsErasedOwnersAndKeepsStateOnFailure) {
   const kvsWorkID previous(GUID{0x5});
   struct Case {

@@ -285,8 +285,10 @@ class KVS_HOST_API AcDbSymbolTable : public AcDbObject {
                             bool openErased = false) const {                                        \
       AcDbSymbolTableRecord* base = nullptr;                                                         \
       const Acad::ErrorStatus status = AcDbSymbolTable::getAt(name, base, mode, openErased);         \
-      record = static_cast<RECORD*>(base);                                                           \
-      return status;                                                                                \
+      record = RECORD::cast(base);                                                                   \
+      if (!base || record) return status;                                                           \
+      base->close(); /* a record of another kind, as a damaged drawing may list */                   \
+      return Acad::eNotThatKindOfClass;                                                             \
     }                                                                                               \
                                                                                                     \
    protected:                                                                                       \

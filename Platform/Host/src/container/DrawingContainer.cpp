@@ -71,7 +71,12 @@ AcDbObject* Make(const DrawingFile::Class& fileClass, const DrawingFile::Object&
   const AcRxClass* aClass = acrxFindAcRxClass(fileClass.name.c_str());
   if (!aClass) return MakeKept<AcDbZombieObject, AcDbZombieEntity>(fileClass, entry);
   AcRxObject* made = aClass->create();
-  if (AcDbObject* object = AcDbObject::cast(made)) return object;
+  if (AcDbObject* object = AcDbObject::cast(made)) {
+    // A file naming a zombie or proxy class itself: its record is kept as read, like any other's.
+    if (auto* kept = dynamic_cast<AcDbKeptRecord*>(object))
+      kept->kvsKeep(fileClass.name, fileClass.parent, entry.record);
+    return object;
+  }
   if (!made && aClass->constructor()) return nullptr;  // the constructor's heap refused
   delete made;
   return MakeKept<AcDbProxyObject, AcDbProxyEntity>(fileClass, entry);
@@ -131,11 +136,9 @@ Acad::ErrorStatus DrawingContainer::Collect(AcDbDatabase& database, DrawingFile&
   RecordCodec::Encode(header, &database, file.header);
 
   std::unordered_map<std::u16string, std::size_t> classIndex;
-  ObjectTable& table = ObjectAccess::Table(database);
-  const Adesk::UInt64 end = table.NextHandle();
-  for (Adesk::UInt64 handle = 1; handle < end; ++handle) {
-    const AcDbStub* stub = table.Find(handle);
-    if (!stub || !stub->object || stub->permanentlyErased) continue;
+  // By the table's stubs, not by handle number: a drawing read may leave wide gaps between handles.
+  for (const AcDbStub* stub : ObjectAccess::Table(database).StubsInOrder()) {
+    if (!stub->object || stub->permanentlyErased) continue;
     if (Acad::ErrorStatus status = CollectObject(database, *stub->object, file, classIndex); status != Acad::eOk)
       return status;
   }
@@ -223,10 +226,8 @@ Acad::ErrorStatus DrawingContainer::Read(AcDbDatabase& database, const ACHAR* fi
 bool DrawingContainer::Replaceable(AcDbDatabase& database) {
   ObjectTable& table = ObjectAccess::Table(database);
   if (table.Transactions()->numActiveTransactions() > 0 || table.OpenCount() > 0) return false;
-  const Adesk::UInt64 end = table.NextHandle();
-  for (Adesk::UInt64 handle = 1; handle < end; ++handle) {
-    const AcDbStub* stub = table.Find(handle);
-    const AcDbObject* object = stub ? stub->object : nullptr;
+  for (const AcDbStub* stub : table.StubsInOrder()) {
+    const AcDbObject* object = stub->object;
     if (!object || stub->permanentlyErased) continue;
     if (!AcDbSymbolTable::cast(object) && !AcDbSymbolTableRecord::cast(object) && !AcDbDictionary::cast(object))
       return false;

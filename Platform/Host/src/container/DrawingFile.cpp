@@ -5,13 +5,14 @@
 #include "container/RecordCodec.h"
 
 #include <unordered_map>
-#include <unordered_set>
 
 namespace kvs::standin::host {
 
 namespace {
 
 constexpr std::size_t kMagicSize = sizeof(DrawingFile::kMagic) - 1;
+// The largest handle a file may hold: new objects take the handles after it without wrapping.
+constexpr Adesk::UInt64 kMaxHandle = Adesk::UInt64(1) << 62;
 
 void PutRecord(ByteWriter& out, const std::vector<unsigned char>& record) {
   out.Put(static_cast<std::uint32_t>(record.size()));
@@ -52,7 +53,6 @@ bool GetClasses(ByteReader& in, DrawingFile& file) {
 bool GetObjects(ByteReader& in, DrawingFile& file) {
   std::unordered_map<std::u16string, std::size_t> classes;
   for (std::size_t i = 0; i < file.classes.size(); ++i) classes.emplace(file.classes[i].name, i);
-  std::unordered_set<Adesk::UInt64> handles;
   std::uint32_t count = 0;
   if (!GetCount(in, 25, count)) return false;
   file.objects.resize(count);
@@ -61,7 +61,9 @@ bool GetObjects(ByteReader& in, DrawingFile& file) {
         !GetFlag(in, object.erased) || !GetRecord(in, object.record))
       return false;
     const auto found = classes.find(object.className);
-    if (object.handle == 0 || found == classes.end() || !handles.insert(object.handle).second) return in.Fail();
+    // Handles ascend (the table keeps its stubs in handle order) and leave room for the ones that follow.
+    const Adesk::UInt64 previous = &object == file.objects.data() ? 0 : (&object - 1)->handle;
+    if (object.handle <= previous || object.handle > kMaxHandle || found == classes.end()) return in.Fail();
     object.classIndex = found->second;
   }
   return true;

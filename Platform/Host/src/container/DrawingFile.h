@@ -40,8 +40,9 @@ struct DrawingFile {
   std::vector<unsigned char> Serialise() const;
   // Reads and checks the whole byte form: eNotADrawingFile without the magic, eBadDrawingVersion for a
   // format other than expected, eDamagedDrawing for a count or length past the end, a record that is not
-  // well-formed, an object whose class is not listed, a null or repeated handle, or bytes after the last
-  // object. Nothing is allocated for a count or length that does not fit what remains.
+  // well-formed, an object whose class is not listed, a handle not above the one before (so none is null
+  // or repeated) or above 2^62, or bytes after the last object. Nothing is allocated for a count or length
+  // that does not fit what remains.
   static Acad::ErrorStatus Parse(const std::vector<unsigned char>& bytes, std::uint32_t expectedFormat,
                                  DrawingFile& file);
 };

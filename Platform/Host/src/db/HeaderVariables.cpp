@@ -3,6 +3,7 @@
 
 #include "editor/EditorReset.h"
 
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -82,6 +83,10 @@ Acad::ErrorStatus HeaderVariables::ReadFrom(AcDbDwgFiler& filer) {
   double values[3] = {};
   filer.readBool(&tilemode);
   for (double& value : values) filer.readDouble(&value);
+  // The sizes and scales are positive, as their setters require.
+  for (double value : values)
+    if (filer.filerStatus() == Acad::eOk && !(std::isfinite(value) && value > 0))
+      filer.setFilerStatus(Acad::eFilerError);
   SummaryData summary;
   for (auto field : kSummaryFields) filer.readString(summary.*field);
   Adesk::Int32 count = 0;

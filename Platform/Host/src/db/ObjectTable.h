@@ -38,6 +38,8 @@ class ObjectTable {
   // being read replaces an untouched default drawing. Their ids become stale.
   void Clear();
   Adesk::UInt64 NextHandle() const { return m_nextHandle; }
+  // The stubs in handle order, the purged ones included.
+  const std::vector<AcDbStub*>& StubsInOrder() const { return m_stubs; }
   // Objects with an open or a transaction's hold.
   int OpenCount() const;
 

@@ -54,13 +54,18 @@ Acad::ErrorStatus XdataStore::ReadFrom(AcDbDwgFiler& filer, XdataStore*& store) 
   // Each part is at least its name and its chain's count.
   if (Acad::ErrorStatus status = ReadCount(filer, count, 2); status != Acad::eOk) return status;
   auto* read = new XdataStore;
+  std::size_t size = 0;  // in kvsXdataSize's bytes, each part with its 1001 item
   for (std::size_t i = 0; i < count; ++i) {
     std::u16string app;
     resbuf* items = nullptr;
     Acad::ErrorStatus status = filer.readString(app);
     if (status == Acad::eOk && app.empty()) status = Unreadable(filer);
     if (status == Acad::eOk) status = ReadRbChain(filer, items, IsXdataItem);
+    size += 1 + 2 + 2 * app.size() + kvsXdataSize(items);
+    // More than setXData accepts is damage too.
+    if (status == Acad::eOk && size > kXdataMaxBytes) status = Unreadable(filer);
     if (status != Acad::eOk) {
+      acutRelRb(items);
       delete read;
       return status;
     }

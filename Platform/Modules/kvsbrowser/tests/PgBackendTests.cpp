@@ -228,12 +228,12 @@ TEST(KvBrowserServer, AFailedRestoreLeavesThePreviousContent) {
   ASSERT_NE(LineOf(before, "element F001"), "");
   const std::string archive = ReadFile(backup);
 
-  // Interrupted between chunks of the large table.
+  // Interrupted between chunks, after the first tables' rows went in.
   kvs::testing::faults().failNth("modules.kvsbrowser.backup", 2);
   EXPECT_NE(KvBrowserRestore(path.c_str(), backup.c_str()), S_OK);
   EXPECT_EQ(Describe(path), before);
 
-  // A row the server refuses half-way (the folders' first row claims 127 fields), and a cut archive.
+  // A row the server refuses half-way (the folders' first row claims more fields than it has), and a cut archive.
   std::string refused = archive;
   std::size_t folders = refused.find("PGCOPY\n\xff\r\n", refused.find("PGCOPY\n\xff\r\n") + 1);
   ASSERT_NE(folders, std::string::npos);
