@@ -82,10 +82,23 @@ const Setup& Large() {
   return setup;
 }
 
+// The setup, or null (the benchmark skipped) when the sample database cannot be made.
+const Setup* Ready(benchmark::State& state) {
+  const Setup& setup = Large();
+  if (!setup.database.empty()) return &setup;
+  state.SkipWithError(("the sample database cannot be made: " + setup.server->Failure()).c_str());
+  return nullptr;
+}
+
 // The client programs' login arguments; the password comes from the server's password file.
 std::vector<std::string> Login(const PgTestServer& server, const std::string& program) {
   return {server.Bin() + "/" + program,  "-h", server.Host(),      "-p",
           std::to_string(server.Port()), "-U", server.Superuser(), "-w"};
+}
+
+// The tool's backup of the server database into the file.
+int ToolBackup(const PgTestServer& server, const std::string& database, const fs::path& file) {
+  return RunProgram({KVS_TOOL_PATH, "-backup", "/src:" + server.Path(database), "/dest:" + file.string()});
 }
 
 // The uncompressed custom format: the tool's archive is not compressed either.
@@ -102,20 +115,16 @@ int PgRestore(const PgTestServer& server, const std::string& database, const fs:
 }
 
 void Backup(benchmark::State& state, bool throughTool) {
-  const Setup& setup = Large();
-  if (setup.database.empty()) {
-    state.SkipWithError(("the sample database cannot be made: " + setup.server->Failure()).c_str());
-    return;
-  }
+  const Setup* ready = Ready(state);
+  if (!ready) return;
+  const Setup& setup = *ready;
   const fs::path backup = BenchFolder(kFolder) / (throughTool ? "tool.bkp" : "pg_dump.bkp");
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove(backup);
     state.ResumeTiming();
-    const int code = throughTool
-                         ? RunProgram({KVS_TOOL_PATH, "-backup", "/src:" + setup.server->Path(setup.database),
-                                "/dest:" + backup.string()})
-                         : PgDump(*setup.server, setup.database, backup);
+    const int code = throughTool ? ToolBackup(*setup.server, setup.database, backup)
+                                 : PgDump(*setup.server, setup.database, backup);
     if (code != 0) state.SkipWithError("the backup failed");
   }
   state.SetBytesProcessed(state.iterations() * kTargetBytes);
@@ -125,17 +134,13 @@ void Backup(benchmark::State& state, bool throughTool) {
 
 // Each restore goes into a new empty database.
 void Restore(benchmark::State& state, bool throughTool) {
-  const Setup& setup = Large();
-  if (setup.database.empty()) {
-    state.SkipWithError(("the sample database cannot be made: " + setup.server->Failure()).c_str());
-    return;
-  }
+  const Setup* ready = Ready(state);
+  if (!ready) return;
+  const Setup& setup = *ready;
   PgTestServer& server = *setup.server;
   const fs::path backup = BenchFolder(kFolder) / (throughTool ? "tool-restore.bkp" : "pg_dump-restore.bkp");
   const int made =
-      throughTool
-          ? RunProgram({KVS_TOOL_PATH, "-backup", "/src:" + server.Path(setup.database), "/dest:" + backup.string()})
-          : PgDump(server, setup.database, backup);
+      throughTool ? ToolBackup(server, setup.database, backup) : PgDump(server, setup.database, backup);
   if (made != 0) {
     state.SkipWithError("the backup to restore from failed");
     return;
@@ -174,7 +179,5 @@ BENCHMARK(BM_PgBackupThroughTool)->Unit(benchmark::kMillisecond)->UseRealTime()-
 BENCHMARK(BM_PgBackupThroughPgDump)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PgRestoreThroughTool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PgRestoreThroughPgRestore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-// Removes the run's files when the binary ends; the server stops by itself.
 
 }  // namespace

@@ -102,6 +102,8 @@ class CDbObject : public virtual CDbObjectPrototype {
   }
 
   // ---- IKvObject ----
+  // As the base's query, but the class id answers the CDbObject part: the virtual prototype base sits
+  // at another address.
   HRESULT QueryInterface(REFIID riid, void** ppv) override {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;

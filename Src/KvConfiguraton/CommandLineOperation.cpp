@@ -13,37 +13,38 @@ namespace {
 
 // Synchronisation needs databases of this schema version or later.
 constexpr int kSyncVersion = 3;
-// An option's bit in the flag word; 0 where the option has no effect on that operation.
+// An option's bit in the flag word of each synchronisation, in the order of SyncOperation; 0 where the
+// option has no effect on that operation.
 struct SyncOption {
   bool CommandLineOptions::*option;
-  DWORD existing;
-  DWORD all;
-  DWORD clone;
+  DWORD bits[3];
 };
 constexpr SyncOption kSyncOptions[] = {
-    {&CommandLineOptions::m_bNo3d, KVB_SYNC_NO_3D, KVB_SYNC_NO_3D, KVB_SYNC_NO_3D},
-    {&CommandLineOptions::m_bNoVost3d, KVB_SYNC_NO_VOST_3D, KVB_SYNC_NO_VOST_3D, KVB_SYNC_NO_VOST_3D},
-    {&CommandLineOptions::m_bNoInv3d, KVB_SYNC_NO_INV_3D, KVB_SYNC_NO_INV_3D, KVB_SYNC_NO_INV_3D},
-    {&CommandLineOptions::m_bForceVost3d, KVB_SYNC_FORCE_VOST_3D, 0, 0},
-    {&CommandLineOptions::m_bForceInv3d, KVB_SYNC_FORCE_INV_3D, 0, 0},
-    {&CommandLineOptions::m_bRewrite, KVB_SYNC_REWRITE, KVB_SYNC_REWRITE, 0},
-    {&CommandLineOptions::m_bWkpRates, KVB_SYNC_RATES, KVB_SYNC_RATES, KVB_SYNC_RATES},
+    {&CommandLineOptions::m_bNo3d, {KVB_SYNC_NO_3D, KVB_SYNC_NO_3D, KVB_SYNC_NO_3D}},
+    {&CommandLineOptions::m_bNoVost3d, {KVB_SYNC_NO_VOST_3D, KVB_SYNC_NO_VOST_3D, KVB_SYNC_NO_VOST_3D}},
+    {&CommandLineOptions::m_bNoInv3d, {KVB_SYNC_NO_INV_3D, KVB_SYNC_NO_INV_3D, KVB_SYNC_NO_INV_3D}},
+    {&CommandLineOptions::m_bForceVost3d, {KVB_SYNC_FORCE_VOST_3D, 0, 0}},
+    {&CommandLineOptions::m_bForceInv3d, {KVB_SYNC_FORCE_INV_3D, 0, 0}},
+    {&CommandLineOptions::m_bRewrite, {KVB_SYNC_REWRITE, KVB_SYNC_REWRITE, 0}},
+    {&CommandLineOptions::m_bWkpRates, {KVB_SYNC_RATES, KVB_SYNC_RATES, KVB_SYNC_RATES}},
 };
 
-// The lines of one synchronisation.
-struct SyncLines {
+// One synchronisation's base flag word and lines.
+struct SyncKind {
+  DWORD base;
   const WCHAR* log;  // formatted with two texts
   bool sourceFirst;  // the log line names the source first
   const WCHAR* success;
   const WCHAR* failure;
 };
-const SyncLines& LinesOf(SyncOperation operation) {
-  static const SyncLines existing = {u"SyncExist\tDest:%s\tSrc:%s\n", false, u"SyncExist Complete",
-                                     u"SyncExist Failed"};
-  static const SyncLines all = {u"SyncAll\tDest:%s\tSrc:%s\n", false, u"SyncAll Complete", u"SyncAll Failed"};
-  static const SyncLines clone = {u"Clone \"%s\" to \"%s\".\n", true, u"Clone complete.", u"Clone failed."};
-  if (operation == SyncOperation::Existing) return existing;
-  return operation == SyncOperation::All ? all : clone;
+// In the order of SyncOperation.
+constexpr SyncKind kSyncKinds[] = {
+    {KVB_SYNC_EXISTING, u"SyncExist\tDest:%s\tSrc:%s\n", false, u"SyncExist Complete", u"SyncExist Failed"},
+    {KVB_SYNC_ALL, u"SyncAll\tDest:%s\tSrc:%s\n", false, u"SyncAll Complete", u"SyncAll Failed"},
+    {KVB_SYNC_CLONE, u"Clone \"%s\" to \"%s\".\n", true, u"Clone complete.", u"Clone failed."},
+};
+int IndexOf(SyncOperation operation) {
+  return static_cast<int>(operation);
 }
 
 void WriteFormatted(const WCHAR* format, const WCHAR* first, const WCHAR* second) {
@@ -53,12 +54,12 @@ void WriteFormatted(const WCHAR* format, const WCHAR* first, const WCHAR* second
 }
 
 int RunSync(SyncOperation operation, const CommandLineOptions& options) {
-  const SyncLines& lines = LinesOf(operation);
+  const SyncKind& kind = kSyncKinds[IndexOf(operation)];
   KvBrowserHolder destination(options.m_strDestination);
-  if (lines.sourceFirst)
-    WriteFormatted(lines.log, options.m_strSource, options.m_strDestination);
+  if (kind.sourceFirst)
+    WriteFormatted(kind.log, options.m_strSource, options.m_strDestination);
   else
-    WriteFormatted(lines.log, options.m_strDestination, options.m_strSource);
+    WriteFormatted(kind.log, options.m_strDestination, options.m_strSource);
   bool done = false;
   if (destination.HasVersion(kSyncVersion)) {
     KvBrowserHolder source(options.m_strSource);
@@ -66,10 +67,10 @@ int RunSync(SyncOperation operation, const CommandLineOptions& options) {
       done = destination->Synchronize(source.Get(), SyncFlagWord(operation, options));
   }
   if (!done) {
-    WriteOutputLine(lines.failure);
+    WriteOutputLine(kind.failure);
     return 1;
   }
-  WriteOutputLine(lines.success);
+  WriteOutputLine(kind.success);
   return 0;
 }
 
@@ -109,15 +110,9 @@ int RunCommandLineOperation(const CommandLineOptions& options) {
 }
 
 DWORD SyncFlagWord(SyncOperation operation, const CommandLineOptions& options) {
-  DWORD word = operation == SyncOperation::Existing ? KVB_SYNC_EXISTING
-               : operation == SyncOperation::All    ? KVB_SYNC_ALL
-                                                    : KVB_SYNC_CLONE;
-  for (const SyncOption& entry : kSyncOptions) {
-    if (!(options.*entry.option)) continue;
-    word |= operation == SyncOperation::Existing ? entry.existing
-            : operation == SyncOperation::All    ? entry.all
-                                                 : entry.clone;
-  }
+  DWORD word = kSyncKinds[IndexOf(operation)].base;
+  for (const SyncOption& entry : kSyncOptions)
+    if (options.*entry.option) word |= entry.bits[IndexOf(operation)];
   return word;
 }
 

@@ -15,13 +15,6 @@ constexpr DWORD kCategoryMark = 0x100;     // set in the category of every recor
 constexpr DWORD kColourMask = 0xFFFFFF;    // the colour is a 24-bit COLORREF
 constexpr int kStackConversionUnits = 4096;  // an 8-bit text up to this many UTF-16 units needs no heap
 
-DWORD TextLength(const WCHAR* text) {
-  DWORD length = 0;
-  if (text)
-    while (text[length]) ++length;
-  return length;
-}
-
 }  // namespace
 
 DebugMonitorChannel::DebugMonitorChannel()
@@ -31,7 +24,7 @@ DebugMonitorChannel::DebugMonitorChannel()
   GetModuleFileNameW(nullptr, programPath, static_cast<DWORD>(std::size(programPath)));
   const WCHAR* separator = KvsFindLastPathSeparator(programPath);
   programName = separator ? separator + 1 : programPath;
-  programNameLength = TextLength(programName);
+  programNameLength = static_cast<DWORD>(lstrlenW(programName));
 }
 
 bool DebugMonitorChannel::Send(const WCHAR* text, const char* file, int line, DWORD category,
@@ -45,7 +38,7 @@ bool DebugMonitorChannel::Send(const WCHAR* text, const char* file, int line, DW
   KvsMonitorRecord record{};
   record.processId = processId;
   record.threadId = GetCurrentThreadId();
-  record.textLength = TextLength(text);
+  record.textLength = static_cast<DWORD>(lstrlenW(text));  // a null text has length 0
   record.text = text;
   if (file) {
     record.fileLength = static_cast<DWORD>(std::strlen(file));

@@ -23,6 +23,14 @@ using Type = AcDbMemoryDwgFiler::ItemType;
 
 std::string Utf8(const std::u16string& text) { return std::string(text.begin(), text.end()); }
 
+// The next item read as an integer of its own type.
+template <class T>
+std::uint64_t ReadInteger(AcDbMemoryDwgFiler& filer, Acad::ErrorStatus (AcDbMemoryDwgFiler::*read)(T*)) {
+  T value{};
+  (filer.*read)(&value);
+  return static_cast<std::uint64_t>(value);
+}
+
 // Every item of the filer as text, read by its own type; the filer is rewound.
 std::vector<std::string> Dump(AcDbMemoryDwgFiler& filer) {
   filer.rewind();
@@ -49,36 +57,21 @@ std::vector<std::string> Dump(AcDbMemoryDwgFiler& filer) {
         acHeapFree(nullptr, chunk.buf);
         break;
       }
-      case Type::kInt16: {
-        Adesk::Int16 v = 0;
-        filer.readInt16(&v);
-        n = static_cast<std::uint64_t>(v);
+      case Type::kInt16:
+        n = ReadInteger(filer, &AcDbMemoryDwgFiler::readInt16);
         break;
-      }
-      case Type::kInt32: {
-        Adesk::Int32 v = 0;
-        filer.readInt32(&v);
-        n = static_cast<std::uint64_t>(v);
+      case Type::kInt32:
+        n = ReadInteger(filer, &AcDbMemoryDwgFiler::readInt32);
         break;
-      }
-      case Type::kInt64: {
-        Adesk::Int64 v = 0;
-        filer.readInt64(&v);
-        n = static_cast<std::uint64_t>(v);
+      case Type::kInt64:
+        n = ReadInteger(filer, &AcDbMemoryDwgFiler::readInt64);
         break;
-      }
-      case Type::kUInt32: {
-        Adesk::UInt32 v = 0;
-        filer.readUInt32(&v);
-        n = v;
+      case Type::kUInt32:
+        n = ReadInteger(filer, &AcDbMemoryDwgFiler::readUInt32);
         break;
-      }
-      case Type::kBool: {
-        bool v = false;
-        filer.readBool(&v);
-        n = v;
+      case Type::kBool:
+        n = ReadInteger(filer, &AcDbMemoryDwgFiler::readBool);
         break;
-      }
       case Type::kDouble:
         filer.readDouble(&d[0]);
         break;

@@ -3,10 +3,7 @@
 
 namespace {
 
-struct Attach {
-  Attach() { kvs::standin::modules::RecordAttach("kvdata"); }
-};
-const Attach s_attach;
+const kvs::standin::modules::AttachRecord s_attach("kvdata");
 
 }  // namespace
 

@@ -3,10 +3,7 @@
 
 namespace {
 
-struct Attach {
-  Attach() { kvs::standin::modules::RecordAttach("zr"); }
-};
-const Attach s_attach;
+const kvs::standin::modules::AttachRecord s_attach("zr");
 
 }  // namespace
 

@@ -23,3 +23,7 @@ std::string FileSql(const std::string& database, const std::string& statement) {
   sqlite3_close(db);
   return rows;
 }
+
+std::string FileElementIds(const std::string& database) {
+  return FileSql(database, "SELECT printf('%x', id) FROM elements ORDER BY id");
+}

@@ -16,10 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ElementIds(const fs::path& database) {
-  return FileSql(database, "SELECT printf('%x', id) FROM elements ORDER BY id");
-}
-
 // A scratch folder with sample databases made by the library.
 class ToolOperation : public ::testing::Test {
  protected:
@@ -36,18 +32,6 @@ class ToolOperation : public ::testing::Test {
 
   BrowserLibrary m_library;
 };
-
-struct Expected {
-  std::string output;
-  int exitCode;
-};
-
-void ExpectRun(const std::vector<std::string>& arguments, const Expected& expected) {
-  const ToolRun run = RunTool(arguments);
-  EXPECT_EQ(run.output, expected.output);
-  EXPECT_EQ(run.exitCode, expected.exitCode);
-  EXPECT_EQ(run.errors, "");
-}
 
 TEST_F(ToolOperation, BackupAndRestoreRoundTrip) {
   const fs::path database = Sample("std.kvs");
@@ -138,7 +122,7 @@ TEST_F(ToolOperation, SynchronisationsByOperation) {
                                      : (std::string(c.operation) == "-SyncEx" ? "SyncExist" : "SyncAll") +
                                            std::string("\tDest:") + dest + c.output;
     ExpectRun({c.operation, "/src:" + src, "/dest:" + dest}, {expected, 0});
-    EXPECT_EQ(ElementIds(destination), c.ids);
+    EXPECT_EQ(FileElementIds(destination), c.ids);
     EXPECT_EQ(FileSql(destination, "SELECT data FROM elements WHERE id = 0x1001"), c.data1001);
   }
 }
@@ -166,7 +150,7 @@ TEST_F(ToolOperation, ConvertRunsBeforeAnyOther) {
   const std::string before = Describe(destination);
   ExpectRun({"-SyncAll", "-convert", "/src:" + old.string(), "/dest:" + converted.string()}, {"", 0});
   EXPECT_EQ(FileSql(converted, "SELECT version FROM meta"), "3");
-  EXPECT_EQ(ElementIds(converted), "1001;1002;1003;2001;2002;3001");
+  EXPECT_EQ(FileElementIds(converted), "1001;1002;1003;2001;2002;3001");
   ExpectRun({"-convert", "-backup", "/src:" + old.string(), "/dest:" + destination.string()}, {"", 1});
   EXPECT_EQ(Describe(destination), before);
   EXPECT_FALSE(fs::exists(destination.string() + ".bkp"));
@@ -227,7 +211,7 @@ TEST_F(ToolOperation, ImportByRole) {
     ExpectRun(arguments, {"Import Dest:" + dest + " Folder:" + c.folder + " Src:" + src +
                               " Wait:" + (wait ? "1" : "0") + "\n" + c.result,
                           c.result == "Import Complete" ? 0 : 1});
-    EXPECT_EQ(ElementIds(destination), c.ids);
+    EXPECT_EQ(FileElementIds(destination), c.ids);
     EXPECT_EQ(FileSql(destination, "SELECT code FROM rates ORDER BY code"), c.rates);
   }
 }
@@ -276,7 +260,7 @@ TEST_F(ToolOperation, ExportFolderOrElement) {
                c.done ? 0 : 1});
     EXPECT_EQ(fs::exists(file), c.done);
     if (c.done) {
-      EXPECT_EQ(ElementIds(file), c.ids);
+      EXPECT_EQ(FileElementIds(file), c.ids);
     }
   }
 }

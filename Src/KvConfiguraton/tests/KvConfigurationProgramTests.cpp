@@ -172,10 +172,7 @@ TEST(KvConfigurationProgram, CommandLinesGiveTheirLinesAndExitCodes) {
   };
   for (const ToolCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const ToolRun run = RunTool(c.arguments, c.input);
-    EXPECT_EQ(run.output, c.output);
-    EXPECT_EQ(run.exitCode, c.exitCode);
-    EXPECT_EQ(run.errors, "");
+    ExpectRun(c.arguments, {c.output, c.exitCode}, c.input);
   }
 }
 

@@ -37,18 +37,6 @@ struct Db {
   std::string name;  // server only
 };
 
-struct Expected {
-  std::string output;
-  int exitCode;
-};
-
-void ExpectRun(const std::vector<std::string>& arguments, const Expected& expected) {
-  const ToolRun run = RunTool(arguments);
-  EXPECT_EQ(run.output, expected.output);
-  EXPECT_EQ(run.exitCode, expected.exitCode);
-  EXPECT_EQ(run.errors, "");
-}
-
 // The private server (running, the client back to the superuser) and sample databases of both kinds.
 class ServerTool : public ::testing::Test {
  protected:
@@ -87,8 +75,8 @@ class ServerTool : public ::testing::Test {
     return db.backend == Backend::File ? FileSql(db.path, statement) : m_server->Sql(db.name, statement);
   }
   std::string ElementIds(const Db& db) {
-    return Sql(db, db.backend == Backend::File ? "SELECT printf('%x', id) FROM elements ORDER BY id"
-                                               : "SELECT to_hex(id) FROM elements ORDER BY id");
+    if (db.backend == Backend::File) return FileElementIds(db.path);
+    return m_server->Sql(db.name, "SELECT to_hex(id) FROM elements ORDER BY id");
   }
   std::string ElementData(const Db& db, int id) {
     return Sql(db, (db.backend == Backend::File ? "SELECT data" : "SELECT convert_from(data, 'UTF8')") +
@@ -192,7 +180,7 @@ TEST_P(ToolOnBackend, ExportFolderOrElement) {
                c.done ? 0 : 1});
     EXPECT_EQ(fs::exists(out), c.done);
     if (c.done) {
-      EXPECT_EQ(FileSql(out, "SELECT printf('%x', id) FROM elements ORDER BY id"), c.ids);
+      EXPECT_EQ(FileElementIds(out), c.ids);
     }
   }
 }
@@ -316,7 +304,7 @@ TEST_F(ServerTool, NamesWithQuotesAndSemicolons) {
   ExpectRun(
       {"-export", "/src:" + database.path, "/dest:" + out, "/folder:" + folder},
       {"Export Dest:" + out + " Folder:" + folder + " Src:" + database.path + " Wait:0\nExport Complete", 0});
-  EXPECT_EQ(FileSql(out, "SELECT printf('%x', id) FROM elements"), "3001");
+  EXPECT_EQ(FileElementIds(out), "3001");
 
   const std::string bkp = File("quoted.bkp");
   ExpectRun({"-backup", "/src:" + database.path, "/dest:" + bkp},

@@ -2,6 +2,7 @@
 // it writes and its exit code out.
 #include "ToolRun.h"
 
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -96,6 +97,14 @@ ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& in
   }
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+void ExpectRun(const std::vector<std::string>& arguments, const ExpectedRun& expected,
+               const std::string& input) {
+  const ToolRun run = RunTool(arguments, input);
+  EXPECT_EQ(run.output, expected.output);
+  EXPECT_EQ(run.exitCode, expected.exitCode);
+  EXPECT_EQ(run.errors, "");
 }
 
 // Lines as the tool writes them: each ends with CR LF.

@@ -15,5 +15,15 @@ struct ToolRun {
 // ended after a minute is killed.
 ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& input = "");
 
+// What a run must give: its output and exit code (and nothing on standard error).
+struct ExpectedRun {
+  std::string output;
+  int exitCode;
+};
+
+// Runs the tool and checks the run against expected.
+void ExpectRun(const std::vector<std::string>& arguments, const ExpectedRun& expected,
+               const std::string& input = "");
+
 // Lines as the tool writes them: each ends with CR LF.
 std::string Lines(const std::vector<std::string>& lines);

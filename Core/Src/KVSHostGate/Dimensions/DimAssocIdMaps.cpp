@@ -17,12 +17,7 @@ void PurgeMap(DimAssocIdMap& map, const AcDbDatabase* database) {
     AcDbObjectId* value = nullptr;
     map.GetNextAssoc(position, key, value);
     if (!key) break;
-    bool match = true;
-    try {
-      match = key->originalDatabase() == database;
-    } catch (...) {
-    }
-    if (match) doomed.push_back(*key);
+    if (ComesFromDatabase(*key, database)) doomed.push_back(*key);
   }
   for (const AcDbObjectId& id : doomed) map.RemoveKey(id);
 }

@@ -14,13 +14,6 @@ namespace {
 // The display name of model space.
 constexpr const WCHAR* kModelName = u"Model";
 
-// The database's file name ("" when it has none).
-const ACHAR* DatabaseFileName(AcDbDatabase* database) {
-  const ACHAR* name = nullptr;
-  if (database->getFilename(name) != Acad::eOk || !name) return u"";
-  return name;
-}
-
 // The host document of a database; null without one or without a document manager.
 AcApDocument* HostDocumentOf(AcDbDatabase* database) {
   AcApDocManager* manager = acDocManager;
@@ -38,6 +31,20 @@ AcDbBlockTableRecord* OpenRecord(const AcDbObjectId& id) {
 }
 
 }  // namespace
+
+CKvDocument* AsDocument(IKvObject* object) {
+  void* answer = nullptr;
+  if (!object || FAILED(object->QueryInterface(IID_IKvDocument2, &answer)) || !answer) return nullptr;
+  auto* document = static_cast<CKvDocument*>(answer);
+  document->Release();
+  return document;
+}
+
+const ACHAR* DatabaseFileName(const AcDbDatabase* database) {
+  const ACHAR* name = nullptr;
+  if (database->getFilename(name) != Acad::eOk || !name) return u"";
+  return name;
+}
 
 CKvDocument::CKvDocument() = default;
 

@@ -142,3 +142,8 @@ class CKvDocument : public IKvDocument {
   double m_dHatchSpace = -1.0;
   bool m_bDataChanged = false;      // "KvDocData" must be written again
 };
+
+// The implementing document of a platform object (no reference kept); null for anything else.
+CKvDocument* AsDocument(IKvObject* object);
+// The database's file name; "" when it has none.
+const ACHAR* DatabaseFileName(const AcDbDatabase* database);

@@ -8,6 +8,7 @@
 
 #include <KvsDebug.h>
 #include <KvsHostBridge.h>
+#include <KvsStrings.h>
 #include <KvTyp/KvTyp.h>
 #include <KvTyp/KvTypStream.h>
 
@@ -18,28 +19,34 @@
 #include <Host/AcEd.h>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
 constexpr DWORD kMSType_PureData = KVS_STREAM_COPY;
 constexpr const WCHAR* KV_DOC_DATA = u"KvDocData";
 
-// Opens a block table record of a sub-document; eOk or the open's status.
-Acad::ErrorStatus OpenRecord(AcDbObject*& record, const AcDbObjectId& id, AcDb::OpenMode mode) {
-  record = nullptr;
-  if (id.isNull()) return Acad::eNullObjectId;
-  return acdbOpenObject(record, id, mode);
+// The answer of use on the sub-document's block table record opened in mode, closed after; nothing when
+// the record does not open.
+template <class Use>
+std::optional<HRESULT> OnRecord(const AcDbObjectId& id, AcDb::OpenMode mode, Use use) {
+  AcDbObject* record = nullptr;
+  if (id.isNull() || acdbOpenObject(record, id, mode) != Acad::eOk) return std::nullopt;
+  const HRESULT hr = use(record);
+  record->close();
+  return hr;
+}
+
+// E_ACCESSDENIED, reported, when the document lock was refused (a database without a document needs
+// none); else S_OK.
+HRESULT LockAnswer(const AcAxDocLock& lock) {
+  const Acad::ErrorStatus es = lock.lockStatus();
+  RETERRIF(es != Acad::eOk && es != Acad::eNoDocument, E_ACCESSDENIED);
+  return S_OK;
 }
 
 // Empties the stream.
 HRESULT ResetStream(IKvsStream* stream) { return stream->setStreamRawData(nullptr, 0); }
-
-// The index of a name in the record's named values, -1 when absent.
-int FindName(const KvsArray<KvsStringW>& names, const WCHAR* name) {
-  for (int i = 0; i < names.GetSize(); ++i)
-    if (names[i].CompareNoCase(name ? name : u"") == 0) return i;
-  return -1;
-}
 
 // The stream's data and size: from the read position first, else the whole data.
 const BYTE* StreamData(IKvsStream* stream, DWORD& size) {
@@ -57,7 +64,8 @@ HRESULT WriteNamedValue(AcDbObject* record, const WCHAR* name, IKvsStream* strea
   KvsArray<KvsStringW> names;
   KvsArray<KVSVariant> values;
   ERRRET2(ReadStreamFromXdata(record, kKvsXdataApp, names, values));
-  int at = FindName(names, name);
+  int at = -1;
+  FindNoCase(names, name, at);
   DWORD size = 0;
   const BYTE* data = stream ? StreamData(stream, size) : nullptr;
   if (!data || size == 0) {
@@ -85,8 +93,8 @@ HRESULT ReadNamedValue(AcDbObject* record, const WCHAR* name, IKvsStream* stream
   KvsArray<KvsStringW> names;
   KvsArray<KVSVariant> values;
   ERRRET2(ReadStreamFromXdata(record, kKvsXdataApp, names, values));
-  const int at = FindName(names, name);
-  if (at < 0) return S_FALSE;
+  int at = -1;
+  if (!FindNoCase(names, name, at)) return S_FALSE;
   KVSVariant& value = values[at];
   if (value.GetType() == KVSVariant::kKvsString) return stream->writeString(static_cast<const WCHAR*>(value));
   if (value.GetType() != KVSVariant::kKvsBytes) return DISP_E_TYPEMISMATCH;
@@ -110,6 +118,42 @@ void SetRealVariable(AcDbDatabase* database, const ACHAR* name, double number) {
   value.restype = RTREAL;
   value.resval.rreal = number;
   acedSetVar(name, &value);
+}
+
+// Erases every platform non-graphic object of the named-objects dictionary.
+void EraseNonGraphicObjects(AcDbDictionary* named) {
+  AcRxClass* nonGraphic = acrxFindAcRxClass(u"kvsDbNoGraphicObject");
+  AcDbDictionaryIterator* pDI = named->newIterator();
+  for (; !pDI->done(); pDI->next()) {
+    AcDbObject* pObj = nullptr;
+    if (pDI->objectId().isErased()) continue;
+    CONTINUEERRIF(Acad::eOk != pDI->getObject(pObj, AcDb::kForWrite), E_FAIL);
+    if (nonGraphic && pObj->isKindOf(nonGraphic)) pObj->erase();
+    pObj->close();
+  }
+  delete pDI;
+}
+
+// The top document's stream dictionary open for read, under the caller's document lock: S_OK with it
+// open, S_FALSE (nothing open) when the drawing has none; E_ACCESSDENIED or E_FAIL, reported, when it
+// cannot be opened. eraseNonGraphic first erases the platform's non-graphic objects (cleanCustomData).
+HRESULT OpenStreamsForRead(const AcAxDocLock& lock, AcDbDatabase* database, bool eraseNonGraphic,
+                           AcDbDictionary*& pDI) {
+  pDI = nullptr;
+  if (const HRESULT hr = LockAnswer(lock); FAILED(hr)) return hr;
+  if (database->namedObjectsDictionaryId().isNull()) return S_FALSE;
+  AcDbDictionary* pNamedobj = nullptr;
+  RETERRIF(Acad::eOk != database->getNamedObjectsDictionary(pNamedobj, AcDb::kForRead), E_FAIL);
+  if (eraseNonGraphic) EraseNonGraphicObjects(pNamedobj);
+  AcDbObject* object = nullptr;
+  const Acad::ErrorStatus es = pNamedobj->getAt(KVS_STREAM_DICT, object, AcDb::kForRead);
+  pNamedobj->close();
+  if (IsMissingEntry(es)) return S_FALSE;
+  LOGERRIF(es != Acad::eOk, E_FAIL);
+  pDI = AcDbDictionary::cast(object);
+  if (object && !pDI) object->close();
+  RETERRIF(!pDI, E_FAIL);
+  return S_OK;
 }
 
 }  // namespace
@@ -142,17 +186,12 @@ HRESULT CKvDocument::writeCustomData(const WCHAR* name, IKvsStream* stream, bool
   if (!name) return E_INVALIDARG;
   if (!intoDictionary && !m_idTableRecord.isNull()) {
     AcAxDocLock lock(m_idTableRecord.database());
-    AcDbObject* record = nullptr;
-    if (OpenRecord(record, m_idTableRecord, AcDb::kForWrite) == Acad::eOk) {
-      const HRESULT hr = WriteNamedValue(record, name, stream);
-      record->close();
-      return hr;
-    }
+    const auto write = [&](AcDbObject* record) { return WriteNamedValue(record, name, stream); };
+    if (const auto hr = OnRecord(m_idTableRecord, AcDb::kForWrite, write)) return *hr;
   }
   if (!m_pDbBase) return E_POINTER;
   AcAxDocLock lock(m_pDbBase);
-  const Acad::ErrorStatus es = lock.lockStatus();
-  RETERRIF(es != Acad::eOk && es != Acad::eNoDocument, E_ACCESSDENIED);
+  if (const HRESULT hr = LockAnswer(lock); FAILED(hr)) return hr;
   return WriteStreamRecord(m_pDbBase, name, stream);
 }
 
@@ -174,18 +213,13 @@ HRESULT CKvDocument::readData(const WCHAR* name, KvsArray<BYTE>& data) {
 HRESULT CKvDocument::readCustomData(const WCHAR* name, IKvsStream* stream, bool fromDictionary) {
   if (!stream) return E_POINTER;
   if (!fromDictionary) {
-    AcDbObject* record = nullptr;
-    if (OpenRecord(record, m_idTableRecord, AcDb::kForRead) == Acad::eOk) {
-      const HRESULT hr = ReadNamedValue(record, name, stream);
-      record->close();
-      return hr;
-    }
+    const auto read = [&](AcDbObject* record) { return ReadNamedValue(record, name, stream); };
+    if (const auto hr = OnRecord(m_idTableRecord, AcDb::kForRead, read)) return *hr;
   }
   if (!name) return E_INVALIDARG;
   if (!m_pDbBase) return E_POINTER;
   AcAxDocLock lock(m_pDbBase);
-  const Acad::ErrorStatus es = lock.lockStatus();
-  RETERRIF(es != Acad::eOk && es != Acad::eNoDocument, E_ACCESSDENIED);
+  if (const HRESULT hr = LockAnswer(lock); FAILED(hr)) return hr;
   const HRESULT reset = ResetStream(stream);
   if (FAILED(reset)) return reset;
   return ReadStreamRecordInto(m_pDbBase, name, stream);
@@ -194,30 +228,14 @@ HRESULT CKvDocument::readCustomData(const WCHAR* name, IKvsStream* stream, bool 
 HRESULT CKvDocument::getCustomDataNames(KvsArray<KvsStringW>& names, bool fromDictionary) {
   names.RemoveAll();
   if (!fromDictionary) {
-    AcDbObject* record = nullptr;
-    if (OpenRecord(record, m_idTableRecord, AcDb::kForRead) == Acad::eOk) {
-      KvsArray<KVSVariant> values;
-      const HRESULT hr = ReadStreamFromXdata(record, kKvsXdataApp, names, values);
-      record->close();
-      return hr;
-    }
+    KvsArray<KVSVariant> values;
+    const auto read = [&](AcDbObject* record) { return ReadStreamFromXdata(record, kKvsXdataApp, names, values); };
+    if (const auto hr = OnRecord(m_idTableRecord, AcDb::kForRead, read)) return *hr;
   }
-  using Acad::eOk;
   RETERRIF(!m_pDbBase, E_UNEXPECTED);
   AcAxDocLock lock(m_pDbBase);
-  Acad::ErrorStatus es = lock.lockStatus();
-  RETERRIF(es != Acad::eOk && es != Acad::eNoDocument, E_ACCESSDENIED);
-  if (m_pDbBase->namedObjectsDictionaryId().isNull()) return S_FALSE;
-  AcDbDictionary* pNamedobj = nullptr;
-  RETERRIF(eOk != m_pDbBase->getNamedObjectsDictionary(pNamedobj, AcDb::kForRead), E_FAIL);
-  AcDbObject* object = nullptr;
-  es = pNamedobj->getAt(KVS_STREAM_DICT, object, AcDb::kForRead);
-  pNamedobj->close();
-  if (IsMissingEntry(es)) return S_FALSE;
-  LOGERRIF(es != Acad::eOk, E_FAIL);
-  AcDbDictionary* pDI = AcDbDictionary::cast(object);
-  if (object && !pDI) object->close();
-  RETERRIF(!pDI, E_FAIL);
+  AcDbDictionary* pDI = nullptr;
+  if (const HRESULT hr = OpenStreamsForRead(lock, m_pDbBase, false, pDI); hr != S_OK) return hr;
   AcDbDictionaryIterator* entries = pDI->newIterator();
   for (; !entries->done(); entries->next()) {
     if (_wcsicmp(entries->name(), KVS_DOCUMENT_ID) == 0 || entries->objectId().isErased()) continue;
@@ -231,20 +249,6 @@ HRESULT CKvDocument::getCustomDataNames(KvsArray<KvsStringW>& names, bool fromDi
 // ---- Slot 64 ----
 
 namespace {
-
-// Erases every platform non-graphic object of the named-objects dictionary.
-void EraseNonGraphicObjects(AcDbDictionary* named) {
-  AcRxClass* nonGraphic = acrxFindAcRxClass(u"kvsDbNoGraphicObject");
-  AcDbDictionaryIterator* pDI = named->newIterator();
-  for (; !pDI->done(); pDI->next()) {
-    AcDbObject* pObj = nullptr;
-    if (pDI->objectId().isErased()) continue;
-    CONTINUEERRIF(Acad::eOk != pDI->getObject(pObj, AcDb::kForWrite), E_FAIL);
-    if (nonGraphic && pObj->isKindOf(nonGraphic)) pObj->erase();
-    pObj->close();
-  }
-  delete pDI;
-}
 
 // Erases every entry of the stream dictionary but the document's identity.
 void EraseStreams(AcDbDictionary* streams) {
@@ -262,23 +266,10 @@ void EraseStreams(AcDbDictionary* streams) {
 }  // namespace
 
 HRESULT CKvDocument::cleanCustomData() {
-  using Acad::eOk;
   RETERRIF(!m_pDbBase, E_UNEXPECTED);
   AcAxDocLock lock(m_pDbBase);
-  Acad::ErrorStatus es = lock.lockStatus();
-  RETERRIF(es != Acad::eOk && es != Acad::eNoDocument, E_ACCESSDENIED);
-  if (m_pDbBase->namedObjectsDictionaryId().isNull()) return S_FALSE;
-  AcDbDictionary* pNamedobj = nullptr;
-  RETERRIF(eOk != m_pDbBase->getNamedObjectsDictionary(pNamedobj, AcDb::kForRead), E_FAIL);
-  EraseNonGraphicObjects(pNamedobj);
-  AcDbObject* object = nullptr;
-  es = pNamedobj->getAt(KVS_STREAM_DICT, object, AcDb::kForRead);
-  pNamedobj->close();
-  if (IsMissingEntry(es)) return S_FALSE;
-  LOGERRIF(es != Acad::eOk, E_FAIL);
-  AcDbDictionary* pDI = AcDbDictionary::cast(object);
-  if (object && !pDI) object->close();
-  RETERRIF(!pDI, E_FAIL);
+  AcDbDictionary* pDI = nullptr;
+  if (const HRESULT hr = OpenStreamsForRead(lock, m_pDbBase, true, pDI); hr != S_OK) return hr;
   EraseStreams(pDI);
   pDI->close();
   return S_OK;

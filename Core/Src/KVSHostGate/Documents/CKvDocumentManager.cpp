@@ -4,6 +4,7 @@
 
 #include "Documents/CDwgFileDialog.h"
 #include "Documents/CKvDocument.h"
+#include "Documents/DocumentStreams.h"
 #include "EventsCaller/CEventsCaller.h"
 #include "Managers/IdLinkMap.h"
 
@@ -26,24 +27,6 @@ namespace {
 
 // The host's answer to an open that it refuses.
 constexpr auto kRefused = static_cast<Acad::ErrorStatus>(53);
-
-// The stream that keeps a drawing's document identity.
-constexpr const WCHAR* kDocumentIdStream = u"KVS_DOCUMENT_ID";
-
-const ACHAR* DatabaseFileName(const AcDbDatabase* database) {
-  const ACHAR* name = nullptr;
-  if (database->getFilename(name) != Acad::eOk || !name) return u"";
-  return name;
-}
-
-// The implementing document of a platform object; null for anything else.
-CKvDocument* AsDocument(IKvObject* object) {
-  void* answer = nullptr;
-  if (!object || FAILED(object->QueryInterface(IID_IKvDocument2, &answer)) || !answer) return nullptr;
-  auto* document = static_cast<CKvDocument*>(answer);
-  document->Release();
-  return document;
-}
 
 // True when the object manager holds an object under the id.
 bool IsKnown(const kvsWorkID& id) {
@@ -114,7 +97,7 @@ void CKvDocumentManager::ReadOrStoreIdentity(CKvDocument& document) {
   KvsStreamPtr stream;
   if (FAILED(kvsCreateStream(stream, KVS_STREAM_MEMORY))) return;
   DWORD kind = KVS_STREAM_COPY;
-  if (document.readCustomData(kDocumentIdStream, stream, true) == S_OK) {
+  if (document.readCustomData(KVS_DOCUMENT_ID, stream, true) == S_OK) {
     stream->setMode(KVS_STREAM_COPY);
     kvsWorkID stored;
     if (SUCCEEDED(stream->readWorkID(stored, 0)) && !stored.isNull()) {
@@ -127,7 +110,7 @@ void CKvDocumentManager::ReadOrStoreIdentity(CKvDocument& document) {
   }
   if (FAILED(kvsCreateStream(stream, kind))) return;
   if (FAILED(stream->writeWorkID(document.m_idDocument, 0xFFFFFFFF))) return;
-  document.writeCustomData(kDocumentIdStream, stream, true);
+  document.writeCustomData(KVS_DOCUMENT_ID, stream, true);
 }
 
 IKvDocumentPtr CKvDocumentManager::GetSpaceDocument(const AcDbObjectId& recordId, bool openErased) {

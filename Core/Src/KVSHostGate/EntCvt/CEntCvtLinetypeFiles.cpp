@@ -1,6 +1,8 @@
 // Loading missing linetypes from the ".lin" files of the support folders.
 #include "EntCvt/CEntCvt.h"
 
+#include "EntCvt/EntCvtStyleNames.h"
+
 #include <KvsDebug.h>
 #include <KvsPlatform.h>
 
@@ -18,13 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-char16_t LowerAscii(char16_t ch) { return ch >= u'A' && ch <= u'Z' ? char16_t(ch - u'A' + u'a') : ch; }
-
-bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return LowerAscii(x) == LowerAscii(y); });
-}
-
 // Folders compare without case and without a trailing separator.
 std::u16string_view FolderKey(std::u16string_view folder) {
   while (folder.size() > 1 && KvsIsPathSeparator(folder.back())) folder.remove_suffix(1);
@@ -34,12 +29,12 @@ std::u16string_view FolderKey(std::u16string_view folder) {
 void AddFolder(std::vector<std::u16string>& folders, std::u16string_view folder) {
   if (FolderKey(folder).empty()) return;
   for (const auto& known : folders)
-    if (EqualNoCase(FolderKey(known), FolderKey(folder))) return;
+    if (kvs::gate::EqualNoCase(FolderKey(known), FolderKey(folder))) return;
   folders.emplace_back(folder);
 }
 
 bool IsLinetypeFile(const fs::path& file) {
-  return EqualNoCase(file.extension().u16string(), u".lin");
+  return kvs::gate::EqualNoCase(file.extension().u16string(), u".lin");
 }
 
 AcDbObjectId LinetypeOfName(AcDbDatabase* database, const WCHAR* name) {

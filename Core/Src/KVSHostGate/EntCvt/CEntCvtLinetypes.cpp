@@ -34,21 +34,13 @@ bool IsContinuousCode(std::int32_t code) {
   }
 }
 
-bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
-  auto lower = [](char16_t ch) { return ch >= u'A' && ch <= u'Z' ? char16_t(ch - u'A' + u'a') : ch; };
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
-
 AcDbDatabase* OrWorking(AcDbDatabase* database) {
   return database ? database : acdbHostApplicationServices()->workingDatabase();
 }
 
 // A standard name looked up in an external reference's database carries the reference's block name.
 std::u16string NameInDatabase(AcDbDatabase* database, const std::u16string& standardName) {
-  if (EqualNoCase(standardName, kvs::gate::kContinuous)) return standardName;
+  if (kvs::gate::EqualNoCase(standardName, kvs::gate::kContinuous)) return standardName;
   const std::u16string prefix = kvs::gate::XrefNamePrefix(database);
   return prefix.empty() ? standardName : prefix + u"|" + standardName;
 }
@@ -106,8 +98,8 @@ std::int32_t CEntCvt::GetLinetypeCode(const AcDbObjectId& linetypeId) {
 AcDbObjectId CEntCvt::GetLinetypeIdByName(const WCHAR* name, AcDbDatabase* database, bool load) {
   database = OrWorking(database);
   if (!database || !name || !*name) return {};
-  if (EqualNoCase(name, kvs::gate::kByBlock)) return database->byBlockLinetype();
-  if (EqualNoCase(name, kvs::gate::kByLayer)) return database->byLayerLinetype();
+  if (kvs::gate::EqualNoCase(name, kvs::gate::kByBlock)) return database->byBlockLinetype();
+  if (kvs::gate::EqualNoCase(name, kvs::gate::kByLayer)) return database->byLayerLinetype();
 
   AcDbObjectId id;
   AcDbLinetypeTable* table = nullptr;

@@ -26,14 +26,6 @@ kvs::gate::StandardNames& Names() {
   return *names;
 }
 
-bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
-  auto lower = [](char16_t ch) { return ch >= u'A' && ch <= u'Z' ? char16_t(ch - u'A' + u'a') : ch; };
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
-
 // The stored names beside their local texts.
 constexpr std::pair<std::size_t, std::size_t> kLocalPairs[] = {
     {kvs::gate::kStdByBlock, kvs::gate::kStdLocalByBlock},
@@ -42,6 +34,14 @@ constexpr std::pair<std::size_t, std::size_t> kLocalPairs[] = {
 };
 
 }  // namespace
+
+bool kvs::gate::EqualNoCase(std::u16string_view a, std::u16string_view b) {
+  auto lower = [](char16_t ch) { return ch >= u'A' && ch <= u'Z' ? char16_t(ch - u'A' + u'a') : ch; };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
 
 const kvs::gate::StandardNames& kvs::gate::GetStandardNames() { return Names(); }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kvs::gate {
 
@@ -34,6 +35,9 @@ void ResetStandardNames();
 std::u16string ToLocalStandardName(const std::u16string& name);
 // A local text of those three (case ignored) to the stored name; any other name unchanged.
 std::u16string FromLocalStandardName(const std::u16string& name);
+
+// Equal texts, ASCII letters compared without case (the host's names compare so).
+bool EqualNoCase(std::u16string_view a, std::u16string_view b);
 
 // The style manager's name of a standard linetype code; false when the code has none.
 bool StandardLinetypeName(std::int32_t code, std::u16string& name);

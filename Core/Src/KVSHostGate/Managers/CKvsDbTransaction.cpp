@@ -32,13 +32,13 @@ int Status(Acad::ErrorStatus status) { return static_cast<int>(status); }
 
 }  // namespace
 
-bool IsOpenableId(const AcDbObjectId& id, bool openErased) {
+AcDbDatabase* OpenableDatabase(const AcDbObjectId& id, bool openErased) {
   try {
-    if (id.isNull() || !id.isValid()) return false;
-    if (!openErased && id.isErased()) return false;
-    return id.database() != nullptr;
+    if (id.isNull() || !id.isValid()) return nullptr;
+    if (!openErased && id.isErased()) return nullptr;
+    return id.database();
   } catch (...) {
-    return false;
+    return nullptr;
   }
 }
 
@@ -143,7 +143,7 @@ HRESULT CKvsDbTransaction::OpenDuringUndo(AcDbObject*& object, const AcDbObjectI
 
 HRESULT CKvsDbTransaction::openObject(AcDbObject*& object, const AcDbObjectId& id, AcDb::OpenMode mode,
                                       AcDbDatabase* database, bool openErased) {
-  if (!IsOpenableId(id, openErased)) return E_FAIL;
+  if (!OpenableDatabase(id, openErased)) return E_FAIL;
   if (IsUndoReplaying()) return OpenDuringUndo(object, id, mode, database, openErased);
   if (m_bEnding) return S_FALSE;
   HRESULT failure = E_FAIL;

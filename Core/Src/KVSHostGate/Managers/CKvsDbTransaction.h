@@ -57,9 +57,9 @@ class CKvsDbTransaction {
   bool m_bEnding = false;
 };
 
-// True when an id names an object that can be opened: not null, valid, not erased (unless openErased)
-// and in a database; a host exception gives false.
-bool IsOpenableId(const AcDbObjectId& id, bool openErased);
+// The database of an id that names an object that can be opened: not null, valid, not erased (unless
+// openErased) and in a database; null otherwise, or when the host throws.
+AcDbDatabase* OpenableDatabase(const AcDbObjectId& id, bool openErased);
 // Opens an entity for read (erased allowed), draws it and closes it; ids that do not open are skipped.
 void DrawEntityNow(const AcDbObjectId& id);
 // Whether the platform object manager replays an undo (bit 16 of its state word).

@@ -98,25 +98,15 @@ void CKvsTransactionManager::RefreshDisplay() {
 
 HRESULT CKvsTransactionManager::DrawEntity(const AcDbObjectId& id) {
   if (!gbPlatformCommandRuns || !gbForcedDraw) return S_FALSE;
-  if (!IsOpenableId(id, true)) return E_FAIL;
-  AcDbDatabase* database = nullptr;
-  try {
-    database = id.database();
-  } catch (...) {
-    return E_FAIL;
-  }
+  AcDbDatabase* database = OpenableDatabase(id, true);
+  if (!database) return E_FAIL;
   return Record(database).DrawOrDefer(id);
 }
 
 HRESULT CKvsTransactionManager::openObject(AcDbObject*& object, const AcDbObjectId& id, AcDb::OpenMode mode,
                                            bool openErased) {
-  if (!IsOpenableId(id, openErased)) return E_FAIL;
-  AcDbDatabase* database = nullptr;
-  try {
-    database = id.database();
-  } catch (...) {
-    return E_FAIL;
-  }
+  AcDbDatabase* database = OpenableDatabase(id, openErased);
+  if (!database) return E_FAIL;
   return Record(database).openObject(object, id, mode, database, openErased);
 }
 

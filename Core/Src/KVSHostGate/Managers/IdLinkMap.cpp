@@ -21,15 +21,6 @@ constexpr std::uint64_t kRequestedBuckets = 10909;
 const AcDbObjectId kNullHostId;
 const kvsWorkID kNullWorkId;
 
-// True when the id's original database is the given one; a host exception counts as a match.
-bool ComesFrom(const AcDbObjectId& id, const AcDbDatabase* database) {
-  try {
-    return id.originalDatabase() == database;
-  } catch (...) {
-    return true;
-  }
-}
-
 // Drops the platform object loaded under a work id: invalidated, then dropped by the object manager.
 void ForgetPlatformObject(const kvsWorkID& workId) {
   IKvObject* object = nullptr;
@@ -323,7 +314,7 @@ void IdLinkMap::PurgeDatabase(AcDbDatabase* database) {
     IdLink* record = *value;
     const AcDbObjectId& representative =
         record->ids && record->ids->length() > 0 ? (*record->ids)[0] : record->id;
-    if (ComesFrom(representative, database)) doomed.emplace_back(record, *key);
+    if (ComesFromDatabase(representative, database)) doomed.emplace_back(record, *key);
   }
   std::stable_sort(doomed.begin(), doomed.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });

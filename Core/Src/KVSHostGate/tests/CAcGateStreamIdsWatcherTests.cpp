@@ -18,13 +18,8 @@
 namespace {
 
 using kvs::testing::gate::GateHostTest;
+using kvs::testing::gate::NewWorkId;
 using IdKind = AcDbMemoryDwgFiler::IdKind;
-
-kvsWorkID NewWorkId() {
-  kvsWorkID id;
-  id.Generate();
-  return id;
-}
 
 struct Ref {
   kvsWorkID workId;

@@ -142,15 +142,7 @@ class EntCvtLinetypeTest : public GateHostTest {
   }
 
   AcDbObjectId AddLinetype(const char16_t* name) {
-    AcDbLinetypeTable* table = nullptr;
-    EXPECT_EQ(m_db->getLinetypeTable(table, AcDb::kForWrite), Acad::eOk);
-    auto* record = new AcDbLinetypeTableRecord;
-    record->setName(name);
-    AcDbObjectId id;
-    EXPECT_EQ(table->add(id, record), Acad::eOk);
-    record->close();
-    table->close();
-    return id;
+    return AddRecord(&AcDbDatabase::getLinetypeTable, new AcDbLinetypeTableRecord, name);
   }
   static std::u16string NameOf(const AcDbObjectId& id) {
     AcDbObject* object = nullptr;
@@ -338,16 +330,9 @@ TEST_F(EntCvtLinetypeTest, LineCodeRecords) {
 class EntCvtTextStyleTest : public EntCvtLinetypeTest {
  protected:
   AcDbObjectId AddTextStyle(const char16_t* name, bool shapeFile = false) {
-    AcDbTextStyleTable* table = nullptr;
-    EXPECT_EQ(m_db->getTextStyleTable(table, AcDb::kForWrite), Acad::eOk);
     auto* record = new AcDbTextStyleTableRecord;
-    record->setName(name);
     record->setIsShapeFile(shapeFile);
-    AcDbObjectId id;
-    EXPECT_EQ(table->add(id, record), Acad::eOk);
-    record->close();
-    table->close();
-    return id;
+    return AddRecord(&AcDbDatabase::getTextStyleTable, record, name);
   }
 };
 

@@ -16,16 +16,9 @@ class SpaceDocumentTest : public DocumentTest {
  protected:
   // A new block record of the working database, closed.
   AcDbObjectId AddBlock(const ACHAR* name, bool fromXref = false) {
-    AcDbBlockTable* table = nullptr;
-    EXPECT_EQ(m_db->getBlockTable(table, AcDb::kForWrite), Acad::eOk);
     auto* record = new AcDbBlockTableRecord;
-    record->setName(name);
     record->kvsSetFromExternalReference(fromXref);
-    AcDbObjectId id;
-    EXPECT_EQ(table->add(id, record), Acad::eOk);
-    record->close();
-    table->close();
-    return id;
+    return AddRecord(&AcDbDatabase::getBlockTable, record, name);
   }
   static std::u16string Name(IKvDocument* document) {
     KvsStringW name;

@@ -35,13 +35,7 @@ class DocumentTest : public GateHostTest {
   }
 
   // The implementing document (null for none).
-  static CKvDocument* Impl(IKvDocument* document) {
-    void* answer = nullptr;
-    if (!document || FAILED(document->QueryInterface(IID_IKvDocument2, &answer))) return nullptr;
-    auto* own = static_cast<CKvDocument*>(answer);
-    own->Release();
-    return own;
-  }
+  static CKvDocument* Impl(IKvDocument* document) { return AsDocument(document); }
 
   // The work id stored in the drawing of a top document; null when none can be read.
   static kvsWorkID StoredId(IKvDocument* document) {

@@ -4,6 +4,7 @@
 
 #include "IGate/GateFlags.h"
 
+#include <KVSTypes.h>
 #include <MonitorWindow.h>
 
 #include <Host/AcDb.h>
@@ -11,6 +12,13 @@
 #include <gtest/gtest.h>
 
 namespace kvs::testing::gate {
+
+// A new unique work id.
+inline kvsWorkID NewWorkId() {
+  kvsWorkID id;
+  id.Generate();
+  return id;
+}
 
 class GateHostTest : public ::testing::Test {
  public:
@@ -40,6 +48,19 @@ class GateHostTest : public ::testing::Test {
     AcDbObjectId id;
     EXPECT_EQ((database ? database : m_db)->addAcDbObject(id, object), Acad::eOk);
     object->close();
+    return id;
+  }
+  // The record, named name, added to the table of the working database that getTable opens; both closed.
+  template <class Table, class Record>
+  AcDbObjectId AddRecord(Acad::ErrorStatus (AcDbDatabase::*getTable)(Table*&, AcDb::OpenMode), Record* record,
+                         const ACHAR* name) {
+    Table* table = nullptr;
+    EXPECT_EQ((m_db->*getTable)(table, AcDb::kForWrite), Acad::eOk);
+    record->setName(name);
+    AcDbObjectId id;
+    EXPECT_EQ(table->add(id, record), Acad::eOk);
+    record->close();
+    table->close();
     return id;
   }
   static void Erase(const AcDbObjectId& id) {

@@ -19,12 +19,7 @@
 namespace {
 
 using kvs::testing::gate::GateHostTest;
-
-kvsWorkID NewWorkId() {
-  kvsWorkID id;
-  id.Generate();
-  return id;
-}
+using kvs::testing::gate::NewWorkId;
 
 // A loaded platform object that records its invalidation.
 class LoadedProbe : public virtual IKvObject {

@@ -93,15 +93,7 @@ class OwnerLookupsTest : public DocumentTest {
     return id;
   }
   AcDbObjectId NewBlock(const char16_t* name) {
-    AcDbBlockTable* table = nullptr;
-    EXPECT_EQ(m_db->getBlockTable(table, AcDb::kForWrite), Acad::eOk);
-    auto* record = new AcDbBlockTableRecord;
-    record->setName(name);
-    AcDbObjectId id;
-    EXPECT_EQ(table->add(id, record), Acad::eOk);
-    record->close();
-    table->close();
-    return id;
+    return AddRecord(&AcDbDatabase::getBlockTable, new AcDbBlockTableRecord, name);
   }
 
   AcDbObjectId m_ms, m_ps, m_block;
@@ -132,7 +124,7 @@ TEST_F(OwnerLookupsTest, OwnerWorkIdOfEachKindOfObject) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    kvsWorkID workId(GUID{0x7});  // cleared unless found
+    kvsWorkID workId(GUID{0x7, 0, 0, {}});  // cleared unless found
     bool erased = !c.erased;
     EXPECT_EQ(KvGetOwnerWorkId(workId, nullptr, c.id, c.allowErased, &erased), c.answer);
     const kvsWorkID expected = Expected(c.owner);
@@ -170,7 +162,9 @@ TEST_F(OwnerLookupsTest, TableRecordOfAnObject) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AcDbObject* object = nullptr;
-    if (!c.id.isNull()) ASSERT_EQ(acdbOpenObject(object, c.id, AcDb::kForRead, true), Acad::eOk);
+    if (!c.id.isNull()) {
+      ASSERT_EQ(acdbOpenObject(object, c.id, AcDb::kForRead, true), Acad::eOk);
+    }
     AcDbObjectId record = m_block;
     bool erased = !c.erased;
     EXPECT_EQ(getTableRecordFromObject(record, object, c.allowErased, &erased), c.answer);
@@ -201,7 +195,7 @@ TEST_F(OwnerLookupsTest, TableRecordWhenAnOwnerFailsToOpenOrOpensWithoutObject) 
   EXPECT_EQ(record, m_ps);
   EXPECT_TRUE(erased);
   // The owner work id then needs the space record open: it cannot be, so the out flag is set.
-  kvsWorkID workId(GUID{0x7});
+  kvsWorkID workId(GUID{0x7, 0, 0, {}});
   erased = false;
   EXPECT_FALSE(KvGetOwnerWorkId(workId, xrecord, psXrecord, false, &erased));
   EXPECT_TRUE(workId.isNull());
@@ -235,7 +229,7 @@ TEST_F(OwnerLookupsTest, AnOwnerRingEndsTheWalk) {
     bound();
     EXPECT_FALSE(getTableRecordFromObject(record, object));
     EXPECT_TRUE(record.isNull());
-    kvsWorkID workId(GUID{0x7});
+    kvsWorkID workId(GUID{0x7, 0, 0, {}});
     bound();
     EXPECT_FALSE(KvGetOwnerWorkId(workId, object, id));
     EXPECT_TRUE(workId.isNull());
@@ -246,7 +240,7 @@ TEST_F(OwnerLookupsTest, AnOwnerRingEndsTheWalk) {
 }
 
 TEST_F(OwnerLookupsTest, ResolveObjectDocumentFlagsErasedOwnersAndKeepsStateOnFailure) {
-  const kvsWorkID previous(GUID{0x5});
+  const kvsWorkID previous(GUID{0x5, 0, 0, {}});
   struct Case {
     const char* name;
     AcDbObjectId id;

@@ -81,19 +81,4 @@ class FakeDocument : public IKvDocument {
   }
 };
 
-// Holds the first reference of a new object and releases it at the end of the scope.
-template <class T>
-class HeldRef {
- public:
-  HeldRef() : m_object(new T) { m_object->AddRef(); }
-  ~HeldRef() { m_object->Release(); }
-  HeldRef(const HeldRef&) = delete;
-  HeldRef& operator=(const HeldRef&) = delete;
-  T* operator->() const { return m_object; }
-  T* get() const { return m_object; }
-
- private:
-  T* m_object;
-};
-
 }  // namespace kvs::testing::core

@@ -17,27 +17,18 @@
 namespace {
 
 using kvs::testing::core::FakeDocument;
+using kvs::testing::core::Filled;
 using kvs::testing::core::Flag;
 using kvs::testing::core::HeldRef;
 using kvs::testing::core::Hr;
 using kvs::testing::core::MonitorWindow;
+using kvs::testing::core::Point;
 using kvs::testing::core::Ptr;
-using kvs::testing::core::Real;
 using kvs::testing::core::RunSlotTable;
 using kvs::testing::core::SlotRow;
 
 // The monitor line of a logged default.
 #define LINE(method) "Method IKvDocument::" method " is not implemented"
-
-std::string Point(const KvGePoint3d& p) { return Real(p.x) + "," + Real(p.y) + "," + Real(p.z); }
-
-// A matrix with every element set, so that a default that writes it shows.
-KvGeMatrix3d Filled() {
-  KvGeMatrix3d m;
-  for (unsigned r = 0; r < 4; ++r)
-    for (unsigned c = 0; c < 4; ++c) m(r, c) = 7.0;
-  return m;
-}
 
 using ObjectHolder = MComQIPtr<IKvObject, &IID_IKvObject>;
 

@@ -6,7 +6,6 @@
 #include <KvsPtr.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,12 +13,13 @@
 
 namespace {
 
+using kvs::testing::core::CountBlocksAt;
+using kvs::testing::core::CountObjectBlocks;
 using kvs::testing::core::Flag;
 using kvs::testing::core::Hr;
 using kvs::testing::core::Ptr;
 using kvs::testing::core::Real;
 using kvs::testing::core::RunSlotTable;
-using kvs::testing::kt::LiveBlock;
 
 // Destructors of the test classes run, counted.
 int g_destroyed = 0;
@@ -443,15 +443,20 @@ void CheckQueries(const std::vector<QueryCase>& cases) {
   }
 }
 
+// One object of each test class, for the tests that go over them all.
+struct OneOfEach {
+  MObjPtr<TestPropertySource> source{new TestPropertySource};
+  MObjPtr<TestAutoFree> autoFree{new TestAutoFree};
+  MObjPtr<TestCarrier> carrier{new TestCarrier};
+  MObjPtr<TestRedefinition> redefinition{new TestRedefinition};
+  MObjPtr<TestPlotter> plotter{new TestPlotter};
+  MObjPtr<TestDbObject> object{new TestDbObject};
+  MObjPtr<TestConstraint> constraint{new TestConstraint};
+  MObjPtr<TestEntity> entity{new TestEntity};
+};
+
 TEST(IKvObjects, QueryChains) {
-  MObjPtr<TestPropertySource> source(new TestPropertySource);
-  MObjPtr<TestAutoFree> autoFree(new TestAutoFree);
-  MObjPtr<TestCarrier> carrier(new TestCarrier);
-  MObjPtr<TestRedefinition> redefinition(new TestRedefinition);
-  MObjPtr<TestPlotter> plotter(new TestPlotter);
-  MObjPtr<TestDbObject> object(new TestDbObject);
-  MObjPtr<TestConstraint> constraint(new TestConstraint);
-  MObjPtr<TestEntity> entity(new TestEntity);
+  auto&& [source, autoFree, carrier, redefinition, plotter, object, constraint, entity] = OneOfEach{};
 
   std::vector<QueryCase> cases = {
       {"source: own id", source.p, IID_IKvPropertySource, static_cast<IKvPropertySource*>(source.p)},
@@ -491,14 +496,7 @@ TEST(IKvObjects, QueryChains) {
 }
 
 TEST(IKvObjects, InterfaceIdsAndEntries) {
-  MObjPtr<TestPropertySource> source(new TestPropertySource);
-  MObjPtr<TestAutoFree> autoFree(new TestAutoFree);
-  MObjPtr<TestCarrier> carrier(new TestCarrier);
-  MObjPtr<TestRedefinition> redefinition(new TestRedefinition);
-  MObjPtr<TestPlotter> plotter(new TestPlotter);
-  MObjPtr<TestDbObject> object(new TestDbObject);
-  MObjPtr<TestConstraint> constraint(new TestConstraint);
-  MObjPtr<TestEntity> entity(new TestEntity);
+  auto&& [source, autoFree, carrier, redefinition, plotter, object, constraint, entity] = OneOfEach{};
   const struct {
     const char* name;
     IKvObject* object;
@@ -531,25 +529,18 @@ TEST(IKvObjects, InterfaceIdsAndEntries) {
 
 // ---- Allocation ----
 
-int BlocksAt(const char* file, int line, std::size_t size) {
-  const auto blocks = kvs::testing::kt::liveBlocks();
-  return int(std::count_if(blocks.begin(), blocks.end(), [&](const LiveBlock& b) {
-    return b.file == file && b.line == line && b.kind == 0 && b.size == size;
-  }));
-}
-
 // An object of an IKvObject-based interface is a KvsNew block, freed through KvsDelete on the last
 // release.
 template <class T>
 void CheckKvsAllocation() {
-  const int before = BlocksAt("KVSTypes.h", KVS_TYPES_NEW_LINE, sizeof(T));
+  const auto before = CountObjectBlocks(sizeof(T));
   const int destroyed = g_destroyed;
   T* object = new T;
   ASSERT_NE(object, nullptr);
   object->AddRef();
-  EXPECT_EQ(BlocksAt("KVSTypes.h", KVS_TYPES_NEW_LINE, sizeof(T)), before + 1);
+  EXPECT_EQ(CountObjectBlocks(sizeof(T)), before + 1);
   object->Release();
-  EXPECT_EQ(BlocksAt("KVSTypes.h", KVS_TYPES_NEW_LINE, sizeof(T)), before);
+  EXPECT_EQ(CountObjectBlocks(sizeof(T)), before);
   EXPECT_EQ(g_destroyed, destroyed + 1);
 }
 
@@ -557,14 +548,15 @@ TEST(IKvObjects, ObjectsAreFreedThroughTheirAllocator) {
   kvs::testing::kt::checkLiveBlocksAtEnd();
   {
     SCOPED_TRACE("IKvsProgress: IMObject's blocks");
-    const int before = BlocksAt(KT_IMOBJECT_ALLOC_FILE, KT_IMOBJECT_ALLOC_LINE, sizeof(TestProgress));
+    const auto before = CountBlocksAt(KT_IMOBJECT_ALLOC_FILE, KT_IMOBJECT_ALLOC_LINE, sizeof(TestProgress));
     const int destroyed = g_destroyed;
     TestProgress* progress = new TestProgress;
     ASSERT_NE(progress, nullptr);
     EXPECT_EQ(progress->GetRefCount(), 1);
-    EXPECT_EQ(BlocksAt(KT_IMOBJECT_ALLOC_FILE, KT_IMOBJECT_ALLOC_LINE, sizeof(TestProgress)), before + 1);
+    EXPECT_EQ(CountBlocksAt(KT_IMOBJECT_ALLOC_FILE, KT_IMOBJECT_ALLOC_LINE, sizeof(TestProgress)),
+              before + 1);
     progress->Release();
-    EXPECT_EQ(BlocksAt(KT_IMOBJECT_ALLOC_FILE, KT_IMOBJECT_ALLOC_LINE, sizeof(TestProgress)), before);
+    EXPECT_EQ(CountBlocksAt(KT_IMOBJECT_ALLOC_FILE, KT_IMOBJECT_ALLOC_LINE, sizeof(TestProgress)), before);
     EXPECT_EQ(g_destroyed, destroyed + 1);
   }
   CheckKvsAllocation<TestPlotter>();

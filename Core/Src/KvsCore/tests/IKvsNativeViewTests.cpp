@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "MonitorWindow.h"
@@ -15,9 +14,12 @@
 
 namespace {
 
+using kvs::testing::core::Filled;
 using kvs::testing::core::Flag;
+using kvs::testing::core::HeldRef;
 using kvs::testing::core::Hr;
 using kvs::testing::core::MonitorWindow;
+using kvs::testing::core::Point;
 using kvs::testing::core::Ptr;
 using kvs::testing::core::Real;
 using kvs::testing::core::RunSlotTable;
@@ -40,41 +42,11 @@ class MatrixView final : public IKvsNativeView {
   HRESULT m_answer;
 };
 
-// Holds the first reference of a new view and releases it at the end of the scope.
-template <class View>
-class Held {
- public:
-  template <class... Args>
-  explicit Held(Args&&... args) : m_view(new View(std::forward<Args>(args)...)) {
-    m_view->AddRef();
-  }
-  ~Held() { m_view->Release(); }
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
-  View* operator->() const { return m_view; }
-  View* get() const { return m_view; }
-
- private:
-  View* m_view;
-};
-
 // The monitor line of a logged default.
 #define LINE(method) "Method IKvsNativeView::" method " is not implemented"
 
-std::string Point(const KvGePoint3d& p) {
-  return Real(p.x) + "," + Real(p.y) + "," + Real(p.z);
-}
-
-// A matrix with every element set, so that a default that writes the identity shows.
-KvGeMatrix3d Filled() {
-  KvGeMatrix3d m;
-  for (unsigned r = 0; r < 4; ++r)
-    for (unsigned c = 0; c < 4; ++c) m(r, c) = 7.0;
-  return m;
-}
-
 TEST(IKvsNativeView, DefaultBodiesAnswerAsTheirTableSays) {
-  Held<PlainView> view;
+  HeldRef<PlainView> view;
   const std::string e_notimpl = Hr(E_NOTIMPL);
   const KvGePoint3d somewhere(3.0, -4.0, 5.0);
   const std::vector<SlotRow> rows = {
@@ -155,7 +127,7 @@ TEST(IKvsNativeView, DefaultBodiesAnswerAsTheirTableSays) {
 }
 
 TEST(IKvsNativeView, AnswersItsOwnIdThenPassesQueriesToIKvObject) {
-  Held<PlainView> view;
+  HeldRef<PlainView> view;
   IKvsNativeView* const part = view.get();
   IKvObject* const shared = view.get();
   IUnknown* const unknown = view.get();
@@ -210,7 +182,7 @@ TEST(IKvsNativeView, SecondPixelSizeFormReachesTheLibrarysPixelSize) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Held<MatrixView> view(c.matrix, c.answer);
+    HeldRef<MatrixView> view(c.matrix, c.answer);
     EXPECT_NEAR(view->getPixelSize(c.at), c.expected, 1e-12);
     EXPECT_NEAR(view->getApertureSize(c.at), c.expected, 1e-12);
   }

@@ -31,6 +31,15 @@ std::string Flag(bool value) { return value ? "true" : "false"; }
 
 std::string Ptr(const void* pointer) { return pointer ? "set" : "null"; }
 
+std::string Point(const KvGePoint3d& p) { return Real(p.x) + "," + Real(p.y) + "," + Real(p.z); }
+
+KvGeMatrix3d Filled() {
+  KvGeMatrix3d m;
+  for (unsigned r = 0; r < 4; ++r)
+    for (unsigned c = 0; c < 4; ++c) m(r, c) = 7.0;
+  return m;
+}
+
 void RunSlotTable(const std::vector<SlotRow>& rows) {
   MonitorWindow monitor;
   for (const SlotRow& row : rows) {
@@ -56,11 +65,15 @@ void RunSlotTable(const std::vector<SlotRow>& rows) {
   }
 }
 
-std::ptrdiff_t CountObjectBlocks(std::size_t size) {
+std::ptrdiff_t CountBlocksAt(const char* file, int line, std::size_t size) {
   const auto blocks = kvs::testing::kt::liveBlocks();
-  return std::count_if(blocks.begin(), blocks.end(), [size](const kvs::testing::kt::LiveBlock& b) {
-    return b.file == "KVSTypes.h" && b.line == KVS_TYPES_NEW_LINE && b.size == size;
+  return std::count_if(blocks.begin(), blocks.end(), [&](const kvs::testing::kt::LiveBlock& b) {
+    return b.file == file && b.line == line && b.kind == 0 && b.size == size;
   });
+}
+
+std::ptrdiff_t CountObjectBlocks(std::size_t size) {
+  return CountBlocksAt("KVSTypes.h", KVS_TYPES_NEW_LINE, size);
 }
 
 void RunQueryTable(IKvObject* object, const std::vector<QueryRow>& rows) {

@@ -5,10 +5,12 @@
 #include "MonitorWindow.h"
 
 #include <KT/KT.h>
+#include <KvGeL/KvGe.h>
 #include <Windows/Types.h>
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kvs::testing::core {
@@ -37,6 +39,8 @@ struct QueryRow {
 // (released again); a refusal E_NOINTERFACE with the out pointer cleared and no reference added.
 void RunQueryTable(IKvObject* object, const std::vector<QueryRow>& rows);
 
+// Live KT blocks of kind 0 and this size, accounted to file (a base name) and line.
+std::ptrdiff_t CountBlocksAt(const char* file, int line, std::size_t size);
 // Live KT blocks of platform objects of this size (made through KvsNew, accounted to KVSTypes.h).
 std::ptrdiff_t CountObjectBlocks(std::size_t size);
 
@@ -45,5 +49,27 @@ std::string Hr(HRESULT hr);            // "0x80004001"
 std::string Real(double value);        // "%.9g"
 std::string Flag(bool value);          // "true" / "false"
 std::string Ptr(const void* pointer);  // "null" / "set"
+std::string Point(const KvGePoint3d& p);  // "x,y,z", each as Real
+
+// A matrix with every element 7, so that a default that writes the matrix shows.
+KvGeMatrix3d Filled();
+
+// Holds the first reference of a new object and releases it at the end of the scope.
+template <class T>
+class HeldRef {
+ public:
+  template <class... Args>
+  explicit HeldRef(Args&&... args) : m_object(new T(std::forward<Args>(args)...)) {
+    m_object->AddRef();
+  }
+  ~HeldRef() { m_object->Release(); }
+  HeldRef(const HeldRef&) = delete;
+  HeldRef& operator=(const HeldRef&) = delete;
+  T* operator->() const { return m_object; }
+  T* get() const { return m_object; }
+
+ private:
+  T* m_object;
+};
 
 }  // namespace kvs::testing::core

@@ -27,6 +27,24 @@ class AcDbBlockTableRecord;
 
 namespace kvs::standin::host {
 class DefaultDrawing;
+
+// The position of an iterator over a snapshot of ids; it passes over the ids that gone refuses.
+class IdCursor {
+ public:
+  using Gone = bool (*)(const AcDbObjectId& id, bool skipDeleted);
+  IdCursor(std::vector<AcDbObjectId> ids, Gone gone) : m_ids(std::move(ids)), m_gone(gone) {}
+  void Start(bool atBeginning, bool skipDeleted);
+  bool Done() const;
+  void Step(bool forward, bool skipDeleted);
+  // eInvalidInput (id null) once done.
+  Acad::ErrorStatus Current(AcDbObjectId& id) const;
+
+ private:
+  void Skip(bool forward, bool skipDeleted);
+  std::vector<AcDbObjectId> m_ids;  // a snapshot taken when made
+  std::ptrdiff_t m_pos = 0;
+  Gone m_gone;
+};
 }  // namespace kvs::standin::host
 
 // ---- Records ---------------------------------------------------------------------------------
@@ -172,10 +190,8 @@ class KVS_HOST_API AcDbBlockTableRecordIterator {
 
  private:
   friend class AcDbBlockTableRecord;
-  explicit AcDbBlockTableRecordIterator(std::vector<AcDbObjectId> ids) : m_ids(std::move(ids)) {}
-  void Skip(bool forward, bool skipDeleted);
-  std::vector<AcDbObjectId> m_ids;  // a snapshot taken when made
-  std::ptrdiff_t m_pos = 0;
+  explicit AcDbBlockTableRecordIterator(std::vector<AcDbObjectId> ids);
+  kvs::standin::host::IdCursor m_cursor;
 };
 
 // A block definition: model space, paper space or a named block.
@@ -234,10 +250,8 @@ class KVS_HOST_API AcDbSymbolTableIterator {
 
  private:
   friend class AcDbSymbolTable;
-  explicit AcDbSymbolTableIterator(std::vector<AcDbObjectId> ids) : m_ids(std::move(ids)) {}
-  void Skip(bool forward, bool skipDeleted);
-  std::vector<AcDbObjectId> m_ids;  // a snapshot taken when made
-  std::ptrdiff_t m_pos = 0;
+  explicit AcDbSymbolTableIterator(std::vector<AcDbObjectId> ids);
+  kvs::standin::host::IdCursor m_cursor;
 };
 using AcDbLayerTableIterator = AcDbSymbolTableIterator;
 using AcDbLinetypeTableIterator = AcDbSymbolTableIterator;

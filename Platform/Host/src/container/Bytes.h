@@ -58,12 +58,24 @@ class ByteReader {
     m_pos += size;
     return true;
   }
+  // A 32-bit unit count, then the UTF-16 units.
   bool GetText(std::u16string& text) {
     std::uint32_t units = 0;
-    if (!Get(units) || units > Remaining() / sizeof(char16_t)) return Fail();
+    return Get(units) && GetUnits(units, text);
+  }
+  // The given number of UTF-16 units.
+  bool GetUnits(std::size_t units, std::u16string& text) {
+    if (units > Remaining() / sizeof(char16_t)) return Fail();
     text.resize(units);
     std::memcpy(text.data(), Here(), units * sizeof(char16_t));
     return Take(units * sizeof(char16_t));
+  }
+  // One byte, 0 or 1; another value fails the reader.
+  bool GetFlag(bool& flag) {
+    std::uint8_t byte = 0;
+    if (!Get(byte) || byte > 1) return Fail();
+    flag = byte != 0;
+    return true;
   }
   bool Fail() {
     m_ok = false;

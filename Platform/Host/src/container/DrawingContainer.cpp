@@ -34,10 +34,6 @@ AcDbObjectId DrawingIds::*const kFiledIds[] = {
 
 std::string DbName(const AcDbDatabase& database) { return DatabaseRegistry::Instance().Name(&database); }
 
-Adesk::UInt64 HandleIn(const AcDbDatabase& database, const AcDbObjectId& id) {
-  return !id.isNull() && id.database() == &database ? id.handle().value() : 0;
-}
-
 std::u16string ClassName(const AcRxClass* aClass) { return aClass && aClass->name() ? aClass->name() : u""; }
 
 Acad::ErrorStatus FaultStatus(std::int64_t value) {
@@ -131,7 +127,8 @@ Acad::ErrorStatus DrawingContainer::Collect(AcDbDatabase& database, DrawingFile&
   const DrawingIds ids = DefaultDrawing::Of(database);
   AcDbMemoryDwgFiler header(AcDb::kFileFiler, &database);
   HeaderVariables::Of(&database).WriteTo(header);
-  for (AcDbObjectId DrawingIds::*member : kFiledIds) header.writeAcDbHandle(HandleIn(database, ids.*member));
+  for (AcDbObjectId DrawingIds::*member : kFiledIds)
+    header.writeAcDbHandle(RecordCodec::HandleOf(ids.*member, &database));
   if (header.filerStatus() != Acad::eOk) return header.filerStatus();
   RecordCodec::Encode(header, &database, file.header);
 
@@ -151,7 +148,7 @@ Acad::ErrorStatus DrawingContainer::CollectObject(AcDbDatabase& database, AcDbOb
   AcDbHandle handle;
   object.getAcDbHandle(handle);
   entry.handle = handle.value();
-  entry.owner = HandleIn(database, object.ownerId());
+  entry.owner = RecordCodec::HandleOf(object.ownerId(), &database);
   entry.erased = object.isErased();
 
   DrawingFile::Class fileClass;

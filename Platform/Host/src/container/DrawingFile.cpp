@@ -28,13 +28,6 @@ bool GetRecord(ByteReader& in, std::vector<unsigned char>& record) {
   return in.Take(size);
 }
 
-bool GetFlag(ByteReader& in, bool& flag) {
-  std::uint8_t byte = 0;
-  if (!in.Get(byte) || byte > 1) return in.Fail();
-  flag = byte != 0;
-  return true;
-}
-
 // A count of entries, each at least minEntry bytes long: refused when more than what remains.
 bool GetCount(ByteReader& in, std::size_t minEntry, std::uint32_t& count) {
   if (!in.Get(count) || count > in.Remaining() / minEntry) return in.Fail();
@@ -46,7 +39,7 @@ bool GetClasses(ByteReader& in, DrawingFile& file) {
   if (!GetCount(in, 9, count)) return false;
   file.classes.resize(count);
   for (DrawingFile::Class& entry : file.classes)
-    if (!in.GetText(entry.name) || !in.GetText(entry.parent) || !GetFlag(in, entry.entity)) return false;
+    if (!in.GetText(entry.name) || !in.GetText(entry.parent) || !in.GetFlag(entry.entity)) return false;
   return true;
 }
 
@@ -58,7 +51,7 @@ bool GetObjects(ByteReader& in, DrawingFile& file) {
   file.objects.resize(count);
   for (DrawingFile::Object& object : file.objects) {
     if (!in.Get(object.handle) || !in.GetText(object.className) || !in.Get(object.owner) ||
-        !GetFlag(in, object.erased) || !GetRecord(in, object.record))
+        !in.GetFlag(object.erased) || !GetRecord(in, object.record))
       return false;
     const auto found = classes.find(object.className);
     // Handles ascend (the table keeps its stubs in handle order) and leave room for the ones that follow.

@@ -17,11 +17,6 @@ using IdKind = AcDbMemoryDwgFiler::IdKind;
 constexpr std::uint32_t kNullText = 0xFFFFFFFF;
 constexpr std::uint32_t kMaxChunk = 0x7FFF;
 
-std::uint64_t HandleOf(const AcDbObjectId& id, const AcDbDatabase* database) {
-  if (id.isNull() || id.database() != database) return 0;
-  return id.handle().value();
-}
-
 template <class T>
 void Copy(AcDbMemoryDwgFiler& filer, ByteWriter& out, Acad::ErrorStatus (AcDbMemoryDwgFiler::*read)(T*)) {
   T value{};
@@ -41,7 +36,7 @@ void EncodeItem(AcDbMemoryDwgFiler& filer, std::size_t index, const AcDbDatabase
       out.Put(static_cast<std::uint8_t>(filer.idKindAt(index)));
       AcDbObjectId id;
       filer.readHardPointerId(&id);
-      out.Put(HandleOf(id, database));
+      out.Put(RecordCodec::HandleOf(id, database));
       return;
     }
     case ItemType::kInt8: return Copy(filer, out, &AcDbMemoryDwgFiler::readInt8);
@@ -133,13 +128,6 @@ bool Pass(ByteReader& in, AcDbMemoryDwgFiler* filer, Acad::ErrorStatus (AcDbMemo
   return true;
 }
 
-bool GetFlag(ByteReader& in, bool& value) {
-  std::uint8_t byte = 0;
-  if (!in.Get(byte) || byte > 1) return in.Fail();
-  value = byte != 0;
-  return true;
-}
-
 bool GetDoubles(ByteReader& in, double* values, int count) {
   for (int i = 0; i < count; ++i)
     if (!in.Get(values[i])) return false;
@@ -183,12 +171,9 @@ bool DecodeText(ByteReader& in, AcDbMemoryDwgFiler* filer) {
     if (filer) filer->writeString(nullptr);
     return true;
   }
-  if (units > in.Remaining() / sizeof(char16_t)) return in.Fail();
-  if (!filer) return in.Take(units * sizeof(char16_t));
-  std::u16string text(units, u'\0');
-  std::memcpy(text.data(), in.Here(), units * sizeof(char16_t));
-  in.Take(units * sizeof(char16_t));
-  filer->writeString(text.c_str());
+  std::u16string text;
+  if (!in.GetUnits(units, text)) return false;
+  if (filer) filer->writeString(text.c_str());
   return true;
 }
 
@@ -217,7 +202,7 @@ bool DecodeItem(ByteReader& in, AcDbMemoryDwgFiler* filer, const std::function<A
     case ItemType::kBool:
     case ItemType::kBoolean: {
       bool value = false;
-      if (!GetFlag(in, value)) return false;
+      if (!in.GetFlag(value)) return false;
       if (filer && static_cast<ItemType>(tag) == ItemType::kBool) filer->writeBool(value);
       if (filer && static_cast<ItemType>(tag) == ItemType::kBoolean) filer->writeBoolean(value);
       return true;
@@ -262,6 +247,11 @@ void RecordCodec::Encode(AcDbMemoryDwgFiler& filer, const AcDbDatabase* database
   filer.rewind();
   for (std::size_t i = 0; i < filer.itemCount(); ++i) EncodeItem(filer, i, database, writer);
   filer.rewind();
+}
+
+std::uint64_t RecordCodec::HandleOf(const AcDbObjectId& id, const AcDbDatabase* database) {
+  if (id.isNull() || id.database() != database) return 0;
+  return id.handle().value();
 }
 
 bool RecordCodec::Check(const unsigned char* data, std::size_t size) { return Walk(data, size, nullptr, nullptr); }

@@ -4,6 +4,7 @@
 #include <Host/AcDbFiler.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -17,6 +18,8 @@ namespace kvs::standin::host {
 // and the bytes.
 class RecordCodec {
  public:
+  // The handle an id is filed under: 0 for a null id or an id of another database.
+  static std::uint64_t HandleOf(const AcDbObjectId& id, const AcDbDatabase* database);
   // Appends every item of the filer, from the first, to out; the filer is rewound before and after.
   static void Encode(AcDbMemoryDwgFiler& filer, const AcDbDatabase* database, std::vector<unsigned char>& out);
   // True when the bytes are a whole number of well-formed items.

@@ -34,19 +34,14 @@ ObjectTable::ObjectTable(AcDbDatabase& database)
 
 ObjectTable::~ObjectTable() { ::delete m_pTransactions; }
 
-AcDbStub* ObjectTable::Add(AcDbObject* object) {
-  AcDbStub& stub = Stubs().emplace_back();
-  stub.database = &m_database;
-  stub.object = object;
-  stub.handle = m_nextHandle++;
-  stub.name = DatabaseRegistry::Instance().Name(&m_database) + ":" + HandleText(stub.handle);
-  m_byHandle[stub.handle] = &stub;
-  m_stubs.push_back(&stub);
-  return &stub;
-}
+AcDbStub* ObjectTable::Add(AcDbObject* object) { return NewStub(object, m_nextHandle); }
 
 AcDbStub* ObjectTable::AddAt(AcDbObject* object, Adesk::UInt64 handle) {
   if (handle == 0 || m_byHandle.count(handle)) return nullptr;
+  return NewStub(object, handle);
+}
+
+AcDbStub* ObjectTable::NewStub(AcDbObject* object, Adesk::UInt64 handle) {
   AcDbStub& stub = Stubs().emplace_back();
   stub.database = &m_database;
   stub.object = object;
@@ -59,6 +54,11 @@ AcDbStub* ObjectTable::AddAt(AcDbObject* object, Adesk::UInt64 handle) {
 }
 
 void ObjectTable::Clear() {
+  DeleteResident();
+  m_nextHandle = 1;
+}
+
+void ObjectTable::DeleteResident() {
   for (AcDbStub* stub : m_stubs) {
     AcDbObject* object = stub->object;
     stub->object = nullptr;
@@ -67,7 +67,6 @@ void ObjectTable::Clear() {
   }
   m_stubs.clear();
   m_byHandle.clear();
-  m_nextHandle = 1;
 }
 
 AcDbStub* ObjectTable::Find(Adesk::UInt64 handle) const {
@@ -85,26 +84,7 @@ int ObjectTable::OpenCount() const {
 void ObjectTable::Destroy() {
   kvs::testing::record("host.events", "goodbye", DatabaseRegistry::Instance().Name(&m_database));
   Notify([this](AcDbDatabaseReactor& r) { r.goodbye(&m_database); });
-  for (AcDbStub* stub : m_stubs) {
-    AcDbObject* object = stub->object;
-    stub->object = nullptr;
-    stub->database = nullptr;
-    if (object) ObjectAccess::DeleteByDatabase(object);
-  }
-  m_stubs.clear();
-  m_byHandle.clear();
-}
-
-void ObjectTable::AddReactor(AcDbDatabaseReactor* reactor) {
-  if (reactor && !IsRegistered(reactor)) m_reactors.push_back(reactor);
-}
-
-void ObjectTable::RemoveReactor(AcDbDatabaseReactor* reactor) {
-  m_reactors.erase(std::remove(m_reactors.begin(), m_reactors.end(), reactor), m_reactors.end());
-}
-
-bool ObjectTable::IsRegistered(const AcDbDatabaseReactor* reactor) const {
-  return std::find(m_reactors.begin(), m_reactors.end(), reactor) != m_reactors.end();
+  DeleteResident();
 }
 
 }  // namespace kvs::standin::host

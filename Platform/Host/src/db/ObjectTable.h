@@ -1,6 +1,8 @@
 // One database's objects: their stubs by handle, its transaction manager, undo flag and reactors.
 #pragma once
 
+#include "module/ReactorList.h"
+
 #include <Host/AcDb.h>
 
 #include <cstdint>
@@ -50,18 +52,18 @@ class ObjectTable {
   bool UndoRecording() const { return m_undoRecording; }
   void SetUndoRecording(bool on) { m_undoRecording = on; }
 
-  void AddReactor(AcDbDatabaseReactor* reactor);
-  void RemoveReactor(AcDbDatabaseReactor* reactor);
+  void AddReactor(AcDbDatabaseReactor* reactor) { m_reactors.Add(reactor); }
+  void RemoveReactor(AcDbDatabaseReactor* reactor) { m_reactors.Remove(reactor); }
   // Calls fire on every reactor registered now that is still registered when its turn comes.
   template <class Fire>
   void Notify(Fire fire) {
-    const std::vector<AcDbDatabaseReactor*> snapshot = m_reactors;
-    for (AcDbDatabaseReactor* reactor : snapshot)
-      if (IsRegistered(reactor)) fire(*reactor);
+    m_reactors.Notify(fire);
   }
 
  private:
-  bool IsRegistered(const AcDbDatabaseReactor* reactor) const;
+  AcDbStub* NewStub(AcDbObject* object, Adesk::UInt64 handle);
+  // Deletes the resident objects and makes their ids stale; the handle count is kept.
+  void DeleteResident();
 
   AcDbDatabase& m_database;
   std::unordered_map<Adesk::UInt64, AcDbStub*> m_byHandle;
@@ -69,7 +71,7 @@ class ObjectTable {
   Adesk::UInt64 m_nextHandle = 1;
   AcTransactionManager* m_pTransactions;
   bool m_undoRecording = true;
-  std::vector<AcDbDatabaseReactor*> m_reactors;
+  ReactorList<AcDbDatabaseReactor> m_reactors;
 };
 
 }  // namespace kvs::standin::host

@@ -165,12 +165,10 @@ int SystemVariables::Set(const ACHAR* name, const resbuf* value) {
   if (!variable || !TakeValue(*variable, *value, taken)) return RTERROR;
   AcDbDatabase* database = variable->scope == Scope::Database ? WorkingDatabase() : nullptr;
   if (variable->scope == Scope::Database && !database) return RTERROR;
-  const bool readOnly = variable->scope == Scope::Database && !variable->write;
-  if (readOnly || (variable->accepts && !variable->accepts(taken))) {
-    Journal("refused", *variable, taken);
-    return RTERROR;
-  }
-  if (database && !variable->write(*database, taken)) {
+  // A database variable without a writer is read-only; the database may refuse the value too.
+  const bool accepted = (!variable->accepts || variable->accepts(taken)) &&
+                        (!database || (variable->write && variable->write(*database, taken)));
+  if (!accepted) {
     Journal("refused", *variable, taken);
     return RTERROR;
   }

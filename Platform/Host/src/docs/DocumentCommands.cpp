@@ -17,17 +17,15 @@ std::string DbName(const AcDbDatabase* database) { return DatabaseRegistry::Inst
 
 std::string Utf8(const char16_t* text) { return kvs::testing::text(text ? text : u""); }
 
-using CommandEvent = void (AcEditorReactor::*)(const ACHAR*);
-
-void FireCommand(const char* event, CommandEvent member, const char16_t* command) {
-  EditorEvents::Fire(event, Utf8(command), [&](AcEditorReactor& r) { (r.*member)(command); });
-}
-
 void WillStart(const char16_t* command) {
-  FireCommand("commandWillStart", &AcEditorReactor::commandWillStart, command);
+  EditorEvents::FireCommand("commandWillStart", &AcEditorReactor::commandWillStart, command);
 }
-void Ended(const char16_t* command) { FireCommand("commandEnded", &AcEditorReactor::commandEnded, command); }
-void Failed(const char16_t* command) { FireCommand("commandFailed", &AcEditorReactor::commandFailed, command); }
+void Ended(const char16_t* command) {
+  EditorEvents::FireCommand("commandEnded", &AcEditorReactor::commandEnded, command);
+}
+void Failed(const char16_t* command) {
+  EditorEvents::FireCommand("commandFailed", &AcEditorReactor::commandFailed, command);
+}
 
 void DatabaseToBeDestroyed(AcDbDatabase* database) {
   EditorEvents::Fire("databaseToBeDestroyed", DbName(database),
@@ -37,6 +35,13 @@ void DatabaseToBeDestroyed(AcDbDatabase* database) {
 void FireDocument(const char* event, AcApDocument* document, void (AcApDocManagerReactor::*member)(AcApDocument*)) {
   DocumentList::Instance().Fire(event, DocumentList::Name(document),
                                 [&](AcApDocManagerReactor& r) { (r.*member)(document); });
+}
+
+// Makes the document active and current, then tells the document reactors.
+void Activated(AcApDocument* document) {
+  DocumentList::Instance().SetActive(document);
+  DocumentList::Instance().SetCurrent(document);
+  FireDocument("documentActivated", document, &AcApDocManagerReactor::documentActivated);
 }
 
 }  // namespace
@@ -81,11 +86,7 @@ AcApDocument* DocumentCommands::Build(const char16_t* command, const std::u16str
 void DocumentCommands::Finish(const char16_t* command, AcApDocument* document) {
   DocumentList& list = DocumentList::Instance();
   FireDocument("documentCreated", document, &AcApDocManagerReactor::documentCreated);
-  if (list.ActivationEnabled() && list.IsOpen(document)) {
-    list.SetActive(document);
-    list.SetCurrent(document);
-    FireDocument("documentActivated", document, &AcApDocManagerReactor::documentActivated);
-  }
+  if (list.ActivationEnabled() && list.IsOpen(document)) Activated(document);
   Ended(command);
 }
 
@@ -125,13 +126,10 @@ Acad::ErrorStatus DocumentCommands::Close(AcApDocument* document) {
 
   if (list.Current() || list.Count() == 0) return Acad::eOk;
   AcApDocument* successor = list.Documents().front();
-  if (!list.ActivationEnabled()) {
+  if (list.ActivationEnabled())
+    Activated(successor);
+  else
     list.SetCurrent(successor);
-    return Acad::eOk;
-  }
-  list.SetActive(successor);
-  list.SetCurrent(successor);
-  FireDocument("documentActivated", successor, &AcApDocManagerReactor::documentActivated);
   return Acad::eOk;
 }
 

@@ -132,21 +132,10 @@ std::vector<std::u16string> DocumentList::QueuedLines(const AcApDocument& docume
   return lines;
 }
 
-void DocumentList::AddReactor(AcApDocManagerReactor* reactor) {
-  if (reactor && std::find(m_reactors.begin(), m_reactors.end(), reactor) == m_reactors.end())
-    m_reactors.push_back(reactor);
-}
-
-void DocumentList::RemoveReactor(AcApDocManagerReactor* reactor) {
-  m_reactors.erase(std::remove(m_reactors.begin(), m_reactors.end(), reactor), m_reactors.end());
-}
-
 void DocumentList::Fire(const char* event, const std::string& file,
                         const std::function<void(AcApDocManagerReactor&)>& call) {
   kvs::testing::record("host.events", event, file);
-  const std::vector<AcApDocManagerReactor*> snapshot = m_reactors;
-  for (AcApDocManagerReactor* reactor : snapshot)
-    if (std::find(m_reactors.begin(), m_reactors.end(), reactor) != m_reactors.end()) call(*reactor);
+  m_reactors.Notify(call);
 }
 
 void DocumentList::SetCurrent(AcApDocument* document) {
@@ -185,7 +174,7 @@ void DocumentList::CloseAllSilently() {
   m_openedCount = 0;
   m_managerPresent = true;
   m_activationEnabled = true;
-  m_reactors.clear();
+  m_reactors.Clear();
 }
 
 // The document is already out of the list, so its database may be deleted.

@@ -2,6 +2,8 @@
 // reactors, and the host's windows.
 #pragma once
 
+#include "module/ReactorList.h"
+
 #include <Host/AcAp.h>
 
 #include <functional>
@@ -68,8 +70,8 @@ class DocumentList {
   void SetActivationEnabled(bool enabled) { m_activationEnabled = enabled; }
 
   // The document reactors, in the order added.
-  void AddReactor(AcApDocManagerReactor* reactor);
-  void RemoveReactor(AcApDocManagerReactor* reactor);
+  void AddReactor(AcApDocManagerReactor* reactor) { m_reactors.Add(reactor); }
+  void RemoveReactor(AcApDocManagerReactor* reactor) { m_reactors.Remove(reactor); }
   // Journals "<event> <file>" to host.events, then calls every document reactor over a snapshot.
   void Fire(const char* event, const std::string& file, const std::function<void(AcApDocManagerReactor&)>& call);
 
@@ -83,7 +85,7 @@ class DocumentList {
   HWND EnsureMainWindow();
 
   std::vector<AcApDocument*> m_documents;
-  std::vector<AcApDocManagerReactor*> m_reactors;
+  ReactorList<AcApDocManagerReactor> m_reactors;
   AcApDocument* m_pCurrent = nullptr;
   AcApDocument* m_pActive = nullptr;
   HWND m_mainWindow = nullptr;

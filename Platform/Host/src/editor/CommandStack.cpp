@@ -64,10 +64,6 @@ class CommandLock {
   AcApDocument* m_pDocument = nullptr;
 };
 
-void FireEnd(const char* event, const std::u16string& name, void (AcEditorReactor::*member)(const ACHAR*)) {
-  EditorEvents::Fire(event, ToUtf8(name), [&](AcEditorReactor& r) { (r.*member)(name.c_str()); });
-}
-
 }  // namespace
 
 CommandStack& CommandStack::Instance() {
@@ -195,22 +191,22 @@ bool CommandStack::Run(AcEdCommand* command, std::deque<std::u16string> input, b
   }
   const AcRxFunctionPtr function = command->m_function;
   CommandLock lock(*command);
-  EditorEvents::Fire("commandWillStart", ToUtf8(name), [&](AcEditorReactor& r) { r.commandWillStart(name.c_str()); });
+  EditorEvents::FireCommand("commandWillStart", &AcEditorReactor::commandWillStart, name.c_str());
   m_running.push_back(Running{command, name, std::move(input)});
   const std::size_t depth = m_running.size();
   try {
     function();
   } catch (...) {
     m_running.resize(depth - 1);
-    FireEnd("commandFailed", name, &AcEditorReactor::commandFailed);
+    EditorEvents::FireCommand("commandFailed", &AcEditorReactor::commandFailed, name.c_str());
     throw;
   }
   const bool cancelled = m_running.back().cancelled;
   m_running.resize(depth - 1);
   if (cancelled)
-    FireEnd("commandCancelled", name, &AcEditorReactor::commandCancelled);
+    EditorEvents::FireCommand("commandCancelled", &AcEditorReactor::commandCancelled, name.c_str());
   else
-    FireEnd("commandEnded", name, &AcEditorReactor::commandEnded);
+    EditorEvents::FireCommand("commandEnded", &AcEditorReactor::commandEnded, name.c_str());
   return true;
 }
 

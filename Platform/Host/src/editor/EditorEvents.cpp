@@ -2,17 +2,17 @@
 #include "editor/EditorEvents.h"
 
 #include "editor/EditorReset.h"
+#include "module/ReactorList.h"
 
+#include <Windows/Strings.h>
 #include <Windows/Testing/Journal.h>
-
-#include <algorithm>
 
 namespace kvs::standin::host {
 
 namespace {
 
-std::vector<AcEditorReactor*>& Reactors() {
-  static auto* reactors = new std::vector<AcEditorReactor*>;
+ReactorList<AcEditorReactor>& Reactors() {
+  static auto* reactors = new ReactorList<AcEditorReactor>;
   return *reactors;
 }
 
@@ -22,27 +22,23 @@ void EditorEvents::Fire(const char* event, const std::string& args,
                         const std::function<void(AcEditorReactor&)>& call) {
   EnsureEditorReset();
   kvs::testing::record("host.events", event, args);
-  const std::vector<AcEditorReactor*> snapshot = Reactors();
-  for (AcEditorReactor* reactor : snapshot)
-    if (Contains(reactor)) call(*reactor);
+  Reactors().Notify(call);
+}
+
+void EditorEvents::FireCommand(const char* event, void (AcEditorReactor::*member)(const ACHAR*),
+                               const ACHAR* command) {
+  if (!command) command = u"";
+  Fire(event, ToUtf8(command), [&](AcEditorReactor& r) { (r.*member)(command); });
 }
 
 void EditorEvents::Add(AcEditorReactor* reactor) {
   EnsureEditorReset();
-  if (reactor && !Contains(reactor)) Reactors().push_back(reactor);
+  Reactors().Add(reactor);
 }
 
-void EditorEvents::Remove(AcEditorReactor* reactor) {
-  auto& reactors = Reactors();
-  reactors.erase(std::remove(reactors.begin(), reactors.end(), reactor), reactors.end());
-}
+void EditorEvents::Remove(AcEditorReactor* reactor) { Reactors().Remove(reactor); }
 
-bool EditorEvents::Contains(const AcEditorReactor* reactor) {
-  const auto& reactors = Reactors();
-  return std::find(reactors.begin(), reactors.end(), reactor) != reactors.end();
-}
-
-void EditorEvents::Clear() { Reactors().clear(); }
+void EditorEvents::Clear() { Reactors().Clear(); }
 
 }  // namespace kvs::standin::host
 

@@ -52,42 +52,30 @@ std::function<void()> AcDbBlockTableRecord::kvsRecordSnapshot() {
 
 // ---- The entity iterator ----
 
+namespace {
+
+// An entity that is gone from its database, or erased when those are skipped.
+bool EntityGone(const AcDbObjectId& id, bool skipDeleted) {
+  const AcDbStub* stub = ObjectAccess::Stub(id);
+  return !stub || !stub->database || !stub->object || stub->permanentlyErased || (skipDeleted && stub->erased);
+}
+
+}  // namespace
+
+AcDbBlockTableRecordIterator::AcDbBlockTableRecordIterator(std::vector<AcDbObjectId> ids)
+    : m_cursor(std::move(ids), EntityGone) {}
+
 AcDbBlockTableRecordIterator::~AcDbBlockTableRecordIterator() = default;
 
 void AcDbBlockTableRecordIterator::start(bool atBeginning, bool skipDeleted) {
-  m_pos = atBeginning ? 0 : static_cast<std::ptrdiff_t>(m_ids.size()) - 1;
-  Skip(atBeginning, skipDeleted);
+  m_cursor.Start(atBeginning, skipDeleted);
 }
 
-bool AcDbBlockTableRecordIterator::done() const {
-  return m_pos < 0 || m_pos >= static_cast<std::ptrdiff_t>(m_ids.size());
-}
+bool AcDbBlockTableRecordIterator::done() const { return m_cursor.Done(); }
 
-void AcDbBlockTableRecordIterator::step(bool forward, bool skipDeleted) {
-  if (done()) return;
-  m_pos += forward ? 1 : -1;
-  Skip(forward, skipDeleted);
-}
+void AcDbBlockTableRecordIterator::step(bool forward, bool skipDeleted) { m_cursor.Step(forward, skipDeleted); }
 
-void AcDbBlockTableRecordIterator::Skip(bool forward, bool skipDeleted) {
-  while (!done()) {
-    const AcDbObjectId& id = m_ids[static_cast<std::size_t>(m_pos)];
-    const AcDbStub* stub = ObjectAccess::Stub(id);
-    const bool gone = !stub || !stub->database || !stub->object || stub->permanentlyErased ||
-                      (skipDeleted && stub->erased);
-    if (!gone) return;
-    m_pos += forward ? 1 : -1;
-  }
-}
-
-Acad::ErrorStatus AcDbBlockTableRecordIterator::getEntityId(AcDbObjectId& id) const {
-  if (done()) {
-    id.setNull();
-    return Acad::eInvalidInput;
-  }
-  id = m_ids[static_cast<std::size_t>(m_pos)];
-  return Acad::eOk;
-}
+Acad::ErrorStatus AcDbBlockTableRecordIterator::getEntityId(AcDbObjectId& id) const { return m_cursor.Current(id); }
 
 Acad::ErrorStatus AcDbBlockTableRecordIterator::getEntity(AcDbEntity*& entity, AcDb::OpenMode mode,
                                                           bool openErased) const {

@@ -117,40 +117,20 @@ std::function<void()> AcDbSymbolTable::kvsSnapshot() {
 
 // ---- The iterator ----
 
+AcDbSymbolTableIterator::AcDbSymbolTableIterator(std::vector<AcDbObjectId> ids)
+    : m_cursor(std::move(ids), [](const AcDbObjectId& id, bool skipDeleted) {
+        return !Record(id) || (skipDeleted && id.isErased());
+      }) {}
+
 AcDbSymbolTableIterator::~AcDbSymbolTableIterator() = default;
 
-void AcDbSymbolTableIterator::start(bool atBeginning, bool skipDeleted) {
-  m_pos = atBeginning ? 0 : static_cast<std::ptrdiff_t>(m_ids.size()) - 1;
-  Skip(atBeginning, skipDeleted);
-}
+void AcDbSymbolTableIterator::start(bool atBeginning, bool skipDeleted) { m_cursor.Start(atBeginning, skipDeleted); }
 
-bool AcDbSymbolTableIterator::done() const {
-  return m_pos < 0 || m_pos >= static_cast<std::ptrdiff_t>(m_ids.size());
-}
+bool AcDbSymbolTableIterator::done() const { return m_cursor.Done(); }
 
-void AcDbSymbolTableIterator::step(bool forward, bool skipDeleted) {
-  if (done()) return;
-  m_pos += forward ? 1 : -1;
-  Skip(forward, skipDeleted);
-}
+void AcDbSymbolTableIterator::step(bool forward, bool skipDeleted) { m_cursor.Step(forward, skipDeleted); }
 
-void AcDbSymbolTableIterator::Skip(bool forward, bool skipDeleted) {
-  while (!done()) {
-    const AcDbObjectId& id = m_ids[static_cast<std::size_t>(m_pos)];
-    const bool gone = !Record(id) || (skipDeleted && id.isErased());
-    if (!gone) return;
-    m_pos += forward ? 1 : -1;
-  }
-}
-
-Acad::ErrorStatus AcDbSymbolTableIterator::getRecordId(AcDbObjectId& id) const {
-  if (done()) {
-    id.setNull();
-    return Acad::eInvalidInput;
-  }
-  id = m_ids[static_cast<std::size_t>(m_pos)];
-  return Acad::eOk;
-}
+Acad::ErrorStatus AcDbSymbolTableIterator::getRecordId(AcDbObjectId& id) const { return m_cursor.Current(id); }
 
 Acad::ErrorStatus AcDbSymbolTableIterator::getRecord(AcDbSymbolTableRecord*& record, AcDb::OpenMode mode,
                                                      bool openErased) const {

@@ -68,17 +68,13 @@ constexpr MaskedProperty kMaskedProperties[] = {
     {kGPM_PropKeepOwn, kGEP_KeepOwnProperties},
 };
 
-// The mask bit of a property not named in the table: by the kind of its value.
-DWORD OtherBit(std::int32_t kind) {
-  if (kind == KvGeomExtendedPropArray::kInteger) return kGPM_OtherIntegers;
-  if (kind == KvGeomExtendedPropArray::kReal) return kGPM_OtherReals;
-  return kGPM_OtherTexts;
-}
-
-bool IsNamed(std::int32_t id) {
+// The mask bit that selects a property: its own in the table, else the bit of its value's kind.
+DWORD MaskBit(const KvGeomExtendedProperty& entry) {
   for (const MaskedProperty& p : kMaskedProperties)
-    if (p.id == id) return true;
-  return false;
+    if (p.id == entry.id) return p.bit;
+  if (entry.kind == KvGeomExtendedPropArray::kInteger) return kGPM_OtherIntegers;
+  if (entry.kind == KvGeomExtendedPropArray::kReal) return kGPM_OtherReals;
+  return kGPM_OtherTexts;
 }
 
 }  // namespace
@@ -333,10 +329,7 @@ void KvsEntityGeometry::setPropertiesFrom(const KvsEntityGeometry& other, DWORD 
   const KvGeomExtendedPropArray& source = *other.m_pProperties;
   for (int i = 0; i < source.count(); ++i) {
     const KvGeomExtendedProperty& entry = source.at(i);
-    DWORD bit = IsNamed(entry.id) ? 0 : OtherBit(entry.kind);
-    for (const MaskedProperty& p : kMaskedProperties)
-      if (p.id == entry.id) bit = p.bit;
-    if (mask & bit) Properties(m_pProperties).copyProperty(source, entry.id);
+    if (mask & MaskBit(entry)) Properties(m_pProperties).copyProperty(source, entry.id);
   }
 }
 

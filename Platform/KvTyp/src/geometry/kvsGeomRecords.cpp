@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -13,6 +14,18 @@ constexpr double kSetterTol = 0.0001;
 bool Near(double a, double b, double tol = kRealTol) {
   return std::fabs(a - b) <= tol;
 }
+
+// The arrays have as many elements and each pair is equal by `same` (operator== unless given).
+template <class T, class Same = std::equal_to<>>
+bool SameElements(const KvsArray<T>& a, const KvsArray<T>& b, Same same = {}) {
+  if (a.GetSize() != b.GetSize()) return false;
+  for (int i = 0; i < a.GetSize(); ++i)
+    if (!same(a[i], b[i])) return false;
+  return true;
+}
+
+// Points or vectors equal within the global tolerance.
+constexpr auto kWithinTol = [](const auto& a, const auto& b) { return a.isEqualTo(b); };
 
 // How much the matrix stretches the vector's direction (1 for a zero vector).
 double Stretch(const KvGeMatrix3d& matrix, const KvGeVector3d& v) {
@@ -161,12 +174,7 @@ kvsBoundBlock kvsText::boundBlock() const {
 // ---- Hatch -----------------------------------------------------------------------------------------
 
 bool kvsHatch::operator==(const kvsHatch& other) const {
-  if (contours.GetSize() != other.contours.GetSize() || boundaryIds.GetSize() != other.boundaryIds.GetSize())
-    return false;
-  for (int i = 0; i < contours.GetSize(); ++i)
-    if (contours[i] != other.contours[i]) return false;
-  for (int i = 0; i < boundaryIds.GetSize(); ++i)
-    if (boundaryIds[i] != other.boundaryIds[i]) return false;
+  if (!SameElements(contours, other.contours) || !SameElements(boundaryIds, other.boundaryIds)) return false;
   return origin.isEqualTo(other.origin) && Near(patternAngle, other.patternAngle) &&
          Near(patternSpacing, other.patternSpacing) && Near(patternScale, other.patternScale) &&
          hatchStyle == other.hatchStyle && patternType == other.patternType &&
@@ -241,16 +249,8 @@ int kvsMesh::numFaces() const {
 }
 
 bool kvsMesh::operator==(const kvsMesh& other) const {
-  if (vertices.GetSize() != other.vertices.GetSize() || faces.GetSize() != other.faces.GetSize() ||
-      normals.GetSize() != other.normals.GetSize())
-    return false;
-  for (int i = 0; i < vertices.GetSize(); ++i)
-    if (!vertices[i].isEqualTo(other.vertices[i])) return false;
-  for (int i = 0; i < faces.GetSize(); ++i)
-    if (faces[i] != other.faces[i]) return false;
-  for (int i = 0; i < normals.GetSize(); ++i)
-    if (!normals[i].isEqualTo(other.normals[i])) return false;
-  return true;
+  return SameElements(vertices, other.vertices, kWithinTol) && SameElements(faces, other.faces) &&
+         SameElements(normals, other.normals, kWithinTol);
 }
 
 void kvsMesh::transformBy(const KvGeMatrix3d& matrix) {

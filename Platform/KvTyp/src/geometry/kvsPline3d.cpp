@@ -283,22 +283,26 @@ KvGeCurve3d* kvsPline3d::getSegmentCurve(int index) const {
   return new KvGeCircArc3d(BulgeArc(vertex.point, next, vertex.bulge, m_pData->normal));
 }
 
-bool kvsPline3d::hasArcs() const {
-  for (int i = 0; i < numSegments(); ++i)
-    if (segmentType(i) == kArcSeg) return true;
+namespace {
+
+bool HasSegmentOfType(const kvsPline3d& pline, std::int32_t type) {
+  for (int i = 0; i < pline.numSegments(); ++i)
+    if (pline.segmentType(i) == type) return true;
   return false;
+}
+
+}  // namespace
+
+bool kvsPline3d::hasArcs() const {
+  return HasSegmentOfType(*this, kArcSeg);
 }
 
 bool kvsPline3d::hasEllipses() const {
-  for (int i = 0; i < numSegments(); ++i)
-    if (segmentType(i) == kEllipSeg) return true;
-  return false;
+  return HasSegmentOfType(*this, kEllipSeg);
 }
 
 bool kvsPline3d::hasSplines() const {
-  for (int i = 0; i < numSegments(); ++i)
-    if (segmentType(i) == kSplineSeg) return true;
-  return false;
+  return HasSegmentOfType(*this, kSplineSeg);
 }
 
 int kvsPline3d::getNearestSegment(const KvGePoint3d& point) const {

@@ -39,14 +39,11 @@ std::vector<char> ToNarrow(const WCHAR* text, int length) {
   return narrow;
 }
 
-std::int32_t NarrowLength(const char* text, std::int32_t length) {
+// The given length, or up to the terminator when it is negative (0 for no text).
+template <class Char>
+std::int32_t TextLength(const Char* text, std::int32_t length) {
   if (!text) return 0;
-  return length < 0 ? static_cast<std::int32_t>(std::strlen(text)) : length;
-}
-
-std::int32_t WideLength(const WCHAR* text, std::int32_t length) {
-  if (!text) return 0;
-  return length < 0 ? static_cast<std::int32_t>(std::char_traits<WCHAR>::length(text)) : length;
+  return length < 0 ? static_cast<std::int32_t>(std::char_traits<Char>::length(text)) : length;
 }
 
 // Copies count units into a buffer of size units, cut to fit and terminated.
@@ -183,11 +180,11 @@ HRESULT KvsStream::readDouble(double& value) {
 // ---- Text ----
 
 HRESULT KvsStream::writeString(const char* text, std::int32_t length, DWORD) {
-  return Write([&] { return PutNarrow(text, NarrowLength(text, length)); });
+  return Write([&] { return PutNarrow(text, TextLength(text, length)); });
 }
 
 HRESULT KvsStream::writeString(const WCHAR* text, std::int32_t length, DWORD, bool wide) {
-  const std::int32_t units = WideLength(text, length);
+  const std::int32_t units = TextLength(text, length);
   return Write([&] { return wide ? PutWide(text, units) : PutNarrowFromWide(text, units); });
 }
 
@@ -196,26 +193,34 @@ HRESULT KvsStream::PutNarrowFromWide(const WCHAR* text, std::int32_t length) {
   return PutNarrow(narrow.data(), static_cast<std::int32_t>(narrow.size()));
 }
 
-HRESULT KvsStream::TakeItem(KvsStringA& text) {
-  std::vector<char> narrow;
+HRESULT KvsStream::TakeNarrowText(std::vector<char>& narrow) {
   std::vector<WCHAR> wide;
   bool isWide = false;
   const HRESULT hr = TakeText(narrow, wide, isWide);
-  if (FAILED(hr)) return hr;
-  if (isWide) narrow = ToNarrow(wide.data(), static_cast<int>(wide.size()));
-  text = KvsStringA(narrow.data(), static_cast<int>(narrow.size()));
-  return S_OK;
+  if (SUCCEEDED(hr) && isWide) narrow = ToNarrow(wide.data(), static_cast<int>(wide.size()));
+  return hr;
+}
+
+HRESULT KvsStream::TakeWideText(std::vector<WCHAR>& wide) {
+  std::vector<char> narrow;
+  bool isWide = false;
+  const HRESULT hr = TakeText(narrow, wide, isWide);
+  if (SUCCEEDED(hr) && !isWide) wide = ToWide(narrow.data(), static_cast<int>(narrow.size()));
+  return hr;
+}
+
+HRESULT KvsStream::TakeItem(KvsStringA& text) {
+  std::vector<char> narrow;
+  const HRESULT hr = TakeNarrowText(narrow);
+  if (SUCCEEDED(hr)) text = KvsStringA(narrow.data(), static_cast<int>(narrow.size()));
+  return hr;
 }
 
 HRESULT KvsStream::TakeItem(KvsStringW& text) {
-  std::vector<char> narrow;
   std::vector<WCHAR> wide;
-  bool isWide = false;
-  const HRESULT hr = TakeText(narrow, wide, isWide);
-  if (FAILED(hr)) return hr;
-  if (!isWide) wide = ToWide(narrow.data(), static_cast<int>(narrow.size()));
-  text = KvsStringW(wide.data(), static_cast<int>(wide.size()));
-  return S_OK;
+  const HRESULT hr = TakeWideText(wide);
+  if (SUCCEEDED(hr)) text = KvsStringW(wide.data(), static_cast<int>(wide.size()));
+  return hr;
 }
 
 HRESULT KvsStream::readString(KvsStringA& text) {
@@ -230,27 +235,19 @@ HRESULT KvsStream::readString(char* buffer, std::int32_t size) {
   if (!buffer || size < 1) return E_INVALIDARG;
   return Read([&] {
     std::vector<char> narrow;
-    std::vector<WCHAR> wide;
-    bool isWide = false;
-    const HRESULT hr = TakeText(narrow, wide, isWide);
-    if (FAILED(hr)) return hr;
-    if (isWide) narrow = ToNarrow(wide.data(), static_cast<int>(wide.size()));
-    CopyToBuffer(narrow.data(), narrow.size(), buffer, size);
-    return S_OK;
+    const HRESULT hr = TakeNarrowText(narrow);
+    if (SUCCEEDED(hr)) CopyToBuffer(narrow.data(), narrow.size(), buffer, size);
+    return hr;
   });
 }
 
 HRESULT KvsStream::readString(WCHAR* buffer, std::int32_t size) {
   if (!buffer || size < 1) return E_INVALIDARG;
   return Read([&] {
-    std::vector<char> narrow;
     std::vector<WCHAR> wide;
-    bool isWide = false;
-    const HRESULT hr = TakeText(narrow, wide, isWide);
-    if (FAILED(hr)) return hr;
-    if (!isWide) wide = ToWide(narrow.data(), static_cast<int>(narrow.size()));
-    CopyToBuffer(wide.data(), wide.size(), buffer, size);
-    return S_OK;
+    const HRESULT hr = TakeWideText(wide);
+    if (SUCCEEDED(hr)) CopyToBuffer(wide.data(), wide.size(), buffer, size);
+    return hr;
   });
 }
 

@@ -187,6 +187,9 @@ class KvsStream final : public IKvsStream {
   HRESULT TakeItem(KvsEntityGeometry& item);  // KvsStreamGeometry.cpp
   // The units of a string item of either width: narrow bytes or wide units.
   HRESULT TakeText(std::vector<char>& narrow, std::vector<WCHAR>& wide, bool& isWide);
+  // A string item of either width as ANSI text, or as UTF-16 (KvsStream.cpp).
+  HRESULT TakeNarrowText(std::vector<char>& narrow);
+  HRESULT TakeWideText(std::vector<WCHAR>& wide);
   // The smallest size in bytes of an element item of that tag (for the count check).
   static std::size_t MinItemSize(KvsStreamTagType tag);
   template <class T>
@@ -208,17 +211,22 @@ inline bool IsStringTag(std::uint8_t tag) {
   return tag == kMST_StringA || tag == kMST_StringW;
 }
 
+// The body's answer, or the code of what it threw (KT's thrown codes, E_OUTOFMEMORY for bad_alloc).
+template <class Body>
+HRESULT CatchingCodes(Body&& body) {
+  try {
+    return body();
+  } catch (KvsThrowCode code) {
+    return code;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
 template <class Body>
 HRESULT KvsStream::Write(Body&& body) {
   const std::size_t size = m_data.size();
-  HRESULT hr = E_OUTOFMEMORY;
-  try {
-    hr = body();
-  } catch (KvsThrowCode code) {
-    hr = code;
-  } catch (const std::bad_alloc&) {
-    hr = E_OUTOFMEMORY;
-  }
+  const HRESULT hr = CatchingCodes(body);
   if (FAILED(hr)) m_data.resize(size);
   return hr;
 }
@@ -227,14 +235,7 @@ template <class Body>
 HRESULT KvsStream::Read(Body&& body) {
   const std::size_t position = m_readPos;
   if (position == 0 && !m_data.empty()) NoticeReadBegin();
-  HRESULT hr = E_OUTOFMEMORY;
-  try {
-    hr = body();
-  } catch (KvsThrowCode code) {
-    hr = code;
-  } catch (const std::bad_alloc&) {
-    hr = E_OUTOFMEMORY;
-  }
+  const HRESULT hr = CatchingCodes(body);
   if (FAILED(hr)) {
     m_readPos = position;
     return hr;

@@ -67,10 +67,11 @@ class KvsGeometryCodec {
   static HRESULT TakePayload(KvsStream& s, std::int32_t kind, KvsEntityGeometry& item);
   static HRESULT PutProperties(KvsStream& s, const KvGeomExtendedPropArray* properties);
   static HRESULT TakeProperties(KvsStream& s, KvsEntityGeometry& item);
-  static void PutDoubles(Out& out, const std::vector<double>& values);
-  static void TakeDoubles(In& in, std::vector<double>& values);
-  static void PutPoints(Out& out, const std::vector<KvGePoint3d>& points);
-  static void TakePoints(In& in, std::vector<KvGePoint3d>& points);
+  // A std::vector as an array of items of the element tag.
+  template <class T>
+  static void PutList(Out& out, KvsStreamTagType elementTag, const std::vector<T>& values);
+  template <class T>
+  static void TakeList(In& in, KvsStreamTagType elementTag, std::vector<T>& values);
   static void PutEllipArc(Out& out, const KvGeEllipArc3d& arc);
   static void TakeEllipArc(In& in, KvGeEllipArc3d& arc);
   static void PutNurbs(Out& out, const KvGeNurbCurve3d& curve);
@@ -328,28 +329,18 @@ HRESULT KvsGeometryCodec::TakePayload(KvsStream& s, std::int32_t kind, KvsEntity
 
 // ---- Curves and records ----
 
-void KvsGeometryCodec::PutDoubles(Out& out, const std::vector<double>& values) {
-  KvsArray<double> array;
-  for (double value : values) array.Add(value);
-  if (SUCCEEDED(out.hr)) out.hr = out.s.PutArray(kMST_Double, array);
+template <class T>
+void KvsGeometryCodec::PutList(Out& out, KvsStreamTagType elementTag, const std::vector<T>& values) {
+  KvsArray<T> array;
+  for (const T& value : values) array.Add(value);
+  if (SUCCEEDED(out.hr)) out.hr = out.s.PutArray(elementTag, array);
 }
 
-void KvsGeometryCodec::TakeDoubles(In& in, std::vector<double>& values) {
-  KvsArray<double> array;
-  if (SUCCEEDED(in.hr)) in.hr = in.s.TakeArray(kMST_Double, array);
+template <class T>
+void KvsGeometryCodec::TakeList(In& in, KvsStreamTagType elementTag, std::vector<T>& values) {
+  KvsArray<T> array;
+  if (SUCCEEDED(in.hr)) in.hr = in.s.TakeArray(elementTag, array);
   values.assign(array.GetData(), array.GetData() + array.GetSize());
-}
-
-void KvsGeometryCodec::PutPoints(Out& out, const std::vector<KvGePoint3d>& points) {
-  KvsArray<KvGePoint3d> array;
-  for (const KvGePoint3d& point : points) array.Add(point);
-  if (SUCCEEDED(out.hr)) out.hr = out.s.PutArray(kMST_Point, array);
-}
-
-void KvsGeometryCodec::TakePoints(In& in, std::vector<KvGePoint3d>& points) {
-  KvsArray<KvGePoint3d> array;
-  if (SUCCEEDED(in.hr)) in.hr = in.s.TakeArray(kMST_Point, array);
-  points.assign(array.GetData(), array.GetData() + array.GetSize());
 }
 
 void KvsGeometryCodec::PutEllipArc(Out& out, const KvGeEllipArc3d& arc) {
@@ -368,9 +359,9 @@ void KvsGeometryCodec::TakeEllipArc(In& in, KvGeEllipArc3d& arc) {
 // Degree, periodic flag, knots, control points, weights, knot tolerance, then the fit data if any.
 void KvsGeometryCodec::PutNurbs(Out& out, const KvGeNurbCurve3d& curve) {
   out(static_cast<std::int32_t>(curve.degree())).flag(curve.isPeriodic());
-  PutDoubles(out, curve.knots());
-  PutPoints(out, curve.controlPoints());
-  PutDoubles(out, curve.weights());
+  PutList(out, kMST_Double, curve.knots());
+  PutList(out, kMST_Point, curve.controlPoints());
+  PutList(out, kMST_Double, curve.weights());
   out(curve.knotTolerance()).flag(curve.hasFitData());
   if (!curve.hasFitData()) return;
   std::vector<KvGePoint3d> fitPoints;
@@ -378,7 +369,7 @@ void KvsGeometryCodec::PutNurbs(Out& out, const KvGeNurbCurve3d& curve) {
   bool tangents = false;
   KvGeVector3d startTangent, endTangent;
   curve.getFitData(fitPoints, fitTolerance, tangents, startTangent, endTangent);
-  PutPoints(out, fitPoints);
+  PutList(out, kMST_Point, fitPoints);
   out(fitTolerance).flag(tangents)(startTangent)(endTangent);
 }
 
@@ -390,9 +381,9 @@ void KvsGeometryCodec::TakeNurbs(In& in, KvGeNurbCurve3d& curve) {
   double knotTolerance = 0.0;
   bool hasFit = false;
   in(degree).flag(periodic);
-  TakeDoubles(in, knots);
-  TakePoints(in, controlPoints);
-  TakeDoubles(in, weights);
+  TakeList(in, kMST_Double, knots);
+  TakeList(in, kMST_Point, controlPoints);
+  TakeList(in, kMST_Double, weights);
   in(knotTolerance).flag(hasFit);
   if (FAILED(in.hr)) return;
   if (degree < 1 || (!weights.empty() && weights.size() != controlPoints.size())) {
@@ -406,7 +397,7 @@ void KvsGeometryCodec::TakeNurbs(In& in, KvGeNurbCurve3d& curve) {
   double fitTolerance = 0.0;
   bool tangents = false;
   KvGeVector3d startTangent, endTangent;
-  TakePoints(in, fitPoints);
+  TakeList(in, kMST_Point, fitPoints);
   in(fitTolerance).flag(tangents)(startTangent)(endTangent);
   if (SUCCEEDED(in.hr)) curve.setFitData(fitPoints, fitTolerance, tangents, startTangent, endTangent);
 }

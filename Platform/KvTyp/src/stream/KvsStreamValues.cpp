@@ -1,16 +1,8 @@
 // The platform stream: matrices, bound blocks, variants and named parameters.
 #include "stream/KvsStream.h"
+#include "values/KvTypValuesData.h"
 
 namespace kvs::standin {
-
-namespace {
-
-bool IsArrayCode(std::int32_t type) {
-  return type == KVSVariant::kKvsIntArray || type == KVSVariant::kKvsRealArray ||
-         type == KVSVariant::kKvsStringArray || type == KVSVariant::kKvsBytes;
-}
-
-}  // namespace
 
 // ---- Points, vectors, matrices and bound blocks ----
 
@@ -99,7 +91,7 @@ HRESULT KvsStream::PutItem(const KVSVariant& value) {
   const std::int32_t type = value.GetType();
   PutItem(type);
   HRESULT hr = S_OK;
-  if (IsArrayCode(type)) {
+  if (IsVariantArrayType(type)) {
     KVSVariant copy(value);  // the array accessors are not const
     if (type == KVSVariant::kKvsIntArray) hr = PutArray(kMST_Int32, copy.IntArray());
     if (type == KVSVariant::kKvsRealArray) hr = PutArray(kMST_Double, copy.DoubleArray());
@@ -142,6 +134,12 @@ HRESULT KvsStream::TakeItem(KVSVariant& value) {
   if (!TakeSized(kMST_Variant, bodyEnd) || FAILED(TakeItem(type)) || !KVSVariant::IsKnownType(type))
     return KVS_E_STREAM_FORMAT;
   KVSVariant read;
+  // A scalar value's item, read into a variable of its type and then assigned.
+  auto takeValue = [&](auto v) {
+    const HRESULT taken = TakeItem(v);
+    read = v;
+    return taken;
+  };
   HRESULT hr = S_OK;
   switch (type) {
     case KVSVariant::kKvsIntArray:
@@ -160,48 +158,30 @@ HRESULT KvsStream::TakeItem(KVSVariant& value) {
       read.SetType(type);
       hr = TakeArray(kMST_Byte, read.ByteArray());
       break;
-    case KVSVariant::kKvsInt: {
-      std::int32_t v = 0;
-      hr = TakeItem(v);
-      read = v;
+    case KVSVariant::kKvsInt:
+      hr = takeValue(std::int32_t{});
       break;
-    }
-    case KVSVariant::kKvsReal: {
-      double v = 0.0;
-      hr = TakeItem(v);
-      read = v;
+    case KVSVariant::kKvsReal:
+      hr = takeValue(0.0);
       break;
-    }
     case KVSVariant::kKvsBool: {
       BYTE v = 0;
       hr = TakeItem(v);
       read = v != 0;
       break;
     }
-    case KVSVariant::kKvsString: {
-      KvsStringW v;
-      hr = TakeItem(v);
-      read = v;
+    case KVSVariant::kKvsString:
+      hr = takeValue(KvsStringW());
       break;
-    }
-    case KVSVariant::kKvsWorkID: {
-      kvsWorkID v;
-      hr = TakeItem(v);
-      read = v;
+    case KVSVariant::kKvsWorkID:
+      hr = takeValue(kvsWorkID());
       break;
-    }
-    case KVSVariant::kKvsPoint: {
-      KvGePoint3d v;
-      hr = TakeItem(v);
-      read = v;
+    case KVSVariant::kKvsPoint:
+      hr = takeValue(KvGePoint3d());
       break;
-    }
-    case KVSVariant::kKvsVector: {
-      KvGeVector3d v;
-      hr = TakeItem(v);
-      read = v;
+    case KVSVariant::kKvsVector:
+      hr = takeValue(KvGeVector3d());
       break;
-    }
     default:
       break;
   }

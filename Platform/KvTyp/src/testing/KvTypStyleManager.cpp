@@ -5,7 +5,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "testing/KvTypJournal.h"
 #include "testing/KvTypReset.h"
@@ -15,12 +14,6 @@ namespace kvs::testing::kvtyp {
 namespace {
 
 constexpr const char* kStyleChannel = "kvtyp.style";
-
-std::string Real(double value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%g", value);
-  return buffer;
-}
 
 std::string Flag(bool value) {
   return value ? "1" : "0";
@@ -59,7 +52,7 @@ double RecordingStyleManager::GetCurrentScale(bool drawing) {
 }
 
 HRESULT RecordingStyleManager::SetCurrentScale(double scale, bool drawing) {
-  record(kStyleChannel, "SetCurrentScale", Real(scale) + " " + Flag(drawing));
+  record(kStyleChannel, "SetCurrentScale", num(scale) + " " + Flag(drawing));
   m_scales[drawing ? 1 : 0] = scale;
   return S_OK;
 }

@@ -12,13 +12,9 @@
 #include <string>
 
 using kvs::standin::KvVariantArrays;
+using kvs::standin::IsVariantArrayType;
 
 namespace {
-
-bool IsArrayType(std::int32_t type) {
-  return type == KVSVariant::kKvsIntArray || type == KVSVariant::kKvsRealArray ||
-         type == KVSVariant::kKvsStringArray || type == KVSVariant::kKvsBytes;
-}
 
 bool IsSpace(WCHAR c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 bool IsDigit(WCHAR c) { return c >= u'0' && c <= u'9'; }
@@ -186,7 +182,7 @@ void KVSVariant::SetType(std::int32_t type) {
     type = kKvsEmpty;
   }
   Release();
-  if (IsArrayType(type)) m_pArrays = new KvVariantArrays;
+  if (IsVariantArrayType(type)) m_pArrays = new KvVariantArrays;
   if (type == kKvsWorkID) m_value.id = kvsWorkID();
   m_type = type;
 }

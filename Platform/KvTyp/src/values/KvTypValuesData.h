@@ -1,4 +1,4 @@
-// The storage behind the variant's pointer: its arrays.
+// The storage behind the variant's pointer: its arrays, and which type codes use them.
 #pragma once
 
 #include <KvTyp/KvTypValues.h>
@@ -12,5 +12,11 @@ struct KvVariantArrays {
   KvsArray<KvsStringW> strings;
   KvsArray<BYTE> bytes;
 };
+
+// The type codes whose value is one of those arrays.
+inline bool IsVariantArrayType(std::int32_t type) {
+  return type == KVSVariant::kKvsIntArray || type == KVSVariant::kKvsRealArray ||
+         type == KVSVariant::kKvsStringArray || type == KVSVariant::kKvsBytes;
+}
 
 }  // namespace kvs::standin

@@ -19,4 +19,9 @@ std::int64_t ScriptedAnswer(std::string_view module, std::string_view exportName
 // Journals the module's attach to "modules.<module>" (kind "attach") under the test main.
 void RecordAttach(std::string_view module);
 
+// A module's static object of this type journals the module's attach when it is loaded.
+struct AttachRecord {
+  explicit AttachRecord(std::string_view module) { RecordAttach(module); }
+};
+
 }  // namespace kvs::standin::modules

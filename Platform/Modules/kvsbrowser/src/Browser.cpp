@@ -44,11 +44,7 @@ class CDBFolder final : public IDBFolder, private RefCount {
   CDBFolder(CDBBrowser* owner, Folder folder) : m_owner(owner), m_folder(std::move(folder)) { m_owner->AddRef(); }
   HRESULT QueryInterface(REFIID riid, void** object) override { return AnswerQuery<IDBFolder>(this, riid, IID_IDBFolder, object); }
   ULONG AddRef() override { return AddRefImpl(); }
-  ULONG Release() override {
-    if (--m_refs) return m_refs;
-    delete this;
-    return 0;
-  }
+  ULONG Release() override { return ReleaseImpl(); }
   bool ExportTo(const WCHAR* path) override {
     std::optional<std::filesystem::path> file = LocalFile(path);
     return file && m_owner->Db()->ExportFolder(m_folder, *file) == S_OK;
@@ -69,11 +65,7 @@ class CDBElement final : public IDBElement, private RefCount {
   CDBElement(CDBBrowser* owner, std::int64_t id) : m_owner(owner), m_id(id) { m_owner->AddRef(); }
   HRESULT QueryInterface(REFIID riid, void** object) override { return AnswerQuery<IDBElement>(this, riid, IID_IDBElement, object); }
   ULONG AddRef() override { return AddRefImpl(); }
-  ULONG Release() override {
-    if (--m_refs) return m_refs;
-    delete this;
-    return 0;
-  }
+  ULONG Release() override { return ReleaseImpl(); }
   bool ExportTo(const WCHAR* path) override {
     std::optional<std::filesystem::path> file = LocalFile(path);
     return file && m_owner->Db()->ExportElement(m_id, *file) == S_OK;
@@ -89,20 +81,10 @@ class CDBElement final : public IDBElement, private RefCount {
 class CBrowseWindow final : public IUnknown, private RefCount {
  public:
   HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (riid != IID_IUnknown) return E_NOINTERFACE;
-    *object = this;
-    AddRef();
-    return S_OK;
+    return AnswerQuery<IUnknown>(this, riid, IID_IUnknown, object);
   }
   ULONG AddRef() override { return AddRefImpl(); }
-  ULONG Release() override {
-    if (--m_refs) return m_refs;
-    delete this;
-    return 0;
-  }
-  virtual ~CBrowseWindow() = default;
+  ULONG Release() override { return ReleaseImpl(); }
 };
 
 }  // namespace
@@ -114,12 +96,6 @@ HRESULT CDBBrowser::QueryInterface(REFIID riid, void** object) {
     return S_OK;
   }
   return AnswerQuery<IDBBrowser>(this, riid, IID_IDBBrowser, object);
-}
-
-ULONG CDBBrowser::Release() {
-  if (--m_refs) return m_refs;
-  delete this;
-  return 0;
 }
 
 IDBFolder* CDBBrowser::GetFolder(const WCHAR* path, int, int) {

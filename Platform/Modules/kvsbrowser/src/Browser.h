@@ -13,8 +13,16 @@ namespace kvs::standin::kvsbrowser {
 // The common counting of the library's objects: each starts with the one reference its creator
 // hands out and deletes itself at the last Release.
 class RefCount {
+ public:
+  virtual ~RefCount() = default;
+
  protected:
   ULONG AddRefImpl() { return ++m_refs; }
+  ULONG ReleaseImpl() {
+    if (--m_refs) return m_refs;
+    delete this;
+    return 0;
+  }
   ULONG m_refs = 1;
 };
 
@@ -25,7 +33,7 @@ class CDBBrowser final : public IDBBrowser, private RefCount {
 
   HRESULT QueryInterface(REFIID riid, void** object) override;
   ULONG AddRef() override { return AddRefImpl(); }
-  ULONG Release() override;
+  ULONG Release() override { return ReleaseImpl(); }
 
   bool IsOpen() override { return m_db != nullptr; }
   IDBFolder* GetFolder(const WCHAR* path, int reserved1, int reserved2) override;

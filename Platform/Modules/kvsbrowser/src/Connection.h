@@ -60,6 +60,16 @@ class IConnection {
   virtual std::string LastError() = 0;
 };
 
+// Runs body (a callable answering bool) in one write transaction of db: committed when body succeeds,
+// rolled back otherwise. False when the transaction cannot begin, body fails or the commit fails.
+template <class Body>
+bool InTransaction(IConnection& db, Body body) {
+  if (!db.BeginWrite()) return false;
+  if (body() && db.RunScript("COMMIT")) return true;
+  db.RunScript("ROLLBACK");
+  return false;
+}
+
 // How a file database is opened.
 enum class OpenMode { ReadWrite, ReadOnly };
 

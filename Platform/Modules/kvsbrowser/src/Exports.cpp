@@ -14,10 +14,7 @@ namespace {
 
 using namespace kvs::standin::kvsbrowser;
 
-struct Attach {
-  Attach() { kvs::standin::modules::RecordAttach("kvsbrowser"); }
-};
-const Attach s_attach;
+const kvs::standin::modules::AttachRecord s_attach("kvsbrowser");
 
 // The answer for a path this build cannot serve: SQL Server databases are refused, malformed text too.
 HRESULT Refusal(const DatabasePath& path) {
@@ -50,12 +47,11 @@ HRESULT SeedServer(const DatabasePath& path) {
   std::unique_ptr<IConnection> db = OpenServerDatabase(path, OpenMode::ReadWrite);
   if (!db) return E_FAIL;
   if (db->HasTable("meta") || db->HasTable("folders") || db->HasTable("elements")) return E_ACCESSDENIED;
-  if (!db->BeginWrite()) return E_FAIL;
   // SeedSample runs its own transaction on a file; on the server the one begun here holds everything.
-  const bool ok = CreateSchema(*db, KVB_CURRENT_VERSION) && SeedSampleRows(*db, KVB_CURRENT_VERSION);
-  if (ok && db->RunScript("COMMIT")) return S_OK;
-  db->RunScript("ROLLBACK");
-  return E_FAIL;
+  const bool seeded = InTransaction(*db, [&] {
+    return CreateSchema(*db, KVB_CURRENT_VERSION) && SeedSampleRows(*db, KVB_CURRENT_VERSION);
+  });
+  return seeded ? S_OK : E_FAIL;
 }
 
 HRESULT SeedFile(const WCHAR* text, int version) {

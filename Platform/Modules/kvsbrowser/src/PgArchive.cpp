@@ -62,9 +62,13 @@ bool WriteText(std::FILE* file, const std::string& text) {
          std::fwrite(text.data(), 1, text.size(), file) == text.size();
 }
 
+// A chunk is written as a text; an empty one is left out, as a zero length ends the table.
 bool WriteChunk(std::FILE* file, const std::string& bytes) {
-  return bytes.empty() || (WriteU32(file, static_cast<std::uint32_t>(bytes.size())) &&
-                           std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
+  return bytes.empty() || WriteText(file, bytes);
+}
+
+std::uint32_t LittleEndian32(const unsigned char* b) {
+  return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
 }
 
 // Reads an archive, every length checked against the bytes left in the file.
@@ -84,7 +88,7 @@ class ArchiveReader {
   bool U32(std::uint32_t* value) {
     unsigned char b[4];
     if (!Bytes(b, 4)) return false;
-    *value = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+    *value = LittleEndian32(b);
     return true;
   }
   bool Text(std::string* text) {
@@ -126,6 +130,16 @@ bool ReadTable(ArchiveReader& in, ArchiveTable* table) {
   }
 }
 
+// Starts a COPY statement; false, with the server's message kept, when the server is not in the copy
+// state it should be in.
+bool StartCopy(PgConnection& db, const std::string& sql, ExecStatusType state) {
+  PGresult* start = PQexec(db.Handle(), sql.c_str());
+  const bool copying = PQresultStatus(start) == state;
+  if (!copying) db.SetError(PQresultErrorMessage(start));
+  PQclear(start);
+  return copying;
+}
+
 // Streams one table out of the server into the file in chunks; the fault point may stop it between them.
 bool DumpTable(PgConnection& db, std::FILE* file, const TableColumns& table) {
   const std::vector<std::string> columns = SplitColumns(table.columns);
@@ -133,12 +147,8 @@ bool DumpTable(PgConnection& db, std::FILE* file, const TableColumns& table) {
   for (const std::string& c : columns)
     if (!WriteText(file, c)) return false;
   const std::string sql = std::string("COPY ") + table.name + "(" + table.columns + ") TO STDOUT (FORMAT binary)";
+  if (!StartCopy(db, sql, PGRES_COPY_OUT)) return false;
   PGconn* conn = db.Handle();
-  PGresult* start = PQexec(conn, sql.c_str());
-  const bool copying = PQresultStatus(start) == PGRES_COPY_OUT;
-  if (!copying) db.SetError(PQresultErrorMessage(start));
-  PQclear(start);
-  if (!copying) return false;
   std::string chunk;
   bool ok = true;
   for (;;) {
@@ -160,7 +170,7 @@ bool DumpTable(PgConnection& db, std::FILE* file, const TableColumns& table) {
 bool ReadU32(std::FILE* file, std::uint32_t* value) {
   unsigned char b[4];
   if (std::fread(b, 1, 4, file) != 4) return false;
-  *value = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+  *value = LittleEndian32(b);
   return true;
 }
 
@@ -187,12 +197,8 @@ bool SendChunks(PGconn* conn, std::FILE* file, long long offset) {
 // Sends one table's rows from the file to the server; abandons the copy when anything fails.
 bool LoadTable(PgConnection& db, std::FILE* file, const ArchiveTable& table) {
   const std::string sql = "COPY " + table.name + "(" + ColumnList(table.columns) + ") FROM STDIN (FORMAT binary)";
+  if (!StartCopy(db, sql, PGRES_COPY_IN)) return false;
   PGconn* conn = db.Handle();
-  PGresult* start = PQexec(conn, sql.c_str());
-  const bool copying = PQresultStatus(start) == PGRES_COPY_IN;
-  if (!copying) db.SetError(PQresultErrorMessage(start));
-  PQclear(start);
-  if (!copying) return false;
   const bool ok = SendChunks(conn, file, table.dataOffset);
   // A copy ended with an error text is refused by the server, so nothing of a broken table stays.
   bool done = PQputCopyEnd(conn, ok ? nullptr : "the archive could not be read whole") == 1 && ok;

@@ -59,13 +59,13 @@ void DropDatabase(const DatabasePath& path) {
 
 // Replaces the schema's tables with the archive's, all in one transaction.
 std::int32_t LoadArchive(PgConnection& db, std::FILE* file, const ArchiveIndex& index) {
-  if (!db.RunScript(kLockTimeout) || !db.BeginWrite()) return E_FAIL;
-  const bool ok = db.RunScript("DROP TABLE IF EXISTS elements, folders, meta, rates, translations, users") &&
-                  CreateTables(db, index.version) && (!index.HasTable("users") || CreateUsersTable(db)) &&
-                  LoadTables(db, file, index) && ReadVersion(db) == index.version;
-  if (ok && db.RunScript("COMMIT")) return S_OK;
-  db.RunScript("ROLLBACK");
-  return E_FAIL;
+  if (!db.RunScript(kLockTimeout)) return E_FAIL;
+  const bool loaded = InTransaction(db, [&] {
+    return db.RunScript("DROP TABLE IF EXISTS elements, folders, meta, rates, translations, users") &&
+           CreateTables(db, index.version) && (!index.HasTable("users") || CreateUsersTable(db)) &&
+           LoadTables(db, file, index) && ReadVersion(db) == index.version;
+  });
+  return loaded ? S_OK : E_FAIL;
 }
 
 }  // namespace

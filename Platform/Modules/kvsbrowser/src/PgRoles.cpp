@@ -27,15 +27,14 @@ bool SetServerLoginRole(IConnection& server, const std::string& login, int role)
   if (!db || role < KVB_ROLE_ADMIN || role > KVB_ROLE_USER || !RoleExists(*db, login, true)) return false;
   const std::string member = db->Identifier(login), admins = db->Identifier(KVB_PG_ADMIN_GROUP),
                     powerUsers = db->Identifier(KVB_PG_POWER_GROUP);
-  if (member.empty() || admins.empty() || powerUsers.empty() || !db->BeginWrite()) return false;
+  if (member.empty() || admins.empty() || powerUsers.empty()) return false;
   // Revoking a membership the login does not hold is only a notice.
-  const bool ok = EnsureGroup(*db, KVB_PG_ADMIN_GROUP, admins) && EnsureGroup(*db, KVB_PG_POWER_GROUP, powerUsers) &&
-                  db->RunScript("REVOKE " + admins + ", " + powerUsers + " FROM " + member) &&
-                  (role == KVB_ROLE_USER ||
-                   db->RunScript("GRANT " + (role == KVB_ROLE_ADMIN ? admins : powerUsers) + " TO " + member));
-  if (ok && db->RunScript("COMMIT")) return true;
-  db->RunScript("ROLLBACK");
-  return false;
+  return InTransaction(*db, [&] {
+    return EnsureGroup(*db, KVB_PG_ADMIN_GROUP, admins) && EnsureGroup(*db, KVB_PG_POWER_GROUP, powerUsers) &&
+           db->RunScript("REVOKE " + admins + ", " + powerUsers + " FROM " + member) &&
+           (role == KVB_ROLE_USER ||
+            db->RunScript("GRANT " + (role == KVB_ROLE_ADMIN ? admins : powerUsers) + " TO " + member));
+  });
 }
 
 }  // namespace kvs::standin::kvsbrowser

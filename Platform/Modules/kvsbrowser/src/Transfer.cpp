@@ -34,16 +34,6 @@ bool SelectElements(IConnection& db, const std::string& tail, const Row& values,
   return true;
 }
 
-// Runs body inside one transaction of db; committed only when body succeeds.
-template <class Body>
-bool InTransaction(IConnection& db, Body body) {
-  if (!db.BeginWrite()) return false;
-  bool ok = body();
-  if (ok && db.RunScript("COMMIT")) return true;
-  db.RunScript("ROLLBACK");
-  return false;
-}
-
 // The folders of the subtree rooted at path (the folder itself first), ordered by path.
 bool SubtreeFolders(IConnection& db, const std::string& path, Rows* rows) {
   if (path == "\\") return db.Run("SELECT id, path FROM folders ORDER BY path", {}, rows);
@@ -66,32 +56,42 @@ struct ModelRules {
         forceInv(inv && (flags & KVB_SYNC_FORCE_INV_3D)) {}
 };
 
-bool CloneContent(IConnection& target, IConnection& source, const ModelRules& rules) {
-  Rows folders, elements;
-  if (!target.Run("DELETE FROM elements") || !target.Run("DELETE FROM folders WHERE id <> ?1", {Value::Int(kRootFolderId)}))
-    return false;
+// Every folder of source made in target by its path.
+bool CopyFolders(IConnection& target, IConnection& source) {
+  Rows folders;
   if (!source.Run("SELECT id, path FROM folders ORDER BY path", {}, &folders)) return false;
   for (const Row& f : folders)
     if (!EnsureFolder(target, f[1].bytes)) return false;
-  if (!SelectElements(source, " ORDER BY e.id", {}, &elements)) return false;
-  for (const Row& e : elements) {
-    std::int64_t folder = EnsureFolder(target, e[kPath].bytes);
-    if (!folder || !InsertElement(target, e, folder, rules.vost ? e[kVost] : Value(), rules.inv ? e[kInv] : Value()))
-      return false;
-  }
   return true;
+}
+
+// A source element the target lacks, in its folder (made when missing), with the models the rules copy.
+bool AddElement(IConnection& target, const Row& e, const ModelRules& rules) {
+  std::int64_t folder = EnsureFolder(target, e[kPath].bytes);
+  return folder &&
+         InsertElement(target, e, folder, rules.vost ? e[kVost] : Value(), rules.inv ? e[kInv] : Value());
+}
+
+bool CloneContent(IConnection& target, IConnection& source, const ModelRules& rules) {
+  Rows elements;
+  if (!target.Run("DELETE FROM elements") || !target.Run("DELETE FROM folders WHERE id <> ?1", {Value::Int(kRootFolderId)}))
+    return false;
+  if (!CopyFolders(target, source) || !SelectElements(source, " ORDER BY e.id", {}, &elements)) return false;
+  for (const Row& e : elements)
+    if (!AddElement(target, e, rules)) return false;
+  return true;
+}
+
+// Writes the element's 3D models that are chosen.
+bool WriteModels(IConnection& target, const Row& e, bool vost, bool inv) {
+  return (!vost || target.Run("UPDATE elements SET model_vost = ?2 WHERE id = ?1", {e[kId], e[kVost]})) &&
+         (!inv || target.Run("UPDATE elements SET model_inv = ?2 WHERE id = ?1", {e[kId], e[kInv]}));
 }
 
 bool UpdateElement(IConnection& target, const Row& e, std::int64_t folder, const ModelRules& rules) {
   return target.Run("UPDATE elements SET folder = ?2, name = ?3, kind = ?4, data = ?5, modified = ?6 WHERE id = ?1",
                     {e[kId], Value::Int(folder), e[kName], e[kKind], e[kData], e[kModified]}) &&
-         (!rules.vost || target.Run("UPDATE elements SET model_vost = ?2 WHERE id = ?1", {e[kId], e[kVost]})) &&
-         (!rules.inv || target.Run("UPDATE elements SET model_inv = ?2 WHERE id = ?1", {e[kId], e[kInv]}));
-}
-
-bool ForceModels(IConnection& target, const Row& e, const ModelRules& rules) {
-  return (!rules.forceVost || target.Run("UPDATE elements SET model_vost = ?2 WHERE id = ?1", {e[kId], e[kVost]})) &&
-         (!rules.forceInv || target.Run("UPDATE elements SET model_inv = ?2 WHERE id = ?1", {e[kId], e[kInv]}));
+         WriteModels(target, e, rules.vost, rules.inv);
 }
 
 // SyncEx (update the elements both hold) or SyncAll (also add what the target lacks).
@@ -99,26 +99,19 @@ bool MergeContent(IConnection& target, IConnection& source, DWORD flags) {
   const bool addMissing = flags & KVB_SYNC_ALL;
   const bool rewrite = flags & KVB_SYNC_REWRITE;
   const ModelRules rules(flags);
-  Rows folders, elements;
-  if (addMissing) {
-    if (!source.Run("SELECT id, path FROM folders ORDER BY path", {}, &folders)) return false;
-    for (const Row& f : folders)
-      if (!EnsureFolder(target, f[1].bytes)) return false;
-  }
+  Rows elements;
+  if (addMissing && !CopyFolders(target, source)) return false;
   if (!SelectElements(source, " ORDER BY e.id", {}, &elements)) return false;
   for (const Row& e : elements) {
     Rows existing;
     if (!target.Run("SELECT modified, folder FROM elements WHERE id = ?1", {e[kId]}, &existing)) return false;
     if (existing.empty()) {
-      if (!addMissing) continue;
-      std::int64_t folder = EnsureFolder(target, e[kPath].bytes);
-      if (!folder || !InsertElement(target, e, folder, rules.vost ? e[kVost] : Value(), rules.inv ? e[kInv] : Value()))
-        return false;
+      if (addMissing && !AddElement(target, e, rules)) return false;
       continue;
     }
     const bool newer = rewrite || e[kModified].integer > existing[0][0].integer;
     if (!newer) {
-      if (!ForceModels(target, e, rules)) return false;
+      if (!WriteModels(target, e, rules.forceVost, rules.forceInv)) return false;
       continue;
     }
     std::int64_t folder = addMissing ? EnsureFolder(target, e[kPath].bytes) : existing[0][1].integer;
@@ -131,12 +124,11 @@ bool CopyRates(IConnection& target, IConnection& source, DWORD flags) {
   Rows rates;
   if (!source.Run("SELECT code, value, modified FROM rates ORDER BY code", {}, &rates)) return false;
   if ((flags & KVB_SYNC_CLONE) && !target.Run("DELETE FROM rates")) return false;
-  const char* upsert = (flags & KVB_SYNC_REWRITE)
-                           ? "INSERT INTO rates(code, value, modified) VALUES (?1, ?2, ?3) ON CONFLICT(code) DO UPDATE "
-                             "SET value = excluded.value, modified = excluded.modified"
-                           : "INSERT INTO rates(code, value, modified) VALUES (?1, ?2, ?3) ON CONFLICT(code) DO UPDATE "
-                             "SET value = excluded.value, modified = excluded.modified "
-                             "WHERE excluded.modified > rates.modified";
+  // Without rewrite only a newer rate replaces the target's.
+  std::string upsert =
+      "INSERT INTO rates(code, value, modified) VALUES (?1, ?2, ?3) ON CONFLICT(code) DO UPDATE "
+      "SET value = excluded.value, modified = excluded.modified";
+  if (!(flags & KVB_SYNC_REWRITE)) upsert += " WHERE excluded.modified > rates.modified";
   for (const Row& r : rates)
     if (!target.Run(upsert, r)) return false;
   return true;
@@ -192,14 +184,18 @@ bool Database::ImportInto(const Folder& folder, const std::filesystem::path& fil
       if (!id) return false;
       mapped[path] = id;
     }
+    // An element the database holds already is replaced only by a newer one.
+    const std::string upsert =
+        std::string(kInsertElement) +
+        " ON CONFLICT(id) DO UPDATE SET folder = excluded.folder, name = excluded.name, "
+        "kind = excluded.kind, data = excluded.data, model_vost = excluded.model_vost, "
+        "model_inv = excluded.model_inv, modified = excluded.modified "
+        "WHERE excluded.modified > elements.modified";
     for (const Row& e : elements) {
-      bool ok = m_db->Run(
-          "INSERT INTO elements(id, folder, name, kind, data, model_vost, model_inv, modified) "
-          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT(id) DO UPDATE SET folder = excluded.folder, "
-          "name = excluded.name, kind = excluded.kind, data = excluded.data, model_vost = excluded.model_vost, "
-          "model_inv = excluded.model_inv, modified = excluded.modified WHERE excluded.modified > elements.modified",
-          {e[kId], Value::Int(mapped[e[kPath].bytes]), e[kName], e[kKind], e[kData], e[kVost], e[kInv], e[kModified]});
-      if (!ok) return false;
+      const std::int64_t into = mapped[e[kPath].bytes];
+      if (!m_db->Run(upsert, {e[kId], Value::Int(into), e[kName], e[kKind], e[kData], e[kVost], e[kInv],
+                              e[kModified]}))
+        return false;
     }
     return true;
   });

@@ -117,16 +117,14 @@ bool Database::ImportTranslations(const std::filesystem::path& file) {
     std::unique_ptr<IConnection> source = OpenFileDatabase(file.string(), OpenMode::ReadOnly, false);
     if (!source || !source->HasTable("translations") || !source->Run(kSelectTranslations, {}, &rows)) return false;
   }
-  if (!m_db->BeginWrite()) return false;
-  for (const Row& r : rows) {
-    if (!m_db->Run("INSERT INTO translations(key, lang, text) VALUES (?1, ?2, ?3) "
-                   "ON CONFLICT(key, lang) DO UPDATE SET text = excluded.text",
-                   r)) {
-      m_db->RunScript("ROLLBACK");
-      return false;
-    }
-  }
-  return m_db->RunScript("COMMIT");
+  return InTransaction(*m_db, [&] {
+    for (const Row& r : rows)
+      if (!m_db->Run("INSERT INTO translations(key, lang, text) VALUES (?1, ?2, ?3) "
+                     "ON CONFLICT(key, lang) DO UPDATE SET text = excluded.text",
+                     r))
+        return false;
+    return true;
+  });
 }
 
 bool Database::ExportTranslations(const std::filesystem::path& file) {

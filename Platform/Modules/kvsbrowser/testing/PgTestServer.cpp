@@ -464,20 +464,20 @@ std::string PgTestServer::Sql(const std::string& database, const std::string& st
 
 namespace {
 
+// A text libpq allocated, copied and freed; "" when there is none.
+std::string Taken(char* text) {
+  if (!text) return "";
+  std::string copy = text;
+  PQfreemem(text);
+  return copy;
+}
+
 std::string Identifier(PGconn* conn, const std::string& name) {
-  char* quoted = PQescapeIdentifier(conn, name.data(), name.size());
-  if (!quoted) return "";
-  std::string text = quoted;
-  PQfreemem(quoted);
-  return text;
+  return Taken(PQescapeIdentifier(conn, name.data(), name.size()));
 }
 
 std::string Literal(PGconn* conn, const std::string& value) {
-  char* quoted = PQescapeLiteral(conn, value.data(), value.size());
-  if (!quoted) return "";
-  std::string text = quoted;
-  PQfreemem(quoted);
-  return text;
+  return Taken(PQescapeLiteral(conn, value.data(), value.size()));
 }
 
 // Runs utility statements (which take no parameters) on an open connection; "" or the error.
@@ -521,10 +521,10 @@ bool PgTestServer::CreateRole(const std::string& name, const std::string& passwo
   if (!Running()) return false;
   Conn conn = Connect(m_host, m_port, m_superuser, m_logins.front().password, "postgres");
   if (PQstatus(conn.get()) != CONNECTION_OK) return false;
-  char* hashed = PQencryptPasswordConn(conn.get(), password.c_str(), name.c_str(), "scram-sha-256");
-  if (!hashed) return false;
+  const std::string hashed =
+      Taken(PQencryptPasswordConn(conn.get(), password.c_str(), name.c_str(), "scram-sha-256"));
+  if (hashed.empty()) return false;
   const std::string secret = Literal(conn.get(), hashed);
-  PQfreemem(hashed);
   const std::string role = Identifier(conn.get(), name);
   const bool exists = Sql("postgres", "SELECT 1 FROM pg_roles WHERE rolname = $1", {name}) == "1";
   std::string error =
