@@ -82,7 +82,9 @@ class CKvDocument : public IKvDocument {
   HRESULT getSubDocumentIds(KvsArray<kvsWorkID>& ids, bool layouts) override;             // 22
   HRESULT getSubDocuments(KvsArray<IKvDocumentPtr>& documents, bool layouts) override;    // 23
   HRESULT getBlockId(kvsWorkID& id, const WCHAR* blockName, IKvDocument* source) override;  // 24
-  // 31-35: named blobs and streams (CKvDocumentData.cpp).
+  // 31-35: named blobs and streams (CKvDocumentData.cpp). A sub-document's streams live only in its block
+  // table record, whatever the dictionary flag; a record that does not open answers E_FAIL
+  // (E_ACCESSDENIED when its drawing is not locked) and nothing changes.
   HRESULT writeData(const WCHAR* name, const void* data, DWORD size) override;
   HRESULT writeCustomData(const WCHAR* name, IKvsStream* stream, bool intoDictionary = false) override;
   HRESULT readData(const WCHAR* name, KvsArray<BYTE>& data) override;

@@ -19,19 +19,20 @@
 #include <Host/AcEd.h>
 
 #include <cmath>
-#include <optional>
 
 namespace {
 
 constexpr DWORD kMSType_PureData = KVS_STREAM_COPY;
 constexpr const WCHAR* KV_DOC_DATA = u"KvDocData";
 
-// The answer of use on the sub-document's block table record opened in mode, closed after; nothing when
-// the record does not open.
+// The answer of use on the sub-document's block table record opened in mode, closed after. A record
+// that does not open answers, reported, E_ACCESSDENIED when its drawing is not locked, else E_FAIL.
 template <class Use>
-std::optional<HRESULT> OnRecord(const AcDbObjectId& id, AcDb::OpenMode mode, Use use) {
+HRESULT OnRecord(const AcDbObjectId& id, AcDb::OpenMode mode, Use use) {
   AcDbObject* record = nullptr;
-  if (id.isNull() || acdbOpenObject(record, id, mode) != Acad::eOk) return std::nullopt;
+  const Acad::ErrorStatus es = acdbOpenObject(record, id, mode);
+  RETERRIF(es == Acad::eLockViolation, E_ACCESSDENIED);
+  RETERRIF(es != Acad::eOk, E_FAIL);
   const HRESULT hr = use(record);
   record->close();
   return hr;
@@ -182,12 +183,15 @@ HRESULT CKvDocument::writeData(const WCHAR* name, const void* data, DWORD size) 
   return es == Acad::eOk ? S_OK : E_FAIL;
 }
 
-HRESULT CKvDocument::writeCustomData(const WCHAR* name, IKvsStream* stream, bool intoDictionary) {
+// A sub-document's streams live in its block table record only, whatever the dictionary flag says: the
+// drawing's dictionary belongs to the top document.
+HRESULT CKvDocument::writeCustomData(const WCHAR* name, IKvsStream* stream, bool /*intoDictionary*/) {
   if (!name) return E_INVALIDARG;
-  if (!intoDictionary && !m_idTableRecord.isNull()) {
+  if (!m_idTableRecord.isNull()) {
     AcAxDocLock lock(m_idTableRecord.database());
-    const auto write = [&](AcDbObject* record) { return WriteNamedValue(record, name, stream); };
-    if (const auto hr = OnRecord(m_idTableRecord, AcDb::kForWrite, write)) return *hr;
+    if (const HRESULT hr = LockAnswer(lock); FAILED(hr)) return hr;
+    return OnRecord(m_idTableRecord, AcDb::kForWrite,
+                    [&](AcDbObject* record) { return WriteNamedValue(record, name, stream); });
   }
   if (!m_pDbBase) return E_POINTER;
   AcAxDocLock lock(m_pDbBase);
@@ -210,12 +214,11 @@ HRESULT CKvDocument::readData(const WCHAR* name, KvsArray<BYTE>& data) {
   return container ? S_OK : E_FAIL;
 }
 
-HRESULT CKvDocument::readCustomData(const WCHAR* name, IKvsStream* stream, bool fromDictionary) {
+HRESULT CKvDocument::readCustomData(const WCHAR* name, IKvsStream* stream, bool /*fromDictionary*/) {
   if (!stream) return E_POINTER;
-  if (!fromDictionary) {
-    const auto read = [&](AcDbObject* record) { return ReadNamedValue(record, name, stream); };
-    if (const auto hr = OnRecord(m_idTableRecord, AcDb::kForRead, read)) return *hr;
-  }
+  if (!m_idTableRecord.isNull())
+    return OnRecord(m_idTableRecord, AcDb::kForRead,
+                    [&](AcDbObject* record) { return ReadNamedValue(record, name, stream); });
   if (!name) return E_INVALIDARG;
   if (!m_pDbBase) return E_POINTER;
   AcAxDocLock lock(m_pDbBase);
@@ -225,12 +228,12 @@ HRESULT CKvDocument::readCustomData(const WCHAR* name, IKvsStream* stream, bool 
   return ReadStreamRecordInto(m_pDbBase, name, stream);
 }
 
-HRESULT CKvDocument::getCustomDataNames(KvsArray<KvsStringW>& names, bool fromDictionary) {
+HRESULT CKvDocument::getCustomDataNames(KvsArray<KvsStringW>& names, bool /*fromDictionary*/) {
   names.RemoveAll();
-  if (!fromDictionary) {
+  if (!m_idTableRecord.isNull()) {
     KvsArray<KVSVariant> values;
-    const auto read = [&](AcDbObject* record) { return ReadStreamFromXdata(record, kKvsXdataApp, names, values); };
-    if (const auto hr = OnRecord(m_idTableRecord, AcDb::kForRead, read)) return *hr;
+    return OnRecord(m_idTableRecord, AcDb::kForRead,
+                    [&](AcDbObject* record) { return ReadStreamFromXdata(record, kKvsXdataApp, names, values); });
   }
   RETERRIF(!m_pDbBase, E_UNEXPECTED);
   AcAxDocLock lock(m_pDbBase);

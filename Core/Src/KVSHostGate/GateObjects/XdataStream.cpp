@@ -116,13 +116,10 @@ HRESULT WriteStreamToXdata(AcDbObject* object, const WCHAR* appName, const KvsAr
   return WriteXdataChunks(object, appName, stream->getStreamData(0), static_cast<std::int32_t>(size));
 }
 
-HRESULT ReadStreamFromXdata(AcDbObject* object, const WCHAR* appName, KvsArray<KvsStringW>& names,
-                            KvsArray<KVSVariant>& values) {
-  names.RemoveAll();
-  values.RemoveAll();
-  KvsArray<BYTE> bytes;
-  ERRRET2(ReadXdataChunks(object, appName, bytes));
-  if (bytes.GetSize() == 0) return S_FALSE;
+namespace {
+
+// The names and values of a stream's bytes; equal counts, else KVS_E_STREAM_FORMAT.
+HRESULT ParseNamedValues(const KvsArray<BYTE>& bytes, KvsArray<KvsStringW>& names, KvsArray<KVSVariant>& values) {
   KvsStreamPtr stream;
   ERRRET2(kvsCreateStream(stream, KVS_STREAM_MEMORY));
   ERRRET2(stream->setStreamRawData(bytes.GetData(), static_cast<DWORD>(bytes.GetSize())));
@@ -131,6 +128,23 @@ HRESULT ReadStreamFromXdata(AcDbObject* object, const WCHAR* appName, KvsArray<K
   ERRRET2(stream->getVersion(&major, &minor));
   ERRRET2(stream->readStringArray(names));
   ERRRET2(stream->readVariantArray(values));
+  RETERRIF(names.GetSize() != values.GetSize(), KVS_E_STREAM_FORMAT);
   ERRRET2(stream->readVersionBlockEnd());
   return S_OK;
+}
+
+}  // namespace
+
+HRESULT ReadStreamFromXdata(AcDbObject* object, const WCHAR* appName, KvsArray<KvsStringW>& names,
+                            KvsArray<KVSVariant>& values) {
+  names.RemoveAll();
+  values.RemoveAll();
+  KvsArray<BYTE> bytes;
+  ERRRET2(ReadXdataChunks(object, appName, bytes));
+  if (bytes.GetSize() == 0) return S_FALSE;
+  const HRESULT hr = ParseNamedValues(bytes, names, values);
+  if (SUCCEEDED(hr)) return S_OK;
+  names.RemoveAll();
+  values.RemoveAll();
+  return hr;
 }

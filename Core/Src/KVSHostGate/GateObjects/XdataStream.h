@@ -19,7 +19,8 @@ inline constexpr std::int32_t KVS_XDATA_CHUNK = 127;
 // and leaves the previous data; a refusal by the host answers E_FAIL.
 HRESULT WriteStreamToXdata(AcDbObject* object, const WCHAR* appName, const KvsArray<KvsStringW>& names,
                            const KvsArray<KVSVariant>& values);
-// Reads them back; S_FALSE with both arrays empty when the object has no data of the application.
+// Reads them back; S_FALSE with both arrays empty when the object has no data of the application. A
+// stream that cannot be read (0x8004BA10 for unequal name and value counts) leaves both arrays empty.
 HRESULT ReadStreamFromXdata(AcDbObject* object, const WCHAR* appName, KvsArray<KvsStringW>& names,
                             KvsArray<KVSVariant>& values);
 

@@ -345,6 +345,89 @@ TEST_F(DocumentDataTest, ASubDocumentValueOfAnotherTypeIsRefused) {
   EXPECT_THAT(Data(stream), IsEmpty());
 }
 
+// Named values whose name and value counts differ (a damaged drawing) are refused, never indexed.
+TEST_F(DocumentDataTest, NamedValuesOfUnequalCountsAreRefused) {
+  IKvDocumentPtr space = gKvDocManager.GetSpaceDocument(m_db->modelSpaceId(), false);
+  ASSERT_TRUE(!!space);
+  kvsAddRegApp(m_db, kKvsXdataApp);
+  const struct {
+    int names;
+    int values;
+  } cases[] = {{3, 1}, {1, 3}, {2, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.names) + " names, " + std::to_string(c.values) + " values");
+    KvsArray<KvsStringW> names;
+    KvsArray<KVSVariant> values;
+    for (int i = 0; i < c.names; ++i) names.Add(KvsStringW(i == 0 ? u"C" : u"D"));
+    for (int i = 0; i < c.values; ++i) values.Add(KVSVariant(u"value"));
+    KvsStreamPtr damaged;
+    ASSERT_EQ(kvsCreateStream(damaged), S_OK);
+    ASSERT_EQ(damaged->putVersion(5, 0), S_OK);
+    ASSERT_EQ(damaged->writeStringArray(names, 0, true), S_OK);
+    ASSERT_EQ(damaged->writeVariantArray(values), S_OK);
+    ASSERT_EQ(damaged->writeVersionBlockEnd(), S_OK);
+    AcDbObject* record = nullptr;
+    ASSERT_EQ(acdbOpenObject(record, m_db->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+    ASSERT_EQ(WriteXdataChunks(record, kKvsXdataApp, damaged->getStreamData(0),
+                               static_cast<std::int32_t>(damaged->getStreamDataSize(0))),
+              S_OK);
+    KvsArray<KvsStringW> readNames;
+    KvsArray<KVSVariant> readValues;
+    readNames.Add(KvsStringW(u"stale"));
+    readValues.Add(KVSVariant(u"stale"));
+    EXPECT_EQ(ReadStreamFromXdata(record, kKvsXdataApp, readNames, readValues), KVS_E_STREAM_FORMAT);
+    EXPECT_EQ(readNames.GetSize(), 0);
+    EXPECT_EQ(readValues.GetSize(), 0);
+    record->close();
+
+    KvsStreamPtr stream = Bytes(2);
+    EXPECT_EQ(space->readCustomData(u"C", stream, false), KVS_E_STREAM_FORMAT);
+    EXPECT_EQ(space->writeCustomData(u"C", Bytes(4), false), KVS_E_STREAM_FORMAT);
+    EXPECT_EQ(space->getCustomDataNames(readNames, false), KVS_E_STREAM_FORMAT);
+    EXPECT_EQ(readNames.GetSize(), 0);
+    KvsArray<BYTE> stored;
+    ASSERT_EQ(acdbOpenObject(record, m_db->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(ReadXdataChunks(record, kKvsXdataApp, stored), S_OK);
+    record->close();
+    EXPECT_EQ(std::vector<BYTE>(stored.GetData(), stored.GetData() + stored.GetSize()), Data(damaged))
+        << "the refused write leaves the stored values";
+  }
+}
+
+// The drawing's stream dictionary belongs to the top document: a sub-document whose record does not
+// open answers the failure and touches neither the dictionary nor the caller's stream.
+TEST_F(DocumentDataTest, ASubDocumentWhoseRecordDoesNotOpenChangesNothing) {
+  ASSERT_EQ(m_top->writeCustomData(u"KvDocData", Bytes(3), true), S_OK);
+  const std::vector<std::string> stored = StoredItems(u"KvDocData");
+  const AcDbObjectId block = AddRecord(&AcDbDatabase::getBlockTable, new AcDbBlockTableRecord, u"Block");
+  IKvDocumentPtr blockDocument = gKvDocManager.GetSpaceDocument(block, false);
+  IKvDocumentPtr space = gKvDocManager.GetSpaceDocument(m_db->modelSpaceId(), false);
+  ASSERT_TRUE(!!blockDocument && !!space);
+  Erase(block);
+  AcDbObject* holder = nullptr;
+  ASSERT_EQ(acdbOpenObject(holder, m_db->modelSpaceId(), AcDb::kForWrite), Acad::eOk);  // held elsewhere
+  const struct {
+    const char* name;
+    IKvDocument* document;
+    bool dictionaryFlag;
+  } cases[] = {{"record held open", space, false},
+               {"record held open, dictionary flag set", space, true},
+               {"record erased", blockDocument, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.document->writeCustomData(u"KvDocData", Bytes(5), c.dictionaryFlag), E_FAIL);
+    EXPECT_EQ(c.document->writeCustomData(u"KvDocData", nullptr, c.dictionaryFlag), E_FAIL);
+    EXPECT_EQ(StoredItems(u"KvDocData"), stored);
+    KvsStreamPtr stream = Bytes(2);
+    EXPECT_EQ(c.document->readCustomData(u"KvDocData", stream, c.dictionaryFlag), E_FAIL);
+    EXPECT_EQ(Data(stream), Data(Bytes(2)));
+    KvsArray<KvsStringW> names;
+    EXPECT_EQ(c.document->getCustomDataNames(names, c.dictionaryFlag), E_FAIL);
+    EXPECT_EQ(names.GetSize(), 0);
+  }
+  holder->close();
+}
+
 TEST_F(DocumentDataTest, CleaningKeepsTheIdentityAndOtherObjects) {
   newAcRxClass(u"kvsDbNoGraphicObject", u"AcDbObject", 0, &MakeNonGraphic);
   acrxBuildClassHierarchy();
