@@ -99,6 +99,7 @@ TEST(KvTypManagers, AnswersAndJournal) {
   EXPECT_EQ(gpKvObjManager->SetMode(32), 0u);
   EXPECT_EQ(gpKvObjManager->SetMode(4096), 32u) << "a set answers the mode it replaced";
   EXPECT_EQ(gpKvObjManager->GetMode(), 4096u);
+  EXPECT_EQ(gpKvObjManager->GetMode(1, 0, 0), 4096u) << "the arguments are journaled, the word is one";
 
   EXPECT_TRUE(gpKvDefParamManager->GetDefParam(1032, 0x8000, 0));
   EXPECT_FALSE(gpKvDefParamManager->GetDefParam(1048, 0x8000, 0));
@@ -123,7 +124,7 @@ TEST(KvTypManagers, AnswersAndJournal) {
   EXPECT_EQ(gpKvContext->GetMainWnd(), reinterpret_cast<HWND>(0x10010));
   EXPECT_EQ(gpKvContext->ReportUnreadableRecord(u"kvsDbObject", 4), S_OK);
 
-  EXPECT_EQ(kvs::testing::journal("kvtyp.objmgr").lines(), (Lines{"SetMode 32", "SetMode 4096", "GetMode"}));
+  EXPECT_EQ(kvs::testing::journal("kvtyp.objmgr").lines(), (Lines{"SetMode 32", "SetMode 4096", "GetMode", "GetMode 1 0 0"}));
   EXPECT_EQ(
       kvs::testing::journal("kvtyp.context").lines(),
       (Lines{"GetDefParam 1032 32768 0", "GetDefParam 1048 32768 0", "GetDefParam 1048 32768 1",
@@ -259,7 +260,9 @@ TEST(KvTypObjManager, WordsAndBalanceCheck) {
   manager.setRefreshSuspended(true);
   EXPECT_TRUE(gpKvObjManager->IsRefreshSuspended());
 
-  gpKvObjManager->BeginBatch();
+  int database = 0;
+  gpKvObjManager->BeginBatch(&database);
+  EXPECT_EQ(manager.batchDatabase(), &database);
   gpKvObjManager->BeginLoad();
   gpKvObjManager->EndLoad();
   EXPECT_EQ(manager.checkBalanced(), (Lines{"batches unbalanced: depth 1"}));

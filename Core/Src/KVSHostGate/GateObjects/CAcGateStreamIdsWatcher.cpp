@@ -16,8 +16,8 @@ bool Holds(DWORD flags, DWORD group) {
   return flags != KVS_REF_NONE && (flags & group) == group;
 }
 
-DWORD ObjManagerMode() {
-  return gpKvObjManager ? gpKvObjManager->GetMode() : 0;
+DWORD ObjManagerMode(std::int32_t kind = 0) {
+  return gpKvObjManager ? gpKvObjManager->GetMode(kind, 0, 0) : 0;
 }
 
 DWORD ObjManagerState() {
@@ -145,7 +145,7 @@ HRESULT CAcGateStreamIdsWatcher::OnIdRead(kvsWorkID& id, DWORD flags) {
     return 1;
   }
   const AcDbObjectId first = m_ids.first();
-  const DWORD mode = ObjManagerMode();
+  const DWORD mode = ObjManagerMode(1);
   if (Holds(flags, KVS_REF_RELINK2))
     gIdsManager.updateLink(id, first, 2);
   else if ((mode & 0x180) != 0 && Holds(flags, KVS_REF_SPECIAL)) {

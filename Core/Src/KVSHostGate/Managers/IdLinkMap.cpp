@@ -282,15 +282,16 @@ bool IdLinkMap::convertKvsToAcad(const kvsComplexWorkID& complexId, AcDbFullSube
   }
 }
 
+void IdLinkMap::DropHostId(const IdLink* record, const AcDbObjectId& id) {
+  IdLink* linked = nullptr;
+  if (m_byHostId.Lookup(id, linked) && linked == record) m_byHostId.RemoveKey(id);
+}
+
 void IdLinkMap::DeleteRecord(IdLink* record, const std::vector<kvsWorkID>& workIds) {
-  auto dropHostId = [&](const AcDbObjectId& id) {
-    IdLink* linked = nullptr;
-    if (m_byHostId.Lookup(id, linked) && linked == record) m_byHostId.RemoveKey(id);
-  };
   if (record->ids) {
-    for (int i = 0; i < record->ids->length(); ++i) dropHostId((*record->ids)[i]);
+    for (int i = 0; i < record->ids->length(); ++i) DropHostId(record, (*record->ids)[i]);
   } else {
-    dropHostId(record->id);
+    DropHostId(record, record->id);
   }
   for (const kvsWorkID& workId : workIds) {
     IdLink* linked = nullptr;
@@ -301,32 +302,47 @@ void IdLinkMap::DeleteRecord(IdLink* record, const std::vector<kvsWorkID>& workI
   delete record;
 }
 
+bool IdLinkMap::DropIdsOf(IdLink* record, AcDbDatabase* database) {
+  if (!record->ids) return ComesFromDatabase(record->id, database);
+  HostIdArray& ids = *record->ids;
+  for (int i = ids.length() - 1; i >= 0; --i) {
+    if (!ComesFromDatabase(ids[i], database)) continue;
+    DropHostId(record, ids[i]);
+    ids.removeAt(i);
+  }
+  if (ids.length() == 0) return true;
+  if (ids.length() == 1) {
+    // One host object left: the record goes back to a single link.
+    record->id = ids[0];
+    delete record->ids;
+    record->ids = nullptr;
+  }
+  return false;
+}
+
 void IdLinkMap::PurgeDatabase(AcDbDatabase* database) {
-  gpKvObjManager->BeginBatch();
-  // Collect first: the records of the database with every work id that points at each.
-  std::vector<std::pair<IdLink*, kvsWorkID>> doomed;
+  gpKvObjManager->BeginBatch(database);
+  // Collect first: each record with every work id that points at it.
+  std::vector<std::pair<IdLink*, kvsWorkID>> linked;
   KVSPOSITION position = m_byWorkId.GetStartPosition();
   while (position) {
     const kvsWorkID* key = nullptr;
     IdLink** value = nullptr;
     m_byWorkId.GetNextAssoc(position, key, value);
     if (!value) break;
-    IdLink* record = *value;
-    const AcDbObjectId& representative =
-        record->ids && record->ids->length() > 0 ? (*record->ids)[0] : record->id;
-    if (ComesFromDatabase(representative, database)) doomed.emplace_back(record, *key);
+    linked.emplace_back(*value, *key);
   }
-  std::stable_sort(doomed.begin(), doomed.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (std::size_t first = 0; first < doomed.size();) {
-    IdLink* record = doomed[first].first;
+  std::stable_sort(linked.begin(), linked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t first = 0; first < linked.size();) {
+    IdLink* record = linked[first].first;
     std::vector<kvsWorkID> workIds;
     // The record's own work id first, then any other work id that still points at it.
     workIds.push_back(record->workId);
     std::size_t next = first;
-    for (; next < doomed.size() && doomed[next].first == record; ++next)
-      if (doomed[next].second != record->workId) workIds.push_back(doomed[next].second);
-    DeleteRecord(record, workIds);
+    for (; next < linked.size() && linked[next].first == record; ++next)
+      if (linked[next].second != record->workId) workIds.push_back(linked[next].second);
+    // Only the purged drawing's ids leave; the record goes with its last one.
+    if (DropIdsOf(record, database)) DeleteRecord(record, workIds);
     first = next;
   }
   gpKvObjManager->EndBatch();

@@ -96,9 +96,9 @@ class IdLinkMap {
   static std::int32_t KvsSubentType(AcDb::SubentType hostType);
   static AcDb::SubentType AcadSubentType(std::int32_t kvsType);
 
-  // Forgets every link whose representative id (the first of the id array, else the id) comes from the
-  // database, with the platform objects of the work ids removed, inside one object-manager batch; then
-  // purges the dimension container's id maps of the database.
+  // Forgets the database's host ids, inside one object-manager batch: each record loses the ids that come
+  // from the database, and a record left without ids is deleted with the platform objects of its work
+  // ids; then purges the dimension container's id maps of the database.
   void PurgeDatabase(AcDbDatabase* database);
 
   // Number of entries of each table (for tests and statistics).
@@ -112,6 +112,11 @@ class IdLinkMap {
   static bool Refused(const kvsWorkID& workId, const AcDbObjectId& hostId);
   // The first id of the array that is not erased, or null.
   static const AcDbObjectId* FirstLiveId(const HostIdArray& ids);
+  // Removes the host-id entry of an id when it points at the record.
+  void DropHostId(const IdLink* record, const AcDbObjectId& id);
+  // Removes the database's ids from the record (and their host-id entries); true when none is left. A
+  // record left with one id becomes a single link.
+  bool DropIdsOf(IdLink* record, AcDbDatabase* database);
   // Removes the record's host-id entries and work-id entries (those given) and deletes it.
   void DeleteRecord(IdLink* record, const std::vector<kvsWorkID>& workIds);
 

@@ -10,9 +10,12 @@
 #include <KvTyp/KvTypStream.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <KvsMem.h>
+#include <Windows/Testing/Journal.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -296,8 +299,11 @@ TEST_F(StreamIdsWatcherTest, ObjectManagerStateDecidesSpecialReads) {
   CAcGateStreamIdsWatcher watcher;
   ReadRecord(watcher, host);
   kvsWorkID id = NewWorkId();
+  kvs::testing::journal("kvtyp.objmgr").clear();
   EXPECT_EQ(watcher.OnIdRead(id, 128), S_OK);
   EXPECT_EQ(gIdsManager.getIdByKvsId(id), host) << "a host id is re-linked";
+  const std::vector<std::string> asked = kvs::testing::journal("kvtyp.objmgr").lines();
+  EXPECT_NE(std::find(asked.begin(), asked.end(), "GetMode 1 0 0"), asked.end()) << "the mode of a read";
   gIdsManager.PurgeDatabase(&foreign);
 }
 

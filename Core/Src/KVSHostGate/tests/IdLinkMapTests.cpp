@@ -180,10 +180,52 @@ TEST_F(IdLinkMapTest, PurgeForgetsOneDrawingWithItsPlatformObjects) {
   EXPECT_EQ(gContainerToDimIds.GetCount(), 1) << "a key of another drawing stays";
   const auto lines = kvs::testing::journal("kvtyp.objmgr").lines();
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.front().rfind("BeginBatch", 0), 0u) << "the purge runs inside one batch";
+  EXPECT_EQ(lines.front(), "BeginBatch ptr") << "the purge runs inside one batch";
+  EXPECT_EQ(kvs::testing::kvtyp::objManager().batchDatabase(), m_db) << "... on the purged drawing";
   EXPECT_EQ(lines.back().rfind("EndBatch", 0), 0u);
   probe->Release();
   gContainerToDimIds.RemoveAll();
+  m_map.reset();
+  delete other;
+}
+
+// A work id with host objects in two drawings loses only the purged drawing's ids, whichever comes first;
+// it goes, with its platform object, when its last drawing goes.
+TEST_F(IdLinkMapTest, PurgeRemovesOnlyTheDrawingsIdsOfAWorkIdInTwoDrawings) {
+  AcDbDatabase* other = new AcDbDatabase(true, true);
+  for (bool purgedFirst : {true, false}) {
+    SCOPED_TRACE(purgedFirst ? "the purged drawing's id first" : "the other drawing's id first");
+    const kvsWorkID work = NewWorkId();
+    const AcDbObjectId purgedHosts[2] = {Add(), Add()};
+    const AcDbObjectId otherHost = Add(other);
+    const AcDbObjectId order[3] = {purgedFirst ? purgedHosts[0] : otherHost, purgedHosts[purgedFirst ? 1 : 0],
+                                   purgedFirst ? otherHost : purgedHosts[1]};
+    for (const AcDbObjectId& id : order) {
+      ASSERT_TRUE(m_map->AddLink(work, id));
+    }
+    auto* probe = new LoadedProbe(work);
+    probe->AddRef();
+    ASSERT_EQ(gpKvObjManager->RegisterObject(probe), S_OK);
+
+    m_map->PurgeDatabase(m_db);
+    EXPECT_EQ(m_map->getIdByKvsId(work), otherHost) << "the other drawing's object keeps its work id";
+    EXPECT_EQ(m_map->getKvsIdByAcadId(otherHost, false), work);
+    for (const AcDbObjectId& id : purgedHosts) {
+      EXPECT_TRUE(m_map->getKvsIdByAcadId(id, false).isNull()) << "a purged id no longer answers";
+    }
+    Erase(otherHost);
+    EXPECT_EQ(m_map->getIdByKvsId(work), otherHost) << "one id left: a single link, answered as it is";
+    EXPECT_EQ(probe->m_invalidated, 0) << "the platform object stays";
+    EXPECT_EQ(kvs::testing::kvtyp::objManager().objectCount(), 1u);
+
+    m_map->PurgeDatabase(other);
+    EXPECT_TRUE(m_map->getIdByKvsId(work).isNull());
+    EXPECT_EQ(m_map->WorkIdCount(), 0);
+    EXPECT_EQ(m_map->HostIdCount(), 0);
+    EXPECT_EQ(probe->m_invalidated, 1) << "dropped with the last drawing";
+    EXPECT_EQ(kvs::testing::kvtyp::objManager().objectCount(), 0u);
+    probe->Release();
+  }
   m_map.reset();
   delete other;
 }

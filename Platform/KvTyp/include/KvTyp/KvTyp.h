@@ -75,8 +75,9 @@ struct IKvObjManager {
   virtual HRESULT OnGripTrigger() = 0;
 
   // ---- Words and state ----
-  // The current mode word.
-  virtual DWORD GetMode() = 0;
+  // The current mode word. The arguments say which mode is asked for: the system asks with (1, 0, 0)
+  // where a platform stream's ids are read and with none (zeros) elsewhere.
+  virtual DWORD GetMode(std::int32_t kind = 0, std::int32_t reserved1 = 0, std::int32_t reserved2 = 0) = 0;
   // The state word (its state query). Bits the system tests: 16 an undo is replayed, 32 and 64 while
   // platform streams read ids; the value 1 suppresses display refreshes.
   virtual DWORD GetState() = 0;
@@ -90,7 +91,8 @@ struct IKvObjManager {
   virtual bool IsRefreshSuspended() = 0;
 
   // ---- Batches and loads (each begin has its end) ----
-  virtual HRESULT BeginBatch() = 0;
+  // database: the host database the batch works on (opaque to the platform; null for none).
+  virtual HRESULT BeginBatch(void* database) = 0;
   virtual HRESULT EndBatch() = 0;
   virtual HRESULT BeginLoad() = 0;
   virtual HRESULT EndLoad() = 0;

@@ -182,8 +182,8 @@ HRESULT RecordingObjManager::OnGripTrigger() {
 
 // ---- Words -------------------------------------------------------------------------------------
 
-DWORD RecordingObjManager::GetMode() {
-  Note("GetMode");
+DWORD RecordingObjManager::GetMode(std::int32_t kind, std::int32_t reserved1, std::int32_t reserved2) {
+  Note("GetMode", kind || reserved1 || reserved2 ? Numbers({kind, reserved1, reserved2}) : std::string());
   return m_mode;
 }
 
@@ -194,8 +194,9 @@ DWORD RecordingObjManager::SetMode(DWORD mode) {
 
 // ---- Batches and loads -------------------------------------------------------------------------
 
-HRESULT RecordingObjManager::BeginBatch() {
-  Note("BeginBatch");
+HRESULT RecordingObjManager::BeginBatch(void* database) {
+  Note("BeginBatch", database ? "ptr" : "null");
+  m_batchDatabase = database;
   ++m_batchDepth;
   return S_OK;
 }
@@ -239,6 +240,7 @@ void RecordingObjManager::reset() {
   m_slot43 = false;
   m_refreshSuspended = false;
   m_batchDepth = 0;
+  m_batchDatabase = nullptr;
   m_loadDepth = 0;
   for (auto& entry : objects) entry.second->Release();
 }

@@ -4,11 +4,11 @@
 // reset (registered on the first use of a manager or of an accessor below) puts the managers back to
 // their defaults and installs them in those globals again before each test; it also releases every
 // object the object manager holds. Calls are journaled, integers in decimal, ids as {GUID} text:
-//   kvtyp.objmgr:  "GetMode", "SetMode <mode>", "RegisterFactory <class> <name>",
+//   kvtyp.objmgr:  "GetMode" ("GetMode <kind> <reserved1> <reserved2>" when one is not 0), "SetMode <mode>", "RegisterFactory <class> <name>",
 //                  "UnregisterFactory <class>", "CreateObject <class> <flags> <hr>",
 //                  "RegisterObject <id>", "UnregisterObject <id>", "GetObjectByID <id>",
 //                  "OnIdChanged <id>", "OnObjectChanged <id> <flags>", "OnDependency <id> <id> <kind>",
-//                  "Flush", "OnGripTrigger", "BeginBatch", "EndBatch", "BeginLoad", "EndLoad"
+//                  "Flush", "OnGripTrigger", "BeginBatch <null|ptr>", "EndBatch", "BeginLoad", "EndLoad"
 //                  (hr in hex: 0x80004005)
 //   kvtyp.context: "GetName <kind>", "getDefParam <id> <standard> <null|ptr>",
 //                  "GetDefParam <id> <standard> <default>", "GetDefParamReal <id> <standard> <default>",
@@ -115,13 +115,13 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
   HRESULT OnDependency(const kvsWorkID& object, const kvsWorkID& other, std::int32_t kind) override;
   HRESULT Flush() override;
   HRESULT OnGripTrigger() override;
-  DWORD GetMode() override;
+  DWORD GetMode(std::int32_t kind, std::int32_t reserved1, std::int32_t reserved2) override;
   DWORD SetMode(DWORD mode) override;
   DWORD GetState() override { return m_state; }
   LONG GetRefreshStamp() override { return m_stamp; }
   bool _slot43() override { return m_slot43; }
   bool IsRefreshSuspended() override { return m_refreshSuspended; }
-  HRESULT BeginBatch() override;
+  HRESULT BeginBatch(void* database) override;
   HRESULT EndBatch() override;
   HRESULT BeginLoad() override;
   HRESULT EndLoad() override;
@@ -134,6 +134,8 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
   bool hasFactory(REFCLSID classId) const;
   // The number of loaded objects registered.
   std::size_t objectCount() const { return m_objects.size(); }
+  // The database of the last begin-batch (null before any).
+  void* batchDatabase() const { return m_batchDatabase; }
   // The mode word without a journal entry.
   DWORD mode() const { return m_mode; }
   void setModeWord(DWORD mode) { m_mode = mode; }
@@ -170,6 +172,7 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
   bool m_refreshSuspended = false;
   int m_batchDepth = 0;
   int m_loadDepth = 0;
+  void* m_batchDatabase = nullptr;
 };
 
 // The style manager installed in gpKvStyleManager by the reset. Calls are journaled to "kvtyp.style":
