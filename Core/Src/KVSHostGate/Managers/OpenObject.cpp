@@ -19,10 +19,9 @@ HRESULT OpenThroughTransaction(AcDbObject*& object, const AcDbObjectId& id, AcDb
   return gpGateTransManager->openObject(object, id, mode, openErased);
 }
 
-// The held object for the mode (read: any held object; write: a write-enabled one), or null. Notify
-// opens never use the registry.
+// The held object for the mode (read and notify: any held object; write: a write-enabled one), or null.
+// A notify open of a held object must not open it again: CloseObject leaves held objects to the holder.
 AcDbObject* HeldObject(const AcDbObjectId& id, AcDb::OpenMode mode) {
-  if (mode == AcDb::kForNotify) return nullptr;
   AcDbObject* held = nullptr;
   if (!gHeldObjects.Lookup(id, held)) return nullptr;
   if (mode == AcDb::kForWrite && !held->isWriteEnabled()) return nullptr;

@@ -9,6 +9,8 @@
 
 // Opens the object of an id. S_OK with object set; E_FAIL when the host refuses (an object already open
 // elsewhere is also traced); other failures of the transaction route (S_FALSE) leave object null too.
+// Off the transaction route a held object is answered without a host open for read and notify, and for
+// write when it is write-enabled.
 HRESULT OpenObject(AcDbObject*& object, const AcDbObjectId& id, AcDb::OpenMode mode, bool openErased = false);
 // As above for entities only: an object of another class fails with E_FAIL (E_INVALIDARG when it is a
 // held object).

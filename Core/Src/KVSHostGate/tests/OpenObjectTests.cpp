@@ -74,11 +74,15 @@ TEST_F(OpenObjectTest, WriteOpenUsesAWriteEnabledHeldObject) {
     EXPECT_EQ(OpenObject(object, id, AcDb::kForWrite), S_OK);
     EXPECT_EQ(object, hostOpen);
     AcDbObject* notify = nullptr;
-    EXPECT_EQ(OpenObject(notify, id, AcDb::kForNotify), S_OK) << "notify ignores the registry: a host open";
-    ASSERT_NE(notify, nullptr);
-    notify->close();  // CloseObject would leave it to the holder: the id is held
+    EXPECT_EQ(OpenObject(notify, id, AcDb::kForNotify), S_OK);
+    EXPECT_EQ(notify, hostOpen) << "the held pointer, no second host open";
+    CloseObject(notify);
+    EXPECT_TRUE(hostOpen->isWriteEnabled()) << "the holder's write open is left alone";
   }
-  hostOpen->close();
+  EXPECT_EQ(hostOpen->close(), Acad::eOk);
+  AcDbObject* again = nullptr;
+  ASSERT_EQ(OpenObject(again, id, AcDb::kForWrite), S_OK) << "nothing is left open";
+  CloseObject(again);
 }
 
 TEST_F(OpenObjectTest, ErasedObjectsOpenOnlyWhenAsked) {
