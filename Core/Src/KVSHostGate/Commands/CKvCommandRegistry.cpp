@@ -9,6 +9,7 @@
 #include <Windows/User.h>
 
 #include <memory>
+#include <utility>
 
 #include "Commands/CommandGroup.h"
 #include "Commands/DispatchPlatformCommand.h"
@@ -309,12 +310,33 @@ kvsCmd* CKvCommandRegistry::Lookup(const WCHAR* upperName) const {
   return m_names.Lookup(upperName, found) ? found : nullptr;
 }
 
+namespace {
+
+// Platform command runs under way, and the registries ended during them (deleted when the outermost
+// run returns: the runs still use their records).
+std::int32_t gCommandRuns = 0;
+std::vector<CKvCommandRegistry*> gEndedDuringRuns;
+
+}  // namespace
+
 CKvCommandRegistry* CreateCommandRegistry() {
   if (!gpKvCommandRegistry) gpKvCommandRegistry = new CKvCommandRegistry;
   return gpKvCommandRegistry;
 }
 
 void DestroyCommandRegistry() {
-  delete gpKvCommandRegistry;
-  gpKvCommandRegistry = nullptr;
+  CKvCommandRegistry* registry = std::exchange(gpKvCommandRegistry, nullptr);
+  if (!registry) return;
+  if (gCommandRuns > 0) {
+    gEndedDuringRuns.push_back(registry);
+    return;
+  }
+  delete registry;
+}
+
+CommandRunScope::CommandRunScope() { ++gCommandRuns; }
+
+CommandRunScope::~CommandRunScope() {
+  if (--gCommandRuns > 0) return;
+  for (CKvCommandRegistry* registry : std::exchange(gEndedDuringRuns, {})) delete registry;
 }

@@ -97,6 +97,18 @@ class CKvCommandRegistry {
 
 // The module's registry: made by CreateCommandRegistry (the module's attach), destroyed by
 // DestroyCommandRegistry; null before and after. Tests may point it at a registry of their own.
+// Destroying it while a platform command runs only detaches it (gpKvCommandRegistry is null at once);
+// it is deleted when the outermost run returns.
 extern CKvCommandRegistry* gpKvCommandRegistry;
 CKvCommandRegistry* CreateCommandRegistry();
 void DestroyCommandRegistry();
+
+// Marks a platform command run for its lifetime, so that a registry ended during the run outlives it.
+class CommandRunScope {
+ public:
+  CommandRunScope();
+  // The end of the outermost run deletes the registries ended during it.
+  ~CommandRunScope();
+  CommandRunScope(const CommandRunScope&) = delete;
+  CommandRunScope& operator=(const CommandRunScope&) = delete;
+};

@@ -12,6 +12,8 @@
 #include "Documents/CKvDocumentSwitch.h"
 #include "IGate/GateFlags.h"
 
+#include <utility>
+
 namespace {
 
 // Disables document activation for the run unless the record keeps it; answers whether the disabling
@@ -39,17 +41,20 @@ void DispatchPlatformCommand() {
   if (!registry) return;
   kvsCmd* record = registry->FindCommand(nullptr, true);
   if (!record) return;
+  // Declared first, so that a registry the handler ends lives until everything below is put back.
+  CommandRunScope run;
   AcApDocument* document = acDocManager ? acDocManager->curDocument() : nullptr;
   const bool outerMark = registry->IsInCommand(document);
   CKvDocumentSwitch switchDocument(document ? document->database() : nullptr);
 
   const HINSTANCE resource = AfxGetResourceHandle();
-  gbPlatformCommandRuns = true;
+  // A nested run puts back the outer run's flag.
+  const bool outerRuns = std::exchange(gbPlatformCommandRuns, true);
   const bool reenable = DisableActivation(*record);
   registry->SetInCommand(document, 1);
   RunHandler(*record);
   if (reenable) acDocManager->enableDocumentActivation();
-  gbPlatformCommandRuns = false;
+  gbPlatformCommandRuns = outerRuns;
 
   if (AfxGetResourceHandle() != resource) {
     TraceToDebugMonitor("Alarm!!! Resource handle changed!", KVS_CATEGORY_TRACE, KVS_COLOUR_ERROR, __FILE__,

@@ -45,7 +45,7 @@ std::function<void()> gOuterAction, gInnerAction;
 void Note(const char* handler) {
   AcApDocument* document = acDocManager->curDocument();
   gSeen.push_back({handler, gKvDocManager.GetCurrentDatabase(), acDocManager->isDocumentActivationEnabled(),
-                   gpKvCommandRegistry->IsInCommand(document), gbPlatformCommandRuns});
+                   gpKvCommandRegistry && gpKvCommandRegistry->IsInCommand(document), gbPlatformCommandRuns});
 }
 void Outer(void*) {
   Note("outer");
@@ -190,11 +190,47 @@ TEST_F(DispatchTest, ANestedRunKeepsTheOuterMark) {
   ASSERT_EQ(gSeen.size(), 3u);
   EXPECT_STREQ(gSeen[1].handler, "inner");
   EXPECT_TRUE(gSeen[1].marked);
+  EXPECT_TRUE(gSeen[1].running);
   EXPECT_EQ(gSeen[1].current, m_document->database());
   EXPECT_STREQ(gSeen[2].handler, "outer after inner");
   EXPECT_TRUE(gSeen[2].marked) << "the inner run leaves the outer mark";
+  EXPECT_TRUE(gSeen[2].running) << "... and the outer run's flag";
   EXPECT_EQ(gSeen[2].current, m_document->database());
   ExpectRestored();
+}
+
+// A handler that ends the registry (an unload during a command) does not pull it from under the runs:
+// it is deleted when the outermost run returns.
+TEST_F(DispatchTest, AHandlerThatEndsTheRegistryLeavesItUntilTheOutermostRunReturns) {
+  for (bool nested : {false, true}) {
+    SCOPED_TRACE(nested ? "ended in a nested run" : "ended in the run");
+    gSeen.clear();
+    gpKvCommandRegistry = nullptr;
+    CKvCommandRegistry* registry = CreateCommandRegistry();
+    // Records kept by the registry itself (copies), as those of the module's start are.
+    kvs::testing::kt::setCopyCommandRecord(true);
+    kvsCmd outer(Outer, u"Outer", 0);
+    kvsCmd inner(Inner, u"Inner", 0);
+    ASSERT_EQ(registry->RegisterCommand(&outer), S_OK);
+    ASSERT_EQ(registry->RegisterCommand(&inner), S_OK);
+    ASSERT_EQ(registry->ownedCount(), 2);
+    kvs::testing::kt::setCopyCommandRecord(false);
+    gInnerAction = [] { DestroyCommandRegistry(); };
+    gOuterAction = [&] {
+      if (nested) registry->ExecuteCommand(u"inner", true, nullptr, false);
+      else DestroyCommandRegistry();
+      Note("outer after the end");
+    };
+    registry->ExecuteCommand(u"outer", true, nullptr, false);
+    kvs::testing::host::drainQueue(m_document);
+    EXPECT_EQ(gpKvCommandRegistry, nullptr) << "ended";
+    ASSERT_EQ(gSeen.size(), nested ? 3u : 2u);
+    EXPECT_STREQ(gSeen.back().handler, "outer after the end");
+    EXPECT_FALSE(gSeen.back().marked) << "no registry to ask";
+    EXPECT_TRUE(gSeen.back().running);
+    EXPECT_FALSE(gbPlatformCommandRuns);
+    EXPECT_TRUE(acDocManager->isDocumentActivationEnabled());
+  }
 }
 
 TEST_F(DispatchTest, AThrowingHandlerLeavesEverythingAsItWas) {
