@@ -17,26 +17,6 @@ namespace {
 
 AcDbDatabase* WorkingDatabase() { return acdbHostApplicationServices()->workingDatabase(); }
 
-// Locks the current document for write for a scope, when there is one.
-class CurrentDocumentLock {
- public:
-  CurrentDocumentLock() {
-    AcApDocManager* manager = acDocManager;
-    AcApDocument* document = manager ? manager->curDocument() : nullptr;
-    if (!document) return;
-    if (manager->lockDocument(document, AcAp::kWrite, nullptr, nullptr, true) == Acad::eOk) m_pDocument = document;
-  }
-  ~CurrentDocumentLock() {
-    if (!m_pDocument) return;
-    if (AcApDocManager* manager = acDocManager) manager->unlockDocument(m_pDocument);
-  }
-  CurrentDocumentLock(const CurrentDocumentLock&) = delete;
-  CurrentDocumentLock& operator=(const CurrentDocumentLock&) = delete;
-
- private:
-  AcApDocument* m_pDocument = nullptr;
-};
-
 }  // namespace
 
 CKvsTransactionManager::CKvsTransactionManager() : m_pPrevious(gpKvTransManager) {
@@ -91,7 +71,8 @@ std::int32_t CKvsTransactionManager::GetTransactionCount() { return Record(Worki
 
 void CKvsTransactionManager::RefreshDisplay() {
   if (!gbDrawingEnabled || gpKvObjManager->GetMode() == 1) return;
-  CurrentDocumentLock lock;
+  AcApDocManager* manager = acDocManager;
+  AcAxDocLock lock(manager ? manager->curDocument() : nullptr);
   if (AcTransactionManager* transactions = actrTransactionManager) transactions->flushGraphics();
   acedUpdateDisplay();
 }

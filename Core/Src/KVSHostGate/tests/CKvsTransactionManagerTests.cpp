@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -179,6 +180,24 @@ TEST_F(TransactionRouteTest, UpdateDisplayWaitsForTheWorkingDatabase) {
     EXPECT_EQ(Count("host.gfx", "updateDisplay"), 2);
   }
   kvs::testing::kvtyp::objManager().setModeWord(0);
+}
+
+TEST_F(TransactionRouteTest, RefreshLocksTheCurrentDocumentForItsScope) {
+  AcApDocument* document = kvs::testing::host::openDocument(u"Shown.dwg");
+  ASSERT_NE(document, nullptr);
+  kvs::testing::journal("host.locks").clear();
+  kvs::testing::journal("host.gfx").clear();
+  m_manager.RefreshDisplay();
+  EXPECT_EQ(kvs::testing::journal("host.locks").lines(),
+            (std::vector<std::string>{"lock Shown.dwg 4", "unlock Shown.dwg"}));
+  EXPECT_EQ(document->lockCount(), 0);
+  EXPECT_EQ(Count("host.gfx", "updateDisplay"), 1);
+  kvs::testing::faults().failAlways("host.docLock", Acad::eLockViolation);
+  m_manager.RefreshDisplay();
+  kvs::testing::faults().clear();
+  EXPECT_EQ(document->lockCount(), 0) << "a refused lock is not undone";
+  EXPECT_EQ(Count("host.gfx", "updateDisplay"), 2);
+  kvs::testing::host::closeDocument(document);
 }
 
 TEST_F(TransactionRouteTest, UndoReplayOpensPlainlyForReadAndRefusesWrites) {
