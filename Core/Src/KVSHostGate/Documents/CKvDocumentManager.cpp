@@ -36,6 +36,14 @@ bool IsKnown(const kvsWorkID& id) {
   return true;
 }
 
+// Reports a host status that failed an open (the caller answers E_FAIL), so that the reason shows on the
+// debug monitor: "<operation> answered <status>: <path>".
+void ReportOpenFailure(const WCHAR* operation, Acad::ErrorStatus status, const WCHAR* path) {
+  KvsStringW text;
+  text.Format(u"%s answered %d: %s", operation, static_cast<int>(status), path);
+  ReportError(E_FAIL, text.GetString(), __FILE__, __LINE__);
+}
+
 // Keeps the object manager's mode word at a value for a scope.
 class ModeScope {
  public:
@@ -293,6 +301,8 @@ HRESULT CKvDocumentManager::OpenDocument(IKvDocumentPtr& document, const WCHAR* 
       hr = E_NOINTERFACE;
     } else if (databaseOnly || status == Acad::eNotApplicable) {
       hr = OpenAsDatabase(document, path);
+    } else {
+      ReportOpenFailure(u"appContextOpenDocument", status, path);
     }
   } catch (...) {
     hr = E_FAIL;
@@ -314,6 +324,7 @@ HRESULT CKvDocumentManager::OpenAsDatabase(IKvDocumentPtr& document, const WCHAR
   }
   if (status != Acad::eOk) {
     delete database;
+    ReportOpenFailure(u"readDwgFile", status, path);
     return E_FAIL;
   }
   return AdoptDatabase(database, document);

@@ -14,12 +14,16 @@
 #include <Host/AcAp.h>
 #include <Host/Testing/HostTesting.h>
 #include <MFC/Testing/FileDialogTesting.h>
+#include <Windows/Strings.h>
+#include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Script.h>
 #include <Windows/User.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -111,6 +115,26 @@ TEST_F(DocumentManagerTest, OpeningPaths) {
   IKvDocumentPtr again = OpenDatabase(path, S_FALSE);
   EXPECT_TRUE(again.IsSamePointer(opened));
   EXPECT_EQ(gKvDocManager.documentCount(), 1);
+}
+
+// A drawing the host refuses to read opens nothing (E_FAIL); the host's status is reported.
+TEST_F(DocumentManagerTest, AReadRefusedByTheHostIsReportedWithItsStatus) {
+  const std::u16string path = Path("refused.dwg");
+  SaveNewDrawing(path);
+  for (int status : {9010, 9011, 9012, 9013, 9014}) {
+    SCOPED_TRACE(status);
+    kvs::testing::faults().failAlways("host.readDwgFile", status);
+    const std::size_t before = m_monitor.texts().size();
+    IKvDocumentPtr document = OpenDatabase(path, E_FAIL);
+    kvs::testing::faults().clear();
+    EXPECT_TRUE(!document);
+    EXPECT_EQ(gKvDocManager.documentCount(), 0);
+    const std::u16string reported =
+        u"ERROR(80004005) 'readDwgFile answered " + kvs::standin::FromUtf8(std::to_string(status)) + u": " + path + u"'";
+    const std::vector<std::u16string> texts = m_monitor.texts();
+    EXPECT_EQ(std::vector<std::u16string>(texts.begin() + std::ptrdiff_t(before), texts.end()),
+              std::vector<std::u16string>{reported});
+  }
 }
 
 TEST_F(DocumentManagerTest, OpeningThroughTheHostFollowsItsAnswer) {
