@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "WriteFailureLine.h"
 #include "WriteOutputLine.h"
 
 namespace {
@@ -155,6 +156,7 @@ void CheckConflicts(bool CommandLineOptions::*reading, const CommandLineOptions&
     const bool clash = options.*conflict.given || (conflict.alsoGiven && options.*conflict.alsoGiven);
     if (!clash) continue;
     WriteOutputLine(conflict.line);
+    WriteFailureLine(u"conflicting 3D switches");
     std::exit(-1);
   }
 }

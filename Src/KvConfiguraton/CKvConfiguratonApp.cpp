@@ -2,6 +2,7 @@
 #include "CKvConfiguratonApp.h"
 
 #include <KvTyp/KvTyp.h>
+#include <KvTyp/KvTypFrames.h>
 #include <KvsPlatform.h>
 #include <Windows/Com.h>
 #include <Windows/Console.h>
@@ -13,6 +14,7 @@
 #include "CommandLineOperation.h"
 #include "CommandLineOptions.h"
 #include "KtModuleServices.h"
+#include "WriteFailureLine.h"
 #include "WriteOutputLine.h"
 
 namespace {
@@ -20,6 +22,9 @@ namespace {
 constexpr DWORD kCommonControlClasses = 0xFF;
 constexpr DWORD kAllLanguages = 0xFFFF;
 constexpr const WCHAR* kRegistryKey = u"KvConfiguration";
+// The wait flag's frame setting: the frame manager waits for the platform.
+constexpr std::int32_t kWaitFrameSetting = 17;
+constexpr std::int32_t kWaitFrameValue = -3;
 // Room for the program's path (paths of this system run longer than MAX_PATH).
 constexpr DWORD kPathCapacity = 4096;
 
@@ -37,7 +42,7 @@ void CallZr() {
 // chosen or the operation failed, else 0 (also when none was chosen).
 int RunChosenOperation(const CommandLineOptions& options) {
   if (!CheckSingleOperation(options)) return 1;
-  // The wait flag sets the frame manager's wait mode; this platform build has no frame manager yet.
+  if (options.m_bWait && gpKvFrmManager) gpKvFrmManager->SetFrameState(kWaitFrameSetting, kWaitFrameValue);
   const int result = RunCommandLineOperation(options);
   return HasCommandLineOperation(options) && result != 0 ? 1 : 0;
 }
@@ -55,6 +60,7 @@ BOOL CKvConfiguratonApp::InitInstance() {
   gpKvNativeGate = &gKvNativeGate;
   CoInitialize(nullptr);
   g_hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  g_hStdError = GetStdHandle(STD_ERROR_HANDLE);
   InitProgramModules();
 
   CommandLineOptions options;

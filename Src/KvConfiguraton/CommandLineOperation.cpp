@@ -7,6 +7,7 @@
 #include "CommandRegistry.h"
 #include "KvBrowserHolder.h"
 #include "KvBrowserModule.h"
+#include "WriteFailureLine.h"
 #include "WriteOutputLine.h"
 
 namespace {
@@ -32,6 +33,7 @@ constexpr SyncOption kSyncOptions[] = {
 // One synchronisation's base flag word and lines.
 struct SyncKind {
   DWORD base;
+  const WCHAR* action;  // of the reason line
   const WCHAR* log;  // formatted with two texts
   bool sourceFirst;  // the log line names the source first
   const WCHAR* success;
@@ -39,9 +41,9 @@ struct SyncKind {
 };
 // In the order of SyncOperation.
 constexpr SyncKind kSyncKinds[] = {
-    {KVB_SYNC_EXISTING, u"SyncExist\tDest:%s\tSrc:%s\n", false, u"SyncExist Complete", u"SyncExist Failed"},
-    {KVB_SYNC_ALL, u"SyncAll\tDest:%s\tSrc:%s\n", false, u"SyncAll Complete", u"SyncAll Failed"},
-    {KVB_SYNC_CLONE, u"Clone \"%s\" to \"%s\".\n", true, u"Clone complete.", u"Clone failed."},
+    {KVB_SYNC_EXISTING, u"synchronise", u"SyncExist\tDest:%s\tSrc:%s\n", false, u"SyncExist Complete", u"SyncExist Failed"},
+    {KVB_SYNC_ALL, u"synchronise", u"SyncAll\tDest:%s\tSrc:%s\n", false, u"SyncAll Complete", u"SyncAll Failed"},
+    {KVB_SYNC_CLONE, u"clone into", u"Clone \"%s\" to \"%s\".\n", true, u"Clone complete.", u"Clone failed."},
 };
 int IndexOf(SyncOperation operation) {
   return static_cast<int>(operation);
@@ -53,6 +55,26 @@ void WriteFormatted(const WCHAR* format, const WCHAR* first, const WCHAR* second
   WriteOutputLine(line);
 }
 
+// The destination synchronised from the source; on failure the reason line names the database at
+// fault.
+bool Synchronise(const KvBrowserHolder& destination, SyncOperation operation, const CommandLineOptions& options) {
+  const SyncKind& kind = kSyncKinds[IndexOf(operation)];
+  if (!destination.HasVersion(kSyncVersion)) {
+    WriteFailureLine(kind.action, options.m_strDestination, destination.Failure());
+    return false;
+  }
+  KvBrowserHolder source(options.m_strSource);
+  if (!source.Created() || !source.HasVersion(kSyncVersion)) {
+    WriteFailureLine(u"synchronise from", options.m_strSource,
+                     source.Failure().IsEmpty() ? u"the database cannot be opened" : source.Failure().GetString());
+    return false;
+  }
+  if (destination->Synchronize(source.Get(), SyncFlagWord(operation, options))) return true;
+  WriteFailureLine(kind.action, options.m_strDestination,
+                   KvBrowserModule::FailureReason("KvCreateBrowser", u"the synchronisation failed"));
+  return false;
+}
+
 int RunSync(SyncOperation operation, const CommandLineOptions& options) {
   const SyncKind& kind = kSyncKinds[IndexOf(operation)];
   KvBrowserHolder destination(options.m_strDestination);
@@ -60,12 +82,7 @@ int RunSync(SyncOperation operation, const CommandLineOptions& options) {
     WriteFormatted(kind.log, options.m_strSource, options.m_strDestination);
   else
     WriteFormatted(kind.log, options.m_strDestination, options.m_strSource);
-  bool done = false;
-  if (destination.HasVersion(kSyncVersion)) {
-    KvBrowserHolder source(options.m_strSource);
-    if (source.Created() && source.HasVersion(kSyncVersion))
-      done = destination->Synchronize(source.Get(), SyncFlagWord(operation, options));
-  }
+  const bool done = Synchronise(destination, operation, options);
   if (!done) {
     WriteOutputLine(kind.failure);
     return 1;
@@ -132,23 +149,36 @@ int RunBackup(const CommandLineOptions& options) {
   WriteFormatted(u"Backup\tDest:%s\tSrc:%s\n", options.m_strDestination, options.m_strSource);
   const HRESULT result = KvBrowserModule::Backup(options.m_strSource, options.m_strDestination);
   WriteOutputLine(result == 0 ? u"Backup Complete" : u"Backup Failed");
+  if (result != 0)
+    WriteFailureLine(u"back up", options.m_strSource,
+                     KvBrowserModule::FailureReason("KvBrowserBackup", u"the backup failed"));
   return result;
 }
 
 int RunRestore(const CommandLineOptions& options) {
   WriteFormatted(u"Restore\tDest:%s\tSrc:%s\n", options.m_strDestination, options.m_strSource);
   const HRESULT result = KvBrowserModule::Restore(options.m_strDestination, options.m_strSource);
-  if (result != 0) WriteOutputLine(u"Restore Failed");
+  if (result == 0) return 0;
+  WriteOutputLine(u"Restore Failed");
+  WriteFailureLine(u"restore", options.m_strDestination,
+                   KvBrowserModule::FailureReason("KvBrowserRestore", u"the restore failed"));
   return result;
 }
 
 int RunConversion(const CommandLineOptions& options) {
   auto convert = KvBrowserModule::Find<KVD2KVDIProc>("KVD2KVDI");
-  if (!convert) return 1;
-  return convert(options.m_strSource, options.m_strDestination);
+  const int result = convert ? convert(options.m_strSource, options.m_strDestination) : 1;
+  if (result != 0)
+    WriteFailureLine(u"convert", options.m_strSource,
+                     KvBrowserModule::FailureReason("KVD2KVDI", u"the conversion failed"));
+  return result;
 }
 
 int RunRegisteredCommand(const CommandLineOptions& options) {
+  if (!gCommandRegistry.FindCommandFor(options.m_strCommandName)) {
+    WriteFailureLine(u"run", options.m_strCommandName, u"no command of that name is registered");
+    return 1;
+  }
   KVSVariant parameter(options.m_strCommandParameter);
   gCommandRegistry.ExecuteCommand(options.m_strCommandName, &parameter);
   return 0;

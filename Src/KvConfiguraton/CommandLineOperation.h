@@ -16,7 +16,8 @@ bool HasCommandLineOperation(const CommandLineOptions& options);
 
 // Runs the first operation that applies, in the order above; answers 0 on success and non-zero
 // otherwise (1 when none applies). Each database operation writes its log line and its result line
-// (restore: a failure line only; convert and a registered command: none).
+// (restore: a failure line only; convert and a registered command: none); every failure also writes
+// one reason line to standard error (WriteFailureLine).
 int RunCommandLineOperation(const CommandLineOptions& options);
 
 // The flag word a synchronisation passes to the destination's Synchronize: the operation's base value
@@ -49,5 +50,6 @@ int RunExport(const CommandLineOptions& options);
 int RunTranslation(const CommandLineOptions& options);
 
 // Runs the registered command named by "execcmd:" with the "cmdparam:" text as a variant parameter.
-// The handler's outcome is its own affair; the tool counts a handed-over command as done (0).
+// The handler's outcome is its own affair; the tool counts a handed-over command as done (0) and a
+// name that no registered command answers to as a failure (1, with the reason on standard error).
 int RunRegisteredCommand(const CommandLineOptions& options);

@@ -1,6 +1,7 @@
 // The single-operation rule of the command line.
 #include "CommandLineOptions.h"
 
+#include "WriteFailureLine.h"
 #include "WriteOutputLine.h"
 
 bool CheckSingleOperation(const CommandLineOptions& options) {
@@ -17,5 +18,6 @@ bool CheckSingleOperation(const CommandLineOptions& options) {
   for (const bool set : counted) count += set ? 1 : 0;
   if (count <= 1) return true;
   WriteOutputLine(u"ERROR: multiple options aren't allowed\r\n");
+  WriteFailureLine(u"more than one operation requested: nothing runs");
   return false;
 }

@@ -5,6 +5,8 @@
 
 #include "CommandLineOperation.h"
 #include "KvBrowserHolder.h"
+#include "KvBrowserModule.h"
+#include "WriteFailureLine.h"
 #include "WriteOutputLine.h"
 
 namespace {
@@ -23,11 +25,17 @@ bool IsAdministrator(int role) {
   return role == KVB_ROLE_ADMIN || role == KVB_ROLE_SINGLE_USER;
 }
 
-// The path of the configured default database.
+constexpr const WCHAR* kAdminRoleReason = u"the user must have the administrator role";
+
+// The reason the library gave for its last failed operation, or fallback.
+KvsStringW LibraryReason(const WCHAR* fallback) {
+  return KvBrowserModule::FailureReason("KvCreateBrowser", fallback);
+}
+
+// The path of the configured default database: the default-parameter manager reads it in the
+// context's configuration folder.
 KvsStringW DefaultDatabasePath() {
-  // The context names the configuration folder; the default parameters of this platform build are
-  // not kept per folder, so the parameter is read as it stands.
-  gpKvContext->GetName(kDefaultDatabaseFolder);
+  gpKvDefParamManager->SetDocument(gpKvContext->GetFolder(kDefaultDatabaseFolder));
   const KVSVariant value =
       gpKvDefParamManager->GetDefParamValue(kDefaultDatabaseParameter, kDefaultDatabaseStandard, 0);
   return KvsStringW(static_cast<const WCHAR*>(value));
@@ -40,10 +48,12 @@ void WriteTransferLog(const WCHAR* format, const CommandLineOptions& options, co
   WriteOutputLine(line);
 }
 
-bool ImportFolder(IDBBrowser* destination, const CommandLineOptions& options) {
+bool ImportFolder(IDBBrowser* destination, const CommandLineOptions& options, const WCHAR* destinationPath) {
   MObjPtr<IDBFolder> folder;
   folder.Attach(destination->GetFolder(options.m_strFolder, 0, 0));
-  return folder.p && folder.p->ImportFrom(options.m_strSource);
+  if (folder.p && folder.p->ImportFrom(options.m_strSource)) return true;
+  WriteFailureLine(u"import into", destinationPath, LibraryReason(u"the import failed"));
+  return false;
 }
 
 // The rates subset of the source into the destination; its result does not count.
@@ -52,7 +62,7 @@ void SyncRates(IDBBrowser* destination, const CommandLineOptions& options) {
   if (source.HasVersion(kRatesVersion)) destination->Synchronize(source.Get(), KVB_SYNC_RATES);
 }
 
-bool ExportFrom(IDBBrowser* source, const CommandLineOptions& options) {
+bool ExportFolderOrElement(IDBBrowser* source, const CommandLineOptions& options) {
   if (options.m_strFolder.GetAt(0) == u'\\') {
     MObjPtr<IDBFolder> folder;
     folder.Attach(source->GetFolder(options.m_strFolder, 0, 0));
@@ -62,6 +72,22 @@ bool ExportFrom(IDBBrowser* source, const CommandLineOptions& options) {
   MObjPtr<IDBElement> element;
   element.Attach(source->GetElement(0, &id, KVB_ELEMENT_BY_ID));
   return element.p && element.p->ExportTo(options.m_strDestination);
+}
+
+// The export; on failure the reason line names the source.
+bool ExportFrom(const KvBrowserHolder& source, const CommandLineOptions& options) {
+  const WCHAR* reason = nullptr;
+  KvsStringW libraryReason;
+  if (options.m_strFolder.IsEmpty()) {
+    reason = u"no folder or element named";
+  } else if (!source.IsOpen()) {
+    reason = source.Failure();
+  } else if (!ExportFolderOrElement(source.Get(), options)) {
+    libraryReason = LibraryReason(u"the export failed");
+    reason = libraryReason;
+  }
+  if (reason) WriteFailureLine(u"export from", options.m_strSource, reason);
+  return !reason;
 }
 
 int HexDigit(WCHAR ch) {
@@ -99,14 +125,16 @@ int RunImport(const CommandLineOptions& options) {
   WriteTransferLog(u"Import Dest:%s Folder:%s Src:%s Wait:%d\n", options, destinationPath);
   if (!destination.IsOpen()) {
     WriteOutputLine(u"Import Failed");
+    WriteFailureLine(u"import into", destinationPath, destination.Failure());
     return 1;
   }
   // Without the wait flag only an administrator imports; the rates follow only an allowed import.
   if (!options.m_bWait && !IsAdministrator(destination->GetRole())) {
     WriteOutputLine(u"Import Failed");
+    WriteFailureLine(u"import into", destinationPath, kAdminRoleReason);
     return 1;
   }
-  const bool imported = ImportFolder(destination.Get(), options);
+  const bool imported = ImportFolder(destination.Get(), options, destinationPath);
   if (imported) WriteOutputLine(u"Import Complete");
   if (options.m_bWkpRates) SyncRates(destination.Get(), options);
   if (imported) return 0;
@@ -117,7 +145,7 @@ int RunImport(const CommandLineOptions& options) {
 int RunExport(const CommandLineOptions& options) {
   KvBrowserHolder source(options.m_strSource);
   WriteTransferLog(u"Export Dest:%s Folder:%s Src:%s Wait:%d\n", options, options.m_strDestination);
-  if (options.m_strFolder.IsEmpty() || !source.IsOpen() || !ExportFrom(source.Get(), options)) {
+  if (!ExportFrom(source, options)) {
     WriteOutputLine(u"Export Failed");
     return 1;
   }
@@ -131,17 +159,20 @@ int RunTranslation(const CommandLineOptions& options) {
   line.Format(u"Translate Dest:%s Src:%s Export:%d\n", options.m_strDestination.GetString(),
               options.m_strTranslatePath.GetString(), options.m_bExport ? 1 : 0);
   WriteOutputLine(line);
-  bool done = false;
-  if (destination.IsOpen()) {
-    if (IsAdministrator(destination->GetRole()))
-      done = destination->Translate(!options.m_bExport, options.m_strTranslatePath);
-    else
-      WriteOutputLine(u"Failed. User must have AdminRole");
+  KvsStringW reason;
+  if (!destination.IsOpen()) {
+    reason = destination.Failure();
+  } else if (!IsAdministrator(destination->GetRole())) {
+    WriteOutputLine(u"Failed. User must have AdminRole");
+    reason = kAdminRoleReason;
+  } else if (!destination->Translate(!options.m_bExport, options.m_strTranslatePath)) {
+    reason = LibraryReason(u"the translation failed");
   }
-  if (done) {
+  if (reason.IsEmpty()) {
     WriteOutputLine(u"Translate Complete");
     return 0;
   }
   WriteOutputLine(u"Translate Failed");
+  WriteFailureLine(u"translate", options.m_strDestination, reason);
   return 1;
 }

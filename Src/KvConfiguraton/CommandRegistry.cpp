@@ -78,10 +78,13 @@ kvsCmd* CommandRegistry::FindCommand(const WCHAR* name) {
   return Lookup(name + prefixLength);
 }
 
+kvsCmd* CommandRegistry::FindCommandFor(const WCHAR* commandText) {
+  return FindCommand(CommandName(commandText ? commandText : u""));
+}
+
 void CommandRegistry::ExecuteCommand(const WCHAR* commandText, void* parameter) {
   if (gpKvContext->GetFlags() & KVS_CONTEXT_FLAG_24) return;
-  const KvsStringW name = CommandName(commandText ? commandText : u"");
-  if (kvsCmd* command = FindCommand(name)) command->Run(parameter);
+  if (kvsCmd* command = FindCommandFor(commandText)) command->Run(parameter);
 }
 
 kvsCmd* CommandRegistry::Lookup(const WCHAR* name) const {

@@ -27,6 +27,9 @@ class CommandRegistry {
   // The record of a name (any case). For product codes 1, 2, 8 and 32 a name that is not found is
   // tried again without as many leading characters as the product prefix has, whatever they are.
   kvsCmd* FindCommand(const WCHAR* name);
+  // The record of the command a command text names (its first space-separated word without leading
+  // underscores, found as FindCommand finds it); null when there is none.
+  kvsCmd* FindCommandFor(const WCHAR* commandText);
   // Runs the command the text names (its first space-separated word without leading underscores;
   // the rest is dropped) with the parameter. Nothing happens while context flag bit 24 is set, or
   // when no record is found.

@@ -40,8 +40,8 @@ void KtModuleServices::RegisterModules(const WCHAR* programFolder) {
 }
 
 void KtModuleServices::UnregisterModules() {
-  // A registration that never happened (or failed) has no cookie to give back.
-  if (!m_pService || !m_nCookie) return;
+  if (!m_pService) return;
+  // Whatever the cookie, as the service itself answers an unknown one.
   m_pService->UnregisterModules(m_nCookie, kPlatformModules, FALSE, IgnoreModule, FALSE);
   m_nCookie = 0;
   if (m_hKvData) FreeLibrary(m_hKvData);

@@ -1,6 +1,7 @@
 // An open database of the browser library, held for the length of one operation.
 #pragma once
 
+#include <KT/KT.h>
 #include <KvsPtr.h>
 #include <Windows/Types.h>
 #include <kvsbrowser/KvBrowser.h>
@@ -20,8 +21,11 @@ class KvBrowserHolder {
   bool HasVersion(int minimumVersion) const;
   IDBBrowser* operator->() const { return m_pBrowser.p; }
   IDBBrowser* Get() const { return m_pBrowser.p; }
+  // Why the database is not open, or why it is older than the version HasVersion was last asked for.
+  const KvsStringW& Failure() const { return m_strFailure; }
 
  private:
+  mutable KvsStringW m_strFailure;
   MObjPtr<IDBBrowser> m_pBrowser;
   HRESULT m_hrCreate = E_FAIL;
   bool m_bOpen = false;

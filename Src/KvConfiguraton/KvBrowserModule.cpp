@@ -4,6 +4,8 @@
 namespace {
 // The library's name in the module table.
 constexpr const WCHAR* kBrowserModule = u"kvsbrowser.dll";
+// Room for the library's reason line (a longer one gives way to the caller's fallback).
+constexpr int kReasonCapacity = 1024;
 }  // namespace
 
 FARPROC KvBrowserModule::FindExport(const char* exportName) {
@@ -26,6 +28,19 @@ HRESULT KvBrowserModule::Backup(const WCHAR* database, const WCHAR* backupFile) 
 HRESULT KvBrowserModule::Restore(const WCHAR* database, const WCHAR* backupFile) {
   auto restore = Find<KvBrowserRestoreProc>("KvBrowserRestore");
   return restore ? restore(database, backupFile) : E_FAIL;
+}
+
+KvsStringW KvBrowserModule::FailureReason(const char* exportName, const WCHAR* fallback) {
+  if (!GetModuleHandleW(kBrowserModule)) return KvsStringW(u"the browser library kvsbrowser is not loaded");
+  if (!FindExport(exportName)) {
+    KvsStringW reason;
+    reason.Format(u"the browser library has no export %hs", exportName);
+    return reason;
+  }
+  auto lastError = Find<KvBrowserLastErrorProc>("KvBrowserLastError");
+  WCHAR text[kReasonCapacity] = {};
+  if (lastError && lastError(text, kReasonCapacity) <= kReasonCapacity && text[0]) return KvsStringW(text);
+  return KvsStringW(fallback);
 }
 
 HRESULT KvBrowserModule::Repair(const WCHAR* database) {

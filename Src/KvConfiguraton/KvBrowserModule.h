@@ -1,6 +1,7 @@
 // The tool's calls into the database browser library, looked up in the loaded module on every call.
 #pragma once
 
+#include <KT/KT.h>
 #include <Windows/Kernel.h>
 #include <Windows/Types.h>
 #include <kvsbrowser/KvBrowser.h>
@@ -25,6 +26,10 @@ class KvBrowserModule {
   static HRESULT Restore(const WCHAR* database, const WCHAR* backupFile);
   // KvBrowserRepair(database).
   static HRESULT Repair(const WCHAR* database);
+
+  // Why the last call of exportName failed, for the user: the module or the export missing, else the
+  // library's own reason (KvBrowserLastError), else fallback.
+  static KvsStringW FailureReason(const char* exportName, const WCHAR* fallback);
 
  private:
   static FARPROC FindExport(const char* exportName);

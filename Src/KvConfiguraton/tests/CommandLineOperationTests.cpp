@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "BrowserLibrary.h"
 #include "CommandLineOperation.h"
@@ -168,6 +169,11 @@ TEST_F(CommandLineOperation, ImportIntoTheDefaultDatabase) {
   ASSERT_TRUE(library.Seed(configured));
   ASSERT_TRUE(library.Seed(source));
   kvs::testing::kvtyp::defParams().setValueParam(9, KVSVariant(Wide(configured).c_str()));
+  // The context's configuration folder (kind 43) is what the default-parameter manager reads in; the
+  // stand-in only hands the pointer on.
+  int folderObject = 0;
+  IKvDocument* const folder = reinterpret_cast<IKvDocument*>(&folderObject);
+  kvs::testing::kvtyp::context().setFolder(43, folder);
 
   CommandLineOptions options;
   options.m_strDestination = u"AcadCfg";
@@ -177,7 +183,9 @@ TEST_F(CommandLineOperation, ImportIntoTheDefaultDatabase) {
   const std::string log = " Folder:\\ Src:" + source.string() + " Wait:0\n";
   EXPECT_EQ(Written(), "Import Dest:" + configured.string() + log + "Import Complete");
   const auto& queries = kvs::testing::journal("kvtyp.context").lines();
-  EXPECT_NE(std::find(queries.begin(), queries.end(), "GetDefParamValue 9 32768 0"), queries.end());
+  const std::vector<std::string> expected = {"GetFolder 43", "SetDocument ptr", "GetDefParamValue 9 32768 0"};
+  EXPECT_TRUE(std::search(queries.begin(), queries.end(), expected.begin(), expected.end()) != queries.end());
+  EXPECT_EQ(kvs::testing::kvtyp::defParams().document(), folder);
 
   kvs::testing::journal("win.console").clear();
   options.m_strDestination = u"acadcfg";

@@ -1,6 +1,7 @@
 // The tool's command registry and its stub native gate, in process: registration and KT's copy
 // decision, lookup with the product prefix, execution, and the gate's own answers.
 #include <KT/Testing/KtTesting.h>
+#include <KvTyp/KvTypValues.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <MFC/Afx.h>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "CKvNativeGate.h"
+#include "CommandLineOperation.h"
 #include "CommandRegistry.h"
 
 // The tool's registry, as the program defines it beside the application object.
@@ -221,6 +223,36 @@ TEST_F(CommandRegistryTest, StubGateAnswersAndForwards) {
   EXPECT_EQ(gate.ExecuteCommand(u"_gatecommand more", true, &parameter, true), S_OK);
   EXPECT_EQ(gate.ExecuteCommand(u"nosuch", false, &parameter, false), S_OK);
   EXPECT_EQ(g_runs, (std::vector<HandlerRun>{{"B", &parameter}}));
+}
+
+// A command registered with the tool's registry runs from "execcmd:" and receives the "cmdparam:" text
+// as a variant; a name no command answers to is a failed operation.
+std::u16string g_parameterText;
+void ReadsItsParameter(void* argument) {
+  g_parameterText = static_cast<const WCHAR*>(*static_cast<KVSVariant*>(argument));
+}
+
+TEST_F(CommandRegistryTest, ExeccmdRunsARegisteredCommandWithItsParameter) {
+  kvsCmd command(ReadsItsParameter, u"ToolParamCommand", 0);
+  ASSERT_EQ(gCommandRegistry.RegisterCommand(&command), S_OK);
+  const struct {
+    const char16_t* name;
+    const char16_t* parameter;
+    int result;
+    std::u16string received;
+  } cases[] = {
+      {u"_toolparamcommand rest", u"42 \"x\"", 0, u"42 \"x\""},
+      {u"ToolParamCommand", u"", 0, u""},
+      {u"NoSuchToolCommand", u"1", 1, u"<not run>"},
+  };
+  for (const auto& c : cases) {
+    g_parameterText = u"<not run>";
+    CommandLineOptions options;
+    options.m_strCommandName = c.name;
+    options.m_strCommandParameter = c.parameter;
+    EXPECT_EQ(RunCommandLineOperation(options), c.result);
+    EXPECT_EQ(g_parameterText, c.received);
+  }
 }
 
 }  // namespace

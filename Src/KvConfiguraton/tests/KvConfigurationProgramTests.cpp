@@ -74,6 +74,7 @@ struct ToolCase {
   std::string input;
   std::string output;  // every line written, in order
   int exitCode;
+  std::string reason = "";  // in the reason line on standard error
 };
 
 TEST(KvConfigurationProgram, CommandLinesGiveTheirLinesAndExitCodes) {
@@ -92,7 +93,8 @@ TEST(KvConfigurationProgram, CommandLinesGiveTheirLinesAndExitCodes) {
        {"/dest:B", "/src:A", "/SyncAll"},
        "",
        LogThenFailure("SyncAll\tDest:B\tSrc:A", "SyncAll"),
-       1},
+       1,
+       "KvConfiguration: cannot synchronise \"B\": cannot open the database\n"},
       {"keys and switches ignore case",
        {"-DEST:B", "-Src:A", "-syncex"},
        "",
@@ -123,15 +125,20 @@ TEST(KvConfigurationProgram, CommandLinesGiveTheirLinesAndExitCodes) {
       {"database: loses its quotes", {"/database:\"C:\\work\\std.kvs\""}, "", Dialog("C:\\work\\std.kvs"), 0},
       {"database: loses every quote at both ends", {"/database:\"\"Q\""}, "", Dialog("Q"), 0},
       // One operation per run.
-      {"two operations", {"-SyncEx", "-backup"}, "", kMultiple, 1},
+      {"two operations", {"-SyncEx", "-backup"}, "", kMultiple, 1, "more than one operation"},
       {"a command and an operation", {"-execcmd:cmd", "-restore"}, "", kMultiple, 1},
       {"two operations, then database:",
        {"-Clone", "-import", "-database:Y"},
        "",
        kMultiple + Dialog("Y"),
        1},
-      // Registered commands: this program registers none, so a command name runs nothing.
-      {"an unknown command runs nothing", {"-execcmd:_nosuch rest", "-cmdparam:42"}, "", "", 0},
+      // Registered commands: this program registers none, so a command name is a failed operation.
+      {"an unknown command fails",
+       {"-execcmd:_nosuch rest", "-cmdparam:42"},
+       "",
+       "",
+       1,
+       "cannot run \"_nosuch rest\": no command of that name is registered"},
       // Conflicting 3D switches end the run at once with -1.
       {"No3d then ForceVost3d",
        {"-No3d", "-ForceVost3d"},
@@ -172,7 +179,7 @@ TEST(KvConfigurationProgram, CommandLinesGiveTheirLinesAndExitCodes) {
   };
   for (const ToolCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ExpectRun(c.arguments, {c.output, c.exitCode}, c.input);
+    ExpectRun(c.arguments, {c.output, c.exitCode, c.reason}, c.input);
   }
 }
 

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 #include <kvsbrowser/KvBrowser.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -243,6 +246,156 @@ TEST_P(ToolOnBackend, TranslateByRole) {
     m_server->UseRole(m_server->Superuser());
     EXPECT_EQ(Sql(destination, "SELECT key, lang, text FROM translations WHERE lang = 'de'"), c.rows);
   }
+}
+
+std::string Bytes(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// What is no standards database is refused as a source before anything is written: a good earlier
+// backup, and the would-be source itself, stay as they were.
+TEST_P(ToolOnBackend, SourcesThatAreNoStandardsDatabaseAreRefused) {
+  const Db database = Sample(GetParam(), "std");
+  const std::string bkp = File("std.bkp"), out = File("out.kve");
+  ExpectRun({"-backup", "/src:" + database.path, "/dest:" + bkp},
+            {"Backup\tDest:" + bkp + "\tSrc:" + database.path + "\nBackup Complete", 0});
+  const std::string good = Bytes(bkp);
+  std::vector<Db> sources;
+  if (GetParam() == Backend::File) {
+    sources.push_back({Backend::File, File("empty.kvs"), ""});
+    std::ofstream(sources.back().path).flush();
+    sources.push_back({Backend::File, File("foreign.db"), ""});
+    std::ofstream(sources.back().path).flush();
+    EXPECT_EQ(FileSql(sources.back().path, "CREATE TABLE users(name TEXT); INSERT INTO users VALUES ('x')"), "");
+    sources.push_back({Backend::File, ":memory:", ""});
+  } else {
+    const std::string foreign = m_server->FreshDatabase("foreign");
+    EXPECT_EQ(m_server->Sql(foreign, "CREATE TABLE users(name text); INSERT INTO users VALUES ('x')"), "");
+    sources.push_back({Backend::Server, m_server->Path(foreign), foreign});
+    const std::string empty = m_server->FreshDatabase("empty");
+    sources.push_back({Backend::Server, m_server->Path(empty), empty});
+  }
+  for (const Db& source : sources) {
+    SCOPED_TRACE(source.path);
+    const std::string before = source.backend == Backend::File && source.path[0] != ':' ? Bytes(source.path) : "";
+    ExpectRun({"-backup", "/src:" + source.path, "/dest:" + bkp},
+              {"Backup\tDest:" + bkp + "\tSrc:" + source.path + "\nBackup Failed", 1,
+               "cannot back up \"" + source.path + "\": not a standards database\n"});
+    EXPECT_EQ(Bytes(bkp), good);
+    ExpectRun({"-export", "/src:" + source.path, "/dest:" + out, "/folder:\\"},
+              {"Export Dest:" + out + " Folder:\\ Src:" + source.path + " Wait:0\nExport Failed", 1,
+               "not a standards database"});
+    EXPECT_FALSE(fs::exists(out));
+    ExpectRun({"-SyncAll", "/src:" + source.path, "/dest:" + database.path},
+              {"SyncAll\tDest:" + database.path + "\tSrc:" + source.path + "\nSyncAll Failed", 1,
+               "cannot synchronise from \"" + source.path + "\": not a standards database"});
+    if (!before.empty() || fs::exists(source.path)) {
+      EXPECT_EQ(Bytes(source.path), before);
+    }
+  }
+  if (GetParam() == Backend::Server) {
+    EXPECT_EQ(m_server->Sql(sources[0].name, "SELECT name FROM users"), "x");
+  }
+}
+
+// An operation whose destination is its source (the same file, also through a link, or the same
+// server database) is refused and changes nothing.
+TEST_P(ToolOnBackend, DestinationThatIsTheSourceIsRefused) {
+  const Db database = Sample(GetParam(), "std");
+  const std::string original = Describe(database);
+  std::string other = database.path;
+  if (GetParam() == Backend::File) {
+    other = File("link.kvs");
+    fs::create_symlink(database.path, other);
+  } else {
+    other = m_server->PathWithPort(database.name);
+  }
+  const std::string same = "the destination is the source";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string output;
+  };
+  std::vector<Case> cases = {
+      {{"-SyncAll", "/src:" + database.path, "/dest:" + other},
+       "SyncAll\tDest:" + other + "\tSrc:" + database.path + "\nSyncAll Failed"},
+      {{"-Clone", "/src:" + other, "/dest:" + database.path},
+       "Clone \"" + other + "\" to \"" + database.path + "\".\nClone failed."},
+  };
+  if (GetParam() == Backend::File) {
+    for (const std::string& dest : {database.path, other})
+      cases.push_back({{"-export", "/src:" + database.path, "/dest:" + dest, "/folder:\\Bolts"},
+                       "Export Dest:" + dest + " Folder:\\Bolts Src:" + database.path + " Wait:0\nExport Failed"});
+    cases.push_back({{"-backup", "/src:" + database.path, "/dest:" + other},
+                     "Backup\tDest:" + other + "\tSrc:" + database.path + "\nBackup Failed"});
+    cases.push_back({{"-restore", "/src:" + other, "/dest:" + database.path},
+                     "Restore\tDest:" + database.path + "\tSrc:" + other + "\nRestore Failed"});
+    cases.push_back({{"-translate:" + other, "/dest:" + database.path},
+                     "Translate Dest:" + database.path + " Src:" + other + " Export:0\nTranslate Failed"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    ExpectRun(c.arguments, {c.output, 1, same});
+    EXPECT_EQ(Describe(database), original);
+  }
+}
+
+// A replaced file keeps its mode; a new one gets the rights the umask gives. Names up to 255 bytes
+// work.
+TEST_P(ToolOnBackend, WrittenFilesKeepTheirRightsAndMayHaveLongNames) {
+  const Db database = Sample(GetParam(), "std");
+  const mode_t mask = umask(0);
+  umask(mask);
+  const std::string fresh = File("fresh.bkp"), kept = File("kept.bkp"), exported = File("kept.kve");
+  for (const std::string& file : {kept, exported}) {
+    std::ofstream(file) << "older";
+    fs::permissions(file, fs::perms(0600));
+  }
+  ExpectRun({"-backup", "/src:" + database.path, "/dest:" + fresh},
+            {"Backup\tDest:" + fresh + "\tSrc:" + database.path + "\nBackup Complete", 0});
+  EXPECT_EQ(fs::status(fresh).permissions(), fs::perms(0666 & ~mask));
+  ExpectRun({"-backup", "/src:" + database.path, "/dest:" + kept},
+            {"Backup\tDest:" + kept + "\tSrc:" + database.path + "\nBackup Complete", 0});
+  ExpectRun({"-export", "/src:" + database.path, "/dest:" + exported, "/folder:\\Bolts"},
+            {"Export Dest:" + exported + " Folder:\\Bolts Src:" + database.path + " Wait:0\nExport Complete", 0});
+  for (const std::string& file : {kept, exported}) {
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms(0600)) << file;
+  }
+  if (GetParam() == Backend::File) {
+    fs::permissions(database.path, fs::perms(0600));
+    ExpectRun({"-restore", "/src:" + kept, "/dest:" + database.path},
+              {"Restore\tDest:" + database.path + "\tSrc:" + kept + "\n", 0});
+    EXPECT_EQ(fs::status(database.path).permissions(), fs::perms(0600));
+  }
+  const std::string longName = File(std::string(246, 'b') + ".bkp");
+  ASSERT_EQ(fs::path(longName).filename().string().size(), 250u);
+  ExpectRun({"-backup", "/src:" + database.path, "/dest:" + longName},
+            {"Backup\tDest:" + longName + "\tSrc:" + database.path + "\nBackup Complete", 0});
+  ExpectRun({"-export", "/src:" + database.path, "/dest:" + longName, "/folder:\\Bolts"},
+            {"Export Dest:" + longName + " Folder:\\Bolts Src:" + database.path + " Wait:0\nExport Complete", 0});
+  EXPECT_EQ(FileElementIds(longName), "1001;1002;1003");
+}
+
+// A restore replaces a server database only when it holds no table or is a standards database:
+// another application's database is left as it was.
+TEST_F(ServerTool, RestoreLeavesAnotherApplicationsDatabase) {
+  const Db database = Sample(Backend::Server, "std");
+  const std::string bkp = File("std.bkp");
+  ExpectRun({"-backup", "/src:" + database.path, "/dest:" + bkp},
+            {"Backup\tDest:" + bkp + "\tSrc:" + database.path + "\nBackup Complete", 0});
+  const std::string foreign = m_server->FreshDatabase("shared");
+  EXPECT_EQ(m_server->Sql(foreign, "CREATE TABLE users(name text); INSERT INTO users VALUES ('x')"), "");
+  const std::string path = m_server->Path(foreign);
+  ExpectRun({"-restore", "/src:" + bkp, "/dest:" + path},
+            {"Restore\tDest:" + path + "\tSrc:" + bkp + "\nRestore Failed", 1,
+             "cannot restore \"" + path + "\": the database holds tables of another application\n"});
+  EXPECT_EQ(m_server->Sql(foreign, "SELECT name FROM users"), "x");
+  EXPECT_EQ(m_server->Sql(foreign, "SELECT count(*) FROM pg_tables WHERE schemaname = 'public'"), "1");
+  // An empty database takes the restore.
+  const std::string empty = m_server->FreshDatabase("empty");
+  ExpectRun({"-restore", "/src:" + bkp, "/dest:" + m_server->Path(empty)},
+            {"Restore\tDest:" + m_server->Path(empty) + "\tSrc:" + bkp + "\n", 0});
+  EXPECT_EQ(Describe({Backend::Server, m_server->Path(empty), empty}), Describe(database));
 }
 
 // Synchronisation between the backends, each way and server to server. The source has a newer

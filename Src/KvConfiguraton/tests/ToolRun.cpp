@@ -104,7 +104,13 @@ void ExpectRun(const std::vector<std::string>& arguments, const ExpectedRun& exp
   const ToolRun run = RunTool(arguments, input);
   EXPECT_EQ(run.output, expected.output);
   EXPECT_EQ(run.exitCode, expected.exitCode);
-  EXPECT_EQ(run.errors, "");
+  if (expected.exitCode == 0) {
+    EXPECT_EQ(run.errors, "");
+    return;
+  }
+  EXPECT_EQ(run.errors.rfind("KvConfiguration: ", 0), 0u) << run.errors;
+  EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
+  EXPECT_NE(run.errors.find(expected.reason), std::string::npos) << run.errors;
 }
 
 // Lines as the tool writes them: each ends with CR LF.

@@ -15,10 +15,13 @@ struct ToolRun {
 // ended after a minute is killed.
 ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& input = "");
 
-// What a run must give: its output and exit code (and nothing on standard error).
+// What a run must give: its output and exit code. A run that ends with 0 writes nothing on standard
+// error; any other writes exactly one reason line there ("KvConfiguration: ..."), which holds reason
+// when one is given.
 struct ExpectedRun {
   std::string output;
   int exitCode;
+  std::string reason = "";
 };
 
 // Runs the tool and checks the run against expected.

@@ -25,7 +25,8 @@
 //                       slot 57 → EndLoad                  (no number) UnregisterObject
 //                       (no number) GetState
 //   IKvContext:         slot 2  → GetProductCode           slot 21 → GetName(kind)
-//                       slot 22 → ReportUnreadableRecord   (no number) GetFlags, GetMainWnd
+//                       slot 22 → ReportUnreadableRecord   (no number) GetFlags, GetMainWnd,
+//                       (no number) GetFolder(kind)
 //   IKvDefParamManager: slot 3  → SetDocument(document)
 //                       slot 7  → getDefParam(id, standard, value)
 //                       slot 8  → GetDefParam(id, standard, defaultValue)
@@ -137,6 +138,10 @@ struct IKvContext {
   virtual KvsStringW GetName(std::int32_t kind) = 0;
   // A record of a class was met in a version this build cannot read.
   virtual HRESULT ReportUnreadableRecord(const WCHAR* className, std::int32_t version) = 0;
+  // The context's folder of a kind (43: the configuration whose default parameters name the default
+  // database): the document the default-parameter manager reads it through (SetDocument). Null when
+  // the context keeps no folder of that kind; a context without folders keeps none. Not referenced.
+  virtual IKvDocument* GetFolder(std::int32_t /*kind*/) { return nullptr; }
 
  protected:
   ~IKvContext() = default;

@@ -12,7 +12,10 @@ namespace kvs::standin::kvtyp {
 
 std::string Numbers(std::initializer_list<std::int64_t> values) {
   std::string text;
-  for (std::int64_t value : values) text += (text.empty() ? "" : " ") + std::to_string(value);
+  for (std::int64_t value : values) {
+    if (!text.empty()) text += ' ';
+    text += std::to_string(value);
+  }
   return text;
 }
 
@@ -56,12 +59,24 @@ HRESULT RecordingContext::ReportUnreadableRecord(const WCHAR* className, std::in
   return S_OK;
 }
 
+IKvDocument* RecordingContext::GetFolder(std::int32_t kind) {
+  EnsureReset();
+  record(kContextChannel, "GetFolder", Numbers({kind}));
+  const auto found = m_folders.find(kind);
+  return found == m_folders.end() ? nullptr : found->second;
+}
+
+void RecordingContext::setFolder(std::int32_t kind, IKvDocument* folder) {
+  m_folders[kind] = folder;
+}
+
 void RecordingContext::setName(std::int32_t kind, const KvsStringW& name) {
   m_names[kind] = name;
 }
 
 void RecordingContext::reset() {
   m_names.clear();
+  m_folders.clear();
   m_names[0] = KvsStringW(u"KvPlatform");
   m_names[5] = KvsStringW(u"KvApp");
   m_names[7] = KvsStringW(u"/opt/kv/");

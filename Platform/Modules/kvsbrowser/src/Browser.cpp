@@ -1,6 +1,8 @@
 // The objects the library hands out: browser, folder, element, browse window.
 #include "Browser.h"
 
+#include "Failure.h"
+
 #include <Windows/Kernel.h>
 #include <Windows/Testing/Journal.h>
 
@@ -21,10 +23,14 @@ std::string Hex(ULONGLONG value) {
   return text;
 }
 
-// A local file named by the caller; nullopt for "" or an unmapped drive.
+// A local file named by the caller; nullopt for "" or an unmapped drive. Starts the operation: the
+// reason of an earlier failure is forgotten.
 std::optional<std::filesystem::path> LocalFile(const WCHAR* path) {
-  if (!path || !*path) return std::nullopt;
-  return ToPosixPath(path);
+  ClearFailure();
+  std::optional<std::filesystem::path> file;
+  if (path && *path) file = ToPosixPath(path);
+  if (!file) Fail("no file named");
+  return file;
 }
 
 // Answers IUnknown and one interface for an object of the library.
@@ -99,8 +105,10 @@ HRESULT CDBBrowser::QueryInterface(REFIID riid, void** object) {
 }
 
 IDBFolder* CDBBrowser::GetFolder(const WCHAR* path, int, int) {
+  ClearFailure();
   if (!m_db || !path) return nullptr;
   std::optional<Folder> folder = m_db->FindFolder(ToUtf8(path));
+  if (!folder) Fail("no such folder");
   return folder ? new CDBFolder(this, std::move(*folder)) : nullptr;
 }
 
@@ -120,8 +128,11 @@ void CDBBrowser::EditUsers(bool modal, LONG userId, int) {
 IDBElement* CDBBrowser::GetElement(int, const ULONGLONG* id, DWORD flags) {
   if (!m_db || !id || !(flags & KVB_ELEMENT_BY_ID)) return nullptr;
   kvs::testing::record(kChannel, "GetElement", Hex(*id));
+  ClearFailure();
   std::int64_t key = static_cast<std::int64_t>(*id);
-  return m_db->HasElement(key) ? new CDBElement(this, key) : nullptr;
+  if (m_db->HasElement(key)) return new CDBElement(this, key);
+  Fail("no such element");
+  return nullptr;
 }
 
 bool CDBBrowser::Synchronize(IDBBrowser* source, DWORD flags) {
@@ -131,6 +142,7 @@ bool CDBBrowser::Synchronize(IDBBrowser* source, DWORD flags) {
     return false;
   }
   kvs::testing::record(kChannel, "Synchronize", "flags=0x" + Hex(flags));
+  ClearFailure();
   CDBBrowser* other = nullptr;
   if (FAILED(source->QueryInterface(kImplementationId, reinterpret_cast<void**>(&other))) || !other) return false;
   bool ok = m_db && other->m_db && m_db->Synchronize(*other->m_db, flags);

@@ -58,7 +58,13 @@ class IConnection {
   // True when the named table exists.
   virtual bool HasTable(std::string_view table) = 0;
   virtual std::string LastError() = 0;
+  // What names the database itself, the same for every path that reaches it: a file's device and
+  // inode, a server's host, port and database; "" for a database that is no file (in memory).
+  virtual std::string Identity() = 0;
 };
+
+// True when file is the database db is open on (links resolved).
+bool IsSameDatabase(IConnection& db, const std::filesystem::path& file);
 
 // Runs body (a callable answering bool) in one write transaction of db: committed when body succeeds,
 // rolled back otherwise. False when the transaction cannot begin, body fails or the commit fails.
@@ -74,17 +80,21 @@ bool InTransaction(IConnection& db, Body body) {
 enum class OpenMode { ReadWrite, ReadOnly };
 
 // Opens an existing database file (never creates one); null when it cannot be opened or is not a
-// database. uri: the name is a "file:" URI.
+// database (the reason is kept). uri: the name is a "file:" URI.
 std::unique_ptr<IConnection> OpenFileDatabase(const std::string& name, OpenMode mode, bool uri);
-// Creates a new empty database file at path; null when the file exists or cannot be made.
-std::unique_ptr<IConnection> CreateFileDatabase(const std::filesystem::path& path);
+// Opens the new empty temporary file at path as a database without a rollback journal (it is thrown
+// away on any failure); null when it cannot be opened.
+std::unique_ptr<IConnection> OpenScratchDatabase(const std::filesystem::path& path);
 
 // Whole-file maintenance of the file backend; each answers 0 or an HRESULT failure code.
 // Copies the database into a new file written beside backupFile and renamed onto it when complete.
+// The database must be a standards database (a schema version stored) and not backupFile itself.
 std::int32_t BackupFileDatabase(const std::string& database, bool uri, const std::filesystem::path& backupFile);
-// Replaces (or creates) the database file with the content of backupFile, the same way.
+// Replaces (or creates) the database file with the content of backupFile, the same way; backupFile
+// must be a standards database other than the database.
 std::int32_t RestoreFileDatabase(const std::filesystem::path& database, const std::filesystem::path& backupFile);
-// Integrity check, REINDEX and VACUUM; E_ACCESSDENIED when not writable, a failure when damaged.
+// Integrity check, REINDEX and VACUUM of a standards database; E_ACCESSDENIED when not writable, a
+// failure when damaged or not a standards database.
 std::int32_t RepairFileDatabase(const std::string& database, bool uri);
 
 // Connects to a server database (path of kind PgSql): user and password come only from libpq's
@@ -102,7 +112,8 @@ bool SetServerLoginRole(IConnection& server, const std::string& login, int role)
 // onto it when complete.
 std::int32_t BackupServerDatabase(const DatabasePath& database, const std::filesystem::path& backupFile);
 // Replaces the content of the server database (created when missing) with the archive's, in one
-// transaction: a failure leaves the previous content (and drops a database it created).
+// transaction: a failure leaves the previous content (and drops a database it created). An existing
+// database must hold no table at all or be a standards database: another application's is refused.
 std::int32_t RestoreServerDatabase(const DatabasePath& database, const std::filesystem::path& backupFile);
 // Rebuilds every index of the database; E_ACCESSDENIED unless the login owns the database (or is a
 // superuser), E_FAIL when it cannot be reached or the rebuild fails.

@@ -1,6 +1,7 @@
 // One open database of the library: version, roles, lookups.
 #include "Database.h"
 
+#include "Failure.h"
 #include "Schema.h"
 
 #include <kvsbrowser/KvBrowser.h>
@@ -17,8 +18,16 @@ std::unique_ptr<Database> Database::Open(const DatabasePath& path, OpenMode mode
   if (path.kind == DatabasePath::Kind::File) db = OpenFileDatabase(path.file.string(), mode, false);
   if (path.kind == DatabasePath::Kind::FileUri) db = OpenFileDatabase(path.uri, mode, true);
   if (path.kind == DatabasePath::Kind::PgSql) db = OpenServerDatabase(path, mode);
-  if (!db || ReadVersion(*db) == 0) return nullptr;
+  if (!db) return nullptr;
+  if (ReadVersion(*db) == 0) {
+    Fail(0, kNotStandards);
+    return nullptr;
+  }
   return std::make_unique<Database>(std::move(db));
+}
+
+bool Database::IsSource(const std::filesystem::path& file) {
+  return IsSameDatabase(*m_db, file) && !Fail(kSameAsSource);
 }
 
 Database::Database(std::unique_ptr<IConnection> connection) : m_db(std::move(connection)) {}

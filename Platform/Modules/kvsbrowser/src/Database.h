@@ -22,7 +22,7 @@ struct Folder {
 class Database {
  public:
   // Opens an existing database (File, FileUri or PgSql path); null when it cannot be opened, is not a
-  // database or holds no version.
+  // database or holds no version (the reason is kept).
   static std::unique_ptr<Database> Open(const DatabasePath& path, OpenMode mode);
   explicit Database(std::unique_ptr<IConnection> connection);
 
@@ -34,6 +34,10 @@ class Database {
   // group roles (see KvBrowser.h), its id the server's id of the login.
   int Role();
   LONG UserId();
+
+  // True when file is this database itself (links resolved); the reason is then kept. Every
+  // operation from this database into a file, or from a file into it, refuses it.
+  bool IsSource(const std::filesystem::path& file);
 
   // The folder with this path ("\" root; a trailing "\" ignored); nullopt when there is none.
   std::optional<Folder> FindFolder(std::string path);

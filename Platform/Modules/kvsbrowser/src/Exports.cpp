@@ -2,6 +2,7 @@
 // tests and the sample job.
 #include "Browser.h"
 #include "DatabasePath.h"
+#include "Failure.h"
 #include "Schema.h"
 
 #include <Modules/ModuleExports.h>
@@ -18,7 +19,16 @@ const kvs::standin::modules::AttachRecord s_attach("kvsbrowser");
 
 // The answer for a path this build cannot serve: SQL Server databases are refused, malformed text too.
 HRESULT Refusal(const DatabasePath& path) {
-  return path.kind == DatabasePath::Kind::SqlServer ? E_NOTIMPL : E_INVALIDARG;
+  if (path.kind == DatabasePath::Kind::SqlServer) return Fail(E_NOTIMPL, "SQL Server databases are not supported");
+  return Fail(E_INVALIDARG, "not a database path");
+}
+
+// A file path for a backup or conversion file; nullopt (with the reason kept) for anything else.
+std::optional<std::filesystem::path> PlainFile(const WCHAR* text) {
+  DatabasePath path = ParseDatabasePath(text);
+  if (path.kind == DatabasePath::Kind::File) return path.file;
+  Fail(0, "not a file path");
+  return std::nullopt;
 }
 
 bool IsFile(const DatabasePath& path) {
@@ -32,12 +42,6 @@ bool IsDatabase(const DatabasePath& path) { return IsFile(path) || IsServer(path
 // The name SQLite opens for a file path (a URI as written).
 std::string SqliteName(const DatabasePath& path) {
   return path.kind == DatabasePath::Kind::FileUri ? path.uri : path.file.string();
-}
-
-std::optional<std::filesystem::path> PlainFile(const WCHAR* text) {
-  DatabasePath path = ParseDatabasePath(text);
-  if (path.kind != DatabasePath::Kind::File) return std::nullopt;
-  return path.file;
 }
 
 bool FillSample(IConnection& db, int version) { return CreateSchema(db, version) && SeedSample(db, version); }
@@ -82,9 +86,17 @@ void Describe(IConnection& db, const char* prefix, const char* query, std::ostri
   }
 }
 
+// Copies text with its terminator into buffer when it fits; the characters needed.
+int CopyOut(const std::u16string& text, WCHAR* buffer, int capacity) {
+  const int needed = static_cast<int>(text.size()) + 1;
+  if (buffer && capacity >= needed) std::copy(text.c_str(), text.c_str() + needed, buffer);
+  return needed;
+}
+
 }  // namespace
 
 KVS_MODULE_EXPORT HRESULT KvCreateBrowser(IDBBrowser** browser, const WCHAR* text, DWORD flags) {
+  ClearFailure();
   if (!browser) return E_INVALIDARG;
   *browser = nullptr;
   DatabasePath path = ParseDatabasePath(text);
@@ -96,6 +108,7 @@ KVS_MODULE_EXPORT HRESULT KvCreateBrowser(IDBBrowser** browser, const WCHAR* tex
 }
 
 KVS_MODULE_EXPORT HRESULT KvBrowserBackup(const WCHAR* database, const WCHAR* backupFile) {
+  ClearFailure();
   DatabasePath path = ParseDatabasePath(database);
   if (!IsDatabase(path)) return Refusal(path);
   std::optional<std::filesystem::path> file = PlainFile(backupFile);
@@ -105,6 +118,7 @@ KVS_MODULE_EXPORT HRESULT KvBrowserBackup(const WCHAR* database, const WCHAR* ba
 }
 
 KVS_MODULE_EXPORT HRESULT KvBrowserRestore(const WCHAR* database, const WCHAR* backupFile) {
+  ClearFailure();
   DatabasePath path = ParseDatabasePath(database);
   if (path.kind != DatabasePath::Kind::File && !IsServer(path)) return Refusal(path);
   std::optional<std::filesystem::path> file = PlainFile(backupFile);
@@ -112,13 +126,11 @@ KVS_MODULE_EXPORT HRESULT KvBrowserRestore(const WCHAR* database, const WCHAR* b
   // The server reads its archive from here, never from a path of its own.
   if (IsServer(path)) return RestoreServerDatabase(path, *file);
   // Only an archive of this library's schema replaces a database.
-  std::unique_ptr<IConnection> archive = OpenFileDatabase(file->string(), OpenMode::ReadOnly, false);
-  if (!archive || ReadVersion(*archive) == 0) return E_FAIL;
-  archive.reset();
   return RestoreFileDatabase(path.file, *file);
 }
 
 KVS_MODULE_EXPORT HRESULT KvBrowserRepair(const WCHAR* database) {
+  ClearFailure();
   DatabasePath path = ParseDatabasePath(database);
   if (!IsDatabase(path)) return Refusal(path);
   if (IsServer(path)) return RepairServerDatabase(path);
@@ -126,12 +138,14 @@ KVS_MODULE_EXPORT HRESULT KvBrowserRepair(const WCHAR* database) {
 }
 
 KVS_MODULE_EXPORT int KVD2KVDI(const WCHAR* source, const WCHAR* destination) {
+  ClearFailure();
   DatabasePath from = ParseDatabasePath(source);
   std::optional<std::filesystem::path> to = PlainFile(destination);
   if (!IsDatabase(from)) return Refusal(from);
   if (!to) return E_INVALIDARG;
   std::unique_ptr<Database> old = Database::Open(from, OpenMode::ReadOnly);
   if (!old) return E_FAIL;
+  if (old->IsSource(*to)) return E_INVALIDARG;
   const int version = old->Version();
   return WriteNewDatabaseFile(*to, false, [&](IConnection& db) {
     return CreateSchema(db, KVB_CURRENT_VERSION) && ConvertContent(old->Connection(), version, db);
@@ -153,6 +167,10 @@ KVS_MODULE_EXPORT HRESULT KvBrowserSetUser(const WCHAR* database, const WCHAR* u
   std::string name = user ? ToUtf8(user) : db->UserName();
   if (name.empty()) return E_INVALIDARG;
   return db->SetUser(name, role) ? S_OK : E_FAIL;
+}
+
+KVS_MODULE_EXPORT int KvBrowserLastError(WCHAR* buffer, int capacity) {
+  return CopyOut(FromUtf8(FailureReason()), buffer, capacity);
 }
 
 KVS_MODULE_EXPORT int KvBrowserDescribe(const WCHAR* database, WCHAR* buffer, int capacity) {
@@ -183,8 +201,5 @@ KVS_MODULE_EXPORT int KvBrowserDescribe(const WCHAR* database, WCHAR* buffer, in
   if (c.HasTable("translations"))
     Describe(c, "translation", "SELECT key, lang, text FROM translations ORDER BY key, lang", out);
   if (c.HasTable("users")) Describe(c, "user", "SELECT name, role FROM users ORDER BY name", out);
-  std::u16string text = FromUtf8(out.str());
-  const int needed = static_cast<int>(text.size()) + 1;
-  if (buffer && capacity >= needed) std::copy(text.c_str(), text.c_str() + needed, buffer);
-  return needed;
+  return CopyOut(FromUtf8(out.str()), buffer, capacity);
 }

@@ -1,6 +1,8 @@
 // The server backend's connection: a libpq session that runs the library's statements with bound values.
 #include "PgConnection.h"
 
+#include "Failure.h"
+
 #include <Windows/Testing/Journal.h>
 
 #include <charconv>
@@ -149,6 +151,7 @@ std::unique_ptr<PgConnection> PgConnection::Connect(const DatabasePath& path, co
   }
   std::string reason = conn ? FirstLine(PQerrorMessage(conn)) : "out of memory";
   kvs::testing::record("modules.kvsbrowser", "ServerConnect", database + " refused: " + reason);
+  Fail(0, reason);
   if (error) *error = reason;
   PQfinish(conn);
   return nullptr;
@@ -210,6 +213,10 @@ bool PgConnection::HasTable(std::string_view table) {
   return Run("SELECT 1 FROM pg_catalog.pg_tables WHERE schemaname = current_schema() AND tablename = ?1",
              {Value::Txt(std::string(table))}, &rows) &&
          !rows.empty();
+}
+
+std::string PgConnection::Identity() {
+  return std::string("pgsql:") + PQhost(m_conn) + ":" + PQport(m_conn) + ":" + PQdb(m_conn);
 }
 
 std::string PgConnection::LastError() { return m_error.empty() ? FirstLine(PQerrorMessage(m_conn)) : m_error; }

@@ -34,6 +34,8 @@ class PgConnection final : public IConnection {
   bool IsReadOnly() override;
   bool HasTable(std::string_view table) override;
   std::string LastError() override;
+  // "pgsql:" with the host, port and database the session reached.
+  std::string Identity() override;
 
   PGconn* Handle() { return m_conn; }
   // name as a quoted identifier (PQescapeIdentifier); "" when it cannot be escaped.

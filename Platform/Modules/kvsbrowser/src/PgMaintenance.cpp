@@ -8,6 +8,7 @@
 // previous content; a database the restore had to create is dropped again when it fails.
 #include "Connection.h"
 
+#include "Failure.h"
 #include "PgArchive.h"
 #include "PgConnection.h"
 #include "Schema.h"
@@ -39,12 +40,13 @@ std::int32_t EnsureDatabase(const DatabasePath& path, bool* created) {
   std::unique_ptr<PgConnection> admin = PgConnection::Connect(path, kMaintenanceDatabase, OpenMode::ReadWrite);
   if (!admin) return E_FAIL;
   Rows rows;
-  if (!admin->Run("SELECT 1 FROM pg_database WHERE datname = ?1", {Value::Txt(path.database)}, &rows)) return E_FAIL;
+  if (!admin->Run("SELECT 1 FROM pg_database WHERE datname = ?1", {Value::Txt(path.database)}, &rows))
+    return Fail(E_FAIL, admin->LastError());
   if (!rows.empty()) return S_OK;
   const std::string name = admin->Identifier(path.database);
   if (name.empty() ||
       !admin->RunScript("CREATE DATABASE " + name + " TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'"))
-    return E_ACCESSDENIED;
+    return Fail(E_ACCESSDENIED, admin->LastError());
   kvs::testing::record("modules.kvsbrowser", "ServerCreateDatabase", path.database);
   *created = true;
   return S_OK;
@@ -57,15 +59,30 @@ void DropDatabase(const DatabasePath& path) {
     kvs::testing::record("modules.kvsbrowser", "ServerDropDatabase", path.database);
 }
 
+// The number of tables, views and foreign tables outside the server's own schemas.
+constexpr const char* kUserTableCount =
+    "SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+    "WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f') AND n.nspname <> 'information_schema' "
+    "AND n.nspname NOT LIKE 'pg\\_%'";
+
+// True when the database may be replaced: it holds no table at all, or is a standards database.
+bool MayReplace(PgConnection& db) {
+  Rows rows;
+  if (!db.Run(kUserTableCount, {}, &rows) || rows.empty()) return Fail(db.LastError());
+  if (rows[0][0].integer == 0 || ReadVersion(db) != 0) return true;
+  return Fail("the database holds tables of another application");
+}
+
 // Replaces the schema's tables with the archive's, all in one transaction.
 std::int32_t LoadArchive(PgConnection& db, std::FILE* file, const ArchiveIndex& index) {
-  if (!db.RunScript(kLockTimeout)) return E_FAIL;
+  if (!db.RunScript(kLockTimeout)) return Fail(E_FAIL, db.LastError());
   const bool loaded = InTransaction(db, [&] {
-    return db.RunScript("DROP TABLE IF EXISTS elements, folders, meta, rates, translations, users") &&
+    return MayReplace(db) &&
+           db.RunScript("DROP TABLE IF EXISTS elements, folders, meta, rates, translations, users") &&
            CreateTables(db, index.version) && (!index.HasTable("users") || CreateUsersTable(db)) &&
            LoadTables(db, file, index) && ReadVersion(db) == index.version;
   });
-  return loaded ? S_OK : E_FAIL;
+  return loaded ? S_OK : Fail(E_FAIL, db.LastError());
 }
 
 }  // namespace
@@ -73,25 +90,28 @@ std::int32_t LoadArchive(PgConnection& db, std::FILE* file, const ArchiveIndex& 
 std::int32_t BackupServerDatabase(const DatabasePath& database, const std::filesystem::path& backupFile) {
   std::unique_ptr<PgConnection> db = PgConnection::Connect(database, database.database, OpenMode::ReadOnly);
   if (!db) return E_FAIL;
-  TemporaryBeside temporary(backupFile);
+  if (ReadVersion(*db) == 0) return Fail(E_FAIL, kNotStandards);
+  TemporaryFile temporary(backupFile);
   if (!temporary.Made()) return E_ACCESSDENIED;
-  File file(std::fopen(temporary.Path().c_str(), "wb"));
+  File file(fdopen(dup(temporary.Descriptor()), "wb"));
   if (!file) return E_ACCESSDENIED;
   std::int32_t result = DumpDatabase(*db, file.get());
-  if (std::fflush(file.get()) != 0 || fsync(fileno(file.get())) != 0) result = E_FAIL;
-  if (std::fclose(file.release()) != 0) result = E_FAIL;
+  if (result != S_OK) Fail(result, db->LastError());
+  if (std::fclose(file.release()) != 0) result = Fail(E_FAIL, "cannot write \"" + backupFile.string() + "\"");
   if (result != S_OK) return result;
-  return temporary.MoveTo(backupFile) ? S_OK : E_ACCESSDENIED;
+  return temporary.MoveTo() ? S_OK : E_ACCESSDENIED;
 }
 
 std::int32_t RestoreServerDatabase(const DatabasePath& database, const std::filesystem::path& backupFile) {
   File file(std::fopen(backupFile.c_str(), "rb"));
-  if (!file) return E_FAIL;
+  if (!file) return Fail(E_FAIL, "cannot open the backup file");
   std::optional<ArchiveIndex> index = ReadArchiveIndex(file.get());
-  if (!index) return E_FAIL;
+  if (!index) return Fail(E_FAIL, "not a backup of a standards database");
   bool created = false;
   std::unique_ptr<PgConnection> db = PgConnection::Connect(database, database.database, OpenMode::ReadWrite);
   if (!db) {
+    // A missing database is made; the failure to reach it was expected.
+    ClearFailure();
     std::int32_t made = EnsureDatabase(database, &created);
     if (made != S_OK) return made;
     db = PgConnection::Connect(database, database.database, OpenMode::ReadWrite);
@@ -105,15 +125,16 @@ std::int32_t RestoreServerDatabase(const DatabasePath& database, const std::file
 std::int32_t RepairServerDatabase(const DatabasePath& database) {
   std::unique_ptr<PgConnection> db = PgConnection::Connect(database, database.database, OpenMode::ReadWrite);
   if (!db) return E_FAIL;
+  if (ReadVersion(*db) == 0) return Fail(E_FAIL, kNotStandards);
   Rows rows;
   if (!db->Run("SELECT me.rolsuper OR pg_has_role(me.oid, d.datdba, 'MEMBER') FROM pg_roles me, pg_database d "
                "WHERE me.rolname = current_user AND d.datname = current_database()",
                {}, &rows) ||
       rows.empty())
     return E_FAIL;
-  if (rows[0][0].integer == 0) return E_ACCESSDENIED;
+  if (rows[0][0].integer == 0) return Fail(E_ACCESSDENIED, "the login does not own the database");
   const std::string name = db->Identifier(database.database);
-  return !name.empty() && db->RunScript("REINDEX DATABASE " + name) ? S_OK : E_FAIL;
+  return !name.empty() && db->RunScript("REINDEX DATABASE " + name) ? S_OK : Fail(E_FAIL, db->LastError());
 }
 
 }  // namespace kvs::standin::kvsbrowser

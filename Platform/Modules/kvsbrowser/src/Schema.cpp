@@ -3,9 +3,9 @@
 
 #include <Windows/Types.h>
 
-#include <unistd.h>
+#include "Failure.h"
+#include "TemporaryFile.h"
 
-#include <atomic>
 #include <string>
 
 namespace kvs::standin::kvsbrowser {
@@ -196,24 +196,15 @@ bool ConvertContent(IConnection& source, int sourceVersion, IConnection& target)
 
 std::int32_t WriteNewDatabaseFile(const std::filesystem::path& destination, bool replace,
                                   const std::function<bool(IConnection&)>& fill) {
-  static std::atomic<unsigned> counter{0};
-  std::error_code error;
-  if (!replace && std::filesystem::exists(destination, error)) return E_ACCESSDENIED;
-  std::filesystem::path folder = destination.parent_path();
-  std::filesystem::path temporary =
-      (folder.empty() ? std::filesystem::path(".") : folder) /
-      ("." + destination.filename().string() + ".new-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-  std::filesystem::remove(temporary, error);
-  bool filled = false;
-  if (std::unique_ptr<IConnection> db = CreateFileDatabase(temporary)) filled = fill(*db);
-  else return E_ACCESSDENIED;
-  if (filled && (replace || !std::filesystem::exists(destination, error))) {
-    std::filesystem::rename(temporary, destination, error);
-    if (!error) return S_OK;
+  TemporaryFile temporary(destination);
+  if (!temporary.Made()) return E_ACCESSDENIED;
+  {
+    std::unique_ptr<IConnection> db = OpenScratchDatabase(temporary.Path());
+    if (!db) return Fail(E_ACCESSDENIED, "cannot write a database in \"" + temporary.Path().string() + "\"");
+    if (!fill(*db)) return Fail(E_FAIL, "cannot write \"" + destination.string() + "\"");
   }
-  std::filesystem::remove(temporary, error);
-  std::filesystem::remove(temporary.string() + "-journal", error);
-  return E_FAIL;
+  if (!temporary.MoveTo(replace)) return E_ACCESSDENIED;
+  return S_OK;
 }
 
 }  // namespace kvs::standin::kvsbrowser

@@ -7,6 +7,8 @@
 // there. The copy goes in steps; the fault point "modules.kvsbrowser.backup" is consulted between
 // steps, so a test can interrupt it half-way.
 #include "Connection.h"
+#include "Failure.h"
+#include "Schema.h"
 #include "TemporaryFile.h"
 
 #include <Windows/Testing/Faults.h>
@@ -57,6 +59,11 @@ class SqliteConnection final : public IConnection {
   }
 
   std::string LastError() override { return sqlite3_errmsg(m_db); }
+
+  std::string Identity() override {
+    const char* file = sqlite3_db_filename(m_db, "main");
+    return file && *file ? FileIdentity(file) : std::string();
+  }
 
   sqlite3* Handle() { return m_db; }
 
@@ -127,7 +134,9 @@ bool ReadsAsDatabase(sqlite3* db) {
 // Copies source into the file temporary, in steps; 0 or a failure code.
 std::int32_t CopyInto(sqlite3* source, const std::filesystem::path& temporary) {
   sqlite3* target = OpenRaw(temporary.string(), SQLITE_OPEN_READWRITE);
-  if (!target) return E_ACCESSDENIED;
+  if (!target) return Fail(E_ACCESSDENIED, "cannot write \"" + temporary.string() + "\"");
+  // The temporary is discarded on any failure: it needs no rollback journal.
+  sqlite3_exec(target, "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
   std::int32_t result = E_FAIL;
   if (sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main")) {
     int rc = SQLITE_OK;
@@ -140,17 +149,32 @@ std::int32_t CopyInto(sqlite3* source, const std::filesystem::path& temporary) {
     }
     sqlite3_backup_finish(backup);
     if (rc == SQLITE_DONE) result = S_OK;
+    else Fail(E_FAIL, rc == SQLITE_ABORT ? "the copy was interrupted" : sqlite3_errstr(rc));
   }
   if (sqlite3_close(target) != SQLITE_OK) result = E_FAIL;
   return result;
 }
 
 std::int32_t CopyFileDatabase(sqlite3* source, const std::filesystem::path& destination) {
-  TemporaryBeside temporary(destination);
+  TemporaryFile temporary(destination);
   if (!temporary.Made()) return E_ACCESSDENIED;
   std::int32_t result = CopyInto(source, temporary.Path());
   if (result != S_OK) return result;
-  return temporary.MoveTo(destination) ? S_OK : E_ACCESSDENIED;
+  return temporary.MoveTo() ? S_OK : E_ACCESSDENIED;
+}
+
+// A standards database file opened for reading: null with the reason kept when it cannot be opened or
+// holds no schema version (an empty file, another program's database, a memory database).
+std::unique_ptr<SqliteConnection> OpenStandards(const std::string& name, int flags) {
+  sqlite3* db = OpenRaw(name, flags);
+  if (!db) {
+    Fail(0, "cannot open the database");
+    return nullptr;
+  }
+  auto connection = std::make_unique<SqliteConnection>(db);
+  if (ReadsAsDatabase(db) && ReadVersion(*connection) != 0) return connection;
+  Fail(0, kNotStandards);
+  return nullptr;
 }
 
 std::string FirstText(sqlite3* db, const char* sql) {
@@ -170,35 +194,44 @@ std::unique_ptr<IConnection> OpenFileDatabase(const std::string& name, OpenMode 
   int flags = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
   if (uri) flags |= SQLITE_OPEN_URI;
   sqlite3* db = OpenRaw(name, flags);
-  if (!db) return nullptr;
+  if (!db) {
+    Fail(0, "cannot open the database");
+    return nullptr;
+  }
   if (!ReadsAsDatabase(db)) {
     sqlite3_close_v2(db);
+    Fail(0, kNotStandards);
     return nullptr;
   }
   return std::make_unique<SqliteConnection>(db);
 }
 
-std::unique_ptr<IConnection> CreateFileDatabase(const std::filesystem::path& path) {
-  std::error_code error;
-  if (std::filesystem::exists(path, error) || error) return nullptr;
-  sqlite3* db = OpenRaw(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+std::unique_ptr<IConnection> OpenScratchDatabase(const std::filesystem::path& path) {
+  sqlite3* db = OpenRaw(path.string(), SQLITE_OPEN_READWRITE);
   if (!db) return nullptr;
+  // Discarded on any failure: no rollback journal.
+  sqlite3_exec(db, "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
   return std::make_unique<SqliteConnection>(db);
 }
 
+bool IsSameDatabase(IConnection& db, const std::filesystem::path& file) {
+  const std::string identity = db.Identity();
+  return !identity.empty() && identity == FileIdentity(file);
+}
+
 std::int32_t BackupFileDatabase(const std::string& database, bool uri, const std::filesystem::path& backupFile) {
-  sqlite3* source = OpenRaw(database, SQLITE_OPEN_READONLY | (uri ? SQLITE_OPEN_URI : 0));
+  std::unique_ptr<SqliteConnection> source = OpenStandards(database, SQLITE_OPEN_READONLY | (uri ? SQLITE_OPEN_URI : 0));
   if (!source) return E_FAIL;
-  std::int32_t result = ReadsAsDatabase(source) ? CopyFileDatabase(source, backupFile) : E_FAIL;
-  sqlite3_close_v2(source);
-  return result;
+  if (IsSameDatabase(*source, backupFile)) return Fail(E_INVALIDARG, kSameAsSource);
+  return CopyFileDatabase(source->Handle(), backupFile);
 }
 
 std::int32_t RestoreFileDatabase(const std::filesystem::path& database, const std::filesystem::path& backupFile) {
-  sqlite3* archive = OpenRaw(backupFile.string(), SQLITE_OPEN_READONLY);
+  std::unique_ptr<SqliteConnection> archive = OpenStandards(backupFile.string(), SQLITE_OPEN_READONLY);
   if (!archive) return E_FAIL;
-  std::int32_t result = ReadsAsDatabase(archive) ? CopyFileDatabase(archive, database) : E_FAIL;
-  sqlite3_close_v2(archive);
+  if (IsSameDatabase(*archive, database)) return Fail(E_INVALIDARG, kSameAsSource);
+  std::int32_t result = CopyFileDatabase(archive->Handle(), database);
+  archive.reset();
   if (result != S_OK) return result;
   // A journal left beside the replaced file belongs to its old content and must never be rolled into
   // the restored one.
@@ -210,22 +243,21 @@ std::int32_t RestoreFileDatabase(const std::filesystem::path& database, const st
 }
 
 std::int32_t RepairFileDatabase(const std::string& database, bool uri) {
-  sqlite3* db = OpenRaw(database, SQLITE_OPEN_READWRITE | (uri ? SQLITE_OPEN_URI : 0));
-  if (!db) return E_FAIL;
+  std::unique_ptr<SqliteConnection> connection =
+      OpenStandards(database, SQLITE_OPEN_READWRITE | (uri ? SQLITE_OPEN_URI : 0));
+  if (!connection) return E_FAIL;
+  sqlite3* db = connection->Handle();
   std::int32_t result = S_OK;
   if (sqlite3_db_readonly(db, "main") != 0) {
-    result = E_ACCESSDENIED;
-  } else if (!ReadsAsDatabase(db)) {
-    result = E_FAIL;
+    result = Fail(E_ACCESSDENIED, "the database cannot be written");
   } else if (FirstText(db, "PRAGMA integrity_check") != "ok") {
     // An index that disagrees with its table is rebuilt; damage to the tables themselves stays.
     sqlite3_exec(db, "REINDEX", nullptr, nullptr, nullptr);
-    if (FirstText(db, "PRAGMA integrity_check") != "ok") result = E_FAIL;
+    if (FirstText(db, "PRAGMA integrity_check") != "ok") result = Fail(E_FAIL, "the database is damaged beyond repair");
   }
   if (result == S_OK && (sqlite3_exec(db, "REINDEX", nullptr, nullptr, nullptr) != SQLITE_OK ||
                          sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK))
-    result = E_FAIL;
-  sqlite3_close_v2(db);
+    result = Fail(E_FAIL, sqlite3_errmsg(db));
   return result;
 }
 

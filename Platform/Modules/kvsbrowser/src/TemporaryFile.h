@@ -1,55 +1,46 @@
-// A temporary file made beside a destination and renamed onto it once complete, so an interrupted
-// write never leaves a partial file at the destination.
+// The one way the library writes a file: a temporary file of its own beside the destination, renamed
+// onto it once complete, so an interrupted write never leaves a partial file there.
 #pragma once
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <system_error>
-#include <vector>
+#include <string_view>
 
 namespace kvs::standin::kvsbrowser {
 
-// A temporary file made in the folder of target, removed on destruction unless kept.
-class TemporaryBeside {
+// A new file with a short random name of its own (".kvt" and 8 letters or digits) in the folder of
+// its target, created with O_EXCL (never checked first) and open for writing, owner-only while it is
+// written. Removed on destruction (with an SQLite journal beside it) unless moved onto the target.
+class TemporaryFile {
  public:
-  explicit TemporaryBeside(const std::filesystem::path& target) {
-    std::filesystem::path folder = target.parent_path();
-    std::string pattern = (folder.empty() ? std::filesystem::path(".") : folder) / ("." + target.filename().string() + ".XXXXXX");
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0) return;
-    // The new file gets the rights a newly created file would get, not mkstemp's owner-only ones.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    close(fd);
-    m_path = name.data();
-  }
-  TemporaryBeside(const TemporaryBeside&) = delete;
-  TemporaryBeside& operator=(const TemporaryBeside&) = delete;
-  ~TemporaryBeside() {
-    if (m_path.empty()) return;
-    std::error_code ignored;
-    std::filesystem::remove(m_path, ignored);
-    std::filesystem::remove(m_path.string() + "-journal", ignored);
-  }
-  bool Made() const { return !m_path.empty(); }
+  explicit TemporaryFile(std::filesystem::path target);
+  ~TemporaryFile();
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  // False when no file could be made (the failure reason is kept).
+  bool Made() const { return m_fd >= 0; }
   const std::filesystem::path& Path() const { return m_path; }
-  // Renames the file onto target; true when done (then nothing is removed).
-  bool MoveTo(const std::filesystem::path& target) {
-    if (std::rename(m_path.c_str(), target.c_str()) != 0) return false;
-    m_path.clear();
-    return true;
-  }
+  // The open descriptor, for writers that write it themselves.
+  int Descriptor() const { return m_fd; }
+  // Writes all of text at the file's current end; false on any error.
+  bool Write(std::string_view text);
+  // Flushes the file to disk, gives it its rights and renames it onto the target. The rights: an
+  // existing target's mode, and its owner and group where the process may set them; for a new target
+  // those the umask leaves of 0666. replace false refuses an existing target atomically
+  // (RENAME_NOREPLACE, or link and unlink where the file system lacks it). False on failure, with the
+  // reason kept; the temporary is then removed on destruction.
+  bool MoveTo(bool replace = true);
 
  private:
+  void GiveRights();
+
+  std::filesystem::path m_target;
   std::filesystem::path m_path;
+  int m_fd = -1;
 };
+
+// The identity of an existing file (device and inode, links resolved), "" when it does not exist.
+std::string FileIdentity(const std::filesystem::path& file);
 
 }  // namespace kvs::standin::kvsbrowser

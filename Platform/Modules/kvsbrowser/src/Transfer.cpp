@@ -2,6 +2,7 @@
 // synchronisation of one database from another by the flag word.
 #include "Database.h"
 
+#include "Failure.h"
 #include "Schema.h"
 
 #include <kvsbrowser/KvBrowser.h>
@@ -138,7 +139,8 @@ bool CopyRates(IConnection& target, IConnection& source, DWORD flags) {
 
 std::int32_t Database::ExportFolder(const Folder& folder, const std::filesystem::path& file) {
   Rows folders;
-  if (!SubtreeFolders(*m_db, folder.path, &folders)) return E_FAIL;
+  if (IsSource(file)) return E_INVALIDARG;
+  if (!SubtreeFolders(*m_db, folder.path, &folders)) return Fail(E_FAIL, m_db->LastError());
   // The folder keeps its own name under the file's root; the root's content stays at the root.
   std::string base = folder.path == "\\" ? "\\" : "\\" + folder.path.substr(folder.path.rfind('\\') + 1);
   return WriteNewDatabaseFile(file, true, [&](IConnection& out) {
@@ -161,8 +163,9 @@ std::int32_t Database::ExportFolder(const Folder& folder, const std::filesystem:
 
 std::int32_t Database::ExportElement(std::int64_t id, const std::filesystem::path& file) {
   Rows elements;
+  if (IsSource(file)) return E_INVALIDARG;
   if (!SelectElements(*m_db, " WHERE e.id = ?1", {Value::Int(id)}, &elements) || elements.empty())
-    return E_FAIL;
+    return Fail(E_FAIL, "no such element");
   return WriteNewDatabaseFile(file, true, [&](IConnection& out) {
     const Row& e = elements[0];
     return CreateSchema(out, KVB_CURRENT_VERSION) && InsertElement(out, e, kRootFolderId, e[kVost], e[kInv]);
@@ -170,13 +173,16 @@ std::int32_t Database::ExportElement(std::int64_t id, const std::filesystem::pat
 }
 
 bool Database::ImportInto(const Folder& folder, const std::filesystem::path& file) {
+  if (IsSource(file)) return false;
+  if (IsReadOnly()) return Fail("the database cannot be written");
   std::unique_ptr<IConnection> source = OpenFileDatabase(file.string(), OpenMode::ReadOnly, false);
-  if (!source || ReadVersion(*source) != KVB_CURRENT_VERSION || IsReadOnly()) return false;
+  if (!source) return false;
+  if (ReadVersion(*source) != KVB_CURRENT_VERSION) return Fail("the file to import is " + std::string(kNotStandards));
   Rows folders, elements;
   if (!source->Run("SELECT id, path FROM folders ORDER BY path", {}, &folders) ||
       !SelectElements(*source, " ORDER BY e.id", {}, &elements))
     return false;
-  return InTransaction(*m_db, [&] {
+  const bool done = InTransaction(*m_db, [&] {
     std::map<std::string, std::int64_t> mapped;
     for (const Row& f : folders) {
       const std::string& path = f[1].bytes;
@@ -199,16 +205,20 @@ bool Database::ImportInto(const Folder& folder, const std::filesystem::path& fil
     }
     return true;
   });
+  return done || Fail(m_db->LastError());
 }
 
 bool Database::Synchronize(Database& source, DWORD flags) {
   const DWORD content = flags & (KVB_SYNC_EXISTING | KVB_SYNC_ALL | KVB_SYNC_CLONE);
   const bool rates = flags & KVB_SYNC_RATES;
-  if (!content && !rates) return false;
-  if (&source == this || IsReadOnly() || Version() < KVB_CURRENT_VERSION || source.Version() < KVB_CURRENT_VERSION)
-    return false;
+  if (!content && !rates) return Fail("nothing to synchronise");
+  const std::string identity = m_db->Identity();
+  if (&source == this || (!identity.empty() && identity == source.m_db->Identity())) return Fail(kSameAsSource);
+  if (IsReadOnly()) return Fail("the database cannot be written");
+  if (Version() < KVB_CURRENT_VERSION || source.Version() < KVB_CURRENT_VERSION)
+    return Fail("the database is older than version 3");
   IConnection& from = source.Connection();
-  return InTransaction(*m_db, [&] {
+  const bool done = InTransaction(*m_db, [&] {
     if (flags & KVB_SYNC_CLONE) {
       if (!CloneContent(*m_db, from, ModelRules(flags))) return false;
     } else if (content && !MergeContent(*m_db, from, flags)) {
@@ -216,6 +226,7 @@ bool Database::Synchronize(Database& source, DWORD flags) {
     }
     return !rates || CopyRates(*m_db, from, flags);
   });
+  return done || Fail(m_db->LastError());
 }
 
 }  // namespace kvs::standin::kvsbrowser

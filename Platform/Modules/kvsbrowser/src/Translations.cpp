@@ -2,11 +2,11 @@
 // words) or a database file of the library's schema.
 #include "Database.h"
 
+#include "Failure.h"
 #include "Schema.h"
+#include "TemporaryFile.h"
 
 #include <kvsbrowser/KvBrowser.h>
-
-#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -88,20 +88,8 @@ bool WriteCsv(const std::filesystem::path& file, const Rows& rows) {
   std::ostringstream text;
   text << "key,lang,text\n";
   for (const Row& r : rows) text << CsvField(r[0].bytes) << ',' << CsvField(r[1].bytes) << ',' << CsvField(r[2].bytes) << '\n';
-  std::filesystem::path temporary = file;
-  temporary += ".new-" + std::to_string(getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!(out << text.str()) || !out.flush()) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      return false;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, file, error);
-  if (error) std::filesystem::remove(temporary, error);
-  return !error;
+  TemporaryFile temporary(file);
+  return temporary.Made() && temporary.Write(text.str()) && temporary.MoveTo();
 }
 
 constexpr const char* kSelectTranslations = "SELECT key, lang, text FROM translations ORDER BY key, lang";
@@ -109,13 +97,17 @@ constexpr const char* kSelectTranslations = "SELECT key, lang, text FROM transla
 }  // namespace
 
 bool Database::ImportTranslations(const std::filesystem::path& file) {
-  if (IsReadOnly() || !m_db->HasTable("translations")) return false;
+  if (IsReadOnly()) return Fail("the database cannot be written");
+  if (IsSource(file)) return false;
+  if (!m_db->HasTable("translations")) return Fail(kNotStandards);
   Rows rows;
   if (IsCsv(file)) {
-    if (!ReadCsvRows(file, &rows)) return false;
+    if (!ReadCsvRows(file, &rows)) return Fail("cannot read the translation file");
   } else {
     std::unique_ptr<IConnection> source = OpenFileDatabase(file.string(), OpenMode::ReadOnly, false);
-    if (!source || !source->HasTable("translations") || !source->Run(kSelectTranslations, {}, &rows)) return false;
+    if (!source) return false;
+    if (ReadVersion(*source) == 0 || !source->HasTable("translations") || !source->Run(kSelectTranslations, {}, &rows))
+      return Fail("the translation file is " + std::string(kNotStandards));
   }
   return InTransaction(*m_db, [&] {
     for (const Row& r : rows)
@@ -129,7 +121,8 @@ bool Database::ImportTranslations(const std::filesystem::path& file) {
 
 bool Database::ExportTranslations(const std::filesystem::path& file) {
   Rows rows;
-  if (!m_db->HasTable("translations") || !m_db->Run(kSelectTranslations, {}, &rows)) return false;
+  if (IsSource(file)) return false;
+  if (!m_db->HasTable("translations") || !m_db->Run(kSelectTranslations, {}, &rows)) return Fail(kNotStandards);
   if (IsCsv(file)) return WriteCsv(file, rows);
   return WriteNewDatabaseFile(file, true, [&](IConnection& out) {
            if (!CreateSchema(out, KVB_CURRENT_VERSION)) return false;

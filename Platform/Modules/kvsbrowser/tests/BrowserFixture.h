@@ -25,6 +25,7 @@ HRESULT KvBrowserSeedSample(const WCHAR* path);
 HRESULT KvBrowserSeedVersion(const WCHAR* path, int version);
 HRESULT KvBrowserSetUser(const WCHAR* database, const WCHAR* user, int role);
 int KvBrowserDescribe(const WCHAR* database, WCHAR* buffer, int capacity);
+int KvBrowserLastError(WCHAR* buffer, int capacity);
 }
 
 namespace kvs::testing::kvsbrowser {

@@ -6,6 +6,7 @@
 #include <Windows/Testing/Faults.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -84,6 +85,75 @@ TEST(KvBrowserRestore, RefusesAnArchiveThatIsNotOneOfOurDatabases) {
   EXPECT_NE(KvBrowserRestore((u"file:" + path).c_str(), path.c_str()), S_OK) << "restore writes plain files only";
   EXPECT_EQ(Describe(path), before);
   EXPECT_EQ(ScratchNames(), (std::vector<std::string>{"junk.bak", "std.kvs"}));
+}
+
+// The reason the library keeps for the last failed call.
+std::string LastError() {
+  WCHAR text[256] = {};
+  return KvBrowserLastError(text, 256) <= 256 ? ToUtf8(text) : "<too long>";
+}
+
+// Backup and repair take only a standards database: whatever else SQLite opens is refused with its
+// reason, and neither the source nor an earlier backup changes.
+TEST(KvBrowserMaintenance, RefusesASourceThatIsNoStandardsDatabase) {
+  const std::u16string backup = ScratchPath("good.bak");
+  ASSERT_EQ(KvBrowserBackup(Sample("std.kvs").c_str(), backup.c_str()), S_OK);
+  const std::string good = ReadFile(backup);
+  const std::u16string empty = ScratchPath("empty.kvs"), foreign = ScratchPath("foreign.db");
+  WriteFile(empty, "");
+  WriteFile(foreign, "");
+  ASSERT_TRUE(Connect(foreign)->RunScript("CREATE TABLE users(name TEXT); INSERT INTO users VALUES ('x')"));
+  const std::string foreignBytes = ReadFile(foreign);
+  const struct {
+    const char* name;
+    std::u16string path;
+    std::string bytes;  // of the source afterwards
+  } cases[] = {
+      {"a zero-byte file", empty, ""},
+      {"another program's database", foreign, foreignBytes},
+      {"a memory database", u":memory:", ""},
+      {"a memory database by URI", u"file::memory:", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NE(KvBrowserBackup(c.path.c_str(), backup.c_str()), S_OK);
+    EXPECT_EQ(LastError(), "not a standards database");
+    EXPECT_EQ(ReadFile(backup), good);
+    EXPECT_NE(KvBrowserRepair(c.path.c_str()), S_OK);
+    EXPECT_EQ(LastError(), "not a standards database");
+    if (c.path[0] != u':' && c.path[0] != u'f') {
+      EXPECT_EQ(ReadFile(c.path), c.bytes);
+    }
+  }
+  EXPECT_EQ(ScratchNames(), (std::vector<std::string>{"empty.kvs", "foreign.db", "good.bak", "std.kvs"}));
+}
+
+// Every file the library writes is made beside its destination under a short name of its own, so a
+// destination name of up to 255 bytes works; a replaced file keeps its mode.
+TEST(KvBrowserFiles, LongNamesAndKeptModes) {
+  const std::u16string path = Sample("std.kvs");
+  const std::string stem(246, 'n');
+  const std::u16string longBackup = ScratchPath(stem + ".bak"), longCopy = ScratchPath(stem + ".kvs");
+  ASSERT_EQ(ToUtf8(longBackup).size() - kvs::testing::scratch().string().size() - 1, 250u);
+  EXPECT_EQ(KvBrowserBackup(path.c_str(), longBackup.c_str()), S_OK) << LastError();
+  EXPECT_EQ(KvBrowserRestore(longCopy.c_str(), longBackup.c_str()), S_OK) << LastError();
+  EXPECT_EQ(Describe(longCopy), Describe(path));
+  std::filesystem::remove(ToUtf8(longCopy));
+  const std::u16string old = ScratchPath("old.kvs");
+  ASSERT_EQ(KvBrowserSeedVersion(old.c_str(), 2), S_OK);
+  EXPECT_EQ(KVD2KVDI(old.c_str(), longCopy.c_str()), S_OK) << LastError();
+  EXPECT_TRUE(Held<IDBFolder>(Open(path)->GetFolder(u"\\", 0, 0))->ExportTo(longCopy.c_str()));
+
+  const std::u16string backup = ScratchPath("private.bak");
+  WriteFile(backup, "older");
+  ASSERT_EQ(chmod(ToUtf8(backup).c_str(), 0600), 0);
+  EXPECT_EQ(KvBrowserBackup(path.c_str(), backup.c_str()), S_OK);
+  EXPECT_EQ(std::filesystem::status(ToUtf8(backup)).permissions(), std::filesystem::perms(0600));
+  // The conversion never replaces a file: refused at the rename, the file and its folder unchanged.
+  EXPECT_NE(KVD2KVDI(old.c_str(), backup.c_str()), S_OK);
+  EXPECT_EQ(LastError(), "the destination exists already");
+  EXPECT_EQ(Describe(backup), Describe(path));
+  EXPECT_EQ(ScratchNames().size(), 5u) << "no temporary file is left";
 }
 
 TEST(KvBrowserRepair, RebuildsAHealthyFileAndReportsDamage) {
@@ -171,7 +241,8 @@ TEST(KvBrowserModule, LoadsByNameWithEveryExport) {
   HMODULE module = LoadLibraryW(u"kvsbrowser.dll");
   ASSERT_NE(module, nullptr);
   for (const char* name : {"KvCreateBrowser", "KvBrowserBackup", "KvBrowserRestore", "KvBrowserRepair", "KVD2KVDI",
-                           "KvBrowserSeedSample", "KvBrowserSeedVersion", "KvBrowserSetUser", "KvBrowserDescribe"}) {
+                           "KvBrowserSeedSample", "KvBrowserSeedVersion", "KvBrowserSetUser", "KvBrowserDescribe",
+                           "KvBrowserLastError"}) {
     SCOPED_TRACE(name);
     EXPECT_NE(GetProcAddress(module, name), nullptr);
   }

@@ -255,10 +255,10 @@ void Formatter<Char>::emitDigits(const Directive& directive, std::uint64_t magni
   std::reverse(digits.begin(), digits.end());
 
   const int precision = std::min(directive.precision, kMaxWidth);
-  if (precision < 0 && digits.empty()) digits = "0";
+  if (precision < 0 && digits.empty()) digits.push_back('0');
   if (precision >= 0 && digits.size() < static_cast<std::size_t>(precision))
     digits.insert(0, static_cast<std::size_t>(precision) - digits.size(), '0');
-  if (directive.alternate && base == 8 && (digits.empty() || digits[0] != '0')) digits.insert(0, "0");
+  if (directive.alternate && base == 8 && (digits.empty() || digits[0] != '0')) digits.insert(digits.begin(), '0');
 
   std::string prefix(sign);
   if (directive.alternate && base == 16 && magnitude != 0) prefix += conversion == Char('X') ? "0X" : "0x";

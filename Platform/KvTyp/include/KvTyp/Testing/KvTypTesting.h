@@ -10,7 +10,7 @@
 //                  "OnIdChanged <id>", "OnObjectChanged <id> <flags>", "OnDependency <id> <id> <kind>",
 //                  "Flush", "OnGripTrigger", "BeginBatch <null|ptr>", "EndBatch", "BeginLoad", "EndLoad"
 //                  (hr in hex: 0x80004005)
-//   kvtyp.context: "GetName <kind>", "getDefParam <id> <standard> <null|ptr>",
+//   kvtyp.context: "GetName <kind>", "GetFolder <kind>", "getDefParam <id> <standard> <null|ptr>",
 //                  "GetDefParam <id> <standard> <default>", "GetDefParamReal <id> <standard> <default>",
 //                  "GetDefParamValue <id> <standard> <reserved>", "SetDocument <null|ptr>",
 //                  "ReportUnreadableRecord <class> <version>"
@@ -45,8 +45,12 @@ class KVS_KVTYP_API RecordingContext final : public IKvContext {
   HWND GetMainWnd() override { return m_mainWnd; }
   KvsStringW GetName(std::int32_t kind) override;
   HRESULT ReportUnreadableRecord(const WCHAR* className, std::int32_t version) override;
+  // The folder a test set for the kind (none by default).
+  IKvDocument* GetFolder(std::int32_t kind) override;
 
   void setName(std::int32_t kind, const KvsStringW& name);
+  // Makes folder the context's folder of a kind (null: none); the context does not reference it.
+  void setFolder(std::int32_t kind, IKvDocument* folder);
   void setProductCode(std::int32_t code) { m_productCode = code; }
   void setFlags(DWORD flags) { m_flags = flags; }
   void setMainWnd(HWND window) { m_mainWnd = window; }
@@ -54,6 +58,7 @@ class KVS_KVTYP_API RecordingContext final : public IKvContext {
 
  private:
   std::map<std::int32_t, KvsStringW> m_names;
+  std::map<std::int32_t, IKvDocument*> m_folders;
   std::int32_t m_productCode = 1;
   DWORD m_flags = 0;
   HWND m_mainWnd = nullptr;

@@ -148,6 +148,19 @@ using KvBrowserRepairProc = HRESULT (*)(const WCHAR* database);
 // is refused).
 using KVD2KVDIProc = int (*)(const WCHAR* source, const WCHAR* destination);
 
+// KvBrowserLastError(buffer, capacity): the reason the last failed call of this thread failed (an
+// export, or an operation of a browser, folder or element), as one line such as "not a standards
+// database", written with its terminator when it fits; answers the characters needed including the
+// terminator (1 for no reason). Never holds a password.
+using KvBrowserLastErrorProc = int (*)(WCHAR* buffer, int capacity);
+
+// Before anything is written, every operation with a source and a destination refuses a source that
+// is not a standards database (no schema version stored: an empty file, another program's database, a
+// memory database) and a destination that is the source itself (the same file after links, or the
+// same server database). Every file the library writes is made under a short name of its own beside
+// the destination and renamed onto it once complete, keeping a replaced file's mode (and owner and
+// group where the process may).
+
 // Extra exports for tests and the sample job.
 // KvBrowserSeedSample(path): creates a new database file at path holding the small sample standards
 // database (schema 3, no users table); non-zero when the file exists or cannot be written. For a server

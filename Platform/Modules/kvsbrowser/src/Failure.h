@@ -1,0 +1,23 @@
+// The reason of the last failed call into the library, kept per thread for the caller's message.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kvs::standin::kvsbrowser {
+
+// Forgets the reason kept; every export and every operation of a handed-out object starts with it.
+void ClearFailure();
+// Keeps reason (its first line) unless one is kept already (the innermost failure names the cause);
+// answers code.
+std::int32_t Fail(std::int32_t code, std::string reason);
+// The same for operations that answer true or false: answers false.
+bool Fail(std::string reason);
+// The reason kept ("" when none).
+const std::string& FailureReason();
+
+// The reasons that more than one place gives.
+inline constexpr const char* kNotStandards = "not a standards database";
+inline constexpr const char* kSameAsSource = "the destination is the source";
+
+}  // namespace kvs::standin::kvsbrowser

@@ -1,0 +1,15 @@
+// The tool's reason for a failure: one line on standard error.
+#pragma once
+
+#include <Windows/Types.h>
+
+// The process's standard error, taken at start (null when there is none).
+extern HANDLE g_hStdError;
+
+// Writes "KvConfiguration: cannot <action> "<subject>": <reason>" and a line end to the stored
+// standard error with the console's wide write, or to the debugger output when none is stored. The
+// subject is a path as the user gave it and the reason is the tool's or the browser library's (which
+// never reports a password), so the line holds no password. Standard output is left alone.
+void WriteFailureLine(const WCHAR* action, const WCHAR* subject, const WCHAR* reason);
+// The same for a failure that concerns no path: "KvConfiguration: <reason>".
+void WriteFailureLine(const WCHAR* reason);
