@@ -35,12 +35,12 @@ bool IsAssertEnabled();
 // Class-specific operator new and delete of a core class, placed in the class: KT blocks of kind 0
 // accounted with file (the declaring header) and line. They are noexcept, so a new-expression whose
 // allocation fails answers null and builds nothing.
-#define KVS_KT_CLASS_ALLOCATION(file, line)                                         \
-  static void* operator new(std::size_t size) noexcept {                            \
-    return GetKtAllocator()->Alloc(size, file, line, 0);                             \
-  }                                                                                 \
-  static void operator delete(void* block) noexcept {                               \
-    GetKtAllocator()->Free(block, file, line, 0);                                    \
+#define KVS_KT_CLASS_ALLOCATION(file, line)              \
+  static void* operator new(std::size_t size) noexcept { \
+    return GetKtAllocator()->Alloc(size, file, line, 0); \
+  }                                                      \
+  static void operator delete(void* block) noexcept {    \
+    GetKtAllocator()->Free(block, file, line, 0);        \
   }
 
 // ---- Switch copies ------------------------------------------------------------------------------
