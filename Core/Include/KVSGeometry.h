@@ -112,8 +112,7 @@ class KvsParam {
   ~KvsParam() = default;
 
   // Records come from KT's allocator, accounted with this header; null when it fails.
-  static void* operator new(std::size_t size) noexcept { return GetKtAllocator()->Alloc(size, __FILE__, 3904, 0); }
-  static void operator delete(void* block) noexcept { GetKtAllocator()->Free(block, __FILE__, 3904, 0); }
+  KVS_KT_CLASS_ALLOCATION(__FILE__, 3904)
 
   KvGePoint3d m_point;
   KvGeVector3d m_vector;
@@ -129,6 +128,9 @@ struct KvsIsRawMovable<KvsParam> : std::true_type {};
 // A named list of parameters handed to a platform operation.
 class KvsParamList {
  public:
+  // Lists come from KT's allocator, accounted with this header; null when it fails.
+  KVS_KT_CLASS_ALLOCATION(__FILE__, 2351)
+
   KvsArray<KvsParam> m_params;
   KvsStringW m_name;
 };

@@ -29,6 +29,7 @@ inline void KvsDelete(void* block) {
 // declared noexcept, so that a new-expression tests the result before it runs the constructor:
 //   static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
 //   static void operator delete(void* block) noexcept { KvsDelete(block); }
+// A class accounted with its own header and line uses KVS_KT_CLASS_ALLOCATION (KvsMem.h).
 
 // ---- Work ids ----------------------------------------------------------------------------------------
 // The platform's object id (layout shared with the platform libraries: 20 bytes). Ids compare and test
@@ -118,12 +119,7 @@ struct kvsCmd {
 
   // Records are KT blocks of kind 0 accounted with this header's name and KVS_TYPES_CMD_NEW_LINE; null
   // when the allocator fails (the new-expression then builds nothing).
-  static void* operator new(std::size_t size) noexcept {
-    return GetKtAllocator()->Alloc(size, __FILE__, KVS_TYPES_CMD_NEW_LINE, 0);
-  }
-  static void operator delete(void* block) noexcept {
-    GetKtAllocator()->Free(block, __FILE__, KVS_TYPES_CMD_NEW_LINE, 0);
-  }
+  KVS_KT_CLASS_ALLOCATION(__FILE__, KVS_TYPES_CMD_NEW_LINE)
 };
 static_assert(sizeof(kvsCmd) == 64);
 #pragma GCC diagnostic push

@@ -5,8 +5,8 @@
 // what the platform libraries see. Blocks are grown with the allocator's Realloc and elements are moved
 // as raw bytes, so only element types that survive a raw move are allowed (KvsIsRawMovable).
 //
-// The diagnostics switches (g_KvsMemSwitches of KvsMem.h) are those of the compilation unit whose copy
-// of the code runs: JumpArrOnAdd and JumpArrOnRemove move the live elements to a fresh block before a
+// The diagnostics switches (g_KvsMemSwitches of KvsMem.h) are those of the module whose copy of the
+// code runs: JumpArrOnAdd and JumpArrOnRemove move the live elements to a fresh block before a
 // growth or after a RemoveLast, so a stale pointer into the old block shows at once; DefecateMem fills
 // raw and dead storage with 0xFC.
 //

@@ -139,9 +139,11 @@ class KvsLogRecord {
 //   expression forms:  "<NAME> marco, expr:<source text> "
 //   condition forms:   "<NAME> marco, expr: <source text> "
 //   plain forms:       "<NAME> marco"
-// (the stringised source text joins the u"" literal, so the whole text is wide).
-#define KVS_MACRO_EXPR_TEXT_(name, expr) u"" #name " marco, expr:" #expr " "
-#define KVS_MACRO_COND_TEXT_(name, cond) u"" #name " marco, expr: " #cond " "
+// (the stringised source text joins the u"" literal, so the whole text is wide). Each form stringises
+// its own argument and passes the text on: an argument passed on unstringised would be macro-expanded
+// first, and a condition such as `p == NULL` would be logged as what NULL expands to.
+#define KVS_MACRO_EXPR_TEXT_(name, text) u"" #name " marco, expr:" text " "
+#define KVS_MACRO_COND_TEXT_(name, text) u"" #name " marco, expr: " text " "
 #define KVS_MACRO_PLAIN_TEXT_(name) u"" #name " marco"
 #define KVS_MACRO_FAILED_(value) (static_cast<HRESULT>(value) < 0)
 
@@ -153,30 +155,30 @@ class KvsLogRecord {
 #define RETERRIF(cond, code)                                                          \
   if (cond) {                                                                         \
     const auto kvsCode_ = (code);                                                     \
-    ReportError(kvsCode_, KVS_MACRO_COND_TEXT_(RETERRIF, cond), __FILE__, __LINE__); \
+    ReportError(kvsCode_, KVS_MACRO_COND_TEXT_(RETERRIF, #cond), __FILE__, __LINE__); \
     return kvsCode_;                                                                  \
   } else                                                                              \
     (void)0
 // Condition holds: report the code, return the value.
-#define RETERRIF3(cond, code, value)                                                    \
-  if (cond) {                                                                           \
-    ReportError((code), KVS_MACRO_COND_TEXT_(RETERRIF3, cond), __FILE__, __LINE__);    \
-    return value;                                                                       \
-  } else                                                                                \
+#define RETERRIF3(cond, code, value)                                                 \
+  if (cond) {                                                                        \
+    ReportError((code), KVS_MACRO_COND_TEXT_(RETERRIF3, #cond), __FILE__, __LINE__); \
+    return value;                                                                    \
+  } else                                                                             \
     (void)0
 // Condition holds: report the code, return (no value).
-#define RETERRIF3VOID(cond, code)                                                         \
-  if (cond) {                                                                             \
-    ReportError((code), KVS_MACRO_COND_TEXT_(RETERRIF3VOID, cond), __FILE__, __LINE__);  \
-    return;                                                                               \
-  } else                                                                                  \
+#define RETERRIF3VOID(cond, code)                                                        \
+  if (cond) {                                                                            \
+    ReportError((code), KVS_MACRO_COND_TEXT_(RETERRIF3VOID, #cond), __FILE__, __LINE__); \
+    return;                                                                              \
+  } else                                                                                 \
     (void)0
 // Always: report the code, return it.
-#define RETERR(code)                                                     \
-  if (const auto kvsCode_ = (code); true) {                              \
+#define RETERR(code)                                                          \
+  if (const auto kvsCode_ = (code); true) {                                   \
     ReportError(kvsCode_, KVS_MACRO_PLAIN_TEXT_(RETERR), __FILE__, __LINE__); \
-    return kvsCode_;                                                     \
-  } else                                                                 \
+    return kvsCode_;                                                          \
+  } else                                                                      \
     (void)0
 // The code FAILED: report it, return it.
 #define ERRRET(code)                                                          \
@@ -188,46 +190,46 @@ class KvsLogRecord {
 // The expression's value FAILED: report it, return it.
 #define ERRRET2(expr)                                                                \
   if (const auto kvsCode_ = (expr); KVS_MACRO_FAILED_(kvsCode_)) {                   \
-    ReportError(kvsCode_, KVS_MACRO_EXPR_TEXT_(ERRRET2, expr), __FILE__, __LINE__); \
+    ReportError(kvsCode_, KVS_MACRO_EXPR_TEXT_(ERRRET2, #expr), __FILE__, __LINE__); \
     return kvsCode_;                                                                 \
   } else                                                                             \
     (void)0
 // The expression's value FAILED: report it, return the value.
 #define ERRRET3(expr, value)                                                         \
   if (const auto kvsCode_ = (expr); KVS_MACRO_FAILED_(kvsCode_)) {                   \
-    ReportError(kvsCode_, KVS_MACRO_EXPR_TEXT_(ERRRET3, expr), __FILE__, __LINE__); \
+    ReportError(kvsCode_, KVS_MACRO_EXPR_TEXT_(ERRRET3, #expr), __FILE__, __LINE__); \
     return value;                                                                    \
   } else                                                                             \
     (void)0
 // Always: report the code, go on.
 #define LOGERR(code) ReportError((code), KVS_MACRO_PLAIN_TEXT_(LOGERR), __FILE__, __LINE__)
 // The expression's value FAILED: report it, go on.
-#define LOGERR2(expr)                                                               \
-  if (const auto kvsCode_ = (expr); KVS_MACRO_FAILED_(kvsCode_)) {                  \
-    ReportError(kvsCode_, KVS_MACRO_EXPR_TEXT_(LOGERR2, expr), __FILE__, __LINE__); \
-  } else                                                                            \
+#define LOGERR2(expr)                                                                \
+  if (const auto kvsCode_ = (expr); KVS_MACRO_FAILED_(kvsCode_)) {                   \
+    ReportError(kvsCode_, KVS_MACRO_EXPR_TEXT_(LOGERR2, #expr), __FILE__, __LINE__); \
+  } else                                                                             \
     (void)0
 // Condition holds: report the code, go on.
 #define LOGERRIF(cond, code)                                                        \
   if (cond) {                                                                       \
-    ReportError((code), KVS_MACRO_EXPR_TEXT_(LOGERRIF, cond), __FILE__, __LINE__); \
+    ReportError((code), KVS_MACRO_EXPR_TEXT_(LOGERRIF, #cond), __FILE__, __LINE__); \
   } else                                                                            \
     (void)0
 // Condition holds: report the code, store it in the caller's result variable, which must be named `hr`,
 // and go on.
-#define LOGERRIF_OPER(cond, code)                                                        \
-  if (cond) {                                                                            \
-    const auto kvsCode_ = (code);                                                        \
-    ReportError(kvsCode_, KVS_MACRO_EXPR_TEXT_(LOGERRIF_OPER, cond), __FILE__, __LINE__); \
-    hr = kvsCode_;                                                                       \
-  } else                                                                                 \
+#define LOGERRIF_OPER(cond, code)                                                          \
+  if (cond) {                                                                              \
+    const auto kvsCode_ = (code);                                                          \
+    ReportError(kvsCode_, KVS_MACRO_EXPR_TEXT_(LOGERRIF_OPER, #cond), __FILE__, __LINE__); \
+    hr = kvsCode_;                                                                         \
+  } else                                                                                   \
     (void)0
 // Condition holds: report the code, start the next pass of the enclosing loop.
-#define CONTINUEERRIF(cond, code)                                                         \
-  if (cond) {                                                                             \
-    ReportError((code), KVS_MACRO_COND_TEXT_(CONTINUEERRIF, cond), __FILE__, __LINE__);  \
-    continue;                                                                             \
-  } else                                                                                  \
+#define CONTINUEERRIF(cond, code)                                                        \
+  if (cond) {                                                                            \
+    ReportError((code), KVS_MACRO_COND_TEXT_(CONTINUEERRIF, #cond), __FILE__, __LINE__); \
+    continue;                                                                            \
+  } else                                                                                 \
     (void)0
 // The code FAILED: report it, start the next pass.
 #define ERRCONTINUE(code)                                                          \
@@ -237,18 +239,18 @@ class KvsLogRecord {
   } else                                                                           \
     (void)0
 // The expression's value FAILED: report it, start the next pass.
-#define ERRCONTINUE2(expr)                                                               \
-  if (const auto kvsCode_ = (expr); KVS_MACRO_FAILED_(kvsCode_)) {                       \
-    ReportError(kvsCode_, KVS_MACRO_EXPR_TEXT_(ERRCONTINUE2, expr), __FILE__, __LINE__); \
-    continue;                                                                            \
-  } else                                                                                 \
+#define ERRCONTINUE2(expr)                                                                \
+  if (const auto kvsCode_ = (expr); KVS_MACRO_FAILED_(kvsCode_)) {                        \
+    ReportError(kvsCode_, KVS_MACRO_EXPR_TEXT_(ERRCONTINUE2, #expr), __FILE__, __LINE__); \
+    continue;                                                                             \
+  } else                                                                                  \
     (void)0
 // Condition holds: report the code, leave the enclosing loop.
-#define BREAKERRIF(cond, code)                                                         \
-  if (cond) {                                                                          \
-    ReportError((code), KVS_MACRO_COND_TEXT_(BREAKERRIF, cond), __FILE__, __LINE__);  \
-    break;                                                                             \
-  } else                                                                               \
+#define BREAKERRIF(cond, code)                                                        \
+  if (cond) {                                                                         \
+    ReportError((code), KVS_MACRO_COND_TEXT_(BREAKERRIF, #cond), __FILE__, __LINE__); \
+    break;                                                                            \
+  } else                                                                              \
     (void)0
 // The code FAILED: report it, leave the loop.
 #define ERRBREAK(code)                                                          \
@@ -258,12 +260,12 @@ class KvsLogRecord {
   } else                                                                        \
     (void)0
 // Condition holds: report the code, throw it as KvsThrowCode.
-#define THROWERRIF(cond, code)                                                        \
-  if (cond) {                                                                         \
-    const auto kvsCode_ = (code);                                                     \
-    ReportError(kvsCode_, KVS_MACRO_EXPR_TEXT_(THROWERRIF, cond), __FILE__, __LINE__); \
-    throw static_cast<KvsThrowCode>(kvsCode_);                                        \
-  } else                                                                              \
+#define THROWERRIF(cond, code)                                                          \
+  if (cond) {                                                                           \
+    const auto kvsCode_ = (code);                                                       \
+    ReportError(kvsCode_, KVS_MACRO_EXPR_TEXT_(THROWERRIF, #cond), __FILE__, __LINE__); \
+    throw static_cast<KvsThrowCode>(kvsCode_);                                          \
+  } else                                                                                \
     (void)0
 // Always: report the code, throw it as KvsThrowCode.
 #define THROWERR(code)                                                          \
@@ -273,36 +275,36 @@ class KvsLogRecord {
   } else                                                                        \
     (void)0
 // The expression's value FAILED: report it, throw it as KvsThrowCode.
-#define ERRTHROW2(expr)                                                               \
-  if (const auto kvsCode_ = (expr); KVS_MACRO_FAILED_(kvsCode_)) {                    \
-    ReportError(kvsCode_, KVS_MACRO_EXPR_TEXT_(ERRTHROW2, expr), __FILE__, __LINE__); \
-    throw static_cast<KvsThrowCode>(kvsCode_);                                        \
-  } else                                                                              \
+#define ERRTHROW2(expr)                                                                \
+  if (const auto kvsCode_ = (expr); KVS_MACRO_FAILED_(kvsCode_)) {                     \
+    ReportError(kvsCode_, KVS_MACRO_EXPR_TEXT_(ERRTHROW2, #expr), __FILE__, __LINE__); \
+    throw static_cast<KvsThrowCode>(kvsCode_);                                         \
+  } else                                                                               \
     (void)0
 // Condition holds: report the code as a warning, return it.
 #define RETWARNIF(cond, code)                                                            \
   if (cond) {                                                                            \
     const auto kvsCode_ = (code);                                                        \
-    ReportWarning(kvsCode_, KVS_MACRO_COND_TEXT_(RETWARNIF, cond), __FILE__, __LINE__); \
+    ReportWarning(kvsCode_, KVS_MACRO_COND_TEXT_(RETWARNIF, #cond), __FILE__, __LINE__); \
     return kvsCode_;                                                                     \
   } else                                                                                 \
     (void)0
 // Condition holds: report the code as a warning, return the value.
-#define RETWARNIF3(cond, code, value)                                                      \
-  if (cond) {                                                                              \
-    ReportWarning((code), KVS_MACRO_COND_TEXT_(RETWARNIF3, cond), __FILE__, __LINE__);    \
-    return value;                                                                          \
-  } else                                                                                   \
+#define RETWARNIF3(cond, code, value)                                                   \
+  if (cond) {                                                                           \
+    ReportWarning((code), KVS_MACRO_COND_TEXT_(RETWARNIF3, #cond), __FILE__, __LINE__); \
+    return value;                                                                       \
+  } else                                                                                \
     (void)0
 // Condition holds: report the code as a warning, go on.
 #define LOGWARNIF(cond, code)                                                          \
   if (cond) {                                                                          \
-    ReportWarning((code), KVS_MACRO_EXPR_TEXT_(LOGWARNIF, cond), __FILE__, __LINE__); \
+    ReportWarning((code), KVS_MACRO_EXPR_TEXT_(LOGWARNIF, #cond), __FILE__, __LINE__); \
   } else                                                                               \
     (void)0
 // The expression's value FAILED: report it as a warning, go on.
-#define LOGWARN2(expr)                                                                \
-  if (const auto kvsCode_ = (expr); KVS_MACRO_FAILED_(kvsCode_)) {                    \
-    ReportWarning(kvsCode_, KVS_MACRO_EXPR_TEXT_(LOGWARN2, expr), __FILE__, __LINE__); \
-  } else                                                                              \
+#define LOGWARN2(expr)                                                                  \
+  if (const auto kvsCode_ = (expr); KVS_MACRO_FAILED_(kvsCode_)) {                      \
+    ReportWarning(kvsCode_, KVS_MACRO_EXPR_TEXT_(LOGWARN2, #expr), __FILE__, __LINE__); \
+  } else                                                                                \
     (void)0

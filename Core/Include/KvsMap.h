@@ -5,9 +5,10 @@
 // by itself (to the prime for about ten times as many buckets) when an insertion, walking a chain, reaches
 // its sixth entry; a table that cannot grow any more says once, through the debug monitor, that its
 // hash is poor. Entries are carved from KT's node blocks, so a map makes one allocation per block of
-// entries, not per entry. The map objects are packed (a KvsMap takes 38 bytes; every field still sits at
-// its natural offset). Entries are laid out naturally: references to their keys and values are handed
-// out, so those must be aligned.
+// entries, not per entry. The map objects are packed (a KvsMap takes 38 bytes, so a map placed right after
+// another one, as the platform lays them out, has its pointer fields unaligned): the fields are only read
+// and written by member access, never bound to a reference or a pointer. Entries are laid out naturally:
+// references to their keys and values are handed out, so those must be aligned.
 #pragma once
 
 #include <KT/KT.h>
@@ -447,10 +448,14 @@ class KvsHashCore {
     return static_cast<Assoc**>(table);
   }
 
-  // A new node block whose entries go on the free list so that its first entry is taken first.
+  // A new node block whose entries go on the free list so that its first entry is taken first. The
+  // chain head goes through a local: in a packed map the field may sit unaligned, and KT takes it by
+  // reference.
   void AddNodeBlock() {
     Derived& map = Self();
-    KtNodeBlock* block = KtNodeBlock::Create(map.m_pBlocks, map.m_nBlockSize, sizeof(Assoc));
+    KtNodeBlock* blocks = map.m_pBlocks;
+    KtNodeBlock* block = KtNodeBlock::Create(blocks, map.m_nBlockSize, sizeof(Assoc));
+    map.m_pBlocks = blocks;
     if (!block) OutOfMemory(Derived::kSite.nodeFailLine);
     Assoc* entries = static_cast<Assoc*>(block->data());
     for (UINT i = map.m_nBlockSize; i-- > 0;) {
@@ -502,6 +507,9 @@ class KvsMap : public KvsHashCore<KvsMap<KEY, ARG_KEY, VALUE, ARG_VALUE>, KvsMap
   KvsMap(const KvsMap&) = delete;
   KvsMap& operator=(const KvsMap&) = delete;
 
+  // Maps made with new come from KT's allocator.
+  KVS_KT_CLASS_ALLOCATION(kSite.file, 47)
+
   // Inserts or replaces the value of key.
   void SetAt(ARG_KEY key, ARG_VALUE value) { (*this)[key] = value; }
 
@@ -511,7 +519,6 @@ class KvsMap : public KvsHashCore<KvsMap<KEY, ARG_KEY, VALUE, ARG_VALUE>, KvsMap
       : m_nBlockSize(blockSize == 0 || blockSize > 0xFFFFFFFFu ? 10 : UINT(blockSize)),
         m_bNoValues(noValues) {}
 
- private:
   static constexpr KvsHashSite kSite = {"Core\\Include\\KvsMap.h",
                                         551,
                                         556,
@@ -521,6 +528,8 @@ class KvsMap : public KvsHashCore<KvsMap<KEY, ARG_KEY, VALUE, ARG_VALUE>, KvsMap
                                         640,
                                         690,
                                         "Increase size of hash table or optimize KvsHashKey function"};
+
+ private:
   void OnAssocAdded(Assoc*) {}
   void OnAssocRemoved(Assoc*) {}
   void OnAssocDestroyed(Assoc*) {}
@@ -542,3 +551,63 @@ template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
 struct KvsIsRawMovable<KvsMap<KEY, ARG_KEY, VALUE, ARG_VALUE>> : std::true_type {};
 static_assert(sizeof(KvsMap<std::int32_t, std::int32_t, std::int32_t>) == 38,
               "the platform's packed map layout");
+
+// ---- Sets ------------------------------------------------------------------------------------------
+
+// What a set adds to the map it is built on (KvsMap or KvsMapEx, constructed with no values): Add,
+// Remove and CopyTo; a set has no values to look up or assign.
+template <class Map, class KEY, class ARG_KEY>
+class KvsSetOf : public Map {
+ public:
+  // Inserts key; true when the count grew, false when the key was there already.
+  bool Add(ARG_KEY key) {
+    const std::int32_t before = this->GetCount();
+    this->Insert(key);
+    return this->GetCount() != before;
+  }
+  // Removes key; true when it was there.
+  bool Remove(ARG_KEY key) { return this->RemoveKey(key); }
+
+  // Empties array, then fills it with the keys in walk order (GetNextAssoc).
+  template <class ARG_TYPE>
+  void CopyTo(KvsArray<KEY, ARG_TYPE>& array) {
+    array.RemoveAll();
+    if (this->IsEmpty()) return;
+    array.SetSize(this->GetCount());
+    KVSPOSITION position = this->GetStartPosition();
+    const KEY* key = nullptr;
+    std::uint8_t* unused = nullptr;
+    for (std::int32_t i = 0; position; ++i) {
+      this->GetNextAssoc(position, key, unused);
+      array.m_pData[i] = *key;
+    }
+  }
+
+ protected:
+  using Map::Map;
+
+ private:
+  using Map::operator[];
+  using Map::Lookup;
+  using Map::PLookup;
+  using Map::SetAt;
+};
+
+#pragma pack(push, 1)
+// The hash set over KvsMap's packed layout (38 bytes): the keys alone, node blocks of 10 entries and 11
+// buckets by default.
+template <class KEY, class ARG_KEY = const KEY&>
+class KvsHashset : public KvsSetOf<KvsMap<KEY, ARG_KEY, std::uint8_t, std::uint8_t>, KEY, ARG_KEY> {
+  using Map = KvsMap<KEY, ARG_KEY, std::uint8_t, std::uint8_t>;
+
+ public:
+  explicit KvsHashset(std::uint64_t blockSize = 10) : KvsSetOf<Map, KEY, ARG_KEY>(blockSize, true) {}
+
+  // Sets made with new come from KT's allocator.
+  KVS_KT_CLASS_ALLOCATION(Map::kSite.file, 971)
+};
+#pragma pack(pop)
+
+template <class KEY, class ARG_KEY>
+struct KvsIsRawMovable<KvsHashset<KEY, ARG_KEY>> : std::true_type {};
+static_assert(sizeof(KvsHashset<std::int32_t, std::int32_t>) == 38, "the platform's packed set layout");

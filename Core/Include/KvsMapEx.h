@@ -123,6 +123,9 @@ class KvsMapEx : public KvsHashCore<KvsMapEx<KEY, ARG_KEY, VALUE, ARG_VALUE>, Kv
     this->RemoveAll();
   }
 
+  // Maps made with new come from KT's allocator.
+  KVS_KT_CLASS_ALLOCATION(kSite.file, 2515)
+
   // Inserts or replaces the value of key.
   void SetAt(ARG_KEY key, ARG_VALUE value) { (*this)[key] = value; }
 
@@ -165,7 +168,6 @@ class KvsMapEx : public KvsHashCore<KvsMapEx<KEY, ARG_KEY, VALUE, ARG_VALUE>, Kv
         m_pGuard(new KvsMapExGuard{0, 1}),
         m_bNoValues(noValues) {}
 
- private:
   static constexpr KvsHashSite kSite = {
       "Core\\Include\\kvstempl.h",
       3447,
@@ -177,6 +179,7 @@ class KvsMapEx : public KvsHashCore<KvsMapEx<KEY, ARG_KEY, VALUE, ARG_VALUE>, Kv
       3575,
       "Increase the size of a hash table or optimize an KvsHashKey function"};
 
+ private:
   static Assoc* AssocOfKey(KEY* key) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
@@ -349,45 +352,15 @@ void KvsMapEx<KEY, ARG_KEY, VALUE, ARG_VALUE>::CopyFrom(const KvsMapEx& other) {
     for (Assoc* assoc = other.m_pHashTable[bucket]; assoc; assoc = assoc->pNext) copyEntry(assoc);
 }
 
-// The hash set of the core: a KvsMapEx that stores keys alone (11 buckets, node blocks of 10 entries by
-// default; ordered like the system's maps).
+// The hash set over KvsMapEx: the keys alone (11 buckets, node blocks of 10 entries by default; ordered
+// like the system's maps).
 template <class KEY, class ARG_KEY = const KEY&>
-class KvsHashsetEx : public KvsMapEx<KEY, ARG_KEY, std::uint8_t, std::uint8_t> {
-  using Base = KvsMapEx<KEY, ARG_KEY, std::uint8_t, std::uint8_t>;
+class KvsHashsetEx : public KvsSetOf<KvsMapEx<KEY, ARG_KEY, std::uint8_t, std::uint8_t>, KEY, ARG_KEY> {
+  using Map = KvsMapEx<KEY, ARG_KEY, std::uint8_t, std::uint8_t>;
 
  public:
-  explicit KvsHashsetEx(std::uint64_t blockSize = 10, bool ordered = true) : Base(blockSize, ordered, true) {}
-
-  // Inserts key; true when the count grew, false when the key was there already.
-  bool Add(ARG_KEY key) {
-    const std::int32_t before = this->GetCount();
-    this->Insert(key);
-    return this->GetCount() != before;
-  }
-  // Removes key; true when it was there.
-  bool Remove(ARG_KEY key) { return this->RemoveKey(key); }
-
-  // Empties array, then fills it with the keys in walk order (GetNextAssoc).
-  template <class ARG_TYPE>
-  void CopyTo(KvsArray<KEY, ARG_TYPE>& array) {
-    array.RemoveAll();
-    if (this->IsEmpty()) return;
-    array.SetSize(this->GetCount());
-    KVSPOSITION position = this->GetStartPosition();
-    const KEY* key = nullptr;
-    std::uint8_t* unused = nullptr;
-    for (std::int32_t i = 0; position; ++i) {
-      this->GetNextAssoc(position, key, unused);
-      array.m_pData[i] = *key;
-    }
-  }
-
- private:
-  // A set has no values to look up or assign.
-  using Base::operator[];
-  using Base::Lookup;
-  using Base::PLookup;
-  using Base::SetAt;
+  explicit KvsHashsetEx(std::uint64_t blockSize = 10, bool ordered = true)
+      : KvsSetOf<Map, KEY, ARG_KEY>(blockSize, ordered, true) {}
 };
 
 template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>

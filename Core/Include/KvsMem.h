@@ -32,23 +32,34 @@ DWORD ReadKtIniFlags();
 // non-zero. A monitor that starts later does not change it.
 bool IsAssertEnabled();
 
-// ---- Per-compilation-unit switch copies -------------------------------------------------------------
-// Each compilation unit that includes this header keeps its own copies of the switches, set by a static
-// initialiser of that unit when the module loads; the container code of a unit reads its unit's copies
-// (g_KvsMemSwitches.DefecateMem and so on). They do not change after load; a test may set its own
-// unit's copies.
-namespace {
-struct KvsUnitMemSwitches {
+// Class-specific operator new and delete of a core class, placed in the class: KT blocks of kind 0
+// accounted with file (the declaring header) and line. They are noexcept, so a new-expression whose
+// allocation fails answers null and builds nothing.
+#define KVS_KT_CLASS_ALLOCATION(file, line)              \
+  static void* operator new(std::size_t size) noexcept { \
+    return GetKtAllocator()->Alloc(size, file, line, 0); \
+  }                                                      \
+  static void operator delete(void* block) noexcept {    \
+    GetKtAllocator()->Free(block, file, line, 0);        \
+  }
+
+// ---- Switch copies ------------------------------------------------------------------------------
+// The copies of the switches the container code reads (g_KvsMemSwitches.DefecateMem and so on), set
+// from ReadKtIniFlags when the module loads, before any object defined after this header is built. One
+// copy per module: the container templates are shared by every compilation unit of a module, so a
+// per-unit copy could not be read by them in a defined way; every unit's copy would be taken from the
+// same module-wide reading anyway. Hidden, so each shared object keeps its own. They do not change
+// after load; a test may set them (and put them back).
+struct KvsMemSwitches {
   bool DefecateMem;
   bool JumpArrOnAdd;
   bool JumpArrOnRemove;
 
-  KvsUnitMemSwitches() {
+  KvsMemSwitches() {
     const DWORD flags = ReadKtIniFlags();
     DefecateMem = (flags & KVS_KTINI_DEFECATE_MEM) != 0;
     JumpArrOnAdd = (flags & KVS_KTINI_JUMP_ARR_ON_ADD) != 0;
     JumpArrOnRemove = (flags & KVS_KTINI_JUMP_ARR_ON_REMOVE) != 0;
   }
 };
-[[maybe_unused]] KvsUnitMemSwitches g_KvsMemSwitches;
-}  // namespace
+[[gnu::visibility("hidden")]] inline KvsMemSwitches g_KvsMemSwitches;

@@ -84,7 +84,7 @@ TEST(Profile, StringsFollowTheLookupRules) {
   EXPECT_EQ(ReadString(u"Main", u"Missing", nullptr, name), u"");
 }
 
-TEST(Profile, IntegersAreTheLeadingSignedDecimal) {
+TEST(Profile, IntegersAreTheLeadingSignedDecimalAndTheDefaultOnlyForAMissingKey) {
   fs::path file = kvs::testing::scratch() / "rules.ini";
   WriteBytes(file, kProfile);
   struct Case {
@@ -94,7 +94,7 @@ TEST(Profile, IntegersAreTheLeadingSignedDecimal) {
   const Case cases[] = {
       {u"Count", 5},   {u"Negative", static_cast<UINT>(-3)},
       {u"Plus", 4},    {u"QuotedInt", 7},
-      {u"Word", 9},    {u"Empty", 9},
+      {u"Word", 0},    {u"Empty", 0},  // present without a leading number: 0, not the default
       {u"Missing", 9},
   };
   for (const Case& c : cases) {

@@ -86,7 +86,7 @@ class CKvCommandRegistry {
   void QueueLine(AcApDocument* document, KvsStringW text, const std::vector<KvsStringW>& words);
   void RunInCommand(const KvsStringW& text, const std::vector<KvsStringW>& words);
 
-  alignas(8) KvsMap<AcApDocument*, AcApDocument*, std::int32_t, std::int32_t> m_inCommand;
+  KvsMap<AcApDocument*, AcApDocument*, std::int32_t, std::int32_t> m_inCommand;
   CMap<CString, const WCHAR*, kvsCmd*, kvsCmd*> m_names;
   KvsArray<KvsStringW> m_heldBack;
   bool m_bCancel = false;

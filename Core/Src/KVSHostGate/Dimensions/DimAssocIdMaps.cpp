@@ -3,9 +3,8 @@
 
 #include <vector>
 
-// Packed records: aligned by hand so that their fields are.
-alignas(8) DimAssocIdMap gDimToContainerIds;
-alignas(8) DimAssocIdMap gContainerToDimIds;
+DimAssocIdMap gDimToContainerIds;
+DimAssocIdMap gContainerToDimIds;
 
 namespace {
 

@@ -64,9 +64,8 @@ class CKvDocumentManager : public IKvDocumentsManager {
   HRESULT OpenAsDatabase(IKvDocumentPtr& document, const WCHAR* path);
   HRESULT AdoptDatabase(AcDbDatabase* database, IKvDocumentPtr& document);
 
-  // The maps are packed; each starts on an 8-byte boundary so that their pointers are aligned.
-  alignas(8) KvsMap<AcDbDatabase*, AcDbDatabase*, kvsWorkID> m_byDatabase;
-  alignas(8) KvsMap<KvsStringW, const KvsStringW&, bool> m_opening;  // paths slot 8 opens: database-only
+  KvsMap<AcDbDatabase*, AcDbDatabase*, kvsWorkID> m_byDatabase;
+  KvsMap<KvsStringW, const KvsStringW&, bool> m_opening;  // paths slot 8 opens: database-only
   IKvDocumentsManager* m_previous = nullptr;
   IKvDocumentPtr m_current;
 };

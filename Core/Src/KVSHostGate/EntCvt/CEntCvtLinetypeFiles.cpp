@@ -74,7 +74,7 @@ AcDbObjectId SearchFolder(const fs::path& folder, const WCHAR* name, AcDbDatabas
 
 // A failed step of the automation chain is reported in the form the system's ERRTHROW2 gives, and
 // the support path is then left empty.
-#define KVS_REPORT_AUTOMATION_STEP_(expr) ReportError(E_FAIL, KVS_MACRO_EXPR_TEXT_(ERRTHROW2, expr), __FILE__, __LINE__)
+#define KVS_REPORT_AUTOMATION_STEP_(expr) ReportError(E_FAIL, KVS_MACRO_EXPR_TEXT_(ERRTHROW2, #expr), __FILE__, __LINE__)
 void ReadSupportPath(std::u16string& path) {
   using kvs::standin::host::SupportPathStep;
   switch (kvs::standin::host::readSupportPath(path)) {

@@ -1,9 +1,8 @@
 // The held-open registry and its guard.
 #include "Managers/CHeldOpenObject.h"
 
-// Packed records: aligned by hand so that their fields are.
-alignas(8) KvsMap<AcDbObjectId, const AcDbObjectId&, AcDbObject*, AcDbObject*> gHeldObjects;
-alignas(8) KvsMap<AcDbObjectId, const AcDbObjectId&, std::int32_t, std::int32_t> gHeldCounts;
+KvsMap<AcDbObjectId, const AcDbObjectId&, AcDbObject*, AcDbObject*> gHeldObjects;
+KvsMap<AcDbObjectId, const AcDbObjectId&, std::int32_t, std::int32_t> gHeldCounts;
 
 CHeldOpenObject::CHeldOpenObject(AcDbObject* object) : m_id(object->objectId()) {
   if (m_id.isNull()) return;

@@ -51,7 +51,7 @@ class CKvsTransactionManager : public IKvsTransactionManager {
   CKvsDbTransaction& Record(AcDbDatabase* database);
 
  private:
-  alignas(8) KvsMap<AcDbDatabase*, AcDbDatabase*, CKvsDbTransaction*, CKvsDbTransaction*> m_table;
+  KvsMap<AcDbDatabase*, AcDbDatabase*, CKvsDbTransaction*, CKvsDbTransaction*> m_table;
   std::int32_t m_refreshPending = 0;
   IKvsTransactionManager* m_pPrevious = nullptr;
 };

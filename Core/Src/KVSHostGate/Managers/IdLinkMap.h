@@ -120,9 +120,8 @@ class IdLinkMap {
   // Removes the record's host-id entries and work-id entries (those given) and deletes it.
   void DeleteRecord(IdLink* record, const std::vector<kvsWorkID>& workIds);
 
-  // The tables are packed records; each starts on an 8-byte boundary so that its fields are aligned.
-  alignas(8) WorkIdTable m_byWorkId;
-  alignas(8) HostIdTable m_byHostId;
+  WorkIdTable m_byWorkId;
+  HostIdTable m_byHostId;
 };
 
 // The module's one id link map, and the pointer the module's code also reaches it by.

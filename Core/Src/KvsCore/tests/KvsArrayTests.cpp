@@ -13,12 +13,16 @@
 
 #include "MonitorWindow.h"
 
+namespace kvs::testing::core {
+unsigned char ByteLeftByRemovalInAnotherUnit();  // OtherUnitArrays.cpp
+}  // namespace kvs::testing::core
+
 namespace {
 
 using kvs::testing::core::CapturedRecord;
 using kvs::testing::core::MonitorWindow;
 
-// Element types of this file only: their array code is this unit's, so it reads this unit's switches.
+// Element types of these tests.
 struct Item {
   int value;
   auto operator<=>(const Item&) const = default;
@@ -53,7 +57,7 @@ std::vector<std::u16string> Texts(const KvsArray<KvsStringW>& strings) {
 }
 
 // Every test keeps a monitor window (a trace sent without one would silence the channel for good) and
-// gets this unit's switches back as they were.
+// gets the module's switches back as they were.
 class KvsArrayTest : public ::testing::Test {
  protected:
   ~KvsArrayTest() override { g_KvsMemSwitches = m_savedSwitches; }
@@ -74,7 +78,7 @@ class KvsArrayTest : public ::testing::Test {
 
   MonitorWindow m_monitor;
   std::size_t m_seen = 0;
-  KvsUnitMemSwitches m_savedSwitches = g_KvsMemSwitches;
+  KvsMemSwitches m_savedSwitches = g_KvsMemSwitches;
 };
 
 TEST_F(KvsArrayTest, GrowsByHalfItsSizeBetweenTenAndOneMebibyteOfElements) {
@@ -339,6 +343,14 @@ TEST_F(KvsArrayTest, JumpSwitchesMoveTheStorageAndKeepTheElements) {
       EXPECT_EQ(items.m_nMaxSize, capacity);
     }
   }
+}
+
+// The switches are the module's: array code built in another compilation unit follows them too.
+TEST_F(KvsArrayTest, ArrayCodeOfEveryUnitReadsTheModulesSwitches) {
+  g_KvsMemSwitches.DefecateMem = true;
+  EXPECT_EQ(kvs::testing::core::ByteLeftByRemovalInAnotherUnit(), 0xFC);
+  g_KvsMemSwitches.DefecateMem = false;
+  EXPECT_EQ(kvs::testing::core::ByteLeftByRemovalInAnotherUnit(), 0);
 }
 
 TEST_F(KvsArrayTest, SearchesCopiesAndRemovals) {

@@ -29,6 +29,10 @@ struct Args {
     ++evaluations;
     return fire ? kCode : S_FALSE;
   }
+  const void* pointer() {
+    ++evaluations;
+    return fire ? nullptr : this;
+  }
 };
 
 enum class Act { WentOn, Returned, Continued, Broke, Threw };
@@ -158,6 +162,63 @@ TEST(ReportingMacros, ReportTheirTextAndCodeThenActOnceTheirArgumentFires) {
       EXPECT_EQ(records[0].file, __FILE__);
       EXPECT_EQ(records[0].record.line, static_cast<DWORD>(args.line));
     }
+  }
+}
+
+// An argument that holds a macro is logged as written, not as the macro expands.
+#define KVS_TEST_PASS(x) (x)
+
+struct SourceTextCase {
+  const char* name;
+  Outcome (*run)(Args&);
+  const char16_t* text;
+};
+
+const SourceTextCase kSourceTextCases[] = {
+    {"RETERRIF", KVS_RUN(RETERRIF(a.pointer() == NULL, kCode)),
+     u"RETERRIF marco, expr: a.pointer() == NULL "},
+    {"RETERRIF3", KVS_RUN(RETERRIF3(a.pointer() == NULL, kCode, kValue)),
+     u"RETERRIF3 marco, expr: a.pointer() == NULL "},
+    {"RETERRIF3VOID", KVS_RUN_VOID(RETERRIF3VOID(a.pointer() == NULL, kCode)),
+     u"RETERRIF3VOID marco, expr: a.pointer() == NULL "},
+    {"ERRRET2", KVS_RUN(ERRRET2(KVS_TEST_PASS(a.value()))), u"ERRRET2 marco, expr:KVS_TEST_PASS(a.value()) "},
+    {"ERRRET3", KVS_RUN(ERRRET3(KVS_TEST_PASS(a.value()), kValue)),
+     u"ERRRET3 marco, expr:KVS_TEST_PASS(a.value()) "},
+    {"LOGERR2", KVS_RUN(LOGERR2(KVS_TEST_PASS(a.value()))), u"LOGERR2 marco, expr:KVS_TEST_PASS(a.value()) "},
+    {"LOGERRIF", KVS_RUN(LOGERRIF(a.pointer() == NULL, kCode)), u"LOGERRIF marco, expr:a.pointer() == NULL "},
+    {"LOGERRIF_OPER", KVS_RUN(LOGERRIF_OPER(a.pointer() == NULL, kCode)),
+     u"LOGERRIF_OPER marco, expr:a.pointer() == NULL "},
+    {"CONTINUEERRIF", KVS_RUN(CONTINUEERRIF(a.pointer() == NULL, kCode)),
+     u"CONTINUEERRIF marco, expr: a.pointer() == NULL "},
+    {"ERRCONTINUE2", KVS_RUN(ERRCONTINUE2(KVS_TEST_PASS(a.value()))),
+     u"ERRCONTINUE2 marco, expr:KVS_TEST_PASS(a.value()) "},
+    {"BREAKERRIF", KVS_RUN(BREAKERRIF(a.pointer() == NULL, kCode)),
+     u"BREAKERRIF marco, expr: a.pointer() == NULL "},
+    {"THROWERRIF", KVS_RUN(THROWERRIF(a.pointer() == NULL, kCode)),
+     u"THROWERRIF marco, expr:a.pointer() == NULL "},
+    {"ERRTHROW2", KVS_RUN(ERRTHROW2(KVS_TEST_PASS(a.value()))),
+     u"ERRTHROW2 marco, expr:KVS_TEST_PASS(a.value()) "},
+    {"RETWARNIF", KVS_RUN(RETWARNIF(a.pointer() == NULL, kCode)),
+     u"RETWARNIF marco, expr: a.pointer() == NULL "},
+    {"RETWARNIF3", KVS_RUN(RETWARNIF3(a.pointer() == NULL, kCode, kValue)),
+     u"RETWARNIF3 marco, expr: a.pointer() == NULL "},
+    {"LOGWARNIF", KVS_RUN(LOGWARNIF(a.pointer() == NULL, kCode)),
+     u"LOGWARNIF marco, expr:a.pointer() == NULL "},
+    {"LOGWARN2", KVS_RUN(LOGWARN2(KVS_TEST_PASS(a.value()))),
+     u"LOGWARN2 marco, expr:KVS_TEST_PASS(a.value()) "},
+};
+
+TEST(ReportingMacros, LogTheSourceTextOfAnArgumentThatHoldsAMacro) {
+  MonitorWindow monitor;
+  for (const SourceTextCase& c : kSourceTextCases) {
+    SCOPED_TRACE(c.name);
+    Args args{true};
+    c.run(args);
+    EXPECT_EQ(args.evaluations, 1);
+    const auto texts = monitor.texts();
+    ASSERT_FALSE(texts.empty());
+    const std::u16string& line = texts.back();
+    EXPECT_EQ(line.substr(line.find(u'\'') + 1), std::u16string(c.text) + u"'");
   }
 }
 

@@ -1,5 +1,5 @@
 // KvsMapEx and KvsHashsetEx: insertion order with holes, walking by slot, Compact and its rules, the
-// iterator guard, copies, the warning text, and sets of work ids.
+// iterator guard, copies, the warning text, and sets of work ids over both map layouts.
 #include <KT/Testing/KtTesting.h>
 #include <Windows/Testing/Faults.h>
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "MonitorWindow.h"
@@ -254,8 +255,14 @@ TEST_F(KvsMapExTest, WarnsWithItsOwnTextOnce) {
   EXPECT_EQ(records[0].record.line, 3575u);
 }
 
-TEST_F(KvsMapExTest, SetsOfWorkIdsCompareByGuidAndCopyOut) {
-  KvsHashsetEx<kvsWorkID> set;
+// The sets over both layouts: KvsHashset (KvsMap's) and KvsHashsetEx (KvsMapEx's).
+template <class Set>
+class WorkIdSetTest : public KvsMapExTest {};
+using WorkIdSets = ::testing::Types<KvsHashset<kvsWorkID>, KvsHashsetEx<kvsWorkID>>;
+TYPED_TEST_SUITE(WorkIdSetTest, WorkIdSets);
+
+TYPED_TEST(WorkIdSetTest, ComparesByGuidAndCopiesOut) {
+  TypeParam set;
   EXPECT_EQ(set.GetHashTableSize(), 11u);
   const GUID a = {0xA, 1, 2, {1, 2, 3, 4, 5, 6, 7, 8}};
   const GUID b = {0xB, 1, 2, {1, 2, 3, 4, 5, 6, 7, 8}};
@@ -267,7 +274,9 @@ TEST_F(KvsMapExTest, SetsOfWorkIdsCompareByGuidAndCopyOut) {
   EXPECT_TRUE(set.Add(kvsWorkID(b)));
   EXPECT_TRUE(set.Contains(kvsWorkID(b)));
   EXPECT_EQ(KvsHashKey(first), KvsHashKey(a));
-  EXPECT_EQ(set.GetValueArray().GetSize(), 0);  // a set keeps no values
+  if constexpr (std::is_same_v<TypeParam, KvsHashsetEx<kvsWorkID>>) {
+    EXPECT_EQ(set.GetValueArray().GetSize(), 0);  // a set keeps no values
+  }
 
   KvsArray<kvsWorkID> ids;
   ids.Add(kvsWorkID());

@@ -255,6 +255,46 @@ TEST_F(KvsMapTest, TextKeysCompareByContent) {
   EXPECT_FALSE(byString.Contains(KvsStringW(u"X")));
 }
 
+// Two maps or sets as the platform lays them out, the second right after the first: in an 8-aligned
+// pair every pointer field of the second sits unaligned.
+template <class Map>
+struct alignas(8) MapPair {
+  Map first;
+  Map second;
+};
+
+TEST_F(KvsMapTest, MapsWorkAtThePlatformsOffsets) {
+  MapPair<KvsMap<std::int32_t, std::int32_t, KvsStringW, const KvsStringW&>> maps;
+  ASSERT_EQ(reinterpret_cast<char*>(&maps.second) - reinterpret_cast<char*>(&maps.first), 38);
+  // Enough entries for several node blocks and a rehash (keys 3 + 11 i share a bucket of 11).
+  for (std::int32_t i = 0; i < 25; ++i) {
+    maps.second[3 + 11 * i] = KvsStringW(u"v");
+    maps.first[i] = KvsStringW(u"f");
+  }
+  EXPECT_EQ(maps.second.GetHashTableSize(), 199u);
+  EXPECT_EQ(maps.second.GetCount(), 25);
+  EXPECT_TRUE(maps.second.RemoveKey(3));
+  EXPECT_FALSE(maps.second.Contains(3));
+  int walked = 0;
+  for (KVSPOSITION position = maps.second.GetStartPosition(); position; ++walked) {
+    std::int32_t key = 0;
+    KvsStringW value;
+    maps.second.GetNextAssoc(position, key, value);
+    EXPECT_EQ(value, KvsStringW(u"v"));
+  }
+  EXPECT_EQ(walked, 24);
+  maps.second.RemoveAll();
+  EXPECT_EQ(maps.second.GetCount(), 0);
+  EXPECT_EQ(maps.first.GetCount(), 25);
+
+  MapPair<KvsHashset<std::int64_t>> sets;
+  for (std::int64_t key = 0; key < 25; ++key) EXPECT_TRUE(sets.second.Add(key));
+  EXPECT_FALSE(sets.second.Add(7));
+  EXPECT_TRUE(sets.second.Remove(7));
+  EXPECT_EQ(sets.second.GetCount(), 24);
+  EXPECT_EQ(sets.first.GetCount(), 0);
+}
+
 // Out of memory: the allocation that fails, the trace line and what the map keeps.
 TEST_F(KvsMapTest, OutOfMemoryThrowsAndKeepsTheEntries) {
   const struct {

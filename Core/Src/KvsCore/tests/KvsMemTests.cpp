@@ -1,16 +1,23 @@
 // KT allocations of the core: accounting by file, line and kind, and failures handed back.
+#include <KVSGeometry.h>
 #include <KVSTypes.h>
 #include <KvsMem.h>
+#include <kvstempl.h>
 
 #include "MonitorWindow.h"
 
 #include <KT/Testing/KtTesting.h>
 #include <Windows/Kernel.h>
 #include <Windows/Testing/Faults.h>
+#include <Windows/Testing/Journal.h>
+#include <Windows/Testing/Script.h>
+#include <Windows/Testing/Testing.h>
+#include <Windows/User.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +56,53 @@ TEST(KvsMem, FailedAllocationIsHandedBack) {
   kvs::testing::failNthAllocation(1);
   EXPECT_EQ(KvsNew(16), nullptr);
   EXPECT_EQ(kvs::testing::kt::liveBlocks().size(), live);
+}
+
+// Core classes with their own operator new and delete: each object is a KT block of kind 0 accounted
+// with the declaring header and line, and an allocation that fails gives null and builds nothing.
+struct ClassAllocation {
+  bool accounted;      // the object's block is live at the class's site
+  bool freed;          // delete gave it back
+  bool nullOnFailure;  // a failed allocation gave null
+};
+template <class T>
+ClassAllocation NewAndDelete(const char* file, int line) {
+  const LiveBlock wanted{file, line, 0, sizeof(T)};
+  T* object = new T;
+  ClassAllocation seen{object && IsLive(wanted), false, false};
+  delete object;
+  seen.freed = !IsLive(wanted);
+  kvs::testing::failNthAllocation(1);
+  T* failed = new T;
+  kvs::testing::faults().clear();
+  seen.nullOnFailure = failed == nullptr;
+  delete failed;
+  return seen;
+}
+
+TEST(KvsMem, CoreClassesAreAccountedWithTheirHeaderAndLine) {
+  struct Case {
+    const char* name;
+    ClassAllocation (*run)(const char*, int);
+    const char* file;
+    int line;
+  };
+  const Case cases[] = {
+      {"map", NewAndDelete<KvsMap<std::int32_t, std::int32_t, std::int32_t>>, "KvsMap.h", 47},
+      {"set over the map", NewAndDelete<KvsHashset<std::int32_t>>, "KvsMap.h", 971},
+      {"extended map", NewAndDelete<KvsMapEx<std::int32_t, std::int32_t, std::int32_t>>, "kvstempl.h", 2515},
+      {"set over the extended map", NewAndDelete<KvsHashsetEx<std::int32_t>>, "kvstempl.h", 2515},
+      {"parameter", NewAndDelete<KvsParam>, "KVSGeometry.h", 3904},
+      {"parameter list", NewAndDelete<KvsParamList>, "KVSGeometry.h", 2351},
+      {"command record", NewAndDelete<kvsCmd>, "KVSTypes.h", 1298},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ClassAllocation seen = c.run(c.file, c.line);
+    EXPECT_TRUE(seen.accounted);
+    EXPECT_TRUE(seen.freed);
+    EXPECT_TRUE(seen.nullOnFailure);
+  }
 }
 
 // A strict recording allocator put in KT's export for a module that has not asked for it yet; every
@@ -93,6 +147,38 @@ TEST(KvsMem, RawBlocksGoThroughKtsExportedAllocatorAndANullBlockIsNotPassed) {
   ASSERT_NE(block, nullptr);
   probe.get<FreeFn>("ProbeMemFree")(block);
   EXPECT_EQ(recorder.calls, (std::vector<std::string>{"Alloc 8 kind 1", "Free block kind 1"}));
+}
+
+// A module whose first allocation finds no KT (not loaded, or without the allocator export) shows the
+// box and ends the process with -1.
+TEST(KvsMem, WithoutKtTheFirstAllocationShowsTheBoxAndEndsTheProcess) {
+  using AllocFn = void*(std::size_t);
+  struct Case {
+    const char* name;
+    void (*takeKtAway)();
+  };
+  const Case cases[] = {
+      {"ktMissing", [] { kvs::testing::makeModuleMissing(u"KT.DLL"); }},
+      {"ktWithoutAllocator", [] { kvs::testing::makeExportMissing(u"KT.DLL", "#552"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kvs::testing::core::ProbeModule probe(c.name);  // a fresh module: no allocator cached yet
+    ASSERT_NE(probe.handle(), nullptr);
+    kvs::testing::journal("win.msgbox").clear();
+    kvs::testing::script().add(kvs::testing::MessageBoxAnswer(IDOK));
+    c.takeKtAway();
+    std::optional<UINT> exitCode;
+    try {
+      probe.get<AllocFn>("ProbeMemAlloc")(8);
+    } catch (const kvs::testing::ProcessExit& exit) {
+      exitCode = exit.code;
+    }
+    kvs::testing::faults().clear();
+    EXPECT_EQ(exitCode, std::optional<UINT>(0xFFFFFFFFu));
+    EXPECT_EQ(kvs::testing::journal("win.msgbox").lines(),
+              std::vector<std::string>{"msgbox KvsMem|KT.DLL not loaded, program terminating...|0x52010"});
+  }
 }
 
 }  // namespace

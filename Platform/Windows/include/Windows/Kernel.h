@@ -76,8 +76,8 @@ KVS_WINDOWS_API void DebugBreak();
 // matching section and, in it, the first matching key win. Lines are trimmed; ';' starts a comment
 // line; a value wrapped in double (or single) quotes loses them. Files are UTF-8 (with or without
 // byte-order mark) or UTF-16LE with its mark.
-// Integer: the leading signed decimal of the value, otherwise the default; a missing file, section or
-// key gives the default.
+// Integer: the leading signed decimal of a present value, 0 when it starts with none (an empty value
+// too); only a missing file, section or key gives the default.
 KVS_WINDOWS_API UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWSTR fileName);
 // Copies the value (or the default without trailing spaces, null meaning empty) truncated to
 // size - 1 units; returns the number of units copied. A null section lists the section names, a null

@@ -75,7 +75,7 @@ UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWS
   if (!section || !key) return fallback;
   std::optional<std::u16string> value = kvs::standin::LoadProfile(fileName).value(section, key);
   if (!value) return fallback;
-  return kvs::standin::LeadingDecimal(*value).value_or(fallback);
+  return kvs::standin::LeadingDecimal(*value).value_or(0);
 }
 
 // A null section lists the section names, a null key the section's key names.

@@ -9,7 +9,7 @@ KVS_PROBE_EXPORT DWORD ProbeReadKtIniFlags() { return ReadKtIniFlags(); }
 
 KVS_PROBE_EXPORT bool ProbeIsAssertEnabled() { return IsAssertEnabled(); }
 
-// This unit's copies of the switches, as bits.
+// The module's copies of the switches the container code reads, as bits.
 KVS_PROBE_EXPORT DWORD ProbeUnitSwitches() {
   return (g_KvsMemSwitches.JumpArrOnAdd ? KVS_KTINI_JUMP_ARR_ON_ADD : 0) |
          (g_KvsMemSwitches.JumpArrOnRemove ? KVS_KTINI_JUMP_ARR_ON_REMOVE : 0) |
