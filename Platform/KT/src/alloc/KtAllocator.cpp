@@ -80,7 +80,15 @@ std::string BaseName(const char* file) {
   return base;
 }
 
-bool FaultFires() { return kvs::testing::faults().check("kt.alloc").has_value(); }
+// Whether a test runs (its reset then registered); asked once a call, as the fault point and misuse
+// reports live only in tests.
+bool Testing() {
+  if (!kvs::testing::active()) return false;
+  EnsureReset();
+  return true;
+}
+
+bool FaultFires(bool testing) { return testing && kvs::testing::faults().check("kt.alloc").has_value(); }
 
 std::uint64_t GuardOf(const Header* header) { return kGuard ^ reinterpret_cast<std::uintptr_t>(header); }
 
@@ -166,8 +174,7 @@ constinit IKtAllocator* g_pKtAllocator = &s_allocator;
 KtAllocator& KtAllocator::Instance() { return s_allocator; }
 
 void* KtAllocator::Alloc(std::uint64_t size, const char* file, std::int32_t line, std::uint8_t kind) {
-  EnsureReset();
-  if (FaultFires() || size > KT_MAX_BLOCK_SIZE) return nullptr;
+  if (FaultFires(Testing()) || size > KT_MAX_BLOCK_SIZE) return nullptr;
   Site* site = SiteOf(file, line, kind);
   if (!site) return nullptr;
   auto* header = static_cast<Header*>(std::malloc(sizeof(Header) + size));
@@ -183,18 +190,18 @@ void* KtAllocator::Alloc(std::uint64_t size, const char* file, std::int32_t line
 }
 
 void* KtAllocator::Realloc(void* block, std::uint64_t size, const char* file, std::int32_t line) {
-  EnsureReset();
   if (!block) return Alloc(size, file, line, 0);
+  const bool testing = Testing();
   Header* header = LiveHeader(block);
   if (!header) {
-    if (kvs::testing::active()) kvs::testing::misuse("KT Realloc of a block the allocator does not own");
+    if (testing) kvs::testing::misuse("KT Realloc of a block the allocator does not own");
     return nullptr;
   }
   if (size == 0) {
     Free(block, file, line, header->site->kind);
     return nullptr;
   }
-  if (size > header->size && (FaultFires() || size > KT_MAX_BLOCK_SIZE)) return nullptr;
+  if (size > header->size && (FaultFires(testing) || size > KT_MAX_BLOCK_SIZE)) return nullptr;
   Site* site = SiteOf(file, line, header->site->kind);
   if (!site) return nullptr;
   // realloc may free the old place: no valid guard may stay behind there.
@@ -213,11 +220,11 @@ void* KtAllocator::Realloc(void* block, std::uint64_t size, const char* file, st
 }
 
 void KtAllocator::Free(void* block, const char*, std::int32_t, std::uint8_t) {
-  EnsureReset();
+  const bool testing = Testing();
   if (!block) return;
   Header* header = LiveHeader(block);
   if (!header) {
-    if (kvs::testing::active()) kvs::testing::misuse("KT Free of a block the allocator does not own");
+    if (testing) kvs::testing::misuse("KT Free of a block the allocator does not own");
     return;
   }
   header->prev->next = header->next;
