@@ -1,4 +1,6 @@
 // Appending to the growable array against std::vector::push_back, for 32-bit values and 20-byte records.
+#include "BenchRatio.h"
+
 #include <KvsArray.h>
 #include <benchmark/benchmark.h>
 
@@ -32,33 +34,44 @@ std::vector<T> MakeValues(std::int64_t count) {
   return values;
 }
 
+// The anchor of each element type: std::vector::push_back of the same values.
+template <class T>
+const char* AnchorName() {
+  return sizeof(T) == sizeof(std::int32_t) ? "VectorPushBack<int32_t>" : "VectorPushBack<Record20>";
+}
+
 template <class T>
 void KvsArrayAppend(benchmark::State& state) {
   const std::vector<T> values = MakeValues<T>(state.range(0));
+  const kvs::bench::LoopClock clock;
   for (auto _ : state) {
     KvsArray<T> array;
     for (const T& value : values) array.Add(value);
     benchmark::DoNotOptimize(array.GetData());
     benchmark::ClobberMemory();
   }
+  kvs::bench::ReportRatio(state, clock, AnchorName<T>());
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 template <class T>
 void VectorPushBack(benchmark::State& state) {
   const std::vector<T> values = MakeValues<T>(state.range(0));
+  const kvs::bench::LoopClock clock;
   for (auto _ : state) {
     std::vector<T> vector;
     for (const T& value : values) vector.push_back(value);
     benchmark::DoNotOptimize(vector.data());
     benchmark::ClobberMemory();
   }
+  kvs::bench::ReportAnchor(state, clock, AnchorName<T>());
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK(KvsArrayAppend<std::int32_t>)->RangeMultiplier(10)->Range(1000, 1000000);
+// Each anchor is registered before what is compared with it, so it runs first.
 BENCHMARK(VectorPushBack<std::int32_t>)->RangeMultiplier(10)->Range(1000, 1000000);
-BENCHMARK(KvsArrayAppend<Record20>)->RangeMultiplier(10)->Range(1000, 1000000);
+BENCHMARK(KvsArrayAppend<std::int32_t>)->RangeMultiplier(10)->Range(1000, 1000000);
 BENCHMARK(VectorPushBack<Record20>)->RangeMultiplier(10)->Range(1000, 1000000);
+BENCHMARK(KvsArrayAppend<Record20>)->RangeMultiplier(10)->Range(1000, 1000000);
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Linking and looking up work ids and host ids in the gate's id link map against a pair of
 // std::unordered_map (work id -> host id, host id -> work id) holding the same pairs.
+#include "BenchRatio.h"
 #include "Managers/IdLinkMap.h"
 
 #include <benchmark/benchmark.h>
@@ -44,17 +45,20 @@ const Pairs& PairsOf(std::int64_t count) {
 
 void IdLinkMapLink(benchmark::State& state) {
   const Pairs& pairs = PairsOf(state.range(0));
+  const kvs::bench::LoopClock clock;
   for (auto _ : state) {
     IdLinkMap map;
     for (std::size_t i = 0; i < pairs.workIds.size(); ++i) map.Link(pairs.workIds[i], pairs.hostIds[i]);
     benchmark::DoNotOptimize(&map);
     benchmark::ClobberMemory();
   }
+  kvs::bench::ReportRatio(state, clock, "StdMapsLink");
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void StdMapsLink(benchmark::State& state) {
   const Pairs& pairs = PairsOf(state.range(0));
+  const kvs::bench::LoopClock clock;
   for (auto _ : state) {
     StdByWorkId byWorkId;
     StdByHostId byHostId;
@@ -66,6 +70,7 @@ void StdMapsLink(benchmark::State& state) {
     benchmark::DoNotOptimize(&byHostId);
     benchmark::ClobberMemory();
   }
+  kvs::bench::ReportAnchor(state, clock, "StdMapsLink");
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -74,12 +79,14 @@ void IdLinkMapLookup(benchmark::State& state) {
   const Pairs& pairs = PairsOf(state.range(0));
   IdLinkMap map;
   for (std::size_t i = 0; i < pairs.workIds.size(); ++i) map.Link(pairs.workIds[i], pairs.hostIds[i]);
+  const kvs::bench::LoopClock clock;
   for (auto _ : state) {
     for (std::size_t i = 0; i < pairs.workIds.size(); ++i) {
       benchmark::DoNotOptimize(map.getIdByKvsId(pairs.workIds[i]));
       benchmark::DoNotOptimize(map.getKvsIdByAcadId(pairs.hostIds[i], false));
     }
   }
+  kvs::bench::ReportRatio(state, clock, "StdMapsLookup");
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -91,18 +98,21 @@ void StdMapsLookup(benchmark::State& state) {
     byWorkId.emplace(pairs.workIds[i], pairs.hostIds[i]);
     byHostId.emplace(pairs.hostIds[i], pairs.workIds[i]);
   }
+  const kvs::bench::LoopClock clock;
   for (auto _ : state) {
     for (std::size_t i = 0; i < pairs.workIds.size(); ++i) {
       benchmark::DoNotOptimize(byWorkId.find(pairs.workIds[i])->second);
       benchmark::DoNotOptimize(byHostId.find(pairs.hostIds[i])->second);
     }
   }
+  kvs::bench::ReportAnchor(state, clock, "StdMapsLookup");
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 }  // namespace
 
-BENCHMARK(IdLinkMapLink)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
+// Each anchor is registered before what is compared with it, so it runs first.
 BENCHMARK(StdMapsLink)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(IdLinkMapLookup)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(IdLinkMapLink)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(StdMapsLookup)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(IdLinkMapLookup)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);

@@ -1,9 +1,12 @@
 // Inserting into and looking up in KvsMap and KvsMapEx against std::unordered_map, on the same 64-bit keys.
+#include "BenchRatio.h"
+
 #include <KvsMap.h>
 #include <benchmark/benchmark.h>
 #include <kvstempl.h>
 
 #include <cstdint>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -49,16 +52,28 @@ bool Get(const StdMap& map, std::int64_t key, std::int64_t& value) {
   return true;
 }
 
+// The standard map is the anchor; the others report their ratio to it.
+template <class Map>
+void Report(benchmark::State& state, const kvs::bench::LoopClock& clock, const char* anchor) {
+  if constexpr (std::is_same_v<Map, StdMap>) {
+    kvs::bench::ReportAnchor(state, clock, anchor);
+  } else {
+    kvs::bench::ReportRatio(state, clock, anchor);
+  }
+}
+
 // A fresh map per iteration, filled with every key.
 template <class Map>
 void Insert(benchmark::State& state) {
   const std::vector<std::int64_t> keys = MakeKeys(state.range(0));
+  const kvs::bench::LoopClock clock;
   for (auto _ : state) {
     Map map;
     for (std::int64_t key : keys) Put(map, key, key);
     benchmark::DoNotOptimize(&map);
     benchmark::ClobberMemory();
   }
+  Report<Map>(state, clock, "Insert<StdMap>");
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -68,6 +83,7 @@ void Lookup(benchmark::State& state) {
   const std::vector<std::int64_t> keys = MakeKeys(state.range(0));
   Map map;
   for (std::int64_t key : keys) Put(map, key, key);
+  const kvs::bench::LoopClock clock;
   for (auto _ : state) {
     std::int64_t sum = 0;
     for (std::int64_t key : keys) {
@@ -76,16 +92,18 @@ void Lookup(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(sum);
   }
+  Report<Map>(state, clock, "Lookup<StdMap>");
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 #define KVS_MAP_BENCH(fn, Map) BENCHMARK_TEMPLATE(fn, Map)->RangeMultiplier(10)->Range(1000, 1000000)
 
+// Each anchor is registered before what is compared with it, so it runs first.
+KVS_MAP_BENCH(Insert, StdMap);
 KVS_MAP_BENCH(Insert, CoreMap);
 KVS_MAP_BENCH(Insert, CoreMapEx);
-KVS_MAP_BENCH(Insert, StdMap);
+KVS_MAP_BENCH(Lookup, StdMap);
 KVS_MAP_BENCH(Lookup, CoreMap);
 KVS_MAP_BENCH(Lookup, CoreMapEx);
-KVS_MAP_BENCH(Lookup, StdMap);
 
 }  // namespace

@@ -15,6 +15,7 @@ namespace {
 using kvs::standin::kt::KtAllocator;
 using kvs::testing::kt::LiveBlock;
 using kvs::testing::kt::liveBlocks;
+using kvs::testing::kt::liveSites;
 
 IKtAllocator& Kt() { return KtAllocator::Instance(); }
 
@@ -96,6 +97,60 @@ TEST(KtAllocator, ForeignBlockIsMisuse) {
   kvs::testing::acknowledgeMisuse();
 }
 
+// Freeing or growing what is not a live block of the allocator is misuse that the end check reports,
+// and leaves the live blocks as they were.
+TEST(KtAllocator, DoubleFreeMovedAndInnerPointersAreMisuse) {
+  void* kept = Kt().Alloc(32, "Kept.cpp", 1, 0);
+  const std::size_t before = liveBlocks().size();
+  void* freed = Kt().Alloc(64, "N.cpp", 1, 0);
+  Kt().Free(freed, "N.cpp", 2, 0);
+  void* moving = Kt().Alloc(16, "N.cpp", 3, 0);
+  void* moved = Kt().Realloc(moving, 1 << 20, "N.cpp", 4);
+  ASSERT_NE(moved, nullptr);
+  ASSERT_NE(moved, moving) << "a block grown to 1 MiB is expected to move";
+  std::vector<void*> heapBlocks = {freed, moving, static_cast<char*>(kept) + 16, static_cast<char*>(kept) + 1};
+  for (void* block : heapBlocks) {
+    SCOPED_TRACE(block == freed ? "freed" : block == moving ? "old place of a moved block" : "inner pointer");
+    EXPECT_THROW(Kt().Free(block, "N.cpp", 5, 0), kvs::testing::StandInMisuse);
+    EXPECT_THROW(Kt().Realloc(block, 8, "N.cpp", 6), kvs::testing::StandInMisuse);
+  }
+  EXPECT_EQ(liveBlocks().size(), before + 1);
+  EXPECT_THAT(kvs::testing::runEndChecks(),
+              testing::Contains("misuse: KT Free of a block the allocator does not own"));
+  kvs::testing::acknowledgeMisuse();
+  Kt().Free(moved, "N.cpp", 7, 0);
+  Kt().Free(kept, "N.cpp", 8, 0);
+  EXPECT_EQ(liveBlocks().size(), before - 1);
+}
+
+TEST(KtAllocator, CountsLiveBlocksAndBytesPerSite) {
+  auto countsOf = [](const std::string& file) {
+    std::vector<std::string> lines;
+    for (const auto& site : liveSites())
+      if (site.file == file)
+        lines.push_back(std::to_string(site.line) + " " + std::to_string(site.kind) + ": " +
+                        std::to_string(site.blocks) + " blocks " + std::to_string(site.bytes) + " bytes");
+    return lines;
+  };
+  // The same name passed from two places (two modules' copies of a header name) is one site.
+  const char* const first = "inc/Sites.h";
+  const char* const second = "other/Sites.h";
+  void* a = Kt().Alloc(10, first, 5, 0);
+  void* b = Kt().Alloc(20, second, 5, 0);
+  void* c = Kt().Alloc(30, first, 5, 1);
+  void* d = Kt().Alloc(40, first, 9, 0);
+  EXPECT_THAT(countsOf("Sites.h"),
+              testing::ElementsAre("5 0: 2 blocks 30 bytes", "5 1: 1 blocks 30 bytes", "9 0: 1 blocks 40 bytes"));
+  // Realloc moves the bytes to its own line and keeps the kind.
+  d = Kt().Realloc(d, 100, first, 5);
+  Kt().Free(a, first, 6, 0);
+  EXPECT_THAT(countsOf("Sites.h"), testing::ElementsAre("5 0: 2 blocks 120 bytes", "5 1: 1 blocks 30 bytes"));
+  Kt().Free(b, first, 6, 0);
+  Kt().Free(c, first, 6, 1);
+  Kt().Free(d, first, 6, 0);
+  EXPECT_THAT(countsOf("Sites.h"), testing::IsEmpty());
+}
+
 TEST(KtAllocator, LiveBlockCheckReportsOnlyTheTestsBlocks) {
   void* older = Kt().Alloc(8, "Older.cpp", 1, 0);
   kvs::testing::resetAll();  // a new test starts: the older block belongs to no test
@@ -110,6 +165,20 @@ TEST(KtAllocator, LiveBlockCheckReportsOnlyTheTestsBlocks) {
   Kt().Free(unchecked, "Leak.cpp", 9, 0);
   EXPECT_THAT(KtEndCheckFailures(), testing::IsEmpty());
   Kt().Free(older, "Leak.cpp", 10, 0);
+}
+
+// A maker that gives up when its second block cannot be had and forgets the first: the injected
+// failure answers null, and the end check reports the forgotten block and nothing for the failed one.
+TEST(KtAllocator, LiveBlockCheckCatchesTheLeakOfAFailedMaker) {
+  kvs::testing::kt::checkLiveBlocksAtEnd();
+  kvs::testing::failNthAllocation(2);
+  void* first = Kt().Alloc(12, "Maker.cpp", 1, 0);
+  void* second = Kt().Alloc(48, "Maker.cpp", 2, 0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(second, nullptr);
+  EXPECT_THAT(KtEndCheckFailures(), testing::ElementsAre("kt.liveBlocks: Maker.cpp:1 kind 0: 12 bytes still allocated"));
+  Kt().Free(first, "Maker.cpp", 3, 0);
+  EXPECT_THAT(KtEndCheckFailures(), testing::IsEmpty());
 }
 
 }  // namespace

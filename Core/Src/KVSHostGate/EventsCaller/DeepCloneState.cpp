@@ -4,26 +4,33 @@
 CDeepCloneState& gDeepCloneState = *new CDeepCloneState();
 
 bool CDeepCloneState::IsSource(const AcDbObjectId& id) const {
-  return m_running && !id.isNull() && m_sources.contains(id);
+  return m_running && !id.isNull() && m_sourceSet.contains(id);
 }
 
 bool CDeepCloneState::IsClone(const AcDbObjectId& id) const {
-  return m_running && !id.isNull() && m_clones.contains(id);
+  return m_running && !id.isNull() && m_cloneSet.contains(id);
 }
 
 void CDeepCloneState::Begin() {
-  m_sources.setLogicalLength(0);
-  m_clones.setLogicalLength(0);
+  Clear();
   m_running = true;
 }
 
 void CDeepCloneState::Map(const AcDbObjectId& source, const AcDbObjectId& clone) {
   m_sources.append(source);
   m_clones.append(clone);
+  m_sourceSet.insert(source);
+  m_cloneSet.insert(clone);
 }
 
 void CDeepCloneState::End() {
   m_running = false;
+  Clear();
+}
+
+void CDeepCloneState::Clear() {
   m_sources.setLogicalLength(0);
   m_clones.setLogicalLength(0);
+  m_sourceSet.clear();
+  m_cloneSet.clear();
 }

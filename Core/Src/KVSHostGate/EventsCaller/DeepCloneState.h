@@ -4,6 +4,8 @@
 
 #include <Host/AcDbSubent.h>
 
+#include <unordered_set>
+
 class CDeepCloneState {
  public:
   // True while a deep-clone translation is under way.
@@ -19,9 +21,14 @@ class CDeepCloneState {
   void End();
 
  private:
+  void Clear();
+
   bool m_running = false;
   AcDbObjectIdArray m_sources;  // parallel: m_clones[i] is the clone of m_sources[i]
   AcDbObjectIdArray m_clones;
+  // The same ids as sets, so that each reference a clone files is screened in constant time.
+  std::unordered_set<AcDbObjectId> m_sourceSet;
+  std::unordered_set<AcDbObjectId> m_cloneSet;
 };
 
 // The one deep-clone state of the module; no deep clone runs until the bridge says so.

@@ -7,15 +7,69 @@
 #include <Windows/Testing/Testing.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
-#include <cstring>
+#include <map>
+#include <new>
 #include <string>
+#include <tuple>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KT_ASK_HEAP_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KT_ASK_HEAP_SANITIZER 1
+#endif
+#endif
+#ifdef KT_ASK_HEAP_SANITIZER
+// The sanitizer's allocator query (not every compiler ships its header): whether p was returned by the
+// allocator and is not yet freed.
+extern "C" int __sanitizer_get_ownership(const volatile void* p);
+#endif
 
 namespace kvs::standin::kt {
 
 namespace {
 
+// One allocation site: the file name as the callers pass it (told apart by address: callers pass
+// literals), the line and the kind; its base name and the plain counts of its live blocks and bytes.
+struct Site {
+  const char* fileKey;
+  std::int32_t line;
+  std::uint8_t kind;
+  std::string file;
+  std::uint64_t blocks = 0;
+  std::uint64_t bytes = 0;
+};
+
+// The header before each block's bytes (see the implementation notes in the class's header).
+struct Header {
+  Header* prev;
+  Header* next;
+  Site* site;
+  std::uint64_t size;
+  std::uint64_t sequence;  // allocation number, kept by Realloc
+  std::uint64_t guard;     // kGuard mixed with the header's address while live, 0 once freed
+};
+constexpr std::size_t kBlockAlignment = 16;
+static_assert(sizeof(Header) % kBlockAlignment == 0, "the caller's bytes keep malloc's alignment");
+
+constexpr std::uint64_t kGuard = 0x4B54A110CB10C6A7ull;
+constexpr std::size_t kFirstSiteSlots = 256;
+
 constinit KtAllocator s_allocator;
+
+// The live list's anchor: its next is the oldest live block, its prev the newest.
+constinit Header s_live{&s_live, &s_live, nullptr, 0, 0, 0};
+constinit std::uint64_t s_nextSequence = 1;
+constinit std::uint64_t s_testMark = 0;  // blocks numbered above it belong to the current test
+constinit bool s_checkRequested = false;
+constinit bool s_checkRegistered = false;
+
+// The sites: an open-addressed table of a power-of-two size, at most half full; never freed.
+constinit Site** s_sites = nullptr;
+constinit std::size_t s_siteSlots = 0;
+constinit std::size_t s_siteCount = 0;
 
 // The file name without its folders (either separator).
 std::string BaseName(const char* file) {
@@ -26,7 +80,92 @@ std::string BaseName(const char* file) {
   return base;
 }
 
-bool FaultFires() { return kvs::testing::faults().check("kt.alloc").has_value(); }
+// Whether a test runs (its reset then registered); asked once a call, as the fault point and misuse
+// reports live only in tests.
+bool Testing() {
+  if (!kvs::testing::active()) return false;
+  EnsureReset();
+  return true;
+}
+
+bool FaultFires(bool testing) { return testing && kvs::testing::faults().check("kt.alloc").has_value(); }
+
+std::uint64_t GuardOf(const Header* header) { return kGuard ^ reinterpret_cast<std::uintptr_t>(header); }
+
+std::size_t SiteSlot(const char* file, std::int32_t line, std::uint8_t kind) {
+  std::uint64_t hash = reinterpret_cast<std::uintptr_t>(file) * 0x9E3779B97F4A7C15ull;
+  hash ^= ((std::uint64_t(std::uint32_t(line)) << 8) | kind) * 0xC2B2AE3D27D4EB4Full;
+  return std::size_t(hash ^ (hash >> 29)) & (s_siteSlots - 1);
+}
+
+void PlaceSite(Site* site) {
+  std::size_t slot = SiteSlot(site->fileKey, site->line, site->kind);
+  while (s_sites[slot]) slot = (slot + 1) & (s_siteSlots - 1);
+  s_sites[slot] = site;
+}
+
+// Doubles the site table (or makes the first); false when memory runs out.
+bool GrowSites() {
+  const std::size_t oldSlots = s_siteSlots;
+  Site** const old = s_sites;
+  auto** table = static_cast<Site**>(std::calloc(oldSlots ? oldSlots * 2 : kFirstSiteSlots, sizeof(Site*)));
+  if (!table) return false;
+  s_sites = table;
+  s_siteSlots = oldSlots ? oldSlots * 2 : kFirstSiteSlots;
+  for (std::size_t i = 0; i < oldSlots; ++i)
+    if (old[i]) PlaceSite(old[i]);
+  std::free(old);
+  return true;
+}
+
+// The site of a request, made on its first use; null when memory runs out.
+Site* SiteOf(const char* file, std::int32_t line, std::uint8_t kind) {
+  if (s_siteSlots) {
+    for (std::size_t slot = SiteSlot(file, line, kind); Site* site = s_sites[slot]; slot = (slot + 1) & (s_siteSlots - 1))
+      if (site->fileKey == file && site->line == line && site->kind == kind) return site;
+  }
+  if ((s_siteCount + 1) * 2 > s_siteSlots && !GrowSites()) return nullptr;
+  Site* site = new (std::nothrow) Site{file, line, kind, BaseName(file)};
+  if (!site) return nullptr;
+  PlaceSite(site);
+  ++s_siteCount;
+  return site;
+}
+
+void Account(Header* header, Site* site, std::uint64_t size) {
+  header->site = site;
+  header->size = size;
+  ++site->blocks;
+  site->bytes += size;
+}
+
+void Discount(const Header* header) {
+  --header->site->blocks;
+  header->site->bytes -= header->size;
+}
+
+// Whether the header may be read at all: under the address sanitizer only when it starts a live heap
+// block, so that a freed or foreign pointer is refused without touching its memory.
+bool Readable(const Header* header) {
+#ifdef KT_ASK_HEAP_SANITIZER
+  return __sanitizer_get_ownership(header) != 0;
+#else
+  (void)header;
+  return true;
+#endif
+}
+
+// The header of a live block of this allocator, null for anything else.
+Header* LiveHeader(void* block) {
+  const auto address = reinterpret_cast<std::uintptr_t>(block);
+  if (address % kBlockAlignment != 0 || address < sizeof(Header)) return nullptr;
+  auto* header = reinterpret_cast<Header*>(address - sizeof(Header));
+  if (!Readable(header) || header->guard != GuardOf(header)) return nullptr;
+  if (header->prev->next != header || header->next->prev != header) return nullptr;
+  return header;
+}
+
+void* BytesOf(Header* header) { return header + 1; }
 
 }  // namespace
 
@@ -34,93 +173,112 @@ constinit IKtAllocator* g_pKtAllocator = &s_allocator;
 
 KtAllocator& KtAllocator::Instance() { return s_allocator; }
 
-KtAllocator::State& KtAllocator::Accounting() {
-  static State* state = new State;  // never destroyed: see the implementation notes
-  return *state;
-}
-
 void* KtAllocator::Alloc(std::uint64_t size, const char* file, std::int32_t line, std::uint8_t kind) {
-  EnsureReset();
-  if (FaultFires() || size > KT_MAX_BLOCK_SIZE) return nullptr;
-  void* block = std::malloc(size ? size : 1);
-  if (!block) return nullptr;
-  State& state = Accounting();
-  state.blocks[block] = Block{{BaseName(file), line, kind, size}, state.nextSequence++};
-  return block;
+  if (FaultFires(Testing()) || size > KT_MAX_BLOCK_SIZE) return nullptr;
+  Site* site = SiteOf(file, line, kind);
+  if (!site) return nullptr;
+  auto* header = static_cast<Header*>(std::malloc(sizeof(Header) + size));
+  if (!header) return nullptr;
+  header->prev = s_live.prev;
+  header->next = &s_live;
+  s_live.prev->next = header;
+  s_live.prev = header;
+  header->sequence = s_nextSequence++;
+  Account(header, site, size);
+  header->guard = GuardOf(header);
+  return BytesOf(header);
 }
 
 void* KtAllocator::Realloc(void* block, std::uint64_t size, const char* file, std::int32_t line) {
-  EnsureReset();
   if (!block) return Alloc(size, file, line, 0);
-  State& state = Accounting();
-  auto it = state.blocks.find(block);
-  if (it == state.blocks.end()) {
-    if (kvs::testing::active()) kvs::testing::misuse("KT Realloc of a block the allocator does not own");
+  const bool testing = Testing();
+  Header* header = LiveHeader(block);
+  if (!header) {
+    if (testing) kvs::testing::misuse("KT Realloc of a block the allocator does not own");
     return nullptr;
   }
   if (size == 0) {
-    Free(block, file, line, it->second.info.kind);
+    Free(block, file, line, header->site->kind);
     return nullptr;
   }
-  if (size > it->second.info.size && (FaultFires() || size > KT_MAX_BLOCK_SIZE)) return nullptr;
-  void* moved = std::realloc(block, size);
-  if (!moved) return nullptr;
-  Block entry = it->second;
-  state.blocks.erase(it);
-  entry.info.file = BaseName(file);
-  entry.info.line = line;
-  entry.info.size = size;
-  state.blocks[moved] = std::move(entry);
-  return moved;
+  if (size > header->size && (FaultFires(testing) || size > KT_MAX_BLOCK_SIZE)) return nullptr;
+  Site* site = SiteOf(file, line, header->site->kind);
+  if (!site) return nullptr;
+  // realloc may free the old place: no valid guard may stay behind there.
+  header->guard = 0;
+  auto* moved = static_cast<Header*>(std::realloc(header, sizeof(Header) + size));
+  if (!moved) {
+    header->guard = GuardOf(header);
+    return nullptr;
+  }
+  moved->prev->next = moved;
+  moved->next->prev = moved;
+  Discount(moved);
+  Account(moved, site, size);
+  moved->guard = GuardOf(moved);
+  return BytesOf(moved);
 }
 
 void KtAllocator::Free(void* block, const char*, std::int32_t, std::uint8_t) {
-  EnsureReset();
+  const bool testing = Testing();
   if (!block) return;
-  State& state = Accounting();
-  auto it = state.blocks.find(block);
-  if (it == state.blocks.end()) {
-    if (kvs::testing::active()) kvs::testing::misuse("KT Free of a block the allocator does not own");
+  Header* header = LiveHeader(block);
+  if (!header) {
+    if (testing) kvs::testing::misuse("KT Free of a block the allocator does not own");
     return;
   }
-  state.blocks.erase(it);
-  std::free(block);
+  header->prev->next = header->next;
+  header->next->prev = header->prev;
+  Discount(header);
+  header->guard = 0;
+  std::free(header);
 }
 
-std::vector<kvs::testing::kt::LiveBlock> KtAllocator::BlocksAfter(std::uint64_t mark) const {
-  std::vector<const Block*> found;
-  for (const auto& [address, block] : Accounting().blocks)
-    if (block.sequence > mark) found.push_back(&block);
-  std::sort(found.begin(), found.end(), [](const Block* a, const Block* b) { return a->sequence < b->sequence; });
+std::vector<kvs::testing::kt::LiveBlock> KtAllocator::BlocksAfter(std::uint64_t mark) {
+  // The list runs in allocation order, so the blocks after the mark are its tail.
   std::vector<kvs::testing::kt::LiveBlock> result;
-  result.reserve(found.size());
-  for (const Block* block : found) result.push_back(block->info);
+  for (const Header* header = s_live.prev; header != &s_live && header->sequence > mark; header = header->prev)
+    result.push_back({header->site->file, header->site->line, header->site->kind, header->size});
+  std::reverse(result.begin(), result.end());
   return result;
 }
 
 std::vector<kvs::testing::kt::LiveBlock> KtAllocator::LiveBlocks() const { return BlocksAfter(0); }
 
-std::vector<kvs::testing::kt::LiveBlock> KtAllocator::TestBlocks() const { return BlocksAfter(Accounting().testMark); }
+std::vector<kvs::testing::kt::LiveBlock> KtAllocator::TestBlocks() const { return BlocksAfter(s_testMark); }
+
+std::vector<kvs::testing::kt::SiteCount> KtAllocator::LiveSites() const {
+  // Sites are told apart by file name address: equal names from several modules are summed here.
+  std::map<std::tuple<std::string, std::int32_t, std::uint8_t>, kvs::testing::kt::SiteCount> merged;
+  for (std::size_t i = 0; i < s_siteSlots; ++i) {
+    const Site* site = s_sites[i];
+    if (!site || site->blocks == 0) continue;
+    auto& count = merged[{site->file, site->line, site->kind}];
+    count = {site->file, site->line, site->kind, count.blocks + site->blocks, count.bytes + site->bytes};
+  }
+  std::vector<kvs::testing::kt::SiteCount> result;
+  result.reserve(merged.size());
+  for (const auto& [key, count] : merged) result.push_back(count);
+  return result;
+}
 
 void KtAllocator::StartTest() {
-  State& state = Accounting();
-  state.testMark = state.nextSequence - 1;
-  state.checkRequested = false;
+  s_testMark = s_nextSequence - 1;
+  s_checkRequested = false;
 }
 
 void KtAllocator::CheckAtEnd() {
   EnsureReset();
-  State& state = Accounting();
-  state.checkRequested = true;
-  if (state.checkRegistered) return;
-  state.checkRegistered = true;
+  s_checkRequested = true;
+  if (s_checkRegistered) return;
+  s_checkRegistered = true;
   kvs::testing::registerEndCheck("kt.liveBlocks", &KtAllocator::EndCheck);
 }
 
 std::vector<std::string> KtAllocator::EndCheck() {
-  if (!Accounting().checkRequested) return {};
+  if (!s_checkRequested) return {};
   std::vector<std::string> failures;
-  for (const auto& block : s_allocator.TestBlocks())
+  for (const auto& block : BlocksAfter(s_testMark))
     failures.push_back(block.file + ":" + std::to_string(block.line) + " kind " + std::to_string(block.kind) +
                        ": " + std::to_string(block.size) + " bytes still allocated");
   return failures;
@@ -133,6 +291,11 @@ namespace kvs::testing::kt {
 std::vector<LiveBlock> liveBlocks() {
   kvs::standin::kt::EnsureReset();
   return kvs::standin::kt::KtAllocator::Instance().LiveBlocks();
+}
+
+std::vector<SiteCount> liveSites() {
+  kvs::standin::kt::EnsureReset();
+  return kvs::standin::kt::KtAllocator::Instance().LiveSites();
 }
 
 void checkLiveBlocksAtEnd() { kvs::standin::kt::KtAllocator::Instance().CheckAtEnd(); }

@@ -16,8 +16,19 @@ struct LiveBlock {
   std::uint64_t size;
 };
 
+// The live blocks of one allocation site.
+struct SiteCount {
+  std::string file;  // base name of the asking source file
+  std::int32_t line;
+  std::uint8_t kind;
+  std::uint64_t blocks;
+  std::uint64_t bytes;
+};
+
 // Blocks allocated and not yet freed, in allocation order.
 KT_API std::vector<LiveBlock> liveBlocks();
+// Live blocks and bytes per allocation site, sorted by file, line and kind; sites with none are left out.
+KT_API std::vector<SiteCount> liveSites();
 // Opt-in end-of-test check: fail the test when it leaves KT blocks allocated.
 KT_API void checkLiveBlocksAtEnd();
 

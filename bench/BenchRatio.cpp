@@ -1,0 +1,78 @@
+// Each benchmark's ratio to its anchor measured in the same run, printed as the counter "ratio".
+#include "BenchRatio.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kvs::bench {
+
+namespace {
+
+// Implementation notes: the library runs a benchmark a few times with growing iteration counts until
+// one run is long enough, and every further repetition reuses that count. So the anchor's full-length
+// runs are those with the largest iteration count recorded for it; shorter ones are the ramp-up.
+struct AnchorRun {
+  benchmark::IterationCount iterations;
+  double secondsPerIteration;
+};
+
+using AnchorKey = std::pair<std::string, std::int64_t>;
+
+std::map<AnchorKey, std::vector<AnchorRun>>& Anchors() {
+  static std::map<AnchorKey, std::vector<AnchorRun>> anchors;
+  return anchors;
+}
+
+AnchorKey KeyOf(const benchmark::State& state, const char* anchor) {
+  return {anchor, state.range(0)};
+}
+
+// The median time per iteration of the anchor's full-length runs, 0 when it has none.
+double AnchorSeconds(const std::vector<AnchorRun>& runs) {
+  benchmark::IterationCount longest = 0;
+  for (const AnchorRun& run : runs) longest = std::max(longest, run.iterations);
+  std::vector<double> times;
+  for (const AnchorRun& run : runs)
+    if (run.iterations == longest) times.push_back(run.secondsPerIteration);
+  if (times.empty()) return 0;
+  std::sort(times.begin(), times.end());
+  const std::size_t middle = times.size() / 2;
+  return times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+}
+
+double Seconds(const timespec& time) { return double(time.tv_sec) + double(time.tv_nsec) * 1e-9; }
+
+}  // namespace
+
+LoopClock::LoopClock() { clock_gettime(CLOCK_THREAD_CPUTIME_ID, &m_start); }
+
+double LoopClock::SecondsPerIteration(const benchmark::State& state) const {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  const auto iterations = std::max<benchmark::IterationCount>(state.iterations(), 1);
+  return (Seconds(now) - Seconds(m_start)) / double(iterations);
+}
+
+void ReportAnchor(benchmark::State& state, const LoopClock& clock, const char* anchor) {
+  Anchors()[KeyOf(state, anchor)].push_back({state.iterations(), clock.SecondsPerIteration(state)});
+  state.counters["ratio"] = 1;
+  state.SetLabel("anchor");
+}
+
+void ReportRatio(benchmark::State& state, const LoopClock& clock, const char* anchor) {
+  const auto found = Anchors().find(KeyOf(state, anchor));
+  const double anchorSeconds = found == Anchors().end() ? 0 : AnchorSeconds(found->second);
+  if (anchorSeconds <= 0) {
+    state.counters["ratio"] = 0;
+    state.SetLabel(std::string("no ") + anchor + " in this run");
+    return;
+  }
+  state.counters["ratio"] = clock.SecondsPerIteration(state) / anchorSeconds;
+  state.SetLabel(std::string("vs ") + anchor);
+}
+
+}  // namespace kvs::bench

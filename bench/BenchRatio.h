@@ -1,0 +1,31 @@
+// Each benchmark's ratio to its anchor measured in the same run, printed as the counter "ratio".
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+
+namespace kvs::bench {
+
+// Times one benchmark loop in thread CPU time, the time the library reports by default. Made just
+// before the loop; read once it ended.
+class LoopClock {
+ public:
+  LoopClock();
+  // CPU seconds since the clock was made, per iteration of the state's loop.
+  double SecondsPerIteration(const benchmark::State& state) const;
+
+ private:
+  timespec m_start{};
+};
+
+// Records the anchor's time per iteration under its name and the state's first argument, and reports
+// ratio 1 with the label "anchor".
+void ReportAnchor(benchmark::State& state, const LoopClock& clock, const char* anchor);
+
+// Reports ratio = this loop's time per iteration / the anchor's (the median of its full-length runs so
+// far, same name and first argument) and labels the row "vs <anchor>". An anchor that has not run
+// (filtered out, or registered later) leaves the ratio at 0 and says so in the label.
+void ReportRatio(benchmark::State& state, const LoopClock& clock, const char* anchor);
+
+}  // namespace kvs::bench
