@@ -24,7 +24,9 @@ class CKvDbConstraint : public virtual CKvDbObject, public virtual IKvDb3dConstr
   ~CKvDbConstraint() override = default;
 
   // ---- IKvDbObject ----
+  // A version block 1.0 around the object's data; no stream: E_POINTER.
   HRESULT write(IKvsStream* pStream) override {
+    if (!pStream) return E_POINTER;
     ERRRET2(pStream->putVersion(1, 0));
     ERRRET2(CKvDbObject::write(pStream));
     ERRRET2(pStream->writeVersionBlockEnd());

@@ -26,6 +26,7 @@
 #include <memory>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 // ---- Element types ---------------------------------------------------------------------------------
 // True for the element types whose objects may be moved to another address as raw bytes: trivially
@@ -151,6 +152,14 @@ class KvsArray {
     GetKtAllocator()->Free(m_pData, KVS_ARRAY_SOURCE_FILE, KVS_ARRAY_LINE_FREE, 0);
     m_pData = nullptr;
     m_nSize = m_nMaxSize = m_nGrowBy = 0;
+  }
+
+  // Exchanges the contents with another array; allocates nothing and cannot fail.
+  void Swap(KvsArray& other) noexcept {
+    std::swap(m_pData, other.m_pData);
+    std::swap(m_nSize, other.m_nSize);
+    std::swap(m_nMaxSize, other.m_nMaxSize);
+    std::swap(m_nGrowBy, other.m_nGrowBy);
   }
 
   int GetSize() const { return m_nSize; }

@@ -15,6 +15,19 @@ using Vector2 = kvs::standin::GeVector2d<Tag>;
 using Tol = kvs::standin::GeTol<Tag>;
 using Context = kvs::standin::GeContext<Tag>;
 
+// Lengths far above 1e154 (whose squares overflow) and far below 1e-154 (whose squares underflow).
+TEST(GeVector, LengthsOfVeryLongAndVeryShortVectors) {
+  for (const double scale : {1e-200, 1.0, 1e160, 1e300}) {
+    SCOPED_TRACE(scale);
+    EXPECT_DOUBLE_EQ(Vector(3 * scale, 0, 4 * scale).length(), 5 * scale);
+    EXPECT_DOUBLE_EQ(Vector2(3 * scale, 4 * scale).length(), 5 * scale);
+    if (scale < 1) continue;  // shorter than the tolerance: not normalised
+    const Vector unit = Vector(0, 3 * scale, 4 * scale).normal();
+    EXPECT_DOUBLE_EQ(unit.y, 0.6);
+    EXPECT_DOUBLE_EQ(unit.z, 0.8);
+  }
+}
+
 TEST(GeVector, NormalizeLeavesShortVectorsAlone) {
   Vector v(3, 0, 4);
   v.normalize();

@@ -46,6 +46,32 @@ TEST(KvGeCurve3d, KindsIntervalsAndEnds) {
   EXPECT_FALSE(KvGeLine3d().boundBlock().isValid());
 }
 
+// An end angle below the start is brought less than a turn above it, in the same direction, however far
+// below it lies (a turn-by-turn loop drifts at 1e9 and never ends at 1e17).
+TEST(KvGeCircArc3d, FarEndAnglesNormalise) {
+  const double kTwoPi = 2 * kPi;
+  struct Case {
+    double start;
+    double end;
+  };
+  const Case cases[] = {{0.0, -0.5}, {0.0, -kTwoPi}, {1.0, -1e9}, {0.0, -1e17}, {-2.0, -1e300}, {1e300, 0.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.end);
+    KvGeCircArc3d arc;
+    arc.setAngles(c.start, c.end);
+    KvGeEllipArc3d ellipse;
+    ellipse.setAngles(c.start, c.end);
+    EXPECT_EQ(ellipse.endAng(), arc.endAng());
+    EXPECT_EQ(arc.startAng(), c.start);
+    EXPECT_GE(arc.endAng(), c.start);
+    EXPECT_LT(arc.endAng() - c.start, kTwoPi);
+    // The same direction, within what a turn of 2π in doubles allows at that distance.
+    if (std::fabs(c.end - c.start) > 1e10) continue;
+    EXPECT_NEAR(std::cos(arc.endAng()), std::cos(c.end), 1e-6);
+    EXPECT_NEAR(std::sin(arc.endAng()), std::sin(c.end), 1e-6);
+  }
+}
+
 TEST(KvGeCircArc3d, ClosedWithinTheToleranceAndThreePointForm) {
   KvGeCircArc3d arc(KvGePoint3d(), KvGeVector3d(0, 0, 1), 2.0);
   EXPECT_TRUE(arc.isClosed());

@@ -8,7 +8,9 @@
 #include <Windows/Testing/Faults.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -748,6 +750,178 @@ TEST(KvsStream, GeometryItemsOfEveryKindRoundTrip) {
   EXPECT_EQ(readList[1].extendedProperties(), nullptr);
   EXPECT_EQ(readList[1].point(), KvGePoint3d(4, 5, 6));
   EXPECT_EQ(r->getRemainingSize(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The stream's bytes with every 8 bytes that hold `from` replaced by `to`.
+std::vector<BYTE> WithDouble(IKvsStream& s, double from, double to) {
+  std::vector<BYTE> bytes(s.getStreamData(0), s.getStreamData(0) + s.getStreamDataSize(0));
+  bool found = false;
+  for (std::size_t i = 0; i + 8 <= bytes.size(); ++i) {
+    if (std::memcmp(&bytes[i], &from, 8) != 0) continue;
+    std::memcpy(&bytes[i], &to, 8);
+    found = true;
+  }
+  EXPECT_TRUE(found) << "value not found";
+  return bytes;
+}
+
+// A damaged arc angle: a far one is brought within a turn of the start in constant time (the old turn
+// by turn loop drifted at -1e9 and never returned at -1e300); one that is not a number is refused.
+TEST(KvsStream, DamagedArcAnglesReadPromptlyOrAreRefused) {
+  const double kTwoPi = 6.283185307179586;
+  const KvGeCircArc3d circle(KvGePoint3d(1, 2, 3), KvGeVector3d(0, 0, 1), KvGeVector3d(1, 0, 0), 2.0, 0.0, 1.25);
+  const KvsEntityGeometry items[] = {KvsEntityGeometry(circle), KvsEntityGeometry(KvGeEllipArc3d(circle))};
+  struct Case {
+    const char* name;
+    double end;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"far below", -1e9, S_OK},
+      {"very far below", -1e300, S_OK},
+      {"lowest", -std::numeric_limits<double>::max(), S_OK},
+      {"infinite", -std::numeric_limits<double>::infinity(), KVS_E_STREAM_FORMAT},
+      {"not a number", std::numeric_limits<double>::quiet_NaN(), KVS_E_STREAM_FORMAT},
+  };
+  for (const KvsEntityGeometry& item : items) {
+    KvsStreamPtr s = NewStream();
+    ASSERT_EQ(s->writeGeometry(item), S_OK);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (item.geometryType() == KvsEntityGeometry::kCircArc ? " circle" : " ellipse"));
+      const std::vector<BYTE> bytes = WithDouble(*s, 1.25, c.end);
+      KvsStreamPtr r = NewStream();
+      ASSERT_EQ(r->setStreamRawData(bytes.data(), static_cast<DWORD>(bytes.size())), S_OK);
+      KvsEntityGeometry read(KvGePoint3d(7, 7, 7));
+      EXPECT_EQ(r->readGeometry(read), c.expected);
+      if (FAILED(c.expected)) {
+        EXPECT_EQ(read.point(), KvGePoint3d(7, 7, 7));
+        EXPECT_EQ(r->getPosition(), 0u);
+        continue;
+      }
+      KvGeInterval interval;
+      read.asCurve()->getInterval(interval);
+      EXPECT_EQ(interval.lowerBound(), 0.0);
+      EXPECT_GE(interval.upperBound(), 0.0);
+      EXPECT_LT(interval.upperBound(), kTwoPi);
+      // The same direction as the angle read, where doubles still tell one.
+      if (c.end < -1e10) continue;
+      EXPECT_NEAR(std::cos(interval.upperBound()), std::cos(c.end), 1e-6);
+      EXPECT_NEAR(std::sin(interval.upperBound()), std::sin(c.end), 1e-6);
+    }
+  }
+}
+
+// A geometry item whose read runs out of memory inside, more often than items may nest, leaves the
+// stream able to read geometry.
+TEST(KvsStream, GeometryReadsOutOfMemoryDoNotLeaveItemsNested) {
+  kvsRepeatedShape shape;  // its shapes are read into a KT array inside the item
+  shape.base = KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(0, 0, 0), KvGePoint3d(9, 0, 0)));
+  shape.shape.Add(KvsEntityGeometry(KvGePoint3d(0, 0, 0)));
+  const KvsEntityGeometry item(shape);
+  KvsStreamPtr s = NewStream();
+  ASSERT_EQ(s->writeGeometry(item), S_OK);
+  KvsStreamPtr r = CopyOf(s);
+  KvsEntityGeometry read;
+  for (int i = 0; i < 20; ++i) {
+    kvs::testing::failNthAllocation(1);
+    ASSERT_EQ(r->readGeometry(read), E_OUTOFMEMORY) << i;
+    kvs::testing::faults().clear();
+  }
+  ASSERT_EQ(r->readGeometry(read), S_OK);
+  EXPECT_TRUE(read == item);
+}
+
+// Ids in an item that fails to read are not heard; the item read whole is heard once per id, in order.
+TEST(KvsStream, AReadThatFailsTellsTheWatcherNothing) {
+  kvsObjGeomRef reference;
+  reference.id = kvsWorkID(kGuid24);
+  KVSVariant idValue;
+  idValue = kvsWorkID(kGuid01);
+  KvsStreamPtr s = NewStream();
+  s->writeWorkIDArray(ArrayOf<kvsWorkID>({kGuid24, kGuid01}));
+  s->writeGeometry(KvsEntityGeometry(reference));
+  s->writeVariantArray(ArrayOf<KVSVariant>({idValue, KVSVariant(std::int32_t(5))}));
+  const std::vector<BYTE> bytes(s->getStreamData(0), s->getStreamData(0) + s->getStreamDataSize(0));
+  const std::size_t arrayEnd = 6 + 2 * 25;
+  KvsStreamPtr one = NewStream();
+  one->writeGeometry(KvsEntityGeometry(reference));
+  const std::size_t geometryEnd = arrayEnd + one->getStreamDataSize(0);
+  struct Case {
+    const char* name;
+    std::size_t kept;
+    std::function<HRESULT(IKvsStream&)> read;
+  };
+  const Case cases[] = {
+      {"id array cut in its second id", arrayEnd - 3,
+       [](IKvsStream& r) {
+         KvsArray<kvsWorkID> ids;
+         return r.readWorkIDArray(ids);
+       }},
+      {"object reference cut after its id", geometryEnd - 3,
+       [](IKvsStream& r) {
+         KvsArray<kvsWorkID> ids;
+         KvsEntityGeometry item;
+         HRESULT hr = r.readWorkIDArray(ids);
+         RecordingWatcher::heard.clear();
+         if (SUCCEEDED(hr)) hr = r.readGeometry(item);
+         return hr;
+       }},
+      {"variants cut in the second value", bytes.size() - 3,
+       [](IKvsStream& r) {
+         KvsArray<kvsWorkID> ids;
+         KvsEntityGeometry item;
+         KvsArray<KVSVariant> values;
+         HRESULT hr = r.readWorkIDArray(ids);
+         if (SUCCEEDED(hr)) hr = r.readGeometry(item);
+         RecordingWatcher::heard.clear();
+         if (SUCCEEDED(hr)) hr = r.readVariantArray(values);
+         return hr;
+       }},
+  };
+  RecordingWatcher watcher("w");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KvsStreamPtr r = NewStream();
+    ASSERT_EQ(r->setStreamRawData(bytes.data(), static_cast<DWORD>(c.kept)), S_OK);
+    watcher.Start();
+    RecordingWatcher::heard.clear();
+    EXPECT_EQ(c.read(*r), KVS_E_STREAM_FORMAT);
+    watcher.Stop();
+    EXPECT_EQ(RecordingWatcher::heard, std::vector<std::string>{});
+  }
+  KvsStreamPtr r = CopyOf(s);
+  KvsArray<kvsWorkID> ids;
+  KvsEntityGeometry item;
+  KvsArray<KVSVariant> values;
+  RecordingWatcher::heard.clear();
+  watcher.Start();
+  ASSERT_EQ(r->readWorkIDArray(ids), S_OK);
+  ASSERT_EQ(r->readGeometry(item), S_OK);
+  ASSERT_EQ(r->readVariantArray(values), S_OK);
+  watcher.Stop();
+  EXPECT_EQ(RecordingWatcher::heard, (std::vector<std::string>{"w: begin", "w: id 36 -1", "w: id 1 -1",
+                                                               "w: id 36 -1", "w: id 1 -1", "w: end"}));
+}
+
+// A very long reference vector keeps its direction: the arc neither collapses nor changes on a round trip.
+TEST(KvsStream, ArcsWithVeryLongVectorsRoundTrip) {
+  const KvGeCircArc3d arc(KvGePoint3d(0, 0, 0), KvGeVector3d(0, 0, 1e200), KvGeVector3d(0, 1e200, 0), 2.0,
+                          0.0, 1.5);
+  EXPECT_EQ(arc.refVec(), KvGeVector3d(0, 1, 0));
+  EXPECT_EQ(arc.normal(), KvGeVector3d(0, 0, 1));
+  KvsStreamPtr s = NewStream();
+  ASSERT_EQ(s->writeGeometry(KvsEntityGeometry(arc)), S_OK);
+  // The same arc written by another writer with its vectors unscaled (the units' 1.0 become 1e300).
+  const std::vector<BYTE> bytes = WithDouble(*s, 1.0, 1e300);
+  KvsStreamPtr r = NewStream();
+  ASSERT_EQ(r->setStreamRawData(bytes.data(), static_cast<DWORD>(bytes.size())), S_OK);
+  KvsEntityGeometry read;
+  ASSERT_EQ(r->readGeometry(read), S_OK);
+  EXPECT_TRUE(read.circarc().isEqualTo(arc));
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <Host/AcDbFiler.h>
 
+#include <optional>
+
 namespace {
 
 // True when every bit of the group is set; the flags 0xFFFFFFFF hold nothing.
@@ -22,6 +24,26 @@ DWORD ObjManagerMode(std::int32_t kind = 0) {
 
 DWORD ObjManagerState() {
   return gpKvObjManager ? gpKvObjManager->GetState() : 0;
+}
+
+// Items the filer holds after its read position; none known when it cannot seek.
+std::optional<Adesk::Int64> ItemsLeft(AcDbDwgFiler* filer) {
+  const Adesk::Int64 position = filer->tell();
+  if (filer->seek(0, 2) != Acad::eOk) {
+    filer->resetFilerStatus();
+    return std::nullopt;
+  }
+  const Adesk::Int64 end = filer->tell();
+  filer->seek(position, 0);
+  return end - position;
+}
+
+// A count that is negative or claims more ids than the filer holds: the record cannot be read, as the
+// host answers for its own counts.
+bool CountFits(AcDbDwgFiler* filer, Adesk::Int32 count) {
+  if (count < 0) return false;
+  const std::optional<Adesk::Int64> left = ItemsLeft(filer);
+  return !left || count <= *left;
 }
 
 }  // namespace
@@ -111,7 +133,10 @@ Acad::ErrorStatus CAcGateStreamIdsWatcher::ReadIds(AcDbDwgFiler* filer, AcDbData
   Acad::ErrorStatus status = filer->readInt32(&count);
   if (status == Acad::eOk) status = filer->filerStatus();
   if (status != Acad::eOk) return status;
-  if (count < 0) return Acad::eFilerError;
+  if (!CountFits(filer, count)) {
+    filer->setFilerStatus(Acad::eRecordNotReadable);
+    return Acad::eRecordNotReadable;
+  }
   const bool nullAll = ObjManagerMode() != 2 && ownId && ownId->isNull();
   AcDbObjectIdArray read(0, 8);
   for (Adesk::Int32 i = 0; i < count; ++i) {

@@ -50,8 +50,9 @@ class CAcGateStreamIdsWatcher : public CBaseStreamIdsWatcher {
   // The ids record after a stream's bytes: a 32-bit count, then each id as a hard or soft pointer.
   // Answers the filer's status.
   Acad::ErrorStatus WriteIds(AcDbDwgFiler* filer, AcDbDatabase* database, IKvObject* object);
-  // Reads the record into the id list; a negative count or a filer error stops the read and is
-  // answered (nothing appended then). With ownId the first entry becomes that id.
+  // Reads the record into the id list; a filer error stops the read and is answered, a negative count
+  // or one above the items the filer holds answers eRecordNotReadable (301) before anything is read
+  // (nothing appended then). With ownId the first entry becomes that id.
   Acad::ErrorStatus ReadIds(AcDbDwgFiler* filer, AcDbDatabase* database, const AcDbObjectId* ownId);
 
   AcDbObjectIdArray& Ids() { return m_ids; }

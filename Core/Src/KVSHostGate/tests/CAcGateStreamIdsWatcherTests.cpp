@@ -323,23 +323,33 @@ TEST_F(StreamIdsWatcherTest, UnlinkedSubentityIdsCollected) {
   EXPECT_EQ(writer.Unresolved()[0].index, 3);
 }
 
+// A count that is negative or above the ids filed is unreadable (301, as the host's own counts); a
+// record that is not there at all is a filer error.
 TEST_F(StreamIdsWatcherTest, CorruptRecordsRefused) {
   const AcDbObjectId id = Add();
   struct Case {
     const char* name;
     void (*fill)(AcDbMemoryDwgFiler&, const AcDbObjectId&);
+    Acad::ErrorStatus expected;
   };
   const Case cases[] = {
-      {"negative count", [](AcDbMemoryDwgFiler& f, const AcDbObjectId& i) {
+      {"negative count",
+       [](AcDbMemoryDwgFiler& f, const AcDbObjectId& i) {
          f.writeInt32(-1);
          f.writeSoftPointerId(i);
-       }},
-      {"count above the ids", [](AcDbMemoryDwgFiler& f, const AcDbObjectId& i) {
+       },
+       Acad::eRecordNotReadable},
+      {"count above the ids",
+       [](AcDbMemoryDwgFiler& f, const AcDbObjectId& i) {
          f.writeInt32(3);
          f.writeSoftPointerId(i);
-       }},
-      {"count of another type", [](AcDbMemoryDwgFiler& f, const AcDbObjectId&) { f.writeDouble(1.0); }},
-      {"empty record", [](AcDbMemoryDwgFiler&, const AcDbObjectId&) {}},
+       },
+       Acad::eRecordNotReadable},
+      {"huge count", [](AcDbMemoryDwgFiler& f, const AcDbObjectId&) { f.writeInt32(0x7FFFFFFF); },
+       Acad::eRecordNotReadable},
+      {"count of another type", [](AcDbMemoryDwgFiler& f, const AcDbObjectId&) { f.writeDouble(1.0); },
+       Acad::eFilerError},
+      {"empty record", [](AcDbMemoryDwgFiler&, const AcDbObjectId&) {}, Acad::eFilerError},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -347,8 +357,57 @@ TEST_F(StreamIdsWatcherTest, CorruptRecordsRefused) {
     c.fill(filer, id);
     filer.rewind();
     CAcGateStreamIdsWatcher watcher;
-    EXPECT_NE(watcher.ReadIds(&filer, m_db, nullptr), Acad::eOk);
+    EXPECT_EQ(watcher.ReadIds(&filer, m_db, nullptr), c.expected);
+    EXPECT_EQ(filer.filerStatus(), c.expected);
     EXPECT_TRUE(watcher.Ids().isEmpty());
+  }
+}
+
+// A stream damaged after its first ids fails its read; the watcher heard none of them, so no work id is
+// linked and every filed host id is still waiting for its reference.
+TEST_F(StreamIdsWatcherTest, DamagedStreamLinksNothing) {
+  AcDbObjectId a;
+  AcDbObjectId b;
+  Linked(a);
+  Linked(b);
+  const kvsWorkID first = NewWorkId();
+  const kvsWorkID second = NewWorkId();
+  KvsArray<kvsWorkID> ids;
+  ids.Add(first);
+  ids.Add(second);
+  KvsStreamPtr written;
+  ASSERT_EQ(kvsCreateStream(written), S_OK);
+  ASSERT_EQ(written->writeWorkIDArray(ids), S_OK);  // array header 6 bytes, then 25 bytes an id
+  const std::vector<BYTE> bytes(written->getStreamData(0), written->getStreamData(0) + 56);
+  struct Case {
+    const char* name;
+    std::vector<BYTE> data;
+  };
+  std::vector<BYTE> flipped = bytes;
+  flipped[6 + 25] = kMST_Guid;  // the second id's tag
+  const Case cases[] = {
+      {"cut in the last id", std::vector<BYTE>(bytes.begin(), bytes.begin() + 6 + 25 + 10)},
+      {"last id of another type", flipped},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AcDbMemoryDwgFiler filer(AcDb::kFileFiler, m_db);
+    filer.writeInt32(2);
+    filer.writeSoftPointerId(a);
+    filer.writeSoftPointerId(b);
+    filer.rewind();
+    CAcGateStreamIdsWatcher watcher;
+    ASSERT_EQ(watcher.ReadIds(&filer, m_db, nullptr), Acad::eOk);
+    KvsStreamPtr damaged;
+    ASSERT_EQ(kvsCreateStream(damaged), S_OK);
+    ASSERT_EQ(damaged->setStreamRawData(c.data.data(), static_cast<DWORD>(c.data.size())), S_OK);
+    KvsArray<kvsWorkID> read;
+    watcher.Start();
+    EXPECT_EQ(damaged->readWorkIDArray(read), KVS_E_STREAM_FORMAT);
+    watcher.Stop();
+    EXPECT_EQ(Ids(watcher), (std::vector<AcDbObjectId>{a, b}));
+    EXPECT_TRUE(gIdsManager.getIdByKvsId(first).isNull());
+    EXPECT_TRUE(gIdsManager.getIdByKvsId(second).isNull());
   }
 }
 

@@ -463,7 +463,8 @@ TEST(IKvObjects, QueryChains) {
       {"auto-free: own id", autoFree.p, IID_IKvAutoFree, static_cast<IKvAutoFree*>(autoFree.p)},
       {"carrier: own id", carrier.p, IID_IKvPropertyCarrier, static_cast<IKvPropertyCarrier*>(carrier.p)},
       {"carrier: first branch", carrier.p, IID_IKvPropertySource, static_cast<IKvPropertySource*>(carrier.p)},
-      {"carrier: second branch", carrier.p, IID_IKvAutoFree, static_cast<IKvAutoFree*>(carrier.p)},
+      {"carrier: auto-free through the table", carrier.p, IID_IKvAutoFree,
+       static_cast<IKvAutoFree*>(carrier.p)},
       {"redefinition: own id", redefinition.p, IID_IKvParameterRedefinition,
        static_cast<IKvParameterRedefinition*>(redefinition.p)},
       {"db object: own id", object.p, IID_IKvDbObject, static_cast<IKvDbObject*>(object.p)},
@@ -490,6 +491,12 @@ TEST(IKvObjects, QueryChains) {
     cases.push_back({"unknown id", o, IID_IKvLayer, nullptr});
   }
   CheckQueries(cases);
+
+  // The carrier's auto-free branch, reached only when the table does not answer the id.
+  MObjPtr<TestCarrier> tableless(new TestCarrier);
+  kvs::testing::kt::forgetInterface(*tableless, IID_IKvAutoFree);
+  CheckQueries({{"carrier: second branch, not in the table", tableless.p, IID_IKvAutoFree,
+                 static_cast<IKvAutoFree*>(tableless.p)}});
 
   EXPECT_EQ(carrier->QueryInterface(IID_IKvAutoFree, nullptr), E_POINTER);
   EXPECT_EQ(carrier->GetKtRefCount(), 1);

@@ -2,9 +2,11 @@
 // parameter redefinitions, with corrupt counts refused before anything is made.
 #include <CKvDbConstraint.h>
 
+#include <KT/KtWatcher.h>
 #include <KT/Testing/KtTesting.h>
 #include <KvTyp/KvTypStream.h>
 #include <Windows/Strings.h>
+#include <Windows/Testing/Faults.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,8 +54,28 @@ MObjPtr<CKvDbConstraint> FilledConstraint() {
   object->SetIntParam(1032, 3);
   object->SetStringParam(77, u"text");
   object->SetBoolParam(-4, true);
+  object->checkGUID();
   return object;
 }
+
+// The object's stream block as text: work id, GUID, named values and redefinitions.
+std::string BlockText(CDbObjectPrototype& object) {
+  std::string out = std::to_string(object.m_ID.guid.Data1) + " " + std::to_string(object.m_guid.Data1) + " ";
+  for (int i = 0; i < object.m_xdataNames.GetSize(); ++i)
+    out += kvs::standin::ToUtf8(std::u16string(object.m_xdataNames[i].GetString())) + "=" +
+           Describe(object.m_xdataValues[i]) + " ";
+  return out + Redefinitions(object);
+}
+
+// A watcher that counts the ids it hears read.
+class CountingWatcher : public KtStreamIdsWatcher {
+ public:
+  HRESULT OnIdRead(kvsWorkID&, DWORD) override {
+    ++heard;
+    return S_OK;
+  }
+  int heard = 0;
+};
 
 TEST(DbObjectStream, ConstraintRoundTrip) {
   MonitorWindow monitor;
@@ -127,6 +149,7 @@ TEST(DbObjectStream, ConstraintRefusesForeignFraming) {
   MonitorWindow monitor;
   MObjPtr<CKvDbConstraint> object(new CKvDbConstraint);
   EXPECT_EQ(object->read(nullptr), static_cast<HRESULT>(0x8004BA10));
+  EXPECT_EQ(object->write(nullptr), E_POINTER);
 }
 
 // A damaged inner block is reported by each level it passes and answered unchanged.
@@ -199,6 +222,62 @@ TEST(DbObjectStream, RedefinitionsRoundTrip) {
   twice->writeVariant(KVSVariant(std::int32_t(2)));
   EXPECT_EQ(target->readRedefinitions(twice.p), S_OK);
   EXPECT_EQ(Redefinitions(*target), "9=1:2 ");
+}
+
+// Every cut of the base block, down to its last byte (the block's end): the read fails, the object
+// keeps its own block, the stream is back at the block's start and an ids watcher heard nothing. The
+// whole block is read and heard once.
+TEST(DbObjectStream, BaseBlockTakenWholeOrNotAtAll) {
+  MObjPtr<CKvDbConstraint> written = FilledConstraint();
+  KvsStreamPtr whole = NewStream();
+  ASSERT_EQ(written->CDbObjectPrototype::write(whole.p), S_OK);
+  const DWORD size = whole->getStreamDataSize(0);
+  MObjPtr<CKvDbObject> object(new CKvDbObject);
+  object->setProperty(u"Own", 0x2000, KVSVariant(std::int32_t(1)));
+  object->SetRealParam(3, 0.5);
+  const std::string before = BlockText(*object);
+  CountingWatcher watcher;
+  watcher.Start();
+  for (DWORD kept = 0; kept < size; ++kept) {
+    SCOPED_TRACE(kept);
+    KvsStreamPtr cut = NewStream();
+    ASSERT_EQ(cut->setStreamRawData(whole->getStreamData(0), kept), S_OK);
+    EXPECT_NE(object->CDbObjectPrototype::read(cut.p), S_OK);
+    EXPECT_EQ(BlockText(*object), before);
+    EXPECT_EQ(cut->getPosition(), 0u);
+    EXPECT_EQ(watcher.heard, 0);
+  }
+  whole->resetRead();
+  EXPECT_EQ(object->CDbObjectPrototype::read(whole.p), S_OK);
+  watcher.Stop();
+  EXPECT_EQ(BlockText(*object), BlockText(*written));
+  EXPECT_EQ(watcher.heard, 1) << "the work id, heard once";
+}
+
+// Running out of memory at any allocation of the read answers the failure, keeps the object's block and
+// leaves no block of the read behind.
+TEST(DbObjectStream, BaseBlockReadOutOfMemoryLeaksNothing) {
+  MObjPtr<CKvDbConstraint> written = FilledConstraint();
+  KvsStreamPtr stream = NewStream();
+  ASSERT_EQ(written->CDbObjectPrototype::write(stream.p), S_OK);
+  MObjPtr<CKvDbObject> object(new CKvDbObject);
+  object->SetRealParam(3, 0.5);
+  const std::string before = BlockText(*object);
+  HRESULT hr = E_OUTOFMEMORY;
+  for (int nth = 1; hr == E_OUTOFMEMORY && nth < 500; ++nth) {
+    SCOPED_TRACE(nth);
+    stream->resetRead();
+    const std::size_t blocks = kvs::testing::kt::liveBlocks().size();
+    kvs::testing::failNthAllocation(nth);
+    hr = object->CDbObjectPrototype::read(stream.p);
+    kvs::testing::faults().clear();
+    if (hr == S_OK) break;
+    EXPECT_EQ(hr, E_OUTOFMEMORY);
+    EXPECT_EQ(BlockText(*object), before);
+    EXPECT_EQ(kvs::testing::kt::liveBlocks().size(), blocks);
+  }
+  EXPECT_EQ(hr, S_OK);
+  EXPECT_EQ(BlockText(*object), BlockText(*written));
 }
 
 // A negative count, a count beyond the data, or a damaged pair: refused, nothing kept or allocated, the

@@ -45,12 +45,14 @@ TEST(DbObjects, NewObjectMembers) {
   EXPECT_EQ(object->m_acadId, nullptr);
   EXPECT_TRUE(object->m_ownerId.isNull());
   EXPECT_EQ(object->m_hostStamp, -1);
-  // Fresh ids: the work id and the GUID differ from each other and from another object's.
+  // A fresh work id, different from another object's; the GUID is zero until set or checked.
   EXPECT_FALSE(object->m_ID.isNull());
+  EXPECT_NE(object->m_ID, other->m_ID);
+  EXPECT_EQ(object->m_guid, GUID_NULL);
+  EXPECT_EQ(object->checkGUID(), S_OK);
   EXPECT_NE(object->m_guid, GUID_NULL);
   EXPECT_NE(object->m_ID.guid, object->m_guid);
-  EXPECT_NE(object->m_ID, other->m_ID);
-  EXPECT_NE(object->m_guid, other->m_guid);
+  EXPECT_EQ(object->checkGUID(), S_FALSE);
   EXPECT_EQ(&object->getWorkID(), &object->m_ID);
   // The base's class id is an entry of the object's interface table.
   void* part = nullptr;

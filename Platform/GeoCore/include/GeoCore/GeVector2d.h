@@ -47,7 +47,8 @@ class GeVector2d {
   // The z of the 3D cross product: positive when v lies counter-clockwise of this vector.
   constexpr double crossProduct(const GeVector2d& v) const { return x * v.y - y * v.x; }
   constexpr double lengthSqrd() const { return dotProduct(*this); }
-  double length() const { return std::sqrt(lengthSqrd()); }
+  // Without overflow or underflow in the squares.
+  double length() const { return std::hypot(x, y); }
   // The angle from the X axis, in [0, 2pi).
   double angle() const {
     const double a = std::atan2(y, x);

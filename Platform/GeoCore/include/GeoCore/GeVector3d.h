@@ -53,7 +53,8 @@ class GeVector3d {
     return {y * v.z - z * v.y, z * v.x - x * v.z, x * v.y - y * v.x};
   }
   constexpr double lengthSqrd() const { return dotProduct(*this); }
-  double length() const { return std::sqrt(lengthSqrd()); }
+  // Without overflow or underflow in the squares, so a vector above about 1e154 keeps its length.
+  double length() const { return std::hypot(x, y, z); }
   // The angle to v in [0, pi]; 0 when either vector is zero.
   double angleTo(const GeVector3d& v) const { return std::atan2(crossProduct(v).length(), dotProduct(v)); }
 

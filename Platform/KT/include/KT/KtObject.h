@@ -45,6 +45,12 @@ struct KtInterfaceEntry {
 // Slots, in declaration order: 0 QueryInterface, 1 AddRef, 2 Release, 3 getTypeID, 4 _onResetGrpPtrs,
 // 5 _onAppendGrpObjPtrs, 6-11 KT's own (placeholders), 12 getWorkID, 13 isKindOf, 14 KT's own,
 // 15 invalidate, 16 the destructor.
+class IKvObject;
+namespace kvs::testing::kt {
+// Test control (KT/Testing/KtTesting.h): takes an id's entries out of an object's interface table.
+KT_API void forgetInterface(IKvObject& object, REFIID iid);
+}  // namespace kvs::testing::kt
+
 class KT_API IKvObject : public virtual IUnknown {
  public:
   IKvObject();
@@ -106,6 +112,8 @@ class KT_API IKvObject : public virtual IUnknown {
   HRESULT QueryOwner(IKvObject* owner, REFIID riid, void** ppv);
 
  private:
+  friend void kvs::testing::kt::forgetInterface(IKvObject& object, REFIID iid);
+
   LONG m_ktRefs = 0;
   DWORD m_ktStatus = 0;
   KtInterfaceEntry* m_ktEntries = nullptr;

@@ -45,3 +45,15 @@ class KT_API KtStreamIdsWatcher {
  private:
   bool m_started = false;
 };
+
+// While one lives, no watcher is current: streams tell nobody about the ids they meet. A reader checks
+// a whole read under it first and repeats the read with the watcher only when the check passed, so a
+// read that fails tells the watcher nothing. Quiet scopes nest; a watcher started inside one is current
+// until it stops.
+class KT_API KtStreamIdsQuiet {
+ public:
+  KtStreamIdsQuiet();
+  ~KtStreamIdsQuiet();
+  KtStreamIdsQuiet(const KtStreamIdsQuiet&) = delete;
+  KtStreamIdsQuiet& operator=(const KtStreamIdsQuiet&) = delete;
+};

@@ -127,3 +127,10 @@ HRESULT IKvObject::QueryOwner(IKvObject* owner, REFIID riid, void** ppv) {
   if (FAILED(hr)) *ppv = nullptr;
   return hr;
 }
+
+void kvs::testing::kt::forgetInterface(IKvObject& object, REFIID iid) {
+  std::int32_t kept = 0;
+  for (std::int32_t i = 0; i < object.m_ktEntryCount; ++i)
+    if (!(object.m_ktEntries[i].iid == iid)) object.m_ktEntries[kept++] = object.m_ktEntries[i];
+  object.m_ktEntryCount = kept;
+}

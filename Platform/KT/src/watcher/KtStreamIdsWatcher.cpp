@@ -3,13 +3,14 @@
 #include <Windows/Testing/Testing.h>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "object/KtObjectMisuse.h"
 
 namespace {
 
-// The started watchers of this thread, the current one last.
+// The started watchers of this thread, the current one last; a null entry is a quiet scope.
 std::vector<KtStreamIdsWatcher*>& Stack() {
   thread_local std::vector<KtStreamIdsWatcher*> stack;
   return stack;
@@ -69,4 +70,16 @@ void KtStreamIdsWatcher::Stop() {
 KtStreamIdsWatcher* KtStreamIdsWatcher::Current() {
   const auto& stack = Stack();
   return stack.empty() ? nullptr : stack.back();
+}
+
+KtStreamIdsQuiet::KtStreamIdsQuiet() {
+  EnsureReset();
+  Stack().push_back(nullptr);
+}
+
+KtStreamIdsQuiet::~KtStreamIdsQuiet() {
+  auto& stack = Stack();
+  const auto quiet = std::find(stack.rbegin(), stack.rend(), nullptr);
+  if (quiet == stack.rend()) return;  // dropped by a test reset
+  stack.erase(std::next(quiet).base());
 }

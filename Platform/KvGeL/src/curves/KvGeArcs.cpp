@@ -8,10 +8,13 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586476925286766559;
 
-// End angle at or above the start angle: a lower one gets whole turns added.
+// End angle at or above the start angle: a lower one gets whole turns added, less than one turn above
+// the start. In constant time, whatever the distance; angles that are not finite are kept as given.
 double NormalizedEnd(double startAngle, double endAngle) {
-  while (endAngle < startAngle) endAngle += kTwoPi;
-  return endAngle;
+  if (!(endAngle < startAngle) || !std::isfinite(startAngle) || !std::isfinite(endAngle)) return endAngle;
+  const double below = std::fmod(startAngle - endAngle, kTwoPi);  // in [0, 2π)
+  if (below == 0.0) return startAngle;
+  return startAngle + (kTwoPi - below);
 }
 
 // The box of centre + a·cos t·u + b·sin t·v over [t0, t1]: the ends and every interior extreme of

@@ -258,12 +258,7 @@ HRESULT KvsStream::writeWorkID(const kvsWorkID& id, DWORD flags) {
 }
 
 HRESULT KvsStream::readWorkID(kvsWorkID& id, DWORD) {
-  return Read([&] {
-    kvsWorkID read;
-    const HRESULT hr = TakeItem(read);
-    if (SUCCEEDED(hr)) id = read;
-    return hr;
-  });
+  return ReadHeard(id, [&](kvsWorkID& out) { return TakeItem(out); });
 }
 
 HRESULT KvsStream::writeGuid(const GUID& id) {

@@ -3,6 +3,7 @@
 
 #include <KVSGeometry.h>
 #include <KVSTypes.h>
+#include <KT/KtWatcher.h>
 #include <KvTyp/KvTypStream.h>
 #include <KvsPlatform.h>
 
@@ -116,6 +117,11 @@ class KvsStream final : public IKvsStream {
   HRESULT Write(Body&& body);
   template <class Body>
   HRESULT Read(Body&& body);
+  // A read of an item that may hold work ids (parse fills its argument). With a watcher current the
+  // item is first parsed quietly into a scratch target, and read again with the watcher hearing each
+  // id only when that passed: a damaged item tells the watcher nothing.
+  template <class T, class Parse>
+  HRESULT ReadHeard(T& target, Parse&& parse);
 
   // ---- Building items (KvsStreamWrite.cpp) ----
   void PutRaw(const void* bytes, std::size_t count);
@@ -242,6 +248,21 @@ HRESULT KvsStream::Read(Body&& body) {
   }
   if (m_readPos == m_data.size()) NoticeReadEnd();
   return hr;
+}
+
+template <class T, class Parse>
+HRESULT KvsStream::ReadHeard(T& target, Parse&& parse) {
+  if (KtStreamIdsWatcher::Current()) {
+    const std::size_t position = m_readPos;
+    const HRESULT checked = CatchingCodes([&] {
+      KtStreamIdsQuiet quiet;
+      T scratch;
+      return Read([&] { return parse(scratch); });
+    });
+    m_readPos = position;
+    if (FAILED(checked)) return checked;
+  }
+  return Read([&] { return parse(target); });
 }
 
 template <class T, class PutOne>

@@ -45,7 +45,7 @@ HRESULT KvsStream::writeWorkIDArray(const KvsArray<kvsWorkID>& ids) {
 }
 
 HRESULT KvsStream::readWorkIDArray(KvsArray<kvsWorkID>& ids) {
-  return Read([&] { return TakeArray(kMST_WorkID, ids); });
+  return ReadHeard(ids, [&](KvsArray<kvsWorkID>& out) { return TakeArray(kMST_WorkID, out); });
 }
 
 HRESULT KvsStream::writeGuidArray(const KvsArray<GUID>& ids) {
@@ -77,7 +77,7 @@ HRESULT KvsStream::writeVariantArray(const KvsArray<KVSVariant>& values) {
 }
 
 HRESULT KvsStream::readVariantArray(KvsArray<KVSVariant>& values) {
-  return Read([&] { return TakeArray(kMST_Variant, values); });
+  return ReadHeard(values, [&](KvsArray<KVSVariant>& out) { return TakeArray(kMST_Variant, out); });
 }
 
 HRESULT KvsStream::writeGeometryList(const KvsArray<KvsEntityGeometry>& items, bool withProperties) {
@@ -88,7 +88,7 @@ HRESULT KvsStream::writeGeometryList(const KvsArray<KvsEntityGeometry>& items, b
 }
 
 HRESULT KvsStream::readGeometryList(KvsArray<KvsEntityGeometry>& items) {
-  return Read([&] { return TakeArray(kMST_Geometry, items); });
+  return ReadHeard(items, [&](KvsArray<KvsEntityGeometry>& out) { return TakeArray(kMST_Geometry, out); });
 }
 
 }  // namespace kvs::standin

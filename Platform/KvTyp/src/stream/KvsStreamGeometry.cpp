@@ -2,6 +2,8 @@
 // fields as tagged items).
 #include <KvGeL/KvGeCurves.h>
 
+#include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -13,6 +15,28 @@ namespace {
 
 // Deeper nesting of geometry items (texts' glyphs, repeated shapes) than this is taken as damage.
 constexpr int kMaxGeometryNesting = 16;
+
+// An arc's fields are all finite numbers (the angles of a damaged arc may be anything).
+bool FiniteArc(const KvGePoint3d& center, const KvGeVector3d& u, const KvGeVector3d& v,
+               std::initializer_list<double> scalars) {
+  for (double value : {center.x, center.y, center.z, u.x, u.y, u.z, v.x, v.y, v.z})
+    if (!std::isfinite(value)) return false;
+  for (double value : scalars)
+    if (!std::isfinite(value)) return false;
+  return true;
+}
+
+// Lowers the stream's geometry nesting however the read of an item ends (a thrown code included).
+class NestingLevel {
+ public:
+  explicit NestingLevel(int& depth) : m_depth(depth) { ++m_depth; }
+  ~NestingLevel() { --m_depth; }
+  NestingLevel(const NestingLevel&) = delete;
+  NestingLevel& operator=(const NestingLevel&) = delete;
+
+ private:
+  int& m_depth;
+};
 
 }  // namespace
 
@@ -102,7 +126,7 @@ HRESULT KvsGeometryCodec::Take(KvsStream& s, KvsEntityGeometry& item) {
   std::size_t bodyEnd = 0;
   if (s.m_geometryNesting >= kMaxGeometryNesting || !s.TakeSized(kMST_Geometry, bodyEnd))
     return KVS_E_STREAM_FORMAT;
-  ++s.m_geometryNesting;
+  const NestingLevel level(s.m_geometryNesting);
   KvsEntityGeometry read;
   std::int32_t kind = 0;
   bool withProperties = false;
@@ -120,7 +144,6 @@ HRESULT KvsGeometryCodec::Take(KvsStream& s, KvsEntityGeometry& item) {
     if (SUCCEEDED(hr)) hr = TakeProperties(s, read);
   }
   if (SUCCEEDED(hr)) hr = TakePayload(s, kind, read);
-  --s.m_geometryNesting;
   if (FAILED(hr)) return hr;
   if (s.m_readPos != bodyEnd) return KVS_E_STREAM_FORMAT;
   item = read;
@@ -250,8 +273,9 @@ HRESULT KvsGeometryCodec::TakePayload(KvsStream& s, std::int32_t kind, KvsEntity
       KvGePoint3d center;
       KvGeVector3d normal, refVec;
       double radius = 0, start = 0, end = 0;
-      if (SUCCEEDED(in(center)(normal)(refVec)(radius)(start)(end).hr))
-        item.setCurve(KvGeCircArc3d(center, normal, refVec, radius, start, end));
+      if (FAILED(in(center)(normal)(refVec)(radius)(start)(end).hr)) break;
+      if (!FiniteArc(center, normal, refVec, {radius, start, end})) return KVS_E_STREAM_FORMAT;
+      item.setCurve(KvGeCircArc3d(center, normal, refVec, radius, start, end));
       break;
     }
     case KvsEntityGeometry::kEllipArc: {
@@ -352,8 +376,12 @@ void KvsGeometryCodec::TakeEllipArc(In& in, KvGeEllipArc3d& arc) {
   KvGePoint3d center;
   KvGeVector3d major, minor;
   double majorRadius = 0, minorRadius = 0, start = 0, end = 0;
-  if (SUCCEEDED(in(center)(major)(minor)(majorRadius)(minorRadius)(start)(end).hr))
-    arc.set(center, major, minor, majorRadius, minorRadius, start, end);
+  if (FAILED(in(center)(major)(minor)(majorRadius)(minorRadius)(start)(end).hr)) return;
+  if (!FiniteArc(center, major, minor, {majorRadius, minorRadius, start, end})) {
+    in.hr = KVS_E_STREAM_FORMAT;
+    return;
+  }
+  arc.set(center, major, minor, majorRadius, minorRadius, start, end);
 }
 
 // Degree, periodic flag, knots, control points, weights, knot tolerance, then the fit data if any.
@@ -546,7 +574,7 @@ HRESULT KvsStream::writeGeometry(const KvsEntityGeometry& item) {
 }
 
 HRESULT KvsStream::readGeometry(KvsEntityGeometry& item) {
-  return Read([&] { return TakeItem(item); });
+  return ReadHeard(item, [&](KvsEntityGeometry& out) { return TakeItem(out); });
 }
 
 }  // namespace kvs::standin

@@ -196,7 +196,7 @@ HRESULT KvsStream::writeVariant(const KVSVariant& value) {
 }
 
 HRESULT KvsStream::readVariant(KVSVariant& value) {
-  return Read([&] { return TakeItem(value); });
+  return ReadHeard(value, [&](KVSVariant& out) { return TakeItem(out); });
 }
 
 // ---- Named parameters: type, point, vector, real, string value, integer, name ----

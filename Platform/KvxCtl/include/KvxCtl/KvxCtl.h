@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #ifndef KVS_KVXCTL_API
 #define KVS_KVXCTL_API __attribute__((visibility("default")))
@@ -62,13 +63,11 @@ class KVS_KVXCTL_API CDbObjectPrototype : public IKvParameterRedefinition, publi
   // Project node name → node (the held object is released when its entry goes).
   using PrjNodeMap = KvsMap<KvsStringW, const WCHAR*, MObjPtr<IKvObject>>;
 
-  // A new object: a fresh work id and GUID, no flags, stamp -1, nothing else held.
+  // A new object: a fresh work id, a zero GUID until one is set (checkGUID gives a fresh one), no
+  // flags, stamp -1, nothing else held.
   CDbObjectPrototype() : m_prjNodes(10) {
     AddInterface(CLSID_CDbObjectPrototype, this);
     m_ID.Generate();
-    kvsWorkID fresh;
-    fresh.Generate();
-    m_guid = fresh.guid;
   }
   ~CDbObjectPrototype() override {
     delete m_pRedefinitions;
@@ -124,7 +123,9 @@ class KVS_KVXCTL_API CDbObjectPrototype : public IKvParameterRedefinition, publi
   // 1: OnErase, then the scripted answer (S_OK).
   HRESULT erase() override;
   // 2, 4: a version block 1.0 with the work id, the GUID, the named values and the redefinitions.
-  // read refuses another tag or major version with KVS_E_STREAM_FORMAT before reading anything.
+  // read refuses another tag or major version with KVS_E_STREAM_FORMAT before reading anything; it
+  // takes the block over whole or not at all, and tells an ids watcher about its ids only when the
+  // whole block reads.
   HRESULT write(IKvsStream* pStream) override;
   HRESULT read(IKvsStream* pStream) override;
   // 6: the scripted answer; S_OK when KVS_DB_CHANGED is set, else S_FALSE.
@@ -193,13 +194,21 @@ class KVS_KVXCTL_API CDbObjectPrototype : public IKvParameterRedefinition, publi
   KvsArray<kvsWorkID> m_dependentIDs;       // the objects that depend on this one
   std::int32_t m_styleNumber = KVS_STYLE_NUMBER_DEFAULT;
   RedefinitionMap* m_pRedefinitions = nullptr;  // made on demand
-  GUID m_guid = GUID_NULL;                  // the object's GUID (a fresh one from the constructor)
+  GUID m_guid = GUID_NULL;                  // the object's GUID (zero until set)
   KvDbObjectExtra* m_pExtra = nullptr;
   PrjNodeMap m_prjNodes;
   std::uintptr_t m_reserved = 0;
 
  private:
+  struct ReadBlock;
+  // Owns a map being read until it is taken over.
+  using RedefinitionHolder = std::unique_ptr<RedefinitionMap>;
+
   RedefinitionMap* Redefinitions();
+  // What slot 17 reads, into a new map (none for a count of 0); the object is not touched.
+  HRESULT parseRedefinitions(IKvsStream* pStream, RedefinitionHolder& parsed);
+  // The stream block after its version tag, into temporaries.
+  HRESULT parseBlock(IKvsStream* pStream, ReadBlock& block);
 };
 
 // The bit of m_lStatus that says the named values changed.

@@ -2,6 +2,8 @@
 // the named values as properties.
 #include <KvxCtl/KvxCtl.h>
 
+#include <KT/KtWatcher.h>
+
 #include <KvxCtl/Testing/KvxCtlTesting.h>
 #include <Windows/Com.h>
 #include <Windows/Testing/Journal.h>
@@ -95,29 +97,58 @@ HRESULT CDbObjectPrototype::write(IKvsStream* pStream) {
   return FAILED(hr) ? hr : S_OK;
 }
 
-// Reads into temporaries and takes them over only when the whole block was read.
-HRESULT CDbObjectPrototype::read(IKvsStream* pStream) {
-  if (!pStream || pStream->getCurrentTagType() != kMST_Version) return KVS_E_STREAM_FORMAT;
-  std::int32_t major = 0;
-  HRESULT hr = pStream->getVersion(&major);
-  if (FAILED(hr)) return hr;
-  if (major != 1) return KVS_E_STREAM_FORMAT;
+// The fields of the stream block, read before any is taken over.
+struct CDbObjectPrototype::ReadBlock {
   kvsWorkID id;
   GUID guid = GUID_NULL;
   KvsArray<KvsStringW> names;
   KvsArray<KVSVariant> values;
-  hr = pStream->readWorkID(id);
-  if (SUCCEEDED(hr)) hr = pStream->readGuid(guid);
-  if (SUCCEEDED(hr)) hr = pStream->readStringArray(names);
-  if (SUCCEEDED(hr)) hr = pStream->readVariantArray(values);
-  if (SUCCEEDED(hr) && names.GetSize() != values.GetSize()) hr = KVS_E_STREAM_FORMAT;
-  if (SUCCEEDED(hr)) hr = readRedefinitions(pStream);
-  if (SUCCEEDED(hr)) hr = pStream->readVersionBlockEnd();
+  RedefinitionHolder redefinitions;
+};
+
+HRESULT CDbObjectPrototype::parseBlock(IKvsStream* pStream, ReadBlock& block) {
+  std::int32_t major = 0;
+  HRESULT hr = pStream->getVersion(&major);
   if (FAILED(hr)) return hr;
-  m_ID = id;
-  m_guid = guid;
-  m_xdataNames = names;
-  m_xdataValues = values;
+  if (major != 1) return KVS_E_STREAM_FORMAT;
+  hr = pStream->readWorkID(block.id);
+  if (SUCCEEDED(hr)) hr = pStream->readGuid(block.guid);
+  if (SUCCEEDED(hr)) hr = pStream->readStringArray(block.names);
+  if (SUCCEEDED(hr)) hr = pStream->readVariantArray(block.values);
+  if (SUCCEEDED(hr) && block.names.GetSize() != block.values.GetSize()) hr = KVS_E_STREAM_FORMAT;
+  if (SUCCEEDED(hr)) hr = parseRedefinitions(pStream, block.redefinitions);
+  if (SUCCEEDED(hr)) hr = pStream->readVersionBlockEnd();
+  return hr;
+}
+
+// With an ids watcher current the block is read quietly first, so that a block that fails tells the
+// watcher nothing; then it is read (again) and taken over whole. A failure puts the stream back at the
+// block's start and leaves the object as it was.
+HRESULT CDbObjectPrototype::read(IKvsStream* pStream) {
+  if (!pStream || pStream->getCurrentTagType() != kMST_Version) return KVS_E_STREAM_FORMAT;
+  const DWORD start = pStream->getPosition();
+  if (KtStreamIdsWatcher::Current()) {
+    HRESULT checked = S_OK;
+    {
+      KtStreamIdsQuiet quiet;
+      ReadBlock scratch;
+      checked = parseBlock(pStream, scratch);
+    }
+    pStream->setPosition(start, -1);
+    if (FAILED(checked)) return checked;
+  }
+  ReadBlock block;
+  const HRESULT hr = parseBlock(pStream, block);
+  if (FAILED(hr)) {
+    pStream->setPosition(start, -1);
+    return hr;
+  }
+  m_ID = block.id;
+  m_guid = block.guid;
+  m_xdataNames.Swap(block.names);
+  m_xdataValues.Swap(block.values);
+  delete m_pRedefinitions;
+  m_pRedefinitions = block.redefinitions.release();
   return S_OK;
 }
 

@@ -124,33 +124,40 @@ HRESULT CDbObjectPrototype::writeRedefinitions(IKvsStream* pStream) {
   return S_OK;
 }
 
-// The count is checked before anything is made; the pairs go into a new map that replaces the
-// redefinitions only once every pair was read.
-HRESULT CDbObjectPrototype::readRedefinitions(IKvsStream* pStream) {
+// The count is checked before anything is made; a count of 0 gives no map. A thrown code (no memory for
+// a pair) is answered, and the new map goes with it.
+HRESULT CDbObjectPrototype::parseRedefinitions(IKvsStream* pStream, RedefinitionHolder& parsed) {
+  parsed.reset();
   if (!pStream) return E_POINTER;
   std::int32_t count = 0;
   HRESULT hr = pStream->readInt(count);
   if (FAILED(hr)) return hr;
   if (count < 0 || static_cast<DWORD>(count) > pStream->getRemainingSize()) return KVS_E_STREAM_FORMAT;
-  if (count == 0) {
-    delete m_pRedefinitions;
-    m_pRedefinitions = nullptr;
-    return S_OK;
-  }
-  RedefinitionMap* read = new RedefinitionMap;
+  if (count == 0) return S_OK;
+  RedefinitionHolder read(new RedefinitionMap);
   if (!read) return E_OUTOFMEMORY;
-  for (std::int32_t i = 0; i < count; ++i) {
-    std::int32_t id = 0;
-    KVSVariant value;
-    hr = pStream->readInt(id);
-    if (SUCCEEDED(hr)) hr = pStream->readVariant(value);
-    if (FAILED(hr)) {
-      delete read;
-      return hr;
+  try {
+    for (std::int32_t i = 0; i < count; ++i) {
+      std::int32_t id = 0;
+      KVSVariant value;
+      hr = pStream->readInt(id);
+      if (SUCCEEDED(hr)) hr = pStream->readVariant(value);
+      if (FAILED(hr)) return hr;
+      read->SetAt(id, value);
     }
-    read->SetAt(id, value);
+  } catch (KvsThrowCode code) {
+    return code;
   }
+  parsed = std::move(read);
+  return S_OK;
+}
+
+// The pairs replace the redefinitions only once every pair was read.
+HRESULT CDbObjectPrototype::readRedefinitions(IKvsStream* pStream) {
+  RedefinitionHolder read;
+  const HRESULT hr = parseRedefinitions(pStream, read);
+  if (FAILED(hr)) return hr;
   delete m_pRedefinitions;
-  m_pRedefinitions = read;
+  m_pRedefinitions = read.release();
   return S_OK;
 }

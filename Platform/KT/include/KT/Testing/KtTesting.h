@@ -2,6 +2,7 @@
 #pragma once
 
 #include <KT/KT.h>
+#include <KT/KtObject.h>
 
 #include <cstdint>
 #include <string>
@@ -31,6 +32,10 @@ KT_API std::vector<LiveBlock> liveBlocks();
 KT_API std::vector<SiteCount> liveSites();
 // Opt-in end-of-test check: fail the test when it leaves KT blocks allocated.
 KT_API void checkLiveBlocksAtEnd();
+
+// forgetInterface(object, iid) (declared with IKvObject in KT/KtObject.h) takes every entry of the id
+// out of the object's interface table, as for an object whose table never held it: a query then
+// reaches what an interface's own chain answers after the table.
 
 // Seeds one setting for the current test (cleared by the KT reset).
 KT_API void seedSetting(const std::u16string& section, const std::u16string& key, const std::u16string& value);
