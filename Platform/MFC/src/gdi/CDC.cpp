@@ -9,17 +9,9 @@ CDC::~CDC() {
   if (m_hDC) kvs::standin::DeleteDCQuietly(Detach());
 }
 
-BOOL CDC::Attach(HDC dc) {
-  if (m_hDC || !dc) return FALSE;
-  m_hDC = dc;
-  return TRUE;
-}
+BOOL CDC::Attach(HDC dc) { return kvs::standin::mfc::AttachHandle(m_hDC, dc); }
 
-HDC CDC::Detach() {
-  const HDC held = m_hDC;
-  m_hDC = nullptr;
-  return held;
-}
+HDC CDC::Detach() { return kvs::standin::mfc::DetachHandle(m_hDC); }
 
 CDC* CDC::FromHandle(HDC dc) { return TemporaryWrapper<CDC>(dc, "mfc.gdi.dc"); }
 

@@ -9,17 +9,9 @@ CGdiObject::~CGdiObject() {
   if (m_hObject) kvs::standin::DeleteObjectQuietly(Detach());
 }
 
-BOOL CGdiObject::Attach(HGDIOBJ object) {
-  if (m_hObject || !object) return FALSE;
-  m_hObject = object;
-  return TRUE;
-}
+BOOL CGdiObject::Attach(HGDIOBJ object) { return kvs::standin::mfc::AttachHandle(m_hObject, object); }
 
-HGDIOBJ CGdiObject::Detach() {
-  const HGDIOBJ held = m_hObject;
-  m_hObject = nullptr;
-  return held;
-}
+HGDIOBJ CGdiObject::Detach() { return kvs::standin::mfc::DetachHandle(m_hObject); }
 
 BOOL CGdiObject::DeleteObject() {
   if (!m_hObject) return FALSE;
