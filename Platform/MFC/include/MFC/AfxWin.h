@@ -10,6 +10,7 @@
 #pragma once
 
 #include <MFC/Afx.h>
+#include <MFC/AfxGdi.h>  // CDC and the GDI objects, beside CWnd
 #include <MFC/AfxResource.h>
 #include <Windows/Types.h>
 

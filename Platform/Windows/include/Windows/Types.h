@@ -59,12 +59,15 @@ KVS_DECLARE_HANDLE(HMENU);
 KVS_DECLARE_HANDLE(HICON);
 KVS_DECLARE_HANDLE(HCURSOR);
 KVS_DECLARE_HANDLE(HBRUSH);
+KVS_DECLARE_HANDLE(HPEN);
+KVS_DECLARE_HANDLE(HFONT);
 KVS_DECLARE_HANDLE(HKEY);
 KVS_DECLARE_HANDLE(HHOOK);
 KVS_DECLARE_HANDLE(HDC);
 KVS_DECLARE_HANDLE(HENHMETAFILE);
 #undef KVS_DECLARE_HANDLE
 using HANDLE = void*;
+using HGDIOBJ = void*;  // any GDI object (pen, brush, font); the typed handles convert to it
 using HMODULE = HINSTANCE;  // a module handle is its load address, as on Windows
 
 // The result of GetProcAddress; cast to the export's real type before calling.
