@@ -77,4 +77,28 @@ TEST(KvTypStyleManager, SettingsAnswerUntilTheReset) {
   EXPECT_EQ(gpKvStyleManager->GetLineTypeWeight(12, 0x8000), -1);
 }
 
+// The slots beyond the eight the fake records keep the interface's default bodies and journal nothing.
+TEST(KvTypStyleManager, OtherSlotsTakeTheInterfaceDefaults) {
+  IKvStyleManager& manager = styleManager();
+  KvsArray<KvsStringW> names;
+  names.Add(KvsStringW(u"kept"));
+  EXPECT_FALSE(manager.GetTextStyle(u"Standard").p);
+  EXPECT_FALSE(manager.GetDimStyle(nullptr).p);
+  EXPECT_FALSE(manager.GetLayer(u"0").p);
+  EXPECT_EQ(manager.GetTextStyleNames(names), E_NOTIMPL);
+  EXPECT_EQ(manager.GetLinetypeNames(names, nullptr), E_NOTIMPL);
+  EXPECT_EQ(names.GetSize(), 1);
+  EXPECT_EQ(manager.CreateLayer(u"A", nullptr), E_NOTIMPL);
+  EXPECT_EQ(Text(manager.CurrentLayer()), u"");
+  EXPECT_EQ(manager.CreateLinetypeCombo(0, 0, 10, 10, nullptr, 1, nullptr, true, false), nullptr);
+  EXPECT_EQ(manager.SelectColor(0x00FF0000u), 0x00FF0000u);
+  EXPECT_EQ(manager.getStandard(0x8000), 0x8000);
+  EXPECT_EQ(manager.getXMLSettings(true), nullptr);
+  EXPECT_EQ(manager.GetLinetypeScale(), 1.0);
+  EXPECT_EQ(manager.GetUnitsPrecision(true), 0);
+  EXPECT_FALSE(manager.IsRtf(u"{\\rtf1}"));
+  EXPECT_EQ(manager.SetExclusive(5), 0u);
+  EXPECT_TRUE(kvs::testing::journal("kvtyp.style").lines().empty());
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <IKvStyles.h>
 #include <KT/KtObject.h>
 #include <KT/KtWatcher.h>
+#include <KvTyp/KvTyp.h>
 #include <ikavrix.h>
 
 #include <gtest/gtest.h>
@@ -763,6 +764,68 @@ TEST(InterfaceSlotOrder, KtStreamIdsWatcher) {
       {"_ktSlot4", (VtableSlot)(&KtStreamIdsWatcher::_ktSlot4), 4},
       {"OnId", (VtableSlot)(&KtStreamIdsWatcher::OnId), 5},
       {"OnIdRead", (VtableSlot)(&KtStreamIdsWatcher::OnIdRead), 6},
+  });
+}
+
+// The style manager's table starts at entry 0 (no base); the two text-height overloads (50, 51) have
+// no rows, the destructor follows slot 55.
+TEST(InterfaceSlotOrder, IKvStyleManager) {
+  EXPECT_EQ((VtableSlot)(&IKvStyleManager::GetTextStyle), 0);
+  CheckSlots({
+      {"GetTextStyle", (VtableSlot)(&IKvStyleManager::GetTextStyle), 0},
+      {"CurrentTextStyle", (VtableSlot)(&IKvStyleManager::CurrentTextStyle), 1},
+      {"GetTextStyleNames", (VtableSlot)(&IKvStyleManager::GetTextStyleNames), 2},
+      {"CreateTextStyle", (VtableSlot)(&IKvStyleManager::CreateTextStyle), 3},
+      {"GetDimStyle", (VtableSlot)(&IKvStyleManager::GetDimStyle), 4},
+      {"CurrentDimStyle", (VtableSlot)(&IKvStyleManager::CurrentDimStyle), 5},
+      {"GetDimStyleNames", (VtableSlot)(&IKvStyleManager::GetDimStyleNames), 6},
+      {"GetLayer", (VtableSlot)(&IKvStyleManager::GetLayer), 7},
+      {"CurrentLayer", (VtableSlot)(&IKvStyleManager::CurrentLayer), 8},
+      {"SetCurrentLayer", (VtableSlot)(&IKvStyleManager::SetCurrentLayer), 9},
+      {"GetLayerNames", (VtableSlot)(&IKvStyleManager::GetLayerNames), 10},
+      {"CreateLayer", (VtableSlot)(&IKvStyleManager::CreateLayer), 11},
+      {"GetDefUnplottedLayerName", (VtableSlot)(&IKvStyleManager::GetDefUnplottedLayerName), 12},
+      {"GetDefInvisibleLayerName", (VtableSlot)(&IKvStyleManager::GetDefInvisibleLayerName), 13},
+      {"GetCurrentScale", (VtableSlot)(&IKvStyleManager::GetCurrentScale), 14},
+      {"SetCurrentScale", (VtableSlot)(&IKvStyleManager::SetCurrentScale), 15},
+      {"GetLinetypeNames", (VtableSlot)(&IKvStyleManager::GetLinetypeNames), 16},
+      {"CreateLinetypeCombo", (VtableSlot)(&IKvStyleManager::CreateLinetypeCombo), 17},
+      {"GetStandardLinetypeName", (VtableSlot)(&IKvStyleManager::GetStandardLinetypeName), 18},
+      {"GetStandardLinetypeIndex", (VtableSlot)(&IKvStyleManager::GetStandardLinetypeIndex), 19},
+      {"DestroyLinetypeCombo", (VtableSlot)(&IKvStyleManager::DestroyLinetypeCombo), 20},
+      {"FillLinetypeCombo", (VtableSlot)(&IKvStyleManager::FillLinetypeCombo), 21},
+      {"GetLineTypeColor", (VtableSlot)(&IKvStyleManager::GetLineTypeColor), 22},
+      {"GetLineTypeWeight", (VtableSlot)(&IKvStyleManager::GetLineTypeWeight), 23},
+      {"SelectColor", (VtableSlot)(&IKvStyleManager::SelectColor), 24},
+      {"IsDimAssociative", (VtableSlot)(&IKvStyleManager::IsDimAssociative), 25},
+      {"GetStandardStyleName", (VtableSlot)(&IKvStyleManager::GetStandardStyleName), 26},
+      {"GetScales", (VtableSlot)(&IKvStyleManager::GetScales), 27},
+      {"GetNearestScale", (VtableSlot)(&IKvStyleManager::GetNearestScale), 28},
+      {"GetScaleByName", (VtableSlot)(&IKvStyleManager::GetScaleByName), 29},
+      {"GetScaleName", (VtableSlot)(&IKvStyleManager::GetScaleName), 30},
+      {"GetDefaultScale", (VtableSlot)(&IKvStyleManager::GetDefaultScale), 31},
+      {"GetModelUnits", (VtableSlot)(&IKvStyleManager::GetModelUnits), 32},
+      {"SelectModelUnits", (VtableSlot)(&IKvStyleManager::SelectModelUnits), 33},
+      {"useModelUnits", (VtableSlot)(&IKvStyleManager::useModelUnits), 34},
+      {"GetCurentModelUnits", (VtableSlot)(&IKvStyleManager::GetCurentModelUnits), 35},
+      {"GetRtfRawA", (VtableSlot)(&IKvStyleManager::GetRtfRawA), 36},
+      {"GetRtfRawW", (VtableSlot)(&IKvStyleManager::GetRtfRawW), 37},
+      {"GetRtfRawWithSymbolsA", (VtableSlot)(&IKvStyleManager::GetRtfRawWithSymbolsA), 38},
+      {"GetRtfRawWithSymbolsW", (VtableSlot)(&IKvStyleManager::GetRtfRawWithSymbolsW), 39},
+      {"ConvertToNative", (VtableSlot)(&IKvStyleManager::ConvertToNative), 40},
+      {"ConvertFromNative", (VtableSlot)(&IKvStyleManager::ConvertFromNative), 41},
+      {"SplitRtf", (VtableSlot)(&IKvStyleManager::SplitRtf), 42},
+      {"MakeSingleLine", (VtableSlot)(&IKvStyleManager::MakeSingleLine), 43},
+      {"getStandard", (VtableSlot)(&IKvStyleManager::getStandard), 44},
+      {"getAvalibleStandards", (VtableSlot)(&IKvStyleManager::getAvalibleStandards), 45},
+      {"getXMLSettings", (VtableSlot)(&IKvStyleManager::getXMLSettings), 46},
+      {"GetUnitsPrecision", (VtableSlot)(&IKvStyleManager::GetUnitsPrecision), 47},
+      {"GetLinetypeScale", (VtableSlot)(&IKvStyleManager::GetLinetypeScale), 48},
+      {"GetSnapModes", (VtableSlot)(&IKvStyleManager::GetSnapModes), 49},
+      {"IsRtf", (VtableSlot)(&IKvStyleManager::IsRtf), 52},
+      {"GetLinetypeName", (VtableSlot)(&IKvStyleManager::GetLinetypeName), 53},
+      {"Value2String", (VtableSlot)(&IKvStyleManager::Value2String), 54},
+      {"SetExclusive", (VtableSlot)(&IKvStyleManager::SetExclusive), 55},
   });
 }
 

@@ -1,10 +1,14 @@
 // The platform's object model: the global manager pointers and the interfaces of the managers this
-// layer supplies (object manager, context, default parameters).
+// layer supplies (object manager, context, default parameters) and the style manager's interface.
 #pragma once
 
+#include <IKvStyles.h>
 #include <KT/KT.h>
 #include <KvTyp/KvTypStream.h>
 #include <KvTyp/KvTypValues.h>
+#include <KvsIds.h>
+#include <KvsPtr.h>
+#include <KvsStrings.h>
 #include <Windows/Types.h>
 
 #include <cstdint>
@@ -34,6 +38,8 @@
 //                       slot 10 → GetDefParamValue(id, standard, reserved)
 
 class IKvDocument;
+// The style manager's XML settings document (its reader defines it).
+struct KvXmlSettings;
 
 // A class factory: makes a new object of its class and sets *object to its IKvObject part (the new
 // object's count is 0; whoever keeps it takes the first reference). E_POINTER for a null out pointer.
@@ -165,33 +171,165 @@ struct IKvDefParamManager {
   ~IKvDefParamManager() = default;
 };
 
-// The platform's style manager: the slots the system's conversions call (the full interface comes
-// with the style manager itself). Slot map:
-//   slot 1  → CurrentTextStyle(standard)        slot 14 → GetCurrentScale(drawing)
-//   slot 15 → SetCurrentScale(scale, drawing)   slot 18 → GetStandardLinetypeName(code, name)
-//   slot 19 → GetStandardLinetypeIndex(name)    slot 22 → GetLineTypeColor(code, standard)
-//   slot 23 → GetLineTypeWeight(code, standard) slot 29 → GetScaleByName(name, scale)
+// The platform's style manager: every slot of its table, in slot order. The slots the system's
+// conversions call (1, 14, 15, 18, 19, 22, 23, 29) are pure; every other slot has a default body that
+// does nothing: empty pointers and texts, E_NOTIMPL, 0, false, scales 1.0. Slot map:
+//   slot 0  → GetTextStyle(name)                 slot 1  → CurrentTextStyle(standard)
+//   slot 2  → GetTextStyleNames(names)           slot 3  → CreateTextStyle(name, style)
+//   slot 4  → GetDimStyle(name)                  slot 5  → CurrentDimStyle(standard)
+//   slot 6  → GetDimStyleNames(names)            slot 7  → GetLayer(name)
+//   slot 8  → CurrentLayer()                     slot 9  → SetCurrentLayer(name)
+//   slot 10 → GetLayerNames(names)               slot 11 → CreateLayer(name, layer)
+//   slot 12 → GetDefUnplottedLayerName()         slot 13 → GetDefInvisibleLayerName()
+//   slot 14 → GetCurrentScale(drawing)           slot 15 → SetCurrentScale(scale, drawing)
+//   slot 16 → GetLinetypeNames(names, document)  slot 17 → CreateLinetypeCombo(...)
+//   slot 18 → GetStandardLinetypeName(code, name) slot 19 → GetStandardLinetypeIndex(name)
+//   slot 20 → DestroyLinetypeCombo(window)       slot 21 → FillLinetypeCombo(window, ...)
+//   slot 22 → GetLineTypeColor(code, standard)   slot 23 → GetLineTypeWeight(code, standard)
+//   slot 24 → SelectColor(colour)                slot 25 → IsDimAssociative()
+//   slot 26 → GetStandardStyleName()             slot 27 → GetScales(names, scales, drawing)
+//   slot 28 → GetNearestScale(scale, drawing)    slot 29 → GetScaleByName(name, scale)
+//   slot 30 → GetScaleName(scale)                slot 31 → GetDefaultScale(drawing)
+//   slot 32 → GetModelUnits(names, values)       slot 33 → SelectModelUnits(value)
+//   slot 34 → useModelUnits()                    slot 35 → GetCurentModelUnits()
+//   slot 36 → GetRtfRawA(text)                   slot 37 → GetRtfRawW(text)
+//   slot 38 → GetRtfRawWithSymbolsA(text)        slot 39 → GetRtfRawWithSymbolsW(text)
+//   slot 40 → ConvertToNative(text)              slot 41 → ConvertFromNative(text)
+//   slot 42 → SplitRtf(text, lines)              slot 43 → MakeSingleLine(text)
+//   slot 44 → getStandard(argument)              slot 45 → getAvalibleStandards(standards)
+//   slot 46 → getXMLSettings(load)               slot 47 → GetUnitsPrecision(linear)
+//   slot 48 → GetLinetypeScale()                 slot 49 → GetSnapModes(osmode, autosnap)
+//   slot 50 → getStandardTextHeights(reals)      slot 51 → getStandardTextHeights(texts)
+//   slot 52 → IsRtf(text)                        slot 53 → GetLinetypeName(code, document)
+//   slot 54 → Value2String(value)                slot 55 → SetExclusive(value)
+//   slot 56 → the destructor
 struct IKvStyleManager {
-  // true: the standard text style's name; false: the current drawing's current text style (empty
+  using TextStylePtr = MComQIPtr<IKvTextStyle, &IID_IKvTextStyle>;
+  using DimStylePtr = MComQIPtr<IKvDimStyle, &IID_IKvDimStyle>;
+  using LayerPtr = MComQIPtr<IKvLayer, &IID_IKvLayer>;
+
+  // ---- Text styles (0-3) ----
+  // 0: the named text style (null or empty: the standard one) of the current drawing.
+  virtual TextStylePtr GetTextStyle(const WCHAR* /*name*/) { return TextStylePtr(); }
+  // 1: true: the standard text style's name; false: the current drawing's current text style (empty
   // without one).
   virtual KvsStringW CurrentTextStyle(bool standard) = 0;
-  // The current scale (drawing: of the drawing rather than of the sheet).
+  // 2: the names of the drawing's text styles (the array is cleared first).
+  virtual HRESULT GetTextStyleNames(KvsArray<KvsStringW>& /*names*/) { return E_NOTIMPL; }
+  // 3: makes a text style (S_FALSE when it exists); style (may be null) receives it with one reference.
+  virtual HRESULT CreateTextStyle(const WCHAR* /*name*/, IKvTextStyle** /*style*/) { return E_NOTIMPL; }
+
+  // ---- Dimension styles (4-6) ----
+  virtual DimStylePtr GetDimStyle(const WCHAR* /*name*/) { return DimStylePtr(); }
+  // 5: true: the standard dimension style's name; false: the drawing's current one.
+  virtual KvsStringW CurrentDimStyle(bool /*standard*/) { return KvsStringW(); }
+  virtual HRESULT GetDimStyleNames(KvsArray<KvsStringW>& /*names*/) { return E_NOTIMPL; }
+
+  // ---- Layers (7-13) ----
+  virtual LayerPtr GetLayer(const WCHAR* /*name*/) { return LayerPtr(); }
+  virtual KvsStringW CurrentLayer() { return KvsStringW(); }
+  virtual HRESULT SetCurrentLayer(const WCHAR* /*name*/) { return E_NOTIMPL; }
+  virtual HRESULT GetLayerNames(KvsArray<KvsStringW>& /*names*/) { return E_NOTIMPL; }
+  // 11: makes a layer (S_FALSE when it exists); layer (may be null) receives it with one reference.
+  virtual HRESULT CreateLayer(const WCHAR* /*name*/, IKvLayer** /*layer*/) { return E_NOTIMPL; }
+  virtual KvsStringW GetDefUnplottedLayerName() { return KvsStringW(); }
+  virtual KvsStringW GetDefInvisibleLayerName() { return KvsStringW(); }
+
+  // ---- Scale (14, 15) ----
+  // The current scale (drawing: under the drafting-standard scale rules).
   virtual double GetCurrentScale(bool drawing) = 0;
   virtual HRESULT SetCurrentScale(double scale, bool drawing) = 0;
-  // The name of a standard linetype code into name: S_OK; S_FALSE and an empty name for a code that
-  // is not a standard linetype.
+
+  // ---- Linetypes and their combo boxes (16-23) ----
+  // 16: the linetype names of a document's drawing (null: the working drawing's document).
+  virtual HRESULT GetLinetypeNames(KvsArray<KvsStringW>& /*names*/, IKvDocument* /*document*/) {
+    return E_NOTIMPL;
+  }
+  // 17: a linetype combo box in parent; null when none is made.
+  virtual HWND CreateLinetypeCombo(int /*x*/, int /*y*/, int /*width*/, int /*height*/, HWND /*parent*/,
+                                   UINT /*id*/, IKvDocument* /*document*/, bool /*withByObject*/,
+                                   bool /*themed*/) {
+    return nullptr;
+  }
+  // 18: the name of a standard linetype code into name: S_OK; S_FALSE and an empty name for a code
+  // that is not a standard linetype.
   virtual HRESULT GetStandardLinetypeName(std::int32_t code, KvsStringW& name) = 0;
-  // The code of a standard linetype name (compared ignoring case); 0 for any other name or null.
+  // 19: the code of a standard linetype name (compared ignoring case); 0 for any other name or null.
   virtual std::int32_t GetStandardLinetypeIndex(const WCHAR* name) = 0;
-  // A line code's colour word and lineweight under a drawing standard (the system passes 0x8000).
+  virtual void DestroyLinetypeCombo(HWND /*window*/) {}
+  virtual HRESULT FillLinetypeCombo(HWND /*window*/, IKvDocument* /*document*/, bool /*withByObject*/,
+                                    bool /*themed*/) {
+    return E_NOTIMPL;
+  }
+  // 22, 23: a line code's colour word and lineweight under a drawing standard (the system passes
+  // 0x8000).
   virtual DWORD GetLineTypeColor(std::int32_t code, std::int32_t standard) = 0;
   virtual std::int32_t GetLineTypeWeight(std::int32_t code, std::int32_t standard) = 0;
-  // A scale written as text ("1/100") into scale: S_OK; E_FAIL (scale untouched) for text that is
+
+  // ---- Colour, names (24-26) ----
+  // 24: the colour the user picks starting from colour (colour itself when cancelled).
+  virtual DWORD SelectColor(DWORD colour) { return colour; }
+  virtual bool IsDimAssociative() { return false; }
+  virtual KvsStringW GetStandardStyleName() { return KvsStringW(); }
+
+  // ---- Scales (27-31) ----
+  // 27: the standard scales as names and values (both arrays cleared first).
+  virtual HRESULT GetScales(KvsArray<KvsStringW>& /*names*/, KvsArray<double>& /*scales*/, bool /*drawing*/) {
+    return E_NOTIMPL;
+  }
+  virtual double GetNearestScale(double scale, bool /*drawing*/) { return scale; }
+  // 29: a scale written as text ("1/100") into scale: S_OK; E_FAIL (scale untouched) for text that is
   // not a scale.
   virtual HRESULT GetScaleByName(const WCHAR* name, double& scale) = 0;
+  virtual KvsStringW GetScaleName(double /*scale*/) { return KvsStringW(); }
+  virtual double GetDefaultScale(bool /*drawing*/) { return 1.0; }
+
+  // ---- Model units (32-35) ----
+  virtual HRESULT GetModelUnits(KvsArray<KvsStringW>& /*names*/, KvsArray<double>& /*values*/) {
+    return E_NOTIMPL;
+  }
+  virtual HRESULT SelectModelUnits(double /*value*/) { return E_NOTIMPL; }
+  virtual bool useModelUnits() { return false; }
+  virtual double GetCurentModelUnits() { return 1.0; }
+
+  // ---- RTF texts (36-43) ----
+  // The plain text of an RTF text (A: narrow, W: wide; WithSymbols keeps the special symbols).
+  virtual KvsStringA GetRtfRawA(const char* /*text*/) { return KvsStringA(); }
+  virtual KvsStringW GetRtfRawW(const WCHAR* /*text*/) { return KvsStringW(); }
+  virtual KvsStringA GetRtfRawWithSymbolsA(const char* /*text*/) { return KvsStringA(); }
+  virtual KvsStringW GetRtfRawWithSymbolsW(const WCHAR* /*text*/) { return KvsStringW(); }
+  // 40, 41: an RTF text to the host's text format and back.
+  virtual KvsStringW ConvertToNative(const WCHAR* /*text*/) { return KvsStringW(); }
+  virtual KvsStringW ConvertFromNative(const WCHAR* /*text*/) { return KvsStringW(); }
+  // 42: an RTF text split into lines (the array cleared first).
+  virtual HRESULT SplitRtf(const WCHAR* /*text*/, KvsArray<KvsStringW>& /*lines*/) { return E_NOTIMPL; }
+  virtual KvsStringW MakeSingleLine(const WCHAR* /*text*/) { return KvsStringW(); }
+
+  // ---- Standards (44-46) ----
+  // 44: the drafting standard number for an argument (an object's or the caller's standard).
+  virtual std::int32_t getStandard(std::int32_t argument) { return argument; }
+  virtual HRESULT getAvalibleStandards(KvsArray<std::int32_t>& /*standards*/) { return E_NOTIMPL; }
+  // 46: the XML settings document (load: read it when not read yet); null when there is none.
+  virtual KvXmlSettings* getXMLSettings(bool /*load*/) { return nullptr; }
+
+  // ---- Drawing values (47-49) ----
+  virtual std::int32_t GetUnitsPrecision(bool /*linear*/) { return 0; }
+  virtual double GetLinetypeScale() { return 1.0; }
+  virtual HRESULT GetSnapModes(std::int32_t& /*osmode*/, std::int32_t& /*autosnap*/) { return E_NOTIMPL; }
+
+  // ---- Text utilities (50-55) ----
+  // 50, 51: the standard text heights as reals and as texts (the array cleared first).
+  virtual HRESULT getStandardTextHeights(KvsArray<double>& /*heights*/) { return E_NOTIMPL; }
+  virtual HRESULT getStandardTextHeights(KvsArray<KvsStringW>& /*heights*/) { return E_NOTIMPL; }
+  virtual bool IsRtf(const WCHAR* /*text*/) { return false; }
+  // 53: the drawing's name of a linetype code (document null: the working drawing).
+  virtual KvsStringW GetLinetypeName(std::int32_t /*code*/, IKvDocument* /*document*/) { return KvsStringW(); }
+  virtual KvsStringW Value2String(double /*value*/) { return KvsStringW(); }
+  // 55: the re-entry guard: 0 clears it (answers 0); another value answers 1 when set, else sets it.
+  virtual DWORD SetExclusive(DWORD /*value*/) { return 0; }
 
  protected:
-  ~IKvStyleManager() = default;
+  virtual ~IKvStyleManager() = default;  // 56
 };
 
 // ---- The system's interfaces, declared with the core headers -----------------------------------

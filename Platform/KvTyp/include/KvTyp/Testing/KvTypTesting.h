@@ -20,6 +20,7 @@
 #pragma once
 
 #include <KvTyp/KvTyp.h>
+#include <KvTyp/Testing/KvTypStyleAnswers.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -184,13 +185,14 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
 //   "CurrentTextStyle <0|1>", "GetCurrentScale <0|1>", "SetCurrentScale <scale> <0|1>",
 //   "GetStandardLinetypeName <code>", "GetStandardLinetypeIndex <name>",
 //   "GetLineTypeColor <code> <standard>", "GetLineTypeWeight <code> <standard>", "GetScaleByName <name>"
-// (reals as %g). Defaults: standard text style "KvText", current text style "Standard", both scales
-// 1.0; standard linetypes 3 "KV_DASHED", 4 "KV_DASHDOT", 5 "KV_DOTTED"; every code's colour 0xFE000000
-// (by layer) and lineweight -1 (by layer) until set; a scale name set with setScale, else "a/b" with
-// a and b positive numbers gives a/b, anything else E_FAIL.
+// (reals as %g). Its slots of the full interface beyond these keep the interface's default bodies.
+// Its answers are the canned StyleAnswers (KvTyp/Testing/KvTypStyleAnswers.h): standard text style
+// "KvText", current text style "Standard", both scales 1.0; standard linetypes 3 "KV_DASHED",
+// 4 "KV_DASHDOT", 5 "KV_DOTTED"; every code's colour 0xFE000000 (by layer) and lineweight -1 (by
+// layer) until set; a scale name set with setScale, else "a/b" with a and b positive numbers gives
+// a/b, anything else E_FAIL.
 class KVS_KVTYP_API RecordingStyleManager final : public IKvStyleManager {
  public:
-  RecordingStyleManager();
   KvsStringW CurrentTextStyle(bool standard) override;
   double GetCurrentScale(bool drawing) override;
   HRESULT SetCurrentScale(double scale, bool drawing) override;
@@ -201,21 +203,20 @@ class KVS_KVTYP_API RecordingStyleManager final : public IKvStyleManager {
   HRESULT GetScaleByName(const WCHAR* name, double& scale) override;
 
   // ---- Test control ----
-  void setTextStyles(std::u16string standard, std::u16string current);
+  void setTextStyles(std::u16string standard, std::u16string current) {
+    m_answers.setTextStyles(std::move(standard), std::move(current));
+  }
   // Adds or replaces a standard linetype (an empty name removes it).
-  void setStandardLinetype(std::int32_t code, std::u16string name);
-  void setLineTypeColor(std::int32_t code, DWORD color);
-  void setLineTypeWeight(std::int32_t code, std::int32_t weight);
-  void setScale(std::u16string name, double scale);
-  void reset();
+  void setStandardLinetype(std::int32_t code, std::u16string name) {
+    m_answers.setStandardLinetype(code, std::move(name));
+  }
+  void setLineTypeColor(std::int32_t code, DWORD color) { m_answers.setLineTypeColor(code, color); }
+  void setLineTypeWeight(std::int32_t code, std::int32_t weight) { m_answers.setLineTypeWeight(code, weight); }
+  void setScale(std::u16string name, double scale) { m_answers.setScale(std::move(name), scale); }
+  void reset() { m_answers.reset(); }
 
  private:
-  std::u16string m_standardTextStyle, m_currentTextStyle;
-  double m_scales[2] = {1.0, 1.0};  // [sheet, drawing]
-  std::map<std::int32_t, std::u16string> m_linetypes;
-  std::map<std::int32_t, DWORD> m_colors;
-  std::map<std::int32_t, std::int32_t> m_weights;
-  std::map<std::u16string, double> m_scaleNames;
+  StyleAnswers m_answers;
 };
 
 // The sub-entity service installed in gpKvSubentIdent by the reset: knows no sub-entity id until told;
