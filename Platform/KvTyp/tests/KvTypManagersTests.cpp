@@ -3,6 +3,7 @@
 #include <IKvDocuments.h>
 #include <IKvObjects.h>
 #include <KvTyp/KvTyp.h>
+#include <KvTyp/Testing/KvTypFramesTesting.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <KvsIds.h>
 #include <Windows/Testing/Faults.h>
@@ -305,6 +306,19 @@ TEST(KvTypManagers, ResetRestoresDefaultsAndReinstalls) {
   EXPECT_EQ(gpKvContext->GetProductCode(), 1);
   EXPECT_EQ(gpKvContext->GetMainWnd(), nullptr);
   EXPECT_EQ(gpKvDefParamManager->getDefParam(5, 0x8000, nullptr), 0);
+}
+
+// Query 15 of the frame manager answers what the test set, false by default and after a reset, and
+// journals nothing.
+TEST(KvTypManagers, FrameManagerQuery15IsSettable) {
+  fakes::RecordingFrmManager& frames = fakes::frmManager();
+  ASSERT_EQ(gpKvFrmManager, &frames);
+  EXPECT_FALSE(gpKvFrmManager->_slot15());
+  frames.setSlot15(true);
+  EXPECT_TRUE(gpKvFrmManager->_slot15());
+  frames.reset();
+  EXPECT_FALSE(gpKvFrmManager->_slot15());
+  EXPECT_TRUE(kvs::testing::journal("kvtyp.frames").lines().empty());
 }
 
 }  // namespace
