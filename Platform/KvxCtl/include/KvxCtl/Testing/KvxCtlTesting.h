@@ -1,4 +1,5 @@
-// Test control of KvxCtl: the scripted answers of the platform object base.
+// Test control of KvxCtl: the scripted answers of the platform object base and of the style manager
+// base.
 //
 // CDbObjectPrototype journals to kvxctl.object:
 //   "writeEnabled <flags>", "OnErase", "removeFromDocument" (flags in hexadecimal, 0x%X).
@@ -6,9 +7,16 @@
 // on first use) clears them before each test.
 #pragma once
 
+#include <KvTyp/Testing/KvTypStyleAnswers.h>
+#include <KvxCtl/KvStyleManagerPrototype.h>
 #include <KvxCtl/KvxCtl.h>
 
+#include <cstdint>
+#include <map>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace kvs::testing::kvxctl {
 
@@ -20,5 +28,37 @@ struct PrototypeAnswers {
 
 // The answers every CDbObjectPrototype gives, for the current test.
 KVS_KVXCTL_API PrototypeAnswers& prototypeAnswers();
+
+// The answers of every KvStyleManagerPrototype, for the current test (the KvxCtl reset puts the
+// defaults back before each test). The styles part holds the defaults of KvTyp's recording style
+// manager (text styles "KvText" and "Standard", scales 1.0, standard linetypes 3, 4, 5, colours by
+// layer, lineweights -1, "a/b" scale names), so code tested over either answers alike; SetCurrentScale
+// stores its scale there.
+struct StyleManagerAnswers {
+  kvs::testing::kvtyp::StyleAnswers styles;
+  std::u16string standardDimStyle = u"Standard";
+  std::u16string unplottedLayer = u"KV_UNPLOTTED";
+  std::u16string invisibleLayer = u"KV_INVISIBLE";
+  bool dimAssociative = false;
+  // The scale list (name, value) and the default scale.
+  std::vector<std::pair<std::u16string, double>> scales = {
+      {u"1/1", 1.0}, {u"1/2", 0.5}, {u"1/5", 0.2}, {u"1/10", 0.1}, {u"1/100", 0.01}};
+  double defaultScale = 1.0;
+  // The model units (name, value), the current one and whether they are used.
+  std::vector<std::pair<std::u16string, double>> modelUnits = {{u"mm", 1.0}, {u"m", 1000.0}};
+  double currentModelUnits = 1.0;
+  bool useModelUnits = false;
+  // The standard number getStandard answers (none: the argument) and the standards.
+  std::optional<std::int32_t> standard;
+  std::vector<std::int32_t> standards = {0x8000};
+  std::vector<double> textHeights = {2.5, 3.5, 5.0, 7.0, 10.0, 14.0};
+  // RTF text → raw text (GetRtfRaw*, SplitRtf, MakeSingleLine); text → native text (ConvertToNative,
+  // and back for ConvertFromNative). A text without an entry answers itself.
+  std::map<std::u16string, std::u16string> rawTexts;
+  std::map<std::u16string, std::u16string> nativeTexts;
+  // What KvTKVLLikeScale answers (journaled to kvxctl.style as "KvTKVLLikeScale <null|ptr> <standard>").
+  bool likeScale = true;
+};
+KVS_KVXCTL_API StyleManagerAnswers& styleManagerAnswers();
 
 }  // namespace kvs::testing::kvxctl
