@@ -156,6 +156,37 @@ TEST(DbObjects, SlotsReachTheirImplementingClass) {
                                       "writeEnabled 0x4"}));
 }
 
+// Own slot 13 asks the installed style manager's slot 44 for the standard number, keeps it and answers
+// it; with no style manager it answers the number it keeps.
+TEST(DbObjects, StyleNumberFromTheStyleManager) {
+  class Standards final : public KvStyleManagerPrototype {};
+  Standards manager;
+  kvs::testing::kvxctl::styleManagerAnswers().standard = 2;
+  MObjPtr<TestPrototype> object(new TestPrototype);
+  struct Case {
+    const char* name;
+    IKvStyleManager* manager;
+    std::int32_t argument;
+    std::int32_t kept;  // the number kept before the call
+    std::int32_t answer;
+  };
+  const Case cases[] = {
+      {"base with a set standard", &manager, 0x8000, 7, 2},
+      {"interface default: the argument", &kvs::testing::kvtyp::styleManager(), 5, 7, 5},
+      {"no style manager", nullptr, 5, 7, 7},
+  };
+  IKvStyleManager* const installed = gpKvStyleManager;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gpKvStyleManager = c.manager;
+    object->m_styleNumber = c.kept;
+    EXPECT_EQ(object->resolveStyleNumber(c.argument), c.answer);
+    EXPECT_EQ(object->m_styleNumber, c.answer);
+    EXPECT_EQ(object->_dbSlot16(), c.answer);
+  }
+  gpKvStyleManager = installed;
+}
+
 // Slot 29 hands on a failure of getGUID unchanged and leaves the id.
 TEST(DbObjects, ObjectGuidFollowsGetGuid) {
   MObjPtr<TestPrototype> object(new TestPrototype);

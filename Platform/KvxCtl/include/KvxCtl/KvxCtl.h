@@ -97,8 +97,8 @@ class KVS_KVXCTL_API CDbObjectPrototype : public IKvParameterRedefinition, publi
   HRESULT MatchProperties(IKvParameterRedefinition* source) override;
 
   // ---- Own slots 13-20 ----
-  // 13: the style number for an argument, kept as the object's style number. The style manager's
-  // interface is not declared yet, so the stored number answers.
+  // 13: the style manager's standard number for an argument (its slot 44), kept as the object's style
+  // number and answered; without a style manager the stored number answers.
   virtual std::int32_t resolveStyleNumber(std::int32_t argument);
   // 14: marks the host object modified; classes bound to a host object override it.
   virtual HRESULT markHostModified() { return E_NOTIMPL; }

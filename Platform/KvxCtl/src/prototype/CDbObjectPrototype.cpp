@@ -3,6 +3,7 @@
 #include <KvxCtl/KvxCtl.h>
 
 #include <KT/KtWatcher.h>
+#include <KvTyp/KvTyp.h>
 
 #include <KvxCtl/Testing/KvxCtlTesting.h>
 #include <Windows/Com.h>
@@ -188,7 +189,8 @@ HRESULT CDbObjectPrototype::setParent(IKvDbObject* parent) {
   return setParentID(parent ? parent->getWorkID() : kvsWorkID());
 }
 
-std::int32_t CDbObjectPrototype::resolveStyleNumber(std::int32_t /*argument*/) {
+std::int32_t CDbObjectPrototype::resolveStyleNumber(std::int32_t argument) {
+  if (gpKvStyleManager) m_styleNumber = gpKvStyleManager->getStandard(argument);
   return m_styleNumber;
 }
 
