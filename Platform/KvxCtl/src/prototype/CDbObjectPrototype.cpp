@@ -8,21 +8,15 @@
 #include <KvxCtl/Testing/KvxCtlTesting.h>
 #include <Windows/Com.h>
 #include <Windows/Testing/Journal.h>
-#include <Windows/Testing/Testing.h>
 
 #include <cstdio>
+
+#include "testing/KvxCtlAnswers.h"
 
 namespace kvs::testing::kvxctl {
 
 PrototypeAnswers& prototypeAnswers() {
-  static PrototypeAnswers answers;
-  static bool registered = false;
-  if (!registered && kvs::testing::active()) {
-    registered = true;
-    kvs::testing::registerReset(kvs::testing::ResetOrder::KvxCtl, "kvxctl.object",
-                                [] { answers = PrototypeAnswers(); });
-  }
-  return answers;
+  return kvs::standin::kvxctl::PerTestAnswers<PrototypeAnswers>("kvxctl.object");
 }
 
 }  // namespace kvs::testing::kvxctl

@@ -4,22 +4,16 @@
 #include <KvxCtl/Testing/KvxCtlTesting.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Journal.h>
-#include <Windows/Testing/Testing.h>
 
 #include <cmath>
 #include <string>
 
+#include "testing/KvxCtlAnswers.h"
+
 namespace kvs::testing::kvxctl {
 
 StyleManagerAnswers& styleManagerAnswers() {
-  static StyleManagerAnswers answers;
-  static bool registered = false;
-  if (!registered && kvs::testing::active()) {
-    registered = true;
-    kvs::testing::registerReset(kvs::testing::ResetOrder::KvxCtl, "kvxctl.style",
-                                [] { answers = StyleManagerAnswers(); });
-  }
-  return answers;
+  return kvs::standin::kvxctl::PerTestAnswers<StyleManagerAnswers>("kvxctl.style");
 }
 
 }  // namespace kvs::testing::kvxctl
