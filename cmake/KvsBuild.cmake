@@ -40,12 +40,17 @@ function(kvs_layer name)
   endif()
 endfunction()
 
-# A test binary on the shared test main; every test in it is registered with ctest.
+# A test binary on the shared test main; every test in it is registered with ctest with a timeout of
+# TIMEOUT seconds (120 unless given), so a test that never ends fails by name. A binary that needs more
+# passes its own TIMEOUT and says why beside the call.
 function(kvs_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LINK" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LINK} kvs_gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT})
 endfunction()
 
 include(GoogleTest)

@@ -19,6 +19,31 @@ struct CSize : SIZE {
   bool operator==(const SIZE& other) const { return cx == other.cx && cy == other.cy; }
 };
 
+struct CPoint : POINT {
+  CPoint() : POINT{0, 0} {}
+  CPoint(int x, int y) : POINT{x, y} {}
+};
+
+// A rectangle: left, top, right, bottom.
+struct CRect : RECT {
+  CRect() : RECT{0, 0, 0, 0} {}
+  CRect(int l, int t, int r, int b) : RECT{l, t, r, b} {}
+  CRect(const RECT& rect) : RECT(rect) {}
+  // From the top-left corner and the size.
+  CRect(POINT topLeft, SIZE size) : RECT{topLeft.x, topLeft.y, topLeft.x + size.cx, topLeft.y + size.cy} {}
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+  // Moves every edge inwards by the amounts (outwards when negative).
+  void DeflateRect(int x, int y) {
+    left += x;
+    top += y;
+    right -= x;
+    bottom -= y;
+  }
+  operator RECT*() { return this; }
+  operator const RECT*() const { return this; }
+};
+
 // A GDI object handle with ownership: the destructor deletes what it holds.
 class KVS_MFC_API CGdiObject {
  public:

@@ -12,11 +12,15 @@
 #include <MFC/Afx.h>
 #include <MFC/AfxGdi.h>  // CDC and the GDI objects, beside CWnd
 #include <MFC/AfxResource.h>
+#include <Windows/Controls.h>
 #include <Windows/Types.h>
 
+class CFont;
 class CRgn;
 
-// A window object over a window handle. Only the handle is kept here.
+// A window object over a window handle. Attach (and Create in the controls) enters the object in the
+// permanent window map; Detach, DestroyWindow and the destructor take it out. A window attached so is
+// destroyed with its object; a handle set into m_hWnd directly is only borrowed.
 class KVS_MFC_API CWnd {
  public:
   CWnd() = default;
@@ -26,12 +30,71 @@ class KVS_MFC_API CWnd {
 
   // The handle, null while no window is attached.
   HWND GetSafeHwnd() const { return m_hWnd; }
+  operator HWND() const { return m_hWnd; }
+  // The object attached to the window, from the permanent map only; null for any other window.
+  static CWnd* FromHandlePermanent(HWND window);
+  // FALSE when the object already has a window, the window is null or another object holds it.
+  BOOL Attach(HWND window);
+  // Takes the window out of the map and answers it (the window stays).
+  HWND Detach();
+  // Destroys an attached window and detaches it; FALSE without a window.
+  virtual BOOL DestroyWindow();
+
+  DWORD GetStyle() const { return static_cast<DWORD>(::GetWindowLongW(m_hWnd, GWL_STYLE)); }
+  // Takes the remove bits off the style and puts the add bits on; FALSE without a window or when
+  // nothing changes. The flags (SWP_...) are not used headless.
+  BOOL ModifyStyle(DWORD remove, DWORD add, UINT flags = 0);
+  BOOL ShowWindow(int command) { return ::ShowWindow(m_hWnd, command); }
+  int GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
+  // WM_SETFONT with the font's handle (null for a null font).
+  void SetFont(CFont* font, BOOL redraw = TRUE);
+  // The font the window answers to WM_GETFONT, as a temporary wrapper; null when it has none.
+  CFont* GetFont() const;
   // Headless: journals the request to "mfc.dialog" (MFC/AfxDlgs.h); the default flags are
   // invalidate, erase and update now (0x105). FALSE without a window.
   BOOL RedrawWindow(const RECT* updateRect = nullptr, CRgn* updateRegion = nullptr, UINT flags = 0x0105);
 
   HWND m_hWnd = nullptr;
 };
+
+// A combo box over the built-in control (Windows/Controls.h).
+class KVS_MFC_API CComboBox : public CWnd {
+ public:
+  // Creates the control as a child of the parent (rect in the parent's coordinates) and attaches it;
+  // FALSE when the object already has a window or the control cannot be made.
+  virtual BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+
+  int AddString(LPCWSTR text) { return Send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)); }
+  int InsertString(int index, LPCWSTR text) {
+    return Send(CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
+  }
+  void ResetContent() { Send(CB_RESETCONTENT, 0, 0); }
+  int GetCount() const { return Send(CB_GETCOUNT, 0, 0); }
+  int SetItemData(int index, DWORD_PTR data) {
+    return Send(CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data));
+  }
+  // CB_ERR (as a DWORD_PTR) for an index out of range.
+  DWORD_PTR GetItemData(int index) const {
+    return static_cast<DWORD_PTR>(::SendMessageW(m_hWnd, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
+  }
+  int GetLBTextLen(int index) const { return Send(CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0); }
+  // The item's text into the string (emptied for an index out of range); its length or CB_ERR.
+  int GetLBText(int index, CString& text) const;
+
+  // Draws one owner-drawn item; the base draws nothing.
+  virtual void DrawItem(LPDRAWITEMSTRUCT drawItem);
+
+ private:
+  int Send(UINT message, WPARAM wParam, LPARAM lParam) const {
+    return static_cast<int>(::SendMessageW(m_hWnd, message, wParam, lParam));
+  }
+};
+
+// The owner-draw path, headless: builds the structure the combo box would send its parent for the
+// item (kvs::standin::MakeComboDrawItem) and hands it to the DrawItem of the CComboBox attached to the
+// box, as the parent's reflection does. FALSE when the window is not a combo box with a permanent
+// CComboBox.
+KVS_MFC_API BOOL AfxDrawComboItem(HWND combo, UINT item, UINT state, const RECT& rect, HDC dc);
 
 class KVS_MFC_API CWinApp {
  public:

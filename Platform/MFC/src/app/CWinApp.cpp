@@ -58,8 +58,6 @@ CString JoinedCommandLine() {
 
 }  // namespace
 
-CWnd::~CWnd() = default;
-
 CWinApp::CWinApp(const WCHAR* appName) {
   if (s_app) kvs::testing::misuse("CWinApp: a second application object while one exists");
   s_app = this;

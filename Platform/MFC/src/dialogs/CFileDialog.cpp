@@ -109,7 +109,7 @@ void CFileDialog::DestroyDialogWindow() {
     control->m_hWnd = nullptr;
   }
   m_controls.clear();
-  if (m_hWnd && IsWindow(m_hWnd)) DestroyWindow(m_hWnd);
+  if (m_hWnd && IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
   m_hWnd = nullptr;
 }
 

@@ -83,6 +83,27 @@ KVS_WINDOWS_API HWND FindWindowA(LPCSTR className, LPCSTR windowName);
 KVS_WINDOWS_API LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 KVS_WINDOWS_API LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// ---- Styles, visibility, parent ---------------------------------------------------------------
+inline constexpr int GWL_STYLE = -16;
+inline constexpr int GWL_EXSTYLE = -20;
+inline constexpr int GWL_ID = -12;
+inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOW = 5;
+// The window's style, extended style or id; 0 for a window that does not exist or another index.
+KVS_WINDOWS_API LONG GetWindowLongW(HWND window, int index);
+// Replaces the style, extended style or id and answers the old value; 0 and nothing changed for a
+// window that does not exist or another index. Built-in controls read their style at each message.
+KVS_WINDOWS_API LONG SetWindowLongW(HWND window, int index, LONG value);
+// SW_HIDE takes WS_VISIBLE off the style, any other command puts it on; answers whether the window was
+// visible before (FALSE for a window that does not exist).
+KVS_WINDOWS_API BOOL ShowWindow(HWND window, int command);
+// The window's own WS_VISIBLE (headless: parents are not asked).
+KVS_WINDOWS_API BOOL IsWindowVisible(HWND window);
+// A child's parent; null for a top-level window or a window that does not exist.
+KVS_WINDOWS_API HWND GetParent(HWND window);
+// A child's id; 0 for a top-level window or a window that does not exist.
+KVS_WINDOWS_API int GetDlgCtrlID(HWND window);
+
 // ---- Focus and enabled state -----------------------------------------------------------------
 // Headless: the focus is one process-wide window (null at start and after the reset); a destroyed
 // window loses it. A window is enabled unless its style holds WS_DISABLED (creation or EnableWindow);

@@ -1,6 +1,8 @@
 // The process-wide registry of window classes and headless windows.
 #include "user/WindowRegistry.h"
 
+#include "user/ComboBox.h"
+
 #include <Windows/Kernel.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Testing.h>
@@ -28,6 +30,7 @@ WindowRegistry& WindowRegistry::instance() {
   // Never destroyed, so a module's detach code may still ask about windows at exit.
   static WindowRegistry* registry = [] {
     auto* made = new WindowRegistry();
+    made->registerBuiltIns();
     kvs::testing::registerReset(kvs::testing::ResetOrder::Windows, "win.windows", [made] { made->clear(); });
     return made;
   }();
@@ -125,6 +128,14 @@ LRESULT WindowRegistry::send(HWND handle, UINT message, WPARAM wParam, LPARAM lP
 void WindowRegistry::clear() {
   m_windows.clear();
   m_classes.clear();
+  registerBuiltIns();
+}
+
+void WindowRegistry::registerBuiltIns() {
+  WNDCLASSW combo{};
+  combo.lpfnWndProc = ComboBoxProcedure;
+  combo.lpszClassName = WC_COMBOBOXW;
+  registerClass(combo);
 }
 
 HWND WindowRegistry::nextHandle() {

@@ -64,11 +64,13 @@ class WindowRegistry {
   HWND findTopLevel(ClassKey key, const std::u16string* text) const;
   LRESULT send(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
 
-  // Forgets every window and class without sending messages (the test reset).
+  // Forgets every window and class without sending messages (the test reset); the built-in control
+  // classes are registered again.
   void clear();
 
  private:
   WindowRegistry() = default;
+  void registerBuiltIns();
   HWND nextHandle();
   ATOM nextAtom();
   std::vector<HWND> ownedBy(HWND handle) const;

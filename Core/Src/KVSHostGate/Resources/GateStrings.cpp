@@ -1,0 +1,45 @@
+// The gate's string table and the local standard names.
+#include "Resources/GateStrings.h"
+
+#include <iterator>
+#include <string_view>
+
+namespace kvs::gate {
+
+namespace {
+
+const StringResource kGateStrings[] = {
+    {IDS_STANDARD_TEXT_STYLE, LANG_ENGLISH_US, u"GOST 2.304"},
+    {IDS_STANDARD_TEXT_STYLE, LANG_RUSSIAN_RU, u"ГОСТ 2.304"},
+    {IDS_BY_OBJECT, LANG_ENGLISH_US, u"ByObject"},
+    {IDS_BY_OBJECT, LANG_RUSSIAN_RU, u"По объекту"},
+    {IDS_BY_LAYER, LANG_ENGLISH_US, u"ByLayer"},
+    {IDS_BY_LAYER, LANG_RUSSIAN_RU, u"По слою"},
+    {IDS_BY_BLOCK, LANG_ENGLISH_US, u"ByBlock"},
+    {IDS_BY_BLOCK, LANG_RUSSIAN_RU, u"По блоку"},
+    {IDS_CONTINUOUS, LANG_ENGLISH_US, u"Continuous"},
+    {IDS_CONTINUOUS, LANG_RUSSIAN_RU, u"Сплошная"},
+};
+
+// The string through LoadStringW's lent pointer; empty when the module has none.
+std::u16string LoadGateString(HINSTANCE module, UINT id) {
+  const WCHAR* text = nullptr;
+  const int length = LoadStringW(module, id, reinterpret_cast<LPWSTR>(&text), 0);
+  return length > 0 && text ? std::u16string(text, static_cast<std::size_t>(length)) : std::u16string();
+}
+
+}  // namespace
+
+const StringResource* GateStringTable() { return kGateStrings; }
+
+std::size_t GateStringCount() { return std::size(kGateStrings); }
+
+void FillLocalStandardNames(HINSTANCE module, StandardNames& names) {
+  names[kStdLocalByObject] = LoadGateString(module, IDS_BY_OBJECT);
+  names[kStdLocalByBlock] = LoadGateString(module, IDS_BY_BLOCK);
+  names[kStdLocalByLayer] = LoadGateString(module, IDS_BY_LAYER);
+  names[kStdLocalContinuous] = LoadGateString(module, IDS_CONTINUOUS);
+  names[kStdLocalStandard] = LoadGateString(module, IDS_STANDARD_TEXT_STYLE);
+}
+
+}  // namespace kvs::gate

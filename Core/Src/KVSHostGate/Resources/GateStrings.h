@@ -1,0 +1,29 @@
+// The gate's string table (English and Russian) and the local standard names read from it.
+#pragma once
+
+#include "EntCvt/EntCvtStyleNames.h"
+
+#include <Windows/Resources.h>
+
+#include <cstddef>
+
+namespace kvs::gate {
+
+enum GateStringId : UINT {
+  IDS_STANDARD_TEXT_STYLE = 15,
+  IDS_BY_OBJECT = 22,
+  IDS_BY_LAYER = 23,
+  IDS_BY_BLOCK = 24,
+  IDS_CONTINUOUS = 25,
+};
+
+// The module's strings in 1033 and 1049, static data for RegisterStringTable.
+const StringResource* GateStringTable();
+std::size_t GateStringCount();
+
+// Sets the local texts of the standard names (ByObject, ByBlock, ByLayer, Continuous, the drafting
+// standard) from the module's string table in the resource language; a missing string leaves an empty
+// text. The stored names and the context name are left as they are.
+void FillLocalStandardNames(HINSTANCE module, StandardNames& names);
+
+}  // namespace kvs::gate

@@ -1,0 +1,49 @@
+// The gate's string table: every standard text in both languages, and the local standard names from it.
+#include "Resources/GateStrings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace kvs::gate;
+
+const HINSTANCE kModule = reinterpret_cast<HINSTANCE>(std::uintptr_t{0x7A000});
+
+class GateStrings : public testing::Test {
+ protected:
+  void SetUp() override { kvs::standin::RegisterStringTable(kModule, GateStringTable(), GateStringCount()); }
+  void TearDown() override { kvs::standin::UnregisterStringTable(kModule); }
+};
+
+TEST_F(GateStrings, FillsTheLocalStandardNamesInTheResourceLanguage) {
+  struct Case {
+    LANGID language;
+    StandardNames expected;
+  } cases[] = {
+      {LANG_ENGLISH_US,
+       {u"ByBlock", u"ByLayer", u"Continuous", u"ByObject", u"ByBlock", u"ByLayer", u"Continuous", u"GOST 2.304",
+        u"KV"}},
+      {LANG_RUSSIAN_RU,
+       {u"ByBlock", u"ByLayer", u"Continuous", u"По объекту", u"По блоку", u"По слою", u"Сплошная", u"ГОСТ 2.304",
+        u"KV"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    kvs::standin::SetResourceLanguage(c.language);
+    StandardNames names = GetStandardNames();
+    names[kStdContextName] = u"KV";
+    FillLocalStandardNames(kModule, names);
+    EXPECT_EQ(names, c.expected);
+  }
+}
+
+TEST_F(GateStrings, AModuleWithoutTheTableGivesEmptyLocalTexts) {
+  StandardNames names = GetStandardNames();
+  FillLocalStandardNames(reinterpret_cast<HINSTANCE>(std::uintptr_t{0x7B000}), names);
+  for (std::size_t i = kStdLocalByObject; i <= kStdLocalStandard; ++i) EXPECT_TRUE(names[i].empty()) << i;
+  EXPECT_EQ(names[kStdByBlock], u"ByBlock");
+}
+
+}  // namespace
