@@ -280,9 +280,9 @@ class KVS_HOST_API AcTransaction : public AcRxObject {
 };
 
 // The transactions of one database. An inner end hands its objects to its parent; the outermost end
-// closes them in the order they were fetched. Abort restores each object written in the level
-// (kvsSnapshot and the erased flag), makes objects created in it permanently erased, and closes the
-// objects it fetched. Ending or aborting without an active transaction is misuse.
+// closes them in the order they were fetched. Abort restores each object written in the level, also
+// through a pointer an outer level fetched (what filing saves, kvsFilingSnapshot, and the erased flag),
+// makes objects created in it permanently erased, and closes the objects it fetched. Ending or aborting without an active transaction is misuse.
 class KVS_HOST_API AcDbTransactionManager : public AcRxObject {
  public:
   // Null when the fault "host.txn.start" fires (keyed by the database's name).
