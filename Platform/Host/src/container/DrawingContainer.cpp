@@ -21,8 +21,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <random>
 
 namespace kvs::standin::host {
@@ -67,11 +65,24 @@ std::optional<std::filesystem::path> PathOf(const ACHAR* fileName) {
   return kvs::standin::ToPosixPath(View(fileName));
 }
 
+// The regular file's bytes, read to its end.
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<unsigned char>& bytes) {
-  std::ifstream stream(path, std::ios::binary);
-  if (!stream) return false;
-  bytes.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-  return !stream.bad();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  // Room for one byte more than its size, so a file that grows meanwhile is still read to its end.
+  bytes.resize(regular ? static_cast<std::size_t>(info.st_size) + 1 : 0);
+  std::size_t done = 0;
+  ssize_t got = regular ? 1 : -1;
+  while (got > 0 || (got < 0 && errno == EINTR)) {
+    if (done == bytes.size()) bytes.resize(done * 2);
+    got = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (got > 0) done += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  bytes.resize(done);
+  return got == 0;
 }
 
 // "<name>.saving-<16 hex digits>" beside the path, the digits from the system's random source.
