@@ -5,6 +5,7 @@
 #include <Host/AcDbProxy.h>
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcDbXdata.h>
+#include <Host/Testing/DrawingDamage.h>
 #include <Host/Testing/HostTesting.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
@@ -23,7 +24,6 @@
 #include <unistd.h>
 
 #include "HostTestObjects.h"
-#include "container/Checksum.h"
 #include "container/DrawingFile.h"
 #include "container/RecordCodec.h"
 #include "db/HeaderVariables.h"
@@ -98,15 +98,6 @@ void Reshape(Bytes& bytes, const std::function<void(DrawingFile&)>& change) {
   ASSERT_EQ(DrawingFile::Parse(bytes, AcDbDatabase::kDrawingFormat, file), Acad::eOk);
   change(file);
   bytes = file.Serialise();
-}
-
-// A fresh checksum in place of the last four bytes, so the damage reaches the checks behind it.
-void Reseal(Bytes& bytes) {
-  if (bytes.size() < 4) return;
-  bytes.erase(bytes.end() - 4, bytes.end());
-  const std::uint32_t crc = kvs::standin::host::Crc32(bytes.data(), bytes.size());
-  const auto* raw = reinterpret_cast<const unsigned char*>(&crc);
-  bytes.insert(bytes.end(), raw, raw + sizeof crc);
 }
 
 // The header record ends with the 16 drawing handles, each a tag byte and 8 bytes.
@@ -552,7 +543,7 @@ TEST_F(DrawingFiles, DamagedFilesAreRefusedAndChangeNothing) {
     SCOPED_TRACE(c.name);
     Bytes damaged = good;
     c.damage(damaged);
-    if (c.reseal) Reseal(damaged);
+    if (c.reseal) kvs::testing::host::resealDrawing(damaged);
     const std::u16string bad = Path("bad.dwg");
     WriteBytes(bad, damaged);
     // Into an empty database, and into one holding an untouched default drawing.

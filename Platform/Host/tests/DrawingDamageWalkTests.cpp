@@ -9,13 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include "container/Checksum.h"
 
 namespace {
 
@@ -25,25 +22,6 @@ using kvs::testing::host::Damage;
 Bytes ReadBytes(const std::filesystem::path& path) {
   std::ifstream stream(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  std::setvbuf(file, nullptr, _IONBF, 0);
-  if (!bytes.empty()) {
-    EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-  }
-  std::fclose(file);
-}
-
-// A fresh checksum in place of the last four bytes, so the damage reaches the checks behind it.
-void Reseal(Bytes& bytes) {
-  if (bytes.size() < 4) return;
-  bytes.erase(bytes.end() - 4, bytes.end());
-  const std::uint32_t crc = kvs::standin::host::Crc32(bytes.data(), bytes.size());
-  const auto* raw = reinterpret_cast<const unsigned char*>(&crc);
-  bytes.insert(bytes.end(), raw, raw + sizeof crc);
 }
 
 // What a refused read must leave alone: the handle seed, the drawing's ids and the file name.
@@ -118,9 +96,8 @@ class DrawingDamageWalk : public testing::Test {
   // must have loaded the drawing as saved when asked to (the loaded drawing saves to the same bytes).
   // Answers whether the read succeeded.
   bool Walk(const Damage& damage, const Bytes& bytes, const Bytes* mustEqual) {
-    // A new file each time: rewriting one file makes the file system flush it on every close.
     const std::filesystem::path file = kvs::testing::scratch() / ("walk-" + std::to_string(++m_files) + ".dwg");
-    WriteBytes(file, bytes);
+    EXPECT_TRUE(kvs::testing::host::writeDrawingFile(file, bytes));
     const Acad::ErrorStatus status = m_target->readDwgFile(file.u16string().c_str());
     std::filesystem::remove(file);
     if (status != Acad::eOk) {
@@ -153,7 +130,7 @@ TEST_F(DrawingDamageWalk, EveryDamageIsRefusedWithoutChangeOrLoadsTheDrawingAsSa
   std::size_t resealedLoads = 0;
   kvs::testing::host::ForEachDamage(good, [&](const Damage& damage, Bytes bytes) {
     if (std::string(damage.kind) == "cut") return;
-    Reseal(bytes);
+    kvs::testing::host::resealDrawing(bytes);
     resealedLoads += Walk(damage, bytes, nullptr);
   });
   EXPECT_GT(resealedLoads, 0u);

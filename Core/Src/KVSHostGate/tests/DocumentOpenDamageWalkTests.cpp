@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,16 +22,6 @@ using kvs::testing::host::Damage;
 Bytes ReadBytes(const std::u16string& path) {
   std::ifstream stream(std::filesystem::path(path), std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  std::setvbuf(file, nullptr, _IONBF, 0);
-  if (!bytes.empty()) {
-    EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-  }
-  std::fclose(file);
 }
 
 class DocumentOpenDamageWalk : public DocumentTest {};
@@ -57,9 +46,8 @@ TEST_F(DocumentOpenDamageWalk, EveryDamageIsRefusedWithNothingAdoptedOrOpensTheD
   std::size_t files = 0;
   const std::u16string again = Path("again.dwg");
   kvs::testing::host::ForEachDamage(good, [&](const Damage& damage, const Bytes& bytes) {
-    // A new file each time: rewriting one file makes the file system flush it on every close.
     const std::filesystem::path file = kvs::testing::scratch() / ("walk-" + std::to_string(++files) + ".dwg");
-    WriteBytes(file, bytes);
+    EXPECT_TRUE(kvs::testing::host::writeDrawingFile(file, bytes));
     IKvDocumentPtr document;
     const HRESULT hr = gKvDocManager.OpenDocument(document, file.u16string().c_str(), false, true);
     std::filesystem::remove(file);

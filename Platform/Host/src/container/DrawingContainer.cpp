@@ -70,16 +70,19 @@ bool ReadWholeFile(const std::filesystem::path& path, std::vector<unsigned char>
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat info {};
-  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return false;
+  }
   // Room for one byte more than its size, so a file that grows meanwhile is still read to its end.
-  bytes.resize(regular ? static_cast<std::size_t>(info.st_size) + 1 : 0);
+  bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
   std::size_t done = 0;
-  ssize_t got = regular ? 1 : -1;
-  while (got > 0 || (got < 0 && errno == EINTR)) {
+  ssize_t got = 0;
+  do {
     if (done == bytes.size()) bytes.resize(done * 2);
     got = ::read(fd, bytes.data() + done, bytes.size() - done);
     if (got > 0) done += static_cast<std::size_t>(got);
-  }
+  } while (got > 0 || (got < 0 && errno == EINTR));
   ::close(fd);
   bytes.resize(done);
   return got == 0;

@@ -1,8 +1,12 @@
 // Damaged copies of a saved drawing for the damage walks. Never included by the system's own code.
 #pragma once
 
+#include <Host/AcBase.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -36,6 +40,20 @@ void ForEachDamage(const std::vector<unsigned char>& good, Visit visit) {
       visit(Damage{huge == 0x7FFFFFFFu ? "huge 0x7FFFFFFF" : "huge 0xFFFFFFFF", at}, copy);
     }
   }
+}
+
+// A fresh checksum in place of a drawing file's last four bytes, so damage reaches the checks behind it;
+// fewer than four bytes stay as they are.
+KVS_HOST_API void resealDrawing(std::vector<unsigned char>& bytes);
+
+// Writes the bytes as the whole file, unbuffered; false when the file cannot be written. Walks give each
+// variant a new file: rewriting one file makes the file system flush it on every close.
+inline bool writeDrawingFile(const std::filesystem::path& path, const std::vector<unsigned char>& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
 }
 
 }  // namespace kvs::testing::host
