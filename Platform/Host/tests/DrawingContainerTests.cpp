@@ -5,6 +5,7 @@
 #include <Host/AcDbProxy.h>
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcDbXdata.h>
+#include <Host/Testing/DrawingDamage.h>
 #include <Host/Testing/HostTesting.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
@@ -19,6 +20,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "HostTestObjects.h"
 #include "container/DrawingFile.h"
@@ -92,9 +95,23 @@ void WriteBytes(const std::u16string& path, const Bytes& bytes) {
 // The saved bytes changed through their file image.
 void Reshape(Bytes& bytes, const std::function<void(DrawingFile&)>& change) {
   DrawingFile file;
-  ASSERT_EQ(DrawingFile::Parse(bytes, 33, file), Acad::eOk);
+  ASSERT_EQ(DrawingFile::Parse(bytes, AcDbDatabase::kDrawingFormat, file), Acad::eOk);
   change(file);
   bytes = file.Serialise();
+}
+
+// The header record ends with the 16 drawing handles, each a tag byte and 8 bytes.
+void SetHeaderHandle(DrawingFile& file, std::size_t index, Adesk::UInt64 handle) {
+  std::memcpy(file.header.data() + file.header.size() - 9 * (16 - index) + 1, &handle, sizeof handle);
+}
+Adesk::UInt64 HeaderHandle(const DrawingFile& file, std::size_t index) {
+  Adesk::UInt64 handle = 0;
+  std::memcpy(&handle, file.header.data() + file.header.size() - 9 * (16 - index) + 1, sizeof handle);
+  return handle;
+}
+DrawingFile::Object& ObjectOf(DrawingFile& file, Adesk::UInt64 handle) {
+  return *std::find_if(file.objects.begin(), file.objects.end(),
+                       [handle](const DrawingFile::Object& o) { return o.handle == handle; });
 }
 
 // Opens the id for read, runs check on it and closes it.
@@ -307,7 +324,7 @@ TEST_F(DrawingFiles, SavedDrawingReadsBackObjectByObject) {
   EXPECT_EQ(Outline(copy), outline);
   EXPECT_NE(std::find(outline.begin(), outline.end(), "19 KvsTestMark 7 erased"), outline.end());
   EXPECT_EQ(copy->handseed(), source->handseed());
-  EXPECT_EQ(copy->originalFileVersion(), 33);
+  EXPECT_EQ(copy->originalFileVersion(), AcDbDatabase::kDrawingFormat);
   ASSERT_EQ(copy->getFilename(name), Acad::eOk);
   EXPECT_EQ(std::u16string(name), path);
 
@@ -446,23 +463,36 @@ TEST_F(DrawingFiles, DamagedFilesAreRefusedAndChangeNothing) {
   const std::size_t length = FirstRecordLength(good);
 
   struct Case {
-    const char* name;
+    std::string name;
     std::function<void(Bytes&)> damage;
     Acad::ErrorStatus expected;
+    bool reseal = true;  // a fresh checksum, so the damage reaches the structure checks
   };
-  const Case cases[] = {
-      {"empty", [](Bytes& b) { b.clear(); }, Acad::eNotADrawingFile},
+  std::vector<Case> cases = {
+      {"empty", [](Bytes& b) { b.clear(); }, Acad::eNotADrawingFile, false},
       {"other magic", [](Bytes& b) { b[0] = 'X'; }, Acad::eNotADrawingFile},
-      {"no format", [](Bytes& b) { b.resize(11); }, Acad::eDamagedDrawing},
-      {"other format", [](Bytes& b) { b[9] = 32; }, Acad::eBadDrawingVersion},
+      {"no format", [](Bytes& b) { b.resize(11); }, Acad::eDamagedDrawing, false},
+      {"other format", [](Bytes& b) { b[9] = 32; }, Acad::eBadDrawingVersion, false},
       {"cut in the header", [](Bytes& b) { b.resize(20); }, Acad::eDamagedDrawing},
-      {"cut in the first record", [&](Bytes& b) { b.resize(length + 6); }, Acad::eDamagedDrawing},
+      {"cut in the first record", [&](Bytes& b) { b.resize(length + 10); }, Acad::eDamagedDrawing},
       {"cut half way", [](Bytes& b) { b.resize(b.size() / 2); }, Acad::eDamagedDrawing},
       {"last byte missing", [](Bytes& b) { b.pop_back(); }, Acad::eDamagedDrawing},
       {"a byte too many", [](Bytes& b) { b.push_back(0); }, Acad::eDamagedDrawing},
       {"huge record length", [&](Bytes& b) { b[length + 3] = 0x7F; }, Acad::eDamagedDrawing},
       {"record length one short", [&](Bytes& b) { --b[length]; }, Acad::eDamagedDrawing},
       {"header length negative", [](Bytes& b) { b[16] = 0xFF; }, Acad::eDamagedDrawing},
+      // Content changed without the checksum following it.
+      {"checksum missing", [](Bytes& b) { b.erase(b.end() - 4, b.end()); }, Acad::eDamagedDrawing, false},
+      {"a layer renamed",
+       [](Bytes& b) {
+         const char16_t walls[] = u"Walls";
+         const auto* raw = reinterpret_cast<const unsigned char*>(walls);
+         auto at = std::search(b.begin(), b.end(), raw, raw + 10);
+         ASSERT_NE(at, b.end());
+         *at = 'V';
+       },
+       Acad::eDamagedDrawing, false},
+      {"checksum flipped", [](Bytes& b) { b.back() ^= 0x10; }, Acad::eDamagedDrawing, false},
       {"text size not a number",
        [](Bytes& b) {
          Reshape(b, [](DrawingFile& f) {
@@ -488,11 +518,32 @@ TEST_F(DrawingFiles, DamagedFilesAreRefusedAndChangeNothing) {
       {"handle leaving no room after it",
        [](Bytes& b) { Reshape(b, [](DrawingFile& f) { f.objects.back().handle = ~Adesk::UInt64(0) - 1; }); },
        Acad::eDamagedDrawing},
+      // The header's drawing handles must name live objects of their classes whose records read.
+      {"block table names the layer table",
+       [](Bytes& b) { Reshape(b, [](DrawingFile& f) { SetHeaderHandle(f, 4, HeaderHandle(f, 0)); }); },
+       Acad::eDamagedDrawing},
+      {"current layer names a linetype",
+       [](Bytes& b) { Reshape(b, [](DrawingFile& f) { SetHeaderHandle(f, 13, HeaderHandle(f, 7)); }); },
+       Acad::eDamagedDrawing},
+      {"model space names no object",
+       [](Bytes& b) { Reshape(b, [](DrawingFile& f) { SetHeaderHandle(f, 11, 0x7FFF); }); },
+       Acad::eDamagedDrawing},
+      {"layer table erased",
+       [](Bytes& b) { Reshape(b, [](DrawingFile& f) { ObjectOf(f, HeaderHandle(f, 0)).erased = true; }); },
+       Acad::eDamagedDrawing},
+      {"layer table's record unreadable",
+       [](Bytes& b) { Reshape(b, [](DrawingFile& f) { ObjectOf(f, HeaderHandle(f, 0)).record.clear(); }); },
+       Acad::eDamagedDrawing},
   };
+  for (std::size_t index = 0; index < 16; ++index)
+    cases.push_back({"header handle " + std::to_string(index) + " zeroed",
+                     [index](Bytes& b) { Reshape(b, [index](DrawingFile& f) { SetHeaderHandle(f, index, 0); }); },
+                     Acad::eDamagedDrawing});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bytes damaged = good;
     c.damage(damaged);
+    if (c.reseal) kvs::testing::host::resealDrawing(damaged);
     const std::u16string bad = Path("bad.dwg");
     WriteBytes(bad, damaged);
     // Into an empty database, and into one holding an untouched default drawing.
@@ -590,6 +641,27 @@ TEST_F(DrawingFiles, ReadingIntoADrawingWithContentIsRefused) {
   EXPECT_EQ(db->readDwgFile(path.c_str()), Acad::eDatabaseNotEmpty);
   EXPECT_EQ(db->handseed(), seed);
   EXPECT_TRUE(m_markId.isValid());
+}
+
+TEST_F(DrawingFiles, SavingFollowsNoPlantedLinkAndKeepsTheReplacedFilesMode) {
+  namespace fs = std::filesystem;
+  AcDbDatabase* db = BuildDrawing();
+  const fs::path folder = kvs::testing::scratch();
+  const fs::path target = folder / "plan.dwg";
+  const fs::path victim = folder / "victim.txt";
+  std::ofstream(victim) << "keep";
+  // A link planted under the name a save by this process could be expected to use.
+  fs::create_symlink(victim, folder / ("plan.dwg.saving-" + std::to_string(getpid())));
+  ASSERT_EQ(db->saveAs(Wide(target).c_str()), Acad::eOk);
+  EXPECT_EQ(ReadBytes(Wide(victim)), (Bytes{'k', 'e', 'e', 'p'}));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+
+  const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(target, mode);
+  ASSERT_EQ(db->saveAs(Wide(target).c_str(), true), Acad::eOk);
+  EXPECT_EQ(fs::status(target).permissions(), mode);
+  // The drawing, its backup, the victim and the link: no temporary file is left.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 4);
 }
 
 TEST_F(DrawingFiles, SaveEventsFaultsBackupAndTheOldFileKept) {

@@ -31,7 +31,11 @@ constexpr const char* kLinFile =
     "*BADNUM,bad number\n"
     "A,0.5,x\n"
     "*BADNUM,second definition\n"
-    "A,2,-1\n";
+    "A,2,-1\n"
+    "*\xC3\x89TAGE,floor line\n"  // "ÉTAGE"
+    "A,1,-0.5\n"
+    "*STRASSE,road\n"
+    "A,3,-1\n";
 
 TEST(HostLinetypeFile, FindsDefinitionsIgnoringCaseCommentsAndBadLines) {
   struct Case {
@@ -45,6 +49,8 @@ TEST(HostLinetypeFile, FindsDefinitionsIgnoringCaseCommentsAndBadLines) {
       {u"dashed", true, u"DASHED", u"Dashed __ __ __", {0.5, -0.25}, 0.75},
       {u"CENTER2", true, u"Center2", u"Centre line", {1.25, -0.25, 0.0, -0.25}, 1.75},
       {u"BadNum", true, u"BADNUM", u"second definition", {2.0, -1.0}, 3.0},  // the bad one is skipped
+      {u"\u00e9tage", true, u"\u00c9TAGE", u"floor line", {1.0, -0.5}, 1.5},
+      {u"stra\u00dfe", true, u"STRASSE", u"road", {3.0, -1.0}, 4.0},
       {u"BROKEN", false, u"", u"", {}, 0.0},
       {u"MISSING", false, u"", u"", {}, 0.0},
   };
@@ -98,6 +104,36 @@ TEST_F(HostLoadLineTypeFile, AddsTheRecordOnceWithItsPattern) {
   EXPECT_DOUBLE_EQ(record->dashLengthAt(2), 0.0);
   EXPECT_DOUBLE_EQ(record->patternLength(), 1.75);
   record->close();
+}
+
+// The file and the table compare names by one rule: a name found in the file is found in the table.
+TEST_F(HostLoadLineTypeFile, NamesMatchInTheTableAsInTheFile) {
+  struct Case {
+    const char16_t* asked;
+    const char16_t* spelling;
+    const char16_t* again;
+  } cases[] = {
+      {u"center2", u"Center2", u"CENTER2"},
+      {u"\u00e9tage", u"\u00c9TAGE", u"\u00c9tage"},
+      {u"stra\u00dfe", u"STRASSE", u"Strasse"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kvs::standin::ToUtf8(c.asked));
+    ASSERT_EQ(Load(c.asked, FileName()), Acad::eOk);
+    EXPECT_EQ(Load(c.again, FileName()), Acad::eDuplicateRecordName);
+    AcDbLinetypeTable* table = nullptr;
+    ASSERT_EQ(database->getLinetypeTable(table, AcDb::kForRead), Acad::eOk);
+    AcDbObjectId id;
+    EXPECT_EQ(table->getAt(c.asked, id), Acad::eOk);
+    EXPECT_TRUE(table->has(c.again));
+    table->close();
+    AcDbObject* record = nullptr;
+    ASSERT_EQ(acdbOpenObject(record, id, AcDb::kForRead), Acad::eOk);
+    const ACHAR* name = nullptr;
+    static_cast<AcDbLinetypeTableRecord*>(record)->getName(name);
+    EXPECT_EQ(std::u16string(name), c.spelling);
+    record->close();
+  }
 }
 
 TEST_F(HostLoadLineTypeFile, RefusesMissingNamesFilesAndArguments) {

@@ -3,6 +3,7 @@
 
 #include <Host/AcAp.h>
 #include <Host/AcDb.h>
+#include <Host/AcDbXdata.h>
 #include <Host/Testing/HostTesting.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -113,6 +115,67 @@ TEST_F(HostTransaction, NestedLevelsCommitToTheirParentAndAbortOnlyTheirOwnChang
   EXPECT_THAT(kvs::testing::journal("host.events").lines(),
               testing::ElementsAre("objectModified db1:2", "objectModified db1:1"));
   EXPECT_THAT(kvs::testing::runEndChecks(), testing::IsEmpty());
+}
+
+// What filing saves (owner, extension dictionary, xdata, class data) and the erased flag, as one line.
+std::string BaseFields(AcDbObjectId id) {
+  AcDbObject* object = nullptr;
+  if (acdbOpenObject(object, id, AcDb::kForRead, true) != Acad::eOk) return "not open";
+  resbuf* xdata = object->xData();
+  std::string line = "owner " + std::to_string(object->ownerId().handle().value()) + " dict " +
+                     std::to_string(object->extensionDictionary().handle().value()) + " xdata " +
+                     (xdata && xdata->rbnext ? std::to_string(xdata->rbnext->resval.rint) : "none") + " value " +
+                     std::to_string(static_cast<ValueObject*>(object)->value()) +
+                     (object->isErased() ? " erased" : "");
+  acutRelRb(xdata);
+  object->close();
+  return line;
+}
+
+TEST_F(HostTransaction, AbortRestoresBaseFieldsAlsoThroughAnOuterLevelsPointer) {
+  struct Case {
+    const char* name;
+    std::function<void(ValueObject&)> write;
+  };
+  auto setXdata = [](ValueObject& o, int value) {
+    resbuf* chain = acutBuildList(kXdRegAppName, u"ACAD", kXdInteger16, value, 0);
+    EXPECT_EQ(o.setXData(chain), Acad::eOk);
+    acutRelRb(chain);
+  };
+  const Case cases[] = {
+      {"xdata", [&](ValueObject& o) { setXdata(o, 9); }},
+      {"owner", [this](ValueObject& o) { EXPECT_EQ(o.setOwnerId(m_b), Acad::eOk); }},
+      {"extension dictionary", [](ValueObject& o) { EXPECT_EQ(o.createExtensionDictionary(), Acad::eOk); }},
+      {"value and erasure",
+       [](ValueObject& o) {
+         o.setValue(9);
+         EXPECT_EQ(o.erase(), Acad::eOk);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    const std::string before = BaseFields(m_a);
+    // One level: written after a write fetch.
+    tm()->startTransaction();
+    c.write(*Get(m_a, AcDb::kForWrite));
+    EXPECT_NE(BaseFields(m_a), before);
+    tm()->abortTransaction();
+    EXPECT_EQ(BaseFields(m_a), before);
+
+    // An inner level writing through the outer level's pointer undoes only its own change.
+    tm()->startTransaction();
+    ValueObject* outer = Get(m_a, AcDb::kForWrite);
+    setXdata(*outer, 1);
+    const std::string atInnerStart = BaseFields(m_a);
+    tm()->startTransaction();
+    c.write(*outer);
+    tm()->abortTransaction();
+    EXPECT_EQ(BaseFields(m_a), atInnerStart);
+    tm()->abortTransaction();
+    EXPECT_EQ(BaseFields(m_a), before);
+    EXPECT_THAT(kvs::testing::runEndChecks(), testing::IsEmpty());
+  }
 }
 
 TEST_F(HostTransaction, GetObjectAnswersTheHostStatuses) {

@@ -270,6 +270,15 @@ TEST_F(EntCvtLinetypeTest, LinkLoopInSupportFolderEnds) {
   EXPECT_FALSE(FindLinetypeInFolder(loop.u16string().c_str(), u"KVS_LOOPED", m_db).isNull());
 }
 
+TEST_F(EntCvtLinetypeTest, NonAsciiNameLoadedFromAFolderIsFoundInAnyCase) {
+  const fs::path folder = kvs::testing::scratch() / "Floors";
+  WriteFile(folder / "floors.lin", "*\xC3\x89TAGE,floor line\nA,1,-0.5\n");  // "ÉTAGE"
+  const AcDbObjectId id = FindLinetypeInFolder(folder.u16string().c_str(), u"\u00e9tage", m_db);
+  ASSERT_FALSE(id.isNull());
+  EXPECT_EQ(NameOf(id), u"\u00c9TAGE");
+  EXPECT_EQ(CEntCvt::GetLinetypeIdByName(u"\u00c9tage", m_db, false), id);
+}
+
 TEST_F(EntCvtLinetypeTest, SupportFoldersKeepCaseAndDropDuplicates) {
   kvs::testing::host::setSupportPath(u"/Lib/LineTypes;/lib/linetypes/;;/Other");
   kvs::testing::kvtyp::context().setName(7, u"/OTHER/");

@@ -280,9 +280,9 @@ class KVS_HOST_API AcTransaction : public AcRxObject {
 };
 
 // The transactions of one database. An inner end hands its objects to its parent; the outermost end
-// closes them in the order they were fetched. Abort restores each object written in the level
-// (kvsSnapshot and the erased flag), makes objects created in it permanently erased, and closes the
-// objects it fetched. Ending or aborting without an active transaction is misuse.
+// closes them in the order they were fetched. Abort restores each object written in the level, also
+// through a pointer an outer level fetched (what filing saves, kvsFilingSnapshot, and the erased flag),
+// makes objects created in it permanently erased, and closes the objects it fetched. Ending or aborting without an active transaction is misuse.
 class KVS_HOST_API AcDbTransactionManager : public AcRxObject {
  public:
   // Null when the fault "host.txn.start" fires (keyed by the database's name).
@@ -409,7 +409,7 @@ class KVS_HOST_API AcDbDatabase {
   void kvsSetXrefBlockId(AcDbObjectId id) { m_xrefBlockId = id; }
 
   // The current container format number.
-  static constexpr int kDrawingFormat = 33;
+  static constexpr int kDrawingFormat = 34;
 
   // Drawing files in the host's container format (src/container/DrawingContainer.h). Paths are
   // converted as every file operation of the host converts them (Windows paths, drives mapped).
@@ -432,20 +432,21 @@ class KVS_HOST_API AcDbDatabase {
   // Statuses: eInvalidInput (null or empty name, or a path that does not convert), fault
   // "host.readDwgFile" (keyed by the name in UTF-8; status 0 answers eFileAccessErr),
   // eDatabaseNotEmpty, eFileAccessErr (missing or unreadable), eNotADrawingFile (no magic),
-  // eBadDrawingVersion (a format number other than 33), eDamagedDrawing (a length or count past the
-  // end, an unknown item tag, trailing bytes, a duplicate or null handle, an unreadable header),
-  // eOutOfMemory (the host heap refused an object). Objects keep their handles and are added without
-  // objectAppended; a class the class dictionary does not know loads as a zombie, a record whose
-  // dwgInFields fails loads as a proxy (Host/AcDbProxy.h). No editor events: the document manager
-  // fires the open sequence around the call. The share mode, conversion flag and password are
-  // accepted and ignored.
+  // eBadDrawingVersion (a format number other than 34), eDamagedDrawing (a checksum that does not
+  // match, a length or count past the end, an unknown item tag, trailing bytes, a duplicate or null
+  // handle, an unreadable header, a header handle that names no object of its table's, dictionary's,
+  // record's or space's class, or whose record does not read), eOutOfMemory (the host heap refused an
+  // object). Objects keep their handles and are added without objectAppended; a class the class
+  // dictionary does not know loads as a zombie, a record whose dwgInFields fails loads as a proxy
+  // (Host/AcDbProxy.h). No editor events: the document manager fires the open sequence around the
+  // call. The share mode, conversion flag and password are accepted and ignored.
   Acad::ErrorStatus readDwgFile(const ACHAR* fileName, int shareMode = 0, bool allowCPConversion = false,
                                 const ACHAR* password = nullptr);
   // The path of the last save or read; "" for a database never saved nor read. Valid until the next
   // save or read.
   Acad::ErrorStatus getFilename(const ACHAR*& fileName) const;
   // The container format numbers: the format the drawing was last saved in, and the format of the file
-  // it was read from (both the current format, 33, for a new database).
+  // it was read from (both the current format, 34, for a new database).
   int lastSavedAsVersion() const { return m_lastSavedAsVersion; }
   int originalFileVersion() const { return m_originalFileVersion; }
 

@@ -15,21 +15,40 @@
 #include <Windows/Kernel.h>
 #include <Windows/Testing/Faults.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <cstdio>
+#include <random>
 
 namespace kvs::standin::host {
 
 namespace {
 
-// The drawing ids filed in the header record, in this order.
-AcDbObjectId DrawingIds::*const kFiledIds[] = {
-    &DrawingIds::layerTable, &DrawingIds::linetypeTable, &DrawingIds::textStyleTable, &DrawingIds::regAppTable,
-    &DrawingIds::blockTable, &DrawingIds::namedObjects,  &DrawingIds::layerZero,      &DrawingIds::byBlock,
-    &DrawingIds::byLayer,    &DrawingIds::continuous,    &DrawingIds::standardStyle,  &DrawingIds::modelSpace,
-    &DrawingIds::paperSpace, &DrawingIds::clayer,        &DrawingIds::celtype,        &DrawingIds::textstyle,
+// The drawing ids filed in the header record, in this order, each with the class its object must be of.
+struct FiledId {
+  AcDbObjectId DrawingIds::*member;
+  AcRxClass* (*expected)();
+};
+const FiledId kFiledIds[] = {
+    {&DrawingIds::layerTable, AcDbLayerTable::desc},
+    {&DrawingIds::linetypeTable, AcDbLinetypeTable::desc},
+    {&DrawingIds::textStyleTable, AcDbTextStyleTable::desc},
+    {&DrawingIds::regAppTable, AcDbRegAppTable::desc},
+    {&DrawingIds::blockTable, AcDbBlockTable::desc},
+    {&DrawingIds::namedObjects, AcDbDictionary::desc},
+    {&DrawingIds::layerZero, AcDbLayerTableRecord::desc},
+    {&DrawingIds::byBlock, AcDbLinetypeTableRecord::desc},
+    {&DrawingIds::byLayer, AcDbLinetypeTableRecord::desc},
+    {&DrawingIds::continuous, AcDbLinetypeTableRecord::desc},
+    {&DrawingIds::standardStyle, AcDbTextStyleTableRecord::desc},
+    {&DrawingIds::modelSpace, AcDbBlockTableRecord::desc},
+    {&DrawingIds::paperSpace, AcDbBlockTableRecord::desc},
+    {&DrawingIds::clayer, AcDbLayerTableRecord::desc},
+    {&DrawingIds::celtype, AcDbLinetypeTableRecord::desc},
+    {&DrawingIds::textstyle, AcDbTextStyleTableRecord::desc},
 };
 
 std::string DbName(const AcDbDatabase& database) { return DatabaseRegistry::Instance().Name(&database); }
@@ -46,11 +65,75 @@ std::optional<std::filesystem::path> PathOf(const ACHAR* fileName) {
   return kvs::standin::ToPosixPath(View(fileName));
 }
 
+// The regular file's bytes, read to its end.
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<unsigned char>& bytes) {
-  std::ifstream stream(path, std::ios::binary);
-  if (!stream) return false;
-  bytes.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-  return !stream.bad();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  // Room for one byte more than its size, so a file that grows meanwhile is still read to its end.
+  bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
+  std::size_t done = 0;
+  ssize_t got = 0;
+  do {
+    if (done == bytes.size()) bytes.resize(done * 2);
+    got = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (got > 0) done += static_cast<std::size_t>(got);
+  } while (got > 0 || (got < 0 && errno == EINTR));
+  ::close(fd);
+  bytes.resize(done);
+  return got == 0;
+}
+
+// "<name>.saving-<16 hex digits>" beside the path, the digits from the system's random source.
+std::filesystem::path TemporaryName(const std::filesystem::path& path) {
+  std::random_device random;
+  const std::uint64_t number = (std::uint64_t(random()) << 32) | random();
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(number));
+  std::filesystem::path temporary = path;
+  temporary += std::string(".saving-") + digits;
+  return temporary;
+}
+
+// Creates a new temporary file beside the path, never through an existing file or link, with the mode
+// of the file it replaces (a new file's default otherwise); its descriptor, or -1.
+int CreateTemporary(const std::filesystem::path& path, std::filesystem::path& temporary) {
+  struct stat replaced {};
+  const bool replacing = ::stat(path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    temporary = TemporaryName(path);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0 || !replacing || ::fchmod(fd, replaced.st_mode & 07777) == 0) return fd;
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return -1;
+  }
+  return -1;
+}
+
+bool WriteAll(int fd, const unsigned char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// Flushes the folder's entries (a rename in it); a file system that cannot sync folders passes.
+bool SyncFolder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+  ::close(fd);
+  return synced;
 }
 
 // A zombie or proxy of the form the file's class asks for.
@@ -127,8 +210,7 @@ Acad::ErrorStatus DrawingContainer::Collect(AcDbDatabase& database, DrawingFile&
   const DrawingIds ids = DefaultDrawing::Of(database);
   AcDbMemoryDwgFiler header(AcDb::kFileFiler, &database);
   HeaderVariables::Of(&database).WriteTo(header);
-  for (AcDbObjectId DrawingIds::*member : kFiledIds)
-    header.writeAcDbHandle(RecordCodec::HandleOf(ids.*member, &database));
+  for (const FiledId& filed : kFiledIds) header.writeAcDbHandle(RecordCodec::HandleOf(ids.*filed.member, &database));
   if (header.filerStatus() != Acad::eOk) return header.filerStatus();
   RecordCodec::Encode(header, &database, file.header);
 
@@ -180,25 +262,24 @@ Acad::ErrorStatus DrawingContainer::CollectObject(AcDbDatabase& database, AcDbOb
 
 Acad::ErrorStatus DrawingContainer::WriteAtomically(const std::filesystem::path& path,
                                                     const std::vector<unsigned char>& bytes, bool backup) {
-  std::filesystem::path temporary = path;
-  temporary += ".saving-" + std::to_string(getpid());
-  {
-    std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-    if (stream) stream.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    stream.close();
-    if (!stream) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      return Acad::eFileAccessErr;
-    }
+  std::filesystem::path temporary;
+  const int fd = CreateTemporary(path, temporary);
+  if (fd < 0) return Acad::eFileAccessErr;
+  const bool written = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+  if (::close(fd) != 0 || !written) {
+    ::unlink(temporary.c_str());
+    return Acad::eFileAccessErr;
   }
   std::error_code error;
   if (backup && std::filesystem::exists(path, error))
     std::filesystem::rename(path, std::filesystem::path(path).replace_extension(".bak"), error);
   if (!error) std::filesystem::rename(temporary, path, error);
-  if (!error) return Acad::eOk;
-  std::filesystem::remove(temporary, error);
-  return Acad::eFileAccessErr;
+  if (error) {
+    ::unlink(temporary.c_str());
+    return Acad::eFileAccessErr;
+  }
+  // The rename itself is kept only once the folder is on disk too.
+  return SyncFolder(path.parent_path()) ? Acad::eOk : Acad::eFileAccessErr;
 }
 
 Acad::ErrorStatus DrawingContainer::Read(AcDbDatabase& database, const ACHAR* fileName) {
@@ -232,17 +313,43 @@ bool DrawingContainer::Replaceable(AcDbDatabase& database) {
   return true;
 }
 
-// The header record read into a database-less scratch copy: the whole record must read.
+// The header record read into a database-less scratch copy: the whole record must read, and each filed
+// handle must name a live object of its expected class whose record reads.
 Acad::ErrorStatus DrawingContainer::CheckHeader(AcDbDatabase& database, const DrawingFile& file) {
   AcDbMemoryDwgFiler filer(AcDb::kFileFiler, &database);
   RecordCodec::Decode(file.header.data(), file.header.size(), [](Adesk::UInt64) { return AcDbObjectId(); }, filer);
   HeaderVariables scratch(nullptr);
   if (scratch.ReadFrom(filer) != Acad::eOk) return Acad::eDamagedDrawing;
-  AcDbHandle handle;
-  for (std::size_t i = 0; i < std::size(kFiledIds); ++i) filer.readAcDbHandle(&handle);
-  return filer.filerStatus() == Acad::eOk && filer.tell() == static_cast<Adesk::Int64>(filer.itemCount())
-             ? Acad::eOk
-             : Acad::eDamagedDrawing;
+  for (const FiledId& filed : kFiledIds) {
+    AcDbHandle handle;
+    filer.readAcDbHandle(&handle);
+    if (filer.filerStatus() != Acad::eOk) return Acad::eDamagedDrawing;
+    const DrawingFile::Object* entry = file.Find(handle.value());
+    if (!entry) return Acad::eDamagedDrawing;
+    if (Acad::ErrorStatus status = CheckFiledObject(database, file, *entry, filed.expected()); status != Acad::eOk)
+      return status;
+  }
+  return filer.tell() == static_cast<Adesk::Int64>(filer.itemCount()) ? Acad::eOk : Acad::eDamagedDrawing;
+}
+
+// A trial of what Load makes of the entry: a live object of the class (or one derived from it) whose
+// record reads. eOutOfMemory when the host heap refuses the trial object.
+Acad::ErrorStatus DrawingContainer::CheckFiledObject(AcDbDatabase& database, const DrawingFile& file,
+                                                     const DrawingFile::Object& entry, const AcRxClass* expected) {
+  const AcRxClass* made = acrxFindAcRxClass(file.classes[entry.classIndex].name.c_str());
+  if (entry.erased || !made || !expected || !made->isDerivedFrom(expected)) return Acad::eDamagedDrawing;
+  AcRxObject* created = made->create();
+  if (!created) return made->constructor() ? Acad::eOutOfMemory : Acad::eDamagedDrawing;
+  AcDbObject* object = AcDbObject::cast(created);
+  Acad::ErrorStatus status = Acad::eDamagedDrawing;
+  if (object && !kvsKeptRecord(object)) {
+    AcDbMemoryDwgFiler filer(AcDb::kFileFiler, &database);
+    RecordCodec::Decode(entry.record.data(), entry.record.size(), [](Adesk::UInt64) { return AcDbObjectId(); },
+                        filer);
+    if (object->dwgInFields(&filer) == Acad::eOk && filer.filerStatus() == Acad::eOk) status = Acad::eOk;
+  }
+  delete created;
+  return status;
 }
 
 Acad::ErrorStatus DrawingContainer::Load(AcDbDatabase& database, const DrawingFile& file) {
@@ -279,10 +386,10 @@ Acad::ErrorStatus DrawingContainer::Load(AcDbDatabase& database, const DrawingFi
   AcDbMemoryDwgFiler header(AcDb::kFileFiler, &database);
   RecordCodec::Decode(file.header.data(), file.header.size(), resolve, header);
   HeaderVariables::Of(&database).ReadFrom(header);
-  for (AcDbObjectId DrawingIds::*member : kFiledIds) {
+  for (const FiledId& filed : kFiledIds) {
     AcDbHandle handle;
     header.readAcDbHandle(&handle);
-    ids.*member = resolve(handle.value());
+    ids.*filed.member = resolve(handle.value());
   }
   return Acad::eOk;
 }

@@ -29,12 +29,15 @@ class DrawingContainer {
   static Acad::ErrorStatus Collect(AcDbDatabase& database, DrawingFile& file);
   static Acad::ErrorStatus CollectObject(AcDbDatabase& database, AcDbObject& object, DrawingFile& file,
                                          std::unordered_map<std::u16string, std::size_t>& classIndex);
-  // Writes a temporary file beside the path, then (with backup) renames an existing file to ".bak", then
-  // renames the temporary file to the path.
+  // Writes a new temporary file of an unpredictable name beside the path (O_EXCL, O_NOFOLLOW, the mode
+  // of the file it replaces) and flushes it, then (with backup) renames an existing file to ".bak",
+  // renames the temporary file to the path and flushes the folder.
   static Acad::ErrorStatus WriteAtomically(const std::filesystem::path& path, const std::vector<unsigned char>& bytes,
                                            bool backup);
   static bool Replaceable(AcDbDatabase& database);
   static Acad::ErrorStatus CheckHeader(AcDbDatabase& database, const DrawingFile& file);
+  static Acad::ErrorStatus CheckFiledObject(AcDbDatabase& database, const DrawingFile& file,
+                                            const DrawingFile::Object& entry, const AcRxClass* expected);
   static Acad::ErrorStatus Load(AcDbDatabase& database, const DrawingFile& file);
 };
 

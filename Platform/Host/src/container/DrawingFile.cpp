@@ -2,8 +2,10 @@
 #include "container/DrawingFile.h"
 
 #include "container/Bytes.h"
+#include "container/Checksum.h"
 #include "container/RecordCodec.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace kvs::standin::host {
@@ -11,6 +13,7 @@ namespace kvs::standin::host {
 namespace {
 
 constexpr std::size_t kMagicSize = sizeof(DrawingFile::kMagic) - 1;
+constexpr std::size_t kChecksumSize = sizeof(std::uint32_t);
 // The largest handle a file may hold: new objects take the handles after it without wrapping.
 constexpr Adesk::UInt64 kMaxHandle = Adesk::UInt64(1) << 62;
 
@@ -62,10 +65,25 @@ bool GetObjects(ByteReader& in, DrawingFile& file) {
   return true;
 }
 
+// The last four bytes hold the CRC-32 of every byte before them.
+bool ChecksumMatches(const std::vector<unsigned char>& bytes) {
+  if (bytes.size() < kMagicSize + sizeof(std::uint32_t) + kChecksumSize) return false;
+  const std::size_t body = bytes.size() - kChecksumSize;
+  std::uint32_t stored = 0;
+  std::memcpy(&stored, bytes.data() + body, sizeof stored);
+  return stored == Crc32(bytes.data(), body);
+}
+
 }  // namespace
 
+const DrawingFile::Object* DrawingFile::Find(Adesk::UInt64 handle) const {
+  const auto found = std::lower_bound(objects.begin(), objects.end(), handle,
+                                      [](const Object& object, Adesk::UInt64 h) { return object.handle < h; });
+  return found != objects.end() && found->handle == handle ? &*found : nullptr;
+}
+
 std::vector<unsigned char> DrawingFile::Serialise() const {
-  std::size_t size = kMagicSize + 16 + header.size();
+  std::size_t size = kMagicSize + 16 + kChecksumSize + header.size();
   for (const Class& entry : classes) size += 9 + 2 * (entry.name.size() + entry.parent.size());
   for (const Object& object : objects) size += 25 + 2 * object.className.size() + object.record.size();
   std::vector<unsigned char> bytes(kMagic, kMagic + kMagicSize);
@@ -87,16 +105,21 @@ std::vector<unsigned char> DrawingFile::Serialise() const {
     out.Put(static_cast<std::uint8_t>(object.erased));
     PutRecord(out, object.record);
   }
+  out.Put(Crc32(bytes.data(), bytes.size()));
   return bytes;
 }
 
 Acad::ErrorStatus DrawingFile::Parse(const std::vector<unsigned char>& bytes, std::uint32_t expectedFormat,
                                      DrawingFile& file) {
   file = DrawingFile{};
-  ByteReader in(bytes.data(), bytes.size());
-  if (!in.Take(kMagicSize) || std::memcmp(bytes.data(), kMagic, kMagicSize) != 0) return Acad::eNotADrawingFile;
-  if (!in.Get(file.format)) return Acad::eDamagedDrawing;
+  ByteReader start(bytes.data(), bytes.size());
+  if (!start.Take(kMagicSize) || std::memcmp(bytes.data(), kMagic, kMagicSize) != 0) return Acad::eNotADrawingFile;
+  if (!start.Get(file.format)) return Acad::eDamagedDrawing;
   if (file.format != expectedFormat) return Acad::eBadDrawingVersion;
+  if (!ChecksumMatches(bytes)) return Acad::eDamagedDrawing;
+  // The rest up to the checksum.
+  ByteReader in(bytes.data(), bytes.size() - kChecksumSize);
+  in.Take(kMagicSize + sizeof(file.format));
   if (!GetRecord(in, file.header) || !GetClasses(in, file) || !GetObjects(in, file) || !in.AtEnd()) {
     file = DrawingFile{};
     return Acad::eDamagedDrawing;

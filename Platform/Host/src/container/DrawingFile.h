@@ -13,8 +13,8 @@ namespace kvs::standin::host {
 // record (32-bit length, then typed items), the classes that have instances (32-bit count; each its
 // name, its parent's name and an entity flag byte), then the objects (32-bit count; each its handle
 // (64-bit), class name, owner handle (64-bit), erased flag byte, and its record: a 32-bit length and
-// typed items). Text is a 32-bit unit count and UTF-16 units; numbers are little-endian. Records are
-// in RecordCodec's form.
+// typed items), and last the CRC-32 of every byte before it (32-bit). Text is a 32-bit unit count and
+// UTF-16 units; numbers are little-endian. Records are in RecordCodec's form.
 struct DrawingFile {
   struct Class {
     std::u16string name;
@@ -36,10 +36,13 @@ struct DrawingFile {
   std::vector<Class> classes;
   std::vector<Object> objects;
 
+  // The object of the handle; null when the file holds none (objects are in handle order once parsed).
+  const Object* Find(Adesk::UInt64 handle) const;
   // The byte form.
   std::vector<unsigned char> Serialise() const;
   // Reads and checks the whole byte form: eNotADrawingFile without the magic, eBadDrawingVersion for a
-  // format other than expected, eDamagedDrawing for a count or length past the end, a record that is not
+  // format other than expected, eDamagedDrawing for a checksum that does not match (checked before the
+  // rest is read), a count or length past the end, a record that is not
   // well-formed, an object whose class is not listed, a handle not above the one before (so none is null
   // or repeated) or above 2^62, or bytes after the last object. Nothing is allocated for a count or length
   // that does not fit what remains.

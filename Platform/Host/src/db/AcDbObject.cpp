@@ -57,6 +57,7 @@ Acad::ErrorStatus AcDbObject::close() { return ObjectAccess::Close(*this); }
 Acad::ErrorStatus AcDbObject::erase(bool erasing) {
   if (!isWriteEnabled()) return Acad::eNotOpenForWrite;
   if (isErased() == erasing) return erasing ? Acad::eWasErased : Acad::eOk;
+  ObjectAccess::NoteWrite(*this);
   if (Acad::ErrorStatus status = subErase(erasing); status != Acad::eOk) return status;
   ObjectAccess::SetErasedFlag(*this, erasing);
   m_modified = true;
@@ -95,6 +96,7 @@ void AcDbObject::assertWriteEnabled(bool autoUndo, bool recordModified) {
   if (!m_pStub) return;
   if (!isWriteEnabled())
     kvs::testing::misuse("write through " + ObjectAccess::Name(*this) + " while not open for write");
+  ObjectAccess::NoteWrite(*this);
   if (recordModified) m_modified = true;
   AcDbDatabase* db = database();
   const bool undo = autoUndo && db && db->undoRecording();

@@ -1,6 +1,7 @@
 // The host's object internals: stubs behind ids, the open rules, transaction holds and the end check.
 #include "db/ObjectAccess.h"
 
+#include "db/TransactionStack.h"
 #include "docs/DocumentList.h"
 
 #include <Windows/Testing/Faults.h>
@@ -90,6 +91,11 @@ void ObjectAccess::ReleaseHold(AcDbObject& object, bool notify) {
   object.m_transactionMode = 0;
   if (notify && wrote && object.m_modified && !object.m_writeOpen) CloseNotifications(object);
   Track(object);
+}
+
+void ObjectAccess::NoteWrite(AcDbObject& object) {
+  AcDbDatabase* database = object.database();
+  if (object.m_transactionMode == 2 && database) Table(*database).Stack().NoteWrite(object);
 }
 
 bool ObjectAccess::TakeWriteOpen(AcDbObject& object) {

@@ -38,6 +38,8 @@ class ObjectAccess {
   static void SetHold(AcDbObject& object, int mode);
   // Gives up the hold; a modified write hold runs the close notifications first when asked.
   static void ReleaseHold(AcDbObject& object, bool notify);
+  // Before a change to an object a transaction holds for write: the top transaction snapshots it.
+  static void NoteWrite(AcDbObject& object);
   // Turns the caller's write open into a write hold (a new object handed to a transaction).
   static bool TakeWriteOpen(AcDbObject& object);
 

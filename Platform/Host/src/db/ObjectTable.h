@@ -49,6 +49,7 @@ class ObjectTable {
   void Destroy();
 
   AcTransactionManager* Transactions() const { return m_pTransactions; }
+  TransactionStack& Stack() const { return *m_pTransactions->m_pStack; }
   bool UndoRecording() const { return m_undoRecording; }
   void SetUndoRecording(bool on) { m_undoRecording = on; }
 

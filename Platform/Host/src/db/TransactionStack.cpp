@@ -70,6 +70,7 @@ Acad::ErrorStatus TransactionStack::Abort() {
   m_levels.pop_back();
   if (m_levels.empty()) Stacks().erase(this);
   kvs::testing::record("host.undo", "abort", DatabaseName() + " " + std::to_string(Depth()));
+  m_restoring = true;
   for (auto entry = level.entries.rbegin(); entry != level.entries.rend(); ++entry) {
     AcDbObject& object = *entry->object;
     if (entry->hasSnapshot) {
@@ -80,6 +81,7 @@ Acad::ErrorStatus TransactionStack::Abort() {
     if (entry->created) ObjectAccess::Stub(object)->permanentlyErased = true;
     if (entry->owns) ObjectAccess::ReleaseHold(object, false);
   }
+  m_restoring = false;
   ::delete level.transaction;
   return Acad::eOk;
 }
@@ -122,6 +124,12 @@ Acad::ErrorStatus TransactionStack::AddNewlyCreated(int level, AcDbObject* objec
   return Acad::eOk;
 }
 
+void TransactionStack::NoteWrite(AcDbObject& object) {
+  if (m_levels.empty() || m_restoring) return;
+  Entry& entry = EntryOf(m_levels.back(), object);
+  if (!entry.hasSnapshot) TakeSnapshot(entry);
+}
+
 TransactionStack::Entry& TransactionStack::EntryOf(Level& level, AcDbObject& object) {
   auto found = std::find_if(level.entries.begin(), level.entries.end(),
                             [&object](const Entry& e) { return e.object == &object; });
@@ -135,7 +143,7 @@ void TransactionStack::TakeSnapshot(Entry& entry) {
   entry.hasSnapshot = true;
   entry.wasErased = ObjectAccess::Stub(*entry.object)->erased;
   entry.wasModified = ObjectAccess::IsModified(*entry.object);
-  entry.restore = entry.object->kvsSnapshot();
+  entry.restore = entry.object->kvsFilingSnapshot();
   kvs::testing::record("host.undo", "snapshot", ObjectAccess::Name(*entry.object));
 }
 

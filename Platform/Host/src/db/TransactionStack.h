@@ -9,11 +9,13 @@
 
 namespace kvs::standin::host {
 
-// Implementation notes: a level lists the objects it fetched (owned holds) and the objects it gave
-// write access to (each with a snapshot taken at that moment: kvsSnapshot and the erased flag). An
-// inner end merges its list into its parent's, keeping the parent's older snapshot; the outermost end
-// releases the holds in fetch order with the close notifications. Abort restores the level's
-// snapshots newest first, makes its creations permanently erased and releases its own holds silently.
+// Implementation notes: a level lists the objects it fetched (owned holds) and the objects written in
+// it (each with a snapshot of what filing saves, kvsFilingSnapshot, and the erased flag, taken when
+// the level grants write access or at the level's first write through a pointer an outer level
+// fetched). An inner end merges its list into its parent's, keeping the parent's older snapshot; the
+// outermost end releases the holds in fetch order with the close notifications. Abort restores the
+// level's snapshots newest first, makes its creations permanently erased and releases its own holds
+// silently.
 class TransactionStack {
  public:
   explicit TransactionStack(AcDbDatabase& database) : m_database(database) {}
@@ -30,6 +32,8 @@ class TransactionStack {
   Acad::ErrorStatus GetObject(int level, AcDbObject*& object, const AcDbObjectId& id, AcDb::OpenMode mode,
                               bool openErased);
   Acad::ErrorStatus AddNewlyCreated(int level, AcDbObject* object);
+  // An object held for write is about to change: the top level snapshots it unless it has already.
+  void NoteWrite(AcDbObject& object);
 
   // Databases with active transactions, one line each (end check "host.txn").
   static std::vector<std::string> ActiveLines();
@@ -58,6 +62,7 @@ class TransactionStack {
 
   AcDbDatabase& m_database;
   std::vector<Level> m_levels;
+  bool m_restoring = false;  // an abort puts snapshots back: those writes are not the outer level's
 };
 
 }  // namespace kvs::standin::host

@@ -1,6 +1,8 @@
 // The ".lin" reader: "*NAME,description" headers followed by "A,dash,dash,..." lines.
 #include "linetype/LinetypeFile.h"
 
+#include "tables/HostNames.h"
+
 #include <Windows/Strings.h>
 
 #include <charconv>
@@ -76,7 +78,7 @@ bool FindLinetype(std::string_view text, std::u16string_view name, LinetypeDefin
       continue;
     }
     LinetypeDefinition candidate;
-    const bool named = ParseHeader(line, candidate) && CompareNoCase(candidate.name, name) == 0;
+    const bool named = ParseHeader(line, candidate) && SameName(candidate.name, name);
     haveLine = NextLine(rest, line);
     if (!haveLine || !named || line.front() == '*') continue;
     if (ParsePattern(line, candidate)) {

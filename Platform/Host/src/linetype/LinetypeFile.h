@@ -16,7 +16,7 @@ struct LinetypeDefinition {
   double patternLength = 0.0;  // the sum of the dashes' sizes
 };
 
-// Finds the definition of a name (compared ignoring case) in the text of a ".lin" file. A header whose
+// Finds the definition of a name (compared as the host compares names: SameName) in the text of a ".lin" file. A header whose
 // next line is not a valid "A," line (a number that does not parse, no dashes) defines nothing; the
 // first valid definition of the name wins. False when there is none.
 bool FindLinetype(std::string_view text, std::u16string_view name, LinetypeDefinition& definition);

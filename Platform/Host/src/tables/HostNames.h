@@ -8,7 +8,9 @@
 
 namespace kvs::standin::host {
 
-// Equal without regard to the case of ASCII letters; null compares as empty.
+// The host's one rule for names (symbol tables, dictionaries, ".lin" files): equal under full Unicode
+// case folding (ICU's default, as CompareNoCase), so "étage" names "ÉTAGE" and "straße" "STRASSE";
+// null compares as empty.
 bool SameName(std::u16string_view a, std::u16string_view b);
 std::u16string_view View(const ACHAR* text);
 // UTF-8 form, for journals and fault keys.

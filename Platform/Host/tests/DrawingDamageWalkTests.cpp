@@ -1,0 +1,139 @@
+// The drawing reader walked through every truncation, byte flip and huge value of a small saved drawing.
+#include <Host/AcDb.h>
+#include <Host/AcDbDictionary.h>
+#include <Host/AcDbSymbolTables.h>
+#include <Host/AcDbXdata.h>
+#include <Host/Testing/DrawingDamage.h>
+#include <Windows/Strings.h>
+#include <Windows/Testing/Testing.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+using kvs::testing::host::Damage;
+
+Bytes ReadBytes(const std::filesystem::path& path) {
+  std::ifstream stream(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+}
+
+// What a refused read must leave alone: the handle seed, the drawing's ids and the file name.
+std::string StateOf(AcDbDatabase& db) {
+  const ACHAR* name = nullptr;
+  db.getFilename(name);
+  return std::to_string(db.handseed().value()) + " " + std::to_string(db.layerTableId().handle().value()) + " " +
+         std::to_string(db.blockTableId().handle().value()) + " " +
+         std::to_string(db.modelSpaceId().handle().value()) + " " + kvs::standin::ToUtf8(name);
+}
+
+// Opens the drawing's objects for read (the first few hundred handles: a damaged handle may leave a wide
+// gap) and looks a layer up, as a first use of a loaded drawing would.
+void OpenEveryObject(AcDbDatabase& db) {
+  for (Adesk::UInt64 handle = 1; handle < std::min<Adesk::UInt64>(db.handseed().value(), 300); ++handle) {
+    AcDbObjectId id;
+    if (db.getAcDbObjectId(id, false, handle) != Acad::eOk) continue;
+    AcDbObject* object = nullptr;
+    if (acdbOpenObject(object, id, AcDb::kForRead, true) == Acad::eOk) object->close();
+  }
+  AcDbLayerTable* layers = nullptr;
+  if (db.getLayerTable(layers, AcDb::kForRead) != Acad::eOk) return;
+  AcDbObjectId walls;
+  layers->getAt(u"Walls", walls);
+  layers->close();
+}
+
+class DrawingDamageWalk : public testing::Test {
+ protected:
+  void SetUp() override {
+    m_file = kvs::testing::scratch() / "walk.dwg";
+    m_saved = kvs::testing::scratch() / "saved.dwg";
+    NewTarget();
+  }
+  void TearDown() override { delete m_target; }
+
+  // The database each damaged file is read into: an untouched default drawing.
+  void NewTarget() {
+    delete m_target;
+    m_target = new AcDbDatabase(false, true);
+    m_untouched = StateOf(*m_target);
+  }
+
+  // A default drawing with a layer carrying xdata and an xrecord in the named-objects dictionary.
+  Bytes SaveSmallDrawing() {
+    AcDbDatabase db(true, true);
+    AcDbLayerTable* layers = nullptr;
+    EXPECT_EQ(db.getLayerTable(layers, AcDb::kForWrite), Acad::eOk);
+    auto* walls = new AcDbLayerTableRecord;
+    walls->setName(u"Walls");
+    EXPECT_EQ(layers->add(walls), Acad::eOk);
+    resbuf* xdata = acutBuildList(kXdRegAppName, u"ACAD", kXdInteger16, 7, 0);
+    EXPECT_EQ(walls->setXData(xdata), Acad::eOk);
+    acutRelRb(xdata);
+    walls->close();
+    layers->close();
+    AcDbDictionary* named = nullptr;
+    EXPECT_EQ(db.getNamedObjectsDictionary(named, AcDb::kForWrite), Acad::eOk);
+    auto* xrecord = new AcDbXrecord;
+    resbuf* chain = acutBuildList(300, u"KvDocData", 90, 3, 0);
+    EXPECT_EQ(xrecord->setFromRbChain(*chain), Acad::eOk);
+    acutRelRb(chain);
+    AcDbObjectId id;
+    EXPECT_EQ(named->setAt(u"KVS_DICT", xrecord, id), Acad::eOk);
+    xrecord->close();
+    named->close();
+    EXPECT_EQ(db.saveAs(m_file.u16string().c_str()), Acad::eOk);
+    return ReadBytes(m_file);
+  }
+
+  // Reads the bytes into the target. A refusal must leave it as it was; a success (then a new target)
+  // must have loaded the drawing as saved when asked to (the loaded drawing saves to the same bytes).
+  // Answers whether the read succeeded.
+  bool Walk(const Damage& damage, const Bytes& bytes, const Bytes* mustEqual) {
+    const std::filesystem::path file = kvs::testing::scratch() / ("walk-" + std::to_string(++m_files) + ".dwg");
+    EXPECT_TRUE(kvs::testing::host::writeDrawingFile(file, bytes));
+    const Acad::ErrorStatus status = m_target->readDwgFile(file.u16string().c_str());
+    std::filesystem::remove(file);
+    if (status != Acad::eOk) {
+      EXPECT_EQ(StateOf(*m_target), m_untouched) << damage.Describe() << " status " << status;
+      return false;
+    }
+    OpenEveryObject(*m_target);
+    if (mustEqual) {
+      EXPECT_EQ(m_target->saveAs(m_saved.u16string().c_str()), Acad::eOk) << damage.Describe();
+      EXPECT_EQ(ReadBytes(m_saved), *mustEqual) << damage.Describe() << " loaded changed content";
+    }
+    NewTarget();
+    return true;
+  }
+
+  std::filesystem::path m_file, m_saved;
+  std::size_t m_files = 0;
+  AcDbDatabase* m_target = nullptr;
+  std::string m_untouched;
+};
+
+TEST_F(DrawingDamageWalk, EveryDamageIsRefusedWithoutChangeOrLoadsTheDrawingAsSaved) {
+  const Bytes good = SaveSmallDrawing();
+  ASSERT_GT(good.size(), 500u);
+  kvs::testing::host::ForEachDamage(
+      good, [&](const Damage& damage, const Bytes& bytes) { Walk(damage, bytes, &good); });
+
+  // With the checksum made to match, flips and huge values reach the structure checks and the loader: a
+  // refusal still changes nothing, and whatever loads opens.
+  std::size_t resealedLoads = 0;
+  kvs::testing::host::ForEachDamage(good, [&](const Damage& damage, Bytes bytes) {
+    if (std::string(damage.kind) == "cut") return;
+    kvs::testing::host::resealDrawing(bytes);
+    resealedLoads += Walk(damage, bytes, nullptr);
+  });
+  EXPECT_GT(resealedLoads, 0u);
+}
+
+}  // namespace
