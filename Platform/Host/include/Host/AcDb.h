@@ -29,6 +29,7 @@
 class AcDbBlockTable;
 class AcDbDatabase;
 class AcDbDictionary;
+class AcDbDimStyleTable;
 class AcDbDwgFiler;
 class AcDbLayerTable;
 class AcDbLinetypeTable;
@@ -378,17 +379,19 @@ class KVS_HOST_API AcDbDatabase {
   Acad::ErrorStatus getLayerTable(AcDbLayerTable*& table, AcDb::OpenMode mode = AcDb::kForRead);
   Acad::ErrorStatus getLinetypeTable(AcDbLinetypeTable*& table, AcDb::OpenMode mode = AcDb::kForRead);
   Acad::ErrorStatus getTextStyleTable(AcDbTextStyleTable*& table, AcDb::OpenMode mode = AcDb::kForRead);
+  Acad::ErrorStatus getDimStyleTable(AcDbDimStyleTable*& table, AcDb::OpenMode mode = AcDb::kForRead);
   Acad::ErrorStatus getRegAppTable(AcDbRegAppTable*& table, AcDb::OpenMode mode = AcDb::kForRead);
   Acad::ErrorStatus getBlockTable(AcDbBlockTable*& table, AcDb::OpenMode mode = AcDb::kForRead);
   Acad::ErrorStatus getNamedObjectsDictionary(AcDbDictionary*& dictionary, AcDb::OpenMode mode = AcDb::kForRead);
   AcDbObjectId layerTableId();
   AcDbObjectId linetypeTableId();
   AcDbObjectId textStyleTableId();
+  AcDbObjectId dimStyleTableId();
   AcDbObjectId regAppTableId();
   AcDbObjectId blockTableId();
   AcDbObjectId namedObjectsDictionaryId();
   // Current layer (CLAYER, layer "0" at first), linetype (CELTYPE, "ByLayer"), text style (TEXTSTYLE,
-  // "Standard"). A setter answers eInvalidInput for an id that is not a record of that table in this
+  // "Standard"), dimension style (DIMSTYLE, "Standard"). A setter answers eInvalidInput for an id that is not a record of that table in this
   // database; setClayer refuses a frozen layer the same way and changes nothing.
   AcDbObjectId clayer();
   Acad::ErrorStatus setClayer(AcDbObjectId id);
@@ -396,6 +399,17 @@ class KVS_HOST_API AcDbDatabase {
   Acad::ErrorStatus setCeltype(AcDbObjectId id);
   AcDbObjectId textstyle();
   Acad::ErrorStatus setTextstyle(AcDbObjectId id);
+  AcDbObjectId dimstyle();
+  Acad::ErrorStatus setDimstyle(AcDbObjectId id);
+  // Header variables filed with the drawing: LUPREC (decimal places of lengths, 0..8, 4 at first),
+  // AUPREC (of angles, 0..8, 0 at first), LTSCALE (the linetype scale, above 0, 1.0 at first). A value
+  // outside the range answers eInvalidInput and changes nothing.
+  Adesk::Int16 luprec() const;
+  Acad::ErrorStatus setLuprec(Adesk::Int16 places);
+  Adesk::Int16 auprec() const;
+  Acad::ErrorStatus setAuprec(Adesk::Int16 places);
+  double ltscale() const;
+  Acad::ErrorStatus setLtscale(double scale);
   AcDbObjectId byLayerLinetype();
   AcDbObjectId byBlockLinetype();
   AcDbObjectId continuousLinetype();

@@ -25,8 +25,14 @@ class CommandStack;
 // | HPSCALE   | the working database   | RTREAL  | 1.0     | above 0                  |
 // | HPSPACE   | the working database   | RTREAL  | 1.0     | above 0                  |
 // | CLAYER    | the working database   | RTSTR   | "0"     | a layer that is not frozen |
+// | DIMSTYLE  | the working database   | RTSTR   | "Standard" | a dimension style of the drawing |
+// | LUPREC    | the working database   | RTSHORT | 4       | 0..8                     |
+// | AUPREC    | the working database   | RTSHORT | 0       | 0..8                     |
+// | LTSCALE   | the working database   | RTREAL  | 1.0     | above 0                  |
 // | CVPORT    | the session            | RTSHORT | 2       | 1 and above              |
 // | CMDECHO   | the session            | RTSHORT | 1       | 0, 1                     |
+// | OSMODE    | the session            | RTSHORT | 4133    | 0 and above (snap bits)  |
+// | AUTOSNAP  | the session            | RTSHORT | 63      | 0..63                    |
 //
 // A successful set notifies inside the setter: for a database variable the database's reactors get
 // headerSysVarChanged ("headerSysVarChanged db<n> NAME" in "host.events"), then the editor reactors get

@@ -30,6 +30,7 @@ AcDbObjectId DrawingIds::*const kFiledIds[] = {
     &DrawingIds::blockTable, &DrawingIds::namedObjects,  &DrawingIds::layerZero,      &DrawingIds::byBlock,
     &DrawingIds::byLayer,    &DrawingIds::continuous,    &DrawingIds::standardStyle,  &DrawingIds::modelSpace,
     &DrawingIds::paperSpace, &DrawingIds::clayer,        &DrawingIds::celtype,        &DrawingIds::textstyle,
+    &DrawingIds::dimStyleTable, &DrawingIds::standardDimStyle, &DrawingIds::dimstyle,
 };
 
 std::string DbName(const AcDbDatabase& database) { return DatabaseRegistry::Instance().Name(&database); }

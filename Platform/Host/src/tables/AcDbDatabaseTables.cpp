@@ -46,6 +46,9 @@ Acad::ErrorStatus AcDbDatabase::getLinetypeTable(AcDbLinetypeTable*& table, AcDb
 Acad::ErrorStatus AcDbDatabase::getTextStyleTable(AcDbTextStyleTable*& table, AcDb::OpenMode mode) {
   return OpenAs(table, textStyleTableId(), mode);
 }
+Acad::ErrorStatus AcDbDatabase::getDimStyleTable(AcDbDimStyleTable*& table, AcDb::OpenMode mode) {
+  return OpenAs(table, dimStyleTableId(), mode);
+}
 Acad::ErrorStatus AcDbDatabase::getRegAppTable(AcDbRegAppTable*& table, AcDb::OpenMode mode) {
   return OpenAs(table, regAppTableId(), mode);
 }
@@ -59,6 +62,7 @@ Acad::ErrorStatus AcDbDatabase::getNamedObjectsDictionary(AcDbDictionary*& dicti
 AcDbObjectId AcDbDatabase::layerTableId() { return DefaultDrawing::Of(*this).layerTable; }
 AcDbObjectId AcDbDatabase::linetypeTableId() { return DefaultDrawing::Of(*this).linetypeTable; }
 AcDbObjectId AcDbDatabase::textStyleTableId() { return DefaultDrawing::Of(*this).textStyleTable; }
+AcDbObjectId AcDbDatabase::dimStyleTableId() { return DefaultDrawing::WithDimStyles(*this).dimStyleTable; }
 AcDbObjectId AcDbDatabase::regAppTableId() { return DefaultDrawing::Of(*this).regAppTable; }
 AcDbObjectId AcDbDatabase::blockTableId() { return DefaultDrawing::Of(*this).blockTable; }
 AcDbObjectId AcDbDatabase::namedObjectsDictionaryId() { return DefaultDrawing::Of(*this).namedObjects; }
@@ -89,6 +93,15 @@ Acad::ErrorStatus AcDbDatabase::setTextstyle(AcDbObjectId id) {
   auto& ids = DefaultDrawing::Of(*this);
   if (!HoldsRecord(ids.textStyleTable, id)) return Acad::eInvalidInput;
   ids.textstyle = id;
+  return Acad::eOk;
+}
+
+AcDbObjectId AcDbDatabase::dimstyle() { return DefaultDrawing::WithDimStyles(*this).dimstyle; }
+
+Acad::ErrorStatus AcDbDatabase::setDimstyle(AcDbObjectId id) {
+  auto& ids = DefaultDrawing::WithDimStyles(*this);
+  if (!HoldsRecord(ids.dimStyleTable, id)) return Acad::eInvalidInput;
+  ids.dimstyle = id;
   return Acad::eOk;
 }
 
