@@ -478,7 +478,23 @@ class KVS_HOST_API AcDbDatabase {
 // when they are given none; it is none until a document opens or a caller sets one.
 class KVS_HOST_API AcDbHostApplicationServices {
  public:
+  // What findFile looks for: the hint supplies the extension of a name that has none.
+  enum FindFileHint {
+    kDefault = 0,            // the name as given
+    kFontFile = 1,           // ".shx"
+    kCompiledShapeFile = 2,  // ".shx"
+    kTrueTypeFontFile = 3,   // ".ttf"
+    kPatternFile = 6,        // ".pat"
+  };
   AcDbDatabase* workingDatabase() const;
+  // Finds a file: a name with a folder is taken as it is; a bare name is looked for in each folder of
+  // the support path in order (kvs::standin::host::readSupportPath; a failed read is an empty path).
+  // The hint's extension is added to a name without one. The first regular file found is written
+  // to fullPath, with the folder as the support path gives it and "/" before the name. eOk;
+  // eInvalidInput for a null or empty name, a null buffer, or a path longer than bufferLength - 1;
+  // eFileNotFound when no file is found. The database is accepted and not searched.
+  Acad::ErrorStatus findFile(ACHAR* fullPath, int bufferLength, const ACHAR* fileName,
+                             AcDbDatabase* database = nullptr, FindFileHint hint = kDefault);
   // Makes the database (or none) the working database; journaled to "host.events" as
   // "setWorkingDatabase <name>" even when nothing changes. A deleted database is misuse in tests.
   void setWorkingDatabase(AcDbDatabase* database);
