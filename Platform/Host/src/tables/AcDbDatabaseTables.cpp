@@ -8,6 +8,7 @@
 #include <Host/AcDbSymbolTables.h>
 
 using kvs::standin::host::DefaultDrawing;
+using kvs::standin::host::DrawingIds;
 using kvs::standin::host::ObjectAccess;
 
 namespace {
@@ -33,6 +34,15 @@ const AcDbSymbolTable* TableOf(AcDbObjectId id) {
 bool HoldsRecord(AcDbObjectId tableId, AcDbObjectId id) {
   const AcDbSymbolTable* table = TableOf(tableId);
   return table && table->has(id);
+}
+
+// The record becomes the current one of its table; eInvalidInput, nothing changed, when the table does
+// not hold it.
+Acad::ErrorStatus SetCurrent(kvs::standin::host::DrawingIds& ids, AcDbObjectId kvs::standin::host::DrawingIds::*table,
+                             AcDbObjectId kvs::standin::host::DrawingIds::*current, AcDbObjectId id) {
+  if (!HoldsRecord(ids.*table, id)) return Acad::eInvalidInput;
+  ids.*current = id;
+  return Acad::eOk;
 }
 
 }  // namespace
@@ -81,28 +91,19 @@ Acad::ErrorStatus AcDbDatabase::setClayer(AcDbObjectId id) {
 AcDbObjectId AcDbDatabase::celtype() { return DefaultDrawing::Of(*this).celtype; }
 
 Acad::ErrorStatus AcDbDatabase::setCeltype(AcDbObjectId id) {
-  auto& ids = DefaultDrawing::Of(*this);
-  if (!HoldsRecord(ids.linetypeTable, id)) return Acad::eInvalidInput;
-  ids.celtype = id;
-  return Acad::eOk;
+  return SetCurrent(DefaultDrawing::Of(*this), &DrawingIds::linetypeTable, &DrawingIds::celtype, id);
 }
 
 AcDbObjectId AcDbDatabase::textstyle() { return DefaultDrawing::Of(*this).textstyle; }
 
 Acad::ErrorStatus AcDbDatabase::setTextstyle(AcDbObjectId id) {
-  auto& ids = DefaultDrawing::Of(*this);
-  if (!HoldsRecord(ids.textStyleTable, id)) return Acad::eInvalidInput;
-  ids.textstyle = id;
-  return Acad::eOk;
+  return SetCurrent(DefaultDrawing::Of(*this), &DrawingIds::textStyleTable, &DrawingIds::textstyle, id);
 }
 
 AcDbObjectId AcDbDatabase::dimstyle() { return DefaultDrawing::WithDimStyles(*this).dimstyle; }
 
 Acad::ErrorStatus AcDbDatabase::setDimstyle(AcDbObjectId id) {
-  auto& ids = DefaultDrawing::WithDimStyles(*this);
-  if (!HoldsRecord(ids.dimStyleTable, id)) return Acad::eInvalidInput;
-  ids.dimstyle = id;
-  return Acad::eOk;
+  return SetCurrent(DefaultDrawing::WithDimStyles(*this), &DrawingIds::dimStyleTable, &DrawingIds::dimstyle, id);
 }
 
 AcDbObjectId AcDbDatabase::byLayerLinetype() { return DefaultDrawing::Of(*this).byLayer; }
