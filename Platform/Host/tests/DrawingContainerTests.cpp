@@ -163,6 +163,7 @@ class DrawingFiles : public testing::Test {
     EXPECT_EQ(db->getLayerTable(layers, AcDb::kForWrite), Acad::eOk);
     auto* walls = new AcDbLayerTableRecord;
     walls->setName(u"Walls");
+    walls->setDescription(u"Outer walls");
     EXPECT_EQ(layers->add(walls), Acad::eOk);
     walls->close();
     layers->close();
@@ -209,6 +210,16 @@ class DrawingFiles : public testing::Test {
     EXPECT_EQ(named->setAt(u"REC", record, id), Acad::eOk);
     record->close();
     named->close();
+
+    AcDbDimStyleTable* dimStyles = nullptr;
+    EXPECT_EQ(db->getDimStyleTable(dimStyles, AcDb::kForWrite), Acad::eOk);
+    auto* plan = new AcDbDimStyleTableRecord;
+    plan->setName(u"Plan");
+    EXPECT_EQ(dimStyles->add(id, plan), Acad::eOk);
+    plan->close();
+    dimStyles->close();
+    EXPECT_EQ(db->setDimstyle(id), Acad::eOk);
+    EXPECT_EQ(db->setLuprec(2), Acad::eOk);
     return db;
   }
 

@@ -350,12 +350,16 @@ TEST(SummaryInfo, IsFiledWithTheHeaderVariables) {
   EXPECT_THAT(SummaryLines(&target), testing::ElementsAre("title=Plan", "author=", "Client=Acme", "Stage="));
 }
 
-// A filed header record written by hand: the version, TILEMODE 0, three reals, eight texts, the custom
-// count and that many pairs actually written.
-void WriteRecord(AcDbMemoryDwgFiler& filer, Adesk::Int32 version, Adesk::Int32 count, int pairs) {
+// A filed header record written by hand: the version, TILEMODE 0, three reals, LUPREC, AUPREC 2,
+// LTSCALE 0.5, eight texts, the custom count and that many pairs actually written.
+void WriteRecord(AcDbMemoryDwgFiler& filer, Adesk::Int32 version, Adesk::Int32 count, int pairs,
+                 Adesk::Int16 luprec = 3) {
   filer.writeInt32(version);
   filer.writeBool(false);
   for (double value : {4.0, 5.0, 6.0}) filer.writeDouble(value);
+  filer.writeInt16(luprec);
+  filer.writeInt16(2);
+  filer.writeDouble(0.5);
   for (int i = 0; i < 8; ++i) filer.writeString(u"field");
   filer.writeInt32(count);
   for (int i = 0; i < pairs; ++i) {
@@ -372,12 +376,15 @@ TEST(SummaryInfo, DamagedFiledHeaderIsRefusedAndChangesNothing) {
     Adesk::Int32 count;
     int pairs;
     bool reads;
+    Adesk::Int16 luprec = 3;
   } cases[] = {
-      {"well formed", 1, 2, 2, true},
-      {"other version", 2, 0, 0, false},
-      {"negative count", 1, -1, 0, false},
-      {"count past the end", 1, 3, 2, false},
-      {"huge count", 1, 0x7FFFFFFF, 1, false},
+      {"well formed", 2, 2, 2, true},
+      {"other version", 1, 0, 0, false},
+      {"negative count", 2, -1, 0, false},
+      {"count past the end", 2, 3, 2, false},
+      {"huge count", 2, 0x7FFFFFFF, 1, false},
+      {"precision above 8", 2, 0, 0, false, 9},
+      {"negative precision", 2, 0, 0, false, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -385,18 +392,22 @@ TEST(SummaryInfo, DamagedFiledHeaderIsRefusedAndChangesNothing) {
     HeaderVariables& to = HeaderVariables::Of(&target);
     to.SetTextSize(9);
     AcDbMemoryDwgFiler filer;
-    WriteRecord(filer, c.version, c.count, c.pairs);
+    WriteRecord(filer, c.version, c.count, c.pairs, c.luprec);
     filer.rewind();
     const Acad::ErrorStatus status = to.ReadFrom(filer);
     if (c.reads) {
       EXPECT_EQ(status, Acad::eOk);
       EXPECT_EQ(to.TextSize(), 4);
+      EXPECT_EQ(to.LinearPrecision(), 3);
+      EXPECT_EQ(to.AngularPrecision(), 2);
+      EXPECT_EQ(to.LinetypeScale(), 0.5);
       EXPECT_EQ(to.Summary().custom.size(), 2u);
       EXPECT_FALSE(target.tilemode());
       continue;
     }
     EXPECT_EQ(status, Acad::eFilerError);
     EXPECT_EQ(to.TextSize(), 9);
+    EXPECT_EQ(to.LinearPrecision(), 4);
     EXPECT_TRUE(to.Summary().custom.empty());
     EXPECT_TRUE(target.tilemode());
   }

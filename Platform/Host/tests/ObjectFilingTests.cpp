@@ -171,6 +171,21 @@ TEST_F(ObjectFiling, EveryClassFilesIntoAFreshObjectOfItsClass) {
        [](AcDbObject& o) { EXPECT_TRUE(AcDbLayerTable::cast(&o)->has(u"0")); }},
       {"block table", [](ObjectFiling& t) { return t.Open(t.m_db->blockTableId()); },
        [](AcDbObject& o) { EXPECT_EQ(AcDbBlockTable::cast(&o)->kvsRecordIds().size(), 2u); }},
+      {"dimension style table", [](ObjectFiling& t) { return t.Open(t.m_db->dimStyleTableId()); },
+       [](AcDbObject& o) { EXPECT_TRUE(AcDbDimStyleTable::cast(&o)->has(u"Standard")); }},
+      {"dimension style",
+       [](ObjectFiling&) -> AcDbObject* {
+         auto* style = new AcDbDimStyleTableRecord;
+         style->setName(u"Plan|Notes");
+         return style;
+       },
+       [](AcDbObject& o) {
+         auto& style = *AcDbDimStyleTableRecord::cast(&o);
+         const ACHAR* name = nullptr;
+         style.getName(name);
+         EXPECT_EQ(std::u16string(name), u"Plan|Notes");
+         EXPECT_TRUE(style.isDependent());
+       }},
       {"layer",
        [](ObjectFiling& t) -> AcDbObject* {
          auto* layer = new AcDbLayerTableRecord;
@@ -182,6 +197,7 @@ TEST_F(ObjectFiling, EveryClassFilesIntoAFreshObjectOfItsClass) {
          layer->setLineWeight(AcDb::kLnWt050);
          layer->setIsFrozen(true);
          layer->setIsPlottable(false);
+         layer->setDescription(u"Outer walls");
          return layer;
        },
        [](AcDbObject& o) {
@@ -190,6 +206,9 @@ TEST_F(ObjectFiling, EveryClassFilesIntoAFreshObjectOfItsClass) {
          EXPECT_EQ(layer.lineWeight(), AcDb::kLnWt050);
          EXPECT_TRUE(layer.isFrozen());
          EXPECT_FALSE(layer.isPlottable());
+         ACHAR* description = layer.description();
+         EXPECT_EQ(std::u16string(description), u"Outer walls");
+         acutDelString(description);
        }},
       {"linetype",
        [](ObjectFiling&) -> AcDbObject* {
@@ -215,6 +234,9 @@ TEST_F(ObjectFiling, EveryClassFilesIntoAFreshObjectOfItsClass) {
          style->setFont(u"Sans", true, false, 1, 34);
          style->setTextSize(2.5);
          style->setXScale(0.8);
+         style->setPriorSize(3.5);
+         style->setIsBackwards(true);
+         style->setIsVertical(true);
          return style;
        },
        [](AcDbObject& o) {
@@ -227,6 +249,9 @@ TEST_F(ObjectFiling, EveryClassFilesIntoAFreshObjectOfItsClass) {
          EXPECT_TRUE(bold);
          EXPECT_EQ(pitch, 34);
          EXPECT_EQ(style.xScale(), 0.8);
+         EXPECT_EQ(style.priorSize(), 3.5);
+         EXPECT_TRUE(style.isBackwards() && style.isVertical());
+         EXPECT_FALSE(style.isUpsideDown());
        }},
       {"application",
        [](ObjectFiling&) -> AcDbObject* {

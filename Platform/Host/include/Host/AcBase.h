@@ -65,7 +65,8 @@ enum ErrorStatus : int {
   eNotADrawingFile = 9011,   // the file does not start with the drawing magic
   eBadDrawingVersion = 9012, // a format number this host does not read
   eDamagedDrawing = 9013,    // a length, count or record that does not fit what the file holds
-  eDatabaseNotEmpty = 9014,  // readDwgFile into a database that holds more than an untouched default drawing
+  eDatabaseNotEmpty = 9014,
+  eFileNotFound = 9015,      // findFile found the file nowhere it looks  // readDwgFile into a database that holds more than an untouched default drawing
 };
 }  // namespace Acad
 

@@ -29,6 +29,7 @@
 class AcDbBlockTable;
 class AcDbDatabase;
 class AcDbDictionary;
+class AcDbDimStyleTable;
 class AcDbDwgFiler;
 class AcDbLayerTable;
 class AcDbLinetypeTable;
@@ -378,17 +379,19 @@ class KVS_HOST_API AcDbDatabase {
   Acad::ErrorStatus getLayerTable(AcDbLayerTable*& table, AcDb::OpenMode mode = AcDb::kForRead);
   Acad::ErrorStatus getLinetypeTable(AcDbLinetypeTable*& table, AcDb::OpenMode mode = AcDb::kForRead);
   Acad::ErrorStatus getTextStyleTable(AcDbTextStyleTable*& table, AcDb::OpenMode mode = AcDb::kForRead);
+  Acad::ErrorStatus getDimStyleTable(AcDbDimStyleTable*& table, AcDb::OpenMode mode = AcDb::kForRead);
   Acad::ErrorStatus getRegAppTable(AcDbRegAppTable*& table, AcDb::OpenMode mode = AcDb::kForRead);
   Acad::ErrorStatus getBlockTable(AcDbBlockTable*& table, AcDb::OpenMode mode = AcDb::kForRead);
   Acad::ErrorStatus getNamedObjectsDictionary(AcDbDictionary*& dictionary, AcDb::OpenMode mode = AcDb::kForRead);
   AcDbObjectId layerTableId();
   AcDbObjectId linetypeTableId();
   AcDbObjectId textStyleTableId();
+  AcDbObjectId dimStyleTableId();
   AcDbObjectId regAppTableId();
   AcDbObjectId blockTableId();
   AcDbObjectId namedObjectsDictionaryId();
   // Current layer (CLAYER, layer "0" at first), linetype (CELTYPE, "ByLayer"), text style (TEXTSTYLE,
-  // "Standard"). A setter answers eInvalidInput for an id that is not a record of that table in this
+  // "Standard"), dimension style (DIMSTYLE, "Standard"). A setter answers eInvalidInput for an id that is not a record of that table in this
   // database; setClayer refuses a frozen layer the same way and changes nothing.
   AcDbObjectId clayer();
   Acad::ErrorStatus setClayer(AcDbObjectId id);
@@ -396,6 +399,17 @@ class KVS_HOST_API AcDbDatabase {
   Acad::ErrorStatus setCeltype(AcDbObjectId id);
   AcDbObjectId textstyle();
   Acad::ErrorStatus setTextstyle(AcDbObjectId id);
+  AcDbObjectId dimstyle();
+  Acad::ErrorStatus setDimstyle(AcDbObjectId id);
+  // Header variables filed with the drawing: LUPREC (decimal places of lengths, 0..8, 4 at first),
+  // AUPREC (of angles, 0..8, 0 at first), LTSCALE (the linetype scale, above 0, 1.0 at first). A value
+  // outside the range answers eInvalidInput and changes nothing.
+  Adesk::Int16 luprec() const;
+  Acad::ErrorStatus setLuprec(Adesk::Int16 places);
+  Adesk::Int16 auprec() const;
+  Acad::ErrorStatus setAuprec(Adesk::Int16 places);
+  double ltscale() const;
+  Acad::ErrorStatus setLtscale(double scale);
   AcDbObjectId byLayerLinetype();
   AcDbObjectId byBlockLinetype();
   AcDbObjectId continuousLinetype();
@@ -465,7 +479,23 @@ class KVS_HOST_API AcDbDatabase {
 // when they are given none; it is none until a document opens or a caller sets one.
 class KVS_HOST_API AcDbHostApplicationServices {
  public:
+  // What findFile looks for: the hint supplies the extension of a name that has none.
+  enum FindFileHint {
+    kDefault = 0,            // the name as given
+    kFontFile = 1,           // ".shx"
+    kCompiledShapeFile = 2,  // ".shx"
+    kTrueTypeFontFile = 3,   // ".ttf"
+    kPatternFile = 6,        // ".pat"
+  };
   AcDbDatabase* workingDatabase() const;
+  // Finds a file: a name with a folder is taken as it is; a bare name is looked for in each folder of
+  // the support path in order (kvs::standin::host::readSupportPath; a failed read is an empty path).
+  // The hint's extension is added to a name without one. The first regular file found is written
+  // to fullPath, with the folder as the support path gives it and "/" before the name. eOk;
+  // eInvalidInput for a null or empty name, a null buffer, or a path longer than bufferLength - 1;
+  // eFileNotFound when no file is found. The database is accepted and not searched.
+  Acad::ErrorStatus findFile(ACHAR* fullPath, int bufferLength, const ACHAR* fileName,
+                             AcDbDatabase* database = nullptr, FindFileHint hint = kDefault);
   // Makes the database (or none) the working database; journaled to "host.events" as
   // "setWorkingDatabase <name>" even when nothing changes. A deleted database is misuse in tests.
   void setWorkingDatabase(AcDbDatabase* database);

@@ -1,16 +1,19 @@
-// The host's symbol tables and their records: layers, linetypes, text styles, registered applications
-// and block records (with model and paper space), and their iterators.
+// The host's symbol tables and their records: layers, linetypes, text styles, dimension styles,
+// registered applications and block records (with model and paper space), and their iterators.
 //
 // Implementation notes:
 // - A table keeps its records' ids in the order they were added. Names compare without case.
 // - getAt answers eKeyNotFound (22) for a name the table does not hold (erased records count only with
 //   getErased); add answers eDuplicateRecordName (23) for a name it holds, eInvalidInput for a record
 //   without a name. Adding needs the table open for write; the record becomes resident, owned by the
-//   table, and stays open for write.
+//   table, and stays open for write. The fault point "host.append" (keyed by the table's class name)
+//   refuses an add with its status (status 0: eInvalidInput) before anything changes; the record stays
+//   the caller's.
 // - A database builds its default drawing on the first call that needs it (a table, a current id):
 //   layer "0", linetypes "ByBlock", "ByLayer", "Continuous", text style "Standard", application
 //   "ACAD", block records "*Model_Space" and "*Paper_Space". These objects get the database's next
-//   handles and are not journaled as appended.
+//   handles and are not journaled as appended. The dimension style table and its "Standard" record are
+//   made the same way on the first call that needs them (so other objects keep their handles).
 // - newIterator is the fault point "host.table.iterator" (keyed by the table's class name, e.g.
 //   "AcDbLayerTable"); a block record's entity iterator is "host.space.iterator" (keyed by the
 //   record's id name). A fired point answers its status and a null iterator.
@@ -93,6 +96,10 @@ class KVS_HOST_API AcDbLayerTableRecord : public AcDbSymbolTableRecord {
   Acad::ErrorStatus setIsPlottable(bool plottable);
   bool isHidden() const;
   void setIsHidden(bool hidden);
+  // A copy of the description on the host heap (free it with acutDelString); null when that fails.
+  ACHAR* description() const;
+  // A null text stores an empty description.
+  Acad::ErrorStatus setDescription(const ACHAR* text);
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
 
@@ -105,6 +112,7 @@ class KVS_HOST_API AcDbLayerTableRecord : public AcDbSymbolTableRecord {
     AcDbObjectId linetype;
     AcDb::LineWeight lineWeight = AcDb::kLnWtByLwDefault;
     bool frozen = false, locked = false, off = false, plottable = true, hidden = false;
+    std::u16string description;
   } m_data;
 };
 
@@ -146,7 +154,9 @@ class KVS_HOST_API AcDbTextStyleTableRecord : public AcDbSymbolTableRecord {
   // The TrueType face; an empty typeface for a font file style.
   Acad::ErrorStatus font(const ACHAR*& typeface, bool& bold, bool& italic, int& charset,
                          int& pitchAndFamily) const;
-  Acad::ErrorStatus setFont(const ACHAR* typeface, bool bold, bool italic, int charset, int pitchAndFamily);
+  // allowMissingFont is kept for the callers' sake: the stand-in reads no fonts, so no face is missing.
+  Acad::ErrorStatus setFont(const ACHAR* typeface, bool bold, bool italic, int charset, int pitchAndFamily,
+                            bool allowMissingFont = false);
   double textSize() const;
   Acad::ErrorStatus setTextSize(double height);
   double xScale() const;
@@ -154,6 +164,16 @@ class KVS_HOST_API AcDbTextStyleTableRecord : public AcDbSymbolTableRecord {
   // Radians.
   double obliquingAngle() const;
   Acad::ErrorStatus setObliquingAngle(double angle);
+  // The height last used with the style (offered as the next text's height); above 0, 2.5 at first.
+  double priorSize() const;
+  Acad::ErrorStatus setPriorSize(double size);
+  // Text drawn mirrored left to right, upside down, or one character under the other.
+  bool isBackwards() const;
+  void setIsBackwards(bool backwards);
+  bool isUpsideDown() const;
+  void setIsUpsideDown(bool upsideDown);
+  bool isVertical() const;
+  void setIsVertical(bool vertical);
   // A shape-file style (not usable for text).
   bool isShapeFile() const;
   void setIsShapeFile(bool shape);
@@ -168,9 +188,15 @@ class KVS_HOST_API AcDbTextStyleTableRecord : public AcDbSymbolTableRecord {
     std::u16string fileName, bigFont, typeface;
     bool bold = false, italic = false;
     int charset = 0, pitchAndFamily = 0;
-    double height = 0.0, widthFactor = 1.0, obliquing = 0.0;
-    bool shapeFile = false;
+    double height = 0.0, widthFactor = 1.0, obliquing = 0.0, priorSize = 2.5;
+    bool shapeFile = false, backwards = false, upsideDown = false, vertical = false;
   } m_data;
+};
+
+// A dimension style; only its name so far (the dimension variables come later).
+class KVS_HOST_API AcDbDimStyleTableRecord : public AcDbSymbolTableRecord {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbDimStyleTableRecord)
 };
 
 class KVS_HOST_API AcDbRegAppTableRecord : public AcDbSymbolTableRecord {
@@ -200,7 +226,8 @@ class KVS_HOST_API AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   ACRX_DECLARE_MEMBERS(AcDbBlockTableRecord)
   // Makes the entity resident in the record's database, owned by the record, and leaves it open for
   // write. Needs the record resident and open for write (eNotOpenForWrite); eInvalidInput for null or
-  // a resident entity; otherwise as addAcDbObject.
+  // a resident entity; the fault point "host.append" (keyed by "AcDbBlockTableRecord") answers its
+  // status (0: eInvalidInput) with nothing changed; otherwise as addAcDbObject.
   Acad::ErrorStatus appendAcDbEntity(AcDbObjectId& id, AcDbEntity* entity);
   Acad::ErrorStatus appendAcDbEntity(AcDbEntity* entity);
   // Fault point "host.space.iterator"; the caller deletes the iterator.
@@ -256,6 +283,7 @@ class KVS_HOST_API AcDbSymbolTableIterator {
 using AcDbLayerTableIterator = AcDbSymbolTableIterator;
 using AcDbLinetypeTableIterator = AcDbSymbolTableIterator;
 using AcDbTextStyleTableIterator = AcDbSymbolTableIterator;
+using AcDbDimStyleTableIterator = AcDbSymbolTableIterator;
 using AcDbRegAppTableIterator = AcDbSymbolTableIterator;
 using AcDbBlockTableIterator = AcDbSymbolTableIterator;
 
@@ -314,9 +342,15 @@ class KVS_HOST_API AcDbSymbolTable : public AcDbObject {
 KVS_HOST_DECLARE_SYMBOL_TABLE(AcDbLayerTable, AcDbLayerTableRecord)
 KVS_HOST_DECLARE_SYMBOL_TABLE(AcDbLinetypeTable, AcDbLinetypeTableRecord)
 KVS_HOST_DECLARE_SYMBOL_TABLE(AcDbTextStyleTable, AcDbTextStyleTableRecord)
+KVS_HOST_DECLARE_SYMBOL_TABLE(AcDbDimStyleTable, AcDbDimStyleTableRecord)
 KVS_HOST_DECLARE_SYMBOL_TABLE(AcDbRegAppTable, AcDbRegAppTableRecord)
 KVS_HOST_DECLARE_SYMBOL_TABLE(AcDbBlockTable, AcDbBlockTableRecord)
 
 // The names of the two spaces.
 inline constexpr const ACHAR* ACDB_MODEL_SPACE = u"*Model_Space";
 inline constexpr const ACHAR* ACDB_PAPER_SPACE = u"*Paper_Space";
+
+// Checks a symbol name by the host's rules: not empty, at most 255 characters, no control character,
+// none of < > / \ " : ; ? * , = ` and no "|" unless pipeAllowed is non-zero. RTNORM when valid, else
+// RTERROR.
+KVS_HOST_API int acdbSNValid(const ACHAR* name, int pipeAllowed);

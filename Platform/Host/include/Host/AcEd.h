@@ -2,6 +2,7 @@
 #pragma once
 
 #include <Host/AcBase.h>
+#include <Host/AcCm.h>
 #include <Host/AcRx.h>
 
 #include <Windows/Types.h>
@@ -25,8 +26,14 @@ class CommandStack;
 // | HPSCALE   | the working database   | RTREAL  | 1.0     | above 0                  |
 // | HPSPACE   | the working database   | RTREAL  | 1.0     | above 0                  |
 // | CLAYER    | the working database   | RTSTR   | "0"     | a layer that is not frozen |
+// | DIMSTYLE  | the working database   | RTSTR   | "Standard" | a dimension style of the drawing |
+// | LUPREC    | the working database   | RTSHORT | 4       | 0..8                     |
+// | AUPREC    | the working database   | RTSHORT | 0       | 0..8                     |
+// | LTSCALE   | the working database   | RTREAL  | 1.0     | above 0                  |
 // | CVPORT    | the session            | RTSHORT | 2       | 1 and above              |
 // | CMDECHO   | the session            | RTSHORT | 1       | 0, 1                     |
+// | OSMODE    | the session            | RTSHORT | 4133    | 0 and above (snap bits)  |
+// | AUTOSNAP  | the session            | RTSHORT | 63      | 0..63                    |
 //
 // A successful set notifies inside the setter: for a database variable the database's reactors get
 // headerSysVarChanged ("headerSysVarChanged db<n> NAME" in "host.events"), then the editor reactors get
@@ -43,6 +50,17 @@ KVS_HOST_API int acedSetVar(const ACHAR* name, const resbuf* value);
 
 // Brings the display up to date: journaled "updateDisplay" to "host.gfx".
 KVS_HOST_API void acedUpdateDisplay();
+
+// The tabs of the true-colour dialog.
+enum AcEdColorDialogTabs { kACITab = 1, kTrueColorTab = 2, kColorBookTab = 4, kAllTabs = 7 };
+
+// The true-colour dialog: shows color, offers ByLayer and ByBlock when allowMetaColor, and shows the
+// current layer's colour. true with the chosen colour in color on OK; false, color unchanged, on
+// cancel. Under the test main it is journaled to "host.ui" as "colorDialog <color> meta=<0|1>
+// layer=<layer color> tabs=<tabs>" (colours as their 0x-word) and answers the script's
+// kvs::testing::host::ColorDialogAnswer; in a program it answers cancel.
+KVS_HOST_API bool acedSetColorDialogTrueColor(AcCmColor& color, bool allowMetaColor,
+                                              const AcCmColor& currentLayerColor, int tabs = kAllTabs);
 
 // ---- Commands --------------------------------------------------------------------------------
 // Command flags the host looks at; the others are kept with the command and passed back unchanged.

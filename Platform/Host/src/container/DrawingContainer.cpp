@@ -28,9 +28,11 @@ namespace kvs::standin::host {
 namespace {
 
 // The drawing ids filed in the header record, in this order, each with the class its object must be of.
+// The dimension style ids may be null: that table is made on first use.
 struct FiledId {
   AcDbObjectId DrawingIds::*member;
   AcRxClass* (*expected)();
+  bool mayBeNull = false;
 };
 const FiledId kFiledIds[] = {
     {&DrawingIds::layerTable, AcDbLayerTable::desc},
@@ -49,6 +51,9 @@ const FiledId kFiledIds[] = {
     {&DrawingIds::clayer, AcDbLayerTableRecord::desc},
     {&DrawingIds::celtype, AcDbLinetypeTableRecord::desc},
     {&DrawingIds::textstyle, AcDbTextStyleTableRecord::desc},
+    {&DrawingIds::dimStyleTable, AcDbDimStyleTable::desc, true},
+    {&DrawingIds::standardDimStyle, AcDbDimStyleTableRecord::desc, true},
+    {&DrawingIds::dimstyle, AcDbDimStyleTableRecord::desc, true},
 };
 
 std::string DbName(const AcDbDatabase& database) { return DatabaseRegistry::Instance().Name(&database); }
@@ -324,6 +329,7 @@ Acad::ErrorStatus DrawingContainer::CheckHeader(AcDbDatabase& database, const Dr
     AcDbHandle handle;
     filer.readAcDbHandle(&handle);
     if (filer.filerStatus() != Acad::eOk) return Acad::eDamagedDrawing;
+    if (filed.mayBeNull && handle.isNull()) continue;
     const DrawingFile::Object* entry = file.Find(handle.value());
     if (!entry) return Acad::eDamagedDrawing;
     if (Acad::ErrorStatus status = CheckFiledObject(database, file, *entry, filed.expected()); status != Acad::eOk)

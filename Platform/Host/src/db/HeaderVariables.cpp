@@ -11,7 +11,7 @@ namespace kvs::standin::host {
 
 namespace {
 
-constexpr Adesk::Int32 kFiledVersion = 1;
+constexpr Adesk::Int32 kFiledVersion = 2;
 // Custom summary entries a drawing may hold; a larger count read from a file is damage.
 constexpr Adesk::Int32 kMaxCustomEntries = 0x10000;
 
@@ -61,12 +61,17 @@ void HeaderVariables::Forget(const AcDbDatabase* database) {
 
 void HeaderVariables::ForgetAll() { Entries().clear(); }
 
+bool HeaderVariables::ValidScale(double value) { return std::isfinite(value) && value > 0; }
+
 void HeaderVariables::WriteTo(AcDbDwgFiler& filer) const {
   filer.writeInt32(kFiledVersion);
   filer.writeBool(m_pDatabase ? m_pDatabase->tilemode() : true);
   filer.writeDouble(m_textSize);
   filer.writeDouble(m_hatchScale);
   filer.writeDouble(m_hatchSpacing);
+  filer.writeInt16(m_luprec);
+  filer.writeInt16(m_auprec);
+  filer.writeDouble(m_ltscale);
   for (auto field : kSummaryFields) WriteText(filer, m_summary.*field);
   filer.writeInt32(static_cast<Adesk::Int32>(m_summary.custom.size()));
   for (const auto& [key, value] : m_summary.custom) {
@@ -84,9 +89,15 @@ Acad::ErrorStatus HeaderVariables::ReadFrom(AcDbDwgFiler& filer) {
   filer.readBool(&tilemode);
   for (double& value : values) filer.readDouble(&value);
   // The sizes and scales are positive, as their setters require.
-  for (double value : values)
-    if (filer.filerStatus() == Acad::eOk && !(std::isfinite(value) && value > 0))
-      filer.setFilerStatus(Acad::eFilerError);
+  Adesk::Int16 luprec = 0, auprec = 0;
+  double ltscale = 0;
+  filer.readInt16(&luprec);
+  filer.readInt16(&auprec);
+  filer.readDouble(&ltscale);
+  for (double value : {values[0], values[1], values[2], ltscale})
+    if (filer.filerStatus() == Acad::eOk && !ValidScale(value)) filer.setFilerStatus(Acad::eFilerError);
+  if (filer.filerStatus() == Acad::eOk && !(ValidPrecision(luprec) && ValidPrecision(auprec)))
+    filer.setFilerStatus(Acad::eFilerError);
   SummaryData summary;
   for (auto field : kSummaryFields) filer.readString(summary.*field);
   Adesk::Int32 count = 0;
@@ -104,6 +115,9 @@ Acad::ErrorStatus HeaderVariables::ReadFrom(AcDbDwgFiler& filer) {
   m_textSize = values[0];
   m_hatchScale = values[1];
   m_hatchSpacing = values[2];
+  m_luprec = luprec;
+  m_auprec = auprec;
+  m_ltscale = ltscale;
   m_summary = std::move(summary);
   return Acad::eOk;
 }

@@ -40,6 +40,16 @@ class HeaderVariables {
   double HatchSpacing() const { return m_hatchSpacing; }
   void SetHatchSpacing(double value) { m_hatchSpacing = value; }
 
+  Adesk::Int16 LinearPrecision() const { return m_luprec; }
+  void SetLinearPrecision(Adesk::Int16 value) { m_luprec = value; }
+  Adesk::Int16 AngularPrecision() const { return m_auprec; }
+  void SetAngularPrecision(Adesk::Int16 value) { m_auprec = value; }
+  double LinetypeScale() const { return m_ltscale; }
+  void SetLinetypeScale(double value) { m_ltscale = value; }
+  // The ranges the setters and the filed form accept.
+  static bool ValidPrecision(int places) { return places >= 0 && places <= 8; }
+  static bool ValidScale(double value);
+
   SummaryData& Summary() { return m_summary; }
   const SummaryData& Summary() const { return m_summary; }
 
@@ -51,6 +61,9 @@ class HeaderVariables {
   double m_textSize = 2.5;
   double m_hatchScale = 1.0;
   double m_hatchSpacing = 1.0;
+  Adesk::Int16 m_luprec = 4;
+  Adesk::Int16 m_auprec = 0;
+  double m_ltscale = 1.0;
   SummaryData m_summary;
 };
 

@@ -47,24 +47,45 @@ VariableValue Text(std::u16string t) { return {0, 0, std::move(t)}; }
 
 HeaderVariables& Header(const AcDbDatabase& db) { return HeaderVariables::Of(&db); }
 
-VariableValue CurrentLayer(const AcDbDatabase& db) {
+bool Precision(const VariableValue& v) { return HeaderVariables::ValidPrecision(v.number); }
+bool Flags(const VariableValue& v) { return v.number >= 0; }
+bool AutosnapFlags(const VariableValue& v) { return v.number >= 0 && v.number <= 63; }
+
+// The name of a database's current record (the record behind current()); "" when it cannot be read.
+VariableValue CurrentName(AcDbDatabase& db, AcDbObjectId (AcDbDatabase::*current)()) {
   AcDbObject* object = nullptr;
-  if (acdbOpenObject(object, const_cast<AcDbDatabase&>(db).clayer(), AcDb::kForRead) != Acad::eOk) return Text(u"");
+  if (acdbOpenObject(object, (db.*current)(), AcDb::kForRead) != Acad::eOk) return Text(u"");
   const ACHAR* name = nullptr;
-  auto* record = AcDbLayerTableRecord::cast(object);
+  auto* record = AcDbSymbolTableRecord::cast(object);
   VariableValue value = Text(record && record->getName(name) == Acad::eOk && name ? name : u"");
   object->close();
   return value;
 }
 
-// The layer of that name becomes current; a missing or frozen layer is refused.
-bool SetCurrentLayer(AcDbDatabase& db, const VariableValue& v) {
-  AcDbLayerTable* table = nullptr;
-  if (db.getLayerTable(table, AcDb::kForRead) != Acad::eOk) return false;
+// The record of that name in the table becomes current through the setter; a missing record, or one
+// the setter refuses (a frozen layer), is refused.
+bool SetCurrentName(AcDbDatabase& db, const VariableValue& v, AcDbObjectId (AcDbDatabase::*tableId)(),
+                    Acad::ErrorStatus (AcDbDatabase::*setCurrent)(AcDbObjectId)) {
+  AcDbObject* object = nullptr;
+  if (acdbOpenObject(object, (db.*tableId)(), AcDb::kForRead) != Acad::eOk) return false;
   AcDbObjectId id;
-  const Acad::ErrorStatus found = table->getAt(v.text.c_str(), id);
-  table->close();
-  return found == Acad::eOk && db.setClayer(id) == Acad::eOk;
+  auto* table = AcDbSymbolTable::cast(object);
+  const Acad::ErrorStatus found = table ? table->getAt(v.text.c_str(), id) : Acad::eWrongObjectType;
+  object->close();
+  return found == Acad::eOk && (db.*setCurrent)(id) == Acad::eOk;
+}
+
+VariableValue CurrentLayer(const AcDbDatabase& db) {
+  return CurrentName(const_cast<AcDbDatabase&>(db), &AcDbDatabase::clayer);
+}
+bool SetCurrentLayer(AcDbDatabase& db, const VariableValue& v) {
+  return SetCurrentName(db, v, &AcDbDatabase::layerTableId, &AcDbDatabase::setClayer);
+}
+VariableValue CurrentDimStyle(const AcDbDatabase& db) {
+  return CurrentName(const_cast<AcDbDatabase&>(db), &AcDbDatabase::dimstyle);
+}
+bool SetCurrentDimStyle(AcDbDatabase& db, const VariableValue& v) {
+  return SetCurrentName(db, v, &AcDbDatabase::dimStyleTableId, &AcDbDatabase::setDimstyle);
 }
 
 const Variable kVariables[] = {
@@ -83,8 +104,20 @@ const Variable kVariables[] = {
      [](const AcDbDatabase& db) { return Real(Header(db).HatchSpacing()); },
      [](AcDbDatabase& db, const VariableValue& v) { return Header(db).SetHatchSpacing(v.real), true; }},
     {u"CLAYER", Scope::Database, RTSTR, Text(u"0"), nullptr, &CurrentLayer, &SetCurrentLayer},
+    {u"DIMSTYLE", Scope::Database, RTSTR, Text(u"Standard"), nullptr, &CurrentDimStyle, &SetCurrentDimStyle},
+    {u"LUPREC", Scope::Database, RTSHORT, Number(4), Precision,
+     [](const AcDbDatabase& db) { return Number(db.luprec()); },
+     [](AcDbDatabase& db, const VariableValue& v) { return db.setLuprec(v.number) == Acad::eOk; }},
+    {u"AUPREC", Scope::Database, RTSHORT, Number(0), Precision,
+     [](const AcDbDatabase& db) { return Number(db.auprec()); },
+     [](AcDbDatabase& db, const VariableValue& v) { return db.setAuprec(v.number) == Acad::eOk; }},
+    {u"LTSCALE", Scope::Database, RTREAL, Real(1.0), PositiveReal,
+     [](const AcDbDatabase& db) { return Real(db.ltscale()); },
+     [](AcDbDatabase& db, const VariableValue& v) { return db.setLtscale(v.real) == Acad::eOk; }},
     {u"CVPORT", Scope::Session, RTSHORT, Number(2), OneAndAbove, nullptr, nullptr},
     {u"CMDECHO", Scope::Session, RTSHORT, Number(1), ZeroOrOne, nullptr, nullptr},
+    {u"OSMODE", Scope::Session, RTSHORT, Number(4133), Flags, nullptr, nullptr},
+    {u"AUTOSNAP", Scope::Session, RTSHORT, Number(63), AutosnapFlags, nullptr, nullptr},
 };
 
 const Variable* Find(const ACHAR* name) {

@@ -17,6 +17,7 @@ Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbObjectId& id, AcDbE
   AcDbDatabase* db = database();
   if (!db) return Acad::eNoDatabase;
   if (!isWriteEnabled()) return Acad::eNotOpenForWrite;
+  if (Acad::ErrorStatus refused = kvs::standin::host::RefusedAppend(*this); refused != Acad::eOk) return refused;
   entity->setOwnerId(objectId());
   if (Acad::ErrorStatus status = db->addAcDbObject(id, entity); status != Acad::eOk) return status;
   assertWriteEnabled();

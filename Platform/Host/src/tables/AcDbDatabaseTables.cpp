@@ -8,6 +8,7 @@
 #include <Host/AcDbSymbolTables.h>
 
 using kvs::standin::host::DefaultDrawing;
+using kvs::standin::host::DrawingIds;
 using kvs::standin::host::ObjectAccess;
 
 namespace {
@@ -35,6 +36,15 @@ bool HoldsRecord(AcDbObjectId tableId, AcDbObjectId id) {
   return table && table->has(id);
 }
 
+// The record becomes the current one of its table; eInvalidInput, nothing changed, when the table does
+// not hold it.
+Acad::ErrorStatus SetCurrent(kvs::standin::host::DrawingIds& ids, AcDbObjectId kvs::standin::host::DrawingIds::*table,
+                             AcDbObjectId kvs::standin::host::DrawingIds::*current, AcDbObjectId id) {
+  if (!HoldsRecord(ids.*table, id)) return Acad::eInvalidInput;
+  ids.*current = id;
+  return Acad::eOk;
+}
+
 }  // namespace
 
 Acad::ErrorStatus AcDbDatabase::getLayerTable(AcDbLayerTable*& table, AcDb::OpenMode mode) {
@@ -45,6 +55,9 @@ Acad::ErrorStatus AcDbDatabase::getLinetypeTable(AcDbLinetypeTable*& table, AcDb
 }
 Acad::ErrorStatus AcDbDatabase::getTextStyleTable(AcDbTextStyleTable*& table, AcDb::OpenMode mode) {
   return OpenAs(table, textStyleTableId(), mode);
+}
+Acad::ErrorStatus AcDbDatabase::getDimStyleTable(AcDbDimStyleTable*& table, AcDb::OpenMode mode) {
+  return OpenAs(table, dimStyleTableId(), mode);
 }
 Acad::ErrorStatus AcDbDatabase::getRegAppTable(AcDbRegAppTable*& table, AcDb::OpenMode mode) {
   return OpenAs(table, regAppTableId(), mode);
@@ -59,6 +72,7 @@ Acad::ErrorStatus AcDbDatabase::getNamedObjectsDictionary(AcDbDictionary*& dicti
 AcDbObjectId AcDbDatabase::layerTableId() { return DefaultDrawing::Of(*this).layerTable; }
 AcDbObjectId AcDbDatabase::linetypeTableId() { return DefaultDrawing::Of(*this).linetypeTable; }
 AcDbObjectId AcDbDatabase::textStyleTableId() { return DefaultDrawing::Of(*this).textStyleTable; }
+AcDbObjectId AcDbDatabase::dimStyleTableId() { return DefaultDrawing::WithDimStyles(*this).dimStyleTable; }
 AcDbObjectId AcDbDatabase::regAppTableId() { return DefaultDrawing::Of(*this).regAppTable; }
 AcDbObjectId AcDbDatabase::blockTableId() { return DefaultDrawing::Of(*this).blockTable; }
 AcDbObjectId AcDbDatabase::namedObjectsDictionaryId() { return DefaultDrawing::Of(*this).namedObjects; }
@@ -77,19 +91,19 @@ Acad::ErrorStatus AcDbDatabase::setClayer(AcDbObjectId id) {
 AcDbObjectId AcDbDatabase::celtype() { return DefaultDrawing::Of(*this).celtype; }
 
 Acad::ErrorStatus AcDbDatabase::setCeltype(AcDbObjectId id) {
-  auto& ids = DefaultDrawing::Of(*this);
-  if (!HoldsRecord(ids.linetypeTable, id)) return Acad::eInvalidInput;
-  ids.celtype = id;
-  return Acad::eOk;
+  return SetCurrent(DefaultDrawing::Of(*this), &DrawingIds::linetypeTable, &DrawingIds::celtype, id);
 }
 
 AcDbObjectId AcDbDatabase::textstyle() { return DefaultDrawing::Of(*this).textstyle; }
 
 Acad::ErrorStatus AcDbDatabase::setTextstyle(AcDbObjectId id) {
-  auto& ids = DefaultDrawing::Of(*this);
-  if (!HoldsRecord(ids.textStyleTable, id)) return Acad::eInvalidInput;
-  ids.textstyle = id;
-  return Acad::eOk;
+  return SetCurrent(DefaultDrawing::Of(*this), &DrawingIds::textStyleTable, &DrawingIds::textstyle, id);
+}
+
+AcDbObjectId AcDbDatabase::dimstyle() { return DefaultDrawing::WithDimStyles(*this).dimstyle; }
+
+Acad::ErrorStatus AcDbDatabase::setDimstyle(AcDbObjectId id) {
+  return SetCurrent(DefaultDrawing::WithDimStyles(*this), &DrawingIds::dimStyleTable, &DrawingIds::dimstyle, id);
 }
 
 AcDbObjectId AcDbDatabase::byLayerLinetype() { return DefaultDrawing::Of(*this).byLayer; }

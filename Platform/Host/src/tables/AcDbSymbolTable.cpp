@@ -15,6 +15,7 @@ KVS_HOST_DEFINE_ABSTRACT_CLASS(AcDbSymbolTable, AcDbObject)
 KVS_HOST_DEFINE_CLASS(AcDbLayerTable, AcDbSymbolTable, nullptr)
 KVS_HOST_DEFINE_CLASS(AcDbLinetypeTable, AcDbSymbolTable, nullptr)
 KVS_HOST_DEFINE_CLASS(AcDbTextStyleTable, AcDbSymbolTable, nullptr)
+KVS_HOST_DEFINE_CLASS(AcDbDimStyleTable, AcDbSymbolTable, nullptr)
 KVS_HOST_DEFINE_CLASS(AcDbRegAppTable, AcDbSymbolTable, nullptr)
 KVS_HOST_DEFINE_CLASS(AcDbBlockTable, AcDbSymbolTable, nullptr)
 
@@ -93,6 +94,7 @@ Acad::ErrorStatus AcDbSymbolTable::add(AcDbObjectId& id, AcDbSymbolTableRecord* 
   if (has(name)) return Acad::eDuplicateRecordName;
   AcDbDatabase* db = database();
   if (!db) return Acad::eNoDatabase;
+  if (Acad::ErrorStatus refused = kvs::standin::host::RefusedAppend(*this); refused != Acad::eOk) return refused;
   record->setOwnerId(objectId());
   if (Acad::ErrorStatus status = db->addAcDbObject(id, record); status != Acad::eOk) return status;
   assertWriteEnabled();

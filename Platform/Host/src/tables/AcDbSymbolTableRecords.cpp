@@ -1,15 +1,19 @@
-// Symbol table records: the name they share and the data of layers, linetypes, text styles and
-// registered applications.
+// Symbol table records: the name they share and the data of layers, linetypes, text styles,
+// dimension styles and registered applications.
 #include <Host/AcDbSymbolTables.h>
 
 #include "rx/HostClass.h"
 
+#include <Host/AcDbXdata.h>
 #include <Windows/Testing/Testing.h>
+
+#include <cmath>
 
 KVS_HOST_DEFINE_ABSTRACT_CLASS(AcDbSymbolTableRecord, AcDbObject)
 KVS_HOST_DEFINE_CLASS(AcDbLayerTableRecord, AcDbSymbolTableRecord, u"LAYER")
 KVS_HOST_DEFINE_CLASS(AcDbLinetypeTableRecord, AcDbSymbolTableRecord, u"LTYPE")
 KVS_HOST_DEFINE_CLASS(AcDbTextStyleTableRecord, AcDbSymbolTableRecord, u"STYLE")
+KVS_HOST_DEFINE_CLASS(AcDbDimStyleTableRecord, AcDbSymbolTableRecord, u"DIMSTYLE")
 KVS_HOST_DEFINE_CLASS(AcDbRegAppTableRecord, AcDbSymbolTableRecord, u"APPID")
 
 namespace {
@@ -101,6 +105,14 @@ void AcDbLayerTableRecord::setIsHidden(bool hidden) {
   m_data.hidden = hidden;
 }
 
+ACHAR* AcDbLayerTableRecord::description() const { return acutNewString(m_data.description.c_str()); }
+
+Acad::ErrorStatus AcDbLayerTableRecord::setDescription(const ACHAR* text) {
+  assertWriteEnabled();
+  m_data.description = Text(text);
+  return Acad::eOk;
+}
+
 std::function<void()> AcDbLayerTableRecord::kvsRecordSnapshot() { return Restorer(m_data); }
 
 // ---- Linetypes ----
@@ -185,7 +197,7 @@ Acad::ErrorStatus AcDbTextStyleTableRecord::font(const ACHAR*& typeface, bool& b
 }
 
 Acad::ErrorStatus AcDbTextStyleTableRecord::setFont(const ACHAR* typeface, bool bold, bool italic, int charset,
-                                                    int pitchAndFamily) {
+                                                    int pitchAndFamily, bool /*allowMissingFont*/) {
   assertWriteEnabled();
   m_data.typeface = Text(typeface);
   m_data.bold = bold;
@@ -219,6 +231,31 @@ Acad::ErrorStatus AcDbTextStyleTableRecord::setObliquingAngle(double angle) {
   assertWriteEnabled();
   m_data.obliquing = angle;
   return Acad::eOk;
+}
+
+double AcDbTextStyleTableRecord::priorSize() const { return m_data.priorSize; }
+
+Acad::ErrorStatus AcDbTextStyleTableRecord::setPriorSize(double size) {
+  if (!(std::isfinite(size) && size > 0.0)) return Acad::eInvalidInput;
+  assertWriteEnabled();
+  m_data.priorSize = size;
+  return Acad::eOk;
+}
+
+bool AcDbTextStyleTableRecord::isBackwards() const { return m_data.backwards; }
+void AcDbTextStyleTableRecord::setIsBackwards(bool backwards) {
+  assertWriteEnabled();
+  m_data.backwards = backwards;
+}
+bool AcDbTextStyleTableRecord::isUpsideDown() const { return m_data.upsideDown; }
+void AcDbTextStyleTableRecord::setIsUpsideDown(bool upsideDown) {
+  assertWriteEnabled();
+  m_data.upsideDown = upsideDown;
+}
+bool AcDbTextStyleTableRecord::isVertical() const { return m_data.vertical; }
+void AcDbTextStyleTableRecord::setIsVertical(bool vertical) {
+  assertWriteEnabled();
+  m_data.vertical = vertical;
 }
 
 bool AcDbTextStyleTableRecord::isShapeFile() const { return m_data.shapeFile; }

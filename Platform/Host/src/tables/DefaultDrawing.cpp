@@ -82,4 +82,13 @@ void DefaultDrawing::Build(AcDbDatabase& database, DrawingIds& ids) {
   ids.textstyle = ids.standardStyle;
 }
 
+DrawingIds& DefaultDrawing::WithDimStyles(AcDbDatabase& database) {
+  DrawingIds& ids = Of(database);
+  if (!ids.dimStyleTable.isNull()) return ids;
+  ids.dimStyleTable = AddSilently(database, new AcDbDimStyleTable, AcDbObjectId());
+  ids.standardDimStyle = AddRecord(database, ids.dimStyleTable, new AcDbDimStyleTableRecord, u"Standard");
+  ids.dimstyle = ids.standardDimStyle;
+  return ids;
+}
+
 }  // namespace kvs::standin::host

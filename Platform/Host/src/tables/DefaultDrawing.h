@@ -11,12 +11,16 @@ struct DrawingIds {
   AcDbObjectId layerTable, linetypeTable, textStyleTable, regAppTable, blockTable, namedObjects;
   AcDbObjectId layerZero, byBlock, byLayer, continuous, standardStyle, modelSpace, paperSpace;
   AcDbObjectId clayer, celtype, textstyle;
+  AcDbObjectId dimStyleTable, standardDimStyle, dimstyle;
 };
 
 class DefaultDrawing {
  public:
   // The ids of the database's drawing, built silently (no journal, no lock needed) the first time.
   static DrawingIds& Of(AcDbDatabase& database);
+  // The same, with the dimension style table and its "Standard" record made silently on first need
+  // (after the rest, so a drawing that never asks for them keeps its handles as before).
+  static DrawingIds& WithDimStyles(AcDbDatabase& database);
 
  private:
   static void Build(AcDbDatabase& database, DrawingIds& ids);

@@ -1,7 +1,9 @@
-// Name helpers shared by the symbol tables and dictionaries.
+// Name helpers shared by the symbol tables and dictionaries, and the host's symbol-name check.
 #include "tables/HostNames.h"
 
+#include <Host/AcDbSymbolTables.h>
 #include <Windows/Strings.h>
+#include <Windows/Testing/Faults.h>
 
 namespace kvs::standin::host {
 
@@ -13,6 +15,15 @@ bool Ascii(std::u16string_view text) {
   for (char16_t c : text)
     if (c > 0x7F) return false;
   return true;
+}
+
+constexpr std::size_t kMaxSymbolName = 255;
+constexpr std::u16string_view kRefusedInNames = u"<>/\\\":;?*,=`";
+
+bool ValidNameCharacter(char16_t c, bool pipeAllowed) {
+  if (c < 0x20 || c == 0x7F) return false;
+  if (c == u'|') return pipeAllowed;
+  return kRefusedInNames.find(c) == std::u16string_view::npos;
 }
 
 }  // namespace
@@ -33,4 +44,17 @@ Acad::ErrorStatus InjectedStatus(std::int64_t value) {
   return value == 0 ? Acad::eInvalidInput : static_cast<Acad::ErrorStatus>(value);
 }
 
+Acad::ErrorStatus RefusedAppend(const AcRxObject& container) {
+  const auto injected = kvs::testing::faults().check("host.append", Utf8(View(container.isA()->name())));
+  return injected ? InjectedStatus(*injected) : Acad::eOk;
+}
+
 }  // namespace kvs::standin::host
+
+int acdbSNValid(const ACHAR* name, int pipeAllowed) {
+  const std::u16string_view text = kvs::standin::host::View(name);
+  if (text.empty() || text.size() > kvs::standin::host::kMaxSymbolName) return RTERROR;
+  for (char16_t c : text)
+    if (!kvs::standin::host::ValidNameCharacter(c, pipeAllowed != 0)) return RTERROR;
+  return RTNORM;
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <Host/AcBase.h>
+#include <Host/AcRx.h>
 
 #include <string>
 #include <string_view>
@@ -17,5 +18,8 @@ std::u16string_view View(const ACHAR* text);
 std::string Utf8(std::u16string_view text);
 // Answers the status a fired fault point carries (eInvalidInput for 0).
 Acad::ErrorStatus InjectedStatus(std::int64_t value);
+// The fault point "host.append", keyed by the class name of the object receiving the add: the status
+// to refuse it with, or eOk.
+Acad::ErrorStatus RefusedAppend(const AcRxObject& container);
 
 }  // namespace kvs::standin::host

@@ -5,6 +5,8 @@
 
 #include <Host/AcDbFiler.h>
 
+#include <cmath>
+
 using kvs::standin::host::ReadAfterParent;
 using kvs::standin::host::ReadCount;
 using kvs::standin::host::ReadOwnedIds;
@@ -58,6 +60,7 @@ Acad::ErrorStatus AcDbLayerTableRecord::dwgOutFields(AcDbDwgFiler* filer) const 
   filer->writeInt16(static_cast<Adesk::Int16>(m_data.lineWeight));
   for (bool flag : {m_data.frozen, m_data.locked, m_data.off, m_data.plottable, m_data.hidden})
     filer->writeBool(flag);
+  filer->writeString(m_data.description.c_str());
   return filer->filerStatus();
 }
 
@@ -71,6 +74,7 @@ Acad::ErrorStatus AcDbLayerTableRecord::dwgInFields(AcDbDwgFiler* filer) {
     filer->readHardPointerId(&data.linetype);
     filer->readInt16(&weight);
     for (bool* flag : {&data.frozen, &data.locked, &data.off, &data.plottable, &data.hidden}) filer->readBool(flag);
+    filer->readString(data.description);
     if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
     if (data.color.setColor(color) != Acad::eOk || !ValidLineWeight(weight)) return Unreadable(*filer);
     data.lineWeight = static_cast<AcDb::LineWeight>(weight);
@@ -112,8 +116,9 @@ Acad::ErrorStatus AcDbTextStyleTableRecord::dwgOutFields(AcDbDwgFiler* filer) co
   filer->writeBool(m_data.italic);
   filer->writeInt32(m_data.charset);
   filer->writeInt32(m_data.pitchAndFamily);
-  for (double value : {m_data.height, m_data.widthFactor, m_data.obliquing}) filer->writeDouble(value);
-  filer->writeBool(m_data.shapeFile);
+  for (double value : {m_data.height, m_data.widthFactor, m_data.obliquing, m_data.priorSize})
+    filer->writeDouble(value);
+  for (bool flag : {m_data.shapeFile, m_data.backwards, m_data.upsideDown, m_data.vertical}) filer->writeBool(flag);
   return filer->filerStatus();
 }
 
@@ -127,9 +132,13 @@ Acad::ErrorStatus AcDbTextStyleTableRecord::dwgInFields(AcDbDwgFiler* filer) {
     Adesk::Int32 charset = 0, pitch = 0;
     filer->readInt32(&charset);
     filer->readInt32(&pitch);
-    for (double* value : {&data.height, &data.widthFactor, &data.obliquing}) filer->readDouble(value);
-    filer->readBool(&data.shapeFile);
+    for (double* value : {&data.height, &data.widthFactor, &data.obliquing, &data.priorSize})
+      filer->readDouble(value);
+    for (bool* flag : {&data.shapeFile, &data.backwards, &data.upsideDown, &data.vertical}) filer->readBool(flag);
     if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
+    // The sizes as their setters accept them.
+    if (!(data.height >= 0.0 && data.widthFactor > 0.0 && std::isfinite(data.priorSize) && data.priorSize > 0.0))
+      return Unreadable(*filer);
     data.charset = charset;
     data.pitchAndFamily = pitch;
     m_data = std::move(data);

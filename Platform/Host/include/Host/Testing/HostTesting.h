@@ -2,6 +2,7 @@
 #pragma once
 
 #include <Host/AcAp.h>
+#include <Host/AcCm.h>
 #include <Host/AcDb.h>
 #include <Windows/Testing/Script.h>
 
@@ -32,6 +33,14 @@ struct OpenDocumentAnswer : kvs::testing::ScriptEvent {
   OpenDocumentAnswer() = default;
   explicit OpenDocumentAnswer(int s) : status(s) {}
   const char* kind() const override { return "OpenDocumentAnswer"; }
+};
+// The answer of the next acedSetColorDialogTrueColor: OK with a colour, or cancel.
+struct ColorDialogAnswer : kvs::testing::ScriptEvent {
+  bool ok = false;
+  AcCmColor color;
+  ColorDialogAnswer() = default;  // cancel
+  explicit ColorDialogAnswer(const AcCmColor& chosen) : ok(true), color(chosen) {}
+  const char* kind() const override { return "ColorDialogAnswer"; }
 };
 // Removes the document manager for the current test (acDocManager answers null); documents stay open.
 KVS_HOST_API void removeDocumentManager();
