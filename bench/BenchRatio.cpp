@@ -58,12 +58,20 @@ double LoopClock::SecondsPerIteration(const benchmark::State& state) const {
 }
 
 void ReportAnchor(benchmark::State& state, const LoopClock& clock, const char* anchor) {
-  Anchors()[KeyOf(state, anchor)].push_back({state.iterations(), clock.SecondsPerIteration(state)});
+  ReportAnchorTime(state, clock.SecondsPerIteration(state), anchor);
+}
+
+void ReportRatio(benchmark::State& state, const LoopClock& clock, const char* anchor) {
+  ReportRatioTime(state, clock.SecondsPerIteration(state), anchor);
+}
+
+void ReportAnchorTime(benchmark::State& state, double secondsPerIteration, const char* anchor) {
+  Anchors()[KeyOf(state, anchor)].push_back({state.iterations(), secondsPerIteration});
   state.counters["ratio"] = 1;
   state.SetLabel("anchor");
 }
 
-void ReportRatio(benchmark::State& state, const LoopClock& clock, const char* anchor) {
+void ReportRatioTime(benchmark::State& state, double secondsPerIteration, const char* anchor) {
   const auto found = Anchors().find(KeyOf(state, anchor));
   const double anchorSeconds = found == Anchors().end() ? 0 : AnchorSeconds(found->second);
   if (anchorSeconds <= 0) {
@@ -71,7 +79,7 @@ void ReportRatio(benchmark::State& state, const LoopClock& clock, const char* an
     state.SetLabel(std::string("no ") + anchor + " in this run");
     return;
   }
-  state.counters["ratio"] = clock.SecondsPerIteration(state) / anchorSeconds;
+  state.counters["ratio"] = secondsPerIteration / anchorSeconds;
   state.SetLabel(std::string("vs ") + anchor);
 }
 

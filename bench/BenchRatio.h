@@ -28,4 +28,9 @@ void ReportAnchor(benchmark::State& state, const LoopClock& clock, const char* a
 // (filtered out, or registered later) leaves the ratio at 0 and says so in the label.
 void ReportRatio(benchmark::State& state, const LoopClock& clock, const char* anchor);
 
+// The same two for a loop that timed its operation itself (seconds per iteration, e.g. wall time of only
+// the operation, with set-up and tear-down left out).
+void ReportAnchorTime(benchmark::State& state, double secondsPerIteration, const char* anchor);
+void ReportRatioTime(benchmark::State& state, double secondsPerIteration, const char* anchor);
+
 }  // namespace kvs::bench

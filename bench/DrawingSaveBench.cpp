@@ -1,16 +1,21 @@
-// Saving and reopening a drawing of 1e5 objects carrying xdata, beside writing the same number of bytes
-// with std::ofstream from a buffer, in one run of the benchmark binary.
+// Saving and reopening drawings of 1e3, 1e4 and 1e5 objects carrying xdata, each beside the plain write
+// and the plain read of the same bytes, in one run of the benchmark binary.
 #include <Host/AcDb.h>
 #include <Host/AcDbDictionary.h>
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcDbXdata.h>
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
-#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "BenchRatio.h"
 #include "BenchSupport.h"
 
 namespace {
@@ -18,18 +23,17 @@ namespace {
 using kvs::bench::BenchFolder;
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
 constexpr const char* kFolder = "kvs-drawing-bench";
-
-constexpr int kObjects = 100000;
 
 std::u16string Wide(const fs::path& path) {
   const std::string text = path.string();
   return std::u16string(text.begin(), text.end());
 }
 
-// The drawing: an application record and 1e5 xrecords, each with a short chain and xdata.
-AcDbDatabase* BuildDrawing() {
+// The drawing: an application record and the given number of xrecords, each with a short chain and xdata.
+AcDbDatabase* BuildDrawing(int objects) {
   auto* db = new AcDbDatabase(true, true);
   AcDbRegAppTable* apps = nullptr;
   db->getRegAppTable(apps, AcDb::kForWrite);
@@ -38,7 +42,7 @@ AcDbDatabase* BuildDrawing() {
   apps->add(app);
   app->close();
   apps->close();
-  for (int i = 0; i < kObjects; ++i) {
+  for (int i = 0; i < objects; ++i) {
     auto* xrecord = new AcDbXrecord;
     resbuf* chain = acutBuildList(300, u"KvsBench", 90, i, 0);
     xrecord->setFromRbChain(*chain);
@@ -53,59 +57,136 @@ AcDbDatabase* BuildDrawing() {
   return db;
 }
 
-// Made once per run; never destroyed (databases may outlive the benchmark's statics).
-AcDbDatabase* Drawing() {
-  static AcDbDatabase* const drawing = [] {
+// Made once per size and run; never destroyed (databases may outlive the benchmark's statics).
+AcDbDatabase* Drawing(int objects) {
+  static std::map<int, AcDbDatabase*> drawings;
+  AcDbDatabase*& drawing = drawings[objects];
+  if (!drawing) {
     fs::create_directories(BenchFolder(kFolder));
-    return BuildDrawing();
-  }();
+    drawing = BuildDrawing(objects);
+  }
   return drawing;
 }
 
-std::uintmax_t SavedSize() {
-  static const std::uintmax_t size = [] {
-    const fs::path file = BenchFolder(kFolder) / "size.dwg";
-    Drawing()->saveAs(Wide(file).c_str());
-    return fs::file_size(file);
-  }();
-  return size;
+fs::path SavedPath(int objects) { return BenchFolder(kFolder) / ("drawing-" + std::to_string(objects) + ".dwg"); }
+
+// The saved drawing's bytes, saved once per size.
+const std::vector<char>& SavedBytes(int objects) {
+  static std::map<int, std::vector<char>> saved;
+  std::vector<char>& bytes = saved[objects];
+  if (bytes.empty()) {
+    const fs::path file = SavedPath(objects);
+    Drawing(objects)->saveAs(Wide(file).c_str());
+    bytes.resize(fs::file_size(file));
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    benchmark::DoNotOptimize(::read(fd, bytes.data(), bytes.size()));
+    ::close(fd);
+  }
+  return bytes;
 }
 
-void SaveAndReopen(benchmark::State& state) {
-  AcDbDatabase* drawing = Drawing();
-  const std::u16string path = Wide(BenchFolder(kFolder) / "drawing.dwg");
+double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
+
+void Finish(benchmark::State& state, double seconds, std::size_t bytes) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.counters["objects"] = static_cast<double>(state.range(0));
+  state.counters["ns/object"] = seconds / double(state.iterations()) / double(state.range(0)) * 1e9;
+}
+
+// The anchor of a save: a new file written from a buffer, fsynced, then its folder fsynced, as a save
+// pays to keep a drawing (both pay the same disk flushes, so the ratio compares the work around them).
+void WriteAndSync(benchmark::State& state) {
+  const std::vector<char>& bytes = SavedBytes(static_cast<int>(state.range(0)));
+  const fs::path file = BenchFolder(kFolder) / "buffer.bin";
+  double seconds = 0;
   for (auto _ : state) {
-    if (drawing->saveAs(path.c_str()) != Acad::eOk) {
-      state.SkipWithError("saveAs failed");
-      break;
-    }
+    const Clock::time_point start = Clock::now();
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    const int folder = ::open(BenchFolder(kFolder).c_str(), O_RDONLY | O_DIRECTORY);
+    ok = ::fsync(folder) == 0 && ok;
+    ::close(folder);
+    const Clock::duration took = Clock::now() - start;
+    state.SetIterationTime(Seconds(took));
+    seconds += Seconds(took);
+    if (!ok) state.SkipWithError("write failed");
+  }
+  Finish(state, seconds, bytes.size());
+  kvs::bench::ReportAnchorTime(state, seconds / double(state.iterations()), "WriteAndSync");
+}
+
+// A save: the records streamed to a new temporary file, fsynced, renamed, the folder fsynced.
+void Save(benchmark::State& state) {
+  const int objects = static_cast<int>(state.range(0));
+  AcDbDatabase* drawing = Drawing(objects);
+  const std::size_t size = SavedBytes(objects).size();
+  const std::u16string path = Wide(BenchFolder(kFolder) / "saved.dwg");
+  double seconds = 0;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    const Acad::ErrorStatus status = drawing->saveAs(path.c_str());
+    const Clock::duration took = Clock::now() - start;
+    state.SetIterationTime(Seconds(took));
+    seconds += Seconds(took);
+    if (status != Acad::eOk) state.SkipWithError("saveAs failed");
+  }
+  Finish(state, seconds, size);
+  kvs::bench::ReportRatioTime(state, seconds / double(state.iterations()), "WriteAndSync");
+}
+
+// The anchor of a reopen: the whole file read into a buffer in one pass.
+void ReadWhole(benchmark::State& state) {
+  const int objects = static_cast<int>(state.range(0));
+  const std::size_t size = SavedBytes(objects).size();
+  const fs::path file = SavedPath(objects);
+  std::vector<char> buffer;
+  double seconds = 0;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    buffer.resize(size);
+    const bool ok = ::read(fd, buffer.data(), buffer.size()) == static_cast<ssize_t>(size);
+    ::close(fd);
+    benchmark::DoNotOptimize(buffer.data());
+    const Clock::duration took = Clock::now() - start;
+    std::vector<char>().swap(buffer);  // each read allocates afresh, as a reopen does
+    state.SetIterationTime(Seconds(took));
+    seconds += Seconds(took);
+    if (!ok) state.SkipWithError("read failed");
+  }
+  Finish(state, seconds, size);
+  kvs::bench::ReportAnchorTime(state, seconds / double(state.iterations()), "ReadWhole");
+}
+
+// A reopen: a new database reads the saved drawing; making and deleting the database are not timed.
+void Reopen(benchmark::State& state) {
+  const int objects = static_cast<int>(state.range(0));
+  const std::size_t size = SavedBytes(objects).size();
+  const std::u16string path = Wide(SavedPath(objects));
+  double seconds = 0;
+  for (auto _ : state) {
     auto* copy = new AcDbDatabase(false, true);
+    const Clock::time_point start = Clock::now();
     const Acad::ErrorStatus status = copy->readDwgFile(path.c_str());
+    const Clock::duration took = Clock::now() - start;
     benchmark::DoNotOptimize(copy->handseed());
     delete copy;
-    if (status != Acad::eOk) {
-      state.SkipWithError("readDwgFile failed");
-      break;
-    }
+    state.SetIterationTime(Seconds(took));
+    seconds += Seconds(took);
+    if (status != Acad::eOk) state.SkipWithError("readDwgFile failed");
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * SavedSize()));
-  state.counters["objects"] = kObjects;
+  Finish(state, seconds, size);
+  kvs::bench::ReportRatioTime(state, seconds / double(state.iterations()), "ReadWhole");
 }
 
-void WriteBuffer(benchmark::State& state) {
-  const std::vector<char> buffer(SavedSize(), 'k');
-  const fs::path file = BenchFolder(kFolder) / "buffer.bin";
-  for (auto _ : state) {
-    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-    stream.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    stream.close();
-    benchmark::DoNotOptimize(stream.good());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buffer.size()));
+// Anchors first: each ratio uses the anchor of its size measured earlier in the same run.
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->MinTime(1.0)->Unit(benchmark::kMillisecond);
 }
-
-BENCHMARK(SaveAndReopen)->Unit(benchmark::kMillisecond);
-BENCHMARK(WriteBuffer)->Unit(benchmark::kMillisecond);
-
+BENCHMARK(WriteAndSync)->Apply(Sizes);
+BENCHMARK(Save)->Apply(Sizes);
+BENCHMARK(ReadWhole)->Apply(Sizes);
+BENCHMARK(Reopen)->Apply(Sizes);
 
 }  // namespace

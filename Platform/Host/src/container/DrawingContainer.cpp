@@ -1,6 +1,7 @@
 // Saving a drawing database to a file in the container format and reading it back.
 #include "container/DrawingContainer.h"
 
+#include "container/BufferedFileWriter.h"
 #include "container/RecordCodec.h"
 #include "db/DatabaseRegistry.h"
 #include "db/HeaderVariables.h"
@@ -22,6 +23,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <random>
+#include <span>
 
 namespace kvs::standin::host {
 
@@ -121,17 +123,6 @@ int CreateTemporary(const std::filesystem::path& path, std::filesystem::path& te
   return -1;
 }
 
-bool WriteAll(int fd, const unsigned char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
 // Flushes the folder's entries (a rename in it); a file system that cannot sync folders passes.
 bool SyncFolder(const std::filesystem::path& folder) {
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -141,11 +132,98 @@ bool SyncFolder(const std::filesystem::path& folder) {
   return synced;
 }
 
+// What a save files: the header record, the classes that have instances, and each object with the index
+// of its class, in the table's order.
+struct SavePlan {
+  std::vector<unsigned char> header;
+  std::vector<DrawingFile::Class> classes;
+  std::vector<std::pair<AcDbObject*, std::size_t>> objects;
+  std::unordered_map<const AcRxClass*, std::size_t> byClass;  // the classes of objects filing themselves
+  std::unordered_map<std::u16string, std::size_t> byName;
+};
+
+std::size_t ClassIndex(SavePlan& plan, DrawingFile::Class&& fileClass) {
+  const auto [found, added] = plan.byName.emplace(fileClass.name, plan.classes.size());
+  if (added) plan.classes.push_back(std::move(fileClass));
+  return found->second;
+}
+
+// The index of the object's class in the plan: a kept record's original class, else its own.
+std::size_t ClassIndexOf(SavePlan& plan, const AcDbObject& object) {
+  const bool entity = AcDbEntity::cast(&object) != nullptr;
+  if (const AcDbKeptRecord* kept = kvsKeptRecord(&object))
+    return ClassIndex(plan, {kept->originalClassName(), kept->originalParentClassName(), entity});
+  const AcRxClass* aClass = object.isA();
+  if (const auto found = plan.byClass.find(aClass); found != plan.byClass.end()) return found->second;
+  const std::size_t index = ClassIndex(plan, {ClassName(aClass), ClassName(aClass->myParent()), entity});
+  plan.byClass.emplace(aClass, index);
+  return index;
+}
+
+// The object's record: a kept record as kept, any other filed through a memory filer into scratch (an
+// object nobody has open is opened for read around its filing).
+Acad::ErrorStatus RecordOf(AcDbDatabase& database, AcDbObject& object, std::vector<unsigned char>& scratch,
+                           std::span<const unsigned char>& record) {
+  if (const AcDbKeptRecord* kept = kvsKeptRecord(&object)) {
+    record = kept->originalRecord();
+    return Acad::eOk;
+  }
+  AcDbObject* opened = nullptr;
+  if (!object.isReadEnabled()) {
+    const Acad::ErrorStatus status = ObjectAccess::Open(opened, object.objectId(), AcDb::kForRead, true);
+    if (status != Acad::eOk) return status;
+  }
+  AcDbMemoryDwgFiler filer(AcDb::kFileFiler, &database);
+  Acad::ErrorStatus status = object.dwgOutFields(&filer);
+  if (opened) ObjectAccess::Close(*opened);
+  if (status == Acad::eOk) status = filer.filerStatus();
+  if (status != Acad::eOk) return status;
+  scratch.clear();
+  RecordCodec::Encode(filer, &database, scratch);
+  record = scratch;
+  return Acad::eOk;
+}
+
+// Files the plan's objects one by one behind the start of the file, through the writer.
+Acad::ErrorStatus Stream(AcDbDatabase& database, const SavePlan& plan, BufferedFileWriter& writer) {
+  DrawingFile::PutStart(writer.Out(), AcDbDatabase::kDrawingFormat, plan.header, plan.classes, plan.objects.size());
+  std::vector<unsigned char> scratch;
+  for (const auto& [object, classIndex] : plan.objects) {
+    std::span<const unsigned char> record;
+    if (Acad::ErrorStatus status = RecordOf(database, *object, scratch, record); status != Acad::eOk) return status;
+    AcDbHandle handle;
+    object->getAcDbHandle(handle);
+    DrawingFile::PutObject(writer.Out(), handle.value(), plan.classes[classIndex].name,
+                           RecordCodec::HandleOf(object->ownerId(), &database), object->isErased(), record);
+    if (!writer.Spill()) return Acad::eFileAccessErr;
+  }
+  return writer.Finish() ? Acad::eOk : Acad::eFileAccessErr;
+}
+
+// The header record, then the classes and objects to file.
+Acad::ErrorStatus Plan(AcDbDatabase& database, SavePlan& plan) {
+  const DrawingIds ids = DefaultDrawing::Of(database);
+  AcDbMemoryDwgFiler header(AcDb::kFileFiler, &database);
+  HeaderVariables::Of(&database).WriteTo(header);
+  for (const FiledId& filed : kFiledIds) header.writeAcDbHandle(RecordCodec::HandleOf(ids.*filed.member, &database));
+  if (header.filerStatus() != Acad::eOk) return header.filerStatus();
+  RecordCodec::Encode(header, &database, plan.header);
+  // By the table's stubs, not by handle number: a drawing read may leave wide gaps between handles.
+  const std::vector<AcDbStub*>& stubs = ObjectAccess::Table(database).StubsInOrder();
+  plan.objects.reserve(stubs.size());
+  for (const AcDbStub* stub : stubs)
+    if (stub->object && !stub->permanentlyErased)
+      plan.objects.emplace_back(stub->object, ClassIndexOf(plan, *stub->object));
+  return Acad::eOk;
+}
+
+std::vector<unsigned char> Copy(std::span<const unsigned char> record) { return {record.begin(), record.end()}; }
+
 // A zombie or proxy of the form the file's class asks for.
 template <class ObjectForm, class EntityForm>
 AcDbObject* MakeKept(const DrawingFile::Class& fileClass, const DrawingFile::Object& entry) {
   AcDbObject* object = fileClass.entity ? static_cast<AcDbObject*>(new EntityForm) : new ObjectForm;
-  if (object) dynamic_cast<AcDbKeptRecord*>(object)->kvsKeep(fileClass.name, fileClass.parent, entry.record);
+  if (object) dynamic_cast<AcDbKeptRecord*>(object)->kvsKeep(fileClass.name, fileClass.parent, Copy(entry.record));
   return object;
 }
 
@@ -158,7 +236,7 @@ AcDbObject* Make(const DrawingFile::Class& fileClass, const DrawingFile::Object&
   if (AcDbObject* object = AcDbObject::cast(made)) {
     // A file naming a zombie or proxy class itself: its record is kept as read, like any other's.
     if (auto* kept = dynamic_cast<AcDbKeptRecord*>(object))
-      kept->kvsKeep(fileClass.name, fileClass.parent, entry.record);
+      kept->kvsKeep(fileClass.name, fileClass.parent, Copy(entry.record));
     return object;
   }
   if (!made && aClass->constructor()) return nullptr;  // the constructor's heap refused
@@ -195,9 +273,13 @@ Acad::ErrorStatus DrawingContainer::Save(AcDbDatabase& database, const ACHAR* fi
                      [&](AcEditorReactor& r) { r.beginSave(&database, fileName); });
   Acad::ErrorStatus status = Acad::eOk;
   if (auto injected = kvs::testing::faults().check("host.saveAs", target)) status = FaultStatus(*injected);
-  DrawingFile file;
-  if (status == Acad::eOk) status = Collect(database, file);
-  if (status == Acad::eOk) status = WriteAtomically(*path, file.Serialise(), backup);
+  SavePlan plan;
+  if (status == Acad::eOk) status = Plan(database, plan);
+  const auto write = [&](int fd) {
+    BufferedFileWriter writer(fd);
+    return Stream(database, plan, writer);
+  };
+  if (status == Acad::eOk) status = WriteAtomically(*path, write, backup);
   if (status != Acad::eOk) {
     EditorEvents::Fire("abortSave", DbName(database), [&](AcEditorReactor& r) { r.abortSave(&database); });
     return status;
@@ -210,70 +292,18 @@ Acad::ErrorStatus DrawingContainer::Save(AcDbDatabase& database, const ACHAR* fi
   return Acad::eOk;
 }
 
-Acad::ErrorStatus DrawingContainer::Collect(AcDbDatabase& database, DrawingFile& file) {
-  file.format = AcDbDatabase::kDrawingFormat;
-  const DrawingIds ids = DefaultDrawing::Of(database);
-  AcDbMemoryDwgFiler header(AcDb::kFileFiler, &database);
-  HeaderVariables::Of(&database).WriteTo(header);
-  for (const FiledId& filed : kFiledIds) header.writeAcDbHandle(RecordCodec::HandleOf(ids.*filed.member, &database));
-  if (header.filerStatus() != Acad::eOk) return header.filerStatus();
-  RecordCodec::Encode(header, &database, file.header);
-
-  std::unordered_map<std::u16string, std::size_t> classIndex;
-  // By the table's stubs, not by handle number: a drawing read may leave wide gaps between handles.
-  for (const AcDbStub* stub : ObjectAccess::Table(database).StubsInOrder()) {
-    if (!stub->object || stub->permanentlyErased) continue;
-    if (Acad::ErrorStatus status = CollectObject(database, *stub->object, file, classIndex); status != Acad::eOk)
-      return status;
-  }
-  return Acad::eOk;
-}
-
-Acad::ErrorStatus DrawingContainer::CollectObject(AcDbDatabase& database, AcDbObject& object, DrawingFile& file,
-                                                  std::unordered_map<std::u16string, std::size_t>& classIndex) {
-  DrawingFile::Object& entry = file.objects.emplace_back();
-  AcDbHandle handle;
-  object.getAcDbHandle(handle);
-  entry.handle = handle.value();
-  entry.owner = RecordCodec::HandleOf(object.ownerId(), &database);
-  entry.erased = object.isErased();
-
-  DrawingFile::Class fileClass;
-  fileClass.entity = AcDbEntity::cast(&object) != nullptr;
-  if (const AcDbKeptRecord* kept = kvsKeptRecord(&object)) {
-    fileClass.name = kept->originalClassName();
-    fileClass.parent = kept->originalParentClassName();
-    entry.record = kept->originalRecord();
-  } else {
-    fileClass.name = ClassName(object.isA());
-    fileClass.parent = ClassName(object.isA()->myParent());
-    // An object nobody has open is opened for read around its filing.
-    AcDbObject* opened = nullptr;
-    if (!object.isReadEnabled()) {
-      const Acad::ErrorStatus status = ObjectAccess::Open(opened, object.objectId(), AcDb::kForRead, true);
-      if (status != Acad::eOk) return status;
-    }
-    AcDbMemoryDwgFiler filer(AcDb::kFileFiler, &database);
-    Acad::ErrorStatus status = object.dwgOutFields(&filer);
-    if (opened) ObjectAccess::Close(*opened);
-    if (status == Acad::eOk) status = filer.filerStatus();
-    if (status != Acad::eOk) return status;
-    RecordCodec::Encode(filer, &database, entry.record);
-  }
-  entry.className = fileClass.name;
-  if (classIndex.emplace(fileClass.name, file.classes.size()).second) file.classes.push_back(std::move(fileClass));
-  return Acad::eOk;
-}
-
 Acad::ErrorStatus DrawingContainer::WriteAtomically(const std::filesystem::path& path,
-                                                    const std::vector<unsigned char>& bytes, bool backup) {
+                                                    const std::function<Acad::ErrorStatus(int fd)>& write,
+                                                    bool backup) {
   std::filesystem::path temporary;
   const int fd = CreateTemporary(path, temporary);
   if (fd < 0) return Acad::eFileAccessErr;
-  const bool written = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-  if (::close(fd) != 0 || !written) {
+  Acad::ErrorStatus status = write(fd);
+  if (status == Acad::eOk && ::fsync(fd) != 0) status = Acad::eFileAccessErr;
+  if (::close(fd) != 0 && status == Acad::eOk) status = Acad::eFileAccessErr;
+  if (status != Acad::eOk) {
     ::unlink(temporary.c_str());
-    return Acad::eFileAccessErr;
+    return status;
   }
   std::error_code error;
   if (backup && std::filesystem::exists(path, error))

@@ -6,6 +6,7 @@
 #include <Host/AcDb.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -15,7 +16,8 @@ namespace kvs::standin::host {
 // Implementation notes: the header record holds the header variables (HeaderVariables), then the
 // handles of the drawing's tables, named-objects dictionary, standard records, spaces and current
 // records. Saving files every object that is not permanently erased, in handle order: a zombie or proxy
-// its kept record, any other its dwgOutFields through a memory filer. Reading checks the whole file,
+// its kept record, any other its dwgOutFields through a memory filer. A first pass lists the classes and
+// objects; the second streams each object's record through one buffered writer straight to the file. Reading checks the whole file,
 // then (only when the database holds no more than tables, their records and dictionaries) drops the
 // database's objects, makes every object of the file (create(), or a zombie), gives them stubs under
 // their handles, fills each from its record (dwgInFields before it is resident; a failure makes a
@@ -26,14 +28,12 @@ class DrawingContainer {
   static Acad::ErrorStatus Read(AcDbDatabase& database, const ACHAR* fileName);
 
  private:
-  static Acad::ErrorStatus Collect(AcDbDatabase& database, DrawingFile& file);
-  static Acad::ErrorStatus CollectObject(AcDbDatabase& database, AcDbObject& object, DrawingFile& file,
-                                         std::unordered_map<std::u16string, std::size_t>& classIndex);
   // Writes a new temporary file of an unpredictable name beside the path (O_EXCL, O_NOFOLLOW, the mode
-  // of the file it replaces) and flushes it, then (with backup) renames an existing file to ".bak",
-  // renames the temporary file to the path and flushes the folder.
-  static Acad::ErrorStatus WriteAtomically(const std::filesystem::path& path, const std::vector<unsigned char>& bytes,
-                                           bool backup);
+  // of the file it replaces) through write and flushes it, then (with backup) renames an existing file to
+  // ".bak", renames the temporary file to the path and flushes the folder. A failure of write removes
+  // the temporary file and is answered.
+  static Acad::ErrorStatus WriteAtomically(const std::filesystem::path& path,
+                                           const std::function<Acad::ErrorStatus(int fd)>& write, bool backup);
   static bool Replaceable(AcDbDatabase& database);
   static Acad::ErrorStatus CheckHeader(AcDbDatabase& database, const DrawingFile& file);
   static Acad::ErrorStatus CheckFiledObject(AcDbDatabase& database, const DrawingFile& file,

@@ -17,17 +17,17 @@ constexpr std::size_t kChecksumSize = sizeof(std::uint32_t);
 // The largest handle a file may hold: new objects take the handles after it without wrapping.
 constexpr Adesk::UInt64 kMaxHandle = Adesk::UInt64(1) << 62;
 
-void PutRecord(ByteWriter& out, const std::vector<unsigned char>& record) {
+void PutRecord(ByteWriter& out, std::span<const unsigned char> record) {
   out.Put(static_cast<std::uint32_t>(record.size()));
   out.PutBytes(record.data(), record.size());
 }
 
 // A length-prefixed record, checked item by item.
-bool GetRecord(ByteReader& in, std::vector<unsigned char>& record) {
+bool GetRecord(ByteReader& in, DrawingFile::Record& record) {
   std::uint32_t size = 0;
   if (!in.Get(size) || size > in.Remaining()) return in.Fail();
   if (!RecordCodec::Check(in.Here(), size)) return in.Fail();
-  record.assign(in.Here(), in.Here() + size);
+  record = DrawingFile::Record(in.Here(), size);
   return in.Take(size);
 }
 
@@ -86,9 +86,19 @@ std::vector<unsigned char> DrawingFile::Serialise() const {
   std::size_t size = kMagicSize + 16 + kChecksumSize + header.size();
   for (const Class& entry : classes) size += 9 + 2 * (entry.name.size() + entry.parent.size());
   for (const Object& object : objects) size += 25 + 2 * object.className.size() + object.record.size();
-  std::vector<unsigned char> bytes(kMagic, kMagic + kMagicSize);
+  std::vector<unsigned char> bytes;
   bytes.reserve(size);
   ByteWriter out(bytes);
+  PutStart(out, format, header, classes, objects.size());
+  for (const Object& object : objects)
+    PutObject(out, object.handle, object.className, object.owner, object.erased, object.record);
+  out.Put(Crc32(bytes.data(), bytes.size()));
+  return bytes;
+}
+
+void DrawingFile::PutStart(ByteWriter& out, std::uint32_t format, std::span<const unsigned char> header,
+                           const std::vector<Class>& classes, std::size_t objectCount) {
+  out.PutBytes(kMagic, kMagicSize);
   out.Put(format);
   PutRecord(out, header);
   out.Put(static_cast<std::uint32_t>(classes.size()));
@@ -97,16 +107,16 @@ std::vector<unsigned char> DrawingFile::Serialise() const {
     out.PutText(entry.parent);
     out.Put(static_cast<std::uint8_t>(entry.entity));
   }
-  out.Put(static_cast<std::uint32_t>(objects.size()));
-  for (const Object& object : objects) {
-    out.Put(object.handle);
-    out.PutText(object.className);
-    out.Put(object.owner);
-    out.Put(static_cast<std::uint8_t>(object.erased));
-    PutRecord(out, object.record);
-  }
-  out.Put(Crc32(bytes.data(), bytes.size()));
-  return bytes;
+  out.Put(static_cast<std::uint32_t>(objectCount));
+}
+
+void DrawingFile::PutObject(ByteWriter& out, Adesk::UInt64 handle, std::u16string_view className, Adesk::UInt64 owner,
+                            bool erased, std::span<const unsigned char> record) {
+  out.Put(handle);
+  out.PutText(className);
+  out.Put(owner);
+  out.Put(static_cast<std::uint8_t>(erased));
+  PutRecord(out, record);
 }
 
 Acad::ErrorStatus DrawingFile::Parse(const std::vector<unsigned char>& bytes, std::uint32_t expectedFormat,
@@ -120,10 +130,12 @@ Acad::ErrorStatus DrawingFile::Parse(const std::vector<unsigned char>& bytes, st
   // The rest up to the checksum.
   ByteReader in(bytes.data(), bytes.size() - kChecksumSize);
   in.Take(kMagicSize + sizeof(file.format));
-  if (!GetRecord(in, file.header) || !GetClasses(in, file) || !GetObjects(in, file) || !in.AtEnd()) {
+  Record header;
+  if (!GetRecord(in, header) || !GetClasses(in, file) || !GetObjects(in, file) || !in.AtEnd()) {
     file = DrawingFile{};
     return Acad::eDamagedDrawing;
   }
+  file.header.assign(header.begin(), header.end());
   return Acad::eOk;
 }
 

@@ -4,10 +4,14 @@
 #include <Host/AcBase.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kvs::standin::host {
+
+class ByteWriter;
 
 // Implementation notes: the file is the magic "KVSHOSTDB", the format number (32-bit), the header
 // record (32-bit length, then typed items), the classes that have instances (32-bit count; each its
@@ -16,6 +20,11 @@ namespace kvs::standin::host {
 // typed items), and last the CRC-32 of every byte before it (32-bit). Text is a 32-bit unit count and
 // UTF-16 units; numbers are little-endian. Records are in RecordCodec's form.
 struct DrawingFile {
+  // An object's record: bytes within the image it was parsed from (or any that outlive the file).
+  struct Record : std::span<const unsigned char> {
+    using std::span<const unsigned char>::span;
+    void clear() { *this = Record(); }
+  };
   struct Class {
     std::u16string name;
     std::u16string parent;
@@ -26,7 +35,7 @@ struct DrawingFile {
     std::u16string className;
     Adesk::UInt64 owner = 0;
     bool erased = false;
-    std::vector<unsigned char> record;
+    Record record;
     std::size_t classIndex = 0;  // into classes, set by Parse
   };
 
@@ -40,7 +49,13 @@ struct DrawingFile {
   const Object* Find(Adesk::UInt64 handle) const;
   // The byte form.
   std::vector<unsigned char> Serialise() const;
-  // Reads and checks the whole byte form: eNotADrawingFile without the magic, eBadDrawingVersion for a
+  // The byte form's start: the magic, the format, the header record, the classes and the object count.
+  static void PutStart(ByteWriter& out, std::uint32_t format, std::span<const unsigned char> header,
+                       const std::vector<Class>& classes, std::size_t objectCount);
+  // One object's byte form.
+  static void PutObject(ByteWriter& out, Adesk::UInt64 handle, std::u16string_view className, Adesk::UInt64 owner,
+                        bool erased, std::span<const unsigned char> record);
+  // Reads and checks the whole byte form (the records stay within the bytes, which must outlive the file): eNotADrawingFile without the magic, eBadDrawingVersion for a
   // format other than expected, eDamagedDrawing for a checksum that does not match (checked before the
   // rest is read), a count or length past the end, a record that is not
   // well-formed, an object whose class is not listed, a handle not above the one before (so none is null

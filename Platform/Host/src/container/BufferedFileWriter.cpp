@@ -1,0 +1,47 @@
+// The drawing container's buffered file writer, checksumming the bytes as they go out.
+#include "container/BufferedFileWriter.h"
+
+#include "container/Checksum.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace kvs::standin::host {
+
+namespace {
+
+constexpr std::size_t kChunk = std::size_t(1) << 20;
+
+bool WriteAll(int fd, const unsigned char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+BufferedFileWriter::BufferedFileWriter(int fd) : m_fd(fd), m_out(m_buffer) { m_buffer.reserve(kChunk + kChunk / 4); }
+
+bool BufferedFileWriter::Spill() { return m_buffer.size() < kChunk ? m_ok : WriteBuffer(); }
+
+bool BufferedFileWriter::Finish() {
+  if (m_ok) m_out.Put(Crc32(m_crc, m_buffer.data(), m_buffer.size()));
+  return WriteBuffer();
+}
+
+bool BufferedFileWriter::WriteBuffer() {
+  if (m_ok) {
+    m_crc = Crc32(m_crc, m_buffer.data(), m_buffer.size());
+    m_ok = WriteAll(m_fd, m_buffer.data(), m_buffer.size());
+  }
+  m_buffer.clear();
+  return m_ok;
+}
+
+}  // namespace kvs::standin::host
