@@ -101,12 +101,15 @@ void Reshape(Bytes& bytes, const std::function<void(DrawingFile&)>& change) {
 }
 
 // The header record ends with the 16 drawing handles, each a tag byte and 8 bytes.
+// The header record ends with 19 filed handles; the last three (dimension styles) may be null.
+constexpr std::size_t kFiledHandles = 19;
+constexpr std::size_t kRequiredHandles = 16;
 void SetHeaderHandle(DrawingFile& file, std::size_t index, Adesk::UInt64 handle) {
-  std::memcpy(file.header.data() + file.header.size() - 9 * (16 - index) + 1, &handle, sizeof handle);
+  std::memcpy(file.header.data() + file.header.size() - 9 * (kFiledHandles - index) + 1, &handle, sizeof handle);
 }
 Adesk::UInt64 HeaderHandle(const DrawingFile& file, std::size_t index) {
   Adesk::UInt64 handle = 0;
-  std::memcpy(&handle, file.header.data() + file.header.size() - 9 * (16 - index) + 1, sizeof handle);
+  std::memcpy(&handle, file.header.data() + file.header.size() - 9 * (kFiledHandles - index) + 1, sizeof handle);
   return handle;
 }
 DrawingFile::Object& ObjectOf(DrawingFile& file, Adesk::UInt64 handle) {
@@ -536,6 +539,9 @@ TEST_F(DrawingFiles, DamagedFilesAreRefusedAndChangeNothing) {
       {"current layer names a linetype",
        [](Bytes& b) { Reshape(b, [](DrawingFile& f) { SetHeaderHandle(f, 13, HeaderHandle(f, 7)); }); },
        Acad::eDamagedDrawing},
+      {"current dimension style names a layer",
+       [](Bytes& b) { Reshape(b, [](DrawingFile& f) { SetHeaderHandle(f, 18, HeaderHandle(f, 6)); }); },
+       Acad::eDamagedDrawing},
       {"model space names no object",
        [](Bytes& b) { Reshape(b, [](DrawingFile& f) { SetHeaderHandle(f, 11, 0x7FFF); }); },
        Acad::eDamagedDrawing},
@@ -546,7 +552,7 @@ TEST_F(DrawingFiles, DamagedFilesAreRefusedAndChangeNothing) {
        [](Bytes& b) { Reshape(b, [](DrawingFile& f) { ObjectOf(f, HeaderHandle(f, 0)).record.clear(); }); },
        Acad::eDamagedDrawing},
   };
-  for (std::size_t index = 0; index < 16; ++index)
+  for (std::size_t index = 0; index < kRequiredHandles; ++index)
     cases.push_back({"header handle " + std::to_string(index) + " zeroed",
                      [index](Bytes& b) { Reshape(b, [index](DrawingFile& f) { SetHeaderHandle(f, index, 0); }); },
                      Acad::eDamagedDrawing});
