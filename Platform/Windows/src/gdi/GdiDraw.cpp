@@ -28,7 +28,12 @@ std::string RectText(const RECT& rect) {
   return PointText(rect.left, rect.top) + "," + PointText(rect.right, rect.bottom);
 }
 
-std::string Quoted(std::u16string_view text) { return "\"" + kvs::testing::text(text) + "\""; }
+std::string Quoted(std::u16string_view text) {
+  std::string quoted(1, '"');
+  quoted += kvs::testing::text(text);
+  quoted += '"';
+  return quoted;
+}
 
 std::string Hex(UINT value) {
   char buffer[16];
@@ -139,7 +144,10 @@ BOOL Polyline(HDC dc, const POINT* points, int count) {
   DcState* state = StateOf(dc, "Polyline");
   if (!state || !points || count < 2) return FALSE;
   std::string arguments;
-  for (int i = 0; i < count; ++i) arguments += (i ? " " : "") + PointText(points[i].x, points[i].y);
+  for (int i = 0; i < count; ++i) {
+    if (i) arguments += ' ';
+    arguments += PointText(points[i].x, points[i].y);
+  }
   Journal("Polyline", *state, arguments);
   return TRUE;
 }
