@@ -40,16 +40,33 @@ const char* AnchorName() {
   return sizeof(T) == sizeof(std::int32_t) ? "VectorPushBack<int32_t>" : "VectorPushBack<Record20>";
 }
 
+// One fresh array filled by Add, as the benchmark's loop makes it.
+template <class T>
+void FillArray(const std::vector<T>& values) {
+  KvsArray<T> array;
+  for (const T& value : values) array.Add(value);
+  benchmark::DoNotOptimize(array.GetData());
+  benchmark::ClobberMemory();
+}
+
+// One fresh vector filled by push_back, as the anchor's loop makes it.
+template <class T>
+void FillVector(const std::vector<T>& values) {
+  std::vector<T> vector;
+  for (const T& value : values) vector.push_back(value);
+  benchmark::DoNotOptimize(vector.data());
+  benchmark::ClobberMemory();
+}
+
+// Both loops make their container afresh each iteration (nothing reserved) in a heap that keeps what
+// they free, after one untimed fill: both grow in memory already touched.
 template <class T>
 void KvsArrayAppend(benchmark::State& state) {
   const std::vector<T> values = MakeValues<T>(state.range(0));
+  const kvs::bench::WarmHeap warm;
+  FillArray(values);
   const kvs::bench::LoopClock clock;
-  for (auto _ : state) {
-    KvsArray<T> array;
-    for (const T& value : values) array.Add(value);
-    benchmark::DoNotOptimize(array.GetData());
-    benchmark::ClobberMemory();
-  }
+  for (auto _ : state) FillArray(values);
   kvs::bench::ReportRatio(state, clock, AnchorName<T>());
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -57,13 +74,10 @@ void KvsArrayAppend(benchmark::State& state) {
 template <class T>
 void VectorPushBack(benchmark::State& state) {
   const std::vector<T> values = MakeValues<T>(state.range(0));
+  const kvs::bench::WarmHeap warm;
+  FillVector(values);
   const kvs::bench::LoopClock clock;
-  for (auto _ : state) {
-    std::vector<T> vector;
-    for (const T& value : values) vector.push_back(value);
-    benchmark::DoNotOptimize(vector.data());
-    benchmark::ClobberMemory();
-  }
+  for (auto _ : state) FillVector(values);
   kvs::bench::ReportAnchor(state, clock, AnchorName<T>());
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -1,6 +1,8 @@
 // Each benchmark's ratio to its anchor measured in the same run, printed as the counter "ratio".
 #include "BenchRatio.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -81,6 +83,23 @@ void ReportRatioTime(benchmark::State& state, double secondsPerIteration, const 
   }
   state.counters["ratio"] = secondsPerIteration / anchorSeconds;
   state.SetLabel(std::string("vs ") + anchor);
+}
+
+// The C heap's defaults (mallopt's manual): trim above 128 KiB, map blocks of 128 KiB and more, at most
+// 65536 mapped blocks.
+constexpr int kDefaultTrimThreshold = 128 * 1024;
+constexpr int kDefaultMmapThreshold = 128 * 1024;
+constexpr int kDefaultMmapMax = 65536;
+
+WarmHeap::WarmHeap() {
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, -1);
+}
+
+WarmHeap::~WarmHeap() {
+  mallopt(M_MMAP_MAX, kDefaultMmapMax);
+  mallopt(M_MMAP_THRESHOLD, kDefaultMmapThreshold);
+  mallopt(M_TRIM_THRESHOLD, kDefaultTrimThreshold);
 }
 
 }  // namespace kvs::bench

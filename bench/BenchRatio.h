@@ -33,4 +33,16 @@ void ReportRatio(benchmark::State& state, const LoopClock& clock, const char* an
 void ReportAnchorTime(benchmark::State& state, double secondsPerIteration, const char* anchor);
 void ReportRatioTime(benchmark::State& state, double secondsPerIteration, const char* anchor);
 
+// While it lives, the C heap keeps what is freed (no trimming, no blocks of their own mapped from the
+// system), so that a container and its anchor, made afresh each iteration, both grow in memory the
+// earlier iterations touched: neither pays the page faults of fresh memory, whichever way it grows.
+// Made before the first iteration; the heap's default thresholds come back when it ends.
+class WarmHeap {
+ public:
+  WarmHeap();
+  ~WarmHeap();
+  WarmHeap(const WarmHeap&) = delete;
+  WarmHeap& operator=(const WarmHeap&) = delete;
+};
+
 }  // namespace kvs::bench

@@ -43,33 +43,45 @@ const Pairs& PairsOf(std::int64_t count) {
   return pairs;
 }
 
+// One fresh id link map with every pair linked.
+void LinkAll(const Pairs& pairs) {
+  IdLinkMap map;
+  for (std::size_t i = 0; i < pairs.workIds.size(); ++i) map.Link(pairs.workIds[i], pairs.hostIds[i]);
+  benchmark::DoNotOptimize(&map);
+  benchmark::ClobberMemory();
+}
+
+// Two fresh standard maps with every pair entered both ways.
+void EnterAll(const Pairs& pairs) {
+  StdByWorkId byWorkId;
+  StdByHostId byHostId;
+  for (std::size_t i = 0; i < pairs.workIds.size(); ++i) {
+    byWorkId.emplace(pairs.workIds[i], pairs.hostIds[i]);
+    byHostId.emplace(pairs.hostIds[i], pairs.workIds[i]);
+  }
+  benchmark::DoNotOptimize(&byWorkId);
+  benchmark::DoNotOptimize(&byHostId);
+  benchmark::ClobberMemory();
+}
+
+// Fresh maps each iteration in a heap that keeps what the earlier iterations freed (after one untimed
+// pass), so that neither side pays for fresh memory.
 void IdLinkMapLink(benchmark::State& state) {
   const Pairs& pairs = PairsOf(state.range(0));
+  const kvs::bench::WarmHeap warm;
+  LinkAll(pairs);
   const kvs::bench::LoopClock clock;
-  for (auto _ : state) {
-    IdLinkMap map;
-    for (std::size_t i = 0; i < pairs.workIds.size(); ++i) map.Link(pairs.workIds[i], pairs.hostIds[i]);
-    benchmark::DoNotOptimize(&map);
-    benchmark::ClobberMemory();
-  }
+  for (auto _ : state) LinkAll(pairs);
   kvs::bench::ReportRatio(state, clock, "StdMapsLink");
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void StdMapsLink(benchmark::State& state) {
   const Pairs& pairs = PairsOf(state.range(0));
+  const kvs::bench::WarmHeap warm;
+  EnterAll(pairs);
   const kvs::bench::LoopClock clock;
-  for (auto _ : state) {
-    StdByWorkId byWorkId;
-    StdByHostId byHostId;
-    for (std::size_t i = 0; i < pairs.workIds.size(); ++i) {
-      byWorkId.emplace(pairs.workIds[i], pairs.hostIds[i]);
-      byHostId.emplace(pairs.hostIds[i], pairs.workIds[i]);
-    }
-    benchmark::DoNotOptimize(&byWorkId);
-    benchmark::DoNotOptimize(&byHostId);
-    benchmark::ClobberMemory();
-  }
+  for (auto _ : state) EnterAll(pairs);
   kvs::bench::ReportAnchor(state, clock, "StdMapsLink");
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }

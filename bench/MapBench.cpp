@@ -62,17 +62,24 @@ void Report(benchmark::State& state, const kvs::bench::LoopClock& clock, const c
   }
 }
 
-// A fresh map per iteration, filled with every key.
+// One fresh map filled with every key.
+template <class Map>
+void Fill(const std::vector<std::int64_t>& keys) {
+  Map map;
+  for (std::int64_t key : keys) Put(map, key, key);
+  benchmark::DoNotOptimize(&map);
+  benchmark::ClobberMemory();
+}
+
+// A fresh map per iteration, filled with every key, in a heap that keeps what the earlier iterations
+// freed (after one untimed fill), so that no map pays for fresh memory.
 template <class Map>
 void Insert(benchmark::State& state) {
   const std::vector<std::int64_t> keys = MakeKeys(state.range(0));
+  const kvs::bench::WarmHeap warm;
+  Fill<Map>(keys);
   const kvs::bench::LoopClock clock;
-  for (auto _ : state) {
-    Map map;
-    for (std::int64_t key : keys) Put(map, key, key);
-    benchmark::DoNotOptimize(&map);
-    benchmark::ClobberMemory();
-  }
+  for (auto _ : state) Fill<Map>(keys);
   Report<Map>(state, clock, "Insert<StdMap>");
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -204,10 +204,17 @@ class KvsArray {
   int Add(ARG_TYPE value) {
     const std::int32_t index = m_nSize;
     // SetAtGrow(index, value), shortened for the common case: room in the block, value from elsewhere.
-    if (index < m_nMaxSize && !InLiveElements(std::addressof(value))) {
-      KvsConstructElements(m_pData + index, 1);
+    if (index < m_nMaxSize && !InLiveElements(std::addressof(value))) [[likely]] {
+      if constexpr (std::is_trivially_copyable_v<TYPE>) {
+        // Read first, so that the compiler sees the zero fill overwritten and drops it: one store.
+        const TYPE copy = value;
+        KvsConstructElements(m_pData + index, 1);
+        m_pData[index] = copy;
+      } else {
+        KvsConstructElements(m_pData + index, 1);
+        m_pData[index] = value;
+      }
       m_nSize = index + 1;
-      m_pData[index] = value;
       return index;
     }
     SetAtGrow(index, value);
@@ -278,11 +285,11 @@ class KvsArray {
     if (g_KvsMemSwitches.DefecateMem && count > 0)
       std::memset(static_cast<void*>(elements), 0xFC, Bytes(count));
   }
-  // Whether address lies in the live elements (compared as addresses, whatever it points into).
+  // Whether address lies in the live elements (compared as addresses, whatever it points into). One
+  // unsigned comparison: an address below the block wraps round to a large offset.
   bool InLiveElements(const void* address) const {
-    const auto at = reinterpret_cast<std::uintptr_t>(address);
-    const auto begin = reinterpret_cast<std::uintptr_t>(m_pData);
-    return at >= begin && at < begin + Bytes(m_nSize);
+    const auto offset = reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(m_pData);
+    return offset < Bytes(m_nSize);
   }
   // SetSize for every case but growth within the block.
   [[gnu::always_inline]] inline void Resize(std::int64_t newSize, std::int64_t growBy);

@@ -17,6 +17,9 @@ IdLinkMap* gpIdsManager = &gIdsManager;
 namespace {
 
 constexpr std::uint64_t kRequestedBuckets = 10909;
+// Entries per node block of each table: the map lives for the process and holds many links, so its
+// entries come in large blocks, next to each other in the order they were made.
+constexpr std::uint64_t kEntriesPerBlock = 256;
 
 const AcDbObjectId kNullHostId;
 const kvsWorkID kNullWorkId;
@@ -50,30 +53,23 @@ bool IsSolid(const AcDbObjectId& id) {
 
 }  // namespace
 
-IdLinkMap::IdLinkMap() {
+IdLinkMap::IdLinkMap() : m_byWorkId(kEntriesPerBlock), m_byHostId(kEntriesPerBlock) {
   m_byWorkId.InitHashTable(kRequestedBuckets, true);
   m_byHostId.InitHashTable(kRequestedBuckets, true);
 }
 
 IdLinkMap::~IdLinkMap() {
+  // Every record is the value of the work-id entry of its own work id (entries of work ids it was taken
+  // over from point at it too): those entries name each record once.
   std::vector<IdLink*> records;
-  records.reserve(std::size_t(m_byWorkId.GetCount()) + std::size_t(m_byHostId.GetCount()));
+  records.reserve(std::size_t(m_byWorkId.GetCount()));
   KVSPOSITION position = m_byWorkId.GetStartPosition();
   while (position) {
     const kvsWorkID* key = nullptr;
     IdLink** value = nullptr;
     m_byWorkId.GetNextAssoc(position, key, value);
-    if (value) records.push_back(*value);
+    if (value && *key == (*value)->workId) records.push_back(*value);
   }
-  position = m_byHostId.GetStartPosition();
-  while (position) {
-    const AcDbObjectId* key = nullptr;
-    IdLink** value = nullptr;
-    m_byHostId.GetNextAssoc(position, key, value);
-    if (value) records.push_back(*value);
-  }
-  std::sort(records.begin(), records.end());
-  records.erase(std::unique(records.begin(), records.end()), records.end());
   m_byWorkId.RemoveAll();
   m_byHostId.RemoveAll();
   for (IdLink* record : records) delete record;
@@ -135,14 +131,27 @@ bool IdLinkMap::Refused(const kvsWorkID& workId, const AcDbObjectId& hostId) {
 
 bool IdLinkMap::Link(const kvsWorkID& workId, const AcDbObjectId& hostId) {
   if (Refused(workId, hostId)) return false;
-  if (m_byWorkId.Contains(workId)) return true;
-  IdLink* record = nullptr;
-  if (!m_byHostId.Lookup(hostId, record)) record = new IdLink;
-  if (!record) return false;
+  // One walk of each table: the entries are made (a new one holds null) and filled in below, or taken out
+  // again when the link cannot be made.
+  IdLink*& byWorkId = m_byWorkId[workId];
+  if (byWorkId) return true;
+  IdLink** byHostId = nullptr;
+  try {
+    byHostId = &m_byHostId[hostId];
+  } catch (...) {
+    m_byWorkId.RemoveKey(workId);
+    throw;
+  }
+  IdLink* record = *byHostId ? *byHostId : new IdLink;
+  if (!record) {
+    m_byWorkId.RemoveKey(workId);
+    m_byHostId.RemoveKey(hostId);
+    return false;
+  }
   record->id = hostId;
   record->workId = workId;
-  m_byWorkId[workId] = record;
-  m_byHostId[hostId] = record;
+  byWorkId = record;
+  *byHostId = record;
   return true;
 }
 

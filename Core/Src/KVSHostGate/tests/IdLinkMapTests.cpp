@@ -9,6 +9,7 @@
 #include <Host/AcDbSubent.h>
 #include <KT/KtObject.h>
 #include <KvTyp/Testing/KvTypTesting.h>
+#include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
 
 #include <gtest/gtest.h>
@@ -131,6 +132,25 @@ TEST_F(IdLinkMapTest, TakeoverByAnotherWorkIdKeepsBothLookupsAndFreesOnce) {
   ASSERT_TRUE(m_map->Link(first, host));
   ASSERT_TRUE(m_map->Link(second, host));
   m_map.reset();
+}
+
+TEST_F(IdLinkMapTest, LinkWithoutMemoryForTheRecordLeavesNoEntries) {
+  const AcDbObjectId kept = Add();
+  const kvsWorkID keptWork = NewWorkId();
+  ASSERT_TRUE(m_map->Link(keptWork, kept));  // the tables have their buckets and entry blocks now
+
+  const AcDbObjectId host = Add();
+  const kvsWorkID work = NewWorkId();
+  kvs::testing::faults().failNth("kt.alloc", 1);  // the new record
+  EXPECT_FALSE(m_map->Link(work, host));
+  EXPECT_EQ(m_map->WorkIdCount(), 1);
+  EXPECT_EQ(m_map->HostIdCount(), 1);
+  EXPECT_TRUE(m_map->getIdByKvsId(work).isNull());
+  EXPECT_TRUE(m_map->getKvsIdByAcadId(host, false).isNull());
+  EXPECT_EQ(m_map->getIdByKvsId(keptWork), kept);
+
+  EXPECT_TRUE(m_map->Link(work, host)) << "the same link once memory is there";
+  EXPECT_EQ(m_map->getKvsIdByAcadId(host, false), work);
 }
 
 TEST_F(IdLinkMapTest, RefusesLinksWhileTheirDatabaseIsDestroyed) {

@@ -144,6 +144,18 @@ void Discount(const Header* header) {
   header->site->bytes -= header->size;
 }
 
+// Moves a live block's accounting to its new size and site; on the same site only the bytes change (one
+// update of the counters, which the processor then need not wait for).
+void Reaccount(Header* header, Site* site, std::uint64_t size) {
+  if (header->site != site) {
+    Discount(header);
+    Account(header, site, size);
+    return;
+  }
+  site->bytes = site->bytes - header->size + size;
+  header->size = size;
+}
+
 // Whether the header may be read at all: under the address sanitizer only when it starts a live heap
 // block, so that a freed or foreign pointer is refused without touching its memory.
 bool Readable(const Header* header) {
@@ -202,7 +214,9 @@ void* KtAllocator::Realloc(void* block, std::uint64_t size, const char* file, st
     return nullptr;
   }
   if (size > header->size && (FaultFires(testing) || size > KT_MAX_BLOCK_SIZE)) return nullptr;
-  Site* site = SiteOf(file, line, header->site->kind);
+  // A block reallocated from the site that made it (an array growing) keeps its site without a search.
+  Site* site = header->site;
+  if (site->fileKey != file || site->line != line) site = SiteOf(file, line, site->kind);
   if (!site) return nullptr;
   // realloc may free the old place: no valid guard may stay behind there.
   header->guard = 0;
@@ -213,8 +227,7 @@ void* KtAllocator::Realloc(void* block, std::uint64_t size, const char* file, st
   }
   moved->prev->next = moved;
   moved->next->prev = moved;
-  Discount(moved);
-  Account(moved, site, size);
+  Reaccount(moved, site, size);
   moved->guard = GuardOf(moved);
   return BytesOf(moved);
 }
