@@ -1,0 +1,110 @@
+// One layer of a drawing: read from and written back to its host record.
+#include "Styles/CKvLayer.h"
+
+#include "EntCvt/CEntCvt.h"
+
+#include <KvsDebug.h>
+
+#include <Host/AcAp.h>
+#include <Host/AcDbSymbolTables.h>
+#include <Host/AcDbXdata.h>
+
+namespace {
+
+AcDbDatabase* WorkingDatabase() { return acdbHostApplicationServices()->workingDatabase(); }
+
+// The name of a linetype record; empty when it cannot be read.
+KvsStringW LinetypeName(const AcDbObjectId& id) {
+  AcDbObject* object = nullptr;
+  if (id.isNull() || acdbOpenObject(object, id, AcDb::kForRead) != Acad::eOk) return KvsStringW();
+  const ACHAR* name = nullptr;
+  KvsStringW text;
+  auto* record = AcDbLinetypeTableRecord::cast(object);
+  if (record && record->getName(name) == Acad::eOk && name) text = name;
+  object->close();
+  return text;
+}
+
+
+}  // namespace
+
+bool CKvLayer::Load(const WCHAR* name) {
+  AcDbDatabase* pDb = WorkingDatabase();
+  if (!name || !*name || !pDb) return false;
+  AcDbLayerTable* table = nullptr;
+  if (pDb->getLayerTable(table, AcDb::kForRead) != Acad::eOk) return false;
+  AcDbLayerTableRecord* record = nullptr;
+  const Acad::ErrorStatus es = table->getAt(name, record, AcDb::kForRead);
+  table->close();
+  if (es != Acad::eOk) return false;
+  const ACHAR* recordName = nullptr;
+  m_stName = record->getName(recordName) == Acad::eOk && recordName && *recordName ? recordName : name;
+  m_color = CEntCvt::ColorFromAc(record->color());
+  m_lineWeight = CEntCvt::LineWeightFromAc(record->lineWeight());
+  m_bFrozen = record->isFrozen();
+  m_bLocked = record->isLocked();
+  m_bPlottable = record->isPlottable();
+  m_bOff = record->isOff();
+  ACHAR* description = record->description();
+  m_stDescription = description ? description : u"";
+  acutDelString(description);
+  m_stLinetype = LinetypeName(record->linetypeObjectId());
+  record->close();
+  return true;
+}
+
+HRESULT CKvLayer::QueryInterface(REFIID riid, void** ppv) {
+  if (ppv && riid == IID_IKvLayer) {
+    *ppv = static_cast<IKvLayer*>(this);
+    AddRef();
+    return S_OK;
+  }
+  return IKvLayer::QueryInterface(riid, ppv);
+}
+
+void CKvLayer::SetColor(DWORD colour) {
+  switch (colour) {
+    case 0xFC000000:
+    case 0xFD000000:
+    case 0xFE000000:
+    case 0xFF000000:
+      return;
+    default:
+      m_color = colour;
+  }
+}
+
+HRESULT CKvLayer::update() {
+  AcDbDatabase* pDb = WorkingDatabase();
+  RETERRIF(m_stName.IsEmpty() || !pDb, E_INVALIDARG);
+  AcAxDocLock lock(pDb);
+  RETERRIF(lock.lockStatus() != Acad::eOk && lock.lockStatus() != Acad::eNoDocument, E_FAIL);
+  AcDbLayerTable* pLT = nullptr;
+  RETERRIF(Acad::eOk != pDb->getLayerTable(pLT, AcDb::kForWrite), E_FAIL);
+  AcDbLayerTableRecord* pLTR = nullptr;
+  const bool existing = pLT->getAt(m_stName, pLTR, AcDb::kForWrite) == Acad::eOk;
+  if (!existing) pLTR = new AcDbLayerTableRecord;
+  pLTR->setName(m_stName);
+  if (m_color != kNoColor) pLTR->setColor(CEntCvt::ColorToAc(m_color));
+  pLTR->setLineWeight(CEntCvt::LineWeightToAc(m_lineWeight));
+  pLTR->setIsFrozen(m_bFrozen);
+  pLTR->setIsLocked(m_bLocked);
+  pLTR->setIsPlottable(m_bPlottable);
+  pLTR->setIsOff(m_bOff);
+  pLTR->setDescription(m_stDescription);
+  const AcDbObjectId linetype = CEntCvt::GetLinetypeIdByName(m_stLinetype, pDb, true);
+  if (!linetype.isNull()) pLTR->setLinetypeObjectId(linetype);
+  HRESULT hr = S_OK;
+  if (!existing) {
+    AcDbObjectId id;
+    if (pLT->add(id, pLTR) != Acad::eOk) {
+      LOGERR(E_FAIL);
+      hr = E_FAIL;
+      delete pLTR;
+      pLTR = nullptr;
+    }
+  }
+  if (pLTR) pLTR->close();
+  pLT->close();
+  return hr;
+}
