@@ -146,8 +146,9 @@ void CKvTextStyle::Write(AcDbTextStyleTableRecord* record) const {
     return;
   }
   record->setFileName(m_stFont);
-  record->setXScale(m_dWidth);
-  record->setObliquingAngle(m_dObliquing);
+  // A value still at its not-set marker leaves the record's own: the markers are no real width or angle.
+  if (m_dWidth > 0.0) record->setXScale(m_dWidth);
+  if (m_dObliquing != CKvTextStyleCache::kNotSetAngle) record->setObliquingAngle(m_dObliquing);
 }
 
 HRESULT CKvTextStyle::update() {

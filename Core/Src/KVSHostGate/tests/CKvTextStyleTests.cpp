@@ -265,6 +265,17 @@ TEST_F(TextStyleTest, UpdateWritesAShapeFontStyle) {
   record->close();
 }
 
+TEST_F(TextStyleTest, UpdateKeepsTheRecordsWidthAndObliquingWhileNotSet) {
+  MObjPtr<CKvTextStyle> style = Make(u"Shape");
+  style->SetHeight(4.0);
+  EXPECT_EQ(style->update(), S_OK);
+  AcDbTextStyleTableRecord* record = OpenStyle(m_shape);
+  EXPECT_EQ(record->textSize(), 4.0);
+  EXPECT_EQ(record->xScale(), 0.8);
+  EXPECT_EQ(record->obliquingAngle(), 0.2);
+  record->close();
+}
+
 TEST_F(TextStyleTest, UpdateWritesATrueTypeFontAndKeepsWidthAndObliquing) {
   MObjPtr<CKvTextStyle> style = Make(u"TT");
   style->SetTrueTypeFont(nullptr, u"Courier", true, false, 0, 49);
