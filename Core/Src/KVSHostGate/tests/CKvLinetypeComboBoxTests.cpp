@@ -11,6 +11,7 @@
 #include <Host/AcDbSymbolTables.h>
 #include <Host/Testing/HostTesting.h>
 #include <Windows/Controls.h>
+#include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
 
 #include <gmock/gmock.h>
@@ -87,6 +88,13 @@ class LinetypeComboBoxTest : public GateHostTest {
     EXPECT_EQ(SaveDC(dc), 1);  // the item's drawing left no saved state behind
     DeleteDC(dc);
     return lines;
+  }
+
+  // Whether a monitor line holds the text.
+  bool Logged(const std::u16string& text) const {
+    for (const std::u16string& line : m_monitor.texts())
+      if (line.find(text) != std::u16string::npos) return true;
+    return false;
   }
 
   HWND m_parent = nullptr;
@@ -199,6 +207,35 @@ TEST_F(LinetypeComboBoxTest, ThemedItemsFillThroughTheThemeWhenSlot85AnswersOne)
     EXPECT_EQ(gdi.size(), answer ? 1u : 2u);  // the text alone, or the window fill and the text
   }
   kvs::gate::DestroyLinetypeComboBox(*box);
+}
+
+TEST_F(LinetypeComboBoxTest, TheListShowsLocalTextsOnTopAndLeavesOutDependentRecords) {
+  CKvLinetypeList list;
+  EXPECT_EQ(list.Init(nullptr, true), E_FAIL);
+  ASSERT_EQ(list.Init(m_db, true), S_OK);
+  const KvsArray<KvsStringW>& names = list.GetNames();
+  ASSERT_EQ(names.GetSize(), 4 + 3 + 3);  // the top texts, then the three standard and three other records
+  EXPECT_EQ(std::u16string(names[0]), u"ПоОбъекту");
+  EXPECT_EQ(std::u16string(names[1]), u"ПоСлою");
+  EXPECT_EQ(std::u16string(names[2]), u"ByBlock");
+  EXPECT_EQ(std::u16string(names[3]), u"Continuous");
+  for (int i = 0; i < names.GetSize(); ++i) EXPECT_NE(std::u16string(names[i]), u"Ref|Hidden");
+  for (int i = 5; i < names.GetSize(); ++i) EXPECT_FALSE(names[i] < names[i - 1]);
+  EXPECT_EQ(list.Init(m_db, true), 1);
+  EXPECT_EQ(list.Init(m_db, false), S_OK);
+  EXPECT_EQ(list.GetNames().GetSize(), 3 + 6);
+}
+
+TEST_F(LinetypeComboBoxTest, CreateAnswersNullWithoutADatabaseOrAReadableTable) {
+  acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+  EXPECT_EQ(CKvLinetypeComboBox::CreateBox(0, 0, 100, 200, m_parent, 12, nullptr, false, false), nullptr);
+  EXPECT_TRUE(Logged(u"RETERRIF3 marco, expr: !pDb"));
+  acdbHostApplicationServices()->setWorkingDatabase(m_db);
+
+  kvs::testing::faults().failAlways("host.table.iterator", 0, "AcDbLinetypeTable");
+  EXPECT_EQ(CKvLinetypeComboBox::CreateBox(0, 0, 100, 200, m_parent, 12, m_db, false, false), nullptr);
+  EXPECT_TRUE(Logged(u"LOGERR marco"));
+  kvs::testing::faults().clear();
 }
 
 TEST_F(LinetypeComboBoxTest, TextIsCutToFitWithDots) {
