@@ -55,12 +55,7 @@ void CKvTextStyle::ReadFontFacts() {
     m_iCharset = 1;
     return;
   }
-  m_bTrueType = true;
-  m_stFont = typeface;
-  m_bItalic = italic;
-  m_bBold = bold;
-  m_iCharset = charset;
-  m_iPitchAndFamily = pitchAndFamily;
+  SetTrueTypeFont(nullptr, typeface, italic, bold, charset, pitchAndFamily);
 }
 
 KvsStringW CKvTextStyle::GetFontFile() {
