@@ -410,6 +410,9 @@ class KVS_HOST_API AcDbDatabase {
   Acad::ErrorStatus setAuprec(Adesk::Int16 places);
   double ltscale() const;
   Acad::ErrorStatus setLtscale(double scale);
+  // TEXTSIZE, the default text height (above 0, 2.5 at first); eInvalidInput otherwise.
+  double textsize() const;
+  Acad::ErrorStatus setTextsize(double size);
   AcDbObjectId byLayerLinetype();
   AcDbObjectId byBlockLinetype();
   AcDbObjectId continuousLinetype();

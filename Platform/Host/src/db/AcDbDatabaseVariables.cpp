@@ -1,4 +1,4 @@
-// The database's header-variable accessors: unit precisions and the linetype scale.
+// The database's header-variable accessors: unit precisions, the linetype scale and the text size.
 #include <Host/AcDb.h>
 
 #include "db/HeaderVariables.h"
@@ -26,5 +26,13 @@ double AcDbDatabase::ltscale() const { return HeaderVariables::Of(this).Linetype
 Acad::ErrorStatus AcDbDatabase::setLtscale(double scale) {
   if (!HeaderVariables::ValidScale(scale)) return Acad::eInvalidInput;
   HeaderVariables::Of(this).SetLinetypeScale(scale);
+  return Acad::eOk;
+}
+
+double AcDbDatabase::textsize() const { return HeaderVariables::Of(this).TextSize(); }
+
+Acad::ErrorStatus AcDbDatabase::setTextsize(double size) {
+  if (!HeaderVariables::ValidScale(size)) return Acad::eInvalidInput;
+  HeaderVariables::Of(this).SetTextSize(size);
   return Acad::eOk;
 }
