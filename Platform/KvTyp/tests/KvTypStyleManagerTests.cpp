@@ -1,4 +1,4 @@
-// The recording style manager: installed by the reset, its defaults, settings and journal.
+// The recording style manager: its defaults, settings and journal; tests install it themselves.
 #include <KvTyp/KvTyp.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <Windows/Testing/Journal.h>
@@ -13,10 +13,9 @@ std::u16string Text(const KvsStringW& text) {
   return std::u16string(static_cast<const WCHAR*>(text));
 }
 
-TEST(KvTypStyleManager, InstalledWithDefaultsAndJournaled) {
-  styleManager();
-  ASSERT_EQ(gpKvStyleManager, &styleManager());
-  IKvStyleManager& manager = *gpKvStyleManager;
+TEST(KvTypStyleManager, DefaultsAndJournal) {
+  IKvStyleManager& manager = styleManager();
+  EXPECT_NE(gpKvStyleManager, &manager) << "the reset installs no style manager";
   EXPECT_EQ(Text(manager.CurrentTextStyle(true)), u"KvText");
   EXPECT_EQ(Text(manager.CurrentTextStyle(false)), u"Standard");
   EXPECT_EQ(manager.GetCurrentScale(true), 1.0);
@@ -50,7 +49,7 @@ TEST(KvTypStyleManager, ScaleNames) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
     double scale = -7.0;
-    EXPECT_EQ(gpKvStyleManager->GetScaleByName(c.name, scale), c.hr);
+    EXPECT_EQ(static_cast<IKvStyleManager&>(styleManager()).GetScaleByName(c.name, scale), c.hr);
     EXPECT_DOUBLE_EQ(scale, c.scale);
   }
 }
@@ -58,23 +57,24 @@ TEST(KvTypStyleManager, ScaleNames) {
 // Settings answer until the reset puts the defaults back.
 TEST(KvTypStyleManager, SettingsAnswerUntilTheReset) {
   auto& fake = styleManager();
+  IKvStyleManager& manager = fake;
   fake.setTextStyles(u"Std", u"Cur");
   fake.setStandardLinetype(3, u"");
   fake.setStandardLinetype(12, u"MY_LINE");
   fake.setLineTypeColor(12, 0x000000FFu);
   fake.setLineTypeWeight(12, 50);
-  EXPECT_EQ(gpKvStyleManager->SetCurrentScale(0.25, false), S_OK);
-  EXPECT_EQ(gpKvStyleManager->GetCurrentScale(false), 0.25);
-  EXPECT_EQ(gpKvStyleManager->GetCurrentScale(true), 1.0);
-  EXPECT_EQ(Text(gpKvStyleManager->CurrentTextStyle(true)), u"Std");
-  EXPECT_EQ(gpKvStyleManager->GetStandardLinetypeIndex(u"KV_DASHED"), 0);
-  EXPECT_EQ(gpKvStyleManager->GetStandardLinetypeIndex(u"my_line"), 12);
-  EXPECT_EQ(gpKvStyleManager->GetLineTypeColor(12, 0x8000), 0x000000FFu);
-  EXPECT_EQ(gpKvStyleManager->GetLineTypeWeight(12, 0x8000), 50);
+  EXPECT_EQ(manager.SetCurrentScale(0.25, false), S_OK);
+  EXPECT_EQ(manager.GetCurrentScale(false), 0.25);
+  EXPECT_EQ(manager.GetCurrentScale(true), 1.0);
+  EXPECT_EQ(Text(manager.CurrentTextStyle(true)), u"Std");
+  EXPECT_EQ(manager.GetStandardLinetypeIndex(u"KV_DASHED"), 0);
+  EXPECT_EQ(manager.GetStandardLinetypeIndex(u"my_line"), 12);
+  EXPECT_EQ(manager.GetLineTypeColor(12, 0x8000), 0x000000FFu);
+  EXPECT_EQ(manager.GetLineTypeWeight(12, 0x8000), 50);
 
   fake.reset();
-  EXPECT_EQ(gpKvStyleManager->GetStandardLinetypeIndex(u"KV_DASHED"), 3);
-  EXPECT_EQ(gpKvStyleManager->GetLineTypeWeight(12, 0x8000), -1);
+  EXPECT_EQ(manager.GetStandardLinetypeIndex(u"KV_DASHED"), 3);
+  EXPECT_EQ(manager.GetLineTypeWeight(12, 0x8000), -1);
 }
 
 // The slots beyond the eight the fake records keep the interface's default bodies and journal nothing.

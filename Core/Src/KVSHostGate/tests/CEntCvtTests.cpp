@@ -4,11 +4,13 @@
 #include "EntCvt/EntCvtStyleNames.h"
 
 #include "GateHostFixture.h"
+#include "StyleManagerScope.h"
 
 #include <Host/AcDbSymbolTables.h>
 #include <Host/Testing/HostTesting.h>
 #include <Host/Testing/SupportPathTesting.h>
 #include <KvTyp/Testing/KvTypTesting.h>
+#include <KvxCtl/Testing/KvxCtlTesting.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Testing.h>
 
@@ -16,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace {
 
@@ -133,13 +136,16 @@ class EntCvtLinetypeTest : public GateHostTest {
  protected:
   void SetUp() override {
     GateHostTest::SetUp();
-    kvs::testing::kvtyp::styleManager();  // installs the recording style manager in gpKvStyleManager
+    m_styles.emplace();
     CEntCvt::ResetCaches();
   }
   void TearDown() override {
     CEntCvt::ResetCaches();
+    m_styles.reset();
     GateHostTest::TearDown();
   }
+
+  std::optional<kvs::testing::gate::StyleManagerScope> m_styles;
 
   AcDbObjectId AddLinetype(const char16_t* name) {
     return AddRecord(&AcDbDatabase::getLinetypeTable, new AcDbLinetypeTableRecord, name);
@@ -321,7 +327,7 @@ TEST_F(EntCvtLinetypeTest, TextLineSettingsFromParameter1078) {
 
 TEST_F(EntCvtLinetypeTest, LineCodeRecords) {
   const AcDbObjectId dashed = AddLinetype(u"KV_DASHED");
-  auto& styles = kvs::testing::kvtyp::styleManager();
+  auto& styles = kvs::testing::kvxctl::styleManagerAnswers().styles;
   styles.setLineTypeColor(3, 0x000000FF);
   styles.setLineTypeWeight(3, 35);
   KvsLineCodeRecord record = CEntCvt::GetLineCodeRecord(3, m_db, 0x8000);

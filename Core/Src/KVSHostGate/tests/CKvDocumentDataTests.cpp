@@ -5,9 +5,11 @@
 #include "Documents/DocumentStreams.h"
 #include "GateObjects/XdataStream.h"
 #include "GateObjects/kvsDbDataContainer.h"
+#include "StyleManagerScope.h"
 
 #include <KvTyp/KvTypStream.h>
 #include <KvTyp/Testing/KvTypTesting.h>
+#include <KvxCtl/Testing/KvxCtlTesting.h>
 
 #include <Host/AcDbDictionary.h>
 #include <Host/AcDbFiler.h>
@@ -146,6 +148,7 @@ class DocumentDataTest : public DocumentTest {
     return value.resval.rreal;
   }
 
+  kvs::testing::gate::StyleManagerScope m_styles;
   IKvDocumentPtr m_top;
 };
 
@@ -494,7 +497,7 @@ TEST_F(DocumentDataTest, DocumentSettingsRoundTripAndAnUnknownVersionFallsBackTo
   SetReal(u"HPSCALE", 2.0);
   SetReal(u"HPSPACE", 4.0);
   SetReal(u"TEXTSIZE", 5.0);
-  kvs::testing::kvtyp::styleManager().SetCurrentScale(2.0, true);
+  kvs::testing::kvxctl::styleManagerAnswers().styles.SetCurrentScale(2.0, true);
   ASSERT_EQ(top->SetHatchDefaults(false), S_OK);
   EXPECT_EQ(top->m_dHatchScale, 1.0);
   EXPECT_EQ(top->m_dHatchSpace, 2.0);

@@ -1,10 +1,11 @@
-// Styles test fixture: a drawing with a shape-font and a TrueType text style, the recording style manager
+// Styles test fixture: a drawing with a shape-font and a TrueType text style, the gate's style manager
 // installed, a text-style cache of the test's own installed as the module's, and the conversions' caches
 // emptied around each test.
 #pragma once
 
 #include "EntCvt/CEntCvt.h"
 #include "GateHostFixture.h"
+#include "StyleManagerScope.h"
 #include "Styles/CKvTextStyleCache.h"
 
 #include <Host/AcDbSymbolTables.h>
@@ -12,6 +13,7 @@
 #include <Windows/Testing/Faults.h>
 #include <Windows/Strings.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +23,7 @@ class StylesTest : public GateHostTest {
  protected:
   void SetUp() override {
     GateHostTest::SetUp();
-    kvs::testing::kvtyp::styleManager();  // installs the recording style manager in gpKvStyleManager
+    m_styles.emplace();
     CEntCvt::ResetCaches();
     gpKvTextStyleCache = &m_cache;
     m_shape = AddTextStyle(u"Shape", u"kvfont", 0.0, 0.8, 0.2);
@@ -34,6 +36,7 @@ class StylesTest : public GateHostTest {
     gpKvTextStyleCache = nullptr;
     kvs::testing::faults().clear();
     CEntCvt::ResetCaches();
+    m_styles.reset();
     GateHostTest::TearDown();
   }
 
@@ -78,6 +81,7 @@ class StylesTest : public GateHostTest {
     return lines;
   }
 
+  std::optional<StyleManagerScope> m_styles;
   CKvTextStyleCache m_cache;
   AcDbObjectId m_shape, m_trueType;
 };

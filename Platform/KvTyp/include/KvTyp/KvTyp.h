@@ -340,8 +340,7 @@ class m3dServer;
 
 // ---- Global manager pointers -------------------------------------------------------------------
 // The object manager, the context and the default-parameter manager start at this layer's own
-// managers (in programs they answer their defaults and record nothing); the others start null (under
-// the test main the KvTyp reset installs its recording style manager in gpKvStyleManager). The
+// managers (in programs they answer their defaults and record nothing); the others start null. The
 // gate installs its own managers and puts the previous values back when it leaves.
 extern KVS_KVTYP_API IKvObjManager* gpKvObjManager;
 extern KVS_KVTYP_API IKvSubentIdent* gpKvSubentIdent;

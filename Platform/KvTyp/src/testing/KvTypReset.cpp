@@ -21,11 +21,8 @@ void EnsureReset() {
     gpKvDefParamManager = &fakes::defParams();
     fakes::subentIdent().reset();
     gpKvSubentIdent = &fakes::subentIdent();
-    fakes::styleManager().reset();
-    gpKvStyleManager = &fakes::styleManager();
+    fakes::styleManager().reset();  // its answers only: tests install style managers themselves
   });
-  // The style manager starts null in programs; under the test main it is there from the first use.
-  gpKvStyleManager = &kvs::testing::kvtyp::styleManager();
   kvs::testing::registerEndCheck("kvtyp.objmgr",
                                  [] { return kvs::testing::kvtyp::objManager().checkBalanced(); });
 }

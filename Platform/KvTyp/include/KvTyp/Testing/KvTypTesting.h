@@ -181,7 +181,8 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
   void* m_batchDatabase = nullptr;
 };
 
-// The style manager installed in gpKvStyleManager by the reset. Calls are journaled to "kvtyp.style":
+// A recording style manager for tests that install it in gpKvStyleManager themselves (the reset only
+// puts its answers back). Calls are journaled to "kvtyp.style":
 //   "CurrentTextStyle <0|1>", "GetCurrentScale <0|1>", "SetCurrentScale <scale> <0|1>",
 //   "GetStandardLinetypeName <code>", "GetStandardLinetypeIndex <name>",
 //   "GetLineTypeColor <code> <standard>", "GetLineTypeWeight <code> <standard>", "GetScaleByName <name>"
