@@ -187,5 +187,17 @@ HRESULT CKvDocument::getBlockId(kvsWorkID& /*id*/, const WCHAR* /*blockName*/, I
   return E_NOTIMPL;
 }
 bool CKvDocument::CheckLayerWritable(const WCHAR* /*layerName*/) { return true; }
-HRESULT CKvDocument::CreateView(IKvsNativeViewPtr& /*view*/) { return E_NOTIMPL; }
+namespace {
+CKvDocument::CreateViewHook gCreateViewHook = nullptr;
+}  // namespace
+
+HRESULT CKvDocument::CreateView(IKvsNativeViewPtr& view) {
+  return gCreateViewHook ? gCreateViewHook(*this, view) : E_NOTIMPL;
+}
+
+CKvDocument::CreateViewHook CKvDocument::SetCreateViewHook(CreateViewHook hook) {
+  const CreateViewHook previous = gCreateViewHook;
+  gCreateViewHook = hook;
+  return previous;
+}
 HRESULT CKvDocument::AddObjectToDocument(IKvObject* /*object*/) { return E_NOTIMPL; }

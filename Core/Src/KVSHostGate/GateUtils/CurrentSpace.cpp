@@ -1,0 +1,49 @@
+// The current space of the working drawing.
+#include "GateUtils/CurrentSpace.h"
+
+#include "Styles/StyleTables.h"
+
+#include <Host/AcAp.h>
+#include <Host/AcEd.h>
+
+namespace {
+
+constexpr const ACHAR* kModelSpace = u"*Model_Space";
+
+// A session or header integer variable; fallback when it cannot be read.
+int IntVariable(const ACHAR* name, int fallback) {
+  resbuf value{};
+  if (acedGetVar(name, &value) != RTNORM || value.restype != RTSHORT) return fallback;
+  return value.resval.rint;
+}
+
+}  // namespace
+
+std::u16string KvGetCurrentSpaceName() {
+  AcDbDatabase* pDb = KVS_WORKDB;
+  if (!pDb || pDb->tilemode() || IntVariable(u"CVPORT", 2) != 1) return kModelSpace;
+  const KvsStringW name = kvs::gate::SymbolRecordName(pDb->currentSpaceId());
+  return name.IsEmpty() ? std::u16string(kModelSpace) : std::u16string(static_cast<const WCHAR*>(name));
+}
+
+Acad::ErrorStatus AppendToCurrentSpace(AcDbEntity* entity, AcDbObjectId& id, const ACHAR* spaceName) {
+  AcDbDatabase* pDb = KVS_WORKDB;
+  if (!pDb || !entity || !spaceName) return Acad::eInvalidInput;
+  AcDbBlockTable* table = nullptr;
+  Acad::ErrorStatus es = pDb->getBlockTable(table, AcDb::kForRead);
+  if (es != Acad::eOk) return es;
+  AcDbBlockTableRecord* record = nullptr;
+  es = table->getAt(spaceName, record, AcDb::kForWrite);
+  if (es == Acad::eOk) {
+    es = record->appendAcDbEntity(id, entity);
+    if (es == Acad::eOk) entity->close();
+    record->close();
+  }
+  table->close();
+  return es;
+}
+
+Acad::ErrorStatus AppendToCurrentSpaceLocked(AcDbEntity* entity, AcDbObjectId& id) {
+  AcAxDocLock lock(KVS_WORKDB);
+  return AppendToCurrentSpace(entity, id, KvGetCurrentSpaceName().c_str());
+}

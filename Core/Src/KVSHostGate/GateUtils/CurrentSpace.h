@@ -1,0 +1,17 @@
+// The current space of the working drawing: its name and appending entities to it.
+#pragma once
+
+#include <Host/AcDb.h>
+
+#include <string>
+
+// The block record name of the working drawing's current space: "*Model_Space" unless TILEMODE is 0
+// and CVPORT is 1, then the current layout's block record name.
+std::u16string KvGetCurrentSpaceName();
+
+// Appends the entity to the named block record of the working database (both opened for write); the
+// entity is closed when appended, else it stays open and the caller's. Answers the host status.
+Acad::ErrorStatus AppendToCurrentSpace(AcDbEntity* entity, AcDbObjectId& id, const ACHAR* spaceName);
+
+// AppendToCurrentSpace with the current space's name, under the working document's lock.
+Acad::ErrorStatus AppendToCurrentSpaceLocked(AcDbEntity* entity, AcDbObjectId& id);

@@ -1,0 +1,209 @@
+// Tests of the gate utilities that need no entity classes: the DXF prefix, world sizes, colour methods,
+// the current space and the drawing-wide hooks.
+#include "GateHostFixture.h"
+#include "StyleManagerScope.h"
+
+#include "Documents/CKvDocument.h"
+#include "GateUtils/ColorMethods.h"
+#include "GateUtils/CurrentSpace.h"
+#include "GateUtils/DrawingHooks.h"
+#include "GateUtils/ProductDxfPrefix.h"
+#include "GateUtils/WorldSizes.h"
+#include "Styles/KvGetSysVarInt.h"
+
+#include <KvTyp/Testing/KvTypTesting.h>
+#include <ikavrix.h>
+
+#include <Host/AcEd.h>
+#include <Host/AcDbSymbolTables.h>
+#include <Host/Testing/HostTesting.h>
+#include <Windows/Strings.h>
+#include <Windows/Testing/Faults.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using ::testing::ElementsAre;
+using kvs::testing::gate::GateHostTest;
+
+TEST(ProductDxfPrefix, ByProductAndFlagAndKeptOnceDecided) {
+  auto& context = kvs::testing::kvtyp::context();
+  struct Row {
+    DWORD flags;
+    std::int32_t product;
+    const char16_t* prefix;
+  } rows[] = {
+      {KVS_CONTEXT_FLAG_27, 2, u""}, {0, 2, u"tkvl"}, {0, 8, u"RoVe"}, {0, 32, u"RoVe"}, {0, 1, u"kvs"}, {0, 0, u"kvs"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(kvs::standin::ToUtf8(row.prefix));
+    kvs::gate::ResetProductDxfPrefix();
+    context.setFlags(row.flags);
+    context.setProductCode(row.product);
+    EXPECT_EQ(ProductDxfPrefix(), row.prefix);
+    context.setFlags(0);
+    context.setProductCode(row.product == 2 ? 8 : 2);
+    EXPECT_EQ(ProductDxfPrefix(), row.prefix) << "decided once";
+  }
+  kvs::gate::ResetProductDxfPrefix();
+}
+
+// A native view whose pixel size is set by the test.
+struct PixelView : IKvsNativeView {
+  double getPixelSize(const KvGePoint3d& point) override {
+    seen = point;
+    return size;
+  }
+  double size = 0.5;
+  KvGePoint3d seen;
+};
+
+MObjPtr<PixelView> gView;
+std::int32_t gAperture = 0;
+
+class WorldSizeTest : public GateHostTest {
+ protected:
+  void SetUp() override {
+    GateHostTest::SetUp();
+    gView = MObjPtr<PixelView>(new PixelView);
+    m_previousHook = CKvDocument::SetCreateViewHook([](CKvDocument&, IKvsNativeViewPtr& view) {
+      view = gView.p;
+      return view.p ? S_OK : E_FAIL;
+    });
+    m_previousSysVar = SetKvGetSysVarIntHook([](const WCHAR*, std::int32_t) { return gAperture; });
+  }
+  void TearDown() override {
+    SetKvGetSysVarIntHook(m_previousSysVar);
+    CKvDocument::SetCreateViewHook(m_previousHook);
+    gView.Release();
+    GateHostTest::TearDown();
+  }
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    for (const std::u16string& text : m_monitor.texts()) lines.push_back(kvs::standin::ToUtf8(text));
+    return lines;
+  }
+
+  CKvDocument::CreateViewHook m_previousHook = nullptr;
+  KvGetSysVarIntHook m_previousSysVar = nullptr;
+};
+
+TEST_F(WorldSizeTest, PixelAndApertureSizesFromTheDocumentsView) {
+  const AcGePoint3d point(1.0, 2.0, 3.0);
+  EXPECT_EQ(GetPixelWorldSize(point), 0.5);
+  EXPECT_EQ(gView->seen.y, 2.0);
+  struct Row {
+    std::int32_t aperture;
+    double size;
+  } rows[] = {{0, 1.5}, {10, 5.0}, {1, 0.5}};
+  for (const Row& row : rows) {
+    gAperture = row.aperture;
+    EXPECT_EQ(GetApertureWorldSize(point), row.size) << row.aperture;
+  }
+  EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(WorldSizeTest, WithoutADocumentViewOrDatabaseTheSizeIsOne) {
+  gView.Release();
+  EXPECT_EQ(GetPixelWorldSize(AcGePoint3d()), 1.0);
+  acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+  EXPECT_EQ(GetPixelWorldSize(AcGePoint3d()), 1.0);
+  EXPECT_EQ(GetApertureWorldSize(AcGePoint3d()), 1.0);
+  EXPECT_THAT(Lines(), ElementsAre("ERROR(80004005) 'RETERRIF3 marco, expr: !pV.p '",
+                                   "ERROR(80004005) 'RETERRIF3 marco, expr: !pAD.p '",
+                                   "ERROR(80004005) 'RETERRIF3 marco, expr: !pDb '"));
+}
+
+TEST(ColorMethods, KnownCodesSetTheMethodOthersChangeNothing) {
+  struct Row {
+    std::int32_t code;
+    AcCmEntityColor::ColorMethod method;
+  } rows[] = {
+      {192, AcCmEntityColor::kByLayer},    {193, AcCmEntityColor::kByBlock}, {197, AcCmEntityColor::kForeground},
+      {198, AcCmEntityColor::kLayerOff},   {200, AcCmEntityColor::kNone},    {194, AcCmEntityColor::kByACI},
+      {195, AcCmEntityColor::kByACI},      {7, AcCmEntityColor::kByACI},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.code);
+    AcCmColor color;
+    color.setColorIndex(3);
+    SetColorMethod(color, row.code);
+    EXPECT_EQ(color.colorMethod(), row.method);
+    AcCmEntityColor entityColor;
+    entityColor.setColorIndex(3);
+    SetEntityColorMethod(entityColor, row.code);
+    EXPECT_EQ(entityColor.colorMethod(), row.method);
+  }
+}
+
+class CurrentSpaceTest : public GateHostTest {
+ protected:
+  void SetVariable(const ACHAR* name, int value) {
+    resbuf buffer{};
+    buffer.restype = RTSHORT;
+    buffer.resval.rint = static_cast<Adesk::Int16>(value);
+    ASSERT_EQ(acedSetVar(name, &buffer), RTNORM);
+  }
+};
+
+TEST_F(CurrentSpaceTest, AppendsUnderTheLockIntoModelOrPaperSpace) {
+  auto* entity = new AcDbEntity;
+  AcDbObjectId id;
+  EXPECT_EQ(KvGetCurrentSpaceName(), u"*Model_Space");
+  ASSERT_EQ(AppendToCurrentSpaceLocked(entity, id), Acad::eOk);
+  AcDbObject* object = nullptr;
+  ASSERT_EQ(acdbOpenObject(object, id, AcDb::kForRead), Acad::eOk) << "appended and closed";
+  EXPECT_EQ(object->ownerId(), m_db->modelSpaceId());
+  object->close();
+
+  SetVariable(u"TILEMODE", 0);
+  EXPECT_EQ(KvGetCurrentSpaceName(), u"*Model_Space") << "CVPORT is not 1";
+  SetVariable(u"CVPORT", 1);
+  EXPECT_EQ(KvGetCurrentSpaceName(), u"*Paper_Space");
+  entity = new AcDbEntity;
+  ASSERT_EQ(AppendToCurrentSpaceLocked(entity, id), Acad::eOk);
+  ASSERT_EQ(acdbOpenObject(object, id, AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(object->ownerId(), m_db->paperSpaceId());
+  object->close();
+
+  kvs::testing::faults().failAlways("host.append", Acad::eOutOfMemory);
+  entity = new AcDbEntity;
+  EXPECT_EQ(AppendToCurrentSpaceLocked(entity, id), Acad::eOutOfMemory);
+  kvs::testing::faults().clear();
+  EXPECT_EQ(entity->database(), nullptr) << "still the caller's";
+  delete entity;
+  SetVariable(u"CVPORT", 2);
+}
+
+std::vector<std::string> gSteps;
+
+TEST_F(CurrentSpaceTest, TheDefaultStyleRefreshRunsItsStepsUnderTheLock) {
+  kvs::testing::gate::StyleManagerScope styles(u"GOST 2.304");
+  gSteps.clear();
+  const StandardDimStyleHook previous =
+      SetStandardDimStyleHook([](AcDbDatabase*, bool refill, const AcDbObjectId& textStyle, bool makeCurrent) {
+        gSteps.push_back(std::string("dim ") + (refill ? "1 " : "0 ") + (makeCurrent ? "1 " : "0 ") +
+                         (textStyle.isNull() ? "null" : "style"));
+      });
+  EXPECT_EQ(RefreshDrawingStyles(nullptr, true, true), S_OK);
+  SetStandardDimStyleHook(previous);
+  EXPECT_THAT(gSteps, ElementsAre("dim 1 1 style"));
+  AcDbTextStyleTable* table = nullptr;
+  ASSERT_EQ(m_db->getTextStyleTable(table, AcDb::kForRead), Acad::eOk);
+  AcDbObjectId standard;
+  EXPECT_EQ(table->getAt(u"GOST 2.304", standard), Acad::eOk);
+  table->close();
+  EXPECT_EQ(m_db->textstyle(), standard);
+
+  acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+  EXPECT_EQ(RefreshDrawingStyles(nullptr, false, false), E_FAIL);
+  acdbHostApplicationServices()->setWorkingDatabase(m_db);
+  EXPECT_EQ(ExplodeAllObjects(m_db, 1), S_OK);
+}
+
+}  // namespace
