@@ -3,6 +3,7 @@
 #include <KT/KT.h>
 #include <KT/Testing/KtTesting.h>
 #include <Windows/Kernel.h>
+#include <Windows/Strings.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
 #include <Windows/User.h>
@@ -114,6 +115,55 @@ TEST(KtServices, LocaliserTranslatesWindowsAndAnswersSetMinimumSizes) {
 
   DestroyWindow(page);
   UnregisterClassW(u"KtServicesPage", nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KtHardwareText, OrdinalAnswersTheTestTextOrItsFailure) {
+  auto hardware = KtOrdinal<KtGetHardwareTextProc>(KT_ORDINAL_HARDWARE_TEXT);
+  ASSERT_EQ(hardware, &KtGetHardwareText);
+  KvsStringW text(u"old");
+  EXPECT_EQ(hardware(&text, 0), S_OK);
+  EXPECT_EQ(kvs::standin::ToUtf8(text.GetString()), "Operating system: Test OS 1.0 (x86_64)\r\nProcessor: Test CPU\r\n");
+  kvs::testing::kt::setHardwareText(u"Процессор: X");
+  EXPECT_EQ(hardware(&text, 0), S_OK);
+  EXPECT_EQ(kvs::standin::ToUtf8(text.GetString()), "Процессор: X");
+  kvs::testing::kt::failHardwareText(E_ACCESSDENIED);
+  EXPECT_EQ(hardware(&text, 0), E_ACCESSDENIED);
+  EXPECT_TRUE(text.IsEmpty());
+  EXPECT_EQ(hardware(nullptr, 0), E_POINTER);
+  EXPECT_EQ(kvs::testing::journal("kt.services").lines(),
+            (std::vector<std::string>{"hardwareText 0x00000000", "hardwareText 0x00000000", "hardwareText 0x80070005"}));
+}
+
+TEST(KtHardwareText, TheMachineTextNamesSystemProcessorAndMemory) {
+  const std::string text = kvs::standin::ToUtf8(kvs::standin::kt::ReadHardwareText());
+  for (const char* label : {"Operating system: Linux ", "\r\nProcessor: ", "\r\nProcessors: ", "\r\nMemory: "})
+    EXPECT_NE(text.find(label), std::string::npos) << label << " in " << text;
+  EXPECT_TRUE(text.ends_with("\r\n"));
+}
+
+TEST(KtHardwareText, ModelNameIsReadFromAnyCpuinfoText) {
+  const std::string sample =
+      "processor\t: 0\nvendor_id\t: Test\nmodel\t\t: 85\nmodel name\t: Test CPU @ 2.00GHz  \nflags\t: fpu\n\n"
+      "processor\t: 1\nmodel name\t: Second\n";
+  EXPECT_EQ(kvs::standin::ToUtf8(kvs::standin::kt::CpuModelName(sample)), "Test CPU @ 2.00GHz");
+  const struct {
+    std::string text, model;
+  } cases[] = {{"", ""}, {"model name\t:\nmodel name : B", "B"}, {"model name", ""}, {"model name:\xC3", "\xEF\xBF\xBD"},
+               {"model names: x\nmodel  name: y", ""}, {std::string(300, 'a').insert(0, "model name: "), std::string(256, 'a')}};
+  for (const auto& c : cases) EXPECT_EQ(kvs::standin::ToUtf8(kvs::standin::kt::CpuModelName(c.text)), c.model) << c.text;
+  // Every truncation and byte flip of the sample reads without fault; the result is bounded.
+  for (std::size_t length = 0; length <= sample.size(); ++length)
+    EXPECT_LE(kvs::standin::kt::CpuModelName(sample.substr(0, length)).size(), 256u);
+  for (std::size_t at = 0; at < sample.size(); ++at)
+    for (unsigned char flip : {0x01, 0x20, 0x80, 0xFF}) {
+      std::string damaged = sample;
+      damaged[at] = static_cast<char>(damaged[at] ^ flip);
+      EXPECT_LE(kvs::standin::kt::CpuModelName(damaged).size(), 256u);
+    }
 }
 
 }  // namespace

@@ -190,11 +190,27 @@ KT_API KvsStringA operator+(const KvsStringA& a, const KvsStringA& b);
 // Values kept by section and key (names ignore case). In tests they live in memory, seeded per test,
 // and every write is journaled to "kt.services" ("write section|key|value"); in programs they persist
 // in "KvSettings.ini" beside the program. An integer is the value's leading signed decimal, otherwise
-// the default. A null value writes an empty text.
+// the default. A null value writes an empty text. A write with a null section or key, or one that would
+// not stay a single line of the file (control characters anywhere, '=' in the key, '[' or ']' in the
+// section), answers FALSE and writes nothing.
 KT_API std::int32_t KtGetProfileInt(const WCHAR* section, const WCHAR* key, std::int32_t defaultValue);
 KT_API KvsStringW KtGetProfileString(const WCHAR* section, const WCHAR* key, const WCHAR* defaultValue);
 KT_API BOOL KtWriteProfileInt(const WCHAR* section, const WCHAR* key, std::int32_t value);
 KT_API BOOL KtWriteProfileString(const WCHAR* section, const WCHAR* key, const WCHAR* value);
+
+// ---- Remembered lists ----------------------------------------------------------------------------
+// A list of texts kept as the settings value of its section and key (the same store, journal and file
+// as the values above): the entries joined by '|', with '%', '|', quotes and spaces in an entry
+// written as "%XX". A plain value reads as a list of one entry.
+inline constexpr std::size_t KT_LIST_MAX_ENTRIES = 10;
+// The entries, most recent first; empty for a missing value or a null name.
+KT_API std::vector<KvsStringW> KtGetProfileList(const WCHAR* section, const WCHAR* key);
+// Adds value, dropping an equal entry (compared exactly) first. first non-zero puts it at the front and
+// drops entries from the back beyond maxCount; 0 puts it at the back and drops from the front.
+// maxCount outside 1..KT_LIST_MAX_ENTRIES is KT_LIST_MAX_ENTRIES. FALSE, with nothing written, for a
+// null name or an empty value or one holding control characters, or when the write fails.
+KT_API BOOL KtAddProfileListValue(const WCHAR* section, const WCHAR* key, const WCHAR* value, std::int32_t first,
+                                  std::int32_t maxCount);
 #include <KT/KtNodes.h>
 #include <KT/KtElements.h>
 #include <KT/KtObject.h>

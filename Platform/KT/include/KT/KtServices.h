@@ -1,5 +1,6 @@
 // KT's services to programs that run the platform outside the host: the module service (ordinal 628),
-// resource modules (ordinal 638), the dialog localiser and the command-record query (ordinal 543).
+// resource modules (ordinal 638), the dialog localiser, the command-record query (ordinal 543) and the
+// hardware configuration text (ordinal 634).
 //
 // Implementation notes: every service call is journaled to "kt.services" under the test main and is
 // silent in programs. Callers that import KT by ordinal use the function types below with
@@ -7,9 +8,12 @@
 // callable directly.
 #pragma once
 
+#include <KT/KT.h>
 #include <Windows/Types.h>
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #ifndef KT_API
 #define KT_API __attribute__((visibility("default")))
@@ -79,6 +83,23 @@ KT_API BOOL KtLocaliseDialog(HWND window, UINT dialogId);
 // (always in programs), or for a page that is not a window or a null out pointer. size is cleared
 // first.
 KT_API HRESULT KtGetDialogMinSize(HWND page, UINT dialogId, BOOL width, LONG* size);
+
+// ---- Hardware configuration ------------------------------------------------------------------
+inline constexpr WORD KT_ORDINAL_HARDWARE_TEXT = 634;
+// Ordinal 634: a description of the computer for people, lines ended by "\r\n": the operating system
+// (uname), the processor's model name (/proc/cpuinfo) and count, and memory and swap (sysinfo). S_OK
+// with the text; E_POINTER for a null text; a negative HRESULT (the text emptied) when it cannot be
+// made. reserved: 0. Tests answer what kvs::testing::kt::setHardwareText / failHardwareText set (a
+// fixed text by default), never the machine's.
+extern "C" KT_API HRESULT KtGetHardwareText(KvsStringW* text, DWORD reserved);
+using KtGetHardwareTextProc = HRESULT (*)(KvsStringW*, DWORD);
+
+namespace kvs::standin::kt {
+// The machine's own text (what programs answer), also under the test main.
+KT_API std::u16string ReadHardwareText();
+// The first "model name" value of a /proc/cpuinfo text, trimmed; empty when there is none.
+KT_API std::u16string CpuModelName(std::string_view cpuinfo);
+}  // namespace kvs::standin::kt
 
 // ---- Command records ---------------------------------------------------------------------------
 // Ordinal 543: whether a registry must keep its own copy of the command record at this address

@@ -27,6 +27,8 @@ struct KtModuleRegistration {
                                       reinterpret_cast<void*>(&KtGetModuleService)},
                                      {"KtRegisterResourceModule", KT_ORDINAL_RESOURCE_MODULE,
                                       reinterpret_cast<void*>(&KtRegisterResourceModule)},
+                                     {"KtGetHardwareText", KT_ORDINAL_HARDWARE_TEXT,
+                                      reinterpret_cast<void*>(&KtGetHardwareText)},
                                  });
   }
   ~KtModuleRegistration() { kvs::standin::UnregisterModule(u"KT"); }

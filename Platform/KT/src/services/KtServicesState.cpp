@@ -31,6 +31,15 @@ void setCopyCommandRecord(bool copy) {
   kvs::standin::kt::Services().copyCommandRecord = copy;
 }
 
+void setHardwareText(const std::u16string& text) {
+  kvs::standin::kt::Services().hardwareResult = S_OK;
+  kvs::standin::kt::Services().hardwareText = text;
+}
+
+void failHardwareText(HRESULT result) {
+  kvs::standin::kt::Services().hardwareResult = result;
+}
+
 void setDialogMinSize(UINT dialogId, LONG width, LONG height) {
   kvs::standin::kt::Services().dialogMinSizes[dialogId] = {width, height};
 }

@@ -9,6 +9,8 @@
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace kvs::standin::kt {
@@ -16,6 +18,13 @@ namespace kvs::standin::kt {
 namespace {
 
 std::u16string OrEmpty(const WCHAR* text) { return text ? std::u16string(text) : std::u16string(); }
+
+// Whether a name or value can be stored as one line of the profile file: no control characters (a line
+// break would start a section or key of its own), no '=' in a key, no brackets in a section.
+bool Storable(const std::u16string& text, std::u16string_view forbidden) {
+  return std::none_of(text.begin(), text.end(),
+                      [&](char16_t unit) { return unit < 0x20 || forbidden.find(unit) != forbidden.npos; });
+}
 
 }  // namespace
 
@@ -65,8 +74,9 @@ KvsStringW KtSettings::GetString(const WCHAR* section, const WCHAR* key, const W
 BOOL KtSettings::Write(const WCHAR* section, const WCHAR* key, const WCHAR* value) {
   EnsureReset();
   const std::u16string text = OrEmpty(value);
-  if (!kvs::testing::active()) return WritePrivateProfileStringW(section, key, text.c_str(), FilePath().c_str());
   if (!section || !key) return FALSE;
+  if (!Storable(section, u"[]") || !Storable(key, u"=") || !Storable(text, u"")) return FALSE;
+  if (!kvs::testing::active()) return WritePrivateProfileStringW(section, key, text.c_str(), FilePath().c_str());
   m_values[Name{section, key}] = text;
   kvs::testing::record("kt.services", "write",
                        kvs::testing::text(section) + "|" + kvs::testing::text(key) + "|" + kvs::testing::text(text));

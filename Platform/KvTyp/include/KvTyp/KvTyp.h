@@ -30,7 +30,8 @@
 //                       (no number) GetState
 //   IKvContext:         slot 2  → GetProductCode           slot 21 → GetName(kind)
 //                       slot 22 → ReportUnreadableRecord   (no number) GetFlags, GetMainWnd,
-//                       (no number) GetFolder(kind)
+//                       (no number) GetFolder(kind), GetSettings(section), GetList,
+//                       AddToList, ShowMessage, ShowHelp, RunCommand, GetIcon
 //   IKvDefParamManager: slot 3  → SetDocument(document)
 //                       slot 7  → getDefParam(id, standard, value)
 //                       slot 8  → GetDefParam(id, standard, defaultValue)
@@ -131,6 +132,29 @@ inline constexpr DWORD KVS_CONTEXT_FLAG_27 = 1u << 27;
 inline constexpr DWORD KVS_CONTEXT_FLAG_28 = 1u << 28;
 inline constexpr DWORD KVS_CONTEXT_FLAG_30 = 1u << 30;
 
+// One section of the platform's settings, handed out by the context with one reference for the
+// caller, who releases it after use. Values are KT's settings (KtGetProfileString/KtWriteProfileString
+// of the same section and key): one store, whichever way a value is written.
+struct IKvSettings {
+  virtual ULONG AddRef() = 0;
+  virtual ULONG Release() = 0;
+  // The value of key; defaultValue (null: empty) when the section has none.
+  virtual KvsStringW GetString(const WCHAR* key, const WCHAR* defaultValue = nullptr) = 0;
+  // Stores value (null: empty) under key: S_OK, or E_FAIL when the store refuses it (see KT).
+  virtual HRESULT SetString(const WCHAR* key, const WCHAR* value) = 0;
+
+ protected:
+  ~IKvSettings() = default;
+};
+
+// Kinds of IKvContext::ShowMessage and the message box each gives.
+inline constexpr std::int32_t KVS_MESSAGE_INFORMATION = 0;  // MB_OK | MB_ICONINFORMATION
+inline constexpr std::int32_t KVS_MESSAGE_WARNING = 1;      // MB_OK | MB_ICONWARNING
+inline constexpr std::int32_t KVS_MESSAGE_ERROR = 2;        // MB_OK | MB_ICONERROR
+
+// The icon id the context answers (IKvContext::GetIcon): the platform's program icon.
+inline constexpr std::int32_t KVS_CONTEXT_ICON_PROGRAM = 101;
+
 // The platform context.
 struct IKvContext {
   // The product code (1, 2, 8 or 32).
@@ -148,6 +172,30 @@ struct IKvContext {
   // database): the document the default-parameter manager reads it through (SetDocument). Null when
   // the context keeps no folder of that kind; a context without folders keeps none. Not referenced.
   virtual IKvDocument* GetFolder(std::int32_t /*kind*/) { return nullptr; }
+
+  // ---- Settings ----
+  // The settings object of a section (null: the context has no such section, or a null name).
+  virtual IKvSettings* GetSettings(const WCHAR* section) = 0;
+  // The remembered list of a section and key (KT's remembered lists), most recent first, into values
+  // (emptied first): S_OK; S_FALSE when the context has no such section.
+  virtual HRESULT GetList(const WCHAR* section, const WCHAR* key, KvsArray<KvsStringW>& values) = 0;
+  // Remembers value in a list (KtAddProfileListValue: first non-zero puts it first; at most maxCount,
+  // which the system passes as 10). S_OK; E_FAIL when the section is absent or KT refuses the value.
+  virtual HRESULT AddToList(const WCHAR* section, const WCHAR* key, const WCHAR* value, std::int32_t first,
+                            std::int32_t maxCount) = 0;
+
+  // ---- The user ----
+  // Shows text in a message box of the kind (KVS_MESSAGE_...; any other kind is a plain MB_OK box)
+  // owned by the main window, captioned with the product name (name kind 0); the button answered.
+  virtual int ShowMessage(const WCHAR* text, std::int32_t kind = KVS_MESSAGE_INFORMATION) = 0;
+  // Shows a topic of the platform's help for a window.
+  virtual HRESULT ShowHelp(HWND window, const WCHAR* topic) = 0;
+  // Runs a command that a module registered with the platform; the system passes (name, true, 0,
+  // false, false). S_OK when it ran; E_FAIL for a name no module registered.
+  virtual HRESULT RunCommand(const WCHAR* name, bool first, std::int32_t argument, bool second, bool third) = 0;
+  // An icon of the platform by id: KVS_CONTEXT_ICON_PROGRAM gives the program icon; null otherwise.
+  // The handle belongs to the context (never destroyed by callers).
+  virtual HICON GetIcon(std::int32_t id) = 0;
 
  protected:
   ~IKvContext() = default;

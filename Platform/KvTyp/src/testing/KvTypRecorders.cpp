@@ -86,6 +86,9 @@ void RecordingContext::reset() {
   m_productCode = 1;
   m_flags = 0;
   m_mainWnd = nullptr;
+  m_absentSections.clear();
+  m_commands.clear();
+  m_helpWindow = nullptr;
 }
 
 // ---- Default parameters ------------------------------------------------------------------------

@@ -14,6 +14,7 @@ void EnsureReset() {
   kvs::testing::registerReset(kvs::testing::ResetOrder::KvTyp, "kvtyp", [] {
     namespace fakes = kvs::testing::kvtyp;
     fakes::context().reset();
+    ResetSettingsBaseline();
     fakes::defParams().reset();
     fakes::objManager().reset();
     gpKvObjManager = &fakes::objManager();
@@ -25,6 +26,7 @@ void EnsureReset() {
   });
   kvs::testing::registerEndCheck("kvtyp.objmgr",
                                  [] { return kvs::testing::kvtyp::objManager().checkBalanced(); });
+  kvs::testing::registerEndCheck("kvtyp.settings", UnreleasedSettings);
 }
 
 }  // namespace kvs::standin::kvtyp

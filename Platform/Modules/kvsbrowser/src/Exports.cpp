@@ -44,6 +44,9 @@ std::string SqliteName(const DatabasePath& path) {
   return path.kind == DatabasePath::Kind::FileUri ? path.uri : path.file.string();
 }
 
+// The journal's text of a caller's path: as passed, "(null)" for none.
+std::string Arg(const WCHAR* text) { return text ? ToUtf8(text) : "(null)"; }
+
 bool FillSample(IConnection& db, int version) { return CreateSchema(db, version) && SeedSample(db, version); }
 
 // A server database that holds no table of the schema yet receives the sample, in one transaction.
@@ -100,7 +103,7 @@ KVS_MODULE_EXPORT HRESULT KvCreateBrowser(IDBBrowser** browser, const WCHAR* tex
   if (!browser) return E_INVALIDARG;
   *browser = nullptr;
   DatabasePath path = ParseDatabasePath(text);
-  kvs::testing::record("modules.kvsbrowser", "KvCreateBrowser", text ? ToUtf8(text) : "(null)");
+  kvs::testing::record("modules.kvsbrowser", "KvCreateBrowser", Arg(text));
   if (!IsDatabase(path)) return Refusal(path);
   OpenMode mode = (flags & KVB_OPEN_READ_ONLY) ? OpenMode::ReadOnly : OpenMode::ReadWrite;
   *browser = new CDBBrowser(Database::Open(path, mode));
@@ -109,6 +112,7 @@ KVS_MODULE_EXPORT HRESULT KvCreateBrowser(IDBBrowser** browser, const WCHAR* tex
 
 KVS_MODULE_EXPORT HRESULT KvBrowserBackup(const WCHAR* database, const WCHAR* backupFile) {
   ClearFailure();
+  kvs::testing::record("modules.kvsbrowser", "KvBrowserBackup", Arg(database) + "|" + Arg(backupFile));
   DatabasePath path = ParseDatabasePath(database);
   if (!IsDatabase(path)) return Refusal(path);
   std::optional<std::filesystem::path> file = PlainFile(backupFile);
@@ -119,6 +123,7 @@ KVS_MODULE_EXPORT HRESULT KvBrowserBackup(const WCHAR* database, const WCHAR* ba
 
 KVS_MODULE_EXPORT HRESULT KvBrowserRestore(const WCHAR* database, const WCHAR* backupFile) {
   ClearFailure();
+  kvs::testing::record("modules.kvsbrowser", "KvBrowserRestore", Arg(database) + "|" + Arg(backupFile));
   DatabasePath path = ParseDatabasePath(database);
   if (path.kind != DatabasePath::Kind::File && !IsServer(path)) return Refusal(path);
   std::optional<std::filesystem::path> file = PlainFile(backupFile);
@@ -131,6 +136,7 @@ KVS_MODULE_EXPORT HRESULT KvBrowserRestore(const WCHAR* database, const WCHAR* b
 
 KVS_MODULE_EXPORT HRESULT KvBrowserRepair(const WCHAR* database) {
   ClearFailure();
+  kvs::testing::record("modules.kvsbrowser", "KvBrowserRepair", Arg(database));
   DatabasePath path = ParseDatabasePath(database);
   if (!IsDatabase(path)) return Refusal(path);
   if (IsServer(path)) return RepairServerDatabase(path);

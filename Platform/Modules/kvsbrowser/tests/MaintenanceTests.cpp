@@ -4,6 +4,7 @@
 
 #include <Windows/Kernel.h>
 #include <Windows/Testing/Faults.h>
+#include <Windows/Testing/Journal.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -154,6 +155,22 @@ TEST(KvBrowserFiles, LongNamesAndKeptModes) {
   EXPECT_EQ(LastError(), "the destination exists already");
   EXPECT_EQ(Describe(backup), Describe(path));
   EXPECT_EQ(ScratchNames().size(), 5u) << "no temporary file is left";
+}
+
+TEST(KvBrowserMaintenance, EachCallIsJournaledWithThePathsPassed) {
+  std::u16string path = Sample("std.kvs"), backup = ScratchPath("std.bak");
+  EXPECT_EQ(KvBrowserBackup(path.c_str(), backup.c_str()), S_OK);
+  EXPECT_EQ(KvBrowserRestore(u"SQL:srv:db", u" std.bak"), E_NOTIMPL);
+  EXPECT_EQ(KvBrowserRepair(path.c_str()), S_OK);
+  EXPECT_EQ(KvBrowserBackup(nullptr, nullptr), E_INVALIDARG);
+  EXPECT_EQ(KvBrowserRepair(u""), E_INVALIDARG);
+  std::vector<std::string> calls;
+  for (const auto& entry : kvs::testing::journal("modules.kvsbrowser").entries())
+    if (entry.kind.starts_with("KvBrowser")) calls.push_back(entry.kind + " " + entry.text);
+  const std::string file = ToUtf8(path), archive = ToUtf8(backup);
+  EXPECT_EQ(calls, (std::vector<std::string>{"KvBrowserBackup " + file + "|" + archive,
+                                             "KvBrowserRestore SQL:srv:db| std.bak", "KvBrowserRepair " + file,
+                                             "KvBrowserBackup (null)|(null)", "KvBrowserRepair "}));
 }
 
 TEST(KvBrowserRepair, RebuildsAHealthyFileAndReportsDamage) {

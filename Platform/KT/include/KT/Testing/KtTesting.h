@@ -46,4 +46,10 @@ KT_API void setCopyCommandRecord(bool copy);
 // The minimum page size the dialog localiser reports for a dialog id, in pixels, for the current test.
 KT_API void setDialogMinSize(UINT dialogId, LONG width, LONG height);
 
+// The answer of the hardware text (ordinal 634) for the current test: S_OK with text (by default
+// "Operating system: Test OS 1.0 (x86_64)\r\nProcessor: Test CPU\r\n"), or result (a negative
+// HRESULT) with the text emptied.
+KT_API void setHardwareText(const std::u16string& text);
+KT_API void failHardwareText(HRESULT result = E_FAIL);
+
 }  // namespace kvs::testing::kt

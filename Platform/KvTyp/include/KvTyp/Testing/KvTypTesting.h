@@ -13,9 +13,16 @@
 //   kvtyp.context: "GetName <kind>", "GetFolder <kind>", "getDefParam <id> <standard> <null|ptr>",
 //                  "GetDefParam <id> <standard> <default>", "GetDefParamReal <id> <standard> <default>",
 //                  "GetDefParamValue <id> <standard> <reserved>", "SetDocument <null|ptr>",
-//                  "ReportUnreadableRecord <class> <version>"
+//                  "ReportUnreadableRecord <class> <version>", "GetSettings <section>" (" absent" added
+//                  when the context has no such section), "GetString <section>|<key>",
+//                  "SetString <section>|<key>|<value>", "GetList <section>|<key>",
+//                  "AddToList <section>|<key>|<value>|<first>|<maxCount>", "ShowHelp <topic>",
+//                  "RunCommand <name> <first> <argument> <second> <third>" for a registered command,
+//                  "UnknownCommand ..." (the same fields) for any other name (booleans as 1/0)
 // The queries of words and states (product code, flags, main window, refresh stamp, slot 43, refresh
-// suspended) are not journaled. Fault point "kvtyp.create" (keyed by the class id's {GUID} text) makes
+// suspended, icons) are not journaled. Messages (ShowMessage) go through MessageBoxW, so they are
+// journaled to "win.msgbox" and answered by the script. End check "kvtyp.settings": every settings
+// object the context handed out was released. Fault point "kvtyp.create" (keyed by the class id's {GUID} text) makes
 // CreateObject fail with E_FAIL. End check "kvtyp.objmgr": batches and loads are balanced.
 #pragma once
 
@@ -24,6 +31,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -38,6 +46,8 @@ namespace kvs::testing::kvtyp {
 // command prefix); every other kind is empty until a test sets it. Product code 1, flags word 0, no
 // main window. Every one of them is settable (product codes 1, 2, 8, 32 or any other; flags such as
 // bit 24, 0x1000000; the main window, e.g. the host's main frame); the reset puts the defaults back.
+// The same context serves programs (nothing journaled): its settings and lists are KT's (the profile
+// file beside the program), messages go to stderr, no command is registered and help shows nothing.
 class KVS_KVTYP_API RecordingContext final : public IKvContext {
  public:
   RecordingContext();
@@ -48,6 +58,27 @@ class KVS_KVTYP_API RecordingContext final : public IKvContext {
   HRESULT ReportUnreadableRecord(const WCHAR* className, std::int32_t version) override;
   // The folder a test set for the kind (none by default).
   IKvDocument* GetFolder(std::int32_t kind) override;
+
+  IKvSettings* GetSettings(const WCHAR* section) override;
+  HRESULT GetList(const WCHAR* section, const WCHAR* key, KvsArray<KvsStringW>& values) override;
+  HRESULT AddToList(const WCHAR* section, const WCHAR* key, const WCHAR* value, std::int32_t first,
+                    std::int32_t maxCount) override;
+  int ShowMessage(const WCHAR* text, std::int32_t kind) override;
+  HRESULT ShowHelp(HWND window, const WCHAR* topic) override;
+  HRESULT RunCommand(const WCHAR* name, bool first, std::int32_t argument, bool second, bool third) override;
+  HICON GetIcon(std::int32_t id) override;
+
+  // ---- Test control (the reset undoes each) ----
+  // Makes a section absent (names ignore case): no settings object, lists empty and refused. Every
+  // section is present by default.
+  void setSectionAbsent(const std::u16string& section, bool absent = true);
+  // Registers a command by name (ignoring case); RunCommand of it calls run (may be empty). No command
+  // is registered by default.
+  void registerCommand(const std::u16string& name, std::function<void()> run = {});
+  // The window of the last ShowHelp (null before any).
+  HWND helpWindow() const { return m_helpWindow; }
+  // Settings objects handed out and not yet released (all contexts together).
+  static int liveSettings();
 
   void setName(std::int32_t kind, const KvsStringW& name);
   // Makes folder the context's folder of a kind (null: none); the context does not reference it.
@@ -60,6 +91,11 @@ class KVS_KVTYP_API RecordingContext final : public IKvContext {
  private:
   std::map<std::int32_t, KvsStringW> m_names;
   std::map<std::int32_t, IKvDocument*> m_folders;
+  bool IsAbsent(const WCHAR* section) const;  // true for null too
+
+  std::vector<std::u16string> m_absentSections;
+  std::vector<std::pair<std::u16string, std::function<void()>>> m_commands;
+  HWND m_helpWindow = nullptr;
   std::int32_t m_productCode = 1;
   DWORD m_flags = 0;
   HWND m_mainWnd = nullptr;
