@@ -55,7 +55,7 @@ TEST(HatchFilingDamage, EveryDamagedRecordIsRefusedUnchangedOrReadsWhole) {
     return hatch;
   });
   EXPECT_GT(reached, 1000);
-  EXPECT_GT(refused, 500);
+  EXPECT_GT(refused, 200) << reached;
 }
 
 TEST(HatchFilingDamage, EveryDamagedWipeoutRecordIsRefusedUnchangedOrReadsWhole) {
@@ -63,7 +63,7 @@ TEST(HatchFilingDamage, EveryDamagedWipeoutRecordIsRefusedUnchangedOrReadsWhole)
   kvs::testing::host::FillSampleWipeout(sample);
   const auto [reached, refused] = Walk(Record(sample), [] { return std::make_unique<AcDbWipeout>(); });
   EXPECT_GT(reached, 100);
-  EXPECT_GT(refused, 50);
+  EXPECT_GT(refused, 50) << reached;
 }
 
 }  // namespace

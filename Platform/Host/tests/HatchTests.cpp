@@ -105,6 +105,32 @@ TEST(AcDbHatch, LoopsInBothFormsAndTheirRefusals) {
   EXPECT_EQ(edges[0], edgeLine);
 }
 
+// A spline of a kind other than NURBS (as a caller may make): held and lent, but neither evaluated nor
+// filed.
+class OtherSpline : public AcGeCurve2d {
+ public:
+  AcGe::EntityId type() const override { return AcGe::kSplineEnt2d; }
+  AcGeEntity2d* copy() const override { return new OtherSpline(*this); }
+  AcGePoint2d evalPoint(double) const override { return AcGePoint2d(); }
+  bool hasStartPoint(AcGePoint2d&) const override { return false; }
+  bool hasEndPoint(AcGePoint2d&) const override { return false; }
+};
+
+TEST(AcDbHatch, ASplineEdgeOtherThanNurbsIsHeldButNotFiled) {
+  AcDbHatch hatch;
+  auto* spline = new OtherSpline;
+  ASSERT_EQ(hatch.appendLoop(0, Edges({spline}), Types({AcDbHatch::kSpline})), Acad::eOk);
+  Adesk::Int32 type = 0;
+  AcGeVoidPointerArray edges;
+  AcGeIntArray types;
+  ASSERT_EQ(hatch.getLoopAt(0, type, edges, types), Acad::eOk);
+  EXPECT_EQ(static_cast<AcGeCurve2d*>(edges[0])->type(), AcGe::kSplineEnt2d);
+  EXPECT_EQ(hatch.evaluateHatch(), Acad::eNotImplementedYet);
+  AcDbMemoryDwgFiler filer;
+  EXPECT_EQ(hatch.dwgOutFields(&filer), Acad::eNotImplementedYet);
+  EXPECT_EQ(filer.tell(), 0);
+}
+
 TEST(AcDbHatch, TheLoopFaultPointFailsBothFormsOfThatLoopOnly) {
   AcDbHatch hatch;
   for (int i = 0; i < 2; ++i)
@@ -129,7 +155,7 @@ TEST(AcDbHatch, EvaluateHatchClipsUserLinesEvenOdd) {
   AcDbHatch hatch;
   hatch.setPattern(AcDbHatch::kUserDefined, u"_USER");
   hatch.setPatternSpace(1.0);
-  hatch.setOriginPoint(AcGePoint2d(0, 0.5));
+  hatch.setOriginPoint(AcGePoint2d(0.5, 0.5));
   hatch.appendLoop(AcDbHatch::kExternal, Points2d({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), Doubles({}));
   ASSERT_EQ(hatch.evaluateHatch(), Acad::eOk);
   ASSERT_EQ(hatch.numHatchLines(), 10);  // y = 0.5 … 9.5

@@ -5,8 +5,9 @@
 // - A polyline loop holds at least two vertices and no bulges or one per vertex (the last bulge runs
 //   from the last vertex back to the first); its loop type gains kPolyline. An edge loop holds at least
 //   one edge and the same number of edge types, each edge the curve of its type (kLine an
-//   AcGeLineSeg2d, kCirArc an AcGeCircArc2d, kEllArc an AcGeEllipArc2d, kSpline an AcGeNurbCurve2d); its
-//   loop type loses kPolyline. Other input answers eInvalidInput and changes nothing.
+//   AcGeLineSeg2d, kCirArc an AcGeCircArc2d, kEllArc an AcGeEllipArc2d, kSpline a spline curve, NURBS or
+//   another kind); its loop type loses kPolyline. Other input answers eInvalidInput and changes nothing.
+//   A spline edge other than NURBS cannot be filed: dwgOutFields answers eNotImplementedYet.
 // - appendLoop in edge form takes the curves: the hatch deletes them from then on. On a refusal they
 //   stay the caller's. getLoopAt in edge form gives the hatch's own curves, valid until the loops change
 //   or the hatch is closed; the caller must not delete them.
@@ -109,10 +110,11 @@ class KVS_HOST_API AcDbHatch : public AcDbEntity {
   Adesk::Int32 loopTypeAt(int loopIndex) const;
   Acad::ErrorStatus appendLoop(Adesk::Int32 loopType, const AcGePoint2dArray& vertices, const AcGeDoubleArray& bulges);
   Acad::ErrorStatus appendLoop(Adesk::Int32 loopType, const AcGeVoidPointerArray& edgePtrs, const AcGeIntArray& edgeTypes);
-  Acad::ErrorStatus getLoopAt(int loopIndex, Adesk::Int32& loopType, AcGePoint2dArray& vertices,
-                              AcGeDoubleArray& bulges) const;
-  Acad::ErrorStatus getLoopAt(int loopIndex, Adesk::Int32& loopType, AcGeVoidPointerArray& edgePtrs,
-                              AcGeIntArray& edgeTypes) const;
+  // Virtual, so a derived hatch can answer loops the checks above would not let in.
+  virtual Acad::ErrorStatus getLoopAt(int loopIndex, Adesk::Int32& loopType, AcGePoint2dArray& vertices,
+                                      AcGeDoubleArray& bulges) const;
+  virtual Acad::ErrorStatus getLoopAt(int loopIndex, Adesk::Int32& loopType, AcGeVoidPointerArray& edgePtrs,
+                                      AcGeIntArray& edgeTypes) const;
   // eInvalidInput for an index outside the loops.
   Acad::ErrorStatus removeLoopAt(int loopIndex);
 

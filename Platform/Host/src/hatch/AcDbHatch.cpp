@@ -30,7 +30,7 @@ bool EdgeMatchesType(const AcGeCurve2d& curve, int edgeType) {
     case AcDbHatch::kLine: return curve.type() == AcGe::kLineSeg2d;
     case AcDbHatch::kCirArc: return curve.type() == AcGe::kCircArc2d;
     case AcDbHatch::kEllArc: return curve.type() == AcGe::kEllipArc2d;
-    case AcDbHatch::kSpline: return curve.type() == AcGe::kNurbCurve2d;
+    case AcDbHatch::kSpline: return curve.isKindOf(AcGe::kSplineEnt2d);
     default: return false;
   }
 }
@@ -276,7 +276,6 @@ Acad::ErrorStatus InjectedLoopFailure(int loopIndex) {
 
 Acad::ErrorStatus AcDbHatch::getLoopAt(int loopIndex, Adesk::Int32& loopType, AcGePoint2dArray& vertices,
                                        AcGeDoubleArray& bulges) const {
-  assertReadEnabled();
   vertices.removeAll();
   bulges.removeAll();
   if (Acad::ErrorStatus injected = InjectedLoopFailure(loopIndex); injected != Acad::eOk) return injected;
@@ -291,7 +290,6 @@ Acad::ErrorStatus AcDbHatch::getLoopAt(int loopIndex, Adesk::Int32& loopType, Ac
 
 Acad::ErrorStatus AcDbHatch::getLoopAt(int loopIndex, Adesk::Int32& loopType, AcGeVoidPointerArray& edgePtrs,
                                        AcGeIntArray& edgeTypes) const {
-  assertReadEnabled();
   edgePtrs.removeAll();
   edgeTypes.removeAll();
   if (Acad::ErrorStatus injected = InjectedLoopFailure(loopIndex); injected != Acad::eOk) return injected;

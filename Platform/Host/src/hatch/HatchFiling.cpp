@@ -215,6 +215,10 @@ std::shared_ptr<AcGeCurve2d> ReadEdge(AcDbDwgFiler& filer, int& type) {
 }  // namespace
 
 Acad::ErrorStatus AcDbHatch::dwgOutFields(AcDbDwgFiler* filer) const {
+  // Only NURBS splines have a filed form.
+  for (const Loop& loop : m_data.loops)
+    for (std::size_t i = 0; i < loop.edges.size(); ++i)
+      if (loop.edgeTypes[i] == kSpline && loop.edges[i]->type() != AcGe::kNurbCurve2d) return Acad::eNotImplementedYet;
   if (Acad::ErrorStatus status = AcDbEntity::dwgOutFields(filer); status != Acad::eOk) return status;
   const Data& d = m_data;
   filer->writePoint2d(d.origin);
