@@ -1,6 +1,7 @@
 // The platform curves: kinds, intervals and end points, closedness, the three-point arc, transforms
 // (mirrors and stretches), exact boxes and NURBS evaluation.
 #include <KvGeL/KvGeCurves.h>
+#include <Windows/Testing/Faults.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -197,6 +198,23 @@ TEST(KvGeNurbCurve3d, EvaluatesRationalCurvesAndKeepsFitData) {
   ASSERT_TRUE(quarter.getFitData(fit, tol, tangents, s, e));
   EXPECT_TRUE(fit[1].isEqualTo(KvGePoint3d(0, 1, 1)));
   EXPECT_FALSE(tangents);
+}
+
+// The fault point "kvgel.fitData": a curve whose fit data cannot be read answers false and gives nothing.
+TEST(KvGeNurbCurve3d, FitDataFaultPoint) {
+  KvGeNurbCurve3d curve;
+  curve.setFitData({KvGePoint3d(0, 0, 0), KvGePoint3d(1, 1, 0)}, 0.01, false, KvGeVector3d(), KvGeVector3d());
+  kvs::testing::faults().failNth("kvgel.fitData", 1);
+  std::vector<KvGePoint3d> fit;
+  double tol = 0.0;
+  bool tangents = false;
+  KvGeVector3d s;
+  KvGeVector3d e;
+  EXPECT_TRUE(curve.hasFitData());
+  EXPECT_FALSE(curve.getFitData(fit, tol, tangents, s, e));
+  EXPECT_TRUE(fit.empty());
+  EXPECT_TRUE(curve.getFitData(fit, tol, tangents, s, e));  // fired once
+  EXPECT_EQ(fit.size(), 2u);
 }
 
 }  // namespace

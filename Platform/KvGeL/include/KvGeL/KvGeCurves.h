@@ -2,6 +2,7 @@
 // and the line, ray, segment, circular arc, elliptical arc and NURBS curve.
 #pragma once
 
+#include <GeoCore/GeKinds.h>
 #include <KvGe/kvsBoundBlock.h>
 #include <KvGeL/KvGe.h>
 
@@ -11,18 +12,19 @@
 // The kind numbers of the curves (shared with the host's geometry library). type() answers the most
 // derived kind; isKindOf also answers the kinds the curve derives from.
 namespace KvGe {
+namespace kind = kvs::standin::GeKind;
 enum EntityId : std::int32_t {
-  kEntity3d = 1,
-  kCurve3d = 3,
-  kCircArc3d = 11,
-  kEllipArc3d = 17,
-  kLine3d = 19,
-  kLinearEnt3d = 21,
-  kLineSeg3d = 23,
-  kRay3d = 27,
-  kSplineEnt3d = 39,
-  kNurbCurve3d = 42,
-  kCompositeCrv3d = 47,
+  kEntity3d = kind::kEntity3d,
+  kCurve3d = kind::kCurve3d,
+  kCircArc3d = kind::kCircArc3d,
+  kEllipArc3d = kind::kEllipArc3d,
+  kLine3d = kind::kLine3d,
+  kLinearEnt3d = kind::kLinearEnt3d,
+  kLineSeg3d = kind::kLineSeg3d,
+  kRay3d = kind::kRay3d,
+  kSplineEnt3d = kind::kSplineEnt3d,
+  kNurbCurve3d = kind::kNurbCurve3d,
+  kCompositeCrv3d = kind::kCompositeCrv3d,
   kPline3d = 1001,  // the platform's own 3D polyline (kvsPline3d of KvTyp)
 };
 }  // namespace KvGe
@@ -269,7 +271,8 @@ class KVS_KVGEL_API KvGeNurbCurve3d : public KvGeCurve3d {
   void setKnotTolerance(double tol) { m_knotTol = tol; }
 
   bool hasFitData() const { return !m_fitPoints.empty(); }
-  // Fit data kept with the curve (not used for evaluation).
+  // Fit data kept with the curve (not used for evaluation). getFitData answers false when the curve has
+  // none, or when the fault point "kvgel.fitData" fires (a curve whose fit data cannot be read).
   void setFitData(const std::vector<KvGePoint3d>& fitPoints, double fitTolerance, bool tangentsExist,
                   const KvGeVector3d& startTangent, const KvGeVector3d& endTangent);
   bool getFitData(std::vector<KvGePoint3d>& fitPoints, double& fitTolerance, bool& tangentsExist,

@@ -1,4 +1,5 @@
 // Circular and elliptical arcs: construction, evaluation, transforms, closedness and exact boxes.
+#include <GeoCore/GeCurveMath.h>
 #include <KvGeL/KvGeCurves.h>
 
 #include <algorithm>
@@ -6,15 +7,10 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586476925286766559;
+constexpr double kTwoPi = kvs::standin::kGeTwoPi;
 
-// End angle at or above the start angle: a lower one gets whole turns added, less than one turn above
-// the start. In constant time, whatever the distance; angles that are not finite are kept as given.
 double NormalizedEnd(double startAngle, double endAngle) {
-  if (!(endAngle < startAngle) || !std::isfinite(startAngle) || !std::isfinite(endAngle)) return endAngle;
-  const double below = std::fmod(startAngle - endAngle, kTwoPi);  // in [0, 2π)
-  if (below == 0.0) return startAngle;
-  return startAngle + (kTwoPi - below);
+  return kvs::standin::GeNormalizedEndAngle(startAngle, endAngle);
 }
 
 // The box of centre + a·cos t·u + b·sin t·v over [t0, t1]: the ends and every interior extreme of
@@ -75,19 +71,11 @@ KvGeCircArc3d& KvGeCircArc3d::set(const KvGePoint3d& center, const KvGeVector3d&
 }
 
 bool KvGeCircArc3d::set(const KvGePoint3d& start, const KvGePoint3d& middle, const KvGePoint3d& end) {
-  KvGeVector3d a = middle - start;
-  KvGeVector3d b = end - start;
-  KvGeVector3d n = a.crossProduct(b);
-  if (n.length() <= 1e-12 * std::max(1.0, a.length() * b.length())) return false;
-  // Circumcentre of the triangle: start + (|a|²(b×n) + |b|²(n×a)) / (2|n|²).
-  KvGePoint3d center = start + (b.crossProduct(n) * a.lengthSqrd() + n.crossProduct(a) * b.lengthSqrd()) /
-                                   (2.0 * n.lengthSqrd());
-  KvGeVector3d ref = start - center;
-  KvGeVector3d normal = n.normal();
-  KvGeVector3d y = normal.crossProduct(ref.normal());
-  KvGeVector3d toEnd = end - center;
-  double sweep = std::atan2(toEnd.dotProduct(y), toEnd.dotProduct(ref.normal()));
-  if (sweep <= 0.0) sweep += kTwoPi;
+  KvGePoint3d center;
+  KvGeVector3d normal;
+  double sweep = 0.0;
+  if (!kvs::standin::GeArcThroughPoints(start, middle, end, center, normal, sweep)) return false;
+  const KvGeVector3d ref = start - center;
   set(center, normal, ref, ref.length(), 0.0, sweep);
   return true;
 }

@@ -1,5 +1,7 @@
 // The NURBS curve: its definition, fit data, de Boor evaluation and transforms.
+#include <GeoCore/GeCurveMath.h>
 #include <KvGeL/KvGeCurves.h>
+#include <Windows/Testing/Faults.h>
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +36,7 @@ bool KvGeNurbCurve3d::getFitData(std::vector<KvGePoint3d>& fitPoints, double& fi
                                  bool& tangentsExist, KvGeVector3d& startTangent,
                                  KvGeVector3d& endTangent) const {
   if (m_fitPoints.empty()) return false;
+  if (kvs::testing::faults().check("kvgel.fitData")) return false;
   fitPoints = m_fitPoints;
   fitTolerance = m_fitTolerance;
   tangentsExist = m_tangentsExist;
@@ -47,10 +50,7 @@ bool KvGeNurbCurve3d::isKindOf(std::int32_t kind) const {
 }
 
 bool KvGeNurbCurve3d::isComplete() const {
-  const std::size_t n = m_controlPoints.size();
-  if (m_degree < 1 || n < static_cast<std::size_t>(m_degree) + 1) return false;
-  if (m_knots.size() != n + m_degree + 1) return false;
-  return m_weights.empty() || m_weights.size() == n;
+  return kvs::standin::GeNurbsComplete(m_degree, m_knots.size(), m_controlPoints.size(), m_weights.size());
 }
 
 KvGeCurve3d& KvGeNurbCurve3d::transformBy(const KvGeMatrix3d& matrix) {
@@ -71,31 +71,7 @@ void KvGeNurbCurve3d::getInterval(KvGeInterval& interval) const {
 
 KvGePoint3d KvGeNurbCurve3d::evalPoint(double param) const {
   if (!isComplete()) return m_controlPoints.empty() ? KvGePoint3d() : m_controlPoints.front();
-  const int p = m_degree;
-  const int n = numControlPoints();
-  param = std::clamp(param, m_knots[p], m_knots[n]);
-  int span = p;
-  while (span < n - 1 && param >= m_knots[span + 1]) ++span;
-  // de Boor in homogeneous coordinates (x·w, y·w, z·w, w).
-  std::vector<double> h(4 * (p + 1));
-  for (int j = 0; j <= p; ++j) {
-    const int i = span - p + j;
-    const double w = weightAt(i);
-    h[4 * j] = m_controlPoints[i].x * w;
-    h[4 * j + 1] = m_controlPoints[i].y * w;
-    h[4 * j + 2] = m_controlPoints[i].z * w;
-    h[4 * j + 3] = w;
-  }
-  for (int r = 1; r <= p; ++r) {
-    for (int j = p; j >= r; --j) {
-      const int i = span - p + j;
-      const double denominator = m_knots[i + p - r + 1] - m_knots[i];
-      const double alpha = denominator == 0.0 ? 0.0 : (param - m_knots[i]) / denominator;
-      for (int k = 0; k < 4; ++k) h[4 * j + k] = (1.0 - alpha) * h[4 * (j - 1) + k] + alpha * h[4 * j + k];
-    }
-  }
-  const double w = h[4 * p + 3] == 0.0 ? 1.0 : h[4 * p + 3];
-  return KvGePoint3d(h[4 * p] / w, h[4 * p + 1] / w, h[4 * p + 2] / w);
+  return kvs::standin::GeDeBoorPoint<3>(m_degree, m_knots, m_controlPoints, m_weights, param);
 }
 
 kvsBoundBlock KvGeNurbCurve3d::boundBlock() const {

@@ -1,0 +1,180 @@
+// The host's hatch entity: pattern or gradient fill settings, boundary loops in polyline or edge form,
+// and the pattern lines evaluateHatch computes.
+//
+// Implementation notes:
+// - A polyline loop holds at least two vertices and no bulges or one per vertex (the last bulge runs
+//   from the last vertex back to the first); its loop type gains kPolyline. An edge loop holds at least
+//   one edge and the same number of edge types, each edge the curve of its type (kLine an
+//   AcGeLineSeg2d, kCirArc an AcGeCircArc2d, kEllArc an AcGeEllipArc2d, kSpline a spline curve, NURBS or
+//   another kind); its loop type loses kPolyline. Other input answers eInvalidInput and changes nothing.
+//   A spline edge other than NURBS cannot be filed: dwgOutFields answers eNotImplementedYet.
+// - appendLoop in edge form takes the curves: the hatch deletes them from then on. On a refusal they
+//   stay the caller's. getLoopAt in edge form gives the hatch's own curves, valid until the loops change
+//   or the hatch is closed; the caller must not delete them.
+// - getLoopAt answers eInvalidInput for an index outside the loops, and for the polyline form of an edge
+//   loop; the edge form of a polyline loop gives segments and arcs the hatch keeps. The fault point
+//   "host.hatch.getLoop" (keyed by the loop index in decimal) makes both forms answer its status.
+// - evaluateHatch (see there) computes lines for user-defined patterns; SOLID and gradient hatches have
+//   none.
+#pragma once
+
+#include <Host/AcCm.h>
+#include <Host/AcDb.h>
+#include <Host/AcGeArrays.h>
+#include <Host/AcGeCurves.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class KVS_HOST_API AcDbHatch : public AcDbEntity {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbHatch)
+
+  enum HatchObjectType { kHatchObject = 0, kGradientObject = 1 };
+  enum HatchPatternType { kUserDefined = 0, kPreDefined = 1, kCustomDefined = 2 };
+  enum HatchStyle { kNormal = 0, kOuter = 1, kIgnore = 2 };
+  enum GradientPatternType { kPreDefinedGradient = 0, kUserDefinedGradient = 1 };
+  enum HatchLoopType : Adesk::Int32 {
+    kDefault = 0,
+    kExternal = 0x1,
+    kPolyline = 0x2,
+    kDerived = 0x4,
+    kTextbox = 0x8,
+    kOutermost = 0x10,
+    kNotClosed = 0x20,
+    kSelfIntersecting = 0x40,
+    kTextIsland = 0x80,
+    kDuplicate = 0x100,
+  };
+  enum HatchEdgeType { kLine = 1, kCirArc = 2, kEllArc = 3, kSpline = 4 };
+
+  AcDbHatch();
+  ~AcDbHatch() override;
+
+  // ---- Settings ----
+  AcGePoint2d originPoint() const;
+  Acad::ErrorStatus setOriginPoint(const AcGePoint2d& origin);
+  HatchObjectType hatchObjectType() const;
+  Acad::ErrorStatus setHatchObjectType(HatchObjectType type);
+  bool isGradient() const { return hatchObjectType() == kGradientObject; }
+  // A pattern hatch whose pattern is "SOLID" (any case).
+  bool isSolidFill() const;
+
+  HatchPatternType patternType() const;
+  // The pattern name, valid while the hatch is open and the pattern unchanged.
+  const ACHAR* patternName() const;
+  // Null name stores "".
+  Acad::ErrorStatus setPattern(HatchPatternType type, const ACHAR* name);
+  double patternAngle() const;
+  Acad::ErrorStatus setPatternAngle(double angle);
+  // Kept as given; evaluateHatch refuses a scale ≤ 0.
+  double patternScale() const;
+  Acad::ErrorStatus setPatternScale(double scale);
+  // The distance between user-defined lines.
+  double patternSpace() const;
+  Acad::ErrorStatus setPatternSpace(double space);
+  // User-defined lines crossed by a second set a quarter turn on.
+  bool patternDouble() const;
+  Acad::ErrorStatus setPatternDouble(bool isDouble);
+
+  HatchStyle hatchStyle() const;
+  Acad::ErrorStatus setHatchStyle(HatchStyle style);
+  bool associative() const;
+  Acad::ErrorStatus setAssociative(bool isAssociative);
+
+  // ---- Gradient ----
+  GradientPatternType gradientType() const;
+  const ACHAR* gradientName() const;
+  // Null name stores "".
+  Acad::ErrorStatus setGradient(GradientPatternType type, const ACHAR* name);
+  double gradientAngle() const;
+  Acad::ErrorStatus setGradientAngle(double angle);
+  bool getGradientOneColorMode() const;
+  Acad::ErrorStatus setGradientOneColorMode(bool oneColorMode);
+  // count colours with their values (0 to 1); eInvalidInput (unchanged) for a count other than 1 or 2,
+  // or null arrays.
+  Acad::ErrorStatus setGradientColors(unsigned int count, const AcCmColor* colors, const float* values);
+  // The colours and values as new[] arrays the caller frees with delete[] (both null when there are none).
+  Acad::ErrorStatus getGradientColors(unsigned int& count, AcCmColor*& colors, float*& values) const;
+  // The same into arrays.
+  Acad::ErrorStatus getGradientColors(AcArray<AcCmColor>& colors, AcArray<float>& values) const;
+  float getShadeTintValue() const;
+  Acad::ErrorStatus setShadeTintValue(float value);
+  float getGradientShift() const;
+  Acad::ErrorStatus setGradientShift(float shift);
+
+  // ---- Loops ----
+  int numLoops() const;
+  // The loop's type; 0 for an index outside the loops.
+  Adesk::Int32 loopTypeAt(int loopIndex) const;
+  Acad::ErrorStatus appendLoop(Adesk::Int32 loopType, const AcGePoint2dArray& vertices, const AcGeDoubleArray& bulges);
+  Acad::ErrorStatus appendLoop(Adesk::Int32 loopType, const AcGeVoidPointerArray& edgePtrs, const AcGeIntArray& edgeTypes);
+  // Virtual, so a derived hatch can answer loops the checks above would not let in.
+  virtual Acad::ErrorStatus getLoopAt(int loopIndex, Adesk::Int32& loopType, AcGePoint2dArray& vertices,
+                                      AcGeDoubleArray& bulges) const;
+  virtual Acad::ErrorStatus getLoopAt(int loopIndex, Adesk::Int32& loopType, AcGeVoidPointerArray& edgePtrs,
+                                      AcGeIntArray& edgeTypes) const;
+  // eInvalidInput for an index outside the loops.
+  Acad::ErrorStatus removeLoopAt(int loopIndex);
+
+  // ---- Pattern lines ----
+  // Clips the pattern's lines to the loops, even-odd (a point inside an odd number of loops is filled).
+  // User-defined patterns: lines through the origin point at the pattern angle, patternSpace apart
+  // (and a second set a quarter turn on when double). SOLID and gradient hatches get no lines. Answers
+  // eInvalidInput (no lines kept) for a scale ≤ 0, a spacing ≤ 0 or not finite, more than 100 000 lines,
+  // or a loop that cannot be traced; eNotImplementedYet for a loop holding a spline edge and for
+  // predefined and custom patterns other than SOLID. underEstimateNumLines is accepted and ignored.
+  Acad::ErrorStatus evaluateHatch(bool underEstimateNumLines = false);
+  int numHatchLines() const;
+  Acad::ErrorStatus getHatchLineDataAt(int index, AcGePoint2d& startPoint, AcGePoint2d& endPoint) const;
+  Acad::ErrorStatus getHatchLinesData(AcGePoint2dArray& startPoints, AcGePoint2dArray& endPoints) const;
+
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+
+  // One boundary loop (the stand-in's own layout; see the notes).
+  struct Loop {
+    Adesk::Int32 type = 0;
+    bool polyline = true;
+    std::vector<AcGePoint2d> vertices;
+    std::vector<double> bulges;
+    std::vector<int> edgeTypes;
+    std::vector<std::shared_ptr<AcGeCurve2d>> edges;
+    // Edges given out in edge form for a polyline loop, kept with the loop.
+    mutable std::vector<std::shared_ptr<AcGeCurve2d>> traced;
+    Loop() = default;
+    Loop(const Loop& other);
+    Loop& operator=(const Loop& other);
+    Loop(Loop&&) = default;
+    Loop& operator=(Loop&&) = default;
+  };
+
+ protected:
+  std::function<void()> kvsSnapshot() override;
+
+ private:
+  struct Data {
+    AcGePoint2d origin;
+    HatchObjectType objectType = kHatchObject;
+    HatchPatternType patternType = kPreDefined;
+    std::u16string patternName;
+    double patternAngle = 0.0, patternScale = 1.0, patternSpace = 1.0;
+    bool patternDouble = false;
+    HatchStyle style = kNormal;
+    bool associative = false;
+    GradientPatternType gradientType = kPreDefinedGradient;
+    std::u16string gradientName;
+    double gradientAngle = 0.0;
+    bool oneColorMode = false;
+    std::vector<AcCmColor> gradientColors;
+    std::vector<float> gradientValues;
+    float shadeTint = 0.0f, gradientShift = 0.0f;
+    std::vector<Loop> loops;
+    std::vector<AcGePoint2d> lineStarts, lineEnds;
+  } m_data;
+};
+
+// Typed open: eNotThatKindOfClass (nothing left open) for an object that is not a hatch.
+KVS_HOST_API Acad::ErrorStatus acdbOpenObject(AcDbHatch*& hatch, AcDbObjectId id, AcDb::OpenMode mode,
+                                              bool openErased = false);

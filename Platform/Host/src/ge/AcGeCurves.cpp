@@ -1,0 +1,288 @@
+// The host's curve bases, lines, segments and arcs.
+#include <GeoCore/GeCurveMath.h>
+#include <Host/AcGeCurves.h>
+
+#include <cmath>
+
+using kvs::standin::GeNormalizedEndAngle;
+using kvs::standin::kGeTwoPi;
+
+// ---- Bases -----------------------------------------------------------------------------------------
+
+AcGeEntity2d::~AcGeEntity2d() = default;
+bool AcGeEntity2d::isKindOf(AcGe::EntityId kind) const { return kind == AcGe::kEntity2d || kind == type(); }
+bool AcGeCurve2d::isKindOf(AcGe::EntityId kind) const { return kind == AcGe::kCurve2d || AcGeEntity2d::isKindOf(kind); }
+
+bool AcGeCurve2d::isClosed(const AcGeTol& tol) const {
+  AcGePoint2d start;
+  AcGePoint2d end;
+  return hasStartPoint(start) && hasEndPoint(end) && start.isEqualTo(end, tol);
+}
+
+AcGeEntity3d::~AcGeEntity3d() = default;
+bool AcGeEntity3d::isKindOf(AcGe::EntityId kind) const { return kind == AcGe::kEntity3d || kind == type(); }
+bool AcGeCurve3d::isKindOf(AcGe::EntityId kind) const { return kind == AcGe::kCurve3d || AcGeEntity3d::isKindOf(kind); }
+
+bool AcGeCurve3d::isClosed(const AcGeTol& tol) const {
+  AcGePoint3d start;
+  AcGePoint3d end;
+  return hasStartPoint(start) && hasEndPoint(end) && start.isEqualTo(end, tol);
+}
+
+// ---- Lines and segments ----------------------------------------------------------------------------
+
+AcGeLine2d& AcGeLine2d::set(const AcGePoint2d& point, const AcGeVector2d& direction) {
+  m_point = point;
+  m_direction = direction;
+  return *this;
+}
+bool AcGeLine2d::isKindOf(AcGe::EntityId kind) const {
+  return kind == AcGe::kLinearEnt2d || AcGeCurve2d::isKindOf(kind);
+}
+
+AcGeLineSeg2d& AcGeLineSeg2d::set(const AcGePoint2d& start, const AcGePoint2d& end) {
+  m_start = start;
+  m_end = end;
+  return *this;
+}
+bool AcGeLineSeg2d::isKindOf(AcGe::EntityId kind) const {
+  return kind == AcGe::kLinearEnt2d || AcGeCurve2d::isKindOf(kind);
+}
+bool AcGeLineSeg2d::hasStartPoint(AcGePoint2d& point) const {
+  point = m_start;
+  return true;
+}
+bool AcGeLineSeg2d::hasEndPoint(AcGePoint2d& point) const {
+  point = m_end;
+  return true;
+}
+
+AcGeLine3d& AcGeLine3d::set(const AcGePoint3d& point, const AcGeVector3d& direction) {
+  m_point = point;
+  m_direction = direction;
+  return *this;
+}
+bool AcGeLine3d::isKindOf(AcGe::EntityId kind) const {
+  return kind == AcGe::kLinearEnt3d || AcGeCurve3d::isKindOf(kind);
+}
+
+AcGeLineSeg3d& AcGeLineSeg3d::set(const AcGePoint3d& start, const AcGePoint3d& end) {
+  m_start = start;
+  m_end = end;
+  return *this;
+}
+bool AcGeLineSeg3d::isKindOf(AcGe::EntityId kind) const {
+  return kind == AcGe::kLinearEnt3d || AcGeCurve3d::isKindOf(kind);
+}
+bool AcGeLineSeg3d::hasStartPoint(AcGePoint3d& point) const {
+  point = m_start;
+  return true;
+}
+bool AcGeLineSeg3d::hasEndPoint(AcGePoint3d& point) const {
+  point = m_end;
+  return true;
+}
+
+// ---- 2D circular arc -------------------------------------------------------------------------------
+
+AcGeCircArc2d::AcGeCircArc2d(const AcGePoint2d& center, double radius) { set(center, radius); }
+
+AcGeCircArc2d::AcGeCircArc2d(const AcGePoint2d& center, double radius, double startAngle, double endAngle,
+                             const AcGeVector2d& refVec, bool isClockWise) {
+  set(center, radius, startAngle, endAngle, refVec, isClockWise);
+}
+
+AcGeCircArc2d::AcGeCircArc2d(const AcGePoint2d& start, const AcGePoint2d& point, const AcGePoint2d& end) {
+  set(start, point, end);
+}
+
+AcGeCircArc2d::AcGeCircArc2d(const AcGePoint2d& start, const AcGePoint2d& end, double bulge, bool bulgeFlag) {
+  set(start, end, bulge, bulgeFlag);
+}
+
+AcGeCircArc2d& AcGeCircArc2d::set(const AcGePoint2d& center, double radius) {
+  return set(center, radius, 0.0, kGeTwoPi);
+}
+
+AcGeCircArc2d& AcGeCircArc2d::set(const AcGePoint2d& center, double radius, double startAngle, double endAngle,
+                                  const AcGeVector2d& refVec, bool isClockWise) {
+  m_center = center;
+  m_radius = radius;
+  m_refVec = refVec.isZeroLength() ? AcGeVector2d::kXAxis : refVec.normal();
+  m_clockwise = isClockWise;
+  setAngles(startAngle, endAngle);
+  return *this;
+}
+
+AcGeCircArc2d& AcGeCircArc2d::set(const AcGePoint2d& start, const AcGePoint2d& point, const AcGePoint2d& end) {
+  using Point3 = kvs::standin::GePoint3d<kvs::standin::AcGeTag>;
+  AcGePoint3d center;
+  AcGeVector3d normal;
+  double sweep = 0.0;
+  if (!kvs::standin::GeArcThroughPoints(Point3(start.x, start.y, 0.0), Point3(point.x, point.y, 0.0),
+                                        Point3(end.x, end.y, 0.0), center, normal, sweep))
+    return *this;
+  const AcGePoint2d c(center.x, center.y);
+  const AcGeVector2d ref = start - c;
+  // The sense of start → point → end: clockwise when the plane's normal points down.
+  return set(c, ref.length(), 0.0, sweep, ref, normal.z < 0.0);
+}
+
+AcGeCircArc2d& AcGeCircArc2d::set(const AcGePoint2d& start, const AcGePoint2d& end, double bulge, bool bulgeFlag) {
+  // An included angle of θ is the bulge tan(θ/4).
+  const double value = bulgeFlag ? bulge : std::tan(bulge / 4.0);
+  const auto arc = kvs::standin::GeArcFromBulge(start, end, value);
+  if (!arc.valid) return *this;
+  return set(arc.center, arc.radius, arc.startAngle, arc.endAngle, AcGeVector2d::kXAxis, arc.clockwise);
+}
+
+void AcGeCircArc2d::setAngles(double startAngle, double endAngle) {
+  m_startAngle = startAngle;
+  m_endAngle = GeNormalizedEndAngle(startAngle, endAngle);
+}
+
+AcGePoint2d AcGeCircArc2d::evalPoint(double param) const {
+  const AcGeVector2d y = m_clockwise ? -m_refVec.perpVector() : m_refVec.perpVector();
+  return m_center + m_refVec * (m_radius * std::cos(param)) + y * (m_radius * std::sin(param));
+}
+
+bool AcGeCircArc2d::hasStartPoint(AcGePoint2d& point) const {
+  point = startPoint();
+  return true;
+}
+bool AcGeCircArc2d::hasEndPoint(AcGePoint2d& point) const {
+  point = endPoint();
+  return true;
+}
+
+// ---- 2D elliptical arc -----------------------------------------------------------------------------
+
+AcGeEllipArc2d::AcGeEllipArc2d(const AcGePoint2d& center, const AcGeVector2d& majorAxis,
+                               const AcGeVector2d& minorAxis, double majorRadius, double minorRadius,
+                               double startAngle, double endAngle) {
+  set(center, majorAxis, minorAxis, majorRadius, minorRadius, startAngle, endAngle);
+}
+
+AcGeEllipArc2d& AcGeEllipArc2d::set(const AcGePoint2d& center, const AcGeVector2d& majorAxis,
+                                    const AcGeVector2d& minorAxis, double majorRadius, double minorRadius,
+                                    double startAngle, double endAngle) {
+  m_center = center;
+  m_majorAxis = majorAxis.normal();
+  m_minorAxis = minorAxis.normal();
+  m_majorRadius = majorRadius;
+  m_minorRadius = minorRadius;
+  setAngles(startAngle, endAngle);
+  return *this;
+}
+
+void AcGeEllipArc2d::setAngles(double startAngle, double endAngle) {
+  m_startAngle = startAngle;
+  m_endAngle = GeNormalizedEndAngle(startAngle, endAngle);
+}
+
+AcGePoint2d AcGeEllipArc2d::evalPoint(double param) const {
+  return m_center + m_majorAxis * (m_majorRadius * std::cos(param)) + m_minorAxis * (m_minorRadius * std::sin(param));
+}
+
+bool AcGeEllipArc2d::hasStartPoint(AcGePoint2d& point) const {
+  point = evalPoint(m_startAngle);
+  return true;
+}
+bool AcGeEllipArc2d::hasEndPoint(AcGePoint2d& point) const {
+  point = evalPoint(m_endAngle);
+  return true;
+}
+
+// ---- 3D arcs ---------------------------------------------------------------------------------------
+
+AcGeCircArc3d::AcGeCircArc3d(const AcGePoint3d& center, const AcGeVector3d& normal, double radius) {
+  set(center, normal, radius);
+}
+
+AcGeCircArc3d::AcGeCircArc3d(const AcGePoint3d& center, const AcGeVector3d& normal, const AcGeVector3d& refVec,
+                             double radius, double startAngle, double endAngle) {
+  set(center, normal, refVec, radius, startAngle, endAngle);
+}
+
+AcGeCircArc3d::AcGeCircArc3d(const AcGePoint3d& start, const AcGePoint3d& point, const AcGePoint3d& end) {
+  set(start, point, end);
+}
+
+AcGeCircArc3d& AcGeCircArc3d::set(const AcGePoint3d& center, const AcGeVector3d& normal, double radius) {
+  return set(center, normal, normal.perpVector(), radius, 0.0, kGeTwoPi);
+}
+
+AcGeCircArc3d& AcGeCircArc3d::set(const AcGePoint3d& center, const AcGeVector3d& normal, const AcGeVector3d& refVec,
+                                  double radius, double startAngle, double endAngle) {
+  m_center = center;
+  m_normal = normal.normal();
+  const AcGeVector3d inPlane = refVec - m_normal * refVec.dotProduct(m_normal);
+  m_refVec = inPlane.isZeroLength() ? m_normal.perpVector().normal() : inPlane.normal();
+  m_radius = radius;
+  setAngles(startAngle, endAngle);
+  return *this;
+}
+
+AcGeCircArc3d& AcGeCircArc3d::set(const AcGePoint3d& start, const AcGePoint3d& point, const AcGePoint3d& end) {
+  AcGePoint3d center;
+  AcGeVector3d normal;
+  double sweep = 0.0;
+  if (!kvs::standin::GeArcThroughPoints(start, point, end, center, normal, sweep)) return *this;
+  const AcGeVector3d ref = start - center;
+  return set(center, normal, ref, ref.length(), 0.0, sweep);
+}
+
+void AcGeCircArc3d::setAngles(double startAngle, double endAngle) {
+  m_startAngle = startAngle;
+  m_endAngle = GeNormalizedEndAngle(startAngle, endAngle);
+}
+
+AcGePoint3d AcGeCircArc3d::evalPoint(double param) const {
+  const AcGeVector3d y = m_normal.crossProduct(m_refVec);
+  return m_center + m_refVec * (m_radius * std::cos(param)) + y * (m_radius * std::sin(param));
+}
+
+bool AcGeCircArc3d::hasStartPoint(AcGePoint3d& point) const {
+  point = startPoint();
+  return true;
+}
+bool AcGeCircArc3d::hasEndPoint(AcGePoint3d& point) const {
+  point = endPoint();
+  return true;
+}
+
+AcGeEllipArc3d::AcGeEllipArc3d(const AcGePoint3d& center, const AcGeVector3d& majorAxis,
+                               const AcGeVector3d& minorAxis, double majorRadius, double minorRadius,
+                               double startAngle, double endAngle) {
+  set(center, majorAxis, minorAxis, majorRadius, minorRadius, startAngle, endAngle);
+}
+
+AcGeEllipArc3d& AcGeEllipArc3d::set(const AcGePoint3d& center, const AcGeVector3d& majorAxis,
+                                    const AcGeVector3d& minorAxis, double majorRadius, double minorRadius,
+                                    double startAngle, double endAngle) {
+  m_center = center;
+  m_majorAxis = majorAxis.normal();
+  m_minorAxis = minorAxis.normal();
+  m_majorRadius = majorRadius;
+  m_minorRadius = minorRadius;
+  setAngles(startAngle, endAngle);
+  return *this;
+}
+
+void AcGeEllipArc3d::setAngles(double startAngle, double endAngle) {
+  m_startAngle = startAngle;
+  m_endAngle = GeNormalizedEndAngle(startAngle, endAngle);
+}
+
+AcGePoint3d AcGeEllipArc3d::evalPoint(double param) const {
+  return m_center + m_majorAxis * (m_majorRadius * std::cos(param)) + m_minorAxis * (m_minorRadius * std::sin(param));
+}
+
+bool AcGeEllipArc3d::hasStartPoint(AcGePoint3d& point) const {
+  point = evalPoint(m_startAngle);
+  return true;
+}
+bool AcGeEllipArc3d::hasEndPoint(AcGePoint3d& point) const {
+  point = evalPoint(m_endAngle);
+  return true;
+}
