@@ -67,6 +67,15 @@ TEST(HostVariables, SessionVariableKeepsAcceptedValuesIgnoringCase) {
   EXPECT_EQ(acedSetVar(nullptr, nullptr), RTERROR);
 }
 
+TEST(HostVariables, ApertureIsASessionSizeFromOneToFifty) {
+  EXPECT_EQ(Get(u"APERTURE"), 10);
+  for (int refused : {0, 51}) EXPECT_EQ(Set(u"APERTURE", refused), RTERROR);
+  for (int accepted : {1, 50}) {
+    EXPECT_EQ(Set(u"aperture", accepted), RTNORM);
+    EXPECT_EQ(Get(u"APERTURE"), accepted);
+  }
+}
+
 TEST(HostVariables, TilemodeIsTheWorkingDatabasesHeaderVariable) {
   EXPECT_EQ(Get(u"TILEMODE"), std::nullopt);  // no working database
   EXPECT_EQ(Set(u"TILEMODE", 0), RTERROR);
