@@ -124,6 +124,11 @@ void ObjectAccess::MakeResident(AcDbObject& object, AcDbStub* stub) {
   Track(object);
 }
 
+void ObjectAccess::MakeResidentClosed(AcDbObject& object, AcDbStub* stub) {
+  object.m_pStub = stub;
+  object.m_modified = false;
+}
+
 void ObjectAccess::DeleteByDatabase(AcDbObject* object) {
   object->m_deletedByDatabase = true;
   OpenObjects().erase(object);

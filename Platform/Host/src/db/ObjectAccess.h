@@ -50,6 +50,8 @@ class ObjectAccess {
   static void CloseNotifications(AcDbObject& object);
 
   static void MakeResident(AcDbObject& object, AcDbStub* stub);
+  // The same, closed and unmodified at once, without notifications (an object a drawing read made).
+  static void MakeResidentClosed(AcDbObject& object, AcDbStub* stub);
   // Deletes a resident object on behalf of its database.
   static void DeleteByDatabase(AcDbObject* object);
 

@@ -7,6 +7,7 @@
 #include <Windows/Testing/Journal.h>
 
 #include <algorithm>
+#include <bit>
 #include <deque>
 
 namespace kvs::standin::host {
@@ -37,8 +38,33 @@ ObjectTable::~ObjectTable() { ::delete m_pTransactions; }
 AcDbStub* ObjectTable::Add(AcDbObject* object) { return NewStub(object, m_nextHandle); }
 
 AcDbStub* ObjectTable::AddAt(AcDbObject* object, Adesk::UInt64 handle) {
-  if (handle == 0 || m_byHandle.count(handle)) return nullptr;
+  if (handle == 0 || Find(handle)) return nullptr;
   return NewStub(object, handle);
+}
+
+void ObjectTable::Reserve(std::size_t count) {
+  m_stubs.reserve(m_stubs.size() + count);
+  std::size_t slots = m_byHandle.empty() ? 16 : m_byHandle.size();
+  while (slots < (m_stubs.size() + count) * 2) slots *= 2;
+  if (slots > m_byHandle.size()) Rehash(slots);
+}
+
+std::size_t ObjectTable::SlotOf(Adesk::UInt64 handle) const {
+  // Fibonacci hashing: the product's high bits pick the slot, so handles in a row spread out.
+  const int bits = std::countr_zero(m_byHandle.size());
+  return static_cast<std::size_t>((handle * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+}
+
+void ObjectTable::Index(AcDbStub* stub) {
+  const std::size_t mask = m_byHandle.size() - 1;
+  std::size_t slot = SlotOf(stub->handle);
+  while (m_byHandle[slot].handle != 0) slot = (slot + 1) & mask;
+  m_byHandle[slot] = Slot{stub->handle, stub};
+}
+
+void ObjectTable::Rehash(std::size_t slots) {
+  m_byHandle.assign(slots, Slot{});
+  for (AcDbStub* stub : m_stubs) Index(stub);
 }
 
 AcDbStub* ObjectTable::NewStub(AcDbObject* object, Adesk::UInt64 handle) {
@@ -47,8 +73,11 @@ AcDbStub* ObjectTable::NewStub(AcDbObject* object, Adesk::UInt64 handle) {
   stub.object = object;
   stub.handle = handle;
   stub.name = DatabaseRegistry::Instance().Name(&m_database) + ":" + HandleText(handle);
-  m_byHandle[handle] = &stub;
   m_stubs.push_back(&stub);
+  if ((m_stubs.size()) * 2 > m_byHandle.size())
+    Rehash(m_byHandle.empty() ? 16 : m_byHandle.size() * 2);
+  else
+    Index(&stub);
   m_nextHandle = std::max(m_nextHandle, handle + 1);
   return &stub;
 }
@@ -70,8 +99,11 @@ void ObjectTable::DeleteResident() {
 }
 
 AcDbStub* ObjectTable::Find(Adesk::UInt64 handle) const {
-  auto found = m_byHandle.find(handle);
-  return found == m_byHandle.end() ? nullptr : found->second;
+  if (handle == 0 || m_byHandle.empty()) return nullptr;
+  const std::size_t mask = m_byHandle.size() - 1;
+  for (std::size_t slot = SlotOf(handle); m_byHandle[slot].handle != 0; slot = (slot + 1) & mask)
+    if (m_byHandle[slot].handle == handle) return m_byHandle[slot].stub;
+  return nullptr;
 }
 
 int ObjectTable::OpenCount() const {

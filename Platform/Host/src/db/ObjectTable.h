@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 // What an id points at. Stubs are never freed: a stale id stays safe to ask.
@@ -32,6 +31,8 @@ class ObjectTable {
 
   // A new stub for the object with the next handle.
   AcDbStub* Add(AcDbObject* object);
+  // Makes room for count more stubs (a drawing being read).
+  void Reserve(std::size_t count);
   AcDbStub* Find(Adesk::UInt64 handle) const;
   // A new stub for the object under the given handle (a drawing being read); later handles continue
   // after the largest. Null for the null handle or one in use.
@@ -63,11 +64,20 @@ class ObjectTable {
 
  private:
   AcDbStub* NewStub(AcDbObject* object, Adesk::UInt64 handle);
+  // The handle index: open addressing over a power-of-two number of slots, at most half full; a free
+  // slot has handle 0. Entries are only added, or all dropped at once.
+  struct Slot {
+    Adesk::UInt64 handle = 0;
+    AcDbStub* stub = nullptr;
+  };
+  std::size_t SlotOf(Adesk::UInt64 handle) const;
+  void Index(AcDbStub* stub);
+  void Rehash(std::size_t slots);
   // Deletes the resident objects and makes their ids stale; the handle count is kept.
   void DeleteResident();
 
   AcDbDatabase& m_database;
-  std::unordered_map<Adesk::UInt64, AcDbStub*> m_byHandle;
+  std::vector<Slot> m_byHandle;
   std::vector<AcDbStub*> m_stubs;  // in handle order
   Adesk::UInt64 m_nextHandle = 1;
   AcTransactionManager* m_pTransactions;
