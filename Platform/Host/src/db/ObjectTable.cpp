@@ -5,6 +5,7 @@
 #include "db/ObjectAccess.h"
 
 #include <Windows/Testing/Journal.h>
+#include <Windows/Testing/Testing.h>
 
 #include <algorithm>
 #include <bit>
@@ -14,10 +15,39 @@ namespace kvs::standin::host {
 
 namespace {
 
-// Every stub ever made; never freed, so an id outliving its database stays safe to ask.
-std::deque<AcDbStub>& Stubs() {
-  static auto* stubs = new std::deque<AcDbStub>;
-  return *stubs;
+// Every stub made, and those given back, ready for reuse; never freed, so an id outliving its stub's
+// life stays safe to ask.
+struct StubPool {
+  std::deque<AcDbStub> stubs;
+  std::vector<AcDbStub*> free;
+};
+
+StubPool& Pool() {
+  static auto* pool = new StubPool;
+  return *pool;
+}
+
+constexpr std::uint16_t kLastGeneration = 0xFFFF;
+
+// A stub for a new life: a given-back one under its next generation, else a new one.
+AcDbStub& TakeStub() {
+  StubPool& pool = Pool();
+  if (pool.free.empty()) {
+    AcDbStub& stub = pool.stubs.emplace_back();
+    // Ids keep the generation above the address.
+    if (reinterpret_cast<std::uintptr_t>(&stub) >> kStubGenerationShift)
+      kvs::testing::misuse("a stub's address reaches the bits of the id's generation");
+    return stub;
+  }
+  AcDbStub& stub = *pool.free.back();
+  pool.free.pop_back();
+  ++stub.generation;
+  stub.erased = stub.permanentlyErased = false;
+  return stub;
+}
+
+void GiveBack(AcDbStub& stub) {
+  if (stub.generation != kLastGeneration) Pool().free.push_back(&stub);
 }
 
 std::string HandleText(Adesk::UInt64 handle) {
@@ -29,6 +59,11 @@ std::string HandleText(Adesk::UInt64 handle) {
 }
 
 }  // namespace
+
+AcDbStub& DeadStub() {
+  static auto* dead = new AcDbStub{nullptr, nullptr, 0, false, false, 0, "stale"};
+  return *dead;
+}
 
 ObjectTable::ObjectTable(AcDbDatabase& database)
     : m_database(database), m_pTransactions(::new AcTransactionManager(database)) {}
@@ -68,7 +103,7 @@ void ObjectTable::Rehash(std::size_t slots) {
 }
 
 AcDbStub* ObjectTable::NewStub(AcDbObject* object, Adesk::UInt64 handle) {
-  AcDbStub& stub = Stubs().emplace_back();
+  AcDbStub& stub = TakeStub();
   stub.database = &m_database;
   stub.object = object;
   stub.handle = handle;
@@ -94,6 +129,7 @@ void ObjectTable::DeleteResident() {
     stub->database = nullptr;
     if (object) ObjectAccess::DeleteByDatabase(object);
   }
+  for (AcDbStub* stub : m_stubs) GiveBack(*stub);
   m_stubs.clear();
   m_byHandle.clear();
 }

@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
-// What an id points at. Stubs are never freed: a stale id stays safe to ask.
+// What an id points at. Stubs come from one process-wide pool and are never unmapped: when their
+// database goes they stay as they were (database null) and go back to the pool; reused, a stub takes
+// the next generation. An id is the stub's address with that generation in its top 16 bits, so an id
+// of a stub's earlier life resolves to the dead stub (no database, no object, handle 0, name "stale")
+// and a stale id stays safe to ask. A stub whose generation reached the largest is not reused.
 class AcDbStub {
  public:
   AcDbDatabase* database = nullptr;  // null once the database is gone
@@ -17,10 +21,27 @@ class AcDbStub {
   Adesk::UInt64 handle = 0;
   bool erased = false;
   bool permanentlyErased = false;
+  std::uint16_t generation = 0;
   std::string name;  // "db<n>:<HANDLE>", for journals and fault keys
 };
 
 namespace kvs::standin::host {
+
+// The stub an id's word names now: null for the null id, the dead stub for a stale generation.
+constexpr int kStubGenerationShift = 48;
+AcDbStub& DeadStub();
+inline AcDbStub* ResolveStubWord(AcDbStub* word) {
+  const auto bits = reinterpret_cast<std::uintptr_t>(word);
+  if (!bits) return nullptr;
+  auto* stub = reinterpret_cast<AcDbStub*>(bits & ((std::uintptr_t(1) << kStubGenerationShift) - 1));
+  return stub->generation == (bits >> kStubGenerationShift) ? stub : &DeadStub();
+}
+// The word of an id of the stub in its current life.
+inline AcDbStub* StubWord(AcDbStub* stub) {
+  if (!stub) return nullptr;
+  return reinterpret_cast<AcDbStub*>(reinterpret_cast<std::uintptr_t>(stub) |
+                                     (std::uintptr_t(stub->generation) << kStubGenerationShift));
+}
 
 class ObjectTable {
  public:
@@ -73,7 +94,8 @@ class ObjectTable {
   std::size_t SlotOf(Adesk::UInt64 handle) const;
   void Index(AcDbStub* stub);
   void Rehash(std::size_t slots);
-  // Deletes the resident objects and makes their ids stale; the handle count is kept.
+  // Deletes the resident objects, makes their ids stale and gives every stub back to the pool; the
+  // handle count is kept.
   void DeleteResident();
 
   AcDbDatabase& m_database;
