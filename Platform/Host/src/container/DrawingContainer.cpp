@@ -160,10 +160,10 @@ std::size_t ClassIndexOf(SavePlan& plan, const AcDbObject& object) {
   return index;
 }
 
-// The object's record: a kept record as kept, any other filed through a memory filer into scratch (an
-// object nobody has open is opened for read around its filing).
-Acad::ErrorStatus RecordOf(AcDbDatabase& database, AcDbObject& object, std::vector<unsigned char>& scratch,
-                           std::span<const unsigned char>& record) {
+// The object's record: a kept record as kept, any other filed through the memory filer (emptied here)
+// into scratch (an object nobody has open is opened for read around its filing).
+Acad::ErrorStatus RecordOf(AcDbDatabase& database, AcDbObject& object, AcDbMemoryDwgFiler& filer,
+                           std::vector<unsigned char>& scratch, std::span<const unsigned char>& record) {
   if (const AcDbKeptRecord* kept = kvsKeptRecord(&object)) {
     record = kept->originalRecord();
     return Acad::eOk;
@@ -173,7 +173,7 @@ Acad::ErrorStatus RecordOf(AcDbDatabase& database, AcDbObject& object, std::vect
     const Acad::ErrorStatus status = ObjectAccess::Open(opened, object.objectId(), AcDb::kForRead, true);
     if (status != Acad::eOk) return status;
   }
-  AcDbMemoryDwgFiler filer(AcDb::kFileFiler, &database);
+  filer.reset();
   Acad::ErrorStatus status = object.dwgOutFields(&filer);
   if (opened) ObjectAccess::Close(*opened);
   if (status == Acad::eOk) status = filer.filerStatus();
@@ -188,9 +188,11 @@ Acad::ErrorStatus RecordOf(AcDbDatabase& database, AcDbObject& object, std::vect
 Acad::ErrorStatus Stream(AcDbDatabase& database, const SavePlan& plan, BufferedFileWriter& writer) {
   DrawingFile::PutStart(writer.Out(), AcDbDatabase::kDrawingFormat, plan.header, plan.classes, plan.objects.size());
   std::vector<unsigned char> scratch;
+  AcDbMemoryDwgFiler filer(AcDb::kFileFiler, &database);
   for (const auto& [object, classIndex] : plan.objects) {
     std::span<const unsigned char> record;
-    if (Acad::ErrorStatus status = RecordOf(database, *object, scratch, record); status != Acad::eOk) return status;
+    if (Acad::ErrorStatus status = RecordOf(database, *object, filer, scratch, record); status != Acad::eOk)
+      return status;
     AcDbHandle handle;
     object->getAcDbHandle(handle);
     DrawingFile::PutObject(writer.Out(), handle.value(), plan.classes[classIndex].name,
