@@ -160,10 +160,15 @@ void ReadWhole(benchmark::State& state) {
 }
 
 // A reopen: a new database reads the saved drawing; making and deleting the database are not timed.
+// One untimed reopen first, as the anchor's first reads are a small share of its many: otherwise a
+// large drawing's only timed reopen would be its first, paying every page fault of its fresh memory.
 void Reopen(benchmark::State& state) {
   const int objects = static_cast<int>(state.range(0));
   const std::size_t size = SavedBytes(objects).size();
   const std::u16string path = Wide(SavedPath(objects));
+  auto* warm = new AcDbDatabase(false, true);
+  if (warm->readDwgFile(path.c_str()) != Acad::eOk) state.SkipWithError("readDwgFile failed");
+  delete warm;
   double seconds = 0;
   for (auto _ : state) {
     auto* copy = new AcDbDatabase(false, true);
@@ -187,6 +192,6 @@ void Sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(WriteAndSync)->Apply(Sizes);
 BENCHMARK(Save)->Apply(Sizes);
 BENCHMARK(ReadWhole)->Apply(Sizes);
-BENCHMARK(Reopen)->Apply(Sizes);
+BENCHMARK(Reopen)->Apply(Sizes)->MinTime(3.0);
 
 }  // namespace

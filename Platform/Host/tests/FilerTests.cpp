@@ -225,4 +225,63 @@ TEST(MemoryDwgFiler, SeekAndResetStayWithinTheItems) {
   EXPECT_EQ(filer.filerStatus(), Acad::eOk);
 }
 
+// Texts and bytes written after a reset read back whole, not what the earlier items held there.
+TEST(MemoryDwgFiler, TextsAndBytesAfterAResetAreTheNewOnes) {
+  AcDbMemoryDwgFiler filer;
+  const unsigned char first[3] = {1, 2, 3};
+  filer.writeString(u"a longer first text");
+  filer.writeBytes(first, 3);
+  filer.reset();
+  const unsigned char second[2] = {9, 8};
+  filer.writeString(u"new");
+  filer.writeBytes(second, 2);
+  filer.writeString(nullptr);
+  std::u16string text;
+  unsigned char bytes[2] = {0, 0};
+  ACHAR* missing = reinterpret_cast<ACHAR*>(&text);
+  EXPECT_EQ(filer.readString(text), Acad::eOk);
+  EXPECT_EQ(text, u"new");
+  EXPECT_EQ(filer.bytesLengthAt(1), 2u);
+  EXPECT_EQ(filer.readBytes(bytes, 2), Acad::eOk);
+  EXPECT_EQ(bytes[0], 9);
+  EXPECT_EQ(bytes[1], 8);
+  EXPECT_EQ(filer.readString(&missing), Acad::eOk);
+  EXPECT_EQ(missing, nullptr);
+}
+
+// Units copied from any address (a record in a file image) end at the first zero unit, as a text
+// given to writeString would.
+TEST(MemoryDwgFiler, StringUnitsFromUnalignedBytesEndAtTheFirstZero) {
+  struct Case {
+    const char* name;
+    std::u16string units;
+    std::u16string read;
+  };
+  const Case cases[] = {
+      {"plain", u"Layer 7", u"Layer 7"},
+      {"empty", u"", u""},
+      {"zero inside", std::u16string(u"ab\0cd", 5), u"ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    unsigned char raw[32] = {};
+    std::memcpy(raw + 1, c.units.data(), c.units.size() * sizeof(char16_t));  // odd address
+    AcDbMemoryDwgFiler filer;
+    ASSERT_EQ(filer.writeStringUnits(raw + 1, c.units.size()), Acad::eOk);
+    filer.writeInt16(5);
+    ACHAR* copy = nullptr;
+    ASSERT_EQ(filer.readString(&copy), Acad::eOk);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(std::u16string(copy), c.read);
+    acutDelString(copy);
+    filer.rewind();
+    std::u16string text;
+    filer.readString(text);
+    EXPECT_EQ(text, c.read);
+    Adesk::Int16 next = 0;
+    EXPECT_EQ(filer.readInt16(&next), Acad::eOk);
+    EXPECT_EQ(next, 5);
+  }
+}
+
 }  // namespace

@@ -75,6 +75,26 @@ TEST(HostHeap, ForeignBlocksAndOtherHeapsAreMisuse) {
   kvs::testing::acknowledgeMisuse();
 }
 
+// A freed block, a pointer inside a live block and a freed neighbour's address are not blocks of the
+// heap: each free is misuse and leaves the live blocks as they were.
+TEST(HostHeap, DoubleFreesAndInnerPointersAreMisuse) {
+  const std::size_t before = liveHeapBlocks().size();
+  auto* first = static_cast<unsigned char*>(acHeapAlloc(nullptr, 64));
+  void* second = acHeapAlloc(nullptr, 64);
+  void* third = acHeapAlloc(nullptr, 8);
+  ASSERT_TRUE(first && second && third);
+  acHeapFree(nullptr, second);
+  EXPECT_THROW(acHeapFree(nullptr, second), kvs::testing::StandInMisuse);
+  EXPECT_THROW(acHeapFree(nullptr, first + 16), kvs::testing::StandInMisuse);
+  EXPECT_THROW(acHeapFree(nullptr, first + 1), kvs::testing::StandInMisuse);
+  EXPECT_EQ(kvs::testing::misuseLog().size(), 3u);
+  kvs::testing::acknowledgeMisuse();
+  EXPECT_THAT(NewBlocks(before), testing::ElementsAre(64u, 8u));
+  acHeapFree(nullptr, first);
+  acHeapFree(nullptr, third);
+  EXPECT_EQ(liveHeapBlocks().size(), before);
+}
+
 TEST(HostHeap, LiveBlockCheckReportsOnlyThisTestsBlocksWhenAskedFor) {
   void* older = acHeapAlloc(nullptr, 16);
   kvs::testing::resetAll();  // a new test starts: the older block belongs to no test

@@ -253,6 +253,26 @@ TEST_F(KvsArrayTest, AnElementOfTheArrayItselfIsCopiedBeforeTheArrayChanges) {
   }
 }
 
+// The same for a trivially copyable element, whose Add stores with one copy: appending an element of
+// a full array reads it before the block moves (a sanitizer fault or a wrong value otherwise).
+TEST_F(KvsArrayTest, AddingAnIntElementOfAFullArrayCopiesItBeforeTheBlockGrows) {
+  KvsArray<int> numbers;
+  for (int i = 0; i < 10; ++i) numbers.Add(100 + i);  // the first block holds ten
+  TakeTraces();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    while (numbers.GetSize() < numbers.m_nMaxSize) numbers.Add(0);
+    const int last = numbers.GetSize() - 1;
+    numbers.GetData()[last] = 7000 + round;
+    EXPECT_EQ(numbers.Add(numbers.GetData()[last]), last + 1);
+    EXPECT_GT(numbers.m_nMaxSize, last + 1);
+    EXPECT_EQ(numbers.GetData()[last + 1], 7000 + round);
+    EXPECT_EQ(numbers.GetData()[0], 100);
+    EXPECT_EQ(TakeTraces(),
+              std::vector<std::string>{"KvsArray::SetAtGrow --- Self-insert, can cause problems !@1385"});
+  }
+}
+
 TEST_F(KvsArrayTest, OutOfMemoryIsTracedAndThrownWithTheContentsIntact) {
   static const Item nine{9};
   const struct {

@@ -2,8 +2,9 @@
 // closing, database reactors, transactions and the application services (the working database).
 //
 // Implementation notes:
-// - An id points to a stub owned by the host; stubs are never freed, so an id whose database is gone
-//   answers isValid() false. The id's 64-bit value (asOldId) is the stub's address.
+// - An id names a stub owned by the host; a stub outlives its database and is reused only under a new
+//   generation, so an id whose database is gone answers isValid() false. The id's 64-bit value
+//   (asOldId) is the stub's address with the stub's generation in its top 16 bits.
 // - Handles are handed out per database from 1 upwards.
 // - Open rules: many read opens, or one write open; a notify open may join either (the host notifies
 //   reactors of an object that is open for write). Statuses in
@@ -117,7 +118,7 @@ class KVS_HOST_API AcDbObjectId {
  private:
   friend class kvs::standin::host::ObjectAccess;
   explicit AcDbObjectId(AcDbStub* stub) : m_pStub(stub) {}
-  AcDbStub* m_pStub = nullptr;
+  AcDbStub* m_pStub = nullptr;  // the stub's address and generation (see the notes above)
 };
 
 template <>

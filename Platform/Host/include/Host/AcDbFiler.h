@@ -192,6 +192,10 @@ class KVS_HOST_API AcDbMemoryDwgFiler : public AcDbDwgFiler {
   Acad::ErrorStatus seek(Adesk::Int64 offset, int method) override;
   Adesk::Int64 tell() const override { return static_cast<Adesk::Int64>(m_readPos); }
 
+  // A text item of up to count UTF-16 units stored little-endian at units (any alignment), ending at
+  // the first zero unit as writeString's text would.
+  Acad::ErrorStatus writeStringUnits(const void* units, std::size_t count);
+
   // Back to the first item for reading, status eOk.
   void rewind();
   // Drops every item; status eOk.
@@ -203,22 +207,27 @@ class KVS_HOST_API AcDbMemoryDwgFiler : public AcDbDwgFiler {
   IdKind idKindAt(std::size_t index) const;
   // The byte count of a kBytes or kBChunk item (what readBytes needs to be told); 0 for others.
   std::size_t bytesLengthAt(std::size_t index) const {
-    return index < m_items.size() ? m_items[index].bytes.size() : 0;
+    if (index >= m_items.size()) return 0;
+    const ItemType type = m_items[index].type;
+    return type == ItemType::kBytes || type == ItemType::kBChunk ? m_items[index].size : 0;
   }
 
  private:
+  // Text and byte items keep their content in the filer's pools (text with its terminator), so filing
+  // a record allocates only while the pools and the item list grow, and reset keeps their room.
   struct Item {
     explicit Item(ItemType t) : type(t) {}
     ItemType type;
     IdKind idKind = IdKind::kHardOwnership;
+    bool nullText = false;
     AcDbObjectId id;
     std::uint64_t bits = 0;  // integers, booleans, a handle, a double's bits
     double coords[3] = {0, 0, 0};
-    std::u16string text;
-    bool nullText = false;
-    std::vector<unsigned char> bytes;
+    std::size_t offset = 0;  // of text in m_text, of bytes in m_bytes
+    std::size_t size = 0;    // text units (without the terminator) or bytes
   };
-  Acad::ErrorStatus Write(Item item);
+  Acad::ErrorStatus Write(const Item& item);
+  Acad::ErrorStatus WriteBytes(ItemType type, const void* data, std::size_t size);
   // The next item when it has the type; null (status eFilerError) otherwise.
   const Item* Take(ItemType type);
   Acad::ErrorStatus ReadId(AcDbObjectId* id);
@@ -228,5 +237,7 @@ class KVS_HOST_API AcDbMemoryDwgFiler : public AcDbDwgFiler {
   AcDbDatabase* m_pDatabase;
   Acad::ErrorStatus m_status = Acad::eOk;
   std::vector<Item> m_items;
+  std::u16string m_text;
+  std::vector<unsigned char> m_bytes;
   std::size_t m_readPos = 0;
 };

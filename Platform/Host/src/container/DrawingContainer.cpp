@@ -160,10 +160,10 @@ std::size_t ClassIndexOf(SavePlan& plan, const AcDbObject& object) {
   return index;
 }
 
-// The object's record: a kept record as kept, any other filed through a memory filer into scratch (an
-// object nobody has open is opened for read around its filing).
-Acad::ErrorStatus RecordOf(AcDbDatabase& database, AcDbObject& object, std::vector<unsigned char>& scratch,
-                           std::span<const unsigned char>& record) {
+// The object's record: a kept record as kept, any other filed through the memory filer (emptied here)
+// into scratch (an object nobody has open is opened for read around its filing).
+Acad::ErrorStatus RecordOf(AcDbDatabase& database, AcDbObject& object, AcDbMemoryDwgFiler& filer,
+                           std::vector<unsigned char>& scratch, std::span<const unsigned char>& record) {
   if (const AcDbKeptRecord* kept = kvsKeptRecord(&object)) {
     record = kept->originalRecord();
     return Acad::eOk;
@@ -173,7 +173,7 @@ Acad::ErrorStatus RecordOf(AcDbDatabase& database, AcDbObject& object, std::vect
     const Acad::ErrorStatus status = ObjectAccess::Open(opened, object.objectId(), AcDb::kForRead, true);
     if (status != Acad::eOk) return status;
   }
-  AcDbMemoryDwgFiler filer(AcDb::kFileFiler, &database);
+  filer.reset();
   Acad::ErrorStatus status = object.dwgOutFields(&filer);
   if (opened) ObjectAccess::Close(*opened);
   if (status == Acad::eOk) status = filer.filerStatus();
@@ -188,9 +188,11 @@ Acad::ErrorStatus RecordOf(AcDbDatabase& database, AcDbObject& object, std::vect
 Acad::ErrorStatus Stream(AcDbDatabase& database, const SavePlan& plan, BufferedFileWriter& writer) {
   DrawingFile::PutStart(writer.Out(), AcDbDatabase::kDrawingFormat, plan.header, plan.classes, plan.objects.size());
   std::vector<unsigned char> scratch;
+  AcDbMemoryDwgFiler filer(AcDb::kFileFiler, &database);
   for (const auto& [object, classIndex] : plan.objects) {
     std::span<const unsigned char> record;
-    if (Acad::ErrorStatus status = RecordOf(database, *object, scratch, record); status != Acad::eOk) return status;
+    if (Acad::ErrorStatus status = RecordOf(database, *object, filer, scratch, record); status != Acad::eOk)
+      return status;
     AcDbHandle handle;
     object->getAcDbHandle(handle);
     DrawingFile::PutObject(writer.Out(), handle.value(), plan.classes[classIndex].name,
@@ -227,10 +229,10 @@ AcDbObject* MakeKept(const DrawingFile::Class& fileClass, const DrawingFile::Obj
   return object;
 }
 
-// The object of an entry: made by its class, a zombie for an unknown class, a proxy for a class that
-// makes no database object. Null when the host heap fails.
-AcDbObject* Make(const DrawingFile::Class& fileClass, const DrawingFile::Object& entry) {
-  const AcRxClass* aClass = acrxFindAcRxClass(fileClass.name.c_str());
+// The object of an entry: made by its class (aClass, the run-time class of the file's class name), a
+// zombie for an unknown class, a proxy for a class that makes no database object. Null when the host
+// heap fails.
+AcDbObject* Make(const DrawingFile::Class& fileClass, const AcRxClass* aClass, const DrawingFile::Object& entry) {
   if (!aClass) return MakeKept<AcDbZombieObject, AcDbZombieEntity>(fileClass, entry);
   AcRxObject* made = aClass->create();
   if (AcDbObject* object = AcDbObject::cast(made)) {
@@ -246,12 +248,12 @@ AcDbObject* Make(const DrawingFile::Class& fileClass, const DrawingFile::Object&
 
 // Fills a made object from its record; answers the object to keep: itself, or a proxy when its class
 // could not read the record (the failed object is deleted). The proxy is not made when the host heap
-// fails; the object is then kept as far as it was read.
-AcDbObject* Fill(AcDbDatabase& database, const DrawingFile& file, const DrawingFile::Object& entry, AcDbObject* object,
-                 const std::function<AcDbObjectId(Adesk::UInt64)>& resolve) {
+// fails; the object is then kept as far as it was read. The filer is the reader's scratch, emptied here.
+AcDbObject* Fill(AcDbMemoryDwgFiler& filer, const DrawingFile& file, const DrawingFile::Object& entry,
+                 AcDbObject* object, const std::function<AcDbObjectId(Adesk::UInt64)>& resolve) {
   object->setOwnerId(resolve(entry.owner));
   if (kvsKeptRecord(object)) return object;
-  AcDbMemoryDwgFiler filer(AcDb::kFileFiler, &database);
+  filer.reset();
   RecordCodec::Decode(entry.record.data(), entry.record.size(), resolve, filer);
   const Acad::ErrorStatus status = object->dwgInFields(&filer);
   if (status == Acad::eOk && filer.filerStatus() == Acad::eOk) return object;
@@ -389,10 +391,14 @@ Acad::ErrorStatus DrawingContainer::CheckFiledObject(AcDbDatabase& database, con
 }
 
 Acad::ErrorStatus DrawingContainer::Load(AcDbDatabase& database, const DrawingFile& file) {
+  std::vector<const AcRxClass*> runTimeClasses;
+  runTimeClasses.reserve(file.classes.size());
+  for (const DrawingFile::Class& fileClass : file.classes)
+    runTimeClasses.push_back(acrxFindAcRxClass(fileClass.name.c_str()));
   std::vector<AcDbObject*> made;
   made.reserve(file.objects.size());
   for (const DrawingFile::Object& entry : file.objects) {
-    made.push_back(Make(file.classes[entry.classIndex], entry));
+    made.push_back(Make(file.classes[entry.classIndex], runTimeClasses[entry.classIndex], entry));
     if (made.back()) continue;
     for (AcDbObject* object : made) delete object;
     return Acad::eOutOfMemory;
@@ -402,6 +408,7 @@ Acad::ErrorStatus DrawingContainer::Load(AcDbDatabase& database, const DrawingFi
   DrawingIds& ids = DefaultDrawing::Of(database);
   ObjectTable& table = ObjectAccess::Table(database);
   table.Clear();
+  table.Reserve(made.size());
   std::vector<AcDbStub*> stubs;
   stubs.reserve(made.size());
   for (std::size_t i = 0; i < made.size(); ++i) stubs.push_back(table.AddAt(made[i], file.objects[i].handle));
@@ -410,13 +417,12 @@ Acad::ErrorStatus DrawingContainer::Load(AcDbDatabase& database, const DrawingFi
     return stub ? ObjectAccess::Id(stub) : AcDbObjectId();
   };
 
+  AcDbMemoryDwgFiler filer(AcDb::kFileFiler, &database);
   for (std::size_t i = 0; i < made.size(); ++i) {
-    AcDbObject* object = Fill(database, file, file.objects[i], made[i], resolve);
+    AcDbObject* object = Fill(filer, file, file.objects[i], made[i], resolve);
     stubs[i]->object = object;
-    ObjectAccess::MakeResident(*object, stubs[i]);
+    ObjectAccess::MakeResidentClosed(*object, stubs[i]);
     ObjectAccess::SetErasedFlag(*object, file.objects[i].erased);
-    ObjectAccess::SetModified(*object, false);
-    ObjectAccess::Close(*object);
   }
 
   AcDbMemoryDwgFiler header(AcDb::kFileFiler, &database);

@@ -6,6 +6,7 @@
 #include "container/RecordCodec.h"
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
 
 namespace kvs::standin::host {
@@ -37,30 +38,49 @@ bool GetCount(ByteReader& in, std::size_t minEntry, std::uint32_t& count) {
   return true;
 }
 
-bool GetClasses(ByteReader& in, DrawingFile& file) {
+// A text's bytes as they stand in the file (a 32-bit unit count, then UTF-16 units), without copying.
+bool GetTextBytes(ByteReader& in, std::string_view& bytes) {
+  std::uint32_t units = 0;
+  if (!in.Get(units) || units > in.Remaining() / sizeof(char16_t)) return in.Fail();
+  bytes = std::string_view(reinterpret_cast<const char*>(in.Here()), units * sizeof(char16_t));
+  return in.Take(bytes.size());
+}
+
+// The classes, and the index of each by the bytes of its name in the file.
+bool GetClasses(ByteReader& in, DrawingFile& file, std::unordered_map<std::string_view, std::size_t>& byName) {
   std::uint32_t count = 0;
   if (!GetCount(in, 9, count)) return false;
   file.classes.resize(count);
-  for (DrawingFile::Class& entry : file.classes)
-    if (!in.GetText(entry.name) || !in.GetText(entry.parent) || !in.GetFlag(entry.entity)) return false;
+  byName.reserve(count);
+  for (std::size_t i = 0; i < file.classes.size(); ++i) {
+    DrawingFile::Class& entry = file.classes[i];
+    const unsigned char* name = in.Here();
+    if (!in.GetText(entry.name)) return false;
+    byName.emplace(std::string_view(reinterpret_cast<const char*>(name) + sizeof(std::uint32_t),
+                                    entry.name.size() * sizeof(char16_t)),
+                   i);
+    if (!in.GetText(entry.parent) || !in.GetFlag(entry.entity)) return false;
+  }
+  file.classNames.reserve(count);
+  for (const DrawingFile::Class& entry : file.classes) file.classNames.push_back(entry.name);
   return true;
 }
 
-bool GetObjects(ByteReader& in, DrawingFile& file) {
-  std::unordered_map<std::u16string, std::size_t> classes;
-  for (std::size_t i = 0; i < file.classes.size(); ++i) classes.emplace(file.classes[i].name, i);
+bool GetObjects(ByteReader& in, DrawingFile& file, const std::unordered_map<std::string_view, std::size_t>& byName) {
   std::uint32_t count = 0;
   if (!GetCount(in, 25, count)) return false;
   file.objects.resize(count);
   for (DrawingFile::Object& object : file.objects) {
-    if (!in.Get(object.handle) || !in.GetText(object.className) || !in.Get(object.owner) ||
+    std::string_view className;
+    if (!in.Get(object.handle) || !GetTextBytes(in, className) || !in.Get(object.owner) ||
         !in.GetFlag(object.erased) || !GetRecord(in, object.record))
       return false;
-    const auto found = classes.find(object.className);
+    const auto found = byName.find(className);
     // Handles ascend (the table keeps its stubs in handle order) and leave room for the ones that follow.
     const Adesk::UInt64 previous = &object == file.objects.data() ? 0 : (&object - 1)->handle;
-    if (object.handle <= previous || object.handle > kMaxHandle || found == classes.end()) return in.Fail();
+    if (object.handle <= previous || object.handle > kMaxHandle || found == byName.end()) return in.Fail();
     object.classIndex = found->second;
+    object.className = file.classNames[found->second];
   }
   return true;
 }
@@ -131,7 +151,8 @@ Acad::ErrorStatus DrawingFile::Parse(const std::vector<unsigned char>& bytes, st
   ByteReader in(bytes.data(), bytes.size() - kChecksumSize);
   in.Take(kMagicSize + sizeof(file.format));
   Record header;
-  if (!GetRecord(in, header) || !GetClasses(in, file) || !GetObjects(in, file) || !in.AtEnd()) {
+  std::unordered_map<std::string_view, std::size_t> classes;
+  if (!GetRecord(in, header) || !GetClasses(in, file, classes) || !GetObjects(in, file, classes) || !in.AtEnd()) {
     file = DrawingFile{};
     return Acad::eDamagedDrawing;
   }

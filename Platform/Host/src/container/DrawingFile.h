@@ -32,7 +32,7 @@ struct DrawingFile {
   };
   struct Object {
     Adesk::UInt64 handle = 0;
-    std::u16string className;
+    std::u16string_view className;  // Parse points it at its class's entry in classNames
     Adesk::UInt64 owner = 0;
     bool erased = false;
     Record record;
@@ -43,7 +43,17 @@ struct DrawingFile {
   std::uint32_t format = 0;
   std::vector<unsigned char> header;
   std::vector<Class> classes;
+  // The class names as parsed, for the objects' className views: kept apart from classes, so that a
+  // change to classes leaves every view valid. Moving the file keeps them; a copy's views name the
+  // original's, so a file is not copied.
+  std::vector<std::u16string> classNames;
   std::vector<Object> objects;
+
+  DrawingFile() = default;
+  DrawingFile(DrawingFile&&) = default;
+  DrawingFile& operator=(DrawingFile&&) = default;
+  DrawingFile(const DrawingFile&) = delete;
+  DrawingFile& operator=(const DrawingFile&) = delete;
 
   // The object of the handle; null when the file holds none (objects are in handle order once parsed).
   const Object* Find(Adesk::UInt64 handle) const;

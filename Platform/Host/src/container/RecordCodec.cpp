@@ -171,9 +171,11 @@ bool DecodeText(ByteReader& in, AcDbMemoryDwgFiler* filer) {
     if (filer) filer->writeString(nullptr);
     return true;
   }
-  std::u16string text;
-  if (!in.GetUnits(units, text)) return false;
-  if (filer) filer->writeString(text.c_str());
+  // Refused when longer than what remains, before anything is allocated.
+  if (units > in.Remaining() / sizeof(char16_t)) return in.Fail();
+  const unsigned char* text = in.Here();
+  in.Take(units * sizeof(char16_t));
+  if (filer) filer->writeStringUnits(text, units);
   return true;
 }
 

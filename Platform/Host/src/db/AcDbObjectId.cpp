@@ -5,17 +5,29 @@
 
 const AcDbObjectId AcDbObjectId::kNull;
 
-bool AcDbObjectId::isValid() const { return m_pStub && m_pStub->database; }
+using kvs::standin::host::ObjectAccess;
 
-bool AcDbObjectId::isErased() const {
-  return isValid() && (m_pStub->erased || m_pStub->permanentlyErased);
+bool AcDbObjectId::isValid() const {
+  const AcDbStub* stub = ObjectAccess::Stub(*this);
+  return stub && stub->database;
 }
 
-AcDbDatabase* AcDbObjectId::database() const { return m_pStub ? m_pStub->database : nullptr; }
+bool AcDbObjectId::isErased() const {
+  const AcDbStub* stub = ObjectAccess::Stub(*this);
+  return stub && stub->database && (stub->erased || stub->permanentlyErased);
+}
+
+AcDbDatabase* AcDbObjectId::database() const {
+  const AcDbStub* stub = ObjectAccess::Stub(*this);
+  return stub ? stub->database : nullptr;
+}
 
 AcDbDatabase* AcDbObjectId::originalDatabase() const { return database(); }
 
-AcDbHandle AcDbObjectId::handle() const { return m_pStub ? m_pStub->handle : 0; }
+AcDbHandle AcDbObjectId::handle() const {
+  const AcDbStub* stub = ObjectAccess::Stub(*this);
+  return stub ? stub->handle : 0;
+}
 
 AcDbHandle::AcDbHandle(const ACHAR* hexText) {
   if (!hexText || !*hexText) return;

@@ -26,14 +26,17 @@ bool AnyOpen(const AcDbObject& object) {
 
 }  // namespace
 
-std::string ObjectAccess::Name(const AcDbObjectId& id) { return id.m_pStub ? id.m_pStub->name : "null"; }
+std::string ObjectAccess::Name(const AcDbObjectId& id) {
+  const AcDbStub* stub = Stub(id);
+  return stub ? stub->name : "null";
+}
 
 std::string ObjectAccess::Name(const AcDbObject& object) {
   return object.m_pStub ? object.m_pStub->name : "new";
 }
 
 Acad::ErrorStatus ObjectAccess::CheckExists(const AcDbObjectId& id, bool openErased) {
-  const AcDbStub* stub = id.m_pStub;
+  const AcDbStub* stub = Stub(id);
   if (!stub || !stub->database || !stub->object) return Acad::eNullObjectId;
   if (stub->permanentlyErased) return Acad::ePermanentlyErased;
   if (stub->erased && !openErased) return Acad::eWasErased;
@@ -50,13 +53,13 @@ Acad::ErrorStatus ObjectAccess::Open(AcDbObject*& object, const AcDbObjectId& id
   if (auto injected = kvs::testing::faults().check("host.open", Name(id)))
     return static_cast<Acad::ErrorStatus>(*injected);
   if (Acad::ErrorStatus status = CheckExists(id, openErased); status != Acad::eOk) return status;
-  AcDbObject& target = *id.m_pStub->object;
+  AcDbObject& target = *Stub(id)->object;
   if (target.m_notifyCount > 0) return Acad::eWasOpenForNotify;
   const bool writeHeld = target.m_writeOpen || target.m_transactionMode == 2;
   if (mode != AcDb::kForNotify && writeHeld) return Acad::eWasOpenForWrite;
   const bool readHeld = target.m_readCount > 0 || target.m_transactionMode == 1;
   if (mode == AcDb::kForWrite && readHeld) return Acad::eWasOpenForRead;
-  if (mode == AcDb::kForWrite && !WriteAllowed(id.m_pStub->database)) return Acad::eLockViolation;
+  if (mode == AcDb::kForWrite && !WriteAllowed(target.m_pStub->database)) return Acad::eLockViolation;
   if (Acad::ErrorStatus status = target.subOpen(mode); status != Acad::eOk) return status;
   if (mode == AcDb::kForRead) ++target.m_readCount;
   if (mode == AcDb::kForWrite) target.m_writeOpen = true;
@@ -122,6 +125,11 @@ void ObjectAccess::MakeResident(AcDbObject& object, AcDbStub* stub) {
   object.m_pStub = stub;
   object.m_writeOpen = true;
   Track(object);
+}
+
+void ObjectAccess::MakeResidentClosed(AcDbObject& object, AcDbStub* stub) {
+  object.m_pStub = stub;
+  object.m_modified = false;
 }
 
 void ObjectAccess::DeleteByDatabase(AcDbObject* object) {

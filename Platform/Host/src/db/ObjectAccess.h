@@ -14,9 +14,10 @@ namespace kvs::standin::host {
 // set, which the end check "host.open" reports. A transaction's hold counts as an open in the rules.
 class ObjectAccess {
  public:
-  static AcDbStub* Stub(const AcDbObjectId& id) { return id.m_pStub; }
+  // The stub the id names now (the dead stub for a stale id); null for the null id.
+  static AcDbStub* Stub(const AcDbObjectId& id) { return ResolveStubWord(id.m_pStub); }
   static AcDbStub* Stub(const AcDbObject& object) { return object.m_pStub; }
-  static AcDbObjectId Id(AcDbStub* stub) { return AcDbObjectId(stub); }
+  static AcDbObjectId Id(AcDbStub* stub) { return AcDbObjectId(StubWord(stub)); }
   static ObjectTable& Table(const AcDbDatabase& database) { return *database.m_pObjects; }
 
   // "null" for a null id, "db<n>:<HANDLE>" otherwise; "new" for an object that is not resident.
@@ -50,6 +51,8 @@ class ObjectAccess {
   static void CloseNotifications(AcDbObject& object);
 
   static void MakeResident(AcDbObject& object, AcDbStub* stub);
+  // The same, closed and unmodified at once, without notifications (an object a drawing read made).
+  static void MakeResidentClosed(AcDbObject& object, AcDbStub* stub);
   // Deletes a resident object on behalf of its database.
   static void DeleteByDatabase(AcDbObject* object);
 

@@ -185,7 +185,8 @@ Acad::ErrorStatus AcDbObject::dwgInFields(AcDbDwgFiler* filer) {
 }
 
 std::function<void()> AcDbObject::kvsFilingSnapshot() {
-  std::shared_ptr<XdataStore> xdata(XdataStore::Clone(m_pXdata), [](XdataStore* store) { delete store; });
+  std::shared_ptr<XdataStore> xdata;  // no copy (and no allocation) for an object without xdata
+  if (m_pXdata) xdata.reset(XdataStore::Clone(m_pXdata), [](XdataStore* store) { delete store; });
   return [this, own = kvsSnapshot(), owner = m_ownerId, extension = m_extensionDictionary, xdata]() {
     m_ownerId = owner;
     m_extensionDictionary = extension;

@@ -5,18 +5,49 @@
 #include "db/ObjectAccess.h"
 
 #include <Windows/Testing/Journal.h>
+#include <Windows/Testing/Testing.h>
 
 #include <algorithm>
+#include <bit>
 #include <deque>
 
 namespace kvs::standin::host {
 
 namespace {
 
-// Every stub ever made; never freed, so an id outliving its database stays safe to ask.
-std::deque<AcDbStub>& Stubs() {
-  static auto* stubs = new std::deque<AcDbStub>;
-  return *stubs;
+// Every stub made, and those given back, ready for reuse; never freed, so an id outliving its stub's
+// life stays safe to ask.
+struct StubPool {
+  std::deque<AcDbStub> stubs;
+  std::vector<AcDbStub*> free;
+};
+
+StubPool& Pool() {
+  static auto* pool = new StubPool;
+  return *pool;
+}
+
+constexpr std::uint16_t kLastGeneration = 0xFFFF;
+
+// A stub for a new life: a given-back one under its next generation, else a new one.
+AcDbStub& TakeStub() {
+  StubPool& pool = Pool();
+  if (pool.free.empty()) {
+    AcDbStub& stub = pool.stubs.emplace_back();
+    // Ids keep the generation above the address.
+    if (reinterpret_cast<std::uintptr_t>(&stub) >> kStubGenerationShift)
+      kvs::testing::misuse("a stub's address reaches the bits of the id's generation");
+    return stub;
+  }
+  AcDbStub& stub = *pool.free.back();
+  pool.free.pop_back();
+  ++stub.generation;
+  stub.erased = stub.permanentlyErased = false;
+  return stub;
+}
+
+void GiveBack(AcDbStub& stub) {
+  if (stub.generation != kLastGeneration) Pool().free.push_back(&stub);
 }
 
 std::string HandleText(Adesk::UInt64 handle) {
@@ -29,6 +60,11 @@ std::string HandleText(Adesk::UInt64 handle) {
 
 }  // namespace
 
+AcDbStub& DeadStub() {
+  static auto* dead = new AcDbStub{nullptr, nullptr, 0, false, false, 0, "stale"};
+  return *dead;
+}
+
 ObjectTable::ObjectTable(AcDbDatabase& database)
     : m_database(database), m_pTransactions(::new AcTransactionManager(database)) {}
 
@@ -37,18 +73,46 @@ ObjectTable::~ObjectTable() { ::delete m_pTransactions; }
 AcDbStub* ObjectTable::Add(AcDbObject* object) { return NewStub(object, m_nextHandle); }
 
 AcDbStub* ObjectTable::AddAt(AcDbObject* object, Adesk::UInt64 handle) {
-  if (handle == 0 || m_byHandle.count(handle)) return nullptr;
+  if (handle == 0 || Find(handle)) return nullptr;
   return NewStub(object, handle);
 }
 
+void ObjectTable::Reserve(std::size_t count) {
+  m_stubs.reserve(m_stubs.size() + count);
+  std::size_t slots = m_byHandle.empty() ? 16 : m_byHandle.size();
+  while (slots < (m_stubs.size() + count) * 2) slots *= 2;
+  if (slots > m_byHandle.size()) Rehash(slots);
+}
+
+std::size_t ObjectTable::SlotOf(Adesk::UInt64 handle) const {
+  // Fibonacci hashing: the product's high bits pick the slot, so handles in a row spread out.
+  const int bits = std::countr_zero(m_byHandle.size());
+  return static_cast<std::size_t>((handle * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+}
+
+void ObjectTable::Index(AcDbStub* stub) {
+  const std::size_t mask = m_byHandle.size() - 1;
+  std::size_t slot = SlotOf(stub->handle);
+  while (m_byHandle[slot].handle != 0) slot = (slot + 1) & mask;
+  m_byHandle[slot] = Slot{stub->handle, stub};
+}
+
+void ObjectTable::Rehash(std::size_t slots) {
+  m_byHandle.assign(slots, Slot{});
+  for (AcDbStub* stub : m_stubs) Index(stub);
+}
+
 AcDbStub* ObjectTable::NewStub(AcDbObject* object, Adesk::UInt64 handle) {
-  AcDbStub& stub = Stubs().emplace_back();
+  AcDbStub& stub = TakeStub();
   stub.database = &m_database;
   stub.object = object;
   stub.handle = handle;
   stub.name = DatabaseRegistry::Instance().Name(&m_database) + ":" + HandleText(handle);
-  m_byHandle[handle] = &stub;
   m_stubs.push_back(&stub);
+  if ((m_stubs.size()) * 2 > m_byHandle.size())
+    Rehash(m_byHandle.empty() ? 16 : m_byHandle.size() * 2);
+  else
+    Index(&stub);
   m_nextHandle = std::max(m_nextHandle, handle + 1);
   return &stub;
 }
@@ -65,13 +129,17 @@ void ObjectTable::DeleteResident() {
     stub->database = nullptr;
     if (object) ObjectAccess::DeleteByDatabase(object);
   }
+  for (AcDbStub* stub : m_stubs) GiveBack(*stub);
   m_stubs.clear();
   m_byHandle.clear();
 }
 
 AcDbStub* ObjectTable::Find(Adesk::UInt64 handle) const {
-  auto found = m_byHandle.find(handle);
-  return found == m_byHandle.end() ? nullptr : found->second;
+  if (handle == 0 || m_byHandle.empty()) return nullptr;
+  const std::size_t mask = m_byHandle.size() - 1;
+  for (std::size_t slot = SlotOf(handle); m_byHandle[slot].handle != 0; slot = (slot + 1) & mask)
+    if (m_byHandle[slot].handle == handle) return m_byHandle[slot].stub;
+  return nullptr;
 }
 
 int ObjectTable::OpenCount() const {

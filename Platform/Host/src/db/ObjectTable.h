@@ -7,10 +7,13 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
-// What an id points at. Stubs are never freed: a stale id stays safe to ask.
+// What an id points at. Stubs come from one process-wide pool and are never unmapped: when their
+// database goes they stay as they were (database null) and go back to the pool; reused, a stub takes
+// the next generation. An id is the stub's address with that generation in its top 16 bits, so an id
+// of a stub's earlier life resolves to the dead stub (no database, no object, handle 0, name "stale")
+// and a stale id stays safe to ask. A stub whose generation reached the largest is not reused.
 class AcDbStub {
  public:
   AcDbDatabase* database = nullptr;  // null once the database is gone
@@ -18,10 +21,27 @@ class AcDbStub {
   Adesk::UInt64 handle = 0;
   bool erased = false;
   bool permanentlyErased = false;
+  std::uint16_t generation = 0;
   std::string name;  // "db<n>:<HANDLE>", for journals and fault keys
 };
 
 namespace kvs::standin::host {
+
+// The stub an id's word names now: null for the null id, the dead stub for a stale generation.
+constexpr int kStubGenerationShift = 48;
+AcDbStub& DeadStub();
+inline AcDbStub* ResolveStubWord(AcDbStub* word) {
+  const auto bits = reinterpret_cast<std::uintptr_t>(word);
+  if (!bits) return nullptr;
+  auto* stub = reinterpret_cast<AcDbStub*>(bits & ((std::uintptr_t(1) << kStubGenerationShift) - 1));
+  return stub->generation == (bits >> kStubGenerationShift) ? stub : &DeadStub();
+}
+// The word of an id of the stub in its current life.
+inline AcDbStub* StubWord(AcDbStub* stub) {
+  if (!stub) return nullptr;
+  return reinterpret_cast<AcDbStub*>(reinterpret_cast<std::uintptr_t>(stub) |
+                                     (std::uintptr_t(stub->generation) << kStubGenerationShift));
+}
 
 class ObjectTable {
  public:
@@ -32,6 +52,8 @@ class ObjectTable {
 
   // A new stub for the object with the next handle.
   AcDbStub* Add(AcDbObject* object);
+  // Makes room for count more stubs (a drawing being read).
+  void Reserve(std::size_t count);
   AcDbStub* Find(Adesk::UInt64 handle) const;
   // A new stub for the object under the given handle (a drawing being read); later handles continue
   // after the largest. Null for the null handle or one in use.
@@ -63,11 +85,21 @@ class ObjectTable {
 
  private:
   AcDbStub* NewStub(AcDbObject* object, Adesk::UInt64 handle);
-  // Deletes the resident objects and makes their ids stale; the handle count is kept.
+  // The handle index: open addressing over a power-of-two number of slots, at most half full; a free
+  // slot has handle 0. Entries are only added, or all dropped at once.
+  struct Slot {
+    Adesk::UInt64 handle = 0;
+    AcDbStub* stub = nullptr;
+  };
+  std::size_t SlotOf(Adesk::UInt64 handle) const;
+  void Index(AcDbStub* stub);
+  void Rehash(std::size_t slots);
+  // Deletes the resident objects, makes their ids stale and gives every stub back to the pool; the
+  // handle count is kept.
   void DeleteResident();
 
   AcDbDatabase& m_database;
-  std::unordered_map<Adesk::UInt64, AcDbStub*> m_byHandle;
+  std::vector<Slot> m_byHandle;
   std::vector<AcDbStub*> m_stubs;  // in handle order
   Adesk::UInt64 m_nextHandle = 1;
   AcTransactionManager* m_pTransactions;

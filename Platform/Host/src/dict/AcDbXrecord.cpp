@@ -45,7 +45,8 @@ Acad::ErrorStatus AcDbXrecord::setFromRbChain(const resbuf& chain, AcDbDatabase*
 }
 
 std::function<void()> AcDbXrecord::kvsSnapshot() {
-  std::shared_ptr<resbuf> saved(m_pChain ? kvsCopyRbChain(m_pChain) : nullptr, [](resbuf* rb) { acutRelRb(rb); });
+  std::shared_ptr<resbuf> saved;  // no copy (and no allocation) for an empty record
+  if (m_pChain) saved.reset(kvsCopyRbChain(m_pChain), [](resbuf* rb) { acutRelRb(rb); });
   return [this, saved]() {
     acutRelRb(m_pChain);
     m_pChain = saved ? kvsCopyRbChain(saved.get()) : nullptr;

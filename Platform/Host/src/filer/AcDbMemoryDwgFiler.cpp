@@ -12,10 +12,20 @@ AcDbMemoryDwgFiler::AcDbMemoryDwgFiler(AcDb::FilerType type, AcDbDatabase* datab
 
 AcDbMemoryDwgFiler::~AcDbMemoryDwgFiler() = default;
 
-Acad::ErrorStatus AcDbMemoryDwgFiler::Write(Item item) {
+Acad::ErrorStatus AcDbMemoryDwgFiler::Write(const Item& item) {
   if (m_status != Acad::eOk) return m_status;
-  m_items.push_back(std::move(item));
+  m_items.push_back(item);
   return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbMemoryDwgFiler::WriteBytes(ItemType type, const void* data, std::size_t size) {
+  if (m_status != Acad::eOk) return m_status;
+  Item item{type};
+  item.offset = m_bytes.size();
+  item.size = size;
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  if (size) m_bytes.insert(m_bytes.end(), bytes, bytes + size);
+  return Write(item);
 }
 
 const AcDbMemoryDwgFiler::Item* AcDbMemoryDwgFiler::Take(ItemType type) {
@@ -31,7 +41,7 @@ Acad::ErrorStatus AcDbMemoryDwgFiler::WriteId(const AcDbObjectId& id, IdKind kin
   Item item{ItemType::kId};
   item.idKind = kind;
   item.id = id;
-  return Write(std::move(item));
+  return Write(item);
 }
 
 Acad::ErrorStatus AcDbMemoryDwgFiler::ReadId(AcDbObjectId* id) {
@@ -99,7 +109,7 @@ T FromBits(std::uint64_t bits) {
   Acad::ErrorStatus AcDbMemoryDwgFiler::write##NAME(TYPE value) {   \
     Item item{ItemType::TAG};                                       \
     item.bits = Bits(value);                                        \
-    return Write(std::move(item));                                  \
+    return Write(item);                                  \
   }
 
 KVS_FILER_SCALAR(Int8, Adesk::Int8, kInt8)
@@ -118,21 +128,41 @@ KVS_FILER_SCALAR(Double, double, kDouble)
 Acad::ErrorStatus AcDbMemoryDwgFiler::readString(ACHAR** value) {
   const Item* item = Take(ItemType::kString);
   if (!value) return m_status;
-  *value = (item && !item->nullText) ? acutNewString(item->text.c_str()) : nullptr;
+  *value = (item && !item->nullText) ? acutNewString(m_text.data() + item->offset) : nullptr;
   return m_status;
 }
 
 Acad::ErrorStatus AcDbMemoryDwgFiler::readString(std::u16string& value) {
   const Item* item = Take(ItemType::kString);
-  value = item ? item->text : std::u16string();
+  if (item)
+    value.assign(m_text, item->offset, item->size);
+  else
+    value.clear();
   return m_status;
 }
 
 Acad::ErrorStatus AcDbMemoryDwgFiler::writeString(const ACHAR* value) {
+  if (m_status != Acad::eOk) return m_status;
   Item item{ItemType::kString};
   item.nullText = value == nullptr;
-  if (value) item.text = value;
-  return Write(std::move(item));
+  item.offset = m_text.size();
+  if (value) {
+    item.size = std::char_traits<ACHAR>::length(value);
+    m_text.append(value, item.size + 1);  // with the terminator, for readString's copy
+  }
+  return Write(item);
+}
+
+Acad::ErrorStatus AcDbMemoryDwgFiler::writeStringUnits(const void* units, std::size_t count) {
+  if (m_status != Acad::eOk) return m_status;
+  Item item{ItemType::kString};
+  item.offset = m_text.size();
+  m_text.resize(item.offset + count);
+  if (count) std::memcpy(m_text.data() + item.offset, units, count * sizeof(ACHAR));
+  item.size = std::u16string_view(m_text).substr(item.offset).find(u'\0');
+  if (item.size == std::u16string_view::npos) item.size = count;
+  m_text.resize(item.offset + item.size + 1);  // the terminator, for readString's copy
+  return Write(item);
 }
 
 Acad::ErrorStatus AcDbMemoryDwgFiler::readBChunk(ads_binary* value) {
@@ -140,11 +170,11 @@ Acad::ErrorStatus AcDbMemoryDwgFiler::readBChunk(ads_binary* value) {
   if (!value) return m_status;
   value->clen = 0;
   value->buf = nullptr;
-  if (!item || item->bytes.empty()) return m_status;
-  value->buf = static_cast<char*>(acHeapAlloc(nullptr, item->bytes.size()));
+  if (!item || item->size == 0) return m_status;
+  value->buf = static_cast<char*>(acHeapAlloc(nullptr, item->size));
   if (!value->buf) return m_status = Acad::eFilerError;
-  std::memcpy(value->buf, item->bytes.data(), item->bytes.size());
-  value->clen = static_cast<Adesk::Int16>(item->bytes.size());
+  std::memcpy(value->buf, m_bytes.data() + item->offset, item->size);
+  value->clen = static_cast<Adesk::Int16>(item->size);
   return m_status;
 }
 
@@ -153,9 +183,7 @@ Acad::ErrorStatus AcDbMemoryDwgFiler::writeBChunk(const ads_binary& value) {
     kvs::testing::misuse("writeBChunk with a negative length or no bytes");
     return m_status = Acad::eFilerError;
   }
-  Item item{ItemType::kBChunk};
-  item.bytes.assign(value.buf, value.buf + value.clen);
-  return Write(std::move(item));
+  return WriteBytes(ItemType::kBChunk, value.buf, static_cast<std::size_t>(value.clen));
 }
 
 Acad::ErrorStatus AcDbMemoryDwgFiler::readAcDbHandle(AcDbHandle* value) {
@@ -167,7 +195,7 @@ Acad::ErrorStatus AcDbMemoryDwgFiler::readAcDbHandle(AcDbHandle* value) {
 Acad::ErrorStatus AcDbMemoryDwgFiler::writeAcDbHandle(const AcDbHandle& value) {
   Item item{ItemType::kHandle};
   item.bits = value.value();
-  return Write(std::move(item));
+  return Write(item);
 }
 
 #define KVS_FILER_GEOMETRY(NAME, TYPE, TAG, DIMS)                        \
@@ -182,7 +210,7 @@ Acad::ErrorStatus AcDbMemoryDwgFiler::writeAcDbHandle(const AcDbHandle& value) {
   Acad::ErrorStatus AcDbMemoryDwgFiler::write##NAME(const TYPE& value) { \
     Item item{ItemType::TAG};                                            \
     for (int i = 0; i < DIMS; ++i) item.coords[i] = value[i];            \
-    return Write(std::move(item));                                       \
+    return Write(item);                                       \
   }
 
 KVS_FILER_GEOMETRY(Point2d, AcGePoint2d, kPoint2d, 2)
@@ -194,18 +222,15 @@ KVS_FILER_GEOMETRY(Vector3d, AcGeVector3d, kVector3d, 3)
 Acad::ErrorStatus AcDbMemoryDwgFiler::readBytes(void* buffer, Adesk::UIntPtr length) {
   if (m_status != Acad::eOk) return m_status;
   if (m_readPos < m_items.size() && m_items[m_readPos].type == ItemType::kBytes &&
-      m_items[m_readPos].bytes.size() != length)
+      m_items[m_readPos].size != length)
     return m_status = Acad::eFilerError;
   const Item* item = Take(ItemType::kBytes);
-  if (item && length) std::memcpy(buffer, item->bytes.data(), length);
+  if (item && length) std::memcpy(buffer, m_bytes.data() + item->offset, length);
   return m_status;
 }
 
 Acad::ErrorStatus AcDbMemoryDwgFiler::writeBytes(const void* buffer, Adesk::UIntPtr length) {
-  Item item{ItemType::kBytes};
-  const auto* bytes = static_cast<const unsigned char*>(buffer);
-  if (length) item.bytes.assign(bytes, bytes + length);
-  return Write(std::move(item));
+  return WriteBytes(ItemType::kBytes, buffer, length);
 }
 
 Acad::ErrorStatus AcDbMemoryDwgFiler::seek(Adesk::Int64 offset, int method) {
@@ -226,6 +251,8 @@ void AcDbMemoryDwgFiler::rewind() {
 
 void AcDbMemoryDwgFiler::reset() {
   m_items.clear();
+  m_text.clear();
+  m_bytes.clear();
   rewind();
 }
 

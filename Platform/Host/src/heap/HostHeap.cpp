@@ -11,70 +11,133 @@
 #include <algorithm>
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KVS_HOST_ASK_HEAP_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KVS_HOST_ASK_HEAP_SANITIZER 1
+#endif
+#endif
+#ifdef KVS_HOST_ASK_HEAP_SANITIZER
+// The sanitizer's allocator query: whether p was returned by the allocator and is not yet freed.
+extern "C" int __sanitizer_get_ownership(const volatile void* p);
+#endif
+
 namespace kvs::standin::host {
 
 namespace {
 
 constexpr std::size_t kMaxBlockSize = 0x7FFFFFFF;
 
+// The header before each block's bytes (see the implementation notes in the class's header).
+struct Header {
+  Header* prev;
+  Header* next;
+  std::uint64_t sequence;
+  std::uint32_t size;   // at most kMaxBlockSize
+  std::uint32_t guard;  // kGuard mixed with the header's address while live, 0 once freed
+};
+constexpr std::size_t kBlockAlignment = 16;
+static_assert(sizeof(Header) % kBlockAlignment == 0, "the caller's bytes keep malloc's alignment");
+
+constexpr std::uint32_t kGuard = 0xCCA11E47u;
+
+// The live list's anchor: its next is the oldest live block, its prev the newest.
+constinit Header s_live{&s_live, &s_live, 0, 0, 0};
+constinit std::uint64_t s_nextSequence = 1;
+constinit std::uint64_t s_testMark = 0;
+constinit bool s_checkRequested = false;
+constinit bool s_checkRegistered = false;
+
 void CheckDefaultHeap(AcHeap* heap, const char* function) {
   if (heap && kvs::testing::active()) kvs::testing::misuse(std::string(function) + ": only the default heap exists");
+}
+
+std::uint32_t GuardOf(const Header* header) {
+  const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(header));
+  return kGuard ^ static_cast<std::uint32_t>(address ^ (address >> 32));
+}
+
+// Whether the header may be read at all: under the address sanitizer only when it starts a live heap
+// block, so that a freed or foreign pointer is refused without touching its memory.
+bool Readable(const Header* header) {
+#ifdef KVS_HOST_ASK_HEAP_SANITIZER
+  return __sanitizer_get_ownership(header) != 0;
+#else
+  (void)header;
+  return true;
+#endif
+}
+
+// The header of a live block of this heap, null for anything else.
+Header* LiveHeader(void* block) {
+  const auto address = reinterpret_cast<std::uintptr_t>(block);
+  if (address % kBlockAlignment != 0 || address < sizeof(Header)) return nullptr;
+  auto* header = reinterpret_cast<Header*>(address - sizeof(Header));
+  if (!Readable(header) || header->guard != GuardOf(header)) return nullptr;
+  if (header->prev->next != header || header->next->prev != header) return nullptr;
+  return header;
 }
 
 }  // namespace
 
 HostHeap& HostHeap::Instance() {
-  static HostHeap* heap = new HostHeap;  // never destroyed: see the implementation notes
-  return *heap;
+  static HostHeap heap;  // holds no state: see the implementation notes
+  return heap;
 }
 
 void* HostHeap::Alloc(std::size_t size) {
   if (kvs::testing::faults().check("host.heap") || size > kMaxBlockSize) return nullptr;
-  void* block = std::malloc(size ? size : 1);
-  if (!block) return nullptr;
-  m_blocks[block] = Block{size, m_nextSequence++};
-  return block;
+  auto* header = static_cast<Header*>(std::malloc(sizeof(Header) + size));
+  if (!header) return nullptr;
+  header->prev = s_live.prev;
+  header->next = &s_live;
+  s_live.prev->next = header;
+  s_live.prev = header;
+  header->size = static_cast<std::uint32_t>(size);
+  header->sequence = s_nextSequence++;
+  header->guard = GuardOf(header);
+  return header + 1;
 }
 
 void HostHeap::Free(void* block) {
   if (!block) return;
-  auto it = m_blocks.find(block);
-  if (it == m_blocks.end()) {
+  Header* header = LiveHeader(block);
+  if (!header) {
     if (kvs::testing::active()) kvs::testing::misuse("acHeapFree of a block the host heap did not give");
     return;
   }
-  m_blocks.erase(it);
-  std::free(block);
+  header->prev->next = header->next;
+  header->next->prev = header->prev;
+  header->guard = 0;
+  std::free(header);
 }
 
 std::vector<std::uint64_t> HostHeap::BlocksAfter(std::uint64_t mark) const {
-  std::vector<const Block*> found;
-  for (const auto& [address, block] : m_blocks)
-    if (block.sequence > mark) found.push_back(&block);
-  std::sort(found.begin(), found.end(), [](const Block* a, const Block* b) { return a->sequence < b->sequence; });
+  // The list runs in allocation order, so the blocks after the mark are its tail.
   std::vector<std::uint64_t> sizes;
-  sizes.reserve(found.size());
-  for (const Block* block : found) sizes.push_back(block->size);
+  for (const Header* header = s_live.prev; header != &s_live && header->sequence > mark; header = header->prev)
+    sizes.push_back(header->size);
+  std::reverse(sizes.begin(), sizes.end());
   return sizes;
 }
 
 void HostHeap::StartTest() {
-  m_testMark = m_nextSequence - 1;
-  m_checkRequested = false;
+  s_testMark = s_nextSequence - 1;
+  s_checkRequested = false;
 }
 
 void HostHeap::CheckAtEnd() {
-  m_checkRequested = true;
-  if (m_checkRegistered) return;
-  m_checkRegistered = true;
+  s_checkRequested = true;
+  if (s_checkRegistered) return;
+  s_checkRegistered = true;
   kvs::testing::registerEndCheck("host.heap", &HostHeap::EndCheck);
 }
 
 std::vector<std::string> HostHeap::EndCheck() {
-  HostHeap& heap = Instance();
-  if (!heap.m_checkRequested) return {};
+  if (!s_checkRequested) return {};
   std::vector<std::string> failures;
-  for (std::uint64_t size : heap.BlocksAfter(heap.m_testMark))
+  for (std::uint64_t size : Instance().BlocksAfter(s_testMark))
     failures.push_back("a block of " + std::to_string(size) + " bytes is still allocated");
   return failures;
 }

@@ -3,15 +3,22 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
 namespace kvs::standin::host {
 
-// Implementation notes: the accounting is made on first use and never destroyed, so blocks freed
-// while the process ends still find it. Each block carries an allocation sequence number; the blocks
-// of the current test are those numbered after the mark taken at its start.
+// Implementation notes: the accounting is constant-initialised and never destroyed, so blocks freed
+// while the process ends still find it. Each block is one malloc block: a 32-byte header (size,
+// allocation number, a guard word and the links of one doubly linked list of live blocks in allocation
+// order), then the caller's bytes, 16-byte aligned as malloc gives them; allocating and freeing cost two
+// links. The blocks of the current test are those numbered after the mark taken at its start.
+//
+// A pointer is taken as a live block only when, under the address sanitizer, its header starts a live
+// heap block (asked before any byte is read), its guard equals a constant mixed with the header's
+// address, and both list neighbours point back at it. The guard is wiped before the memory goes back to
+// malloc, so a double free, an inner pointer or a foreign block is misuse in tests and ignored in
+// programs. Outside the sanitizer the header of an unknown pointer is read as it is.
 class HostHeap {
  public:
   static HostHeap& Instance();
@@ -28,16 +35,6 @@ class HostHeap {
   void CheckAtEnd();
 
  private:
-  struct Block {
-    std::uint64_t size;
-    std::uint64_t sequence;
-  };
-  std::map<void*, Block> m_blocks;
-  std::uint64_t m_nextSequence = 1;
-  std::uint64_t m_testMark = 0;
-  bool m_checkRequested = false;
-  bool m_checkRegistered = false;
-
   static std::vector<std::string> EndCheck();
 };
 

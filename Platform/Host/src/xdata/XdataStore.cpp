@@ -53,6 +53,7 @@ Acad::ErrorStatus XdataStore::ReadFrom(AcDbDwgFiler& filer, XdataStore*& store) 
   std::size_t count = 0;
   // Each part is at least its name and its chain's count.
   if (Acad::ErrorStatus status = ReadCount(filer, count, 2); status != Acad::eOk) return status;
+  if (count == 0) return Acad::eOk;
   auto* read = new XdataStore;
   std::size_t size = 0;  // in kvsXdataSize's bytes, each part with its 1001 item
   for (std::size_t i = 0; i < count; ++i) {
@@ -69,7 +70,7 @@ Acad::ErrorStatus XdataStore::ReadFrom(AcDbDwgFiler& filer, XdataStore*& store) 
       delete read;
       return status;
     }
-    read->Put(app, items);
+    read->Put(std::move(app), items);
   }
   if (read->Empty()) {
     delete read;
@@ -93,7 +94,7 @@ XdataStore::Part* XdataStore::Find(const std::u16string& app) {
   return nullptr;
 }
 
-void XdataStore::Put(const std::u16string& app, resbuf* items) {
+void XdataStore::Put(std::u16string app, resbuf* items) {
   for (auto it = m_parts.begin(); it != m_parts.end(); ++it) {
     if (!SameApp(it->app, app)) continue;
     acutRelRb(it->items);
@@ -104,7 +105,7 @@ void XdataStore::Put(const std::u16string& app, resbuf* items) {
     }
     return;
   }
-  if (items) m_parts.push_back({app, items});
+  if (items) m_parts.push_back({std::move(app), items});
 }
 
 }  // namespace kvs::standin::host

@@ -37,7 +37,7 @@ class XdataStore {
   Part* Find(const std::u16string& app);
   const std::vector<Part>& Parts() const { return m_parts; }
   // Takes the chain (null removes the part).
-  void Put(const std::u16string& app, resbuf* items);
+  void Put(std::u16string app, resbuf* items);
   bool Empty() const { return m_parts.empty(); }
 
  private:
