@@ -234,6 +234,8 @@ class KVS_MFC_API CWinApp {
   virtual int ExitInstance();
   // Without a message loop: ExitInstance's answer.
   virtual int Run();
+  // The icon token of the resource handle's module for that id (Windows/WindowPos.h, LoadIconW).
+  HICON LoadIcon(UINT id) const;
 
   // Keeps the registry key the application's settings would go under ("Software\<key>\<app name>");
   // journaled to "mfc.app" as "SetRegistryKey <key>". A null key is ignored.
