@@ -4,7 +4,7 @@
 // Implementation notes:
 // - The control is the dialog's descendant with that id (kvs::standin::FindDialogControl). Acting on a
 //   control that is missing, hidden (itself or a parent up to the dialog) or disabled is misuse, as a
-//   person cannot reach it; so is typing into a read-only edit.
+//   person cannot reach it; so is typing into a read-only edit or clicking a group box.
 // - Journal "win.msg" (test mode), windows named as in Windows/WindowPos.h:
 //     control notifications: "WM_COMMAND <parent> <id> <code>", "WM_NOTIFY <parent> <id> <code>";
 //     "WM_SETTEXT <control> <text>", "BM_CLICK <control>", "CB_SETCURSEL <control> <index>",

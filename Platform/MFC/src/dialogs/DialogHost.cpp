@@ -34,8 +34,7 @@ bool IsClass(HWND window, const WCHAR* name) { return CompareNoCase(GetWindowCla
 // The control a person can reach: present, shown with every parent up to the dialog, enabled.
 HWND Reachable(HWND dialog, int id, const char* action) {
   const HWND control = FindDialogControl(dialog, id);
-  const std::string where = std::string(action) + " on control " + std::to_string(id) + " of dialog " +
-                            std::to_string(GetDlgCtrlID(dialog) ? GetDlgCtrlID(dialog) : 0) + ": ";
+  const std::string where = std::string(action) + " on control " + std::to_string(id) + " of " + WindowLabel(dialog) + ": ";
   if (!control) kvs::testing::misuse(where + "no such control");
   for (HWND walk = control; walk && walk != dialog; walk = GetParent(walk))
     if (!IsWindowVisible(walk)) kvs::testing::misuse(where + "hidden");
@@ -89,7 +88,9 @@ void EnterText(HWND dialog, int id, const std::u16string& text) {
 
 void Click(HWND dialog, int id) {
   const HWND control = Reachable(dialog, id, "click");
-  if (!IsClass(control, WC_BUTTONW)) kvs::testing::misuse("click: control " + std::to_string(id) + " is not a button");
+  const DWORD type = static_cast<DWORD>(GetWindowLongW(control, GWL_STYLE)) & BS_TYPEMASK;
+  if (!IsClass(control, WC_BUTTONW) || type == BS_GROUPBOX)
+    kvs::testing::misuse("click: control " + std::to_string(id) + " is not a button");
   Journal("BM_CLICK", control, "");
   SendMessageW(control, BM_CLICK, 0, 0);
 }
