@@ -72,7 +72,7 @@ TEST(CxDialog, TheHelpButtonAndWmHelpShowTheHelpTopic) {
   EXPECT_EQ(dialog.helpShown, 2);
   EXPECT_EQ(place.right, 300);  // 200 dialog units wide: the button sits at the right edge
   EXPECT_EQ(place.right - place.left, 20);
-  EXPECT_THAT(Lines("kvxctl.dialog"), ElementsAre("CxButtonLt 57670 0"));
+  EXPECT_THAT(Lines("kvxctl.dialog"), ElementsAre("CxButtonLt #32770 57670 0"));
   kvs::standin::UnregisterDialogTemplates(reinterpret_cast<HINSTANCE>(0x9500));
 }
 

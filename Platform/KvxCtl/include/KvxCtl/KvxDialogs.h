@@ -9,7 +9,8 @@
 //   (kvs::testing::KvxAnswer, KvxCtl/Testing/KvxCtlTesting.h) and journal to "kvxctl.dialog":
 //   "AskBackupFile <prompt>|<proposed>", "ChooseDatabase <path>", "GetServers", "answer <code> <text>".
 //   In programs each runs its template through DoModal (which, without a terminal, answers Cancel).
-// - CxButtonLt::Create journals "CxButtonLt <id> <flags>" to "kvxctl.dialog".
+// - CxButtonLt::Create journals "CxButtonLt <dialog> <id> <flags>" to "kvxctl.dialog" (the dialog named
+//   as in Windows/WindowPos.h, "none" for no window).
 #pragma once
 
 #include <KT/KtObject.h>

@@ -33,7 +33,9 @@ BOOL CxDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* res
 }
 
 BOOL CxButtonLt::Create(CWnd* dialog, UINT id, DWORD flags) {
-  kvs::testing::record("kvxctl.dialog", "CxButtonLt", std::to_string(id) + " " + std::to_string(flags));
+  const HWND owner = dialog ? dialog->GetSafeHwnd() : nullptr;
+  kvs::testing::record("kvxctl.dialog", "CxButtonLt",
+                       kvs::standin::WindowLabel(owner) + " " + std::to_string(id) + " " + std::to_string(flags));
   if (!dialog || !dialog->GetSafeHwnd()) return FALSE;
   RECT client{};
   dialog->GetClientRect(&client);
