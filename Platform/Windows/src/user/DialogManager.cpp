@@ -14,9 +14,6 @@ namespace kvs::standin {
 
 namespace {
 
-constexpr int kScreenWidth = 1920;
-constexpr int kScreenHeight = 1080;
-
 struct DialogData {
   DLGPROC procedure = nullptr;
   LONG_PTR messageResult = 0;
@@ -126,7 +123,7 @@ HWND CreateDialogIndirectParamW(HINSTANCE module, const DialogResource* dialog, 
   if (!child && (dialog->style & DS_CENTER)) {
     const LONG width = place.right - place.left;
     const LONG height = place.bottom - place.top;
-    place = RECT{(kvs::standin::kScreenWidth - width) / 2, (kvs::standin::kScreenHeight - height) / 2, 0, 0};
+    place = RECT{(GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2, 0, 0};
     place.right = place.left + width;
     place.bottom = place.top + height;
   } else if (!child) {
