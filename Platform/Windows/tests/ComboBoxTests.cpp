@@ -110,8 +110,8 @@ TEST_F(ComboBoxTest, ItemDataTextErrorsResetAndFont) {
 TEST_F(ComboBoxTest, UnhandledMessagesAnswerZeroAndAreJournaled) {
   HWND box = makeBox(kLinetypeBox);
   kvs::testing::journal("win.unhandled").clear();
-  EXPECT_EQ(SendMessageW(box, 0x0158, 0, 0), 0);  // CB_FINDSTRINGEXACT: not built yet
-  EXPECT_EQ(kvs::testing::journal("win.unhandled").lines(), (std::vector<std::string>{"message ComboBox 0x0158"}));
+  EXPECT_EQ(SendMessageW(box, 0x0140, 0, 0), 0);  // CB_GETEDITSEL: not built
+  EXPECT_EQ(kvs::testing::journal("win.unhandled").lines(), (std::vector<std::string>{"message ComboBox 0x0140"}));
 }
 
 TEST_F(ComboBoxTest, DrawItemStructureCarriesTheItemAndItsData) {

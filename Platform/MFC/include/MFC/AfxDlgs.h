@@ -18,15 +18,13 @@
 
 #include <MFC/Afx.h>
 #include <MFC/AfxWin.h>
+#include <Windows/Resources.h>
 #include <Windows/Types.h>
 
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-// An integer resource id where a resource name is expected.
-inline LPCWSTR MAKEINTRESOURCEW(WORD id) { return reinterpret_cast<LPCWSTR>(static_cast<UINT_PTR>(id)); }
 
 // The common dialog's options block.
 struct OPENFILENAMEW {

@@ -10,6 +10,7 @@
 
 #include <MFC/Afx.h>
 #include <Windows/Gdi.h>
+#include <Windows/WindowPos.h>
 
 // A width and height.
 struct CSize : SIZE {
@@ -130,6 +131,7 @@ class KVS_MFC_API CDC {
   BOOL Rectangle(int left, int top, int right, int bottom) { return ::Rectangle(m_hDC, left, top, right, bottom); }
   BOOL MoveTo(int x, int y) { return ::MoveToEx(m_hDC, x, y, nullptr); }
   BOOL LineTo(int x, int y) { return ::LineTo(m_hDC, x, y); }
+  BOOL DrawIcon(int x, int y, HICON icon) { return ::DrawIcon(m_hDC, x, y, icon); }
   BOOL TextOut(int x, int y, const CString& text) { return ::TextOutW(m_hDC, x, y, text.GetString(), text.GetLength()); }
   int DrawText(const WCHAR* text, int count, RECT* rect, UINT format) {
     return ::DrawTextW(m_hDC, text, count, rect, format);
@@ -142,4 +144,16 @@ class KVS_MFC_API CDC {
   CSize GetTextExtent(const CString& text) const { return GetTextExtent(text.GetString(), text.GetLength()); }
 
   HDC m_hDC = nullptr;
+};
+
+class CWnd;
+// BeginPaint in the constructor, EndPaint in the destructor.
+class KVS_MFC_API CPaintDC : public CDC {
+ public:
+  explicit CPaintDC(CWnd* window);
+  ~CPaintDC() override;
+  PAINTSTRUCT m_ps{};
+
+ private:
+  HWND m_hWndPaint = nullptr;
 };

@@ -13,14 +13,26 @@
 #include <MFC/AfxGdi.h>  // CDC and the GDI objects, beside CWnd
 #include <MFC/AfxResource.h>
 #include <Windows/Controls.h>
+#include <Windows/Dialogs.h>
+#include <Windows/WindowPos.h>
 #include <Windows/Types.h>
 
 class CFont;
 class CRgn;
 
 // A window object over a window handle. Attach (and Create in the controls) enters the object in the
-// permanent window map; Detach, DestroyWindow and the destructor take it out. A window attached so is
-// destroyed with its object; a handle set into m_hWnd directly is only borrowed.
+// permanent window map; Detach, DestroyWindow and the destructor take it out, and so does the window's
+// destruction (the object then holds no window). A window attached so is destroyed with its object;
+// a handle set into m_hWnd directly is only borrowed.
+//
+// Messages: a dialog's window (CDialog) routes every message to WindowProc, which hands the ones below
+// to their virtual handlers; a derived class overrides a handler (no message-map macros). A handler
+// that does not take a message calls the base, whose body is Default(): the window's default
+// processing of the message being handled. Unlisted messages go to DefWindowProc.
+//   WM_COMMAND → OnCommand (FALSE: not handled), WM_NOTIFY → OnNotify, WM_SYSCOMMAND → OnSysCommand,
+//   WM_PAINT → OnPaint, WM_QUERYDRAGICON → OnQueryDragIcon, WM_GETMINMAXINFO → OnGetMinMaxInfo,
+//   WM_SIZING → OnSizing, WM_SIZE → OnSize, WM_CLOSE → OnClose, WM_DESTROY → OnDestroy.
+class CMenu;
 class KVS_MFC_API CWnd {
  public:
   CWnd() = default;
@@ -33,10 +45,16 @@ class KVS_MFC_API CWnd {
   operator HWND() const { return m_hWnd; }
   // The object attached to the window, from the permanent map only; null for any other window.
   static CWnd* FromHandlePermanent(HWND window);
+  // The permanent object, else a temporary one that borrows the handle (kept until the MFC reset,
+  // or the end of the process in programs; it holds no window once the window is gone). Null for
+  // a null handle.
+  static CWnd* FromHandle(HWND window);
   // FALSE when the object already has a window, the window is null or another object holds it.
   BOOL Attach(HWND window);
   // Takes the window out of the map and answers it (the window stays).
   HWND Detach();
+  // Attaches the dialog's control of that id; FALSE when there is none or Attach refuses.
+  BOOL SubclassDlgItem(UINT id, CWnd* parent);
   // Destroys an attached window and detaches it; FALSE without a window.
   virtual BOOL DestroyWindow();
 
@@ -45,7 +63,14 @@ class KVS_MFC_API CWnd {
   // nothing changes. The flags (SWP_...) are not used headless.
   BOOL ModifyStyle(DWORD remove, DWORD add, UINT flags = 0);
   BOOL ShowWindow(int command) { return ::ShowWindow(m_hWnd, command); }
+  BOOL IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
+  BOOL EnableWindow(BOOL enable = TRUE) { return ::EnableWindow(m_hWnd, enable); }
+  BOOL IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
   int GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
+  int SetDlgCtrlID(int id) { return static_cast<int>(::SetWindowLongW(m_hWnd, GWL_ID, id)); }
+  CWnd* GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
+  // The child of that id as FromHandle gives it; null when none.
+  CWnd* GetDlgItem(int id) const { return FromHandle(::GetDlgItem(m_hWnd, id)); }
   // WM_SETFONT with the font's handle (null for a null font).
   void SetFont(CFont* font, BOOL redraw = TRUE);
   // The font the window answers to WM_GETFONT, as a temporary wrapper; null when it has none.
@@ -54,7 +79,92 @@ class KVS_MFC_API CWnd {
   // invalidate, erase and update now (0x105). FALSE without a window.
   BOOL RedrawWindow(const RECT* updateRect = nullptr, CRgn* updateRegion = nullptr, UINT flags = 0x0105);
 
+  // ---- Text ----
+  void SetWindowText(const WCHAR* text) { ::SetWindowTextW(m_hWnd, text); }
+  void GetWindowText(CString& text) const;
+  int GetWindowTextLength() const { return ::GetWindowTextLengthW(m_hWnd); }
+  void SetDlgItemText(int id, const WCHAR* text) { ::SetDlgItemTextW(m_hWnd, id, text); }
+  int GetDlgItemText(int id, CString& text) const;
+  void CheckDlgButton(int id, UINT check) { ::CheckDlgButton(m_hWnd, id, check); }
+  UINT IsDlgButtonChecked(int id) const { return ::IsDlgButtonChecked(m_hWnd, id); }
+  void CheckRadioButton(int first, int last, int check) { ::CheckRadioButton(m_hWnd, first, last, check); }
+
+  // ---- Geometry, z-order, painting ----
+  void GetWindowRect(RECT* rect) const { ::GetWindowRect(m_hWnd, rect); }
+  void GetClientRect(RECT* rect) const { ::GetClientRect(m_hWnd, rect); }
+  void ScreenToClient(POINT* point) const { ::ScreenToClient(m_hWnd, point); }
+  void ScreenToClient(RECT* rect) const;
+  void ClientToScreen(POINT* point) const { ::ClientToScreen(m_hWnd, point); }
+  void ClientToScreen(RECT* rect) const;
+  void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE) {
+    ::MoveWindow(m_hWnd, x, y, width, height, repaint);
+  }
+  void MoveWindow(const RECT* rect, BOOL repaint = TRUE) {
+    ::MoveWindow(m_hWnd, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, repaint);
+  }
+  // after: the window to go below (null: the top).
+  BOOL SetWindowPos(const CWnd* after, int x, int y, int cx, int cy, UINT flags);
+  void Invalidate(BOOL erase = TRUE) { ::InvalidateRect(m_hWnd, nullptr, erase); }
+  void InvalidateRect(const RECT* rect, BOOL erase = TRUE) { ::InvalidateRect(m_hWnd, rect, erase); }
+  void UpdateWindow() { ::UpdateWindow(m_hWnd); }
+  void SetRedraw(BOOL redraw = TRUE) { ::SendMessageW(m_hWnd, WM_SETREDRAW, redraw, 0); }
+  BOOL IsIconic() const { return ::IsIconic(m_hWnd); }
+  BOOL IsZoomed() const { return ::IsZoomed(m_hWnd); }
+  HICON SetIcon(HICON icon, BOOL big) {
+    return reinterpret_cast<HICON>(::SendMessageW(m_hWnd, WM_SETICON, big ? ICON_BIG : ICON_SMALL,
+                                                  reinterpret_cast<LPARAM>(icon)));
+  }
+  HICON GetIcon(BOOL big) const {
+    return reinterpret_cast<HICON>(::SendMessageW(m_hWnd, WM_GETICON, big ? ICON_BIG : ICON_SMALL, 0));
+  }
+  // The system menu as a temporary CMenu (CMenu::FromHandle); null without a window or after revert.
+  CMenu* GetSystemMenu(BOOL revert) const;
+
+  // ---- Messages ----
+  LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
+    return ::SendMessageW(m_hWnd, message, wParam, lParam);
+  }
+  BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
+    return ::PostMessageW(m_hWnd, message, wParam, lParam);
+  }
+  // The wait cursor: journaled through SetCursor (Windows/WindowPos.h); End puts the one before back.
+  void BeginWaitCursor();
+  void EndWaitCursor();
+
+  // A posted message before it is dispatched (the modal loop asks the target window and its parents
+  // up to the dialog); TRUE consumes it. The base answers FALSE.
+  virtual BOOL PreTranslateMessage(MSG* message);
+  virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  // The window's own default processing (DefWindowProcW; a dialog's default dialog processing).
+  virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+
   HWND m_hWnd = nullptr;
+
+ protected:
+  // Hands a message to its handler; FALSE when none takes it.
+  virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+  // The default processing of the message being handled.
+  LRESULT Default();
+
+  virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+  virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
+  virtual void OnSysCommand(UINT id, LPARAM lParam);
+  virtual void OnPaint();
+  virtual HCURSOR OnQueryDragIcon();
+  virtual void OnGetMinMaxInfo(MINMAXINFO* info);
+  virtual void OnSizing(UINT side, RECT* rect);
+  virtual void OnSize(UINT type, int cx, int cy);
+  virtual void OnClose();
+  virtual void OnDestroy();
+
+ private:
+  struct CurrentMessage {
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+  };
+  CurrentMessage m_current;
+  HCURSOR m_cursorBeforeWait = nullptr;
 };
 
 // A combo box over the built-in control (Windows/Controls.h).
@@ -78,6 +188,19 @@ class KVS_MFC_API CComboBox : public CWnd {
     return static_cast<DWORD_PTR>(::SendMessageW(m_hWnd, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
   }
   int GetLBTextLen(int index) const { return Send(CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0); }
+  int GetCurSel() const { return Send(CB_GETCURSEL, 0, 0); }
+  int SetCurSel(int index) { return Send(CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
+  // Whole text / prefix, ignoring case, after start (-1: from the first); CB_ERR when none.
+  int FindStringExact(int start, LPCWSTR text) const {
+    return Send(CB_FINDSTRINGEXACT, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(text));
+  }
+  int FindString(int start, LPCWSTR text) const {
+    return Send(CB_FINDSTRING, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(text));
+  }
+  int SelectString(int start, LPCWSTR text) {
+    return Send(CB_SELECTSTRING, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(text));
+  }
+  void ShowDropDown(BOOL show = TRUE) { Send(CB_SHOWDROPDOWN, show, 0); }
   // The item's text into the string (emptied for an index out of range); its length or CB_ERR.
   int GetLBText(int index, CString& text) const;
 
@@ -111,6 +234,8 @@ class KVS_MFC_API CWinApp {
   virtual int ExitInstance();
   // Without a message loop: ExitInstance's answer.
   virtual int Run();
+  // The icon token of the resource handle's module for that id (Windows/WindowPos.h, LoadIconW).
+  HICON LoadIcon(UINT id) const;
 
   // Keeps the registry key the application's settings would go under ("Software\<key>\<app name>");
   // journaled to "mfc.app" as "SetRegistryKey <key>". A null key is ignored.
@@ -157,3 +282,6 @@ extern "C" KVS_MFC_API WCHAR** __wargv;
 KVS_MFC_API BOOL AfxInitRichEdit();
 KVS_MFC_API BOOL AfxInitRichEdit2();
 KVS_MFC_API void AfxEnableControlContainer();
+
+#include <MFC/AfxCtrls.h>
+#include <MFC/AfxDialog.h>

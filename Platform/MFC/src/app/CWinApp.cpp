@@ -1,5 +1,7 @@
 // The application object and its run from a program's main(), headless.
 #include <MFC/AfxWin.h>
+
+#include <MFC/AfxResource.h>
 #include <Windows/Kernel.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Journal.h>
@@ -82,6 +84,8 @@ int CWinApp::ExitInstance() {
 int CWinApp::Run() {
   return ExitInstance();
 }
+
+HICON CWinApp::LoadIcon(UINT id) const { return ::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(static_cast<WORD>(id))); }
 
 void CWinApp::SetRegistryKey(const WCHAR* registryKey) {
   if (!registryKey) return;

@@ -1,5 +1,8 @@
 // CString: the framework's wide string, one pointer to a counted, deep-copied UTF-16 text.
 #include <MFC/Afx.h>
+
+#include <MFC/AfxResource.h>
+#include <Windows/Resources.h>
 #include <Windows/Strings.h>
 
 #include <algorithm>
@@ -388,4 +391,10 @@ CString operator+(WCHAR a, const CString& b) {
   CString result(a);
   result += b;
   return result;
+}
+
+BOOL CString::LoadString(UINT id) {
+  const WCHAR* text = kvs::standin::FindStringResource(AfxGetResourceHandle(), id);
+  *this = text;
+  return text ? TRUE : FALSE;
 }

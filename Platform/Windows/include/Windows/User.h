@@ -108,8 +108,8 @@ KVS_WINDOWS_API int GetDlgCtrlID(HWND window);
 // Headless: the focus is one process-wide window (null at start and after the reset); a destroyed
 // window loses it. A window is enabled unless its style holds WS_DISABLED (creation or EnableWindow);
 // focus does not depend on it. Under the test main these calls, and SendMessageW with WM_NULL, are
-// journaled to "win.msg" with the window named by its class ("none" for a null handle or a window
-// that does not exist): "SetFocus <class>", "EnableWindow <class> <0|1>", "WM_NULL <class>".
+// journaled to "win.msg" with the window named by its class, and ":<id>" for a child with an id
+// ("none" for a null handle or a window that does not exist): "SetFocus <class>", "EnableWindow <class> <0|1>", "WM_NULL <class>".
 // The previous focus (null when none); a handle that is not a window changes nothing and answers null.
 KVS_WINDOWS_API HWND SetFocus(HWND window);
 KVS_WINDOWS_API HWND GetFocus();

@@ -5,6 +5,7 @@
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
 
+#include "user/BuiltInControls.h"
 #include "user/WindowRegistry.h"
 
 #include <cstdio>
@@ -25,6 +26,8 @@ struct ComboItem {
 struct ComboState {
   std::vector<ComboItem> items;
   HFONT font = nullptr;
+  int selection = -1;
+  bool dropped = false;
 };
 
 // Every combo box's state by handle; forgotten at WM_DESTROY and by the test reset.
@@ -62,6 +65,7 @@ std::size_t SortedPlace(const std::vector<ComboItem>& items, const std::u16strin
 LRESULT Insert(ComboState& state, std::size_t place, ComboItem item) {
   if (place > state.items.size()) return CB_ERR;
   state.items.insert(state.items.begin() + static_cast<std::ptrdiff_t>(place), std::move(item));
+  if (state.selection >= 0 && static_cast<std::size_t>(state.selection) >= place) ++state.selection;
   return static_cast<LRESULT>(place);
 }
 
@@ -93,6 +97,43 @@ LRESULT GetText(ComboState& state, WPARAM wParam, LPARAM lParam) {
   return static_cast<LRESULT>(item->text.size());
 }
 
+// The first item after start (wrapping; a negative start is before the first) whose text equals the
+// given one ignoring case (whole), or begins with it (prefix).
+LRESULT Find(const ComboState& state, WPARAM start, LPARAM lParam, bool whole) {
+  const auto* wanted = reinterpret_cast<LPCWSTR>(lParam);
+  if (!wanted || state.items.empty()) return CB_ERR;
+  const std::u16string text(wanted);
+  const std::size_t count = state.items.size();
+  const auto first = static_cast<LONG_PTR>(start);
+  const std::size_t begin = first < 0 || static_cast<std::size_t>(first) >= count ? 0 : static_cast<std::size_t>(first) + 1;
+  for (std::size_t step = 0; step < count; ++step) {
+    const std::size_t index = (begin + step) % count;
+    const std::u16string& item = state.items[index].text;
+    const std::u16string compared = whole ? item : item.substr(0, text.size());
+    if ((whole || item.size() >= text.size()) && CompareNoCase(compared, text) == 0) return static_cast<LRESULT>(index);
+  }
+  return CB_ERR;
+}
+
+// Selects an item (-1: none) and shows its text in the edit field.
+LRESULT Select(HWND window, ComboState& state, WPARAM wParam) {
+  const auto index = static_cast<LONG_PTR>(wParam);
+  if (index < 0 || static_cast<std::size_t>(index) >= state.items.size()) {
+    state.selection = -1;
+    DefWindowProcW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u""));
+    return CB_ERR;
+  }
+  state.selection = static_cast<int>(index);
+  DefWindowProcW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(state.items[static_cast<std::size_t>(index)].text.c_str()));
+  return index;
+}
+
+LRESULT ShowDropDown(HWND window, ComboState& state, bool show) {
+  state.dropped = show;
+  NotifyParent(window, show ? CBN_DROPDOWN : CBN_CLOSEUP);
+  return TRUE;
+}
+
 LRESULT Unhandled(UINT message) {
   char text[48];
   std::snprintf(text, sizeof text, "ComboBox 0x%04X", message);
@@ -104,7 +145,28 @@ LRESULT Handle(HWND window, ComboState& state, UINT message, WPARAM wParam, LPAR
   switch (message) {
     case CB_ADDSTRING: return AddString(window, state, lParam);
     case CB_INSERTSTRING: return InsertString(window, state, wParam, lParam);
-    case CB_RESETCONTENT: state.items.clear(); return CB_OKAY;
+    case CB_RESETCONTENT:
+      state.items.clear();
+      state.selection = -1;
+      DefWindowProcW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u""));
+      return CB_OKAY;
+    case CB_GETCURSEL: return state.selection;
+    case CB_SETCURSEL: return Select(window, state, wParam);
+    case CB_FINDSTRING: return Find(state, wParam, lParam, false);
+    case CB_FINDSTRINGEXACT: return Find(state, wParam, lParam, true);
+    case CB_SELECTSTRING: {
+      const LRESULT found = Find(state, wParam, lParam, false);
+      return found == CB_ERR ? CB_ERR : Select(window, state, static_cast<WPARAM>(found));
+    }
+    case CB_SHOWDROPDOWN: return ShowDropDown(window, state, wParam != 0);
+    case CB_GETDROPPEDSTATE: return state.dropped ? TRUE : FALSE;
+    case CB_LIMITTEXT: return TRUE;
+    case WM_SETTEXT:
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+    case WM_SETREDRAW:
+    case WM_SIZE:
+      return DefWindowProcW(window, message, wParam, lParam);
     case CB_GETCOUNT: return static_cast<LRESULT>(state.items.size());
     case CB_GETLBTEXT: return GetText(state, wParam, lParam);
     case CB_GETLBTEXTLEN: {

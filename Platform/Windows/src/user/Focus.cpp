@@ -4,6 +4,7 @@
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
 #include <Windows/User.h>
+#include <Windows/WindowPos.h>
 
 #include "user/WindowRegistry.h"
 
@@ -36,8 +37,7 @@ namespace kvs::standin {
 
 void JournalWindowCall(const char* kind, HWND window, const std::string& extra) {
   if (!kvs::testing::active()) return;
-  const Window* found = WindowRegistry::instance().find(window);
-  std::string text = found ? kvs::testing::text(found->className) : std::string("none");
+  std::string text = WindowLabel(window);
   if (!extra.empty()) text += " " + extra;
   kvs::testing::record("win.msg", kind, text);
 }

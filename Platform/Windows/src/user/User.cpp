@@ -2,6 +2,8 @@
 #include <Windows/User.h>
 
 #include <Windows/Kernel.h>
+#include <Windows/Testing/Journal.h>
+#include <Windows/WindowPos.h>
 
 #include "user/DevMonitor.h"
 #include "user/Focus.h"
@@ -61,12 +63,15 @@ HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
 
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NULL) kvs::standin::JournalWindowCall("WM_NULL", window, "");
+  if (message == WM_SETREDRAW)
+    kvs::testing::record("win.msg", "WM_SETREDRAW", kvs::standin::WindowLabel(window) + (wParam ? " 1" : " 0"));
   return WindowRegistry::instance().send(window, message, wParam, lParam);
 }
 
-LRESULT DefWindowProcW(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 namespace kvs::standin {
+
+void SetWindowDestroyObserver(void (*observer)(HWND)) { WindowRegistry::instance().setDestroyObserver(observer); }
 
 std::u16string GetWindowClassName(HWND window) {
   const Window* found = WindowRegistry::instance().find(window);

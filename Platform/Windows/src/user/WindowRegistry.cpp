@@ -1,6 +1,7 @@
 // The process-wide registry of window classes and headless windows.
 #include "user/WindowRegistry.h"
 
+#include "user/BuiltInControls.h"
 #include "user/ComboBox.h"
 
 #include <Windows/Kernel.h>
@@ -79,7 +80,9 @@ HWND WindowRegistry::create(const CREATESTRUCTW& arguments) {
   window.parent = arguments.hwndParent;
   window.procedure = windowClass->procedure;
   if (window.isChild()) window.id = reinterpret_cast<UINT_PTR>(arguments.hMenu);
+  window.rect = RECT{arguments.x, arguments.y, arguments.x + arguments.cx, arguments.y + arguments.cy};
   const HWND handle = window.handle;
+  m_zOrder[window.isChild() ? window.parent : nullptr].push_back(handle);
   m_windows.emplace(handle, std::move(window));
 
   CREATESTRUCTW created = arguments;
@@ -96,6 +99,12 @@ bool WindowRegistry::destroy(HWND handle) {
   window->destroying = true;
   send(handle, WM_DESTROY, 0, 0);
   for (HWND owned : ownedBy(handle)) destroy(owned);
+  if (m_destroyObserver) m_destroyObserver(handle);
+  if (const Window* gone = find(handle)) {
+    std::vector<HWND>& list = m_zOrder[gone->isChild() ? gone->parent : nullptr];
+    list.erase(std::remove(list.begin(), list.end(), handle), list.end());
+  }
+  m_zOrder.erase(handle);
   m_windows.erase(handle);
   return true;
 }
@@ -125,8 +134,37 @@ LRESULT WindowRegistry::send(HWND handle, UINT message, WPARAM wParam, LPARAM lP
   return procedure(handle, message, wParam, lParam);
 }
 
+const std::vector<HWND>& WindowRegistry::siblings(HWND handle) const {
+  static const std::vector<HWND> none;
+  auto window = m_windows.find(handle);
+  if (window == m_windows.end()) return none;
+  return childrenOf(window->second.isChild() ? window->second.parent : nullptr);
+}
+
+const std::vector<HWND>& WindowRegistry::childrenOf(HWND parent) const {
+  static const std::vector<HWND> none;
+  auto found = m_zOrder.find(parent);
+  return found == m_zOrder.end() ? none : found->second;
+}
+
+void WindowRegistry::placeAfter(HWND handle, HWND after) {
+  auto window = m_windows.find(handle);
+  if (window == m_windows.end() || after == handle) return;
+  std::vector<HWND>& list = m_zOrder[window->second.isChild() ? window->second.parent : nullptr];
+  auto anchor = std::find(list.begin(), list.end(), after);
+  if (after && after != HWND_BOTTOM && anchor == list.end()) return;  // not a sibling
+  list.erase(std::remove(list.begin(), list.end(), handle), list.end());
+  if (!after)
+    list.insert(list.begin(), handle);
+  else if (after == HWND_BOTTOM)
+    list.push_back(handle);
+  else
+    list.insert(std::find(list.begin(), list.end(), after) + 1, handle);
+}
+
 void WindowRegistry::clear() {
   m_windows.clear();
+  m_zOrder.clear();
   m_classes.clear();
   registerBuiltIns();
 }
@@ -136,6 +174,12 @@ void WindowRegistry::registerBuiltIns() {
   combo.lpfnWndProc = ComboBoxProcedure;
   combo.lpszClassName = WC_COMBOBOXW;
   registerClass(combo);
+  for (const BuiltInClass& builtIn : BuiltInControlClasses()) {
+    WNDCLASSW control{};
+    control.lpfnWndProc = builtIn.procedure;
+    control.lpszClassName = builtIn.name;
+    registerClass(control);
+  }
 }
 
 HWND WindowRegistry::nextHandle() {

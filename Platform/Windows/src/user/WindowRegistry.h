@@ -7,6 +7,7 @@
 #pragma once
 
 #include <Windows/User.h>
+#include <Windows/WindowPos.h>
 
 #include <cstdint>
 #include <map>
@@ -35,6 +36,14 @@ struct Window {
   UINT_PTR id = 0;        // a child's id (the menu argument of its creation)
   WNDPROC procedure = nullptr;
   bool destroying = false;
+  RECT rect{};               // in the parent's client coordinates (a child) or the screen's
+  RECT restored{};           // the rectangle before maximising or minimising
+  bool iconic = false;
+  bool zoomed = false;
+  bool redraw = true;        // WM_SETREDRAW
+  bool invalid = false;      // needs a WM_PAINT (InvalidateRect, size changes)
+  HMENU systemMenu = nullptr;
+  HICON icons[2] = {};       // ICON_SMALL, ICON_BIG
 
   bool isChild() const { return (style & WS_CHILD) != 0; }
 };
@@ -64,6 +73,18 @@ class WindowRegistry {
   HWND findTopLevel(ClassKey key, const std::u16string* text) const;
   LRESULT send(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
 
+  // Z-order among siblings (top first); top-level windows are the siblings of a null parent. A new
+  // window goes to the bottom, so a dialog's controls stand in template order.
+  const std::vector<HWND>& siblings(HWND handle) const;
+  const std::vector<HWND>& childrenOf(HWND parent) const;
+  // Places the window just below after (null: top; HWND_BOTTOM: bottom).
+  void placeAfter(HWND handle, HWND after);
+
+  // Called for each window after its WM_DESTROY, while it is still a window (the framework forgets
+  // its objects there). One observer; null removes it.
+  using DestroyObserver = void (*)(HWND);
+  void setDestroyObserver(DestroyObserver observer) { m_destroyObserver = observer; }
+
   // Forgets every window and class without sending messages (the test reset); the built-in control
   // classes are registered again.
   void clear();
@@ -78,6 +99,8 @@ class WindowRegistry {
 
   std::vector<WindowClass> m_classes;
   std::map<HWND, Window> m_windows;  // by handle, which is creation order
+  std::map<HWND, std::vector<HWND>> m_zOrder;  // by parent (null: top level), top first
+  DestroyObserver m_destroyObserver = nullptr;
   std::uintptr_t m_lastHandle = 0;
   ATOM m_lastAtom = 0;
 };

@@ -10,6 +10,7 @@
 #include <KvTyp/Testing/KvTypStyleAnswers.h>
 #include <KvxCtl/KvStyleManagerPrototype.h>
 #include <KvxCtl/KvxCtl.h>
+#include <Windows/Testing/Script.h>
 
 #include <cstdint>
 #include <map>
@@ -18,7 +19,25 @@
 #include <utility>
 #include <vector>
 
+namespace kvs::testing {
+
+// The answer of the next scripted KvxCtl dialog function (AskBackupFile, ChooseDatabase): its code
+// (0 entered or chosen, non-zero cancelled) and the text entered (kept only with code 0).
+struct KVS_KVXCTL_API KvxAnswer : ScriptEvent {
+  int answer = 1;
+  std::u16string text;
+  KvxAnswer() = default;
+  KvxAnswer(int a, std::u16string t) : answer(a), text(std::move(t)) {}
+  const char* kind() const override { return "KvxAnswer"; }
+};
+
+}  // namespace kvs::testing
+
 namespace kvs::testing::kvxctl {
+
+// The servers every database chooser's GetServers answers; empty before each test (the KvxCtl reset)
+// and in programs.
+KVS_KVXCTL_API std::vector<std::u16string>& databaseServers();
 
 struct PrototypeAnswers {
   std::optional<HRESULT> erase;               // default S_OK

@@ -1,0 +1,64 @@
+// The posted-message queue: one process-wide list, drained by PeekMessageW and PumpMessages.
+#include <Windows/WindowPos.h>
+
+#include <Windows/Testing/Testing.h>
+
+#include "user/WindowRegistry.h"
+
+#include <deque>
+
+namespace {
+
+std::deque<MSG>& Queue() {
+  static auto* queue = [] {
+    auto* made = new std::deque<MSG>();  // never destroyed: windows may post at exit
+    kvs::testing::registerReset(kvs::testing::ResetOrder::Windows, "win.queue", [made] { made->clear(); });
+    return made;
+  }();
+  return *queue;
+}
+
+bool IsSelfOrDescendant(HWND window, HWND ancestor) {
+  for (HWND walk = window; walk; walk = GetParent(walk))
+    if (walk == ancestor) return true;
+  return false;
+}
+
+}  // namespace
+
+BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!IsWindow(window)) return FALSE;
+  Queue().push_back(MSG{window, message, wParam, lParam, 0, POINT{0, 0}});
+  return TRUE;
+}
+
+BOOL PeekMessageW(MSG* message, HWND window, UINT first, UINT last, UINT remove) {
+  auto& queue = Queue();
+  for (auto it = queue.begin(); it != queue.end(); ++it) {
+    if (window && !IsSelfOrDescendant(it->hwnd, window)) continue;
+    if ((first || last) && (it->message < first || it->message > last)) continue;
+    if (message) *message = *it;
+    if (remove & PM_REMOVE) queue.erase(it);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+LRESULT DispatchMessageW(const MSG* message) {
+  if (!message || !IsWindow(message->hwnd)) return 0;
+  return SendMessageW(message->hwnd, message->message, message->wParam, message->lParam);
+}
+
+namespace kvs::standin {
+
+int PumpMessages() {
+  int count = 0;
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    DispatchMessageW(&message);
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace kvs::standin
