@@ -26,7 +26,7 @@ Bytes ReadBytes(const std::filesystem::path& path) {
 }
 
 // A drawing whose last objects are a solid, a lightweight polyline and the two heavy polylines with two
-// vertices each. Answers where the solid's object entry starts (its handle, before its class name).
+// vertices each (resident ones for the 2D polyline, ones still in memory for the 3D one). Answers where the solid's object entry starts (its handle, before its class name).
 std::size_t SaveSample(const std::filesystem::path& path, Bytes& bytes) {
   AcDbDatabase db(true, true);
   AcDbObject* opened = nullptr;
@@ -47,11 +47,11 @@ std::size_t SaveSample(const std::filesystem::path& path, Bytes& bytes) {
   auto* spatial = new AcDb3dPolyline(AcDb::k3dSimplePoly, points);
   append(spatial);
   space->close();
-  for (AcDbEntity* heavy : {static_cast<AcDbEntity*>(flat), static_cast<AcDbEntity*>(spatial)}) {
-    AcDbObject* opened = nullptr;  // the first open makes the vertices resident
-    EXPECT_EQ(acdbOpenObject(opened, heavy->objectId(), AcDb::kForRead), Acad::eOk);
-    opened->close();
-  }
+  // The 2D polyline's first open makes its vertices resident; the 3D one files its vertices in its own
+  // record.
+  EXPECT_EQ(acdbOpenObject(opened, flat->objectId(), AcDb::kForRead), Acad::eOk);
+  opened->close();
+  (void)spatial;
   EXPECT_EQ(db.saveAs(path.u16string().c_str()), Acad::eOk);
   bytes = ReadBytes(path);
   const std::u16string name = u"AcDbSolid";

@@ -230,6 +230,7 @@ TEST_F(HostHeavyPolyline, EntitiesSurviveASaveAndReopen) {
   control->setVertexIdentifier(5);
   control->close();
 
+  // Saved before it ever used its vertices: they are still in memory and go with its record.
   auto* spatial = new AcDb3dPolyline(AcDb::k3dQuadSplinePoly, {AcGePoint3d(1, 2, 3), AcGePoint3d(4, 5, 6)});
   const AcDbObjectId spatialId = Append(m_db, spatial);
   spatial->close();

@@ -131,8 +131,10 @@ namespace kvs::standin::host {
 // Implementation notes: a vertex appended to a resident polyline becomes resident at once, owned by the
 // polyline and left open for write, as an entity appended to a block is. A vertex appended to a polyline
 // that is not resident yet stays with the polyline in memory (not resident, not open: the caller does not
-// close it) and joins the polyline's database, in order, the next time the polyline is opened or its
-// vertices are used while it is resident. The polyline deletes such vertices when it is deleted first.
+// close it) and joins the polyline's database, in order, the next time the polyline's vertices are used
+// while it is resident (an iterator, an append). Until then the polyline files such vertices in its own
+// record, and deletes them when it is deleted first. Opening the polyline adopts nothing: a save opens
+// the objects it files, and must not see new ones appear.
 class KVS_HOST_API VertexList {
  public:
   VertexList() = default;
@@ -153,8 +155,23 @@ class KVS_HOST_API VertexList {
   void EraseAll(bool erasing);
 
   const std::vector<AcDbObjectId>& Ids() const { return m_ids; }
-  // Replaces the resident ids (a read); the vertices kept in memory are deleted.
-  void SetIds(std::vector<AcDbObjectId> ids);
+
+  // Filing: the owned ids of the resident vertices, then the vertices kept in memory, each as its own
+  // fields (a polyline saved before it first used them keeps them). A read fills a Filed that Replace
+  // then installs, so a polyline whose own read fails changes nothing; the Filed deletes what it holds.
+  struct Filed {
+    Filed() = default;
+    ~Filed();
+    Filed(const Filed&) = delete;
+    Filed& operator=(const Filed&) = delete;
+    std::vector<AcDbObjectId> ids;
+    std::vector<AcDbVertex*> pending;
+  };
+  void Write(AcDbDwgFiler& filer) const;
+  // make gives a new vertex of the polyline's kind (null when the host heap refuses: eOutOfMemory).
+  Acad::ErrorStatus Read(AcDbDwgFiler& filer, AcDbVertex* (*make)(), Filed& filed) const;
+  // Takes the read's vertices; those kept in memory before are deleted.
+  void Replace(Filed& filed);
   // Puts the resident ids back as they were (a rollback); the vertices kept in memory stay.
   void RestoreIds(std::vector<AcDbObjectId> ids) { m_ids = std::move(ids); }
 
@@ -215,7 +232,6 @@ class KVS_HOST_API AcDb2dPolyline : public AcDbEntity {
   std::function<void()> kvsSnapshot() override;
 
  protected:
-  Acad::ErrorStatus subOpen(AcDb::OpenMode mode) override;
   // Erasing the polyline erases its vertices with it.
   Acad::ErrorStatus subErase(bool erasing) override;
 
@@ -260,7 +276,6 @@ class KVS_HOST_API AcDb3dPolyline : public AcDbEntity {
   std::function<void()> kvsSnapshot() override;
 
  protected:
-  Acad::ErrorStatus subOpen(AcDb::OpenMode mode) override;
   Acad::ErrorStatus subErase(bool erasing) override;
 
  private:

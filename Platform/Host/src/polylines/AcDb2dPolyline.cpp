@@ -11,10 +11,8 @@
 
 using kvs::standin::host::OpenTyped;
 using kvs::standin::host::ReadAfterParent;
-using kvs::standin::host::ReadOwnedIds;
 using kvs::standin::host::Unreadable;
 using kvs::standin::host::UsableNormal;
-using kvs::standin::host::WriteOwnedIds;
 
 KVS_HOST_DEFINE_CLASS(AcDb2dPolyline, AcDbEntity, u"POLYLINE")
 
@@ -142,11 +140,6 @@ Acad::ErrorStatus AcDb2dPolyline::appendVertex(AcDbObjectId& id, AcDb2dVertex* v
 
 AcDbObjectIterator* AcDb2dPolyline::vertexIterator() const { return m_vertices.NewIterator(*this); }
 
-Acad::ErrorStatus AcDb2dPolyline::subOpen(AcDb::OpenMode mode) {
-  m_vertices.Adopt(*this);
-  return AcDbEntity::subOpen(mode);
-}
-
 Acad::ErrorStatus AcDb2dPolyline::subErase(bool erasing) {
   m_vertices.EraseAll(erasing);
   return AcDbEntity::subErase(erasing);
@@ -159,7 +152,7 @@ Acad::ErrorStatus AcDb2dPolyline::dwgOutFields(AcDbDwgFiler* filer) const {
   filer->writeVector3d(m_data.normal);
   for (double value : {m_data.elevation, m_data.thickness, m_data.defaultStartWidth, m_data.defaultEndWidth})
     filer->writeDouble(value);
-  WriteOwnedIds(*filer, m_vertices.Ids());
+  m_vertices.Write(*filer);
   return filer->filerStatus();
 }
 
@@ -168,18 +161,19 @@ Acad::ErrorStatus AcDb2dPolyline::dwgInFields(AcDbDwgFiler* filer) {
   return ReadAfterParent(*this, *filer, parent, [&] {
     Data data;
     Adesk::Int16 type = 0;
-    std::vector<AcDbObjectId> ids;
+    kvs::standin::host::VertexList::Filed vertices;
     filer->readInt16(&type);
     filer->readBool(&data.closed);
     filer->readVector3d(&data.normal);
     for (double* value : {&data.elevation, &data.thickness, &data.defaultStartWidth, &data.defaultEndWidth})
       filer->readDouble(value);
-    if (Acad::ErrorStatus status = ReadOwnedIds(*filer, ids); status != Acad::eOk) return status;
+    auto make = []() -> AcDbVertex* { return new AcDb2dVertex; };
+    if (Acad::ErrorStatus status = m_vertices.Read(*filer, make, vertices); status != Acad::eOk) return status;
     if (type < AcDb::k2dSimplePoly || type > AcDb::k2dCubicSplinePoly || !UsableNormal(data.normal))
       return Unreadable(*filer);
     data.type = static_cast<AcDb::Poly2dType>(type);
     m_data = data;
-    m_vertices.SetIds(std::move(ids));
+    m_vertices.Replace(vertices);
     return Acad::eOk;
   });
 }

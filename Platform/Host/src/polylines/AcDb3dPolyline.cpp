@@ -9,9 +9,7 @@
 
 using kvs::standin::host::OpenTyped;
 using kvs::standin::host::ReadAfterParent;
-using kvs::standin::host::ReadOwnedIds;
 using kvs::standin::host::Unreadable;
-using kvs::standin::host::WriteOwnedIds;
 
 KVS_HOST_DEFINE_CLASS(AcDb3dPolyline, AcDbEntity, u"POLYLINE")
 
@@ -58,11 +56,6 @@ Acad::ErrorStatus AcDb3dPolyline::appendVertex(AcDbObjectId& id, AcDb3dPolylineV
 
 AcDbObjectIterator* AcDb3dPolyline::vertexIterator() const { return m_vertices.NewIterator(*this); }
 
-Acad::ErrorStatus AcDb3dPolyline::subOpen(AcDb::OpenMode mode) {
-  m_vertices.Adopt(*this);
-  return AcDbEntity::subOpen(mode);
-}
-
 Acad::ErrorStatus AcDb3dPolyline::subErase(bool erasing) {
   m_vertices.EraseAll(erasing);
   return AcDbEntity::subErase(erasing);
@@ -72,7 +65,7 @@ Acad::ErrorStatus AcDb3dPolyline::dwgOutFields(AcDbDwgFiler* filer) const {
   if (Acad::ErrorStatus status = AcDbEntity::dwgOutFields(filer); status != Acad::eOk) return status;
   filer->writeInt16(static_cast<Adesk::Int16>(m_data.type));
   filer->writeBool(m_data.closed);
-  WriteOwnedIds(*filer, m_vertices.Ids());
+  m_vertices.Write(*filer);
   return filer->filerStatus();
 }
 
@@ -81,14 +74,15 @@ Acad::ErrorStatus AcDb3dPolyline::dwgInFields(AcDbDwgFiler* filer) {
   return ReadAfterParent(*this, *filer, parent, [&] {
     Data data;
     Adesk::Int16 type = 0;
-    std::vector<AcDbObjectId> ids;
+    kvs::standin::host::VertexList::Filed vertices;
     filer->readInt16(&type);
     filer->readBool(&data.closed);
-    if (Acad::ErrorStatus status = ReadOwnedIds(*filer, ids); status != Acad::eOk) return status;
+    auto make = []() -> AcDbVertex* { return new AcDb3dPolylineVertex; };
+    if (Acad::ErrorStatus status = m_vertices.Read(*filer, make, vertices); status != Acad::eOk) return status;
     if (type < AcDb::k3dSimplePoly || type > AcDb::k3dCubicSplinePoly) return Unreadable(*filer);
     data.type = static_cast<AcDb::Poly3dType>(type);
     m_data = data;
-    m_vertices.SetIds(std::move(ids));
+    m_vertices.Replace(vertices);
     return Acad::eOk;
   });
 }

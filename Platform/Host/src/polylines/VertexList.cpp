@@ -2,6 +2,9 @@
 #include <Host/AcDbPolylines.h>
 
 #include "db/ObjectAccess.h"
+#include "db/ObjectFiling.h"
+
+#include <Host/AcDbFiler.h>
 
 #include <algorithm>
 
@@ -71,10 +74,35 @@ void VertexList::EraseAll(bool erasing) {
   }
 }
 
-void VertexList::SetIds(std::vector<AcDbObjectId> ids) {
+VertexList::Filed::~Filed() {
+  for (AcDbVertex* vertex : pending) delete vertex;
+}
+
+void VertexList::Write(AcDbDwgFiler& filer) const {
+  WriteOwnedIds(filer, m_ids);
+  WriteCount(filer, m_pending.size());
+  for (const AcDbVertex* vertex : m_pending) vertex->dwgOutFields(&filer);
+}
+
+Acad::ErrorStatus VertexList::Read(AcDbDwgFiler& filer, AcDbVertex* (*make)(), Filed& filed) const {
+  if (Acad::ErrorStatus status = ReadOwnedIds(filer, filed.ids); status != Acad::eOk) return status;
+  std::size_t count = 0;
+  if (Acad::ErrorStatus status = ReadCount(filer, count); status != Acad::eOk) return status;
+  for (std::size_t i = 0; i < count; ++i) {
+    AcDbVertex* vertex = make();
+    if (!vertex) return Acad::eOutOfMemory;
+    filed.pending.push_back(vertex);
+    if (Acad::ErrorStatus status = vertex->dwgInFields(&filer); status != Acad::eOk) return status;
+  }
+  return filer.filerStatus();
+}
+
+void VertexList::Replace(Filed& filed) {
   for (AcDbVertex* vertex : m_pending) delete vertex;
-  m_pending.clear();
-  m_ids = std::move(ids);
+  m_ids = std::move(filed.ids);
+  m_pending = std::move(filed.pending);
+  filed.ids.clear();
+  filed.pending.clear();
 }
 
 }  // namespace kvs::standin::host
