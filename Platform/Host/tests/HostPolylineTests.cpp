@@ -5,6 +5,7 @@
 #include <Host/AcDbSolid.h>
 #include <Host/AcDbSymbolTables.h>
 #include <Host/Testing/HostTesting.h>
+#include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Testing.h>
 #include <gtest/gtest.h>
 
@@ -295,6 +296,106 @@ TEST_F(HostHeavyPolyline, EntitiesSurviveASaveAndReopen) {
   EXPECT_EQ(spatial2->polyType(), AcDb::k3dQuadSplinePoly);
   EXPECT_EQ(Walk(*spatial2).points, (std::vector<AcGePoint3d>{AcGePoint3d(1, 2, 3), AcGePoint3d(4, 5, 6)}));
   spatial2->close();
+}
+
+}  // namespace
+
+namespace {
+
+// A resident curve-fit 2D polyline: two vertices with bulges, widths and identifiers, a spline control
+// vertex between them, closed, at elevation 2 on the layer "Walls" of its database.
+AcDb2dPolyline* MakeCurveFit(AcDbDatabase& db, std::vector<AcDbObjectId>& vertexIds) {
+  auto* pline = new AcDb2dPolyline;
+  pline->setPolyType(AcDb::k2dFitCurvePoly);
+  pline->setElevation(2.0);
+  pline->makeClosed();
+  Append(db, pline);
+  const struct {
+    AcGePoint3d point;
+    AcDb::Vertex2dType type;
+  } vertices[] = {{AcGePoint3d(0, 0, 2), AcDb::k2dVertex},
+                  {AcGePoint3d(5, 5, 2), AcDb::k2dSplineCtlVertex},
+                  {AcGePoint3d(10, 0, 2), AcDb::k2dCurveFitVertex}};
+  for (const auto& v : vertices) {
+    auto* vertex = new AcDb2dVertex(v.point, 0.25, 1.0, 2.0, 0.0, 40 + static_cast<int>(vertexIds.size()));
+    vertex->setVertexType(v.type);
+    AcDbObjectId id;
+    EXPECT_EQ(pline->appendVertex(id, vertex), Acad::eOk);
+    vertex->close();
+    vertexIds.push_back(id);
+  }
+  return pline;
+}
+
+void ExpectConverted(const AcDbPolyline& light) {
+  ASSERT_EQ(light.numVerts(), 2u);  // the control vertex is left out
+  AcGePoint3d p;
+  double bulge = 0, s = 0, e = 0;
+  Adesk::Int32 identifier = 0;
+  light.getPointAt(1, p);
+  light.getBulgeAt(1, bulge);
+  light.getWidthsAt(1, s, e);
+  light.getVertexIdentifierAt(1, identifier);
+  EXPECT_EQ(p, AcGePoint3d(10, 0, 2));
+  EXPECT_EQ(bulge, 0.25);
+  EXPECT_EQ(s, 1.0);
+  EXPECT_EQ(e, 2.0);
+  EXPECT_EQ(identifier, 42);
+  EXPECT_TRUE(light.isClosed());
+  EXPECT_EQ(light.elevation(), 2.0);
+}
+
+TEST_F(HostHeavyPolyline, ConvertFromACurveFit2dPolylineKeepsItsVertices) {
+  std::vector<AcDbObjectId> vertexIds;
+  AcDb2dPolyline* pline = MakeCurveFit(m_db, vertexIds);
+  ASSERT_EQ(pline->setLinetypeScale(3.0), Acad::eOk);
+  const AcDbObjectId plineId = pline->objectId();
+
+  AcDbPolyline copy;  // without the id: the 2D polyline stays as it is
+  AcDbEntity* entity = pline;
+  ASSERT_EQ(copy.convertFrom(entity, false), Acad::eOk);
+  EXPECT_EQ(entity, pline);
+  ExpectConverted(copy);
+  EXPECT_EQ(copy.linetypeScale(), 3.0);
+
+  auto* light = new AcDbPolyline;  // with the id: the lightweight polyline takes its place
+  ASSERT_EQ(light->convertFrom(entity, true), Acad::eOk);
+  EXPECT_EQ(entity, light);
+  EXPECT_EQ(light->objectId(), plineId);
+  EXPECT_TRUE(light->isWriteEnabled());
+  light->close();
+  for (const AcDbObjectId& id : vertexIds) EXPECT_TRUE(id.isErased());
+  AcDbPolyline* reopened = nullptr;
+  ASSERT_EQ(acdbOpenObject(reopened, plineId, AcDb::kForRead), Acad::eOk);
+  ExpectConverted(*reopened);
+  reopened->close();
+}
+
+TEST_F(HostHeavyPolyline, ConvertFromRefusals) {
+  std::vector<AcDbObjectId> vertexIds;
+  AcDb2dPolyline* pline = MakeCurveFit(m_db, vertexIds);
+  const AcDbObjectId plineId = pline->objectId();
+  AcDbPolyline light;
+  AcDbEntity* entity = nullptr;
+  EXPECT_EQ(light.convertFrom(entity, false), Acad::eInvalidInput);
+  AcDbSolid solid;
+  entity = &solid;
+  EXPECT_EQ(light.convertFrom(entity, false), Acad::eInvalidInput);
+
+  // A refused hand-over leaves the 2D polyline and its vertices as they were.
+  entity = pline;
+  kvs::testing::faults().failAlways("host.handOver", Acad::eWasOpenForRead);
+  auto* replacement = new AcDbPolyline;
+  EXPECT_EQ(replacement->convertFrom(entity, true), Acad::eWasOpenForRead);
+  delete replacement;
+  kvs::testing::faults().clear();
+  EXPECT_EQ(entity, pline);
+  EXPECT_EQ(pline->objectId(), plineId);
+  EXPECT_FALSE(vertexIds[0].isErased());
+
+  ASSERT_EQ(pline->setPolyType(AcDb::k2dCubicSplinePoly), Acad::eOk);
+  EXPECT_EQ(light.convertFrom(entity, false), Acad::eNotApplicable);
+  pline->close();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // System variables: the table's defaults, types, ranges and scopes, notifications, the journal and the
 // reset; editor reactors; summary information and its filing with the header variables.
 #include <Host/AcDb.h>
+#include <Host/AcDbCustomOsnap.h>
 #include <Host/AcDbFiler.h>
 #include <Host/AcDbSummaryInfo.h>
 #include <Host/AcDbSymbolTables.h>
@@ -8,6 +9,7 @@
 #include <Host/AcEd.h>
 #include <Host/AcEdReactor.h>
 #include <Host/Testing/EditorTesting.h>
+#include <Host/Testing/GiTesting.h>
 #include <Host/Testing/HostTesting.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
@@ -65,6 +67,18 @@ TEST(HostVariables, SessionVariableKeepsAcceptedValuesIgnoringCase) {
   EXPECT_EQ(Get(u"NOSUCHVAR"), std::nullopt);
   EXPECT_EQ(acedGetVar(u"CVPORT", nullptr), RTERROR);
   EXPECT_EQ(acedSetVar(nullptr, nullptr), RTERROR);
+}
+
+TEST(HostVariables, ApertureIsASessionSizeFromOneToFiftyBesideTheOsnapGlyphSize) {
+  EXPECT_EQ(acdbCustomOsnapManager()->osnapGlyphSize(), 7);
+  kvs::testing::host::setOsnapGlyphSize(12);
+  EXPECT_EQ(acdbCustomOsnapManager()->osnapGlyphSize(), 12);
+  EXPECT_EQ(Get(u"APERTURE"), 10);
+  for (int refused : {0, 51}) EXPECT_EQ(Set(u"APERTURE", refused), RTERROR);
+  for (int accepted : {1, 50}) {
+    EXPECT_EQ(Set(u"aperture", accepted), RTNORM);
+    EXPECT_EQ(Get(u"APERTURE"), accepted);
+  }
 }
 
 TEST(HostVariables, TilemodeIsTheWorkingDatabasesHeaderVariable) {

@@ -42,6 +42,8 @@ enum ErrorStatus : int {
   eDuplicateRecordName = 23,  // a symbol table holds the name already
   eWrongObjectType = 25,
   eAlreadyInDb = 28,
+  eInvalidExtents = 30,  // an entity without geometric extents
+  eObjectToBeDeleted = 36,  // a hand-over done: the caller deletes the old object
   eContainerNotEmpty = 67,
   eWasErased = 80,
   ePermanentlyErased = 81,  // creation undone, or purged

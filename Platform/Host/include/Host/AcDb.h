@@ -19,6 +19,8 @@
 #pragma once
 
 #include <Host/AcBase.h>
+#include <Host/AcCm.h>
+#include <Host/AcGe.h>
 #include <Host/AcRx.h>
 
 #include <cstddef>
@@ -189,6 +191,16 @@ class KVS_HOST_API AcDbObject : public AcRxObject {
   virtual Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const;
   virtual Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer);
 
+  // Puts newObject in this object's place: newObject (not resident, not this) takes the id, the owner
+  // and, when asked, the xdata and the extension dictionary, and is left open for write and modified;
+  // this object leaves the database, closed, and the caller deletes it. Answers eObjectToBeDeleted
+  // (36) when done. Refusals change nothing: eInvalidInput (no new object, this one, or a resident
+  // one), eNoDatabase (this object is not resident), eNotOpenForWrite (not open for write by a plain
+  // open, or also open for notify or held by a transaction), and the fault "host.handOver" (keyed by
+  // the id's journal name; a status of 0 or 36 answers eInvalidInput).
+  Acad::ErrorStatus handOverTo(AcDbObject* newObject, Adesk::Boolean keepXData = true,
+                               Adesk::Boolean keepExtDict = true);
+
  protected:
   virtual Acad::ErrorStatus subOpen(AcDb::OpenMode mode);
   virtual Acad::ErrorStatus subClose();
@@ -216,7 +228,34 @@ class KVS_HOST_API AcDbObject : public AcRxObject {
   AcDbObjectId m_extensionDictionary;
 };
 
-// An entity: a database object with graphics.
+// An axis-aligned box. A default box is empty (its minimum above its maximum) until a point is added.
+class KVS_HOST_API AcDbExtents {
+ public:
+  AcDbExtents();
+  // Taken as given, even when min lies above max.
+  AcDbExtents(const AcGePoint3d& min, const AcGePoint3d& max) : m_min(min), m_max(max) {}
+
+  AcGePoint3d minPoint() const { return m_min; }
+  AcGePoint3d maxPoint() const { return m_max; }
+  // eInvalidExtents (unchanged) when min lies above max on an axis.
+  Acad::ErrorStatus set(const AcGePoint3d& min, const AcGePoint3d& max);
+  // Grows the box to hold the point, or the other box (an empty one adds nothing).
+  void addPoint(const AcGePoint3d& point);
+  void addExt(const AcDbExtents& other);
+  // Moves each corner outwards by the vector's components.
+  void expandBy(const AcGeVector3d& vector);
+
+ private:
+  AcGePoint3d m_min, m_max;
+};
+
+// An entity: a database object with graphics and the common properties.
+//
+// Implementation notes: a new entity has no layer and no linetype (their ids are null; the names read
+// "0" and "ByLayer"), colour by layer, linetype scale 1.0, lineweight by layer and plot style "ByLayer".
+// Appended to a block, an entity without a layer gets the database's current layer and one without a
+// linetype the current linetype. Names are looked up in the entity's database, or the working database
+// while it is not resident. Subclasses give their own data's snapshot through kvsEntitySnapshot.
 class KVS_HOST_API AcDbEntity : public AcDbObject {
  public:
   ACRX_DECLARE_MEMBERS(AcDbEntity)
@@ -227,9 +266,72 @@ class KVS_HOST_API AcDbEntity : public AcDbObject {
   // Journals "recordGraphicsModified <id>" to "host.gfx" when asked to; needs write access.
   void recordGraphicsModified(bool setModified = true);
 
-  // The entity's common properties follow the object's base fields (none are kept yet).
+  // The setters need write access; doSubents is accepted and ignored (no entity has sub-entities yet).
+  AcCmColor color() const;
+  Acad::ErrorStatus setColor(const AcCmColor& color, bool doSubents = true);
+  // 256 by layer, 0 by block, 1-255 an index colour (a true colour its nearest index).
+  Adesk::UInt16 colorIndex() const;
+  // eInvalidInput (unchanged) above 256.
+  Acad::ErrorStatus setColorIndex(Adesk::UInt16 index, bool doSubents = true);
+  AcCmEntityColor entityColor() const;
+
+  AcDbObjectId linetypeId() const;
+  // A copy of the linetype's name on the host heap (free it with acutDelString).
+  ACHAR* linetype() const;
+  // eKeyNotFound for a name the linetype table does not hold; eNoDatabase without a database.
+  Acad::ErrorStatus setLinetype(const ACHAR* name, bool doSubents = true);
+  // eInvalidInput for an id that is not a linetype (of the entity's database when it is resident).
+  Acad::ErrorStatus setLinetype(AcDbObjectId id, bool doSubents = true);
+  double linetypeScale() const;
+  // eInvalidInput (unchanged) for a scale that is not a finite number above 0.
+  Acad::ErrorStatus setLinetypeScale(double scale, bool doSubents = true);
+  AcDb::LineWeight lineWeight() const;
+  // eInvalidInput (unchanged) for a value that is not a lineweight.
+  Acad::ErrorStatus setLineWeight(AcDb::LineWeight weight, bool doSubents = true);
+
+  AcDbObjectId layerId() const;
+  // A copy of the layer's name on the host heap (free it with acutDelString).
+  ACHAR* layer() const;
+  // As setLinetype, with the layer table.
+  Acad::ErrorStatus setLayer(const ACHAR* name, bool doSubents = true, bool allowHiddenLayer = false);
+  Acad::ErrorStatus setLayer(AcDbObjectId id, bool doSubents = true, bool allowHiddenLayer = false);
+
+  // A copy of the plot style name on the host heap (free it with acutDelString).
+  ACHAR* plotStyleName() const;
+  // eInvalidInput for a null or empty name.
+  Acad::ErrorStatus setPlotStyleName(const ACHAR* name, bool doSubents = true);
+
+  // The database's current layer and linetype, colour by layer, scale 1.0, lineweight by layer and plot
+  // style "ByLayer"; the entity's database (else the working database) for null.
+  void setDatabaseDefaults(AcDbDatabase* database = nullptr);
+  // Colour, layer, linetype, linetype scale, lineweight and plot style name of the other entity.
+  Acad::ErrorStatus setPropertiesFrom(const AcDbEntity* other, bool doSubents = true);
+
+  // The box around the entity's geometry; eInvalidExtents (30) for a class that has none.
+  virtual Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const;
+
+  // The common properties follow the object's base fields; a colour word, lineweight or scale that is
+  // not one answers eRecordNotReadable.
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+
+  // The common properties and the subclass's own data (kvsEntitySnapshot).
+  std::function<void()> kvsSnapshot() override;
+  // Subclasses' part of kvsSnapshot: puts their own data back; empty when they keep none.
+  virtual std::function<void()> kvsEntitySnapshot() { return {}; }
+  // Gives an entity appended to a block the current layer and linetype where it has none.
+  void kvsTakeDatabaseDefaults(AcDbDatabase& database);
+
+ private:
+  struct Properties {
+    AcCmColor color;
+    AcDbObjectId layer;
+    AcDbObjectId linetype;
+    double linetypeScale = 1.0;
+    AcDb::LineWeight lineWeight = AcDb::kLnWtByLayer;
+    std::u16string plotStyleName = u"ByLayer";
+  };
+  Properties m_properties;
 };
 
 // Opens the object of the id; object is null unless the answer is eOk.

@@ -57,17 +57,18 @@ class KVS_HOST_API AcDbPolyline : public AcDbEntity {
   double thickness() const;
   Acad::ErrorStatus setThickness(double thickness);
 
-  // Takes over the vertices, bulges, widths, identifiers, normal, elevation, thickness and closed flag
-  // of a simple or curve-fit 2D polyline (its spline control vertices left out). eInvalidInput for null
-  // or another class, eNotApplicable for a spline-fit polyline; this polyline must be new (not resident)
-  // for transferId (eInvalidInput). With transferId the 2D polyline, resident and open for write, hands
-  // its identity over to this polyline (handOverTo) and is deleted with its vertices erased; entity then
-  // points at this polyline, open for write in its place. Without transferId entity is left alone.
+  // Takes over the vertices, bulges, widths, identifiers, normal, elevation, thickness, closed flag and
+  // entity properties of a simple or curve-fit 2D polyline (its spline control vertices left out).
+  // eInvalidInput for null or another class, eNotApplicable for a spline-fit polyline; this polyline
+  // must be new (not resident) for transferId (eInvalidInput). With transferId the 2D polyline, resident
+  // and open for write, hands its identity over to this polyline (handOverTo) and is deleted with its
+  // vertices erased; entity then points at this polyline, open for write in its place. A refused
+  // hand-over answers its status with the 2D polyline as it was. Without transferId entity is left alone.
   Acad::ErrorStatus convertFrom(AcDbEntity*& entity, Adesk::Boolean transferId = Adesk::kTrue);
 
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-  std::function<void()> kvsSnapshot() override;
+  std::function<void()> kvsEntitySnapshot() override;
 
  private:
   struct Vertex {

@@ -84,7 +84,7 @@ class KVS_HOST_API AcDb2dVertex : public AcDbVertex {
 
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-  std::function<void()> kvsSnapshot() override;
+  std::function<void()> kvsEntitySnapshot() override;
 
  private:
   struct Data {
@@ -114,7 +114,7 @@ class KVS_HOST_API AcDb3dPolylineVertex : public AcDbVertex {
 
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-  std::function<void()> kvsSnapshot() override;
+  std::function<void()> kvsEntitySnapshot() override;
 
  private:
   struct Data {
@@ -229,7 +229,7 @@ class KVS_HOST_API AcDb2dPolyline : public AcDbEntity {
 
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-  std::function<void()> kvsSnapshot() override;
+  std::function<void()> kvsEntitySnapshot() override;
 
  protected:
   // Erasing the polyline erases its vertices with it.
@@ -273,7 +273,7 @@ class KVS_HOST_API AcDb3dPolyline : public AcDbEntity {
 
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-  std::function<void()> kvsSnapshot() override;
+  std::function<void()> kvsEntitySnapshot() override;
 
  protected:
   Acad::ErrorStatus subErase(bool erasing) override;

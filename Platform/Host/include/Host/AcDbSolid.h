@@ -25,7 +25,7 @@ class KVS_HOST_API AcDbSolid : public AcDbEntity {
 
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-  std::function<void()> kvsSnapshot() override;
+  std::function<void()> kvsEntitySnapshot() override;
 
  private:
   struct Data {

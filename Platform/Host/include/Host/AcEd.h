@@ -34,6 +34,7 @@ class CommandStack;
 // | CMDECHO   | the session            | RTSHORT | 1       | 0, 1                     |
 // | OSMODE    | the session            | RTSHORT | 4133    | 0 and above (snap bits)  |
 // | AUTOSNAP  | the session            | RTSHORT | 63      | 0..63                    |
+// | APERTURE  | the session            | RTSHORT | 10      | 1..50 (pick box, pixels) |
 //
 // A successful set notifies inside the setter: for a database variable the database's reactors get
 // headerSysVarChanged ("headerSysVarChanged db<n> NAME" in "host.events"), then the editor reactors get

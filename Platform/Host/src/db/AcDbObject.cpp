@@ -5,6 +5,7 @@
 #include "rx/HostClass.h"
 #include "xdata/XdataStore.h"
 
+#include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
 
@@ -101,6 +102,36 @@ void AcDbObject::assertWriteEnabled(bool autoUndo, bool recordModified) {
   AcDbDatabase* db = database();
   const bool undo = autoUndo && db && db->undoRecording();
   kvs::testing::record("host.undo", "modify", ObjectAccess::Name(*this) + (undo ? " undo=1" : " undo=0"));
+}
+
+Acad::ErrorStatus AcDbObject::handOverTo(AcDbObject* newObject, Adesk::Boolean keepXData, Adesk::Boolean keepExtDict) {
+  if (!newObject || newObject == this || newObject->m_pStub) return Acad::eInvalidInput;
+  if (!m_pStub) return Acad::eNoDatabase;
+  if (!m_writeOpen || m_notifyCount > 0 || m_transactionMode > 0) return Acad::eNotOpenForWrite;
+  if (auto injected = kvs::testing::faults().check("host.handOver", ObjectAccess::Name(*this))) {
+    const auto status = static_cast<Acad::ErrorStatus>(*injected);
+    return status == Acad::eOk || status == Acad::eObjectToBeDeleted ? Acad::eInvalidInput : status;
+  }
+  AcDbStub* stub = m_pStub;
+  stub->object = newObject;
+  newObject->m_pStub = stub;
+  newObject->m_ownerId = m_ownerId;
+  newObject->m_writeOpen = true;
+  newObject->m_modified = true;
+  if (keepXData) {
+    kvs::standin::host::XdataStore::Free(newObject->m_pXdata);
+    newObject->m_pXdata = m_pXdata;
+    m_pXdata = nullptr;
+  }
+  if (keepExtDict) newObject->m_extensionDictionary = m_extensionDictionary;
+  m_pStub = nullptr;
+  m_writeOpen = false;
+  m_modified = false;
+  // Refreshes the open-object tracking of both.
+  ObjectAccess::SetHold(*this, 0);
+  ObjectAccess::SetHold(*newObject, 0);
+  kvs::testing::record("host.events", "handOver", stub->name);
+  return Acad::eObjectToBeDeleted;
 }
 
 Acad::ErrorStatus AcDbObject::subOpen(AcDb::OpenMode) { return Acad::eOk; }

@@ -194,7 +194,3 @@ std::function<void()> AcDbObject::kvsFilingSnapshot() {
     if (own) own();
   };
 }
-
-Acad::ErrorStatus AcDbEntity::dwgOutFields(AcDbDwgFiler* filer) const { return AcDbObject::dwgOutFields(filer); }
-
-Acad::ErrorStatus AcDbEntity::dwgInFields(AcDbDwgFiler* filer) { return AcDbObject::dwgInFields(filer); }

@@ -50,6 +50,7 @@ HeaderVariables& Header(const AcDbDatabase& db) { return HeaderVariables::Of(&db
 bool Precision(const VariableValue& v) { return HeaderVariables::ValidPrecision(v.number); }
 bool Flags(const VariableValue& v) { return v.number >= 0; }
 bool AutosnapFlags(const VariableValue& v) { return v.number >= 0 && v.number <= 63; }
+bool ApertureSize(const VariableValue& v) { return v.number >= 1 && v.number <= 50; }
 
 // The name of a database's current record (the record behind current()); "" when it cannot be read.
 VariableValue CurrentName(AcDbDatabase& db, AcDbObjectId (AcDbDatabase::*current)()) {
@@ -118,6 +119,7 @@ const Variable kVariables[] = {
     {u"CMDECHO", Scope::Session, RTSHORT, Number(1), ZeroOrOne, nullptr, nullptr},
     {u"OSMODE", Scope::Session, RTSHORT, Number(4133), Flags, nullptr, nullptr},
     {u"AUTOSNAP", Scope::Session, RTSHORT, Number(63), AutosnapFlags, nullptr, nullptr},
+    {u"APERTURE", Scope::Session, RTSHORT, Number(10), ApertureSize, nullptr, nullptr},
 };
 
 const Variable* Find(const ACHAR* name) {

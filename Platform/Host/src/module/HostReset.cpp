@@ -7,6 +7,7 @@
 #include "db/SystemVariables.h"
 #include "docs/DocumentList.h"
 #include "heap/HostHeap.h"
+#include "osnap/OsnapGlyph.h"
 #include "rx/ClassRegistry.h"
 
 #include <Windows/Testing/Testing.h>
@@ -21,6 +22,7 @@ void ResetHost() {
   ClearWorkingDatabase();
   ClassRegistry::RestoreIfMade();
   SystemVariables::Instance().Reset();
+  ResetOsnapGlyphSize();
   DatabaseRegistry::Instance().StartTest();
   HostHeap::Instance().StartTest();
 }

@@ -178,11 +178,10 @@ Acad::ErrorStatus AcDb2dPolyline::dwgInFields(AcDbDwgFiler* filer) {
   });
 }
 
-std::function<void()> AcDb2dPolyline::kvsSnapshot() {
-  return [this, data = m_data, ids = m_vertices.Ids(), parent = AcDbEntity::kvsSnapshot()]() {
+std::function<void()> AcDb2dPolyline::kvsEntitySnapshot() {
+  return [this, data = m_data, ids = m_vertices.Ids()]() {
     m_data = data;
     m_vertices.RestoreIds(ids);
-    if (parent) parent();
   };
 }
 

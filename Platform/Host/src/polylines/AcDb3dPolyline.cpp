@@ -87,11 +87,10 @@ Acad::ErrorStatus AcDb3dPolyline::dwgInFields(AcDbDwgFiler* filer) {
   });
 }
 
-std::function<void()> AcDb3dPolyline::kvsSnapshot() {
-  return [this, data = m_data, ids = m_vertices.Ids(), parent = AcDbEntity::kvsSnapshot()]() {
+std::function<void()> AcDb3dPolyline::kvsEntitySnapshot() {
+  return [this, data = m_data, ids = m_vertices.Ids()]() {
     m_data = data;
     m_vertices.RestoreIds(ids);
-    if (parent) parent();
   };
 }
 

@@ -203,10 +203,9 @@ Acad::ErrorStatus AcDbPolyline::dwgInFields(AcDbDwgFiler* filer) {
   });
 }
 
-std::function<void()> AcDbPolyline::kvsSnapshot() {
-  return [this, data = m_data, parent = AcDbEntity::kvsSnapshot()]() {
+std::function<void()> AcDbPolyline::kvsEntitySnapshot() {
+  return [this, data = m_data]() {
     m_data = data;
-    if (parent) parent();
   };
 }
 

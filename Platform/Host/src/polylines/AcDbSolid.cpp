@@ -76,10 +76,9 @@ Acad::ErrorStatus AcDbSolid::dwgInFields(AcDbDwgFiler* filer) {
   });
 }
 
-std::function<void()> AcDbSolid::kvsSnapshot() {
-  return [this, data = m_data, parent = AcDbEntity::kvsSnapshot()]() {
+std::function<void()> AcDbSolid::kvsEntitySnapshot() {
+  return [this, data = m_data]() {
     m_data = data;
-    if (parent) parent();
   };
 }
 

@@ -110,10 +110,9 @@ Acad::ErrorStatus AcDb2dVertex::dwgInFields(AcDbDwgFiler* filer) {
   });
 }
 
-std::function<void()> AcDb2dVertex::kvsSnapshot() {
-  return [this, data = m_data, parent = AcDbVertex::kvsSnapshot()]() {
+std::function<void()> AcDb2dVertex::kvsEntitySnapshot() {
+  return [this, data = m_data]() {
     m_data = data;
-    if (parent) parent();
   };
 }
 
@@ -160,10 +159,9 @@ Acad::ErrorStatus AcDb3dPolylineVertex::dwgInFields(AcDbDwgFiler* filer) {
   });
 }
 
-std::function<void()> AcDb3dPolylineVertex::kvsSnapshot() {
-  return [this, data = m_data, parent = AcDbVertex::kvsSnapshot()]() {
+std::function<void()> AcDb3dPolylineVertex::kvsEntitySnapshot() {
+  return [this, data = m_data]() {
     m_data = data;
-    if (parent) parent();
   };
 }
 

@@ -19,6 +19,7 @@ Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbObjectId& id, AcDbE
   if (!isWriteEnabled()) return Acad::eNotOpenForWrite;
   if (Acad::ErrorStatus refused = kvs::standin::host::RefusedAppend(*this); refused != Acad::eOk) return refused;
   entity->setOwnerId(objectId());
+  entity->kvsTakeDatabaseDefaults(*db);
   if (Acad::ErrorStatus status = db->addAcDbObject(id, entity); status != Acad::eOk) return status;
   assertWriteEnabled();
   m_entities.push_back(id);

@@ -1,0 +1,244 @@
+// The host's simple curve entities: line, circle, arc, ellipse and spline, with their data, filing and
+// extents. Nothing is evaluated beyond the extents: a spline keeps its fit or NURBS data as given.
+//
+// Implementation notes: each class files its data after the entity's common properties; a filed value
+// its setter would refuse makes the record unreadable. Normals are kept as unit vectors; a zero normal
+// is refused (eInvalidInput). Angles are in radians from the x axis of the plane's own coordinate
+// system (the arbitrary-axis rule on the normal), kept as given.
+#pragma once
+
+#include <Host/AcDb.h>
+#include <Host/AcGeArrays.h>
+
+// A curve entity.
+class KVS_HOST_API AcDbCurve : public AcDbEntity {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbCurve)
+};
+
+// A line segment. Registered as "AcDbLine" (DXF "LINE").
+class KVS_HOST_API AcDbLine : public AcDbCurve {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbLine)
+  AcDbLine() = default;
+  AcDbLine(const AcGePoint3d& start, const AcGePoint3d& end);
+
+  AcGePoint3d startPoint() const { return m_data.start; }
+  Acad::ErrorStatus setStartPoint(const AcGePoint3d& point);
+  AcGePoint3d endPoint() const { return m_data.end; }
+  Acad::ErrorStatus setEndPoint(const AcGePoint3d& point);
+  double thickness() const { return m_data.thickness; }
+  Acad::ErrorStatus setThickness(double thickness);
+  AcGeVector3d normal() const { return m_data.normal; }
+  Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
+
+  Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  std::function<void()> kvsEntitySnapshot() override;
+
+ private:
+  struct Data {
+    AcGePoint3d start, end;
+    double thickness = 0.0;
+    AcGeVector3d normal{0, 0, 1};
+  };
+  Data m_data;
+};
+
+// A full circle. Registered as "AcDbCircle" (DXF "CIRCLE"). The radius is above 0 (1 at first).
+class KVS_HOST_API AcDbCircle : public AcDbCurve {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbCircle)
+  AcDbCircle() = default;
+  AcDbCircle(const AcGePoint3d& center, const AcGeVector3d& normal, double radius);
+
+  AcGePoint3d center() const { return m_data.center; }
+  Acad::ErrorStatus setCenter(const AcGePoint3d& center);
+  double radius() const { return m_data.radius; }
+  Acad::ErrorStatus setRadius(double radius);
+  AcGeVector3d normal() const { return m_data.normal; }
+  Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
+  double thickness() const { return m_data.thickness; }
+  Acad::ErrorStatus setThickness(double thickness);
+
+  Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  std::function<void()> kvsEntitySnapshot() override;
+
+ private:
+  struct Data {
+    AcGePoint3d center;
+    double radius = 1.0;
+    AcGeVector3d normal{0, 0, 1};
+    double thickness = 0.0;
+  };
+  Data m_data;
+};
+
+// A circular arc, counter-clockwise about its normal from the start to the end angle. Registered as
+// "AcDbArc" (DXF "ARC").
+class KVS_HOST_API AcDbArc : public AcDbCurve {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbArc)
+  AcDbArc() = default;
+  AcDbArc(const AcGePoint3d& center, const AcGeVector3d& normal, double radius, double startAngle, double endAngle);
+
+  AcGePoint3d center() const { return m_data.center; }
+  Acad::ErrorStatus setCenter(const AcGePoint3d& center);
+  double radius() const { return m_data.radius; }
+  Acad::ErrorStatus setRadius(double radius);
+  AcGeVector3d normal() const { return m_data.normal; }
+  Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
+  double thickness() const { return m_data.thickness; }
+  Acad::ErrorStatus setThickness(double thickness);
+  double startAngle() const { return m_data.startAngle; }
+  Acad::ErrorStatus setStartAngle(double angle);
+  double endAngle() const { return m_data.endAngle; }
+  Acad::ErrorStatus setEndAngle(double angle);
+
+  Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  std::function<void()> kvsEntitySnapshot() override;
+
+ private:
+  struct Data {
+    AcGePoint3d center;
+    double radius = 1.0;
+    AcGeVector3d normal{0, 0, 1};
+    double thickness = 0.0;
+    double startAngle = 0.0;
+    double endAngle = 0.0;
+  };
+  Data m_data;
+};
+
+// An ellipse or elliptical arc: centre, unit normal, major axis (its length the major radius), the
+// ratio of minor to major radius (0 < ratio <= 1), start and end angles measured from the major axis
+// (0 and 2 pi for a whole ellipse). Registered as "AcDbEllipse" (DXF "ELLIPSE").
+class KVS_HOST_API AcDbEllipse : public AcDbCurve {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbEllipse)
+  AcDbEllipse() = default;
+  AcDbEllipse(const AcGePoint3d& center, const AcGeVector3d& unitNormal, const AcGeVector3d& majorAxis,
+              double radiusRatio, double startAngle = 0.0, double endAngle = 6.28318530717958647692);
+
+  AcGePoint3d center() const { return m_data.center; }
+  Acad::ErrorStatus setCenter(const AcGePoint3d& center);
+  AcGeVector3d normal() const { return m_data.normal; }
+  AcGeVector3d majorAxis() const { return m_data.majorAxis; }
+  // The normal crossed with the major axis, scaled by the ratio.
+  AcGeVector3d minorAxis() const;
+  double radiusRatio() const { return m_data.radiusRatio; }
+  Acad::ErrorStatus setRadiusRatio(double ratio);
+  double startAngle() const { return m_data.startAngle; }
+  Acad::ErrorStatus setStartAngle(double angle);
+  double endAngle() const { return m_data.endAngle; }
+  Acad::ErrorStatus setEndAngle(double angle);
+  void get(AcGePoint3d& center, AcGeVector3d& unitNormal, AcGeVector3d& majorAxis, double& radiusRatio,
+           double& startAngle, double& endAngle) const;
+  // eInvalidInput (unchanged) for a zero normal or major axis, a major axis not at right angles to the
+  // normal, or a ratio outside (0, 1].
+  Acad::ErrorStatus set(const AcGePoint3d& center, const AcGeVector3d& unitNormal, const AcGeVector3d& majorAxis,
+                        double radiusRatio, double startAngle = 0.0, double endAngle = 6.28318530717958647692);
+
+  Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  std::function<void()> kvsEntitySnapshot() override;
+
+ private:
+  struct Data {
+    AcGePoint3d center;
+    AcGeVector3d normal{0, 0, 1};
+    AcGeVector3d majorAxis{1, 0, 0};
+    double radiusRatio = 1.0;
+    double startAngle = 0.0;
+    double endAngle = 6.28318530717958647692;
+  };
+  Data m_data;
+};
+
+// A spline held either as fit data (fit points, degree, fit tolerance, optional end tangents) or as
+// NURBS data (degree, rational, closed, periodic, control points, knots, weights when rational, and
+// the two tolerances). Registered as "AcDbSpline" (DXF "SPLINE").
+//
+// A new spline holds NURBS data of degree 1 without control points. The other form is not derived:
+// getFitData of a NURBS spline and getNurbsData of a fit spline answer eNotApplicable. Refused
+// (eInvalidInput, nothing changed): a degree outside 1..25; fewer than 2 fit points; fewer than
+// degree + 1 control points; a knot count other than control points + degree + 1, or knots that
+// decrease; a rational spline whose weight count differs from its control points or holds a weight
+// that is not above 0; a negative tolerance.
+class KVS_HOST_API AcDbSpline : public AcDbCurve {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbSpline)
+  AcDbSpline() = default;
+  // Fit data without tangents (order is degree + 1).
+  AcDbSpline(const AcGePoint3dArray& fitPoints, int order = 4, double fitTolerance = 0.0);
+  AcDbSpline(const AcGePoint3dArray& fitPoints, const AcGeVector3d& startTangent, const AcGeVector3d& endTangent,
+             int order = 4, double fitTolerance = 0.0);
+  // NURBS data.
+  AcDbSpline(int degree, bool rational, bool closed, bool periodic, const AcGePoint3dArray& controlPoints,
+             const AcGeDoubleArray& knots, const AcGeDoubleArray& weights, double controlPtTol = 0.0,
+             double knotTol = 0.0);
+
+  bool hasFitData() const { return m_data.fit; }
+  int degree() const { return m_data.degree; }
+  bool isRational() const { return !m_data.fit && m_data.rational; }
+  bool isClosed() const { return m_data.closed; }
+  bool isPeriodic() const { return !m_data.fit && m_data.periodic; }
+  int numFitPoints() const { return m_data.fit ? m_data.points.length() : 0; }
+  int numControlPoints() const { return m_data.fit ? 0 : m_data.points.length(); }
+  double fitTolerance() const { return m_data.fit ? m_data.tolerance : 0.0; }
+
+  Acad::ErrorStatus getFitData(AcGePoint3dArray& fitPoints, int& degree, double& fitTolerance,
+                               Adesk::Boolean& tangentsExist, AcGeVector3d& startTangent,
+                               AcGeVector3d& endTangent) const;
+  // Zero tangents mean none.
+  Acad::ErrorStatus setFitData(const AcGePoint3dArray& fitPoints, int degree, double fitTolerance,
+                               const AcGeVector3d& startTangent, const AcGeVector3d& endTangent);
+  Acad::ErrorStatus getNurbsData(int& degree, Adesk::Boolean& rational, Adesk::Boolean& closed,
+                                 Adesk::Boolean& periodic, AcGePoint3dArray& controlPoints, AcGeDoubleArray& knots,
+                                 AcGeDoubleArray& weights, double& controlPtTol, double& knotTol) const;
+  Acad::ErrorStatus setNurbsData(int degree, bool rational, bool closed, bool periodic,
+                                 const AcGePoint3dArray& controlPoints, const AcGeDoubleArray& knots,
+                                 const AcGeDoubleArray& weights, double controlPtTol = 0.0, double knotTol = 0.0);
+
+  // The box of the control points (which holds the curve), or of the fit points; eInvalidExtents
+  // without points.
+  Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  std::function<void()> kvsEntitySnapshot() override;
+
+ private:
+  struct Data {
+    bool fit = false;
+    int degree = 1;
+    bool rational = false, closed = false, periodic = false;
+    AcGePoint3dArray points;  // fit points or control points
+    AcGeDoubleArray knots, weights;
+    double tolerance = 0.0;  // fit tolerance, or the control point tolerance
+    double knotTolerance = 0.0;
+    bool tangentsExist = false;
+    AcGeVector3d startTangent, endTangent;
+  };
+  Data m_data;
+};
+
+// Typed opens: eNotThatKindOfClass (nothing left open) for an object of another class (a derived class
+// passes); otherwise as the plain open.
+KVS_HOST_API Acad::ErrorStatus acdbOpenObject(AcDbCurve*& curve, AcDbObjectId id, AcDb::OpenMode mode,
+                                              bool openErased = false);
+KVS_HOST_API Acad::ErrorStatus acdbOpenObject(AcDbLine*& line, AcDbObjectId id, AcDb::OpenMode mode,
+                                              bool openErased = false);
+KVS_HOST_API Acad::ErrorStatus acdbOpenObject(AcDbCircle*& circle, AcDbObjectId id, AcDb::OpenMode mode,
+                                              bool openErased = false);
+KVS_HOST_API Acad::ErrorStatus acdbOpenObject(AcDbArc*& arc, AcDbObjectId id, AcDb::OpenMode mode,
+                                              bool openErased = false);
+KVS_HOST_API Acad::ErrorStatus acdbOpenObject(AcDbEllipse*& ellipse, AcDbObjectId id, AcDb::OpenMode mode,
+                                              bool openErased = false);
+KVS_HOST_API Acad::ErrorStatus acdbOpenObject(AcDbSpline*& spline, AcDbObjectId id, AcDb::OpenMode mode,
+                                              bool openErased = false);

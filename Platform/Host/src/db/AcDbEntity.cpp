@@ -1,0 +1,248 @@
+// Entities' common properties (colour, layer, linetype and its scale, lineweight, plot style name),
+// their filing, and the extents box.
+#include <Host/AcDb.h>
+#include <Host/AcDbSymbolTables.h>
+#include <Host/AcDbXdata.h>
+
+#include "db/ObjectAccess.h"
+#include "db/ObjectFiling.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using kvs::standin::host::ObjectAccess;
+using kvs::standin::host::ReadAfterParent;
+using kvs::standin::host::Unreadable;
+
+namespace {
+
+bool ValidLineWeight(int weight) {
+  static constexpr int kWeights[] = {0,  5,  9,  13, 15, 18, 20,  25,  30,  35,  40,  50,  53,
+                                     60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211, -1, -2, -3};
+  return std::find(std::begin(kWeights), std::end(kWeights), weight) != std::end(kWeights);
+}
+
+bool ValidScale(double scale) { return std::isfinite(scale) && scale > 0.0; }
+
+// The live object behind an id, without opening it; null for a null, stale or purged id.
+AcDbObject* Resident(const AcDbObjectId& id) {
+  return ObjectAccess::CheckExists(id, true) == Acad::eOk ? ObjectAccess::Stub(id)->object : nullptr;
+}
+
+ACHAR* RecordName(const AcDbObjectId& id, const ACHAR* unset) {
+  const auto* record = AcDbSymbolTableRecord::cast(Resident(id));
+  const ACHAR* name = unset;
+  if (record) record->getName(name);
+  return acutNewString(name);
+}
+
+// Finds a record by name in the table of the entity's database (the working database while it is not
+// resident).
+Acad::ErrorStatus FindRecord(const AcDbEntity& entity, AcDbObjectId (AcDbDatabase::*table)(),
+                             const ACHAR* name, AcDbObjectId& id) {
+  if (!name || !*name) return Acad::eInvalidInput;
+  AcDbDatabase* db = entity.database() ? entity.database() : acdbHostApplicationServices()->workingDatabase();
+  if (!db) return Acad::eNoDatabase;
+  const auto* records = AcDbSymbolTable::cast(Resident((db->*table)()));
+  if (!records) return Acad::eNoDatabase;
+  return records->getAt(name, id);
+}
+
+// A record of the class in the entity's database (any database while it is not resident).
+bool IsRecordOf(const AcDbEntity& entity, const AcDbObjectId& id, AcRxClass* recordClass) {
+  const AcDbObject* object = Resident(id);
+  if (!object || !object->isKindOf(recordClass)) return false;
+  return !entity.database() || object->database() == entity.database();
+}
+
+}  // namespace
+
+// ---- Extents ----
+
+AcDbExtents::AcDbExtents()
+    : m_min(std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
+            std::numeric_limits<double>::max()),
+      m_max(-std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+            -std::numeric_limits<double>::max()) {}
+
+Acad::ErrorStatus AcDbExtents::set(const AcGePoint3d& min, const AcGePoint3d& max) {
+  for (int i = 0; i < 3; ++i)
+    if (min[i] > max[i]) return Acad::eInvalidExtents;
+  m_min = min;
+  m_max = max;
+  return Acad::eOk;
+}
+
+void AcDbExtents::addPoint(const AcGePoint3d& point) {
+  for (int i = 0; i < 3; ++i) {
+    m_min[i] = std::min(m_min[i], point[i]);
+    m_max[i] = std::max(m_max[i], point[i]);
+  }
+}
+
+void AcDbExtents::addExt(const AcDbExtents& other) {
+  for (int i = 0; i < 3; ++i)
+    if (other.m_min[i] > other.m_max[i]) return;
+  addPoint(other.m_min);
+  addPoint(other.m_max);
+}
+
+void AcDbExtents::expandBy(const AcGeVector3d& vector) {
+  for (int i = 0; i < 3; ++i) {
+    m_min[i] -= vector[i];
+    m_max[i] += vector[i];
+  }
+}
+
+// ---- Common properties ----
+
+AcCmColor AcDbEntity::color() const { return m_properties.color; }
+
+Acad::ErrorStatus AcDbEntity::setColor(const AcCmColor& color, bool) {
+  assertWriteEnabled();
+  m_properties.color = color;
+  return Acad::eOk;
+}
+
+Adesk::UInt16 AcDbEntity::colorIndex() const { return static_cast<Adesk::UInt16>(m_properties.color.colorIndex()); }
+
+Acad::ErrorStatus AcDbEntity::setColorIndex(Adesk::UInt16 index, bool) {
+  AcCmColor color;
+  if (index > 256 || color.setColorIndex(static_cast<Adesk::Int16>(index)) != Acad::eOk) return Acad::eInvalidInput;
+  assertWriteEnabled();
+  m_properties.color = color;
+  return Acad::eOk;
+}
+
+AcCmEntityColor AcDbEntity::entityColor() const { return m_properties.color.entityColor(); }
+
+AcDbObjectId AcDbEntity::linetypeId() const { return m_properties.linetype; }
+
+ACHAR* AcDbEntity::linetype() const { return RecordName(m_properties.linetype, u"ByLayer"); }
+
+Acad::ErrorStatus AcDbEntity::setLinetype(const ACHAR* name, bool doSubents) {
+  AcDbObjectId id;
+  if (Acad::ErrorStatus status = FindRecord(*this, &AcDbDatabase::linetypeTableId, name, id); status != Acad::eOk)
+    return status;
+  return setLinetype(id, doSubents);
+}
+
+Acad::ErrorStatus AcDbEntity::setLinetype(AcDbObjectId id, bool) {
+  if (!IsRecordOf(*this, id, AcDbLinetypeTableRecord::desc())) return Acad::eInvalidInput;
+  assertWriteEnabled();
+  m_properties.linetype = id;
+  return Acad::eOk;
+}
+
+double AcDbEntity::linetypeScale() const { return m_properties.linetypeScale; }
+
+Acad::ErrorStatus AcDbEntity::setLinetypeScale(double scale, bool) {
+  if (!ValidScale(scale)) return Acad::eInvalidInput;
+  assertWriteEnabled();
+  m_properties.linetypeScale = scale;
+  return Acad::eOk;
+}
+
+AcDb::LineWeight AcDbEntity::lineWeight() const { return m_properties.lineWeight; }
+
+Acad::ErrorStatus AcDbEntity::setLineWeight(AcDb::LineWeight weight, bool) {
+  if (!ValidLineWeight(weight)) return Acad::eInvalidInput;
+  assertWriteEnabled();
+  m_properties.lineWeight = weight;
+  return Acad::eOk;
+}
+
+AcDbObjectId AcDbEntity::layerId() const { return m_properties.layer; }
+
+ACHAR* AcDbEntity::layer() const { return RecordName(m_properties.layer, u"0"); }
+
+Acad::ErrorStatus AcDbEntity::setLayer(const ACHAR* name, bool doSubents, bool allowHiddenLayer) {
+  AcDbObjectId id;
+  if (Acad::ErrorStatus status = FindRecord(*this, &AcDbDatabase::layerTableId, name, id); status != Acad::eOk)
+    return status;
+  return setLayer(id, doSubents, allowHiddenLayer);
+}
+
+Acad::ErrorStatus AcDbEntity::setLayer(AcDbObjectId id, bool, bool) {
+  if (!IsRecordOf(*this, id, AcDbLayerTableRecord::desc())) return Acad::eInvalidInput;
+  assertWriteEnabled();
+  m_properties.layer = id;
+  return Acad::eOk;
+}
+
+ACHAR* AcDbEntity::plotStyleName() const { return acutNewString(m_properties.plotStyleName.c_str()); }
+
+Acad::ErrorStatus AcDbEntity::setPlotStyleName(const ACHAR* name, bool) {
+  if (!name || !*name) return Acad::eInvalidInput;
+  assertWriteEnabled();
+  m_properties.plotStyleName = name;
+  return Acad::eOk;
+}
+
+void AcDbEntity::setDatabaseDefaults(AcDbDatabase* db) {
+  if (!db) db = database() ? database() : acdbHostApplicationServices()->workingDatabase();
+  assertWriteEnabled();
+  Properties defaults;
+  if (db) {
+    defaults.layer = db->clayer();
+    defaults.linetype = db->celtype();
+  }
+  m_properties = defaults;
+}
+
+Acad::ErrorStatus AcDbEntity::setPropertiesFrom(const AcDbEntity* other, bool) {
+  if (!other) return Acad::eInvalidInput;
+  assertWriteEnabled();
+  m_properties = other->m_properties;
+  return Acad::eOk;
+}
+
+void AcDbEntity::kvsTakeDatabaseDefaults(AcDbDatabase& db) {
+  if (m_properties.layer.isNull()) m_properties.layer = db.clayer();
+  if (m_properties.linetype.isNull()) m_properties.linetype = db.celtype();
+}
+
+Acad::ErrorStatus AcDbEntity::getGeomExtents(AcDbExtents&) const { return Acad::eInvalidExtents; }
+
+std::function<void()> AcDbEntity::kvsSnapshot() {
+  return [this, properties = m_properties, own = kvsEntitySnapshot()]() {
+    m_properties = properties;
+    if (own) own();
+  };
+}
+
+// ---- Filing ----
+
+Acad::ErrorStatus AcDbEntity::dwgOutFields(AcDbDwgFiler* filer) const {
+  if (Acad::ErrorStatus status = AcDbObject::dwgOutFields(filer); status != Acad::eOk) return status;
+  filer->writeUInt32(m_properties.color.color());
+  filer->writeHardPointerId(m_properties.layer);
+  filer->writeHardPointerId(m_properties.linetype);
+  filer->writeDouble(m_properties.linetypeScale);
+  filer->writeInt16(static_cast<Adesk::Int16>(m_properties.lineWeight));
+  filer->writeString(m_properties.plotStyleName.c_str());
+  return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbEntity::dwgInFields(AcDbDwgFiler* filer) {
+  auto parent = [&] { return AcDbObject::dwgInFields(filer); };
+  return ReadAfterParent(*this, *filer, parent, [&] {
+    Properties read;
+    Adesk::UInt32 color = 0;
+    Adesk::Int16 weight = 0;
+    filer->readUInt32(&color);
+    filer->readHardPointerId(&read.layer);
+    filer->readHardPointerId(&read.linetype);
+    filer->readDouble(&read.linetypeScale);
+    filer->readInt16(&weight);
+    filer->readString(read.plotStyleName);
+    if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
+    if (read.color.setColor(color) != Acad::eOk || !ValidLineWeight(weight) || !ValidScale(read.linetypeScale) ||
+        read.plotStyleName.empty())
+      return Unreadable(*filer);
+    read.lineWeight = static_cast<AcDb::LineWeight>(weight);
+    m_properties = std::move(read);
+    return Acad::eOk;
+  });
+}

@@ -1,0 +1,71 @@
+// The block reference entity: its block, position and dynamic flag.
+#include <Host/AcDbBlockReference.h>
+#include <Host/AcDbSymbolTables.h>
+
+#include "entities/EntitySupport.h"
+#include "rx/HostClass.h"
+
+using namespace kvs::standin::host;
+
+KVS_HOST_DEFINE_CLASS(AcDbBlockReference, AcDbEntity, u"INSERT")
+
+AcDbBlockReference::AcDbBlockReference(const AcGePoint3d& position, AcDbObjectId blockTableRecord) {
+  if (Finite(position)) m_data.position = position;
+  setBlockTableRecord(blockTableRecord);
+}
+
+Acad::ErrorStatus AcDbBlockReference::setBlockTableRecord(AcDbObjectId id) {
+  const AcDbObject* block = ObjectAccess::CheckExists(id, true) == Acad::eOk ? ObjectAccess::Stub(id)->object : nullptr;
+  if (!AcDbBlockTableRecord::cast(block) || (database() && block->database() != database())) return Acad::eInvalidInput;
+  assertWriteEnabled();
+  m_data.block = id;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbBlockReference::setPosition(const AcGePoint3d& position) {
+  if (!Finite(position)) return Acad::eInvalidInput;
+  assertWriteEnabled();
+  m_data.position = position;
+  return Acad::eOk;
+}
+
+void AcDbBlockReference::kvsSetDynamic(bool dynamic) {
+  assertWriteEnabled();
+  m_data.dynamic = dynamic;
+}
+
+Acad::ErrorStatus AcDbBlockReference::dwgOutFields(AcDbDwgFiler* filer) const {
+  return WriteAfterParent(filer, [&] { return AcDbEntity::dwgOutFields(filer); }, [&] {
+    filer->writeHardPointerId(m_data.block);
+    filer->writePoint3d(m_data.position);
+    filer->writeBool(m_data.dynamic);
+  });
+}
+
+Acad::ErrorStatus AcDbBlockReference::dwgInFields(AcDbDwgFiler* filer) {
+  return ReadAfterParent(*this, *filer, [&] { return AcDbEntity::dwgInFields(filer); }, [&] {
+    Data data;
+    filer->readHardPointerId(&data.block);
+    filer->readPoint3d(&data.position);
+    filer->readBool(&data.dynamic);
+    if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
+    if (!Finite(data.position)) return Unreadable(*filer);
+    m_data = data;
+    return Acad::eOk;
+  });
+}
+
+std::function<void()> AcDbBlockReference::kvsEntitySnapshot() {
+  return [this, data = m_data] { m_data = data; };
+}
+
+bool AcDbDynBlockReference::isDynamicBlock(AcDbObjectId blockRefId) {
+  if (ObjectAccess::CheckExists(blockRefId, true) != Acad::eOk) return false;
+  const auto* reference = AcDbBlockReference::cast(ObjectAccess::Stub(blockRefId)->object);
+  return reference && reference->kvsIsDynamic();
+}
+
+Acad::ErrorStatus acdbOpenObject(AcDbBlockReference*& reference, AcDbObjectId id, AcDb::OpenMode mode,
+                                 bool openErased) {
+  return OpenTyped(reference, id, mode, openErased);
+}

@@ -1,0 +1,54 @@
+// Pieces the entity classes share: typed opens, value checks, plane axes and the filing of their data.
+#pragma once
+
+#include "db/ObjectAccess.h"
+#include "db/ObjectFiling.h"
+
+#include <Host/AcDb.h>
+
+#include <cmath>
+#include <functional>
+
+namespace kvs::standin::host {
+
+// Typed open: eNotThatKindOfClass (nothing left open) for an object that is not a T.
+template <class T>
+Acad::ErrorStatus OpenTyped(T*& out, const AcDbObjectId& id, AcDb::OpenMode mode, bool openErased) {
+  out = nullptr;
+  if (ObjectAccess::CheckExists(id, true) == Acad::eOk && !T::cast(ObjectAccess::Stub(id)->object))
+    return Acad::eNotThatKindOfClass;
+  AcDbObject* object = nullptr;
+  const Acad::ErrorStatus status = ObjectAccess::Open(object, id, mode, openErased);
+  out = static_cast<T*>(object);
+  return status;
+}
+
+inline bool Finite(double value) { return std::isfinite(value); }
+inline bool Finite(const AcGePoint3d& p) { return Finite(p.x) && Finite(p.y) && Finite(p.z); }
+inline bool Finite(const AcGeVector3d& v) { return Finite(v.x) && Finite(v.y) && Finite(v.z); }
+inline bool PositiveLength(double value) { return Finite(value) && value > 0.0; }
+// A finite vector that is not of zero length: it can be a normal or an axis.
+inline bool UsableDirection(const AcGeVector3d& v) { return Finite(v) && !v.isZeroLength(); }
+
+// The x and y axes of the plane with the normal (the arbitrary-axis rule).
+inline void PlaneAxes(const AcGeVector3d& normal, AcGeVector3d& xAxis, AcGeVector3d& yAxis) {
+  const AcGeVector3d n = normal.normal();
+  const bool nearZ = std::fabs(n.x) < 1.0 / 64 && std::fabs(n.y) < 1.0 / 64;
+  xAxis = (nearZ ? AcGeVector3d(0, 1, 0) : AcGeVector3d(0, 0, 1)).crossProduct(n).normal();
+  yAxis = n.crossProduct(xAxis).normal();
+}
+
+// Adds the extreme points of centre + cos(t) u + sin(t) v for t from start to start + sweep
+// (sweep in (0, 2 pi]): the two ends and every axis extreme inside.
+void AddEllipticExtents(AcDbExtents& extents, const AcGePoint3d& center, const AcGeVector3d& u,
+                        const AcGeVector3d& v, double start, double sweep);
+
+// Writes the class's data after the parent's part. Read: ReadAfterParent (ObjectFiling.h).
+template <class Parent, class Own>
+Acad::ErrorStatus WriteAfterParent(AcDbDwgFiler* filer, Parent&& parent, Own&& own) {
+  if (Acad::ErrorStatus status = parent(); status != Acad::eOk) return status;
+  own();
+  return filer->filerStatus();
+}
+
+}  // namespace kvs::standin::host

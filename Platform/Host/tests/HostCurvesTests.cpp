@@ -1,0 +1,311 @@
+// The simple curve entities and block references: their data through a saved drawing, refused values,
+// extents, typed opens, and every damage of their filed records.
+#include <Host/AcDb.h>
+#include <Host/AcDbBlockReference.h>
+#include <Host/AcDbCurves.h>
+#include <Host/AcDbSymbolTables.h>
+#include <Host/Testing/DrawingDamage.h>
+#include <Windows/Testing/Testing.h>
+#include <gtest/gtest.h>
+
+#include "container/RecordCodec.h"
+
+#include <functional>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+using kvs::standin::host::RecordCodec;
+constexpr double kPi = std::numbers::pi;
+
+AcGePoint3dArray Points(std::initializer_list<AcGePoint3d> points) {
+  AcGePoint3dArray array;
+  for (const AcGePoint3d& p : points) array.append(p);
+  return array;
+}
+
+AcGeDoubleArray Doubles(std::initializer_list<double> values) {
+  AcGeDoubleArray array;
+  for (double v : values) array.append(v);
+  return array;
+}
+
+// One sample per class: how it is made in a drawing and what must read back.
+struct Sample {
+  const char* name;
+  std::function<AcDbEntity*(AcDbDatabase&)> make;
+  std::function<void(AcDbEntity&)> check;
+};
+
+std::vector<Sample> Samples() {
+  return {
+      {"line", [](AcDbDatabase&) {
+         auto* line = new AcDbLine(AcGePoint3d(1, 2, 3), AcGePoint3d(4, 5, 6));
+         line->setThickness(0.5);
+         line->setNormal(AcGeVector3d(0, 0, -2));
+         return line;
+       },
+       [](AcDbEntity& e) {
+         auto& line = *AcDbLine::cast(&e);
+         EXPECT_EQ(line.startPoint(), AcGePoint3d(1, 2, 3));
+         EXPECT_EQ(line.endPoint(), AcGePoint3d(4, 5, 6));
+         EXPECT_EQ(line.thickness(), 0.5);
+         EXPECT_EQ(line.normal(), AcGeVector3d(0, 0, -1));
+       }},
+      {"circle", [](AcDbDatabase&) {
+         auto* circle = new AcDbCircle(AcGePoint3d(1, 1, 0), AcGeVector3d(0, 0, 1), 2.5);
+         circle->setThickness(3);
+         return circle;
+       },
+       [](AcDbEntity& e) {
+         auto& circle = *AcDbCircle::cast(&e);
+         EXPECT_EQ(circle.center(), AcGePoint3d(1, 1, 0));
+         EXPECT_EQ(circle.radius(), 2.5);
+         EXPECT_EQ(circle.thickness(), 3);
+       }},
+      {"arc", [](AcDbDatabase&) { return new AcDbArc(AcGePoint3d(0, 0, 1), AcGeVector3d(0, 0, 1), 4, 0.25, 2.5); },
+       [](AcDbEntity& e) {
+         auto& arc = *AcDbArc::cast(&e);
+         EXPECT_EQ(arc.center(), AcGePoint3d(0, 0, 1));
+         EXPECT_EQ(arc.radius(), 4);
+         EXPECT_EQ(arc.startAngle(), 0.25);
+         EXPECT_EQ(arc.endAngle(), 2.5);
+       }},
+      {"ellipse", [](AcDbDatabase&) {
+         return new AcDbEllipse(AcGePoint3d(5, 0, 0), AcGeVector3d(0, 0, 1), AcGeVector3d(0, 3, 0), 0.5, 1.0, 2.0);
+       },
+       [](AcDbEntity& e) {
+         auto& ellipse = *AcDbEllipse::cast(&e);
+         EXPECT_EQ(ellipse.majorAxis(), AcGeVector3d(0, 3, 0));
+         EXPECT_EQ(ellipse.minorAxis(), AcGeVector3d(-1.5, 0, 0));
+         EXPECT_EQ(ellipse.radiusRatio(), 0.5);
+         EXPECT_EQ(ellipse.startAngle(), 1.0);
+         EXPECT_EQ(ellipse.endAngle(), 2.0);
+       }},
+      {"fit spline", [](AcDbDatabase&) {
+         return new AcDbSpline(Points({{0, 0, 0}, {1, 2, 0}, {3, 1, 0}}), AcGeVector3d(1, 0, 0), AcGeVector3d(0, 1, 0),
+                               4, 0.01);
+       },
+       [](AcDbEntity& e) {
+         auto& spline = *AcDbSpline::cast(&e);
+         AcGePoint3dArray points;
+         int degree = 0;
+         double tolerance = 0;
+         Adesk::Boolean tangents = false;
+         AcGeVector3d start, end;
+         ASSERT_EQ(spline.getFitData(points, degree, tolerance, tangents, start, end), Acad::eOk);
+         EXPECT_EQ(points, Points({{0, 0, 0}, {1, 2, 0}, {3, 1, 0}}));
+         EXPECT_EQ(degree, 3);
+         EXPECT_EQ(tolerance, 0.01);
+         EXPECT_TRUE(tangents);
+         EXPECT_EQ(end, AcGeVector3d(0, 1, 0));
+       }},
+      {"rational spline", [](AcDbDatabase&) {
+         return new AcDbSpline(2, true, false, false, Points({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}),
+                               Doubles({0, 0, 0, 1, 1, 1}), Doubles({1, 0.5, 1}), 1e-6, 1e-9);
+       },
+       [](AcDbEntity& e) {
+         auto& spline = *AcDbSpline::cast(&e);
+         int degree = 0;
+         Adesk::Boolean rational = false, closed = true, periodic = true;
+         AcGePoint3dArray points;
+         AcGeDoubleArray knots, weights;
+         double pointTol = 0, knotTol = 0;
+         ASSERT_EQ(spline.getNurbsData(degree, rational, closed, periodic, points, knots, weights, pointTol, knotTol),
+                   Acad::eOk);
+         EXPECT_EQ(degree, 2);
+         EXPECT_TRUE(rational);
+         EXPECT_FALSE(closed || periodic);
+         EXPECT_EQ(points.length(), 3);
+         EXPECT_EQ(knots, Doubles({0, 0, 0, 1, 1, 1}));
+         EXPECT_EQ(weights, Doubles({1, 0.5, 1}));
+         EXPECT_EQ(knotTol, 1e-9);
+       }},
+      {"block reference", [](AcDbDatabase& db) {
+         auto* reference = new AcDbBlockReference(AcGePoint3d(7, 8, 9), db.paperSpaceId());
+         reference->kvsSetDynamic(true);
+         return reference;
+       },
+       [](AcDbEntity& e) {
+         auto& reference = *AcDbBlockReference::cast(&e);
+         EXPECT_EQ(reference.position(), AcGePoint3d(7, 8, 9));
+         EXPECT_EQ(reference.blockTableRecord(), e.database()->paperSpaceId());
+         EXPECT_TRUE(AcDbDynBlockReference::isDynamicBlock(e.objectId()));
+       }},
+  };
+}
+
+AcDbObjectId Append(AcDbDatabase& db, AcDbEntity* entity) {
+  AcDbObject* space = nullptr;
+  AcDbObjectId id;
+  EXPECT_EQ(acdbOpenObject(space, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+  EXPECT_EQ(AcDbBlockTableRecord::cast(space)->appendAcDbEntity(id, entity), Acad::eOk);
+  space->close();
+  entity->close();
+  return id;
+}
+
+TEST(HostCurves, EveryClassReadsBackFromASavedDrawing) {
+  const std::u16string path = (kvs::testing::scratch() / "curves.dwg").u16string();
+  std::vector<AcDbHandle> handles;
+  {
+    AcDbDatabase db(true, true);
+    for (const Sample& sample : Samples()) handles.push_back(Append(db, sample.make(db)).handle());
+    ASSERT_EQ(db.saveAs(path.c_str()), Acad::eOk);
+  }
+  AcDbDatabase copy(false, true);
+  ASSERT_EQ(copy.readDwgFile(path.c_str()), Acad::eOk);
+  const std::vector<Sample> samples = Samples();
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    SCOPED_TRACE(samples[i].name);
+    AcDbObjectId id;
+    ASSERT_EQ(copy.getAcDbObjectId(id, false, handles[i]), Acad::eOk);
+    AcDbEntity* entity = nullptr;
+    ASSERT_EQ(acdbOpenObject(entity, id, AcDb::kForRead), Acad::eOk);
+    samples[i].check(*entity);
+    entity->close();
+  }
+}
+
+TEST(HostCurves, RefusedValuesChangeNothing) {
+  AcDbCircle circle;
+  for (double radius : {0.0, -1.0, std::numeric_limits<double>::infinity()})
+    EXPECT_EQ(circle.setRadius(radius), Acad::eInvalidInput);
+  EXPECT_EQ(circle.setNormal(AcGeVector3d(0, 0, 0)), Acad::eInvalidInput);
+  EXPECT_EQ(circle.radius(), 1.0);
+
+  AcDbEllipse ellipse;
+  const AcGePoint3d o(0, 0, 0);
+  const AcGeVector3d z(0, 0, 1);
+  EXPECT_EQ(ellipse.set(o, z, AcGeVector3d(1, 0, 1), 0.5), Acad::eInvalidInput);  // axis not in the plane
+  EXPECT_EQ(ellipse.set(o, z, AcGeVector3d(0, 0, 0), 0.5), Acad::eInvalidInput);
+  for (double ratio : {0.0, 1.5}) EXPECT_EQ(ellipse.set(o, z, AcGeVector3d(2, 0, 0), ratio), Acad::eInvalidInput);
+  EXPECT_EQ(ellipse.majorAxis(), AcGeVector3d(1, 0, 0));
+
+  AcDbSpline spline;
+  const AcGePoint3dArray three = Points({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}});
+  struct Nurbs {
+    const char* what;
+    int degree;
+    bool rational;
+    AcGeDoubleArray knots, weights;
+  } refused[] = {
+      {"degree 0", 0, false, Doubles({0, 0, 1, 1}), {}},
+      {"too few points for the degree", 3, false, Doubles({0, 0, 0, 0, 1, 1, 1}), {}},
+      {"knot count", 2, false, Doubles({0, 0, 1, 1}), {}},
+      {"decreasing knots", 2, false, Doubles({0, 0, 1, 0.5, 1, 1}), {}},
+      {"weight count", 2, true, Doubles({0, 0, 0, 1, 1, 1}), Doubles({1, 1})},
+      {"zero weight", 2, true, Doubles({0, 0, 0, 1, 1, 1}), Doubles({1, 0, 1})},
+  };
+  for (const Nurbs& n : refused)
+    EXPECT_EQ(spline.setNurbsData(n.degree, n.rational, false, false, three, n.knots, n.weights), Acad::eInvalidInput)
+        << n.what;
+  EXPECT_EQ(spline.setFitData(Points({{0, 0, 0}}), 3, 0, {}, {}), Acad::eInvalidInput);
+  EXPECT_EQ(spline.setFitData(three, 3, -1, {}, {}), Acad::eInvalidInput);
+  EXPECT_EQ(spline.numControlPoints(), 0);
+
+  // The other form is not derived.
+  AcGePoint3dArray points;
+  int degree = 0;
+  double tolerance = 0;
+  Adesk::Boolean tangents = false;
+  AcGeVector3d start, end;
+  EXPECT_EQ(spline.getFitData(points, degree, tolerance, tangents, start, end), Acad::eNotApplicable);
+  ASSERT_EQ(spline.setFitData(three, 3, 0, {}, {}), Acad::eOk);
+  EXPECT_FALSE(spline.isRational());
+  Adesk::Boolean rational, closed, periodic;
+  AcGeDoubleArray knots, weights;
+  double knotTol;
+  EXPECT_EQ(spline.getNurbsData(degree, rational, closed, periodic, points, knots, weights, tolerance, knotTol),
+            Acad::eNotApplicable);
+
+  AcDbBlockReference reference;
+  EXPECT_EQ(reference.setBlockTableRecord(AcDbObjectId::kNull), Acad::eInvalidInput);
+}
+
+TEST(HostCurves, ExtentsHoldTheCurve) {
+  struct Case {
+    const char* what;
+    std::function<AcDbEntity*()> make;
+    AcGePoint3d min, max;
+  } cases[] = {
+      {"line", [] { return new AcDbLine(AcGePoint3d(3, -1, 0), AcGePoint3d(1, 2, 5)); }, {1, -1, 0}, {3, 2, 5}},
+      {"circle", [] { return new AcDbCircle(AcGePoint3d(1, 1, 0), AcGeVector3d(0, 0, 1), 2); }, {-1, -1, 0}, {3, 3, 0}},
+      {"arc in the first quadrant", [] { return new AcDbArc(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, 1), 2, 0, kPi / 2); },
+       {0, 0, 0}, {2, 2, 0}},
+      {"arc over the x axis", [] { return new AcDbArc(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, 1), 1, -kPi / 2, kPi / 2); },
+       {0, -1, 0}, {1, 1, 0}},
+      {"upper half ellipse",
+       [] { return new AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, 1), AcGeVector3d(2, 0, 0), 0.5, 0, kPi); },
+       {-2, 0, 0}, {2, 1, 0}},
+      {"spline control points",
+       [] { return new AcDbSpline(2, false, false, false, Points({{0, 0, 0}, {1, 4, 0}, {2, 0, 1}}), Doubles({0, 0, 0, 1, 1, 1}), {}); },
+       {0, 0, 0}, {2, 4, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<AcDbEntity> entity(c.make());
+    AcDbExtents extents;
+    ASSERT_EQ(entity->getGeomExtents(extents), Acad::eOk);
+    EXPECT_TRUE(extents.minPoint().isEqualTo(c.min, AcGeTol())) << extents.minPoint().x << " " << extents.minPoint().y;
+    EXPECT_TRUE(extents.maxPoint().isEqualTo(c.max, AcGeTol())) << extents.maxPoint().x << " " << extents.maxPoint().y;
+  }
+  AcDbExtents empty;
+  EXPECT_EQ(AcDbSpline().getGeomExtents(empty), Acad::eInvalidExtents);
+  EXPECT_EQ(AcDbBlockReference().getGeomExtents(empty), Acad::eInvalidExtents);
+}
+
+TEST(HostCurves, TypedOpenRefusesAnotherClass) {
+  AcDbDatabase db(true, true);
+  const AcDbObjectId circleId = Append(db, new AcDbCircle);
+  AcDbLine* line = nullptr;
+  EXPECT_EQ(acdbOpenObject(line, circleId, AcDb::kForRead), Acad::eNotThatKindOfClass);
+  EXPECT_EQ(line, nullptr);
+  AcDbCurve* curve = nullptr;
+  ASSERT_EQ(acdbOpenObject(curve, circleId, AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(curve->isA(), AcDbCircle::desc());
+  EXPECT_EQ(curve->isA()->dxfName(), std::u16string(u"CIRCLE"));
+  curve->close();
+}
+
+// Every truncation, byte flip and huge value of each class's filed record: a refused read leaves the
+// object as it was, and nothing reads past its record.
+TEST(HostCurves, DamagedRecordsAreRefusedWithoutChange) {
+  AcDbDatabase db(true, true);
+  const auto resolve = [&db](Adesk::UInt64 handle) {
+    AcDbObjectId id;
+    db.getAcDbObjectId(id, false, handle);
+    return id;
+  };
+  auto encode = [&](const AcDbEntity& entity) {
+    AcDbMemoryDwgFiler filer(AcDb::kFileFiler, &db);
+    EXPECT_EQ(entity.dwgOutFields(&filer), Acad::eOk);
+    Bytes bytes;
+    RecordCodec::Encode(filer, &db, bytes);
+    return bytes;
+  };
+  for (const Sample& sample : Samples()) {
+    SCOPED_TRACE(sample.name);
+    std::unique_ptr<AcDbEntity> source(sample.make(db));
+    const Bytes good = encode(*source);
+    std::size_t refused = 0;
+    kvs::testing::host::ForEachDamage(good, [&](const kvs::testing::host::Damage& damage, const Bytes& bytes) {
+      AcDbMemoryDwgFiler filer(AcDb::kFileFiler, &db);
+      if (!RecordCodec::Decode(bytes.data(), bytes.size(), resolve, filer)) return;
+      // The target holds other data of the same class, so a partial read would show.
+      std::unique_ptr<AcDbEntity> target(static_cast<AcDbEntity*>(source->isA()->create()));
+      const Bytes before = encode(*target);
+      if (target->dwgInFields(&filer) != Acad::eOk) {
+        ++refused;
+        EXPECT_EQ(encode(*target), before) << damage.Describe();
+      }
+    });
+    EXPECT_GT(refused, 0u);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// Entities' common properties (defaults, refusals, a saved drawing keeping them) and the hand-over of
+// an object's identity.
+#include <Host/AcDb.h>
+#include <Host/AcDb3dSolid.h>
+#include <Host/AcDbSymbolTables.h>
+#include <Host/AcDbXdata.h>
+#include <Host/Testing/HostTesting.h>
+#include <Windows/Testing/Faults.h>
+#include <Windows/Testing/Testing.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+std::u16string Take(ACHAR* text) {
+  std::u16string copy = text ? text : u"(null)";
+  acutDelString(text);
+  return copy;
+}
+
+// Opens the model space for write and appends the entity; the entity stays open for write.
+AcDbObjectId Append(AcDbDatabase& db, AcDbEntity* entity) {
+  AcDbObject* space = nullptr;
+  AcDbObjectId id;
+  EXPECT_EQ(acdbOpenObject(space, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+  EXPECT_EQ(AcDbBlockTableRecord::cast(space)->appendAcDbEntity(id, entity), Acad::eOk);
+  space->close();
+  return id;
+}
+
+AcDbObjectId AddLayer(AcDbDatabase& db, const ACHAR* name) {
+  AcDbLayerTable* layers = nullptr;
+  EXPECT_EQ(db.getLayerTable(layers, AcDb::kForWrite), Acad::eOk);
+  auto* record = new AcDbLayerTableRecord;
+  record->setName(name);
+  AcDbObjectId id;
+  EXPECT_EQ(layers->add(id, record), Acad::eOk);
+  record->close();
+  layers->close();
+  return id;
+}
+
+TEST(HostEntity, NewEntityDefaultsAndRefusedValuesChangeNothing) {
+  AcDb3dSolid solid;
+  EXPECT_EQ(solid.colorIndex(), 256);
+  EXPECT_TRUE(solid.entityColor().isByLayer());
+  EXPECT_EQ(Take(solid.layer()), u"0");
+  EXPECT_EQ(Take(solid.linetype()), u"ByLayer");
+  EXPECT_EQ(solid.linetypeScale(), 1.0);
+  EXPECT_EQ(solid.lineWeight(), AcDb::kLnWtByLayer);
+  EXPECT_EQ(Take(solid.plotStyleName()), u"ByLayer");
+  AcDbExtents extents;
+  EXPECT_EQ(solid.getGeomExtents(extents), Acad::eInvalidExtents);
+
+  EXPECT_EQ(solid.setColorIndex(257), Acad::eInvalidInput);
+  for (double scale : {0.0, -1.0, std::nan("")}) EXPECT_EQ(solid.setLinetypeScale(scale), Acad::eInvalidInput);
+  EXPECT_EQ(solid.setLineWeight(static_cast<AcDb::LineWeight>(7)), Acad::eInvalidInput);
+  EXPECT_EQ(solid.setPlotStyleName(u""), Acad::eInvalidInput);
+  EXPECT_EQ(solid.setLayer(u"0"), Acad::eNoDatabase);  // no working database
+  EXPECT_EQ(solid.colorIndex(), 256);
+  EXPECT_EQ(solid.linetypeScale(), 1.0);
+  EXPECT_EQ(solid.lineWeight(), AcDb::kLnWtByLayer);
+
+  // Added to a database, the entity takes its current layer; names and ids are checked there.
+  AcDbDatabase db(true, true);
+  const AcDbObjectId walls = AddLayer(db, u"Walls");
+  ASSERT_EQ(db.setClayer(walls), Acad::eOk);
+  auto* added = new AcDb3dSolid;
+  Append(db, added);
+  EXPECT_EQ(added->layerId(), walls);
+  EXPECT_EQ(added->linetypeId(), db.celtype());
+  EXPECT_EQ(added->setLayer(u"Roof"), Acad::eKeyNotFound);
+  EXPECT_EQ(added->setLayer(db.continuousLinetype()), Acad::eInvalidInput);
+  EXPECT_EQ(added->setLinetype(walls), Acad::eInvalidInput);
+  EXPECT_EQ(added->setLayer(u"0"), Acad::eOk);
+  EXPECT_EQ(Take(added->layer()), u"0");
+  added->close();
+}
+
+TEST(HostEntity, SavedDrawingKeepsTheCommonProperties) {
+  const std::u16string path = (kvs::testing::scratch() / "props.dwg").u16string();
+  AcDbHandle handle;
+  {
+    AcDbDatabase db(true, true);
+    AddLayer(db, u"Walls");
+    auto* solid = new AcDb3dSolid;
+    handle = Append(db, solid).handle();
+    AcCmColor green;
+    green.setRGB(0, 200, 10);
+    EXPECT_EQ(solid->setColor(green), Acad::eOk);
+    EXPECT_EQ(solid->setLayer(u"walls"), Acad::eOk);
+    EXPECT_EQ(solid->setLinetype(u"Continuous"), Acad::eOk);
+    EXPECT_EQ(solid->setLinetypeScale(2.5), Acad::eOk);
+    EXPECT_EQ(solid->setLineWeight(AcDb::kLnWt035), Acad::eOk);
+    EXPECT_EQ(solid->setPlotStyleName(u"Heavy"), Acad::eOk);
+    solid->close();
+    ASSERT_EQ(db.saveAs(path.c_str()), Acad::eOk);
+  }
+  AcDbDatabase copy(false, true);
+  ASSERT_EQ(copy.readDwgFile(path.c_str()), Acad::eOk);
+  AcDbObjectId id;
+  ASSERT_EQ(copy.getAcDbObjectId(id, false, handle), Acad::eOk);
+  AcDb3dSolid* solid = nullptr;
+  ASSERT_EQ(acdbOpenObject(solid, id, AcDb::kForRead), Acad::eOk);
+  EXPECT_TRUE(solid->entityColor().isByColor());
+  EXPECT_EQ(solid->color().green(), 200);
+  EXPECT_EQ(Take(solid->layer()), u"Walls");
+  EXPECT_EQ(solid->layerId().database(), &copy);
+  EXPECT_EQ(Take(solid->linetype()), u"Continuous");
+  EXPECT_EQ(solid->linetypeScale(), 2.5);
+  EXPECT_EQ(solid->lineWeight(), AcDb::kLnWt035);
+  EXPECT_EQ(Take(solid->plotStyleName()), u"Heavy");
+
+  // setPropertiesFrom copies all six.
+  AcDb3dSolid other;
+  EXPECT_EQ(other.setPropertiesFrom(solid), Acad::eOk);
+  EXPECT_EQ(other.layerId(), solid->layerId());
+  EXPECT_EQ(other.color(), solid->color());
+  EXPECT_EQ(Take(other.plotStyleName()), u"Heavy");
+  solid->close();
+}
+
+class HandOver : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(kvsAddRegApp(&m_db, u"KVSAPP"));
+    m_old = new AcDb3dSolid;
+    m_id = Append(m_db, m_old);
+    resbuf* xdata = acutBuildList(kXdRegAppName, u"KVSAPP", kXdInteger16, 7, 0);
+    EXPECT_EQ(m_old->setXData(xdata), Acad::eOk);
+    acutRelRb(xdata);
+    EXPECT_EQ(m_old->createExtensionDictionary(), Acad::eOk);
+    m_dictionary = m_old->extensionDictionary();
+    m_owner = m_old->ownerId();
+  }
+
+  AcDbDatabase m_db{true, true};
+  AcDb3dSolid* m_old = nullptr;
+  AcDbObjectId m_id, m_dictionary, m_owner;
+};
+
+TEST_F(HandOver, NewObjectTakesTheIdXdataAndExtensionDictionary) {
+  auto* copy = new AcDb3dSolid;
+  ASSERT_EQ(m_old->handOverTo(copy), Acad::eObjectToBeDeleted);
+  EXPECT_EQ(copy->objectId(), m_id);
+  EXPECT_EQ(copy->ownerId(), m_owner);
+  EXPECT_EQ(copy->extensionDictionary(), m_dictionary);
+  EXPECT_TRUE(copy->isWriteEnabled());
+  resbuf* xdata = copy->xData(u"KVSAPP");
+  ASSERT_NE(xdata, nullptr);
+  EXPECT_EQ(xdata->rbnext->resval.rint, 7);
+  acutRelRb(xdata);
+  EXPECT_TRUE(m_old->objectId().isNull());
+  EXPECT_FALSE(m_old->isReadEnabled());
+  delete m_old;  // not resident any more: no misuse
+  copy->close();
+
+  AcDbObject* opened = nullptr;
+  ASSERT_EQ(acdbOpenObject(opened, m_id, AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(opened, copy);
+  opened->close();
+}
+
+TEST_F(HandOver, RefusalsLeaveBothObjectsAsTheyWere) {
+  auto* resident = new AcDb3dSolid;
+  Append(m_db, resident);
+  resident->close();
+  AcDb3dSolid copy;
+  EXPECT_EQ(m_old->handOverTo(nullptr), Acad::eInvalidInput);
+  EXPECT_EQ(m_old->handOverTo(m_old), Acad::eInvalidInput);
+  EXPECT_EQ(m_old->handOverTo(resident), Acad::eInvalidInput);
+  AcDb3dSolid loose;
+  EXPECT_EQ(loose.handOverTo(&copy), Acad::eNoDatabase);
+  kvs::testing::faults().failAlways("host.handOver", Acad::eWasOpenForRead, kvs::testing::host::idName(m_id));
+  EXPECT_EQ(m_old->handOverTo(&copy), Acad::eWasOpenForRead);
+  kvs::testing::faults().clear();
+  kvs::testing::faults().failAlways("host.handOver", Acad::eObjectToBeDeleted);
+  EXPECT_EQ(m_old->handOverTo(&copy), Acad::eInvalidInput);
+  kvs::testing::faults().clear();
+  m_old->close();
+  AcDbObject* reader = nullptr;
+  ASSERT_EQ(acdbOpenObject(reader, m_id, AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(m_old->handOverTo(&copy), Acad::eNotOpenForWrite);
+  EXPECT_EQ(m_old->objectId(), m_id);
+  EXPECT_EQ(m_old->extensionDictionary(), m_dictionary);
+  EXPECT_TRUE(copy.objectId().isNull());
+  EXPECT_TRUE(copy.extensionDictionary().isNull());
+  reader->close();
+}
+
+}  // namespace

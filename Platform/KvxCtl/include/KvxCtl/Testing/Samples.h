@@ -1,0 +1,133 @@
+// Sample platform content for tests: the registry of sample classes, TestShape and its class ids, and
+// the interim database entity the entity factory makes. Never included by the system's own code.
+//
+// TestShape is a platform entity: the object manager makes its database object through the factory of
+// CLSID_CKvDbEntityFactory (tests register createTestDbEntity there), then its sink through the
+// registry's sink factory. Later sample classes are added to sampleRegistry() in Samples.cpp.
+#pragma once
+
+#include <IKvDocuments.h>
+#include <IKvObjects.h>
+#include <KvTyp/Testing/KvTypTesting.h>
+#include <KvsIds.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kvs::testing {
+
+// TestShape's class, and the two platform classes it also stands for.
+inline constexpr CLSID CLSID_TestShape = {0x00000001, 0x7E57, 0xAAAA, {0xAA, 0xAA, 0x05, 0x0B, 0, 0, 0, 0}};
+inline constexpr CLSID CLSID_TestShapeGroup16 = KvsPlatformGuid(0x0000001B, KVS_GUID_GROUP_0016);
+inline constexpr CLSID CLSID_TestShapeGeomObject = IID_IKvGeomObject;
+
+// What the interim database entity answers. An HRESULT slot answers its entry in results (keyed by the
+// slot's name, as "erase" or "setLayer"), E_NOTIMPL when it has none; the value slots answer the fields.
+struct TestDbEntityAnswers {
+  std::map<std::string, HRESULT> results;
+  kvsWorkID owner;
+  KvsStringW layer = KvsStringW(u"0");
+  DWORD color = 0xFF000000;  // by style
+  std::int32_t linetype = 0;
+  KvsStringW linetypeName;
+  double linetypeScale = 1.0;
+  std::int32_t lineWeight = -3;  // by style
+  double scale = 1.0;
+  double dimScale = 1.0;
+  double visibility = 1.0;
+};
+
+// The database object of a TestShape until the real entity factory exists: implements the pure slots
+// of IKvDbObject and IKvDbEntity from its answers and keeps every other slot's default body. A new
+// object has a fresh work id. Each pure slot called is noted in calls, by name.
+class KVS_KVXCTL_API TestDbEntity : public IKvDbEntity {
+ public:
+  TestDbEntity();
+  ~TestDbEntity() override;
+
+  TestDbEntityAnswers answers;
+  std::vector<std::string> calls;
+
+  // Objects of this class alive now.
+  static int liveCount();
+
+#define KVS_TEST_DB_SLOT(NAME, PARAMS) HRESULT NAME PARAMS override { return Answer(#NAME); }
+  KVS_TEST_DB_SLOT(writeEnabled, (DWORD))
+  KVS_TEST_DB_SLOT(erase, ())
+  KVS_TEST_DB_SLOT(write, (IKvsStream*))
+  KVS_TEST_DB_SLOT(read, (IKvsStream*))
+  KVS_TEST_DB_SLOT(update, ())
+  KVS_TEST_DB_SLOT(getCopy, (MComQIPtr<IKvDbObject, &IID_IKvDbObject>&))
+  KVS_TEST_DB_SLOT(AddDependentId, (const kvsWorkID&, bool))
+  KVS_TEST_DB_SLOT(RemoveDependentId, (const kvsWorkID&, bool))
+  KVS_TEST_DB_SLOT(GetDependentIds, (KvsArray<kvsWorkID>&))
+  KVS_TEST_DB_SLOT(removeFromDocument, ())
+  KVS_TEST_DB_SLOT(syncEntity, (const kvsWorkID*))
+  KVS_TEST_DB_SLOT(setGUID, (const GUID&))
+  KVS_TEST_DB_SLOT(getObjectGuid, (kvsWorkID&))
+  KVS_TEST_DB_SLOT(getGUID, (GUID&))
+  KVS_TEST_DB_SLOT(getHandle, (KvsStringW&))
+  KVS_TEST_DB_SLOT(setLayer, (const WCHAR*))
+  KVS_TEST_DB_SLOT(setColor, (DWORD))
+  KVS_TEST_DB_SLOT(setLinetype, (std::int32_t))
+  KVS_TEST_DB_SLOT(setLinetypeName, (const WCHAR*))
+  KVS_TEST_DB_SLOT(setLinetypeScale, (double))
+  KVS_TEST_DB_SLOT(setLineWeight, (std::int32_t))
+  KVS_TEST_DB_SLOT(getHyperlinks, (KvsArray<KvHyperlink>&))
+  KVS_TEST_DB_SLOT(setHyperlinks, (const KvsArray<KvHyperlink>&))
+  KVS_TEST_DB_SLOT(setScale, (double))
+  KVS_TEST_DB_SLOT(setDimScale, (double))
+  KVS_TEST_DB_SLOT(getMatrix, (KvGeMatrix3d&))
+  KVS_TEST_DB_SLOT(transform, (const KvGeMatrix3d&))
+  KVS_TEST_DB_SLOT(getBoundingBox, (kvsBoundBlock&))
+  KVS_TEST_DB_SLOT(getOsnapPoints, (std::int32_t, const KvGePoint3d&, const KvGePoint3d&, KvsArray<KvGePoint3d>&))
+  KVS_TEST_DB_SLOT(getContextMenu, (KvsArray<KvsStringW>&))
+  KVS_TEST_DB_SLOT(explode, (kvsGeomEntArray&))
+  KVS_TEST_DB_SLOT(setVisibility, (std::int32_t))
+  KVS_TEST_DB_SLOT(highlight, (bool, DWORD))
+#undef KVS_TEST_DB_SLOT
+
+  MComQIPtr<IKvDocument, &IID_IKvDocument> getDocument() override;
+  kvsWorkID getOwnerId() override;
+  KvsStringW getLayer() override;
+  DWORD getColor() override;
+  std::int32_t getLinetype() override;
+  KvsStringW getLinetypeName() override;
+  double getLinetypeScale() override;
+  std::int32_t getLineWeight() override;
+  double getScale() override;
+  double getDimScale() override;
+  double getVisibility(const kvsWorkID* view, std::int32_t mode, void* context) override;
+
+ private:
+  HRESULT Answer(const char* slot);
+};
+
+// The entity factory's function: a new TestDbEntity, its reference count 0 (the object manager takes
+// the caller's reference).
+KVS_KVXCTL_API HRESULT createTestDbEntity(IKvObject** object);
+
+// The entity part of a TestShape: it keeps its owner without a reference (the owner holds it).
+class KVS_KVXCTL_API TestShape : public virtual IKvObject {
+ public:
+  IKvDbObject* m_owner = nullptr;
+};
+
+// Makes a TestShape for the owner and links both ways (the owner's m_pSink holds it).
+KVS_KVXCTL_API HRESULT createTestShapeSink(IKvDbObject* owner, IKvObject** sink);
+
+// One class of the sample registry: a platform entity under each of its class ids.
+struct SampleClass {
+  const char* name;
+  std::vector<CLSID> classIds;
+  kvs::testing::kvtyp::KvSinkFactory sink;
+};
+
+// The sample classes, TestShape first.
+KVS_KVXCTL_API const std::vector<SampleClass>& sampleRegistry();
+
+// Marks every sample class as a platform entity of KvTyp's object manager for the current test.
+KVS_KVXCTL_API void registerSamples();
+
+}  // namespace kvs::testing
