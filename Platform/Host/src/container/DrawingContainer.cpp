@@ -13,6 +13,7 @@
 #include <Host/AcDbDictionary.h>
 #include <Host/AcDbProxy.h>
 #include <Host/AcDbSymbolTables.h>
+#include <Windows/FileReplace.h>
 #include <Windows/Kernel.h>
 #include <Windows/Testing/Faults.h>
 
@@ -21,8 +22,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <random>
 #include <span>
 
 namespace kvs::standin::host {
@@ -93,43 +92,6 @@ bool ReadWholeFile(const std::filesystem::path& path, std::vector<unsigned char>
   ::close(fd);
   bytes.resize(done);
   return got == 0;
-}
-
-// "<name>.saving-<16 hex digits>" beside the path, the digits from the system's random source.
-std::filesystem::path TemporaryName(const std::filesystem::path& path) {
-  std::random_device random;
-  const std::uint64_t number = (std::uint64_t(random()) << 32) | random();
-  char digits[17];
-  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(number));
-  std::filesystem::path temporary = path;
-  temporary += std::string(".saving-") + digits;
-  return temporary;
-}
-
-// Creates a new temporary file beside the path, never through an existing file or link, with the mode
-// of the file it replaces (a new file's default otherwise); its descriptor, or -1.
-int CreateTemporary(const std::filesystem::path& path, std::filesystem::path& temporary) {
-  struct stat replaced {};
-  const bool replacing = ::stat(path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    temporary = TemporaryName(path);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0 || !replacing || ::fchmod(fd, replaced.st_mode & 07777) == 0) return fd;
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    return -1;
-  }
-  return -1;
-}
-
-// Flushes the folder's entries (a rename in it); a file system that cannot sync folders passes.
-bool SyncFolder(const std::filesystem::path& folder) {
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
-  ::close(fd);
-  return synced;
 }
 
 // What a save files: the header record, the classes that have instances, and each object with the index
@@ -297,26 +259,11 @@ Acad::ErrorStatus DrawingContainer::Save(AcDbDatabase& database, const ACHAR* fi
 Acad::ErrorStatus DrawingContainer::WriteAtomically(const std::filesystem::path& path,
                                                     const std::function<Acad::ErrorStatus(int fd)>& write,
                                                     bool backup) {
-  std::filesystem::path temporary;
-  const int fd = CreateTemporary(path, temporary);
-  if (fd < 0) return Acad::eFileAccessErr;
-  Acad::ErrorStatus status = write(fd);
-  if (status == Acad::eOk && ::fsync(fd) != 0) status = Acad::eFileAccessErr;
-  if (::close(fd) != 0 && status == Acad::eOk) status = Acad::eFileAccessErr;
-  if (status != Acad::eOk) {
-    ::unlink(temporary.c_str());
-    return status;
-  }
-  std::error_code error;
-  if (backup && std::filesystem::exists(path, error))
-    std::filesystem::rename(path, std::filesystem::path(path).replace_extension(".bak"), error);
-  if (!error) std::filesystem::rename(temporary, path, error);
-  if (error) {
-    ::unlink(temporary.c_str());
-    return Acad::eFileAccessErr;
-  }
-  // The rename itself is kept only once the folder is on disk too.
-  return SyncFolder(path.parent_path()) ? Acad::eOk : Acad::eFileAccessErr;
+  Acad::ErrorStatus status = Acad::eOk;
+  const bool replaced = kvs::standin::ReplaceFile(
+      path, [&](int fd) { return (status = write(fd)) == Acad::eOk; }, backup);
+  if (replaced) return Acad::eOk;
+  return status != Acad::eOk ? status : Acad::eFileAccessErr;
 }
 
 Acad::ErrorStatus DrawingContainer::Read(AcDbDatabase& database, const ACHAR* fileName) {

@@ -1,6 +1,7 @@
 // Profile files: reading, lookup and line-preserving edits.
 #include "ProfileFile.h"
 
+#include <Windows/FileReplace.h>
 #include <Windows/Strings.h>
 
 #include <fstream>
@@ -97,9 +98,8 @@ bool ProfileFile::save(const std::filesystem::path& file) const {
     bytes = "\xFF\xFE" + EncodeUtf16Le(text);
   else
     bytes = (m_encoding == Encoding::Utf8Bom ? "\xEF\xBB\xBF" : "") + ToUtf8(text);
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
+  // A crash while writing must not leave the settings half written: replace the file whole.
+  return ReplaceFileBytes(file, bytes);
 }
 
 std::optional<std::u16string> ProfileFile::value(std::u16string_view section, std::u16string_view key) const {

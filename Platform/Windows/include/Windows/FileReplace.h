@@ -1,0 +1,22 @@
+// Replacing a file without ever leaving a half-written one in its place.
+#pragma once
+
+#include <Windows/Types.h>
+
+#include <filesystem>
+#include <functional>
+#include <string_view>
+
+namespace kvs::standin {
+
+// write(fd) fills an unpredictable temporary beside path ("<name>.saving-<16 hex digits>" from the
+// system's random source, created O_EXCL|O_NOFOLLOW, never through an existing file or link, with the
+// mode of the file it replaces), which is flushed and renamed over path (backup: the old file first
+// becomes "<stem>.bak"); then the folder is flushed. False, with the temporary removed, when write
+// answers false or any step fails.
+KVS_WINDOWS_API bool ReplaceFile(const std::filesystem::path& path, const std::function<bool(int fd)>& write,
+                                 bool backup = false);
+// ReplaceFile with the given bytes.
+KVS_WINDOWS_API bool ReplaceFileBytes(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace kvs::standin

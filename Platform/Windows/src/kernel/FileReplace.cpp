@@ -1,0 +1,87 @@
+// Replacing a file through a flushed temporary and a rename.
+#include <Windows/FileReplace.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+
+namespace kvs::standin {
+
+namespace {
+
+std::filesystem::path TemporaryName(const std::filesystem::path& path) {
+  std::random_device random;
+  const std::uint64_t number = (std::uint64_t(random()) << 32) | random();
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(number));
+  std::filesystem::path temporary = path;
+  temporary += std::string(".saving-") + digits;
+  return temporary;
+}
+
+// A new temporary beside the path with the mode of the file it replaces; its descriptor, or -1.
+int CreateTemporary(const std::filesystem::path& path, std::filesystem::path& temporary) {
+  struct stat replaced {};
+  const bool replacing = ::stat(path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    temporary = TemporaryName(path);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0 || !replacing || ::fchmod(fd, replaced.st_mode & 07777) == 0) return fd;
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return -1;
+  }
+  return -1;
+}
+
+// Flushes the folder's entries (a rename in it); a file system that cannot sync folders passes.
+bool SyncFolder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+  ::close(fd);
+  return synced;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReplaceFile(const std::filesystem::path& path, const std::function<bool(int fd)>& write, bool backup) {
+  std::filesystem::path temporary;
+  const int fd = CreateTemporary(path, temporary);
+  if (fd < 0) return false;
+  bool ok = write(fd) && ::fsync(fd) == 0;
+  if (::close(fd) != 0) ok = false;
+  std::error_code error;
+  if (ok && backup && std::filesystem::exists(path, error))
+    std::filesystem::rename(path, std::filesystem::path(path).replace_extension(".bak"), error);
+  if (ok && !error) std::filesystem::rename(temporary, path, error);
+  if (!ok || error) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  // The rename itself is kept only once the folder is on disk too.
+  return SyncFolder(path.parent_path());
+}
+
+bool ReplaceFileBytes(const std::filesystem::path& path, std::string_view bytes) {
+  return ReplaceFile(path, [bytes](int fd) { return WriteAll(fd, bytes); });
+}
+
+}  // namespace kvs::standin
