@@ -78,6 +78,14 @@ class CEntCvt {
   static KvsTextLineSettings GetTextLineSettings(AcDbDatabase* database, std::int32_t standard);
   static KvsLineCodeRecord GetLineCodeRecord(std::int32_t code, AcDbDatabase* database, std::int32_t standard);
 
+  // ---- Arrows ----
+  // The host entity of an arrowhead in the XY plane (a solid or a lightweight polyline, new and in no
+  // database). Kind 3 turns by a quarter when the text line settings' flag of the database and drawing
+  // standard is set. E_INVALIDARG for kind 0 and E_FAIL for a kind without a shape, pOut null then.
+  static HRESULT ConvertArrow(AcDbEntity*& pOut, const kvsArrow& arrow, AcDbDatabase* pDb, std::int32_t standard);
+  // The same shape, built from three solid corners; null for kind 0 and a kind without a shape.
+  static AcDbEntity* BuildArrowEntity(const kvsArrow& arrow, AcDbDatabase* pDb, std::int32_t standard);
+
   // Drops the handed-out linetype codes and the text style cache (module unload and tests).
   static void ResetCaches();
 };

@@ -1,0 +1,175 @@
+// Conversions between the host's polylines and the platform polyline.
+#include "GateUtils/PolylineConversions.h"
+
+#include <KvsDebug.h>
+#include <KvsHostBridge.h>
+
+#include <Host/AcDbPolyline.h>
+#include <Host/AcDbPolylines.h>
+
+#include <memory>
+
+namespace {
+
+const KvGeVector3d kZAxis(0.0, 0.0, 1.0);
+
+// The iterator's vertex when its polyline is in no database: such a vertex has no id to open and is
+// read in place.
+template <class Vertex>
+const Vertex* VertexInPlace(const AcDbObjectIterator* pOI) {
+  return pOI->objectId().isNull() ? Vertex::cast(pOI->entity()) : nullptr;
+}
+
+// A vertex of a spline-fit 2D polyline: only spline control vertices count.
+void AddControlVertex(kvsPline3d& out, const AcDb2dVertex& vertex) {
+  if (vertex.vertexType() != AcDb::k2dSplineCtlVertex) return;
+  const int index = out.addVertex(ac2kv(vertex.position()), vertex.bulge(), kZAxis, DEF_TOL);
+  out.setWidthsAt(index, vertex.startWidth(), vertex.endWidth());
+}
+
+// Erases every vertex of a heavy polyline; one that cannot be opened for write is logged and left.
+template <class Vertex, class Polyline>
+HRESULT EraseVertices(Polyline* pPoly) {
+  std::unique_ptr<AcDbObjectIterator> pOI(pPoly->vertexIterator());
+  RETERRIF(!pOI, E_FAIL);
+  for (pOI->start(); !pOI->done(); pOI->step()) {
+    Vertex* pPV = nullptr;
+    CONTINUEERRIF(Acad::eOk != acdbOpenObject(pPV, pOI->objectId(), AcDb::kForWrite), E_FAIL);
+    pPV->erase();
+    pPV->close();
+  }
+  return S_OK;
+}
+
+// Appends a new vertex; one that joined the database is left open by the append and closed here. A
+// refused append deletes the vertex and fails.
+template <class Vertex, class Polyline>
+HRESULT AppendVertex(Polyline* pPoly, Vertex* pPV) {
+  AcDbObjectId id;
+  const Acad::ErrorStatus es = pPoly->appendVertex(id, pPV);
+  if (es != Acad::eOk) delete pPV;
+  RETERRIF(es != Acad::eOk, E_FAIL);
+  if (!id.isNull()) pPV->close();
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT PolylineToPline3d(kvsPline3d& out, const AcDbPolyline* pPolyline) {
+  RETERRIF(!pPolyline, E_INVALIDARG);
+  const unsigned int nv = pPolyline->numVerts();
+  KvsArray<KvGePoint3d> points;
+  KvsArray<double> bulges;
+  KvsArray<std::int32_t> identifiers;
+  for (unsigned int i = 0; i < nv; ++i) {
+    AcGePoint3d point;
+    double bulge = 0.0;
+    Adesk::Int32 identifier = 0;
+    pPolyline->getPointAt(i, point);
+    pPolyline->getBulgeAt(i, bulge);
+    pPolyline->getVertexIdentifierAt(i, identifier);
+    points.Add(ac2kv(point));
+    bulges.Add(bulge);
+    identifiers.Add(identifier);
+  }
+  out.clear();
+  out.set(points, bulges, ac2kv(pPolyline->normal()));
+  for (int i = 0; i < identifiers.GetSize(); ++i) out.setVertexPersistentData(i, identifiers[i]);
+  if (pPolyline->isClosed() && nv > 1) out.setClosed(true);
+  // Varying widths have no constant width to copy.
+  double width = 0.0;
+  if (pPolyline->getConstantWidth(width) == Acad::eOk) out.setConstantWidth(width);
+  return S_OK;
+}
+
+HRESULT Polyline2dToPline3d(kvsPline3d& out, const AcDb2dPolyline* pPolyline) {
+  RETERRIF(!pPolyline, E_INVALIDARG);
+  const AcDb::Poly2dType type = pPolyline->polyType();
+  if (type == AcDb::k2dSimplePoly || type == AcDb::k2dFitCurvePoly) {
+    // The lightweight copy reads the vertices without changing the 2D polyline.
+    auto temp = std::make_unique<AcDbPolyline>();
+    AcDbEntity* source = const_cast<AcDb2dPolyline*>(pPolyline);
+    RETERRIF(Acad::eOk != temp->convertFrom(source, Adesk::kFalse), E_FAIL);
+    return PolylineToPline3d(out, temp.get());
+  }
+  std::unique_ptr<AcDbObjectIterator> pOI(pPolyline->vertexIterator());
+  RETERRIF(!pOI, E_FAIL);
+  out.clear();
+  for (pOI->start(); !pOI->done(); pOI->step()) {
+    if (const AcDb2dVertex* inPlace = VertexInPlace<AcDb2dVertex>(pOI.get())) {
+      AddControlVertex(out, *inPlace);
+      continue;
+    }
+    AcDb2dVertex* pPV = nullptr;
+    CONTINUEERRIF(Acad::eOk != acdbOpenObject(pPV, pOI->objectId(), AcDb::kForRead), E_FAIL);
+    AddControlVertex(out, *pPV);
+    pPV->close();
+  }
+  RETERRIF(out.numVerts() < 2, E_FAIL);
+  if (pPolyline->isClosed()) out.setClosed(true);
+  return S_OK;
+}
+
+HRESULT Polyline3dToPline3d(kvsPline3d& out, const AcDb3dPolyline* pPolyline) {
+  RETERRIF(!pPolyline, E_FAIL);
+  RETERRIF(pPolyline->polyType() != AcDb::k3dSimplePoly, E_NOTIMPL);
+  std::unique_ptr<AcDbObjectIterator> pOI(pPolyline->vertexIterator());
+  RETERRIF(!pOI, E_FAIL);
+  out.clear();
+  for (pOI->start(); !pOI->done(); pOI->step()) {
+    if (const AcDb3dPolylineVertex* inPlace = VertexInPlace<AcDb3dPolylineVertex>(pOI.get())) {
+      out.addVertex(ac2kv(inPlace->position()), 0.0);
+      continue;
+    }
+    AcDb3dPolylineVertex* pPV = nullptr;
+    CONTINUEERRIF(Acad::eOk != acdbOpenObject(pPV, pOI->objectId(), AcDb::kForRead), E_FAIL);
+    out.addVertex(ac2kv(pPV->position()), 0.0);
+    pPV->close();
+  }
+  out.setClosed(pPolyline->isClosed());
+  return S_OK;
+}
+
+HRESULT Pline3dToPolyline2d(AcDb2dPolyline* pPoly, const kvsPline3d& pline) {
+  RETERRIF(!pPoly, E_INVALIDARG);
+  const int nv = pline.numVerts();
+  RETERRIF(nv == 0, E_INVALIDARG);
+  pPoly->setPolyType(AcDb::k2dSimplePoly);
+  if (const HRESULT hr = EraseVertices<AcDb2dVertex>(pPoly); FAILED(hr)) return hr;
+  const double constantWidth = pline.constantWidth();
+  const bool hasConstantWidth = constantWidth > 0.0;
+  pPoly->setDefaultStartWidth(constantWidth);
+  pPoly->setDefaultEndWidth(constantWidth);
+  for (int i = 0; i < nv; ++i) {
+    double startWidth = constantWidth;
+    double endWidth = constantWidth;
+    if (!hasConstantWidth) pline.getWidthsAt(i, startWidth, endWidth);
+    // Persistent data -1 means "none"; the host's vertices default to identifier 0.
+    const std::int32_t data = pline.vertexPersistentData(i);
+    auto* pPV = new AcDb2dVertex(kv2ac(pline.vertexAt(i)), pline.bulgeAt(i, kZAxis), startWidth, endWidth, 0.0,
+                                 data == -1 ? 0 : data);
+    if (const HRESULT hr = AppendVertex(pPoly, pPV); FAILED(hr)) return hr;
+  }
+  if (pline.isClosedLogically())
+    pPoly->makeClosed();
+  else
+    pPoly->makeOpen();
+  return S_OK;
+}
+
+HRESULT Pline3dToPolyline3d(AcDb3dPolyline* pPoly, const kvsPline3d& pline) {
+  RETERRIF(!pPoly, E_INVALIDARG);
+  const int nv = pline.numVerts();
+  RETERRIF(nv == 0, E_INVALIDARG);
+  pPoly->setPolyType(AcDb::k3dSimplePoly);
+  if (const HRESULT hr = EraseVertices<AcDb3dPolylineVertex>(pPoly); FAILED(hr)) return hr;
+  for (int i = 0; i < nv; ++i) {
+    if (const HRESULT hr = AppendVertex(pPoly, new AcDb3dPolylineVertex(kv2ac(pline.vertexAt(i)))); FAILED(hr))
+      return hr;
+  }
+  if (pline.isClosedLogically())
+    pPoly->makeClosed();
+  else
+    pPoly->makeOpen();
+  return S_OK;
+}
