@@ -77,18 +77,6 @@ class StyleManagerTest : public GateHostTest {
     record->setIsFrozen(frozen);
     return AddRecord(&AcDbDatabase::getLayerTable, record, name);
   }
-  bool HasTextStyle(const ACHAR* name) {
-    AcDbTextStyleTable* table = nullptr;
-    if (m_db->getTextStyleTable(table, AcDb::kForRead) != Acad::eOk) return false;
-    const bool has = table->has(name);
-    table->close();
-    return has;
-  }
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    for (const std::u16string& text : m_monitor.texts()) lines.push_back(kvs::standin::ToUtf8(text));
-    return lines;
-  }
   // The monitor records sent as traces (the trace category, the warning colour), by text.
   std::vector<std::string> Traces() const {
     std::vector<std::string> lines;
@@ -250,7 +238,7 @@ TEST_F(StyleManagerTest, LayerNamesAndCreatingLayers) {
   gEventsCaller.m_pDbInDestroy = m_db;
   EXPECT_EQ(manager().GetLayerNames(names), E_FAIL);
   gEventsCaller.m_pDbInDestroy = nullptr;
-  EXPECT_THAT(Lines(), ElementsAre("ERROR(80004005) 'RETERRIF marco, expr: gEventsCaller.isInDestroy(pDb) '"));
+  EXPECT_THAT(MonitorLines(), ElementsAre("ERROR(80004005) 'RETERRIF marco, expr: gEventsCaller.isInDestroy(pDb) '"));
 
   IKvLayer* layer = nullptr;
   EXPECT_EQ(manager().CreateLayer(u"Roof", &layer), S_OK);
@@ -263,7 +251,7 @@ TEST_F(StyleManagerTest, LayerNamesAndCreatingLayers) {
   layer->Release();
   EXPECT_EQ(manager().CreateLayer(u"Bad<Name", &layer), E_INVALIDARG);
   EXPECT_EQ(layer, nullptr);
-  EXPECT_EQ(Lines().back(), "ERROR(80070057) 'ERRRET2 marco, expr:KvCreateLayer(stName, NULL, pWD->m_pDbBase) '");
+  EXPECT_EQ(MonitorLines().back(), "ERROR(80070057) 'ERRRET2 marco, expr:KvCreateLayer(stName, NULL, pWD->m_pDbBase) '");
   EXPECT_FALSE(manager().GetLayer(u"Missing").p);
   EXPECT_FALSE(manager().GetLayer(u"").p);
 }
@@ -297,7 +285,7 @@ TEST_F(StyleManagerTest, ComboBoxSlotsWorkOnlyOnTheirOwnBoxes) {
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(manager().FillLinetypeCombo(box, nullptr, false, false), 1) << "nothing changed since creation";
   EXPECT_EQ(manager().FillLinetypeCombo(other, nullptr, false, false), E_INVALIDARG);
-  EXPECT_EQ(Lines().back(), "ERROR(80070057) 'RETERRIF marco, expr: !pLTCB '");
+  EXPECT_EQ(MonitorLines().back(), "ERROR(80070057) 'RETERRIF marco, expr: !pLTCB '");
   manager().DestroyLinetypeCombo(other);
   EXPECT_TRUE(IsWindow(other));
   manager().DestroyLinetypeCombo(box);
@@ -383,7 +371,7 @@ TEST_F(StyleManagerTest, SettingTheScaleTellsTheDrawingScaleComponent) {
   KvScale::SetHook(previous);
   const std::string db = kvs::testing::host::databaseName(m_db);
   EXPECT_THAT(gCalls, ElementsAre("0.5 0 " + db, "0.1 1 " + db));
-  EXPECT_EQ(Lines().back(),
+  EXPECT_EQ(MonitorLines().back(),
             "ERROR(80070005) 'ERRRET2 marco, expr:KvScale::SetCurrentScale(rScale, fDrawing, KVS_WORKDB) '");
 }
 
@@ -410,7 +398,7 @@ TEST_F(StyleManagerTest, WithoutAWorkingDatabase) {
   EXPECT_EQ(manager().GetUnitsPrecision(true), 0);
   EXPECT_EQ(manager().GetLinetypeScale(), 1.0);
   EXPECT_EQ(names.GetSize(), 0);
-  EXPECT_THAT(Lines(), ElementsAre("ERROR(80004005) 'RETERRIF3 marco, expr: !pDb '",
+  EXPECT_THAT(MonitorLines(), ElementsAre("ERROR(80004005) 'RETERRIF3 marco, expr: !pDb '",
                                    "ERROR(80004005) 'RETERRIF marco, expr: !pDb '",
                                    "ERROR(80004005) 'RETERRIF marco, expr: !pDb '",
                                    "ERROR(80004005) 'RETERRIF marco, expr: !pDb '",
@@ -428,7 +416,7 @@ TEST_F(StyleManagerTest, TablesThatCannotBeReadOrIterated) {
   EXPECT_EQ(manager().GetTextStyleNames(names), E_FAIL);
   EXPECT_EQ(manager().GetDimStyleNames(names), E_FAIL);
   EXPECT_THAT(Traces(), ElementsAre("Cant get AcDbTextStyleTable", "Cant get pDimStyleTable"));
-  EXPECT_THAT(Lines(), ElementsAre("Cant get AcDbTextStyleTable", "Cant get pDimStyleTable"));
+  EXPECT_THAT(MonitorLines(), ElementsAre("Cant get AcDbTextStyleTable", "Cant get pDimStyleTable"));
   kvs::testing::faults().clear();
 
   m_monitor.close();

@@ -317,7 +317,7 @@ TEST_F(TextStyleTest, UpdateFailures) {
     if (!row.database) acdbHostApplicationServices()->setWorkingDatabase(nullptr);
     EXPECT_EQ(style->update(), E_FAIL);
     acdbHostApplicationServices()->setWorkingDatabase(m_db);
-    EXPECT_THAT(Lines(), Contains(HasSubstr(row.line)));
+    EXPECT_THAT(MonitorLines(), Contains(HasSubstr(row.line)));
   }
   EXPECT_TRUE(HasTextStyle(u"Shape"));
   EXPECT_FALSE(HasTextStyle(u"Renamed"));

@@ -8,8 +8,13 @@
 #include <MonitorWindow.h>
 
 #include <Host/AcDb.h>
+#include <Host/AcDbSymbolTables.h>
+#include <Windows/Strings.h>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace kvs::testing::gate {
 
@@ -68,6 +73,21 @@ class GateHostTest : public ::testing::Test {
     ASSERT_EQ(acdbOpenObject(object, id, AcDb::kForWrite), Acad::eOk);
     EXPECT_EQ(object->erase(), Acad::eOk);
     object->close();
+  }
+
+  // The lines the monitor window received, as UTF-8.
+  std::vector<std::string> MonitorLines() const {
+    std::vector<std::string> lines;
+    for (const std::u16string& text : m_monitor.texts()) lines.push_back(kvs::standin::ToUtf8(text));
+    return lines;
+  }
+  // True when the working drawing holds a text style of the name.
+  bool HasTextStyle(const ACHAR* name) const {
+    AcDbTextStyleTable* table = nullptr;
+    if (m_db->getTextStyleTable(table, AcDb::kForRead) != Acad::eOk) return false;
+    const bool has = table->has(name);
+    table->close();
+    return has;
   }
 
   kvs::testing::core::MonitorWindow m_monitor;

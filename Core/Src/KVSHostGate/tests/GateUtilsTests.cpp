@@ -83,11 +83,6 @@ class WorldSizeTest : public GateHostTest {
     gView.Release();
     GateHostTest::TearDown();
   }
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    for (const std::u16string& text : m_monitor.texts()) lines.push_back(kvs::standin::ToUtf8(text));
-    return lines;
-  }
 
   CKvDocument::CreateViewHook m_previousHook = nullptr;
   KvGetSysVarIntHook m_previousSysVar = nullptr;
@@ -105,7 +100,7 @@ TEST_F(WorldSizeTest, PixelAndApertureSizesFromTheDocumentsView) {
     gAperture = row.aperture;
     EXPECT_EQ(GetApertureWorldSize(point), row.size) << row.aperture;
   }
-  EXPECT_TRUE(Lines().empty());
+  EXPECT_TRUE(MonitorLines().empty());
 }
 
 TEST_F(WorldSizeTest, WithoutADocumentViewOrDatabaseTheSizeIsOne) {
@@ -114,7 +109,7 @@ TEST_F(WorldSizeTest, WithoutADocumentViewOrDatabaseTheSizeIsOne) {
   acdbHostApplicationServices()->setWorkingDatabase(nullptr);
   EXPECT_EQ(GetPixelWorldSize(AcGePoint3d()), 1.0);
   EXPECT_EQ(GetApertureWorldSize(AcGePoint3d()), 1.0);
-  EXPECT_THAT(Lines(), ElementsAre("ERROR(80004005) 'RETERRIF3 marco, expr: !pV.p '",
+  EXPECT_THAT(MonitorLines(), ElementsAre("ERROR(80004005) 'RETERRIF3 marco, expr: !pV.p '",
                                    "ERROR(80004005) 'RETERRIF3 marco, expr: !pAD.p '",
                                    "ERROR(80004005) 'RETERRIF3 marco, expr: !pDb '"));
 }

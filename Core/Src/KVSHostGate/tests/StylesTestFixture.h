@@ -67,19 +67,6 @@ class StylesTest : public GateHostTest {
     record->setTextSize(height);
     record->close();
   }
-  // True when the working drawing holds a text style of the name.
-  bool HasTextStyle(const char16_t* name) const {
-    AcDbTextStyleTable* table = nullptr;
-    if (m_db->getTextStyleTable(table, AcDb::kForRead) != Acad::eOk) return false;
-    const bool has = table->has(name);
-    table->close();
-    return has;
-  }
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    for (const std::u16string& text : m_monitor.texts()) lines.push_back(kvs::standin::ToUtf8(text));
-    return lines;
-  }
 
   std::optional<StyleManagerScope> m_styles;
   CKvTextStyleCache m_cache;
