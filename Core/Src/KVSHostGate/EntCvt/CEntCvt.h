@@ -14,6 +14,7 @@
 #include <vector>
 
 class AcDbEntity;
+class AcDbHatch;
 
 // Platform colour words beside those of KvTypGeometry.h (none, unset, by line style).
 inline constexpr DWORD KVS_COLOR_BYBLOCK = 0xFD000000u;
@@ -85,6 +86,13 @@ class CEntCvt {
   static HRESULT ConvertArrow(AcDbEntity*& pOut, const kvsArrow& arrow, AcDbDatabase* pDb, std::int32_t standard);
   // The same shape, built from three solid corners; null for kind 0 and a kind without a shape.
   static AcDbEntity* BuildArrowEntity(const kvsArrow& arrow, AcDbDatabase* pDb, std::int32_t standard);
+
+  // ---- Hatches ----
+  // Writes a platform hatch into a host hatch: origin, pattern or gradient settings, style, associativity
+  // (only with one boundary id per loop) and the loops, which replace the hatch's own; then evaluates the
+  // pattern lines. E_INVALIDARG without a hatch; E_FAIL when a spline's fit data cannot be read (the loops
+  // written before it stay).
+  static HRESULT ConvertHatch(AcDbHatch* pH, const kvsHatch& hatch);
 
   // Drops the handed-out linetype codes and the text style cache (module unload and tests).
   static void ResetCaches();
