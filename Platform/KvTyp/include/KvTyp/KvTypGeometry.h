@@ -149,6 +149,10 @@ class KVS_KVTYP_API kvsPline3d : public KvGeCurve3d {
   void clear();
   // Appends a vertex; answers its index.
   int addVertex(const KvGePoint3d& point, double bulge = 0.0);
+  // Appends a vertex whose bulge is measured about the axis (negated when the axis points away from the
+  // normal). A point within tol of the last vertex adds nothing: the last vertex takes the bulge, as the
+  // segment that follows is now its own. Answers the index of the vertex that stands for the point.
+  int addVertex(const KvGePoint3d& point, double bulge, const KvGeVector3d& axis, double tol);
   void removeVertexAt(int index);
   // Makes segment `index` the elliptical arc or NURBS curve (a line or circular arc becomes a bulge);
   // its end points become the segment's vertices. False for another curve kind or an index outside.
@@ -169,6 +173,9 @@ class KVS_KVTYP_API kvsPline3d : public KvGeCurve3d {
   // The bulge measured about an axis: negated when the axis points away from the normal.
   double bulgeAt(int index, const KvGeVector3d& axis) const;
   void setBulgeAt(int index, double bulge);
+  // The widths at the start and end of the segment a vertex starts (0 for a new vertex).
+  void getWidthsAt(int index, double& startWidth, double& endWidth) const;
+  void setWidthsAt(int index, double startWidth, double endWidth);
   std::int32_t vertexPersistentData(int index) const;
   void setVertexPersistentData(int index, std::int32_t data);
 
@@ -202,6 +209,13 @@ class KVS_KVTYP_API kvsPline3d : public KvGeCurve3d {
   // The signed area about the normal (positive counter-clockwise).
   double signedArea() const;
   bool isClockWise(double tol = DEF_TOL) const;
+  // Points along [fromParam, toParam] (clamped to the interval) no farther than approxEps from the
+  // curve between two neighbours: each line segment by its ends, curved segments subdivided; params
+  // gets each point's parameter. False, with both lists empty, for a deviation that is not above 0,
+  // a NaN parameter, or one that would need more than kMaxSamplePoints points.
+  static constexpr int kMaxSamplePoints = 1 << 20;
+  bool getSamplePoints(double fromParam, double toParam, double approxEps, KvsArray<KvGePoint3d>& points,
+                       KvsArray<double>& params) const;
 
   std::int32_t type() const override { return KvGe::kPline3d; }
   KvGeCurve3d* copy() const override { return new kvsPline3d(*this); }

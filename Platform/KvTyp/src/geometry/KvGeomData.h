@@ -13,6 +13,8 @@ namespace kvs::standin {
 struct KvPlineVertex {
   KvGePoint3d point;
   double bulge = 0.0;
+  double startWidth = 0.0;
+  double endWidth = 0.0;
   std::int32_t persistentData = -1;
   std::unique_ptr<KvGeCurve3d> curve;
 
@@ -20,6 +22,8 @@ struct KvPlineVertex {
   KvPlineVertex(const KvPlineVertex& other)
       : point(other.point),
         bulge(other.bulge),
+        startWidth(other.startWidth),
+        endWidth(other.endWidth),
         persistentData(other.persistentData),
         curve(other.curve ? other.curve->copy() : nullptr) {}
   KvPlineVertex& operator=(const KvPlineVertex& other) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <utility>
 
 #include "geometry/KvGeomData.h"
 
@@ -84,6 +86,16 @@ int kvsPline3d::addVertex(const KvGePoint3d& point, double bulge) {
   vertex.bulge = bulge;
   m_pData->vertices.push_back(std::move(vertex));
   return numVerts() - 1;
+}
+
+int kvsPline3d::addVertex(const KvGePoint3d& point, double bulge, const KvGeVector3d& axis, double tol) {
+  const double measured = m_pData->normal.dotProduct(axis) < 0.0 ? -bulge : bulge;
+  const int last = numVerts() - 1;
+  if (last >= 0 && vertexAt(last).distanceTo(point) <= tol) {
+    setBulgeAt(last, measured);
+    return last;
+  }
+  return addVertex(point, measured);
 }
 
 void kvsPline3d::removeVertexAt(int index) {
@@ -193,6 +205,8 @@ void kvsPline3d::reverse() {
   for (int i = 0; i < segments; ++i) {
     const int target = segments - 1 - i;
     reversed[target].bulge = -v[i].bulge;
+    reversed[target].startWidth = v[i].endWidth;
+    reversed[target].endWidth = v[i].startWidth;
     if (v[i].curve) reversed[target].curve.reset(ReversedCurve(*v[i].curve));
   }
   v = std::move(reversed);
@@ -225,6 +239,19 @@ void kvsPline3d::setBulgeAt(int index, double bulge) {
   if (index < 0 || index >= numVerts()) return;
   m_pData->vertices[index].bulge = bulge;
   m_pData->vertices[index].curve.reset();
+}
+
+void kvsPline3d::getWidthsAt(int index, double& startWidth, double& endWidth) const {
+  startWidth = endWidth = 0.0;
+  if (index < 0 || index >= numVerts()) return;
+  startWidth = m_pData->vertices[index].startWidth;
+  endWidth = m_pData->vertices[index].endWidth;
+}
+
+void kvsPline3d::setWidthsAt(int index, double startWidth, double endWidth) {
+  if (index < 0 || index >= numVerts()) return;
+  m_pData->vertices[index].startWidth = startWidth;
+  m_pData->vertices[index].endWidth = endWidth;
 }
 
 std::int32_t kvsPline3d::vertexPersistentData(int index) const {
@@ -427,7 +454,13 @@ KvGeCurve3d& kvsPline3d::transformBy(const KvGeMatrix3d& matrix) {
     if (vertex.curve) vertex.curve->transformBy(matrix);
   }
   const double stretch = tx.length();
-  if (stretch > 0.0) m_pData->constantWidth *= stretch;
+  if (stretch > 0.0) {
+    m_pData->constantWidth *= stretch;
+    for (KvPlineVertex& vertex : m_pData->vertices) {
+      vertex.startWidth *= stretch;
+      vertex.endWidth *= stretch;
+    }
+  }
   return *this;
 }
 
@@ -480,9 +513,79 @@ bool kvsPline3d::isEqualTo(const KvGeCurve3d& other, const KvGeTol& tol) const {
     const KvPlineVertex& va = a.vertices[i];
     const KvPlineVertex& vb = b.vertices[i];
     if (!va.point.isEqualTo(vb.point, tol) || std::fabs(va.bulge - vb.bulge) > tol.equalVector() ||
+        std::fabs(va.startWidth - vb.startWidth) > tol.equalPoint() ||
+        std::fabs(va.endWidth - vb.endWidth) > tol.equalPoint() ||
         va.persistentData != vb.persistentData || !va.curve != !vb.curve)
       return false;
     if (va.curve && !va.curve->isEqualTo(*vb.curve, tol)) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The distance from a point to the segment between two others.
+double DistanceToChord(const KvGePoint3d& p, const KvGePoint3d& a, const KvGePoint3d& b) {
+  const KvGeVector3d chord = b - a;
+  const double lengthSqrd = chord.lengthSqrd();
+  const double t = lengthSqrd > 0.0 ? std::clamp((p - a).dotProduct(chord) / lengthSqrd, 0.0, 1.0) : 0.0;
+  return p.distanceTo(a + chord * t);
+}
+
+// The number of equal steps over [a, b] of a curved segment after which no step's midpoint lies farther
+// than eps from its chord; 0 when more than `limit` steps would be needed. Steps double from one, so
+// the search ends for every eps above 0.
+int CurvedSteps(const KvGeCurve3d& segment, double lower, double length, double a, double b, double eps, int limit) {
+  auto at = [&](double f) { return segment.evalPoint(lower + f * length); };
+  for (int steps = 1; steps <= limit; steps *= 2) {
+    bool fits = true;
+    for (int k = 0; k < steps && fits; ++k) {
+      const double f0 = a + (b - a) * k / steps;
+      const double f1 = a + (b - a) * (k + 1) / steps;
+      fits = DistanceToChord(at((f0 + f1) / 2.0), at(f0), at(f1)) <= eps;
+    }
+    if (fits) return steps;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool kvsPline3d::getSamplePoints(double fromParam, double toParam, double approxEps, KvsArray<KvGePoint3d>& points,
+                                 KvsArray<double>& params) const {
+  points.RemoveAll();
+  params.RemoveAll();
+  // A deviation of 0 (or NaN) would subdivide for ever.
+  if (!(approxEps > 0.0) || std::isnan(fromParam) || std::isnan(toParam)) return false;
+  if (numVerts() == 0) return true;
+  const int segments = numSegments();
+  if (fromParam > toParam) std::swap(fromParam, toParam);
+  fromParam = std::clamp(fromParam, 0.0, static_cast<double>(segments));
+  toParam = std::clamp(toParam, 0.0, static_cast<double>(segments));
+  auto add = [&](double param) {
+    points.Add(evalPoint(param));
+    params.Add(param);
+  };
+  add(fromParam);
+  const int first = std::min(static_cast<int>(std::floor(fromParam)), std::max(segments - 1, 0));
+  for (int i = first; i < segments && i < toParam; ++i) {
+    const double a = std::max(fromParam, static_cast<double>(i)) - i;
+    const double b = std::min(toParam, i + 1.0) - i;
+    if (b <= a) continue;
+    int steps = 1;
+    if (segmentType(i) != kLineSeg) {
+      std::unique_ptr<KvGeCurve3d> segment(getSegmentCurve(i));
+      KvGeInterval range;
+      segment->getInterval(range);
+      steps = CurvedSteps(*segment, range.lowerBound(), range.length(), a, b, approxEps,
+                          kMaxSamplePoints - points.GetSize());
+    }
+    if (steps == 0 || points.GetSize() + steps > kMaxSamplePoints) {
+      points.RemoveAll();
+      params.RemoveAll();
+      return false;
+    }
+    for (int k = 1; k <= steps; ++k) add(i + a + (b - a) * k / steps);
   }
   return true;
 }

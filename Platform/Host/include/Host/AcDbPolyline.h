@@ -1,0 +1,96 @@
+// The host's lightweight polyline: 2D vertices in the plane of its normal, with bulges, widths and
+// vertex identifiers.
+#pragma once
+
+#include <Host/AcDb.h>
+#include <Host/AcGe.h>
+
+#include <vector>
+
+// A lightweight polyline. Registered as "AcDbPolyline" (DXF "LWPOLYLINE").
+//
+// Implementation notes:
+// - Vertices are (x, y) in the plane of the normal at the elevation (the arbitrary-axis frame), each with
+//   the bulge of the segment it starts, start and end widths and an identifier (0 by default).
+// - A negative width stands for "the constant width": addVertexAt's defaults (-1) and setConstantWidth
+//   give every vertex that width, and getWidthsAt answers the constant width for it.
+// - An index outside the vertices answers eInvalidInput and changes nothing.
+// - Filed after the entity's data: normal, elevation, thickness, constant width, closed flag, then the
+//   counted vertices.
+class KVS_HOST_API AcDbPolyline : public AcDbEntity {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbPolyline)
+  AcDbPolyline() = default;
+
+  // Inserts a vertex before `index` (numVerts() appends).
+  Acad::ErrorStatus addVertexAt(unsigned int index, const AcGePoint2d& point, double bulge = 0.0,
+                                double startWidth = -1.0, double endWidth = -1.0,
+                                Adesk::Int32 vertexIdentifier = 0);
+  Acad::ErrorStatus removeVertexAt(unsigned int index);
+  unsigned int numVerts() const;
+
+  Acad::ErrorStatus getPointAt(unsigned int index, AcGePoint2d& point) const;
+  // The vertex in world coordinates: the plane of the normal at the elevation.
+  Acad::ErrorStatus getPointAt(unsigned int index, AcGePoint3d& point) const;
+  Acad::ErrorStatus setPointAt(unsigned int index, const AcGePoint2d& point);
+  Acad::ErrorStatus getBulgeAt(unsigned int index, double& bulge) const;
+  Acad::ErrorStatus setBulgeAt(unsigned int index, double bulge);
+  Acad::ErrorStatus getWidthsAt(unsigned int index, double& startWidth, double& endWidth) const;
+  Acad::ErrorStatus setWidthsAt(unsigned int index, double startWidth, double endWidth);
+  Acad::ErrorStatus getVertexIdentifierAt(unsigned int index, Adesk::Int32& vertexIdentifier) const;
+  Acad::ErrorStatus setVertexIdentifierAt(unsigned int index, Adesk::Int32 vertexIdentifier);
+
+  // The constant width: eOk when every vertex has it at both ends (also without vertices),
+  // eNotApplicable when the widths vary; width is the constant width set last either way.
+  Acad::ErrorStatus getConstantWidth(double& width) const;
+  // Gives every vertex the width at both ends; eInvalidInput for a negative width.
+  Acad::ErrorStatus setConstantWidth(double width);
+
+  bool isClosed() const;
+  void setClosed(bool closed);
+  bool isOnlyLines() const;
+  AcGeVector3d normal() const;
+  // eInvalidInput for a zero-length vector; the normal is kept unit length.
+  Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
+  double elevation() const;
+  void setElevation(double elevation);
+  double thickness() const;
+  Acad::ErrorStatus setThickness(double thickness);
+
+  // Takes over the vertices, bulges, widths, identifiers, normal, elevation, thickness, closed flag and
+  // entity properties of a simple or curve-fit 2D polyline (its spline control vertices left out).
+  // eInvalidInput for null or another class, eNotApplicable for a spline-fit polyline; this polyline
+  // must be new (not resident) for transferId (eInvalidInput). With transferId the 2D polyline, resident
+  // and open for write, hands its identity over to this polyline (handOverTo) and is deleted with its
+  // vertices erased; entity then points at this polyline, open for write in its place. A refused
+  // hand-over answers its status with the 2D polyline as it was. Without transferId entity is left alone.
+  Acad::ErrorStatus convertFrom(AcDbEntity*& entity, Adesk::Boolean transferId = Adesk::kTrue);
+
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  std::function<void()> kvsEntitySnapshot() override;
+
+ private:
+  struct Vertex {
+    AcGePoint2d point;
+    double bulge = 0.0;
+    double startWidth = -1.0;
+    double endWidth = -1.0;
+    Adesk::Int32 identifier = 0;
+  };
+  struct Data {
+    std::vector<Vertex> vertices;
+    AcGeVector3d normal = AcGeVector3d::kZAxis;
+    double elevation = 0.0;
+    double thickness = 0.0;
+    double constantWidth = 0.0;
+    bool closed = false;
+  };
+  const Vertex* VertexAt(unsigned int index) const;
+  Vertex* WritableVertexAt(unsigned int index);
+  Data m_data;
+};
+
+// Typed open: eNotThatKindOfClass (nothing left open) for an object that is not a lightweight polyline.
+KVS_HOST_API Acad::ErrorStatus acdbOpenObject(AcDbPolyline*& polyline, AcDbObjectId id, AcDb::OpenMode mode,
+                                              bool openErased = false);

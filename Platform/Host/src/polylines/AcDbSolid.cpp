@@ -1,0 +1,87 @@
+// The 2D solid: corners, thickness and normal, filing and typed open.
+#include <Host/AcDbSolid.h>
+
+#include "db/ObjectFiling.h"
+#include "polylines/PolylineSupport.h"
+#include "rx/HostClass.h"
+
+#include <Host/AcDbFiler.h>
+
+using kvs::standin::host::OpenTyped;
+using kvs::standin::host::ReadAfterParent;
+using kvs::standin::host::Unreadable;
+using kvs::standin::host::UsableNormal;
+
+KVS_HOST_DEFINE_CLASS(AcDbSolid, AcDbEntity, u"SOLID")
+
+AcDbSolid::AcDbSolid(const AcGePoint3d& p0, const AcGePoint3d& p1, const AcGePoint3d& p2)
+    : AcDbSolid(p0, p1, p2, p2) {}
+
+AcDbSolid::AcDbSolid(const AcGePoint3d& p0, const AcGePoint3d& p1, const AcGePoint3d& p2, const AcGePoint3d& p3) {
+  m_data.corners[0] = p0;
+  m_data.corners[1] = p1;
+  m_data.corners[2] = p2;
+  m_data.corners[3] = p3;
+}
+
+Acad::ErrorStatus AcDbSolid::getPointAt(Adesk::UInt16 index, AcGePoint3d& point) const {
+  if (index > 3) return Acad::eInvalidInput;
+  point = m_data.corners[index];
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbSolid::setPointAt(Adesk::UInt16 index, const AcGePoint3d& point) {
+  if (index > 3) return Acad::eInvalidInput;
+  assertWriteEnabled();
+  m_data.corners[index] = point;
+  return Acad::eOk;
+}
+
+double AcDbSolid::thickness() const { return m_data.thickness; }
+
+Acad::ErrorStatus AcDbSolid::setThickness(double thickness) {
+  assertWriteEnabled();
+  m_data.thickness = thickness;
+  return Acad::eOk;
+}
+
+AcGeVector3d AcDbSolid::normal() const { return m_data.normal; }
+
+Acad::ErrorStatus AcDbSolid::setNormal(const AcGeVector3d& normal) {
+  if (!UsableNormal(normal)) return Acad::eInvalidInput;
+  assertWriteEnabled();
+  m_data.normal = normal.normal();
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbSolid::dwgOutFields(AcDbDwgFiler* filer) const {
+  if (Acad::ErrorStatus status = AcDbEntity::dwgOutFields(filer); status != Acad::eOk) return status;
+  for (const AcGePoint3d& corner : m_data.corners) filer->writePoint3d(corner);
+  filer->writeDouble(m_data.thickness);
+  filer->writeVector3d(m_data.normal);
+  return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbSolid::dwgInFields(AcDbDwgFiler* filer) {
+  auto parent = [&] { return AcDbEntity::dwgInFields(filer); };
+  return ReadAfterParent(*this, *filer, parent, [&] {
+    Data data;
+    for (AcGePoint3d& corner : data.corners) filer->readPoint3d(&corner);
+    filer->readDouble(&data.thickness);
+    filer->readVector3d(&data.normal);
+    if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
+    if (!UsableNormal(data.normal)) return Unreadable(*filer);
+    m_data = data;
+    return Acad::eOk;
+  });
+}
+
+std::function<void()> AcDbSolid::kvsEntitySnapshot() {
+  return [this, data = m_data]() {
+    m_data = data;
+  };
+}
+
+Acad::ErrorStatus acdbOpenObject(AcDbSolid*& solid, AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {
+  return OpenTyped(solid, id, mode, openErased);
+}
