@@ -8,6 +8,7 @@
 #include <Host/AcDbHatch.h>
 #include <Host/AcDbPolyline.h>
 
+#include <iterator>
 #include <string>
 
 namespace {
