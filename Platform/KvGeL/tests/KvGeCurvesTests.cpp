@@ -200,6 +200,28 @@ TEST(KvGeNurbCurve3d, EvaluatesRationalCurvesAndKeepsFitData) {
   EXPECT_FALSE(tangents);
 }
 
+// A curve held by fit data alone runs through its fit points, so it has ends to join a polyline by.
+TEST(KvGeNurbCurve3d, FitDataAloneRunsThroughTheFitPoints) {
+  KvGeNurbCurve3d curve;
+  curve.setFitData({KvGePoint3d(0, 0, 0), KvGePoint3d(2, 0, 0), KvGePoint3d(2, 4, 0)}, 0.01, false,
+                   KvGeVector3d(), KvGeVector3d());
+  KvGeInterval interval;
+  curve.getInterval(interval);
+  EXPECT_EQ(interval.upperBound(), 2.0);
+  KvGePoint3d start;
+  KvGePoint3d end;
+  ASSERT_TRUE(curve.hasStartPoint(start) && curve.hasEndPoint(end));
+  EXPECT_TRUE(start.isEqualTo(KvGePoint3d(0, 0, 0)));
+  EXPECT_TRUE(end.isEqualTo(KvGePoint3d(2, 4, 0)));
+  EXPECT_TRUE(curve.evalPoint(1.5).isEqualTo(KvGePoint3d(2, 2, 0)));
+  EXPECT_TRUE(curve.evalPoint(-3.0).isEqualTo(start));
+  EXPECT_TRUE(curve.evalPoint(std::nan("")).isEqualTo(start));
+  KvGePoint3d low;
+  KvGePoint3d high;
+  curve.boundBlock().getMinMaxPoints(low, high);
+  EXPECT_TRUE(high.isEqualTo(KvGePoint3d(2, 4, 0)));
+}
+
 // The fault point "kvgel.fitData": a curve whose fit data cannot be read answers false and gives nothing.
 TEST(KvGeNurbCurve3d, FitDataFaultPoint) {
   KvGeNurbCurve3d curve;

@@ -14,6 +14,7 @@
 #include <vector>
 
 class AcDbEntity;
+class AcDbHatch;
 
 // Platform colour words beside those of KvTypGeometry.h (none, unset, by line style).
 inline constexpr DWORD KVS_COLOR_BYBLOCK = 0xFD000000u;
@@ -77,6 +78,13 @@ class CEntCvt {
   // ---- Per-drawing settings (cached while database, standard and the refresh stamp are unchanged) ----
   static KvsTextLineSettings GetTextLineSettings(AcDbDatabase* database, std::int32_t standard);
   static KvsLineCodeRecord GetLineCodeRecord(std::int32_t code, AcDbDatabase* database, std::int32_t standard);
+
+  // ---- Hatches ----
+  // Writes a platform hatch into a host hatch: origin, pattern or gradient settings, style, associativity
+  // (only with one boundary id per loop) and the loops, which replace the hatch's own; then evaluates the
+  // pattern lines. E_INVALIDARG without a hatch; E_FAIL when a spline's fit data cannot be read (the loops
+  // written before it stay).
+  static HRESULT ConvertHatch(AcDbHatch* pH, const kvsHatch& hatch);
 
   // Drops the handed-out linetype codes and the text style cache (module unload and tests).
   static void ResetCaches();

@@ -243,7 +243,8 @@ class KVS_KVGEL_API KvGeEllipArc3d : public KvGeCurve3d {
 
 // A NURBS curve held by its definition: degree, control points, knots, weights (empty when not
 // rational), the periodic flag and optional fit data (fit points, fit tolerance and end tangents).
-// Evaluation is de Boor's over the knot range [knot(degree), knot(count)].
+// Evaluation is de Boor's over the knot range [knot(degree), knot(count)]. A curve held by fit data
+// alone (no complete definition) runs through its fit points as chords, parameter i at fit point i.
 class KVS_KVGEL_API KvGeNurbCurve3d : public KvGeCurve3d {
  public:
   KvGeNurbCurve3d() = default;
@@ -283,10 +284,10 @@ class KVS_KVGEL_API KvGeNurbCurve3d : public KvGeCurve3d {
   bool isKindOf(std::int32_t kind) const override;
   KvGeCurve3d* copy() const override { return new KvGeNurbCurve3d(*this); }
   KvGeCurve3d& transformBy(const KvGeMatrix3d& matrix) override;
-  // [knot(degree), knot(numControlPoints)]; empty for an incomplete definition.
+  // [knot(degree), knot(numControlPoints)]; for fit data alone [0, fit points - 1]; else empty.
   void getInterval(KvGeInterval& interval) const override;
   KvGePoint3d evalPoint(double param) const override;
-  // The control points' box (the curve lies inside it).
+  // The box of the control points (the curve lies inside it) and of the fit points.
   kvsBoundBlock boundBlock() const override;
   bool isEqualTo(const KvGeCurve3d& other, const KvGeTol& tol = KvGeContext::gTol) const override;
 

@@ -63,13 +63,21 @@ KvGeCurve3d& KvGeNurbCurve3d::transformBy(const KvGeMatrix3d& matrix) {
 
 void KvGeNurbCurve3d::getInterval(KvGeInterval& interval) const {
   if (!isComplete()) {
-    interval.set(0.0, 0.0);
+    interval.set(0.0, m_fitPoints.empty() ? 0.0 : static_cast<double>(m_fitPoints.size() - 1));
     return;
   }
   interval.set(m_knots[m_degree], m_knots[m_controlPoints.size()]);
 }
 
 KvGePoint3d KvGeNurbCurve3d::evalPoint(double param) const {
+  if (!isComplete() && !m_fitPoints.empty()) {
+    // Chords through the fit points until the curve is fitted.
+    const double last = static_cast<double>(m_fitPoints.size() - 1);
+    const double t = std::isnan(param) ? 0.0 : std::clamp(param, 0.0, last);
+    const std::size_t i = std::min(static_cast<std::size_t>(t), m_fitPoints.size() - 1);
+    if (i + 1 >= m_fitPoints.size()) return m_fitPoints.back();
+    return m_fitPoints[i] + (m_fitPoints[i + 1] - m_fitPoints[i]) * (t - static_cast<double>(i));
+  }
   if (!isComplete()) return m_controlPoints.empty() ? KvGePoint3d() : m_controlPoints.front();
   return kvs::standin::GeDeBoorPoint<3>(m_degree, m_knots, m_controlPoints, m_weights, param);
 }
@@ -77,6 +85,7 @@ KvGePoint3d KvGeNurbCurve3d::evalPoint(double param) const {
 kvsBoundBlock KvGeNurbCurve3d::boundBlock() const {
   kvsBoundBlock block;
   for (const KvGePoint3d& p : m_controlPoints) block.extend(p);
+  for (const KvGePoint3d& p : m_fitPoints) block.extend(p);
   return block;
 }
 

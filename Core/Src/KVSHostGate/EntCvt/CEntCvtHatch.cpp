@@ -1,0 +1,182 @@
+// Platform hatches written into host hatches: fill settings and boundary loops.
+#include "EntCvt/CEntCvt.h"
+
+#include <KvsDebug.h>
+
+#include <Host/AcDbHatch.h>
+#include <Host/AcGeNurbCurve.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr std::int32_t kLoopTypeMask = 0x11;     // the loop type bits a platform loop carries
+constexpr std::int32_t kWriteAsEdges = 0x80000;  // a platform loop that always goes as edges
+
+AcGePoint2d Xy(const KvGePoint3d& point) { return AcGePoint2d(point.x, point.y); }
+AcGeVector2d Xy(const KvGeVector3d& vector) { return AcGeVector2d(vector.x, vector.y); }
+
+// The host keeps gradient values as floats: saturated, so a huge value does not overflow the cast.
+float ToFloat(double value) {
+  if (std::isnan(value)) return 0.0f;
+  return static_cast<float>(std::clamp(value, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
+}
+
+// The fill settings. Written before and after the loops; once the loops are in, a gradient in one-colour
+// mode keeps its first colour only.
+void ApplyFillSettings(AcDbHatch* pH, const kvsHatch& hatch, bool loopsWritten) {
+  if (hatch.kind == 1) {
+    pH->setHatchObjectType(AcDbHatch::kGradientObject);
+    if (hatch.gradientType == 0) pH->setGradient(AcDbHatch::kPreDefinedGradient, hatch.gradientName);
+    pH->setGradientAngle(hatch.gradientAngle);
+    pH->setGradientOneColorMode(hatch.oneColorMode != 0);
+    const AcCmColor colors[2] = {CEntCvt::ColorToAc(hatch.gradientColor1), CEntCvt::ColorToAc(hatch.gradientColor2)};
+    const float values[2] = {ToFloat(hatch.gradientValue1), ToFloat(hatch.gradientValue2)};
+    pH->setGradientColors(loopsWritten && hatch.oneColorMode ? 1u : 2u, colors, values);
+    pH->setShadeTintValue(ToFloat(hatch.shadeTint));
+    pH->setGradientShift(ToFloat(hatch.gradientShift));
+    return;
+  }
+  pH->setHatchObjectType(AcDbHatch::kHatchObject);
+  switch (hatch.patternType) {
+    case AcDbHatch::kPreDefined:
+    case AcDbHatch::kCustomDefined:
+      pH->setPatternScale(hatch.patternScale);
+      pH->setPatternAngle(hatch.patternAngle);
+      pH->setPattern(static_cast<AcDbHatch::HatchPatternType>(hatch.patternType), hatch.patternName);
+      break;
+    case AcDbHatch::kUserDefined:
+      if (std::fabs(hatch.patternSpacing) < 0.0001) {
+        pH->setPattern(AcDbHatch::kPreDefined, u"SOLID");
+        break;
+      }
+      pH->setPattern(AcDbHatch::kUserDefined, hatch.patternName);
+      pH->setPatternSpace(hatch.patternSpacing);
+      pH->setPatternAngle(hatch.patternAngle);
+      pH->setPatternDouble(hatch.isDouble != 0);
+      break;
+    default:
+      break;
+  }
+}
+
+// A loop of lines and arcs as host polyline data: the vertices (x, y), the bulges about Z when it has
+// arcs, and the first vertex once more (bulge 0) when the last differs from it. Without arcs no bulge is
+// written at all: the host takes no bulges or one per vertex.
+void AppendPolylineLoop(AcDbHatch* pH, const kvsPline3d& loop, Adesk::Int32 loopType) {
+  AcGePoint2dArray vertices;
+  AcGeDoubleArray bulges;
+  const bool withBulges = loop.hasArcs();
+  for (int i = 0; i < loop.numVerts(); ++i) {
+    vertices.append(Xy(loop.vertexAt(i)));
+    if (withBulges) bulges.append(loop.bulgeAt(i, KvGeVector3d::kZAxis));
+  }
+  if (!vertices.isEmpty() && !vertices.first().isEqualTo(vertices.last())) {
+    vertices.append(vertices.first());
+    if (withBulges) bulges.append(0.0);
+  }
+  pH->appendLoop(loopType, vertices, bulges);
+}
+
+// A host spline edge from a platform NURBS curve: its fit data when it has any, else its definition.
+// E_FAIL (logged) when the fit data cannot be read.
+HRESULT SplineEdge(const KvGeNurbCurve3d* pS, std::unique_ptr<AcGeNurbCurve2d>& spline) {
+  spline = std::make_unique<AcGeNurbCurve2d>();
+  if (pS->hasFitData()) {
+    std::vector<KvGePoint3d> fitPoints;
+    double fitTolerance = 0.0;
+    bool tangentsExist = false;
+    KvGeVector3d startTangent;
+    KvGeVector3d endTangent;
+    RETERRIF(!pS->getFitData(fitPoints, fitTolerance, tangentsExist, startTangent, endTangent), E_FAIL);
+    AcGePoint2dArray points;
+    for (const KvGePoint3d& point : fitPoints) points.append(Xy(point));
+    AcGeTol tol;
+    tol.setEqualPoint(fitTolerance);
+    spline->setFitData(points, pS->degree(), tol);
+    if (tangentsExist) spline->setFitTangents(Xy(startTangent), Xy(endTangent));
+    return S_OK;
+  }
+  AcGeKnotVector knots(pS->knotTolerance());
+  for (double knot : pS->knots()) knots.append(knot);
+  AcGePoint2dArray controlPoints;
+  for (const KvGePoint3d& point : pS->controlPoints()) controlPoints.append(Xy(point));
+  AcGeDoubleArray weights;
+  if (pS->isRational())
+    for (double weight : pS->weights()) weights.append(weight);
+  spline->set(pS->degree(), knots, controlPoints, weights, pS->isPeriodic());
+  if (pS->isClosed()) spline->makeClosed();
+  return S_OK;
+}
+
+// A loop written segment by segment as host edges; segment kinds the host has no edge for are left
+// out. The edges go to the hatch only when it takes the loop.
+HRESULT AppendEdgeLoop(AcDbHatch* pH, const kvsPline3d& loop, Adesk::Int32 loopType) {
+  std::vector<std::unique_ptr<AcGeCurve2d>> edges;
+  AcGeIntArray edgeTypes;
+  const int n = loop.numVerts();
+  for (int i = 0; i < loop.numSegments(); ++i) {
+    const AcGePoint2d start = Xy(loop.vertexAt(i));
+    const AcGePoint2d end = Xy(loop.vertexAt((i + 1) % n));
+    const std::int32_t kind = loop.segmentType(i);
+    if (kind == kvsPline3d::kLineSeg || (kind == kvsPline3d::kArcSeg && start.isEqualTo(end))) {
+      edges.push_back(std::make_unique<AcGeLineSeg2d>(start, end));
+      edgeTypes.append(AcDbHatch::kLine);
+    } else if (kind == kvsPline3d::kArcSeg) {
+      edges.push_back(std::make_unique<AcGeCircArc2d>(start, end, loop.bulgeAt(i, KvGeVector3d::kZAxis)));
+      edgeTypes.append(AcDbHatch::kCirArc);
+    } else {
+      const std::unique_ptr<KvGeCurve3d> curve(loop.getSegmentCurve(i));
+      if (!curve) continue;
+      if (curve->type() == KvGe::kEllipArc3d) {
+        const auto& arc = static_cast<const KvGeEllipArc3d&>(*curve);
+        edges.push_back(std::make_unique<AcGeEllipArc2d>(Xy(arc.center()), Xy(arc.majorAxis()), Xy(arc.minorAxis()),
+                                                         arc.majorRadius(), arc.minorRadius(), arc.startAng(),
+                                                         arc.endAng()));
+        edgeTypes.append(AcDbHatch::kEllArc);
+      } else if (curve->type() == KvGe::kNurbCurve3d) {
+        std::unique_ptr<AcGeNurbCurve2d> spline;
+        const HRESULT hr = SplineEdge(static_cast<const KvGeNurbCurve3d*>(curve.get()), spline);
+        if (FAILED(hr)) return hr;
+        edges.push_back(std::move(spline));
+        edgeTypes.append(AcDbHatch::kSpline);
+      }
+    }
+  }
+  AcGeVoidPointerArray edgePtrs;
+  for (const auto& edge : edges) edgePtrs.append(static_cast<AcGeCurve2d*>(edge.get()));
+  if (pH->appendLoop(loopType, edgePtrs, edgeTypes) == Acad::eOk)
+    for (auto& edge : edges) (void)edge.release();  // the hatch owns them now
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT CEntCvt::ConvertHatch(AcDbHatch* pH, const kvsHatch& hatch) {
+  RETERRIF(!pH, E_INVALIDARG);
+  pH->setOriginPoint(AcGePoint2d(hatch.origin.x, hatch.origin.y));
+  ApplyFillSettings(pH, hatch, false);
+  if (hatch.hatchStyle >= AcDbHatch::kNormal && hatch.hatchStyle <= AcDbHatch::kIgnore)
+    pH->setHatchStyle(static_cast<AcDbHatch::HatchStyle>(hatch.hatchStyle));
+  pH->setAssociative(hatch.associative != 0 && hatch.boundaryIds.GetSize() == hatch.contours.GetSize());
+
+  for (int i = pH->numLoops() - 1; i >= 0; --i) pH->removeLoopAt(i);
+  for (int i = 0; i < hatch.contours.GetSize(); ++i) {
+    const kvsPline3d& loop = hatch.contours[i];
+    const Adesk::Int32 loopType = loop.userData() & kLoopTypeMask;
+    if ((loop.userData() & kWriteAsEdges) == 0 && !loop.hasEllipses() && !loop.hasSplines()) {
+      AppendPolylineLoop(pH, loop, loopType);
+      continue;
+    }
+    const HRESULT hr = AppendEdgeLoop(pH, loop, loopType);
+    if (FAILED(hr)) return hr;
+  }
+
+  ApplyFillSettings(pH, hatch, true);
+  pH->evaluateHatch();
+  return S_OK;
+}
