@@ -1,6 +1,8 @@
 // The pseudo-primitive copy of a plain host curve or hatch.
 #include "GateUtils/PseudoCopy.h"
 
+#include "EntCvt/CEntCvt.h"
+#include "GateUtils/HatchConversions.h"
 #include "Pseudo/PseudoPrimitives.h"
 
 #include <KvsDebug.h>
@@ -121,8 +123,17 @@ AcDbEntity* CopySpline(const AcDbSpline& spline) {
   return pseudo;
 }
 
-// The platform hatch conversions are not part of the gate yet: a hatch gives no copy.
-AcDbEntity* CopyHatch(const AcDbHatch&) { return nullptr; }
+// Through a platform hatch: a failure of either conversion leaves no copy.
+AcDbEntity* CopyHatch(AcDbHatch& hatch) {
+  AcDbHatch* pseudo = NewPseudo<AcDbHatch>(PseudoKind::Hatch);
+  if (!pseudo) return nullptr;
+  kvsHatch platformHatch;
+  if (FAILED(HatchToPlatformHatch(platformHatch, &hatch)) || FAILED(CEntCvt::ConvertHatch(pseudo, platformHatch))) {
+    delete pseudo;
+    return nullptr;
+  }
+  return pseudo;
+}
 
 }  // namespace
 
@@ -134,7 +145,7 @@ bool IsConvertibleCurve(const AcDbEntity* pEnt) {
          IsExactly(pEnt, AcDbSpline::desc());
 }
 
-HRESULT MakePseudoCopy(AcDbEntity*& pOut, const AcDbEntity* pEnt) {
+HRESULT MakePseudoCopy(AcDbEntity*& pOut, AcDbEntity* pEnt) {
   pOut = nullptr;
   if (!pEnt) {
   } else if (IsExactly(pEnt, AcDbLine::desc())) {

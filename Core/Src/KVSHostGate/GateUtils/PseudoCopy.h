@@ -12,4 +12,4 @@ bool IsConvertibleCurve(const AcDbEntity* pEnt);
 // A new pseudo-primitive (not resident) with the geometry and the common properties of the entity, for
 // the caller to use or delete. E_FAIL (logged) and null when no copy results: another class, or a
 // hatch whose conversion fails.
-HRESULT MakePseudoCopy(AcDbEntity*& pOut, const AcDbEntity* pEnt);
+HRESULT MakePseudoCopy(AcDbEntity*& pOut, AcDbEntity* pEnt);

@@ -126,6 +126,12 @@ AcDbPolyline* WidePolyline() {
   return polyline;
 }
 
+AcGePoint2dArray Points2d(std::initializer_list<AcGePoint2d> points) {
+  AcGePoint2dArray array;
+  for (const AcGePoint2d& point : points) array.append(point);
+  return array;
+}
+
 AcGePoint3dArray Points(std::initializer_list<AcGePoint3d> points) {
   AcGePoint3dArray array;
   for (const AcGePoint3d& point : points) array.append(point);
@@ -136,7 +142,7 @@ AcGePoint3dArray Points(std::initializer_list<AcGePoint3d> points) {
 struct Row {
   const char* name;
   std::function<AcDbEntity*()> make;
-  const char* pseudoClass;  // null: no copy is made
+  const char* pseudoClass;
   std::function<void(const AcDbEntity*)> check;
 };
 
@@ -294,8 +300,34 @@ std::vector<Row> Rows() {
          EXPECT_EQ(pointTol, 0.001);
          EXPECT_EQ(knotTol, 0.002);
        }},
-      // The platform hatch conversions do not exist in the gate yet, so a hatch converts to nothing.
-      {"hatch", [] { return new AcDbHatch; }, nullptr, nullptr},
+      {"hatch", [] {
+         auto* hatch = new AcDbHatch;
+         hatch->setPattern(AcDbHatch::kUserDefined, u"_USER");
+         hatch->setPatternSpace(0.5);
+         hatch->setPatternAngle(0.25);
+         hatch->setPatternDouble(true);
+         hatch->appendLoop(AcDbHatch::kExternal, Points2d({{0, 0}, {4, 0}, {4, 3}, {0, 3}}), AcGeDoubleArray());
+         return hatch;
+       },
+       "kvsPseudoHatch",
+       [](const AcDbEntity* copy) {
+         const AcDbHatch* hatch = AcDbHatch::cast(copy);
+         ASSERT_NE(hatch, nullptr);
+         EXPECT_EQ(hatch->patternType(), AcDbHatch::kUserDefined);
+         EXPECT_EQ(hatch->patternSpace(), 0.5);
+         EXPECT_EQ(hatch->patternAngle(), 0.25);
+         EXPECT_TRUE(hatch->patternDouble());
+         ASSERT_EQ(hatch->numLoops(), 1);
+         Adesk::Int32 type = 0;
+         AcGePoint2dArray vertices;
+         AcGeDoubleArray bulges;
+         ASSERT_EQ(hatch->getLoopAt(0, type, vertices, bulges), Acad::eOk);
+         EXPECT_TRUE(type & AcDbHatch::kExternal);
+         // The platform contour comes back closed by its first vertex.
+         ASSERT_EQ(vertices.length(), 5);
+         EXPECT_EQ(vertices[2], AcGePoint2d(4, 3));
+         EXPECT_EQ(vertices[4], AcGePoint2d(0, 0));
+       }},
   };
 }
 
@@ -320,13 +352,6 @@ TEST_F(CrossedObjectsTest, EachPlainClassBecomesItsPseudoPrimitiveWithTheSameIdG
 
     AcDbEntity* entity = OpenForRead(id);
     ASSERT_NE(entity, nullptr);
-    if (!row.pseudoClass) {
-      EXPECT_EQ(ClassName(entity), "AcDbHatch") << "unchanged";
-      EXPECT_TRUE(gBound.empty());
-      EXPECT_EQ(platform->GetKtRefCount(), referencesBefore);
-      entity->close();
-      continue;
-    }
     EXPECT_EQ(ClassName(entity), row.pseudoClass);
     ASSERT_EQ(gMade.size(), 1u);
     EXPECT_EQ(kvs::standin::ToUtf8(PseudoClassName(gMade[0])), row.pseudoClass);
@@ -380,7 +405,17 @@ TEST_F(CrossedObjectsTest, IdsThatCannotBeConvertedAreSkippedAndLeaveTheirEntity
        true, []() -> AcDbEntity* { return new AcDbLine(AcGePoint3d(), AcGePoint3d(1, 0, 0)); }, "AcDbLine"},
       {"class derived from the polyline", nullptr, true,
        [] { return MakePseudoPrimitiveDefault(PseudoKind::Polyline); }, "kvsPseudoPolyline"},
-      {"entity of another class", nullptr, true, [] { return new AcDbEntity; }, "AcDbEntity"},
+      {"entity of another class", nullptr, true, []() -> AcDbEntity* { return new AcDbEntity; }, "AcDbEntity"},
+      {"hatch whose conversion fails",
+       [](const AcDbObjectId&) {
+         kvs::testing::faults().failAlways("host.hatch.getLoop", Acad::eInvalidInput, "0");
+       },
+       true, []() -> AcDbEntity* {
+         auto* hatch = new AcDbHatch;
+         hatch->appendLoop(AcDbHatch::kExternal, Points2d({{0, 0}, {1, 0}, {1, 1}}), AcGeDoubleArray());
+         return hatch;
+       },
+       "AcDbHatch"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -408,6 +443,8 @@ TEST_F(CrossedObjectsTest, IdsThatCannotBeConvertedAreSkippedAndLeaveTheirEntity
 
 TEST_F(CrossedObjectsTest, NoCopyIsLoggedAndAnsweredAsFailure) {
   AcDbHatch hatch;
+  ASSERT_EQ(hatch.appendLoop(AcDbHatch::kExternal, Points2d({{0, 0}, {1, 0}, {1, 1}}), AcGeDoubleArray()), Acad::eOk);
+  kvs::testing::faults().failAlways("host.hatch.getLoop", Acad::eInvalidInput, "0");
   AcDbEntity other;
   AcDbEntity* out = &other;
   EXPECT_EQ(MakePseudoCopy(out, &hatch), E_FAIL);
@@ -422,9 +459,10 @@ TEST_F(CrossedObjectsTest, NoCopyIsLoggedAndAnsweredAsFailure) {
   EXPECT_EQ(MakePseudoCopy(out, &line), E_FAIL);
   EXPECT_EQ(out, nullptr);
 
-  std::vector<std::string> lines;
-  for (const std::u16string& text : m_monitor.texts()) lines.push_back(kvs::standin::ToUtf8(text));
-  EXPECT_EQ(lines, std::vector<std::string>(4, "ERROR(80004005) 'RETERRIF marco, expr: !pOut '"));
+  std::vector<std::string> noCopy;
+  for (const std::u16string& text : m_monitor.texts())
+    if (text.find(u"!pOut") != std::u16string::npos) noCopy.push_back(kvs::standin::ToUtf8(text));
+  EXPECT_EQ(noCopy, std::vector<std::string>(4, "ERROR(80004005) 'RETERRIF marco, expr: !pOut '"));
 }
 
 }  // namespace
