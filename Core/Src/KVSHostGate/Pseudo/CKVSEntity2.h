@@ -1,0 +1,22 @@
+// The platform-object part of the module's pseudo entities: the platform object the entity carries.
+#pragma once
+
+#include <IKvObjects.h>
+#include <KvsPtr.h>
+
+// Held beside the host base of a pseudo entity. The entity holds one reference to its platform object.
+class CKVSEntity2 {
+ public:
+  CKVSEntity2() = default;
+  virtual ~CKVSEntity2() = default;
+  CKVSEntity2(const CKVSEntity2&) = delete;
+  CKVSEntity2& operator=(const CKVSEntity2&) = delete;
+
+  // The platform object (null when none is bound).
+  IKvDbObject* dbObject() const { return m_pDbObject.p; }
+  // Binds the platform object with a reference of the entity's own (the object held before is released).
+  void setDbObject(IKvDbObject* object) { m_pDbObject = object; }
+
+ protected:
+  MObjPtr<IKvDbObject> m_pDbObject;
+};
