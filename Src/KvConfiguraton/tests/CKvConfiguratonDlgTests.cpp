@@ -191,6 +191,7 @@ TEST_F(KvConfiguratonDlgTest, MaximisingLaysOutAndRepaintsOnce) {
     if (record.text != u"OnSysCommand: 61488 (0xF030)") continue;
     found = true;
     EXPECT_EQ(record.file, "Src\\KvConfiguraton\\KvConfiguratonDlg");
+    EXPECT_EQ(record.record.line, 225u);
   }
   EXPECT_TRUE(found);
 }
