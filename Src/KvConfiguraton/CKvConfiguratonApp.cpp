@@ -4,16 +4,20 @@
 #include <KvTyp/KvTyp.h>
 #include <KvTyp/KvTypFrames.h>
 #include <KvsPlatform.h>
+#include <KvxCtl/KvxDialogs.h>
 #include <Windows/Com.h>
 #include <Windows/Console.h>
 #include <Windows/Kernel.h>
 #include <Windows/User.h>
 
+#include "CDbPaletteDlg.h"
 #include "CKvCommandLine.h"
+#include "CKvConfiguratonDlg.h"
 #include "CKvNativeGate.h"
 #include "CommandLineOperation.h"
 #include "CommandLineOptions.h"
 #include "KtModuleServices.h"
+#include "ToolResources.h"
 #include "WriteFailureLine.h"
 #include "WriteOutputLine.h"
 
@@ -56,6 +60,8 @@ BOOL CKvConfiguratonApp::InitInstance() {
   AfxEnableControlContainer();
   auto registerResources = ExportAs<KtRegisterResourceModuleProc>(GetKtExport(KT_ORDINAL_RESOURCE_MODULE));
   if (registerResources) registerResources(m_hInstance, kAllLanguages);
+  RegisterToolResources(m_hInstance);
+  KvxRegisterObjectClasses();
   SetRegistryKey(kRegistryKey);
   gpKvNativeGate = &gKvNativeGate;
   CoInitialize(nullptr);
@@ -94,9 +100,12 @@ HRESULT CKvConfiguratonApp::InitProgramModules() {
 }
 
 void CKvConfiguratonApp::ShowMainDialog(const KvsStringW& databasePath) {
-  KvsStringW line;
-  line.Format(u"The main dialog is not available; database path: \"%s\"\r\n", databasePath.GetString());
-  WriteOutputLine(line);
+  CKvConfiguratonDlg dialog;
+  dialog.Palette().m_strDatabasePath = databasePath;
+  // The dialog is the main window while it runs (the gate's GetMainWnd hands out its handle).
+  m_pMainWnd = &dialog;
+  dialog.DoModal();
+  m_pMainWnd = nullptr;
 }
 
 void CKvConfiguratonApp::WaitForEnter() {

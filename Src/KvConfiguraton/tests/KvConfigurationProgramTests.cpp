@@ -56,10 +56,6 @@ std::string Usage() {
 
 const std::string kPressEnter = "\r\nPress ENTER to continue...\r\n";
 
-std::string Dialog(const std::string& databasePath) {
-  return Lines({"The main dialog is not available; database path: \"" + databasePath + "\""});
-}
-
 // The log line (with its own line end) and the failure line (without one) of an operation over
 // databases that do not exist.
 std::string LogThenFailure(const std::string& log, const std::string& name) {
@@ -75,13 +71,14 @@ struct ToolCase {
   std::string output;  // every line written, in order
   int exitCode;
   std::string reason = "";  // in the reason line on standard error
+  bool dialog = false;      // the main dialog opens (and answers Cancel without a terminal)
 };
 
 TEST(KvConfigurationProgram, CommandLinesGiveTheirLinesAndExitCodes) {
   const ToolCase cases[] = {
       // What runs and whether the dialog opens.
-      {"no arguments: the dialog", {}, "", Dialog(""), 0},
-      {"bare arguments are no options", {"work\\base", "other"}, "", Dialog(""), 0},
+      {"no arguments: the dialog", {}, "", "", 0, "", true},
+      {"bare arguments are no options", {"work\\base", "other"}, "", "", 0, "", true},
       {"an unknown option: nothing at all", {"-xyz"}, "", "", 0},
       {"an empty translate path runs nothing", {"-translate:"}, "", "", 0},
       {"switches that are no operation",
@@ -119,19 +116,23 @@ TEST(KvConfigurationProgram, CommandLinesGiveTheirLinesAndExitCodes) {
       {"database: after an operation: operation, then dialog",
        {"-SyncEx", "-database:X"},
        "",
-       LogThenFailure("SyncExist\tDest:\tSrc:", "SyncExist") + Dialog("X"),
-       1},
-      {"database: ends the reading", {"-database:X", "-SyncEx"}, "", Dialog("X"), 0},
-      {"database: loses its quotes", {"/database:\"C:\\work\\std.kvs\""}, "", Dialog("C:\\work\\std.kvs"), 0},
-      {"database: loses every quote at both ends", {"/database:\"\"Q\""}, "", Dialog("Q"), 0},
+       LogThenFailure("SyncExist\tDest:\tSrc:", "SyncExist"),
+       1,
+       "",
+       true},
+      {"database: ends the reading", {"-database:X", "-SyncEx"}, "", "", 0, "", true},
+      {"database: loses its quotes", {"/database:\"C:\\work\\std.kvs\""}, "", "", 0, "", true},
+      {"database: loses every quote at both ends", {"/database:\"\"Q\""}, "", "", 0, "", true},
       // One operation per run.
       {"two operations", {"-SyncEx", "-backup"}, "", kMultiple, 1, "more than one operation"},
       {"a command and an operation", {"-execcmd:cmd", "-restore"}, "", kMultiple, 1},
       {"two operations, then database:",
        {"-Clone", "-import", "-database:Y"},
        "",
-       kMultiple + Dialog("Y"),
-       1},
+       kMultiple,
+       1,
+       "",
+       true},
       // Registered commands: this program registers none, so a command name is a failed operation.
       {"an unknown command fails",
        {"-execcmd:_nosuch rest", "-cmdparam:42"},
@@ -179,7 +180,7 @@ TEST(KvConfigurationProgram, CommandLinesGiveTheirLinesAndExitCodes) {
   };
   for (const ToolCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ExpectRun(c.arguments, {c.output, c.exitCode, c.reason}, c.input);
+    ExpectRun(c.arguments, {c.output, c.exitCode, c.reason, c.dialog}, c.input);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <KvTyp/KvTyp.h>
 #include <KvTyp/Testing/KvTypFramesTesting.h>
 #include <MFC/Afx.h>
+#include <MFC/Testing/DialogTesting.h>
 #include <Modules/Testing/ModuleAnswers.h>
 #include <Windows/Kernel.h>
 #include <Windows/Testing/Journal.h>
@@ -83,6 +84,30 @@ TEST(StartSequence, EachStepReachesItsStandIn) {
   EXPECT_EQ(gpKvNativeGate, static_cast<IKvNativeGate*>(&gKvNativeGate));
   EXPECT_EQ(GetModuleHandleW(u"kvdata.dll") != nullptr, kvDataBefore) << "kvdata is freed again";
   // CoInitialize and CoUninitialize balance: the "win.com" end check fails the test otherwise.
+}
+
+// Without an operation the main dialog runs, and the gate hands out its window while it does.
+TEST(StartSequence, TheMainDialogIsTheMainWindowWhileItRuns) {
+  HWND seen = nullptr;
+  kvs::testing::script().add(kvs::testing::ModuleAnswer("zr!ZRF01", 7));
+  kvs::testing::script().add(kvs::testing::DialogScript(102)
+                                 .call([&](HWND dialog) {
+                                   seen = gKvNativeGate.GetMainWnd();
+                                   EXPECT_EQ(seen, dialog);
+                                 })
+                                 .click(IDOK));
+  char program[] = "KvConfiguration";
+  char* arguments[] = {program, nullptr};
+  int exitCode = -1;
+  {
+    CKvConfiguratonApp app;
+    exitCode = AfxWinMain(1, arguments);
+    EXPECT_EQ(gKvNativeGate.GetMainWnd(), nullptr);
+  }
+  FreeLibrary(GetModuleHandleW(u"zr.dll"));
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_NE(seen, nullptr);
+  EXPECT_TRUE(kvs::testing::script().empty());
 }
 
 }  // namespace

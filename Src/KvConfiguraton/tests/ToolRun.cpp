@@ -101,9 +101,17 @@ ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& in
 
 void ExpectRun(const std::vector<std::string>& arguments, const ExpectedRun& expected,
                const std::string& input) {
-  const ToolRun run = RunTool(arguments, input);
+  ToolRun run = RunTool(arguments, input);
   EXPECT_EQ(run.output, expected.output);
   EXPECT_EQ(run.exitCode, expected.exitCode);
+  if (expected.dialog) {
+    const std::string line = kMainDialogLine;
+    const bool ends = run.errors.size() >= line.size() && run.errors.compare(run.errors.size() - line.size(), line.size(), line) == 0;
+    EXPECT_TRUE(ends) << run.errors;
+    if (ends) run.errors.resize(run.errors.size() - line.size());
+  } else {
+    EXPECT_EQ(run.errors.find(kMainDialogLine), std::string::npos) << run.errors;
+  }
   if (expected.exitCode == 0) {
     EXPECT_EQ(run.errors, "");
     return;

@@ -17,12 +17,17 @@ ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& in
 
 // What a run must give: its output and exit code. A run that ends with 0 writes nothing on standard
 // error; any other writes exactly one reason line there ("KvConfiguration: ..."), which holds reason
-// when one is given.
+// when one is given. A run that opens the main dialog ends its standard error with the dialog's
+// line: without a terminal it answers Cancel.
 struct ExpectedRun {
   std::string output;
   int exitCode;
   std::string reason = "";
+  bool dialog = false;
 };
+
+// The line a run that opens the main dialog writes on standard error.
+inline constexpr const char* kMainDialogLine = "Dialog \"KvConfiguration\" needs a terminal; answered Cancel.\n";
 
 // Runs the tool and checks the run against expected.
 void ExpectRun(const std::vector<std::string>& arguments, const ExpectedRun& expected,
