@@ -5,6 +5,7 @@
 
 #include <Windows/Kernel.h>
 #include <Windows/Testing/Journal.h>
+#include <Windows/Testing/Testing.h>
 
 #include <cstdio>
 
@@ -112,17 +113,30 @@ IDBFolder* CDBBrowser::GetFolder(const WCHAR* path, int, int) {
   return folder ? new CDBFolder(this, std::move(*folder)) : nullptr;
 }
 
+namespace {
+
+// The library's own windows (browsing, users, synchronisation tools) are not built: in a program a
+// request says so in one line on stderr; tests record it instead.
+void SayWindowMissing(const char* window) {
+  if (!kvs::testing::active())
+    std::fprintf(stderr, "The standards library's %s window is not available here.\n", window);
+}
+
+}  // namespace
+
 IUnknown* CDBBrowser::OpenBrowser(KvBrowseParams* params, int) {
   if (!params) return nullptr;
   char options[16];
   std::snprintf(options, sizeof options, "0x%X", params->m_wOptions);
   kvs::testing::record(kChannel, "OpenBrowser", std::string("options=") + options);
+  SayWindowMissing("browser");
   return new CBrowseWindow;
 }
 
 void CDBBrowser::EditUsers(bool modal, LONG userId, int) {
   kvs::testing::record(kChannel, "EditUsers",
                        std::string("modal=") + (modal ? "1" : "0") + " user=" + std::to_string(userId));
+  SayWindowMissing("users");
 }
 
 IDBElement* CDBBrowser::GetElement(int, const ULONGLONG* id, DWORD flags) {
@@ -138,7 +152,10 @@ IDBElement* CDBBrowser::GetElement(int, const ULONGLONG* id, DWORD flags) {
 bool CDBBrowser::Synchronize(IDBBrowser* source, DWORD flags) {
   if (!source) {
     // The synchronisation tools are a window of their own; headless, the request is only recorded.
-    if (flags & KVB_SYNC_TOOLS) kvs::testing::record(kChannel, "SynchronizationTools", "");
+    if (flags & KVB_SYNC_TOOLS) {
+      kvs::testing::record(kChannel, "SynchronizationTools", "");
+      SayWindowMissing("synchronisation tools");
+    }
     return false;
   }
   kvs::testing::record(kChannel, "Synchronize", "flags=0x" + Hex(flags));
