@@ -7,27 +7,52 @@
 using kvs::standin::GeNormalizedEndAngle;
 using kvs::standin::kGeTwoPi;
 
+// The 2D and 3D classes differ only in their point and vector types; the arithmetic they share is here.
+namespace {
+
+// Both ends bounded and coincident within the tolerance.
+template <class Point, class Curve>
+bool EndsMeet(const Curve& curve, const AcGeTol& tol) {
+  Point start;
+  Point end;
+  return curve.hasStartPoint(start) && curve.hasEndPoint(end) && start.isEqualTo(end, tol);
+}
+
+// The point at parameter t of centre + ru·cos t·u + rv·sin t·v: an elliptical arc, or a circular one
+// when both radii are the same.
+template <class Point, class Vector>
+Point ArcPoint(const Point& center, const Vector& u, const Vector& v, double ru, double rv, double t) {
+  return center + u * (ru * std::cos(t)) + v * (rv * std::sin(t));
+}
+
+// Stores an arc's angles: an end below the start gets whole turns added.
+void StoreAngles(double& start, double& end, double startAngle, double endAngle) {
+  start = startAngle;
+  end = GeNormalizedEndAngle(startAngle, endAngle);
+}
+
+// A bounded curve's point at a parameter, answered as one of its ends.
+template <class Point, class Curve>
+bool EndAt(const Curve& curve, double param, Point& point) {
+  point = curve.evalPoint(param);
+  return true;
+}
+
+}  // namespace
+
 // ---- Bases -----------------------------------------------------------------------------------------
 
 AcGeEntity2d::~AcGeEntity2d() = default;
 bool AcGeEntity2d::isKindOf(AcGe::EntityId kind) const { return kind == AcGe::kEntity2d || kind == type(); }
 bool AcGeCurve2d::isKindOf(AcGe::EntityId kind) const { return kind == AcGe::kCurve2d || AcGeEntity2d::isKindOf(kind); }
 
-bool AcGeCurve2d::isClosed(const AcGeTol& tol) const {
-  AcGePoint2d start;
-  AcGePoint2d end;
-  return hasStartPoint(start) && hasEndPoint(end) && start.isEqualTo(end, tol);
-}
+bool AcGeCurve2d::isClosed(const AcGeTol& tol) const { return EndsMeet<AcGePoint2d>(*this, tol); }
 
 AcGeEntity3d::~AcGeEntity3d() = default;
 bool AcGeEntity3d::isKindOf(AcGe::EntityId kind) const { return kind == AcGe::kEntity3d || kind == type(); }
 bool AcGeCurve3d::isKindOf(AcGe::EntityId kind) const { return kind == AcGe::kCurve3d || AcGeEntity3d::isKindOf(kind); }
 
-bool AcGeCurve3d::isClosed(const AcGeTol& tol) const {
-  AcGePoint3d start;
-  AcGePoint3d end;
-  return hasStartPoint(start) && hasEndPoint(end) && start.isEqualTo(end, tol);
-}
+bool AcGeCurve3d::isClosed(const AcGeTol& tol) const { return EndsMeet<AcGePoint3d>(*this, tol); }
 
 // ---- Lines and segments ----------------------------------------------------------------------------
 
@@ -137,23 +162,16 @@ AcGeCircArc2d& AcGeCircArc2d::set(const AcGePoint2d& start, const AcGePoint2d& e
 }
 
 void AcGeCircArc2d::setAngles(double startAngle, double endAngle) {
-  m_startAngle = startAngle;
-  m_endAngle = GeNormalizedEndAngle(startAngle, endAngle);
+  StoreAngles(m_startAngle, m_endAngle, startAngle, endAngle);
 }
 
 AcGePoint2d AcGeCircArc2d::evalPoint(double param) const {
   const AcGeVector2d y = m_clockwise ? -m_refVec.perpVector() : m_refVec.perpVector();
-  return m_center + m_refVec * (m_radius * std::cos(param)) + y * (m_radius * std::sin(param));
+  return ArcPoint(m_center, m_refVec, y, m_radius, m_radius, param);
 }
 
-bool AcGeCircArc2d::hasStartPoint(AcGePoint2d& point) const {
-  point = startPoint();
-  return true;
-}
-bool AcGeCircArc2d::hasEndPoint(AcGePoint2d& point) const {
-  point = endPoint();
-  return true;
-}
+bool AcGeCircArc2d::hasStartPoint(AcGePoint2d& point) const { return EndAt(*this, m_startAngle, point); }
+bool AcGeCircArc2d::hasEndPoint(AcGePoint2d& point) const { return EndAt(*this, m_endAngle, point); }
 
 // ---- 2D elliptical arc -----------------------------------------------------------------------------
 
@@ -176,22 +194,15 @@ AcGeEllipArc2d& AcGeEllipArc2d::set(const AcGePoint2d& center, const AcGeVector2
 }
 
 void AcGeEllipArc2d::setAngles(double startAngle, double endAngle) {
-  m_startAngle = startAngle;
-  m_endAngle = GeNormalizedEndAngle(startAngle, endAngle);
+  StoreAngles(m_startAngle, m_endAngle, startAngle, endAngle);
 }
 
 AcGePoint2d AcGeEllipArc2d::evalPoint(double param) const {
-  return m_center + m_majorAxis * (m_majorRadius * std::cos(param)) + m_minorAxis * (m_minorRadius * std::sin(param));
+  return ArcPoint(m_center, m_majorAxis, m_minorAxis, m_majorRadius, m_minorRadius, param);
 }
 
-bool AcGeEllipArc2d::hasStartPoint(AcGePoint2d& point) const {
-  point = evalPoint(m_startAngle);
-  return true;
-}
-bool AcGeEllipArc2d::hasEndPoint(AcGePoint2d& point) const {
-  point = evalPoint(m_endAngle);
-  return true;
-}
+bool AcGeEllipArc2d::hasStartPoint(AcGePoint2d& point) const { return EndAt(*this, m_startAngle, point); }
+bool AcGeEllipArc2d::hasEndPoint(AcGePoint2d& point) const { return EndAt(*this, m_endAngle, point); }
 
 // ---- 3D arcs ---------------------------------------------------------------------------------------
 
@@ -233,23 +244,15 @@ AcGeCircArc3d& AcGeCircArc3d::set(const AcGePoint3d& start, const AcGePoint3d& p
 }
 
 void AcGeCircArc3d::setAngles(double startAngle, double endAngle) {
-  m_startAngle = startAngle;
-  m_endAngle = GeNormalizedEndAngle(startAngle, endAngle);
+  StoreAngles(m_startAngle, m_endAngle, startAngle, endAngle);
 }
 
 AcGePoint3d AcGeCircArc3d::evalPoint(double param) const {
-  const AcGeVector3d y = m_normal.crossProduct(m_refVec);
-  return m_center + m_refVec * (m_radius * std::cos(param)) + y * (m_radius * std::sin(param));
+  return ArcPoint(m_center, m_refVec, m_normal.crossProduct(m_refVec), m_radius, m_radius, param);
 }
 
-bool AcGeCircArc3d::hasStartPoint(AcGePoint3d& point) const {
-  point = startPoint();
-  return true;
-}
-bool AcGeCircArc3d::hasEndPoint(AcGePoint3d& point) const {
-  point = endPoint();
-  return true;
-}
+bool AcGeCircArc3d::hasStartPoint(AcGePoint3d& point) const { return EndAt(*this, m_startAngle, point); }
+bool AcGeCircArc3d::hasEndPoint(AcGePoint3d& point) const { return EndAt(*this, m_endAngle, point); }
 
 AcGeEllipArc3d::AcGeEllipArc3d(const AcGePoint3d& center, const AcGeVector3d& majorAxis,
                                const AcGeVector3d& minorAxis, double majorRadius, double minorRadius,
@@ -270,19 +273,12 @@ AcGeEllipArc3d& AcGeEllipArc3d::set(const AcGePoint3d& center, const AcGeVector3
 }
 
 void AcGeEllipArc3d::setAngles(double startAngle, double endAngle) {
-  m_startAngle = startAngle;
-  m_endAngle = GeNormalizedEndAngle(startAngle, endAngle);
+  StoreAngles(m_startAngle, m_endAngle, startAngle, endAngle);
 }
 
 AcGePoint3d AcGeEllipArc3d::evalPoint(double param) const {
-  return m_center + m_majorAxis * (m_majorRadius * std::cos(param)) + m_minorAxis * (m_minorRadius * std::sin(param));
+  return ArcPoint(m_center, m_majorAxis, m_minorAxis, m_majorRadius, m_minorRadius, param);
 }
 
-bool AcGeEllipArc3d::hasStartPoint(AcGePoint3d& point) const {
-  point = evalPoint(m_startAngle);
-  return true;
-}
-bool AcGeEllipArc3d::hasEndPoint(AcGePoint3d& point) const {
-  point = evalPoint(m_endAngle);
-  return true;
-}
+bool AcGeEllipArc3d::hasStartPoint(AcGePoint3d& point) const { return EndAt(*this, m_startAngle, point); }
+bool AcGeEllipArc3d::hasEndPoint(AcGePoint3d& point) const { return EndAt(*this, m_endAngle, point); }
