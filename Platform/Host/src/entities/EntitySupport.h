@@ -30,6 +30,15 @@ inline bool PositiveLength(double value) { return Finite(value) && value > 0.0; 
 // A finite vector that is not of zero length: it can be a normal or an axis.
 inline bool UsableDirection(const AcGeVector3d& v) { return Finite(v) && !v.isZeroLength(); }
 
+// Stores the value when it is valid, after the write check; eInvalidInput (nothing changed) otherwise.
+template <class T>
+Acad::ErrorStatus SetIfValid(AcDbObject& object, bool valid, T& field, const T& value) {
+  if (!valid) return Acad::eInvalidInput;
+  object.assertWriteEnabled();
+  field = value;
+  return Acad::eOk;
+}
+
 // The x and y axes of the plane with the normal (the arbitrary-axis rule).
 inline void PlaneAxes(const AcGeVector3d& normal, AcGeVector3d& xAxis, AcGeVector3d& yAxis) {
   const AcGeVector3d n = normal.normal();
