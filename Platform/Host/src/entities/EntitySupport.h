@@ -47,6 +47,17 @@ inline void PlaneAxes(const AcGeVector3d& normal, AcGeVector3d& xAxis, AcGeVecto
   yAxis = n.crossProduct(xAxis).normal();
 }
 
+// The point (x, y) of the plane of the normal at the elevation, in world coordinates.
+inline AcGePoint3d PlaneToWorld(double x, double y, double elevation, const AcGeVector3d& normal) {
+  AcGeVector3d xAxis, yAxis;
+  PlaneAxes(normal, xAxis, yAxis);
+  return AcGePoint3d::kOrigin + xAxis * x + yAxis * y + normal.normal() * elevation;
+}
+
+// A filed normal the polyline and solid setters accept: finite and of any length above 0 (no tolerance,
+// unlike UsableDirection).
+inline bool UsableNormal(const AcGeVector3d& v) { return Finite(v) && v.length() > 0.0; }
+
 // Adds the extreme points of centre + cos(t) u + sin(t) v for t from start to start + sweep
 // (sweep in (0, 2 pi]): the two ends and every axis extreme inside.
 void AddEllipticExtents(AcDbExtents& extents, const AcGePoint3d& center, const AcGeVector3d& u,

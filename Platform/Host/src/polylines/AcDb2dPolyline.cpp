@@ -2,7 +2,7 @@
 #include <Host/AcDbPolylines.h>
 
 #include "db/ObjectFiling.h"
-#include "polylines/PolylineSupport.h"
+#include "entities/EntitySupport.h"
 #include "rx/HostClass.h"
 
 #include <Host/AcDbFiler.h>

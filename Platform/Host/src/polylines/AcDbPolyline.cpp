@@ -2,7 +2,7 @@
 #include <Host/AcDbPolyline.h>
 
 #include "db/ObjectFiling.h"
-#include "polylines/PolylineSupport.h"
+#include "entities/EntitySupport.h"
 #include "rx/HostClass.h"
 
 #include <Host/AcDbFiler.h>
