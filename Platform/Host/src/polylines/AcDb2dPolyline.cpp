@@ -3,15 +3,16 @@
 
 #include "db/ObjectFiling.h"
 #include "entities/EntitySupport.h"
+#include "polylines/PolylineFields.h"
 #include "rx/HostClass.h"
 
 #include <Host/AcDbFiler.h>
 
 #include <cmath>
 
+namespace polyline = kvs::standin::host::polyline;
 using kvs::standin::host::OpenTyped;
 using kvs::standin::host::ReadAfterParent;
-using kvs::standin::host::Unreadable;
 using kvs::standin::host::UsableNormal;
 
 KVS_HOST_DEFINE_CLASS(AcDb2dPolyline, AcDbEntity, u"POLYLINE")
@@ -36,25 +37,14 @@ AcDb2dPolyline::~AcDb2dPolyline() = default;
 AcDb::Poly2dType AcDb2dPolyline::polyType() const { return m_data.type; }
 
 Acad::ErrorStatus AcDb2dPolyline::setPolyType(AcDb::Poly2dType type) {
-  if (type < AcDb::k2dSimplePoly || type > AcDb::k2dCubicSplinePoly) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  m_data.type = type;
-  return Acad::eOk;
+  return polyline::SetType(*this, m_data, type, AcDb::k2dSimplePoly, AcDb::k2dCubicSplinePoly);
 }
 
 bool AcDb2dPolyline::isClosed() const { return m_data.closed; }
 
-Acad::ErrorStatus AcDb2dPolyline::makeClosed() {
-  assertWriteEnabled();
-  m_data.closed = true;
-  return Acad::eOk;
-}
+Acad::ErrorStatus AcDb2dPolyline::makeClosed() { return polyline::SetClosed(*this, m_data, true); }
 
-Acad::ErrorStatus AcDb2dPolyline::makeOpen() {
-  assertWriteEnabled();
-  m_data.closed = false;
-  return Acad::eOk;
-}
+Acad::ErrorStatus AcDb2dPolyline::makeOpen() { return polyline::SetClosed(*this, m_data, false); }
 
 Acad::ErrorStatus AcDb2dPolyline::constantWidth(double& width) const {
   width = m_data.defaultStartWidth;
@@ -147,43 +137,29 @@ Acad::ErrorStatus AcDb2dPolyline::subErase(bool erasing) {
 
 Acad::ErrorStatus AcDb2dPolyline::dwgOutFields(AcDbDwgFiler* filer) const {
   if (Acad::ErrorStatus status = AcDbEntity::dwgOutFields(filer); status != Acad::eOk) return status;
-  filer->writeInt16(static_cast<Adesk::Int16>(m_data.type));
-  filer->writeBool(m_data.closed);
-  filer->writeVector3d(m_data.normal);
-  for (double value : {m_data.elevation, m_data.thickness, m_data.defaultStartWidth, m_data.defaultEndWidth})
-    filer->writeDouble(value);
-  m_vertices.Write(*filer);
+  polyline::Write(*filer, m_data, m_vertices, [&] {
+    filer->writeVector3d(m_data.normal);
+    for (double value : {m_data.elevation, m_data.thickness, m_data.defaultStartWidth, m_data.defaultEndWidth})
+      filer->writeDouble(value);
+  });
   return filer->filerStatus();
 }
 
 Acad::ErrorStatus AcDb2dPolyline::dwgInFields(AcDbDwgFiler* filer) {
   auto parent = [&] { return AcDbEntity::dwgInFields(filer); };
   return ReadAfterParent(*this, *filer, parent, [&] {
-    Data data;
-    Adesk::Int16 type = 0;
-    kvs::standin::host::VertexList::Filed vertices;
-    filer->readInt16(&type);
-    filer->readBool(&data.closed);
-    filer->readVector3d(&data.normal);
-    for (double* value : {&data.elevation, &data.thickness, &data.defaultStartWidth, &data.defaultEndWidth})
-      filer->readDouble(value);
+    auto readOwn = [&](Data& data) {
+      filer->readVector3d(&data.normal);
+      for (double* value : {&data.elevation, &data.thickness, &data.defaultStartWidth, &data.defaultEndWidth})
+        filer->readDouble(value);
+    };
     auto make = []() -> AcDbVertex* { return new AcDb2dVertex; };
-    if (Acad::ErrorStatus status = m_vertices.Read(*filer, make, vertices); status != Acad::eOk) return status;
-    if (type < AcDb::k2dSimplePoly || type > AcDb::k2dCubicSplinePoly || !UsableNormal(data.normal))
-      return Unreadable(*filer);
-    data.type = static_cast<AcDb::Poly2dType>(type);
-    m_data = data;
-    m_vertices.Replace(vertices);
-    return Acad::eOk;
+    return polyline::Read(*filer, m_data, m_vertices, make, AcDb::k2dSimplePoly, AcDb::k2dCubicSplinePoly, readOwn,
+                          [](const Data& data) { return UsableNormal(data.normal); });
   });
 }
 
-std::function<void()> AcDb2dPolyline::kvsEntitySnapshot() {
-  return [this, data = m_data, ids = m_vertices.Ids()]() {
-    m_data = data;
-    m_vertices.RestoreIds(ids);
-  };
-}
+std::function<void()> AcDb2dPolyline::kvsEntitySnapshot() { return polyline::Snapshot(m_data, m_vertices); }
 
 Acad::ErrorStatus acdbOpenObject(AcDb2dPolyline*& polyline, AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {
   return OpenTyped(polyline, id, mode, openErased);

@@ -3,13 +3,14 @@
 
 #include "db/ObjectFiling.h"
 #include "entities/EntitySupport.h"
+#include "polylines/PolylineFields.h"
 #include "rx/HostClass.h"
 
 #include <Host/AcDbFiler.h>
 
+namespace polyline = kvs::standin::host::polyline;
 using kvs::standin::host::OpenTyped;
 using kvs::standin::host::ReadAfterParent;
-using kvs::standin::host::Unreadable;
 
 KVS_HOST_DEFINE_CLASS(AcDb3dPolyline, AcDbEntity, u"POLYLINE")
 
@@ -25,25 +26,14 @@ AcDb3dPolyline::~AcDb3dPolyline() = default;
 AcDb::Poly3dType AcDb3dPolyline::polyType() const { return m_data.type; }
 
 Acad::ErrorStatus AcDb3dPolyline::setPolyType(AcDb::Poly3dType type) {
-  if (type < AcDb::k3dSimplePoly || type > AcDb::k3dCubicSplinePoly) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  m_data.type = type;
-  return Acad::eOk;
+  return polyline::SetType(*this, m_data, type, AcDb::k3dSimplePoly, AcDb::k3dCubicSplinePoly);
 }
 
 bool AcDb3dPolyline::isClosed() const { return m_data.closed; }
 
-Acad::ErrorStatus AcDb3dPolyline::makeClosed() {
-  assertWriteEnabled();
-  m_data.closed = true;
-  return Acad::eOk;
-}
+Acad::ErrorStatus AcDb3dPolyline::makeClosed() { return polyline::SetClosed(*this, m_data, true); }
 
-Acad::ErrorStatus AcDb3dPolyline::makeOpen() {
-  assertWriteEnabled();
-  m_data.closed = false;
-  return Acad::eOk;
-}
+Acad::ErrorStatus AcDb3dPolyline::makeOpen() { return polyline::SetClosed(*this, m_data, false); }
 
 Acad::ErrorStatus AcDb3dPolyline::appendVertex(AcDb3dPolylineVertex* vertex) {
   AcDbObjectId id;
@@ -63,36 +53,20 @@ Acad::ErrorStatus AcDb3dPolyline::subErase(bool erasing) {
 
 Acad::ErrorStatus AcDb3dPolyline::dwgOutFields(AcDbDwgFiler* filer) const {
   if (Acad::ErrorStatus status = AcDbEntity::dwgOutFields(filer); status != Acad::eOk) return status;
-  filer->writeInt16(static_cast<Adesk::Int16>(m_data.type));
-  filer->writeBool(m_data.closed);
-  m_vertices.Write(*filer);
+  polyline::Write(*filer, m_data, m_vertices, [] {});
   return filer->filerStatus();
 }
 
 Acad::ErrorStatus AcDb3dPolyline::dwgInFields(AcDbDwgFiler* filer) {
   auto parent = [&] { return AcDbEntity::dwgInFields(filer); };
   return ReadAfterParent(*this, *filer, parent, [&] {
-    Data data;
-    Adesk::Int16 type = 0;
-    kvs::standin::host::VertexList::Filed vertices;
-    filer->readInt16(&type);
-    filer->readBool(&data.closed);
     auto make = []() -> AcDbVertex* { return new AcDb3dPolylineVertex; };
-    if (Acad::ErrorStatus status = m_vertices.Read(*filer, make, vertices); status != Acad::eOk) return status;
-    if (type < AcDb::k3dSimplePoly || type > AcDb::k3dCubicSplinePoly) return Unreadable(*filer);
-    data.type = static_cast<AcDb::Poly3dType>(type);
-    m_data = data;
-    m_vertices.Replace(vertices);
-    return Acad::eOk;
+    return polyline::Read(*filer, m_data, m_vertices, make, AcDb::k3dSimplePoly, AcDb::k3dCubicSplinePoly, [](Data&) {},
+                          [](const Data&) { return true; });
   });
 }
 
-std::function<void()> AcDb3dPolyline::kvsEntitySnapshot() {
-  return [this, data = m_data, ids = m_vertices.Ids()]() {
-    m_data = data;
-    m_vertices.RestoreIds(ids);
-  };
-}
+std::function<void()> AcDb3dPolyline::kvsEntitySnapshot() { return polyline::Snapshot(m_data, m_vertices); }
 
 Acad::ErrorStatus acdbOpenObject(AcDb3dPolyline*& polyline, AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {
   return OpenTyped(polyline, id, mode, openErased);
