@@ -14,7 +14,10 @@ std::string FileSql(const std::string& database, const std::string& statement) {
   auto collect = [](void* out, int count, char** values, char**) {
     auto* text = static_cast<std::string*>(out);
     if (!text->empty()) *text += ";";
-    for (int i = 0; i < count; ++i) *text += (i ? "|" : "") + std::string(values[i] ? values[i] : "NULL");
+    for (int i = 0; i < count; ++i) {
+      if (i) *text += '|';
+      *text += values[i] ? values[i] : "NULL";
+    }
     return 0;
   };
   if (sqlite3_exec(db, statement.c_str(), collect, &rows, &error) != SQLITE_OK)

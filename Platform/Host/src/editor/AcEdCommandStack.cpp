@@ -44,7 +44,12 @@ namespace {
 using kvs::standin::FromUtf8;
 using kvs::standin::ToUtf8;
 
-std::string Quoted(const std::u16string& token) { return "\"" + ToUtf8(token) + "\""; }
+std::string Quoted(const std::u16string& token) {
+  std::string text(1, '"');
+  text += ToUtf8(token);
+  text += '"';
+  return text;
+}
 
 std::u16string Number(double value) { return FromUtf8(kvs::testing::num(value)); }
 
@@ -92,7 +97,10 @@ int acedCommandS(int rtype, ...) {
   }
   va_end(args);
   std::string line;
-  for (const std::u16string& token : tokens) line += (line.empty() ? "" : " ") + Quoted(token);
+  for (const std::u16string& token : tokens) {
+    if (!line.empty()) line += ' ';
+    line += Quoted(token);
+  }
   if (!valid || tokens.empty()) {
     kvs::testing::record("host.cmd", "refused acedCommandS", line);
     return RTERROR;

@@ -171,7 +171,10 @@ bool CommandStack::RunLine(const std::u16string& line) {
   words.pop_front();
   AcEdCommand* command = Named(word);
   if (!command) {
-    kvs::testing::record("host.prompt", "Unknown command", "\"" + ToUtf8(word) + "\".");
+    std::string quoted(1, '"');
+    quoted += ToUtf8(word);
+    quoted += "\".";
+    kvs::testing::record("host.prompt", "Unknown command", quoted);
     return false;
   }
   return Run(command, std::move(words), false);

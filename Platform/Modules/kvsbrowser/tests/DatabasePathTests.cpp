@@ -48,7 +48,10 @@ TEST(KvBrowserPaths, ReadsEveryTextOfThePathTable) {
     DatabasePath path = ParseDatabasePath(text.c_str());
     EXPECT_EQ(KindName(path.kind), c.kind);
     std::string server = path.kind == DatabasePath::Kind::SqlServer ? path.server : path.host;
-    if (path.port) server += ":" + std::to_string(path.port);
+    if (path.port) {
+      server += ':';
+      server += std::to_string(path.port);
+    }
     if (path.kind == DatabasePath::Kind::PgSql || path.kind == DatabasePath::Kind::SqlServer) {
       EXPECT_EQ(server, c.server);
       EXPECT_EQ(path.database, c.database);

@@ -202,8 +202,9 @@ TEST(KvBrowserConvert, OldVersionsBecomeCurrentFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
-    std::u16string old = ScratchPath("v" + std::to_string(c.version) + ".kvs");
-    std::u16string converted = ScratchPath("v" + std::to_string(c.version) + "-new.kvs");
+    const std::string version = std::string(1, 'v').append(std::to_string(c.version));
+    std::u16string old = ScratchPath(version + ".kvs");
+    std::u16string converted = ScratchPath(version + "-new.kvs");
     ASSERT_EQ(KvBrowserSeedVersion(old.c_str(), c.version), S_OK);
     EXPECT_EQ(Open(old)->GetVersion(), c.version);
     EXPECT_EQ(KVD2KVDI(old.c_str(), converted.c_str()), 0);

@@ -57,7 +57,10 @@ std::string WindowLabel(HWND window) {
   const Window* found = WindowRegistry::instance().find(window);
   if (!found) return "none";
   std::string label = kvs::testing::text(found->className);
-  if (found->isChild() && found->id) label += ":" + std::to_string(found->id);
+  if (found->isChild() && found->id) {
+    label += ':';
+    label += std::to_string(found->id);
+  }
   return label;
 }
 
