@@ -29,11 +29,6 @@ class HatchConvertTest : public GateHostTest {
     kvs::testing::faults().clear();
     GateHostTest::TearDown();
   }
-  bool Logged(const std::string& expression) const {
-    for (const std::u16string& text : m_monitor.texts())
-      if (kvs::standin::ToUtf8(text).find(expression) != std::string::npos) return true;
-    return false;
-  }
 };
 
 kvsPline3d Square(std::int32_t userData = 0) {

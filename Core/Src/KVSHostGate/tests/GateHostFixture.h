@@ -81,6 +81,12 @@ class GateHostTest : public ::testing::Test {
     for (const std::u16string& text : m_monitor.texts()) lines.push_back(kvs::standin::ToUtf8(text));
     return lines;
   }
+  // True when a line the monitor window received contains the text.
+  bool Logged(const std::string& text) const {
+    for (const std::u16string& line : m_monitor.texts())
+      if (kvs::standin::ToUtf8(line).find(text) != std::string::npos) return true;
+    return false;
+  }
   // True when the working drawing holds a text style of the name.
   bool HasTextStyle(const ACHAR* name) const {
     AcDbTextStyleTable* table = nullptr;

@@ -28,11 +28,6 @@ class HatchToPlatformTest : public GateHostTest {
     kvs::testing::faults().clear();
     GateHostTest::TearDown();
   }
-  bool Logged(const std::string& expression) const {
-    for (const std::u16string& text : m_monitor.texts())
-      if (kvs::standin::ToUtf8(text).find(expression) != std::string::npos) return true;
-    return false;
-  }
 };
 
 void AppendTriangle(AcDbHatch& pH, Adesk::Int32 type, AcGeDoubleArray bulges = {}) {
