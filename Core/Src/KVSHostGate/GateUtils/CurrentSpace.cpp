@@ -1,27 +1,20 @@
 // The current space of the working drawing.
 #include "GateUtils/CurrentSpace.h"
 
+#include "Styles/KvGetSysVarInt.h"
 #include "Styles/StyleTables.h"
 
 #include <Host/AcAp.h>
-#include <Host/AcEd.h>
 
 namespace {
 
 constexpr const ACHAR* kModelSpace = u"*Model_Space";
 
-// A session or header integer variable; fallback when it cannot be read.
-int IntVariable(const ACHAR* name, int fallback) {
-  resbuf value{};
-  if (acedGetVar(name, &value) != RTNORM || value.restype != RTSHORT) return fallback;
-  return value.resval.rint;
-}
-
 }  // namespace
 
 std::u16string KvGetCurrentSpaceName() {
   AcDbDatabase* pDb = KVS_WORKDB;
-  if (!pDb || pDb->tilemode() || IntVariable(u"CVPORT", 2) != 1) return kModelSpace;
+  if (!pDb || pDb->tilemode() || KvGetSysVarInt(u"CVPORT") != 1) return kModelSpace;
   const KvsStringW name = kvs::gate::SymbolRecordName(pDb->currentSpaceId());
   return name.IsEmpty() ? std::u16string(kModelSpace) : std::u16string(static_cast<const WCHAR*>(name));
 }

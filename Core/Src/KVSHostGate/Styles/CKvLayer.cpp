@@ -2,6 +2,7 @@
 #include "Styles/CKvLayer.h"
 
 #include "EntCvt/CEntCvt.h"
+#include "Styles/StyleTables.h"
 
 #include <KvsDebug.h>
 
@@ -9,27 +10,8 @@
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcDbXdata.h>
 
-namespace {
-
-AcDbDatabase* WorkingDatabase() { return acdbHostApplicationServices()->workingDatabase(); }
-
-// The name of a linetype record; empty when it cannot be read.
-KvsStringW LinetypeName(const AcDbObjectId& id) {
-  AcDbObject* object = nullptr;
-  if (id.isNull() || acdbOpenObject(object, id, AcDb::kForRead) != Acad::eOk) return KvsStringW();
-  const ACHAR* name = nullptr;
-  KvsStringW text;
-  auto* record = AcDbLinetypeTableRecord::cast(object);
-  if (record && record->getName(name) == Acad::eOk && name) text = name;
-  object->close();
-  return text;
-}
-
-
-}  // namespace
-
 bool CKvLayer::Load(const WCHAR* name) {
-  AcDbDatabase* pDb = WorkingDatabase();
+  AcDbDatabase* pDb = KVS_WORKDB;
   if (!name || !*name || !pDb) return false;
   AcDbLayerTable* table = nullptr;
   if (pDb->getLayerTable(table, AcDb::kForRead) != Acad::eOk) return false;
@@ -48,7 +30,7 @@ bool CKvLayer::Load(const WCHAR* name) {
   ACHAR* description = record->description();
   m_stDescription = description ? description : u"";
   acutDelString(description);
-  m_stLinetype = LinetypeName(record->linetypeObjectId());
+  m_stLinetype = kvs::gate::SymbolRecordName(record->linetypeObjectId());
   record->close();
   return true;
 }
@@ -75,7 +57,7 @@ void CKvLayer::SetColor(DWORD colour) {
 }
 
 HRESULT CKvLayer::update() {
-  AcDbDatabase* pDb = WorkingDatabase();
+  AcDbDatabase* pDb = KVS_WORKDB;
   RETERRIF(m_stName.IsEmpty() || !pDb, E_INVALIDARG);
   AcAxDocLock lock(pDb);
   RETERRIF(lock.lockStatus() != Acad::eOk && lock.lockStatus() != Acad::eNoDocument, E_FAIL);

@@ -5,6 +5,7 @@
 #include "Documents/CKvDocumentManager.h"
 #include "EntCvt/EntCvtStyleNames.h"
 #include "Styles/CKvTextStyle.h"
+#include "Styles/StandardStyles.h"
 #include "Styles/StyleTables.h"
 
 #include <KvsDebug.h>
@@ -19,12 +20,6 @@ using kvs::gate::TraceStyleTable;
 namespace {
 
 constexpr double kStandardObliquing = 0.2617993877991494;  // 15 degrees
-constexpr const ACHAR* kStandardFontFile = u"QX_Gost2304.shx";
-
-// The product code of the platform (0 without a context).
-std::int32_t ProductCode() {
-  return gpKvContext ? gpKvContext->GetProductCode() : 0;
-}
 
 // Whether a text style table of the database holds the name; false when it cannot be read.
 bool HasTextStyle(AcDbDatabase* database, const WCHAR* name) {
@@ -112,10 +107,7 @@ HRESULT CKvStyleManager::CreateTextStyle(const WCHAR* name, IKvTextStyle** style
     RETERRIF(Acad::eOk != pDb->getTextStyleTable(pTST, AcDb::kForWrite), E_FAIL);
     auto* pRecord = new AcDbTextStyleTableRecord;
     pRecord->setName(stName);
-    pRecord->setObliquingAngle(ProductCode() == 2 ? 0.0 : kStandardObliquing);
-    pRecord->setPriorSize(pDb->textsize());
-    pRecord->setTextSize(0.0);
-    pRecord->setFileName(kStandardFontFile);
+    FillStandardTextStyleRecord(pDb, pRecord, kStandardObliquing);
     const Acad::ErrorStatus es = pTST->add(pRecord);
     pTST->close();
     if (es != Acad::eOk) delete pRecord;

@@ -2,6 +2,7 @@
 #include "Styles/CKvTextStyle.h"
 
 #include "Styles/CKvTextStyleCache.h"
+#include "Styles/StyleTables.h"
 
 #include <KvsDebug.h>
 
@@ -14,8 +15,6 @@ namespace {
 using LPCTSTR = const WCHAR*;
 
 constexpr int kPathLength = 1024;
-
-AcDbDatabase* WorkingDatabase() { return acdbHostApplicationServices()->workingDatabase(); }
 
 }  // namespace
 
@@ -147,7 +146,7 @@ void CKvTextStyle::Write(AcDbTextStyleTableRecord* record) const {
 }
 
 HRESULT CKvTextStyle::update() {
-  AcDbDatabase* pDb = WorkingDatabase();
+  AcDbDatabase* pDb = KVS_WORKDB;
   RETERRIF(!pDb || m_stName.IsEmpty(), E_FAIL);
   AcDbTextStyleTable* pTST = nullptr;
   RETERRIF(Acad::eOk != pDb->getTextStyleTable(pTST, AcDb::kForRead), E_FAIL);

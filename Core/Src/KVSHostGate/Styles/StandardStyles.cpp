@@ -51,13 +51,11 @@ void LoadIndex(AcDbDatabase* pDb, std::int32_t index) {
   Load(pDb, name, index == kSecondFileIndex ? Files().second : Files().main);
 }
 
+// TEXTSIZE becomes 5 times the current scale, then the record is filled as a standard one.
 void Fill(AcDbDatabase* pDb, AcDbTextStyleTableRecord* record) {
   const double scale = gpKvStyleManager ? gpKvStyleManager->GetCurrentScale(KvTKVLLikeScale(nullptr, 0x8000)) : 1.0;
   pDb->setTextsize(5.0 * scale);
-  record->setPriorSize(pDb->textsize());
-  record->setTextSize(0.0);
-  record->setObliquingAngle(ProductCode() == 2 ? 0.0 : kStandardObliquing);
-  record->setFileName(kStandardFontFile);
+  FillStandardTextStyleRecord(pDb, record, kStandardObliquing);
 }
 
 }  // namespace
@@ -114,6 +112,13 @@ HRESULT LoadStandardLinetypes(AcDbDatabase* pDb, std::int32_t index) {
   for (std::int32_t standard : {4, 3, 5, 6, 8, 9}) LoadIndex(pDb, standard);
   if (gpKvFrmManager && gpKvFrmManager->_slot15()) LoadIndex(pDb, kSecondFileIndex);
   return S_OK;
+}
+
+void FillStandardTextStyleRecord(AcDbDatabase* pDb, AcDbTextStyleTableRecord* record, double obliquing) {
+  record->setPriorSize(pDb->textsize());
+  record->setTextSize(0.0);
+  record->setObliquingAngle(ProductCode() == 2 ? 0.0 : obliquing);
+  record->setFileName(kStandardFontFile);
 }
 
 void ResetStandardLinetypeFiles() {

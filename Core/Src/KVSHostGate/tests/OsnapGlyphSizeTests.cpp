@@ -1,5 +1,5 @@
 // Tests of the object-snap glyph's world size.
-#include "GateUtils/OsnapGlyphSize.h"
+#include "GateUtils/WorldSizes.h"
 
 #include <MonitorWindow.h>
 
