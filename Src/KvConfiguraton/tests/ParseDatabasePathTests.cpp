@@ -61,4 +61,35 @@ TEST(ParseDatabasePath, ANullPathIsTheEmptyText) {
   EXPECT_EQ(Utf8(parts.server) + "|" + Utf8(parts.database), "s|d");
 }
 
+// Every cut and every character replaced (by a separator, a letter, a space or a character outside
+// ASCII) of two valid paths: a refusal leaves server and database as they were; an answer's parts are
+// pieces of the text.
+TEST(ParseDatabasePath, DamagedPathsAreReadOrRefusedCleanly) {
+  for (const std::u16string sample : {std::u16string(u"pgsql:host:5432:db"), std::u16string(u"SQL:srv:base")}) {
+    std::vector<std::u16string> variants;
+    for (std::size_t cut = 0; cut <= sample.size(); ++cut) variants.push_back(sample.substr(0, cut));
+    for (std::size_t at = 0; at < sample.size(); ++at)
+      for (char16_t c : {u':', u'x', u' ', u'\u0416'}) {
+        std::u16string changed = sample;
+        changed[at] = c;
+        variants.push_back(changed);
+      }
+    for (const std::u16string& text : variants) {
+      SCOPED_TRACE(ToUtf8(text));
+      DatabasePathParts parts{KvsStringW(u"old server"), KvsStringW(u"old db"), 7};
+      const HRESULT hr = ParseDatabasePath(text.c_str(), parts);
+      ASSERT_TRUE(hr == S_OK || hr == E_FAIL);
+      const std::u16string server(parts.server.GetString(), static_cast<std::size_t>(parts.server.GetLength()));
+      const std::u16string database(parts.database.GetString(), static_cast<std::size_t>(parts.database.GetLength()));
+      if (hr == E_FAIL) {
+        EXPECT_EQ(server, u"old server");
+        EXPECT_EQ(database, u"old db");
+        continue;
+      }
+      EXPECT_TRUE(server == u"old server" || text.find(server) != std::u16string::npos);
+      EXPECT_TRUE(database == u"old db" || text.find(database) != std::u16string::npos);
+    }
+  }
+}
+
 }  // namespace
