@@ -4,12 +4,14 @@
 // Implementation notes:
 // - Cells: one UTF-16 code point is one cell (Latin and Cyrillic alike). Window rectangles become cells
 //   by the average character of the dialog font, 4 dialog units (6 pixels) to a column and 8 dialog
-//   units (13 pixels) to a line, rounded to the nearest.
+//   units (13 pixels) to a line; a window covers the cells its pixels touch, and a control's line of
+//   text goes on the line under its middle (under its first line's middle for statics and combos).
 // - A dialog is a box: its caption line ("[≡] " first when it has a system menu, "[busy]" at the end
 //   while the wait cursor is up), its client area, side and bottom borders. Each dialog is centred; one
 //   larger than the terminal is placed so that the focused control shows (else at the top left).
 //   Dialogs are drawn in the order given (owner first), each over the one before.
-// - Children are drawn bottom of the z-order first; hidden windows (and their children) are not drawn.
+// - Children are drawn bottom of the z-order first, clipped to their dialog's client area (a page's
+//   controls to the page); hidden windows (and their children) are not drawn.
 //   Push buttons "[ OK ]" ("< OK >" for the default button), "( )"/"(•)" radio buttons, "[ ]"/"[x]"
 //   check boxes, group boxes as frames with their text in the top line, statics as text wrapped in
 //   their rectangle, edits as underlined fields (multi-line ones framed, one line per text line),
@@ -22,6 +24,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kvs::standin::mfc {
@@ -57,6 +60,8 @@ class KVS_MFC_API TerminalGrid {
   // One line as text, trailing blanks removed.
   std::u16string Line(int row) const;
 
+  // Put, Fill and Frame draw only inside this box (the whole grid unless set).
+  CellBox clip;
   // Where the terminal cursor goes (the focused edit's end); -1 when hidden.
   int cursorColumn = -1, cursorRow = -1;
   // The cells each drawn control took, for the presenter's pop-up lists.
@@ -68,6 +73,7 @@ class KVS_MFC_API TerminalGrid {
   const CellBox* PlaceOf(HWND window) const;
 
  private:
+  bool Inside(int column, int row) const;
   std::size_t Index(int column, int row) const { return static_cast<std::size_t>(row) * m_columns + column; }
   int m_columns, m_rows;
   std::vector<TerminalCell> m_cells;

@@ -16,6 +16,9 @@ namespace {
 // The dialog font's average character in pixels (6 by 13 for 4 by 8 dialog units).
 constexpr int kCellWidth = 6;
 constexpr int kCellHeight = 13;
+constexpr double kRoundingBias = 1.5;
+// A combo box's field (its rectangle holds the list too): 12 dialog units.
+constexpr double kComboFieldHeight = 19.5;
 
 int ToCells(LONG pixels, int unit) { return static_cast<int>(std::lround(static_cast<double>(pixels) / unit)); }
 
@@ -94,6 +97,13 @@ std::uint8_t StateAttributes(HWND window, const TerminalView& view) {
   return attributes;
 }
 
+CellBox Intersect(const CellBox& a, const CellBox& b) {
+  const int left = std::max(a.column, b.column), top = std::max(a.row, b.row);
+  const int right = std::min(a.column + a.width, b.column + b.width);
+  const int bottom = std::min(a.row + a.height, b.row + b.height);
+  return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
 class DialogPainter {
  public:
   DialogPainter(TerminalGrid& grid, const TerminalView& view, HWND dialog) : m_grid(grid), m_view(view), m_dialog(dialog) {
@@ -115,7 +125,10 @@ class DialogPainter {
     m_grid.Put(m_left, m_top, caption, kCellReverse, width - Cells(busy));
     if (!busy.empty()) m_grid.Put(m_left + width - Cells(busy), m_top, busy, kCellReverse);
     m_grid.placed.push_back({m_dialog, {m_left, m_top, width, 1}});
+    const CellBox whole = m_grid.clip;
+    m_grid.clip = Intersect(whole, {m_left + 1, m_top + 1, width - 2, height - 2});
     PaintChildren(m_dialog);
+    m_grid.clip = whole;
   }
 
  private:
@@ -147,6 +160,8 @@ class DialogPainter {
     return false;
   }
 
+  // The cells of a window: its edges on the nearest cell boundaries (a frame's lines lie on the cells
+  // at its right and bottom edges, see Framed).
   CellBox Box(HWND window, int left, int top) const {
     RECT r{};
     GetWindowRect(window, &r);
@@ -156,36 +171,65 @@ class DialogPainter {
     const int bottom = top + 1 + ToCells(r.bottom - m_rect.top, kCellHeight);
     return {column, row, std::max(1, right - column), std::max(1, bottom - row)};
   }
+  static CellBox Framed(const CellBox& box) { return {box.column, box.row, box.width + 1, box.height + 1}; }
 
+  static bool IsGroupBox(HWND window) {
+    return IsClass(window, WC_BUTTONW) && (Style(window) & BS_TYPEMASK) == BS_GROUPBOX;
+  }
+
+  // Group boxes first (they frame what lies in them), in template order so that a group's top line
+  // with its text wins over the bottom line of the group above when the two meet on one line. Then the
+  // others, bottom of the z-order first; a page's controls are clipped to the page.
   void PaintChildren(HWND parent) {
-    for (HWND child = GetWindow(GetWindow(parent, GW_CHILD), GW_HWNDLAST); child; child = GetWindow(child, GW_HWNDPREV)) {
-      if (!IsWindowVisible(child)) continue;
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+      if (IsWindowVisible(child) && IsGroupBox(child)) PaintControl(child);
+    const HWND last = GetWindow(GetWindow(parent, GW_CHILD), GW_HWNDLAST);
+    for (HWND child = last; child; child = GetWindow(child, GW_HWNDPREV)) {
+      if (!IsWindowVisible(child) || IsGroupBox(child)) continue;
       if (IsClass(child, u"#32770")) {
+        const CellBox outer = m_grid.clip;
+        m_grid.clip = Intersect(outer, Box(child, m_left, m_top));
         PaintChildren(child);
+        m_grid.clip = outer;
         continue;
       }
       PaintControl(child);
     }
   }
 
+  // The line a control's one line of text goes on: the line under its middle, or under its first
+  // text line's middle for statics and combo boxes (whose rectangle holds the list).
+  int TextRow(HWND control) const {
+    RECT r{};
+    GetWindowRect(control, &r);
+    const double top = r.top - m_rect.top;
+    double middle = (top + (r.bottom - m_rect.top)) / 2.0;
+    if (IsClass(control, WC_STATICW)) middle = top + kCellHeight / 2.0;
+    if (IsClass(control, WC_COMBOBOXW)) middle = top + kComboFieldHeight / 2.0;
+    // Templates put a label's middle and its button's on the same line boundary, a pixel apart after
+    // rounding: the bias sends both to the line below it.
+    return m_top + 1 + static_cast<int>(std::floor((middle + kRoundingBias) / kCellHeight));
+  }
+
   void PaintControl(HWND control) {
     CellBox box = Box(control, m_left, m_top);
     const std::uint8_t state = StateAttributes(control, m_view);
     const std::u16string text = WindowText(control);
-    const int middle = box.row + (box.height - 1) / 2;
+    const int middle = TextRow(control);
     if (IsClass(control, WC_BUTTONW)) {
       PaintButton(control, box, state, text, middle);
     } else if (IsClass(control, WC_STATICW)) {
       const auto lines = Wrap(DisplayText(text), box.width);
-      for (int i = 0; i < static_cast<int>(lines.size()) && i < box.height; ++i)
-        m_grid.Put(box.column, box.row + i, lines[static_cast<std::size_t>(i)], state & kCellDim, box.width);
+      const int shown = std::min(static_cast<int>(lines.size()), std::max(1, box.row + box.height - middle));
+      for (int i = 0; i < shown; ++i)
+        m_grid.Put(box.column, middle + i, lines[static_cast<std::size_t>(i)], state & kCellDim, box.width);
     } else if (IsClass(control, WC_EDITW)) {
       PaintEdit(control, box, state, text, middle);
     } else if (IsClass(control, WC_COMBOBOXW)) {
       // The combo's rectangle holds its list; the closed combo is its first line.
-      box.height = 1;
-      PaintField(control, {box.column, box.row, box.width - 1, 1}, state, text);
-      m_grid.Put(box.column + box.width - 1, box.row, u"▾", state & kCellDim);
+      box = {box.column, middle, box.width, 1};
+      PaintField(control, {box.column, middle, box.width - 1, 1}, state, text);
+      m_grid.Put(box.column + box.width - 1, middle, u"▾", state & kCellDim);
     } else if (IsClass(control, WC_TABCONTROLW)) {
       PaintTabs(control, box, state);
     } else {
@@ -198,6 +242,7 @@ class DialogPainter {
     const DWORD type = Style(control) & BS_TYPEMASK;
     const std::u16string label = DisplayText(text);
     if (type == BS_GROUPBOX) {
+      box = Framed(box);
       m_grid.Frame(box, state & kCellDim);
       if (!label.empty()) m_grid.Put(box.column + 2, box.row, u" " + label + u" ", state & kCellDim, box.width - 4);
       return;
@@ -216,11 +261,12 @@ class DialogPainter {
     }
   }
 
-  void PaintEdit(HWND control, const CellBox& box, std::uint8_t state, const std::u16string& text, int middle) {
+  void PaintEdit(HWND control, CellBox& box, std::uint8_t state, const std::u16string& text, int middle) {
     if (!(Style(control) & ES_MULTILINE)) {
       PaintField(control, {box.column, middle, box.width, 1}, state, text);
       return;
     }
+    box = Framed(box);
     m_grid.Frame(box, state & kCellDim);
     const int inner = box.width - 2;
     int row = box.row + 1;
@@ -253,7 +299,7 @@ class DialogPainter {
   void PaintTabs(HWND control, const CellBox& box, std::uint8_t state) {
     const int count = static_cast<int>(SendMessageW(control, TCM_GETITEMCOUNT, 0, 0));
     const int selected = static_cast<int>(SendMessageW(control, TCM_GETCURSEL, 0, 0));
-    if (box.height > 1) m_grid.Frame({box.column, box.row + 1, box.width, box.height - 1}, state & kCellDim);
+    m_grid.Frame(Framed({box.column, box.row + 1, box.width, box.height - 1}), state & kCellDim);
     int column = box.column;
     for (int i = 0; i < count; ++i) {
       WCHAR buffer[260] = {};
@@ -281,23 +327,31 @@ class DialogPainter {
 }  // namespace
 
 TerminalGrid::TerminalGrid(int columns, int rows)
-    : m_columns(std::max(columns, 1)), m_rows(std::max(rows, 1)), m_cells(static_cast<std::size_t>(m_columns) * m_rows) {}
+    : clip{0, 0, std::max(columns, 1), std::max(rows, 1)},
+      m_columns(std::max(columns, 1)),
+      m_rows(std::max(rows, 1)),
+      m_cells(static_cast<std::size_t>(m_columns) * m_rows) {}
+
+bool TerminalGrid::Inside(int column, int row) const {
+  return column >= std::max(clip.column, 0) && column < std::min(clip.column + clip.width, m_columns) &&
+         row >= std::max(clip.row, 0) && row < std::min(clip.row + clip.height, m_rows);
+}
 
 int TerminalGrid::Put(int column, int row, std::u16string_view text, std::uint8_t attributes, int width) {
   const std::u32string points = CodePoints(text);
   const int limit = width < 0 ? static_cast<int>(points.size()) : std::min(width, static_cast<int>(points.size()));
   for (int i = 0; i < limit; ++i) {
     const int c = column + i;
-    if (c < 0 || c >= m_columns || row < 0 || row >= m_rows) continue;
+    if (!Inside(c, row)) continue;
     m_cells[Index(c, row)] = {points[static_cast<std::size_t>(i)], attributes};
   }
   return std::max(limit, 0);
 }
 
 void TerminalGrid::Fill(const CellBox& box, char32_t ch, std::uint8_t attributes) {
-  for (int r = std::max(box.row, 0); r < std::min(box.row + box.height, m_rows); ++r)
-    for (int c = std::max(box.column, 0); c < std::min(box.column + box.width, m_columns); ++c)
-      m_cells[Index(c, r)] = {ch, attributes};
+  for (int r = box.row; r < box.row + box.height; ++r)
+    for (int c = box.column; c < box.column + box.width; ++c)
+      if (Inside(c, r)) m_cells[Index(c, r)] = {ch, attributes};
 }
 
 void TerminalGrid::Frame(const CellBox& box, std::uint8_t attributes) {
@@ -340,6 +394,7 @@ TerminalGrid LayoutDialogs(const TerminalView& view) {
 }
 
 void LayoutForm(TerminalGrid& grid, const TerminalForm& form) {
+  grid.clip = {0, 0, grid.columns(), grid.rows()};
   int buttonsWidth = 0;
   for (const auto& button : form.buttons) buttonsWidth += Cells(button) + 6;
   int width = std::max({Cells(form.caption) + 4, buttonsWidth + 2, 20});
@@ -366,6 +421,7 @@ void LayoutForm(TerminalGrid& grid, const TerminalForm& form) {
 }
 
 void LayoutPopupList(TerminalGrid& grid, const CellBox& anchor, const std::vector<std::u16string>& items, int chosen) {
+  grid.clip = {0, 0, grid.columns(), grid.rows()};
   int width = std::max(anchor.width, 8);
   for (const auto& item : items) width = std::max(width, Cells(item) + 2);
   width = std::min(width, grid.columns());
