@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,9 @@ struct LayoutCase {
   bool busy;
   std::vector<std::pair<int, std::string>> lines;  // row, text (trailing blanks dropped)
 };
+
+// Names the case in test output.
+void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
 
 class TerminalLayoutTest : public ToolDialogTest, public ::testing::WithParamInterface<LayoutCase> {
  public:

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <string>
@@ -32,7 +33,8 @@ constexpr int kEscape = 27;
 
 enum class Action {
   None, Next, Previous, Enter, Cancel, Space, Backspace, Character, OpenList, NextTab, PreviousTab, SystemMenu,
-  Resize, Up, Down, Left, Right
+  Resize, Up, Down, Left, Right,
+  Gone  // the terminal's input ended: nobody can answer any more
 };
 
 struct Key {
@@ -72,7 +74,7 @@ bool Named(wint_t code, const char* name) {
 Key ReadKey() {
   wint_t code = 0;
   const int kind = wget_wch(stdscr, &code);
-  if (kind == ERR) return {};
+  if (kind == ERR) return {errno == EINTR ? Action::None : Action::Gone};
   if (kind == KEY_CODE_YES) {
     switch (code) {
       case KEY_BTAB: return {Action::Previous};
@@ -236,7 +238,8 @@ int ChooseFromList(const CellBox& anchor, const std::vector<std::u16string>& ite
       case Action::OpenList: if (count) chosen = (chosen + 1) % count; break;
       case Action::Enter:
       case Action::Space: if (chosen >= 0) return chosen; break;
-      case Action::Cancel: return -1;
+      case Action::Cancel:
+      case Action::Gone: return -1;
       default: break;
     }
   }
@@ -368,6 +371,10 @@ void HandleKey(HWND dialog, const Key& key) {
       if (onControl && TakesText(focus)) EditText(dialog, focus, key);
       return;
     case Action::None: return;
+    case Action::Gone:
+      // As without a terminal: the dialog answers Cancel.
+      EndDialog(dialog, IDCANCEL);
+      return;
   }
 }
 
@@ -425,6 +432,7 @@ int ShowMessageBox(HWND, std::u16string_view text, std::u16string_view caption, 
           if (button.answer == IDCANCEL) return IDCANCEL;
         if (count == 1) return buttons.front().answer;
         break;
+      case Action::Gone: return preferred;
       default: break;
     }
   }
