@@ -493,6 +493,8 @@ void PresentModal(HWND dialog, void (*drainPosted)(HWND dialog)) {
     drainPosted(dialog);
     if (!IsWindow(dialog) || DialogEnded(dialog, nullptr)) return;
     KeepFocus(dialog);
+    // A library's line on stderr may have written over the screen meanwhile: repaint all of it.
+    clearok(stdscr, TRUE);
     Render(Layout());
     HandleKey(dialog, ReadKey());
   }
