@@ -10,9 +10,10 @@
 // growth or after a RemoveLast, so a stale pointer into the old block shows at once; DefecateMem fills
 // raw and dead storage with 0xFC.
 //
-// Add, SetAtGrow and SetSize are forced inline and reach the block only through static helpers that
-// take values: the array's address then never escapes an append loop, so its fields can stay in
-// registers, as a vector's do in a push_back loop.
+// Add's common case (room in the block, a value from elsewhere) is inline and reads and writes each
+// field once. For plain elements its other cases go to one out-of-line static helper that takes and
+// answers values, so the array's address does not escape an append loop and the loop carries no growth
+// code of its own.
 #pragma once
 
 #include <KT/KT.h>
@@ -202,22 +203,31 @@ class KvsArray {
   [[gnu::always_inline]] inline void SetAtGrow(std::int64_t index, ARG_TYPE value);
   // Appends a copy of value; answers its index.
   int Add(ARG_TYPE value) {
+    // The fields are read once and written once: a store into the block may alias them for all the
+    // compiler knows, and would otherwise make it read them again.
+    TYPE* const data = m_pData;
     const std::int32_t index = m_nSize;
-    // SetAtGrow(index, value), shortened for the common case: room in the block, value from elsewhere.
-    if (index < m_nMaxSize && !InLiveElements(std::addressof(value))) [[likely]] {
-      if constexpr (std::is_trivially_copyable_v<TYPE>) {
-        // Read first, so that the compiler sees the zero fill overwritten and drops it: one store.
-        const TYPE copy = value;
-        KvsConstructElements(m_pData + index, 1);
-        m_pData[index] = copy;
+    const TYPE* const source = std::addressof(value);
+    if (index < m_nMaxSize && !InLiveElements(source, data, index)) [[likely]] {
+      if constexpr (kPlainElement) {
+        data[index] = *source;  // the zero fill of the element functions would be overwritten whole
       } else {
-        KvsConstructElements(m_pData + index, 1);
-        m_pData[index] = value;
+        KvsConstructElements(data + index, 1);
+        data[index] = value;
       }
       m_nSize = index + 1;
       return index;
     }
-    SetAtGrow(index, value);
+    if constexpr (kPlainElement) {
+      const Block block = AddToFullOrFromSelf(data, index, m_nMaxSize, m_nGrowBy, source);
+      m_pData = block.data;
+      m_nMaxSize = block.capacity;
+      if (block.failedLine != 0) [[unlikely]]
+        KvsArrayOutOfMemory(block.failedLine);
+      m_nSize = index + 1;
+    } else {
+      SetAtGrow(index, value);
+    }
     return index;
   }
   // Appends value unless it is one of the elements or equal to one (see Find); true when appended.
@@ -279,6 +289,9 @@ class KvsArray {
   static constexpr std::int64_t kLimit = std::int64_t(1) << 32;
   static constexpr bool InRange(std::int64_t value) { return value >= 0 && value < kLimit; }
   static constexpr std::int64_t kMaxAutoStep = std::int64_t(1024 * 1024) / std::int64_t(sizeof(TYPE));
+  // Elements that are built by the zero fill alone and copied as bytes.
+  static constexpr bool kPlainElement =
+      std::is_trivially_copyable_v<TYPE> && std::is_trivially_default_constructible_v<TYPE>;
 
   static std::size_t Bytes(std::int64_t count) { return sizeof(TYPE) * static_cast<std::size_t>(count); }
   static void FillDead(TYPE* elements, std::int64_t count) {
@@ -287,10 +300,38 @@ class KvsArray {
   }
   // Whether address lies in the live elements (compared as addresses, whatever it points into). One
   // unsigned comparison: an address below the block wraps round to a large offset.
-  bool InLiveElements(const void* address) const {
-    const auto offset = reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(m_pData);
-    return offset < Bytes(m_nSize);
+  bool InLiveElements(const void* address) const { return InLiveElements(address, m_pData, m_nSize); }
+  static bool InLiveElements(const void* address, const TYPE* data, std::int32_t size) {
+    const auto offset = reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(data);
+    return offset < Bytes(size);
   }
+  // The capacity a full block grows to for newSize elements: the old capacity plus the step (growBy,
+  // or when that is 0 half the size, at least 10 and at most 1 MiB of elements), or newSize when that
+  // is more.
+  static std::int64_t GrownCapacity(std::int32_t size, std::int32_t capacity, std::int32_t growBy,
+                                    std::int64_t newSize) {
+    std::int64_t step = growBy;
+    if (step == 0) {
+      step = size / 2;
+      if (step < 10) step = 10;
+      if (step > kMaxAutoStep) step = kMaxAutoStep;
+    }
+    const std::int64_t grown = capacity + step;
+    return newSize >= grown ? newSize : grown;
+  }
+  // A block, its capacity, and the allocator line of a failed growth (0 when none), in two registers.
+  struct Block {
+    TYPE* data;
+    std::int32_t capacity;
+    std::int32_t failedLine;
+  };
+  // SetAtGrow(size, *value) on the fields' values, for plain elements: traces a value from the live
+  // elements as a self-insert, grows a full block as SetSize does (relocation first under
+  // JumpArrOnAdd), and stores the value, read before anything moves, at index size. A first block or a
+  // relocation that fails throws with nothing changed; a failed growth answers the block the elements
+  // are in (relocated or not) with its line, for the caller to store before it throws.
+  [[gnu::noinline]] static Block AddToFullOrFromSelf(TYPE* data, std::int32_t size, std::int32_t capacity,
+                                                     std::int32_t growBy, const TYPE* value);
   // SetSize for every case but growth within the block.
   [[gnu::always_inline]] inline void Resize(std::int64_t newSize, std::int64_t growBy);
   // The block work, on values only: the array's own address never leaves its inline code, so the
@@ -382,14 +423,7 @@ void KvsArray<TYPE, ARG_TYPE>::Resize(std::int64_t newSize, std::int64_t growBy)
     return;
   }
 
-  std::int64_t step = m_nGrowBy;
-  if (step == 0) {
-    step = m_nSize / 2;
-    if (step < 10) step = 10;
-    if (step > kMaxAutoStep) step = kMaxAutoStep;
-  }
-  std::int64_t capacity = m_nMaxSize + step;
-  if (newSize >= capacity) capacity = newSize;
+  const std::int64_t capacity = GrownCapacity(m_nSize, m_nMaxSize, m_nGrowBy, newSize);
   if (capacity < m_nMaxSize) return;
   m_pData = GrownBlock(m_pData, m_nSize, capacity);
   KvsConstructElements(m_pData + m_nSize, newSize - m_nSize);
@@ -405,6 +439,34 @@ void KvsArray<TYPE, ARG_TYPE>::FreeExtra() {
   if (!block && m_nSize != 0) KvsArrayOutOfMemory(KVS_ARRAY_LINE_FREE_EXTRA);
   m_pData = block;
   m_nMaxSize = m_nSize;
+}
+
+template <class TYPE, class ARG_TYPE>
+typename KvsArray<TYPE, ARG_TYPE>::Block KvsArray<TYPE, ARG_TYPE>::AddToFullOrFromSelf(
+    TYPE* data, std::int32_t size, std::int32_t capacity, std::int32_t growBy, const TYPE* value) {
+  const TYPE copy = *value;
+  if (data && size > 0 && InLiveElements(value, data, size))
+    TraceToDebugMonitor("KvsArray::SetAtGrow --- Self-insert, can cause problems !", KVS_CATEGORY_TRACE,
+                        KVS_COLOUR_WARNING, KVS_ARRAY_SOURCE_FILE, KVS_ARRAY_LINE_SET_AT_GROW);
+  if (size >= capacity) {
+    if (g_KvsMemSwitches.JumpArrOnAdd) data = RelocatedBlock(data, size, capacity);
+    std::int64_t grown;
+    if (!data) {
+      grown = growBy > 1 ? growBy : 1;
+      data = NewBlock(grown, KVS_ARRAY_LINE_ALLOC);
+    } else {
+      grown = GrownCapacity(size, capacity, growBy, std::int64_t(size) + 1);
+      auto* block = static_cast<TYPE*>(
+          GetKtAllocator()->Realloc(data, Bytes(grown), KVS_ARRAY_SOURCE_FILE, KVS_ARRAY_LINE_REALLOC));
+      if (!block) return {data, capacity, KVS_ARRAY_LINE_REALLOC};
+      data = block;
+      FillDead(data + size, grown - size);
+    }
+    capacity = static_cast<std::int32_t>(grown);
+  }
+  KvsConstructElements(data + size, 1);
+  data[size] = copy;
+  return {data, capacity, 0};
 }
 
 template <class TYPE, class ARG_TYPE>
@@ -443,11 +505,12 @@ void KvsArray<TYPE, ARG_TYPE>::SetAtGrow(std::int64_t index, ARG_TYPE value) {
                         KVS_COLOUR_WARNING, KVS_ARRAY_SOURCE_FILE, KVS_ARRAY_LINE_SET_AT_GROW);
     const TYPE copy(value);
     SetSize(index + 1, -1);
-    m_pData[index] = copy;
+    if (index < m_nSize) m_pData[index] = copy;
     return;
   }
+  // An index of 2^32 - 1 asks for 2^32 elements, which SetSize refuses: nothing is stored then.
   if (index >= m_nSize) SetSize(index + 1, -1);
-  m_pData[index] = value;
+  if (index < m_nSize) m_pData[index] = value;
 }
 
 template <class TYPE, class ARG_TYPE>
@@ -484,7 +547,10 @@ void KvsArray<TYPE, ARG_TYPE>::OpenGap(std::int64_t index, std::int64_t count) {
 
 template <class TYPE, class ARG_TYPE>
 void KvsArray<TYPE, ARG_TYPE>::InsertAt(std::int64_t index, std::int64_t count, const TYPE* source) {
-  if (!InRange(index) || index > m_nSize || count < 1 || count >= kLimit || !source) return;
+  // A count that would take the size to 2^32 or more is refused like one outside the range: SetSize
+  // would refuse the new size, and the copy would run past the block.
+  if (!InRange(index) || index > m_nSize || count < 1 || count >= kLimit || !InRange(m_nSize + count) || !source)
+    return;
   const auto from = reinterpret_cast<std::uintptr_t>(source);
   const auto begin = reinterpret_cast<std::uintptr_t>(m_pData);
   const std::uintptr_t live = begin + Bytes(m_nSize);

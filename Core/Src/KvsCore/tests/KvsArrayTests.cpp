@@ -312,6 +312,57 @@ TEST_F(KvsArrayTest, OutOfMemoryIsTracedAndThrownWithTheContentsIntact) {
   }
 }
 
+// Add under JumpArrOnAdd moves the elements first; when the growth after that fails, the array must
+// hold the new block (the old one is freed: reading it is a sanitizer fault, losing the new one a leak).
+TEST_F(KvsArrayTest, AnAddWhoseGrowthFailsAfterTheJumpKeepsTheMovedBlock) {
+  kvs::testing::kt::checkLiveBlocksAtEnd();
+  Items items;
+  Fill(items, {1, 2, 3});
+  Item* const before = items.GetData();
+  g_KvsMemSwitches.JumpArrOnAdd = true;
+  TakeTraces();
+  kvs::testing::failNthAllocation(2);  // the first is the jump's fresh block
+  KvsThrowCode thrown = 0;
+  try {
+    items.Add(Item{9});
+  } catch (KvsThrowCode code) {
+    thrown = code;
+  }
+  kvs::testing::faults().clear();
+  EXPECT_EQ(thrown, E_OUTOFMEMORY);
+  EXPECT_EQ(TakeTraces(), std::vector<std::string>{"E_CHECK_OUT_OF_MEMORY@1336"});
+  EXPECT_NE(items.GetData(), before);
+  EXPECT_EQ(items.m_nMaxSize, 3);
+  EXPECT_EQ(Values(items), (std::vector<int>{1, 2, 3}));
+  items.Add(Item{4});  // the moved block grows normally afterwards
+  EXPECT_EQ(Values(items), (std::vector<int>{1, 2, 3, 4}));
+}
+
+// A new size of 2^32 is refused by SetSize; what asked for it must then store and copy nothing (the
+// store or copy would land far past the block).
+TEST_F(KvsArrayTest, RequestsReachingTwoToThe32ElementsChangeNothing) {
+  Items items;
+  Fill(items, {1, 2, 3}, 1);
+  Item* const block = items.GetData();
+  static const Item x{7};
+  const struct {
+    const char* name;
+    void (*call)(Items&);
+  } cases[] = {
+      {"SetAtGrow(2^32 - 1)", [](Items& a) { a.SetAtGrow(k2To32 - 1, x); }},
+      {"SetAtGrow(2^32 - 1) of an element", [](Items& a) { a.SetAtGrow(k2To32 - 1, a[0]); }},
+      {"InsertAt(size, 2^32 - size)", [](Items& a) { a.InsertAt(a.GetSize(), k2To32 - a.GetSize(), &x); }},
+      {"InsertAt(0, 2^32 - 1)", [](Items& a) { a.InsertAt(0, k2To32 - 1, &x); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.call(items);
+    EXPECT_EQ(Values(items), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(items.GetData(), block);
+    EXPECT_EQ(items.m_nMaxSize, 4);
+  }
+}
+
 TEST_F(KvsArrayTest, DefecateMemFillsRawAndDeadStorage) {
   g_KvsMemSwitches.DefecateMem = true;
   Items items;
