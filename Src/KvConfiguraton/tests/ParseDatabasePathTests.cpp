@@ -65,7 +65,7 @@ TEST(ParseDatabasePath, ANullPathIsTheEmptyText) {
 // ASCII) of two valid paths: a refusal leaves server and database as they were; an answer's parts are
 // pieces of the text.
 TEST(ParseDatabasePath, DamagedPathsAreReadOrRefusedCleanly) {
-  for (const std::u16string sample : {std::u16string(u"pgsql:host:5432:db"), std::u16string(u"SQL:srv:base")}) {
+  for (const std::u16string& sample : {std::u16string(u"pgsql:host:5432:db"), std::u16string(u"SQL:srv:base")}) {
     std::vector<std::u16string> variants;
     for (std::size_t cut = 0; cut <= sample.size(); ++cut) variants.push_back(sample.substr(0, cut));
     for (std::size_t at = 0; at < sample.size(); ++at)
