@@ -8,6 +8,7 @@ packages=(
   libicu-dev uuid-dev zlib1g-dev
   libsqlite3-dev sqlite3
   postgresql libpq-dev
+  libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
 )
 
 missing=()
