@@ -104,8 +104,9 @@ GEOCORE_API GeNurbsStatus GeNurbsClosestPoint(const GeNurbsDef& def, const doubl
 
 // The curve through the fit points, in order, parameters by chord length. Degree 1 gives the polyline.
 // Otherwise the interpolating spline (cubic, or lower for fewer points), raised to the degree asked
-// for when that is higher; end tangents are matched in direction and scaled. Refused: fewer than 2
-// points, coincident neighbours, a degree outside 1..25, values that are not finite.
+// for when that is higher. End tangents are matched in direction, as unit derivatives (the speed of
+// chord-length parameters); a zero one leaves its end free. Refused: fewer than 2 points, coincident
+// neighbours, a degree outside 1..25, values that are not finite.
 GEOCORE_API GeNurbsStatus GeNurbsFit(const GeNurbsFitDef& fit, GeNurbsDef& out);
 
 }  // namespace kvs::standin

@@ -352,9 +352,18 @@ GeNurbsStatus GeNurbsFit(const GeNurbsFitDef& fit, GeNurbsDef& out) {
       out = std::move(def);
       return GeNurbsStatus::kOk;
     }
-    auto zero = [&](const double* v) { return v[0] == 0.0 && v[1] == 0.0 && (fit.dim == 2 || v[2] == 0.0); };
-    const bool startFree = !fit.tangentsExist || zero(fit.startTangent);
-    const bool endFree = !fit.tangentsExist || zero(fit.endTangent);
+    // Tangents are taken in direction only, as unit vectors: with chord-length parameters the curve's
+    // speed is about 1 everywhere, so a unit end derivative bends it least.
+    double start[3] = {0, 0, 0};
+    double end[3] = {0, 0, 0};
+    auto unit = [&](const double* v, double* out) {
+      const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + (fit.dim == 3 ? v[2] * v[2] : 0.0));
+      if (!(length > 0.0) || !std::isfinite(length)) return false;
+      for (int k = 0; k < fit.dim; ++k) out[k] = v[k] / length;
+      return true;
+    };
+    const bool startFree = !fit.tangentsExist || !unit(fit.startTangent, start);
+    const bool endFree = !fit.tangentsExist || !unit(fit.endTangent, end);
     const int count = static_cast<int>(m);
     Handle(TColStd_HArray1OfBoolean) flags = new TColStd_HArray1OfBoolean(1, count, Standard_False);
     flags->SetValue(1, !startFree);
@@ -366,9 +375,9 @@ GeNurbsStatus GeNurbsFit(const GeNurbsFitDef& fit, GeNurbsDef& out) {
       if (!startFree || !endFree) {
         TColgp_Array1OfVec2d tangents(1, count);
         for (int i = 1; i <= count; ++i) tangents.SetValue(i, gp_Vec2d(0, 0));
-        tangents.SetValue(1, gp_Vec2d(fit.startTangent[0], fit.startTangent[1]));
-        tangents.SetValue(count, gp_Vec2d(fit.endTangent[0], fit.endTangent[1]));
-        interpolate.Load(tangents, flags);
+        tangents.SetValue(1, gp_Vec2d(start[0], start[1]));
+        tangents.SetValue(count, gp_Vec2d(end[0], end[1]));
+        interpolate.Load(tangents, flags, Standard_False);
       }
       interpolate.Perform();
       if (!interpolate.IsDone()) return GeNurbsStatus::kFailed;
@@ -383,9 +392,9 @@ GeNurbsStatus GeNurbsFit(const GeNurbsFitDef& fit, GeNurbsDef& out) {
     if (!startFree || !endFree) {
       TColgp_Array1OfVec tangents(1, count);
       for (int i = 1; i <= count; ++i) tangents.SetValue(i, gp_Vec(0, 0, 0));
-      tangents.SetValue(1, gp_Vec(fit.startTangent[0], fit.startTangent[1], fit.startTangent[2]));
-      tangents.SetValue(count, gp_Vec(fit.endTangent[0], fit.endTangent[1], fit.endTangent[2]));
-      interpolate.Load(tangents, flags);
+      tangents.SetValue(1, gp_Vec(start[0], start[1], start[2]));
+      tangents.SetValue(count, gp_Vec(end[0], end[1], end[2]));
+      interpolate.Load(tangents, flags, Standard_False);
     }
     interpolate.Perform();
     if (!interpolate.IsDone()) return GeNurbsStatus::kFailed;

@@ -38,6 +38,7 @@ enum EntityId : Adesk::Int32 {
   kLineSeg3d = kind::kLineSeg3d,
   kSplineEnt3d = kind::kSplineEnt3d,
   kNurbCurve3d = kind::kNurbCurve3d,
+  kNurbSurface = kind::kNurbSurface,
 };
 }  // namespace AcGe
 
