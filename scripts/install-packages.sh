@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev sqlite3
   postgresql libpq-dev
   libncurses-dev tmux
+  libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
 )
 
 missing=()

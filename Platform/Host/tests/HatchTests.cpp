@@ -187,6 +187,50 @@ TEST(AcDbHatch, EvaluateHatchClipsUserLinesEvenOdd) {
   EXPECT_NEAR(length, 200.0 - 8.0, 1e-9);
 }
 
+// A loop closed by a NURBS edge, from control data (two rational quarters: an exact half circle) and
+// from fit data through points of it: each pattern line ends on the sampled half circle.
+TEST(AcDbHatch, EvaluateHatchClipsByNurbsEdges) {
+  const double w = std::sqrt(0.5);
+  AcGeDoubleArray weights = Doubles({1, w, 1, w, 1});
+  const struct {
+    const char* name;
+    std::function<AcGeNurbCurve2d*()> edge;
+    double tol;
+  } cases[] = {
+      {"control data",
+       [&] {
+         return new AcGeNurbCurve2d(2, AcGeKnotVector(8, std::array<double, 8>{0, 0, 0, 1, 1, 2, 2, 2}.data()),
+                                    Points2d({{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}}), weights);
+       },
+       5e-3},
+      {"fit data",
+       [&] {
+         return new AcGeNurbCurve2d(Points2d({{1, 0}, {w, w}, {0, 1}, {-w, w}, {-1, 0}}), AcGeVector2d(0, 1),
+                                    AcGeVector2d(0, -1));
+       },
+       2e-2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AcDbHatch hatch;
+    hatch.setPattern(AcDbHatch::kUserDefined, u"_USER");
+    hatch.setPatternSpace(0.25);
+    hatch.setOriginPoint(AcGePoint2d(0, 0.125));
+    ASSERT_EQ(hatch.appendLoop(AcDbHatch::kExternal, Edges({c.edge(), new AcGeLineSeg2d({-1, 0}, {1, 0})}),
+                               Types({AcDbHatch::kSpline, AcDbHatch::kLine})),
+              Acad::eOk);
+    ASSERT_EQ(hatch.evaluateHatch(), Acad::eOk);
+    ASSERT_EQ(hatch.numHatchLines(), 4);  // y = 0.125 … 0.875
+    for (int i = 0; i < 4; ++i) {
+      AcGePoint2d start, end;
+      ASSERT_EQ(hatch.getHatchLineDataAt(i, start, end), Acad::eOk);
+      const double half = std::sqrt(1.0 - start.y * start.y);
+      EXPECT_NEAR(start.x, -half, c.tol) << start.y;
+      EXPECT_NEAR(end.x, half, c.tol) << start.y;
+    }
+  }
+}
+
 TEST(AcDbHatch, EvaluateHatchRefusals) {
   struct Case {
     const char* name;
@@ -198,13 +242,13 @@ TEST(AcDbHatch, EvaluateHatchRefusals) {
       {"negative scale", [](AcDbHatch& h) { h.setPatternScale(-1.0); }, Acad::eInvalidInput},
       {"spacing 0", [](AcDbHatch& h) { h.setPatternSpace(0.0); }, Acad::eInvalidInput},
       {"too many lines", [](AcDbHatch& h) { h.setPatternSpace(1e-5); }, Acad::eInvalidInput},
-      {"spline edge",
+      {"NURBS edge that is no curve",
        [](AcDbHatch& h) {
-         h.appendLoop(0, Edges({new AcGeNurbCurve2d(1, AcGeKnotVector(4, std::array<double, 4>{0, 0, 1, 1}.data()),
+         h.appendLoop(0, Edges({new AcGeNurbCurve2d(1, AcGeKnotVector(3, std::array<double, 3>{0, 1, 0}.data()),
                                                     Points2d({{1, 1}, {2, 2}}))}),
                       Types({AcDbHatch::kSpline}));
        },
-       Acad::eNotImplementedYet},
+       Acad::eInvalidInput},
       {"gradient", [](AcDbHatch& h) { h.setHatchObjectType(AcDbHatch::kGradientObject); }, Acad::eOk},
   };
   for (const Case& c : cases) {

@@ -227,6 +227,36 @@ TEST(HostCurves, RefusedValuesChangeNothing) {
   EXPECT_EQ(reference.setBlockTableRecord(AcDbObjectId::kNull), Acad::eInvalidInput);
 }
 
+// Knots that are not clamped are NURBS data too: as many as the control points, or one more for a
+// periodic spline; they read back as given.
+TEST(HostCurves, SplineTakesKnotsThatAreNotClamped) {
+  const AcGePoint3dArray four = Points({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}});
+  const struct {
+    bool periodic;
+    AcGeDoubleArray knots;
+    Acad::ErrorStatus expected;
+  } cases[] = {
+      {false, Doubles({0, 1, 2, 3}), Acad::eOk},
+      {true, Doubles({0, 1, 2, 3, 4}), Acad::eOk},
+      {false, Doubles({0, 1, 2, 3, 4}), Acad::eInvalidInput},
+      {true, Doubles({0, 1, 2, 3}), Acad::eInvalidInput},
+  };
+  for (const auto& c : cases) {
+    AcDbSpline spline;
+    ASSERT_EQ(spline.setNurbsData(2, false, c.periodic, c.periodic, four, c.knots, {}), c.expected)
+        << c.periodic << " " << c.knots.length();
+    if (c.expected != Acad::eOk) continue;
+    int degree = 0;
+    Adesk::Boolean rational, closed, periodic;
+    AcGePoint3dArray points;
+    AcGeDoubleArray knots, weights;
+    double pointTol = 0, knotTol = 0;
+    ASSERT_EQ(spline.getNurbsData(degree, rational, closed, periodic, points, knots, weights, pointTol, knotTol), Acad::eOk);
+    EXPECT_EQ(knots, c.knots);
+    EXPECT_EQ(periodic, c.periodic);
+  }
+}
+
 TEST(HostCurves, ExtentsHoldTheCurve) {
   struct Case {
     const char* what;

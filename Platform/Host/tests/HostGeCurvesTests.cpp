@@ -2,6 +2,7 @@
 // curves held as fit data or definition.
 #include <Host/AcGeCurves.h>
 #include <Host/AcGeNurbCurve.h>
+#include <Host/AcGeNurbSurface.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -128,10 +129,87 @@ TEST(AcGeNurbCurve2d, FitDataAndDefinitionReplaceEachOther) {
   EXPECT_EQ(curve.numKnots(), 8);
   EXPECT_EQ(curve.numWeights(), 5);
   EXPECT_TRUE(curve.hasCompleteDefinition());
-  // Setting fit data again clears the definition.
+  // Setting fit data again replaces the definition by one computed from the fit data.
   curve.setFitData(fit, 2);
-  EXPECT_EQ(curve.numControlPoints(), 0);
   EXPECT_TRUE(curve.hasFitData());
+  EXPECT_FALSE(curve.isRational());
+  EXPECT_EQ(curve.degree(), 2);
+  EXPECT_EQ(curve.numControlPoints(), 3);
+  for (const AcGePoint2d& p : fit.items()) EXPECT_LT(curve.closestPointTo(p).distanceTo(p), 1e-9);
+}
+
+// A periodic spline whose knots are not clamped (one more than its control points), cut at the middle
+// of its interval and joined again: the clamped form of the same closed curve.
+TEST(AcGeNurbCurve3d, NotClampedKnotsSplitAndJoinIntoTheClampedForm) {
+  AcGePoint3dArray points;
+  for (int i = 0; i < 5; ++i) points.append(AcGePoint3d(std::cos(i * 2 * kPi / 5), std::sin(i * 2 * kPi / 5), 0.0));
+  const std::array<double, 6> knots{0, 1, 2, 3, 4, 5};
+  const AcGeNurbCurve3d periodic(3, AcGeKnotVector(6, knots.data(), AcGeKnotVector::kGlobalTolerance), points, true);
+  ASSERT_TRUE(periodic.hasCompleteDefinition());
+  EXPECT_TRUE(periodic.isClosed());
+  AcGeInterval interval;
+  periodic.getInterval(interval);
+  ASSERT_TRUE(interval.isBounded());
+  EXPECT_EQ(interval.upperBound(), 5.0);
+
+  AcGeNurbCurve3d* first = nullptr;
+  AcGeNurbCurve3d* second = nullptr;
+  periodic.getSplitCurves((interval.lowerBound() + interval.upperBound()) / 2, first, second);
+  ASSERT_TRUE(first && second);
+  const std::unique_ptr<AcGeNurbCurve3d> head(first), tail(second);
+  Acad::ErrorStatus status = Acad::eNotImplementedYet;
+  head->joinWith(*tail, &status);
+  ASSERT_EQ(status, Acad::eOk);
+  EXPECT_EQ(head->numKnots(), head->numControlPoints() + 4);
+  EXPECT_EQ(head->knotAt(0), head->knotAt(3));
+  EXPECT_TRUE(head->isClosed());
+  for (int i = 0; i <= 20; ++i) {
+    const AcGePoint3d p = periodic.evalPoint(interval.lowerBound() + interval.length() * i / 20);
+    EXPECT_LT(head->closestPointTo(p).distanceTo(p), 1e-9) << i;
+  }
+  // A split outside the interval gives nothing; a join of curves apart changes nothing.
+  periodic.getSplitCurves(7.0, first, second);
+  EXPECT_TRUE(first == nullptr && second == nullptr);
+  AcGeNurbCurve3d apart(1, AcGeKnotVector(4, std::array<double, 4>{0, 0, 1, 1}.data()),
+                        [] {
+                          AcGePoint3dArray line;
+                          line.append(AcGePoint3d(5, 5, 5));
+                          line.append(AcGePoint3d(6, 5, 5));
+                          return line;
+                        }());
+  const int joined = head->numControlPoints();
+  head->joinWith(apart, &status);
+  EXPECT_EQ(status, Acad::eNotApplicable);
+  EXPECT_EQ(head->numControlPoints(), joined);
+
+  // Sampling refuses a deviation not above 0.
+  AcGePoint3dArray sampled;
+  AcGeDoubleArray params;
+  EXPECT_EQ(periodic.getSamplePoints(0.0, 5.0, 0.0, sampled, params), Acad::eInvalidInput);
+  EXPECT_EQ(periodic.getSamplePoints(0.0, 5.0, 1e-3, sampled, params), Acad::eOk);
+  EXPECT_EQ(sampled.length(), params.length());
+  // The pieces' lengths add up to the whole.
+  AcGeInterval piece;
+  tail->getInterval(piece);
+  EXPECT_NEAR(periodic.length(2.5, 5.0), tail->length(piece.lowerBound(), piece.upperBound()), 1e-9);
+}
+
+TEST(AcGeNurbSurface, HeldAsDataUnderKindFortyNine) {
+  AcGePoint3dArray grid;
+  for (int i = 0; i < 4; ++i) grid.append(AcGePoint3d(i % 2, i / 2, 0));
+  const std::array<double, 4> knots{0, 0, 1, 1};
+  AcGeNurbSurface surface;
+  EXPECT_EQ(surface.set(1, 1, 0, 0, 2, 2, grid, AcGeDoubleArray(), AcGeKnotVector(4, knots.data()),
+                        AcGeKnotVector(4, knots.data())),
+            Acad::eOk);
+  EXPECT_EQ(surface.type(), 49);
+  EXPECT_TRUE(surface.isKindOf(AcGe::kEntity3d));
+  EXPECT_FALSE(surface.isNormalReversed());
+  surface.reverseNormal();
+  EXPECT_TRUE(surface.isNormalReversed());
+  EXPECT_EQ(surface.set(1, 1, 0, 0, 3, 2, grid, AcGeDoubleArray(), AcGeKnotVector(4, knots.data()),
+                        AcGeKnotVector(4, knots.data())),
+            Acad::eInvalidInput);
 }
 
 }  // namespace

@@ -21,6 +21,9 @@ inline constexpr std::int32_t kNurbCurve3d = 42;
 inline constexpr std::int32_t kCompositeCrv3d = 47;
 inline constexpr std::int32_t kExternalCurve3d = 54;
 
+// Surface kinds.
+inline constexpr std::int32_t kNurbSurface = 49;
+
 // 2D kinds: each one below its 3D kind.
 inline constexpr std::int32_t kEntity2d = 0;
 inline constexpr std::int32_t kCurve2d = 2;

@@ -54,6 +54,7 @@ enum ErrorStatus : int {
   eRecordNotReadable = 301,  // a filed record that cannot be read (the loader keeps it as a proxy)
   eLockViolation = 320,  // write in a document that is not locked for write
   eNoDocument = 330,
+  eGeneralModelingFailure = 9016,  // a geometric computation found no answer for valid input
   // The stand-in's own statuses.
   eNullObjectId = 9001,
   eNotThatKindOfClass = 9002,

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <Host/AcDb.h>
+#include <GeoCore/GeNurbCurve.h>
 #include <Host/AcGeArrays.h>
 
 // A curve entity.
@@ -166,11 +167,14 @@ class KVS_HOST_API AcDbEllipse : public AcDbCurve {
 // the two tolerances). Registered as "AcDbSpline" (DXF "SPLINE").
 //
 // A new spline holds NURBS data of degree 1 without control points. The other form is not derived:
-// getFitData of a NURBS spline and getNurbsData of a fit spline answer eNotApplicable. Refused
-// (eInvalidInput, nothing changed): a degree outside 1..25; fewer than 2 fit points; fewer than
-// degree + 1 control points; a knot count other than control points + degree + 1, or knots that
-// decrease; a rational spline whose weight count differs from its control points or holds a weight
-// that is not above 0; a negative tolerance.
+// getFitData of a NURBS spline and getNurbsData of a fit spline answer eNotApplicable. Both forms are
+// held in GeoCore's NURBS curve (a fit spline's curve computes its control data). Knots may be in any
+// form GeoCore/GeNurbs.h names: control points + degree + 1 knots, or "not clamped" (as many knots as
+// control points, one more for a periodic spline). Refused (eInvalidInput, nothing changed): a degree
+// outside 1..25; fewer than 2 fit points; fewer than degree + 1 control points; a knot count of no
+// form, knots that decrease or give no interval, a knot repeated more often than the degree allows;
+// a rational spline whose weight count differs from its control points or holds a weight that is not
+// above 0; a negative tolerance.
 class KVS_HOST_API AcDbSpline : public AcDbCurve {
  public:
   ACRX_DECLARE_MEMBERS(AcDbSpline)
@@ -185,13 +189,13 @@ class KVS_HOST_API AcDbSpline : public AcDbCurve {
              double knotTol = 0.0);
 
   bool hasFitData() const { return m_data.fit; }
-  int degree() const { return m_data.degree; }
+  int degree() const { return m_data.fit ? m_data.curve.fitDegree() : m_data.curve.degree(); }
   bool isRational() const { return !m_data.fit && m_data.rational; }
   bool isClosed() const { return m_data.closed; }
-  bool isPeriodic() const { return !m_data.fit && m_data.periodic; }
-  int numFitPoints() const { return m_data.fit ? m_data.points.length() : 0; }
-  int numControlPoints() const { return m_data.fit ? 0 : m_data.points.length(); }
-  double fitTolerance() const { return m_data.fit ? m_data.tolerance : 0.0; }
+  bool isPeriodic() const { return !m_data.fit && m_data.curve.isPeriodic(); }
+  int numFitPoints() const { return m_data.fit ? static_cast<int>(m_data.curve.fitPoints().size()) : 0; }
+  int numControlPoints() const { return m_data.fit ? 0 : static_cast<int>(m_data.curve.controlPoints().size()); }
+  double fitTolerance() const { return m_data.fit ? m_data.curve.fitTolerance().equalPoint() : 0.0; }
 
   Acad::ErrorStatus getFitData(AcGePoint3dArray& fitPoints, int& degree, double& fitTolerance,
                                Adesk::Boolean& tangentsExist, AcGeVector3d& startTangent,
@@ -214,16 +218,14 @@ class KVS_HOST_API AcDbSpline : public AcDbCurve {
   std::function<void()> kvsEntitySnapshot() override;
 
  private:
+  using Curve = kvs::standin::GeNurbCurve<kvs::standin::AcGeTag, 3>;
   struct Data {
+    Data() { curve.set(1, {}, 0.0, {}); }
     bool fit = false;
-    int degree = 1;
-    bool rational = false, closed = false, periodic = false;
-    AcGePoint3dArray points;  // fit points or control points
-    AcGeDoubleArray knots, weights;
-    double tolerance = 0.0;  // fit tolerance, or the control point tolerance
-    double knotTolerance = 0.0;
-    bool tangentsExist = false;
-    AcGeVector3d startTangent, endTangent;
+    bool rational = false, closed = false;
+    // Fit data (fit tolerance in its equalPoint) or the NURBS definition with its knot tolerance.
+    Curve curve;
+    double controlPointTolerance = 0.0;
   };
   Data m_data;
 };

@@ -123,8 +123,10 @@ class KVS_HOST_API AcDbHatch : public AcDbEntity {
   // User-defined patterns: lines through the origin point at the pattern angle, patternSpace apart
   // (and a second set a quarter turn on when double). SOLID and gradient hatches get no lines. Answers
   // eInvalidInput (no lines kept) for a scale ≤ 0, a spacing ≤ 0 or not finite, more than 100 000 lines,
-  // or a loop that cannot be traced; eNotImplementedYet for a loop holding a spline edge and for
-  // predefined and custom patterns other than SOLID. underEstimateNumLines is accepted and ignored.
+  // or a loop that cannot be traced (a NURBS edge that is no curve); eNotImplementedYet for a loop
+  // holding a spline edge other than NURBS and for predefined and custom patterns other than SOLID. A
+  // NURBS edge is traced as chords within a thousandth of its control points' extent.
+  // underEstimateNumLines is accepted and ignored.
   Acad::ErrorStatus evaluateHatch(bool underEstimateNumLines = false);
   int numHatchLines() const;
   Acad::ErrorStatus getHatchLineDataAt(int index, AcGePoint2d& startPoint, AcGePoint2d& endPoint) const;

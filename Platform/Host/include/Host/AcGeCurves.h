@@ -40,6 +40,7 @@ enum EntityId : Adesk::Int32 {
   kRay3d = kind::kRay3d,
   kSplineEnt3d = kind::kSplineEnt3d,
   kNurbCurve3d = kind::kNurbCurve3d,
+  kNurbSurface = kind::kNurbSurface,
 };
 }  // namespace AcGe
 

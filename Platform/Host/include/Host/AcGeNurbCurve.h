@@ -1,31 +1,44 @@
-// The host's knot vector and its 2D and 3D NURBS curves, held as data: either fit data (fit points, fit
-// tolerance, end tangents) or a definition (degree, knots, control points, weights, periodic flag).
+// The host's knot vector and its 2D and 3D NURBS curves over GeoCore's NURBS curve: a definition
+// (degree, knots with their tolerance, control points, weights, periodic flag) and optional fit data
+// (fit points, degree, fit tolerance, end tangents).
 //
 // Implementation notes:
-// - Setting a definition purges the fit data, and setting fit data clears the definition (this layer
-//   does not fit curves; the degree given with the fit data is kept).
-// - getFitData answers eOk with the fit data, eNotApplicable for a curve without.
-// - Points come from the definition by de Boor (GeoCore); a curve held by fit data only starts at its
-//   first fit point and ends at its last.
+// - The host's global knot tolerance, the default of every knot vector, is 1e-9
+//   (kvs::standin::kGeHostKnotTolerance). Knots closer than a vector's tolerance are one knot.
+// - Knot vectors "not clamped" build a curve too: n + 1 knots for n control points of a periodic curve
+//   are one period of a periodic knot vector, n knots of a curve that is not periodic are the start of
+//   one whose last span repeats (GeoCore/GeNurbs.h writes both out). getSplitCurves, joinWith and
+//   makeClosed answer the clamped form.
+// - Setting a definition purges the fit data. Setting fit data computes the definition from it (the
+//   interpolating spline through the fit points, GeoCore's GeNurbsFit); getFitData answers eOk with the
+//   fit data, eNotApplicable for a curve without. Fit data that fits no curve leaves no definition; such a
+//   curve starts at its first fit point and ends at its last.
 // - makeClosed: a curve that is not closed, and not periodic, gets its first control point (and weight)
-//   appended and its end knots moved on by one average span, so a curve clamped at both ends then ends
-//   where it starts.
+//   appended to its clamped form and its end knots moved on by one average span, so it ends where it
+//   starts.
+// - Measures and samples refuse bad input with a status (eInvalidInput; eNotApplicable for a join of
+//   curves whose ends do not meet; eGeneralModelingFailure when no answer was found); a refused
+//   operation changes nothing.
 #pragma once
 
-#include <GeoCore/GeCurveMath.h>
+#include <GeoCore/GeNurbCurve.h>
 #include <Host/AcGeArrays.h>
 #include <Host/AcGeCurves.h>
+#include <Host/AcGeInterval.h>
 
 #include <algorithm>
+#include <string>
 
-// Knots with the tolerance within which two knots are one (1e-9 unless given).
+// Knots with the tolerance within which two knots are one (the global knot tolerance unless given).
 class AcGeKnotVector {
  public:
-  explicit AcGeKnotVector(double tol = 1e-9) : m_tol(tol) {}
-  AcGeKnotVector(int size, const double* knots, double tol = 1e-9) : m_tol(tol) { set(size, knots, tol); }
-  explicit AcGeKnotVector(const AcGeDoubleArray& knots, double tol = 1e-9) : m_knots(knots), m_tol(tol) {}
+  static constexpr double kGlobalTolerance = kvs::standin::kGeHostKnotTolerance;
 
-  AcGeKnotVector& set(int size, const double* knots, double tol = 1e-9) {
+  explicit AcGeKnotVector(double tol = kGlobalTolerance) : m_tol(tol) {}
+  AcGeKnotVector(int size, const double* knots, double tol = kGlobalTolerance) : m_tol(tol) { set(size, knots, tol); }
+  explicit AcGeKnotVector(const AcGeDoubleArray& knots, double tol = kGlobalTolerance) : m_knots(knots), m_tol(tol) {}
+
+  AcGeKnotVector& set(int size, const double* knots, double tol = kGlobalTolerance) {
     m_knots.removeAll();
     for (int i = 0; i < size; ++i) m_knots.append(knots[i]);
     m_tol = tol;
@@ -59,133 +72,181 @@ class AcGeKnotVector {
 
  private:
   AcGeDoubleArray m_knots;
-  double m_tol = 1e-9;
+  double m_tol = kGlobalTolerance;
 };
 
 namespace kvs::standin::host {
 
+// GeoCore's status as a host status.
+inline Acad::ErrorStatus HostStatus(GeNurbsStatus status) {
+  switch (status) {
+    case GeNurbsStatus::kOk: return Acad::eOk;
+    case GeNurbsStatus::kNotApplicable: return Acad::eNotApplicable;
+    case GeNurbsStatus::kFailed: return Acad::eGeneralModelingFailure;
+    default: return Acad::eInvalidInput;
+  }
+}
+
 // The data and operations of the 2D and 3D NURBS curves over their point type.
-template <class Base, class Point, class Vector, unsigned Dim>
+template <class Base, class Point, class Vector, unsigned Dim, class Derived>
 class NurbCurveOf : public Base {
  public:
   using PointArray = AcArray<Point>;
+  using Value = GeNurbCurve<AcGeTag, Dim>;
 
-  NurbCurveOf& set(int degree, const AcGeKnotVector& knots, const PointArray& controlPoints,
-                   const AcGeDoubleArray& weights = AcGeDoubleArray(), bool isPeriodic = false) {
-    m_degree = degree;
-    m_knots = knots;
-    m_controlPoints = controlPoints;
-    m_weights = weights;
-    m_periodic = isPeriodic;
-    purgeFitData();
-    return *this;
+  Derived& set(int degree, const AcGeKnotVector& knots, const PointArray& controlPoints,
+               const AcGeDoubleArray& weights = AcGeDoubleArray(), bool isPeriodic = false) {
+    m_curve.purgeFitData();
+    m_curve.set(degree, knots.items(), knots.tolerance(), controlPoints.items(), weights.items(), isPeriodic);
+    return self();
   }
 
   // ---- Fit data ----
-  NurbCurveOf& setFitData(const PointArray& fitPoints, int degree, const AcGeTol& fitTol = AcGeContext::gTol) {
-    ClearDefinition();
-    m_fitPoints = fitPoints;
-    m_degree = degree;
-    m_fitTol = fitTol;
-    m_tangentsExist = false;
-    m_startTangent = Vector();
-    m_endTangent = Vector();
-    return *this;
+  Derived& setFitData(const PointArray& fitPoints, int degree, const AcGeTol& fitTol = AcGeContext::gTol) {
+    const double knotTol = m_curve.knotTolerance();
+    m_curve.setFitData(fitPoints.items(), degree, fitTol);
+    m_curve.setKnotTolerance(knotTol);
+    return self();
   }
   // Cubic fit data with end tangents.
-  NurbCurveOf& setFitData(const PointArray& fitPoints, const Vector& startTangent, const Vector& endTangent,
-                          const AcGeTol& fitTol = AcGeContext::gTol) {
+  Derived& setFitData(const PointArray& fitPoints, const Vector& startTangent, const Vector& endTangent,
+                      const AcGeTol& fitTol = AcGeContext::gTol) {
     setFitData(fitPoints, 3, fitTol);
     return setFitTangents(startTangent, endTangent);
   }
-  NurbCurveOf& setFitTangents(const Vector& startTangent, const Vector& endTangent) {
-    m_tangentsExist = true;
-    m_startTangent = startTangent;
-    m_endTangent = endTangent;
-    return *this;
+  Derived& setFitTangents(const Vector& startTangent, const Vector& endTangent) {
+    m_curve.setFitData(m_curve.fitPoints(), m_curve.fitDegree(), m_curve.fitTolerance(), true, startTangent, endTangent);
+    return self();
   }
-  NurbCurveOf& setFitTolerance(const AcGeTol& fitTol) {
-    m_fitTol = fitTol;
-    return *this;
+  Derived& setFitTolerance(const AcGeTol& fitTol) {
+    m_curve.setFitTolerance(fitTol);
+    return self();
   }
   Acad::ErrorStatus getFitData(PointArray& fitPoints, AcGeTol& fitTol, bool& tangentsExist, Vector& startTangent,
                                Vector& endTangent) const {
     if (!hasFitData()) return Acad::eNotApplicable;
-    fitPoints = m_fitPoints;
-    fitTol = m_fitTol;
-    tangentsExist = m_tangentsExist;
-    startTangent = m_startTangent;
-    endTangent = m_endTangent;
+    fitPoints = Array(m_curve.fitPoints());
+    fitTol = m_curve.fitTolerance();
+    tangentsExist = m_curve.tangentsExist();
+    startTangent = m_curve.startTangent();
+    endTangent = m_curve.endTangent();
     return Acad::eOk;
   }
   Acad::ErrorStatus getFitData(PointArray& fitPoints, int& degree, AcGeTol& fitTol, bool& tangentsExist,
                                Vector& startTangent, Vector& endTangent) const {
     const Acad::ErrorStatus status = getFitData(fitPoints, fitTol, tangentsExist, startTangent, endTangent);
-    if (status == Acad::eOk) degree = m_degree;
+    if (status == Acad::eOk) degree = m_curve.fitDegree();
     return status;
   }
-  bool hasFitData() const { return !m_fitPoints.isEmpty(); }
-  int numFitPoints() const { return m_fitPoints.length(); }
+  bool hasFitData() const { return m_curve.hasFitData(); }
+  int numFitPoints() const { return static_cast<int>(m_curve.fitPoints().size()); }
   bool getFitPointAt(int index, Point& point) const {
-    if (index < 0 || index >= m_fitPoints.length()) return false;
-    point = m_fitPoints[index];
+    if (index < 0 || index >= numFitPoints()) return false;
+    point = m_curve.fitPoints()[static_cast<std::size_t>(index)];
     return true;
   }
-  AcGeTol fitTolerance() const { return m_fitTol; }
+  AcGeTol fitTolerance() const { return m_curve.fitTolerance(); }
+  // Drops the fit data; the definition computed from it stays.
   bool purgeFitData() {
     const bool had = hasFitData();
-    m_fitPoints.removeAll();
-    m_tangentsExist = false;
+    m_curve.purgeFitData();
     return had;
   }
 
   // ---- Definition ----
-  int degree() const { return m_degree; }
-  int order() const { return m_degree + 1; }
-  bool isRational() const { return !m_weights.isEmpty(); }
-  bool isPeriodic() const { return m_periodic; }
-  int numControlPoints() const { return m_controlPoints.length(); }
-  Point controlPointAt(int index) const { return m_controlPoints[index]; }
-  NurbCurveOf& setControlPointAt(int index, const Point& point) {
-    m_controlPoints[index] = point;
-    return *this;
+  int degree() const { return m_curve.degree(); }
+  int order() const { return degree() + 1; }
+  bool isRational() const { return m_curve.isRational(); }
+  bool isPeriodic() const { return m_curve.isPeriodic(); }
+  int numControlPoints() const { return static_cast<int>(m_curve.controlPoints().size()); }
+  // An index outside the control points is misuse.
+  Point controlPointAt(int index) const { return At(m_curve.controlPoints(), index); }
+  Derived& setControlPointAt(int index, const Point& point) {
+    if (Checked(index, m_curve.controlPoints().size())) m_curve.controlPointsRef()[static_cast<std::size_t>(index)] = point;
+    return self();
   }
-  int numWeights() const { return m_weights.length(); }
+  int numWeights() const { return static_cast<int>(m_curve.weights().size()); }
   // 1 for a curve that is not rational.
-  double weightAt(int index) const { return m_weights.isEmpty() ? 1.0 : m_weights[index]; }
-  int numKnots() const { return m_knots.length(); }
-  double knotAt(int index) const { return m_knots[index]; }
-  const AcGeKnotVector& knots() const { return m_knots; }
+  double weightAt(int index) const { return isRational() ? At(m_curve.weights(), index) : 1.0; }
+  int numKnots() const { return static_cast<int>(m_curve.knots().size()); }
+  double knotAt(int index) const { return At(m_curve.knots(), index); }
+  AcGeKnotVector knots() const { return AcGeKnotVector(Array(m_curve.knots()), m_curve.knotTolerance()); }
   void getDefinitionData(int& degree, bool& rational, bool& periodic, AcGeKnotVector& knots,
                          PointArray& controlPoints, AcGeDoubleArray& weights) const {
-    degree = m_degree;
+    degree = this->degree();
     rational = isRational();
-    periodic = m_periodic;
-    knots = m_knots;
-    controlPoints = m_controlPoints;
-    weights = m_weights;
+    periodic = isPeriodic();
+    knots = this->knots();
+    controlPoints = Array(m_curve.controlPoints());
+    weights = Array(m_curve.weights());
   }
-  // Degree, knots, control points and weights fit one another.
-  bool hasCompleteDefinition() const {
-    return GeNurbsComplete(m_degree, static_cast<std::size_t>(m_knots.length()),
-                           static_cast<std::size_t>(m_controlPoints.length()), static_cast<std::size_t>(m_weights.length()));
+  // The definition is a curve (in one of the knot forms).
+  bool hasCompleteDefinition() const { return m_curve.isValid(); }
+
+  Derived& makeClosed() {
+    m_curve.makeClosed();
+    return self();
   }
 
-  NurbCurveOf& makeClosed() {
-    if (m_periodic || !hasCompleteDefinition() || this->isClosed()) return *this;
-    const int n = numControlPoints();
-    const double first = m_knots[0];
-    const double last = m_knots[m_knots.length() - 1];
-    double span = (last - first) / (n - m_degree);
-    if (!(span > 0.0)) span = 1.0;
-    AcGeKnotVector knots(m_knots.tolerance());
-    for (int i = 0; i <= n; ++i) knots.append(m_knots[i]);
-    for (int i = n + 1; i < m_knots.length(); ++i) knots.append(m_knots[i] + span);
-    knots.append(last + span);
-    m_knots = knots;
-    m_controlPoints.append(m_controlPoints.first());
-    if (!m_weights.isEmpty()) m_weights.append(m_weights.first());
-    return *this;
+  // ---- Curve operations ----
+  // The parameter interval; an unbounded interval for a definition that is not a curve.
+  void getInterval(AcGeInterval& interval) const {
+    double lower = 0.0, upper = 0.0;
+    if (m_curve.getInterval(lower, upper) == GeNurbsStatus::kOk)
+      interval.set(lower, upper);
+    else
+      interval = AcGeInterval(interval.tolerance());
+  }
+  // The two pieces either side of a parameter inside the interval (new curves the caller deletes);
+  // both null when the parameter is not strictly inside or the curve is none.
+  void getSplitCurves(double param, Derived*& piece1, Derived*& piece2) const {
+    piece1 = nullptr;
+    piece2 = nullptr;
+    Value first;
+    Value second;
+    if (m_curve.split(param, first, second) != GeNurbsStatus::kOk) return;
+    piece1 = new Derived;
+    piece2 = new Derived;
+    piece1->m_curve = first;
+    piece2->m_curve = second;
+  }
+  // This curve followed by another whose start lies within the global tolerance of its end; unchanged
+  // (and the status says why) when they do not join.
+  Derived& joinWith(const Derived& curve, Acad::ErrorStatus* status = nullptr) {
+    const Acad::ErrorStatus result = HostStatus(m_curve.joinWith(curve.m_curve));
+    if (status) *status = result;
+    return self();
+  }
+  // The arc length between two parameters of the interval; 0 for a refused range.
+  double length(double fromParam, double toParam) const {
+    double result = 0.0;
+    return m_curve.length(fromParam, toParam, result) == GeNurbsStatus::kOk ? result : 0.0;
+  }
+  // Points from fromParam to toParam no further than approxEps from the curve, with their parameters.
+  // eInvalidInput (nothing changed) for approxEps not above 0 or a range outside the interval.
+  Acad::ErrorStatus getSamplePoints(double fromParam, double toParam, double approxEps, PointArray& points,
+                                    AcGeDoubleArray& params) const {
+    std::vector<Point> sampled;
+    std::vector<double> at;
+    const Acad::ErrorStatus status = HostStatus(m_curve.samplePoints(fromParam, toParam, approxEps, sampled, at));
+    if (status != Acad::eOk) return status;
+    points = Array(sampled);
+    params = Array(at);
+    return status;
+  }
+  // The nearest point of the curve (ends included); the point itself for a definition that is no curve.
+  Point closestPointTo(const Point& point) const {
+    double param = 0.0;
+    Point closest = point;
+    m_curve.closestPoint(point, param, closest);
+    return closest;
+  }
+  // The parameter of the curve's point nearest to a point.
+  double paramOf(const Point& point) const {
+    double param = 0.0;
+    Point closest;
+    m_curve.closestPoint(point, param, closest);
+    return param;
   }
 
   // ---- Curve ----
@@ -193,56 +254,54 @@ class NurbCurveOf : public Base {
     return kind == (Dim == 2 ? AcGe::kSplineEnt2d : AcGe::kSplineEnt3d) || Base::isKindOf(kind);
   }
   Point evalPoint(double param) const override {
-    if (hasCompleteDefinition())
-      return GeDeBoorPoint<Dim>(m_degree, m_knots.items(), m_controlPoints.items(), m_weights.items(), param);
-    if (!m_controlPoints.isEmpty()) return m_controlPoints.first();
-    return m_fitPoints.isEmpty() ? Point() : m_fitPoints.first();
+    if (hasCompleteDefinition() || !m_curve.controlPoints().empty()) return m_curve.evalPoint(param);
+    return m_curve.fitPoints().empty() ? Point() : m_curve.fitPoints().front();
   }
   bool hasStartPoint(Point& point) const override {
-    if (hasCompleteDefinition()) {
-      point = evalPoint(m_knots[m_degree]);
-      return true;
-    }
+    if (m_curve.startPoint(point)) return true;
     if (!hasFitData()) return false;
-    point = m_fitPoints.first();
+    point = m_curve.fitPoints().front();
     return true;
   }
   bool hasEndPoint(Point& point) const override {
-    if (hasCompleteDefinition()) {
-      point = evalPoint(m_knots[numControlPoints()]);
-      return true;
-    }
+    if (m_curve.endPoint(point)) return true;
     if (!hasFitData()) return false;
-    point = m_fitPoints.last();
+    point = m_curve.fitPoints().back();
     return true;
   }
+
+  // The stand-in's GeoCore value.
+  const Value& kvsValue() const { return m_curve; }
 
  protected:
   NurbCurveOf() = default;
 
  private:
-  void ClearDefinition() {
-    m_knots = AcGeKnotVector(m_knots.tolerance());
-    m_controlPoints.removeAll();
-    m_weights.removeAll();
-    m_periodic = false;
+  Derived& self() { return static_cast<Derived&>(*this); }
+  // An index outside the items is misuse (logged); the item's default value is answered.
+  static bool Checked(int index, std::size_t size) {
+    if (index >= 0 && static_cast<std::size_t>(index) < size) return true;
+    kvs::testing::misuse("NURBS curve index " + std::to_string(index) + " outside " + std::to_string(size));
+    return false;
+  }
+  template <class T>
+  static T At(const std::vector<T>& items, int index) {
+    return Checked(index, items.size()) ? items[static_cast<std::size_t>(index)] : T();
+  }
+  template <class T>
+  static AcArray<T> Array(const std::vector<T>& items) {
+    AcArray<T> array(static_cast<int>(items.size()));
+    for (const T& item : items) array.append(item);
+    return array;
   }
 
-  int m_degree = 0;
-  bool m_periodic = false;
-  AcGeKnotVector m_knots;
-  PointArray m_controlPoints;
-  AcGeDoubleArray m_weights;
-  PointArray m_fitPoints;
-  AcGeTol m_fitTol;
-  bool m_tangentsExist = false;
-  Vector m_startTangent;
-  Vector m_endTangent;
+  Value m_curve;
 };
 
 }  // namespace kvs::standin::host
 
-class AcGeNurbCurve2d : public kvs::standin::host::NurbCurveOf<AcGeCurve2d, AcGePoint2d, AcGeVector2d, 2> {
+class AcGeNurbCurve2d
+    : public kvs::standin::host::NurbCurveOf<AcGeCurve2d, AcGePoint2d, AcGeVector2d, 2, AcGeNurbCurve2d> {
  public:
   AcGeNurbCurve2d() = default;
   AcGeNurbCurve2d(int degree, const AcGeKnotVector& knots, const AcGePoint2dArray& controlPoints,
@@ -264,7 +323,8 @@ class AcGeNurbCurve2d : public kvs::standin::host::NurbCurveOf<AcGeCurve2d, AcGe
   AcGeEntity2d* copy() const override { return new AcGeNurbCurve2d(*this); }
 };
 
-class AcGeNurbCurve3d : public kvs::standin::host::NurbCurveOf<AcGeCurve3d, AcGePoint3d, AcGeVector3d, 3> {
+class AcGeNurbCurve3d
+    : public kvs::standin::host::NurbCurveOf<AcGeCurve3d, AcGePoint3d, AcGeVector3d, 3, AcGeNurbCurve3d> {
  public:
   AcGeNurbCurve3d() = default;
   AcGeNurbCurve3d(int degree, const AcGeKnotVector& knots, const AcGePoint3dArray& controlPoints,

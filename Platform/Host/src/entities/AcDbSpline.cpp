@@ -1,4 +1,4 @@
-// The spline entity: fit data or NURBS data, kept as given (nothing is evaluated).
+// The spline entity: fit data or NURBS data, kept as given on GeoCore's NURBS curve.
 #include <Host/AcDbCurves.h>
 
 #include "entities/EntitySupport.h"
@@ -12,6 +12,18 @@ namespace {
 
 constexpr int kMaxDegree = 25;
 
+template <class T>
+std::vector<T> Items(const AcArray<T>& array) {
+  return array.items();
+}
+
+template <class T>
+AcArray<T> Array(const std::vector<T>& items) {
+  AcArray<T> array(static_cast<int>(items.size()));
+  for (const T& item : items) array.append(item);
+  return array;
+}
+
 bool FinitePoints(const AcGePoint3dArray& points) {
   for (const AcGePoint3d& p : points.items())
     if (!Finite(p)) return false;
@@ -22,23 +34,23 @@ bool ValidTolerance(double tolerance) { return Finite(tolerance) && tolerance >=
 
 // The rules of the header's notes, over one data record.
 bool ValidFit(int degree, const AcGePoint3dArray& points, double tolerance, const AcGeVector3d& start,
-                     const AcGeVector3d& end) {
+              const AcGeVector3d& end) {
   return degree >= 1 && degree <= kMaxDegree && points.length() >= 2 && FinitePoints(points) &&
          ValidTolerance(tolerance) && Finite(start) && Finite(end);
 }
 
-bool ValidNurbs(int degree, bool rational, const AcGePoint3dArray& points, const AcGeDoubleArray& knots,
-                       const AcGeDoubleArray& weights, double pointTolerance, double knotTolerance) {
-  if (degree < 1 || degree > kMaxDegree || points.length() < degree + 1 || !FinitePoints(points)) return false;
-  if (knots.length() != points.length() + degree + 1) return false;
-  for (int i = 0; i < knots.length(); ++i)
-    if (!Finite(knots[i]) || (i > 0 && knots[i] < knots[i - 1])) return false;
-  if (rational) {
-    if (weights.length() != points.length()) return false;
-    for (double w : weights.items())
-      if (!Finite(w) || w <= 0.0) return false;
-  }
-  return ValidTolerance(pointTolerance) && ValidTolerance(knotTolerance);
+bool ValidNurbs(int degree, bool rational, bool periodic, const AcGePoint3dArray& points, const AcGeDoubleArray& knots,
+                const AcGeDoubleArray& weights, double pointTolerance, double knotTolerance) {
+  if (!ValidTolerance(pointTolerance) || !ValidTolerance(knotTolerance)) return false;
+  if (rational && weights.length() != points.length()) return false;
+  kvs::standin::GeNurbsDef def;
+  def.degree = degree;
+  def.periodic = periodic;
+  def.knotTol = knotTolerance;
+  def.knots = knots.items();
+  for (const AcGePoint3d& p : points.items()) def.points.insert(def.points.end(), {p.x, p.y, p.z});
+  if (rational) def.weights = weights.items();
+  return kvs::standin::GeNurbsCheck(def) == kvs::standin::GeNurbsStatus::kOk;
 }
 
 }  // namespace
@@ -61,12 +73,13 @@ Acad::ErrorStatus AcDbSpline::getFitData(AcGePoint3dArray& fitPoints, int& degre
                                          Adesk::Boolean& tangentsExist, AcGeVector3d& startTangent,
                                          AcGeVector3d& endTangent) const {
   if (!m_data.fit) return Acad::eNotApplicable;
-  fitPoints = m_data.points;
-  degree = m_data.degree;
-  fitTolerance = m_data.tolerance;
-  tangentsExist = m_data.tangentsExist;
-  startTangent = m_data.startTangent;
-  endTangent = m_data.endTangent;
+  const Curve& curve = m_data.curve;
+  fitPoints = Array(curve.fitPoints());
+  degree = curve.fitDegree();
+  fitTolerance = curve.fitTolerance().equalPoint();
+  tangentsExist = curve.tangentsExist();
+  startTangent = curve.startTangent();
+  endTangent = curve.endTangent();
   return Acad::eOk;
 }
 
@@ -76,12 +89,11 @@ Acad::ErrorStatus AcDbSpline::setFitData(const AcGePoint3dArray& fitPoints, int 
   assertWriteEnabled();
   Data data;
   data.fit = true;
-  data.degree = degree;
-  data.points = fitPoints;
-  data.tolerance = fitTolerance;
-  data.tangentsExist = !startTangent.isZeroLength() || !endTangent.isZeroLength();
-  data.startTangent = startTangent;
-  data.endTangent = endTangent;
+  AcGeTol tol;
+  tol.setEqualPoint(fitTolerance);
+  const bool tangents = !startTangent.isZeroLength() || !endTangent.isZeroLength();
+  // Fit points that fit no curve are kept all the same; the curve then has no control data.
+  data.curve.setFitData(Items(fitPoints), degree, tol, tangents, startTangent, endTangent);
   data.closed = fitPoints.first().isEqualTo(fitPoints.last());
   m_data = std::move(data);
   return Acad::eOk;
@@ -92,64 +104,68 @@ Acad::ErrorStatus AcDbSpline::getNurbsData(int& degree, Adesk::Boolean& rational
                                            AcGeDoubleArray& knots, AcGeDoubleArray& weights, double& controlPtTol,
                                            double& knotTol) const {
   if (m_data.fit) return Acad::eNotApplicable;
-  degree = m_data.degree;
+  const Curve& curve = m_data.curve;
+  degree = curve.degree();
   rational = m_data.rational;
   closed = m_data.closed;
-  periodic = m_data.periodic;
-  controlPoints = m_data.points;
-  knots = m_data.knots;
-  weights = m_data.weights;
-  controlPtTol = m_data.tolerance;
-  knotTol = m_data.knotTolerance;
+  periodic = curve.isPeriodic();
+  controlPoints = Array(curve.controlPoints());
+  knots = Array(curve.knots());
+  weights = Array(curve.weights());
+  controlPtTol = m_data.controlPointTolerance;
+  knotTol = curve.knotTolerance();
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbSpline::setNurbsData(int degree, bool rational, bool closed, bool periodic,
                                            const AcGePoint3dArray& controlPoints, const AcGeDoubleArray& knots,
                                            const AcGeDoubleArray& weights, double controlPtTol, double knotTol) {
-  if (!ValidNurbs(degree, rational, controlPoints, knots, weights, controlPtTol, knotTol)) return Acad::eInvalidInput;
+  if (!ValidNurbs(degree, rational, periodic, controlPoints, knots, weights, controlPtTol, knotTol))
+    return Acad::eInvalidInput;
   assertWriteEnabled();
   Data data;
-  data.degree = degree;
   data.rational = rational;
   data.closed = closed;
-  data.periodic = periodic;
-  data.points = controlPoints;
-  data.knots = knots;
-  if (rational) data.weights = weights;
-  data.tolerance = controlPtTol;
-  data.knotTolerance = knotTol;
+  data.curve.set(degree, knots.items(), knotTol, controlPoints.items(),
+                 rational ? weights.items() : std::vector<double>(), periodic);
+  data.controlPointTolerance = controlPtTol;
   m_data = std::move(data);
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbSpline::getGeomExtents(AcDbExtents& extents) const {
-  if (m_data.points.isEmpty()) return Acad::eInvalidExtents;
+  const std::vector<AcGePoint3d>& points = m_data.fit ? m_data.curve.fitPoints() : m_data.curve.controlPoints();
+  if (points.empty()) return Acad::eInvalidExtents;
   extents = AcDbExtents();
-  for (const AcGePoint3d& p : m_data.points.items()) extents.addPoint(p);
+  for (const AcGePoint3d& p : points) extents.addPoint(p);
   return Acad::eOk;
 }
 
-// Filed: the form flag, degree, the three flags, the points, the knots and weights (NURBS), the two
-// tolerances and the tangents (fit).
+// Filed: the form flag, degree, the three flags, the points (fit or control), the knots and weights
+// (NURBS), the two tolerances (fit or control point tolerance, knot tolerance) and the tangents (fit).
 Acad::ErrorStatus AcDbSpline::dwgOutFields(AcDbDwgFiler* filer) const {
   return WriteAfterParent(filer, [&] { return AcDbCurve::dwgOutFields(filer); }, [&] {
+    const Curve& curve = m_data.curve;
+    const std::vector<AcGePoint3d>& points = m_data.fit ? curve.fitPoints() : curve.controlPoints();
+    const std::vector<double> none;
+    const std::vector<double>& knots = m_data.fit ? none : curve.knots();
+    const std::vector<double>& weights = m_data.fit ? none : curve.weights();
     filer->writeBool(m_data.fit);
-    filer->writeInt32(m_data.degree);
+    filer->writeInt32(degree());
     filer->writeBool(m_data.rational);
     filer->writeBool(m_data.closed);
-    filer->writeBool(m_data.periodic);
-    WriteCount(*filer, static_cast<std::size_t>(m_data.points.length()));
-    for (const AcGePoint3d& p : m_data.points.items()) filer->writePoint3d(p);
-    WriteCount(*filer, static_cast<std::size_t>(m_data.knots.length()));
-    for (double k : m_data.knots.items()) filer->writeDouble(k);
-    WriteCount(*filer, static_cast<std::size_t>(m_data.weights.length()));
-    for (double w : m_data.weights.items()) filer->writeDouble(w);
-    filer->writeDouble(m_data.tolerance);
-    filer->writeDouble(m_data.knotTolerance);
-    filer->writeBool(m_data.tangentsExist);
-    filer->writeVector3d(m_data.startTangent);
-    filer->writeVector3d(m_data.endTangent);
+    filer->writeBool(isPeriodic());
+    WriteCount(*filer, points.size());
+    for (const AcGePoint3d& p : points) filer->writePoint3d(p);
+    WriteCount(*filer, knots.size());
+    for (double k : knots) filer->writeDouble(k);
+    WriteCount(*filer, weights.size());
+    for (double w : weights) filer->writeDouble(w);
+    filer->writeDouble(m_data.fit ? curve.fitTolerance().equalPoint() : m_data.controlPointTolerance);
+    filer->writeDouble(curve.knotTolerance());
+    filer->writeBool(m_data.fit && curve.tangentsExist());
+    filer->writeVector3d(m_data.fit ? curve.startTangent() : AcGeVector3d());
+    filer->writeVector3d(m_data.fit ? curve.endTangent() : AcGeVector3d());
   });
 }
 
@@ -173,34 +189,47 @@ Acad::ErrorStatus ReadArray(AcDbDwgFiler& filer, AcArray<T>& out, Acad::ErrorSta
 
 Acad::ErrorStatus AcDbSpline::dwgInFields(AcDbDwgFiler* filer) {
   return ReadAfterParent(*this, *filer, [&] { return AcDbCurve::dwgInFields(filer); }, [&] {
-    Data data;
+    bool fit = false, rational = false, closed = false, periodic = false, tangentsExist = false;
     Adesk::Int32 degree = 0;
-    filer->readBool(&data.fit);
+    AcGePoint3dArray points;
+    AcGeDoubleArray knots, weights;
+    double tolerance = 0.0, knotTolerance = 0.0;
+    AcGeVector3d startTangent, endTangent;
+    filer->readBool(&fit);
     filer->readInt32(&degree);
-    filer->readBool(&data.rational);
-    filer->readBool(&data.closed);
-    filer->readBool(&data.periodic);
+    filer->readBool(&rational);
+    filer->readBool(&closed);
+    filer->readBool(&periodic);
     if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
-    if (Acad::ErrorStatus s = ReadArray(*filer, data.points, &AcDbDwgFiler::readPoint3d); s != Acad::eOk) return s;
-    if (Acad::ErrorStatus s = ReadArray(*filer, data.knots, &AcDbDwgFiler::readDouble); s != Acad::eOk) return s;
-    if (Acad::ErrorStatus s = ReadArray(*filer, data.weights, &AcDbDwgFiler::readDouble); s != Acad::eOk) return s;
-    filer->readDouble(&data.tolerance);
-    filer->readDouble(&data.knotTolerance);
-    filer->readBool(&data.tangentsExist);
-    filer->readVector3d(&data.startTangent);
-    filer->readVector3d(&data.endTangent);
+    if (Acad::ErrorStatus s = ReadArray(*filer, points, &AcDbDwgFiler::readPoint3d); s != Acad::eOk) return s;
+    if (Acad::ErrorStatus s = ReadArray(*filer, knots, &AcDbDwgFiler::readDouble); s != Acad::eOk) return s;
+    if (Acad::ErrorStatus s = ReadArray(*filer, weights, &AcDbDwgFiler::readDouble); s != Acad::eOk) return s;
+    filer->readDouble(&tolerance);
+    filer->readDouble(&knotTolerance);
+    filer->readBool(&tangentsExist);
+    filer->readVector3d(&startTangent);
+    filer->readVector3d(&endTangent);
     if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
-    data.degree = degree;
     const bool valid =
-        data.fit ? ValidFit(degree, data.points, data.tolerance, data.startTangent, data.endTangent) &&
-                       data.knots.isEmpty() && data.weights.isEmpty() && !data.rational && !data.periodic
-                 : ValidNurbs(degree, data.rational, data.points, data.knots, data.weights, data.tolerance,
-                              data.knotTolerance) &&
-                       (data.rational || data.weights.isEmpty());
+        fit ? ValidFit(degree, points, tolerance, startTangent, endTangent) && knots.isEmpty() && weights.isEmpty() &&
+                  !rational && !periodic
+            : ValidNurbs(degree, rational, periodic, points, knots, weights, tolerance, knotTolerance) &&
+                  (rational || weights.isEmpty());
     // A new spline's data (degree 1, no points) is the one NURBS record without control points.
-    const bool empty = !data.fit && degree == 1 && data.points.isEmpty() && data.knots.isEmpty() &&
-                       data.weights.isEmpty() && !data.rational;
+    const bool empty = !fit && degree == 1 && points.isEmpty() && knots.isEmpty() && weights.isEmpty() && !rational;
     if (!valid && !empty) return Unreadable(*filer);
+    Data data;
+    data.fit = fit;
+    data.rational = rational;
+    data.closed = closed;
+    if (fit) {
+      AcGeTol tol;
+      tol.setEqualPoint(tolerance);
+      data.curve.setFitData(points.items(), degree, tol, tangentsExist, startTangent, endTangent);
+    } else {
+      data.curve.set(degree, knots.items(), knotTolerance, points.items(), weights.items(), periodic);
+      data.controlPointTolerance = tolerance;
+    }
     m_data = std::move(data);
     return Acad::eOk;
   });

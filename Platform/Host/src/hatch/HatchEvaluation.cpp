@@ -30,8 +30,33 @@ void TraceCurve(const Curve& curve, double from, double to, std::vector<Segment>
   }
 }
 
+// A NURBS edge as chords no further from it than a thousandth of its control points' extent.
+// eInvalidInput for an edge that is no curve (a definition that does not fit, fit data that fits none).
+Acad::ErrorStatus TraceSpline(const AcGeNurbCurve2d& spline, std::vector<Segment>& out) {
+  AcGeInterval interval;
+  spline.getInterval(interval);
+  if (!interval.isBounded()) return Acad::eInvalidInput;
+  double low[2] = {HUGE_VAL, HUGE_VAL}, high[2] = {-HUGE_VAL, -HUGE_VAL};
+  for (int i = 0; i < spline.numControlPoints(); ++i) {
+    const AcGePoint2d p = spline.controlPointAt(i);
+    for (unsigned k = 0; k < 2; ++k) {
+      low[k] = std::min(low[k], p[k]);
+      high[k] = std::max(high[k], p[k]);
+    }
+  }
+  const double extent = std::hypot(high[0] - low[0], high[1] - low[1]);
+  AcGePoint2dArray points;
+  AcGeDoubleArray params;
+  const double deviation = extent > 0.0 ? extent * 1e-3 : 1e-6;
+  if (Acad::ErrorStatus status = spline.getSamplePoints(interval.lowerBound(), interval.upperBound(), deviation, points, params);
+      status != Acad::eOk)
+    return status;
+  for (int i = 1; i < points.length(); ++i) out.emplace_back(points[i - 1], points[i]);
+  return Acad::eOk;
+}
+
 // The loop's boundary as straight segments (a polyline loop closed back to its first vertex);
-// eNotImplementedYet for a spline edge.
+// eNotImplementedYet for a spline edge other than NURBS.
 Acad::ErrorStatus TraceLoop(const AcDbHatch::Loop& loop, std::vector<Segment>& out) {
   if (loop.polyline) {
     const std::size_t n = loop.vertices.size();
@@ -67,7 +92,10 @@ Acad::ErrorStatus TraceLoop(const AcDbHatch::Loop& loop, std::vector<Segment>& o
         break;
       }
       default:
-        return Acad::eNotImplementedYet;  // spline edges need the curve evaluation of a later layer
+        if (!edge || edge->type() != AcGe::kNurbCurve2d) return Acad::eNotImplementedYet;
+        if (Acad::ErrorStatus status = TraceSpline(*static_cast<const AcGeNurbCurve2d*>(edge), out); status != Acad::eOk)
+          return status;
+        break;
     }
   }
   return Acad::eOk;

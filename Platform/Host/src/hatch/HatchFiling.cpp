@@ -115,7 +115,15 @@ void WriteEdge(AcDbDwgFiler& filer, int type, const AcGeCurve2d& curve) {
       AcGeKnotVector knots;
       AcGePoint2dArray controlPoints;
       AcGeDoubleArray weights;
-      spline.getDefinitionData(degree, rational, periodic, knots, controlPoints, weights);
+      // A curve with fit data is filed by its fit data alone (its definition is computed again).
+      if (!spline.hasFitData()) spline.getDefinitionData(degree, rational, periodic, knots, controlPoints, weights);
+      else {
+        AcGePoint2dArray fitPoints;
+        AcGeTol fitTol;
+        bool tangentsExist = false;
+        AcGeVector2d startTangent, endTangent;
+        spline.getFitData(fitPoints, degree, fitTol, tangentsExist, startTangent, endTangent);
+      }
       filer.writeInt32(degree);
       filer.writeBool(periodic);
       filer.writeDouble(knots.tolerance());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <GeoCore/GeKinds.h>
+#include <GeoCore/GeNurbCurve.h>
 #include <KvGe/kvsBoundBlock.h>
 #include <KvGeL/KvGe.h>
 
@@ -241,12 +242,17 @@ class KVS_KVGEL_API KvGeEllipArc3d : public KvGeCurve3d {
   double m_endAngle = 0.0;
 };
 
-// A NURBS curve held by its definition: degree, control points, knots, weights (empty when not
-// rational), the periodic flag and optional fit data (fit points, fit tolerance and end tangents).
-// Evaluation is de Boor's over the knot range [knot(degree), knot(count)]. A curve held by fit data
-// alone (no complete definition) runs through its fit points as chords, parameter i at fit point i.
+// A NURBS curve over GeoCore's NURBS curve: degree, control points, knots with their tolerance (1e-9
+// by default), weights (empty when not rational), the periodic flag and optional fit data (fit points,
+// fit tolerance and end tangents). Knot vectors "not clamped" build a curve as GeoCore/GeNurbs.h says.
+// Evaluation is de Boor's over the interval. Setting fit data on a curve of degree 1 or more computes its
+// control data from them (the interpolating spline of that degree through the fit points); a curve held by
+// fit data alone (degree 0, or fit points that fit no curve) runs through its fit points as chords,
+// parameter i at fit point i.
 class KVS_KVGEL_API KvGeNurbCurve3d : public KvGeCurve3d {
  public:
+  using Value = kvs::standin::GeNurbCurve<kvs::standin::KvGeTag, 3>;
+
   KvGeNurbCurve3d() = default;
   // A non-rational curve (weights empty) or a rational one (one weight per control point).
   KvGeNurbCurve3d(int degree, const std::vector<double>& knots, const std::vector<KvGePoint3d>& controlPoints,
@@ -254,37 +260,41 @@ class KVS_KVGEL_API KvGeNurbCurve3d : public KvGeCurve3d {
   void set(int degree, const std::vector<double>& knots, const std::vector<KvGePoint3d>& controlPoints,
            const std::vector<double>& weights = {}, bool periodic = false);
 
-  int degree() const { return m_degree; }
-  bool isRational() const { return !m_weights.empty(); }
-  bool isPeriodic() const { return m_periodic; }
-  int numControlPoints() const { return static_cast<int>(m_controlPoints.size()); }
-  int numKnots() const { return static_cast<int>(m_knots.size()); }
-  int numWeights() const { return static_cast<int>(m_weights.size()); }
-  const KvGePoint3d& controlPointAt(int index) const { return m_controlPoints.at(index); }
-  double knotAt(int index) const { return m_knots.at(index); }
+  int degree() const { return m_curve.degree(); }
+  bool isRational() const { return m_curve.isRational(); }
+  bool isPeriodic() const { return m_curve.isPeriodic(); }
+  int numControlPoints() const { return static_cast<int>(m_curve.controlPoints().size()); }
+  int numKnots() const { return static_cast<int>(m_curve.knots().size()); }
+  int numWeights() const { return static_cast<int>(m_curve.weights().size()); }
+  const KvGePoint3d& controlPointAt(int index) const { return m_curve.controlPoints().at(index); }
+  double knotAt(int index) const { return m_curve.knots().at(index); }
   // The weight of a control point; 1 for a non-rational curve.
-  double weightAt(int index) const { return m_weights.empty() ? 1.0 : m_weights.at(index); }
-  const std::vector<KvGePoint3d>& controlPoints() const { return m_controlPoints; }
-  const std::vector<double>& knots() const { return m_knots; }
-  const std::vector<double>& weights() const { return m_weights; }
+  double weightAt(int index) const { return isRational() ? m_curve.weights().at(index) : 1.0; }
+  const std::vector<KvGePoint3d>& controlPoints() const { return m_curve.controlPoints(); }
+  const std::vector<double>& knots() const { return m_curve.knots(); }
+  const std::vector<double>& weights() const { return m_curve.weights(); }
   // The knot tolerance the curve was built with (1e-9 by default).
-  double knotTolerance() const { return m_knotTol; }
-  void setKnotTolerance(double tol) { m_knotTol = tol; }
+  double knotTolerance() const { return m_curve.knotTolerance(); }
+  void setKnotTolerance(double tol) { m_curve.setKnotTolerance(tol); }
 
-  bool hasFitData() const { return !m_fitPoints.empty(); }
-  // Fit data kept with the curve (not used for evaluation). getFitData answers false when the curve has
-  // none, or when the fault point "kvgel.fitData" fires (a curve whose fit data cannot be read).
+  bool hasFitData() const { return m_curve.hasFitData(); }
+  // Fit data kept with the curve; getFitData answers false when the curve has none, or when the fault
+  // point "kvgel.fitData" fires (a curve whose fit data cannot be read).
   void setFitData(const std::vector<KvGePoint3d>& fitPoints, double fitTolerance, bool tangentsExist,
                   const KvGeVector3d& startTangent, const KvGeVector3d& endTangent);
   bool getFitData(std::vector<KvGePoint3d>& fitPoints, double& fitTolerance, bool& tangentsExist,
                   KvGeVector3d& startTangent, KvGeVector3d& endTangent) const;
-  void purgeFitData() { m_fitPoints.clear(); }
+  void purgeFitData() { m_curve.purgeFitData(); }
+
+  // The GeoCore value, for its operations (split, join, closing, length, sampling, closest point).
+  const Value& value() const { return m_curve; }
+  Value& value() { return m_curve; }
 
   std::int32_t type() const override { return KvGe::kNurbCurve3d; }
   bool isKindOf(std::int32_t kind) const override;
   KvGeCurve3d* copy() const override { return new KvGeNurbCurve3d(*this); }
   KvGeCurve3d& transformBy(const KvGeMatrix3d& matrix) override;
-  // [knot(degree), knot(numControlPoints)]; for fit data alone [0, fit points - 1]; else empty.
+  // The curve's interval; for fit data alone [0, fit points - 1]; else empty.
   void getInterval(KvGeInterval& interval) const override;
   KvGePoint3d evalPoint(double param) const override;
   // The box of the control points (the curve lies inside it) and of the fit points.
@@ -292,17 +302,5 @@ class KVS_KVGEL_API KvGeNurbCurve3d : public KvGeCurve3d {
   bool isEqualTo(const KvGeCurve3d& other, const KvGeTol& tol = KvGeContext::gTol) const override;
 
  private:
-  bool isComplete() const;
-
-  int m_degree = 0;
-  bool m_periodic = false;
-  double m_knotTol = 1e-9;
-  std::vector<double> m_knots;
-  std::vector<KvGePoint3d> m_controlPoints;
-  std::vector<double> m_weights;
-  std::vector<KvGePoint3d> m_fitPoints;
-  double m_fitTolerance = 0.0;
-  bool m_tangentsExist = false;
-  KvGeVector3d m_startTangent;
-  KvGeVector3d m_endTangent;
+  Value m_curve;
 };
