@@ -338,7 +338,7 @@ TEST_F(DrawingFiles, SavedDrawingReadsBackObjectByObject) {
   EXPECT_EQ(Outline(copy), outline);
   EXPECT_NE(std::find(outline.begin(), outline.end(), "19 KvsTestMark 7 erased"), outline.end());
   EXPECT_EQ(copy->handseed(), source->handseed());
-  EXPECT_EQ(copy->originalFileVersion(), AcDbDatabase::kDrawingFormat);
+  EXPECT_EQ(copy->originalFileVersion(), AcDbDatabase::kDrawingVersion);
   ASSERT_EQ(copy->getFilename(name), Acad::eOk);
   EXPECT_EQ(std::u16string(name), path);
 
@@ -721,8 +721,11 @@ TEST_F(DrawingFiles, SaveEventsFaultsBackupAndTheOldFileKept) {
   EXPECT_EQ(ReadBytes(Wide(kvs::testing::scratch() / "plan.bak")), previous);
   EXPECT_NE(ReadBytes(path), previous);
   kvs::testing::journal("host.events").clear();
-  EXPECT_EQ(db->saveAs(path.c_str(), false, 32), Acad::eBadDrawingVersion);
+  for (int version : {32, AcDbDatabase::kDrawingFormat})
+    EXPECT_EQ(db->saveAs(path.c_str(), false, version), Acad::eBadDrawingVersion) << version;
   EXPECT_TRUE(kvs::testing::journal("host.events").lines().empty());
+  EXPECT_EQ(db->saveAs(path.c_str(), false, AcDbDatabase::kDrawingVersion), Acad::eOk);
+  EXPECT_EQ(db->lastSavedAsVersion(), AcDbDatabase::kDrawingVersion);
 
   const std::u16string folderless = Wide(kvs::testing::scratch() / "no-such-folder" / "x.dwg");
   EXPECT_EQ(db->saveAs(folderless.c_str()), Acad::eFileAccessErr);

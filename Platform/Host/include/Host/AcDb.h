@@ -533,8 +533,11 @@ class KVS_HOST_API AcDbDatabase {
   AcDbObjectId xrefBlockId() const { return m_xrefBlockId; }
   void kvsSetXrefBlockId(AcDbObjectId id) { m_xrefBlockId = id; }
 
-  // The current container format number.
+  // The current container format number, written in the file, and the drawing version that callers
+  // name when they save and that the version queries answer (the container's checksummed form of
+  // version 33 is format 34).
   static constexpr int kDrawingFormat = 34;
+  static constexpr int kDrawingVersion = 33;
 
   // Drawing files in the host's container format (src/container/DrawingContainer.h). Paths are
   // converted as every file operation of the host converts them (Windows paths, drives mapped).
@@ -548,9 +551,9 @@ class KVS_HOST_API AcDbDatabase {
   // the first failing dwgOutFields.
   Acad::ErrorStatus saveAs(const ACHAR* fileName);
   // The same with a backup and a format number: with backupAndRename an existing file at the path is
-  // first renamed to the same name with the extension ".bak" (replacing an older backup); a format
-  // other than kDrawingFormat answers eBadDrawingVersion before anything happens.
-  Acad::ErrorStatus saveAs(const ACHAR* fileName, bool backupAndRename, int formatVersion = kDrawingFormat);
+  // first renamed to the same name with the extension ".bak" (replacing an older backup); a version
+  // other than kDrawingVersion answers eBadDrawingVersion before anything happens.
+  Acad::ErrorStatus saveAs(const ACHAR* fileName, bool backupAndRename, int formatVersion = kDrawingVersion);
   // Reads a drawing into this database, which must hold nothing but an untouched default drawing: no
   // object open, no transaction, no objects but symbol tables, their records and dictionaries. The
   // whole file is checked before anything changes; a refused file leaves the database as it was.
@@ -570,8 +573,8 @@ class KVS_HOST_API AcDbDatabase {
   // The path of the last save or read; "" for a database never saved nor read. Valid until the next
   // save or read.
   Acad::ErrorStatus getFilename(const ACHAR*& fileName) const;
-  // The container format numbers: the format the drawing was last saved in, and the format of the file
-  // it was read from (both the current format, 34, for a new database).
+  // The drawing versions: the version the drawing was last saved in, and the version of the file it
+  // was read from (both the current version, 33, for a new database).
   int lastSavedAsVersion() const { return m_lastSavedAsVersion; }
   int originalFileVersion() const { return m_originalFileVersion; }
 
@@ -582,8 +585,8 @@ class KVS_HOST_API AcDbDatabase {
   AcDbObjectId m_xrefBlockId;
   kvs::standin::host::ObjectTable* m_pObjects;
   std::u16string m_fileName;
-  int m_lastSavedAsVersion = kDrawingFormat;
-  int m_originalFileVersion = kDrawingFormat;
+  int m_lastSavedAsVersion = kDrawingVersion;
+  int m_originalFileVersion = kDrawingVersion;
 };
 
 // The host application's services. The working database is the database that host operations act on

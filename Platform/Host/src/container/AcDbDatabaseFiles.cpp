@@ -6,7 +6,7 @@
 using kvs::standin::host::DrawingContainer;
 
 Acad::ErrorStatus AcDbDatabase::saveAs(const ACHAR* fileName) {
-  return DrawingContainer::Save(*this, fileName, false, kDrawingFormat);
+  return DrawingContainer::Save(*this, fileName, false, kDrawingVersion);
 }
 
 Acad::ErrorStatus AcDbDatabase::saveAs(const ACHAR* fileName, bool backupAndRename, int formatVersion) {

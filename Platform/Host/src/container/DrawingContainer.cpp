@@ -231,7 +231,7 @@ AcDbObject* Fill(AcDbMemoryDwgFiler& filer, const DrawingFile& file, const Drawi
 Acad::ErrorStatus DrawingContainer::Save(AcDbDatabase& database, const ACHAR* fileName, bool backup, int format) {
   const std::optional<std::filesystem::path> path = PathOf(fileName);
   if (!path) return Acad::eInvalidInput;
-  if (format != AcDbDatabase::kDrawingFormat) return Acad::eBadDrawingVersion;
+  if (format != AcDbDatabase::kDrawingVersion) return Acad::eBadDrawingVersion;
   const std::string target = Utf8(View(fileName));
   EditorEvents::Fire("beginSave", DbName(database) + " " + target,
                      [&](AcEditorReactor& r) { r.beginSave(&database, fileName); });
@@ -249,7 +249,7 @@ Acad::ErrorStatus DrawingContainer::Save(AcDbDatabase& database, const ACHAR* fi
     return status;
   }
   database.m_fileName = fileName;
-  database.m_lastSavedAsVersion = AcDbDatabase::kDrawingFormat;
+  database.m_lastSavedAsVersion = AcDbDatabase::kDrawingVersion;
   EditorEvents::Fire("saveComplete", DbName(database) + " " + target,
                      [&](AcEditorReactor& r) { r.saveComplete(&database, fileName); });
   HeaderVariables::Of(&database).SetTitled(true);
@@ -280,8 +280,8 @@ Acad::ErrorStatus DrawingContainer::Read(AcDbDatabase& database, const ACHAR* fi
   if (Acad::ErrorStatus status = CheckHeader(database, file); status != Acad::eOk) return status;
   if (Acad::ErrorStatus status = Load(database, file); status != Acad::eOk) return status;
   database.m_fileName = fileName;
-  database.m_originalFileVersion = static_cast<int>(file.format);
-  database.m_lastSavedAsVersion = static_cast<int>(file.format);
+  database.m_originalFileVersion = AcDbDatabase::kDrawingVersion;
+  database.m_lastSavedAsVersion = AcDbDatabase::kDrawingVersion;
   return Acad::eOk;
 }
 
