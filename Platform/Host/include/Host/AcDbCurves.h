@@ -37,6 +37,9 @@ class KVS_HOST_API AcDbLine : public AcDbCurve {
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   std::function<void()> kvsEntitySnapshot() override;
 
+ protected:
+  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+
  private:
   struct Data {
     AcGePoint3d start, end;
@@ -66,6 +69,9 @@ class KVS_HOST_API AcDbCircle : public AcDbCurve {
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   std::function<void()> kvsEntitySnapshot() override;
+
+ protected:
+  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
 
  private:
   struct Data {
@@ -102,6 +108,9 @@ class KVS_HOST_API AcDbArc : public AcDbCurve {
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   std::function<void()> kvsEntitySnapshot() override;
+
+ protected:
+  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
 
  private:
   struct Data {
@@ -148,6 +157,9 @@ class KVS_HOST_API AcDbEllipse : public AcDbCurve {
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   std::function<void()> kvsEntitySnapshot() override;
+
+ protected:
+  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
 
  private:
   struct Data {
