@@ -313,8 +313,9 @@ class KVS_HOST_API AcDbEntity : public AcDbObject {
 
   // The box around the entity's geometry; eInvalidExtents (30) for a class that has none.
   virtual Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const;
-  // Moves the entity's geometry by the matrix: eNotOpenForWrite without write access, eInvalidInput
-  // for a matrix that is singular or not finite, else the class's answer (subTransformBy).
+  // Moves the entity's geometry by the matrix: eNotOpenForWrite for a resident entity without write
+  // access, eInvalidInput for a matrix that is singular or not finite, else the class's answer
+  // (subTransformBy).
   Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform);
 
   // The common properties follow the object's base fields; a colour word, lineweight or scale that is

@@ -206,7 +206,7 @@ void AcDbEntity::kvsTakeDatabaseDefaults(AcDbDatabase& db) {
 Acad::ErrorStatus AcDbEntity::getGeomExtents(AcDbExtents&) const { return Acad::eInvalidExtents; }
 
 Acad::ErrorStatus AcDbEntity::transformBy(const AcGeMatrix3d& xform) {
-  if (!isWriteEnabled()) return Acad::eNotOpenForWrite;
+  if (objectId().isValid() && !isWriteEnabled()) return Acad::eNotOpenForWrite;  // a new entity is its maker's
   for (unsigned r = 0; r < 4; ++r)
     for (unsigned c = 0; c < 4; ++c)
       if (!std::isfinite(xform(r, c))) return Acad::eInvalidInput;

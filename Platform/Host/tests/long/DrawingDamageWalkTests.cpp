@@ -65,7 +65,8 @@ class DrawingDamageWalk : public testing::Test {
     m_untouched = StateOf(*m_target);
   }
 
-  // A default drawing with a layer carrying xdata and an xrecord in the named-objects dictionary.
+  // A default drawing with a layer carrying xdata, an xrecord in the named-objects dictionary, the
+  // viewport table and the layouts.
   Bytes SaveSmallDrawing() {
     AcDbDatabase db(true, true);
     AcDbLayerTable* layers = nullptr;
@@ -88,6 +89,14 @@ class DrawingDamageWalk : public testing::Test {
     EXPECT_EQ(named->setAt(u"KVS_DICT", xrecord, id), Acad::eOk);
     xrecord->close();
     named->close();
+    // The viewport table and the layouts are made on first need and filed with the rest.
+    AcDbViewportTable* viewports = nullptr;
+    EXPECT_EQ(db.getViewportTable(viewports, AcDb::kForRead), Acad::eOk);
+    AcDbViewportTableRecord* active = nullptr;
+    EXPECT_EQ(viewports->getAt(u"*Active", active, AcDb::kForWrite), Acad::eOk);
+    EXPECT_EQ(active->setWidth(22.0), Acad::eOk);
+    active->close();
+    viewports->close();
     EXPECT_EQ(db.saveAs(m_file.u16string().c_str()), Acad::eOk);
     return ReadBytes(m_file);
   }
