@@ -376,6 +376,16 @@ TEST(DeepClone, AFailureLeavesNoNewObjectBehind) {
     acedEditor->removeReactor(&refusing);
     kvs::testing::faults().clear();
   }
+
+  // No transaction for the clones: nothing is cloned and nothing is left to undo.
+  Fixture source;
+  AcDbDatabase target(true, true);
+  const std::vector<AcDbObjectId> before = SpaceEntities(target);
+  kvs::testing::faults().failAlways("host.txn.start");
+  EXPECT_EQ(target.insert(AcGeMatrix3d(), source.db.get()), Acad::eNoTransactionStarted);
+  EXPECT_EQ(SpaceEntities(target), before);
+  EXPECT_EQ(Sequence().back(), "abortInsert " + databaseName(&target));
+  kvs::testing::faults().clear();
 }
 
 TEST(DeepClone, RefusedArgumentsChangeNothing) {

@@ -232,6 +232,7 @@ Acad::ErrorStatus DeepClone::Commit() {
 }
 
 void DeepClone::Abort() {
+  if (!m_active) return;  // never started, or committed
   m_active = false;
   m_dest.transactionManager()->abortTransaction();
 }

@@ -37,6 +37,7 @@ class DeepClone {
   std::vector<AcDbEntity*> PrimaryEntities() const;
   // Ends the transaction: the clones are closed.
   Acad::ErrorStatus Commit();
+  // Aborts the transaction when it runs (nothing when it never started or was committed).
   void Abort();
 
  private:
