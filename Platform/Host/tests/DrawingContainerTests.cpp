@@ -100,9 +100,9 @@ void Reshape(Bytes& bytes, const std::function<void(DrawingFile&)>& change) {
   bytes = file.Serialise();
 }
 
-// The header record ends with the 16 drawing handles, each a tag byte and 8 bytes.
-// The header record ends with 19 filed handles; the last three (dimension styles) may be null.
-constexpr std::size_t kFiledHandles = 19;
+// The header record ends with 24 filed handles, each a tag byte and 8 bytes; the last eight (dimension
+// styles, viewports, layouts) may be null.
+constexpr std::size_t kFiledHandles = 24;
 constexpr std::size_t kRequiredHandles = 16;
 void SetHeaderHandle(DrawingFile& file, std::size_t index, Adesk::UInt64 handle) {
   std::memcpy(file.header.data() + file.header.size() - 9 * (kFiledHandles - index) + 1, &handle, sizeof handle);

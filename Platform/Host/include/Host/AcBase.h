@@ -38,6 +38,7 @@ enum ErrorStatus : int {
   eNotApplicable = 2,
   eInvalidInput = 3,  // also: no database given
   eOutOfMemory = 5,
+  eNoTransactionStarted = 16,  // a transaction the operation needs could not start
   eKeyNotFound = 22,
   eDuplicateRecordName = 23,  // a symbol table holds the name already
   eWrongObjectType = 25,
@@ -51,6 +52,7 @@ enum ErrorStatus : int {
   eWasOpenForWrite = 83,
   eWasOpenForNotify = 86,
   eNoDatabase = 124,
+  eCannotScaleNonUniformly = 136,  // a matrix the entity cannot take (not uniformly scaled and orthogonal)
   eRecordNotReadable = 301,  // a filed record that cannot be read (the loader keeps it as a proxy)
   eLockViolation = 320,  // write in a document that is not locked for write
   eNoDocument = 330,

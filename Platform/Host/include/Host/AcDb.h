@@ -34,11 +34,14 @@ class AcDbDatabase;
 class AcDbDictionary;
 class AcDbDimStyleTable;
 class AcDbDwgFiler;
+class AcDbIdMapping;
 class AcDbLayerTable;
 class AcDbLinetypeTable;
 class AcDbObject;
+class AcDbObjectIdArray;
 class AcDbRegAppTable;
 class AcDbTextStyleTable;
+class AcDbViewportTable;
 class AcDbStub;
 class AcDbTransactionManager;
 
@@ -310,6 +313,10 @@ class KVS_HOST_API AcDbEntity : public AcDbObject {
 
   // The box around the entity's geometry; eInvalidExtents (30) for a class that has none.
   virtual Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const;
+  // Moves the entity's geometry by the matrix: eNotOpenForWrite for a resident entity without write
+  // access, eInvalidInput for a matrix that is singular or not finite, else the class's answer
+  // (subTransformBy).
+  Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform);
 
   // The common properties follow the object's base fields; a colour word, lineweight or scale that is
   // not one answers eRecordNotReadable.
@@ -322,6 +329,11 @@ class KVS_HOST_API AcDbEntity : public AcDbObject {
   virtual std::function<void()> kvsEntitySnapshot() { return {}; }
   // Gives an entity appended to a block the current layer and linetype where it has none.
   void kvsTakeDatabaseDefaults(AcDbDatabase& database);
+
+ protected:
+  // The class's own transformation; eNotApplicable for a class without geometry to move,
+  // eCannotScaleNonUniformly for a matrix its geometry cannot take. A refusal changes nothing.
+  virtual Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform);
 
  private:
   struct Properties {
@@ -493,6 +505,13 @@ class KVS_HOST_API AcDbDatabase {
   AcDbObjectId regAppTableId();
   AcDbObjectId blockTableId();
   AcDbObjectId namedObjectsDictionaryId();
+  // The viewport table (its "*Active" record) and the layout dictionary ("ACAD_LAYOUT" in the
+  // named-objects dictionary: "Model" and "Layout1", the layouts of model and paper space), made
+  // together on the first of these calls or of a space's getLayoutId.
+  Acad::ErrorStatus getViewportTable(AcDbViewportTable*& table, AcDb::OpenMode mode = AcDb::kForRead);
+  AcDbObjectId viewportTableId();
+  Acad::ErrorStatus getLayoutDictionary(AcDbDictionary*& dictionary, AcDb::OpenMode mode = AcDb::kForRead);
+  AcDbObjectId layoutDictionaryId();
   // Current layer (CLAYER, layer "0" at first), linetype (CELTYPE, "ByLayer"), text style (TEXTSTYLE,
   // "Standard"), dimension style (DIMSTYLE, "Standard"). A setter answers eInvalidInput for an id that is not a record of that table in this
   // database; setClayer refuses a frozen layer the same way and changes nothing.
@@ -555,8 +574,9 @@ class KVS_HOST_API AcDbDatabase {
   // other than kDrawingVersion answers eBadDrawingVersion before anything happens.
   Acad::ErrorStatus saveAs(const ACHAR* fileName, bool backupAndRename, int formatVersion = kDrawingVersion);
   // Reads a drawing into this database, which must hold nothing but an untouched default drawing: no
-  // object open, no transaction, no objects but symbol tables, their records and dictionaries. The
-  // whole file is checked before anything changes; a refused file leaves the database as it was.
+  // object open, no transaction, no objects but symbol tables, their records, dictionaries and
+  // layouts. The whole file is checked before anything changes; a refused file leaves the database as
+  // it was.
   // Statuses: eInvalidInput (null or empty name, or a path that does not convert), fault
   // "host.readDwgFile" (keyed by the name in UTF-8; status 0 answers eFileAccessErr),
   // eDatabaseNotEmpty, eFileAccessErr (missing or unreadable), eNotADrawingFile (no magic),
@@ -570,6 +590,35 @@ class KVS_HOST_API AcDbDatabase {
   // call. The share mode, conversion flag and password are accepted and ignored.
   Acad::ErrorStatus readDwgFile(const ACHAR* fileName, int shareMode = 0, bool allowCPConversion = false,
                                 const ACHAR* password = nullptr);
+  // Deep clone (Host/AcDbIdMapping.h; the clone rules in src/clone/DeepClone.h). Each runs in a
+  // transaction of the destination and answers eOk, or undoes every clone and answers the failure.
+  // Editor events: [beginWblock | beginInsert] → beginDeepClone → clones with objectAppended →
+  // beginDeepCloneXlation → translation → endDeepClone → [endWblock | endInsert]; after a failure
+  // abortDeepClone → [abortWblock | abortInsert].
+  //
+  // wblock: a new database (default drawing, no document) holding clones of the entities (all of this
+  // database, erased ones refused) in its model space, with what they own and the symbol table records
+  // they point to (block records of block references, layers, linetypes); ids of objects not cloned
+  // are nulled. The base point must be finite and is not kept (the clones keep their coordinates).
+  // outputDb is null unless the answer is eOk; on a failure the new database is deleted. Statuses:
+  // eInvalidInput (an id that is null, of another database, erased or not an entity; a base point not
+  // finite), eOutOfMemory, fault "host.wblock" (keyed by this database's journal name, after the clones
+  // are translated; status 0 answers eInvalidInput), or the failing step's status.
+  Acad::ErrorStatus wblock(AcDbDatabase*& outputDb, const AcDbObjectIdArray& outObjIds, const AcGePoint3d& basePoint);
+  // insert: clones the source's model-space entities (not erased) into this database's model space,
+  // each primary clone transformed by xform (none for the identity), as wblock clones: a record of
+  // a name this database holds stands for the source's (block definitions are not redefined). The
+  // source is left unchanged either way. Statuses: eInvalidInput (no source, or this database),
+  // 320 (this database is a document's not locked for write), fault "host.insert" (keyed by the
+  // source's journal name, after translation and transformation), a transformBy refusal, or the
+  // failing step's status.
+  Acad::ErrorStatus insert(const AcGeMatrix3d& xform, AcDbDatabase* sourceDb, bool preserveSourceDatabase = true);
+  // Clones entities of this database into a block record of it (owner) as primary objects; ids of
+  // objects not cloned are kept. The map gets the pairs (context kDcCopy). eInvalidInput for an
+  // entity id not of this database or erased, or an owner that is not a block record of it.
+  Acad::ErrorStatus deepCloneObjects(const AcDbObjectIdArray& objectIds, const AcDbObjectId& owner,
+                                     AcDbIdMapping& idMap);
+
   // The path of the last save or read; "" for a database never saved nor read. Valid until the next
   // save or read.
   Acad::ErrorStatus getFilename(const ACHAR*& fileName) const;

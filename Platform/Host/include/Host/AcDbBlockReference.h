@@ -29,6 +29,9 @@ class KVS_HOST_API AcDbBlockReference : public AcDbEntity {
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   std::function<void()> kvsEntitySnapshot() override;
 
+ protected:
+  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+
  private:
   struct Data {
     AcDbObjectId block;

@@ -38,6 +38,9 @@ class KVS_HOST_API AcDbLine : public AcDbCurve {
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   std::function<void()> kvsEntitySnapshot() override;
 
+ protected:
+  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+
  private:
   struct Data {
     AcGePoint3d start, end;
@@ -67,6 +70,9 @@ class KVS_HOST_API AcDbCircle : public AcDbCurve {
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   std::function<void()> kvsEntitySnapshot() override;
+
+ protected:
+  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
 
  private:
   struct Data {
@@ -103,6 +109,9 @@ class KVS_HOST_API AcDbArc : public AcDbCurve {
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   std::function<void()> kvsEntitySnapshot() override;
+
+ protected:
+  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
 
  private:
   struct Data {
@@ -149,6 +158,9 @@ class KVS_HOST_API AcDbEllipse : public AcDbCurve {
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   std::function<void()> kvsEntitySnapshot() override;
+
+ protected:
+  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
 
  private:
   struct Data {

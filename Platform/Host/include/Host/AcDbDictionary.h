@@ -19,6 +19,9 @@
 #include <vector>
 
 class AcDbDictionary;
+namespace kvs::standin::host {
+class DefaultDrawing;
+}
 
 // An iterator over a dictionary's entries in their order; a snapshot taken when made.
 class KVS_HOST_API AcDbDictionaryIterator {
@@ -66,6 +69,7 @@ class KVS_HOST_API AcDbDictionary : public AcDbObject {
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
 
  private:
+  friend class kvs::standin::host::DefaultDrawing;
   std::ptrdiff_t Find(const ACHAR* key) const;
   std::vector<AcDbDictionaryIterator::Entry> m_entries;
 };

@@ -20,6 +20,7 @@
 
 #include <Host/AcCm.h>
 #include <Host/AcDb.h>
+#include <Host/AcDbSubent.h>
 #include <Host/AcGeArrays.h>
 #include <Host/AcGeCurves.h>
 
@@ -118,6 +119,18 @@ class KVS_HOST_API AcDbHatch : public AcDbEntity {
   // eInvalidInput for an index outside the loops.
   Acad::ErrorStatus removeLoopAt(int loopIndex);
 
+  // ---- Boundary objects ----
+  // The objects a loop was made from (an associative hatch's boundary), filed as soft pointers after
+  // the loops; a deep clone maps them with the rest. eInvalidInput for an index outside the loops.
+  Acad::ErrorStatus getAssocObjIdsAt(int loopIndex, AcDbObjectIdArray& dbObjIds) const;
+  Acad::ErrorStatus setAssocObjIdsAt(int loopIndex, const AcDbObjectIdArray& dbObjIds);
+  // Every loop's boundary objects, in loop order.
+  Acad::ErrorStatus getAssocObjIds(AcDbObjectIdArray& dbObjIds) const;
+
+  // transformBy: a similarity of the hatch's plane (the XY plane: no elevation nor tilt) moves the
+  // loops, origin, pattern angle, scale and spacing and the computed lines; other matrices answer
+  // eCannotScaleNonUniformly, and loops holding spline edges eNotImplementedYet.
+
   // ---- Pattern lines ----
   // Clips the pattern's lines to the loops, even-odd (a point inside an odd number of loops is filled).
   // User-defined patterns: lines through the origin point at the pattern angle, patternSpace apart
@@ -143,6 +156,7 @@ class KVS_HOST_API AcDbHatch : public AcDbEntity {
     std::vector<double> bulges;
     std::vector<int> edgeTypes;
     std::vector<std::shared_ptr<AcGeCurve2d>> edges;
+    std::vector<AcDbObjectId> sources;  // the boundary objects
     // Edges given out in edge form for a polyline loop, kept with the loop.
     mutable std::vector<std::shared_ptr<AcGeCurve2d>> traced;
     Loop() = default;
@@ -153,6 +167,7 @@ class KVS_HOST_API AcDbHatch : public AcDbEntity {
   };
 
  protected:
+  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
   std::function<void()> kvsSnapshot() override;
 
  private:

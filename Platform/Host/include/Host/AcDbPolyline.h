@@ -70,6 +70,9 @@ class KVS_HOST_API AcDbPolyline : public AcDbEntity {
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   std::function<void()> kvsEntitySnapshot() override;
 
+ protected:
+  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+
  private:
   struct Vertex {
     AcGePoint2d point;

@@ -27,6 +27,9 @@ class KVS_HOST_API AcDbSolid : public AcDbEntity {
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   std::function<void()> kvsEntitySnapshot() override;
 
+ protected:
+  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+
  private:
   struct Data {
     AcGePoint3d corners[4];

@@ -13,7 +13,8 @@
 //   layer "0", linetypes "ByBlock", "ByLayer", "Continuous", text style "Standard", application
 //   "ACAD", block records "*Model_Space" and "*Paper_Space". These objects get the database's next
 //   handles and are not journaled as appended. The dimension style table and its "Standard" record are
-//   made the same way on the first call that needs them (so other objects keep their handles).
+//   made the same way on the first call that needs them (so other objects keep their handles), and so
+//   are the viewport table with its "*Active" record and the layouts of the two spaces.
 // - newIterator is the fault point "host.table.iterator" (keyed by the table's class name, e.g.
 //   "AcDbLayerTable"); a block record's entity iterator is "host.space.iterator" (keyed by the
 //   record's id name). A fired point answers its status and a null iterator.
@@ -204,6 +205,37 @@ class KVS_HOST_API AcDbRegAppTableRecord : public AcDbSymbolTableRecord {
   ACRX_DECLARE_MEMBERS(AcDbRegAppTableRecord)
 };
 
+// A viewport record: the view of a space in one viewport. "*Active" is the current viewport of model
+// space. Width and height are above 0 and finite, centre (in the view's plane) and target finite;
+// other values answer eInvalidInput and change nothing. A new record shows 12 × 9 around (6, 4.5),
+// target the origin.
+class KVS_HOST_API AcDbViewportTableRecord : public AcDbSymbolTableRecord {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbViewportTableRecord)
+  double width() const { return m_data.width; }
+  Acad::ErrorStatus setWidth(double width);
+  double height() const { return m_data.height; }
+  Acad::ErrorStatus setHeight(double height);
+  AcGePoint2d centerPoint() const { return m_data.center; }
+  Acad::ErrorStatus setCenterPoint(const AcGePoint2d& center);
+  AcGePoint3d target() const { return m_data.target; }
+  Acad::ErrorStatus setTarget(const AcGePoint3d& target);
+
+  // After the name: width, height, centre, target; a value the setters refuse is unreadable (301).
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+
+ protected:
+  std::function<void()> kvsRecordSnapshot() override;
+
+ private:
+  struct Data {
+    double width = 12.0, height = 9.0;
+    AcGePoint2d center{6.0, 4.5};
+    AcGePoint3d target;
+  } m_data;
+};
+
 // An iterator over a block record's entities, in the order they were appended.
 class KVS_HOST_API AcDbBlockTableRecordIterator {
  public:
@@ -234,6 +266,11 @@ class KVS_HOST_API AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   Acad::ErrorStatus newIterator(AcDbBlockTableRecordIterator*& iterator, bool atBeginning = true,
                                 bool skipDeleted = true) const;
   bool isLayout() const;
+  // The layout of a space (Host/AcDbLayout.h); null for other blocks. Model and paper space get theirs
+  // with the database's layouts, made on first need (AcDbDatabase::layoutDictionaryId).
+  AcDbObjectId getLayoutId() const;
+  // Needs write access; eInvalidInput for an id that is neither null nor a layout.
+  Acad::ErrorStatus setLayoutId(AcDbObjectId layoutId);
   bool hasAttributeDefinitions() const { return false; }
   // The block stands for an external reference; set by tests (the stand-in attaches no references).
   bool isFromExternalReference() const { return m_fromXref; }
@@ -247,8 +284,10 @@ class KVS_HOST_API AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   std::function<void()> kvsRecordSnapshot() override;
 
  private:
+  friend class kvs::standin::host::DefaultDrawing;
   std::vector<AcDbObjectId> m_entities;
   bool m_fromXref = false;
+  AcDbObjectId m_layoutId;
 };
 
 // ---- Tables ----------------------------------------------------------------------------------
@@ -286,6 +325,7 @@ using AcDbTextStyleTableIterator = AcDbSymbolTableIterator;
 using AcDbDimStyleTableIterator = AcDbSymbolTableIterator;
 using AcDbRegAppTableIterator = AcDbSymbolTableIterator;
 using AcDbBlockTableIterator = AcDbSymbolTableIterator;
+using AcDbViewportTableIterator = AcDbSymbolTableIterator;
 
 // A table of named records.
 class KVS_HOST_API AcDbSymbolTable : public AcDbObject {
@@ -345,6 +385,7 @@ KVS_HOST_DECLARE_SYMBOL_TABLE(AcDbTextStyleTable, AcDbTextStyleTableRecord)
 KVS_HOST_DECLARE_SYMBOL_TABLE(AcDbDimStyleTable, AcDbDimStyleTableRecord)
 KVS_HOST_DECLARE_SYMBOL_TABLE(AcDbRegAppTable, AcDbRegAppTableRecord)
 KVS_HOST_DECLARE_SYMBOL_TABLE(AcDbBlockTable, AcDbBlockTableRecord)
+KVS_HOST_DECLARE_SYMBOL_TABLE(AcDbViewportTable, AcDbViewportTableRecord)
 
 // The names of the two spaces.
 inline constexpr const ACHAR* ACDB_MODEL_SPACE = u"*Model_Space";

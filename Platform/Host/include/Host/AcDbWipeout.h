@@ -34,6 +34,7 @@ class KVS_HOST_API AcDbRasterImage : public AcDbEntity {
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
 
  protected:
+  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
   std::function<void()> kvsSnapshot() override;
 
  private:

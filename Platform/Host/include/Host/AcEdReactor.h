@@ -2,9 +2,11 @@
 #pragma once
 
 #include <Host/AcBase.h>
+#include <Host/AcGe.h>
 #include <Host/AcRx.h>
 
 class AcDbDatabase;
+class AcDbIdMapping;
 
 // Receives the editor's notifications; every member does nothing unless overridden. Each notification is
 // journaled to "host.events" as "<event> <args>" before the reactors are called, over a snapshot: a
@@ -24,7 +26,23 @@ class KVS_HOST_API AcEditorReactor : public AcRxObject {
   virtual void endDwgOpen(const ACHAR* /*fileName*/, AcDbDatabase* /*database*/) {}
   virtual void dwgFileOpened(AcDbDatabase* /*database*/, const ACHAR* /*fileName*/) {}
   virtual void databaseConstructed(AcDbDatabase* /*database*/) {}
+  // Fired once for every database deleted (a side database too), before its objects go.
   virtual void databaseToBeDestroyed(AcDbDatabase* /*database*/) {}
+
+  // Deep clone (Host/AcDbIdMapping.h): clones are made and appended after beginDeepClone, their ids
+  // translated after beginDeepCloneXlation (a reactor setting *status to an error aborts the clone),
+  // then endDeepClone, or abortDeepClone after a failure (the clones are gone by then).
+  virtual void beginDeepClone(AcDbDatabase* /*to*/, AcDbIdMapping& /*map*/) {}
+  virtual void beginDeepCloneXlation(AcDbIdMapping& /*map*/, Acad::ErrorStatus* /*status*/) {}
+  virtual void abortDeepClone(AcDbIdMapping& /*map*/) {}
+  virtual void endDeepClone(AcDbIdMapping& /*map*/) {}
+  // AcDbDatabase::wblock and insert, around their deep clone.
+  virtual void beginWblock(AcDbDatabase* /*to*/, AcDbDatabase* /*from*/, const AcGePoint3d*& /*insertionPoint*/) {}
+  virtual void endWblock(AcDbDatabase* /*to*/) {}
+  virtual void abortWblock(AcDbDatabase* /*to*/) {}
+  virtual void beginInsert(AcDbDatabase* /*to*/, const AcGeMatrix3d& /*xform*/, AcDbDatabase* /*from*/) {}
+  virtual void endInsert(AcDbDatabase* /*to*/) {}
+  virtual void abortInsert(AcDbDatabase* /*to*/) {}
 
   virtual void sysVarChanged(const ACHAR* /*name*/, bool /*success*/) {}
   virtual void sysVarWillChange(const ACHAR* /*name*/) {}

@@ -11,6 +11,7 @@
 #include "tables/HostNames.h"
 
 #include <Host/AcDbDictionary.h>
+#include <Host/AcDbLayout.h>
 #include <Host/AcDbProxy.h>
 #include <Host/AcDbSymbolTables.h>
 #include <Windows/FileReplace.h>
@@ -29,7 +30,7 @@ namespace kvs::standin::host {
 namespace {
 
 // The drawing ids filed in the header record, in this order, each with the class its object must be of.
-// The dimension style ids may be null: that table is made on first use.
+// The dimension style, viewport and layout ids may be null: those are made on first use.
 struct FiledId {
   AcDbObjectId DrawingIds::*member;
   AcRxClass* (*expected)();
@@ -55,6 +56,11 @@ const FiledId kFiledIds[] = {
     {&DrawingIds::dimStyleTable, AcDbDimStyleTable::desc, true},
     {&DrawingIds::standardDimStyle, AcDbDimStyleTableRecord::desc, true},
     {&DrawingIds::dimstyle, AcDbDimStyleTableRecord::desc, true},
+    {&DrawingIds::viewportTable, AcDbViewportTable::desc, true},
+    {&DrawingIds::activeViewport, AcDbViewportTableRecord::desc, true},
+    {&DrawingIds::layoutDictionary, AcDbDictionary::desc, true},
+    {&DrawingIds::modelLayout, AcDbLayout::desc, true},
+    {&DrawingIds::paperLayout, AcDbLayout::desc, true},
 };
 
 std::string DbName(const AcDbDatabase& database) { return DatabaseRegistry::Instance().Name(&database); }
@@ -291,7 +297,8 @@ bool DrawingContainer::Replaceable(AcDbDatabase& database) {
   for (const AcDbStub* stub : table.StubsInOrder()) {
     const AcDbObject* object = stub->object;
     if (!object || stub->permanentlyErased) continue;
-    if (!AcDbSymbolTable::cast(object) && !AcDbSymbolTableRecord::cast(object) && !AcDbDictionary::cast(object))
+    if (!AcDbSymbolTable::cast(object) && !AcDbSymbolTableRecord::cast(object) && !AcDbDictionary::cast(object) &&
+        !AcDbLayout::cast(object))
       return false;
   }
   return true;

@@ -27,6 +27,8 @@ AcDbDatabase::AcDbDatabase(bool, bool) {
 }
 
 AcDbDatabase::~AcDbDatabase() {
+  // Once per database: the document manager's close fires it earlier in its own sequence.
+  kvs::standin::host::DatabaseToBeDestroyed(this);
   const std::string name = DatabaseRegistry::Instance().Name(this);
   auto& documents = kvs::standin::host::DocumentList::Instance();
   if (documents.DocumentOf(this)) {

@@ -205,6 +205,17 @@ void AcDbEntity::kvsTakeDatabaseDefaults(AcDbDatabase& db) {
 
 Acad::ErrorStatus AcDbEntity::getGeomExtents(AcDbExtents&) const { return Acad::eInvalidExtents; }
 
+Acad::ErrorStatus AcDbEntity::transformBy(const AcGeMatrix3d& xform) {
+  if (objectId().isValid() && !isWriteEnabled()) return Acad::eNotOpenForWrite;  // a new entity is its maker's
+  for (unsigned r = 0; r < 4; ++r)
+    for (unsigned c = 0; c < 4; ++c)
+      if (!std::isfinite(xform(r, c))) return Acad::eInvalidInput;
+  if (xform.isSingular()) return Acad::eInvalidInput;
+  return subTransformBy(xform);
+}
+
+Acad::ErrorStatus AcDbEntity::subTransformBy(const AcGeMatrix3d&) { return Acad::eNotApplicable; }
+
 std::function<void()> AcDbEntity::kvsSnapshot() {
   return [this, properties = m_properties, own = kvsEntitySnapshot()]() {
     m_properties = properties;

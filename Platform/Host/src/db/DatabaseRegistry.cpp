@@ -1,6 +1,7 @@
 // The live databases of the process and their journal names.
 #include "db/DatabaseRegistry.h"
 
+#include "editor/EditorEvents.h"
 #include "module/HostReset.h"
 
 #include <Host/Testing/HostTesting.h>
@@ -14,7 +15,21 @@ DatabaseRegistry& DatabaseRegistry::Instance() {
 
 void DatabaseRegistry::Add(const AcDbDatabase* database) { m_numbers[database] = m_nextNumber++; }
 
-void DatabaseRegistry::Remove(const AcDbDatabase* database) { m_numbers.erase(database); }
+void DatabaseRegistry::Remove(const AcDbDatabase* database) {
+  m_numbers.erase(database);
+  m_toldFarewell.erase(database);
+}
+
+bool DatabaseRegistry::FirstFarewell(const AcDbDatabase* database) {
+  return IsLive(database) && m_toldFarewell.insert(database).second;
+}
+
+void DatabaseToBeDestroyed(AcDbDatabase* database) {
+  DatabaseRegistry& registry = DatabaseRegistry::Instance();
+  if (registry.SilentDeletes() || !registry.FirstFarewell(database)) return;
+  EditorEvents::Fire("databaseToBeDestroyed", registry.Name(database),
+                     [&](AcEditorReactor& r) { r.databaseToBeDestroyed(database); });
+}
 
 bool DatabaseRegistry::IsLive(const AcDbDatabase* database) const { return m_numbers.count(database) != 0; }
 

@@ -27,11 +27,6 @@ void Failed(const char16_t* command) {
   EditorEvents::FireCommand("commandFailed", &AcEditorReactor::commandFailed, command);
 }
 
-void DatabaseToBeDestroyed(AcDbDatabase* database) {
-  EditorEvents::Fire("databaseToBeDestroyed", DbName(database),
-                     [&](AcEditorReactor& r) { r.databaseToBeDestroyed(database); });
-}
-
 void FireDocument(const char* event, AcApDocument* document, void (AcApDocManagerReactor::*member)(AcApDocument*)) {
   DocumentList::Instance().Fire(event, DocumentList::Name(document),
                                 [&](AcApDocManagerReactor& r) { (r.*member)(document); });

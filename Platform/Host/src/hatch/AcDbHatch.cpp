@@ -41,7 +41,7 @@ bool Finite(const AcGePoint2d& p) { return std::isfinite(p.x) && std::isfinite(p
 
 AcDbHatch::Loop::Loop(const Loop& other)
     : type(other.type), polyline(other.polyline), vertices(other.vertices), bulges(other.bulges),
-      edgeTypes(other.edgeTypes) {
+      edgeTypes(other.edgeTypes), sources(other.sources) {
   for (const auto& edge : other.edges) edges.push_back(CopyOf(edge));
 }
 
@@ -329,6 +329,28 @@ Acad::ErrorStatus AcDbHatch::removeLoopAt(int loopIndex) {
   if (loopIndex < 0 || loopIndex >= numLoops()) return Acad::eInvalidInput;
   assertWriteEnabled();
   m_data.loops.erase(m_data.loops.begin() + loopIndex);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbHatch::getAssocObjIdsAt(int loopIndex, AcDbObjectIdArray& dbObjIds) const {
+  if (loopIndex < 0 || loopIndex >= numLoops()) return Acad::eInvalidInput;
+  dbObjIds.removeAll();
+  for (const AcDbObjectId& id : m_data.loops[static_cast<std::size_t>(loopIndex)].sources) dbObjIds.append(id);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbHatch::setAssocObjIdsAt(int loopIndex, const AcDbObjectIdArray& dbObjIds) {
+  if (loopIndex < 0 || loopIndex >= numLoops()) return Acad::eInvalidInput;
+  assertWriteEnabled();
+  m_data.loops[static_cast<std::size_t>(loopIndex)].sources.assign(dbObjIds.asArrayPtr(),
+                                                                    dbObjIds.asArrayPtr() + dbObjIds.length());
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbHatch::getAssocObjIds(AcDbObjectIdArray& dbObjIds) const {
+  dbObjIds.removeAll();
+  for (const Loop& loop : m_data.loops)
+    for (const AcDbObjectId& id : loop.sources) dbObjIds.append(id);
   return Acad::eOk;
 }
 

@@ -1,6 +1,6 @@
 // Filing of the hatch after the entity's fields: settings, gradient, then the loops with their
-// vertices or edges (each edge its type, then its curve's values). Pattern lines are not filed:
-// evaluateHatch computes them again.
+// vertices or edges (each edge its type, then its curve's values), then each loop's boundary objects.
+// Pattern lines are not filed: evaluateHatch computes them again.
 #include <Host/AcDbHatch.h>
 
 #include "db/ObjectFiling.h"
@@ -260,6 +260,10 @@ Acad::ErrorStatus AcDbHatch::dwgOutFields(AcDbDwgFiler* filer) const {
       for (std::size_t i = 0; i < loop.edges.size(); ++i) WriteEdge(*filer, loop.edgeTypes[i], *loop.edges[i]);
     }
   }
+  for (const Loop& loop : d.loops) {
+    WriteCount(*filer, loop.sources.size());
+    for (const AcDbObjectId& id : loop.sources) filer->writeSoftPointerId(id);
+  }
   return filer->filerStatus();
 }
 
@@ -328,6 +332,13 @@ Acad::ErrorStatus AcDbHatch::dwgInFields(AcDbDwgFiler* filer) {
         }
       }
       d.loops.push_back(std::move(loop));
+    }
+    for (Loop& loop : d.loops) {
+      if (filer->filerStatus() != Acad::eOk) break;
+      std::size_t sources = 0;
+      if (Acad::ErrorStatus status = ReadCount(*filer, sources); status != Acad::eOk) return status;
+      loop.sources.resize(sources);
+      for (AcDbObjectId& id : loop.sources) filer->readSoftPointerId(&id);
     }
     if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
     m_data = std::move(d);

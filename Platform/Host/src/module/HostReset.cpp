@@ -18,7 +18,10 @@ namespace {
 
 // Documents go first: closing them deletes their databases and gives their blocks back to the heap.
 void ResetHost() {
+  // The reactors of the test that ended may be gone: what the reset deletes is deleted silently.
+  DatabaseRegistry::Instance().SetSilentDeletes(true);
   DocumentList::Instance().CloseAllSilently();
+  DatabaseRegistry::Instance().SetSilentDeletes(false);
   ClearWorkingDatabase();
   ClassRegistry::RestoreIfMade();
   SystemVariables::Instance().Reset();

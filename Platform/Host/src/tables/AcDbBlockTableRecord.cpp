@@ -1,8 +1,10 @@
 // Block table records: the entities appended to a space or block, and the iterator over them.
+#include <Host/AcDbLayout.h>
 #include <Host/AcDbSymbolTables.h>
 
 #include "db/ObjectAccess.h"
 #include "rx/HostClass.h"
+#include "tables/DefaultDrawing.h"
 #include "tables/HostNames.h"
 
 #include <Windows/Testing/Faults.h>
@@ -48,8 +50,27 @@ bool AcDbBlockTableRecord::isLayout() const {
   return kvs::standin::host::SameName(view, ACDB_MODEL_SPACE) || kvs::standin::host::SameName(view, ACDB_PAPER_SPACE);
 }
 
+AcDbObjectId AcDbBlockTableRecord::getLayoutId() const {
+  // A space of a database whose layouts are not made yet gets them now.
+  AcDbDatabase* db = database();
+  if (m_layoutId.isNull() && db && isLayout()) kvs::standin::host::DefaultDrawing::WithLayouts(*db);
+  return m_layoutId;
+}
+
+Acad::ErrorStatus AcDbBlockTableRecord::setLayoutId(AcDbObjectId layoutId) {
+  if (!layoutId.isNull() && (ObjectAccess::CheckExists(layoutId, true) != Acad::eOk ||
+                             !AcDbLayout::cast(ObjectAccess::Stub(layoutId)->object)))
+    return Acad::eInvalidInput;
+  assertWriteEnabled();
+  m_layoutId = layoutId;
+  return Acad::eOk;
+}
+
 std::function<void()> AcDbBlockTableRecord::kvsRecordSnapshot() {
-  return [this, entities = m_entities]() { m_entities = entities; };
+  return [this, entities = m_entities, layout = m_layoutId]() {
+    m_entities = entities;
+    m_layoutId = layout;
+  };
 }
 
 // ---- The entity iterator ----

@@ -113,3 +113,15 @@ AcDbObjectId AcDbDatabase::continuousLinetype() { return DefaultDrawing::Of(*thi
 AcDbObjectId AcDbDatabase::currentSpaceId() { return tilemode() ? modelSpaceId() : paperSpaceId(); }
 AcDbObjectId AcDbDatabase::modelSpaceId() { return DefaultDrawing::Of(*this).modelSpace; }
 AcDbObjectId AcDbDatabase::paperSpaceId() { return DefaultDrawing::Of(*this).paperSpace; }
+
+Acad::ErrorStatus AcDbDatabase::getViewportTable(AcDbViewportTable*& table, AcDb::OpenMode mode) {
+  return OpenAs(table, viewportTableId(), mode);
+}
+
+AcDbObjectId AcDbDatabase::viewportTableId() { return DefaultDrawing::WithLayouts(*this).viewportTable; }
+
+Acad::ErrorStatus AcDbDatabase::getLayoutDictionary(AcDbDictionary*& dictionary, AcDb::OpenMode mode) {
+  return OpenAs(dictionary, layoutDictionaryId(), mode);
+}
+
+AcDbObjectId AcDbDatabase::layoutDictionaryId() { return DefaultDrawing::WithLayouts(*this).layoutDictionary; }

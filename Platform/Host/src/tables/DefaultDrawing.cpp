@@ -4,6 +4,7 @@
 #include "db/ObjectAccess.h"
 
 #include <Host/AcDbDictionary.h>
+#include <Host/AcDbLayout.h>
 
 #include <unordered_map>
 
@@ -88,6 +89,29 @@ DrawingIds& DefaultDrawing::WithDimStyles(AcDbDatabase& database) {
   ids.dimStyleTable = AddSilently(database, new AcDbDimStyleTable, AcDbObjectId());
   ids.standardDimStyle = AddRecord(database, ids.dimStyleTable, new AcDbDimStyleTableRecord, u"Standard");
   ids.dimstyle = ids.standardDimStyle;
+  return ids;
+}
+
+DrawingIds& DefaultDrawing::WithLayouts(AcDbDatabase& database) {
+  DrawingIds& ids = Of(database);
+  if (!ids.viewportTable.isNull()) return ids;
+  ids.viewportTable = AddSilently(database, new AcDbViewportTable, AcDbObjectId());
+  ids.activeViewport = AddRecord(database, ids.viewportTable, new AcDbViewportTableRecord, u"*Active");
+  ids.layoutDictionary = AddSilently(database, new AcDbDictionary, ids.namedObjects);
+  static_cast<AcDbDictionary*>(ObjectAccess::Stub(ids.namedObjects)->object)
+      ->m_entries.push_back({u"ACAD_LAYOUT", ids.layoutDictionary});
+  auto addLayout = [&](const ACHAR* name, AcDbObjectId space, int tabOrder) {
+    auto* layout = new AcDbLayout;
+    layout->setLayoutName(name);
+    layout->setBlockTableRecordId(space);
+    layout->setTabOrder(tabOrder);
+    const AcDbObjectId id = AddSilently(database, layout, ids.layoutDictionary);
+    static_cast<AcDbDictionary*>(ObjectAccess::Stub(ids.layoutDictionary)->object)->m_entries.push_back({name, id});
+    static_cast<AcDbBlockTableRecord*>(ObjectAccess::Stub(space)->object)->m_layoutId = id;
+    return id;
+  };
+  ids.modelLayout = addLayout(u"Model", ids.modelSpace, 0);
+  ids.paperLayout = addLayout(u"Layout1", ids.paperSpace, 1);
   return ids;
 }
 

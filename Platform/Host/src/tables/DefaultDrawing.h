@@ -12,6 +12,7 @@ struct DrawingIds {
   AcDbObjectId layerZero, byBlock, byLayer, continuous, standardStyle, modelSpace, paperSpace;
   AcDbObjectId clayer, celtype, textstyle;
   AcDbObjectId dimStyleTable, standardDimStyle, dimstyle;
+  AcDbObjectId viewportTable, activeViewport, layoutDictionary, modelLayout, paperLayout;
 };
 
 class DefaultDrawing {
@@ -21,6 +22,10 @@ class DefaultDrawing {
   // The same, with the dimension style table and its "Standard" record made silently on first need
   // (after the rest, so a drawing that never asks for them keeps its handles as before).
   static DrawingIds& WithDimStyles(AcDbDatabase& database);
+  // The same with the viewport table and its "*Active" record, and the layout dictionary
+  // ("ACAD_LAYOUT" in the named-objects dictionary) with the layouts "Model" and "Layout1" of the two
+  // spaces, made silently on first need.
+  static DrawingIds& WithLayouts(AcDbDatabase& database);
 
  private:
   static void Build(AcDbDatabase& database, DrawingIds& ids);

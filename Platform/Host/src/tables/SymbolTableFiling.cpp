@@ -152,6 +152,7 @@ Acad::ErrorStatus AcDbBlockTableRecord::dwgOutFields(AcDbDwgFiler* filer) const 
   if (Acad::ErrorStatus status = AcDbSymbolTableRecord::dwgOutFields(filer); status != Acad::eOk) return status;
   WriteOwnedIds(*filer, m_entities);
   filer->writeBool(m_fromXref);
+  filer->writeSoftPointerId(m_layoutId);
   return filer->filerStatus();
 }
 
@@ -162,8 +163,11 @@ Acad::ErrorStatus AcDbBlockTableRecord::dwgInFields(AcDbDwgFiler* filer) {
     bool fromXref = false;
     if (Acad::ErrorStatus status = ReadOwnedIds(*filer, entities); status != Acad::eOk) return status;
     if (Acad::ErrorStatus status = filer->readBool(&fromXref); status != Acad::eOk) return status;
+    AcDbObjectId layout;
+    if (Acad::ErrorStatus status = filer->readSoftPointerId(&layout); status != Acad::eOk) return status;
     m_entities = std::move(entities);
     m_fromXref = fromXref;
+    m_layoutId = layout;
     return Acad::eOk;
   });
 }

@@ -69,9 +69,9 @@ class DrawingDamageWalk : public testing::Test {
     m_untouched = StateOf(*m_target);
   }
 
-  // A default drawing with a layer carrying xdata, an xrecord in the named-objects dictionary and one
-  // entity of each reader of the second half of the entity catalogue (the construction line reads as
-  // the ray does).
+  // A default drawing with a layer carrying xdata, an xrecord in the named-objects dictionary, the
+  // viewport table and the layouts, and one entity of each reader of the second half of the entity
+  // catalogue (the construction line reads as the ray does).
   Bytes SaveSmallDrawing() {
     AcDbDatabase db(true, true);
     AcDbLayerTable* layers = nullptr;
@@ -95,6 +95,14 @@ class DrawingDamageWalk : public testing::Test {
     xrecord->close();
     named->close();
     AppendCatalogueEntities(db);
+    // The viewport table and the layouts are made on first need and filed with the rest.
+    AcDbViewportTable* viewports = nullptr;
+    EXPECT_EQ(db.getViewportTable(viewports, AcDb::kForRead), Acad::eOk);
+    AcDbViewportTableRecord* active = nullptr;
+    EXPECT_EQ(viewports->getAt(u"*Active", active, AcDb::kForWrite), Acad::eOk);
+    EXPECT_EQ(active->setWidth(22.0), Acad::eOk);
+    active->close();
+    viewports->close();
     EXPECT_EQ(db.saveAs(m_file.u16string().c_str()), Acad::eOk);
     return ReadBytes(m_file);
   }

@@ -1,0 +1,123 @@
+// wblock, insert and deepCloneObjects: the deep clone with its editor events.
+#include "clone/DeepClone.h"
+
+#include "db/DatabaseRegistry.h"
+#include "db/ObjectAccess.h"
+#include "editor/EditorEvents.h"
+#include "entities/EntitySupport.h"
+#include "tables/DefaultDrawing.h"
+#include "tables/HostNames.h"
+
+#include <Host/AcDbSymbolTables.h>
+#include <Host/AcDbSubent.h>
+#include <Windows/Testing/Faults.h>
+
+namespace {
+
+using namespace kvs::standin::host;
+
+std::string DbName(const AcDbDatabase* database) { return DatabaseRegistry::Instance().Name(database); }
+
+// Entities of the database that are not erased; false for any other id.
+bool CloneableEntities(const AcDbDatabase& database, const std::vector<AcDbObjectId>& ids) {
+  for (const AcDbObjectId& id : ids) {
+    const AcDbStub* stub = ObjectAccess::Stub(id);
+    if (!stub || stub->database != &database || !AcDbEntity::cast(stub->object) || stub->erased ||
+        stub->permanentlyErased)
+      return false;
+  }
+  return true;
+}
+
+std::vector<AcDbObjectId> IdsOf(const AcDbObjectIdArray& array) {
+  return {array.asArrayPtr(), array.asArrayPtr() + array.length()};
+}
+
+// The deep clone of the entities into the block record, between the deep clone's events. The fault
+// point (when named) fires after translation, so a failure there undoes real clones.
+Acad::ErrorStatus Run(AcDbDatabase& source, AcDbDatabase& dest, AcDbIdMapping& map, const std::vector<AcDbObjectId>& ids,
+                      AcDbObjectId block, const AcGeMatrix3d* xform, const char* faultPoint) {
+  EditorEvents::Fire("beginDeepClone", DbName(&dest) + " " + std::to_string(map.deepCloneContext()),
+                     [&](AcEditorReactor& r) { r.beginDeepClone(&dest, map); });
+  DeepClone clone(source, dest, map);
+  Acad::ErrorStatus status = clone.Begin();
+  for (std::size_t i = 0; status == Acad::eOk && i < ids.size(); ++i) status = clone.ClonePrimary(ids[i], block);
+  if (status == Acad::eOk) status = clone.CloneDependents();
+  if (status == Acad::eOk)
+    EditorEvents::Fire("beginDeepCloneXlation", DbName(&dest),
+                       [&](AcEditorReactor& r) { r.beginDeepCloneXlation(map, &status); });
+  if (status == Acad::eOk) status = clone.Translate();
+  if (status == Acad::eOk && xform)
+    for (AcDbEntity* entity : clone.PrimaryEntities())
+      if (status == Acad::eOk) status = entity->transformBy(*xform);
+  if (status == Acad::eOk && faultPoint)
+    if (auto injected = kvs::testing::faults().check(faultPoint, DbName(&source))) status = InjectedStatus(*injected);
+  if (status == Acad::eOk) status = clone.Commit();
+  if (status != Acad::eOk) {
+    clone.Abort();
+    EditorEvents::Fire("abortDeepClone", DbName(&dest), [&](AcEditorReactor& r) { r.abortDeepClone(map); });
+    return status;
+  }
+  EditorEvents::Fire("endDeepClone", DbName(&dest), [&](AcEditorReactor& r) { r.endDeepClone(map); });
+  return Acad::eOk;
+}
+
+}  // namespace
+
+Acad::ErrorStatus AcDbDatabase::wblock(AcDbDatabase*& outputDb, const AcDbObjectIdArray& outObjIds,
+                                       const AcGePoint3d& basePoint) {
+  outputDb = nullptr;
+  const std::vector<AcDbObjectId> ids = IdsOf(outObjIds);
+  if (!Finite(basePoint) || !CloneableEntities(*this, ids)) return Acad::eInvalidInput;
+  auto* dest = new AcDbDatabase(true, true);
+  if (!dest) return Acad::eOutOfMemory;
+  const AcGePoint3d* insertionPoint = &basePoint;
+  EditorEvents::Fire("beginWblock", DbName(dest) + " " + DbName(this),
+                     [&](AcEditorReactor& r) { r.beginWblock(dest, this, insertionPoint); });
+  AcDbIdMapping map;
+  map.kvsSetContext(AcDb::kDcWblkObjects);
+  const Acad::ErrorStatus status = Run(*this, *dest, map, ids, dest->modelSpaceId(), nullptr, "host.wblock");
+  if (status != Acad::eOk) {
+    EditorEvents::Fire("abortWblock", DbName(dest), [&](AcEditorReactor& r) { r.abortWblock(dest); });
+    delete dest;
+    return status;
+  }
+  EditorEvents::Fire("endWblock", DbName(dest), [&](AcEditorReactor& r) { r.endWblock(dest); });
+  outputDb = dest;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDatabase::insert(const AcGeMatrix3d& xform, AcDbDatabase* sourceDb, bool) {
+  if (!sourceDb || sourceDb == this || !DatabaseRegistry::Instance().IsLive(sourceDb)) return Acad::eInvalidInput;
+  std::vector<AcDbObjectId> ids;
+  const AcDbObjectId sourceSpace = DefaultDrawing::Of(*sourceDb).modelSpace;
+  for (const AcDbObjectId& id :
+       static_cast<const AcDbBlockTableRecord*>(ObjectAccess::Stub(sourceSpace)->object)->kvsEntityIds()) {
+    const AcDbStub* stub = ObjectAccess::Stub(id);
+    if (stub && stub->object && !stub->erased && !stub->permanentlyErased) ids.push_back(id);
+  }
+  EditorEvents::Fire("beginInsert", DbName(this) + " " + DbName(sourceDb),
+                     [&](AcEditorReactor& r) { r.beginInsert(this, xform, sourceDb); });
+  AcDbIdMapping map;
+  map.kvsSetContext(AcDb::kDcInsert);
+  const bool identity = xform.isIdentity();
+  const Acad::ErrorStatus status =
+      Run(*sourceDb, *this, map, ids, modelSpaceId(), identity ? nullptr : &xform, "host.insert");
+  if (status != Acad::eOk) {
+    EditorEvents::Fire("abortInsert", DbName(this), [&](AcEditorReactor& r) { r.abortInsert(this); });
+    return status;
+  }
+  EditorEvents::Fire("endInsert", DbName(this), [&](AcEditorReactor& r) { r.endInsert(this); });
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDatabase::deepCloneObjects(const AcDbObjectIdArray& objectIds, const AcDbObjectId& owner,
+                                                 AcDbIdMapping& idMap) {
+  const std::vector<AcDbObjectId> ids = IdsOf(objectIds);
+  const AcDbStub* block = ObjectAccess::Stub(owner);
+  if (!CloneableEntities(*this, ids) || !block || block->database != this ||
+      !AcDbBlockTableRecord::cast(block->object) || block->erased || block->permanentlyErased)
+    return Acad::eInvalidInput;
+  idMap.kvsSetContext(AcDb::kDcCopy);
+  return Run(*this, *this, idMap, ids, owner, nullptr, nullptr);
+}
