@@ -8,6 +8,7 @@ packages=(
   libicu-dev uuid-dev zlib1g-dev
   libsqlite3-dev sqlite3
   postgresql libpq-dev
+  libncurses-dev tmux
 )
 
 missing=()

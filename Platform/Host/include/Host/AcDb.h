@@ -516,6 +516,11 @@ class KVS_HOST_API AcDbDatabase {
   // TEXTSIZE, the default text height (above 0, 2.5 at first); eInvalidInput otherwise.
   double textsize() const;
   Acad::ErrorStatus setTextsize(double size);
+  // UCSXDIR, the x axis of the drawing's user coordinate system (a unit vector, the world x axis at
+  // first; filed). setUcsxdir keeps the direction as a unit vector; eInvalidInput for a zero vector or
+  // one that is not finite.
+  AcGeVector3d ucsxdir() const;
+  Acad::ErrorStatus setUcsxdir(const AcGeVector3d& xAxis);
   AcDbObjectId byLayerLinetype();
   AcDbObjectId byBlockLinetype();
   AcDbObjectId continuousLinetype();

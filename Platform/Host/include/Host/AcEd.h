@@ -3,6 +3,7 @@
 
 #include <Host/AcBase.h>
 #include <Host/AcCm.h>
+#include <Host/AcGe.h>
 #include <Host/AcRx.h>
 
 #include <Windows/Types.h>
@@ -48,6 +49,11 @@ KVS_HOST_API int acedGetVar(const ACHAR* name, resbuf* result);
 // variable does not accept or a read-only variable (journaled as "refused NAME=value"), or a database
 // variable without a working database.
 KVS_HOST_API int acedSetVar(const ACHAR* name, const resbuf* value);
+
+// The current user coordinate system as a matrix from its coordinates to world coordinates: the
+// identity unless a test set another (kvs::testing::host::setCurrentUCS); one for the session, back to
+// the identity at the host reset. Always eOk.
+KVS_HOST_API Acad::ErrorStatus acedGetCurrentUCS(AcGeMatrix3d& matrix);
 
 // Brings the display up to date: journaled "updateDisplay" to "host.gfx".
 KVS_HOST_API void acedUpdateDisplay();

@@ -1,5 +1,5 @@
-// The host's 2D and 3D curves: the kind numbers, the entity and curve bases, lines, segments, circular
-// and elliptical arcs. NURBS curves are in Host/AcGeNurbCurve.h.
+// The host's 2D and 3D curves: the kind numbers, the entity and curve bases, lines, segments, rays,
+// circular and elliptical arcs. NURBS curves are in Host/AcGeNurbCurve.h.
 //
 // Implementation notes:
 // - Kind numbers are GeoCore's (shared with the platform's curves); each 2D kind is one below its 3D
@@ -27,6 +27,7 @@ enum EntityId : Adesk::Int32 {
   kLine2d = kind::kLine2d,
   kLinearEnt2d = kind::kLinearEnt2d,
   kLineSeg2d = kind::kLineSeg2d,
+  kRay2d = kind::kRay2d,
   kSplineEnt2d = kind::kSplineEnt2d,
   kNurbCurve2d = kind::kNurbCurve2d,
   kEntity3d = kind::kEntity3d,
@@ -36,6 +37,7 @@ enum EntityId : Adesk::Int32 {
   kLine3d = kind::kLine3d,
   kLinearEnt3d = kind::kLinearEnt3d,
   kLineSeg3d = kind::kLineSeg3d,
+  kRay3d = kind::kRay3d,
   kSplineEnt3d = kind::kSplineEnt3d,
   kNurbCurve3d = kind::kNurbCurve3d,
 };
@@ -135,6 +137,27 @@ class KVS_HOST_API AcGeLineSeg2d : public AcGeCurve2d {
   AcGePoint2d m_end;
 };
 
+// The half-line from a point along a direction (point + t·direction, t >= 0); its start is the point.
+class KVS_HOST_API AcGeRay2d : public AcGeCurve2d {
+ public:
+  AcGeRay2d() = default;
+  AcGeRay2d(const AcGePoint2d& point, const AcGeVector2d& direction) : m_point(point), m_direction(direction) {}
+  AcGeRay2d& set(const AcGePoint2d& point, const AcGeVector2d& direction);
+  AcGePoint2d pointOnLine() const { return m_point; }
+  AcGeVector2d direction() const { return m_direction; }
+
+  AcGe::EntityId type() const override { return AcGe::kRay2d; }
+  bool isKindOf(AcGe::EntityId kind) const override;
+  AcGeEntity2d* copy() const override { return new AcGeRay2d(*this); }
+  AcGePoint2d evalPoint(double param) const override { return m_point + m_direction * param; }
+  bool hasStartPoint(AcGePoint2d& point) const override;
+  bool hasEndPoint(AcGePoint2d&) const override { return false; }
+
+ private:
+  AcGePoint2d m_point;
+  AcGeVector2d m_direction{1.0, 0.0};
+};
+
 class KVS_HOST_API AcGeLine3d : public AcGeCurve3d {
  public:
   AcGeLine3d() = default;
@@ -174,6 +197,26 @@ class KVS_HOST_API AcGeLineSeg3d : public AcGeCurve3d {
  private:
   AcGePoint3d m_start;
   AcGePoint3d m_end;
+};
+
+class KVS_HOST_API AcGeRay3d : public AcGeCurve3d {
+ public:
+  AcGeRay3d() = default;
+  AcGeRay3d(const AcGePoint3d& point, const AcGeVector3d& direction) : m_point(point), m_direction(direction) {}
+  AcGeRay3d& set(const AcGePoint3d& point, const AcGeVector3d& direction);
+  AcGePoint3d pointOnLine() const { return m_point; }
+  AcGeVector3d direction() const { return m_direction; }
+
+  AcGe::EntityId type() const override { return AcGe::kRay3d; }
+  bool isKindOf(AcGe::EntityId kind) const override;
+  AcGeEntity3d* copy() const override { return new AcGeRay3d(*this); }
+  AcGePoint3d evalPoint(double param) const override { return m_point + m_direction * param; }
+  bool hasStartPoint(AcGePoint3d& point) const override;
+  bool hasEndPoint(AcGePoint3d&) const override { return false; }
+
+ private:
+  AcGePoint3d m_point;
+  AcGeVector3d m_direction{1.0, 0.0, 0.0};
 };
 
 // ---- Arcs ------------------------------------------------------------------------------------------

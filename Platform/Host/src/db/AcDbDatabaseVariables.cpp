@@ -1,4 +1,5 @@
-// The database's header-variable accessors: unit precisions, the linetype scale and the text size.
+// The database's header-variable accessors: unit precisions, the linetype scale, the text size and the
+// UCS x direction.
 #include <Host/AcDb.h>
 
 #include "db/HeaderVariables.h"
@@ -34,5 +35,13 @@ double AcDbDatabase::textsize() const { return HeaderVariables::Of(this).TextSiz
 Acad::ErrorStatus AcDbDatabase::setTextsize(double size) {
   if (!HeaderVariables::ValidScale(size)) return Acad::eInvalidInput;
   HeaderVariables::Of(this).SetTextSize(size);
+  return Acad::eOk;
+}
+
+AcGeVector3d AcDbDatabase::ucsxdir() const { return HeaderVariables::Of(this).UcsXDirection(); }
+
+Acad::ErrorStatus AcDbDatabase::setUcsxdir(const AcGeVector3d& xAxis) {
+  if (!HeaderVariables::ValidDirection(xAxis)) return Acad::eInvalidInput;
+  HeaderVariables::Of(this).SetUcsXDirection(xAxis.normal());
   return Acad::eOk;
 }

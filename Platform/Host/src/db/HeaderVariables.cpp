@@ -11,7 +11,9 @@ namespace kvs::standin::host {
 
 namespace {
 
-constexpr Adesk::Int32 kFiledVersion = 2;
+// Version 3 adds UCSXDIR at the end; a version 2 record reads with the default.
+constexpr Adesk::Int32 kFiledVersion = 3;
+constexpr Adesk::Int32 kVersionWithoutUcs = 2;
 // Custom summary entries a drawing may hold; a larger count read from a file is damage.
 constexpr Adesk::Int32 kMaxCustomEntries = 0x10000;
 
@@ -63,6 +65,10 @@ void HeaderVariables::ForgetAll() { Entries().clear(); }
 
 bool HeaderVariables::ValidScale(double value) { return std::isfinite(value) && value > 0; }
 
+bool HeaderVariables::ValidDirection(const AcGeVector3d& value) {
+  return std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z) && !value.isZeroLength();
+}
+
 void HeaderVariables::WriteTo(AcDbDwgFiler& filer) const {
   filer.writeInt32(kFiledVersion);
   filer.writeBool(m_pDatabase ? m_pDatabase->tilemode() : true);
@@ -78,12 +84,14 @@ void HeaderVariables::WriteTo(AcDbDwgFiler& filer) const {
     WriteText(filer, key);
     WriteText(filer, value);
   }
+  filer.writeVector3d(m_ucsxdir);
 }
 
 Acad::ErrorStatus HeaderVariables::ReadFrom(AcDbDwgFiler& filer) {
   Adesk::Int32 version = 0;
   filer.readInt32(&version);
-  if (filer.filerStatus() == Acad::eOk && version != kFiledVersion) filer.setFilerStatus(Acad::eFilerError);
+  if (filer.filerStatus() == Acad::eOk && version != kFiledVersion && version != kVersionWithoutUcs)
+    filer.setFilerStatus(Acad::eFilerError);
   bool tilemode = true;
   double values[3] = {};
   filer.readBool(&tilemode);
@@ -110,6 +118,9 @@ Acad::ErrorStatus HeaderVariables::ReadFrom(AcDbDwgFiler& filer) {
     filer.readString(value);
     summary.custom.emplace_back(std::move(key), std::move(value));
   }
+  AcGeVector3d ucsxdir(1, 0, 0);
+  if (version == kFiledVersion) filer.readVector3d(&ucsxdir);
+  if (filer.filerStatus() == Acad::eOk && !ValidDirection(ucsxdir)) filer.setFilerStatus(Acad::eFilerError);
   if (filer.filerStatus() != Acad::eOk) return filer.filerStatus();
   if (m_pDatabase) m_pDatabase->setTilemode(tilemode);
   m_textSize = values[0];
@@ -119,6 +130,7 @@ Acad::ErrorStatus HeaderVariables::ReadFrom(AcDbDwgFiler& filer) {
   m_auprec = auprec;
   m_ltscale = ltscale;
   m_summary = std::move(summary);
+  m_ucsxdir = ucsxdir.normal();
   return Acad::eOk;
 }
 

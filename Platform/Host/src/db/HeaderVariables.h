@@ -46,9 +46,12 @@ class HeaderVariables {
   void SetAngularPrecision(Adesk::Int16 value) { m_auprec = value; }
   double LinetypeScale() const { return m_ltscale; }
   void SetLinetypeScale(double value) { m_ltscale = value; }
+  AcGeVector3d UcsXDirection() const { return m_ucsxdir; }
+  void SetUcsXDirection(const AcGeVector3d& value) { m_ucsxdir = value; }
   // The ranges the setters and the filed form accept.
   static bool ValidPrecision(int places) { return places >= 0 && places <= 8; }
   static bool ValidScale(double value);
+  static bool ValidDirection(const AcGeVector3d& value);  // finite and not of zero length
 
   SummaryData& Summary() { return m_summary; }
   const SummaryData& Summary() const { return m_summary; }
@@ -64,6 +67,7 @@ class HeaderVariables {
   Adesk::Int16 m_luprec = 4;
   Adesk::Int16 m_auprec = 0;
   double m_ltscale = 1.0;
+  AcGeVector3d m_ucsxdir{1, 0, 0};
   SummaryData m_summary;
 };
 

@@ -3,6 +3,7 @@
 
 #include "db/HeaderVariables.h"
 #include "editor/CommandStack.h"
+#include "editor/CurrentUcs.h"
 #include "editor/EditorEvents.h"
 #include "module/HostReset.h"
 
@@ -16,6 +17,7 @@ void ResetEditor() {
   EditorEvents::Clear();
   HeaderVariables::ForgetAll();
   CommandStack::Instance().Reset();
+  CurrentUcs() = AcGeMatrix3d::kIdentity;
 }
 
 }  // namespace

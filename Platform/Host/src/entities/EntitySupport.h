@@ -23,6 +23,20 @@ Acad::ErrorStatus OpenTyped(T*& out, const AcDbObjectId& id, AcDb::OpenMode mode
   return status;
 }
 
+// The live object behind an id, without opening it; null for a null, stale or purged id.
+inline AcDbObject* Resident(const AcDbObjectId& id) {
+  return ObjectAccess::CheckExists(id, true) == Acad::eOk ? ObjectAccess::Stub(id)->object : nullptr;
+}
+
+// A null id, or a record of the class in the entity's database (any database while it is not
+// resident): what a style setter accepts.
+inline bool NullOrRecordOf(const AcDbEntity& entity, const AcDbObjectId& id, AcRxClass* recordClass) {
+  if (id.isNull()) return true;
+  const AcDbObject* object = Resident(id);
+  if (!object || !object->isKindOf(recordClass)) return false;
+  return !entity.database() || object->database() == entity.database();
+}
+
 inline bool Finite(double value) { return std::isfinite(value); }
 inline bool Finite(const AcGePoint3d& p) { return Finite(p.x) && Finite(p.y) && Finite(p.z); }
 inline bool Finite(const AcGeVector3d& v) { return Finite(v.x) && Finite(v.y) && Finite(v.z); }

@@ -1,4 +1,4 @@
-// The host's curve bases, lines, segments and arcs.
+// The host's curve bases, lines, segments, rays and arcs.
 #include <GeoCore/GeCurveMath.h>
 #include <Host/AcGeCurves.h>
 
@@ -105,6 +105,32 @@ bool AcGeLineSeg3d::hasStartPoint(AcGePoint3d& point) const {
 }
 bool AcGeLineSeg3d::hasEndPoint(AcGePoint3d& point) const {
   point = m_end;
+  return true;
+}
+
+AcGeRay2d& AcGeRay2d::set(const AcGePoint2d& point, const AcGeVector2d& direction) {
+  m_point = point;
+  m_direction = direction;
+  return *this;
+}
+bool AcGeRay2d::isKindOf(AcGe::EntityId kind) const {
+  return kind == AcGe::kLinearEnt2d || AcGeCurve2d::isKindOf(kind);
+}
+bool AcGeRay2d::hasStartPoint(AcGePoint2d& point) const {
+  point = m_point;
+  return true;
+}
+
+AcGeRay3d& AcGeRay3d::set(const AcGePoint3d& point, const AcGeVector3d& direction) {
+  m_point = point;
+  m_direction = direction;
+  return *this;
+}
+bool AcGeRay3d::isKindOf(AcGe::EntityId kind) const {
+  return kind == AcGe::kLinearEnt3d || AcGeCurve3d::isKindOf(kind);
+}
+bool AcGeRay3d::hasStartPoint(AcGePoint3d& point) const {
+  point = m_point;
   return true;
 }
 

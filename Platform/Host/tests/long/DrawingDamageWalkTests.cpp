@@ -1,8 +1,12 @@
 // The drawing reader walked through every truncation, byte flip and huge value of a small saved drawing.
 #include <Host/AcDb.h>
 #include <Host/AcDbDictionary.h>
+#include <Host/AcDbPoint.h>
+#include <Host/AcDbSubDMesh.h>
 #include <Host/AcDbSymbolTables.h>
+#include <Host/AcDbText.h>
 #include <Host/AcDbXdata.h>
+#include <Host/AcDbXline.h>
 #include <Host/Testing/DrawingDamage.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Testing.h>
@@ -65,7 +69,9 @@ class DrawingDamageWalk : public testing::Test {
     m_untouched = StateOf(*m_target);
   }
 
-  // A default drawing with a layer carrying xdata and an xrecord in the named-objects dictionary.
+  // A default drawing with a layer carrying xdata, an xrecord in the named-objects dictionary and one
+  // entity of each reader of the second half of the entity catalogue (the construction line reads as
+  // the ray does).
   Bytes SaveSmallDrawing() {
     AcDbDatabase db(true, true);
     AcDbLayerTable* layers = nullptr;
@@ -88,8 +94,36 @@ class DrawingDamageWalk : public testing::Test {
     EXPECT_EQ(named->setAt(u"KVS_DICT", xrecord, id), Acad::eOk);
     xrecord->close();
     named->close();
+    AppendCatalogueEntities(db);
     EXPECT_EQ(db.saveAs(m_file.u16string().c_str()), Acad::eOk);
     return ReadBytes(m_file);
+  }
+
+  static void AppendCatalogueEntities(AcDbDatabase& db) {
+    auto* mtext = new AcDbMText;
+    mtext->setContents(u"A\\PB");
+    mtext->setTextStyle(db.textstyle());
+    auto* mesh = new AcDbSubDMesh;
+    AcGePoint3dArray vertices;
+    AcArray<Adesk::Int32> faces;
+    for (const AcGePoint3d& p : {AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0), AcGePoint3d(0, 1, 0)}) vertices.append(p);
+    for (Adesk::Int32 item : {3, 0, 1, 2}) faces.append(item);
+    mesh->setSubDMesh(vertices, faces, 0);
+    AcDbEntity* entities[] = {new AcDbPoint(AcGePoint3d(1, 2, 3)),
+                              new AcDbFace(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0), AcGePoint3d(0, 1, 0)),
+                              new AcDbRay,
+                              new AcDbText(AcGePoint3d(0, 0, 0), u"T", db.textstyle()),
+                              mtext,
+                              mesh};
+    AcDbBlockTableRecord* space = nullptr;
+    AcDbObject* object = nullptr;
+    ASSERT_EQ(acdbOpenObject(object, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+    space = AcDbBlockTableRecord::cast(object);
+    for (AcDbEntity* entity : entities) {
+      EXPECT_EQ(space->appendAcDbEntity(entity), Acad::eOk);
+      entity->close();
+    }
+    space->close();
   }
 
   // Reads the bytes into the target. A refusal must leave it as it was; a success (then a new target)

@@ -12,7 +12,10 @@
 //   EndDialog code returned. Misuse: a DialogScript for another dialog id, steps left after
 //   EndDialog, a script that ends without EndDialog (the window is destroyed first), a missing
 //   template. Journal "mfc.dialog": "DoModal <id>", "EndDialog <id> <code>".
-// - DoModal in programs: nothing is made or called; one line on stderr,
+// - DoModal in programs whose standard input and output are terminals: the dialog is made as above and
+//   shown by the terminal presenter (src/present), whose keys call the dialog host's actions
+//   (MFC/DialogHost.h) until EndDialog; the EndDialog code is returned. Nothing is journaled.
+// - DoModal in other programs: nothing is made or called; one line on stderr,
 //   `Dialog "<caption>" needs a terminal; answered Cancel.`, and IDCANCEL.
 // - DoModal nests: a step's handler may run another dialog, which takes the next DialogScript.
 #pragma once
@@ -28,7 +31,7 @@ class KVS_MFC_API CDialog : public CWnd {
   explicit CDialog(UINT templateId, CWnd* parent = nullptr) : m_nIDTemplate(templateId), m_pParentWnd(parent) {}
   ~CDialog() override;
 
-  // Runs the dialog modally (see the notes); the EndDialog code, IDCANCEL in programs.
+  // Runs the dialog modally (see the notes); the EndDialog code, IDCANCEL in a program without a terminal.
   virtual INT_PTR DoModal();
   // A modeless dialog (a page when the template has WS_CHILD) on the parent; FALSE when the template
   // is missing or the object has a window. OnInitDialog runs before it returns.

@@ -1,5 +1,5 @@
 // The dialog base: templates from the resource tables, the dialog procedure, and the scripted modal
-// loop (the program path answers Cancel).
+// loop (a program shows the dialog on its terminal, or answers Cancel without one).
 #include <MFC/AfxWin.h>
 
 #include <MFC/AfxResource.h>
@@ -11,6 +11,8 @@
 
 #include <cstdio>
 #include <string>
+
+#include "present/TerminalPresenter.h"
 
 namespace {
 
@@ -87,7 +89,8 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent) {
 
 INT_PTR CDialog::DoModal() {
   const DialogResource* found = FindTemplate(m_nIDTemplate);
-  if (!kvs::testing::active()) {
+  const bool scripted = kvs::testing::active();
+  if (!scripted && (!found || !kvs::standin::mfc::TerminalPresenterWanted())) {
     const std::string caption = found && found->caption ? kvs::testing::text(found->caption) : DialogName(m_nIDTemplate);
     std::fprintf(stderr, "Dialog \"%s\" needs a terminal; answered Cancel.\n", caption.c_str());
     return IDCANCEL;
@@ -103,8 +106,20 @@ INT_PTR CDialog::DoModal() {
   if (!dialog) kvs::testing::misuse("DoModal: dialog " + DialogName(m_nIDTemplate) + " could not be made");
   ::ShowWindow(dialog, SW_SHOW);
 
-  const bool ended = RunScript();
   INT_PTR result = IDCANCEL;
+  if (!scripted) {
+    // A person works the dialog on the terminal.
+    try {
+      kvs::standin::mfc::PresentModal(dialog, &DrainPosted);
+    } catch (...) {
+      if (::IsWindow(dialog)) ::DestroyWindow(dialog);
+      throw;
+    }
+    kvs::standin::DialogEnded(dialog, &result);
+    if (::IsWindow(dialog)) ::DestroyWindow(dialog);
+    return result;
+  }
+  const bool ended = RunScript();
   kvs::standin::DialogEnded(dialog, &result);
   if (::IsWindow(dialog)) ::DestroyWindow(dialog);
   if (!ended) kvs::testing::misuse("DialogScript " + DialogName(m_nIDTemplate) + " ended without EndDialog");

@@ -5,6 +5,7 @@
 #include <Windows/Types.h>
 
 #include <string>
+#include <string_view>
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using ATOM = WORD;
@@ -147,7 +148,8 @@ inline constexpr int IDNO = 7;
 
 // In tests: journaled to "win.msgbox" as kind "msgbox", text "<caption>|<text>|0x<type in upper-case
 // hex>" (UTF-8), and answered by the next script event (MessageBoxAnswer; an empty script is misuse).
-// In programs: "<caption>: <text>" goes to stderr and the default button is the answer. A null caption
+// In programs: the message-box hook shows it when one is set (kvs::standin::SetMessageBoxHook);
+// otherwise "<caption>: <text>" goes to stderr and the default button is the answer. A null caption
 // is "Error", a null text empty. The A form converts through the ANSI code page.
 KVS_WINDOWS_API int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 KVS_WINDOWS_API int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
@@ -157,6 +159,11 @@ namespace kvs::standin {
 // second/third of the type's buttons; a default beyond the buttons gives the first; an unknown type
 // answers IDOK).
 KVS_WINDOWS_API int DefaultMessageBoxAnswer(UINT type);
+// Shows a message box to a person in a program and answers its button's IDOK...IDNO code; never asked
+// under the test main. One hook for the process (a terminal presenter sets it while it shows dialogs);
+// null removes it. Answers the hook it replaced.
+using MessageBoxHook = int (*)(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type);
+KVS_WINDOWS_API MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 // The class name of a window, empty for no window.
 KVS_WINDOWS_API std::u16string GetWindowClassName(HWND window);
 }  // namespace kvs::standin

@@ -1,4 +1,5 @@
-// Message boxes: scripted and journaled in tests, printed with their default answer in programs.
+// Message boxes: scripted and journaled in tests; in programs shown by the hook when one is set, else
+// printed with their default answer.
 #include <Windows/User.h>
 
 #include <Windows/Strings.h>
@@ -33,9 +34,17 @@ std::string TypeText(UINT type) {
   return buffer;
 }
 
+kvs::standin::MessageBoxHook gMessageBoxHook = nullptr;
+
 }  // namespace
 
 namespace kvs::standin {
+
+MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
+  const MessageBoxHook previous = gMessageBoxHook;
+  gMessageBoxHook = hook;
+  return previous;
+}
 
 int DefaultMessageBoxAnswer(UINT type) {
   const UINT set = type & kButtonSetMask;
@@ -48,7 +57,7 @@ int DefaultMessageBoxAnswer(UINT type) {
 
 }  // namespace kvs::standin
 
-int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   const std::u16string_view shownCaption = caption ? caption : u"Error";
   const std::u16string_view shownText = text ? text : u"";
   if (kvs::testing::active()) {
@@ -56,6 +65,7 @@ int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
                          kvs::testing::text(shownCaption) + "|" + kvs::testing::text(shownText) + "|" + TypeText(type));
     return kvs::testing::script().take<kvs::testing::MessageBoxAnswer>().answer;
   }
+  if (gMessageBoxHook) return gMessageBoxHook(owner, shownText, shownCaption, type);
   std::fprintf(stderr, "%s: %s\n", kvs::standin::ToUtf8(shownCaption).c_str(),
                kvs::standin::ToUtf8(shownText).c_str());
   return kvs::standin::DefaultMessageBoxAnswer(type);

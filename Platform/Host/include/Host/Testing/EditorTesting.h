@@ -41,6 +41,9 @@ KVS_HOST_API std::vector<RegisteredCommand> groupCommands(const std::u16string& 
 KVS_HOST_API std::vector<std::u16string> commandInput();
 KVS_HOST_API bool takeCommandInput(std::u16string& word);
 
+// Sets the current user coordinate system that acedGetCurrentUCS answers (until the host reset).
+KVS_HOST_API void setCurrentUCS(const AcGeMatrix3d& matrix);
+
 // Sets the drawing's DWGTITLED (read-only to acedSetVar; saving or opening a file sets it to 1).
 KVS_HOST_API void setDrawingTitled(const AcDbDatabase* database, bool titled);
 

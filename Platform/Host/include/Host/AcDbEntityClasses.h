@@ -1,0 +1,33 @@
+// Host entity classes the stand-in knows by class only: each can be made, answers its class and its
+// place in the class tree, and files as its parent does; none has data or behaviour of its own yet.
+#pragma once
+
+#include <Host/AcDbBlockReference.h>
+#include <Host/AcDbCurves.h>
+
+// Declares a creatable class without data of its own under its parent.
+#define KVS_HOST_CLASS_ROW(CLASS, PARENT)          \
+  class KVS_HOST_API CLASS : public PARENT {       \
+   public:                                         \
+    ACRX_DECLARE_MEMBERS(CLASS)                    \
+  };
+
+// A table: a kind of block reference (DXF "ACAD_TABLE").
+KVS_HOST_CLASS_ROW(AcDbTable, AcDbBlockReference)
+// A leader line: a curve (DXF "LEADER").
+KVS_HOST_CLASS_ROW(AcDbLeader, AcDbCurve)
+// Entities (DXF names "MULTILEADER", "MLINE", "VIEWPORT", "REGION", "POLYLINE" for both meshes, "SHAPE").
+KVS_HOST_CLASS_ROW(AcDbMLeader, AcDbEntity)
+KVS_HOST_CLASS_ROW(AcDbMline, AcDbEntity)
+KVS_HOST_CLASS_ROW(AcDbViewport, AcDbEntity)
+KVS_HOST_CLASS_ROW(AcDbRegion, AcDbEntity)
+KVS_HOST_CLASS_ROW(AcDbPolyFaceMesh, AcDbEntity)
+KVS_HOST_CLASS_ROW(AcDbPolygonMesh, AcDbEntity)
+KVS_HOST_CLASS_ROW(AcDbShape, AcDbEntity)
+// The markers of a block's definition and of the end of a vertex or attribute sequence (DXF "BLOCK",
+// "ENDBLK", "SEQEND").
+KVS_HOST_CLASS_ROW(AcDbBlockBegin, AcDbEntity)
+KVS_HOST_CLASS_ROW(AcDbBlockEnd, AcDbEntity)
+KVS_HOST_CLASS_ROW(AcDbSequenceEnd, AcDbEntity)
+
+#undef KVS_HOST_CLASS_ROW

@@ -1,0 +1,195 @@
+// The multiline text: its data, filing and the explosion of its lines into fragments.
+#include <Host/AcDbSymbolTables.h>
+#include <Host/AcDbText.h>
+#include <Host/AcDbXdata.h>
+#include <Windows/TextMetric.h>
+
+#include "entities/EntitySupport.h"
+#include "rx/HostClass.h"
+
+using namespace kvs::standin::host;
+
+KVS_HOST_DEFINE_CLASS(AcDbMText, AcDbEntity, u"MTEXT")
+
+namespace {
+
+// A direction lies in the plane when its cosine with the normal is within this.
+constexpr double kInPlane = 1e-6;
+
+bool InPlane(const AcGeVector3d& direction, const AcGeVector3d& normal) {
+  return std::fabs(direction.normal().dotProduct(normal.normal())) <= kInPlane;
+}
+
+bool ValidAttachment(int value) { return value >= AcDbMText::kTopLeft && value <= AcDbMText::kBottomRight; }
+bool ValidFlow(int value) { return value >= AcDbMText::kLtoR && value <= AcDbMText::kByStyle; }
+bool NonNegative(double value) { return Finite(value) && value >= 0.0; }
+
+// The direction at an angle from the x axis of the normal's plane.
+AcGeVector3d DirectionAt(const AcGeVector3d& normal, double rotation) {
+  AcGeVector3d xAxis, yAxis;
+  PlaneAxes(normal, xAxis, yAxis);
+  return (xAxis * std::cos(rotation) + yAxis * std::sin(rotation)).normal();
+}
+
+}  // namespace
+
+ACHAR* AcDbMText::contents() const { return acutNewString(m_data.contents.c_str()); }
+
+Acad::ErrorStatus AcDbMText::setContents(const ACHAR* text) {
+  if (!text) return Acad::eInvalidInput;
+  return SetIfValid(*this, true, m_data.contents, std::u16string(text));
+}
+
+Acad::ErrorStatus AcDbMText::setLocation(const AcGePoint3d& point) {
+  return SetIfValid(*this, Finite(point), m_data.location, point);
+}
+
+Acad::ErrorStatus AcDbMText::setNormal(const AcGeVector3d& normal) {
+  if (!UsableDirection(normal)) return Acad::eInvalidInput;
+  const double angle = rotation();
+  assertWriteEnabled();
+  m_data.normal = normal.normal();
+  m_data.direction = DirectionAt(m_data.normal, angle);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbMText::setDirection(const AcGeVector3d& direction) {
+  if (!UsableDirection(direction) || !InPlane(direction, m_data.normal)) return Acad::eInvalidInput;
+  return SetIfValid(*this, true, m_data.direction, direction.normal());
+}
+
+double AcDbMText::rotation() const {
+  AcGeVector3d xAxis, yAxis;
+  PlaneAxes(m_data.normal, xAxis, yAxis);
+  return std::atan2(m_data.direction.dotProduct(yAxis), m_data.direction.dotProduct(xAxis));
+}
+
+Acad::ErrorStatus AcDbMText::setRotation(double rotation) {
+  if (!Finite(rotation)) return Acad::eInvalidInput;
+  return SetIfValid(*this, true, m_data.direction, DirectionAt(m_data.normal, rotation));
+}
+
+Acad::ErrorStatus AcDbMText::setTextHeight(double height) {
+  return SetIfValid(*this, NonNegative(height), m_data.height, height);
+}
+
+Acad::ErrorStatus AcDbMText::setWidth(double width) { return SetIfValid(*this, NonNegative(width), m_data.width, width); }
+
+Acad::ErrorStatus AcDbMText::setAttachment(AttachmentPoint attachment) {
+  return SetIfValid(*this, ValidAttachment(attachment), m_data.attachment, attachment);
+}
+
+Acad::ErrorStatus AcDbMText::setLineSpacingFactor(double factor) {
+  return SetIfValid(*this, PositiveLength(factor), m_data.lineSpacing, factor);
+}
+
+Acad::ErrorStatus AcDbMText::setFlowDirection(FlowDirection flow) {
+  return SetIfValid(*this, ValidFlow(flow), m_data.flow, flow);
+}
+
+Acad::ErrorStatus AcDbMText::setTextStyle(AcDbObjectId style) {
+  return SetIfValid(*this, NullOrRecordOf(*this, style, AcDbTextStyleTableRecord::desc()), m_data.style, style);
+}
+
+void AcDbMText::explodeFragments(AcDbMTextEnum callback, void* context) const {
+  if (!callback) return;
+  // What the style gives: the fall-back height, the width factor, the slant and the font names.
+  const auto* style = AcDbTextStyleTableRecord::cast(Resident(m_data.style));
+  double height = m_data.height;
+  if (style && !(height > 0.0)) height = style->textSize() > 0.0 ? style->textSize() : style->priorSize();
+  const double widthFactor = style ? style->xScale() : 1.0;
+  const ACHAR *font = u"", *bigfont = u"", *typeface = u"";
+  bool bold = false, italic = false;
+  if (style) {
+    int charset = 0, pitchAndFamily = 0;
+    style->fileName(font);
+    style->bigFontFileName(bigfont);
+    style->font(typeface, bold, italic, charset, pitchAndFamily);
+  }
+
+  const kvs::standin::TextExtents measured = kvs::standin::MeasureText(
+      m_data.contents, height, widthFactor, m_data.lineSpacing, kvs::standin::TextCodes::Format);
+  if (measured.fragments.empty()) return;
+  // The block of lines, placed on the location by the attachment's column (left, centre, right) and row
+  // (top, middle, bottom).
+  const double blockWidth = measured.width;
+  const double blockHeight = measured.fragments.back().offset + height;
+  const int column = (m_data.attachment - 1) % 3;
+  const int row = (m_data.attachment - 1) / 3;
+  const AcGeVector3d along = m_data.direction;
+  const AcGeVector3d up = m_data.normal.crossProduct(along).normal();
+  const double left = -blockWidth * column / 2.0;
+  const double top = blockHeight * row / 2.0;
+
+  for (const kvs::standin::TextFragment& line : measured.fragments) {
+    if (line.text.empty()) continue;
+    AcDbMTextFragment fragment;
+    const double x = left + (blockWidth - line.width) * column / 2.0;
+    const double baseline = top - line.offset - height;
+    fragment.location = m_data.location + along * x + up * baseline;
+    fragment.normal = m_data.normal;
+    fragment.direction = along;
+    fragment.text = line.text.c_str();
+    fragment.font = font;
+    fragment.bigfont = bigfont;
+    fragment.extents = AcGePoint2d(line.width, height);
+    fragment.capsHeight = height;
+    fragment.widthFactor = widthFactor;
+    fragment.obliqueAngle = style ? style->obliquingAngle() : 0.0;
+    fragment.underPoints[0] = fragment.location;
+    fragment.underPoints[1] = fragment.location + along * line.width;
+    fragment.overPoints[0] = fragment.underPoints[0] + up * height;
+    fragment.overPoints[1] = fragment.underPoints[1] + up * height;
+    fragment.fontname = typeface;
+    fragment.bold = bold;
+    fragment.italic = italic;
+    if (callback(&fragment, context) == 0) return;
+  }
+}
+
+Acad::ErrorStatus AcDbMText::dwgOutFields(AcDbDwgFiler* filer) const {
+  return WriteAfterParent(filer, [&] { return AcDbEntity::dwgOutFields(filer); }, [&] {
+    filer->writePoint3d(m_data.location);
+    filer->writeVector3d(m_data.normal);
+    filer->writeVector3d(m_data.direction);
+    for (double value : {m_data.height, m_data.width, m_data.lineSpacing}) filer->writeDouble(value);
+    filer->writeInt16(static_cast<Adesk::Int16>(m_data.attachment));
+    filer->writeInt16(static_cast<Adesk::Int16>(m_data.flow));
+    filer->writeSoftPointerId(m_data.style);
+    filer->writeString(m_data.contents.c_str());
+  });
+}
+
+Acad::ErrorStatus AcDbMText::dwgInFields(AcDbDwgFiler* filer) {
+  return ReadAfterParent(*this, *filer, [&] { return AcDbEntity::dwgInFields(filer); }, [&] {
+    Data data;
+    Adesk::Int16 attachment = 0, flow = 0;
+    filer->readPoint3d(&data.location);
+    filer->readVector3d(&data.normal);
+    filer->readVector3d(&data.direction);
+    for (double* value : {&data.height, &data.width, &data.lineSpacing}) filer->readDouble(value);
+    filer->readInt16(&attachment);
+    filer->readInt16(&flow);
+    filer->readSoftPointerId(&data.style);
+    filer->readString(data.contents);
+    if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
+    if (!Finite(data.location) || !UsableDirection(data.normal) || !UsableDirection(data.direction) ||
+        !InPlane(data.direction, data.normal) || !NonNegative(data.height) || !NonNegative(data.width) ||
+        !PositiveLength(data.lineSpacing) || !ValidAttachment(attachment) || !ValidFlow(flow))
+      return Unreadable(*filer);
+    data.normal = data.normal.normal();
+    data.direction = data.direction.normal();
+    data.attachment = static_cast<AttachmentPoint>(attachment);
+    data.flow = static_cast<FlowDirection>(flow);
+    m_data = std::move(data);
+    return Acad::eOk;
+  });
+}
+
+std::function<void()> AcDbMText::kvsEntitySnapshot() {
+  return [this, data = m_data] { m_data = data; };
+}
+
+Acad::ErrorStatus acdbOpenObject(AcDbMText*& mtext, AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {
+  return OpenTyped(mtext, id, mode, openErased);
+}

@@ -1,0 +1,410 @@
+// The second half of the entity catalogue: points, faces, construction lines and rays, texts, multiline
+// texts and their fragments, meshes and the class rows: their data through a saved drawing, refused
+// values, the class tree, typed opens and every damage of their filed records.
+#include <Host/AcDb.h>
+#include <Host/AcDbDimensions.h>
+#include <Host/AcDbEntityClasses.h>
+#include <Host/AcDbPoint.h>
+#include <Host/AcDbSubDMesh.h>
+#include <Host/AcDbSymbolTables.h>
+#include <Host/AcDbText.h>
+#include <Host/AcDbWipeout.h>
+#include <Host/AcDbXdata.h>
+#include <Host/AcDbXline.h>
+#include <Host/Testing/DrawingDamage.h>
+#include <Windows/Testing/Testing.h>
+#include <gtest/gtest.h>
+
+#include "container/RecordCodec.h"
+
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+using kvs::standin::host::RecordCodec;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+AcGePoint3dArray Points(std::initializer_list<AcGePoint3d> points) {
+  AcGePoint3dArray array;
+  for (const AcGePoint3d& p : points) array.append(p);
+  return array;
+}
+
+AcArray<Adesk::Int32> Ints(std::initializer_list<Adesk::Int32> values) {
+  AcArray<Adesk::Int32> array;
+  for (Adesk::Int32 v : values) array.append(v);
+  return array;
+}
+
+std::u16string Take(ACHAR* copy) {
+  std::u16string text(copy);
+  acutDelString(copy);
+  return text;
+}
+
+// One sample per class: how it is made in a drawing and what must read back.
+struct Sample {
+  const char* name;
+  std::function<AcDbEntity*(AcDbDatabase&)> make;
+  std::function<void(AcDbEntity&)> check;
+};
+
+std::vector<Sample> Samples() {
+  return {
+      {"point", [](AcDbDatabase&) {
+         auto* point = new AcDbPoint(AcGePoint3d(1, 2, 3));
+         point->setNormal(AcGeVector3d(0, 2, 0));
+         point->setEcsRotation(0.5);
+         point->setThickness(4);
+         return point;
+       },
+       [](AcDbEntity& e) {
+         auto& point = *AcDbPoint::cast(&e);
+         EXPECT_EQ(point.position(), AcGePoint3d(1, 2, 3));
+         EXPECT_EQ(point.normal(), AcGeVector3d(0, 1, 0));
+         EXPECT_EQ(point.ecsRotation(), 0.5);
+         EXPECT_EQ(point.thickness(), 4);
+       }},
+      {"face", [](AcDbDatabase&) {
+         return new AcDbFace(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0), AcGePoint3d(0, 1, 1), true, false, true, false);
+       },
+       [](AcDbEntity& e) {
+         auto& face = *AcDbFace::cast(&e);
+         AcGePoint3d corner;
+         ASSERT_EQ(face.getVertexAt(3, corner), Acad::eOk);
+         EXPECT_EQ(corner, AcGePoint3d(0, 1, 1));  // a triangle repeats its third corner
+         Adesk::Boolean visible[4];
+         for (Adesk::UInt16 i = 0; i < 4; ++i) face.isEdgeVisibleAt(i, visible[i]);
+         EXPECT_TRUE(visible[0] && !visible[1] && visible[2] && !visible[3]);
+       }},
+      {"construction line", [](AcDbDatabase&) {
+         auto* xline = new AcDbXline;
+         xline->setBasePoint(AcGePoint3d(1, 1, 0));
+         xline->setUnitDir(AcGeVector3d(0, 3, 4));
+         return xline;
+       },
+       [](AcDbEntity& e) {
+         auto& xline = *AcDbXline::cast(&e);
+         EXPECT_EQ(xline.basePoint(), AcGePoint3d(1, 1, 0));
+         EXPECT_EQ(xline.unitDir(), AcGeVector3d(0, 0.6, 0.8));
+       }},
+      {"ray", [](AcDbDatabase&) {
+         auto* ray = new AcDbRay;
+         ray->setBasePoint(AcGePoint3d(-1, 0, 2));
+         ray->setUnitDir(AcGeVector3d(-2, 0, 0));
+         return ray;
+       },
+       [](AcDbEntity& e) {
+         auto& ray = *AcDbRay::cast(&e);
+         EXPECT_EQ(ray.basePoint(), AcGePoint3d(-1, 0, 2));
+         EXPECT_EQ(ray.unitDir(), AcGeVector3d(-1, 0, 0));
+       }},
+      {"text", [](AcDbDatabase& db) {
+         auto* text = new AcDbText(AcGePoint3d(1, 2, 0), u"Plan", db.textstyle(), 2.5, 0.3);
+         text->setAlignmentPoint(AcGePoint3d(9, 2, 0));
+         text->setHorizontalMode(AcDb::kTextFit);
+         text->setVerticalMode(AcDb::kTextBottom);
+         text->setWidthFactor(0.75);
+         text->setOblique(0.1);
+         text->setThickness(2);
+         text->setNormal(AcGeVector3d(0, 0, -1));
+         return text;
+       },
+       [](AcDbEntity& e) {
+         auto& text = *AcDbText::cast(&e);
+         EXPECT_EQ(Take(text.textString()), u"Plan");
+         EXPECT_EQ(text.position(), AcGePoint3d(1, 2, 0));
+         EXPECT_EQ(text.alignmentPoint(), AcGePoint3d(9, 2, 0));
+         EXPECT_EQ(text.horizontalMode(), AcDb::kTextFit);
+         EXPECT_EQ(text.verticalMode(), AcDb::kTextBottom);
+         EXPECT_FALSE(text.isDefaultAlignment());
+         EXPECT_EQ(text.height(), 2.5);
+         EXPECT_EQ(text.rotation(), 0.3);
+         EXPECT_EQ(text.widthFactor(), 0.75);
+         EXPECT_EQ(text.oblique(), 0.1);
+         EXPECT_EQ(text.thickness(), 2);
+         EXPECT_EQ(text.normal(), AcGeVector3d(0, 0, -1));
+         EXPECT_EQ(text.textStyle(), e.database()->textstyle());
+       }},
+      {"attribute", [](AcDbDatabase&) { return new AcDbAttribute; },
+       [](AcDbEntity& e) { EXPECT_TRUE(AcDbText::cast(&e)->isDefaultAlignment()); }},
+      {"multiline text", [](AcDbDatabase& db) {
+         auto* mtext = new AcDbMText;
+         mtext->setContents(u"{\\LFirst}\\PSecond");
+         mtext->setLocation(AcGePoint3d(5, 6, 7));
+         mtext->setNormal(AcGeVector3d(1, 0, 0));
+         mtext->setRotation(0.25);
+         mtext->setTextHeight(1.5);
+         mtext->setWidth(40);
+         mtext->setAttachment(AcDbMText::kMiddleRight);
+         mtext->setLineSpacingFactor(1.25);
+         mtext->setFlowDirection(AcDbMText::kTtoB);
+         mtext->setTextStyle(db.textstyle());
+         return mtext;
+       },
+       [](AcDbEntity& e) {
+         auto& mtext = *AcDbMText::cast(&e);
+         EXPECT_EQ(Take(mtext.contents()), u"{\\LFirst}\\PSecond");
+         EXPECT_EQ(mtext.location(), AcGePoint3d(5, 6, 7));
+         EXPECT_EQ(mtext.normal(), AcGeVector3d(1, 0, 0));
+         EXPECT_NEAR(mtext.rotation(), 0.25, 1e-12);
+         EXPECT_EQ(mtext.textHeight(), 1.5);
+         EXPECT_EQ(mtext.width(), 40);
+         EXPECT_EQ(mtext.attachment(), AcDbMText::kMiddleRight);
+         EXPECT_EQ(mtext.lineSpacingFactor(), 1.25);
+         EXPECT_EQ(mtext.flowDirection(), AcDbMText::kTtoB);
+         EXPECT_EQ(mtext.textStyle(), e.database()->textstyle());
+       }},
+      {"mesh", [](AcDbDatabase&) {
+         auto* mesh = new AcDbSubDMesh;
+         mesh->setSubDMesh(Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 1}}), Ints({3, 0, 1, 2, 3, 0, 2, 3}), 0);
+         AcGeVector3dArray normals;
+         for (int i = 0; i < 4; ++i) normals.append(AcGeVector3d(0, 0, 2));
+         mesh->setVertexNormalArray(normals);
+         return mesh;
+       },
+       [](AcDbEntity& e) {
+         auto& mesh = *AcDbSubDMesh::cast(&e);
+         AcGePoint3dArray vertices;
+         AcArray<Adesk::Int32> faces;
+         AcGeVector3dArray normals;
+         int count = 0, level = -1;
+         mesh.getVertices(vertices);
+         mesh.getFaceArray(faces);
+         EXPECT_EQ(vertices.length(), 4);
+         EXPECT_EQ(vertices[3], AcGePoint3d(0, 1, 1));
+         EXPECT_EQ(faces, Ints({3, 0, 1, 2, 3, 0, 2, 3}));
+         mesh.numOfFaces(count);
+         mesh.subDLevel(level);
+         EXPECT_EQ(count, 2);
+         EXPECT_EQ(level, 0);
+         ASSERT_EQ(mesh.getVertexNormalArray(normals), Acad::eOk);
+         EXPECT_EQ(normals[2], AcGeVector3d(0, 0, 1));
+       }},
+      {"table (a block reference)", [](AcDbDatabase&) { return new AcDbTable; },
+       [](AcDbEntity& e) { EXPECT_EQ(e.isA(), AcDbTable::desc()); }},
+      {"sequence end", [](AcDbDatabase&) { return new AcDbSequenceEnd; },
+       [](AcDbEntity& e) { EXPECT_EQ(e.isA(), AcDbSequenceEnd::desc()); }},
+  };
+}
+
+AcDbObjectId Append(AcDbDatabase& db, AcDbEntity* entity) {
+  AcDbObject* space = nullptr;
+  AcDbObjectId id;
+  EXPECT_EQ(acdbOpenObject(space, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+  EXPECT_EQ(AcDbBlockTableRecord::cast(space)->appendAcDbEntity(id, entity), Acad::eOk);
+  space->close();
+  entity->close();
+  return id;
+}
+
+TEST(HostEntityCatalogue, EveryClassReadsBackFromASavedDrawing) {
+  const std::u16string path = (kvs::testing::scratch() / "catalogue.dwg").u16string();
+  std::vector<AcDbHandle> handles;
+  {
+    AcDbDatabase db(true, true);
+    for (const Sample& sample : Samples()) handles.push_back(Append(db, sample.make(db)).handle());
+    ASSERT_EQ(db.setUcsxdir(AcGeVector3d(0, -2, 0)), Acad::eOk);
+    ASSERT_EQ(db.saveAs(path.c_str()), Acad::eOk);
+  }
+  AcDbDatabase copy(false, true);
+  ASSERT_EQ(copy.readDwgFile(path.c_str()), Acad::eOk);
+  EXPECT_EQ(copy.ucsxdir(), AcGeVector3d(0, -1, 0));
+  const std::vector<Sample> samples = Samples();
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    SCOPED_TRACE(samples[i].name);
+    AcDbObjectId id;
+    ASSERT_EQ(copy.getAcDbObjectId(id, false, handles[i]), Acad::eOk);
+    AcDbEntity* entity = nullptr;
+    ASSERT_EQ(acdbOpenObject(entity, id, AcDb::kForRead), Acad::eOk);
+    samples[i].check(*entity);
+    entity->close();
+  }
+}
+
+TEST(HostEntityCatalogue, RefusedValuesChangeNothing) {
+  AcDbDatabase db(true, true);
+  const AcGeVector3d zero(0, 0, 0);
+  const AcGePoint3d notFinite(kNaN, 0, 0);
+
+  AcDbPoint point;
+  EXPECT_EQ(point.setNormal(zero), Acad::eInvalidInput);
+  EXPECT_EQ(point.setPosition(notFinite), Acad::eInvalidInput);
+  EXPECT_EQ(point.normal(), AcGeVector3d(0, 0, 1));
+
+  AcDbFace face;
+  AcGePoint3d corner;
+  Adesk::Boolean visible = false;
+  EXPECT_EQ(face.setVertexAt(4, AcGePoint3d(1, 1, 1)), Acad::eInvalidInput);
+  EXPECT_EQ(face.getVertexAt(4, corner), Acad::eInvalidInput);
+  EXPECT_EQ(face.makeEdgeInvisibleAt(4), Acad::eInvalidInput);
+  EXPECT_EQ(face.isEdgeVisibleAt(4, visible), Acad::eInvalidInput);
+
+  AcDbRay ray;
+  EXPECT_EQ(ray.setUnitDir(zero), Acad::eInvalidInput);
+  EXPECT_EQ(ray.unitDir(), AcGeVector3d(1, 0, 0));
+
+  AcDbText text;
+  EXPECT_EQ(text.setHeight(0), Acad::eInvalidInput);
+  EXPECT_EQ(text.setWidthFactor(-1), Acad::eInvalidInput);
+  EXPECT_EQ(text.setHorizontalMode(static_cast<AcDb::TextHorzMode>(6)), Acad::eInvalidInput);
+  EXPECT_EQ(text.setVerticalMode(static_cast<AcDb::TextVertMode>(-1)), Acad::eInvalidInput);
+  EXPECT_EQ(text.setTextString(nullptr), Acad::eInvalidInput);
+  EXPECT_EQ(text.setTextStyle(db.layerTableId()), Acad::eInvalidInput);  // not a text style
+  EXPECT_EQ(text.height(), 1.0);
+  EXPECT_TRUE(text.isDefaultAlignment());
+  EXPECT_EQ(text.setTextStyle(AcDbObjectId::kNull), Acad::eOk);
+
+  AcDbMText mtext;
+  EXPECT_EQ(mtext.setDirection(AcGeVector3d(1, 0, 1)), Acad::eInvalidInput);  // off the text's plane
+  EXPECT_EQ(mtext.setTextHeight(-1), Acad::eInvalidInput);
+  EXPECT_EQ(mtext.setLineSpacingFactor(0), Acad::eInvalidInput);
+  EXPECT_EQ(mtext.setAttachment(static_cast<AcDbMText::AttachmentPoint>(10)), Acad::eInvalidInput);
+  EXPECT_EQ(mtext.setFlowDirection(static_cast<AcDbMText::FlowDirection>(0)), Acad::eInvalidInput);
+  EXPECT_EQ(mtext.direction(), AcGeVector3d(1, 0, 0));
+  EXPECT_EQ(mtext.setTextHeight(0), Acad::eOk);  // the style's size
+
+  AcDbSubDMesh mesh;
+  const AcGePoint3dArray three = Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+  struct MeshCase {
+    const char* what;
+    AcGePoint3dArray vertices;
+    AcArray<Adesk::Int32> faces;
+    int level;
+  } refused[] = {
+      {"face of two vertices", three, Ints({2, 0, 1}), 0},
+      {"face past the list", three, Ints({3, 0, 1}), 0},
+      {"index outside the vertices", three, Ints({3, 0, 1, 3}), 0},
+      {"negative index", three, Ints({3, 0, -1, 2}), 0},
+      {"vertex not finite", Points({{0, 0, 0}, {kNaN, 0, 0}, {0, 1, 0}}), Ints({3, 0, 1, 2}), 0},
+      {"level", three, Ints({3, 0, 1, 2}), AcDbSubDMesh::kvsMaxSubDLevel + 1},
+  };
+  for (const MeshCase& c : refused)
+    EXPECT_EQ(mesh.setSubDMesh(c.vertices, c.faces, c.level), Acad::eInvalidInput) << c.what;
+  int count = -1;
+  mesh.numOfVertices(count);
+  EXPECT_EQ(count, 0);
+  ASSERT_EQ(mesh.setSubDMesh(three, Ints({3, 0, 1, 2}), 0), Acad::eOk);
+  AcGeVector3dArray normals;
+  normals.append(AcGeVector3d(0, 0, 1));
+  EXPECT_EQ(mesh.setVertexNormalArray(normals), Acad::eInvalidInput);  // one per vertex
+  EXPECT_EQ(mesh.getVertexNormalArray(normals), Acad::eNotApplicable);
+  EXPECT_EQ(normals.length(), 0);
+
+  EXPECT_EQ(db.setUcsxdir(zero), Acad::eInvalidInput);
+  EXPECT_EQ(db.ucsxdir(), AcGeVector3d(1, 0, 0));
+}
+
+// Each class sits under its parent, is registered by name and is made by its class's constructor.
+TEST(HostEntityCatalogue, ClassesSitUnderTheirParents) {
+  struct Row {
+    AcRxClass* cls;
+    AcRxClass* parent;      // a class it derives from
+    AcRxClass* notParent;   // one it does not (null: no check)
+    const char16_t* dxf;
+  } rows[] = {
+      {AcDbPoint::desc(), AcDbEntity::desc(), AcDbCurve::desc(), u"POINT"},
+      {AcDbFace::desc(), AcDbEntity::desc(), AcDbCurve::desc(), u"3DFACE"},
+      {AcDbXline::desc(), AcDbCurve::desc(), nullptr, u"XLINE"},
+      {AcDbRay::desc(), AcDbCurve::desc(), nullptr, u"RAY"},
+      {AcDbLeader::desc(), AcDbCurve::desc(), nullptr, u"LEADER"},
+      {AcDbText::desc(), AcDbEntity::desc(), AcDbMText::desc(), u"TEXT"},
+      {AcDbAttribute::desc(), AcDbText::desc(), nullptr, u"ATTRIB"},
+      {AcDbAttributeDefinition::desc(), AcDbText::desc(), AcDbAttribute::desc(), u"ATTDEF"},
+      {AcDbMText::desc(), AcDbEntity::desc(), AcDbText::desc(), u"MTEXT"},
+      {AcDbSubDMesh::desc(), AcDbEntity::desc(), nullptr, u"MESH"},
+      {AcDbTable::desc(), AcDbBlockReference::desc(), nullptr, u"ACAD_TABLE"},
+      {AcDbWipeout::desc(), AcDbRasterImage::desc(), nullptr, u"WIPEOUT"},
+      {AcDbRotatedDimension::desc(), AcDbDimension::desc(), nullptr, u"DIMENSION"},
+      {AcDbAlignedDimension::desc(), AcDbDimension::desc(), AcDbRotatedDimension::desc(), u"DIMENSION"},
+      {AcDbRadialDimension::desc(), AcDbDimension::desc(), nullptr, u"DIMENSION"},
+      {AcDbDiametricDimension::desc(), AcDbDimension::desc(), nullptr, u"DIMENSION"},
+      {AcDb2LineAngularDimension::desc(), AcDbDimension::desc(), nullptr, u"DIMENSION"},
+      {AcDb3PointAngularDimension::desc(), AcDbDimension::desc(), nullptr, u"DIMENSION"},
+      {AcDbOrdinateDimension::desc(), AcDbDimension::desc(), nullptr, u"DIMENSION"},
+      {AcDbArcDimension::desc(), AcDbDimension::desc(), nullptr, u"ARC_DIMENSION"},
+      {AcDbRadialDimensionLarge::desc(), AcDbDimension::desc(), AcDbRadialDimension::desc(), u"LARGE_RADIAL_DIMENSION"},
+      {AcDbMLeader::desc(), AcDbEntity::desc(), AcDbCurve::desc(), u"MULTILEADER"},
+      {AcDbMline::desc(), AcDbEntity::desc(), AcDbCurve::desc(), u"MLINE"},
+      {AcDbViewport::desc(), AcDbEntity::desc(), nullptr, u"VIEWPORT"},
+      {AcDbRegion::desc(), AcDbEntity::desc(), nullptr, u"REGION"},
+      {AcDbPolyFaceMesh::desc(), AcDbEntity::desc(), nullptr, u"POLYLINE"},
+      {AcDbPolygonMesh::desc(), AcDbEntity::desc(), nullptr, u"POLYLINE"},
+      {AcDbShape::desc(), AcDbEntity::desc(), nullptr, u"SHAPE"},
+      {AcDbBlockBegin::desc(), AcDbEntity::desc(), nullptr, u"BLOCK"},
+      {AcDbBlockEnd::desc(), AcDbEntity::desc(), nullptr, u"ENDBLK"},
+      {AcDbSequenceEnd::desc(), AcDbEntity::desc(), nullptr, u"SEQEND"},
+  };
+  for (const Row& row : rows) {
+    ASSERT_NE(row.cls, nullptr);
+    const std::u16string name = row.cls->name();
+    SCOPED_TRACE(std::string(name.begin(), name.end()));
+    EXPECT_EQ(acrxFindAcRxClass(name.c_str()), row.cls);
+    EXPECT_EQ(std::u16string(row.cls->dxfName()), row.dxf);
+    std::unique_ptr<AcRxObject> made(row.cls->create());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->isA(), row.cls);
+    EXPECT_TRUE(made->isKindOf(row.parent));
+    if (row.notParent) {
+      EXPECT_FALSE(made->isKindOf(row.notParent));
+    }
+  }
+  EXPECT_EQ(AcDbDimension::desc()->create(), nullptr);  // the base is not creatable
+}
+
+TEST(HostEntityCatalogue, TypedOpenRefusesAnotherClass) {
+  AcDbDatabase db(true, true);
+  const AcDbObjectId attributeId = Append(db, new AcDbAttribute);
+  AcDbMText* mtext = nullptr;
+  EXPECT_EQ(acdbOpenObject(mtext, attributeId, AcDb::kForRead), Acad::eNotThatKindOfClass);
+  EXPECT_EQ(mtext, nullptr);
+  AcDbText* text = nullptr;
+  ASSERT_EQ(acdbOpenObject(text, attributeId, AcDb::kForWrite), Acad::eOk);  // an attribute is a text
+  EXPECT_EQ(text->setTextString(u"A-1"), Acad::eOk);
+  text->close();
+  AcDbRay* ray = nullptr;
+  EXPECT_EQ(acdbOpenObject(ray, Append(db, new AcDbXline), AcDb::kForRead), Acad::eNotThatKindOfClass);
+}
+
+// Every truncation, byte flip and huge value of each class's filed record: a refused read leaves the
+// object as it was, and nothing reads past its record.
+TEST(HostEntityCatalogue, DamagedRecordsAreRefusedWithoutChange) {
+  AcDbDatabase db(true, true);
+  const auto resolve = [&db](Adesk::UInt64 handle) {
+    AcDbObjectId id;
+    db.getAcDbObjectId(id, false, handle);
+    return id;
+  };
+  auto encode = [&](const AcDbEntity& entity) {
+    AcDbMemoryDwgFiler filer(AcDb::kFileFiler, &db);
+    EXPECT_EQ(entity.dwgOutFields(&filer), Acad::eOk);
+    Bytes bytes;
+    RecordCodec::Encode(filer, &db, bytes);
+    return bytes;
+  };
+  for (const Sample& sample : Samples()) {
+    SCOPED_TRACE(sample.name);
+    std::unique_ptr<AcDbEntity> source(sample.make(db));
+    const Bytes good = encode(*source);
+    std::size_t refused = 0;
+    kvs::testing::host::ForEachDamage(good, [&](const kvs::testing::host::Damage& damage, const Bytes& bytes) {
+      AcDbMemoryDwgFiler filer(AcDb::kFileFiler, &db);
+      if (!RecordCodec::Decode(bytes.data(), bytes.size(), resolve, filer)) return;
+      // The target holds the class's defaults, so a partial read would show.
+      std::unique_ptr<AcDbEntity> target(static_cast<AcDbEntity*>(source->isA()->create()));
+      const Bytes before = encode(*target);
+      if (target->dwgInFields(&filer) != Acad::eOk) {
+        ++refused;
+        EXPECT_EQ(encode(*target), before) << damage.Describe();
+      }
+    });
+    EXPECT_GT(refused, 0u);
+  }
+}
+
+}  // namespace
