@@ -22,7 +22,7 @@ class AcGeCurve3d;
 class AcGeSurface;
 class KvGeSurface;
 class IKvObject;
-struct kvsMTextFragment;
+struct AcDbMTextFragment;
 
 // Platform colour words beside those of KvTypGeometry.h (none, unset, by line style).
 inline constexpr DWORD KVS_COLOR_BYBLOCK = 0xFD000000u;
@@ -150,6 +150,12 @@ class CEntCvt {
   // E_FAIL for no curve.
   static HRESULT ConvertAcCurve(const KvGeCurve3d* pCurve, std::unique_ptr<AcGeCurve3d>& pOut);
 
+  // The callback of the host's multiline text fragment explosion: the fragment as a platform record
+  // with its box (through the context's matrix), the context's bound block extended and the record
+  // appended (each when given). context is a kvsMTextFragmentCollector. Answers 1 (go on), also for
+  // no fragment (logged).
+  static int CollectMTextFragment(AcDbMTextFragment* pMTF, void* context);
+
   // ---- Class ids of host objects ----
   // The platform class id a host object is known by: the carried platform object's, the fixed table's,
   // or one made from the class name (registered then with the object manager). The null GUID for null.
@@ -170,6 +176,10 @@ AcDbObjectId FindLinetypeInFolder(const WCHAR* folder, const WCHAR* name, AcDbDa
 // Appends an entity to a space (a block table record); true when appended, id set to the entity's id.
 bool AddToSpace(AcDbEntity* entity, AcDbObjectId& id, const AcDbObjectId& spaceId);
 
+class AcDbMText;
+// True when the multiline text runs top to bottom: by its flow, or flowing by style with a vertical
+// style (the collector context's vertical flag).
+bool MTextRunsVertically(const AcDbMText* pMT);
 // True for entities a user works with: not block begins, block ends and sequence ends, nor references
 // to anonymous or "_" blocks that are not dynamic.
 bool IsUserEntity(const AcDbObject* pObj);

@@ -11,8 +11,12 @@
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbHatch.h>
 #include <Host/AcDbPolyline.h>
+#include <Host/AcDbPoint.h>
 #include <Host/AcDbPolylines.h>
+#include <Host/AcDbSubDMesh.h>
+#include <Host/AcDbText.h>
 #include <Host/AcDbWipeout.h>
+#include <Host/AcDbXline.h>
 
 #include <memory>
 
@@ -27,6 +31,10 @@ using EntityPtr = std::unique_ptr<AcDbEntity>;
 // A new empty entity of the class the kind becomes (null for a kind that makes none here).
 EntityPtr NewEntityForKind(const KvsEntityGeometry& ent, IKvObject* pPlatformContext) {
   switch (ent.geometryType()) {
+    case KvsEntityGeometry::kPoint: return EntityPtr(new AcDbPoint);
+    case KvsEntityGeometry::kXline: return EntityPtr(new AcDbXline);
+    case KvsEntityGeometry::kRay: return EntityPtr(new AcDbRay);
+    case KvsEntityGeometry::kText: return EntityPtr(new AcDbText);
     case KvsEntityGeometry::kLine: return EntityPtr(new AcDbLine);
     case KvsEntityGeometry::kCircArc:
       if (ent.circarc().isClosed()) return EntityPtr(new AcDbCircle);
@@ -78,6 +86,27 @@ HRESULT CEntCvt::CreateEntity(AcDbEntity*& pOut, const KvsEntityGeometry& ent, s
   EntityPtr pEnt;
   HRESULT hr = S_OK;
   switch (ent.geometryType()) {
+    case KvsEntityGeometry::kTriangle: {
+      auto* pF = new AcDbFace;
+      pEnt.reset(pF);
+      hr = FillFace(pF, ent.triangle());
+      break;
+    }
+    case KvsEntityGeometry::kText:
+      // An empty text makes nothing.
+      if (!ent.text().text().IsEmpty()) {
+        auto* pT = new AcDbText;
+        pEnt.reset(pT);
+        hr = FillText(pT, ent.text(), pRefDb ? pRefDb : acdbHostApplicationServices()->workingDatabase());
+      }
+      break;
+    case KvsEntityGeometry::kMesh:
+      if (ent.mesh().isValid()) {
+        auto* pM = new AcDbSubDMesh;
+        pEnt.reset(pM);
+        hr = FillMesh(pM, ent.mesh());
+      }
+      break;
     case KvsEntityGeometry::kHatch:
       if (ent.hatch().kind == 2) {
         auto* pW = new AcDbWipeout;

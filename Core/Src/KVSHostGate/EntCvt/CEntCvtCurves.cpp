@@ -19,6 +19,11 @@ HRESULT CEntCvt::ConvertAcCurve(const KvGeCurve3d* pCurve, std::unique_ptr<AcGeC
       pOut = std::make_unique<AcGeLineSeg3d>(kv2ac(segment->startPoint()), kv2ac(segment->endPoint()));
       return S_OK;
     }
+    case KvGe::kRay3d: {
+      const auto* ray = static_cast<const KvGeRay3d*>(pCurve);
+      pOut = std::make_unique<AcGeRay3d>(kv2ac(ray->pointOnLine()), kv2ac(ray->direction()));
+      return S_OK;
+    }
     default:
       return E_NOTIMPL;
   }

@@ -13,8 +13,11 @@
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbHatch.h>
 #include <Host/AcDbPolyline.h>
+#include <Host/AcDbPoint.h>
 #include <Host/AcDbPolylines.h>
+#include <Host/AcDbText.h>
 #include <Host/AcDbWipeout.h>
+#include <Host/AcDbXline.h>
 
 #include <cmath>
 #include <numbers>
@@ -127,6 +130,9 @@ HRESULT CEntCvt::ConvertGeom(AcDbEntity* pEnt, const KvsEntityGeometry& ent, AcD
       if (pEnt->isKindOf(AcDbArc::desc())) return FillArc(AcDbArc::cast(pEnt), ent.circarc());
       if (pEnt->isKindOf(AcDbCircle::desc())) return FillCircle(AcDbCircle::cast(pEnt), ent.circarc());
       break;
+    case KvsEntityGeometry::kPoint:
+      if (pEnt->isKindOf(AcDbPoint::desc())) return FillPoint(AcDbPoint::cast(pEnt), ent.point(), pDb);
+      break;
     case KvsEntityGeometry::kEllipArc:
       if (pEnt->isKindOf(AcDbEllipse::desc())) return FillEllipse(AcDbEllipse::cast(pEnt), ent.elliparc());
       break;
@@ -144,13 +150,21 @@ HRESULT CEntCvt::ConvertGeom(AcDbEntity* pEnt, const KvsEntityGeometry& ent, AcD
       if (pEnt->isKindOf(AcDbPolyline::desc())) return FillPolyline(AcDbPolyline::cast(pEnt), ent.polyline());
       break;
     case KvsEntityGeometry::kText: {
+      if (pEnt->isKindOf(AcDbMText::desc())) return FillMText(AcDbMText::cast(pEnt), ent.text());
       AcDbDatabase* pBase = pDb ? pDb : acdbHostApplicationServices()->workingDatabase();
       RETERRIF(!pBase, E_INVALIDARG);
+      if (pEnt->isKindOf(AcDbText::desc())) return FillText(AcDbText::cast(pEnt), ent.text(), pBase);
       // A text meant for another kind of entity leaves it as it is.
       return S_OK;
     }
     case KvsEntityGeometry::kSpline:
       if (pEnt->isKindOf(AcDbSpline::desc())) return NurbsToSpline(AcDbSpline::cast(pEnt), ent.spline());
+      break;
+    case KvsEntityGeometry::kRay:
+      if (pEnt->isKindOf(AcDbRay::desc())) return FillRay(AcDbRay::cast(pEnt), ent.ray());
+      break;
+    case KvsEntityGeometry::kXline:
+      if (pEnt->isKindOf(AcDbXline::desc())) return FillXline(AcDbXline::cast(pEnt), ent.xline());
       break;
     default:
       break;

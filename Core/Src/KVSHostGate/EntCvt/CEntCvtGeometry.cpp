@@ -2,9 +2,11 @@
 // pseudo-primitive counting as the host class it stands for).
 #include "EntCvt/CEntCvt.h"
 
+#include "EntCvt/CEntCvtReaders.h"
 #include "EntCvt/EntCvtPlane.h"
 #include "GateUtils/HatchConversions.h"
 #include "GateUtils/PolylineConversions.h"
+#include "Pseudo/ModuleEntities.h"
 #include "Pseudo/PseudoPrimitives.h"
 
 #include <KvsDebug.h>
@@ -13,8 +15,11 @@
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbHatch.h>
 #include <Host/AcDbPolyline.h>
+#include <Host/AcDbPoint.h>
 #include <Host/AcDbPolylines.h>
+#include <Host/AcDbText.h>
 #include <Host/AcDbWipeout.h>
+#include <Host/AcDbXline.h>
 
 #include <cmath>
 #include <numbers>
@@ -29,7 +34,7 @@ bool IsExactly(const AcDbEntity* pEnt, const AcRxClass* hostClass, PseudoKind ps
   return cls && (cls == hostClass || cls == acrxFindAcRxClass(PseudoClassName(pseudo)));
 }
 bool IsExactly(const AcDbEntity* pEnt, const AcRxClass* hostClass) {
-  return pEnt->isA() && pEnt->isA() == hostClass;
+  return hostClass && pEnt->isA() == hostClass;
 }
 
 KvsEntityGeometry ArcGeometry(const AcDbArc* pA) {
@@ -82,6 +87,18 @@ HRESULT WipeoutGeometry(KvsEntityGeometry& ent, const AcDbWipeout* pW) {
   return S_OK;
 }
 
+HRESULT RayGeometry(KvsEntityGeometry& ent, const AcDbRay* pR) {
+  RETERRIF(!pR, E_INVALIDARG);
+  ent.setCurve(KvGeRay3d(ac2kv(pR->basePoint()), ac2kv(pR->unitDir())));
+  return S_OK;
+}
+
+HRESULT XlineGeometry(KvsEntityGeometry& ent, const AcDbXline* pXL) {
+  RETERRIF(!pXL, E_INVALIDARG);
+  ent.setCurve(KvGeLine3d(ac2kv(pXL->basePoint()), ac2kv(pXL->unitDir())));
+  return S_OK;
+}
+
 }  // namespace
 
 HRESULT CEntCvt::GetEntityGeometry(KvsEntityGeometry& ent, const AcDbEntity* pEnt) {
@@ -95,6 +112,8 @@ HRESULT CEntCvt::GetEntityGeometry(KvsEntityGeometry& ent, const AcDbEntity* pEn
   } else if (IsExactly(pEnt, AcDbCircle::desc(), PseudoKind::Circle)) {
     const AcDbCircle* pC = AcDbCircle::cast(pEnt);
     out.setCurve(KvGeCircArc3d(ac2kv(pC->center()), ac2kv(pC->normal()), pC->radius()));
+  } else if (IsExactly(pEnt, AcDbPoint::desc())) {
+    out.setPoint(ac2kv(AcDbPoint::cast(pEnt)->position()));
   } else if (IsExactly(pEnt, AcDbPolyline::desc(), PseudoKind::Polyline)) {
     kvsPline3d pline;
     ERRRET2(PolylineToPline3d(pline, AcDbPolyline::cast(pEnt)));
@@ -121,6 +140,18 @@ HRESULT CEntCvt::GetEntityGeometry(KvsEntityGeometry& ent, const AcDbEntity* pEn
     KvGeNurbCurve3d nurbs;
     ERRRET2(SplineToNurbs(nurbs, AcDbSpline::cast(pEnt)));
     out.setCurve(nurbs);
+  } else if (IsExactly(pEnt, AcDbText::desc())) {
+    kvsText text;
+    ERRRET2(kvs::gate::TextToPlatform(text, AcDbText::cast(pEnt)));
+    out.setText(text);
+  } else if (IsExactly(pEnt, AcDbMText::desc()) || IsExactly(pEnt, KvDbMarker::desc())) {
+    kvsText text;
+    ERRRET2(kvs::gate::MTextToPlatform(text, AcDbMText::cast(pEnt)));
+    out.setText(text);
+  } else if (IsExactly(pEnt, AcDbRay::desc())) {
+    ERRRET2(RayGeometry(out, AcDbRay::cast(pEnt)));
+  } else if (IsExactly(pEnt, AcDbXline::desc())) {
+    ERRRET2(XlineGeometry(out, AcDbXline::cast(pEnt)));
   } else {
     return E_FAIL;
   }

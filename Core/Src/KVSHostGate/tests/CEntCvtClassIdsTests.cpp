@@ -8,6 +8,8 @@
 
 #include <Host/AcDbBlockReference.h>
 #include <Host/AcDbCurves.h>
+#include <Host/AcDbDimensions.h>
+#include <Host/AcDbEntityClasses.h>
 #include <Host/AcDbHatch.h>
 #include <Host/AcDbPolylines.h>
 #include <Host/AcDbSymbolTables.h>
@@ -43,16 +45,6 @@ class NamedEntity : public AcDbEntity {
  private:
   std::u16string m_name;
 };
-// A block reference of a registered subclass (the table).
-class NamedReference : public AcDbBlockReference {
- public:
-  explicit NamedReference(std::u16string name) : m_name(std::move(name)) {}
-  AcRxClass* isA() const override { return acrxFindAcRxClass(m_name.c_str()); }
-
- private:
-  std::u16string m_name;
-};
-
 GUID NameId(const char* bytes) {
   GUID id{};
   std::memcpy(&id, bytes, std::min<std::size_t>(std::strlen(bytes), sizeof(GUID)));
@@ -86,7 +78,6 @@ class EntCvtClassIdsTest : public GateHostTest {
 };
 
 TEST_F(EntCvtClassIdsTest, FixedRowsAndCarriedObjects) {
-  Register(u"AcDbTable", u"AcDbBlockReference");
   kvsDbObject::rxInit();
   kvs::testing::registerSamples();
   ASSERT_EQ(gpKvObjManager->RegisterFactory(CLSID_CKvDbEntityFactory, kvs::testing::createTestDbEntity, nullptr, -1,
@@ -118,7 +109,7 @@ TEST_F(EntCvtClassIdsTest, FixedRowsAndCarriedObjects) {
       {"wipeout", [] { return new AcDbWipeout; }, {0xF1333420, 0x904E, 0x4A2F, {0xBD, 0x73, 0x22, 0xFF, 0x2A, 0x15, 0x85, 0x9A}}},
       {"block reference", [] { return new AcDbBlockReference; },
        {0x00000015, 0x0001, 0xAAAA, {0xAA, 0xAA, 0x05, 0x0B, 0, 0, 0, 0}}},
-      {"the class registered as AcDbTable", [] { return new NamedReference(u"AcDbTable"); },
+      {"the class registered as AcDbTable", [] { return new AcDbTable; },
        {0x7E42E1F2, 0x9D0B, 0x4EA9, {0xBE, 0x1C, 0x51, 0xE5, 0xFB, 0xC0, 0x52, 0x70}}},
       {"custom entity carrying a TestShape", [&carrier] { return &carrier; }, CLSID_TestShape},
   };
@@ -179,10 +170,6 @@ class EntCvtEntityTestsTest : public EntCvtClassIdsTest {
 };
 
 TEST_F(EntCvtEntityTestsTest, UserEntities) {
-  Register(u"AcDbTable", u"AcDbBlockReference");
-  Register(u"AcDbBlockBegin", u"AcDbEntity");
-  Register(u"AcDbBlockEnd", u"AcDbEntity");
-  Register(u"AcDbSequenceEnd", u"AcDbEntity");
   const AcDbObjectId anonymous = AddBlock(u"*U1");
   const AcDbObjectId underscore = AddBlock(u"_Hidden");
   const AcDbObjectId named = AddBlock(u"Door");
@@ -193,7 +180,7 @@ TEST_F(EntCvtEntityTestsTest, UserEntities) {
     return r;
   };
   auto table = [&] {
-    auto* t = new NamedReference(u"AcDbTable");
+    auto* t = new AcDbTable;
     t->setBlockTableRecord(anonymous);
     return t;
   };
@@ -209,9 +196,10 @@ TEST_F(EntCvtEntityTestsTest, UserEntities) {
       {"reference to an anonymous dynamic block", [&] { return reference(anonymous, true); }, true},
       {"reference to no block", [&] { return reference(AcDbObjectId()); }, false},
       {"table on an anonymous block", table, true},
-      {"block begin", [] { return new NamedEntity(u"AcDbBlockBegin"); }, false},
-      {"block end", [] { return new NamedEntity(u"AcDbBlockEnd"); }, false},
-      {"sequence end", [] { return new NamedEntity(u"AcDbSequenceEnd"); }, false},
+      {"block begin", [] { return new AcDbBlockBegin; }, false},
+      {"block end", [] { return new AcDbBlockEnd; }, false},
+      {"sequence end", [] { return new AcDbSequenceEnd; }, false},
+      {"dimension", [] { return new AcDbRotatedDimension; }, true},
       {"not an entity", [] { return new AcDbLayerTableRecord; }, false},
   };
   for (Row& row : rows) {
@@ -231,14 +219,13 @@ class NoJointObject : public kvs::testing::TestDbEntity {
 };
 
 TEST_F(EntCvtEntityTestsTest, JointPlacement) {
-  Register(u"AcDbDimension", u"AcDbEntity");
   kvsDbObject::rxInit();
   MObjPtr<IKvDbObject> refusing(new NoJointObject);
   MObjPtr<IKvDbObject> plain(new kvs::testing::TestDbEntity);
   kvsDbObject refusingCarrier, plainCarrier;
   refusingCarrier.setDbObject(refusing.p);
   plainCarrier.setDbObject(plain.p);
-  NamedEntity dimension(u"AcDbDimension");
+  AcDbAlignedDimension dimension;
   AcDbHatch hatch;
   AcDbLine line;
   EXPECT_FALSE(AcceptsJointPlacement(&dimension));
