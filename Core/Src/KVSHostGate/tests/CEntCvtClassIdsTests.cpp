@@ -4,6 +4,7 @@
 
 #include "GateHostFixture.h"
 #include "Pseudo/KvsDbObject.h"
+#include "Pseudo/ModuleEntities.h"
 #include "Pseudo/PseudoPrimitives.h"
 
 #include <Host/AcDbBlockReference.h>
@@ -11,6 +12,9 @@
 #include <Host/AcDbDimensions.h>
 #include <Host/AcDbEntityClasses.h>
 #include <Host/AcDbHatch.h>
+#include <Host/AcDbPoint.h>
+#include <Host/AcDbSubDMesh.h>
+#include <Host/AcDbText.h>
 #include <Host/AcDbPolylines.h>
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcDbWipeout.h>
@@ -79,6 +83,9 @@ class EntCvtClassIdsTest : public GateHostTest {
 
 TEST_F(EntCvtClassIdsTest, FixedRowsAndCarriedObjects) {
   kvsDbObject::rxInit();
+  KvDbMarker::rxInit();
+  KvHugeRadius::rxInit();
+  KvOffsetDimension::rxInit();
   kvs::testing::registerSamples();
   ASSERT_EQ(gpKvObjManager->RegisterFactory(CLSID_CKvDbEntityFactory, kvs::testing::createTestDbEntity, nullptr, -1,
                                             0, 0),
@@ -111,6 +118,15 @@ TEST_F(EntCvtClassIdsTest, FixedRowsAndCarriedObjects) {
        {0x00000015, 0x0001, 0xAAAA, {0xAA, 0xAA, 0x05, 0x0B, 0, 0, 0, 0}}},
       {"the class registered as AcDbTable", [] { return new AcDbTable; },
        {0x7E42E1F2, 0x9D0B, 0x4EA9, {0xBE, 0x1C, 0x51, 0xE5, 0xFB, 0xC0, 0x52, 0x70}}},
+      {"point", [] { return new AcDbPoint; }, {0xAA2BC701, 0x3E1A, 0x4DA8, {0xB5, 0xFF, 0xA4, 0xAC, 0x6E, 0x04, 0xE2, 0xC3}}},
+      {"multiline text", [] { return new AcDbMText; },
+       {0xA3126AF9, 0xF1C7, 0x4DC6, {0x8B, 0x49, 0xE1, 0x06, 0x16, 0x25, 0x1A, 0x8C}}},
+      {"marker", [] { return new KvDbMarker; }, {0xA3126AF9, 0xF1C7, 0x4DC6, {0x8B, 0x49, 0xE1, 0x06, 0x16, 0x25, 0x1A, 0x8C}}},
+      {"huge radius", [] { return new KvHugeRadius; }, {0x00000003, 0x0006, 0xAAAA, {0xAA, 0xAA, 0x05, 0x0B, 0, 0, 0, 0}}},
+      {"offset dimension", [] { return new KvOffsetDimension; },
+       {0x0000000A, 0x0006, 0xAAAA, {0xAA, 0xAA, 0x05, 0x0B, 0, 0, 0, 0}}},
+      {"attribute", [] { return new AcDbAttribute; }, {0xF0E8B9E9, 0xD660, 0x4F0B, {0xBD, 0x1D, 0x90, 0xC0, 0xBA, 0x15, 0x1D, 0x54}}},
+      {"mesh", [] { return new AcDbSubDMesh; }, {0xDE31BBD8, 0xAE6D, 0x4AAD, {0x91, 0x92, 0x5D, 0x27, 0xD0, 0xDA, 0x4B, 0x1C}}},
       {"custom entity carrying a TestShape", [&carrier] { return &carrier; }, CLSID_TestShape},
   };
   for (Row& row : rows) {

@@ -8,6 +8,9 @@
 
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbHatch.h>
+#include <Host/AcDbPoint.h>
+#include <Host/AcDbText.h>
+#include <Host/AcDbXline.h>
 #include <Host/AcDbPolyline.h>
 #include <Host/AcDbPolylines.h>
 #include <Host/AcDbWipeout.h>
@@ -96,6 +99,26 @@ TEST_F(EntCvtRoundTripTest, EntitiesComeBackAsTheyWereRead) {
     IKvObject* context = nullptr;
   } rows[] = {
       {"line", [] { return new AcDbLine({1, 2, 3}, {-4, 5, 6}); }},
+      {"point", [] { return new AcDbPoint({1, 2, 3}); }},
+      {"ray", [] {
+         auto* r = new AcDbRay;
+         r->setBasePoint({1, 2, 3});
+         r->setUnitDir(AcGeVector3d(1, 1, 0).normal());
+         return r;
+       }},
+      {"construction line", [] {
+         auto* x = new AcDbXline;
+         x->setBasePoint({-1, 0, 2});
+         x->setUnitDir({0, 0, 1});
+         return x;
+       }},
+      {"text, centred at the top", [] {
+         auto* t = new AcDbText({1, 1, 0}, u"Round", AcDbObjectId::kNull, 2.0, 0.5);
+         t->setHorizontalMode(AcDb::kTextCenter);
+         t->setVerticalMode(AcDb::kTextTop);
+         t->setAlignmentPoint({1, 1, 0});
+         return t;
+       }},
       {"arc, tilted", [] { return new AcDbArc({1, 0, 2}, AcGeVector3d(1, 1, 1).normal(), 2.5, 0.3, 4.0); }},
       {"circle", [] { return new AcDbCircle({1, 2, 3}, {0, 0, -1}, 0.75); }},
       {"ellipse arc", [] { return new AcDbEllipse({1, 1, 0}, {0, 0, 1}, {0, 3, 0}, 0.4, 0.5, 2.0); }},
@@ -176,7 +199,7 @@ TEST_F(EntCvtRoundTripTest, NurbsExchangeRefusals) {
 
 // ---- Curves handed to the host library -----------------------------------------------------------
 
-TEST(EntCvtHandOver, CurvesByKind) {
+TEST_F(EntCvtRoundTripTest, CurvesHandedToTheHostByKind) {
   std::unique_ptr<AcGeCurve3d> out;
   const KvGeLine3d line({1, 2, 3}, {0, 1, 0});
   ASSERT_EQ(CEntCvt::ConvertAcCurve(&line, out), S_OK);
