@@ -19,8 +19,6 @@ class AcDbHatch;
 class AcDbObject;
 class AcDbSpline;
 class AcGeCurve3d;
-class AcGeSurface;
-class KvGeSurface;
 class IKvObject;
 struct AcDbMTextFragment;
 
