@@ -10,11 +10,17 @@
 #include <Host/AcDb.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class AcDbEntity;
 class AcDbHatch;
+class AcDbObject;
+class AcDbSpline;
+class AcGeCurve3d;
+class IKvObject;
+struct AcDbMTextFragment;
 
 // Platform colour words beside those of KvTypGeometry.h (none, unset, by line style).
 inline constexpr DWORD KVS_COLOR_BYBLOCK = 0xFD000000u;
@@ -36,6 +42,16 @@ struct KvsTextLineSettings {
   double value = 0.0;
   double secondValue = 0.0;  // default parameter 2009
   BYTE flag = 0;             // default parameter 6244
+};
+
+// The display properties an explode puts over a geometry's own: bit 0 of flags gives the colour, bit 1
+// the lineweight.
+struct KvsPropertyOverride {
+  static constexpr DWORD kColor = 0x1;
+  static constexpr DWORD kLineWeight = 0x2;
+  DWORD flags = 0;
+  DWORD color = 0;
+  std::int32_t lineWeight = 0;
 };
 
 // A line code's colour word, lineweight and host linetype under a drawing standard.
@@ -94,7 +110,57 @@ class CEntCvt {
   // written before it stay).
   static HRESULT ConvertHatch(AcDbHatch* pH, const kvsHatch& hatch);
 
-  // Drops the handed-out linetype codes and the text style cache (module unload and tests).
+  // ---- Platform geometry to host entities ----
+  // A new host entity (on the host heap, in no database; the caller owns it) for the geometry, given
+  // the database's defaults and filled as the filling form does. The database is the given one, else
+  // the context object's; the context platform object picks a 2D or 3D polyline by its class id.
+  // E_INVALIDARG for a text without string or height; E_FAIL for a kind that makes no entity; a fill
+  // that fails deletes the entity and answers its code. pOut is null on every failure.
+  static HRESULT ConvertGeom(AcDbEntity*& pOut, const KvsEntityGeometry& ent, std::int32_t standard,
+                             AcDbObject* pContext, AcDbDatabase* pDb, IKvObject* pPlatformContext);
+  // Updates an entity whose class fits the geometry's kind in place (E_INVALIDARG for another class or
+  // no entity). The database is the context object's when there is one, else the given one.
+  static HRESULT ConvertGeom(AcDbEntity* pEnt, const KvsEntityGeometry& ent, AcDbObject* pContext,
+                             AcDbDatabase* pDb);
+  // A new entity for an exploded geometry item with its display properties applied (points, rays and
+  // construction lines are not made: E_FAIL). pOut is null on every failure.
+  static HRESULT CreateEntity(AcDbEntity*& pOut, const KvsEntityGeometry& ent, std::int32_t standard,
+                              AcDbEntity* pRef, const KvsPropertyOverride* pOverride);
+  // Linetype, colour, lineweight, linetype scale and layer of the geometry on the entity and its
+  // sub-entities; what the geometry leaves unset comes from the reference entity (when given).
+  static void ApplyGeometryProperties(AcDbEntity* pEnt, const KvsEntityGeometry& ent, std::int32_t standard,
+                                      AcDbEntity* pRef, const KvsPropertyOverride* pOverride);
+  // The same from an extended property array (260 colour, 261 lineweight, 262 line code, 514 linetype
+  // scale, 769 layer).
+  static void ApplyExtendedProperties(AcDbEntity* pEnt, const KvGeomExtendedPropArray& properties,
+                                      std::int32_t standard, AcDbEntity* pRef);
+
+  // ---- Host entities to platform geometry ----
+  // One host entity as one geometry item (exact class; a pseudo-primitive counts as its host class).
+  // E_FAIL for a class without geometry; ent is changed only on success.
+  static HRESULT GetEntityGeometry(KvsEntityGeometry& ent, const AcDbEntity* pEnt);
+  // The spline's NURBS definition as a platform curve (E_FAIL without a spline or for a result whose
+  // flags differ from the spline's).
+  static HRESULT SplineToNurbs(KvGeNurbCurve3d& nurbs, const AcDbSpline* pS);
+  // A platform NURBS curve into a spline: its fit data when it has some, else its definition.
+  static HRESULT NurbsToSpline(AcDbSpline* pS, const KvGeNurbCurve3d& nurbs);
+  // A platform curve as a new host curve (infinite line, segment, ray): E_NOTIMPL for another kind,
+  // E_FAIL for no curve.
+  static HRESULT ConvertAcCurve(const KvGeCurve3d* pCurve, std::unique_ptr<AcGeCurve3d>& pOut);
+
+  // The callback of the host's multiline text fragment explosion: the fragment as a platform record
+  // with its box (through the context's matrix), the context's bound block extended and the record
+  // appended (each when given). context is a kvsMTextFragmentCollector. Answers 1 (go on), also for
+  // no fragment (logged).
+  static int CollectMTextFragment(AcDbMTextFragment* pMTF, void* context);
+
+  // ---- Class ids of host objects ----
+  // The platform class id a host object is known by: the carried platform object's, the fixed table's,
+  // or one made from the class name (registered then with the object manager). The null GUID for null.
+  static GUID QueryObjectClassID(const AcDbObject* pObj);
+
+  // Drops the handed-out linetype codes, the text style cache and the class-id table (module unload
+  // and tests).
   static void ResetCaches();
 };
 
@@ -107,3 +173,13 @@ AcDbObjectId FindLinetypeInFolder(const WCHAR* folder, const WCHAR* name, AcDbDa
 
 // Appends an entity to a space (a block table record); true when appended, id set to the entity's id.
 bool AddToSpace(AcDbEntity* entity, AcDbObjectId& id, const AcDbObjectId& spaceId);
+
+class AcDbMText;
+// True when the multiline text runs top to bottom: by its flow, or flowing by style with a vertical
+// style (the collector context's vertical flag).
+bool MTextRunsVertically(const AcDbMText* pMT);
+// True for entities a user works with: not block begins, block ends and sequence ends, nor references
+// to anonymous or "_" blocks that are not dynamic.
+bool IsUserEntity(const AcDbObject* pObj);
+// False for dimensions, hatches and custom entities whose platform object refuses joint placement.
+bool AcceptsJointPlacement(const AcDbEntity* pEnt);

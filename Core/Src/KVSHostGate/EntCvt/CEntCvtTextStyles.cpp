@@ -70,4 +70,5 @@ void CEntCvt::ResetCaches() {
   kvs::gate::ResetLinetypeCodes();
   kvs::gate::ResetTextStyleCache();
   kvs::gate::ResetLineSettings();
+  kvs::gate::ResetClassIds();
 }

@@ -53,5 +53,7 @@ std::u16string XrefNamePrefix(AcDbDatabase* database);
 void ResetLinetypeCodes();
 void ResetTextStyleCache();
 void ResetLineSettings();
+// Drops the table of host class ids (built again on first use).
+void ResetClassIds();
 
 }  // namespace kvs::gate

@@ -27,7 +27,7 @@
 //                       slot 53 → BeginBatch               slot 54 → EndBatch
 //                       slot 55 → IsRefreshSuspended       slot 56 → BeginLoad
 //                       slot 57 → EndLoad                  (no number) UnregisterObject
-//                       (no number) GetState
+//                       (no number) GetState               (no number) OnNewClassId
 //   IKvContext:         slot 2  → GetProductCode           slot 21 → GetName(kind)
 //                       slot 22 → ReportUnreadableRecord   (no number) GetFlags, GetMainWnd,
 //                       (no number) GetFolder(kind), GetSettings(section), GetList,
@@ -77,6 +77,8 @@ struct IKvObjManager {
   virtual HRESULT OnObjectChanged(const kvsWorkID& id, DWORD flags) = 0;
   // object depends on other; kind: the dependency's kind.
   virtual HRESULT OnDependency(const kvsWorkID& object, const kvsWorkID& other, std::int32_t kind) = 0;
+  // A class id new to the platform was registered (a foreign host class the gate made an id for).
+  virtual HRESULT OnNewClassId(REFCLSID classId) = 0;
   // Carries out the pending notices.
   virtual HRESULT Flush() = 0;
   // A trigger grip is about to run.

@@ -320,6 +320,49 @@ class KVS_KVTYP_API kvsText {
 template <>
 struct KvsIsRawMovable<kvsText> : std::true_type {};
 
+// ---- Multiline text fragments ----------------------------------------------------------------------
+// One run of a multiline text as the host lays it out: placement, texts and fonts, sizes, decorations,
+// and the box it covers (in the collector's coordinates).
+struct kvsMTextFragment {
+  static constexpr DWORD kUnderline = 0x1;
+  static constexpr DWORD kOverline = 0x2;
+  static constexpr DWORD kStackTop = 0x4;
+  static constexpr DWORD kStackBottom = 0x8;
+
+  KvGePoint3d location;
+  KvGeVector3d normal{0.0, 0.0, 1.0};
+  KvGeVector3d direction{1.0, 0.0, 0.0};
+  KvsStringW text;
+  KvsStringW font;
+  KvsStringW bigFont;
+  // Size values: the extent along the direction and across it, caps height, width factor, oblique
+  // angle and tracking factor.
+  double extents[2] = {0.0, 0.0};
+  double capsHeight = 0.0;
+  double widthFactor = 1.0;
+  double obliqueAngle = 0.0;
+  double trackingFactor = 1.0;
+  DWORD flags = 0;  // kUnderline ... kStackBottom
+  KvGePoint3d underPoints[2];
+  KvGePoint3d overPoints[2];
+  KvsStringW trueTypeName;  // with its bold and italic flags
+  bool bold = false;
+  bool italic = false;
+  bool vertical = false;  // the text runs top to bottom
+  KvGePoint3d box[4];     // corners: location, along the direction, then across
+};
+template <>
+struct KvsIsRawMovable<kvsMTextFragment> : std::true_type {};
+
+// What a fragment collector is given: the matrix the boxes are taken through, whether the text runs
+// top to bottom, and (each optional) the bound block to extend and the list to append to.
+struct kvsMTextFragmentCollector {
+  KvGeMatrix3d transform;
+  bool vertical = false;
+  kvsBoundBlock* pBounds = nullptr;
+  KvsArray<kvsMTextFragment>* pFragments = nullptr;
+};
+
 // ---- Hatch -----------------------------------------------------------------------------------------
 // A platform hatch: closed contours (each loop's user word is its loop type, bits 0x1 and 0x10, with
 // 0x80000 for "write as edges"), boundary object ids, pattern or gradient settings and a fill colour.

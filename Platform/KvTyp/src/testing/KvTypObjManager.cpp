@@ -170,6 +170,11 @@ HRESULT RecordingObjManager::OnDependency(const kvsWorkID& object, const kvsWork
   return S_OK;
 }
 
+HRESULT RecordingObjManager::OnNewClassId(REFCLSID classId) {
+  Note("OnNewClassId", GuidText(classId));
+  return S_OK;
+}
+
 HRESULT RecordingObjManager::Flush() {
   Note("Flush");
   return S_OK;

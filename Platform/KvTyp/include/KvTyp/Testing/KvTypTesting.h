@@ -8,6 +8,7 @@
 //                  "UnregisterFactory <class>", "CreateObject <class> <flags> <hr>",
 //                  "RegisterObject <id>", "UnregisterObject <id>", "GetObjectByID <id>",
 //                  "OnIdChanged <id>", "OnObjectChanged <id> <flags>", "OnDependency <id> <id> <kind>",
+//                  "OnNewClassId <class>",
 //                  "Flush", "OnGripTrigger", "BeginBatch <null|ptr>", "EndBatch", "BeginLoad", "EndLoad"
 //                  (hr in hex: 0x80004005)
 //   kvtyp.context: "GetName <kind>", "GetFolder <kind>", "getDefParam <id> <standard> <null|ptr>",
@@ -155,6 +156,7 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
   HRESULT OnIdChanged(const kvsWorkID& id) override;
   HRESULT OnObjectChanged(const kvsWorkID& id, DWORD flags) override;
   HRESULT OnDependency(const kvsWorkID& object, const kvsWorkID& other, std::int32_t kind) override;
+  HRESULT OnNewClassId(REFCLSID classId) override;
   HRESULT Flush() override;
   HRESULT OnGripTrigger() override;
   DWORD GetMode(std::int32_t kind, std::int32_t reserved1, std::int32_t reserved2) override;

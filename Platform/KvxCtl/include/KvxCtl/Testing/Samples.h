@@ -111,6 +111,8 @@ KVS_KVXCTL_API HRESULT createTestDbEntity(IKvObject** object);
 // The entity part of a TestShape: it keeps its owner without a reference (the owner holds it).
 class KVS_KVXCTL_API TestShape : public virtual IKvObject {
  public:
+  // The entity part answers the shape's class id.
+  const IID* getTypeID() override { return &CLSID_TestShape; }
   IKvDbObject* m_owner = nullptr;
 };
 

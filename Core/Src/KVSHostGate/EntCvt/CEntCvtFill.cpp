@@ -1,0 +1,173 @@
+// Platform geometry written into an existing host entity of the matching class (the filling form of
+// ConvertGeom) and the fillers it hands each kind to.
+#include "EntCvt/CEntCvt.h"
+
+#include "EntCvt/CEntCvtFillers.h"
+#include "EntCvt/EntCvtPlane.h"
+#include "GateUtils/HatchConversions.h"
+#include "GateUtils/PolylineConversions.h"
+
+#include <KvsDebug.h>
+#include <KvsHostBridge.h>
+
+#include <Host/AcDbCurves.h>
+#include <Host/AcDbHatch.h>
+#include <Host/AcDbPolyline.h>
+#include <Host/AcDbPoint.h>
+#include <Host/AcDbPolylines.h>
+#include <Host/AcDbText.h>
+#include <Host/AcDbWipeout.h>
+#include <Host/AcDbXline.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace kvs::gate {
+
+HRESULT FillLine(AcDbLine* pL, const KvGeLineSeg3d& line) {
+  RETERRIF(!pL, E_INVALIDARG);
+  pL->setStartPoint(kv2ac(line.startPoint()));
+  pL->setEndPoint(kv2ac(line.endPoint()));
+  return S_OK;
+}
+
+HRESULT FillCircle(AcDbCircle* pC, const KvGeCircArc3d& arc) {
+  RETERRIF(!pC, E_INVALIDARG);
+  pC->setCenter(kv2ac(arc.center()));
+  pC->setRadius(arc.radius());
+  pC->setNormal(kv2ac(arc.normal()));
+  return S_OK;
+}
+
+HRESULT FillArc(AcDbArc* pA, const KvGeCircArc3d& arc) {
+  RETERRIF(!pA, E_INVALIDARG);
+  // The platform's angles run from the arc's reference vector, the host's from its plane's x axis.
+  const double offset = AngleInPlane(kv2ac(arc.refVec()), kv2ac(arc.normal()));
+  pA->setCenter(kv2ac(arc.center()));
+  pA->setRadius(arc.radius());
+  pA->setStartAngle(arc.startAng() + offset);
+  pA->setEndAngle(arc.endAng() + offset);
+  pA->setNormal(kv2ac(arc.normal()));
+  return S_OK;
+}
+
+HRESULT FillEllipse(AcDbEllipse* pE, const KvGeEllipArc3d& arc) {
+  RETERRIF(!pE, E_INVALIDARG);
+  double major = arc.majorRadius();
+  double minor = arc.minorRadius();
+  AcGeVector3d majorAxis = kv2ac(arc.majorAxis());
+  AcGeVector3d minorAxis = kv2ac(arc.minorAxis());
+  double start = arc.startAng();
+  double end = arc.endAng();
+  if (minor > major) {
+    // The host's major axis is the longer one: the axes turn a quarter, and the parameters with them.
+    std::swap(major, minor);
+    std::swap(majorAxis, minorAxis);
+    minorAxis.negate();
+    start -= std::numbers::pi / 2;
+    end -= std::numbers::pi / 2;
+  }
+  const double ratio = minor == 0.0 ? 1e-6 : minor / major;
+  const double startAngle = std::atan2(minor * std::sin(start), major * std::cos(start));
+  double endAngle = std::atan2(minor * std::sin(end), major * std::cos(end));
+  if (std::fabs(endAngle - startAngle) <= 0.0001) endAngle += 2 * std::numbers::pi;
+  const AcGeVector3d normal = majorAxis.crossProduct(minorAxis).normal();
+  pE->set(kv2ac(arc.center()), normal, majorAxis.normal() * major, ratio, startAngle, endAngle);
+  return S_OK;
+}
+
+HRESULT FillPolyline(AcDbPolyline* pPL, const kvsPline3d& poly) {
+  RETERRIF(!pPL, E_INVALIDARG);
+  const int nv = poly.numVerts();
+  RETERRIF(nv == 0, E_INVALIDARG);
+  RETERRIF(poly.hasSplines() || poly.hasEllipses(), E_INVALIDARG);
+  KvGePoint3d origin;
+  KvGeVector3d kvPolyPlane(0.0, 0.0, 1.0);
+  RETERRIF(!poly.isPlanar(origin, kvPolyPlane), E_INVALIDARG);
+  AcGeVector3d normal = kv2ac(kvPolyPlane).normal();
+  if (normal.dotProduct(AcGeVector3d::kZAxis) < 0.0) normal.negate();
+
+  while (pPL->numVerts() > 1) pPL->removeVertexAt(pPL->numVerts() - 1);
+  AcGeVector3d xAxis, yAxis;
+  PlaneAxes(normal, xAxis, yAxis);
+  const bool identity = xAxis.isEqualTo(AcGeVector3d::kXAxis) && yAxis.isEqualTo(AcGeVector3d::kYAxis);
+  auto inPlane = [&](int i) {
+    const AcGeVector3d p = kv2ac(poly.vertexAt(i)).asVector();
+    return identity ? AcGePoint2d(p.x, p.y) : AcGePoint2d(p.dotProduct(xAxis), p.dotProduct(yAxis));
+  };
+  pPL->setNormal(normal);
+  pPL->setElevation(kv2ac(origin).asVector().dotProduct(normal));
+  const KvGeVector3d axis = ac2kv(normal);
+  if (pPL->numVerts() == 1) {
+    pPL->setPointAt(0, inPlane(0));
+    pPL->setBulgeAt(0, poly.bulgeAt(0, axis));
+  } else {
+    pPL->addVertexAt(0, inPlane(0), poly.bulgeAt(0, axis));
+  }
+  for (int i = 1; i < nv; ++i) pPL->addVertexAt(i, inPlane(i), poly.bulgeAt(i, axis), -1.0, -1.0);
+  for (int i = 0; i < nv; ++i) {
+    const std::int32_t data = poly.vertexPersistentData(i);
+    pPL->setVertexIdentifierAt(i, data == -1 ? 0 : data);
+  }
+  pPL->setClosed(poly.isClosedLogically());
+  pPL->setConstantWidth(poly.constantWidth());
+  return S_OK;
+}
+
+}  // namespace kvs::gate
+
+using namespace kvs::gate;
+
+HRESULT CEntCvt::ConvertGeom(AcDbEntity* pEnt, const KvsEntityGeometry& ent, AcDbObject* pContext,
+                             AcDbDatabase* pDb) {
+  RETERRIF(!pEnt, E_INVALIDARG);
+  if (pContext) pDb = pContext->database();
+  switch (ent.geometryType()) {
+    case KvsEntityGeometry::kLine:
+      if (pEnt->isKindOf(AcDbLine::desc())) return FillLine(AcDbLine::cast(pEnt), ent.line());
+      break;
+    case KvsEntityGeometry::kCircArc:
+      if (pEnt->isKindOf(AcDbArc::desc())) return FillArc(AcDbArc::cast(pEnt), ent.circarc());
+      if (pEnt->isKindOf(AcDbCircle::desc())) return FillCircle(AcDbCircle::cast(pEnt), ent.circarc());
+      break;
+    case KvsEntityGeometry::kPoint:
+      if (pEnt->isKindOf(AcDbPoint::desc())) return FillPoint(AcDbPoint::cast(pEnt), ent.point(), pDb);
+      break;
+    case KvsEntityGeometry::kEllipArc:
+      if (pEnt->isKindOf(AcDbEllipse::desc())) return FillEllipse(AcDbEllipse::cast(pEnt), ent.elliparc());
+      break;
+    case KvsEntityGeometry::kHatch:
+      if (ent.hatch().kind != 2 && pEnt->isKindOf(AcDbHatch::desc()))
+        return ConvertHatch(AcDbHatch::cast(pEnt), ent.hatch());
+      if (ent.hatch().kind == 2 && pEnt->isKindOf(AcDbWipeout::desc()))
+        return WipeoutFromPlatformHatch(AcDbWipeout::cast(pEnt), ent.hatch());
+      break;
+    case KvsEntityGeometry::kPolyline:
+      if (pEnt->isKindOf(AcDb2dPolyline::desc()))
+        return Pline3dToPolyline2d(AcDb2dPolyline::cast(pEnt), ent.polyline());
+      if (pEnt->isKindOf(AcDb3dPolyline::desc()))
+        return Pline3dToPolyline3d(AcDb3dPolyline::cast(pEnt), ent.polyline());
+      if (pEnt->isKindOf(AcDbPolyline::desc())) return FillPolyline(AcDbPolyline::cast(pEnt), ent.polyline());
+      break;
+    case KvsEntityGeometry::kText: {
+      if (pEnt->isKindOf(AcDbMText::desc())) return FillMText(AcDbMText::cast(pEnt), ent.text());
+      AcDbDatabase* pBase = pDb ? pDb : acdbHostApplicationServices()->workingDatabase();
+      RETERRIF(!pBase, E_INVALIDARG);
+      if (pEnt->isKindOf(AcDbText::desc())) return FillText(AcDbText::cast(pEnt), ent.text(), pBase);
+      // A text meant for another kind of entity leaves it as it is.
+      return S_OK;
+    }
+    case KvsEntityGeometry::kSpline:
+      if (pEnt->isKindOf(AcDbSpline::desc())) return NurbsToSpline(AcDbSpline::cast(pEnt), ent.spline());
+      break;
+    case KvsEntityGeometry::kRay:
+      if (pEnt->isKindOf(AcDbRay::desc())) return FillRay(AcDbRay::cast(pEnt), ent.ray());
+      break;
+    case KvsEntityGeometry::kXline:
+      if (pEnt->isKindOf(AcDbXline::desc())) return FillXline(AcDbXline::cast(pEnt), ent.xline());
+      break;
+    default:
+      break;
+  }
+  RETERR(E_INVALIDARG);
+}

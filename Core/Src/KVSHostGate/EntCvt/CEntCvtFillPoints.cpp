@@ -1,0 +1,70 @@
+// The fillers of points, construction lines, rays, meshes and triangles.
+#include "EntCvt/CEntCvtFillers.h"
+
+#include "EntCvt/EntCvtPlane.h"
+
+#include <KvsDebug.h>
+#include <KvsHostBridge.h>
+
+#include <Host/AcDbPoint.h>
+#include <Host/AcDbSubDMesh.h>
+#include <Host/AcDbXline.h>
+#include <Host/AcEd.h>
+
+namespace kvs::gate {
+
+HRESULT FillPoint(AcDbPoint* pP, const KvGePoint3d& point, AcDbDatabase* pDb) {
+  RETERRIF(!pP, E_INVALIDARG);
+  pP->setPosition(kv2ac(point));
+  if (pDb) {
+    // The point lies in the current user coordinate system's plane, turned by its x direction.
+    AcGeMatrix3d ucs;
+    acedGetCurrentUCS(ucs);
+    const AcGeVector3d normal = AcGeVector3d(AcGeVector3d::kZAxis).transformBy(ucs).normal();
+    pP->setNormal(normal);
+    pP->setEcsRotation(-AngleInPlane(pDb->ucsxdir(), normal));
+  }
+  return S_OK;
+}
+
+HRESULT FillRay(AcDbRay* pR, const KvGeRay3d& ray) {
+  RETERRIF(!pR, E_INVALIDARG);
+  KvGePoint3d pnt;
+  RETERRIF(!ray.hasStartPoint(pnt), E_NOTIMPL);
+  pR->setBasePoint(kv2ac(pnt));
+  pR->setUnitDir(kv2ac(ray.direction()).normal());
+  return S_OK;
+}
+
+HRESULT FillXline(AcDbXline* pXL, const KvGeLine3d& line) {
+  RETERRIF(!pXL, E_INVALIDARG);
+  pXL->setBasePoint(kv2ac(line.pointOnLine()));
+  pXL->setUnitDir(kv2ac(line.direction()).normal());
+  return S_OK;
+}
+
+HRESULT FillMesh(AcDbSubDMesh* pM, const kvsMesh& mesh) {
+  RETERRIF(!pM, E_INVALIDARG);
+  RETERRIF(!mesh.isValid(), E_INVALIDARG);
+  AcGePoint3dArray vertices;
+  for (int i = 0; i < mesh.vertices.GetSize(); ++i) vertices.append(kv2ac(mesh.vertices[i]));
+  AcArray<Adesk::Int32> faces;
+  for (int i = 0; i < mesh.faces.GetSize(); ++i) faces.append(mesh.faces[i]);
+  pM->setSubDMesh(vertices, faces, 0);
+  if (mesh.normals.GetSize() > 0) {
+    AcGeVector3dArray normals;
+    for (int i = 0; i < mesh.normals.GetSize(); ++i) normals.append(kv2ac(mesh.normals[i]));
+    pM->setVertexNormalArray(normals);
+  }
+  return S_OK;
+}
+
+HRESULT FillFace(AcDbFace* pF, const kvsTriangle& triangle) {
+  RETERRIF(!pF, E_INVALIDARG);
+  for (Adesk::UInt16 i = 0; i < 3; ++i) pF->setVertexAt(i, kv2ac(triangle.points[i]));
+  pF->setVertexAt(3, kv2ac(triangle.points[2]));
+  for (Adesk::UInt16 i = 0; i < 4; ++i) pF->makeEdgeVisibleAt(i);
+  return S_OK;
+}
+
+}  // namespace kvs::gate

@@ -1,0 +1,48 @@
+// The fillers behind CEntCvt::ConvertGeom: each writes one geometry payload into a host entity of its
+// class (E_INVALIDARG without one); the setters' answers are not examined.
+#pragma once
+
+#include <KvTyp/KvTypGeometry.h>
+#include <Windows/Types.h>
+
+class AcDbArc;
+class AcDbCircle;
+class AcDbDatabase;
+class AcDbEllipse;
+class AcDbFace;
+class AcDbLine;
+class AcDbMText;
+class AcDbPoint;
+class AcDbPolyline;
+class AcDbRay;
+class AcDbSubDMesh;
+class AcDbText;
+class AcDbXline;
+
+namespace kvs::gate {
+
+HRESULT FillLine(AcDbLine* pL, const KvGeLineSeg3d& line);
+HRESULT FillCircle(AcDbCircle* pC, const KvGeCircArc3d& arc);
+// Angles moved from the arc's reference vector to its plane's x axis.
+HRESULT FillArc(AcDbArc* pA, const KvGeCircArc3d& arc);
+// The longer radius becomes the major one; a zero minor radius gives the ratio 1e-6; start and end
+// angles that meet make a whole ellipse.
+HRESULT FillEllipse(AcDbEllipse* pE, const KvGeEllipArc3d& arc);
+// A planar polyline of lines and arcs, its normal turned towards +Z; E_INVALIDARG for anything else.
+HRESULT FillPolyline(AcDbPolyline* pPL, const kvsPline3d& poly);
+// The position; with a database also the normal and rotation of the current user coordinate system.
+HRESULT FillPoint(AcDbPoint* pP, const KvGePoint3d& point, AcDbDatabase* pDb);
+// E_NOTIMPL for a ray without a start point.
+HRESULT FillRay(AcDbRay* pR, const KvGeRay3d& ray);
+HRESULT FillXline(AcDbXline* pXL, const KvGeLine3d& line);
+// E_INVALIDARG for a mesh that is not valid.
+HRESULT FillMesh(AcDbSubDMesh* pM, const kvsMesh& mesh);
+// The three points, every edge visible.
+HRESULT FillFace(AcDbFace* pF, const kvsTriangle& triangle);
+// Rotation, height, style (by name, in the database), oblique and width factor (the style's where the
+// text says so), alignment by the text's modes, position and string.
+HRESULT FillText(AcDbText* pT, const kvsText& text, AcDbDatabase* pDb);
+// The string becomes the contents.
+HRESULT FillMText(AcDbMText* pMT, const kvsText& text);
+
+}  // namespace kvs::gate

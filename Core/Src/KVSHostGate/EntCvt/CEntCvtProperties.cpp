@@ -1,0 +1,96 @@
+// The display properties of a platform geometry item put on a host entity: linetype, colour,
+// lineweight, linetype scale and layer, each falling back to a reference entity when the item leaves it
+// unset.
+#include "EntCvt/CEntCvt.h"
+
+#include <KvTyp/KvTyp.h>
+
+#include <Host/AcDb.h>
+
+namespace {
+
+// The database the entity's linetypes and layers are looked up in: its own, else the working one.
+AcDbDatabase* DatabaseOf(const AcDbEntity* pEnt) {
+  AcDbDatabase* pDb = pEnt->database();
+  return pDb ? pDb : acdbHostApplicationServices()->workingDatabase();
+}
+
+void ApplyLinetype(AcDbEntity* pEnt, const KvsEntityGeometry& ent, AcDbEntity* pRef) {
+  KvsStringW name;
+  if (ent.getSProperty(kGEP_LinetypeName, name)) {
+    const AcDbObjectId id = CEntCvt::GetLinetypeIdByName(name, DatabaseOf(pEnt));
+    if (!id.isNull()) pEnt->setLinetype(id);
+    return;
+  }
+  if (ent.linetypeCode() != 0) {
+    const AcDbObjectId id = CEntCvt::GetLinetypeId(ent.linetypeCode());
+    if (!id.isNull()) pEnt->setLinetype(id);
+    return;
+  }
+  if (pRef) pEnt->setLinetype(pRef->linetypeId());
+}
+
+void ApplyColor(AcDbEntity* pEnt, const KvsEntityGeometry& ent, std::int32_t standard, AcDbEntity* pRef,
+                const KvsPropertyOverride* pOverride) {
+  DWORD color = ent.color();
+  if (pOverride && (pOverride->flags & KvsPropertyOverride::kColor)) color = pOverride->color;
+  if (color == KVS_COLOR_BYLINESTYLE && ent.linetypeCode() != 0 && gpKvStyleManager)
+    color = gpKvStyleManager->GetLineTypeColor(ent.linetypeCode(), standard);
+  // By line style without a line code has no colour of its own, as unset has none.
+  if (color != KVS_COLOR_UNSET && color != KVS_COLOR_BYLINESTYLE) {
+    pEnt->setColor(CEntCvt::ColorToAc(color));
+  } else if (pRef) {
+    pEnt->setColor(pRef->color());
+  }
+}
+
+void ApplyLineWeight(AcDbEntity* pEnt, const KvsEntityGeometry& ent, std::int32_t standard, AcDbEntity* pRef,
+                     const KvsPropertyOverride* pOverride) {
+  std::int32_t weight = ent.lineWeight();
+  if (pOverride && (pOverride->flags & KvsPropertyOverride::kLineWeight)) weight = pOverride->lineWeight;
+  if (weight == KVS_LINEWEIGHT_BYLINESTYLE && ent.linetypeCode() != 0 && gpKvStyleManager)
+    weight = gpKvStyleManager->GetLineTypeWeight(ent.linetypeCode(), standard);
+  if (weight != KVS_LINEWEIGHT_UNSET) {
+    pEnt->setLineWeight(CEntCvt::LineWeightToAc(weight));
+  } else if (pRef) {
+    pEnt->setLineWeight(pRef->lineWeight());
+  }
+}
+
+}  // namespace
+
+void CEntCvt::ApplyGeometryProperties(AcDbEntity* pEnt, const KvsEntityGeometry& ent, std::int32_t standard,
+                                      AcDbEntity* pRef, const KvsPropertyOverride* pOverride) {
+  if (!pEnt) return;
+  ApplyLinetype(pEnt, ent, pRef);
+  ApplyColor(pEnt, ent, standard, pRef, pOverride);
+  ApplyLineWeight(pEnt, ent, standard, pRef, pOverride);
+
+  double scale = 0.0;
+  if (ent.getRProperty(kGEP_LinetypeScale, scale)) {
+    pEnt->setLinetypeScale(scale);
+  } else if (pRef) {
+    pEnt->setLinetypeScale(pRef->linetypeScale());
+  }
+
+  KvsStringW layer;
+  if (ent.getSProperty(kGEP_LayerName, layer)) {
+    pEnt->setLayer(layer, true, false);
+  } else if (pRef) {
+    pEnt->setLayer(pRef->layerId());
+  }
+}
+
+void CEntCvt::ApplyExtendedProperties(AcDbEntity* pEnt, const KvGeomExtendedPropArray& properties,
+                                      std::int32_t standard, AcDbEntity* pRef) {
+  KvsEntityGeometry ent;
+  std::int32_t value = 0;
+  if (properties.getIProperty(kGEP_Color, value)) ent.setColor(static_cast<DWORD>(value));
+  if (properties.getIProperty(kGEP_LinetypeCode, value)) ent.setLinetypeCode(value);
+  if (properties.getIProperty(kGEP_LineWeight, value)) ent.setLineWeight(value);
+  double scale = 0.0;
+  if (properties.getRProperty(kGEP_LinetypeScale, scale)) ent.setRProperty(kGEP_LinetypeScale, scale);
+  KvsStringW layer;
+  if (properties.getSProperty(kGEP_LayerName, layer)) ent.setSProperty(kGEP_LayerName, layer);
+  ApplyGeometryProperties(pEnt, ent, standard, pRef, nullptr);
+}

@@ -1,0 +1,28 @@
+// The module's custom host entities over the host's multiline text and dimensions, as the conversions
+// reach them: their classes, looked up by name. Minimal holders until the full classes are installed;
+// each keeps no data of its own, so it files and reads as its host base.
+#pragma once
+
+#include <Host/AcDbDimensions.h>
+#include <Host/AcDbText.h>
+
+// A marker: a multiline text the platform places (registered as "KvDbMarker" under "AcDbMText").
+class KvDbMarker : public AcDbMText {
+ public:
+  ACRX_DECLARE_MEMBERS(KvDbMarker)
+  static AcRxClass* rxInit();
+};
+
+// A radial dimension of a large radius ("KvHugeRadius" under "AcDbRadialDimension").
+class KvHugeRadius : public AcDbRadialDimension {
+ public:
+  ACRX_DECLARE_MEMBERS(KvHugeRadius)
+  static AcRxClass* rxInit();
+};
+
+// An offset dimension ("KvOffsetDimension" under "AcDbAlignedDimension").
+class KvOffsetDimension : public AcDbAlignedDimension {
+ public:
+  ACRX_DECLARE_MEMBERS(KvOffsetDimension)
+  static AcRxClass* rxInit();
+};

@@ -1,0 +1,220 @@
+// Tests of the two directions together: host entities read as geometry and made again give the same
+// geometry and class; the NURBS exchange keeps the curve; platform curves handed to the host library.
+#include "EntCvt/CEntCvt.h"
+
+#include "GateHostFixture.h"
+
+#include <KvsHostBridge.h>
+
+#include <Host/AcDbCurves.h>
+#include <Host/AcDbHatch.h>
+#include <Host/AcDbPoint.h>
+#include <Host/AcDbText.h>
+#include <Host/AcDbXline.h>
+#include <Host/AcDbPolyline.h>
+#include <Host/AcDbPolylines.h>
+#include <Host/AcDbWipeout.h>
+#include <Host/AcGeCurves.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <numbers>
+
+namespace {
+
+using kvs::testing::gate::GateHostTest;
+constexpr double kPi = std::numbers::pi;
+
+struct EntityDeleter {
+  void operator()(AcDbEntity* entity) const { delete entity; }
+};
+using Owned = std::unique_ptr<AcDbEntity, EntityDeleter>;
+
+class ContextObject : public virtual IKvObject {
+ public:
+  explicit ContextObject(const GUID& id) : m_id(id) {}
+  bool isKindOf(REFIID id) override { return std::memcmp(&id, &m_id, sizeof(GUID)) == 0 || IKvObject::isKindOf(id); }
+
+ private:
+  GUID m_id;
+};
+
+class EntCvtRoundTripTest : public GateHostTest {};
+
+AcDbEntity* HeavyPolyline(bool threeD) {
+  const AcGePoint3d points[] = {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}};
+  if (threeD) {
+    auto* pl = new AcDb3dPolyline;
+    for (const AcGePoint3d& p : points) pl->appendVertex(new AcDb3dPolylineVertex(p + AcGeVector3d(0, 0, p.x)));
+    return pl;
+  }
+  auto* pl = new AcDb2dPolyline;
+  for (const AcGePoint3d& p : points) pl->appendVertex(new AcDb2dVertex(p, 0.25));
+  return pl;
+}
+
+AcDbSpline* Spline(int degree, std::vector<AcGePoint3d> points, std::vector<double> knots,
+                   std::vector<double> weights = {}, bool closed = false) {
+  AcGePoint3dArray p;
+  for (const AcGePoint3d& point : points) p.append(point);
+  AcGeDoubleArray k, w;
+  for (double knot : knots) k.append(knot);
+  for (double weight : weights) w.append(weight);
+  return new AcDbSpline(degree, !weights.empty(), closed, false, p, k, w);
+}
+
+TEST_F(EntCvtRoundTripTest, EntitiesComeBackAsTheyWereRead) {
+  ContextObject as2d({0x3930C846, 0x7826, 0x42C8, {0xBB, 0x55, 0xB8, 0x48, 0x6A, 0xAC, 0x35, 0x75}});
+  ContextObject as3d({0xE3F735B6, 0x2BDA, 0x4EA5, {0xB9, 0xAF, 0x2A, 0x48, 0xBD, 0x66, 0xF9, 0x40}});
+  auto polyline = [] {
+    auto* pl = new AcDbPolyline;
+    pl->setNormal(AcGeVector3d(0, 1, 1).normal());
+    pl->setElevation(1.5);
+    pl->addVertexAt(0, {0, 0}, 0.4);
+    pl->addVertexAt(1, {2, 0}, 0, -1, -1, 9);
+    pl->addVertexAt(2, {2, 2});
+    pl->setClosed(true);
+    return pl;
+  };
+  auto wipeout = [] {
+    kvsHatch hatch;
+    KvsArray<KvGePoint3d> points;
+    for (const KvGePoint3d& p : {KvGePoint3d(0, 0, 0), KvGePoint3d(3, 0, 0), KvGePoint3d(0, 2, 0)}) points.Add(p);
+    kvsPline3d contour;
+    contour.set(points, KvsArray<double>());
+    contour.setClosed(true);
+    hatch.contours.Add(contour);
+    hatch.kind = 2;
+    AcDbEntity* made = nullptr;
+    CEntCvt::CreateEntity(made, KvsEntityGeometry(hatch), 0, nullptr, nullptr);
+    return made;
+  };
+  struct Row {
+    const char* name;
+    std::function<AcDbEntity*()> make;
+    IKvObject* context = nullptr;
+  } rows[] = {
+      {"line", [] { return new AcDbLine({1, 2, 3}, {-4, 5, 6}); }},
+      {"point", [] { return new AcDbPoint({1, 2, 3}); }},
+      {"ray", [] {
+         auto* r = new AcDbRay;
+         r->setBasePoint({1, 2, 3});
+         r->setUnitDir(AcGeVector3d(1, 1, 0).normal());
+         return r;
+       }},
+      {"construction line", [] {
+         auto* x = new AcDbXline;
+         x->setBasePoint({-1, 0, 2});
+         x->setUnitDir({0, 0, 1});
+         return x;
+       }},
+      {"text, centred at the top", [] {
+         auto* t = new AcDbText({1, 1, 0}, u"Round", AcDbObjectId::kNull, 2.0, 0.5);
+         t->setHorizontalMode(AcDb::kTextCenter);
+         t->setVerticalMode(AcDb::kTextTop);
+         t->setAlignmentPoint({1, 1, 0});
+         return t;
+       }},
+      {"arc, tilted", [] { return new AcDbArc({1, 0, 2}, AcGeVector3d(1, 1, 1).normal(), 2.5, 0.3, 4.0); }},
+      {"circle", [] { return new AcDbCircle({1, 2, 3}, {0, 0, -1}, 0.75); }},
+      {"ellipse arc", [] { return new AcDbEllipse({1, 1, 0}, {0, 0, 1}, {0, 3, 0}, 0.4, 0.5, 2.0); }},
+      {"whole ellipse", [] { return new AcDbEllipse({0, 0, 0}, {0, 1, 0}, {2, 0, 0}, 0.5); }},
+      {"lightweight polyline", polyline},
+      {"2D polyline", [] { return HeavyPolyline(false); }, &as2d},
+      {"3D polyline", [] { return HeavyPolyline(true); }, &as3d},
+      {"clamped spline", [] { return Spline(2, {{0, 0, 0}, {1, 2, 0}, {3, 2, 1}, {4, 0, 0}}, {0, 0, 0, 0.5, 1, 1, 1}); }},
+      {"rational spline",
+       [] { return Spline(2, {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 0, 0, 1, 1, 1}, {1, std::sqrt(0.5), 1}); }},
+      {"wipeout", wipeout},
+  };
+  for (Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Owned original(row.make());
+    KvsEntityGeometry first;
+    ASSERT_EQ(CEntCvt::GetEntityGeometry(first, original.get()), S_OK);
+    AcDbEntity* made = nullptr;
+    ASSERT_EQ(CEntCvt::ConvertGeom(made, first, 0, nullptr, m_db, row.context), S_OK);
+    Owned again(made);
+    EXPECT_EQ(again->isA(), original->isA());
+    KvsEntityGeometry second;
+    ASSERT_EQ(CEntCvt::GetEntityGeometry(second, again.get()), S_OK);
+    EXPECT_TRUE(second == first);
+  }
+}
+
+// ---- The NURBS exchange ---------------------------------------------------------------------------
+
+void ExpectSameCurve(const KvGeNurbCurve3d& a, const KvGeNurbCurve3d& b) {
+  KvGeInterval ia, ib;
+  a.getInterval(ia);
+  b.getInterval(ib);
+  for (int i = 0; i <= 20; ++i) {
+    const double t = i / 20.0;
+    const KvGePoint3d pa = a.evalPoint(ia.lowerBound() + t * ia.length());
+    const KvGePoint3d pb = b.evalPoint(ib.lowerBound() + t * ib.length());
+    EXPECT_LT(pa.distanceTo(pb), 1e-9) << t;
+  }
+}
+
+TEST_F(EntCvtRoundTripTest, NurbsExchangeKeepsTheCurve) {
+  struct Row {
+    const char* name;
+    KvGeNurbCurve3d curve;
+  } rows[] = {
+      {"clamped", KvGeNurbCurve3d(3, {0, 0, 0, 0, 1, 2, 2, 2, 2},
+                                  {{0, 0, 0}, {1, 1, 0}, {2, -1, 0}, {3, 1, 1}, {4, 0, 0}})},
+      {"rational", KvGeNurbCurve3d(2, {0, 0, 0, 1, 1, 1}, {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {1, 0.5, 1})},
+      {"closed", KvGeNurbCurve3d(2, {0, 0, 0, 1, 2, 3, 3, 3},
+                                 {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 0, 0}})},
+  };
+  for (Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    AcDbSpline spline;
+    ASSERT_EQ(CEntCvt::NurbsToSpline(&spline, row.curve), S_OK);
+    EXPECT_EQ(spline.isClosed(), row.curve.isClosed());
+    EXPECT_EQ(spline.isRational(), row.curve.isRational());
+    KvGeNurbCurve3d back;
+    ASSERT_EQ(CEntCvt::SplineToNurbs(back, &spline), S_OK);
+    EXPECT_EQ(back.isRational(), row.curve.isRational());
+    EXPECT_DOUBLE_EQ(back.knotTolerance(), 1e-9);
+    ExpectSameCurve(back, row.curve);
+  }
+}
+
+TEST_F(EntCvtRoundTripTest, NurbsExchangeRefusals) {
+  KvGeNurbCurve3d curve;
+  EXPECT_EQ(CEntCvt::SplineToNurbs(curve, nullptr), E_FAIL);
+  EXPECT_EQ(CEntCvt::NurbsToSpline(nullptr, curve), E_FAIL);
+  // A spline flagged closed whose control data is open: the curve read would disagree with the flag.
+  std::unique_ptr<AcDbSpline> open(Spline(1, {{0, 0, 0}, {1, 0, 0}}, {0, 0, 1, 1}, {}, true));
+  EXPECT_EQ(CEntCvt::SplineToNurbs(curve, open.get()), E_FAIL);
+  // A definition the host refuses is not reported as written.
+  AcDbSpline spline;
+  EXPECT_EQ(CEntCvt::NurbsToSpline(&spline, KvGeNurbCurve3d(3, {0, 1}, {{0, 0, 0}})), E_FAIL);
+}
+
+// ---- Curves handed to the host library -----------------------------------------------------------
+
+TEST_F(EntCvtRoundTripTest, CurvesHandedToTheHostByKind) {
+  std::unique_ptr<AcGeCurve3d> out;
+  const KvGeLine3d line({1, 2, 3}, {0, 1, 0});
+  ASSERT_EQ(CEntCvt::ConvertAcCurve(&line, out), S_OK);
+  ASSERT_EQ(out->type(), AcGe::kLine3d);
+  EXPECT_TRUE(static_cast<AcGeLine3d*>(out.get())->pointOnLine().isEqualTo({1, 2, 3}));
+  EXPECT_TRUE(static_cast<AcGeLine3d*>(out.get())->direction().isEqualTo({0, 1, 0}));
+
+  const KvGeLineSeg3d segment({1, 2, 3}, {4, 5, 6});
+  ASSERT_EQ(CEntCvt::ConvertAcCurve(&segment, out), S_OK);
+  ASSERT_EQ(out->type(), AcGe::kLineSeg3d);
+  EXPECT_TRUE(static_cast<AcGeLineSeg3d*>(out.get())->endPoint().isEqualTo({4, 5, 6}));
+
+  const KvGeCircArc3d arc({0, 0, 0}, {0, 0, 1}, 1.0);
+  EXPECT_EQ(CEntCvt::ConvertAcCurve(&arc, out), E_NOTIMPL);
+  EXPECT_EQ(CEntCvt::ConvertAcCurve(nullptr, out), E_FAIL);
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// The gate's geometry conversions over 1e5 mixed entities (lines, arcs, 50-vertex polylines, 20-point
+// splines) against making the same host entities directly through their setters: CreateEntity makes
+// them from platform geometry, GetEntityGeometry reads them back.
+#include "BenchRatio.h"
+#include "EntCvt/CEntCvt.h"
+
+#include <benchmark/benchmark.h>
+
+#include <KvsHostBridge.h>
+
+#include <Host/AcDbCurves.h>
+#include <Host/AcDbPolyline.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr std::int64_t kCount = 100000;
+
+// The platform geometry of entity i: a line, an arc, a 50-vertex polyline or a 20-point spline in turn.
+KvsEntityGeometry GeometryOf(std::int64_t i) {
+  const double x = static_cast<double>(i % 1000);
+  const double y = static_cast<double>(i / 1000);
+  switch (i % 4) {
+    case 0: return KvsEntityGeometry(KvGeLineSeg3d({x, y, 0}, {x + 1, y + 2, 0}));
+    case 1: return KvsEntityGeometry(KvGeCircArc3d({x, y, 0}, {0, 0, 1}, {1, 0, 0}, 2.0, 0.25, 2.5));
+    case 2: {
+      KvsArray<KvGePoint3d> points;
+      KvsArray<double> bulges;
+      for (int v = 0; v < 50; ++v) {
+        points.Add(KvGePoint3d(x + v, y + (v % 2), 0));
+        bulges.Add(v % 5 == 0 ? 0.3 : 0.0);
+      }
+      kvsPline3d pline;
+      pline.set(points, bulges);
+      return KvsEntityGeometry(pline);
+    }
+    default: {
+      std::vector<KvGePoint3d> controls;
+      for (int v = 0; v < 20; ++v) controls.emplace_back(x + v, y + std::sin(v), 0);
+      std::vector<double> knots{0, 0, 0, 0};
+      for (int k = 1; k <= 16; ++k) knots.push_back(k);
+      knots.insert(knots.end(), {17, 17, 17, 17});
+      return KvsEntityGeometry(KvGeNurbCurve3d(3, knots, controls));
+    }
+  }
+}
+
+const std::vector<KvsEntityGeometry>& Geometries() {
+  static const auto* made = [] {
+    auto* list = new std::vector<KvsEntityGeometry>;
+    list->reserve(std::size_t(kCount));
+    for (std::int64_t i = 0; i < kCount; ++i) list->push_back(GeometryOf(i));
+    return list;
+  }();
+  return *made;
+}
+
+// The same entity made by hand: the host class's constructor and setters from the payload.
+AcDbEntity* MakeDirect(const KvsEntityGeometry& ent) {
+  switch (ent.geometryType()) {
+    case KvsEntityGeometry::kLine: return new AcDbLine(kv2ac(ent.line().startPoint()), kv2ac(ent.line().endPoint()));
+    case KvsEntityGeometry::kCircArc: {
+      const KvGeCircArc3d& arc = ent.circarc();
+      return new AcDbArc(kv2ac(arc.center()), kv2ac(arc.normal()), arc.radius(), arc.startAng(), arc.endAng());
+    }
+    case KvsEntityGeometry::kPolyline: {
+      const kvsPline3d& pline = ent.polyline();
+      auto* pl = new AcDbPolyline;
+      for (int v = 0; v < pline.numVerts(); ++v) {
+        const KvGePoint3d p = pline.vertexAt(v);
+        pl->addVertexAt(static_cast<unsigned>(v), AcGePoint2d(p.x, p.y), pline.bulgeAt(v));
+      }
+      return pl;
+    }
+    default: {
+      const KvGeNurbCurve3d& nurbs = ent.spline();
+      AcGePoint3dArray points;
+      for (const KvGePoint3d& p : nurbs.controlPoints()) points.append(kv2ac(p));
+      AcGeDoubleArray knots, weights;
+      for (double k : nurbs.knots()) knots.append(k);
+      return new AcDbSpline(nurbs.degree(), false, false, false, points, knots, weights);
+    }
+  }
+}
+
+void DirectMake(benchmark::State& state) {
+  const std::vector<KvsEntityGeometry>& list = Geometries();
+  const kvs::bench::LoopClock clock;
+  for (auto _ : state) {
+    for (const KvsEntityGeometry& ent : list) {
+      std::unique_ptr<AcDbEntity> made(MakeDirect(ent));
+      benchmark::DoNotOptimize(made.get());
+    }
+  }
+  kvs::bench::ReportAnchor(state, clock, "DirectMake");
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+void CreateEntity(benchmark::State& state) {
+  const std::vector<KvsEntityGeometry>& list = Geometries();
+  const kvs::bench::LoopClock clock;
+  for (auto _ : state) {
+    for (const KvsEntityGeometry& ent : list) {
+      AcDbEntity* made = nullptr;
+      CEntCvt::CreateEntity(made, ent, 0, nullptr, nullptr);
+      std::unique_ptr<AcDbEntity> owned(made);
+      benchmark::DoNotOptimize(made);
+    }
+  }
+  kvs::bench::ReportRatio(state, clock, "DirectMake");
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+void GetEntityGeometry(benchmark::State& state) {
+  const std::vector<KvsEntityGeometry>& list = Geometries();
+  std::vector<std::unique_ptr<AcDbEntity>> entities;
+  entities.reserve(list.size());
+  for (const KvsEntityGeometry& ent : list) entities.emplace_back(MakeDirect(ent));
+  const kvs::bench::LoopClock clock;
+  for (auto _ : state) {
+    for (const auto& entity : entities) {
+      KvsEntityGeometry geometry;
+      CEntCvt::GetEntityGeometry(geometry, entity.get());
+      benchmark::DoNotOptimize(&geometry);
+    }
+  }
+  kvs::bench::ReportRatio(state, clock, "DirectMake");
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+}  // namespace
+
+// The anchor is registered first, so it runs before what is compared with it; the argument is the
+// entity count.
+BENCHMARK(DirectMake)->Arg(kCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(CreateEntity)->Arg(kCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(GetEntityGeometry)->Arg(kCount)->Unit(benchmark::kMillisecond);
