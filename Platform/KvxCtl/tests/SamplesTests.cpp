@@ -62,9 +62,9 @@ TEST(Samples, TestFormatIsItsOwnEntity) {
   KvGePoint3d base(9, 9, 9);
   EXPECT_EQ(entity->getBasePoint(base), S_OK);
   EXPECT_EQ(base, KvGePoint3d()) << "no box yet";
-  EXPECT_EQ(entity->setBox(kvsBoundBlock(KvGePoint3d(4, 5, 0), KvGePoint3d(-1, 2, 0))), S_OK);
+  EXPECT_EQ(entity->setBox(kvsBoundBlock(KvGePoint3d(4, 5, 3), KvGePoint3d(-1, 2, -3))), S_OK);
   EXPECT_EQ(entity->getBasePoint(base), S_OK);
-  EXPECT_EQ(base, KvGePoint3d(-1, 2, 0));
+  EXPECT_EQ(base, KvGePoint3d(-1, 2, 0)) << "on the drawing plane";
   EXPECT_EQ(dbObject->update(), S_OK);
   EXPECT_EQ(dbObject->erase(), S_OK);
 
@@ -74,7 +74,7 @@ TEST(Samples, TestFormatIsItsOwnEntity) {
   EXPECT_EQ(entity->onEdit(KvGePoint3d(1, 2, 3), 4), 2);
 
   EXPECT_EQ(kvs::testing::journal("kvxctl.samples").lines(),
-            (std::vector<std::string>{"TestFormat.getBasePoint", "TestFormat.setBox -1,2,0 4,5,0",
+            (std::vector<std::string>{"TestFormat.getBasePoint", "TestFormat.setBox -1,2,-3 4,5,3",
                                       "TestFormat.getBasePoint", "TestFormat.update", "TestFormat.erase"}));
   EXPECT_EQ(kvs::testing::journal("kvxctl.entity").lines(),
             (std::vector<std::string>{"onEdit -1,2,0 0x20000000", "onEdit 1,2,3 0x00000004"}));

@@ -80,8 +80,9 @@ HRESULT TestFormat::getBasePoint(KvGePoint3d& point) {
   NoteFormat("getBasePoint");
   point = KvGePoint3d();
   if (!m_box.isValid()) return S_OK;
-  KvGePoint3d high;
-  m_box.getMinMaxPoints(point, high);
+  KvGePoint3d low, high;
+  m_box.getMinMaxPoints(low, high);
+  point = KvGePoint3d(low.x, low.y, 0.0);
   return S_OK;
 }
 

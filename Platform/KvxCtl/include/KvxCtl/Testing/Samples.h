@@ -124,7 +124,7 @@ KVS_KVXCTL_API HRESULT createTestShapeSink(IKvDbObject* owner, IKvObject** sink)
 
 // A drawing format: a platform object that is its own entity (IKvEntity) on a database object (its
 // secondary interface, IKvDbObject). setBox (106) keeps the box; getBasePoint (104) answers the box's
-// lower corner (the origin before any box); update (6) and erase (1) answer S_OK. Each is journaled to
+// lower corner on the drawing plane (z 0; the origin before any box); update (6) and erase (1) answer S_OK. Each is journaled to
 // "kvxctl.samples": "TestFormat.setBox x,y,z x,y,z" (lower and upper corner), "TestFormat.getBasePoint",
 // "TestFormat.update", "TestFormat.erase".
 class KVS_KVXCTL_API TestFormat : public IKvEntity, public TestDbEntity {
