@@ -44,6 +44,7 @@ inline constexpr IID IID_IKvDbObject = KvsPlatformGuid(0x00000002, KVS_GUID_GROU
 inline constexpr CLSID CLSID_CKvDbObjectFactory = IID_IKvDbObject;
 inline constexpr IID IID_IKvDbEntity = KvsPlatformGuid(0x00000003, KVS_GUID_GROUP_OBJECT_MODEL);
 inline constexpr CLSID CLSID_CKvDbEntityFactory = IID_IKvDbEntity;
+inline constexpr IID IID_IKvEntity = KvsPlatformGuid(0x00000005, KVS_GUID_GROUP_OBJECT_MODEL);
 inline constexpr IID IID_IKvCdEntity = KvsPlatformGuid(0x00000006, KVS_GUID_GROUP_OBJECT_MODEL);
 inline constexpr IID IID_IKvDocument = KvsPlatformGuid(0x00000009, KVS_GUID_GROUP_OBJECT_MODEL);
 inline constexpr IID IID_IKvDocumentsManager = KvsPlatformGuid(0x0000000A, KVS_GUID_GROUP_OBJECT_MODEL);

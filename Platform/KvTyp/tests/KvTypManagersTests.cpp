@@ -249,6 +249,42 @@ TEST(KvTypObjManager, FactoriesAndLoadedObjects) {
                    "OnDependency " + a + " " + null + " 1", "Flush", "OnGripTrigger"}));
 }
 
+// Adding holds the object and runs the test's handler; removing drops it; the selection comes from the
+// script, a cancelled one appending nothing.
+TEST(KvTypObjManager, CurrentDocumentAndSelection) {
+  auto& manager = fakes::objManager();
+  auto* probe = new Probe;
+  probe->m_id = kvsWorkID(kIdA);
+  probe->AddRef();
+  IKvObject* handled = nullptr;
+  manager.setAddObjectHandler([&](IKvObject* object) {
+    handled = object;
+    return S_FALSE;
+  });
+  EXPECT_EQ(gpKvObjManager->AddObject(probe), S_FALSE) << "the handler's answer";
+  EXPECT_EQ(handled, static_cast<IKvObject*>(probe));
+  EXPECT_EQ(probe->GetKtRefCount(), 2);
+  EXPECT_EQ(gpKvObjManager->AddObject(nullptr), E_INVALIDARG);
+  EXPECT_EQ(gpKvObjManager->RemoveObject(kvsWorkID(kIdA)), S_OK);
+  EXPECT_EQ(gpKvObjManager->RemoveObject(kvsWorkID(kIdA)), S_FALSE);
+  EXPECT_EQ(probe->GetKtRefCount(), 1);
+  probe->Release();
+
+  const kvsWorkID picked(kIdA);
+  kvs::testing::script().add(kvs::testing::ObjectSelection({picked, picked}));
+  kvs::testing::script().add(kvs::testing::ObjectSelection({picked}, E_ABORT));
+  KvsArray<kvsWorkID> ids;
+  EXPECT_EQ(gpKvObjManager->SelectObjects(ids, 0, u"Select objects"), S_OK);
+  EXPECT_EQ(ids.GetSize(), 2);
+  EXPECT_EQ(gpKvObjManager->SelectObjects(ids, 1, nullptr), E_ABORT);
+  EXPECT_EQ(ids.GetSize(), 2) << "a cancelled selection appends nothing";
+
+  const std::string a = "{7E570000-0000-4000-8000-00000000000A}";
+  EXPECT_EQ(kvs::testing::journal("kvtyp.objmgr").lines(),
+            (Lines{"AddObject " + a, "AddObject null", "RemoveObject " + a, "RemoveObject " + a,
+                   "SelectObjects 0 Select objects", "SelectObjects 1 null"}));
+}
+
 TEST(KvTypObjManager, WordsAndBalanceCheck) {
   auto& manager = fakes::objManager();
   EXPECT_EQ(gpKvObjManager->GetRefreshStamp(), 0);

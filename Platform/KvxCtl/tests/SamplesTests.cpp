@@ -1,7 +1,13 @@
 // The sample registry: TestShape made through KvTyp's object manager under each of its class ids.
 #include <KvTyp/KvTyp.h>
+#include <KvxCtl/Testing/KvxCtlTesting.h>
 #include <KvxCtl/Testing/Samples.h>
+#include <Windows/Testing/Journal.h>
+#include <Windows/Testing/Script.h>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -36,6 +42,45 @@ TEST(Samples, TestShapeComesFromTheEntityFactoryWithItsSinkLinked) {
     entity->Release();
     object->Release();
   }
+  EXPECT_EQ(TestDbEntity::liveCount(), 0);
+}
+
+// The drawing format comes from its own factory; its entity part keeps the box and answers the box's
+// lower corner as its base point, its edit answers from the script, and every call is journaled.
+TEST(Samples, TestFormatIsItsOwnEntity) {
+  kvs::testing::registerSamples();
+  IKvObject* object = nullptr;
+  ASSERT_EQ(gpKvObjManager->CreateObject(kvs::testing::CLSID_TestFormat, &object), S_OK);
+  void* part = nullptr;
+  ASSERT_EQ(object->QueryInterface(IID_IKvEntity, &part), S_OK);
+  auto* entity = static_cast<IKvEntity*>(part);
+  void* secondary = nullptr;
+  ASSERT_EQ(object->QueryInterface(IID_IKvDbObject, &secondary), S_OK);
+  auto* dbObject = static_cast<IKvDbObject*>(secondary);
+  EXPECT_FALSE(object->getWorkID().isNull());
+
+  KvGePoint3d base(9, 9, 9);
+  EXPECT_EQ(entity->getBasePoint(base), S_OK);
+  EXPECT_EQ(base, KvGePoint3d()) << "no box yet";
+  EXPECT_EQ(entity->setBox(kvsBoundBlock(KvGePoint3d(4, 5, 3), KvGePoint3d(-1, 2, -3))), S_OK);
+  EXPECT_EQ(entity->getBasePoint(base), S_OK);
+  EXPECT_EQ(base, KvGePoint3d(-1, 2, 0)) << "on the drawing plane";
+  EXPECT_EQ(dbObject->update(), S_OK);
+  EXPECT_EQ(dbObject->erase(), S_OK);
+
+  kvs::testing::script().add(kvs::testing::KvxAnswer(0, u""));
+  kvs::testing::script().add(kvs::testing::KvxAnswer(2, u""));
+  EXPECT_EQ(entity->onEdit(base, KVS_EDIT_PLACE), 0);
+  EXPECT_EQ(entity->onEdit(KvGePoint3d(1, 2, 3), 4), 2);
+
+  EXPECT_EQ(kvs::testing::journal("kvxctl.samples").lines(),
+            (std::vector<std::string>{"TestFormat.getBasePoint", "TestFormat.setBox -1,2,-3 4,5,3",
+                                      "TestFormat.getBasePoint", "TestFormat.update", "TestFormat.erase"}));
+  EXPECT_EQ(kvs::testing::journal("kvxctl.entity").lines(),
+            (std::vector<std::string>{"onEdit -1,2,0 0x20000000", "onEdit 1,2,3 0x00000004"}));
+  dbObject->Release();
+  entity->Release();
+  object->Release();
   EXPECT_EQ(TestDbEntity::liveCount(), 0);
 }
 

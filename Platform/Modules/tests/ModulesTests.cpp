@@ -1,5 +1,6 @@
 // The outside modules: found by name through the test main's file maps, scripted in tests, silent
 // defaults in a program that loads them from its own folder.
+#include <KvMVGlobal.h>
 #include <Modules/Testing/ModuleAnswers.h>
 #include <Windows/Kernel.h>
 #include <Windows/Testing/Faults.h>
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,35 @@ TEST(Modules, LoadByNameAndAnswerFromTheScript) {
   EXPECT_TRUE(FreeLibrary(zr));
   EXPECT_TRUE(FreeLibrary(kvdata));
   EXPECT_EQ(GetModuleHandleW(u"zr.dll"), nullptr) << "the last reference unloads the module";
+}
+
+// The global object sits behind its export; it is there only while the module is loaded.
+TEST(Modules, ZEVoveGlobalObjectJournalsItsCalls) {
+  EXPECT_EQ(GetModuleHandleW(KVS_MV_MODULE), nullptr);
+  HMODULE module = LoadLibraryW(KVS_MV_MODULE);
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(GetModuleHandleW(u"zevove.dll"), module);
+  auto** slot = reinterpret_cast<IKvMVGlobal**>(reinterpret_cast<void*>(GetProcAddress(module, KVS_MV_GLOBAL_EXPORT)));
+  ASSERT_NE(slot, nullptr);
+  IKvMVGlobal* global = *slot;
+  ASSERT_NE(global, nullptr);
+
+  int from = 0, to = 0;
+  auto* source = reinterpret_cast<IKvDocument*>(&from);
+  auto* target = reinterpret_cast<IKvDocument*>(&to);
+  KvMVDocumentState state;
+  EXPECT_EQ(global->ReadDocumentState(source, state), S_OK);
+  EXPECT_EQ(global->WriteDocumentState(target, state), S_OK);
+  EXPECT_EQ(global->AttachDocument(target), S_OK);
+  char expected[3][64];
+  std::snprintf(expected[0], sizeof expected[0], "ReadDocumentState %p", static_cast<void*>(&from));
+  std::snprintf(expected[1], sizeof expected[1], "WriteDocumentState %p %p", static_cast<void*>(&to),
+                static_cast<void*>(&from));
+  std::snprintf(expected[2], sizeof expected[2], "AttachDocument %p", static_cast<void*>(&to));
+  EXPECT_EQ(kvs::testing::journal("modules.zevove").lines(),
+            (std::vector<std::string>{"attach", expected[0], expected[1], expected[2]}));
+  EXPECT_TRUE(FreeLibrary(module));
+  EXPECT_EQ(GetModuleHandleW(KVS_MV_MODULE), nullptr);
 }
 
 TEST(Modules, AnswerForAnotherExportIsMisuse) {

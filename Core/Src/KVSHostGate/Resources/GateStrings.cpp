@@ -19,16 +19,18 @@ const StringResource kGateStrings[] = {
     {IDS_BY_BLOCK, LANG_RUSSIAN_RU, u"По блоку"},
     {IDS_CONTINUOUS, LANG_ENGLISH_US, u"Continuous"},
     {IDS_CONTINUOUS, LANG_RUSSIAN_RU, u"Сплошная"},
+    {IDS_SELECT_OBJECTS, LANG_ENGLISH_US, u"Select objects"},
+    {IDS_SELECT_OBJECTS, LANG_RUSSIAN_RU, u"Выберите объекты"},
 };
 
-// The string through LoadStringW's lent pointer; empty when the module has none.
+}  // namespace
+
+// Through LoadStringW's lent pointer.
 std::u16string LoadGateString(HINSTANCE module, UINT id) {
   const WCHAR* text = nullptr;
   const int length = LoadStringW(module, id, reinterpret_cast<LPWSTR>(&text), 0);
   return length > 0 && text ? std::u16string(text, static_cast<std::size_t>(length)) : std::u16string();
 }
-
-}  // namespace
 
 const StringResource* GateStringTable() { return kGateStrings; }
 

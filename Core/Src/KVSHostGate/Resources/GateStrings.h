@@ -6,6 +6,7 @@
 #include <Windows/Resources.h>
 
 #include <cstddef>
+#include <string>
 
 namespace kvs::gate {
 
@@ -15,11 +16,15 @@ enum GateStringId : UINT {
   IDS_BY_LAYER = 23,
   IDS_BY_BLOCK = 24,
   IDS_CONTINUOUS = 25,
+  IDS_SELECT_OBJECTS = 32779,
 };
 
 // The module's strings in 1033 and 1049, static data for RegisterStringTable.
 const StringResource* GateStringTable();
 std::size_t GateStringCount();
+
+// A string of the module's table in the resource language (LoadStringW); empty when the module has none.
+std::u16string LoadGateString(HINSTANCE module, UINT id);
 
 // Sets the local texts of the standard names (ByObject, ByBlock, ByLayer, Continuous, the drafting
 // standard) from the module's string table in the resource language; a missing string leaves an empty

@@ -311,6 +311,7 @@ class ParamsObject : public IKvDocumentParams {
     ++s_calls;
     return S_OK;
   }
+  HRESULT ApplyTo(IKvDocument* /*document*/) override { return E_NOTIMPL; }
   static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
   static void operator delete(void* block) noexcept { KvsDelete(block); }
   static HRESULT Create(IKvObject** object) {

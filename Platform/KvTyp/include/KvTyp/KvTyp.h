@@ -20,6 +20,7 @@
 //   IKvObjManager:      slot 1  → RegisterFactory          slot 2  → UnregisterFactory
 //                       slot 6  → CreateObject             slot 8  → RegisterObject
 //                       slot 10 → OnIdChanged              slot 11 → GetObjectByID
+//                       slot 14 → AddObject                slot 16 → RemoveObject
 //                       slot 26 → OnObjectChanged          slot 28 → OnDependency
 //                       slot 29 → Flush                    slot 36 → GetMode
 //                       slot 42 → GetRefreshStamp          slot 43 → _slot43
@@ -28,6 +29,7 @@
 //                       slot 55 → IsRefreshSuspended       slot 56 → BeginLoad
 //                       slot 57 → EndLoad                  (no number) UnregisterObject
 //                       (no number) GetState               (no number) OnNewClassId
+//                       (no number) SelectObjects
 //   IKvContext:         slot 2  → GetProductCode           slot 21 → GetName(kind)
 //                       slot 22 → ReportUnreadableRecord   (no number) GetFlags, GetMainWnd,
 //                       (no number) GetFolder(kind), GetSettings(section), GetList,
@@ -69,6 +71,17 @@ struct IKvObjManager {
   // The object registered under an id into *object, with one reference for the caller; S_FALSE and
   // null when there is none.
   virtual HRESULT GetObjectByID(const kvsWorkID& id, IKvObject** object) = 0;
+
+  // ---- The current document and the user's selection ----
+  // Adds a new object to the current document, which then holds it (and makes its host object).
+  // E_INVALIDARG for a null object.
+  virtual HRESULT AddObject(IKvObject* object) = 0;
+  // Takes the object of an id out of the current document again; S_FALSE when it holds none.
+  virtual HRESULT RemoveObject(const kvsWorkID& id) = 0;
+  // Lets the user select objects and appends their work ids to ids. mode: the caller's selection mode
+  // (the system passes 0 or 1); prompt: the text shown (null: the platform's own). A non-negative
+  // answer when the selection succeeded (it may be empty), a failure when it was cancelled.
+  virtual HRESULT SelectObjects(KvsArray<kvsWorkID>& ids, std::int32_t mode, const WCHAR* prompt) = 0;
 
   // ---- Notices ----
   // An object's work id changed (the system tells the old id, then the new one).

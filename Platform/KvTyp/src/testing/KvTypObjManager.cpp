@@ -3,6 +3,7 @@
 #include <KvsIds.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
+#include <Windows/Testing/Testing.h>
 
 #include <cstring>
 #include <utility>
@@ -152,6 +153,45 @@ HRESULT RecordingObjManager::GetObjectByID(const kvsWorkID& id, IKvObject** obje
   return S_OK;
 }
 
+// ---- The current document and the user's selection --------------------------------------------
+
+HRESULT RecordingObjManager::AddObject(IKvObject* object) {
+  EnsureReset();
+  if (!object) {
+    record(kObjManagerChannel, "AddObject", "null");
+    return E_INVALIDARG;
+  }
+  const kvsWorkID id = object->getWorkID();
+  record(kObjManagerChannel, "AddObject", IdText(id));
+  if (!id.isNull()) {
+    object->AddRef();
+    IKvObject* previous = std::exchange(m_objects[id.guid], object);
+    if (previous) previous->Release();
+  }
+  // A copy: the handler may replace itself.
+  const std::function<HRESULT(IKvObject*)> handler = m_addObject;
+  return handler ? handler(object) : S_OK;
+}
+
+HRESULT RecordingObjManager::RemoveObject(const kvsWorkID& id) {
+  Note("RemoveObject", IdText(id));
+  const auto found = m_objects.find(id.guid);
+  if (found == m_objects.end()) return S_FALSE;
+  IKvObject* held = found->second;
+  m_objects.erase(found);
+  held->Release();
+  return S_OK;
+}
+
+HRESULT RecordingObjManager::SelectObjects(KvsArray<kvsWorkID>& ids, std::int32_t mode, const WCHAR* prompt) {
+  Note("SelectObjects", Numbers({mode}) + " " + (prompt ? text(prompt) : std::string("null")));
+  if (!active()) return S_FALSE;
+  const ObjectSelection selection = script().take<ObjectSelection>();
+  if (FAILED(selection.answer)) return selection.answer;
+  for (const kvsWorkID& id : selection.ids) ids.Add(id);
+  return selection.answer;
+}
+
 // ---- Notices -----------------------------------------------------------------------------------
 
 HRESULT RecordingObjManager::OnIdChanged(const kvsWorkID& id) {
@@ -239,6 +279,7 @@ void RecordingObjManager::reset() {
   m_objects.clear();
   m_factories.clear();
   m_entityClasses.clear();
+  m_addObject = nullptr;
   m_mode = 0;
   m_state = 0;
   m_stamp = 0;

@@ -2,6 +2,9 @@
 #include <KvxCtl/Testing/Samples.h>
 
 #include <Windows/Com.h>
+#include <Windows/Testing/Journal.h>
+
+#include <string>
 
 namespace kvs::testing {
 
@@ -53,16 +56,77 @@ HRESULT createTestShapeSink(IKvDbObject* owner, IKvObject** sink) {
   return S_OK;
 }
 
+namespace {
+
+void NoteFormat(const char* call, std::string text = {}) {
+  record("kvxctl.samples", std::string("TestFormat.") + call, std::move(text));
+}
+
+std::string PointText(const KvGePoint3d& point) {
+  return num(point.x) + "," + num(point.y) + "," + num(point.z);
+}
+
+}  // namespace
+
+HRESULT TestFormat::setBox(const kvsBoundBlock& box) {
+  KvGePoint3d low, high;
+  box.getMinMaxPoints(low, high);
+  NoteFormat("setBox", PointText(low) + " " + PointText(high));
+  m_box = box;
+  return S_OK;
+}
+
+HRESULT TestFormat::getBasePoint(KvGePoint3d& point) {
+  NoteFormat("getBasePoint");
+  point = KvGePoint3d();
+  if (!m_box.isValid()) return S_OK;
+  KvGePoint3d low, high;
+  m_box.getMinMaxPoints(low, high);
+  point = KvGePoint3d(low.x, low.y, 0.0);
+  return S_OK;
+}
+
+HRESULT TestFormat::update() {
+  NoteFormat("update");
+  return S_OK;
+}
+
+HRESULT TestFormat::erase() {
+  NoteFormat("erase");
+  return S_OK;
+}
+
+HRESULT TestFormat::QueryInterface(REFIID riid, void** ppv) {
+  if (ppv && riid == IID_IKvEntity) return IKvEntity::QueryInterface(riid, ppv);
+  return TestDbEntity::QueryInterface(riid, ppv);
+}
+
+HRESULT createTestFormat(IKvObject** object) {
+  if (!object) return E_POINTER;
+  *object = static_cast<IKvObject*>(new TestFormat);
+  return S_OK;
+}
+
 const std::vector<SampleClass>& sampleRegistry() {
   static const std::vector<SampleClass> registry = {
       {"TestShape", {CLSID_TestShape, CLSID_TestShapeGroup16, CLSID_TestShapeGeomObject}, &createTestShapeSink},
+      {"TestFormat", {CLSID_TestFormat}, nullptr, &createTestFormat},
   };
   return registry;
 }
 
 void registerSamples() {
-  for (const SampleClass& sample : sampleRegistry())
-    for (const CLSID& classId : sample.classIds) kvs::testing::kvtyp::objManager().registerEntityClass(classId, sample.sink);
+  kvs::testing::kvtyp::RecordingObjManager& manager = kvs::testing::kvtyp::objManager();
+  for (const SampleClass& sample : sampleRegistry()) {
+    for (const CLSID& classId : sample.classIds) {
+      if (sample.factory) {
+        const std::u16string name(sample.name, sample.name + std::char_traits<char>::length(sample.name));
+        manager.RegisterFactory(classId, sample.factory, name.c_str(), -1, 0, 0);
+      } else {
+        manager.registerEntityClass(classId, sample.sink);
+      }
+    }
+  }
 }
 
 }  // namespace kvs::testing

@@ -9,7 +9,8 @@
 //                  "RegisterObject <id>", "UnregisterObject <id>", "GetObjectByID <id>",
 //                  "OnIdChanged <id>", "OnObjectChanged <id> <flags>", "OnDependency <id> <id> <kind>",
 //                  "OnNewClassId <class>",
-//                  "Flush", "OnGripTrigger", "BeginBatch <null|ptr>", "EndBatch", "BeginLoad", "EndLoad"
+//                  "Flush", "OnGripTrigger", "BeginBatch <null|ptr>", "EndBatch", "BeginLoad", "EndLoad",
+//                  "AddObject <id|null>", "RemoveObject <id>", "SelectObjects <mode> <prompt|null>"
 //                  (hr in hex: 0x80004005)
 //   kvtyp.context: "GetName <kind>", "GetFolder <kind>", "getDefParam <id> <standard> <null|ptr>",
 //                  "GetDefParam <id> <standard> <default>", "GetDefParamReal <id> <standard> <default>",
@@ -29,6 +30,7 @@
 
 #include <KvTyp/KvTyp.h>
 #include <KvTyp/Testing/KvTypStyleAnswers.h>
+#include <Windows/Testing/Script.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +41,20 @@
 #include <vector>
 
 class IKvDbObject;
+
+namespace kvs::testing {
+
+// The user's answer to the object manager's next SelectObjects: the work ids selected, in order, and
+// the selection's result (a failure: cancelled, nothing appended).
+struct KVS_KVTYP_API ObjectSelection : ScriptEvent {
+  std::vector<kvsWorkID> ids;
+  HRESULT answer = S_OK;
+  ObjectSelection() = default;
+  explicit ObjectSelection(std::vector<kvsWorkID> i, HRESULT a = S_OK) : ids(std::move(i)), answer(a) {}
+  const char* kind() const override { return "ObjectSelection"; }
+};
+
+}  // namespace kvs::testing
 
 namespace kvs::testing::kvtyp {
 
@@ -153,6 +169,13 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
   HRESULT RegisterObject(IKvObject* object) override;
   HRESULT UnregisterObject(const kvsWorkID& id) override;
   HRESULT GetObjectByID(const kvsWorkID& id, IKvObject** object) override;
+  // Holds the object as RegisterObject does, then runs the add handler when one is set (its answer is
+  // answered); S_OK without one.
+  HRESULT AddObject(IKvObject* object) override;
+  // Drops the object held under the id (S_FALSE when none).
+  HRESULT RemoveObject(const kvsWorkID& id) override;
+  // Takes an ObjectSelection from the script; in programs nothing is selected and S_FALSE answers.
+  HRESULT SelectObjects(KvsArray<kvsWorkID>& ids, std::int32_t mode, const WCHAR* prompt) override;
   HRESULT OnIdChanged(const kvsWorkID& id) override;
   HRESULT OnObjectChanged(const kvsWorkID& id, DWORD flags) override;
   HRESULT OnDependency(const kvsWorkID& object, const kvsWorkID& other, std::int32_t kind) override;
@@ -171,6 +194,9 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
   HRESULT EndLoad() override;
 
   // ---- Test control ----
+  // What AddObject runs after holding the object (a test makes the object's host object there); an
+  // empty function removes it. None by default and after the reset.
+  void setAddObjectHandler(std::function<HRESULT(IKvObject*)> handler) { m_addObject = std::move(handler); }
   // Marks a class as a platform entity whose sink the given factory makes.
   void registerEntityClass(REFCLSID classId, KvSinkFactory sinkFactory);
   // The display name a factory was registered with (empty when none); whether a class has a factory.
@@ -209,6 +235,7 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
   std::map<GUID, Factory, GuidLess> m_factories;
   std::map<GUID, KvSinkFactory, GuidLess> m_entityClasses;
   std::map<GUID, IKvObject*, GuidLess> m_objects;  // one reference each
+  std::function<HRESULT(IKvObject*)> m_addObject;
   DWORD m_mode = 0;
   DWORD m_state = 0;
   LONG m_stamp = 0;

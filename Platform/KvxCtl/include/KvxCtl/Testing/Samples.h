@@ -3,14 +3,17 @@
 //
 // TestShape is a platform entity: the object manager makes its database object through the factory of
 // CLSID_CKvDbEntityFactory (tests register createTestDbEntity there), then its sink through the
-// registry's sink factory. Later sample classes are added to sampleRegistry() in Samples.cpp.
+// registry's sink factory. TestFormat, a drawing format, is its own entity and has its own factory.
+// Later sample classes are added to sampleRegistry() in Samples.cpp.
 #pragma once
 
 #include <IKvDocuments.h>
+#include <IKvEntity.h>
 #include <IKvObjects.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <KvsIds.h>
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +24,8 @@ namespace kvs::testing {
 inline constexpr CLSID CLSID_TestShape = {0x00000001, 0x7E57, 0xAAAA, {0xAA, 0xAA, 0x05, 0x0B, 0, 0, 0, 0}};
 inline constexpr CLSID CLSID_TestShapeGroup16 = KvsPlatformGuid(0x0000001B, KVS_GUID_GROUP_0016);
 inline constexpr CLSID CLSID_TestShapeGeomObject = IID_IKvGeomObject;
+// The platform's drawing format class, which TestFormat stands for.
+inline constexpr CLSID CLSID_TestFormat = KvsPlatformGuid(0xF000001C, KVS_GUID_GROUP_0004);
 
 // What the interim database entity answers. An HRESULT slot answers its entry in results (keyed by the
 // slot's name, as "erase" or "setLayer"), E_NOTIMPL when it has none; the value slots answer the fields.
@@ -119,17 +124,47 @@ class KVS_KVXCTL_API TestShape : public virtual IKvObject {
 // Makes a TestShape for the owner and links both ways (the owner's m_pSink holds it).
 KVS_KVXCTL_API HRESULT createTestShapeSink(IKvDbObject* owner, IKvObject** sink);
 
-// One class of the sample registry: a platform entity under each of its class ids.
+// A drawing format: a platform object that is its own entity (IKvEntity) on a database object (its
+// secondary interface, IKvDbObject). setBox (106) keeps the box; getBasePoint (104) answers the box's
+// lower corner on the drawing plane (z 0; the origin before any box); update (6) and erase (1) answer S_OK. Each is journaled to
+// "kvxctl.samples": "TestFormat.setBox x,y,z x,y,z" (lower and upper corner), "TestFormat.getBasePoint",
+// "TestFormat.update", "TestFormat.erase".
+class KVS_KVXCTL_API TestFormat : public IKvEntity, public TestDbEntity {
+ public:
+  HRESULT setBox(const kvsBoundBlock& box) override;
+  HRESULT getBasePoint(KvGePoint3d& point) override;
+  HRESULT update() override;
+  HRESULT erase() override;
+  // IKvEntity's id, then the database object's chain.
+  HRESULT QueryInterface(REFIID riid, void** ppv) override;
+
+  // The box of the last setBox (invalid before any).
+  const kvsBoundBlock& box() const { return m_box; }
+
+  static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
+  static void operator delete(void* block) noexcept { KvsDelete(block); }
+
+ private:
+  kvsBoundBlock m_box;
+};
+
+// TestFormat's factory: a new format, its reference count 0.
+KVS_KVXCTL_API HRESULT createTestFormat(IKvObject** object);
+
+// One class of the sample registry, under each of its class ids: a platform entity whose sink the sink
+// factory makes, or (with a factory) an object the object manager makes with that factory.
 struct SampleClass {
   const char* name;
   std::vector<CLSID> classIds;
   kvs::testing::kvtyp::KvSinkFactory sink;
+  KvObjectFactory factory = nullptr;
 };
 
 // The sample classes, TestShape first.
 KVS_KVXCTL_API const std::vector<SampleClass>& sampleRegistry();
 
-// Marks every sample class as a platform entity of KvTyp's object manager for the current test.
+// Marks every sample class with a sink factory as a platform entity of KvTyp's object manager, and
+// registers the factory of every other one, for the current test.
 KVS_KVXCTL_API void registerSamples();
 
 }  // namespace kvs::testing

@@ -1,0 +1,35 @@
+// The global object of the outside module ZEVove, as the system calls it. The module exports
+// "gpMVGlobal": the address of a pointer to that object. The module is never loaded by the system; it
+// is only looked for among the loaded modules.
+#pragma once
+
+#include <Windows/Types.h>
+
+#include <cstdint>
+
+class IKvDocument;
+
+// The module's data of one document, carried from one document to another; its content is the
+// module's.
+struct KvMVDocumentState {
+  std::uint64_t words[4] = {};
+};
+
+// Named virtual methods. The system's code numbers them: slot 10 → ReadDocumentState, slot 13 →
+// WriteDocumentState, slot 137 → AttachDocument.
+class IKvMVGlobal {
+ public:
+  // Fills state with the module's data of a document.
+  virtual HRESULT ReadDocumentState(IKvDocument* document, KvMVDocumentState& state) = 0;
+  // Gives a document the data of state.
+  virtual HRESULT WriteDocumentState(IKvDocument* document, const KvMVDocumentState& state) = 0;
+  // Tells the module about a new document.
+  virtual HRESULT AttachDocument(IKvDocument* document) = 0;
+
+ protected:
+  ~IKvMVGlobal() = default;
+};
+
+// The module's file name and the export that holds its global object.
+inline constexpr const char16_t* KVS_MV_MODULE = u"ZEVove.dll";
+inline constexpr const char* KVS_MV_GLOBAL_EXPORT = "gpMVGlobal";
