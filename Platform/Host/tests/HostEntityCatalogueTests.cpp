@@ -15,7 +15,7 @@
 #include <Windows/Testing/Testing.h>
 #include <gtest/gtest.h>
 
-#include "container/RecordCodec.h"
+#include "EntityRecordDamage.h"
 
 #include <functional>
 #include <limits>
@@ -26,7 +26,6 @@
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-using kvs::standin::host::RecordCodec;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 AcGePoint3dArray Points(std::initializer_list<AcGePoint3d> points) {
@@ -375,35 +374,10 @@ TEST(HostEntityCatalogue, TypedOpenRefusesAnotherClass) {
 // object as it was, and nothing reads past its record.
 TEST(HostEntityCatalogue, DamagedRecordsAreRefusedWithoutChange) {
   AcDbDatabase db(true, true);
-  const auto resolve = [&db](Adesk::UInt64 handle) {
-    AcDbObjectId id;
-    db.getAcDbObjectId(id, false, handle);
-    return id;
-  };
-  auto encode = [&](const AcDbEntity& entity) {
-    AcDbMemoryDwgFiler filer(AcDb::kFileFiler, &db);
-    EXPECT_EQ(entity.dwgOutFields(&filer), Acad::eOk);
-    Bytes bytes;
-    RecordCodec::Encode(filer, &db, bytes);
-    return bytes;
-  };
   for (const Sample& sample : Samples()) {
     SCOPED_TRACE(sample.name);
     std::unique_ptr<AcDbEntity> source(sample.make(db));
-    const Bytes good = encode(*source);
-    std::size_t refused = 0;
-    kvs::testing::host::ForEachDamage(good, [&](const kvs::testing::host::Damage& damage, const Bytes& bytes) {
-      AcDbMemoryDwgFiler filer(AcDb::kFileFiler, &db);
-      if (!RecordCodec::Decode(bytes.data(), bytes.size(), resolve, filer)) return;
-      // The target holds the class's defaults, so a partial read would show.
-      std::unique_ptr<AcDbEntity> target(static_cast<AcDbEntity*>(source->isA()->create()));
-      const Bytes before = encode(*target);
-      if (target->dwgInFields(&filer) != Acad::eOk) {
-        ++refused;
-        EXPECT_EQ(encode(*target), before) << damage.Describe();
-      }
-    });
-    EXPECT_GT(refused, 0u);
+    kvs::testing::host::ExpectDamagedRecordRefusedWithoutChange(db, *source);
   }
 }
 

@@ -2,6 +2,7 @@
 // class names and registered once) and of the user-entity and joint-placement tests.
 #include "EntCvt/CEntCvt.h"
 
+#include "EntCvtTestSupport.h"
 #include "GateHostFixture.h"
 #include "Pseudo/KvsDbObject.h"
 #include "Pseudo/ModuleEntities.h"
@@ -35,10 +36,7 @@ namespace {
 using kvs::testing::CLSID_TestShape;
 using kvs::testing::gate::GateHostTest;
 
-struct EntityDeleter {
-  void operator()(AcDbEntity* entity) const { delete entity; }
-};
-using Owned = std::unique_ptr<AcDbEntity, EntityDeleter>;
+using kvs::testing::gate::Owned;
 
 // An entity of whichever registered class bears its name.
 class NamedEntity : public AcDbEntity {

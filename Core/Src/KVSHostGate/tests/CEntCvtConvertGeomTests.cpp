@@ -3,6 +3,7 @@
 // and the display properties.
 #include "EntCvt/CEntCvt.h"
 
+#include "EntCvtTestSupport.h"
 #include "GateHostFixture.h"
 #include "StyleManagerScope.h"
 
@@ -34,20 +35,9 @@ using kvs::testing::gate::GateHostTest;
 constexpr double kPi = std::numbers::pi;
 constexpr double kTol = 1e-9;
 
-struct EntityDeleter {
-  void operator()(AcDbEntity* entity) const { delete entity; }
-};
-using Owned = std::unique_ptr<AcDbEntity, EntityDeleter>;
+using kvs::testing::gate::Owned;
+using kvs::testing::gate::ContextObject;
 
-// A platform object that answers one class id.
-class ContextObject : public virtual IKvObject {
- public:
-  explicit ContextObject(const GUID& id) : m_id(id) {}
-  bool isKindOf(REFIID id) override { return std::memcmp(&id, &m_id, sizeof(GUID)) == 0 || IKvObject::isKindOf(id); }
-
- private:
-  GUID m_id;
-};
 constexpr GUID kPolyline2dId = {0x3930C846, 0x7826, 0x42C8, {0xBB, 0x55, 0xB8, 0x48, 0x6A, 0xAC, 0x35, 0x75}};
 constexpr GUID kPolyline3dId = {0xE3F735B6, 0x2BDA, 0x4EA5, {0xB9, 0xAF, 0x2A, 0x48, 0xBD, 0x66, 0xF9, 0x40}};
 

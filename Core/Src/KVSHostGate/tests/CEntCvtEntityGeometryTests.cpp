@@ -2,6 +2,7 @@
 // as their host class, derived classes refused, ellipse parameters and the wipeout boundary.
 #include "EntCvt/CEntCvt.h"
 
+#include "EntCvtTestSupport.h"
 #include "GateHostFixture.h"
 #include "Pseudo/PseudoPrimitives.h"
 
@@ -27,10 +28,7 @@ using kvs::testing::gate::GateHostTest;
 constexpr double kPi = std::numbers::pi;
 constexpr double kTol = 1e-9;
 
-struct EntityDeleter {
-  void operator()(AcDbEntity* entity) const { delete entity; }
-};
-using Owned = std::unique_ptr<AcDbEntity, EntityDeleter>;
+using kvs::testing::gate::Owned;
 
 // A line of a class derived from the host line that is no pseudo-primitive.
 class KinLine : public AcDbLine {

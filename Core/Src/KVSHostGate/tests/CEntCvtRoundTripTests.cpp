@@ -2,6 +2,7 @@
 // geometry and class; the NURBS exchange keeps the curve; platform curves handed to the host library.
 #include "EntCvt/CEntCvt.h"
 
+#include "EntCvtTestSupport.h"
 #include "GateHostFixture.h"
 
 #include <KvsHostBridge.h>
@@ -29,19 +30,9 @@ namespace {
 using kvs::testing::gate::GateHostTest;
 constexpr double kPi = std::numbers::pi;
 
-struct EntityDeleter {
-  void operator()(AcDbEntity* entity) const { delete entity; }
-};
-using Owned = std::unique_ptr<AcDbEntity, EntityDeleter>;
+using kvs::testing::gate::Owned;
+using kvs::testing::gate::ContextObject;
 
-class ContextObject : public virtual IKvObject {
- public:
-  explicit ContextObject(const GUID& id) : m_id(id) {}
-  bool isKindOf(REFIID id) override { return std::memcmp(&id, &m_id, sizeof(GUID)) == 0 || IKvObject::isKindOf(id); }
-
- private:
-  GUID m_id;
-};
 
 class EntCvtRoundTripTest : public GateHostTest {};
 

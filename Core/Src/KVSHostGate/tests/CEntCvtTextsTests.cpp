@@ -4,6 +4,7 @@
 #include "EntCvt/CEntCvt.h"
 
 #include "EntCvt/CEntCvtFillers.h"
+#include "EntCvtTestSupport.h"
 #include "GateHostFixture.h"
 #include "Pseudo/ModuleEntities.h"
 
@@ -30,10 +31,7 @@ using kvs::testing::gate::GateHostTest;
 constexpr double kPi = std::numbers::pi;
 constexpr double kTol = 1e-9;
 
-struct EntityDeleter {
-  void operator()(AcDbEntity* entity) const { delete entity; }
-};
-using Owned = std::unique_ptr<AcDbEntity, EntityDeleter>;
+using kvs::testing::gate::Owned;
 
 class EntCvtTextsTest : public GateHostTest {
  protected:
