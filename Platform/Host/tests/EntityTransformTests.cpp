@@ -148,10 +148,24 @@ TEST(EntityTransform, EachClassMovesItsDataOrRefusesUnchanged) {
       {"hatch lifted", BulgedHatch, AcGeMatrix3d::translation(AcGeVector3d(0, 0, 1)), Acad::eCannotScaleNonUniformly,
        HatchState, ""},
       {"hatch stretched", BulgedHatch, Stretch(), Acad::eCannotScaleNonUniformly, HatchState, ""},
-      {"spline", [] { return new AcDbSpline; }, Translation(), Acad::eNotApplicable, [](const AcDbEntity&) {
-         return std::string();
+      {"spline moved",
+       [] {
+         AcGePoint3dArray fit;
+         fit.append({1, 0, 0});
+         fit.append({2, 1, 0});
+         return new AcDbSpline(fit);
        },
-       ""},
+       Translation(), Acad::eOk,
+       [](const AcDbEntity& e) {
+         AcGePoint3dArray points;
+         int degree = 0;
+         double tolerance = 0;
+         Adesk::Boolean tangents = false;
+         AcGeVector3d start, end;
+         static_cast<const AcDbSpline&>(e).getFitData(points, degree, tolerance, tangents, start, end);
+         return Text(points.first());
+       },
+       "11,0,0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,6 +4,7 @@
 #include <Host/AcDbBlockReference.h>
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbSymbolTables.h>
+#include <Host/AcGeNurbCurve.h>
 #include <Host/Testing/DrawingDamage.h>
 #include <Windows/Testing/Testing.h>
 #include <gtest/gtest.h>
@@ -207,23 +208,41 @@ TEST(HostCurves, RefusedValuesChangeNothing) {
   EXPECT_EQ(spline.setFitData(three, 3, -1, {}, {}), Acad::eInvalidInput);
   EXPECT_EQ(spline.numControlPoints(), 0);
 
-  // The other form is not derived.
+  // Fit data is not derived from NURBS data (the other way round is: SplineFitDataAnswersItsControlData).
   AcGePoint3dArray points;
   int degree = 0;
   double tolerance = 0;
   Adesk::Boolean tangents = false;
   AcGeVector3d start, end;
   EXPECT_EQ(spline.getFitData(points, degree, tolerance, tangents, start, end), Acad::eNotApplicable);
-  ASSERT_EQ(spline.setFitData(three, 3, 0, {}, {}), Acad::eOk);
-  EXPECT_FALSE(spline.isRational());
-  Adesk::Boolean rational, closed, periodic;
-  AcGeDoubleArray knots, weights;
-  double knotTol;
-  EXPECT_EQ(spline.getNurbsData(degree, rational, closed, periodic, points, knots, weights, tolerance, knotTol),
-            Acad::eNotApplicable);
 
   AcDbBlockReference reference;
   EXPECT_EQ(reference.setBlockTableRecord(AcDbObjectId::kNull), Acad::eInvalidInput);
+}
+
+// A fit spline answers the control data fitted through its points: a curve through every fit point;
+// fit points that fit no curve (coincident neighbours) answer none.
+TEST(HostCurves, SplineFitDataAnswersItsControlData) {
+  const AcGePoint3dArray fit = Points({{0, 0, 0}, {1, 2, 0}, {3, 1, 1}, {4, 0, 0}});
+  AcDbSpline spline(fit, 4, 0.0);
+  int degree = 0;
+  Adesk::Boolean rational = true, closed = true, periodic = true;
+  AcGePoint3dArray points;
+  AcGeDoubleArray knots, weights;
+  double pointTol = -1, knotTol = -1;
+  ASSERT_EQ(spline.getNurbsData(degree, rational, closed, periodic, points, knots, weights, pointTol, knotTol), Acad::eOk);
+  EXPECT_EQ(degree, 3);
+  EXPECT_FALSE(rational || closed || periodic);
+  EXPECT_EQ(spline.numControlPoints(), points.length());
+  EXPECT_EQ(knots.length(), points.length() + degree + 1);
+  EXPECT_EQ(pointTol, 0.0);
+  EXPECT_EQ(knotTol, AcGeKnotVector::kGlobalTolerance);
+  const AcGeNurbCurve3d curve(degree, AcGeKnotVector(knots), points);
+  for (const AcGePoint3d& p : fit.items()) EXPECT_LT(curve.closestPointTo(p).distanceTo(p), 1e-9);
+
+  AcDbSpline none(Points({{0, 0, 0}, {0, 0, 0}, {1, 0, 0}}), 4, 0.0);
+  EXPECT_EQ(none.getNurbsData(degree, rational, closed, periodic, points, knots, weights, pointTol, knotTol),
+            Acad::eNotApplicable);
 }
 
 // Knots that are not clamped are NURBS data too: as many as the control points, or one more for a
@@ -313,3 +332,70 @@ TEST(HostCurves, DamagedRecordsAreRefusedWithoutChange) {
 }
 
 }  // namespace
+
+namespace {
+
+// Points along the spline's curve (its NURBS data, fitted for a fit spline), evenly in parameter.
+std::vector<AcGePoint3d> SplineSamples(const AcDbSpline& spline) {
+  int degree = 0;
+  Adesk::Boolean rational, closed, periodic;
+  AcGePoint3dArray points;
+  AcGeDoubleArray knots, weights;
+  double pointTol = 0, knotTol = 0;
+  if (spline.getNurbsData(degree, rational, closed, periodic, points, knots, weights, pointTol, knotTol) != Acad::eOk)
+    return {};
+  const AcGeNurbCurve3d curve(degree, AcGeKnotVector(knots), points, weights, periodic);
+  AcGeInterval interval;
+  curve.getInterval(interval);
+  std::vector<AcGePoint3d> samples;
+  for (int i = 0; i <= 10; ++i) samples.push_back(curve.evalPoint(interval.lowerBound() + interval.length() * i / 10));
+  return samples;
+}
+
+}  // namespace
+
+// transformBy moves the curve: control points under any affine matrix, fit points (and tangents) under a
+// similarity; a fit spline under a stretch, and any spline under a projective matrix, stay as they were.
+TEST(HostCurves, SplineTransformMovesTheCurve) {
+  AcGeMatrix3d turnAndScale = AcGeMatrix3d::rotation(kPi / 2, AcGeVector3d(1, 1, 1).normal());
+  turnAndScale = AcGeMatrix3d::translation(AcGeVector3d(1, -2, 3)) * AcGeMatrix3d::scaling(2.0) * turnAndScale;
+  AcGeMatrix3d stretch;
+  stretch(0, 0) = 3.0;
+  AcGeMatrix3d projective;
+  projective(3, 0) = 0.5;
+  const auto nurbs = [] {
+    return new AcDbSpline(2, true, false, false, Points({{1, 0, 0}, {1, 1, 0}, {0, 1, 2}}),
+                          Doubles({0, 0, 0, 1, 1, 1}), Doubles({1, 0.5, 1}));
+  };
+  const auto fit = [] {
+    return new AcDbSpline(Points({{0, 0, 0}, {1, 2, 0}, {3, 1, 1}, {4, 0, 0}}), AcGeVector3d(1, 0, 0),
+                          AcGeVector3d(0, -1, 0));
+  };
+  const struct {
+    const char* what;
+    std::function<AcDbSpline*()> make;
+    AcGeMatrix3d xform;
+    Acad::ErrorStatus expected;
+  } cases[] = {
+      {"rational spline turned and scaled", nurbs, turnAndScale, Acad::eOk},
+      {"rational spline stretched", nurbs, stretch, Acad::eOk},
+      {"rational spline, projective matrix", nurbs, projective, Acad::eCannotScaleNonUniformly},
+      {"fit spline turned and scaled", fit, turnAndScale, Acad::eOk},
+      {"fit spline stretched", fit, stretch, Acad::eCannotScaleNonUniformly},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<AcDbSpline> spline(c.make());
+    const bool hadFit = spline->hasFitData();
+    const std::vector<AcGePoint3d> before = SplineSamples(*spline);
+    ASSERT_EQ(before.size(), 11u);
+    EXPECT_EQ(spline->transformBy(c.xform), c.expected);
+    EXPECT_EQ(spline->hasFitData(), hadFit);
+    const std::vector<AcGePoint3d> after = SplineSamples(*spline);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      const AcGePoint3d expected = c.expected == Acad::eOk ? c.xform * before[i] : before[i];
+      EXPECT_LT(after[i].distanceTo(expected), 1e-9) << i;
+    }
+  }
+}

@@ -19,6 +19,8 @@ class AcDbHatch;
 class AcDbObject;
 class AcDbSpline;
 class AcGeCurve3d;
+class AcGeSurface;
+class KvGeSurface;
 class IKvObject;
 struct AcDbMTextFragment;
 
@@ -147,6 +149,9 @@ class CEntCvt {
   // A platform curve as a new host curve (infinite line, segment, ray): E_NOTIMPL for another kind,
   // E_FAIL for no curve.
   static HRESULT ConvertAcCurve(const KvGeCurve3d* pCurve, std::unique_ptr<AcGeCurve3d>& pOut);
+  // A platform surface as a new host surface (NURBS surface, its normal reversed when the platform's is):
+  // E_NOTIMPL for another kind, E_FAIL for no surface or data the host refuses.
+  static HRESULT ConvertAcSurface(const KvGeSurface* pSurface, std::unique_ptr<AcGeSurface>& pOut);
 
   // The callback of the host's multiline text fragment explosion: the fragment as a platform record
   // with its box (through the context's matrix), the context's bound block extended and the record

@@ -16,6 +16,8 @@
 #include <Host/AcDbPolylines.h>
 #include <Host/AcDbWipeout.h>
 #include <Host/AcGeCurves.h>
+#include <Host/AcGeNurbSurface.h>
+#include <KvGeL/KvGeSurfaces.h>
 
 #include <gtest/gtest.h>
 
@@ -151,7 +153,18 @@ void ExpectSameCurve(const KvGeNurbCurve3d& a, const KvGeNurbCurve3d& b) {
   }
 }
 
+KvGeNurbCurve3d FitCurve(std::vector<KvGePoint3d> points, bool tangents) {
+  KvGeNurbCurve3d curve;
+  curve.set(3, {}, {});
+  curve.setFitData(points, 0.0, tangents, KvGeVector3d(1, 0, 0), KvGeVector3d(0, 1, 0));
+  return curve;
+}
+
+// Curve → spline → curve. Knots not in the clamped form go through the host's split and join and come
+// back clamped (count = control points + degree + 1), the periodic flag kept; fit data comes back as the
+// control data fitted through it.
 TEST_F(EntCvtRoundTripTest, NurbsExchangeKeepsTheCurve) {
+  const std::vector<KvGePoint3d> hexagon = {{2, 0, 0}, {1, 2, 0}, {-1, 2, 0}, {-2, 0, 1}, {-1, -2, 0}, {1, -2, 0}};
   struct Row {
     const char* name;
     KvGeNurbCurve3d curve;
@@ -161,18 +174,50 @@ TEST_F(EntCvtRoundTripTest, NurbsExchangeKeepsTheCurve) {
       {"rational", KvGeNurbCurve3d(2, {0, 0, 0, 1, 1, 1}, {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {1, 0.5, 1})},
       {"closed", KvGeNurbCurve3d(2, {0, 0, 0, 1, 2, 3, 3, 3},
                                  {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 0, 0}})},
+      {"periodic, one knot more than control points", KvGeNurbCurve3d(3, {0, 1, 2, 3, 4, 5, 6}, hexagon, {}, true)},
+      {"periodic rational",
+       KvGeNurbCurve3d(2, {0, 1, 2.5, 3, 4, 5, 6}, hexagon, {1, 2, 1, 0.5, 1, 1}, true)},
+      {"open, as many knots as control points",
+       KvGeNurbCurve3d(2, {0, 1, 2, 3, 5}, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 1}, {4, 0, 0}})},
+      {"fit data with tangents", FitCurve({{0, 0, 0}, {1, 2, 0}, {3, 1, 1}, {4, 0, 0}}, true)},
+      {"closed fit data", FitCurve({{0, 0, 0}, {2, 0, 0}, {2, 2, 1}, {0, 2, 0}, {0, 0, 0}}, false)},
   };
   for (Row& row : rows) {
     SCOPED_TRACE(row.name);
     AcDbSpline spline;
     ASSERT_EQ(CEntCvt::NurbsToSpline(&spline, row.curve), S_OK);
+    EXPECT_EQ(spline.hasFitData(), row.curve.hasFitData());
     EXPECT_EQ(spline.isClosed(), row.curve.isClosed());
+    EXPECT_EQ(spline.isPeriodic(), row.curve.isPeriodic());
     EXPECT_EQ(spline.isRational(), row.curve.isRational());
     KvGeNurbCurve3d back;
     ASSERT_EQ(CEntCvt::SplineToNurbs(back, &spline), S_OK);
     EXPECT_EQ(back.isRational(), row.curve.isRational());
+    EXPECT_EQ(back.isPeriodic(), row.curve.isPeriodic());
+    EXPECT_EQ(back.isClosed(), row.curve.isClosed());
+    EXPECT_EQ(back.numKnots(), back.numControlPoints() + back.degree() + 1);
     EXPECT_DOUBLE_EQ(back.knotTolerance(), 1e-9);
     ExpectSameCurve(back, row.curve);
+  }
+}
+
+// A spline flagged closed whose control data is open is closed on the way: the curve ends where it starts.
+TEST_F(EntCvtRoundTripTest, NurbsExchangeClosesASplineFlaggedClosed) {
+  const std::vector<AcGePoint3d> points = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 1}};
+  const struct {
+    const char* name;
+    std::vector<double> knots;
+  } rows[] = {
+      {"clamped", {0, 0, 0, 1, 2, 2, 2}},
+      {"as many knots as control points", {0, 1, 2, 3}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::unique_ptr<AcDbSpline> spline(Spline(2, points, row.knots, {}, true));
+    KvGeNurbCurve3d back;
+    ASSERT_EQ(CEntCvt::SplineToNurbs(back, spline.get()), S_OK);
+    EXPECT_TRUE(back.isClosed());
+    EXPECT_FALSE(back.isPeriodic());
   }
 }
 
@@ -180,9 +225,26 @@ TEST_F(EntCvtRoundTripTest, NurbsExchangeRefusals) {
   KvGeNurbCurve3d curve;
   EXPECT_EQ(CEntCvt::SplineToNurbs(curve, nullptr), E_FAIL);
   EXPECT_EQ(CEntCvt::NurbsToSpline(nullptr, curve), E_FAIL);
-  // A spline flagged closed whose control data is open: the curve read would disagree with the flag.
-  std::unique_ptr<AcDbSpline> open(Spline(1, {{0, 0, 0}, {1, 0, 0}}, {0, 0, 1, 1}, {}, true));
-  EXPECT_EQ(CEntCvt::SplineToNurbs(curve, open.get()), E_FAIL);
+  // Flags the curve read disagrees with: a closed curve flagged open, a periodic one flagged open.
+  const std::vector<AcGePoint3d> square = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}};
+  std::unique_ptr<AcDbSpline> closedFlaggedOpen(Spline(1, square, {0, 0, 1, 2, 3, 4, 4}));
+  AcGePoint3dArray points;
+  for (const AcGePoint3d& p : square) points.append(p);
+  points.removeLast();
+  AcGeDoubleArray knots, none;
+  for (double k : {0, 1, 2, 3, 4}) knots.append(k);
+  const std::unique_ptr<AcDbSpline> periodicFlaggedOpen(new AcDbSpline(2, false, false, true, points, knots, none));
+  for (const AcDbSpline* spline : {closedFlaggedOpen.get(), periodicFlaggedOpen.get()}) {
+    KvGeNurbCurve3d untouched(1, {0, 0, 1, 1}, {{5, 5, 5}, {6, 6, 6}});
+    EXPECT_EQ(CEntCvt::SplineToNurbs(untouched, spline), E_FAIL);
+    EXPECT_EQ(untouched.numControlPoints(), 2);
+  }
+  // A fit spline whose points fit no curve answers no control data.
+  AcDbSpline unfit;
+  AcGePoint3dArray twice;
+  for (const AcGePoint3d& p : {AcGePoint3d(0, 0, 0), AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)}) twice.append(p);
+  ASSERT_EQ(unfit.setFitData(twice, 3, 0.0, {}, {}), Acad::eOk);
+  EXPECT_EQ(CEntCvt::SplineToNurbs(curve, &unfit), E_FAIL);
   // A definition the host refuses is not reported as written.
   AcDbSpline spline;
   EXPECT_EQ(CEntCvt::NurbsToSpline(&spline, KvGeNurbCurve3d(3, {0, 1}, {{0, 0, 0}})), E_FAIL);
@@ -206,6 +268,54 @@ TEST_F(EntCvtRoundTripTest, CurvesHandedToTheHostByKind) {
   const KvGeCircArc3d arc({0, 0, 0}, {0, 0, 1}, 1.0);
   EXPECT_EQ(CEntCvt::ConvertAcCurve(&arc, out), E_NOTIMPL);
   EXPECT_EQ(CEntCvt::ConvertAcCurve(nullptr, out), E_FAIL);
+}
+
+// A surface of a kind the host hand-over does not know.
+class OtherSurface : public KvGeSurface {
+ public:
+  std::int32_t type() const override { return KvGe::kNurbSurface + 1; }
+  KvGeSurface* copy() const override { return new OtherSurface(*this); }
+};
+
+TEST_F(EntCvtRoundTripTest, SurfacesHandedToTheHost) {
+  using Value = KvGeNurbSurface::Value;
+  std::vector<KvGePoint3d> points;
+  for (int v = 0; v < 3; ++v)
+    for (int u = 0; u < 2; ++u) points.emplace_back(u, v, u * v);
+  for (const bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "normal reversed" : "normal as is");
+    KvGeNurbSurface surface;
+    ASSERT_EQ(surface.value().set(1, 2, Value::kOpen, Value::kOpen | Value::kRational, 2, 3, points,
+                                  {1, 1, 2, 2, 1, 1}, {0, 0, 1, 1}, {0, 0, 0, 2, 2, 2}),
+              kvs::standin::GeNurbsStatus::kOk);
+    if (reversed) surface.reverseNormal();
+    std::unique_ptr<AcGeSurface> out;
+    ASSERT_EQ(CEntCvt::ConvertAcSurface(&surface, out), S_OK);
+    ASSERT_EQ(out->type(), AcGe::kNurbSurface);
+    const auto& host = static_cast<const AcGeNurbSurface&>(*out);
+    EXPECT_EQ(host.isNormalReversed(), reversed);
+    const AcGeNurbSurface::Value& data = host.kvsValue();
+    EXPECT_EQ(data.degreeInU(), 1);
+    EXPECT_EQ(data.degreeInV(), 2);
+    EXPECT_EQ(data.propertiesInV(), Value::kOpen | Value::kRational);
+    EXPECT_EQ(data.numControlPointsInU(), 2);
+    EXPECT_EQ(data.numControlPointsInV(), 3);
+    ASSERT_EQ(data.controlPoints().size(), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) EXPECT_TRUE(kv2ac(points[i]) == data.controlPoints()[i]) << i;
+    EXPECT_EQ(data.weights(), surface.value().weights());
+    EXPECT_EQ(data.knotsInU(), surface.value().knotsInU());
+    EXPECT_EQ(data.knotsInV(), surface.value().knotsInV());
+    EXPECT_DOUBLE_EQ(data.knotTolerance(), AcGeKnotVector::kGlobalTolerance);
+  }
+
+  std::unique_ptr<AcGeSurface> out;
+  EXPECT_EQ(CEntCvt::ConvertAcSurface(nullptr, out), E_FAIL);
+  const OtherSurface other;
+  EXPECT_EQ(CEntCvt::ConvertAcSurface(&other, out), E_NOTIMPL);
+  KvGeNurbSurface miscounted;
+  miscounted.value().set(1, 1, 0, 0, 2, 2, points, {}, {0, 0, 1, 1}, {0, 0, 1, 1});
+  EXPECT_EQ(CEntCvt::ConvertAcSurface(&miscounted, out), E_FAIL);
+  EXPECT_EQ(out, nullptr);
 }
 
 }  // namespace

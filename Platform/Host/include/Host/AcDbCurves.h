@@ -178,9 +178,10 @@ class KVS_HOST_API AcDbEllipse : public AcDbCurve {
 // NURBS data (degree, rational, closed, periodic, control points, knots, weights when rational, and
 // the two tolerances). Registered as "AcDbSpline" (DXF "SPLINE").
 //
-// A new spline holds NURBS data of degree 1 without control points. The other form is not derived:
-// getFitData of a NURBS spline and getNurbsData of a fit spline answer eNotApplicable. Both forms are
-// held in GeoCore's NURBS curve (a fit spline's curve computes its control data). Knots may be in any
+// A new spline holds NURBS data of degree 1 without control points. Both forms are held in GeoCore's
+// NURBS curve: a fit spline's curve computes its control data, which getNurbsData answers (clamped
+// knots, not rational nor periodic, control point tolerance 0, the global knot tolerance; eNotApplicable
+// when the fit points fit no curve). getFitData of a NURBS spline answers eNotApplicable. Knots may be in any
 // form GeoCore/GeNurbs.h names: control points + degree + 1 knots, or "not clamped" (as many knots as
 // control points, one more for a periodic spline). Refused (eInvalidInput, nothing changed): a degree
 // outside 1..25; fewer than 2 fit points; fewer than degree + 1 control points; a knot count of no
@@ -206,7 +207,7 @@ class KVS_HOST_API AcDbSpline : public AcDbCurve {
   bool isClosed() const { return m_data.closed; }
   bool isPeriodic() const { return !m_data.fit && m_data.curve.isPeriodic(); }
   int numFitPoints() const { return m_data.fit ? static_cast<int>(m_data.curve.fitPoints().size()) : 0; }
-  int numControlPoints() const { return m_data.fit ? 0 : static_cast<int>(m_data.curve.controlPoints().size()); }
+  int numControlPoints() const { return static_cast<int>(m_data.curve.controlPoints().size()); }
   double fitTolerance() const { return m_data.fit ? m_data.curve.fitTolerance().equalPoint() : 0.0; }
 
   Acad::ErrorStatus getFitData(AcGePoint3dArray& fitPoints, int& degree, double& fitTolerance,
@@ -228,6 +229,12 @@ class KVS_HOST_API AcDbSpline : public AcDbCurve {
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   std::function<void()> kvsEntitySnapshot() override;
+
+ protected:
+  // Control points (NURBS data) move with any affine matrix; fit points and tangents (fit data) with a
+  // similarity only, the control data fitted again. eCannotScaleNonUniformly, nothing changed, for a
+  // projective matrix or a fit spline under a matrix that is not a similarity.
+  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
 
  private:
   using Curve = kvs::standin::GeNurbCurve<kvs::standin::AcGeTag, 3>;

@@ -103,8 +103,10 @@ Acad::ErrorStatus AcDbSpline::getNurbsData(int& degree, Adesk::Boolean& rational
                                            Adesk::Boolean& periodic, AcGePoint3dArray& controlPoints,
                                            AcGeDoubleArray& knots, AcGeDoubleArray& weights, double& controlPtTol,
                                            double& knotTol) const {
-  if (m_data.fit) return Acad::eNotApplicable;
   const Curve& curve = m_data.curve;
+  // A fit spline answers the control data computed from its fit points; fit points that fit no curve
+  // leave none to answer.
+  if (m_data.fit && curve.controlPoints().empty()) return Acad::eNotApplicable;
   degree = curve.degree();
   rational = m_data.rational;
   closed = m_data.closed;
@@ -113,7 +115,7 @@ Acad::ErrorStatus AcDbSpline::getNurbsData(int& degree, Adesk::Boolean& rational
   knots = Array(curve.knots());
   weights = Array(curve.weights());
   controlPtTol = m_data.controlPointTolerance;
-  knotTol = curve.knotTolerance();
+  knotTol = m_data.fit ? kvs::standin::kGeHostKnotTolerance : curve.knotTolerance();
   return Acad::eOk;
 }
 
@@ -138,6 +140,26 @@ Acad::ErrorStatus AcDbSpline::getGeomExtents(AcDbExtents& extents) const {
   if (points.empty()) return Acad::eInvalidExtents;
   extents = AcDbExtents();
   for (const AcGePoint3d& p : points) extents.addPoint(p);
+  return Acad::eOk;
+}
+
+// Control points move with any affine matrix and keep the curve's shape exactly. Fit points do only
+// under a similarity: the curve fitted through moved points follows the moved curve only when the chord
+// lengths between them keep their ratios.
+Acad::ErrorStatus AcDbSpline::subTransformBy(const AcGeMatrix3d& xform) {
+  for (unsigned c = 0; c < 3; ++c)
+    if (xform(3, c) != 0.0) return Acad::eCannotScaleNonUniformly;
+  if (xform(3, 3) != 1.0) return Acad::eCannotScaleNonUniformly;
+  if (m_data.fit && !xform.isUniScaledOrtho()) return Acad::eCannotScaleNonUniformly;
+  assertWriteEnabled();
+  Curve& curve = m_data.curve;
+  for (AcGePoint3d& p : curve.controlPointsRef()) p = xform * p;
+  if (m_data.fit) {
+    for (AcGePoint3d& p : curve.fitPointsRef()) p = xform * p;
+    curve.startTangentRef() = xform * curve.startTangent();
+    curve.endTangentRef() = xform * curve.endTangent();
+    curve.refit();
+  }
   return Acad::eOk;
 }
 
