@@ -4,9 +4,15 @@
 #include <Host/AcDbBlockReference.h>
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbHatch.h>
+#include <Host/AcDbPoint.h>
 #include <Host/AcDbPolyline.h>
+#include <Host/AcDbPolylines.h>
 #include <Host/AcDbSolid.h>
+#include <Host/AcDbSubDMesh.h>
+#include <Host/AcDbSymbolTables.h>
+#include <Host/AcDbText.h>
 #include <Host/AcDbWipeout.h>
+#include <Host/AcDbXline.h>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +21,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,6 +34,7 @@ std::string Text(const AcGePoint3d& p) {
   return out.str();
 }
 std::string Text(double value) { return std::to_string(std::round(value * 1e6) / 1e6 + 0.0); }
+std::string Text(const AcGeVector3d& v) { return Text(AcGePoint3d::kOrigin + v); }
 
 AcGeMatrix3d Translation() { return AcGeMatrix3d::translation(AcGeVector3d(10, 0, 0)); }
 AcGeMatrix3d QuarterTurn() { return AcGeMatrix3d::rotation(kHalfPi, AcGeVector3d::kZAxis); }
@@ -39,6 +47,26 @@ AcGeMatrix3d MirrorX() {
   AcGeMatrix3d m;
   m(0, 0) = -1.0;
   return m;
+}
+AcGeMatrix3d Doubling() { return AcGeMatrix3d::scaling(2.0); }
+
+// The vertices of a heavy polyline, opened by id when resident: position, and bulge for a 2D vertex.
+std::vector<std::pair<AcGePoint3d, double>> Vertices(const AcDbEntity& polyline) {
+  std::unique_ptr<AcDbObjectIterator> it(AcDb2dPolyline::cast(&polyline)
+                                             ? static_cast<const AcDb2dPolyline&>(polyline).vertexIterator()
+                                             : static_cast<const AcDb3dPolyline&>(polyline).vertexIterator());
+  std::vector<std::pair<AcGePoint3d, double>> vertices;
+  for (; !it->done(); it->step()) {
+    AcDbEntity* vertex = it->entity();
+    const bool resident = !it->objectId().isNull();
+    if (resident) {
+      EXPECT_EQ(acdbOpenObject(vertex, it->objectId(), AcDb::kForRead), Acad::eOk);
+    }
+    if (const auto* v2 = AcDb2dVertex::cast(vertex)) vertices.emplace_back(v2->position(), v2->bulge());
+    if (const auto* v3 = AcDb3dPolylineVertex::cast(vertex)) vertices.emplace_back(v3->position(), 0.0);
+    if (resident) vertex->close();
+  }
+  return vertices;
 }
 
 AcDbHatch* BulgedHatch() {
@@ -118,7 +146,135 @@ TEST(EntityTransform, EachClassMovesItsDataOrRefusesUnchanged) {
     w->setOrientation(AcGePoint3d(1, 1, 0), AcGeVector3d(2, 0, 0), AcGeVector3d(0, 2, 0));
     return w;
   };
+  auto point = [](const AcDbEntity& e) {
+    const auto& p = static_cast<const AcDbPoint&>(e);
+    return Text(p.position()) + " rot " + Text(p.ecsRotation()) + " n " + Text(p.normal()) + " t " +
+           Text(p.thickness());
+  };
+  auto makePoint = [] {
+    auto* p = new AcDbPoint(AcGePoint3d(1, 0, 0));
+    p->setThickness(1.0);
+    return p;
+  };
+  auto face = [](const AcDbEntity& e) {
+    AcGePoint3d p1, p2;
+    static_cast<const AcDbFace&>(e).getVertexAt(1, p1);
+    static_cast<const AcDbFace&>(e).getVertexAt(2, p2);
+    return Text(p1) + " " + Text(p2);
+  };
+  auto makeFace = [] { return new AcDbFace(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0), AcGePoint3d(0, 1, 0)); };
+  auto xline = [](const AcDbEntity& e) {
+    if (const auto* ray = AcDbRay::cast(&e)) return Text(ray->basePoint()) + " d " + Text(ray->unitDir());
+    const auto& x = static_cast<const AcDbXline&>(e);
+    return Text(x.basePoint()) + " d " + Text(x.unitDir());
+  };
+  auto makeXline = [] {
+    auto* x = new AcDbXline;
+    x->setBasePoint(AcGePoint3d(1, 0, 0));
+    x->setUnitDir(AcGeVector3d(0.6, 0.8, 0));
+    return x;
+  };
+  auto makeRay = [] {
+    auto* r = new AcDbRay;
+    r->setBasePoint(AcGePoint3d(1, 0, 0));
+    r->setUnitDir(AcGeVector3d(0.6, 0.8, 0));
+    return r;
+  };
+  auto text = [](const AcDbEntity& e) {
+    const auto& t = static_cast<const AcDbText&>(e);
+    return Text(t.position()) + " a " + Text(t.alignmentPoint()) + " h " + Text(t.height()) + " rot " +
+           Text(t.rotation()) + " n " + Text(t.normal());
+  };
+  auto makeText = [] {
+    auto* t = new AcDbText(AcGePoint3d(1, 0, 0), u"Wall", AcDbObjectId::kNull, 2.0);
+    t->setAlignmentPoint(AcGePoint3d(3, 0, 0));
+    return t;
+  };
+  auto mtext = [](const AcDbEntity& e) {
+    const auto& t = static_cast<const AcDbMText&>(e);
+    return Text(t.location()) + " h " + Text(t.textHeight()) + " w " + Text(t.width()) + " d " +
+           Text(t.direction()) + " n " + Text(t.normal());
+  };
+  auto makeMText = [] {
+    auto* t = new AcDbMText;
+    t->setLocation(AcGePoint3d(1, 0, 0));
+    t->setTextHeight(2.0);
+    t->setWidth(5.0);
+    return t;
+  };
+  auto mesh = [](const AcDbEntity& e) {
+    AcGePoint3dArray vertices;
+    AcGeVector3dArray normals;
+    static_cast<const AcDbSubDMesh&>(e).getVertices(vertices);
+    static_cast<const AcDbSubDMesh&>(e).getVertexNormalArray(normals);
+    return Text(vertices[1]) + " n " + Text(normals[0]);
+  };
+  auto makeMesh = [] {
+    auto* m = new AcDbSubDMesh;
+    AcGePoint3dArray vertices;
+    for (const AcGePoint3d& p : {AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0), AcGePoint3d(0, 1, 0)}) vertices.append(p);
+    AcArray<Adesk::Int32> faces;
+    for (Adesk::Int32 i : {3, 0, 1, 2}) faces.append(i);
+    m->setSubDMesh(vertices, faces, 0);
+    AcGeVector3dArray normals;
+    for (int i = 0; i < 3; ++i) normals.append(AcGeVector3d(1, 1, 0));
+    m->setVertexNormalArray(normals);
+    return m;
+  };
+  auto heavy = [](const AcDbEntity& e) {
+    const auto vertices = Vertices(e);
+    std::string state = Text(vertices[1].first) + " bulge " + Text(vertices[0].second);
+    if (const auto* p = AcDb2dPolyline::cast(&e)) state += " elev " + Text(p->elevation()) + " n " + Text(p->normal());
+    return state;
+  };
+  auto make2d = [](double bulge) {
+    return [bulge]() -> AcDbEntity* {
+      const std::vector<double> bulges{bulge};
+      return new AcDb2dPolyline(AcDb::k2dSimplePoly, {AcGePoint3d(0, 0, 1), AcGePoint3d(1, 0, 1)}, 1.0, false, 0.0,
+                                0.0, &bulges);
+    };
+  };
+  auto make3d = [] {
+    return new AcDb3dPolyline(AcDb::k3dSimplePoly, {AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 1)});
+  };
   const Case cases[] = {
+      {"point moved", makePoint, Translation(), Acad::eOk, point, "11,0,0 rot 0.000000 n 0,0,1 t 1.000000"},
+      {"point turned", makePoint, QuarterTurn(), Acad::eOk, point, "0,1,0 rot 1.570796 n 0,0,1 t 1.000000"},
+      {"point mirrored", makePoint, MirrorX(), Acad::eOk, point, "-1,0,0 rot 0.000000 n 0,0,-1 t 1.000000"},
+      {"point doubled", makePoint, Doubling(), Acad::eOk, point, "2,0,0 rot 0.000000 n 0,0,1 t 2.000000"},
+      {"point stretched", makePoint, Stretch(), Acad::eOk, point, "2,0,0 rot 0.000000 n 0,0,1 t 1.000000"},
+      {"face turned", makeFace, QuarterTurn(), Acad::eOk, face, "0,1,0 -1,0,0"},
+      {"face stretched", makeFace, Stretch(), Acad::eOk, face, "2,0,0 0,1,0"},
+      {"xline moved", makeXline, Translation(), Acad::eOk, xline, "11,0,0 d 0.6,0.8,0"},
+      {"xline stretched", makeXline, Stretch(), Acad::eOk, xline, "2,0,0 d 0.83205,0.5547,0"},
+      {"ray turned", makeRay, QuarterTurn(), Acad::eOk, xline, "0,1,0 d -0.8,0.6,0"},
+      {"ray mirrored", makeRay, MirrorX(), Acad::eOk, xline, "-1,0,0 d -0.6,0.8,0"},
+      {"text moved", makeText, Translation(), Acad::eOk, text,
+       "11,0,0 a 13,0,0 h 2.000000 rot 0.000000 n 0,0,1"},
+      {"text turned", makeText, QuarterTurn(), Acad::eOk, text, "0,1,0 a 0,3,0 h 2.000000 rot 1.570796 n 0,0,1"},
+      {"text mirrored", makeText, MirrorX(), Acad::eOk, text, "-1,0,0 a -3,0,0 h 2.000000 rot 0.000000 n 0,0,-1"},
+      {"text doubled", makeText, Doubling(), Acad::eOk, text, "2,0,0 a 6,0,0 h 4.000000 rot 0.000000 n 0,0,1"},
+      {"text stretched", makeText, Stretch(), Acad::eCannotScaleNonUniformly, text, ""},
+      {"mtext turned", makeMText, QuarterTurn(), Acad::eOk, mtext,
+       "0,1,0 h 2.000000 w 5.000000 d 0,1,0 n 0,0,1"},
+      {"mtext mirrored", makeMText, MirrorX(), Acad::eOk, mtext,
+       "-1,0,0 h 2.000000 w 5.000000 d -1,0,0 n 0,0,-1"},
+      {"mtext doubled", makeMText, Doubling(), Acad::eOk, mtext, "2,0,0 h 4.000000 w 10.000000 d 1,0,0 n 0,0,1"},
+      {"mtext stretched", makeMText, Stretch(), Acad::eCannotScaleNonUniformly, mtext, ""},
+      {"mesh mirrored", makeMesh, MirrorX(), Acad::eOk, mesh, "-1,0,0 n -0.707107,0.707107,0"},
+      {"mesh stretched", makeMesh, Stretch(), Acad::eOk, mesh, "2,0,0 n 0.447214,0.894427,0"},
+      {"2D polyline moved", make2d(0.5), Translation(), Acad::eOk, heavy, "11,0,1 bulge 0.500000 elev 1.000000 n 0,0,1"},
+      {"2D polyline lifted", make2d(0.5), AcGeMatrix3d::translation(AcGeVector3d(0, 0, 3)), Acad::eOk, heavy,
+       "1,0,4 bulge 0.500000 elev 4.000000 n 0,0,1"},
+      {"2D polyline turned", make2d(0.5), QuarterTurn(), Acad::eOk, heavy, "0,1,1 bulge 0.500000 elev 1.000000 n 0,0,1"},
+      {"2D polyline mirrored", make2d(0.5), MirrorX(), Acad::eOk, heavy,
+       "1,0,-1 bulge 0.500000 elev -1.000000 n 0,0,-1"},
+      {"2D polyline doubled", make2d(0.5), Doubling(), Acad::eOk, heavy, "2,0,2 bulge 0.500000 elev 2.000000 n 0,0,1"},
+      {"straight 2D polyline stretched", make2d(0.0), Stretch(), Acad::eOk, heavy,
+       "2,0,1 bulge 0.000000 elev 1.000000 n 0,0,1"},
+      {"bulged 2D polyline stretched", make2d(0.5), Stretch(), Acad::eCannotScaleNonUniformly, heavy, ""},
+      {"3D polyline turned", make3d, QuarterTurn(), Acad::eOk, heavy, "0,1,1 bulge 0.000000"},
+      {"3D polyline stretched", make3d, Stretch(), Acad::eOk, heavy, "2,0,1 bulge 0.000000"},
       {"line moved", [] { return new AcDbLine(AcGePoint3d(1, 2, 3), AcGePoint3d(4, 5, 6)); }, Translation(), Acad::eOk,
        lineStart, "11,2,3"},
       {"line stretched", [] { return new AcDbLine(AcGePoint3d(1, 2, 3), AcGePoint3d(4, 5, 6)); }, Stretch(), Acad::eOk,
@@ -185,6 +341,69 @@ TEST(EntityTransform, SingularOrNonFiniteMatricesAreRefused) {
   EXPECT_EQ(line.transformBy(flat), Acad::eInvalidInput);
   EXPECT_EQ(line.transformBy(nan), Acad::eInvalidInput);
   EXPECT_EQ(line.startPoint(), AcGePoint3d(1, 2, 3));
+}
+
+// Appends the entity to the database's model space and closes it.
+AcDbObjectId AppendToModelSpace(AcDbDatabase& db, AcDbEntity* entity) {
+  AcDbObject* opened = nullptr;
+  EXPECT_EQ(acdbOpenObject(opened, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+  AcDbObjectId id;
+  EXPECT_EQ(AcDbBlockTableRecord::cast(opened)->appendAcDbEntity(id, entity), Acad::eOk);
+  entity->close();
+  opened->close();
+  return id;
+}
+
+TEST(EntityTransform, AHeavyPolylineMovesAllItsVerticesOrNone) {
+  AcDbDatabase db(true, true);
+  const AcDbObjectId id = AppendToModelSpace(
+      db, new AcDb3dPolyline(AcDb::k3dSimplePoly, {AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0), AcGePoint3d(2, 0, 0)}));
+  AcDb3dPolyline* polyline = nullptr;
+  ASSERT_EQ(acdbOpenObject(polyline, id, AcDb::kForWrite), Acad::eOk);
+  std::unique_ptr<AcDbObjectIterator> it(polyline->vertexIterator());
+  it->step();
+  it->step();
+  AcDbEntity* last = nullptr;  // held open for read elsewhere: the move cannot open it for write
+  ASSERT_EQ(acdbOpenObject(last, it->objectId(), AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(polyline->transformBy(Translation()), Acad::eWasOpenForRead);
+  last->close();
+  auto positions = [](const AcDbEntity& e) {
+    std::string text;
+    for (const auto& vertex : Vertices(e)) text += Text(vertex.first) + " ";
+    return text;
+  };
+  EXPECT_EQ(positions(*polyline), "0,0,0 1,0,0 2,0,0 ");
+  EXPECT_EQ(polyline->transformBy(Translation()), Acad::eOk);
+  EXPECT_EQ(positions(*polyline), "10,0,0 11,0,0 12,0,0 ");
+  polyline->close();
+}
+
+TEST(EntityTransform, InsertMovesTextsAndHeavyPolylinesWithTheirVertices) {
+  AcDbDatabase source(true, true);
+  AppendToModelSpace(source, new AcDbText(AcGePoint3d(1, 2, 0), u"Door"));
+  const AcDbObjectId sourceLine =
+      AppendToModelSpace(source, new AcDb2dPolyline(AcDb::k2dSimplePoly, {AcGePoint3d(0, 0, 0), AcGePoint3d(4, 0, 0)}));
+  AcDb2dPolyline* polyline = nullptr;  // its vertices become objects of their own, cloned with it
+  ASSERT_EQ(acdbOpenObject(polyline, sourceLine, AcDb::kForWrite), Acad::eOk);
+  delete polyline->vertexIterator();
+  polyline->close();
+  AcDbDatabase target(true, true);
+  ASSERT_EQ(target.insert(Translation(), &source), Acad::eOk);
+
+  AcDbObject* opened = nullptr;
+  ASSERT_EQ(acdbOpenObject(opened, target.modelSpaceId(), AcDb::kForRead), Acad::eOk);
+  const std::vector<AcDbObjectId> ids = AcDbBlockTableRecord::cast(opened)->kvsEntityIds();
+  opened->close();
+  ASSERT_EQ(ids.size(), 2u);
+  AcDbText* text = nullptr;
+  ASSERT_EQ(acdbOpenObject(text, ids[0], AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(Text(text->position()), "11,2,0");
+  text->close();
+  ASSERT_EQ(acdbOpenObject(polyline, ids[1], AcDb::kForRead), Acad::eOk);
+  const auto vertices = Vertices(*polyline);
+  polyline->close();
+  ASSERT_EQ(vertices.size(), 2u);
+  EXPECT_EQ(Text(vertices[0].first) + " " + Text(vertices[1].first), "10,0,0 14,0,0");
 }
 
 }  // namespace

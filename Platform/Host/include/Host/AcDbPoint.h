@@ -32,6 +32,9 @@ class KVS_HOST_API AcDbPoint : public AcDbEntity {
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   std::function<void()> kvsEntitySnapshot() override;
 
+ protected:
+  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+
  private:
   struct Data {
     AcGePoint3d position;
@@ -65,6 +68,9 @@ class KVS_HOST_API AcDbFace : public AcDbEntity {
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   std::function<void()> kvsEntitySnapshot() override;
+
+ protected:
+  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
 
  private:
   Acad::ErrorStatus setEdgeVisible(Adesk::UInt16 index, bool visible);

@@ -232,6 +232,10 @@ class KVS_HOST_API AcDb2dPolyline : public AcDbEntity {
   std::function<void()> kvsEntitySnapshot() override;
 
  protected:
+  // Moves the vertices (opened for write through the database's top transaction when one is active,
+  // else each opened and closed), all or none: a vertex that cannot be opened fails the whole move.
+  // Bulges or widths need a uniformly scaled orthogonal matrix (eCannotScaleNonUniformly otherwise).
+  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
   // Erasing the polyline erases its vertices with it.
   Acad::ErrorStatus subErase(bool erasing) override;
 
@@ -276,6 +280,7 @@ class KVS_HOST_API AcDb3dPolyline : public AcDbEntity {
   std::function<void()> kvsEntitySnapshot() override;
 
  protected:
+  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
   Acad::ErrorStatus subErase(bool erasing) override;
 
  private:

@@ -25,6 +25,9 @@ class KVS_HOST_API AcDbXline : public AcDbCurve {
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   std::function<void()> kvsEntitySnapshot() override;
 
+ protected:
+  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+
  private:
   struct Data {
     AcGePoint3d basePoint;
@@ -47,6 +50,9 @@ class KVS_HOST_API AcDbRay : public AcDbCurve {
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   std::function<void()> kvsEntitySnapshot() override;
+
+ protected:
+  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
 
  private:
   struct Data {

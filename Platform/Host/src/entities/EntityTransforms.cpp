@@ -6,36 +6,9 @@
 #include <Host/AcDbSolid.h>
 #include <Host/AcDbWipeout.h>
 
-#include "entities/EntitySupport.h"
-
-#include <cmath>
+#include "entities/TransformSupport.h"
 
 using namespace kvs::standin::host;
-
-namespace {
-
-// The normal of the plane the matrix makes of the plane with this normal, oriented so that the images
-// of the plane's axes keep their turn (a mirrored plane gets the opposite normal).
-AcGeVector3d MovedNormal(const AcGeMatrix3d& xform, const AcGeVector3d& normal) {
-  AcGeVector3d xAxis, yAxis;
-  PlaneAxes(normal, xAxis, yAxis);
-  return (xform * xAxis).crossProduct(xform * yAxis).normal();
-}
-
-// The factor a uniformly scaled orthogonal matrix scales lengths by.
-double ScaleOf(const AcGeMatrix3d& xform) { return (xform * AcGeVector3d::kXAxis).length(); }
-
-// The angle, in the plane of the normal, of a direction given by its angle in the plane before the move.
-double MovedAngle(const AcGeMatrix3d& xform, const AcGeVector3d& normal, const AcGeVector3d& movedNormal,
-                  double angle) {
-  AcGeVector3d xAxis, yAxis, newX, newY;
-  PlaneAxes(normal, xAxis, yAxis);
-  PlaneAxes(movedNormal, newX, newY);
-  const AcGeVector3d moved = xform * (xAxis * std::cos(angle) + yAxis * std::sin(angle));
-  return std::atan2(moved.dotProduct(newY), moved.dotProduct(newX));
-}
-
-}  // namespace
 
 Acad::ErrorStatus AcDbLine::subTransformBy(const AcGeMatrix3d& xform) {
   assertWriteEnabled();
