@@ -24,6 +24,14 @@ if(KVS_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Test and benchmark code is compiled under the sanitizers only to be run once; -O0 halves its compile
+# time against the -O1 the libraries under test keep.
+function(kvs_unoptimised_under_sanitizers name)
+  if(KVS_SANITIZE)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
+endfunction()
+
 # A stand-in layer: one SHARED library from every source under src/, public headers under include/,
 # and one test binary from every source under tests/ on the shared test main.
 function(kvs_layer name)
@@ -50,6 +58,7 @@ function(kvs_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LINK} kvs_gtest_main)
+  kvs_unoptimised_under_sanitizers(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT})
 endfunction()
 
