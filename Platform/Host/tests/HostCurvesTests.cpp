@@ -1,5 +1,7 @@
 // The simple curve entities and block references: their data through a saved drawing, refused values,
 // extents, typed opens, and every damage of their filed records.
+#include "HostTestObjects.h"
+
 #include <Host/AcDb.h>
 #include <Host/AcDbBlockReference.h>
 #include <Host/AcDbCurves.h>
@@ -18,6 +20,8 @@
 #include <vector>
 
 namespace {
+
+using kvs::testing::host::AppendClosed;
 
 using Bytes = std::vector<unsigned char>;
 constexpr double kPi = std::numbers::pi;
@@ -139,22 +143,12 @@ std::vector<Sample> Samples() {
   };
 }
 
-AcDbObjectId Append(AcDbDatabase& db, AcDbEntity* entity) {
-  AcDbObject* space = nullptr;
-  AcDbObjectId id;
-  EXPECT_EQ(acdbOpenObject(space, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
-  EXPECT_EQ(AcDbBlockTableRecord::cast(space)->appendAcDbEntity(id, entity), Acad::eOk);
-  space->close();
-  entity->close();
-  return id;
-}
-
 TEST(HostCurves, EveryClassReadsBackFromASavedDrawing) {
   const std::u16string path = (kvs::testing::scratch() / "curves.dwg").u16string();
   std::vector<AcDbHandle> handles;
   {
     AcDbDatabase db(true, true);
-    for (const Sample& sample : Samples()) handles.push_back(Append(db, sample.make(db)).handle());
+    for (const Sample& sample : Samples()) handles.push_back(AppendClosed(db, sample.make(db)).handle());
     ASSERT_EQ(db.saveAs(path.c_str()), Acad::eOk);
   }
   AcDbDatabase copy(false, true);
@@ -309,7 +303,7 @@ TEST(HostCurves, ExtentsHoldTheCurve) {
 
 TEST(HostCurves, TypedOpenRefusesAnotherClass) {
   AcDbDatabase db(true, true);
-  const AcDbObjectId circleId = Append(db, new AcDbCircle);
+  const AcDbObjectId circleId = AppendClosed(db, new AcDbCircle);
   AcDbLine* line = nullptr;
   EXPECT_EQ(acdbOpenObject(line, circleId, AcDb::kForRead), Acad::eNotThatKindOfClass);
   EXPECT_EQ(line, nullptr);

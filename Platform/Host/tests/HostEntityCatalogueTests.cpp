@@ -1,6 +1,8 @@
 // The second half of the entity catalogue: points, faces, construction lines and rays, texts, multiline
 // texts and their fragments, meshes and the class rows: their data through a saved drawing, refused
 // values, the class tree, typed opens and every damage of their filed records.
+#include "HostTestObjects.h"
+
 #include <Host/AcDb.h>
 #include <Host/AcDbDimensions.h>
 #include <Host/AcDbEntityClasses.h>
@@ -24,6 +26,8 @@
 #include <vector>
 
 namespace {
+
+using kvs::testing::host::AppendClosed;
 
 using Bytes = std::vector<unsigned char>;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -192,22 +196,12 @@ std::vector<Sample> Samples() {
   };
 }
 
-AcDbObjectId Append(AcDbDatabase& db, AcDbEntity* entity) {
-  AcDbObject* space = nullptr;
-  AcDbObjectId id;
-  EXPECT_EQ(acdbOpenObject(space, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
-  EXPECT_EQ(AcDbBlockTableRecord::cast(space)->appendAcDbEntity(id, entity), Acad::eOk);
-  space->close();
-  entity->close();
-  return id;
-}
-
 TEST(HostEntityCatalogue, EveryClassReadsBackFromASavedDrawing) {
   const std::u16string path = (kvs::testing::scratch() / "catalogue.dwg").u16string();
   std::vector<AcDbHandle> handles;
   {
     AcDbDatabase db(true, true);
-    for (const Sample& sample : Samples()) handles.push_back(Append(db, sample.make(db)).handle());
+    for (const Sample& sample : Samples()) handles.push_back(AppendClosed(db, sample.make(db)).handle());
     ASSERT_EQ(db.setUcsxdir(AcGeVector3d(0, -2, 0)), Acad::eOk);
     ASSERT_EQ(db.saveAs(path.c_str()), Acad::eOk);
   }
@@ -358,7 +352,7 @@ TEST(HostEntityCatalogue, ClassesSitUnderTheirParents) {
 
 TEST(HostEntityCatalogue, TypedOpenRefusesAnotherClass) {
   AcDbDatabase db(true, true);
-  const AcDbObjectId attributeId = Append(db, new AcDbAttribute);
+  const AcDbObjectId attributeId = AppendClosed(db, new AcDbAttribute);
   AcDbMText* mtext = nullptr;
   EXPECT_EQ(acdbOpenObject(mtext, attributeId, AcDb::kForRead), Acad::eNotThatKindOfClass);
   EXPECT_EQ(mtext, nullptr);
@@ -367,7 +361,7 @@ TEST(HostEntityCatalogue, TypedOpenRefusesAnotherClass) {
   EXPECT_EQ(text->setTextString(u"A-1"), Acad::eOk);
   text->close();
   AcDbRay* ray = nullptr;
-  EXPECT_EQ(acdbOpenObject(ray, Append(db, new AcDbXline), AcDb::kForRead), Acad::eNotThatKindOfClass);
+  EXPECT_EQ(acdbOpenObject(ray, AppendClosed(db, new AcDbXline), AcDb::kForRead), Acad::eNotThatKindOfClass);
 }
 
 // Every truncation, byte flip and huge value of each class's filed record: a refused read leaves the

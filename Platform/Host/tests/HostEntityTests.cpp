@@ -1,5 +1,7 @@
 // Entities' common properties (defaults, refusals, a saved drawing keeping them) and the hand-over of
 // an object's identity.
+#include "HostTestObjects.h"
+
 #include <Host/AcDb.h>
 #include <Host/AcDb3dSolid.h>
 #include <Host/AcDbSymbolTables.h>
@@ -14,20 +16,12 @@
 
 namespace {
 
+using kvs::testing::host::AppendOpen;
+
 std::u16string Take(ACHAR* text) {
   std::u16string copy = text ? text : u"(null)";
   acutDelString(text);
   return copy;
-}
-
-// Opens the model space for write and appends the entity; the entity stays open for write.
-AcDbObjectId Append(AcDbDatabase& db, AcDbEntity* entity) {
-  AcDbObject* space = nullptr;
-  AcDbObjectId id;
-  EXPECT_EQ(acdbOpenObject(space, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
-  EXPECT_EQ(AcDbBlockTableRecord::cast(space)->appendAcDbEntity(id, entity), Acad::eOk);
-  space->close();
-  return id;
 }
 
 AcDbObjectId AddLayer(AcDbDatabase& db, const ACHAR* name) {
@@ -68,7 +62,7 @@ TEST(HostEntity, NewEntityDefaultsAndRefusedValuesChangeNothing) {
   const AcDbObjectId walls = AddLayer(db, u"Walls");
   ASSERT_EQ(db.setClayer(walls), Acad::eOk);
   auto* added = new AcDb3dSolid;
-  Append(db, added);
+  AppendOpen(db, added);
   EXPECT_EQ(added->layerId(), walls);
   EXPECT_EQ(added->linetypeId(), db.celtype());
   EXPECT_EQ(added->setLayer(u"Roof"), Acad::eKeyNotFound);
@@ -86,7 +80,7 @@ TEST(HostEntity, SavedDrawingKeepsTheCommonProperties) {
     AcDbDatabase db(true, true);
     AddLayer(db, u"Walls");
     auto* solid = new AcDb3dSolid;
-    handle = Append(db, solid).handle();
+    handle = AppendOpen(db, solid).handle();
     AcCmColor green;
     green.setRGB(0, 200, 10);
     EXPECT_EQ(solid->setColor(green), Acad::eOk);
@@ -127,7 +121,7 @@ class HandOver : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(kvsAddRegApp(&m_db, u"KVSAPP"));
     m_old = new AcDb3dSolid;
-    m_id = Append(m_db, m_old);
+    m_id = AppendOpen(m_db, m_old);
     resbuf* xdata = acutBuildList(kXdRegAppName, u"KVSAPP", kXdInteger16, 7, 0);
     EXPECT_EQ(m_old->setXData(xdata), Acad::eOk);
     acutRelRb(xdata);
@@ -165,7 +159,7 @@ TEST_F(HandOver, NewObjectTakesTheIdXdataAndExtensionDictionary) {
 
 TEST_F(HandOver, RefusalsLeaveBothObjectsAsTheyWere) {
   auto* resident = new AcDb3dSolid;
-  Append(m_db, resident);
+  AppendOpen(m_db, resident);
   resident->close();
   AcDb3dSolid copy;
   EXPECT_EQ(m_old->handOverTo(nullptr), Acad::eInvalidInput);

@@ -1,5 +1,7 @@
 // The solid and the three polylines: corners, vertices with their widths and identifiers, the heavy
 // polylines' vertex objects (append, iteration, erasure, opens), and the drawing round trip.
+#include "HostTestObjects.h"
+
 #include <Host/AcDbPolyline.h>
 #include <Host/AcDbPolylines.h>
 #include <Host/AcDbSolid.h>
@@ -15,16 +17,7 @@
 
 namespace {
 
-// Appends the entity to the database's model space; it stays open for write.
-AcDbObjectId Append(AcDbDatabase& db, AcDbEntity* entity) {
-  AcDbObject* opened = nullptr;
-  EXPECT_EQ(acdbOpenObject(opened, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
-  AcDbBlockTableRecord* space = AcDbBlockTableRecord::cast(opened);
-  AcDbObjectId id;
-  EXPECT_EQ(space->appendAcDbEntity(id, entity), Acad::eOk);
-  space->close();
-  return id;
-}
+using kvs::testing::host::AppendOpen;
 
 // The vertex ids and positions a polyline's iterator gives (a vertex not resident yet has a null id).
 struct Walked {
@@ -118,7 +111,7 @@ class HostHeavyPolyline : public testing::Test {
 
 TEST_F(HostHeavyPolyline, VerticesOfAResidentPolylineAreOwnedObjectsInOrder) {
   auto* pline = new AcDb2dPolyline;
-  const AcDbObjectId plineId = Append(m_db, pline);
+  const AcDbObjectId plineId = AppendOpen(m_db, pline);
   std::vector<AcDbObjectId> ids(3);
   for (int i = 0; i < 3; ++i) {
     auto* vertex = new AcDb2dVertex(AcGePoint3d(i, 0, 0), 0.1 * i);
@@ -165,7 +158,7 @@ TEST_F(HostHeavyPolyline, VerticesOfANewPolylineJoinTheDatabaseWithIt) {
   ASSERT_EQ(pline->appendVertex(last), Acad::eOk);
   EXPECT_EQ(Walk(*pline).ids, std::vector<AcDbObjectId>(3));  // in memory: no ids yet
 
-  const AcDbObjectId plineId = Append(m_db, pline);
+  const AcDbObjectId plineId = AppendOpen(m_db, pline);
   const Walked walked = Walk(*pline);
   pline->close();
   ASSERT_EQ(walked.ids.size(), 3u);
@@ -185,7 +178,7 @@ TEST_F(HostHeavyPolyline, VerticesOfANewPolylineJoinTheDatabaseWithIt) {
 TEST_F(HostHeavyPolyline, ConstantWidthOfA2dPolylineCoversItsVertices) {
   auto* pline = new AcDb2dPolyline(AcDb::k2dSimplePoly, {AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)}, 0.0, false,
                                    0.5, 0.5);
-  Append(m_db, pline);
+  AppendOpen(m_db, pline);
   double width = 0;
   EXPECT_EQ(pline->constantWidth(width), Acad::eOk);
   EXPECT_EQ(width, 0.5);
@@ -205,7 +198,7 @@ TEST_F(HostHeavyPolyline, EntitiesSurviveASaveAndReopen) {
   const AcGePoint3d corners[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
   auto* solid = new AcDbSolid(corners[0], corners[1], corners[2], corners[3]);
   solid->setThickness(0.5);
-  const AcDbObjectId solidId = Append(m_db, solid);
+  const AcDbObjectId solidId = AppendOpen(m_db, solid);
   solid->close();
 
   auto* light = new AcDbPolyline;
@@ -216,13 +209,13 @@ TEST_F(HostHeavyPolyline, EntitiesSurviveASaveAndReopen) {
   light->setClosed(true);
   light->setElevation(2.0);
   light->setNormal(AcGeVector3d(0, 1, 0));
-  const AcDbObjectId lightId = Append(m_db, light);
+  const AcDbObjectId lightId = AppendOpen(m_db, light);
   light->close();
 
   const std::vector<double> bulges = {0.25, 0.0};
   auto* flat = new AcDb2dPolyline(AcDb::k2dFitCurvePoly, {AcGePoint3d(0, 0, 1), AcGePoint3d(5, 0, 1)}, 1.0, true,
                                   0.0, 0.0, &bulges);
-  const AcDbObjectId flatId = Append(m_db, flat);
+  const AcDbObjectId flatId = AppendOpen(m_db, flat);
   const Walked flatVertices = Walk(*flat);
   flat->close();
   AcDb2dVertex* control = nullptr;
@@ -233,7 +226,7 @@ TEST_F(HostHeavyPolyline, EntitiesSurviveASaveAndReopen) {
 
   // Saved before it ever used its vertices: they are still in memory and go with its record.
   auto* spatial = new AcDb3dPolyline(AcDb::k3dQuadSplinePoly, {AcGePoint3d(1, 2, 3), AcGePoint3d(4, 5, 6)});
-  const AcDbObjectId spatialId = Append(m_db, spatial);
+  const AcDbObjectId spatialId = AppendOpen(m_db, spatial);
   spatial->close();
 
   const std::filesystem::path path = kvs::testing::scratch() / "polylines.dwg";
@@ -309,7 +302,7 @@ AcDb2dPolyline* MakeCurveFit(AcDbDatabase& db, std::vector<AcDbObjectId>& vertex
   pline->setPolyType(AcDb::k2dFitCurvePoly);
   pline->setElevation(2.0);
   pline->makeClosed();
-  Append(db, pline);
+  AppendOpen(db, pline);
   const struct {
     AcGePoint3d point;
     AcDb::Vertex2dType type;

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <Host/AcDb.h>
+#include <Host/AcDbSymbolTables.h>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 
@@ -31,6 +34,23 @@ class PlainEntity : public AcDbEntity {};
 inline AcDbObjectId AddClosed(AcDbDatabase* database, AcDbObject* object) {
   AcDbObjectId id;
   if (database->addAcDbObject(id, object) == Acad::eOk) object->close();
+  return id;
+}
+
+// Appends the entity to the database's model space; the entity stays open for write.
+inline AcDbObjectId AppendOpen(AcDbDatabase& db, AcDbEntity* entity) {
+  AcDbObject* space = nullptr;
+  AcDbObjectId id;
+  EXPECT_EQ(acdbOpenObject(space, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+  EXPECT_EQ(AcDbBlockTableRecord::cast(space)->appendAcDbEntity(id, entity), Acad::eOk);
+  space->close();
+  return id;
+}
+
+// Appends the entity to the database's model space and closes it.
+inline AcDbObjectId AppendClosed(AcDbDatabase& db, AcDbEntity* entity) {
+  const AcDbObjectId id = AppendOpen(db, entity);
+  entity->close();
   return id;
 }
 
