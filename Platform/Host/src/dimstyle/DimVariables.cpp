@@ -112,7 +112,7 @@ void WriteDimValues(AcDbDwgFiler& filer, const DimValues& values) {
       else if constexpr (k == DimKind::Bool)
         filer.writeBool(field);
       else if constexpr (k == DimKind::Char)
-        filer.writeUInt16(field);
+        filer.writeUInt32(field);
       else if constexpr (k == DimKind::Text)
         filer.writeString(field.c_str());
       else if constexpr (k == DimKind::Color)
@@ -141,10 +141,10 @@ Acad::ErrorStatus ReadDimValues(AcDbDwgFiler& filer, DimValues& values) {
       } else if constexpr (k == DimKind::Bool) {
         filer.readBool(&field);
       } else if constexpr (k == DimKind::Char) {
-        Adesk::UInt16 v = 0;
-        filer.readUInt16(&v);
+        Adesk::UInt32 v = 0;
+        filer.readUInt32(&v);
         field = static_cast<ACHAR>(v);
-        valid = valid && v != 0;
+        valid = valid && v != 0 && v <= 0xFFFF;
       } else if constexpr (k == DimKind::Text) {
         filer.readString(field);
       } else if constexpr (k == DimKind::Color) {
