@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ make pkg-config ccache libbenchmark-dev
   googletest libgtest-dev libgmock-dev
-  libicu-dev uuid-dev zlib1g-dev
+  libicu-dev uuid-dev zlib1g-dev libpugixml-dev
   libsqlite3-dev sqlite3
   postgresql libpq-dev
   libncurses-dev tmux

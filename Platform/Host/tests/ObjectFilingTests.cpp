@@ -177,6 +177,10 @@ TEST_F(ObjectFiling, EveryClassFilesIntoAFreshObjectOfItsClass) {
        [](ObjectFiling&) -> AcDbObject* {
          auto* style = new AcDbDimStyleTableRecord;
          style->setName(u"Plan|Notes");
+         style->setDimasz(4.0);
+         style->setDimdsep(u',');
+         style->setDimpost(u"<> mm");
+         style->setDimlwd(AcDb::kLnWt050);
          return style;
        },
        [](AcDbObject& o) {
@@ -185,6 +189,10 @@ TEST_F(ObjectFiling, EveryClassFilesIntoAFreshObjectOfItsClass) {
          style.getName(name);
          EXPECT_EQ(std::u16string(name), u"Plan|Notes");
          EXPECT_TRUE(style.isDependent());
+         EXPECT_EQ(style.dimasz(), 4.0);
+         EXPECT_EQ(style.dimdsep(), u',');
+         EXPECT_EQ(std::u16string(style.dimpost()), u"<> mm");
+         EXPECT_EQ(style.dimlwd(), AcDb::kLnWt050);
        }},
       {"layer",
        [](ObjectFiling& t) -> AcDbObject* {

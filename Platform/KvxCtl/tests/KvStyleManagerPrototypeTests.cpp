@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace {
@@ -122,6 +123,15 @@ TEST(KvStyleManagerPrototype, SettableAnswers) {
   EXPECT_EQ(manager.GetCurentModelUnits(), 10.0);
   EXPECT_EQ(manager.SelectModelUnits(3.0), E_INVALIDARG);
   EXPECT_EQ(manager.GetCurentModelUnits(), 10.0);
+
+  // The XML settings document: answered once a load asked for it (the reset drops it).
+  answers.xmlSettings = std::make_shared<KvXmlSettings>();
+  ASSERT_EQ(answers.xmlSettings->LoadText(u"<dimstyles/>"), S_OK);
+  EXPECT_EQ(manager.getXMLSettings(false), nullptr);
+  EXPECT_EQ(manager.getXMLSettings(true), answers.xmlSettings.get());
+  EXPECT_EQ(manager.getXMLSettings(false), answers.xmlSettings.get());
+  answers.xmlSettings.reset();
+  EXPECT_EQ(manager.getXMLSettings(true), nullptr);
 }
 
 // The scale list: names and values in order (arrays emptied first), the nearest listed scale and a

@@ -33,6 +33,7 @@ class AcDbBlockTable;
 class AcDbDatabase;
 class AcDbDictionary;
 class AcDbDimStyleTable;
+class AcDbDimStyleTableRecord;
 class AcDbDwgFiler;
 class AcDbIdMapping;
 class AcDbLayerTable;
@@ -523,6 +524,19 @@ class KVS_HOST_API AcDbDatabase {
   Acad::ErrorStatus setTextstyle(AcDbObjectId id);
   AcDbObjectId dimstyle();
   Acad::ErrorStatus setDimstyle(AcDbObjectId id);
+  // The current dimension values (the DIM header variables, Host/AcDbDimVariables.h): the values new
+  // dimensions take. Setting one through acedSetVar makes an unsaved override of the current style (the
+  // style's record keeps its values). setDimstyle changes DIMSTYLE alone; acedSetVar("DIMSTYLE") also
+  // copies the style's values in, dropping the overrides.
+  // getDimstyleData fills the record with the current values: a record given (resident and open for
+  // write, else eNotOpenForWrite; or not resident), or, for null, a new record that is not resident
+  // (the caller deletes it). The record's name is left as it is (a new one has none).
+  Acad::ErrorStatus getDimstyleData(AcDbDimStyleTableRecord*& record);
+  // Copies a record's values into the current values (DIMSTYLE is unchanged). The id form opens the
+  // record for read and answers the open's status (eNotThatKindOfClass for another kind); eInvalidInput
+  // for a null record or a record of another database.
+  Acad::ErrorStatus setDimstyleData(AcDbObjectId id);
+  Acad::ErrorStatus setDimstyleData(const AcDbDimStyleTableRecord* record);
   // Header variables filed with the drawing: LUPREC (decimal places of lengths, 0..8, 4 at first),
   // AUPREC (of angles, 0..8, 0 at first), LTSCALE (the linetype scale, above 0, 1.0 at first). A value
   // outside the range answers eInvalidInput and changes nothing.

@@ -22,6 +22,7 @@
 
 #include <Host/AcCm.h>
 #include <Host/AcDb.h>
+#include <Host/AcDbDimVariables.h>
 
 #include <string>
 #include <vector>
@@ -194,10 +195,38 @@ class KVS_HOST_API AcDbTextStyleTableRecord : public AcDbSymbolTableRecord {
   } m_data;
 };
 
-// A dimension style; only its name so far (the dimension variables come later).
+// A dimension style: every dimension variable of Host/AcDbDimVariables.h, with the host's accessor
+// names (dimasz()/setDimasz(2.5), dimblk()/setDimblk(id) and setDimblk(u"_Oblique"), ...). A new record
+// holds the table's defaults. Setters need write access once the record is resident; the refusals and
+// the arrow name setters are described in that header. An arrow name setter looks the block up in the
+// record's database (the working database while the record is not resident): eNoDatabase without one,
+// else the block table's status (the block table is opened for write only when the block is made).
 class KVS_HOST_API AcDbDimStyleTableRecord : public AcDbSymbolTableRecord {
  public:
   ACRX_DECLARE_MEMBERS(AcDbDimStyleTableRecord)
+#define KVS_HOST_DIM_RECORD_ACCESSORS(NAME, stem, KIND, DEFAULT) \
+  KVS_HOST_DIM_DECLARE_ACCESSORS(KVS_HOST_DIM_RECORD_RESULT, NAME, stem, KIND, DEFAULT)
+  KVS_HOST_DIM_VARIABLES(KVS_HOST_DIM_RECORD_ACCESSORS)
+#undef KVS_HOST_DIM_RECORD_ACCESSORS
+
+  // A copy that is not resident (clone(), as for every class): the name and every value; the caller
+  // adds it to a table (under a new name) or deletes it.
+  Acad::ErrorStatus copyFrom(const AcRxObject* other) override;
+
+  // Every value at once (the database's and the dimensions' copies use these); the setter needs write
+  // access once the record is resident.
+  const kvs::standin::host::DimValues& kvsDimValues() const { return m_values; }
+  void kvsSetDimValues(const kvs::standin::host::DimValues& values);
+
+  // After the name, every value in the table's order; a value the setters refuse is unreadable (301).
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+
+ protected:
+  std::function<void()> kvsRecordSnapshot() override;
+
+ private:
+  kvs::standin::host::DimValues m_values;
 };
 
 class KVS_HOST_API AcDbRegAppTableRecord : public AcDbSymbolTableRecord {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <Host/AcDb.h>
+#include <Host/AcDbDimVariables.h>
 #include <Host/AcDbFiler.h>
 
 #include <string>
@@ -53,6 +54,10 @@ class HeaderVariables {
   static bool ValidScale(double value);
   static bool ValidDirection(const AcGeVector3d& value);  // finite and not of zero length
 
+  // The current dimension values (the DIM header variables).
+  DimValues& Dim() { return m_dim; }
+  const DimValues& Dim() const { return m_dim; }
+
   SummaryData& Summary() { return m_summary; }
   const SummaryData& Summary() const { return m_summary; }
 
@@ -69,6 +74,7 @@ class HeaderVariables {
   double m_ltscale = 1.0;
   AcGeVector3d m_ucsxdir{1, 0, 0};
   SummaryData m_summary;
+  DimValues m_dim;
 };
 
 }  // namespace kvs::standin::host

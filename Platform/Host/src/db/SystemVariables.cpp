@@ -5,6 +5,7 @@
 #include "db/HeaderVariables.h"
 #include "db/ObjectAccess.h"
 #include "db/ObjectTable.h"
+#include "dimstyle/CurrentDimValues.h"
 #include "editor/EditorEvents.h"
 #include "module/HostReset.h"
 
@@ -85,8 +86,11 @@ bool SetCurrentLayer(AcDbDatabase& db, const VariableValue& v) {
 VariableValue CurrentDimStyle(const AcDbDatabase& db) {
   return CurrentName(const_cast<AcDbDatabase&>(db), &AcDbDatabase::dimstyle);
 }
+// The style becomes current and its values the current values (dropping the overrides).
 bool SetCurrentDimStyle(AcDbDatabase& db, const VariableValue& v) {
-  return SetCurrentName(db, v, &AcDbDatabase::dimStyleTableId, &AcDbDatabase::setDimstyle);
+  if (!SetCurrentName(db, v, &AcDbDatabase::dimStyleTableId, &AcDbDatabase::setDimstyle)) return false;
+  db.setDimstyleData(db.dimstyle());
+  return true;
 }
 
 const Variable kVariables[] = {
@@ -122,10 +126,22 @@ const Variable kVariables[] = {
     {u"APERTURE", Scope::Session, RTSHORT, Number(10), ApertureSize, nullptr, nullptr},
 };
 
+// The current dimension values, one row per variable of Host/AcDbDimVariables.h.
+const Variable kDimVariables[] = {
+#define KVS_HOST_DIM_SYSVAR(NAME, stem, KIND, DEFAULT)                                                   \
+  {u"" #NAME, Scope::Database, DimKindType(DimKind::KIND), {}, nullptr,                             \
+   [](const AcDbDatabase& db) { return ReadCurrentDim(db, DimVar::NAME); },                            \
+   [](AcDbDatabase& db, const VariableValue& v) { return WriteCurrentDim(db, DimVar::NAME, v); }},
+    KVS_HOST_DIM_VARIABLES(KVS_HOST_DIM_SYSVAR)
+#undef KVS_HOST_DIM_SYSVAR
+};
+
 const Variable* Find(const ACHAR* name) {
   auto matches = [name](const Variable& v) { return CompareNoCase(v.name, name) == 0; };
   auto found = std::find_if(std::begin(kVariables), std::end(kVariables), matches);
-  return found == std::end(kVariables) ? nullptr : found;
+  if (found != std::end(kVariables)) return found;
+  found = std::find_if(std::begin(kDimVariables), std::end(kDimVariables), matches);
+  return found == std::end(kDimVariables) ? nullptr : found;
 }
 
 AcDbDatabase* WorkingDatabase() { return acdbHostApplicationServices()->workingDatabase(); }

@@ -63,7 +63,8 @@ class KVS_KVXCTL_API KvStyleManagerPrototype : public IKvStyleManager {
   KvsStringW ConvertFromNative(const WCHAR* text) override;
   HRESULT SplitRtf(const WCHAR* text, KvsArray<KvsStringW>& lines) override;
   KvsStringW MakeSingleLine(const WCHAR* text) override;
-  // 44-46: the standard number set, else the argument; the standards; no XML settings (null).
+  // 44-46: the standard number set, else the argument; the standards; the XML settings document the
+  // test control holds (null when none), answered with load, and without load once a load asked for it.
   std::int32_t getStandard(std::int32_t argument) override;
   HRESULT getAvalibleStandards(KvsArray<std::int32_t>& standards) override;
   KvXmlSettings* getXMLSettings(bool load) override;
@@ -81,4 +82,5 @@ class KVS_KVXCTL_API KvStyleManagerPrototype : public IKvStyleManager {
 
  private:
   IKvObject* m_pCached[2] = {nullptr, nullptr};
+  bool m_xmlLoaded = false;  // getXMLSettings was asked to load
 };

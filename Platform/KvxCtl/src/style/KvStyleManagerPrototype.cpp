@@ -234,8 +234,9 @@ HRESULT KvStyleManagerPrototype::getAvalibleStandards(KvsArray<std::int32_t>& st
   return S_OK;
 }
 
-KvXmlSettings* KvStyleManagerPrototype::getXMLSettings(bool /*load*/) {
-  return nullptr;
+KvXmlSettings* KvStyleManagerPrototype::getXMLSettings(bool load) {
+  if (load) m_xmlLoaded = true;
+  return m_xmlLoaded ? styleManagerAnswers().xmlSettings.get() : nullptr;
 }
 
 HRESULT KvStyleManagerPrototype::getStandardTextHeights(KvsArray<double>& heights) {

@@ -7,6 +7,7 @@
 // on first use) clears them before each test.
 #pragma once
 
+#include <KvTyp/KvTypXml.h>
 #include <KvTyp/Testing/KvTypStyleAnswers.h>
 #include <KvxCtl/KvStyleManagerPrototype.h>
 #include <KvxCtl/KvxCtl.h>
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -77,6 +79,8 @@ struct StyleManagerAnswers {
   std::map<std::u16string, std::u16string> nativeTexts;
   // What KvTKVLLikeScale answers (journaled to kvxctl.style as "KvTKVLLikeScale <null|ptr> <standard>").
   bool likeScale = true;
+  // The XML settings document getXMLSettings answers (none by default); the answers keep it alive.
+  std::shared_ptr<KvXmlSettings> xmlSettings;
 };
 KVS_KVXCTL_API StyleManagerAnswers& styleManagerAnswers();
 

@@ -1,0 +1,144 @@
+// The dimension's style and its own values of the dimension variables.
+#include <Host/AcDbDimensions.h>
+
+#include "dimstyle/DimValues.h"
+#include "entities/EntitySupport.h"
+
+#include <Host/AcDbFiler.h>
+#include <Host/AcDbSymbolTables.h>
+#include <Host/AcDbXdata.h>
+
+using namespace kvs::standin::host;
+
+namespace {
+
+// What a dimension's getter answers for a value.
+template <DimKind K>
+typename DimCopyResult<K>::Type DimCopy(const typename DimTraits<K>::Stored& field) {
+  if constexpr (K == DimKind::Text)
+    return acutNewString(field.c_str());
+  else
+    return field;
+}
+
+}  // namespace
+
+#define KVS_HOST_DIM_NAME_SETTER_Int(stem)
+#define KVS_HOST_DIM_NAME_SETTER_Real(stem)
+#define KVS_HOST_DIM_NAME_SETTER_Bool(stem)
+#define KVS_HOST_DIM_NAME_SETTER_Char(stem)
+#define KVS_HOST_DIM_NAME_SETTER_Text(stem)
+#define KVS_HOST_DIM_NAME_SETTER_TextStyle(stem)
+#define KVS_HOST_DIM_NAME_SETTER_Linetype(stem)
+#define KVS_HOST_DIM_NAME_SETTER_Color(stem)
+#define KVS_HOST_DIM_NAME_SETTER_LineWeight(stem)
+#define KVS_HOST_DIM_NAME_SETTER_Arrow(stem)                                                   \
+  Acad::ErrorStatus AcDbDimension::setDim##stem(const ACHAR* arrowName) {                       \
+    AcDbObjectId id;                                                                          \
+    if (Acad::ErrorStatus status = ArrowBlockId(database(), arrowName, id); status != Acad::eOk) \
+      return status;                                                                          \
+    return setDim##stem(id);                                                                  \
+  }
+
+#define KVS_HOST_DIM_DIMENSION_DEFINE(NAME, stem, KIND, DEFAULT)                                    \
+  KVS_HOST_DIM_COPY_RESULT(KIND) AcDbDimension::dim##stem() const {                                 \
+    if (m_data.own.test(static_cast<std::size_t>(DimVar::NAME)))                                    \
+      return DimCopy<DimKind::KIND>(m_data.values.stem);                                            \
+    return DimCopy<DimKind::KIND>(EffectiveValues().stem);                                          \
+  }                                                                                                 \
+  Acad::ErrorStatus AcDbDimension::setDim##stem(DimTraits<DimKind::KIND>::Param value) {            \
+    if (!DimAccepts<DimKind::KIND>(value)) return Acad::eInvalidInput;                              \
+    assertWriteEnabled();                                                                           \
+    DimStore<DimKind::KIND>(m_data.values.stem, value);                                             \
+    m_data.own.set(static_cast<std::size_t>(DimVar::NAME));                                         \
+    return Acad::eOk;                                                                               \
+  }                                                                                                 \
+  KVS_HOST_DIM_NAME_SETTER_##KIND(stem)
+
+KVS_HOST_DIM_VARIABLES(KVS_HOST_DIM_DIMENSION_DEFINE)
+
+AcDbObjectId AcDbDimension::dimensionStyle() const { return m_data.style; }
+
+Acad::ErrorStatus AcDbDimension::setDimensionStyle(AcDbObjectId styleId) {
+  if (!NullOrRecordOf(*this, styleId, AcDbDimStyleTableRecord::desc())) return Acad::eInvalidInput;
+  assertWriteEnabled();
+  m_data.style = styleId;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDimension::setDimstyleData(const AcDbDimStyleTableRecord* record) {
+  if (!record) return Acad::eInvalidInput;
+  assertWriteEnabled();
+  m_data.values = record->kvsDimValues();
+  m_data.own.set();
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDimension::setDimstyleData(AcDbObjectId styleId) {
+  AcDbDimStyleTableRecord* record = nullptr;
+  if (Acad::ErrorStatus status = OpenTyped(record, styleId, AcDb::kForRead, false); status != Acad::eOk)
+    return status;
+  const Acad::ErrorStatus status = setDimstyleData(record);
+  record->close();
+  return status;
+}
+
+Acad::ErrorStatus AcDbDimension::getDimstyleData(AcDbDimStyleTableRecord*& record) const {
+  if (record && record->database() && !record->isWriteEnabled()) return Acad::eNotOpenForWrite;
+  if (!record) record = new AcDbDimStyleTableRecord;
+  record->kvsSetDimValues(EffectiveValues());
+  return Acad::eOk;
+}
+
+void AcDbDimension::kvsRemoveDimOverrides() {
+  assertWriteEnabled();
+  m_data.own.reset();
+}
+
+bool AcDbDimension::kvsHasDimOverride(DimVar variable) const {
+  const auto index = static_cast<std::size_t>(variable);
+  return index < m_data.own.size() && m_data.own.test(index);
+}
+
+DimValues AcDbDimension::EffectiveValues() const {
+  DimValues values;
+  AcDbDimStyleTableRecord* record = nullptr;
+  if (!m_data.style.isNull() && OpenTyped(record, m_data.style, AcDb::kForRead, false) == Acad::eOk) {
+    values = record->kvsDimValues();
+    record->close();
+  }
+  for (int i = 0; i < kDimVariableCount; ++i)
+    if (m_data.own.test(static_cast<std::size_t>(i))) CopyDimValue(values, m_data.values, static_cast<DimVar>(i));
+  return values;
+}
+
+Acad::ErrorStatus AcDbDimension::dwgOutFields(AcDbDwgFiler* filer) const {
+  return WriteAfterParent(filer, [&] { return AcDbEntity::dwgOutFields(filer); }, [&] {
+    filer->writeHardPointerId(m_data.style);
+    WriteCount(*filer, m_data.own.size());
+    for (std::size_t i = 0; i < m_data.own.size(); ++i) filer->writeBool(m_data.own.test(i));
+    WriteDimValues(*filer, m_data.values);
+  });
+}
+
+Acad::ErrorStatus AcDbDimension::dwgInFields(AcDbDwgFiler* filer) {
+  return ReadAfterParent(*this, *filer, [&] { return AcDbEntity::dwgInFields(filer); }, [&] {
+    Data data;
+    filer->readHardPointerId(&data.style);
+    std::size_t count = 0;
+    if (Acad::ErrorStatus status = ReadCount(*filer, count); status != Acad::eOk) return status;
+    if (count != data.own.size()) return Unreadable(*filer);
+    for (std::size_t i = 0; i < count; ++i) {
+      bool own = false;
+      filer->readBool(&own);
+      data.own.set(i, own);
+    }
+    if (Acad::ErrorStatus status = ReadDimValues(*filer, data.values); status != Acad::eOk) return status;
+    m_data = std::move(data);
+    return Acad::eOk;
+  });
+}
+
+std::function<void()> AcDbDimension::kvsEntitySnapshot() {
+  return [this, data = m_data] { m_data = data; };
+}
