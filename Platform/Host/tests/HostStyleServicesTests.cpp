@@ -1,5 +1,5 @@
 // Host services for styles: the text style and its extents, findFile over the support path, and the
-// true-colour dialog answered from the script.
+// true-colour dialog answered from the script, the status bar's progress meter.
 #include <Host/AcDb.h>
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcEd.h>
@@ -183,6 +183,16 @@ TEST(ColorDialog, AnswersFromTheScriptWithWhatItWasShown) {
   EXPECT_EQ(kvs::testing::journal("host.ui").lines(),
             (std::vector<std::string>{"colorDialog 0xC0000100 meta=1 layer=0xC2000001 tabs=7",
                                       "colorDialog 0xC2000003 meta=0 layer=0xC2000001 tabs=1"}));
+}
+
+TEST(StatusBarProgressMeter, EveryCallIsJournaledToTheUiChannel) {
+  EXPECT_EQ(acedSetStatusBarProgressMeter(u"Saving drawing", 0, 100), 0);
+  EXPECT_EQ(acedSetStatusBarProgressMeterPos(42), 0);
+  acedRestoreStatusBar();
+  EXPECT_EQ(acedSetStatusBarProgressMeter(nullptr, -5, 5), 0);
+  EXPECT_EQ(kvs::testing::journal("host.ui").lines(),
+            (std::vector<std::string>{"progressMeter 0 100 Saving drawing", "progressMeterPos 42",
+                                      "restoreStatusBar", "progressMeter -5 5"}));
 }
 
 }  // namespace

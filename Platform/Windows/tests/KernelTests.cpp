@@ -1,6 +1,7 @@
 // Kernel services: Windows paths to POSIX, the environment overlay, process exit and debugger output.
 #include <Windows/Kernel.h>
 #include <Windows/Strings.h>
+#include <Windows/Testing/Clock.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
 #include <gtest/gtest.h>
@@ -104,6 +105,46 @@ TEST(KernelProcessDeathTest, ProgramsExitWithTheLowByte) {
         ExitProcess(0x1FF);
       },
       testing::ExitedWithCode(0xFF), "");
+}
+
+TEST(KernelClock, FakeClockMovesOnlyWhenAdvancedOrSleptAndResetsToItsStart) {
+  using kvs::testing::clock;
+  using kvs::testing::kClockStart;
+  // 2021-06-01 12:00 UTC; the tick count is the low 32 bits of its milliseconds.
+  EXPECT_EQ(clock().now(), kClockStart);
+  EXPECT_EQ(GetTickCount(), 3346129408u);
+  EXPECT_EQ(GetTickCount(), 3346129408u);  // no time passes by itself
+
+  clock().advance(499);
+  EXPECT_EQ(GetTickCount(), 3346129408u + 499u);
+  Sleep(3'600'000);  // an hour, without waiting
+  EXPECT_EQ(clock().now(), kClockStart + 499 + 3'600'000);
+  Sleep(0);
+  EXPECT_EQ(clock().now(), kClockStart + 499 + 3'600'000);
+
+  // The tick count wraps at 32 bits; unsigned differences stay right across the wrap.
+  const DWORD before = GetTickCount();
+  const DWORD toWrap = 0xFFFFFFFFu - before;
+  clock().advance(toWrap + 10);
+  EXPECT_EQ(GetTickCount(), 9u);
+  EXPECT_EQ(GetTickCount() - before, toWrap + 10);
+
+  kvs::testing::resetAll();
+  EXPECT_EQ(clock().now(), kClockStart);
+  EXPECT_EQ(GetTickCount(), 3346129408u);
+}
+
+TEST(KernelClockDeathTest, ProgramsUseTheSystemClock) {
+  EXPECT_EXIT(
+      {
+        kvs::testing::setActive(false);
+        const DWORD start = GetTickCount();
+        Sleep(30);
+        const DWORD waited = GetTickCount() - start;
+        const bool fakeUntouched = kvs::testing::clock().now() == kvs::testing::kClockStart;
+        std::exit(waited >= 30 && waited < 60'000 && fakeUntouched ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(KernelDebug, OutputGoesToTheDebugChannel) {

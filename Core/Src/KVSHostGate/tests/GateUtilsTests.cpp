@@ -1,5 +1,5 @@
 // Tests of the gate utilities that need no entity classes: the DXF prefix, world sizes, colour methods,
-// the current space and the drawing-wide hooks.
+// the current space, the drawing-wide hooks and reals to integers.
 #include "GateHostFixture.h"
 #include "StyleManagerScope.h"
 
@@ -8,6 +8,7 @@
 #include "GateUtils/CurrentSpace.h"
 #include "GateUtils/DrawingHooks.h"
 #include "GateUtils/ProductDxfPrefix.h"
+#include "GateUtils/RealToInt.h"
 #include "GateUtils/WorldSizes.h"
 #include "Styles/KvGetSysVarInt.h"
 
@@ -23,6 +24,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,24 @@ namespace {
 
 using ::testing::ElementsAre;
 using kvs::testing::gate::GateHostTest;
+
+TEST(RealToInt, IntegerPartSaturatedAndNaNGivesZero) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  const struct {
+    double value;
+    std::int32_t expected;
+  } rows[] = {
+      {2.9, 2},           {-2.9, -2},         {2147483646.9, 2147483646}, {2147483647.5, kMax},
+      {1e300, kMax},      {kInf, kMax},       {-2147483648.9, kMin},       {-1e300, kMin},
+      {-kInf, kMin},      {std::nan(""), 0},  {-0.0, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.value);
+    EXPECT_EQ(KvRealToInt32(row.value), row.expected);
+  }
+}
 
 TEST(ProductDxfPrefix, ByProductAndFlagAndKeptOnceDecided) {
   auto& context = kvs::testing::kvtyp::context();

@@ -58,6 +58,15 @@ KVS_HOST_API Acad::ErrorStatus acedGetCurrentUCS(AcGeMatrix3d& matrix);
 // Brings the display up to date: journaled "updateDisplay" to "host.gfx".
 KVS_HOST_API void acedUpdateDisplay();
 
+// The status bar's progress meter. Under the test main each call is journaled to "host.ui":
+// "progressMeter <min> <max> <label>" (" <label>" left out when empty), "progressMeterPos <pos>",
+// "restoreStatusBar"; a program shows nothing. The meter shows label and a bar from minPos to maxPos; a
+// null label is an empty one. Both answer 0.
+KVS_HOST_API int acedSetStatusBarProgressMeter(const ACHAR* label, int minPos, int maxPos);
+KVS_HOST_API int acedSetStatusBarProgressMeterPos(int pos);
+// Takes the meter down and gives the status bar back its usual content.
+KVS_HOST_API void acedRestoreStatusBar();
+
 // The tabs of the true-colour dialog.
 enum AcEdColorDialogTabs { kACITab = 1, kTrueColorTab = 2, kColorBookTab = 4, kAllTabs = 7 };
 

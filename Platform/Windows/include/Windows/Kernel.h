@@ -1,4 +1,4 @@
-// Kernel services: the module table, module file names, processes and threads, profile files,
+// Kernel services: the module table, module file names, processes and threads, the clock, profile files,
 // environment, paths and debugger output.
 #pragma once
 
@@ -61,6 +61,16 @@ KVS_WINDOWS_API HANDLE GetCurrentProcess();
 // In tests both throw kvs::testing::ProcessExit{code}; in programs the process exits with code & 0xFF.
 [[noreturn]] KVS_WINDOWS_API void ExitProcess(UINT exitCode);
 KVS_WINDOWS_API BOOL TerminateProcess(HANDLE process, UINT exitCode);
+
+// ---- Clock -------------------------------------------------------------------------------------
+// Under the test main the clock is fake (kvs::testing::clock(), Windows/Testing/Clock.h): it stands
+// still unless a test or Sleep moves it, and is back at 2021-06-01 12:00 UTC before each test. In
+// programs it is the system's clock.
+// Milliseconds, wrapping at 32 bits: in tests the low 32 bits of the fake clock's milliseconds since
+// 1970-01-01 00:00 UTC, in programs of the system's monotonic clock.
+KVS_WINDOWS_API DWORD GetTickCount();
+// In tests advances the fake clock by the time and returns at once; in programs waits.
+KVS_WINDOWS_API void Sleep(DWORD milliseconds);
 
 // ---- Debugger output -------------------------------------------------------------------------
 // Journaled to "win.debug" in tests; dropped in programs.
