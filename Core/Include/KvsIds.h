@@ -76,6 +76,8 @@ inline constexpr CLSID CLSID_CKvConstructionLineFactory = IID_IKvConstructionLin
 inline constexpr IID IID_IKvAlienEntity = KvsPlatformGuid(0x00000001, KVS_GUID_GROUP_FOREIGN_ENTITIES);
 inline constexpr CLSID CLSID_CKvUnknownEntityFactory = IID_IKvAlienEntity;
 inline constexpr CLSID CLSID_Kv3dImage = KvsPlatformGuid(0x00080002, KVS_GUID_GROUP_0002);
+// A platform database entity answers this id with its whole object (the custom entity keeps it).
+inline constexpr IID IID_KvsPlatformObjectPrototype = KvsPlatformGuid(0x00000001, KVS_GUID_GROUP_7007);
 
 // ---- Ids outside the scheme --------------------------------------------------------------------------
 inline constexpr IID IID_IKvAlienEntity2 = {

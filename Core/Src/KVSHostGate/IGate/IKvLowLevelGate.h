@@ -16,6 +16,8 @@
 #include <KvsPtr.h>
 #include <Windows/Types.h>
 
+#include "KvsHostCallbacks.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -24,12 +26,6 @@ class AcDbEntity;
 class AcDbObjectId;
 class KvsEntityGeometry;
 class kvsGeomEntArray;
-
-// The callback a custom host entity runs when it is filed, with the platform object it carries and the
-// host filer.
-using KvsHostFilingCallback = HRESULT (*)(AcDbEntity* entity, IKvObject* object, void* filer);
-// The callback a custom host entity runs once, when the low-level gate's slot 2 first opens it.
-using KvsHostOneTimeCallback = HRESULT (*)(AcDbEntity* entity, IKvObject* object);
 
 class IKvLowLevelGate : public virtual IKvObject {
  public:

@@ -1,8 +1,9 @@
-// The module's custom entity that carries one platform object, as the conversions reach it: its class,
-// looked up by name, and the platform object it carries. A minimal holder until the full class is
-// installed; it keeps no data of its own.
+// The module's custom entity that carries one platform object, as the gate reaches it: its class,
+// looked up by name, the platform object it carries and the callbacks the low-level gate stores in it.
+// A minimal holder until the full class is installed.
 #pragma once
 
+#include "IGate/KvsHostCallbacks.h"
 #include "Pseudo/CKVSEntity2.h"
 
 #include <Host/AcDb.h>
@@ -12,6 +13,22 @@ class kvsDbObject : public AcDbEntity, public CKVSEntity2 {
   ACRX_DECLARE_MEMBERS(kvsDbObject)
   // Registers the class "kvsDbObject" under "AcDbEntity" when the host does not know it yet; the class.
   static AcRxClass* rxInit();
+
+  // The filing (converter) callback; null when none.
+  KvsHostFilingCallback converter() const { return m_pfnConverter; }
+  void setConverter(KvsHostFilingCallback callback) { m_pfnConverter = callback; }
+  // The callback the low-level gate runs once, at the entity's first open through it; null when none
+  // or already run.
+  KvsHostOneTimeCallback oneTimeCallback() const { return m_pfnOneTime; }
+  void setOneTimeCallback(KvsHostOneTimeCallback callback) { m_pfnOneTime = callback; }
+  // With a converter, whether the host entity fields are read before it runs (true by default).
+  bool hostFieldsFirst() const { return m_bHostFieldsFirst; }
+  void setHostFieldsFirst(bool first) { m_bHostFieldsFirst = first; }
+
+ private:
+  KvsHostFilingCallback m_pfnConverter = nullptr;
+  KvsHostOneTimeCallback m_pfnOneTime = nullptr;
+  bool m_bHostFieldsFirst = true;
 };
 
 // The class registered under the name "AcDbTable" (the host's table, or the module's stand-in for it
