@@ -4,6 +4,7 @@
 
 #include <Host/AcDbBlockReference.h>
 #include <Host/AcDbCurves.h>
+#include <Host/AcDbViewport.h>
 
 // Declares a creatable class without data of its own under its parent.
 #define KVS_HOST_CLASS_ROW(CLASS, PARENT)          \
@@ -16,10 +17,9 @@
 KVS_HOST_CLASS_ROW(AcDbTable, AcDbBlockReference)
 // A leader line: a curve (DXF "LEADER").
 KVS_HOST_CLASS_ROW(AcDbLeader, AcDbCurve)
-// Entities (DXF names "MULTILEADER", "MLINE", "VIEWPORT", "REGION", "POLYLINE" for both meshes, "SHAPE").
+// Entities (DXF names "MULTILEADER", "MLINE", "REGION", "POLYLINE" for both meshes, "SHAPE").
 KVS_HOST_CLASS_ROW(AcDbMLeader, AcDbEntity)
 KVS_HOST_CLASS_ROW(AcDbMline, AcDbEntity)
-KVS_HOST_CLASS_ROW(AcDbViewport, AcDbEntity)
 KVS_HOST_CLASS_ROW(AcDbRegion, AcDbEntity)
 KVS_HOST_CLASS_ROW(AcDbPolyFaceMesh, AcDbEntity)
 KVS_HOST_CLASS_ROW(AcDbPolygonMesh, AcDbEntity)

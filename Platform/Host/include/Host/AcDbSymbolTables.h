@@ -220,6 +220,10 @@ class KVS_HOST_API AcDbViewportTableRecord : public AcDbSymbolTableRecord {
   Acad::ErrorStatus setCenterPoint(const AcGePoint2d& center);
   AcGePoint3d target() const { return m_data.target; }
   Acad::ErrorStatus setTarget(const AcGePoint3d& target);
+  // The viewport's number (CVPORT while it is current); 2 for a new record. Not filed.
+  int number() const { return m_number; }
+  // Test control: the number the host gave the viewport (1 and above, else eInvalidInput).
+  Acad::ErrorStatus kvsSetNumber(int number);
 
   // After the name: width, height, centre, target; a value the setters refuse is unreadable (301).
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
@@ -234,6 +238,7 @@ class KVS_HOST_API AcDbViewportTableRecord : public AcDbSymbolTableRecord {
     AcGePoint2d center{6.0, 4.5};
     AcGePoint3d target;
   } m_data;
+  int m_number = 2;
 };
 
 // An iterator over a block record's entities, in the order they were appended.

@@ -60,3 +60,9 @@ Acad::ErrorStatus AcDbViewportTableRecord::dwgInFields(AcDbDwgFiler* filer) {
 std::function<void()> AcDbViewportTableRecord::kvsRecordSnapshot() {
   return [this, data = m_data] { m_data = data; };
 }
+
+Acad::ErrorStatus AcDbViewportTableRecord::kvsSetNumber(int number) {
+  if (number < 1) return Acad::eInvalidInput;
+  m_number = number;
+  return Acad::eOk;
+}

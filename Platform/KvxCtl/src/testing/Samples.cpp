@@ -41,6 +41,13 @@ double TestDbEntity::getScale() { return answers.scale; }
 double TestDbEntity::getDimScale() { return answers.dimScale; }
 double TestDbEntity::getVisibility(const kvsWorkID*, std::int32_t, void*) { return answers.visibility; }
 
+HRESULT TestDbEntity::getBoundingBox(kvsBoundBlock& box) {
+  HRESULT result = Answer("getBoundingBox");  // notes the call; E_NOTIMPL without a results entry
+  if (answers.boundingBox && answers.results.count("getBoundingBox") == 0) result = S_OK;
+  if (SUCCEEDED(result) && answers.boundingBox) box = *answers.boundingBox;
+  return result;
+}
+
 HRESULT createTestDbEntity(IKvObject** object) {
   if (!object) return E_POINTER;
   *object = static_cast<IKvObject*>(new TestDbEntity);

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ struct TestDbEntityAnswers {
   double scale = 1.0;
   double dimScale = 1.0;
   double visibility = 1.0;
+  // getBoundingBox (entity slot 21): with a box set it answers S_OK and the box, unless results holds
+  // an answer for "getBoundingBox" (the box is given only when that answer succeeds); without a box,
+  // the results entry or E_NOTIMPL.
+  std::optional<kvsBoundBlock> boundingBox;
 };
 
 // The database object of a TestShape until the real entity factory exists: implements the pure slots
@@ -85,7 +90,6 @@ class KVS_KVXCTL_API TestDbEntity : public IKvDbEntity {
   KVS_TEST_DB_SLOT(setDimScale, (double))
   KVS_TEST_DB_SLOT(getMatrix, (KvGeMatrix3d&))
   KVS_TEST_DB_SLOT(transform, (const KvGeMatrix3d&))
-  KVS_TEST_DB_SLOT(getBoundingBox, (kvsBoundBlock&))
   KVS_TEST_DB_SLOT(getOsnapPoints, (std::int32_t, const KvGePoint3d&, const KvGePoint3d&, KvsArray<KvGePoint3d>&))
   KVS_TEST_DB_SLOT(getContextMenu, (KvsArray<KvsStringW>&))
   KVS_TEST_DB_SLOT(explode, (kvsGeomEntArray&))
@@ -104,6 +108,7 @@ class KVS_KVXCTL_API TestDbEntity : public IKvDbEntity {
   double getScale() override;
   double getDimScale() override;
   double getVisibility(const kvsWorkID* view, std::int32_t mode, void* context) override;
+  HRESULT getBoundingBox(kvsBoundBlock& box) override;
 
  private:
   HRESULT Answer(const char* slot);

@@ -1,0 +1,108 @@
+// The host's viewports as the drawing keeps them: the paper-space viewport entity, view records made
+// current, the current viewport of the working drawing, and the exchange between the live viewports
+// and the viewport table.
+#pragma once
+
+#include <Host/AcDb.h>
+#include <Host/AcDbSymbolTables.h>
+#include <Host/AcGe.h>
+
+// A viewport of a layout (DXF "VIEWPORT"): its size on the sheet (width, height, around its centre
+// point), the part of the drawing it shows (view centre and view height, in the shown space's
+// coordinates) and its number. Sizes are above 0 and finite, points finite (eInvalidInput otherwise,
+// nothing changed). A new viewport is 12 × 9 around the origin, shows view height 9 around (6, 4.5)
+// and has number 0 (off); the host numbers viewports as it turns them on, tests with kvsSetNumber.
+class KVS_HOST_API AcDbViewport : public AcDbEntity {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbViewport)
+
+  double width() const { return m_data.width; }
+  Acad::ErrorStatus setWidth(double width);
+  double height() const { return m_data.height; }
+  Acad::ErrorStatus setHeight(double height);
+  AcGePoint3d centerPoint() const { return m_data.center; }
+  Acad::ErrorStatus setCenterPoint(const AcGePoint3d& center);
+  AcGePoint2d viewCenter() const { return m_data.viewCenter; }
+  Acad::ErrorStatus setViewCenter(const AcGePoint2d& center);
+  double viewHeight() const { return m_data.viewHeight; }
+  Acad::ErrorStatus setViewHeight(double height);
+  // The viewport's number (CVPORT while it is current); 0 while off. Not filed.
+  int number() const { return m_number; }
+  // Test control: the number the host gave the viewport (0 and above, else eInvalidInput).
+  Acad::ErrorStatus kvsSetNumber(int number);
+
+  // The sheet rectangle (its corners at the centre point's height).
+  Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
+  // After the entity's fields: width, height, centre point, view centre, view height; a value the
+  // setters refuse makes the record unreadable.
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  std::function<void()> kvsEntitySnapshot() override;
+
+ private:
+  struct Data {
+    double width = 12.0, height = 9.0;
+    AcGePoint3d center;
+    AcGePoint2d viewCenter{6.0, 4.5};
+    double viewHeight = 9.0;
+  } m_data;
+  int m_number = 0;
+};
+
+// Typed open: eNotThatKindOfClass (nothing left open) for an object that is not a viewport.
+KVS_HOST_API Acad::ErrorStatus acdbOpenObject(AcDbViewport*& viewport, AcDbObjectId id, AcDb::OpenMode mode,
+                                              bool openErased = false);
+
+// A named view: what a viewport shows (target, centre in the view's plane, width and height). Used
+// here as a value made current with acedSetCurrentView; there is no view table yet. Sizes above 0 and
+// finite, points finite (eInvalidInput otherwise). A new view shows 12 × 9 around (6, 4.5), target the
+// origin.
+class KVS_HOST_API AcDbViewTableRecord : public AcDbSymbolTableRecord {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbViewTableRecord)
+  AcGePoint3d target() const { return m_data.target; }
+  Acad::ErrorStatus setTarget(const AcGePoint3d& target);
+  AcGePoint2d centerPoint() const { return m_data.center; }
+  Acad::ErrorStatus setCenterPoint(const AcGePoint2d& center);
+  double width() const { return m_data.width; }
+  Acad::ErrorStatus setWidth(double width);
+  double height() const { return m_data.height; }
+  Acad::ErrorStatus setHeight(double height);
+
+ private:
+  struct Data {
+    AcGePoint3d target;
+    AcGePoint2d center{6.0, 4.5};
+    double width = 12.0, height = 9.0;
+  } m_data;
+};
+
+// ---- The current viewport ---------------------------------------------------------------------
+// In model space (the working database's TILEMODE 1) the current viewport is the record "*Active" of
+// its viewport table; in paper space (TILEMODE 0) it is the viewport entity of paper space whose
+// number is CVPORT (CVPORT 1: the layout's own viewport).
+
+// The current viewport's id: "*Active" in model space, the current viewport entity in paper space; null
+// without a working database or without such an entity.
+KVS_HOST_API AcDbObjectId acedActiveViewportId();
+// The current viewport entity of the working database: null in model space, without a working
+// database, or when paper space holds no viewport numbered CVPORT.
+KVS_HOST_API AcDbObjectId acedGetCurViewportObjectId();
+// The database's current viewport record: "*Active" while the database's TILEMODE is 1, null in paper
+// space or for a null database.
+KVS_HOST_API AcDbObjectId acdbGetCurVportTableRecordId(AcDbDatabase* database);
+
+// Makes the view current in the current viewport of the working database. Without a viewport: in model
+// space "*Active" takes the view's centre, width, height and target; in paper space the current viewport
+// entity takes the view's centre as its view centre and the view's height as its view height. With a
+// viewport, that viewport (open for write) takes them. Journaled to "host.gfx" as "setCurrentView
+// <cx>,<cy> <width> <height>". eInvalidInput for a null view; eNoDatabase without a working database;
+// eNotApplicable in paper space without a current viewport entity; an open failure's status.
+KVS_HOST_API Acad::ErrorStatus acedSetCurrentView(AcDbViewTableRecord* view, AcDbViewport* viewport);
+
+// Writes the live viewports of the working drawing into its viewport table, and the table back into
+// the live viewports. The stand-in's live viewports are the table records themselves, so both only
+// count (kvs::testing::host::viewportWrites) and journal "vports2VportTableRecords" /
+// "vportTableRecords2Vports" to "host.gfx". eNoDatabase without a working database.
+KVS_HOST_API Acad::ErrorStatus acedVports2VportTableRecords();
+KVS_HOST_API Acad::ErrorStatus acedVportTableRecords2Vports();

@@ -1,0 +1,101 @@
+// The paper-space viewport entity and the view record: sizes, centres and their filing.
+#include <Host/AcDbViewport.h>
+
+#include "entities/EntitySupport.h"
+#include "rx/HostClass.h"
+
+using namespace kvs::standin::host;
+
+KVS_HOST_DEFINE_CLASS(AcDbViewport, AcDbEntity, u"VIEWPORT")
+KVS_HOST_DEFINE_CLASS(AcDbViewTableRecord, AcDbSymbolTableRecord, u"VIEW")
+
+namespace {
+
+bool Finite2d(const AcGePoint2d& p) { return Finite(p.x) && Finite(p.y); }
+
+}  // namespace
+
+Acad::ErrorStatus AcDbViewport::setWidth(double width) {
+  return SetIfValid(*this, PositiveLength(width), m_data.width, width);
+}
+
+Acad::ErrorStatus AcDbViewport::setHeight(double height) {
+  return SetIfValid(*this, PositiveLength(height), m_data.height, height);
+}
+
+Acad::ErrorStatus AcDbViewport::setCenterPoint(const AcGePoint3d& center) {
+  return SetIfValid(*this, Finite(center), m_data.center, center);
+}
+
+Acad::ErrorStatus AcDbViewport::setViewCenter(const AcGePoint2d& center) {
+  return SetIfValid(*this, Finite2d(center), m_data.viewCenter, center);
+}
+
+Acad::ErrorStatus AcDbViewport::setViewHeight(double height) {
+  return SetIfValid(*this, PositiveLength(height), m_data.viewHeight, height);
+}
+
+Acad::ErrorStatus AcDbViewport::kvsSetNumber(int number) {
+  if (number < 0) return Acad::eInvalidInput;
+  m_number = number;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbViewport::getGeomExtents(AcDbExtents& extents) const {
+  extents = AcDbExtents();
+  const AcGeVector3d half(m_data.width / 2.0, m_data.height / 2.0, 0.0);
+  extents.addPoint(m_data.center - half);
+  extents.addPoint(m_data.center + half);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbViewport::dwgOutFields(AcDbDwgFiler* filer) const {
+  return WriteAfterParent(filer, [&] { return AcDbEntity::dwgOutFields(filer); }, [&] {
+    filer->writeDouble(m_data.width);
+    filer->writeDouble(m_data.height);
+    filer->writePoint3d(m_data.center);
+    filer->writePoint2d(m_data.viewCenter);
+    filer->writeDouble(m_data.viewHeight);
+  });
+}
+
+Acad::ErrorStatus AcDbViewport::dwgInFields(AcDbDwgFiler* filer) {
+  return ReadAfterParent(*this, *filer, [&] { return AcDbEntity::dwgInFields(filer); }, [&] {
+    Data data;
+    filer->readDouble(&data.width);
+    filer->readDouble(&data.height);
+    filer->readPoint3d(&data.center);
+    filer->readPoint2d(&data.viewCenter);
+    filer->readDouble(&data.viewHeight);
+    if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
+    if (!PositiveLength(data.width) || !PositiveLength(data.height) || !Finite(data.center) ||
+        !Finite2d(data.viewCenter) || !PositiveLength(data.viewHeight))
+      return Unreadable(*filer);
+    m_data = data;
+    return Acad::eOk;
+  });
+}
+
+std::function<void()> AcDbViewport::kvsEntitySnapshot() {
+  return [this, data = m_data] { m_data = data; };
+}
+
+Acad::ErrorStatus acdbOpenObject(AcDbViewport*& viewport, AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {
+  return OpenTyped(viewport, id, mode, openErased);
+}
+
+Acad::ErrorStatus AcDbViewTableRecord::setTarget(const AcGePoint3d& target) {
+  return SetIfValid(*this, Finite(target), m_data.target, target);
+}
+
+Acad::ErrorStatus AcDbViewTableRecord::setCenterPoint(const AcGePoint2d& center) {
+  return SetIfValid(*this, Finite2d(center), m_data.center, center);
+}
+
+Acad::ErrorStatus AcDbViewTableRecord::setWidth(double width) {
+  return SetIfValid(*this, PositiveLength(width), m_data.width, width);
+}
+
+Acad::ErrorStatus AcDbViewTableRecord::setHeight(double height) {
+  return SetIfValid(*this, PositiveLength(height), m_data.height, height);
+}
