@@ -281,7 +281,8 @@ TEST_F(NativeViewTest, UpdateMakesReplacesAndRemovesTheGraphicsItem) {
   kvs::testing::host::closeDocument(document);
 }
 
-TEST(KvGraphicsContainerManager, KeepsItemsUnderIdsFromOneAndRefusesWhatItCannotCopy) {
+// Under the fixture: the refused copy traces to the monitor, whose window must be open.
+TEST_F(NativeViewTest, TheDefaultManagerKeepsItemsUnderIdsFromOneAndRefusesWhatItCannotCopy) {
   KvGraphicsContainerManager manager;
   std::int32_t first = 0, second = 0, own = 7;
   EXPECT_EQ(manager.SetGeometryItem(first, Points(1)), S_OK);
