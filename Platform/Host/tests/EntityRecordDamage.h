@@ -1,6 +1,6 @@
-// The damage walk over one entity's filed record, shared by the entity tests: every truncation, byte
-// flip and huge value of the record is either refused by the class's reader, leaving a fresh object of
-// the class as it was, or read; nothing reads past the record.
+// The damage walk over one object's filed record, shared by the entity and object tests: every
+// truncation, byte flip and huge value of the record is either refused by the class's reader, leaving a
+// fresh object of the class as it was, or read; nothing reads past the record.
 #pragma once
 
 #include <Host/AcDb.h>
@@ -14,7 +14,7 @@
 
 namespace kvs::testing::host {
 
-inline void ExpectDamagedRecordRefusedWithoutChange(AcDbDatabase& db, const AcDbEntity& source) {
+inline void ExpectDamagedRecordRefusedWithoutChange(AcDbDatabase& db, const AcDbObject& source) {
   using Bytes = std::vector<unsigned char>;
   using kvs::standin::host::RecordCodec;
   const auto resolve = [&db](Adesk::UInt64 handle) {
@@ -22,9 +22,9 @@ inline void ExpectDamagedRecordRefusedWithoutChange(AcDbDatabase& db, const AcDb
     db.getAcDbObjectId(id, false, handle);
     return id;
   };
-  const auto encode = [&](const AcDbEntity& entity) {
+  const auto encode = [&](const AcDbObject& object) {
     AcDbMemoryDwgFiler filer(AcDb::kFileFiler, &db);
-    EXPECT_EQ(entity.dwgOutFields(&filer), Acad::eOk);
+    EXPECT_EQ(object.dwgOutFields(&filer), Acad::eOk);
     Bytes bytes;
     RecordCodec::Encode(filer, &db, bytes);
     return bytes;
@@ -35,7 +35,7 @@ inline void ExpectDamagedRecordRefusedWithoutChange(AcDbDatabase& db, const AcDb
     AcDbMemoryDwgFiler filer(AcDb::kFileFiler, &db);
     if (!RecordCodec::Decode(bytes.data(), bytes.size(), resolve, filer)) return;
     // The target holds the class's defaults, so a partial read would show.
-    std::unique_ptr<AcDbEntity> target(static_cast<AcDbEntity*>(source.isA()->create()));
+    std::unique_ptr<AcDbObject> target(static_cast<AcDbObject*>(source.isA()->create()));
     const Bytes before = encode(*target);
     if (target->dwgInFields(&filer) != Acad::eOk) {
       ++refused;

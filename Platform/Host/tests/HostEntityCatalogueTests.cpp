@@ -1,5 +1,5 @@
 // The second half of the entity catalogue: points, faces, construction lines and rays, texts, multiline
-// texts and their fragments, meshes and the class rows: their data through a saved drawing, refused
+// texts and their fragments, meshes, the paper-space viewport and the class rows: their data through a saved drawing, refused
 // values, the class tree, typed opens and every damage of their filed records.
 #include <Host/AcDb.h>
 #include <Host/AcDbDimensions.h>
@@ -7,6 +7,7 @@
 #include <Host/AcDbPoint.h>
 #include <Host/AcDbSubDMesh.h>
 #include <Host/AcDbSymbolTables.h>
+#include <Host/AcDbViewport.h>
 #include <Host/AcDbText.h>
 #include <Host/AcDbWipeout.h>
 #include <Host/AcDbXdata.h>
@@ -185,6 +186,29 @@ std::vector<Sample> Samples() {
          ASSERT_EQ(mesh.getVertexNormalArray(normals), Acad::eOk);
          EXPECT_EQ(normals[2], AcGeVector3d(0, 0, 1));
        }},
+      {"viewport", [](AcDbDatabase&) {
+         auto* viewport = new AcDbViewport;
+         viewport->setWidth(20);
+         viewport->setHeight(10);
+         viewport->setCenterPoint(AcGePoint3d(15, 8, 0));
+         viewport->setViewCenter(AcGePoint2d(-3, 4));
+         viewport->setViewHeight(50);
+         viewport->kvsSetNumber(3);
+         return viewport;
+       },
+       [](AcDbEntity& e) {
+         auto& viewport = *AcDbViewport::cast(&e);
+         EXPECT_EQ(viewport.width(), 20);
+         EXPECT_EQ(viewport.height(), 10);
+         EXPECT_EQ(viewport.centerPoint(), AcGePoint3d(15, 8, 0));
+         EXPECT_EQ(viewport.viewCenter(), AcGePoint2d(-3, 4));
+         EXPECT_EQ(viewport.viewHeight(), 50);
+         EXPECT_EQ(viewport.number(), 0);  // the host numbers viewports as it shows them
+         AcDbExtents extents;
+         ASSERT_EQ(viewport.getGeomExtents(extents), Acad::eOk);
+         EXPECT_EQ(extents.minPoint(), AcGePoint3d(5, 3, 0));
+         EXPECT_EQ(extents.maxPoint(), AcGePoint3d(25, 13, 0));
+       }},
       {"table (a block reference)", [](AcDbDatabase&) { return new AcDbTable; },
        [](AcDbEntity& e) { EXPECT_EQ(e.isA(), AcDbTable::desc()); }},
       {"sequence end", [](AcDbDatabase&) { return new AcDbSequenceEnd; },
@@ -294,6 +318,16 @@ TEST(HostEntityCatalogue, RefusedValuesChangeNothing) {
   EXPECT_EQ(mesh.setVertexNormalArray(normals), Acad::eInvalidInput);  // one per vertex
   EXPECT_EQ(mesh.getVertexNormalArray(normals), Acad::eNotApplicable);
   EXPECT_EQ(normals.length(), 0);
+
+  AcDbViewport viewport;
+  EXPECT_EQ(viewport.setWidth(0), Acad::eInvalidInput);
+  EXPECT_EQ(viewport.setHeight(kNaN), Acad::eInvalidInput);
+  EXPECT_EQ(viewport.setCenterPoint(notFinite), Acad::eInvalidInput);
+  EXPECT_EQ(viewport.setViewCenter(AcGePoint2d(0, kNaN)), Acad::eInvalidInput);
+  EXPECT_EQ(viewport.setViewHeight(-1), Acad::eInvalidInput);
+  EXPECT_EQ(viewport.kvsSetNumber(-1), Acad::eInvalidInput);
+  EXPECT_EQ(viewport.width(), 12);
+  EXPECT_EQ(viewport.viewHeight(), 9);
 
   EXPECT_EQ(db.setUcsxdir(zero), Acad::eInvalidInput);
   EXPECT_EQ(db.ucsxdir(), AcGeVector3d(1, 0, 0));

@@ -45,6 +45,30 @@ TEST(Samples, TestShapeComesFromTheEntityFactoryWithItsSinkLinked) {
   EXPECT_EQ(TestDbEntity::liveCount(), 0);
 }
 
+// Entity slot 21 answers the box a test sets; a scripted result still decides, and without a box the
+// slot keeps its plain answer.
+TEST(Samples, TheDatabaseEntityAnswersASettableBoundBlock) {
+  auto* made = new TestDbEntity;
+  made->AddRef();
+  TestDbEntity& entity = *made;
+  const kvsBoundBlock untouched(KvGePoint3d(-1, -1, -1), KvGePoint3d(-1, -1, -1));
+  kvsBoundBlock box = untouched;
+  EXPECT_EQ(entity.getBoundingBox(box), E_NOTIMPL);
+  entity.answers.boundingBox = kvsBoundBlock(KvGePoint3d(4, 5, 0), KvGePoint3d(1, 2, 3));
+  ASSERT_EQ(entity.getBoundingBox(box), S_OK);
+  KvGePoint3d low, high;
+  box.getMinMaxPoints(low, high);
+  EXPECT_EQ(low, KvGePoint3d(1, 2, 0));
+  EXPECT_EQ(high, KvGePoint3d(4, 5, 3));
+  entity.answers.results["getBoundingBox"] = E_FAIL;
+  box = untouched;
+  EXPECT_EQ(entity.getBoundingBox(box), E_FAIL);
+  box.getMinMaxPoints(low, high);
+  EXPECT_EQ(low, KvGePoint3d(-1, -1, -1));  // no box with a failure
+  EXPECT_EQ(entity.calls, (std::vector<std::string>{"getBoundingBox", "getBoundingBox", "getBoundingBox"}));
+  made->Release();
+}
+
 // The drawing format comes from its own factory; its entity part keeps the box and answers the box's
 // lower corner as its base point, its edit answers from the script, and every call is journaled.
 TEST(Samples, TestFormatIsItsOwnEntity) {

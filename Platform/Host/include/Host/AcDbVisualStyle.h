@@ -7,7 +7,7 @@
 // How faces are lit.
 class KVS_HOST_API AcGiFaceStyle {
  public:
-  enum LightingModel { kInvisible = 0, kConstant = 1, kPhong = 2, kGooch = 3 };
+  enum LightingModel : int { kInvisible = 0, kConstant = 1, kPhong = 2, kGooch = 3 };
   LightingModel lightingModel() const { return m_lighting; }
   void setLightingModel(LightingModel model) { m_lighting = model; }
   bool operator==(const AcGiFaceStyle&) const = default;
@@ -19,7 +19,7 @@ class KVS_HOST_API AcGiFaceStyle {
 // Which edges are drawn (the model) and how (the style bits).
 class KVS_HOST_API AcGiEdgeStyle {
  public:
-  enum EdgeModel { kNoEdges = 0, kIsolines = 1, kFacetEdges = 2 };
+  enum EdgeModel : int { kNoEdges = 0, kIsolines = 1, kFacetEdges = 2 };
   enum EdgeStyle : unsigned long {
     kNoEdgeStyle = 0x00,
     kVisible = 0x01,
@@ -41,7 +41,7 @@ class KVS_HOST_API AcGiEdgeStyle {
 // The kinds of visual style.
 class KVS_HOST_API AcGiVisualStyle {
  public:
-  enum Type {
+  enum Type : int {
     kFlat = 0,
     kFlatWithEdges = 1,
     kGouraud = 2,
@@ -58,7 +58,8 @@ class KVS_HOST_API AcGiVisualStyle {
   };
 };
 
-// A visual style object (DXF "VISUALSTYLE"): its type and its face and edge traits. A new style is of
+// A visual style object (DXF "VISUALSTYLE"): its type and its face and edge traits. The enumerations
+// have a fixed underlying type, so any integer a caller or a damaged record gives can be checked. A new style is of
 // type kCustom, lighting kPhong, edge model kIsolines, edge styles kVisible. Setters need a write open
 // once the style is in a database. A type from 0 to 10, 26 or 27, a lighting model from 0 to 3, an
 // edge model from 0 to 2 and edge styles within 0x0F are accepted; other values answer eInvalidInput and

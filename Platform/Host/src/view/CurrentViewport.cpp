@@ -81,12 +81,12 @@ Acad::ErrorStatus acedSetCurrentView(AcDbViewTableRecord* view, AcDbViewport* vi
     current->close();
     return status;
   }
-  AcDbViewportTableRecord* active = nullptr;
   AcDbObject* opened = nullptr;
   if (Acad::ErrorStatus status = acdbOpenObject(opened, ActiveRecordId(*database), AcDb::kForWrite);
       status != Acad::eOk)
     return status;
-  active = AcDbViewportTableRecord::cast(opened);
+  // The view's values passed its own setters, so the record takes them all.
+  auto* active = AcDbViewportTableRecord::cast(opened);
   Acad::ErrorStatus status = active ? Acad::eOk : Acad::eNotThatKindOfClass;
   if (status == Acad::eOk) status = active->setCenterPoint(view->centerPoint());
   if (status == Acad::eOk) status = active->setWidth(view->width());
