@@ -1,6 +1,8 @@
 // CKvDocument: identity, kind, names, closing and the parameter object of a platform document.
 #include "Documents/CKvDocument.h"
 
+#include "IGate/CKvsNativeView.h"
+
 #include <KvsDebug.h>
 #include <KvTyp/KvTyp.h>
 
@@ -192,7 +194,10 @@ CKvDocument::CreateViewHook gCreateViewHook = nullptr;
 }  // namespace
 
 HRESULT CKvDocument::CreateView(IKvsNativeViewPtr& view) {
-  return gCreateViewHook ? gCreateViewHook(*this, view) : E_NOTIMPL;
+  if (gCreateViewHook) return gCreateViewHook(*this, view);
+  view = new CKvsNativeView;
+  RETERRIF(!view.p, E_OUTOFMEMORY);
+  return S_OK;
 }
 
 CKvDocument::CreateViewHook CKvDocument::SetCreateViewHook(CreateViewHook hook) {

@@ -103,7 +103,8 @@ class CKvDocument : public IKvDocument {
   HRESULT readCustomData(const WCHAR* name, IKvsStream* stream, bool fromDictionary = false) override;
   HRESULT getCustomDataNames(KvsArray<KvsStringW>& names, bool fromDictionary = false) override;
   bool CheckLayerWritable(const WCHAR* layerName) override;    // 36
-  // 37: the document's native view, made by the installed hook (E_NOTIMPL while none is installed).
+  // 37: a new native view of the document (E_OUTOFMEMORY, with a null view, when it cannot be made); a
+  // test may install a hook that makes it instead.
   HRESULT CreateView(IKvsNativeViewPtr& view) override;        // 37
   using CreateViewHook = HRESULT (*)(CKvDocument& document, IKvsNativeViewPtr& view);
   // Installs the maker of native views (null: none) and answers the one it replaces.
