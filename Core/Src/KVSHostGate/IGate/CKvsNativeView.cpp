@@ -3,6 +3,7 @@
 #include "IGate/CKvsNativeView.h"
 
 #include "GateObjects/KvGraphicsContainerManager.h"
+#include "GateUtils/RealToInt.h"
 #include "GateUtils/WorldSizes.h"
 #include "IGate/CurrentGraphicsView.h"
 #include "Styles/KvGetSysVarInt.h"
@@ -16,17 +17,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
-std::int32_t KvRoundToDevice(double value) {
-  const double rounded = std::floor(value + 0.5);
-  if (std::isnan(rounded)) return 0;
-  if (rounded >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
-    return std::numeric_limits<std::int32_t>::max();
-  if (rounded <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
-    return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(rounded);
-}
+std::int32_t KvRoundToDevice(double value) { return KvRealToInt32(std::floor(value + 0.5)); }
 
 namespace {
 
