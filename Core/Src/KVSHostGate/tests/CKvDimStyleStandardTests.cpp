@@ -124,10 +124,31 @@ TEST_F(DimStyleWriteTest, SetDimStyleFailuresAreLoggedAndLeaveTheStyle) {
     const std::vector<std::string> lines = MonitorLines();
     EXPECT_THAT(std::vector<std::string>(lines.begin() + logged, lines.end()), ElementsAre(row.line));
   }
+
+  // The dimension's own refusals: a style of another drawing, a copy of values that cannot be read (the
+  // earlier style is put back).
+  const AcDbObjectId plan2 = AddDimStyle(u"Plan2");
+  const AcDbObjectId id = Add<AcDbRotatedDimension>();
+  AcDbEntity* entity = nullptr;
+  ASSERT_EQ(acdbOpenObject(entity, id, AcDb::kForWrite), Acad::eOk);
+  auto* dim = AcDbRotatedDimension::cast(entity);
+  ASSERT_TRUE(dim);
+  ASSERT_EQ(dim->setDimensionStyle(plan), Acad::eOk);
+  const std::size_t logged = MonitorLines().size();
+  AcDbDatabase other(true, true);
+  EXPECT_EQ(SetDimStyle(dim, u"Standard", &other, false), E_FAIL);
+  kvs::testing::host::failOpen(plan2, Acad::eWasOpenForWrite);
+  EXPECT_EQ(SetDimStyle(dim, u"Plan2", nullptr, true), E_FAIL);
+  kvs::testing::faults().clear();
+  EXPECT_EQ(dim->dimensionStyle(), plan);
+  dim->close();
+  const std::vector<std::string> lines = MonitorLines();
+  EXPECT_THAT(std::vector<std::string>(lines.begin() + logged, lines.end()),
+              ElementsAre("ERROR(80004005) 'RETERRIF marco, expr: Acad::eOk != pDim->setDimensionStyle(idStyle) '",
+                          "ERROR(80004005) 'RETERRIF marco, expr: Acad::eOk != esCopy '"));
 }
 
-// ---- The standard dimension style
-// --------------------------------------------------------------------------
+// ---- The standard dimension style ------------------------------------------------------------------
 
 #define KVS_V(stem) [](const AcDbDimStyleTableRecord& r) { return Show(r.dim##stem()); }
 #define KVS_ARROW(stem)                                                                     \
