@@ -265,6 +265,11 @@ TEST_F(DimStyleWriteTest, StandardStyleValuesAndChildrenByProductAndStandard) {
     EXPECT_EQ(styles->getAt(u"Standard", textStyle), Acad::eOk);
     styles->close();
     EnsureStandardDimStyle(db, false, textStyle, false);
+    // The children's arrow blocks belong to the style's drawing, not to the working one.
+    AcDbBlockTable* blocks = nullptr;
+    ASSERT_EQ(m_db->getBlockTable(blocks, AcDb::kForRead), Acad::eOk);
+    EXPECT_FALSE(blocks->has(u"_Open30"));
+    blocks->close();
     for (const ValueRow& row : rows) {
       SCOPED_TRACE(Show(KvsStringW(row.suffix)) + " " + row.variable);
       const std::u16string name = u"KvDim" + std::u16string(row.suffix);
