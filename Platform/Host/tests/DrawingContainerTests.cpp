@@ -218,6 +218,8 @@ class DrawingFiles : public testing::Test {
     EXPECT_EQ(db->getDimStyleTable(dimStyles, AcDb::kForWrite), Acad::eOk);
     auto* plan = new AcDbDimStyleTableRecord;
     plan->setName(u"Plan");
+    plan->setDimasz(4.0);
+    plan->setDimpost(u"<> mm");
     EXPECT_EQ(dimStyles->add(id, plan), Acad::eOk);
     plan->close();
     dimStyles->close();
@@ -377,6 +379,12 @@ TEST_F(DrawingFiles, SavedDrawingReadsBackObjectByObject) {
   });
   EXPECT_EQ(copy->clayer().handle(), source->clayer().handle());
   EXPECT_EQ(copy->modelSpaceId().handle(), source->modelSpaceId().handle());
+  // The current dimension values start as the current style's (Plan).
+  AcDbDimStyleTableRecord* current = nullptr;
+  ASSERT_EQ(copy->getDimstyleData(current), Acad::eOk);
+  EXPECT_EQ(current->dimasz(), 4.0);
+  EXPECT_EQ(std::u16string(current->dimpost()), u"<> mm");
+  delete current;
 
   // A drawing read and saved again gives the same file.
   const std::u16string second = Path("again.dwg");

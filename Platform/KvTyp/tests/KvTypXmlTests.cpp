@@ -1,6 +1,7 @@
 // XML documents: parsing text and files, XPath selection in document order, the attribute reads and the
 // damage walk of a small document.
 #include <KvTyp/KvTypXml.h>
+#include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
 #include <gtest/gtest.h>
 
@@ -50,9 +51,10 @@ TEST(KvTypXml, SelectsElementsInDocumentOrder) {
   EXPECT_EQ(props.GetSize(), 0);
 
   // Queries that do not parse, or give no node set, are refused with nothing selected.
-  for (const char16_t* bad : {u"dimstyles/[", u"count(//prop)", u"//prop[@name=", u"", u"dimstyles/dimstyle[@n = $x]"}) {
+  for (const char16_t* bad :
+       {u"dimstyles/[", u"count(//prop)", u"//prop[@name=", u"", u"dimstyles/dimstyle[@n = $x]"}) {
     ASSERT_EQ(settings.SelectElements(u"//prop", props), S_OK);
-    EXPECT_EQ(settings.SelectElements(bad, props), E_INVALIDARG) << std::string(bad, bad + 3);
+    EXPECT_EQ(settings.SelectElements(bad, props), E_INVALIDARG) << kvs::testing::text(bad);
     EXPECT_EQ(props.GetSize(), 0);
   }
   EXPECT_EQ(settings.SelectElements(nullptr, props), E_POINTER);

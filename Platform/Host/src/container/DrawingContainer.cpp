@@ -387,6 +387,8 @@ Acad::ErrorStatus DrawingContainer::Load(AcDbDatabase& database, const DrawingFi
     header.readAcDbHandle(&handle);
     ids.*filed.member = resolve(handle.value());
   }
+  // The current dimension values are not filed: a read drawing starts with its current style's.
+  if (!ids.dimstyle.isNull()) database.setDimstyleData(ids.dimstyle);
   return Acad::eOk;
 }
 
