@@ -1,6 +1,7 @@
 // Drawing-wide routines through replaceable hooks.
 #include "GateUtils/DrawingHooks.h"
 
+#include "Dimensions/CKvDimStyle.h"
 #include "Styles/StandardStyles.h"
 
 #include <Host/AcAp.h>
@@ -8,7 +9,7 @@
 namespace {
 
 RefreshDrawingStylesHook gRefresh = &RefreshDrawingStylesDefault;
-StandardDimStyleHook gDimStyle = nullptr;
+StandardDimStyleHook gDimStyle = &EnsureStandardDimStyle;
 ExplodeAllObjectsHook gExplode = nullptr;
 
 }  // namespace

@@ -22,7 +22,7 @@ HRESULT RefreshDrawingStyles(AcDbDatabase* database, bool refill, bool makeCurre
 // 0), the standard text style and the dimension-style step with the text style's id; S_OK.
 HRESULT RefreshDrawingStylesDefault(AcDbDatabase* database, bool refill, bool makeCurrent);
 RefreshDrawingStylesHook SetRefreshDrawingStylesHook(RefreshDrawingStylesHook hook);
-// The dimension-style step (null: none, the default).
+// The dimension-style step (default: EnsureStandardDimStyle; null: none).
 StandardDimStyleHook SetStandardDimStyleHook(StandardDimStyleHook hook);
 
 // ---- Exploding a drawing's platform objects ----

@@ -1,6 +1,7 @@
 // The style manager: construction, text styles and dimension styles.
 #include "Styles/CKvStyleManager.h"
 
+#include "Dimensions/CKvDimStyle.h"
 #include "Documents/CKvDocument.h"
 #include "Documents/CKvDocumentManager.h"
 #include "EntCvt/EntCvtStyleNames.h"
@@ -37,9 +38,11 @@ bool IsChildDimStyleName(std::u16string_view name) {
   return std::u16string_view(u"023467").find(name[dollar + 1]) != std::u16string_view::npos;
 }
 
-// The dimension style snapshot of a name. No snapshot class exists in this build, so the read fails.
-IKvStyleManager::DimStylePtr ReadDimStyle(const KvsStringW& /*name*/, AcDbDatabase* /*database*/) {
-  return IKvStyleManager::DimStylePtr();
+// A snapshot of the named dimension style of the working database; empty when the read fails.
+IKvStyleManager::DimStylePtr ReadDimStyle(const KvsStringW& name) {
+  MObjPtr<CKvDimStyle> style(new CKvDimStyle);
+  if (FAILED(style->ReadDimStyle(name))) return IKvStyleManager::DimStylePtr();
+  return IKvStyleManager::DimStylePtr(static_cast<IKvDimStyle*>(style.p));
 }
 
 }  // namespace
@@ -128,7 +131,7 @@ HRESULT CKvStyleManager::CreateTextStyle(const WCHAR* name, IKvTextStyle** style
 IKvStyleManager::DimStylePtr CKvStyleManager::GetDimStyle(const WCHAR* name) {
   AcDbDatabase* pDb = KVS_WORKDB;
   if (!pDb) return DimStylePtr();
-  return ReadDimStyle(name && *name ? KvsStringW(name) : CurrentDimStyle(true), pDb);
+  return ReadDimStyle(name && *name ? KvsStringW(name) : CurrentDimStyle(true));
 }
 
 KvsStringW CKvStyleManager::CurrentDimStyle(bool standard) {

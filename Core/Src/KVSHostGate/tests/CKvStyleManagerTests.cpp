@@ -191,7 +191,6 @@ TEST_F(StyleManagerTest, DimensionStyleNamesLeaveOutChildAndDependentStyles) {
   EXPECT_THAT(Texts(names), ElementsAre(u"Standard", u"Plan$5", u"Plan$44"));
   EXPECT_EQ(Text(manager().CurrentDimStyle(false)), u"Standard");
   EXPECT_EQ(Text(manager().CurrentDimStyle(true)), u"Standard");
-  EXPECT_FALSE(manager().GetDimStyle(u"Standard").p) << "no dimension style snapshot: the read fails";
 }
 
 // ---- Layers -----------------------------------------------------------------------------------------
