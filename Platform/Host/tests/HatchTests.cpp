@@ -2,6 +2,7 @@
 // lines clipped to the loops, and a hatch and a wipeout kept through save and reopen.
 #include <Host/AcDb.h>
 #include <Host/AcDbHatch.h>
+#include <Host/AcDbPoint.h>
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcDbWipeout.h>
 #include <Host/AcGeNurbCurve.h>
@@ -261,6 +262,45 @@ TEST(AcDbHatch, EvaluateHatchRefusals) {
     EXPECT_EQ(hatch.evaluateHatch(), c.expected) << c.name;
     EXPECT_EQ(hatch.numHatchLines(), 0) << c.name;
   }
+}
+
+TEST(AcDbHatch, NearestSnapPointPerLoopMarker) {
+  AcDbHatch hatch;
+  ASSERT_EQ(hatch.appendLoop(AcDbHatch::kExternal, Points2d({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), Doubles({})),
+            Acad::eOk);
+  auto* circle = new AcGeCircArc2d(AcGePoint2d(5, 5), 2.0);
+  ASSERT_EQ(hatch.appendLoop(0, Edges({circle}), Types({AcDbHatch::kCirArc})), Acad::eOk);
+  const AcGePoint3d pick(5, 4, 0);
+  struct Case {
+    AcDb::OsnapMode mode;
+    Adesk::IntPtr marker;
+    Acad::ErrorStatus status;
+    AcGePoint3d point;
+  };
+  const Case cases[] = {
+      {AcDb::kOsModeNear, 1, Acad::eOk, AcGePoint3d(5, 0, 0)},  // the square's lower side
+      {AcDb::kOsModeNear, 2, Acad::eOk, AcGePoint3d(5, 3, 0)},  // the circle, below its centre
+      {AcDb::kOsModeNear, 3, Acad::eInvalidInput, {}},          // past the last loop
+      {AcDb::kOsModeNear, 0, Acad::eInvalidInput, {}},
+      {AcDb::kOsModeEnd, 1, Acad::eNotImplementedYet, {}},
+  };
+  for (const Case& c : cases) {
+    AcGePoint3dArray points;
+    AcGeIntArray geomIds;
+    EXPECT_EQ(hatch.getOsnapPoints(c.mode, c.marker, pick, pick, AcGeMatrix3d::kIdentity, points, geomIds), c.status)
+        << c.marker;
+    if (c.status != Acad::eOk) {
+      EXPECT_EQ(points.length(), 0);
+      continue;
+    }
+    ASSERT_EQ(points.length(), 1);
+    EXPECT_NEAR((points[0] - c.point).length(), 0.0, 1e-3) << c.marker;
+  }
+  AcGePoint3dArray points;
+  AcGeIntArray geomIds;
+  AcDbPoint point;
+  EXPECT_EQ(point.getOsnapPoints(AcDb::kOsModeNear, 1, pick, pick, AcGeMatrix3d::kIdentity, points, geomIds),
+            Acad::eNotApplicable);
 }
 
 TEST(AcDbWipeout, FitsPointsIntoTheImageFrame) {

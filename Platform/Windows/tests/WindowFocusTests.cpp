@@ -1,7 +1,9 @@
 // Tests of focus, enabled state and the "win.msg" journal of the headless windows.
 #include <Windows/User.h>
+#include <Windows/WindowPos.h>
 
 #include <Windows/Testing/Journal.h>
+#include <Windows/Testing/Script.h>
 #include <Windows/Testing/Testing.h>
 
 #include <gtest/gtest.h>
@@ -72,4 +74,22 @@ TEST(WindowFocus, CallsAreJournaledByClassName) {
   const std::vector<std::string> expected = {"WM_NULL KvsMain", "SetFocus KvsMain", "EnableWindow KvsMain 0",
                                              "EnableWindow KvsMain 1", "WM_NULL none"};
   EXPECT_EQ(kvs::testing::journal("win.msg").lines(), expected);
+}
+
+TEST(WindowFocus, PostsAreJournaledWhenQueuedAndDrainBeforeAScriptedEvent) {
+  HWND window = MakeWindow(u"KvsPost", 0);
+  ASSERT_NE(window, nullptr);
+  g_nullMessages = 0;
+  SetFocus(window);
+  ASSERT_TRUE(PostMessageW(window, WM_NULL, 0, 0));
+  SetFocus(window);
+  EXPECT_EQ(g_nullMessages, 0);
+  const std::vector<std::string> expected = {"SetFocus KvsPost", "PostMessage KvsPost 0x0000 0 0",
+                                             "SetFocus KvsPost"};
+  EXPECT_EQ(kvs::testing::journal("win.msg").lines(), expected);
+
+  kvs::testing::script().add(kvs::testing::MessageBoxAnswer(IDOK));
+  kvs::testing::script().take<kvs::testing::MessageBoxAnswer>();
+  EXPECT_EQ(g_nullMessages, 1) << "the post ran before the event was taken";
+  EXPECT_EQ(kvs::standin::PumpMessages(), 0);
 }

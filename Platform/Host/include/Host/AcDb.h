@@ -22,6 +22,7 @@
 #include <Host/AcBase.h>
 #include <Host/AcCm.h>
 #include <Host/AcGe.h>
+#include <Host/AcGeArrays.h>
 #include <Host/AcRx.h>
 
 #include <cstddef>
@@ -55,6 +56,11 @@ class XdataStore;
 
 namespace AcDb {
 enum OpenMode : int { kForRead = 0, kForWrite = 1, kForNotify = 2 };
+// Object snap modes of getOsnapPoints.
+enum OsnapMode : int {
+  kOsModeEnd = 1, kOsModeMid = 2, kOsModeCen = 3, kOsModeNode = 4, kOsModeQuad = 5, kOsModeIns = 7,
+  kOsModePerp = 8, kOsModeTan = 9, kOsModeNear = 10,
+};
 // Lineweights in hundredths of a millimetre, and the three special values.
 enum LineWeight : int {
   kLnWt000 = 0, kLnWt005 = 5, kLnWt009 = 9, kLnWt013 = 13, kLnWt015 = 15, kLnWt018 = 18,
@@ -313,6 +319,12 @@ class KVS_HOST_API AcDbEntity : public AcDbObject {
 
   // The box around the entity's geometry; eInvalidExtents (30) for a class that has none.
   virtual Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const;
+  // Appends the snap points of a mode for the part of the entity a selection marker names;
+  // eNotApplicable for a class without snap points (the hatch has its own).
+  virtual Acad::ErrorStatus getOsnapPoints(AcDb::OsnapMode mode, Adesk::IntPtr gsSelectionMark,
+                                           const AcGePoint3d& pickPoint, const AcGePoint3d& lastPoint,
+                                           const AcGeMatrix3d& viewXform, AcGePoint3dArray& snapPoints,
+                                           AcGeIntArray& geomIds) const;
   // Moves the entity's geometry by the matrix: eNotOpenForWrite for a resident entity without write
   // access, eInvalidInput for a matrix that is singular or not finite, else the class's answer
   // (subTransformBy).
@@ -445,6 +457,8 @@ KVS_HOST_API AcTransactionManager* kvsActrTransactionManager();
 // Deleting a database tells its reactors goodbye, then deletes its objects; their ids become stale.
 class KVS_HOST_API AcDbDatabase {
  public:
+  // The host class "AcDbDatabase" (protocol extensions of the database hang on it).
+  static AcRxClass* desc();
   // Both flags are accepted for the callers' sake; the drawing starts empty either way.
   explicit AcDbDatabase(bool buildDefaultDrawing = true, bool noDocument = false);
   virtual ~AcDbDatabase();
@@ -651,6 +665,9 @@ class KVS_HOST_API AcDbHostApplicationServices {
     kPatternFile = 6,        // ".pat"
   };
   AcDbDatabase* workingDatabase() const;
+  // The host release, 24.0 unless a test sets another (kvs::testing::host::setReleaseVersion).
+  int releaseMajorVersion() const;
+  int releaseMinorVersion() const;
   // Finds a file: a name with a folder is taken as it is; a bare name is looked for in each folder of
   // the support path in order (kvs::standin::host::readSupportPath; a failed read is an empty path).
   // The hint's extension is added to a name without one. The first regular file found is written

@@ -148,6 +148,13 @@ class KVS_HOST_API AcDbHatch : public AcDbEntity {
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
 
+  // Snap points: the nearest mode (kOsModeNear) only. The selection marker m (1 to numLoops) names
+  // loop m - 1; its point nearest to pickPoint (in the hatch's plane, z 0) is appended. eInvalidInput
+  // for a marker outside the loops or a loop that cannot be traced; eNotImplementedYet for another mode.
+  Acad::ErrorStatus getOsnapPoints(AcDb::OsnapMode mode, Adesk::IntPtr gsSelectionMark, const AcGePoint3d& pickPoint,
+                                   const AcGePoint3d& lastPoint, const AcGeMatrix3d& viewXform,
+                                   AcGePoint3dArray& snapPoints, AcGeIntArray& geomIds) const override;
+
   // One boundary loop (the stand-in's own layout; see the notes).
   struct Loop {
     Adesk::Int32 type = 0;

@@ -205,6 +205,11 @@ void AcDbEntity::kvsTakeDatabaseDefaults(AcDbDatabase& db) {
 
 Acad::ErrorStatus AcDbEntity::getGeomExtents(AcDbExtents&) const { return Acad::eInvalidExtents; }
 
+Acad::ErrorStatus AcDbEntity::getOsnapPoints(AcDb::OsnapMode, Adesk::IntPtr, const AcGePoint3d&, const AcGePoint3d&,
+                                             const AcGeMatrix3d&, AcGePoint3dArray&, AcGeIntArray&) const {
+  return Acad::eNotApplicable;
+}
+
 Acad::ErrorStatus AcDbEntity::transformBy(const AcGeMatrix3d& xform) {
   if (objectId().isValid() && !isWriteEnabled()) return Acad::eNotOpenForWrite;  // a new entity is its maker's
   for (unsigned r = 0; r < 4; ++r)

@@ -31,7 +31,8 @@
 //                       (no number) GetState               (no number) OnNewClassId
 //                       (no number) SelectObjects
 //   IKvContext:         slot 2  → GetProductCode           slot 21 → GetName(kind)
-//                       slot 22 → ReportUnreadableRecord   (no number) GetFlags, GetMainWnd,
+//                       slot 22 → ReportUnreadableRecord   slot 23 → GetEntityMonitor
+//                       (no number) GetFlags, GetMainWnd,
 //                       (no number) GetFolder(kind), GetSettings(section), GetList,
 //                       AddToList, ShowMessage, ShowHelp, RunCommand, GetIcon
 //   IKvDefParamManager: slot 3  → SetDocument(document)
@@ -41,6 +42,7 @@
 //                       slot 10 → GetDefParamValue(id, standard, reserved)
 
 class IKvDocument;
+struct IEntityMonitor;
 // The style manager's XML settings document (its reader defines it).
 struct KvXmlSettings;
 
@@ -187,6 +189,9 @@ struct IKvContext {
   // database): the document the default-parameter manager reads it through (SetDocument). Null when
   // the context keeps no folder of that kind; a context without folders keeps none. Not referenced.
   virtual IKvDocument* GetFolder(std::int32_t /*kind*/) { return nullptr; }
+  // 23: the interactive input service (KvTyp/KvTypInput.h) with one reference for the caller; null
+  // when the context has none.
+  virtual IEntityMonitor* GetEntityMonitor() { return nullptr; }
 
   // ---- Settings ----
   // The settings object of a section (null: the context has no such section, or a null name).

@@ -4,6 +4,7 @@
 #include "TestingSupport.h"
 
 #include <Windows/Testing/Testing.h>
+#include <Windows/WindowPos.h>
 
 #include <cstring>
 #include <deque>
@@ -44,6 +45,7 @@ void Script::setDefaultMaker(const char* kind, std::function<std::unique_ptr<Scr
 void Script::setBeforeEvent(std::function<void()> hook) { state().beforeEvent = std::move(hook); }
 
 std::unique_ptr<ScriptEvent> Script::next(const char* expectedKind) {
+  kvs::standin::PumpMessages();  // posted messages drain before each event
   if (state().beforeEvent) {
     std::function<void()> hook = state().beforeEvent;  // the hook may replace itself
     hook();

@@ -1,10 +1,12 @@
 // The posted-message queue: one process-wide list, drained by PeekMessageW and PumpMessages.
 #include <Windows/WindowPos.h>
 
+#include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
 
 #include "user/WindowRegistry.h"
 
+#include <cstdio>
 #include <deque>
 
 namespace {
@@ -28,6 +30,12 @@ bool IsSelfOrDescendant(HWND window, HWND ancestor) {
 
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!IsWindow(window)) return FALSE;
+  if (kvs::testing::active()) {
+    char text[64];
+    std::snprintf(text, sizeof text, " 0x%04X %llu %lld", message, static_cast<unsigned long long>(wParam),
+                  static_cast<long long>(lParam));
+    kvs::testing::record("win.msg", "PostMessage", kvs::standin::WindowLabel(window) + text);
+  }
   Queue().push_back(MSG{window, message, wParam, lParam, 0, POINT{0, 0}});
   return TRUE;
 }

@@ -75,6 +75,8 @@ class KVS_KVTYP_API RecordingContext final : public IKvContext {
   HRESULT ReportUnreadableRecord(const WCHAR* className, std::int32_t version) override;
   // The folder a test set for the kind (none by default).
   IKvDocument* GetFolder(std::int32_t kind) override;
+  // A new recording entity monitor while one is available (KvTyp/Testing/KvTypInputTesting.h).
+  IEntityMonitor* GetEntityMonitor() override;
 
   IKvSettings* GetSettings(const WCHAR* section) override;
   HRESULT GetList(const WCHAR* section, const WCHAR* key, KvsArray<KvsStringW>& values) override;

@@ -1,0 +1,61 @@
+// Long transactions (reference editing): a document's transaction object and its work set.
+//
+// Implementation notes: a test begins a document's long transaction with a work set
+// (kvs::testing::host::beginLongTransaction); the transaction is an unowned object of the document's
+// database. The manager answers it until the test ends it; the host reset forgets every one.
+#pragma once
+
+#include <Host/AcAp.h>
+#include <Host/AcDb.h>
+
+#include <vector>
+
+class AcDbLongTransaction;
+
+// Walks a long transaction's work set in the order it was given. Erased objects are skipped unless
+// asked for. The caller deletes it.
+class KVS_HOST_API AcDbLongTransWorkSetIterator {
+ public:
+  virtual ~AcDbLongTransWorkSetIterator() = default;
+  void start();
+  bool done() const;
+  void step();
+  // The null id when done.
+  AcDbObjectId objectId() const;
+  bool curObjectIsErased() const;
+
+ private:
+  friend class AcDbLongTransaction;
+  AcDbLongTransWorkSetIterator(std::vector<AcDbObjectId> ids, bool includeErased);
+  void SkipErased();
+
+  std::vector<AcDbObjectId> m_ids;
+  bool m_includeErased;
+  std::size_t m_index = 0;
+};
+
+class KVS_HOST_API AcDbLongTransaction : public AcDbObject {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbLongTransaction)
+
+  // A new iterator over the work set into iterator (the caller deletes it); includeRemoved: erased
+  // objects too. includeSecondary is accepted and ignored.
+  Acad::ErrorStatus newWorkSetIterator(AcDbLongTransWorkSetIterator*& iterator, bool includeRemoved = false,
+                                       bool includeSecondary = false) const;
+  // The work set as the test gave it.
+  const std::vector<AcDbObjectId>& kvsWorkSet() const { return m_workSet; }
+  void kvsSetWorkSet(std::vector<AcDbObjectId> ids) { m_workSet = std::move(ids); }
+
+ private:
+  std::vector<AcDbObjectId> m_workSet;
+};
+
+// The long transactions of the open documents.
+class KVS_HOST_API AcApLongTransactionManager {
+ public:
+  // The document's long transaction; the null id when it has none (or for a null document).
+  AcDbObjectId currentLongTransactionFor(const AcApDocument* document) const;
+};
+
+KVS_HOST_API AcApLongTransactionManager* acapLongTransactionManagerPtr();
+#define acapLongTransactionManager acapLongTransactionManagerPtr()

@@ -1,0 +1,41 @@
+// Test control of the host's application services: the release version, themes, long transactions
+// and the command properties of the property palette's factory.
+#pragma once
+
+#include <Host/AcAp.h>
+#include <Host/AcDb.h>
+#include <Host/AcDbLongTransaction.h>
+#include <Host/AcOpm.h>
+#include <Host/AdUiTheme.h>
+
+#include <string>
+#include <vector>
+
+namespace kvs::testing::host {
+
+// The release releaseMajorVersion/releaseMinorVersion answer (24.0 after the reset).
+KVS_HOST_API void setReleaseVersion(int major, int minor);
+
+// Themes by name: present (with the default colours, light) or absent; the dark flag and one colour.
+// The reset brings back the one default theme "PropertyPalette".
+KVS_HOST_API void setThemePresent(const std::u16string& name, bool present);
+KVS_HOST_API void setThemeDark(const std::u16string& name, bool dark);
+KVS_HOST_API void setThemeColor(const std::u16string& name, int element, COLORREF color);
+// Takes of GetTheme not yet released, and the number of takes since the reset.
+KVS_HOST_API int openThemeTakes();
+KVS_HOST_API int themeTakeCount();
+// Opt-in end check "host.theme": every take released.
+KVS_HOST_API void checkThemeBalanceAtEnd();
+
+// Begins the document's long transaction over the work set: a new AcDbLongTransaction in its
+// database (closed), answered by the manager until ended. A document with one already is misuse.
+KVS_HOST_API AcDbObjectId beginLongTransaction(AcApDocument* document, const std::vector<AcDbObjectId>& workSet);
+// Ends it (the transaction object is erased); a document without one is misuse.
+KVS_HOST_API void endLongTransaction(AcApDocument* document);
+
+// Gives a command (global name, compared ignoring case) a property manager over the properties, in
+// order, each held with one reference until the reset; a null entry cannot be read. An empty list
+// takes the manager away.
+KVS_HOST_API void setCommandProperties(const std::u16string& command, const std::vector<IDynamicProperty*>& properties);
+
+}  // namespace kvs::testing::host

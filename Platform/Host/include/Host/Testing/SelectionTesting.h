@@ -1,0 +1,29 @@
+// Test control of the host's selection: the pick-first and grip sets, live selection sets and the
+// window-message filters.
+#pragma once
+
+#include <Host/AcDb.h>
+#include <Host/AcEdInput.h>
+#include <Host/AcEdSelection.h>
+
+#include <cstddef>
+#include <vector>
+
+namespace kvs::testing::host {
+
+// The pick-first and grip sets, in the order set.
+KVS_HOST_API std::vector<AcDbObjectId> pickFirst();
+KVS_HOST_API std::vector<AcDbObjectId> gripSet();
+// Sets the pick-first set (as acedSSSetFirst would, grips unchanged).
+KVS_HOST_API void setPickFirst(const std::vector<AcDbObjectId>& ids);
+// The number of selection sets made and not freed.
+KVS_HOST_API std::size_t liveSelectionSets();
+// The entities of a live set, in order; empty for an unknown set.
+KVS_HOST_API std::vector<AcDbObjectId> selectionSetIds(const ads_name set);
+
+// Hands the message to the registered window-message filters in registration order until one
+// handles it; true when one did.
+KVS_HOST_API bool deliverWinMsg(MSG& message);
+KVS_HOST_API std::size_t filterWinMsgCount();
+
+}  // namespace kvs::testing::host

@@ -1,0 +1,161 @@
+// Selection sets, the pick-first and grip sets, and entity names.
+#include <Host/AcEdSelection.h>
+#include <Host/Testing/SelectionTesting.h>
+
+#include <Windows/Testing/Faults.h>
+#include <Windows/Testing/Testing.h>
+
+#include "module/HostReset.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct SelectionState {
+  std::map<Adesk::LongPtr, std::vector<AcDbObjectId>> sets;  // by serial
+  Adesk::LongPtr nextSerial = 1;                             // for the process: names stay unique
+  std::vector<AcDbObjectId> pickFirst, grips;
+};
+
+SelectionState& State() {
+  static SelectionState* state = [] {
+    auto* made = new SelectionState();  // never destroyed: sets may be freed at exit
+    kvs::standin::host::EnsureReset();
+    if (kvs::testing::active()) {
+      kvs::testing::registerReset(kvs::testing::ResetOrder::Host, "host.selection", [made] {
+        made->sets.clear();
+        made->pickFirst.clear();
+        made->grips.clear();
+      });
+      kvs::testing::registerEndCheck("host.selection", [made] {
+        std::vector<std::string> failures;
+        if (!made->sets.empty())
+          failures.push_back(std::to_string(made->sets.size()) + " selection set(s) not freed");
+        return failures;
+      });
+    }
+    return made;
+  }();
+  return *state;
+}
+
+std::vector<AcDbObjectId>* FindSet(const ads_name name) {
+  if (!name || name[1] != kvsSelectionSetTag) return nullptr;
+  auto& sets = State().sets;
+  const auto found = sets.find(name[0]);
+  return found == sets.end() ? nullptr : &found->second;
+}
+
+// The id of an entity name when it names a live object that is not erased.
+bool LiveEntity(const ads_name name, AcDbObjectId& id) {
+  if (acdbGetObjectId(id, name) != Acad::eOk) return false;
+  return id.isValid() && !id.isErased();
+}
+
+void Add(std::vector<AcDbObjectId>& set, const AcDbObjectId& id) {
+  if (std::find(set.begin(), set.end(), id) == set.end()) set.push_back(id);
+}
+
+void NewSet(std::vector<AcDbObjectId> ids, ads_name result) {
+  SelectionState& state = State();
+  const Adesk::LongPtr serial = state.nextSerial++;
+  state.sets[serial] = std::move(ids);
+  result[0] = serial;
+  result[1] = kvsSelectionSetTag;
+}
+
+}  // namespace
+
+int acedSSGet(const ACHAR* mode, const void*, const void*, const resbuf*, ads_name ss) {
+  if (!mode || !ss || std::u16string_view(mode) != u"_I") return RTERROR;
+  SelectionState& state = State();
+  if (kvs::testing::faults().check("host.ssget.implied")) return RTERROR;
+  std::vector<AcDbObjectId> ids;
+  for (const AcDbObjectId& id : state.pickFirst)
+    if (id.isValid() && !id.isErased()) ids.push_back(id);
+  if (ids.empty()) return RTERROR;
+  NewSet(std::move(ids), ss);
+  return RTNORM;
+}
+
+int acedSSAdd(const ads_name ename, const ads_name sname, ads_name result) {
+  if (!result) return RTERROR;
+  AcDbObjectId id;
+  if (ename && !LiveEntity(ename, id)) return RTERROR;
+  if (!sname) {
+    State();
+    if (kvs::testing::faults().check("host.ssadd")) return RTERROR;
+    std::vector<AcDbObjectId> ids;
+    if (ename) ids.push_back(id);
+    NewSet(std::move(ids), result);
+    return RTNORM;
+  }
+  std::vector<AcDbObjectId>* set = FindSet(sname);
+  if (!set) return RTERROR;
+  if (ename) Add(*set, id);
+  result[0] = sname[0];
+  result[1] = sname[1];
+  return RTNORM;
+}
+
+int acedSSFree(const ads_name sname) {
+  if (!FindSet(sname)) return RTERROR;
+  State().sets.erase(sname[0]);
+  return RTNORM;
+}
+
+int acedSSLength(const ads_name sname, Adesk::Int32* length) {
+  const std::vector<AcDbObjectId>* set = FindSet(sname);
+  if (!set || !length) return RTERROR;
+  *length = static_cast<Adesk::Int32>(set->size());
+  return RTNORM;
+}
+
+int acedSSName(const ads_name sname, Adesk::Int32 index, ads_name entity) {
+  const std::vector<AcDbObjectId>* set = FindSet(sname);
+  if (!set || !entity || index < 0 || static_cast<std::size_t>(index) >= set->size()) return RTERROR;
+  entity[0] = static_cast<Adesk::LongPtr>((*set)[static_cast<std::size_t>(index)].asOldId());
+  entity[1] = 0;
+  return RTNORM;
+}
+
+int acedSSSetFirst(const ads_name pickSet, const ads_name gripSet) {
+  const std::vector<AcDbObjectId>* picks = pickSet ? FindSet(pickSet) : nullptr;
+  const std::vector<AcDbObjectId>* grips = gripSet ? FindSet(gripSet) : nullptr;
+  if ((pickSet && !picks) || (gripSet && !grips)) return RTERROR;
+  SelectionState& state = State();
+  state.pickFirst = picks ? *picks : std::vector<AcDbObjectId>();
+  state.grips = grips ? *grips : std::vector<AcDbObjectId>();
+  return RTNORM;
+}
+
+Acad::ErrorStatus acdbGetAdsName(ads_name& name, AcDbObjectId id) {
+  if (id.isNull()) return Acad::eNullObjectId;
+  name[0] = static_cast<Adesk::LongPtr>(id.asOldId());
+  name[1] = 0;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus acdbGetObjectId(AcDbObjectId& id, const ads_name name) {
+  if (!name || name[0] == 0) return Acad::eNullObjectId;
+  if (name[1] != 0) return Acad::eInvalidInput;
+  id.setFromOldId(static_cast<Adesk::IntPtr>(name[0]));
+  return Acad::eOk;
+}
+
+namespace kvs::testing::host {
+
+std::vector<AcDbObjectId> pickFirst() { return State().pickFirst; }
+std::vector<AcDbObjectId> gripSet() { return State().grips; }
+void setPickFirst(const std::vector<AcDbObjectId>& ids) { State().pickFirst = ids; }
+std::size_t liveSelectionSets() { return State().sets.size(); }
+
+std::vector<AcDbObjectId> selectionSetIds(const ads_name set) {
+  const std::vector<AcDbObjectId>* found = FindSet(set);
+  return found ? *found : std::vector<AcDbObjectId>();
+}
+
+}  // namespace kvs::testing::host

@@ -1,0 +1,39 @@
+// Platform services the gate reaches: the format manager, the 3D site, and the persistent GUID of a
+// host handle.
+#pragma once
+
+#include <KvTyp/KvTyp.h>
+
+#include <cstdint>
+
+struct IKv3dConstraintsManager;
+
+// The platform's format manager. Slot map: slot 0 → _slot0 (not used yet), slot 1 → GetUnitFactor.
+struct IKvFormatManager {
+  virtual HRESULT _slot0() { return E_NOTIMPL; }
+  // The unit factor of a format code; reserved is 0.
+  virtual double GetUnitFactor(std::int32_t formatCode, std::int32_t reserved) = 0;
+
+ protected:
+  ~IKvFormatManager() = default;
+};
+
+// The platform's 3D site. Only slot 63 is declared so far.
+struct IKv3dSite {
+  // 63: the 3D constraints manager of a scope (null when none).
+  virtual IKv3dConstraintsManager* Get3dConstraintsManager(const kvsWorkID& scopeId) = 0;
+
+ protected:
+  ~IKv3dSite() = default;
+};
+
+// Both start at this layer's recording managers (KvTyp/Testing/KvTypInputTesting.h); the KvTyp reset
+// installs them again before each test.
+extern KVS_KVTYP_API IKvFormatManager* gpKvFormatManager;
+extern KVS_KVTYP_API IKv3dSite* gp3dSite;
+
+// A host handle (a plain 64-bit value) as a persistent GUID and back: Data1-Data3 zero, Data4 the
+// handle's bytes, most significant first. The zero handle is the zero GUID; a GUID with Data1-Data3
+// not zero gives the handle 0.
+KVS_KVTYP_API GUID KvHandleToGuid(std::uint64_t handle);
+KVS_KVTYP_API std::uint64_t KvGuidToHandle(const GUID& guid);

@@ -1,0 +1,83 @@
+// Test control of KvTyp's input service, format manager and 3D site.
+//
+// The context hands out an entity monitor only while a test makes it available; each
+// GetEntityMonitor makes a new one with one reference for the caller. Its inputs take a MonitorAnswer
+// from the script (in programs: E_ABORT, nothing changed) and are journaled to "kvtyp.input":
+//   "GetAngle <prompt|null> <value>", "GetDistance <prompt|null> <value>" (reals %.6g, the value
+//   passed in), "SelectEntity <prompt|null> <filter null|ptr> <flags>", "SelectEntities <prompt|null>".
+// On a successful answer the value is written (angle, distance), the first id is the pick, the ids
+// are appended (selection); a failed answer changes nothing and the pick's id is set null.
+// The format manager answers 1.0 for every code until set ("kvtyp.format": "GetUnitFactor <code>
+// <reserved>"); the 3D site answers null until set ("kvtyp.site": "Get3dConstraintsManager <id>").
+#pragma once
+
+#include <KvTyp/KvTypInput.h>
+#include <KvTyp/KvTypServices.h>
+#include <Windows/Testing/Script.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kvs::testing {
+
+// The user's answer to the next entity-monitor input.
+struct KVS_KVTYP_API MonitorAnswer : ScriptEvent {
+  HRESULT answer = S_OK;
+  double value = 0.0;             // angle (radians) or distance
+  std::vector<kvsWorkID> ids;     // the pick (first id) or the selection
+  MonitorAnswer() = default;
+  MonitorAnswer(HRESULT a, double v) : answer(a), value(v) {}
+  MonitorAnswer(HRESULT a, std::vector<kvsWorkID> i) : answer(a), ids(std::move(i)) {}
+  const char* kind() const override { return "MonitorAnswer"; }
+};
+
+}  // namespace kvs::testing
+
+namespace kvs::testing::kvtyp {
+
+// One input call of an entity monitor, as passed in.
+struct MonitorCall {
+  std::string operation;  // "GetAngle", "GetDistance", "SelectEntity", "SelectEntities"
+  std::u16string prompt;
+  bool nullPrompt = false;
+  double value = 0.0;
+  const void* pickFilter = nullptr;
+  DWORD pickFlags = 0;
+};
+
+// Makes the context hand out entity monitors (false after the reset: GetEntityMonitor answers null).
+KVS_KVTYP_API void setEntityMonitorAvailable(bool available);
+// The input calls of every monitor since the reset, in order.
+KVS_KVTYP_API const std::vector<MonitorCall>& monitorCalls();
+// Monitors made and not yet released.
+KVS_KVTYP_API int liveEntityMonitors();
+
+class KVS_KVTYP_API RecordingFormatManager final : public IKvFormatManager {
+ public:
+  double GetUnitFactor(std::int32_t formatCode, std::int32_t reserved) override;
+  void setUnitFactor(std::int32_t formatCode, double factor) { m_factors[formatCode] = factor; }
+  void reset() { m_factors.clear(); }
+
+ private:
+  std::map<std::int32_t, double> m_factors;
+};
+
+class KVS_KVTYP_API Recording3dSite final : public IKv3dSite {
+ public:
+  IKv3dConstraintsManager* Get3dConstraintsManager(const kvsWorkID& scopeId) override;
+  void setConstraintsManager(IKv3dConstraintsManager* manager) { m_manager = manager; }
+  // The scope ids asked for, in order.
+  const std::vector<kvsWorkID>& asked() const { return m_asked; }
+  void reset();
+
+ private:
+  IKv3dConstraintsManager* m_manager = nullptr;
+  std::vector<kvsWorkID> m_asked;
+};
+
+KVS_KVTYP_API RecordingFormatManager& formatManager();
+KVS_KVTYP_API Recording3dSite& site3d();
+
+}  // namespace kvs::testing::kvtyp

@@ -1,0 +1,115 @@
+// The context's entity monitor: inputs answered from the script and recorded.
+#include <KvTyp/Testing/KvTypInputTesting.h>
+#include <KvTyp/Testing/KvTypTesting.h>
+#include <Windows/Strings.h>
+#include <Windows/Testing/Journal.h>
+#include <Windows/Testing/Testing.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kInputChannel = "kvtyp.input";
+
+struct InputState {
+  bool available = false;
+  std::vector<kvs::testing::kvtyp::MonitorCall> calls;
+  int live = 0;
+};
+
+InputState& State() {
+  static auto* state = [] {
+    auto* made = new InputState();
+    if (kvs::testing::active())
+      kvs::testing::registerReset(kvs::testing::ResetOrder::KvTyp, "kvtyp.input", [made] {
+        made->available = false;
+        made->calls.clear();
+      });
+    return made;
+  }();
+  return *state;
+}
+
+std::string PromptText(const WCHAR* prompt) { return prompt ? kvs::standin::ToUtf8(prompt) : std::string("null"); }
+
+std::string Real(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
+}
+
+class RecordingEntityMonitor final : public IEntityMonitor {
+ public:
+  RecordingEntityMonitor() { ++State().live; }
+  ~RecordingEntityMonitor() override { --State().live; }
+
+  HRESULT GetAngle(const WCHAR* prompt, double& angle) override { return Value("GetAngle", prompt, angle); }
+  HRESULT GetAngle(const WCHAR* prompt, double& angle, const KvGePoint3d&) override {
+    return Value("GetAngle", prompt, angle);
+  }
+  HRESULT GetDistance(const WCHAR* prompt, double& distance) override { return Value("GetDistance", prompt, distance); }
+  HRESULT GetDistance(const WCHAR* prompt, double& distance, const KvGePoint3d&) override {
+    return Value("GetDistance", prompt, distance);
+  }
+
+  HRESULT SelectEntity(const WCHAR* prompt, kvsWorkID& id, const void* pickFilter, DWORD pickFlags) override {
+    kvs::testing::kvtyp::MonitorCall call = Call("SelectEntity", prompt);
+    call.pickFilter = pickFilter;
+    call.pickFlags = pickFlags;
+    State().calls.push_back(call);
+    if (!kvs::testing::active()) return E_ABORT;
+    kvs::testing::record(kInputChannel, "SelectEntity",
+                         PromptText(prompt) + (pickFilter ? " ptr " : " null ") + std::to_string(pickFlags));
+    const auto answer = kvs::testing::script().take<kvs::testing::MonitorAnswer>();
+    id = kvsWorkID();
+    if (SUCCEEDED(answer.answer) && !answer.ids.empty()) id = answer.ids.front();
+    return answer.answer;
+  }
+
+  HRESULT SelectEntities(const WCHAR* prompt, KvsArray<kvsWorkID>& ids) override {
+    State().calls.push_back(Call("SelectEntities", prompt));
+    if (!kvs::testing::active()) return E_ABORT;
+    kvs::testing::record(kInputChannel, "SelectEntities", PromptText(prompt));
+    const auto answer = kvs::testing::script().take<kvs::testing::MonitorAnswer>();
+    if (SUCCEEDED(answer.answer))
+      for (const kvsWorkID& id : answer.ids) ids.Add(id);
+    return answer.answer;
+  }
+
+ private:
+  static kvs::testing::kvtyp::MonitorCall Call(const char* operation, const WCHAR* prompt) {
+    kvs::testing::kvtyp::MonitorCall call;
+    call.operation = operation;
+    call.nullPrompt = !prompt;
+    if (prompt) call.prompt = prompt;
+    return call;
+  }
+
+  static HRESULT Value(const char* operation, const WCHAR* prompt, double& value) {
+    kvs::testing::kvtyp::MonitorCall call = Call(operation, prompt);
+    call.value = value;
+    State().calls.push_back(call);
+    if (!kvs::testing::active()) return E_ABORT;
+    kvs::testing::record(kInputChannel, operation, PromptText(prompt) + " " + Real(value));
+    const auto answer = kvs::testing::script().take<kvs::testing::MonitorAnswer>();
+    if (SUCCEEDED(answer.answer)) value = answer.value;
+    return answer.answer;
+  }
+};
+
+}  // namespace
+
+namespace kvs::testing::kvtyp {
+
+IEntityMonitor* RecordingContext::GetEntityMonitor() {
+  if (!State().available) return nullptr;
+  return new RecordingEntityMonitor();  // null when KT's allocator fails
+}
+
+void setEntityMonitorAvailable(bool available) { State().available = available; }
+const std::vector<MonitorCall>& monitorCalls() { return State().calls; }
+int liveEntityMonitors() { return State().live; }
+
+}  // namespace kvs::testing::kvtyp
