@@ -52,11 +52,11 @@ struct kvsMTextFragment;          // one fragment of a multiline text
 class kvsPline3d;                 // a platform 3D polyline (viewport contours)
 class kvsHatch;                   // a platform hatch
 class KvGePlane;                  // a platform plane
-struct tagMSG;                    // a window message
+struct MSG;                       // a window message
 
 // The platform's window-message filter (slot 66): called with each message and the context it was set
 // with; a non-zero answer means that the message was handled.
-using KvsMessageFilterProc = BOOL (*)(tagMSG* message, void* context);
+using KvsMessageFilterProc = BOOL (*)(MSG* message, void* context);
 
 // ---- IKvTheme --------------------------------------------------------------------------------------
 // The host's user-interface theme as the platform's controls use it (the native gate's second base).

@@ -8,8 +8,10 @@
 #include "Palette/CAcadTabManager.h"
 
 #include <KvTyp/KvTyp.h>
+#include <KvTyp/KvTypServices.h>
 
 #include <Host/AcAp.h>
+#include <Host/AcDb.h>
 
 KvsArray<kvsWorkID> gDirectDeleteIds;
 
@@ -18,6 +20,8 @@ CKvNativeGate::CKvNativeGate() : m_pPrevGate(gpKvNativeGate) {
 }
 
 CKvNativeGate::~CKvNativeGate() {
+  // The host must not call a filter of a gate that is gone.
+  if (m_pMsgFilter || OwnsHostFilter(this)) RemoveMessageFilter();
   gpKvNativeGate = m_pPrevGate;
   m_readDimIds.RemoveAll();
   KVSPOSITION position = m_workSets.GetStartPosition();
@@ -28,6 +32,23 @@ CKvNativeGate::~CKvNativeGate() {
     delete *ids;
   }
   m_workSets.RemoveAll();
+}
+
+HRESULT CKvNativeGate::GetUnitFactor(double& factor, std::int32_t formatCode) {
+  if (!gpKvFormatManager) return E_UNEXPECTED;
+  factor = gpKvFormatManager->GetUnitFactor(formatCode, 0);
+  return S_OK;
+}
+
+DWORD CKvNativeGate::getPlatformVersion() {
+  const AcDbHostApplicationServices* services = acdbHostApplicationServices();
+  const DWORD major = static_cast<DWORD>(services->releaseMajorVersion());
+  const DWORD minor = static_cast<DWORD>(services->releaseMinorVersion());
+  return ((major << 8) | (minor & 0xFF)) << 16;
+}
+
+IKv3dConstraintsManager* CKvNativeGate::Get3dConstraintsManager(const kvsWorkID& scopeId) {
+  return gp3dSite ? gp3dSite->Get3dConstraintsManager(scopeId) : nullptr;
 }
 
 HWND CKvNativeGate::GetMainWnd() {

@@ -34,24 +34,38 @@ class CKvNativeGate final : public IKvNativeGate, public IKvTheme {
   CKvNativeGate& operator=(const CKvNativeGate&) = delete;
 
   // ---- IKvNativeGate: host identity, windows and factories ----
+  HRESULT GetUnitFactor(double& factor, std::int32_t formatCode) override;  // 0
+  DWORD getPlatformVersion() override;                                     // 7
   HWND GetMainWnd() override;                                              // 10
   IEntityMonitor* GetEntityMonitor() override;                             // 11
+  IKv3dConstraintsManager* Get3dConstraintsManager(const kvsWorkID& scopeId) override;  // 12
   IKvsGraphics* GetGraphics() override;                                    // 14
   IKvTabManager* GetTabManager() override;                                 // 15
   IKvs2dConstraintsManager* Get2dConstraintsManager(const kvsWorkID& scopeId, const KvGePlane* plane) override;  // 79
+  IKvTheme* GetTheme() override;                                           // 85
 
   // ---- Commands, input and messages ----
+  HRESULT Measure(double& value, const WCHAR* prompt, std::int32_t mode) override;  // 16
   HRESULT RegisterCommand(kvsCmd* command) override;                                  // 17
   HRESULT ExecuteCommand(const WCHAR* commandLine, bool addPrefix, void* argument, bool noUnderscore) override;
   HRESULT CancelCurCommand() override;  // 19
+  HRESULT SelectObjects(KvsArray<kvsWorkID>& ids, bool single, const WCHAR* prompt, const void* pickFilter,
+                        DWORD pickFlags) override;  // 21
   HRESULT DoDirectDelete(const kvsWorkID& id, const KvsArray<kvsWorkID>* ids) override;  // 32
+  HRESULT UpdateCommandProperties(const WCHAR* propertyName) override;                  // 50
   HRESULT SetToolbarVisible(const WCHAR* toolbarName, bool visible, bool flag2, bool flag3) override;  // 52
+  HRESULT SetMessageFilter(BOOL* installed, KvsMessageFilterProc filter, void* context) override;      // 66
+  HRESULT RemoveMessageFilter() override;                                                               // 67
+  HRESULT Message(const WCHAR* text) override;                                                          // 77
 
   // ---- Selection ----
+  HRESULT AddToSelectionSet(const KvsArray<kvsComplexWorkID>& complexIds, bool replace) override;  // 30
+  HRESULT AddToSelectionSet(const KvsArray<kvsWorkID>& ids, bool replace) override;               // 31
 
   // ---- Host objects ----
   HRESULT GetCurrentUCS(KvGeMatrix3d& matrix) override;                                 // 23
   HRESULT crossedObject(const kvsWorkID& id) override;                                  // 27
+  double DistanceToHatch(const kvsHatch& hatch, const KvGePoint3d& point) override;     // 37
   HRESULT RedrawObject(const kvsWorkID& id) override;                                   // 38
   HRESULT IsProxy(const kvsWorkID& id) override;                                        // 68
   HRESULT registerDatabaseClass(REFIID iid, const WCHAR* stDatabaseClassName, const WCHAR* stPrefix) override;
@@ -65,6 +79,9 @@ class CKvNativeGate final : public IKvNativeGate, public IKvTheme {
   HRESULT GetHostIdByWorkId(AcDbObjectId& hostId, const kvsWorkID& id) override;               // 40
   bool IndexFromColor(DWORD color, std::uint16_t& index) override;                             // 41
   DWORD ColorFromWord(std::int16_t value) override;                                             // 48
+  HRESULT GuidToWorkId(IKvDocument* document, const GUID& guid, kvsWorkID& id) override;        // 42
+  HRESULT WorkIdToGuid(const kvsWorkID& id, IKvDocument** document, GUID& guid) override;       // 43
+  bool isInWorkingSet(const kvsWorkID& id) override;                                            // 92
   HRESULT GetReadDimIDs(KvsArray<kvsWorkID>& ids) override;                                     // 95
   HRESULT ClearReadDimIDs() override;                                                           // 96
 
@@ -98,6 +115,8 @@ class CKvNativeGate final : public IKvNativeGate, public IKvTheme {
 
  private:
   bool FillWorkSet(AcDbDatabase* database, KvsWorkSetIds& ids);
+  // True when the host's window-message filter was registered by this gate.
+  static bool OwnsHostFilter(const CKvNativeGate* gate);
 
   IKvNativeGate* m_pPrevGate = nullptr;
   KvsMessageFilterProc m_pMsgFilter = nullptr;

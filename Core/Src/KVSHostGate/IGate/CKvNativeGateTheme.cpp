@@ -2,7 +2,11 @@
 // "PropertyPalette" user-interface theme, and backgrounds drawn with them.
 #include "IGate/CKvNativeGate.h"
 
+#include <MFC/AfxGdi.h>
+#include <MFC/AfxToolBar.h>
 #include <Windows/Gdi.h>
+
+#include <Host/AdUiTheme.h>
 
 #include <cstdint>
 
@@ -36,17 +40,42 @@ int ThemeColourIndex(std::int32_t code) {
   }
 }
 
+constexpr const ACHAR* kThemeName = u"PropertyPalette";
+
+// The host's theme, taken for the life of the object and released again.
+class TakenTheme {
+ public:
+  TakenTheme() : m_manager(GetAdUiThemeManager()), m_theme(m_manager ? m_manager->GetTheme(kThemeName) : nullptr) {}
+  ~TakenTheme() {
+    if (m_theme) m_manager->ReleaseTheme(m_theme);
+  }
+  TakenTheme(const TakenTheme&) = delete;
+  TakenTheme& operator=(const TakenTheme&) = delete;
+  const CAdUiTheme* get() const { return m_theme; }
+
+ private:
+  CAdUiThemeManager* m_manager;
+  CAdUiTheme* m_theme;
+};
+
 }  // namespace
+
+IKvTheme* CKvNativeGate::GetTheme() {
+  const TakenTheme theme;
+  return theme.get() ? static_cast<IKvTheme*>(this) : nullptr;
+}
 
 COLORREF CKvNativeGate::GetColor(std::int32_t code) {
   if (code == 4) return kFixedGrey;
   const int index = ThemeColourIndex(code);
   if (index == 0) return 0;
-  return 0;
+  const TakenTheme theme;
+  return theme.get() ? theme.get()->GetColor(index) : 0;
 }
 
 bool CKvNativeGate::IsDark() {
-  return false;
+  const TakenTheme theme;
+  return theme.get() && theme.get()->IsDark();
 }
 
 void CKvNativeGate::FillBackground(HDC dc, const RECT& rect) {
@@ -56,4 +85,9 @@ void CKvNativeGate::FillBackground(HDC dc, const RECT& rect) {
   DeleteObject(brush);
 }
 
-void CKvNativeGate::DrawMenuButtonBackground(HDC /*dc*/, const RECT& /*rect*/) {}
+void CKvNativeGate::DrawMenuButtonBackground(HDC dc, const RECT& rect) {
+  CMFCToolBarMenuButton button;
+  button.SetRect(CRect(rect));
+  if (CMFCVisualManager* manager = CMFCVisualManager::GetInstance())
+    manager->OnFillButtonInterior(CDC::FromHandle(dc), &button, CRect(rect), CMFCVisualManager::ButtonsIsRegular);
+}

@@ -117,8 +117,9 @@ TEST_F(GateClassesTest, ThePoolRunsOutWhateverItsSize) {
   HRESULT hr = S_OK;
   int bound = 0;
   while (hr == S_OK && bound < 10000) {
-    hr = m_gate.registerDatabaseClass(ClassId(++number), (u"C" + kvs::standin::FromUtf8(std::to_string(number))).c_str(),
-                                      nullptr);
+    ++number;
+    const std::u16string name = u"C" + kvs::standin::FromUtf8(std::to_string(number));
+    hr = m_gate.registerDatabaseClass(ClassId(number), name.c_str(), nullptr);
     if (hr == S_OK) ++bound;
   }
   EXPECT_EQ(hr, E_FAIL);
