@@ -294,7 +294,7 @@ TEST(AcDbHatch, NearestSnapPointPerLoopMarker) {
       continue;
     }
     ASSERT_EQ(points.length(), 1);
-    EXPECT_NEAR((points[0] - c.point).length(), 0.0, 1e-3) << c.marker;
+    EXPECT_NEAR((points[0] - c.point).length(), 0.0, 1e-6) << c.marker;
   }
   AcGePoint3dArray points;
   AcGeIntArray geomIds;

@@ -5,8 +5,6 @@
 #include <GeoCore/GeCurveMath.h>
 #include <Host/AcGeNurbCurve.h>
 
-#include "hatch/HatchTrace.h"
-
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -106,10 +104,6 @@ Acad::ErrorStatus TraceLoop(const AcDbHatch::Loop& loop, std::vector<Segment>& o
 bool Finite(const AcGePoint2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 }  // namespace
-
-Acad::ErrorStatus kvs::standin::host::TraceHatchLoop(const AcDbHatch::Loop& loop, std::vector<HatchSegment>& out) {
-  return TraceLoop(loop, out);
-}
 
 Acad::ErrorStatus AcDbHatch::evaluateHatch(bool) {
   assertWriteEnabled();
