@@ -52,11 +52,11 @@ struct kvsMTextFragment;          // one fragment of a multiline text
 class kvsPline3d;                 // a platform 3D polyline (viewport contours)
 class kvsHatch;                   // a platform hatch
 class KvGePlane;                  // a platform plane
-struct tagMSG;                    // a window message
+struct MSG;                       // a window message
 
 // The platform's window-message filter (slot 66): called with each message and the context it was set
 // with; a non-zero answer means that the message was handled.
-using KvsMessageFilterProc = BOOL (*)(tagMSG* message, void* context);
+using KvsMessageFilterProc = BOOL (*)(MSG* message, void* context);
 
 // ---- IKvTheme --------------------------------------------------------------------------------------
 // The host's user-interface theme as the platform's controls use it (the native gate's second base).
@@ -262,8 +262,9 @@ struct IKvNativeGate {
   }
   // 40: the host object id of a work id.
   virtual HRESULT GetHostIdByWorkId(AcDbObjectId& /*hostId*/, const kvsWorkID& /*id*/) { return E_NOTIMPL; }
-  // 41: the text of a colour index; false by default.
-  virtual bool ColorIndexToText(std::int32_t /*index*/, KvsStringW& /*text*/) { return false; }
+  // 41: the host colour index of a platform colour word; true when that index's colour is the word
+  // exactly. False by default, index untouched.
+  virtual bool IndexFromColor(DWORD /*color*/, std::uint16_t& /*index*/) { return false; }
   // 42: the work id of an object given by its persistent GUID in a document; the default sets id null.
   virtual HRESULT GuidToWorkId(IKvDocument* /*document*/, const GUID& /*guid*/, kvsWorkID& id) {
     id.setNull();
@@ -287,7 +288,7 @@ struct IKvNativeGate {
                                    KvsArray<KvGePoint3d>& /*corners*/) {
     return E_NOTIMPL;
   }
-  // 48: the platform colour word of a 16-bit colour value; 0 by default.
+  // 48: the platform colour word of a 16-bit host colour index; 0 by default.
   virtual DWORD ColorFromWord(std::int16_t /*value*/) { return 0; }
   // 49: fills the running command's property palette from a property source (null: empties it).
   virtual HRESULT FillCommandProperties(IKvPropertySource* /*source*/) { return E_NOTIMPL; }

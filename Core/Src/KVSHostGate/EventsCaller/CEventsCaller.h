@@ -1,9 +1,12 @@
 // The event bridge between the host's notifications and the platform (gEventsCaller). So far it holds
-// only what the id link map, the documents and the command registry ask of it: the database whose
-// destruction it handles and the name of the running command.
+// only what the id link map, the documents, the command registry and the native gate ask of it: the
+// database whose destruction it handles, the name of the running command and the count of running host
+// commands.
 #pragma once
 
 #include <MFC/Afx.h>
+
+#include <cstdint>
 
 class AcDbDatabase;
 
@@ -21,6 +24,8 @@ class CEventsCaller {
   // replaced by "kv" unless it names a record with flag 0x100000); the command registry's lookup without
   // a name uses it.
   CString m_strCommand;
+  // The number of host commands running now (nested commands count each); 0 when none runs.
+  std::int32_t m_nCommandDepth = 0;
 };
 
 // The one event bridge of the module.

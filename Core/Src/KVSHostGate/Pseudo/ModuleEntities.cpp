@@ -30,5 +30,6 @@ AcRxObject* Construct() {
 KVS_MODULE_ENTITY(KvDbMarker, AcDbMText, "KVDBMARKER")
 KVS_MODULE_ENTITY(KvHugeRadius, AcDbRadialDimension, "KVHUGERADIUS")
 KVS_MODULE_ENTITY(KvOffsetDimension, AcDbAlignedDimension, "KVOFFSETDIMENSION")
+KVS_MODULE_ENTITY(KvArcDimension, AcDb3PointAngularDimension, "KVARCDIMENSION")
 
 #undef KVS_MODULE_ENTITY

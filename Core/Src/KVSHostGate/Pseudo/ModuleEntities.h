@@ -26,3 +26,10 @@ class KvOffsetDimension : public AcDbAlignedDimension {
   ACRX_DECLARE_MEMBERS(KvOffsetDimension)
   static AcRxClass* rxInit();
 };
+
+// An arc-length dimension of the platform ("KvArcDimension" under "AcDb3PointAngularDimension").
+class KvArcDimension : public AcDb3PointAngularDimension {
+ public:
+  ACRX_DECLARE_MEMBERS(KvArcDimension)
+  static AcRxClass* rxInit();
+};

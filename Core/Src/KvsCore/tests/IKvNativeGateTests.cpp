@@ -77,6 +77,7 @@ TEST(IKvNativeGate, DefaultBodiesAnswerAsTheTableSays) {
   KvsArray<KvsStringW> names;
   KvsArray<KvGePoint3d> corners;
   KvsStringW text;
+  std::uint16_t colourIndex = 0;
   KVSVariant value;
   const KvsHashsetEx<kvsWorkID> allowed;
   const KvsEmfParams* emf = nullptr;
@@ -174,7 +175,7 @@ TEST(IKvNativeGate, DefaultBodiesAnswerAsTheTableSays) {
                return g.GetWorkIdByHostId(out, Opaque<AcDbObjectId>(), true);
              }),
       Silent(40, [&] { return g.GetHostIdByWorkId(Opaque<AcDbObjectId>(), id); }),
-      {41, [&] { return Flag(g.ColorIndexToText(1, text)); }, "false", nullptr},
+      {41, [&] { return Flag(g.IndexFromColor(0xFF, colourIndex)); }, "false", nullptr},
       {42,
        [&] {
          kvsWorkID out = MakeId(2);

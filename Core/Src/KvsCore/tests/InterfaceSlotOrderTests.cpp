@@ -628,7 +628,7 @@ TEST(InterfaceSlotOrder, IKvNativeGate) {
       {"RedrawObject", (VtableSlot)(&IKvNativeGate::RedrawObject), 38},
       {"GetWorkIdByHostId", (VtableSlot)(&IKvNativeGate::GetWorkIdByHostId), 39},
       {"GetHostIdByWorkId", (VtableSlot)(&IKvNativeGate::GetHostIdByWorkId), 40},
-      {"ColorIndexToText", (VtableSlot)(&IKvNativeGate::ColorIndexToText), 41},
+      {"IndexFromColor", (VtableSlot)(&IKvNativeGate::IndexFromColor), 41},
       {"GuidToWorkId", (VtableSlot)(&IKvNativeGate::GuidToWorkId), 42},
       {"WorkIdToGuid", (VtableSlot)(&IKvNativeGate::WorkIdToGuid), 43},
       {"_slot44", (VtableSlot)(&IKvNativeGate::_slot44), 44},

@@ -1,0 +1,132 @@
+// The module's native gate: the platform's main host interface IKvNativeGate and the host theme
+// IKvTheme, with the module-wide state its slots keep.
+//
+// Implementation notes: one instance lives from module load to unload; tests make their own. The
+// constructor installs the object in gpKvNativeGate and the destructor puts the previous value back,
+// so instances nest. Slots that other components specify keep the interface's default bodies until
+// those components override them. No slot throws: host calls that may throw are not made, and
+// allocation failures answer the slot's failure value.
+#pragma once
+
+#include "IGate/GateIdHash.h"
+
+#include <IKvNativeGate.h>
+#include <KVSTypes.h>
+#include <KvsArray.h>
+#include <KvsMap.h>
+#include <KvsMapEx.h>
+
+#include <Host/AcDb.h>
+
+class AcDbObject;
+class AcDbHatch;
+
+// The ids of one database's long-transaction work set.
+using KvsWorkSetIds = KvsHashset<AcDbObjectId, const AcDbObjectId&>;
+
+class CKvNativeGate final : public IKvNativeGate, public IKvTheme {
+ public:
+  // Installs this object in gpKvNativeGate, keeping the previous value.
+  CKvNativeGate();
+  // Removes a message filter still registered, puts the previous gate back and frees the work sets.
+  ~CKvNativeGate();
+  CKvNativeGate(const CKvNativeGate&) = delete;
+  CKvNativeGate& operator=(const CKvNativeGate&) = delete;
+
+  // ---- IKvNativeGate: host identity, windows and factories ----
+  HRESULT GetUnitFactor(double& factor, std::int32_t formatCode) override;  // 0
+  DWORD getPlatformVersion() override;                                     // 7
+  HWND GetMainWnd() override;                                              // 10
+  IEntityMonitor* GetEntityMonitor() override;                             // 11
+  IKv3dConstraintsManager* Get3dConstraintsManager(const kvsWorkID& scopeId) override;  // 12
+  IKvsGraphics* GetGraphics() override;                                    // 14
+  IKvTabManager* GetTabManager() override;                                 // 15
+  IKvs2dConstraintsManager* Get2dConstraintsManager(const kvsWorkID& scopeId, const KvGePlane* plane) override;  // 79
+  IKvTheme* GetTheme() override;                                           // 85
+
+  // ---- Commands, input and messages ----
+  HRESULT Measure(double& value, const WCHAR* prompt, std::int32_t mode) override;  // 16
+  HRESULT RegisterCommand(kvsCmd* command) override;                                  // 17
+  HRESULT ExecuteCommand(const WCHAR* commandLine, bool addPrefix, void* argument, bool noUnderscore) override;
+  HRESULT CancelCurCommand() override;  // 19
+  HRESULT SelectObjects(KvsArray<kvsWorkID>& ids, bool single, const WCHAR* prompt, const void* pickFilter,
+                        DWORD pickFlags) override;  // 21
+  HRESULT DoDirectDelete(const kvsWorkID& id, const KvsArray<kvsWorkID>* ids) override;  // 32
+  HRESULT UpdateCommandProperties(const WCHAR* propertyName) override;                  // 50
+  HRESULT SetToolbarVisible(const WCHAR* toolbarName, bool visible, bool flag2, bool flag3) override;  // 52
+  HRESULT SetMessageFilter(BOOL* installed, KvsMessageFilterProc filter, void* context) override;      // 66
+  HRESULT RemoveMessageFilter() override;                                                               // 67
+  HRESULT Message(const WCHAR* text) override;                                                          // 77
+
+  // ---- Selection ----
+  HRESULT AddToSelectionSet(const KvsArray<kvsComplexWorkID>& complexIds, bool replace) override;  // 30
+  HRESULT AddToSelectionSet(const KvsArray<kvsWorkID>& ids, bool replace) override;               // 31
+
+  // ---- Host objects ----
+  HRESULT GetCurrentUCS(KvGeMatrix3d& matrix) override;                                 // 23
+  HRESULT crossedObject(const kvsWorkID& id) override;                                  // 27
+  double DistanceToHatch(const kvsHatch& hatch, const KvGePoint3d& point) override;     // 37
+  HRESULT RedrawObject(const kvsWorkID& id) override;                                   // 38
+  HRESULT IsProxy(const kvsWorkID& id) override;                                        // 68
+  HRESULT registerDatabaseClass(REFIID iid, const WCHAR* stDatabaseClassName, const WCHAR* stPrefix) override;
+  HRESULT RebuildClassHierarchy() override;                                             // 73
+  HRESULT QuikKindOf(const kvsWorkID& id, const KvsArray<GUID>& classIds, const kvsWorkID* ownerId) override;
+  GUID QueryObjectClassID(const kvsWorkID& id, const kvsWorkID* ownerId) override;      // 87
+  using IKvNativeGate::QueryObjectClassID;
+
+  // ---- Ids, colours and documents ----
+  HRESULT GetWorkIdByHostId(kvsWorkID& id, const AcDbObjectId& hostId, bool create) override;  // 39
+  HRESULT GetHostIdByWorkId(AcDbObjectId& hostId, const kvsWorkID& id) override;               // 40
+  bool IndexFromColor(DWORD color, std::uint16_t& index) override;                             // 41
+  DWORD ColorFromWord(std::int16_t value) override;                                             // 48
+  HRESULT GuidToWorkId(IKvDocument* document, const GUID& guid, kvsWorkID& id) override;        // 42
+  HRESULT WorkIdToGuid(const kvsWorkID& id, IKvDocument** document, GUID& guid) override;       // 43
+  bool isInWorkingSet(const kvsWorkID& id) override;                                            // 92
+  HRESULT GetReadDimIDs(KvsArray<kvsWorkID>& ids) override;                                     // 95
+  HRESULT ClearReadDimIDs() override;                                                           // 96
+
+  // ---- IKvTheme ----
+  void FillBackground(HDC dc, const RECT& rect) override;
+  void DrawMenuButtonBackground(HDC dc, const RECT& rect) override;
+  COLORREF GetColor(std::int32_t code) override;
+  bool IsDark() override;
+
+  // ---- The module's own operations ----
+  // Notes the work id of a host dimension read from a file (slots 95 and 96 hand the set out).
+  void AddReadDimID(const kvsWorkID& id);
+  // A database's long transaction began: an empty work set is kept for it, filled at the first
+  // isInWorkingSet question. A database that has one keeps it.
+  void AddWorkSet(AcDbDatabase* database);
+  // Its long transaction ended or was aborted: its work set is dropped (nothing when it has none).
+  void RemoveWorkSet(AcDbDatabase* database);
+  // False when the host object is of a database in a long transaction and not in its work set.
+  bool isInWorkingSet(const AcDbObjectId& id);
+
+  // The window-message filter's callback and context, null when none is set.
+  KvsMessageFilterProc messageFilter() const { return m_pMsgFilter; }
+  void* messageFilterContext() const { return m_pMsgFilterContext; }
+
+  // ---- Members, in the platform's order ----
+  // The host command now running (written when a command starts); slot 50 keys the property manager
+  // by it.
+  KvsStringW m_strCommand;
+  // Set by the platform event sink: slot 73 then rebuilds the host's class hierarchy.
+  std::uint8_t m_bRebuildHierarchy = 0;
+
+ private:
+  bool FillWorkSet(AcDbDatabase* database, KvsWorkSetIds& ids);
+  // True when the host's window-message filter was registered by this gate.
+  static bool OwnsHostFilter(const CKvNativeGate* gate);
+
+  IKvNativeGate* m_pPrevGate = nullptr;
+  KvsMessageFilterProc m_pMsgFilter = nullptr;
+  void* m_pMsgFilterContext = nullptr;
+  // Database -> its work set (owned), per database in a long transaction.
+  alignas(8) KvsMap<AcDbDatabase*, AcDbDatabase*, KvsWorkSetIds*, KvsWorkSetIds*> m_workSets{10};
+  // Work ids of host dimensions read from files since load.
+  alignas(8) KvsHashsetEx<kvsWorkID> m_readDimIds{10};
+};
+
+// ---- Module-wide state the gate's slots keep ----
+// Objects waiting for direct deletion (slot 32).
+extern KvsArray<kvsWorkID> gDirectDeleteIds;
