@@ -5,6 +5,7 @@
 #include "Constraints/C2dConstrMan.h"
 #include "EventsCaller/KvCreateEntityMonitor.h"
 #include "Graphics/CKvsGraphics3.h"
+#include "IGate/CKvsProgress.h"
 #include "Palette/CAcadTabManager.h"
 
 #include <KvTyp/KvTyp.h>
@@ -57,6 +58,10 @@ HWND CKvNativeGate::GetMainWnd() {
 
 IEntityMonitor* CKvNativeGate::GetEntityMonitor() {
   return KvCreateEntityMonitor();
+}
+
+IKvsProgress* CKvNativeGate::GetProgress() {
+  return KvCreateProgress();
 }
 
 IKvsGraphics* CKvNativeGate::GetGraphics() {

@@ -39,6 +39,7 @@ class CKvNativeGate final : public IKvNativeGate, public IKvTheme {
   HWND GetMainWnd() override;                                              // 10
   IEntityMonitor* GetEntityMonitor() override;                             // 11
   IKv3dConstraintsManager* Get3dConstraintsManager(const kvsWorkID& scopeId) override;  // 12
+  IKvsProgress* GetProgress() override;                                    // 13
   IKvsGraphics* GetGraphics() override;                                    // 14
   IKvTabManager* GetTabManager() override;                                 // 15
   IKvs2dConstraintsManager* Get2dConstraintsManager(const kvsWorkID& scopeId, const KvGePlane* plane) override;  // 79

@@ -1,6 +1,8 @@
 // Making the custom host entity for a platform class id.
 #include "Pseudo/NewDbObjectForClass.h"
 
+#include "Pseudo/ObjectConstructors.h"
+
 namespace {
 
 NewDbObjectForClassHook gNewDbObject = &NewDbObjectForClassDefault;
@@ -9,8 +11,15 @@ NewDbObjectForClassHook gNewDbObject = &NewDbObjectForClassDefault;
 
 kvsDbObject* NewDbObjectForClass(REFIID classId) { return gNewDbObject(classId); }
 
-// The entity's operator new is the host heap's, which answers null when it fails.
-kvsDbObject* NewDbObjectForClassDefault(REFIID /*classId*/) { return new kvsDbObject; }
+// A class id bound in the constructor pool gets its slot's object (null when the host heap fails);
+// any other a plain kvsDbObject, whose operator new is the host heap's and answers null when it fails.
+kvsDbObject* NewDbObjectForClassDefault(REFIID classId) {
+  if (!ObjectConstructors().Exist(classId)) return new kvsDbObject;
+  AcDbObject* object = NewPooledDbObject(classId);
+  if (kvsDbObject* entity = kvsDbObject::cast(object)) return entity;
+  delete object;
+  return nullptr;
+}
 
 NewDbObjectForClassHook SetNewDbObjectForClassHook(NewDbObjectForClassHook hook) {
   const NewDbObjectForClassHook previous = gNewDbObject;

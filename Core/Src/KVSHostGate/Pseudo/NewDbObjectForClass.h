@@ -1,5 +1,5 @@
-// Making the custom host entity for a platform class id, through a replaceable hook: the class
-// registration installs a body that knows the run-time classes bound to class ids.
+// Making the custom host entity for a platform class id, through a replaceable hook whose default
+// asks the constructor pool of the class registration.
 #pragma once
 
 #include "Pseudo/KvsDbObject.h"
@@ -11,7 +11,8 @@ using NewDbObjectForClassHook = kvsDbObject* (*)(REFIID classId);
 // A new custom entity for the class id, in no database yet (the caller owns it), through the installed
 // hook; null only when the host heap fails.
 kvsDbObject* NewDbObjectForClass(REFIID classId);
-// The default: no class id is bound to a run-time class yet, so a plain kvsDbObject on the host heap.
+// The default: an object of the run-time class bound to the class id in the constructor pool, else a
+// plain kvsDbObject on the host heap.
 kvsDbObject* NewDbObjectForClassDefault(REFIID classId);
 // Installs a body (null: the default); answers the body installed before.
 NewDbObjectForClassHook SetNewDbObjectForClassHook(NewDbObjectForClassHook hook);

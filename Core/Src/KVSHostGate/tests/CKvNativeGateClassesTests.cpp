@@ -3,6 +3,7 @@
 #include "GateUtils/ProductDxfPrefix.h"
 #include "NativeGateFixture.h"
 #include "Pseudo/KvsDbObject.h"
+#include "Pseudo/NewDbObjectForClass.h"
 #include "Pseudo/ObjectConstructors.h"
 
 #include <Host/AcRx.h>
@@ -104,7 +105,7 @@ TEST_F(GateClassesTest, NewClassFields) {
     EXPECT_EQ(made->myParent(), kvsDbObject::desc());
     // The slot and the class id are bound: the class id's objects are of the new class.
     EXPECT_TRUE(ObjectConstructors().Exist(id));
-    std::unique_ptr<AcDbObject, decltype(&Drop)> object(NewPooledDbObject(id), &Drop);
+    std::unique_ptr<AcDbObject, decltype(&Drop)> object(NewDbObjectForClass(id), &Drop);
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->isA(), made);
     EXPECT_NE(kvsDbObject::cast(object.get()), nullptr);
@@ -128,6 +129,9 @@ TEST_F(GateClassesTest, ThePoolRunsOutWhateverItsSize) {
   // The refused class id is bound to nothing and its name was not registered.
   EXPECT_FALSE(ObjectConstructors().Exist(ClassId(number)));
   EXPECT_EQ(NewPooledDbObject(ClassId(number)), nullptr);
+  std::unique_ptr<AcDbObject, decltype(&Drop)> plain(NewDbObjectForClass(ClassId(number)), &Drop);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->isA(), kvsDbObject::desc());
   EXPECT_EQ(acrxFindAcRxClass((u"kvsDbObjectC" + kvs::standin::FromUtf8(std::to_string(number))).c_str()), nullptr);
   // Unregistering frees every slot again.
   UnregisterDatabaseClasses();

@@ -7,6 +7,7 @@
 #include "EventsCaller/KvCreateEntityMonitor.h"
 #include "GateUtils/CrossedObjects.h"
 #include "Graphics/CKvsGraphics3.h"
+#include "IGate/CKvsProgress.h"
 #include "NativeGateFixture.h"
 #include "Palette/CAcadTabManager.h"
 
@@ -281,6 +282,22 @@ TEST_F(NativeGateTest, FactoriesReachTheirHooks) {
   SetCreateEntityMonitorHook(monitorHook);
   SetNewKvsGraphics3Hook(graphicsHook);
   SetNew2dConstrManHook(managerHook);
+}
+
+// Slot 13: a progress object that shows only while it is the only live one.
+TEST_F(NativeGateTest, ProgressShowsOnlyWhenAlone) {
+  auto* outer = static_cast<CKvsProgress*>(m_gate.GetProgress());
+  ASSERT_NE(outer, nullptr);
+  EXPECT_TRUE(outer->Shows());
+  auto* inner = static_cast<CKvsProgress*>(m_gate.GetProgress());
+  ASSERT_NE(inner, nullptr);
+  EXPECT_FALSE(inner->Shows());
+  inner->Release();
+  outer->Release();
+  auto* alone = static_cast<CKvsProgress*>(m_gate.GetProgress());
+  ASSERT_NE(alone, nullptr);
+  EXPECT_TRUE(alone->Shows());
+  alone->Release();
 }
 
 // ---- The simple slots -----------------------------------------------------------------------------
