@@ -59,6 +59,11 @@ function(kvs_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LINK} kvs_gtest_main)
   kvs_unoptimised_under_sanitizers(${name})
+  # A fixed-address test binary starts without relocating its sanitizer-laden data, which every one of
+  # its tests, each run in a process of its own, would pay for.
+  target_link_options(${name} PRIVATE -no-pie)
+  # The test framework's headers are parsed once per binary, not once per file.
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT})
 endfunction()
 

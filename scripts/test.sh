@@ -9,6 +9,8 @@ cd "$(dirname "$0")/.."
 build=build/asan
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=1
+# Test binaries use precompiled headers; ccache caches such compilations only with these.
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKVS_SANITIZE=ON
 cmake --build "$build"
 
