@@ -8,23 +8,6 @@
 
 using namespace kvs::standin::host;
 
-#define KVS_HOST_DIM_NAME_SETTER_Int(stem)
-#define KVS_HOST_DIM_NAME_SETTER_Real(stem)
-#define KVS_HOST_DIM_NAME_SETTER_Bool(stem)
-#define KVS_HOST_DIM_NAME_SETTER_Char(stem)
-#define KVS_HOST_DIM_NAME_SETTER_Text(stem)
-#define KVS_HOST_DIM_NAME_SETTER_TextStyle(stem)
-#define KVS_HOST_DIM_NAME_SETTER_Linetype(stem)
-#define KVS_HOST_DIM_NAME_SETTER_Color(stem)
-#define KVS_HOST_DIM_NAME_SETTER_LineWeight(stem)
-#define KVS_HOST_DIM_NAME_SETTER_Arrow(stem)                                          \
-  Acad::ErrorStatus AcDbDimStyleTableRecord::setDim##stem(const ACHAR* arrowName) {    \
-    AcDbObjectId id;                                                                 \
-    if (Acad::ErrorStatus status = ArrowBlockId(database(), arrowName, id); status != Acad::eOk) \
-      return status;                                                                 \
-    return setDim##stem(id);                                                         \
-  }
-
 #define KVS_HOST_DIM_RECORD_DEFINE(NAME, stem, KIND, DEFAULT)                                         \
   KVS_HOST_DIM_RECORD_RESULT(KIND) AcDbDimStyleTableRecord::dim##stem() const {                       \
     return DimResult<DimKind::KIND>(m_values.stem);                                                   \
@@ -35,7 +18,7 @@ using namespace kvs::standin::host;
     DimStore<DimKind::KIND>(m_values.stem, value);                                                    \
     return Acad::eOk;                                                                                 \
   }                                                                                                   \
-  KVS_HOST_DIM_NAME_SETTER_##KIND(stem)
+  KVS_HOST_DIM_NAME_SETTER_##KIND(AcDbDimStyleTableRecord, stem)
 
 KVS_HOST_DIM_VARIABLES(KVS_HOST_DIM_RECORD_DEFINE)
 

@@ -23,23 +23,6 @@ typename DimCopyResult<K>::Type DimCopy(const typename DimTraits<K>::Stored& fie
 
 }  // namespace
 
-#define KVS_HOST_DIM_NAME_SETTER_Int(stem)
-#define KVS_HOST_DIM_NAME_SETTER_Real(stem)
-#define KVS_HOST_DIM_NAME_SETTER_Bool(stem)
-#define KVS_HOST_DIM_NAME_SETTER_Char(stem)
-#define KVS_HOST_DIM_NAME_SETTER_Text(stem)
-#define KVS_HOST_DIM_NAME_SETTER_TextStyle(stem)
-#define KVS_HOST_DIM_NAME_SETTER_Linetype(stem)
-#define KVS_HOST_DIM_NAME_SETTER_Color(stem)
-#define KVS_HOST_DIM_NAME_SETTER_LineWeight(stem)
-#define KVS_HOST_DIM_NAME_SETTER_Arrow(stem)                                                   \
-  Acad::ErrorStatus AcDbDimension::setDim##stem(const ACHAR* arrowName) {                       \
-    AcDbObjectId id;                                                                          \
-    if (Acad::ErrorStatus status = ArrowBlockId(database(), arrowName, id); status != Acad::eOk) \
-      return status;                                                                          \
-    return setDim##stem(id);                                                                  \
-  }
-
 #define KVS_HOST_DIM_DIMENSION_DEFINE(NAME, stem, KIND, DEFAULT)                                    \
   KVS_HOST_DIM_COPY_RESULT(KIND) AcDbDimension::dim##stem() const {                                 \
     if (m_data.own.test(static_cast<std::size_t>(DimVar::NAME)))                                    \
@@ -53,7 +36,7 @@ typename DimCopyResult<K>::Type DimCopy(const typename DimTraits<K>::Stored& fie
     m_data.own.set(static_cast<std::size_t>(DimVar::NAME));                                         \
     return Acad::eOk;                                                                               \
   }                                                                                                 \
-  KVS_HOST_DIM_NAME_SETTER_##KIND(stem)
+  KVS_HOST_DIM_NAME_SETTER_##KIND(AcDbDimension, stem)
 
 KVS_HOST_DIM_VARIABLES(KVS_HOST_DIM_DIMENSION_DEFINE)
 

@@ -84,3 +84,23 @@ void WriteDimValues(AcDbDwgFiler& filer, const DimValues& values);
 Acad::ErrorStatus ReadDimValues(AcDbDwgFiler& filer, DimValues& values);
 
 }  // namespace kvs::standin::host
+
+// The name setters of a class with per-variable setters: only arrows have one, which sets the id of the
+// arrow's block record (made on demand) through the id setter.
+#define KVS_HOST_DIM_NAME_SETTER_Int(Class, stem)
+#define KVS_HOST_DIM_NAME_SETTER_Real(Class, stem)
+#define KVS_HOST_DIM_NAME_SETTER_Bool(Class, stem)
+#define KVS_HOST_DIM_NAME_SETTER_Char(Class, stem)
+#define KVS_HOST_DIM_NAME_SETTER_Text(Class, stem)
+#define KVS_HOST_DIM_NAME_SETTER_TextStyle(Class, stem)
+#define KVS_HOST_DIM_NAME_SETTER_Linetype(Class, stem)
+#define KVS_HOST_DIM_NAME_SETTER_Color(Class, stem)
+#define KVS_HOST_DIM_NAME_SETTER_LineWeight(Class, stem)
+#define KVS_HOST_DIM_NAME_SETTER_Arrow(Class, stem)                                                     \
+  Acad::ErrorStatus Class::setDim##stem(const ACHAR* arrowName) {                                      \
+    AcDbObjectId id;                                                                                 \
+    if (Acad::ErrorStatus status = kvs::standin::host::ArrowBlockId(database(), arrowName, id);       \
+        status != Acad::eOk)                                                                         \
+      return status;                                                                                 \
+    return setDim##stem(id);                                                                         \
+  }
