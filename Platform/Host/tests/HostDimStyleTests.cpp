@@ -1,6 +1,7 @@
 // Dimension variables: the style record's accessors, clone and filing, the arrow name setters, the
 // database's current values with their overrides, and a dimension's style and own values.
 #include "EntityRecordDamage.h"
+#include "HostTestObjects.h"
 #include "dimstyle/DimValues.h"
 
 #include <Host/AcDb.h>
@@ -99,15 +100,7 @@ class DimStyleVariables : public testing::Test {
   }
 
   AcDbObjectId AddTextStyle(const ACHAR* name) {
-    AcDbTextStyleTable* table = nullptr;
-    EXPECT_EQ(m_db->getTextStyleTable(table, AcDb::kForWrite), Acad::eOk);
-    auto* record = new AcDbTextStyleTableRecord;
-    record->setName(name);
-    AcDbObjectId id;
-    EXPECT_EQ(table->add(id, record), Acad::eOk);
-    record->close();
-    table->close();
-    return id;
+    return kvs::testing::host::AddRecord(*m_db, &AcDbDatabase::getTextStyleTable, new AcDbTextStyleTableRecord, name);
   }
 
   std::size_t BlockCount() {

@@ -25,15 +25,7 @@ std::u16string Take(ACHAR* text) {
 }
 
 AcDbObjectId AddLayer(AcDbDatabase& db, const ACHAR* name) {
-  AcDbLayerTable* layers = nullptr;
-  EXPECT_EQ(db.getLayerTable(layers, AcDb::kForWrite), Acad::eOk);
-  auto* record = new AcDbLayerTableRecord;
-  record->setName(name);
-  AcDbObjectId id;
-  EXPECT_EQ(layers->add(id, record), Acad::eOk);
-  record->close();
-  layers->close();
-  return id;
+  return kvs::testing::host::AddRecord(db, &AcDbDatabase::getLayerTable, new AcDbLayerTableRecord, name);
 }
 
 TEST(HostEntity, NewEntityDefaultsAndRefusedValuesChangeNothing) {

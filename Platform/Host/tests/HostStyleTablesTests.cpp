@@ -27,15 +27,7 @@ std::u16string NameOf(const AcDbSymbolTableRecord& record) {
 
 // Adds a dimension style of that name; its id.
 AcDbObjectId AddDimStyle(AcDbDatabase* db, const ACHAR* name) {
-  AcDbDimStyleTable* table = nullptr;
-  EXPECT_EQ(db->getDimStyleTable(table, AcDb::kForWrite), Acad::eOk);
-  auto* record = new AcDbDimStyleTableRecord;
-  record->setName(name);
-  AcDbObjectId id;
-  EXPECT_EQ(table->add(id, record), Acad::eOk);
-  record->close();
-  table->close();
-  return id;
+  return kvs::testing::host::AddRecord(*db, &AcDbDatabase::getDimStyleTable, new AcDbDimStyleTableRecord, name);
 }
 
 // The names a table's iterator gives, in order.

@@ -54,4 +54,19 @@ inline AcDbObjectId AppendClosed(AcDbDatabase& db, AcDbEntity* entity) {
   return id;
 }
 
+// Adds the record, named name, to the database's table that getTable opens for write; both closed
+// again. The record's id.
+template <class Table, class Record>
+AcDbObjectId AddRecord(AcDbDatabase& db, Acad::ErrorStatus (AcDbDatabase::*getTable)(Table*&, AcDb::OpenMode),
+                       Record* record, const ACHAR* name) {
+  Table* table = nullptr;
+  EXPECT_EQ((db.*getTable)(table, AcDb::kForWrite), Acad::eOk);
+  record->setName(name);
+  AcDbObjectId id;
+  EXPECT_EQ(table->add(id, record), Acad::eOk);
+  record->close();
+  table->close();
+  return id;
+}
+
 }  // namespace kvs::testing::host
