@@ -98,12 +98,15 @@ TEST_F(GateGuidTest, WorkIdToDocumentAndGuidAndBack) {
   EXPECT_EQ(back, m_line);
 }
 
-// A saved drawing opened again keeps its handles: the GUID finds the line of the reopened drawing,
-// whose work id leads back to the reopened document and the same GUID.
+// A drawing saved, closed and opened again keeps its handles: the GUID finds the line of the reopened
+// drawing, whose work id leads back to the reopened document and the same GUID.
 TEST_F(GateGuidTest, SavedAndReopenedDrawing) {
   const GUID guid = KvHandleToGuid(m_lineId.handle().value());
   const std::u16string path = Path("guids.dwg");
   ASSERT_EQ(m_db->saveAs(path.c_str()), Acad::eOk);
+  // The saved drawing's document goes, as when it is closed.
+  m_document = nullptr;
+  Forget();
   IKvDocumentPtr reopened;
   ASSERT_EQ(gKvDocManager.OpenDocument(reopened, path.c_str(), false, true), S_OK);
   AcDbDatabase* database = Impl(reopened)->database();
@@ -126,7 +129,7 @@ TEST_F(GateGuidTest, SavedAndReopenedDrawing) {
     GUID back = GUID_NULL;
     ASSERT_EQ(m_gate.WorkIdToGuid(id, &document, back), S_OK);
     ASSERT_NE(document, nullptr);
-    EXPECT_EQ(AsDocument(document), Impl(reopened));
+    EXPECT_EQ(AsDocument(document)->database(), database) << "the model space of the reopened drawing";
     document->Release();
     EXPECT_EQ(back, guid);
   }
