@@ -97,12 +97,48 @@ TEST_F(GateCommandsTest, CancelQueuesEscapeFocusesTheMainWindowAndSetsTheCancelF
   kvs::testing::kvtyp::objManager().setSlot43(true);
   EXPECT_EQ(m_gate.CancelCurCommand(), S_OK);
   EXPECT_THAT(Queued(), ElementsAre(u"\x1b"));
-  std::vector<std::string> focus;
-  for (const std::string& line : kvs::testing::journal("win.msg").lines())
-    if (line.rfind("SetFocus", 0) == 0) focus.push_back(line);
-  EXPECT_EQ(focus.size(), 3u);
+  EXPECT_THAT(kvs::testing::journal("win.msg").lines(),
+              ElementsAre("SetFocus AcHostMainFrame", "PostMessage AcHostMainFrame 0x0000 0 0",
+                          "SetFocus AcHostMainFrame", "PostMessage AcHostMainFrame 0x0000 0 0",
+                          "SetFocus AcHostMainFrame"));
   EXPECT_TRUE(m_registry.IsCancelSet());
   kvs::testing::host::drainQueue(m_document);
+}
+
+// Inside a running platform command: the next ExecuteCommand queues instead of running nested, and
+// the ESC, once the host takes it, cancels the running host command.
+TEST_F(GateCommandsTest, CancelInsideARunningCommand) {
+  kvs::testing::kvtyp::objManager().setSlot43(true);
+  kvsCmd erase(EraseHandler, u"EraseObj", 0);
+  ASSERT_EQ(m_registry.RegisterCommand(&erase), S_OK);
+  static CKvNativeGate* gate;
+  static AcApDocument* document;
+  static std::vector<std::vector<std::u16string>> queued;
+  gate = &m_gate;
+  document = m_document;
+  queued.clear();
+  kvsCmd work(
+      [](void*) {
+        gate->CancelCurCommand();
+        gate->ExecuteCommand(u"EraseObj", true, nullptr, false);  // queued: the cancel flag was set
+        queued.push_back(kvs::testing::host::queuedLines(document));
+        gate->ExecuteCommand(u"EraseObj", true, nullptr, false);  // runs nested: the flag is spent
+        // The host reads its input while the command waits: the ESC first.
+        kvs::testing::host::drainQueue(document);
+      },
+      u"Work", 0);
+  ASSERT_EQ(m_registry.RegisterCommand(&work), S_OK);
+  kvs::testing::journal("host.events").clear();
+
+  ASSERT_TRUE(kvs::testing::host::runCommandLine(u"_KVWORK"));
+  EXPECT_THAT(queued, ElementsAre(ElementsAre(u"\x1b", u"_KVERASEOBJ ")));
+  EXPECT_FALSE(m_registry.IsCancelSet());
+  EXPECT_EQ(gEraseCalls.size(), 1u) << "the queued line finds the host busy";
+  std::vector<std::string> commands;
+  for (const std::string& line : kvs::testing::journal("host.events").lines())
+    if (line.rfind("command", 0) == 0) commands.push_back(line);
+  EXPECT_THAT(commands, ElementsAre("commandWillStart KVWORK", "commandCancelled KVWORK"));
+  EXPECT_THAT(Queued(), IsEmpty());
 }
 
 TEST_F(GateCommandsTest, DirectDeleteInsideAHostCommandErasesWhatOpens) {

@@ -98,6 +98,49 @@ TEST_F(GateGuidTest, WorkIdToDocumentAndGuidAndBack) {
   EXPECT_EQ(back, m_line);
 }
 
+// A drawing saved, closed and opened again keeps its handles: the GUID finds the line of the reopened
+// drawing, whose work id leads back to the reopened document and the same GUID.
+TEST_F(GateGuidTest, SavedAndReopenedDrawing) {
+  const GUID guid = KvHandleToGuid(m_lineId.handle().value());
+  const std::u16string path = Path("guids.dwg");
+  ASSERT_EQ(m_db->saveAs(path.c_str()), Acad::eOk);
+  // The saved drawing's document goes, as when it is closed.
+  m_document = nullptr;
+  Forget();
+  IKvDocumentPtr reopened;
+  ASSERT_EQ(gKvDocManager.OpenDocument(reopened, path.c_str(), false, true), S_OK);
+  AcDbDatabase* database = Impl(reopened)->database();
+  ASSERT_NE(database, m_db);
+
+  kvsWorkID line;
+  ASSERT_EQ(m_gate.GuidToWorkId(reopened, guid, line), S_OK);
+  const AcDbObjectId lineId = gIdsManager.getIdByKvsId(line);
+  EXPECT_EQ(lineId.database(), database);
+  EXPECT_EQ(lineId.handle(), m_lineId.handle());
+  EXPECT_NE(line, m_line);
+
+  const kvsWorkID subentity = NewWorkId();
+  KvSubentId data;
+  data.owner = line;
+  data.type = 1;
+  kvs::testing::kvtyp::subentIdent().setSubent(subentity, data);
+  for (const kvsWorkID& id : {line, subentity}) {
+    IKvDocument* document = nullptr;
+    GUID back = GUID_NULL;
+    ASSERT_EQ(m_gate.WorkIdToGuid(id, &document, back), S_OK);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(AsDocument(document)->database(), database) << "the model space of the reopened drawing";
+    document->Release();
+    EXPECT_EQ(back, guid);
+  }
+
+  kvsWorkID unknown = NewWorkId();
+  EXPECT_EQ(m_gate.GuidToWorkId(reopened, KvHandleToGuid(0xFFFFFF), unknown), E_FAIL);
+  EXPECT_TRUE(unknown.isNull());
+  EXPECT_TRUE(Logged("RETERRIF marco, expr: Acad::eOk != pNativeDoc->m_pDbBase->getAcDbObjectId(id, false, handle) "));
+  gIdsManager.PurgeDatabase(database);
+}
+
 TEST_F(GateGuidTest, Failures) {
   kvsWorkID back = NewWorkId();
   EXPECT_EQ(m_gate.GuidToWorkId(nullptr, KvHandleToGuid(1), back), E_INVALIDARG);

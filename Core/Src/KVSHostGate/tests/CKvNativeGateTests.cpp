@@ -8,6 +8,7 @@
 #include "GateUtils/CrossedObjects.h"
 #include "Graphics/CKvsGraphics3.h"
 #include "IGate/CKvsProgress.h"
+#include "IGate/GateBuild.h"
 #include "NativeGateFixture.h"
 #include "Palette/CAcadTabManager.h"
 
@@ -16,6 +17,7 @@
 #include <KvsHostBridge.h>
 
 #include <Host/AcAp.h>
+#include <Host/AcDb.h>
 #include <Host/AcRx.h>
 #include <Host/Testing/EditorTesting.h>
 #include <Host/Testing/HostTesting.h>
@@ -339,6 +341,8 @@ TEST_F(NativeGateTest, SimpleSlotsAnswerFromTheHost) {
   KvGeMatrix3d matrix;
   EXPECT_EQ(m_gate.GetCurrentUCS(matrix), S_OK);
   EXPECT_EQ(matrix, ac2kv(ucs));
+  // The module's version query answers the SDK version of the host headers it is built against.
+  EXPECT_EQ(gGateApiVersion, AcDbHostApplicationServices::kApiVersion);
 }
 
 TEST_F(NativeGateTest, IdConversionsBothWays) {

@@ -679,6 +679,9 @@ class KVS_HOST_API AcDbHostApplicationServices {
     kPatternFile = 6,        // ".pat"
   };
   AcDbDatabase* workingDatabase() const;
+  // The SDK version these headers describe, the one a plug-in built against them reports from its
+  // version query: the SDK of release 24, whatever release a test sets.
+  static constexpr int kApiVersion = 24;
   // The host release, 24.0 unless a test sets another (kvs::testing::host::setReleaseVersion).
   int releaseMajorVersion() const;
   int releaseMinorVersion() const;
