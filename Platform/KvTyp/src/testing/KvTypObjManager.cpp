@@ -125,21 +125,28 @@ HRESULT RecordingObjManager::RegisterObject(IKvObject* object) {
   const kvsWorkID id = object->getWorkID();
   record(kObjManagerChannel, "RegisterObject", IdText(id));
   if (id.isNull()) return E_INVALIDARG;
-  object->AddRef();
-  IKvObject*& slot = m_objects[id.guid];
-  IKvObject* previous = std::exchange(slot, object);
-  if (previous) previous->Release();
+  Hold(id, object);
   return S_OK;
 }
 
-HRESULT RecordingObjManager::UnregisterObject(const kvsWorkID& id) {
-  Note("UnregisterObject", IdText(id));
+void RecordingObjManager::Hold(const kvsWorkID& id, IKvObject* object) {
+  object->AddRef();
+  IKvObject* previous = std::exchange(m_objects[id.guid], object);
+  if (previous) previous->Release();
+}
+
+HRESULT RecordingObjManager::Drop(const kvsWorkID& id) {
   const auto found = m_objects.find(id.guid);
   if (found == m_objects.end()) return S_FALSE;
   IKvObject* held = found->second;
   m_objects.erase(found);
   held->Release();
   return S_OK;
+}
+
+HRESULT RecordingObjManager::UnregisterObject(const kvsWorkID& id) {
+  Note("UnregisterObject", IdText(id));
+  return Drop(id);
 }
 
 HRESULT RecordingObjManager::GetObjectByID(const kvsWorkID& id, IKvObject** object) {
@@ -163,11 +170,7 @@ HRESULT RecordingObjManager::AddObject(IKvObject* object) {
   }
   const kvsWorkID id = object->getWorkID();
   record(kObjManagerChannel, "AddObject", IdText(id));
-  if (!id.isNull()) {
-    object->AddRef();
-    IKvObject* previous = std::exchange(m_objects[id.guid], object);
-    if (previous) previous->Release();
-  }
+  if (!id.isNull()) Hold(id, object);
   // A copy: the handler may replace itself.
   const std::function<HRESULT(IKvObject*)> handler = m_addObject;
   return handler ? handler(object) : S_OK;
@@ -175,12 +178,7 @@ HRESULT RecordingObjManager::AddObject(IKvObject* object) {
 
 HRESULT RecordingObjManager::RemoveObject(const kvsWorkID& id) {
   Note("RemoveObject", IdText(id));
-  const auto found = m_objects.find(id.guid);
-  if (found == m_objects.end()) return S_FALSE;
-  IKvObject* held = found->second;
-  m_objects.erase(found);
-  held->Release();
-  return S_OK;
+  return Drop(id);
 }
 
 HRESULT RecordingObjManager::SelectObjects(KvsArray<kvsWorkID>& ids, std::int32_t mode, const WCHAR* prompt) {

@@ -233,6 +233,10 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
   };
   HRESULT MakeObject(REFCLSID classId, IKvObject** object);
   HRESULT MakeEntity(KvSinkFactory sinkFactory, IKvObject** object);
+  // Keeps the object under its id with a reference of its own, releasing the one it replaces.
+  void Hold(const kvsWorkID& id, IKvObject* object);
+  // Releases the object held under the id; S_FALSE when none is.
+  HRESULT Drop(const kvsWorkID& id);
 
   std::map<GUID, Factory, GuidLess> m_factories;
   std::map<GUID, KvSinkFactory, GuidLess> m_entityClasses;
