@@ -32,6 +32,7 @@ class GateHostTest : public ::testing::Test {
     gbForcedDraw = false;
     gbDrawingEnabled = true;
     gbUseTransactionForOpen = false;
+    gbVerbose = false;
   }
 
  protected:
