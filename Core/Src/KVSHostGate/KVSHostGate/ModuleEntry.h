@@ -32,3 +32,8 @@ bool ConvertOldArcDimensions();
 
 // The text of the module's string resource id in the resource language; empty when there is none.
 CString LoadModuleString(UINT id);
+
+// The host's version query: the host SDK version the module is built against.
+extern "C" __attribute__((visibility("default"))) int acrxGetApiVersion();
+// Does nothing.
+extern "C" __attribute__((visibility("default"))) void testAG_SD();
