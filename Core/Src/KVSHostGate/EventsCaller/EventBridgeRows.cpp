@@ -5,36 +5,69 @@
 #include "Documents/DocumentStreams.h"
 
 #include <Host/AcAp.h>
+#include <Host/AcDbLayout.h>
+#include <Host/AcDbLongTransaction.h>
 #include <Host/AcEdReactor.h>
+#include <Host/AdUiTheme.h>
 
 #include <memory>
 
 namespace {
 
 // The bridge's reactors; their notifications come with the bridge's own components.
-class BridgeEditorReactor final : public AcEditorReactor {};
-class BridgeDocManagerReactor final : public AcApDocManagerReactor {};
-
-BridgeEditorReactor& EditorReactor() {
-  static BridgeEditorReactor reactor;
-  return reactor;
+struct BridgeReactors {
+  struct Editor final : AcEditorReactor {} editor;
+  struct DocManager final : AcApDocManagerReactor {} docManager;
+  struct LongTransaction final : AcApLongTransactionReactor {} longTransaction;
+  struct Theme final : CAdUiThemeModifiedReactor {} theme;
+  struct Layout final : AcDbLayoutManagerReactor {} layout;
+};
+BridgeReactors& Reactors() {
+  static BridgeReactors reactors;
+  return reactors;
 }
-BridgeDocManagerReactor& DocManagerReactor() {
-  static BridgeDocManagerReactor reactor;
-  return reactor;
+
+// The editor, reached through the host's "AcEditor" service.
+AcEditor* Editor() {
+  AcRxObject* service = acrxServiceDictionary ? acrxServiceDictionary->at(ACED_EDITOR_OBJ) : nullptr;
+  return AcEditor::cast(service);
 }
 
-void AddEditor() { acedEditor->addReactor(&EditorReactor()); }
-void RemoveEditor() { acedEditor->removeReactor(&EditorReactor()); }
+void AddEditor() {
+  if (AcEditor* editor = Editor()) editor->addReactor(&Reactors().editor);
+}
+void RemoveEditor() {
+  if (AcEditor* editor = Editor()) editor->removeReactor(&Reactors().editor);
+}
 void AddDocManager() {
-  if (acDocManager) acDocManager->addReactor(&DocManagerReactor());
+  if (acDocManager) acDocManager->addReactor(&Reactors().docManager);
 }
 void RemoveDocManager() {
-  if (acDocManager) acDocManager->removeReactor(&DocManagerReactor());
+  if (acDocManager) acDocManager->removeReactor(&Reactors().docManager);
+}
+void AddLongTransaction() {
+  if (acapLongTransactionManager) acapLongTransactionManager->addReactor(&Reactors().longTransaction);
+}
+void RemoveLongTransaction() {
+  if (acapLongTransactionManager) acapLongTransactionManager->removeReactor(&Reactors().longTransaction);
+}
+void AddTheme(CAdUiTheme* theme) {
+  if (theme) theme->RegisterReactor(&Reactors().theme);
+}
+void RemoveTheme(CAdUiTheme* theme) {
+  if (theme) theme->UnregisterReactor(&Reactors().theme);
+}
+AcDbLayoutManager* LayoutManager() {
+  return acdbHostApplicationServices() ? acdbHostApplicationServices()->layoutManager() : nullptr;
+}
+void AddLayout() {
+  if (AcDbLayoutManager* manager = LayoutManager()) manager->addReactor(&Reactors().layout);
+}
+void RemoveLayout() {
+  if (AcDbLayoutManager* manager = LayoutManager()) manager->removeReactor(&Reactors().layout);
 }
 
 void Nothing() {}
-void NothingWithTheme(CAdUiTheme*) {}
 void NoMenus(void*, int) {}
 
 void RegisterApplicationsInOpenDocuments() {
@@ -54,12 +87,12 @@ constinit WiringRow<void()> AddEditorReactor(&AddEditor);
 constinit WiringRow<void()> RemoveEditorReactor(&RemoveEditor);
 constinit WiringRow<void()> AddDocManagerReactor(&AddDocManager);
 constinit WiringRow<void()> RemoveDocManagerReactor(&RemoveDocManager);
-constinit WiringRow<void()> AddLongTransactionReactor(&Nothing);
-constinit WiringRow<void()> RemoveLongTransactionReactor(&Nothing);
-constinit WiringRow<void(CAdUiTheme*)> AddThemeReactor(&NothingWithTheme);
-constinit WiringRow<void(CAdUiTheme*)> RemoveThemeReactor(&NothingWithTheme);
-constinit WiringRow<void()> AddLayoutManagerReactor(&Nothing);
-constinit WiringRow<void()> RemoveLayoutManagerReactor(&Nothing);
+constinit WiringRow<void()> AddLongTransactionReactor(&AddLongTransaction);
+constinit WiringRow<void()> RemoveLongTransactionReactor(&RemoveLongTransaction);
+constinit WiringRow<void(CAdUiTheme*)> AddThemeReactor(&AddTheme);
+constinit WiringRow<void(CAdUiTheme*)> RemoveThemeReactor(&RemoveTheme);
+constinit WiringRow<void()> AddLayoutManagerReactor(&AddLayout);
+constinit WiringRow<void()> RemoveLayoutManagerReactor(&RemoveLayout);
 constinit WiringRow<void()> AttachOpenDocuments(&RegisterApplicationsInOpenDocuments);
 constinit WiringRow<void()> DetachOpenDocuments(&Nothing);
 constinit WiringRow<void(void*, int)> SetContextMenus(&NoMenus);

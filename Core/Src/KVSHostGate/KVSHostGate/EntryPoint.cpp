@@ -5,6 +5,7 @@
 #include "Dimensions/DimensionClassRows.h"
 #include "Documents/DocumentStreams.h"
 #include "EventsCaller/EventBridgeRows.h"
+#include "EventsCaller/OptionsPage.h"
 #include "EventsCaller/SuperMonitor.h"
 #include "GateObjects/kvsDbDataContainer.h"
 #include "Graphics/GraphicsClassRows.h"
@@ -19,8 +20,13 @@
 #include <Host/AcAp.h>
 #include <Host/AcDb.h>
 #include <Host/AcEd.h>
+#include <Host/AcUiTab.h>
 #include <Host/AdUiTheme.h>
 
+#include <KT/KT.h>
+#include <KvTyp/KvTyp.h>
+
+#include <MFC/AfxResource.h>
 #include <Windows/User.h>
 
 #include <string_view>
@@ -156,7 +162,20 @@ void RemoveExtension(const ACHAR* protocolName) {
 }
 
 // The options page announced to the host under the module's own file name.
-void RegisterOptionsTab() {}
+void RegisterOptionsTab() { acedRegisterExtendedTab(gGateModuleFileName, u"OptionsDialog"); }
+
+constexpr UINT kOptionsDialogId = 1007;
+constexpr std::int32_t kProductNameKind = 0;
+
+// The options page is offered when "BuildInOptions" is on, context flag bit 24 is clear and the product
+// is neither 8 nor 32.
+bool OffersOptionsPage() {
+  if (KtGetProfileInt(u"HostGate", u"BuildInOptions", 1) == 0) return false;
+  if (!gpKvContext) return false;
+  if (gpKvContext->GetFlags() & KVS_CONTEXT_FLAG_24) return false;
+  const std::int32_t product = gpKvContext->GetProductCode();
+  return product != 8 && product != 32;
+}
 
 // The property source made and registered with the host's per-instance property sources; released and
 // left null when it has no name or the host refuses it.
@@ -236,4 +255,13 @@ void OnLoadDrawing() {
   RegisterAppName(database, kKvsXdataApp);
 }
 
-void OnInitOptionsDialog(void*) {}
+void OnInitOptionsDialog(void* tabManager) {
+  auto* manager = static_cast<CAdUiTabExtensionManager*>(tabManager);
+  if (!manager || !OffersOptionsPage()) return;
+  const HINSTANCE module = TheModuleState().instance;
+  const HINSTANCE previous = AfxGetResourceHandle();
+  AfxSetResourceHandle(module);
+  const KvsStringW name = gpKvContext->GetName(kProductNameKind);
+  manager->AddTab(module, kOptionsDialogId, name, OptionsPage());
+  AfxSetResourceHandle(previous);
+}

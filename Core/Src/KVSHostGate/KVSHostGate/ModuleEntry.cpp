@@ -2,9 +2,11 @@
 #include "KVSHostGate/ModuleEntry.h"
 
 #include "IGate/GateBuild.h"
+#include "KVSHostGate/EntryPoint.h"
 #include "KVSHostGate/ModuleState.h"
 #include "Resources/GateStrings.h"
 
+#include <Host/AcUiTab.h>
 #include <MFC/AfxExtension.h>
 #include <Windows/Kernel.h>
 
@@ -30,9 +32,6 @@ CAcExtensionModule& ExtensionModule() {
   return module;
 }
 
-// The host's user-interface library.
-void InitHostUi() {}
-
 }  // namespace
 
 ModuleState& TheModuleState() {
@@ -48,7 +47,7 @@ void GateProcessAttach(HINSTANCE instance) {
   state.attached = true;
   kvs::gate::RegisterGateResources(instance);
   ExtensionModule().Attach(instance);
-  InitHostUi();
+  InitAcUiDLL();
   state.folder = ModuleFolder(instance);
   state.instance = instance;
 }
@@ -73,6 +72,27 @@ CString LoadModuleString(UINT id) {
   const HINSTANCE instance = TheModuleState().instance;
   if (!instance) return CString();
   return CString(kvs::gate::LoadGateString(instance, id).c_str());
+}
+
+extern "C" __attribute__((visibility("default"))) AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode message,
+                                                                                   void* argument) {
+  switch (message) {
+    case AcRx::kInitAppMsg:
+      OnInitApplication(argument);
+      break;
+    case AcRx::kUnloadAppMsg:
+      OnUnloadApplication(argument);
+      break;
+    case AcRx::kLoadDwgMsg:
+      OnLoadDrawing();
+      break;
+    case AcRx::kInitDialogMsg:
+      OnInitOptionsDialog(argument);
+      break;
+    default:
+      break;
+  }
+  return AcRx::kRetOK;
 }
 
 extern "C" __attribute__((visibility("default"))) int acrxGetApiVersion() { return gGateApiVersion; }
