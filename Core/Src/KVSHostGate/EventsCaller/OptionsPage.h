@@ -8,3 +8,5 @@ class CAdUiTabChildDialog;
 
 // The module's options page object.
 extern WiringRow<CAdUiTabChildDialog*()> OptionsPage;
+// Destroys the default page if it was made (the module's objects are destroyed).
+void DestroyDefaultOptionsPage();

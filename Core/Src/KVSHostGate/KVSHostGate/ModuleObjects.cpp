@@ -7,6 +7,7 @@
 #include "EntCvt/EntCvtStyleNames.h"
 #include "EventsCaller/CEventsCaller.h"
 #include "EventsCaller/DeepCloneState.h"
+#include "EventsCaller/OptionsPage.h"
 #include "IGate/CKvNativeGate.h"
 #include "KVSHostGate/KvRxObjectExtension.h"
 #include "KVSHostGate/ModuleSlot.h"
@@ -109,6 +110,7 @@ void DetachModuleObjects() {
     gTransManagerSlot.Destroy();
   }
   if (data) gEventsCallerSlot.Destroy();
+  DestroyDefaultOptionsPage();
   gGroups = 0;
   gAttached = false;
 }

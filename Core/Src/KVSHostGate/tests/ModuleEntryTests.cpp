@@ -15,11 +15,15 @@
 
 #include <KvTyp/KvTyp.h>
 #include <KvTyp/Testing/KvTypTesting.h>
+#include <KT/Testing/KtTesting.h>
 
 #include <Host/AcDbSymbolTables.h>
+#include <Host/AcUiTab.h>
 #include <Host/Testing/AppServicesTesting.h>
+#include <Host/Testing/AppTesting.h>
 #include <Host/Testing/EditorTesting.h>
 #include <MFC/AfxExtension.h>
+#include <MFC/AfxResource.h>
 #include <Windows/Kernel.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Journal.h>
@@ -29,7 +33,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iostream>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -85,7 +90,6 @@ class ModuleEntryTest : public ::testing::Test {
                                      [](void*, int add) { RecordRow("menus", add ? "add" : "remove"); }};
   RowScope<void()> m_attach{AttachOpenDocuments, [] { RecordRow("documents", "attach"); }};
   RowScope<void()> m_detach{DetachOpenDocuments, [] { RecordRow("documents", "detach"); }};
-  RowScope<void()> m_layout{RemoveLayoutManagerReactor, [] { RecordRow("layoutReactor", "remove"); }};
   RowScope<int()> m_start{StartSuperMonitor, [] {
                             RecordRow("monitor", "start");
                             return StartSuperMonitor.Default()();
@@ -150,15 +154,262 @@ TEST(ModuleObjects, ManagersInstallThemselvesAndGiveThePointersBack) {
   EXPECT_EQ(gpKvCommandRegistry, nullptr);
 }
 
+std::string Register(const char* name, const char* parent) {
+  return std::string("register ") + name + "|" + parent + "|0|0|0||";
+}
+
+std::string AppId(void* appId) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(appId)));
+  return text;
+}
+
+const std::vector<std::string> kOrderChannels{"host.reactors", "host.classes", "host.ui", "host.cmd", "host.opm",
+                                              "gate.rows"};
+
 TEST_F(ModuleEntryTest, InitAndUnloadRunInTheirWholeOrder) {
-  OnInitApplication(kAppId);
-  const std::vector<std::string> channels{"host.classes", "gate.rows", "host.cmd"};
-  for (const std::string& line : Lines(channels)) std::cout << "INIT " << line << "\n";
+  kvs::testing::journal("host.ui").clear();
+  void* appId = kvs::testing::host::loadApplication(u"KVSHostGate", &acrxEntryPoint);
+  ASSERT_EQ(GetApplicationId(), appId);
+  const std::vector<std::string> init{
+      "add editor",
+      "add documentManager",
+      "documents attach",
+      "add longTransaction",
+      "add theme PropertyPalette",
+      "unlockApplication " + AppId(appId),
+      "registerAppMDIAware " + AppId(appId),
+      "registerExtendedTab kvsHostGate2021.dll|OptionsDialog",
+      Register("KvArcDimension", "AcDb3PointAngularDimension"),
+      Register("KvHugeRadius", "AcDbRadialDimension"),
+      Register("KvOffsetDimension", "AcDbAlignedDimension"),
+      Register("KvDbMarker", "AcDbMText"),
+      Register("KVSHLPrimitive", "AcDbEntity"),
+      Register("kvsPseudoLine", "AcDbLine"),
+      Register("kvsPseudoCircle", "AcDbCircle"),
+      Register("kvsPseudoArc", "AcDbArc"),
+      Register("kvsPseudoPolyline", "AcDbPolyline"),
+      Register("kvsPseudoEllipse", "AcDbEllipse"),
+      Register("kvsPseudoHatch", "AcDbHatch"),
+      Register("kvsPseudoSpline", "AcDbSpline"),
+      Register("kvsDbObject", "AcDbCurve"),
+      Register("KvDbContainer2", "AcDbObject"),
+      Register("KvDbGraphicsContainer3", "AcDbEntity"),
+      Register("KvRxObjectExtension", "AcRxObject"),
+      Register("kvsDbNoGraphicObject", "AcDbObject"),
+      Register("kvsDbObject3dSolid", "AcDb3dSolid"),
+      "register kvsDbDataContainer|AcDbObject|0|0|0|KVSDBDATACONTAINER|KVS",
+      "build",  // the data container links itself at once
+      Register("kvsDbObjectKvIfcEntity", "AcDbEntity"),
+      Register("AcDbKvxParams", "AcDbObject"),
+      Register("AcDbHugeRadius", "AcDbRadialDimension"),
+      Register("AcDbMarker", "AcDbMText"),
+      Register("KvDbContainer", "AcDbObject"),
+      Register("KvsGiContext", "AcGiContext"),
+      Register("KvsGiSubEntityTraits", "AcGiSubEntityTraits"),
+      Register("KvsGiWorldGeometry", "AcGiWorldGeometry"),
+      Register("KvsGiWorldDraw", "AcGiWorldDraw"),
+      Register("CKvMultiModesGripPE", "AcDbMultiModesGripPE"),
+      "build",
+      "addX kvsDbObject|AcDbMatchProperties",
+      "addX kvsDbObject|AcDbMultiModesGripPE",
+      "monitor start",
+  };
+  EXPECT_EQ(Lines(kOrderChannels), init);
+
+  for (const char* channel : {"host.reactors", "host.classes", "host.ui", "host.cmd", "host.opm", "gate.rows"})
+    kvs::testing::journal(channel).clear();
+  kvs::testing::host::unloadApplication(appId);
+  const std::vector<std::string> unload{
+      "menus remove",
+      "remove theme PropertyPalette",
+      "remove longTransaction",
+      "documents detach",
+      "remove layoutManager",
+      "remove documentManager",
+      "remove editor",
+      "delete KvRxObjectExtension",
+      "delete KvsGiWorldDraw",
+      "delete KvsGiWorldGeometry",
+      "delete KvsGiSubEntityTraits",
+      "delete KvsGiContext",
+      "delete KvDbContainer",
+      "delete AcDbMarker",
+      "delete AcDbHugeRadius",
+      "delete AcDbKvxParams",
+      "delete kvsDbObjectKvIfcEntity",
+      "delX kvsDbObject|AcDbMultiModesGripPE",
+      "delete CKvMultiModesGripPE",
+      "delX kvsDbObject|AcDbMatchProperties",
+      "delete kvsDbDataContainer",
+      "delete kvsDbObject3dSolid",
+      "delete kvsDbNoGraphicObject",
+      "delete KvDbGraphicsContainer3",
+      "delete KvDbContainer2",
+      "delete KVSHLPrimitive",
+      "delete kvsPseudoLine",
+      "delete kvsPseudoCircle",
+      "delete kvsPseudoArc",
+      "delete kvsPseudoPolyline",
+      "delete kvsPseudoEllipse",
+      "delete kvsPseudoHatch",
+      "delete kvsPseudoSpline",
+      "delete kvsDbObject",
+      "delete KvDbMarker",
+      "delete KvHugeRadius",
+      "delete KvArcDimension",
+      "delete KvOffsetDimension",
+      "monitor stop",
+      "removeGroup Kavrix",
+  };
+  EXPECT_EQ(Lines(kOrderChannels), unload);
+}
+
+// The old-data conversion by release, marker file and environment variable, with its stubs, the dumb
+// "table" command, and the host's own classes back after unload.
+TEST_F(ModuleEntryTest, ConversionFollowsReleaseMarkerAndVariable) {
+  struct Case {
+    int major, minor;
+    bool marker, variable;
+    bool tables, arcDimensions, tableCommand;
+  };
+  const Case cases[] = {
+      {15, 0, false, false, true, true, false},  {16, 0, false, false, true, true, false},
+      {16, 1, false, false, false, true, false}, {16, 2, false, false, false, false, false},
+      {24, 0, false, false, false, false, false}, {24, 0, true, false, true, true, true},
+      {24, 0, false, true, true, true, true},
+  };
+  const std::filesystem::path folder = kvs::testing::scratch();
+  const std::filesystem::path marker = folder / "kvsConvert.dat";
+  kvs::testing::kvtyp::context().setName(4, kvs::standin::FromUtf8(folder.string() + "/").c_str());
+  AcRxClass* const hostTable = acrxFindAcRxClass(u"AcDbTable");
+  AcRxClass* const hostArcDimension = acrxFindAcRxClass(u"AcDbArcDimension");
+  ASSERT_NE(hostTable, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.major << "." << c.minor << (c.marker ? " marker" : "")
+                                    << (c.variable ? " variable" : ""));
+    kvs::testing::host::setReleaseVersion(c.major, c.minor);
+    if (c.marker) std::ofstream(marker) << "x";
+    SetEnvironmentVariableW(u"KvConvertOldObjects", c.variable ? u"" : nullptr);
+
+    void* appId = kvs::testing::host::loadApplication(u"KVSHostGate", &acrxEntryPoint);
+    EXPECT_EQ(ConvertOldTables(), c.tables);
+    EXPECT_EQ(ConvertOldArcDimensions(), c.arcDimensions);
+    EXPECT_EQ(acrxFindAcRxClass(u"AcDbTable") != hostTable, c.tables) << "the stub replaces the host's class";
+    EXPECT_EQ(acrxFindAcRxClass(u"AcDbArcDimension") != hostArcDimension, c.arcDimensions);
+    EXPECT_EQ(HasCommand(u"DUMB_COMMANDS", u"table"), c.tableCommand);
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    kvs::testing::host::unloadApplication(appId);
+    EXPECT_FALSE(HasCommand(u"DUMB_COMMANDS", u"table"));
+    EXPECT_EQ(acrxFindAcRxClass(u"AcDbTable"), hostTable);
+    EXPECT_EQ(acrxFindAcRxClass(u"AcDbArcDimension"), hostArcDimension);
+
+    if (c.marker) {  // the marker is gone: a second load converts by release only
+      appId = kvs::testing::host::loadApplication(u"KVSHostGate", &acrxEntryPoint);
+      EXPECT_FALSE(ConvertOldTables());
+      EXPECT_FALSE(ConvertOldArcDimensions());
+      kvs::testing::host::unloadApplication(appId);
+    }
+  }
+}
+
+// The product's command group removed at unload, by product code.
+TEST_F(ModuleEntryTest, UnloadRemovesTheProductGroup) {
+  const std::pair<int, const char*> cases[] = {{2, "TKVLPlenvo"}, {8, "Morvelt"}, {32, "MorveltADT"}, {1, "Kavrix"},
+                                               {7, "Kavrix"}};
+  for (const auto& [code, group] : cases) {
+    SCOPED_TRACE(code);
+    kvs::testing::kvtyp::context().setProductCode(code);
+    void* appId = kvs::testing::host::loadApplication(u"KVSHostGate", &acrxEntryPoint);
+    kvs::testing::journal("host.cmd").clear();
+    kvs::testing::host::unloadApplication(appId);
+    EXPECT_EQ(kvs::testing::journal("host.cmd").lines(), std::vector<std::string>{std::string("removeGroup ") + group});
+  }
+}
+
+TEST_F(ModuleEntryTest, ThemeAndMonitorVariations) {
+  struct Case {
+    bool themePresent;
+    DWORD flags;
+    std::vector<std::string> initRows;  // theme reactor and monitor lines of the init
+  };
+  const Case cases[] = {
+      {true, 0, {"add theme PropertyPalette", "monitor start"}},
+      {false, 0, {"monitor start"}},
+      {true, KVS_CONTEXT_FLAG_24, {"add theme PropertyPalette"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.themePresent << " " << c.flags);
+    kvs::testing::host::setThemePresent(u"PropertyPalette", c.themePresent);
+    kvs::testing::kvtyp::context().setFlags(c.flags);
+    kvs::testing::journal("host.reactors").clear();
+    kvs::testing::journal("gate.rows").clear();
+    void* appId = kvs::testing::host::loadApplication(u"KVSHostGate", &acrxEntryPoint);
+    std::vector<std::string> rows;
+    for (const std::string& line : Lines({"host.reactors", "gate.rows"}))
+      if (line.find("theme") != std::string::npos || line.find("monitor") != std::string::npos) rows.push_back(line);
+    EXPECT_EQ(rows, c.initRows);
+    EXPECT_EQ(IsSuperMonitorOn(), !(c.flags & KVS_CONTEXT_FLAG_24));
+    kvs::testing::journal("host.reactors").clear();
+    kvs::testing::host::unloadApplication(appId);
+    const std::vector<std::string> unload = Lines({"host.reactors"});
+    EXPECT_EQ(std::count(unload.begin(), unload.end(), "remove theme PropertyPalette"), c.themePresent ? 1 : 0);
+    EXPECT_FALSE(IsSuperMonitorOn());
+  }
+}
+
+TEST_F(ModuleEntryTest, OtherMessagesAreAnsweredWithNothingDone) {
+  for (const std::string& channel : kOrderChannels) kvs::testing::journal(channel).clear();
+  for (AcRx::AppMsgCode message : {AcRx::kNullMsg, AcRx::kUnloadDwgMsg, AcRx::kSaveMsg, AcRx::kEndDialogMsg})
+    EXPECT_EQ(acrxEntryPoint(message, kAppId), AcRx::kRetOK);
+  EXPECT_TRUE(Lines(kOrderChannels).empty());
+}
+
+TEST_F(ModuleEntryTest, AClassNameClashAtTheExtensionClassAborts) {
+  KvRxObjectExtension::rxInit();
+  AcRxClass* const first = KvRxObjectExtension::desc();
+  KvRxObjectExtension::rxInit();  // the cached class is still the host's: nothing
+  EXPECT_EQ(acrxFindAcRxClass(u"KvRxObjectExtension"), first);
+  deleteAcRxClass(first);
+  newAcRxClass(u"KvRxObjectExtension", u"AcRxObject");  // another class under the name
   kvs::testing::journal("host.classes").clear();
-  kvs::testing::journal("gate.rows").clear();
-  kvs::testing::journal("host.cmd").clear();
-  OnUnloadApplication(kAppId);
-  for (const std::string& line : Lines(channels)) std::cout << "UNLOAD " << line << "\n";
+  EXPECT_THROW(KvRxObjectExtension::rxInit(), AcRxAbort);
+  EXPECT_EQ(kvs::testing::journal("host.classes").lines(), std::vector<std::string>{"abort Class mismatch"});
+}
+
+TEST_F(ModuleEntryTest, LoadDwgRegistersTheApplicationsOfTheDrawing) {
+  EXPECT_EQ(acrxEntryPoint(AcRx::kLoadDwgMsg, kAppId), AcRx::kRetOK);
+  EXPECT_TRUE(HasRegApp(m_db, u"KVS_DIM1"));
+  EXPECT_TRUE(HasRegApp(m_db, u"KvsXdata5"));
+}
+
+// The options page: only with "BuildInOptions" on, bit 24 clear and a product other than 8 and 32; the
+// resource handle is back afterwards.
+TEST_F(ModuleEntryTest, OptionsPageFollowsSettingFlagsAndProduct) {
+  struct Case {
+    const char16_t* buildInOptions;  // null: not seeded (default 1)
+    DWORD flags;
+    int product;
+    bool added;
+  };
+  const Case cases[] = {{nullptr, 0, 1, true}, {u"0", 0, 1, false}, {u"1", KVS_CONTEXT_FLAG_24, 1, false},
+                        {u"1", 0, 8, false},    {u"1", 0, 32, false}, {u"2", 0, 2, true}};
+  kvs::testing::kvtyp::context().setName(0, u"Kavrix 2021");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.flags << " " << c.product);
+    if (c.buildInOptions) kvs::testing::kt::seedSetting(u"HostGate", u"BuildInOptions", c.buildInOptions);
+    kvs::testing::kvtyp::context().setFlags(c.flags);
+    kvs::testing::kvtyp::context().setProductCode(c.product);
+    const HINSTANCE before = AfxGetResourceHandle();
+    CAdUiTabExtensionManager manager(u"OptionsDialog");
+    EXPECT_EQ(acrxEntryPoint(AcRx::kInitDialogMsg, &manager), AcRx::kRetOK);
+    EXPECT_EQ(AfxGetResourceHandle(), before);
+    ASSERT_EQ(manager.kvsTabs().size(), c.added ? 1u : 0u);
+    if (!c.added) continue;
+    EXPECT_EQ(manager.kvsTabs()[0].instance, GetModuleInstance());
+    EXPECT_EQ(manager.kvsTabs()[0].dialogId, 1007u);
+    EXPECT_EQ(manager.kvsTabs()[0].name, u"Kavrix 2021");
+  }
 }
 
 }  // namespace
