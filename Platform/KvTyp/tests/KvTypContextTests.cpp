@@ -1,6 +1,9 @@
 // The context's services: settings objects and remembered lists as views over KT's one store, absent
 // sections, messages through the message box, help, commands and the program icon.
+#include <IKvNativeGate.h>
 #include <KT/KT.h>
+#include <KVSTypes.h>
+#include <ikavrix.h>
 #include <KT/Testing/KtTesting.h>
 #include <KvTyp/KvTyp.h>
 #include <KvTyp/Testing/KvTypTesting.h>
@@ -127,6 +130,81 @@ TEST(KvTypContextServices, HelpCommandsAndTheProgramIcon) {
 
   kvs::testing::resetAll();
   EXPECT_EQ(gpKvContext->RunCommand(u"about", true, 0, false, false), E_FAIL) << "the reset forgets commands";
+}
+
+// Records what reaches native gate slots 17 and 18.
+struct CommandGate : IKvNativeGate {
+  std::vector<std::string> calls;
+  HRESULT registerAnswer = S_OK;
+  HRESULT RegisterCommand(kvsCmd* command) override {
+    calls.push_back("register " + kvs::testing::text(command->m_strGlobalName.GetString()));
+    return registerAnswer;
+  }
+  HRESULT ExecuteCommand(const WCHAR* line, bool addPrefix, void* argument, bool noUnderscore) override {
+    calls.push_back("execute " + kvs::testing::text(line) + " " + std::to_string(addPrefix) + " " +
+                    std::to_string(reinterpret_cast<std::intptr_t>(argument)) + " " + std::to_string(noUnderscore));
+    return S_FALSE;
+  }
+};
+
+// A module's command goes to the native gate when added and when run; the record may go right after.
+TEST(KvTypContextServices, AddedCommandsGoThroughTheNativeGate) {
+  IKvNativeGate* const previous = gpKvNativeGate;
+  gpKvNativeGate = nullptr;
+  {
+    kvsCmd early(nullptr, u"Early", 4);
+    EXPECT_EQ(gpKvContext->AddCommand(&early), E_FAIL) << "no native gate";
+  }
+  EXPECT_EQ(gpKvContext->RunCommand(u"early", true, 0, false, false), E_FAIL);
+  EXPECT_EQ(gpKvContext->AddCommand(nullptr), E_FAIL);
+
+  CommandGate gate;
+  gpKvNativeGate = &gate;
+  {
+    kvsCmd scale(nullptr, u"Scale", 0x100000);
+    EXPECT_EQ(gpKvContext->AddCommand(&scale), S_OK);
+  }
+  gate.registerAnswer = E_ACCESSDENIED;
+  kvsCmd tabs(nullptr, u"Tabs", 4);
+  EXPECT_EQ(gpKvContext->AddCommand(&tabs), E_ACCESSDENIED) << "the gate's answer is the context's";
+  EXPECT_EQ(gpKvContext->RunCommand(u"scale", true, 7, true, true), S_FALSE);
+  EXPECT_EQ(gpKvContext->RunCommand(u"other", true, 0, false, false), E_FAIL);
+  gpKvNativeGate = previous;
+
+  EXPECT_EQ(gate.calls, (std::vector<std::string>{"register Scale", "register Tabs", "execute scale 1 7 1"}));
+  EXPECT_EQ(context().addedCommands(), (std::vector<std::u16string>{u"Scale"})) << "refused ones are not kept";
+  EXPECT_THAT(kvs::testing::journal("kvtyp.context").lines(),
+              testing::ElementsAre("AddCommand Early 0x4 0x80004005", "UnknownCommand early 1 0 0 0",
+                                   "AddCommand  0x0 0x80004005", "AddCommand Scale 0x100000 0x0",
+                                   "AddCommand Tabs 0x4 0x80070005", "RunCommand scale 1 7 1 1",
+                                   "UnknownCommand other 1 0 0 0"));
+}
+
+TEST(KvTypContextServices, SinksAreAdvisedOnceAndUnadviseAnswersTheScriptedResult) {
+  IKvEventsSink first, second;
+  const DWORD cookie = KtGetAdviseCookie(0);
+  EXPECT_EQ(cookie, 0x4B540000u);
+  EXPECT_EQ(gpKvContext->Advise(&first, 0, cookie), S_OK);
+  EXPECT_EQ(gpKvContext->Advise(&second, 0, cookie), S_OK);
+  EXPECT_EQ(gpKvContext->Advise(&first, 0, cookie), S_OK);
+  EXPECT_EQ(gpKvContext->Advise(nullptr, 0, cookie), E_POINTER);
+  ASSERT_EQ(context().advisedSinks().size(), 2u);
+  EXPECT_EQ(context().advisedSinks()[0].first, &first);
+
+  context().setUnadviseResult(E_UNEXPECTED);
+  EXPECT_EQ(gpKvContext->Unadvise(&first, 0), E_UNEXPECTED);
+  EXPECT_EQ(gpKvContext->Unadvise(&first, 0), E_INVALIDARG) << "already gone";
+  context().setUnadviseResult(S_OK);
+  EXPECT_EQ(gpKvContext->Unadvise(&second, 0), S_OK);
+  EXPECT_TRUE(context().advisedSinks().empty());
+  EXPECT_EQ(kvs::testing::journal("kvtyp.context").lines().front(), "Advise 0 0x4B540000");
+  EXPECT_EQ(kvs::testing::journal("kvtyp.context").lines().back(), "Unadvise 0 0x0");
+
+  context().setModulePath(KvsStringW(u"/opt/kv/lib.so"));
+  ASSERT_EQ(gpKvContext->Advise(&first, 0, cookie), S_OK);
+  kvs::testing::resetAll();
+  EXPECT_TRUE(context().advisedSinks().empty());
+  EXPECT_EQ(Utf8(gpKvContext->GetModulePath()), "") << "the reset forgets sinks and the path";
 }
 
 }  // namespace

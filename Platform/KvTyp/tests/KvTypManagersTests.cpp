@@ -240,7 +240,7 @@ TEST(KvTypObjManager, FactoriesAndLoadedObjects) {
   const std::string a = "{7E570000-0000-4000-8000-00000000000A}";
   const std::string null = "{00000000-0000-0000-0000-000000000000}";
   EXPECT_EQ(kvs::testing::journal("kvtyp.objmgr").lines(),
-            (Lines{"RegisterFactory {00000002-7E57-AAAA-AAAA-050B00000000} Probe",
+            (Lines{"RegisterFactory {00000002-7E57-AAAA-AAAA-050B00000000} Probe -1",
                    "UnregisterFactory {00000002-7E57-AAAA-AAAA-050B00000000}",
                    "UnregisterFactory {00000002-7E57-AAAA-AAAA-050B00000000}", "RegisterObject " + a,
                    "RegisterObject " + a, "GetObjectByID " + a, "GetObjectByID " + null,

@@ -21,6 +21,10 @@ const StringResource kGateStrings[] = {
     {IDS_CONTINUOUS, LANG_RUSSIAN_RU, u"Сплошная"},
     {IDS_SELECT_OBJECTS, LANG_ENGLISH_US, u"Select objects"},
     {IDS_SELECT_OBJECTS, LANG_RUSSIAN_RU, u"Выберите объекты"},
+    {IDS_NON_QX_ENTITY, LANG_ENGLISH_US, u"Non QX entity"},
+    {IDS_NON_QX_ENTITY, LANG_RUSSIAN_RU, u"Объект не QX"},
+    {IDS_BLOCK_REFERENCE, LANG_ENGLISH_US, u"Block Reference"},
+    {IDS_BLOCK_REFERENCE, LANG_RUSSIAN_RU, u"Вхождение блока"},
 };
 
 }  // namespace
@@ -30,6 +34,14 @@ std::u16string LoadGateString(HINSTANCE module, UINT id) {
   const WCHAR* text = nullptr;
   const int length = LoadStringW(module, id, reinterpret_cast<LPWSTR>(&text), 0);
   return length > 0 && text ? std::u16string(text, static_cast<std::size_t>(length)) : std::u16string();
+}
+
+void RegisterGateResources(HINSTANCE module) {
+  if (module) kvs::standin::RegisterStringTable(module, kGateStrings, std::size(kGateStrings));
+}
+
+void UnregisterGateResources(HINSTANCE module) {
+  if (module) kvs::standin::UnregisterStringTable(module);
 }
 
 const StringResource* GateStringTable() { return kGateStrings; }

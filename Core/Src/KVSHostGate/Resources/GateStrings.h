@@ -17,11 +17,18 @@ enum GateStringId : UINT {
   IDS_BY_BLOCK = 24,
   IDS_CONTINUOUS = 25,
   IDS_SELECT_OBJECTS = 32779,
+  IDS_NON_QX_ENTITY = 32962,    // display name of the foreign entity factory
+  IDS_BLOCK_REFERENCE = 32965,  // display name of the block reference factory
 };
 
 // The module's strings in 1033 and 1049, static data for RegisterStringTable.
 const StringResource* GateStringTable();
 std::size_t GateStringCount();
+
+// Registers the module's resources (its string table) under its instance handle, as the module's
+// attach does; Unregister forgets them at detach. A null handle is ignored.
+void RegisterGateResources(HINSTANCE module);
+void UnregisterGateResources(HINSTANCE module);
 
 // A string of the module's table in the resource language (LoadStringW); empty when the module has none.
 std::u16string LoadGateString(HINSTANCE module, UINT id);

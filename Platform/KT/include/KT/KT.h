@@ -198,6 +198,13 @@ KT_API KvsStringW KtGetProfileString(const WCHAR* section, const WCHAR* key, con
 KT_API BOOL KtWriteProfileInt(const WCHAR* section, const WCHAR* key, std::int32_t value);
 KT_API BOOL KtWriteProfileString(const WCHAR* section, const WCHAR* key, const WCHAR* value);
 
+// ---- Advise cookies ------------------------------------------------------------------------------
+// The cookie the run-time library gives for a value, passed with a sink to the platform context's
+// advise operation (the system asks for 0). The platform's meaning is its own; this library answers
+// KT_ADVISE_COOKIE_BASE plus the value, so the cookie for 0 is 0x4B540000.
+inline constexpr DWORD KT_ADVISE_COOKIE_BASE = 0x4B540000u;
+KT_API DWORD KtGetAdviseCookie(std::int32_t value);
+
 // ---- Remembered lists ----------------------------------------------------------------------------
 // A list of texts kept as the settings value of its section and key (the same store, journal and file
 // as the values above): the entries joined by '|', with '%', '|', quotes and spaces in an entry

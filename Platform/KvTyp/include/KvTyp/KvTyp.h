@@ -32,9 +32,11 @@
 //                       (no number) SelectObjects
 //   IKvContext:         slot 2  → GetProductCode           slot 21 → GetName(kind)
 //                       slot 22 → ReportUnreadableRecord   slot 23 → GetEntityMonitor
+//                       slot 39 → Advise                   slot 40 → Unadvise
 //                       (no number) GetFlags, GetMainWnd,
 //                       (no number) GetFolder(kind), GetSettings(section), GetList,
-//                       AddToList, ShowMessage, ShowHelp, RunCommand, GetIcon
+//                       AddToList, ShowMessage, ShowHelp, RunCommand, GetIcon,
+//                       AddCommand, GetModulePath
 //   IKvDefParamManager: slot 3  → SetDocument(document)
 //                       slot 7  → getDefParam(id, standard, value)
 //                       slot 8  → GetDefParam(id, standard, defaultValue)
@@ -43,6 +45,8 @@
 
 class IKvDocument;
 struct IEntityMonitor;
+struct IKvEventsSink;
+struct kvsCmd;
 // The style manager's XML settings document (its reader defines it).
 struct KvXmlSettings;
 
@@ -211,11 +215,28 @@ struct IKvContext {
   // Shows a topic of the platform's help for a window.
   virtual HRESULT ShowHelp(HWND window, const WCHAR* topic) = 0;
   // Runs a command that a module registered with the platform; the system passes (name, true, 0,
-  // false, false). S_OK when it ran; E_FAIL for a name no module registered.
+  // false, false). S_OK when it ran; E_FAIL for a name no module registered. A command a module added
+  // (AddCommand) runs through the native gate's slot 18: gpKvNativeGate->ExecuteCommand(name, first,
+  // argument as a pointer-sized value, second), whose answer is answered (third is not passed on).
   virtual HRESULT RunCommand(const WCHAR* name, bool first, std::int32_t argument, bool second, bool third) = 0;
+  // Registers a module's command: the record goes to the native gate's slot 17
+  // (gpKvNativeGate->RegisterCommand), whose answer is answered; E_FAIL without a native gate or for a
+  // null record. The platform keeps the global name of an accepted command only: the caller may destroy
+  // the record right after the call.
+  virtual HRESULT AddCommand(kvsCmd* command) = 0;
   // An icon of the platform by id: KVS_CONTEXT_ICON_PROGRAM gives the program icon; null otherwise.
   // The handle belongs to the context (never destroyed by callers).
   virtual HICON GetIcon(std::int32_t id) = 0;
+
+  // ---- Modules ----
+  // The path of the library the platform has a module load and keep (its module-path query): a path
+  // for LoadLibraryW; empty when there is none.
+  virtual KvsStringW GetModulePath() = 0;
+  // Slot 39: advises a sink of the platform's own events. reserved: 0; cookie: the run-time library's
+  // advise cookie (KtGetAdviseCookie(0)). E_POINTER for a null sink.
+  virtual HRESULT Advise(IKvEventsSink* sink, std::int32_t reserved, DWORD cookie) = 0;
+  // Slot 40: the sink stops receiving events. reserved: 0.
+  virtual HRESULT Unadvise(IKvEventsSink* sink, std::int32_t reserved) = 0;
 
  protected:
   ~IKvContext() = default;

@@ -1,5 +1,7 @@
 // The context's services over KT and the Windows layer: settings objects, remembered lists, messages,
 // help, commands and icons.
+#include <IKvNativeGate.h>
+#include <KVSTypes.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Journal.h>
@@ -7,6 +9,8 @@
 #include <Windows/User.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 
 #include "testing/KvTypJournal.h"
 #include "testing/KvTypReset.h"
@@ -65,6 +69,12 @@ UINT MessageBoxType(std::int32_t kind) {
 
 std::string Flag(bool value) { return value ? "1" : "0"; }
 
+std::string Hex(DWORD value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
+  return text;
+}
+
 }  // namespace
 
 std::vector<std::string> UnreleasedSettings() {
@@ -83,6 +93,7 @@ using kvs::standin::kvtyp::EnsureReset;
 using kvs::standin::kvtyp::kContextChannel;
 using kvs::standin::kvtyp::SameName;
 using kvs::standin::kvtyp::Text;
+using kvs::standin::kvtyp::Hex;
 
 IKvSettings* RecordingContext::GetSettings(const WCHAR* section) {
   EnsureReset();
@@ -131,6 +142,14 @@ HRESULT RecordingContext::RunCommand(const WCHAR* name, bool first, std::int32_t
                              " " + kvs::standin::kvtyp::Flag(second) + " " + kvs::standin::kvtyp::Flag(third);
   const auto command = std::find_if(m_commands.begin(), m_commands.end(),
                                     [&](const auto& entry) { return SameName(entry.first, name); });
+  const bool added = std::any_of(m_addedCommands.begin(), m_addedCommands.end(),
+                                 [&](const std::u16string& entry) { return SameName(entry, name); });
+  if (command == m_commands.end() && added) {
+    record(kContextChannel, "RunCommand", fields);
+    if (!gpKvNativeGate) return E_FAIL;
+    return gpKvNativeGate->ExecuteCommand(name, first, reinterpret_cast<void*>(static_cast<std::intptr_t>(argument)),
+                                          second);
+  }
   if (command == m_commands.end()) {
     record(kContextChannel, "UnknownCommand", fields);
     return E_FAIL;
@@ -138,6 +157,44 @@ HRESULT RecordingContext::RunCommand(const WCHAR* name, bool first, std::int32_t
   record(kContextChannel, "RunCommand", fields);
   if (command->second) command->second();
   return S_OK;
+}
+
+HRESULT RecordingContext::AddCommand(kvsCmd* command) {
+  EnsureReset();
+  HRESULT result = E_FAIL;
+  std::u16string name;
+  if (command) {
+    name = command->m_strGlobalName.GetString();
+    if (gpKvNativeGate) result = gpKvNativeGate->RegisterCommand(command);
+  }
+  record(kContextChannel, "AddCommand",
+         kvs::testing::text(name) + " " + Hex(command ? command->m_dwFlags : 0) + " " + Hex(static_cast<DWORD>(result)));
+  if (SUCCEEDED(result)) m_addedCommands.push_back(name);
+  return result;
+}
+
+KvsStringW RecordingContext::GetModulePath() {
+  EnsureReset();
+  record(kContextChannel, "GetModulePath", "");
+  return m_modulePath;
+}
+
+HRESULT RecordingContext::Advise(IKvEventsSink* sink, std::int32_t reserved, DWORD cookie) {
+  EnsureReset();
+  record(kContextChannel, "Advise", std::to_string(reserved) + " " + Hex(cookie));
+  if (!sink) return E_POINTER;
+  const bool known = std::any_of(m_sinks.begin(), m_sinks.end(), [&](const auto& entry) { return entry.first == sink; });
+  if (!known) m_sinks.emplace_back(sink, cookie);
+  return S_OK;
+}
+
+HRESULT RecordingContext::Unadvise(IKvEventsSink* sink, std::int32_t reserved) {
+  EnsureReset();
+  const auto found = std::find_if(m_sinks.begin(), m_sinks.end(), [&](const auto& entry) { return entry.first == sink; });
+  const HRESULT result = found == m_sinks.end() ? E_INVALIDARG : m_unadviseResult;
+  if (found != m_sinks.end()) m_sinks.erase(found);
+  record(kContextChannel, "Unadvise", std::to_string(reserved) + " " + Hex(static_cast<DWORD>(result)));
+  return result;
 }
 
 HICON RecordingContext::GetIcon(std::int32_t id) {

@@ -40,11 +40,11 @@ bool RecordingObjManager::GuidLess::operator()(const GUID& a, const GUID& b) con
 // ---- Class factories ---------------------------------------------------------------------------
 
 HRESULT RecordingObjManager::RegisterFactory(REFCLSID classId, KvObjectFactory factory, const WCHAR* name,
-                                             std::int32_t /*image*/, std::int32_t /*reserved1*/,
+                                             std::int32_t image, std::int32_t /*reserved1*/,
                                              std::int32_t /*reserved2*/) {
-  Note("RegisterFactory", GuidText(classId) + " " + text(name ? name : u""));
+  Note("RegisterFactory", GuidText(classId) + " " + text(name ? name : u"") + " " + std::to_string(image));
   if (!factory) return E_INVALIDARG;
-  m_factories[classId] = Factory{factory, name ? std::u16string(name) : std::u16string()};
+  m_factories[classId] = Factory{factory, name ? std::u16string(name) : std::u16string(), image};
   return S_OK;
 }
 
@@ -61,6 +61,11 @@ void RecordingObjManager::registerEntityClass(REFCLSID classId, KvSinkFactory si
 std::u16string RecordingObjManager::factoryName(REFCLSID classId) const {
   const auto found = m_factories.find(classId);
   return found == m_factories.end() ? std::u16string() : found->second.name;
+}
+
+std::int32_t RecordingObjManager::factoryImage(REFCLSID classId) const {
+  const auto found = m_factories.find(classId);
+  return found == m_factories.end() ? -1 : found->second.image;
 }
 
 bool RecordingObjManager::hasFactory(REFCLSID classId) const {

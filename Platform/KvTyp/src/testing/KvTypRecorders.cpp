@@ -88,6 +88,10 @@ void RecordingContext::reset() {
   m_mainWnd = nullptr;
   m_absentSections.clear();
   m_commands.clear();
+  m_addedCommands.clear();
+  m_sinks.clear();
+  m_modulePath = KvsStringW();
+  m_unadviseResult = S_OK;
   m_helpWindow = nullptr;
 }
 

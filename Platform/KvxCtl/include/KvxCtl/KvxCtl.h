@@ -18,6 +18,11 @@
 #define KVS_KVXCTL_API __attribute__((visibility("default")))
 #endif
 
+// ---- The library as a module --------------------------------------------------------------------
+// While the library is loaded it is "KvxCtl" in the module table (GetModuleHandleW(u"KvxCtl.dll"))
+// with no exports of its own yet, and LoadStringW through that handle reads its string table:
+inline constexpr UINT KVX_IDS_IMAGE_REFERENCE = 497;  // the image reference's display name, "Raster Image"
+
 // ---- CDbObjectPrototype ----------------------------------------------------------------------------
 // The class id of the platform's object base {10100002-0001-AAAA-AAAA-050B00000000}; an object built on
 // it answers it as an interface and as its type.

@@ -79,8 +79,9 @@ class KVS_MFC_API CString {
   void Format(const WCHAR* format, ...);
   void FormatV(const WCHAR* format, va_list args);
   void AppendFormat(const WCHAR* format, ...);
-  // The string resource of that id from the resource handle's module (AfxGetResourceHandle), in the
-  // resource language; FALSE, and the string emptied, when the module has none.
+  // The string resource of that id from the resource handle's module (AfxGetResourceHandle), else from
+  // the first extension module of the resource chain that has it (MFC/AfxExtension.h), in the resource
+  // language; FALSE, and the string emptied, when none has it.
   BOOL LoadString(UINT id);
 
   // A writable buffer of at least minLength characters plus the terminator, keeping the text;

@@ -1,5 +1,6 @@
 // CString: the framework's wide string, one pointer to a counted, deep-copied UTF-16 text.
 #include <MFC/Afx.h>
+#include <MFC/AfxExtension.h>
 
 #include <MFC/AfxResource.h>
 #include <Windows/Resources.h>
@@ -394,7 +395,7 @@ CString operator+(WCHAR a, const CString& b) {
 }
 
 BOOL CString::LoadString(UINT id) {
-  const WCHAR* text = kvs::standin::FindStringResource(AfxGetResourceHandle(), id);
+  const WCHAR* text = kvs::standin::FindStringResource(AfxFindStringResourceHandle(id), id);
   *this = text;
   return text ? TRUE : FALSE;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <Windows/Types.h>
+#include <Windows/Variant.h>
 
 // Interface ids are inline constexpr objects: one object per id in the whole program, so a template
 // parameterised on an id (a smart pointer typed on its interface) is one type everywhere.

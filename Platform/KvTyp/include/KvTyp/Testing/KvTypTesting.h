@@ -4,7 +4,8 @@
 // reset (registered on the first use of a manager or of an accessor below) puts the managers back to
 // their defaults and installs them in those globals again before each test; it also releases every
 // object the object manager holds. Calls are journaled, integers in decimal, ids as {GUID} text:
-//   kvtyp.objmgr:  "GetMode" ("GetMode <kind> <reserved1> <reserved2>" when one is not 0), "SetMode <mode>", "RegisterFactory <class> <name>",
+//   kvtyp.objmgr:  "GetMode" ("GetMode <kind> <reserved1> <reserved2>" when one is not 0), "SetMode <mode>",
+//                  "RegisterFactory <class> <name> <image>" (name empty when null),
 //                  "UnregisterFactory <class>", "CreateObject <class> <flags> <hr>",
 //                  "RegisterObject <id>", "UnregisterObject <id>", "GetObjectByID <id>",
 //                  "OnIdChanged <id>", "OnObjectChanged <id> <flags>", "OnDependency <id> <id> <kind>",
@@ -20,7 +21,9 @@
 //                  "SetString <section>|<key>|<value>", "GetList <section>|<key>",
 //                  "AddToList <section>|<key>|<value>|<first>|<maxCount>", "ShowHelp <topic>",
 //                  "RunCommand <name> <first> <argument> <second> <third>" for a registered command,
-//                  "UnknownCommand ..." (the same fields) for any other name (booleans as 1/0)
+//                  "UnknownCommand ..." (the same fields) for any other name (booleans as 1/0),
+//                  "AddCommand <global name> <flags in hex> <hr in hex>", "GetModulePath",
+//                  "Advise <reserved> <cookie in hex>", "Unadvise <reserved> <hr in hex>"
 // The queries of words and states (product code, flags, main window, refresh stamp, slot 43, refresh
 // suspended, icons) are not journaled. Messages (ShowMessage) go through MessageBoxW, so they are
 // journaled to "win.msgbox" and answered by the script. End check "kvtyp.settings": every settings
@@ -86,6 +89,13 @@ class KVS_KVTYP_API RecordingContext final : public IKvContext {
   HRESULT ShowHelp(HWND window, const WCHAR* topic) override;
   HRESULT RunCommand(const WCHAR* name, bool first, std::int32_t argument, bool second, bool third) override;
   HICON GetIcon(std::int32_t id) override;
+  HRESULT AddCommand(kvsCmd* command) override;
+  KvsStringW GetModulePath() override;
+  // Keeps the sink in advise order (a sink advised twice is kept once).
+  HRESULT Advise(IKvEventsSink* sink, std::int32_t reserved, DWORD cookie) override;
+  // Drops the sink and answers the scripted result (S_OK unless set); a sink not advised answers
+  // E_INVALIDARG.
+  HRESULT Unadvise(IKvEventsSink* sink, std::int32_t reserved) override;
 
   // ---- Test control (the reset undoes each) ----
   // Makes a section absent (names ignore case): no settings object, lists empty and refused. Every
@@ -94,6 +104,14 @@ class KVS_KVTYP_API RecordingContext final : public IKvContext {
   // Registers a command by name (ignoring case); RunCommand of it calls run (may be empty). No command
   // is registered by default.
   void registerCommand(const std::u16string& name, std::function<void()> run = {});
+  // The global names AddCommand registered (the native gate accepted), in order; the reset empties them.
+  const std::vector<std::u16string>& addedCommands() const { return m_addedCommands; }
+  // The module path (empty by default).
+  void setModulePath(const KvsStringW& path) { m_modulePath = path; }
+  // The sinks advised and not yet unadvised, in advise order, with the cookie each was advised with.
+  const std::vector<std::pair<IKvEventsSink*, DWORD>>& advisedSinks() const { return m_sinks; }
+  // What Unadvise of an advised sink answers (S_OK by default).
+  void setUnadviseResult(HRESULT result) { m_unadviseResult = result; }
   // The window of the last ShowHelp (null before any).
   HWND helpWindow() const { return m_helpWindow; }
   // Settings objects handed out and not yet released (all contexts together).
@@ -114,6 +132,10 @@ class KVS_KVTYP_API RecordingContext final : public IKvContext {
 
   std::vector<std::u16string> m_absentSections;
   std::vector<std::pair<std::u16string, std::function<void()>>> m_commands;
+  std::vector<std::u16string> m_addedCommands;
+  std::vector<std::pair<IKvEventsSink*, DWORD>> m_sinks;
+  KvsStringW m_modulePath;
+  HRESULT m_unadviseResult = S_OK;
   HWND m_helpWindow = nullptr;
   std::int32_t m_productCode = 1;
   DWORD m_flags = 0;
@@ -203,6 +225,8 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
   void registerEntityClass(REFCLSID classId, KvSinkFactory sinkFactory);
   // The display name a factory was registered with (empty when none); whether a class has a factory.
   std::u16string factoryName(REFCLSID classId) const;
+  // The image index a class id's factory was registered with; -1 when it has none.
+  std::int32_t factoryImage(REFCLSID classId) const;
   bool hasFactory(REFCLSID classId) const;
   // The number of loaded objects registered.
   std::size_t objectCount() const { return m_objects.size(); }
@@ -227,6 +251,7 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
   struct Factory {
     KvObjectFactory factory = nullptr;
     std::u16string name;
+    std::int32_t image = -1;
   };
   struct GuidLess {
     bool operator()(const GUID& a, const GUID& b) const;
