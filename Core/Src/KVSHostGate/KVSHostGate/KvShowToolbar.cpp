@@ -1,20 +1,7 @@
-// The toolbar function hook.
+// Toolbars and the support path through host automation.
 #include "KVSHostGate/KvShowToolbar.h"
 
-namespace {
-
-HRESULT NotImplemented(const WCHAR*, bool, bool, bool) { return E_NOTIMPL; }
-
-ShowToolbarHook gShowToolbar = &NotImplemented;
-
-}  // namespace
-
-HRESULT KvShowToolbar(const WCHAR* toolbarName, bool visible, bool flag2, bool flag3) {
-  return gShowToolbar(toolbarName, visible, flag2, flag3);
-}
-
-ShowToolbarHook SetShowToolbarHook(ShowToolbarHook hook) {
-  const ShowToolbarHook previous = gShowToolbar;
-  gShowToolbar = hook ? hook : &NotImplemented;
-  return previous;
-}
+HRESULT KvShowToolbar(const WCHAR*, bool, bool, bool) { return E_NOTIMPL; }
+HRESULT KvShowAllToolbars(bool) { return E_NOTIMPL; }
+bool KvGetToolbarVisible(const WCHAR*, bool) { return false; }
+HRESULT AddSupportPath() { return E_NOTIMPL; }
