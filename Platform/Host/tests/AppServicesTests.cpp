@@ -21,8 +21,12 @@ namespace host = kvs::testing::host;
 TEST(ReleaseVersionTest, DefaultsTo24AndIsSettable) {
   AcDbHostApplicationServices* services = acdbHostApplicationServices();
   EXPECT_EQ(std::make_pair(services->releaseMajorVersion(), services->releaseMinorVersion()), std::make_pair(24, 0));
-  host::setReleaseVersion(25, 1);
-  EXPECT_EQ(std::make_pair(services->releaseMajorVersion(), services->releaseMinorVersion()), std::make_pair(25, 1));
+  // The releases the old-data conversion tells apart, and one above.
+  for (const auto& release : {std::make_pair(15, 0), std::make_pair(16, 0), std::make_pair(16, 1),
+                             std::make_pair(16, 2), std::make_pair(25, 1)}) {
+    host::setReleaseVersion(release.first, release.second);
+    EXPECT_EQ(std::make_pair(services->releaseMajorVersion(), services->releaseMinorVersion()), release);
+  }
 }
 
 TEST(ThemeTest, PropertyPaletteIsPresentLightWithItsColoursUntilMadeAbsent) {

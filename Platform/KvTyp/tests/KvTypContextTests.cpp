@@ -180,8 +180,10 @@ TEST(KvTypContextServices, AddedCommandsGoThroughTheNativeGate) {
                                    "UnknownCommand other 1 0 0 0"));
 }
 
+struct Sink : IKvEventsSink {};
+
 TEST(KvTypContextServices, SinksAreAdvisedOnceAndUnadviseAnswersTheScriptedResult) {
-  IKvEventsSink first, second;
+  Sink first, second;
   const DWORD cookie = KtGetAdviseCookie(0);
   EXPECT_EQ(cookie, 0x4B540000u);
   EXPECT_EQ(gpKvContext->Advise(&first, 0, cookie), S_OK);

@@ -3,6 +3,9 @@
 #include <KvxCtl/KvxDialogs.h>
 
 #include <KvTyp/KvTyp.h>
+#include <KvxCtl/KvxCtl.h>
+#include <Windows/Kernel.h>
+#include <Windows/Resources.h>
 #include <KvxCtl/Testing/KvxCtlTesting.h>
 #include <MFC/Testing/DialogTesting.h>
 #include <Windows/Testing/Journal.h>
@@ -164,6 +167,18 @@ TEST_F(DatabaseChooserTest, ProgramsRunTheirOwnTemplatesWhichAnswerCancelWithout
   EXPECT_EQ(said,
             "Dialog \"Database\" needs a terminal; answered Cancel.\n"
             "Dialog \"Input\" needs a terminal; answered Cancel.\n");
+}
+
+// The library is the module "KvxCtl" and its strings load through that handle.
+TEST(KvxCtlModule, IsInTheModuleTableWithItsStrings) {
+  const HMODULE module = GetModuleHandleW(u"KvxCtl.dll");
+  ASSERT_NE(module, nullptr);
+  const WCHAR* text = nullptr;
+  int length = LoadStringW(module, KVX_IDS_IMAGE_REFERENCE, reinterpret_cast<LPWSTR>(&text), 0);
+  EXPECT_EQ(std::u16string(text, static_cast<std::size_t>(length)), u"Raster Image");
+  kvs::standin::SetResourceLanguage(LANG_RUSSIAN_RU);
+  length = LoadStringW(module, KVX_IDS_IMAGE_REFERENCE, reinterpret_cast<LPWSTR>(&text), 0);
+  EXPECT_EQ(std::u16string(text, static_cast<std::size_t>(length)), u"Растровое изображение");
 }
 
 }  // namespace

@@ -101,10 +101,11 @@ class KVS_HOST_API AcApDocumentIterator {
 //
 // Event sequences ("host.events"; editor events through the editor reactors):
 //   open:  commandWillStart OPEN, (document listed), databaseConstructed, beginDwgOpen, (read),
-//          endDwgOpen, dwgFileOpened, documentCreated (DWGTITLED 1), documentActivated, commandEnded OPEN.
+//          endDwgOpen, dwgFileOpened, documentCreated (DWGTITLED 1), [kLoadDwgMsg to the loaded
+//          applications, Host/AcRxApp.h], documentActivated, commandEnded OPEN.
 //   new:   commandWillStart NEW, (document listed), databaseConstructed, [beginDwgOpen, (read of the
-//          template), endDwgOpen, dwgFileOpened], documentCreated (DWGTITLED 0), documentActivated,
-//          commandEnded NEW. Without a template the default drawing is built and no file events fire.
+//          template), endDwgOpen, dwgFileOpened], documentCreated (DWGTITLED 0), [kLoadDwgMsg],
+//          documentActivated, commandEnded NEW. Without a template the default drawing is built and no file events fire.
 //   close: commandWillStart CLOSE, documentToBeDestroyed, databaseToBeDestroyed, (delete),
 //          documentDestroyed, commandEnded CLOSE, documentActivated (of the next document, if any).
 // A drawing that does not read ends with commandFailed OPEN (or NEW) and leaves no document. While
@@ -166,7 +167,7 @@ class KVS_HOST_API AcApDocManager {
                                         bool wrapUpInactiveDoc = false, bool echoString = true);
 
   // Document reactors, in the order added; adding one twice keeps one entry, removing one that is not
-  // there does nothing.
+  // there does nothing. Journaled to "host.reactors" as "add documentManager" and "remove documentManager".
   void addReactor(AcApDocManagerReactor* reactor);
   void removeReactor(AcApDocManagerReactor* reactor);
 };

@@ -41,6 +41,7 @@ class AcDbLayerTable;
 class AcDbLinetypeTable;
 class AcDbObject;
 class AcDbObjectIdArray;
+class AcDbLayoutManager;
 class AcDbRegAppTable;
 class AcDbTextStyleTable;
 class AcDbViewportTable;
@@ -700,6 +701,8 @@ class KVS_HOST_API AcDbHostApplicationServices {
   // Makes the database (or none) the working database; journaled to "host.events" as
   // "setWorkingDatabase <name>" even when nothing changes. A deleted database is misuse in tests.
   void setWorkingDatabase(AcDbDatabase* database);
+  // The one layout manager (Host/AcDbLayout.h).
+  AcDbLayoutManager* layoutManager() const;
 };
 
 // The one services object of the process.

@@ -44,3 +44,21 @@ class KVS_HOST_API AcDbLayout : public AcDbPlotSettings {
 // Typed open: eNotThatKindOfClass (nothing left open) for an object that is not a layout.
 KVS_HOST_API Acad::ErrorStatus acdbOpenObject(AcDbLayout*& layout, AcDbObjectId id, AcDb::OpenMode mode,
                                               bool openErased = false);
+
+// Receives layout notifications; the stand-in keeps the registrations and sends none yet.
+class KVS_HOST_API AcDbLayoutManagerReactor : public AcRxObject {
+ public:
+  virtual void layoutCreated(const ACHAR* /*newLayoutName*/, const AcDbObjectId& /*layoutId*/) {}
+  virtual void layoutToBeRemoved(const ACHAR* /*layoutName*/, const AcDbObjectId& /*layoutId*/) {}
+  virtual void layoutRemoved(const ACHAR* /*layoutName*/, const AcDbObjectId& /*layoutId*/) {}
+  virtual void layoutSwitched(const ACHAR* /*newLayoutName*/, const AcDbObjectId& /*newLayoutId*/) {}
+};
+
+// The host's layout manager (acdbHostApplicationServices()->layoutManager()).
+class KVS_HOST_API AcDbLayoutManager {
+ public:
+  // Reactors in the order added; adding one twice keeps one entry, removing one that is not there does
+  // nothing. Journaled to "host.reactors" as "add layoutManager" and "remove layoutManager".
+  void addReactor(AcDbLayoutManagerReactor* reactor);
+  void removeReactor(AcDbLayoutManagerReactor* reactor);
+};

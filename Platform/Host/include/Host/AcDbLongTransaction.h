@@ -50,9 +50,24 @@ class KVS_HOST_API AcDbLongTransaction : public AcDbObject {
   std::vector<AcDbObjectId> m_workSet;
 };
 
+// Receives long-transaction notifications; the stand-in keeps the registrations and sends none yet.
+class KVS_HOST_API AcApLongTransactionReactor : public AcRxObject {
+ public:
+  virtual void beginCheckOut(AcDbLongTransaction& /*transaction*/, AcDbObjectIdArray& /*originList*/) {}
+  virtual void endCheckOut(AcDbLongTransaction& /*transaction*/) {}
+  virtual void beginCheckIn(AcDbLongTransaction& /*transaction*/) {}
+  virtual void endCheckIn(AcDbLongTransaction& /*transaction*/) {}
+  virtual void abortLongTransaction(AcDbLongTransaction& /*transaction*/) {}
+};
+
 // The long transactions of the open documents.
 class KVS_HOST_API AcApLongTransactionManager {
  public:
+  // Reactors in the order added; adding one twice keeps one entry, removing one that is not there does
+  // nothing. Journaled to "host.reactors" as "add longTransaction" and "remove longTransaction".
+  void addReactor(AcApLongTransactionReactor* reactor);
+  void removeReactor(AcApLongTransactionReactor* reactor);
+
   // The document's long transaction; the null id when it has none (or for a null document).
   AcDbObjectId currentLongTransactionFor(const AcApDocument* document) const;
 };

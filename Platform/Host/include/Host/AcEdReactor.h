@@ -48,13 +48,21 @@ class KVS_HOST_API AcEditorReactor : public AcRxObject {
   virtual void sysVarWillChange(const ACHAR* /*name*/) {}
 };
 
-// The editor: keeps the editor reactors in the order they were added.
-class KVS_HOST_API AcEditor {
+// The editor: keeps the editor reactors in the order they were added. It is also the service "AcEditor"
+// of the service dictionary (AcEditor::cast(acrxServiceDictionary->at(ACED_EDITOR_OBJ))).
+class KVS_HOST_API AcEditor : public AcRxService {
  public:
-  // Adding a reactor twice keeps one entry; removing one that is not there does nothing.
+  static AcRxClass* desc();
+  static AcEditor* cast(const AcRxObject* object);
+  AcRxClass* isA() const override;
+
+  // Adding a reactor twice keeps one entry; removing one that is not there does nothing. Both are
+  // journaled to "host.reactors" as "add editor" and "remove editor".
   void addReactor(AcEditorReactor* reactor);
   void removeReactor(AcEditorReactor* reactor);
 };
+
+inline constexpr const ACHAR* ACED_EDITOR_OBJ = u"AcEditor";
 
 // The one editor of the process.
 KVS_HOST_API AcEditor* kvsAcedEditor();

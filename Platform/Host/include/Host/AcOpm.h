@@ -12,6 +12,7 @@
 #include <Host/AcRx.h>
 
 #include <Windows/Com.h>
+#include <Windows/Variant.h>
 
 // {8B384028-ACA9-11D1-A2B4-080009DC639A}
 inline constexpr IID IID_IDynamicProperty = {
@@ -55,3 +56,64 @@ class KVS_HOST_API OPMPropertyExtensionFactory : public AcRxObject {
 // The factory attached to the database class.
 #define GET_OPMEXTENSION_CREATE_PROTOCOL() \
   OPMPropertyExtensionFactory::cast(AcDbDatabase::desc()->queryX(OPMPropertyExtensionFactory::desc()))
+
+// {61D0A8E3-C792-4956-8E96-594315B95902}
+inline constexpr IID IID_IPropertySource = {
+    0x61D0A8E3, 0xC792, 0x4956, {0x8E, 0x96, 0x59, 0x43, 0x15, 0xB9, 0x59, 0x02}};
+
+// A source of per-instance properties (its properties are asked for by the palette, which comes later).
+struct IPropertySource : IUnknown {
+  // The source's name (a new BSTR the caller frees); E_POINTER for a null out pointer.
+  virtual HRESULT get_Name(BSTR* name) = 0;
+  // The dynamic properties the source gives an object, as a SAFEARRAY of VT_UNKNOWN in the variant.
+  virtual HRESULT GetProperties(IUnknown* object, VARIANT* properties) = 0;
+
+ protected:
+  ~IPropertySource() = default;
+};
+
+// The per-instance property sources by name: a protocol extension of the database class.
+// Implementation notes: a source is kept with one reference until it is removed or the host reset;
+// names compare exactly. Journaled to "host.opm" as "AddPropertySourceAPI <name> accepted|refused" and
+// "RemovePropertySourceAPI <name> removed|absent". A test may make every add refused
+// (kvs::testing::host::refusePropertySources).
+class KVS_HOST_API OPMPerInstancePropertySources : public AcRxObject {
+ public:
+  ACRX_DECLARE_MEMBERS(OPMPerInstancePropertySources)
+  // Keeps the source under the name: false (nothing kept) for a null source, a null or empty name, a
+  // name already held, or while refusing.
+  virtual bool AddPropertySourceAPI(const ACHAR* name, IPropertySource* source);
+  // The source of that name (no reference added), or null.
+  virtual IPropertySource* GetPropertySourceAPI(const ACHAR* name);
+  // Releases and forgets the source; false when no source has that name.
+  virtual bool RemovePropertySourceAPI(const ACHAR* name);
+};
+
+// The names of the per-instance property sources one class uses.
+// Implementation notes: one list per class name, kept until the host reset, names in the order added
+// and each once. Journaled to "host.opm" as "AddObjectPropertySourceName <class> <name>" and
+// "RemoveObjectPropertySourceName <class> <name>".
+class KVS_HOST_API OPMPerInstancePropertyExtension : public AcRxObject {
+ public:
+  ACRX_DECLARE_MEMBERS(OPMPerInstancePropertyExtension)
+  // False for a null or empty name or one already listed.
+  virtual bool AddObjectPropertySourceName(const ACHAR* name);
+  // False when the name is not listed.
+  virtual bool RemoveObjectPropertySourceName(const ACHAR* name);
+};
+
+// Makes (once per class name) the per-instance property extension of a class: a protocol extension
+// of the database class.
+class KVS_HOST_API OPMPerInstancePropertyExtensionFactory : public AcRxObject {
+ public:
+  ACRX_DECLARE_MEMBERS(OPMPerInstancePropertyExtensionFactory)
+  // The class's extension, owned by the factory; null for a null class.
+  virtual OPMPerInstancePropertyExtension* CreateOPMPerInstancePropertyExtension(AcRxClass* aClass);
+};
+
+#define GET_OPM_PERINSTANCE_SOURCES() \
+  OPMPerInstancePropertySources::cast(AcDbDatabase::desc()->queryX(OPMPerInstancePropertySources::desc()))
+#define GET_OPM_PERINSTANCE_EXTENSION_PROTOCOL(aClass)                                      \
+  OPMPerInstancePropertyExtensionFactory::cast(                                             \
+      AcDbDatabase::desc()->queryX(OPMPerInstancePropertyExtensionFactory::desc()))         \
+      ->CreateOPMPerInstancePropertyExtension(aClass)

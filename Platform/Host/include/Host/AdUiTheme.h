@@ -14,9 +14,27 @@
 
 #include <map>
 #include <string>
+#include <vector>
+
+class CAdUiTheme;
+
+// Receives a theme's changes; the stand-in keeps the registrations and sends none yet.
+class KVS_HOST_API CAdUiThemeModifiedReactor {
+ public:
+  virtual ~CAdUiThemeModifiedReactor() = default;
+  virtual void ThemeModified(const CAdUiTheme* /*theme*/, int /*element*/) {}
+};
 
 class KVS_HOST_API CAdUiTheme {
  public:
+  // The theme's reactors, in the order added; adding one twice keeps one entry, removing one that is
+  // not there does nothing. Journaled to "host.reactors" as "add theme <name>" and "remove theme <name>".
+  // Registrations outlive takes (a theme handed out stays valid) and are dropped by the host reset.
+  void RegisterReactor(CAdUiThemeModifiedReactor* reactor);
+  void UnregisterReactor(CAdUiThemeModifiedReactor* reactor);
+  // Whether the reactor is registered with this theme.
+  bool kvsHasReactor(const CAdUiThemeModifiedReactor* reactor) const;
+
   COLORREF GetColor(int element) const;
   bool IsDark() const { return m_dark; }
   const ACHAR* GetName() const { return m_name.c_str(); }
@@ -27,6 +45,7 @@ class KVS_HOST_API CAdUiTheme {
   std::u16string m_name;
   bool m_dark = false;
   std::map<int, COLORREF> m_colors;
+  std::vector<CAdUiThemeModifiedReactor*> m_reactors;
 };
 
 class KVS_HOST_API CAdUiThemeManager {

@@ -8,6 +8,7 @@
 
 #include <Host/Testing/HostTesting.h>
 #include <Windows/Testing/Faults.h>
+#include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Script.h>
 #include <Windows/Testing/Testing.h>
 
@@ -98,10 +99,12 @@ Acad::ErrorStatus AcApDocManager::sendStringToExecute(AcApDocument* document, co
 
 void AcApDocManager::addReactor(AcApDocManagerReactor* reactor) {
   EnsureReset();
+  kvs::testing::record("host.reactors", "add", "documentManager");
   DocumentList::Instance().AddReactor(reactor);
 }
 
 void AcApDocManager::removeReactor(AcApDocManagerReactor* reactor) {
+  kvs::testing::record("host.reactors", "remove", "documentManager");
   DocumentList::Instance().RemoveReactor(reactor);
 }
 

@@ -7,6 +7,7 @@
 #include "editor/EditorEvents.h"
 
 #include <Host/AcDb.h>
+#include <Host/AcRxApp.h>
 #include <Windows/Testing/Journal.h>
 
 namespace kvs::standin::host {
@@ -37,6 +38,18 @@ void Activated(AcApDocument* document) {
   DocumentList::Instance().SetActive(document);
   DocumentList::Instance().SetCurrent(document);
   FireDocument("documentActivated", document, &AcApDocManagerReactor::documentActivated);
+}
+
+// The loaded applications hear of the new drawing with its database working for the message; the
+// working database is put back afterwards (activation then makes it working for good).
+void SendLoadDwg(AcApDocument* document) {
+  if (kvs::standin::host::loadedApplications().empty() || !DocumentList::Instance().IsOpen(document)) return;
+  AcDbHostApplicationServices* services = acdbHostApplicationServices();
+  AcDbDatabase* previous = services->workingDatabase();
+  if (previous != document->database()) services->setWorkingDatabase(document->database());
+  kvs::standin::host::sendLoadDwgMessage();
+  if (previous != document->database() && (!previous || DatabaseRegistry::Instance().IsLive(previous)))
+    services->setWorkingDatabase(previous);
 }
 
 }  // namespace
@@ -81,6 +94,7 @@ AcApDocument* DocumentCommands::Build(const char16_t* command, const std::u16str
 void DocumentCommands::Finish(const char16_t* command, AcApDocument* document) {
   DocumentList& list = DocumentList::Instance();
   FireDocument("documentCreated", document, &AcApDocManagerReactor::documentCreated);
+  SendLoadDwg(document);
   if (list.ActivationEnabled() && list.IsOpen(document)) Activated(document);
   Ended(command);
 }

@@ -3,6 +3,7 @@
 
 #include "editor/EditorReset.h"
 #include "module/ReactorList.h"
+#include "rx/HostClass.h"
 
 #include <Windows/Strings.h>
 #include <Windows/Testing/Journal.h>
@@ -42,11 +43,25 @@ void EditorEvents::Clear() { Reactors().Clear(); }
 
 }  // namespace kvs::standin::host
 
-void AcEditor::addReactor(AcEditorReactor* reactor) { kvs::standin::host::EditorEvents::Add(reactor); }
+KVS_HOST_DEFINE_CLASS_WITH(AcEditor, AcRxService, nullptr, nullptr)
 
-void AcEditor::removeReactor(AcEditorReactor* reactor) { kvs::standin::host::EditorEvents::Remove(reactor); }
+AcEditor* AcEditor::cast(const AcRxObject* object) {
+  return object && object->isKindOf(desc()) ? const_cast<AcEditor*>(static_cast<const AcEditor*>(object)) : nullptr;
+}
+
+void AcEditor::addReactor(AcEditorReactor* reactor) {
+  kvs::testing::record("host.reactors", "add", "editor");
+  kvs::standin::host::EditorEvents::Add(reactor);
+}
+
+void AcEditor::removeReactor(AcEditorReactor* reactor) {
+  kvs::testing::record("host.reactors", "remove", "editor");
+  kvs::standin::host::EditorEvents::Remove(reactor);
+}
 
 AcEditor* kvsAcedEditor() {
-  static auto* editor = new AcEditor;
+  // Never destroyed (modules may still ask at process exit). The class registry lists it as the
+  // service "AcEditor" when it is made.
+  static AcEditor* const editor = ::new AcEditor;
   return editor;
 }

@@ -1,54 +1,37 @@
-// The host's support path: what the automation chain answers, and its test control.
+// The host's support path read through the automation model's chain, and its test control.
 #include <Host/AcSupportPath.h>
 #include <Host/Testing/SupportPathTesting.h>
-#include <Windows/Testing/Faults.h>
-#include <Windows/Testing/Testing.h>
+
+#include "services/AutomationModel.h"
 
 namespace kvs::standin::host {
 
-namespace {
-
-std::u16string& SupportPath() {
-  static auto* path = new std::u16string;
-  return *path;
-}
-
-// Registers the per-test reset (empty support path) under the test main, once.
-void EnsureSupportPathReset() {
-  static bool registered = false;
-  if (registered || !kvs::testing::active()) return;
-  registered = true;
-  kvs::testing::registerReset(kvs::testing::ResetOrder::Host, "host.supportPath",
-                              [] { SupportPath().clear(); });
-}
-
-}  // namespace
-
 SupportPathStep readSupportPath(std::u16string& path) {
   path.clear();
-  EnsureSupportPathReset();
-  static constexpr struct {
-    const char* point;
-    SupportPathStep step;
-  } kSteps[] = {
-      {"host.automation.Preferences", SupportPathStep::kPreferences},
-      {"host.automation.Files", SupportPathStep::kFiles},
-      {"host.automation.SupportPath", SupportPathStep::kSupportPath},
-  };
-  for (const auto& step : kSteps) {
-    if (kvs::testing::faults().check(step.point)) return step.step;
-  }
-  path = SupportPath();
-  return SupportPathStep::kNone;
+  IAcadApplication* application = MakeAutomationApplication();
+  IAcadPreferences* preferences = nullptr;
+  IAcadPreferencesFiles* files = nullptr;
+  BSTR value = nullptr;
+  SupportPathStep failed = SupportPathStep::kNone;
+  if (FAILED(application->get_Preferences(&preferences)))
+    failed = SupportPathStep::kPreferences;
+  else if (FAILED(preferences->get_Files(&files)))
+    failed = SupportPathStep::kFiles;
+  else if (FAILED(files->get_SupportPath(&value)))
+    failed = SupportPathStep::kSupportPath;
+  else
+    path = value ? std::u16string(value) : std::u16string();
+  SysFreeString(value);
+  if (files) files->Release();
+  if (preferences) preferences->Release();
+  application->Release();
+  return failed;
 }
 
 }  // namespace kvs::standin::host
 
 namespace kvs::testing::host {
 
-void setSupportPath(std::u16string path) {
-  kvs::standin::host::EnsureSupportPathReset();
-  kvs::standin::host::SupportPath() = std::move(path);
-}
+void setSupportPath(std::u16string path) { kvs::standin::host::AutomationSupportPath() = std::move(path); }
 
 }  // namespace kvs::testing::host

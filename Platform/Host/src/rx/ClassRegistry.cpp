@@ -1,6 +1,8 @@
 // The class registry: the host's own classes, registered classes, the graveyard and the reset.
 #include "rx/ClassRegistry.h"
 
+#include <Host/AcEdReactor.h>
+
 #include "module/HostReset.h"
 
 #include <Windows/Testing/Journal.h>
@@ -65,6 +67,7 @@ ClassRegistry::ClassRegistry()
   m_system->Put(ACRX_CLASS_DICTIONARY, m_classes);
   m_system->Put(ACRX_SERVICE_DICTIONARY, m_services);
   AddHostService(u"DynamicLinker", m_linker);
+  AddHostService(ACED_EDITOR_OBJ, kvsAcedEditor());
 }
 
 void ClassRegistry::MakeHostClass(const HostClassSpec& spec) {

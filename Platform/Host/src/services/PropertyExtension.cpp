@@ -8,6 +8,7 @@
 
 #include "module/HostReset.h"
 #include "rx/HostClass.h"
+#include "services/PerInstanceProperties.h"
 
 #include <map>
 #include <memory>
@@ -130,6 +131,7 @@ AcRxClass* AcDbDatabase::desc() {
     AcRxClass* databaseClass = kvs::standin::host::HostClass(u"AcDbDatabase");
     static DatabasePropertyFactory factory;
     kvs::standin::host::AddHostExtension(databaseClass, OPMPropertyExtensionFactory::desc(), &factory);
+    kvs::standin::host::AddPerInstancePropertyExtensions(databaseClass);
     return databaseClass;
   }();
   return cached;

@@ -38,4 +38,12 @@ KVS_HOST_API void endLongTransaction(AcApDocument* document);
 // takes the manager away.
 KVS_HOST_API void setCommandProperties(const std::u16string& command, const std::vector<IDynamicProperty*>& properties);
 
+// Per-instance property sources (Host/AcOpm.h): while refusing, every AddPropertySourceAPI answers false
+// (off after the reset). The names of the sources held, in the order added; the source of a name (null
+// when absent); the source names a class's extension lists (empty for a class never asked about).
+KVS_HOST_API void refusePropertySources(bool refuse);
+KVS_HOST_API std::vector<std::u16string> propertySourceNames();
+KVS_HOST_API IPropertySource* propertySource(const std::u16string& name);
+KVS_HOST_API std::vector<std::u16string> classPropertySourceNames(const std::u16string& className);
+
 }  // namespace kvs::testing::host
