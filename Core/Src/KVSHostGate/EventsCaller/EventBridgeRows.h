@@ -1,8 +1,8 @@
 // The event bridge's place in the host, as the module's entry sequence adds and removes it: the bridge as
 // a reactor of the editor, the document manager, long transactions, the colour theme and the layout
-// manager, its attachment to every open drawing, and the context menus. Each is a wiring row whose
-// default registers a reactor object of the bridge with the host (the reactor's notifications come with
-// the bridge itself) or, for the context menus, does nothing.
+// manager, its attachment to every open drawing, and the context menus. Each is a wiring row; the
+// reactor rows' defaults register reactor objects of the bridge with the host (their notifications come
+// with the bridge itself), the context menus' default does nothing.
 #pragma once
 
 #include "KVSHostGate/WiringRow.h"

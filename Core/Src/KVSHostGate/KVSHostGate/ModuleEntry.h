@@ -2,6 +2,7 @@
 // loaded, and the module's own string resources.
 #pragma once
 
+#include <Host/AcRxApp.h>
 #include <MFC/Afx.h>
 #include <Windows/Types.h>
 
@@ -32,3 +33,13 @@ bool ConvertOldArcDimensions();
 
 // The text of the module's string resource id in the resource language; empty when there is none.
 CString LoadModuleString(UINT id);
+
+// The host entry point: kInitAppMsg, kUnloadAppMsg and kLoadDwgMsg with the application id, kInitDialogMsg
+// with the options dialog's tab-extension manager; every other message is ignored. Always kRetOK, also
+// when a step inside failed.
+extern "C" __attribute__((visibility("default"))) AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode message,
+                                                                                   void* argument);
+// The host's version query: the host SDK version the module is built against.
+extern "C" __attribute__((visibility("default"))) int acrxGetApiVersion();
+// Does nothing.
+extern "C" __attribute__((visibility("default"))) void testAG_SD();
