@@ -72,7 +72,7 @@ TEST_F(ShowToolbarTest, MatchesByNameOrTagAndAnswersTheLastToolbarsStatus) {
   for (const auto& c : cases) {
     // A group of its own per case: the module's group name changes with the context's text.
     const std::u16string suffix = std::u16string(1, static_cast<char16_t>(u'0' + n++));
-    kvs::testing::kvtyp::context().setName(61, u"Kv Menu " + suffix);
+    kvs::testing::kvtyp::context().setName(61, KvsStringW((u"Kv Menu " + suffix).c_str()));
     const int group = addMenuGroup(u"Kv_Menu_" + suffix, {Toolbar(u"TbA", u"ID_A"), Toolbar(u"TbB", u"ID_B")});
     EXPECT_EQ(KvShowToolbar(c.text, true, c.byName, false), c.answer) << kvs::testing::text(c.text);
     EXPECT_EQ(Visibility(group), c.visible) << kvs::testing::text(c.text);
@@ -149,7 +149,7 @@ TEST_F(ShowToolbarTest, EachFailingMemberIsLoggedWithItsStep) {
   int n = 0;
   for (const auto& c : cases) {
     const std::u16string suffix = std::u16string(1, static_cast<char16_t>(u'A' + n++));
-    kvs::testing::kvtyp::context().setName(61, u"Kv Menu " + suffix);
+    kvs::testing::kvtyp::context().setName(61, KvsStringW((u"Kv Menu " + suffix).c_str()));
     // Both toolbars are named alike, so a skipped first toolbar leaves the second to match.
     const int group = addMenuGroup(u"Kv_Menu_" + suffix, {Toolbar(u"Tb", u"A"), Toolbar(u"Tb", u"B")});
     const std::size_t before = Logged().size();

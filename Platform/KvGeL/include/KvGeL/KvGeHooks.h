@@ -2,16 +2,19 @@
 #pragma once
 
 #include <KvGeL/KvGe.h>
-#include <KvsArray.h>
 
+// Declared only: the array header's module-load switches would tie this library to the core library.
+template <class TYPE, class ARG_TYPE>
+class KvsArray;
 class KvGeCurve3d;
 class KvsEntityGeometry;
 
 // The intersection of a surface with a curve: the points in order along the curve and, when normals is
 // not null, the surface normal at each; true when at least one intersection was found.
 using KvExternalSurfCurveIntersectionProcType = bool (*)(const KvsEntityGeometry& surface, const KvGeCurve3d& curve,
-                                                         KvsArray<KvGePoint3d>& points,
-                                                         KvsArray<KvGeVector3d>* normals, const KvGeTol& tol);
+                                                         KvsArray<KvGePoint3d, const KvGePoint3d&>& points,
+                                                         KvsArray<KvGeVector3d, const KvGeVector3d&>* normals,
+                                                         const KvGeTol& tol);
 
 // Installed by a module that supplies the intersection (null: none; the library's own methods only).
 extern KVS_KVGEL_API KvExternalSurfCurveIntersectionProcType pExternalSurfCurveIntersectionProc;
