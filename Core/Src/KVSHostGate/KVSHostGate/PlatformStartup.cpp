@@ -179,7 +179,10 @@ void RefreshCurrentScale() {
 }  // namespace
 
 void KVSInit() {
-  if (gpKvDocManager) gpKvDocManager->SetCurrentDocument(gpKvDocManager->GetWorkingDocument());
+  if (gpKvDocManager) {
+    IKvDocumentPtr working = gpKvDocManager->GetWorkingDocument();
+    if (working) gpKvDocManager->SetCurrentDocument(working);
+  }
   AdviseEventsSink();
   BuildStdPropertyTables();
   FillStandardNames();

@@ -13,6 +13,7 @@
 #include "NativeGateFixture.h"
 #include "Palette/StartupPaletteRows.h"
 #include "StartupTestSupport.h"
+#include "StyleManagerScope.h"
 
 #include <KT/Testing/KtTesting.h>
 #include <KvGeL/KvGeHooks.h>
@@ -313,6 +314,62 @@ TEST_F(StartupTest, ScalePaneAndScaleDialogByProductFlagsAndSettings) {
     pExternalSurfCurveIntersectionProc = nullptr;
     StopSuperMonitor();
   }
+}
+
+// A documents manager whose list also holds a missing document and one without a database.
+class BadDocumentsManager : public CKvDocumentManager {
+ public:
+  HRESULT GetDocuments(KvsArray<IKvDocumentPtr>& documents) override {
+    const HRESULT hr = CKvDocumentManager::GetDocuments(documents);
+    documents.Add(IKvDocumentPtr());
+    documents.Add(m_detached);
+    return hr;
+  }
+  IKvDocumentPtr m_detached;
+};
+
+struct RefreshCall {
+  AcDbDatabase* database;
+  bool undoRecording;
+};
+std::vector<RefreshCall> gRefreshes;
+
+HRESULT RecordRefresh(AcDbDatabase* database, bool, bool) {
+  gRefreshes.push_back({database, database->undoRecording()});
+  return S_OK;
+}
+
+TEST_F(StartupTest, ReInitRefreshesNeverSavedDrawingsAndSetsHatchDefaults) {
+  kvs::testing::gate::StyleManagerScope styles;
+  styles.manager().SetCurrentScale(2.0, true);
+  AcApDocument* saved = kvs::testing::host::openDocument(u"/drawings/Saved.dwg");
+  AcApDocument* fresh = kvs::testing::host::openDocument();
+  ASSERT_TRUE(saved && fresh);
+  kvs::testing::kvtyp::defParams().setParam(1052, 1);
+  gRefreshes.clear();
+  const RefreshDrawingStylesHook previous = SetRefreshDrawingStylesHook(&RecordRefresh);
+  {
+    BadDocumentsManager manager;
+    manager.m_detached = manager.GetOrCreateDocument(m_db, true);
+    AsDocument(manager.m_detached.p)->DetachDatabase();
+    KVSReInit();
+  }
+  SetRefreshDrawingStylesHook(previous);
+  ASSERT_EQ(gRefreshes.size(), 1u);
+  EXPECT_EQ(gRefreshes[0].database, fresh->database());
+  EXPECT_FALSE(gRefreshes[0].undoRecording);
+  EXPECT_TRUE(fresh->database()->undoRecording()) << "recording back on";
+  const auto texts = m_monitor.texts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), u"ERROR(80004005) 'CONTINUEERRIF marco, expr: !pDoc || !pDoc->m_pDbBase '"),
+            2);
+
+  // Hatch defaults: applied (the scale put into the drawing) for the never-saved drawing only.
+  for (AcApDocument* document : {saved, fresh}) {
+    CKvDocument* kvDocument = AsDocument(gKvDocManager.GetOrCreateDocument(document->database(), false).p);
+    ASSERT_NE(kvDocument, nullptr);
+    EXPECT_DOUBLE_EQ(kvDocument->m_dHatchScale, document == fresh ? 1.0 : 0.5);
+  }
+  KVSUnInit();
 }
 
 }  // namespace
