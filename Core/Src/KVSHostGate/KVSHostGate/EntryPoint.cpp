@@ -20,6 +20,7 @@
 #include <Host/AcAp.h>
 #include <Host/AcDb.h>
 #include <Host/AcEd.h>
+#include <Host/AcOpm.h>
 #include <Host/AcUiTab.h>
 #include <Host/AdUiTheme.h>
 
@@ -29,6 +30,7 @@
 #include <MFC/AfxResource.h>
 #include <Windows/User.h>
 
+#include <string>
 #include <string_view>
 
 namespace {
@@ -177,12 +179,56 @@ bool OffersOptionsPage() {
   return product != 8 && product != 32;
 }
 
+// The name a property source gives; empty when it gives none.
+std::u16string SourceName(IPropertySource* source) {
+  BSTR name = nullptr;
+  if (FAILED(source->get_Name(&name)) || !name) return {};
+  std::u16string text(name);
+  SysFreeString(name);
+  return text;
+}
+
+// The per-instance property extensions of kvsDbObject and AcDbDimension, made by the host's factory.
+template <class Operation>
+void ForEachExtension(Operation operation) {
+  for (const ACHAR* className : {u"kvsDbObject", u"AcDbDimension"}) {
+    AcRxClass* aClass = acrxFindAcRxClass(className);
+    OPMPerInstancePropertyExtension* extension = aClass ? GET_OPM_PERINSTANCE_EXTENSION_PROTOCOL(aClass) : nullptr;
+    if (extension) operation(extension);
+  }
+}
+
 // The property source made and registered with the host's per-instance property sources; released and
 // left null when it has no name or the host refuses it.
-void RegisterPropertySource(ModuleState& state) { state.propertySource = nullptr; }
+void RegisterPropertySource(ModuleState& state) {
+  state.propertySource = nullptr;
+  IPropertySource* source = CreatePropertySource();
+  if (!source) return;
+  const std::u16string name = SourceName(source);
+  OPMPerInstancePropertySources* sources = GET_OPM_PERINSTANCE_SOURCES();
+  if (name.empty() || !sources || !sources->AddPropertySourceAPI(name.c_str(), source)) {
+    source->Release();
+    return;
+  }
+  ForEachExtension([&](OPMPerInstancePropertyExtension* extension) {
+    extension->AddObjectPropertySourceName(name.c_str());
+  });
+  state.propertySource = source;
+}
 
 // The registered property source taken back from the host and released.
-void UnregisterPropertySource(ModuleState& state) { state.propertySource = nullptr; }
+void UnregisterPropertySource(ModuleState& state) {
+  IPropertySource* source = state.propertySource;
+  if (!source) return;
+  const std::u16string name = SourceName(source);
+  if (OPMPerInstancePropertySources* sources = GET_OPM_PERINSTANCE_SOURCES())
+    sources->RemovePropertySourceAPI(name.c_str());
+  ForEachExtension([&](OPMPerInstancePropertyExtension* extension) {
+    extension->RemoveObjectPropertySourceName(name.c_str());
+  });
+  source->Release();
+  state.propertySource = nullptr;
+}
 
 }  // namespace
 

@@ -18,6 +18,8 @@
 #include <KT/Testing/KtTesting.h>
 
 #include <Host/AcDbSymbolTables.h>
+#include <Host/AcEd.h>
+#include <Host/AcOpm.h>
 #include <Host/AcUiTab.h>
 #include <Host/Testing/AppServicesTesting.h>
 #include <Host/Testing/AppTesting.h>
@@ -45,11 +47,22 @@ using kvs::testing::gate::RowScope;
 
 void* const kAppId = reinterpret_cast<void*>(0x5eed);
 
+// The entries of the channels in order; the host's links of single classes at a hierarchy rebuild are
+// left out (the rebuild itself is "build").
 std::vector<std::string> Lines(const std::vector<std::string>& channels) {
   std::vector<std::string> lines;
-  for (const kvs::testing::JournalEntry& entry : kvs::testing::merged(channels))
+  for (const kvs::testing::JournalEntry& entry : kvs::testing::merged(channels)) {
+    if (entry.channel == "host.classes" && entry.kind == "link") continue;
     lines.push_back(entry.text.empty() ? entry.kind : entry.kind + " " + entry.text);
+  }
   return lines;
+}
+
+void NoCommand() {}
+
+// A command in the group, so that the host has the group to remove.
+void AddCommandTo(const ACHAR* group) {
+  ASSERT_EQ(acedRegCmds->addCommand(group, u"kvprobe", u"kvprobe", 0, &NoCommand), Acad::eOk);
 }
 
 bool HasRegApp(AcDbDatabase* database, const ACHAR* name) {
@@ -213,12 +226,15 @@ TEST_F(ModuleEntryTest, InitAndUnloadRunInTheirWholeOrder) {
       "build",
       "addX kvsDbObject|AcDbMatchProperties",
       "addX kvsDbObject|AcDbMultiModesGripPE",
+      "AddPropertySourceAPI KvPropertySource accepted",
+      "AddObjectPropertySourceName kvsDbObject KvPropertySource",
+      "AddObjectPropertySourceName AcDbDimension KvPropertySource",
       "monitor start",
   };
   EXPECT_EQ(Lines(kOrderChannels), init);
 
-  for (const char* channel : {"host.reactors", "host.classes", "host.ui", "host.cmd", "host.opm", "gate.rows"})
-    kvs::testing::journal(channel).clear();
+  AddCommandTo(u"Kavrix");
+  for (const std::string& channel : kOrderChannels) kvs::testing::journal(channel).clear();
   kvs::testing::host::unloadApplication(appId);
   const std::vector<std::string> unload{
       "menus remove",
@@ -228,6 +244,9 @@ TEST_F(ModuleEntryTest, InitAndUnloadRunInTheirWholeOrder) {
       "remove layoutManager",
       "remove documentManager",
       "remove editor",
+      "RemovePropertySourceAPI KvPropertySource removed",
+      "RemoveObjectPropertySourceName kvsDbObject KvPropertySource",
+      "RemoveObjectPropertySourceName AcDbDimension KvPropertySource",
       "delete KvRxObjectExtension",
       "delete KvsGiWorldDraw",
       "delete KvsGiWorldGeometry",
@@ -321,6 +340,7 @@ TEST_F(ModuleEntryTest, UnloadRemovesTheProductGroup) {
     SCOPED_TRACE(code);
     kvs::testing::kvtyp::context().setProductCode(code);
     void* appId = kvs::testing::host::loadApplication(u"KVSHostGate", &acrxEntryPoint);
+    AddCommandTo(kvs::standin::FromUtf8(group).c_str());
     kvs::testing::journal("host.cmd").clear();
     kvs::testing::host::unloadApplication(appId);
     EXPECT_EQ(kvs::testing::journal("host.cmd").lines(), std::vector<std::string>{std::string("removeGroup ") + group});
@@ -356,6 +376,64 @@ TEST_F(ModuleEntryTest, ThemeAndMonitorVariations) {
     EXPECT_EQ(std::count(unload.begin(), unload.end(), "remove theme PropertyPalette"), c.themePresent ? 1 : 0);
     EXPECT_FALSE(IsSuperMonitorOn());
   }
+}
+
+// A property source the host refuses, or one without a name, is released and not used; unload then
+// removes nothing from the host's property sources.
+class CountedSource final : public IPropertySource {
+ public:
+  explicit CountedSource(const char16_t* name) : m_name(name) {}
+  HRESULT QueryInterface(REFIID, void** object) override {
+    if (object) *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++references; }
+  ULONG Release() override { return --references; }
+  HRESULT get_Name(BSTR* name) override {
+    *name = SysAllocString(m_name);
+    return S_OK;
+  }
+  HRESULT GetProperties(IUnknown*, VARIANT*) override { return E_NOTIMPL; }
+  ULONG references = 1;
+
+ private:
+  const char16_t* m_name;
+};
+
+CountedSource* gSource = nullptr;
+
+TEST_F(ModuleEntryTest, RefusedOrUnnamedPropertySourcesAreReleased) {
+  struct Case {
+    const char16_t* name;
+    bool refuse;
+    std::vector<std::string> init;
+  };
+  const Case cases[] = {
+      {u"Named", false,
+       {"AddPropertySourceAPI Named accepted", "AddObjectPropertySourceName kvsDbObject Named",
+        "AddObjectPropertySourceName AcDbDimension Named"}},
+      {u"Named", true, {"AddPropertySourceAPI Named refused"}},
+      {u"", false, {}},
+  };
+  RowScope<IPropertySource*()> source{CreatePropertySource, [] { return static_cast<IPropertySource*>(gSource); }};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << kvs::standin::ToUtf8(c.name) << " " << c.refuse);
+    CountedSource counted(c.name);
+    gSource = &counted;
+    kvs::testing::host::refusePropertySources(c.refuse);
+    kvs::testing::journal("host.opm").clear();
+    void* appId = kvs::testing::host::loadApplication(u"KVSHostGate", &acrxEntryPoint);
+    EXPECT_EQ(kvs::testing::journal("host.opm").lines(), c.init);
+    const bool used = !c.init.empty() && !c.refuse;
+    EXPECT_EQ(GetPropertySource(), used ? &counted : nullptr);
+    EXPECT_EQ(counted.references, used ? 2u : 0u) << "the host holds one reference, the module the other";
+    kvs::testing::journal("host.opm").clear();
+    kvs::testing::host::unloadApplication(appId);
+    EXPECT_EQ(kvs::testing::journal("host.opm").empty(), !used);
+    EXPECT_EQ(counted.references, 0u);
+    EXPECT_EQ(GetPropertySource(), nullptr);
+  }
+  gSource = nullptr;
 }
 
 TEST_F(ModuleEntryTest, OtherMessagesAreAnsweredWithNothingDone) {
