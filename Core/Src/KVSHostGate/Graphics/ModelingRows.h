@@ -7,6 +7,7 @@
 #include "KVSHostGate/WiringRow.h"
 
 #include <KvGeL/KvGeHooks.h>
+#include <KvsArray.h>
 #include <Windows/Types.h>
 
 class IKvObject;

@@ -2,6 +2,7 @@
 // the products and settings that change it; KVSReInit; KVSUnInit's order and answer.
 #include "Commands/CKvCommandRegistry.h"
 #include "Commands/CommandGroup.h"
+#include "Commands/OwnCommands.h"
 #include "EntCvt/EntCvtStyleNames.h"
 #include "EventsCaller/EventBridgeRows.h"
 #include "EventsCaller/StartupBridgeRows.h"
@@ -40,6 +41,7 @@ void Note(const char* row) { kvs::testing::record("gate.rows", row, ""); }
 std::vector<std::string> StartupJournal() {
   std::vector<std::string> lines;
   for (const auto& entry : kvs::testing::merged({"gate.rows", "kvtyp.context", "kvtyp.objmgr", "modules.kvsparser"})) {
+    if (entry.kind == "GetName") continue;  // the context's texts are read throughout
     std::string line = entry.channel + " " + entry.kind;
     if (!entry.text.empty()) line += " " + entry.text;
     lines.push_back(line);
@@ -98,10 +100,12 @@ std::string Factory(const CLSID& id, const char* name = "", int image = -1) {
   return "kvtyp.objmgr RegisterFactory " + GuidText(id) + " " + name + " " + std::to_string(image);
 }
 std::string Command(const char* name, const char* flags) {
-  return std::string("kvtyp.context AddCommand ") + name + " " + flags + " 0";
+  return std::string("kvtyp.context AddCommand ") + name + " 0x" + flags + " 0x0";
 }
 
 TEST_F(StartupTest, InitRunsItsStepsInOrder) {
+  kvs::testing::kvtyp::context().setName(55, u"KV_");
+  kvs::testing::kvtyp::context().setName(56, u"LK_");
   LoadedModule parser(KVS_PARSER_MODULE);
   ASSERT_NE(parser.handle(), nullptr);
   ClearJournals();
@@ -109,7 +113,8 @@ TEST_F(StartupTest, InitRunsItsStepsInOrder) {
   const std::string parserFunction = "|kvsHostGate2021.dll";
   EXPECT_EQ(StartupJournal(),
             (std::vector<std::string>{
-                "kvtyp.context Advise 0 4b540000",
+                "kvtyp.objmgr RegisterObject {7E570000-0000-4000-8000-000000000001}",  // the working document
+                "kvtyp.context Advise 0 0x4B540000",
                 "gate.rows BuildStdPropertyTables",
                 Factory(CLSID_KvDocPlotterFactory),
                 "gate.rows AdviseParamsManager",
@@ -141,6 +146,13 @@ TEST_F(StartupTest, InitRunsItsStepsInOrder) {
                                       u"Continuous", u"GOST 2.304", u"KvProduct"}));
   EXPECT_EQ(kvs::testing::host::supportPath(), u";C:\\Kv");
   EXPECT_TRUE(PlotLockExists());
+  std::vector<std::u16string> hostNames;
+  for (const auto& command : kvs::testing::host::groupCommands(GetCommandGroupName()))
+    hostNames.push_back(command.globalName + u"|" + command.localName);
+  EXPECT_EQ(hostNames, (std::vector<std::u16string>{u"KV_TOOLBAR|LK_TOOLBAR", u"KV_TOOLBARSHOWALL|LK_TOOLBARSHOWALL",
+                                                    u"KV_TOOLBARHIDEALL|LK_TOOLBARHIDEALL", u"KV_SCALE|LK_SCALE",
+                                                    u"KV_GETSCALE|LK_GETSCALE", u"KV_SETSCALE|LK_SETSCALE"}))
+      << "the product's group, under the context's prefixes";
 
   // Twice: one core, the functions registered again, the support path left as it is.
   ClearJournals();
@@ -150,6 +162,7 @@ TEST_F(StartupTest, InitRunsItsStepsInOrder) {
   EXPECT_EQ(again.size(), 3u);
   EXPECT_EQ(kvs::testing::host::supportPath(), u";C:\\Kv");
   EXPECT_NE(GetParserCore(), nullptr);
+  ResetPlatformStartup();  // the core goes before its module
 }
 
 TEST_F(StartupTest, ProductsModulesAndSettingsSteerInit) {
@@ -198,10 +211,6 @@ TEST_F(StartupTest, ProductsModulesAndSettingsSteerInit) {
     kvs::testing::kt::seedSetting(u"HostGate", u"UseTransactionForOpen", u"0");
     ResetFlags();
   }
-  // The commands are in the product's group, under the context's prefixes.
-  const auto commands = kvs::testing::host::groupCommands(GetCommandGroupName());
-  EXPECT_TRUE(std::any_of(commands.begin(), commands.end(),
-                          [](const auto& command) { return command.globalName == u"TOOLBAR"; }));
 }
 
 TEST_F(StartupTest, UnInitTakesBackInOrderAndAnswersTheUnadvise) {
@@ -224,11 +233,13 @@ TEST_F(StartupTest, UnInitTakesBackInOrderAndAnswersTheUnadvise) {
   EXPECT_EQ(StartupJournal(), (std::vector<std::string>{
                                   "kvtyp.objmgr UnregisterFactory " + GuidText(CLSID_KvDocPlotterFactory),
                                   "gate.rows RemoveScalePane",
+                                  "kvtyp.objmgr GetObjectByID {7E570000-0000-4000-8000-000000000001}",
+                                  "kvtyp.objmgr UnregisterObject {7E570000-0000-4000-8000-000000000001}",
                                   "gate.rows UnadviseParamsManager after the drop",
                                   "modules.kvsparser Release 0",
                                   "gate.rows SaveTabManager",
                                   "gate.rows Delete3dServer",
-                                  "kvtyp.context Unadvise 0 80041234",
+                                  "kvtyp.context Unadvise 0 0x80041234",
                               }));
   EXPECT_EQ(pExternalSurfCurveIntersectionProc, nullptr);
   EXPECT_EQ(GetParserCore(), nullptr);
