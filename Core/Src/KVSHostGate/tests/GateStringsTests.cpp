@@ -13,8 +13,8 @@ const HINSTANCE kModule = reinterpret_cast<HINSTANCE>(std::uintptr_t{0x7A000});
 
 class GateStrings : public testing::Test {
  protected:
-  void SetUp() override { kvs::standin::RegisterStringTable(kModule, GateStringTable(), GateStringCount()); }
-  void TearDown() override { kvs::standin::UnregisterStringTable(kModule); }
+  void SetUp() override { RegisterGateResources(kModule); }
+  void TearDown() override { UnregisterGateResources(kModule); }
 };
 
 TEST_F(GateStrings, FillsTheLocalStandardNamesInTheResourceLanguage) {
@@ -44,6 +44,14 @@ TEST_F(GateStrings, AModuleWithoutTheTableGivesEmptyLocalTexts) {
   FillLocalStandardNames(reinterpret_cast<HINSTANCE>(std::uintptr_t{0x7B000}), names);
   for (std::size_t i = kStdLocalByObject; i <= kStdLocalStandard; ++i) EXPECT_TRUE(names[i].empty()) << i;
   EXPECT_EQ(names[kStdByBlock], u"ByBlock");
+}
+
+TEST_F(GateStrings, FactoryDisplayNamesUntilTheModuleIsGone) {
+  EXPECT_EQ(LoadGateString(kModule, IDS_NON_QX_ENTITY), u"Non QX entity");
+  EXPECT_EQ(LoadGateString(kModule, IDS_BLOCK_REFERENCE), u"Block Reference");
+  UnregisterGateResources(kModule);
+  EXPECT_EQ(LoadGateString(kModule, IDS_BLOCK_REFERENCE), u"");
+  RegisterGateResources(nullptr);  // ignored
 }
 
 }  // namespace
