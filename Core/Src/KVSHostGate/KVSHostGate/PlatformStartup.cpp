@@ -70,7 +70,22 @@ long LeadingInteger(const KvsStringW& value) {
   return negative ? -result : result;
 }
 
-AcDbDatabase* WorkingDatabase() { return acdbHostApplicationServices()->workingDatabase(); }
+// ORTHOMODE of the working database; false when there is none.
+bool WorkingOrthoMode(bool& mode) {
+  if (!acdbHostApplicationServices()->workingDatabase()) return false;
+  resbuf value{};
+  if (acedGetVar(u"ORTHOMODE", &value) != RTNORM) return false;
+  mode = value.resval.rint != 0;
+  return true;
+}
+
+void SetWorkingOrthoMode(bool mode) {
+  if (!acdbHostApplicationServices()->workingDatabase()) return;
+  resbuf value{};
+  value.restype = RTSHORT;
+  value.resval.rint = mode ? 1 : 0;
+  acedSetVar(u"ORTHOMODE", &value);
+}
 
 // The object manager keeps these addresses; each reaches its row's current body.
 HRESULT MakeUnknownEntity(IKvObject** object) { return CreateKvUnknownEntity(object); }
@@ -179,7 +194,10 @@ void RefreshCurrentScale() {
 }  // namespace
 
 void KVSInit() {
-  if (gpKvDocManager) gpKvDocManager->SetCurrentDocument(gpKvDocManager->GetWorkingDocument());
+  if (gpKvDocManager) {
+    IKvDocumentPtr working = gpKvDocManager->GetWorkingDocument();
+    if (working) gpKvDocManager->SetCurrentDocument(working);
+  }
   AdviseEventsSink();
   BuildStdPropertyTables();
   FillStandardNames();
@@ -248,17 +266,17 @@ HRESULT KVSUnInit() {
 std::int32_t EnableORTOMode(std::int32_t* count, KvsParserArg* arguments) {
   if (!count || *count != 1 || !arguments) return 0;
   // A NaN compares unequal to zero, so it switches the mode on.
-  if (AcDbDatabase* database = WorkingDatabase()) database->setOrthomode(arguments[0].m_dValue != 0.0);
+  SetWorkingOrthoMode(arguments[0].m_dValue != 0.0);
   return 1;
 }
 
 std::int32_t SaveORTOMode(std::int32_t*, KvsParserArg*) {
-  if (AcDbDatabase* database = WorkingDatabase()) gStartup.savedOrthoMode = database->orthomode();
+  WorkingOrthoMode(gStartup.savedOrthoMode);
   return 1;
 }
 
 std::int32_t RestoreORTOMode(std::int32_t*, KvsParserArg*) {
-  if (AcDbDatabase* database = WorkingDatabase()) database->setOrthomode(gStartup.savedOrthoMode);
+  SetWorkingOrthoMode(gStartup.savedOrthoMode);
   return 1;
 }
 

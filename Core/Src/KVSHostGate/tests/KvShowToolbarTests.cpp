@@ -45,7 +45,7 @@ class ShowToolbarTest : public GateHostTest {
   std::vector<std::string> Logged() const {
     std::vector<std::string> lines;
     for (const auto& record : m_monitor.records())
-      if (record.file == "AcadMenu" && record.record.category == KVS_CATEGORY_SINK)
+      if (record.file == "AcadMenu" && record.text.rfind(u"ERROR", 0) == 0)
         lines.push_back(kvs::testing::text(record.text));
     return lines;
   }
@@ -72,7 +72,7 @@ TEST_F(ShowToolbarTest, MatchesByNameOrTagAndAnswersTheLastToolbarsStatus) {
   for (const auto& c : cases) {
     // A group of its own per case: the module's group name changes with the context's text.
     const std::u16string suffix = std::u16string(1, static_cast<char16_t>(u'0' + n++));
-    kvs::testing::kvtyp::context().setName(61, KvsStringW((u"Kv Menu " + suffix).c_str()));
+    kvs::testing::kvtyp::context().setName(61, (u"Kv Menu " + suffix).c_str());
     const int group = addMenuGroup(u"Kv_Menu_" + suffix, {Toolbar(u"TbA", u"ID_A"), Toolbar(u"TbB", u"ID_B")});
     EXPECT_EQ(KvShowToolbar(c.text, true, c.byName, false), c.answer) << kvs::testing::text(c.text);
     EXPECT_EQ(Visibility(group), c.visible) << kvs::testing::text(c.text);
@@ -129,7 +129,7 @@ TEST_F(ShowToolbarTest, EachFailingMemberIsLoggedWithItsStep) {
   const struct {
     const char* member;
     const char* key;
-    int nth;
+    int nth;  // negative: counted from the case's own group (earlier cases' groups come first)
     HRESULT answer;
     const char* step;  // null: no step text
     bool ends;
@@ -138,8 +138,8 @@ TEST_F(ShowToolbarTest, EachFailingMemberIsLoggedWithItsStep) {
       {"Application", "Application", 1, E_FAIL, nullptr, true, {false, false}},
       {"MenuGroups", "Application", 1, E_FAIL, "ERRTHROW2 marco, expr:pAcad.p->get_MenuGroups(&pMenuGroups.p) ", true, {false, false}},
       {"Count", "MenuGroups", 1, E_FAIL, "ERRTHROW2 marco, expr:pMenuGroups.p->get_Count(&lGroupsCount) ", true, {false, false}},
-      {"Item", "MenuGroups", 2, S_OK, "ERRCONTINUE2 marco, expr:pMenuGroups.p->Item(_variant_t(i, VT_I4), &pMenuGroup.p) ", false, {false, false}},
-      {"Name", "MenuGroup", 1, S_OK, "ERRCONTINUE2 marco, expr:pMenuGroup.p->get_Name(&bstrName) ", false, {false, false}},
+      {"Item", "MenuGroups", -2, S_OK, "ERRCONTINUE2 marco, expr:pMenuGroups.p->Item(_variant_t(i, VT_I4), &pMenuGroup.p) ", false, {false, false}},
+      {"Name", "MenuGroup", -1, S_OK, "ERRCONTINUE2 marco, expr:pMenuGroup.p->get_Name(&bstrName) ", false, {false, false}},
       {"Toolbars", "MenuGroup", 1, E_FAIL, "ERRTHROW2 marco, expr:pMenuGroup.p->get_Toolbars(&pToolbars.p) ", true, {false, false}},
       {"Count", "Toolbars", 1, E_FAIL, "ERRTHROW2 marco, expr:pToolbars.p->get_Count(&lCount) ", true, {false, false}},
       {"Item", "Toolbars", 2, E_FAIL, "ERRCONTINUE2 marco, expr:pToolbars.p->Item(_variant_t(j, VT_I4), &pToolbar) ", false, {true, false}},
@@ -149,11 +149,12 @@ TEST_F(ShowToolbarTest, EachFailingMemberIsLoggedWithItsStep) {
   int n = 0;
   for (const auto& c : cases) {
     const std::u16string suffix = std::u16string(1, static_cast<char16_t>(u'A' + n++));
-    kvs::testing::kvtyp::context().setName(61, KvsStringW((u"Kv Menu " + suffix).c_str()));
+    kvs::testing::kvtyp::context().setName(61, (u"Kv Menu " + suffix).c_str());
     // Both toolbars are named alike, so a skipped first toolbar leaves the second to match.
     const int group = addMenuGroup(u"Kv_Menu_" + suffix, {Toolbar(u"Tb", u"A"), Toolbar(u"Tb", u"B")});
     const std::size_t before = Logged().size();
-    kvs::testing::faults().failNth(std::string("host.automation.") + c.member, c.nth, 0, c.key);
+    const int nth = c.nth < 0 ? group - c.nth : c.nth;
+    kvs::testing::faults().failNth(std::string("host.automation.") + c.member, nth, 0, c.key);
     EXPECT_EQ(KvShowToolbar(u"Tb", true, true, false), c.answer) << c.member << " " << c.key;
     kvs::testing::faults().clear();
     const auto all = Logged();

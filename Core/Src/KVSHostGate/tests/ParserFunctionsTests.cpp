@@ -3,6 +3,8 @@
 #include "GateHostFixture.h"
 #include "KVSHostGate/PlatformStartup.h"
 
+#include <Host/AcEd.h>
+
 #include <cmath>
 #include <limits>
 
@@ -19,6 +21,17 @@ class ParserFunctionsTest : public GateHostTest {
   void TearDown() override {
     ResetPlatformStartup();
     GateHostTest::TearDown();
+  }
+  static bool OrthoMode() {
+    resbuf value{};
+    EXPECT_EQ(acedGetVar(u"ORTHOMODE", &value), RTNORM);
+    return value.resval.rint != 0;
+  }
+  static void SetOrthoMode(bool mode) {
+    resbuf value{};
+    value.restype = RTSHORT;
+    value.resval.rint = mode ? 1 : 0;
+    EXPECT_EQ(acedSetVar(u"ORTHOMODE", &value), RTNORM);
   }
   // Calls EnableORTOMode with count records, each holding value.
   static std::int32_t Enable(std::int32_t count, double value) {
@@ -41,36 +54,36 @@ TEST_F(ParserFunctionsTest, EnableTakesExactlyOneArgumentAndReadsItsValue) {
       {false, 1, 1.0, 1, true}, {false, 1, nan, 1, true},  {false, 1, -0.5, 1, true},
   };
   for (const auto& c : cases) {
-    m_db->setOrthomode(c.before);
+    SetOrthoMode(c.before);
     EXPECT_EQ(Enable(c.count, c.value), c.answer) << c.count << " " << c.value;
-    EXPECT_EQ(m_db->orthomode(), c.after) << c.count << " " << c.value;
+    EXPECT_EQ(OrthoMode(), c.after) << c.count << " " << c.value;
   }
   EXPECT_EQ(EnableORTOMode(nullptr, nullptr), 0) << "no count";
 }
 
 TEST_F(ParserFunctionsTest, WithoutWorkingDatabaseEachAnswersOneAndChangesNothing) {
-  m_db->setOrthomode(true);
+  SetOrthoMode(true);
   acdbHostApplicationServices()->setWorkingDatabase(nullptr);
   std::int32_t count = 0;
   EXPECT_EQ(Enable(1, 0.0), 1);
   EXPECT_EQ(SaveORTOMode(&count, nullptr), 1);
   EXPECT_EQ(RestoreORTOMode(&count, nullptr), 1);
   acdbHostApplicationServices()->setWorkingDatabase(m_db);
-  EXPECT_TRUE(m_db->orthomode());
+  EXPECT_TRUE(OrthoMode());
 }
 
 TEST_F(ParserFunctionsTest, RestoreGivesBackWhatSaveRemembered) {
   std::int32_t count = 0;
-  m_db->setOrthomode(true);
+  SetOrthoMode(true);
   EXPECT_EQ(RestoreORTOMode(&count, nullptr), 1);
-  EXPECT_FALSE(m_db->orthomode()) << "nothing saved yet: off";
+  EXPECT_FALSE(OrthoMode()) << "nothing saved yet: off";
 
-  m_db->setOrthomode(true);
+  SetOrthoMode(true);
   EXPECT_EQ(SaveORTOMode(&count, nullptr), 1);
   Enable(1, 0.0);
-  EXPECT_FALSE(m_db->orthomode());
+  EXPECT_FALSE(OrthoMode());
   EXPECT_EQ(RestoreORTOMode(&count, nullptr), 1);
-  EXPECT_TRUE(m_db->orthomode());
+  EXPECT_TRUE(OrthoMode());
 }
 
 }  // namespace

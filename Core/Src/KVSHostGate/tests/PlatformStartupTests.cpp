@@ -2,6 +2,7 @@
 // the products and settings that change it; KVSReInit; KVSUnInit's order and answer.
 #include "Commands/CKvCommandRegistry.h"
 #include "Commands/CommandGroup.h"
+#include "Commands/OwnCommands.h"
 #include "EntCvt/EntCvtStyleNames.h"
 #include "EventsCaller/EventBridgeRows.h"
 #include "EventsCaller/StartupBridgeRows.h"
@@ -13,6 +14,7 @@
 #include "NativeGateFixture.h"
 #include "Palette/StartupPaletteRows.h"
 #include "StartupTestSupport.h"
+#include "StyleManagerScope.h"
 
 #include <KT/Testing/KtTesting.h>
 #include <KvGeL/KvGeHooks.h>
@@ -39,6 +41,7 @@ void Note(const char* row) { kvs::testing::record("gate.rows", row, ""); }
 std::vector<std::string> StartupJournal() {
   std::vector<std::string> lines;
   for (const auto& entry : kvs::testing::merged({"gate.rows", "kvtyp.context", "kvtyp.objmgr", "modules.kvsparser"})) {
+    if (entry.kind == "GetName") continue;  // the context's texts are read throughout
     std::string line = entry.channel + " " + entry.kind;
     if (!entry.text.empty()) line += " " + entry.text;
     lines.push_back(line);
@@ -97,10 +100,12 @@ std::string Factory(const CLSID& id, const char* name = "", int image = -1) {
   return "kvtyp.objmgr RegisterFactory " + GuidText(id) + " " + name + " " + std::to_string(image);
 }
 std::string Command(const char* name, const char* flags) {
-  return std::string("kvtyp.context AddCommand ") + name + " " + flags + " 0";
+  return std::string("kvtyp.context AddCommand ") + name + " 0x" + flags + " 0x0";
 }
 
 TEST_F(StartupTest, InitRunsItsStepsInOrder) {
+  kvs::testing::kvtyp::context().setName(55, u"KV_");
+  kvs::testing::kvtyp::context().setName(56, u"LK_");
   LoadedModule parser(KVS_PARSER_MODULE);
   ASSERT_NE(parser.handle(), nullptr);
   ClearJournals();
@@ -108,7 +113,8 @@ TEST_F(StartupTest, InitRunsItsStepsInOrder) {
   const std::string parserFunction = "|kvsHostGate2021.dll";
   EXPECT_EQ(StartupJournal(),
             (std::vector<std::string>{
-                "kvtyp.context Advise 0 4b540000",
+                "kvtyp.objmgr RegisterObject {7E570000-0000-4000-8000-000000000001}",  // the working document
+                "kvtyp.context Advise 0 0x4B540000",
                 "gate.rows BuildStdPropertyTables",
                 Factory(CLSID_KvDocPlotterFactory),
                 "gate.rows AdviseParamsManager",
@@ -140,6 +146,13 @@ TEST_F(StartupTest, InitRunsItsStepsInOrder) {
                                       u"Continuous", u"GOST 2.304", u"KvProduct"}));
   EXPECT_EQ(kvs::testing::host::supportPath(), u";C:\\Kv");
   EXPECT_TRUE(PlotLockExists());
+  std::vector<std::u16string> hostNames;
+  for (const auto& command : kvs::testing::host::groupCommands(GetCommandGroupName()))
+    hostNames.push_back(command.globalName + u"|" + command.localName);
+  EXPECT_EQ(hostNames, (std::vector<std::u16string>{u"KV_TOOLBAR|LK_TOOLBAR", u"KV_TOOLBARSHOWALL|LK_TOOLBARSHOWALL",
+                                                    u"KV_TOOLBARHIDEALL|LK_TOOLBARHIDEALL", u"KV_SCALE|LK_SCALE",
+                                                    u"KV_GETSCALE|LK_GETSCALE", u"KV_SETSCALE|LK_SETSCALE"}))
+      << "the product's group, under the context's prefixes";
 
   // Twice: one core, the functions registered again, the support path left as it is.
   ClearJournals();
@@ -149,6 +162,7 @@ TEST_F(StartupTest, InitRunsItsStepsInOrder) {
   EXPECT_EQ(again.size(), 3u);
   EXPECT_EQ(kvs::testing::host::supportPath(), u";C:\\Kv");
   EXPECT_NE(GetParserCore(), nullptr);
+  ResetPlatformStartup();  // the core goes before its module
 }
 
 TEST_F(StartupTest, ProductsModulesAndSettingsSteerInit) {
@@ -197,10 +211,6 @@ TEST_F(StartupTest, ProductsModulesAndSettingsSteerInit) {
     kvs::testing::kt::seedSetting(u"HostGate", u"UseTransactionForOpen", u"0");
     ResetFlags();
   }
-  // The commands are in the product's group, under the context's prefixes.
-  const auto commands = kvs::testing::host::groupCommands(GetCommandGroupName());
-  EXPECT_TRUE(std::any_of(commands.begin(), commands.end(),
-                          [](const auto& command) { return command.globalName == u"TOOLBAR"; }));
 }
 
 TEST_F(StartupTest, UnInitTakesBackInOrderAndAnswersTheUnadvise) {
@@ -223,11 +233,13 @@ TEST_F(StartupTest, UnInitTakesBackInOrderAndAnswersTheUnadvise) {
   EXPECT_EQ(StartupJournal(), (std::vector<std::string>{
                                   "kvtyp.objmgr UnregisterFactory " + GuidText(CLSID_KvDocPlotterFactory),
                                   "gate.rows RemoveScalePane",
+                                  "kvtyp.objmgr GetObjectByID {7E570000-0000-4000-8000-000000000001}",
+                                  "kvtyp.objmgr UnregisterObject {7E570000-0000-4000-8000-000000000001}",
                                   "gate.rows UnadviseParamsManager after the drop",
                                   "modules.kvsparser Release 0",
                                   "gate.rows SaveTabManager",
                                   "gate.rows Delete3dServer",
-                                  "kvtyp.context Unadvise 0 80041234",
+                                  "kvtyp.context Unadvise 0 0x80041234",
                               }));
   EXPECT_EQ(pExternalSurfCurveIntersectionProc, nullptr);
   EXPECT_EQ(GetParserCore(), nullptr);
@@ -313,6 +325,62 @@ TEST_F(StartupTest, ScalePaneAndScaleDialogByProductFlagsAndSettings) {
     pExternalSurfCurveIntersectionProc = nullptr;
     StopSuperMonitor();
   }
+}
+
+// A documents manager whose list also holds a missing document and one without a database.
+class BadDocumentsManager : public CKvDocumentManager {
+ public:
+  HRESULT GetDocuments(KvsArray<IKvDocumentPtr>& documents) override {
+    const HRESULT hr = CKvDocumentManager::GetDocuments(documents);
+    documents.Add(IKvDocumentPtr());
+    documents.Add(m_detached);
+    return hr;
+  }
+  IKvDocumentPtr m_detached;
+};
+
+struct RefreshCall {
+  AcDbDatabase* database;
+  bool undoRecording;
+};
+std::vector<RefreshCall> gRefreshes;
+
+HRESULT RecordRefresh(AcDbDatabase* database, bool, bool) {
+  gRefreshes.push_back({database, database->undoRecording()});
+  return S_OK;
+}
+
+TEST_F(StartupTest, ReInitRefreshesNeverSavedDrawingsAndSetsHatchDefaults) {
+  kvs::testing::gate::StyleManagerScope styles;
+  styles.manager().SetCurrentScale(2.0, true);
+  AcApDocument* saved = kvs::testing::host::openDocument(u"/drawings/Saved.dwg");
+  AcApDocument* fresh = kvs::testing::host::openDocument();
+  ASSERT_TRUE(saved && fresh);
+  kvs::testing::kvtyp::defParams().setParam(1052, 1);
+  gRefreshes.clear();
+  const RefreshDrawingStylesHook previous = SetRefreshDrawingStylesHook(&RecordRefresh);
+  {
+    BadDocumentsManager manager;
+    manager.m_detached = manager.GetOrCreateDocument(m_db, true);
+    AsDocument(manager.m_detached.p)->DetachDatabase();
+    KVSReInit();
+  }
+  SetRefreshDrawingStylesHook(previous);
+  ASSERT_EQ(gRefreshes.size(), 1u);
+  EXPECT_EQ(gRefreshes[0].database, fresh->database());
+  EXPECT_FALSE(gRefreshes[0].undoRecording);
+  EXPECT_TRUE(fresh->database()->undoRecording()) << "recording back on";
+  const auto texts = m_monitor.texts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), u"ERROR(80004005) 'CONTINUEERRIF marco, expr: !pDoc || !pDoc->m_pDbBase '"),
+            2);
+
+  // Hatch defaults: applied (the scale put into the drawing) for the never-saved drawing only.
+  for (AcApDocument* document : {saved, fresh}) {
+    CKvDocument* kvDocument = AsDocument(gKvDocManager.GetOrCreateDocument(document->database(), false).p);
+    ASSERT_NE(kvDocument, nullptr);
+    EXPECT_DOUBLE_EQ(kvDocument->m_dHatchScale, document == fresh ? 1.0 : 0.5);
+  }
+  KVSUnInit();
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // the length of a scope.
 #pragma once
 
-#include "KVSHostGate/WiringRow.h"
+#include "WiringRowScope.h"
 
 #include <Windows/Types.h>
 
@@ -20,19 +20,8 @@ inline std::string GuidText(const GUID& id) {
   return buffer;
 }
 
-// Installs a body in a row and puts the previous one back at the end of the scope.
+// A wiring row replaced for the length of a scope.
 template <class Signature>
-class RowSwap {
- public:
-  RowSwap(WiringRow<Signature>& row, typename WiringRow<Signature>::Function body)
-      : m_row(row), m_previous(row.Set(body)) {}
-  ~RowSwap() { m_row.Set(m_previous); }
-  RowSwap(const RowSwap&) = delete;
-  RowSwap& operator=(const RowSwap&) = delete;
-
- private:
-  WiringRow<Signature>& m_row;
-  typename WiringRow<Signature>::Function m_previous;
-};
+using RowSwap = RowScope<Signature>;
 
 }  // namespace kvs::testing::gate

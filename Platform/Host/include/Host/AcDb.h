@@ -492,9 +492,6 @@ class KVS_HOST_API AcDbDatabase {
   // not touch CVPORT.
   bool tilemode() const { return m_tilemode; }
   Acad::ErrorStatus setTilemode(bool mode);
-  // ORTHOMODE: cursor movement held to the axes. Off for a new database; not filed.
-  bool orthomode() const { return m_orthomode; }
-  void setOrthomode(bool mode) { m_orthomode = mode; }
 
   // Loads a linetype by name (case-insensitive) from a ".lin" file into the linetype table. The file:
   // "*NAME,description" starts a linetype and the next line "A,dash,dash,..." gives its dashes (positive
@@ -663,7 +660,6 @@ class KVS_HOST_API AcDbDatabase {
   friend class kvs::standin::host::ObjectAccess;
   friend class kvs::standin::host::DrawingContainer;
   bool m_tilemode = true;
-  bool m_orthomode = false;
   AcDbObjectId m_xrefBlockId;
   kvs::standin::host::ObjectTable* m_pObjects;
   std::u16string m_fileName;

@@ -8,6 +8,9 @@ template <class TYPE, class ARG_TYPE>
 class KvsArray;
 class KvGeCurve3d;
 class KvsEntityGeometry;
+// The platform's array (KvsArray.h); declared here only, so the library does not build its switches.
+template <class TYPE, class ARG_TYPE>
+class KvsArray;
 
 // The intersection of a surface with a curve: the points in order along the curve and, when normals is
 // not null, the surface normal at each; true when at least one intersection was found.
