@@ -3,9 +3,6 @@
 
 #include <KvGeL/KvGe.h>
 
-// Declared only: the array header's module-load switches would tie this library to the core library.
-template <class TYPE, class ARG_TYPE>
-class KvsArray;
 class KvGeCurve3d;
 class KvsEntityGeometry;
 // The platform's array (KvsArray.h); declared here only, so the library does not build its switches.
