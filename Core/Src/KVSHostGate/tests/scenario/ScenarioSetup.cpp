@@ -43,7 +43,7 @@ void LoadedGate::Up() {
 
 void LoadedGate::Down() {
   if (!m_appId) return;
-  auto uninit = reinterpret_cast<HRESULT (*)()>(GetProcAddress(m_handle, "KVSUnInit"));
+  auto uninit = reinterpret_cast<HRESULT (*)()>(reinterpret_cast<void*>(GetProcAddress(m_handle, "KVSUnInit")));
   if (uninit) uninit();
   kvs::testing::host::unloadApplication(m_appId);
   m_appId = nullptr;
