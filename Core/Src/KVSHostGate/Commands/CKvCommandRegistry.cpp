@@ -31,6 +31,10 @@ constexpr WCHAR kQuote = 34;
 // The resource instance registered with every command: the module keeps none of its own.
 const HINSTANCE kModuleResourceInstance = nullptr;
 
+// The help and text of a command that is not found; an ordinary static, destroyed when the module
+// unloads.
+const KvsStringW kEmptyText;
+
 CString Upper(const WCHAR* text) {
   CString upper(text);
   upper.MakeUpper();
@@ -276,15 +280,13 @@ void CKvCommandRegistry::RunInCommand(const KvsStringW& text, const std::vector<
 }
 
 const KvsStringW& CKvCommandRegistry::GetCommandHelp(const WCHAR* name) {
-  static const auto* empty = new KvsStringW;
   const kvsCmd* record = FindCommand(name, true);
-  return record ? record->m_strHelp : *empty;
+  return record ? record->m_strHelp : kEmptyText;
 }
 
 const KvsStringW& CKvCommandRegistry::GetCommandText(const WCHAR* name) {
-  static const auto* empty = new KvsStringW;
   const kvsCmd* record = FindCommand(name, true);
-  return record ? record->m_strText : *empty;
+  return record ? record->m_strText : kEmptyText;
 }
 
 kvsCmd* CKvCommandRegistry::GetCommandAt(std::int32_t index) const {

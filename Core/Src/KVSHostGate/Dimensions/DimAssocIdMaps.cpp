@@ -3,8 +3,6 @@
 
 #include <vector>
 
-DimAssocIdMap gDimToContainerIds;
-DimAssocIdMap gContainerToDimIds;
 
 namespace {
 

@@ -12,9 +12,9 @@
 using DimAssocIdMap = KvsMap<AcDbObjectId, const AcDbObjectId&, AcDbObjectId, const AcDbObjectId&>;
 
 // Dimension id -> container id.
-extern DimAssocIdMap gDimToContainerIds;
+extern DimAssocIdMap& gDimToContainerIds;
 // Container id -> dimension id.
-extern DimAssocIdMap gContainerToDimIds;
+extern DimAssocIdMap& gContainerToDimIds;
 
 // Removes from both maps every entry whose key id comes from the database (its original database); a
 // key whose test throws counts as coming from it.

@@ -21,8 +21,6 @@
 
 #include <vector>
 
-CKvDocumentManager gKvDocManager;
-
 namespace {
 
 // The host's answer to an open that it refuses.

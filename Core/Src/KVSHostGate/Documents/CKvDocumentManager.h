@@ -4,8 +4,8 @@
 //
 // Implementation notes: the object manager owns the documents; this class keeps only a table from
 // database to the work id of its top document. The current-document override is held with one
-// reference. The one instance, gKvDocManager, installs itself in gpKvDocManager when it is built and
-// puts the previous value back when it is destroyed.
+// reference. The one instance, gKvDocManager (built with the module's global objects), installs
+// itself in gpKvDocManager when it is built and puts the previous value back when it is destroyed.
 #pragma once
 
 #include <IKvDocuments.h>
@@ -71,4 +71,4 @@ class CKvDocumentManager : public IKvDocumentsManager {
 };
 
 // The module's one documents manager.
-extern CKvDocumentManager gKvDocManager;
+extern CKvDocumentManager& gKvDocManager;

@@ -102,8 +102,8 @@ struct ClassIdTable {
 };
 
 std::unique_ptr<ClassIdTable>& TableSlot() {
-  static auto* slot = new std::unique_ptr<ClassIdTable>;
-  return *slot;
+  static std::unique_ptr<ClassIdTable> slot;
+  return slot;
 }
 
 ClassIdTable& Table() {

@@ -29,8 +29,8 @@ struct LineSettingsCache {
   std::map<std::int32_t, KvsLineCodeRecord> codes;
 };
 LineSettingsCache& Cache() {
-  static auto* cache = new LineSettingsCache;
-  return *cache;
+  static LineSettingsCache cache;
+  return cache;
 }
 
 // The whole text as a decimal number ("2.5", " 3 "); nullopt for anything else.

@@ -14,15 +14,15 @@
 
 namespace {
 
-// The codes handed out so far, both ways; never destroyed (modules may call in at process exit).
+// The codes handed out so far, both ways; emptied when the module attaches and detaches.
 struct HandedOutCodes {
   std::map<Adesk::IntPtr, std::int32_t> byId;
   std::map<std::int32_t, AcDbObjectId> byCode;
   std::int32_t counter = 1000;
 };
 HandedOutCodes& Codes() {
-  static auto* codes = new HandedOutCodes;
-  return *codes;
+  static HandedOutCodes codes;
+  return codes;
 }
 
 bool IsContinuousCode(std::int32_t code) {

@@ -19,8 +19,8 @@ struct TextStyleCache {
   bool valid = false;
 };
 TextStyleCache& Cache() {
-  static auto* cache = new TextStyleCache;
-  return *cache;
+  static TextStyleCache cache;
+  return cache;
 }
 
 HRESULT LookUp(AcDbObjectId& id, const ACHAR* name, AcDbDatabase* pBase) {

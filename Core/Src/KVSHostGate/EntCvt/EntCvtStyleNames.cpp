@@ -20,10 +20,10 @@ kvs::gate::StandardNames DefaultNames() {
   return names;
 }
 
-// Never destroyed: modules may convert names at process exit.
+// Back at the defaults when the module attaches and detaches.
 kvs::gate::StandardNames& Names() {
-  static auto* names = new kvs::gate::StandardNames(DefaultNames());
-  return *names;
+  static kvs::gate::StandardNames names = DefaultNames();
+  return names;
 }
 
 // The stored names beside their local texts.

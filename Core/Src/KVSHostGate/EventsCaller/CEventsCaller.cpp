@@ -1,4 +1,2 @@
 // The module's event bridge object.
 #include "EventsCaller/CEventsCaller.h"
-
-CEventsCaller gEventsCaller;

@@ -29,4 +29,4 @@ class CEventsCaller {
 };
 
 // The one event bridge of the module.
-extern CEventsCaller gEventsCaller;
+extern CEventsCaller& gEventsCaller;

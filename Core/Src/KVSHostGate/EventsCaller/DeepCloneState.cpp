@@ -1,8 +1,6 @@
 // The deep-clone state of the event bridge.
 #include "EventsCaller/DeepCloneState.h"
 
-CDeepCloneState& gDeepCloneState = *new CDeepCloneState();
-
 bool CDeepCloneState::IsSource(const AcDbObjectId& id) const {
   return m_running && !id.isNull() && m_sourceSet.contains(id);
 }

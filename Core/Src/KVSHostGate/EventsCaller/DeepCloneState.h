@@ -32,5 +32,4 @@ class CDeepCloneState {
 };
 
 // The one deep-clone state of the module; no deep clone runs until the bridge says so.
-// Never destroyed: host notifications may still arrive while the module unloads.
 extern CDeepCloneState& gDeepCloneState;

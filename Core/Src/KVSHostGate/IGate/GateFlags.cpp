@@ -7,7 +7,10 @@ bool gbPlatformCommandRuns = false;
 bool gbForcedDraw = false;
 bool gbDrawingEnabled = true;
 bool gbUseTransactionForOpen = false;
+bool gbVerbose = false;
 
 void ReadUseTransactionForOpen() {
   gbUseTransactionForOpen = KtGetProfileInt(u"HostGate", u"UseTransactionForOpen", 0) != 0;
 }
+
+void ReadVerbose() { gbVerbose = KtGetProfileInt(u"HostGate", u"Verbose", 0) != 0; }

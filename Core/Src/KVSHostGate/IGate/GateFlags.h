@@ -1,5 +1,6 @@
 // The gate's module-wide switches that several components read: whether a platform command runs, forced
-// drawing, whether drawing is suspended, and whether host objects are opened through transactions.
+// drawing, whether drawing is suspended, whether host objects are opened through transactions, and
+// verbose logging.
 #pragma once
 
 // True while a platform command runs through the command registry (set and cleared around the
@@ -14,7 +15,12 @@ extern bool gbDrawingEnabled;
 // The setting "UseTransactionForOpen": host objects are opened through the module's transaction
 // manager instead of plainly. Off from load; ReadUseTransactionForOpen reads it.
 extern bool gbUseTransactionForOpen;
+// The setting "Verbose": the event bridge and the documents log their events. Off from load; ReadVerbose
+// reads it.
+extern bool gbVerbose;
 
 // Reads "UseTransactionForOpen" of section "HostGate" (default 0) into gbUseTransactionForOpen; start-up
 // calls it once.
 void ReadUseTransactionForOpen();
+// Reads "Verbose" of section "HostGate" (default 0) into gbVerbose; start-up calls it once.
+void ReadVerbose();

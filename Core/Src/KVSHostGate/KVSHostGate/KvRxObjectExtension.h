@@ -11,6 +11,15 @@ class KvRxObjectExtension : public AcRxObject {
  public:
   ACRX_DECLARE_MEMBERS(KvRxObjectExtension)
 
+  // Registers the class with the host (parent AcRxObject, no constructor, DXF name or version) and caches
+  // it. Nothing when the cached class is still the host's class of that name; the host's abort with
+  // "Class mismatch" when the host holds another class of that name.
+  static void rxInit();
+  // Deletes the cached class from the host when the host still holds it, and forgets it.
+  static void rxUninit();
+  // Forgets the cached class without touching the host (the module's objects are rebuilt).
+  static void ForgetClass();
+
   // Operations in the platform's order after those of AcRxObject (its slots 7 to 13).
   // 7: the point at a curve parameter of the entity; false when there is none.
   virtual bool getPointAtParam(AcDbEntity* entity, double param, AcGePoint3d& point) = 0;

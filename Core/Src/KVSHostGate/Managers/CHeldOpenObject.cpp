@@ -1,8 +1,6 @@
 // The held-open registry and its guard.
 #include "Managers/CHeldOpenObject.h"
 
-KvsMap<AcDbObjectId, const AcDbObjectId&, AcDbObject*, AcDbObject*> gHeldObjects;
-KvsMap<AcDbObjectId, const AcDbObjectId&, std::int32_t, std::int32_t> gHeldCounts;
 
 CHeldOpenObject::CHeldOpenObject(AcDbObject* object) : m_id(object->objectId()) {
   if (m_id.isNull()) return;

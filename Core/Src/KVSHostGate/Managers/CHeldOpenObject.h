@@ -11,9 +11,9 @@
 #include <cstdint>
 
 // Host object id -> the open object; an id is here exactly while its hold count is above zero.
-extern KvsMap<AcDbObjectId, const AcDbObjectId&, AcDbObject*, AcDbObject*> gHeldObjects;
+extern KvsMap<AcDbObjectId, const AcDbObjectId&, AcDbObject*, AcDbObject*>& gHeldObjects;
 // Host object id -> hold count.
-extern KvsMap<AcDbObjectId, const AcDbObjectId&, std::int32_t, std::int32_t> gHeldCounts;
+extern KvsMap<AcDbObjectId, const AcDbObjectId&, std::int32_t, std::int32_t>& gHeldCounts;
 
 // Registers an object that is already open for the guard's lifetime (an object with a null id is not
 // registered). Nested guards on one id keep the object registered first; the id leaves the registry

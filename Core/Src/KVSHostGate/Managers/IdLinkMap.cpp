@@ -11,8 +11,6 @@
 #include <algorithm>
 #include <utility>
 
-IdLinkMap gIdsManager;
-IdLinkMap* gpIdsManager = &gIdsManager;
 
 namespace {
 

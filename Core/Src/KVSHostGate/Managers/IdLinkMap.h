@@ -125,5 +125,5 @@ class IdLinkMap {
 };
 
 // The module's one id link map, and the pointer the module's code also reaches it by.
-extern IdLinkMap gIdsManager;
+extern IdLinkMap& gIdsManager;
 extern IdLinkMap* gpIdsManager;

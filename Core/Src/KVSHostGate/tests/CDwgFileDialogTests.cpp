@@ -2,6 +2,7 @@
 // the preview on a file-name change, and the documents manager's run of it.
 #include "Documents/CDwgFileDialog.h"
 #include "Documents/CKvDocumentManager.h"
+#include "KVSHostGate/ModuleObjects.h"
 
 #include <IKvNativeGate.h>
 #include <KvTyp/KvTyp.h>
@@ -32,6 +33,9 @@ struct MainWindowGate : IKvNativeGate {
 
 class DwgFileDialogTest : public ::testing::Test {
  protected:
+  // The documents manager the dialog's open goes through.
+  DwgFileDialogTest() { AttachModuleObjects(kModuleDataObjects); }
+  ~DwgFileDialogTest() override { DetachModuleObjects(); }
   void SetUp() override {
     m_previous = gpKvNativeGate;
     gpKvNativeGate = &m_gate;

@@ -1,8 +1,9 @@
-// Gate test fixture: a database without a document as the working database, objects added to it, and
-// the gate's switches back at their defaults around each test.
+// Gate test fixture: the module's data objects built for the test, a database without a document as the
+// working database, objects added to it, and the gate's switches back at their defaults around each test.
 #pragma once
 
 #include "IGate/GateFlags.h"
+#include "KVSHostGate/ModuleObjects.h"
 
 #include <KVSTypes.h>
 #include <MonitorWindow.h>
@@ -27,11 +28,17 @@ inline kvsWorkID NewWorkId() {
 
 class GateHostTest : public ::testing::Test {
  public:
+  // Built before the fixtures' own members (which may install managers of their own over them) and
+  // destroyed after them.
+  GateHostTest() { AttachModuleObjects(kModuleDataObjects); }
+  ~GateHostTest() override { DetachModuleObjects(); }
+
   static void ResetFlags() {
     gbPlatformCommandRuns = false;
     gbForcedDraw = false;
     gbDrawingEnabled = true;
     gbUseTransactionForOpen = false;
+    gbVerbose = false;
   }
 
  protected:

@@ -683,6 +683,8 @@ class KVS_HOST_API AcDbHostApplicationServices {
   // The SDK version these headers describe, the one a plug-in built against them reports from its
   // version query: the SDK of release 24, whatever release a test sets.
   static constexpr int kApiVersion = 24;
+  // The SDK version a plug-in built for the 2022 host reports (the stand-in numbers it 25).
+  static constexpr int kApiVersion2022 = 25;
   // The host release, 24.0 unless a test sets another (kvs::testing::host::setReleaseVersion).
   int releaseMajorVersion() const;
   int releaseMinorVersion() const;

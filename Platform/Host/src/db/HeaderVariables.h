@@ -34,6 +34,8 @@ class HeaderVariables {
   void SetTitled(bool titled) { m_titled = titled; }  // DWGTITLED
   bool Titled() const { return m_titled; }
 
+  bool OrthoMode() const { return m_orthoMode; }  // ORTHOMODE, not filed
+  void SetOrthoMode(bool value) { m_orthoMode = value; }
   double TextSize() const { return m_textSize; }
   void SetTextSize(double value) { m_textSize = value; }
   double HatchScale() const { return m_hatchScale; }
@@ -66,6 +68,7 @@ class HeaderVariables {
  private:
   AcDbDatabase* m_pDatabase;
   bool m_titled = false;
+  bool m_orthoMode = false;
   double m_textSize = 2.5;
   double m_hatchScale = 1.0;
   double m_hatchSpacing = 1.0;

@@ -1,0 +1,22 @@
+// What the platform's start and stop reach of the event bridge beyond its host reactors: the platform
+// events sink and the parameter manager advised to the platform, the construction line's factory and the
+// handler of a changed pick-first selection. Wiring rows until the bridge supplies its bodies.
+#pragma once
+
+#include "KVSHostGate/WiringRow.h"
+
+#include <Windows/Types.h>
+
+class IKvObject;
+
+// CKvEventsSink advised to the platform context (with 0 and KT's advise cookie for 0) and unadvised; each
+// answers the context's result. The defaults advise a sink that handles no event.
+extern WiringRow<HRESULT()> AdviseEventsSink;
+extern WiringRow<HRESULT()> UnadviseEventsSink;
+// CParamsManager advised to the platform and unadvised; the defaults do nothing.
+extern WiringRow<void()> AdviseParamsManager;
+extern WiringRow<void()> UnadviseParamsManager;
+// {00000001-000B-...}: CKvConstructionLine (default: E_NOTIMPL, null output).
+extern WiringRow<HRESULT(IKvObject** object)> CreateConstructionLine;
+// The bridge's handler of a changed pick-first selection; the default does nothing.
+extern WiringRow<void()> PickFirstChanged;

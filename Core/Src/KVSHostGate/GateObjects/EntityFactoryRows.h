@@ -1,0 +1,22 @@
+// The factories of the platform entity classes the gate builds on host entities: the foreign host
+// entity, the block reference, the image reference and the platform database entity. Wiring rows until
+// the entity components supply them; each default answers E_NOTIMPL with a null output.
+#pragma once
+
+#include "KVSHostGate/WiringRow.h"
+
+#include <Windows/Types.h>
+
+class IKvObject;
+
+// {00000001-FEFE-...}: CKvUnknownEntity, any host entity the platform has no class for.
+extern WiringRow<HRESULT(IKvObject** object)> CreateKvUnknownEntity;
+// {00000015-0001-...}: CKvBlockRef.
+extern WiringRow<HRESULT(IKvObject** object)> CreateKvBlockRef;
+// {00000025-0001-...}: CKvImageRef.
+extern WiringRow<HRESULT(IKvObject** object)> CreateKvImageRef;
+// {00000003-0001-...}: CKvDbEntity.
+extern WiringRow<HRESULT(IKvObject** object)> CreateKvDbEntity;
+
+// The default of a factory row whose class is not built: a null output (when given) and E_NOTIMPL.
+HRESULT FactoryNotBuilt(IKvObject** object);

@@ -1,0 +1,118 @@
+// The module's global objects, built and destroyed in one place.
+#include "KVSHostGate/ModuleObjects.h"
+
+#include "Commands/CKvCommandRegistry.h"
+#include "Dimensions/DimAssocIdMaps.h"
+#include "Documents/CKvDocumentManager.h"
+#include "EntCvt/EntCvtStyleNames.h"
+#include "EventsCaller/CEventsCaller.h"
+#include "EventsCaller/DeepCloneState.h"
+#include "EventsCaller/OptionsPage.h"
+#include "IGate/CKvNativeGate.h"
+#include "KVSHostGate/KvRxObjectExtension.h"
+#include "KVSHostGate/ModuleSlot.h"
+#include "Managers/CHeldOpenObject.h"
+#include "Managers/CKvsTransactionManager.h"
+#include "Managers/IdLinkMap.h"
+#include "Styles/CKvStyleManager.h"
+
+namespace {
+
+using HeldObjectMap = KvsMap<AcDbObjectId, const AcDbObjectId&, AcDbObject*, AcDbObject*>;
+using HeldCountMap = KvsMap<AcDbObjectId, const AcDbObjectId&, std::int32_t, std::int32_t>;
+
+ModuleSlot<CEventsCaller> gEventsCallerSlot;
+ModuleSlot<CKvsTransactionManager> gTransManagerSlot;
+ModuleSlot<CKvDocumentManager> gDocManagerSlot;
+ModuleSlot<CKvNativeGate> gNativeGateSlot;
+ModuleSlot<CKvStyleManager> gStyleManagerSlot;
+ModuleSlot<IdLinkMap> gIdsManagerSlot;
+ModuleSlot<HeldObjectMap> gHeldObjectsSlot;
+ModuleSlot<HeldCountMap> gHeldCountsSlot;
+ModuleSlot<CDeepCloneState> gDeepCloneSlot;
+ModuleSlot<DimAssocIdMap> gDimToContainerSlot;
+ModuleSlot<DimAssocIdMap> gContainerToDimSlot;
+
+bool gAttached = false;
+unsigned gGroups = 0;
+CKvCommandRegistry* gOwnRegistry = nullptr;
+
+// The converters' caches and standard names and the module's class cache: ordinary statics destroyed
+// when the module unloads, emptied here so that each attach starts as a fresh load does.
+void ResetConverterState() {
+  kvs::gate::ResetLinetypeCodes();
+  kvs::gate::ResetStandardNames();
+  kvs::gate::ResetTextStyleCache();
+  kvs::gate::ResetLineSettings();
+  kvs::gate::ResetClassIds();
+  KvRxObjectExtension::ForgetClass();
+}
+
+}  // namespace
+
+constinit CEventsCaller& gEventsCaller = gEventsCallerSlot.m_object;
+constinit CKvDocumentManager& gKvDocManager = gDocManagerSlot.m_object;
+constinit IdLinkMap& gIdsManager = gIdsManagerSlot.m_object;
+constinit IdLinkMap* gpIdsManager = &gIdsManagerSlot.m_object;
+constinit HeldObjectMap& gHeldObjects = gHeldObjectsSlot.m_object;
+constinit HeldCountMap& gHeldCounts = gHeldCountsSlot.m_object;
+constinit CDeepCloneState& gDeepCloneState = gDeepCloneSlot.m_object;
+constinit DimAssocIdMap& gDimToContainerIds = gDimToContainerSlot.m_object;
+constinit DimAssocIdMap& gContainerToDimIds = gContainerToDimSlot.m_object;
+
+void AttachModuleObjects(unsigned groups) {
+  if (gAttached) return;
+  gAttached = true;
+  gGroups = groups;
+  const bool data = groups & kModuleDataObjects;
+  const bool managers = groups & kModuleManagers;
+  if (data) gEventsCallerSlot.Make();
+  if (managers) {
+    gTransManagerSlot.Make();
+    gOwnRegistry = gpKvCommandRegistry ? nullptr : CreateCommandRegistry();
+  }
+  if (data) gDocManagerSlot.Make();
+  if (managers) {
+    gNativeGateSlot.Make();
+    gStyleManagerSlot.Make();
+  }
+  if (!data) return;
+  gIdsManagerSlot.Make();
+  ResetConverterState();
+  gHeldObjectsSlot.Make();
+  gHeldCountsSlot.Make();
+  gDeepCloneSlot.Make();
+  gDimToContainerSlot.Make();
+  gContainerToDimSlot.Make();
+}
+
+void DetachModuleObjects() {
+  if (!gAttached) return;
+  const bool data = gGroups & kModuleDataObjects;
+  const bool managers = gGroups & kModuleManagers;
+  if (data) {
+    gContainerToDimSlot.Destroy();
+    gDimToContainerSlot.Destroy();
+    gDeepCloneSlot.Destroy();
+    gHeldCountsSlot.Destroy();
+    gHeldObjectsSlot.Destroy();
+    ResetConverterState();
+    gIdsManagerSlot.Destroy();
+  }
+  if (managers) {
+    gStyleManagerSlot.Destroy();
+    gNativeGateSlot.Destroy();
+  }
+  if (data) gDocManagerSlot.Destroy();
+  if (managers) {
+    if (gOwnRegistry && gpKvCommandRegistry == gOwnRegistry) DestroyCommandRegistry();
+    gOwnRegistry = nullptr;
+    gTransManagerSlot.Destroy();
+  }
+  if (data) gEventsCallerSlot.Destroy();
+  DestroyDefaultOptionsPage();
+  gGroups = 0;
+  gAttached = false;
+}
+
+bool ModuleObjectsAttached() { return gAttached; }

@@ -1,0 +1,493 @@
+// The module's entry with its objects linked: process attach and detach, the global objects, and the
+// host's messages in their whole order and variations.
+#include "Commands/CKvCommandRegistry.h"
+#include "Documents/CKvDocumentManager.h"
+#include "EventsCaller/EventBridgeRows.h"
+#include "EventsCaller/SuperMonitor.h"
+#include "KVSHostGate/EntryPoint.h"
+#include "KVSHostGate/KvRxObjectExtension.h"
+#include "KVSHostGate/ModuleEntry.h"
+#include "KVSHostGate/ModuleObjects.h"
+#include "Managers/CKvsTransactionManager.h"
+#include "Palette/PaletteRows.h"
+#include "Resources/GateStrings.h"
+#include "WiringRowScope.h"
+
+#include <KvTyp/KvTyp.h>
+#include <KvTyp/Testing/KvTypTesting.h>
+#include <KT/Testing/KtTesting.h>
+
+#include <Host/AcDbSymbolTables.h>
+#include <Host/AcEd.h>
+#include <Host/AcOpm.h>
+#include <Host/AcUiTab.h>
+#include <Host/Testing/AppServicesTesting.h>
+#include <Host/Testing/AppTesting.h>
+#include <Host/Testing/EditorTesting.h>
+#include <MFC/AfxExtension.h>
+#include <MFC/AfxResource.h>
+#include <Windows/Kernel.h>
+#include <Windows/Strings.h>
+#include <Windows/Testing/Journal.h>
+#include <Windows/Testing/Testing.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kvs::testing::gate::RecordRow;
+using kvs::testing::gate::RowScope;
+
+void* const kAppId = reinterpret_cast<void*>(0x5eed);
+
+// The entries of the channels in order; the host's links of single classes at a hierarchy rebuild are
+// left out (the rebuild itself is "build").
+std::vector<std::string> Lines(const std::vector<std::string>& channels) {
+  std::vector<std::string> lines;
+  for (const kvs::testing::JournalEntry& entry : kvs::testing::merged(channels)) {
+    if (entry.channel == "host.classes" && entry.kind == "link") continue;
+    lines.push_back(entry.text.empty() ? entry.kind : entry.kind + " " + entry.text);
+  }
+  return lines;
+}
+
+void NoCommand() {}
+
+// A command in the group, so that the host has the group to remove.
+void AddCommandTo(const ACHAR* group) {
+  ASSERT_EQ(acedRegCmds->addCommand(group, u"kvprobe", u"kvprobe", 0, &NoCommand), Acad::eOk);
+}
+
+bool HasRegApp(AcDbDatabase* database, const ACHAR* name) {
+  AcDbRegAppTable* table = nullptr;
+  if (database->getRegAppTable(table, AcDb::kForRead) != Acad::eOk) return false;
+  const bool has = table->has(name);
+  table->close();
+  return has;
+}
+
+bool HasCommand(const std::u16string& group, const std::u16string& name) {
+  const auto commands = kvs::testing::host::groupCommands(group);
+  return std::any_of(commands.begin(), commands.end(), [&](const auto& c) { return c.globalName == name; });
+}
+
+// Process attach and the module's objects, as the loaded module has them; rows that reach components
+// not built yet record their calls in "gate.rows".
+class ModuleEntryTest : public ::testing::Test {
+ protected:
+  ModuleEntryTest() {
+    AttachModuleObjects();
+    GateProcessAttach(GetModuleHandleW(nullptr));
+  }
+  ~ModuleEntryTest() override {
+    GateProcessDetach();
+    DetachModuleObjects();
+  }
+  void SetUp() override {
+    m_db = new AcDbDatabase(true, true);
+    acdbHostApplicationServices()->setWorkingDatabase(m_db);
+  }
+  void TearDown() override {
+    acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+    delete m_db;
+  }
+
+  RowScope<void(void*, int)> m_menus{SetContextMenus,
+                                     [](void*, int add) { RecordRow("menus", add ? "add" : "remove"); }};
+  RowScope<void()> m_attach{AttachOpenDocuments, [] { RecordRow("documents", "attach"); }};
+  RowScope<void()> m_detach{DetachOpenDocuments, [] { RecordRow("documents", "detach"); }};
+  RowScope<int()> m_start{StartSuperMonitor, [] {
+                            RecordRow("monitor", "start");
+                            return StartSuperMonitor.Default()();
+                          }};
+  RowScope<int()> m_stop{StopSuperMonitor, [] {
+                           RecordRow("monitor", "stop");
+                           return StopSuperMonitor.Default()();
+                         }};
+  AcDbDatabase* m_db = nullptr;
+};
+
+TEST_F(ModuleEntryTest, ProcessAttachJoinsTheChainAndKeepsTheFolder) {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  EXPECT_EQ(kvs::testing::journal("win.debug").lines(),
+            std::vector<std::string>{"debug KVSHOSTGATE.DLL process attach\n"});
+  EXPECT_EQ(GetModuleInstance(), instance);
+  const std::vector<HINSTANCE> chain = AfxResourceChain();
+  EXPECT_NE(std::find(chain.begin(), chain.end(), instance), chain.end());
+  const std::u16string folder(GetModuleFolder().GetString());
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(folder.back(), u'/');
+  EXPECT_EQ(std::filesystem::path(kvs::standin::ToUtf8(folder)), kvs::standin::ProgramPath().parent_path() / "");
+  EXPECT_FALSE(LoadModuleString(kvs::gate::IDS_BY_LAYER).IsEmpty());
+
+  GateProcessAttach(instance);  // a second attach does nothing
+  EXPECT_EQ(kvs::testing::journal("win.debug").size(), 1u);
+
+  GateProcessDetach();
+  EXPECT_EQ(kvs::testing::journal("win.debug").lines().back(), "debug KVSHOSTGATE.DLL process detach\n");
+  const std::vector<HINSTANCE> after = AfxResourceChain();
+  EXPECT_EQ(std::find(after.begin(), after.end(), instance), after.end());
+  EXPECT_EQ(GetModuleInstance(), nullptr);
+  EXPECT_TRUE(LoadModuleString(kvs::gate::IDS_BY_LAYER).IsEmpty());
+}
+
+TEST(ModuleObjects, ManagersInstallThemselvesAndGiveThePointersBack) {
+  IKvDocumentsManager* const documents = gpKvDocManager;
+  IKvNativeGate* const gate = gpKvNativeGate;
+  IKvStyleManager* const styles = gpKvStyleManager;
+  IKvsTransactionManager* const transactions = gpKvTransManager;
+
+  AttachModuleObjects();
+  EXPECT_TRUE(ModuleObjectsAttached());
+  EXPECT_EQ(gpKvDocManager, &gKvDocManager);
+  EXPECT_NE(gpKvNativeGate, gate);
+  EXPECT_NE(gpKvNativeGate, nullptr);
+  EXPECT_NE(gpKvStyleManager, styles);
+  EXPECT_NE(gpKvTransManager, transactions);
+  EXPECT_EQ(static_cast<IKvsTransactionManager*>(gpGateTransManager), gpKvTransManager);
+  EXPECT_NE(gpKvCommandRegistry, nullptr);
+  IKvNativeGate* const made = gpKvNativeGate;
+  AttachModuleObjects();  // a second attach builds nothing
+  EXPECT_EQ(gpKvNativeGate, made);
+
+  DetachModuleObjects();
+  EXPECT_FALSE(ModuleObjectsAttached());
+  EXPECT_EQ(gpKvDocManager, documents);
+  EXPECT_EQ(gpKvNativeGate, gate);
+  EXPECT_EQ(gpKvStyleManager, styles);
+  EXPECT_EQ(gpKvTransManager, transactions);
+  EXPECT_EQ(gpGateTransManager, nullptr);
+  EXPECT_EQ(gpKvCommandRegistry, nullptr);
+}
+
+std::string Register(const char* name, const char* parent) {
+  return std::string("register ") + name + "|" + parent + "|0|0|0||";
+}
+
+std::string AppId(void* appId) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(appId)));
+  return text;
+}
+
+const std::vector<std::string> kOrderChannels{"host.reactors", "host.classes", "host.ui", "host.cmd", "host.opm",
+                                              "gate.rows"};
+
+TEST_F(ModuleEntryTest, InitAndUnloadRunInTheirWholeOrder) {
+  kvs::testing::journal("host.ui").clear();
+  void* appId = kvs::testing::host::loadApplication(u"KVSHostGate", &acrxEntryPoint);
+  ASSERT_EQ(GetApplicationId(), appId);
+  const std::vector<std::string> init{
+      "add editor",
+      "add documentManager",
+      "documents attach",
+      "add longTransaction",
+      "add theme PropertyPalette",
+      "unlockApplication " + AppId(appId),
+      "registerAppMDIAware " + AppId(appId),
+      "registerExtendedTab kvsHostGate2021.dll|OptionsDialog",
+      Register("KvArcDimension", "AcDb3PointAngularDimension"),
+      Register("KvHugeRadius", "AcDbRadialDimension"),
+      Register("KvOffsetDimension", "AcDbAlignedDimension"),
+      Register("KvDbMarker", "AcDbMText"),
+      Register("KVSHLPrimitive", "AcDbEntity"),
+      Register("kvsPseudoLine", "AcDbLine"),
+      Register("kvsPseudoCircle", "AcDbCircle"),
+      Register("kvsPseudoArc", "AcDbArc"),
+      Register("kvsPseudoPolyline", "AcDbPolyline"),
+      Register("kvsPseudoEllipse", "AcDbEllipse"),
+      Register("kvsPseudoHatch", "AcDbHatch"),
+      Register("kvsPseudoSpline", "AcDbSpline"),
+      Register("kvsDbObject", "AcDbCurve"),
+      Register("KvDbContainer2", "AcDbObject"),
+      Register("KvDbGraphicsContainer3", "AcDbEntity"),
+      Register("KvRxObjectExtension", "AcRxObject"),
+      Register("kvsDbNoGraphicObject", "AcDbObject"),
+      Register("kvsDbObject3dSolid", "AcDb3dSolid"),
+      "register kvsDbDataContainer|AcDbObject|0|0|0|KVSDBDATACONTAINER|KVS",
+      "build",  // the data container links itself at once
+      Register("kvsDbObjectKvIfcEntity", "AcDbEntity"),
+      Register("AcDbKvxParams", "AcDbObject"),
+      Register("AcDbHugeRadius", "AcDbRadialDimension"),
+      Register("AcDbMarker", "AcDbMText"),
+      Register("KvDbContainer", "AcDbObject"),
+      Register("KvsGiContext", "AcGiContext"),
+      Register("KvsGiSubEntityTraits", "AcGiSubEntityTraits"),
+      Register("KvsGiWorldGeometry", "AcGiWorldGeometry"),
+      Register("KvsGiWorldDraw", "AcGiWorldDraw"),
+      Register("CKvMultiModesGripPE", "AcDbMultiModesGripPE"),
+      "build",
+      "addX kvsDbObject|AcDbMatchProperties",
+      "addX kvsDbObject|AcDbMultiModesGripPE",
+      "AddPropertySourceAPI KvPropertySource accepted",
+      "AddObjectPropertySourceName kvsDbObject KvPropertySource",
+      "AddObjectPropertySourceName AcDbDimension KvPropertySource",
+      "monitor start",
+  };
+  EXPECT_EQ(Lines(kOrderChannels), init);
+
+  AddCommandTo(u"Kavrix");
+  for (const std::string& channel : kOrderChannels) kvs::testing::journal(channel).clear();
+  kvs::testing::host::unloadApplication(appId);
+  const std::vector<std::string> unload{
+      "menus remove",
+      "remove theme PropertyPalette",
+      "remove longTransaction",
+      "documents detach",
+      "remove layoutManager",
+      "remove documentManager",
+      "remove editor",
+      "RemovePropertySourceAPI KvPropertySource removed",
+      "RemoveObjectPropertySourceName kvsDbObject KvPropertySource",
+      "RemoveObjectPropertySourceName AcDbDimension KvPropertySource",
+      "delete KvRxObjectExtension",
+      "delete KvsGiWorldDraw",
+      "delete KvsGiWorldGeometry",
+      "delete KvsGiSubEntityTraits",
+      "delete KvsGiContext",
+      "delete KvDbContainer",
+      "delete AcDbMarker",
+      "delete AcDbHugeRadius",
+      "delete AcDbKvxParams",
+      "delete kvsDbObjectKvIfcEntity",
+      "delX kvsDbObject|AcDbMultiModesGripPE",
+      "delete CKvMultiModesGripPE",
+      "delX kvsDbObject|AcDbMatchProperties",
+      "delete kvsDbDataContainer",
+      "delete kvsDbObject3dSolid",
+      "delete kvsDbNoGraphicObject",
+      "delete KvDbGraphicsContainer3",
+      "delete KvDbContainer2",
+      "delete KVSHLPrimitive",
+      "delete kvsPseudoLine",
+      "delete kvsPseudoCircle",
+      "delete kvsPseudoArc",
+      "delete kvsPseudoPolyline",
+      "delete kvsPseudoEllipse",
+      "delete kvsPseudoHatch",
+      "delete kvsPseudoSpline",
+      "delete kvsDbObject",
+      "delete KvDbMarker",
+      "delete KvHugeRadius",
+      "delete KvArcDimension",
+      "delete KvOffsetDimension",
+      "monitor stop",
+      "removeGroup Kavrix",
+  };
+  EXPECT_EQ(Lines(kOrderChannels), unload);
+}
+
+// The old-data conversion by release, marker file and environment variable, with its stubs, the dumb
+// "table" command, and the host's own classes back after unload.
+TEST_F(ModuleEntryTest, ConversionFollowsReleaseMarkerAndVariable) {
+  struct Case {
+    int major, minor;
+    bool marker, variable;
+    bool tables, arcDimensions, tableCommand;
+  };
+  const Case cases[] = {
+      {15, 0, false, false, true, true, false},  {16, 0, false, false, true, true, false},
+      {16, 1, false, false, false, true, false}, {16, 2, false, false, false, false, false},
+      {24, 0, false, false, false, false, false}, {24, 0, true, false, true, true, true},
+      {24, 0, false, true, true, true, true},
+  };
+  const std::filesystem::path folder = kvs::testing::scratch();
+  const std::filesystem::path marker = folder / "kvsConvert.dat";
+  kvs::testing::kvtyp::context().setName(4, kvs::standin::FromUtf8(folder.string() + "/").c_str());
+  AcRxClass* const hostTable = acrxFindAcRxClass(u"AcDbTable");
+  AcRxClass* const hostArcDimension = acrxFindAcRxClass(u"AcDbArcDimension");
+  ASSERT_NE(hostTable, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.major << "." << c.minor << (c.marker ? " marker" : "")
+                                    << (c.variable ? " variable" : ""));
+    kvs::testing::host::setReleaseVersion(c.major, c.minor);
+    if (c.marker) std::ofstream(marker) << "x";
+    SetEnvironmentVariableW(u"KvConvertOldObjects", c.variable ? u"" : nullptr);
+
+    void* appId = kvs::testing::host::loadApplication(u"KVSHostGate", &acrxEntryPoint);
+    EXPECT_EQ(ConvertOldTables(), c.tables);
+    EXPECT_EQ(ConvertOldArcDimensions(), c.arcDimensions);
+    EXPECT_EQ(acrxFindAcRxClass(u"AcDbTable") != hostTable, c.tables) << "the stub replaces the host's class";
+    EXPECT_EQ(acrxFindAcRxClass(u"AcDbArcDimension") != hostArcDimension, c.arcDimensions);
+    EXPECT_EQ(HasCommand(u"DUMB_COMMANDS", u"table"), c.tableCommand);
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    kvs::testing::host::unloadApplication(appId);
+    EXPECT_FALSE(HasCommand(u"DUMB_COMMANDS", u"table"));
+    EXPECT_EQ(acrxFindAcRxClass(u"AcDbTable"), hostTable);
+    EXPECT_EQ(acrxFindAcRxClass(u"AcDbArcDimension"), hostArcDimension);
+
+    if (c.marker) {  // the marker is gone: a second load converts by release only
+      appId = kvs::testing::host::loadApplication(u"KVSHostGate", &acrxEntryPoint);
+      EXPECT_FALSE(ConvertOldTables());
+      EXPECT_FALSE(ConvertOldArcDimensions());
+      kvs::testing::host::unloadApplication(appId);
+    }
+  }
+}
+
+// The product's command group removed at unload, by product code.
+TEST_F(ModuleEntryTest, UnloadRemovesTheProductGroup) {
+  const std::pair<int, const char*> cases[] = {{2, "TKVLPlenvo"}, {8, "Morvelt"}, {32, "MorveltADT"}, {1, "Kavrix"},
+                                               {7, "Kavrix"}};
+  for (const auto& [code, group] : cases) {
+    SCOPED_TRACE(code);
+    kvs::testing::kvtyp::context().setProductCode(code);
+    void* appId = kvs::testing::host::loadApplication(u"KVSHostGate", &acrxEntryPoint);
+    AddCommandTo(kvs::standin::FromUtf8(group).c_str());
+    kvs::testing::journal("host.cmd").clear();
+    kvs::testing::host::unloadApplication(appId);
+    EXPECT_EQ(kvs::testing::journal("host.cmd").lines(), std::vector<std::string>{std::string("removeGroup ") + group});
+  }
+}
+
+TEST_F(ModuleEntryTest, ThemeAndMonitorVariations) {
+  struct Case {
+    bool themePresent;
+    DWORD flags;
+    std::vector<std::string> initRows;  // theme reactor and monitor lines of the init
+  };
+  const Case cases[] = {
+      {true, 0, {"add theme PropertyPalette", "monitor start"}},
+      {false, 0, {"monitor start"}},
+      {true, KVS_CONTEXT_FLAG_24, {"add theme PropertyPalette"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.themePresent << " " << c.flags);
+    kvs::testing::host::setThemePresent(u"PropertyPalette", c.themePresent);
+    kvs::testing::kvtyp::context().setFlags(c.flags);
+    kvs::testing::journal("host.reactors").clear();
+    kvs::testing::journal("gate.rows").clear();
+    void* appId = kvs::testing::host::loadApplication(u"KVSHostGate", &acrxEntryPoint);
+    std::vector<std::string> rows;
+    for (const std::string& line : Lines({"host.reactors", "gate.rows"}))
+      if (line.find("theme") != std::string::npos || line.find("monitor") != std::string::npos) rows.push_back(line);
+    EXPECT_EQ(rows, c.initRows);
+    EXPECT_EQ(IsSuperMonitorOn(), !(c.flags & KVS_CONTEXT_FLAG_24));
+    kvs::testing::journal("host.reactors").clear();
+    kvs::testing::host::unloadApplication(appId);
+    const std::vector<std::string> unload = Lines({"host.reactors"});
+    EXPECT_EQ(std::count(unload.begin(), unload.end(), "remove theme PropertyPalette"), c.themePresent ? 1 : 0);
+    EXPECT_FALSE(IsSuperMonitorOn());
+  }
+}
+
+// A property source the host refuses, or one without a name, is released and not used; unload then
+// removes nothing from the host's property sources.
+class CountedSource final : public IPropertySource {
+ public:
+  explicit CountedSource(const char16_t* name) : m_name(name) {}
+  HRESULT QueryInterface(REFIID, void** object) override {
+    if (object) *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++references; }
+  ULONG Release() override { return --references; }
+  HRESULT get_Name(BSTR* name) override {
+    *name = SysAllocString(m_name);
+    return S_OK;
+  }
+  HRESULT GetProperties(IUnknown*, VARIANT*) override { return E_NOTIMPL; }
+  ULONG references = 1;
+
+ private:
+  const char16_t* m_name;
+};
+
+CountedSource* gSource = nullptr;
+
+TEST_F(ModuleEntryTest, RefusedOrUnnamedPropertySourcesAreReleased) {
+  struct Case {
+    const char16_t* name;
+    bool refuse;
+    std::vector<std::string> init;
+  };
+  const Case cases[] = {
+      {u"Named", false,
+       {"AddPropertySourceAPI Named accepted", "AddObjectPropertySourceName kvsDbObject Named",
+        "AddObjectPropertySourceName AcDbDimension Named"}},
+      {u"Named", true, {"AddPropertySourceAPI Named refused"}},
+      {u"", false, {}},
+  };
+  RowScope<IPropertySource*()> source{CreatePropertySource, [] { return static_cast<IPropertySource*>(gSource); }};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << kvs::standin::ToUtf8(c.name) << " " << c.refuse);
+    CountedSource counted(c.name);
+    gSource = &counted;
+    kvs::testing::host::refusePropertySources(c.refuse);
+    kvs::testing::journal("host.opm").clear();
+    void* appId = kvs::testing::host::loadApplication(u"KVSHostGate", &acrxEntryPoint);
+    EXPECT_EQ(kvs::testing::journal("host.opm").lines(), c.init);
+    const bool used = !c.init.empty() && !c.refuse;
+    EXPECT_EQ(GetPropertySource(), used ? &counted : nullptr);
+    EXPECT_EQ(counted.references, used ? 2u : 0u) << "the host holds one reference, the module the other";
+    kvs::testing::journal("host.opm").clear();
+    kvs::testing::host::unloadApplication(appId);
+    EXPECT_EQ(kvs::testing::journal("host.opm").empty(), !used);
+    EXPECT_EQ(counted.references, 0u);
+    EXPECT_EQ(GetPropertySource(), nullptr);
+  }
+  gSource = nullptr;
+}
+
+TEST_F(ModuleEntryTest, OtherMessagesAreAnsweredWithNothingDone) {
+  for (const std::string& channel : kOrderChannels) kvs::testing::journal(channel).clear();
+  for (AcRx::AppMsgCode message : {AcRx::kNullMsg, AcRx::kUnloadDwgMsg, AcRx::kSaveMsg, AcRx::kEndDialogMsg})
+    EXPECT_EQ(acrxEntryPoint(message, kAppId), AcRx::kRetOK);
+  EXPECT_TRUE(Lines(kOrderChannels).empty());
+}
+
+TEST_F(ModuleEntryTest, AClassNameClashAtTheExtensionClassAborts) {
+  KvRxObjectExtension::rxInit();
+  AcRxClass* const first = KvRxObjectExtension::desc();
+  KvRxObjectExtension::rxInit();  // the cached class is still the host's: nothing
+  EXPECT_EQ(acrxFindAcRxClass(u"KvRxObjectExtension"), first);
+  deleteAcRxClass(first);
+  newAcRxClass(u"KvRxObjectExtension", u"AcRxObject");  // another class under the name
+  kvs::testing::journal("host.classes").clear();
+  EXPECT_THROW(KvRxObjectExtension::rxInit(), AcRxAbort);
+  EXPECT_EQ(kvs::testing::journal("host.classes").lines(), std::vector<std::string>{"abort Class mismatch"});
+}
+
+TEST_F(ModuleEntryTest, LoadDwgRegistersTheApplicationsOfTheDrawing) {
+  EXPECT_EQ(acrxEntryPoint(AcRx::kLoadDwgMsg, kAppId), AcRx::kRetOK);
+  EXPECT_TRUE(HasRegApp(m_db, u"KVS_DIM1"));
+  EXPECT_TRUE(HasRegApp(m_db, u"KvsXdata5"));
+}
+
+// The options page: only with "BuildInOptions" on, bit 24 clear and a product other than 8 and 32; the
+// resource handle is back afterwards.
+TEST_F(ModuleEntryTest, OptionsPageFollowsSettingFlagsAndProduct) {
+  struct Case {
+    const char16_t* buildInOptions;  // null: not seeded (default 1)
+    DWORD flags;
+    int product;
+    bool added;
+  };
+  const Case cases[] = {{nullptr, 0, 1, true}, {u"0", 0, 1, false}, {u"1", KVS_CONTEXT_FLAG_24, 1, false},
+                        {u"1", 0, 8, false},    {u"1", 0, 32, false}, {u"2", 0, 2, true}};
+  kvs::testing::kvtyp::context().setName(0, u"Kavrix 2021");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.flags << " " << c.product);
+    if (c.buildInOptions) kvs::testing::kt::seedSetting(u"HostGate", u"BuildInOptions", c.buildInOptions);
+    kvs::testing::kvtyp::context().setFlags(c.flags);
+    kvs::testing::kvtyp::context().setProductCode(c.product);
+    const HINSTANCE before = AfxGetResourceHandle();
+    CAdUiTabExtensionManager manager(u"OptionsDialog");
+    EXPECT_EQ(acrxEntryPoint(AcRx::kInitDialogMsg, &manager), AcRx::kRetOK);
+    EXPECT_EQ(AfxGetResourceHandle(), before);
+    ASSERT_EQ(manager.kvsTabs().size(), c.added ? 1u : 0u);
+    if (!c.added) continue;
+    EXPECT_EQ(manager.kvsTabs()[0].instance, GetModuleInstance());
+    EXPECT_EQ(manager.kvsTabs()[0].dialogId, 1007u);
+    EXPECT_EQ(manager.kvsTabs()[0].name, u"Kavrix 2021");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,386 @@
+// The platform start-up exports, called directly: KVSInit against one journal of its whole order, then
+// the products and settings that change it; KVSReInit; KVSUnInit's order and answer.
+#include "Commands/CKvCommandRegistry.h"
+#include "Commands/CommandGroup.h"
+#include "Commands/OwnCommands.h"
+#include "EntCvt/EntCvtStyleNames.h"
+#include "EventsCaller/EventBridgeRows.h"
+#include "EventsCaller/StartupBridgeRows.h"
+#include "EventsCaller/SuperMonitor.h"
+#include "GateUtils/DrawingHooks.h"
+#include "Graphics/ModelingRows.h"
+#include "KVSHostGate/ModuleEntry.h"
+#include "KVSHostGate/PlatformStartup.h"
+#include "NativeGateFixture.h"
+#include "Palette/StartupPaletteRows.h"
+#include "StartupTestSupport.h"
+#include "StyleManagerScope.h"
+
+#include <KT/Testing/KtTesting.h>
+#include <KvGeL/KvGeHooks.h>
+#include <KvsIds.h>
+#include <KvTyp/Testing/KvTypTesting.h>
+#include <Windows/Kernel.h>
+#include <Windows/Testing/Faults.h>
+#include <Windows/Testing/Journal.h>
+
+#include <Host/Testing/EditorTesting.h>
+#include <Host/Testing/HostTesting.h>
+#include <Host/Testing/SupportPathTesting.h>
+#include <Host/Testing/AutomationTesting.h>
+
+namespace {
+
+using kvs::testing::gate::GuidText;
+using kvs::testing::gate::NativeGateTest;
+using kvs::testing::gate::RowSwap;
+
+void Note(const char* row) { kvs::testing::record("gate.rows", row, ""); }
+
+// The journal lines of the channels that show the start-up's order, "<channel> <kind> <text>".
+std::vector<std::string> StartupJournal() {
+  std::vector<std::string> lines;
+  for (const auto& entry : kvs::testing::merged({"gate.rows", "kvtyp.context", "kvtyp.objmgr", "modules.kvsparser"})) {
+    if (entry.kind == "GetName") continue;  // the context's texts are read throughout
+    std::string line = entry.channel + " " + entry.kind;
+    if (!entry.text.empty()) line += " " + entry.text;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+void ClearJournals() {
+  for (const char* channel : {"gate.rows", "kvtyp.context", "kvtyp.objmgr", "modules.kvsparser", "host.cmd"})
+    kvs::testing::journal(channel).clear();
+}
+
+// A module loaded for the length of a scope.
+class LoadedModule {
+ public:
+  explicit LoadedModule(const char16_t* name) : m_module(LoadLibraryW(name)) {}
+  ~LoadedModule() {
+    if (m_module) FreeLibrary(m_module);
+  }
+  LoadedModule(const LoadedModule&) = delete;
+  LoadedModule& operator=(const LoadedModule&) = delete;
+  HMODULE handle() const { return m_module; }
+
+ private:
+  HMODULE m_module;
+};
+
+class StartupTest : public NativeGateTest {
+ protected:
+  void SetUp() override {
+    NativeGateTest::SetUp();
+    GateProcessAttach(GetModuleHandleW(nullptr));
+    CreateCommandRegistry();
+    kvs::testing::kvtyp::context().setName(0, u"KvProduct");
+    kvs::testing::kvtyp::context().setName(7, u"C:\\Kv\\");
+  }
+  void TearDown() override {
+    ResetPlatformStartup();
+    pExternalSurfCurveIntersectionProc = nullptr;
+    StopSuperMonitor();
+    DeletePlotLock();
+    DestroyCommandRegistry();
+    GateProcessDetach();
+    kvs::gate::ResetStandardNames();
+    NativeGateTest::TearDown();
+  }
+
+  // The rows whose defaults leave no trace, recorded in "gate.rows".
+  RowSwap<void()> m_tables{BuildStdPropertyTables, [] { Note("BuildStdPropertyTables"); }};
+  RowSwap<void()> m_params{AdviseParamsManager, [] { Note("AdviseParamsManager"); }};
+  RowSwap<void()> m_layout{AddLayoutManagerReactor, [] { Note("AddLayoutManagerReactor"); }};
+  RowSwap<void()> m_server{Create3dServer, [] { Note("Create3dServer"); }};
+};
+
+std::string Factory(const CLSID& id, const char* name = "", int image = -1) {
+  return "kvtyp.objmgr RegisterFactory " + GuidText(id) + " " + name + " " + std::to_string(image);
+}
+std::string Command(const char* name, const char* flags) {
+  return std::string("kvtyp.context AddCommand ") + name + " 0x" + flags + " 0x0";
+}
+
+TEST_F(StartupTest, InitRunsItsStepsInOrder) {
+  kvs::testing::kvtyp::context().setName(55, u"KV_");
+  kvs::testing::kvtyp::context().setName(56, u"LK_");
+  LoadedModule parser(KVS_PARSER_MODULE);
+  ASSERT_NE(parser.handle(), nullptr);
+  ClearJournals();
+  KVSInit();
+  const std::string parserFunction = "|kvsHostGate2021.dll";
+  EXPECT_EQ(StartupJournal(),
+            (std::vector<std::string>{
+                "kvtyp.objmgr RegisterObject {7E570000-0000-4000-8000-000000000001}",  // the working document
+                "kvtyp.context Advise 0 0x4B540000",
+                "gate.rows BuildStdPropertyTables",
+                Factory(CLSID_KvDocPlotterFactory),
+                "gate.rows AdviseParamsManager",
+                Factory(CLSID_CKvUnknownEntityFactory, "Non QX entity"),
+                Factory(CLSID_CKvBlockRefFactory, "Block Reference", 286),
+                Factory(CLSID_CKvImageRefFactory, "Raster Image"),
+                Factory(KvsPlatformGuid(0x2B, KVS_GUID_GROUP_3D_MODELING)),
+                Command("Toolbar", "2000004"),
+                Command("ToolbarShowAll", "2000004"),
+                Command("ToolbarHideAll", "2000004"),
+                "gate.rows AddLayoutManagerReactor",
+                Factory(CLSID_CKvDbObjectFactory),
+                Factory(CLSID_CKvDbEntityFactory),
+                Factory(CLSID_CKvDbConstraintFactory),
+                Factory(CLSID_KvDbDimensionFactory),
+                Factory(CLSID_KvLowLevelGateFactory),
+                Factory(CLSID_CKvConstructionLineFactory),
+                "gate.rows Create3dServer",
+                Command("Scale", "0"),
+                Command("GetScale", "4"),
+                Command("SetScale", "4"),
+                "modules.kvsparser CreateIStdCore",
+                "modules.kvsparser RegisterStdFunction EnableORTOMode|EnableORTOMode" + parserFunction,
+                "modules.kvsparser RegisterStdFunction SaveORTOMode|SaveORTOMode" + parserFunction,
+                "modules.kvsparser RegisterStdFunction RestoreORTOMode|RestoreORTOMode" + parserFunction,
+            }));
+  EXPECT_EQ(kvs::gate::GetStandardNames(),
+            (kvs::gate::StandardNames{u"ByBlock", u"ByLayer", u"Continuous", u"ByObject", u"ByBlock", u"ByLayer",
+                                      u"Continuous", u"GOST 2.304", u"KvProduct"}));
+  EXPECT_EQ(kvs::testing::host::supportPath(), u";C:\\Kv");
+  EXPECT_TRUE(PlotLockExists());
+  std::vector<std::u16string> hostNames;
+  for (const auto& command : kvs::testing::host::groupCommands(GetCommandGroupName()))
+    hostNames.push_back(command.globalName + u"|" + command.localName);
+  EXPECT_EQ(hostNames, (std::vector<std::u16string>{u"KV_TOOLBAR|LK_TOOLBAR", u"KV_TOOLBARSHOWALL|LK_TOOLBARSHOWALL",
+                                                    u"KV_TOOLBARHIDEALL|LK_TOOLBARHIDEALL", u"KV_SCALE|LK_SCALE",
+                                                    u"KV_GETSCALE|LK_GETSCALE", u"KV_SETSCALE|LK_SETSCALE"}))
+      << "the product's group, under the context's prefixes";
+
+  // Twice: one core, the functions registered again, the support path left as it is.
+  ClearJournals();
+  KVSInit();
+  const auto again = kvs::testing::journal("modules.kvsparser").lines();
+  EXPECT_EQ(std::count(again.begin(), again.end(), "CreateIStdCore"), 0);
+  EXPECT_EQ(again.size(), 3u);
+  EXPECT_EQ(kvs::testing::host::supportPath(), u";C:\\Kv");
+  EXPECT_NE(GetParserCore(), nullptr);
+  ResetPlatformStartup();  // the core goes before its module
+}
+
+TEST_F(StartupTest, ProductsModulesAndSettingsSteerInit) {
+  const struct {
+    std::int32_t code;
+    bool parserLoaded;
+    const char* missingExport;
+    bool adapterLoaded;
+    const char16_t* verbose;
+    const char16_t* transactions;
+    bool core;
+    std::size_t functions;
+  } cases[] = {
+      {1, true, nullptr, true, u"1", u"0", true, 3},
+      {2, true, nullptr, false, u"0", u"1", true, 3},
+      {8, true, nullptr, false, nullptr, nullptr, false, 0},
+      {32, true, nullptr, true, nullptr, nullptr, false, 0},
+      {1, false, nullptr, false, nullptr, nullptr, false, 0},
+      {1, true, "CreateIStdCore", false, nullptr, nullptr, false, 3},
+      {1, true, "RegisterStdFunction", false, nullptr, nullptr, true, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string label = std::to_string(c.code) + (c.missingExport ? c.missingExport : "");
+    kvs::testing::kvtyp::context().setProductCode(c.code);
+    if (c.verbose) kvs::testing::kt::seedSetting(u"HostGate", u"Verbose", c.verbose);
+    if (c.transactions) kvs::testing::kt::seedSetting(u"HostGate", u"UseTransactionForOpen", c.transactions);
+    if (c.missingExport) kvs::testing::makeExportMissing(KVS_PARSER_MODULE, c.missingExport);
+    {
+      std::unique_ptr<LoadedModule> parser(c.parserLoaded ? new LoadedModule(KVS_PARSER_MODULE) : nullptr);
+      LoadedModule adapter(c.adapterLoaded ? u"kvadapi.arx" : u"missing-module.arx");
+      ClearJournals();
+      KVSInit();
+      EXPECT_EQ(GetParserCore() != nullptr, c.core) << label;
+      const auto calls = kvs::testing::journal("modules.kvsparser").lines();
+      EXPECT_EQ(std::size_t(std::count_if(calls.begin(), calls.end(),
+                                          [](const std::string& l) { return l.rfind("RegisterStdFunction", 0) == 0; })),
+                c.functions)
+          << label;
+      EXPECT_EQ(gbForcedDraw, c.adapterLoaded) << label;
+      EXPECT_EQ(gbVerbose, c.verbose && c.verbose[0] == u'1') << label;
+      EXPECT_EQ(gbUseTransactionForOpen, c.transactions && c.transactions[0] == u'1') << label;
+      ResetPlatformStartup();
+    }
+    kvs::testing::faults().clear();
+    kvs::testing::kt::seedSetting(u"HostGate", u"Verbose", u"0");
+    kvs::testing::kt::seedSetting(u"HostGate", u"UseTransactionForOpen", u"0");
+    ResetFlags();
+  }
+}
+
+TEST_F(StartupTest, UnInitTakesBackInOrderAndAnswersTheUnadvise) {
+  LoadedModule parser(KVS_PARSER_MODULE);
+  KVSInit();
+  KVSReInit();
+  EXPECT_EQ(pExternalSurfCurveIntersectionProc, &KvExternalSurfCurveIntersection);
+  gKvDocManager.GetOrCreateDocument(m_db, true);
+  ASSERT_EQ(gKvDocManager.documentCount(), 1);
+
+  RowSwap<void()> pane(RemoveScalePane, [] { Note("RemoveScalePane"); });
+  RowSwap<void()> params(UnadviseParamsManager, [] {
+    Note(gKvDocManager.documentCount() == 0 ? "UnadviseParamsManager after the drop" : "UnadviseParamsManager");
+  });
+  RowSwap<void()> tabs(SaveTabManager, [] { Note("SaveTabManager"); });
+  RowSwap<void()> server(Delete3dServer, [] { Note("Delete3dServer"); });
+  kvs::testing::kvtyp::context().setUnadviseResult(static_cast<HRESULT>(0x80041234u));
+  ClearJournals();
+  EXPECT_EQ(KVSUnInit(), static_cast<HRESULT>(0x80041234u));
+  EXPECT_EQ(StartupJournal(), (std::vector<std::string>{
+                                  "kvtyp.objmgr UnregisterFactory " + GuidText(CLSID_KvDocPlotterFactory),
+                                  "gate.rows RemoveScalePane",
+                                  "kvtyp.objmgr GetObjectByID {7E570000-0000-4000-8000-000000000001}",
+                                  "kvtyp.objmgr UnregisterObject {7E570000-0000-4000-8000-000000000001}",
+                                  "gate.rows UnadviseParamsManager after the drop",
+                                  "modules.kvsparser Release 0",
+                                  "gate.rows SaveTabManager",
+                                  "gate.rows Delete3dServer",
+                                  "kvtyp.context Unadvise 0 0x80041234",
+                              }));
+  EXPECT_EQ(pExternalSurfCurveIntersectionProc, nullptr);
+  EXPECT_EQ(GetParserCore(), nullptr);
+  EXPECT_FALSE(PlotLockExists());
+}
+
+TEST_F(StartupTest, ReInitLoadsTheLibraryAndAddsWhatNeedsAFullPlatform) {
+  // The context's library, by its absolute path; freed by KVSUnInit.
+  WCHAR path[1024] = {};
+  {
+    LoadedModule library(u"kvres.dll");
+    ASSERT_NE(library.handle(), nullptr);
+    ASSERT_GT(GetModuleFileNameW(library.handle(), path, 1024), 0u);
+  }
+  kvs::testing::kvtyp::context().setModulePath(path);
+  KVSInit();
+  KVSReInit();
+  ASSERT_NE(GetStartupLibrary(), nullptr);
+  EXPECT_EQ(GetModuleHandleW(u"kvres.dll"), GetStartupLibrary());
+  EXPECT_EQ(pExternalSurfCurveIntersectionProc, &KvExternalSurfCurveIntersection);
+  EXPECT_TRUE(IsSuperMonitorOn());
+  const auto commands = kvs::testing::host::groupCommands(GetCommandGroupName());
+  const auto trelmark = std::find_if(commands.begin(), commands.end(),
+                                     [](const auto& command) { return command.globalName == u"kvtrelmark"; });
+  ASSERT_NE(trelmark, commands.end());
+  EXPECT_EQ(trelmark->localName, u"kvtrelmark");
+  EXPECT_EQ(trelmark->flags, 4);
+  EXPECT_EQ(trelmark->function, &KvTrelmarkCommand);
+  KVSUnInit();
+  EXPECT_EQ(GetStartupLibrary(), nullptr);
+  EXPECT_EQ(GetModuleHandleW(u"kvres.dll"), nullptr) << "freed";
+
+  // A path that does not load leaves no handle, and freeing does nothing.
+  kvs::testing::kvtyp::context().setModulePath(u"/no/such/library.so");
+  KVSReInit();
+  EXPECT_EQ(GetStartupLibrary(), nullptr);
+  KVSUnInit();
+}
+
+TEST_F(StartupTest, HeldBackCommandsAreAddedAtReInit) {
+  kvs::testing::kvtyp::context().setFlags(KVS_CONTEXT_FLAG_24);
+  KVSInit();
+  ASSERT_GT(gpKvCommandRegistry->heldBackNames().GetSize(), 0);
+  const auto before = kvs::testing::host::groupCommands(GetCommandGroupName());
+  KVSReInit();
+  const auto after = kvs::testing::host::groupCommands(GetCommandGroupName());
+  EXPECT_EQ(after.size(), before.size() + 1 + std::size_t(gpKvCommandRegistry->heldBackNames().GetSize()));
+  KVSUnInit();
+}
+
+TEST_F(StartupTest, ScalePaneAndScaleDialogByProductFlagsAndSettings) {
+  const struct {
+    std::int32_t code;
+    DWORD flags;
+    const char16_t* showDialog;  // null: no settings object
+    bool pane;
+    bool dialog;
+  } cases[] = {
+      {1, 0, u"1", true, true},
+      {2, 0, u"0", true, false},
+      {2, 0, nullptr, true, false},
+      {1, 0, u"", true, false},
+      {8, 0, u"1", false, false},
+      {8, KVS_CONTEXT_FLAG_30, u"1", true, true},
+      {32, KVS_CONTEXT_FLAG_30, u"1", false, false},
+      {1, KVS_CONTEXT_FLAG_24, u"1", false, false},
+      {1, KVS_CONTEXT_FLAG_27, u"1", false, false},
+  };
+  RowSwap<void()> pane(AddScalePane, [] { Note("AddScalePane"); });
+  for (const auto& c : cases) {
+    auto& context = kvs::testing::kvtyp::context();
+    context.setProductCode(c.code);
+    context.setFlags(c.flags);
+    context.setSectionAbsent(u"KVSHostGate", c.showDialog == nullptr);
+    if (c.showDialog) kvs::testing::kt::seedSetting(u"KVSHostGate", u"ShowScaleDialog", c.showDialog);
+    ClearJournals();
+    KVSReInit();
+    const auto rows = kvs::testing::journal("gate.rows").lines();
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "AddScalePane"), c.pane ? 1 : 0) << c.code << " " << c.flags;
+    const auto calls = kvs::testing::journal("kvtyp.context").lines();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "UnknownCommand scale 1 0 0 0"), c.dialog ? 1 : 0)
+        << c.code << " " << c.flags;
+    pExternalSurfCurveIntersectionProc = nullptr;
+    StopSuperMonitor();
+  }
+}
+
+// A documents manager whose list also holds a missing document and one without a database.
+class BadDocumentsManager : public CKvDocumentManager {
+ public:
+  HRESULT GetDocuments(KvsArray<IKvDocumentPtr>& documents) override {
+    const HRESULT hr = CKvDocumentManager::GetDocuments(documents);
+    documents.Add(IKvDocumentPtr());
+    documents.Add(m_detached);
+    return hr;
+  }
+  IKvDocumentPtr m_detached;
+};
+
+struct RefreshCall {
+  AcDbDatabase* database;
+  bool undoRecording;
+};
+std::vector<RefreshCall> gRefreshes;
+
+HRESULT RecordRefresh(AcDbDatabase* database, bool, bool) {
+  gRefreshes.push_back({database, database->undoRecording()});
+  return S_OK;
+}
+
+TEST_F(StartupTest, ReInitRefreshesNeverSavedDrawingsAndSetsHatchDefaults) {
+  kvs::testing::gate::StyleManagerScope styles;
+  styles.manager().SetCurrentScale(2.0, true);
+  AcApDocument* saved = kvs::testing::host::openDocument(u"/drawings/Saved.dwg");
+  AcApDocument* fresh = kvs::testing::host::openDocument();
+  ASSERT_TRUE(saved && fresh);
+  kvs::testing::kvtyp::defParams().setParam(1052, 1);
+  gRefreshes.clear();
+  const RefreshDrawingStylesHook previous = SetRefreshDrawingStylesHook(&RecordRefresh);
+  {
+    BadDocumentsManager manager;
+    manager.m_detached = manager.GetOrCreateDocument(m_db, true);
+    AsDocument(manager.m_detached.p)->DetachDatabase();
+    KVSReInit();
+  }
+  SetRefreshDrawingStylesHook(previous);
+  ASSERT_EQ(gRefreshes.size(), 1u);
+  EXPECT_EQ(gRefreshes[0].database, fresh->database());
+  EXPECT_FALSE(gRefreshes[0].undoRecording);
+  EXPECT_TRUE(fresh->database()->undoRecording()) << "recording back on";
+  const auto texts = m_monitor.texts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), u"ERROR(80004005) 'CONTINUEERRIF marco, expr: !pDoc || !pDoc->m_pDbBase '"),
+            2);
+
+  // Hatch defaults: applied (the scale put into the drawing) for the never-saved drawing only.
+  for (AcApDocument* document : {saved, fresh}) {
+    CKvDocument* kvDocument = AsDocument(gKvDocManager.GetOrCreateDocument(document->database(), false).p);
+    ASSERT_NE(kvDocument, nullptr);
+    EXPECT_DOUBLE_EQ(kvDocument->m_dHatchScale, document == fresh ? 1.0 : 0.5);
+  }
+  KVSUnInit();
+}
+
+}  // namespace

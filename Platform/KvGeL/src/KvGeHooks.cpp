@@ -1,0 +1,4 @@
+// The library's hook variables.
+#include <KvGeL/KvGeHooks.h>
+
+KvExternalSurfCurveIntersectionProcType pExternalSurfCurveIntersectionProc = nullptr;
