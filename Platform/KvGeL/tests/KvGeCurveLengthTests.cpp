@@ -153,6 +153,8 @@ TEST(KvGeCurveLength, CompositePiecesAndJoints) {
   EXPECT_TRUE(pieces[1]->isEqualTo(*composite.curveAt(1)));
   for (KvGeCurve3d* piece : pieces) delete piece;
   EXPECT_TRUE(composite.evalPoint(1.5).isEqualTo(KvGePoint3d(4, 1.5, 0)));
+  EXPECT_NEAR(composite.length(), 7.0, 1e-12);  // the whole length through the derived type
+  EXPECT_NEAR(KvGeCircArc3d(KvGePoint3d(), KvGeVector3d(0, 0, 1), 1.0).length(), 2 * kPi, 1e-12);
 
   KvGeCurve3d* first = nullptr;
   KvGeCurve3d* second = nullptr;

@@ -227,6 +227,7 @@ class KVS_KVGEL_API KvGeCircArc3d : public KvGeCurve3d {
   bool isClosed(const KvGeTol& tol = KvGeContext::gTol) const override;
   kvsBoundBlock boundBlock() const override;
   bool isEqualTo(const KvGeCurve3d& other, const KvGeTol& tol = KvGeContext::gTol) const override;
+  using KvGeCurve3d::length;
   double length(double fromParam, double toParam, double tol = kLengthTol) const override;
   double paramAtLength(double datumParam, double length, bool posParamDir = true,
                        double tol = kLengthTol) const override;
@@ -345,6 +346,7 @@ class KVS_KVGEL_API KvGeNurbCurve3d : public KvGeCurve3d {
   kvsBoundBlock boundBlock() const override;
   bool isEqualTo(const KvGeCurve3d& other, const KvGeTol& tol = KvGeContext::gTol) const override;
   // GeoCore's length of the control data (numeric for a curve held by fit data alone).
+  using KvGeCurve3d::length;
   double length(double fromParam, double toParam, double tol = kLengthTol) const override;
   // Two NURBS curves by knot insertion (GeoCore's split); both null when that fails or the curve is
   // held by fit data alone.
@@ -386,6 +388,7 @@ class KVS_KVGEL_API KvGeCompositeCrv3d : public KvGeCurve3d {
   kvsBoundBlock boundBlock() const override;
   bool isEqualTo(const KvGeCurve3d& other, const KvGeTol& tol = KvGeContext::gTol) const override;
   // The sum over the pieces.
+  using KvGeCurve3d::length;
   double length(double fromParam, double toParam, double tol = kLengthTol) const override;
   // Two composites: the pieces before the parameter and the first part of the piece it falls in, then
   // the rest (a parameter on a joint splits between two pieces).

@@ -8,8 +8,8 @@
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-// Deepest halving of the adaptive integration (2^kMaxDepth pieces at most on one stretch).
-constexpr int kMaxDepth = 24;
+// Deepest halving of the adaptive integration.
+constexpr int kMaxDepth = 20;
 
 // Five-point Gauss-Legendre over [a, b].
 template <class F>
@@ -31,7 +31,9 @@ double Integrate(const F& f, double a, double b, double whole, double tol, int d
   const double mid = 0.5 * (a + b);
   const double left = Gauss5(f, a, mid);
   const double right = Gauss5(f, mid, b);
-  if (depth >= kMaxDepth || std::fabs(left + right - whole) <= tol) return left + right;
+  // A speed that is not finite cannot converge: answered at once rather than halved to the depth limit.
+  if (depth >= kMaxDepth || !std::isfinite(left + right) || std::fabs(left + right - whole) <= tol)
+    return left + right;
   return Integrate(f, a, mid, left, 0.5 * tol, depth + 1) + Integrate(f, mid, b, right, 0.5 * tol, depth + 1);
 }
 
