@@ -186,6 +186,36 @@ class KVS_KVXCTL_API IKvDocument : public virtual IKvPropertySource {
   }
 };
 
+// ---- IKvDocumentParams -------------------------------------------------------------------------------
+// The parameter object of a document, made by the object manager. Its class id names its interface
+// too; the document calls its first operation with the top document it serves. Slots the system does
+// not call carry numbered placeholders.
+inline constexpr CLSID CLSID_KvDocumentParams = KvsPlatformGuid(0x00000050, KVS_GUID_GROUP_OBJECT_MODEL);
+inline constexpr IID IID_IKvDocumentParams = CLSID_KvDocumentParams;
+struct IKvDocumentParams : public virtual IKvObject {
+  virtual HRESULT SetDocument(IKvDocument* document) = 0;  // 0
+  // 1: the value of a document parameter under the flags (the system reads with 0x8000) into value:
+  // S_OK; S_FALSE with an empty value for a parameter the object does not know. Default: E_NOTIMPL,
+  // value emptied.
+  virtual HRESULT GetParam(std::int32_t /*id*/, DWORD /*flags*/, KVSVariant& value) {
+    value.SetType(KVSVariant::kKvsEmpty);
+    return E_NOTIMPL;
+  }
+  virtual HRESULT _paramsSlot2() { return E_NOTIMPL; }
+  virtual HRESULT _paramsSlot3() { return E_NOTIMPL; }
+  virtual HRESULT _paramsSlot4() { return E_NOTIMPL; }
+  virtual HRESULT _paramsSlot5() { return E_NOTIMPL; }
+  virtual HRESULT _paramsSlot6() { return E_NOTIMPL; }
+  virtual HRESULT _paramsSlot7() { return E_NOTIMPL; }
+  virtual HRESULT _paramsSlot8() { return E_NOTIMPL; }
+  virtual HRESULT _paramsSlot9() { return E_NOTIMPL; }
+  // 10: gives another top document the parameters of the document this object serves.
+  virtual HRESULT ApplyTo(IKvDocument* document) = 0;
+
+ protected:
+  ~IKvDocumentParams() override = default;
+};
+
 // ---- IKvDocumentsManager -----------------------------------------------------------------------------
 // The one documents manager (gpKvDocManager): the document of the working drawing, the current
 // document, documents by file name and id, opening and making drawings.

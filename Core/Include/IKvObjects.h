@@ -432,6 +432,9 @@ class KVS_KVXCTL_API IKvDbEntity : public virtual IKvDbObject {
   virtual bool isInvisible(const kvsWorkID* view, std::int32_t mode, void* context) {
     return getVisibility(view, mode, context) < 0.01;
   }
+  // 41: appends the entity's geometry list, as a geometry reference to it shows it, to list; flags are
+  // the caller's (the references pass 2). Default: E_NOTIMPL, nothing appended.
+  virtual HRESULT getGeometryEx(kvsGeomEntArray& /*list*/, DWORD /*flags*/) { return E_NOTIMPL; }
 
   // Own id, then IKvDbObject's query.
   HRESULT QueryInterface(REFIID riid, void** ppv) override {

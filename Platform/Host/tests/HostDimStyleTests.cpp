@@ -393,6 +393,43 @@ TEST_F(DimStyleVariables, DimensionReadsItsOwnValuesBeforeItsStyles) {
   EXPECT_TRUE(filed.kvsHasDimOverride(DimVar::DIMLWE));
 }
 
+// The dimensions a platform dimension becomes: each made empty by its class, without style or own
+// values; the arc length dimension keeps its arc symbol type (0 to 2), filed and undone with it.
+TEST_F(DimStyleVariables, DimensionFamilyAndTheArcSymbolType) {
+  for (AcRxClass* desc : {AcDbRotatedDimension::desc(), AcDbDiametricDimension::desc(), AcDbRadialDimension::desc(),
+                          AcDb3PointAngularDimension::desc(), AcDbArcDimension::desc(),
+                          AcDbOrdinateDimension::desc(), AcDbAlignedDimension::desc()}) {
+    std::unique_ptr<AcDbDimension> made(AcDbDimension::cast(desc->create()));
+    ASSERT_NE(made, nullptr) << kvs::testing::text(desc->name());
+    EXPECT_EQ(made->isA(), desc);
+    EXPECT_TRUE(made->dimensionStyle().isNull());
+    EXPECT_FALSE(made->kvsHasDimOverride(DimVar::DIMASZ));
+  }
+
+  auto* arc = new AcDbArcDimension;
+  EXPECT_EQ(arc->arcSymbolType(), 0);
+  EXPECT_EQ(arc->setArcSymbolType(3), Acad::eInvalidInput);
+  EXPECT_EQ(arc->setArcSymbolType(-1), Acad::eInvalidInput);
+  ASSERT_EQ(arc->setArcSymbolType(1), Acad::eOk);
+  ASSERT_EQ(arc->setDimensionStyle(m_standard), Acad::eOk);
+
+  AcDbMemoryDwgFiler filer(AcDb::kFileFiler, m_db);
+  ASSERT_EQ(arc->dwgOutFields(&filer), Acad::eOk);
+  filer.rewind();
+  AcDbArcDimension filed;
+  ASSERT_EQ(filed.dwgInFields(&filer), Acad::eOk);
+  EXPECT_EQ(filed.arcSymbolType(), 1);
+  EXPECT_EQ(filed.dimensionStyle(), m_standard);
+  kvs::testing::host::ExpectDamagedRecordRefusedWithoutChange(*m_db, *arc);
+
+  // The snapshot a rollback uses puts the symbol type back.
+  const std::function<void()> restore = arc->kvsSnapshot();
+  ASSERT_EQ(arc->setArcSymbolType(2), Acad::eOk);
+  restore();
+  EXPECT_EQ(arc->arcSymbolType(), 1);
+  delete arc;
+}
+
 // The style record's and the dimension's filed values: every truncation, flip and huge value is refused
 // without change or read.
 TEST_F(DimStyleVariables, DamagedRecordsAreRefusedWithoutChange) {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -292,6 +294,62 @@ TEST(KvsEntityGeometry, ItemsSurviveRawMovesInArrays) {
     EXPECT_EQ(key, i + 1);
     EXPECT_DOUBLE_EQ(list[i].text().position().x, i + 1);
   }
+}
+
+// The text's contour: the box grown by the gap, turned with the text; nothing for an empty text.
+TEST(kvsText, ContourIsTheBoxGrownByTheGap) {
+  const double s = std::sqrt(0.5);
+  const struct {
+    const char16_t* text;
+    KvGeVector3d direction;
+    double gap;
+    bool made;
+    KvGePoint3d corners[4];
+  } cases[] = {
+      {u"abcd", KvGeVector3d(1, 0, 0), 0.5, true,
+       {KvGePoint3d(0.5, 0.5, 0), KvGePoint3d(5.5, 0.5, 0), KvGePoint3d(5.5, 3.5, 0), KvGePoint3d(0.5, 3.5, 0)}},
+      {u"abcd", KvGeVector3d(1, 0, 0), -1.0, true,  // a negative gap counts as none
+       {KvGePoint3d(1, 1, 0), KvGePoint3d(5, 1, 0), KvGePoint3d(5, 3, 0), KvGePoint3d(1, 3, 0)}},
+      {u"ab", KvGeVector3d(2, 2, 0), 0.0, true,  // turned by 45 degrees
+       {KvGePoint3d(1, 1, 0), KvGePoint3d(1 + 2 * s, 1 + 2 * s, 0), KvGePoint3d(1, 1 + 4 * s, 0),
+        KvGePoint3d(1 - 2 * s, 1 + 2 * s, 0)}},
+      {u"", KvGeVector3d(1, 0, 0), 0.5, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::u16string(c.text).size());
+    const kvsText text(c.text, KvGePoint3d(1, 1, 0), c.direction, u"Standard", 2.0, -10.0, 0.5);
+    kvsPline3d contour;
+    contour.addVertex(KvGePoint3d(9, 9, 9));
+    ASSERT_EQ(text.GetContour(contour, c.gap), c.made);
+    if (!c.made) {
+      EXPECT_EQ(contour.numVerts(), 0);
+      continue;
+    }
+    ASSERT_EQ(contour.numVerts(), 4);
+    EXPECT_TRUE(contour.isClosed());
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(contour.vertexAt(i).isEqualTo(c.corners[i])) << i;
+  }
+  kvsText flat(u"ab", KvGePoint3d(), KvGeVector3d(1, 0, 0), u"Standard", 0.0);
+  kvsPline3d contour;
+  EXPECT_FALSE(flat.GetContour(contour, 1.0));
+}
+
+// The element override record keeps the platform's 40-byte layout; the last record of a key wins.
+TEST(KvElementOverride, LayoutAndLastRecordOfAKey) {
+  static_assert(offsetof(KvElementOverride, color) == 4 && offsetof(KvElementOverride, lineWeight) == 8 &&
+                offsetof(KvElementOverride, visible) == 12 && offsetof(KvElementOverride, hatchAngle) == 16 &&
+                offsetof(KvElementOverride, hatchSpacing) == 24 && offsetof(KvElementOverride, flags) == 32);
+  KvsArray<KvElementOverride> table;
+  for (std::int32_t key : {3, 7, 3}) {
+    KvElementOverride record;
+    record.key = key;
+    record.visible = table.GetSize();
+    table.Add(record);
+  }
+  EXPECT_EQ(KvFindElementOverride(table, 3), 2);
+  EXPECT_EQ(KvFindElementOverride(table, 7), 1);
+  EXPECT_EQ(KvFindElementOverride(table, 5), -1);
+  EXPECT_EQ(KvFindElementOverride(KvsArray<KvElementOverride>(), 3), -1);
 }
 
 TEST(kvsMesh, ValidityOfTheFaceList) {

@@ -1,5 +1,8 @@
 // The sample registry: TestShape made through KvTyp's object manager under each of its class ids.
+#include <CKvDbObject.h>
+#include <IKvGeometry.h>
 #include <KvTyp/KvTyp.h>
+#include <KvTyp/KvTypGeometry.h>
 #include <KvxCtl/Testing/KvxCtlTesting.h>
 #include <KvxCtl/Testing/Samples.h>
 #include <Windows/Testing/Journal.h>
@@ -106,6 +109,123 @@ TEST(Samples, TestFormatIsItsOwnEntity) {
   entity->Release();
   object->Release();
   EXPECT_EQ(TestDbEntity::liveCount(), 0);
+}
+
+// A geometry reference shows the geometry of the object the object manager holds for its id: the
+// database entity's list with the caller's flags, moved by the reference's transform. Every failure
+// leaves the caller's list as it was.
+TEST(Samples, GeometryReferenceFetchesTheHeldEntitysList) {
+  kvs::testing::registerSamples();
+  ASSERT_EQ(gpKvObjManager->RegisterFactory(CLSID_CKvDbEntityFactory, kvs::testing::createTestDbEntity, nullptr, -1,
+                                            0, 0),
+            S_OK);
+  IKvObject* object = nullptr;
+  ASSERT_EQ(gpKvObjManager->CreateObject(kvs::testing::CLSID_TestShape, &object), S_OK);
+  auto* entity = dynamic_cast<TestDbEntity*>(object);
+  ASSERT_NE(entity, nullptr);
+  entity->answers.geometry.Add(KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(0, 0, 0), KvGePoint3d(1, 0, 0))));
+
+  kvsObjGeomRef reference;
+  reference.id = object->getWorkID();
+  reference.transform.setToTranslation(KvGeVector3d(0, 5, 0));
+  kvsGeomEntArray list;
+  list.Add(KvsEntityGeometry(KvGePoint3d(7, 7, 7)));
+  EXPECT_EQ(reference.getGeometryEx(list, 2), E_FAIL) << "not held yet";
+  ASSERT_EQ(gpKvObjManager->RegisterObject(object), S_OK);
+  ASSERT_EQ(reference.getGeometryEx(list, 2), S_OK);
+  ASSERT_EQ(list.GetSize(), 2);
+  EXPECT_TRUE(list[1].line().startPoint().isEqualTo(KvGePoint3d(0, 5, 0)));
+  EXPECT_TRUE(entity->answers.geometry[0].line().startPoint().isEqualTo(KvGePoint3d(0, 0, 0))) << "the source stays";
+
+  entity->answers.results["getGeometryEx"] = E_ACCESSDENIED;
+  EXPECT_EQ(reference.getGeometryEx(list, 2), E_ACCESSDENIED);
+  kvsObjGeomRef nothing;
+  EXPECT_EQ(nothing.getGeometryEx(list, 2), E_FAIL);
+  EXPECT_EQ(list.GetSize(), 2);
+  EXPECT_EQ(entity->calls, (std::vector<std::string>{"getGeometryEx 2", "getGeometryEx 2"}));
+  object->Release();
+}
+
+// The plain geometry object: its settable item through IKvGeometry, its whole object as the prototype,
+// and a refused geometry query that still counts as kind of geometry.
+TEST(Samples, TestGeometryAnswersItsItem) {
+  kvs::testing::registerSamples();
+  IKvObject* object = nullptr;
+  ASSERT_EQ(gpKvObjManager->CreateObject(kvs::testing::CLSID_TestGeometry, &object), S_OK);
+  auto* sample = dynamic_cast<kvs::testing::TestGeometry*>(object);
+  ASSERT_NE(sample, nullptr);
+  EXPECT_EQ(sample->m_acadId, nullptr) << "not bound";
+  void* part = nullptr;
+  ASSERT_EQ(object->QueryInterface(IID_KvsPlatformObjectPrototype, &part), S_OK);
+  EXPECT_EQ(static_cast<CKvDbObject*>(part), static_cast<CKvDbObject*>(sample));
+  object->Release();
+  ASSERT_EQ(object->QueryInterface(IID_IKvGeometry, &part), S_OK);
+  auto* geometry = static_cast<IKvGeometry*>(part);
+  const KvsEntityGeometry item(KvGePoint3d(1, 2, 3));
+  EXPECT_EQ(geometry->setGeometry(item), S_OK);
+  EXPECT_EQ(geometry->getGeometry(), item);
+  geometry->Release();
+
+  sample->answerGeometry = false;
+  EXPECT_TRUE(object->isKindOf(IID_IKvGeometry));
+  EXPECT_EQ(object->QueryInterface(IID_IKvGeometry, &part), E_NOINTERFACE);
+  EXPECT_EQ(part, nullptr);
+  object->Release();
+}
+
+// The platform dimension: its database object comes from the factory registered for its class (the
+// gate's dimension adapter; here the sample database entity), its sink answers the settable kind.
+TEST(Samples, TestDimensionAnswersItsKind) {
+  kvs::testing::registerSamples();
+  IKvObject* object = nullptr;
+  EXPECT_EQ(gpKvObjManager->CreateObject(kvs::testing::CLSID_TestDimension, &object), E_FAIL) << "no adapter";
+  ASSERT_EQ(gpKvObjManager->RegisterFactory(CLSID_KvDbDimensionFactory, kvs::testing::createTestDbEntity, nullptr,
+                                            -1, 0, 0),
+            S_OK);
+  ASSERT_EQ(gpKvObjManager->CreateObject(kvs::testing::CLSID_TestDimension, &object), S_OK);
+  auto* entity = dynamic_cast<TestDbEntity*>(object);
+  ASSERT_NE(entity, nullptr);
+  auto* dimension = dynamic_cast<kvs::testing::TestDimension*>(entity->m_pSink.p);
+  ASSERT_NE(dimension, nullptr);
+  EXPECT_EQ(dimension->m_owner, static_cast<IKvDbObject*>(entity));
+  const IID rotated = kvs::testing::KvsDimensionKind(1);
+  const IID ordinate = kvs::testing::KvsDimensionKind(7);
+  void* part = nullptr;
+  ASSERT_EQ(dimension->QueryInterface(rotated, &part), S_OK);
+  static_cast<IKvObject*>(part)->Release();
+  dimension->kind = ordinate;
+  EXPECT_EQ(dimension->QueryInterface(rotated, &part), E_NOINTERFACE);
+  ASSERT_EQ(dimension->QueryInterface(ordinate, &part), S_OK);
+  static_cast<IKvObject*>(part)->Release();
+  EXPECT_TRUE(dimension->isKindOf(ordinate));
+  object->Release();
+  EXPECT_EQ(TestDbEntity::liveCount(), 0);
+}
+
+// The document parameters: values by id whatever the flags, S_FALSE and empty for an unknown id.
+TEST(Samples, TestDocumentParamsAnswerTheirValues) {
+  kvs::testing::registerSamples();
+  IKvObject* object = nullptr;
+  ASSERT_EQ(gpKvObjManager->CreateObject(CLSID_KvDocumentParams, &object), S_OK);
+  void* part = nullptr;
+  ASSERT_EQ(object->QueryInterface(IID_IKvDocumentParams, &part), S_OK);
+  auto* params = static_cast<IKvDocumentParams*>(part);
+  auto* sample = dynamic_cast<kvs::testing::TestDocumentParams*>(params);
+  ASSERT_NE(sample, nullptr);
+  sample->setParam(3041, KVSVariant(true));
+  sample->setParam(2009, KVSVariant(0.75));
+  KVSVariant value;
+  ASSERT_EQ(params->GetParam(3041, 0x8000, value), S_OK);
+  EXPECT_EQ(value.GetType(), KVSVariant::kKvsBool);
+  EXPECT_EQ(sample->lastFlags(), 0x8000u);
+  ASSERT_EQ(params->GetParam(2009, 0x8000, value), S_OK);
+  EXPECT_EQ(value.GetType(), KVSVariant::kKvsReal);
+  EXPECT_EQ(params->GetParam(1, 0x8000, value), S_FALSE);
+  EXPECT_EQ(value.GetType(), KVSVariant::kKvsEmpty);
+  sample->removeParam(3041);
+  EXPECT_EQ(params->GetParam(3041, 0x8000, value), S_FALSE);
+  params->Release();
+  object->Release();
 }
 
 }  // namespace

@@ -22,28 +22,8 @@
 
 class AcDbObject;
 
-// The parameter object of a document, made by the object manager. Its class id names its interface
-// too; the document calls its first operation with the top document it serves. Slots the system does
-// not call carry numbered placeholders.
-inline constexpr CLSID CLSID_KvDocumentParams = KvsPlatformGuid(0x00000050, KVS_GUID_GROUP_OBJECT_MODEL);
-inline constexpr IID IID_IKvDocumentParams = CLSID_KvDocumentParams;
-struct IKvDocumentParams : public virtual IKvObject {
-  virtual HRESULT SetDocument(IKvDocument* document) = 0;  // 0
-  virtual HRESULT _paramsSlot1() { return E_NOTIMPL; }
-  virtual HRESULT _paramsSlot2() { return E_NOTIMPL; }
-  virtual HRESULT _paramsSlot3() { return E_NOTIMPL; }
-  virtual HRESULT _paramsSlot4() { return E_NOTIMPL; }
-  virtual HRESULT _paramsSlot5() { return E_NOTIMPL; }
-  virtual HRESULT _paramsSlot6() { return E_NOTIMPL; }
-  virtual HRESULT _paramsSlot7() { return E_NOTIMPL; }
-  virtual HRESULT _paramsSlot8() { return E_NOTIMPL; }
-  virtual HRESULT _paramsSlot9() { return E_NOTIMPL; }
-  // 10: gives another top document the parameters of the document this object serves.
-  virtual HRESULT ApplyTo(IKvDocument* document) = 0;
-
- protected:
-  ~IKvDocumentParams() override = default;
-};
+// The parameter object of a document (IKvDocumentParams, CLSID_KvDocumentParams) is declared in
+// IKvDocuments.h.
 
 // Kind bits of a document (slot 11).
 inline constexpr DWORD KVS_DOC_KIND_TOP = 8;

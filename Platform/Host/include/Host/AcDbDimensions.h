@@ -73,9 +73,26 @@ KVS_HOST_DIMENSION_ROW(AcDbDiametricDimension)
 KVS_HOST_DIMENSION_ROW(AcDb2LineAngularDimension)
 KVS_HOST_DIMENSION_ROW(AcDb3PointAngularDimension)
 KVS_HOST_DIMENSION_ROW(AcDbOrdinateDimension)
-// DXF "ARC_DIMENSION".
-KVS_HOST_DIMENSION_ROW(AcDbArcDimension)
 // The jogged radial dimension, DXF "LARGE_RADIAL_DIMENSION": a dimension, not a radial one.
 KVS_HOST_DIMENSION_ROW(AcDbRadialDimensionLarge)
 
 #undef KVS_HOST_DIMENSION_ROW
+
+// The arc length dimension, DXF "ARC_DIMENSION". Besides the dimension's data it keeps the arc symbol
+// type: 0 the symbol before the text, 1 above it, 2 none (0 for a new dimension; other values are
+// refused with eInvalidInput). Filed after the dimension's fields; the undo snapshot keeps it.
+class KVS_HOST_API AcDbArcDimension : public AcDbDimension {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbArcDimension)
+
+  int arcSymbolType() const { return m_arcSymbolType; }
+  // Needs write access.
+  Acad::ErrorStatus setArcSymbolType(int type);
+
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  std::function<void()> kvsEntitySnapshot() override;
+
+ private:
+  int m_arcSymbolType = 0;
+};

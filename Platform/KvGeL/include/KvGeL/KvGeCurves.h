@@ -30,13 +30,18 @@ enum EntityId : std::int32_t {
 };
 }  // namespace KvGe
 
-// A parameter range; an unbounded side stands for an infinite curve end.
+// A parameter range with its tolerance (1e-12 unless given); an unbounded side stands for an infinite
+// curve end. set() and the curves' getInterval keep the tolerance.
 class KVS_KVGEL_API KvGeInterval {
  public:
   KvGeInterval() = default;
-  KvGeInterval(double lower, double upper)
-      : m_lower(lower), m_upper(upper), m_boundedBelow(true), m_boundedAbove(true) {}
+  // An empty interval that carries the tolerance; a curve's getInterval fills it.
+  explicit KvGeInterval(double tol) : m_tol(tol) {}
+  KvGeInterval(double lower, double upper, double tol = 1e-12)
+      : m_lower(lower), m_upper(upper), m_tol(tol), m_boundedBelow(true), m_boundedAbove(true) {}
 
+  double tolerance() const { return m_tol; }
+  void setTolerance(double tol) { m_tol = tol; }
   void set(double lower, double upper);
   // An interval unbounded on both sides.
   void setUnbounded();
@@ -46,12 +51,14 @@ class KVS_KVGEL_API KvGeInterval {
   bool isBoundedBelow() const { return m_boundedBelow; }
   bool isBoundedAbove() const { return m_boundedAbove; }
   double length() const { return m_upper - m_lower; }
-  // True when the value lies in the interval, tol outside each bounded end still counting.
-  bool contains(double value, double tol = 1e-12) const;
+  // True when the value lies in the interval, the tolerance outside each bounded end still counting.
+  bool contains(double value) const { return contains(value, m_tol); }
+  bool contains(double value, double tol) const;
 
  private:
   double m_lower = 0.0;
   double m_upper = 0.0;
+  double m_tol = 1e-12;
   bool m_boundedBelow = false;
   bool m_boundedAbove = false;
 };
@@ -83,10 +90,34 @@ class KVS_KVGEL_API KvGeCurve3d {
   // Points at n+1 equal parameter steps over the interval (none for an unbounded curve).
   void samplePoints(int n, std::vector<KvGePoint3d>& points) const;
 
+  // ---- Lengths, parameters and splitting -------------------------------------------------------
+  // The arc length between two parameters (either order; clamped to a bounded interval), within tol
+  // relative to the length. Closed forms for segments and circular arcs, numeric integration of the
+  // first derivative otherwise. 0 for a NaN parameter.
+  virtual double length(double fromParam, double toParam, double tol = kLengthTol) const;
+  // The length of the whole curve; 0 for an unbounded one.
+  double length() const;
+  // The parameter at an arc length from the datum parameter, forward (posParamDir) or backward; a
+  // length beyond the curve's end (or a negative one) gives that end's parameter.
+  virtual double paramAtLength(double datumParam, double length, bool posParamDir = true,
+                               double tol = kLengthTol) const;
+  // The parameter of the curve point nearest to the point (within the interval of a bounded curve).
+  virtual double paramOf(const KvGePoint3d& point, const KvGeTol& tol = KvGeContext::gTol) const;
+  // Splits the curve at a parameter into two new curves of the same kind, which the caller deletes.
+  // At or beyond the interval's upper end (within its tolerance) piece1 is a copy of the whole curve
+  // and piece2 null; at or below the lower end piece1 is null and piece2 the whole copy. Both null for
+  // a kind that cannot be split (line, ray, polyline) and for a NaN parameter.
+  virtual void getSplitCurves(double param, KvGeCurve3d*& piece1, KvGeCurve3d*& piece2) const;
+
+  static constexpr double kLengthTol = 1e-10;
+
  protected:
   KvGeCurve3d() = default;
   KvGeCurve3d(const KvGeCurve3d&) = default;
   KvGeCurve3d& operator=(const KvGeCurve3d&) = default;
+  // The end cases of getSplitCurves: true (and the pieces set) when the parameter is NaN or lies at or
+  // beyond an end of a bounded interval, or the interval is unbounded at that side.
+  bool SplitAtEnd(double param, KvGeCurve3d*& piece1, KvGeCurve3d*& piece2) const;
 };
 
 // The infinite line through a point along a direction (parameter t: point + t·direction).
@@ -133,6 +164,7 @@ class KVS_KVGEL_API KvGeLineSeg3d : public KvGeCurve3d {
   const KvGePoint3d& startPoint() const { return m_start; }
   const KvGePoint3d& endPoint() const { return m_end; }
   KvGeVector3d direction() const { return m_end - m_start; }
+  using KvGeCurve3d::length;
   double length() const { return m_start.distanceTo(m_end); }
 
   std::int32_t type() const override { return KvGe::kLineSeg3d; }
@@ -144,6 +176,11 @@ class KVS_KVGEL_API KvGeLineSeg3d : public KvGeCurve3d {
   KvGeVector3d evalDeriv(double) const override { return m_end - m_start; }
   kvsBoundBlock boundBlock() const override { return kvsBoundBlock(m_start, m_end); }
   bool isEqualTo(const KvGeCurve3d& other, const KvGeTol& tol = KvGeContext::gTol) const override;
+  double length(double fromParam, double toParam, double tol = kLengthTol) const override;
+  double paramAtLength(double datumParam, double length, bool posParamDir = true,
+                       double tol = kLengthTol) const override;
+  // Two segments, each with its own parameter 0 to 1.
+  void getSplitCurves(double param, KvGeCurve3d*& piece1, KvGeCurve3d*& piece2) const override;
 
  private:
   KvGePoint3d m_start;
@@ -190,6 +227,11 @@ class KVS_KVGEL_API KvGeCircArc3d : public KvGeCurve3d {
   bool isClosed(const KvGeTol& tol = KvGeContext::gTol) const override;
   kvsBoundBlock boundBlock() const override;
   bool isEqualTo(const KvGeCurve3d& other, const KvGeTol& tol = KvGeContext::gTol) const override;
+  double length(double fromParam, double toParam, double tol = kLengthTol) const override;
+  double paramAtLength(double datumParam, double length, bool posParamDir = true,
+                       double tol = kLengthTol) const override;
+  // Two arcs on the same circle, keeping the angles (start to param, param to end).
+  void getSplitCurves(double param, KvGeCurve3d*& piece1, KvGeCurve3d*& piece2) const override;
 
  private:
   KvGePoint3d m_center;
@@ -231,6 +273,8 @@ class KVS_KVGEL_API KvGeEllipArc3d : public KvGeCurve3d {
   bool isClosed(const KvGeTol& tol = KvGeContext::gTol) const override;
   kvsBoundBlock boundBlock() const override;
   bool isEqualTo(const KvGeCurve3d& other, const KvGeTol& tol = KvGeContext::gTol) const override;
+  // Two elliptical arcs on the same ellipse, keeping the parameters.
+  void getSplitCurves(double param, KvGeCurve3d*& piece1, KvGeCurve3d*& piece2) const override;
 
  private:
   KvGePoint3d m_center;
@@ -300,7 +344,57 @@ class KVS_KVGEL_API KvGeNurbCurve3d : public KvGeCurve3d {
   // The box of the control points (the curve lies inside it) and of the fit points.
   kvsBoundBlock boundBlock() const override;
   bool isEqualTo(const KvGeCurve3d& other, const KvGeTol& tol = KvGeContext::gTol) const override;
+  // GeoCore's length of the control data (numeric for a curve held by fit data alone).
+  double length(double fromParam, double toParam, double tol = kLengthTol) const override;
+  // Two NURBS curves by knot insertion (GeoCore's split); both null when that fails or the curve is
+  // held by fit data alone.
+  void getSplitCurves(double param, KvGeCurve3d*& piece1, KvGeCurve3d*& piece2) const override;
 
  private:
   Value m_curve;
+};
+
+// A composite curve: bounded curves joined end to end, owned by the composite. Its parameter starts at 0
+// and runs over each piece's interval in turn (piece i covers [o_i, o_i + its interval length], o_0 = 0).
+class KVS_KVGEL_API KvGeCompositeCrv3d : public KvGeCurve3d {
+ public:
+  KvGeCompositeCrv3d() = default;
+  // Copies of the curves, in order (see setCurveList).
+  explicit KvGeCompositeCrv3d(const std::vector<const KvGeCurve3d*>& curves);
+  KvGeCompositeCrv3d(const KvGeCompositeCrv3d& other);
+  KvGeCompositeCrv3d& operator=(const KvGeCompositeCrv3d& other);
+  ~KvGeCompositeCrv3d() override;
+
+  // Replaces the pieces with copies of the curves. False (and the composite emptied) for a null or
+  // unbounded curve; each piece should start where the one before ends (not checked).
+  bool setCurveList(const std::vector<const KvGeCurve3d*>& curves);
+  int numCurves() const { return static_cast<int>(m_curves.size()); }
+  // The piece at a place (owned by the composite); null outside.
+  const KvGeCurve3d* curveAt(int index) const;
+  // New copies of the pieces, in order; the caller deletes them.
+  void getCurveList(std::vector<KvGeCurve3d*>& curves) const;
+  // The piece holding a composite parameter and that parameter in the piece's own interval; -1 when
+  // the composite is empty.
+  int pieceAt(double param, double& localParam) const;
+
+  std::int32_t type() const override { return KvGe::kCompositeCrv3d; }
+  KvGeCurve3d* copy() const override { return new KvGeCompositeCrv3d(*this); }
+  KvGeCurve3d& transformBy(const KvGeMatrix3d& matrix) override;
+  void getInterval(KvGeInterval& interval) const override;
+  KvGePoint3d evalPoint(double param) const override;
+  KvGeVector3d evalDeriv(double param) const override;
+  kvsBoundBlock boundBlock() const override;
+  bool isEqualTo(const KvGeCurve3d& other, const KvGeTol& tol = KvGeContext::gTol) const override;
+  // The sum over the pieces.
+  double length(double fromParam, double toParam, double tol = kLengthTol) const override;
+  // Two composites: the pieces before the parameter and the first part of the piece it falls in, then
+  // the rest (a parameter on a joint splits between two pieces).
+  void getSplitCurves(double param, KvGeCurve3d*& piece1, KvGeCurve3d*& piece2) const override;
+
+ private:
+  void Clear();
+  // The composite parameter where piece i starts.
+  double Offset(int index) const;
+
+  std::vector<KvGeCurve3d*> m_curves;
 };

@@ -298,6 +298,11 @@ class KVS_KVTYP_API kvsText {
   // The text box: the width field when set, else one height (times the width factor) per character;
   // one height up, along the direction in the plane with normal Z.
   kvsBoundBlock boundBlock() const;
+  // The outline of the text box grown by gap on every side (a negative gap counts as 0): a logically
+  // closed polyline of 4 vertices, counter-clockwise from the lower left corner, in the text's plane
+  // (direction and Z × direction). False with an empty contour for an empty text or a height or width
+  // not above 0.
+  bool GetContour(kvsPline3d& contour, double gap = 0.0) const;
 
  private:
   void markIf(bool differs);
@@ -456,7 +461,36 @@ struct KVS_KVTYP_API kvsObjGeomRef {
   std::int32_t flags = 0;
   bool operator==(const kvsObjGeomRef& other) const;
   bool operator!=(const kvsObjGeomRef& other) const { return !(*this == other); }
+  // The referenced geometry: the object the object manager holds for id gives its list (its database
+  // entity's getGeometryEx with the flags; the callers pass 2), and the items fetched are appended to
+  // list, transformed by the reference's transform. E_FAIL (list unchanged) without an object manager,
+  // for a null id, an id the manager holds no object for, or an object that is no database entity; the
+  // entity's failure is answered unchanged (list unchanged).
+  HRESULT getGeometryEx(kvsGeomEntArray& list, std::int32_t flags) const;
 };
+
+// One record of an object's element override table (40 bytes): the element key (matched against the
+// item's property 256; the last record with a key wins), the colour word, the lineweight word, the
+// visibility (0 hidden), the hatch angle and spacing, and the flags saying which values override
+// (KVS_ELEMENT_OVERRIDE_...).
+struct KvElementOverride {
+  std::int32_t key = 0;
+  DWORD color = KVS_COLOR_UNSET;
+  std::int32_t lineWeight = KVS_LINEWEIGHT_UNSET;
+  std::int32_t visible = 1;
+  double hatchAngle = 0.0;
+  double hatchSpacing = 0.0;
+  DWORD flags = 0;
+};
+static_assert(sizeof(KvElementOverride) == 40, "the element override record is 40 bytes");
+template <>
+struct KvsIsRawMovable<KvElementOverride> : std::true_type {};
+inline constexpr DWORD KVS_ELEMENT_OVERRIDE_COLOR = 0x1;
+inline constexpr DWORD KVS_ELEMENT_OVERRIDE_LINEWEIGHT = 0x2;
+inline constexpr DWORD KVS_ELEMENT_OVERRIDE_HATCH_ANGLE = 0x4;
+inline constexpr DWORD KVS_ELEMENT_OVERRIDE_HATCH_SPACING = 0x8;
+// The index of the last record with the key; -1 when none has it.
+KVS_KVTYP_API int KvFindElementOverride(const KvsArray<KvElementOverride>& table, std::int32_t key);
 
 // ---- Geometry item ---------------------------------------------------------------------------------
 class kvsRepeatedShape;

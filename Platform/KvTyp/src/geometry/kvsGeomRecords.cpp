@@ -171,6 +171,25 @@ kvsBoundBlock kvsText::boundBlock() const {
   return block;
 }
 
+bool kvsText::GetContour(kvsPline3d& contour, double gap) const {
+  contour.clear();
+  const double factor = m_widthFactor > 0.0 ? m_widthFactor : 1.0;
+  const double width = m_width > 0.0 ? m_width : m_text.GetLength() * m_height * factor;
+  if (m_text.IsEmpty() || !(m_height > 0.0) || !(width > 0.0)) return false;
+  const double margin = gap > 0.0 ? gap : 0.0;  // NaN counts as 0 too
+  const KvGeVector3d along = m_direction.isZeroLength() ? KvGeVector3d(1.0, 0.0, 0.0) : m_direction.normal();
+  const KvGeVector3d up = KvGeVector3d(0.0, 0.0, 1.0).crossProduct(along);
+  const KvGePoint3d low = m_position - along * margin - up * margin;
+  const KvGeVector3d across = along * (width + 2.0 * margin);
+  const KvGeVector3d rise = up * (m_height + 2.0 * margin);
+  contour.addVertex(low);
+  contour.addVertex(low + across);
+  contour.addVertex(low + across + rise);
+  contour.addVertex(low + rise);
+  contour.setClosed(true);
+  return true;
+}
+
 // ---- Hatch -----------------------------------------------------------------------------------------
 
 bool kvsHatch::operator==(const kvsHatch& other) const {

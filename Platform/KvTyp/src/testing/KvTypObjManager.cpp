@@ -54,8 +54,12 @@ HRESULT RecordingObjManager::UnregisterFactory(REFCLSID classId) {
 }
 
 void RecordingObjManager::registerEntityClass(REFCLSID classId, KvSinkFactory sinkFactory) {
+  registerEntityClass(classId, sinkFactory, CLSID_CKvDbEntityFactory);
+}
+
+void RecordingObjManager::registerEntityClass(REFCLSID classId, KvSinkFactory sinkFactory, REFCLSID dbFactory) {
   EnsureReset();
-  m_entityClasses[classId] = sinkFactory;
+  m_entityClasses[classId] = EntityClass{sinkFactory, dbFactory};
 }
 
 std::u16string RecordingObjManager::factoryName(REFCLSID classId) const {
@@ -96,9 +100,10 @@ HRESULT RecordingObjManager::MakeObject(REFCLSID classId, IKvObject** object) {
 
 // The database entity of the entity factory, then its sink. The sink factory links the two (the sink's
 // owner and the object's m_pSink): this layer never reaches into the platform's object classes.
-HRESULT RecordingObjManager::MakeEntity(KvSinkFactory sinkFactory, IKvObject** object) {
+HRESULT RecordingObjManager::MakeEntity(const EntityClass& entityClass, IKvObject** object) {
+  const KvSinkFactory sinkFactory = entityClass.sink;
   IKvObject* made = nullptr;
-  if (FAILED(MakeObject(CLSID_CKvDbEntityFactory, &made))) return E_FAIL;
+  if (FAILED(MakeObject(entityClass.dbFactory, &made))) return E_FAIL;
   void* part = nullptr;
   if (FAILED(made->QueryInterface(IID_IKvDbObject, &part)) || !part) {
     made->Release();

@@ -48,6 +48,15 @@ HRESULT TestDbEntity::getBoundingBox(kvsBoundBlock& box) {
   return result;
 }
 
+HRESULT TestDbEntity::getGeometryEx(kvsGeomEntArray& list, DWORD flags) {
+  calls.push_back("getGeometryEx " + std::to_string(flags));
+  const auto found = answers.results.find("getGeometryEx");
+  const HRESULT result = found == answers.results.end() ? S_OK : found->second;
+  if (SUCCEEDED(result))
+    for (int i = 0; i < answers.geometry.GetSize(); ++i) list.Add(answers.geometry[i]);
+  return result;
+}
+
 HRESULT createTestDbEntity(IKvObject** object) {
   if (!object) return E_POINTER;
   *object = static_cast<IKvObject*>(new TestDbEntity);
@@ -114,10 +123,112 @@ HRESULT createTestFormat(IKvObject** object) {
   return S_OK;
 }
 
+// ---- TestGeometry ---------------------------------------------------------------------------------
+
+HRESULT TestGeometry::setGeometry(const KvsEntityGeometry& geometry) {
+  item = geometry;
+  return S_OK;
+}
+
+MComQIPtr<IKvDbEntity, &IID_IKvDbEntity>& TestGeometry::getDbEntity(MComQIPtr<IKvDbEntity, &IID_IKvDbEntity>& entity) {
+  entity.Release();
+  return entity;
+}
+
+HRESULT TestGeometry::QueryInterface(REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  *ppv = nullptr;
+  if (riid == IID_IKvGeometry) {
+    if (!answerGeometry) return E_NOINTERFACE;
+    *ppv = static_cast<IKvGeometry*>(this);
+    AddRef();
+    return S_OK;
+  }
+  if (riid == IID_KvsPlatformObjectPrototype) {
+    *ppv = static_cast<CKvDbObject*>(this);
+    AddRef();
+    return S_OK;
+  }
+  return CKvDbObject::QueryInterface(riid, ppv);
+}
+
+bool TestGeometry::isKindOf(REFIID id) {
+  return id == IID_IKvGeometry || id == CLSID_TestGeometry || CKvDbObject::isKindOf(id);
+}
+
+HRESULT createTestGeometry(IKvObject** object) {
+  if (!object) return E_POINTER;
+  *object = static_cast<IKvDbObject*>(new TestGeometry);
+  return S_OK;
+}
+
+// ---- TestDimension --------------------------------------------------------------------------------
+
+HRESULT TestDimension::QueryInterface(REFIID riid, void** ppv) {
+  if (ppv && riid == kind) {
+    *ppv = static_cast<IKvObject*>(this);
+    AddRef();
+    return S_OK;
+  }
+  return IKvObject::QueryInterface(riid, ppv);
+}
+
+bool TestDimension::isKindOf(REFIID id) { return id == kind || IKvObject::isKindOf(id); }
+
+HRESULT createTestDimensionSink(IKvDbObject* owner, IKvObject** sink) {
+  if (!owner || !sink) return E_POINTER;
+  auto* dimension = new TestDimension;
+  dimension->m_owner = owner;
+  owner->m_pSink = dimension;
+  *sink = dimension;
+  return S_OK;
+}
+
+// ---- TestDocumentParams ---------------------------------------------------------------------------
+
+HRESULT TestDocumentParams::SetDocument(IKvDocument* document) {
+  m_document = document;
+  return S_OK;
+}
+
+HRESULT TestDocumentParams::GetParam(std::int32_t id, DWORD flags, KVSVariant& value) {
+  m_lastFlags = flags;
+  const auto found = m_values.find(id);
+  if (found == m_values.end()) {
+    value.SetType(KVSVariant::kKvsEmpty);
+    return S_FALSE;
+  }
+  value = found->second;
+  return S_OK;
+}
+
+HRESULT TestDocumentParams::ApplyTo(IKvDocument* document) {
+  TestDocumentParams* other = testDocumentParams(document);
+  if (!other) return E_FAIL;
+  if (other != this) other->m_values = m_values;
+  return S_OK;
+}
+
+HRESULT createTestDocumentParams(IKvObject** object) {
+  if (!object) return E_POINTER;
+  *object = static_cast<IKvDocumentParams*>(new TestDocumentParams);
+  return S_OK;
+}
+
+TestDocumentParams* testDocumentParams(IKvDocument* document) {
+  if (!document) return nullptr;
+  return dynamic_cast<TestDocumentParams*>(document->params());
+}
+
+// ---- The registry ---------------------------------------------------------------------------------
+
 const std::vector<SampleClass>& sampleRegistry() {
   static const std::vector<SampleClass> registry = {
       {"TestShape", {CLSID_TestShape, CLSID_TestShapeGroup16, CLSID_TestShapeGeomObject}, &createTestShapeSink},
       {"TestFormat", {CLSID_TestFormat}, nullptr, &createTestFormat},
+      {"TestGeometry", {CLSID_TestGeometry}, nullptr, &createTestGeometry},
+      {"TestDimension", {CLSID_TestDimension}, &createTestDimensionSink, nullptr, &CLSID_KvDbDimensionFactory},
+      {"TestDocumentParams", {CLSID_KvDocumentParams}, nullptr, &createTestDocumentParams},
   };
   return registry;
 }
@@ -130,7 +241,7 @@ void registerSamples() {
         const std::u16string name(sample.name, sample.name + std::char_traits<char>::length(sample.name));
         manager.RegisterFactory(classId, sample.factory, name.c_str(), -1, 0, 0);
       } else {
-        manager.registerEntityClass(classId, sample.sink);
+        manager.registerEntityClass(classId, sample.sink, sample.dbFactory ? *sample.dbFactory : CLSID_CKvDbEntityFactory);
       }
     }
   }

@@ -155,8 +155,9 @@ using KvSinkFactory = HRESULT (*)(IKvDbObject* owner, IKvObject** sink);
 // stamp (0), slot 43 (false), refresh suspended (false), batch and load depths.
 //
 // CreateObject of a class registered as a platform entity (registerEntityClass) makes the database
-// entity through the factory of {00000003-0001-AAAA-AAAA-050B00000000}, then the sink through the
-// entity class's sink factory, and sets the entity's m_pSink; other classes use their own factory.
+// entity through the factory of {00000003-0001-AAAA-AAAA-050B00000000} (or the class's own database
+// factory id), then the sink through the entity class's sink factory, and sets the entity's m_pSink;
+// other classes use their own factory.
 class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
  public:
   RecordingObjManager() = default;
@@ -199,8 +200,10 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
   // What AddObject runs after holding the object (a test makes the object's host object there); an
   // empty function removes it. None by default and after the reset.
   void setAddObjectHandler(std::function<HRESULT(IKvObject*)> handler) { m_addObject = std::move(handler); }
-  // Marks a class as a platform entity whose sink the given factory makes.
+  // Marks a class as a platform entity whose sink the given factory makes; its database object comes
+  // from the factory registered for dbFactory ({00000003-0001-...}, the entity factory, by default).
   void registerEntityClass(REFCLSID classId, KvSinkFactory sinkFactory);
+  void registerEntityClass(REFCLSID classId, KvSinkFactory sinkFactory, REFCLSID dbFactory);
   // The display name a factory was registered with (empty when none); whether a class has a factory.
   std::u16string factoryName(REFCLSID classId) const;
   bool hasFactory(REFCLSID classId) const;
@@ -232,14 +235,18 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
     bool operator()(const GUID& a, const GUID& b) const;
   };
   HRESULT MakeObject(REFCLSID classId, IKvObject** object);
-  HRESULT MakeEntity(KvSinkFactory sinkFactory, IKvObject** object);
+  struct EntityClass {
+    KvSinkFactory sink = nullptr;
+    CLSID dbFactory{};
+  };
+  HRESULT MakeEntity(const EntityClass& entityClass, IKvObject** object);
   // Keeps the object under its id with a reference of its own, releasing the one it replaces.
   void Hold(const kvsWorkID& id, IKvObject* object);
   // Releases the object held under the id; S_FALSE when none is.
   HRESULT Drop(const kvsWorkID& id);
 
   std::map<GUID, Factory, GuidLess> m_factories;
-  std::map<GUID, KvSinkFactory, GuidLess> m_entityClasses;
+  std::map<GUID, EntityClass, GuidLess> m_entityClasses;
   std::map<GUID, IKvObject*, GuidLess> m_objects;  // one reference each
   std::function<HRESULT(IKvObject*)> m_addObject;
   DWORD m_mode = 0;

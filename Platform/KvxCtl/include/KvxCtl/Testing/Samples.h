@@ -7,9 +7,12 @@
 // Later sample classes are added to sampleRegistry() in Samples.cpp.
 #pragma once
 
+#include <CKvDbObject.h>
 #include <IKvDocuments.h>
 #include <IKvEntity.h>
+#include <IKvGeometry.h>
 #include <IKvObjects.h>
+#include <KvTyp/KvTypGeometry.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <KvsIds.h>
 
@@ -27,6 +30,13 @@ inline constexpr CLSID CLSID_TestShapeGroup16 = KvsPlatformGuid(0x0000001B, KVS_
 inline constexpr CLSID CLSID_TestShapeGeomObject = IID_IKvGeomObject;
 // The platform's drawing format class, which TestFormat stands for.
 inline constexpr CLSID CLSID_TestFormat = KvsPlatformGuid(0xF000001C, KVS_GUID_GROUP_0004);
+// TestGeometry's class: a plain geometry object.
+inline constexpr CLSID CLSID_TestGeometry = {0x00000003, 0x7E57, 0xAAAA, {0xAA, 0xAA, 0x05, 0x0B, 0, 0, 0, 0}};
+// The platform dimension's class: its database object is the gate's dimension adapter (made by the
+// factory registered for this id), its sink a TestDimension.
+inline constexpr CLSID CLSID_TestDimension = CLSID_KvDbDimensionFactory;
+// The dimension kind interfaces a platform dimension answers: {0000000N-0006-AAAA-AAAA-050B00000000}.
+constexpr IID KvsDimensionKind(std::uint32_t number) { return KvsPlatformGuid(number, KVS_GUID_GROUP_0006); }
 
 // What the interim database entity answers. An HRESULT slot answers its entry in results (keyed by the
 // slot's name, as "erase" or "setLayer"), E_NOTIMPL when it has none; the value slots answer the fields.
@@ -46,6 +56,9 @@ struct TestDbEntityAnswers {
   // an answer for "getBoundingBox" (the box is given only when that answer succeeds); without a box,
   // the results entry or E_NOTIMPL.
   std::optional<kvsBoundBlock> boundingBox;
+  // getGeometryEx (entity slot 41): appends this list and answers S_OK, unless results holds an answer
+  // for "getGeometryEx" (the list is appended only when that answer succeeds).
+  kvsGeomEntArray geometry;
 };
 
 // The database object of a TestShape until the real entity factory exists: implements the pure slots
@@ -109,6 +122,8 @@ class KVS_KVXCTL_API TestDbEntity : public IKvDbEntity {
   double getDimScale() override;
   double getVisibility(const kvsWorkID* view, std::int32_t mode, void* context) override;
   HRESULT getBoundingBox(kvsBoundBlock& box) override;
+  // Noted in calls as "getGeometryEx <flags>".
+  HRESULT getGeometryEx(kvsGeomEntArray& list, DWORD flags) override;
 
  private:
   HRESULT Answer(const char* slot);
@@ -156,13 +171,93 @@ class KVS_KVXCTL_API TestFormat : public IKvEntity, public TestDbEntity {
 // TestFormat's factory: a new format, its reference count 0.
 KVS_KVXCTL_API HRESULT createTestFormat(IKvObject** object);
 
+// A plain geometry object: a bound platform object (CKvDbObject; m_acadId says it is bound) that is one
+// geometry item. It answers IKvGeometry with its settable item, and the platform-object prototype id
+// with its whole object. With answerGeometry false it still counts as kind of IKvGeometry (isKindOf)
+// but refuses the interface's query, as an object whose geometry part is gone.
+class KVS_KVXCTL_API TestGeometry : public CKvDbObject, public IKvGeometry {
+ public:
+  TestGeometry() = default;
+
+  KvsEntityGeometry item;
+  bool answerGeometry = true;
+
+  const KvsEntityGeometry& getGeometry() override { return item; }
+  HRESULT setGeometry(const KvsEntityGeometry& geometry) override;
+  // No owning entity: entity emptied.
+  MComQIPtr<IKvDbEntity, &IID_IKvDbEntity>& getDbEntity(MComQIPtr<IKvDbEntity, &IID_IKvDbEntity>& entity) override;
+
+  HRESULT QueryInterface(REFIID riid, void** ppv) override;
+  bool isKindOf(REFIID id) override;
+  const IID* getTypeID() override { return &CLSID_TestGeometry; }
+
+  static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
+  static void operator delete(void* block) noexcept { KvsDelete(block); }
+};
+
+// TestGeometry's factory: a new object, its reference count 0.
+KVS_KVXCTL_API HRESULT createTestGeometry(IKvObject** object);
+
+// The sink of a platform dimension: it answers its kind interface (settable; the rotated kind
+// {00000001-0006-...} by default) with itself, and keeps its owner without a reference.
+class KVS_KVXCTL_API TestDimension : public virtual IKvObject {
+ public:
+  IID kind = KvsDimensionKind(1);
+  IKvDbObject* m_owner = nullptr;
+
+  HRESULT QueryInterface(REFIID riid, void** ppv) override;
+  bool isKindOf(REFIID id) override;
+
+  static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
+  static void operator delete(void* block) noexcept { KvsDelete(block); }
+};
+
+// Makes a TestDimension for the owner and links both ways (the owner's m_pSink holds it).
+KVS_KVXCTL_API HRESULT createTestDimensionSink(IKvDbObject* owner, IKvObject** sink);
+
+// A document's parameter object: values by parameter id, settable by tests (setParam); GetParam
+// answers them whatever the flags (S_FALSE and an empty value for an id without one). SetDocument
+// keeps the document; ApplyTo gives the values to the parameter object of the other document when
+// that is a TestDocumentParams (S_OK), else E_FAIL.
+class KVS_KVXCTL_API TestDocumentParams : public IKvDocumentParams {
+ public:
+  TestDocumentParams() { AddInterface(IID_IKvDocumentParams, static_cast<IKvDocumentParams*>(this)); }
+
+  HRESULT SetDocument(IKvDocument* document) override;
+  HRESULT GetParam(std::int32_t id, DWORD flags, KVSVariant& value) override;
+  HRESULT ApplyTo(IKvDocument* document) override;
+
+  void setParam(std::int32_t id, const KVSVariant& value) { m_values[id] = value; }
+  void removeParam(std::int32_t id) { m_values.erase(id); }
+  // The document of the last SetDocument (null before any).
+  IKvDocument* document() const { return m_document; }
+  // The flags of the last GetParam (0 before any).
+  DWORD lastFlags() const { return m_lastFlags; }
+
+  static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
+  static void operator delete(void* block) noexcept { KvsDelete(block); }
+
+ private:
+  std::map<std::int32_t, KVSVariant> m_values;
+  IKvDocument* m_document = nullptr;
+  DWORD m_lastFlags = 0;
+};
+
+// TestDocumentParams' factory: a new object, its reference count 0.
+KVS_KVXCTL_API HRESULT createTestDocumentParams(IKvObject** object);
+// The TestDocumentParams a document's parameter object is (its params()); null when the document is
+// null or has another kind of parameter object.
+KVS_KVXCTL_API TestDocumentParams* testDocumentParams(IKvDocument* document);
+
 // One class of the sample registry, under each of its class ids: a platform entity whose sink the sink
-// factory makes, or (with a factory) an object the object manager makes with that factory.
+// factory makes (its database object from the factory of dbFactory, the entity factory when null), or
+// (with a factory) an object the object manager makes with that factory.
 struct SampleClass {
   const char* name;
   std::vector<CLSID> classIds;
   kvs::testing::kvtyp::KvSinkFactory sink;
   KvObjectFactory factory = nullptr;
+  const CLSID* dbFactory = nullptr;
 };
 
 // The sample classes, TestShape first.

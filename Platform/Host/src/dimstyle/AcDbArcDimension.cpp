@@ -1,0 +1,46 @@
+// The arc length dimension: the dimension's data and the arc symbol type.
+#include <Host/AcDbDimensions.h>
+
+#include "db/ObjectFiling.h"
+#include "entities/EntitySupport.h"
+
+#include <Host/AcDbFiler.h>
+
+using namespace kvs::standin::host;
+
+namespace {
+
+bool KnownArcSymbol(int type) { return type >= 0 && type <= 2; }
+
+}  // namespace
+
+Acad::ErrorStatus AcDbArcDimension::setArcSymbolType(int type) {
+  if (!KnownArcSymbol(type)) return Acad::eInvalidInput;
+  assertWriteEnabled();
+  m_arcSymbolType = type;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbArcDimension::dwgOutFields(AcDbDwgFiler* filer) const {
+  return WriteAfterParent(filer, [&] { return AcDbDimension::dwgOutFields(filer); },
+                          [&] { filer->writeInt32(m_arcSymbolType); });
+}
+
+Acad::ErrorStatus AcDbArcDimension::dwgInFields(AcDbDwgFiler* filer) {
+  return ReadAfterParent(*this, *filer, [&] { return AcDbDimension::dwgInFields(filer); }, [&] {
+    Adesk::Int32 type = 0;
+    filer->readInt32(&type);
+    if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
+    if (!KnownArcSymbol(type)) return Unreadable(*filer);
+    m_arcSymbolType = type;
+    return Acad::eOk;
+  });
+}
+
+std::function<void()> AcDbArcDimension::kvsEntitySnapshot() {
+  std::function<void()> parent = AcDbDimension::kvsEntitySnapshot();
+  return [this, parent = std::move(parent), type = m_arcSymbolType] {
+    parent();
+    m_arcSymbolType = type;
+  };
+}

@@ -1,0 +1,30 @@
+// The geometry an object geometry reference shows, and the look-up of element override records.
+#include <IKvObjects.h>
+#include <KvTyp/KvTyp.h>
+#include <KvTyp/KvTypGeometry.h>
+#include <KvsPtr.h>
+
+HRESULT kvsObjGeomRef::getGeometryEx(kvsGeomEntArray& list, std::int32_t flags) const {
+  if (!gpKvObjManager || id.isNull()) return E_FAIL;
+  IKvObject* object = nullptr;
+  if (gpKvObjManager->GetObjectByID(id, &object) != S_OK || !object) return E_FAIL;
+  void* part = nullptr;
+  const HRESULT query = object->QueryInterface(IID_IKvDbEntity, &part);
+  object->Release();
+  if (FAILED(query) || !part) return E_FAIL;
+  auto* entity = static_cast<IKvDbEntity*>(part);
+  // Fetched into a list of its own, so a failure leaves the caller's list as it was.
+  kvsGeomEntArray fetched;
+  const HRESULT hr = entity->getGeometryEx(fetched, static_cast<DWORD>(flags));
+  entity->Release();
+  if (FAILED(hr)) return hr;
+  fetched.transformBy(transform);
+  for (int i = 0; i < fetched.GetSize(); ++i) list.Add(fetched[i]);
+  return hr;
+}
+
+int KvFindElementOverride(const KvsArray<KvElementOverride>& table, std::int32_t key) {
+  for (int i = table.GetSize() - 1; i >= 0; --i)
+    if (table[i].key == key) return i;
+  return -1;
+}
