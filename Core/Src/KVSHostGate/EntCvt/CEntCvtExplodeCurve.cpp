@@ -8,6 +8,8 @@
 
 #include <Host/AcDbWipeout.h>
 
+#include <vector>
+
 using namespace kvs::gate;
 
 HRESULT CEntCvt::ExplodeCurve(KvsArray<AcDbEntity*>& arrEnt, const KvGeCurve3d* pCurve, const KvsEntityGeometry& templ,
@@ -21,6 +23,16 @@ HRESULT CEntCvt::ExplodeCurve(KvsArray<AcDbEntity*>& arrEnt, const KvGeCurve3d* 
     case KvGe::kLineSeg3d:
       if (!item.setCurve(*pCurve)) return E_FAIL;
       break;
+    case KvGe::kCompositeCrv3d: {
+      // Each piece on its own; the pieces are copies, deleted after use.
+      std::vector<KvGeCurve3d*> pieces;
+      static_cast<const KvGeCompositeCrv3d*>(pCurve)->getCurveList(pieces);
+      for (KvGeCurve3d* piece : pieces) {
+        CurveGuard<KvGeCurve3d> owned(piece);
+        ExplodeCurve(arrEnt, piece, templ, standard, pRef, pTransform);
+      }
+      return S_OK;
+    }
     default:
       return E_FAIL;
   }

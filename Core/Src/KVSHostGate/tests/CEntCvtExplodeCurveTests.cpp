@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -34,7 +35,12 @@ TEST_F(ExplodeTest, CurvesBecomeEntitiesWithTheTemplatesProperties) {
   EXPECT_EQ(CEntCvt::ExplodeCurve(m_made, &segment, templ, 0, nullptr, &shift), S_OK);
   EXPECT_EQ(CEntCvt::ExplodeCurve(m_made, &arc, templ, 0, nullptr, nullptr), S_OK);
   EXPECT_EQ(CEntCvt::ExplodeCurve(m_made, &ellipse, templ, 0, nullptr, nullptr), S_OK);
-  EXPECT_THAT(Described(), ElementsAre("AcDbLine 0,0,5 10,0,5", "AcDbArc 0,0,0 r2 0..1.5708", "AcDbEllipse"));
+  // A composite curve gives its pieces in order.
+  const KvGeLineSeg3d joined({10, 0, 0}, {10, 4, 0});
+  const KvGeCompositeCrv3d composite(std::vector<const KvGeCurve3d*>{&segment, &joined});
+  EXPECT_EQ(CEntCvt::ExplodeCurve(m_made, &composite, templ, 0, nullptr, nullptr), S_OK);
+  EXPECT_THAT(Described(), ElementsAre("AcDbLine 0,0,5 10,0,5", "AcDbArc 0,0,0 r2 0..1.5708", "AcDbEllipse",
+                                       "AcDbLine 0,0,0 10,0,0", "AcDbLine 10,0,0 10,4,0"));
   for (int i = 0; i < m_made.GetSize(); ++i) EXPECT_EQ(ColourOf(m_made[i]), "rgb(17,34,51)");
 
   // Other kinds and no curve add nothing.

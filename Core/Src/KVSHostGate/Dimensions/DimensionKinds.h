@@ -1,0 +1,28 @@
+// The dimension kind table: which host dimension stands for a platform dimension of each kind, and the
+// suffix of the child dimension style that kind uses. Built once; the host entity made for a platform
+// object and a document's add of a platform dimension both use it.
+#pragma once
+
+#include <IKvDocuments.h>
+#include <KvsStrings.h>
+#include <Windows/Types.h>
+
+class AcDbDimension;
+class IKvObject;
+
+struct DimensionKindRow {
+  GUID kind;              // the kind interface the platform dimension answers
+  const WCHAR* suffix;    // the child style suffix ("$0" ...)
+  // A new empty host dimension of the row (null when the host heap fails); ordinate tells the ordinate
+  // row which dimension to make.
+  AcDbDimension* (*make)(bool ordinate);
+};
+
+// The rows in the order they are tried.
+const DimensionKindRow* DimensionKindRows(int& count);
+// The first row whose kind the platform dimension answers; null for none (or no dimension).
+const DimensionKindRow* FindDimensionKind(IKvObject* dimension);
+// A new empty host dimension for the platform dimension and its child style suffix: an ordinate one
+// when the document's parameter 3041 is set, else a rotated one, for the ordinate kind. Null (suffix
+// empty) when no row matches or the host heap fails.
+AcDbDimension* NewDimensionForKind(IKvObject* dimension, IKvDocument* document, KvsStringW& suffix);
