@@ -32,22 +32,15 @@ AcDbDimension* MakeOrdinate(bool ordinate) {
 }
 
 const DimensionKindRow kRows[] = {
-    {KindId(0x00000001), u"$0", &Make<AcDbRotatedDimension>},
-    {KindId(0x00000004), u"$3", &Make<AcDbDiametricDimension>},
-    {KindId(0x00000002), u"$4", &Make<AcDbRadialDimension>},
-    {KindId(0x00000005), u"$2", &Make<AcDb3PointAngularDimension>},
-    {KindId(0x00000003), u"$4", &Make<KvHugeRadius>},
-    {KindId(0x00000006), u"$2", &MakeArc},
-    {KindId(0x0000000A), u"$0", &Make<KvOffsetDimension>},
-    {KindId(0x00000007), u"$6", &MakeOrdinate},
+    {KindId(0x00000001), u"$0", &Make<AcDbRotatedDimension>, false},
+    {KindId(0x00000004), u"$3", &Make<AcDbDiametricDimension>, false},
+    {KindId(0x00000002), u"$4", &Make<AcDbRadialDimension>, false},
+    {KindId(0x00000005), u"$2", &Make<AcDb3PointAngularDimension>, false},
+    {KindId(0x00000003), u"$4", &Make<KvHugeRadius>, false},
+    {KindId(0x00000006), u"$2", &MakeArc, false},
+    {KindId(0x0000000A), u"$0", &Make<KvOffsetDimension>, false},
+    {KindId(0x00000007), u"$6", &MakeOrdinate, true},
 };
-
-bool Answers(IKvObject* object, REFIID id) {
-  void* answer = nullptr;
-  if (FAILED(object->QueryInterface(id, &answer)) || !answer) return false;
-  object->Release();
-  return true;
-}
 
 }  // namespace
 
@@ -59,17 +52,12 @@ const DimensionKindRow* DimensionKindRows(int& count) {
 const DimensionKindRow* FindDimensionKind(IKvObject* dimension) {
   if (!dimension) return nullptr;
   for (const DimensionKindRow& row : kRows)
-    if (Answers(dimension, row.kind)) return &row;
+    if (dimension->isKindOf(row.kind)) return &row;
   return nullptr;
 }
 
-AcDbDimension* NewDimensionForKind(IKvObject* dimension, IKvDocument* document, KvsStringW& suffix) {
-  suffix.Empty();
-  const DimensionKindRow* row = FindDimensionKind(dimension);
-  if (!row) return nullptr;
-  const bool ordinate = row->make == &MakeOrdinate && document &&
+AcDbDimension* NewDimensionForRow(const DimensionKindRow& row, IKvDocument* document) {
+  const bool ordinate = row.readsOrdinateParameter && document &&
                         static_cast<bool>(ReadDocumentParameter(document, kOrdinateDimensionsParam));
-  AcDbDimension* made = row->make(ordinate);
-  if (made) suffix = row->suffix;
-  return made;
+  return row.make(ordinate);
 }

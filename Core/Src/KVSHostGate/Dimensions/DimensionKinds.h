@@ -11,18 +11,19 @@ class AcDbDimension;
 class IKvObject;
 
 struct DimensionKindRow {
-  GUID kind;              // the kind interface the platform dimension answers
+  GUID kind;              // the kind the platform dimension is of (isKindOf)
   const WCHAR* suffix;    // the child style suffix ("$0" ...)
   // A new empty host dimension of the row (null when the host heap fails); ordinate tells the ordinate
   // row which dimension to make.
   AcDbDimension* (*make)(bool ordinate);
+  // The row's dimension depends on the document's parameter 3041.
+  bool readsOrdinateParameter;
 };
 
 // The rows in the order they are tried.
 const DimensionKindRow* DimensionKindRows(int& count);
 // The first row whose kind the platform dimension answers; null for none (or no dimension).
 const DimensionKindRow* FindDimensionKind(IKvObject* dimension);
-// A new empty host dimension for the platform dimension and its child style suffix: an ordinate one
-// when the document's parameter 3041 is set, else a rotated one, for the ordinate kind. Null (suffix
-// empty) when no row matches or the host heap fails.
-AcDbDimension* NewDimensionForKind(IKvObject* dimension, IKvDocument* document, KvsStringW& suffix);
+// A new empty host dimension of the row: for the ordinate row an ordinate one when the document's
+// parameter 3041 is set, else a rotated one. Null when the host heap fails.
+AcDbDimension* NewDimensionForRow(const DimensionKindRow& row, IKvDocument* document);

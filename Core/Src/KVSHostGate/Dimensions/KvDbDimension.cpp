@@ -44,3 +44,5 @@ HRESULT KvDbDimension::QueryInterface(REFIID riid, void** ppv) {
   if (SUCCEEDED(hr) || hr == E_POINTER || !m_pSink.p) return hr;
   return QueryOwner(m_pSink.p, riid, ppv);
 }
+
+bool KvDbDimension::isKindOf(REFIID id) { return CDbObject::isKindOf(id) || (m_pSink.p && m_pSink->isKindOf(id)); }

@@ -48,6 +48,8 @@ class KvDbDimension : public virtual CDbObject {
   // ---- IKvObject ----
   // The adapter's own ids, then the platform dimension's (under the re-entry guard).
   HRESULT QueryInterface(REFIID riid, void** ppv) override;
+  // The adapter's own kinds, then its platform dimension's.
+  bool isKindOf(REFIID id) override;
   const IID* getTypeID() override { return &CLSID_KvDbDimensionFactory; }
 
   static void* operator new(std::size_t size) noexcept { return KvsNew(size); }

@@ -82,14 +82,15 @@ IKvDocumentPtr DocumentOf(AcDbDatabase* pDB) {
 // A platform dimension's host dimension, styled and filled from it.
 HRESULT CreateDimension(AcDbEntity*& pOut, IKvObject* pObject, AcDbDatabase* pDB, AcDbEntity* pContext) {
   KvsStringW msStyle = gpKvStyleManager ? gpKvStyleManager->CurrentDimStyle(false) : KvsStringW();
-  KvsStringW suffix;
-  AcDbDimension* pDim = NewDimensionForKind(pObject, DocumentOf(pDB), suffix);
+  const DimensionKindRow* row = FindDimensionKind(pObject);
+  AcDbDimension* pDim = row ? NewDimensionForRow(*row, row->readsOrdinateParameter ? DocumentOf(pDB) : nullptr)
+                            : nullptr;
   RETERRIF(!pDim, E_FAIL);
   EntityGuard guard(pDim);
   auto* pDbDim = dynamic_cast<KvDbDimension*>(pObject);
   RETERRIF(!pDbDim, E_POINTER);
   // The child style of the kind; SetDimStyle falls back to the plain name when the child is missing.
-  msStyle += suffix;
+  msStyle += row->suffix;
   LOGERR2(SetDimStyle(pDim, msStyle, pDB, true));
   ERRRET2(KvDbDimension::set(pDim, pDbDim->m_pSink));
   CEntCvt::ApplyExtendedProperties(pDim, ObjectProperties(pObject), kDimensionStandard, pContext);
