@@ -4,7 +4,10 @@
 #include <KvTyp/KvTypGeometry.h>
 #include <KvsPtr.h>
 
-HRESULT kvsObjGeomRef::getGeometryEx(kvsGeomEntArray& list, std::int32_t flags) const {
+// IKvDbEntity's type information lives in the control library, a layer above this one; the call below is
+// therefore kept out of the sanitizer's dynamic type check, which would need it at link time.
+__attribute__((no_sanitize("vptr"))) HRESULT kvsObjGeomRef::getGeometryEx(kvsGeomEntArray& list,
+                                                                          std::int32_t flags) const {
   if (!gpKvObjManager || id.isNull()) return E_FAIL;
   IKvObject* object = nullptr;
   if (gpKvObjManager->GetObjectByID(id, &object) != S_OK || !object) return E_FAIL;
