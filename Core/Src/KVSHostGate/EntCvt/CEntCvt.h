@@ -5,6 +5,7 @@
 #include <Windows/Types.h>
 
 #include <KvTyp/KvTypGeometry.h>
+#include <KvsMapEx.h>
 
 #include <Host/AcCm.h>
 #include <Host/AcDb.h>
@@ -18,6 +19,7 @@ class AcDbEntity;
 class AcDbHatch;
 class AcDbObject;
 class AcDbSpline;
+struct KvElementOverride;
 class AcGeCurve3d;
 class AcGeSurface;
 class KvGeSurface;
@@ -137,7 +139,50 @@ class CEntCvt {
   static void ApplyExtendedProperties(AcDbEntity* pEnt, const KvGeomExtendedPropArray& properties,
                                       std::int32_t standard, AcDbEntity* pRef);
 
+  // ---- Exploding platform geometry into host entities ----
+  // New entities (in no database; the caller owns them) are appended to arrEnt in the order made.
+
+  // The whole list: points left out, part records (may be null; by the items' property 256, the last
+  // record of a key winning) hiding parts or overriding their display, texts with their background
+  // wipeout and own geometry, hatches with their fill, repeated shapes, object geometry references
+  // (recursively); the transform (may be null) applied to every entity. An item that fails is logged
+  // and skipped: always S_OK.
+  static HRESULT ExplodeGeometry(KvsArray<AcDbEntity*>& arrEnt, const kvsGeomEntArray& geometry,
+                                 std::int32_t standard, AcDbEntity* pRef, const KvGeMatrix3d* pTransform,
+                                 const KvsArray<KvElementOverride>* pOverrides, double rLtScale);
+  // A circular arc, elliptical arc or segment as one entity with the template's display properties; a
+  // composite curve piece by piece. E_FAIL for no curve or another kind (nothing appended).
+  static HRESULT ExplodeCurve(KvsArray<AcDbEntity*>& arrEnt, const KvGeCurve3d* pCurve,
+                              const KvsEntityGeometry& templ, std::int32_t standard, AcDbEntity* pRef,
+                              const KvGeMatrix3d* pTransform);
+  // A white wipeout over the closed contour (transformed when a transform is given), with the reference
+  // entity's layer, linetype and defaults. E_FAIL (logged) for fewer than 3 vertices or an open
+  // contour, or the fit's failure; pOut null then.
+  static HRESULT MakeWipeoutFromContour(AcDbEntity*& pOut, const kvsPline3d& _contour, std::int32_t standard,
+                                        AcDbEntity* pRef, const KvGeMatrix3d* pTransform, double rDeviation);
+  // The host entity for a whole platform object (context may be null): plain geometry, the custom
+  // entity of a platform entity, or the host dimension of a platform dimension. S_FALSE (nothing made)
+  // for an object already bound to a host object; E_FAIL, E_POINTER or the dimension fill's failure
+  // otherwise, pOut null then. The entity is in no database; the caller owns it.
+  static HRESULT CreateEntityForObject(AcDbEntity*& pOut, IKvObject* pObject, AcDbObject* pContext);
+  // The text styles and linetypes the list needs, put into the database: missing text styles made
+  // through the style manager, the standard linetypes of line codes the database lacks loaded.
+  // properties (may be null) adds the line code of 777 (by name) or 262. The two collections are for
+  // recursion: both or neither. E_FAIL (logged) without a database or with one collection.
+  static HRESULT LoadStylesForGeometry(AcDbDatabase* pDb, const kvsGeomEntArray& geometry,
+                                       const KvGeomExtendedPropArray* properties,
+                                       KvsHashsetEx<KvsStringW>* pMapTS = nullptr,
+                                       KvsArray<std::int32_t>* pArrLT = nullptr);
+
   // ---- Host entities to platform geometry ----
+  // Appends one item per entity that converts (others are skipped); S_OK.
+  static HRESULT GetGeometryOfEntities(kvsGeomEntArray& geometry, const KvsArray<AcDbEntity*>& entities);
+  // With withStyle, each entity goes through KvGetEntityStyle, so its item also carries the entity's
+  // colour, lineweight and linetype; without, as the form above. S_OK.
+  static HRESULT GetGeometryOfEntities(kvsGeomEntArray& geometry, const KvsArray<AcDbEntity*>& entities,
+                                       bool withStyle);
+  static HRESULT GetGeometryOfEntities(kvsGeomEntArray& geometry, const AcArray<AcDbEntity*>& entities);
+
   // One host entity as one geometry item (exact class; a pseudo-primitive counts as its host class).
   // E_FAIL for a class without geometry; ent is changed only on success.
   static HRESULT GetEntityGeometry(KvsEntityGeometry& ent, const AcDbEntity* pEnt);

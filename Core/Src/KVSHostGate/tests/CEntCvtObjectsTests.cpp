@@ -1,0 +1,222 @@
+// Tests of the host entity made for a whole platform object: plain geometry, the custom entity of a
+// platform entity, the host dimension of each kind of platform dimension, and the refusals.
+#include "DimStyleTestFixture.h"
+#include "Dimensions/KvDbDimension.h"
+#include "Documents/CKvDocumentManager.h"
+#include "EntCvt/CEntCvt.h"
+#include "Managers/IdLinkMap.h"
+#include "Pseudo/ModuleEntities.h"
+#include "Pseudo/NewDbObjectForClass.h"
+#include "Styles/StyleTables.h"
+
+#include <Host/AcDbCurves.h>
+#include <Host/AcDbDimensions.h>
+#include <Host/Testing/HostTesting.h>
+#include <KvxCtl/Testing/KvxCtlTesting.h>
+#include <KvxCtl/Testing/Samples.h>
+#include <Windows/Testing/Faults.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using kvs::testing::KvsDimensionKind;
+using kvs::testing::gate::DimStyleTest;
+using kvs::testing::gate::Show;
+
+// The sample entity's database object with its implementation reachable.
+class TestEntity : public kvs::testing::TestDbEntity {
+ public:
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (ppv && riid == IID_KvsPlatformObjectPrototype) {
+      *ppv = static_cast<IKvDbEntity*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return TestDbEntity::QueryInterface(riid, ppv);
+  }
+};
+HRESULT CreateTestEntity(IKvObject** object) {
+  *object = static_cast<IKvDbEntity*>(new TestEntity);
+  return S_OK;
+}
+
+// A platform dimension that is not the gate's adapter: it answers the class and the rotated kind.
+class ForeignDimension : public virtual IKvObject {
+ public:
+  ForeignDimension() {
+    AddInterface(CLSID_KvDbDimensionFactory, this);
+    AddInterface(KvsDimensionKind(1), this);
+  }
+};
+
+GUID gMadeFor;
+kvsDbObject* RecordClassId(REFIID classId) {
+  gMadeFor = classId;
+  return new kvsDbObject;
+}
+
+class CreateEntityForObjectTest : public DimStyleTest {
+ protected:
+  void SetUp() override {
+    DimStyleTest::SetUp();
+    kvs::testing::host::checkHeapBlocksAtEnd();
+    KvDbDimension::ResetSetRecord();
+    kvsDbObject::rxInit();
+    KvHugeRadius::rxInit();
+    KvOffsetDimension::rxInit();
+    kvs::testing::registerSamples();
+    gpKvObjManager->RegisterFactory(CLSID_CKvDbEntityFactory, &CreateTestEntity, nullptr, -1, 0, 0);
+    gpKvObjManager->RegisterFactory(CLSID_KvDbDimensionFactory, &KvDbDimension::CreateInstance, nullptr, -1, 0, 0);
+    m_previousHook = SetNewDbObjectForClassHook(&RecordClassId);
+    m_db->setDimstyle(AddDimStyle(u"Plan"));
+    AddDimStyle(u"Plan$0");
+    AddDimStyle(u"Plan$2");
+    AddDimStyle(u"Plan$6");
+  }
+  void TearDown() override {
+    SetNewDbObjectForClassHook(m_previousHook);
+    KvDbDimension::ResetSetRecord();
+    kvs::testing::faults().clear();
+    gKvDocManager.SetCurrentDocument(nullptr);
+    gKvDocManager.DropAllDocuments();
+    gIdsManager.PurgeDatabase(m_db);
+    DimStyleTest::TearDown();
+  }
+
+  static MObjPtr<IKvObject> NewObject(REFCLSID classId) {
+    IKvObject* made = nullptr;
+    EXPECT_EQ(gpKvObjManager->CreateObject(classId, &made), S_OK);
+    MObjPtr<IKvObject> held;
+    held.Attach(made);
+    return held;
+  }
+  // A new platform dimension of the kind.
+  static MObjPtr<IKvObject> Dimension(const IID& kind) {
+    MObjPtr<IKvObject> dimension = NewObject(kvs::testing::CLSID_TestDimension);
+    auto* adapter = dynamic_cast<KvDbDimension*>(dimension.p);
+    EXPECT_TRUE(adapter);
+    if (adapter) dynamic_cast<kvs::testing::TestDimension*>(adapter->m_pSink.p)->kind = kind;
+    return dimension;
+  }
+
+  std::unique_ptr<AcDbEntity> Create(IKvObject* object, HRESULT expected, AcDbObject* context = nullptr) {
+    AcDbEntity* made = reinterpret_cast<AcDbEntity*>(0x1);
+    EXPECT_EQ(CEntCvt::CreateEntityForObject(made, object, context), expected);
+    if (expected != S_OK) {
+      EXPECT_EQ(made, nullptr);
+    }
+    return std::unique_ptr<AcDbEntity>(made);
+  }
+  static std::string StyleOf(const AcDbEntity* entity) {
+    const AcDbDimension* dimension = AcDbDimension::cast(entity);
+    return dimension ? Show(kvs::gate::SymbolRecordName(dimension->dimensionStyle())) : "no dimension";
+  }
+
+  NewDbObjectForClassHook m_previousHook = nullptr;
+};
+
+TEST_F(CreateEntityForObjectTest, EachDimensionKindGivesItsHostDimensionAndStyle) {
+  struct Row {
+    const char* name;
+    std::uint32_t kind;
+    bool ordinateParameter;
+    AcRxClass* (*cls)();
+    const char* style;  // the child when the drawing has it, else the plain name
+  } rows[] = {
+      {"rotated", 1, false, &AcDbRotatedDimension::desc, "Plan$0"},
+      {"diametric", 4, false, &AcDbDiametricDimension::desc, "Plan"},
+      {"radial", 2, false, &AcDbRadialDimension::desc, "Plan"},
+      {"angular", 5, false, &AcDb3PointAngularDimension::desc, "Plan$2"},
+      {"huge radius", 3, false, &KvHugeRadius::desc, "Plan"},
+      {"arc length", 6, false, &AcDbArcDimension::desc, "Plan$2"},
+      {"offset", 0xA, false, &KvOffsetDimension::desc, "Plan$0"},
+      {"ordinate without parameter 3041", 7, false, &AcDbRotatedDimension::desc, "Plan$6"},
+      {"ordinate with parameter 3041", 7, true, &AcDbOrdinateDimension::desc, "Plan$6"},
+  };
+  IKvDocumentPtr document = gKvDocManager.GetOrCreateDocument(m_db, true);
+  ASSERT_TRUE(document);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    kvs::testing::testDocumentParams(document)->setParam(3041, KVSVariant(row.ordinateParameter));
+    KvDbDimension::ResetSetRecord();
+    MObjPtr<IKvObject> dimension = Dimension(KvsDimensionKind(row.kind));
+    std::unique_ptr<AcDbEntity> made = Create(dimension, S_OK);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->isA(), row.cls());
+    EXPECT_EQ(StyleOf(made.get()), row.style);
+    if (const AcDbArcDimension* arc = AcDbArcDimension::cast(made.get())) {
+      EXPECT_EQ(arc->arcSymbolType(), 1);
+    }
+    ASSERT_EQ(KvDbDimension::SetCalls().size(), 1u);
+    EXPECT_EQ(KvDbDimension::SetCalls()[0].dimension, made.get());
+    EXPECT_EQ(KvDbDimension::SetCalls()[0].sink, dynamic_cast<KvDbDimension*>(dimension.p)->m_pSink.p);
+  }
+  EXPECT_EQ(kvs::testing::testDocumentParams(document)->lastFlags(), 0x8000u);
+}
+
+TEST_F(CreateEntityForObjectTest, ObjectsOfEachKindAndTheRefusals) {
+  AcDbLine context;
+  context.setDatabaseDefaults(m_db);
+  context.setColorIndex(3);
+
+  // Plain geometry: one entity with the context object's properties.
+  MObjPtr<IKvObject> geometry = NewObject(kvs::testing::CLSID_TestGeometry);
+  auto* sample = dynamic_cast<kvs::testing::TestGeometry*>(geometry.p);
+  sample->item = KvsEntityGeometry(KvGeLineSeg3d({0, 0, 0}, {2, 0, 0}));
+  std::unique_ptr<AcDbEntity> made = Create(geometry, S_OK, &context);
+  ASSERT_TRUE(AcDbLine::cast(made.get()));
+  EXPECT_EQ(made->colorIndex(), 3);
+  sample->answerGeometry = false;
+  Create(geometry, E_FAIL);
+  EXPECT_TRUE(Logged("RETERRIF marco, expr: !pG.p "));
+  sample->m_acadId = reinterpret_cast<void*>(1);
+  Create(geometry, S_FALSE);  // already bound: nothing made
+  sample->m_acadId = nullptr;
+
+  // A platform entity: the custom entity of the wrapped class, bound, with the object's properties.
+  MObjPtr<IKvObject> shape = NewObject(kvs::testing::CLSID_TestShape);
+  auto* entity = dynamic_cast<TestEntity*>(shape.p);
+  ASSERT_TRUE(entity);
+  entity->answers.color = 0xF00000FFu;
+  made = Create(shape, S_OK, &context);
+  EXPECT_EQ(gMadeFor, kvs::testing::CLSID_TestShape);
+  ASSERT_TRUE(kvsDbObject::cast(made.get()));
+  EXPECT_EQ(kvsDbObject::cast(made.get())->dbObject(), static_cast<IKvDbObject*>(entity));
+  EXPECT_EQ(made->color().red(), 255);
+  made.reset();
+  TestEntity plain;
+  plain.AddRef();
+  made = Create(&plain, S_OK);
+  EXPECT_EQ(gMadeFor, CLSID_CKvDbEntityFactory) << "an entity that wraps nothing";
+  made.reset();
+
+  // Dimensions that give nothing.
+  Create(Dimension(KvsDimensionKind(8)), E_FAIL);
+  EXPECT_TRUE(Logged("RETERRIF marco, expr: !pDim "));
+  ForeignDimension foreign;
+  foreign.AddRef();
+  Create(&foreign, E_POINTER);
+  EXPECT_TRUE(Logged("RETERRIF marco, expr: !pDbDim "));
+  KvDbDimension::SetSetResult(E_ABORT);
+  Create(Dimension(KvsDimensionKind(1)), E_ABORT);  // the new dimension is deleted: the heap balances
+  EXPECT_TRUE(Logged("ERRRET2 marco, expr:KvDbDimension::set(pDim, pDbDim->m_pSink) "));
+  KvDbDimension::SetSetResult(S_OK);
+
+  // A style that cannot be set is only logged.
+  kvs::testing::host::failOpen(m_db->dimStyleTableId(), Acad::eWasOpenForWrite);
+  made = Create(Dimension(KvsDimensionKind(1)), S_OK);
+  EXPECT_TRUE(AcDbRotatedDimension::cast(made.get()));
+  EXPECT_TRUE(Logged("LOGERR2 marco, expr:SetDimStyle(pDim, msStyle, pDB, true) "));
+  kvs::testing::faults().clear();
+
+  // Any other object: a drawing format.
+  Create(NewObject(kvs::testing::CLSID_TestFormat), E_FAIL);
+  EXPECT_TRUE(Logged("RETERRIF marco, expr: !pObject->isKindOf(CLSID_KvDbDimensionFactory) "));
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// Tests of the forward hooks the explode relies on: the dimension adapter's factory and recorded fill,
+// and the module-entity test by class.
+#include "Dimensions/KvDbDimension.h"
+#include "GateHostFixture.h"
+#include "KVSHostGate/IsModuleEntity.h"
+#include "Pseudo/KvsDbObject.h"
+#include "Pseudo/ModuleEntities.h"
+
+#include <Host/AcDbCurves.h>
+#include <Host/AcDbDimensions.h>
+#include <KvTyp/Testing/KvTypTesting.h>
+#include <Windows/Testing/Faults.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using kvs::testing::gate::GateHostTest;
+
+// An entity whose run-time class is the one given (a class registered by the test).
+class ClassedEntity : public AcDbEntity {
+ public:
+  explicit ClassedEntity(AcRxClass* cls) : m_class(cls) {}
+  AcRxClass* isA() const override { return m_class; }
+
+ private:
+  AcRxClass* m_class;
+};
+
+// A platform object that answers one extra interface id with itself.
+class KindObject : public virtual IKvObject {
+ public:
+  explicit KindObject(const GUID& id) { AddInterface(id, this); }
+};
+
+TEST(KvDbDimensionFactory, MakesTheAdapterAndRefusesWhatItCannotMake) {
+  EXPECT_EQ(KvDbDimension::CreateInstance(nullptr), E_POINTER);
+
+  IKvObject* made = nullptr;
+  ASSERT_EQ(KvDbDimension::CreateInstance(&made), S_OK);
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(made->isKindOf(CLSID_KvDbDimensionFactory));
+  EXPECT_EQ(*made->getTypeID(), CLSID_KvDbDimensionFactory);
+  made->AddRef();
+  made->Release();
+
+  made = reinterpret_cast<IKvObject*>(0x1);
+  kvs::testing::failNthAllocation(1);
+  EXPECT_EQ(KvDbDimension::CreateInstance(&made), E_OUTOFMEMORY);
+  EXPECT_EQ(made, nullptr);
+  kvs::testing::faults().clear();
+}
+
+TEST(KvDbDimensionAdapter, PassesUnknownIdsToItsPlatformDimension) {
+  const GUID kind = KvsPlatformGuid(0x00000007, KVS_GUID_GROUP_0006);
+  auto* adapter = new KvDbDimension;
+  adapter->AddRef();
+  void* answer = nullptr;
+  EXPECT_EQ(adapter->QueryInterface(kind, &answer), E_NOINTERFACE) << "no platform dimension yet";
+  auto* sink = new KindObject(kind);
+  adapter->m_pSink = sink;
+  ASSERT_EQ(adapter->QueryInterface(kind, &answer), S_OK);
+  EXPECT_EQ(answer, static_cast<void*>(sink));
+  sink->Release();
+  EXPECT_EQ(adapter->QueryInterface(KvsPlatformGuid(0x00000008, KVS_GUID_GROUP_0006), &answer), E_NOINTERFACE);
+  adapter->Release();
+}
+
+TEST(KvDbDimensionAdapter, SetRecordsItsCallsAndAnswersTheSetResult) {
+  KvDbDimension::ResetSetRecord();
+  AcDbRotatedDimension dim;
+  KindObject sink(IID_IKvObject);
+  EXPECT_EQ(KvDbDimension::set(&dim, &sink), S_OK);
+  KvDbDimension::SetSetResult(E_ABORT);
+  EXPECT_EQ(KvDbDimension::set(nullptr, nullptr), E_ABORT);
+  ASSERT_EQ(KvDbDimension::SetCalls().size(), 2u);
+  EXPECT_EQ(KvDbDimension::SetCalls()[0].dimension, &dim);
+  EXPECT_EQ(KvDbDimension::SetCalls()[0].className, u"AcDbRotatedDimension");
+  EXPECT_EQ(KvDbDimension::SetCalls()[0].sink, &sink);
+  KvDbDimension::ResetSetRecord();
+  EXPECT_TRUE(KvDbDimension::SetCalls().empty());
+  EXPECT_EQ(KvDbDimension::set(nullptr, nullptr), S_OK);
+  KvDbDimension::ResetSetRecord();
+}
+
+class IsModuleEntityTest : public GateHostTest {};
+
+TEST_F(IsModuleEntityTest, TellsTheModulesClassesByClassAndName) {
+  kvsDbObject::rxInit();
+  KvHugeRadius::rxInit();
+  newAcRxClass(u"kvsDbNoGraphicObject", u"AcDbObject");
+  newAcRxClass(u"TestCarried", u"kvsDbNoGraphicObject");
+  newAcRxClass(u"TestShapeClass", u"kvsDbObject");
+  newAcRxClass(u"kvsDbObjectTestRun", u"AcDbEntity");
+  newAcRxClass(u"kvsPseudoTest", u"AcDbEntity");
+  newAcRxClass(u"KvDbGraphicsContainer", u"AcDbEntity");
+  newAcRxClass(u"KvDbMarkerTest", u"AcDbEntity");
+  newAcRxClass(u"TestkvsDbObject", u"AcDbEntity");
+  acrxBuildClassHierarchy();
+  struct Row {
+    const char16_t* className;
+    bool expected;
+  };
+  const Row rows[] = {
+      {u"TestShapeClass", true},         // derived from kvsDbObject, any name
+      {u"TestCarried", true},            // derived from a carrier of a non-graphic object
+      {u"kvsDbObjectTestRun", true},     // the name's prefix
+      {u"kvsPseudoTest", true},
+      {u"KvDbGraphicsContainer", true},  // a listed name
+      {u"KvDbMarkerTest", false},        // a listed name must match whole
+      {u"TestkvsDbObject", false},       // the prefix must begin the name
+      {u"AcDbLine", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.className, row.className + std::char_traits<char16_t>::length(row.className)));
+    ClassedEntity entity(acrxFindAcRxClass(row.className));
+    EXPECT_EQ(IsModuleEntity(&entity), row.expected);
+  }
+  kvsDbObject carrier;
+  KvHugeRadius radius;
+  AcDbLine line;
+  EXPECT_TRUE(IsModuleEntity(&carrier));
+  EXPECT_TRUE(IsModuleEntity(&radius));
+  EXPECT_FALSE(IsModuleEntity(&line));
+  EXPECT_FALSE(IsModuleEntity(nullptr));
+}
+
+}  // namespace
