@@ -1,6 +1,6 @@
-// The dimension adapter's factory row.
+// The dimension adapter's factory row: the placeholder adapter's factory.
 #include "Dimensions/KvDbDimensionRow.h"
 
-#include "GateObjects/EntityFactoryRows.h"
+#include "Dimensions/KvDbDimension.h"
 
-constinit WiringRow<HRESULT(IKvObject**)> CreateKvDbDimension(&FactoryNotBuilt);
+constinit WiringRow<HRESULT(IKvObject**)> CreateKvDbDimension(&KvDbDimension::CreateInstance);

@@ -1,6 +1,7 @@
 // Tests of the forward hooks the explode relies on: the dimension adapter's factory and recorded fill,
 // and the module-entity test by class.
 #include "Dimensions/KvDbDimension.h"
+#include "Documents/ObjectFactories.h"
 #include "GateHostFixture.h"
 #include "KVSHostGate/IsModuleEntity.h"
 #include "Pseudo/KvsDbObject.h"
@@ -9,6 +10,7 @@
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbDimensions.h>
 #include <KvTyp/Testing/KvTypTesting.h>
+#include <KvxCtl/Testing/Samples.h>
 #include <Windows/Testing/Faults.h>
 
 #include <gtest/gtest.h>
@@ -51,6 +53,19 @@ TEST(KvDbDimensionFactory, MakesTheAdapterAndRefusesWhatItCannotMake) {
   EXPECT_EQ(KvDbDimension::CreateInstance(&made), E_OUTOFMEMORY);
   EXPECT_EQ(made, nullptr);
   kvs::testing::faults().clear();
+}
+
+TEST(KvDbDimensionFactory, TheObjectManagerMakesPlatformDimensionsThroughTheRegisteredRow) {
+  RegisterObjectFactories();
+  kvs::testing::registerSamples();
+  IKvObject* made = nullptr;
+  ASSERT_EQ(gpKvObjManager->CreateObject(kvs::testing::CLSID_TestDimension, &made), S_OK);
+  MObjPtr<IKvObject> held;
+  held.Attach(made);
+  auto* adapter = dynamic_cast<KvDbDimension*>(made);
+  ASSERT_NE(adapter, nullptr);
+  EXPECT_NE(dynamic_cast<kvs::testing::TestDimension*>(adapter->m_pSink.p), nullptr);
+  EXPECT_TRUE(made->isKindOf(kvs::testing::KvsDimensionKind(1))) << "the platform dimension's kind";
 }
 
 TEST(KvDbDimensionAdapter, PassesUnknownIdsToItsPlatformDimension) {

@@ -56,17 +56,13 @@ TEST_F(ObjectFactoriesTest, FailedAllocationAnswersOutOfMemoryWithNullOutput) {
   }
 }
 
-TEST_F(ObjectFactoriesTest, RowsOfLaterClassesAnswerNotImplemented) {
+TEST_F(ObjectFactoriesTest, TheEntityRowAnswersNotImplementedUntilItsClassIsBuilt) {
   RegisterObjectFactories();
-  for (auto* row : {&CreateKvDbEntity, &CreateKvDbDimension}) {
-    auto* stale = reinterpret_cast<IKvObject*>(this);
-    IKvObject* object = stale;
-    EXPECT_EQ((*row)(&object), E_NOTIMPL);
-    EXPECT_EQ(object, nullptr);
-  }
-  IKvObject* object = nullptr;
-  EXPECT_EQ(gpKvObjManager->CreateObject(CLSID_KvDbDimensionFactory, &object), E_FAIL);
+  auto* stale = reinterpret_cast<IKvObject*>(this);
+  IKvObject* object = stale;
+  EXPECT_EQ(CreateKvDbEntity(&object), E_NOTIMPL);
   EXPECT_EQ(object, nullptr);
+  EXPECT_NE(CreateKvDbDimension.Default(), &FactoryNotBuilt) << "the dimension row is the adapter's factory";
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST_P(GateModuleTest, LoadsAttachesAndUnloadsCompletely) {
 TEST_P(GateModuleTest, AnswersItsOwnBuildValues) {
   HMODULE module = LoadLibraryW(GetParam().module);
   ASSERT_NE(module, nullptr);
-  auto version = reinterpret_cast<int (*)()>(GetProcAddress(module, "acrxGetApiVersion"));
+  auto version = reinterpret_cast<int (*)()>(reinterpret_cast<void*>(GetProcAddress(module, "acrxGetApiVersion")));
   ASSERT_NE(version, nullptr);
   EXPECT_EQ(version(), GetParam().apiVersion);
 
