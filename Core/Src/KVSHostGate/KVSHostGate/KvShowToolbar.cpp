@@ -144,6 +144,33 @@ bool ToolbarMatches(IAcadToolbar* toolbar, const WCHAR* text, bool byName, bool&
 
 void LogFailure(const WCHAR* text) { ReportError(KVS_NO_CODE, text, kSource, __LINE__); }
 
+// The walk the three toolbar operations share: count the menu groups, then every toolbar of every group
+// named as the module's menu group. A group or toolbar that cannot be had is logged and skipped (a
+// toolbar's failure left in status); failing to read a matching group's toolbars ends the operation.
+// visit(toolbar) answers true to end the walk of that group's toolbars.
+template <class Visit>
+void WalkModuleToolbars(ComRef<IAcadMenuGroups>& pMenuGroups, const std::u16string& menuName, HRESULT& status,
+                        Visit visit) {
+  LONG lGroupsCount = 0;
+  MENU_ERRTHROW2(pMenuGroups.p->get_Count(&lGroupsCount));
+  for (LONG i = 0; i < lGroupsCount; ++i) {
+    ComRef<IAcadMenuGroup> pMenuGroup;
+    Bstr bstrName;
+    MENU_ERRCONTINUE2(pMenuGroups.p->Item(_variant_t(i, VT_I4), &pMenuGroup.p));
+    MENU_ERRCONTINUE2(pMenuGroup.p->get_Name(&bstrName));
+    if (!SameText(bstrName.text(), menuName.c_str())) continue;
+    ComRef<IAcadToolbars> pToolbars;
+    LONG lCount = 0;
+    MENU_ERRTHROW2(pMenuGroup.p->get_Toolbars(&pToolbars.p));
+    MENU_ERRTHROW2(pToolbars.p->get_Count(&lCount));
+    for (LONG j = 0; j < lCount; ++j) {
+      ComRef<IAcadToolbar> pToolbar;
+      MENU_ERRCONTINUE2_STATUS(status, pToolbars.p->Item(_variant_t(j, VT_I4), &pToolbar));
+      if (visit(pToolbar.p)) break;
+    }
+  }
+}
+
 }  // namespace
 
 HRESULT KvShowToolbar(const WCHAR* toolbarName, bool bShow, bool byName, bool bFloat) {
@@ -158,44 +185,32 @@ HRESULT KvShowToolbar(const WCHAR* toolbarName, bool bShow, bool byName, bool bF
         return S_FALSE;
       }
     }
-    LONG lGroupsCount = 0;
-    MENU_ERRTHROW2(pMenuGroups.p->get_Count(&lGroupsCount));
     HRESULT hr = S_OK;
-    for (LONG i = 0; i < lGroupsCount; ++i) {
-      ComRef<IAcadMenuGroup> pMenuGroup;
-      Bstr bstrName;
-      MENU_ERRCONTINUE2(pMenuGroups.p->Item(_variant_t(i, VT_I4), &pMenuGroup.p));
-      MENU_ERRCONTINUE2(pMenuGroup.p->get_Name(&bstrName));
-      if (!SameText(bstrName.text(), menuName.c_str())) continue;
-      ComRef<IAcadToolbars> pToolbars;
-      LONG lCount = 0;
-      MENU_ERRTHROW2(pMenuGroup.p->get_Toolbars(&pToolbars.p));
-      MENU_ERRTHROW2(pToolbars.p->get_Count(&lCount));
-      for (LONG j = 0; j < lCount; ++j) {
-        ComRef<IAcadToolbar> pToolbar;
-        MENU_ERRCONTINUE2_STATUS(hr, pToolbars.p->Item(_variant_t(j, VT_I4), &pToolbar));
-        bool skip = false;
-        const bool match = ToolbarMatches(pToolbar.p, toolbarName, byName, skip);
-        if (skip) continue;
-        // The walk goes on after a match too: the status is that of the last toolbar examined.
-        if (!match) {
-          hr = E_INVALIDARG;
-          continue;
-        }
-        if (bShow && bFloat) {
-          VARIANT_BOOL visible = VARIANT_FALSE;
-          MENU_ERRTHROW2(pToolbar.p->get_Visible(&visible));
-          if (visible == VARIANT_FALSE) {
-            int left = 0, top = 0;
-            MENU_ERRTHROW2(pToolbar.p->get_Left(&left));
-            MENU_ERRTHROW2(pToolbar.p->get_Top(&top));
-            MENU_ERRTHROW2(pToolbar.p->Float(top, left, 1));
-          }
-        }
-        MENU_ERRTHROW2(pToolbar.p->put_Visible(bShow ? VARIANT_TRUE : VARIANT_FALSE));
-        hr = S_OK;
+    WalkModuleToolbars(pMenuGroups, menuName, hr, [&](IAcadToolbar* toolbar) {
+      ComRef<IAcadToolbar> pToolbar(toolbar);
+      pToolbar.p->AddRef();
+      bool skip = false;
+      const bool match = ToolbarMatches(pToolbar.p, toolbarName, byName, skip);
+      if (skip) return false;
+      // The walk goes on after a match too: the status is that of the last toolbar examined.
+      if (!match) {
+        hr = E_INVALIDARG;
+        return false;
       }
-    }
+      if (bShow && bFloat) {
+        VARIANT_BOOL visible = VARIANT_FALSE;
+        MENU_ERRTHROW2(pToolbar.p->get_Visible(&visible));
+        if (visible == VARIANT_FALSE) {
+          int left = 0, top = 0;
+          MENU_ERRTHROW2(pToolbar.p->get_Left(&left));
+          MENU_ERRTHROW2(pToolbar.p->get_Top(&top));
+          MENU_ERRTHROW2(pToolbar.p->Float(top, left, 1));
+        }
+      }
+      MENU_ERRTHROW2(pToolbar.p->put_Visible(bShow ? VARIANT_TRUE : VARIANT_FALSE));
+      hr = S_OK;
+      return false;
+    });
     return hr;
   } catch (...) {
     LogFailure(u"KvShowToolbar() failed");
@@ -208,25 +223,15 @@ HRESULT KvShowAllToolbars(bool bShow) {
     ComRef<IAcadApplication> pAcad;
     ComRef<IAcadMenuGroups> pMenuGroups;
     const std::u16string menuName = StartMenuWalk(pAcad, pMenuGroups);
-    LONG lGroupsCount = 0;
-    MENU_ERRTHROW2(pMenuGroups.p->get_Count(&lGroupsCount));
     HRESULT hr = S_OK;
-    for (LONG i = 0; i < lGroupsCount; ++i) {
-      ComRef<IAcadMenuGroup> pMenuGroup;
-      Bstr bstrName;
-      MENU_ERRCONTINUE2(pMenuGroups.p->Item(_variant_t(i, VT_I4), &pMenuGroup.p));
-      MENU_ERRCONTINUE2(pMenuGroup.p->get_Name(&bstrName));
-      if (!SameText(bstrName.text(), menuName.c_str())) continue;
-      ComRef<IAcadToolbars> pToolbars;
-      LONG lCount = 0;
-      MENU_ERRTHROW2(pMenuGroup.p->get_Toolbars(&pToolbars.p));
-      MENU_ERRTHROW2(pToolbars.p->get_Count(&lCount));
-      for (LONG j = 0; j < lCount; ++j) {
-        ComRef<IAcadToolbar> pToolbar;
-        MENU_ERRCONTINUE2_STATUS(hr, pToolbars.p->Item(_variant_t(j, VT_I4), &pToolbar));
+    WalkModuleToolbars(pMenuGroups, menuName, hr, [&](IAcadToolbar* toolbar) {
+      ComRef<IAcadToolbar> pToolbar(toolbar);
+      pToolbar.p->AddRef();
+      do {
         MENU_ERRCONTINUE2_STATUS(hr, pToolbar.p->put_Visible(bShow ? VARIANT_TRUE : VARIANT_FALSE));
-      }
-    }
+      } while (false);
+      return false;
+    });
     return hr;
   } catch (...) {
     LogFailure(u"KvShowAllToolbars() failed");
@@ -239,30 +244,18 @@ bool KvGetToolbarVisible(const WCHAR* toolbarName, bool byName) {
     ComRef<IAcadApplication> pAcad;
     ComRef<IAcadMenuGroups> pMenuGroups;
     const std::u16string menuName = StartMenuWalk(pAcad, pMenuGroups);
-    LONG lGroupsCount = 0;
-    MENU_ERRTHROW2(pMenuGroups.p->get_Count(&lGroupsCount));
     bool answer = false;
-    for (LONG i = 0; i < lGroupsCount; ++i) {
-      ComRef<IAcadMenuGroup> pMenuGroup;
-      Bstr bstrName;
-      MENU_ERRCONTINUE2(pMenuGroups.p->Item(_variant_t(i, VT_I4), &pMenuGroup.p));
-      MENU_ERRCONTINUE2(pMenuGroup.p->get_Name(&bstrName));
-      if (!SameText(bstrName.text(), menuName.c_str())) continue;
-      ComRef<IAcadToolbars> pToolbars;
-      LONG lCount = 0;
-      MENU_ERRTHROW2(pMenuGroup.p->get_Toolbars(&pToolbars.p));
-      MENU_ERRTHROW2(pToolbars.p->get_Count(&lCount));
-      for (LONG j = 0; j < lCount; ++j) {
-        ComRef<IAcadToolbar> pToolbar;
-        MENU_ERRCONTINUE2(pToolbars.p->Item(_variant_t(j, VT_I4), &pToolbar));
-        bool skip = false;
-        if (!ToolbarMatches(pToolbar.p, toolbarName, byName, skip)) continue;
-        VARIANT_BOOL b = VARIANT_FALSE;
-        MENU_ERRTHROW2(pToolbar.p->get_Visible(&b));
-        answer = b != VARIANT_FALSE;
-        break;
-      }
-    }
+    HRESULT hr = S_OK;
+    WalkModuleToolbars(pMenuGroups, menuName, hr, [&](IAcadToolbar* toolbar) {
+      ComRef<IAcadToolbar> pToolbar(toolbar);
+      pToolbar.p->AddRef();
+      bool skip = false;
+      if (!ToolbarMatches(pToolbar.p, toolbarName, byName, skip)) return false;
+      VARIANT_BOOL b = VARIANT_FALSE;
+      MENU_ERRTHROW2(pToolbar.p->get_Visible(&b));
+      answer = b != VARIANT_FALSE;
+      return true;
+    });
     return answer;
   } catch (...) {
     LogFailure(u"KvGetToolbarVisible() failed");

@@ -57,6 +57,18 @@ double EndTolerance(const Bounds& bounds) {
   return 1e-9 * std::max(1.0, std::fabs(span));
 }
 
+// The two parts of an arc between its start angle and param and between param and its end angle.
+template <class Arc>
+void SplitArcAt(const Arc& arc, double startAngle, double endAngle, double param, KvGeCurve3d*& piece1,
+                KvGeCurve3d*& piece2) {
+  auto* first = new Arc(arc);
+  first->setAngles(startAngle, param);
+  auto* second = new Arc(arc);
+  second->setAngles(param, endAngle);
+  piece1 = first;
+  piece2 = second;
+}
+
 }  // namespace
 
 // ---- The base ------------------------------------------------------------------------------------------
@@ -231,24 +243,14 @@ double KvGeCircArc3d::paramAtLength(double datumParam, double length, bool posPa
 
 void KvGeCircArc3d::getSplitCurves(double param, KvGeCurve3d*& piece1, KvGeCurve3d*& piece2) const {
   if (SplitAtEnd(param, piece1, piece2)) return;
-  auto* first = new KvGeCircArc3d(*this);
-  first->setAngles(m_startAngle, param);
-  auto* second = new KvGeCircArc3d(*this);
-  second->setAngles(param, m_endAngle);
-  piece1 = first;
-  piece2 = second;
+  SplitArcAt(*this, m_startAngle, m_endAngle, param, piece1, piece2);
 }
 
 // ---- Elliptical arc ------------------------------------------------------------------------------------
 
 void KvGeEllipArc3d::getSplitCurves(double param, KvGeCurve3d*& piece1, KvGeCurve3d*& piece2) const {
   if (SplitAtEnd(param, piece1, piece2)) return;
-  auto* first = new KvGeEllipArc3d(*this);
-  first->setAngles(m_startAngle, param);
-  auto* second = new KvGeEllipArc3d(*this);
-  second->setAngles(param, m_endAngle);
-  piece1 = first;
-  piece2 = second;
+  SplitArcAt(*this, m_startAngle, m_endAngle, param, piece1, piece2);
 }
 
 // ---- NURBS ---------------------------------------------------------------------------------------------
