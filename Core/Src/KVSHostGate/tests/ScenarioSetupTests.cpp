@@ -9,9 +9,15 @@
 #include <KvxCtl/Testing/Samples.h>
 
 #include <Host/Testing/AppTesting.h>
+#include <Modules/Testing/ParserTesting.h>
+#include <Windows/Testing/Journal.h>
 #include <Windows/Kernel.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -72,6 +78,34 @@ TEST(ScenarioSetup, BothWaysGiveTheSameGateAndTheCreateRowRuns) {
   EXPECT_EQ(scenario.snapshot(), loaded);
   EXPECT_TRUE(loaded.nativeGate && loaded.documents && loaded.styles && loaded.transactions);
   CreateRow();
+}
+
+bool Holds(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// Each build gives the host's options tab and the parser its own file name, so the parser finds the
+// registered functions in the module that is loaded.
+TEST(ScenarioSetup, EachBuildNamesItselfToTheHostAndTheParser) {
+  HMODULE parser = LoadLibraryW(u"kvsparser.dll");
+  ASSERT_NE(parser, nullptr);
+  auto call = reinterpret_cast<KvsParserCallFunction>(
+      reinterpret_cast<void*>(GetProcAddress(parser, KVS_PARSER_CALL_EXPORT)));
+  ASSERT_NE(call, nullptr);
+  for (const char* name : {"kvsHostGate2021.dll", "kvsHostGate2022.dll"}) {
+    SCOPED_TRACE(name);
+    const std::u16string module(name, name + std::char_traits<char>::length(name));
+    kvs::testing::journal("host.ui").clear();
+    kvs::testing::journal("modules.kvsparser").clear();
+    LoadedGate gate(module);
+    ScenarioSetup scenario(gate);
+    EXPECT_TRUE(Holds(kvs::testing::journal("host.ui").lines(),
+                      std::string("registerExtendedTab ") + name + "|OptionsDialog"));
+    EXPECT_TRUE(Holds(kvs::testing::journal("modules.kvsparser").lines(),
+                      std::string("RegisterStdFunction SaveORTOMode|SaveORTOMode|") + name));
+    EXPECT_EQ(call(u"SaveORTOMode", 0, nullptr), 1) << "the parser reaches the function in the loaded build";
+  }
+  FreeLibrary(parser);
 }
 
 }  // namespace
