@@ -176,6 +176,14 @@ class KVS_HOST_API AcApDocManager {
 KVS_HOST_API AcApDocManager* acDocManagerPtr();
 #define acDocManager acDocManagerPtr()
 
+namespace kvs::standin::host {
+// Adds the command line's file commands to the command stack, group "HOST_FILE" (again: nothing more):
+// "SAVEAS <path>" saves the current drawing (AcDbDatabase::saveAs), "CLOSE" closes the current document
+// and "OPEN <path>" opens a drawing, each over the document manager's orders; the rest of the line is
+// the path (one pair of surrounding double quotes dropped). Each prints its outcome with acutPrintf.
+KVS_HOST_API void addFileCommands();
+}  // namespace kvs::standin::host
+
 // Locks the document of a database (or the given document) for write for its lifetime: lockStatus()
 // answers 0 when locked, eNoDocument (330) when the database belongs to no document (both count as
 // locked), or the status of the fault point "host.docLock". The destructor unlocks what it locked.

@@ -4,10 +4,12 @@
 #include "db/DatabaseRegistry.h"
 #include "db/HeaderVariables.h"
 #include "docs/DocumentList.h"
+#include "editor/CommandStack.h"
 #include "editor/EditorEvents.h"
 
 #include <Host/AcDb.h>
 #include <Host/AcRxApp.h>
+#include <Windows/Strings.h>
 #include <Windows/Testing/Journal.h>
 
 namespace kvs::standin::host {
@@ -18,13 +20,22 @@ std::string DbName(const AcDbDatabase* database) { return DatabaseRegistry::Inst
 
 std::string Utf8(const char16_t* text) { return kvs::testing::text(text ? text : u""); }
 
+// An order run by the command line's command of the same name (FileCommands.cpp): the command stack
+// fires that command's start and end, so the order fires none of its own.
+bool RunByItsCommand(const char16_t* command) {
+  return CompareNoCase(CommandStack::Instance().ActiveName(), command) == 0;
+}
+
 void WillStart(const char16_t* command) {
+  if (RunByItsCommand(command)) return;
   EditorEvents::FireCommand("commandWillStart", &AcEditorReactor::commandWillStart, command);
 }
 void Ended(const char16_t* command) {
+  if (RunByItsCommand(command)) return;
   EditorEvents::FireCommand("commandEnded", &AcEditorReactor::commandEnded, command);
 }
 void Failed(const char16_t* command) {
+  if (RunByItsCommand(command)) return;
   EditorEvents::FireCommand("commandFailed", &AcEditorReactor::commandFailed, command);
 }
 

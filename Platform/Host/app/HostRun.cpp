@@ -1,0 +1,257 @@
+// The headless host run's steps.
+#include "HostRun.h"
+
+#include <Modules/PlatformModule.h>
+
+#include <Host/AcAp.h>
+#include <Host/AcRxApp.h>
+#include <Host/Testing/EditorTesting.h>
+#include <Windows/Kernel.h>
+#include <Windows/Strings.h>
+#include <Windows/Testing/Journal.h>
+#include <Windows/Testing/Testing.h>
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <system_error>
+
+namespace kvs::standin::host::run {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Utf8(std::u16string_view text) { return ToUtf8(text); }
+
+// The program's own folder, from its file as the module table knows it.
+fs::path ProgramFolder() {
+  WCHAR name[4096] = {};
+  const DWORD length = GetModuleFileNameW(nullptr, name, 4096);
+  if (length == 0 || length >= 4096) return {};
+  return fs::path(Utf8(name)).parent_path();
+}
+
+// A module name names a file of the program's folder only: no folder, drive or parent step.
+bool IsBareModuleName(std::u16string_view name) {
+  if (name.empty() || name == u"." || name == u"..") return false;
+  return name.find_first_of(u"/\\:") == std::u16string_view::npos;
+}
+
+// "<folder>/<base name lower-cased>.so", the file the program's module table maps the name to.
+fs::path ModuleFile(const fs::path& folder, std::u16string_view name) {
+  const std::string base = fs::path(Utf8(ToLower(name))).stem().string();
+  return folder / (base + ".so");
+}
+
+// A journal text on one line: line ends and other control characters escaped.
+std::string OneLine(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c < 0x20 || c == 0x7F) {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\x%02X", c);
+      out += code;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void HostRun::Fail(const std::string& message) {
+  m_failed = true;
+  std::cerr << "kvshost: " << message << std::endl;
+}
+
+template <typename Call>
+auto HostRun::Locked(Call call) {
+  AcApDocument* document = acDocManager->curDocument();
+  const bool locked = document && acDocManager->lockDocument(document, AcAp::kWrite) == Acad::eOk;
+  struct Unlock {
+    AcApDocument* document;
+    ~Unlock() {
+      if (document) acDocManager->unlockDocument(document);
+    }
+  } unlock{locked ? document : nullptr};
+  return call();
+}
+
+bool HostRun::ReadScript() {
+  std::string error;
+  auto lines = ScriptFile::Read(m_options.script, error);
+  if (!lines) {
+    Fail("cannot read the script file \"" + m_options.script.string() + "\": " + error);
+    return false;
+  }
+  m_lines = std::move(*lines);
+  return true;
+}
+
+bool HostRun::MapModules() {
+  m_folder = ProgramFolder();
+  std::error_code error;
+  fs::directory_iterator entries(m_folder, error);
+  if (m_folder.empty() || error) {
+    Fail("cannot list the program's folder \"" + m_folder.string() + "\"");
+    return false;
+  }
+  for (const fs::directory_entry& entry : entries) {
+    const fs::path& file = entry.path();
+    if (file.extension() == ".so" && entry.is_regular_file(error)) MapModuleFile(FromUtf8(file.stem().string()), file);
+  }
+  return true;
+}
+
+bool HostRun::LoadGate() {
+  const std::string name = Utf8(m_options.gate);
+  if (!IsBareModuleName(m_options.gate)) {
+    Fail("the gate \"" + name + "\" is not a module name: modules load only from the program's folder");
+    return false;
+  }
+  const fs::path file = ModuleFile(m_folder, m_options.gate);
+  std::error_code error;
+  if (!fs::is_regular_file(file, error)) {
+    Fail("the gate module \"" + name + "\" is missing: no file " + file.string());
+    return false;
+  }
+  m_appId = kvs::standin::host::loadApplication(m_options.gate);
+  if (!m_appId) {
+    Fail("the gate module \"" + name + "\" (" + file.string() + ") does not load or has no acrxEntryPoint");
+    return false;
+  }
+  return true;
+}
+
+bool HostRun::OpenDrawing() {
+  const bool open = !m_options.drawing.empty();
+  const Acad::ErrorStatus status = open ? acDocManager->appContextOpenDocument(m_options.drawing.c_str())
+                                        : acDocManager->appContextNewDocument(nullptr);
+  if (status == Acad::eOk && acDocManager->curDocument()) return true;
+  Fail(open ? "cannot open the drawing \"" + Utf8(m_options.drawing) + "\" (status " + std::to_string(status) + ")"
+            : "cannot make a new drawing (status " + std::to_string(status) + ")");
+  return false;
+}
+
+bool HostRun::StartPlatform() {
+  const fs::path file = ModuleFile(m_folder, u"kvsplatform");
+  m_platform = LoadLibraryW(u"kvsplatform");
+  if (!m_platform) {
+    Fail("the platform module does not load: " + file.string());
+    return false;
+  }
+  auto start = reinterpret_cast<KvsPlatformStartFunction>(
+      reinterpret_cast<void*>(GetProcAddress(m_platform, KVS_PLATFORM_START)));
+  if (!start) {
+    Fail(std::string("the platform module has no export ") + KVS_PLATFORM_START);
+    return false;
+  }
+  const int code = Locked([&] { return start(m_options.gate.c_str()); });
+  if (code != 0) {
+    Fail("the platform did not start (" + std::string(KVS_PLATFORM_START) + " answered " + std::to_string(code) + ")");
+    return false;
+  }
+  m_started = true;
+  return true;
+}
+
+bool HostRun::RunScript() {
+  for (const ScriptLine& line : m_lines) {
+    kvs::testing::record("host.run", "line", std::to_string(line.number) + " " + Utf8(line.text));
+    ++m_linesRun;
+    // With a drawing open the line goes through its execute queue; with none there is no queue, and
+    // the line runs at once as the queue would run it.
+    AcApDocument* document = acDocManager->curDocument();
+    if (!document) {
+      kvs::testing::host::runCommandLine(line.text);
+      continue;
+    }
+    const Acad::ErrorStatus status = acDocManager->sendStringToExecute(document, line.text.c_str());
+    if (status != Acad::eOk) {
+      Fail("line " + std::to_string(line.number) + ": cannot queue \"" + Utf8(line.text) + "\" (status " +
+           std::to_string(status) + ")");
+      return false;
+    }
+    kvs::testing::host::drainQueue(document);
+  }
+  return true;
+}
+
+void HostRun::TearDown() {
+  auto step = [this](const char* what, auto call) {
+    try {
+      call();
+    } catch (const std::exception& e) {
+      Fail(std::string(what) + " failed: " + e.what());
+    }
+  };
+  if (m_started) {
+    step("stopping the platform", [this] {
+      auto stop = reinterpret_cast<KvsPlatformStopFunction>(
+          reinterpret_cast<void*>(GetProcAddress(m_platform, KVS_PLATFORM_STOP)));
+      const int code = stop ? Locked([&] { return stop(); }) : -1;
+      if (code != 0) Fail("the platform did not stop (" + std::string(KVS_PLATFORM_STOP) + " answered " +
+                          std::to_string(code) + ")");
+    });
+    m_started = false;
+  }
+  if (m_appId) {
+    step("unloading the gate", [this] {
+      if (!kvs::standin::host::unloadApplication(m_appId)) Fail("the gate was not loaded any more at unload");
+    });
+    m_appId = nullptr;
+  }
+  if (m_platform) {
+    step("freeing the platform module", [this] { FreeLibrary(m_platform); });
+    m_platform = nullptr;
+  }
+  step("closing the drawings", [] {
+    while (acDocManager->documentCount() > 0) {
+      AcApDocumentIterator* documents = acDocManager->newAcApDocumentIterator();
+      AcApDocument* document = documents->document();
+      delete documents;
+      if (acDocManager->appContextCloseDocument(document) != Acad::eOk) break;
+    }
+  });
+}
+
+bool HostRun::CheckEnd() {
+  const std::vector<std::string> failures = kvs::testing::runEndChecks();
+  for (const std::string& failure : failures) Fail("end check: " + failure);
+  return failures.empty();
+}
+
+void HostRun::PrintJournal() const {
+  const std::vector<kvs::testing::JournalEntry> entries = kvs::testing::merged();
+  for (const kvs::testing::JournalEntry& entry : entries) {
+    std::string line = entry.channel + " " + entry.kind;
+    if (!entry.text.empty()) line += " " + OneLine(entry.text);
+    std::cout << line << '\n';
+  }
+  std::cout << "host run: gate " << Utf8(m_options.gate) << ", " << m_linesRun << " of " << m_lines.size()
+            << " script lines run, " << entries.size() << " journal entries\n";
+}
+
+int HostRun::Run() {
+  try {
+    if (ReadScript() && MapModules() && LoadGate() && OpenDrawing() && StartPlatform()) RunScript();
+  } catch (const std::exception& e) {
+    Fail(m_linesRun > 0 ? "line " + std::to_string(m_lines[m_linesRun - 1].number) + " failed: " + e.what()
+                        : std::string("the run failed: ") + e.what());
+  }
+  TearDown();
+  const bool clean = CheckEnd();
+  PrintJournal();
+  std::cout << (clean ? "host run: end checks passed\n" : "host run: end checks failed\n");
+  std::cout << (m_failed ? "host run: failed\n" : "host run: done\n");
+  std::cout.flush();
+  return m_failed ? 1 : 0;
+}
+
+}  // namespace kvs::standin::host::run

@@ -1,0 +1,119 @@
+// The command line's file commands: SAVEAS, CLOSE and OPEN run from the execute queue over the document
+// manager's orders, each order's events fired once, and the refusals each command prints.
+#include <Host/AcAp.h>
+#include <Host/AcDb.h>
+#include <Host/AcEd.h>
+#include <Host/Testing/EditorTesting.h>
+#include <Windows/Strings.h>
+#include <Windows/Testing/Journal.h>
+#include <Windows/Testing/Testing.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kvs::testing::host::drainQueue;
+using kvs::testing::host::runCommandLine;
+using testing::ElementsAre;
+
+std::vector<std::string> Lines(const char* channel) { return kvs::testing::journal(channel).lines(); }
+void Clear() {
+  kvs::testing::journal("host.events").clear();
+  kvs::testing::journal("host.prompt").clear();
+}
+
+std::string Scratch(const char* name) { return (kvs::testing::scratch() / name).string(); }
+
+int DwgTitled() {
+  resbuf value{};
+  return acedGetVar(u"DWGTITLED", &value) == RTNORM ? value.resval.rint : -1;
+}
+
+// Queues the line for the current document and drains it, as the host run does.
+void Execute(const std::string& line) {
+  ASSERT_EQ(acDocManager->sendStringToExecute(acDocManager->curDocument(), kvs::standin::FromUtf8(line).c_str()),
+            Acad::eOk);
+  EXPECT_EQ(drainQueue(), 1);
+}
+
+class FileCommandsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    kvs::standin::host::addFileCommands();
+    kvs::standin::host::addFileCommands();  // a second call adds nothing
+    ASSERT_EQ(acDocManager->appContextNewDocument(nullptr), Acad::eOk);
+    Clear();
+  }
+};
+
+TEST_F(FileCommandsTest, SaveCloseAndOpenAgainWithEachOrdersEventsOnce) {
+  EXPECT_EQ(kvs::testing::host::groupCommands(u"HOST_FILE").size(), 3u);
+  const std::string path = Scratch("site plan.dwg");
+
+  // A quoted path with a space: the rest of the line is the path.
+  Execute("SAVEAS \"" + path + "\"");
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(DwgTitled(), 1);
+  EXPECT_THAT(Lines("host.events"), ElementsAre("commandWillStart SAVEAS", "beginSave db1 " + path,
+                                                "saveComplete db1 " + path, "commandEnded SAVEAS"));
+  EXPECT_THAT(Lines("host.prompt"), ElementsAre("print Saved Drawing1.dwg as \"" + path + "\".\n"));
+  Clear();
+
+  Execute("close");
+  EXPECT_EQ(acDocManager->documentCount(), 0);
+  EXPECT_THAT(Lines("host.events"),
+              ElementsAre("commandWillStart CLOSE", "documentToBeDestroyed Drawing1.dwg", "databaseToBeDestroyed db1",
+                          "documentDestroyed Drawing1.dwg", "setWorkingDatabase null", "commandEnded CLOSE"));
+  EXPECT_THAT(Lines("host.prompt"), ElementsAre("print Closed Drawing1.dwg.\n"));
+  Clear();
+
+  // With no document open there is no queue: the line runs at once.
+  ASSERT_TRUE(runCommandLine(u"OPEN " + kvs::standin::FromUtf8(path)));
+  ASSERT_EQ(acDocManager->documentCount(), 1);
+  EXPECT_EQ(DwgTitled(), 1);
+  EXPECT_THAT(Lines("host.events"),
+              ElementsAre("commandWillStart OPEN", "databaseConstructed db2", "beginDwgOpen " + path,
+                          "endDwgOpen " + path + " db2", "dwgFileOpened db2 " + path, "documentCreated " + path,
+                          "setWorkingDatabase db2", "documentActivated " + path, "commandEnded OPEN"));
+  EXPECT_THAT(Lines("host.prompt"), ElementsAre("print Opened \"" + path + "\".\n"));
+}
+
+// Each refusal prints why, changes no document and ends the command normally.
+TEST_F(FileCommandsTest, RefusalsPrintWhyAndChangeNothing) {
+  const std::string missingFolder = Scratch("none/a.dwg");
+  const std::string missingFile = Scratch("none.dwg");
+  struct Case {
+    std::string line;
+    bool closeFirst;
+    std::string printed;
+  } cases[] = {
+      {"SAVEAS", false, "SAVEAS: a file name is needed.\n"},
+      {"SAVEAS " + missingFolder, false, "SAVEAS: cannot save \"" + missingFolder + "\" (status 9010)"},
+      {"OPEN", false, "OPEN: a file name is needed.\n"},
+      {"OPEN " + missingFile, false, "OPEN: cannot open \"" + missingFile + "\" (status 9010)"},
+      {"SAVEAS " + missingFile, true, "SAVEAS: no drawing is open.\n"},
+      {"CLOSE", true, "CLOSE: no drawing is open.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    if (c.closeFirst && acDocManager->curDocument()) acDocManager->appContextCloseDocument(acDocManager->curDocument());
+    const int documents = acDocManager->documentCount();
+    Clear();
+    ASSERT_TRUE(runCommandLine(kvs::standin::FromUtf8(c.line)));
+    EXPECT_EQ(acDocManager->documentCount(), documents);
+    const std::vector<std::string> printed = Lines("host.prompt");
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].rfind("print " + c.printed, 0), 0u) << printed[0];
+    const std::vector<std::string> events = Lines("host.events");
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().rfind("commandEnded ", 0), 0u) << events.back();
+    EXPECT_FALSE(std::filesystem::exists(missingFile));
+  }
+}
+
+}  // namespace
