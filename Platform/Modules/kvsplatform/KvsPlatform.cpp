@@ -1,0 +1,81 @@
+// The platform-side module kvsplatform: starts the platform on a loaded gate, adding its demo
+// commands as the platform's libraries do, and stops it. Journaled to "modules.kvsplatform" under test
+// mode: "attach", "start <gate>", "stop <gate>".
+#include "DemoCommands.h"
+
+#include <Modules/ModuleExports.h>
+#include <Modules/PlatformModule.h>
+#include <Windows/Kernel.h>
+#include <Windows/Strings.h>
+#include <Windows/Testing/Journal.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+
+namespace {
+
+const kvs::standin::modules::AttachRecord s_attach("kvsplatform");
+
+// The gate's module name while the platform runs on it; empty when stopped.
+std::u16string s_gate;
+
+using StartupExport = void (*)();
+using UnInitExport = HRESULT (*)();
+
+template <class Function>
+Function ExportOf(HMODULE module, const char* name) {
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "kvsplatform: %s\n", message.c_str());
+  return 1;
+}
+
+std::string Hex(HRESULT hr) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
+  return text;
+}
+
+}  // namespace
+
+int KvsPlatformStart(const char16_t* gateModuleName) {
+  if (!s_gate.empty()) return Fail("the platform is already started on " + kvs::standin::ToUtf8(s_gate));
+  if (!gateModuleName || !*gateModuleName) return Fail("no gate module named");
+  const std::string name = kvs::standin::ToUtf8(gateModuleName);
+  const HMODULE gate = GetModuleHandleW(gateModuleName);
+  if (!gate) return Fail("the gate module " + name + " is not loaded");
+  auto init = ExportOf<StartupExport>(gate, "KVSInit");
+  auto reinit = ExportOf<StartupExport>(gate, "KVSReInit");
+  auto uninit = ExportOf<UnInitExport>(gate, "KVSUnInit");
+  if (!init || !reinit || !uninit) return Fail("the module " + name + " lacks the platform start-up exports");
+
+  kvs::testing::record("modules.kvsplatform", "start", name);
+  init();
+  // The platform's libraries add their commands between the two start-up calls.
+  const HRESULT added = kvs::standin::platform::AddDemoCommands();
+  if (FAILED(added)) {
+    // A half-started platform is taken down again, so the caller has nothing to stop.
+    uninit();
+    return Fail("adding the platform commands through " + name + " failed " + Hex(added));
+  }
+  reinit();
+  s_gate = gateModuleName;
+  return 0;
+}
+
+int KvsPlatformStop() {
+  if (s_gate.empty()) return Fail("the platform is not started");
+  const std::u16string gateName = std::exchange(s_gate, std::u16string());
+  const std::string name = kvs::standin::ToUtf8(gateName);
+  const HMODULE gate = GetModuleHandleW(gateName.c_str());
+  if (!gate) return Fail("the gate module " + name + " was unloaded before the platform stopped");
+  auto uninit = ExportOf<UnInitExport>(gate, "KVSUnInit");
+  if (!uninit) return Fail("the gate module " + name + " lacks KVSUnInit");
+  kvs::testing::record("modules.kvsplatform", "stop", name);
+  const HRESULT result = uninit();
+  if (FAILED(result)) return Fail("KVSUnInit of " + name + " failed " + Hex(result));
+  return 0;
+}
