@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The system's main job, until the gate runs in a host session: the configuration tool's command line
-# on a small sample standards database. Installs what it needs, builds build/main (no sanitizers),
-# makes the sample with the browser library's own seeding, then backs it up, restores it, exports a
-# folder and synchronises a second database from it, printing what the tool prints. Idempotent: each
-# run starts from a fresh sample in build/main/job.
+# The system's main job, in two runs in build/main/job. First the configuration tool's command line on
+# a small sample standards database: makes the sample with the browser library's own seeding, then
+# backs it up, restores it, exports a folder and synchronises a second database from it. Then the
+# headless host run: the host program loads the gate KVSHostGate2021, starts the platform and runs the
+# sample script on a new drawing (saving it into the job folder, closing and reopening it). Installs
+# what it needs, builds build/main (no sanitizers), prints what each run prints and fails when either
+# fails. Idempotent: each run starts from a fresh job folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,7 +15,8 @@ build=build/main
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=1
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKVS_SANITIZE=OFF >/dev/null
-cmake --build "$build" --target KvConfiguration kvs_kvsbrowser_seed
+# kvs_host_run: the host program, both gate modules and the modules they load.
+cmake --build "$build" --target KvConfiguration kvs_kvsbrowser_seed kvs_host_run
 
 bin="$PWD/$build/bin"
 job="$PWD/$build/job"
@@ -43,6 +46,15 @@ tool -export "/src:$job/restored.kvs" "/dest:$job/bolts.kve" '/folder:\Bolts'
 tool -export "/src:$job/restored.kvs" "/dest:$job/element-1001.kve" '/folder:1001'
 tool -SyncAll -rewrite "/src:$job/restored.kvs" "/dest:$job/site.kvs"
 tool -import "/src:$job/bolts.kve" "/dest:$job/site.kvs" '/folder:\'
+
+# The host run, in the job folder: the sample script saves its drawing there.
+script="$PWD/Platform/Host/app/samples/demo.scr"
+echo
+echo "\$ kvshost --gate KVSHostGate2021 $script"
+code=0
+(cd "$job" && "$bin/kvshost" --gate KVSHostGate2021 "$script") || code=$?
+echo "(exit code $code)"
+[ "$code" -eq 0 ] || failed=1
 
 echo
 if [ "$failed" -ne 0 ]; then

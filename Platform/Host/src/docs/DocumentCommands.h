@@ -9,7 +9,8 @@ namespace kvs::standin::host {
 // reactors; both journal to "host.events" first. Editor event texts: "commandWillStart OPEN",
 // "databaseConstructed db<n>", "beginDwgOpen <path>", "endDwgOpen <path> db<n>", "dwgFileOpened db<n>
 // <path>", "databaseToBeDestroyed db<n>". A database the manager deletes gets databaseToBeDestroyed
-// while its document is still listed, also when its drawing did not read.
+// while its document is still listed, also when its drawing did not read. Run by the command line's
+// command of the same name (FileCommands.cpp), an order leaves its command events to the command stack.
 class DocumentCommands {
  public:
   static Acad::ErrorStatus Open(const ACHAR* fileName);
