@@ -201,6 +201,15 @@ void HostRun::TearDown() {
     });
     m_started = false;
   }
+  // The drawings close while the gate is still loaded: their objects of the gate's classes need its code.
+  step("closing the drawings", [] {
+    while (acDocManager->documentCount() > 0) {
+      AcApDocumentIterator* documents = acDocManager->newAcApDocumentIterator();
+      AcApDocument* document = documents->document();
+      delete documents;
+      if (acDocManager->appContextCloseDocument(document) != Acad::eOk) break;
+    }
+  });
   if (m_appId) {
     step("unloading the gate", [this] {
       if (!kvs::standin::host::unloadApplication(m_appId)) Fail("the gate was not loaded any more at unload");
@@ -211,14 +220,6 @@ void HostRun::TearDown() {
     step("freeing the platform module", [this] { FreeLibrary(m_platform); });
     m_platform = nullptr;
   }
-  step("closing the drawings", [] {
-    while (acDocManager->documentCount() > 0) {
-      AcApDocumentIterator* documents = acDocManager->newAcApDocumentIterator();
-      AcApDocument* document = documents->document();
-      delete documents;
-      if (acDocManager->appContextCloseDocument(document) != Acad::eOk) break;
-    }
-  });
 }
 
 bool HostRun::CheckEnd() {
@@ -240,6 +241,8 @@ void HostRun::PrintJournal() const {
 
 int HostRun::Run() {
   try {
+    // The host's own commands are there before any application loads.
+    kvs::standin::host::addFileCommands();
     if (ReadScript() && MapModules() && LoadGate() && OpenDrawing() && StartPlatform()) RunScript();
   } catch (const std::exception& e) {
     Fail(m_linesRun > 0 ? "line " + std::to_string(m_lines[m_linesRun - 1].number) + " failed: " + e.what()

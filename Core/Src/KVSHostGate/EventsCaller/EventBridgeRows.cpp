@@ -3,6 +3,7 @@
 #include "EventsCaller/EventBridgeRows.h"
 
 #include "Documents/DocumentStreams.h"
+#include "EventsCaller/BridgeCommands.h"
 
 #include <Host/AcAp.h>
 #include <Host/AcDbLayout.h>
@@ -14,9 +15,15 @@
 
 namespace {
 
-// The bridge's reactors; their notifications come with the bridge's own components.
+// The bridge's reactors; their notifications come with the bridge's own components. The editor reactor
+// already records the running command, which the dispatch of platform commands looks up.
 struct BridgeReactors {
-  struct Editor final : AcEditorReactor {} editor;
+  struct Editor final : AcEditorReactor {
+    void commandWillStart(const ACHAR* command) override { BridgeCommandWillStart(command); }
+    void commandEnded(const ACHAR*) override { BridgeCommandStopped(); }
+    void commandCancelled(const ACHAR*) override { BridgeCommandStopped(); }
+    void commandFailed(const ACHAR*) override { BridgeCommandStopped(); }
+  } editor;
   struct DocManager final : AcApDocManagerReactor {} docManager;
   struct LongTransaction final : AcApLongTransactionReactor {} longTransaction;
   struct Theme final : CAdUiThemeModifiedReactor {} theme;

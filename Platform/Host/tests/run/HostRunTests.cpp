@@ -72,18 +72,19 @@ std::string FirstMissing(const std::string& output, const std::vector<std::strin
   return next < markers.size() ? markers[next] : std::string();
 }
 
-// What a command of the sample prints when it runs, by its first word.
+// What a command of the sample prints when it runs, by its first word (the platform's commands carry
+// its prefix on the command line).
 const std::map<std::string, std::vector<std::string>> kOutputOf = {
-    {"DEMOBLOB", {"DEMOBLOB: blob KvsDemoBlob written"}},
-    {"DEMOSTREAM", {"DEMOSTREAM: stream KvsDemoStream written"}},
-    {"DEMOLAYER", {"DEMOLAYER: layer KvsDemo"}},
-    {"DEMOMESSAGE", {"DEMOMESSAGE: hello from the platform"}},
+    {"KVDEMOBLOB", {"DEMOBLOB: blob KvsDemoBlob written"}},
+    {"KVDEMOSTREAM", {"DEMOSTREAM: stream KvsDemoStream written"}},
+    {"KVDEMOLAYER", {"DEMOLAYER: layer KvsDemo"}},
+    {"KVDEMOMESSAGE", {"DEMOMESSAGE: hello from the platform"}},
     // The nested command runs inside, the queued one after it.
-    {"DEMORUN", {"DEMORUN: running", "DEMOMESSAGE: hello", "DEMORUN: done", "DEMOLAYER: layer KvsDemo"}},
+    {"KVDEMORUN", {"DEMORUN: running", "DEMOMESSAGE: hello", "DEMORUN: done", "DEMOLAYER: layer KvsDemo"}},
     {"SAVEAS", {"host.events beginSave", "host.events saveComplete", "print Saved Drawing1.dwg as"}},
     {"CLOSE", {"host.events documentDestroyed Drawing1.dwg", "print Closed Drawing1.dwg."}},
     {"OPEN", {"host.events dwgFileOpened", "host.apps kLoadDwgMsg", "print Opened"}},
-    {"DEMOREAD", {"DEMOREAD: blob KvsDemoBlob = \"platform data written by DEMOBLOB\""}},
+    {"KVDEMOREAD", {"DEMOREAD: blob KvsDemoBlob = \"platform data written by DEMOBLOB\""}},
 };
 
 std::string FirstWord(const std::u16string& line) {
@@ -121,7 +122,7 @@ TEST_P(HostRunTest, RunsTheSampleScriptEndToEnd) {
     markers.push_back("host.run line " + std::to_string(line.number) + " " + kvs::standin::ToUtf8(line.text));
     const std::string word = FirstWord(line.text);
     reopened |= word == "OPEN";
-    readBack |= reopened && word == "DEMOREAD";
+    readBack |= reopened && word == "KVDEMOREAD";
     auto output = kOutputOf.find(word);
     if (output != kOutputOf.end()) markers.insert(markers.end(), output->second.begin(), output->second.end());
   }
