@@ -1,8 +1,9 @@
-// The platform-side module kvsplatform: starts the platform on a loaded gate, adding its demo
-// commands as the platform's libraries do, and stops it. Journaled to "modules.kvsplatform" under test
+// The platform-side module kvsplatform: starts the platform on a loaded gate, with the platform's
+// expression parser loaded and its demo commands added as the platform's libraries do, and stops it. Journaled to "modules.kvsplatform" under test
 // mode: "attach", "start <gate>", "stop <gate>".
 #include "DemoCommands.h"
 
+#include <KvsParser.h>
 #include <Modules/ModuleExports.h>
 #include <Modules/PlatformModule.h>
 #include <Windows/Kernel.h>
@@ -17,8 +18,10 @@ namespace {
 
 const kvs::standin::modules::AttachRecord s_attach("kvsplatform");
 
-// The gate's module name while the platform runs on it; empty when stopped.
+// The gate's module name while the platform runs on it (empty when stopped), and the parser the
+// platform loaded for the run.
 std::u16string s_gate;
+HMODULE s_parser = nullptr;
 
 using StartupExport = void (*)();
 using UnInitExport = HRESULT (*)();
@@ -31,6 +34,11 @@ Function ExportOf(HMODULE module, const char* name) {
 int Fail(const std::string& message) {
   std::fprintf(stderr, "kvsplatform: %s\n", message.c_str());
   return 1;
+}
+
+// Frees the parser the start loaded (after KVSUnInit, which releases the gate's parser core).
+void FreeParser() {
+  if (s_parser) FreeLibrary(std::exchange(s_parser, nullptr));
 }
 
 std::string Hex(HRESULT hr) {
@@ -52,6 +60,10 @@ int KvsPlatformStart(const char16_t* gateModuleName) {
   auto uninit = ExportOf<UnInitExport>(gate, "KVSUnInit");
   if (!init || !reinit || !uninit) return Fail("the module " + name + " lacks the platform start-up exports");
 
+  // The gate registers its parser functions in KVSInit only when the parser is loaded.
+  s_parser = LoadLibraryW(KVS_PARSER_MODULE);
+  if (!s_parser) return Fail("the parser module " + kvs::standin::ToUtf8(KVS_PARSER_MODULE) + " could not be loaded");
+
   kvs::testing::record("modules.kvsplatform", "start", name);
   init();
   // The platform's libraries add their commands between the two start-up calls.
@@ -59,6 +71,7 @@ int KvsPlatformStart(const char16_t* gateModuleName) {
   if (FAILED(added)) {
     // A half-started platform is taken down again, so the caller has nothing to stop.
     uninit();
+    FreeParser();
     return Fail("adding the platform commands through " + name + " failed " + Hex(added));
   }
   reinit();
@@ -71,11 +84,14 @@ int KvsPlatformStop() {
   const std::u16string gateName = std::exchange(s_gate, std::u16string());
   const std::string name = kvs::standin::ToUtf8(gateName);
   const HMODULE gate = GetModuleHandleW(gateName.c_str());
-  if (!gate) return Fail("the gate module " + name + " was unloaded before the platform stopped");
-  auto uninit = ExportOf<UnInitExport>(gate, "KVSUnInit");
-  if (!uninit) return Fail("the gate module " + name + " lacks KVSUnInit");
+  auto uninit = gate ? ExportOf<UnInitExport>(gate, "KVSUnInit") : nullptr;
+  if (!uninit) {
+    FreeParser();
+    return Fail("the gate module " + name + " was unloaded before the platform stopped");
+  }
   kvs::testing::record("modules.kvsplatform", "stop", name);
   const HRESULT result = uninit();
+  FreeParser();
   if (FAILED(result)) return Fail("KVSUnInit of " + name + " failed " + Hex(result));
   return 0;
 }
