@@ -60,7 +60,8 @@ TEST_F(BridgeCommandsTest, TheGlobalPrefixBecomesKvUnlessARecordKeepsItsBareName
       {u"KVDEMOBLOB", u"kvDEMOBLOB"}, {u"kvdemoblob", u"kvdemoblob"}, {u"KVBARE", u"KVBARE"},
       {u"KV", u"KV"},                 {u"LINE", u"LINE"},             {u"", u""},
   };
-  for (const Case& c : cases) EXPECT_EQ(std::u16string(NormaliseCommandName(c.host).GetString()), c.recorded) << c.host;
+  for (const Case& c : cases)
+    EXPECT_EQ(std::u16string(NormaliseCommandName(c.host).GetString()), c.recorded) << kvs::standin::ToUtf8(c.host);
   EXPECT_EQ(std::u16string(NormaliseCommandName(nullptr).GetString()), u"");
 }
 
