@@ -68,7 +68,7 @@ TEST_F(FileCommandsTest, SaveCloseAndOpenAgainWithEachOrdersEventsOnce) {
   EXPECT_EQ(acDocManager->documentCount(), 0);
   EXPECT_THAT(Lines("host.events"),
               ElementsAre("commandWillStart CLOSE", "documentToBeDestroyed Drawing1.dwg", "databaseToBeDestroyed db1",
-                          "documentDestroyed Drawing1.dwg", "setWorkingDatabase null", "commandEnded CLOSE"));
+                          "goodbye db1", "documentDestroyed Drawing1.dwg", "commandEnded CLOSE"));
   EXPECT_THAT(Lines("host.prompt"), ElementsAre("print Closed Drawing1.dwg.\n"));
   Clear();
 

@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -99,6 +101,8 @@ struct GateBuild {
   const char* file;  // the module's own file name, as it registers with the parser
 };
 
+void PrintTo(const GateBuild& build, std::ostream* out) { *out << build.gate; }
+
 class HostRunTest : public testing::TestWithParam<GateBuild> {};
 
 // The whole run in order: entry sequence, platform start, each script line with what it printed, the
@@ -170,6 +174,9 @@ TEST(HostRunFailures, EndWithAClearMessageAndNothingLeftLoaded) {
        "kvshost: the gate \"../bin/kvshostgate2021\" is not a module name"},
       {"module without an entry point", {"--gate", "zr", script}, KVS_HOST_PROGRAM,
        "kvshost: the gate module \"zr\""},
+      // The gate is loaded by then: it is unloaded again.
+      {"drawing that does not open", {"--open", (folder / "none.dwg").string(), script}, KVS_HOST_PROGRAM,
+       "kvshost: cannot open the drawing \"" + (folder / "none.dwg").string() + "\" (status 9010)"},
       {"script missing", {(folder / "none.scr").string()}, KVS_HOST_PROGRAM,
        "kvshost: cannot read the script file \"" + (folder / "none.scr").string() + "\""},
   };
