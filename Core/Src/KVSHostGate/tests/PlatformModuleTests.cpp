@@ -107,12 +107,13 @@ long FirstEntry(const std::vector<kvs::testing::JournalEntry>& entries, const st
 
 void RunLine(const char16_t* line) { ASSERT_TRUE(kvs::testing::host::runCommandLine(line)) << "nothing ran"; }
 
-KvsArray<BYTE> Blob(const WCHAR* name, HRESULT expected = S_OK) {
+// The current document's named blob; empty when it is not there.
+KvsArray<BYTE> Blob(const WCHAR* name) {
   KvsArray<BYTE> data;
   IKvDocumentPtr document = gpKvDocManager->GetCurrentDocument();
   EXPECT_TRUE(!!document);
   if (document) {
-    EXPECT_EQ(document->readData(name, data), expected);
+    EXPECT_EQ(document->readData(name, data), S_OK);
   }
   return data;
 }
