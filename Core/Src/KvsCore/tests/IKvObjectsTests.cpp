@@ -377,7 +377,7 @@ TEST(IKvObjects, DbEntityDefaults) {
   KvsArray<KvGePoint3d> points;
   KvsArray<KvGripData*> grips;
   KvsArray<IKvObject*> items;
-  KvsParam param;
+  KvGeometryParam param;
   KvGePoint3d point;
   KvsStringW text;
   KvGeMatrix3d matrix = KvGeMatrix3d::translation(KvGeVector3d(1.0, 2.0, 3.0));
