@@ -130,3 +130,5 @@ struct KvPropertyInfo {
   void* dialogFunction = nullptr;
   std::int32_t precision = 255;
 };
+template <>
+struct KvsIsRawMovable<KvPropertyInfo> : std::true_type {};
