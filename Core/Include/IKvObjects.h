@@ -17,6 +17,7 @@
 #include <KVSTypes.h>
 #include <KvGe/kvsBoundBlock.h>
 #include <KvGeL/KvGe.h>
+#include <KvTyp/KvGeometryParam.h>
 #include <KvTyp/KvTypValues.h>
 #include <KvsArray.h>
 #include <KvsIds.h>
@@ -26,6 +27,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 // The bodies that the control library supplies (IKvDbObject's constructor and outside slots,
 // IKvDbEntity's get3dIDInfo) are exported from it.
@@ -37,10 +39,25 @@
 class IKv3dFEVIDInfo;
 class IKvAlbums;
 class IKvDocument;
+class IKvEntity;
 class IKvsStream;
 class KvGripData;
-class KvHyperlink;
 struct KvPropertyInfo;
+
+// One hyperlink of an entity: the link's name (its address), its description and the sub-location
+// inside the target.
+class KvHyperlink {
+ public:
+  KvsStringW m_name;
+  KvsStringW m_description;
+  KvsStringW m_subLocation;
+
+  bool operator==(const KvHyperlink& other) const {
+    return m_name == other.m_name && m_description == other.m_description && m_subLocation == other.m_subLocation;
+  }
+};
+template <>
+struct KvsIsRawMovable<KvHyperlink> : std::true_type {};
 
 // Bits of IKvDbObject's change-flags word m_lStatus.
 inline constexpr LONG KVS_DB_CHANGED = 0x1;
@@ -311,7 +328,9 @@ class KVS_KVXCTL_API IKvDbObject : public virtual IKvPropertySource {
   static void operator delete(void* block) noexcept { KvsDelete(block); }
 
   // ---- The control library's part of the object ----
-  MObjPtr<IKvObject> m_pSink;         // the entity part (kind and geometry), empty for plain objects
+  // The entity part (kind and geometry), empty for plain objects; linked both ways by
+  // IKvEntity::attachTo, and unlinked by this object's destructor.
+  MObjPtr<IKvEntity, &IID_IKvEntity> m_pSink;
   kvsWorkID m_ID;                     // the object's own work id
   LONG m_lStatus = 0;                 // change flags (KVS_DB_CHANGED, ...)
   LONG m_lStamp = -1;                 // the object manager's refresh stamp of the last refresh
@@ -399,10 +418,14 @@ class KVS_KVXCTL_API IKvDbEntity : public virtual IKvDbObject {
   virtual HRESULT setVisibility(std::int32_t visibility) = 0;
   virtual double getVisibility(const kvsWorkID* view, std::int32_t mode, void* context) = 0;
   virtual HRESULT highlight(bool on, DWORD marker) = 0;
-  virtual HRESULT getParamAtPoint(const KvGePoint3d& /*point*/, KvsParam& /*param*/) { return E_NOTIMPL; }
-  virtual HRESULT getPointAtParam(const KvsParam& /*param*/, KvGePoint3d& /*point*/) {
+  // 29: the parameter record of a point on the entity. Default: E_NOTIMPL, record untouched.
+  virtual HRESULT getParamAtPoint(const KvGePoint3d& /*point*/, KvGeometryParam& /*param*/) { return E_NOTIMPL; }
+  // 30: the point of a parameter record; geometry, when given, receives the piece the point lies on.
+  // Default: E_NOTIMPL, point untouched.
+  virtual HRESULT getPointAtParam(const KvGeometryParam& /*param*/, KvGePoint3d& /*point*/,
+                                  KvsEntityGeometry* /*geometry*/ = nullptr) {
     return E_NOTIMPL;
-  }  // 30
+  }
   virtual HRESULT getNearestPoint(const KvGePoint3d& /*point*/, KvGePoint3d& /*nearest*/) {
     return E_NOTIMPL;
   }
@@ -451,3 +474,6 @@ class KVS_KVXCTL_API IKvDbEntity : public virtual IKvDbObject {
   static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
   static void operator delete(void* block) noexcept { KvsDelete(block); }
 };
+
+// The entity interfaces, which m_pSink holds.
+#include <IKvEntities.h>

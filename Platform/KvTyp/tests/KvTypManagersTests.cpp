@@ -70,15 +70,17 @@ HRESULT MakeDbEntity(IKvObject** object) {
 }
 
 // The sink keeps its owner without a reference (the owner holds the sink).
-class Sink : public Probe {
+class Sink : public IKvEntity {
  public:
+  Sink() { ++g_live; }
+  ~Sink() override { --g_live; }
   IKvDbObject* m_owner = nullptr;
 };
 
 HRESULT MakeSink(IKvDbObject* owner, IKvObject** sink) {
   auto* made = new Sink;
   made->m_owner = owner;
-  owner->m_pSink = made;
+  made->attachTo(owner);
   *sink = made;
   return S_OK;
 }

@@ -15,7 +15,7 @@
 #include "Resources/GateStrings.h"
 #include "Styles/StyleTables.h"
 
-#include <IKvEntity.h>
+#include <IKvEntities.h>
 #include <KvMVGlobal.h>
 #include <KvTyp/KvTyp.h>
 #include <KvsDebug.h>

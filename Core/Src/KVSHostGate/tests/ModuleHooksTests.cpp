@@ -32,7 +32,7 @@ class ClassedEntity : public AcDbEntity {
 };
 
 // A platform object that answers one extra interface id with itself.
-class KindObject : public virtual IKvObject {
+class KindObject : public IKvEntity {
  public:
   explicit KindObject(const GUID& id) { AddInterface(id, this); }
 };

@@ -377,8 +377,9 @@ TEST(IKvObjects, DbEntityDefaults) {
   KvsArray<KvGePoint3d> points;
   KvsArray<KvGripData*> grips;
   KvsArray<IKvObject*> items;
-  KvsParam param;
+  KvGeometryParam param;
   KvGePoint3d point;
+  KvsEntityGeometry piece(KvGePoint3d(1, 1, 1));
   KvsStringW text;
   KvGeMatrix3d matrix = KvGeMatrix3d::translation(KvGeVector3d(1.0, 2.0, 3.0));
   RunSlotTable({
@@ -386,6 +387,11 @@ TEST(IKvObjects, DbEntityDefaults) {
       {23, [&] { return Hr(entity->getGripPoints(points, false, true)); }, "0x80004001"},
       {29, [&] { return Hr(entity->getParamAtPoint(point, param)); }, "0x80004001"},
       {30, [&] { return Hr(entity->getPointAtParam(param, point)); }, "0x80004001"},
+      {30,
+       [&] {
+         return After(entity->getPointAtParam(param, point, &piece), [&] { return Flag(!piece.isNull()); });
+       },
+       "0x80004001 true"},
       {31, [&] { return Hr(entity->getNearestPoint(point, point)); }, "0x80004001"},
       {32, [&] { return Hr(entity->checkRefObject(kvsWorkID())); }, "0x80004005"},
       {33, [&] { return Hr(entity->FormatProperty(u"Scale", KVSVariant(2.0), text)); }, "0x80004001"},

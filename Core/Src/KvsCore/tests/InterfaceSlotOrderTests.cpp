@@ -1,12 +1,14 @@
 // The slot order of the platform interfaces: each named slot sits at its place in the class's table, so
 // that moving a declaration (which moves every later slot) fails here.
 #include <IKvDocuments.h>
+#include <IKvEntities.h>
 #include <IKvNativeGate.h>
 #include <IKvObjects.h>
 #include <IKvStyles.h>
 #include <KT/KtObject.h>
 #include <KT/KtWatcher.h>
 #include <KvTyp/KvTyp.h>
+#include <KvTyp/m3dServer.h>
 #include <ikavrix.h>
 
 #include <gtest/gtest.h>
@@ -264,6 +266,52 @@ TEST(InterfaceSlotOrder, IKvDbEntity) {
       {"GetReferenceItems", (VtableSlot)(&IKvDbEntity::GetReferenceItems), 38},
       {"_entSlot39", (VtableSlot)(&IKvDbEntity::_entSlot39), 39},
       {"isInvisible", (VtableSlot)(&IKvDbEntity::isInvisible), 40},
+  });
+}
+
+TEST(InterfaceSlotOrder, IKvEntity) {
+  CheckSlots({
+      {"getDbClassID", (VtableSlot)(&IKvEntity::getDbClassID), 0},
+      {"writeEnabled", (VtableSlot)(&IKvEntity::writeEnabled), 1},
+      {"write", (VtableSlot)(&IKvEntity::write), 4},
+      {"read", (VtableSlot)(&IKvEntity::read), 5},
+      {"transformBy", (VtableSlot)(&IKvEntity::transformBy), 8},
+      {"onEdit", (VtableSlot)(&IKvEntity::onEdit), 10},
+      {"getMatrix", (VtableSlot)(&IKvEntity::getMatrix), 11},
+      {"getBoundingBox", (VtableSlot)(&IKvEntity::getBoundingBox), 12},
+      {"getProperties", (VtableSlot)(&IKvEntity::getProperties), 27},
+      {"getProperty", (VtableSlot)(&IKvEntity::getProperty), 28},
+      {"setProperty", (VtableSlot)(&IKvEntity::setProperty), 29},
+      {"getPropertyInfo", (VtableSlot)(&IKvEntity::getPropertyInfo), 30},
+      {"PR", (VtableSlot)(&IKvEntity::PR), 31},
+      {"styleNumber", (VtableSlot)(&IKvEntity::styleNumber), 33},
+      {"setScale", (VtableSlot)(&IKvEntity::setScale), 37},
+      {"getScale", (VtableSlot)(&IKvEntity::getScale), 38},
+      {"setDimScale", (VtableSlot)(&IKvEntity::setDimScale), 39},
+      {"getDimScale", (VtableSlot)(&IKvEntity::getDimScale), 40},
+      {"_entSlot43", (VtableSlot)(&IKvEntity::_entSlot43), 43},
+      {"is3d", (VtableSlot)(&IKvEntity::is3d), 47},
+      {"_entSlot60", (VtableSlot)(&IKvEntity::_entSlot60), 60},
+      {"getBasePoint", (VtableSlot)(&IKvEntity::getBasePoint), 104},
+      {"setBox", (VtableSlot)(&IKvEntity::setBox), 106},
+  });
+}
+
+TEST(InterfaceSlotOrder, IKvCdEntity) {
+  CheckSlots({
+      {"updateCovering", (VtableSlot)(&IKvCdEntity::updateCovering), 0},
+      {"updateOriginalCache", (VtableSlot)(&IKvCdEntity::updateOriginalCache), 1},
+      {"getCoveringItems", (VtableSlot)(&IKvCdEntity::getCoveringItems), 2},
+      {"removeCoveringItems", (VtableSlot)(&IKvCdEntity::removeCoveringItems), 3},
+      {"_cdSlot5", (VtableSlot)(&IKvCdEntity::_cdSlot5), 5},
+  });
+}
+
+TEST(InterfaceSlotOrder, m3dServer) {
+  CheckSlots({
+      {"_srvSlot0", (VtableSlot)(&m3dServer::_srvSlot0), 0},
+      {"GetSubentGeometry", (VtableSlot)(&m3dServer::GetSubentGeometry), 14},
+      {"getBodyPartIds", (VtableSlot)(&m3dServer::getBodyPartIds), 17},
   });
 }
 

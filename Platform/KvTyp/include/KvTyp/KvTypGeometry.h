@@ -467,6 +467,12 @@ struct KVS_KVTYP_API kvsObjGeomRef {
   // for a null id, an id the manager holds no object for, or an object that is no database entity; the
   // entity's failure is answered unchanged (list unchanged).
   HRESULT getGeometryEx(kvsGeomEntArray& list, std::int32_t flags) const;
+  // The object snap points of the referenced geometry for a snap mode, a pick point and the last
+  // point; value is the caller's aperture (0.0 for none). Appends to points. The stand-in records each
+  // call and answers what the test scripts (KvTyp/Testing/KvTypGeometryTesting.h); programs get
+  // S_FALSE and no points.
+  HRESULT getOsnapPoints(std::int32_t mode, const KvGePoint3d& pickPoint, const KvGePoint3d& lastPoint,
+                         KvsArray<KvGePoint3d>& points, double value) const;
 };
 
 // One record of an object's element override table (40 bytes): the element key (matched against the

@@ -113,3 +113,22 @@ class KVS_KVTYP_API KVSVariant {
 };
 template <>
 struct KvsIsRawMovable<KVSVariant> : std::true_type {};
+
+// ---- KvPropertyInfo --------------------------------------------------------------------------------
+// The description of one named property: how it is shown and edited (kind), its flags (0x1 read-only,
+// 0x2 hidden, 0x4 disabled, 0x8 ask again, 0x10 and 0x100 refresh after an edit), the values of a list
+// kind, its display name, description and category, a further value (-1), the editor function of
+// kind 47 (null) and the precision of its unit texts (255).
+struct KvPropertyInfo {
+  std::int32_t kind = 0;
+  DWORD flags = 0;
+  KVSVariant values;
+  KvsStringW displayName;
+  KvsStringW description;
+  KvsStringW category;
+  std::int32_t other = -1;
+  void* dialogFunction = nullptr;
+  std::int32_t precision = 255;
+};
+template <>
+struct KvsIsRawMovable<KvPropertyInfo> : std::true_type {};

@@ -1,8 +1,10 @@
-// The geometry an object geometry reference shows, and the look-up of element override records.
+// The geometry an object geometry reference shows, its snap points, and the look-up of element override records.
 #include <IKvObjects.h>
 #include <KvTyp/KvTyp.h>
 #include <KvTyp/KvTypGeometry.h>
+#include <KvTyp/Testing/KvTypGeometryTesting.h>
 #include <KvsPtr.h>
+#include <Windows/Testing/Testing.h>
 
 // IKvDbEntity's type information lives in the control library, a layer above this one; the call below is
 // therefore kept out of the sanitizer's dynamic type check, which would need it at link time.
@@ -24,6 +26,17 @@ __attribute__((no_sanitize("vptr"))) HRESULT kvsObjGeomRef::getGeometryEx(kvsGeo
   fetched.transformBy(transform);
   for (int i = 0; i < fetched.GetSize(); ++i) list.Add(fetched[i]);
   return hr;
+}
+
+// Snap points have no geometry of their own here: the test scripts them.
+HRESULT kvsObjGeomRef::getOsnapPoints(std::int32_t mode, const KvGePoint3d& pickPoint, const KvGePoint3d& lastPoint,
+                                      KvsArray<KvGePoint3d>& points, double value) const {
+  if (!kvs::testing::active()) return S_FALSE;
+  auto& answers = kvs::testing::kvtyp::geomRefOsnaps();
+  answers.calls.push_back({id, transform, mode, pickPoint, lastPoint, value});
+  if (SUCCEEDED(answers.answer))
+    for (const KvGePoint3d& point : answers.points) points.Add(point);
+  return answers.answer;
 }
 
 int KvFindElementOverride(const KvsArray<KvElementOverride>& table, std::int32_t key) {

@@ -1,10 +1,13 @@
 // The control library's part of IKvDbObject: its members, the change flags, parent and children ids,
 // albums, the erase test and the object's IKvObject operations.
-#include <IKvObjects.h>
+#include <IKvEntities.h>
 
 IKvDbObject::IKvDbObject() = default;
 
-IKvDbObject::~IKvDbObject() = default;
+// The entity part outlives its owner only when someone else holds it: it no longer names the owner.
+IKvDbObject::~IKvDbObject() {
+  if (m_pSink.p && m_pSink.p->m_pOwner == this) m_pSink.p->m_pOwner = nullptr;
+}
 
 LONG IKvDbObject::getObjChangesFlags() {
   return m_lStatus;

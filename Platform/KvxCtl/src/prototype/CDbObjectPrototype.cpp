@@ -19,6 +19,10 @@ PrototypeAnswers& prototypeAnswers() {
   return kvs::standin::kvxctl::PerTestAnswers<PrototypeAnswers>("kvxctl.object");
 }
 
+EntityPrototypeAnswers& entityPrototypeAnswers() {
+  return kvs::standin::kvxctl::PerTestAnswers<EntityPrototypeAnswers>("kvxctl.entityPrototype");
+}
+
 }  // namespace kvs::testing::kvxctl
 
 namespace {
@@ -74,7 +78,11 @@ HRESULT CDbObjectPrototype::getCopy(MComQIPtr<IKvDbObject, &IID_IKvDbObject>& co
   return E_NOTIMPL;
 }
 
-HRESULT CDbObjectPrototype::onSystemEvent(std::int32_t /*event*/, WPARAM /*wParam*/, LPARAM /*lParam*/) {
+HRESULT CDbObjectPrototype::onSystemEvent(std::int32_t event, WPARAM wParam, LPARAM lParam) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%d %llu %lld", static_cast<int>(event), static_cast<unsigned long long>(wParam),
+                static_cast<long long>(lParam));
+  kvs::testing::record(kChannel, "onSystemEvent", text);
   return S_OK;
 }
 

@@ -67,7 +67,7 @@ HRESULT createTestShapeSink(IKvDbObject* owner, IKvObject** sink) {
   if (!owner || !sink) return E_POINTER;
   auto* shape = new TestShape;
   shape->m_owner = owner;
-  owner->m_pSink = shape;
+  shape->attachTo(owner);
   *sink = shape;
   return S_OK;
 }
@@ -179,7 +179,7 @@ HRESULT createTestDimensionSink(IKvDbObject* owner, IKvObject** sink) {
   if (!owner || !sink) return E_POINTER;
   auto* dimension = new TestDimension;
   dimension->m_owner = owner;
-  owner->m_pSink = dimension;
+  dimension->attachTo(owner);
   *sink = dimension;
   return S_OK;
 }

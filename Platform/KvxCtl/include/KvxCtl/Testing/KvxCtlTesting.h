@@ -2,14 +2,17 @@
 // base.
 //
 // CDbObjectPrototype journals to kvxctl.object:
-//   "writeEnabled <flags>", "OnErase", "removeFromDocument" (flags in hexadecimal, 0x%X).
-// Its erase, update and removeFromDocument answer the values set here; the KvxCtl reset (registered
-// on first use) clears them before each test.
+//   "writeEnabled <flags>", "OnErase", "removeFromDocument", "onSystemEvent <event> <wParam> <lParam>"
+//   (flags in hexadecimal, 0x%X; the event and its values in decimal);
+// CDbEntityPrototype adds "highlight <0|1> <marker>" (marker 0x%X).
+// Their erase, update, removeFromDocument and the entity's geometry queries answer the values set
+// here; the KvxCtl reset (registered on first use) clears them before each test.
 #pragma once
 
 #include <KvTyp/KvTypXml.h>
 #include <KvTyp/Testing/KvTypStyleAnswers.h>
 #include <KvxCtl/KvStyleManagerPrototype.h>
+#include <KvxCtl/CDbEntityPrototype.h>
 #include <KvxCtl/KvxCtl.h>
 #include <Windows/Testing/Script.h>
 
@@ -49,6 +52,22 @@ struct PrototypeAnswers {
 
 // The answers every CDbObjectPrototype gives, for the current test.
 KVS_KVXCTL_API PrototypeAnswers& prototypeAnswers();
+
+// The answers every CDbEntityPrototype gives, for the current test. A slot with an answer set answers
+// it and does nothing else; a success also hands out the values below (box for getBoundingBox, points
+// appended for getOsnapPoints and getGripPoints, pieces appended for explode). Unset: the slot works
+// from the entity part's list.
+struct EntityPrototypeAnswers {
+  std::optional<HRESULT> transform;  // any code: S_OK, 0x8000000A, E_ABORT, 0x8004BA1E, E_ACCESSDENIED...
+  std::optional<HRESULT> boundingBox;
+  std::optional<HRESULT> osnapPoints;
+  std::optional<HRESULT> gripPoints;
+  std::optional<HRESULT> explode;
+  std::optional<kvsBoundBlock> box;
+  KvsArray<KvGePoint3d> points;
+  kvsGeomEntArray pieces;
+};
+KVS_KVXCTL_API EntityPrototypeAnswers& entityPrototypeAnswers();
 
 // The answers of every KvStyleManagerPrototype, for the current test (the KvxCtl reset puts the
 // defaults back before each test). The styles part holds the defaults of KvTyp's recording style

@@ -9,7 +9,7 @@
 
 #include <CKvDbObject.h>
 #include <IKvDocuments.h>
-#include <IKvEntity.h>
+#include <IKvEntities.h>
 #include <IKvGeometry.h>
 #include <IKvObjects.h>
 #include <KvTyp/KvTypGeometry.h>
@@ -134,7 +134,7 @@ class KVS_KVXCTL_API TestDbEntity : public IKvDbEntity {
 KVS_KVXCTL_API HRESULT createTestDbEntity(IKvObject** object);
 
 // The entity part of a TestShape: it keeps its owner without a reference (the owner holds it).
-class KVS_KVXCTL_API TestShape : public virtual IKvObject {
+class KVS_KVXCTL_API TestShape : public IKvEntity {
  public:
   // The entity part answers the shape's class id.
   const IID* getTypeID() override { return &CLSID_TestShape; }
@@ -157,6 +157,9 @@ class KVS_KVXCTL_API TestFormat : public IKvEntity, public TestDbEntity {
   HRESULT erase() override;
   // IKvEntity's id, then the database object's chain.
   HRESULT QueryInterface(REFIID riid, void** ppv) override;
+  // The database object's work id and kinds, with IKvEntity's.
+  const kvsWorkID& getWorkID() override { return TestDbEntity::getWorkID(); }
+  bool isKindOf(REFIID id) override { return id == IID_IKvEntity || TestDbEntity::isKindOf(id); }
 
   // The box of the last setBox (invalid before any).
   const kvsBoundBlock& box() const { return m_box; }
@@ -200,7 +203,7 @@ KVS_KVXCTL_API HRESULT createTestGeometry(IKvObject** object);
 
 // The sink of a platform dimension: it answers its kind interface (settable; the rotated kind
 // {00000001-0006-...} by default) with itself, and keeps its owner without a reference.
-class KVS_KVXCTL_API TestDimension : public virtual IKvObject {
+class KVS_KVXCTL_API TestDimension : public IKvEntity {
  public:
   IID kind = KvsDimensionKind(1);
   IKvDbObject* m_owner = nullptr;

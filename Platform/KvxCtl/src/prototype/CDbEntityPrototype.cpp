@@ -1,0 +1,317 @@
+// The platform entity base: the property cache setters, highlight, and the geometry queries and the
+// stream block over the entity part's list.
+#include <KvxCtl/CDbEntityPrototype.h>
+
+#include <KvTyp/KvTyp.h>
+
+#include <KvxCtl/Testing/KvxCtlTesting.h>
+#include <Windows/Testing/Journal.h>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+constexpr const char* kChannel = "kvxctl.object";
+
+kvs::testing::kvxctl::EntityPrototypeAnswers& Scripted() {
+  return kvs::testing::kvxctl::entityPrototypeAnswers();
+}
+
+// The entity part's lists as one: the covering list, then the second list of an IKvCdEntity part.
+void CollectLists(IKvEntity& sink, kvsGeomEntArray& list) {
+  list.Append(sink.covering());
+  if (auto* cd = dynamic_cast<IKvCdEntity*>(&sink)) list.Append(cd->m_coveringItems);
+}
+
+// The defining points of one item.
+void ItemPoints(const KvsEntityGeometry& item, KvsArray<KvGePoint3d>& points) {
+  switch (item.geometryType()) {
+    case KvsEntityGeometry::kPoint:
+      points.Add(item.point());
+      return;
+    case KvsEntityGeometry::kText:
+      points.Add(item.text().position());
+      return;
+    case KvsEntityGeometry::kCircArc:
+      points.Add(item.circarc().center());
+      break;
+    default:
+      break;
+  }
+  if (const KvGeCurve3d* curve = item.asCurve()) {
+    KvGePoint3d point;
+    if (curve->hasStartPoint(point)) points.Add(point);
+    if (curve->hasEndPoint(point) && !curve->isClosed()) points.Add(point);
+  }
+}
+
+}  // namespace
+
+// ---- Own slots ----
+
+HRESULT CDbEntityPrototype::moveGripPoints(const KvsArray<std::int32_t>& indices, const KvGeVector3d& offset) {
+  if (!m_pSink.p) return E_NOTIMPL;
+  writeEnabled(0);
+  kvsGeomEntArray& list = m_pSink->covering();
+  const KvGeMatrix3d move = KvGeMatrix3d::translation(offset);
+  for (int i = 0; i < indices.GetSize(); ++i)
+    if (indices[i] >= 0 && indices[i] < list.GetSize()) list[indices[i]].transformBy(move);
+  m_lStatus |= KVS_DB_BOUND_DIRTY;
+  return S_OK;
+}
+
+HRESULT CDbEntityPrototype::updateBound() {
+  m_bound = kvsBoundBlock(true);
+  if (m_pSink.p) {
+    kvsGeomEntArray list;
+    CollectLists(*m_pSink.p, list);
+    if (list.GetSize() > 0) m_bound = list.getBoundBlock();
+  }
+  m_lStatus &= ~KVS_DB_BOUND_DIRTY;
+  return m_bound.isValid() ? S_OK : S_FALSE;
+}
+
+// ---- Property cache ----
+
+HRESULT CDbEntityPrototype::setLayer(const WCHAR* name) {
+  writeEnabled(0);
+  m_propCache.setSProperty(kGEP_LayerName, KvsStringW(name ? name : u""));
+  return S_OK;
+}
+
+HRESULT CDbEntityPrototype::setColor(DWORD colour) {
+  writeEnabled(0);
+  m_propCache.setIProperty(kGEP_Color, static_cast<std::int32_t>(colour));
+  return S_OK;
+}
+
+HRESULT CDbEntityPrototype::setLinetype(std::int32_t code) {
+  writeEnabled(0);
+  m_propCache.setIProperty(kGEP_LinetypeCode, code);
+  m_propCache.removeProperty(kGEP_LinetypeName);
+  return S_OK;
+}
+
+HRESULT CDbEntityPrototype::setLinetypeName(const WCHAR* name) {
+  writeEnabled(0);
+  m_propCache.setSProperty(kGEP_LinetypeName, KvsStringW(name ? name : u""));
+  m_propCache.removeProperty(kGEP_LinetypeCode);
+  return S_OK;
+}
+
+HRESULT CDbEntityPrototype::setLinetypeScale(double scale) {
+  writeEnabled(0);
+  m_propCache.setRProperty(kGEP_LinetypeScale, scale);
+  return S_OK;
+}
+
+HRESULT CDbEntityPrototype::setLineWeight(std::int32_t lineweight) {
+  writeEnabled(0);
+  m_propCache.setIProperty(kGEP_LineWeight, lineweight);
+  return S_OK;
+}
+
+HRESULT CDbEntityPrototype::setHyperlinks(const KvsArray<KvHyperlink>& hyperlinks) {
+  writeEnabled(0);
+  m_hyperlinks.RemoveAll();
+  m_hyperlinks.Append(hyperlinks);
+  m_lStatus |= KVS_DB_HYPERLINKS_SET;
+  return S_OK;
+}
+
+HRESULT CDbEntityPrototype::setScale(double scale) {
+  writeEnabled(0);
+  m_scale = scale;
+  return S_OK;
+}
+
+HRESULT CDbEntityPrototype::setDimScale(double scale) {
+  writeEnabled(0);
+  m_dimScale = scale;
+  return S_OK;
+}
+
+HRESULT CDbEntityPrototype::setVisibility(std::int32_t visibility) {
+  writeEnabled(0);
+  m_visibility = visibility;
+  return S_OK;
+}
+
+// ---- Geometry ----
+
+HRESULT CDbEntityPrototype::getMatrix(KvGeMatrix3d& matrix) {
+  matrix.setToIdentity();
+  if (!m_pSink.p) return E_FAIL;
+  KvGeMatrix3d own;
+  if (SUCCEEDED(m_pSink->getMatrix(own))) matrix = own;
+  return S_OK;
+}
+
+HRESULT CDbEntityPrototype::transform(const KvGeMatrix3d& matrix) {
+  if (const auto& scripted = Scripted().transform) return *scripted;
+  if (!m_pSink.p) return E_NOTIMPL;
+  writeEnabled(0);
+  if (FAILED(m_pSink->transformBy(matrix))) {
+    m_pSink->covering().transformBy(matrix);
+    if (auto* cd = dynamic_cast<IKvCdEntity*>(m_pSink.p)) {
+      cd->m_2dOriginalCache.transformBy(matrix);
+      cd->m_coveringItems.transformBy(matrix);
+    }
+  }
+  m_lStatus |= KVS_DB_BOUND_DIRTY;
+  return S_OK;
+}
+
+HRESULT CDbEntityPrototype::getBoundingBox(kvsBoundBlock& box) {
+  if (const auto& scripted = Scripted().boundingBox) {
+    if (SUCCEEDED(*scripted) && Scripted().box) box = *Scripted().box;
+    return *scripted;
+  }
+  if ((m_lStatus & KVS_DB_BOUND_DIRTY) != 0) updateBound();
+  if (!m_bound.isValid()) {
+    box.invalidate();
+    return E_FAIL;
+  }
+  box = m_bound;
+  return S_OK;
+}
+
+HRESULT CDbEntityPrototype::ListPoints(KvsArray<KvGePoint3d>& points) {
+  if (!m_pSink.p) return E_NOTIMPL;
+  kvsGeomEntArray list;
+  CollectLists(*m_pSink.p, list);
+  const int before = points.GetSize();
+  for (int i = 0; i < list.GetSize(); ++i) ItemPoints(list[i], points);
+  return points.GetSize() > before ? S_OK : S_FALSE;
+}
+
+HRESULT CDbEntityPrototype::getOsnapPoints(std::int32_t /*mode*/, const KvGePoint3d& /*pickPoint*/,
+                                           const KvGePoint3d& /*lastPoint*/, KvsArray<KvGePoint3d>& points) {
+  if (const auto& scripted = Scripted().osnapPoints) {
+    if (SUCCEEDED(*scripted)) points.Append(Scripted().points);
+    return *scripted;
+  }
+  return ListPoints(points);
+}
+
+HRESULT CDbEntityPrototype::getGripPoints(KvsArray<KvGePoint3d>& points, bool /*stretch*/, bool /*baseOnly*/) {
+  if (const auto& scripted = Scripted().gripPoints) {
+    if (SUCCEEDED(*scripted)) points.Append(Scripted().points);
+    return *scripted;
+  }
+  return ListPoints(points);
+}
+
+HRESULT CDbEntityPrototype::getContextMenu(KvsArray<KvsStringW>& commands) {
+  commands.RemoveAll();
+  return S_FALSE;
+}
+
+HRESULT CDbEntityPrototype::explode(kvsGeomEntArray& pieces) {
+  if (const auto& scripted = Scripted().explode) {
+    if (SUCCEEDED(*scripted)) pieces.Append(Scripted().pieces);
+    return *scripted;
+  }
+  if (!m_pSink.p || m_pSink->covering().GetSize() == 0) return E_NOTIMPL;
+  pieces.Append(m_pSink->covering());
+  return S_OK;
+}
+
+HRESULT CDbEntityPrototype::highlight(bool on, DWORD marker) {
+  if (on) {
+    m_lStatus |= KVS_DB_HIGHLIGHTED;
+    m_highlightMarker = marker;
+  } else {
+    m_lStatus &= ~KVS_DB_HIGHLIGHTED;
+    m_highlightMarker = KVS_HIGHLIGHT_MARKER_NONE;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%d 0x%X", on ? 1 : 0, static_cast<unsigned>(marker));
+  kvs::testing::record(kChannel, "highlight", text);
+  return S_OK;
+}
+
+HRESULT CDbEntityPrototype::getParamAtPoint(const KvGePoint3d& /*point*/, KvGeometryParam& /*param*/) {
+  return E_NOTIMPL;
+}
+
+HRESULT CDbEntityPrototype::getPointAtParam(const KvGeometryParam& /*param*/, KvGePoint3d& /*point*/,
+                                            KvsEntityGeometry* /*geometry*/) {
+  return E_NOTIMPL;
+}
+
+// ---- The stream block ----
+
+HRESULT CDbEntityPrototype::write(IKvsStream* pStream) {
+  if (!pStream) return E_POINTER;
+  HRESULT hr = CDbObjectPrototype::write(pStream);
+  if (FAILED(hr)) return hr;
+  KvsArray<KvsStringW> names, descriptions, locations;
+  for (int i = 0; i < m_hyperlinks.GetSize(); ++i) {
+    names.Add(m_hyperlinks[i].m_name);
+    descriptions.Add(m_hyperlinks[i].m_description);
+    locations.Add(m_hyperlinks[i].m_subLocation);
+  }
+  hr = pStream->putVersion(1, 0);
+  if (SUCCEEDED(hr)) hr = pStream->writeInt(m_visibility);
+  if (SUCCEEDED(hr)) hr = pStream->writeDouble(m_scale);
+  if (SUCCEEDED(hr)) hr = pStream->writeDouble(m_dimScale);
+  if (SUCCEEDED(hr)) hr = pStream->writeStringArray(names);
+  if (SUCCEEDED(hr)) hr = pStream->writeStringArray(descriptions);
+  if (SUCCEEDED(hr)) hr = pStream->writeStringArray(locations);
+  if (SUCCEEDED(hr)) hr = pStream->writeBool(m_pSink.p != nullptr);
+  if (SUCCEEDED(hr) && m_pSink.p) {
+    hr = m_pSink->write(pStream);
+    if (hr == E_NOTIMPL) hr = S_OK;
+  }
+  if (SUCCEEDED(hr)) hr = pStream->writeVersionBlockEnd();
+  return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT CDbEntityPrototype::read(IKvsStream* pStream) {
+  if (!pStream) return E_POINTER;
+  HRESULT hr = CDbObjectPrototype::read(pStream);
+  if (FAILED(hr)) return hr;
+  if (pStream->getCurrentTagType() != kMST_Version) return KVS_E_STREAM_FORMAT;
+  std::int32_t major = 0;
+  hr = pStream->getVersion(&major);
+  if (FAILED(hr)) return hr;
+  if (major != 1) return KVS_E_STREAM_FORMAT;
+  std::int32_t visibility = 0;
+  double scale = 1.0, dimScale = 1.0;
+  KvsArray<KvsStringW> names, descriptions, locations;
+  bool sinkData = false;
+  hr = pStream->readInt(visibility);
+  if (SUCCEEDED(hr)) hr = pStream->readDouble(scale);
+  if (SUCCEEDED(hr)) hr = pStream->readDouble(dimScale);
+  if (SUCCEEDED(hr)) hr = pStream->readStringArray(names);
+  if (SUCCEEDED(hr)) hr = pStream->readStringArray(descriptions);
+  if (SUCCEEDED(hr)) hr = pStream->readStringArray(locations);
+  if (SUCCEEDED(hr) && (descriptions.GetSize() != names.GetSize() || locations.GetSize() != names.GetSize()))
+    hr = KVS_E_STREAM_FORMAT;
+  if (SUCCEEDED(hr)) hr = pStream->readBool(sinkData);
+  if (FAILED(hr)) return hr;
+  // Data written by an entity part that this object no longer has cannot be skipped: refused.
+  if (sinkData && !m_pSink.p) return KVS_E_STREAM_FORMAT;
+  if (sinkData) {
+    hr = m_pSink->read(pStream);
+    if (hr == E_NOTIMPL) hr = S_OK;
+    if (FAILED(hr)) return hr;
+  }
+  hr = pStream->readVersionBlockEnd();
+  if (FAILED(hr)) return hr;
+  m_visibility = visibility;
+  m_scale = scale;
+  m_dimScale = dimScale;
+  m_hyperlinks.RemoveAll();
+  for (int i = 0; i < names.GetSize(); ++i) {
+    KvHyperlink link;
+    link.m_name = names[i];
+    link.m_description = descriptions[i];
+    link.m_subLocation = locations[i];
+    m_hyperlinks.Add(link);
+  }
+  m_lStatus |= KVS_DB_BOUND_DIRTY;
+  return S_OK;
+}

@@ -1,0 +1,300 @@
+// The platform entity base: its defaults, the property cache its setters fill, highlight, the geometry
+// queries over the entity part's list and their scripted answers, and its stream block.
+#include <IKvDocuments.h>
+#include <KvxCtl/CDbEntityPrototype.h>
+#include <KvxCtl/Testing/KvxCtlTesting.h>
+
+#include <KvTyp/KvTypStream.h>
+#include <Windows/Testing/Journal.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kvs::testing::kvxctl::entityPrototypeAnswers;
+
+// An entity over the base: the slots the base leaves pure answer from the property cache.
+class Entity : public CDbEntityPrototype {
+ public:
+  MComQIPtr<IKvDocument, &IID_IKvDocument> getDocument() override { return {}; }
+  kvsWorkID getOwnerId() override { return {}; }
+  HRESULT AddDependentId(const kvsWorkID&, bool) override { return E_NOTIMPL; }
+  HRESULT RemoveDependentId(const kvsWorkID&, bool) override { return E_NOTIMPL; }
+  HRESULT GetDependentIds(KvsArray<kvsWorkID>&) override { return E_NOTIMPL; }
+  HRESULT syncEntity(const kvsWorkID*) override { return E_NOTIMPL; }
+  KvsStringW getLayer() override { return {}; }
+  DWORD getColor() override { return 0; }
+  std::int32_t getLinetype() override { return 0; }
+  KvsStringW getLinetypeName() override { return {}; }
+  double getLinetypeScale() override { return 1.0; }
+  std::int32_t getLineWeight() override { return 0; }
+  HRESULT getHyperlinks(KvsArray<KvHyperlink>& links) override {
+    links = m_hyperlinks;
+    return S_OK;
+  }
+  double getVisibility(const kvsWorkID*, std::int32_t, void*) override { return 1.0; }
+};
+
+// An entity part with a geometry list; with ownTransform it moves its own data (the lists stay), and
+// its stream data is its covering list's size and a marker.
+class Shape : public IKvCdEntity {
+ public:
+  bool ownTransform = false;
+  int transformed = 0;
+  std::int32_t marker = 7;
+
+  HRESULT transformBy(const KvGeMatrix3d&) override {
+    if (!ownTransform) return E_NOTIMPL;
+    ++transformed;
+    return S_OK;
+  }
+  HRESULT write(IKvsStream* stream) override { return stream->writeInt(marker); }
+  HRESULT read(IKvsStream* stream) override { return stream->readInt(marker); }
+};
+
+KvsEntityGeometry Line(double x0, double y0, double x1, double y1) {
+  KvsEntityGeometry item;
+  item.setCurve(KvGeLineSeg3d(KvGePoint3d(x0, y0, 0), KvGePoint3d(x1, y1, 0)));
+  return item;
+}
+
+// A new entity whose entity part holds one line (0,0)-(10,5) and the point (2,2).
+struct Fixture {
+  MObjPtr<Entity> entity{new Entity};
+  Shape* shape = new Shape;
+  Fixture() {
+    shape->attachTo(entity.p);
+    shape->covering().Add(Line(0, 0, 10, 5));
+    shape->covering().Add(KvsEntityGeometry(KvGePoint3d(2, 2, 0)));
+  }
+};
+
+std::string Points(const KvsArray<KvGePoint3d>& points) {
+  std::string text;
+  for (int i = 0; i < points.GetSize(); ++i)
+    text += (text.empty() ? "" : " ") + std::to_string(int(points[i].x)) + "," + std::to_string(int(points[i].y));
+  return text;
+}
+
+TEST(CDbEntityPrototype, NewEntityDefaults) {
+  MObjPtr<Entity> entity(new Entity);
+  EXPECT_EQ(*entity->getTypeID(), CLSID_CDbEntityPrototype);
+  void* part = nullptr;
+  ASSERT_EQ(entity->QueryInterface(CLSID_CDbEntityPrototype, &part), S_OK);
+  EXPECT_EQ(part, static_cast<CDbEntityPrototype*>(entity.p));
+  entity->Release();
+  ASSERT_EQ(entity->QueryInterface(IID_IKvDbEntity, &part), S_OK);
+  EXPECT_EQ(part, static_cast<IKvDbEntity*>(entity.p));
+  entity->Release();
+  EXPECT_EQ(entity->m_visibility, -1);
+  EXPECT_EQ(entity->m_highlightMarker, 0xFA000000u);
+  EXPECT_EQ(entity->getScale(), 1.0);
+  EXPECT_EQ(entity->getDimScale(), 1.0);
+  EXPECT_EQ(entity->m_lStatus, 0x100);
+  EXPECT_TRUE(entity->m_propCache.isEmpty());
+  EXPECT_EQ(entity->m_hyperlinks.GetSize(), 0);
+  EXPECT_FALSE(entity->m_bound.isValid());
+}
+
+// Each setter marks the object changed and stores its id; a linetype code and a linetype name replace
+// each other, so the getters never see both.
+TEST(CDbEntityPrototype, SettersFillThePropertyCache) {
+  MObjPtr<Entity> entity(new Entity);
+  entity->setLayer(u"Walls");
+  entity->setColor(0xC2000001);
+  entity->setLineWeight(25);
+  entity->setLinetypeScale(2.5);
+  entity->setLinetypeName(u"DASHED");
+  KvsStringW text;
+  std::int32_t value = 0;
+  double real = 0;
+  EXPECT_TRUE(entity->m_propCache.getSProperty(769, text) && text == KvsStringW(u"Walls"));
+  EXPECT_TRUE(entity->m_propCache.getIProperty(260, value) && value == std::int32_t(0xC2000001));
+  EXPECT_TRUE(entity->m_propCache.getIProperty(261, value) && value == 25);
+  EXPECT_TRUE(entity->m_propCache.getRProperty(514, real) && real == 2.5);
+  EXPECT_TRUE(entity->m_propCache.getSProperty(777, text) && text == KvsStringW(u"DASHED"));
+  entity->setLinetype(4);
+  EXPECT_TRUE(entity->m_propCache.getIProperty(262, value) && value == 4);
+  EXPECT_FALSE(entity->m_propCache.hasProperty(777));
+  entity->setLinetypeName(u"CENTER");
+  EXPECT_FALSE(entity->m_propCache.hasProperty(262));
+  EXPECT_EQ(entity->m_lStatus & KVS_DB_CHANGED, KVS_DB_CHANGED);
+  EXPECT_EQ(kvs::testing::journal("kvxctl.object").lines().size(), 7u) << "one writeEnabled per setter";
+
+  KvsArray<KvHyperlink> links;
+  links.Add(KvHyperlink{KvsStringW(u"http://a"), KvsStringW(u"A"), KvsStringW(u"#1")});
+  EXPECT_EQ(entity->m_lStatus & KVS_DB_HYPERLINKS_SET, 0);
+  entity->setHyperlinks(links);
+  EXPECT_EQ(entity->m_lStatus & KVS_DB_HYPERLINKS_SET, KVS_DB_HYPERLINKS_SET);
+  ASSERT_EQ(entity->m_hyperlinks.GetSize(), 1);
+  EXPECT_EQ(entity->m_hyperlinks[0], links[0]);
+}
+
+TEST(CDbEntityPrototype, HighlightKeepsTheMarkerAndBit0x10) {
+  MObjPtr<Entity> entity(new Entity);
+  EXPECT_EQ(entity->highlight(true, 0x7F7F7F80), S_OK);
+  EXPECT_EQ(entity->m_lStatus & KVS_DB_HIGHLIGHTED, KVS_DB_HIGHLIGHTED);
+  EXPECT_EQ(entity->m_highlightMarker, 0x7F7F7F80u);
+  EXPECT_EQ(entity->highlight(false, 0x7F7F7F80), S_OK);
+  EXPECT_EQ(entity->m_lStatus & KVS_DB_HIGHLIGHTED, 0);
+  EXPECT_EQ(entity->m_highlightMarker, 0xFA000000u);
+  EXPECT_THAT(kvs::testing::journal("kvxctl.object").lines(),
+              ::testing::ElementsAre("highlight 1 0x7F7F7F80", "highlight 0 0x7F7F7F80"));
+}
+
+// The geometry queries work from the entity part's list; the bound block is kept until a transform.
+TEST(CDbEntityPrototype, GeometryQueriesUseTheEntityPartsList) {
+  Fixture f;
+  kvsBoundBlock box;
+  ASSERT_EQ(f.entity->getBoundingBox(box), S_OK);
+  KvGePoint3d low, high;
+  box.getMinMaxPoints(low, high);
+  EXPECT_TRUE(low.isEqualTo(KvGePoint3d(0, 0, 0)) && high.isEqualTo(KvGePoint3d(10, 5, 0)));
+  EXPECT_EQ(f.entity->m_lStatus & KVS_DB_BOUND_DIRTY, 0);
+  f.shape->covering().Add(Line(0, 0, 50, 50));
+  ASSERT_EQ(f.entity->getBoundingBox(box), S_OK);
+  box.getMinMaxPoints(low, high);
+  EXPECT_TRUE(high.isEqualTo(KvGePoint3d(10, 5, 0))) << "served from the bound block";
+
+  KvsArray<KvGePoint3d> snaps, grips;
+  EXPECT_EQ(f.entity->getOsnapPoints(1, KvGePoint3d(), KvGePoint3d(), snaps), S_OK);
+  EXPECT_EQ(Points(snaps), "0,0 10,5 2,2 0,0 50,50");
+  EXPECT_EQ(f.entity->getGripPoints(grips, false, true), S_OK);
+  EXPECT_EQ(Points(grips), Points(snaps));
+  kvsGeomEntArray pieces;
+  EXPECT_EQ(f.entity->explode(pieces), S_OK);
+  EXPECT_EQ(pieces, f.shape->covering());
+
+  // A part that keeps no placement of its own has its lists moved here; one that does keeps them.
+  EXPECT_EQ(f.entity->transform(KvGeMatrix3d::translation(KvGeVector3d(1, 1, 0))), S_OK);
+  EXPECT_TRUE(f.shape->covering()[1].point().isEqualTo(KvGePoint3d(3, 3, 0)));
+  EXPECT_EQ(f.entity->m_lStatus & KVS_DB_BOUND_DIRTY, KVS_DB_BOUND_DIRTY);
+  ASSERT_EQ(f.entity->getBoundingBox(box), S_OK);
+  box.getMinMaxPoints(low, high);
+  EXPECT_TRUE(high.isEqualTo(KvGePoint3d(51, 51, 0))) << "recomputed after the transform";
+  f.shape->ownTransform = true;
+  EXPECT_EQ(f.entity->transform(KvGeMatrix3d::translation(KvGeVector3d(1, 1, 0))), S_OK);
+  EXPECT_EQ(f.shape->transformed, 1);
+  EXPECT_TRUE(f.shape->covering()[1].point().isEqualTo(KvGePoint3d(3, 3, 0)));
+}
+
+TEST(CDbEntityPrototype, WithoutAnEntityPartTheHostAnswers) {
+  MObjPtr<Entity> entity(new Entity);
+  kvsBoundBlock box;
+  KvsArray<KvGePoint3d> points;
+  kvsGeomEntArray pieces;
+  KvGeMatrix3d matrix = KvGeMatrix3d::translation(KvGeVector3d(1, 0, 0));
+  EXPECT_EQ(entity->transform(matrix), E_NOTIMPL);
+  EXPECT_EQ(entity->getBoundingBox(box), E_FAIL);
+  EXPECT_FALSE(box.isValid());
+  EXPECT_EQ(entity->getOsnapPoints(1, KvGePoint3d(), KvGePoint3d(), points), E_NOTIMPL);
+  EXPECT_EQ(entity->getGripPoints(points, false, false), E_NOTIMPL);
+  EXPECT_EQ(entity->explode(pieces), E_NOTIMPL);
+  EXPECT_EQ(entity->getMatrix(matrix), E_FAIL);
+  EXPECT_TRUE(matrix.isIdentity());
+  KvGeometryParam param;
+  KvGePoint3d point;
+  EXPECT_EQ(entity->getParamAtPoint(point, param), E_NOTIMPL);
+  EXPECT_EQ(entity->getPointAtParam(param, point), E_NOTIMPL);
+}
+
+// A scripted answer is answered as it is and the list stays untouched; a success hands out the
+// scripted values.
+TEST(CDbEntityPrototype, ScriptedAnswers) {
+  for (HRESULT code : {S_OK, HRESULT(0x8000000A), E_ABORT, HRESULT(0x8004BA1E), E_ACCESSDENIED, E_FAIL}) {
+    SCOPED_TRACE(code);
+    Fixture f;
+    entityPrototypeAnswers().transform = code;
+    EXPECT_EQ(f.entity->transform(KvGeMatrix3d::translation(KvGeVector3d(1, 1, 0))), code);
+    EXPECT_TRUE(f.shape->covering()[1].point().isEqualTo(KvGePoint3d(2, 2, 0)));
+  }
+  Fixture f;
+  auto& answers = entityPrototypeAnswers();
+  answers.boundingBox = S_OK;
+  answers.box = kvsBoundBlock(KvGePoint3d(-1, -1, 0), KvGePoint3d(1, 1, 0));
+  answers.osnapPoints = S_OK;
+  answers.gripPoints = E_FAIL;
+  answers.explode = S_FALSE;
+  answers.points.Add(KvGePoint3d(9, 9, 0));
+  answers.pieces.Add(Line(1, 1, 2, 2));
+  kvsBoundBlock box;
+  EXPECT_EQ(f.entity->getBoundingBox(box), S_OK);
+  EXPECT_TRUE(box.center().isEqualTo(KvGePoint3d(0, 0, 0)));
+  KvsArray<KvGePoint3d> points;
+  EXPECT_EQ(f.entity->getOsnapPoints(0, KvGePoint3d(), KvGePoint3d(), points), S_OK);
+  EXPECT_EQ(f.entity->getGripPoints(points, false, false), E_FAIL);
+  EXPECT_EQ(Points(points), "9,9");
+  kvsGeomEntArray pieces;
+  EXPECT_EQ(f.entity->explode(pieces), S_FALSE);
+  EXPECT_EQ(pieces, answers.pieces);
+}
+
+TEST(CDbEntityPrototype, SystemEventIsJournaled) {
+  MObjPtr<Entity> entity(new Entity);
+  EXPECT_EQ(entity->onSystemEvent(1, 2, -3), S_OK);
+  EXPECT_THAT(kvs::testing::journal("kvxctl.object").lines(), ::testing::ElementsAre("onSystemEvent 1 2 -3"));
+}
+
+// A written entity with hyperlinks and part data, as bytes.
+std::vector<BYTE> Sample(Fixture& f) {
+  f.entity->setVisibility(0);
+  f.entity->setScale(2.0);
+  KvsArray<KvHyperlink> links;
+  links.Add(KvHyperlink{KvsStringW(u"a"), KvsStringW(u"b"), KvsStringW(u"c")});
+  f.entity->setHyperlinks(links);
+  f.shape->marker = 42;
+  KvsStreamPtr stream;
+  EXPECT_EQ(kvsCreateStream(stream), S_OK);
+  EXPECT_EQ(f.entity->write(stream.p), S_OK);
+  const BYTE* data = static_cast<const BYTE*>(stream->getStreamData(0));
+  return std::vector<BYTE>(data, data + stream->getStreamDataSize(0));
+}
+
+HRESULT ReadBytes(Entity& entity, const std::vector<BYTE>& bytes, std::size_t kept) {
+  KvsStreamPtr stream;
+  EXPECT_EQ(kvsCreateStream(stream), S_OK);
+  EXPECT_EQ(stream->setStreamRawData(bytes.data(), static_cast<DWORD>(kept)), S_OK);
+  return entity.read(stream.p);
+}
+
+TEST(CDbEntityPrototype, StreamBlockRoundTrip) {
+  Fixture written;
+  const std::vector<BYTE> bytes = Sample(written);
+  Fixture read;
+  ASSERT_EQ(ReadBytes(*read.entity, bytes, bytes.size()), S_OK);
+  EXPECT_EQ(read.entity->m_visibility, 0);
+  EXPECT_EQ(read.entity->getScale(), 2.0);
+  ASSERT_EQ(read.entity->m_hyperlinks.GetSize(), 1);
+  EXPECT_EQ(read.entity->m_hyperlinks[0], written.entity->m_hyperlinks[0]);
+  EXPECT_EQ(read.shape->marker, 42);
+  EXPECT_EQ(read.entity->m_ID, written.entity->m_ID);
+
+  MObjPtr<Entity> bare(new Entity);
+  EXPECT_EQ(ReadBytes(*bare, bytes, bytes.size()), KVS_E_STREAM_FORMAT) << "part data without a part";
+}
+
+// Every cut of a valid block fails and keeps the entity's own fields; every flipped byte reads or fails
+// without harm.
+TEST(CDbEntityPrototype, DamagedStreamBlock) {
+  Fixture written;
+  const std::vector<BYTE> bytes = Sample(written);
+  for (std::size_t kept = 0; kept < bytes.size(); ++kept) {
+    SCOPED_TRACE(kept);
+    Fixture read;
+    EXPECT_NE(ReadBytes(*read.entity, bytes, kept), S_OK);
+    EXPECT_EQ(read.entity->m_visibility, -1);
+    EXPECT_EQ(read.entity->m_hyperlinks.GetSize(), 0);
+  }
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    std::vector<BYTE> flipped = bytes;
+    flipped[at] ^= 0xFF;
+    Fixture read;
+    ReadBytes(*read.entity, flipped, flipped.size());
+  }
+}
+
+}  // namespace
