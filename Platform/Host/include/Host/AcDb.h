@@ -184,8 +184,9 @@ class KVS_HOST_API AcDbObject : public AcRxObject {
 
   // Misuse without read access.
   void assertReadEnabled() const;
-  // Misuse without write access; otherwise marks the object modified and journals
-  // "modify <id> undo=<0|1>" to "host.undo".
+  // Misuse without write access; otherwise marks the object modified when recordModified is set and
+  // journals "modify <id> undo=<0|1> modified=<0|1>" to "host.undo" (undo=1 only when autoUndo is set and
+  // the database records undo).
   void assertWriteEnabled(bool autoUndo = true, bool recordModified = true);
 
   // Extended data (rules in Host/AcDbXdata.h): a copy of the application's part (every part for null),
