@@ -183,6 +183,26 @@ TEST(HostHyperlinks, CollectionInsertsAndRemovesInPlaceAndRefusesIndexesOutside)
   EXPECT_EQ(names(), "c");
 }
 
+// A protocol class of the test's own, attached to a host class the way the gate's tests attach theirs.
+class TestCurveExtension : public AcRxObject {
+ public:
+  static AcRxClass* desc() { return acrxFindAcRxClass(u"KvsTestCurvePE"); }
+  AcRxClass* isA() const override { return desc(); }
+};
+
+TEST(HostHyperlinks, TestAttachedExtensionsGoWithTheResetWhileTheHostsOwnStay) {
+  newAcRxClass(u"KvsTestCurvePE", u"AcRxObject");
+  acrxBuildClassHierarchy();
+  TestCurveExtension extension;
+  AcDbCurve::desc()->addX(TestCurveExtension::desc(), &extension);
+  AcDbLine line;
+  EXPECT_EQ(line.queryX(TestCurveExtension::desc()), &extension);  // from the parent class
+  EXPECT_EQ(kvs::testing::host::PlainEntity().queryX(TestCurveExtension::desc()), nullptr);
+  kvs::testing::resetAll();
+  EXPECT_EQ(acrxFindAcRxClass(u"KvsTestCurvePE"), nullptr);
+  EXPECT_NE(HyperlinkPE(line), nullptr);
+}
+
 // ---- Block reference attributes ----
 
 class BlockAttributes : public testing::Test {
