@@ -442,6 +442,7 @@ TEST_F(DrawingFiles, UnreadableRecordsLoadAsProxiesAndUnknownClassesAsZombies) {
     ASSERT_EQ(db->getAcDbObjectId(markId, false, m_markId.handle()), Acad::eOk);
     WithOpen<AcDbObject>(recordId, [&](AcDbObject& o) {
       EXPECT_EQ(std::u16string(o.isA()->name()), c.recordClass);
+      EXPECT_EQ(o.isAProxy(), !c.dropClasses);  // proxies say so, zombies do not
       ASSERT_NE(kvsKeptRecord(&o), nullptr);
       EXPECT_EQ(std::u16string(kvsKeptRecord(&o)->originalClassName()), u"KvsTestRecord");
       EXPECT_EQ(std::u16string(kvsKeptRecord(&o)->originalParentClassName()), u"AcDbObject");
@@ -449,6 +450,7 @@ TEST_F(DrawingFiles, UnreadableRecordsLoadAsProxiesAndUnknownClassesAsZombies) {
     AcDbEntity* mark = nullptr;
     ASSERT_EQ(acdbOpenObject(mark, markId, AcDb::kForRead), Acad::eOk);
     EXPECT_EQ(std::u16string(mark->isA()->name()), c.markClass);
+    EXPECT_EQ(mark->isAProxy(), !c.dropClasses);
     mark->close();
     // Written back unchanged, byte for byte.
     const std::u16string again = Path("kept.dwg");

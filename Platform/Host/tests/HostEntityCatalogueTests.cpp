@@ -4,6 +4,7 @@
 #include "HostTestObjects.h"
 
 #include <Host/AcDb.h>
+#include <Host/AcDbCurves.h>
 #include <Host/AcDbDimensions.h>
 #include <Host/AcDbEntityClasses.h>
 #include <Host/AcDbPoint.h>
@@ -190,8 +191,13 @@ std::vector<Sample> Samples() {
          ASSERT_EQ(mesh.getVertexNormalArray(normals), Acad::eOk);
          EXPECT_EQ(normals[2], AcGeVector3d(0, 0, 1));
        }},
-      {"viewport", [](AcDbDatabase&) {
+      {"viewport", [](AcDbDatabase& db) {
          auto* viewport = new AcDbViewport;
+         viewport->setViewTarget(AcGePoint3d(1, 2, 3));
+         viewport->setViewDirection(AcGeVector3d(0, -2, 0));
+         viewport->setTwistAngle(0.5);
+         viewport->setNonRectClipEntityId(AppendClosed(db, new AcDbCircle(AcGePoint3d(15, 8, 0), AcGeVector3d::kZAxis, 4)));
+         viewport->setNonRectClipOn();
          viewport->setWidth(20);
          viewport->setHeight(10);
          viewport->setCenterPoint(AcGePoint3d(15, 8, 0));
@@ -208,6 +214,14 @@ std::vector<Sample> Samples() {
          EXPECT_EQ(viewport.viewCenter(), AcGePoint2d(-3, 4));
          EXPECT_EQ(viewport.viewHeight(), 50);
          EXPECT_EQ(viewport.number(), 0);  // the host numbers viewports as it shows them
+         EXPECT_EQ(viewport.viewTarget(), AcGePoint3d(1, 2, 3));
+         EXPECT_EQ(viewport.viewDirection(), AcGeVector3d(0, -1, 0));
+         EXPECT_EQ(viewport.twistAngle(), 0.5);
+         EXPECT_TRUE(viewport.isNonRectClipOn());
+         AcDbCircle* clip = nullptr;
+         ASSERT_EQ(acdbOpenObject(clip, viewport.nonRectClipEntityId(), AcDb::kForRead), Acad::eOk);
+         EXPECT_EQ(clip->radius(), 4);
+         clip->close();
          AcDbExtents extents;
          ASSERT_EQ(viewport.getGeomExtents(extents), Acad::eOk);
          EXPECT_EQ(extents.minPoint(), AcGePoint3d(5, 3, 0));

@@ -245,9 +245,14 @@ TEST_F(HostTransaction, FaultsMisuseUndoFlagAndEndChecks) {
   a->setValue(1);
   db()->disableUndoRecording(false);
   a->setValue(2);
+  // Both flags are journaled as given: undo only while the database records it.
+  a->assertWriteEnabled(false, true);
+  a->assertWriteEnabled(true, false);
   EXPECT_THAT(kvs::testing::journal("host.undo").lines(),
               testing::ElementsAre("start db1 1", "disableUndoRecording db1 1", "snapshot db1:1",
-                                   "modify db1:1 undo=0", "disableUndoRecording db1 0", "modify db1:1 undo=1"));
+                                   "modify db1:1 undo=0 modified=1", "disableUndoRecording db1 0",
+                                   "modify db1:1 undo=1 modified=1", "modify db1:1 undo=0 modified=1",
+                                   "modify db1:1 undo=1 modified=0"));
   EXPECT_THAT(kvs::testing::runEndChecks(),
               testing::UnorderedElementsAre("host.txn: db1 has 1 active transaction(s)",
                                             "host.open: db1:1 left open: held write"));

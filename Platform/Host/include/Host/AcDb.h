@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class AcDbBlockTable;
 class AcDbDatabase;
@@ -41,6 +42,7 @@ class AcDbLayerTable;
 class AcDbLinetypeTable;
 class AcDbObject;
 class AcDbObjectIdArray;
+class AcDbFullSubentPath;
 class AcDbLayoutManager;
 class AcDbRegAppTable;
 class AcDbTextStyleTable;
@@ -72,6 +74,12 @@ enum LineWeight : int {
   kLnWtByLayer = -1, kLnWtByBlock = -2, kLnWtByLwDefault = -3,
 };
 }  // namespace AcDb
+
+// The arrays of the entity queries: grip snap modes and geometry ids, and the pieces of an explode.
+using AcDbIntArray = AcArray<int>;
+using AcDbVoidPtrArray = AcArray<void*>;
+// The empty sub-entity path (Host/AcDbSubent.h): the whole entity.
+KVS_HOST_API extern const AcDbFullSubentPath kNullSubent;
 
 // A database handle: a 64-bit number, unique within its database; 0 is the null handle.
 class KVS_HOST_API AcDbHandle {
@@ -163,6 +171,8 @@ class KVS_HOST_API AcDbObject : public AcRxObject {
   bool isNotifying() const { return m_notifyCount > 0; }
   bool isModified() const { return m_modified; }
   bool isNewObject() const { return false; }
+  // True for a proxy (Host/AcDbProxy.h): an object whose record its class could not read.
+  virtual bool isAProxy() const { return false; }
 
   // Closes one open: a notify open first, then the write open, then one read open. Closing a modified
   // write open runs subClose, then the database reactors' objectModified. Without an open: misuse.
@@ -184,8 +194,9 @@ class KVS_HOST_API AcDbObject : public AcRxObject {
 
   // Misuse without read access.
   void assertReadEnabled() const;
-  // Misuse without write access; otherwise marks the object modified and journals
-  // "modify <id> undo=<0|1>" to "host.undo".
+  // Misuse without write access; otherwise marks the object modified when recordModified is set and
+  // journals "modify <id> undo=<0|1> modified=<0|1>" to "host.undo" (undo=1 only when autoUndo is set and
+  // the database records undo).
   void assertWriteEnabled(bool autoUndo = true, bool recordModified = true);
 
   // Extended data (rules in Host/AcDbXdata.h): a copy of the application's part (every part for null),
@@ -275,6 +286,11 @@ class KVS_HOST_API AcDbEntity : public AcDbObject {
 
   // Journals "draw <id>" to "host.gfx".
   Acad::ErrorStatus draw();
+  // Shows the entity, or the sub-entity the path names, highlighted (in every view with highlightAll),
+  // and back. Journals "highlight <id> <path>" or "unhighlight <id> <path>" to "host.gfx", the path
+  // as "-" when empty, else its ids joined by ">" then "#<type>.<index>", and " all" with highlightAll.
+  Acad::ErrorStatus highlight(const AcDbFullSubentPath& subId = kNullSubent, bool highlightAll = false) const;
+  Acad::ErrorStatus unhighlight(const AcDbFullSubentPath& subId = kNullSubent, bool highlightAll = false) const;
   // Journals "recordGraphicsModified <id>" to "host.gfx" when asked to; needs write access.
   void recordGraphicsModified(bool setModified = true);
 
@@ -327,6 +343,14 @@ class KVS_HOST_API AcDbEntity : public AcDbObject {
                                            const AcGePoint3d& pickPoint, const AcGePoint3d& lastPoint,
                                            const AcGeMatrix3d& viewXform, AcGePoint3dArray& snapPoints,
                                            AcGeIntArray& geomIds) const;
+  // Appends the grip points (world coordinates); osnapModes and geomIds are left alone. eNotApplicable
+  // for a class without grip points.
+  virtual Acad::ErrorStatus getGripPoints(AcGePoint3dArray& gripPoints, AcDbIntArray& osnapModes,
+                                          AcDbIntArray& geomIds) const;
+  // Appends new entities (not resident; the caller deletes or adds them) that together draw this one;
+  // this entity is unchanged. eNotApplicable for a class that does not explode; on a failure nothing is
+  // appended.
+  virtual Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const;
   // Moves the entity's geometry by the matrix: eNotOpenForWrite for a resident entity without write
   // access, eInvalidInput for a matrix that is singular or not finite, else the class's answer
   // (subTransformBy).
@@ -344,6 +368,14 @@ class KVS_HOST_API AcDbEntity : public AcDbObject {
   // Gives an entity appended to a block the current layer and linetype where it has none.
   void kvsTakeDatabaseDefaults(AcDbDatabase& database);
 
+  // The entity's hyperlinks as the hyperlink protocol extension keeps them (Host/AcDbHyperlink.h);
+  // rolled back with the entity, not filed.
+  struct KvsHyperlink {
+    std::u16string name, description, subLocation;
+  };
+  const std::vector<KvsHyperlink>& kvsHyperlinks() const { return m_hyperlinks; }
+  void kvsSetHyperlinks(std::vector<KvsHyperlink> hyperlinks) { m_hyperlinks = std::move(hyperlinks); }
+
  protected:
   // The class's own transformation; eNotApplicable for a class without geometry to move,
   // eCannotScaleNonUniformly for a matrix its geometry cannot take. A refusal changes nothing.
@@ -359,6 +391,7 @@ class KVS_HOST_API AcDbEntity : public AcDbObject {
     std::u16string plotStyleName = u"ByLayer";
   };
   Properties m_properties;
+  std::vector<KvsHyperlink> m_hyperlinks;
 };
 
 // Opens the object of the id; object is null unless the answer is eOk.

@@ -2,10 +2,15 @@
 #pragma once
 
 #include <Host/AcDb.h>
+#include <Host/AcDbPolylines.h>
 
-// A reference to a block table record placed at a position. Registered as "AcDbBlockReference" (DXF
-// "INSERT"). The stand-in keeps no scale, rotation or attributes yet; its extents answer
-// eInvalidExtents.
+#include <vector>
+
+class AcDbAttribute;
+
+// A reference to a block table record placed at a position, with the attributes it owns. Registered as
+// "AcDbBlockReference" (DXF "INSERT"). The stand-in keeps no scale or rotation yet, so its block
+// transform is the move to its position; its extents answer eInvalidExtents.
 class KVS_HOST_API AcDbBlockReference : public AcDbEntity {
  public:
   ACRX_DECLARE_MEMBERS(AcDbBlockReference)
@@ -25,18 +30,43 @@ class KVS_HOST_API AcDbBlockReference : public AcDbEntity {
   bool kvsIsDynamic() const { return m_data.dynamic; }
   void kvsSetDynamic(bool dynamic);
 
+  // From the block's coordinates to the drawing's: the move to the position.
+  AcGeMatrix3d blockTransform() const;
+
+  // Attributes: appended to a resident reference open for write (eNotOpenForWrite otherwise, eNoDatabase
+  // for a reference that is not resident, eInvalidInput for null or a resident attribute), each becomes
+  // resident in the reference's database, owned by it, and is left open for write. The iterator (the
+  // caller deletes it) gives them in the order appended, erased ones skipped; erasing the reference
+  // erases them (and unerasing brings them back).
+  Acad::ErrorStatus appendAttribute(AcDbAttribute* attribute);
+  Acad::ErrorStatus appendAttribute(AcDbObjectId& id, AcDbAttribute* attribute);
+  AcDbObjectIterator* attributeIterator() const;
+
+  // Snap points: the position for kOsModeIns, nothing for other modes. Grip point: the position.
+  Acad::ErrorStatus getOsnapPoints(AcDb::OsnapMode mode, Adesk::IntPtr gsSelectionMark, const AcGePoint3d& pickPoint,
+                                   const AcGePoint3d& lastPoint, const AcGeMatrix3d& viewXform,
+                                   AcGePoint3dArray& snapPoints, AcGeIntArray& geomIds) const override;
+  Acad::ErrorStatus getGripPoints(AcGePoint3dArray& gripPoints, AcDbIntArray& osnapModes,
+                                  AcDbIntArray& geomIds) const override;
+  // Copies of the block's entities (erased ones left out) moved by the block transform, without owner
+  // or extension dictionary; attributes are not exploded. A block entity that does not open, copy or
+  // move answers that status and nothing is appended; eInvalidInput without a block.
+  Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
+
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   std::function<void()> kvsEntitySnapshot() override;
 
  protected:
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  Acad::ErrorStatus subErase(bool erasing) override;
 
  private:
   struct Data {
     AcDbObjectId block;
     AcGePoint3d position;
     bool dynamic = false;
+    std::vector<AcDbObjectId> attributes;  // owned, in the order appended
   };
   Data m_data;
 };

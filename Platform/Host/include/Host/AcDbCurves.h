@@ -1,5 +1,6 @@
 // The host's simple curve entities: line, circle, arc, ellipse and spline, with their data, filing and
-// extents. Nothing is evaluated beyond the extents: a spline keeps its fit or NURBS data as given.
+// extents. Nothing is evaluated beyond the extents and the snap and grip points of lines, circles and
+// arcs: a spline keeps its fit or NURBS data as given.
 //
 // Implementation notes: each class files its data after the entity's common properties; a filed value
 // its setter would refuse makes the record unreadable. Normals are kept as unit vectors; a zero normal
@@ -33,6 +34,12 @@ class KVS_HOST_API AcDbLine : public AcDbCurve {
   AcGeVector3d normal() const { return m_data.normal; }
   Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
 
+  // Snap points: see src/entities/EntitySnaps.cpp.
+  Acad::ErrorStatus getOsnapPoints(AcDb::OsnapMode mode, Adesk::IntPtr gsSelectionMark, const AcGePoint3d& pickPoint,
+                                   const AcGePoint3d& lastPoint, const AcGeMatrix3d& viewXform,
+                                   AcGePoint3dArray& snapPoints, AcGeIntArray& geomIds) const override;
+  Acad::ErrorStatus getGripPoints(AcGePoint3dArray& gripPoints, AcDbIntArray& osnapModes,
+                                  AcDbIntArray& geomIds) const override;
   Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
@@ -66,6 +73,12 @@ class KVS_HOST_API AcDbCircle : public AcDbCurve {
   double thickness() const { return m_data.thickness; }
   Acad::ErrorStatus setThickness(double thickness);
 
+  // Snap points: see src/entities/EntitySnaps.cpp.
+  Acad::ErrorStatus getOsnapPoints(AcDb::OsnapMode mode, Adesk::IntPtr gsSelectionMark, const AcGePoint3d& pickPoint,
+                                   const AcGePoint3d& lastPoint, const AcGeMatrix3d& viewXform,
+                                   AcGePoint3dArray& snapPoints, AcGeIntArray& geomIds) const override;
+  Acad::ErrorStatus getGripPoints(AcGePoint3dArray& gripPoints, AcDbIntArray& osnapModes,
+                                  AcDbIntArray& geomIds) const override;
   Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
@@ -105,6 +118,12 @@ class KVS_HOST_API AcDbArc : public AcDbCurve {
   double endAngle() const { return m_data.endAngle; }
   Acad::ErrorStatus setEndAngle(double angle);
 
+  // Snap points: see src/entities/EntitySnaps.cpp.
+  Acad::ErrorStatus getOsnapPoints(AcDb::OsnapMode mode, Adesk::IntPtr gsSelectionMark, const AcGePoint3d& pickPoint,
+                                   const AcGePoint3d& lastPoint, const AcGeMatrix3d& viewXform,
+                                   AcGePoint3dArray& snapPoints, AcGeIntArray& geomIds) const override;
+  Acad::ErrorStatus getGripPoints(AcGePoint3dArray& gripPoints, AcDbIntArray& osnapModes,
+                                  AcDbIntArray& geomIds) const override;
   Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;

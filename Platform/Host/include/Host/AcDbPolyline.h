@@ -66,6 +66,15 @@ class KVS_HOST_API AcDbPolyline : public AcDbEntity {
   // hand-over answers its status with the 2D polyline as it was. Without transferId entity is left alone.
   Acad::ErrorStatus convertFrom(AcDbEntity*& entity, Adesk::Boolean transferId = Adesk::kTrue);
 
+  // Snap points: see src/entities/EntitySnaps.cpp.
+  Acad::ErrorStatus getOsnapPoints(AcDb::OsnapMode mode, Adesk::IntPtr gsSelectionMark, const AcGePoint3d& pickPoint,
+                                   const AcGePoint3d& lastPoint, const AcGeMatrix3d& viewXform,
+                                   AcGePoint3dArray& snapPoints, AcGeIntArray& geomIds) const override;
+  Acad::ErrorStatus getGripPoints(AcGePoint3dArray& gripPoints, AcDbIntArray& osnapModes,
+                                  AcDbIntArray& geomIds) const override;
+  // A line per straight segment and an arc per curved one (in the polyline's plane, with its thickness
+  // and properties; widths are dropped); segments of zero length give nothing.
+  Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   std::function<void()> kvsEntitySnapshot() override;

@@ -19,7 +19,8 @@ namespace kvs::standin::host {
 class VertexList;
 }  // namespace kvs::standin::host
 
-// An iterator over a polyline's vertices in the order they were appended, erased ones skipped. It
+// An iterator over the objects an entity owns (a polyline's vertices, a block reference's attributes; see
+// AcDbBlockReference.h) in the order they were appended, erased ones skipped. It
 // works on the list as it was when made; the caller deletes it.
 class KVS_HOST_API AcDbObjectIterator {
  public:
@@ -40,6 +41,7 @@ class KVS_HOST_API AcDbObjectIterator {
 
  private:
   friend class kvs::standin::host::VertexList;
+  friend class AcDbBlockReference;
   struct Entry {
     AcDbObjectId id;
     AcDbVertex* pending;  // a vertex of a polyline that is not resident yet

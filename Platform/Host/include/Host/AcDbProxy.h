@@ -9,6 +9,8 @@
 // - Each keeps the original class name, its parent as the file listed it, and the record's bytes as
 //   read (ids inside are handles); saveAs writes them back under the original class name, byte for
 //   byte. They file nothing else: their own dwgOutFields/dwgInFields are the base's.
+// - Proxies answer isAProxy() true, zombies false (as every other object).
+// - Tests make a proxy without a drawing with kvs::testing::host::makeProxy (Host/Testing/HostTesting.h).
 #pragma once
 
 #include <Host/AcDb.h>
@@ -55,12 +57,14 @@ class KVS_HOST_API AcDbZombieEntity : public AcDbEntity, public AcDbKeptRecord {
 class KVS_HOST_API AcDbProxyObject : public AcDbObject, public AcDbKeptRecord {
  public:
   ACRX_DECLARE_MEMBERS(AcDbProxyObject)
+  bool isAProxy() const override { return true; }
 };
 
 // An entity whose record its class could not read.
 class KVS_HOST_API AcDbProxyEntity : public AcDbEntity, public AcDbKeptRecord {
  public:
   ACRX_DECLARE_MEMBERS(AcDbProxyEntity)
+  bool isAProxy() const override { return true; }
 };
 
 // The kept record of a zombie or proxy; null for any other object.

@@ -72,6 +72,12 @@ class KVS_HOST_API AcDbText : public AcDbEntity {
   // eInvalidInput for null.
   Acad::ErrorStatus setTextString(const ACHAR* text);
 
+  // Snap points: see src/entities/EntitySnaps.cpp.
+  Acad::ErrorStatus getOsnapPoints(AcDb::OsnapMode mode, Adesk::IntPtr gsSelectionMark, const AcGePoint3d& pickPoint,
+                                   const AcGePoint3d& lastPoint, const AcGeMatrix3d& viewXform,
+                                   AcGePoint3dArray& snapPoints, AcGeIntArray& geomIds) const override;
+  Acad::ErrorStatus getGripPoints(AcGePoint3dArray& gripPoints, AcDbIntArray& osnapModes,
+                                  AcDbIntArray& geomIds) const override;
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   std::function<void()> kvsEntitySnapshot() override;

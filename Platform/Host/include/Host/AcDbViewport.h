@@ -12,6 +12,9 @@
 // coordinates) and its number. Sizes are above 0 and finite, points finite (eInvalidInput otherwise,
 // nothing changed). A new viewport is 12 × 9 around the origin, shows view height 9 around (6, 4.5)
 // and has number 0 (off); the host numbers viewports as it turns them on, tests with kvsSetNumber.
+// The view looks from the view direction (z at first) at the view target (the origin), turned by the
+// twist angle (0); the model-to-paper matrix follows from these (kvsModelToPaper). A viewport may be
+// clipped by another entity of its database (its non-rectangular clip entity), used while the clip is on.
 class KVS_HOST_API AcDbViewport : public AcDbEntity {
  public:
   ACRX_DECLARE_MEMBERS(AcDbViewport)
@@ -26,6 +29,27 @@ class KVS_HOST_API AcDbViewport : public AcDbEntity {
   Acad::ErrorStatus setViewCenter(const AcGePoint2d& center);
   double viewHeight() const { return m_data.viewHeight; }
   Acad::ErrorStatus setViewHeight(double height);
+  AcGePoint3d viewTarget() const { return m_data.viewTarget; }
+  Acad::ErrorStatus setViewTarget(const AcGePoint3d& target);
+  // Kept as a unit vector; eInvalidInput for a zero or non-finite vector.
+  AcGeVector3d viewDirection() const { return m_data.viewDirection; }
+  Acad::ErrorStatus setViewDirection(const AcGeVector3d& direction);
+  double twistAngle() const { return m_data.twistAngle; }
+  Acad::ErrorStatus setTwistAngle(double angle);
+  // From model space to the sheet: model points in the view's coordinates (origin the view target, z
+  // along the view direction, x and y by the arbitrary-axis rule, then turned by the twist angle), the
+  // view centre moved onto the centre point, scaled by height / view height (z too, so the matrix can
+  // be inverted).
+  AcGeMatrix3d kvsModelToPaper() const;
+
+  // The clip entity: null, or an entity of the viewport's database (any database while the viewport is
+  // not resident); eInvalidInput otherwise. Setting it does not turn the clip on.
+  AcDbObjectId nonRectClipEntityId() const { return m_data.clipEntity; }
+  Acad::ErrorStatus setNonRectClipEntityId(AcDbObjectId id);
+  bool isNonRectClipOn() const { return m_data.clipOn; }
+  void setNonRectClipOn();
+  void setNonRectClipOff();
+
   // The viewport's number (CVPORT while it is current); 0 while off. Not filed.
   int number() const { return m_number; }
   // Test control: the number the host gave the viewport (0 and above, else eInvalidInput).
@@ -33,11 +57,17 @@ class KVS_HOST_API AcDbViewport : public AcDbEntity {
 
   // The sheet rectangle (its corners at the centre point's height).
   Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
-  // After the entity's fields: width, height, centre point, view centre, view height; a value the
-  // setters refuse makes the record unreadable.
+  // After the entity's fields: width, height, centre point, view centre, view height, view target, view
+  // direction, twist angle, clip entity (soft pointer, not checked on reading) and clip flag; a value
+  // the setters refuse makes the record unreadable.
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   std::function<void()> kvsEntitySnapshot() override;
+
+ protected:
+  // Moves the centre point and scales the size by a uniformly scaled orthogonal matrix (the viewport
+  // stays upright on the sheet); eCannotScaleNonUniformly otherwise. The view and the clip entity stay.
+  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
 
  private:
   struct Data {
@@ -45,6 +75,11 @@ class KVS_HOST_API AcDbViewport : public AcDbEntity {
     AcGePoint3d center;
     AcGePoint2d viewCenter{6.0, 4.5};
     double viewHeight = 9.0;
+    AcGePoint3d viewTarget;
+    AcGeVector3d viewDirection{0, 0, 1};
+    double twistAngle = 0.0;
+    AcDbObjectId clipEntity;
+    bool clipOn = false;
   } m_data;
   int m_number = 0;
 };

@@ -222,8 +222,9 @@ Acad::ErrorStatus AcDbEntity::transformBy(const AcGeMatrix3d& xform) {
 Acad::ErrorStatus AcDbEntity::subTransformBy(const AcGeMatrix3d&) { return Acad::eNotApplicable; }
 
 std::function<void()> AcDbEntity::kvsSnapshot() {
-  return [this, properties = m_properties, own = kvsEntitySnapshot()]() {
+  return [this, properties = m_properties, hyperlinks = m_hyperlinks, own = kvsEntitySnapshot()]() {
     m_properties = properties;
+    m_hyperlinks = hyperlinks;
     if (own) own();
   };
 }

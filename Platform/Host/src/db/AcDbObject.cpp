@@ -101,7 +101,9 @@ void AcDbObject::assertWriteEnabled(bool autoUndo, bool recordModified) {
   if (recordModified) m_modified = true;
   AcDbDatabase* db = database();
   const bool undo = autoUndo && db && db->undoRecording();
-  kvs::testing::record("host.undo", "modify", ObjectAccess::Name(*this) + (undo ? " undo=1" : " undo=0"));
+  kvs::testing::record("host.undo", "modify",
+                       ObjectAccess::Name(*this) + (undo ? " undo=1" : " undo=0") +
+                           (recordModified ? " modified=1" : " modified=0"));
 }
 
 Acad::ErrorStatus AcDbObject::handOverTo(AcDbObject* newObject, Adesk::Boolean keepXData, Adesk::Boolean keepExtDict) {

@@ -5,6 +5,7 @@
 #include "docs/DocumentList.h"
 #include "module/HostReset.h"
 
+#include <Host/AcDbProxy.h>
 #include <Host/AcEd.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
@@ -23,6 +24,13 @@ void setDocumentWriteLocks(AcApDocument* document, int count) {
   auto& documents = kvs::standin::host::DocumentList::Instance();
   if (!documents.IsOpen(document)) kvs::testing::misuse("setDocumentWriteLocks of a document that is not open");
   kvs::standin::host::DocumentList::SetTestWriteLocks(*document, count);
+}
+
+AcDbObject* makeProxy(bool entity, std::u16string className) {
+  AcDbObject* proxy = entity ? static_cast<AcDbObject*>(new AcDbProxyEntity) : new AcDbProxyObject;
+  if (proxy)
+    dynamic_cast<AcDbKeptRecord*>(proxy)->kvsKeep(std::move(className), entity ? u"AcDbEntity" : u"AcDbObject", {});
+  return proxy;
 }
 
 }  // namespace kvs::testing::host

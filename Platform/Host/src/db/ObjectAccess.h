@@ -47,6 +47,8 @@ class ObjectAccess {
   static bool IsModified(const AcDbObject& object) { return object.m_modified; }
   static void SetModified(AcDbObject& object, bool modified) { object.m_modified = modified; }
   static void SetErasedFlag(AcDbObject& object, bool erased);
+  // Forgets the extension dictionary of an object that is not resident (a copy must not share it).
+  static void DropExtensionDictionary(AcDbObject& object) { object.m_extensionDictionary.setNull(); }
   // subClose, then the database reactors' objectModified; clears the modified mark.
   static void CloseNotifications(AcDbObject& object);
 

@@ -1,4 +1,5 @@
-// The block reference entity: its block, position and dynamic flag.
+// The block reference entity: its block, position, dynamic flag and attribute ids (the attributes and
+// the queries in BlockReferenceParts.cpp).
 #include <Host/AcDbBlockReference.h>
 #include <Host/AcDbSymbolTables.h>
 
@@ -39,6 +40,7 @@ Acad::ErrorStatus AcDbBlockReference::dwgOutFields(AcDbDwgFiler* filer) const {
     filer->writeHardPointerId(m_data.block);
     filer->writePoint3d(m_data.position);
     filer->writeBool(m_data.dynamic);
+    WriteOwnedIds(*filer, m_data.attributes);
   });
 }
 
@@ -48,6 +50,7 @@ Acad::ErrorStatus AcDbBlockReference::dwgInFields(AcDbDwgFiler* filer) {
     filer->readHardPointerId(&data.block);
     filer->readPoint3d(&data.position);
     filer->readBool(&data.dynamic);
+    if (Acad::ErrorStatus status = ReadOwnedIds(*filer, data.attributes); status != Acad::eOk) return status;
     if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
     if (!Finite(data.position)) return Unreadable(*filer);
     m_data = data;

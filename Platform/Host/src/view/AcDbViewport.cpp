@@ -2,6 +2,7 @@
 #include <Host/AcDbViewport.h>
 
 #include "entities/EntitySupport.h"
+#include "entities/TransformSupport.h"
 #include "rx/HostClass.h"
 
 using namespace kvs::standin::host;
@@ -35,6 +36,54 @@ Acad::ErrorStatus AcDbViewport::setViewHeight(double height) {
   return SetIfValid(*this, PositiveLength(height), m_data.viewHeight, height);
 }
 
+Acad::ErrorStatus AcDbViewport::setViewTarget(const AcGePoint3d& target) {
+  return SetIfValid(*this, Finite(target), m_data.viewTarget, target);
+}
+
+Acad::ErrorStatus AcDbViewport::setViewDirection(const AcGeVector3d& direction) {
+  if (!UsableDirection(direction)) return Acad::eInvalidInput;
+  return SetIfValid(*this, true, m_data.viewDirection, direction.normal());
+}
+
+Acad::ErrorStatus AcDbViewport::setTwistAngle(double angle) {
+  return SetIfValid(*this, Finite(angle), m_data.twistAngle, angle);
+}
+
+AcGeMatrix3d AcDbViewport::kvsModelToPaper() const {
+  AcGeVector3d xAxis, yAxis;
+  PlaneAxes(m_data.viewDirection, xAxis, yAxis);
+  const AcGeMatrix3d toView =
+      AcGeMatrix3d().setCoordSystem(m_data.viewTarget, xAxis, yAxis, m_data.viewDirection.normal()).inverse();
+  const AcGeMatrix3d twist = AcGeMatrix3d::rotation(m_data.twistAngle, AcGeVector3d::kZAxis);
+  const AcGeVector3d viewCenter(m_data.viewCenter.x, m_data.viewCenter.y, 0.0);
+  return AcGeMatrix3d::translation(m_data.center - AcGePoint3d::kOrigin) *
+         AcGeMatrix3d::scaling(m_data.height / m_data.viewHeight) * AcGeMatrix3d::translation(-viewCenter) * twist *
+         toView;
+}
+
+Acad::ErrorStatus AcDbViewport::setNonRectClipEntityId(AcDbObjectId id) {
+  if (!id.isNull()) {
+    const AcDbObject* clip = Resident(id);
+    if (!AcDbEntity::cast(clip) || clip == this || (database() && clip->database() != database()))
+      return Acad::eInvalidInput;
+  }
+  return SetIfValid(*this, true, m_data.clipEntity, id);
+}
+
+void AcDbViewport::setNonRectClipOn() { SetIfValid(*this, true, m_data.clipOn, true); }
+
+void AcDbViewport::setNonRectClipOff() { SetIfValid(*this, true, m_data.clipOn, false); }
+
+Acad::ErrorStatus AcDbViewport::subTransformBy(const AcGeMatrix3d& xform) {
+  if (!xform.isUniScaledOrtho()) return Acad::eCannotScaleNonUniformly;
+  assertWriteEnabled();
+  const double scale = ScaleOf(xform);
+  m_data.center = xform * m_data.center;
+  m_data.width *= scale;
+  m_data.height *= scale;
+  return Acad::eOk;
+}
+
 Acad::ErrorStatus AcDbViewport::kvsSetNumber(int number) {
   if (number < 0) return Acad::eInvalidInput;
   m_number = number;
@@ -56,6 +105,11 @@ Acad::ErrorStatus AcDbViewport::dwgOutFields(AcDbDwgFiler* filer) const {
     filer->writePoint3d(m_data.center);
     filer->writePoint2d(m_data.viewCenter);
     filer->writeDouble(m_data.viewHeight);
+    filer->writePoint3d(m_data.viewTarget);
+    filer->writeVector3d(m_data.viewDirection);
+    filer->writeDouble(m_data.twistAngle);
+    filer->writeSoftPointerId(m_data.clipEntity);
+    filer->writeBool(m_data.clipOn);
   });
 }
 
@@ -67,10 +121,17 @@ Acad::ErrorStatus AcDbViewport::dwgInFields(AcDbDwgFiler* filer) {
     filer->readPoint3d(&data.center);
     filer->readPoint2d(&data.viewCenter);
     filer->readDouble(&data.viewHeight);
+    filer->readPoint3d(&data.viewTarget);
+    filer->readVector3d(&data.viewDirection);
+    filer->readDouble(&data.twistAngle);
+    filer->readSoftPointerId(&data.clipEntity);
+    filer->readBool(&data.clipOn);
     if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
     if (!PositiveLength(data.width) || !PositiveLength(data.height) || !Finite(data.center) ||
-        !Finite2d(data.viewCenter) || !PositiveLength(data.viewHeight))
+        !Finite2d(data.viewCenter) || !PositiveLength(data.viewHeight) || !Finite(data.viewTarget) ||
+        !UsableDirection(data.viewDirection) || !Finite(data.twistAngle))
       return Unreadable(*filer);
+    data.viewDirection = data.viewDirection.normal();
     m_data = data;
     return Acad::eOk;
   });

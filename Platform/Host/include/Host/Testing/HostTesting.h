@@ -58,6 +58,11 @@ KVS_HOST_API void failOpen(const AcDbObjectId& id, Acad::ErrorStatus status);
 // lock (these or lockDocument's), writes into its database answer 320.
 KVS_HOST_API void setDocumentWriteLocks(AcApDocument* document, int count);
 
+// A new proxy (not resident; the caller adds it to a database or deletes it): an AcDbProxyEntity when
+// entity is set, else an AcDbProxyObject, keeping the class name given (parent "AcDbEntity" or
+// "AcDbObject") and an empty record. Null when the host heap fails.
+KVS_HOST_API AcDbObject* makeProxy(bool entity, std::u16string className = u"KvsTestUnreadable");
+
 // Sizes of the host-heap blocks allocated and not yet freed, in allocation order.
 KVS_HOST_API std::vector<std::uint64_t> liveHeapBlocks();
 // Opt-in end-of-test check "host.heap": fail the test when it leaves host-heap blocks it allocated.

@@ -1,0 +1,126 @@
+// The block reference's attributes, its block transform, snap and grip points, and its explode into
+// copies of the block's entities.
+#include <Host/AcDbBlockReference.h>
+#include <Host/AcDbFiler.h>
+#include <Host/AcDbSymbolTables.h>
+#include <Host/AcDbText.h>
+
+#include "entities/EntitySupport.h"
+
+using namespace kvs::standin::host;
+
+namespace {
+
+// Deletes the pieces an explode made so far.
+void DeletePieces(std::vector<AcDbEntity*>& pieces) {
+  for (AcDbEntity* piece : pieces) delete piece;
+  pieces.clear();
+}
+
+// A copy of a closed block entity that is not resident: its data through a copy filer, without owner
+// or extension dictionary.
+Acad::ErrorStatus CopyOf(const AcDbObjectId& id, AcDbEntity*& copy) {
+  copy = nullptr;
+  AcDbObject* original = nullptr;
+  if (Acad::ErrorStatus status = ObjectAccess::Open(original, id, AcDb::kForRead, false); status != Acad::eOk)
+    return status;
+  AcDbMemoryDwgFiler filer(AcDb::kCopyFiler, original->database());
+  Acad::ErrorStatus status = original->dwgOutFields(&filer);
+  AcRxObject* made = status == Acad::eOk ? original->isA()->create() : nullptr;
+  ObjectAccess::Close(*original);
+  if (status != Acad::eOk) return status;
+  copy = AcDbEntity::cast(made);
+  if (!copy) {
+    delete made;
+    return made ? Acad::eNotThatKindOfClass : Acad::eOutOfMemory;
+  }
+  filer.rewind();
+  status = copy->dwgInFields(&filer);
+  if (status != Acad::eOk) {
+    delete copy;
+    copy = nullptr;
+    return status;
+  }
+  copy->setOwnerId(AcDbObjectId::kNull);
+  ObjectAccess::DropExtensionDictionary(*copy);
+  return Acad::eOk;
+}
+
+}  // namespace
+
+AcGeMatrix3d AcDbBlockReference::blockTransform() const {
+  return AcGeMatrix3d::translation(m_data.position - AcGePoint3d::kOrigin);
+}
+
+Acad::ErrorStatus AcDbBlockReference::appendAttribute(AcDbAttribute* attribute) {
+  AcDbObjectId id;
+  return appendAttribute(id, attribute);
+}
+
+Acad::ErrorStatus AcDbBlockReference::appendAttribute(AcDbObjectId& id, AcDbAttribute* attribute) {
+  id.setNull();
+  if (!attribute || ObjectAccess::Stub(*attribute)) return Acad::eInvalidInput;
+  AcDbDatabase* db = database();
+  if (!db) return Acad::eNoDatabase;
+  if (!isWriteEnabled()) return Acad::eNotOpenForWrite;
+  attribute->setOwnerId(objectId());
+  if (Acad::ErrorStatus status = db->addAcDbObject(id, attribute); status != Acad::eOk) {
+    attribute->setOwnerId(AcDbObjectId::kNull);
+    return status;
+  }
+  assertWriteEnabled();
+  m_data.attributes.push_back(id);
+  return Acad::eOk;
+}
+
+AcDbObjectIterator* AcDbBlockReference::attributeIterator() const {
+  std::vector<AcDbObjectIterator::Entry> entries;
+  for (const AcDbObjectId& id : m_data.attributes) entries.push_back({id, nullptr});
+  return new AcDbObjectIterator(std::move(entries));
+}
+
+Acad::ErrorStatus AcDbBlockReference::subErase(bool erasing) {
+  for (const AcDbObjectId& id : m_data.attributes) {
+    AcDbObject* attribute = nullptr;
+    if (acdbOpenObject(attribute, id, AcDb::kForWrite, true) != Acad::eOk) continue;
+    if (attribute->isErased() != erasing) attribute->erase(erasing);
+    attribute->close();
+  }
+  return AcDbEntity::subErase(erasing);
+}
+
+Acad::ErrorStatus AcDbBlockReference::getOsnapPoints(AcDb::OsnapMode mode, Adesk::IntPtr, const AcGePoint3d&,
+                                                     const AcGePoint3d&, const AcGeMatrix3d&,
+                                                     AcGePoint3dArray& snapPoints, AcGeIntArray&) const {
+  if (mode == AcDb::kOsModeIns) snapPoints.append(m_data.position);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbBlockReference::getGripPoints(AcGePoint3dArray& gripPoints, AcDbIntArray&,
+                                                    AcDbIntArray&) const {
+  gripPoints.append(m_data.position);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbBlockReference::explode(AcDbVoidPtrArray& entitySet) const {
+  const auto* block = AcDbBlockTableRecord::cast(Resident(m_data.block));
+  if (!block) return Acad::eInvalidInput;
+  const AcGeMatrix3d xform = blockTransform();
+  std::vector<AcDbEntity*> pieces;
+  for (const AcDbObjectId& id : block->kvsEntityIds()) {
+    const AcDbStub* stub = ObjectAccess::Stub(id);
+    if (!stub || stub->erased || stub->permanentlyErased) continue;
+    AcDbEntity* copy = nullptr;
+    Acad::ErrorStatus status = CopyOf(id, copy);
+    if (status == Acad::eOk) {
+      pieces.push_back(copy);
+      status = copy->transformBy(xform);
+    }
+    if (status != Acad::eOk) {
+      DeletePieces(pieces);
+      return status;
+    }
+  }
+  for (AcDbEntity* piece : pieces) entitySet.append(piece);
+  return Acad::eOk;
+}
