@@ -165,6 +165,11 @@ TEST(HostVariables, HeaderVariablesHaveTypesDefaultsAndBelongToEachDatabase) {
       {u"CLAYER", "Walls", [] { return SetText(u"CLAYER", u"Frozen"); }, RTERROR, "Walls"},
       {u"CLAYER", "Walls", [] { return SetText(u"CLAYER", u"Missing"); }, RTERROR, "Walls"},
       {u"CLAYER", "Walls", [] { return SetText(u"CLAYER", nullptr); }, RTERROR, "Walls"},
+      {u"PDMODE", "0", [] { return Set(u"PDMODE", 35); }, RTNORM, "35"},
+      {u"PDMODE", "35", [] { return Set(u"PDMODE", 98); }, RTNORM, "98"},
+      {u"PDMODE", "98", [] { return Set(u"PDMODE", 5); }, RTERROR, "98"},
+      {u"PDMODE", "98", [] { return Set(u"PDMODE", 128); }, RTERROR, "98"},
+      {u"PDMODE", "98", [] { return Set(u"PDMODE", -1); }, RTERROR, "98"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(kvs::testing::text(c.name));
@@ -176,7 +181,12 @@ TEST(HostVariables, HeaderVariablesHaveTypesDefaultsAndBelongToEachDatabase) {
               testing::ElementsAre("set TEXTSIZE=5", "set HPSCALE=0.25", "refused HPSPACE=0", "refused HPSPACE=-2",
                                    "refused HPSPACE=nan", "refused DWGTITLED=1", "set CMDECHO=0",
                                    "refused CMDECHO=2", "set CLAYER=walls", "refused CLAYER=Frozen",
-                                   "refused CLAYER=Missing"));
+                                   "refused CLAYER=Missing", "set PDMODE=35", "set PDMODE=98", "refused PDMODE=5",
+                                   "refused PDMODE=128", "refused PDMODE=-1"));
+  EXPECT_EQ(second->database()->pdmode(), 98);
+  EXPECT_EQ(second->database()->setPdmode(4), Acad::eOk);
+  EXPECT_EQ(second->database()->setPdmode(69), Acad::eInvalidInput);
+  EXPECT_EQ(GetText(u"PDMODE"), "4");
 
   // The other drawing keeps its own header values; the session variable is shared.
   acdbHostApplicationServices()->setWorkingDatabase(first->database());
@@ -184,6 +194,7 @@ TEST(HostVariables, HeaderVariablesHaveTypesDefaultsAndBelongToEachDatabase) {
   EXPECT_EQ(GetText(u"HPSCALE"), "1");
   EXPECT_EQ(GetText(u"CLAYER"), "0");
   EXPECT_EQ(GetText(u"CMDECHO"), "0");
+  EXPECT_EQ(GetText(u"PDMODE"), "0");
   kvs::testing::host::setDrawingTitled(first->database(), true);
   EXPECT_EQ(GetText(u"DWGTITLED"), "1");
 }
@@ -346,6 +357,7 @@ TEST(SummaryInfo, IsFiledWithTheHeaderVariables) {
   from.SetHatchScale(2);
   from.SetHatchSpacing(3);
   from.SetTitled(true);
+  from.SetPointMode(35);
   source.setTilemode(false);
   from.Summary().title = u"Plan";
   from.Summary().custom = {{u"Client", u"Acme"}, {u"Stage", u""}};
@@ -358,6 +370,7 @@ TEST(SummaryInfo, IsFiledWithTheHeaderVariables) {
   EXPECT_EQ(to.TextSize(), 7);
   EXPECT_EQ(to.HatchScale(), 2);
   EXPECT_EQ(to.HatchSpacing(), 3);
+  EXPECT_EQ(to.PointMode(), 35);
   EXPECT_FALSE(to.Titled());  // not filed: the reader sets it
   EXPECT_FALSE(target.tilemode());
   EXPECT_EQ(to.Summary(), from.Summary());
@@ -365,9 +378,10 @@ TEST(SummaryInfo, IsFiledWithTheHeaderVariables) {
 }
 
 // A filed header record written by hand: the version, TILEMODE 0, three reals, LUPREC, AUPREC 2,
-// LTSCALE 0.5, eight texts, the custom count and that many pairs actually written.
+// LTSCALE 0.5, eight texts, the custom count and that many pairs actually written; from version 3
+// UCSXDIR (the y axis), from version 4 PDMODE.
 void WriteRecord(AcDbMemoryDwgFiler& filer, Adesk::Int32 version, Adesk::Int32 count, int pairs,
-                 Adesk::Int16 luprec = 3) {
+                 Adesk::Int16 luprec = 3, Adesk::Int16 pdmode = 0) {
   filer.writeInt32(version);
   filer.writeBool(false);
   for (double value : {4.0, 5.0, 6.0}) filer.writeDouble(value);
@@ -380,6 +394,8 @@ void WriteRecord(AcDbMemoryDwgFiler& filer, Adesk::Int32 version, Adesk::Int32 c
     filer.writeString((u"key" + std::u16string(1, char16_t(u'0' + i))).c_str());
     filer.writeString(u"value");
   }
+  if (version >= 3) filer.writeVector3d(AcGeVector3d(0, 1, 0));
+  if (version >= 4) filer.writeInt16(pdmode);
 }
 
 TEST(SummaryInfo, DamagedFiledHeaderIsRefusedAndChangesNothing) {
@@ -391,8 +407,13 @@ TEST(SummaryInfo, DamagedFiledHeaderIsRefusedAndChangesNothing) {
     int pairs;
     bool reads;
     Adesk::Int16 luprec = 3;
+    Adesk::Int16 pdmode = 0;
   } cases[] = {
       {"well formed", 2, 2, 2, true},
+      {"version 3, without PDMODE", 3, 2, 2, true},
+      {"version 4 with PDMODE", 4, 2, 2, true, 3, 34},
+      {"PDMODE not a point mode", 4, 2, 2, false, 3, 7},
+      {"newer version", 5, 2, 2, false},
       {"other version", 1, 0, 0, false},
       {"negative count", 2, -1, 0, false},
       {"count past the end", 2, 3, 2, false},
@@ -406,7 +427,7 @@ TEST(SummaryInfo, DamagedFiledHeaderIsRefusedAndChangesNothing) {
     HeaderVariables& to = HeaderVariables::Of(&target);
     to.SetTextSize(9);
     AcDbMemoryDwgFiler filer;
-    WriteRecord(filer, c.version, c.count, c.pairs, c.luprec);
+    WriteRecord(filer, c.version, c.count, c.pairs, c.luprec, c.pdmode);
     filer.rewind();
     const Acad::ErrorStatus status = to.ReadFrom(filer);
     if (c.reads) {
@@ -417,11 +438,14 @@ TEST(SummaryInfo, DamagedFiledHeaderIsRefusedAndChangesNothing) {
       EXPECT_EQ(to.LinetypeScale(), 0.5);
       EXPECT_EQ(to.Summary().custom.size(), 2u);
       EXPECT_FALSE(target.tilemode());
+      EXPECT_EQ(to.PointMode(), c.pdmode);
+      EXPECT_EQ(to.UcsXDirection(), c.version >= 3 ? AcGeVector3d(0, 1, 0) : AcGeVector3d(1, 0, 0));
       continue;
     }
     EXPECT_EQ(status, Acad::eFilerError);
     EXPECT_EQ(to.TextSize(), 9);
     EXPECT_EQ(to.LinearPrecision(), 4);
+    EXPECT_EQ(to.PointMode(), 0);
     EXPECT_TRUE(to.Summary().custom.empty());
     EXPECT_TRUE(target.tilemode());
   }

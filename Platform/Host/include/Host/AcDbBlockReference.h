@@ -29,6 +29,10 @@ class KVS_HOST_API AcDbBlockReference : public AcDbEntity {
   // and the code that makes dynamic references.
   bool kvsIsDynamic() const { return m_data.dynamic; }
   void kvsSetDynamic(bool dynamic);
+  // Whether the block shown comes from an external reference: its block table record's mark
+  // (AcDbBlockTableRecord::isFromExternalReference), read without opening the record; false without
+  // a record or when the record is gone.
+  bool kvsShowsExternalReference() const;
 
   // From the block's coordinates to the drawing's: the move to the position.
   AcGeMatrix3d blockTransform() const;

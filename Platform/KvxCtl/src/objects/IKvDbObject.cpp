@@ -1,12 +1,27 @@
 // The control library's part of IKvDbObject: its members, the change flags, parent and children ids,
-// albums, the erase test and the object's IKvObject operations.
+// pending references, albums, the erase test and the object's IKvObject operations.
 #include <IKvEntities.h>
+#include <KvPendingReferences.h>
 
 IKvDbObject::IKvDbObject() = default;
 
 // The entity part outlives its owner only when someone else holds it: it no longer names the owner.
 IKvDbObject::~IKvDbObject() {
   if (m_pSink.p && m_pSink.p->m_pOwner == this) m_pSink.p->m_pOwner = nullptr;
+  delete m_pPendingRefs;
+}
+
+HRESULT IKvDbObject::addPendingReference(AcDbObject* object, const WCHAR* name) {
+  if (!object) return E_POINTER;
+  if (!m_pPendingRefs) m_pPendingRefs = new KvPendingReferenceMap;
+  if (!m_pPendingRefs) return E_OUTOFMEMORY;
+  m_pPendingRefs->SetAt(object, KvsStringW(name ? name : u""));
+  return S_OK;
+}
+
+void IKvDbObject::clearPendingReferences() {
+  delete m_pPendingRefs;
+  m_pPendingRefs = nullptr;
 }
 
 LONG IKvDbObject::getObjChangesFlags() {

@@ -63,6 +63,9 @@ KVS_HOST_API void setDocumentWriteLocks(AcApDocument* document, int count);
 // "AcDbObject") and an empty record. Null when the host heap fails.
 KVS_HOST_API AcDbObject* makeProxy(bool entity, std::u16string className = u"KvsTestUnreadable");
 
+// The persistent reactors of an object (open or not), in the order added; empty for null.
+KVS_HOST_API std::vector<AcDbObjectId> persistentReactors(const AcDbObject* object);
+
 // Sizes of the host-heap blocks allocated and not yet freed, in allocation order.
 KVS_HOST_API std::vector<std::uint64_t> liveHeapBlocks();
 // Opt-in end-of-test check "host.heap": fail the test when it leaves host-heap blocks it allocated.
