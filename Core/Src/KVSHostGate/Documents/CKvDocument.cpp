@@ -1,6 +1,7 @@
 // CKvDocument: identity, kind, names, closing and the parameter object of a platform document.
 #include "Documents/CKvDocument.h"
 
+#include "Documents/CKvDocumentManager.h"
 #include "IGate/CKvsNativeView.h"
 
 #include <KvsDebug.h>
@@ -171,6 +172,15 @@ IKvObject* CKvDocument::params() {
   return m_params;
 }
 
+// The document of the database's current space; E_FAIL, with space empty, without a database or when
+// that space has no document.
+HRESULT CKvDocument::getCurrentSpace(IKvDocumentPtr& space) {
+  space.Release();
+  if (!m_pDbBase) return E_FAIL;
+  space = gKvDocManager.GetSpaceDocument(m_pDbBase->currentSpaceId(), false);
+  return space ? S_OK : E_FAIL;
+}
+
 // ---- Slots whose behaviour comes with later work -----------------------------------------------------
 
 HRESULT CKvDocument::getObjByFilter(KvsArray<kvsWorkID>& /*objects*/, KvsObjectFilter& /*filter*/, void* /*reserved*/) {
@@ -178,7 +188,6 @@ HRESULT CKvDocument::getObjByFilter(KvsArray<kvsWorkID>& /*objects*/, KvsObjectF
 }
 HRESULT CKvDocument::Activate() { return E_NOTIMPL; }
 HRESULT CKvDocument::Save(const WCHAR* /*path*/) { return E_NOTIMPL; }
-HRESULT CKvDocument::getCurrentSpace(IKvDocumentPtr& /*space*/) { return E_NOTIMPL; }
 HRESULT CKvDocument::CreateSheetDocument(IKvDocumentPtr* /*sheet*/, const WCHAR* /*name*/) { return E_NOTIMPL; }
 HRESULT CKvDocument::createBlock(IKvDocumentPtr* /*block*/, const WCHAR* /*name*/, bool /*makeUnique*/) {
   return E_NOTIMPL;
@@ -205,4 +214,3 @@ CKvDocument::CreateViewHook CKvDocument::SetCreateViewHook(CreateViewHook hook) 
   gCreateViewHook = hook;
   return previous;
 }
-HRESULT CKvDocument::AddObjectToDocument(IKvObject* /*object*/) { return E_NOTIMPL; }

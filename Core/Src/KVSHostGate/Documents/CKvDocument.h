@@ -4,7 +4,7 @@
 // Implementation notes: documents are registered with the platform object manager, which owns them;
 // the documents manager keeps only a table from database to work id. A document owning its database
 // deletes it when destroyed. The members are defined in three files: CKvDocument.cpp (identity, kind,
-// close, params), CKvDocumentData.cpp (named streams and blobs, the document settings) and
+// close, params), CKvDocumentAdd.cpp (adding platform objects), CKvDocumentData.cpp (named streams and blobs, the document settings) and
 // CKvDocumentProperties.cpp (the property source part). Slots whose behaviour comes with later work keep
 // the interface's default bodies, or answer E_NOTIMPL where the interface has none.
 #pragma once
@@ -89,6 +89,7 @@ class CKvDocument : public IKvDocument {
   using CreateViewHook = HRESULT (*)(CKvDocument& document, IKvsNativeViewPtr& view);
   // Installs the maker of native views (null: none) and answers the one it replaces.
   static CreateViewHook SetCreateViewHook(CreateViewHook hook);
+  // 41: puts a platform object into the drawing (CKvDocumentAdd.cpp).
   HRESULT AddObjectToDocument(IKvObject* object) override;     // 41
   IKvObject* params() override;                                // 52
 
@@ -140,6 +141,14 @@ class CKvDocument : public IKvDocument {
   double m_dHatchScale = -1.0;
   double m_dHatchSpace = -1.0;
   bool m_bDataChanged = false;      // "KvDocData" must be written again
+
+ private:
+  // Slot 41's steps by kind (CKvDocumentAdd.cpp).
+  HRESULT AddToNamedObjects(IKvDbObject* pDbObj);
+  HRESULT AddGeometry(IKvObject* object, const AcDbObjectId& idLayer);
+  HRESULT AddEntity(IKvDbObject* pDbObj, const AcDbObjectId& idLayer);
+  HRESULT AddToExtensionDictionary(IKvDbObject* pDbObj, AcDbObject* owner);
+  HRESULT AddDimension(IKvObject* object, const AcDbObjectId& idLayer);
 };
 
 // The implementing document of a platform object (no reference kept); null for anything else.

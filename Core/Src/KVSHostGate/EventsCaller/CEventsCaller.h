@@ -30,3 +30,8 @@ class CEventsCaller {
 
 // The one event bridge of the module.
 extern CEventsCaller& gEventsCaller;
+
+// The gate's own-append flag: raised only while the gate closes a host object it has just made and
+// appended itself. While it is raised the bridge leaves that object alone (no work id made, nothing told
+// to the object manager, no change by others noted). False from load.
+extern bool gGateAppending;

@@ -3,6 +3,9 @@
 
 #include <IKvObjects.h>
 #include <KvsPtr.h>
+#include <KvsStrings.h>
+
+class AcDbObject;
 
 // Held beside the host base of a pseudo entity. The entity holds one reference to its platform object.
 class CKVSEntity2 {
@@ -16,6 +19,9 @@ class CKVSEntity2 {
   IKvDbObject* dbObject() const { return m_pDbObject.p; }
   // Binds the platform object with a reference of the entity's own (the object held before is released).
   void setDbObject(IKvDbObject* object) { m_pDbObject = object; }
+  // Whether the entity takes a pending reference of its platform object to the host object under the
+  // name (it then becomes a persistent reactor of that object when the entity is added). Yes by default.
+  virtual bool acceptsReference(const AcDbObject* /*referenced*/, const KvsStringW& /*name*/) const { return true; }
 
  protected:
   MObjPtr<IKvDbObject> m_pDbObject;

@@ -1,9 +1,17 @@
 // The scenario setting with the gate brought up both ways: a loaded gate module, and the gate's linked
-// objects attached; both give the platform the same managers and factories, and the create row runs.
+// objects attached; both give the platform the same managers and factories, and the create and add rows
+// run (the open row with the linked objects, whose open it calls).
 #include "KVSHostGate/ModuleEntry.h"
 #include "KVSHostGate/ModuleObjects.h"
 #include "KVSHostGate/PlatformStartup.h"
+#include "Managers/CloseObject.h"
+#include "Managers/IdLinkMap.h"
+#include "Managers/OpenObject.h"
+#include "Pseudo/KvsDbObject.h"
 #include "scenario/ScenarioSetup.h"
+
+#include <IKvDocuments.h>
+#include <IKvNativeGate.h>
 
 #include <KvTyp/KvTyp.h>
 #include <KvxCtl/Testing/Samples.h>
@@ -11,7 +19,9 @@
 #include <Host/Testing/AppTesting.h>
 #include <Modules/Testing/ParserTesting.h>
 #include <Windows/Testing/Journal.h>
+#include <Windows/Com.h>
 #include <Windows/Kernel.h>
+#include <Windows/Strings.h>
 
 #include <gtest/gtest.h>
 
@@ -47,20 +57,75 @@ class AttachedGate final : public GateBringUp {
 };
 
 // The create row: a TestShape from the object manager, its database object from the entity factory and
-// its sink linked to it.
-void CreateRow() {
+// its sink linked to it. The database object, held.
+MObjPtr<IKvObject> CreateRow() {
+  MObjPtr<IKvObject> held;
   IKvObject* object = nullptr;
-  ASSERT_EQ(gpKvObjManager->CreateObject(kvs::testing::CLSID_TestShape, &object), S_OK);
-  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(gpKvObjManager->CreateObject(kvs::testing::CLSID_TestShape, &object), S_OK);
+  if (!object) return held;
+  held.Attach(object);
   auto* entity = dynamic_cast<kvs::testing::TestDbEntity*>(object);
-  ASSERT_NE(entity, nullptr) << "the placeholder factory made the database object";
+  EXPECT_NE(entity, nullptr) << "the placeholder factory made the database object";
+  if (!entity) return MObjPtr<IKvObject>();
   auto* shape = dynamic_cast<kvs::testing::TestShape*>(entity->m_pSink.p);
-  ASSERT_NE(shape, nullptr);
-  EXPECT_EQ(shape->m_owner, entity);
-  object->Release();
+  EXPECT_NE(shape, nullptr);
+  if (shape) {
+    EXPECT_EQ(shape->m_owner, entity);
+  }
+  return held;
 }
 
-TEST(ScenarioSetup, BothWaysGiveTheSameGateAndTheCreateRowRuns) {
+// The object manager's registrations of a work id so far.
+int Registrations(const kvsWorkID& id) {
+  WCHAR text[40] = {};
+  StringFromGUID2(id.guid, text, 40);
+  const std::string key = kvs::standin::ToUtf8(text);
+  int count = 0;
+  for (const std::string& line : kvs::testing::journal("kvtyp.objmgr").lines())
+    if ((line.rfind("RegisterObject ", 0) == 0 || line.rfind("AddObject ", 0) == 0) && line.find(key) != std::string::npos)
+      ++count;
+  return count;
+}
+
+// The add row: the object added to the working drawing's document; its ids linked both ways through
+// the native gate, registered no more often than before, change bits 0x1 and 0x2 clear, and its host
+// object closed. The host id.
+AcDbObjectId AddRow(ScenarioSetup& scenario, IKvObject* object) {
+  const kvsWorkID workId = object->getWorkID();
+  const int registrations = Registrations(workId);
+  IKvDocumentPtr document = gpKvDocManager->GetWorkingDocument();
+  EXPECT_TRUE(!!document);
+  if (!document) return AcDbObjectId();
+  EXPECT_EQ(document->AddObjectToDocument(object), S_OK);
+  AcDbObjectId hostId;
+  EXPECT_EQ(gpKvNativeGate->GetHostIdByWorkId(hostId, workId), S_OK);
+  EXPECT_FALSE(hostId.isNull());
+  EXPECT_EQ(hostId.database(), scenario.database());
+  kvsWorkID back;
+  EXPECT_EQ(gpKvNativeGate->GetWorkIdByHostId(back, hostId, false), S_OK);
+  EXPECT_EQ(back, workId);
+  EXPECT_EQ(Registrations(workId), registrations);
+  EXPECT_EQ(dynamic_cast<IKvDbObject*>(object)->m_lStatus & 0x3, 0);
+  AcDbObject* opened = nullptr;
+  EXPECT_EQ(acdbOpenObject(opened, hostId, AcDb::kForWrite), Acad::eOk) << "nothing holds it open";
+  if (opened) opened->close();
+  return hostId;
+}
+
+// The open row (the gate's objects linked in): work id -> host id -> OpenObject gives the object's own
+// custom entity.
+void OpenRow(IKvObject* object) {
+  AcDbObject* opened = nullptr;
+  ASSERT_EQ(OpenObject(opened, gIdsManager.getIdByKvsId(object->getWorkID()), AcDb::kForRead), S_OK);
+  const kvsDbObject* entity = kvsDbObject::cast(opened);
+  EXPECT_NE(entity, nullptr);
+  if (entity) {
+    EXPECT_EQ(entity->dbObject(), dynamic_cast<IKvDbObject*>(object));
+  }
+  CloseObject(opened);
+}
+
+TEST(ScenarioSetup, BothWaysGiveTheSameGateAndTheCreateAddAndOpenRowsRun) {
   kvs::testing::gate::GateSnapshot loaded{};
   {
     LoadedGate gate(u"kvsHostGate2021.dll");
@@ -69,7 +134,9 @@ TEST(ScenarioSetup, BothWaysGiveTheSameGateAndTheCreateRowRuns) {
     EXPECT_EQ(acdbHostApplicationServices()->workingDatabase(), scenario.database());
     EXPECT_EQ(std::u16string(scenario.document()->fileName()).find(u"Drawing1.dwg") != std::u16string::npos, true);
     loaded = scenario.snapshot();
-    CreateRow();
+    MObjPtr<IKvObject> shape = CreateRow();
+    ASSERT_TRUE(!!shape);
+    AddRow(scenario, shape);
   }
   EXPECT_EQ(GetModuleHandleW(u"kvsHostGate2021.dll"), nullptr) << "the module is unloaded";
 
@@ -77,7 +144,10 @@ TEST(ScenarioSetup, BothWaysGiveTheSameGateAndTheCreateRowRuns) {
   ScenarioSetup scenario(gate);
   EXPECT_EQ(scenario.snapshot(), loaded);
   EXPECT_TRUE(loaded.nativeGate && loaded.documents && loaded.styles && loaded.transactions);
-  CreateRow();
+  MObjPtr<IKvObject> shape = CreateRow();
+  ASSERT_TRUE(!!shape);
+  AddRow(scenario, shape);
+  OpenRow(shape);
 }
 
 bool Holds(const std::vector<std::string>& lines, const std::string& line) {

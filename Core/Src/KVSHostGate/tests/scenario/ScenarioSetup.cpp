@@ -72,13 +72,16 @@ ScenarioSetup::ScenarioSetup(GateBringUp& gate) : m_gate(gate) {
                             RegisteredFactories()};
 }
 
+// The drawing is closed while the gate is up, as the host closes its drawings before it unloads
+// applications: the gate's objects in it are deleted by the code that made them.
 ScenarioSetup::~ScenarioSetup() {
   gpKvObjManager->UnregisterFactory(CLSID_CKvDbEntityFactory);
+  if (m_document) {
+    acDocManager->unlockDocument(m_document);
+    acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+    acDocManager->appContextCloseDocument(m_document);
+  }
   m_gate.Down();
-  if (!m_document) return;
-  acDocManager->unlockDocument(m_document);
-  acdbHostApplicationServices()->setWorkingDatabase(nullptr);
-  acDocManager->appContextCloseDocument(m_document);
 }
 
 }  // namespace kvs::testing::gate

@@ -1,0 +1,20 @@
+// The module's custom host object that carries one non-graphic platform object in a dictionary. What
+// the gate relies on until the full class is installed: its class, found by name, the constructor that
+// takes the platform object and the platform object it carries.
+#pragma once
+
+#include "Pseudo/CKVSEntity2.h"
+
+#include <Host/AcDb.h>
+
+class kvsDbNoGraphicObject : public AcDbObject, public CKVSEntity2 {
+ public:
+  ACRX_DECLARE_MEMBERS(kvsDbNoGraphicObject)
+  // Registers the class "kvsDbNoGraphicObject" under "AcDbObject" when the host does not know it yet;
+  // the class.
+  static AcRxClass* rxInit();
+
+  kvsDbNoGraphicObject() = default;
+  // Carries the platform object (with a reference of its own); null carries nothing.
+  explicit kvsDbNoGraphicObject(IKvDbObject* object) { setDbObject(object); }
+};
