@@ -192,6 +192,8 @@ class KVS_KVXCTL_API IKvDocument : public virtual IKvPropertySource {
 // not call carry numbered placeholders.
 inline constexpr CLSID CLSID_KvDocumentParams = KvsPlatformGuid(0x00000050, KVS_GUID_GROUP_OBJECT_MODEL);
 inline constexpr IID IID_IKvDocumentParams = CLSID_KvDocumentParams;
+// The document parameter naming the hidden layers (a string list of layer names).
+inline constexpr std::int32_t KVS_PARAM_HIDDEN_LAYERS = 1034;
 struct IKvDocumentParams : public virtual IKvObject {
   virtual HRESULT SetDocument(IKvDocument* document) = 0;  // 0
   // 1: the value of a document parameter under the flags (the system reads with 0x8000) into value:

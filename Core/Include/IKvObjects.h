@@ -39,6 +39,8 @@ class IKvAlbums;
 class IKvDocument;
 class IKvsStream;
 class KvGripData;
+class KvPendingReferenceMap;
+class AcDbObject;
 class KvHyperlink;
 struct KvPropertyInfo;
 
@@ -258,7 +260,9 @@ class KVS_KVXCTL_API IKvDbObject : public virtual IKvPropertySource {
   virtual std::int32_t _dbSlot16() { return 1; }
   virtual HRESULT removeFromDocument() = 0;
   virtual bool _dbSlot18() { return false; }
-  virtual kvsWorkID _dbSlot19() { return kvsWorkID(); }
+  // 19: the notice that the object's host object is in place in a drawing (the document's add
+  // operation sends it last). Default: nothing (E_NOTIMPL).
+  virtual HRESULT onHostObjectAppended() { return E_NOTIMPL; }
   // 20: brings the object up to date from its host object; id may be null.
   virtual HRESULT syncEntity(const kvsWorkID* id) = 0;
   virtual HRESULT _dbSlot21() { return E_NOTIMPL; }
@@ -319,6 +323,38 @@ class KVS_KVXCTL_API IKvDbObject : public virtual IKvPropertySource {
   DWORD m_dwFlags2 = 0;               // slot 42
   kvsWorkID m_parentID;               // slots 39 and 44
   KvsArray<kvsWorkID> m_childrenIDs;  // slot 43
+
+  // ---- What the document's add operation reads and records (the control library's part) ----
+  // The key of the document the object was added to; null until it is added.
+  kvsWorkID m_documentId;
+  // Category bits: an object has none until they are set; the space filter tests them.
+  void setCategory(DWORD bits) {
+    m_dwCategory = bits;
+    m_bHasCategory = true;
+  }
+  void clearCategory() {
+    m_dwCategory = 0;
+    m_bHasCategory = false;
+  }
+  // False (bits 0) when the object has no category.
+  bool getCategory(DWORD& bits) const {
+    bits = m_bHasCategory ? m_dwCategory : 0;
+    return m_bHasCategory;
+  }
+  // Pending references: host objects (KvPendingReferences.h) this object refers to, each under a
+  // name, until its own host object exists. Adding an object again replaces its name. E_POINTER for
+  // a null object, E_OUTOFMEMORY when the map cannot be made. The map holds the objects' pointers
+  // only: whoever empties it closes or deletes them.
+  HRESULT addPendingReference(AcDbObject* object, const WCHAR* name);
+  // The map; null while no reference is pending.
+  KvPendingReferenceMap* pendingReferences() const { return m_pPendingRefs; }
+  // Forgets every pending reference (the objects are left as they are).
+  void clearPendingReferences();
+
+ private:
+  DWORD m_dwCategory = 0;
+  bool m_bHasCategory = false;
+  KvPendingReferenceMap* m_pPendingRefs = nullptr;  // made on demand
 };
 
 // ---- IKvDb3dConstraint -----------------------------------------------------------------------------

@@ -50,6 +50,7 @@ inline constexpr IID IID_IKvDocument = KvsPlatformGuid(0x00000009, KVS_GUID_GROU
 inline constexpr IID IID_IKvDocumentsManager = KvsPlatformGuid(0x0000000A, KVS_GUID_GROUP_OBJECT_MODEL);
 inline constexpr IID IID_IKvsStream = KvsPlatformGuid(0x0000000C, KVS_GUID_GROUP_OBJECT_MODEL);
 inline constexpr IID IID_IKvsNativeView = KvsPlatformGuid(0x0000000D, KVS_GUID_GROUP_OBJECT_MODEL);
+inline constexpr IID IID_KvsNoHostObject = KvsPlatformGuid(0x00000010, KVS_GUID_GROUP_OBJECT_MODEL);
 inline constexpr CLSID CLSID_KvDbDimensionFactory = KvsPlatformGuid(0x00000011, KVS_GUID_GROUP_OBJECT_MODEL);
 inline constexpr IID IID_IKvGeometry = KvsPlatformGuid(0x00000014, KVS_GUID_GROUP_OBJECT_MODEL);
 inline constexpr IID IID_IKvBlockRef = KvsPlatformGuid(0x00000015, KVS_GUID_GROUP_OBJECT_MODEL);

@@ -165,6 +165,25 @@ TEST(HostCurves, EveryClassReadsBackFromASavedDrawing) {
   }
 }
 
+// A block reference shows an external reference when its record carries the mark; read without
+// opening the record, so it answers while the record is open for write too.
+TEST(HostCurves, BlockReferenceAnswersItsRecordsExternalReferenceMark) {
+  AcDbDatabase db(true, true);
+  auto* xref = new AcDbBlockTableRecord;
+  xref->kvsSetFromExternalReference(true);
+  const AcDbObjectId xrefId = kvs::testing::host::AddRecord(db, &AcDbDatabase::getBlockTable, xref, u"Site");
+  AcDbBlockReference toXref(AcGePoint3d(0, 0, 0), xrefId);
+  AcDbBlockReference toModel(AcGePoint3d(0, 0, 0), db.modelSpaceId());
+  AcDbBlockReference toNothing;
+  EXPECT_TRUE(toXref.kvsShowsExternalReference());
+  EXPECT_FALSE(toModel.kvsShowsExternalReference());
+  EXPECT_FALSE(toNothing.kvsShowsExternalReference());
+  AcDbObject* record = nullptr;
+  ASSERT_EQ(acdbOpenObject(record, xrefId, AcDb::kForWrite), Acad::eOk);
+  EXPECT_TRUE(toXref.kvsShowsExternalReference());
+  record->close();
+}
+
 TEST(HostCurves, RefusedValuesChangeNothing) {
   AcDbCircle circle;
   for (double radius : {0.0, -1.0, std::numeric_limits<double>::infinity()})

@@ -8,11 +8,13 @@
 #include <Host/AcDbXdata.h>
 #include <Host/Testing/HostTesting.h>
 #include <Windows/Testing/Faults.h>
+#include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,6 +25,8 @@ std::u16string Take(ACHAR* text) {
   acutDelString(text);
   return copy;
 }
+
+AcDbObjectId AppendClosedSolid(AcDbDatabase& db) { return kvs::testing::host::AppendClosed(db, new AcDb3dSolid); }
 
 AcDbObjectId AddLayer(AcDbDatabase& db, const ACHAR* name) {
   return kvs::testing::host::AddRecord(db, &AcDbDatabase::getLayerTable, new AcDbLayerTableRecord, name);
@@ -37,6 +41,7 @@ TEST(HostEntity, NewEntityDefaultsAndRefusedValuesChangeNothing) {
   EXPECT_EQ(solid.linetypeScale(), 1.0);
   EXPECT_EQ(solid.lineWeight(), AcDb::kLnWtByLayer);
   EXPECT_EQ(Take(solid.plotStyleName()), u"ByLayer");
+  EXPECT_EQ(solid.visibility(), AcDb::kVisible);
   AcDbExtents extents;
   EXPECT_EQ(solid.getGeomExtents(extents), Acad::eInvalidExtents);
 
@@ -44,6 +49,8 @@ TEST(HostEntity, NewEntityDefaultsAndRefusedValuesChangeNothing) {
   for (double scale : {0.0, -1.0, std::nan("")}) EXPECT_EQ(solid.setLinetypeScale(scale), Acad::eInvalidInput);
   EXPECT_EQ(solid.setLineWeight(static_cast<AcDb::LineWeight>(7)), Acad::eInvalidInput);
   EXPECT_EQ(solid.setPlotStyleName(u""), Acad::eInvalidInput);
+  EXPECT_EQ(solid.setVisibility(static_cast<AcDb::Visibility>(2)), Acad::eInvalidInput);
+  EXPECT_EQ(solid.visibility(), AcDb::kVisible);
   EXPECT_EQ(solid.setLayer(u"0"), Acad::eNoDatabase);  // no working database
   EXPECT_EQ(solid.colorIndex(), 256);
   EXPECT_EQ(solid.linetypeScale(), 1.0);
@@ -99,13 +106,54 @@ TEST(HostEntity, SavedDrawingKeepsTheCommonProperties) {
   EXPECT_EQ(solid->lineWeight(), AcDb::kLnWt035);
   EXPECT_EQ(Take(solid->plotStyleName()), u"Heavy");
 
-  // setPropertiesFrom copies all six.
+  // setPropertiesFrom copies all six and the visibility; setDatabaseDefaults makes it visible again.
   AcDb3dSolid other;
+  ASSERT_EQ(other.setVisibility(AcDb::kInvisible), Acad::eOk);
+  AcDb3dSolid hidden;
+  ASSERT_EQ(hidden.setVisibility(AcDb::kInvisible), Acad::eOk);
+  EXPECT_EQ(other.setPropertiesFrom(solid), Acad::eOk);
+  EXPECT_EQ(other.visibility(), AcDb::kVisible);
+  EXPECT_EQ(other.setPropertiesFrom(&hidden), Acad::eOk);
+  EXPECT_EQ(other.visibility(), AcDb::kInvisible);
+  other.setDatabaseDefaults(&copy);
+  EXPECT_EQ(other.visibility(), AcDb::kVisible);
   EXPECT_EQ(other.setPropertiesFrom(solid), Acad::eOk);
   EXPECT_EQ(other.layerId(), solid->layerId());
   EXPECT_EQ(other.color(), solid->color());
   EXPECT_EQ(Take(other.plotStyleName()), u"Heavy");
   solid->close();
+}
+
+// Persistent reactors: listed once each in the order added, by a writer (or the maker of an object not
+// resident yet), journaled, and readable while the object is closed.
+TEST(HostEntity, PersistentReactorsAreListedOnceInTheOrderAdded) {
+  AcDbDatabase db(true, true);
+  const AcDbObjectId first = AppendClosedSolid(db);
+  const AcDbObjectId second = AppendClosedSolid(db);
+  auto* solid = new AcDb3dSolid;
+  const AcDbObjectId id = AppendOpen(db, solid);
+  EXPECT_EQ(solid->addPersistentReactor(AcDbObjectId::kNull), Acad::eNullObjectId);
+  EXPECT_EQ(solid->addPersistentReactor(second), Acad::eOk);
+  EXPECT_EQ(solid->addPersistentReactor(first), Acad::eOk);
+  EXPECT_EQ(solid->addPersistentReactor(second), Acad::eOk);
+  solid->close();
+  EXPECT_EQ(kvs::testing::host::persistentReactors(solid), (std::vector<AcDbObjectId>{second, first}));
+  EXPECT_TRUE(solid->hasPersistentReactor(first));
+  EXPECT_FALSE(solid->hasPersistentReactor(id));
+  const std::string name = kvs::testing::host::idName(id);
+  EXPECT_EQ(kvs::testing::journal("host.reactors").lines(),
+            (std::vector<std::string>{"addPersistent " + name + " " + kvs::testing::host::idName(second),
+                                      "addPersistent " + name + " " + kvs::testing::host::idName(first)}));
+
+  AcDbObject* reader = nullptr;
+  ASSERT_EQ(acdbOpenObject(reader, first, AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(reader->addPersistentReactor(id), Acad::eNotOpenForWrite);
+  EXPECT_TRUE(kvs::testing::host::persistentReactors(reader).empty());
+  reader->close();
+  AcDb3dSolid loose;
+  EXPECT_EQ(loose.addPersistentReactor(first), Acad::eOk);
+  EXPECT_EQ(kvs::testing::host::persistentReactors(&loose), (std::vector<AcDbObjectId>{first}));
+  EXPECT_TRUE(kvs::testing::host::persistentReactors(nullptr).empty());
 }
 
 class HandOver : public testing::Test {
@@ -128,8 +176,11 @@ class HandOver : public testing::Test {
 };
 
 TEST_F(HandOver, NewObjectTakesTheIdXdataAndExtensionDictionary) {
+  ASSERT_EQ(m_old->addPersistentReactor(m_dictionary), Acad::eOk);
   auto* copy = new AcDb3dSolid;
   ASSERT_EQ(m_old->handOverTo(copy), Acad::eObjectToBeDeleted);
+  EXPECT_TRUE(copy->hasPersistentReactor(m_dictionary)) << "the reactors follow the id";
+  EXPECT_FALSE(m_old->hasPersistentReactor(m_dictionary));
   EXPECT_EQ(copy->objectId(), m_id);
   EXPECT_EQ(copy->ownerId(), m_owner);
   EXPECT_EQ(copy->extensionDictionary(), m_dictionary);

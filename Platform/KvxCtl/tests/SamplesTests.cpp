@@ -224,6 +224,13 @@ TEST(Samples, TestDocumentParamsAnswerTheirValues) {
   EXPECT_EQ(value.GetType(), KVSVariant::kKvsEmpty);
   sample->removeParam(3041);
   EXPECT_EQ(params->GetParam(3041, 0x8000, value), S_FALSE);
+
+  // The hidden layers (1034): a string list of names.
+  sample->setHiddenLayers({u"Hidden", u"Notes"});
+  ASSERT_EQ(params->GetParam(KVS_PARAM_HIDDEN_LAYERS, 0x8000, value), S_OK);
+  ASSERT_EQ(value.GetType(), KVSVariant::kKvsStringArray);
+  ASSERT_EQ(value.StringArray().GetSize(), 2);
+  EXPECT_EQ(value.StringArray()[1], KvsStringW(u"Notes"));
   params->Release();
   object->Release();
 }

@@ -257,12 +257,7 @@ TEST(IKvObjects, DbObjectHeaderDefaults) {
       {15, [&] { return Ptr(object->PR()); }, "null"},
       {16, [&] { return std::to_string(object->_dbSlot16()); }, "1"},
       {18, [&] { return Flag(object->_dbSlot18()); }, "false"},
-      {19,
-       [&] {
-         const kvsWorkID id = object->_dbSlot19();
-         return Flag(id.isNull()) + " " + std::to_string(id.index);
-       },
-       "true -1"},
+      {19, [&] { return Hr(object->onHostObjectAppended()); }, "0x80004001"},
       {21, [&] { return Hr(object->_dbSlot21()); }, "0x80004001"},
       {22, [&] { return Hr(object->_dbSlot22()); }, "0x80004001"},
       {23, [&] { return Hr(object->onSystemEvent(1, 2, 3)); }, "0x80004001"},

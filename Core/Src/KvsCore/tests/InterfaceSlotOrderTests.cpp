@@ -172,7 +172,7 @@ TEST(InterfaceSlotOrder, IKvDbObject) {
       {"_dbSlot16", (VtableSlot)(&IKvDbObject::_dbSlot16), 16},
       {"removeFromDocument", (VtableSlot)(&IKvDbObject::removeFromDocument), 17},
       {"_dbSlot18", (VtableSlot)(&IKvDbObject::_dbSlot18), 18},
-      {"_dbSlot19", (VtableSlot)(&IKvDbObject::_dbSlot19), 19},
+      {"onHostObjectAppended", (VtableSlot)(&IKvDbObject::onHostObjectAppended), 19},
       {"syncEntity", (VtableSlot)(&IKvDbObject::syncEntity), 20},
       {"_dbSlot21", (VtableSlot)(&IKvDbObject::_dbSlot21), 21},
       {"_dbSlot22", (VtableSlot)(&IKvDbObject::_dbSlot22), 22},

@@ -52,6 +52,7 @@ namespace kvs::standin::host {
 class DrawingContainer;
 class ObjectAccess;
 class ObjectTable;
+class ObjectReactors;
 class TransactionStack;
 class XdataStore;
 }  // namespace kvs::standin::host
@@ -71,6 +72,7 @@ enum LineWeight : int {
   kLnWt106 = 106, kLnWt120 = 120, kLnWt140 = 140, kLnWt158 = 158, kLnWt200 = 200, kLnWt211 = 211,
   kLnWtByLayer = -1, kLnWtByBlock = -2, kLnWtByLwDefault = -3,
 };
+enum Visibility : int { kVisible = 0, kInvisible = 1 };
 }  // namespace AcDb
 
 // A database handle: a 64-bit number, unique within its database; 0 is the null handle.
@@ -182,6 +184,15 @@ class KVS_HOST_API AcDbObject : public AcRxObject {
   // Erases the extension dictionary when it is empty (eContainerNotEmpty otherwise); needs write access.
   Acad::ErrorStatus releaseExtensionDictionary();
 
+  // Persistent reactors: objects (by id) that follow this one. The object's reactor list keeps them in
+  // the order added, each once, apart from transient reactors. Adding needs write access
+  // (eNotOpenForWrite; not for an object that is not resident yet) and an id that is not null
+  // (eNullObjectId); an id listed already is kept once (eOk, nothing else). A new entry marks the object
+  // modified and is journaled "addPersistent <object> <reactor>" to "host.reactors"
+  // (kvs::testing::host::idName). Not filed yet, and not taken back by a transaction's abort.
+  Acad::ErrorStatus addPersistentReactor(AcDbObjectId reactorId);
+  bool hasPersistentReactor(AcDbObjectId reactorId) const;
+
   // Misuse without read access.
   void assertReadEnabled() const;
   // Misuse without write access; otherwise marks the object modified and journals
@@ -238,6 +249,7 @@ class KVS_HOST_API AcDbObject : public AcRxObject {
   bool m_deletedByDatabase = false;
   kvs::standin::host::XdataStore* m_pXdata = nullptr;  // null while the object has no xdata
   AcDbObjectId m_extensionDictionary;
+  kvs::standin::host::ObjectReactors* m_pReactors = nullptr;  // null while no reactor is listed
 };
 
 // An axis-aligned box. A default box is empty (its minimum above its maximum) until a point is added.
@@ -308,6 +320,11 @@ class KVS_HOST_API AcDbEntity : public AcDbObject {
   Acad::ErrorStatus setLayer(const ACHAR* name, bool doSubents = true, bool allowHiddenLayer = false);
   Acad::ErrorStatus setLayer(AcDbObjectId id, bool doSubents = true, bool allowHiddenLayer = false);
 
+  // kVisible (the default) or kInvisible. The setter needs write access; eInvalidInput (unchanged) for
+  // another value. Kept with the common properties (snapshot, setPropertiesFrom), not filed yet.
+  AcDb::Visibility visibility() const;
+  Acad::ErrorStatus setVisibility(AcDb::Visibility visibility, bool doSubents = true);
+
   // A copy of the plot style name on the host heap (free it with acutDelString).
   ACHAR* plotStyleName() const;
   // eInvalidInput for a null or empty name.
@@ -357,6 +374,7 @@ class KVS_HOST_API AcDbEntity : public AcDbObject {
     double linetypeScale = 1.0;
     AcDb::LineWeight lineWeight = AcDb::kLnWtByLayer;
     std::u16string plotStyleName = u"ByLayer";
+    AcDb::Visibility visibility = AcDb::kVisible;
   };
   Properties m_properties;
 };
@@ -564,6 +582,10 @@ class KVS_HOST_API AcDbDatabase {
   // TEXTSIZE, the default text height (above 0, 2.5 at first); eInvalidInput otherwise.
   double textsize() const;
   Acad::ErrorStatus setTextsize(double size);
+  // PDMODE, how points are drawn (0 at first; filed): a shape 0..4 plus 32 (circle) and/or 64 (square);
+  // eInvalidInput (unchanged) for any other value. No notifications (acedSetVar sends them).
+  Adesk::Int16 pdmode() const;
+  Acad::ErrorStatus setPdmode(Adesk::Int16 mode);
   // UCSXDIR, the x axis of the drawing's user coordinate system (a unit vector, the world x axis at
   // first; filed). setUcsxdir keeps the direction as a unit vector; eInvalidInput for a zero vector or
   // one that is not finite.

@@ -24,6 +24,10 @@ class KVS_HOST_API AcDbBlockReference : public AcDbEntity {
   // and the code that makes dynamic references.
   bool kvsIsDynamic() const { return m_data.dynamic; }
   void kvsSetDynamic(bool dynamic);
+  // Whether the block shown comes from an external reference: its block table record's mark
+  // (AcDbBlockTableRecord::isFromExternalReference), read without opening the record; false without
+  // a record or when the record is gone.
+  bool kvsShowsExternalReference() const;
 
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;

@@ -38,6 +38,14 @@ Acad::ErrorStatus AcDbDatabase::setTextsize(double size) {
   return Acad::eOk;
 }
 
+Adesk::Int16 AcDbDatabase::pdmode() const { return HeaderVariables::Of(this).PointMode(); }
+
+Acad::ErrorStatus AcDbDatabase::setPdmode(Adesk::Int16 mode) {
+  if (!HeaderVariables::ValidPointMode(mode)) return Acad::eInvalidInput;
+  HeaderVariables::Of(this).SetPointMode(mode);
+  return Acad::eOk;
+}
+
 AcGeVector3d AcDbDatabase::ucsxdir() const { return HeaderVariables::Of(this).UcsXDirection(); }
 
 Acad::ErrorStatus AcDbDatabase::setUcsxdir(const AcGeVector3d& xAxis) {

@@ -171,6 +171,15 @@ Acad::ErrorStatus AcDbEntity::setLayer(AcDbObjectId id, bool, bool) {
   return Acad::eOk;
 }
 
+AcDb::Visibility AcDbEntity::visibility() const { return m_properties.visibility; }
+
+Acad::ErrorStatus AcDbEntity::setVisibility(AcDb::Visibility visibility, bool) {
+  if (visibility != AcDb::kVisible && visibility != AcDb::kInvisible) return Acad::eInvalidInput;
+  assertWriteEnabled();
+  m_properties.visibility = visibility;
+  return Acad::eOk;
+}
+
 ACHAR* AcDbEntity::plotStyleName() const { return acutNewString(m_properties.plotStyleName.c_str()); }
 
 Acad::ErrorStatus AcDbEntity::setPlotStyleName(const ACHAR* name, bool) {

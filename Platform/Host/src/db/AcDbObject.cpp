@@ -2,6 +2,7 @@
 #include <Host/AcDb.h>
 
 #include "db/ObjectAccess.h"
+#include "db/ObjectReactors.h"
 #include "rx/HostClass.h"
 #include "xdata/XdataStore.h"
 
@@ -25,6 +26,7 @@ AcDbObject::AcDbObject() = default;
 
 AcDbObject::~AcDbObject() {
   kvs::standin::host::XdataStore::Free(m_pXdata);
+  delete m_pReactors;
   if (!m_pStub || m_deletedByDatabase) return;
   LogMisuse("delete of the resident object " + ObjectAccess::Name(*this));
   // The stub forgets the object, so its id answers as a purged one instead of dangling.
@@ -124,6 +126,10 @@ Acad::ErrorStatus AcDbObject::handOverTo(AcDbObject* newObject, Adesk::Boolean k
     m_pXdata = nullptr;
   }
   if (keepExtDict) newObject->m_extensionDictionary = m_extensionDictionary;
+  // The reactors follow the id.
+  delete newObject->m_pReactors;
+  newObject->m_pReactors = m_pReactors;
+  m_pReactors = nullptr;
   m_pStub = nullptr;
   m_writeOpen = false;
   m_modified = false;

@@ -11,8 +11,9 @@ namespace kvs::standin::host {
 
 namespace {
 
-// Version 3 adds UCSXDIR at the end; a version 2 record reads with the default.
-constexpr Adesk::Int32 kFiledVersion = 3;
+// Version 3 adds UCSXDIR at the end, version 4 PDMODE after it; older records read with the defaults.
+constexpr Adesk::Int32 kFiledVersion = 4;
+constexpr Adesk::Int32 kVersionWithoutPointMode = 3;
 constexpr Adesk::Int32 kVersionWithoutUcs = 2;
 // Custom summary entries a drawing may hold; a larger count read from a file is damage.
 constexpr Adesk::Int32 kMaxCustomEntries = 0x10000;
@@ -85,12 +86,13 @@ void HeaderVariables::WriteTo(AcDbDwgFiler& filer) const {
     WriteText(filer, value);
   }
   filer.writeVector3d(m_ucsxdir);
+  filer.writeInt16(m_pdmode);
 }
 
 Acad::ErrorStatus HeaderVariables::ReadFrom(AcDbDwgFiler& filer) {
   Adesk::Int32 version = 0;
   filer.readInt32(&version);
-  if (filer.filerStatus() == Acad::eOk && version != kFiledVersion && version != kVersionWithoutUcs)
+  if (filer.filerStatus() == Acad::eOk && (version < kVersionWithoutUcs || version > kFiledVersion))
     filer.setFilerStatus(Acad::eFilerError);
   bool tilemode = true;
   double values[3] = {};
@@ -119,8 +121,11 @@ Acad::ErrorStatus HeaderVariables::ReadFrom(AcDbDwgFiler& filer) {
     summary.custom.emplace_back(std::move(key), std::move(value));
   }
   AcGeVector3d ucsxdir(1, 0, 0);
-  if (version == kFiledVersion) filer.readVector3d(&ucsxdir);
+  if (version >= kVersionWithoutPointMode) filer.readVector3d(&ucsxdir);
   if (filer.filerStatus() == Acad::eOk && !ValidDirection(ucsxdir)) filer.setFilerStatus(Acad::eFilerError);
+  Adesk::Int16 pdmode = 0;
+  if (version == kFiledVersion) filer.readInt16(&pdmode);
+  if (filer.filerStatus() == Acad::eOk && !ValidPointMode(pdmode)) filer.setFilerStatus(Acad::eFilerError);
   if (filer.filerStatus() != Acad::eOk) return filer.filerStatus();
   if (m_pDatabase) m_pDatabase->setTilemode(tilemode);
   m_textSize = values[0];
@@ -131,6 +136,7 @@ Acad::ErrorStatus HeaderVariables::ReadFrom(AcDbDwgFiler& filer) {
   m_ltscale = ltscale;
   m_summary = std::move(summary);
   m_ucsxdir = ucsxdir.normal();
+  m_pdmode = pdmode;
   return Acad::eOk;
 }
 

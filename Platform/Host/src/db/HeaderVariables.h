@@ -49,12 +49,16 @@ class HeaderVariables {
   void SetAngularPrecision(Adesk::Int16 value) { m_auprec = value; }
   double LinetypeScale() const { return m_ltscale; }
   void SetLinetypeScale(double value) { m_ltscale = value; }
+  Adesk::Int16 PointMode() const { return m_pdmode; }  // PDMODE
+  void SetPointMode(Adesk::Int16 value) { m_pdmode = value; }
   AcGeVector3d UcsXDirection() const { return m_ucsxdir; }
   void SetUcsXDirection(const AcGeVector3d& value) { m_ucsxdir = value; }
   // The ranges the setters and the filed form accept.
   static bool ValidPrecision(int places) { return places >= 0 && places <= 8; }
   static bool ValidScale(double value);
   static bool ValidDirection(const AcGeVector3d& value);  // finite and not of zero length
+  // A point shape 0..4, plus 32 (circle) and/or 64 (square).
+  static bool ValidPointMode(int mode) { return mode >= 0 && (mode & ~0x60) <= 4; }
 
   // The current dimension values (the DIM header variables).
   DimValues& Dim() { return m_dim; }
@@ -76,6 +80,7 @@ class HeaderVariables {
   Adesk::Int16 m_auprec = 0;
   double m_ltscale = 1.0;
   AcGeVector3d m_ucsxdir{1, 0, 0};
+  Adesk::Int16 m_pdmode = 0;
   SummaryData m_summary;
   DimValues m_dim;
 };

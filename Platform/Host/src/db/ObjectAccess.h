@@ -19,6 +19,8 @@ class ObjectAccess {
   static AcDbStub* Stub(const AcDbObject& object) { return object.m_pStub; }
   static AcDbObjectId Id(AcDbStub* stub) { return AcDbObjectId(StubWord(stub)); }
   static ObjectTable& Table(const AcDbDatabase& database) { return *database.m_pObjects; }
+  // The object's persistent reactors in the order added (db/ObjectReactors.cpp).
+  static std::vector<AcDbObjectId> Reactors(const AcDbObject& object);
 
   // "null" for a null id, "db<n>:<HANDLE>" otherwise; "new" for an object that is not resident.
   static std::string Name(const AcDbObjectId& id);

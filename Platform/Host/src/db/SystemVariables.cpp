@@ -49,6 +49,7 @@ VariableValue Text(std::u16string t) { return {0, 0, std::move(t)}; }
 HeaderVariables& Header(const AcDbDatabase& db) { return HeaderVariables::Of(&db); }
 
 bool Precision(const VariableValue& v) { return HeaderVariables::ValidPrecision(v.number); }
+bool PointMode(const VariableValue& v) { return HeaderVariables::ValidPointMode(v.number); }
 bool Flags(const VariableValue& v) { return v.number >= 0; }
 bool AutosnapFlags(const VariableValue& v) { return v.number >= 0 && v.number <= 63; }
 bool ApertureSize(const VariableValue& v) { return v.number >= 1 && v.number <= 50; }
@@ -122,6 +123,9 @@ const Variable kVariables[] = {
     {u"LTSCALE", Scope::Database, RTREAL, Real(1.0), PositiveReal,
      [](const AcDbDatabase& db) { return Real(db.ltscale()); },
      [](AcDbDatabase& db, const VariableValue& v) { return db.setLtscale(v.real) == Acad::eOk; }},
+    {u"PDMODE", Scope::Database, RTSHORT, Number(0), PointMode,
+     [](const AcDbDatabase& db) { return Number(db.pdmode()); },
+     [](AcDbDatabase& db, const VariableValue& v) { return db.setPdmode(static_cast<Adesk::Int16>(v.number)) == Acad::eOk; }},
     {u"CVPORT", Scope::Session, RTSHORT, Number(2), OneAndAbove, nullptr, nullptr},
     {u"CMDECHO", Scope::Session, RTSHORT, Number(1), ZeroOrOne, nullptr, nullptr},
     {u"OSMODE", Scope::Session, RTSHORT, Number(4133), Flags, nullptr, nullptr},

@@ -34,6 +34,12 @@ void AcDbBlockReference::kvsSetDynamic(bool dynamic) {
   m_data.dynamic = dynamic;
 }
 
+bool AcDbBlockReference::kvsShowsExternalReference() const {
+  if (ObjectAccess::CheckExists(m_data.block, true) != Acad::eOk) return false;
+  const auto* record = AcDbBlockTableRecord::cast(ObjectAccess::Stub(m_data.block)->object);
+  return record && record->isFromExternalReference();
+}
+
 Acad::ErrorStatus AcDbBlockReference::dwgOutFields(AcDbDwgFiler* filer) const {
   return WriteAfterParent(filer, [&] { return AcDbEntity::dwgOutFields(filer); }, [&] {
     filer->writeHardPointerId(m_data.block);

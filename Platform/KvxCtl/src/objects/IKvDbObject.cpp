@@ -1,10 +1,24 @@
 // The control library's part of IKvDbObject: its members, the change flags, parent and children ids,
-// albums, the erase test and the object's IKvObject operations.
+// pending references, albums, the erase test and the object's IKvObject operations.
 #include <IKvObjects.h>
+#include <KvPendingReferences.h>
 
 IKvDbObject::IKvDbObject() = default;
 
-IKvDbObject::~IKvDbObject() = default;
+IKvDbObject::~IKvDbObject() { delete m_pPendingRefs; }
+
+HRESULT IKvDbObject::addPendingReference(AcDbObject* object, const WCHAR* name) {
+  if (!object) return E_POINTER;
+  if (!m_pPendingRefs) m_pPendingRefs = new KvPendingReferenceMap;
+  if (!m_pPendingRefs) return E_OUTOFMEMORY;
+  m_pPendingRefs->SetAt(object, KvsStringW(name ? name : u""));
+  return S_OK;
+}
+
+void IKvDbObject::clearPendingReferences() {
+  delete m_pPendingRefs;
+  m_pPendingRefs = nullptr;
+}
 
 LONG IKvDbObject::getObjChangesFlags() {
   return m_lStatus;

@@ -1,6 +1,8 @@
 // Sample platform content: the registry, TestShape and the interim database entity.
 #include <KvxCtl/Testing/Samples.h>
 
+#include <KvxCtl/Testing/AddSamples.h>
+
 #include <Windows/Com.h>
 #include <Windows/Testing/Journal.h>
 
@@ -152,6 +154,11 @@ HRESULT TestGeometry::QueryInterface(REFIID riid, void** ppv) {
   return CKvDbObject::QueryInterface(riid, ppv);
 }
 
+HRESULT TestGeometry::onHostObjectAppended() {
+  record("kvxctl.samples", "TestGeometry.onHostObjectAppended", "");
+  return S_OK;
+}
+
 bool TestGeometry::isKindOf(REFIID id) {
   return id == IID_IKvGeometry || id == CLSID_TestGeometry || CKvDbObject::isKindOf(id);
 }
@@ -202,6 +209,14 @@ HRESULT TestDocumentParams::GetParam(std::int32_t id, DWORD flags, KVSVariant& v
   return S_OK;
 }
 
+void TestDocumentParams::setHiddenLayers(const std::vector<std::u16string>& names) {
+  KvsArray<KvsStringW> list;
+  for (const std::u16string& name : names) list.Add(KvsStringW(name.c_str()));
+  KVSVariant value;
+  value = list;
+  setParam(KVS_PARAM_HIDDEN_LAYERS, value);
+}
+
 HRESULT TestDocumentParams::ApplyTo(IKvDocument* document) {
   TestDocumentParams* other = testDocumentParams(document);
   if (!other) return E_FAIL;
@@ -229,6 +244,7 @@ const std::vector<SampleClass>& sampleRegistry() {
       {"TestGeometry", {CLSID_TestGeometry}, nullptr, &createTestGeometry},
       {"TestDimension", {CLSID_TestDimension}, &createTestDimensionSink, nullptr, &CLSID_KvDbDimensionFactory},
       {"TestDocumentParams", {CLSID_KvDocumentParams}, nullptr, &createTestDocumentParams},
+      {"TestRecord", {CLSID_TestRecord}, nullptr, &createTestRecord},
   };
   return registry;
 }

@@ -58,6 +58,9 @@ KVS_HOST_API void failOpen(const AcDbObjectId& id, Acad::ErrorStatus status);
 // lock (these or lockDocument's), writes into its database answer 320.
 KVS_HOST_API void setDocumentWriteLocks(AcApDocument* document, int count);
 
+// The persistent reactors of an object (open or not), in the order added; empty for null.
+KVS_HOST_API std::vector<AcDbObjectId> persistentReactors(const AcDbObject* object);
+
 // Sizes of the host-heap blocks allocated and not yet freed, in allocation order.
 KVS_HOST_API std::vector<std::uint64_t> liveHeapBlocks();
 // Opt-in end-of-test check "host.heap": fail the test when it leaves host-heap blocks it allocated.

@@ -62,8 +62,10 @@ struct TestDbEntityAnswers {
 };
 
 // The database object of a TestShape until the real entity factory exists: implements the pure slots
-// of IKvDbObject and IKvDbEntity from its answers and keeps every other slot's default body. A new
-// object has a fresh work id. Each pure slot called is noted in calls, by name.
+// of IKvDbObject and IKvDbEntity (and slot 19, the appended notice) from its answers and keeps every
+// other slot's default body. A new object has a fresh work id. Each such slot called is noted in calls,
+// by name. Its parent id (setParentID), category bits (setCategory) and pending references
+// (addPendingReference) are IKvDbObject's.
 class KVS_KVXCTL_API TestDbEntity : public IKvDbEntity {
  public:
   TestDbEntity();
@@ -108,6 +110,7 @@ class KVS_KVXCTL_API TestDbEntity : public IKvDbEntity {
   KVS_TEST_DB_SLOT(explode, (kvsGeomEntArray&))
   KVS_TEST_DB_SLOT(setVisibility, (std::int32_t))
   KVS_TEST_DB_SLOT(highlight, (bool, DWORD))
+  KVS_TEST_DB_SLOT(onHostObjectAppended, ())
 #undef KVS_TEST_DB_SLOT
 
   MComQIPtr<IKvDocument, &IID_IKvDocument> getDocument() override;
@@ -190,6 +193,8 @@ class KVS_KVXCTL_API TestGeometry : public CKvDbObject, public IKvGeometry {
   HRESULT QueryInterface(REFIID riid, void** ppv) override;
   bool isKindOf(REFIID id) override;
   const IID* getTypeID() override { return &CLSID_TestGeometry; }
+  // Slot 19: journaled to "kvxctl.samples" as "TestGeometry.onHostObjectAppended"; S_OK.
+  HRESULT onHostObjectAppended() override;
 
   static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
   static void operator delete(void* block) noexcept { KvsDelete(block); }
@@ -228,6 +233,8 @@ class KVS_KVXCTL_API TestDocumentParams : public IKvDocumentParams {
   HRESULT ApplyTo(IKvDocument* document) override;
 
   void setParam(std::int32_t id, const KVSVariant& value) { m_values[id] = value; }
+  // Parameter 1034, the hidden layers: a string list (code 7) of layer names.
+  void setHiddenLayers(const std::vector<std::u16string>& names);
   void removeParam(std::int32_t id) { m_values.erase(id); }
   // The document of the last SetDocument (null before any).
   IKvDocument* document() const { return m_document; }

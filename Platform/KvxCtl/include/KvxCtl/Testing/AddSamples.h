@@ -1,0 +1,85 @@
+// Samples for the document's add operation: platform objects that put their own host object into a
+// drawing (a foreign entity, a block reference, an image reference) and a platform record that may
+// answer the no-host-object id. Never included by the system's own code.
+//
+// The adding samples are interim database entities (TestDbEntity: answers, calls journal, category
+// bits, pending references, parent id) that also answer their kind id and their add interface. Each
+// notes "addToDocument" in calls, then runs onAdd when set (the test sees the ids there and may make
+// the host entity the way the object would), else answers answers.results["addToDocument"] (S_OK
+// without one). A test takes the add interface away with kvs::testing::kt::forgetInterface.
+#pragma once
+
+#include <IKvAddToDocument.h>
+#include <KvxCtl/Testing/Samples.h>
+
+#include <functional>
+
+class AcDbObjectId;
+
+namespace kvs::testing {
+
+// The class id of TestRecord in the sample registry.
+inline constexpr CLSID CLSID_TestRecord = {0x00000002, 0x7E57, 0xAAAA, {0xAA, 0xAA, 0x05, 0x0B, 0, 0, 0, 0}};
+
+using AddToDocumentHandler = std::function<HRESULT(const AcDbObjectId& idTableRecord, const AcDbObjectId& idLayer)>;
+
+// The part the three adding samples share.
+class KVS_KVXCTL_API TestAddingEntity : public TestDbEntity {
+ public:
+  AddToDocumentHandler onAdd;
+
+ protected:
+  HRESULT RecordAdd(const AcDbObjectId& idTableRecord, const AcDbObjectId& idLayer);
+};
+
+// A foreign host entity: kind {00000001-FEFE-...} (also its type id), add interface {E0CD6EC5-...}.
+class KVS_KVXCTL_API TestForeignEntity : public TestAddingEntity, public IKvAlienEntity2 {
+ public:
+  TestForeignEntity();
+  HRESULT addToDocument(const AcDbObjectId& idTableRecord, const AcDbObjectId& idLayer) override;
+  const IID* getTypeID() override { return &IID_IKvAlienEntity; }
+
+  static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
+  static void operator delete(void* block) noexcept { KvsDelete(block); }
+};
+
+// A block reference: kind {00000015-0001-...} (also its type id), add interface {CCECF0C6-...}.
+class KVS_KVXCTL_API TestBlockReference : public TestAddingEntity, public IKvBlockRef2 {
+ public:
+  TestBlockReference();
+  HRESULT addToDocument(const AcDbObjectId& idTableRecord, const AcDbObjectId& idLayer) override;
+  const IID* getTypeID() override { return &IID_IKvBlockRef; }
+
+  static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
+  static void operator delete(void* block) noexcept { KvsDelete(block); }
+};
+
+// An image reference: kind and add interface {00000025-0001-...} (also its type id).
+class KVS_KVXCTL_API TestImageReference : public TestAddingEntity, public IKvImageRef {
+ public:
+  HRESULT addToDocument(const AcDbObjectId& idTableRecord, const AcDbObjectId& idLayer) override;
+  const IID* getTypeID() override { return &IID_IKvImageRef; }
+
+  static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
+  static void operator delete(void* block) noexcept { KvsDelete(block); }
+};
+
+// A platform database object (class {00000002-0001-...}, CKvDbObject): with noHostObject it also
+// answers {00000010-0001-...} (IID_KvsNoHostObject), an object that gets no host object. Its slot 19
+// notice is journaled to "kvxctl.samples" as "TestRecord.onHostObjectAppended".
+class KVS_KVXCTL_API TestRecord : public CKvDbObject {
+ public:
+  bool noHostObject = false;
+
+  HRESULT onHostObjectAppended() override;
+  HRESULT QueryInterface(REFIID riid, void** ppv) override;
+  bool isKindOf(REFIID id) override;
+
+  static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
+  static void operator delete(void* block) noexcept { KvsDelete(block); }
+};
+
+// TestRecord's factory: a new record, its reference count 0.
+KVS_KVXCTL_API HRESULT createTestRecord(IKvObject** object);
+
+}  // namespace kvs::testing
