@@ -173,9 +173,6 @@ IKvObject* CKvDocument::params() {
 
 // ---- Slots whose behaviour comes with later work -----------------------------------------------------
 
-HRESULT CKvDocument::getObjByFilter(KvsArray<kvsWorkID>& /*objects*/, KvsObjectFilter& /*filter*/, void* /*reserved*/) {
-  return E_NOTIMPL;
-}
 HRESULT CKvDocument::Activate() { return E_NOTIMPL; }
 HRESULT CKvDocument::Save(const WCHAR* /*path*/) { return E_NOTIMPL; }
 HRESULT CKvDocument::getCurrentSpace(IKvDocumentPtr& /*space*/) { return E_NOTIMPL; }
