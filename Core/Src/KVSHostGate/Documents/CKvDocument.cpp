@@ -183,9 +183,6 @@ HRESULT CKvDocument::getCurrentSpace(IKvDocumentPtr& space) {
 
 // ---- Slots whose behaviour comes with later work -----------------------------------------------------
 
-HRESULT CKvDocument::getObjByFilter(KvsArray<kvsWorkID>& /*objects*/, KvsObjectFilter& /*filter*/, void* /*reserved*/) {
-  return E_NOTIMPL;
-}
 HRESULT CKvDocument::Activate() { return E_NOTIMPL; }
 HRESULT CKvDocument::Save(const WCHAR* /*path*/) { return E_NOTIMPL; }
 HRESULT CKvDocument::CreateSheetDocument(IKvDocumentPtr* /*sheet*/, const WCHAR* /*name*/) { return E_NOTIMPL; }

@@ -63,7 +63,7 @@ class CKvDocument : public IKvDocument {
   bool ownsDatabase() override { return m_bOwnDatabase; }      // 8
   bool isModel() override { return m_bModel; }                 // 10
   DWORD GetKindFlags() override;                               // 11
-  HRESULT getObjByFilter(KvsArray<kvsWorkID>& objects, KvsObjectFilter& filter, void* reserved) override;  // 12
+  HRESULT getObjByFilter(KvsArray<kvsWorkID>& objects, KvsObjectFilter& filter, void* reserved) override;  // 12 (CKvDocumentFilter.cpp)
   HRESULT Activate() override;                                 // 13
   HRESULT Save(const WCHAR* path) override;                    // 14
   HRESULT Close(bool save) override;                           // 15
