@@ -88,13 +88,6 @@ class CreateEntityForObjectTest : public DimStyleTest {
     DimStyleTest::TearDown();
   }
 
-  static MObjPtr<IKvObject> NewObject(REFCLSID classId) {
-    IKvObject* made = nullptr;
-    EXPECT_EQ(gpKvObjManager->CreateObject(classId, &made), S_OK);
-    MObjPtr<IKvObject> held;
-    held.Attach(made);
-    return held;
-  }
   // A new platform dimension of the kind.
   static MObjPtr<IKvObject> Dimension(const IID& kind) {
     MObjPtr<IKvObject> dimension = NewObject(kvs::testing::CLSID_TestDimension);

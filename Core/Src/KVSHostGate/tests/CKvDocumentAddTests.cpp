@@ -145,13 +145,6 @@ class AddObjectTest : public DimStyleTest {
     DimStyleTest::TearDown();
   }
 
-  static MObjPtr<IKvObject> NewObject(REFCLSID classId) {
-    IKvObject* made = nullptr;
-    EXPECT_EQ(gpKvObjManager->CreateObject(classId, &made), S_OK);
-    MObjPtr<IKvObject> held;
-    held.Attach(made);
-    return held;
-  }
   static MObjPtr<IKvObject> Geometry(const KvsEntityGeometry& item, const char16_t* layer = nullptr) {
     MObjPtr<IKvObject> geometry = NewObject(kvs::testing::CLSID_TestGeometry);
     auto* sample = dynamic_cast<kvs::testing::TestGeometry*>(geometry.p);

@@ -80,6 +80,14 @@ inline std::vector<std::string> Dump(IKvDimStyle* style) {
 
 class DimStyleTest : public StylesTest {
  protected:
+  // A new object of the class from the object manager, held by the caller.
+  static MObjPtr<IKvObject> NewObject(REFCLSID classId) {
+    IKvObject* made = nullptr;
+    EXPECT_EQ(gpKvObjManager->CreateObject(classId, &made), S_OK);
+    MObjPtr<IKvObject> held;
+    held.Attach(made);
+    return held;
+  }
   // A new dimension style record of the working drawing, filled by fill (resident, open for write).
   AcDbObjectId AddDimStyle(const ACHAR* name,
                            const std::function<void(AcDbDimStyleTableRecord*)>& fill = nullptr) {
