@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <filesystem>
 
 using namespace kvs::testing;
@@ -62,6 +64,24 @@ TEST(Testing, RegisteredEndCheckReportsWithItsName) {
   registerEndCheck("test.balance", [] { return std::vector<std::string>{}; });
   registerEndCheck("test.throws", [] { return std::vector<std::string>{}; });
   EXPECT_THAT(runEndChecks(), ::testing::IsEmpty());
+}
+
+// A module that brought a layer in may be unloaded before the end checks: the hooks the layer
+// registered still run, because the library that registered them stays loaded.
+TEST(Testing, HooksOutliveTheModuleThatRegisteredThem) {
+  void* module = dlopen(KVS_HOOK_PROBE_PATH, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << dlerror();
+  auto registerHooks = reinterpret_cast<void (*)()>(dlsym(module, "HookProbeRegister"));
+  ASSERT_NE(registerHooks, nullptr);
+  registerHooks();
+  dlclose(module);
+
+  void* still = dlopen(KVS_HOOK_PROBE_PATH, RTLD_LAZY | RTLD_NOLOAD);
+  EXPECT_NE(still, nullptr);
+  if (still) dlclose(still);
+  EXPECT_THAT(runEndChecks(), ElementsAre("probe.hooks: probe ran"));
+  resetAll();
+  registerEndCheck("probe.hooks", [] { return std::vector<std::string>{}; });
 }
 
 TEST(Testing, EachTestHasAnEmptyScratchFolderOfItsOwn) {

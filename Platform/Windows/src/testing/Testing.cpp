@@ -6,6 +6,8 @@
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Script.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <exception>
 #include <utility>
@@ -31,6 +33,15 @@ struct State {
   std::vector<EndCheck> endChecks;
   std::filesystem::path scratch;
 };
+
+// A hook's code must outlive every run of it: a layer that only modules load (KT, KvTyp, KvxCtl in
+// the host program) is unloaded with the last of them, before the end checks run. So the library
+// that registers a hook stays loaded for the rest of the process.
+void keepLoaded(const void* code) {
+  Dl_info info{};
+  if (dladdr(code, &info) == 0 || info.dli_fname == nullptr || info.dli_fname[0] == 0) return;
+  dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);  // the handle is kept for good
+}
 
 State& state() {
   static auto* const s = new State();  // never destroyed: stand-ins may report while the process ends
@@ -75,6 +86,7 @@ const std::vector<std::string>& misuseLog() { return state().misuseLog; }
 void acknowledgeMisuse() { state().misuseLog.clear(); }
 
 void registerReset(ResetOrder order, const std::string& name, std::function<void()> reset) {
+  keepLoaded(__builtin_return_address(0));
   std::vector<ResetHook>& resets = state().resets;
   auto it = std::find_if(resets.begin(), resets.end(), [&](const ResetHook& h) { return h.name == name; });
   if (it != resets.end()) {
@@ -86,6 +98,7 @@ void registerReset(ResetOrder order, const std::string& name, std::function<void
 }
 
 void registerEndCheck(const std::string& name, std::function<std::vector<std::string>()> check) {
+  keepLoaded(__builtin_return_address(0));
   std::vector<EndCheck>& checks = state().endChecks;
   auto it = std::find_if(checks.begin(), checks.end(), [&](const EndCheck& c) { return c.name == name; });
   if (it != checks.end()) {

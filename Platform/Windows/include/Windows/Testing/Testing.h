@@ -38,7 +38,8 @@ struct ProcessExit {
 enum class ResetOrder : int { Host = 0, KvxCtl = 1, KvTyp = 2, KT = 3, MFC = 4, Windows = 5 };
 
 // Layers register their hooks on first use (never from static initialisers); registering the same
-// name again replaces the hook.
+// name again replaces the hook. The library whose code registers a hook is never unloaded afterwards,
+// so a hook outlives the modules that brought its layer in.
 KVS_WINDOWS_API void registerReset(ResetOrder order, const std::string& name, std::function<void()> reset);
 // An end-of-test check returns one line per failure, empty when all is well.
 KVS_WINDOWS_API void registerEndCheck(const std::string& name, std::function<std::vector<std::string>()> check);
