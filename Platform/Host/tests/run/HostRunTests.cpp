@@ -217,4 +217,36 @@ TEST(HostRunScript, KeepsCommandLinesWithoutCommentsAndBlanks) {
   EXPECT_FALSE(error.empty());
 }
 
+// Every cut and every flipped byte of a small script reads without harm: a script is plain text with
+// no check of its own, so each version either reads as its own command lines (numbered within the
+// file, trimmed, without comments) or is refused with a reason.
+TEST(HostRunScript, DamagedScriptsReadAsTheirOwnLines) {
+  const std::string sample = "# demo\nKVDEMOBLOB\n  SAVEAS out/plan.dwg \r\nOPEN plan.dwg # again\n";
+  const fs::path file = kvs::testing::scratch() / "damaged.scr";
+  const auto check = [&](const std::string& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    std::string error;
+    const auto lines = ScriptFile::Read(file, error);
+    if (!lines) {
+      EXPECT_FALSE(error.empty());
+      return;
+    }
+    const int count = static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+    for (const ScriptLine& line : *lines) {
+      EXPECT_GE(line.number, 1);
+      EXPECT_LE(line.number, count);
+      EXPECT_FALSE(line.text.empty());
+      EXPECT_EQ(line.text.find(u'#'), std::u16string::npos);
+      EXPECT_NE(line.text.front(), u' ');
+      EXPECT_NE(line.text.back(), u' ');
+    }
+  };
+  for (std::size_t length = 0; length < sample.size(); ++length) check(sample.substr(0, length));
+  for (std::size_t at = 0; at < sample.size(); ++at) {
+    std::string flipped = sample;
+    flipped[at] = static_cast<char>(flipped[at] ^ 0xFF);
+    check(flipped);
+  }
+}
+
 }  // namespace
