@@ -7,6 +7,7 @@
 #pragma once
 
 #include <IKvDocuments.h>
+#include <KvsHostObjectId.h>
 #include <KvxCtl/KvxCtl.h>
 
 #include <cstdint>
@@ -120,7 +121,7 @@ class CDbObject : public virtual CDbObjectPrototype {
   static void operator delete(void* block) noexcept { KvsDelete(block); }
 
   // ---- Members ----
-  void* m_acadId = nullptr;  // the bound host object's id; null until the object is bound
+  KvsHostObjectId m_acadId;  // the bound host object's id; null until the object is bound
   kvsWorkID m_ownerId;       // the platform id of the object's owner, resolved on demand
   std::int32_t m_hostStamp = -1;  // the refresh stamp at which the host object was last marked modified
 

@@ -88,32 +88,6 @@ TEST(AddSamples, AddingEntitiesAnswerTheirKindAndRecordTheirAdd) {
   EXPECT_EQ(TestDbEntity::liveCount(), 0);
 }
 
-// TestRecord is a platform database object from the registry; it answers the no-host-object id only
-// when told to, and journals the appended notice.
-TEST(AddSamples, TestRecordAnswersTheNoHostIdOnlyWhenAsked) {
-  kvs::testing::registerSamples();
-  IKvObject* object = nullptr;
-  ASSERT_EQ(gpKvObjManager->CreateObject(kvs::testing::CLSID_TestRecord, &object), S_OK);
-  auto* record = dynamic_cast<kvs::testing::TestRecord*>(object);
-  ASSERT_NE(record, nullptr);
-  EXPECT_EQ(*object->getTypeID(), IID_IKvDbObject);
-  void* part = nullptr;
-  EXPECT_EQ(object->QueryInterface(IID_KvsNoHostObject, &part), E_NOINTERFACE);
-  EXPECT_FALSE(object->isKindOf(IID_KvsNoHostObject));
-  record->noHostObject = true;
-  ASSERT_EQ(object->QueryInterface(IID_KvsNoHostObject, &part), S_OK);
-  static_cast<IKvObject*>(part)->Release();
-  EXPECT_TRUE(object->isKindOf(IID_KvsNoHostObject));
-  EXPECT_TRUE(object->isKindOf(IID_IKvDbObject));
-
-  EXPECT_EQ(record->onHostObjectAppended(), S_OK);
-  kvs::testing::TestGeometry geometry;
-  EXPECT_EQ(geometry.onHostObjectAppended(), S_OK);
-  EXPECT_EQ(kvs::testing::journal("kvxctl.samples").lines(),
-            (std::vector<std::string>{"TestRecord.onHostObjectAppended", "TestGeometry.onHostObjectAppended"}));
-  object->Release();
-}
-
 // The fields on the interim database entity: the parent id, category bits (none until set), pending
 // references (one name per host object, E_POINTER for none, forgotten without touching the objects)
 // and the appended notice among its noted calls.

@@ -146,33 +146,6 @@ TEST(Samples, GeometryReferenceFetchesTheHeldEntitysList) {
   object->Release();
 }
 
-// The plain geometry object: its settable item through IKvGeometry, its whole object as the prototype,
-// and a refused geometry query that still counts as kind of geometry.
-TEST(Samples, TestGeometryAnswersItsItem) {
-  kvs::testing::registerSamples();
-  IKvObject* object = nullptr;
-  ASSERT_EQ(gpKvObjManager->CreateObject(kvs::testing::CLSID_TestGeometry, &object), S_OK);
-  auto* sample = dynamic_cast<kvs::testing::TestGeometry*>(object);
-  ASSERT_NE(sample, nullptr);
-  EXPECT_EQ(sample->m_acadId, nullptr) << "not bound";
-  void* part = nullptr;
-  ASSERT_EQ(object->QueryInterface(IID_KvsPlatformObjectPrototype, &part), S_OK);
-  EXPECT_EQ(static_cast<CKvDbObject*>(part), static_cast<CKvDbObject*>(sample));
-  object->Release();
-  ASSERT_EQ(object->QueryInterface(IID_IKvGeometry, &part), S_OK);
-  auto* geometry = static_cast<IKvGeometry*>(part);
-  const KvsEntityGeometry item(KvGePoint3d(1, 2, 3));
-  EXPECT_EQ(geometry->setGeometry(item), S_OK);
-  EXPECT_EQ(geometry->getGeometry(), item);
-  geometry->Release();
-
-  sample->answerGeometry = false;
-  EXPECT_TRUE(object->isKindOf(IID_IKvGeometry));
-  EXPECT_EQ(object->QueryInterface(IID_IKvGeometry, &part), E_NOINTERFACE);
-  EXPECT_EQ(part, nullptr);
-  object->Release();
-}
-
 // The platform dimension: its database object comes from the factory registered for its class (the
 // gate's dimension adapter; here the sample database entity), its sink answers the settable kind.
 TEST(Samples, TestDimensionAnswersItsKind) {

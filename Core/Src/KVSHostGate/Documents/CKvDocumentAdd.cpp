@@ -110,12 +110,12 @@ class PlatformObject {
 AcDbObjectId HostIdOf(IKvObject* object) {
   AcDbObjectId id;
   if (auto* bound = dynamic_cast<CDbObject*>(object); bound && bound->m_acadId)
-    id.setFromOldId(reinterpret_cast<Adesk::IntPtr>(bound->m_acadId));
+    id = bound->m_acadId;
   return id;
 }
 
 void SetHostId(IKvObject* object, const AcDbObjectId& id) {
-  if (auto* bound = dynamic_cast<CDbObject*>(object)) bound->m_acadId = reinterpret_cast<void*>(id.asOldId());
+  if (auto* bound = dynamic_cast<CDbObject*>(object)) bound->m_acadId = id;
 }
 
 // The layer name the object gives: a platform entity's layer, a geometry's layer property; empty

@@ -47,7 +47,7 @@ HRESULT CKvLowLevelGate::BindHostObject(AcDbObject* hostObject, IKvObject* objec
   if (hostId.isNull()) return E_FAIL;
   auto* platform = dynamic_cast<CDbObject*>(object);
   if (!platform) return E_FAIL;
-  platform->m_acadId = reinterpret_cast<void*>(hostId.asOldId());
+  platform->m_acadId = hostId;
   kvsWorkID known;
   if (gIdsManager.LookupByAcadId(hostId, known, false)) {
     if (gpKvObjManager) gpKvObjManager->OnIdChanged(platform->m_ID);

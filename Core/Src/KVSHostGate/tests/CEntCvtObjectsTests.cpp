@@ -8,6 +8,7 @@
 #include "Pseudo/ModuleEntities.h"
 #include "Pseudo/NewDbObjectForClass.h"
 #include "Styles/StyleTables.h"
+#include "scenario/BoundSamples.h"
 
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbDimensions.h>
@@ -70,6 +71,7 @@ class CreateEntityForObjectTest : public DimStyleTest {
     KvHugeRadius::rxInit();
     KvOffsetDimension::rxInit();
     kvs::testing::registerSamples();
+    kvs::testing::registerBoundSamples();
     gpKvObjManager->RegisterFactory(CLSID_CKvDbEntityFactory, &CreateTestEntity, nullptr, -1, 0, 0);
     gpKvObjManager->RegisterFactory(CLSID_KvDbDimensionFactory, &KvDbDimension::CreateInstance, nullptr, -1, 0, 0);
     m_previousHook = SetNewDbObjectForClassHook(&RecordClassId);
@@ -167,9 +169,9 @@ TEST_F(CreateEntityForObjectTest, ObjectsOfEachKindAndTheRefusals) {
   sample->answerGeometry = false;
   Create(geometry, E_FAIL);
   EXPECT_TRUE(Logged("RETERRIF marco, expr: !pG.p "));
-  sample->m_acadId = reinterpret_cast<void*>(1);
+  sample->m_acadId = AcDbObjectId().setFromOldId(1);
   Create(geometry, S_FALSE);  // already bound: nothing made
-  sample->m_acadId = nullptr;
+  sample->m_acadId = KvsHostObjectId();
 
   // A platform entity: the custom entity of the wrapped class, bound, with the object's properties.
   MObjPtr<IKvObject> shape = NewObject(kvs::testing::CLSID_TestShape);

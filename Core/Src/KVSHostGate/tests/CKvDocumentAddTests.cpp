@@ -11,6 +11,7 @@
 #include "Pseudo/KvsDbNoGraphicObject.h"
 #include "Pseudo/NewDbObjectForClass.h"
 #include "Styles/StyleTables.h"
+#include "scenario/BoundSamples.h"
 
 #include <KvPendingReferences.h>
 #include <KvTyp/Testing/KvTypTesting.h>
@@ -100,7 +101,7 @@ class AppendWatcher : public AcDbDatabaseReactor {
 AcDbObjectId HostIdOf(IKvObject* object) {
   AcDbObjectId id;
   if (auto* bound = dynamic_cast<CDbObject*>(object); bound && bound->m_acadId)
-    id.setFromOldId(reinterpret_cast<Adesk::IntPtr>(bound->m_acadId));
+    id = bound->m_acadId;
   return id;
 }
 
@@ -121,6 +122,7 @@ class AddObjectTest : public DimStyleTest {
     kvsDbObject::rxInit();
     kvsDbNoGraphicObject::rxInit();
     kvs::testing::registerSamples();
+    kvs::testing::registerBoundSamples();
     gpKvObjManager->RegisterFactory(CLSID_CKvDbEntityFactory, &kvs::testing::createTestDbEntity, nullptr, -1, 0, 0);
     gpKvObjManager->RegisterFactory(CLSID_KvDbDimensionFactory, &CreateTellingDimension, nullptr, -1, 0, 0);
     m_previousHook = SetNewDbObjectForClassHook(&MakeWatchedEntity);
@@ -398,7 +400,7 @@ TEST_F(AddObjectTest, PlatformEntityGetsItsCustomEntity) {
 TEST_F(AddObjectTest, AnObjectThatNamedAnotherHostObjectKeepsBoth) {
   const AcDbObjectId previous = AddLine();
   MObjPtr<IKvObject> linked = Line();
-  dynamic_cast<CDbObject*>(linked.p)->m_acadId = reinterpret_cast<void*>(previous.asOldId());
+  dynamic_cast<CDbObject*>(linked.p)->m_acadId = previous;
   ASSERT_EQ(m_space->AddObjectToDocument(linked), S_OK);
   const AcDbObjectId made = HostIdOf(linked);
   EXPECT_NE(made, previous);

@@ -82,10 +82,7 @@ std::string IdText(const kvsWorkID& id) {
   StringFromGUID2(id.guid, buffer, 40);
   return kvs::testing::text(buffer);
 }
-AcDbObjectId HostIdOf(const CDbObject& object) {
-  AcDbObjectId id;
-  return id.setFromOldId(reinterpret_cast<Adesk::IntPtr>(object.m_acadId));
-}
+AcDbObjectId HostIdOf(const CDbObject& object) { return object.m_acadId; }
 
 class LowLevelGateTest : public GateHostTest {
  protected:
@@ -177,7 +174,7 @@ TEST_F(LowLevelGateTest, Slot1BindsThePlatformObjectToTheHostObject) {
   AcDbLine loose;
   EXPECT_EQ(Hr(m_gate->BindHostObject(nullptr, object.p)), Hr(E_FAIL));
   EXPECT_EQ(Hr(m_gate->BindHostObject(&loose, object.p)), Hr(E_FAIL)) << "not in a database";
-  EXPECT_EQ(object->m_acadId, nullptr);
+  EXPECT_TRUE(object->m_acadId.isNull());
   const AcDbObjectId fresh = Add<AcDbLine>();
   EXPECT_EQ(Hr(WithOpen(fresh, [&](AcDbObject* o) { return m_gate->BindHostObject(o, nullptr); })), Hr(E_FAIL))
       << "no platform object";

@@ -1,4 +1,4 @@
-// Samples for the document's add operation: the adding entities and the platform record.
+// Samples for the document's add operation: the adding entities.
 #include <KvxCtl/Testing/AddSamples.h>
 
 #include <Windows/Testing/Journal.h>
@@ -26,30 +26,6 @@ HRESULT TestBlockReference::addToDocument(const AcDbObjectId& idTableRecord, con
 
 HRESULT TestImageReference::addToDocument(const AcDbObjectId& idTableRecord, const AcDbObjectId& idLayer) {
   return RecordAdd(idTableRecord, idLayer);
-}
-
-HRESULT TestRecord::onHostObjectAppended() {
-  record("kvxctl.samples", "TestRecord.onHostObjectAppended", "");
-  return S_OK;
-}
-
-HRESULT TestRecord::QueryInterface(REFIID riid, void** ppv) {
-  if (ppv && noHostObject && riid == IID_KvsNoHostObject) {
-    *ppv = static_cast<IKvObject*>(this);
-    AddRef();
-    return S_OK;
-  }
-  return CKvDbObject::QueryInterface(riid, ppv);
-}
-
-bool TestRecord::isKindOf(REFIID id) {
-  return (noHostObject && id == IID_KvsNoHostObject) || CKvDbObject::isKindOf(id);
-}
-
-HRESULT createTestRecord(IKvObject** object) {
-  if (!object) return E_POINTER;
-  *object = static_cast<IKvObject*>(new TestRecord);
-  return S_OK;
 }
 
 }  // namespace kvs::testing

@@ -125,50 +125,6 @@ HRESULT createTestFormat(IKvObject** object) {
   return S_OK;
 }
 
-// ---- TestGeometry ---------------------------------------------------------------------------------
-
-HRESULT TestGeometry::setGeometry(const KvsEntityGeometry& geometry) {
-  item = geometry;
-  return S_OK;
-}
-
-MComQIPtr<IKvDbEntity, &IID_IKvDbEntity>& TestGeometry::getDbEntity(MComQIPtr<IKvDbEntity, &IID_IKvDbEntity>& entity) {
-  entity.Release();
-  return entity;
-}
-
-HRESULT TestGeometry::QueryInterface(REFIID riid, void** ppv) {
-  if (!ppv) return E_POINTER;
-  *ppv = nullptr;
-  if (riid == IID_IKvGeometry) {
-    if (!answerGeometry) return E_NOINTERFACE;
-    *ppv = static_cast<IKvGeometry*>(this);
-    AddRef();
-    return S_OK;
-  }
-  if (riid == IID_KvsPlatformObjectPrototype) {
-    *ppv = static_cast<CKvDbObject*>(this);
-    AddRef();
-    return S_OK;
-  }
-  return CKvDbObject::QueryInterface(riid, ppv);
-}
-
-HRESULT TestGeometry::onHostObjectAppended() {
-  record("kvxctl.samples", "TestGeometry.onHostObjectAppended", "");
-  return S_OK;
-}
-
-bool TestGeometry::isKindOf(REFIID id) {
-  return id == IID_IKvGeometry || id == CLSID_TestGeometry || CKvDbObject::isKindOf(id);
-}
-
-HRESULT createTestGeometry(IKvObject** object) {
-  if (!object) return E_POINTER;
-  *object = static_cast<IKvDbObject*>(new TestGeometry);
-  return S_OK;
-}
-
 // ---- TestDimension --------------------------------------------------------------------------------
 
 HRESULT TestDimension::QueryInterface(REFIID riid, void** ppv) {
@@ -241,10 +197,8 @@ const std::vector<SampleClass>& sampleRegistry() {
   static const std::vector<SampleClass> registry = {
       {"TestShape", {CLSID_TestShape, CLSID_TestShapeGroup16, CLSID_TestShapeGeomObject}, &createTestShapeSink},
       {"TestFormat", {CLSID_TestFormat}, nullptr, &createTestFormat},
-      {"TestGeometry", {CLSID_TestGeometry}, nullptr, &createTestGeometry},
       {"TestDimension", {CLSID_TestDimension}, &createTestDimensionSink, nullptr, &CLSID_KvDbDimensionFactory},
       {"TestDocumentParams", {CLSID_KvDocumentParams}, nullptr, &createTestDocumentParams},
-      {"TestRecord", {CLSID_TestRecord}, nullptr, &createTestRecord},
   };
   return registry;
 }

@@ -18,7 +18,7 @@ class AcDbObjectId;
 
 namespace kvs::testing {
 
-// The class id of TestRecord in the sample registry.
+// The class id of TestRecord (a gate-bound sample, beside the gate's tests).
 inline constexpr CLSID CLSID_TestRecord = {0x00000002, 0x7E57, 0xAAAA, {0xAA, 0xAA, 0x05, 0x0B, 0, 0, 0, 0}};
 
 using AddToDocumentHandler = std::function<HRESULT(const AcDbObjectId& idTableRecord, const AcDbObjectId& idLayer)>;
@@ -63,23 +63,5 @@ class KVS_KVXCTL_API TestImageReference : public TestAddingEntity, public IKvIma
   static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
   static void operator delete(void* block) noexcept { KvsDelete(block); }
 };
-
-// A platform database object (class {00000002-0001-...}, CKvDbObject): with noHostObject it also
-// answers {00000010-0001-...} (IID_KvsNoHostObject), an object that gets no host object. Its slot 19
-// notice is journaled to "kvxctl.samples" as "TestRecord.onHostObjectAppended".
-class KVS_KVXCTL_API TestRecord : public CKvDbObject {
- public:
-  bool noHostObject = false;
-
-  HRESULT onHostObjectAppended() override;
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
-  bool isKindOf(REFIID id) override;
-
-  static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
-  static void operator delete(void* block) noexcept { KvsDelete(block); }
-};
-
-// TestRecord's factory: a new record, its reference count 0.
-KVS_KVXCTL_API HRESULT createTestRecord(IKvObject** object);
 
 }  // namespace kvs::testing

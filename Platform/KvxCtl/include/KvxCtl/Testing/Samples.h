@@ -7,7 +7,7 @@
 // Later sample classes are added to sampleRegistry() in Samples.cpp.
 #pragma once
 
-#include <CKvDbObject.h>
+#include <KvxCtl/KvxCtl.h>
 #include <IKvDocuments.h>
 #include <IKvEntities.h>
 #include <IKvGeometry.h>
@@ -30,7 +30,7 @@ inline constexpr CLSID CLSID_TestShapeGroup16 = KvsPlatformGuid(0x0000001B, KVS_
 inline constexpr CLSID CLSID_TestShapeGeomObject = IID_IKvGeomObject;
 // The platform's drawing format class, which TestFormat stands for.
 inline constexpr CLSID CLSID_TestFormat = KvsPlatformGuid(0xF000001C, KVS_GUID_GROUP_0004);
-// TestGeometry's class: a plain geometry object.
+// TestGeometry's class: a plain geometry object (a gate-bound sample, beside the gate's tests).
 inline constexpr CLSID CLSID_TestGeometry = {0x00000003, 0x7E57, 0xAAAA, {0xAA, 0xAA, 0x05, 0x0B, 0, 0, 0, 0}};
 // The platform dimension's class: its database object is the gate's dimension adapter (made by the
 // factory registered for this id), its sink a TestDimension.
@@ -176,35 +176,6 @@ class KVS_KVXCTL_API TestFormat : public IKvEntity, public TestDbEntity {
 
 // TestFormat's factory: a new format, its reference count 0.
 KVS_KVXCTL_API HRESULT createTestFormat(IKvObject** object);
-
-// A plain geometry object: a bound platform object (CKvDbObject; m_acadId says it is bound) that is one
-// geometry item. It answers IKvGeometry with its settable item, and the platform-object prototype id
-// with its whole object. With answerGeometry false it still counts as kind of IKvGeometry (isKindOf)
-// but refuses the interface's query, as an object whose geometry part is gone.
-class KVS_KVXCTL_API TestGeometry : public CKvDbObject, public IKvGeometry {
- public:
-  TestGeometry() = default;
-
-  KvsEntityGeometry item;
-  bool answerGeometry = true;
-
-  const KvsEntityGeometry& getGeometry() override { return item; }
-  HRESULT setGeometry(const KvsEntityGeometry& geometry) override;
-  // No owning entity: entity emptied.
-  MComQIPtr<IKvDbEntity, &IID_IKvDbEntity>& getDbEntity(MComQIPtr<IKvDbEntity, &IID_IKvDbEntity>& entity) override;
-
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
-  bool isKindOf(REFIID id) override;
-  const IID* getTypeID() override { return &CLSID_TestGeometry; }
-  // Slot 19: journaled to "kvxctl.samples" as "TestGeometry.onHostObjectAppended"; S_OK.
-  HRESULT onHostObjectAppended() override;
-
-  static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
-  static void operator delete(void* block) noexcept { KvsDelete(block); }
-};
-
-// TestGeometry's factory: a new object, its reference count 0.
-KVS_KVXCTL_API HRESULT createTestGeometry(IKvObject** object);
 
 // The sink of a platform dimension: it answers its kind interface (settable; the rotated kind
 // {00000001-0006-...} by default) with itself, and keeps its owner without a reference.

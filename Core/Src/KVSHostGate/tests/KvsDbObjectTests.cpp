@@ -42,7 +42,7 @@ TEST(DbObjects, NewObjectMembers) {
   EXPECT_EQ(object->m_reserved, 0u);
   EXPECT_EQ(object->m_lStatus, 0);
   EXPECT_EQ(object->m_lStamp, -1);
-  EXPECT_EQ(object->m_acadId, nullptr);
+  EXPECT_TRUE(object->m_acadId.isNull());
   EXPECT_TRUE(object->m_ownerId.isNull());
   EXPECT_EQ(object->m_hostStamp, -1);
   // A fresh work id, different from another object's; the GUID is zero until set or checked.
