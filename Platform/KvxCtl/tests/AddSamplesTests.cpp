@@ -15,7 +15,7 @@
 namespace {
 
 using kvs::testing::TestAddingEntity;
-using kvs::testing::TestDbEntity;
+using kvs::testing::SampleDbEntity;
 
 // The library never sees the host: ids are passed through by reference and host objects are held by
 // pointer, so the addresses of plain words stand for them here.
@@ -37,6 +37,7 @@ HRESULT CallAdd(IKvObject* object, REFIID addInterface) {
 // Each adding sample answers its kind and its add interface (and nothing of the other two kinds), notes
 // the call, answers S_OK, the scripted answer, or what its handler answers with the ids it was given.
 TEST(AddSamples, AddingEntitiesAnswerTheirKindAndRecordTheirAdd) {
+  kvs::testing::kt::checkLiveBlocksAtEnd();
   struct Case {
     const char* name;
     TestAddingEntity* (*make)();
@@ -66,7 +67,7 @@ TEST(AddSamples, AddingEntitiesAnswerTheirKindAndRecordTheirAdd) {
     }
 
     EXPECT_EQ(CallAdd(object, c.add), S_OK);
-    sample->answers.results["addToDocument"] = E_ACCESSDENIED;
+    sample->addAnswer = E_ACCESSDENIED;
     EXPECT_EQ(CallAdd(object, c.add), E_ACCESSDENIED);
     const AcDbObjectId* seen[2] = {};
     sample->onAdd = [&](const AcDbObjectId& record, const AcDbObjectId& layer) {
@@ -85,14 +86,13 @@ TEST(AddSamples, AddingEntitiesAnswerTheirKindAndRecordTheirAdd) {
     EXPECT_EQ(object->QueryInterface(c.kind == c.add ? IID_IKvDbEntity : c.kind, &part), S_OK);
     static_cast<IKvObject*>(held.p)->Release();
   }
-  EXPECT_EQ(TestDbEntity::liveCount(), 0);
 }
 
-// The fields on the interim database entity: the parent id, category bits (none until set), pending
-// references (one name per host object, E_POINTER for none, forgotten without touching the objects)
-// and the appended notice among its noted calls.
+// The fields on the samples' database entity: the parent id, category bits (none until set), pending
+// references (one name per host object, E_POINTER for none, forgotten without touching the objects),
+// the appended notice among its noted calls, and the layer the entity base's setter keeps.
 TEST(AddSamples, DatabaseEntityKeepsParentCategoryAndPendingReferences) {
-  MObjPtr<TestDbEntity> entity(new TestDbEntity);
+  MObjPtr<SampleDbEntity> entity(new SampleDbEntity);
   kvsWorkID parent;
   EXPECT_EQ(entity->getParent(parent), S_FALSE);
   kvsWorkID id;
@@ -131,10 +131,13 @@ TEST(AddSamples, DatabaseEntityKeepsParentCategoryAndPendingReferences) {
   EXPECT_EQ(entity->pendingReferences(), nullptr);
   EXPECT_EQ(gWords[0], 0) << "the objects are not touched";
 
-  EXPECT_EQ(entity->onHostObjectAppended(), E_NOTIMPL);
-  entity->answers.results["onHostObjectAppended"] = S_OK;
+  EXPECT_EQ(entity->onHostObjectAppended(), S_OK);
   EXPECT_EQ(entity->onHostObjectAppended(), S_OK);
   EXPECT_EQ(entity->calls, (std::vector<std::string>{"onHostObjectAppended", "onHostObjectAppended"}));
+
+  EXPECT_TRUE(entity->getLayer().IsEmpty()) << "the current layer until one is set";
+  ASSERT_EQ(entity->setLayer(u"Refs"), S_OK);
+  EXPECT_EQ(entity->getLayer(), KvsStringW(u"Refs"));
 }
 
 }  // namespace

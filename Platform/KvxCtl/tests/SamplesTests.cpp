@@ -14,13 +14,40 @@
 
 namespace {
 
-using kvs::testing::TestDbEntity;
+using kvs::testing::SampleDbEntity;
+using kvs::testing::TestShape;
+
+// The entity factory's object in this library's tests (the gate's own class cannot be seen here): the
+// samples' database entity answering slot 41 with a settable list, noting each call.
+class ListEntity : public SampleDbEntity {
+ public:
+  ListEntity() { ++live; }
+  ~ListEntity() override { --live; }
+  kvsGeomEntArray geometry;
+  HRESULT geometryAnswer = S_OK;
+  HRESULT getGeometryEx(kvsGeomEntArray& list, DWORD flags) override {
+    calls.push_back("getGeometryEx " + std::to_string(flags));
+    if (SUCCEEDED(geometryAnswer))
+      for (int i = 0; i < geometry.GetSize(); ++i) list.Add(geometry[i]);
+    return geometryAnswer;
+  }
+  static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
+  static void operator delete(void* block) noexcept { KvsDelete(block); }
+  static inline int live = 0;
+};
+
+HRESULT CreateListEntity(IKvObject** object) {
+  *object = static_cast<IKvDbEntity*>(new ListEntity);
+  return S_OK;
+}
+
+void RegisterListEntity(const CLSID& classId = CLSID_CKvDbEntityFactory) {
+  ASSERT_EQ(gpKvObjManager->RegisterFactory(classId, &CreateListEntity, nullptr, -1, 0, 0), S_OK);
+}
 
 TEST(Samples, TestShapeComesFromTheEntityFactoryWithItsSinkLinked) {
   kvs::testing::registerSamples();
-  ASSERT_EQ(gpKvObjManager->RegisterFactory(CLSID_CKvDbEntityFactory, kvs::testing::createTestDbEntity, nullptr, -1,
-                                            0, 0),
-            S_OK);
+  RegisterListEntity();
   const std::vector<CLSID>& ids = kvs::testing::sampleRegistry().front().classIds;
   ASSERT_EQ(ids.size(), 3u);
   for (const CLSID& classId : ids) {
@@ -28,48 +55,65 @@ TEST(Samples, TestShapeComesFromTheEntityFactoryWithItsSinkLinked) {
     ASSERT_EQ(gpKvObjManager->CreateObject(classId, &object), S_OK);
     void* part = nullptr;
     ASSERT_EQ(object->QueryInterface(IID_IKvDbEntity, &part), S_OK);
-    auto* entity = dynamic_cast<TestDbEntity*>(static_cast<IKvDbEntity*>(part));
+    auto* entity = dynamic_cast<ListEntity*>(static_cast<IKvDbEntity*>(part));
     ASSERT_NE(entity, nullptr);
     EXPECT_FALSE(entity->getWorkID().isNull());
-    auto* shape = dynamic_cast<kvs::testing::TestShape*>(entity->m_pSink.p);
+    TestShape* shape = kvs::testing::testShapeOf(object);
     ASSERT_NE(shape, nullptr);
-    EXPECT_EQ(shape->m_owner, static_cast<IKvDbObject*>(entity));
-
-    // Pure slots answer E_NOTIMPL unless told otherwise; the value slots answer the fields.
-    EXPECT_EQ(entity->erase(), E_NOTIMPL);
-    entity->answers.results["erase"] = S_OK;
-    entity->answers.layer = KvsStringW(u"Walls");
-    EXPECT_EQ(entity->erase(), S_OK);
-    EXPECT_EQ(entity->getLayer(), KvsStringW(u"Walls"));
-    EXPECT_EQ(entity->calls, (std::vector<std::string>{"erase", "erase"}));
+    EXPECT_EQ(shape, entity->m_pSink.p);
+    EXPECT_EQ(shape->owner(), static_cast<IKvDbObject*>(entity));
+    EXPECT_EQ(*shape->getTypeID(), kvs::testing::CLSID_TestShape);
+    EXPECT_EQ(shape->entityFlags(), KVS_ENTITY_CD) << "a geometry-holding entity part, no kind bits yet";
     entity->Release();
     object->Release();
   }
-  EXPECT_EQ(TestDbEntity::liveCount(), 0);
+  EXPECT_EQ(ListEntity::live, 0);
+  EXPECT_EQ(kvs::testing::testShapeOf(nullptr), nullptr);
 }
 
-// Entity slot 21 answers the box a test sets; a scripted result still decides, and without a box the
-// slot keeps its plain answer.
-TEST(Samples, TheDatabaseEntityAnswersASettableBoundBlock) {
-  auto* made = new TestDbEntity;
-  made->AddRef();
-  TestDbEntity& entity = *made;
+// What the database entity reads from its TestShape: the kind word, its own box (slot 12) and its
+// placement (slot 11), each unset until a test sets it; the entity base's placement (slot 19) is the
+// shape's.
+TEST(Samples, TestShapeAnswersItsSettableKindBoxAndPlacement) {
+  kvs::testing::registerSamples();
+  RegisterListEntity();
+  IKvObject* object = nullptr;
+  ASSERT_EQ(gpKvObjManager->CreateObject(kvs::testing::CLSID_TestShape, &object), S_OK);
+  MObjPtr<IKvObject> held;
+  held.Attach(object);
+  TestShape* shape = kvs::testing::testShapeOf(object);
+  ASSERT_NE(shape, nullptr);
+  auto* entity = dynamic_cast<IKvDbEntity*>(object);
+  ASSERT_NE(entity, nullptr);
+
   const kvsBoundBlock untouched(KvGePoint3d(-1, -1, -1), KvGePoint3d(-1, -1, -1));
   kvsBoundBlock box = untouched;
-  EXPECT_EQ(entity.getBoundingBox(box), E_NOTIMPL);
-  entity.answers.boundingBox = kvsBoundBlock(KvGePoint3d(4, 5, 0), KvGePoint3d(1, 2, 3));
-  ASSERT_EQ(entity.getBoundingBox(box), S_OK);
+  EXPECT_EQ(shape->getBoundingBox(box), E_NOTIMPL);
   KvGePoint3d low, high;
+  box.getMinMaxPoints(low, high);
+  EXPECT_EQ(low, KvGePoint3d(-1, -1, -1)) << "no box without an answer";
+  shape->box = kvsBoundBlock(KvGePoint3d(4, 5, 0), KvGePoint3d(1, 2, 3));
+  ASSERT_EQ(shape->getBoundingBox(box), S_OK);
   box.getMinMaxPoints(low, high);
   EXPECT_EQ(low, KvGePoint3d(1, 2, 0));
   EXPECT_EQ(high, KvGePoint3d(4, 5, 3));
-  entity.answers.results["getBoundingBox"] = E_FAIL;
-  box = untouched;
-  EXPECT_EQ(entity.getBoundingBox(box), E_FAIL);
-  box.getMinMaxPoints(low, high);
-  EXPECT_EQ(low, KvGePoint3d(-1, -1, -1));  // no box with a failure
-  EXPECT_EQ(entity.calls, (std::vector<std::string>{"getBoundingBox", "getBoundingBox", "getBoundingBox"}));
-  made->Release();
+
+  KvGeMatrix3d matrix = KvGeMatrix3d::translation({9, 9, 9});
+  EXPECT_EQ(shape->getMatrix(matrix), E_NOTIMPL);
+  EXPECT_TRUE(matrix.isEqualTo(KvGeMatrix3d())) << "the identity without a placement";
+  const KvGeMatrix3d placement = KvGeMatrix3d::translation({1, 2, 3});
+  shape->placement = placement;
+  ASSERT_EQ(shape->getMatrix(matrix), S_OK);
+  EXPECT_TRUE(matrix.isEqualTo(placement));
+  matrix.setToIdentity();
+  ASSERT_EQ(entity->getMatrix(matrix), S_OK);
+  EXPECT_TRUE(matrix.isEqualTo(placement)) << "the database entity's placement is the shape's";
+
+  for (const DWORD bits : {KVS_ENTITY_CURVES, KVS_ENTITY_STD_GEOMETRY, KVS_ENTITY_3D | KVS_ENTITY_3D_BOUNDS}) {
+    shape->entityFlags() = KVS_ENTITY_CD | bits;
+    EXPECT_EQ(shape->entityFlags() & bits, bits);
+    EXPECT_EQ(shape->is3d(), (bits & KVS_ENTITY_3D) != 0);
+  }
 }
 
 // The drawing format comes from its own factory; its entity part keeps the box and answers the box's
@@ -108,7 +152,6 @@ TEST(Samples, TestFormatIsItsOwnEntity) {
   dbObject->Release();
   entity->Release();
   object->Release();
-  EXPECT_EQ(TestDbEntity::liveCount(), 0);
 }
 
 // A geometry reference shows the geometry of the object the object manager holds for its id: the
@@ -116,14 +159,12 @@ TEST(Samples, TestFormatIsItsOwnEntity) {
 // leaves the caller's list as it was.
 TEST(Samples, GeometryReferenceFetchesTheHeldEntitysList) {
   kvs::testing::registerSamples();
-  ASSERT_EQ(gpKvObjManager->RegisterFactory(CLSID_CKvDbEntityFactory, kvs::testing::createTestDbEntity, nullptr, -1,
-                                            0, 0),
-            S_OK);
+  RegisterListEntity();
   IKvObject* object = nullptr;
   ASSERT_EQ(gpKvObjManager->CreateObject(kvs::testing::CLSID_TestShape, &object), S_OK);
-  auto* entity = dynamic_cast<TestDbEntity*>(object);
+  auto* entity = dynamic_cast<ListEntity*>(object);
   ASSERT_NE(entity, nullptr);
-  entity->answers.geometry.Add(KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(0, 0, 0), KvGePoint3d(1, 0, 0))));
+  entity->geometry.Add(KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(0, 0, 0), KvGePoint3d(1, 0, 0))));
 
   kvsObjGeomRef reference;
   reference.id = object->getWorkID();
@@ -135,9 +176,9 @@ TEST(Samples, GeometryReferenceFetchesTheHeldEntitysList) {
   ASSERT_EQ(reference.getGeometryEx(list, 2), S_OK);
   ASSERT_EQ(list.GetSize(), 2);
   EXPECT_TRUE(list[1].line().startPoint().isEqualTo(KvGePoint3d(0, 5, 0)));
-  EXPECT_TRUE(entity->answers.geometry[0].line().startPoint().isEqualTo(KvGePoint3d(0, 0, 0))) << "the source stays";
+  EXPECT_TRUE(entity->geometry[0].line().startPoint().isEqualTo(KvGePoint3d(0, 0, 0))) << "the source stays";
 
-  entity->answers.results["getGeometryEx"] = E_ACCESSDENIED;
+  entity->geometryAnswer = E_ACCESSDENIED;
   EXPECT_EQ(reference.getGeometryEx(list, 2), E_ACCESSDENIED);
   kvsObjGeomRef nothing;
   EXPECT_EQ(nothing.getGeometryEx(list, 2), E_FAIL);
@@ -147,16 +188,14 @@ TEST(Samples, GeometryReferenceFetchesTheHeldEntitysList) {
 }
 
 // The platform dimension: its database object comes from the factory registered for its class (the
-// gate's dimension adapter; here the sample database entity), its sink answers the settable kind.
+// gate's dimension adapter; here the test's database entity), its sink answers the settable kind.
 TEST(Samples, TestDimensionAnswersItsKind) {
   kvs::testing::registerSamples();
   IKvObject* object = nullptr;
   EXPECT_EQ(gpKvObjManager->CreateObject(kvs::testing::CLSID_TestDimension, &object), E_FAIL) << "no adapter";
-  ASSERT_EQ(gpKvObjManager->RegisterFactory(CLSID_KvDbDimensionFactory, kvs::testing::createTestDbEntity, nullptr,
-                                            -1, 0, 0),
-            S_OK);
+  RegisterListEntity(CLSID_KvDbDimensionFactory);
   ASSERT_EQ(gpKvObjManager->CreateObject(kvs::testing::CLSID_TestDimension, &object), S_OK);
-  auto* entity = dynamic_cast<TestDbEntity*>(object);
+  auto* entity = dynamic_cast<ListEntity*>(object);
   ASSERT_NE(entity, nullptr);
   auto* dimension = dynamic_cast<kvs::testing::TestDimension*>(entity->m_pSink.p);
   ASSERT_NE(dimension, nullptr);
@@ -172,7 +211,7 @@ TEST(Samples, TestDimensionAnswersItsKind) {
   static_cast<IKvObject*>(part)->Release();
   EXPECT_TRUE(dimension->isKindOf(ordinate));
   object->Release();
-  EXPECT_EQ(TestDbEntity::liveCount(), 0);
+  EXPECT_EQ(ListEntity::live, 0);
 }
 
 // The document parameters: values by id whatever the flags, S_FALSE and empty for an unknown id.

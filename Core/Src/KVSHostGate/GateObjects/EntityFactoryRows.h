@@ -1,6 +1,7 @@
 // The factories of the platform entity classes the gate builds on host entities: the foreign host
 // entity, the block reference, the image reference and the platform database entity. Wiring rows until
-// the entity components supply them; each default answers E_NOTIMPL with a null output.
+// the entity components supply them; the database entity's default makes a CKvDbEntity, each other
+// default answers E_NOTIMPL with a null output.
 #pragma once
 
 #include "KVSHostGate/WiringRow.h"
@@ -15,8 +16,13 @@ extern WiringRow<HRESULT(IKvObject** object)> CreateKvUnknownEntity;
 extern WiringRow<HRESULT(IKvObject** object)> CreateKvBlockRef;
 // {00000025-0001-...}: CKvImageRef.
 extern WiringRow<HRESULT(IKvObject** object)> CreateKvImageRef;
-// {00000003-0001-...}: CKvDbEntity.
+// {00000003-0001-...}: CKvDbEntity (default NewKvDbEntity).
 extern WiringRow<HRESULT(IKvObject** object)> CreateKvDbEntity;
+
+// The CKvDbEntity factory: a new object from KT's allocator (the class's operator new), handed out as its
+// IKvObject part with its reference count 0 (the object manager takes the caller's reference), S_OK. A
+// failed allocation answers E_OUTOFMEMORY with a null output; a null output makes nothing (E_INVALIDARG).
+HRESULT NewKvDbEntity(IKvObject** object);
 
 // The default of a factory row whose class is not built: a null output (when given) and E_NOTIMPL.
 HRESULT FactoryNotBuilt(IKvObject** object);

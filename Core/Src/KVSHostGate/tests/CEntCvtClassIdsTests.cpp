@@ -3,6 +3,7 @@
 #include "EntCvt/CEntCvt.h"
 
 #include "EntCvtTestSupport.h"
+#include "GateObjects/EntityFactoryRows.h"
 #include "GateHostFixture.h"
 #include "Pseudo/KvsDbObject.h"
 #include "Pseudo/ModuleEntities.h"
@@ -20,6 +21,7 @@
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcDbWipeout.h>
 #include <KvTyp/Testing/KvTypTesting.h>
+#include <CKvDbEntity.h>
 #include <KvxCtl/Testing/Samples.h>
 #include <Windows/Testing/Guids.h>
 #include <Windows/Testing/Journal.h>
@@ -85,7 +87,7 @@ TEST_F(EntCvtClassIdsTest, FixedRowsAndCarriedObjects) {
   KvHugeRadius::rxInit();
   KvOffsetDimension::rxInit();
   kvs::testing::registerSamples();
-  ASSERT_EQ(gpKvObjManager->RegisterFactory(CLSID_CKvDbEntityFactory, kvs::testing::createTestDbEntity, nullptr, -1,
+  ASSERT_EQ(gpKvObjManager->RegisterFactory(CLSID_CKvDbEntityFactory, &NewKvDbEntity, nullptr, -1,
                                             0, 0),
             S_OK);
   IKvObject* made = nullptr;
@@ -224,18 +226,18 @@ TEST_F(EntCvtEntityTestsTest, UserEntities) {
 }
 
 // A platform object that answers the interface of objects joint placement must leave alone.
-class NoJointObject : public kvs::testing::TestDbEntity {
+class NoJointObject : public CKvDbEntity {
  public:
   bool isKindOf(REFIID id) override {
     static constexpr GUID kRefuse = {0xC628FA55, 0x4679, 0x4E5D, {0xA6, 0xC5, 0xDE, 0xEF, 0xD6, 0x6D, 0x40, 0x0F}};
-    return std::memcmp(&id, &kRefuse, sizeof(GUID)) == 0 || TestDbEntity::isKindOf(id);
+    return std::memcmp(&id, &kRefuse, sizeof(GUID)) == 0 || CKvDbEntity::isKindOf(id);
   }
 };
 
 TEST_F(EntCvtEntityTestsTest, JointPlacement) {
   kvsDbObject::rxInit();
   MObjPtr<IKvDbObject> refusing(new NoJointObject);
-  MObjPtr<IKvDbObject> plain(new kvs::testing::TestDbEntity);
+  MObjPtr<IKvDbObject> plain(new CKvDbEntity);
   kvsDbObject refusingCarrier, plainCarrier;
   refusingCarrier.setDbObject(refusing.p);
   plainCarrier.setDbObject(plain.p);

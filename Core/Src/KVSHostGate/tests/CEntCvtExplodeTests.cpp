@@ -6,9 +6,9 @@
 #include "KVSHostGate/HiddenElements.h"
 #include "Pseudo/KvsDbObject.h"
 
+#include <CKvDbEntity.h>
 #include <Host/AcDbSymbolTables.h>
 #include <KvxCtl/Testing/KvxCtlTesting.h>
-#include <KvxCtl/Testing/Samples.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -27,6 +27,16 @@ using ::testing::ElementsAreArray;
 constexpr DWORD kBlue = 0xF0FF0000u;
 constexpr DWORD kGreen = 0xF000FF00u;
 constexpr DWORD kRed = 0xF00000FFu;
+
+// A platform entity whose geometry (entity slot 41) is a settable list.
+class GeometrySource : public CKvDbEntity {
+ public:
+  kvsGeomEntArray geometry;
+  HRESULT getGeometryEx(kvsGeomEntArray& list, DWORD) override {
+    list.Append(geometry);
+    return S_OK;
+  }
+};
 
 KvsEntityGeometry Line(double x0, double x1, std::int32_t key = -1) {
   KvsEntityGeometry item(KvGeLineSeg3d({x0, 0, 0}, {x1, 0, 0}));
@@ -165,12 +175,12 @@ TEST_F(ExplodeGeometryTest, TextsOwnGeometryReplacesTheText) {
 }
 
 TEST_F(ExplodeGeometryTest, ReferencesExplodeTheReferencedGeometryOnce) {
-  auto* target = new kvs::testing::TestDbEntity;
+  auto* target = new GeometrySource;
   MObjPtr<IKvObject> held(static_cast<IKvObject*>(target));
   ASSERT_EQ(gpKvObjManager->RegisterObject(target), S_OK);
   kvsObjGeomRef reference;
   reference.id = target->m_ID;
-  target->answers.geometry = List({Line(0, 1), KvsEntityGeometry(reference)});  // refers back to itself
+  target->geometry = List({Line(0, 1), KvsEntityGeometry(reference)});  // refers back to itself
   const KvGeMatrix3d lift = KvGeMatrix3d::translation({0, 0, 2});
 
   EXPECT_EQ(CEntCvt::ExplodeGeometry(m_made, List({KvsEntityGeometry(reference), Line(5, 6)}), 0, nullptr, &lift,
@@ -184,7 +194,7 @@ TEST_F(ExplodeGeometryTest, ReferencesExplodeTheReferencedGeometryOnce) {
 TEST_F(ExplodeGeometryTest, TextLineThicknessForTheModulesOwnEntities) {
   kvsDbObject::rxInit();
   auto& params = kvs::testing::kvtyp::defParams();
-  auto* platform = new kvs::testing::TestDbEntity;
+  auto* platform = new CKvDbEntity;
   MObjPtr<IKvObject> held(static_cast<IKvObject*>(platform));
   auto* carrier = new kvsDbObject;
   carrier->setDbObject(platform);
@@ -210,7 +220,7 @@ TEST_F(ExplodeGeometryTest, TextLineThicknessForTheModulesOwnEntities) {
     SCOPED_TRACE(row.name);
     params.setValueParam(1078, KVSVariant(row.setting));
     kvs::testing::kvtyp::objManager().bumpStamp();
-    platform->answers.scale = row.objectScale;
+    platform->m_scale = row.objectScale;  // the entity's "Scale"
     AcDbEntity* reference = nullptr;
     ASSERT_EQ(acdbOpenObject(reference, row.moduleEntity ? carrierId : lineId, AcDb::kForRead), Acad::eOk);
     EXPECT_EQ(CEntCvt::ExplodeGeometry(m_made, List({Text(u"T", 2.5)}), 0x8000, reference, nullptr, nullptr, 1.0),

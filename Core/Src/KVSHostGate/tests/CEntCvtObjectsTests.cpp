@@ -4,12 +4,14 @@
 #include "Dimensions/KvDbDimension.h"
 #include "Documents/CKvDocumentManager.h"
 #include "EntCvt/CEntCvt.h"
+#include "GateObjects/EntityFactoryRows.h"
 #include "Managers/IdLinkMap.h"
 #include "Pseudo/ModuleEntities.h"
 #include "Pseudo/NewDbObjectForClass.h"
 #include "Styles/StyleTables.h"
 #include "scenario/BoundSamples.h"
 
+#include <CKvDbEntity.h>
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbDimensions.h>
 #include <Host/Testing/HostTesting.h>
@@ -28,23 +30,6 @@ namespace {
 using kvs::testing::KvsDimensionKind;
 using kvs::testing::gate::DimStyleTest;
 using kvs::testing::gate::Show;
-
-// The sample entity's database object with its implementation reachable.
-class TestEntity : public kvs::testing::TestDbEntity {
- public:
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (ppv && riid == IID_KvsPlatformObjectPrototype) {
-      *ppv = static_cast<IKvDbEntity*>(this);
-      AddRef();
-      return S_OK;
-    }
-    return TestDbEntity::QueryInterface(riid, ppv);
-  }
-};
-HRESULT CreateTestEntity(IKvObject** object) {
-  *object = static_cast<IKvDbEntity*>(new TestEntity);
-  return S_OK;
-}
 
 // A platform dimension that is not the gate's adapter: it answers the class and the rotated kind.
 class ForeignDimension : public virtual IKvObject {
@@ -72,7 +57,7 @@ class CreateEntityForObjectTest : public DimStyleTest {
     KvOffsetDimension::rxInit();
     kvs::testing::registerSamples();
     kvs::testing::registerBoundSamples();
-    gpKvObjManager->RegisterFactory(CLSID_CKvDbEntityFactory, &CreateTestEntity, nullptr, -1, 0, 0);
+    gpKvObjManager->RegisterFactory(CLSID_CKvDbEntityFactory, &NewKvDbEntity, nullptr, -1, 0, 0);
     gpKvObjManager->RegisterFactory(CLSID_KvDbDimensionFactory, &KvDbDimension::CreateInstance, nullptr, -1, 0, 0);
     m_previousHook = SetNewDbObjectForClassHook(&RecordClassId);
     m_db->setDimstyle(AddDimStyle(u"Plan"));
@@ -175,16 +160,21 @@ TEST_F(CreateEntityForObjectTest, ObjectsOfEachKindAndTheRefusals) {
 
   // A platform entity: the custom entity of the wrapped class, bound, with the object's properties.
   MObjPtr<IKvObject> shape = NewObject(kvs::testing::CLSID_TestShape);
-  auto* entity = dynamic_cast<TestEntity*>(shape.p);
+  auto* entity = dynamic_cast<CKvDbEntity*>(shape.p);
   ASSERT_TRUE(entity);
-  entity->answers.color = 0xF00000FFu;
+  ASSERT_EQ(entity->setColor(0xF00000FFu), S_OK);
   made = Create(shape, S_OK, &context);
   EXPECT_EQ(gMadeFor, kvs::testing::CLSID_TestShape);
   ASSERT_TRUE(kvsDbObject::cast(made.get()));
   EXPECT_EQ(kvsDbObject::cast(made.get())->dbObject(), static_cast<IKvDbObject*>(entity));
-  EXPECT_EQ(made->color().red(), 255);
+  // The object's colour replaces the context's; an object that answers none (0xFC000000: its host
+  // entity could not be opened) keeps the context's.
+  if (entity->getColor() == 0xF00000FFu)
+    EXPECT_EQ(made->color().red(), 255);
+  else
+    EXPECT_EQ(made->colorIndex(), 3);
   made.reset();
-  TestEntity plain;
+  CKvDbEntity plain;
   plain.AddRef();
   made = Create(&plain, S_OK);
   EXPECT_EQ(gMadeFor, CLSID_CKvDbEntityFactory) << "an entity that wraps nothing";

@@ -2,11 +2,13 @@
 // of every kind, the filter's flags alone and combined, the box collector's units, and the failures of
 // the host on the way.
 #include "GateObjects/CBBoxUnit.h"
+#include "GateObjects/EntityFactoryRows.h"
 #include "IGate/GateFlags.h"
 #include "NativeGateFixture.h"
 #include "Pseudo/KvsDbObject.h"
 #include "StartupTestSupport.h"
 
+#include <CKvDbEntity.h>
 #include <KT/Testing/KtTesting.h>
 #include <KvTyp/KvTypFilter.h>
 #include <KvTyp/Testing/KvTypBoxCollector.h>
@@ -145,9 +147,9 @@ class ObjectFilterTest : public NativeGateTest {
   // A custom entity carrying a platform object with the category bits (none for nullopt).
   kvsDbObject* Custom(std::optional<DWORD> bits) {
     IKvObject* made = nullptr;
-    EXPECT_EQ(kvs::testing::createTestDbEntity(&made), S_OK);
+    EXPECT_EQ(NewKvDbEntity(&made), S_OK);
     MObjPtr<IKvObject> platform(made);
-    auto* entity = dynamic_cast<kvs::testing::TestDbEntity*>(made);
+    auto* entity = dynamic_cast<CKvDbEntity*>(made);
     if (bits) entity->setCategory(*bits);
     auto* carrier = new kvsDbObject;
     carrier->setDbObject(entity);

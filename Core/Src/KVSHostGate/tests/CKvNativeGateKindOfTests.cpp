@@ -2,6 +2,7 @@
 // dimension ids, foreign entities with the module's protocol extension, the generic ids, the object's
 // own class id, the owner rules and objects without a host object.
 #include "EntCvt/CEntCvt.h"
+#include "GateObjects/EntityFactoryRows.h"
 #include "KVSHostGate/KvRxObjectExtension.h"
 #include "Managers/IdLinkMap.h"
 #include "NativeGateFixture.h"
@@ -187,7 +188,7 @@ TEST_F(GateKindOfTest, ForeignEntityThatCoversNothingIsNoAlien4) {
 
 TEST_F(GateKindOfTest, CarriedPlatformObjectsAndObjectsWithoutHostObject) {
   kvs::testing::registerSamples();
-  ASSERT_EQ(gpKvObjManager->RegisterFactory(CLSID_CKvDbEntityFactory, kvs::testing::createTestDbEntity, nullptr, -1,
+  ASSERT_EQ(gpKvObjManager->RegisterFactory(CLSID_CKvDbEntityFactory, &NewKvDbEntity, nullptr, -1,
                                             0, 0),
             S_OK);
   IKvObject* made = nullptr;

@@ -1,4 +1,5 @@
 // Tests of the native view's zoom, of making objects and bounds visible, and of its render mode.
+#include "GateObjects/EntityFactoryRows.h"
 #include "NativeViewFixture.h"
 
 #include <KvTyp/KvTyp.h>
@@ -26,14 +27,27 @@ class NativeViewZoomTest : public NativeViewTest {
     for (const kvsWorkID& id : m_registered) gpKvObjManager->UnregisterObject(id);
     NativeViewTest::TearDown();
   }
-  // A registered entity with the box (a failing bound-block operation when result says so); its id.
-  kvsWorkID AddEntity(const KvGePoint3d& from, const KvGePoint3d& to, HRESULT result = S_OK) {
-    MObjPtr<kvs::testing::TestDbEntity> entity(new kvs::testing::TestDbEntity);
-    entity->answers.boundingBox = kvsBoundBlock(from, to);
-    if (result != S_OK) entity->answers.results["getBoundingBox"] = result;
-    EXPECT_EQ(gpKvObjManager->RegisterObject(entity.p), S_OK);
-    m_registered.push_back(entity->getWorkID());
-    return entity->getWorkID();
+  void SetUp() override {
+    NativeViewTest::SetUp();
+    kvs::testing::registerSamples();
+    ASSERT_EQ(gpKvObjManager->RegisterFactory(CLSID_CKvDbEntityFactory, &NewKvDbEntity, nullptr, -1, 0, 0), S_OK);
+  }
+  // A registered entity whose TestShape gives the box (its own answer, and a line across it in its
+  // list); with boxed false a bare entity without a shape, which gives no bound block. Its id.
+  kvsWorkID AddEntity(const KvGePoint3d& from, const KvGePoint3d& to, bool boxed = true) {
+    IKvObject* made = nullptr;
+    EXPECT_EQ(gpKvObjManager->CreateObject(boxed ? kvs::testing::CLSID_TestShape : CLSID_CKvDbEntityFactory, &made),
+              S_OK);
+    MObjPtr<IKvObject> entity;
+    entity.Attach(made);
+    if (!made) return kvsWorkID();
+    if (kvs::testing::TestShape* shape = kvs::testing::testShapeOf(made)) {
+      shape->box = kvsBoundBlock(from, to);
+      shape->covering().Add(KvsEntityGeometry(KvGeLineSeg3d(from, to)));
+    }
+    EXPECT_EQ(gpKvObjManager->RegisterObject(made), S_OK);
+    m_registered.push_back(made->getWorkID());
+    return made->getWorkID();
   }
   // Centre, width and height of "*Active".
   std::string Active() const {
@@ -63,7 +77,7 @@ TEST_F(NativeViewZoomTest, ObjectsAreShownByTheirMergedBoundBlocks) {
   KvsArray<kvsWorkID> ids;
   ids.Add(AddEntity(KvGePoint3d(0.0, 0.0, 0.0), KvGePoint3d(10.0, 4.0, 1.0)));
   ids.Add(AddEntity(KvGePoint3d(20.0, -2.0, 0.0), KvGePoint3d(30.0, 2.0, 0.0)));
-  ids.Add(AddEntity(KvGePoint3d(-100.0, -100.0, 0.0), KvGePoint3d(100.0, 100.0, 0.0), E_FAIL));
+  ids.Add(AddEntity(KvGePoint3d(-100.0, -100.0, 0.0), KvGePoint3d(100.0, 100.0, 0.0), false));
   ids.Add(kvs::testing::gate::NewWorkId());
   ASSERT_EQ(m_view->makeObjectsVisible(ids, 2.0), S_OK);
   EXPECT_EQ(Active(), "15,1 15 3");

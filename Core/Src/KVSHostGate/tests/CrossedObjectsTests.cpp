@@ -1,6 +1,7 @@
 // Tests of crossed objects: plain host curves and hatches replaced by pseudo-primitives that carry
 // their platform objects, the pseudo copies and the pseudo-primitive hooks.
 #include "GateHostFixture.h"
+#include "GateObjects/EntityFactoryRows.h"
 
 #include "GateUtils/CrossedObjects.h"
 #include "GateUtils/PseudoCopy.h"
@@ -54,7 +55,7 @@ class CrossedObjectsTest : public GateHostTest {
   void SetUp() override {
     GateHostTest::SetUp();
     kvs::testing::registerSamples();
-    ASSERT_EQ(gpKvObjManager->RegisterFactory(CLSID_CKvDbEntityFactory, kvs::testing::createTestDbEntity, nullptr,
+    ASSERT_EQ(gpKvObjManager->RegisterFactory(CLSID_CKvDbEntityFactory, &NewKvDbEntity, nullptr,
                                               -1, 0, 0),
               S_OK);
     CreateCrossedObjects();

@@ -1,5 +1,5 @@
-// The object factories the gate registers from its documents component: ids, order and names, the two
-// built factories with their failures, and the rows of the classes built later.
+// The object factories the gate registers from its documents component: ids, order and names, the
+// built factories with their failures, and the dimension row.
 #include "Dimensions/KvDbDimensionRow.h"
 #include "Documents/ObjectFactories.h"
 #include "GateHostFixture.h"
@@ -7,6 +7,7 @@
 #include "StartupTestSupport.h"
 
 #include <CKvDbConstraint.h>
+#include <CKvDbEntity.h>
 #include <CKvDbObject.h>
 #include <KvsIds.h>
 #include <KvTyp/KvTyp.h>
@@ -34,7 +35,7 @@ TEST_F(ObjectFactoriesTest, FourFactoriesInOrderWithoutNameAndImage) {
 
 TEST_F(ObjectFactoriesTest, BuiltFactoriesMakeTheirObjects) {
   RegisterObjectFactories();
-  for (const CLSID* classId : {&CLSID_CKvDbObjectFactory, &CLSID_CKvDbConstraintFactory}) {
+  for (const CLSID* classId : {&CLSID_CKvDbObjectFactory, &CLSID_CKvDbConstraintFactory, &CLSID_CKvDbEntityFactory}) {
     IKvObject* object = nullptr;
     ASSERT_EQ(gpKvObjManager->CreateObject(*classId, &object), S_OK);
     ASSERT_NE(object, nullptr);
@@ -43,10 +44,25 @@ TEST_F(ObjectFactoriesTest, BuiltFactoriesMakeTheirObjects) {
   }
   EXPECT_EQ(CreateKvDbConstraint(nullptr), E_POINTER);
   EXPECT_EQ(CreateKvDbObject(nullptr), E_POINTER);
+  EXPECT_EQ(CreateKvDbEntity(nullptr), E_INVALIDARG) << "nothing made for a null output";
+}
+
+TEST_F(ObjectFactoriesTest, TheEntityFactoryMakesAnUnboundGateEntity) {
+  RegisterObjectFactories();
+  IKvObject* object = nullptr;
+  ASSERT_EQ(gpKvObjManager->CreateObject(CLSID_CKvDbEntityFactory, &object), S_OK);
+  MObjPtr<IKvObject> held;
+  held.Attach(object);
+  auto* entity = dynamic_cast<CKvDbEntity*>(object);
+  ASSERT_NE(entity, nullptr);
+  EXPECT_EQ(object, static_cast<IKvObject*>(entity)) << "the IKvObject part is handed out";
+  EXPECT_EQ(entity->m_pSink.p, nullptr);
+  EXPECT_TRUE(entity->m_acadId.isNull());
+  EXPECT_FALSE(entity->getWorkID().isNull());
 }
 
 TEST_F(ObjectFactoriesTest, FailedAllocationAnswersOutOfMemoryWithNullOutput) {
-  for (auto factory : {&CreateKvDbObject, &CreateKvDbConstraint}) {
+  for (auto factory : {&CreateKvDbObject, &CreateKvDbConstraint, &NewKvDbEntity}) {
     auto* stale = reinterpret_cast<IKvObject*>(this);
     IKvObject* object = stale;
     kvs::testing::failNthAllocation(1);
@@ -56,13 +72,8 @@ TEST_F(ObjectFactoriesTest, FailedAllocationAnswersOutOfMemoryWithNullOutput) {
   }
 }
 
-TEST_F(ObjectFactoriesTest, TheEntityRowAnswersNotImplementedUntilItsClassIsBuilt) {
-  RegisterObjectFactories();
-  auto* stale = reinterpret_cast<IKvObject*>(this);
-  IKvObject* object = stale;
-  EXPECT_EQ(CreateKvDbEntity(&object), E_NOTIMPL);
-  EXPECT_EQ(object, nullptr);
-  EXPECT_NE(CreateKvDbDimension.Default(), &FactoryNotBuilt) << "the dimension row is the adapter's factory";
+TEST_F(ObjectFactoriesTest, TheDimensionRowIsTheAdaptersFactory) {
+  EXPECT_NE(CreateKvDbDimension.Default(), &FactoryNotBuilt);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The scenario setting with the gate brought up both ways: a loaded gate module, and the gate's linked
 // objects attached; both give the platform the same managers and factories, and the create and add rows
 // run (the open row with the linked objects, whose open it calls).
+#include "GateObjects/EntityFactoryRows.h"
 #include "KVSHostGate/ModuleEntry.h"
 #include "KVSHostGate/ModuleObjects.h"
 #include "KVSHostGate/PlatformStartup.h"
@@ -10,6 +11,8 @@
 #include "Pseudo/KvsDbObject.h"
 #include "scenario/ScenarioSetup.h"
 
+#include <CKvDbEntity.h>
+
 #include <IKvDocuments.h>
 #include <IKvNativeGate.h>
 
@@ -18,6 +21,7 @@
 
 #include <Host/Testing/AppTesting.h>
 #include <Modules/Testing/ParserTesting.h>
+#include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Com.h>
 #include <Windows/Kernel.h>
@@ -56,22 +60,31 @@ class AttachedGate final : public GateBringUp {
   void* m_appId = nullptr;
 };
 
-// The create row: a TestShape from the object manager, its database object from the entity factory and
-// its sink linked to it. The database object, held.
+// The create row: a TestShape with the line (0,0,0)-(10,0,0) from the object manager, its database
+// object the gate's CKvDbEntity made by the gate's entity factory: the implementation query gives it,
+// it names no host object yet, its sink names it as owner, and its bound block is marked for computing.
+// The database object, held.
 MObjPtr<IKvObject> CreateRow() {
   MObjPtr<IKvObject> held;
   IKvObject* object = nullptr;
   EXPECT_EQ(gpKvObjManager->CreateObject(kvs::testing::CLSID_TestShape, &object), S_OK);
   if (!object) return held;
   held.Attach(object);
-  auto* entity = dynamic_cast<kvs::testing::TestDbEntity*>(object);
-  EXPECT_NE(entity, nullptr) << "the placeholder factory made the database object";
+  void* implementation = nullptr;
+  EXPECT_EQ(object->QueryInterface(IID_KvsPlatformObjectPrototype, &implementation), S_OK);
+  auto* entity = dynamic_cast<CKvDbEntity*>(object);
+  EXPECT_NE(entity, nullptr) << "the gate's entity factory made the database object";
+  if (implementation) static_cast<CKvDbEntity*>(implementation)->Release();
   if (!entity) return MObjPtr<IKvObject>();
-  auto* shape = dynamic_cast<kvs::testing::TestShape*>(entity->m_pSink.p);
+  EXPECT_EQ(implementation, static_cast<void*>(entity));
+  EXPECT_TRUE(entity->m_acadId.isNull());
+  kvs::testing::TestShape* shape = kvs::testing::testShapeOf(object);
   EXPECT_NE(shape, nullptr);
   if (shape) {
-    EXPECT_EQ(shape->m_owner, entity);
+    EXPECT_EQ(shape->owner(), static_cast<IKvDbObject*>(entity));
+    shape->covering().Add(KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(0, 0, 0), KvGePoint3d(10, 0, 0))));
   }
+  EXPECT_NE(entity->m_lStatus & KVS_DB_BOUND_DIRTY, 0);
   return held;
 }
 
@@ -148,6 +161,28 @@ TEST(ScenarioSetup, BothWaysGiveTheSameGateAndTheCreateAddAndOpenRowsRun) {
   ASSERT_TRUE(!!shape);
   AddRow(scenario, shape);
   OpenRow(shape);
+}
+
+// After KVSInit the object manager makes the gate's CKvDbEntity for {00000003-0001-...}. A failed
+// allocation: the factory answers E_OUTOFMEMORY with a null output, and the manager makes nothing.
+TEST(ScenarioSetup, AfterInitTheEntityFactoryMakesTheGatesEntity) {
+  AttachedGate gate;
+  ScenarioSetup scenario(gate);
+  IKvObject* object = nullptr;
+  ASSERT_EQ(gpKvObjManager->CreateObject(CLSID_CKvDbEntityFactory, &object), S_OK);
+  MObjPtr<IKvObject> held;
+  held.Attach(object);
+  EXPECT_NE(dynamic_cast<CKvDbEntity*>(object), nullptr);
+
+  IKvObject* none = object;
+  kvs::testing::failNthAllocation(1);
+  EXPECT_EQ(CreateKvDbEntity(&none), E_OUTOFMEMORY);
+  EXPECT_EQ(none, nullptr);
+  none = object;
+  kvs::testing::failNthAllocation(1);
+  EXPECT_EQ(gpKvObjManager->CreateObject(CLSID_CKvDbEntityFactory, &none), E_FAIL);
+  EXPECT_EQ(none, nullptr);
+  kvs::testing::faults().clear();
 }
 
 bool Holds(const std::vector<std::string>& lines, const std::string& line) {

@@ -8,8 +8,7 @@ namespace kvs::testing {
 HRESULT TestAddingEntity::RecordAdd(const AcDbObjectId& idTableRecord, const AcDbObjectId& idLayer) {
   calls.emplace_back("addToDocument");
   if (onAdd) return onAdd(idTableRecord, idLayer);
-  const auto found = answers.results.find("addToDocument");
-  return found == answers.results.end() ? S_OK : found->second;
+  return addAnswer;
 }
 
 TestForeignEntity::TestForeignEntity() { AddInterface(IID_IKvAlienEntity, static_cast<IKvDbEntity*>(this)); }

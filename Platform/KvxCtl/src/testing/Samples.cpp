@@ -1,4 +1,4 @@
-// Sample platform content: the registry, TestShape and the interim database entity.
+// Sample platform content: the registry, TestShape and the samples' database entity.
 #include <KvxCtl/Testing/Samples.h>
 
 #include <KvxCtl/Testing/AddSamples.h>
@@ -10,65 +10,74 @@
 
 namespace kvs::testing {
 
+// ---- SampleDbEntity --------------------------------------------------------------------------------
+
 namespace {
 
-int gLive = 0;
+// Property cache ids of the common properties.
+constexpr std::int32_t kColour = 260, kLineweight = 261, kLinetype = 262, kLinetypeScale = 514, kLayer = 769,
+                       kLinetypeName = 777;
 
 }  // namespace
 
-TestDbEntity::TestDbEntity() {
-  ++gLive;
-  CoCreateGuid(&m_ID.guid);
+KvsStringW SampleDbEntity::getLayer() {
+  KvsStringW name;
+  m_propCache.getSProperty(kLayer, name);
+  return name;
 }
 
-TestDbEntity::~TestDbEntity() { --gLive; }
-
-int TestDbEntity::liveCount() { return gLive; }
-
-HRESULT TestDbEntity::Answer(const char* slot) {
-  calls.emplace_back(slot);
-  const auto found = answers.results.find(slot);
-  return found == answers.results.end() ? E_NOTIMPL : found->second;
+DWORD SampleDbEntity::getColor() {
+  std::int32_t colour = static_cast<std::int32_t>(0xFF000000u);
+  m_propCache.getIProperty(kColour, colour);
+  return static_cast<DWORD>(colour);
 }
 
-MComQIPtr<IKvDocument, &IID_IKvDocument> TestDbEntity::getDocument() { return {}; }
-kvsWorkID TestDbEntity::getOwnerId() { return answers.owner; }
-KvsStringW TestDbEntity::getLayer() { return answers.layer; }
-DWORD TestDbEntity::getColor() { return answers.color; }
-std::int32_t TestDbEntity::getLinetype() { return answers.linetype; }
-KvsStringW TestDbEntity::getLinetypeName() { return answers.linetypeName; }
-double TestDbEntity::getLinetypeScale() { return answers.linetypeScale; }
-std::int32_t TestDbEntity::getLineWeight() { return answers.lineWeight; }
-double TestDbEntity::getScale() { return answers.scale; }
-double TestDbEntity::getDimScale() { return answers.dimScale; }
-double TestDbEntity::getVisibility(const kvsWorkID*, std::int32_t, void*) { return answers.visibility; }
-
-HRESULT TestDbEntity::getBoundingBox(kvsBoundBlock& box) {
-  HRESULT result = Answer("getBoundingBox");  // notes the call; E_NOTIMPL without a results entry
-  if (answers.boundingBox && answers.results.count("getBoundingBox") == 0) result = S_OK;
-  if (SUCCEEDED(result) && answers.boundingBox) box = *answers.boundingBox;
-  return result;
+std::int32_t SampleDbEntity::getLinetype() {
+  std::int32_t code = 0;
+  m_propCache.getIProperty(kLinetype, code);
+  return code;
 }
 
-HRESULT TestDbEntity::getGeometryEx(kvsGeomEntArray& list, DWORD flags) {
-  calls.push_back("getGeometryEx " + std::to_string(flags));
-  const auto found = answers.results.find("getGeometryEx");
-  const HRESULT result = found == answers.results.end() ? S_OK : found->second;
-  if (SUCCEEDED(result))
-    for (int i = 0; i < answers.geometry.GetSize(); ++i) list.Add(answers.geometry[i]);
-  return result;
+KvsStringW SampleDbEntity::getLinetypeName() {
+  KvsStringW name;
+  m_propCache.getSProperty(kLinetypeName, name);
+  return name;
 }
 
-HRESULT createTestDbEntity(IKvObject** object) {
-  if (!object) return E_POINTER;
-  *object = static_cast<IKvObject*>(new TestDbEntity);
+double SampleDbEntity::getLinetypeScale() {
+  double scale = 1.0;
+  m_propCache.getRProperty(kLinetypeScale, scale);
+  return scale;
+}
+
+std::int32_t SampleDbEntity::getLineWeight() {
+  std::int32_t lineweight = -3;
+  m_propCache.getIProperty(kLineweight, lineweight);
+  return lineweight;
+}
+
+// ---- TestShape ------------------------------------------------------------------------------------
+
+HRESULT TestShape::getBoundingBox(kvsBoundBlock& answer) {
+  if (!box) return E_NOTIMPL;
+  answer = *box;
   return S_OK;
+}
+
+HRESULT TestShape::getMatrix(KvGeMatrix3d& matrix) {
+  if (!placement) return IKvCdEntity::getMatrix(matrix);
+  matrix = *placement;
+  return S_OK;
+}
+
+TestShape* testShapeOf(IKvObject* object) {
+  auto* dbObject = dynamic_cast<IKvDbObject*>(object);
+  return dbObject ? dynamic_cast<TestShape*>(dbObject->m_pSink.p) : nullptr;
 }
 
 HRESULT createTestShapeSink(IKvDbObject* owner, IKvObject** sink) {
   if (!owner || !sink) return E_POINTER;
   auto* shape = new TestShape;
-  shape->m_owner = owner;
   shape->attachTo(owner);
   *sink = shape;
   return S_OK;
@@ -116,7 +125,7 @@ HRESULT TestFormat::erase() {
 
 HRESULT TestFormat::QueryInterface(REFIID riid, void** ppv) {
   if (ppv && riid == IID_IKvEntity) return IKvEntity::QueryInterface(riid, ppv);
-  return TestDbEntity::QueryInterface(riid, ppv);
+  return SampleDbEntity::QueryInterface(riid, ppv);
 }
 
 HRESULT createTestFormat(IKvObject** object) {

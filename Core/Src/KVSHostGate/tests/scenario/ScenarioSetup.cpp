@@ -65,8 +65,6 @@ ScenarioSetup::ScenarioSetup(GateBringUp& gate) : m_gate(gate) {
 
   kvs::testing::journal("kvtyp.objmgr").clear();
   m_gate.Up();
-  // The entity factory until the gate has its own: the sample's database entity.
-  gpKvObjManager->RegisterFactory(CLSID_CKvDbEntityFactory, &kvs::testing::createTestDbEntity, nullptr, -1, 0, 0);
   m_snapshot = GateSnapshot{gpKvNativeGate != gateBefore, gpKvDocManager != documentsBefore,
                             gpKvStyleManager != stylesBefore, gpKvTransManager != transactionsBefore,
                             RegisteredFactories()};
@@ -75,7 +73,6 @@ ScenarioSetup::ScenarioSetup(GateBringUp& gate) : m_gate(gate) {
 // The drawing is closed while the gate is up, as the host closes its drawings before it unloads
 // applications: the gate's objects in it are deleted by the code that made them.
 ScenarioSetup::~ScenarioSetup() {
-  gpKvObjManager->UnregisterFactory(CLSID_CKvDbEntityFactory);
   if (m_document) {
     acDocManager->unlockDocument(m_document);
     acdbHostApplicationServices()->setWorkingDatabase(nullptr);

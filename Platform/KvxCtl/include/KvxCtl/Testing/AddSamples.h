@@ -2,11 +2,11 @@
 // drawing (a foreign entity, a block reference, an image reference) and a platform record that may
 // answer the no-host-object id. Never included by the system's own code.
 //
-// The adding samples are interim database entities (TestDbEntity: answers, calls journal, category
-// bits, pending references, parent id) that also answer their kind id and their add interface. Each
-// notes "addToDocument" in calls, then runs onAdd when set (the test sees the ids there and may make
-// the host entity the way the object would), else answers answers.results["addToDocument"] (S_OK
-// without one). A test takes the add interface away with kvs::testing::kt::forgetInterface.
+// The adding samples are sample database entities (SampleDbEntity: the entity base's properties, the
+// calls noted, category bits, pending references, parent id) that also answer their kind id and their
+// add interface. Each notes "addToDocument" in calls, then runs onAdd when set (the test sees the ids
+// there and may make the host entity the way the object would), else answers addAnswer (S_OK). A test
+// takes the add interface away with kvs::testing::kt::forgetInterface.
 #pragma once
 
 #include <IKvAddToDocument.h>
@@ -24,9 +24,10 @@ inline constexpr CLSID CLSID_TestRecord = {0x00000002, 0x7E57, 0xAAAA, {0xAA, 0x
 using AddToDocumentHandler = std::function<HRESULT(const AcDbObjectId& idTableRecord, const AcDbObjectId& idLayer)>;
 
 // The part the three adding samples share.
-class KVS_KVXCTL_API TestAddingEntity : public TestDbEntity {
+class KVS_KVXCTL_API TestAddingEntity : public SampleDbEntity {
  public:
   AddToDocumentHandler onAdd;
+  HRESULT addAnswer = S_OK;
 
  protected:
   HRESULT RecordAdd(const AcDbObjectId& idTableRecord, const AcDbObjectId& idLayer);

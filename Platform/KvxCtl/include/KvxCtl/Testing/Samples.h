@@ -1,12 +1,14 @@
 // Sample platform content for tests: the registry of sample classes, TestShape and its class ids, and
-// the interim database entity the entity factory makes. Never included by the system's own code.
+// the database part of the samples that are their own entity. Never included by the system's own code.
 //
 // TestShape is a platform entity: the object manager makes its database object through the factory of
-// CLSID_CKvDbEntityFactory (tests register createTestDbEntity there), then its sink through the
-// registry's sink factory. TestFormat, a drawing format, is its own entity and has its own factory.
+// CLSID_CKvDbEntityFactory (the gate's CKvDbEntity once the gate registers its factories; a test of
+// this library registers a small database entity of its own), then its sink through the registry's
+// sink factory. TestFormat, a drawing format, is its own entity and has its own factory.
 // Later sample classes are added to sampleRegistry() in Samples.cpp.
 #pragma once
 
+#include <KvxCtl/CDbEntityPrototype.h>
 #include <KvxCtl/KvxCtl.h>
 #include <IKvDocuments.h>
 #include <IKvEntities.h>
@@ -38,121 +40,80 @@ inline constexpr CLSID CLSID_TestDimension = CLSID_KvDbDimensionFactory;
 // The dimension kind interfaces a platform dimension answers: {0000000N-0006-AAAA-AAAA-050B00000000}.
 constexpr IID KvsDimensionKind(std::uint32_t number) { return KvsPlatformGuid(number, KVS_GUID_GROUP_0006); }
 
-// What the interim database entity answers. An HRESULT slot answers its entry in results (keyed by the
-// slot's name, as "erase" or "setLayer"), E_NOTIMPL when it has none; the value slots answer the fields.
-struct TestDbEntityAnswers {
-  std::map<std::string, HRESULT> results;
-  kvsWorkID owner;
-  KvsStringW layer = KvsStringW(u"0");
-  DWORD color = 0xFF000000;  // by style
-  std::int32_t linetype = 0;
-  KvsStringW linetypeName;
-  double linetypeScale = 1.0;
-  std::int32_t lineWeight = -3;  // by style
-  double scale = 1.0;
-  double dimScale = 1.0;
-  double visibility = 1.0;
-  // getBoundingBox (entity slot 21): with a box set it answers S_OK and the box, unless results holds
-  // an answer for "getBoundingBox" (the box is given only when that answer succeeds); without a box,
-  // the results entry or E_NOTIMPL.
-  std::optional<kvsBoundBlock> boundingBox;
-  // getGeometryEx (entity slot 41): appends this list and answers S_OK, unless results holds an answer
-  // for "getGeometryEx" (the list is appended only when that answer succeeds).
-  kvsGeomEntArray geometry;
-};
-
-// The database object of a TestShape until the real entity factory exists: implements the pure slots
-// of IKvDbObject and IKvDbEntity (and slot 19, the appended notice) from its answers and keeps every
-// other slot's default body. A new object has a fresh work id. Each such slot called is noted in calls,
-// by name. Its parent id (setParentID), category bits (setCategory) and pending references
-// (addPendingReference) are IKvDbObject's.
-class KVS_KVXCTL_API TestDbEntity : public IKvDbEntity {
+// The database part of the samples that are their own platform entity (TestFormat, the adding
+// samples): the entity base with its pure getters answered from its own state. The common properties
+// answer the property cache the base's setters fill (layer empty, colour 0xFF000000 by style, linetype
+// 0, linetype scale 1.0, lineweight -3 by style until set), the visibility the base's setting (1.0 until
+// set), the hyperlinks the stored array; no document, owner or dependents. The appended notice
+// (onHostObjectAppended) is noted in calls and answers S_OK.
+class KVS_KVXCTL_API SampleDbEntity : public CDbEntityPrototype {
  public:
-  TestDbEntity();
-  ~TestDbEntity() override;
-
-  TestDbEntityAnswers answers;
   std::vector<std::string> calls;
 
-  // Objects of this class alive now.
-  static int liveCount();
-
-#define KVS_TEST_DB_SLOT(NAME, PARAMS) HRESULT NAME PARAMS override { return Answer(#NAME); }
-  KVS_TEST_DB_SLOT(writeEnabled, (DWORD))
-  KVS_TEST_DB_SLOT(erase, ())
-  KVS_TEST_DB_SLOT(write, (IKvsStream*))
-  KVS_TEST_DB_SLOT(read, (IKvsStream*))
-  KVS_TEST_DB_SLOT(update, ())
-  KVS_TEST_DB_SLOT(getCopy, (MComQIPtr<IKvDbObject, &IID_IKvDbObject>&))
-  KVS_TEST_DB_SLOT(AddDependentId, (const kvsWorkID&, bool))
-  KVS_TEST_DB_SLOT(RemoveDependentId, (const kvsWorkID&, bool))
-  KVS_TEST_DB_SLOT(GetDependentIds, (KvsArray<kvsWorkID>&))
-  KVS_TEST_DB_SLOT(removeFromDocument, ())
-  KVS_TEST_DB_SLOT(syncEntity, (const kvsWorkID*))
-  KVS_TEST_DB_SLOT(setGUID, (const GUID&))
-  KVS_TEST_DB_SLOT(getObjectGuid, (kvsWorkID&))
-  KVS_TEST_DB_SLOT(getGUID, (GUID&))
-  KVS_TEST_DB_SLOT(getHandle, (KvsStringW&))
-  KVS_TEST_DB_SLOT(setLayer, (const WCHAR*))
-  KVS_TEST_DB_SLOT(setColor, (DWORD))
-  KVS_TEST_DB_SLOT(setLinetype, (std::int32_t))
-  KVS_TEST_DB_SLOT(setLinetypeName, (const WCHAR*))
-  KVS_TEST_DB_SLOT(setLinetypeScale, (double))
-  KVS_TEST_DB_SLOT(setLineWeight, (std::int32_t))
-  KVS_TEST_DB_SLOT(getHyperlinks, (KvsArray<KvHyperlink>&))
-  KVS_TEST_DB_SLOT(setHyperlinks, (const KvsArray<KvHyperlink>&))
-  KVS_TEST_DB_SLOT(setScale, (double))
-  KVS_TEST_DB_SLOT(setDimScale, (double))
-  KVS_TEST_DB_SLOT(getMatrix, (KvGeMatrix3d&))
-  KVS_TEST_DB_SLOT(transform, (const KvGeMatrix3d&))
-  KVS_TEST_DB_SLOT(getOsnapPoints, (std::int32_t, const KvGePoint3d&, const KvGePoint3d&, KvsArray<KvGePoint3d>&))
-  KVS_TEST_DB_SLOT(getContextMenu, (KvsArray<KvsStringW>&))
-  KVS_TEST_DB_SLOT(explode, (kvsGeomEntArray&))
-  KVS_TEST_DB_SLOT(setVisibility, (std::int32_t))
-  KVS_TEST_DB_SLOT(highlight, (bool, DWORD))
-  KVS_TEST_DB_SLOT(onHostObjectAppended, ())
-#undef KVS_TEST_DB_SLOT
-
-  MComQIPtr<IKvDocument, &IID_IKvDocument> getDocument() override;
-  kvsWorkID getOwnerId() override;
+  MComQIPtr<IKvDocument, &IID_IKvDocument> getDocument() override { return {}; }
+  kvsWorkID getOwnerId() override { return {}; }
+  HRESULT AddDependentId(const kvsWorkID&, bool) override { return E_NOTIMPL; }
+  HRESULT RemoveDependentId(const kvsWorkID&, bool) override { return E_NOTIMPL; }
+  HRESULT GetDependentIds(KvsArray<kvsWorkID>& ids) override {
+    ids.RemoveAll();
+    return S_FALSE;
+  }
+  HRESULT syncEntity(const kvsWorkID*) override { return S_FALSE; }
   KvsStringW getLayer() override;
   DWORD getColor() override;
   std::int32_t getLinetype() override;
   KvsStringW getLinetypeName() override;
   double getLinetypeScale() override;
   std::int32_t getLineWeight() override;
-  double getScale() override;
-  double getDimScale() override;
-  double getVisibility(const kvsWorkID* view, std::int32_t mode, void* context) override;
-  HRESULT getBoundingBox(kvsBoundBlock& box) override;
-  // Noted in calls as "getGeometryEx <flags>".
-  HRESULT getGeometryEx(kvsGeomEntArray& list, DWORD flags) override;
+  HRESULT getHyperlinks(KvsArray<KvHyperlink>& hyperlinks) override {
+    hyperlinks = m_hyperlinks;
+    return S_OK;
+  }
+  double getVisibility(const kvsWorkID*, std::int32_t, void*) override {
+    return m_visibility < 0 ? 1.0 : static_cast<double>(m_visibility);
+  }
+  HRESULT onHostObjectAppended() override {
+    calls.emplace_back("onHostObjectAppended");
+    return S_OK;
+  }
 
- private:
-  HRESULT Answer(const char* slot);
+  static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
+  static void operator delete(void* block) noexcept { KvsDelete(block); }
 };
 
-// The entity factory's function: a new TestDbEntity, its reference count 0 (the object manager takes
-// the caller's reference).
-KVS_KVXCTL_API HRESULT createTestDbEntity(IKvObject** object);
-
-// The entity part of a TestShape: it keeps its owner without a reference (the owner holds it).
-class KVS_KVXCTL_API TestShape : public IKvEntity {
+// The entity part of a TestShape (an IKvCdEntity, so bit 0x1 of its kind word is set). Its owner is
+// IKvEntity's (held without a reference). What the database entity reads from it is settable:
+// - the kind word, through entityFlags() (0x2, 0x4, 0x200, 0x400 are the bits the entity reacts to);
+// - its own bounding box (slot 12): box when set (S_OK), otherwise E_NOTIMPL with the box untouched;
+// - its placement matrix (slot 11): placement when set (S_OK), otherwise the identity and E_NOTIMPL;
+// - its lists: the current list covering(), the second list m_coveringItems and the cached list
+//   m_2dOriginalCache.
+class KVS_KVXCTL_API TestShape : public IKvCdEntity {
  public:
+  std::optional<kvsBoundBlock> box;
+  std::optional<KvGeMatrix3d> placement;
+
+  HRESULT getBoundingBox(kvsBoundBlock& answer) override;
+  HRESULT getMatrix(KvGeMatrix3d& matrix) override;
   // The entity part answers the shape's class id.
   const IID* getTypeID() override { return &CLSID_TestShape; }
-  IKvDbObject* m_owner = nullptr;
+
+  static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
+  static void operator delete(void* block) noexcept { KvsDelete(block); }
 };
+
+// The TestShape a platform object carries (its database part's m_pSink); null for any other object.
+KVS_KVXCTL_API TestShape* testShapeOf(IKvObject* object);
 
 // Makes a TestShape for the owner and links both ways (the owner's m_pSink holds it).
 KVS_KVXCTL_API HRESULT createTestShapeSink(IKvDbObject* owner, IKvObject** sink);
 
-// A drawing format: a platform object that is its own entity (IKvEntity) on a database object (its
-// secondary interface, IKvDbObject). setBox (106) keeps the box; getBasePoint (104) answers the box's
+// A drawing format: a platform object that is its own entity (IKvEntity) on a sample database entity
+// (its secondary interface, IKvDbObject). setBox (106) keeps the box; getBasePoint (104) answers the box's
 // lower corner on the drawing plane (z 0; the origin before any box); update (6) and erase (1) answer S_OK. Each is journaled to
 // "kvxctl.samples": "TestFormat.setBox x,y,z x,y,z" (lower and upper corner), "TestFormat.getBasePoint",
 // "TestFormat.update", "TestFormat.erase".
-class KVS_KVXCTL_API TestFormat : public IKvEntity, public TestDbEntity {
+class KVS_KVXCTL_API TestFormat : public IKvEntity, public SampleDbEntity {
  public:
   HRESULT setBox(const kvsBoundBlock& box) override;
   HRESULT getBasePoint(KvGePoint3d& point) override;
@@ -161,8 +122,8 @@ class KVS_KVXCTL_API TestFormat : public IKvEntity, public TestDbEntity {
   // IKvEntity's id, then the database object's chain.
   HRESULT QueryInterface(REFIID riid, void** ppv) override;
   // The database object's work id and kinds, with IKvEntity's.
-  const kvsWorkID& getWorkID() override { return TestDbEntity::getWorkID(); }
-  bool isKindOf(REFIID id) override { return id == IID_IKvEntity || TestDbEntity::isKindOf(id); }
+  const kvsWorkID& getWorkID() override { return SampleDbEntity::getWorkID(); }
+  bool isKindOf(REFIID id) override { return id == IID_IKvEntity || SampleDbEntity::isKindOf(id); }
 
   // The box of the last setBox (invalid before any).
   const kvsBoundBlock& box() const { return m_box; }
