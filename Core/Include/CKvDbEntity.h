@@ -19,22 +19,36 @@ class AcDbField;
 class CKvDbEntity : public CDbEntity, public CKvDbObject {
  public:
   CKvDbEntity() = default;
-  // Deletes the pending-field map (and the fields it still holds).
+  // Deletes the pending-field map.
   ~CKvDbEntity() override;
 
   // ---- IKvDbEntity ----
+  // 20: the base's answer when it is S_OK, 0x8000000A, E_ABORT, KVS_E_CHANGE_REFUSED or E_ACCESSDENIED;
+  // otherwise the host entity (and a viewport's clip entity) is transformed, 0x100 set, a block
+  // reference's or raster image's entity part rereads it, S_OK. E_FAIL when an open or the host
+  // transform fails.
   HRESULT transform(const KvGeMatrix3d& matrix) override;  // 20
+  // 22: a plain host entity's own snaps (a block reference's through its block's geometry reference);
+  // the module's own entities and an entity that does not open: the base.
   HRESULT getOsnapPoints(std::int32_t mode, const KvGePoint3d& pickPoint, const KvGePoint3d& lastPoint,
                          KvsArray<KvGePoint3d>& points) override;                       // 22
+  // 23: the base unless it fails and more than the base was asked; then the host entity's grips replace
+  // the output (the base's failure when the host gives none).
   HRESULT getGripPoints(KvsArray<KvGePoint3d>& points, bool stretch, bool baseOnly) override;  // 23
+  // 29, 30: the base unless it fails; then the host class's KvRxObjectExtension (E_NOTIMPL without
+  // one, E_FAIL when it fails). getPointAtParam answers only a record whose leaf id is this object.
   HRESULT getParamAtPoint(const KvGePoint3d& point, KvGeometryParam& param) override;    // 29
   HRESULT getPointAtParam(const KvGeometryParam& param, KvGePoint3d& point,
                           KvsEntityGeometry* geometry = nullptr) override;              // 30
+  // 37: the identity, a viewport's model-to-paper matrix or a block reference's block transform; E_FAIL
+  // when the host entity does not open.
   HRESULT getBlockTransform(KvGeMatrix3d& matrix) override;                             // 37
 
   // ---- IKvDbObject ----
   HRESULT write(IKvsStream* pStream) override { return CDbEntity::write(pStream); }
   HRESULT read(IKvsStream* pStream) override { return CDbEntity::read(pStream); }
+  // 17: the base, then the host entity erased (the owner id cleared); E_FAIL when the base, the open or
+  // the erase fails. Bit 0x4 is set only while the host entity is being erased.
   HRESULT removeFromDocument() override;  // 17
 
   // ---- IKvObject ----
@@ -49,5 +63,7 @@ class CKvDbEntity : public CDbEntity, public CKvDbObject {
 
   // Field name -> host field made while the entity had no owner (10 buckets, made on first use).
   using PendingFieldMap = KvsMap<KvsStringW, const KvsStringW&, AcDbField*, AcDbField*>;
+  // The map, made with its 10 buckets on first use.
+  PendingFieldMap& pendingFields();
   PendingFieldMap* m_pPendingFields = nullptr;
 };

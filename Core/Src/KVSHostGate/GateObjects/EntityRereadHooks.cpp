@@ -1,0 +1,28 @@
+// The entity parts' reread hooks.
+#include "GateObjects/EntityRereadHooks.h"
+
+namespace {
+
+EntityRereadHook gReadFromBlockRef = &ReadFromBlockRefDefault;
+EntityRereadHook gReadFromImage = &ReadFromImageDefault;
+
+EntityRereadHook Install(EntityRereadHook& slot, EntityRereadHook hook, EntityRereadHook fallback) {
+  const EntityRereadHook previous = slot;
+  slot = hook ? hook : fallback;
+  return previous;
+}
+
+}  // namespace
+
+HRESULT ReadFromBlockRef(IKvEntity* part, AcDbEntity* entity) { return gReadFromBlockRef(part, entity); }
+HRESULT ReadFromImage(IKvEntity* part, AcDbEntity* entity) { return gReadFromImage(part, entity); }
+
+HRESULT ReadFromBlockRefDefault(IKvEntity*, AcDbEntity*) { return S_FALSE; }
+HRESULT ReadFromImageDefault(IKvEntity*, AcDbEntity*) { return S_FALSE; }
+
+EntityRereadHook SetReadFromBlockRefHook(EntityRereadHook hook) {
+  return Install(gReadFromBlockRef, hook, &ReadFromBlockRefDefault);
+}
+EntityRereadHook SetReadFromImageHook(EntityRereadHook hook) {
+  return Install(gReadFromImage, hook, &ReadFromImageDefault);
+}
