@@ -93,6 +93,7 @@ TEST_F(DbEntityTest, ListsStandInForTheOwnBox) {
   AttachPart(KVS_ENTITY_CURVES);
   kvsBoundBlock box;
   EXPECT_EQ(m_entity->getBoundingBox(box), E_FAIL) << "no box anywhere";
+  EXPECT_TRUE(Logged("!box.isValid()"));
   EXPECT_FALSE(box.isValid());
   EXPECT_TRUE(m_entity->m_boundsDirty);
 }

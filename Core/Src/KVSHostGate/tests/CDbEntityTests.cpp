@@ -14,6 +14,7 @@
 
 #include "CDbEntityFixture.h"
 #include "KVSHostGate/IsModuleEntity.h"
+#include "Managers/CKvsTransactionManager.h"
 #include "KVSHostGate/KvGetEntityGeometryList.h"
 #include "Pseudo/KvsDbNoGraphicObject.h"
 
@@ -283,6 +284,8 @@ class CDbEntityHighlight : public DbEntityTest {
     ClearJournals();
     return id;
   }
+  // The first line of the display refresh: the working drawing's graphics flushed.
+  std::string Flush() const { return "flushGraphics " + kvs::testing::host::databaseName(m_db); }
   static void ClearJournals() {
     journal("host.gfx").clear();
     journal("host.undo").clear();
@@ -293,6 +296,7 @@ class CDbEntityHighlight : public DbEntityTest {
     DbEntityTest::TearDown();
   }
   IsModuleEntityHook m_previous = nullptr;
+  CKvsTransactionManager m_transactions;
 };
 
 // A plain entity is highlighted along the empty path in every view and drawn again; the same marker a
@@ -303,15 +307,17 @@ TEST_F(CDbEntityHighlight, PlainEntityOnceAndBack) {
   EXPECT_EQ(m_entity->highlight(true, 7), S_OK);
   EXPECT_TRUE(m_entity->m_lStatus & KVS_DB_HIGHLIGHTED);
   EXPECT_EQ(m_entity->m_highlightMarker, 7u);
-  EXPECT_EQ(journal("host.gfx").lines(), (std::vector<std::string>{"highlight " + id + " - all", "draw " + id}));
+  EXPECT_EQ(journal("host.gfx").lines(),
+            (std::vector<std::string>{"highlight " + id + " - all", "draw " + id, Flush(), "updateDisplay"}));
   EXPECT_EQ(journal("kvxctl.object").lines(), (std::vector<std::string>{"highlight 1 0x7"}));
 
   journal("host.gfx").clear();
   EXPECT_EQ(m_entity->highlight(true, 8), S_OK) << "another marker";
   EXPECT_EQ(m_entity->highlight(false, 8), S_OK);
   EXPECT_EQ(m_entity->highlight(false, 8), S_OK);
-  EXPECT_EQ(journal("host.gfx").lines(), (std::vector<std::string>{"highlight " + id + " - all", "draw " + id,
-                                                                   "unhighlight " + id + " - all", "draw " + id}));
+  EXPECT_EQ(journal("host.gfx").lines(),
+            (std::vector<std::string>{"highlight " + id + " - all", "draw " + id, Flush(), "updateDisplay",
+                                      "unhighlight " + id + " - all", "draw " + id, Flush(), "updateDisplay"}));
   EXPECT_FALSE(m_entity->m_lStatus & KVS_DB_HIGHLIGHTED);
   EXPECT_TRUE(journal("host.undo").empty());
 }
@@ -322,7 +328,7 @@ TEST_F(CDbEntityHighlight, ModuleEntityMarkedModifiedWithoutUndo) {
   SetIsModuleEntityHook([](const AcDbObject*) { return true; });
   EXPECT_EQ(m_entity->highlight(true, 1), S_OK);
   EXPECT_EQ(journal("host.undo").lines(), (std::vector<std::string>{"modify " + id + " undo=0 modified=1"}));
-  EXPECT_EQ(journal("host.gfx").lines(), (std::vector<std::string>{"draw " + id}));
+  EXPECT_EQ(journal("host.gfx").lines(), (std::vector<std::string>{"draw " + id, Flush(), "updateDisplay"}));
   EXPECT_TRUE(m_entity->m_lStatus & KVS_DB_HIGHLIGHTED);
 }
 
@@ -349,7 +355,7 @@ TEST_F(CDbEntityHighlight, NonGraphicObjectMarksTheDictionaryOwner) {
 
   EXPECT_EQ(m_entity->highlight(true, 3), S_OK);
   EXPECT_EQ(journal("host.undo").lines(), (std::vector<std::string>{"modify " + idName(line) + " undo=0 modified=1"}));
-  EXPECT_TRUE(journal("host.gfx").empty()) << "nothing to draw";
+  EXPECT_EQ(journal("host.gfx").lines(), (std::vector<std::string>{Flush(), "updateDisplay"})) << "nothing to draw";
   EXPECT_TRUE(m_entity->m_lStatus & KVS_DB_HIGHLIGHTED);
 }
 
@@ -357,7 +363,7 @@ TEST_F(CDbEntityHighlight, NonGraphicObjectMarksTheDictionaryOwner) {
 TEST_F(CDbEntityHighlight, UnboundEntityHighlightsItself) {
   EXPECT_EQ(m_entity->highlight(true, 2), S_OK);
   EXPECT_TRUE(m_entity->m_lStatus & KVS_DB_HIGHLIGHTED);
-  EXPECT_TRUE(journal("host.gfx").empty());
+  EXPECT_EQ(journal("host.gfx").lines(), (std::vector<std::string>{Flush(), "updateDisplay"}));
 }
 
 // ---- explode ----
