@@ -5,7 +5,10 @@
 // Implementation notes: the operations that open the host entity are compiled into the gate
 // (GateObjects); this header declares them, so that core headers stay free of the host. The entity
 // base's constructor (compiled here) sets the defaults: bound block dirty (0x100), visibility not set,
-// no highlight marker, scales 1.0.
+// no highlight marker, scales 1.0. A getter whose host entity cannot be opened answers its default and
+// caches nothing, so a later call reads the host again. An orthogonal bounding box stays in
+// m_cachedBounds until m_boundsDirty is set again; an entity part whose own box and lists give none
+// answers E_FAIL rather than an empty box.
 #pragma once
 
 #include <CDbObject.h>
