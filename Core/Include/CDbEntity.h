@@ -5,10 +5,14 @@
 // Implementation notes: the operations that open the host entity are compiled into the gate
 // (GateObjects); this header declares them, so that core headers stay free of the host. The entity
 // base's constructor (compiled here) sets the defaults: bound block dirty (0x100), visibility not set,
-// no highlight marker, scales 1.0.
+// no highlight marker, scales 1.0. A getter whose host entity cannot be opened answers its default and
+// caches nothing, so a later call reads the host again. An orthogonal bounding box stays in
+// m_cachedBounds until m_boundsDirty is set again; an entity part whose own box and lists give none
+// answers E_FAIL rather than an empty box.
 #pragma once
 
 #include <CDbObject.h>
+#include <KvsIds.h>
 #include <KvxCtl/CDbEntityPrototype.h>
 
 #include <cstdint>
@@ -20,6 +24,8 @@ class CKvStdPropertyCarrier;
 inline constexpr LONG KVS_DB_ENTITY_BIT19 = 0x80000;
 // The type flag under which slots 15 and 17 set "Scale" and "DimScale" through setProperty.
 inline constexpr DWORD KVS_PROPERTY_REAL_SCALE = 0x2000;
+// The id an entity part answers when it carries a 3D body (its parts' bounds come from the 3D server).
+inline constexpr IID KVS_IID_3D_BODY_ENTITY = KvsPlatformGuid(0x00000007, KVS_GUID_GROUP_3D_BODIES);
 
 class CDbEntity : public CDbEntityPrototype, public virtual CDbObject {
  public:
@@ -75,4 +81,9 @@ class CDbEntity : public CDbEntityPrototype, public virtual CDbObject {
   kvsBoundBlock m_cachedBounds;     // the last box getBoundingBox computed
   std::int32_t m_carrierStamp = -1;  // refresh stamp at which the property carrier was last filled
   MObjPtr<IKvObject> m_pCarrier;    // the CKvStdPropertyCarrier, made on first use; null until then
+
+ private:
+  // The box from the 3D server or the host entity, kept in the base's bound block (0x100 cleared); while
+  // 0x100 is clear the base's bound block itself. failure is answered when nothing gives a box.
+  HRESULT BoundsFromHost(kvsBoundBlock& box, HRESULT failure);
 };
