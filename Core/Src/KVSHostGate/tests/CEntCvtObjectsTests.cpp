@@ -167,12 +167,8 @@ TEST_F(CreateEntityForObjectTest, ObjectsOfEachKindAndTheRefusals) {
   EXPECT_EQ(gMadeFor, kvs::testing::CLSID_TestShape);
   ASSERT_TRUE(kvsDbObject::cast(made.get()));
   EXPECT_EQ(kvsDbObject::cast(made.get())->dbObject(), static_cast<IKvDbObject*>(entity));
-  // The object's colour replaces the context's; an object that answers none (0xFC000000: its host
-  // entity could not be opened) keeps the context's.
-  if (entity->getColor() == 0xF00000FFu)
-    EXPECT_EQ(made->color().red(), 255);
-  else
-    EXPECT_EQ(made->colorIndex(), 3);
+  // The object's colour replaces the context's.
+  EXPECT_EQ(made->color().red(), 255);
   made.reset();
   CKvDbEntity plain;
   plain.AddRef();

@@ -271,11 +271,7 @@ TEST_F(AddObjectTest, EachKindLandsInItsHostObjectFromEitherDocument) {
     ASSERT_TRUE(!!object);
     EXPECT_EQ((c.top ? m_top : m_space)->AddObjectToDocument(object), S_OK);
     EXPECT_TRUE(gbDrawingEnabled);
-    std::string landed = c.landed;
-    // A platform entity lands on the layer it answers; one that answers none, on the current layer.
-    if (CKvDbEntity* entity = Entity(object); entity && landed.ends_with(" on Doors") && entity->getLayer().IsEmpty())
-      landed.replace(landed.size() - 5, 5, "0");
-    EXPECT_EQ(Landed(object->getWorkID()), landed);
+    EXPECT_EQ(Landed(object->getWorkID()), c.landed);
     if (c.landed != "nothing") {
       // The object records the document it lies in: the top key for the named objects, else the space.
       EXPECT_EQ(DbObject(object)->m_documentId,
