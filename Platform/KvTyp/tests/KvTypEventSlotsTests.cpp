@@ -132,7 +132,7 @@ struct RecordingSink : IKvEventsSink {
 TEST(KvTypContextEventSlots, PlatformEventsReachTheAdvisedSinksInAdviseOrder) {
   std::vector<std::string> log;
   RecordingSink first("first", log), second("second", log);
-  IKvEventsSink plain;  // the defaults answer E_NOTIMPL
+  struct Plain : IKvEventsSink {} plain;  // the defaults answer E_NOTIMPL
   gpKvContext->Advise(&second, 0, 0);
   gpKvContext->Advise(&first, 0, 0);
   gpKvContext->Advise(&plain, 0, 0);

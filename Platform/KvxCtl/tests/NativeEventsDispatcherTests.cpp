@@ -6,6 +6,7 @@
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Script.h>
+#include <Windows/Testing/Testing.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,13 +24,15 @@ constexpr GUID kIdA = {0x7E570000, 0, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0x01}};
 constexpr GUID kIdB = {0x7E570000, 0, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0x02}};
 
 // A document whose work id is fixed, held for the test.
+struct IdDocument : kvs::testing::core::FakeDocument {
+  const kvsWorkID& getWorkID() override { return id; }
+  kvsWorkID id = kvsWorkID(kDocId);
+};
+
 struct Document {
-  Document() : document(new kvs::testing::core::FakeDocument) {
-    document->m_ID = kvsWorkID(kDocId);
-    document->AddRef();
-  }
+  Document() : document(new IdDocument) { document->AddRef(); }
   ~Document() { document->Release(); }
-  kvs::testing::core::FakeDocument* document;
+  IdDocument* document;
 };
 
 // Notes each call it gets as "<name> <method>"; may unadvise a sink or advise a late one while
@@ -142,8 +145,8 @@ TEST(NativeEventsDispatcher, ExportsAreFoundThroughTheModuleTableUnlessMadeMissi
   ASSERT_NE(module, nullptr);
   using GetDispatcher = NativeEventsDispatcher* (*)();
   using WriteVersion = HRESULT (*)(IKvDocument*);
-  const auto get = reinterpret_cast<GetDispatcher>(GetProcAddress(module, "GetNativeEventsDispatcher"));
-  const auto write = reinterpret_cast<WriteVersion>(GetProcAddress(module, "KvWriteDocumentVersion"));
+  const auto get = reinterpret_cast<GetDispatcher>(reinterpret_cast<void*>(GetProcAddress(module, "GetNativeEventsDispatcher")));
+  const auto write = reinterpret_cast<WriteVersion>(reinterpret_cast<void*>(GetProcAddress(module, "KvWriteDocumentVersion")));
   ASSERT_NE(get, nullptr);
   ASSERT_NE(write, nullptr);
   EXPECT_EQ(get(), GetNativeEventsDispatcher());

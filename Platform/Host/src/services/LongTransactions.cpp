@@ -1,5 +1,6 @@
 // Long transactions: the transaction object, its work-set iterator and the manager.
 #include <Host/AcDbLongTransaction.h>
+#include <Host/AcDbSubent.h>
 #include <Host/Testing/AppServicesTesting.h>
 
 #include <Windows/Testing/Testing.h>
