@@ -154,7 +154,7 @@ Acad::ErrorStatus AcDbLayoutManager::deleteLayout(const ACHAR* name) {
   if (!Find(*database, name, layout)) return Acad::eKeyNotFound;
   DrawingIds& ids = DefaultDrawing::WithLayouts(*database);
   if (layout.block == ids.modelSpace || layout.block == ids.paperSpace) return Acad::eNotApplicable;
-  if (const auto fault = kvs::testing::faults().check("host.layout.delete", ToUtf8(layout.name)))
+  if (const auto fault = kvs::testing::faults().check("host.layout.delete", kvs::standin::ToUtf8(layout.name)))
     return *fault ? static_cast<Acad::ErrorStatus>(*fault) : Acad::eInvalidInput;
 
   if (CurrentPaperLayout(*database) == layout.id) {
