@@ -18,11 +18,15 @@
 
 // Types named by reference only.
 class IKvDocument;
-class KVSVariant;
 class kvsBoundBlock;
-// The parameter record the platform passes to its sinks: the parameter number (32-bit), the answer
-// code of a value request and the value (KVSVariant).
-struct KvsEventParam;
+
+// The parameter record the platform passes to its sinks, its fields in this order: the parameter
+// number, the answer code of a value request and the value.
+struct KvsEventParam {
+  std::int32_t m_nParam = 0;
+  HRESULT m_hr = S_OK;
+  KVSVariant m_value;
+};
 
 // ---- IKvsTransactionManager -----------------------------------------------------------------------
 // The platform's transaction manager (gpKvTransManager): nested transactions on the working drawing

@@ -45,7 +45,8 @@ class KVS_HOST_API AcDbLayout : public AcDbPlotSettings {
 KVS_HOST_API Acad::ErrorStatus acdbOpenObject(AcDbLayout*& layout, AcDbObjectId id, AcDb::OpenMode mode,
                                               bool openErased = false);
 
-// Receives layout notifications; the stand-in keeps the registrations and sends none yet.
+// Receives layout notifications: layoutSwitched when the working drawing's current layout changes,
+// layoutToBeRemoved before a layout is deleted (AcDbLayoutManager below). The others are never sent.
 class KVS_HOST_API AcDbLayoutManagerReactor : public AcRxObject {
  public:
   virtual void layoutCreated(const ACHAR* /*newLayoutName*/, const AcDbObjectId& /*layoutId*/) {}
@@ -54,9 +55,29 @@ class KVS_HOST_API AcDbLayoutManagerReactor : public AcRxObject {
   virtual void layoutSwitched(const ACHAR* /*newLayoutName*/, const AcDbObjectId& /*newLayoutId*/) {}
 };
 
-// The host's layout manager (acdbHostApplicationServices()->layoutManager()).
+// The host's layout manager (acdbHostApplicationServices()->layoutManager()), over the working
+// database's layouts. Names compare without case.
+//
+// The current layout is "Model" while TILEMODE is 1, else the current paper layout ("Layout1" until
+// another is chosen; not filed). A change of it, by setCurrentLayout or by TILEMODE set through
+// acedSetVar, sends in this order: (when TILEMODE changes) headerSysVarChanged and sysVarChanged of
+// TILEMODE, then sysVarChanged CTAB, then "layoutSwitched <name> <layout>" to the layout reactors.
+// Events go to host.events first; every registry fires over a snapshot.
 class KVS_HOST_API AcDbLayoutManager {
  public:
+  // Makes the named layout current (nothing fires when it is current already). eInvalidInput for a
+  // null name, eNoDatabase without a working database, eKeyNotFound for a name without a layout.
+  Acad::ErrorStatus setCurrentLayout(const ACHAR* name);
+  // The current layout's name (CTAB); with allowModel false, the current paper layout's even while
+  // TILEMODE is 1. eNoDatabase without a working database.
+  Acad::ErrorStatus getActiveLayoutName(std::u16string& name, bool allowModel = true) const;
+  // Deletes a paper layout: (the current one is first left for "Layout1"), "layoutToBeRemoved <name>
+  // <layout>" to the layout reactors, then the layout (its dictionary entry taken out) and its block
+  // record erased, each with its objectErased. The fault point "host.layout.delete" (keyed by the name)
+  // answers its status with nothing changed. eInvalidInput for a null name, eNoDatabase, eKeyNotFound;
+  // eNotApplicable for "Model" and for "Layout1", whose block record is the database's paper space.
+  Acad::ErrorStatus deleteLayout(const ACHAR* name);
+
   // Reactors in the order added; adding one twice keeps one entry, removing one that is not there does
   // nothing. Journaled to "host.reactors" as "add layoutManager" and "remove layoutManager".
   void addReactor(AcDbLayoutManagerReactor* reactor);

@@ -50,7 +50,8 @@ class KVS_HOST_API AcDbLongTransaction : public AcDbObject {
   std::vector<AcDbObjectId> m_workSet;
 };
 
-// Receives long-transaction notifications; the stand-in keeps the registrations and sends none yet.
+// Receives long-transaction notifications: beginCheckOut, endCheckIn and abortLongTransaction of the
+// reference-edit orders (Host/Testing/AppServicesTesting.h); the others are never sent.
 class KVS_HOST_API AcApLongTransactionReactor : public AcRxObject {
  public:
   virtual void beginCheckOut(AcDbLongTransaction& /*transaction*/, AcDbObjectIdArray& /*originList*/) {}

@@ -7,11 +7,19 @@
 // - Sets not freed by the end of a test fail the end check "host.selection".
 // - acedSSGet takes only the implied selection ("_I") so far: a new set holding the pick-first set;
 //   RTERROR when the pick-first set is empty or the fault point "host.ssget.implied" fires. Any other
-//   mode answers RTERROR.
+//   mode answers RTERROR. The implied selection runs through the current document's selection filters
+//   (below): beginSSGet, ssgetAddFilter with the pick-first set as one batch, endSSGet; the set holds
+//   what the filters left (RTERROR and no set when that is nothing).
 #pragma once
 
 #include <Host/AcBase.h>
 #include <Host/AcDb.h>
+#include <Host/AcDbSubent.h>
+#include <Host/AcGe.h>
+
+#include <vector>
+
+class AcApDocument;
 
 // An entity or selection-set name.
 using ads_name = Adesk::LongPtr[2];
@@ -40,3 +48,63 @@ KVS_HOST_API int acedSSSetFirst(const ads_name pickSet, const ads_name gripSet);
 KVS_HOST_API Acad::ErrorStatus acdbGetAdsName(ads_name& name, AcDbObjectId id);
 // The id of an entity name: eNullObjectId for a null name, eInvalidInput for a selection set's name.
 KVS_HOST_API Acad::ErrorStatus acdbGetObjectId(AcDbObjectId& id, const ads_name name);
+
+// ---- Selection filters ----------------------------------------------------------------------------
+namespace Acad {
+// The outcome of a selection or pick passed to the input-context notifications.
+enum PromptStatus : int { eNone = RTNONE, eNormal = RTNORM, eError = RTERROR, eCancel = -5002 };
+}  // namespace Acad
+
+// The selection a filter is called for. In ssgetAddFilter, remove(index) takes entry index out of the
+// batch being added; in ssgetRemoveFilter it cancels the removal of entry index of the selection.
+// Removals asked for during one filter's call are applied when that call returns, so the indices a
+// filter sees stay valid throughout its call; the next filter sees the result.
+class KVS_HOST_API AcEdSelectionSetService {
+ public:
+  // eInvalidInput for an index outside the batch (add) or not being removed (remove); eNotApplicable
+  // outside a filter call.
+  Acad::ErrorStatus remove(int index);
+
+ private:
+  friend struct kvsSelectionFilterAccess;
+  int m_mode = 0;                   // 0 none, 1 add, 2 remove
+  int m_size = 0;                   // add: the batch's length
+  const AcDbIntArray* m_pRemovals = nullptr;  // remove: the indices being removed
+  std::vector<int> m_removed;       // the indices remove took, in order
+};
+
+// Input-context notifications of a document's selections and picks; every member does nothing unless
+// overridden. Each is journaled to "host.events" before the filters are called (over a snapshot):
+// "beginSSGet <flags>", "endSSGet <status> <flags> <ids>", "endEntsel <status> <id> <x,y,z>" (ids as
+// ObjectAccess names, blank-separated; none: "-").
+class KVS_HOST_API AcEdInputContextReactor {
+ public:
+  virtual ~AcEdInputContextReactor() = default;
+  virtual void beginSSGet(const ACHAR* /*prompt*/, int /*initialFlags*/, int& /*newFlags*/,
+                          AcEdSelectionSetService& /*service*/) {}
+  virtual void endSSGet(Acad::PromptStatus /*status*/, int /*flags*/, AcEdSelectionSetService& /*service*/,
+                        const AcDbObjectIdArray& /*selection*/) {}
+  virtual void endEntsel(Acad::PromptStatus /*status*/, const AcDbObjectId& /*picked*/,
+                         const AcGePoint3d& /*point*/, AcEdSelectionSetService& /*service*/) {}
+};
+
+// A selection filter: sees each batch added to a selection ("ssgetAddFilter <flags> <ids>") and each
+// removal from it ("ssgetRemoveFilter <flags> <ids> <indices>"); it edits them through the service
+// (or the removal indices directly).
+class KVS_HOST_API AcEdSSGetFilter : public AcEdInputContextReactor {
+ public:
+  virtual void ssgetAddFilter(int /*flags*/, AcEdSelectionSetService& /*service*/,
+                              const AcDbObjectIdArray& /*selection*/, const AcDbObjectIdArray& /*subSelection*/) {}
+  virtual void ssgetRemoveFilter(int /*flags*/, AcEdSelectionSetService& /*service*/,
+                                 const AcDbObjectIdArray& /*selection*/, const AcDbObjectIdArray& /*subSelection*/,
+                                 AcDbIntArray& /*removeIndexes*/, AcArray<AcDbIntArray>& /*removeSubentIndexes*/) {}
+};
+
+// Registers the filter with an open document (flags are kept with it; the system passes 15); only the
+// filters of the document that selects are called, in the order registered. Adding one twice keeps
+// one entry; removing one that is not there does nothing. Journaled to "host.reactors" as
+// "add ssgetFilter <file> <flags>" and "remove ssgetFilter <file>". eInvalidInput for a null filter or a
+// null or closed document. A document's filters go with it when it closes.
+KVS_HOST_API Acad::ErrorStatus addSSgetFilterInputContextReactor(AcApDocument* document, AcEdSSGetFilter* filter,
+                                                                 int flags = 15);
+KVS_HOST_API Acad::ErrorStatus removeSSgetFilterInputContextReactor(AcApDocument* document, AcEdSSGetFilter* filter);

@@ -18,7 +18,7 @@
 
 class CAdUiTheme;
 
-// Receives a theme's changes; the stand-in keeps the registrations and sends none yet.
+// Receives a theme's changes (a test changing a colour, Host/Testing/AppServicesTesting.h).
 class KVS_HOST_API CAdUiThemeModifiedReactor {
  public:
   virtual ~CAdUiThemeModifiedReactor() = default;

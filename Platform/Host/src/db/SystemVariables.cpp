@@ -7,6 +7,7 @@
 #include "db/ObjectTable.h"
 #include "dimstyle/CurrentDimValues.h"
 #include "editor/EditorEvents.h"
+#include "layout/LayoutManager.h"
 #include "module/HostReset.h"
 
 #include <Host/AcDb.h>
@@ -131,6 +132,7 @@ const Variable kVariables[] = {
     {u"OSMODE", Scope::Session, RTSHORT, Number(4133), Flags, nullptr, nullptr},
     {u"AUTOSNAP", Scope::Session, RTSHORT, Number(63), AutosnapFlags, nullptr, nullptr},
     {u"APERTURE", Scope::Session, RTSHORT, Number(10), ApertureSize, nullptr, nullptr},
+    {u"COLORTHEME", Scope::Session, RTSHORT, Number(1), ZeroOrOne, nullptr, nullptr},
 };
 
 // The current dimension values, one row per variable of Host/AcDbDimVariables.h.
@@ -223,6 +225,7 @@ int SystemVariables::Set(const ACHAR* name, const resbuf* value) {
   if (!variable || !TakeValue(*variable, *value, taken)) return RTERROR;
   AcDbDatabase* database = variable->scope == Scope::Database ? WorkingDatabase() : nullptr;
   if (variable->scope == Scope::Database && !database) return RTERROR;
+  const bool tilemodeBefore = database && database->tilemode();
   // A database variable without a writer is read-only; the database may refuse the value too.
   const bool accepted = (!variable->accepts || variable->accepts(taken)) &&
                         (!database || (variable->write && variable->write(*database, taken)));
@@ -233,6 +236,7 @@ int SystemVariables::Set(const ACHAR* name, const resbuf* value) {
   if (!database) m_session[variable->name] = taken;
   Journal("set", *variable, taken);
   Notify(*variable, database);
+  if (database && CompareNoCase(variable->name, u"TILEMODE") == 0) LayoutManager::TilemodeSet(*database, tilemodeBefore);
   return RTNORM;
 }
 

@@ -4,6 +4,7 @@
 
 #include "db/DatabaseRegistry.h"
 #include "module/HostReset.h"
+#include "select/SelectionFilters.h"
 
 #include <Host/AcDb.h>
 #include <Windows/Strings.h>
@@ -183,6 +184,7 @@ void DocumentList::Destroy(AcApDocument* document) {
   AcDbDatabase* database = document->m_pDatabase;
   document->m_pDatabase = nullptr;
   delete database;
+  SelectionFilters::Forget(document);
   delete document;
 }
 

@@ -6,6 +6,7 @@
 #include <Windows/Testing/Testing.h>
 
 #include "module/HostReset.h"
+#include "select/SelectionFilters.h"
 
 #include <algorithm>
 #include <map>
@@ -76,6 +77,7 @@ int acedSSGet(const ACHAR* mode, const void*, const void*, const resbuf*, ads_na
   std::vector<AcDbObjectId> ids;
   for (const AcDbObjectId& id : state.pickFirst)
     if (id.isValid() && !id.isErased()) ids.push_back(id);
+  ids = kvs::standin::host::SelectionFilters::Select(ids, {});
   if (ids.empty()) return RTERROR;
   NewSet(std::move(ids), ss);
   return RTNORM;

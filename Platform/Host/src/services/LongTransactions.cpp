@@ -1,14 +1,20 @@
 // Long transactions: the transaction object, its work-set iterator and the manager.
 #include <Host/AcDbLongTransaction.h>
+#include <Host/AcDbSubent.h>
 #include <Host/Testing/AppServicesTesting.h>
 
 #include <Windows/Testing/Testing.h>
 
+#include "db/ObjectAccess.h"
 #include "docs/DocumentList.h"
+#include "editor/EditorEvents.h"
 #include "module/HostReset.h"
 #include "rx/HostClass.h"
+#include "services/ServiceReactors.h"
 
+#include <functional>
 #include <map>
+#include <string>
 
 KVS_HOST_DEFINE_CLASS(AcDbLongTransaction, AcDbObject, u"LONG_TRANSACTION")
 
@@ -23,6 +29,23 @@ std::map<const AcApDocument*, AcDbObjectId>& Transactions() {
     return made;
   }();
   return *transactions;
+}
+
+// Calls the long-transaction reactors with the transaction open for read (skipped silently when it does
+// not open).
+void NotifyWith(const char* event, const AcDbObjectId& id, std::string args,
+                const std::function<void(AcApLongTransactionReactor&, AcDbLongTransaction&)>& call) {
+  AcDbObject* object = nullptr;
+  if (acdbOpenObject(object, id, AcDb::kForRead) != Acad::eOk) return;
+  auto& transaction = static_cast<AcDbLongTransaction&>(*object);
+  kvs::standin::host::NotifyLongTransactionReactors(
+      event, kvs::standin::host::ObjectAccess::Name(id) + args,
+      [&](AcApLongTransactionReactor& r) { call(r, transaction); });
+  object->close();
+}
+
+void Command(const char* event, void (AcEditorReactor::*member)(const ACHAR*), const ACHAR* name) {
+  kvs::standin::host::EditorEvents::FireCommand(event, member, name);
 }
 
 }  // namespace
@@ -105,6 +128,35 @@ void endLongTransaction(AcApDocument* document) {
   }
   DocumentList::HoldOpeningLock(*document, false);
   transactions.erase(found);
+}
+
+AcDbObjectId referenceEdit(AcApDocument* document, const std::vector<AcDbObjectId>& workSet,
+                           const std::vector<AcDbObjectId>& origins) {
+  Command("commandWillStart", &AcEditorReactor::commandWillStart, u"REFEDIT");
+  const AcDbObjectId id = beginLongTransaction(document, workSet);
+  AcDbObjectIdArray originList;
+  std::string listed;
+  for (const AcDbObjectId& origin : origins) {
+    originList.append(origin);
+    listed += " " + kvs::standin::host::ObjectAccess::Name(origin);
+  }
+  NotifyWith("beginCheckOut", id, listed,
+             [&](AcApLongTransactionReactor& r, AcDbLongTransaction& t) { r.beginCheckOut(t, originList); });
+  Command("commandEnded", &AcEditorReactor::commandEnded, u"REFEDIT");
+  return id;
+}
+
+void referenceClose(AcApDocument* document, bool save) {
+  const AcDbObjectId id = acapLongTransactionManager->currentLongTransactionFor(document);
+  if (id.isNull()) kvs::testing::misuse("referenceClose without a reference edit");
+  Command("commandWillStart", &AcEditorReactor::commandWillStart, u"REFCLOSE");
+  if (save)
+    NotifyWith("endCheckIn", id, "", [](AcApLongTransactionReactor& r, AcDbLongTransaction& t) { r.endCheckIn(t); });
+  else
+    NotifyWith("abortLongTransaction", id, "",
+               [](AcApLongTransactionReactor& r, AcDbLongTransaction& t) { r.abortLongTransaction(t); });
+  endLongTransaction(document);
+  Command("commandEnded", &AcEditorReactor::commandEnded, u"REFCLOSE");
 }
 
 }  // namespace kvs::testing::host

@@ -1,5 +1,6 @@
 // Reactor registries of the host's services: long transactions, the layout manager and the themes.
-// The stand-in sends none of their notifications yet; it keeps and journals the registrations.
+#include "services/ServiceReactors.h"
+
 #include <Host/AcDbLayout.h>
 #include <Host/AcDbLongTransaction.h>
 #include <Host/AdUiTheme.h>
@@ -37,6 +38,22 @@ ReactorList<AcDbLayoutManagerReactor>& LayoutReactors() {
 }
 
 }  // namespace
+
+namespace kvs::standin::host {
+
+void NotifyLongTransactionReactors(const char* event, const std::string& args,
+                                   const std::function<void(AcApLongTransactionReactor&)>& call) {
+  kvs::testing::record("host.events", event, args);
+  LongTransactionReactors().Notify(call);
+}
+
+void NotifyLayoutReactors(const char* event, const std::string& args,
+                          const std::function<void(AcDbLayoutManagerReactor&)>& call) {
+  kvs::testing::record("host.events", event, args);
+  LayoutReactors().Notify(call);
+}
+
+}  // namespace kvs::standin::host
 
 void AcApLongTransactionManager::addReactor(AcApLongTransactionReactor* reactor) {
   kvs::testing::record("host.reactors", "add", "longTransaction");

@@ -2,6 +2,7 @@
 #include <Host/AdUiTheme.h>
 #include <Host/Testing/AppServicesTesting.h>
 
+#include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
 
 #include "module/HostReset.h"
@@ -20,6 +21,14 @@ struct kvsThemeAccess {
   }
   static void SetDark(CAdUiTheme& theme, bool dark) { theme.m_dark = dark; }
   static void SetColor(CAdUiTheme& theme, int element, COLORREF color) { theme.m_colors[element] = color; }
+  // Journals the change, then calls the theme's reactors over a snapshot: one registered during the call
+  // misses it, one unregistered before its turn is not called.
+  static void Modified(CAdUiTheme& theme, int element) {
+    kvs::testing::record("host.events", "themeModified", kvs::testing::text(theme.m_name) + " " + std::to_string(element));
+    const std::vector<CAdUiThemeModifiedReactor*> snapshot = theme.m_reactors;
+    for (CAdUiThemeModifiedReactor* reactor : snapshot)
+      if (theme.kvsHasReactor(reactor)) reactor->ThemeModified(&theme, element);
+  }
 };
 
 namespace {
@@ -110,7 +119,9 @@ void setThemePresent(const std::u16string& name, bool present) {
 void setThemeDark(const std::u16string& name, bool dark) { kvsThemeAccess::SetDark(State().Theme(name), dark); }
 
 void setThemeColor(const std::u16string& name, int element, COLORREF color) {
-  kvsThemeAccess::SetColor(State().Theme(name), element, color);
+  CAdUiTheme& theme = State().Theme(name);
+  kvsThemeAccess::SetColor(theme, element, color);
+  kvsThemeAccess::Modified(theme, element);
 }
 
 int openThemeTakes() { return State().openTakes; }

@@ -5,6 +5,7 @@
 
 #include <Host/AcDbDictionary.h>
 #include <Host/AcDbLayout.h>
+#include <Windows/Strings.h>
 
 #include <unordered_map>
 
@@ -100,19 +101,30 @@ DrawingIds& DefaultDrawing::WithLayouts(AcDbDatabase& database) {
   ids.layoutDictionary = AddSilently(database, new AcDbDictionary, ids.namedObjects);
   static_cast<AcDbDictionary*>(ObjectAccess::Stub(ids.namedObjects)->object)
       ->m_entries.push_back({u"ACAD_LAYOUT", ids.layoutDictionary});
-  auto addLayout = [&](const ACHAR* name, AcDbObjectId space, int tabOrder) {
-    auto* layout = new AcDbLayout;
-    layout->setLayoutName(name);
-    layout->setBlockTableRecordId(space);
-    layout->setTabOrder(tabOrder);
-    const AcDbObjectId id = AddSilently(database, layout, ids.layoutDictionary);
-    static_cast<AcDbDictionary*>(ObjectAccess::Stub(ids.layoutDictionary)->object)->m_entries.push_back({name, id});
-    static_cast<AcDbBlockTableRecord*>(ObjectAccess::Stub(space)->object)->m_layoutId = id;
-    return id;
-  };
-  ids.modelLayout = addLayout(u"Model", ids.modelSpace, 0);
-  ids.paperLayout = addLayout(u"Layout1", ids.paperSpace, 1);
+  ids.modelLayout = AddLayout(database, ids, u"Model", ids.modelSpace, 0);
+  ids.paperLayout = AddLayout(database, ids, u"Layout1", ids.paperSpace, 1);
   return ids;
+}
+
+AcDbObjectId DefaultDrawing::AddLayout(AcDbDatabase& database, DrawingIds& ids, const ACHAR* name, AcDbObjectId space,
+                                       int tabOrder) {
+  auto* layout = new AcDbLayout;
+  layout->setLayoutName(name);
+  layout->setBlockTableRecordId(space);
+  layout->setTabOrder(tabOrder);
+  const AcDbObjectId id = AddSilently(database, layout, ids.layoutDictionary);
+  static_cast<AcDbDictionary*>(ObjectAccess::Stub(ids.layoutDictionary)->object)->m_entries.push_back({name, id});
+  static_cast<AcDbBlockTableRecord*>(ObjectAccess::Stub(space)->object)->m_layoutId = id;
+  return id;
+}
+
+AcDbObjectId DefaultDrawing::AddPaperLayout(AcDbDatabase& database, const ACHAR* name) {
+  DrawingIds& ids = WithLayouts(database);
+  auto* dictionary = static_cast<AcDbDictionary*>(ObjectAccess::Stub(ids.layoutDictionary)->object);
+  const int tabOrder = static_cast<int>(dictionary->m_entries.size());
+  const std::u16string spaceName = u"*Paper_Space" + kvs::standin::FromUtf8(std::to_string(tabOrder - 2));
+  const AcDbObjectId space = AddRecord(database, ids.blockTable, new AcDbBlockTableRecord, spaceName.c_str());
+  return AddLayout(database, ids, name, space, tabOrder);
 }
 
 }  // namespace kvs::standin::host

@@ -13,6 +13,8 @@ struct DrawingIds {
   AcDbObjectId clayer, celtype, textstyle;
   AcDbObjectId dimStyleTable, standardDimStyle, dimstyle;
   AcDbObjectId viewportTable, activeViewport, layoutDictionary, modelLayout, paperLayout;
+  // The paper layout shown while TILEMODE is 0; null: paperLayout. Not filed.
+  AcDbObjectId currentPaperLayout;
 };
 
 class DefaultDrawing {
@@ -26,10 +28,15 @@ class DefaultDrawing {
   // ("ACAD_LAYOUT" in the named-objects dictionary) with the layouts "Model" and "Layout1" of the two
   // spaces, made silently on first need.
   static DrawingIds& WithLayouts(AcDbDatabase& database);
+  // A further paper layout of that name (the caller checks it is new) with a block record of its own,
+  // "*Paper_Space<n>", made silently; the next tab order. Answers the layout's id.
+  static AcDbObjectId AddPaperLayout(AcDbDatabase& database, const ACHAR* name);
 
  private:
   static void Build(AcDbDatabase& database, DrawingIds& ids);
   static AcDbObjectId AddSilently(AcDbDatabase& database, AcDbObject* object, AcDbObjectId owner);
+  static AcDbObjectId AddLayout(AcDbDatabase& database, DrawingIds& ids, const ACHAR* name, AcDbObjectId space,
+                                int tabOrder);
   static AcDbObjectId AddRecord(AcDbDatabase& database, AcDbObjectId tableId, AcDbSymbolTableRecord* record,
                                 const ACHAR* name);
 };

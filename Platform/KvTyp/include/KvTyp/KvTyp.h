@@ -21,16 +21,20 @@
 //                       slot 6  → CreateObject             slot 8  → RegisterObject
 //                       slot 10 → OnIdChanged              slot 11 → GetObjectByID
 //                       slot 14 → AddObject                slot 16 → RemoveObject
-//                       slot 26 → OnObjectChanged          slot 28 → OnDependency
-//                       slot 29 → Flush                    slot 36 → GetMode
+//                       slot 25 → OnObjectAppended         slot 26 → OnObjectChanged
+//                       slot 27 → OnObjectErased           slot 28 → OnDependency
+//                       slot 29 → Flush                    slot 31 → GetObjectsOfClass
+//                       slot 36 → GetMode                  slot 38 → OnIdsHandedOver
 //                       slot 42 → GetRefreshStamp          slot 43 → _slot43
 //                       slot 46 → OnGripTrigger            slot 47 → SetMode
 //                       slot 53 → BeginBatch               slot 54 → EndBatch
 //                       slot 55 → IsRefreshSuspended       slot 56 → BeginLoad
-//                       slot 57 → EndLoad                  (no number) UnregisterObject
+//                       slot 57 → EndLoad                  slot 70 → IsKnownObject
+//                       slot 73 → _slot73                  (no number) UnregisterObject
 //                       (no number) GetState               (no number) OnNewClassId
 //                       (no number) SelectObjects
-//   IKvContext:         slot 2  → GetProductCode           slot 21 → GetName(kind)
+//   IKvContext:         slot 2  → GetProductCode           slot 8  → GetAppName(which)
+//                       slot 21 → GetName(kind)
 //                       slot 22 → ReportUnreadableRecord   slot 23 → GetEntityMonitor
 //                       slot 39 → Advise                   slot 40 → Unadvise
 //                       (no number) GetFlags, GetMainWnd,
@@ -94,14 +98,34 @@ struct IKvObjManager {
   virtual HRESULT OnIdChanged(const kvsWorkID& id) = 0;
   // An object changed; flags: the change's kind word.
   virtual HRESULT OnObjectChanged(const kvsWorkID& id, DWORD flags) = 0;
-  // object depends on other; kind: the dependency's kind.
+  // 28: object depends on other; kind: the dependency's kind. The event bridge sends the same notice
+  // for a host object modified: (null document id, the object's id, 1 for the module's own entity
+  // classes or 7 for other user entities).
   virtual HRESULT OnDependency(const kvsWorkID& object, const kvsWorkID& other, std::int32_t kind) = 0;
+  // 25: a new host object was appended; code 1 for the module's own entity classes, 0 for others.
+  virtual HRESULT OnObjectAppended(const kvsWorkID& id, std::int32_t code) = 0;
+  // 27: a host object was erased; code as for slot 25.
+  virtual HRESULT OnObjectErased(const kvsWorkID& id, std::int32_t code) = 0;
+  // 38: a list of ids handed over to the platform.
+  virtual HRESULT OnIdsHandedOver(const KvsArray<kvsWorkID>& ids) = 0;
   // A class id new to the platform was registered (a foreign host class the gate made an id for).
   virtual HRESULT OnNewClassId(REFCLSID classId) = 0;
   // Carries out the pending notices.
   virtual HRESULT Flush() = 0;
-  // A trigger grip is about to run.
+  // 46: a trigger grip is about to run. The event bridge calls the same slot before a host
+  // transaction starts (while no platform flush runs and slot 73 answers false).
   virtual HRESULT OnGripTrigger() = 0;
+
+  // ---- Loaded objects by class; known ids ----
+  // 31: every loaded object whose class is registered under className (the factory's name, compared
+  // exactly) and that answers iid, appended to objects in work-id order, each with one reference for
+  // the caller (the object's IKvObject part). S_FALSE when none is added; E_INVALIDARG
+  // for a null name.
+  virtual HRESULT GetObjectsOfClass(const WCHAR* className, REFIID iid, KvsArray<IKvObject*>& objects) = 0;
+  // 70: whether the platform knows an object of that id.
+  virtual bool IsKnownObject(const kvsWorkID& id) = 0;
+  // 73: the platform's yes/no state of slot 73 (a flush is not wanted now).
+  virtual bool _slot73() = 0;
 
   // ---- Words and state ----
   // The current mode word. The arguments say which mode is asked for: the system asks with (1, 0, 0)
@@ -187,6 +211,8 @@ struct IKvContext {
   // The name of a kind: 0 product, 5 application, 7 folder (ends with a separator), 54 help file,
   // 55 global and 56 local command prefix. An unknown kind gives the empty string.
   virtual KvsStringW GetName(std::int32_t kind) = 0;
+  // Slot 8: the application's name; which 0 gives the name of kind 5, any other value the empty string.
+  virtual KvsStringW GetAppName(std::int32_t which) = 0;
   // A record of a class was met in a version this build cannot read.
   virtual HRESULT ReportUnreadableRecord(const WCHAR* className, std::int32_t version) = 0;
   // The context's folder of a kind (43: the configuration whose default parameters name the default

@@ -3,6 +3,7 @@
 #include <IKvNativeGate.h>
 #include <KVSTypes.h>
 #include <KvTyp/Testing/KvTypTesting.h>
+#include <ikavrix.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
@@ -195,6 +196,50 @@ HRESULT RecordingContext::Unadvise(IKvEventsSink* sink, std::int32_t reserved) {
   if (found != m_sinks.end()) m_sinks.erase(found);
   record(kContextChannel, "Unadvise", std::to_string(reserved) + " " + Hex(static_cast<DWORD>(result)));
   return result;
+}
+
+std::vector<HRESULT> RecordingContext::SendToSinks(const std::function<HRESULT(IKvEventsSink&)>& call) {
+  std::vector<HRESULT> answers;
+  const auto snapshot = m_sinks;
+  for (const auto& [sink, cookie] : snapshot) {
+    const bool advised =
+        std::any_of(m_sinks.begin(), m_sinks.end(), [sink = sink](const auto& entry) { return entry.first == sink; });
+    if (advised) answers.push_back(call(*sink));
+  }
+  return answers;
+}
+
+namespace {
+std::string ParamText(const KvsEventParam* param) {
+  return param ? std::to_string(param->m_nParam) : std::string("null");
+}
+}  // namespace
+
+std::vector<HRESULT> RecordingContext::sendSystemEvent(std::int32_t code, KvsEventParam* param, void* extra) {
+  EnsureReset();
+  record(kContextChannel, "sendSystemEvent", std::to_string(code) + " " + ParamText(param));
+  return SendToSinks([&](IKvEventsSink& sink) { return sink.OnSystemEvent(code, param, extra); });
+}
+
+std::vector<HRESULT> RecordingContext::sendApplyPendingUpdates() {
+  EnsureReset();
+  record(kContextChannel, "sendApplyPendingUpdates", "");
+  return SendToSinks([](IKvEventsSink& sink) { return sink.ApplyPendingUpdates(); });
+}
+
+std::vector<HRESULT> RecordingContext::sendValidateParam(IKvDocument* document, KvsEventParam* param, HWND parent,
+                                                         HRESULT* result, const KVSVariant& value) {
+  EnsureReset();
+  record(kContextChannel, "sendValidateParam", ParamText(param));
+  return SendToSinks(
+      [&](IKvEventsSink& sink) { return sink.ValidateParam(document, param, parent, result, value); });
+}
+
+std::vector<HRESULT> RecordingContext::sendParamChanged(IKvDocument* document, KvsEventParam* param,
+                                                        const KVSVariant& value) {
+  EnsureReset();
+  record(kContextChannel, "sendParamChanged", ParamText(param));
+  return SendToSinks([&](IKvEventsSink& sink) { return sink.OnParamChanged(document, param, value); });
 }
 
 HICON RecordingContext::GetIcon(std::int32_t id) {

@@ -5,6 +5,7 @@
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -233,6 +234,44 @@ HRESULT RecordingObjManager::OnGripTrigger() {
   return S_OK;
 }
 
+HRESULT RecordingObjManager::OnObjectAppended(const kvsWorkID& id, std::int32_t code) {
+  Note("OnObjectAppended", IdText(id) + " " + Numbers({code}));
+  return S_OK;
+}
+
+HRESULT RecordingObjManager::OnObjectErased(const kvsWorkID& id, std::int32_t code) {
+  Note("OnObjectErased", IdText(id) + " " + Numbers({code}));
+  return S_OK;
+}
+
+HRESULT RecordingObjManager::OnIdsHandedOver(const KvsArray<kvsWorkID>& ids) {
+  std::string listed = std::to_string(ids.GetSize());
+  for (std::int32_t i = 0; i < ids.GetSize(); ++i) listed += " " + IdText(ids[i]);
+  Note("OnIdsHandedOver", listed);
+  return S_OK;
+}
+
+HRESULT RecordingObjManager::GetObjectsOfClass(const WCHAR* className, REFIID iid, KvsArray<IKvObject*>& objects) {
+  Note("GetObjectsOfClass", text(className ? className : u"") + " " + GuidText(iid));
+  if (!className) return E_INVALIDARG;
+  HRESULT result = S_FALSE;
+  for (const auto& [guid, object] : m_objects) {
+    const IID* type = object->getTypeID();
+    const auto factory = type ? m_factories.find(*type) : m_factories.end();
+    if (factory == m_factories.end() || factory->second.name != className) continue;
+    void* answered = nullptr;
+    if (FAILED(object->QueryInterface(iid, &answered)) || !answered) continue;
+    objects.Add(object);  // keeps the reference the query added (one count per object)
+    result = S_OK;
+  }
+  return result;
+}
+
+bool RecordingObjManager::IsKnownObject(const kvsWorkID& id) {
+  Note("IsKnownObject", IdText(id));
+  return std::find(m_knownIds.begin(), m_knownIds.end(), id) != m_knownIds.end();
+}
+
 // ---- Words -------------------------------------------------------------------------------------
 
 DWORD RecordingObjManager::GetMode(std::int32_t kind, std::int32_t reserved1, std::int32_t reserved2) {
@@ -292,6 +331,8 @@ void RecordingObjManager::reset() {
   m_state = 0;
   m_stamp = 0;
   m_slot43 = false;
+  m_slot73 = false;
+  m_knownIds.clear();
   m_refreshSuspended = false;
   m_batchDepth = 0;
   m_batchDatabase = nullptr;

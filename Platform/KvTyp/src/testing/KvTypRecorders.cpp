@@ -52,6 +52,13 @@ KvsStringW RecordingContext::GetName(std::int32_t kind) {
   return found == m_names.end() ? KvsStringW() : found->second;
 }
 
+KvsStringW RecordingContext::GetAppName(std::int32_t which) {
+  EnsureReset();
+  record(kContextChannel, "GetAppName", Numbers({which}));
+  const auto found = m_names.find(5);
+  return which != 0 || found == m_names.end() ? KvsStringW() : found->second;
+}
+
 HRESULT RecordingContext::ReportUnreadableRecord(const WCHAR* className, std::int32_t version) {
   EnsureReset();
   record(kContextChannel, "ReportUnreadableRecord",

@@ -20,7 +20,8 @@
 
 // ---- The library as a module --------------------------------------------------------------------
 // While the library is loaded it is "KvxCtl" in the module table (GetModuleHandleW(u"KvxCtl.dll"))
-// with no exports of its own yet, and LoadStringW through that handle reads its string table:
+// exporting GetNativeEventsDispatcher and KvWriteDocumentVersion (KvxCtl/NativeEventsDispatcher.h),
+// and LoadStringW through that handle reads its string table:
 inline constexpr UINT KVX_IDS_IMAGE_REFERENCE = 497;  // the image reference's display name, "Raster Image"
 
 // ---- CDbObjectPrototype ----------------------------------------------------------------------------

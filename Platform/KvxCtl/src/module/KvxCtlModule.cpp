@@ -1,6 +1,7 @@
 // The KvxCtl library as a module: "KvxCtl" in the module table with its string table, while the
 // library is loaded.
 #include <KvxCtl/KvxCtl.h>
+#include <KvxCtl/NativeEventsDispatcher.h>
 
 #include <Windows/Kernel.h>
 #include <Windows/Resources.h>
@@ -16,11 +17,17 @@ const StringResource kStrings[] = {
 
 const int s_anchor = 0;
 
-// Loading the shared library puts "KvxCtl" into the module table and registers its strings under its
-// handle; unloading takes both out.
+// Loading the shared library puts "KvxCtl" into the module table with its exports and registers its
+// strings under its handle; unloading takes both out.
 struct KvxCtlModuleRegistration {
   HMODULE module;
-  KvxCtlModuleRegistration() : module(kvs::standin::RegisterModule(u"KvxCtl", &s_anchor, {})) {
+  KvxCtlModuleRegistration()
+      : module(kvs::standin::RegisterModule(
+            u"KvxCtl", &s_anchor,
+            {
+                {"GetNativeEventsDispatcher", 0, reinterpret_cast<void*>(&GetNativeEventsDispatcher)},
+                {"KvWriteDocumentVersion", 0, reinterpret_cast<void*>(&KvWriteDocumentVersion)},
+            })) {
     kvs::standin::RegisterStringTable(module, kStrings, std::size(kStrings));
   }
   ~KvxCtlModuleRegistration() {

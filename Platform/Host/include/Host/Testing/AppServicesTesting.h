@@ -17,7 +17,9 @@ namespace kvs::testing::host {
 KVS_HOST_API void setReleaseVersion(int major, int minor);
 
 // Themes by name: present (with the default colours, light) or absent; the dark flag and one colour.
-// The reset brings back the one default theme "PropertyPalette".
+// Setting a colour is a change of the theme: "themeModified <name> <element>" goes to host.events, then
+// ThemeModified(theme, element) to the theme's reactors. The reset brings back the one default theme
+// "PropertyPalette".
 KVS_HOST_API void setThemePresent(const std::u16string& name, bool present);
 KVS_HOST_API void setThemeDark(const std::u16string& name, bool dark);
 KVS_HOST_API void setThemeColor(const std::u16string& name, int element, COLORREF color);
@@ -32,6 +34,22 @@ KVS_HOST_API void checkThemeBalanceAtEnd();
 KVS_HOST_API AcDbObjectId beginLongTransaction(AcApDocument* document, const std::vector<AcDbObjectId>& workSet);
 // Ends it (the transaction object is erased); a document without one is misuse.
 KVS_HOST_API void endLongTransaction(AcApDocument* document);
+
+// The reference-edit orders, run as the host's REFEDIT and REFCLOSE commands run them (journaled to
+// host.events; the long-transaction reactors get the transaction open for read):
+// referenceEdit: commandWillStart REFEDIT, the document's long transaction begun over workSet (as
+// beginLongTransaction), "beginCheckOut <transaction> <origin ids>", commandEnded REFEDIT; answers the
+// transaction's id. referenceClose: commandWillStart REFCLOSE, "endCheckIn <transaction>" (save) or
+// "abortLongTransaction <transaction>", the transaction ended (as endLongTransaction), commandEnded
+// REFCLOSE. A document without a reference edit is misuse.
+KVS_HOST_API AcDbObjectId referenceEdit(AcApDocument* document, const std::vector<AcDbObjectId>& workSet,
+                                        const std::vector<AcDbObjectId>& origins);
+KVS_HOST_API void referenceClose(AcApDocument* document, bool save);
+
+// A further paper layout of that name in the database (not yet one of its layouts), with a block record
+// of its own ("*Paper_Space<n>"), made without events; answers the layout's id. The layout manager
+// (Host/AcDbLayout.h) switches to and deletes it.
+KVS_HOST_API AcDbObjectId addPaperLayout(AcDbDatabase* database, const std::u16string& name);
 
 // Gives a command (global name, compared ignoring case) a property manager over the properties, in
 // order, each held with one reference until the reset; a null entry cannot be read. An empty list

@@ -43,6 +43,8 @@
 #include <utility>
 #include <vector>
 
+struct KvsEventParam;
+
 class IKvDbObject;
 
 namespace kvs::testing {
@@ -75,6 +77,8 @@ class KVS_KVTYP_API RecordingContext final : public IKvContext {
   DWORD GetFlags() override { return m_flags; }
   HWND GetMainWnd() override { return m_mainWnd; }
   KvsStringW GetName(std::int32_t kind) override;
+  // Journaled "GetAppName <which>".
+  KvsStringW GetAppName(std::int32_t which) override;
   HRESULT ReportUnreadableRecord(const WCHAR* className, std::int32_t version) override;
   // The folder a test set for the kind (none by default).
   IKvDocument* GetFolder(std::int32_t kind) override;
@@ -110,6 +114,17 @@ class KVS_KVTYP_API RecordingContext final : public IKvContext {
   void setModulePath(const KvsStringW& path) { m_modulePath = path; }
   // The sinks advised and not yet unadvised, in advise order, with the cookie each was advised with.
   const std::vector<std::pair<IKvEventsSink*, DWORD>>& advisedSinks() const { return m_sinks; }
+  // Platform events to the advised sinks, as the platform sends them: each sink advised when the call
+  // starts and still advised at its turn is called in advise order (a sink advised during the call
+  // misses it); the sinks' answers in that order. Journaled first to kvtyp.context as
+  // "sendSystemEvent <code> <param>" (param: the record's number, or "null"), "sendApplyPendingUpdates",
+  // "sendValidateParam <param>" and "sendParamChanged <param>".
+  std::vector<HRESULT> sendSystemEvent(std::int32_t code, KvsEventParam* param, void* extra);      // sink slot 18
+  std::vector<HRESULT> sendApplyPendingUpdates();                                                   // sink slot 20
+  std::vector<HRESULT> sendValidateParam(IKvDocument* document, KvsEventParam* param, HWND parent,  // sink slot 23
+                                         HRESULT* result, const KVSVariant& value);
+  std::vector<HRESULT> sendParamChanged(IKvDocument* document, KvsEventParam* param,                // sink slot 24
+                                        const KVSVariant& value);
   // What Unadvise of an advised sink answers (S_OK by default).
   void setUnadviseResult(HRESULT result) { m_unadviseResult = result; }
   // The window of the last ShowHelp (null before any).
@@ -129,6 +144,7 @@ class KVS_KVTYP_API RecordingContext final : public IKvContext {
   std::map<std::int32_t, KvsStringW> m_names;
   std::map<std::int32_t, IKvDocument*> m_folders;
   bool IsAbsent(const WCHAR* section) const;  // true for null too
+  std::vector<HRESULT> SendToSinks(const std::function<HRESULT(IKvEventsSink&)>& call);
 
   std::vector<std::u16string> m_absentSections;
   std::vector<std::pair<std::u16string, std::function<void()>>> m_commands;
@@ -207,6 +223,13 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
   HRESULT OnNewClassId(REFCLSID classId) override;
   HRESULT Flush() override;
   HRESULT OnGripTrigger() override;
+  HRESULT OnObjectAppended(const kvsWorkID& id, std::int32_t code) override;
+  HRESULT OnObjectErased(const kvsWorkID& id, std::int32_t code) override;
+  HRESULT OnIdsHandedOver(const KvsArray<kvsWorkID>& ids) override;
+  HRESULT GetObjectsOfClass(const WCHAR* className, REFIID iid, KvsArray<IKvObject*>& objects) override;
+  // The set a test gave (setKnownIds); empty by default.
+  bool IsKnownObject(const kvsWorkID& id) override;
+  bool _slot73() override { return m_slot73; }
   DWORD GetMode(std::int32_t kind, std::int32_t reserved1, std::int32_t reserved2) override;
   DWORD SetMode(DWORD mode) override;
   DWORD GetState() override { return m_state; }
@@ -242,6 +265,9 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
   // Advances the refresh stamp by one.
   void bumpStamp() { ++m_stamp; }
   void setSlot43(bool value) { m_slot43 = value; }
+  void setSlot73(bool value) { m_slot73 = value; }
+  // The ids slot 70 knows (replacing the earlier set).
+  void setKnownIds(std::vector<kvsWorkID> ids) { m_knownIds = std::move(ids); }
   void setRefreshSuspended(bool value) { m_refreshSuspended = value; }
   int batchDepth() const { return m_batchDepth; }
   int loadDepth() const { return m_loadDepth; }
@@ -278,6 +304,8 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
   DWORD m_state = 0;
   LONG m_stamp = 0;
   bool m_slot43 = false;
+  bool m_slot73 = false;
+  std::vector<kvsWorkID> m_knownIds;
   bool m_refreshSuspended = false;
   int m_batchDepth = 0;
   int m_loadDepth = 0;

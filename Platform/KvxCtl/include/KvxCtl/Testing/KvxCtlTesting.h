@@ -27,7 +27,8 @@
 namespace kvs::testing {
 
 // The answer of the next scripted KvxCtl dialog function (AskBackupFile, ChooseDatabase): its code
-// (0 entered or chosen, non-zero cancelled) and the text entered (kept only with code 0).
+// (0 entered or chosen, non-zero cancelled) and the text entered (kept only with code 0). The
+// dispatcher's method 14 takes one too: the code is its HRESULT, the text its path when that is S_OK.
 struct KVS_KVXCTL_API KvxAnswer : ScriptEvent {
   int answer = 1;
   std::u16string text;
@@ -43,6 +44,13 @@ namespace kvs::testing::kvxctl {
 // The servers every database chooser's GetServers answers; empty before each test (the KvxCtl reset)
 // and in programs.
 KVS_KVXCTL_API std::vector<std::u16string>& databaseServers();
+
+// The event dispatcher (KvxCtl/NativeEventsDispatcher.h): while missing is set,
+// GetNativeEventsDispatcher answers null. Off before each test.
+struct DispatcherAnswers {
+  bool missing = false;
+};
+KVS_KVXCTL_API DispatcherAnswers& dispatcherAnswers();
 
 struct PrototypeAnswers {
   std::optional<HRESULT> erase;               // default S_OK
