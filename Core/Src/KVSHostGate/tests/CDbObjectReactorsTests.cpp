@@ -182,6 +182,18 @@ TEST_F(CDbObjectReactorsTest, AddAndRemoveRefusals) {
   EXPECT_EQ(m_object->addPersistentReactors(proxy.get(), ids), E_ACCESSDENIED);
   EXPECT_EQ(m_object->removePersistentReactors(proxy.get(), ids), E_ACCESSDENIED);
   EXPECT_TRUE(kvs::testing::host::persistentReactors(proxy.get()).empty());
+
+  // Mirroring onto a proxy: the refusal is reported and answered; the list counts as mirrored.
+  const AcDbObjectId proxyId =
+      AppendLine(m_db->modelSpaceId(), AcDbEntity::cast(kvs::testing::host::makeProxy(true)));
+  MObjPtr<CKvDbObject> onProxy = Bind(proxyId);
+  onProxy->m_dependentIDs.Add(m_object->m_ID);
+  onProxy->m_lStatus = KVS_DB_DEPENDENTS_CHANGED;
+  EXPECT_EQ(WithHostOpen(onProxy.p, [&](AcDbObject* host) { return onProxy->syncPersistentReactors(host); }),
+            E_ACCESSDENIED);
+  EXPECT_EQ(onProxy->m_lStatus, KVS_DB_DEPENDENTS_MIRRORED);
+  EXPECT_TRUE(Logged("LOGERR2 marco, expr:added"));
+  EXPECT_TRUE(Reactors(proxyId).empty());
 }
 
 // loadDependentIds keeps the list while changes are pending, and otherwise rebuilds it from the

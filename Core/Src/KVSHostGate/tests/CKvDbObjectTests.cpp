@@ -6,6 +6,7 @@
 #include "GateObjects/XdataStream.h"
 
 #include <KT/KtWatcher.h>
+#include <KvxCtl/Testing/Samples.h>
 #include <KvTyp/KvTypStream.h>
 
 #include <optional>
@@ -170,7 +171,8 @@ TEST_F(CKvDbObjectTest, OncePerRefreshStamp) {
   EXPECT_EQ(m_object->m_lStatus & kMarked, 0);
 }
 
-// syncEntity reloads the named values from the host object and flags an erased owner.
+// syncEntity reloads the named values from the host object, answers named values it cannot read, and
+// flags an erased owner.
 TEST_F(CKvDbObjectTest, SyncEntityReloadsAndFlagsAnErasedOwner) {
   MObjPtr<CKvDbObject> writer = Bind(m_line);
   writer->m_xdataNames.Add(KvsStringW(u"Load"));
@@ -182,6 +184,21 @@ TEST_F(CKvDbObjectTest, SyncEntityReloadsAndFlagsAnErasedOwner) {
   EXPECT_EQ(m_object->syncEntity(nullptr), S_OK);
   ASSERT_EQ(m_object->m_xdataNames.GetSize(), 1);
   EXPECT_EQ(m_object->m_xdataNames[0], KvsStringW(u"Load"));
+
+  // Named values that cannot be read: the refresh reports and answers it, the values are empty.
+  {
+    const BYTE bytes[127] = {1, 2, 3};
+    resbuf* chain = acutBuildList(kXdRegAppName, KVS_XDATA_APP, kXdInteger32, 200, kXdBinaryChunk, 127, bytes, 0);
+    AcDbObject* line = nullptr;
+    ASSERT_EQ(acdbOpenObject(line, m_line, AcDb::kForWrite), Acad::eOk);
+    EXPECT_EQ(line->setXData(chain), Acad::eOk);
+    line->close();
+    acutRelRb(chain);
+  }
+  kvs::testing::kvtyp::objManager().bumpStamp();
+  EXPECT_EQ(m_object->syncEntity(nullptr), E_FAIL);
+  EXPECT_TRUE(Logged("ReadStreamFromXdata"));
+  EXPECT_EQ(m_object->m_xdataNames.GetSize(), 0);
 
   const AcDbObjectId block = AddRecord(&AcDbDatabase::getBlockTable, new AcDbBlockTableRecord, u"B");
   const AcDbObjectId inBlock = AppendLine(block);
@@ -225,7 +242,7 @@ TEST_F(CKvDbObjectTest, EraseRows) {
 }
 
 // The owner id resolves on demand, and the document comes from the documents manager by it; system
-// event 1 clears it for an entity only.
+// event 1 clears it for an entity only, and the base hears the event.
 TEST_F(CKvDbObjectTest, OwnerAndDocument) {
   const kvsWorkID owner = m_object->getOwnerId();
   EXPECT_EQ(owner, WorkId(m_db->modelSpaceId()));
@@ -234,6 +251,15 @@ TEST_F(CKvDbObjectTest, OwnerAndDocument) {
   EXPECT_EQ(document->getWorkID(), owner);
   EXPECT_EQ(m_object->onSystemEvent(1, 0, 0), E_NOTIMPL) << "no entity part";
   EXPECT_EQ(m_object->m_ownerId, owner);
+  IKvObject* sink = nullptr;
+  ASSERT_EQ(kvs::testing::createTestShapeSink(m_object.p, &sink), S_OK);
+  EXPECT_EQ(m_object->onSystemEvent(2, 0, 0), E_NOTIMPL);
+  EXPECT_EQ(m_object->m_ownerId, owner);
+  kvs::testing::journal("kvxctl.object").clear();
+  EXPECT_EQ(m_object->onSystemEvent(1, 7, 9), S_OK);
+  EXPECT_TRUE(m_object->m_ownerId.isNull());
+  EXPECT_EQ(kvs::testing::journal("kvxctl.object").lines(), std::vector<std::string>{"onSystemEvent 1 7 9"});
+  EXPECT_EQ(m_object->getOwnerId(), owner) << "resolved again on demand";
   MObjPtr<CKvDbObject> unbound(new CKvDbObject);
   EXPECT_TRUE(unbound->getOwnerId().isNull());
   EXPECT_EQ(unbound->getDocument().p, nullptr);
@@ -253,6 +279,7 @@ TEST_F(CKvDbObjectTest, StreamPartCarriesTheWatchersIds) {
   };
   const AcDbObjectId first = AppendLine(m_db->modelSpaceId());
   const AcDbObjectId second = AppendLine(m_db->modelSpaceId());
+  const kvsWorkID firstId = WorkId(first), secondId = WorkId(second);
   KvsStreamPtr stream;
   ASSERT_EQ(kvsCreateStream(stream), S_OK);
   CAcGateStreamIdsWatcher writer;
@@ -268,10 +295,10 @@ TEST_F(CKvDbObjectTest, StreamPartCarriesTheWatchersIds) {
   ASSERT_EQ(stream->getVersion(&major), S_OK);
   ASSERT_EQ(stream->readInt(count), S_OK);
   ASSERT_EQ(count, 2);
-  for (const AcDbObjectId& id : {first, second}) {
+  for (const kvsWorkID& id : {firstId, secondId}) {
     kvsWorkID read;
     ASSERT_EQ(stream->readWorkID(read), S_OK);
-    EXPECT_EQ(read, WorkId(id));
+    EXPECT_EQ(read, id);
   }
 
   stream->resetRead();
@@ -281,7 +308,7 @@ TEST_F(CKvDbObjectTest, StreamPartCarriesTheWatchersIds) {
   reader.Start();
   EXPECT_EQ(m_object->CDbObject::read(stream.p), S_OK);
   reader.Stop();
-  EXPECT_EQ(reader.heard, (std::vector<kvsWorkID>{WorkId(first), WorkId(second)}));
+  EXPECT_EQ(reader.heard, (std::vector<kvsWorkID>{firstId, secondId}));
 
   KvsStreamPtr plain;
   ASSERT_EQ(kvsCreateStream(plain), S_OK);
