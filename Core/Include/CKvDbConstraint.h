@@ -53,7 +53,7 @@ class CKvDbConstraint : public virtual CKvDbObject, public virtual IKvDb3dConstr
   kvsWorkID _cnsSlot5() override { return kvsWorkID(); }
   bool _cnsSlot6() override { return false; }
   bool _cnsSlot7() override { return false; }
-  KvsStringW _cnsSlot8() override { return KvsStringW(); }
+  void _cnsSlot8(KvsArray<kvsWorkID>& ids) override { ids.RemoveAll(); }
   bool _cnsSlot9() override { return false; }
   // 10-12: not implemented for a data-only constraint; each call reports it.
   bool _cnsSlot10() override {

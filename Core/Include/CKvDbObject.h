@@ -1,9 +1,18 @@
-// CKvDbObject: the registered platform object class over a host object; its stream is the base's
+// CKvDbObject: the registered platform object class over a host object. It writes changed data back
+// into the host object (update), reloads the object from it once per refresh stamp (syncEntity) and
+// marks the host object modified for undo before a change (markHostModified); its stream is the base's
 // block followed by CDbObject's part.
+//
+// Implementation notes: update, syncEntity and markHostModified open the host object and are compiled
+// into the gate (GateObjects/CKvDbObject.cpp). The named values travel as the host object's xdata of
+// the application KVS_XDATA_APP.
 #pragma once
 
 #include <CDbObject.h>
 #include <KvsDebug.h>
+
+// The registered application under which the named values are the host object's xdata.
+inline constexpr const WCHAR* KVS_XDATA_APP = u"KvsXdata5";
 
 class CKvDbObject : public virtual CDbObject {
  public:
@@ -22,26 +31,28 @@ class CKvDbObject : public virtual CDbObject {
     ERRRET2(CDbObject::read(pStream));
     return S_OK;
   }
-  // 6: the base's answer. A refused change (KVS_E_CHANGE_REFUSED) drops the pending dependent, xdata
-  // and change flags; an unbound object has nothing to write back (S_FALSE).
-  HRESULT update() override {
-    const HRESULT hr = CDbObjectPrototype::update();
-    if (FAILED(hr)) {
-      if (hr == KVS_E_CHANGE_REFUSED) m_lStatus &= ~(KVS_DB_DEPENDENTS_CHANGED | KVS_DB_XDATA_CHANGED | KVS_DB_CHANGED);
-      return hr;
-    }
-    if (!m_acadId) return S_FALSE;
-    return hr;
-  }
-  // 20: the refresh from the host object, with no id.
-  HRESULT syncEntity(const kvsWorkID* /*id*/) override { return refreshFromHost(nullptr); }
+  // 6: the base update, then the host object:
+  // - erased: KVS_DB_HOST_GONE set, the pending dependent and xdata bits cleared, KVS_E_HOST_OBJECT_ERASED;
+  // - a failed base update is answered (a refused change, KVS_E_CHANGE_REFUSED, also drops the pending
+  //   dependent, xdata and change bits); an unbound object answers S_FALSE;
+  // - pending dependents are mirrored and pending xdata written (the host object marked modified
+  //   without undo); when the base changed something the host object is marked modified and
+  //   KVS_DB_CHANGED and KVS_DB_HOST_MARKED are cleared. A host object that does not open answers the
+  //   open's code; xdata the host refuses is reported and its code answered once the rest is done.
+  HRESULT update() override;
+  // 20: once per refresh stamp, unless refreshing is suspended or the object is unbound (S_FALSE): the
+  // stamp is kept, the owner resolved (KVS_E_HOST_OBJECT_ERASED for an erased owner), the dependent
+  // list and the named values reloaded from the host object. A failed open is answered; xdata that
+  // cannot be read is reported and answered after the rest.
+  HRESULT syncEntity(const kvsWorkID* id) override;
 
-  // Own slot 14 of the base: the host binding marks the bound host object modified here, once per
-  // refresh stamp; an unbound object has nothing to mark.
-  HRESULT markHostModified() override { return S_OK; }
+  // Own slot 14 of the base: opens the bound host object for write with undo recording once per refresh
+  // stamp and sets KVS_DB_HOST_MARKED. S_OK without anything done for an unbound object, while
+  // KVS_DB_HOST_MARKED is set or when it was done in this stamp; E_ACCESSDENIED when the open fails.
+  HRESULT markHostModified() override;
 
   // ---- IKvObject ----
-  // The class interface answers the object; anything else goes to the base's chain.
+  // The class interface answers the object; anything else goes to CDbObject's chain.
   HRESULT QueryInterface(REFIID riid, void** ppv) override {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
@@ -50,7 +61,7 @@ class CKvDbObject : public virtual CDbObject {
       AddRef();
       return S_OK;
     }
-    return CDbObjectPrototype::QueryInterface(riid, ppv);
+    return CDbObject::QueryInterface(riid, ppv);
   }
   const IID* getTypeID() override { return &IID_IKvDbObject; }
 

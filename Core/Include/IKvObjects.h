@@ -390,7 +390,7 @@ class IKvDb3dConstraint : public virtual IKvDbObject {
   virtual kvsWorkID _cnsSlot5() = 0;  // 5
   virtual bool _cnsSlot6() = 0;
   virtual bool _cnsSlot7() = 0;
-  virtual KvsStringW _cnsSlot8() = 0;
+  virtual void _cnsSlot8(KvsArray<kvsWorkID>& ids) = 0;  // fills the out-array
   virtual bool _cnsSlot9() = 0;
   virtual bool _cnsSlot10() = 0;  // 10
   virtual bool _cnsSlot11() = 0;

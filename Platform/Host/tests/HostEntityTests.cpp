@@ -156,6 +156,38 @@ TEST(HostEntity, PersistentReactorsAreListedOnceInTheOrderAdded) {
   EXPECT_TRUE(kvs::testing::host::persistentReactors(nullptr).empty());
 }
 
+// Removing a persistent reactor: by a writer, in place (the others keep their order), journaled; an id
+// not listed changes nothing and is not journaled.
+TEST(HostEntity, PersistentReactorsAreRemovedInPlace) {
+  AcDbDatabase db(true, true);
+  const AcDbObjectId first = AppendClosedSolid(db);
+  const AcDbObjectId second = AppendClosedSolid(db);
+  const AcDbObjectId third = AppendClosedSolid(db);
+  auto* solid = new AcDb3dSolid;
+  const AcDbObjectId id = AppendOpen(db, solid);
+  for (const AcDbObjectId& reactor : {first, second, third}) ASSERT_EQ(solid->addPersistentReactor(reactor), Acad::eOk);
+  solid->close();
+  kvs::testing::journal("host.reactors").clear();
+
+  AcDbObject* reader = nullptr;
+  ASSERT_EQ(acdbOpenObject(reader, id, AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(reader->removePersistentReactor(second), Acad::eNotOpenForWrite);
+  reader->close();
+  AcDbObject* writer = nullptr;
+  ASSERT_EQ(acdbOpenObject(writer, id, AcDb::kForWrite), Acad::eOk);
+  EXPECT_EQ(writer->removePersistentReactor(AcDbObjectId::kNull), Acad::eNullObjectId);
+  EXPECT_EQ(writer->removePersistentReactor(second), Acad::eOk);
+  EXPECT_EQ(writer->removePersistentReactor(second), Acad::eOk);
+  EXPECT_EQ(writer->removePersistentReactor(id), Acad::eOk);
+  EXPECT_EQ(writer->persistentReactorIds(), (std::vector<AcDbObjectId>{first, third}));
+  EXPECT_TRUE(writer->isModified());
+  writer->close();
+  EXPECT_FALSE(kvs::testing::host::persistentReactors(writer).empty());
+  EXPECT_EQ(kvs::testing::journal("host.reactors").lines(),
+            (std::vector<std::string>{"removePersistent " + kvs::testing::host::idName(id) + " " +
+                                      kvs::testing::host::idName(second)}));
+}
+
 class HandOver : public testing::Test {
  protected:
   void SetUp() override {

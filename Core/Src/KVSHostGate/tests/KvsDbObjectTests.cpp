@@ -88,7 +88,7 @@ TEST(DbObjects, EachClassAnswersItsQueries) {
     SCOPED_TRACE("CKvDbObject");
     CKvDbObject* p = kvObject.p;
     RunQueryTable(p, {{"class", CLSID_CKvDbObject, p},
-                      {"base class", CLSID_CDbObjectPrototype, static_cast<CDbObjectPrototype*>(p)},
+                      {"base class", CLSID_CDbObjectPrototype, static_cast<CDbObject*>(p)},
                       {"IKvDbObject", IID_IKvDbObject, static_cast<IKvDbObject*>(p)},
                       {"IKvDb3dConstraint", IID_IKvDb3dConstraint, nullptr},
                       {"constraint class", CLSID_CKvDbConstraint, nullptr}});
@@ -98,7 +98,7 @@ TEST(DbObjects, EachClassAnswersItsQueries) {
     CKvDbConstraint* p = constraint.p;
     RunQueryTable(p, {{"class", CLSID_CKvDbConstraint, p},
                       {"CKvDbObject", CLSID_CKvDbObject, static_cast<CKvDbObject*>(p)},
-                      {"base class", CLSID_CDbObjectPrototype, static_cast<CDbObjectPrototype*>(p)},
+                      {"base class", CLSID_CDbObjectPrototype, static_cast<CDbObject*>(p)},
                       {"IKvDb3dConstraint", IID_IKvDb3dConstraint, static_cast<IKvDb3dConstraint*>(p)},
                       {"IKvDbObject", IID_IKvDbObject, static_cast<IKvDbObject*>(p)},
                       {"unknown", kUnknownId, nullptr}});
@@ -209,7 +209,8 @@ TEST(DbObjects, ScriptedBaseAnswers) {
   EXPECT_EQ(object->update(), static_cast<HRESULT>(0x8004BA1E));
   EXPECT_EQ(object->m_lStatus, 0x4);
   EXPECT_EQ(object->CDbObjectPrototype::erase(), E_FAIL);
-  EXPECT_EQ(object->erase(), S_OK);  // CDbObject does not use the base's answer
+  // CDbObject does not use the base's answer; an unbound object has no host object to erase.
+  EXPECT_EQ(object->erase(), E_FAIL);
   EXPECT_EQ(object->removeFromDocument(), E_ACCESSDENIED);
 }
 
@@ -300,7 +301,10 @@ TEST(DbObjects, ConstraintSlots) {
   EXPECT_TRUE(c->_cnsSlot2().isNull() && c->_cnsSlot3().isNull() && c->_cnsSlot4().isNull() &&
               c->_cnsSlot5().isNull());
   EXPECT_FALSE(c->_cnsSlot6() || c->_cnsSlot7() || c->_cnsSlot9());
-  EXPECT_TRUE(c->_cnsSlot8().IsEmpty());
+  KvsArray<kvsWorkID> ids;
+  ids.Add(kvsWorkID(KvsPlatformGuid(1, 1)));
+  c->_cnsSlot8(ids);
+  EXPECT_EQ(ids.GetSize(), 0);
   EXPECT_EQ(c->_cnsSlot13(), 2);
   EXPECT_EQ(g_KtErrorCount, errors);
   EXPECT_FALSE(c->_cnsSlot10());

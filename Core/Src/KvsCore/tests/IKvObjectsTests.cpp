@@ -137,7 +137,7 @@ class TestConstraint final : public DbObjectPures<IKvDb3dConstraint> {
   kvsWorkID _cnsSlot5() override { return {}; }
   bool _cnsSlot6() override { return false; }
   bool _cnsSlot7() override { return false; }
-  KvsStringW _cnsSlot8() override { return {}; }
+  void _cnsSlot8(KvsArray<kvsWorkID>& ids) override { ids.RemoveAll(); }
   bool _cnsSlot9() override { return false; }
   bool _cnsSlot10() override { return false; }
   bool _cnsSlot11() override { return false; }

@@ -202,6 +202,12 @@ class KVS_HOST_API AcDbObject : public AcRxObject {
   // (kvs::testing::host::idName). Not filed yet, and not taken back by a transaction's abort.
   Acad::ErrorStatus addPersistentReactor(AcDbObjectId reactorId);
   bool hasPersistentReactor(AcDbObjectId reactorId) const;
+  // Removing follows the rules of adding (write access, a non-null id); an id that is not listed answers
+  // eOk and changes nothing. A removed entry marks the object modified and is journaled
+  // "removePersistent <object> <reactor>" to "host.reactors".
+  Acad::ErrorStatus removePersistentReactor(AcDbObjectId reactorId);
+  // The reactor list's persistent entries (their ids) in the order added; transient ones are skipped.
+  std::vector<AcDbObjectId> persistentReactorIds() const;
 
   // Misuse without read access.
   void assertReadEnabled() const;

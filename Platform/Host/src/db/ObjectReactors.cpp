@@ -1,4 +1,4 @@
-// Database objects' reactor lists: adding and reading persistent reactors.
+// Database objects' reactor lists: adding, removing and reading persistent reactors.
 #include "db/ObjectReactors.h"
 
 #include "db/ObjectAccess.h"
@@ -13,6 +13,14 @@ namespace kvs::standin::host {
 bool ObjectReactors::AddPersistent(AcDbObjectId id) {
   if (HasPersistent(id)) return false;
   m_entries.push_back(Entry{id, nullptr});
+  return true;
+}
+
+bool ObjectReactors::RemovePersistent(AcDbObjectId id) {
+  const auto found = std::find_if(m_entries.begin(), m_entries.end(),
+                                  [&](const Entry& e) { return e.IsPersistent() && e.persistent == id; });
+  if (found == m_entries.end()) return false;
+  m_entries.erase(found);
   return true;
 }
 
@@ -44,6 +52,21 @@ Acad::ErrorStatus AcDbObject::addPersistentReactor(AcDbObjectId reactorId) {
     kvs::testing::record("host.reactors", "addPersistent",
                          ObjectAccess::Name(*this) + " " + kvs::testing::host::idName(reactorId));
   return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbObject::removePersistentReactor(AcDbObjectId reactorId) {
+  if (m_pStub && !isWriteEnabled()) return Acad::eNotOpenForWrite;
+  if (reactorId.isNull()) return Acad::eNullObjectId;
+  if (!m_pReactors || !m_pReactors->HasPersistent(reactorId)) return Acad::eOk;
+  assertWriteEnabled();
+  m_pReactors->RemovePersistent(reactorId);
+  kvs::testing::record("host.reactors", "removePersistent",
+                       ObjectAccess::Name(*this) + " " + kvs::testing::host::idName(reactorId));
+  return Acad::eOk;
+}
+
+std::vector<AcDbObjectId> AcDbObject::persistentReactorIds() const {
+  return m_pReactors ? m_pReactors->PersistentIds() : std::vector<AcDbObjectId>{};
 }
 
 bool AcDbObject::hasPersistentReactor(AcDbObjectId reactorId) const {

@@ -1,5 +1,5 @@
 // The reactor list of one database object: persistent reactors (ids of objects) and, later, transient
-// ones (reactor objects), in the order added.
+// ones (reactor objects), in the order added; entries are removed in place.
 #pragma once
 
 #include <Host/AcDb.h>
@@ -19,6 +19,8 @@ class ObjectReactors {
 
   // False when the id is listed already (it stays once).
   bool AddPersistent(AcDbObjectId id);
+  // False when the id is not listed.
+  bool RemovePersistent(AcDbObjectId id);
   bool HasPersistent(AcDbObjectId id) const;
   std::vector<AcDbObjectId> PersistentIds() const;
   bool Empty() const { return m_entries.empty(); }
