@@ -129,6 +129,7 @@ TEST(DatabaseEvents, AppendSendsObjectModifiedAtItsCloseUnlessSwitchedOff) {
   AcApDocument* document = kvs::testing::host::openDocument();
   kvs::testing::host::setDocumentWriteLocks(document, 1);
   AcDbDatabase* db = document->database();
+  ClearEvents();
   struct Probe : AcDbDatabaseReactor {
     std::vector<std::string> seen;
     void objectAppended(const AcDbDatabase*, const AcDbObject* object) override {
@@ -183,6 +184,7 @@ TEST(DatabaseEvents, UndoReplayNotifiesBetweenTheCommandsStartAndEnd) {
   EXPECT_THROW(kvs::testing::host::replayUndo(u"REDO", {{UndoStep::kModified, AcDbObjectId::kNull}}),
                kvs::testing::StandInMisuse);
   EXPECT_TRUE(Events().empty());
+  kvs::testing::acknowledgeMisuse();
   db->removeReactor(&probe);
 }
 

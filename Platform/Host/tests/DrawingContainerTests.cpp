@@ -337,10 +337,10 @@ TEST_F(DrawingFiles, SavedDrawingReadsBackObjectByObject) {
   AcDbDatabase* copy = nullptr;
   ASSERT_EQ(Read(path, copy), Acad::eOk);
   // The side database's own announcements, and no objectAppended.
-  const std::string file = kvs::standin::ToUtf8(path), name = kvs::testing::host::databaseName(copy);
+  const std::string file = kvs::standin::ToUtf8(path), db = kvs::testing::host::databaseName(copy);
   EXPECT_THAT(kvs::testing::journal("host.events").lines(),
-              testing::ElementsAre("databaseConstructed " + name, "beginDwgOpen " + file,
-                                   "endDwgOpen " + file + " " + name, "dwgFileOpened " + name + " " + file));
+              testing::ElementsAre("databaseConstructed " + db, "beginDwgOpen " + file,
+                                   "endDwgOpen " + file + " " + db, "dwgFileOpened " + db + " " + file));
   const std::vector<std::string> outline = Outline(source);
   EXPECT_GT(outline.size(), 20u);
   EXPECT_EQ(Outline(copy), outline);

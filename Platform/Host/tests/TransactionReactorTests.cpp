@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -25,7 +26,7 @@ using testing::ElementsAre;
 
 std::vector<std::string> Lines(const char* channel) { return kvs::testing::journal(channel).lines(); }
 
-// Notes each event with the count it was given; the hook runs inside transactionAboutToEnd.
+// Notes each event with the count it was given; the hook runs once, inside the next transactionAboutToEnd.
 struct Recorder : AcTransactionReactor {
   std::vector<std::string> seen;
   AcTransactionManager* manager = nullptr;
@@ -38,7 +39,7 @@ struct Recorder : AcTransactionReactor {
   void transactionStarted(int& n, AcTransactionManager* m) override { Note("started", n, m); }
   void transactionAboutToEnd(int& n, AcTransactionManager* m) override {
     Note("aboutToEnd", n, m);
-    if (atEnd) atEnd();
+    if (auto run = std::exchange(atEnd, nullptr)) run();
   }
   void transactionEnded(int& n, AcTransactionManager* m) override { Note("ended", n, m); }
 };
@@ -94,7 +95,6 @@ TEST_F(TransactionReactorTest, AboutToEndTakesOpensAndNestedTransactions) {
   const AcDbObjectId other = AddClosed(db(), new ValueObject);
   int depthInside = -1;
   m_recorder.atEnd = [&] {
-    m_recorder.atEnd = nullptr;  // once: the nested transaction below ends too
     depthInside = tm()->numActiveTransactions();
     AcDbObject* object = nullptr;
     ASSERT_EQ(tm()->getObject(object, m_id, AcDb::kForWrite), Acad::eOk);

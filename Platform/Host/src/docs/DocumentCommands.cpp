@@ -54,8 +54,9 @@ void Activated(AcApDocument* document) {
   FireDocument("documentActivated", document, &AcApDocManagerReactor::documentActivated);
 }
 
-// The loaded applications hear of the new drawing with its database working for the message; the
-// working database is put back afterwards (activation then makes it working for good).
+// The loaded applications hear of the new drawing with its database working for the message (it is
+// current already, so nothing switches unless a reactor changed the working database meanwhile; then it
+// is put back afterwards).
 void SendLoadDwg(AcApDocument* document) {
   if (kvs::standin::host::loadedApplications().empty() || !DocumentList::Instance().IsOpen(document)) return;
   AcDbHostApplicationServices* services = acdbHostApplicationServices();
