@@ -224,7 +224,9 @@ TEST(DatabaseEvents, HeaderVariablesNotifyOnceThroughTheEditorOrTheDatabase) {
     SCOPED_TRACE(row.name);
     ClearEvents();
     EXPECT_EQ(row.set(), Acad::eOk);
-    if (row.refuse) EXPECT_EQ(row.refuse(), Acad::eInvalidInput);
+    if (row.refuse) {
+      EXPECT_EQ(row.refuse(), Acad::eInvalidInput);
+    }
     EXPECT_THAT(Events(), ElementsAre(std::string("headerSysVarChanged db1 ") + row.name));
   }
   EXPECT_EQ(db->ltscale(), 2.0);
