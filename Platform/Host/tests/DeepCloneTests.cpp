@@ -304,8 +304,13 @@ TEST(DeepClone, EventsFollowTheCopyOrder) {
   ASSERT_EQ(source.db->wblock(out, Array({source.polyline, source.reference}), AcGePoint3d(1, 2, 3)), Acad::eOk);
   std::unique_ptr<AcDbDatabase> owned(out);
   const std::string to = databaseName(out);
-  EXPECT_THAT(Sequence(), ElementsAre("beginWblock " + to + " db1", "beginDeepClone " + to + " 11",
-                                      "beginDeepCloneXlation " + to, "endDeepClone " + to, "endWblock " + to));
+  // The new database announces itself first; the clones' transaction starts after beginDeepClone and ends
+  // (closing them) before endDeepClone.
+  EXPECT_THAT(Sequence(), ElementsAre("databaseConstructed " + to, "beginWblock " + to + " db1",
+                                      "beginDeepClone " + to + " 11", "transactionAboutToStart " + to + " 0",
+                                      "transactionStarted " + to + " 1", "beginDeepCloneXlation " + to,
+                                      "transactionAboutToEnd " + to + " 1", "transactionEnded " + to + " 0",
+                                      "endDeepClone " + to, "endWblock " + to));
   // Clones are appended between the begin and the translation; five: polyline, reference, layer
   // "Walls", block "B" and its line.
   const std::vector<std::string> all = Events();
@@ -319,8 +324,11 @@ TEST(DeepClone, EventsFollowTheCopyOrder) {
   AcDbDatabase target(true, true);
   ASSERT_EQ(target.insert(AcGeMatrix3d(), source.db.get()), Acad::eOk);
   const std::string into = databaseName(&target);
-  EXPECT_THAT(Sequence(), ElementsAre("beginInsert " + into + " db1", "beginDeepClone " + into + " 6",
-                                      "beginDeepCloneXlation " + into, "endDeepClone " + into, "endInsert " + into));
+  EXPECT_THAT(Sequence(), ElementsAre("databaseConstructed " + into, "beginInsert " + into + " db1",
+                                      "beginDeepClone " + into + " 6", "transactionAboutToStart " + into + " 0",
+                                      "transactionStarted " + into + " 1", "beginDeepCloneXlation " + into,
+                                      "transactionAboutToEnd " + into + " 1", "transactionEnded " + into + " 0",
+                                      "endDeepClone " + into, "endInsert " + into));
   acedEditor->removeReactor(&probe);
 }
 
@@ -353,7 +361,10 @@ TEST(DeepClone, AFailureLeavesNoNewObjectBehind) {
       EXPECT_EQ(source.db->wblock(out, Array({source.hatch, source.reference}), AcGePoint3d::kOrigin),
                 Acad::eFileAccessErr);
       EXPECT_EQ(out, nullptr);
-      EXPECT_THAT(Sequence(), ElementsAre("beginWblock db3 db1", "beginDeepClone db3 11", "beginDeepCloneXlation db3",
+      // The aborted transaction sends nothing.
+      EXPECT_THAT(Sequence(), ElementsAre("databaseConstructed db2", "databaseConstructed db3", "beginWblock db3 db1",
+                                          "beginDeepClone db3 11", "transactionAboutToStart db3 0",
+                                          "transactionStarted db3 1", "beginDeepCloneXlation db3",
                                           "abortDeepClone db3", "abortWblock db3", "databaseToBeDestroyed db3",
                                           "goodbye db3"));
     } else {

@@ -88,7 +88,7 @@ TEST(DocumentManager, OpenReadsTheDrawingIntoANewTitledActiveDocument) {
   EXPECT_EQ(DwgTitled(), 1);
   EXPECT_THAT(Events(), ElementsAre("commandWillStart OPEN", "databaseConstructed db2", "beginDwgOpen " + file,
                                     "endDwgOpen " + file + " db2", "dwgFileOpened db2 " + file,
-                                    "documentCreated " + file, "setWorkingDatabase db2",
+                                    "setWorkingDatabase db2", "documentCreated " + file,
                                     "documentActivated " + file, "commandEnded OPEN"));
   EXPECT_THAT(editor.seen, ElementsAre("constructed listed=1"));
   EXPECT_THAT(documents.seen, ElementsAre("created " + file, "activated " + file));
@@ -103,8 +103,10 @@ TEST(DocumentManager, NewStartsFromTheDefaultDrawingOrATemplateUntitled) {
   EXPECT_EQ(std::u16string(acDocManager->curDocument()->fileName()), u"Drawing1.dwg");
   EXPECT_EQ(DwgTitled(), 0);
   EXPECT_THAT(Events(), ElementsAre("commandWillStart NEW", "databaseConstructed db2",
-                                    "documentCreated Drawing1.dwg", "setWorkingDatabase db2",
-                                    "documentActivated Drawing1.dwg", "commandEnded NEW"));
+                                    "beginDwgOpen Drawing1.dwg", "endDwgOpen Drawing1.dwg db2",
+                                    "dwgFileOpened db2 Drawing1.dwg", "setWorkingDatabase db2",
+                                    "documentCreated Drawing1.dwg", "documentActivated Drawing1.dwg",
+                                    "commandEnded NEW"));
   ClearEvents();
 
   ASSERT_EQ(acDocManager->appContextNewDocument(templatePath.c_str()), Acad::eOk);
@@ -112,8 +114,8 @@ TEST(DocumentManager, NewStartsFromTheDefaultDrawingOrATemplateUntitled) {
   EXPECT_EQ(DwgTitled(), 0);
   EXPECT_THAT(Events(), ElementsAre("commandWillStart NEW", "databaseConstructed db3",
                                     "beginDwgOpen " + templateFile, "endDwgOpen " + templateFile + " db3",
-                                    "dwgFileOpened db3 " + templateFile, "documentCreated Drawing2.dwg",
-                                    "setWorkingDatabase db3", "documentActivated Drawing2.dwg",
+                                    "dwgFileOpened db3 " + templateFile, "setWorkingDatabase db3",
+                                    "documentCreated Drawing2.dwg", "documentActivated Drawing2.dwg",
                                     "commandEnded NEW"));
   EXPECT_EQ(acDocManager->documentCount(), 2);
 }

@@ -9,7 +9,9 @@
 #include <Host/Testing/HostTesting.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
+#include <Windows/Strings.h>
 #include <Windows/Testing/Testing.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -334,7 +336,11 @@ TEST_F(DrawingFiles, SavedDrawingReadsBackObjectByObject) {
   kvs::testing::journal("host.events").clear();
   AcDbDatabase* copy = nullptr;
   ASSERT_EQ(Read(path, copy), Acad::eOk);
-  EXPECT_TRUE(kvs::testing::journal("host.events").lines().empty());  // no objectAppended, nothing else
+  // The side database's own announcements, and no objectAppended.
+  const std::string file = kvs::standin::ToUtf8(path), db = kvs::testing::host::databaseName(copy);
+  EXPECT_THAT(kvs::testing::journal("host.events").lines(),
+              testing::ElementsAre("databaseConstructed " + db, "beginDwgOpen " + file,
+                                   "endDwgOpen " + file + " " + db, "dwgFileOpened " + db + " " + file));
   const std::vector<std::string> outline = Outline(source);
   EXPECT_GT(outline.size(), 20u);
   EXPECT_EQ(Outline(copy), outline);

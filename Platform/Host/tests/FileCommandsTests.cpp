@@ -52,7 +52,7 @@ class FileCommandsTest : public testing::Test {
 };
 
 TEST_F(FileCommandsTest, SaveCloseAndOpenAgainWithEachOrdersEventsOnce) {
-  EXPECT_EQ(kvs::testing::host::groupCommands(u"HOST_FILE").size(), 3u);
+  EXPECT_EQ(kvs::testing::host::groupCommands(u"HOST_FILE").size(), 4u);
   const std::string path = Scratch("site plan.dwg");
 
   // A quoted path with a space: the rest of the line is the path.
@@ -78,8 +78,8 @@ TEST_F(FileCommandsTest, SaveCloseAndOpenAgainWithEachOrdersEventsOnce) {
   EXPECT_EQ(DwgTitled(), 1);
   EXPECT_THAT(Lines("host.events"),
               ElementsAre("commandWillStart OPEN", "databaseConstructed db2", "beginDwgOpen " + path,
-                          "endDwgOpen " + path + " db2", "dwgFileOpened db2 " + path, "documentCreated " + path,
-                          "setWorkingDatabase db2", "documentActivated " + path, "commandEnded OPEN"));
+                          "endDwgOpen " + path + " db2", "dwgFileOpened db2 " + path, "setWorkingDatabase db2",
+                          "documentCreated " + path, "documentActivated " + path, "commandEnded OPEN"));
   EXPECT_THAT(Lines("host.prompt"), ElementsAre("print Opened \"" + path + "\".\n"));
 }
 

@@ -72,7 +72,8 @@ TEST_F(HostTransaction, AbortRestoresWrittenObjectsErasuresAndCreations) {
   // Nothing stays open and an abort tells nobody about the rolled-back changes.
   EXPECT_THAT(kvs::testing::runEndChecks(), testing::IsEmpty());
   EXPECT_THAT(kvs::testing::journal("host.events").lines(),
-              testing::ElementsAre("objectErased db1:2 1", "objectAppended db1:4"));
+              testing::ElementsAre("transactionAboutToStart db1 0", "transactionStarted db1 1", "objectErased db1:2 1",
+                                   "objectAppended db1:4"));
 }
 
 TEST_F(HostTransaction, NestedLevelsCommitToTheirParentAndAbortOnlyTheirOwnChanges) {
@@ -113,7 +114,8 @@ TEST_F(HostTransaction, NestedLevelsCommitToTheirParentAndAbortOnlyTheirOwnChang
   EXPECT_EQ(ValueOf(m_a), 6);
   EXPECT_EQ(ValueOf(m_b), 5);
   EXPECT_THAT(kvs::testing::journal("host.events").lines(),
-              testing::ElementsAre("objectModified db1:2", "objectModified db1:1"));
+              testing::ElementsAre("transactionAboutToEnd db1 1", "objectModified db1:2", "objectModified db1:1",
+                                   "transactionEnded db1 0"));
   EXPECT_THAT(kvs::testing::runEndChecks(), testing::IsEmpty());
 }
 

@@ -101,16 +101,17 @@ class KVS_HOST_API AcApDocumentIterator {
 //
 // Event sequences ("host.events"; editor events through the editor reactors):
 //   open:  commandWillStart OPEN, (document listed), databaseConstructed, beginDwgOpen, (read),
-//          endDwgOpen, dwgFileOpened, documentCreated (DWGTITLED 1), [kLoadDwgMsg to the loaded
-//          applications, Host/AcRxApp.h], documentActivated, commandEnded OPEN.
-//   new:   commandWillStart NEW, (document listed), databaseConstructed, [beginDwgOpen, (read of the
-//          template), endDwgOpen, dwgFileOpened], documentCreated (DWGTITLED 0), [kLoadDwgMsg],
-//          documentActivated, commandEnded NEW. Without a template the default drawing is built and no file events fire.
+//          endDwgOpen, dwgFileOpened, (the new document current: setWorkingDatabase), documentCreated
+//          (DWGTITLED 1), [kLoadDwgMsg to the loaded applications, Host/AcRxApp.h], documentActivated,
+//          commandEnded OPEN.
+//   new:   as open, reading the template when one is given; from the default drawing nothing is read
+//          and the file events carry the new drawing's name ("Drawing<n>.dwg"); DWGTITLED 0.
 //   close: commandWillStart CLOSE, documentToBeDestroyed, databaseToBeDestroyed, (delete),
 //          documentDestroyed, commandEnded CLOSE, documentActivated (of the next document, if any).
-// A drawing that does not read ends with commandFailed OPEN (or NEW) and leaves no document. While
-// activation is disabled, open and new make the new document neither active nor current, and close
-// activates no other document.
+// Each document's database announces itself once (databaseConstructed, databaseToBeDestroyed). A
+// drawing that does not read ends with commandFailed OPEN (or NEW) and leaves no document. While
+// activation is disabled, open and new make the new document current only while documentCreated runs
+// (the previous current document comes back after it) and close activates no other document.
 class KVS_HOST_API AcApDocManager {
  public:
   int documentCount() const;

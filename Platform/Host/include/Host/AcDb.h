@@ -440,10 +440,28 @@ class KVS_HOST_API AcDbDatabaseReactor : public AcRxObject {
   virtual void objectAppended(const AcDbDatabase*, const AcDbObject*) {}
   virtual void objectModified(const AcDbDatabase*, const AcDbObject*) {}
   virtual void objectErased(const AcDbDatabase*, const AcDbObject*, bool /*erased*/) {}
+  // An object whose creation was undone came back (an undo's replay, kvs::testing::host::replayUndo).
+  virtual void objectReAppended(const AcDbDatabase*, const AcDbObject*) {}
   // A header variable was set (acedSetVar), before the editor's sysVarChanged.
   virtual void headerSysVarChanged(const AcDbDatabase*, const ACHAR* /*name*/, bool /*success*/) {}
   // The database is being deleted; its objects are still there.
   virtual void goodbye(const AcDbDatabase*) {}
+};
+
+class AcTransactionManager;
+
+// Receives a database's transaction events, for every level (nested ones included), each with the
+// number of active transactions at that moment and the manager: transactionAboutToStart (n before the
+// start), transactionStarted (n + 1), transactionAboutToEnd (the level still active: objects it fetches
+// or opens and closes now are part of it), transactionEnded (after its objects are closed). An abort
+// sends none. Journaled to "host.events" as "<event> db<n> <count>" before the reactors are called,
+// over a snapshot: a reactor added during an event misses it, one removed during it is not called.
+class KVS_HOST_API AcTransactionReactor : public AcRxObject {
+ public:
+  virtual void transactionAboutToStart(int& /*numTransactions*/, AcTransactionManager* /*manager*/) {}
+  virtual void transactionStarted(int& /*numTransactions*/, AcTransactionManager* /*manager*/) {}
+  virtual void transactionAboutToEnd(int& /*numTransactions*/, AcTransactionManager* /*manager*/) {}
+  virtual void transactionEnded(int& /*numTransactions*/, AcTransactionManager* /*manager*/) {}
 };
 
 // One level of a database's transactions.
@@ -482,6 +500,11 @@ class KVS_HOST_API AcDbTransactionManager : public AcRxObject {
   virtual Acad::ErrorStatus getObject(AcDbObject*& object, AcDbObjectId id, AcDb::OpenMode mode,
                                       bool openErased = false);
   virtual Acad::ErrorStatus addNewlyCreatedDBRObject(AcDbObject* object, bool add = true);
+  // Transaction reactors, in the order added; adding one twice keeps one entry, removing one that is not
+  // there does nothing. Journaled to "host.reactors" as "add transaction db<n>" and "remove transaction
+  // db<n>".
+  virtual void addReactor(AcTransactionReactor* reactor);
+  virtual void removeReactor(AcTransactionReactor* reactor);
 
  protected:
   friend class kvs::standin::host::ObjectTable;
@@ -528,7 +551,8 @@ class KVS_HOST_API AcDbDatabase {
   static void operator delete(void* block) noexcept;
 
   // Makes the object resident with the next handle and leaves it open for write; reactors get
-  // objectAppended. eInvalidInput for null or an object resident already; 320 in a document that is
+  // objectAppended, and objectModified when it is closed (unless a test switched that off,
+  // kvs::testing::host::setModifiedAfterAppend). eInvalidInput for null or an object resident already; 320 in a document that is
   // not locked for write.
   Acad::ErrorStatus addAcDbObject(AcDbObjectId& id, AcDbObject* object);
   Acad::ErrorStatus addAcDbObject(AcDbObject* object);
@@ -612,6 +636,11 @@ class KVS_HOST_API AcDbDatabase {
   // Header variables filed with the drawing: LUPREC (decimal places of lengths, 0..8, 4 at first),
   // AUPREC (of angles, 0..8, 0 at first), LTSCALE (the linetype scale, above 0, 1.0 at first). A value
   // outside the range answers eInvalidInput and changes nothing.
+  //
+  // The direct setters of the variables the editor also reads (setTextstyle and setDimstyle as TEXTSTYLE
+  // and DIMSTYLE, setLtscale, setCeltscale, setPsltscale, setDimscale, setTextsize, setLimmin, setLimmax,
+  // setSaveproxygraphics) send the database reactors headerSysVarChanged when they succeed, inside the
+  // setter, and nothing more (acedSetVar adds the editor's sysVarChanged).
   Adesk::Int16 luprec() const;
   Acad::ErrorStatus setLuprec(Adesk::Int16 places);
   Adesk::Int16 auprec() const;
@@ -621,6 +650,24 @@ class KVS_HOST_API AcDbDatabase {
   // TEXTSIZE, the default text height (above 0, 2.5 at first); eInvalidInput otherwise.
   double textsize() const;
   Acad::ErrorStatus setTextsize(double size);
+  // CELTSCALE, the linetype scale of new entities (above 0, 1.0 at first).
+  double celtscale() const;
+  Acad::ErrorStatus setCeltscale(double scale);
+  // PSLTSCALE, paper-space linetype scaling (on at first).
+  bool psltscale() const;
+  Acad::ErrorStatus setPsltscale(bool scale);
+  // DIMSCALE of the current dimension values (0 or above, 1.0 at first; eInvalidInput otherwise).
+  double dimscale() const;
+  Acad::ErrorStatus setDimscale(double scale);
+  // LIMMIN and LIMMAX, the drawing limits ((0, 0) and (12, 9) at first); eInvalidInput for a point that
+  // is not finite.
+  AcGePoint2d limmin() const;
+  Acad::ErrorStatus setLimmin(const AcGePoint2d& point);
+  AcGePoint2d limmax() const;
+  Acad::ErrorStatus setLimmax(const AcGePoint2d& point);
+  // SAVEPROXYGRAPHICS, 0 or 1 (1 at first); eInvalidInput otherwise.
+  Adesk::Int16 saveproxygraphics() const;
+  Acad::ErrorStatus setSaveproxygraphics(Adesk::Int16 saveImages);
   // PDMODE, how points are drawn (0 at first; filed): a shape 0..4 plus 32 (circle) and/or 64 (square);
   // eInvalidInput (unchanged) for any other value. No notifications (acedSetVar sends them).
   Adesk::Int16 pdmode() const;
@@ -676,8 +723,10 @@ class KVS_HOST_API AcDbDatabase {
   // record's or space's class, or whose record does not read), eOutOfMemory (the host heap refused an
   // object). Objects keep their handles and are added without objectAppended; a class the class
   // dictionary does not know loads as a zombie, a record whose dwgInFields fails loads as a proxy
-  // (Host/AcDbProxy.h). No editor events: the document manager fires the open sequence around the
-  // call. The share mode, conversion flag and password are accepted and ignored.
+  // (Host/AcDbProxy.h). Editor events for a database no document owns: beginDwgOpen, the read, then
+  // endDwgOpen and dwgFileOpened when it succeeded (nothing for a null or empty name); a document's
+  // database reads silently, the document manager firing the open sequence around the call. The
+  // share mode, conversion flag and password are accepted and ignored.
   Acad::ErrorStatus readDwgFile(const ACHAR* fileName, int shareMode = 0, bool allowCPConversion = false,
                                 const ACHAR* password = nullptr);
   // Deep clone (Host/AcDbIdMapping.h; the clone rules in src/clone/DeepClone.h). Each runs in a

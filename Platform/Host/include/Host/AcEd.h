@@ -31,6 +31,13 @@ class CommandStack;
 // | LUPREC    | the working database   | RTSHORT | 4       | 0..8                     |
 // | AUPREC    | the working database   | RTSHORT | 0       | 0..8                     |
 // | LTSCALE   | the working database   | RTREAL  | 1.0     | above 0                  |
+// | CELTSCALE | the working database   | RTREAL  | 1.0     | above 0                  |
+// | PSLTSCALE | the working database   | RTSHORT | 1       | 0, 1                     |
+// | SAVEPROXYGRAPHICS | the working database | RTSHORT | 1 | 0, 1                     |
+// | LIMMIN    | the working database   | RTPOINT | (0, 0)  | finite (x, y; z ignored, read as 0) |
+// | LIMMAX    | the working database   | RTPOINT | (12, 9) | finite                   |
+// | TEXTSTYLE | the working database   | RTSTR   | "Standard" | a text style of the drawing |
+// | CTAB      | the working database   | RTSTR   | "Model" | a layout of the drawing (its name only) |
 // | CVPORT    | the session            | RTSHORT | 2       | 1 and above              |
 // | CMDECHO   | the session            | RTSHORT | 1       | 0, 1                     |
 // | OSMODE    | the session            | RTSHORT | 4133    | 0 and above (snap bits)  |
@@ -41,6 +48,8 @@ class CommandStack;
 // headerSysVarChanged ("headerSysVarChanged db<n> NAME" in "host.events"), then the editor reactors get
 // sysVarChanged ("sysVarChanged NAME 1"); a session variable only the latter.
 
+// DIMSCALE and the other DIM variables are the current dimension values (Host/AcDbDimVariables.h).
+//
 // Fills result (restype and value, rbnext null) and answers RTNORM. RTERROR, result untouched, for an
 // unknown name, a null argument, or a database variable while there is no working database.
 KVS_HOST_API int acedGetVar(const ACHAR* name, resbuf* result);
@@ -170,6 +179,10 @@ KVS_HOST_API int acedCommandS(int rtype, ...);
 // TOPIC"); replaces an earlier record of the name. RTNORM; RTERROR for a null or empty name.
 KVS_HOST_API int acedSetFunHelp(const ACHAR* functionName, const ACHAR* helpFile, const ACHAR* helpTopic,
                                 int command = 0);
+
+// Queues an expression for the expression language, which the stand-in does not have: journaled to
+// "host.cmd" as "queueexpr <text>" and never evaluated. RTNORM; RTERROR for a null text.
+KVS_HOST_API int ads_queueexpr(const ACHAR* expression);
 
 // The name of the innermost running command ("" when none).
 KVS_HOST_API const ACHAR* kvsActiveCommandName();

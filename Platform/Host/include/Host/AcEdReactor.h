@@ -25,6 +25,8 @@ class KVS_HOST_API AcEditorReactor : public AcRxObject {
   virtual void beginDwgOpen(const ACHAR* /*fileName*/) {}
   virtual void endDwgOpen(const ACHAR* /*fileName*/, AcDbDatabase* /*database*/) {}
   virtual void dwgFileOpened(AcDbDatabase* /*database*/, const ACHAR* /*fileName*/) {}
+  // Fired once for every database made: by code when it is made, for a document's database in the
+  // document manager's open and new sequences at their place (Host/AcAp.h).
   virtual void databaseConstructed(AcDbDatabase* /*database*/) {}
   // Fired once for every database deleted (a side database too), before its objects go.
   virtual void databaseToBeDestroyed(AcDbDatabase* /*database*/) {}
@@ -46,6 +48,17 @@ class KVS_HOST_API AcEditorReactor : public AcRxObject {
 
   virtual void sysVarChanged(const ACHAR* /*name*/, bool /*success*/) {}
   virtual void sysVarWillChange(const ACHAR* /*name*/) {}
+
+  // The QUIT command (Host/AcAp.h): beginQuit, then quitWillStart and every drawing closed, or
+  // quitAborted when the quit is refused.
+  virtual void beginQuit() {}
+  virtual void quitAborted() {}
+  virtual void quitWillStart() {}
+  // Around an edit made outside a command (kvs::testing::host::runModelessOperation).
+  virtual void modelessOperationWillStart(const ACHAR* /*contextString*/) {}
+  virtual void modelessOperationEnded(const ACHAR* /*contextString*/) {}
+  // The pick-first set changed (acedSSSetFirst).
+  virtual void pickfirstModified() {}
 };
 
 // The editor: keeps the editor reactors in the order they were added. It is also the service "AcEditor"

@@ -41,7 +41,9 @@ KVS_HOST_API int acedSSLength(const ads_name sname, Adesk::Int32* length);
 // The entity name at the index; RTERROR for an unknown set or an index outside it.
 KVS_HOST_API int acedSSName(const ads_name sname, Adesk::Int32 index, ads_name entity);
 // Makes the entities of pickSet the pick-first set and those of gripSet the grip set (a null name
-// empties the set). RTERROR, nothing changed, for an unknown set.
+// empties the set). When the pick-first set changes (its ids or their order), the editor reactors get
+// pickfirstModified ("pickfirstModified" in "host.events") once. RTERROR, nothing changed, for an
+// unknown set.
 KVS_HOST_API int acedSSSetFirst(const ads_name pickSet, const ads_name gripSet);
 
 // The entity name of an id: eNullObjectId for the null id.

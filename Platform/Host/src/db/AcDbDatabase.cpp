@@ -1,6 +1,7 @@
 // The drawing database: its life on the host heap, its objects, transactions, reactors and TILEMODE.
 #include <Host/AcDb.h>
 
+#include "db/DatabaseEvents.h"
 #include "db/DatabaseRegistry.h"
 #include "db/ObjectAccess.h"
 #include "db/ObjectTable.h"
@@ -24,6 +25,8 @@ AcDbDatabase::AcDbDatabase(bool, bool) {
   kvs::standin::host::EnsureReset();
   DatabaseRegistry::Instance().Add(this);
   m_pObjects = new kvs::standin::host::ObjectTable(*this);
+  // Once per database, when made; the document manager announces its own databases at its place.
+  if (!DatabaseRegistry::Instance().ConstructedHeld()) kvs::standin::host::DatabaseConstructed(this);
 }
 
 AcDbDatabase::~AcDbDatabase() {
@@ -58,6 +61,8 @@ Acad::ErrorStatus AcDbDatabase::addAcDbObject(AcDbObjectId& id, AcDbObject* obje
   if (!ObjectAccess::WriteAllowed(this)) return Acad::eLockViolation;
   AcDbStub* stub = m_pObjects->Add(object);
   ObjectAccess::MakeResident(*object, stub);
+  // Its close sends objectModified (the append row), unless a test switched that off.
+  ObjectAccess::SetModified(*object, kvs::standin::host::ModifiedAfterAppend());
   id = ObjectAccess::Id(stub);
   kvs::testing::record("host.events", "objectAppended", stub->name);
   m_pObjects->Notify([&](AcDbDatabaseReactor& r) { r.objectAppended(this, object); });

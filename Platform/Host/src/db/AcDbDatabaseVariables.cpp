@@ -2,8 +2,13 @@
 // UCS x direction.
 #include <Host/AcDb.h>
 
+#include "db/DatabaseEvents.h"
 #include "db/HeaderVariables.h"
+#include "dimstyle/CurrentDimValues.h"
 
+#include <cmath>
+
+using kvs::standin::host::HeaderVariableChanged;
 using kvs::standin::host::HeaderVariables;
 
 Adesk::Int16 AcDbDatabase::luprec() const { return HeaderVariables::Of(this).LinearPrecision(); }
@@ -27,6 +32,7 @@ double AcDbDatabase::ltscale() const { return HeaderVariables::Of(this).Linetype
 Acad::ErrorStatus AcDbDatabase::setLtscale(double scale) {
   if (!HeaderVariables::ValidScale(scale)) return Acad::eInvalidInput;
   HeaderVariables::Of(this).SetLinetypeScale(scale);
+  HeaderVariableChanged(*this, u"LTSCALE");
   return Acad::eOk;
 }
 
@@ -35,6 +41,65 @@ double AcDbDatabase::textsize() const { return HeaderVariables::Of(this).TextSiz
 Acad::ErrorStatus AcDbDatabase::setTextsize(double size) {
   if (!HeaderVariables::ValidScale(size)) return Acad::eInvalidInput;
   HeaderVariables::Of(this).SetTextSize(size);
+  HeaderVariableChanged(*this, u"TEXTSIZE");
+  return Acad::eOk;
+}
+
+double AcDbDatabase::celtscale() const { return HeaderVariables::Of(this).EntityLinetypeScale(); }
+
+Acad::ErrorStatus AcDbDatabase::setCeltscale(double scale) {
+  if (!HeaderVariables::ValidScale(scale)) return Acad::eInvalidInput;
+  HeaderVariables::Of(this).SetEntityLinetypeScale(scale);
+  HeaderVariableChanged(*this, u"CELTSCALE");
+  return Acad::eOk;
+}
+
+bool AcDbDatabase::psltscale() const { return HeaderVariables::Of(this).PaperSpaceLinetypeScaling() != 0; }
+
+Acad::ErrorStatus AcDbDatabase::setPsltscale(bool scale) {
+  HeaderVariables::Of(this).SetPaperSpaceLinetypeScaling(scale ? 1 : 0);
+  HeaderVariableChanged(*this, u"PSLTSCALE");
+  return Acad::eOk;
+}
+
+double AcDbDatabase::dimscale() const {
+  return kvs::standin::host::ReadCurrentDim(*this, kvs::standin::host::DimVar::DIMSCALE).real;
+}
+
+Acad::ErrorStatus AcDbDatabase::setDimscale(double scale) {
+  kvs::standin::host::VariableValue value;
+  value.real = scale;
+  if (!std::isfinite(scale) || scale < 0 ||
+      !kvs::standin::host::WriteCurrentDim(*this, kvs::standin::host::DimVar::DIMSCALE, value))
+    return Acad::eInvalidInput;
+  HeaderVariableChanged(*this, u"DIMSCALE");
+  return Acad::eOk;
+}
+
+AcGePoint2d AcDbDatabase::limmin() const { return HeaderVariables::Of(this).LimitsMin(); }
+
+Acad::ErrorStatus AcDbDatabase::setLimmin(const AcGePoint2d& point) {
+  if (!HeaderVariables::ValidPoint(point)) return Acad::eInvalidInput;
+  HeaderVariables::Of(this).SetLimitsMin(point);
+  HeaderVariableChanged(*this, u"LIMMIN");
+  return Acad::eOk;
+}
+
+AcGePoint2d AcDbDatabase::limmax() const { return HeaderVariables::Of(this).LimitsMax(); }
+
+Acad::ErrorStatus AcDbDatabase::setLimmax(const AcGePoint2d& point) {
+  if (!HeaderVariables::ValidPoint(point)) return Acad::eInvalidInput;
+  HeaderVariables::Of(this).SetLimitsMax(point);
+  HeaderVariableChanged(*this, u"LIMMAX");
+  return Acad::eOk;
+}
+
+Adesk::Int16 AcDbDatabase::saveproxygraphics() const { return HeaderVariables::Of(this).SaveProxyGraphics(); }
+
+Acad::ErrorStatus AcDbDatabase::setSaveproxygraphics(Adesk::Int16 saveImages) {
+  if (saveImages != 0 && saveImages != 1) return Acad::eInvalidInput;
+  HeaderVariables::Of(this).SetSaveProxyGraphics(saveImages);
+  HeaderVariableChanged(*this, u"SAVEPROXYGRAPHICS");
   return Acad::eOk;
 }
 

@@ -49,6 +49,16 @@ Acad::ErrorStatus AcDbTransactionManager::addNewlyCreatedDBRObject(AcDbObject* o
   return top->addNewlyCreatedDBRObject(object, add);
 }
 
+void AcDbTransactionManager::addReactor(AcTransactionReactor* reactor) {
+  kvs::testing::record("host.reactors", "add", "transaction " + m_pStack->DatabaseName());
+  m_pStack->AddReactor(reactor);
+}
+
+void AcDbTransactionManager::removeReactor(AcTransactionReactor* reactor) {
+  kvs::testing::record("host.reactors", "remove", "transaction " + m_pStack->DatabaseName());
+  m_pStack->RemoveReactor(reactor);
+}
+
 Acad::ErrorStatus AcTransactionManager::queueForGraphicsFlush() {
   kvs::testing::record("host.gfx", "queueForGraphicsFlush", m_pStack->DatabaseName());
   return Acad::eOk;

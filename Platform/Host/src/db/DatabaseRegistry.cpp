@@ -24,6 +24,11 @@ bool DatabaseRegistry::FirstFarewell(const AcDbDatabase* database) {
   return IsLive(database) && m_toldFarewell.insert(database).second;
 }
 
+void DatabaseConstructed(AcDbDatabase* database) {
+  EditorEvents::Fire("databaseConstructed", DatabaseRegistry::Instance().Name(database),
+                     [&](AcEditorReactor& r) { r.databaseConstructed(database); });
+}
+
 void DatabaseToBeDestroyed(AcDbDatabase* database) {
   DatabaseRegistry& registry = DatabaseRegistry::Instance();
   if (registry.SilentDeletes() || !registry.FirstFarewell(database)) return;

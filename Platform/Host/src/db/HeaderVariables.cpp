@@ -11,8 +11,10 @@ namespace kvs::standin::host {
 
 namespace {
 
-// Version 3 adds UCSXDIR at the end, version 4 PDMODE after it; older records read with the defaults.
-constexpr Adesk::Int32 kFiledVersion = 4;
+// Version 3 adds UCSXDIR at the end, version 4 PDMODE after it, version 5 CELTSCALE, PSLTSCALE,
+// SAVEPROXYGRAPHICS, LIMMIN, LIMMAX and CTAB after that; older records read with the defaults.
+constexpr Adesk::Int32 kFiledVersion = 5;
+constexpr Adesk::Int32 kVersionWithoutLimits = 4;
 constexpr Adesk::Int32 kVersionWithoutPointMode = 3;
 constexpr Adesk::Int32 kVersionWithoutUcs = 2;
 // Custom summary entries a drawing may hold; a larger count read from a file is damage.
@@ -66,6 +68,8 @@ void HeaderVariables::ForgetAll() { Entries().clear(); }
 
 bool HeaderVariables::ValidScale(double value) { return std::isfinite(value) && value > 0; }
 
+bool HeaderVariables::ValidPoint(const AcGePoint2d& value) { return std::isfinite(value.x) && std::isfinite(value.y); }
+
 bool HeaderVariables::ValidDirection(const AcGeVector3d& value) {
   return std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z) && !value.isZeroLength();
 }
@@ -87,6 +91,12 @@ void HeaderVariables::WriteTo(AcDbDwgFiler& filer) const {
   }
   filer.writeVector3d(m_ucsxdir);
   filer.writeInt16(m_pdmode);
+  filer.writeDouble(m_celtscale);
+  filer.writeInt16(m_psltscale);
+  filer.writeInt16(m_saveProxyGraphics);
+  filer.writePoint2d(m_limmin);
+  filer.writePoint2d(m_limmax);
+  WriteText(filer, m_currentLayout);
 }
 
 Acad::ErrorStatus HeaderVariables::ReadFrom(AcDbDwgFiler& filer) {
@@ -124,8 +134,24 @@ Acad::ErrorStatus HeaderVariables::ReadFrom(AcDbDwgFiler& filer) {
   if (version >= kVersionWithoutPointMode) filer.readVector3d(&ucsxdir);
   if (filer.filerStatus() == Acad::eOk && !ValidDirection(ucsxdir)) filer.setFilerStatus(Acad::eFilerError);
   Adesk::Int16 pdmode = 0;
-  if (version == kFiledVersion) filer.readInt16(&pdmode);
+  if (version >= kVersionWithoutLimits) filer.readInt16(&pdmode);
   if (filer.filerStatus() == Acad::eOk && !ValidPointMode(pdmode)) filer.setFilerStatus(Acad::eFilerError);
+  double celtscale = 1.0;
+  Adesk::Int16 psltscale = 1, saveProxyGraphics = 1;
+  AcGePoint2d limmin(0, 0), limmax(12, 9);
+  std::u16string currentLayout = u"Model";
+  if (version == kFiledVersion) {
+    filer.readDouble(&celtscale);
+    filer.readInt16(&psltscale);
+    filer.readInt16(&saveProxyGraphics);
+    filer.readPoint2d(&limmin);
+    filer.readPoint2d(&limmax);
+    filer.readString(currentLayout);
+  }
+  const bool flag = (psltscale == 0 || psltscale == 1) && (saveProxyGraphics == 0 || saveProxyGraphics == 1);
+  if (filer.filerStatus() == Acad::eOk &&
+      !(ValidScale(celtscale) && flag && ValidPoint(limmin) && ValidPoint(limmax) && !currentLayout.empty()))
+    filer.setFilerStatus(Acad::eFilerError);
   if (filer.filerStatus() != Acad::eOk) return filer.filerStatus();
   if (m_pDatabase) m_pDatabase->setTilemode(tilemode);
   m_textSize = values[0];
@@ -137,6 +163,12 @@ Acad::ErrorStatus HeaderVariables::ReadFrom(AcDbDwgFiler& filer) {
   m_summary = std::move(summary);
   m_ucsxdir = ucsxdir.normal();
   m_pdmode = pdmode;
+  m_celtscale = celtscale;
+  m_psltscale = psltscale;
+  m_saveProxyGraphics = saveProxyGraphics;
+  m_limmin = limmin;
+  m_limmax = limmax;
+  m_currentLayout = std::move(currentLayout);
   return Acad::eOk;
 }
 

@@ -51,12 +51,26 @@ class HeaderVariables {
   void SetLinetypeScale(double value) { m_ltscale = value; }
   Adesk::Int16 PointMode() const { return m_pdmode; }  // PDMODE
   void SetPointMode(Adesk::Int16 value) { m_pdmode = value; }
+  double EntityLinetypeScale() const { return m_celtscale; }  // CELTSCALE
+  void SetEntityLinetypeScale(double value) { m_celtscale = value; }
+  Adesk::Int16 PaperSpaceLinetypeScaling() const { return m_psltscale; }  // PSLTSCALE
+  void SetPaperSpaceLinetypeScaling(Adesk::Int16 value) { m_psltscale = value; }
+  Adesk::Int16 SaveProxyGraphics() const { return m_saveProxyGraphics; }  // SAVEPROXYGRAPHICS
+  void SetSaveProxyGraphics(Adesk::Int16 value) { m_saveProxyGraphics = value; }
+  AcGePoint2d LimitsMin() const { return m_limmin; }  // LIMMIN
+  void SetLimitsMin(const AcGePoint2d& value) { m_limmin = value; }
+  AcGePoint2d LimitsMax() const { return m_limmax; }  // LIMMAX
+  void SetLimitsMax(const AcGePoint2d& value) { m_limmax = value; }
+  // CTAB: the current layout's name. Stored only: the layout switch keeps it in step with TILEMODE.
+  const std::u16string& CurrentLayout() const { return m_currentLayout; }
+  void SetCurrentLayout(std::u16string value) { m_currentLayout = std::move(value); }
   AcGeVector3d UcsXDirection() const { return m_ucsxdir; }
   void SetUcsXDirection(const AcGeVector3d& value) { m_ucsxdir = value; }
   // The ranges the setters and the filed form accept.
   static bool ValidPrecision(int places) { return places >= 0 && places <= 8; }
   static bool ValidScale(double value);
   static bool ValidDirection(const AcGeVector3d& value);  // finite and not of zero length
+  static bool ValidPoint(const AcGePoint2d& value);       // finite
   // A point shape 0..4, plus 32 (circle) and/or 64 (square).
   static bool ValidPointMode(int mode) { return mode >= 0 && (mode & ~0x60) <= 4; }
 
@@ -81,6 +95,12 @@ class HeaderVariables {
   double m_ltscale = 1.0;
   AcGeVector3d m_ucsxdir{1, 0, 0};
   Adesk::Int16 m_pdmode = 0;
+  double m_celtscale = 1.0;
+  Adesk::Int16 m_psltscale = 1;
+  Adesk::Int16 m_saveProxyGraphics = 1;
+  AcGePoint2d m_limmin{0, 0};
+  AcGePoint2d m_limmax{12, 9};
+  std::u16string m_currentLayout = u"Model";
   SummaryData m_summary;
   DimValues m_dim;
 };

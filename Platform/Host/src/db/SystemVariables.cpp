@@ -1,6 +1,8 @@
 // System variables: acedGetVar/acedSetVar over one table of session and database variables.
 #include "db/SystemVariables.h"
 
+#include "db/CurrentLayout.h"
+#include "db/DatabaseEvents.h"
 #include "db/DatabaseRegistry.h"
 #include "db/HeaderVariables.h"
 #include "db/ObjectAccess.h"
@@ -46,6 +48,8 @@ bool OneAndAbove(const VariableValue& v) { return v.number >= 1; }
 bool PositiveReal(const VariableValue& v) { return std::isfinite(v.real) && v.real > 0; }
 
 VariableValue Text(std::u16string t) { return {0, 0, std::move(t)}; }
+VariableValue Point(const AcGePoint2d& p) { return {0, 0, {}, {p.x, p.y}}; }
+AcGePoint2d PointOf(const VariableValue& v) { return AcGePoint2d(v.point[0], v.point[1]); }
 
 HeaderVariables& Header(const AcDbDatabase& db) { return HeaderVariables::Of(&db); }
 
@@ -84,6 +88,12 @@ VariableValue CurrentLayer(const AcDbDatabase& db) {
 }
 bool SetCurrentLayer(AcDbDatabase& db, const VariableValue& v) {
   return SetCurrentName(db, v, &AcDbDatabase::layerTableId, &AcDbDatabase::setClayer);
+}
+VariableValue CurrentTextStyle(const AcDbDatabase& db) {
+  return CurrentName(const_cast<AcDbDatabase&>(db), &AcDbDatabase::textstyle);
+}
+bool SetCurrentTextStyle(AcDbDatabase& db, const VariableValue& v) {
+  return SetCurrentName(db, v, &AcDbDatabase::textStyleTableId, &AcDbDatabase::setTextstyle);
 }
 VariableValue CurrentDimStyle(const AcDbDatabase& db) {
   return CurrentName(const_cast<AcDbDatabase&>(db), &AcDbDatabase::dimstyle);
@@ -127,6 +137,25 @@ const Variable kVariables[] = {
     {u"PDMODE", Scope::Database, RTSHORT, Number(0), PointMode,
      [](const AcDbDatabase& db) { return Number(db.pdmode()); },
      [](AcDbDatabase& db, const VariableValue& v) { return db.setPdmode(static_cast<Adesk::Int16>(v.number)) == Acad::eOk; }},
+    {u"CELTSCALE", Scope::Database, RTREAL, Real(1.0), PositiveReal,
+     [](const AcDbDatabase& db) { return Real(db.celtscale()); },
+     [](AcDbDatabase& db, const VariableValue& v) { return db.setCeltscale(v.real) == Acad::eOk; }},
+    {u"PSLTSCALE", Scope::Database, RTSHORT, Number(1), ZeroOrOne,
+     [](const AcDbDatabase& db) { return Number(db.psltscale() ? 1 : 0); },
+     [](AcDbDatabase& db, const VariableValue& v) { return db.setPsltscale(v.number != 0) == Acad::eOk; }},
+    {u"SAVEPROXYGRAPHICS", Scope::Database, RTSHORT, Number(1), ZeroOrOne,
+     [](const AcDbDatabase& db) { return Number(db.saveproxygraphics()); },
+     [](AcDbDatabase& db, const VariableValue& v) { return db.setSaveproxygraphics(v.number) == Acad::eOk; }},
+    {u"LIMMIN", Scope::Database, RTPOINT, Point({0, 0}), nullptr,
+     [](const AcDbDatabase& db) { return Point(db.limmin()); },
+     [](AcDbDatabase& db, const VariableValue& v) { return db.setLimmin(PointOf(v)) == Acad::eOk; }},
+    {u"LIMMAX", Scope::Database, RTPOINT, Point({12, 9}), nullptr,
+     [](const AcDbDatabase& db) { return Point(db.limmax()); },
+     [](AcDbDatabase& db, const VariableValue& v) { return db.setLimmax(PointOf(v)) == Acad::eOk; }},
+    {u"TEXTSTYLE", Scope::Database, RTSTR, Text(u"Standard"), nullptr, &CurrentTextStyle, &SetCurrentTextStyle},
+    {u"CTAB", Scope::Database, RTSTR, Text(u"Model"), nullptr,
+     [](const AcDbDatabase& db) { return Text(CurrentLayoutName(db)); },
+     [](AcDbDatabase& db, const VariableValue& v) { return SetCurrentLayoutByName(db, v.text); }},
     {u"CVPORT", Scope::Session, RTSHORT, Number(2), OneAndAbove, nullptr, nullptr},
     {u"CMDECHO", Scope::Session, RTSHORT, Number(1), ZeroOrOne, nullptr, nullptr},
     {u"OSMODE", Scope::Session, RTSHORT, Number(4133), Flags, nullptr, nullptr},
@@ -158,6 +187,7 @@ AcDbDatabase* WorkingDatabase() { return acdbHostApplicationServices()->workingD
 std::string Text(const Variable& variable, const VariableValue& value) {
   if (variable.type == RTREAL) return kvs::testing::num(value.real);
   if (variable.type == RTSTR) return kvs::testing::text(value.text);
+  if (variable.type == RTPOINT) return kvs::testing::num(value.point[0]) + "," + kvs::testing::num(value.point[1]);
   return std::to_string(value.number);
 }
 
@@ -174,6 +204,10 @@ bool TakeValue(const Variable& variable, const resbuf& buffer, VariableValue& va
     if (!buffer.resval.rstring) return false;
     value.text = buffer.resval.rstring;
   }
+  if (variable.type == RTPOINT) {
+    value.point[0] = buffer.resval.rpoint[0];
+    value.point[1] = buffer.resval.rpoint[1];
+  }
   return true;
 }
 
@@ -183,17 +217,17 @@ bool GiveValue(const Variable& variable, const VariableValue& value, resbuf& res
   if (variable.type == RTSHORT) result.resval.rint = value.number;
   if (variable.type == RTREAL) result.resval.rreal = value.real;
   if (variable.type == RTSTR) result.resval.rstring = acutNewString(value.text.c_str());
+  if (variable.type == RTPOINT) {
+    result.resval.rpoint[0] = value.point[0];
+    result.resval.rpoint[1] = value.point[1];
+    result.resval.rpoint[2] = 0;
+  }
   return variable.type != RTSTR || result.resval.rstring;
 }
 
 void Notify(const Variable& variable, AcDbDatabase* database) {
   const std::u16string name = variable.name;
-  if (database) {
-    kvs::testing::record("host.events", "headerSysVarChanged",
-                         DatabaseRegistry::Instance().Name(database) + " " + ToUtf8(name));
-    ObjectAccess::Table(*database).Notify(
-        [&](AcDbDatabaseReactor& r) { r.headerSysVarChanged(database, name.c_str(), true); });
-  }
+  if (database) HeaderVariableChanged(*database, name.c_str());
   EditorEvents::Fire("sysVarChanged", ToUtf8(name) + " 1",
                      [&](AcEditorReactor& r) { r.sysVarChanged(name.c_str(), true); });
 }
@@ -227,8 +261,11 @@ int SystemVariables::Set(const ACHAR* name, const resbuf* value) {
   if (variable->scope == Scope::Database && !database) return RTERROR;
   const bool tilemodeBefore = database && database->tilemode();
   // A database variable without a writer is read-only; the database may refuse the value too.
-  const bool accepted = (!variable->accepts || variable->accepts(taken)) &&
-                        (!database || (variable->write && variable->write(*database, taken)));
+  bool accepted = !variable->accepts || variable->accepts(taken);
+  if (accepted && database) {
+    HeaderNotificationHold held;  // the direct setters' own notification: sent once below instead
+    accepted = variable->write && variable->write(*database, taken);
+  }
   if (!accepted) {
     Journal("refused", *variable, taken);
     return RTERROR;

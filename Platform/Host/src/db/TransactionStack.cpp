@@ -29,17 +29,35 @@ TransactionStack::~TransactionStack() {
 
 std::string TransactionStack::DatabaseName() const { return DatabaseRegistry::Instance().Name(&m_database); }
 
+void TransactionStack::Fire(const char* event, void (AcTransactionReactor::*member)(int&, AcTransactionManager*),
+                            int count) {
+  kvs::testing::record("host.events", event, DatabaseName() + " " + std::to_string(count));
+  AcTransactionManager* manager = ObjectAccess::Table(m_database).Transactions();
+  m_reactors.Notify([&](AcTransactionReactor& r) {
+    int number = count;
+    (r.*member)(number, manager);
+  });
+}
+
 AcTransaction* TransactionStack::Start() {
   if (kvs::testing::faults().check("host.txn.start", DatabaseName())) return nullptr;
+  Fire("transactionAboutToStart", &AcTransactionReactor::transactionAboutToStart, Depth());
   auto* transaction = ::new AcTransaction(*this, Depth());
   m_levels.push_back({transaction, {}});
   Stacks().insert(this);
   kvs::testing::record("host.undo", "start", DatabaseName() + " " + std::to_string(Depth()));
+  Fire("transactionStarted", &AcTransactionReactor::transactionStarted, Depth());
   return transaction;
 }
 
 Acad::ErrorStatus TransactionStack::End() {
   if (m_levels.empty()) kvs::testing::misuse("endTransaction without an active transaction in " + DatabaseName());
+  // The level stays on top while its reactors are told: what they fetch, or start and end, inside
+  // transactionAboutToEnd belongs to it.
+  const std::size_t depth = m_levels.size();
+  Fire("transactionAboutToEnd", &AcTransactionReactor::transactionAboutToEnd, Depth());
+  if (m_levels.size() != depth)
+    kvs::testing::misuse("a transaction reactor left transactions unbalanced in " + DatabaseName());
   Level level = std::move(m_levels.back());
   m_levels.pop_back();
   kvs::testing::record("host.undo", "end", DatabaseName() + " " + std::to_string(Depth()));
@@ -61,6 +79,7 @@ Acad::ErrorStatus TransactionStack::End() {
       if (entry.owns) ObjectAccess::ReleaseHold(*entry.object, true);
   }
   ::delete level.transaction;
+  Fire("transactionEnded", &AcTransactionReactor::transactionEnded, Depth());
   return Acad::eOk;
 }
 

@@ -1,6 +1,8 @@
 // The nested transactions of one database: what each level fetched, wrote and created.
 #pragma once
 
+#include "module/ReactorList.h"
+
 #include <Host/AcDb.h>
 
 #include <functional>
@@ -35,6 +37,9 @@ class TransactionStack {
   // An object held for write is about to change: the top level snapshots it unless it has already.
   void NoteWrite(AcDbObject& object);
 
+  void AddReactor(AcTransactionReactor* reactor) { m_reactors.Add(reactor); }
+  void RemoveReactor(AcTransactionReactor* reactor) { m_reactors.Remove(reactor); }
+
   // Databases with active transactions, one line each (end check "host.txn").
   static std::vector<std::string> ActiveLines();
   std::string DatabaseName() const;
@@ -57,12 +62,15 @@ class TransactionStack {
   // The level's entry for the object, made when missing.
   Entry& EntryOf(Level& level, AcDbObject& object);
   void TakeSnapshot(Entry& entry);
+  // Journals "<event> db<n> <count>" to host.events, then calls member on every reactor over a snapshot.
+  void Fire(const char* event, void (AcTransactionReactor::*member)(int&, AcTransactionManager*), int count);
   // Misuse unless the level is the top one.
   void CheckLevel(int level, const char* operation) const;
 
   AcDbDatabase& m_database;
   std::vector<Level> m_levels;
-  bool m_restoring = false;  // an abort puts snapshots back: those writes are not the outer level's
+  bool m_restoring = false;
+  ReactorList<AcTransactionReactor> m_reactors;  // an abort puts snapshots back: those writes are not the outer level's
 };
 
 }  // namespace kvs::standin::host

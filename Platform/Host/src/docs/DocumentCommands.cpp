@@ -44,15 +44,19 @@ void FireDocument(const char* event, AcApDocument* document, void (AcApDocManage
                                 [&](AcApDocManagerReactor& r) { (r.*member)(document); });
 }
 
-// Makes the document active and current, then tells the document reactors.
+// Makes the document active and current (the working database switched only when it changes), then tells
+// the document reactors.
 void Activated(AcApDocument* document) {
-  DocumentList::Instance().SetActive(document);
-  DocumentList::Instance().SetCurrent(document);
+  DocumentList& list = DocumentList::Instance();
+  list.SetActive(document);
+  if (list.Current() != document || acdbHostApplicationServices()->workingDatabase() != document->database())
+    list.SetCurrent(document);
   FireDocument("documentActivated", document, &AcApDocManagerReactor::documentActivated);
 }
 
-// The loaded applications hear of the new drawing with its database working for the message; the
-// working database is put back afterwards (activation then makes it working for good).
+// The loaded applications hear of the new drawing with its database working for the message (it is
+// current already, so nothing switches unless a reactor changed the working database meanwhile; then it
+// is put back afterwards).
 void SendLoadDwg(AcApDocument* document) {
   if (kvs::standin::host::loadedApplications().empty() || !DocumentList::Instance().IsOpen(document)) return;
   AcDbHostApplicationServices* services = acdbHostApplicationServices();
@@ -70,7 +74,11 @@ AcApDocument* DocumentCommands::Build(const char16_t* command, const std::u16str
   DocumentList& list = DocumentList::Instance();
   WillStart(command);
   AcApDocument* document = list.List(nullptr, documentName);
-  auto* database = new AcDbDatabase(readPath == nullptr, true);
+  AcDbDatabase* database = nullptr;
+  {
+    ConstructedHold held;  // announced below, once the document holds it
+    database = new AcDbDatabase(readPath == nullptr, true);
+  }
   if (!database) {  // the host heap failed
     list.Unlist(document, false);
     list.Destroy(document);
@@ -79,15 +87,17 @@ AcApDocument* DocumentCommands::Build(const char16_t* command, const std::u16str
     return nullptr;
   }
   list.SetDatabase(*document, database);
-  EditorEvents::Fire("databaseConstructed", DbName(database),
-                     [&](AcEditorReactor& r) { r.databaseConstructed(database); });
-  if (!readPath) return document;
+  DatabaseConstructed(database);
 
-  const std::string path = Utf8(readPath);
-  EditorEvents::Fire("beginDwgOpen", path, [&](AcEditorReactor& r) { r.beginDwgOpen(readPath); });
-  DocumentList::HoldOpeningLock(*document, true);
-  status = database->readDwgFile(readPath);
-  DocumentList::HoldOpeningLock(*document, false);
+  // A new drawing from the default drawing reports its own name in the file events and reads nothing.
+  const std::u16string eventPath = readPath ? std::u16string(readPath) : std::u16string(document->fileName());
+  const std::string path = Utf8(eventPath.c_str());
+  EditorEvents::Fire("beginDwgOpen", path, [&](AcEditorReactor& r) { r.beginDwgOpen(eventPath.c_str()); });
+  if (readPath) {
+    DocumentList::HoldOpeningLock(*document, true);
+    status = database->readDwgFile(readPath);
+    DocumentList::HoldOpeningLock(*document, false);
+  }
   if (status != Acad::eOk) {
     DatabaseToBeDestroyed(database);
     list.Unlist(document, false);
@@ -96,17 +106,25 @@ AcApDocument* DocumentCommands::Build(const char16_t* command, const std::u16str
     return nullptr;
   }
   EditorEvents::Fire("endDwgOpen", path + " " + DbName(database),
-                     [&](AcEditorReactor& r) { r.endDwgOpen(readPath, database); });
+                     [&](AcEditorReactor& r) { r.endDwgOpen(eventPath.c_str(), database); });
   EditorEvents::Fire("dwgFileOpened", DbName(database) + " " + path,
-                     [&](AcEditorReactor& r) { r.dwgFileOpened(database, readPath); });
+                     [&](AcEditorReactor& r) { r.dwgFileOpened(database, eventPath.c_str()); });
   return document;
 }
 
+// The new document is current while documentCreated runs (readers ask its DWGTITLED then); afterwards it
+// is activated, or, with activation disabled, the previous current document comes back.
 void DocumentCommands::Finish(const char16_t* command, AcApDocument* document) {
   DocumentList& list = DocumentList::Instance();
+  AcApDocument* previous = list.Current();
+  list.SetCurrent(document);
   FireDocument("documentCreated", document, &AcApDocManagerReactor::documentCreated);
   SendLoadDwg(document);
-  if (list.ActivationEnabled() && list.IsOpen(document)) Activated(document);
+  if (list.ActivationEnabled() && list.IsOpen(document)) {
+    Activated(document);
+  } else if (list.IsOpen(document) && list.Current() == document) {
+    list.SetCurrent(list.IsOpen(previous) ? previous : nullptr);
+  }
   Ended(command);
 }
 

@@ -23,11 +23,12 @@ class DocumentCommands {
   static void MakeCurrent(AcApDocument* document);
 
  private:
-  // Lists a document, makes its database and reads the file into it (when a path is given): the shared
-  // middle of open and new. Null, with the status, when the drawing could not be made or read.
+  // Lists a document, makes and announces its database, and reads the file into it (when a path is
+  // given; the file events carry the new drawing's name otherwise): the shared middle of open and new. Null, with the status, when the drawing could not be made or read.
   static AcApDocument* Build(const char16_t* command, const std::u16string& documentName,
                              const ACHAR* readPath, Acad::ErrorStatus& status);
-  // documentCreated, then activation (when enabled), then commandEnded.
+  // The new document made current, documentCreated, then activation (when enabled; else the previous
+  // current document back), then commandEnded.
   static void Finish(const char16_t* command, AcApDocument* document);
 };
 

@@ -58,7 +58,11 @@ AcApDocument* DocumentList::List(AcDbDatabase* database, std::u16string fileName
 
 AcApDocument* DocumentList::Open(std::u16string fileName) {
   AcApDocument* document = List(nullptr, std::move(fileName));
-  auto* database = new AcDbDatabase();
+  AcDbDatabase* database = nullptr;
+  {
+    ConstructedHold silent;  // the test's silent open sends no events
+    database = new AcDbDatabase();
+  }
   if (!database) {  // the host heap failed
     Unlist(document, false);
     Destroy(document);

@@ -1,12 +1,16 @@
-// The command line's file commands: SAVEAS, CLOSE and OPEN over the document manager's orders.
+// The command line's file commands: SAVEAS, CLOSE, OPEN and QUIT over the document manager's orders.
 #include <Host/AcAp.h>
 
 #include "docs/DocumentList.h"
 #include "editor/CommandStack.h"
+#include "editor/EditorEvents.h"
 
 #include <Host/AcDb.h>
 #include <Host/AcEd.h>
 #include <Host/AcEdInput.h>
+#include <Host/Testing/EventTesting.h>
+#include <Windows/Testing/Script.h>
+#include <Windows/Testing/Testing.h>
 
 #include <string>
 
@@ -73,16 +77,42 @@ void Open() {
     acutPrintf(u"OPEN: cannot open \"%s\" (status %d).\n", path.c_str(), static_cast<int>(status));
 }
 
+void FireQuit(const char* event, void (AcEditorReactor::*member)()) {
+  EditorEvents::Fire(event, "", [&](AcEditorReactor& r) { (r.*member)(); });
+}
+
+// Closes every drawing through the close sequence; the program goes on (the host run ends at its script's
+// end). A scripted QuitAnswer refuses the quit.
+void Quit() {
+  FireQuit("beginQuit", &AcEditorReactor::beginQuit);
+  kvs::testing::Script& script = kvs::testing::script();
+  if (kvs::testing::active() && !script.empty() && script.take<kvs::testing::host::QuitAnswer>().abort) {
+    FireQuit("quitAborted", &AcEditorReactor::quitAborted);
+    acutPrintf(u"QUIT: aborted.\n");
+    return;
+  }
+  FireQuit("quitWillStart", &AcEditorReactor::quitWillStart);
+  int closed = 0;
+  DocumentList& list = DocumentList::Instance();
+  while (list.Count() > 0) {
+    AcApDocument* document = list.Documents().front();
+    if (acDocManager->appContextCloseDocument(document) != Acad::eOk) break;
+    ++closed;
+  }
+  acutPrintf(u"Quit: %d drawing(s) closed.\n", closed);
+}
+
 }  // namespace
 
 void addFileCommands() {
   CommandStack& stack = CommandStack::Instance();
   for (const CommandStack::Group& group : stack.Groups())
     if (group.name == kGroup) return;
-  // SAVEAS holds the drawing's lock while it writes; CLOSE and OPEN change the documents themselves.
+  // SAVEAS holds the drawing's lock while it writes; CLOSE, OPEN and QUIT change the documents themselves.
   stack.Add(kGroup, u"SAVEAS", nullptr, ACRX_CMD_MODAL, &SaveAs, nullptr, -1, nullptr, nullptr);
   stack.Add(kGroup, u"CLOSE", nullptr, ACRX_CMD_SESSION, &Close, nullptr, -1, nullptr, nullptr);
   stack.Add(kGroup, u"OPEN", nullptr, ACRX_CMD_SESSION, &Open, nullptr, -1, nullptr, nullptr);
+  stack.Add(kGroup, u"QUIT", nullptr, ACRX_CMD_SESSION, &Quit, nullptr, -1, nullptr, nullptr);
 }
 
 }  // namespace kvs::standin::host

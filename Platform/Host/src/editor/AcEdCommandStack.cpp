@@ -1,4 +1,4 @@
-// The public command services: the command stack object, acedCommandS and acedSetFunHelp.
+// The public command services: the command stack object, acedCommandS, acedSetFunHelp and ads_queueexpr.
 #include "editor/CommandStack.h"
 
 #include "module/HostReset.h"
@@ -114,6 +114,13 @@ int acedSetFunHelp(const ACHAR* functionName, const ACHAR* helpFile, const ACHAR
   kvs::standin::host::EnsureReset();
   if (!functionName || !*functionName) return RTERROR;
   CommandStack::Instance().SetHelp(functionName, helpFile, helpTopic);
+  return RTNORM;
+}
+
+int ads_queueexpr(const ACHAR* expression) {
+  kvs::standin::host::EnsureReset();
+  if (!expression) return RTERROR;
+  kvs::testing::record("host.cmd", "queueexpr", kvs::testing::text(expression));
   return RTNORM;
 }
 

@@ -5,6 +5,7 @@
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Testing.h>
 
+#include "editor/EditorEvents.h"
 #include "module/HostReset.h"
 #include "select/SelectionFilters.h"
 
@@ -58,6 +59,15 @@ bool LiveEntity(const ads_name name, AcDbObjectId& id) {
 
 void Add(std::vector<AcDbObjectId>& set, const AcDbObjectId& id) {
   if (std::find(set.begin(), set.end(), id) == set.end()) set.push_back(id);
+}
+
+// Replaces the pick-first set; the editor reactors hear pickfirstModified when it changed.
+void SetPickFirst(std::vector<AcDbObjectId> ids) {
+  SelectionState& state = State();
+  if (state.pickFirst == ids) return;
+  state.pickFirst = std::move(ids);
+  kvs::standin::host::EditorEvents::Fire("pickfirstModified", "",
+                                         [](AcEditorReactor& r) { r.pickfirstModified(); });
 }
 
 void NewSet(std::vector<AcDbObjectId> ids, ads_name result) {
@@ -128,9 +138,8 @@ int acedSSSetFirst(const ads_name pickSet, const ads_name gripSet) {
   const std::vector<AcDbObjectId>* picks = pickSet ? FindSet(pickSet) : nullptr;
   const std::vector<AcDbObjectId>* grips = gripSet ? FindSet(gripSet) : nullptr;
   if ((pickSet && !picks) || (gripSet && !grips)) return RTERROR;
-  SelectionState& state = State();
-  state.pickFirst = picks ? *picks : std::vector<AcDbObjectId>();
-  state.grips = grips ? *grips : std::vector<AcDbObjectId>();
+  State().grips = grips ? *grips : std::vector<AcDbObjectId>();
+  SetPickFirst(picks ? *picks : std::vector<AcDbObjectId>());
   return RTNORM;
 }
 
@@ -152,7 +161,7 @@ namespace kvs::testing::host {
 
 std::vector<AcDbObjectId> pickFirst() { return State().pickFirst; }
 std::vector<AcDbObjectId> gripSet() { return State().grips; }
-void setPickFirst(const std::vector<AcDbObjectId>& ids) { State().pickFirst = ids; }
+void setPickFirst(const std::vector<AcDbObjectId>& ids) { SetPickFirst(ids); }
 std::size_t liveSelectionSets() { return State().sets.size(); }
 
 std::vector<AcDbObjectId> selectionSetIds(const ads_name set) {

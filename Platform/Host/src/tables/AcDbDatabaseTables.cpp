@@ -1,6 +1,7 @@
 // The database's symbol tables, named-objects dictionary, spaces and current records.
 #include <Host/AcDb.h>
 
+#include "db/DatabaseEvents.h"
 #include "db/ObjectAccess.h"
 #include "tables/DefaultDrawing.h"
 
@@ -97,13 +98,19 @@ Acad::ErrorStatus AcDbDatabase::setCeltype(AcDbObjectId id) {
 AcDbObjectId AcDbDatabase::textstyle() { return DefaultDrawing::Of(*this).textstyle; }
 
 Acad::ErrorStatus AcDbDatabase::setTextstyle(AcDbObjectId id) {
-  return SetCurrent(DefaultDrawing::Of(*this), &DrawingIds::textStyleTable, &DrawingIds::textstyle, id);
+  const Acad::ErrorStatus status =
+      SetCurrent(DefaultDrawing::Of(*this), &DrawingIds::textStyleTable, &DrawingIds::textstyle, id);
+  if (status == Acad::eOk) kvs::standin::host::HeaderVariableChanged(*this, u"TEXTSTYLE");
+  return status;
 }
 
 AcDbObjectId AcDbDatabase::dimstyle() { return DefaultDrawing::WithDimStyles(*this).dimstyle; }
 
 Acad::ErrorStatus AcDbDatabase::setDimstyle(AcDbObjectId id) {
-  return SetCurrent(DefaultDrawing::WithDimStyles(*this), &DrawingIds::dimStyleTable, &DrawingIds::dimstyle, id);
+  const Acad::ErrorStatus status =
+      SetCurrent(DefaultDrawing::WithDimStyles(*this), &DrawingIds::dimStyleTable, &DrawingIds::dimstyle, id);
+  if (status == Acad::eOk) kvs::standin::host::HeaderVariableChanged(*this, u"DIMSTYLE");
+  return status;
 }
 
 AcDbObjectId AcDbDatabase::byLayerLinetype() { return DefaultDrawing::Of(*this).byLayer; }

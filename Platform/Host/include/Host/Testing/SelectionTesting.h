@@ -14,7 +14,7 @@ namespace kvs::testing::host {
 // The pick-first and grip sets, in the order set.
 KVS_HOST_API std::vector<AcDbObjectId> pickFirst();
 KVS_HOST_API std::vector<AcDbObjectId> gripSet();
-// Sets the pick-first set (as acedSSSetFirst would, grips unchanged).
+// Sets the pick-first set (as acedSSSetFirst would, pickfirstModified included; grips unchanged).
 KVS_HOST_API void setPickFirst(const std::vector<AcDbObjectId>& ids);
 // The number of selection sets made and not freed.
 KVS_HOST_API std::size_t liveSelectionSets();
