@@ -3,6 +3,7 @@
 // selection filters.
 #include <Host/AcDbLayout.h>
 #include <Host/AcDbLongTransaction.h>
+#include <Host/AcDbXdata.h>
 #include <Host/AcEd.h>
 #include <Host/AcEdReactor.h>
 #include <Host/AcEdSelection.h>
@@ -114,6 +115,10 @@ TEST_F(ServiceEventsTest, SwitchingTheLayoutSendsTilemodeCtabAndLayoutSwitched) 
   EXPECT_FALSE(m_db->tilemode());
   m_layouts->getActiveLayoutName(current);
   EXPECT_EQ(current, u"Layout1");
+  resbuf ctab{};
+  ASSERT_EQ(acedGetVar(u"CTAB", &ctab), RTNORM);
+  EXPECT_EQ(std::u16string(ctab.resval.rstring), u"Layout1") << "CTAB follows the switch";
+  acutDelString(ctab.resval.rstring);
   const AcDbObjectId second = host::addPaperLayout(m_db, u"Sheet");
   ASSERT_EQ(m_layouts->setCurrentLayout(u"Sheet"), Acad::eOk);  // paper to paper: TILEMODE stays
   ASSERT_EQ(m_layouts->setCurrentLayout(u"Sheet"), Acad::eOk);  // current already: nothing

@@ -2,6 +2,7 @@
 // deleting a paper layout, with their notifications.
 #include "layout/LayoutManager.h"
 
+#include "db/CurrentLayout.h"
 #include "db/ObjectAccess.h"
 #include "db/SystemVariables.h"
 #include "docs/DocumentList.h"
@@ -71,10 +72,12 @@ LayoutInfo Current(AcDbDatabase& database, bool allowModel) {
   return info;
 }
 
-// sysVarChanged CTAB, then layoutSwitched of the current layout.
+// CTAB takes the current layout's name; then sysVarChanged CTAB, then layoutSwitched of the current
+// layout.
 void AnnounceSwitch(AcDbDatabase& database) {
-  EditorEvents::Fire("sysVarChanged", "CTAB 1", [](AcEditorReactor& r) { r.sysVarChanged(u"CTAB", true); });
   const LayoutInfo current = Current(database, true);
+  StoreCurrentLayoutName(database, current.name);
+  EditorEvents::Fire("sysVarChanged", "CTAB 1", [](AcEditorReactor& r) { r.sysVarChanged(u"CTAB", true); });
   NotifyLayoutReactors("layoutSwitched", kvs::testing::text(current.name) + " " + ObjectAccess::Name(current.id),
                        [&](AcDbLayoutManagerReactor& r) { r.layoutSwitched(current.name.c_str(), current.id); });
 }
