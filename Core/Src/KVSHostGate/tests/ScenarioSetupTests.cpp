@@ -125,6 +125,23 @@ AcDbObjectId AddRow(ScenarioSetup& scenario, IKvObject* object) {
   return hostId;
 }
 
+// The change row: the object changed through its sink (writeEnabled, the line's end moved to (20,0,0))
+// and updated: one undo-recorded open of its host object in the stamp, bits 0x1 and 0x2 clear.
+void ChangeRow(IKvObject* object) {
+  auto* entity = dynamic_cast<CKvDbEntity*>(object);
+  kvs::testing::TestShape* shape = kvs::testing::testShapeOf(object);
+  ASSERT_TRUE(entity && shape && shape->covering().GetSize() == 1);
+  kvs::testing::journal("host.undo").clear();
+  EXPECT_TRUE(SUCCEEDED(shape->writeEnabled(0)));
+  shape->covering()[0] = KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(0, 0, 0), KvGePoint3d(20, 0, 0)));
+  EXPECT_TRUE(SUCCEEDED(entity->update()));
+  int recorded = 0;
+  for (const std::string& line : kvs::testing::journal("host.undo").lines())
+    if (line.find(" undo=1") != std::string::npos) ++recorded;
+  EXPECT_EQ(recorded, 1) << "one undo-recorded open in the stamp";
+  EXPECT_EQ(entity->m_lStatus & 0x3, 0);
+}
+
 // The open row (the gate's objects linked in): work id -> host id -> OpenObject gives the object's own
 // custom entity.
 void OpenRow(IKvObject* object) {
@@ -138,7 +155,7 @@ void OpenRow(IKvObject* object) {
   CloseObject(opened);
 }
 
-TEST(ScenarioSetup, BothWaysGiveTheSameGateAndTheCreateAddAndOpenRowsRun) {
+TEST(ScenarioSetup, BothWaysGiveTheSameGateAndTheCreateAddOpenAndChangeRowsRun) {
   kvs::testing::gate::GateSnapshot loaded{};
   {
     LoadedGate gate(u"kvsHostGate2021.dll");
@@ -161,6 +178,7 @@ TEST(ScenarioSetup, BothWaysGiveTheSameGateAndTheCreateAddAndOpenRowsRun) {
   ASSERT_TRUE(!!shape);
   AddRow(scenario, shape);
   OpenRow(shape);
+  ChangeRow(shape);
 }
 
 // After KVSInit the object manager makes the gate's CKvDbEntity for {00000003-0001-...}. A failed
