@@ -14,7 +14,7 @@
 #include "KVSHostGate/KvGetLayerId.h"
 #include "Managers/IdLinkMap.h"
 #include "Pseudo/KvsDbNoGraphicObject.h"
-#include "Pseudo/NewDbObjectForClass.h"
+#include "kvsBaseObject/NewDbObjectForClass.h"
 
 #include <CDbObject.h>
 #include <IKvAddToDocument.h>

@@ -8,7 +8,7 @@
 #include "Documents/CKvDocumentManager.h"
 #include "EntCvt/ExplodeSupport.h"
 #include "Managers/IdLinkMap.h"
-#include "Pseudo/NewDbObjectForClass.h"
+#include "kvsBaseObject/NewDbObjectForClass.h"
 
 #include <CDbObject.h>
 #include <IKvGeometry.h>

@@ -7,7 +7,7 @@
 #include "Managers/CloseObject.h"
 #include "Managers/IdLinkMap.h"
 #include "Managers/OpenObject.h"
-#include "Pseudo/NewDbObjectForClass.h"
+#include "kvsBaseObject/NewDbObjectForClass.h"
 
 #include <CDbObject.h>
 #include <KvsDebug.h>

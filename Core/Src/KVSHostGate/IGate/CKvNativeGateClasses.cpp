@@ -4,7 +4,7 @@
 
 #include "GateUtils/ProductDxfPrefix.h"
 #include "IGate/GateBuild.h"
-#include "Pseudo/ObjectConstructors.h"
+#include "kvsBaseObject/ObjectConstructors.h"
 
 #include <KvTyp/KvTyp.h>
 

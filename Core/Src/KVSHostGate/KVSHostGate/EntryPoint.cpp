@@ -15,7 +15,7 @@
 #include "KVSHostGate/OldDataConversion.h"
 #include "Palette/PaletteRows.h"
 #include "Pseudo/EntityClassRows.h"
-#include "Pseudo/ObjectConstructors.h"
+#include "kvsBaseObject/ObjectConstructors.h"
 
 #include <Host/AcAp.h>
 #include <Host/AcDb.h>

@@ -7,7 +7,7 @@
 #include "GateObjects/EntityFactoryRows.h"
 #include "Managers/IdLinkMap.h"
 #include "Pseudo/ModuleEntities.h"
-#include "Pseudo/NewDbObjectForClass.h"
+#include "kvsBaseObject/NewDbObjectForClass.h"
 #include "Styles/StyleTables.h"
 #include "scenario/BoundSamples.h"
 

@@ -10,7 +10,7 @@
 #include "GateObjects/EntityFactoryRows.h"
 #include "Managers/IdLinkMap.h"
 #include "Pseudo/KvsDbNoGraphicObject.h"
-#include "Pseudo/NewDbObjectForClass.h"
+#include "kvsBaseObject/NewDbObjectForClass.h"
 #include "Styles/StyleTables.h"
 #include "scenario/BoundSamples.h"
 

@@ -7,7 +7,7 @@
 #include "KVSHostGate/KvArrowTypes.h"
 #include "KVSHostGate/KvGetEntityStyle.h"
 #include "Managers/IdLinkMap.h"
-#include "Pseudo/NewDbObjectForClass.h"
+#include "kvsBaseObject/NewDbObjectForClass.h"
 
 #include <CKvDbObject.h>
 #include <KvTyp/KvTypGeometry.h>

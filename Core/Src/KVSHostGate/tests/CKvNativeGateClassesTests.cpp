@@ -3,8 +3,8 @@
 #include "GateUtils/ProductDxfPrefix.h"
 #include "NativeGateFixture.h"
 #include "Pseudo/KvsDbObject.h"
-#include "Pseudo/NewDbObjectForClass.h"
-#include "Pseudo/ObjectConstructors.h"
+#include "kvsBaseObject/NewDbObjectForClass.h"
+#include "kvsBaseObject/ObjectConstructors.h"
 
 #include <Host/AcRx.h>
 #include <KvTyp/Testing/KvTypTesting.h>

@@ -1,5 +1,5 @@
 // The default pool of constructor slots.
-#include "Pseudo/ObjectConstructors.h"
+#include "kvsBaseObject/ObjectConstructors.h"
 
 #include "Pseudo/KvsDbObject.h"
 

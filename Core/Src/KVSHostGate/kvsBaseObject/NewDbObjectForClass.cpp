@@ -1,7 +1,7 @@
 // Making the custom host entity for a platform class id.
-#include "Pseudo/NewDbObjectForClass.h"
+#include "kvsBaseObject/NewDbObjectForClass.h"
 
-#include "Pseudo/ObjectConstructors.h"
+#include "kvsBaseObject/ObjectConstructors.h"
 
 namespace {
 
