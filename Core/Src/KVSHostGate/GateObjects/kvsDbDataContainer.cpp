@@ -1,6 +1,8 @@
 // The host object holding a named binary blob: its class registration, data and filing.
 #include "GateObjects/kvsDbDataContainer.h"
 
+#include "kvsBaseObject/ModuleClasses.h"
+
 #include <KVSTypes.h>
 
 #include <algorithm>
@@ -8,29 +10,25 @@
 
 namespace {
 
-constexpr const ACHAR* kClassName = u"kvsDbDataContainer";
 // Bytes per filed chunk (a binary chunk holds at most 32767).
 constexpr std::int32_t kFiledChunk = 32000;
 
-AcRxObject* MakeContainer() { return new kvsDbDataContainer; }
-
 }  // namespace
 
-// The class is looked up on every call: the host forgets registered classes when it is reset.
-AcRxClass* kvsDbDataContainer::desc() { return acrxFindAcRxClass(kClassName); }
+AcRxObject* kvsDbDataContainer::pseudoConstructor() { return new kvsDbDataContainer; }
+
+AcRxClass* kvsDbDataContainer::desc() { return ModuleClassDesc(ModuleClass::kvsDbDataContainer); }
 AcRxClass* kvsDbDataContainer::isA() const { return desc(); }
 
 kvsDbDataContainer::~kvsDbDataContainer() = default;
 
 void kvsDbDataContainer::rxInit() {
   if (desc()) return;
-  newAcRxClass(kClassName, u"AcDbObject", 0, &MakeContainer, u"KVSDBDATACONTAINER", u"KVS");
+  RegisterModuleClass(ModuleClass::kvsDbDataContainer);
   acrxBuildClassHierarchy();
 }
 
-void kvsDbDataContainer::rxUninit() {
-  if (AcRxClass* made = desc()) deleteAcRxClass(made);
-}
+void kvsDbDataContainer::rxUninit() { DeleteModuleClass(ModuleClass::kvsDbDataContainer); }
 
 const KvsArray<BYTE>& kvsDbDataContainer::data() const {
   assertReadEnabled();

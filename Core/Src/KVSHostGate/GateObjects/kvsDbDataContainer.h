@@ -18,9 +18,12 @@ class kvsDbDataContainer : public AcDbObject {
   kvsDbDataContainer() = default;
   ~kvsDbDataContainer() override;
 
-  // Registers the class with the host (once; the module entry and tests call it) and removes it again.
+  // Registers the class with the host through the module's routine and rebuilds the hierarchy (once; the
+  // module entry and tests call it); deletes it again and clears its descriptor cache.
   static void rxInit();
   static void rxUninit();
+  // The pseudo-constructor the host is given.
+  static AcRxObject* pseudoConstructor();
 
   // The blob; needs read access.
   const KvsArray<BYTE>& data() const;

@@ -4,6 +4,7 @@
 
 #include "GateUtils/ProductDxfPrefix.h"
 #include "IGate/GateBuild.h"
+#include "kvsBaseObject/ModuleClasses.h"
 #include "kvsBaseObject/ObjectConstructors.h"
 
 #include <KvTyp/KvTyp.h>
@@ -13,38 +14,33 @@
 
 namespace {
 
-// The registration constants of the module's persistent classes.
-constexpr int kDrawingVersion = 33;
-constexpr int kProxyFlags = 0x37D;
-// The name kind of the platform context that gives the host application name.
-constexpr std::int32_t kApplicationNameKind = 5;
+// No constructor slot is free (or the pool is not built while the module is detached).
+HRESULT NoFreeSlot() {
+  ReportError(E_FAIL, u"RETERRIF marco, expr: pClass ", __FILE__, __LINE__);
+  return E_FAIL;
+}
 
 }  // namespace
 
 HRESULT CKvNativeGate::registerDatabaseClass(REFIID iid, const WCHAR* stDatabaseClassName, const WCHAR* stPrefix) {
   RETERRIF(!stDatabaseClassName || !*stDatabaseClassName, E_INVALIDARG);
-  const ObjectConstructorPool& gAcObjectConstructors = ObjectConstructors();
+  if (!ConstructorPoolMade()) return NoFreeSlot();
   RETERRIF(gAcObjectConstructors.Exist(iid), E_INVALIDARG);
   try {
     KvsStringW stAcName(stPrefix ? stPrefix : u"kvsDbObject");
     stAcName += stDatabaseClassName;
     RETERRIF(((AcRxDictionary*)acrxSysRegistry()->at(ACRX_CLASS_DICTIONARY))->at(stAcName), E_INVALIDARG);
-    const AcRxPseudoConstructor slot = gAcObjectConstructors.freeSlot();
-    if (!slot) {
-      // Every slot is bound already.
-      ReportError(E_FAIL, u"RETERRIF marco, expr: pClass ", __FILE__, __LINE__);
-      return E_FAIL;
-    }
+    const AcRxPseudoConstructor pClass = FreeConstructorSlot();
+    if (!pClass) return NoFreeSlot();
 
     KvsStringW dxfName(ProductDxfPrefix().c_str());
     dxfName += stDatabaseClassName;
     dxfName.MakeUpper();
-    const KvsStringW appName = gpKvContext ? gpKvContext->GetName(kApplicationNameKind) : KvsStringW();
-    AcRxClass* hostClass = newAcRxClass(stAcName, u"kvsDbObject", kDrawingVersion, gGateMaintenanceRelease,
-                                        kProxyFlags, slot, dxfName, appName);
+    const KvsStringW appName = gpKvContext ? gpKvContext->GetName(kModuleAppNameKind) : KvsStringW();
+    AcRxClass* hostClass = newAcRxClass(stAcName, u"kvsDbObject", kModuleDrawingVersion, gGateMaintenanceRelease,
+                                        kModuleProxyFlags, pClass, dxfName, appName);
     if (!hostClass) return E_FAIL;
-    gAcObjectConstructors.bindSlot(slot, hostClass);
-    gAcObjectConstructors.bindClassId(iid, slot);
+    BindConstructorSlot(pClass, hostClass, iid);
   } catch (...) {
     return E_OUTOFMEMORY;
   }

@@ -2,19 +2,17 @@
 #include "KVSHostGate/EntryPoint.h"
 
 #include "Commands/CommandGroup.h"
-#include "Dimensions/DimensionClassRows.h"
 #include "Documents/DocumentStreams.h"
 #include "EventsCaller/EventBridgeRows.h"
 #include "EventsCaller/OptionsPage.h"
 #include "EventsCaller/SuperMonitor.h"
-#include "GateObjects/kvsDbDataContainer.h"
-#include "Graphics/GraphicsClassRows.h"
 #include "IGate/GateBuild.h"
 #include "KVSHostGate/KvRxObjectExtension.h"
 #include "KVSHostGate/ModuleState.h"
 #include "KVSHostGate/OldDataConversion.h"
 #include "Palette/PaletteRows.h"
 #include "Pseudo/EntityClassRows.h"
+#include "kvsBaseObject/ModuleClasses.h"
 #include "kvsBaseObject/ObjectConstructors.h"
 
 #include <Host/AcAp.h>
@@ -38,75 +36,34 @@ namespace {
 constexpr const ACHAR* kThemeName = u"PropertyPalette";
 constexpr const ACHAR* kDumbGroup = u"DUMB_COMMANDS";
 constexpr const ACHAR* kTableCommand = u"table";
-constexpr const ACHAR* kTableClass = u"AcDbTable";
-constexpr const ACHAR* kArcDimensionClass = u"AcDbArcDimension";
 constexpr const ACHAR* kGripClass = u"CKvMultiModesGripPE";
 
-// Who registers and deletes a class of the module's order.
-enum class Owner { Dimensions, Entities, Graphics, Extension, DataContainer };
-
-struct ClassStep {
-  const ACHAR* name;
-  Owner owner;
-};
-
-// The custom host classes in their order of registration.
-constexpr ClassStep kRegistrations[] = {
-    {u"KvArcDimension", Owner::Dimensions},        {u"KvHugeRadius", Owner::Dimensions},
-    {u"KvOffsetDimension", Owner::Dimensions},     {u"KvDbMarker", Owner::Dimensions},
-    {u"KVSHLPrimitive", Owner::Entities},          {u"kvsPseudoLine", Owner::Entities},
-    {u"kvsPseudoCircle", Owner::Entities},         {u"kvsPseudoArc", Owner::Entities},
-    {u"kvsPseudoPolyline", Owner::Entities},       {u"kvsPseudoEllipse", Owner::Entities},
-    {u"kvsPseudoHatch", Owner::Entities},          {u"kvsPseudoSpline", Owner::Entities},
-    {u"kvsDbObject", Owner::Entities},             {u"KvDbContainer2", Owner::Dimensions},
-    {u"KvDbGraphicsContainer3", Owner::Graphics},  {u"KvRxObjectExtension", Owner::Extension},
-    {u"kvsDbNoGraphicObject", Owner::Entities},    {u"kvsDbObject3dSolid", Owner::Entities},
-    {u"kvsDbDataContainer", Owner::DataContainer}, {u"kvsDbObjectKvIfcEntity", Owner::Entities},
-    {u"AcDbKvxParams", Owner::Entities},           {u"AcDbHugeRadius", Owner::Dimensions},
-    {u"AcDbMarker", Owner::Dimensions},            {u"KvDbContainer", Owner::Dimensions},
-    {u"KvsGiContext", Owner::Graphics},            {u"KvsGiSubEntityTraits", Owner::Graphics},
-    {u"KvsGiWorldGeometry", Owner::Graphics},      {u"KvsGiWorldDraw", Owner::Graphics},
-};
-
 // Deleted at unload between the run-time classes and the grip extension.
-constexpr ClassStep kFirstDeletions[] = {
-    {u"KvsGiWorldDraw", Owner::Graphics},      {u"KvsGiWorldGeometry", Owner::Graphics},
-    {u"KvsGiSubEntityTraits", Owner::Graphics}, {u"KvsGiContext", Owner::Graphics},
-    {u"KvDbContainer", Owner::Dimensions},     {u"AcDbMarker", Owner::Dimensions},
-    {u"AcDbHugeRadius", Owner::Dimensions},    {u"AcDbKvxParams", Owner::Entities},
-    {u"kvsDbObjectKvIfcEntity", Owner::Entities},
+constexpr ModuleClass kFirstDeletions[] = {
+    ModuleClass::KvsGiWorldDraw,    ModuleClass::KvsGiWorldGeometry,    ModuleClass::KvsGiSubEntityTraits,
+    ModuleClass::KvsGiContext,      ModuleClass::KvDbContainer,         ModuleClass::AcDbMarker,
+    ModuleClass::AcDbHugeRadius,    ModuleClass::AcDbKvxParams,         ModuleClass::kvsDbObjectKvIfcEntity,
 };
 
-// Deleted at unload after the protocol extensions are removed.
-constexpr ClassStep kLastDeletions[] = {
-    {u"kvsDbDataContainer", Owner::DataContainer}, {u"kvsDbObject3dSolid", Owner::Entities},
-    {u"kvsDbNoGraphicObject", Owner::Entities},    {u"KvDbGraphicsContainer3", Owner::Graphics},
-    {u"KvDbContainer2", Owner::Dimensions},        {u"KVSHLPrimitive", Owner::Entities},
-    {u"kvsPseudoLine", Owner::Entities},           {u"kvsPseudoCircle", Owner::Entities},
-    {u"kvsPseudoArc", Owner::Entities},            {u"kvsPseudoPolyline", Owner::Entities},
-    {u"kvsPseudoEllipse", Owner::Entities},        {u"kvsPseudoHatch", Owner::Entities},
-    {u"kvsPseudoSpline", Owner::Entities},         {u"kvsDbObject", Owner::Entities},
-    {u"KvDbMarker", Owner::Dimensions},            {u"KvHugeRadius", Owner::Dimensions},
-    {u"KvArcDimension", Owner::Dimensions},        {u"KvOffsetDimension", Owner::Dimensions},
+// Deleted at unload after the protocol extensions are removed: every subclass before kvsDbObject.
+constexpr ModuleClass kLastDeletions[] = {
+    ModuleClass::kvsDbDataContainer, ModuleClass::kvsDbObject3dSolid, ModuleClass::kvsDbNoGraphicObject,
+    ModuleClass::KvDbGraphicsContainer3, ModuleClass::KvDbContainer2, ModuleClass::KVSHLPrimitive,
+    ModuleClass::kvsPseudoLine,      ModuleClass::kvsPseudoCircle,    ModuleClass::kvsPseudoArc,
+    ModuleClass::kvsPseudoPolyline,  ModuleClass::kvsPseudoEllipse,   ModuleClass::kvsPseudoHatch,
+    ModuleClass::kvsPseudoSpline,    ModuleClass::kvsDbObject,        ModuleClass::KvDbMarker,
+    ModuleClass::KvHugeRadius,       ModuleClass::KvArcDimension,     ModuleClass::KvOffsetDimension,
 };
 
-void Register(const ClassStep& step) {
-  switch (step.owner) {
-    case Owner::Dimensions: RegisterDimensionClass(step.name); return;
-    case Owner::Entities: RegisterEntityClass(step.name); return;
-    case Owner::Graphics: RegisterGraphicsClass(step.name); return;
-    case Owner::Extension: KvRxObjectExtension::rxInit(); return;
-    case Owner::DataContainer: kvsDbDataContainer::rxInit(); return;
-  }
-}
-
-void Delete(const ClassStep& step) {
-  switch (step.owner) {
-    case Owner::Dimensions: DeleteDimensionClass(step.name); return;
-    case Owner::Entities: DeleteEntityClass(step.name); return;
-    case Owner::Graphics: DeleteGraphicsClass(step.name); return;
-    case Owner::Extension: KvRxObjectExtension::rxUninit(); return;
-    case Owner::DataContainer: kvsDbDataContainer::rxUninit(); return;
+// The classes of the table up to the graphics context classes, in the table's order (the old-data stubs
+// and the grip extension come after the conversion decision).
+void RegisterClasses() {
+  for (int i = 0; i <= static_cast<int>(ModuleClass::KvsGiWorldDraw); ++i) {
+    const auto which = static_cast<ModuleClass>(i);
+    if (which == ModuleClass::KvRxObjectExtension)
+      KvRxObjectExtension::rxInit();
+    else
+      RegisterModuleClass(which);
   }
 }
 
@@ -124,15 +81,17 @@ PlaceholderExtension& GripObject() {
 
 // The host's class entry of that name removed from the class dictionary (kept to put back at unload),
 // then the module's stub registered in its place.
-AcRxObject* ReplaceHostClass(const ACHAR* name) {
+AcRxObject* ReplaceHostClass(ModuleClass stub) {
+  const ACHAR* name = ModuleClassRowOf(stub).name;
   AcRxObject* removed = acrxFindAcRxClass(name) ? acrxClassDictionary->remove(name) : nullptr;
-  RegisterEntityClass(name);
+  RegisterModuleClass(stub);
   return removed;
 }
 
 // The stub deleted and the host's own class put back.
-void RestoreHostClass(const ACHAR* name, AcRxObject*& hostClass) {
-  DeleteEntityClass(name);
+void RestoreHostClass(ModuleClass stub, AcRxObject*& hostClass) {
+  const ACHAR* name = ModuleClassRowOf(stub).name;
+  DeleteModuleClass(stub);
   if (hostClass && !acrxFindAcRxClass(name)) acrxClassDictionary->atPut(name, hostClass);
   hostClass = nullptr;
 }
@@ -148,7 +107,7 @@ void WithTheme(WiringRow<void(CAdUiTheme*)>& row) {
   manager->ReleaseTheme(theme);
 }
 
-AcRxClass* ModuleObjectClass() { return acrxFindAcRxClass(u"kvsDbObject"); }
+AcRxClass* ModuleObjectClass() { return ModuleClassDesc(ModuleClass::kvsDbObject); }
 
 void AddExtensions() {
   AcRxClass* objectClass = ModuleObjectClass();
@@ -242,20 +201,20 @@ void OnInitApplication(void* appId) {
   acrxDynamicLinker->unlockApplication(appId);
   acrxDynamicLinker->registerAppMDIAware(appId);
   RegisterOptionsTab();
-  for (const ClassStep& step : kRegistrations) Register(step);
+  RegisterClasses();
 
   const OldDataConversion conversion = DecideOldDataConversion();
   state.convertTables = conversion.tables;
   state.convertArcDimensions = conversion.arcDimensions;
   if (state.convertTables) {
-    state.hostTableClass = ReplaceHostClass(kTableClass);
+    state.hostTableClass = ReplaceHostClass(ModuleClass::AcDbTable);
     const AcDbHostApplicationServices* services = acdbHostApplicationServices();
     const int major = services->releaseMajorVersion();
     if (major > 16 || (major == 16 && services->releaseMinorVersion() > 0))
       state.dumbTableCommand =
           acedRegCmds->addCommand(kDumbGroup, kTableCommand, kTableCommand, 0, &TableCommand) == Acad::eOk;
   }
-  if (state.convertArcDimensions) state.hostArcDimensionClass = ReplaceHostClass(kArcDimensionClass);
+  if (state.convertArcDimensions) state.hostArcDimensionClass = ReplaceHostClass(ModuleClass::AcDbArcDimension);
 
   RegisterEntityClass(kGripClass);
   acrxBuildClassHierarchy();
@@ -277,15 +236,15 @@ void OnUnloadApplication(void* appId) {
   UnregisterPropertySource(state);
   if (HWND scaleBar = ScaleBarWindow()) SendMessageW(scaleBar, WM_CLOSE, 0, 0);
 
-  if (state.convertTables) RestoreHostClass(kTableClass, state.hostTableClass);
-  if (state.convertArcDimensions) RestoreHostClass(kArcDimensionClass, state.hostArcDimensionClass);
+  if (state.convertTables) RestoreHostClass(ModuleClass::AcDbTable, state.hostTableClass);
+  if (state.convertArcDimensions) RestoreHostClass(ModuleClass::AcDbArcDimension, state.hostArcDimensionClass);
   KvRxObjectExtension::rxUninit();
   UnregisterDatabaseClasses();
-  for (const ClassStep& step : kFirstDeletions) Delete(step);
+  for (ModuleClass which : kFirstDeletions) DeleteModuleClass(which);
   RemoveExtension(u"AcDbMultiModesGripPE");
   DeleteEntityClass(kGripClass);
   RemoveExtension(u"AcDbMatchProperties");
-  for (const ClassStep& step : kLastDeletions) Delete(step);
+  for (ModuleClass which : kLastDeletions) DeleteModuleClass(which);
 
   StopSuperMonitor();
   acedRegCmds->removeGroup(GetCommandGroupName());

@@ -10,38 +10,8 @@ struct ClassRow {
   const ACHAR* parent;
 };
 
-// The module's custom host classes and their parents.
+// The module's classes still registered through a wiring row, and their parents.
 constexpr ClassRow kClasses[] = {
-    {u"KvArcDimension", u"AcDb3PointAngularDimension"},
-    {u"KvHugeRadius", u"AcDbRadialDimension"},
-    {u"KvOffsetDimension", u"AcDbAlignedDimension"},
-    {u"KvDbMarker", u"AcDbMText"},
-    {u"KVSHLPrimitive", u"AcDbEntity"},
-    {u"kvsPseudoLine", u"AcDbLine"},
-    {u"kvsPseudoCircle", u"AcDbCircle"},
-    {u"kvsPseudoArc", u"AcDbArc"},
-    {u"kvsPseudoPolyline", u"AcDbPolyline"},
-    {u"kvsPseudoEllipse", u"AcDbEllipse"},
-    {u"kvsPseudoHatch", u"AcDbHatch"},
-    {u"kvsPseudoSpline", u"AcDbSpline"},
-    {u"kvsDbObject", u"AcDbCurve"},
-    {u"KvDbContainer2", u"AcDbObject"},
-    {u"KvDbGraphicsContainer3", u"AcDbEntity"},
-    {u"KvRxObjectExtension", u"AcRxObject"},
-    {u"kvsDbNoGraphicObject", u"AcDbObject"},
-    {u"kvsDbObject3dSolid", u"AcDb3dSolid"},
-    {u"kvsDbDataContainer", u"AcDbObject"},
-    {u"kvsDbObjectKvIfcEntity", u"AcDbEntity"},
-    {u"AcDbKvxParams", u"AcDbObject"},
-    {u"AcDbHugeRadius", u"AcDbRadialDimension"},
-    {u"AcDbMarker", u"AcDbMText"},
-    {u"KvDbContainer", u"AcDbObject"},
-    {u"KvsGiContext", u"AcGiContext"},
-    {u"KvsGiSubEntityTraits", u"AcGiSubEntityTraits"},
-    {u"KvsGiWorldGeometry", u"AcGiWorldGeometry"},
-    {u"KvsGiWorldDraw", u"AcGiWorldDraw"},
-    {u"AcDbTable", u"AcDbEntity"},
-    {u"AcDbArcDimension", u"AcDb3PointAngularDimension"},
     {u"CKvMultiModesGripPE", u"AcDbMultiModesGripPE"},
 };
 

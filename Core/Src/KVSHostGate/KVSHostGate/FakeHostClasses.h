@@ -1,6 +1,6 @@
-// Stand-in registrations of the module's custom host classes whose components are not built yet: a host
-// class of the class's name under its parent in the module's class table, without a constructor, so
-// that protocol extensions, the hierarchy rebuild and the deletions at unload meet real class objects.
+// Stand-in registrations of the module's classes whose components are not built yet (the grip
+// extension): a host class of the name under its parent, without a constructor, so that protocol
+// extensions, the hierarchy rebuild and the deletions at unload meet real class objects.
 #pragma once
 
 #include <Host/AcRx.h>

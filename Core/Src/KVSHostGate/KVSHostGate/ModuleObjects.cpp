@@ -15,6 +15,8 @@
 #include "Managers/CKvsTransactionManager.h"
 #include "Managers/IdLinkMap.h"
 #include "Styles/CKvStyleManager.h"
+#include "kvsBaseObject/ModuleClasses.h"
+#include "kvsBaseObject/ObjectConstructors.h"
 
 namespace {
 
@@ -37,8 +39,8 @@ bool gAttached = false;
 unsigned gGroups = 0;
 CKvCommandRegistry* gOwnRegistry = nullptr;
 
-// The converters' caches and standard names and the module's class cache: ordinary statics destroyed
-// when the module unloads, emptied here so that each attach starts as a fresh load does.
+// The converters' caches and standard names and the module's descriptor caches: ordinary statics
+// destroyed when the module unloads, emptied here so that each attach starts as a fresh load does.
 void ResetConverterState() {
   kvs::gate::ResetLinetypeCodes();
   kvs::gate::ResetStandardNames();
@@ -46,6 +48,7 @@ void ResetConverterState() {
   kvs::gate::ResetLineSettings();
   kvs::gate::ResetClassIds();
   KvRxObjectExtension::ForgetClass();
+  ForgetModuleClasses();
 }
 
 }  // namespace
@@ -79,6 +82,7 @@ void AttachModuleObjects(unsigned groups) {
   if (!data) return;
   gIdsManagerSlot.Make();
   ResetConverterState();
+  MakeConstructorPool();
   gHeldObjectsSlot.Make();
   gHeldCountsSlot.Make();
   gDeepCloneSlot.Make();
@@ -96,6 +100,7 @@ void DetachModuleObjects() {
     gDeepCloneSlot.Destroy();
     gHeldCountsSlot.Destroy();
     gHeldObjectsSlot.Destroy();
+    DestroyConstructorPool();
     ResetConverterState();
     gIdsManagerSlot.Destroy();
   }

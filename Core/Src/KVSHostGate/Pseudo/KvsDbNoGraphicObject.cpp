@@ -1,19 +1,16 @@
 // The custom host object that carries a non-graphic platform object.
 #include "Pseudo/KvsDbNoGraphicObject.h"
 
-namespace {
+#include "kvsBaseObject/ModuleClasses.h"
 
-AcRxObject* Construct() { return new kvsDbNoGraphicObject; }
+AcRxObject* kvsDbNoGraphicObject::pseudoConstructor() { return new kvsDbNoGraphicObject; }
 
-}  // namespace
-
-// Looked up on each call, as kvsDbObject's class: a class the host retires must not be answered later.
-AcRxClass* kvsDbNoGraphicObject::desc() { return acrxFindAcRxClass(u"kvsDbNoGraphicObject"); }
+AcRxClass* kvsDbNoGraphicObject::desc() { return ModuleClassDesc(ModuleClass::kvsDbNoGraphicObject); }
 AcRxClass* kvsDbNoGraphicObject::isA() const { return desc(); }
 
 AcRxClass* kvsDbNoGraphicObject::rxInit() {
   if (AcRxClass* known = desc()) return known;
-  AcRxClass* made = newAcRxClass(u"kvsDbNoGraphicObject", u"AcDbObject", 0, &Construct, u"KVSDBNOGRAPHICOBJECT");
+  AcRxClass* made = RegisterModuleClass(ModuleClass::kvsDbNoGraphicObject);
   acrxBuildClassHierarchy();
   return made;
 }

@@ -1,6 +1,6 @@
 // The module's custom host object that carries one non-graphic platform object in a dictionary. What
-// the gate relies on until the full class is installed: its class, found by name, the constructor that
-// takes the platform object and the platform object it carries.
+// the gate relies on until the full class is installed: its class, found through its descriptor cache,
+// the constructor that takes the platform object and the platform object it carries.
 #pragma once
 
 #include "Pseudo/CKVSEntity2.h"
@@ -10,9 +10,11 @@
 class kvsDbNoGraphicObject : public AcDbObject, public CKVSEntity2 {
  public:
   ACRX_DECLARE_MEMBERS(kvsDbNoGraphicObject)
-  // Registers the class "kvsDbNoGraphicObject" under "AcDbObject" when the host does not know it yet;
-  // the class.
+  // Registers the class "kvsDbNoGraphicObject" under "AcDbObject" (the module's registration routine)
+  // when the host does not know it yet and rebuilds the hierarchy; the class.
   static AcRxClass* rxInit();
+  // The pseudo-constructor the host is given.
+  static AcRxObject* pseudoConstructor();
 
   kvsDbNoGraphicObject() = default;
   // Carries the platform object (with a reference of its own); null carries nothing.

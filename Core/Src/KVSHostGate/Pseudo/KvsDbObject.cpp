@@ -1,22 +1,31 @@
 // The minimal custom entity that carries a platform object.
 #include "Pseudo/KvsDbObject.h"
 
+#include "kvsBaseObject/ModuleClasses.h"
+
 namespace {
 
-// Every capability except transforming (the host's proxy flags of the module's classes).
-constexpr int kProxyFlags = 893;
-
-AcRxObject* Construct() { return new kvsDbObject; }
+constexpr const ACHAR* kClassName = u"kvsDbObject";
 
 }  // namespace
 
-// The class is looked up on each call: a class the host retires must not be answered later.
-AcRxClass* kvsDbObject::desc() { return acrxFindAcRxClass(u"kvsDbObject"); }
-AcRxClass* kvsDbObject::isA() const { return desc(); }
+AcRxObject* kvsDbObject::pseudoConstructor() { return new kvsDbObject; }
+
+// The descriptor cache; while it is empty the class dictionary is read directly.
+AcRxClass* kvsDbObject::desc() {
+  AcRxClass*& cache = ModuleClassCache(ModuleClass::kvsDbObject);
+  if (!cache) {
+    auto* classes = static_cast<AcRxDictionary*>(acrxSysRegistry()->at(ACRX_CLASS_DICTIONARY));
+    cache = classes ? AcRxClass::cast(classes->at(kClassName)) : nullptr;
+  }
+  return cache;
+}
+
+AcRxClass* kvsDbObject::isA() const { return m_pInstanceClass ? m_pInstanceClass : desc(); }
 
 AcRxClass* kvsDbObject::rxInit() {
   if (AcRxClass* known = desc()) return known;
-  AcRxClass* made = newAcRxClass(u"kvsDbObject", u"AcDbEntity", kProxyFlags, &Construct, u"KVSDBOBJECT");
+  AcRxClass* made = RegisterModuleClass(ModuleClass::kvsDbObject);
   acrxBuildClassHierarchy();
   return made;
 }

@@ -1,18 +1,28 @@
 // The module's custom entity that carries one platform object, as the gate reaches it: its class,
-// looked up by name, the platform object it carries and the callbacks the low-level gate stores in it.
-// A minimal holder until the full class is installed.
+// found through its descriptor cache, the platform object it carries, the host class of the very object
+// (a constructor slot's class) and the callbacks the low-level gate stores in it. A minimal holder until
+// the full class is installed.
 #pragma once
 
 #include "IGate/KvsHostCallbacks.h"
 #include "Pseudo/CKVSEntity2.h"
 
 #include <Host/AcDb.h>
+#include <Host/AcDbCurves.h>
 
-class kvsDbObject : public AcDbEntity, public CKVSEntity2 {
+class kvsDbObject : public AcDbCurve, public CKVSEntity2 {
  public:
   ACRX_DECLARE_MEMBERS(kvsDbObject)
-  // Registers the class "kvsDbObject" under "AcDbEntity" when the host does not know it yet; the class.
+  // Registers the class "kvsDbObject" under "AcDbCurve" (the module's registration routine) when the
+  // host does not know it yet and rebuilds the hierarchy; the class.
   static AcRxClass* rxInit();
+  // The pseudo-constructor the host is given: a new object on the host heap, null when the heap fails.
+  static AcRxObject* pseudoConstructor();
+
+  // The host class of this very object (set by a constructor slot); null for a plain kvsDbObject, whose
+  // isA answers the class of kvsDbObject.
+  AcRxClass* instanceClass() const { return m_pInstanceClass; }
+  void setInstanceClass(AcRxClass* instanceClass) { m_pInstanceClass = instanceClass; }
 
   // The filing (converter) callback; null when none.
   KvsHostFilingCallback converter() const { return m_pfnConverter; }
@@ -26,6 +36,7 @@ class kvsDbObject : public AcDbEntity, public CKVSEntity2 {
   void setHostFieldsFirst(bool first) { m_bHostFieldsFirst = first; }
 
  private:
+  AcRxClass* m_pInstanceClass = nullptr;
   KvsHostFilingCallback m_pfnConverter = nullptr;
   KvsHostOneTimeCallback m_pfnOneTime = nullptr;
   bool m_bHostFieldsFirst = true;

@@ -1,6 +1,8 @@
 // The module's custom host entities over the host's multiline text and dimensions, as the conversions
-// reach them: their classes, looked up by name. Minimal holders until the full classes are installed;
-// each keeps no data of its own, so it files and reads as its host base.
+// reach them: their classes, found through their descriptor caches (rxInit registers a class through
+// the module's routine when the host does not know it, and rebuilds the hierarchy). Minimal holders
+// until the full classes are installed; each keeps no data of its own, so it files and reads as its
+// host base.
 #pragma once
 
 #include <Host/AcDbDimensions.h>
@@ -11,6 +13,7 @@ class KvDbMarker : public AcDbMText {
  public:
   ACRX_DECLARE_MEMBERS(KvDbMarker)
   static AcRxClass* rxInit();
+  static AcRxObject* pseudoConstructor();
 };
 
 // A radial dimension of a large radius ("KvHugeRadius" under "AcDbRadialDimension").
@@ -18,6 +21,7 @@ class KvHugeRadius : public AcDbRadialDimension {
  public:
   ACRX_DECLARE_MEMBERS(KvHugeRadius)
   static AcRxClass* rxInit();
+  static AcRxObject* pseudoConstructor();
 };
 
 // An offset dimension ("KvOffsetDimension" under "AcDbAlignedDimension").
@@ -25,6 +29,7 @@ class KvOffsetDimension : public AcDbAlignedDimension {
  public:
   ACRX_DECLARE_MEMBERS(KvOffsetDimension)
   static AcRxClass* rxInit();
+  static AcRxObject* pseudoConstructor();
 };
 
 // An arc-length dimension of the platform ("KvArcDimension" under "AcDb3PointAngularDimension").
@@ -32,4 +37,5 @@ class KvArcDimension : public AcDb3PointAngularDimension {
  public:
   ACRX_DECLARE_MEMBERS(KvArcDimension)
   static AcRxClass* rxInit();
+  static AcRxObject* pseudoConstructor();
 };

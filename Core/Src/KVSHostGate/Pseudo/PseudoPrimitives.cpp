@@ -1,36 +1,32 @@
 // The pseudo-primitives' hooks and the minimal holders that serve them by default.
 #include "Pseudo/PseudoPrimitives.h"
 
-#include "GateUtils/ProductDxfPrefix.h"
 #include "Pseudo/CKVSEntity2.h"
+#include "kvsBaseObject/ModuleClasses.h"
 
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbHatch.h>
 #include <Host/AcDbPolyline.h>
 
 #include <iterator>
-#include <string>
 
 namespace {
 
 struct KindNames {
   const ACHAR* name;
   const ACHAR* base;
-  const ACHAR* dxfSuffix;
+  ModuleClass row;
 };
 
 constexpr KindNames kNames[] = {
-    {u"kvsPseudoLine", u"AcDbLine", u"PseudoLine"},
-    {u"kvsPseudoCircle", u"AcDbCircle", u"PseudoCircle"},
-    {u"kvsPseudoArc", u"AcDbArc", u"PseudoArc"},
-    {u"kvsPseudoPolyline", u"AcDbPolyline", u"PseudoPolyline"},
-    {u"kvsPseudoEllipse", u"AcDbEllipse", u"PseudoEllipse"},
-    {u"kvsPseudoSpline", u"AcDbSpline", u"PseudoSpline"},
-    {u"kvsPseudoHatch", u"AcDbHatch", u"PseudoHatch"},
+    {u"kvsPseudoLine", u"AcDbLine", ModuleClass::kvsPseudoLine},
+    {u"kvsPseudoCircle", u"AcDbCircle", ModuleClass::kvsPseudoCircle},
+    {u"kvsPseudoArc", u"AcDbArc", ModuleClass::kvsPseudoArc},
+    {u"kvsPseudoPolyline", u"AcDbPolyline", ModuleClass::kvsPseudoPolyline},
+    {u"kvsPseudoEllipse", u"AcDbEllipse", ModuleClass::kvsPseudoEllipse},
+    {u"kvsPseudoSpline", u"AcDbSpline", ModuleClass::kvsPseudoSpline},
+    {u"kvsPseudoHatch", u"AcDbHatch", ModuleClass::kvsPseudoHatch},
 };
-
-// Every capability except transforming (the host's proxy flags of the module's classes).
-constexpr int kProxyFlags = 893;
 
 const KindNames& NamesOf(PseudoKind kind) { return kNames[static_cast<int>(kind)]; }
 
@@ -39,25 +35,24 @@ const KindNames& NamesOf(PseudoKind kind) { return kNames[static_cast<int>(kind)
 template <class Base, PseudoKind Kind>
 class PseudoHolder final : public Base, public CKVSEntity2 {
  public:
-  AcRxClass* isA() const override { return acrxFindAcRxClass(NamesOf(Kind).name); }
+  AcRxClass* isA() const override { return ModuleClassDesc(NamesOf(Kind).row); }
   static AcRxObject* Construct() { return new PseudoHolder; }
 };
 
 template <class Base, PseudoKind Kind>
 AcDbEntity* MakeHolder() {
   const KindNames& names = NamesOf(Kind);
-  if (!acrxFindAcRxClass(names.name)) {
+  if (!ModuleClassDesc(names.row)) {
     if (!acrxFindAcRxClass(names.base)) return nullptr;
-    std::u16string dxfName = ProductDxfPrefix() + names.dxfSuffix;
-    for (char16_t& c : dxfName)
-      if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-    newAcRxClass(names.name, names.base, kProxyFlags, &PseudoHolder<Base, Kind>::Construct, dxfName.c_str());
+    RegisterModuleClass(names.row);
     acrxBuildClassHierarchy();
   }
   return new PseudoHolder<Base, Kind>;
 }
 
-AcRxPseudoConstructor HolderConstructor(PseudoKind kind) {
+}  // namespace
+
+AcRxPseudoConstructor PseudoHolderConstructor(PseudoKind kind) {
   switch (kind) {
     case PseudoKind::Line: return &PseudoHolder<AcDbLine, PseudoKind::Line>::Construct;
     case PseudoKind::Circle: return &PseudoHolder<AcDbCircle, PseudoKind::Circle>::Construct;
@@ -69,6 +64,8 @@ AcRxPseudoConstructor HolderConstructor(PseudoKind kind) {
   }
   return nullptr;
 }
+
+namespace {
 
 MakePseudoPrimitiveHook gMakeHook = &MakePseudoPrimitiveDefault;
 BindPseudoObjectHook gBindHook = &BindPseudoObjectDefault;
@@ -120,6 +117,7 @@ CKVSEntity2* PseudoObjectPart(AcDbEntity* entity) { return dynamic_cast<CKVSEnti
 void UnregisterDefaultPseudoClasses() {
   for (int i = 0; i < static_cast<int>(std::size(kNames)); ++i) {
     AcRxClass* made = acrxFindAcRxClass(kNames[i].name);
-    if (made && made->constructor() == HolderConstructor(static_cast<PseudoKind>(i))) deleteAcRxClass(made);
+    if (made && made->constructor() == PseudoHolderConstructor(static_cast<PseudoKind>(i)))
+      DeleteModuleClass(kNames[i].row);
   }
 }

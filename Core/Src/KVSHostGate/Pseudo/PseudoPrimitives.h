@@ -38,5 +38,7 @@ BindPseudoObjectHook SetBindPseudoObjectHook(BindPseudoObjectHook hook);
 // The platform-object part of an entity, or null when it has none.
 CKVSEntity2* PseudoObjectPart(AcDbEntity* entity);
 
+// The pseudo-constructor of the default holder of a kind.
+AcRxPseudoConstructor PseudoHolderConstructor(PseudoKind kind);
 // Removes the default holders' classes from the host (those it registered).
 void UnregisterDefaultPseudoClasses();

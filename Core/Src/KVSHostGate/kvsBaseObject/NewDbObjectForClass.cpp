@@ -1,28 +1,14 @@
-// Making the custom host entity for a platform class id.
+// Making the custom host object for a platform class id.
 #include "kvsBaseObject/NewDbObjectForClass.h"
 
 #include "kvsBaseObject/ObjectConstructors.h"
 
-namespace {
-
-NewDbObjectForClassHook gNewDbObject = &NewDbObjectForClassDefault;
-
-}  // namespace
-
-kvsDbObject* NewDbObjectForClass(REFIID classId) { return gNewDbObject(classId); }
-
-// A class id bound in the constructor pool gets its slot's object (null when the host heap fails);
-// any other a plain kvsDbObject, whose operator new is the host heap's and answers null when it fails.
-kvsDbObject* NewDbObjectForClassDefault(REFIID classId) {
-  if (!ObjectConstructors().Exist(classId)) return new kvsDbObject;
-  AcDbObject* object = NewPooledDbObject(classId);
-  if (kvsDbObject* entity = kvsDbObject::cast(object)) return entity;
-  delete object;
-  return nullptr;
-}
-
-NewDbObjectForClassHook SetNewDbObjectForClassHook(NewDbObjectForClassHook hook) {
-  const NewDbObjectForClassHook previous = gNewDbObject;
-  gNewDbObject = hook ? hook : &NewDbObjectForClassDefault;
-  return previous;
+kvsDbObject* NewDbObjectForClass(REFIID classId) {
+  if (const AcRxPseudoConstructor slot = ConstructorSlotOf(classId)) {
+    // Every slot makes a kvsDbObject; the cast only guards the host's answer.
+    AcRxObject* made = slot();
+    return made ? static_cast<kvsDbObject*>(made) : nullptr;
+  }
+  // kvsDbObject's operator new is the host heap's: null when it fails, the constructor then not run.
+  return new kvsDbObject;
 }

@@ -1,116 +1,102 @@
-// The default pool of constructor slots.
+// The pool of constructor slots.
 #include "kvsBaseObject/ObjectConstructors.h"
 
+#include "KVSHostGate/ModuleSlot.h"
 #include "Pseudo/KvsDbObject.h"
 
-#include <KvsMap.h>
-
 #include <array>
-#include <cstddef>
 #include <utility>
 
 namespace {
 
-// A kvsDbObject that answers the host class bound to the slot that made it.
-class kvsDbObjectOfClass final : public kvsDbObject {
- public:
-  explicit kvsDbObjectOfClass(AcRxClass* instanceClass) : m_pInstanceClass(instanceClass) {}
-  AcRxClass* isA() const override { return m_pInstanceClass ? m_pInstanceClass : kvsDbObject::desc(); }
-
- private:
-  AcRxClass* m_pInstanceClass;
-};
-
-using SlotClassMap = KvsMap<void*, void*, AcRxClass*, AcRxClass*>;
-using ClassIdSlotMap = KvsMap<GUID, const GUID&, void*, void*>;
-
-// Slot -> bound host class, and class id -> slot; filled with the free slots on first use.
-SlotClassMap& ConstructorClasses();
-ClassIdSlotMap& ObjectConstructorIds() {
-  static ClassIdSlotMap map(10);
-  return map;
-}
+ModuleSlot<ConstructorClassMap> gConstructorClassesSlot;
+ModuleSlot<ObjectConstructorMap> gObjectConstructorsSlot;
+bool gPoolMade = false;
 
 void* SlotKey(AcRxPseudoConstructor slot) { return reinterpret_cast<void*>(slot); }
 
-// One distinct function per slot, identified by its address.
+// One distinct function per slot: its body looks up its own address, so no two bodies are identical
+// and the linker cannot fold them into one.
 template <std::size_t N>
-AcRxObject* PoolSlot() {
-  AcRxClass* bound = nullptr;
-  ConstructorClasses().Lookup(SlotKey(&PoolSlot<N>), bound);
-  return new kvsDbObjectOfClass(bound);
+AcRxObject* SlotCtor() {
+  auto* object = new kvsDbObject;
+  if (!object) return nullptr;
+  if (gPoolMade) {
+    AcRxClass* bound = nullptr;
+    if (gAcConstructorClasses.Lookup(SlotKey(&SlotCtor<N>), bound)) object->setInstanceClass(bound);
+  }
+  return object;
 }
 
 template <std::size_t... N>
-constexpr auto MakeSlots(std::index_sequence<N...>) {
-  return std::array<AcRxPseudoConstructor, sizeof...(N)>{&PoolSlot<N>...};
-}
-constexpr std::size_t kDefaultSlots = 8;
-
-SlotClassMap& ConstructorClasses() {
-  static SlotClassMap map(10);
-  static bool filled = false;
-  if (!filled) {
-    filled = true;
-    for (AcRxPseudoConstructor slot : MakeSlots(std::make_index_sequence<kDefaultSlots>())) map[SlotKey(slot)] = nullptr;
-  }
-  return map;
+constexpr std::array<AcRxPseudoConstructor, sizeof...(N)> MakeSlots(std::index_sequence<N...>) {
+  return {&SlotCtor<N>...};
 }
 
-bool DefaultIsBound(REFIID classId) { return ObjectConstructorIds().Contains(classId); }
+const std::array<AcRxPseudoConstructor, kConstructorSlotCount>& Slots() {
+  static constexpr auto slots = MakeSlots(std::make_index_sequence<kConstructorSlotCount>());
+  return slots;
+}
 
-AcRxPseudoConstructor DefaultFreeSlot() {
-  SlotClassMap& classes = ConstructorClasses();
-  KVSPOSITION position = classes.GetStartPosition();
+}  // namespace
+
+constinit ConstructorClassMap& gAcConstructorClasses = gConstructorClassesSlot.m_object;
+constinit ObjectConstructorMap& gAcObjectConstructors = gObjectConstructorsSlot.m_object;
+
+void MakeConstructorPool() {
+  if (gPoolMade) return;
+  gConstructorClassesSlot.Make();
+  gObjectConstructorsSlot.Make();
+  gPoolMade = true;
+  for (AcRxPseudoConstructor slot : Slots()) gAcConstructorClasses[SlotKey(slot)] = nullptr;
+}
+
+void DestroyConstructorPool() {
+  if (!gPoolMade) return;
+  gPoolMade = false;
+  gObjectConstructorsSlot.Destroy();
+  gConstructorClassesSlot.Destroy();
+}
+
+bool ConstructorPoolMade() { return gPoolMade; }
+
+AcRxPseudoConstructor ConstructorSlot(std::size_t index) {
+  return index < kConstructorSlotCount ? Slots()[index] : nullptr;
+}
+
+AcRxPseudoConstructor FreeConstructorSlot() {
+  if (!gPoolMade) return nullptr;
+  KVSPOSITION position = gAcConstructorClasses.GetStartPosition();
   while (position) {
-    void* const* slot = nullptr;
-    AcRxClass** bound = nullptr;
-    classes.GetNextAssoc(position, slot, bound);
-    if (!*bound) return reinterpret_cast<AcRxPseudoConstructor>(*slot);
+    void* slot = nullptr;
+    AcRxClass* bound = nullptr;
+    gAcConstructorClasses.GetNextAssoc(position, slot, bound);
+    if (!bound) return reinterpret_cast<AcRxPseudoConstructor>(slot);
   }
   return nullptr;
 }
 
-void DefaultBindSlot(AcRxPseudoConstructor slot, AcRxClass* hostClass) { ConstructorClasses()[SlotKey(slot)] = hostClass; }
+void BindConstructorSlot(AcRxPseudoConstructor slot, AcRxClass* hostClass, REFIID classId) {
+  if (!gPoolMade || !slot) return;
+  gAcConstructorClasses[SlotKey(slot)] = hostClass;
+  gAcObjectConstructors[classId] = SlotKey(slot);
+}
 
-void DefaultBindClassId(REFIID classId, AcRxPseudoConstructor slot) { ObjectConstructorIds()[classId] = SlotKey(slot); }
-
-AcRxPseudoConstructor DefaultSlotOf(REFIID classId) {
+AcRxPseudoConstructor ConstructorSlotOf(REFIID classId) {
   void* slot = nullptr;
-  ObjectConstructorIds().Lookup(classId, slot);
+  if (gPoolMade) gAcObjectConstructors.Lookup(classId, slot);
   return reinterpret_cast<AcRxPseudoConstructor>(slot);
 }
 
-void DefaultUnregisterAll() {
-  SlotClassMap& classes = ConstructorClasses();
-  KVSPOSITION position = classes.GetStartPosition();
+void UnregisterDatabaseClasses() {
+  if (!gPoolMade) return;
+  KVSPOSITION position = gAcConstructorClasses.GetStartPosition();
   while (position) {
     void* const* slot = nullptr;
     AcRxClass** bound = nullptr;
-    classes.GetNextAssoc(position, slot, bound);
+    gAcConstructorClasses.GetNextAssoc(position, slot, bound);
     if (*bound) deleteAcRxClass(*bound);
     *bound = nullptr;
   }
-  ObjectConstructorIds().RemoveAll();
+  gAcObjectConstructors.RemoveAll();
 }
-
-constexpr ObjectConstructorPool kDefaultPool = {&DefaultIsBound,    &DefaultFreeSlot, &DefaultBindSlot,
-                                                &DefaultBindClassId, &DefaultSlotOf,   &DefaultUnregisterAll};
-const ObjectConstructorPool* gPool = &kDefaultPool;
-
-}  // namespace
-
-const ObjectConstructorPool& ObjectConstructors() { return *gPool; }
-
-const ObjectConstructorPool* SetObjectConstructorPool(const ObjectConstructorPool* pool) {
-  const ObjectConstructorPool* previous = gPool;
-  gPool = pool ? pool : &kDefaultPool;
-  return previous;
-}
-
-AcDbObject* NewPooledDbObject(REFIID classId) {
-  const AcRxPseudoConstructor slot = gPool->slotOf(classId);
-  return slot ? AcDbObject::cast(slot()) : nullptr;
-}
-
-void UnregisterDatabaseClasses() { gPool->unregisterAll(); }

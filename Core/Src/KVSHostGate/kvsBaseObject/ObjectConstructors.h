@@ -1,41 +1,54 @@
-// The pool of constructor slots for host classes registered at run time: each slot is a distinct
-// parameterless pseudo-constructor that makes a kvsDbObject of the host class bound to it, since the
-// host's pseudo-constructors take no argument. Platform class ids are bound to slots one to one.
+// The pool of constructor slots for host classes registered at run time. The host's pseudo-constructors
+// take no argument, so the module carries a fixed number of distinct ones; a platform class id is bound
+// to one free slot, whose pseudo-constructor stamps each new kvsDbObject with the bound class.
 //
-// Implementation notes: the pool is reached through a replaceable table of operations. The default
-// table holds a small fixed pool (its size is not part of the contract) in the two maps of the
-// custom-entity component: slot -> bound host class (null: free) and class id -> slot. The
-// custom-entity component installs the full pool behind the same table.
+// Both maps live from the module's attach to its detach (MakeConstructorPool, DestroyConstructorPool);
+// before and after, no slot exists and no class id is bound.
 #pragma once
 
+#include <KvsMap.h>
 #include <Windows/Types.h>
 
 #include <Host/AcRx.h>
 
+#include <cstddef>
+
 class AcDbObject;
 
-struct ObjectConstructorPool {
-  // True when the platform class id is bound to a slot.
-  bool (*Exist)(REFIID classId);
-  // The first slot that has no class yet; null when every slot is bound.
-  AcRxPseudoConstructor (*freeSlot)();
-  // Binds a slot to a host class.
-  void (*bindSlot)(AcRxPseudoConstructor slot, AcRxClass* hostClass);
-  // Binds a platform class id to a slot.
-  void (*bindClassId)(REFIID classId, AcRxPseudoConstructor slot);
-  // The slot a class id is bound to; null when none.
-  AcRxPseudoConstructor (*slotOf)(REFIID classId);
-  // Deletes every class bound to a slot from the host and frees every slot and class id.
-  void (*unregisterAll)();
+// The number of constructor slots.
+inline constexpr std::size_t kConstructorSlotCount = 768;
+
+// Slot (its function address) -> bound host class; null while the slot is free.
+class ConstructorClassMap : public KvsMap<void*, void*, AcRxClass*, AcRxClass*> {
+ public:
+  ConstructorClassMap() : KvsMap(10) {}
 };
 
-// The installed pool.
-const ObjectConstructorPool& ObjectConstructors();
-// Installs a pool (null: the default) and answers the one it replaced.
-const ObjectConstructorPool* SetObjectConstructorPool(const ObjectConstructorPool* pool);
+// Platform class id -> the slot bound to it.
+class ObjectConstructorMap : public KvsMap<GUID, const GUID&, void*, void*> {
+ public:
+  ObjectConstructorMap() : KvsMap(10) {}
+  bool Exist(const GUID& classId) const { return Contains(classId); }
+};
 
-// A new host object for a platform object of the class: made by the slot bound to the class id, or
-// null when the class id is bound to none (or the host heap fails).
-AcDbObject* NewPooledDbObject(REFIID classId);
-// Deletes the run-time classes of the pool and frees its slots (the module's unload).
+extern ConstructorClassMap& gAcConstructorClasses;
+extern ObjectConstructorMap& gAcObjectConstructors;
+
+// Builds both maps and enters every slot free, in slot order (the module's attach); nothing when built.
+void MakeConstructorPool();
+// Destroys both maps (the module's detach); nothing when not built.
+void DestroyConstructorPool();
+// True between MakeConstructorPool and DestroyConstructorPool.
+bool ConstructorPoolMade();
+
+// The pseudo-constructor of slot index (0 to kConstructorSlotCount - 1); null past the end.
+AcRxPseudoConstructor ConstructorSlot(std::size_t index);
+// The first free slot in the map's iteration order; null when every slot is bound or no pool is built.
+AcRxPseudoConstructor FreeConstructorSlot();
+// Binds the slot to the host class, then the class id to the slot.
+void BindConstructorSlot(AcRxPseudoConstructor slot, AcRxClass* hostClass, REFIID classId);
+// The slot bound to the class id; null when none.
+AcRxPseudoConstructor ConstructorSlotOf(REFIID classId);
+
+// Deletes every bound slot's class from the host and frees the slot, then unbinds every class id.
 void UnregisterDatabaseClasses();

@@ -1,5 +1,6 @@
 // Tests of the host entity made for a whole platform object: plain geometry, the custom entity of a
 // platform entity, the host dimension of each kind of platform dimension, and the refusals.
+#include "ConstructorPoolSupport.h"
 #include "DimStyleTestFixture.h"
 #include "Dimensions/KvDbDimension.h"
 #include "Documents/CKvDocumentManager.h"
@@ -7,7 +8,6 @@
 #include "GateObjects/EntityFactoryRows.h"
 #include "Managers/IdLinkMap.h"
 #include "Pseudo/ModuleEntities.h"
-#include "kvsBaseObject/NewDbObjectForClass.h"
 #include "Styles/StyleTables.h"
 #include "scenario/BoundSamples.h"
 
@@ -40,9 +40,11 @@ class ForeignDimension : public virtual IKvObject {
   }
 };
 
+// The class id the conversion asked a custom entity for, among the two bound to the recorders below.
 GUID gMadeFor;
-kvsDbObject* RecordClassId(REFIID classId) {
-  gMadeFor = classId;
+template <const GUID& ClassId>
+AcRxObject* RecordClassId() {
+  gMadeFor = ClassId;
   return new kvsDbObject;
 }
 
@@ -59,14 +61,16 @@ class CreateEntityForObjectTest : public DimStyleTest {
     kvs::testing::registerBoundSamples();
     gpKvObjManager->RegisterFactory(CLSID_CKvDbEntityFactory, &NewKvDbEntity, nullptr, -1, 0, 0);
     gpKvObjManager->RegisterFactory(CLSID_KvDbDimensionFactory, &KvDbDimension::CreateInstance, nullptr, -1, 0, 0);
-    m_previousHook = SetNewDbObjectForClassHook(&RecordClassId);
+    kvs::testing::gate::BindTestConstructor(kvs::testing::CLSID_TestShape,
+                                            &RecordClassId<kvs::testing::CLSID_TestShape>);
+    kvs::testing::gate::BindTestConstructor(CLSID_CKvDbEntityFactory, &RecordClassId<CLSID_CKvDbEntityFactory>);
+    gMadeFor = GUID{};
     m_db->setDimstyle(AddDimStyle(u"Plan"));
     AddDimStyle(u"Plan$0");
     AddDimStyle(u"Plan$2");
     AddDimStyle(u"Plan$6");
   }
   void TearDown() override {
-    SetNewDbObjectForClassHook(m_previousHook);
     KvDbDimension::ResetSetRecord();
     kvs::testing::faults().clear();
     gKvDocManager.SetCurrentDocument(nullptr);
@@ -97,7 +101,6 @@ class CreateEntityForObjectTest : public DimStyleTest {
     return dimension ? Show(kvs::gate::SymbolRecordName(dimension->dimensionStyle())) : "no dimension";
   }
 
-  NewDbObjectForClassHook m_previousHook = nullptr;
 };
 
 TEST_F(CreateEntityForObjectTest, EachDimensionKindGivesItsHostDimensionAndStyle) {

@@ -2,6 +2,7 @@
 // and from a space document, the objects that add themselves, the custom entity of a platform entity,
 // the linking rule, pending references, dimensions, the failures, and the drawing flag, the drawing's
 // lock and the host objects around every path.
+#include "ConstructorPoolSupport.h"
 #include "DimStyleTestFixture.h"
 #include "Dimensions/KvDbDimension.h"
 #include "Documents/CKvDocument.h"
@@ -10,7 +11,6 @@
 #include "GateObjects/EntityFactoryRows.h"
 #include "Managers/IdLinkMap.h"
 #include "Pseudo/KvsDbNoGraphicObject.h"
-#include "kvsBaseObject/NewDbObjectForClass.h"
 #include "Styles/StyleTables.h"
 #include "scenario/BoundSamples.h"
 
@@ -45,8 +45,9 @@ using kvs::testing::gate::Show;
 std::vector<bool> gClosesAppending;
 // Whether the custom entities made take pending references.
 bool gAcceptReferences = true;
-// The class id the add operation asked a custom entity for; whether the maker gives nothing.
-GUID gMadeFor;
+// Whether the add operation asked for a custom entity of the wrapped class; whether the maker gives
+// nothing.
+bool gMadeForShape = false;
 bool gMakeNothing = false;
 
 class WatchedEntity : public kvsDbObject {
@@ -60,8 +61,9 @@ class WatchedEntity : public kvsDbObject {
   }
 };
 
-kvsDbObject* MakeWatchedEntity(REFIID classId) {
-  gMadeFor = classId;
+// The pseudo-constructor bound to the wrapped class id.
+AcRxObject* MakeWatchedEntity() {
+  gMadeForShape = true;
   return gMakeNothing ? nullptr : new WatchedEntity;
 }
 
@@ -127,7 +129,8 @@ class AddObjectTest : public DimStyleTest {
     kvs::testing::registerBoundSamples();
     gpKvObjManager->RegisterFactory(CLSID_CKvDbEntityFactory, &NewKvDbEntity, nullptr, -1, 0, 0);
     gpKvObjManager->RegisterFactory(CLSID_KvDbDimensionFactory, &CreateTellingDimension, nullptr, -1, 0, 0);
-    m_previousHook = SetNewDbObjectForClassHook(&MakeWatchedEntity);
+    kvs::testing::gate::BindTestConstructor(kvs::testing::CLSID_TestShape, &MakeWatchedEntity);
+    gMadeForShape = false;
     gClosesAppending.clear();
     gAcceptReferences = true;
     gMakeNothing = false;
@@ -139,7 +142,6 @@ class AddObjectTest : public DimStyleTest {
     ASSERT_TRUE(!!m_top && !!m_space);
   }
   void TearDown() override {
-    SetNewDbObjectForClassHook(m_previousHook);
     kvs::testing::faults().clear();
     m_top.Release();
     m_space.Release();
@@ -221,7 +223,6 @@ class AddObjectTest : public DimStyleTest {
     return false;
   }
 
-  NewDbObjectForClassHook m_previousHook = nullptr;
   IKvDocumentPtr m_top, m_space;
   AcDbObjectId m_parent;
 };
@@ -370,7 +371,7 @@ TEST_F(AddObjectTest, PlatformEntityGetsItsCustomEntity) {
   m_db->addReactor(&watcher);
   ASSERT_EQ(m_space->AddObjectToDocument(object), S_OK);
   m_db->removeReactor(&watcher);
-  EXPECT_EQ(gMadeFor, kvs::testing::CLSID_TestShape) << "made for the wrapped class";
+  EXPECT_TRUE(gMadeForShape) << "made for the wrapped class";
   // The own-append flag is raised exactly around the close.
   EXPECT_EQ(gClosesAppending, std::vector<bool>{true});
   EXPECT_FALSE(gGateAppending);
@@ -395,6 +396,25 @@ TEST_F(AddObjectTest, PlatformEntityGetsItsCustomEntity) {
   EXPECT_EQ(made->isA(), kvsDbObject::desc());
   EXPECT_EQ(AcDbEntity::cast(made)->visibility(), AcDb::kVisible);
   made->close();
+}
+
+// The custom entity comes from the constructor pool: a plain kvsDbObject for a class id bound to no slot,
+// an object of the run-time class for one bound.
+TEST_F(AddObjectTest, TheCustomEntityIsOfTheClassBoundToTheClassId) {
+  gAcObjectConstructors.RemoveKey(kvs::testing::CLSID_TestShape);
+  AcRxClass* bound = nullptr;
+  for (const bool bind : {false, true}) {
+    SCOPED_TRACE(bind ? "bound" : "unbound");
+    if (bind) bound = kvs::testing::gate::BindRunTimeClass(kvs::testing::CLSID_TestShape, u"kvsDbObjectShape");
+    MObjPtr<IKvObject> object = NewObject(kvs::testing::CLSID_TestShape);
+    ASSERT_EQ(m_space->AddObjectToDocument(object), S_OK);
+    AcDbObject* made = nullptr;
+    ASSERT_EQ(acdbOpenObject(made, gIdsManager.getIdByKvsId(object->getWorkID()), AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(made->isA(), bind ? bound : kvsDbObject::desc());
+    EXPECT_EQ(static_cast<kvsDbObject*>(made)->dbObject(), DbObject(object));
+    made->close();
+  }
+  EXPECT_FALSE(gMadeForShape);
 }
 
 TEST_F(AddObjectTest, AnObjectThatNamedAnotherHostObjectKeepsBoth) {

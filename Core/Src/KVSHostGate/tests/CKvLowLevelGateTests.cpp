@@ -3,11 +3,12 @@
 #include "IGate/CKvLowLevelGate.h"
 
 #include "EntCvt/CEntCvt.h"
+#include "ConstructorPoolSupport.h"
 #include "GateHostFixture.h"
 #include "KVSHostGate/KvArrowTypes.h"
 #include "KVSHostGate/KvGetEntityStyle.h"
 #include "Managers/IdLinkMap.h"
-#include "kvsBaseObject/NewDbObjectForClass.h"
+#include "Pseudo/KvsDbObject.h"
 
 #include <CKvDbObject.h>
 #include <KvTyp/KvTypGeometry.h>
@@ -47,13 +48,6 @@ class TestPlatformObject : public CKvDbObject {
 };
 
 // The entity of a run-time class bound to a class id, as a replaced hook body makes it.
-class BoundEntity : public kvsDbObject {};
-
-GUID gBoundClassId;
-kvsDbObject* MakeBoundEntity(REFIID classId) {
-  gBoundClassId = classId;
-  return new BoundEntity;
-}
 
 // Every call of the one-time callback, as "entity object".
 std::vector<std::pair<AcDbEntity*, IKvObject*>> gOneTimeCalls;
@@ -97,7 +91,6 @@ class LowLevelGateTest : public GateHostTest {
   }
   void TearDown() override {
     m_gate.Release();
-    SetNewDbObjectForClassHook(nullptr);
     SetKvGetEntityStyleHook(nullptr);
     kvs::testing::faults().clear();
     gIdsManager.PurgeDatabase(m_db);
@@ -132,7 +125,7 @@ TEST_F(LowLevelGateTest, Slot0MakesTheEntityForTheClassId) {
   struct Case {
     const char* name;
     bool prototype;    // the platform object answers the prototype id
-    bool boundClass;   // a replaced hook body binds the class id
+    bool boundClass;   // a run-time class is bound to the class id in the constructor pool
     bool heapFails;    // the host heap refuses the entity
     const char* made;  // "plain", "bound" or "null"
     bool carries;      // the entity keeps the object (one more reference)
@@ -146,17 +139,14 @@ TEST_F(LowLevelGateTest, Slot0MakesTheEntityForTheClassId) {
     SCOPED_TRACE(c.name);
     MObjPtr<TestPlatformObject> object(new TestPlatformObject(c.prototype));
     const LONG before = object->GetKtRefCount();
-    SetNewDbObjectForClassHook(c.boundClass ? &MakeBoundEntity : nullptr);
+    AcRxClass* const bound = c.boundClass ? kvs::testing::gate::BindRunTimeClass(kSomeClass, u"kvsDbObjectSome") : nullptr;
     if (c.heapFails) kvs::testing::faults().failNth("host.heap", 1);
     kvsDbObject* entity = MakeEntity(object.p, &OneTime);
-    const std::string made = !entity ? "null" : dynamic_cast<BoundEntity*>(entity) ? "bound" : "plain";
+    const std::string made = !entity ? "null" : entity->isA() == kvsDbObject::desc() ? "plain" : "bound";
     EXPECT_EQ(made, c.made);
     EXPECT_EQ(object->GetKtRefCount(), before + (c.carries ? 1 : 0));
-    if (c.boundClass) {
-      EXPECT_EQ(gBoundClassId, kSomeClass);
-    }
     if (!entity) continue;
-    EXPECT_EQ(entity->isA(), kvsDbObject::desc());
+    EXPECT_EQ(entity->isA(), c.boundClass ? bound : kvsDbObject::desc());
     EXPECT_EQ(entity->converter(), &Filing);
     EXPECT_EQ(entity->oneTimeCallback(), &OneTime);
     EXPECT_FALSE(entity->hostFieldsFirst());
@@ -164,6 +154,7 @@ TEST_F(LowLevelGateTest, Slot0MakesTheEntityForTheClassId) {
     EXPECT_EQ(entity->dbObject(), c.carries ? static_cast<IKvDbObject*>(object.p) : nullptr);
     delete entity;
     EXPECT_EQ(object->GetKtRefCount(), before) << "the entity gives its reference back";
+    UnregisterDatabaseClasses();
   }
 }
 

@@ -10,8 +10,12 @@
 #include "KVSHostGate/ModuleObjects.h"
 #include "Managers/CKvsTransactionManager.h"
 #include "Palette/PaletteRows.h"
+#include "Pseudo/KvsDbObject.h"
+#include "Pseudo/ModuleEntities.h"
 #include "Resources/GateStrings.h"
 #include "WiringRowScope.h"
+#include "kvsBaseObject/ModuleClasses.h"
+#include "kvsBaseObject/ObjectConstructors.h"
 
 #include <KvTyp/KvTyp.h>
 #include <KvTyp/Testing/KvTypTesting.h>
@@ -167,8 +171,13 @@ TEST(ModuleObjects, ManagersInstallThemselvesAndGiveThePointersBack) {
   EXPECT_EQ(gpKvCommandRegistry, nullptr);
 }
 
+// A plain run-time class (the short form), and a persistent class with the module's constants.
 std::string Register(const char* name, const char* parent) {
   return std::string("register ") + name + "|" + parent + "|0|0|0||";
+}
+std::string Full(const char* name, const char* parent, const char* dxfName, int proxyFlags = 893) {
+  return std::string("register ") + name + "|" + parent + "|33|174|" + std::to_string(proxyFlags) + "|" + dxfName +
+         "|KvApp";
 }
 
 std::string AppId(void* appId) {
@@ -181,6 +190,7 @@ const std::vector<std::string> kOrderChannels{"host.reactors", "host.classes", "
                                               "gate.rows"};
 
 TEST_F(ModuleEntryTest, InitAndUnloadRunInTheirWholeOrder) {
+  kvs::testing::kvtyp::context().setName(5, u"KvApp");
   kvs::testing::journal("host.ui").clear();
   void* appId = kvs::testing::host::loadApplication(u"KVSHostGate", &acrxEntryPoint);
   ASSERT_EQ(GetApplicationId(), appId);
@@ -193,31 +203,30 @@ TEST_F(ModuleEntryTest, InitAndUnloadRunInTheirWholeOrder) {
       "unlockApplication " + AppId(appId),
       "registerAppMDIAware " + AppId(appId),
       "registerExtendedTab kvsHostGate2021.dll|OptionsDialog",
-      Register("KvArcDimension", "AcDb3PointAngularDimension"),
-      Register("KvHugeRadius", "AcDbRadialDimension"),
-      Register("KvOffsetDimension", "AcDbAlignedDimension"),
-      Register("KvDbMarker", "AcDbMText"),
-      Register("KVSHLPrimitive", "AcDbEntity"),
-      Register("kvsPseudoLine", "AcDbLine"),
-      Register("kvsPseudoCircle", "AcDbCircle"),
-      Register("kvsPseudoArc", "AcDbArc"),
-      Register("kvsPseudoPolyline", "AcDbPolyline"),
-      Register("kvsPseudoEllipse", "AcDbEllipse"),
-      Register("kvsPseudoHatch", "AcDbHatch"),
-      Register("kvsPseudoSpline", "AcDbSpline"),
-      Register("kvsDbObject", "AcDbCurve"),
-      Register("KvDbContainer2", "AcDbObject"),
-      Register("KvDbGraphicsContainer3", "AcDbEntity"),
+      Full("KvArcDimension", "AcDb3PointAngularDimension", "KVSARCDIMENSION"),
+      Full("KvHugeRadius", "AcDbRadialDimension", "KVSHUGERADIUS"),
+      Full("KvOffsetDimension", "AcDbAlignedDimension", "KVSOFFSETDIMENSION"),
+      Full("KvDbMarker", "AcDbMText", "KVSDIMMARKER"),
+      Full("KVSHLPrimitive", "AcDbEntity", "KVSHLPRIMITIVE"),
+      Full("kvsPseudoLine", "AcDbLine", "KVSPSEUDOLINE"),
+      Full("kvsPseudoCircle", "AcDbCircle", "KVSPSEUDOCIRCLE"),
+      Full("kvsPseudoArc", "AcDbArc", "KVSPSEUDOARC"),
+      Full("kvsPseudoPolyline", "AcDbPolyline", "KVSPSEUDOPOLYLINE"),
+      Full("kvsPseudoEllipse", "AcDbEllipse", "KVSPSEUDOELLIPSE"),
+      Full("kvsPseudoHatch", "AcDbHatch", "KVSPSEUDOHATCH"),
+      Full("kvsPseudoSpline", "AcDbSpline", "KVSPSEUDOSPLINE"),
+      Full("kvsDbObject", "AcDbCurve", "kvsDbObject"),
+      Full("KvDbContainer2", "AcDbObject", "KVSDIMCONTAINER2", 4095),
+      Full("KvDbGraphicsContainer3", "AcDbEntity", "KVSGRAPHICSCONTAINER3"),
       Register("KvRxObjectExtension", "AcRxObject"),
-      Register("kvsDbNoGraphicObject", "AcDbObject"),
-      Register("kvsDbObject3dSolid", "AcDb3dSolid"),
-      "register kvsDbDataContainer|AcDbObject|0|0|0|KVSDBDATACONTAINER|KVS",
-      "build",  // the data container links itself at once
-      Register("kvsDbObjectKvIfcEntity", "AcDbEntity"),
-      Register("AcDbKvxParams", "AcDbObject"),
-      Register("AcDbHugeRadius", "AcDbRadialDimension"),
-      Register("AcDbMarker", "AcDbMText"),
-      Register("KvDbContainer", "AcDbObject"),
+      Full("kvsDbNoGraphicObject", "AcDbObject", "KVSNOGRAPHICOBJECT"),
+      Full("kvsDbObject3dSolid", "AcDb3dSolid", "KVSOBJECT3DSOLID"),
+      Full("kvsDbDataContainer", "AcDbObject", "KVSDATACONTAINER"),
+      Full("kvsDbObjectKvIfcEntity", "AcDbEntity", "KvIfcEntity"),
+      Full("AcDbKvxParams", "AcDbObject", "KVSKVXPARAMS", 0),
+      Full("AcDbHugeRadius", "AcDbRadialDimension", "AcDbHugeRadius"),
+      Full("AcDbMarker", "AcDbMText", "AcDbMarker"),
+      Full("KvDbContainer", "AcDbObject", "KvDbContainer"),
       Register("KvsGiContext", "AcGiContext"),
       Register("KvsGiSubEntityTraits", "AcGiSubEntityTraits"),
       Register("KvsGiWorldGeometry", "AcGiWorldGeometry"),
@@ -233,6 +242,8 @@ TEST_F(ModuleEntryTest, InitAndUnloadRunInTheirWholeOrder) {
   };
   EXPECT_EQ(Lines(kOrderChannels), init);
 
+  // A class the platform registered at run time goes with the pool.
+  ASSERT_EQ(gpKvNativeGate->registerDatabaseClass(KvsPlatformGuid(1, 0x7E57), u"Probe", nullptr), S_OK);
   AddCommandTo(u"Kavrix");
   for (const std::string& channel : kOrderChannels) kvs::testing::journal(channel).clear();
   kvs::testing::host::unloadApplication(appId);
@@ -248,6 +259,7 @@ TEST_F(ModuleEntryTest, InitAndUnloadRunInTheirWholeOrder) {
       "RemoveObjectPropertySourceName kvsDbObject KvPropertySource",
       "RemoveObjectPropertySourceName AcDbDimension KvPropertySource",
       "delete KvRxObjectExtension",
+      "delete kvsDbObjectProbe",
       "delete KvsGiWorldDraw",
       "delete KvsGiWorldGeometry",
       "delete KvsGiSubEntityTraits",
@@ -330,6 +342,48 @@ TEST_F(ModuleEntryTest, ConversionFollowsReleaseMarkerAndVariable) {
       kvs::testing::host::unloadApplication(appId);
     }
   }
+}
+
+// Descriptor caches across a load, an unload and a second load in one process, and the constructor
+// pool freed by the unload and bound in full again after it.
+TEST_F(ModuleEntryTest, ASecondLoadRegistersAfreshAndBindsEverySlotAgain) {
+  EXPECT_EQ(kvsDbObject::desc(), nullptr) << "nothing registered yet";
+  EXPECT_EQ(KvHugeRadius::desc(), nullptr);
+  AcRxClass* const early = newAcRxClass(u"KvHugeRadius", u"AcDbRadialDimension");
+  EXPECT_EQ(KvHugeRadius::desc(), early) << "a null answer is not kept: the next call looks again";
+  deleteAcRxClass(early);
+  EXPECT_EQ(KvHugeRadius::desc(), early) << "a found class is kept";
+  ForgetModuleClasses();
+
+  const auto bindAll = [](std::uint32_t base) {
+    int bound = 0;
+    for (std::uint32_t n = 1; n <= 769; ++n) {
+      const std::u16string name = u"R" + kvs::standin::FromUtf8(std::to_string(base + n));
+      if (gpKvNativeGate->registerDatabaseClass(KvsPlatformGuid(base + n, 0x7E57), name.c_str(), nullptr) == S_OK)
+        ++bound;
+    }
+    return bound;
+  };
+  void* appId = kvs::testing::host::loadApplication(u"KVSHostGate", &acrxEntryPoint);
+  AcRxClass* const first = kvsDbObject::desc();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first, acrxFindAcRxClass(u"kvsDbObject"));
+  EXPECT_EQ(KvHugeRadius::desc(), acrxFindAcRxClass(u"KvHugeRadius"));
+  EXPECT_EQ(bindAll(0), 768);
+  kvs::testing::host::unloadApplication(appId);
+  EXPECT_EQ(kvsDbObject::desc(), nullptr) << "the unload cleared the cache with the class";
+  EXPECT_EQ(acrxFindAcRxClass(u"kvsDbObjectR1"), nullptr);
+  EXPECT_TRUE(gAcObjectConstructors.IsEmpty());
+  EXPECT_NE(FreeConstructorSlot(), nullptr);
+
+  appId = kvs::testing::host::loadApplication(u"KVSHostGate", &acrxEntryPoint);
+  AcRxClass* const second = kvsDbObject::desc();
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first) << "registered afresh, not the deleted class";
+  EXPECT_EQ(second, acrxFindAcRxClass(u"kvsDbObject"));
+  EXPECT_EQ(KvHugeRadius::desc(), acrxFindAcRxClass(u"KvHugeRadius"));
+  EXPECT_EQ(bindAll(1000), 768);
+  kvs::testing::host::unloadApplication(appId);
 }
 
 // The product's command group removed at unload, by product code.

@@ -4,6 +4,9 @@
 #include <KvTyp/KvTyp.h>
 
 #include <Host/AcRx.h>
+#include <Host/Testing/AppServicesTesting.h>
+#include <Host/Testing/AppTesting.h>
+#include <KvTyp/Testing/KvTypTesting.h>
 #include <MFC/AfxExtension.h>
 #include <Windows/Kernel.h>
 #include <Windows/Strings.h>
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -91,6 +95,81 @@ TEST_P(GateModuleTest, AnswersItsOwnBuildValues) {
   EXPECT_EQ(maintenance, GetParam().maintenanceRelease);
 
   EXPECT_TRUE(FreeLibrary(module));
+}
+
+std::string Text(const ACHAR* text) { return text ? kvs::standin::ToUtf8(text) : "(null)"; }
+
+// The module's classes after kInitAppMsg, with old tables and arc dimensions converted: one table over
+// every row, for the build's maintenance release.
+TEST_P(GateModuleTest, InitRegistersEveryClassWithItsRowsConstants) {
+  struct Row {
+    const char* name;
+    const char* parent;
+    const char* dxfName;  // "" for a plain run-time class
+    int proxyFlags;
+    bool full;         // the full form: drawing version, maintenance release and application name
+    bool constructor;  // the class exists and gives its pseudo-constructor
+  };
+  const Row rows[] = {
+      {"KvArcDimension", "AcDb3PointAngularDimension", "KVSARCDIMENSION", 893, true, true},
+      {"KvHugeRadius", "AcDbRadialDimension", "KVSHUGERADIUS", 893, true, true},
+      {"KvOffsetDimension", "AcDbAlignedDimension", "KVSOFFSETDIMENSION", 893, true, true},
+      {"KvDbMarker", "AcDbMText", "KVSDIMMARKER", 893, true, true},
+      {"KVSHLPrimitive", "AcDbEntity", "KVSHLPRIMITIVE", 893, true, false},
+      {"kvsPseudoLine", "AcDbLine", "KVSPSEUDOLINE", 893, true, true},
+      {"kvsPseudoCircle", "AcDbCircle", "KVSPSEUDOCIRCLE", 893, true, true},
+      {"kvsPseudoArc", "AcDbArc", "KVSPSEUDOARC", 893, true, true},
+      {"kvsPseudoPolyline", "AcDbPolyline", "KVSPSEUDOPOLYLINE", 893, true, true},
+      {"kvsPseudoEllipse", "AcDbEllipse", "KVSPSEUDOELLIPSE", 893, true, true},
+      {"kvsPseudoHatch", "AcDbHatch", "KVSPSEUDOHATCH", 893, true, true},
+      {"kvsPseudoSpline", "AcDbSpline", "KVSPSEUDOSPLINE", 893, true, true},
+      {"kvsDbObject", "AcDbCurve", "kvsDbObject", 893, true, true},
+      {"KvDbContainer2", "AcDbObject", "KVSDIMCONTAINER2", 4095, true, false},
+      {"KvDbGraphicsContainer3", "AcDbEntity", "KVSGRAPHICSCONTAINER3", 893, true, false},
+      {"KvRxObjectExtension", "AcRxObject", "", 0, false, false},
+      {"kvsDbNoGraphicObject", "AcDbObject", "KVSNOGRAPHICOBJECT", 893, true, true},
+      {"kvsDbObject3dSolid", "AcDb3dSolid", "KVSOBJECT3DSOLID", 893, true, false},
+      {"kvsDbDataContainer", "AcDbObject", "KVSDATACONTAINER", 893, true, true},
+      {"kvsDbObjectKvIfcEntity", "AcDbEntity", "KvIfcEntity", 893, true, false},
+      {"AcDbKvxParams", "AcDbObject", "KVSKVXPARAMS", 0, true, false},
+      {"AcDbHugeRadius", "AcDbRadialDimension", "AcDbHugeRadius", 893, true, false},
+      {"AcDbMarker", "AcDbMText", "AcDbMarker", 893, true, false},
+      {"KvDbContainer", "AcDbObject", "KvDbContainer", 893, true, false},
+      {"KvsGiContext", "AcGiContext", "", 0, false, false},
+      {"KvsGiSubEntityTraits", "AcGiSubEntityTraits", "", 0, false, false},
+      {"KvsGiWorldGeometry", "AcGiWorldGeometry", "", 0, false, false},
+      {"KvsGiWorldDraw", "AcGiWorldDraw", "", 0, false, false},
+      {"AcDbTable", "AcDbEntity", "AcDbTable", 893, true, false},
+      {"AcDbArcDimension", "AcDb3PointAngularDimension", "AcDbArcDimension", 893, true, false},
+      {"CKvMultiModesGripPE", "AcDbMultiModesGripPE", "", 0, false, false},
+  };
+  const std::map<std::u16string, AcRxClass*> hostClasses{{u"AcDbTable", acrxFindAcRxClass(u"AcDbTable")},
+                                                          {u"AcDbArcDimension", acrxFindAcRxClass(u"AcDbArcDimension")}};
+  kvs::testing::host::setReleaseVersion(15, 0);
+  kvs::testing::kvtyp::context().setName(5, u"KvApp");
+  void* appId = kvs::testing::host::loadApplication(GetParam().module);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    AcRxClass* made = acrxFindAcRxClass(kvs::standin::FromUtf8(row.name).c_str());
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(made->myParent(), nullptr) << "linked by the rebuild after the registrations";
+    EXPECT_EQ(Text(made->myParent()->name()), row.parent);
+    EXPECT_EQ(Text(made->dxfName()), row.dxfName);
+    EXPECT_EQ(made->proxyFlags(), row.proxyFlags);
+    int version = -1, maintenance = -1;
+    made->getClassVersion(version, maintenance);
+    EXPECT_EQ(version, row.full ? 33 : 0);
+    EXPECT_EQ(maintenance, row.full ? GetParam().maintenanceRelease : 0);
+    EXPECT_EQ(Text(made->appName()), row.full ? "KvApp" : "");
+    EXPECT_EQ(made->constructor() != nullptr, row.constructor);
+  }
+  kvs::testing::host::unloadApplication(appId);
+  // Every class is gone again; the host's own table and arc dimension are back.
+  for (const Row& row : rows) {
+    const std::u16string name = kvs::standin::FromUtf8(row.name);
+    const bool hosts = name == u"AcDbTable" || name == u"AcDbArcDimension";
+    EXPECT_EQ(acrxFindAcRxClass(name.c_str()), hosts ? hostClasses.at(name) : nullptr) << row.name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, GateModuleTest, ::testing::ValuesIn(kBuilds),

@@ -1,0 +1,116 @@
+// The module's class table, registration routines and descriptor caches.
+#include "kvsBaseObject/ModuleClasses.h"
+
+#include "GateObjects/kvsDbDataContainer.h"
+#include "GateUtils/ProductDxfPrefix.h"
+#include "IGate/GateBuild.h"
+#include "Pseudo/KvsDbNoGraphicObject.h"
+#include "Pseudo/KvsDbObject.h"
+#include "Pseudo/ModuleEntities.h"
+#include "Pseudo/PseudoPrimitives.h"
+
+#include <KvTyp/KvTyp.h>
+
+#include <array>
+
+namespace {
+
+constexpr int kAllProxyFlags = 0xFFF;
+
+constexpr ModuleClassRow Full(const ACHAR* name, const ACHAR* parent, const ACHAR* dxfSuffix,
+                              AcRxPseudoConstructor constructor = nullptr, int proxyFlags = kModuleProxyFlags) {
+  return {name, parent, dxfSuffix, false, proxyFlags, ClassForm::Full, constructor};
+}
+constexpr ModuleClassRow AsIs(const ACHAR* name, const ACHAR* parent, const ACHAR* dxfName) {
+  return {name, parent, dxfName, true, kModuleProxyFlags, ClassForm::Full, nullptr};
+}
+constexpr ModuleClassRow Plain(const ACHAR* name, const ACHAR* parent, ClassForm form = ClassForm::Short) {
+  return {name, parent, nullptr, false, 0, form, nullptr};
+}
+
+const std::array<ModuleClassRow, kModuleClassCount>& Rows() {
+  static const std::array<ModuleClassRow, kModuleClassCount> rows = {
+      Full(u"KvArcDimension", u"AcDb3PointAngularDimension", u"ArcDimension", &KvArcDimension::pseudoConstructor),
+      Full(u"KvHugeRadius", u"AcDbRadialDimension", u"HugeRadius", &KvHugeRadius::pseudoConstructor),
+      Full(u"KvOffsetDimension", u"AcDbAlignedDimension", u"OffsetDimension", &KvOffsetDimension::pseudoConstructor),
+      Full(u"KvDbMarker", u"AcDbMText", u"DimMarker", &KvDbMarker::pseudoConstructor),
+      Full(u"KVSHLPrimitive", u"AcDbEntity", u"HLPrimitive"),
+      Full(u"kvsPseudoLine", u"AcDbLine", u"PseudoLine", PseudoHolderConstructor(PseudoKind::Line)),
+      Full(u"kvsPseudoCircle", u"AcDbCircle", u"PseudoCircle", PseudoHolderConstructor(PseudoKind::Circle)),
+      Full(u"kvsPseudoArc", u"AcDbArc", u"PseudoArc", PseudoHolderConstructor(PseudoKind::Arc)),
+      Full(u"kvsPseudoPolyline", u"AcDbPolyline", u"PseudoPolyline", PseudoHolderConstructor(PseudoKind::Polyline)),
+      Full(u"kvsPseudoEllipse", u"AcDbEllipse", u"PseudoEllipse", PseudoHolderConstructor(PseudoKind::Ellipse)),
+      Full(u"kvsPseudoHatch", u"AcDbHatch", u"PseudoHatch", PseudoHolderConstructor(PseudoKind::Hatch)),
+      Full(u"kvsPseudoSpline", u"AcDbSpline", u"PseudoSpline", PseudoHolderConstructor(PseudoKind::Spline)),
+      {u"kvsDbObject", u"AcDbCurve", u"kvsDbObject", true, kModuleProxyFlags, ClassForm::Full,
+       &kvsDbObject::pseudoConstructor},
+      Full(u"KvDbContainer2", u"AcDbObject", u"DimContainer2", nullptr, kAllProxyFlags),
+      Full(u"KvDbGraphicsContainer3", u"AcDbEntity", u"GraphicsContainer3"),
+      Plain(u"KvRxObjectExtension", u"AcRxObject", ClassForm::Extension),
+      Full(u"kvsDbNoGraphicObject", u"AcDbObject", u"NoGraphicObject", &kvsDbNoGraphicObject::pseudoConstructor),
+      Full(u"kvsDbObject3dSolid", u"AcDb3dSolid", u"Object3dSolid"),
+      Full(u"kvsDbDataContainer", u"AcDbObject", u"DataContainer", &kvsDbDataContainer::pseudoConstructor),
+      AsIs(u"kvsDbObjectKvIfcEntity", u"AcDbEntity", u"KvIfcEntity"),
+      Full(u"AcDbKvxParams", u"AcDbObject", u"KvxParams", nullptr, 0),
+      AsIs(u"AcDbHugeRadius", u"AcDbRadialDimension", u"AcDbHugeRadius"),
+      AsIs(u"AcDbMarker", u"AcDbMText", u"AcDbMarker"),
+      AsIs(u"KvDbContainer", u"AcDbObject", u"KvDbContainer"),
+      Plain(u"KvsGiContext", u"AcGiContext"),
+      Plain(u"KvsGiSubEntityTraits", u"AcGiSubEntityTraits"),
+      Plain(u"KvsGiWorldGeometry", u"AcGiWorldGeometry"),
+      Plain(u"KvsGiWorldDraw", u"AcGiWorldDraw"),
+      AsIs(u"AcDbTable", u"AcDbEntity", u"AcDbTable"),
+      AsIs(u"AcDbArcDimension", u"AcDb3PointAngularDimension", u"AcDbArcDimension"),
+      Plain(u"CKvMultiModesGripPE", u"AcDbMultiModesGripPE", ClassForm::Extension),
+  };
+  return rows;
+}
+
+// One descriptor cache per class.
+std::array<AcRxClass*, kModuleClassCount> gCaches{};
+
+AcRxClass* Register(const ModuleClassRow& row) {
+  if (row.form == ClassForm::Short) return newAcRxClass(row.name, row.parent);
+  const KvsStringW dxfName = ModuleClassDxfName(row);
+  const KvsStringW appName = gpKvContext ? gpKvContext->GetName(kModuleAppNameKind) : KvsStringW();
+  return newAcRxClass(row.name, row.parent, kModuleDrawingVersion, gGateMaintenanceRelease, row.proxyFlags,
+                      row.constructor, dxfName, appName);
+}
+
+}  // namespace
+
+AcRxClass*& ModuleClassCache(ModuleClass which) { return gCaches[static_cast<std::size_t>(which)]; }
+
+const ModuleClassRow& ModuleClassRowOf(ModuleClass which) { return Rows()[static_cast<std::size_t>(which)]; }
+
+KvsStringW ModuleClassDxfName(const ModuleClassRow& row) {
+  if (!row.dxfName) return KvsStringW();
+  if (row.dxfAsIs) return KvsStringW(row.dxfName);
+  KvsStringW name(ProductDxfPrefix().c_str());
+  name += row.dxfName;
+  name.MakeUpper();
+  return name;
+}
+
+AcRxClass* RegisterModuleClass(ModuleClass which) {
+  const ModuleClassRow& row = ModuleClassRowOf(which);
+  AcRxClass*& cache = ModuleClassCache(which);
+  if (!cache && row.form != ClassForm::Extension) cache = Register(row);
+  return cache;
+}
+
+AcRxClass* ModuleClassDesc(ModuleClass which) {
+  AcRxClass*& cache = ModuleClassCache(which);
+  if (!cache) cache = acrxFindAcRxClass(ModuleClassRowOf(which).name);
+  return cache;
+}
+
+void DeleteModuleClass(ModuleClass which) {
+  AcRxClass*& cache = ModuleClassCache(which);
+  AcRxClass* known = acrxFindAcRxClass(ModuleClassRowOf(which).name);
+  // A cached class the host no longer holds under the name was deleted already.
+  if (known && (!cache || cache == known)) deleteAcRxClass(known);
+  cache = nullptr;
+}
+
+void ForgetModuleClasses() { gCaches.fill(nullptr); }
