@@ -11,6 +11,7 @@
 #include "GateObjects/EntityFactoryRows.h"
 #include "Managers/IdLinkMap.h"
 #include "Pseudo/KvsDbNoGraphicObject.h"
+#include "Pseudo/KvsDbObject.h"
 #include "Styles/StyleTables.h"
 #include "scenario/BoundSamples.h"
 

@@ -140,6 +140,7 @@ TEST_F(LowLevelGateTest, Slot0MakesTheEntityForTheClassId) {
     MObjPtr<TestPlatformObject> object(new TestPlatformObject(c.prototype));
     const LONG before = object->GetKtRefCount();
     AcRxClass* const bound = c.boundClass ? kvs::testing::gate::BindRunTimeClass(kSomeClass, u"kvsDbObjectSome") : nullptr;
+    acrxBuildClassHierarchy();  // the run-time class is a kind of kvsDbObject once linked
     if (c.heapFails) kvs::testing::faults().failNth("host.heap", 1);
     kvsDbObject* entity = MakeEntity(object.p, &OneTime);
     const std::string made = !entity ? "null" : entity->isA() == kvsDbObject::desc() ? "plain" : "bound";

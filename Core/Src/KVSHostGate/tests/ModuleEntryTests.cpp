@@ -4,6 +4,7 @@
 #include "Documents/CKvDocumentManager.h"
 #include "EventsCaller/EventBridgeRows.h"
 #include "EventsCaller/SuperMonitor.h"
+#include "IGate/CKvNativeGate.h"
 #include "KVSHostGate/EntryPoint.h"
 #include "KVSHostGate/KvRxObjectExtension.h"
 #include "KVSHostGate/ModuleEntry.h"
