@@ -5,9 +5,8 @@
 
 kvsDbObject* NewDbObjectForClass(REFIID classId) {
   if (const AcRxPseudoConstructor slot = ConstructorSlotOf(classId)) {
-    // Every slot makes a kvsDbObject; the cast only guards the host's answer.
-    AcRxObject* made = slot();
-    return made ? static_cast<kvsDbObject*>(made) : nullptr;
+    // Every slot makes a kvsDbObject (null when the host heap fails).
+    return static_cast<kvsDbObject*>(slot());
   }
   // kvsDbObject's operator new is the host heap's: null when it fails, the constructor then not run.
   return new kvsDbObject;
