@@ -40,19 +40,19 @@ constexpr const ACHAR* kGripClass = u"CKvMultiModesGripPE";
 
 // Deleted at unload between the run-time classes and the grip extension.
 constexpr ModuleClass kFirstDeletions[] = {
-    ModuleClass::KvsGiWorldDraw,    ModuleClass::KvsGiWorldGeometry,    ModuleClass::KvsGiSubEntityTraits,
-    ModuleClass::KvsGiContext,      ModuleClass::KvDbContainer,         ModuleClass::AcDbMarker,
-    ModuleClass::AcDbHugeRadius,    ModuleClass::AcDbKvxParams,         ModuleClass::kvsDbObjectKvIfcEntity,
+    ModuleClass::KvsGiWorldDraw, ModuleClass::KvsGiWorldGeometry, ModuleClass::KvsGiSubEntityTraits,
+    ModuleClass::KvsGiContext,   ModuleClass::KvDbContainer,      ModuleClass::AcDbMarker,
+    ModuleClass::AcDbHugeRadius, ModuleClass::AcDbKvxParams,      ModuleClass::kvsDbObjectKvIfcEntity,
 };
 
 // Deleted at unload after the protocol extensions are removed: every subclass before kvsDbObject.
 constexpr ModuleClass kLastDeletions[] = {
-    ModuleClass::kvsDbDataContainer, ModuleClass::kvsDbObject3dSolid, ModuleClass::kvsDbNoGraphicObject,
-    ModuleClass::KvDbGraphicsContainer3, ModuleClass::KvDbContainer2, ModuleClass::KVSHLPrimitive,
-    ModuleClass::kvsPseudoLine,      ModuleClass::kvsPseudoCircle,    ModuleClass::kvsPseudoArc,
-    ModuleClass::kvsPseudoPolyline,  ModuleClass::kvsPseudoEllipse,   ModuleClass::kvsPseudoHatch,
-    ModuleClass::kvsPseudoSpline,    ModuleClass::kvsDbObject,        ModuleClass::KvDbMarker,
-    ModuleClass::KvHugeRadius,       ModuleClass::KvArcDimension,     ModuleClass::KvOffsetDimension,
+    ModuleClass::kvsDbDataContainer,     ModuleClass::kvsDbObject3dSolid, ModuleClass::kvsDbNoGraphicObject,
+    ModuleClass::KvDbGraphicsContainer3, ModuleClass::KvDbContainer2,     ModuleClass::KVSHLPrimitive,
+    ModuleClass::kvsPseudoLine,          ModuleClass::kvsPseudoCircle,    ModuleClass::kvsPseudoArc,
+    ModuleClass::kvsPseudoPolyline,      ModuleClass::kvsPseudoEllipse,   ModuleClass::kvsPseudoHatch,
+    ModuleClass::kvsPseudoSpline,        ModuleClass::kvsDbObject,        ModuleClass::KvDbMarker,
+    ModuleClass::KvHugeRadius,           ModuleClass::KvArcDimension,     ModuleClass::KvOffsetDimension,
 };
 
 // The classes of the table up to the graphics context classes, in the table's order (the old-data stubs
