@@ -81,7 +81,8 @@ TEST_F(StdGeometryTest, QueryAnswersByKind) {
 
 // The class id answers the object; the entity ids its parts; an unknown id reaches the owner object,
 // which answers its own interfaces; without an answer E_NOINTERFACE. Views answer their own id, then
-// through the owner object, then IKvObject alone: a circle's view does not answer IKvArc itself.
+// the owner object (IKvObject's id included), then IKvObject alone: a circle's view does not answer
+// IKvArc itself.
 TEST_F(StdGeometryTest, QueryPassesUnknownIdsOnThroughTheOwner) {
   Bound bound = Make(CircleItem());
   CBaseStdGeometry* geometry = bound.geometry.p;
@@ -108,8 +109,8 @@ TEST_F(StdGeometryTest, QueryPassesUnknownIdsOnThroughTheOwner) {
   EXPECT_EQ(answer, static_cast<IKvDbEntity*>(bound.owner.p));
   bound.owner->Release();
   ASSERT_EQ(circle->QueryInterface(IID_IKvObject, &answer), S_OK);
-  EXPECT_EQ(answer, static_cast<IKvObject*>(circle.get()));
-  circle->Release();
+  EXPECT_EQ(answer, static_cast<IKvObject*>(bound.owner.p)) << "the owner object answers before the view";
+  bound.owner->Release();
   EXPECT_EQ(circle->QueryInterface(unknown, &answer), E_NOINTERFACE);
 
   // A point is not curve-like: its IKvCdEntity entry does not answer, only the owner object could.
@@ -198,6 +199,11 @@ TEST_F(StdGeometryTest, ViewsReachTheOwnerObject) {
   Bound alone = Make(LineItem(), false);
   View<IKvLine> lone(Query<IKvLine>(alone.geometry.p, IID_IKvLine));
   EXPECT_EQ(lone->getDbEntity(entity).p, nullptr);
+  void* answer = nullptr;
+  ASSERT_EQ(lone->QueryInterface(IID_IKvObject, &answer), S_OK);
+  EXPECT_EQ(answer, static_cast<IKvObject*>(lone.get()));
+  lone->Release();
+  EXPECT_EQ(lone->QueryInterface(IID_IKvArc, &answer), E_NOINTERFACE);
   EXPECT_EQ(lone->getWorkID(), kvsWorkID());
   EXPECT_FALSE(lone->isKindOf(IID_IKvDbEntity));
 }
