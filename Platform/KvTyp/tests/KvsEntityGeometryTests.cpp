@@ -279,6 +279,37 @@ TEST(KvsEntityGeometry, AsCurveAndCurveConstructors) {
   EXPECT_TRUE(bezier.evalPoint(0.5).isEqualTo(KvGePoint3d(1, 1, 0)));
 }
 
+// Each edit accessor answers the item's own record (a change through it is the item's) and null for
+// every other kind.
+TEST(KvsEntityGeometry, EditAccessorsByKind) {
+  const KvsEntityGeometry items[] = {
+      KvsEntityGeometry(KvGePoint3d(1, 2, 3)),
+      KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(0, 0, 0), KvGePoint3d(1, 0, 0))),
+      KvsEntityGeometry(KvGeCircArc3d(KvGePoint3d(0, 0, 0), KvGeVector3d(0, 0, 1), 1.0)),
+      KvsEntityGeometry(KvGeEllipArc3d(KvGeCircArc3d(KvGePoint3d(), KvGeVector3d(0, 0, 1), 2.0))),
+      KvsEntityGeometry(KvGeNurbCurve3d(2, {0, 0, 0, 1, 1, 1},
+                                        {KvGePoint3d(0, 0, 0), KvGePoint3d(1, 1, 0), KvGePoint3d(2, 0, 0)})),
+      KvsEntityGeometry(kvsPline3d()),
+      KvsEntityGeometry(kvsText()),
+      KvsEntityGeometry(),
+  };
+  for (int i = 0; i < 8; ++i) {
+    KvsEntityGeometry item(items[i]);
+    const void* edits[] = {item.editPoint(),    item.editLine(),   item.editCircArc(),
+                           item.editEllipArc(), item.editSpline(), item.editPolyline()};
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(edits[k] != nullptr, k == i) << "item " << i << ", accessor " << k;
+  }
+  KvsEntityGeometry point(KvGePoint3d(1, 2, 3));
+  *point.editPoint() = KvGePoint3d(4, 5, 6);
+  EXPECT_TRUE(point.point().isEqualTo(KvGePoint3d(4, 5, 6)));
+  KvsEntityGeometry line(KvGeLineSeg3d(KvGePoint3d(0, 0, 0), KvGePoint3d(1, 0, 0)));
+  line.editLine()->set(KvGePoint3d(0, 0, 0), KvGePoint3d(0, 7, 0));
+  EXPECT_TRUE(line.line().endPoint().isEqualTo(KvGePoint3d(0, 7, 0)));
+  KvsEntityGeometry polyline(kvsPline3d{});
+  polyline.editPolyline()->addVertex(KvGePoint3d(3, 3, 0));
+  EXPECT_EQ(polyline.polyline().numVerts(), 1);
+}
+
 TEST(KvsEntityGeometry, ItemsSurviveRawMovesInArrays) {
   kvsGeomEntArray list;
   for (int i = 0; i < 200; ++i) {

@@ -2,6 +2,7 @@
 // that moving a declaration (which moves every later slot) fails here.
 #include <IKvDocuments.h>
 #include <IKvEntities.h>
+#include <IKvGeometry.h>
 #include <IKvNativeGate.h>
 #include <IKvObjects.h>
 #include <IKvStyles.h>
@@ -875,6 +876,57 @@ TEST(InterfaceSlotOrder, IKvStyleManager) {
       {"Value2String", (VtableSlot)(&IKvStyleManager::Value2String), 54},
       {"SetExclusive", (VtableSlot)(&IKvStyleManager::SetExclusive), 55},
   });
+}
+
+// The geometry interfaces: each table starts after what its virtual bases put first, so the rows are
+// distances from slot 0 of the interface's own operations.
+TEST(InterfaceSlotOrder, GeometryViews) {
+  CheckSlots({
+      {"getGeometry", (VtableSlot)(&IKvGeometry::getGeometry), 0},
+      {"setGeometry", (VtableSlot)(&IKvGeometry::setGeometry), 1},
+      {"getDbEntity", (VtableSlot)(&IKvGeometry::getDbEntity), 2},
+  });
+  CheckSlots({
+      {"getCurve", (VtableSlot)(&IKvCurve::getCurve), 0},
+      {"getDbEntity", (VtableSlot)(&IKvCurve::getDbEntity), 1},
+  });
+  CheckSlots({
+      {"setLine", (VtableSlot)(&IKvLine::setLine), 0},
+      {"setPoints", (VtableSlot)(&IKvLine::setPoints), 1},
+      {"setStartPoint", (VtableSlot)(&IKvLine::setStartPoint), 2},
+      {"setEndPoint", (VtableSlot)(&IKvLine::setEndPoint), 3},
+      {"getPoints", (VtableSlot)(&IKvLine::getPoints), 4},
+      {"startPoint", (VtableSlot)(&IKvLine::startPoint), 5},
+      {"endPoint", (VtableSlot)(&IKvLine::endPoint), 6},
+      {"getLine", (VtableSlot)(&IKvLine::getLine), 7},
+  });
+  CheckSlots({
+      {"setArc", (VtableSlot)(&IKvArc::setArc), 0},
+      {"setCenterRadiusAngles", (VtableSlot)(&IKvArc::setCenterRadiusAngles), 1},
+      {"setRadius", (VtableSlot)(&IKvArc::setRadius), 2},
+      {"setCenter", (VtableSlot)(&IKvArc::setCenter), 3},
+      {"radius", (VtableSlot)(&IKvArc::radius), 4},
+      {"center", (VtableSlot)(&IKvArc::center), 5},
+      {"getArc", (VtableSlot)(&IKvArc::getArc), 6},
+  });
+  CheckSlots({
+      {"setCircle", (VtableSlot)(&IKvCircle::setCircle), 0},
+      {"setCenterRadius", (VtableSlot)(&IKvCircle::setCenterRadius), 1},
+      {"setRadius", (VtableSlot)(&IKvCircle::setRadius), 2},
+      {"setCenter", (VtableSlot)(&IKvCircle::setCenter), 3},
+      {"radius", (VtableSlot)(&IKvCircle::radius), 4},
+      {"center", (VtableSlot)(&IKvCircle::center), 5},
+      {"getCircle", (VtableSlot)(&IKvCircle::getCircle), 6},
+  });
+  CheckSlots({{"setPosition", (VtableSlot)(&IKvPoint::setPosition), 0},
+              {"position", (VtableSlot)(&IKvPoint::position), 1}});
+  CheckSlots({{"setSpline", (VtableSlot)(&IKvSpline::setSpline), 0},
+              {"getSpline", (VtableSlot)(&IKvSpline::getSpline), 1}});
+  CheckSlots({{"setPolyline", (VtableSlot)(&IKvPolyline::setPolyline), 0},
+              {"getPolyline", (VtableSlot)(&IKvPolyline::getPolyline), 1}});
+  CheckSlots({{"setEllipticArc", (VtableSlot)(&IKvEllipticArc::setEllipticArc), 0},
+              {"getEllipticArc", (VtableSlot)(&IKvEllipticArc::getEllipticArc), 1}});
+  CheckSlots({{"setText", (VtableSlot)(&IKvText::setText), 0}, {"getText", (VtableSlot)(&IKvText::getText), 1}});
 }
 
 }  // namespace

@@ -578,6 +578,12 @@ class KVS_KVTYP_API KvsEntityGeometry {
   const kvsRepeatedShape& rptShape() const;
   const kvsObjGeomRef& objGRef() const;
   // The payload for editing in place; null when the kind differs.
+  KvGePoint3d* editPoint();
+  KvGeLineSeg3d* editLine();
+  KvGeCircArc3d* editCircArc();
+  KvGeEllipArc3d* editEllipArc();
+  KvGeNurbCurve3d* editSpline();
+  kvsPline3d* editPolyline();
   kvsText* editText();
   kvsHatch* editHatch();
   kvsArrow* editArrow();

@@ -240,6 +240,24 @@ KVS_GEOM_ACCESSOR(kvsRepeatedShape, rptShape)
 KVS_GEOM_ACCESSOR(kvsObjGeomRef, objGRef)
 #undef KVS_GEOM_ACCESSOR
 
+KvGePoint3d* KvsEntityGeometry::editPoint() {
+  return Get<KvGePoint3d>(m_pPayload);
+}
+KvGeLineSeg3d* KvsEntityGeometry::editLine() {
+  return Get<KvGeLineSeg3d>(m_pPayload);
+}
+KvGeCircArc3d* KvsEntityGeometry::editCircArc() {
+  return Get<KvGeCircArc3d>(m_pPayload);
+}
+KvGeEllipArc3d* KvsEntityGeometry::editEllipArc() {
+  return Get<KvGeEllipArc3d>(m_pPayload);
+}
+KvGeNurbCurve3d* KvsEntityGeometry::editSpline() {
+  return Get<KvGeNurbCurve3d>(m_pPayload);
+}
+kvsPline3d* KvsEntityGeometry::editPolyline() {
+  return Get<kvsPline3d>(m_pPayload);
+}
 kvsText* KvsEntityGeometry::editText() {
   return Get<kvsText>(m_pPayload);
 }

@@ -8,9 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// The class id of the standard geometry base {92BF8CF4-D8EB-4F87-846B-CB140480F55B}.
-inline constexpr CLSID CLSID_CBaseStdGeometry = {
-    0x92BF8CF4, 0xD8EB, 0x4F87, {0x84, 0x6B, 0xCB, 0x14, 0x04, 0x80, 0xF5, 0x5B}};
+// The class id of the standard geometry object, CLSID_CBaseStdGeometry, is in KvsIds.h.
 
 // Named properties of the geometry item, by kind: "Position" (point, text), "StartPoint" and "EndPoint"
 // (line), "Center" and "Radius" (circular arc), "Text" and "Height" (text). Points are KVSVariant
