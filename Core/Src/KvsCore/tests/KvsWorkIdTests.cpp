@@ -133,6 +133,8 @@ TEST(KvsIds, KnownIdsHaveTheirRegistryText) {
       {IID_IKvCircle, "{98C0470A-2CCB-49CE-8D14-89A7B27577B7}"},
       {IID_IKvText, "{AF762C19-98EB-4347-B038-FCEC3DEBFE00}"},
       {IID_IKvAlbums, "{001C0429-26D1-47DA-9529-2C9F0DC9B8D9}"},
+      {IID_IKvEntity, "{00000005-0001-AAAA-AAAA-050B00000000}"},
+      {IID_IKv3dConstraintCompatible, "{00000028-3D3D-AAAA-AAAA-050B00000000}"},
   };
   for (const Case& c : cases) EXPECT_EQ(Text(c.id), c.text);
   EXPECT_EQ(IID_IKvObject, KT_IID_IKvObject);

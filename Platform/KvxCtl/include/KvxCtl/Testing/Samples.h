@@ -124,6 +124,10 @@ class KVS_KVXCTL_API TestFormat : public IKvEntity, public SampleDbEntity {
   // The database object's work id and kinds, with IKvEntity's.
   const kvsWorkID& getWorkID() override { return SampleDbEntity::getWorkID(); }
   bool isKindOf(REFIID id) override { return id == IID_IKvEntity || SampleDbEntity::isKindOf(id); }
+  HRESULT _onResetGrpPtrs() override { return SampleDbEntity::_onResetGrpPtrs(); }
+  HRESULT _onAppendGrpObjPtrs(void* objPtrMap, bool flag) override {
+    return SampleDbEntity::_onAppendGrpObjPtrs(objPtrMap, flag);
+  }
 
   // The box of the last setBox (invalid before any).
   const kvsBoundBlock& box() const { return m_box; }
