@@ -1,15 +1,20 @@
 // The platform's entity interfaces: IKvEntity, the entity part of a platform object that its database
-// object carries (IKvDbObject::m_pSink) or that a platform object implements itself, and IKvCdEntity,
-// an entity part with its own geometry caches and covering items.
+// object carries (IKvDbObject::m_pSink) or that a platform object implements itself; IKvCdEntity, an
+// entity part with its own geometry caches and covering items; IKvAlienEntity (foreign entities),
+// IKvBlockRef (block references) and IKv3dConstraintCompatible (entities 3D constraints may attach to).
 //
 // Implementation notes: slots are declared in the order of the platform's tables, one each; slots the
-// system does not call yet carry numbered placeholders that answer E_NOTIMPL. The bodies every entity
-// shares are inline here; the constructor, destructor, query, writeEnabled, onEdit, isKindOf and
-// IKvCdEntity's invalidate come from the control library. The owner is held without a reference: the
-// owner's m_pSink holds the entity part, and the owner's destructor clears the entity's owner.
+// system does not call yet carry numbered placeholders that answer E_NOTIMPL without a message. The
+// bodies every entity shares are inline here, so that each module compiles its own copy: the gate's
+// wrappers and the control library's sample sinks run the same bodies. The control library supplies,
+// out of line, IKvEntity's constructor and destructor, writeEnabled, onEdit, isKindOf, the group
+// pointer operations, the dependency queries and IKvCdEntity's isKindOf and invalidate; KvTyp supplies
+// IKv3dConstraintCompatible's two answers. The owner is held without a reference: the owner's m_pSink
+// holds the entity part, and the owner's destructor clears the entity's owner.
 #pragma once
 
 #include <IKvObjects.h>
+#include <KVSTypes.h>
 #include <KvGe/kvsBoundBlock.h>
 #include <KvGeL/KvGe.h>
 #include <KvTyp/KvTypGeometry.h>
@@ -23,11 +28,17 @@
 inline constexpr DWORD KVS_EDIT_PLACE = 0x20000000;
 
 // Bits of the entity flags word (IKvEntity::entityFlags), the entity's kind word.
-inline constexpr DWORD KVS_ENTITY_CD = 0x1;           // set by IKvCdEntity's constructor
-inline constexpr DWORD KVS_ENTITY_CURVES = 0x2;       // the geometry lists bound the entity
+inline constexpr DWORD KVS_ENTITY_CD = 0x1;            // set by IKvCdEntity's constructor
+inline constexpr DWORD KVS_ENTITY_CURVES = 0x2;        // the geometry lists bound the entity
 inline constexpr DWORD KVS_ENTITY_STD_GEOMETRY = 0x4;  // a standard geometry or block reference
-inline constexpr DWORD KVS_ENTITY_3D = 0x200;         // a 3D object
-inline constexpr DWORD KVS_ENTITY_3D_BOUNDS = 0x400;  // with 0x200: bounds come from the host only
+inline constexpr DWORD KVS_ENTITY_3D = 0x200;          // a 3D object
+inline constexpr DWORD KVS_ENTITY_3D_BOUNDS = 0x400;   // with 0x200: bounds come from the host only
+
+// Bit of IKvCdEntity's own flags word: the entity has mask outlines.
+inline constexpr DWORD KVS_CD_MASK_OUTLINES = 0x100;
+
+// The real member of IKvCdEntity as the standard geometry objects and block references set it.
+inline constexpr double KVS_CD_REAL_STANDARD = -100000.0;
 
 #define KVS_ENTITY_SLOT(n) \
   virtual HRESULT _entSlot##n() { return E_NOTIMPL; }
@@ -44,7 +55,8 @@ class KVS_KVXCTL_API IKvEntity : public virtual IKvObject {
   virtual HRESULT writeEnabled(DWORD flags);
   KVS_ENTITY_SLOT(2)
   KVS_ENTITY_SLOT(3)
-  // 4, 5: the entity's data in a stream, after its owner's part. Default: nothing kept, E_NOTIMPL.
+  // 4, 5: the entity's data in a stream, after its owner's part. Every entity class that keeps data
+  // gives them; a class that does not answers E_NOTIMPL rather than failing on a missing body.
   virtual HRESULT write(IKvsStream* /*pStream*/) { return E_NOTIMPL; }
   virtual HRESULT read(IKvsStream* /*pStream*/) { return E_NOTIMPL; }
   KVS_ENTITY_SLOT(6)
@@ -54,7 +66,7 @@ class KVS_KVXCTL_API IKvEntity : public virtual IKvObject {
   KVS_ENTITY_SLOT(9)
   // 10: the user edits the entity interactively, starting from point; mode: the edit's kind bits (the
   // system passes 0x20000000 to place an entity). 0 when the edit is done, non-zero when the user
-  // dropped it. The control library's body answers from the script.
+  // dropped it.
   virtual HRESULT onEdit(const KvGePoint3d& point, DWORD mode);
   // 11: the entity's placement matrix. Default: the identity, E_NOTIMPL.
   virtual HRESULT getMatrix(KvGeMatrix3d& matrix) {
@@ -108,12 +120,22 @@ class KVS_KVXCTL_API IKvEntity : public virtual IKvObject {
   }
   virtual bool _entSlot35() { return false; }
   KVS_ENTITY_SLOT(36)
-  // 37-40: the owner entity's real properties "Scale" and "DimScale"; 1.0 (and nothing set) without
-  // an owner entity.
-  virtual void setScale(double scale);
-  virtual double getScale();
-  virtual void setDimScale(double scale);
-  virtual double getDimScale();
+  // 37-40: the owner entity's real properties "Scale" and "DimScale"; without an owner that answers
+  // IKvDbEntity the setters do nothing and the getters answer 1.0.
+  virtual void setScale(double scale) {
+    if (auto entity = ownerEntity()) entity->setScale(scale);
+  }
+  virtual double getScale() {
+    auto entity = ownerEntity();
+    return entity ? entity->getScale() : 1.0;
+  }
+  virtual void setDimScale(double scale) {
+    if (auto entity = ownerEntity()) entity->setDimScale(scale);
+  }
+  virtual double getDimScale() {
+    auto entity = ownerEntity();
+    return entity ? entity->getDimScale() : 1.0;
+  }
   KVS_ENTITY_SLOT(41)
   KVS_ENTITY_SLOT(42)
   virtual HRESULT _entSlot43() { return S_OK; }
@@ -125,14 +147,15 @@ class KVS_KVXCTL_API IKvEntity : public virtual IKvObject {
   virtual bool _entSlot48() { return true; }
   virtual bool _entSlot49() { return false; }
   KVS_ENTITY_SLOT(50)
-  KVS_ENTITY_SLOT(51)
-  KVS_ENTITY_SLOT(52)
-  KVS_ENTITY_SLOT(53)
-  KVS_ENTITY_SLOT(54)
-  KVS_ENTITY_SLOT(55)
-  KVS_ENTITY_SLOT(56)
-  KVS_ENTITY_SLOT(57)
-  KVS_ENTITY_SLOT(58)
+  // 51-58: the entity's dependencies on other objects, by work id. The lists come back emptied.
+  virtual HRESULT getDependsOn(KvsArray<kvsWorkID>& ids);
+  virtual HRESULT getAllDependsOn(KvsArray<kvsWorkID>& ids);
+  virtual bool doesDependOn(const kvsWorkID& id);
+  virtual bool doesDependOn(IKvEntity* entity);
+  virtual HRESULT getDependent(KvsArray<kvsWorkID>& ids);
+  virtual HRESULT getAllDependent(KvsArray<kvsWorkID>& ids);
+  virtual HRESULT getCriticalDependsOn(KvsArray<kvsWorkID>& ids);
+  virtual HRESULT getCriticalAllDependsOn(KvsArray<kvsWorkID>& ids);
   KVS_ENTITY_SLOT(59)
   virtual bool _entSlot60() { return true; }
   KVS_ENTITY_SLOT(61)
@@ -185,10 +208,26 @@ class KVS_KVXCTL_API IKvEntity : public virtual IKvObject {
   virtual HRESULT setBox(const kvsBoundBlock& /*box*/) { return E_NOTIMPL; }
 
   // ---- The IKvObject part ----
-  // IKvObject's own answer, then IID_IKvEntity, then the owner (under KT's re-entry guard).
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
-  // The owner's work id; the null id without an owner.
-  const kvsWorkID& getWorkID() override { return m_pOwner ? m_pOwner->getWorkID() : IKvObject::getWorkID(); }
+  // IKvObject's own answer (IUnknown, IKvObject), then IID_IKvEntity (this part), then the owner's
+  // query under KT's re-entry guard (bit 0x40 of either object stops the hand-on; an owner that throws
+  // counts as no answer). Every answer adds one reference; E_NOINTERFACE when nothing answers.
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (riid == IID_IUnknown || riid == IID_IKvObject) return IKvObject::QueryInterface(riid, ppv);
+    if (riid == IID_IKvEntity) {
+      *ppv = static_cast<IKvEntity*>(this);
+      AddRef();
+      return S_OK;
+    }
+    if (SUCCEEDED(QueryOwner(m_pOwner, riid, ppv)) && *ppv) return S_OK;
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  HRESULT _onResetGrpPtrs() override;
+  HRESULT _onAppendGrpObjPtrs(void* objPtrMap, bool flag) override;
+  // The owner's work id; this module's null id without an owner.
+  const kvsWorkID& getWorkID() override { return m_pOwner ? m_pOwner->getWorkID() : kvsNullWorkID; }
   bool isKindOf(REFIID id) override;
   ~IKvEntity() override;
 
@@ -207,6 +246,14 @@ class KVS_KVXCTL_API IKvEntity : public virtual IKvObject {
 
  private:
   friend class IKvDbObject;
+
+  // The owner as a database entity, by its query; null without an owner or when it is none.
+  MComQIPtr<IKvDbEntity, &IID_IKvDbEntity> ownerEntity() {
+    MComQIPtr<IKvDbEntity, &IID_IKvDbEntity> entity;
+    if (m_pOwner) KvsQueryInterface(static_cast<IKvObject*>(m_pOwner), IID_IKvDbEntity, entity);
+    return entity;
+  }
+
   IKvDbObject* m_pOwner = nullptr;
   DWORD m_entityFlagsWord = 0;
   DWORD* m_pEntityFlags = &m_entityFlagsWord;
@@ -215,27 +262,54 @@ class KVS_KVXCTL_API IKvEntity : public virtual IKvObject {
 };
 
 // ---- IKvCdEntity ------------------------------------------------------------------------------------
-// An entity part with its own geometry: the original cache, a second list of covering items with their
-// codes, the ids it covers and its own flags word (0x100: the entity has mask outlines).
+// An entity part with its own geometry: the original cache, a second list of covering items picked by
+// code, the ids it covers, outlines and its own flags word (KVS_CD_MASK_OUTLINES).
+//
+// The code of a covering item is its colour word (KvsEntityGeometry::color), read as a signed 32-bit
+// value: the same field by which the custom entity's drawing takes the mask outlines of this list
+// (colour 0 or 1), which is code 1's rule below.
 class KVS_KVXCTL_API IKvCdEntity : public virtual IKvEntity {
  public:
-  // Enters IID_IKvCdEntity and sets bit 0x1 of the entity flags word; empty lists, flags 0, real 0.
-  IKvCdEntity();
+  // Empty lists; enters IID_IKvCdEntity; sets bit 0x1 of the entity flags word; own flags, real and
+  // 64-bit member 0.
+  IKvCdEntity() {
+    AddInterface(IID_IKvCdEntity, static_cast<IKvCdEntity*>(this));
+    entityFlags() |= KVS_ENTITY_CD;
+  }
 
   // 0, 1: Default: E_NOTIMPL.
   virtual HRESULT updateCovering() { return E_NOTIMPL; }
   virtual HRESULT updateOriginalCache() { return E_NOTIMPL; }
-  // 2: appends the items of the second list whose code (property 256) is code (0 counts as 1; 555
-  // takes every code from 21 up), each transformed by matrix when given. S_FALSE when nothing was
-  // appended (also for an empty list), else S_OK.
-  virtual HRESULT getCoveringItems(kvsGeomEntArray& items, std::int32_t code, const KvGeMatrix3d* matrix);
-  // 3: removes items of the second list from the last to the first: code -1 every code below 20;
-  // otherwise the code itself, with 0 when code is 1, else with 537. S_OK.
-  virtual HRESULT removeCoveringItems(std::int32_t code);
+  // 2: appends, in order, the items of the second list whose code is code, or 0 when code is 1, or 21
+  // and above when code is 555; each appended copy is transformed by matrix when one is given. S_OK
+  // when anything was appended; S_FALSE otherwise (also for an empty list).
+  virtual HRESULT getCoveringItems(kvsGeomEntArray& items, std::int32_t code, const KvGeMatrix3d* matrix) {
+    if (m_coveringItems.GetSize() == 0) return S_FALSE;
+    bool appended = false;
+    for (int i = 0; i < m_coveringItems.GetSize(); ++i) {
+      const std::int32_t own = CoveringCode(m_coveringItems[i]);
+      if (own != code && !(code == 1 && own == 0) && !(code == 555 && own >= 21)) continue;
+      const int at = items.Add(m_coveringItems[i]);
+      if (matrix) items[at].transformBy(*matrix);
+      appended = true;
+    }
+    return appended ? S_OK : S_FALSE;
+  }
+  // 3: removes items of the second list from the last to the first: with code -1 every item whose
+  // code is below 20; otherwise those of the code itself, with those of code 0 when code is 1 and
+  // those of code 537 when it is not. S_OK.
+  virtual HRESULT removeCoveringItems(std::int32_t code) {
+    for (int i = m_coveringItems.GetSize() - 1; i >= 0; --i) {
+      const std::int32_t own = CoveringCode(m_coveringItems[i]);
+      const bool remove = code == -1 ? own < 20 : (own == code || own == (code == 1 ? 0 : 537));
+      if (remove) m_coveringItems.RemoveAt(i);
+    }
+    return S_OK;
+  }
   virtual HRESULT _cdSlot4() { return E_NOTIMPL; }
   virtual HRESULT _cdSlot5() { return E_NOTIMPL; }
 
-  // Own id, then IKvEntity's query.
+  // IID_IKvCdEntity gives this part; any other id goes to IKvEntity's query.
   HRESULT QueryInterface(REFIID riid, void** ppv) override {
     if (ppv && riid == IID_IKvCdEntity) {
       *ppv = static_cast<IKvCdEntity*>(this);
@@ -248,22 +322,107 @@ class KVS_KVXCTL_API IKvCdEntity : public virtual IKvEntity {
   bool isKindOf(REFIID id) override;
   // Empties the original cache and the second list.
   void invalidate() override;
-  ~IKvCdEntity() override;
+  // The lists go in the reverse order of their construction.
+  ~IKvCdEntity() override = default;
 
   static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
   static void operator delete(void* block) noexcept { KvsDelete(block); }
 
-  kvsGeomEntArray m_2dOriginalCache;   // the entity's own geometry
-  kvsGeomEntArray m_coveringItems;     // the second list (mask outlines and covering items by code)
-  KvsArray<kvsWorkID> m_coveredIds;    // the entities this entity covers
+  // The code of a covering item: its colour word.
+  static std::int32_t CoveringCode(const KvsEntityGeometry& item) { return static_cast<std::int32_t>(item.color()); }
+
+  kvsGeomEntArray m_2dOriginalCache;  // the entity's own geometry
+  kvsGeomEntArray m_coveringItems;    // the second list (mask outlines and covering items by code)
+  KvsArray<kvsWorkID> m_coveredIds;   // the entities this entity covers
   KvsArray<kvsPline3d> m_outlines;
-  DWORD m_cdFlags = 0;                 // 0x100: the entity has mask outlines
+  DWORD m_cdFlags = 0;  // KVS_CD_MASK_OUTLINES
   double m_cdReal = 0.0;
   std::int64_t m_cdValue = 0;
   KvsArray<std::int64_t> m_cdValues;
 };
 
-// The code a covering item carries (its property 256, 0 when it has none).
-KVS_KVXCTL_API std::int32_t KvCoveringCode(const KvsEntityGeometry& item);
+// ---- IKvAlienEntity ---------------------------------------------------------------------------------
+// A foreign entity: a host entity that no more specific platform object describes.
+class IKvAlienEntity : public virtual IKvCdEntity {
+ public:
+  IKvAlienEntity() { AddInterface(IID_IKvAlienEntity, static_cast<IKvAlienEntity*>(this)); }
+
+  // 0: the entity's insertion point.
+  virtual HRESULT getInsertPoint(KvGePoint3d& point) = 0;
+  // 1: appends the entity's covering outline. Default: E_FAIL, nothing appended.
+  virtual HRESULT getCoveringGeometry(kvsGeomEntArray& /*items*/) { return E_FAIL; }
+
+  // IID_IKvAlienEntity gives this part; any other id goes to IKvEntity's query.
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (ppv && riid == IID_IKvAlienEntity) {
+      *ppv = static_cast<IKvAlienEntity*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return IKvEntity::QueryInterface(riid, ppv);
+  }
+  const IID* getTypeID() override { return &IID_IKvAlienEntity; }
+  ~IKvAlienEntity() override = default;
+
+  static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
+  static void operator delete(void* block) noexcept { KvsDelete(block); }
+};
+
+// ---- IKv3dConstraintCompatible ---------------------------------------------------------------------
+// An entity that 3D constraints may attach to. Its two answers are KvTyp's.
+class KVS_KVTYP_API IKv3dConstraintCompatible : public virtual IKvObject {
+ public:
+  IKv3dConstraintCompatible() {
+    AddInterface(IID_IKv3dConstraintCompatible, static_cast<IKv3dConstraintCompatible*>(this));
+  }
+
+  // 0: whether constraints may attach. KvTyp: false.
+  virtual bool canBeConstrainted();
+  // 1: the ids of the constraints attached. KvTyp: ids emptied, S_OK.
+  virtual HRESULT getAttached3dConstraints(KvsArray<kvsWorkID>& ids);
+
+  // IID_IKv3dConstraintCompatible gives this part; otherwise IKvObject's own answer (IUnknown,
+  // IKvObject), else E_NOINTERFACE.
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (riid == IID_IKv3dConstraintCompatible) {
+      *ppv = static_cast<IKv3dConstraintCompatible*>(this);
+      AddRef();
+      return S_OK;
+    }
+    if (riid == IID_IUnknown || riid == IID_IKvObject) return IKvObject::QueryInterface(riid, ppv);
+    return E_NOINTERFACE;
+  }
+  ~IKv3dConstraintCompatible() override = default;
+
+  static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
+  static void operator delete(void* block) noexcept { KvsDelete(block); }
+};
+
+// ---- IKvBlockRef ------------------------------------------------------------------------------------
+// A block reference. Its own operations come with the block reference object.
+class IKvBlockRef : public virtual IKvCdEntity, public virtual IKv3dConstraintCompatible {
+ public:
+  IKvBlockRef() { AddInterface(IID_IKvBlockRef, static_cast<IKvBlockRef*>(this)); }
+
+  // IID_IKvBlockRef gives this part; then IKvCdEntity's query; when that finds nothing,
+  // IKv3dConstraintCompatible's.
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (ppv && riid == IID_IKvBlockRef) {
+      *ppv = static_cast<IKvBlockRef*>(this);
+      AddRef();
+      return S_OK;
+    }
+    const HRESULT hr = IKvCdEntity::QueryInterface(riid, ppv);
+    if (SUCCEEDED(hr) || !ppv) return hr;
+    return IKv3dConstraintCompatible::QueryInterface(riid, ppv);
+  }
+  const IID* getTypeID() override { return &IID_IKvBlockRef; }
+  ~IKvBlockRef() override = default;
+
+  static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
+  static void operator delete(void* block) noexcept { KvsDelete(block); }
+};
 
 #undef KVS_ENTITY_SLOT

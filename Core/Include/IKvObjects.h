@@ -319,7 +319,8 @@ class KVS_KVXCTL_API IKvDbObject : public virtual IKvPropertySource {
   virtual bool canBeErased();  // 45
 
   // ---- The IKvObject part ----
-  // Own id, then the IKvPropertySource chain.
+  // Own id, then the IKvPropertySource chain, then the entity part in m_pSink under KT's re-entry guard
+  // (KT's QueryOwner).
   HRESULT QueryInterface(REFIID riid, void** ppv) override;
   HRESULT _onResetGrpPtrs() override;
   HRESULT _onAppendGrpObjPtrs(void* objPtrMap, bool flag) override;

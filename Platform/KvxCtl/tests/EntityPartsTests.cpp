@@ -26,9 +26,10 @@ class Owner : public CDbObjectPrototype {
   HRESULT syncEntity(const kvsWorkID*) override { return E_NOTIMPL; }
 };
 
+// A covering item whose code (its colour word) is code, at x.
 KvsEntityGeometry Coded(std::int32_t code, double x) {
   KvsEntityGeometry item{KvGePoint3d(x, 0, 0)};
-  if (code != 0) item.setIProperty(256, code);
+  item.setColor(static_cast<DWORD>(code));
   return item;
 }
 
@@ -93,10 +94,10 @@ TEST(IKvCdEntity, CoveringItemsByCode) {
   const struct {
     std::int32_t code;
     const char* taken;
-  } gets[] = {{1, "0 1"}, {5, "5"}, {555, "21 537"}, {7, ""}};
+  } gets[] = {{1, "0 1"}, {5, "5"}, {555, "21 537"}, {20, "20"}, {7, ""}};
   for (const auto& row : gets) {
     part->m_coveringItems.RemoveAll();
-    for (int code : {0, 1, 5, 21, 537}) part->m_coveringItems.Add(Coded(code, code));
+    for (int code : {0, 1, 5, 19, 20, 21, 537}) part->m_coveringItems.Add(Coded(code, code));
     kvsGeomEntArray items;
     EXPECT_EQ(part->getCoveringItems(items, row.code, nullptr), *row.taken ? S_OK : S_FALSE) << row.code;
     EXPECT_EQ(Xs(items), row.taken) << row.code;
@@ -105,20 +106,29 @@ TEST(IKvCdEntity, CoveringItemsByCode) {
   const KvGeMatrix3d shift = KvGeMatrix3d::translation(KvGeVector3d(100, 0, 0));
   EXPECT_EQ(part->getCoveringItems(moved, 5, &shift), S_OK);
   EXPECT_EQ(Xs(moved), "105");
-  EXPECT_EQ(Xs(part->m_coveringItems), "0 1 5 21 537") << "the list itself stays";
+  EXPECT_EQ(Xs(part->m_coveringItems), "0 1 5 19 20 21 537") << "the list itself stays";
 
   const struct {
     std::int32_t code;
     const char* left;
-  } removes[] = {{-1, "21 537"}, {1, "5 21 537"}, {5, "0 1 21"}, {21, "0 1 5"}};
+  } removes[] = {{-1, "20 21 537"}, {1, "5 19 20 21 537"}, {5, "0 1 19 20 21"}, {21, "0 1 5 19 20"},
+                 {537, "0 1 5 19 20 21"}};
   for (const auto& row : removes) {
     part->m_coveringItems.RemoveAll();
-    for (int code : {0, 1, 5, 21, 537}) part->m_coveringItems.Add(Coded(code, code));
+    for (int code : {0, 1, 5, 19, 20, 21, 537}) part->m_coveringItems.Add(Coded(code, code));
     EXPECT_EQ(part->removeCoveringItems(row.code), S_OK);
     EXPECT_EQ(Xs(part->m_coveringItems), row.left) << row.code;
   }
+  // An item whose colour is unset has a negative code: below 20.
+  part->m_coveringItems.RemoveAll();
+  part->m_coveringItems.Add(Coded(static_cast<std::int32_t>(KVS_COLOR_UNSET), 1));
+  EXPECT_EQ(part->removeCoveringItems(-1), S_OK);
+  EXPECT_EQ(part->m_coveringItems.GetSize(), 0);
+  part->m_coveringItems.Add(Coded(1, 1));
+  part->m_2dOriginalCache.Add(Coded(1, 1));
   part->invalidate();
   EXPECT_EQ(part->m_coveringItems.GetSize(), 0);
+  EXPECT_EQ(part->m_2dOriginalCache.GetSize(), 0);
 }
 
 TEST(CBaseStdGeometry, NewObject) {
@@ -143,7 +153,7 @@ TEST(CBaseStdGeometry, ItemProperties) {
   geometry->item().setCurve(KvGeCircArc3d(KvGePoint3d(1, 2, 0), KvGeVector3d(0, 0, 1), 3.0));
   KvsArray<KvsStringW> names;
   EXPECT_EQ(geometry->getProperties(names, 0x2000), S_OK);
-  ASSERT_EQ(names.GetSize(), 2);
+  ASSERT_EQ(names.GetSize(), 5) << "Center, Radius and the three style properties";
   EXPECT_EQ(names[0], KvsStringW(u"Center"));
   KVSVariant value;
   EXPECT_EQ(geometry->getProperty(KvsStringW(u"Radius"), 0, value), S_OK);
@@ -170,6 +180,54 @@ TEST(CBaseStdGeometry, ItemProperties) {
   EXPECT_TRUE(static_cast<KvGePoint3d>(value).isEqualTo(KvGePoint3d(0, 0, 0)));
 }
 
+// Every item has the style properties: the colour word, the layer (769) and the linetype scale (514),
+// each with its value type in the property information.
+TEST(CBaseStdGeometry, StyleProperties) {
+  MObjPtr<Owner> owner(new Owner);
+  MObjPtr<CBaseStdGeometry> geometry(new CBaseStdGeometry);
+  geometry->attachTo(owner.p);
+  geometry->item().setPoint(KvGePoint3d(1, 1, 1));
+  KvsArray<KvsStringW> names;
+  EXPECT_EQ(geometry->getProperties(names, 0), S_OK);
+  ASSERT_EQ(names.GetSize(), 4);
+  EXPECT_EQ(names[1], KvsStringW(u"Color"));
+  EXPECT_EQ(names[3], KvsStringW(u"Linetype scale"));
+  KVSVariant value;
+  EXPECT_EQ(geometry->getProperty(KvsStringW(u"Linetype scale"), 0, value), S_OK);
+  EXPECT_EQ(static_cast<double>(value), 1.0) << "no property 514 yet";
+  EXPECT_EQ(geometry->setProperty(KvsStringW(u"Linetype scale"), 0, KVSVariant(-2.0)), E_INVALIDARG);
+  EXPECT_FALSE(geometry->m_modified);
+  EXPECT_EQ(geometry->setProperty(KvsStringW(u"Linetype scale"), 0, KVSVariant(2.5)), S_OK);
+  EXPECT_EQ(geometry->setProperty(KvsStringW(u"Layer"), 0, KVSVariant(u"Walls")), S_OK);
+  EXPECT_EQ(geometry->setProperty(KvsStringW(u"Color"), 0, KVSVariant(std::int32_t(3))), S_OK);
+  EXPECT_TRUE(geometry->m_modified);
+  double scale = 0;
+  KvsStringW layer;
+  EXPECT_TRUE(geometry->item().getRProperty(514, scale));
+  EXPECT_EQ(scale, 2.5);
+  EXPECT_TRUE(geometry->item().getSProperty(769, layer));
+  EXPECT_EQ(layer, KvsStringW(u"Walls"));
+  EXPECT_EQ(geometry->item().color(), 3u);
+  EXPECT_EQ(geometry->getProperty(KvsStringW(u"Layer"), 0, value), S_OK);
+  EXPECT_EQ(KvsStringW(static_cast<const WCHAR*>(value)), KvsStringW(u"Walls"));
+  EXPECT_EQ(kvs::testing::journal("kvxctl.object").lines(),
+            (std::vector<std::string>{"writeEnabled 0x0", "writeEnabled 0x0", "writeEnabled 0x0"}));
+
+  const struct {
+    const char16_t* name;
+    std::int32_t type;
+  } infos[] = {{u"Position", KVSVariant::kKvsPoint}, {u"Color", KVSVariant::kKvsInt},
+               {u"Layer", KVSVariant::kKvsString}, {u"Linetype scale", KVSVariant::kKvsReal}};
+  for (const auto& row : infos) {
+    KvPropertyInfo info;
+    EXPECT_EQ(geometry->getPropertyInfo(KvsStringW(row.name), 0, info), S_OK);
+    EXPECT_EQ(info.kind, row.type);
+    EXPECT_EQ(info.displayName, KvsStringW(row.name));
+  }
+  KvPropertyInfo info;
+  EXPECT_EQ(geometry->getPropertyInfo(KvsStringW(u"Radius"), 0, info), E_INVALIDARG) << "not a point's";
+}
+
 // The covering list becomes a copy of the item; a kind that is not curve-like clears the flags word.
 TEST(CBaseStdGeometry, CoveringUpdate) {
   MObjPtr<CBaseStdGeometry> geometry(new CBaseStdGeometry);
@@ -181,6 +239,30 @@ TEST(CBaseStdGeometry, CoveringUpdate) {
   EXPECT_EQ(geometry->updateCovering(), S_OK);
   EXPECT_EQ(geometry->covering(), geometry->m_2dOriginalCache);
   EXPECT_EQ(geometry->entityFlags(), 0u);
+  EXPECT_EQ(kvs::testing::journal("kvxctl.object").lines(),
+            (std::vector<std::string>{"updateCovering", "updateCovering"}));
+}
+
+// The control library's entity operations: no group pointers, no dependencies.
+TEST(IKvEntity, GroupPointersAndDependencies) {
+  MObjPtr<IKvCdEntity> part(new IKvCdEntity);
+  EXPECT_EQ(part->_onResetGrpPtrs(), S_OK);
+  EXPECT_EQ(part->_onAppendGrpObjPtrs(nullptr, true), S_OK);
+  KvsArray<kvsWorkID> ids;
+  using Query = HRESULT (IKvEntity::*)(KvsArray<kvsWorkID>&);
+  for (Query query : {&IKvEntity::getDependsOn, &IKvEntity::getAllDependsOn, &IKvEntity::getDependent,
+                      &IKvEntity::getAllDependent, &IKvEntity::getCriticalDependsOn,
+                      &IKvEntity::getCriticalAllDependsOn}) {
+    kvsWorkID id;
+    id.Generate();
+    ids.Add(id);
+    EXPECT_EQ((part.p->*query)(ids), S_OK);
+    EXPECT_EQ(ids.GetSize(), 0);
+  }
+  kvsWorkID other;
+  other.Generate();
+  EXPECT_FALSE(part->doesDependOn(other));
+  EXPECT_FALSE(part->doesDependOn(part.p));
 }
 
 }  // namespace

@@ -72,8 +72,8 @@ TEST(Samples, TestShapeComesFromTheEntityFactoryWithItsSinkLinked) {
 }
 
 // What the database entity reads from its TestShape: the kind word, its own box (slot 12) and its
-// placement (slot 11), each unset until a test sets it; the entity base's placement (slot 19) is the
-// shape's.
+// placement (slot 11) and its style code (slot 33), each unset until a test sets it; the entity base's
+// placement (slot 19) is the shape's.
 TEST(Samples, TestShapeAnswersItsSettableKindBoxAndPlacement) {
   kvs::testing::registerSamples();
   RegisterListEntity();
@@ -114,6 +114,11 @@ TEST(Samples, TestShapeAnswersItsSettableKindBoxAndPlacement) {
     EXPECT_EQ(shape->entityFlags() & bits, bits);
     EXPECT_EQ(shape->is3d(), (bits & KVS_ENTITY_3D) != 0);
   }
+
+  // The style code is the shared body's (the owner's style number) until a test sets one.
+  EXPECT_EQ(shape->styleNumber(), KVS_STYLE_NUMBER_DEFAULT);
+  shape->styleCode = 12;
+  EXPECT_EQ(shape->styleNumber(), 12);
 }
 
 // The drawing format comes from its own factory; its entity part keeps the box and answers the box's

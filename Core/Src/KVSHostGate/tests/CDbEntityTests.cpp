@@ -181,7 +181,7 @@ TEST_F(CDbEntityProperties, HyperlinksFromTheHostUntilSetHere) {
   EXPECT_TRUE(journal("host.hyperlinks").empty()) << "the host is not asked";
 }
 
-// "Scale" and "DimScale" are set as properties of type 0x2000; the getters keep the base's values.
+// "Scale" and "DimScale" are set as properties of type 0x2000, which are the base's two real values.
 TEST_F(CDbEntityProperties, ScalesGoThroughTheProperties) {
   EXPECT_EQ(m_entity->setScale(2.0), S_OK);
   EXPECT_EQ(m_entity->setDimScale(3.0), S_OK);
@@ -190,8 +190,9 @@ TEST_F(CDbEntityProperties, ScalesGoThroughTheProperties) {
   EXPECT_EQ(static_cast<double>(value), 2.0);
   ASSERT_EQ(m_entity->getProperty(KvsStringW(u"DimScale"), KVS_PROPERTY_REAL_SCALE, value), S_OK);
   EXPECT_EQ(static_cast<double>(value), 3.0);
-  EXPECT_EQ(m_entity->getScale(), 1.0);
-  EXPECT_EQ(m_entity->getDimScale(), 1.0);
+  EXPECT_EQ(m_entity->getScale(), 2.0);
+  EXPECT_EQ(m_entity->getDimScale(), 3.0);
+  ASSERT_EQ(m_entity->getProperty(KvsStringW(u"Scale"), 0, value), E_INVALIDARG) << "a named value only by type";
 }
 
 // Slot 39: false sets bit 0x80000, true clears it; nothing else changes.

@@ -32,10 +32,21 @@ class ClassedEntity : public AcDbEntity {
   AcRxClass* m_class;
 };
 
-// A platform object that answers one extra interface id with itself.
+// A platform object that answers one extra interface id with itself (its kind, too).
 class KindObject : public IKvEntity {
  public:
-  explicit KindObject(const GUID& id) { AddInterface(id, this); }
+  explicit KindObject(const GUID& id) : m_id(id) { AddInterface(id, this); }
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (ppv && riid == m_id) {
+      *ppv = static_cast<IKvEntity*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return IKvEntity::QueryInterface(riid, ppv);
+  }
+
+ private:
+  GUID m_id;
 };
 
 TEST(KvDbDimensionFactory, MakesTheAdapterAndRefusesWhatItCannotMake) {

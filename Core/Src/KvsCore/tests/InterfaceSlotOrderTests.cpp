@@ -292,6 +292,12 @@ TEST(InterfaceSlotOrder, IKvEntity) {
       {"getDimScale", (VtableSlot)(&IKvEntity::getDimScale), 40},
       {"_entSlot43", (VtableSlot)(&IKvEntity::_entSlot43), 43},
       {"is3d", (VtableSlot)(&IKvEntity::is3d), 47},
+      {"getDependsOn", (VtableSlot)(&IKvEntity::getDependsOn), 51},
+      {"doesDependOn(id)",
+       (VtableSlot)(static_cast<bool (IKvEntity::*)(const kvsWorkID&)>(&IKvEntity::doesDependOn)), 53},
+      {"doesDependOn(entity)",
+       (VtableSlot)(static_cast<bool (IKvEntity::*)(IKvEntity*)>(&IKvEntity::doesDependOn)), 54},
+      {"getCriticalAllDependsOn", (VtableSlot)(&IKvEntity::getCriticalAllDependsOn), 58},
       {"_entSlot60", (VtableSlot)(&IKvEntity::_entSlot60), 60},
       {"getBasePoint", (VtableSlot)(&IKvEntity::getBasePoint), 104},
       {"setBox", (VtableSlot)(&IKvEntity::setBox), 106},
@@ -305,6 +311,17 @@ TEST(InterfaceSlotOrder, IKvCdEntity) {
       {"getCoveringItems", (VtableSlot)(&IKvCdEntity::getCoveringItems), 2},
       {"removeCoveringItems", (VtableSlot)(&IKvCdEntity::removeCoveringItems), 3},
       {"_cdSlot5", (VtableSlot)(&IKvCdEntity::_cdSlot5), 5},
+  });
+}
+
+TEST(InterfaceSlotOrder, IKvAlienEntityAndIKv3dConstraintCompatible) {
+  CheckSlots({
+      {"getInsertPoint", (VtableSlot)(&IKvAlienEntity::getInsertPoint), 0},
+      {"getCoveringGeometry", (VtableSlot)(&IKvAlienEntity::getCoveringGeometry), 1},
+  });
+  CheckSlots({
+      {"canBeConstrainted", (VtableSlot)(&IKv3dConstraintCompatible::canBeConstrainted), 0},
+      {"getAttached3dConstraints", (VtableSlot)(&IKv3dConstraintCompatible::getAttached3dConstraints), 1},
   });
 }
 

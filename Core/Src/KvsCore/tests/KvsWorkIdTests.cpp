@@ -143,6 +143,8 @@ TEST(KvsIds, KnownIdsHaveTheirRegistryText) {
       {IID_IKvCurve, "{B0839725-30AA-4B02-91C5-E41E563C48DC}"},
       {CLSID_CBaseStdGeometry, "{92BF8CF4-D8EB-4F87-846B-CB140480F55B}"},
       {CLSID_KvsWipeout, "{F1333420-904E-4A2F-BD73-22FF2A15859A}"},
+      {IID_IKvEntity, "{00000005-0001-AAAA-AAAA-050B00000000}"},
+      {IID_IKv3dConstraintCompatible, "{00000028-3D3D-AAAA-AAAA-050B00000000}"},
   };
   for (const Case& c : cases) EXPECT_EQ(Text(c.id), c.text);
   EXPECT_EQ(IID_IKvObject, KT_IID_IKvObject);

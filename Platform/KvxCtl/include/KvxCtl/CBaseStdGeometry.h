@@ -11,8 +11,9 @@
 // The class id of the standard geometry object, CLSID_CBaseStdGeometry, is in KvsIds.h.
 
 // Named properties of the geometry item, by kind: "Position" (point, text), "StartPoint" and "EndPoint"
-// (line), "Center" and "Radius" (circular arc), "Text" and "Height" (text). Points are KVSVariant
-// points (code 21), reals code 3, texts code 9.
+// (line), "Center" and "Radius" (circular arc), "Text" and "Height" (text); then, for every item,
+// "Color" (the colour word), "Layer" (property 769) and "Linetype scale" (property 514, 1.0 when the
+// item has none). Points are KVSVariant points (code 21), reals code 3, texts code 9, the colour code 1.
 //
 // Implementation notes: the constructor is the header's part (compiled into whichever module builds
 // the class); the property operations and updateCovering are compiled into this library. The flags
@@ -31,7 +32,7 @@ class KVS_KVXCTL_API CBaseStdGeometry : public IKvCdEntity {
   ~CBaseStdGeometry() override = default;
 
   // 0: the covering list becomes a copy of the geometry item; for a kind that is not curve-like the
-  // entity flags word becomes 0. S_OK.
+  // entity flags word becomes 0. S_OK. Journal "kvxctl.object": "updateCovering".
   HRESULT updateCovering() override;
 
   // ---- IKvEntity 27-30: the item's named properties ----
@@ -39,9 +40,12 @@ class KVS_KVXCTL_API CBaseStdGeometry : public IKvCdEntity {
   // E_INVALIDARG (value empty) for a name the item's kind does not have.
   HRESULT getProperty(const KvsStringW& name, DWORD flags, KVSVariant& value) override;
   // Tells the owner first (writeEnabled 0), then changes the item and sets the modified flag.
-  // E_INVALIDARG for an unknown name and for a radius that is not positive (nothing changed); a value
-  // of another kind converts as KVSVariant converts it.
+  // E_INVALIDARG for an unknown name and for a radius, height or linetype scale that is not positive
+  // (nothing changed); a value of another kind converts as KVSVariant converts it.
   HRESULT setProperty(const KvsStringW& name, DWORD flags, const KVSVariant& value) override;
+  // The property's value type (KVSVariant code) and its name as display name; E_INVALIDARG for a name
+  // the item does not have.
+  HRESULT getPropertyInfo(const KvsStringW& name, DWORD flags, KvPropertyInfo& info) override;
 
   // The one geometry item.
   KvsEntityGeometry& item() { return m_2dOriginalCache[0]; }

@@ -2,6 +2,7 @@
 #include <KvxCtl/CBaseStdGeometry.h>
 
 #include <KvTyp/KvTypValues.h>
+#include <Windows/Testing/Journal.h>
 
 #include <cstring>
 
@@ -13,7 +14,8 @@ bool Is(const KvsStringW& name, const char16_t* text) {
   return name == KvsStringW(text);
 }
 
-// The property names of a kind, in the order getProperties lists them.
+// The property names of a kind, in the order getProperties lists them: the kind's own, then the style
+// properties every item has.
 void NamesOf(std::int32_t kind, KvsArray<KvsStringW>& names) {
   switch (kind) {
     case KvsEntityGeometry::kPoint:
@@ -35,6 +37,21 @@ void NamesOf(std::int32_t kind, KvsArray<KvsStringW>& names) {
     default:
       break;
   }
+  names.Add(KvsStringW(u"Color"));
+  names.Add(KvsStringW(u"Layer"));
+  names.Add(KvsStringW(u"Linetype scale"));
+}
+
+bool IsStyle(const KvsStringW& name) {
+  return Is(name, u"Color") || Is(name, u"Layer") || Is(name, u"Linetype scale");
+}
+
+// The variant type a property's values have.
+std::int32_t TypeOf(const KvsStringW& name) {
+  if (Is(name, u"Color")) return KVSVariant::kKvsInt;
+  if (Is(name, u"Layer") || Is(name, u"Text")) return KVSVariant::kKvsString;
+  if (Is(name, u"Radius") || Is(name, u"Height") || Is(name, u"Linetype scale")) return KVSVariant::kKvsReal;
+  return KVSVariant::kKvsPoint;
 }
 
 bool HasName(std::int32_t kind, const KvsStringW& name) {
@@ -64,6 +81,7 @@ bool CBaseStdGeometry::isCurveLike() {
 }
 
 HRESULT CBaseStdGeometry::updateCovering() {
+  kvs::testing::record("kvxctl.object", "updateCovering", "");
   covering().RemoveAll();
   covering().Append(m_2dOriginalCache);
   if (!isCurveLike()) entityFlags() = 0;
@@ -81,7 +99,17 @@ HRESULT CBaseStdGeometry::getProperty(const KvsStringW& name, DWORD /*flags*/, K
   const KvsEntityGeometry& geometry = item();
   const std::int32_t kind = geometry.geometryType();
   if (!HasName(kind, name)) return E_INVALIDARG;
-  if (Is(name, u"Position"))
+  if (Is(name, u"Color")) {
+    value = static_cast<std::int32_t>(geometry.color());
+  } else if (Is(name, u"Layer")) {
+    KvsStringW layer;
+    geometry.getSProperty(kGEP_LayerName, layer);
+    value = layer.GetString();
+  } else if (Is(name, u"Linetype scale")) {
+    double scale = 1.0;
+    geometry.getRProperty(kGEP_LinetypeScale, scale);
+    value = scale;
+  } else if (Is(name, u"Position"))
     value = kind == KvsEntityGeometry::kText ? geometry.text().position() : geometry.point();
   else if (Is(name, u"StartPoint"))
     value = geometry.line().startPoint();
@@ -102,9 +130,17 @@ HRESULT CBaseStdGeometry::setProperty(const KvsStringW& name, DWORD /*flags*/, c
   KvsEntityGeometry& geometry = item();
   const std::int32_t kind = geometry.geometryType();
   if (!HasName(kind, name)) return E_INVALIDARG;
-  if ((Is(name, u"Radius") || Is(name, u"Height")) && !(static_cast<double>(value) > 0.0)) return E_INVALIDARG;
+  const bool positive = Is(name, u"Radius") || Is(name, u"Height") || Is(name, u"Linetype scale");
+  if (positive && !(static_cast<double>(value) > 0.0)) return E_INVALIDARG;
   writeEnabled(0);
-  if (kind == KvsEntityGeometry::kPoint) {
+  if (IsStyle(name)) {
+    if (Is(name, u"Color"))
+      geometry.setColor(static_cast<DWORD>(static_cast<std::int32_t>(value)));
+    else if (Is(name, u"Layer"))
+      geometry.setSProperty(kGEP_LayerName, KvsStringW(static_cast<const WCHAR*>(value)));
+    else
+      geometry.setRProperty(kGEP_LinetypeScale, static_cast<double>(value));
+  } else if (kind == KvsEntityGeometry::kPoint) {
     geometry.setPoint(static_cast<KvGePoint3d>(value));
   } else if (kind == KvsEntityGeometry::kLine) {
     KvGeLineSeg3d line = geometry.line();
@@ -129,5 +165,13 @@ HRESULT CBaseStdGeometry::setProperty(const KvsStringW& name, DWORD /*flags*/, c
       text->setHeight(static_cast<double>(value));
   }
   m_modified = true;
+  return S_OK;
+}
+
+HRESULT CBaseStdGeometry::getPropertyInfo(const KvsStringW& name, DWORD /*flags*/, KvPropertyInfo& info) {
+  if (!HasName(item().geometryType(), name)) return E_INVALIDARG;
+  info = KvPropertyInfo();
+  info.kind = TypeOf(name);
+  info.displayName = name;
   return S_OK;
 }

@@ -67,7 +67,13 @@ HRESULT IKvDbObject::QueryInterface(REFIID riid, void** ppv) {
     AddRef();
     return S_OK;
   }
-  return IKvPropertySource::QueryInterface(riid, ppv);
+  const HRESULT hr = IKvPropertySource::QueryInterface(riid, ppv);
+  if (SUCCEEDED(hr) || !ppv) return hr;
+  // What the object does not answer, its entity part may (its typed geometry views, its interfaces),
+  // under KT's re-entry guard: a part that hands the id back ends the round.
+  if (m_pSink.p && SUCCEEDED(QueryOwner(m_pSink.p, riid, ppv)) && *ppv) return S_OK;
+  *ppv = nullptr;
+  return hr;
 }
 
 // The object keeps no group pointers: there is nothing to reset or to append.

@@ -1,5 +1,6 @@
-// The control library's part of IKvEntity and IKvCdEntity: construction, the query, the hand-on to the
-// owner, the interactive edit and the covering items.
+// The control library's part of IKvEntity and IKvCdEntity: construction, the link to the owner, the
+// hand-on of writes, the interactive edit, the kinds, the group pointers, the dependency queries and
+// IKvCdEntity's invalidate.
 #include <IKvEntities.h>
 
 #include <KvxCtl/Testing/KvxCtlTesting.h>
@@ -22,17 +23,6 @@ void IKvEntity::attachTo(IKvDbObject* owner) {
   if (owner) owner->m_pSink = this;
 }
 
-HRESULT IKvEntity::QueryInterface(REFIID riid, void** ppv) {
-  HRESULT hr = IKvObject::QueryInterface(riid, ppv);
-  if (SUCCEEDED(hr) || !ppv) return hr;
-  if (riid == IID_IKvEntity) {
-    *ppv = static_cast<IKvEntity*>(this);
-    AddRef();
-    return S_OK;
-  }
-  return QueryOwner(m_pOwner, riid, ppv);
-}
-
 bool IKvEntity::isKindOf(REFIID id) {
   return id == IID_IKvEntity || IKvObject::isKindOf(id);
 }
@@ -41,27 +31,52 @@ HRESULT IKvEntity::writeEnabled(DWORD flags) {
   return m_pOwner ? m_pOwner->writeEnabled(flags) : S_FALSE;
 }
 
-// The owner as a database entity, for the real properties.
-static IKvDbEntity* OwnerEntity(IKvDbObject* owner) {
-  return owner ? dynamic_cast<IKvDbEntity*>(owner) : nullptr;
+// An entity part keeps no group pointers of its own.
+HRESULT IKvEntity::_onResetGrpPtrs() {
+  return S_OK;
 }
 
-void IKvEntity::setScale(double scale) {
-  if (IKvDbEntity* entity = OwnerEntity(m_pOwner)) entity->setScale(scale);
+HRESULT IKvEntity::_onAppendGrpObjPtrs(void* /*objPtrMap*/, bool /*flag*/) {
+  return S_OK;
 }
 
-double IKvEntity::getScale() {
-  IKvDbEntity* entity = OwnerEntity(m_pOwner);
-  return entity ? entity->getScale() : 1.0;
+// The stand-in keeps no dependency graph: every query answers an empty list, and nothing depends.
+HRESULT IKvEntity::getDependsOn(KvsArray<kvsWorkID>& ids) {
+  ids.RemoveAll();
+  return S_OK;
 }
 
-void IKvEntity::setDimScale(double scale) {
-  if (IKvDbEntity* entity = OwnerEntity(m_pOwner)) entity->setDimScale(scale);
+HRESULT IKvEntity::getAllDependsOn(KvsArray<kvsWorkID>& ids) {
+  ids.RemoveAll();
+  return S_OK;
 }
 
-double IKvEntity::getDimScale() {
-  IKvDbEntity* entity = OwnerEntity(m_pOwner);
-  return entity ? entity->getDimScale() : 1.0;
+bool IKvEntity::doesDependOn(const kvsWorkID& /*id*/) {
+  return false;
+}
+
+bool IKvEntity::doesDependOn(IKvEntity* /*entity*/) {
+  return false;
+}
+
+HRESULT IKvEntity::getDependent(KvsArray<kvsWorkID>& ids) {
+  ids.RemoveAll();
+  return S_OK;
+}
+
+HRESULT IKvEntity::getAllDependent(KvsArray<kvsWorkID>& ids) {
+  ids.RemoveAll();
+  return S_OK;
+}
+
+HRESULT IKvEntity::getCriticalDependsOn(KvsArray<kvsWorkID>& ids) {
+  ids.RemoveAll();
+  return S_OK;
+}
+
+HRESULT IKvEntity::getCriticalAllDependsOn(KvsArray<kvsWorkID>& ids) {
+  ids.RemoveAll();
+  return S_OK;
 }
 
 // Tests answer with a KvxAnswer (its code is the answer); journal "kvxctl.entity": "onEdit x,y,z 0xMODE".
@@ -78,13 +93,6 @@ HRESULT IKvEntity::onEdit(const KvGePoint3d& point, DWORD mode) {
 
 // ---- IKvCdEntity -------------------------------------------------------------------------------
 
-IKvCdEntity::IKvCdEntity() {
-  AddInterface(IID_IKvCdEntity, static_cast<IKvCdEntity*>(this));
-  entityFlags() |= KVS_ENTITY_CD;
-}
-
-IKvCdEntity::~IKvCdEntity() = default;
-
 bool IKvCdEntity::isKindOf(REFIID id) {
   return id == IID_IKvCdEntity || IKvEntity::isKindOf(id);
 }
@@ -93,32 +101,4 @@ void IKvCdEntity::invalidate() {
   m_2dOriginalCache.RemoveAll();
   m_coveringItems.RemoveAll();
   IKvEntity::invalidate();
-}
-
-std::int32_t KvCoveringCode(const KvsEntityGeometry& item) {
-  std::int32_t code = 0;
-  item.getIProperty(kGEP_PartKey, code);
-  return code;
-}
-
-HRESULT IKvCdEntity::getCoveringItems(kvsGeomEntArray& items, std::int32_t code, const KvGeMatrix3d* matrix) {
-  bool appended = false;
-  for (int i = 0; i < m_coveringItems.GetSize(); ++i) {
-    const std::int32_t own = KvCoveringCode(m_coveringItems[i]);
-    if (own != code && !(own == 0 && code == 1) && !(code == 555 && own >= 21)) continue;
-    KvsEntityGeometry copy(m_coveringItems[i]);
-    if (matrix) copy.transformBy(*matrix);
-    items.Add(copy);
-    appended = true;
-  }
-  return appended ? S_OK : S_FALSE;
-}
-
-HRESULT IKvCdEntity::removeCoveringItems(std::int32_t code) {
-  for (int i = m_coveringItems.GetSize() - 1; i >= 0; --i) {
-    const std::int32_t own = KvCoveringCode(m_coveringItems[i]);
-    const bool remove = code == -1 ? own < 20 : (own == code || own == (code == 1 ? 0 : 537));
-    if (remove) m_coveringItems.RemoveAt(i);
-  }
-  return S_OK;
 }

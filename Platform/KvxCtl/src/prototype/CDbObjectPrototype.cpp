@@ -2,6 +2,8 @@
 // the named values as properties.
 #include <KvxCtl/KvxCtl.h>
 
+#include <KvxCtl/CDbEntityPrototype.h>
+
 #include <KT/KtWatcher.h>
 #include <KvTyp/KvTyp.h>
 
@@ -243,7 +245,29 @@ HRESULT CDbObjectPrototype::getProperties(KvsArray<KvsStringW>& names, DWORD /*f
   return S_OK;
 }
 
-HRESULT CDbObjectPrototype::getProperty(const KvsStringW& name, DWORD /*flags*/, KVSVariant& value) {
+namespace {
+// The type bit of the entity base's real properties "Scale" and "DimScale".
+constexpr DWORD kRealScaleProperty = 0x2000;
+
+// The entity base's member behind a real scale property; null for any other name or type, and for an
+// object that is no entity.
+double* RealScale(CDbObjectPrototype* object, const KvsStringW& name, DWORD flags) {
+  if (!(flags & kRealScaleProperty)) return nullptr;
+  auto* entity = dynamic_cast<CDbEntityPrototype*>(object);
+  if (!entity) return nullptr;
+  if (name == KvsStringW(u"Scale")) return &entity->m_scale;
+  if (name == KvsStringW(u"DimScale")) return &entity->m_dimScale;
+  return nullptr;
+}
+}  // namespace
+
+// "Scale" and "DimScale" with the real-scale type are the entity base's two real values (what its
+// getScale and getDimScale answer); every other name is a named value.
+HRESULT CDbObjectPrototype::getProperty(const KvsStringW& name, DWORD flags, KVSVariant& value) {
+  if (const double* scale = RealScale(this, name, flags)) {
+    value = *scale;
+    return S_OK;
+  }
   const int index = FindName(m_xdataNames, name);
   if (index < 0) {
     value.Clear();
@@ -253,7 +277,11 @@ HRESULT CDbObjectPrototype::getProperty(const KvsStringW& name, DWORD /*flags*/,
   return S_OK;
 }
 
-HRESULT CDbObjectPrototype::setProperty(const KvsStringW& name, DWORD /*flags*/, const KVSVariant& value) {
+HRESULT CDbObjectPrototype::setProperty(const KvsStringW& name, DWORD flags, const KVSVariant& value) {
+  if (double* scale = RealScale(this, name, flags)) {
+    *scale = static_cast<double>(value);
+    return S_OK;
+  }
   const int index = FindName(m_xdataNames, name);
   if (index >= 0) {
     m_xdataValues[index] = value;

@@ -87,11 +87,16 @@ class KVS_KVXCTL_API SampleDbEntity : public CDbEntityPrototype {
 // - its own bounding box (slot 12): box when set (S_OK), otherwise E_NOTIMPL with the box untouched;
 // - its placement matrix (slot 11): placement when set (S_OK), otherwise the identity and E_NOTIMPL;
 // - its lists: the current list covering(), the second list m_coveringItems and the cached list
-//   m_2dOriginalCache.
+//   m_2dOriginalCache;
+// - its style code (slot 33): styleCode when set, otherwise the shared body's (the owner's style number).
+// Every other slot keeps the shared bodies of IKvEntity and IKvCdEntity.
 class KVS_KVXCTL_API TestShape : public IKvCdEntity {
  public:
   std::optional<kvsBoundBlock> box;
   std::optional<KvGeMatrix3d> placement;
+  std::optional<std::int32_t> styleCode;
+
+  std::int32_t styleNumber() override { return styleCode ? *styleCode : IKvCdEntity::styleNumber(); }
 
   HRESULT getBoundingBox(kvsBoundBlock& answer) override;
   HRESULT getMatrix(KvGeMatrix3d& matrix) override;
@@ -124,6 +129,10 @@ class KVS_KVXCTL_API TestFormat : public IKvEntity, public SampleDbEntity {
   // The database object's work id and kinds, with IKvEntity's.
   const kvsWorkID& getWorkID() override { return SampleDbEntity::getWorkID(); }
   bool isKindOf(REFIID id) override { return id == IID_IKvEntity || SampleDbEntity::isKindOf(id); }
+  HRESULT _onResetGrpPtrs() override { return SampleDbEntity::_onResetGrpPtrs(); }
+  HRESULT _onAppendGrpObjPtrs(void* objPtrMap, bool flag) override {
+    return SampleDbEntity::_onAppendGrpObjPtrs(objPtrMap, flag);
+  }
 
   // The box of the last setBox (invalid before any).
   const kvsBoundBlock& box() const { return m_box; }
