@@ -7,6 +7,7 @@
 #include <Host/AcDbSubent.h>
 #include <Host/AcGePlane.h>
 #include <Host/Testing/HostTesting.h>
+#include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Testing.h>
 
 #include <gmock/gmock.h>
@@ -290,6 +291,27 @@ TEST_F(HostEntitySubents, OnlyEdgesAreSubentities) {
     EXPECT_EQ(entity->subentPtr(AcDbFullSubentPath(entity->objectId(), AcDb::kEdgeSubentType, 0)), nullptr);
     entity->close();
   }
+}
+
+TEST_F(HostEntitySubents, RefusedHostHeapGivesNoPathsAndNoPiece) {
+  AcDbEntity* line = Resident(Line(0, 0, 1, 0));
+  AcDbEntity* hook = Resident(Hook());
+  int count = -1;
+  AcDbFullSubentPath* paths = nullptr;
+  kvs::testing::faults().failNth("host.heap", 1);
+  EXPECT_EQ(line->getSubentPathsAtGsMarker(AcDb::kEdgeSubentType, 1, AcGePoint3d::kOrigin, AcGeMatrix3d::kIdentity,
+                                           count, paths),
+            Acad::eOutOfMemory);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(paths, nullptr);
+  for (AcDbEntity* entity : {line, hook}) {
+    for (Adesk::IntPtr index : {1, 2}) {
+      kvs::testing::faults().failNth("host.heap", 1);
+      EXPECT_EQ(entity->subentPtr(AcDbFullSubentPath(entity->objectId(), AcDb::kEdgeSubentType, index)), nullptr);
+    }
+    entity->close();
+  }
+  kvs::testing::faults().clear();
 }
 
 }  // namespace
