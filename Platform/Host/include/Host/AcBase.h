@@ -23,6 +23,8 @@ using Int64 = std::int64_t;
 using UInt64 = std::uint64_t;
 using IntPtr = std::intptr_t;
 using UIntPtr = std::uintptr_t;
+// A graphics selection marker: what a drawn piece of an entity is picked by.
+using GsMarker = IntPtr;
 using LongPtr = std::intptr_t;
 using ULongPtr = std::uintptr_t;
 using Boolean = bool;
@@ -39,6 +41,7 @@ enum ErrorStatus : int {
   eInvalidInput = 3,  // also: no database given
   eOutOfMemory = 5,
   eNoTransactionStarted = 16,  // a transaction the operation needs could not start
+  eNullEntityPointer = 20,  // no entity where one is needed
   eKeyNotFound = 22,
   eDuplicateRecordName = 23,  // a symbol table holds the name already
   eWrongObjectType = 25,
@@ -52,6 +55,7 @@ enum ErrorStatus : int {
   eWasOpenForWrite = 83,
   eWasOpenForNotify = 86,
   eNoDatabase = 124,
+  eWrongSubentityType = 230,
   eCannotScaleNonUniformly = 136,  // a matrix the entity cannot take (not uniformly scaled and orthogonal)
   eRecordNotReadable = 301,  // a filed record that cannot be read (the loader keeps it as a proxy)
   eLockViolation = 320,  // write in a document that is not locked for write

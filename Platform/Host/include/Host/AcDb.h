@@ -75,7 +75,11 @@ enum LineWeight : int {
   kLnWtByLayer = -1, kLnWtByBlock = -2, kLnWtByLwDefault = -3,
 };
 enum Visibility : int { kVisible = 0, kInvisible = 1 };
+// Which operands intersectWith extends: none, this entity, the argument, both.
+enum Intersect : int { kOnBothOperands = 0, kExtendThis = 1, kExtendArg = 2, kExtendBoth = 3 };
+enum SubentType : int;  // Host/AcDbSubent.h
 }  // namespace AcDb
+class AcGePlane;  // Host/AcGePlane.h
 
 // The arrays of the entity queries: grip snap modes and geometry ids, and the pieces of an explode.
 using AcDbIntArray = AcArray<int>;
@@ -403,6 +407,62 @@ class KVS_HOST_API AcDbEntity : public AcDbObject {
   // The class's own transformation; eNotApplicable for a class without geometry to move,
   // eCannotScaleNonUniformly for a matrix its geometry cannot take. A refusal changes nothing.
   virtual Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform);
+
+  // ---- Edge sub-entities and intersections ----
+  // The host's own answers (the base's sub forms) know lines, arcs, circles and lightweight polylines
+  // (and their subclasses): a line, arc or circle is one edge, index 1; a polyline's segment i is the edge
+  // with index and marker i + 1. Every other class answers eNotApplicable, and intersects nothing.
+ public:
+  // Sub-entity paths at a graphics marker: numPaths and subentPaths are set to 0 and null first; on eOk
+  // subentPaths is a host-heap array the caller frees with delete[]. eWrongSubentityType (230) for a type
+  // other than edge; eInvalidInput for a polyline marker that names no segment (any marker names a line's,
+  // arc's or circle's edge). The path holds this entity's id alone (pick point, view and insert stack are
+  // accepted and not used).
+  Acad::ErrorStatus getSubentPathsAtGsMarker(AcDb::SubentType type, Adesk::GsMarker gsMark,
+                                             const AcGePoint3d& pickPoint, const AcGeMatrix3d& viewXform,
+                                             int& numPaths, AcDbFullSubentPath*& subentPaths, int numInserts = 0,
+                                             AcDbObjectId* entAndInsertStack = nullptr) const;
+  // Appends the edge's marker: eWrongSubentityType for a type other than edge, eInvalidInput for an index
+  // that names no edge.
+  Acad::ErrorStatus getGsMarkersAtSubentPath(const AcDbFullSubentPath& subPath,
+                                             AcArray<Adesk::GsMarker>& gsMarkers) const;
+  // A new entity (not resident; the caller deletes it) for the edge the path names: a copy of a line,
+  // arc or circle (through a copy filer, without owner or extension dictionary), a polyline segment as
+  // a line or arc; null for another type or index, a zero-length segment, or another class. The path's
+  // ids are not checked.
+  AcDbEntity* subentPtr(const AcDbFullSubentPath& id) const;
+
+  // Appends the points where this entity meets the other one; the markers pick a polyline's segment
+  // (1..segments; any other value takes the whole polyline). Extending makes a line infinite, an arc its
+  // whole circle, an open polyline's first and last segments continue past its ends (a lone picked
+  // segment extends as a line or arc would). Parallel and overlapping lines, concentric circles and
+  // zero-length segments give no points; a point met by several segment pairs is given once. eOk with
+  // no points for a pair with any other class. eNullEntityPointer (20) without another entity,
+  // eInvalidInput for an intersection type outside 0..3; a resident operand must be open for read.
+  Acad::ErrorStatus intersectWith(const AcDbEntity* entity, AcDb::Intersect intType, AcGePoint3dArray& points,
+                                  Adesk::GsMarker thisGsMarker = 0, Adesk::GsMarker otherGsMarker = 0) const;
+  // The projected form. The plane is accepted and the points are the ones of the form without it:
+  // for entities lying in the plane (what this host's callers give) projecting changes nothing.
+  Acad::ErrorStatus intersectWith(const AcDbEntity* entity, AcDb::Intersect intType, const AcGePlane& projPlane,
+                                  AcGePoint3dArray& points, Adesk::GsMarker thisGsMarker = 0,
+                                  Adesk::GsMarker otherGsMarker = 0) const;
+
+ protected:
+  // What the public forms above call after their own checks; custom classes override them.
+  virtual Acad::ErrorStatus subGetSubentPathsAtGsMarker(AcDb::SubentType type, Adesk::GsMarker gsMark,
+                                                        const AcGePoint3d& pickPoint, const AcGeMatrix3d& viewXform,
+                                                        int& numPaths, AcDbFullSubentPath*& subentPaths,
+                                                        int numInserts, AcDbObjectId* entAndInsertStack) const;
+  virtual Acad::ErrorStatus subGetGsMarkersAtSubentPath(const AcDbFullSubentPath& subPath,
+                                                        AcArray<Adesk::GsMarker>& gsMarkers) const;
+  virtual AcDbEntity* subSubentPtr(const AcDbFullSubentPath& id) const;
+  virtual Acad::ErrorStatus subIntersectWith(const AcDbEntity* entity, AcDb::Intersect intType,
+                                             AcGePoint3dArray& points, Adesk::GsMarker thisGsMarker,
+                                             Adesk::GsMarker otherGsMarker) const;
+  // The base runs the form without the plane.
+  virtual Acad::ErrorStatus subIntersectWith(const AcDbEntity* entity, AcDb::Intersect intType,
+                                             const AcGePlane& projPlane, AcGePoint3dArray& points,
+                                             Adesk::GsMarker thisGsMarker, Adesk::GsMarker otherGsMarker) const;
 
  private:
   struct Properties {

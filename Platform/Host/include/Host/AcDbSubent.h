@@ -9,6 +9,8 @@
 
 #include <Host/AcDb.h>
 
+#include <cstddef>
+
 // An array of object ids with value semantics.
 class KVS_HOST_API AcDbObjectIdArray {
  public:
@@ -104,6 +106,10 @@ class KVS_HOST_API AcDbFullSubentPath {
   AcDbFullSubentPath(const AcDbObjectId& entity, const AcDbSubentId& subentId);
   AcDbFullSubentPath(const AcDbObjectIdArray& objectIds, const AcDbSubentId& subentId)
       : m_objectIds(objectIds), m_subentId(subentId) {}
+
+  // Arrays of paths live on the host heap (the host hands them out; the receiver frees them with delete[]).
+  static void* operator new[](std::size_t size) noexcept;
+  static void operator delete[](void* block) noexcept;
 
   AcDbObjectIdArray& objectIds() { return m_objectIds; }
   const AcDbObjectIdArray& objectIds() const { return m_objectIds; }

@@ -135,6 +135,10 @@ AcDbFullSubentPath::AcDbFullSubentPath(const AcDbObjectId& entity, const AcDbSub
   m_objectIds.append(entity);
 }
 
+void* AcDbFullSubentPath::operator new[](std::size_t size) noexcept { return acHeapAlloc(nullptr, size); }
+
+void AcDbFullSubentPath::operator delete[](void* block) noexcept { acHeapFree(nullptr, block); }
+
 bool AcDbFullSubentPath::operator==(const AcDbFullSubentPath& other) const {
   return m_objectIds == other.m_objectIds && m_subentId == other.m_subentId;
 }

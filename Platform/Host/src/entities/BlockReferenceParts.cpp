@@ -24,26 +24,12 @@ Acad::ErrorStatus CopyOf(const AcDbObjectId& id, AcDbEntity*& copy) {
   AcDbObject* original = nullptr;
   if (Acad::ErrorStatus status = ObjectAccess::Open(original, id, AcDb::kForRead, false); status != Acad::eOk)
     return status;
-  AcDbMemoryDwgFiler filer(AcDb::kCopyFiler, original->database());
-  Acad::ErrorStatus status = original->dwgOutFields(&filer);
-  AcRxObject* made = status == Acad::eOk ? original->isA()->create() : nullptr;
+  Acad::ErrorStatus status = Acad::eOk;
+  const AcDbEntity* entity = AcDbEntity::cast(original);
+  copy = entity ? FilerCopy(*entity, status) : nullptr;
+  if (!entity) status = Acad::eNotThatKindOfClass;
   ObjectAccess::Close(*original);
-  if (status != Acad::eOk) return status;
-  copy = AcDbEntity::cast(made);
-  if (!copy) {
-    delete made;
-    return made ? Acad::eNotThatKindOfClass : Acad::eOutOfMemory;
-  }
-  filer.rewind();
-  status = copy->dwgInFields(&filer);
-  if (status != Acad::eOk) {
-    delete copy;
-    copy = nullptr;
-    return status;
-  }
-  copy->setOwnerId(AcDbObjectId::kNull);
-  ObjectAccess::DropExtensionDictionary(*copy);
-  return Acad::eOk;
+  return status;
 }
 
 }  // namespace

@@ -17,12 +17,16 @@
 #include <Host/AcDbText.h>
 
 #include "entities/EntitySupport.h"
+#include "entities/PolylineSegments.h"
 
 #include <cmath>
 #include <numbers>
 #include <vector>
 
 using namespace kvs::standin::host;
+using polyline::Plane;
+using polyline::Segment;
+using polyline::SegmentsOf;
 
 namespace {
 
@@ -76,43 +80,6 @@ AcGePoint3d NearestOnSegment(const AcGePoint3d& a, const AcGePoint3d& b, const A
   if (clamp) t = t < 0 ? 0 : (t > 1 ? 1 : t);
   return a + d * t;
 }
-
-// One segment of a lightweight polyline in its plane's coordinates: straight, or an arc from its bulge.
-struct Segment {
-  AcGePoint2d a, b;
-  bool curved = false;
-  AcGePoint2d center;
-  double radius = 0, start = 0, sweep = 0;  // sweep signed: negative runs clockwise
-
-  Segment(const AcGePoint2d& from, const AcGePoint2d& to, double bulge) : a(from), b(to) {
-    const AcGeVector2d chord = b - a;
-    const double length = chord.length();
-    if (bulge == 0 || !std::isfinite(bulge) || length == 0) return;
-    curved = true;
-    sweep = 4 * std::atan(bulge);
-    radius = length / (2 * std::fabs(std::sin(sweep / 2)));
-    const AcGeVector2d left(-chord.y / length, chord.x / length);
-    const AcGePoint2d middle(a.x + chord.x / 2, a.y + chord.y / 2);
-    const double offset = (length / 2) / std::tan(sweep / 2);
-    center = AcGePoint2d(middle.x + left.x * offset, middle.y + left.y * offset);
-    start = std::atan2(a.y - center.y, a.x - center.x);
-  }
-  AcGePoint2d At(double angle) const {
-    return {center.x + radius * std::cos(angle), center.y + radius * std::sin(angle)};
-  }
-  AcGePoint2d Middle() const {
-    return curved ? At(start + sweep / 2) : AcGePoint2d((a.x + b.x) / 2, (a.y + b.y) / 2);
-  }
-  // The arc counter-clockwise: start angle and sweep in (0, 2 pi).
-  double CcwStart() const { return sweep > 0 ? start : start + sweep; }
-};
-
-// The polyline's plane: its 2D points in world coordinates.
-struct Plane {
-  AcGeVector3d normal;
-  double elevation;
-  AcGePoint3d World(const AcGePoint2d& p) const { return PlaneToWorld(p.x, p.y, elevation, normal); }
-};
 
 AcGePoint3d NearestOn(const Segment& s, const Plane& plane, const AcGePoint3d& pick) {
   if (!s.curved) return NearestOnSegment(plane.World(s.a), plane.World(s.b), pick, true);
@@ -193,24 +160,6 @@ Acad::ErrorStatus AcDbArc::getGripPoints(AcGePoint3dArray& gripPoints, AcDbIntAr
 
 // ---- Lightweight polyline ----
 
-namespace {
-
-std::vector<Segment> SegmentsOf(const AcDbPolyline& polyline) {
-  std::vector<Segment> segments;
-  const unsigned count = polyline.numVerts();
-  const unsigned last = polyline.isClosed() ? count : (count ? count - 1 : 0);
-  for (unsigned i = 0; count >= 2 && i < last; ++i) {
-    AcGePoint2d a, b;
-    double bulge = 0;
-    polyline.getPointAt(i, a);
-    polyline.getPointAt((i + 1) % count, b);
-    polyline.getBulgeAt(i, bulge);
-    segments.emplace_back(a, b, bulge);
-  }
-  return segments;
-}
-
-}  // namespace
 
 Acad::ErrorStatus AcDbPolyline::getOsnapPoints(AcDb::OsnapMode mode, Adesk::IntPtr gsSelectionMark,
                                                const AcGePoint3d& pickPoint, const AcGePoint3d&, const AcGeMatrix3d&,
@@ -250,30 +199,14 @@ Acad::ErrorStatus AcDbPolyline::getGripPoints(AcGePoint3dArray& gripPoints, AcDb
 }
 
 Acad::ErrorStatus AcDbPolyline::explode(AcDbVoidPtrArray& entitySet) const {
-  const Plane plane{m_data.normal, m_data.elevation};
   std::vector<AcDbEntity*> pieces;
   for (const Segment& s : SegmentsOf(*this)) {
     AcDbEntity* piece = nullptr;
-    if (s.curved) {
-      const double start = s.CcwStart();
-      piece = new AcDbArc(plane.World(s.center), m_data.normal, s.radius, start, start + std::fabs(s.sweep));
-      if (piece) static_cast<AcDbArc*>(piece)->setThickness(m_data.thickness);
-    } else if (s.a != s.b) {
-      auto* line = new AcDbLine(plane.World(s.a), plane.World(s.b));
-      if (line) {
-        line->setNormal(m_data.normal);
-        line->setThickness(m_data.thickness);
-      }
-      piece = line;
-    } else {
-      continue;
-    }
-    if (!piece) {  // the host heap refused
+    if (Acad::ErrorStatus status = polyline::EntityOf(*this, s, piece); status != Acad::eOk) {
       for (AcDbEntity* made : pieces) delete made;
-      return Acad::eOutOfMemory;
+      return status;
     }
-    piece->setPropertiesFrom(this);
-    pieces.push_back(piece);
+    if (piece) pieces.push_back(piece);
   }
   for (AcDbEntity* piece : pieces) entitySet.append(piece);
   return Acad::eOk;

@@ -1,6 +1,8 @@
 // The entity classes' shared geometry pieces.
 #include "entities/EntitySupport.h"
 
+#include <Host/AcDbFiler.h>
+
 #include <numbers>
 
 namespace kvs::standin::host {
@@ -19,6 +21,28 @@ void AddEllipticExtents(AcDbExtents& extents, const AcGePoint3d& center, const A
       if (offset <= sweep) extents.addPoint(at(start + offset));
     }
   }
+}
+
+AcDbEntity* FilerCopy(const AcDbEntity& original, Acad::ErrorStatus& status) {
+  AcDbMemoryDwgFiler filer(AcDb::kCopyFiler, original.database());
+  status = original.dwgOutFields(&filer);
+  if (status != Acad::eOk) return nullptr;
+  AcRxObject* made = original.isA()->create();
+  AcDbEntity* copy = AcDbEntity::cast(made);
+  if (!copy) {
+    delete made;
+    status = made ? Acad::eNotThatKindOfClass : Acad::eOutOfMemory;
+    return nullptr;
+  }
+  filer.rewind();
+  status = copy->dwgInFields(&filer);
+  if (status != Acad::eOk) {
+    delete copy;
+    return nullptr;
+  }
+  copy->setOwnerId(AcDbObjectId::kNull);
+  ObjectAccess::DropExtensionDictionary(*copy);
+  return copy;
 }
 
 }  // namespace kvs::standin::host

@@ -77,6 +77,10 @@ inline bool UsableNormal(const AcGeVector3d& v) { return Finite(v) && v.length()
 void AddEllipticExtents(AcDbExtents& extents, const AcGePoint3d& center, const AcGeVector3d& u,
                         const AcGeVector3d& v, double start, double sweep);
 
+// A copy of the entity that is not resident, of its class: its data through a copy filer, without owner
+// or extension dictionary. Null with the status when filing or the host heap fails.
+AcDbEntity* FilerCopy(const AcDbEntity& original, Acad::ErrorStatus& status);
+
 // Writes the class's data after the parent's part. Read: ReadAfterParent (ObjectFiling.h).
 template <class Parent, class Own>
 Acad::ErrorStatus WriteAfterParent(AcDbDwgFiler* filer, Parent&& parent, Own&& own) {
