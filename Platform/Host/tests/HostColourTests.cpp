@@ -4,6 +4,7 @@
 #include <Host/AcDb.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 namespace {
@@ -163,6 +164,46 @@ TEST(HostLineWeights, NearestStandardLineWeight) {
   EXPECT_EQ(AcDb::kLnWtByLayer, -1);
   EXPECT_EQ(AcDb::kLnWtByBlock, -2);
   EXPECT_EQ(AcDb::kLnWtByLwDefault, -3);
+}
+
+TEST(HostColours, TransparencyWordsAndAlphaPercent) {
+  // Each word read back is written again unchanged; the others are refused and change nothing.
+  struct Case {
+    Adesk::UInt32 word;
+    bool valid;
+    AcCmTransparency::transparencyMethod method;
+  } cases[] = {
+      {0x00000000u, true, AcCmTransparency::kByLayer},  {0x01000000u, true, AcCmTransparency::kByBlock},
+      {0x02000000u, true, AcCmTransparency::kByAlpha},  {0x020000FFu, true, AcCmTransparency::kByAlpha},
+      {0x02000100u, false, AcCmTransparency::kByLayer}, {0x00000001u, false, AcCmTransparency::kByLayer},
+      {0x01000080u, false, AcCmTransparency::kByLayer}, {0x03000000u, false, AcCmTransparency::kByLayer},
+      {0xFF000000u, false, AcCmTransparency::kByLayer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    AcCmTransparency value;
+    EXPECT_EQ(value.serializeIn(c.word), c.valid ? Acad::eOk : Acad::eInvalidInput);
+    EXPECT_EQ(value.method(), c.method);
+    if (c.valid) {
+      EXPECT_EQ(value.serializeOut(), c.word);
+    }
+  }
+
+  // The percentage saturates (NaN gives 0) and rounds to the nearest alpha.
+  const struct {
+    double percent;
+    int alpha;
+  } percents[] = {{0.5, 128}, {-2.0, 0}, {7.0, 255}, {std::nan(""), 0}, {1.0, 255}};
+  for (const auto& p : percents) {
+    AcCmTransparency value;
+    value.setAlphaPercent(p.percent);
+    EXPECT_TRUE(value.isByAlpha());
+    EXPECT_EQ(value.alpha(), p.alpha) << p.percent;
+  }
+  AcCmTransparency value(Adesk::UInt8{0});
+  EXPECT_TRUE(value.isClear());
+  value.setMethod(AcCmTransparency::kByBlock);
+  EXPECT_EQ(value.serializeOut(), 0x01000000u) << "by block drops the alpha";
 }
 
 }  // namespace

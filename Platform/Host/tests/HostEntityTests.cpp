@@ -4,6 +4,7 @@
 
 #include <Host/AcDb.h>
 #include <Host/AcDb3dSolid.h>
+#include <Host/AcDbDictionary.h>
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcDbXdata.h>
 #include <Host/Testing/HostTesting.h>
@@ -42,6 +43,8 @@ TEST(HostEntity, NewEntityDefaultsAndRefusedValuesChangeNothing) {
   EXPECT_EQ(solid.lineWeight(), AcDb::kLnWtByLayer);
   EXPECT_EQ(Take(solid.plotStyleName()), u"ByLayer");
   EXPECT_EQ(solid.visibility(), AcDb::kVisible);
+  EXPECT_TRUE(solid.materialId().isNull());
+  EXPECT_TRUE(solid.transparency().isByLayer());
   AcDbExtents extents;
   EXPECT_EQ(solid.getGeomExtents(extents), Acad::eInvalidExtents);
 
@@ -51,6 +54,10 @@ TEST(HostEntity, NewEntityDefaultsAndRefusedValuesChangeNothing) {
   EXPECT_EQ(solid.setPlotStyleName(u""), Acad::eInvalidInput);
   EXPECT_EQ(solid.setVisibility(static_cast<AcDb::Visibility>(2)), Acad::eInvalidInput);
   EXPECT_EQ(solid.visibility(), AcDb::kVisible);
+  AcCmTransparency invalid;
+  invalid.setMethod(AcCmTransparency::kErrorValue);
+  EXPECT_EQ(solid.setTransparency(invalid), Acad::eInvalidInput);
+  EXPECT_TRUE(solid.transparency().isByLayer());
   EXPECT_EQ(solid.setLayer(u"0"), Acad::eNoDatabase);  // no working database
   EXPECT_EQ(solid.colorIndex(), 256);
   EXPECT_EQ(solid.linetypeScale(), 1.0);
@@ -69,15 +76,23 @@ TEST(HostEntity, NewEntityDefaultsAndRefusedValuesChangeNothing) {
   EXPECT_EQ(added->setLinetype(walls), Acad::eInvalidInput);
   EXPECT_EQ(added->setLayer(u"0"), Acad::eOk);
   EXPECT_EQ(Take(added->layer()), u"0");
+  // A material is a live object of the entity's database (or null: by layer).
+  AcDbDatabase other(true, true);
+  const AcDbObjectId foreign = kvs::testing::host::AddClosed(&other, new kvs::testing::host::ValueObject);
+  EXPECT_EQ(added->setMaterial(foreign), Acad::eInvalidInput);
+  EXPECT_EQ(added->setMaterial(AcDbObjectId::kNull), Acad::eOk);
+  EXPECT_TRUE(added->materialId().isNull());
   added->close();
 }
 
 TEST(HostEntity, SavedDrawingKeepsTheCommonProperties) {
   const std::u16string path = (kvs::testing::scratch() / "props.dwg").u16string();
-  AcDbHandle handle;
+  AcDbHandle handle, materialHandle;
   {
     AcDbDatabase db(true, true);
     AddLayer(db, u"Walls");
+    const AcDbObjectId material = kvs::testing::host::AddClosed(&db, new AcDbDictionary);
+    materialHandle = material.handle();
     auto* solid = new AcDb3dSolid;
     handle = AppendOpen(db, solid).handle();
     AcCmColor green;
@@ -88,6 +103,8 @@ TEST(HostEntity, SavedDrawingKeepsTheCommonProperties) {
     EXPECT_EQ(solid->setLinetypeScale(2.5), Acad::eOk);
     EXPECT_EQ(solid->setLineWeight(AcDb::kLnWt035), Acad::eOk);
     EXPECT_EQ(solid->setPlotStyleName(u"Heavy"), Acad::eOk);
+    EXPECT_EQ(solid->setMaterial(material), Acad::eOk);
+    EXPECT_EQ(solid->setTransparency(AcCmTransparency(Adesk::UInt8{77})), Acad::eOk);
     solid->close();
     ASSERT_EQ(db.saveAs(path.c_str()), Acad::eOk);
   }
@@ -105,8 +122,11 @@ TEST(HostEntity, SavedDrawingKeepsTheCommonProperties) {
   EXPECT_EQ(solid->linetypeScale(), 2.5);
   EXPECT_EQ(solid->lineWeight(), AcDb::kLnWt035);
   EXPECT_EQ(Take(solid->plotStyleName()), u"Heavy");
+  EXPECT_EQ(solid->materialId().handle(), materialHandle);
+  EXPECT_EQ(solid->materialId().database(), &copy);
+  EXPECT_EQ(solid->transparency().alpha(), 77);
 
-  // setPropertiesFrom copies all six and the visibility; setDatabaseDefaults makes it visible again.
+  // setPropertiesFrom copies all eight and the visibility; setDatabaseDefaults makes it visible again.
   AcDb3dSolid other;
   ASSERT_EQ(other.setVisibility(AcDb::kInvisible), Acad::eOk);
   AcDb3dSolid hidden;
@@ -121,6 +141,8 @@ TEST(HostEntity, SavedDrawingKeepsTheCommonProperties) {
   EXPECT_EQ(other.layerId(), solid->layerId());
   EXPECT_EQ(other.color(), solid->color());
   EXPECT_EQ(Take(other.plotStyleName()), u"Heavy");
+  EXPECT_EQ(other.materialId(), solid->materialId());
+  EXPECT_EQ(other.transparency(), solid->transparency());
   solid->close();
 }
 

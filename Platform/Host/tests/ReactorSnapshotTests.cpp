@@ -1,5 +1,7 @@
 // The snapshot rule over the host's reactor registries: a reactor added during an event misses it, one
 // removed during it is not called, one that removes itself is called once.
+#include "HostTestObjects.h"
+
 #include <Host/AcAp.h>
 #include <Host/AcDb.h>
 #include <Host/AcEd.h>
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -29,6 +32,16 @@ struct Probe : AcEditorReactor, AcApDocManagerReactor, AcDbDatabaseReactor, AcTr
   void transactionStarted(int&, AcTransactionManager*) override { Hit(); }
 };
 
+// A persistent reactor standing for a probe: the erase notifications it hears are the probe's hits.
+class ProbeObject : public AcDbObject {
+ public:
+  explicit ProbeObject(Probe* probe) : m_probe(probe) {}
+  void erased(const AcDbObject*, Adesk::Boolean) override { m_probe->Hit(); }
+
+ private:
+  Probe* m_probe;
+};
+
 struct Registry {
   const char* name;
   std::function<void(Probe*)> add, remove;
@@ -40,6 +53,22 @@ TEST(ReactorSnapshot, AddedMissRemovedSkipSelfRemovedOnceInEveryRegistry) {
   AcApDocument* second = kvs::testing::host::openDocument();
   AcDbDatabase* db = second->database();
   bool toFirst = true;
+  // The persistent row: reactors of one object, each a database object standing for its probe; the
+  // event is the object's erase or unerase, during which it is open for write.
+  kvs::testing::host::setDocumentWriteLocks(second, 1);
+  const AcDbObjectId followed = kvs::testing::host::AddClosed(db, new kvs::testing::host::ValueObject);
+  AcDbObject* followedOpen = nullptr;  // while its event runs
+  std::map<Probe*, AcDbObjectId> probeObjects;
+  const auto withFollowed = [&](Probe* p, Acad::ErrorStatus (AcDbObject::*change)(AcDbObjectId)) {
+    AcDbObjectId& id = probeObjects[p];
+    if (id.isNull()) id = kvs::testing::host::AddClosed(db, new ProbeObject(p));
+    AcDbObject* object = followedOpen;
+    if (!object) {
+      ASSERT_EQ(acdbOpenObject(object, followed, AcDb::kForWrite, true), Acad::eOk);
+    }
+    EXPECT_EQ((object->*change)(id), Acad::eOk);
+    if (object != followedOpen) object->close();
+  };
   const Registry registries[] = {
       {"editor", [](Probe* p) { acedEditor->addReactor(p); }, [](Probe* p) { acedEditor->removeReactor(p); },
        [] {
@@ -61,6 +90,13 @@ TEST(ReactorSnapshot, AddedMissRemovedSkipSelfRemovedOnceInEveryRegistry) {
        [&] {
          db->transactionManager()->startTransaction();
          db->transactionManager()->endTransaction();
+       }},
+      {"persistent", [&](Probe* p) { withFollowed(p, &AcDbObject::addPersistentReactor); },
+       [&](Probe* p) { withFollowed(p, &AcDbObject::removePersistentReactor); },
+       [&] {
+         ASSERT_EQ(acdbOpenObject(followedOpen, followed, AcDb::kForWrite, true), Acad::eOk);
+         EXPECT_EQ(followedOpen->erase(!followedOpen->isErased()), Acad::eOk);
+         std::exchange(followedOpen, nullptr)->close();
        }},
   };
   for (const Registry& registry : registries) {

@@ -137,3 +137,44 @@ class KVS_HOST_API AcCmColor {
  private:
   AcCmEntityColor m_color;
 };
+
+// An entity's transparency: by layer (the default), by block, or by an alpha from 0 (clear) to 255
+// (solid). Its word form (serializeOut/serializeIn), the entity's filed value: the method in the top
+// byte (0 by layer, 1 by block, 2 by alpha) and, by alpha, the alpha in the low byte; every other bit 0.
+class KVS_HOST_API AcCmTransparency {
+ public:
+  enum transparencyMethod : Adesk::UInt8 { kByLayer = 0, kByBlock = 1, kByAlpha = 2, kErrorValue = 3 };
+
+  AcCmTransparency() = default;
+  explicit AcCmTransparency(Adesk::UInt8 alpha) : m_method(kByAlpha), m_alpha(alpha) {}
+
+  transparencyMethod method() const { return m_method; }
+  // By layer or by block drops the alpha; by alpha keeps it; kErrorValue makes the value invalid.
+  void setMethod(transparencyMethod method);
+  // The alpha (by alpha only; 255 otherwise). setAlpha makes the value by alpha.
+  Adesk::UInt8 alpha() const { return m_method == kByAlpha ? m_alpha : 255; }
+  void setAlpha(Adesk::UInt8 alpha);
+  // The alpha as a fraction of 255; the setter saturates to 0..1 (NaN gives 0) and rounds.
+  double alphaPercent() const { return alpha() / 255.0; }
+  void setAlphaPercent(double percent);
+
+  bool isByLayer() const { return m_method == kByLayer; }
+  bool isByBlock() const { return m_method == kByBlock; }
+  bool isByAlpha() const { return m_method == kByAlpha; }
+  bool isInvalid() const { return m_method == kErrorValue; }
+  bool isClear() const { return m_method == kByAlpha && m_alpha == 0; }
+  bool isSolid() const { return m_method == kByAlpha && m_alpha == 255; }
+
+  Adesk::UInt32 serializeOut() const;
+  // eInvalidInput (unchanged) for a word that is not one of the forms above.
+  Acad::ErrorStatus serializeIn(Adesk::UInt32 word);
+
+  friend bool operator==(const AcCmTransparency& a, const AcCmTransparency& b) {
+    return a.m_method == b.m_method && a.alpha() == b.alpha();
+  }
+  friend bool operator!=(const AcCmTransparency& a, const AcCmTransparency& b) { return !(a == b); }
+
+ private:
+  transparencyMethod m_method = kByLayer;
+  Adesk::UInt8 m_alpha = 255;
+};

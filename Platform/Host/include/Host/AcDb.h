@@ -37,6 +37,7 @@ class AcDbDictionary;
 class AcDbDimStyleTable;
 class AcDbDimStyleTableRecord;
 class AcDbDwgFiler;
+class AcDbField;
 class AcDbIdMapping;
 class AcDbLayerTable;
 class AcDbLinetypeTable;
@@ -181,10 +182,12 @@ class KVS_HOST_API AcDbObject : public AcRxObject {
   virtual bool isAProxy() const { return false; }
 
   // Closes one open: a notify open first, then the write open, then one read open. Closing a modified
-  // write open runs subClose, then the database reactors' objectModified. Without an open: misuse.
+  // write open runs subClose, then the persistent reactors' modified, then the database reactors'
+  // objectModified. Without an open: misuse.
   Acad::ErrorStatus close();
   // Needs write access: eNotOpenForWrite otherwise. erase(true) of an erased object answers eWasErased;
-  // erase(false) of a live one does nothing. Runs subErase, then the reactors' objectErased.
+  // erase(false) of a live one does nothing. Runs subErase, then the persistent reactors' erased, then
+  // the database reactors' objectErased.
   Acad::ErrorStatus erase(bool erasing = true);
   // Read to write: 82 while another reader holds the object, 320 in a document not locked for write.
   Acad::ErrorStatus upgradeOpen();
@@ -213,7 +216,40 @@ class KVS_HOST_API AcDbObject : public AcRxObject {
   // The reactor list's persistent entries (their ids) in the order added; transient ones are skipped.
   std::vector<AcDbObjectId> persistentReactorIds() const;
 
-  // Misuse without read access.
+  // ---- Notifications to persistent reactors, notify opens, partial undo, fields ----
+  // What this object hears as a persistent reactor of another object (empty here): modified after that
+  // object's modified write open is closed (after its subClose, before objectModified); erased after
+  // its subErase, with erasing false for an unerase (before objectErased). The host opens the reactor
+  // for notify around each call, from a snapshot of the list: a reactor added during the round misses
+  // it, one removed before its turn is not called, and an id that does not open (erased, stale, a
+  // failing open, notifying already) is skipped. While an object's closing round runs, that object is
+  // notifying too (other opens answer 86; reading it through the pointer is allowed). Each call is
+  // journaled to "host.events" as "modified <object> <reactor>" or "erased <object> <reactor> <0|1>".
+  virtual void modified(const AcDbObject* dbObj);
+  virtual void erased(const AcDbObject* dbObj, Adesk::Boolean erasing = true);
+  // Write access for an object open for notify, so a reactor can write itself during its call.
+  // wasWritable is set when it could write already (then nothing changes). 82 while a reader holds it,
+  // 320 in a document not locked for write; an object not open for notify is misuse.
+  Acad::ErrorStatus upgradeFromNotify(Adesk::Boolean& wasWritable);
+  // Back to the notify open: nothing when wasWritable; otherwise a changed object runs its close
+  // notifications here, as downgradeOpen does. Without an upgrade to give back: misuse. A reactor that
+  // returns still upgraded is logged as misuse and given back by the host.
+  Acad::ErrorStatus downgradeToNotify(Adesk::Boolean wasWritable);
+  // Applies the class's part of a partial undo record; eOk here. Journals "partialUndo <id> <class>" to
+  // "host.undo"; a test can make the next call throw (Host/Testing/UndoTesting.h).
+  virtual Acad::ErrorStatus applyPartialUndo(AcDbDwgFiler* undoFiler, AcRxClass* classObj);
+  // Fields (Host/AcDbField.h) lie in the dictionary "ACAD_FIELD" of the object's extension dictionary,
+  // keyed by the property name. setField makes the extension dictionary and that dictionary when
+  // missing and adds the field (left open for write for the caller, as a dictionary's setAt does); an
+  // entry of the same name is replaced. Needs the object resident and open for write
+  // (eNotOpenForWrite); eInvalidInput for a null field or an empty name, eAlreadyInDb for a resident one.
+  Acad::ErrorStatus setField(const ACHAR* propName, AcDbField* field, AcDbObjectId& fieldId);
+  // eKeyNotFound when the object has no field of that name.
+  Acad::ErrorStatus getField(const ACHAR* propName, AcDbObjectId& fieldId) const;
+  // The "ACAD_FIELD" dictionary's id; null when the object has none.
+  AcDbObjectId getFieldDictionary() const;
+
+  // Misuse without read access (an open for notify reads too).
   void assertReadEnabled() const;
   // Misuse without write access; otherwise marks the object modified when recordModified is set and
   // journals "modify <id> undo=<0|1> modified=<0|1>" to "host.undo" (undo=1 only when autoUndo is set and
@@ -271,6 +307,7 @@ class KVS_HOST_API AcDbObject : public AcRxObject {
   kvs::standin::host::XdataStore* m_pXdata = nullptr;  // null while the object has no xdata
   AcDbObjectId m_extensionDictionary;
   kvs::standin::host::ObjectReactors* m_pReactors = nullptr;  // null while no reactor is listed
+  bool m_upgradedFromNotify = false;  // write access taken by upgradeFromNotify, not given back yet
 };
 
 // An axis-aligned box. A default box is empty (its minimum above its maximum) until a point is added.
@@ -356,10 +393,23 @@ class KVS_HOST_API AcDbEntity : public AcDbObject {
   // eInvalidInput for a null or empty name.
   Acad::ErrorStatus setPlotStyleName(const ACHAR* name, bool doSubents = true);
 
-  // The database's current layer and linetype, colour by layer, scale 1.0, lineweight by layer and plot
-  // style "ByLayer"; the entity's database (else the working database) for null.
+  // ---- Material and transparency (filed after the plot style name) ----
+  // The material's id; null (the default) is by layer.
+  AcDbObjectId materialId() const;
+  // The null id, or the id of a live object (of the entity's database when it is resident);
+  // eInvalidInput (unchanged) otherwise. The stand-in keeps no material table to check the class.
+  Acad::ErrorStatus setMaterial(AcDbObjectId materialId, bool doSubents = true);
+  // By layer by default.
+  AcCmTransparency transparency() const;
+  // eInvalidInput (unchanged) for an invalid transparency (kErrorValue).
+  Acad::ErrorStatus setTransparency(const AcCmTransparency& transparency, bool doSubents = true);
+
+  // The database's current layer and linetype, colour by layer, scale 1.0, lineweight by layer, plot
+  // style "ByLayer", material and transparency by layer; the entity's database (else the working
+  // database) for null.
   void setDatabaseDefaults(AcDbDatabase* database = nullptr);
-  // Colour, layer, linetype, linetype scale, lineweight and plot style name of the other entity.
+  // Colour, layer, linetype, linetype scale, lineweight, plot style name, visibility, material and
+  // transparency of the other entity.
   Acad::ErrorStatus setPropertiesFrom(const AcDbEntity* other, bool doSubents = true);
 
   // The box around the entity's geometry; eInvalidExtents (30) for a class that has none.
@@ -473,6 +523,8 @@ class KVS_HOST_API AcDbEntity : public AcDbObject {
     AcDb::LineWeight lineWeight = AcDb::kLnWtByLayer;
     std::u16string plotStyleName = u"ByLayer";
     AcDb::Visibility visibility = AcDb::kVisible;
+    AcDbObjectId material;  // null: by layer
+    AcCmTransparency transparency;
   };
   Properties m_properties;
   std::vector<KvsHyperlink> m_hyperlinks;

@@ -1,5 +1,5 @@
-// Entities' common properties (colour, layer, linetype and its scale, lineweight, plot style name),
-// their filing, and the extents box.
+// Entities' common properties (colour, layer, linetype and its scale, lineweight, plot style name,
+// material, transparency), their filing, and the extents box.
 #include <Host/AcDb.h>
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcDbXdata.h>
@@ -189,6 +189,28 @@ Acad::ErrorStatus AcDbEntity::setPlotStyleName(const ACHAR* name, bool) {
   return Acad::eOk;
 }
 
+AcDbObjectId AcDbEntity::materialId() const { return m_properties.material; }
+
+Acad::ErrorStatus AcDbEntity::setMaterial(AcDbObjectId id, bool) {
+  if (!id.isNull()) {
+    const AcDbObject* material = Resident(id);
+    if (!material || material->isErased() || (database() && material->database() != database()))
+      return Acad::eInvalidInput;
+  }
+  assertWriteEnabled();
+  m_properties.material = id;
+  return Acad::eOk;
+}
+
+AcCmTransparency AcDbEntity::transparency() const { return m_properties.transparency; }
+
+Acad::ErrorStatus AcDbEntity::setTransparency(const AcCmTransparency& transparency, bool) {
+  if (transparency.isInvalid()) return Acad::eInvalidInput;
+  assertWriteEnabled();
+  m_properties.transparency = transparency;
+  return Acad::eOk;
+}
+
 void AcDbEntity::setDatabaseDefaults(AcDbDatabase* db) {
   if (!db) db = database() ? database() : acdbHostApplicationServices()->workingDatabase();
   assertWriteEnabled();
@@ -248,6 +270,8 @@ Acad::ErrorStatus AcDbEntity::dwgOutFields(AcDbDwgFiler* filer) const {
   filer->writeDouble(m_properties.linetypeScale);
   filer->writeInt16(static_cast<Adesk::Int16>(m_properties.lineWeight));
   filer->writeString(m_properties.plotStyleName.c_str());
+  filer->writeHardPointerId(m_properties.material);
+  filer->writeUInt32(m_properties.transparency.serializeOut());
   return filer->filerStatus();
 }
 
@@ -263,9 +287,12 @@ Acad::ErrorStatus AcDbEntity::dwgInFields(AcDbDwgFiler* filer) {
     filer->readDouble(&read.linetypeScale);
     filer->readInt16(&weight);
     filer->readString(read.plotStyleName);
+    Adesk::UInt32 transparency = 0;
+    filer->readHardPointerId(&read.material);
+    filer->readUInt32(&transparency);
     if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
     if (read.color.setColor(color) != Acad::eOk || !ValidLineWeight(weight) || !ValidScale(read.linetypeScale) ||
-        read.plotStyleName.empty())
+        read.plotStyleName.empty() || read.transparency.serializeIn(transparency) != Acad::eOk)
       return Unreadable(*filer);
     read.lineWeight = static_cast<AcDb::LineWeight>(weight);
     m_properties = std::move(read);

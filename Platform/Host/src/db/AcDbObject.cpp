@@ -65,6 +65,7 @@ Acad::ErrorStatus AcDbObject::erase(bool erasing) {
   ObjectAccess::SetErasedFlag(*this, erasing);
   m_modified = true;
   kvs::testing::record("host.undo", erasing ? "erase" : "unerase", ObjectAccess::Name(*this));
+  ObjectAccess::NotifyErased(*this, erasing);
   AcDbDatabase* db = database();
   if (!db) return Acad::eOk;
   kvs::testing::record("host.events", "objectErased", ObjectAccess::Name(*this) + (erasing ? " 1" : " 0"));
@@ -91,7 +92,7 @@ Acad::ErrorStatus AcDbObject::downgradeOpen() {
 }
 
 void AcDbObject::assertReadEnabled() const {
-  if (!isReadEnabled()) kvs::testing::misuse("read of " + ObjectAccess::Name(*this) + " while not open");
+  if (!isReadEnabled() && !isNotifying()) kvs::testing::misuse("read of " + ObjectAccess::Name(*this) + " while not open");
 }
 
 void AcDbObject::assertWriteEnabled(bool autoUndo, bool recordModified) {

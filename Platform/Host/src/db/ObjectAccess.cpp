@@ -115,6 +115,19 @@ void ObjectAccess::SetErasedFlag(AcDbObject& object, bool erased) {
 void ObjectAccess::CloseNotifications(AcDbObject& object) {
   object.subClose();
   object.m_modified = false;
+  if (!Reactors(object).empty()) {
+    // The object is notifying while its reactors hear of it: they may read it, nobody may open it.
+    ++object.m_notifyCount;
+    Track(object);
+    struct EndNotifying {
+      AcDbObject& object;
+      ~EndNotifying() {
+        --object.m_notifyCount;
+        Track(object);
+      }
+    } end{object};
+    NotifyPersistent(object, "modified", "", [](AcDbObject& r, const AcDbObject& o, bool) { r.modified(&o); }, false);
+  }
   AcDbDatabase* database = object.database();
   if (!database) return;
   kvs::testing::record("host.events", "objectModified", Name(object));

@@ -51,8 +51,11 @@ class ObjectAccess {
   static void SetErasedFlag(AcDbObject& object, bool erased);
   // Forgets the extension dictionary of an object that is not resident (a copy must not share it).
   static void DropExtensionDictionary(AcDbObject& object) { object.m_extensionDictionary.setNull(); }
-  // subClose, then the database reactors' objectModified; clears the modified mark.
+  // subClose, then the persistent reactors' modified (the object notifying meanwhile), then the
+  // database reactors' objectModified; clears the modified mark.
   static void CloseNotifications(AcDbObject& object);
+  // The persistent reactors' erased (db/PersistentNotifications.cpp).
+  static void NotifyErased(AcDbObject& object, bool erasing);
 
   static void MakeResident(AcDbObject& object, AcDbStub* stub);
   // The same, closed and unmodified at once, without notifications (an object a drawing read made).
@@ -65,6 +68,14 @@ class ObjectAccess {
 
  private:
   static void Track(AcDbObject& object);
+  // One call to each persistent reactor of the object, over a snapshot of its list, each reactor open
+  // for notify around its call; ids that do not open are skipped.
+  static void NotifyPersistent(AcDbObject& object, const char* event, const std::string& suffix,
+                               void (*call)(AcDbObject& reactor, const AcDbObject& object, bool erasing),
+                               bool erasing);
+  // Closes the notify open the host made for a reactor's call; a write access taken by
+  // upgradeFromNotify and not given back is misuse (logged) and given back here.
+  static void EndReactorCall(AcDbObject& reactor, bool completed);
 };
 
 }  // namespace kvs::standin::host

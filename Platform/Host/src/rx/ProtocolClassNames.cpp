@@ -9,7 +9,6 @@ namespace {
 using kvs::standin::host::HostClassRegistrar;
 using kvs::standin::host::HostClassSpec;
 
-const HostClassRegistrar kMatchProperties(HostClassSpec{u"AcDbMatchProperties", u"AcRxObject", nullptr, nullptr});
 const HostClassRegistrar kMultiModesGrip(HostClassSpec{u"AcDbMultiModesGripPE", u"AcRxObject", nullptr, nullptr});
 const HostClassRegistrar kGiContext(HostClassSpec{u"AcGiContext", u"AcRxObject", nullptr, nullptr});
 const HostClassRegistrar kGiTraits(HostClassSpec{u"AcGiSubEntityTraits", u"AcRxObject", nullptr, nullptr});
