@@ -23,6 +23,7 @@
 #include <Host/AcCm.h>
 #include <Host/AcGe.h>
 #include <Host/AcGeArrays.h>
+#include <Host/AcGiDrawable.h>
 #include <Host/AcRx.h>
 
 #include <cstddef>
@@ -249,7 +250,8 @@ class KVS_HOST_API AcDbObject : public AcRxObject {
   // The "ACAD_FIELD" dictionary's id; null when the object has none.
   AcDbObjectId getFieldDictionary() const;
 
-  // Misuse without read access (an open for notify reads too).
+  // Misuse without read access (an open for notify reads too; an object that is not resident yet is
+  // always readable).
   void assertReadEnabled() const;
   // Misuse without write access; otherwise marks the object modified when recordModified is set and
   // journals "modify <id> undo=<0|1> modified=<0|1>" to "host.undo" (undo=1 only when autoUndo is set and
@@ -338,10 +340,22 @@ class KVS_HOST_API AcDbExtents {
 // Appended to a block, an entity without a layer gets the database's current layer and one without a
 // linetype the current linetype. Names are looked up in the entity's database, or the working database
 // while it is not resident. Subclasses give their own data's snapshot through kvsEntitySnapshot.
-class KVS_HOST_API AcDbEntity : public AcDbObject {
+class KVS_HOST_API AcDbEntity : public AcDbObject, public AcGiDrawable {
  public:
   ACRX_DECLARE_MEMBERS(AcDbEntity)
   AcDbEntity() = default;
+
+  // Drawing (Host/AcGi.h): each pass checks read access, then runs the class's own drawing.
+  Adesk::Boolean worldDraw(AcGiWorldDraw* draw) final;
+  void viewportDraw(AcGiViewportDraw* draw) final;
+
+ protected:
+  // The class's world drawing: the base draws nothing and answers true (no viewport drawing needed).
+  virtual Adesk::Boolean subWorldDraw(AcGiWorldDraw* draw);
+  // The class's viewport drawing: the base draws nothing.
+  virtual void subViewportDraw(AcGiViewportDraw* draw);
+
+ public:
 
   // Journals "draw <id>" to "host.gfx".
   Acad::ErrorStatus draw();

@@ -46,6 +46,8 @@ class KVS_HOST_API AcDbLine : public AcDbCurve {
   std::function<void()> kvsEntitySnapshot() override;
 
  protected:
+  // Draws the line as a two-point polyline along its normal.
+  Adesk::Boolean subWorldDraw(AcGiWorldDraw* draw) override;
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
 
  private:
@@ -85,6 +87,8 @@ class KVS_HOST_API AcDbCircle : public AcDbCurve {
   std::function<void()> kvsEntitySnapshot() override;
 
  protected:
+  // Draws the circle.
+  Adesk::Boolean subWorldDraw(AcGiWorldDraw* draw) override;
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
 
  private:
@@ -130,6 +134,8 @@ class KVS_HOST_API AcDbArc : public AcDbCurve {
   std::function<void()> kvsEntitySnapshot() override;
 
  protected:
+  // Draws the arc from its start angle counter-clockwise to its end angle.
+  Adesk::Boolean subWorldDraw(AcGiWorldDraw* draw) override;
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
 
  private:

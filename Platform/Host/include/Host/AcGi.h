@@ -1,21 +1,186 @@
-// The host's drawing interfaces an entity's viewport drawing reads: the viewport and its draw context.
-// Both are abstract; the host's graphics and the tests supply them (Host/Testing/GiTesting.h).
+// The host's drawing interfaces: what an entity draws into (geometry, traits, context) in its world and
+// viewport drawing.
+//
+// Implementation notes: every interface is abstract. The host draws only when a test regenerates
+// (kvs::testing::host::regen, Host/Testing/GiRecorder.h), into the recorder of that header, which
+// answers every getter with the value set last. The interfaces are host classes of the class dictionary
+// under their own names, so plug-ins register their own drawing classes under them.
 #pragma once
 
+#include <Host/AcCm.h>
+#include <Host/AcDb.h>
 #include <Host/AcGe.h>
+#include <Host/AcGiDrawable.h>
 #include <Host/AcRx.h>
+
+class AcGiTextStyle;
+// Per-edge, per-face and per-vertex data a shell may carry; the recorder notes only whether each is
+// given.
+class AcGiEdgeData;
+class AcGiFaceData;
+class AcGiVertexData;
+
+// Why the host draws: 2 standard display, 4 shaded display, 6 saving the drawing for a proxy.
+enum AcGiRegenType : int {
+  eAcGiRegenTypeInvalid = 0,
+  kAcGiStandardDisplay = 2,
+  kAcGiShadedDisplay = 4,
+  kAcGiSaveWorldDrawForProxy = 6,
+};
+
+// Whether closed primitives (shells, closed arcs) are filled.
+enum AcGiFillType : int {
+  kAcGiFillAlways = 1,
+  kAcGiFillNever = 2,
+};
+
+// How an arc is closed: not at all, by two radii through the centre, or by its chord.
+enum AcGiArcType : int {
+  kAcGiArcSimple = 0,
+  kAcGiArcSector = 1,
+  kAcGiArcChord = 2,
+};
+
+// What the host tells a drawing about itself.
+class KVS_HOST_API AcGiContext : public AcRxObject {
+ public:
+  ACRX_DECLARE_MEMBERS(AcGiContext)
+  // True while the drawing is made for a plot.
+  virtual Adesk::Boolean isPlotGeneration() const = 0;
+  // The database of what is drawn (null when none is known).
+  virtual AcDbDatabase* database() const = 0;
+};
+
+// The traits the next primitives are drawn with. Each getter answers the value set last. The colour
+// index and the true colour are one setting seen two ways: setting the index makes an index true
+// colour, setting a true colour makes the index its colorIndex().
+class KVS_HOST_API AcGiSubEntityTraits : public AcRxObject {
+ public:
+  ACRX_DECLARE_MEMBERS(AcGiSubEntityTraits)
+  virtual void setColor(Adesk::UInt16 color) = 0;
+  virtual void setTrueColor(const AcCmEntityColor& color) = 0;
+  virtual void setLayer(AcDbObjectId layerId) = 0;
+  virtual void setLineType(AcDbObjectId linetypeId) = 0;
+  // The marker the primitives drawn next carry (picking and sub-entities map it back).
+  virtual void setSelectionMarker(Adesk::LongPtr marker) = 0;
+  virtual void setFillType(AcGiFillType fillType) = 0;
+  virtual void setLineWeight(AcDb::LineWeight lineWeight) = 0;
+  virtual void setLineTypeScale(double scale = 1.0) = 0;
+
+  virtual Adesk::UInt16 color() const = 0;
+  virtual AcCmEntityColor trueColor() const = 0;
+  virtual AcDbObjectId layerId() const = 0;
+  virtual AcDbObjectId lineTypeId() const = 0;
+  virtual AcGiFillType fillType() const = 0;
+  virtual AcDb::LineWeight lineWeight() const = 0;
+  virtual double lineTypeScale() const = 0;
+};
+
+// The primitives, in model coordinates: the top of the model-transform stack takes them to the world.
+// Every primitive answers true when it is taken, false when refused; a transform pushed must be popped
+// within the same drawing.
+class KVS_HOST_API AcGiGeometry : public AcRxObject {
+ public:
+  ACRX_DECLARE_MEMBERS(AcGiGeometry)
+  virtual void getModelToWorldTransform(AcGeMatrix3d& xform) const = 0;
+  virtual void getWorldToModelTransform(AcGeMatrix3d& xform) const = 0;
+  // Pushes the composition of the current model transform with the matrix (or with the plane-to-world
+  // matrix of the normal, by the arbitrary-axis rule). False when the matrix cannot be taken.
+  virtual Adesk::Boolean pushModelTransform(const AcGeVector3d& normal) = 0;
+  virtual Adesk::Boolean pushModelTransform(const AcGeMatrix3d& xform) = 0;
+  // False when nothing this drawing pushed is left to pop.
+  virtual Adesk::Boolean popModelTransform() = 0;
+
+  virtual Adesk::Boolean circle(const AcGePoint3d& center, double radius, const AcGeVector3d& normal) const = 0;
+  virtual Adesk::Boolean circle(const AcGePoint3d& first, const AcGePoint3d& second,
+                                const AcGePoint3d& third) const = 0;
+  // The arc from the start vector counter-clockwise about the normal through the sweep (radians).
+  virtual Adesk::Boolean circularArc(const AcGePoint3d& center, double radius, const AcGeVector3d& normal,
+                                     const AcGeVector3d& startVector, double sweepAngle,
+                                     AcGiArcType arcType = kAcGiArcSimple) const = 0;
+  virtual Adesk::Boolean circularArc(const AcGePoint3d& start, const AcGePoint3d& point, const AcGePoint3d& end,
+                                     AcGiArcType arcType = kAcGiArcSimple) const = 0;
+  // Connected segments through the points; the normal may be null. With a base marker of 0 or more the
+  // segments carry the markers base, base + 1, ...
+  virtual Adesk::Boolean polyline(Adesk::UInt32 nbPoints, const AcGePoint3d* pVertexList,
+                                  const AcGeVector3d* pNormal = nullptr,
+                                  Adesk::LongPtr lBaseSubEntMarker = -1) const = 0;
+  // An elliptical arc: the major axis is the normal's perpendicular vector turned by the tilt about the
+  // normal; the two lengths are the radii along the axes; angles in radians from the major axis.
+  virtual Adesk::Boolean ellipticalArc(const AcGePoint3d& center, const AcGeVector3d& normal,
+                                       double majorAxisLength, double minorAxisLength, double startDegreeInRads,
+                                       double endDegreeInRads, double tiltDegreeInRads,
+                                       AcGiArcType arcType = kAcGiArcSimple) const = 0;
+  // A construction line through both points, and a ray from the first through the second.
+  virtual Adesk::Boolean xline(const AcGePoint3d& first, const AcGePoint3d& second) const = 0;
+  virtual Adesk::Boolean ray(const AcGePoint3d& base, const AcGePoint3d& through) const = 0;
+  // Faces over the vertices: the face list holds, per face, its vertex count and the vertex indices
+  // (a negative count starts a hole). Filled while the traits' fill type is kAcGiFillAlways.
+  virtual Adesk::Boolean shell(Adesk::UInt32 nbVertex, const AcGePoint3d* pVertexList, Adesk::UInt32 faceListSize,
+                               const Adesk::Int32* pFaceList, const AcGiEdgeData* pEdgeData = nullptr,
+                               const AcGiFaceData* pFaceData = nullptr, const AcGiVertexData* pVertexData = nullptr,
+                               const resbuf* pResBuf = nullptr, bool bAutoGenerateNormals = true) const = 0;
+  // Text at the position along the direction in the plane of the normal, with height, width factor and
+  // obliquing angle (radians); and text in a text style (length -1: up to the terminator).
+  virtual Adesk::Boolean text(const AcGePoint3d& position, const AcGeVector3d& normal, const AcGeVector3d& direction,
+                              double height, double width, double oblique, const ACHAR* pMsg) const = 0;
+  virtual Adesk::Boolean text(const AcGePoint3d& position, const AcGeVector3d& normal, const AcGeVector3d& direction,
+                              const ACHAR* pMsg, Adesk::Int32 length, Adesk::Boolean raw,
+                              const AcGiTextStyle& textStyle) const = 0;
+  // Draws another drawable here: its world drawing, then its viewport drawing when that answers false.
+  virtual Adesk::Boolean draw(AcGiDrawable* drawable) const = 0;
+};
+
+// The geometry of a world drawing.
+class KVS_HOST_API AcGiWorldGeometry : public AcGiGeometry {
+ public:
+  ACRX_DECLARE_MEMBERS(AcGiWorldGeometry)
+};
+
+// The geometry of a viewport drawing.
+class KVS_HOST_API AcGiViewportGeometry : public AcGiGeometry {
+ public:
+  ACRX_DECLARE_MEMBERS(AcGiViewportGeometry)
+};
+
+// What the world drawing and the viewport drawing share.
+class KVS_HOST_API AcGiCommonDraw : public AcRxObject {
+ public:
+  ACRX_DECLARE_MEMBERS(AcGiCommonDraw)
+  virtual AcGiRegenType regenType() const = 0;
+  virtual AcGiSubEntityTraits& subEntityTraits() const = 0;
+  // The geometry of this drawing as its common interface.
+  virtual AcGiGeometry* rawGeometry() const = 0;
+  virtual AcGiContext* context() = 0;
+};
+
+// The context of an entity's world drawing.
+class KVS_HOST_API AcGiWorldDraw : public AcGiCommonDraw {
+ public:
+  ACRX_DECLARE_MEMBERS(AcGiWorldDraw)
+  virtual AcGiWorldGeometry& geometry() const = 0;
+};
 
 // The viewport an entity is drawn in.
 class KVS_HOST_API AcGiViewport : public AcRxObject {
  public:
+  ACRX_DECLARE_MEMBERS(AcGiViewport)
   // How many pixels a unit square at the world point covers, in x and y; with includePerspective the
   // perspective at the point counts.
   virtual void getNumPixelsInUnitSquare(const AcGePoint3d& givenWorldpt, AcGePoint2d& pixelArea,
                                         bool includePerspective = true) const = 0;
+  // The viewport's number (the CVPORT value of the viewport).
+  virtual Adesk::ULongPtr viewportId() const = 0;
+  // The direction from the target to the camera, in world coordinates.
+  virtual AcGeVector3d viewDir() const = 0;
 };
 
 // The context of an entity's viewport drawing.
-class KVS_HOST_API AcGiViewportDraw : public AcRxObject {
+class KVS_HOST_API AcGiViewportDraw : public AcGiCommonDraw {
  public:
+  ACRX_DECLARE_MEMBERS(AcGiViewportDraw)
+  virtual AcGiViewportGeometry& geometry() const = 0;
   virtual AcGiViewport& viewport() const = 0;
+  // The viewport entity drawn in; null for a viewport without one (a tiled model-space viewport).
+  virtual AcDbObjectId viewportObjectId() const = 0;
 };

@@ -92,7 +92,9 @@ Acad::ErrorStatus AcDbObject::downgradeOpen() {
 }
 
 void AcDbObject::assertReadEnabled() const {
-  if (!isReadEnabled() && !isNotifying()) kvs::testing::misuse("read of " + ObjectAccess::Name(*this) + " while not open");
+  // An object that is not resident yet belongs to its maker alone, as for writes.
+  if (m_pStub && !isReadEnabled() && !isNotifying())
+    kvs::testing::misuse("read of " + ObjectAccess::Name(*this) + " while not open");
 }
 
 void AcDbObject::assertWriteEnabled(bool autoUndo, bool recordModified) {

@@ -2,36 +2,14 @@
 #pragma once
 
 #include <Host/AcGi.h>
-
-#include <vector>
+#include <Host/Testing/GiRecorder.h>
 
 namespace kvs::testing::host {
 
-// A viewport whose pixel area of the unit square is what the test sets ((1, 1) at first), at every
-// point; it keeps the points and perspective flags it was asked with.
-class TestViewport : public AcGiViewport {
+// A recorder handed where a viewport draw is asked: its viewport is testViewport().
+class TestViewportDraw : public GiRecorder {
  public:
-  void getNumPixelsInUnitSquare(const AcGePoint3d& givenWorldpt, AcGePoint2d& pixelArea,
-                                bool includePerspective = true) const override {
-    asked.push_back({givenWorldpt, includePerspective});
-    pixelArea = area;
-  }
-  struct Question {
-    AcGePoint3d point;
-    bool perspective;
-  };
-  AcGePoint2d area{1.0, 1.0};
-  mutable std::vector<Question> asked;
-};
-
-// A viewport draw context over one TestViewport.
-class TestViewportDraw : public AcGiViewportDraw {
- public:
-  AcGiViewport& viewport() const override { return m_viewport; }
-  TestViewport& testViewport() { return m_viewport; }
-
- private:
-  mutable TestViewport m_viewport;
+  operator AcGiViewportDraw&() { return viewportDraw(); }
 };
 
 // The custom osnap manager's glyph size for the rest of the test (the reset restores 7).

@@ -1,0 +1,151 @@
+// The recording graphics: the host's drawing interfaces (Host/AcGi.h) as a recorder that tests read, and
+// regeneration, the only way anything is drawn. Never included by the system's own code.
+#pragma once
+
+#include <Host/AcGi.h>
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kvs::testing::host {
+
+// The viewport of a recorder's viewport drawing. By default the current viewport without a viewport
+// object: number CVPORT (read when asked), view direction +z, null object id. The pixel area of the unit
+// square is what the test sets ((1, 1) at first), at every point; the points asked are kept.
+class TestViewport : public AcGiViewport {
+ public:
+  void getNumPixelsInUnitSquare(const AcGePoint3d& givenWorldpt, AcGePoint2d& pixelArea,
+                                bool includePerspective = true) const override {
+    asked.push_back({givenWorldpt, includePerspective});
+    pixelArea = area;
+  }
+  KVS_HOST_API Adesk::ULongPtr viewportId() const override;
+  AcGeVector3d viewDir() const override { return direction; }
+
+  struct Question {
+    AcGePoint3d point;
+    bool perspective;
+  };
+  AcGePoint2d area{1.0, 1.0};
+  mutable std::vector<Question> asked;
+  std::optional<Adesk::ULongPtr> number;  // CVPORT when not set
+  AcGeVector3d direction{0.0, 0.0, 1.0};
+  AcDbObjectId objectId;  // the viewport entity (answered by the viewport draw's viewportObjectId)
+};
+
+// The traits a primitive was drawn with.
+struct GiTraits {
+  Adesk::UInt16 color = 256;
+  AcCmEntityColor trueColor;
+  AcDbObjectId layer;
+  AcDbObjectId linetype;
+  AcDb::LineWeight lineWeight = AcDb::kLnWtByLayer;
+  double linetypeScale = 1.0;
+  Adesk::LongPtr marker = 0;
+  AcGiFillType fillType = kAcGiFillNever;
+};
+
+// One call the recorder saw, in call order.
+struct GiRecord {
+  enum class Kind { Begin, End, Trait, Primitive, Push, Pop };
+  Kind kind;
+  // Begin/End: the pass ("worldDraw", "viewportDraw") or "draw" (a nested drawable); Trait: the setter
+  // without "set" ("color", "trueColor", "layer", "lineType", "selectionMarker", "fillType",
+  // "lineWeight", "lineTypeScale"); Primitive: its name; Push/Pop: "pushModelTransform",
+  // "popModelTransform".
+  std::string name;
+  // The arguments in canonical form (numbers "%.6g", points "x,y,z", ids by their journal name).
+  std::string args;
+  // 0 for the passes regen runs; one more inside each nested draw.
+  int depth = 0;
+  // Primitives: the traits and the composed model transform at the call, and the points given (the
+  // vertices, or the centre or defining points).
+  GiTraits traits;
+  AcGeMatrix3d model;
+  std::vector<AcGePoint3d> points;
+};
+
+// Records what drawables draw. Its context is programmable: regeneration type (2 by default), plot
+// generation (off), database (by default the database of the entity being drawn) and the viewport.
+//
+// The host's side of drawing a drawable (regen, AcGiGeometry::draw): an entity's traits are first set
+// from its properties (colour, layer, linetype, lineweight, linetype scale; marker 0, fill never)
+// without being recorded as calls; then its world drawing runs, and its viewport drawing only when that
+// answers false. A nested drawing's traits are put back as they were when it ends. A pass that ends
+// with model transforms of its own still pushed, or that popped one it did not push, is misuse: the
+// stack is put back to where the pass found it, then the misuse is thrown.
+//
+// Dump (one line per record, two spaces per depth):
+//   worldDraw <who>                      (who: the entity's id name, "new", or "drawable")
+//   end worldDraw <who> true|false       (viewport passes end "end viewportDraw <who>")
+//   <setter> <value>                     (color 1, trueColor rgb:255,0,0, layer db1:10, fillType 1, ...)
+//   <primitive> <args> | <traits> | model=identity|<r0>;<r1>;<r2>[;<r3>]
+// with traits "color=<i> trueColor=<c> layer=<id> lineType=<id> lineWeight=<w> lineTypeScale=<s>
+// marker=<m> fillType=<f>", true colours as byLayer, byBlock, aci:<i>, rgb:<r>,<g>,<b>, foreground,
+// none or layerOff, and matrix rows as comma-separated numbers (the last row only when it is not
+// 0,0,0,1). Primitive arguments:
+//   polyline <n> <p>... normal=<v>|- marker=<base>
+//   circle <centre> <radius> <normal>            circle <p1> <p2> <p3>
+//   circularArc <centre> <radius> <normal> <start vector> <sweep> <arc type>
+//   circularArc <p1> <p2> <p3> <arc type>
+//   ellipticalArc <centre> <normal> <major> <minor> <start> <end> <tilt> <arc type>
+//   xline <p1> <p2>                              ray <base> <through>
+//   shell <n> <p>... faces=<list> edgeData=0|1 faceData=0|1 vertexData=0|1 normals=0|1
+//   text <position> <normal> <direction> <height> <width> <oblique> "<text>"
+//   text <position> <normal> <direction> "<text>" length=<n> raw=0|1 style="<name>" size=<s>
+//   pushModelTransform <matrix>|normal=<v>       popModelTransform   (" refused" when answered false)
+class KVS_HOST_API GiRecorder {
+ public:
+  GiRecorder();
+  ~GiRecorder();
+  GiRecorder(const GiRecorder&) = delete;
+  GiRecorder& operator=(const GiRecorder&) = delete;
+
+  // 2, 4 or 6 (other values are misuse).
+  void setRegenType(AcGiRegenType type);
+  void setPlotGeneration(bool on);
+  // The context's database for every drawing; null goes back to the drawn entity's database.
+  void setDatabase(AcDbDatabase* database);
+  // The viewport of the viewport drawing (object id, view direction, number, pixel area).
+  TestViewport& testViewport();
+
+  AcGiWorldDraw& worldDraw();
+  AcGiViewportDraw& viewportDraw();
+
+  // Draws the drawable as the host does (see above), at the current depth.
+  void drawPasses(AcGiDrawable& drawable);
+
+  const std::vector<GiRecord>& records() const;
+  // The primitives of that name (all of them for an empty name), in call order.
+  std::vector<const GiRecord*> primitives(std::string_view name = {}) const;
+  // The selection marker of each primitive, in call order.
+  std::vector<Adesk::LongPtr> markers() const;
+  // True when every pop follows a push of its own and every push is popped.
+  bool transformsBalanced() const;
+  // The canonical lines, and them joined with line feeds (each line ended by one).
+  std::vector<std::string> lines() const;
+  std::string dump() const;
+  // Forgets the records; the programmed context stays.
+  void clear();
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> m_impl;
+};
+
+// The recorder regen draws into unless it is given one; cleared and set back to its defaults before
+// each test.
+KVS_HOST_API GiRecorder& giRecorder();
+
+// Regenerates an entity, or every entity of a space (a block table record) in its order: each is opened
+// for read, drawn (GiRecorder::drawPasses) and closed. An entity or space that does not open answers
+// its status; in a space the others are still drawn and the first failure is answered.
+KVS_HOST_API Acad::ErrorStatus regen(AcDbObjectId entityOrSpace, GiRecorder& recorder);
+KVS_HOST_API Acad::ErrorStatus regen(AcDbObjectId entityOrSpace);
+
+}  // namespace kvs::testing::host

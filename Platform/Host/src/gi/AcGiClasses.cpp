@@ -1,0 +1,28 @@
+// The drawing interfaces as host classes, and the entity's two drawing passes.
+#include <Host/AcGi.h>
+
+#include "rx/HostClass.h"
+
+KVS_HOST_DEFINE_ABSTRACT_CLASS(AcGiContext, AcRxObject)
+KVS_HOST_DEFINE_ABSTRACT_CLASS(AcGiSubEntityTraits, AcRxObject)
+KVS_HOST_DEFINE_ABSTRACT_CLASS(AcGiGeometry, AcRxObject)
+KVS_HOST_DEFINE_ABSTRACT_CLASS(AcGiWorldGeometry, AcGiGeometry)
+KVS_HOST_DEFINE_ABSTRACT_CLASS(AcGiViewportGeometry, AcGiGeometry)
+KVS_HOST_DEFINE_ABSTRACT_CLASS(AcGiCommonDraw, AcRxObject)
+KVS_HOST_DEFINE_ABSTRACT_CLASS(AcGiWorldDraw, AcGiCommonDraw)
+KVS_HOST_DEFINE_ABSTRACT_CLASS(AcGiViewportDraw, AcGiCommonDraw)
+KVS_HOST_DEFINE_ABSTRACT_CLASS(AcGiViewport, AcRxObject)
+
+Adesk::Boolean AcDbEntity::worldDraw(AcGiWorldDraw* draw) {
+  assertReadEnabled();
+  return subWorldDraw(draw);
+}
+
+void AcDbEntity::viewportDraw(AcGiViewportDraw* draw) {
+  assertReadEnabled();
+  subViewportDraw(draw);
+}
+
+Adesk::Boolean AcDbEntity::subWorldDraw(AcGiWorldDraw*) { return Adesk::kTrue; }
+
+void AcDbEntity::subViewportDraw(AcGiViewportDraw*) {}
