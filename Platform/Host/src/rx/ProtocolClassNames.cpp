@@ -1,6 +1,6 @@
-// Host classes known only by name so far: the protocol classes of the match-properties and multi-mode
-// grip extensions. Their interfaces come with the components that use them; until then plug-ins attach
-// extensions for them by class object.
+// Host classes known only by name so far: the protocol class of the multi-mode grip extension. Its
+// interface comes with the component that uses it; until then plug-ins attach extensions for it by class
+// object.
 #include "rx/HostClass.h"
 
 namespace {
