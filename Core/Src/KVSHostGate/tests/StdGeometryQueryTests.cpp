@@ -101,7 +101,11 @@ TEST_F(StdGeometryTest, QueryPassesUnknownIdsOnThroughTheOwner) {
   EXPECT_EQ(answer, nullptr);
 
   View<IKvCircle> circle(Query<IKvCircle>(geometry, IID_IKvCircle));
-  EXPECT_EQ(circle->QueryInterface(IID_IKvArc, &answer), E_NOINTERFACE);
+  // A kind object answers only its own interface itself; IKvArc takes the path through the owner
+  // object, which hands it to its entity part: a new arc view over the same item.
+  ASSERT_EQ(circle->QueryInterface(IID_IKvArc, &answer), S_OK);
+  EXPECT_NE(answer, static_cast<void*>(circle.get()));
+  static_cast<IKvArc*>(answer)->Release();
   ASSERT_EQ(circle->QueryInterface(IID_IKvCircle, &answer), S_OK);
   EXPECT_EQ(answer, circle.get());
   circle->Release();
