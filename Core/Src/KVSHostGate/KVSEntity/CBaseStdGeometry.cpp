@@ -13,22 +13,6 @@ namespace kvs::gate {
 
 using Kind = KvsEntityGeometry::EntityGeometryTypeEnum;
 
-bool KvIsCurveLike(const kvsGeomEntArray& geometry) {
-  if (geometry.GetSize() == 0) return false;
-  switch (geometry[0].geometryType()) {
-    case KvsEntityGeometry::kNull:
-    case KvsEntityGeometry::kLine:
-    case KvsEntityGeometry::kCircArc:
-    case KvsEntityGeometry::kEllipArc:
-    case KvsEntityGeometry::kSpline:
-    case KvsEntityGeometry::kPolyline:
-    case KvsEntityGeometry::kHatch:
-      return true;
-    default:
-      return false;
-  }
-}
-
 const IID& CBaseStdGeometry::KindId(const kvsGeomEntArray& geometry) {
   if (geometry.GetSize() == 0) return IID_IKvGeometry;
   const KvsEntityGeometry& item = geometry[0];

@@ -17,13 +17,6 @@
 
 namespace kvs::gate {
 
-// True when the list's geometry is drawn as curves: the list is not empty and its first item is of kind
-// 0 (no geometry yet), line, circular arc, elliptical arc, spline, polyline or hatch. Point,
-// construction line, ray and text are not. This one rule decides whether a standard geometry object
-// answers IKvCdEntity (and the curve-like kind id), and whether its covering list is a copy of its
-// geometry.
-bool KvIsCurveLike(const kvsGeomEntArray& geometry);
-
 class CBaseStdGeometry : public ::CBaseStdGeometry {
  public:
   // Enters IID_IKvGeometry, then keyId unless it is IID_IUnknown (the base's construction). The count
@@ -35,7 +28,10 @@ class CBaseStdGeometry : public ::CBaseStdGeometry {
   // test), the wipeout id for a hatch of hatch kind 2, IKvGeometry's id for an empty list or any other
   // kind.
   static const IID& KindId(const kvsGeomEntArray& geometry);
-  bool curveLike() { return KvIsCurveLike(m_2dOriginalCache); }
+  // The one curve-like rule (the base's): the item is of kind 0 (no geometry yet), line, circular arc,
+  // elliptical arc, spline, polyline or hatch. It decides whether the object answers IKvCdEntity and the
+  // curve-like kind id, and whether its covering list is a copy of its geometry.
+  bool curveLike() { return isCurveLike(); }
 
   // ---- IKvObject ----
   // In order: the class id gives this object; IKvCurve (item with a curve), IKvGeometry and the kind's
