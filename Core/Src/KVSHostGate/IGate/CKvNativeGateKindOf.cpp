@@ -30,11 +30,6 @@
 
 namespace {
 
-constexpr IID kAlien2 = KvsPlatformGuid(0x00000002, KVS_GUID_GROUP_FOREIGN_ENTITIES);
-constexpr IID kAlien3 = KvsPlatformGuid(0x00000003, KVS_GUID_GROUP_FOREIGN_ENTITIES);
-constexpr IID kAlien4 = KvsPlatformGuid(0x00000004, KVS_GUID_GROUP_FOREIGN_ENTITIES);
-constexpr IID kCurve = {0xB0839725, 0x30AA, 0x4B02, {0x91, 0xC5, 0xE4, 0x1E, 0x56, 0x3C, 0x48, 0xDC}};
-constexpr IID kPoint = {0xAA2BC701, 0x3E1A, 0x4DA8, {0xB5, 0xFF, 0xA4, 0xAC, 0x6E, 0x04, 0xE2, 0xC3}};
 constexpr IID kMLeader = {0x0FA40B4D, 0x18ED, 0x4616, {0x80, 0x42, 0x3F, 0xA0, 0x23, 0x59, 0x74, 0xF9}};
 constexpr IID kTable = {0x7E42E1F2, 0x9D0B, 0x4EA9, {0xBE, 0x1C, 0x51, 0xE5, 0xFB, 0xC0, 0x52, 0x70}};
 
@@ -48,20 +43,20 @@ struct ClassRow {
 
 // In order: the first row the object is kind of decides for the table.
 const ClassRow kRows[] = {
-    {&AcDbLine::desc, false, {kAlien4, IID_IKvCdEntity, IID_IKvLine, kCurve, IID_IKvGeometry}},
-    {&AcDbArc::desc, false, {kAlien4, IID_IKvCdEntity, IID_IKvArc, kCurve, IID_IKvGeometry}},
-    {&AcDbPolyline::desc, false, {kAlien4, IID_IKvCdEntity, IID_IKvPolyline, kCurve, IID_IKvGeometry}},
-    {&AcDb2dPolyline::desc, false, {IID_IKvPolyline, kCurve, IID_IKvGeometry}},
-    {&AcDb3dPolyline::desc, false, {IID_IKvPolyline, kCurve, IID_IKvGeometry}},
-    {&AcDbCircle::desc, false, {kAlien4, IID_IKvCdEntity, IID_IKvCircle, kCurve, IID_IKvGeometry}},
-    {&AcDbEllipse::desc, false, {kAlien4, IID_IKvCdEntity, IID_IKvGeometry, kCurve, kAlien3}},
-    {&AcDbHatch::desc, false, {kAlien4, IID_IKvCdEntity, IID_IKvGeometry, kAlien2}},
-    {&AcDbPoint::desc, false, {kPoint, IID_IKvGeometry}},
-    {&AcDbBlockReference::desc, false, {IID_IKvBlockRef, kAlien4}},
+    {&AcDbLine::desc, false, {IID_KvsCurveLikeEntity, IID_IKvCdEntity, IID_IKvLine, IID_IKvCurve, IID_IKvGeometry}},
+    {&AcDbArc::desc, false, {IID_KvsCurveLikeEntity, IID_IKvCdEntity, IID_IKvArc, IID_IKvCurve, IID_IKvGeometry}},
+    {&AcDbPolyline::desc, false, {IID_KvsCurveLikeEntity, IID_IKvCdEntity, IID_IKvPolyline, IID_IKvCurve, IID_IKvGeometry}},
+    {&AcDb2dPolyline::desc, false, {IID_IKvPolyline, IID_IKvCurve, IID_IKvGeometry}},
+    {&AcDb3dPolyline::desc, false, {IID_IKvPolyline, IID_IKvCurve, IID_IKvGeometry}},
+    {&AcDbCircle::desc, false, {IID_KvsCurveLikeEntity, IID_IKvCdEntity, IID_IKvCircle, IID_IKvCurve, IID_IKvGeometry}},
+    {&AcDbEllipse::desc, false, {IID_KvsCurveLikeEntity, IID_IKvCdEntity, IID_IKvGeometry, IID_IKvCurve, IID_IKvEllipticArc}},
+    {&AcDbHatch::desc, false, {IID_KvsCurveLikeEntity, IID_IKvCdEntity, IID_IKvGeometry, IID_IKvHatch}},
+    {&AcDbPoint::desc, false, {IID_IKvPoint, IID_IKvGeometry}},
+    {&AcDbBlockReference::desc, false, {IID_IKvBlockRef, IID_KvsCurveLikeEntity}},
     {&AcDbText::desc, false, {IID_IKvText, IID_IKvGeometry}},
     {&AcDbMText::desc, false, {IID_IKvText, IID_IKvGeometry}},
     {&AcDbRasterImage::desc, true, {IID_IKvImageRef}},
-    {&AcDbSpline::desc, false, {kAlien4, IID_IKvCdEntity, IID_IKvGeometry, kCurve}},
+    {&AcDbSpline::desc, false, {IID_KvsCurveLikeEntity, IID_IKvCdEntity, IID_IKvGeometry, IID_IKvCurve}},
 };
 
 bool Listed(const std::initializer_list<IID>& ids, REFIID id) {
@@ -121,7 +116,7 @@ bool ClassTest(AcDbObject* object, REFIID id) {
   auto* extension = extensionClass ? static_cast<KvRxObjectExtension*>(object->queryX(extensionClass)) : nullptr;
   if (extension) {
     auto* entity = AcDbEntity::cast(object);
-    if (id == kAlien4 && entity && extension->isCovering(entity)) return true;
+    if (id == IID_KvsCurveLikeEntity && entity && extension->isCovering(entity)) return true;
     if (id == IID_IKvAlienEntity) return true;
   }
   if (AcDbEntity::cast(object) && (id == IID_IKvEntity || id == IID_IKvDbEntity)) return true;

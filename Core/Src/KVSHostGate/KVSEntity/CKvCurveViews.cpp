@@ -16,31 +16,21 @@ void MoveCenter(KvGeCircArc3d& arc, KvGePoint3d center) {
 // ---- CKvLine ----
 
 HRESULT CKvLine::setLine(const KvGeLineSeg3d& line) {
-  KvGeLineSeg3d* record = beginWrite().editLine();
-  if (!record) return E_FAIL;
-  *record = line;
-  return S_OK;
+  return writeRecord<&KvsEntityGeometry::editLine>([&](KvGeLineSeg3d& record) { record = line; });
 }
 
 HRESULT CKvLine::setPoints(const KvGePoint3d& start, const KvGePoint3d& end) {
-  KvGeLineSeg3d* record = beginWrite().editLine();
-  if (!record) return E_FAIL;
-  record->set(start, end);
-  return S_OK;
+  return writeRecord<&KvsEntityGeometry::editLine>([&](KvGeLineSeg3d& record) { record.set(start, end); });
 }
 
 HRESULT CKvLine::setStartPoint(const KvGePoint3d& point) {
-  KvGeLineSeg3d* record = beginWrite().editLine();
-  if (!record) return E_FAIL;
-  record->set(point, endPoint());
-  return S_OK;
+  return writeRecord<&KvsEntityGeometry::editLine>(
+      [&](KvGeLineSeg3d& record) { record.set(point, endPoint()); });
 }
 
 HRESULT CKvLine::setEndPoint(const KvGePoint3d& point) {
-  KvGeLineSeg3d* record = beginWrite().editLine();
-  if (!record) return E_FAIL;
-  record->set(startPoint(), point);
-  return S_OK;
+  return writeRecord<&KvsEntityGeometry::editLine>(
+      [&](KvGeLineSeg3d& record) { record.set(startPoint(), point); });
 }
 
 HRESULT CKvLine::getPoints(KvGePoint3d& start, KvGePoint3d& end) {
@@ -52,32 +42,24 @@ HRESULT CKvLine::getPoints(KvGePoint3d& start, KvGePoint3d& end) {
 // ---- CKvArc ----
 
 HRESULT CKvArc::setArc(const KvGeCircArc3d& arc) {
-  KvGeCircArc3d* record = beginWrite().editCircArc();
-  if (!record) return E_FAIL;
-  *record = arc;
-  return S_OK;
+  return writeRecord<&KvsEntityGeometry::editCircArc>([&](KvGeCircArc3d& record) { record = arc; });
 }
 
 HRESULT CKvArc::setCenterRadiusAngles(const KvGePoint3d& center, double radius, double startAngle,
                                       double endAngle) {
-  KvGeCircArc3d* record = beginWrite().editCircArc();
-  if (!record) return E_FAIL;
-  record->set(center, KvGeVector3d::kZAxis, KvGeVector3d::kXAxis, radius, startAngle, endAngle);
-  return S_OK;
+  return writeRecord<&KvsEntityGeometry::editCircArc>([&](KvGeCircArc3d& record) {
+    record.set(center, KvGeVector3d::kZAxis, KvGeVector3d::kXAxis, radius, startAngle, endAngle);
+  });
 }
 
 HRESULT CKvArc::setRadius(double radius) {
-  KvGeCircArc3d* record = beginWrite().editCircArc();
-  if (!record) return E_FAIL;
-  record->setRadius(radius);
-  return S_OK;
+  return writeRecord<&KvsEntityGeometry::editCircArc>(
+      [&](KvGeCircArc3d& record) { record.setRadius(radius); });
 }
 
 HRESULT CKvArc::setCenter(const KvGePoint3d& center) {
-  KvGeCircArc3d* record = beginWrite().editCircArc();
-  if (!record) return E_FAIL;
-  MoveCenter(*record, center);
-  return S_OK;
+  return writeRecord<&KvsEntityGeometry::editCircArc>(
+      [&](KvGeCircArc3d& record) { MoveCenter(record, center); });
 }
 
 // ---- CKvCircle ----
@@ -88,47 +70,32 @@ HRESULT CKvCircle::setCircle(const KvGeCircArc3d& arc) {
 }
 
 HRESULT CKvCircle::setCenterRadius(const KvGePoint3d& center, double radius) {
-  KvGeCircArc3d* record = beginWrite().editCircArc();
-  if (!record) return E_FAIL;
-  record->set(KvGePoint3d(center), KvGeVector3d::kZAxis, radius);
-  return S_OK;
+  return writeRecord<&KvsEntityGeometry::editCircArc>(
+      [&](KvGeCircArc3d& record) { record.set(KvGePoint3d(center), KvGeVector3d::kZAxis, radius); });
 }
 
 HRESULT CKvCircle::setRadius(double radius) {
-  KvGeCircArc3d* record = beginWrite().editCircArc();
-  if (!record) return E_FAIL;
-  record->setRadius(radius);
-  return S_OK;
+  return writeRecord<&KvsEntityGeometry::editCircArc>(
+      [&](KvGeCircArc3d& record) { record.setRadius(radius); });
 }
 
 HRESULT CKvCircle::setCenter(const KvGePoint3d& center) {
-  KvGeCircArc3d* record = beginWrite().editCircArc();
-  if (!record) return E_FAIL;
-  MoveCenter(*record, center);
-  return S_OK;
+  return writeRecord<&KvsEntityGeometry::editCircArc>(
+      [&](KvGeCircArc3d& record) { MoveCenter(record, center); });
 }
 
 // ---- Whole records ----
 
 HRESULT CKvEllipticArc::setEllipticArc(const KvGeEllipArc3d& arc) {
-  KvGeEllipArc3d* record = beginWrite().editEllipArc();
-  if (!record) return E_FAIL;
-  *record = arc;
-  return S_OK;
+  return writeRecord<&KvsEntityGeometry::editEllipArc>([&](KvGeEllipArc3d& record) { record = arc; });
 }
 
 HRESULT CKvSpline::setSpline(const KvGeNurbCurve3d& spline) {
-  KvGeNurbCurve3d* record = beginWrite().editSpline();
-  if (!record) return E_FAIL;
-  *record = spline;
-  return S_OK;
+  return writeRecord<&KvsEntityGeometry::editSpline>([&](KvGeNurbCurve3d& record) { record = spline; });
 }
 
 HRESULT CKvPolyline::setPolyline(const kvsPline3d& polyline) {
-  kvsPline3d* record = beginWrite().editPolyline();
-  if (!record) return E_FAIL;
-  *record = polyline;
-  return S_OK;
+  return writeRecord<&KvsEntityGeometry::editPolyline>([&](kvsPline3d& record) { record = polyline; });
 }
 
 }  // namespace kvs::gate

@@ -69,6 +69,15 @@ class CKvGeometry : public virtual IKvGeometry {
   // The write preamble of the typed setters: the owner object is told (writeEnabled 0, answer
   // ignored), then the item is taken for writing.
   KvsEntityGeometry& beginWrite();
+  // A typed setter: the write preamble, then change on the item's record of the view's kind (taken
+  // through access); E_FAIL without a change when the item is of another kind.
+  template <auto access, class Change>
+  HRESULT writeRecord(Change change) {
+    auto* record = (beginWrite().*access)();
+    if (!record) return E_FAIL;
+    change(*record);
+    return S_OK;
+  }
 
   StdGeometryPtr m_owner;
 };

@@ -14,11 +14,10 @@ HRESULT CKvPoint::setPosition(const KvGePoint3d& point) {
 }
 
 HRESULT CKvText::setText(const kvsText& text) {
-  kvsText* record = beginWrite().editText();
-  if (!record) return E_FAIL;
-  *record = text;
-  owner()->covering() = owner()->m_2dOriginalCache;
-  return S_OK;
+  return writeRecord<&KvsEntityGeometry::editText>([&](kvsText& record) {
+    record = text;
+    owner()->covering() = owner()->m_2dOriginalCache;
+  });
 }
 
 }  // namespace kvs::gate
