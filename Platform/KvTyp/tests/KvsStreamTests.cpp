@@ -489,6 +489,88 @@ TEST(KvsStream, PositionsAndData) {
   EXPECT_EQ(s->getCurrentTagType(), kMST_None);
 }
 
+// A reader sizes the stream's own buffer, fills it from outside and hands it over as the data.
+TEST(KvsStream, TheOwnBufferIsSizedFilledAndTakenAsTheData) {
+  kvs::testing::kt::checkLiveBlocksAtEnd();
+  KvsStreamPtr source = NewStream();
+  source->writeInt(28);
+  source->writeString(kCyrillicWide);
+  const DWORD size = source->getStreamDataSize(0);
+
+  KvsStreamPtr s = NewStream();
+  s->writeDouble(1.5);  // data that the buffer replaces
+  KvsArray<BYTE>* buffer = s->getStreamOwnBuffer();
+  ASSERT_NE(buffer, nullptr);
+  EXPECT_EQ(buffer->GetSize(), 0);
+  buffer->SetSize(size);
+  std::memcpy(buffer->GetData(), source->getStreamData(0), size);
+  ASSERT_EQ(s->setStreamRawData(buffer->GetData(), size), S_OK);
+  EXPECT_EQ(s->getStreamOwnBuffer(), buffer);
+  EXPECT_EQ(buffer->GetSize(), static_cast<int>(size)) << "the data is a copy; the buffer stays";
+  EXPECT_NE(s->getStreamData(0), buffer->GetData());
+
+  std::int32_t number = 0;
+  KvsStringW text;
+  ASSERT_EQ(s->readInt(number), S_OK);
+  ASSERT_EQ(s->readString(text), S_OK);
+  EXPECT_EQ(number, 28);
+  EXPECT_EQ(text, kCyrillicWide);
+  EXPECT_EQ(s->getCurrentTagType(), kMST_None);
+  // Writing again leaves the buffer alone.
+  s->writeInt(5);
+  EXPECT_EQ(buffer->GetSize(), static_cast<int>(size));
+  EXPECT_EQ(std::memcmp(buffer->GetData(), source->getStreamData(0), size), 0);
+}
+
+// Appending takes the other stream's data whole (from its start, wherever it was read to) after this
+// stream's data; inside an open version block the appended items read as part of the block.
+TEST(KvsStream, AStreamAppendedWholeReadsAfterTheFirstStreamsItems) {
+  KvsStreamPtr inner = NewStream();
+  inner->writeString(u"inner");
+  inner->writeDouble(2.25);
+  KvsStringW partly;
+  ASSERT_EQ(inner->readString(partly), S_OK);  // its read position does not matter
+
+  KvsStreamPtr s = NewStream();
+  s->putVersion(1, 0, 0);
+  s->writeInt(7);
+  const DWORD before = s->getStreamDataSize(0);
+  std::int32_t major = 0;
+  ASSERT_EQ(s->getVersion(&major), S_OK);
+  ASSERT_EQ(s->appendStream(inner), S_OK);
+  EXPECT_EQ(s->getStreamDataSize(0), before + inner->getStreamDataSize(0));
+  EXPECT_EQ(s->getPosition(), 13u) << "the read position stays";
+  ASSERT_EQ(s->writeVersionBlockEnd(), S_OK);
+  EXPECT_EQ(inner->getStreamDataSize(1), 9u) << "the appended stream is unchanged";
+
+  std::int32_t number = 0;
+  KvsStringW text;
+  double real = 0;
+  ASSERT_EQ(s->readInt(number), S_OK);
+  ASSERT_EQ(s->readString(text), S_OK);
+  ASSERT_EQ(s->readDouble(real), S_OK);
+  EXPECT_EQ(s->readVersionBlockEnd(), S_OK);
+  EXPECT_EQ(major, 1);
+  EXPECT_EQ(number, 7);
+  EXPECT_EQ(text, u"inner");
+  EXPECT_EQ(real, 2.25);
+  EXPECT_EQ(s->getCurrentTagType(), kMST_None);
+
+  // A stream appending itself doubles its items; a null or empty stream changes nothing.
+  KvsStreamPtr twice = NewStream();
+  twice->writeInt(3);
+  twice->writeInt(4);
+  ASSERT_EQ(twice->appendStream(twice), S_OK);
+  for (std::int32_t expected : {3, 4, 3, 4}) {
+    std::int32_t v = 0;
+    ASSERT_EQ(twice->readInt(v), S_OK);
+    EXPECT_EQ(v, expected);
+  }
+  EXPECT_EQ(twice->appendStream(nullptr), E_POINTER);
+  EXPECT_EQ(twice->appendStream(NewStream()), S_OK);
+  EXPECT_EQ(twice->getStreamDataSize(0), 20u);
+}
+
 TEST(KvsStream, KindsModesAndFailureToMake) {
   kvs::testing::kt::checkLiveBlocksAtEnd();
   for (DWORD kind : {KVS_STREAM_MEMORY, KVS_STREAM_COPY, KVS_STREAM_COPY_1}) {

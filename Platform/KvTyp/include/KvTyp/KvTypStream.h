@@ -69,6 +69,15 @@ inline constexpr DWORD KVS_STREAM_COPY_1 = 0x10001;
 // (OnIdRead; the id as the watcher leaves it is handed out), with its reference flags. A failing
 // answer fails the write or read with that code. The watcher also hears OnReadBegin when a read starts
 // at position 0 and OnReadEnd when a read leaves the position at the end of the data.
+//
+// The system's code numbers some slots of the stream's table; the map is:
+//   slot 6  → putVersion              slot 8  → writeBool
+//   slot 9  → writeInt                slot 12 → writeDouble
+//   slot 20 → writeWorkID             slot 29 → appendStream
+//   slot 57 → writeVersionBlockEnd    slot 64 → setPosition
+//   slot 68 → resetRead               slot 69 → getStreamDataSize
+//   slot 70 → getStreamData           slot 71 → setStreamRawData
+//   slot 72 → getStreamOwnBuffer      slot 96 → setMode
 class KVS_KVTYP_API IKvsStream : public virtual IKvObject {
  public:
   // ---- Version blocks ----
@@ -182,6 +191,19 @@ class KVS_KVTYP_API IKvsStream : public virtual IKvObject {
   virtual DWORD setMode(DWORD mode) = 0;
   // What the stream still holds: the bytes from the read position to the end of the data.
   virtual DWORD getRemainingSize() { return getStreamDataSize(1); }
+
+  // ---- Own buffer and appending ----
+  // A resizable byte buffer the stream owns, apart from its data, so a reader can size and fill it and
+  // then hand it to setStreamRawData (which copies it). It lives as long as the stream and writes,
+  // reads and setStreamRawData leave it alone. Null from a stream that keeps none.
+  virtual KvsArray<BYTE>* getStreamOwnBuffer() { return nullptr; }
+  // Appends the whole data of another stream (from its start, whatever its read position) at the end
+  // of this one's data, so its items read after this stream's own; the read position stays. A stream
+  // may append itself. E_POINTER for a null stream; a failure leaves the data as it was.
+  virtual HRESULT appendStream(IKvsStream* other) {
+    (void)other;
+    return E_NOTIMPL;
+  }
 };
 
 // A new stream of a kind (KVS_STREAM_MEMORY, KVS_STREAM_COPY or KVS_STREAM_COPY_1) into holder, which

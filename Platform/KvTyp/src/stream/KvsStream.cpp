@@ -317,6 +317,24 @@ HRESULT KvsStream::setStreamRawData(const void* data, DWORD size) {
   return S_OK;
 }
 
+HRESULT KvsStream::appendStream(IKvsStream* other) {
+  if (!other) return E_POINTER;
+  const DWORD size = other->getStreamDataSize(0);
+  const BYTE* bytes = other->getStreamData(0);
+  if (size == 0) return S_OK;
+  if (!bytes) return E_POINTER;
+  return Write([&] {
+    if (other == this) {
+      // Inserting a range of the vector into itself would read it while it grows.
+      m_data.resize(m_data.size() + size);
+      std::memcpy(m_data.data() + size, m_data.data(), size);
+    } else {
+      m_data.insert(m_data.end(), bytes, bytes + size);
+    }
+    return S_OK;
+  });
+}
+
 DWORD KvsStream::getMode() {
   return m_mode;
 }

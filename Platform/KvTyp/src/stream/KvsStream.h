@@ -108,6 +108,8 @@ class KvsStream final : public IKvsStream {
   DWORD getMode() override;
   DWORD setMode(DWORD mode) override;
   DWORD getRemainingSize() override;
+  KvsArray<BYTE>* getStreamOwnBuffer() override { return &m_ownBuffer; }
+  HRESULT appendStream(IKvsStream* other) override;
 
  private:
   friend class KvsGeometryCodec;
@@ -207,6 +209,7 @@ class KvsStream final : public IKvsStream {
 
   std::vector<BYTE> m_data;
   std::size_t m_readPos = 0;
+  KvsArray<BYTE> m_ownBuffer;  // the buffer of getStreamOwnBuffer, apart from the data
   DWORD m_mode;
   int m_geometryNesting = 0;  // geometry items being read inside one another
 };
