@@ -41,6 +41,24 @@ enum class ReadMode { kNormal, kMisordered, kRefused };
 ReadMode g_readMode = ReadMode::kNormal;
 Acad::ErrorStatus g_lastRead = Acad::eOk;  // what the last dwgInFields of a test class answered
 
+// What a test object saw of itself at the start of its dwgInFields.
+struct SeenWhileFiling {
+  AcDbObjectId id;
+  AcDbDatabase* database;
+  bool erased;
+  bool writable;
+  Acad::ErrorStatus openOfItsId;  // another open of its id meanwhile (eOk when it has no id)
+};
+std::vector<SeenWhileFiling> g_seen;
+
+void NoteWhileFiling(const AcDbObject& object) {
+  SeenWhileFiling seen{object.objectId(), object.database(), object.isErased(), object.isWriteEnabled(), Acad::eOk};
+  AcDbObject* other = nullptr;
+  if (!seen.id.isNull()) seen.openOfItsId = acdbOpenObject(other, seen.id, AcDb::kForRead, true);
+  if (other) other->close();
+  g_seen.push_back(seen);
+}
+
 // A custom object of the drawing: an integer, a text and a soft pointer.
 template <class Base>
 class Custom : public Base {
@@ -57,6 +75,7 @@ class Custom : public Base {
     return filer->filerStatus();
   }
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override {
+    NoteWhileFiling(*this);
     if (Acad::ErrorStatus status = Base::dwgInFields(filer); status != Acad::eOk) return status;
     if (g_readMode == ReadMode::kRefused) return g_lastRead = Acad::eRecordNotReadable;
     Adesk::Int32 number = 0;
@@ -396,6 +415,43 @@ TEST_F(DrawingFiles, SavedDrawingReadsBackObjectByObject) {
   const std::u16string second = Path("again.dwg");
   ASSERT_EQ(copy->saveAs(second.c_str()), Acad::eOk);
   EXPECT_EQ(ReadBytes(second), ReadBytes(path));
+}
+
+// While a record files itself in, its object already answers its own id, its database and the file's
+// erased flag, and the reader holds it for write (another open of the id is refused); reading writes
+// the object without a misuse.
+TEST_F(DrawingFiles, ObjectsKnowTheirIdDatabaseAndErasedFlagWhileFilingIn) {
+  AcDbDatabase* source = BuildDrawing();
+  const std::u16string path = Path("identity.dwg");
+  ASSERT_EQ(source->saveAs(path.c_str()), Acad::eOk);
+  std::vector<std::string> expected;
+  for (const std::string& line : Outline(source))
+    if (line.find(" KvsTest") != std::string::npos)
+      expected.push_back(line.substr(0, line.find(' ')) + (line.ends_with(" erased") ? " erased" : " live"));
+  ASSERT_EQ(expected.size(), 3u);  // the mark, the erased mark and the record
+
+  g_seen.clear();
+  AcDbDatabase* db = nullptr;
+  ASSERT_EQ(Read(path, db), Acad::eOk);
+  std::vector<std::string> seen;
+  for (const SeenWhileFiling& s : g_seen) {
+    seen.push_back(std::to_string(s.id.handle().value()) + (s.erased ? " erased" : " live"));
+    SCOPED_TRACE(seen.back());
+    EXPECT_EQ(s.database, db);
+    EXPECT_TRUE(s.writable);
+    EXPECT_EQ(s.openOfItsId, Acad::eWasOpenForWrite);
+    AcDbObjectId read;
+    ASSERT_EQ(db->getAcDbObjectId(read, false, s.id.handle()), Acad::eOk);
+    EXPECT_EQ(read, s.id);
+  }
+  EXPECT_EQ(seen, expected);
+  // Once read, the objects are closed and open as usual.
+  AcDbObjectId markId;
+  ASSERT_EQ(db->getAcDbObjectId(markId, false, m_markId.handle()), Acad::eOk);
+  WithOpen<TestMark>(markId, [](TestMark& mark) {
+    EXPECT_EQ(mark.value, 7);
+    EXPECT_FALSE(mark.isModified());
+  });
 }
 
 TEST_F(DrawingFiles, UnreadableRecordsLoadAsProxiesAndUnknownClassesAsZombies) {

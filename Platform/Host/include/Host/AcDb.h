@@ -273,6 +273,14 @@ class KVS_HOST_API AcDbObject : public AcRxObject {
   virtual Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const;
   virtual Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer);
 
+  // A copy through a memory filer of type kCopyFiler: a new object of this object's class made by the
+  // class's pseudo-constructor, filled by this object's dwgOutFields and the copy's dwgInFields. The
+  // copy is not in a drawing (null id, no database) and keeps every id as filed: the owner, the
+  // extension dictionary and the class's own references. Null when the class has no pseudo-constructor
+  // or makes no object of the class, or when filing out or in fails (the half-made copy is deleted).
+  // Needs read access.
+  AcRxObject* clone() const override;
+
   // Puts newObject in this object's place: newObject (not resident, not this) takes the id, the owner
   // and, when asked, the xdata and the extension dictionary, and is left open for write and modified;
   // this object leaves the database, closed, and the caller deletes it. Answers eObjectToBeDeleted

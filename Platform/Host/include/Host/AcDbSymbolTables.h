@@ -209,8 +209,8 @@ class KVS_HOST_API AcDbDimStyleTableRecord : public AcDbSymbolTableRecord {
   KVS_HOST_DIM_VARIABLES(KVS_HOST_DIM_RECORD_ACCESSORS)
 #undef KVS_HOST_DIM_RECORD_ACCESSORS
 
-  // A copy that is not resident (clone(), as for every class): the name and every value; the caller
-  // adds it to a table (under a new name) or deletes it.
+  // Takes the name and every value of another record (clone() copies the whole record, as for every
+  // class, through the copy filer); the caller adds the copy to a table (under a new name) or deletes it.
   Acad::ErrorStatus copyFrom(const AcRxObject* other) override;
 
   // Every value at once (the database's and the dimensions' copies use these); the setter needs write

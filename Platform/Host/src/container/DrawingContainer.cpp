@@ -217,8 +217,15 @@ AcDbObject* Make(const DrawingFile::Class& fileClass, const AcRxClass* aClass, c
 // Fills a made object from its record; answers the object to keep: itself, or a proxy when its class
 // could not read the record (the failed object is deleted). The proxy is not made when the host heap
 // fails; the object is then kept as far as it was read. The filer is the reader's scratch, emptied here.
+// While it files itself in, the object already answers its id, database and the file's erased flag,
+// and the reader holds it for write.
 AcDbObject* Fill(AcDbMemoryDwgFiler& filer, const DrawingFile& file, const DrawingFile::Object& entry,
-                 AcDbObject* object, const std::function<AcDbObjectId(Adesk::UInt64)>& resolve) {
+                 AcDbObject* object, AcDbStub* stub, const std::function<AcDbObjectId(Adesk::UInt64)>& resolve) {
+  ObjectAccess::BeginFilingIn(*object, stub, entry.erased);
+  struct EndFilingIn {
+    AcDbStub* stub;
+    ~EndFilingIn() { stub->filingIn = false; }
+  } end{stub};
   object->setOwnerId(resolve(entry.owner));
   if (kvsKeptRecord(object)) return object;
   filer.reset();
@@ -227,6 +234,7 @@ AcDbObject* Fill(AcDbMemoryDwgFiler& filer, const DrawingFile& file, const Drawi
   if (status == Acad::eOk && filer.filerStatus() == Acad::eOk) return object;
   AcDbObject* proxy = MakeKept<AcDbProxyObject, AcDbProxyEntity>(file.classes[entry.classIndex], entry);
   if (!proxy) return object;
+  ObjectAccess::Detach(*object);
   delete object;
   proxy->setOwnerId(resolve(entry.owner));
   return proxy;
@@ -373,7 +381,7 @@ Acad::ErrorStatus DrawingContainer::Load(AcDbDatabase& database, const DrawingFi
 
   AcDbMemoryDwgFiler filer(AcDb::kFileFiler, &database);
   for (std::size_t i = 0; i < made.size(); ++i) {
-    AcDbObject* object = Fill(filer, file, file.objects[i], made[i], resolve);
+    AcDbObject* object = Fill(filer, file, file.objects[i], made[i], stubs[i], resolve);
     stubs[i]->object = object;
     ObjectAccess::MakeResidentClosed(*object, stubs[i]);
     ObjectAccess::SetErasedFlag(*object, file.objects[i].erased);

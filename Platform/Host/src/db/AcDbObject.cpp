@@ -51,9 +51,13 @@ void AcDbObject::getAcDbHandle(AcDbHandle& handle) const { handle = m_pStub ? m_
 
 bool AcDbObject::isErased() const { return m_pStub && (m_pStub->erased || m_pStub->permanentlyErased); }
 
-bool AcDbObject::isReadEnabled() const { return m_readCount > 0 || m_writeOpen || m_transactionMode > 0; }
+bool AcDbObject::isReadEnabled() const {
+  return m_readCount > 0 || m_writeOpen || m_transactionMode > 0 || ObjectAccess::FilingIn(*this);
+}
 
-bool AcDbObject::isWriteEnabled() const { return m_writeOpen || m_transactionMode == 2; }
+bool AcDbObject::isWriteEnabled() const {
+  return m_writeOpen || m_transactionMode == 2 || ObjectAccess::FilingIn(*this);
+}
 
 Acad::ErrorStatus AcDbObject::close() { return ObjectAccess::Close(*this); }
 
@@ -98,8 +102,9 @@ void AcDbObject::assertReadEnabled() const {
 }
 
 void AcDbObject::assertWriteEnabled(bool autoUndo, bool recordModified) {
-  // An object that is not resident yet belongs to its maker alone.
-  if (!m_pStub) return;
+  // An object that is not resident yet belongs to its maker alone; one that a drawing reader is filing
+  // in belongs to the reader (a read is no change).
+  if (!m_pStub || m_pStub->filingIn) return;
   if (!isWriteEnabled())
     kvs::testing::misuse("write through " + ObjectAccess::Name(*this) + " while not open for write");
   ObjectAccess::NoteWrite(*this);

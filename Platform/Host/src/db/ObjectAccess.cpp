@@ -54,6 +54,7 @@ Acad::ErrorStatus ObjectAccess::Open(AcDbObject*& object, const AcDbObjectId& id
     return static_cast<Acad::ErrorStatus>(*injected);
   if (Acad::ErrorStatus status = CheckExists(id, openErased); status != Acad::eOk) return status;
   AcDbObject& target = *Stub(id)->object;
+  if (Stub(id)->filingIn) return Acad::eWasOpenForWrite;  // the drawing reader holds it
   if (target.m_notifyCount > 0) return Acad::eWasOpenForNotify;
   const bool writeHeld = target.m_writeOpen || target.m_transactionMode == 2;
   if (mode != AcDb::kForNotify && writeHeld) return Acad::eWasOpenForWrite;
@@ -138,6 +139,12 @@ void ObjectAccess::MakeResident(AcDbObject& object, AcDbStub* stub) {
   object.m_pStub = stub;
   object.m_writeOpen = true;
   Track(object);
+}
+
+void ObjectAccess::BeginFilingIn(AcDbObject& object, AcDbStub* stub, bool erased) {
+  object.m_pStub = stub;
+  stub->erased = erased;
+  stub->filingIn = true;
 }
 
 void ObjectAccess::MakeResidentClosed(AcDbObject& object, AcDbStub* stub) {

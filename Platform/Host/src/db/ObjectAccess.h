@@ -57,6 +57,15 @@ class ObjectAccess {
   // The persistent reactors' erased (db/PersistentNotifications.cpp).
   static void NotifyErased(AcDbObject& object, bool erasing);
 
+  // A drawing being read: the object takes its stub and the file's erased flag before it files itself
+  // in, so it answers its id, database and erased flag meanwhile. Until EndFilingIn the reader holds it
+  // for write: it is read and write enabled, its asserts pass without marking it modified, and any
+  // open of its id answers eWasOpenForWrite (the reader clears the stub's filingIn to end it).
+  static void BeginFilingIn(AcDbObject& object, AcDbStub* stub, bool erased);
+  // Forgets the stub of an object whose filing in failed, so it is deleted as one never resident.
+  static void Detach(AcDbObject& object) { object.m_pStub = nullptr; }
+  static bool FilingIn(const AcDbObject& object) { return object.m_pStub && object.m_pStub->filingIn; }
+
   static void MakeResident(AcDbObject& object, AcDbStub* stub);
   // The same, closed and unmodified at once, without notifications (an object a drawing read made).
   static void MakeResidentClosed(AcDbObject& object, AcDbStub* stub);

@@ -42,7 +42,7 @@ AcDbStub& TakeStub() {
   AcDbStub& stub = *pool.free.back();
   pool.free.pop_back();
   ++stub.generation;
-  stub.erased = stub.permanentlyErased = false;
+  stub.erased = stub.permanentlyErased = stub.filingIn = false;
   return stub;
 }
 

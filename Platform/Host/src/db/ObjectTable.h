@@ -23,6 +23,7 @@ class AcDbStub {
   bool permanentlyErased = false;
   std::uint16_t generation = 0;
   std::string name;  // "db<n>:<HANDLE>", for journals and fault keys
+  bool filingIn = false;  // a drawing reader is filing the object in: it holds it for write
 };
 
 namespace kvs::standin::host {

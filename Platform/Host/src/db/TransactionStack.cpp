@@ -120,6 +120,7 @@ Acad::ErrorStatus TransactionStack::GetObject(int level, AcDbObject*& object, co
   const bool write = mode == AcDb::kForWrite;
   if (write && !ObjectAccess::WriteAllowed(id.database())) return Acad::eLockViolation;
   AcDbObject& target = *ObjectAccess::Stub(id)->object;
+  if (ObjectAccess::FilingIn(target)) return Acad::eWasOpenForWrite;  // the drawing reader holds it
   const int held = ObjectAccess::HoldMode(target);
   if (!held && target.isNotifying()) return Acad::eWasOpenForNotify;
   if (!held || (write && held == 1)) ObjectAccess::SetHold(target, write ? 2 : std::max(held, 1));
