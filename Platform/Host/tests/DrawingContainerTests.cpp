@@ -52,7 +52,8 @@ struct SeenWhileFiling {
 std::vector<SeenWhileFiling> g_seen;
 
 void NoteWhileFiling(const AcDbObject& object) {
-  SeenWhileFiling seen{object.objectId(), object.database(), object.isErased(), object.isWriteEnabled(), Acad::eOk};
+  SeenWhileFiling seen{object.objectId(), object.database(), object.isErased(), object.isWriteEnabled(),
+                       Acad::eOk};
   AcDbObject* other = nullptr;
   if (!seen.id.isNull()) seen.openOfItsId = acdbOpenObject(other, seen.id, AcDb::kForRead, true);
   if (other) other->close();

@@ -101,7 +101,8 @@ class ObjectClone : public testing::Test {
 // is not in the drawing; deleting it gives back every host-heap block the copy took.
 TEST_F(ObjectClone, ALineWithXdataOnAnotherLayerCopiesOutsideTheDrawing) {
   ASSERT_TRUE(kvsAddRegApp(m_db, u"KVSAPP"));
-  const AcDbObjectId walls = AddRecord(*m_db, &AcDbDatabase::getLayerTable, new AcDbLayerTableRecord, u"Walls");
+  const AcDbObjectId walls =
+      AddRecord(*m_db, &AcDbDatabase::getLayerTable, new AcDbLayerTableRecord, u"Walls");
   auto* line = new AcDbLine(AcGePoint3d(1, 2, 3), AcGePoint3d(4, -5, 6.25));
   const AcDbObjectId lineId = AppendOpen(*m_db, line);
   ASSERT_EQ(line->setLayer(walls), Acad::eOk);
@@ -161,8 +162,9 @@ TEST_F(ObjectClone, NoConstructorOrAFailedFillGivesNull) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    AcRxClass* counterClass = newAcRxClass(u"KvsCloneCounter", u"AcDbObject", 0,
-                                           c.constructor ? +[]() -> AcRxObject* { return new Counter; } : nullptr);
+    AcRxClass* counterClass =
+        newAcRxClass(u"KvsCloneCounter", u"AcDbObject", 0,
+                     c.constructor ? +[]() -> AcRxObject* { return new Counter; } : nullptr);
     if (c.linked) acrxBuildClassHierarchy();
     Counter source;
     source.value = 41;

@@ -220,7 +220,8 @@ AcDbObject* Make(const DrawingFile::Class& fileClass, const AcRxClass* aClass, c
 // While it files itself in, the object already answers its id, database and the file's erased flag,
 // and the reader holds it for write.
 AcDbObject* Fill(AcDbMemoryDwgFiler& filer, const DrawingFile& file, const DrawingFile::Object& entry,
-                 AcDbObject* object, AcDbStub* stub, const std::function<AcDbObjectId(Adesk::UInt64)>& resolve) {
+                 AcDbObject* object, AcDbStub* stub,
+                 const std::function<AcDbObjectId(Adesk::UInt64)>& resolve) {
   ObjectAccess::BeginFilingIn(*object, stub, entry.erased);
   struct EndFilingIn {
     AcDbStub* stub;
