@@ -264,7 +264,7 @@ class KVS_HOST_API AcDbMemoryDwgFiler : public AcDbDwgFiler {
 //   pushed back: a second push-back without a read between them (or one before any read, or after a
 //   read that answered eEndOfFile) is misuse, and sets the filer status eFilerError.
 // - A readItem while the status is an error answers it and steps over the item, so a loop that goes
-//   on after read errors still reaches eEndOfFile.
+//   on after read errors still reaches eEndOfFile (the end answers eEndOfFile in any status).
 // - atSubclassData(name) consumes the next group when it is a 100 of that name (case kept) and answers
 //   true; otherwise it leaves the item where it is and answers false.
 // - Reals and points carry the precision they were written with: kDfltPrec is the filer's default, 17

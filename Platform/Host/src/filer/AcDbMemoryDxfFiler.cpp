@@ -325,7 +325,7 @@ Acad::ErrorStatus AcDbMemoryDxfFiler::readItem(resbuf* rb) {
     // Nothing was read: a push-back now would hand back an item the caller has dealt with.
     rb->restype = static_cast<Adesk::Int16>(AcDb::kDxfInvalid);
     m_canPushBack = false;
-    return m_status != Acad::eOk ? m_status : Acad::eEndOfFile;
+    return Acad::eEndOfFile;
   }
   if (m_status != Acad::eOk) {
     // Steps over the item, so a loop that goes on after read errors still reaches the end.
