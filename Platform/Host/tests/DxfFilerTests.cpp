@@ -55,8 +55,8 @@ TEST(MemoryDxfFiler, EachValueRangeRoundTripsThroughReadItem) {
     int code;
     T type;
   };
-  const Row rows[] = {{70, T::kInt16}, {90, T::kInt32}, {160, T::kInt64}, {40, T::kReal},
-                      {290, T::kBool}, {1, T::kText},   {5, T::kHandle},  {10, T::kPoint},
+  const Row rows[] = {{70, T::kInt16},   {90, T::kInt32},  {160, T::kInt64}, {40, T::kReal},
+                      {290, T::kBool},   {1, T::kText},    {5, T::kHandle},  {10, T::kPoint},
                       {310, T::kBinary}, {280, T::kInt16}, {420, T::kInt32}};
   ASSERT_EQ(filer.itemCount(), std::size(rows));
   for (std::size_t i = 0; i < std::size(rows); ++i) {
@@ -145,7 +145,10 @@ TEST(MemoryDxfFiler, AWriteWhoseValueDoesNotFitItsCodeIsRefused) {
       {"handle that is not hexadecimal", [](AcDbDxfFiler& f) { return f.writeString(5, u"xyz"); }},
       {"id as text", [](AcDbDxfFiler& f) { return f.writeObjectId(1, AcDbObjectId::kNull); }},
       {"code without a type", [](AcDbDxfFiler& f) { return f.writeInt32(-5, 1); }},
-      {"negative chunk", [](AcDbDxfFiler& f) { return f.writeBChunk(310, ads_binary{-1, nullptr}); }},
+      {"negative chunk",
+       [](AcDbDxfFiler& f) {
+         return f.writeBChunk(310, ads_binary{-1, nullptr});
+       }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -280,8 +283,8 @@ class ObjectDxf : public testing::Test {
     EXPECT_EQ(entity->createExtensionDictionary(), Acad::eOk);
     unsigned char bytes[300];
     for (int i = 0; i < 300; ++i) bytes[i] = static_cast<unsigned char>(i * 7);
-    resbuf* xdata = acutBuildList(1001, u"KvsXdata5", 1071, 300, 1004, 127, bytes, 1004, 127, bytes + 127, 1004,
-                                  46, bytes + 254, 1000, u"строка", 1040, 0.1 + 0.2, 0);
+    resbuf* xdata = acutBuildList(1001, u"KvsXdata5", 1071, 300, 1004, 127, bytes, 1004, 127, bytes + 127,
+                                  1004, 46, bytes + 254, 1000, u"строка", 1040, 0.1 + 0.2, 0);
     EXPECT_EQ(entity->setXData(xdata), Acad::eOk);
     acutRelRb(xdata);
     return entity;
@@ -310,37 +313,37 @@ TEST_F(ObjectDxf, AnEntityWithXdataAReactorAndAnExtensionDictionaryRoundTrips) {
   PlainEntity* source = MakeRichEntity();
   const std::size_t heapBlocks = kvs::testing::host::liveHeapBlocks().size();
   {
-  AcDbMemoryDxfFiler out;
-  ASSERT_EQ(source->dxfOut(&out), Acad::eOk);
-  // The groups in the order the format gives them.
-  std::vector<int> codes;
-  for (std::size_t i = 0; i < out.itemCount(); ++i) codes.push_back(out.itemAt(i).code);
-  EXPECT_EQ(codes, std::vector<int>({5, 102, 330, 102, 102, 360, 102, 330, 100, 8, 6, 62, 420, 370, 48, 60, 440,
-                                     1001, 1071, 1004, 1004, 1004, 1000, 1040}));
-  EXPECT_EQ(out.itemAt(7).id, db()->modelSpaceId());
-  EXPECT_EQ(out.itemAt(2).id, m_reactor);
-  EXPECT_EQ(out.itemAt(5).id, source->extensionDictionary());
+    AcDbMemoryDxfFiler out;
+    ASSERT_EQ(source->dxfOut(&out), Acad::eOk);
+    // The groups in the order the format gives them.
+    std::vector<int> codes;
+    for (std::size_t i = 0; i < out.itemCount(); ++i) codes.push_back(out.itemAt(i).code);
+    EXPECT_EQ(codes, std::vector<int>({5,   102, 330, 102, 102, 360,  102,  330,  100,  8,    6,    62,
+                                       420, 370, 48,  60,  440, 1001, 1071, 1004, 1004, 1004, 1000, 1040}));
+    EXPECT_EQ(out.itemAt(7).id, db()->modelSpaceId());
+    EXPECT_EQ(out.itemAt(2).id, m_reactor);
+    EXPECT_EQ(out.itemAt(5).id, source->extensionDictionary());
 
-  // Read into a new entity, then written again: the same groups but for its own handle.
-  auto* copy = new PlainEntity;
-  out.rewind();
-  ASSERT_EQ(copy->dxfIn(&out), Acad::eOk);
-  EXPECT_EQ(copy->ownerId(), db()->modelSpaceId());
-  EXPECT_EQ(copy->extensionDictionary(), source->extensionDictionary());
-  EXPECT_EQ(copy->persistentReactorIds(), std::vector<AcDbObjectId>({m_reactor}));
-  EXPECT_EQ(copy->layerId(), source->layerId());
-  EXPECT_EQ(copy->color(), source->color());
-  EXPECT_EQ(copy->transparency(), source->transparency());
-  EXPECT_EQ(copy->linetypeScale(), 0.1 + 0.2);
-  AcDbMemoryDxfFiler again;
-  ASSERT_EQ(copy->dxfOut(&again), Acad::eOk);
-  EXPECT_EQ(Items(again, 1), Items(out, 1));
-  resbuf* a = source->xData(u"KvsXdata5");
-  resbuf* b = copy->xData(u"KvsXdata5");
-  EXPECT_EQ(kvsXdataSize(a), kvsXdataSize(b));
-  acutRelRb(a);
-  acutRelRb(b);
-  delete copy;
+    // Read into a new entity, then written again: the same groups but for its own handle.
+    auto* copy = new PlainEntity;
+    out.rewind();
+    ASSERT_EQ(copy->dxfIn(&out), Acad::eOk);
+    EXPECT_EQ(copy->ownerId(), db()->modelSpaceId());
+    EXPECT_EQ(copy->extensionDictionary(), source->extensionDictionary());
+    EXPECT_EQ(copy->persistentReactorIds(), std::vector<AcDbObjectId>({m_reactor}));
+    EXPECT_EQ(copy->layerId(), source->layerId());
+    EXPECT_EQ(copy->color(), source->color());
+    EXPECT_EQ(copy->transparency(), source->transparency());
+    EXPECT_EQ(copy->linetypeScale(), 0.1 + 0.2);
+    AcDbMemoryDxfFiler again;
+    ASSERT_EQ(copy->dxfOut(&again), Acad::eOk);
+    EXPECT_EQ(Items(again, 1), Items(out, 1));
+    resbuf* a = source->xData(u"KvsXdata5");
+    resbuf* b = copy->xData(u"KvsXdata5");
+    EXPECT_EQ(kvsXdataSize(a), kvsXdataSize(b));
+    acutRelRb(a);
+    acutRelRb(b);
+    delete copy;
   }
   // The copy, the filers' handed-out text and the xdata read are all given back.
   EXPECT_EQ(kvs::testing::host::liveHeapBlocks().size(), heapBlocks);
@@ -351,13 +354,27 @@ TEST_F(ObjectDxf, AnEntityWithXdataAReactorAndAnExtensionDictionaryRoundTrips) {
 void CopyItem(const AcDbMemoryDxfFiler& from, std::size_t i, AcDbMemoryDxfFiler& to) {
   const AcDbMemoryDxfFiler::Item& item = from.itemAt(i);
   switch (item.type) {
-    case T::kText: to.writeString(item.code, item.text); return;
-    case T::kHandle: to.writeAcDbHandle(item.code, item.handle); return;
-    case T::kInt16: to.writeInt16(item.code, static_cast<Adesk::Int16>(item.integer)); return;
-    case T::kInt32: to.writeInt32(item.code, static_cast<Adesk::Int32>(item.integer)); return;
-    case T::kReal: to.writeDouble(item.code, item.coords[0]); return;
-    case T::kBinary: to.writeBinaryChunk(item.code, item.bytes.data(), item.bytes.size()); return;
-    default: to.writeObjectId(item.code, item.id); return;
+    case T::kText:
+      to.writeString(item.code, item.text);
+      return;
+    case T::kHandle:
+      to.writeAcDbHandle(item.code, item.handle);
+      return;
+    case T::kInt16:
+      to.writeInt16(item.code, static_cast<Adesk::Int16>(item.integer));
+      return;
+    case T::kInt32:
+      to.writeInt32(item.code, static_cast<Adesk::Int32>(item.integer));
+      return;
+    case T::kReal:
+      to.writeDouble(item.code, item.coords[0]);
+      return;
+    case T::kBinary:
+      to.writeBinaryChunk(item.code, item.bytes.data(), item.bytes.size());
+      return;
+    default:
+      to.writeObjectId(item.code, item.id);
+      return;
   }
 }
 
@@ -391,7 +408,9 @@ TEST_F(ObjectDxf, GroupsThatDoNotReadLeaveTheEntityAsItWas) {
       {"a reactor block without its end", Acad::eRecordNotReadable,
        [](const AcDbMemoryDxfFiler::Item&, std::size_t i, AcDbMemoryDxfFiler&) { return i > 2; }},
       {"no subclass marker", Acad::eMissingSubclass,
-       [](const AcDbMemoryDxfFiler::Item& item, std::size_t, AcDbMemoryDxfFiler&) { return item.code == 100; }},
+       [](const AcDbMemoryDxfFiler::Item& item, std::size_t, AcDbMemoryDxfFiler&) {
+         return item.code == 100;
+       }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -439,7 +458,8 @@ TEST(DxfForm, ADerivedClassHasTheFormOfItsNearestHostClass) {
       {"entity", [] { return static_cast<AcDbObject*>(new PlainEntity); }, Acad::eOk},
       {"custom curve", [] { return static_cast<AcDbObject*>(new KvsDxfCurve); }, Acad::eOk},
       {"host viewport", [] { return static_cast<AcDbObject*>(new AcDbViewport); }, Acad::eNotImplementedYet},
-      {"custom viewport", [] { return static_cast<AcDbObject*>(new KvsDxfViewport); }, Acad::eNotImplementedYet},
+      {"custom viewport", [] { return static_cast<AcDbObject*>(new KvsDxfViewport); },
+       Acad::eNotImplementedYet},
       {"proxy entity", [] { return kvs::testing::host::makeProxy(true); }, Acad::eNotImplementedYet},
   };
   for (bool linked : {false, true}) {
@@ -539,11 +559,13 @@ TEST_F(ObjectDxf, TablesRecordsDictionariesAndXrecordsRoundTrip) {
   const Row rows[] = {
       {"layer table", db()->layerTableId(), [] { return static_cast<AcDbObject*>(new AcDbLayerTable); }},
       {"layer", layerId, [] { return static_cast<AcDbObject*>(new AcDbLayerTableRecord); }},
-      {"linetype", db()->continuousLinetype(), [] { return static_cast<AcDbObject*>(new AcDbLinetypeTableRecord); }},
+      {"linetype", db()->continuousLinetype(),
+       [] { return static_cast<AcDbObject*>(new AcDbLinetypeTableRecord); }},
       {"text style", styleId, [] { return static_cast<AcDbObject*>(new AcDbTextStyleTableRecord); }},
       {"dimension style", dimStyleId, [] { return static_cast<AcDbObject*>(new AcDbDimStyleTableRecord); }},
       {"application", db()->regAppTableId(), [] { return static_cast<AcDbObject*>(new AcDbRegAppTable); }},
-      {"model space", db()->modelSpaceId(), [] { return static_cast<AcDbObject*>(new AcDbBlockTableRecord); }},
+      {"model space", db()->modelSpaceId(),
+       [] { return static_cast<AcDbObject*>(new AcDbBlockTableRecord); }},
       {"dictionary", dictionaryId, [] { return static_cast<AcDbObject*>(new AcDbDictionary); }},
       {"xrecord", xrecordId, [] { return static_cast<AcDbObject*>(new AcDbXrecord); }},
   };

@@ -75,7 +75,8 @@ Acad::ErrorStatus ReadObjectGroups(AcDbDxfFiler& filer, ObjectGroups& read) {
   if (status == Acad::eOk && rb.restype == AcDb::kDxfHandle) status = filer.readItem(&rb);  // its own kept
   while (status == Acad::eOk && rb.restype == AcDb::kDxfControlString && rb.resval.rstring &&
          rb.resval.rstring[0] == u'{') {
-    if (Acad::ErrorStatus block = ReadControlBlock(filer, rb.resval.rstring, read); block != Acad::eOk) return block;
+    if (Acad::ErrorStatus block = ReadControlBlock(filer, rb.resval.rstring, read); block != Acad::eOk)
+      return block;
     status = filer.readItem(&rb);
   }
   if (status == Acad::eEndOfFile) return Acad::eOk;
@@ -252,7 +253,8 @@ Acad::ErrorStatus AcDbEntity::dxfInFields(AcDbDxfFiler* filer) {
   return ReadDxfAfterParent(*this, *filer, parent, [&]() -> Acad::ErrorStatus {
     if (Acad::ErrorStatus status = ReadSubclass(*filer, u"AcDbEntity"); status != Acad::eOk) return status;
     EntityGroups read;
-    Acad::ErrorStatus status = ReadDxfGroups(*filer, [&](const resbuf& rb) { return TakeEntityGroup(rb, read); });
+    Acad::ErrorStatus status =
+        ReadDxfGroups(*filer, [&](const resbuf& rb) { return TakeEntityGroup(rb, read); });
     if (status != Acad::eOk) return status;
     // Each value goes through its setter, so what a setter refuses makes the groups unreadable.
     auto apply = [&](Acad::ErrorStatus result) {

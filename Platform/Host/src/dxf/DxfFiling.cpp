@@ -3,7 +3,8 @@
 
 namespace kvs::standin::host {
 
-Acad::ErrorStatus ReadDxfGroups(AcDbDxfFiler& filer, const std::function<Acad::ErrorStatus(const resbuf&)>& take) {
+Acad::ErrorStatus ReadDxfGroups(AcDbDxfFiler& filer,
+                                const std::function<Acad::ErrorStatus(const resbuf&)>& take) {
   for (;;) {
     resbuf rb{};
     const Acad::ErrorStatus read = filer.readItem(&rb);

@@ -25,7 +25,8 @@ inline Acad::ErrorStatus ReadSubclass(AcDbDxfFiler& filer, const ACHAR* name) {
 // answers eOk for a group it took, eNotApplicable for one it does not know (pushed back for the next
 // class, and the loop ends with eOk), any other status to stop with it. Text handed to take stays
 // the filer's.
-Acad::ErrorStatus ReadDxfGroups(AcDbDxfFiler& filer, const std::function<Acad::ErrorStatus(const resbuf&)>& take);
+Acad::ErrorStatus ReadDxfGroups(AcDbDxfFiler& filer,
+                                const std::function<Acad::ErrorStatus(const resbuf&)>& take);
 
 // A class's DXF read: its parent's groups, then its own; when either fails the whole object is put
 // back as it was (kvsDxfFilingSnapshot). A filer in error answers its status and nothing is read.

@@ -18,7 +18,9 @@ std::set<std::u16string>& Forms() {
 
 }  // namespace
 
-DxfFormRegistrar::DxfFormRegistrar(const ACHAR* hostClassName) { Forms().insert(hostClassName); }
+DxfFormRegistrar::DxfFormRegistrar(const ACHAR* hostClassName) {
+  Forms().insert(hostClassName);
+}
 
 bool HasDxfForm(const AcRxClass* aClass) {
   // The chain is short; the bound only guards against a cycle of unlinked parent names.

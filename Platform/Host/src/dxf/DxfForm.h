@@ -21,5 +21,5 @@ bool HasDxfForm(const AcRxClass* aClass);
 
 // Declares the DXF form of a host class defined with KVS_HOST_DEFINE_CLASS (in the source that writes
 // its groups).
-#define KVS_HOST_DXF_FORM(CLASS)                                                               \
+#define KVS_HOST_DXF_FORM(CLASS) \
   static const ::kvs::standin::host::DxfFormRegistrar kvsDxfFormRegistrar_##CLASS(u## #CLASS);

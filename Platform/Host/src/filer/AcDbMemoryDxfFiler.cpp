@@ -34,7 +34,9 @@ bool ParseHandle(const ACHAR* text, AcDbHandle& handle) {
 AcDbMemoryDxfFiler::AcDbMemoryDxfFiler(AcDb::FilerType type, AcDbDatabase* database)
     : m_type(type), m_pDatabase(database) {}
 
-AcDbMemoryDxfFiler::~AcDbMemoryDxfFiler() { rewind(); }
+AcDbMemoryDxfFiler::~AcDbMemoryDxfFiler() {
+  rewind();
+}
 
 void AcDbMemoryDxfFiler::rewind() {
   for (ACHAR* text : m_handedText) acutDelString(text);
@@ -240,7 +242,9 @@ bool AcDbMemoryDxfFiler::HasObjectItem() const {
   return m_readPos < m_items.size() && m_items[m_readPos].code < AcDb::kDxfXdAsciiString;
 }
 
-bool AcDbMemoryDxfFiler::atEndOfObject() { return m_status == Acad::eOk && !HasObjectItem(); }
+bool AcDbMemoryDxfFiler::atEndOfObject() {
+  return m_status == Acad::eOk && !HasObjectItem();
+}
 
 bool AcDbMemoryDxfFiler::atExtendedData() {
   return m_status == Acad::eOk && m_readPos < m_items.size() && !HasObjectItem();
@@ -375,7 +379,8 @@ Acad::ErrorStatus AcDbMemoryDxfFiler::readXData(resbuf** chain) {
 const AcDbMemoryDxfFiler::Item* AcDbMemoryDxfFiler::Take(T type, int* groupCode, bool anyId) {
   if (groupCode) *groupCode = AcDb::kDxfInvalid;
   if (m_status != Acad::eOk) return nullptr;
-  const bool fits = HasObjectItem() && (m_items[m_readPos].type == type || (anyId && IsIdType(m_items[m_readPos].type)));
+  const bool fits =
+      HasObjectItem() && (m_items[m_readPos].type == type || (anyId && IsIdType(m_items[m_readPos].type)));
   if (!fits) {
     m_status = Acad::eFilerError;
     return nullptr;
