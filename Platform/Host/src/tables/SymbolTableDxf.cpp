@@ -11,7 +11,7 @@
 // - VPORT: 10 (0,0), 11 (1,1), 12 the centre, 16 (0,0,1) the view direction, 17 the target, 40 the
 //   height, 41 width / height.
 // - DIMSTYLE: each variable that has a group code of its own (kDimCodes below), by kind; ids that are
-//   null are not written.
+//   null are not written (DIMTXTDIRECTION has no group code readers know, so it is not written).
 // - APPID and BLOCK_RECORD: nothing more (a block record's layout link is not written: the file writer
 //   decides which layouts a file holds).
 // Reading takes the groups in any order after the marker up to the first group the class does not know;
@@ -475,7 +475,7 @@ int DimCode(DimVar variable) {
       {DimVar::DIMTMOVE, 279}, {DimVar::DIMJUST, 280},    {DimVar::DIMSD1, 281},
       {DimVar::DIMSD2, 282},   {DimVar::DIMTOLJ, 283},    {DimVar::DIMTZIN, 284},
       {DimVar::DIMALTZ, 285},  {DimVar::DIMALTTZ, 286},   {DimVar::DIMUPT, 288},
-      {DimVar::DIMATFIT, 289}, {DimVar::DIMFXLENON, 290}, {DimVar::DIMTXTDIRECTION, 294},
+      {DimVar::DIMATFIT, 289}, {DimVar::DIMFXLENON, 290},
       {DimVar::DIMTXSTY, 340}, {DimVar::DIMLDRBLK, 341},  {DimVar::DIMBLK, 342},
       {DimVar::DIMBLK1, 343},  {DimVar::DIMBLK2, 344},    {DimVar::DIMLTYPE, 345},
       {DimVar::DIMLTEX1, 346}, {DimVar::DIMLTEX2, 347},   {DimVar::DIMLWD, 371},
