@@ -475,9 +475,9 @@ class KVS_HOST_API AcDbEntity : public AcDbObject, public AcGiDrawable {
   // not one answers eRecordNotReadable.
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-  // The object's groups, then "100 AcDbEntity" and the common properties: 8 layer, 6 linetype, 62
-  // colour index, 420 true colour (a true colour only), 370 lineweight, 48 linetype scale, 60
-  // visibility, 440 transparency (by layer not written), 347 material (when set). Reading takes them in
+  // The object's groups, then "100 AcDbEntity" and the common properties: 8 layer, 6 linetype, 347
+  // material (when set), 62 colour index, 420 true colour (a true colour only), 370 lineweight, 48
+  // linetype scale, 60 visibility, 440 transparency (by layer not written). Reading takes them in
   // any order up to the first other group, which it leaves; a layer or linetype the database does not
   // hold, or a value the setter refuses, answers eRecordNotReadable.
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
