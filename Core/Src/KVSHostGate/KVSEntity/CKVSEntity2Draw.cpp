@@ -113,12 +113,13 @@ IKvCdEntity* MaskOutlines(IKvEntity* sink) {
 }
 
 // The extra geometry of a new entity: an object of the extra class fills extra, and the sink's answer
-// to it decides which lists are drawn. E_NOTIMPL when none could be made.
-HRESULT TakeExtraGeometry(IKvEntity* sink, kvsGeomEntArray& extra) {
+// to it decides which lists are drawn. E_NOTIMPL when none could be made. holder keeps the object until
+// the caller's draw ends.
+HRESULT TakeExtraGeometry(IKvEntity* sink, kvsGeomEntArray& extra, MObjPtr<IKvObject>& holder) {
   if (!gpKvObjManager) return E_NOTIMPL;
   IKvObject* made = nullptr;
   if (FAILED(gpKvObjManager->CreateObject(CLSID_KvExtraGeometry, &made)) || !made) return E_NOTIMPL;
-  MObjPtr<IKvObject> object(made);  // released at the end of the draw step, whatever happens
+  holder.Attach(made);  // the manager hands out one reference
   MComQIPtr<IKvExtraGeometry, &IID_IKvExtraGeometry> filler;
   if (FAILED(KvsQueryInterface(made, IID_IKvExtraGeometry, filler)) || !filler.p) return E_NOTIMPL;
   filler->fillGeometry(extra);
@@ -170,8 +171,9 @@ HRESULT CKVSEntity2::worldDraw(AcGiWorldDraw* draw, AcDbEntity* entity, bool mar
     if (markers) flags |= KVS_DRAW_GS_MARKERS;
 
     kvsGeomEntArray extra;
+    MObjPtr<IKvObject> extraObject;  // released when the draw ends, also on an exception
     HRESULT x = E_NOTIMPL;
-    if ((sink->entityFlags() & KVS_ENTITY_EXTRA_GEOMETRY) && isNew) x = TakeExtraGeometry(sink, extra);
+    if ((sink->entityFlags() & KVS_ENTITY_EXTRA_GEOMETRY) && isNew) x = TakeExtraGeometry(sink, extra, extraObject);
 
     const std::int32_t style = sink->styleNumber();
     const KvsArray<KvElementOverride>& table = elementTable();
@@ -228,7 +230,7 @@ HRESULT CKVSEntity2::viewportDraw(AcGiViewportDraw* draw, AcDbEntity* entity) {
     if (sink->getViewportGeometry(record) != 0) return S_OK;
 
     ModelTransform pushed(&draw->geometry(), record.transform);
-    if (draw->regenType() != kAcGiSaveWorldDrawForProxy) {
+    if (draw->regenType() != kAcGiSaveWorldDrawForProxy && !entity->objectId().isNull()) {
       if (IKvCdEntity* cd = MaskOutlines(sink)) {
         const bool white = draw->context()->isPlotGeneration();
         DrawMaskOutlines(draw, cd, white, IsPaperSpaceActive(database), false);

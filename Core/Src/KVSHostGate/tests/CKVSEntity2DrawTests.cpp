@@ -114,6 +114,18 @@ KvsEntityGeometry Outline(std::int32_t code) {
   return outline;
 }
 
+// The extra geometry sample with a count of the live objects, so a reference kept shows.
+class CountedExtraGeometry : public kvs::testing::TestExtraGeometry {
+ public:
+  CountedExtraGeometry() { ++live; }
+  ~CountedExtraGeometry() override { --live; }
+  static HRESULT Create(IKvObject** object) {
+    *object = static_cast<IKvExtraGeometry*>(new CountedExtraGeometry);
+    return S_OK;
+  }
+  static inline int live = 0;
+};
+
 std::vector<std::string> Drawn() {
   std::vector<std::string> texts;
   for (const DrawCall& call : gDrawCalls) texts.push_back(call.text());
@@ -218,8 +230,8 @@ TEST_F(CarrierDrawTest, TransparentEntityIsSkippedWhileHatching) {
     SetIsTransparentForHatchHook(transparent ? +[](const AcDbEntity*) { return true; }
                                              : +[](const AcDbEntity*) { return false; });
     TestCarrier* carrier = NewCarrier();
-    EXPECT_EQ(carrier->CKVSEntity2::worldDraw(&kvs::testing::host::giRecorder().worldDraw(), carrier),
-              transparent ? 1 : S_OK);
+    kvs::testing::host::giRecorder().drawPasses(*carrier);
+    EXPECT_EQ(carrier->worldAnswer, transparent ? 1 : S_OK);
     EXPECT_EQ(gDrawCalls.size(), transparent ? 0u : 1u);
     delete carrier;
   }
@@ -288,7 +300,8 @@ TEST_F(CarrierDrawTest, UpdateBeforeDrawing) {
     m_shape->covering().RemoveAll();
     if (!row.emptyList) m_shape->covering().Add(Line(10));
     TestCarrier* carrier = NewCarrier();
-    EXPECT_EQ(carrier->CKVSEntity2::worldDraw(&kvs::testing::host::giRecorder().worldDraw(), carrier), S_OK);
+    kvs::testing::host::giRecorder().drawPasses(*carrier);
+    EXPECT_EQ(carrier->worldAnswer, S_OK);
     const std::vector<LONG>& updates = kvs::testing::kvxctl::prototypeAnswers().updates;
     ASSERT_EQ(updates.size(), row.updated ? 1u : 0u);
     if (row.updated) {
@@ -327,6 +340,8 @@ TEST_F(CarrierDrawTest, ListsDrawn) {
       {true, kOther, 1, {"own 0x5", "extra 0x5", "second 0x7"}},
       {true, kOther, kOther, {"own 0x5", "second 0x7"}},
   };
+  ASSERT_EQ(gpKvObjManager->RegisterFactory(CLSID_KvExtraGeometry, &CountedExtraGeometry::Create, nullptr, -1, 0, 0),
+            S_OK);
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.second) + " " + std::to_string(row.secondAnswer) + " " +
                  std::to_string(row.extra));
@@ -340,8 +355,10 @@ TEST_F(CarrierDrawTest, ListsDrawn) {
       m_shape->extraAnswer = row.extra;
     }
     TestCarrier* carrier = NewCarrier();
-    EXPECT_EQ(carrier->CKVSEntity2::worldDraw(&kvs::testing::host::giRecorder().worldDraw(), carrier), S_OK);
+    kvs::testing::host::giRecorder().drawPasses(*carrier);
+    EXPECT_EQ(carrier->worldAnswer, S_OK);
     EXPECT_EQ(Drawn(), row.drawn);
+    EXPECT_EQ(CountedExtraGeometry::live, 0) << "the extra geometry object is released after the draw";
     delete carrier;
   }
 }
