@@ -88,7 +88,7 @@ HRESULT RecordDraw(AcGiCommonDraw* draw, const kvsGeomEntArray& list, DWORD flag
                    const KvsArray<KvElementOverride>& table, KvHatchCache** cache, AcDbEntity* entity,
                    AcDbDatabase* database, const KvsEntityGeometry* /*extra*/, double scale) {
   if (gRendererThrows) throw std::runtime_error("renderer failed");
-  DrawCall call{ListName(list), flags, style, static_cast<int>(table.GetSize()), cache, entity, database, scale};
+  DrawCall call{ListName(list), flags, style, static_cast<int>(table.GetSize()), cache, entity, database, scale, {}};
   draw->rawGeometry()->getModelToWorldTransform(call.model);
   gDrawCalls.push_back(call);
   return S_OK;
