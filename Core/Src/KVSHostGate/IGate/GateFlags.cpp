@@ -6,6 +6,7 @@
 bool gbPlatformCommandRuns = false;
 bool gbForcedDraw = false;
 bool gbDrawingEnabled = true;
+unsigned char gCanRefreshDisplay = 1;
 bool gbUseTransactionForOpen = false;
 bool gbVerbose = false;
 

@@ -12,6 +12,9 @@ extern bool gbForcedDraw;
 // False while drawing is suspended (while a platform object is added to a document); display refreshes
 // wait until it is true again. True from load.
 extern bool gbDrawingEnabled;
+// 0 while a custom entity draws or closes: the display refresh the platform asks for then does nothing.
+// 1 from load; put back to 1 at the end of every such call, also when it throws.
+extern unsigned char gCanRefreshDisplay;
 // The setting "UseTransactionForOpen": host objects are opened through the module's transaction
 // manager instead of plainly. Off from load; ReadUseTransactionForOpen reads it.
 extern bool gbUseTransactionForOpen;

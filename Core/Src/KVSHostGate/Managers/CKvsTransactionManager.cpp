@@ -59,6 +59,8 @@ HRESULT CKvsTransactionManager::EndTransaction() {
 }
 
 HRESULT CKvsTransactionManager::UpdateDisplay() {
+  // A custom entity's drawing or close runs: a refresh now would draw it again from inside itself.
+  if (!gCanRefreshDisplay) return S_OK;
   if (Record(WorkingDatabase()).GetCount() != 0) {
     m_refreshPending = 1;
     return S_OK;

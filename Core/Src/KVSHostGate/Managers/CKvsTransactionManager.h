@@ -24,7 +24,8 @@ class CKvsTransactionManager : public IKvsTransactionManager {
   HRESULT StartTransaction() override;
   // End one level on the working database; a refresh that waited for it runs when the count reaches 0.
   HRESULT EndTransaction() override;
-  // Refreshes the display now, or when the working database's transaction ends. S_OK.
+  // Refreshes the display now, or when the working database's transaction ends; nothing while
+  // gCanRefreshDisplay is 0. S_OK.
   HRESULT UpdateDisplay() override;
   // The working database's nesting count.
   std::int32_t GetTransactionCount() override;

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "IGate/KvsHostCallbacks.h"
-#include "Pseudo/CKVSEntity2.h"
+#include "KVSEntity/CKVSEntity2.h"
 
 #include <Host/AcDb.h>
 #include <Host/AcDbCurves.h>
@@ -13,6 +13,7 @@
 class kvsDbObject : public AcDbCurve, public CKVSEntity2 {
  public:
   ACRX_DECLARE_MEMBERS(kvsDbObject)
+  KVS_ENTITY2_HOST_ANSWERS(AcDbCurve)
   // Registers the class "kvsDbObject" under "AcDbCurve" (the module's registration routine) when the
   // host does not know it yet and rebuilds the hierarchy; the class.
   static AcRxClass* rxInit();

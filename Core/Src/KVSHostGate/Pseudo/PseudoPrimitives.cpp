@@ -1,7 +1,7 @@
 // The pseudo-primitives' hooks and the minimal holders that serve them by default.
 #include "Pseudo/PseudoPrimitives.h"
 
-#include "Pseudo/CKVSEntity2.h"
+#include "KVSEntity/CKVSEntity2.h"
 #include "kvsBaseObject/ModuleClasses.h"
 
 #include <Host/AcDbCurves.h>
@@ -35,6 +35,7 @@ const KindNames& NamesOf(PseudoKind kind) { return kNames[static_cast<int>(kind)
 template <class Base, PseudoKind Kind>
 class PseudoHolder final : public Base, public CKVSEntity2 {
  public:
+  KVS_ENTITY2_HOST_ANSWERS(Base)
   AcRxClass* isA() const override { return ModuleClassDesc(NamesOf(Kind).row); }
   static AcRxObject* Construct() { return new PseudoHolder; }
 };

@@ -6,7 +6,7 @@
 #include "GateUtils/CrossedObjects.h"
 #include "GateUtils/PseudoCopy.h"
 #include "Managers/IdLinkMap.h"
-#include "Pseudo/CKVSEntity2.h"
+#include "KVSEntity/CKVSEntity2.h"
 #include "Pseudo/PseudoPrimitives.h"
 
 #include <KvTyp/KvTyp.h>

@@ -65,14 +65,35 @@ std::vector<SlotRow> DefaultRows(IKvEntity* e, CKvDbEntity* owner) {
   const std::string notImpl = "0x80004001";
   std::vector<SlotRow> rows;
 #define KVS_PLACEHOLDER_ROW(n) rows.push_back({n, [e] { return Hr(e->_entSlot##n()); }, notImpl});
-  KVS_PLACEHOLDER_ROW(2) KVS_PLACEHOLDER_ROW(3) KVS_PLACEHOLDER_ROW(6) KVS_PLACEHOLDER_ROW(7)
-  KVS_PLACEHOLDER_ROW(9) KVS_PLACEHOLDER_ROW(13) KVS_PLACEHOLDER_ROW(14) KVS_PLACEHOLDER_ROW(15)
+  KVS_PLACEHOLDER_ROW(2) KVS_PLACEHOLDER_ROW(6) KVS_PLACEHOLDER_ROW(7)
+  KVS_PLACEHOLDER_ROW(14) KVS_PLACEHOLDER_ROW(15)
   KVS_PLACEHOLDER_ROW(16) KVS_PLACEHOLDER_ROW(17) KVS_PLACEHOLDER_ROW(18) KVS_PLACEHOLDER_ROW(19)
   KVS_PLACEHOLDER_ROW(20) KVS_PLACEHOLDER_ROW(21) KVS_PLACEHOLDER_ROW(22) KVS_PLACEHOLDER_ROW(23)
   KVS_PLACEHOLDER_ROW(24) KVS_PLACEHOLDER_ROW(25) KVS_PLACEHOLDER_ROW(26) KVS_PLACEHOLDER_ROW(36)
-  KVS_PLACEHOLDER_ROW(41) KVS_PLACEHOLDER_ROW(42) KVS_PLACEHOLDER_ROW(44) KVS_PLACEHOLDER_ROW(45)
-  KVS_PLACEHOLDER_ROW(46) KVS_PLACEHOLDER_ROW(50) KVS_PLACEHOLDER_ROW(59)
+  KVS_PLACEHOLDER_ROW(41) KVS_PLACEHOLDER_ROW(42) KVS_PLACEHOLDER_ROW(45)
+  KVS_PLACEHOLDER_ROW(46) KVS_PLACEHOLDER_ROW(50)
 #undef KVS_PLACEHOLDER_ROW
+  // The named slots the custom entity's drawing and explode call answer E_NOTIMPL and give nothing.
+  rows.push_back({3, [e] {
+                    KvViewportDrawRecord record;
+                    const HRESULT hr = e->getViewportGeometry(record);
+                    return Hr(hr) + " " + std::to_string(record.geometry.GetSize());
+                  },
+                  notImpl + " 0"});
+  rows.push_back({9, [e] { return Hr(e->matchProperties(nullptr, 1)); }, notImpl});
+  rows.push_back({13, [e] {
+                    KvsArray<IKvDbObject*> objects;
+                    const HRESULT hr = e->explodeToObjects(objects);
+                    return Hr(hr) + " " + std::to_string(objects.GetSize());
+                  },
+                  notImpl + " 0"});
+  rows.push_back({44, [e] {
+                    kvsGeomEntArray list;
+                    const HRESULT hr = e->getSecondGeometry(list);
+                    return Hr(hr) + " " + std::to_string(list.GetSize());
+                  },
+                  notImpl + " 0"});
+  rows.push_back({59, [e] { return Hr(e->takeExtraGeometry(nullptr)); }, notImpl});
   rows.push_back({0, [e] { return Flag(*e->getDbClassID() == IID_IKvDbEntity); }, "true"});
   rows.push_back({4, [e] { return Hr(e->write(nullptr)); }, notImpl});
   rows.push_back({5, [e] { return Hr(e->read(nullptr)); }, notImpl});

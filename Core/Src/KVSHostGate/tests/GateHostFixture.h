@@ -37,6 +37,7 @@ class GateHostTest : public ::testing::Test {
     gbPlatformCommandRuns = false;
     gbForcedDraw = false;
     gbDrawingEnabled = true;
+    gCanRefreshDisplay = 1;
     gbUseTransactionForOpen = false;
     gbVerbose = false;
   }

@@ -1,0 +1,78 @@
+// The services the custom entity's drawing and explode call: the renderer's geometry and outline
+// drawing, the hatch-command and hatch-transparency tests, the mask background colour and the draw-all
+// flag. Each is a replaceable hook with a default, so tests can record what the carrier passes and the
+// subsystems that own a service can install theirs.
+#pragma once
+
+#include <Host/AcCm.h>
+#include <Host/AcDb.h>
+#include <KvTyp/KvTypGeometry.h>
+#include <Windows/Types.h>
+
+#include <cstdint>
+
+class AcGiCommonDraw;
+class KvHatchCache;
+
+// Renderer flags of drawEntityGeometry.
+inline constexpr DWORD KVS_DRAW_SECOND_STATUS = 0x1;  // the platform object's status has 0x10
+inline constexpr DWORD KVS_DRAW_SECOND_LIST = 0x2;    // the list is the sink's second list
+inline constexpr DWORD KVS_DRAW_GS_MARKERS = 0x4;     // the drawn items get GS markers
+inline constexpr DWORD KVS_DRAW_GEOMETRY = 0x8;       // the sink answers IKvGeometry
+
+// Draws a platform geometry list through the host's drawing: draw context, list, flags, the sink's style
+// code, the element table, the address of the entity's hatch-cache pointer (null: no cache), the host
+// entity, the database, an extra item (null for none) and the scale. 0 on success.
+using DrawEntityGeometryHook = HRESULT (*)(AcGiCommonDraw* draw, const kvsGeomEntArray& list, DWORD flags,
+                                           std::int32_t styleCode, const KvsArray<KvElementOverride>& overrides,
+                                           KvHatchCache** hatchCache, AcDbEntity* entity, AcDbDatabase* database,
+                                           const KvsEntityGeometry* extra, double scale);
+HRESULT drawEntityGeometry(AcGiCommonDraw* draw, const kvsGeomEntArray& list, DWORD flags, std::int32_t styleCode,
+                           const KvsArray<KvElementOverride>& overrides, KvHatchCache** hatchCache,
+                           AcDbEntity* entity, AcDbDatabase* database, const KvsEntityGeometry* extra, double scale);
+// The default: the contract renderer.
+HRESULT DrawEntityGeometryDefault(AcGiCommonDraw* draw, const kvsGeomEntArray& list, DWORD flags,
+                                  std::int32_t styleCode, const KvsArray<KvElementOverride>& overrides,
+                                  KvHatchCache** hatchCache, AcDbEntity* entity, AcDbDatabase* database,
+                                  const KvsEntityGeometry* extra, double scale);
+// Installs a hook (null: the default); answers the one installed before.
+DrawEntityGeometryHook SetDrawEntityGeometryHook(DrawEntityGeometryHook hook);
+
+// Draws one outline (a polyline item) filled with the current traits.
+using DrawOutlineHook = void (*)(const KvsEntityGeometry& outline, AcGiCommonDraw* draw);
+void DrawOutline(const KvsEntityGeometry& outline, AcGiCommonDraw* draw);
+// The default: a filled shell of the outline's vertices.
+void DrawOutlineDefault(const KvsEntityGeometry& outline, AcGiCommonDraw* draw);
+DrawOutlineHook SetDrawOutlineHook(DrawOutlineHook hook);
+
+// Whether a hatch command runs: the recorded command name, lower-cased, is "hatchedit", or "bhatch",
+// "hatch" or "gradient" while the event bridge's command count is above 0.
+using IsHatchCommandActiveHook = bool (*)();
+bool KvIsHatchCommandActive();
+bool KvIsHatchCommandActiveDefault();
+IsHatchCommandActiveHook SetIsHatchCommandActiveHook(IsHatchCommandActiveHook hook);
+
+// Whether the entity is a kvsDbObject (not a pseudo-primitive) whose platform object is transparent for
+// hatch boundaries. False for null.
+using IsTransparentForHatchHook = bool (*)(const AcDbEntity* entity);
+bool KvIsEntityTransparentForHatch(const AcDbEntity* entity);
+bool KvIsEntityTransparentForHatchDefault(const AcDbEntity* entity);
+IsTransparentForHatchHook SetIsTransparentForHatchHook(IsTransparentForHatchHook hook);
+
+// The background colour of mask outlines: paper space's or model space's current background.
+using MaskBackgroundColorHook = AcCmEntityColor (*)(bool paperSpace);
+AcCmEntityColor KvMaskBackgroundColor(bool paperSpace);
+// The default: the host's current colours, read again only after the object manager's refresh stamp
+// moved.
+AcCmEntityColor KvMaskBackgroundColorDefault(bool paperSpace);
+// Forgets the colours read, so the next use reads them again.
+void ForgetMaskBackgroundColors();
+MaskBackgroundColorHook SetMaskBackgroundColorHook(MaskBackgroundColorHook hook);
+
+// Whether every element of a platform object counts for drawing and markers whatever its element-table
+// record says.
+using DrawAllElementsHook = bool (*)();
+bool KvDrawAllElements();
+// The default: the parameters manager's draw-all flag (off until set).
+bool KvDrawAllElementsDefault();
+DrawAllElementsHook SetDrawAllElementsHook(DrawAllElementsHook hook);
