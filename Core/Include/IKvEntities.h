@@ -40,6 +40,18 @@ inline constexpr DWORD KVS_CD_MASK_OUTLINES = 0x100;
 // The real member of IKvCdEntity as the standard geometry objects and block references set it.
 inline constexpr double KVS_CD_REAL_STANDARD = -100000.0;
 
+// What an entity drawn per viewport is asked for in one viewport (slot 3): the caller fills the viewport
+// part, the entity the transform and the geometry.
+struct KvViewportDrawRecord {
+  std::intptr_t viewportId = 0;           // the viewport entity's host id (its old id); 0 without one
+  KvGeVector3d viewDirection;             // from the target to the camera
+  std::intptr_t viewportNumber = 0;       // the drawing's number of the viewport
+  std::int32_t hasViewportObject = 0;     // 1 when the viewport id is not 0
+  double scale = 1.0;                     // the viewport's custom scale; 1.0 without a viewport object
+  KvGeMatrix3d transform;                 // pushed as the model transform while the geometry is drawn
+  kvsGeomEntArray geometry;               // drawn in the viewport
+};
+
 #define KVS_ENTITY_SLOT(n) \
   virtual HRESULT _entSlot##n() { return E_NOTIMPL; }
 
@@ -54,7 +66,9 @@ class KVS_KVXCTL_API IKvEntity : public virtual IKvObject {
   // 1: the entity is about to change: hands flags on to the owner's writeEnabled (S_FALSE without one).
   virtual HRESULT writeEnabled(DWORD flags);
   KVS_ENTITY_SLOT(2)
-  KVS_ENTITY_SLOT(3)
+  // 3: the geometry of an entity drawn per viewport (entity flag 0x100) for the viewport of record.
+  // 0 when the record's transform and geometry are to be drawn. Default: E_NOTIMPL.
+  virtual HRESULT getViewportGeometry(KvViewportDrawRecord& /*record*/) { return E_NOTIMPL; }
   // 4, 5: the entity's data in a stream, after its owner's part. Every entity class that keeps data
   // gives them; a class that does not answers E_NOTIMPL rather than failing on a missing body.
   virtual HRESULT write(IKvsStream* /*pStream*/) { return E_NOTIMPL; }
@@ -63,7 +77,9 @@ class KVS_KVXCTL_API IKvEntity : public virtual IKvObject {
   KVS_ENTITY_SLOT(7)
   // 8: transforms the entity's own data. Default: E_NOTIMPL (the caller then transforms the lists).
   virtual HRESULT transformBy(const KvGeMatrix3d& /*matrix*/) { return E_NOTIMPL; }
-  KVS_ENTITY_SLOT(9)
+  // 9: takes over the properties of source that flags name (the host's match-property bits).
+  // Default: E_NOTIMPL.
+  virtual HRESULT matchProperties(IKvEntity* /*source*/, DWORD /*flags*/) { return E_NOTIMPL; }
   // 10: the user edits the entity interactively, starting from point; mode: the edit's kind bits (the
   // system passes 0x20000000 to place an entity). 0 when the edit is done, non-zero when the user
   // dropped it.
@@ -75,7 +91,9 @@ class KVS_KVXCTL_API IKvEntity : public virtual IKvObject {
   }
   // 12: the entity's own bounding box. Default: E_NOTIMPL, box untouched.
   virtual HRESULT getBoundingBox(kvsBoundBlock& /*box*/) { return E_NOTIMPL; }
-  KVS_ENTITY_SLOT(13)
+  // 13: explodes the entity into platform objects appended to objects, each with one reference for
+  // the caller. 0 when it did. Default: E_NOTIMPL, nothing appended.
+  virtual HRESULT explodeToObjects(KvsArray<IKvDbObject*>& /*objects*/) { return E_NOTIMPL; }
   KVS_ENTITY_SLOT(14)
   KVS_ENTITY_SLOT(15)
   KVS_ENTITY_SLOT(16)
@@ -139,7 +157,9 @@ class KVS_KVXCTL_API IKvEntity : public virtual IKvObject {
   KVS_ENTITY_SLOT(41)
   KVS_ENTITY_SLOT(42)
   virtual HRESULT _entSlot43() { return S_OK; }
-  KVS_ENTITY_SLOT(44)
+  // 44: appends the entity's second list (drawn when its owner's status has 0x10). 0 when only that
+  // list is to be drawn; anything else lets the entity's own list be drawn too. Default: E_NOTIMPL.
+  virtual HRESULT getSecondGeometry(kvsGeomEntArray& /*list*/) { return E_NOTIMPL; }
   KVS_ENTITY_SLOT(45)
   KVS_ENTITY_SLOT(46)
   // 47: whether the entity is a 3D object (bit 0x200 of the flags word).
@@ -156,7 +176,9 @@ class KVS_KVXCTL_API IKvEntity : public virtual IKvObject {
   virtual HRESULT getAllDependent(KvsArray<kvsWorkID>& ids);
   virtual HRESULT getCriticalDependsOn(KvsArray<kvsWorkID>& ids);
   virtual HRESULT getCriticalAllDependsOn(KvsArray<kvsWorkID>& ids);
-  KVS_ENTITY_SLOT(59)
+  // 59: the entity's answer to the extra geometry object of a new entity: 0 draws only the extra
+  // list, 1 both lists, anything else only the entity's own list. Default: E_NOTIMPL.
+  virtual HRESULT takeExtraGeometry(IKvObject* /*extra*/) { return E_NOTIMPL; }
   virtual bool _entSlot60() { return true; }
   KVS_ENTITY_SLOT(61)
   KVS_ENTITY_SLOT(62)
@@ -339,6 +361,30 @@ class KVS_KVXCTL_API IKvCdEntity : public virtual IKvEntity {
   double m_cdReal = 0.0;
   std::int64_t m_cdValue = 0;
   KvsArray<std::int64_t> m_cdValues;
+};
+
+// ---- IKvExtraGeometry -------------------------------------------------------------------------------
+// The object the object manager makes for a new entity that asks for extra geometry: it fills a list
+// the custom entity draws beside (or instead of) the entity's own.
+class IKvExtraGeometry : public virtual IKvObject {
+ public:
+  IKvExtraGeometry() { AddInterface(IID_IKvExtraGeometry, static_cast<IKvExtraGeometry*>(this)); }
+
+  // 0: appends the extra items to list.
+  virtual HRESULT fillGeometry(kvsGeomEntArray& list) = 0;
+
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (ppv && riid == IID_IKvExtraGeometry) {
+      *ppv = static_cast<IKvExtraGeometry*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return IKvObject::QueryInterface(riid, ppv);
+  }
+  ~IKvExtraGeometry() override = default;
+
+  static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
+  static void operator delete(void* block) noexcept { KvsDelete(block); }
 };
 
 // ---- IKvAlienEntity ---------------------------------------------------------------------------------

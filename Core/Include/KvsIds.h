@@ -48,6 +48,9 @@ inline constexpr IID IID_IKvEntity = KvsPlatformGuid(0x00000005, KVS_GUID_GROUP_
 inline constexpr IID IID_IKvCdEntity = KvsPlatformGuid(0x00000006, KVS_GUID_GROUP_OBJECT_MODEL);
 inline constexpr IID IID_IKvDocument = KvsPlatformGuid(0x00000009, KVS_GUID_GROUP_OBJECT_MODEL);
 inline constexpr IID IID_IKvDocumentsManager = KvsPlatformGuid(0x0000000A, KVS_GUID_GROUP_OBJECT_MODEL);
+// The extra geometry of a new entity: its class and the interface through which it fills its list.
+inline constexpr IID IID_IKvExtraGeometry = KvsPlatformGuid(0x0000000B, KVS_GUID_GROUP_OBJECT_MODEL);
+inline constexpr CLSID CLSID_KvExtraGeometry = IID_IKvExtraGeometry;
 inline constexpr IID IID_IKvsStream = KvsPlatformGuid(0x0000000C, KVS_GUID_GROUP_OBJECT_MODEL);
 inline constexpr IID IID_IKvsNativeView = KvsPlatformGuid(0x0000000D, KVS_GUID_GROUP_OBJECT_MODEL);
 inline constexpr IID IID_KvsNoHostObject = KvsPlatformGuid(0x00000010, KVS_GUID_GROUP_OBJECT_MODEL);

@@ -253,3 +253,46 @@ TEST(Samples, TestDocumentParamsAnswerTheirValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// The object base's element table (its own copy, else the one shared empty table), its hatch-boundary
+// transparency, and the extra geometry sample's one keyed line.
+TEST(Samples, ElementTableTransparencyAndExtraGeometry) {
+  kvs::testing::registerSamples();
+  ListEntity entity;
+  entity.AddRef();
+  EXPECT_EQ(&entity.elementTable(), &KvEmptyElementTable());
+  KvsArray<KvElementOverride> table;
+  KvElementOverride record;
+  record.key = 7;
+  record.visible = 0;
+  table.Add(record);
+  entity.setElementTable(table);
+  ASSERT_EQ(entity.elementTable().GetSize(), 1);
+  EXPECT_EQ(entity.elementTable()[0].key, 7);
+  EXPECT_EQ(KvEmptyElementTable().GetSize(), 0);
+  entity.removeElementTable();
+  EXPECT_EQ(&entity.elementTable(), &KvEmptyElementTable());
+
+  EXPECT_FALSE(KvIsTransparentForHatchBoundary(&entity));
+  entity.m_transparentForHatchBoundary = true;
+  EXPECT_TRUE(KvIsTransparentForHatchBoundary(&entity));
+  EXPECT_FALSE(KvIsTransparentForHatchBoundary(nullptr));
+
+  IKvObject* made = nullptr;
+  ASSERT_EQ(gpKvObjManager->CreateObject(CLSID_KvExtraGeometry, &made), S_OK);
+  void* part = nullptr;
+  ASSERT_EQ(made->QueryInterface(IID_IKvExtraGeometry, &part), S_OK);
+  kvsGeomEntArray list;
+  EXPECT_EQ(static_cast<IKvExtraGeometry*>(part)->fillGeometry(list), S_OK);
+  ASSERT_EQ(list.GetSize(), 1);
+  std::int32_t key = 0;
+  EXPECT_TRUE(list[0].getIProperty(256, key));
+  EXPECT_EQ(key, 1);
+  EXPECT_EQ(list[0].geometryType(), KvsEntityGeometry::kLine);
+  static_cast<IKvExtraGeometry*>(part)->Release();
+  made->Release();
+}
+
+}  // namespace

@@ -18,6 +18,11 @@ CDbEntityPrototype* CKVSEntity2::entityPrototype() const {
   return dynamic_cast<CDbEntityPrototype*>(m_pDbObject.p);
 }
 
+const KvsArray<KvElementOverride>& CKVSEntity2::elementTable() const {
+  const CDbObjectPrototype* object = prototype();
+  return object ? object->elementTable() : KvEmptyElementTable();
+}
+
 std::vector<std::string>& CKVSEntity2PendingCalls() {
   static std::vector<std::string> calls;
   return calls;

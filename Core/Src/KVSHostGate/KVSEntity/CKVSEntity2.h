@@ -13,6 +13,7 @@
 #include <Host/AcDb.h>
 #include <Host/AcGeArrays.h>
 #include <IKvObjects.h>
+#include <KvTyp/KvTypGeometry.h>
 #include <KvsPtr.h>
 #include <KvsStrings.h>
 #include <Windows/Types.h>
@@ -124,6 +125,8 @@ class CKVSEntity2 {
   // The platform object's object base and entity base; null when it is not built on them.
   CDbObjectPrototype* prototype() const;
   CDbEntityPrototype* entityPrototype() const;
+  // The platform object's element table; the module-wide empty table when it has none.
+  const KvsArray<KvElementOverride>& elementTable() const;
   // The entity's hatch cache (null until the renderer makes one).
   KvHatchCache* hatchCache() const { return m_pHatchCache; }
   // Whether the entity takes a pending reference of its platform object to the host object under the

@@ -65,6 +65,8 @@ AcCmEntityColor KvMaskBackgroundColor(bool paperSpace);
 // The default: the host's current colours, read again only after the object manager's refresh stamp
 // moved.
 AcCmEntityColor KvMaskBackgroundColorDefault(bool paperSpace);
+// Forgets the colours read, so the next use reads them again.
+void ForgetMaskBackgroundColors();
 MaskBackgroundColorHook SetMaskBackgroundColorHook(MaskBackgroundColorHook hook);
 
 // Whether every element of a platform object counts for drawing and markers whatever its element-table

@@ -182,6 +182,18 @@ TEST_F(TransactionRouteTest, UpdateDisplayWaitsForTheWorkingDatabase) {
   kvs::testing::kvtyp::objManager().setModeWord(0);
 }
 
+// While a custom entity draws or closes (the refresh flag at 0) the platform's refresh does nothing,
+// and none is left waiting for it.
+TEST_F(TransactionRouteTest, UpdateDisplayDoesNothingWhileRefreshIsOff) {
+  kvs::testing::journal("host.gfx").clear();
+  gCanRefreshDisplay = 0;
+  EXPECT_EQ(m_manager.UpdateDisplay(), S_OK);
+  gCanRefreshDisplay = 1;
+  EXPECT_EQ(Count("host.gfx", "updateDisplay"), 0);
+  EXPECT_EQ(m_manager.UpdateDisplay(), S_OK);
+  EXPECT_EQ(Count("host.gfx", "updateDisplay"), 1);
+}
+
 TEST_F(TransactionRouteTest, RefreshLocksTheCurrentDocumentForItsScope) {
   AcApDocument* document = kvs::testing::host::openDocument(u"Shown.dwg");
   ASSERT_NE(document, nullptr);

@@ -29,6 +29,8 @@ class KVS_HOST_API AcDbViewport : public AcDbEntity {
   Acad::ErrorStatus setViewCenter(const AcGePoint2d& center);
   double viewHeight() const { return m_data.viewHeight; }
   Acad::ErrorStatus setViewHeight(double height);
+  // Sheet units per drawing unit: height / view height (both are kept above 0).
+  double customScale() const { return m_data.height / m_data.viewHeight; }
   AcGePoint3d viewTarget() const { return m_data.viewTarget; }
   Acad::ErrorStatus setViewTarget(const AcGePoint3d& target);
   // Kept as a unit vector; eInvalidInput for a zero or non-finite vector.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <IKvObjects.h>
+#include <KvTyp/KvTypGeometry.h>
 #include <KvTyp/KvTypStream.h>
 #include <KvsIds.h>
 #include <KvsMap.h>
@@ -191,6 +192,14 @@ class KVS_KVXCTL_API CDbObjectPrototype : public IKvParameterRedefinition, publi
   // The parameter's value: the redefinition (S_OK), else the default manager's 32-bit value (S_FALSE).
   HRESULT GetParam(std::int32_t id, KVSVariant& value);
 
+  // The element table (override records by element key) that drawing and explode read; an object
+  // without one answers the module-wide empty table.
+  const KvsArray<KvElementOverride>& elementTable() const;
+  // Gives the object a table of its own (a copy of table).
+  void setElementTable(const KvsArray<KvElementOverride>& table);
+  // The object has no table of its own again.
+  void removeElementTable();
+
   static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
   static void operator delete(void* block) noexcept { KvsDelete(block); }
 
@@ -204,11 +213,16 @@ class KVS_KVXCTL_API CDbObjectPrototype : public IKvParameterRedefinition, publi
   KvDbObjectExtra* m_pExtra = nullptr;
   PrjNodeMap m_prjNodes;
   std::uintptr_t m_reserved = 0;
+  // What KvIsTransparentForHatchBoundary answers for the object (false for a new one).
+  bool m_transparentForHatchBoundary = false;
 
  private:
   struct ReadBlock;
   // Owns a map being read until it is taken over.
   using RedefinitionHolder = std::unique_ptr<RedefinitionMap>;
+
+  KvsArray<KvElementOverride> m_elementTable;
+  bool m_hasElementTable = false;
 
   RedefinitionMap* Redefinitions();
   // What slot 17 reads, into a new map (none for a count of 0); the object is not touched.
@@ -216,6 +230,13 @@ class KVS_KVXCTL_API CDbObjectPrototype : public IKvParameterRedefinition, publi
   // The stream block after its version tag, into temporaries.
   HRESULT parseBlock(IKvsStream* pStream, ReadBlock& block);
 };
+
+// The element table of objects that have none: constant, empty, never allocated.
+KVS_KVXCTL_API const KvsArray<KvElementOverride>& KvEmptyElementTable();
+
+// Whether the platform entity lets hatch boundaries pass through it (a hatch command then neither
+// draws nor explodes it as a boundary). False for null and for an object not built on the object base.
+KVS_KVXCTL_API bool KvIsTransparentForHatchBoundary(IKvDbEntity* entity);
 
 // The bit of m_lStatus that says the named values changed.
 inline constexpr LONG KVS_DB_XDATA_CHANGED = 0x1000;

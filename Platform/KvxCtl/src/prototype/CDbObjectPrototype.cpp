@@ -10,6 +10,7 @@
 #include <KvxCtl/Testing/KvxCtlTesting.h>
 #include <Windows/Com.h>
 #include <Windows/Testing/Journal.h>
+#include <Windows/Testing/Testing.h>
 
 #include <cstdio>
 
@@ -66,6 +67,7 @@ HRESULT CDbObjectPrototype::erase() {
 }
 
 HRESULT CDbObjectPrototype::update() {
+  if (kvs::testing::active()) kvs::testing::kvxctl::prototypeAnswers().updates.push_back(m_lStatus);
   const HRESULT standard = (m_lStatus & KVS_DB_CHANGED) ? S_OK : S_FALSE;
   return Answer(kvs::testing::kvxctl::prototypeAnswers().update, standard);
 }

@@ -6,6 +6,7 @@
 #include <Windows/Com.h>
 #include <Windows/Testing/Journal.h>
 
+#include <cstdio>
 #include <string>
 
 namespace kvs::testing {
@@ -65,8 +66,75 @@ HRESULT TestShape::getBoundingBox(kvsBoundBlock& answer) {
 }
 
 HRESULT TestShape::getMatrix(KvGeMatrix3d& matrix) {
-  if (!placement) return IKvCdEntity::getMatrix(matrix);
+  if (!placement) {
+    const HRESULT hr = IKvCdEntity::getMatrix(matrix);
+    return placementAnswer ? *placementAnswer : hr;
+  }
   matrix = *placement;
+  return placementAnswer ? *placementAnswer : S_OK;
+}
+
+namespace {
+
+void NoteShape(const char* call, std::string text = {}) {
+  record("kvxctl.samples", std::string("TestShape.") + call, std::move(text));
+}
+
+}  // namespace
+
+HRESULT TestShape::getViewportGeometry(KvViewportDrawRecord& record) {
+  const KvGeVector3d& direction = record.viewDirection;
+  NoteShape("getViewportGeometry", std::to_string(record.viewportId) + " " + num(direction.x) + "," +
+                                       num(direction.y) + "," + num(direction.z) + " " +
+                                       std::to_string(record.viewportNumber) + " " +
+                                       std::to_string(record.hasViewportObject) + " " + num(record.scale));
+  if (viewportAnswer != 0) return viewportAnswer;
+  record.transform = viewportTransform;
+  record.geometry.Append(viewportGeometry);
+  return 0;
+}
+
+HRESULT TestShape::matchProperties(IKvEntity* /*source*/, DWORD flags) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(flags));
+  NoteShape("matchProperties", text);
+  return S_OK;
+}
+
+HRESULT TestShape::explodeToObjects(KvsArray<IKvDbObject*>& objects) {
+  NoteShape("explodeToObjects");
+  if (explodeAnswer != 0) return explodeAnswer;
+  for (const MObjPtr<IKvDbObject>& object : explodeObjects) {
+    if (!object.p) continue;
+    object.p->AddRef();
+    objects.Add(object.p);
+  }
+  return 0;
+}
+
+HRESULT TestShape::getSecondGeometry(kvsGeomEntArray& list) {
+  NoteShape("getSecondGeometry");
+  list.Append(secondList);
+  return secondAnswer;
+}
+
+HRESULT TestShape::takeExtraGeometry(IKvObject* /*extra*/) {
+  NoteShape("takeExtraGeometry");
+  return extraAnswer;
+}
+
+// ---- TestExtraGeometry ----------------------------------------------------------------------------
+
+HRESULT TestExtraGeometry::fillGeometry(kvsGeomEntArray& list) {
+  KvsEntityGeometry line(KvGeLineSeg3d(KvGePoint3d(0.0, 0.0, 0.0), KvGePoint3d(1.0, 0.0, 0.0)));
+  line.setIProperty(256, 1);
+  list.Add(line);
+  return S_OK;
+}
+
+HRESULT createTestExtraGeometry(IKvObject** object) {
+  if (!object) return E_POINTER;
+  *object = static_cast<IKvExtraGeometry*>(new TestExtraGeometry);
   return S_OK;
 }
 
@@ -208,6 +276,7 @@ const std::vector<SampleClass>& sampleRegistry() {
       {"TestFormat", {CLSID_TestFormat}, nullptr, &createTestFormat},
       {"TestDimension", {CLSID_TestDimension}, &createTestDimensionSink, nullptr, &CLSID_KvDbDimensionFactory},
       {"TestDocumentParams", {CLSID_KvDocumentParams}, nullptr, &createTestDocumentParams},
+      {"TestExtraGeometry", {CLSID_KvExtraGeometry}, nullptr, &createTestExtraGeometry},
   };
   return registry;
 }

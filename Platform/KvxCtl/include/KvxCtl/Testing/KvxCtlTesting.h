@@ -56,6 +56,7 @@ struct PrototypeAnswers {
   std::optional<HRESULT> erase;               // default S_OK
   std::optional<HRESULT> update;              // default S_OK when changed, else S_FALSE
   std::optional<HRESULT> removeFromDocument;  // default S_OK
+  std::vector<LONG> updates;                  // m_lStatus as each update (slot 6) found it
 };
 
 // The answers every CDbObjectPrototype gives, for the current test.

@@ -88,18 +88,44 @@ class KVS_KVXCTL_API SampleDbEntity : public CDbEntityPrototype {
 // - its placement matrix (slot 11): placement when set (S_OK), otherwise the identity and E_NOTIMPL;
 // - its lists: the current list covering(), the second list m_coveringItems and the cached list
 //   m_2dOriginalCache;
-// - its style code (slot 33): styleCode when set, otherwise the shared body's (the owner's style number).
+// - its style code (slot 33): styleCode when set, otherwise the shared body's (the owner's style number);
+// - the mask outlines: m_coveringItems with KVS_CD_MASK_OUTLINES in m_cdFlags;
+// - the second list (slot 44): secondList appended, secondAnswer answered;
+// - the answer to an extra geometry object (slot 59): extraAnswer;
+// - the viewport geometry (slot 3): viewportTransform and viewportGeometry given when viewportAnswer is
+//   0, viewportAnswer answered;
+// - explode into platform objects (slot 13): explodeObjects appended (one reference each for the
+//   caller) when explodeAnswer is 0, explodeAnswer answered;
+// - match (slot 9): answers S_OK.
+// Journaled to "kvxctl.samples": "TestShape.getSecondGeometry", "TestShape.takeExtraGeometry",
+// "TestShape.getViewportGeometry <viewport id> <x,y,z view direction> <number> <has viewport> <scale>",
+// "TestShape.explodeToObjects", "TestShape.matchProperties <flags 0x%X>".
 // Every other slot keeps the shared bodies of IKvEntity and IKvCdEntity.
 class KVS_KVXCTL_API TestShape : public IKvCdEntity {
  public:
   std::optional<kvsBoundBlock> box;
   std::optional<KvGeMatrix3d> placement;
+  // The answer of getMatrix in place of S_OK (with placement) or E_NOTIMPL (without).
+  std::optional<HRESULT> placementAnswer;
   std::optional<std::int32_t> styleCode;
+  kvsGeomEntArray secondList;
+  HRESULT secondAnswer = S_OK;
+  HRESULT extraAnswer = E_NOTIMPL;
+  KvGeMatrix3d viewportTransform;
+  kvsGeomEntArray viewportGeometry;
+  HRESULT viewportAnswer = 0;
+  std::vector<MObjPtr<IKvDbObject>> explodeObjects;
+  HRESULT explodeAnswer = E_NOTIMPL;
 
   std::int32_t styleNumber() override { return styleCode ? *styleCode : IKvCdEntity::styleNumber(); }
 
   HRESULT getBoundingBox(kvsBoundBlock& answer) override;
   HRESULT getMatrix(KvGeMatrix3d& matrix) override;
+  HRESULT getViewportGeometry(KvViewportDrawRecord& record) override;
+  HRESULT matchProperties(IKvEntity* source, DWORD flags) override;
+  HRESULT explodeToObjects(KvsArray<IKvDbObject*>& objects) override;
+  HRESULT getSecondGeometry(kvsGeomEntArray& list) override;
+  HRESULT takeExtraGeometry(IKvObject* extra) override;
   // The entity part answers the shape's class id.
   const IID* getTypeID() override { return &CLSID_TestShape; }
 
@@ -112,6 +138,20 @@ KVS_KVXCTL_API TestShape* testShapeOf(IKvObject* object);
 
 // Makes a TestShape for the owner and links both ways (the owner's m_pSink holds it).
 KVS_KVXCTL_API HRESULT createTestShapeSink(IKvDbObject* owner, IKvObject** sink);
+
+// TestExtraGeometry's class is the platform's extra geometry class. The object fills one item: a line
+// (0,0,0)-(1,0,0) whose property 256 (its element key) is 1.
+class KVS_KVXCTL_API TestExtraGeometry : public IKvExtraGeometry {
+ public:
+  HRESULT fillGeometry(kvsGeomEntArray& list) override;
+  const IID* getTypeID() override { return &CLSID_KvExtraGeometry; }
+
+  static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
+  static void operator delete(void* block) noexcept { KvsDelete(block); }
+};
+
+// TestExtraGeometry's factory: a new object, its reference count 0.
+KVS_KVXCTL_API HRESULT createTestExtraGeometry(IKvObject** object);
 
 // A drawing format: a platform object that is its own entity (IKvEntity) on a sample database entity
 // (its secondary interface, IKvDbObject). setBox (106) keeps the box; getBasePoint (104) answers the box's
