@@ -69,6 +69,24 @@ void AppendAll(AcDbVoidPtrArray& entitySet, const KvsArray<AcDbEntity*>& made) {
   for (int i = 0; i < made.GetSize(); ++i) entitySet.append(made[i]);
 }
 
+void ReleaseAll(KvsArray<IKvDbObject*>& objects) {
+  for (int i = 0; i < objects.GetSize(); ++i)
+    if (objects[i]) objects[i]->Release();
+  objects.RemoveAll();
+}
+
+// Each platform object of an explode as a new host entity with the source's common properties, in
+// order; an object made into an entity is updated. The list's references are released.
+void AppendObjects(AcDbVoidPtrArray& entitySet, KvsArray<IKvDbObject*>& objects, AcDbEntity* source) {
+  for (int i = 0; i < objects.GetSize(); ++i) {
+    AcDbEntity* made = nullptr;
+    if (!objects[i] || CEntCvt::CreateEntityForObject(made, objects[i], source) != S_OK || !made) continue;
+    objects[i]->update();
+    entitySet.append(made);
+  }
+  ReleaseAll(objects);
+}
+
 // The mask outlines of a sink that has them (IKvCdEntity with KVS_CD_MASK_OUTLINES: its second list),
 // each as a host entity with the style code and the source's properties, moved by the transform.
 void AppendOutlines(AcDbVoidPtrArray& entitySet, IKvEntity* sink, std::int32_t style, AcDbEntity* source,
@@ -187,6 +205,13 @@ HRESULT CKVSEntity2::explode(AcDbVoidPtrArray& entitySet, const AcDbEntity* enti
   IKvEntity* sink = m_pDbObject->m_pSink.p;
   auto* source = const_cast<AcDbEntity*>(entity);
 
+  KvsArray<IKvDbObject*> objects;
+  if (sink->explodeToObjects(objects) == S_OK) {
+    AppendObjects(entitySet, objects, source);
+    return S_OK;
+  }
+  ReleaseAll(objects);
+
   KvGeMatrix3d transform;
   sink->getMatrix(transform);
   const std::int32_t style = sink->styleNumber();
@@ -200,7 +225,7 @@ HRESULT CKVSEntity2::explode(AcDbVoidPtrArray& entitySet, const AcDbEntity* enti
   kvsGeomEntArray& list = sink->covering();
   const LinetypeNumbersCleared cleared(list, !hatchCommand && IsPseudoPrimitive(entity));
   KvsArray<AcDbEntity*> made;
-  CEntCvt::ExplodeGeometry(made, list, style, source, &transform, &ElementTable(*this), scale);
+  CEntCvt::ExplodeGeometry(made, list, style, source, &transform, &elementTable(), scale);
   AppendAll(entitySet, made);
   return S_OK;
 }

@@ -84,7 +84,7 @@ AcDbEntity* CKVSEntity2::subentPtr(const AcDbFullSubentPath& path) const {
   if (path.subentId().type() != AcDb::kEdgeSubentType || BelowMarkers(path.subentId().index())) return nullptr;
   IKvEntity* sink = m_pDbObject->m_pSink.p;
   KvsEntityGeometry piece;
-  if (!EdgePiece(sink->covering(), ElementTable(*this), path.subentId().index(), piece)) return nullptr;
+  if (!EdgePiece(sink->covering(), elementTable(), path.subentId().index(), piece)) return nullptr;
   KvGeMatrix3d transform;
   if (SUCCEEDED(sink->getMatrix(transform))) piece.transformBy(transform);
   AcDbObjectId id;

@@ -44,11 +44,6 @@ bool CleanWide(kvsPline3d& polyline) {
 
 }  // namespace
 
-const KvsArray<KvElementOverride>& ElementTable(const CKVSEntity2& /*carrier*/) {
-  static const KvsArray<KvElementOverride> none;
-  return none;
-}
-
 void KvWalkEdges(const kvsGeomEntArray& list, const KvsArray<KvElementOverride>& overrides, bool drawAll,
                  const std::function<bool(const KvEdgeItem&)>& visit) {
   DWORD counter = KVS_FIRST_GS_MARKER - 1;

@@ -7,8 +7,6 @@
 
 #include <functional>
 
-class CKVSEntity2;
-
 // One item of the list as the walk sees it.
 struct KvEdgeItem {
   int index = -1;             // the item's index in the list
@@ -30,7 +28,3 @@ struct KvEdgeItem {
 // Stops when visit answers false.
 void KvWalkEdges(const kvsGeomEntArray& list, const KvsArray<KvElementOverride>& overrides, bool drawAll,
                  const std::function<bool(const KvEdgeItem&)>& visit);
-
-// The element table a carrier draws and numbers its platform object's list by: the platform object's
-// own, an empty one when it keeps none.
-const KvsArray<KvElementOverride>& ElementTable(const CKVSEntity2& carrier);

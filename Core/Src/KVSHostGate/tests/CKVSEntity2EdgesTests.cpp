@@ -101,7 +101,7 @@ class TestCarrier : public kvsDbObject {
     KvGeMatrix3d transform;
     sink->getMatrix(transform);
     draw->geometry().pushModelTransform(kv2ac(transform));
-    drawEntityGeometry(draw, sink->covering(), KVS_DRAW_GS_MARKERS, sink->styleNumber(), ElementTable(*this),
+    drawEntityGeometry(draw, sink->covering(), KVS_DRAW_GS_MARKERS, sink->styleNumber(), elementTable(),
                        &m_pHatchCache, this, database(), nullptr, 1.0);
     draw->geometry().popModelTransform();
     return true;
@@ -437,6 +437,31 @@ TEST_F(CarrierEdgesTest, ExplodeGivesOutlinesThenTheList) {
   AcDbVoidPtrArray set;
   EXPECT_EQ(bare.CKVSEntity2::explode(set, &bare), E_FAIL);
   EXPECT_EQ(set.length(), 0);
+}
+
+// A sink that explodes into platform objects gives one host entity per object, in order, each carrying
+// its object; the list is not converted then.
+TEST_F(CarrierEdgesTest, ExplodeIntoPlatformObjectsGivesOneEntityEach) {
+  CKvDbEntity* object = NewObject({Line(0, 0, 10, 0)}, KvGeMatrix3d());
+  std::vector<IKvDbObject*> parts = {static_cast<IKvDbObject*>(NewObject({Line(0, 0, 1, 0)}, KvGeMatrix3d())),
+                                     static_cast<IKvDbObject*>(NewObject({Line(0, 0, 2, 0)}, KvGeMatrix3d()))};
+  kvs::testing::TestShape* shape = kvs::testing::testShapeOf(static_cast<IKvDbObject*>(object));
+  for (IKvDbObject* part : parts) shape->explodeObjects.emplace_back(part);
+  shape->explodeAnswer = S_OK;
+  auto* carrier = new TestCarrier;
+  carrier->setDbObject(static_cast<IKvDbObject*>(object));
+  AcDbObjectId id;
+  ASSERT_EQ(m_db->addAcDbObject(id, carrier), Acad::eOk);
+  AcDbVoidPtrArray set;
+  EXPECT_EQ(carrier->CKVSEntity2::explode(set, carrier), S_OK);
+  carrier->close();
+  ASSERT_EQ(set.length(), 2);
+  for (int i = 0; i < set.length(); ++i) {
+    std::unique_ptr<AcDbEntity> made(static_cast<AcDbEntity*>(set[i]));
+    const CKVSEntity2* part = GetKVSEntity2(made.get());
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->dbObject(), parts[std::size_t(i)]);
+  }
 }
 
 TEST_F(CarrierEdgesTest, PseudoPrimitivesExplodeWithTheirOwnLinetypeForUnknownNumbers) {
