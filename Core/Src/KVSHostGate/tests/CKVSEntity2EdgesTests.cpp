@@ -259,6 +259,35 @@ TEST_F(CarrierEdgesTest, WidePolylinesAreNumberedAsCleaned) {
   }
 }
 
+// An item the element table hides is neither drawn nor numbered; with the draw-all flag it is drawn,
+// numbered and found again.
+TEST_F(CarrierEdgesTest, HiddenItemsAreSkippedUnlessEverythingIsDrawn) {
+  KvsEntityGeometry hidden = Line(0, 5, 10, 5);
+  hidden.setIProperty(kGEP_PartKey, 7);
+  KvsEntityGeometry shown = Line(0, 9, 10, 9);
+  shown.setIProperty(kGEP_PartKey, 8);
+  const AcDbObjectId id = AddCarrier({hidden, Line(0, 0, 10, 0), shown});
+  KvsArray<KvElementOverride> table;
+  KvElementOverride record;
+  record.key = 7;
+  record.visible = 0;
+  table.Add(record);
+  record.key = 8;
+  record.visible = 1;
+  table.Add(record);
+  m_objects.back()->setElementTable(table);
+
+  EXPECT_EQ(DrawnMarkers(id), (std::vector<Adesk::GsMarker>{kFirst, kFirst + 1}));
+  EXPECT_EQ(kvs::testing::host::giRecorder().primitives("polyline").size(), 2u) << "the hidden line is not drawn";
+  EXPECT_EQ(Picked(id, kFirst), "line 0,0,0 10,0,0");
+  EXPECT_EQ(Picked(id, kFirst + 1), "line 0,9,0 10,9,0");
+
+  SetDrawAllElementsHook([] { return true; });
+  EXPECT_EQ(DrawnMarkers(id), (std::vector<Adesk::GsMarker>{kFirst, kFirst + 1, kFirst + 2}));
+  EXPECT_EQ(Picked(id, kFirst), "line 0,5,0 10,5,0");
+  EXPECT_EQ(Picked(id, kFirst + 2), "line 0,9,0 10,9,0");
+}
+
 // The path protocol: only edges; markers below the first name none; a marker's path names this entity.
 TEST_F(CarrierEdgesTest, PathsAndMarkersOfEdges) {
   const AcDbObjectId id = AddCarrier({Line(0, 0, 1, 0)});
