@@ -1,5 +1,87 @@
 // The shared numbering of a geometry list's edges.
 #include "KVSEntity/KvEdgeWalk.h"
 
-void KvWalkEdges(const kvsGeomEntArray& /*list*/, const KvsArray<KvElementOverride>& /*overrides*/,
-                 bool /*drawAll*/, const std::function<bool(const KvEdgeItem&)>& /*visit*/) {}
+#include "KVSEntity/CKVSEntity2.h"
+
+#include <cmath>
+
+namespace {
+
+// A polyline counts as wide when its constant width is not 0 within this tolerance.
+constexpr double kWidthTolerance = 1e-4;
+
+// True when the element table hides the item: the last record of its key (property 256) has visible 0.
+bool IsHidden(const KvsEntityGeometry& item, const KvsArray<KvElementOverride>& overrides) {
+  std::int32_t key = 0;
+  if (!item.getIProperty(kGEP_PartKey, key)) return false;
+  const int at = KvFindElementOverride(overrides, key);
+  return at >= 0 && overrides[at].visible == 0;
+}
+
+bool IsWide(const kvsPline3d& polyline) { return std::fabs(polyline.constantWidth()) > kWidthTolerance; }
+
+// Cleans a wide polyline for numbering: repeated consecutive vertices go (the vertex kept takes over
+// the segment that followed the one removed), and a closed polyline whose last vertex repeats its first
+// loses that vertex and is closed logically. False when it gets no numbers: elliptical or spline
+// segments, or fewer than 2 vertices left.
+bool CleanWide(kvsPline3d& polyline) {
+  if (polyline.hasEllipses() || polyline.hasSplines()) return false;
+  for (int i = polyline.numVerts() - 1; i > 0; --i) {
+    if (!polyline.vertexAt(i).isEqualTo(polyline.vertexAt(i - 1))) continue;
+    double startWidth = 0.0, endWidth = 0.0;
+    polyline.getWidthsAt(i, startWidth, endWidth);
+    polyline.setBulgeAt(i - 1, polyline.bulgeAt(i));
+    polyline.setWidthsAt(i - 1, startWidth, endWidth);
+    polyline.removeVertexAt(i);
+  }
+  const int last = polyline.numVerts() - 1;
+  if (last > 0 && polyline.isClosed() && polyline.vertexAt(last).isEqualTo(polyline.vertexAt(0))) {
+    polyline.removeVertexAt(last);
+    polyline.setClosed(true);
+  }
+  return polyline.numVerts() >= 2;
+}
+
+}  // namespace
+
+void KvWalkEdges(const kvsGeomEntArray& list, const KvsArray<KvElementOverride>& overrides, bool drawAll,
+                 const std::function<bool(const KvEdgeItem&)>& visit) {
+  DWORD counter = KVS_FIRST_GS_MARKER - 1;
+  for (int i = 0; i < list.GetSize(); ++i) {
+    const KvsEntityGeometry& item = list[i];
+    if (!drawAll && IsHidden(item, overrides)) continue;
+    KvEdgeItem edge;
+    edge.index = i;
+    edge.item = &item;
+    kvsPline3d cleaned;
+    switch (item.geometryType()) {
+      case KvsEntityGeometry::kMesh:
+      case KvsEntityGeometry::kLine:
+      case KvsEntityGeometry::kCircArc:
+      case KvsEntityGeometry::kEllipArc:
+      case KvsEntityGeometry::kSpline:
+      case KvsEntityGeometry::kXline:
+      case KvsEntityGeometry::kRay:
+        edge.firstMarker = ++counter;
+        edge.markerCount = 1;
+        break;
+      case KvsEntityGeometry::kPolyline: {
+        const kvsPline3d* numbered = &item.polyline();
+        if (IsWide(*numbered)) {
+          cleaned = *numbered;
+          numbered = CleanWide(cleaned) ? &cleaned : nullptr;
+        }
+        const int segments = numbered ? numbered->numSegments() : 0;
+        if (segments > 0) {
+          edge.polyline = numbered;
+          edge.firstMarker = counter + 1;
+          edge.markerCount = segments;
+          counter += static_cast<DWORD>(segments);
+        }
+        break;
+      }
+      default: break;
+    }
+    if (!visit(edge)) return;
+  }
+}

@@ -19,7 +19,10 @@
 #include <KvTyp/KvTyp.h>
 #include <KvxCtl/Testing/Samples.h>
 
+#include <Host/AcDbCurves.h>
+#include <Host/AcDbSubent.h>
 #include <Host/Testing/AppTesting.h>
+#include <Host/Testing/GiRecorder.h>
 #include <Modules/Testing/ParserTesting.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
@@ -30,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -153,6 +157,42 @@ void OpenRow(IKvObject* object) {
     EXPECT_EQ(entity->dbObject(), dynamic_cast<IKvDbObject*>(object));
   }
   CloseObject(opened);
+}
+
+// The draw row: regenerating the changed shape's custom entity draws the line (0,0,0)-(20,0,0) with the
+// first marker and balanced transforms, and the entity's edge at that marker is an equal host line.
+void DrawRow(IKvObject* object) {
+  const AcDbObjectId id = gIdsManager.getIdByKvsId(object->getWorkID());
+  kvs::testing::host::GiRecorder& recorder = kvs::testing::host::giRecorder();
+  recorder.clear();
+  ASSERT_EQ(kvs::testing::host::regen(id), Acad::eOk);
+  EXPECT_TRUE(recorder.transformsBalanced());
+  const std::vector<const kvs::testing::host::GiRecord*> lines = recorder.primitives("polyline");
+  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_EQ(lines[0]->points.size(), 2u);
+  EXPECT_EQ(lines[0]->points[0], AcGePoint3d(0, 0, 0));
+  EXPECT_EQ(lines[0]->points[1], AcGePoint3d(20, 0, 0));
+  EXPECT_EQ(lines[0]->traits.marker, Adesk::LongPtr(0x7F7F7F80));
+  AcDbEntity* entity = nullptr;
+  ASSERT_EQ(acdbOpenObject(entity, id, AcDb::kForRead), Acad::eOk);
+  std::unique_ptr<AcDbEntity> edge(entity->subentPtr(AcDbFullSubentPath(id, AcDb::kEdgeSubentType, 0x7F7F7F80)));
+  entity->close();
+  const AcDbLine* line = AcDbLine::cast(edge.get());
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->startPoint(), AcGePoint3d(0, 0, 0));
+  EXPECT_EQ(line->endPoint(), AcGePoint3d(20, 0, 0));
+}
+
+// The create, add, change and draw rows with the gate's objects linked in. Enabled once the custom
+// entity's host overrides forward its drawing and sub-entities to the carrier.
+TEST(ScenarioSetup, DISABLED_TheChangedShapeDrawsAndPicksItsLine) {
+  AttachedGate gate;
+  ScenarioSetup scenario(gate);
+  MObjPtr<IKvObject> shape = CreateRow();
+  ASSERT_TRUE(!!shape);
+  AddRow(scenario, shape);
+  ChangeRow(shape);
+  DrawRow(shape);
 }
 
 TEST(ScenarioSetup, BothWaysGiveTheSameGateAndTheCreateAddOpenAndChangeRowsRun) {
