@@ -88,8 +88,10 @@ Acad::ErrorStatus kvsDbObject::getGeomExtents(AcDbExtents& extents) const {
   IKvDbObject* object = dbObject();
   if (!object) return Acad::eInvalidExtents;
   const MComQIPtr<IKvDbEntity, &IID_IKvDbEntity> entity(object);
+  // A platform object without a box has no extents, as one without a platform object: a box at the
+  // origin would be a false answer. Not logged: the document's filters ask every entity for its box.
   kvsBoundBlock box(true);
-  RETERRIF3(!entity || FAILED(entity->getBoundingBox(box)) || !box.isValid(), E_FAIL, Acad::eInvalidExtents);
+  if (!entity || FAILED(entity->getBoundingBox(box)) || !box.isValid()) return Acad::eInvalidExtents;
   KvGePoint3d low, high;
   box.getMinMaxPoints(low, high);
   extents.set(AcGePoint3d(low.x, low.y, 0.0), AcGePoint3d(high.x, high.y, 0.0));

@@ -54,7 +54,7 @@ class kvsDbObject : public AcDbCurve, public CKVSEntity2 {
 
   // ---- Host queries ----
   // 30 without a platform object; otherwise the platform entity's bound block flattened to z = 0.
-  // A platform object without a valid bound block is logged and answers 30 as well.
+  // A platform object without a valid bound block answers 30 as well.
   Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
   // Appends the platform entity's snap points of the mode (pick and last point passed on, the marker,
   // view and geometry ids not); always eOk, with no points without a platform object.
