@@ -1,7 +1,7 @@
 // The event bridge between the host's notifications and the platform (gEventsCaller). So far it holds
-// only what the id link map, the documents, the command registry and the native gate ask of it: the
-// database whose destruction it handles, the name of the running command and the count of running host
-// commands.
+// only what the id link map, the documents, the command registry, the native gate and the custom
+// entities ask of it: the database whose destruction it handles, the name of the running command, the
+// count of running host commands and the databases being saved.
 #pragma once
 
 #include <KvsMapEx.h>
