@@ -10,7 +10,7 @@
 #include "Managers/CloseObject.h"
 #include "Managers/IdLinkMap.h"
 #include "Managers/OpenObject.h"
-#include "Pseudo/KvsDbObject.h"
+#include "kvsBaseObject/kvsDbObject.h"
 
 #include <KvsDebug.h>
 #include <KvsMap.h>

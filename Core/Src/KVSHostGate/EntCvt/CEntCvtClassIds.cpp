@@ -3,7 +3,7 @@
 #include "EntCvt/CEntCvt.h"
 
 #include "EntCvt/EntCvtStyleNames.h"
-#include "Pseudo/KvsDbObject.h"
+#include "kvsBaseObject/kvsDbObject.h"
 
 #include <KvTyp/KvTyp.h>
 #include <KvsIds.h>

@@ -8,7 +8,7 @@
 #include "GateUtils/RealToInt.h"
 #include "KVSHostGate/HiddenElements.h"
 #include "KVSHostGate/IsModuleEntity.h"
-#include "Pseudo/KvsDbObject.h"
+#include "kvsBaseObject/kvsDbObject.h"
 
 #include <KvsDebug.h>
 #include <KvTyp/KvTyp.h>

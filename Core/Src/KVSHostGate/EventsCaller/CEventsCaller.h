@@ -1,9 +1,10 @@
 // The event bridge between the host's notifications and the platform (gEventsCaller). So far it holds
-// only what the id link map, the documents, the command registry and the native gate ask of it: the
-// database whose destruction it handles, the name of the running command and the count of running host
-// commands.
+// only what the id link map, the documents, the command registry, the native gate and the custom
+// entities ask of it: the database whose destruction it handles, the name of the running command, the
+// count of running host commands and the databases being saved.
 #pragma once
 
+#include <KvsMapEx.h>
 #include <MFC/Afx.h>
 
 #include <cstdint>
@@ -26,6 +27,9 @@ class CEventsCaller {
   CString m_strCommand;
   // The number of host commands running now (nested commands count each); 0 when none runs.
   std::int32_t m_nCommandDepth = 0;
+  // The databases being saved now, whose object changes are not forwarded to the platform (the custom
+  // entities' modified notifications return at once for them). Empty until saving fills it.
+  KvsHashsetEx<AcDbDatabase*, AcDbDatabase*> m_savingDbs{10};
 };
 
 // The one event bridge of the module.

@@ -9,7 +9,7 @@
 #include "Managers/CloseObject.h"
 #include "Managers/IdLinkMap.h"
 #include "Managers/OpenObject.h"
-#include "Pseudo/KvsDbObject.h"
+#include "kvsBaseObject/kvsDbObject.h"
 #include "Pseudo/ModuleEntities.h"
 
 #include <IKvDocuments.h>

@@ -12,6 +12,7 @@
 #include "KVSHostGate/OldDataConversion.h"
 #include "Palette/PaletteRows.h"
 #include "Pseudo/EntityClassRows.h"
+#include "kvsBaseObject/CBaseMatchProperties.h"
 #include "kvsBaseObject/ModuleClasses.h"
 #include "kvsBaseObject/ObjectConstructors.h"
 
@@ -67,13 +68,9 @@ void RegisterClasses() {
   }
 }
 
-// The protocol extension objects the module attaches to kvsDbObject, until the match-properties and grip
-// components supply theirs.
+// The grip protocol extension object the module attaches to kvsDbObject, until the grip component
+// supplies its own.
 class PlaceholderExtension final : public AcRxObject {};
-PlaceholderExtension& MatchPropertiesObject() {
-  static PlaceholderExtension object;
-  return object;
-}
 PlaceholderExtension& GripObject() {
   static PlaceholderExtension object;
   return object;
@@ -112,7 +109,8 @@ AcRxClass* ModuleObjectClass() { return ModuleClassDesc(ModuleClass::kvsDbObject
 void AddExtensions() {
   AcRxClass* objectClass = ModuleObjectClass();
   if (!objectClass) return;
-  if (AcRxClass* match = acrxFindAcRxClass(u"AcDbMatchProperties")) objectClass->addX(match, &MatchPropertiesObject());
+  if (AcRxClass* match = acrxFindAcRxClass(u"AcDbMatchProperties"))
+    objectClass->addX(match, &BaseMatchPropertiesObject());
   if (AcRxClass* grip = acrxFindAcRxClass(u"AcDbMultiModesGripPE")) objectClass->addX(grip, &GripObject());
 }
 

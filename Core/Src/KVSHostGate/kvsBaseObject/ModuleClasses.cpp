@@ -5,7 +5,7 @@
 #include "GateUtils/ProductDxfPrefix.h"
 #include "IGate/GateBuild.h"
 #include "Pseudo/KvsDbNoGraphicObject.h"
-#include "Pseudo/KvsDbObject.h"
+#include "kvsBaseObject/kvsDbObject.h"
 #include "Pseudo/ModuleEntities.h"
 #include "Pseudo/PseudoPrimitives.h"
 

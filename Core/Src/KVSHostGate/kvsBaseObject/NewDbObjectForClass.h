@@ -1,7 +1,7 @@
 // Making the custom host object for a platform object of a class id.
 #pragma once
 
-#include "Pseudo/KvsDbObject.h"
+#include "kvsBaseObject/kvsDbObject.h"
 
 #include <Windows/Types.h>
 

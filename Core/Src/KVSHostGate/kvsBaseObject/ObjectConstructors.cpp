@@ -2,7 +2,7 @@
 #include "kvsBaseObject/ObjectConstructors.h"
 
 #include "KVSHostGate/ModuleSlot.h"
-#include "Pseudo/KvsDbObject.h"
+#include "kvsBaseObject/kvsDbObject.h"
 
 #include <array>
 #include <utility>

@@ -5,7 +5,7 @@
 #include "EntCvtTestSupport.h"
 #include "GateObjects/EntityFactoryRows.h"
 #include "GateHostFixture.h"
-#include "Pseudo/KvsDbObject.h"
+#include "kvsBaseObject/kvsDbObject.h"
 #include "Pseudo/ModuleEntities.h"
 #include "Pseudo/PseudoPrimitives.h"
 

@@ -4,7 +4,7 @@
 #include "ExplodeTestFixture.h"
 
 #include "KVSHostGate/HiddenElements.h"
-#include "Pseudo/KvsDbObject.h"
+#include "kvsBaseObject/kvsDbObject.h"
 
 #include <CKvDbEntity.h>
 #include <Host/AcDbSymbolTables.h>

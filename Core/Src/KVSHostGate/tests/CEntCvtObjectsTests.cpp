@@ -7,7 +7,7 @@
 #include "EntCvt/CEntCvt.h"
 #include "GateObjects/EntityFactoryRows.h"
 #include "Managers/IdLinkMap.h"
-#include "Pseudo/KvsDbObject.h"
+#include "kvsBaseObject/kvsDbObject.h"
 #include "Pseudo/ModuleEntities.h"
 #include "Styles/StyleTables.h"
 #include "scenario/BoundSamples.h"

@@ -11,7 +11,7 @@
 #include "GateObjects/EntityFactoryRows.h"
 #include "Managers/IdLinkMap.h"
 #include "Pseudo/KvsDbNoGraphicObject.h"
-#include "Pseudo/KvsDbObject.h"
+#include "kvsBaseObject/kvsDbObject.h"
 #include "Styles/StyleTables.h"
 #include "scenario/BoundSamples.h"
 

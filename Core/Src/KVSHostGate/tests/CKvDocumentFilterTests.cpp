@@ -5,7 +5,7 @@
 #include "GateObjects/EntityFactoryRows.h"
 #include "IGate/GateFlags.h"
 #include "NativeGateFixture.h"
-#include "Pseudo/KvsDbObject.h"
+#include "kvsBaseObject/kvsDbObject.h"
 #include "StartupTestSupport.h"
 
 #include <CKvDbEntity.h>

@@ -8,7 +8,7 @@
 #include "KVSHostGate/KvArrowTypes.h"
 #include "KVSHostGate/KvGetEntityStyle.h"
 #include "Managers/IdLinkMap.h"
-#include "Pseudo/KvsDbObject.h"
+#include "kvsBaseObject/kvsDbObject.h"
 
 #include <CKvDbObject.h>
 #include <KvTyp/KvTypGeometry.h>

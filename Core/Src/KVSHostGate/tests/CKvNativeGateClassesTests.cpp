@@ -2,7 +2,7 @@
 // class by product, refusals that change nothing, the pool running out, and the objects each slot makes.
 #include "GateUtils/ProductDxfPrefix.h"
 #include "NativeGateFixture.h"
-#include "Pseudo/KvsDbObject.h"
+#include "kvsBaseObject/kvsDbObject.h"
 #include "kvsBaseObject/NewDbObjectForClass.h"
 #include "kvsBaseObject/ObjectConstructors.h"
 

@@ -6,7 +6,7 @@
 #include "KVSHostGate/KvRxObjectExtension.h"
 #include "Managers/IdLinkMap.h"
 #include "NativeGateFixture.h"
-#include "Pseudo/KvsDbObject.h"
+#include "kvsBaseObject/kvsDbObject.h"
 #include "Pseudo/ModuleEntities.h"
 
 #include <Host/AcDbBlockReference.h>

@@ -2,7 +2,7 @@
 // the descriptor cache, and the cache cleared when the class is deleted.
 #include "GateHostFixture.h"
 #include "GateUtils/ProductDxfPrefix.h"
-#include "Pseudo/KvsDbObject.h"
+#include "kvsBaseObject/kvsDbObject.h"
 #include "kvsBaseObject/ModuleClasses.h"
 
 #include <Host/AcRx.h>

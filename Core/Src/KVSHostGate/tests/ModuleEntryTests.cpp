@@ -11,10 +11,11 @@
 #include "KVSHostGate/ModuleObjects.h"
 #include "Managers/CKvsTransactionManager.h"
 #include "Palette/PaletteRows.h"
-#include "Pseudo/KvsDbObject.h"
+#include "kvsBaseObject/kvsDbObject.h"
 #include "Pseudo/ModuleEntities.h"
 #include "Resources/GateStrings.h"
 #include "WiringRowScope.h"
+#include "kvsBaseObject/CBaseMatchProperties.h"
 #include "kvsBaseObject/ModuleClasses.h"
 #include "kvsBaseObject/ObjectConstructors.h"
 
@@ -242,6 +243,10 @@ TEST_F(ModuleEntryTest, InitAndUnloadRunInTheirWholeOrder) {
       "monitor start",
   };
   EXPECT_EQ(Lines(kOrderChannels), init);
+  // The match-properties extension kvsDbObject's class answers is the module's own.
+  AcRxClass* const objectClass = acrxFindAcRxClass(u"kvsDbObject");
+  ASSERT_NE(objectClass, nullptr);
+  EXPECT_EQ(objectClass->queryX(AcDbMatchProperties::desc()), &BaseMatchPropertiesObject());
 
   // A class the platform registered at run time goes with the pool.
   ASSERT_EQ(gpKvNativeGate->registerDatabaseClass(KvsPlatformGuid(1, 0x7E57), u"Probe", nullptr), S_OK);

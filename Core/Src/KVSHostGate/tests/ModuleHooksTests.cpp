@@ -5,7 +5,7 @@
 #include "GateHostFixture.h"
 #include "KVSHostGate/IsModuleEntity.h"
 #include "KVSHostGate/KvGetLayerId.h"
-#include "Pseudo/KvsDbObject.h"
+#include "kvsBaseObject/kvsDbObject.h"
 #include "Pseudo/ModuleEntities.h"
 
 #include <Host/AcDbCurves.h>

@@ -8,7 +8,7 @@
 #include "Managers/CloseObject.h"
 #include "Managers/IdLinkMap.h"
 #include "Managers/OpenObject.h"
-#include "Pseudo/KvsDbObject.h"
+#include "kvsBaseObject/kvsDbObject.h"
 #include "scenario/ScenarioSetup.h"
 
 #include <CKvDbEntity.h>

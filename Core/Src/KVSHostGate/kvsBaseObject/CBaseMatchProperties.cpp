@@ -1,0 +1,67 @@
+// Matching properties onto a kvsDbObject.
+#include "kvsBaseObject/CBaseMatchProperties.h"
+
+#include "Managers/CHeldOpenObject.h"
+#include "Managers/IdLinkMap.h"
+
+#include <IKvObjects.h>
+#include <KvTyp/KvTyp.h>
+#include <KvsPtr.h>
+
+#include <Host/AcDbXdata.h>
+
+namespace {
+
+using DbEntityPtr = MComQIPtr<IKvDbEntity, &IID_IKvDbEntity>;
+
+// The platform entity of a host object: its work id (made when missing) through the object manager.
+DbEntityPtr PlatformEntityOf(const AcDbObject* object) {
+  if (!gpKvObjManager) return {};
+  const kvsWorkID& id = gIdsManager.getKvsIdByAcadId(object->objectId(), true);
+  if (id.isNull()) return {};
+  IKvObject* found = nullptr;
+  if (gpKvObjManager->GetObjectByID(id, &found) != S_OK || !found) return {};
+  DbEntityPtr entity(found);
+  found->Release();
+  return entity;
+}
+
+void CopyHostProperties(const AcDbEntity* source, AcDbEntity* target, unsigned int flags) {
+  using M = AcDbMatchProperties;
+  if (flags & M::kColorFlag) target->setColor(source->color(), true);
+  if (flags & M::kLweightFlag) target->setLineWeight(source->lineWeight(), true);
+  if (flags & M::kLayerFlag) target->setLayer(source->layerId(), true);
+  if (flags & M::kLtypeFlag) target->setLinetype(source->linetypeId(), true);
+  if (flags & M::kLtscaleFlag) target->setLinetypeScale(source->linetypeScale(), true);
+  if (flags & M::kPlotstylenameFlag) {
+    ACHAR* name = source->plotStyleName();
+    target->setPlotStyleName(name, true);
+    acutDelString(name);
+  }
+  if (flags & M::kMaterialFlag) target->setMaterial(source->materialId(), true);
+  if (flags & M::kTransparencyFlag) target->setTransparency(source->transparency(), true);
+}
+
+// The target's entity part takes over the source's properties the flags name. The entity parts have
+// no match operation yet: nothing is matched.
+void MatchSinks(IKvEntity* /*target*/, IKvEntity* /*source*/, unsigned int /*flags*/) {}
+
+}  // namespace
+
+void CBaseMatchProperties::copyProperties(AcDbEntity* source, AcDbEntity* target, unsigned int flags) const {
+  if (!source || !target) return;
+  CopyHostProperties(source, target, flags);
+
+  const CHeldOpenObject heldSource(source);
+  const CHeldOpenObject heldTarget(target);
+  const DbEntityPtr from = PlatformEntityOf(source);
+  const DbEntityPtr to = PlatformEntityOf(target);
+  if (!from || !to || !from->m_pSink.p || !to->m_pSink.p) return;
+  MatchSinks(to->m_pSink.p, from->m_pSink.p, flags);
+  to->update();
+}
+
+CBaseMatchProperties& BaseMatchPropertiesObject() {
+  static CBaseMatchProperties object;
+  return object;
+}

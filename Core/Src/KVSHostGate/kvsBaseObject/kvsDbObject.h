@@ -1,0 +1,113 @@
+// kvsDbObject: the custom host entity in which a drawing keeps one platform object. The host drives it
+// like any curve; it answers by forwarding to its CKVSEntity2 part or by asking the platform object's
+// entity part directly.
+#pragma once
+
+#include "IGate/KvsHostCallbacks.h"
+#include "KVSEntity/CKVSEntity2.h"
+
+#include <Host/AcDb.h>
+#include <Host/AcDbCurves.h>
+
+class kvsDbObject : public AcDbCurve, public CKVSEntity2 {
+ public:
+  ACRX_DECLARE_MEMBERS(kvsDbObject)
+  // No platform object, no converter, host fields first, the class's own descriptor.
+  kvsDbObject() = default;
+  // As the default, with a converter and the pointer stored beside it.
+  kvsDbObject(KvsHostFilingCallback converter, void* converterContext)
+      : m_pfnConverter(converter), m_pConverterContext(converterContext) {}
+  // The CKVSEntity2 part goes first (it releases the platform object), then the host base.
+  ~kvsDbObject() override = default;
+
+  // Registers the class "kvsDbObject" under "AcDbCurve" (the module's registration routine) when the
+  // host does not know it yet and rebuilds the hierarchy; the class.
+  static AcRxClass* rxInit();
+  // The pseudo-constructor the host is given: a new object on the host heap, null when the heap fails.
+  static AcRxObject* pseudoConstructor();
+
+  // The mix-in's answers for this host object: the host's linetype scale, ids and access checks.
+  KVS_ENTITY2_HOST_ANSWERS(AcDbCurve)
+
+  // ---- The host class this object reports ----
+  // Null for a plain kvsDbObject, whose isA answers the class of kvsDbObject.
+  AcRxClass* instanceClass() const { return m_pInstanceClass; }
+  void setInstanceClass(AcRxClass* instanceClass) { m_pInstanceClass = instanceClass; }
+
+  // ---- Legacy conversion and the low-level gate's callbacks ----
+  KvsHostFilingCallback converter() const { return m_pfnConverter; }
+  void setConverter(KvsHostFilingCallback callback) { m_pfnConverter = callback; }
+  // The pointer stored with the converter. The low-level gate keeps its one-time callback there: the
+  // callback its slot 2 runs at the entity's first open through it (null when none or already run).
+  void* converterContext() const { return m_pConverterContext; }
+  KvsHostOneTimeCallback oneTimeCallback() const {
+    return reinterpret_cast<KvsHostOneTimeCallback>(m_pConverterContext);
+  }
+  void setOneTimeCallback(KvsHostOneTimeCallback callback) {
+    m_pConverterContext = reinterpret_cast<void*>(callback);
+  }
+  // With a converter, whether the host entity fields are read before it runs (true by default).
+  bool hostFieldsFirst() const { return m_bHostFieldsFirst; }
+  void setHostFieldsFirst(bool first) { m_bHostFieldsFirst = first; }
+  // True while applyPartialUndo runs.
+  bool inPartialUndo() const { return m_bInPartialUndo; }
+
+  // ---- Host queries ----
+  // 30 without a platform object; otherwise the platform entity's bound block flattened to z = 0.
+  // A platform object without a valid bound block answers 30 as well.
+  Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
+  // Appends the platform entity's snap points of the mode (pick and last point passed on, the marker,
+  // view and geometry ids not); always eOk, with no points without a platform object.
+  Acad::ErrorStatus getOsnapPoints(AcDb::OsnapMode mode, Adesk::IntPtr gsSelectionMark, const AcGePoint3d& pickPoint,
+                                   const AcGePoint3d& lastPoint, const AcGeMatrix3d& viewXform,
+                                   AcGePoint3dArray& snapPoints, AcGeIntArray& geomIds) const override;
+  // The mix-in's explode; a failure answers eNotApplicable.
+  Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
+  // A kvsDbObject never reports a plane of its own.
+  bool isPlanar() const { return false; }
+  // The class's part of handing its place over to newObject: the mix-in's hand-over of the platform
+  // object (eInvalidInput without a new object). The host's handOverTo has no class hook here, so
+  // whoever hands a kvsDbObject over calls this first and goes on only on eOk.
+  Acad::ErrorStatus subHandOverTo(AcDbObject* newObject);
+
+  // ---- Notifications as a persistent reactor of other host objects ----
+  // Tells the platform object manager that the watched object changed (a dependency of kind 1): an
+  // attribute stands for its block reference, a field for the object that carries it. Nothing without
+  // a platform object, while its bit 0x4 is set, or for a database being saved.
+  void modified(const AcDbObject* dbObj) override;
+  // Tells the platform object manager of an erase (kind 2), with the erased object held open; nothing
+  // for an unerase, without a platform object or while its bit 0x4 is set.
+  void erased(const AcDbObject* dbObj, Adesk::Boolean erasing = true) override;
+  // The host's partial undo with m_bInPartialUndo set; an exception it throws is logged and swallowed.
+  // Always eOk.
+  Acad::ErrorStatus applyPartialUndo(AcDbDwgFiler* undoFiler, AcRxClass* classObj) override;
+
+ protected:
+  Adesk::Boolean subWorldDraw(AcGiWorldDraw* draw) override;
+  void subViewportDraw(AcGiViewportDraw* draw) override;
+  Acad::ErrorStatus subErase(bool erasing) override;
+  Acad::ErrorStatus subClose() override;
+  Acad::ErrorStatus subGetSubentPathsAtGsMarker(AcDb::SubentType type, Adesk::GsMarker gsMark,
+                                                const AcGePoint3d& pickPoint, const AcGeMatrix3d& viewXform,
+                                                int& numPaths, AcDbFullSubentPath*& subentPaths, int numInserts,
+                                                AcDbObjectId* entAndInsertStack) const override;
+  Acad::ErrorStatus subGetGsMarkersAtSubentPath(const AcDbFullSubentPath& subPath,
+                                                AcArray<Adesk::GsMarker>& gsMarkers) const override;
+  AcDbEntity* subSubentPtr(const AcDbFullSubentPath& id) const override;
+  Acad::ErrorStatus subIntersectWith(const AcDbEntity* entity, AcDb::Intersect intType, AcGePoint3dArray& points,
+                                     Adesk::GsMarker thisGsMarker, Adesk::GsMarker otherGsMarker) const override;
+  Acad::ErrorStatus subIntersectWith(const AcDbEntity* entity, AcDb::Intersect intType, const AcGePlane& projPlane,
+                                     AcGePoint3dArray& points, Adesk::GsMarker thisGsMarker,
+                                     Adesk::GsMarker otherGsMarker) const override;
+
+ private:
+  KvsHostFilingCallback m_pfnConverter = nullptr;
+  void* m_pConverterContext = nullptr;
+  bool m_bHostFieldsFirst = true;
+  AcRxClass* m_pInstanceClass = nullptr;
+  bool m_bInPartialUndo = false;
+};
+
+// The class registered under the name "AcDbTable" (the host's table, or the module's stand-in for it
+// while old tables are converted); null when none is.
+AcRxClass* TableClass();
