@@ -5,7 +5,7 @@
 #include "EntCvt/CEntCvt.h"
 #include "KVSEntity/EntityGeometryHooks.h"
 #include "KVSEntity/KvEdgeWalk.h"
-#include "Pseudo/KvsDbObject.h"
+#include "kvsBaseObject/kvsDbObject.h"
 #include "kvsBaseObject/ModuleClasses.h"
 
 #include <IKvEntities.h>

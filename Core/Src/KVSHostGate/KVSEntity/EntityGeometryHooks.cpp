@@ -4,7 +4,7 @@
 #include "EventsCaller/CEventsCaller.h"
 #include "KVSEntity/CKVSEntity2.h"
 #include "KVSHostGate/HiddenElements.h"
-#include "Pseudo/KvsDbObject.h"
+#include "kvsBaseObject/kvsDbObject.h"
 #include "Pseudo/PseudoPrimitives.h"
 
 #include <Host/AcGs.h>

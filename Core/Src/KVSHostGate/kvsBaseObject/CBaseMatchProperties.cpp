@@ -42,10 +42,6 @@ void CopyHostProperties(const AcDbEntity* source, AcDbEntity* target, unsigned i
   if (flags & M::kTransparencyFlag) target->setTransparency(source->transparency(), true);
 }
 
-// The target's entity part takes over the source's properties the flags name. The entity parts have
-// no match operation yet: nothing is matched.
-void MatchSinks(IKvEntity* /*target*/, IKvEntity* /*source*/, unsigned int /*flags*/) {}
-
 }  // namespace
 
 void CBaseMatchProperties::copyProperties(AcDbEntity* source, AcDbEntity* target, unsigned int flags) const {
@@ -57,7 +53,7 @@ void CBaseMatchProperties::copyProperties(AcDbEntity* source, AcDbEntity* target
   const DbEntityPtr from = PlatformEntityOf(source);
   const DbEntityPtr to = PlatformEntityOf(target);
   if (!from || !to || !from->m_pSink.p || !to->m_pSink.p) return;
-  MatchSinks(to->m_pSink.p, from->m_pSink.p, flags);
+  to->m_pSink->matchProperties(from->m_pSink.p, flags);
   to->update();
 }
 

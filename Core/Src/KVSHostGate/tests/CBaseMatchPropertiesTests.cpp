@@ -134,4 +134,20 @@ TEST_F(MatchPropertiesTest, OnePlatformEntityMissingCopiesHostPropertiesOnly) {
   copied->close();
 }
 
+// Both entities carry a platform entity with an entity part: the target's part matches the source's
+// with the same flags and the target platform object is updated.
+TEST_F(MatchPropertiesTest, BothPlatformEntitiesMatchTheirPartsAndTheTargetIsUpdated) {
+  const AcDbObjectId target = AddEntity(new AcDbLine(AcGePoint3d(0, 1, 0), AcGePoint3d(1, 1, 0)));
+  MObjPtr<NotingEntity> from = Bind(m_source);
+  MObjPtr<NotingEntity> to = Bind(target);
+  kvs::testing::journal("kvxctl.samples").clear();
+  Copy(target, M::kColorFlag | M::kLayerFlag);
+  EXPECT_EQ(kvs::testing::journal("kvxctl.samples").lines(),
+            (std::vector<std::string>{"TestShape.matchProperties 0x3"}));
+  EXPECT_EQ(to->calls, (std::vector<std::string>{"update"}));
+  EXPECT_TRUE(from->calls.empty());
+  gpKvObjManager->UnregisterObject(from->m_ID);
+  gpKvObjManager->UnregisterObject(to->m_ID);
+}
+
 }  // namespace

@@ -7,7 +7,7 @@
 #include "IGate/GateFlags.h"
 #include "KVSEntity/CKVSEntity2.h"
 #include "KVSEntity/EntityGeometryHooks.h"
-#include "Pseudo/KvsDbObject.h"
+#include "kvsBaseObject/kvsDbObject.h"
 
 #include <Host/AcDbViewport.h>
 #include <Host/Testing/GiRecorder.h>

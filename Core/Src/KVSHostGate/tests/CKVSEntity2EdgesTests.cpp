@@ -5,7 +5,7 @@
 #include "KVSEntity/EntityGeometryHooks.h"
 #include "KVSEntity/KvContractRenderer.h"
 #include "KVSEntity/KvEdgeWalk.h"
-#include "Pseudo/KvsDbObject.h"
+#include "kvsBaseObject/kvsDbObject.h"
 #include "Pseudo/PseudoPrimitives.h"
 #include "kvsBaseObject/ObjectConstructors.h"
 

@@ -185,7 +185,7 @@ void DrawRow(IKvObject* object) {
 
 // The create, add, change and draw rows with the gate's objects linked in. Enabled once the custom
 // entity's host overrides forward its drawing and sub-entities to the carrier.
-TEST(ScenarioSetup, DISABLED_TheChangedShapeDrawsAndPicksItsLine) {
+TEST(ScenarioSetup, TheChangedShapeDrawsAndPicksItsLine) {
   AttachedGate gate;
   ScenarioSetup scenario(gate);
   MObjPtr<IKvObject> shape = CreateRow();
