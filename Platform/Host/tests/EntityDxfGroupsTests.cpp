@@ -245,10 +245,15 @@ std::unique_ptr<AcDbEntity> Blank(const AcDbEntity& entity) {
 
 struct EntityDxfGroups : ::testing::Test {
   AcDbDatabase db{true, true};
+  AcDbDatabase* previous = nullptr;
   std::vector<AcDbObjectId> ids;
+  // The drawing is the working one, where entities that are not resident look their layers up.
   void SetUp() override {
+    previous = acdbHostApplicationServices()->workingDatabase();
+    acdbHostApplicationServices()->setWorkingDatabase(&db);
     for (const Row& row : Rows()) ids.push_back(AppendClosed(db, row.make(db)));
   }
+  void TearDown() override { acdbHostApplicationServices()->setWorkingDatabase(previous); }
   // Runs the check with each row's entity open for read.
   void ForEachRow(const std::function<void(const AcDbEntity&)>& check) {
     const std::vector<Row> rows = Rows();
