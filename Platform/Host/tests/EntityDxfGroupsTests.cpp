@@ -17,6 +17,7 @@
 #include <Host/AcDbWipeout.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -68,6 +69,17 @@ std::vector<Row> Rows() {
        [](AcDbDatabase&) {
          return new AcDbSpline(2, true, false, false, Points({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}),
                                Doubles({0, 0, 0, 1, 1, 1}), Doubles({1, 0.5, 1}), 1e-6, 1e-9);
+       }},
+      // The knot forms without clamped ends are written in the full form.
+      {"periodic spline",
+       [](AcDbDatabase&) {
+         return new AcDbSpline(2, false, true, true, Points({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}}),
+                               Doubles({0, 1, 2, 3, 4}), AcGeDoubleArray());
+       }},
+      {"open-form spline",
+       [](AcDbDatabase&) {
+         return new AcDbSpline(2, false, false, false, Points({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}}),
+                               Doubles({0, 1, 2, 3}), AcGeDoubleArray());
        }},
       {"fit spline",
        [](AcDbDatabase&) {
@@ -304,6 +316,17 @@ TEST_F(EntityDxfGroups, GroupsCarryTheFormatsCoordinatesAndNames) {
     }
     if (AcDbBlockReference::cast(&entity)) {
       EXPECT_EQ(find(groups(entity), 2).text, u"*Paper_Space");
+    }
+    // Splines: the counts name the groups, and the knots are the full form's, as readers check.
+    if (AcDbSpline::cast(&entity)) {
+      const std::vector<Item> items = groups(entity);
+      const auto count = [&](int code) {
+        return std::count_if(items.begin(), items.end(), [&](const Item& item) { return item.code == code; });
+      };
+      EXPECT_EQ(find(items, 72).integer, count(40));
+      EXPECT_EQ(find(items, 73).integer, count(10));
+      EXPECT_EQ(find(items, 74).integer, count(11));
+      EXPECT_EQ(count(40), count(10) + find(items, 71).integer + 1);
     }
     if (AcDbText::cast(&entity)) {
       EXPECT_EQ(find(groups(entity), 7).text, u"Standard");
