@@ -48,6 +48,7 @@ enum ErrorStatus : int {
   eAlreadyInDb = 28,
   eInvalidExtents = 30,  // an entity without geometric extents
   eObjectToBeDeleted = 36,  // a hand-over done: the caller deletes the old object
+  eMissingSubclass = 52,  // a DXF subclass marker a reader needs is not next
   eContainerNotEmpty = 67,
   eWasErased = 80,
   ePermanentlyErased = 81,  // creation undone, or purged
@@ -75,6 +76,8 @@ enum ErrorStatus : int {
   eBadDrawingVersion = 9012, // a format number this host does not read
   eDamagedDrawing = 9013,    // a length, count or record that does not fit what the file holds
   eDatabaseNotEmpty = 9014,
+  // DXF filing: the end of an object's groups (AcDbDxfFiler::readItem).
+  eEndOfFile = 9017,
   eFileNotFound = 9015,      // findFile found the file nowhere it looks  // readDwgFile into a database that holds more than an untouched default drawing
 };
 }  // namespace Acad
@@ -97,6 +100,7 @@ union ads_u_val {
   ACHAR* rstring;     // RTSTR
   Adesk::Int32 rlong;  // RTLONG
   ads_binary rbinary;  // binary chunks
+  Adesk::IntPtr rlname[2];  // an object id: its asOldId in rlname[0] (DXF id groups)
   Adesk::Int64 mnInt64;
 };
 

@@ -38,6 +38,7 @@ class AcDbDictionary;
 class AcDbDimStyleTable;
 class AcDbDimStyleTableRecord;
 class AcDbDwgFiler;
+class AcDbDxfFiler;
 class AcDbField;
 class AcDbIdMapping;
 class AcDbLayerTable;
@@ -273,6 +274,27 @@ class KVS_HOST_API AcDbObject : public AcRxObject {
   virtual Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const;
   virtual Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer);
 
+  // Filing through a DXF filer (Host/AcDbFiler.h), each class's groups after its parent's. The
+  // object's groups: 5 the handle; the persistent reactors as 330 groups between "102 {ACAD_REACTORS"
+  // and "102 }"; the extension dictionary as 360 between "102 {ACAD_XDICTIONARY" and "102 }"; 330 the
+  // owner. Both answer the filer's status when it is an error already. dxfInFields needs write access
+  // as dwgInFields does, keeps the object's own handle and leaves the object as it was when it fails
+  // (eRecordNotReadable for groups out of shape, eMissingSubclass for a missing subclass marker).
+  //
+  // The DXF form: both answer eNotImplementedYet, with nothing written or read, for an object whose
+  // class has no DXF form. A host class has one when its source declares it (src/dxf/DxfForm.h):
+  // AcDbObject, AcDbEntity and AcDbCurve (which have groups of their own or none), and each class whose
+  // groups are built. A class registered with newAcRxClass has the form of its nearest host ancestor,
+  // since it writes its own groups after that ancestor's; proxies and zombies have none.
+  virtual Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const;
+  virtual Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer);
+  // The whole DXF record: dxfOutFields, then the xdata (every application's, 1001 first). dxfIn runs
+  // dxfInFields, then takes the xdata groups after the object's (without the registered-application
+  // check, as a filer read does); xdata the xdata rules refuse answers eRecordNotReadable and the
+  // object stays as it was.
+  Acad::ErrorStatus dxfOut(AcDbDxfFiler* filer) const;
+  Acad::ErrorStatus dxfIn(AcDbDxfFiler* filer);
+
   // Puts newObject in this object's place: newObject (not resident, not this) takes the id, the owner
   // and, when asked, the xdata and the extension dictionary, and is left open for write and modified;
   // this object leaves the database, closed, and the caller deletes it. Answers eObjectToBeDeleted
@@ -451,6 +473,13 @@ class KVS_HOST_API AcDbEntity : public AcDbObject, public AcGiDrawable {
   // not one answers eRecordNotReadable.
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  // The object's groups, then "100 AcDbEntity" and the common properties: 8 layer, 6 linetype, 62
+  // colour index, 420 true colour (a true colour only), 370 lineweight, 48 linetype scale, 60
+  // visibility, 440 transparency (by layer not written), 347 material (when set). Reading takes them in
+  // any order up to the first other group, which it leaves; a layer or linetype the database does not
+  // hold, or a value the setter refuses, answers eRecordNotReadable.
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
 
   // The common properties and the subclass's own data (kvsEntitySnapshot).
   std::function<void()> kvsSnapshot() override;
@@ -855,6 +884,10 @@ class KVS_HOST_API AcDbDatabase {
   // share mode, conversion flag and password are accepted and ignored.
   Acad::ErrorStatus readDwgFile(const ACHAR* fileName, int shareMode = 0, bool allowCPConversion = false,
                                 const ACHAR* password = nullptr);
+  // Writes the drawing as a DXF file (AC1032, UTF-8) through a temporary file beside the target,
+  // renamed into place as saveAs does. A drawing holding a zombie, a proxy or an object whose class
+  // has no DXF form answers eNotImplementedYet and leaves no file (an existing one unchanged).
+  Acad::ErrorStatus dxfOut(const ACHAR* fileName);
   // Deep clone (Host/AcDbIdMapping.h; the clone rules in src/clone/DeepClone.h). Each runs in a
   // transaction of the destination and answers eOk, or undoes every clone and answers the failure.
   // Editor events: [beginWblock | beginInsert] → beginDeepClone → clones with objectAppended →

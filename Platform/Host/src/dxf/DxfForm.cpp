@@ -1,0 +1,37 @@
+// The host classes with a DXF form, and the rule that gives a derived class its nearest host class's.
+#include "dxf/DxfForm.h"
+
+#include "rx/ClassRegistry.h"
+
+#include <set>
+#include <string>
+
+namespace kvs::standin::host {
+
+namespace {
+
+// Filled by the static registrars; read only after static initialisation.
+std::set<std::u16string>& Forms() {
+  static std::set<std::u16string> forms;
+  return forms;
+}
+
+}  // namespace
+
+DxfFormRegistrar::DxfFormRegistrar(const ACHAR* hostClassName) { Forms().insert(hostClassName); }
+
+bool HasDxfForm(const AcRxClass* aClass) {
+  // The chain is short; the bound only guards against a cycle of unlinked parent names.
+  for (int depth = 0; aClass && depth < 64; ++depth) {
+    const ClassData& data = kvsRxClassAccess::Of(aClass);
+    if (data.host) return Forms().count(data.name) != 0;
+    if (data.parent) {
+      aClass = data.parent;
+      continue;
+    }
+    aClass = AcRxClass::cast(ClassRegistry::Instance().Classes().Find(data.parentName));
+  }
+  return false;
+}
+
+}  // namespace kvs::standin::host
