@@ -317,6 +317,8 @@ class KVS_HOST_API AcDbObject : public AcRxObject {
   // Stand-in hook for filing: puts the base fields and the class data (kvsSnapshot) back as they are
   // now. A class's dwgInFields takes it before its parent's part and runs it when a part fails.
   std::function<void()> kvsFilingSnapshot();
+  // The same for a DXF read, which also replaces the persistent reactors: those are put back too.
+  std::function<void()> kvsDxfFilingSnapshot();
 
  private:
   friend class kvs::standin::host::ObjectAccess;

@@ -67,6 +67,10 @@ class KVS_HOST_API AcDbDictionary : public AcDbObject {
   std::function<void()> kvsSnapshot() override;
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  // DXF: "100 AcDbDictionary", 280 0, 281 1, then each entry as 3 its key and 350 its id. Reading
+  // replaces the entries (the objects are not touched); a key without its id is unreadable.
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
 
  private:
   friend class kvs::standin::host::DefaultDrawing;
@@ -90,6 +94,10 @@ class KVS_HOST_API AcDbXrecord : public AcDbObject {
   std::function<void()> kvsSnapshot() override;
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  // DXF: "100 AcDbXrecord", 280 1, then the chain's groups. Reading takes every group up to the end of
+  // the object's groups as the new chain; a chain setFromRbChain refuses is unreadable.
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
 
  private:
   resbuf* m_pChain = nullptr;  // owned copy

@@ -261,8 +261,10 @@ class KVS_HOST_API AcDbMemoryDwgFiler : public AcDbDwgFiler {
 //   item of another value type, sets the filer status eFilerError; once the status is an error every
 //   read answers it and consumes nothing, and writes are ignored.
 // - pushBackItem puts the item read last back, so the next read answers it again. Only one item can be
-//   pushed back: a second push-back without a read between them (or one before any read) is misuse,
-//   and sets the filer status eFilerError.
+//   pushed back: a second push-back without a read between them (or one before any read, or after a
+//   read that answered eEndOfFile) is misuse, and sets the filer status eFilerError.
+// - A readItem while the status is an error answers it and steps over the item, so a loop that goes
+//   on after read errors still reaches eEndOfFile.
 // - atSubclassData(name) consumes the next group when it is a 100 of that name (case kept) and answers
 //   true; otherwise it leaves the item where it is and answers false.
 // - Reals and points carry the precision they were written with: kDfltPrec is the filer's default, 17

@@ -68,6 +68,10 @@ class KVS_HOST_API AcDbSymbolTableRecord : public AcDbObject {
   std::function<void()> kvsSnapshot() override;
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  // DXF: "100 AcDbSymbolTableRecord"; each record class then writes its own marker, 2 the name, 70
+  // its flags and its own groups (each class's groups are listed in src/tables/SymbolTableDxf.cpp).
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
 
  protected:
   // The subclass's own data for rollback; the base keeps the name.
@@ -104,6 +108,8 @@ class KVS_HOST_API AcDbLayerTableRecord : public AcDbSymbolTableRecord {
   Acad::ErrorStatus setDescription(const ACHAR* text);
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
 
  protected:
   std::function<void()> kvsRecordSnapshot() override;
@@ -134,6 +140,8 @@ class KVS_HOST_API AcDbLinetypeTableRecord : public AcDbSymbolTableRecord {
   void setDashLengthAt(int index, double length);
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
 
  protected:
   std::function<void()> kvsRecordSnapshot() override;
@@ -181,6 +189,8 @@ class KVS_HOST_API AcDbTextStyleTableRecord : public AcDbSymbolTableRecord {
   void setIsShapeFile(bool shape);
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
 
  protected:
   std::function<void()> kvsRecordSnapshot() override;
@@ -221,6 +231,8 @@ class KVS_HOST_API AcDbDimStyleTableRecord : public AcDbSymbolTableRecord {
   // After the name, every value in the table's order; a value the setters refuse is unreadable (301).
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
 
  protected:
   std::function<void()> kvsRecordSnapshot() override;
@@ -232,6 +244,8 @@ class KVS_HOST_API AcDbDimStyleTableRecord : public AcDbSymbolTableRecord {
 class KVS_HOST_API AcDbRegAppTableRecord : public AcDbSymbolTableRecord {
  public:
   ACRX_DECLARE_MEMBERS(AcDbRegAppTableRecord)
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
 };
 
 // A viewport record: the view of a space in one viewport. "*Active" is the current viewport of model
@@ -257,6 +271,8 @@ class KVS_HOST_API AcDbViewportTableRecord : public AcDbSymbolTableRecord {
   // After the name: width, height, centre, target; a value the setters refuse is unreadable (301).
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
 
  protected:
   std::function<void()> kvsRecordSnapshot() override;
@@ -313,6 +329,8 @@ class KVS_HOST_API AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   const std::vector<AcDbObjectId>& kvsEntityIds() const { return m_entities; }
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
 
  protected:
   std::function<void()> kvsRecordSnapshot() override;
@@ -381,6 +399,8 @@ class KVS_HOST_API AcDbSymbolTable : public AcDbObject {
   std::function<void()> kvsSnapshot() override;
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
 
  protected:
   // Whether the record is of the table's kind.

@@ -324,7 +324,9 @@ bool FillResbuf(const AcDbMemoryDxfFiler::Item& item, resbuf& rb) {
 Acad::ErrorStatus AcDbMemoryDxfFiler::readItem(resbuf* rb) {
   if (!rb) kvs::testing::misuse("readItem without a result buffer");
   if (!HasObjectItem()) {
+    // Nothing was read: a push-back now would hand back an item the caller has dealt with.
     rb->restype = static_cast<Adesk::Int16>(AcDb::kDxfInvalid);
+    m_canPushBack = false;
     return m_status != Acad::eOk ? m_status : Acad::eEndOfFile;
   }
   if (m_status != Acad::eOk) {

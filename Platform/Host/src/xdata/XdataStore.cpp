@@ -184,6 +184,31 @@ resbuf* CopyItems(const Group& group) {
 
 bool kvs::standin::host::IsXdataItem(const resbuf& rb) { return ValidItem(rb); }
 
+Acad::ErrorStatus XdataStore::FromChain(const resbuf* chain, XdataStore*& store) {
+  store = nullptr;
+  if (!chain) return Acad::eOk;
+  const std::optional<std::vector<Group>> groups = Split(chain);
+  if (!groups) return Acad::eRecordNotReadable;
+  auto* read = new XdataStore;
+  for (const Group& group : *groups) {
+    resbuf* items = group.first ? CopyItems(group) : nullptr;
+    if (group.first && !items) {
+      delete read;
+      return Acad::eOutOfMemory;
+    }
+    read->Put(group.app, items);
+  }
+  std::size_t size = 0;
+  for (const Part& part : read->Parts()) size += 1 + 2 + 2 * part.app.size() + kvsXdataSize(part.items);
+  if (size > kXdataMaxBytes || read->Empty()) {
+    const bool tooLarge = !read->Empty();
+    delete read;
+    return tooLarge ? Acad::eRecordNotReadable : Acad::eOk;
+  }
+  store = read;
+  return Acad::eOk;
+}
+
 resbuf* AcDbObject::xData(const ACHAR* regappName) const {
   if (!m_pXdata) return nullptr;
   resbuf* head = nullptr;

@@ -32,6 +32,10 @@ class XdataStore {
   // A new store of the filed parts (null when there are none). A part with an empty name or an item
   // that is not xdata answers eRecordNotReadable; nothing is kept on any failure.
   static Acad::ErrorStatus ReadFrom(AcDbDwgFiler& filer, XdataStore*& store);
+  // A new store of a whole chain as xData gives it (1001 first), without the registered-application
+  // check (null for null). A chain setXData refuses for its shape or its size answers
+  // eRecordNotReadable, eOutOfMemory when the heap refuses; nothing is kept on a failure.
+  static Acad::ErrorStatus FromChain(const resbuf* chain, XdataStore*& store);
   static bool SameApp(const std::u16string& a, const std::u16string& b);
 
   Part* Find(const std::u16string& app);
