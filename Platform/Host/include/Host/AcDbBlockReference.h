@@ -59,6 +59,9 @@ class KVS_HOST_API AcDbBlockReference : public AcDbEntity {
 
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  // DXF groups after the parent's (src/dxf/).
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
   std::function<void()> kvsEntitySnapshot() override;
 
  protected:

@@ -45,6 +45,9 @@ class KVS_HOST_API AcDbDimension : public AcDbEntity {
   // After the entity's fields: the style id, the override flags and the dimension's own values.
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  // DXF groups after the parent's (src/dxf/).
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
   std::function<void()> kvsEntitySnapshot() override;
 
  private:
@@ -65,8 +68,15 @@ class KVS_HOST_API AcDbDimension : public AcDbEntity {
     ACRX_DECLARE_MEMBERS(CLASS)           \
   };
 
+// The rotated dimension: the dimension's data, with its own DXF groups (src/dxf/). DXF "DIMENSION".
+class KVS_HOST_API AcDbRotatedDimension : public AcDbDimension {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbRotatedDimension)
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+};
+
 // DXF "DIMENSION" unless noted.
-KVS_HOST_DIMENSION_ROW(AcDbRotatedDimension)
 KVS_HOST_DIMENSION_ROW(AcDbAlignedDimension)
 KVS_HOST_DIMENSION_ROW(AcDbRadialDimension)
 KVS_HOST_DIMENSION_ROW(AcDbDiametricDimension)

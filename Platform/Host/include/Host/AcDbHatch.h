@@ -147,6 +147,9 @@ class KVS_HOST_API AcDbHatch : public AcDbEntity {
 
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  // DXF groups after the parent's (src/dxf/).
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
 
   // Snap points: the nearest mode (kOsModeNear) only. The selection marker m (1 to numLoops) names
   // loop m - 1; its point nearest to pickPoint (in the hatch's plane, z 0) is appended. eInvalidInput

@@ -77,6 +77,9 @@ class KVS_HOST_API AcDbPolyline : public AcDbEntity {
   Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  // DXF groups after the parent's (src/dxf/).
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
   std::function<void()> kvsEntitySnapshot() override;
 
  protected:

@@ -80,6 +80,9 @@ class KVS_HOST_API AcDbText : public AcDbEntity {
                                   AcDbIntArray& geomIds) const override;
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  // DXF groups after the parent's (src/dxf/).
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
   std::function<void()> kvsEntitySnapshot() override;
 
  protected:
@@ -200,6 +203,9 @@ class KVS_HOST_API AcDbMText : public AcDbEntity {
 
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  // DXF groups after the parent's (src/dxf/).
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
   std::function<void()> kvsEntitySnapshot() override;
 
  protected:

@@ -32,6 +32,9 @@ class KVS_HOST_API AcDbRasterImage : public AcDbEntity {
 
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  // DXF groups after the parent's (src/dxf/).
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
 
  protected:
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
@@ -58,6 +61,10 @@ class KVS_HOST_API AcDbWipeout : public AcDbRasterImage {
   // fewer than two points, a zero or non-finite extent, or values that are not finite.
   static Acad::ErrorStatus fitPointsToImage(AcGePoint2dArray& points, AcGePoint2d& minPoint, double& scale,
                                             bool flipY = false);
+
+  // The image's DXF groups, then the wipeout's marker (src/dxf/).
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
 };
 
 // Typed opens: eNotThatKindOfClass (nothing left open) for an object of another class.
