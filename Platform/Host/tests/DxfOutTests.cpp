@@ -1,4 +1,5 @@
-// DXF files: the group encoding, and the drawings refused with nothing left behind.
+// DXF files: a small drawing made through the host's API written out and read back by ezdxf, the
+// group encoding, and the drawings refused with nothing left behind.
 #include <Host/AcDb.h>
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbDictionary.h>
@@ -131,6 +132,65 @@ class DxfOut : public testing::Test {
 
   AcDbDatabase* m_db = nullptr;
 };
+
+// Each byte value, 300 of them: three chunks of at most 127 bytes.
+std::vector<unsigned char> XdataBytes() {
+  std::vector<unsigned char> bytes(300);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 7 + 3);
+  return bytes;
+}
+
+std::string Hex(const std::vector<unsigned char>& bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string text;
+  for (unsigned char b : bytes) text += {digits[b >> 4], digits[b & 0xF]};
+  return text;
+}
+
+TEST_F(DxfOut, ASmallDrawingReadsBackInEzdxf) {
+  const AcDbObjectId layer = AddRecord(&AcDbDatabase::getLayerTable, new AcDbLayerTableRecord, u"Слой");
+  AddRecord(&AcDbDatabase::getRegAppTable, new AcDbRegAppTableRecord, u"KvsXdata5");
+  const AcDbObjectId style = AddRecord(&AcDbDatabase::getDimStyleTable, new AcDbDimStyleTableRecord, u"Plan");
+
+  const std::vector<unsigned char> bytes = XdataBytes();
+  Append(new AcDbLine({0, 0, 0}, {10, 0, 0}), [&](AcDbEntity& line) {
+    EXPECT_EQ(line.setLayer(layer), Acad::eOk);
+    resbuf* xdata = acutBuildList(kXdRegAppName, u"KvsXdata5", kXdBinaryChunk, 127, bytes.data(), kXdBinaryChunk,
+                                  127, bytes.data() + 127, kXdBinaryChunk, 46, bytes.data() + 254, 0);
+    EXPECT_EQ(line.setXData(xdata), Acad::eOk);
+    acutRelRb(xdata);
+  });
+  Append(new AcDbArc({1, 2, 0}, AcGeVector3d::kZAxis, 3, 0, std::numbers::pi / 2));
+  Append(new AcDbText({0, 5, 0}, u"A\nB^C"));
+  Append(new AcDbRotatedDimension, [&](AcDbEntity& dimension) {
+    EXPECT_EQ(AcDbDimension::cast(&dimension)->setDimensionStyle(style), Acad::eOk);
+  });
+  auto* xrecord = new AcDbXrecord;
+  const unsigned char blob[3] = {1, 2, 3};
+  resbuf* chain = acutBuildList(300, u"KvDocData", 90, 3, 310, 3, blob, 0);
+  ASSERT_EQ(xrecord->setFromRbChain(*chain), Acad::eOk);
+  acutRelRb(chain);
+  AddToNamedObjects(u"KVS_DICT", xrecord);
+
+  const fs::path file = Path("small.dxf");
+  ASSERT_EQ(m_db->dxfOut(Wide(file).c_str()), Acad::eOk);
+  const kvs::testing::host::DxfCheck check = kvs::testing::host::checkDxfFile(file);
+  ASSERT_TRUE(check.passed) << check.report;
+  for (const std::string& line : {
+           std::string("header $ACADVER AC1032"),
+           std::string("layer Слой"),
+           std::string("entity LINE layer=Слой start=(0,0,0) end=(10,0,0)"),
+           std::string("entity ARC layer=0 center=(1,2,0) radius=3 angles=0,90"),
+           std::string(R"(entity TEXT layer=0 text="A\nB^C")"),
+           std::string(R"(entity DIMENSION layer=0 style="Plan" block="*D1")"),
+           "xdata LINE KvsXdata5 " + Hex(bytes),
+           std::string("dictionary KVS_DICT XRECORD"),
+           std::string("xrecord KVS_DICT 300=KvDocData 90=3 310=010203"),
+       })
+    EXPECT_THAT(check.lines, Contains(line)) << check.report;
+  EXPECT_THAT(ReadText(file), HasSubstr("  1\nA^JB^ C\n")) << "the text is escaped in the file";
+  EXPECT_EQ(Entries(kvs::testing::scratch()), std::vector<std::string>{"small.dxf"}) << "no temporary left";
+}
 
 // Drawings the writer refuses, and a folder it cannot write: the status, no file, no temporary, an
 // existing file unchanged.
