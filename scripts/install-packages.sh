@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev sqlite3
   postgresql libpq-dev
   libncurses-dev tmux
+  python3 python3-ezdxf
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
 )
 

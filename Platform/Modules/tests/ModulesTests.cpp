@@ -7,18 +7,14 @@
 #include <Windows/Kernel.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
+#include <Windows/Testing/Programs.h>
 #include <Windows/Testing/Testing.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -196,52 +192,11 @@ TEST(Modules, TrelmarkAnswersFromTheScript) {
   EXPECT_TRUE(FreeLibrary(trelmark));
 }
 
-struct ChildRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Drain(int descriptor) {
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = read(descriptor, buffer, sizeof buffer)) > 0;)
-    text.append(buffer, static_cast<std::size_t>(n));
-  close(descriptor);
-  return text;
-}
-
-// Runs the program with no arguments; its output is small, so reading the pipes one after the other
-// cannot block it.
-ChildRun RunProgram(const char* program) {
-  int out[2], err[2];
-  ChildRun run;
-  if (pipe(out) != 0 || pipe(err) != 0) return run;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  posix_spawn_file_actions_addclose(&actions, err[0]);
-  char* argv[] = {const_cast<char*>(program), nullptr};
-  pid_t pid = 0;
-  int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  close(err[1]);
-  run.out = Drain(out[0]);
-  run.err = Drain(err[0]);
-  int status = 0;
-  if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-    run.exitCode = WEXITSTATUS(status);
-  return run;
-}
-
 TEST(Modules, ProgramLoadsThemFromItsFolderWithSilentDefaults) {
-  ChildRun run = RunProgram(KVS_MODULE_PROGRAM);
+  const kvs::testing::ProgramRun run = kvs::testing::runProgram(KVS_MODULE_PROGRAM, {});
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.out, "zr loaded\nkvdata loaded\nZRF01 0\n");
-  EXPECT_EQ(run.err, "") << "a program logs nothing and needs no script";
+  EXPECT_EQ(run.output, "zr loaded\nkvdata loaded\nZRF01 0\n");
+  EXPECT_EQ(run.errors, "") << "a program logs nothing and needs no script";
 }
 
 }  // namespace

@@ -454,6 +454,7 @@ class KVS_HOST_API AcDbMemoryDxfFiler : public AcDbDxfFiler {
     AcDbHandle handle;                 // kHandle
     AcDbObjectId id;                   // the four id types
     int precision = kDfltPrec;         // kReal and kPoint: significant digits, or kDfltPrec
+    bool twoD = false;                 // kPoint written by writePoint2d: a file gives it x and y only
   };
 
   explicit AcDbMemoryDxfFiler(AcDb::FilerType type = AcDb::kFileFiler, AcDbDatabase* database = nullptr);

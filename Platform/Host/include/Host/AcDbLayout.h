@@ -9,6 +9,9 @@
 class KVS_HOST_API AcDbPlotSettings : public AcDbObject {
  public:
   ACRX_DECLARE_MEMBERS(AcDbPlotSettings)
+  // "100 AcDbPlotSettings" with a plain page's groups (nothing of plotting is kept); reading skips them.
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
 };
 
 // The layout of a space: its name, its block record (model or paper space) and its tab order. Kept in
@@ -31,6 +34,10 @@ class KVS_HOST_API AcDbLayout : public AcDbPlotSettings {
   // After the object's fields: name, block record (soft pointer), tab order.
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  // "100 AcDbLayout": 1 name, 70, 71 tab order, limits, base, extents and UCS (defaults), 330 block
+  // record. Reading takes the name, tab order and block record back.
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
   std::function<void()> kvsSnapshot() override;
 
  private:

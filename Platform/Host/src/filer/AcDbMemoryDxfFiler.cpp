@@ -156,7 +156,9 @@ Acad::ErrorStatus AcDbMemoryDxfFiler::writePoint3d(int groupCode, const AcGePoin
   return Append(std::move(item));
 }
 Acad::ErrorStatus AcDbMemoryDxfFiler::writePoint2d(int groupCode, const AcGePoint2d& value, int precision) {
-  return writePoint3d(groupCode, AcGePoint3d(value.x, value.y, 0.0), precision);
+  const Acad::ErrorStatus status = writePoint3d(groupCode, AcGePoint3d(value.x, value.y, 0.0), precision);
+  if (status == Acad::eOk && !m_items.empty()) m_items.back().twoD = true;
+  return status;
 }
 Acad::ErrorStatus AcDbMemoryDxfFiler::writeVector3d(int groupCode, const AcGeVector3d& value, int precision) {
   return writePoint3d(groupCode, AcGePoint3d(value.x, value.y, value.z), precision);

@@ -3,15 +3,13 @@
 #include "ScriptFile.h"
 
 #include <Windows/Strings.h>
+#include <Windows/Testing/Programs.h>
 #include <Windows/Testing/Testing.h>
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -31,37 +29,14 @@ struct Outcome {
   std::string out, err;
 };
 
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Runs the program with the arguments in the scratch folder, its output and errors caught in files.
+// Runs the program with the arguments in the scratch folder; a run still going after 110 seconds (the
+// test's own limit is 120) is killed.
 Outcome RunHost(const std::vector<std::string>& arguments, const fs::path& program = KVS_HOST_PROGRAM) {
-  const fs::path folder = kvs::testing::scratch();
-  const std::string outFile = (folder / "run.out").string(), errFile = (folder / "run.err").string();
-  const std::string programFile = program.string();
-  std::vector<char*> argv{const_cast<char*>(programFile.c_str())};
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-
-  const pid_t child = fork();
-  if (child == 0) {
-    const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0 || err < 0 || chdir(folder.c_str()) != 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  Outcome outcome;
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child) return outcome;
-  outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  outcome.out = ReadAll(outFile);
-  outcome.err = ReadAll(errFile);
-  return outcome;
+  kvs::testing::ProgramOptions options;
+  options.folder = kvs::testing::scratch();
+  options.limit = std::chrono::seconds(110);
+  const kvs::testing::ProgramRun run = kvs::testing::runProgram(program, arguments, options);
+  return {run.signal ? 128 + run.signal : run.exitCode, run.output, run.errors};
 }
 
 // Each marker is found in a later line of the output than the one before it; the first one missing.

@@ -5,13 +5,9 @@
 #include <Windows/Kernel.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
+#include <Windows/Testing/Programs.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
@@ -222,23 +218,12 @@ TEST(KvBrowserConvert, OldVersionsBecomeCurrentFiles) {
 }
 
 // What the sqlite3 shell (the Debian package's) prints for one statement on a file, run directly with an
-// argument vector; nullopt
-// when the shell is not installed or fails.
+// argument vector; nullopt when the shell is not installed or fails.
 std::optional<std::string> SqliteShell(const std::u16string& file, const char* statement) {
-  std::string database = ToUtf8(file), output = (kvs::testing::scratch() / "shell.out").string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  char* argv[] = {const_cast<char*>("sqlite3"), const_cast<char*>("-bail"), const_cast<char*>("-readonly"),
-                  database.data(), const_cast<char*>(statement), nullptr};
-  pid_t pid = 0;
-  int status = -1;
-  bool ran = posix_spawn(&pid, "/usr/bin/sqlite3", &actions, nullptr, argv, environ) == 0 && waitpid(pid, &status, 0) == pid;
-  posix_spawn_file_actions_destroy(&actions);
-  std::string text = ReadFile(FromUtf8(output));
-  std::filesystem::remove(output);
-  if (!ran || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-  return text;
+  const kvs::testing::ProgramRun run =
+      kvs::testing::runProgram("/usr/bin/sqlite3", {"-bail", "-readonly", ToUtf8(file), statement});
+  if (run.exitCode != 0) return std::nullopt;
+  return run.output;
 }
 
 TEST(KvBrowserFiles, TheSqliteShellReadsWhatTheLibraryWrites) {

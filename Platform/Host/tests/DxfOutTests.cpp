@@ -1,0 +1,238 @@
+// DXF files: a small drawing made through the host's API written out and read back by ezdxf, the
+// group encoding, and the drawings refused with nothing left behind.
+#include <Host/AcDb.h>
+#include <Host/AcDbCurves.h>
+#include <Host/AcDbDictionary.h>
+#include <Host/AcDbDimensions.h>
+#include <Host/AcDbProxy.h>
+#include <Host/AcDbSymbolTables.h>
+#include <Host/AcDbText.h>
+#include <Host/AcDbXdata.h>
+#include <Host/AcDbXline.h>
+#include <Host/Testing/DxfTesting.h>
+#include <Host/Testing/HostTesting.h>
+#include <Windows/Testing/Testing.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "dxf/DxfEncoder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kvs::standin::host::DxfEncoder;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+
+std::u16string Wide(const fs::path& path) { return path.u16string(); }
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> Entries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// The groups of one value each, and what the file holds for them.
+TEST(DxfEncoder, TextRealsHandlesAndChunks) {
+  struct Row {
+    const char* name;
+    std::function<bool(DxfEncoder&)> write;
+    std::string text;
+  } rows[] = {
+      {"line break and caret escaped", [](DxfEncoder& e) { e.Text(1, u"A\nB^C\r\t"); return true; }, "  1\nA^JB^ C^M^I\n"},
+      {"nul and other controls", [](DxfEncoder& e) { e.Text(1, std::u16string(u"a\0b\x1F", 4)); return true; },
+       "  1\na^@b^_\n"},
+      {"UTF-8", [](DxfEncoder& e) { e.Text(8, u"Слой"); return true; }, "  8\n\xD0\xA1\xD0\xBB\xD0\xBE\xD0\xB9\n"},
+      {"shortest real that reads back", [](DxfEncoder& e) { return e.Real(40, 0.1); }, " 40\n0.1\n"},
+      {"whole real keeps a point", [](DxfEncoder& e) { return e.Real(40, -5.0); }, " 40\n-5.0\n"},
+      {"tiny real", [](DxfEncoder& e) { return e.Real(40, 5e-324); }, " 40\n5e-324\n"},
+      {"asked precision", [](DxfEncoder& e) { return e.Real(40, 2.0 / 3.0, 4); }, " 40\n0.6667\n"},
+      {"not finite", [](DxfEncoder& e) { return !e.Real(40, std::nan("")) && !e.Real(40, INFINITY); }, ""},
+      {"point", [](DxfEncoder& e) { const double p[3] = {1, 2.5, 0}; return e.Point(10, p); },
+       " 10\n1.0\n 20\n2.5\n 30\n0.0\n"},
+      {"2D point", [](DxfEncoder& e) { const double p[3] = {-1, 3, 0}; return e.Point(10, p, -1, true); },
+       " 10\n-1.0\n 20\n3.0\n"},
+      {"point not finite", [](DxfEncoder& e) { const double p[3] = {1, NAN, 0}; return !e.Point(10, p); }, ""},
+      {"handle", [](DxfEncoder& e) { e.Handle(5, 0x2AF); e.Handle(330, 0); return true; }, "  5\n2AF\n330\n0\n"},
+      {"binary chunk", [](DxfEncoder& e) { const unsigned char b[] = {0x00, 0xAB, 0x7F}; e.Binary(1004, b, 3); return true; },
+       "1004\n00AB7F\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string out;
+    DxfEncoder encoder(out);
+    EXPECT_TRUE(row.write(encoder));
+    EXPECT_EQ(out, row.text);
+  }
+  // Reals read back to the same double.
+  for (const double value : {0.1 + 0.2, std::numbers::pi, 1e300, -2.2250738585072014e-308, 123456789.125}) {
+    const std::string text = DxfEncoder::RealText(value);
+    EXPECT_EQ(std::stod(text), value) << text;
+  }
+}
+
+class DxfOut : public testing::Test {
+ public:
+  void SetUp() override { m_db = new AcDbDatabase(false, true); }
+  void TearDown() override { delete m_db; }
+
+  fs::path Path(const char* name) const { return kvs::testing::scratch() / name; }
+
+  // Adds the record of that name to the table get opens; its id.
+  template <class Table>
+  AcDbObjectId AddRecord(Acad::ErrorStatus (AcDbDatabase::*get)(Table*&, AcDb::OpenMode),
+                         AcDbSymbolTableRecord* record, const char16_t* name) {
+    Table* table = nullptr;
+    EXPECT_EQ((m_db->*get)(table, AcDb::kForWrite), Acad::eOk);
+    record->setName(name);
+    AcDbObjectId id;
+    EXPECT_EQ(table->add(id, record), Acad::eOk);
+    record->close();
+    table->close();
+    return id;
+  }
+
+  // Appends the entity to model space and closes it; the entity is set up by prepare while open.
+  AcDbObjectId Append(AcDbEntity* entity, const std::function<void(AcDbEntity&)>& prepare = {}) {
+    AcDbBlockTableRecord* space = nullptr;
+    AcDbObject* opened = nullptr;
+    EXPECT_EQ(acdbOpenObject(opened, m_db->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+    space = AcDbBlockTableRecord::cast(opened);
+    entity->setDatabaseDefaults(m_db);
+    AcDbObjectId id;
+    EXPECT_EQ(space->appendAcDbEntity(id, entity), Acad::eOk);
+    if (prepare) prepare(*entity);
+    entity->close();
+    space->close();
+    return id;
+  }
+
+  void AddToNamedObjects(const char16_t* key, AcDbObject* object) {
+    AcDbDictionary* named = nullptr;
+    ASSERT_EQ(m_db->getNamedObjectsDictionary(named, AcDb::kForWrite), Acad::eOk);
+    AcDbObjectId id;
+    EXPECT_EQ(named->setAt(key, object, id), Acad::eOk);
+    object->close();
+    named->close();
+  }
+
+  AcDbDatabase* m_db = nullptr;
+};
+
+// Each byte value, 300 of them: three chunks of at most 127 bytes.
+std::vector<unsigned char> XdataBytes() {
+  std::vector<unsigned char> bytes(300);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 7 + 3);
+  return bytes;
+}
+
+std::string Hex(const std::vector<unsigned char>& bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string text;
+  for (unsigned char b : bytes) text += {digits[b >> 4], digits[b & 0xF]};
+  return text;
+}
+
+TEST_F(DxfOut, ASmallDrawingReadsBackInEzdxf) {
+  const AcDbObjectId layer = AddRecord(&AcDbDatabase::getLayerTable, new AcDbLayerTableRecord, u"Слой");
+  AddRecord(&AcDbDatabase::getRegAppTable, new AcDbRegAppTableRecord, u"KvsXdata5");
+  const AcDbObjectId style = AddRecord(&AcDbDatabase::getDimStyleTable, new AcDbDimStyleTableRecord, u"Plan");
+
+  const std::vector<unsigned char> bytes = XdataBytes();
+  Append(new AcDbLine({0, 0, 0}, {10, 0, 0}), [&](AcDbEntity& line) {
+    EXPECT_EQ(line.setLayer(layer), Acad::eOk);
+    resbuf* xdata = acutBuildList(kXdRegAppName, u"KvsXdata5", kXdBinaryChunk, 127, bytes.data(), kXdBinaryChunk,
+                                  127, bytes.data() + 127, kXdBinaryChunk, 46, bytes.data() + 254, 0);
+    EXPECT_EQ(line.setXData(xdata), Acad::eOk);
+    acutRelRb(xdata);
+  });
+  Append(new AcDbArc({1, 2, 0}, AcGeVector3d::kZAxis, 3, 0, std::numbers::pi / 2));
+  Append(new AcDbText({0, 5, 0}, u"A\nB^C"));
+  Append(new AcDbRotatedDimension, [&](AcDbEntity& dimension) {
+    EXPECT_EQ(AcDbDimension::cast(&dimension)->setDimensionStyle(style), Acad::eOk);
+  });
+  auto* xrecord = new AcDbXrecord;
+  const unsigned char blob[3] = {1, 2, 3};
+  resbuf* chain = acutBuildList(300, u"KvDocData", 90, 3, 310, 3, blob, 0);
+  ASSERT_EQ(xrecord->setFromRbChain(*chain), Acad::eOk);
+  acutRelRb(chain);
+  AddToNamedObjects(u"KVS_DICT", xrecord);
+
+  const fs::path file = Path("small.dxf");
+  ASSERT_EQ(m_db->dxfOut(Wide(file).c_str()), Acad::eOk);
+  const kvs::testing::host::DxfCheck check = kvs::testing::host::checkDxfFile(file);
+  ASSERT_TRUE(check.passed) << check.report;
+  for (const std::string& line : {
+           std::string("header $ACADVER AC1032"),
+           std::string("layer Слой"),
+           std::string("entity LINE layer=Слой start=(0,0,0) end=(10,0,0)"),
+           std::string("entity ARC layer=0 center=(1,2,0) radius=3 angles=0,90"),
+           std::string(R"(entity TEXT layer=0 text="A\nB^C")"),
+           std::string(R"(entity DIMENSION layer=0 style="Plan" block="*D1")"),
+           "xdata LINE KvsXdata5 " + Hex(bytes),
+           std::string("dictionary KVS_DICT XRECORD"),
+           std::string("xrecord KVS_DICT 300=KvDocData 90=3 310=010203"),
+       })
+    EXPECT_THAT(check.lines, Contains(line)) << check.report;
+  EXPECT_THAT(ReadText(file), HasSubstr("  1\nA^JB^ C\n")) << "the text is escaped in the file";
+  EXPECT_EQ(Entries(kvs::testing::scratch()), std::vector<std::string>{"small.dxf"}) << "no temporary left";
+}
+
+// Drawings the writer refuses, and a folder it cannot write: the status, no file, no temporary, an
+// existing file unchanged.
+TEST_F(DxfOut, RefusalsLeaveNothingBehind) {
+  struct Row {
+    const char* name;
+    std::function<void(DxfOut&)> add;
+    Acad::ErrorStatus status;
+    bool existing;
+  } rows[] = {
+      {"zombie", [](DxfOut& t) {
+         auto* zombie = new AcDbZombieObject;
+         zombie->kvsKeep(u"KvsGone", u"AcDbObject", {1, 2, 3});
+         t.AddToNamedObjects(u"GONE", zombie);
+       }, Acad::eNotImplementedYet, true},
+      {"proxy", [](DxfOut& t) {
+         auto* proxy = new AcDbProxyEntity;
+         proxy->kvsKeep(u"KvsBroken", u"AcDbEntity", {4, 5});
+         t.Append(proxy);
+       }, Acad::eNotImplementedYet, false},
+      {"class without a DXF form", [](DxfOut& t) { t.Append(new AcDbXline); }, Acad::eNotImplementedYet, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    delete m_db;
+    m_db = new AcDbDatabase(false, true);
+    row.add(*this);
+    const fs::path file = Path("out.dxf");
+    if (row.existing) std::ofstream(file) << "old";
+    EXPECT_EQ(m_db->dxfOut(Wide(file).c_str()), row.status);
+    const std::vector<std::string> left = row.existing ? std::vector<std::string>{"out.dxf"} : std::vector<std::string>{};
+    EXPECT_EQ(Entries(kvs::testing::scratch()), left);
+    if (row.existing) {
+      EXPECT_EQ(ReadText(file), "old");
+    }
+    fs::remove(file);
+  }
+  // A folder that cannot be written (a file stands where it should be).
+  std::ofstream(Path("plain")) << "x";
+  EXPECT_EQ(m_db->dxfOut(Wide(Path("plain") / "out.dxf").c_str()), Acad::eFileAccessErr);
+  EXPECT_EQ(Entries(kvs::testing::scratch()), std::vector<std::string>{"plain"});
+  EXPECT_EQ(m_db->dxfOut(nullptr), Acad::eInvalidInput);
+}
+
+}  // namespace

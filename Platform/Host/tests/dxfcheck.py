@@ -1,0 +1,167 @@
+"""Opens a DXF file written by the host stand-in with ezdxf and audits it, checks what every such file
+must hold, and prints what the calling test compares, one fact a line.
+
+Usage: /usr/bin/python3 dxfcheck.py FILE
+
+Exit 0 when ezdxf read the file, its audit found nothing and every check passed; 1 otherwise (each
+failure on a line "FAIL ..."); 2 when ezdxf cannot be imported.
+
+Checks: $ACADVER is AC1032; every handle is unique and below $HANDSEED; every owner handle (330) names a
+record of the file; ezdxf logs no warning while reading. Lines printed (numbers as %.12g):
+  header $ACADVER <value>
+  class <dxf name> <class name> <application> <proxy flags> <instances> <is entity>
+  layer <name>
+  entity <type> layer=<name> <key values>   (model space, in file order)
+  xdata <type> <application> <1004 chunks joined, hex>
+  dictionary <key> <type>                    (the root dictionary's entries)
+  xrecord <key> <code>=<value> ...
+Texts are printed with their caret escapes decoded ("^J" a line feed, "^ " a caret), as JSON strings,
+so control characters show as escapes.
+"""
+import json
+import logging
+import sys
+
+
+def num(value):
+    return "%.12g" % value
+
+
+def point(value):
+    return "(" + ",".join(num(c) for c in value) + ")"
+
+
+def text(value):
+    return json.dumps(value, ensure_ascii=False)
+
+
+def value_text(value):
+    return value.hex().upper() if isinstance(value, bytes) else str(value)
+
+
+def raw_pairs(path):
+    """The file's (code, value) pairs as written."""
+    with open(path, encoding="utf-8") as stream:
+        lines = stream.read().split("\n")
+    if lines and lines[-1] == "":
+        lines.pop()
+    return [(int(lines[i]), lines[i + 1]) for i in range(0, len(lines) - 1, 2)]
+
+
+def check_handles(path, failures):
+    pairs = raw_pairs(path)
+    seed = None
+    for i, (code, value) in enumerate(pairs):
+        if code == 9 and value == "$HANDSEED":
+            seed = int(pairs[i + 1][1], 16)
+    handles, owners = set(), []
+    record = None
+    for code, value in pairs:
+        if code == 0:
+            record = value
+        elif code in (5, 105) and record not in ("SECTION", "ENDSEC", "EOF", None):
+            if value in handles:
+                failures.append("handle %s repeated" % value)
+            handles.add(value)
+            if seed is None or int(value, 16) >= seed:
+                failures.append("handle %s not below $HANDSEED" % value)
+        elif code == 330 and value != "0":
+            owners.append(value)
+    for owner in owners:
+        if owner not in handles:
+            failures.append("owner %s missing" % owner)
+    if seed is None:
+        failures.append("no $HANDSEED")
+
+
+def entity_values(e):
+    kind = e.dxftype()
+    if kind == "LINE":
+        return "start=%s end=%s" % (point(e.dxf.start), point(e.dxf.end))
+    if kind == "ARC":
+        return "center=%s radius=%s angles=%s,%s" % (
+            point(e.dxf.center), num(e.dxf.radius), num(e.dxf.start_angle), num(e.dxf.end_angle))
+    if kind == "CIRCLE":
+        return "center=%s radius=%s" % (point(e.dxf.center), num(e.dxf.radius))
+    if kind in ("TEXT", "MTEXT"):
+        from ezdxf.tools.text import caret_decode
+        return "text=%s" % text(caret_decode(e.dxf.text if kind == "TEXT" else e.text))
+    if kind == "DIMENSION":
+        return "style=%s block=%s" % (text(e.dxf.dimstyle), text(e.dxf.get("geometry", "")))
+    if kind == "HATCH":
+        return "pattern=%s solid=%d loops=%d" % (e.dxf.pattern_name, e.dxf.solid_fill, len(e.paths))
+    if kind == "WIPEOUT":
+        return "vertices=%d" % len(e.boundary_path)
+    if kind == "LWPOLYLINE":
+        return "points=%s" % ";".join(point(p[:2]) for p in e.get_points())
+    if kind == "INSERT":
+        return "block=%s at=%s" % (text(e.dxf.name), point(e.dxf.insert))
+    return ""
+
+
+def xdata_lines(e):
+    if not e.xdata:
+        return []
+    lines = []
+    for app, tags in e.xdata.data.items():
+        chunks = "".join(value.hex().upper() for code, value in tags if code == 1004)
+        lines.append("xdata %s %s %s" % (e.dxftype(), app, chunks))
+    return lines
+
+
+def main():
+    try:
+        import ezdxf
+    except ImportError as error:
+        print("FAIL ezdxf cannot be imported: %s" % error)
+        return 2
+    warnings = []
+
+    class Collect(logging.Handler):
+        def emit(self, record):
+            warnings.append(record.getMessage())
+
+    logging.getLogger("ezdxf").addHandler(Collect(logging.WARNING))
+    path = sys.argv[1]
+    failures = []
+    try:
+        doc = ezdxf.readfile(path)
+    except Exception as error:  # what ezdxf refuses, whatever its kind
+        print("FAIL readfile: %s: %s" % (type(error).__name__, error))
+        return 1
+    auditor = doc.audit()
+    for entry in auditor.errors:
+        failures.append("audit error: %s" % entry.message)
+    for entry in auditor.fixes:
+        failures.append("audit fix: %s" % entry.message)
+    failures.extend("ezdxf warning: %s" % w for w in warnings)
+    if doc.dxfversion != "AC1032":
+        failures.append("$ACADVER %s" % doc.dxfversion)
+    check_handles(path, failures)
+
+    print("header $ACADVER %s" % doc.header.get("$ACADVER"))
+    for cls in doc.classes:
+        d = cls.dxf
+        print("class %s %s %s %d %d %d" % (d.name, d.cpp_class_name, d.app_name, d.flags,
+                                         d.instance_count, d.is_an_entity))
+    for layer in doc.layers:
+        print("layer %s" % layer.dxf.name)
+    for e in doc.modelspace():
+        values = entity_values(e)
+        print(("entity %s layer=%s %s" % (e.dxftype(), e.dxf.layer, values)).rstrip())
+    for e in doc.entitydb.values():
+        for line in xdata_lines(e):
+            print(line)
+    root = doc.rootdict
+    for key, value in root.items():
+        kind = value.dxftype() if hasattr(value, "dxftype") else "handle"
+        print("dictionary %s %s" % (key, kind))
+        if kind == "XRECORD":
+            print("xrecord %s %s" % (key, " ".join("%d=%s" % (t.code, value_text(t.value)) for t in value.tags)))
+    for failure in failures:
+        print("FAIL %s" % failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
