@@ -20,7 +20,8 @@ add_compile_options(-Wall -Wextra -fno-strict-aliasing)
 
 option(KVS_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(KVS_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -O1)
+  # Line tables (-g1) are all a sanitizer report needs; full debug info costs a third of the compile.
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -O1 -g1)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
