@@ -20,7 +20,8 @@ add_compile_options(-Wall -Wextra -fno-strict-aliasing)
 
 option(KVS_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(KVS_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -O1)
+  # Line tables (-g1) are all a sanitizer report needs; full debug info costs a third of the compile.
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -O1 -g1)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
@@ -48,9 +49,12 @@ function(kvs_layer name)
   endif()
 endfunction()
 
-# A test binary on the shared test main; every test in it is registered with ctest with a timeout of
-# TIMEOUT seconds (120 unless given), so a test that never ends fails by name. A binary that needs more
-# passes its own TIMEOUT and says why beside the call.
+# A test binary on the shared test main. Each of its test suites is one ctest test, run in a process of
+# its own (the test main resets the layers and runs the end checks around every test, so the tests of a
+# suite share a process safely; a process per test cost far more in start-up than the tests themselves).
+# A test may take TIMEOUT seconds (120 unless given), its suite that once and a tenth of it for each
+# further test, so a test that never ends fails its suite by name and the log shows the test. A binary
+# that needs more passes its own TIMEOUT and says why beside the call.
 function(kvs_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LINK" ${ARGN})
   if(NOT T_TIMEOUT)
@@ -64,7 +68,15 @@ function(kvs_test name)
   target_link_options(${name} PRIVATE -no-pie)
   # The test framework's headers are parsed once per binary, not once per file.
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT})
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(KVS_BINARY \"$<TARGET_FILE:${name}>\")
+set(KVS_LIST \"${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.txt\")
+set(KVS_TIMEOUT ${T_TIMEOUT})
+set(KVS_WORKDIR \"${CMAKE_CURRENT_BINARY_DIR}\")
+include(\"${KVS_SUITE_TESTS_SCRIPT}\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
-include(GoogleTest)
+set(KVS_SUITE_TESTS_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/KvsSuiteTests.cmake")
