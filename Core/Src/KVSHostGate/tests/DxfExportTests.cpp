@@ -11,7 +11,7 @@
 #include "GateObjects/XdataStream.h"
 #include "Managers/IdLinkMap.h"
 #include "Pseudo/KvsDbNoGraphicObject.h"
-#include "Pseudo/KvsDbObject.h"
+#include "kvsBaseObject/kvsDbObject.h"
 #include "scenario/BoundSamples.h"
 
 #include <CKvDbEntity.h>

@@ -63,14 +63,47 @@ Acad::ErrorStatus AcDbLine::dxfInFields(AcDbDxfFiler* filer) {
 
 // ---- Circle and arc ----
 
+namespace {
+
+// The circle's groups, which an arc writes too: thickness, the centre in the normal's object
+// coordinates, radius, normal.
+template <class Data>
+void WriteCircleGroups(AcDbDxfFiler* filer, const Data& data) {
+  filer->writeString(AcDb::kDxfSubclass, u"AcDbCircle");
+  filer->writeDouble(AcDb::kDxfThickness, data.thickness);
+  filer->writePoint3d(10, dxf::WorldToOcs(data.center, data.normal));
+  filer->writeDouble(40, data.radius);
+  filer->writeVector3d(AcDb::kDxfNormalX, data.normal);
+}
+
+// Takes a circle group into data (the centre as written, in object coordinates); false for others.
+template <class Data>
+bool TakeCircleGroup(const dxf::Group& g, Data& data, AcGePoint3d& center) {
+  switch (g.code) {
+    case 39: data.thickness = g.real; return true;
+    case 10: center = g.point; return true;
+    case 40: data.radius = g.real; return true;
+    case 210: data.normal = g.point.asVector(); return true;
+    default: return false;
+  }
+}
+
+// Checks the circle's values read and puts the centre into world coordinates; false when the setters
+// would refuse one.
+template <class Data>
+bool FinishCircle(Data& data, const AcGePoint3d& center) {
+  if (!Finite(center) || !PositiveLength(data.radius) || !Finite(data.thickness) || !UsableDirection(data.normal))
+    return false;
+  data.normal = data.normal.normal();
+  data.center = dxf::OcsToWorld(center, data.normal);
+  return true;
+}
+
+}  // namespace
+
 Acad::ErrorStatus AcDbCircle::dxfOutFields(AcDbDxfFiler* filer) const {
-  return dxf::WriteAfterParent(filer, [&] { return AcDbCurve::dxfOutFields(filer); }, [&] {
-    filer->writeString(AcDb::kDxfSubclass, u"AcDbCircle");
-    filer->writeDouble(AcDb::kDxfThickness, m_data.thickness);
-    filer->writePoint3d(10, dxf::WorldToOcs(m_data.center, m_data.normal));
-    filer->writeDouble(40, m_data.radius);
-    filer->writeVector3d(AcDb::kDxfNormalX, m_data.normal);
-  });
+  return dxf::WriteAfterParent(filer, [&] { return AcDbCurve::dxfOutFields(filer); },
+                               [&] { WriteCircleGroups(filer, m_data); });
 }
 
 Acad::ErrorStatus AcDbCircle::dxfInFields(AcDbDxfFiler* filer) {
@@ -80,18 +113,8 @@ Acad::ErrorStatus AcDbCircle::dxfInFields(AcDbDxfFiler* filer) {
       return status;
     Data data;
     AcGePoint3d center;
-    for (const dxf::Group& g : groups) {
-      switch (g.code) {
-        case 39: data.thickness = g.real; break;
-        case 10: center = g.point; break;
-        case 40: data.radius = g.real; break;
-        case 210: data.normal = g.point.asVector(); break;
-      }
-    }
-    if (!Finite(center) || !PositiveLength(data.radius) || !Finite(data.thickness) || !UsableDirection(data.normal))
-      return dxf::Unreadable(*filer);
-    data.normal = data.normal.normal();
-    data.center = dxf::OcsToWorld(center, data.normal);
+    for (const dxf::Group& g : groups) TakeCircleGroup(g, data, center);
+    if (!FinishCircle(data, center)) return dxf::Unreadable(*filer);
     m_data = data;
     return Acad::eOk;
   });
@@ -100,11 +123,7 @@ Acad::ErrorStatus AcDbCircle::dxfInFields(AcDbDxfFiler* filer) {
 // An arc writes a circle's groups, then its angles.
 Acad::ErrorStatus AcDbArc::dxfOutFields(AcDbDxfFiler* filer) const {
   return dxf::WriteAfterParent(filer, [&] { return AcDbCurve::dxfOutFields(filer); }, [&] {
-    filer->writeString(AcDb::kDxfSubclass, u"AcDbCircle");
-    filer->writeDouble(AcDb::kDxfThickness, m_data.thickness);
-    filer->writePoint3d(10, dxf::WorldToOcs(m_data.center, m_data.normal));
-    filer->writeDouble(40, m_data.radius);
-    filer->writeVector3d(AcDb::kDxfNormalX, m_data.normal);
+    WriteCircleGroups(filer, m_data);
     filer->writeString(AcDb::kDxfSubclass, u"AcDbArc");
     filer->writeDouble(50, dxf::Degrees(m_data.startAngle));
     filer->writeDouble(51, dxf::Degrees(m_data.endAngle));
@@ -119,22 +138,13 @@ Acad::ErrorStatus AcDbArc::dxfInFields(AcDbDxfFiler* filer) {
     if (Acad::ErrorStatus status = dxf::ReadSubclass(*filer, u"AcDbArc", arc); status != Acad::eOk) return status;
     Data data;
     AcGePoint3d center;
-    circle.insert(circle.end(), arc.begin(), arc.end());
-    for (const dxf::Group& g : circle) {
-      switch (g.code) {
-        case 39: data.thickness = g.real; break;
-        case 10: center = g.point; break;
-        case 40: data.radius = g.real; break;
-        case 210: data.normal = g.point.asVector(); break;
-        case 50: data.startAngle = dxf::Radians(g.real); break;
-        case 51: data.endAngle = dxf::Radians(g.real); break;
-      }
+    for (const dxf::Group& g : circle) TakeCircleGroup(g, data, center);
+    for (const dxf::Group& g : arc) {
+      if (g.code == 50) data.startAngle = dxf::Radians(g.real);
+      if (g.code == 51) data.endAngle = dxf::Radians(g.real);
     }
-    if (!Finite(center) || !PositiveLength(data.radius) || !Finite(data.thickness) ||
-        !UsableDirection(data.normal) || !Finite(data.startAngle) || !Finite(data.endAngle))
+    if (!FinishCircle(data, center) || !Finite(data.startAngle) || !Finite(data.endAngle))
       return dxf::Unreadable(*filer);
-    data.normal = data.normal.normal();
-    data.center = dxf::OcsToWorld(center, data.normal);
     m_data = data;
     return Acad::eOk;
   });

@@ -41,9 +41,11 @@ Acad::ErrorStatus ReadDxfAfterParent(AcDbObject& object, AcDbDxfFiler& filer, Pa
   return status;
 }
 
-// A class's DXF write: its parent's groups, then its own; the filer's status.
+// A class's DXF write: its parent's groups, then its own; the filer's status. A filer in error answers
+// its status and nothing is written.
 template <class Parent, class Own>
 Acad::ErrorStatus WriteDxfAfterParent(AcDbDxfFiler& filer, Parent&& parent, Own&& own) {
+  if (filer.filerStatus() != Acad::eOk) return filer.filerStatus();
   if (Acad::ErrorStatus status = parent(); status != Acad::eOk) return status;
   own();
   return filer.filerStatus();

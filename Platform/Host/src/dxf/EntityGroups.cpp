@@ -68,11 +68,6 @@ Acad::ErrorStatus ReadSubclass(AcDbDxfFiler& filer, const ACHAR* marker, std::ve
   }
 }
 
-Acad::ErrorStatus Unreadable(AcDbDxfFiler& filer) {
-  filer.setFilerStatus(Acad::eRecordNotReadable);
-  return Acad::eRecordNotReadable;
-}
-
 const Group* GroupCursor::take(int code) {
   if (peek() != code) return nullptr;
   return &m_groups[m_pos++];

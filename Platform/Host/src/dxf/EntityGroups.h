@@ -5,6 +5,7 @@
 #pragma once
 
 #include "db/ObjectFiling.h"
+#include "dxf/DxfFiling.h"
 
 #include <Host/AcDb.h>
 #include <Host/AcDbFiler.h>
@@ -12,6 +13,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kvs::standin::host::dxf {
@@ -26,25 +28,15 @@ struct Group {
   AcDbObjectId id;             // ids
 };
 
-// Writes the class's groups after the parent's part; the filer's status once both are written.
+// A class's write and read after its parent's part (DxfFiling.h): a read that fails puts the whole
+// object back as it was.
 template <class Parent, class Own>
 Acad::ErrorStatus WriteAfterParent(AcDbDxfFiler* filer, Parent&& parent, Own&& own) {
-  if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
-  if (Acad::ErrorStatus status = parent(); status != Acad::eOk) return status;
-  own();
-  return filer->filerStatus();
+  return WriteDxfAfterParent(*filer, std::forward<Parent>(parent), std::forward<Own>(own));
 }
-
-// A class's read: the parent's part, then its own; when either fails the whole object is put back as
-// it was. A filer in error answers its status and nothing is read.
 template <class Parent, class Own>
 Acad::ErrorStatus ReadAfterParent(AcDbObject& object, AcDbDxfFiler* filer, Parent&& parent, Own&& own) {
-  if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
-  const std::function<void()> undo = object.kvsFilingSnapshot();
-  Acad::ErrorStatus status = parent();
-  if (status == Acad::eOk) status = own();
-  if (status != Acad::eOk && undo) undo();
-  return status;
+  return ReadDxfAfterParent(object, *filer, std::forward<Parent>(parent), std::forward<Own>(own));
 }
 
 // Reads one subclass: its marker (100) must come next, else eMissingSubclass and nothing is read. Then
@@ -53,7 +45,7 @@ Acad::ErrorStatus ReadAfterParent(AcDbObject& object, AcDbDxfFiler* filer, Paren
 Acad::ErrorStatus ReadSubclass(AcDbDxfFiler& filer, const ACHAR* marker, std::vector<Group>& groups);
 
 // Marks the groups unreadable: the filer stops and the caller answers eRecordNotReadable.
-Acad::ErrorStatus Unreadable(AcDbDxfFiler& filer);
+inline Acad::ErrorStatus Unreadable(AcDbDxfFiler& filer) { return DxfUnreadable(filer); }
 
 // A walk over a subclass's groups in the order written, for classes whose groups repeat (vertices,
 // loops, edges). Each take answers false, consuming nothing, when the next group has another code.
