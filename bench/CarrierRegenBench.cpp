@@ -6,6 +6,7 @@
 #include "KVSEntity/CKVSEntity2.h"
 #include "KVSHostGate/ModuleObjects.h"
 #include "kvsBaseObject/NewDbObjectForClass.h"
+#include "kvsBaseObject/kvsDbObject.h"
 
 #include <CKvDbEntity.h>
 #include <KvxCtl/Testing/Samples.h>
@@ -49,6 +50,7 @@ AcDbDatabase* Lines() {
 AcDbDatabase* Carriers() {
   static AcDbDatabase* const made = [] {
     AttachModuleObjects(kModuleDataObjects);
+    kvsDbObject::rxInit();
     return Drawing([](double y) -> AcDbEntity* {
       kvsDbObject* carrier = NewDbObjectForClass(kvs::testing::CLSID_TestShape);
       MObjPtr<CKvDbEntity> object(new CKvDbEntity);
@@ -60,7 +62,7 @@ AcDbDatabase* Carriers() {
       kvs::testing::testShapeOf(static_cast<IKvDbObject*>(object.p))
           ->covering()
           .Add(KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(0, y, 0), KvGePoint3d(20, y, 0))));
-      GetKVSEntity2(carrier)->setDbObject(static_cast<IKvDbObject*>(object.p));
+      static_cast<CKVSEntity2*>(carrier)->setDbObject(static_cast<IKvDbObject*>(object.p));
       return carrier;
     });
   }();
