@@ -18,13 +18,13 @@
 // a value a setter refuses is unreadable.
 #include "dxf/DxfFiling.h"
 #include "dxf/DxfForm.h"
+#include "dxf/EntityGroups.h"
 
 #include <Host/AcDbDimVariables.h>
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcDbXdata.h>
 
 #include <cmath>
-#include <numbers>
 #include <optional>
 #include <string>
 
@@ -53,7 +53,6 @@ using kvs::standin::host::WriteDxfAfterParent;
 
 namespace {
 
-constexpr double kDegrees = 180.0 / std::numbers::pi;
 
 AcDbObjectId IdOf(const resbuf& rb) {
   AcDbObjectId id;
@@ -320,7 +319,7 @@ Acad::ErrorStatus AcDbTextStyleTableRecord::dxfOutFields(AcDbDxfFiler* filer) co
                         static_cast<Adesk::Int16>((m_data.shapeFile ? 1 : 0) | (m_data.vertical ? 4 : 0)));
         filer->writeDouble(AcDb::kDxfReal, m_data.height);
         filer->writeDouble(41, m_data.widthFactor);
-        filer->writeDouble(AcDb::kDxfAngle, m_data.obliquing * kDegrees);
+        filer->writeDouble(AcDb::kDxfAngle, kvs::standin::host::dxf::Degrees(m_data.obliquing));
         filer->writeInt16(
             71, static_cast<Adesk::Int16>((m_data.backwards ? 2 : 0) | (m_data.upsideDown ? 4 : 0)));
         filer->writeDouble(42, m_data.priorSize);
@@ -346,7 +345,7 @@ Acad::ErrorStatus AcDbTextStyleTableRecord::dxfInFields(AcDbDxfFiler* filer) {
                   widthFactor = rb.resval.rreal;
                   return Acad::eOk;
                 case AcDb::kDxfAngle:
-                  obliquing = rb.resval.rreal / kDegrees;
+                  obliquing = kvs::standin::host::dxf::Radians(rb.resval.rreal);
                   return Acad::eOk;
                 case 71:
                   generation = rb.resval.rint;
