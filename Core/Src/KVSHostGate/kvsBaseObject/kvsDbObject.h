@@ -70,6 +70,12 @@ class kvsDbObject : public AcDbCurve, public CKVSEntity2 {
   // whoever hands a kvsDbObject over calls this first and goes on only on eOk.
   Acad::ErrorStatus subHandOverTo(AcDbObject* newObject);
 
+  // ---- Filing (kvsDbObjectFiling.cpp: DWG; kvsDbObjectDxf.cpp: DXF) ----
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+
   // ---- Notifications as a persistent reactor of other host objects ----
   // Tells the platform object manager that the watched object changed (a dependency of kind 1): an
   // attribute stands for its block reference, a field for the object that carries it. Nothing without
