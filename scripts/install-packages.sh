@@ -9,7 +9,8 @@ packages=(
   libsqlite3-dev sqlite3
   postgresql libpq-dev
   libncurses-dev tmux
-  python3 python3-ezdxf
+  python3 python3-ezdxf python3-pil
+  libcairo2-dev
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
 )
 

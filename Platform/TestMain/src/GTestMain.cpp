@@ -2,6 +2,7 @@
 // layers' end-of-test checks after it. Every layer reaches it through the hooks of Testing.h only.
 #include <Windows/Kernel.h>
 #include <Windows/Strings.h>
+#include <Windows/Testing/BuildFolders.h>
 #include <Windows/Testing/Testing.h>
 
 #include <gtest/gtest.h>
@@ -77,6 +78,13 @@ void mapModuleFiles() {
 #endif
 }
 
+// Hands the build tree's pictures folder to the tests (made by whoever first writes a picture there).
+void setUpPicturesFolder() {
+#ifdef KVS_PICTURES_DIR
+  kvs::testing::setPicturesFolder(KVS_PICTURES_DIR);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,5 +92,6 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   testing::UnitTest::GetInstance()->listeners().Append(new LayerHooks);
   mapModuleFiles();
+  setUpPicturesFolder();
   return RUN_ALL_TESTS();
 }
