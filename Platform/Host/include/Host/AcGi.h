@@ -14,11 +14,6 @@
 #include <Host/AcRx.h>
 
 class AcGiTextStyle;
-// Per-edge, per-face and per-vertex data a shell may carry; the recorder notes only whether each is
-// given.
-class AcGiEdgeData;
-class AcGiFaceData;
-class AcGiVertexData;
 
 // Why the host draws: 2 standard display, 4 shaded display, 6 saving the drawing for a proxy.
 enum AcGiRegenType : int {
@@ -41,12 +36,113 @@ enum AcGiArcType : int {
   kAcGiArcChord = 2,
 };
 
+// What a deviation is asked for: the largest distance allowed between a curve and the segments drawn
+// for it.
+enum AcGiDeviationType : int {
+  kAcGiMaxDevForCircle = 0,
+  kAcGiMaxDevForCurve = 1,
+  kAcGiMaxDevForBoundary = 2,
+  kAcGiMaxDevForIsoline = 3,
+  kAcGiMaxDevForFacet = 4,
+};
+
+// The values of an edge or face visibility byte.
+enum AcGiVisibility : Adesk::UInt8 {
+  kAcGiInvisible = 0,
+  kAcGiVisible = 1,
+  kAcGiSilhouette = 2,
+};
+
+// How vertex normals are oriented against the faces' winding.
+enum AcGiOrientationType : int {
+  kAcGiCounterClockwise = -1,
+  kAcGiNoOrientation = 0,
+  kAcGiClockwise = 1,
+};
+
+// Per-edge data of a shell or mesh, one entry per edge. A shell's edges are those of its face list's
+// loops (holes included) in list order, each loop's edge k running from its vertex k to the next one;
+// a mesh of R rows and C columns has (R - 1) x C + (C - 1) x R edges. The arrays stay the caller's and
+// must live while the primitive is drawn; a null array is not given.
+class AcGiEdgeData {
+ public:
+  void setColors(const short* colors) { m_colors = colors; }
+  void setTrueColors(const AcCmEntityColor* colors) { m_trueColors = colors; }
+  void setLayers(const AcDbObjectId* layers) { m_layers = layers; }
+  void setLineTypes(const AcDbObjectId* linetypes) { m_linetypes = linetypes; }
+  // AcGiVisibility values.
+  void setVisibility(const Adesk::UInt8* visibility) { m_visibility = visibility; }
+
+  const short* colors() const { return m_colors; }
+  const AcCmEntityColor* trueColors() const { return m_trueColors; }
+  const AcDbObjectId* layerIds() const { return m_layers; }
+  const AcDbObjectId* linetypeIds() const { return m_linetypes; }
+  const Adesk::UInt8* visibility() const { return m_visibility; }
+
+ private:
+  const short* m_colors = nullptr;
+  const AcCmEntityColor* m_trueColors = nullptr;
+  const AcDbObjectId* m_layers = nullptr;
+  const AcDbObjectId* m_linetypes = nullptr;
+  const Adesk::UInt8* m_visibility = nullptr;
+};
+
+// Per-face data of a shell or mesh, one entry per face. A shell's faces are the loops of its face list
+// with a positive count (a hole belongs to the face before it); a mesh of R rows and C columns has
+// (R - 1) x (C - 1) faces, row by row. The arrays stay the caller's, as with AcGiEdgeData.
+class AcGiFaceData {
+ public:
+  void setColors(const short* colors) { m_colors = colors; }
+  void setTrueColors(const AcCmEntityColor* colors) { m_trueColors = colors; }
+  void setLayers(const AcDbObjectId* layers) { m_layers = layers; }
+  void setNormals(const AcGeVector3d* normals) { m_normals = normals; }
+  void setVisibility(const Adesk::UInt8* visibility) { m_visibility = visibility; }
+  void setTransparency(const AcCmTransparency* transparency) { m_transparency = transparency; }
+
+  const short* colors() const { return m_colors; }
+  const AcCmEntityColor* trueColors() const { return m_trueColors; }
+  const AcDbObjectId* layerIds() const { return m_layers; }
+  const AcGeVector3d* normals() const { return m_normals; }
+  const Adesk::UInt8* visibility() const { return m_visibility; }
+  const AcCmTransparency* transparency() const { return m_transparency; }
+
+ private:
+  const short* m_colors = nullptr;
+  const AcCmEntityColor* m_trueColors = nullptr;
+  const AcDbObjectId* m_layers = nullptr;
+  const AcGeVector3d* m_normals = nullptr;
+  const Adesk::UInt8* m_visibility = nullptr;
+  const AcCmTransparency* m_transparency = nullptr;
+};
+
+// Per-vertex data of a shell or mesh, one entry per vertex. The arrays stay the caller's.
+class AcGiVertexData {
+ public:
+  void setNormals(const AcGeVector3d* normals, AcGiOrientationType orientation = kAcGiNoOrientation) {
+    m_normals = normals;
+    m_orientation = orientation;
+  }
+  void setOrientationFlag(AcGiOrientationType orientation) { m_orientation = orientation; }
+  void setTrueColors(const AcCmEntityColor* colors) { m_trueColors = colors; }
+
+  const AcGeVector3d* normals() const { return m_normals; }
+  AcGiOrientationType orientationFlag() const { return m_orientation; }
+  const AcCmEntityColor* trueColors() const { return m_trueColors; }
+
+ private:
+  const AcGeVector3d* m_normals = nullptr;
+  AcGiOrientationType m_orientation = kAcGiNoOrientation;
+  const AcCmEntityColor* m_trueColors = nullptr;
+};
+
 // What the host tells a drawing about itself.
 class KVS_HOST_API AcGiContext : public AcRxObject {
  public:
   ACRX_DECLARE_MEMBERS(AcGiContext)
   // True while the drawing is made for a plot.
   virtual Adesk::Boolean isPlotGeneration() const = 0;
+  // True while the drawing is written out as PostScript.
+  virtual Adesk::Boolean isPsOut() const = 0;
   // The database of what is drawn (null when none is known).
   virtual AcDbDatabase* database() const = 0;
 };
@@ -66,6 +162,9 @@ class KVS_HOST_API AcGiSubEntityTraits : public AcRxObject {
   virtual void setFillType(AcGiFillType fillType) = 0;
   virtual void setLineWeight(AcDb::LineWeight lineWeight) = 0;
   virtual void setLineTypeScale(double scale = 1.0) = 0;
+  // The extrusion of the curves drawn next along their normal.
+  virtual void setThickness(double thickness) = 0;
+  virtual void setTransparency(const AcCmTransparency& transparency) = 0;
 
   virtual Adesk::UInt16 color() const = 0;
   virtual AcCmEntityColor trueColor() const = 0;
@@ -74,6 +173,8 @@ class KVS_HOST_API AcGiSubEntityTraits : public AcRxObject {
   virtual AcGiFillType fillType() const = 0;
   virtual AcDb::LineWeight lineWeight() const = 0;
   virtual double lineTypeScale() const = 0;
+  virtual double thickness() const = 0;
+  virtual AcCmTransparency transparency() const = 0;
 };
 
 // The primitives, in model coordinates: the top of the model-transform stack takes them to the world.
@@ -120,6 +221,11 @@ class KVS_HOST_API AcGiGeometry : public AcRxObject {
                                const Adesk::Int32* pFaceList, const AcGiEdgeData* pEdgeData = nullptr,
                                const AcGiFaceData* pFaceData = nullptr, const AcGiVertexData* pVertexData = nullptr,
                                const resbuf* pResBuf = nullptr, bool bAutoGenerateNormals = true) const = 0;
+  // A grid of rows x columns vertices (row by row) whose neighbours make quadrilateral faces; edge, face
+  // and vertex data as AcGiEdgeData, AcGiFaceData and AcGiVertexData count them. Filled as a shell is.
+  virtual Adesk::Boolean mesh(Adesk::UInt32 rows, Adesk::UInt32 columns, const AcGePoint3d* pVertexList,
+                              const AcGiEdgeData* pEdgeData = nullptr, const AcGiFaceData* pFaceData = nullptr,
+                              const AcGiVertexData* pVertexData = nullptr, bool bAutoGenerateNormals = true) const = 0;
   // Text at the position along the direction in the plane of the normal, with height, width factor and
   // obliquing angle (radians); and text in a text style (length -1: up to the terminator).
   virtual Adesk::Boolean text(const AcGePoint3d& position, const AcGeVector3d& normal, const AcGeVector3d& direction,
@@ -152,6 +258,14 @@ class KVS_HOST_API AcGiCommonDraw : public AcRxObject {
   // The geometry of this drawing as its common interface.
   virtual AcGiGeometry* rawGeometry() const = 0;
   virtual AcGiContext* context() = 0;
+  // True when the user asked to stop drawing: a long drawing polls it and ends early.
+  virtual Adesk::Boolean regenAbort() const = 0;
+  // True while the drawing follows the cursor (a drag).
+  virtual Adesk::Boolean isDragging() const = 0;
+  // The deviation of that kind the drawing should keep to near the world point (> 0).
+  virtual double deviation(const AcGiDeviationType type, const AcGePoint3d& point) const = 0;
+  // How many isolines surfaces are drawn with.
+  virtual Adesk::UInt32 numberOfIsolines() const = 0;
 };
 
 // The context of an entity's world drawing.
@@ -173,6 +287,8 @@ class KVS_HOST_API AcGiViewport : public AcRxObject {
   virtual Adesk::ULongPtr viewportId() const = 0;
   // The direction from the target to the camera, in world coordinates.
   virtual AcGeVector3d viewDir() const = 0;
+  // The camera's up direction, in world coordinates.
+  virtual void getCameraUpVector(AcGeVector3d& up) const = 0;
 };
 
 // The context of an entity's viewport drawing.

@@ -49,7 +49,72 @@ std::string Traits(const kvs::testing::host::GiTraits& traits) {
          " layer=" + Id(traits.layer) + " lineType=" + Id(traits.linetype) +
          " lineWeight=" + std::to_string(static_cast<int>(traits.lineWeight)) +
          " lineTypeScale=" + Num(traits.linetypeScale) + " marker=" + std::to_string(traits.marker) +
-         " fillType=" + std::to_string(static_cast<int>(traits.fillType));
+         " fillType=" + std::to_string(static_cast<int>(traits.fillType)) +
+         (traits.thickness != 0.0 ? " thickness=" + Num(traits.thickness) : std::string()) +
+         (traits.transparency.isByLayer() ? std::string() : " transparency=" + Transparency(traits.transparency));
+}
+
+std::string Transparency(const AcCmTransparency& transparency) {
+  if (transparency.isByLayer()) return "byLayer";
+  if (transparency.isByBlock()) return "byBlock";
+  if (transparency.isByAlpha()) return "alpha:" + std::to_string(transparency.alpha());
+  return "invalid";
+}
+
+namespace {
+
+// " <name>:<v>/<v>..." when the array was given.
+template <class T, class Text>
+std::string Array(const char* name, const std::vector<T>& values, Text&& text) {
+  if (values.empty()) return {};
+  std::string out = std::string(" ") + name + ":";
+  for (std::size_t i = 0; i < values.size(); ++i) out += (i ? "/" : "") + text(values[i]);
+  return out;
+}
+
+std::string Integer(long long value) { return std::to_string(value); }
+
+}  // namespace
+
+std::string DataText(const kvs::testing::host::GiRecord& record) {
+  std::string text = " edgeData=";
+  if (const auto& edges = record.edgeData) {
+    text += "{" + Array("colors", edges->colors, Integer) + Array("trueColors", edges->trueColors, Colour) +
+            Array("layers", edges->layers, Id) + Array("lineTypes", edges->linetypes, Id) +
+            Array("visibility", edges->visibility, Integer) + " }";
+  } else {
+    text += "0";
+  }
+  text += " faceData=";
+  if (const auto& faces = record.faceData) {
+    text += "{" + Array("colors", faces->colors, Integer) + Array("trueColors", faces->trueColors, Colour) +
+            Array("layers", faces->layers, Id) + Array("normals", faces->normals, Vector) +
+            Array("visibility", faces->visibility, Integer) +
+            Array("transparency", faces->transparency, Transparency) + " }";
+  } else {
+    text += "0";
+  }
+  text += " vertexData=";
+  if (const auto& vertices = record.vertexData) {
+    text += "{" + Array("normals", vertices->normals, Vector) +
+            " orientation:" + std::to_string(static_cast<int>(vertices->orientation)) +
+            Array("trueColors", vertices->trueColors, Colour) + " }";
+  } else {
+    text += "0";
+  }
+  return text + " normals=" + (record.autoNormals ? "1" : "0");
+}
+
+std::string StyleText(const AcGiTextStyle& style) {
+  const ACHAR* typeface = nullptr;
+  bool bold = false, italic = false;
+  int charset = 0, pitch = 0;
+  style.font(typeface, bold, italic, charset, pitch);
+  const int flags = (style.isBackward() ? 1 : 0) | (style.isUpsideDown() ? 2 : 0) | (style.isVertical() ? 4 : 0);
+  return "style=" + Quoted(style.styleName()) + " size=" + Num(style.textSize()) + " xScale=" + Num(style.xScale()) +
+         " oblique=" + Num(style.obliquingAngle()) + " file=" + Quoted(style.fileName()) +
+         " bigFont=" + Quoted(style.bigFontFileName()) + " typeface=" + Quoted(typeface) +
+         " bold=" + (bold ? "1" : "0") + " italic=" + (italic ? "1" : "0") + " flags=" + std::to_string(flags);
 }
 
 std::string Quoted(const ACHAR* text, int length) {

@@ -9,6 +9,7 @@
 
 #include "db/ObjectAccess.h"
 #include "entities/EntitySupport.h"
+#include "gi/GiData.h"
 #include "gi/GiFormat.h"
 
 #include <algorithm>
@@ -36,6 +37,8 @@ class RecorderTraits : public AcGiSubEntityTraits {
   void setFillType(AcGiFillType fillType) override;
   void setLineWeight(AcDb::LineWeight lineWeight) override;
   void setLineTypeScale(double scale) override;
+  void setThickness(double thickness) override;
+  void setTransparency(const AcCmTransparency& transparency) override;
   Adesk::UInt16 color() const override;
   AcCmEntityColor trueColor() const override;
   AcDbObjectId layerId() const override;
@@ -43,6 +46,8 @@ class RecorderTraits : public AcGiSubEntityTraits {
   AcGiFillType fillType() const override;
   AcDb::LineWeight lineWeight() const override;
   double lineTypeScale() const override;
+  double thickness() const override;
+  AcCmTransparency transparency() const override;
 
  private:
   Impl& m_impl;
@@ -52,6 +57,7 @@ class RecorderContext : public AcGiContext {
  public:
   explicit RecorderContext(Impl& impl) : m_impl(impl) {}
   Adesk::Boolean isPlotGeneration() const override;
+  Adesk::Boolean isPsOut() const override;
   AcDbDatabase* database() const override;
 
  private:
@@ -85,6 +91,9 @@ class RecorderGeometry : public Base {
                        const Adesk::Int32* pFaceList, const AcGiEdgeData* pEdgeData, const AcGiFaceData* pFaceData,
                        const AcGiVertexData* pVertexData, const resbuf* pResBuf,
                        bool bAutoGenerateNormals) const override;
+  Adesk::Boolean mesh(Adesk::UInt32 rows, Adesk::UInt32 columns, const AcGePoint3d* pVertexList,
+                      const AcGiEdgeData* pEdgeData, const AcGiFaceData* pFaceData, const AcGiVertexData* pVertexData,
+                      bool bAutoGenerateNormals) const override;
   Adesk::Boolean text(const AcGePoint3d& position, const AcGeVector3d& normal, const AcGeVector3d& direction,
                       double height, double width, double oblique, const ACHAR* pMsg) const override;
   Adesk::Boolean text(const AcGePoint3d& position, const AcGeVector3d& normal, const AcGeVector3d& direction,
@@ -103,6 +112,10 @@ class RecorderWorldDraw : public AcGiWorldDraw {
   AcGiSubEntityTraits& subEntityTraits() const override;
   AcGiGeometry* rawGeometry() const override;
   AcGiContext* context() override;
+  Adesk::Boolean regenAbort() const override;
+  Adesk::Boolean isDragging() const override;
+  double deviation(const AcGiDeviationType type, const AcGePoint3d& point) const override;
+  Adesk::UInt32 numberOfIsolines() const override;
   AcGiWorldGeometry& geometry() const override;
 
  private:
@@ -116,6 +129,10 @@ class RecorderViewportDraw : public AcGiViewportDraw {
   AcGiSubEntityTraits& subEntityTraits() const override;
   AcGiGeometry* rawGeometry() const override;
   AcGiContext* context() override;
+  Adesk::Boolean regenAbort() const override;
+  Adesk::Boolean isDragging() const override;
+  double deviation(const AcGiDeviationType type, const AcGePoint3d& point) const override;
+  Adesk::UInt32 numberOfIsolines() const override;
   AcGiViewportGeometry& geometry() const override;
   AcGiViewport& viewport() const override;
   AcDbObjectId viewportObjectId() const override;
@@ -137,6 +154,16 @@ struct GiRecorder::Impl {
 
   AcGiRegenType regenType = kAcGiStandardDisplay;
   bool plotGeneration = false;
+  bool psOut = false;
+  bool dragging = false;
+  int abortFrom = 0;
+  int abortCalls = 0;
+  static constexpr int kDeviationTypes = 5;
+  std::function<double(const AcGePoint3d&)> deviations[kDeviationTypes];
+  double fixedDeviations[kDeviationTypes] = {0.01, 0.01, 0.01, 0.01, 0.01};
+  std::vector<GiRecorder::DeviationQuestion> questions;
+  Adesk::UInt32 isolines = 4;
+  GiTraits initialTraits;
   AcDbDatabase* database = nullptr;      // programmed
   AcDbDatabase* drawnDatabase = nullptr;  // of the entity drawn now
   GiTraits traits;
@@ -152,14 +179,40 @@ struct GiRecorder::Impl {
 
   AcGeMatrix3d Model() const { return stack.empty() ? AcGeMatrix3d() : stack.back(); }
 
+  Adesk::Boolean RegenAbort() {
+    ++abortCalls;
+    return abortFrom > 0 && abortCalls >= abortFrom ? Adesk::kTrue : Adesk::kFalse;
+  }
+  double Deviation(AcGiDeviationType type, const AcGePoint3d& point) {
+    if (type < 0 || type >= kDeviationTypes)
+      kvs::testing::misuse("GiRecorder: deviation of type " + std::to_string(static_cast<int>(type)));
+    questions.push_back({type, point});
+    return deviations[type] ? deviations[type](point) : fixedDeviations[type];
+  }
+
   void Add(GiRecord::Kind kind, std::string name, std::string args) {
-    GiRecord record{kind, std::move(name), std::move(args), depth, {}, {}, {}};
+    GiRecord record;
+    record.kind = kind;
+    record.name = std::move(name);
+    record.args = std::move(args);
+    record.depth = depth;
     records.push_back(std::move(record));
   }
   void Trait(std::string name, std::string args) { Add(GiRecord::Kind::Trait, std::move(name), std::move(args)); }
-  Adesk::Boolean Primitive(std::string name, std::string args, std::vector<AcGePoint3d> points) {
-    GiRecord record{GiRecord::Kind::Primitive, std::move(name), std::move(args), depth, traits, Model(),
-                    std::move(points)};
+  // A primitive record with its name, arguments and points; the caller adds the rest and takes it.
+  static GiRecord Primitive(std::string name, std::string args, std::vector<AcGePoint3d> points) {
+    GiRecord record;
+    record.kind = GiRecord::Kind::Primitive;
+    record.name = std::move(name);
+    record.args = std::move(args);
+    record.points = std::move(points);
+    return record;
+  }
+  // Records the primitive with the current depth, traits and model transform.
+  Adesk::Boolean Take(GiRecord record) {
+    record.depth = depth;
+    record.traits = traits;
+    record.model = Model();
     records.push_back(std::move(record));
     return Adesk::kTrue;
   }
@@ -171,8 +224,10 @@ struct GiRecorder::Impl {
   }
   Adesk::Boolean Pop() {
     if (passes.empty() || stack.size() <= passes.back().base) {
-      if (!passes.empty()) passes.back().underflow = true;
       Add(GiRecord::Kind::Pop, "popModelTransform", "refused");
+      // Inside a pass the misuse is reported when the pass ends (its stack put back first).
+      if (passes.empty()) kvs::testing::misuse("GiRecorder: popModelTransform without a model transform pushed");
+      passes.back().underflow = true;
       return Adesk::kFalse;
     }
     stack.pop_back();
@@ -212,7 +267,8 @@ struct GiRecorder::Impl {
     if (auto* entity = dynamic_cast<AcDbEntity*>(&drawable)) {
       who = ObjectAccess::Name(*entity);
       drawnDatabase = entity->database();
-      traits = GiTraits();
+      traits = initialTraits;
+      traits.marker = 0;
       traits.trueColor = entity->entityColor();
       traits.color = static_cast<Adesk::UInt16>(entity->colorIndex());
       traits.layer = entity->layerId();
@@ -281,6 +337,14 @@ void RecorderTraits::setLineTypeScale(double scale) {
   m_impl.traits.linetypeScale = scale;
   m_impl.Trait("lineTypeScale", Num(scale));
 }
+void RecorderTraits::setThickness(double thickness) {
+  m_impl.traits.thickness = thickness;
+  m_impl.Trait("thickness", Num(thickness));
+}
+void RecorderTraits::setTransparency(const AcCmTransparency& transparency) {
+  m_impl.traits.transparency = transparency;
+  m_impl.Trait("transparency", Transparency(transparency));
+}
 Adesk::UInt16 RecorderTraits::color() const { return m_impl.traits.color; }
 AcCmEntityColor RecorderTraits::trueColor() const { return m_impl.traits.trueColor; }
 AcDbObjectId RecorderTraits::layerId() const { return m_impl.traits.layer; }
@@ -288,9 +352,12 @@ AcDbObjectId RecorderTraits::lineTypeId() const { return m_impl.traits.linetype;
 AcGiFillType RecorderTraits::fillType() const { return m_impl.traits.fillType; }
 AcDb::LineWeight RecorderTraits::lineWeight() const { return m_impl.traits.lineWeight; }
 double RecorderTraits::lineTypeScale() const { return m_impl.traits.linetypeScale; }
+double RecorderTraits::thickness() const { return m_impl.traits.thickness; }
+AcCmTransparency RecorderTraits::transparency() const { return m_impl.traits.transparency; }
 
 // Context.
 Adesk::Boolean RecorderContext::isPlotGeneration() const { return m_impl.plotGeneration; }
+Adesk::Boolean RecorderContext::isPsOut() const { return m_impl.psOut; }
 AcDbDatabase* RecorderContext::database() const {
   return m_impl.database ? m_impl.database : m_impl.drawnDatabase;
 }
@@ -327,29 +394,40 @@ Adesk::Boolean RecorderGeometry<Base>::popModelTransform() {
 template <class Base>
 Adesk::Boolean RecorderGeometry<Base>::circle(const AcGePoint3d& center, double radius,
                                               const AcGeVector3d& normal) const {
-  return m_impl.Primitive("circle", Point(center) + " " + Num(radius) + " " + Vector(normal), {center});
+  GiRecord record = Impl::Primitive("circle", Point(center) + " " + Num(radius) + " " + Vector(normal), {center});
+  record.vectors = {normal};
+  record.values = {radius};
+  return m_impl.Take(std::move(record));
 }
 template <class Base>
 Adesk::Boolean RecorderGeometry<Base>::circle(const AcGePoint3d& first, const AcGePoint3d& second,
                                               const AcGePoint3d& third) const {
-  return m_impl.Primitive("circle", Point(first) + " " + Point(second) + " " + Point(third), {first, second, third});
+  return m_impl.Take(
+      Impl::Primitive("circle", Point(first) + " " + Point(second) + " " + Point(third), {first, second, third}));
 }
 template <class Base>
 Adesk::Boolean RecorderGeometry<Base>::circularArc(const AcGePoint3d& center, double radius,
                                                    const AcGeVector3d& normal, const AcGeVector3d& startVector,
                                                    double sweepAngle, AcGiArcType arcType) const {
-  return m_impl.Primitive("circularArc",
-                          Point(center) + " " + Num(radius) + " " + Vector(normal) + " " + Vector(startVector) +
-                              " " + Num(sweepAngle) + " " + std::to_string(static_cast<int>(arcType)),
-                          {center});
+  GiRecord record = Impl::Primitive("circularArc",
+                                    Point(center) + " " + Num(radius) + " " + Vector(normal) + " " +
+                                        Vector(startVector) + " " + Num(sweepAngle) + " " +
+                                        std::to_string(static_cast<int>(arcType)),
+                                    {center});
+  record.vectors = {normal, startVector};
+  record.values = {radius, sweepAngle};
+  record.number = arcType;
+  return m_impl.Take(std::move(record));
 }
 template <class Base>
 Adesk::Boolean RecorderGeometry<Base>::circularArc(const AcGePoint3d& start, const AcGePoint3d& point,
                                                    const AcGePoint3d& end, AcGiArcType arcType) const {
-  return m_impl.Primitive("circularArc",
-                          Point(start) + " " + Point(point) + " " + Point(end) + " " +
-                              std::to_string(static_cast<int>(arcType)),
-                          {start, point, end});
+  GiRecord record = Impl::Primitive(
+      "circularArc",
+      Point(start) + " " + Point(point) + " " + Point(end) + " " + std::to_string(static_cast<int>(arcType)),
+      {start, point, end});
+  record.number = arcType;
+  return m_impl.Take(std::move(record));
 }
 template <class Base>
 Adesk::Boolean RecorderGeometry<Base>::polyline(Adesk::UInt32 nbPoints, const AcGePoint3d* pVertexList,
@@ -360,26 +438,34 @@ Adesk::Boolean RecorderGeometry<Base>::polyline(Adesk::UInt32 nbPoints, const Ac
   for (const AcGePoint3d& p : points) args += " " + Point(p);
   args += " normal=" + (pNormal ? Vector(*pNormal) : std::string("-"));
   args += " marker=" + std::to_string(lBaseSubEntMarker);
-  return m_impl.Primitive("polyline", std::move(args), std::move(points));
+  GiRecord record = Impl::Primitive("polyline", std::move(args), std::move(points));
+  if (pNormal) record.vectors = {*pNormal};
+  record.number = lBaseSubEntMarker;
+  return m_impl.Take(std::move(record));
 }
 template <class Base>
 Adesk::Boolean RecorderGeometry<Base>::ellipticalArc(const AcGePoint3d& center, const AcGeVector3d& normal,
                                                      double majorAxisLength, double minorAxisLength,
                                                      double startDegreeInRads, double endDegreeInRads,
                                                      double tiltDegreeInRads, AcGiArcType arcType) const {
-  return m_impl.Primitive("ellipticalArc",
-                          Point(center) + " " + Vector(normal) + " " + Num(majorAxisLength) + " " +
-                              Num(minorAxisLength) + " " + Num(startDegreeInRads) + " " + Num(endDegreeInRads) +
-                              " " + Num(tiltDegreeInRads) + " " + std::to_string(static_cast<int>(arcType)),
-                          {center});
+  GiRecord record = Impl::Primitive("ellipticalArc",
+                                    Point(center) + " " + Vector(normal) + " " + Num(majorAxisLength) + " " +
+                                        Num(minorAxisLength) + " " + Num(startDegreeInRads) + " " +
+                                        Num(endDegreeInRads) + " " + Num(tiltDegreeInRads) + " " +
+                                        std::to_string(static_cast<int>(arcType)),
+                                    {center});
+  record.vectors = {normal};
+  record.values = {majorAxisLength, minorAxisLength, startDegreeInRads, endDegreeInRads, tiltDegreeInRads};
+  record.number = arcType;
+  return m_impl.Take(std::move(record));
 }
 template <class Base>
 Adesk::Boolean RecorderGeometry<Base>::xline(const AcGePoint3d& first, const AcGePoint3d& second) const {
-  return m_impl.Primitive("xline", Point(first) + " " + Point(second), {first, second});
+  return m_impl.Take(Impl::Primitive("xline", Point(first) + " " + Point(second), {first, second}));
 }
 template <class Base>
 Adesk::Boolean RecorderGeometry<Base>::ray(const AcGePoint3d& base, const AcGePoint3d& through) const {
-  return m_impl.Primitive("ray", Point(base) + " " + Point(through), {base, through});
+  return m_impl.Take(Impl::Primitive("ray", Point(base) + " " + Point(through), {base, through}));
 }
 template <class Base>
 Adesk::Boolean RecorderGeometry<Base>::shell(Adesk::UInt32 nbVertex, const AcGePoint3d* pVertexList,
@@ -390,33 +476,73 @@ Adesk::Boolean RecorderGeometry<Base>::shell(Adesk::UInt32 nbVertex, const AcGeP
   if ((nbVertex && !pVertexList) || (faceListSize && !pFaceList))
     kvs::testing::misuse("GiRecorder: shell without its vertices or faces");
   std::vector<AcGePoint3d> points(pVertexList, pVertexList + nbVertex);
+  std::vector<Adesk::Int32> faces(pFaceList, pFaceList + faceListSize);
   std::string args = std::to_string(nbVertex);
   for (const AcGePoint3d& p : points) args += " " + Point(p);
   args += " faces=";
-  for (Adesk::UInt32 i = 0; i < faceListSize; ++i) args += (i ? "," : "") + std::to_string(pFaceList[i]);
-  args += std::string(" edgeData=") + (pEdgeData ? "1" : "0") + " faceData=" + (pFaceData ? "1" : "0") +
-          " vertexData=" + (pVertexData ? "1" : "0") + " normals=" + (bAutoGenerateNormals ? "1" : "0");
-  return m_impl.Primitive("shell", std::move(args), std::move(points));
+  for (Adesk::UInt32 i = 0; i < faceListSize; ++i) args += (i ? "," : "") + std::to_string(faces[i]);
+  GiRecord record = Impl::Primitive("shell", std::move(args), std::move(points));
+  record.faceList = std::move(faces);
+  record.autoNormals = bAutoGenerateNormals;
+  const ShellCounts counts = CountShell(nbVertex, record.faceList);
+  // The data cannot be counted over a face list that runs past its end or names a missing vertex: the
+  // shell is refused.
+  if (counts.valid) CopyData(record, counts.edges, counts.faces, nbVertex, pEdgeData, pFaceData, pVertexData);
+  record.args += DataText(record) + (counts.valid ? "" : " refused");
+  m_impl.Take(std::move(record));
+  return counts.valid ? Adesk::kTrue : Adesk::kFalse;
+}
+template <class Base>
+Adesk::Boolean RecorderGeometry<Base>::mesh(Adesk::UInt32 rows, Adesk::UInt32 columns, const AcGePoint3d* pVertexList,
+                                            const AcGiEdgeData* pEdgeData, const AcGiFaceData* pFaceData,
+                                            const AcGiVertexData* pVertexData, bool bAutoGenerateNormals) const {
+  const std::size_t count = static_cast<std::size_t>(rows) * columns;
+  if (count && !pVertexList) kvs::testing::misuse("GiRecorder: mesh without its vertices");
+  std::vector<AcGePoint3d> points(pVertexList, pVertexList + count);
+  std::string args = std::to_string(rows) + " " + std::to_string(columns);
+  for (const AcGePoint3d& p : points) args += " " + Point(p);
+  GiRecord record = Impl::Primitive("mesh", std::move(args), std::move(points));
+  record.rows = rows;
+  record.columns = columns;
+  record.autoNormals = bAutoGenerateNormals;
+  const std::size_t edges = rows && columns ? std::size_t(rows - 1) * columns + std::size_t(columns - 1) * rows : 0;
+  const std::size_t faces = rows && columns ? std::size_t(rows - 1) * (columns - 1) : 0;
+  CopyData(record, edges, faces, count, pEdgeData, pFaceData, pVertexData);
+  record.args += DataText(record);
+  return m_impl.Take(std::move(record));
 }
 template <class Base>
 Adesk::Boolean RecorderGeometry<Base>::text(const AcGePoint3d& position, const AcGeVector3d& normal,
                                             const AcGeVector3d& direction, double height, double width,
                                             double oblique, const ACHAR* pMsg) const {
-  return m_impl.Primitive("text",
-                          Point(position) + " " + Vector(normal) + " " + Vector(direction) + " " + Num(height) +
-                              " " + Num(width) + " " + Num(oblique) + " " + Quoted(pMsg),
-                          {position});
+  GiRecord record = Impl::Primitive("text",
+                                    Point(position) + " " + Vector(normal) + " " + Vector(direction) + " " +
+                                        Num(height) + " " + Num(width) + " " + Num(oblique) + " " + Quoted(pMsg),
+                                    {position});
+  record.vectors = {normal, direction};
+  record.values = {height, width, oblique};
+  record.number = -1;
+  record.text = pMsg ? pMsg : u"";
+  return m_impl.Take(std::move(record));
 }
 template <class Base>
 Adesk::Boolean RecorderGeometry<Base>::text(const AcGePoint3d& position, const AcGeVector3d& normal,
                                             const AcGeVector3d& direction, const ACHAR* pMsg, Adesk::Int32 length,
                                             Adesk::Boolean raw, const AcGiTextStyle& textStyle) const {
-  return m_impl.Primitive("text",
-                          Point(position) + " " + Vector(normal) + " " + Vector(direction) + " " +
-                              Quoted(pMsg, length) + " length=" + std::to_string(length) + " raw=" +
-                              (raw ? "1" : "0") + " style=" + Quoted(textStyle.styleName()) +
-                              " size=" + Num(textStyle.textSize()),
-                          {position});
+  GiRecord record = Impl::Primitive(
+      "text",
+      Point(position) + " " + Vector(normal) + " " + Vector(direction) + " " + Quoted(pMsg, length) +
+          " length=" + std::to_string(length) + " raw=" + (raw ? "1" : "0") + " " + StyleText(textStyle),
+      {position});
+  record.vectors = {normal, direction};
+  record.values = {textStyle.textSize(), textStyle.xScale(), textStyle.obliquingAngle()};
+  record.number = length;
+  std::u16string_view message(pMsg ? pMsg : u"");
+  if (length >= 0) message = message.substr(0, std::min(message.size(), static_cast<std::size_t>(length)));
+  record.text = std::u16string(message);
+  record.raw = raw;
+  record.textStyle = textStyle;
+  return m_impl.Take(std::move(record));
 }
 template <class Base>
 Adesk::Boolean RecorderGeometry<Base>::draw(AcGiDrawable* drawable) const {
@@ -436,12 +562,24 @@ AcGiRegenType RecorderWorldDraw::regenType() const { return m_impl.regenType; }
 AcGiSubEntityTraits& RecorderWorldDraw::subEntityTraits() const { return m_impl.traitsObject; }
 AcGiGeometry* RecorderWorldDraw::rawGeometry() const { return &m_impl.worldGeometry; }
 AcGiContext* RecorderWorldDraw::context() { return &m_impl.contextObject; }
+Adesk::Boolean RecorderWorldDraw::regenAbort() const { return m_impl.RegenAbort(); }
+Adesk::Boolean RecorderWorldDraw::isDragging() const { return m_impl.dragging; }
+double RecorderWorldDraw::deviation(const AcGiDeviationType type, const AcGePoint3d& point) const {
+  return m_impl.Deviation(type, point);
+}
+Adesk::UInt32 RecorderWorldDraw::numberOfIsolines() const { return m_impl.isolines; }
 AcGiWorldGeometry& RecorderWorldDraw::geometry() const { return m_impl.worldGeometry; }
 
 AcGiRegenType RecorderViewportDraw::regenType() const { return m_impl.regenType; }
 AcGiSubEntityTraits& RecorderViewportDraw::subEntityTraits() const { return m_impl.traitsObject; }
 AcGiGeometry* RecorderViewportDraw::rawGeometry() const { return &m_impl.viewportGeometry; }
 AcGiContext* RecorderViewportDraw::context() { return &m_impl.contextObject; }
+Adesk::Boolean RecorderViewportDraw::regenAbort() const { return m_impl.RegenAbort(); }
+Adesk::Boolean RecorderViewportDraw::isDragging() const { return m_impl.dragging; }
+double RecorderViewportDraw::deviation(const AcGiDeviationType type, const AcGePoint3d& point) const {
+  return m_impl.Deviation(type, point);
+}
+Adesk::UInt32 RecorderViewportDraw::numberOfIsolines() const { return m_impl.isolines; }
 AcGiViewportGeometry& RecorderViewportDraw::geometry() const { return m_impl.viewportGeometry; }
 AcGiViewport& RecorderViewportDraw::viewport() const { return m_impl.viewport; }
 AcDbObjectId RecorderViewportDraw::viewportObjectId() const { return m_impl.viewport.objectId; }
@@ -465,6 +603,28 @@ void GiRecorder::setRegenType(AcGiRegenType type) {
   m_impl->regenType = type;
 }
 void GiRecorder::setPlotGeneration(bool on) { m_impl->plotGeneration = on; }
+void GiRecorder::setPsOut(bool on) { m_impl->psOut = on; }
+void GiRecorder::setDragging(bool on) { m_impl->dragging = on; }
+void GiRecorder::setRegenAbortFrom(int call) { m_impl->abortFrom = call; }
+int GiRecorder::regenAbortCalls() const { return m_impl->abortCalls; }
+void GiRecorder::setDeviation(AcGiDeviationType type, double deviation) {
+  if (type < 0 || type >= Impl::kDeviationTypes || !(deviation > 0.0))
+    kvs::testing::misuse("GiRecorder: deviation " + Num(deviation) + " of type " + std::to_string(static_cast<int>(type)));
+  m_impl->deviations[type] = nullptr;
+  m_impl->fixedDeviations[type] = deviation;
+}
+void GiRecorder::setDeviation(AcGiDeviationType type, std::function<double(const AcGePoint3d&)> deviation) {
+  if (type < 0 || type >= Impl::kDeviationTypes || !deviation)
+    kvs::testing::misuse("GiRecorder: deviation function of type " + std::to_string(static_cast<int>(type)));
+  m_impl->deviations[type] = std::move(deviation);
+}
+const std::vector<GiRecorder::DeviationQuestion>& GiRecorder::deviationQuestions() const { return m_impl->questions; }
+void GiRecorder::setIsolines(Adesk::UInt32 isolines) { m_impl->isolines = isolines; }
+void GiRecorder::setInitialTraits(const GiTraits& traits) {
+  m_impl->initialTraits = traits;
+  if (m_impl->passes.empty()) m_impl->traits = traits;
+}
+const GiTraits& GiRecorder::initialTraits() const { return m_impl->initialTraits; }
 void GiRecorder::setDatabase(AcDbDatabase* database) { m_impl->database = database; }
 TestViewport& GiRecorder::testViewport() { return m_impl->viewport; }
 AcGiWorldDraw& GiRecorder::worldDraw() { return m_impl->worldDrawObject; }
@@ -477,7 +637,9 @@ void GiRecorder::clear() {
   m_impl->stack.clear();
   m_impl->passes.clear();
   m_impl->depth = 0;
-  m_impl->traits = GiTraits();
+  m_impl->traits = m_impl->initialTraits;
+  m_impl->abortCalls = 0;
+  m_impl->questions.clear();
 }
 
 }  // namespace kvs::testing::host

@@ -20,6 +20,15 @@ std::vector<Adesk::LongPtr> GiRecorder::markers() const {
   return found;
 }
 
+std::size_t GiRecorder::traitCalls(std::string_view trait) const { return traitValues(trait).size(); }
+
+std::vector<std::string> GiRecorder::traitValues(std::string_view trait) const {
+  std::vector<std::string> values;
+  for (const GiRecord& record : records())
+    if (record.kind == GiRecord::Kind::Trait && record.name == trait) values.push_back(record.args);
+  return values;
+}
+
 bool GiRecorder::transformsBalanced() const {
   long pushed = 0;
   for (const GiRecord& record : records()) {
