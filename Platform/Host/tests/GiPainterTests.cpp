@@ -206,6 +206,8 @@ TEST(GiPainter, DamagedRecordsPaintWithoutHarm) {
     records.push_back(shell);
     shell.faceList = {std::numeric_limits<Adesk::Int32>::min(), 0};
     records.push_back(shell);
+    shell.faceList = {0, 3, 0, 1, 2};  // an empty face
+    records.push_back(shell);
     shell.traits.fillType = kAcGiFillAlways;
     shell.faceList = {-3, 0, 1, 2, 3, 0, 1, 2};  // a hole before any face
     shell.faceData.emplace();

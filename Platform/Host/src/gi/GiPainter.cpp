@@ -276,7 +276,7 @@ class ShapeCollector {
   }
 
   // The faces of a face list: per face its outline and holes as vertex indices, as far as the list holds
-  // together (a count running past its end or an index outside the vertices ends it).
+  // together (a count of 0 or one running past its end, or an index outside the vertices, ends it).
   struct Face {
     std::vector<std::vector<std::size_t>> loops;
   };
@@ -286,7 +286,7 @@ class ShapeCollector {
     while (i < list.size()) {
       const Adesk::Int32 count = list[i];
       const std::size_t n = count < 0 ? static_cast<std::size_t>(-static_cast<std::int64_t>(count)) : count;
-      if (n > list.size() - i - 1) break;
+      if (n == 0 || n > list.size() - i - 1) break;
       std::vector<std::size_t> loop;
       for (std::size_t k = 0; k < n; ++k) {
         const Adesk::Int32 index = list[i + 1 + k];
