@@ -131,11 +131,12 @@ class ShapeCollector {
     return FromRgb(m_foreground, alpha);
   }
   Rgba TraitsColour() const { return Colour(R().traits.trueColor, Alpha(R().traits.transparency)); }
-  // An edge's or face's own colour: its true colour, else its index (by layer and by block take the
-  // traits' colour), else the traits' colour.
+  // An edge's or face's own colour: its true colour, else its index, else the traits' colour (which by
+  // layer and by block also take).
   Rgba ItemColour(const std::vector<AcCmEntityColor>& trueColors, const std::vector<short>& colors,
                   std::size_t item, std::size_t count, double alpha) const {
-    if (trueColors.size() >= count) return Colour(trueColors[item], alpha);
+    if (trueColors.size() >= count && !trueColors[item].isByLayer() && !trueColors[item].isByBlock())
+      return Colour(trueColors[item], alpha);
     if (colors.size() >= count && colors[item] > 0 && colors[item] < 256) {
       AcCmEntityColor colour;
       colour.setColorIndex(colors[item]);
