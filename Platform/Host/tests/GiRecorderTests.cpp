@@ -1,5 +1,6 @@
 // The recording graphics: regeneration order, what the curves draw, traits, context, nesting, the
 // transform stack's misuse, and the drawing interfaces as host classes.
+#include "GiScriptedEntity.h"
 #include "HostTestObjects.h"
 
 #include <Host/AcDb.h>
@@ -24,25 +25,9 @@ using kvs::testing::host::GiRecord;
 using kvs::testing::host::GiRecorder;
 using kvs::testing::host::idName;
 using kvs::testing::host::regen;
+using kvs::testing::host::ScriptedEntity;
 
 constexpr double kPi = std::numbers::pi;
-
-// An entity whose two passes run what the test gives; the world pass answers worldAnswer.
-class ScriptedEntity : public AcDbEntity {
- public:
-  bool worldAnswer = true;
-  std::function<void(AcGiWorldDraw&)> world;
-  std::function<void(AcGiViewportDraw&)> viewport;
-
- protected:
-  Adesk::Boolean subWorldDraw(AcGiWorldDraw* draw) override {
-    if (world) world(*draw);
-    return worldAnswer;
-  }
-  void subViewportDraw(AcGiViewportDraw* draw) override {
-    if (viewport) viewport(*draw);
-  }
-};
 
 // Whether nothing holds the object open: a write open succeeds.
 bool Closed(const AcDbObjectId& id) {

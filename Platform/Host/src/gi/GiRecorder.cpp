@@ -223,7 +223,7 @@ struct GiRecorder::Impl {
     return Adesk::kTrue;
   }
   Adesk::Boolean Pop() {
-    if (passes.empty() || stack.size() <= passes.back().base) {
+    if (stack.size() <= (passes.empty() ? 0 : passes.back().base)) {
       Add(GiRecord::Kind::Pop, "popModelTransform", "refused");
       // Inside a pass the misuse is reported when the pass ends (its stack put back first).
       if (passes.empty()) kvs::testing::misuse("GiRecorder: popModelTransform without a model transform pushed");
@@ -608,8 +608,9 @@ void GiRecorder::setDragging(bool on) { m_impl->dragging = on; }
 void GiRecorder::setRegenAbortFrom(int call) { m_impl->abortFrom = call; }
 int GiRecorder::regenAbortCalls() const { return m_impl->abortCalls; }
 void GiRecorder::setDeviation(AcGiDeviationType type, double deviation) {
-  if (type < 0 || type >= Impl::kDeviationTypes || !(deviation > 0.0))
-    kvs::testing::misuse("GiRecorder: deviation " + Num(deviation) + " of type " + std::to_string(static_cast<int>(type)));
+  // Any value is answered as set, so that tests can show how a drawing refuses a deviation <= 0.
+  if (type < 0 || type >= Impl::kDeviationTypes)
+    kvs::testing::misuse("GiRecorder: deviation of type " + std::to_string(static_cast<int>(type)));
   m_impl->deviations[type] = nullptr;
   m_impl->fixedDeviations[type] = deviation;
 }
