@@ -106,7 +106,9 @@ class ShapeCollector {
  public:
   explicit ShapeCollector(std::uint32_t background) : m_foreground(Foreground(background)) {}
 
+  // A primitive the host refused (its arguments end " refused") drew nothing.
   void Add(const GiRecord& record) {
+    if (std::string_view(record.args).ends_with(" refused")) return;
     m_record = &record;
     const std::string& name = record.name;
     if (name == "polyline") return Polyline();
