@@ -1,6 +1,7 @@
 // The platform's geometry values: the extended-property array, the records a geometry item carries
-// (polyline, text, hatch, arrow, triangle, repeated shape, object geometry reference), the geometry item
-// KvsEntityGeometry with its list kvsGeomEntArray, and the composite id kvsComplexWorkID.
+// (polyline, text, hatch, arrow, triangle, mesh, repeated shape, object geometry reference; a 3D image
+// by reference, declared in KvTypImage.h), the geometry item KvsEntityGeometry with its list
+// kvsGeomEntArray, and the composite id kvsComplexWorkID.
 //
 // Implementation notes: every value here holds its variable parts behind pointers or in KvsArray, and
 // nothing points into itself, so all of them move as raw bytes inside KvsArray. A geometry item keeps
