@@ -79,7 +79,9 @@ inline constexpr IID IID_IKvConstructionLine = KvsPlatformGuid(0x00000001, KVS_G
 inline constexpr CLSID CLSID_CKvConstructionLineFactory = IID_IKvConstructionLine;
 inline constexpr IID IID_IKvAlienEntity = KvsPlatformGuid(0x00000001, KVS_GUID_GROUP_FOREIGN_ENTITIES);
 inline constexpr CLSID CLSID_CKvUnknownEntityFactory = IID_IKvAlienEntity;
-inline constexpr CLSID CLSID_Kv3dImage = KvsPlatformGuid(0x00080002, KVS_GUID_GROUP_0002);
+// A 3D image (KvTyp/Kv3dImage.h): its interface and the class id of its objects.
+inline constexpr IID IID_Kv3dImage = KvsPlatformGuid(0x00080002, KVS_GUID_GROUP_0002);
+inline constexpr CLSID CLSID_Kv3dImage = IID_Kv3dImage;
 // A platform database entity answers this id with its whole object (the custom entity keeps it).
 inline constexpr IID IID_KvsPlatformObjectPrototype = KvsPlatformGuid(0x00000001, KVS_GUID_GROUP_7007);
 

@@ -800,6 +800,9 @@ std::vector<std::pair<const char*, KvsEntityGeometry>> GeometryItems() {
   shape.rSpaceLength = 0.5;
   shape.shape.Add(KvsEntityGeometry(KvGePoint3d(0, 0, 0)));
   items.emplace_back("repeated shape", KvsEntityGeometry(shape));
+  KvsEntityGeometry vertex;
+  vertex.setPoint(KvGePoint3d(7, 8, 9), KvsEntityGeometry::kPoint2);
+  items.emplace_back("second point kind", vertex);
   return items;
 }
 

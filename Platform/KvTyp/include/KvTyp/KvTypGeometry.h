@@ -1,6 +1,7 @@
 // The platform's geometry values: the extended-property array, the records a geometry item carries
-// (polyline, text, hatch, arrow, triangle, repeated shape, object geometry reference), the geometry item
-// KvsEntityGeometry with its list kvsGeomEntArray, and the composite id kvsComplexWorkID.
+// (polyline, text, hatch, arrow, triangle, mesh, repeated shape, object geometry reference; a 3D image
+// by reference, declared in KvTypImage.h), the geometry item KvsEntityGeometry with its list
+// kvsGeomEntArray, and the composite id kvsComplexWorkID.
 //
 // Implementation notes: every value here holds its variable parts behind pointers or in KvsArray, and
 // nothing points into itself, so all of them move as raw bytes inside KvsArray. A geometry item keeps
@@ -31,11 +32,15 @@ struct KvComplexIdData;  // the chain, sub-entity data and transform of a comple
 }  // namespace kvs::standin
 
 class kvsGeomEntArray;
+class Kv3dImage;  // KvTyp/KvTypImage.h
 
 // ---- Extended properties -------------------------------------------------------------------------
 // The numbers of a geometry item's extended properties: integers 256-511, reals 512-767, texts 768 up.
 enum EKvGeomExtendedProperties : std::int32_t {
   kGEP_PartKey = 256,
+  kGEP_Opacity = 259,           // percent; 0 hides the item
+  kGEP_HighlightControl = 269,  // bit 0 never highlighted, bit 1 always highlighted
+  kGEP_Plotted = 270,           // non-zero: the item is plotted
   kGEP_Color = 260,
   kGEP_LineWeight = 261,
   kGEP_LinetypeCode = 262,
@@ -432,21 +437,42 @@ struct KVS_KVTYP_API kvsTriangle {
   bool operator!=(const kvsTriangle& other) const { return !(*this == other); }
 };
 
-// A polygon mesh: vertices, a face list (for each face its vertex count, then that many vertex
-// indices) and optional vertex normals (none, or one per vertex).
+// A polygon mesh in one of two forms. The face-list form has a face list (for each face its vertex
+// count, then that many vertex indices); the grid form has none and holds rows × columns vertices, row
+// by row. The per-element data is optional: each array is empty or has one entry per vertex, edge or
+// face. Edges of the face-list form run face by face (vertex k to k+1, the last back to the first); the
+// grid's run along the rows first (rows × (columns - 1), row by row), then along the columns ((rows -
+// 1) × columns, column by column). Grid faces run row by row, (rows - 1) × (columns - 1) of them.
+// Colours are platform colour words, linetypes platform linetype codes, transparencies alpha bytes
+// (255 opaque).
 class KVS_KVTYP_API kvsMesh {
  public:
   KvsArray<KvGePoint3d> vertices;
   KvsArray<std::int32_t> faces;
-  KvsArray<KvGeVector3d> normals;
+  KvsArray<KvGeVector3d> normals;  // vertex normals
+  std::int32_t rows = 0;           // grid form
+  std::int32_t columns = 0;
+  KvsArray<DWORD> vertexColors;
+  KvsArray<std::int32_t> edgeLinetypes;
+  KvsArray<BYTE> edgeVisibilities;  // 0 hidden
+  KvsArray<DWORD> edgeColors;
+  KvsArray<KvGeVector3d> faceNormals;
+  KvsArray<BYTE> faceVisibilities;  // 0 hidden
+  KvsArray<BYTE> faceTransparencies;
+  KvsArray<DWORD> faceColors;
 
-  // At least one face; every face has three or more indices within the vertices; normals none or one
-  // per vertex.
+  bool isGrid() const { return faces.GetSize() == 0; }
+  // Face-list form: at least one face, every face of three or more indices within the vertices. Grid
+  // form: at least two rows and two columns and exactly rows × columns vertices. Both: every data
+  // array empty or of the count of its elements.
   bool isValid() const;
+  // Faces and edges as the data arrays count them; a grid of a size that is not valid has none.
   int numFaces() const;
+  int numEdges() const;
+  // Every field equal (points and vectors within the global tolerance).
   bool operator==(const kvsMesh& other) const;
   bool operator!=(const kvsMesh& other) const { return !(*this == other); }
-  // Vertices transformed, normals turned (and normalised).
+  // Vertices transformed, vertex and face normals turned (and normalised).
   void transformBy(const KvGeMatrix3d& matrix);
   kvsBoundBlock boundBlock() const;
 };
@@ -454,11 +480,24 @@ template <>
 struct KvsIsRawMovable<kvsMesh> : std::true_type {};
 
 // A reference to another platform object's geometry, shown through a transform; flags as the
-// referring object sets them.
+// referring object sets them. It may hold a temporary platform object (one counted reference, none by
+// default) that stands for the referenced object while that one is not stored; the stream does not
+// carry it.
 struct KVS_KVTYP_API kvsObjGeomRef {
   kvsWorkID id;
   KvGeMatrix3d transform;
   std::int32_t flags = 0;
+
+  kvsObjGeomRef() = default;
+  kvsObjGeomRef(const kvsObjGeomRef& other);
+  kvsObjGeomRef& operator=(const kvsObjGeomRef& other);
+  ~kvsObjGeomRef();
+  // The temporary object, null when there is none; the reference keeps its own count.
+  IKvObject* getTmpObj() const { return m_pTmpObj; }
+  // Holds the object (null drops it), releasing the one held before.
+  void setTmpObj(IKvObject* object);
+
+  // Same id, transform, flags and temporary object (by identity).
   bool operator==(const kvsObjGeomRef& other) const;
   bool operator!=(const kvsObjGeomRef& other) const { return !(*this == other); }
   // The referenced geometry: the object the object manager holds for id gives its list (its database
@@ -473,6 +512,9 @@ struct KVS_KVTYP_API kvsObjGeomRef {
   // S_FALSE and no points.
   HRESULT getOsnapPoints(std::int32_t mode, const KvGePoint3d& pickPoint, const KvGePoint3d& lastPoint,
                          KvsArray<KvGePoint3d>& points, double value) const;
+
+ private:
+  IKvObject* m_pTmpObj = nullptr;
 };
 
 // One record of an object's element override table (40 bytes): the element key (matched against the
@@ -509,6 +551,7 @@ class KVS_KVTYP_API KvsEntityGeometry {
   enum EntityGeometryTypeEnum : std::int32_t {
     kNull = 0,
     kPoint = 1,
+    kPoint2 = 2,  // a second point kind (a point picked at a vertex); the plot filter keeps it
     kRptShape = 32,
     kObjGRef = 64,
     kMesh = 128,
@@ -523,6 +566,7 @@ class KVS_KVTYP_API KvsEntityGeometry {
     kText = 0x2000000,
     kHatch = 0x4000000,
     kArrow = 0x8000000,
+    kImage3d = 0x10000000,
   };
 
   KvsEntityGeometry() = default;
@@ -537,6 +581,8 @@ class KVS_KVTYP_API KvsEntityGeometry {
   explicit KvsEntityGeometry(const kvsMesh& mesh);
   explicit KvsEntityGeometry(const kvsObjGeomRef& reference);
   explicit KvsEntityGeometry(const kvsRepeatedShape& shape);
+  // A 3D image item holding one reference to the image (null gives the null item).
+  explicit KvsEntityGeometry(Kv3dImage* image);
   KvsEntityGeometry(const KvsEntityGeometry& other);
   ~KvsEntityGeometry();
   KvsEntityGeometry& operator=(const KvsEntityGeometry& other);
@@ -549,7 +595,8 @@ class KVS_KVTYP_API KvsEntityGeometry {
   void resetGeometry();
 
   // Payload setters: each replaces the payload and sets its kind; style words and properties stay.
-  void setPoint(const KvGePoint3d& point);
+  // setPoint takes kPoint or kPoint2 (false, and nothing changed, for another kind).
+  bool setPoint(const KvGePoint3d& point, std::int32_t kind = kPoint);
   // False (and nothing changed) for a curve kind the item cannot hold.
   bool setCurve(const KvGeCurve3d& curve);
   void setText(const kvsText& text);
@@ -559,9 +606,12 @@ class KVS_KVTYP_API KvsEntityGeometry {
   void setMesh(const kvsMesh& mesh);
   void setObjGRef(const kvsObjGeomRef& reference);
   void setRptShape(const kvsRepeatedShape& shape);
+  // Holds one reference to the image; false (nothing changed) for null.
+  bool setImage3d(Kv3dImage* image);
 
   // Payload accessors. Each answers the item's record when the kind matches, else an empty record of
-  // that type (the origin for point()).
+  // that type (the origin for point(), which serves both point kinds; null for image3d(), which adds
+  // no reference).
   KvGePoint3d point() const;
   const KvGeLineSeg3d& line() const;
   const KvGeCircArc3d& circarc() const;
@@ -577,6 +627,7 @@ class KVS_KVTYP_API KvsEntityGeometry {
   const kvsArrow& arrow() const;
   const kvsRepeatedShape& rptShape() const;
   const kvsObjGeomRef& objGRef() const;
+  Kv3dImage* image3d() const;
   // The payload for editing in place; null when the kind differs.
   KvGePoint3d* editPoint();
   KvGeLineSeg3d* editLine();
@@ -618,10 +669,12 @@ class KVS_KVTYP_API KvsEntityGeometry {
   // always, each selected extended property that the other item has (the item's own others stay).
   void setPropertiesFrom(const KvsEntityGeometry& other, DWORD mask = KVS_GEOM_PROPERTIES_ALL);
 
-  // Same kind, style words, extended properties and payload (reals within the global tolerance).
+  // Same kind, style words, extended properties and payload (reals within the global tolerance; 3D
+  // images the same one or of equal content).
   bool operator==(const KvsEntityGeometry& other) const;
   bool operator!=(const KvsEntityGeometry& other) const { return !(*this == other); }
-  // Transforms the payload (style words and properties stay).
+  // Transforms the payload (style words and properties stay). A 3D image is copied first, so that
+  // other items holding it keep theirs.
   void transformBy(const KvGeMatrix3d& matrix);
   // The axis-aligned box of the payload; invalid for a null item, an infinite curve and a reference.
   kvsBoundBlock getBoundBlock() const;

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <KvTyp/KvTypGeometry.h>
+#include <KvTyp/KvTypImage.h>
 
 #include <memory>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -42,10 +44,28 @@ struct KvPlineData {
   std::int32_t userData = 0;
 };
 
-// The payload of a geometry item: one record per kind (xline and ray by their line classes).
+// A 3D image item's payload: one counted reference to the image (never null).
+class Kv3dImageRef {
+ public:
+  explicit Kv3dImageRef(Kv3dImage* image) : m_pImage(image) { m_pImage->AddRef(); }
+  Kv3dImageRef(const Kv3dImageRef& other) : Kv3dImageRef(other.m_pImage) {}
+  Kv3dImageRef& operator=(const Kv3dImageRef& other) {
+    Kv3dImageRef copy(other);
+    std::swap(m_pImage, copy.m_pImage);
+    return *this;
+  }
+  ~Kv3dImageRef() { m_pImage->Release(); }
+  Kv3dImage* get() const { return m_pImage; }
+
+ private:
+  Kv3dImage* m_pImage;
+};
+
+// The payload of a geometry item: one record per kind (xline and ray by their line classes, both
+// point kinds by the point).
 using KvGeomRecord = std::variant<std::monostate, KvGePoint3d, KvGeLineSeg3d, KvGeCircArc3d, KvGeEllipArc3d,
                                   KvGeNurbCurve3d, kvsPline3d, KvGeLine3d, KvGeRay3d, kvsTriangle, kvsMesh,
-                                  kvsText, kvsHatch, kvsArrow, kvsObjGeomRef, kvsRepeatedShape>;
+                                  kvsText, kvsHatch, kvsArrow, kvsObjGeomRef, kvsRepeatedShape, Kv3dImageRef>;
 
 struct KvGeomPayload {
   KvGeomRecord record;

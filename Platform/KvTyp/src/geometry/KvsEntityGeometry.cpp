@@ -1,11 +1,13 @@
 // The geometry item: payload kinds and accessors, copying, extended properties, equality, transforms
 // and boxes.
 #include <KvTyp/KvTypGeometry.h>
+#include <KvTyp/KvTypImage.h>
 
 #include <type_traits>
 
 #include "geometry/KvGeomData.h"
 
+using kvs::standin::Kv3dImageRef;
 using kvs::standin::KvGeomPayload;
 using kvs::standin::KvGeomRecord;
 
@@ -49,6 +51,7 @@ constexpr std::int32_t KindOf() {
   if constexpr (std::is_same_v<T, kvsArrow>) return K::kArrow;
   if constexpr (std::is_same_v<T, kvsObjGeomRef>) return K::kObjGRef;
   if constexpr (std::is_same_v<T, kvsRepeatedShape>) return K::kRptShape;
+  if constexpr (std::is_same_v<T, Kv3dImageRef>) return K::kImage3d;
   return K::kNull;
 }
 
@@ -109,6 +112,10 @@ KvsEntityGeometry::KvsEntityGeometry(const kvsRepeatedShape& shape) {
   setRptShape(shape);
 }
 
+KvsEntityGeometry::KvsEntityGeometry(Kv3dImage* image) {
+  setImage3d(image);
+}
+
 KvsEntityGeometry::KvsEntityGeometry(const KvsEntityGeometry& other) {
   *this = other;
 }
@@ -161,8 +168,11 @@ void Store(KvGeomPayload*& payload, std::int32_t& kind, const T& record) {
 }
 }  // namespace
 
-void KvsEntityGeometry::setPoint(const KvGePoint3d& point) {
+bool KvsEntityGeometry::setPoint(const KvGePoint3d& point, std::int32_t kind) {
+  if (kind != kPoint && kind != kPoint2) return false;
   Store(m_pPayload, m_kind, point);
+  m_kind = kind;
+  return true;
 }
 void KvsEntityGeometry::setText(const kvsText& text) {
   Store(m_pPayload, m_kind, text);
@@ -184,6 +194,11 @@ void KvsEntityGeometry::setObjGRef(const kvsObjGeomRef& reference) {
 }
 void KvsEntityGeometry::setRptShape(const kvsRepeatedShape& shape) {
   Store(m_pPayload, m_kind, shape);
+}
+bool KvsEntityGeometry::setImage3d(Kv3dImage* image) {
+  if (!image) return false;
+  Store(m_pPayload, m_kind, Kv3dImageRef(image));
+  return true;
 }
 
 bool KvsEntityGeometry::setCurve(const KvGeCurve3d& curve) {
@@ -239,6 +254,11 @@ KVS_GEOM_ACCESSOR(kvsArrow, arrow)
 KVS_GEOM_ACCESSOR(kvsRepeatedShape, rptShape)
 KVS_GEOM_ACCESSOR(kvsObjGeomRef, objGRef)
 #undef KVS_GEOM_ACCESSOR
+
+Kv3dImage* KvsEntityGeometry::image3d() const {
+  const Kv3dImageRef* reference = Get<Kv3dImageRef>(m_pPayload);
+  return reference ? reference->get() : nullptr;
+}
 
 KvGePoint3d* KvsEntityGeometry::editPoint() {
   return Get<KvGePoint3d>(m_pPayload);
@@ -363,6 +383,8 @@ bool RecordsEqual(const T& a, const T& b) {
     return a.isEqualTo(b);
   else if constexpr (std::is_base_of_v<KvGeCurve3d, T>)
     return a.isEqualTo(b);
+  else if constexpr (std::is_same_v<T, Kv3dImageRef>)
+    return a.get()->isEqualTo(*b.get());
   else
     return a == b;
 }
@@ -400,6 +422,17 @@ void KvsEntityGeometry::transformBy(const KvGeMatrix3d& matrix) {
           record.transform.preMultBy(matrix);
         } else if constexpr (std::is_same_v<T, kvsRepeatedShape>) {
           record.base.transformBy(matrix);
+        } else if constexpr (std::is_same_v<T, Kv3dImageRef>) {
+          // An image other items hold too is copied first; one that cannot be copied moves for all.
+          Kv3dImage* image = record.get();
+          if (image->GetKtRefCount() > 1) {
+            if (Kv3dImage* copy = new Kv3dImage) {
+              copy->copyFrom(*image);
+              record = Kv3dImageRef(copy);
+              image = copy;
+            }
+          }
+          image->transformBy(matrix);
         } else {
           record.transformBy(matrix);
         }
@@ -419,6 +452,8 @@ kvsBoundBlock KvsEntityGeometry::getBoundBlock() const {
           for (const KvGePoint3d& p : record.points) block.extend(p);
         } else if constexpr (std::is_same_v<T, kvsRepeatedShape>) {
           block = record.base.getBoundBlock();
+        } else if constexpr (std::is_same_v<T, Kv3dImageRef>) {
+          block = record.get()->boundBlock();
         } else if constexpr (std::is_same_v<T, std::monostate> || std::is_same_v<T, kvsObjGeomRef>) {
           return;
         } else {

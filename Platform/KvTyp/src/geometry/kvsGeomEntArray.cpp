@@ -10,7 +10,8 @@ namespace {
 // The distance from the point to the item: curves by sampling, other kinds by their box's nearest
 // point; negative when the item has nothing to measure.
 double DistanceTo(const KvsEntityGeometry& item, const KvGePoint3d& point) {
-  if (item.geometryType() == KvsEntityGeometry::kPoint) return point.distanceTo(item.point());
+  if (item.geometryType() == KvsEntityGeometry::kPoint || item.geometryType() == KvsEntityGeometry::kPoint2)
+    return point.distanceTo(item.point());
   if (const KvGeCurve3d* curve = item.asCurve()) {
     std::vector<KvGePoint3d> samples;
     curve->samplePoints(128, samples);

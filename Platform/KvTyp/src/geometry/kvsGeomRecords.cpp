@@ -1,4 +1,4 @@
-// The small geometry records: text, hatch, arrow, triangle, object reference and repeated shape.
+// The small geometry records: text, hatch, arrow, triangle and repeated shape.
 #include <KvTyp/KvTypGeometry.h>
 #include <Windows/Strings.h>
 
@@ -23,9 +23,6 @@ bool SameElements(const KvsArray<T>& a, const KvsArray<T>& b, Same same = {}) {
     if (!same(a[i], b[i])) return false;
   return true;
 }
-
-// Points or vectors equal within the global tolerance.
-constexpr auto kWithinTol = [](const auto& a, const auto& b) { return a.isEqualTo(b); };
 
 // How much the matrix stretches the vector's direction (1 for a zero vector).
 double Stretch(const KvGeMatrix3d& matrix, const KvGeVector3d& v) {
@@ -248,48 +245,9 @@ kvsBoundBlock kvsArrow::boundBlock() const {
   return kvsBoundBlock(position - half, position + half);
 }
 
-bool kvsMesh::isValid() const {
-  int faceCount = 0;
-  for (int i = 0; i < faces.GetSize();) {
-    const std::int32_t count = faces[i];
-    if (count < 3 || count > faces.GetSize() - i - 1) return false;
-    for (int k = 1; k <= count; ++k)
-      if (faces[i + k] < 0 || faces[i + k] >= vertices.GetSize()) return false;
-    i += count + 1;
-    ++faceCount;
-  }
-  return faceCount > 0 && (normals.GetSize() == 0 || normals.GetSize() == vertices.GetSize());
-}
-
-int kvsMesh::numFaces() const {
-  int faceCount = 0;
-  for (int i = 0; i < faces.GetSize(); i += std::max(faces[i], 0) + 1) ++faceCount;
-  return faceCount;
-}
-
-bool kvsMesh::operator==(const kvsMesh& other) const {
-  return SameElements(vertices, other.vertices, kWithinTol) && SameElements(faces, other.faces) &&
-         SameElements(normals, other.normals, kWithinTol);
-}
-
-void kvsMesh::transformBy(const KvGeMatrix3d& matrix) {
-  for (int i = 0; i < vertices.GetSize(); ++i) vertices[i].transformBy(matrix);
-  for (int i = 0; i < normals.GetSize(); ++i) normals[i].transformBy(matrix).normalize();
-}
-
-kvsBoundBlock kvsMesh::boundBlock() const {
-  kvsBoundBlock block;
-  for (int i = 0; i < vertices.GetSize(); ++i) block.extend(vertices[i]);
-  return block;
-}
-
 bool kvsTriangle::operator==(const kvsTriangle& other) const {
   return points[0].isEqualTo(other.points[0]) && points[1].isEqualTo(other.points[1]) &&
          points[2].isEqualTo(other.points[2]);
-}
-
-bool kvsObjGeomRef::operator==(const kvsObjGeomRef& other) const {
-  return id == other.id && transform.isEqualTo(other.transform) && flags == other.flags;
 }
 
 bool kvsRepeatedShape::operator==(const kvsRepeatedShape& other) const {

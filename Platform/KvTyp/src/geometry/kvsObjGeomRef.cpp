@@ -1,10 +1,45 @@
-// The geometry an object geometry reference shows, its snap points, and the look-up of element override records.
+// The object geometry reference (with its temporary object), the geometry it shows, its snap points,
+// and the look-up of element override records.
 #include <IKvObjects.h>
 #include <KvTyp/KvTyp.h>
 #include <KvTyp/KvTypGeometry.h>
 #include <KvTyp/Testing/KvTypGeometryTesting.h>
 #include <KvsPtr.h>
 #include <Windows/Testing/Testing.h>
+
+// ---- Value ----
+
+kvsObjGeomRef::kvsObjGeomRef(const kvsObjGeomRef& other)
+    : id(other.id), transform(other.transform), flags(other.flags), m_pTmpObj(other.m_pTmpObj) {
+  if (m_pTmpObj) m_pTmpObj->AddRef();
+}
+
+kvsObjGeomRef& kvsObjGeomRef::operator=(const kvsObjGeomRef& other) {
+  id = other.id;
+  transform = other.transform;
+  flags = other.flags;
+  setTmpObj(other.m_pTmpObj);
+  return *this;
+}
+
+kvsObjGeomRef::~kvsObjGeomRef() {
+  setTmpObj(nullptr);
+}
+
+void kvsObjGeomRef::setTmpObj(IKvObject* object) {
+  // The new reference first: the object may be the one held, whose count this release could end.
+  if (object) object->AddRef();
+  IKvObject* previous = m_pTmpObj;
+  m_pTmpObj = object;
+  if (previous) previous->Release();
+}
+
+bool kvsObjGeomRef::operator==(const kvsObjGeomRef& other) const {
+  return id == other.id && transform.isEqualTo(other.transform) && flags == other.flags &&
+         m_pTmpObj == other.m_pTmpObj;
+}
+
+// ---- Referenced geometry ----
 
 // IKvDbEntity's type information lives in the control library, a layer above this one; the call below is
 // therefore kept out of the sanitizer's dynamic type check, which would need it at link time.

@@ -198,6 +198,7 @@ HRESULT KvsGeometryCodec::PutPayload(KvsStream& s, const KvsEntityGeometry& item
     case KvsEntityGeometry::kNull:
       break;
     case KvsEntityGeometry::kPoint:
+    case KvsEntityGeometry::kPoint2:
       out(item.point());
       break;
     case KvsEntityGeometry::kLine:
@@ -259,9 +260,10 @@ HRESULT KvsGeometryCodec::TakePayload(KvsStream& s, std::int32_t kind, KvsEntity
   switch (kind) {
     case KvsEntityGeometry::kNull:
       break;
-    case KvsEntityGeometry::kPoint: {
+    case KvsEntityGeometry::kPoint:
+    case KvsEntityGeometry::kPoint2: {
       KvGePoint3d point;
-      if (SUCCEEDED(in(point).hr)) item.setPoint(point);
+      if (SUCCEEDED(in(point).hr)) item.setPoint(point, kind);
       break;
     }
     case KvsEntityGeometry::kLine: {
