@@ -1,8 +1,5 @@
 // The recording graphics, continued: the primitive forms with their data, traits counted per setter,
 // transforms and their inverse, nested draws, and the programmable context and initial traits.
-#include "GiScriptedEntity.h"
-#include "HostTestObjects.h"
-
 #include <Host/AcDb.h>
 #include <Host/AcDbCurves.h>
 #include <Host/AcGi.h>
@@ -16,6 +13,9 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "GiScriptedEntity.h"
+#include "HostTestObjects.h"
 
 namespace {
 
@@ -45,11 +45,14 @@ TEST(GiRecorderData, EachPrimitiveFormIsRecordedWithItsArgumentsTraitsAndMatrix)
     std::function<void(const GiRecord&)> check;
   } rows[] = {
       {"three-point circle",
-       [](AcGiGeometry& g) { return g.circle(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0), AcGePoint3d(2, 0, 0)); },
+       [](AcGiGeometry& g) {
+         return g.circle(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0), AcGePoint3d(2, 0, 0));
+       },
        "circle 0,0,0 1,1,0 2,0,0", nullptr},
       {"three-point arc",
        [](AcGiGeometry& g) {
-         return g.circularArc(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0), AcGePoint3d(2, 0, 0), kAcGiArcChord);
+         return g.circularArc(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0), AcGePoint3d(2, 0, 0),
+                              kAcGiArcChord);
        },
        "circularArc 0,0,0 1,1,0 2,0,0 2", [](const GiRecord& r) { EXPECT_EQ(r.number, kAcGiArcChord); }},
       {"polyline with normal and base marker",
@@ -133,8 +136,10 @@ TEST(GiRecorderData, EachPrimitiveFormIsRecordedWithItsArgumentsTraitsAndMatrix)
          vertices.setTrueColors(vertexColours);
          return g.mesh(2, 3, points, &edges, &faces, &vertices);
        },
-       "mesh 2 3 0,0,0 1,0,0 2,0,0 0,1,0 1,1,0 2,1,0 edgeData={ visibility:1/0/1/0/1/0/1 } faceData={ colors:1/2 "
-       "visibility:1/0 } vertexData={ orientation:0 trueColors:rgb:255,0,0/rgb:255,0,0/rgb:255,0,0/rgb:255,0,0/"
+       "mesh 2 3 0,0,0 1,0,0 2,0,0 0,1,0 1,1,0 2,1,0 edgeData={ visibility:1/0/1/0/1/0/1 } faceData={ "
+       "colors:1/2 "
+       "visibility:1/0 } vertexData={ orientation:0 "
+       "trueColors:rgb:255,0,0/rgb:255,0,0/rgb:255,0,0/rgb:255,0,0/"
        "rgb:255,0,0/rgb:255,0,0 } normals=1",
        [](const GiRecord& r) {
          EXPECT_EQ(r.rows, 2u);
@@ -179,8 +184,8 @@ TEST(GiRecorderData, AShellWhoseFaceListCannotBeCountedIsRefused) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     GiRecorder recorder;
-    EXPECT_FALSE(recorder.worldDraw().geometry().shell(3, points, static_cast<Adesk::UInt32>(row.faces.size()),
-                                                       row.faces.data(), &edges));
+    EXPECT_FALSE(recorder.worldDraw().geometry().shell(
+        3, points, static_cast<Adesk::UInt32>(row.faces.size()), row.faces.data(), &edges));
     ASSERT_EQ(recorder.primitives("shell").size(), 1u);
     const GiRecord& shell = *recorder.primitives("shell")[0];
     EXPECT_FALSE(shell.edgeData);
@@ -201,32 +206,55 @@ TEST(GiRecorderData, SettersAreCountedPerTraitAndGettersAnswerTheLastValue) {
     std::function<bool(const AcGiSubEntityTraits&, const GiTraits&)> answersB;
     std::string lineEnd;  // how the primitive's traits end in the dump
   } rows[] = {
-      {"color", [](AcGiSubEntityTraits& t, bool b) { t.setColor(b ? 5 : 3); }, {"3", "3", "5"},
-       [](auto& t, auto& s) { return t.color() == 5 && s.color == 5; }, "fillType=2"},
+      {"color",
+       [](AcGiSubEntityTraits& t, bool b) { t.setColor(b ? 5 : 3); },
+       {"3", "3", "5"},
+       [](auto& t, auto& s) { return t.color() == 5 && s.color == 5; },
+       "fillType=2"},
       {"trueColor",
-       [](AcGiSubEntityTraits& t, bool b) { t.setTrueColor(b ? AcCmEntityColor(4, 5, 6) : AcCmEntityColor(1, 2, 3)); },
+       [](AcGiSubEntityTraits& t, bool b) {
+         t.setTrueColor(b ? AcCmEntityColor(4, 5, 6) : AcCmEntityColor(1, 2, 3));
+       },
        {"rgb:1,2,3", "rgb:1,2,3", "rgb:4,5,6"},
-       [](auto& t, auto& s) { return t.trueColor() == AcCmEntityColor(4, 5, 6) && s.trueColor == t.trueColor(); },
+       [](auto& t, auto& s) {
+         return t.trueColor() == AcCmEntityColor(4, 5, 6) && s.trueColor == t.trueColor();
+       },
        "fillType=2"},
-      {"layer", [&](AcGiSubEntityTraits& t, bool b) { t.setLayer(b ? AcDbObjectId() : layer); },
-       {idName(layer), idName(layer), "null"}, [](auto& t, auto& s) { return t.layerId().isNull() && s.layer.isNull(); },
+      {"layer",
+       [&](AcGiSubEntityTraits& t, bool b) { t.setLayer(b ? AcDbObjectId() : layer); },
+       {idName(layer), idName(layer), "null"},
+       [](auto& t, auto& s) { return t.layerId().isNull() && s.layer.isNull(); },
        "fillType=2"},
-      {"lineType", [&](AcGiSubEntityTraits& t, bool b) { t.setLineType(b ? AcDbObjectId() : linetype); },
+      {"lineType",
+       [&](AcGiSubEntityTraits& t, bool b) { t.setLineType(b ? AcDbObjectId() : linetype); },
        {idName(linetype), idName(linetype), "null"},
-       [](auto& t, auto& s) { return t.lineTypeId().isNull() && s.linetype.isNull(); }, "fillType=2"},
-      {"selectionMarker", [](AcGiSubEntityTraits& t, bool b) { t.setSelectionMarker(b ? 9 : 7); }, {"7", "7", "9"},
-       [](auto&, auto& s) { return s.marker == 9; }, "marker=9 fillType=2"},
-      {"fillType", [](AcGiSubEntityTraits& t, bool b) { t.setFillType(b ? kAcGiFillNever : kAcGiFillAlways); },
-       {"1", "1", "2"}, [](auto& t, auto& s) { return t.fillType() == kAcGiFillNever && s.fillType == kAcGiFillNever; },
+       [](auto& t, auto& s) { return t.lineTypeId().isNull() && s.linetype.isNull(); },
        "fillType=2"},
-      {"lineWeight", [](AcGiSubEntityTraits& t, bool b) { t.setLineWeight(b ? AcDb::kLnWt100 : AcDb::kLnWt050); },
+      {"selectionMarker",
+       [](AcGiSubEntityTraits& t, bool b) { t.setSelectionMarker(b ? 9 : 7); },
+       {"7", "7", "9"},
+       [](auto&, auto& s) { return s.marker == 9; },
+       "marker=9 fillType=2"},
+      {"fillType",
+       [](AcGiSubEntityTraits& t, bool b) { t.setFillType(b ? kAcGiFillNever : kAcGiFillAlways); },
+       {"1", "1", "2"},
+       [](auto& t, auto& s) { return t.fillType() == kAcGiFillNever && s.fillType == kAcGiFillNever; },
+       "fillType=2"},
+      {"lineWeight",
+       [](AcGiSubEntityTraits& t, bool b) { t.setLineWeight(b ? AcDb::kLnWt100 : AcDb::kLnWt050); },
        {"50", "50", "100"},
        [](auto& t, auto& s) { return t.lineWeight() == AcDb::kLnWt100 && s.lineWeight == AcDb::kLnWt100; },
        "fillType=2"},
-      {"lineTypeScale", [](AcGiSubEntityTraits& t, bool b) { t.setLineTypeScale(b ? 0.5 : 2.0); }, {"2", "2", "0.5"},
-       [](auto& t, auto& s) { return t.lineTypeScale() == 0.5 && s.linetypeScale == 0.5; }, "fillType=2"},
-      {"thickness", [](AcGiSubEntityTraits& t, bool b) { t.setThickness(b ? 0.25 : 1.5); }, {"1.5", "1.5", "0.25"},
-       [](auto& t, auto& s) { return t.thickness() == 0.25 && s.thickness == 0.25; }, "fillType=2 thickness=0.25"},
+      {"lineTypeScale",
+       [](AcGiSubEntityTraits& t, bool b) { t.setLineTypeScale(b ? 0.5 : 2.0); },
+       {"2", "2", "0.5"},
+       [](auto& t, auto& s) { return t.lineTypeScale() == 0.5 && s.linetypeScale == 0.5; },
+       "fillType=2"},
+      {"thickness",
+       [](AcGiSubEntityTraits& t, bool b) { t.setThickness(b ? 0.25 : 1.5); },
+       {"1.5", "1.5", "0.25"},
+       [](auto& t, auto& s) { return t.thickness() == 0.25 && s.thickness == 0.25; },
+       "fillType=2 thickness=0.25"},
       {"transparency",
        [](AcGiSubEntityTraits& t, bool b) {
          AcCmTransparency value(128);
@@ -281,11 +309,11 @@ TEST(GiRecorderData, PushedMatricesAndNormalsComposeAndTheWorldToModelMatrixIsTh
   ASSERT_EQ(kvs::testing::misuseLog().size(), 1u);
   EXPECT_EQ(kvs::testing::misuseLog()[0], "GiRecorder: popModelTransform without a model transform pushed");
   kvs::testing::acknowledgeMisuse();
-  EXPECT_EQ(Outline(recorder), (std::vector<std::string>{"pushModelTransform 1,0,0,10;0,1,0,0;0,0,1,0",
-                                                         "pushModelTransform normal=2,0,0",
-                                                         "pushModelTransform normal=0,0,0 refused",
-                                                         "circle 0,0,0 1 0,0,1", "popModelTransform",
-                                                         "popModelTransform", "popModelTransform refused"}));
+  EXPECT_EQ(Outline(recorder),
+            (std::vector<std::string>{
+                "pushModelTransform 1,0,0,10;0,1,0,0;0,0,1,0", "pushModelTransform normal=2,0,0",
+                "pushModelTransform normal=0,0,0 refused", "circle 0,0,0 1 0,0,1", "popModelTransform",
+                "popModelTransform", "popModelTransform refused"}));
   EXPECT_FALSE(recorder.transformsBalanced());
 }
 
@@ -296,7 +324,9 @@ TEST(GiRecorderData, ANestedDrawableWhoseWorldDrawAnswersFalseRunsItsViewportDra
   inner.worldAnswer = false;
   AcDbLine innermost(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
   innermost.setColorIndex(6);
-  inner.world = [](AcGiWorldDraw& draw) { draw.geometry().xline(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)); };
+  inner.world = [](AcGiWorldDraw& draw) {
+    draw.geometry().xline(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
+  };
   inner.viewport = [&](AcGiViewportDraw& draw) {
     draw.subEntityTraits().setSelectionMarker(2);
     draw.geometry().draw(&innermost);
@@ -311,21 +341,13 @@ TEST(GiRecorderData, ANestedDrawableWhoseWorldDrawAnswersFalseRunsItsViewportDra
   GiRecorder recorder;
   ASSERT_EQ(regen(id, recorder), Acad::eOk);
   const std::string name = idName(id);
-  EXPECT_EQ(Outline(recorder), (std::vector<std::string>{"worldDraw " + name,
-                                                         "draw",
-                                                         "  worldDraw new",
-                                                         "  xline 0,0,0 1,0,0",
-                                                         "  end worldDraw new false",
-                                                         "  viewportDraw new",
-                                                         "  selectionMarker 2",
-                                                         "  draw",
-                                                         "    worldDraw new",
-                                                         "    polyline 2 0,0,0 1,0,0 normal=0,0,1 marker=-1",
-                                                         "    end worldDraw new true",
-                                                         "  ray 0,0,0 0,1,0",
-                                                         "  end viewportDraw new",
-                                                         "circle 0,0,0 1 0,0,1",
-                                                         "end worldDraw " + name + " true"}));
+  EXPECT_EQ(Outline(recorder),
+            (std::vector<std::string>{
+                "worldDraw " + name, "draw", "  worldDraw new", "  xline 0,0,0 1,0,0",
+                "  end worldDraw new false", "  viewportDraw new", "  selectionMarker 2", "  draw",
+                "    worldDraw new", "    polyline 2 0,0,0 1,0,0 normal=0,0,1 marker=-1",
+                "    end worldDraw new true", "  ray 0,0,0 0,1,0", "  end viewportDraw new",
+                "circle 0,0,0 1 0,0,1", "end worldDraw " + name + " true"}));
   // Each drawable draws with its own colour, marker 0 at its start; the caller's traits come back.
   const auto primitives = recorder.primitives();
   ASSERT_EQ(primitives.size(), 4u);

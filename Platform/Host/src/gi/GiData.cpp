@@ -33,19 +33,23 @@ ShellCounts CountShell(Adesk::UInt32 vertices, const std::vector<Adesk::Int32>& 
   return counts;
 }
 
-void CopyData(kvs::testing::host::GiRecord& record, std::size_t edges, std::size_t faces, std::size_t vertices,
-              const AcGiEdgeData* edgeData, const AcGiFaceData* faceData, const AcGiVertexData* vertexData) {
+void CopyData(kvs::testing::host::GiRecord& record, std::size_t edges, std::size_t faces,
+              std::size_t vertices, const AcGiEdgeData* edgeData, const AcGiFaceData* faceData,
+              const AcGiVertexData* vertexData) {
   if (edgeData)
     record.edgeData = kvs::testing::host::GiEdgeArrays{
-        Copy(edgeData->colors(), edges), Copy(edgeData->trueColors(), edges), Copy(edgeData->layerIds(), edges),
-        Copy(edgeData->linetypeIds(), edges), Copy(edgeData->visibility(), edges)};
+        Copy(edgeData->colors(), edges), Copy(edgeData->trueColors(), edges),
+        Copy(edgeData->layerIds(), edges), Copy(edgeData->linetypeIds(), edges),
+        Copy(edgeData->visibility(), edges)};
   if (faceData)
     record.faceData = kvs::testing::host::GiFaceArrays{
-        Copy(faceData->colors(), faces),  Copy(faceData->trueColors(), faces), Copy(faceData->layerIds(), faces),
-        Copy(faceData->normals(), faces), Copy(faceData->visibility(), faces), Copy(faceData->transparency(), faces)};
+        Copy(faceData->colors(), faces),     Copy(faceData->trueColors(), faces),
+        Copy(faceData->layerIds(), faces),   Copy(faceData->normals(), faces),
+        Copy(faceData->visibility(), faces), Copy(faceData->transparency(), faces)};
   if (vertexData)
-    record.vertexData = kvs::testing::host::GiVertexArrays{
-        Copy(vertexData->normals(), vertices), vertexData->orientationFlag(), Copy(vertexData->trueColors(), vertices)};
+    record.vertexData = kvs::testing::host::GiVertexArrays{Copy(vertexData->normals(), vertices),
+                                                           vertexData->orientationFlag(),
+                                                           Copy(vertexData->trueColors(), vertices)};
 }
 
 }  // namespace kvs::standin::host::gi

@@ -19,7 +19,8 @@ struct ShellCounts {
 ShellCounts CountShell(Adesk::UInt32 vertices, const std::vector<Adesk::Int32>& faceList);
 
 // Copies every array the data gives, with that many entries, into the record.
-void CopyData(kvs::testing::host::GiRecord& record, std::size_t edges, std::size_t faces, std::size_t vertices,
-              const AcGiEdgeData* edgeData, const AcGiFaceData* faceData, const AcGiVertexData* vertexData);
+void CopyData(kvs::testing::host::GiRecord& record, std::size_t edges, std::size_t faces,
+              std::size_t vertices, const AcGiEdgeData* edgeData, const AcGiFaceData* faceData,
+              const AcGiVertexData* vertexData);
 
 }  // namespace kvs::standin::host::gi
