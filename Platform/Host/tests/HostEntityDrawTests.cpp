@@ -163,6 +163,7 @@ TEST(HostEntityDraw, EachClassDrawsThePrimitivesOfItsRowWithItsOwnTraits) {
     AcDbEntity* entity = row.make(db);
     entity->setColorIndex(3);
     entity->setLineWeight(AcDb::kLnWt050);
+    entity->setLinetypeScale(2.0);
     const AcDbObjectId id = AppendClosed(db, entity);
     GiRecorder recorder;
     ASSERT_EQ(regen(id, recorder), Acad::eOk);
@@ -171,6 +172,8 @@ TEST(HostEntityDraw, EachClassDrawsThePrimitivesOfItsRowWithItsOwnTraits) {
       EXPECT_EQ(primitive->traits.color, 3);
       EXPECT_EQ(primitive->traits.lineWeight, AcDb::kLnWt050);
       EXPECT_EQ(primitive->traits.layer, db.clayer());
+      EXPECT_EQ(primitive->traits.linetype, db.celtype());
+      EXPECT_EQ(primitive->traits.linetypeScale, 2.0);
       EXPECT_TRUE(primitive->model.isIdentity());
     }
   }
@@ -262,7 +265,9 @@ TEST(HostEntityDraw, ASplineIsAPolylineOfPointsOnItWithinTheCurveDeviationAskedA
       }
     }
     if (row.deviation == 0.2) coarsePoints = points.size();
-    if (row.deviation == 1e-4) EXPECT_GT(points.size(), 4 * coarsePoints);
+    if (row.deviation == 1e-4) {
+      EXPECT_GT(points.size(), 4 * coarsePoints);
+    }
   }
 }
 
