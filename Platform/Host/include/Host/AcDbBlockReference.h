@@ -65,6 +65,10 @@ class KVS_HOST_API AcDbBlockReference : public AcDbEntity {
   std::function<void()> kvsEntitySnapshot() override;
 
  protected:
+  // The block's entities (erased ones and attribute definitions skipped), each drawn as a nested drawable
+  // under the block transform, then the attributes (src/entities/BlockReferenceParts.cpp). A block met
+  // again inside its own drawing is not drawn a second time.
+  Adesk::Boolean subWorldDraw(AcGiWorldDraw* draw) override;
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
   Acad::ErrorStatus subErase(bool erasing) override;
 

@@ -197,6 +197,8 @@ class KVS_HOST_API AcDbEllipse : public AcDbCurve {
   std::function<void()> kvsEntitySnapshot() override;
 
  protected:
+  // One elliptical arc (src/entities/CurveDrawing.cpp).
+  Adesk::Boolean subWorldDraw(AcGiWorldDraw* draw) override;
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
 
  private:
@@ -271,6 +273,8 @@ class KVS_HOST_API AcDbSpline : public AcDbCurve {
   std::function<void()> kvsEntitySnapshot() override;
 
  protected:
+  // A polyline through sample points at the draw's curve deviation (src/entities/CurveDrawing.cpp).
+  Adesk::Boolean subWorldDraw(AcGiWorldDraw* draw) override;
   // Control points (NURBS data) move with any affine matrix; fit points and tangents (fit data) with a
   // similarity only, the control data fitted again. eCannotScaleNonUniformly, nothing changed, for a
   // projective matrix or a fit spline under a matrix that is not a similarity.

@@ -83,6 +83,9 @@ class KVS_HOST_API AcDbPolyline : public AcDbEntity {
   std::function<void()> kvsEntitySnapshot() override;
 
  protected:
+  // Runs of straight segments as polylines (segment i carrying marker i + 1), arcs as circular arcs
+  // (src/polylines/PolylineDrawing.cpp); widths are not drawn.
+  Adesk::Boolean subWorldDraw(AcGiWorldDraw* draw) override;
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
 
  private:

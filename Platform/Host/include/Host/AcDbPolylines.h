@@ -234,6 +234,8 @@ class KVS_HOST_API AcDb2dPolyline : public AcDbEntity {
   std::function<void()> kvsEntitySnapshot() override;
 
  protected:
+  // As the lightweight polyline draws (src/polylines/PolylineDrawing.cpp).
+  Adesk::Boolean subWorldDraw(AcGiWorldDraw* draw) override;
   // Moves the vertices (opened for write through the database's top transaction when one is active,
   // else each opened and closed), all or none: a vertex that cannot be opened fails the whole move.
   // Bulges or widths need a uniformly scaled orthogonal matrix (eCannotScaleNonUniformly otherwise).
@@ -282,6 +284,8 @@ class KVS_HOST_API AcDb3dPolyline : public AcDbEntity {
   std::function<void()> kvsEntitySnapshot() override;
 
  protected:
+  // One polyline through the vertices (src/polylines/PolylineDrawing.cpp).
+  Adesk::Boolean subWorldDraw(AcGiWorldDraw* draw) override;
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
   Acad::ErrorStatus subErase(bool erasing) override;
 

@@ -31,6 +31,8 @@ class KVS_HOST_API AcDbSolid : public AcDbEntity {
   std::function<void()> kvsEntitySnapshot() override;
 
  protected:
+  // A shell of one face over the corners, filled (src/polylines/AcDbSolid.cpp).
+  Adesk::Boolean subWorldDraw(AcGiWorldDraw* draw) override;
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
 
  private:

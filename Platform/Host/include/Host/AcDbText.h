@@ -86,6 +86,9 @@ class KVS_HOST_API AcDbText : public AcDbEntity {
   std::function<void()> kvsEntitySnapshot() override;
 
  protected:
+  // One text primitive in the text style, at the text's height, width factor and oblique
+  // (src/entities/TextDrawing.cpp).
+  Adesk::Boolean subWorldDraw(AcGiWorldDraw* draw) override;
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
 
  private:
@@ -209,6 +212,8 @@ class KVS_HOST_API AcDbMText : public AcDbEntity {
   std::function<void()> kvsEntitySnapshot() override;
 
  protected:
+  // One text primitive per fragment (src/entities/TextDrawing.cpp).
+  Adesk::Boolean subWorldDraw(AcGiWorldDraw* draw) override;
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
 
  private:

@@ -1,11 +1,15 @@
-// The block reference's attributes, its block transform, snap and grip points, and its explode into
-// copies of the block's entities.
+// The block reference's attributes, its block transform, snap and grip points, its drawing, and its
+// explode into copies of the block's entities.
 #include <Host/AcDbBlockReference.h>
 #include <Host/AcDbFiler.h>
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcDbText.h>
+#include <Host/AcGi.h>
 
 #include "entities/EntitySupport.h"
+
+#include <algorithm>
+#include <vector>
 
 using namespace kvs::standin::host;
 
@@ -32,7 +36,48 @@ Acad::ErrorStatus CopyOf(const AcDbObjectId& id, AcDbEntity*& copy) {
   return status;
 }
 
+// Opens the entity for read and draws it as a nested drawable; closed however the drawing ends. An
+// entity that does not open (erased ones among them) is not drawn.
+void DrawNested(AcGiGeometry& geometry, const AcDbObjectId& id, bool skipAttributeDefinitions) {
+  AcDbEntity* entity = nullptr;
+  if (acdbOpenObject(entity, id, AcDb::kForRead) != Acad::eOk) return;
+  struct Closer {
+    AcDbEntity* entity;
+    ~Closer() { entity->close(); }
+  } closer{entity};
+  if (skipAttributeDefinitions && AcDbAttributeDefinition::cast(entity)) return;
+  geometry.draw(entity);
+}
+
+// The blocks whose drawing is under way, innermost last: a reference met inside the drawing of its own
+// block would otherwise recurse without end. Drawing runs on one thread.
+std::vector<AcDbObjectId>& BlocksBeingDrawn() {
+  static std::vector<AcDbObjectId> blocks;
+  return blocks;
+}
+
 }  // namespace
+
+Adesk::Boolean AcDbBlockReference::subWorldDraw(AcGiWorldDraw* draw) {
+  AcGiGeometry& geometry = draw->geometry();
+  std::vector<AcDbObjectId>& drawing = BlocksBeingDrawn();
+  const auto* block = AcDbBlockTableRecord::cast(Resident(m_data.block));
+  if (block && std::find(drawing.begin(), drawing.end(), m_data.block) == drawing.end() &&
+      geometry.pushModelTransform(blockTransform())) {
+    drawing.push_back(m_data.block);
+    struct Leave {
+      std::vector<AcDbObjectId>& drawing;
+      ~Leave() { drawing.pop_back(); }
+    } leave{drawing};
+    // A copy: a nested drawing may change the block. A drawing that throws leaves the transform to the
+    // pass that catches it.
+    const std::vector<AcDbObjectId> ids = block->kvsEntityIds();
+    for (const AcDbObjectId& id : ids) DrawNested(geometry, id, true);
+    geometry.popModelTransform();
+  }
+  for (const AcDbObjectId& id : std::vector<AcDbObjectId>(m_data.attributes)) DrawNested(geometry, id, false);
+  return Adesk::kTrue;
+}
 
 AcGeMatrix3d AcDbBlockReference::blockTransform() const {
   return AcGeMatrix3d::translation(m_data.position - AcGePoint3d::kOrigin);

@@ -1,11 +1,12 @@
-// How the line, the circle and the arc draw themselves: one primitive each, with the traits as the host
-// set them from the entity.
+// How the curves draw themselves, with the traits as the host set them from the entity: the line, the
+// circle, the arc and the ellipse one primitive each, the spline a polyline through its sample points.
 #include <Host/AcDbCurves.h>
 #include <Host/AcGi.h>
 
 #include "entities/EntitySupport.h"
 
 #include <cmath>
+#include <vector>
 
 using namespace kvs::standin::host;
 
@@ -34,5 +35,38 @@ Adesk::Boolean AcDbArc::subWorldDraw(AcGiWorldDraw* draw) {
   double sweep = std::fmod(m_data.endAngle - m_data.startAngle, kTwoPi);
   if (sweep <= 0) sweep += kTwoPi;
   draw->geometry().circularArc(m_data.center, m_data.radius, m_data.normal, start, sweep);
+  return Adesk::kTrue;
+}
+
+// The tilt turns the normal's perpendicular vector onto the major axis, counter-clockwise about the
+// normal. Equal angles make a whole ellipse, and the end angle is taken above the start.
+Adesk::Boolean AcDbEllipse::subWorldDraw(AcGiWorldDraw* draw) {
+  const AcGeVector3d normal = m_data.normal.normal();
+  const AcGeVector3d reference = normal.perpVector().normal();
+  const AcGeVector3d& major = m_data.majorAxis;
+  const double tilt =
+      std::atan2(major.dotProduct(normal.crossProduct(reference)), major.dotProduct(reference));
+  const double majorRadius = major.length();
+  double end = m_data.startAngle + std::fmod(m_data.endAngle - m_data.startAngle, kTwoPi);
+  if (end <= m_data.startAngle) end += kTwoPi;
+  draw->geometry().ellipticalArc(m_data.center, normal, majorRadius, majorRadius * m_data.radiusRatio,
+                                 m_data.startAngle, end, tilt);
+  return Adesk::kTrue;
+}
+
+// Sampled over the curve's whole interval at the curve deviation the draw gives for its start point.
+// A spline that is no curve (a fit that failed, too few points) or that the deviation cannot sample
+// draws nothing.
+Adesk::Boolean AcDbSpline::subWorldDraw(AcGiWorldDraw* draw) {
+  using kvs::standin::GeNurbsStatus;
+  double lower = 0.0, upper = 0.0;
+  if (m_data.curve.getInterval(lower, upper) != GeNurbsStatus::kOk) return Adesk::kTrue;
+  const double deviation = draw->deviation(kAcGiMaxDevForCurve, m_data.curve.evalPoint(lower));
+  std::vector<AcGePoint3d> points;
+  std::vector<double> params;
+  if (m_data.curve.samplePoints(lower, upper, deviation, points, params) != GeNurbsStatus::kOk ||
+      points.empty())
+    return Adesk::kTrue;
+  draw->geometry().polyline(static_cast<Adesk::UInt32>(points.size()), points.data());
   return Adesk::kTrue;
 }

@@ -1,5 +1,6 @@
-// The 2D solid: corners, thickness and normal, filing and typed open.
+// The 2D solid: corners, thickness and normal, its drawing, filing and typed open.
 #include <Host/AcDbSolid.h>
+#include <Host/AcGi.h>
 
 #include "db/ObjectFiling.h"
 #include "entities/EntitySupport.h"
@@ -52,6 +53,19 @@ Acad::ErrorStatus AcDbSolid::setNormal(const AcGeVector3d& normal) {
   assertWriteEnabled();
   m_data.normal = normal.normal();
   return Acad::eOk;
+}
+
+// A filled shell of one face. The corners come in pairs across the shape, so the outline runs 0, 1,
+// 3, 2; a fourth corner equal to the third leaves the triangle 0, 1, 2.
+Adesk::Boolean AcDbSolid::subWorldDraw(AcGiWorldDraw* draw) {
+  const AcGePoint3d* corners = m_data.corners;
+  const bool triangle = corners[3] == corners[2];
+  const Adesk::Int32 quad[] = {4, 0, 1, 3, 2};
+  const Adesk::Int32 three[] = {3, 0, 1, 2};
+  draw->subEntityTraits().setFillType(kAcGiFillAlways);
+  draw->geometry().shell(triangle ? 3 : 4, corners, triangle ? 4 : 5, triangle ? three : quad);
+  draw->subEntityTraits().setFillType(kAcGiFillNever);
+  return Adesk::kTrue;
 }
 
 Acad::ErrorStatus AcDbSolid::dwgOutFields(AcDbDwgFiler* filer) const {
