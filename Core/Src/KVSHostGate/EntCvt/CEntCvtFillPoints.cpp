@@ -49,6 +49,14 @@ HRESULT FillMesh(AcDbSubDMesh* pM, const kvsMesh& mesh) {
   AcGePoint3dArray vertices;
   for (int i = 0; i < mesh.vertices.GetSize(); ++i) vertices.append(kv2ac(mesh.vertices[i]));
   AcArray<Adesk::Int32> faces;
+  if (mesh.isGrid()) {  // each grid cell becomes a four-sided face
+    for (std::int32_t r = 0; r + 1 < mesh.rows; ++r)
+      for (std::int32_t c = 0; c + 1 < mesh.columns; ++c) {
+        const std::int32_t corner = r * mesh.columns + c;
+        for (const std::int32_t index : {4, corner, corner + 1, corner + mesh.columns + 1, corner + mesh.columns})
+          faces.append(index);
+      }
+  }
   for (int i = 0; i < mesh.faces.GetSize(); ++i) faces.append(mesh.faces[i]);
   pM->setSubDMesh(vertices, faces, 0);
   if (mesh.normals.GetSize() > 0) {

@@ -87,6 +87,10 @@ void DrawMesh(AcGiGeometry& geometry, const kvsMesh& mesh) {
   std::vector<AcGePoint3d> points;
   points.reserve(std::size_t(mesh.vertices.GetSize()));
   for (int i = 0; i < mesh.vertices.GetSize(); ++i) points.push_back(kv2ac(mesh.vertices[i]));
+  if (mesh.isGrid()) {
+    geometry.mesh(static_cast<Adesk::UInt32>(mesh.rows), static_cast<Adesk::UInt32>(mesh.columns), points.data());
+    return;
+  }
   geometry.shell(static_cast<Adesk::UInt32>(points.size()), points.data(),
                  static_cast<Adesk::UInt32>(mesh.faces.GetSize()), mesh.faces.GetData());
 }

@@ -266,6 +266,15 @@ TEST_F(EntCvtTextsTest, RaysConstructionLinesMeshesAndTriangles) {
   EXPECT_EQ(CEntCvt::CreateEntity(made, KvsEntityGeometry(mesh), 0, nullptr, nullptr), E_FAIL);
   EXPECT_EQ(made, nullptr);
 
+  kvsMesh grid;  // the grid form: 2 x 3 vertices give two four-sided faces
+  grid.rows = 2;
+  grid.columns = 3;
+  for (int i = 0; i < 6; ++i) grid.vertices.Add(KvGePoint3d(i % 3, i / 3, 0));
+  ASSERT_EQ(CEntCvt::CreateEntity(made, KvsEntityGeometry(grid), 0, nullptr, nullptr), S_OK);
+  Owned gridMade(made);
+  AcDbSubDMesh::cast(made)->numOfFaces(count);
+  EXPECT_EQ(count, 2);
+
   kvsTriangle triangle{{{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}};
   ASSERT_EQ(CEntCvt::CreateEntity(made, KvsEntityGeometry(triangle), 0, nullptr, nullptr), S_OK);
   Owned face(made);
