@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -82,7 +83,9 @@ class Probe : public IKvCdEntity {
   HRESULT setParameters(KvsParamList& params, DWORD flags) override {
     for (int i = 0; i < params.m_params.GetSize(); ++i) {
       const KvsParam& param = params.m_params[i];
-      gProbe.parameters.push_back("0x" + std::to_string(flags) + " " + kvs::testing::text(param.m_name.GetString()) + "=" +
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "0x%X", static_cast<unsigned>(flags));
+      gProbe.parameters.push_back(std::string(hex) + " " + kvs::testing::text(param.m_name.GetString()) + "=" +
                                   kvs::testing::text(param.m_string.GetString()) + " " + std::to_string(param.m_type));
     }
     return S_OK;
@@ -508,7 +511,7 @@ TEST_F(BlockFilingTest, PlatformReadOutcomes) {
     hr = carrier->CKVSEntity2::dwgInFields(&filer, nullptr, nullptr, u"KvIfcEntity");
   });
   EXPECT_EQ(hr, S_OK);
-  EXPECT_EQ(gProbe.parameters, (std::vector<std::string>{"0x16384 OldClass=KvIfcEntity 16"}));
+  EXPECT_EQ(gProbe.parameters, (std::vector<std::string>{"0x4000 OldClass=KvIfcEntity 16"}));
 }
 
 // A platform object that fails to write is logged with its class and work id; the block is still whole.
@@ -632,6 +635,10 @@ TEST_F(BlockFilingTest, DamagedBlocks) {
     EXPECT_TRUE(BracketsBalanced());
     EXPECT_EQ(KtStreamIdsWatcher::Current(), nullptr);
     kvs::testing::journal("kvtyp.objmgr").clear();
+    if (name.rfind("cut ", 0) == 0) {
+      EXPECT_NE(hr, S_OK) << "a truncated block is refused";
+      EXPECT_LE(filer.tell(), static_cast<Adesk::Int64>(block.size()));
+    }
     if (hr != S_OK || name.rfind(dataBytes, 0) == 0) continue;
     ASSERT_NE(carrier.dbObject(), nullptr);
     EXPECT_TRUE(contentOf(carrier) == intact) << "read as success with other content";
