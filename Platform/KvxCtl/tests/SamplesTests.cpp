@@ -437,7 +437,9 @@ TEST(Samples, DamagedTestShapeData) {
     flipped[at] ^= 0xFF;
     TestShape shape;
     KvsStreamPtr stream = StreamOf(flipped, flipped.size());
-    if (FAILED(shape.read(stream.p))) EXPECT_TRUE(untouched(shape)) << "flip at " << at;
+    if (FAILED(shape.read(stream.p))) {
+      EXPECT_TRUE(untouched(shape)) << "flip at " << at;
+    }
   }
 }
 

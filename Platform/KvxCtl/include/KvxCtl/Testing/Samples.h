@@ -30,6 +30,10 @@ namespace kvs::testing {
 inline constexpr CLSID CLSID_TestShape = {0x00000001, 0x7E57, 0xAAAA, {0xAA, 0xAA, 0x05, 0x0B, 0, 0, 0, 0}};
 inline constexpr CLSID CLSID_TestShapeGroup16 = KvsPlatformGuid(0x0000001B, KVS_GUID_GROUP_0016);
 inline constexpr CLSID CLSID_TestShapeGeomObject = IID_IKvGeomObject;
+// The legacy sample's class (a platform entity whose sink is a TestShape answering this id) and the
+// class of its database object (the gate-bound TestLegacyShape, beside the gate's tests).
+inline constexpr CLSID CLSID_TestLegacyShape = {0x00000004, 0x7E57, 0xAAAA, {0xAA, 0xAA, 0x05, 0x0B, 0, 0, 0, 0}};
+inline constexpr CLSID CLSID_TestLegacyShapeDb = {0x00000005, 0x7E57, 0xAAAA, {0xAA, 0xAA, 0x05, 0x0B, 0, 0, 0, 0}};
 // The platform's drawing format class, which TestFormat stands for.
 inline constexpr CLSID CLSID_TestFormat = KvsPlatformGuid(0xF000001C, KVS_GUID_GROUP_0004);
 // TestGeometry's class: a plain geometry object (a gate-bound sample, beside the gate's tests).
