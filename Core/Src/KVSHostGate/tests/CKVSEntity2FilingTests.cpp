@@ -14,6 +14,7 @@
 #include <KvTyp/KvTyp.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <KvxCtl/CDbEntityPrototype.h>
+#include <KvxCtl/Testing/KvxCtlTesting.h>
 #include <KvxCtl/Testing/Samples.h>
 #include <Windows/Com.h>
 #include <Windows/Testing/Faults.h>
@@ -512,6 +513,62 @@ TEST_F(BlockFilingTest, PlatformReadOutcomes) {
   });
   EXPECT_EQ(hr, S_OK);
   EXPECT_EQ(gProbe.parameters, (std::vector<std::string>{"0x4000 OldClass=KvIfcEntity 16"}));
+}
+
+// The sample shape through the block: its data comes back; the object base's scripted write failure is
+// logged with the block still written, and its scripted read failure and exception are answered.
+TEST_F(BlockFilingTest, SampleShapeThroughTheBlock) {
+  MObjPtr<IKvDbObject> source = NewPlatformObject(kvs::testing::CLSID_TestShape);
+  kvs::testing::TestShape* shape = kvs::testing::testShapeOf(source.p);
+  ASSERT_NE(shape, nullptr);
+  shape->width = 3.5;
+  shape->tag = u"\u0428\u0438\u0440\u0438\u043d\u0430";
+  shape->origin = KvGePoint3d(1, 2, 3);
+  shape->covering().Add(KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(0, 0, 0), KvGePoint3d(10, 0, 0))));
+  const AcDbObjectId sourceId = AddCarrier(source.p);
+  Filer filer(AcDb::kFileFiler, m_db);
+  Write(sourceId, filer);
+  const std::vector<Item> good = Items(filer);
+
+  const AcDbObjectId targetId = AddCarrier(nullptr);
+  ASSERT_EQ(Read(targetId, filer), S_OK);
+  kvs::testing::TestShape* read = kvs::testing::testShapeOf(Carried(targetId));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->width, 3.5);
+  EXPECT_TRUE(read->tag == shape->tag);
+  EXPECT_TRUE(read->origin.isEqualTo(shape->origin));
+  ASSERT_EQ(read->covering().GetSize(), 1);
+  EXPECT_TRUE(read->covering()[0] == shape->covering()[0]);
+
+  struct Case {
+    const char* name;
+    std::optional<HRESULT> read;
+    bool throws;
+    HRESULT answer;
+  };
+  for (const Case& c : {Case{"read fails", E_FAIL, false, E_FAIL}, Case{"read throws", std::nullopt, true, KVS_E_STREAM_FORMAT}}) {
+    SCOPED_TRACE(c.name);
+    kvs::testing::kvxctl::prototypeAnswers().read = c.read;
+    kvs::testing::kvxctl::prototypeAnswers().readThrows = c.throws;
+    Filer damaged(AcDb::kFileFiler, m_db);
+    Fill(damaged, good);
+    const AcDbObjectId target = AddCarrier(nullptr);
+    EXPECT_EQ(Read(target, damaged), c.answer);
+    EXPECT_NE(Carried(target), nullptr);
+    EXPECT_TRUE(BracketsBalanced());
+  }
+  kvs::testing::kvxctl::prototypeAnswers().read.reset();
+  kvs::testing::kvxctl::prototypeAnswers().readThrows = false;
+
+  kvs::testing::kvxctl::prototypeAnswers().write = E_FAIL;
+  Filer failed(AcDb::kFileFiler, m_db);
+  Write(sourceId, failed);
+  kvs::testing::kvxctl::prototypeAnswers().write.reset();
+  const std::vector<Item> items = Items(failed);
+  ASSERT_EQ(items.size(), good.size() - static_cast<std::size_t>(good[4].number) + static_cast<std::size_t>(items[4].number))
+      << "the whole block, with the data the object wrote";
+  EXPECT_EQ(static_cast<std::size_t>(items[2].number), items[3].bytes.size());
+  EXPECT_TRUE(Logged(GuidText(kvs::testing::CLSID_TestShape)) && Logged(GuidText(source->m_ID.guid)));
 }
 
 // A platform object that fails to write is logged with its class and work id; the block is still whole.
