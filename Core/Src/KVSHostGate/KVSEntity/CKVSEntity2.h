@@ -111,9 +111,13 @@ class CKVSEntity2 {
   Acad::ErrorStatus handOverTo(AcDbObject* newObject);
   // Called when the host entity is transformed; host status.
   Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform);
-  // Writes the platform-object block of object; 0.
+  // Writes the platform-object block of object (CKVSEntity2Filing.cpp); 0, also when the platform
+  // object fails to write itself (logged).
   HRESULT dwgOutFields(AcDbDwgFiler* filer, const AcDbObject* object) const;
-  // Reads the platform-object block; stream, class id and old class name are given by old records.
+  // Reads the platform-object block, making the platform object when the entity has none; stream, class
+  // id and old class name are given by old records. 0; E_FAIL for a null or unknown class or a failed
+  // platform read; E_UNEXPECTED for a handed-in stream without the gate's watcher; 0x8004BA10 for a
+  // block that cannot be read (newer version, damaged or truncated, a platform read that throws).
   HRESULT dwgInFields(AcDbDwgFiler* filer, IKvsStream* stream = nullptr, const CLSID* classId = nullptr,
                       const ACHAR* oldClassName = nullptr);
 

@@ -9,6 +9,7 @@
 #include "Managers/IdLinkMap.h"
 #include "Managers/OpenObject.h"
 #include "kvsBaseObject/kvsDbObject.h"
+#include "scenario/LinkedGate.h"
 #include "scenario/ScenarioSetup.h"
 
 #include <CKvDbEntity.h>
@@ -39,30 +40,10 @@
 
 namespace {
 
+using kvs::testing::gate::AttachedGate;
 using kvs::testing::gate::GateBringUp;
 using kvs::testing::gate::LoadedGate;
 using kvs::testing::gate::ScenarioSetup;
-
-// The gate's objects linked into this program, attached as the module's load would.
-class AttachedGate final : public GateBringUp {
- public:
-  void Up() override {
-    AttachModuleObjects();
-    GateProcessAttach(GetModuleHandleW(nullptr));
-    m_appId = kvs::testing::host::loadApplication(u"KVSHostGate", &acrxEntryPoint);
-    KVSInit();
-    KVSReInit();
-  }
-  void Down() override {
-    KVSUnInit();
-    kvs::testing::host::unloadApplication(m_appId);
-    GateProcessDetach();
-    DetachModuleObjects();
-  }
-
- private:
-  void* m_appId = nullptr;
-};
 
 // The create row: a TestShape with the line (0,0,0)-(10,0,0) from the object manager, its database
 // object the gate's CKvDbEntity made by the gate's entity factory: the implementation query gives it,
