@@ -15,6 +15,10 @@ record of the file; ezdxf logs no warning while reading. Lines printed (numbers 
   xdata <type> <application> <1004 chunks joined, hex>
   dictionary <key> <type>                    (the root dictionary's entries)
   xrecord <key> <code>=<value> ...
+  storage <type> <marker>|<marker>... <code>=<value> ...
+                                             (model space entities ezdxf keeps as tag storage: the
+                                              subclass markers after AcDbEntity and their other tags,
+                                              strings as JSON strings, reals as %.12g)
 Texts are printed with their caret escapes decoded ("^J" a line feed, "^ " a caret), as JSON strings,
 so control characters show as escapes.
 """
@@ -99,6 +103,27 @@ def entity_values(e):
     return ""
 
 
+def storage_line(e):
+    """The line of an entity ezdxf does not know and keeps as its tags; None for any other."""
+    from ezdxf.entities import DXFTagStorage
+    if not isinstance(e, DXFTagStorage):
+        return None
+    subclasses = e.xtags.subclasses[2:]
+    markers = "|".join(sub[0].value for sub in subclasses if sub and sub[0].code == 100)
+    pairs = []
+    for sub in subclasses:
+        for tag in sub:
+            if tag.code == 100:
+                continue
+            if isinstance(tag.value, float):
+                pairs.append("%d=%s" % (tag.code, num(tag.value)))
+            elif isinstance(tag.value, str):
+                pairs.append("%d=%s" % (tag.code, text(tag.value)))
+            else:
+                pairs.append("%d=%s" % (tag.code, tag.value))
+    return ("storage %s %s %s" % (e.dxftype(), markers, " ".join(pairs))).rstrip()
+
+
 def xdata_lines(e):
     if not e.xdata:
         return []
@@ -149,6 +174,9 @@ def main():
     for e in doc.modelspace():
         values = entity_values(e)
         print(("entity %s layer=%s %s" % (e.dxftype(), e.dxf.layer, values)).rstrip())
+        storage = storage_line(e)
+        if storage:
+            print(storage)
     for e in doc.entitydb.values():
         for line in xdata_lines(e):
             print(line)

@@ -1,4 +1,5 @@
-// The sample registry: TestShape made through KvTyp's object manager under each of its class ids.
+// The sample registry: TestShape made through KvTyp's object manager under each of its class ids, its
+// properties and stream data; the platform object base's scripted write and read.
 #include <CKvDbObject.h>
 #include <IKvGeometry.h>
 #include <KvTyp/KvTyp.h>
@@ -7,7 +8,10 @@
 #include <KvxCtl/Testing/Samples.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Script.h>
+#include <Windows/Strings.h>
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 #include <string>
 #include <vector>
@@ -296,3 +300,172 @@ TEST(Samples, ElementTableTransparencyAndExtraGeometry) {
 }
 
 }  // namespace
+
+namespace {
+
+// A TestShape made through the object manager over the samples' database entity, held.
+struct ShapeFixture {
+  MObjPtr<IKvObject> object;
+  ListEntity* entity = nullptr;
+  TestShape* shape = nullptr;
+  ShapeFixture() {
+    kvs::testing::registerSamples();
+    if (!kvs::testing::kvtyp::objManager().hasFactory(CLSID_CKvDbEntityFactory)) RegisterListEntity();
+    IKvObject* made = nullptr;
+    EXPECT_EQ(gpKvObjManager->CreateObject(kvs::testing::CLSID_TestShape, &made), S_OK);
+    object.Attach(made);
+    entity = dynamic_cast<ListEntity*>(made);
+    shape = kvs::testing::testShapeOf(made);
+  }
+};
+
+std::vector<BYTE> StreamBytes(IKvsStream* stream) {
+  const BYTE* data = stream->getStreamData(0);
+  return data ? std::vector<BYTE>(data, data + stream->getStreamDataSize(0)) : std::vector<BYTE>();
+}
+
+KvsStreamPtr StreamOf(const std::vector<BYTE>& bytes, std::size_t kept) {
+  KvsStreamPtr stream;
+  EXPECT_EQ(kvsCreateStream(stream), S_OK);
+  EXPECT_EQ(stream->setStreamRawData(bytes.data(), static_cast<DWORD>(kept)), S_OK);
+  return stream;
+}
+
+// Width, Tag and Origin set on the shape, and a line in its list.
+std::vector<BYTE> WrittenShape(TestShape& shape) {
+  shape.width = 2.5;
+  shape.tag = KvsStringW(u"Метка");
+  shape.origin = KvGePoint3d(1, 2, 3);
+  shape.covering().Add(KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(0, 0, 0), KvGePoint3d(10, 0, 0))));
+  shape.placement = KvGeMatrix3d::translation({4, 5, 6});
+  KvsStreamPtr stream;
+  EXPECT_EQ(kvsCreateStream(stream), S_OK);
+  EXPECT_EQ(shape.write(stream.p), S_OK);
+  return StreamBytes(stream.p);
+}
+
+}  // namespace
+
+// The database entity's property source lists the shape's three properties ahead of its named values
+// under the persistent family only; reads and sets go to the shape for its names and to the named values
+// for the others, and a point property takes only a point.
+TEST(Samples, TestShapePropertiesThroughTheEntitysPropertySource) {
+  ShapeFixture f;
+  ASSERT_TRUE(f.entity && f.shape);
+  IKvPropertySource* source = f.entity;
+  ASSERT_EQ(source->setProperty(KvsStringW(u"Note"), 0, KVSVariant(KvsStringW(u"n"))), S_OK);
+
+  KvsArray<KvsStringW> names;
+  ASSERT_EQ(source->getProperties(names, kvs::testing::KVS_SAMPLE_PROPERTY_FLAGS), S_OK);
+  std::vector<std::u16string> listed;
+  for (int i = 0; i < names.GetSize(); ++i) listed.emplace_back(names[i].GetString());
+  EXPECT_EQ(listed, (std::vector<std::u16string>{u"Width", u"Tag", u"Origin", u"Note"}));
+  ASSERT_EQ(source->getProperties(names, 0), S_OK);
+  EXPECT_EQ(names.GetSize(), 1) << "another family: the named values only";
+
+  KVSVariant point;
+  point = KvGePoint3d(1, 2, 3);
+  const struct {
+    const char16_t* name;
+    KVSVariant value;
+    std::int32_t type;
+  } rows[] = {{u"Width", KVSVariant(4.25), KVSVariant::kKvsReal},
+              {u"Tag", KVSVariant(KvsStringW(u"Кирилица")), KVSVariant::kKvsString},
+              {u"Origin", point, KVSVariant::kKvsPoint}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(kvs::standin::ToUtf8(row.name));
+    ASSERT_EQ(source->setProperty(KvsStringW(row.name), 0x2000, row.value), S_OK);
+    KVSVariant back;
+    ASSERT_EQ(source->getProperty(KvsStringW(row.name), 0x2000, back), S_OK);
+    EXPECT_EQ(back.GetType(), row.type);
+    EXPECT_EQ(std::u16string(static_cast<const WCHAR*>(back)), std::u16string(static_cast<const WCHAR*>(row.value)));
+  }
+  EXPECT_EQ(f.shape->width, 4.25);
+  EXPECT_EQ(f.shape->tag, KvsStringW(u"Кирилица"));
+  EXPECT_EQ(f.shape->origin, KvGePoint3d(1, 2, 3));
+  EXPECT_EQ(f.shape->setProperty(KvsStringW(u"Origin"), 0x2000, KVSVariant(1.0)), E_INVALIDARG);
+  EXPECT_EQ(f.shape->origin, KvGePoint3d(1, 2, 3));
+  EXPECT_EQ(f.entity->m_xdataNames.GetSize(), 1) << "the shape's properties are not named values";
+  KVSVariant note;
+  EXPECT_EQ(source->getProperty(KvsStringW(u"Note"), 0x2000, note), S_OK);
+  EXPECT_EQ(source->getProperty(KvsStringW(u"Missing"), 0x2000, note), E_INVALIDARG);
+}
+
+// The shape's data go through the database entity's stream block and come back into a new shape.
+TEST(Samples, TestShapeDataRoundTripThroughTheEntityBlock) {
+  ShapeFixture written;
+  ASSERT_TRUE(written.entity && written.shape);
+  WrittenShape(*written.shape);
+  KvsStreamPtr stream;
+  ASSERT_EQ(kvsCreateStream(stream), S_OK);
+  ASSERT_EQ(written.entity->write(stream.p), S_OK);
+
+  ShapeFixture read;
+  ASSERT_TRUE(read.entity && read.shape);
+  stream->resetRead();
+  ASSERT_EQ(read.entity->read(stream.p), S_OK);
+  EXPECT_EQ(read.shape->width, 2.5);
+  EXPECT_EQ(read.shape->tag, KvsStringW(u"Метка"));
+  EXPECT_EQ(read.shape->origin, KvGePoint3d(1, 2, 3));
+  ASSERT_EQ(read.shape->covering().GetSize(), 1);
+  KvGePoint3d end;
+  ASSERT_NE(read.shape->covering()[0].asCurve(), nullptr);
+  EXPECT_TRUE(read.shape->covering()[0].asCurve()->hasEndPoint(end));
+  EXPECT_EQ(end, KvGePoint3d(10, 0, 0));
+  ASSERT_TRUE(read.shape->placement.has_value());
+  EXPECT_TRUE(read.shape->placement->isEqualTo(KvGeMatrix3d::translation({4, 5, 6})));
+}
+
+// Every cut of the shape's data is refused and leaves the shape as it was; a flipped byte reads or is
+// refused without harm, and a refusal changes nothing.
+TEST(Samples, DamagedTestShapeData) {
+  ShapeFixture written;
+  ASSERT_TRUE(written.shape);
+  const std::vector<BYTE> bytes = WrittenShape(*written.shape);
+  auto untouched = [](const TestShape& shape) {
+    return shape.width == 1.0 && shape.tag.GetLength() == 0 && shape.origin == KvGePoint3d() &&
+           const_cast<TestShape&>(shape).covering().GetSize() == 0 && !shape.placement;
+  };
+  for (std::size_t kept = 0; kept < bytes.size(); ++kept) {
+    TestShape shape;
+    KvsStreamPtr stream = StreamOf(bytes, kept);
+    EXPECT_NE(shape.read(stream.p), S_OK) << "cut at " << kept;
+    EXPECT_TRUE(untouched(shape)) << "cut at " << kept;
+  }
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    std::vector<BYTE> flipped = bytes;
+    flipped[at] ^= 0xFF;
+    TestShape shape;
+    KvsStreamPtr stream = StreamOf(flipped, flipped.size());
+    if (FAILED(shape.read(stream.p))) {
+      EXPECT_TRUE(untouched(shape)) << "flip at " << at;
+    }
+  }
+}
+
+// The scripted write and read of the platform object base: an answer set is given in place of the
+// block (nothing written, nothing read), readThrows throws; unset, the block goes through.
+TEST(Samples, ScriptedWriteAndReadOfThePlatformObject) {
+  ShapeFixture f;
+  ASSERT_TRUE(f.entity);
+  kvs::testing::kvxctl::PrototypeAnswers& answers = kvs::testing::kvxctl::prototypeAnswers();
+  KvsStreamPtr stream;
+  ASSERT_EQ(kvsCreateStream(stream), S_OK);
+  answers.write = E_FAIL;
+  EXPECT_EQ(f.entity->write(stream.p), E_FAIL);
+  EXPECT_EQ(stream->getStreamDataSize(0), 0u);
+  answers.write.reset();
+  ASSERT_EQ(f.entity->write(stream.p), S_OK);
+  const DWORD size = stream->getStreamDataSize(0);
+
+  stream->resetRead();
+  answers.read = E_ACCESSDENIED;
+  EXPECT_EQ(f.entity->read(stream.p), E_ACCESSDENIED);
+  EXPECT_EQ(stream->getRemainingSize(), size);
+  answers.read.reset();
+  answers.readThrows = true;
+  EXPECT_THROW(f.entity->read(stream.p), std::runtime_error);
+  EXPECT_EQ(stream->getRemainingSize(), size);
+  answers.readThrows = false;
+  EXPECT_EQ(f.entity->read(stream.p), S_OK);
+}

@@ -100,6 +100,13 @@ class KVS_KVXCTL_API CDbEntityPrototype : public virtual IKvDbEntity, public vir
   HRESULT write(IKvsStream* pStream) override;
   HRESULT read(IKvsStream* pStream) override;
 
+  // ---- IKvPropertySource: the entity part's properties, then the named values ----
+  // getProperties lists the entity part's names (when its slot 27 succeeds) ahead of the object base's;
+  // getProperty and setProperty take the entity part's answer when it succeeds, else the base's.
+  HRESULT getProperties(KvsArray<KvsStringW>& names, DWORD flags) override;
+  HRESULT getProperty(const KvsStringW& name, DWORD flags, KVSVariant& value) override;
+  HRESULT setProperty(const KvsStringW& name, DWORD flags, const KVSVariant& value) override;
+
   // ---- IKvObject ----
   HRESULT QueryInterface(REFIID riid, void** ppv) override {
     if (!ppv) return E_POINTER;

@@ -241,6 +241,30 @@ HRESULT CDbEntityPrototype::getPointAtParam(const KvGeometryParam& /*param*/, Kv
   return E_NOTIMPL;
 }
 
+// ---- Properties ----
+
+HRESULT CDbEntityPrototype::getProperties(KvsArray<KvsStringW>& names, DWORD flags) {
+  KvsArray<KvsStringW> own;
+  if (m_pSink.p && SUCCEEDED(m_pSink->getProperties(own, flags))) {
+    const HRESULT hr = CDbObjectPrototype::getProperties(names, flags);
+    if (FAILED(hr)) return hr;
+    own.Append(names);
+    names.Swap(own);
+    return S_OK;
+  }
+  return CDbObjectPrototype::getProperties(names, flags);
+}
+
+HRESULT CDbEntityPrototype::getProperty(const KvsStringW& name, DWORD flags, KVSVariant& value) {
+  if (m_pSink.p && SUCCEEDED(m_pSink->getProperty(name, flags, value))) return S_OK;
+  return CDbObjectPrototype::getProperty(name, flags, value);
+}
+
+HRESULT CDbEntityPrototype::setProperty(const KvsStringW& name, DWORD flags, const KVSVariant& value) {
+  if (m_pSink.p && SUCCEEDED(m_pSink->setProperty(name, flags, value))) return S_OK;
+  return CDbObjectPrototype::setProperty(name, flags, value);
+}
+
 // ---- The stream block ----
 
 HRESULT CDbEntityPrototype::write(IKvsStream* pStream) {

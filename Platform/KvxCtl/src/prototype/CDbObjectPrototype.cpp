@@ -13,6 +13,7 @@
 #include <Windows/Testing/Testing.h>
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "testing/KvxCtlAnswers.h"
 
@@ -94,6 +95,10 @@ HRESULT CDbObjectPrototype::onSystemEvent(std::int32_t event, WPARAM wParam, LPA
 
 HRESULT CDbObjectPrototype::write(IKvsStream* pStream) {
   if (!pStream) return E_POINTER;
+  if (kvs::testing::active()) {
+    const auto& scripted = kvs::testing::kvxctl::prototypeAnswers().write;
+    if (scripted) return *scripted;
+  }
   HRESULT hr = pStream->putVersion(1, 0);
   if (SUCCEEDED(hr)) hr = pStream->writeWorkID(m_ID);
   if (SUCCEEDED(hr)) hr = pStream->writeGuid(m_guid);
@@ -132,6 +137,11 @@ HRESULT CDbObjectPrototype::parseBlock(IKvsStream* pStream, ReadBlock& block) {
 // watcher nothing; then it is read (again) and taken over whole. A failure puts the stream back at the
 // block's start and leaves the object as it was.
 HRESULT CDbObjectPrototype::read(IKvsStream* pStream) {
+  if (kvs::testing::active()) {
+    const kvs::testing::kvxctl::PrototypeAnswers& answers = kvs::testing::kvxctl::prototypeAnswers();
+    if (answers.readThrows) throw std::runtime_error("platform object read failed (test control)");
+    if (answers.read) return *answers.read;
+  }
   if (!pStream || pStream->getCurrentTagType() != kMST_Version) return KVS_E_STREAM_FORMAT;
   const DWORD start = pStream->getPosition();
   if (KtStreamIdsWatcher::Current()) {

@@ -123,6 +123,111 @@ HRESULT TestShape::takeExtraGeometry(IKvObject* /*extra*/) {
   return extraAnswer;
 }
 
+// ---- TestShape: properties and stream data ----
+
+namespace {
+
+enum class ShapeProperty { kNone, kWidth, kTag, kOrigin };
+
+ShapeProperty FindShapeProperty(const KvsStringW& name) {
+  if (name == KvsStringW(u"Width")) return ShapeProperty::kWidth;
+  if (name == KvsStringW(u"Tag")) return ShapeProperty::kTag;
+  if (name == KvsStringW(u"Origin")) return ShapeProperty::kOrigin;
+  return ShapeProperty::kNone;
+}
+
+bool PersistentFamily(DWORD flags) { return (flags & KVS_SAMPLE_PROPERTY_FLAGS) != 0; }
+
+}  // namespace
+
+HRESULT TestShape::getProperties(KvsArray<KvsStringW>& names, DWORD flags) {
+  names.RemoveAll();
+  if (!PersistentFamily(flags)) return E_NOTIMPL;
+  names.Add(KvsStringW(u"Width"));
+  names.Add(KvsStringW(u"Tag"));
+  names.Add(KvsStringW(u"Origin"));
+  return S_OK;
+}
+
+HRESULT TestShape::getProperty(const KvsStringW& name, DWORD flags, KVSVariant& value) {
+  if (!PersistentFamily(flags)) return E_NOTIMPL;
+  switch (FindShapeProperty(name)) {
+    case ShapeProperty::kWidth:
+      value = width;
+      return S_OK;
+    case ShapeProperty::kTag:
+      value = tag;
+      return S_OK;
+    case ShapeProperty::kOrigin:
+      value = origin;
+      return S_OK;
+    case ShapeProperty::kNone:
+      break;
+  }
+  return E_INVALIDARG;
+}
+
+HRESULT TestShape::setProperty(const KvsStringW& name, DWORD flags, const KVSVariant& value) {
+  if (!PersistentFamily(flags)) return E_NOTIMPL;
+  switch (FindShapeProperty(name)) {
+    case ShapeProperty::kWidth:
+      width = static_cast<double>(value);
+      return S_OK;
+    case ShapeProperty::kTag:
+      tag = KvsStringW(static_cast<const WCHAR*>(value));
+      return S_OK;
+    case ShapeProperty::kOrigin:
+      if (value.GetType() != KVSVariant::kKvsPoint) return E_INVALIDARG;
+      origin = static_cast<KvGePoint3d>(value);
+      return S_OK;
+    case ShapeProperty::kNone:
+      break;
+  }
+  return E_INVALIDARG;
+}
+
+HRESULT TestShape::write(IKvsStream* pStream) {
+  if (!pStream) return E_POINTER;
+  HRESULT hr = pStream->putVersion(1, 0);
+  if (SUCCEEDED(hr)) hr = pStream->writeDouble(width);
+  if (SUCCEEDED(hr)) hr = pStream->writeString(tag.GetString());
+  if (SUCCEEDED(hr)) hr = pStream->writePoint(origin);
+  if (SUCCEEDED(hr)) hr = pStream->writeGeometryList(covering());
+  if (SUCCEEDED(hr)) hr = pStream->writeBool(placement.has_value());
+  if (SUCCEEDED(hr) && placement) hr = pStream->writeMatrix(*placement);
+  if (SUCCEEDED(hr)) hr = pStream->writeVersionBlockEnd();
+  return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT TestShape::read(IKvsStream* pStream) {
+  if (!pStream) return E_POINTER;
+  std::int32_t major = 0;
+  HRESULT hr = pStream->getVersion(&major);
+  if (FAILED(hr)) return hr;
+  if (major != 1) return KVS_E_STREAM_FORMAT;
+  double readWidth = 0.0;
+  KvsStringW readTag;
+  KvGePoint3d readOrigin;
+  kvsGeomEntArray list;
+  bool hasPlacement = false;
+  KvGeMatrix3d readPlacement;
+  hr = pStream->readDouble(readWidth);
+  if (SUCCEEDED(hr)) hr = pStream->readString(readTag);
+  if (SUCCEEDED(hr)) hr = pStream->readPoint(readOrigin);
+  if (SUCCEEDED(hr)) hr = pStream->readGeometryList(list);
+  if (SUCCEEDED(hr)) hr = pStream->readBool(hasPlacement);
+  if (SUCCEEDED(hr) && hasPlacement) hr = pStream->readMatrix(readPlacement);
+  if (SUCCEEDED(hr)) hr = pStream->readVersionBlockEnd();
+  if (FAILED(hr)) return hr;
+  width = readWidth;
+  tag = readTag;
+  origin = readOrigin;
+  covering().Swap(list);
+  if (hasPlacement) placement = readPlacement;
+  else placement.reset();
+  return S_OK;
+}
+
 // ---- TestExtraGeometry ----------------------------------------------------------------------------
 
 HRESULT TestExtraGeometry::fillGeometry(kvsGeomEntArray& list) {

@@ -56,6 +56,12 @@ struct PrototypeAnswers {
   std::optional<HRESULT> erase;               // default S_OK
   std::optional<HRESULT> update;              // default S_OK when changed, else S_FALSE
   std::optional<HRESULT> removeFromDocument;  // default S_OK
+  // write (slot 2) and read (slot 4): an answer set here (a failure, or S_FALSE) is answered in place
+  // of writing or reading anything; readThrows makes read throw std::runtime_error before reading.
+  // Unset: the block as usual.
+  std::optional<HRESULT> write;
+  std::optional<HRESULT> read;
+  bool readThrows = false;
   std::vector<LONG> updates;                  // m_lStatus as each update (slot 6) found it
 };
 

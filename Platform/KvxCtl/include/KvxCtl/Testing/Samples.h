@@ -30,6 +30,10 @@ namespace kvs::testing {
 inline constexpr CLSID CLSID_TestShape = {0x00000001, 0x7E57, 0xAAAA, {0xAA, 0xAA, 0x05, 0x0B, 0, 0, 0, 0}};
 inline constexpr CLSID CLSID_TestShapeGroup16 = KvsPlatformGuid(0x0000001B, KVS_GUID_GROUP_0016);
 inline constexpr CLSID CLSID_TestShapeGeomObject = IID_IKvGeomObject;
+// The legacy sample's class (a platform entity whose sink is a TestShape answering this id) and the
+// class of its database object (the gate-bound TestLegacyShape, beside the gate's tests).
+inline constexpr CLSID CLSID_TestLegacyShape = {0x00000004, 0x7E57, 0xAAAA, {0xAA, 0xAA, 0x05, 0x0B, 0, 0, 0, 0}};
+inline constexpr CLSID CLSID_TestLegacyShapeDb = {0x00000005, 0x7E57, 0xAAAA, {0xAA, 0xAA, 0x05, 0x0B, 0, 0, 0, 0}};
 // The platform's drawing format class, which TestFormat stands for.
 inline constexpr CLSID CLSID_TestFormat = KvsPlatformGuid(0xF000001C, KVS_GUID_GROUP_0004);
 // TestGeometry's class: a plain geometry object (a gate-bound sample, beside the gate's tests).
@@ -97,12 +101,23 @@ class KVS_KVXCTL_API SampleDbEntity : public CDbEntityPrototype {
 // - explode into platform objects (slot 13): explodeObjects appended (one reference each for the
 //   caller) when explodeAnswer is 0, explodeAnswer answered;
 // - match (slot 9): answers S_OK.
+// - its class id (getTypeID): classId, CLSID_TestShape unless a test sets another (a shape made under
+//   CLSID_TestShapeGroup16 or CLSID_TestShapeGeomObject still answers CLSID_TestShape);
+// - its properties "Width" (real, 1.0), "Tag" (string, empty) and "Origin" (point, the origin): listed,
+//   read and set with the persistent property flag KVS_SAMPLE_PROPERTY_FLAGS (0x2000) only; the
+//   database entity's property source answers them (CDbEntityPrototype asks its entity part first);
+// - its data in the stream (slots 4, 5): a version block 1.0 with Width, Tag, Origin, the current list,
+//   whether a placement follows and the placement; read takes the block over whole or not at all.
 // Journaled to "kvxctl.samples": "TestShape.getSecondGeometry", "TestShape.takeExtraGeometry",
 // "TestShape.getViewportGeometry <viewport id> <x,y,z view direction> <number> <has viewport> <scale>",
 // "TestShape.explodeToObjects", "TestShape.matchProperties <flags 0x%X>".
 // Every other slot keeps the shared bodies of IKvEntity and IKvCdEntity.
 class KVS_KVXCTL_API TestShape : public IKvCdEntity {
  public:
+  CLSID classId = CLSID_TestShape;
+  double width = 1.0;
+  KvsStringW tag;
+  KvGePoint3d origin;
   std::optional<kvsBoundBlock> box;
   std::optional<KvGeMatrix3d> placement;
   // The answer of getMatrix in place of S_OK (with placement) or E_NOTIMPL (without).
@@ -126,12 +141,22 @@ class KVS_KVXCTL_API TestShape : public IKvCdEntity {
   HRESULT explodeToObjects(KvsArray<IKvDbObject*>& objects) override;
   HRESULT getSecondGeometry(kvsGeomEntArray& list) override;
   HRESULT takeExtraGeometry(IKvObject* extra) override;
+  HRESULT write(IKvsStream* pStream) override;
+  HRESULT read(IKvsStream* pStream) override;
+  // Without KVS_SAMPLE_PROPERTY_FLAGS: E_NOTIMPL (names emptied). A name the shape lacks: E_INVALIDARG.
+  // setProperty converts the value to the property's type (a point needs a point: E_INVALIDARG).
+  HRESULT getProperties(KvsArray<KvsStringW>& names, DWORD flags) override;
+  HRESULT getProperty(const KvsStringW& name, DWORD flags, KVSVariant& value) override;
+  HRESULT setProperty(const KvsStringW& name, DWORD flags, const KVSVariant& value) override;
   // The entity part answers the shape's class id.
-  const IID* getTypeID() override { return &CLSID_TestShape; }
+  const IID* getTypeID() override { return &classId; }
 
   static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
   static void operator delete(void* block) noexcept { KvsDelete(block); }
 };
+
+// The property family the persistent records list, read and set.
+inline constexpr DWORD KVS_SAMPLE_PROPERTY_FLAGS = 0x2000;
 
 // The TestShape a platform object carries (its database part's m_pSink); null for any other object.
 KVS_KVXCTL_API TestShape* testShapeOf(IKvObject* object);
