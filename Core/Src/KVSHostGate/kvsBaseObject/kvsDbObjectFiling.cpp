@@ -72,11 +72,13 @@ Acad::ErrorStatus kvsDbObject::dwgInFields(AcDbDwgFiler* filer) {
   assertWriteEnabled(true, true);
   if (!m_pfnConverter) return readRecord(filer, nullptr);
   std::string oldClassName;
-  if (const Acad::ErrorStatus status = readLegacy(filer, oldClassName); status != Acad::eOk || oldClassName.empty())
+  if (const Acad::ErrorStatus status = readLegacy(filer, oldClassName);
+      status != Acad::eOk || oldClassName.empty())
     return status;
   // The converter only named the class the record was written for: the record is in the current layout.
   std::u16string name(oldClassName.size() + 1, u'\0');
-  const int length = MultiByteToWideChar(CP_ACP, 0, oldClassName.c_str(), -1, name.data(), static_cast<int>(name.size()));
+  const int length =
+      MultiByteToWideChar(CP_ACP, 0, oldClassName.c_str(), -1, name.data(), static_cast<int>(name.size()));
   name.resize(length > 0 ? static_cast<std::size_t>(length - 1) : 0);
   return readRecord(filer, name.c_str());
 }

@@ -15,8 +15,8 @@ AcRxObject* KvIfcEntityPseudoConstructor() {
   return object;
 }
 
-HRESULT KvIfcEntityConverter(AcDbDwgFiler* /*filer*/, GUID* /*classId*/, IKvsStream* /*stream*/, double* /*scale*/,
-                             LegacyReadRecord* record, AcDbObjectIdArray* /*ids*/) {
+HRESULT KvIfcEntityConverter(AcDbDwgFiler* /*filer*/, GUID* /*classId*/, IKvsStream* /*stream*/,
+                             double* /*scale*/, LegacyReadRecord* record, AcDbObjectIdArray* /*ids*/) {
   if (!record) return E_POINTER;
   record->m_pszOldClassName = "KvIfcEntity";
   return S_OK;

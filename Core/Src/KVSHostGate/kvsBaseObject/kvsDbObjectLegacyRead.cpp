@@ -69,7 +69,8 @@ Acad::ErrorStatus kvsDbObject::readLegacy(AcDbDwgFiler* filer, std::string& oldC
   AcDbObjectIdArray ids(0, 8);
   GUID classId = kUnsetClassId;
   double scale = kUnsetScale;
-  if (m_pfnConverter(filer, &classId, converted.p, &scale, &record, &ids) != S_OK) return Acad::eRecordNotReadable;
+  if (m_pfnConverter(filer, &classId, converted.p, &scale, &record, &ids) != S_OK)
+    return Acad::eRecordNotReadable;
   if (record.m_pszOldClassName) {
     oldClassName = record.m_pszOldClassName;
     // An empty name would send nobody down the normal path: it is no name at all.

@@ -49,8 +49,8 @@ class FlatPartShape : public TestShape {
   HRESULT setParameters(KvsParamList& params, DWORD flags) override {
     for (int i = 0; i < params.m_params.GetSize(); ++i) {
       const KvsParam& param = params.m_params[i];
-      gSinkParameters.push_back(std::to_string(flags) + " " + kvs::testing::text(param.m_name.GetString()) + "=" +
-                                kvs::testing::text(param.m_string.GetString()));
+      gSinkParameters.push_back(std::to_string(flags) + " " + kvs::testing::text(param.m_name.GetString()) +
+                                "=" + kvs::testing::text(param.m_string.GetString()));
     }
     return S_OK;
   }
@@ -128,7 +128,6 @@ HRESULT ScriptedConverter(AcDbDwgFiler* filer, GUID* classId, IKvsStream* stream
   return S_OK;
 }
 
-
 // ---- Damage: item-level copies of a memory filer's record ----
 
 using ItemType = AcDbMemoryDwgFiler::ItemType;
@@ -137,8 +136,8 @@ using IdKind = AcDbMemoryDwgFiler::IdKind;
 // How one item is changed on its way into the copy.
 struct ItemChange {
   std::size_t index = SIZE_MAX;
-  Adesk::Int32 int32 = 0;               // the value an Int32 item gets
-  std::size_t flippedByte = SIZE_MAX;   // the byte of a Bytes item whose bits are flipped
+  Adesk::Int32 int32 = 0;              // the value an Int32 item gets
+  std::size_t flippedByte = SIZE_MAX;  // the byte of a Bytes item whose bits are flipped
 };
 
 // Copies the items of from before cut into to, changing the one the change names.
@@ -183,21 +182,21 @@ void CopyItems(AcDbMemoryDwgFiler& from, AcDbMemoryDwgFiler& to, std::size_t cut
     to.WRITE(value);                        \
     break;                                  \
   }
-      KVS_COPY_ITEM(kInt8, Adesk::Int8, readInt8, writeInt8)
-      KVS_COPY_ITEM(kHandle, AcDbHandle, readAcDbHandle, writeAcDbHandle)
-      KVS_COPY_ITEM(kInt64, Adesk::Int64, readInt64, writeInt64)
-      KVS_COPY_ITEM(kInt16, Adesk::Int16, readInt16, writeInt16)
-      KVS_COPY_ITEM(kUInt64, Adesk::UInt64, readUInt64, writeUInt64)
-      KVS_COPY_ITEM(kUInt32, Adesk::UInt32, readUInt32, writeUInt32)
-      KVS_COPY_ITEM(kUInt16, Adesk::UInt16, readUInt16, writeUInt16)
-      KVS_COPY_ITEM(kUInt8, Adesk::UInt8, readUInt8, writeUInt8)
-      KVS_COPY_ITEM(kBoolean, Adesk::Boolean, readBoolean, writeBoolean)
-      KVS_COPY_ITEM(kBool, bool, readBool, writeBool)
-      KVS_COPY_ITEM(kDouble, double, readDouble, writeDouble)
-      KVS_COPY_ITEM(kPoint2d, AcGePoint2d, readPoint2d, writePoint2d)
-      KVS_COPY_ITEM(kPoint3d, AcGePoint3d, readPoint3d, writePoint3d)
-      KVS_COPY_ITEM(kVector2d, AcGeVector2d, readVector2d, writeVector2d)
-      KVS_COPY_ITEM(kVector3d, AcGeVector3d, readVector3d, writeVector3d)
+        KVS_COPY_ITEM(kInt8, Adesk::Int8, readInt8, writeInt8)
+        KVS_COPY_ITEM(kHandle, AcDbHandle, readAcDbHandle, writeAcDbHandle)
+        KVS_COPY_ITEM(kInt64, Adesk::Int64, readInt64, writeInt64)
+        KVS_COPY_ITEM(kInt16, Adesk::Int16, readInt16, writeInt16)
+        KVS_COPY_ITEM(kUInt64, Adesk::UInt64, readUInt64, writeUInt64)
+        KVS_COPY_ITEM(kUInt32, Adesk::UInt32, readUInt32, writeUInt32)
+        KVS_COPY_ITEM(kUInt16, Adesk::UInt16, readUInt16, writeUInt16)
+        KVS_COPY_ITEM(kUInt8, Adesk::UInt8, readUInt8, writeUInt8)
+        KVS_COPY_ITEM(kBoolean, Adesk::Boolean, readBoolean, writeBoolean)
+        KVS_COPY_ITEM(kBool, bool, readBool, writeBool)
+        KVS_COPY_ITEM(kDouble, double, readDouble, writeDouble)
+        KVS_COPY_ITEM(kPoint2d, AcGePoint2d, readPoint2d, writePoint2d)
+        KVS_COPY_ITEM(kPoint3d, AcGePoint3d, readPoint3d, writePoint3d)
+        KVS_COPY_ITEM(kVector2d, AcGeVector2d, readVector2d, writeVector2d)
+        KVS_COPY_ITEM(kVector3d, AcGeVector3d, readVector3d, writeVector3d)
 #undef KVS_COPY_ITEM
       case ItemType::kBChunk: {
         ads_binary chunk{};
@@ -217,7 +216,8 @@ class KvsDbObjectFilingTest : public kvs::testing::gate::GateHostTest {
     kvs::testing::host::checkHeapBlocksAtEnd();
     kvsDbObject::rxInit();
     kvs::testing::registerSamples();
-    ASSERT_EQ(gpKvObjManager->RegisterFactory(CLSID_CKvDbEntityFactory, &NewKvDbEntity, nullptr, -1, 0, 0), S_OK);
+    ASSERT_EQ(gpKvObjManager->RegisterFactory(CLSID_CKvDbEntityFactory, &NewKvDbEntity, nullptr, -1, 0, 0),
+              S_OK);
     kvs::testing::kvtyp::objManager().registerEntityClass(kFlatPartSinkClass, &CreateFlatPartSink);
     gConversion = ScriptedConversion();
     gSinkParameters.clear();
@@ -265,7 +265,8 @@ class KvsDbObjectFilingTest : public kvs::testing::gate::GateHostTest {
 
   // The carrier's record as the class writes it.
   static void WriteRecord(const AcDbObjectId& id, AcDbDwgFiler& filer) {
-    With(id, AcDb::kForRead, [&](kvsDbObject* carrier) { ASSERT_EQ(carrier->dwgOutFields(&filer), Acad::eOk); });
+    With(id, AcDb::kForRead,
+         [&](kvsDbObject* carrier) { ASSERT_EQ(carrier->dwgOutFields(&filer), Acad::eOk); });
   }
   // A record of the carrier with another outer version and trailing references.
   static void ComposeRecord(const AcDbObjectId& id, AcDbDwgFiler& filer, Adesk::Int32 version,
@@ -352,10 +353,12 @@ TEST_F(KvsDbObjectFilingTest, TrailingReferencesAreDroppedAndBadCountsRefused) {
     Acad::ErrorStatus expected;
   };
   const Case cases[] = {
-      {"two ids", [&](AcDbDwgFiler& f) { f.writeInt32(2), f.writeHardPointerId(other), f.writeHardPointerId(source); },
+      {"two ids",
+       [&](AcDbDwgFiler& f) { f.writeInt32(2), f.writeHardPointerId(other), f.writeHardPointerId(source); },
        Acad::eOk},
       {"negative", [](AcDbDwgFiler& f) { f.writeInt32(-1); }, Acad::eRecordNotReadable},
-      {"above the cap", [](AcDbDwgFiler& f) { f.writeInt32(16 * 1024 * 1024 + 1); }, Acad::eRecordNotReadable},
+      {"above the cap", [](AcDbDwgFiler& f) { f.writeInt32(16 * 1024 * 1024 + 1); },
+       Acad::eRecordNotReadable},
       {"most negative", [](AcDbDwgFiler& f) { f.writeInt32(INT32_MIN); }, Acad::eRecordNotReadable},
       {"fewer ids than counted", [&](AcDbDwgFiler& f) { f.writeInt32(3), f.writeHardPointerId(other); },
        Acad::eRecordNotReadable},
@@ -464,8 +467,8 @@ TEST_F(KvsDbObjectFilingTest, LegacyReadRefusedWhenTheConverterOrAStreamFails) {
     HRESULT answer;
     bool streamFault;
   };
-  for (const Case& c : {Case{"converter fails", E_FAIL, false}, Case{"converter answers S_FALSE", S_FALSE, false},
-                        Case{"no stream", S_OK, true}}) {
+  for (const Case& c : {Case{"converter fails", E_FAIL, false},
+                        Case{"converter answers S_FALSE", S_FALSE, false}, Case{"no stream", S_OK, true}}) {
     SCOPED_TRACE(c.name);
     gConversion = ScriptedConversion();
     gConversion.answer = c.answer;
@@ -539,7 +542,9 @@ TEST_F(KvsDbObjectFilingTest, LegacyReadBuildsTheWrapperTheSampleReads) {
     gConversion.first = {7};
     gConversion.second = {3, 4};
     gConversion.third = {0xFF0000, 0, 2};
-    gConversion.writeData = [](IKvsStream* stream) { kvs::testing::writeLegacyShapeData(stream, u"Old", 42); };
+    gConversion.writeData = [](IKvsStream* stream) {
+      kvs::testing::writeLegacyShapeData(stream, u"Old", 42);
+    };
     const AcDbObjectId id = AppendCarrier(nullptr, new kvsDbObject(&ScriptedConverter, nullptr));
     AcDbMemoryDwgFiler filer(AcDb::kFileFiler, m_db);
     With(id, AcDb::kForRead, [&](kvsDbObject* carrier) { carrier->AcDbCurve::dwgOutFields(&filer); });
