@@ -3,11 +3,13 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "BenchRatio.h"
 #include "BenchSupport.h"
 
 namespace {
@@ -52,6 +54,8 @@ const fs::path& LargeDatabase() {
   return path;
 }
 
+// Each backup's wall time alone is summed (removing the previous copy is left out); the shell is the
+// anchor. The argument is the database's target size in MiB.
 void Backup(benchmark::State& state, bool throughTool) {
   const fs::path& database = LargeDatabase();
   if (database.empty()) {
@@ -59,26 +63,39 @@ void Backup(benchmark::State& state, bool throughTool) {
     return;
   }
   const fs::path backup = BenchFolder(kFolder) / (throughTool ? "tool.bkp" : "shell.bkp");
+  double seconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove(backup);
     state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     const int code =
         throughTool ? RunProgram({KVS_TOOL_PATH, "-backup", "/src:" + database.string(), "/dest:" + backup.string()})
                     : RunProgram({KVS_SQLITE3_PATH, database.string(), ".backup '" + backup.string() + "'"});
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (code != 0) state.SkipWithError("the backup failed");
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(database)));
+  const double perIteration = seconds / double(state.iterations());
+  if (throughTool) {
+    kvs::bench::ReportRatioTime(state, perIteration, "BM_BackupThroughSqliteShell");
+  } else {
+    kvs::bench::ReportAnchorTime(state, perIteration, "BM_BackupThroughSqliteShell");
+  }
 }
 
-void BM_BackupThroughTool(benchmark::State& state) {
-  Backup(state, true);
-}
 void BM_BackupThroughSqliteShell(benchmark::State& state) {
   Backup(state, false);
 }
-BENCHMARK(BM_BackupThroughTool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_BackupThroughSqliteShell)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-
+void BM_BackupThroughTool(benchmark::State& state) {
+  Backup(state, true);
+}
+// The anchor is registered first, so it runs first.
+BENCHMARK(BM_BackupThroughSqliteShell)
+    ->Arg(kTargetBytes >> 20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK(BM_BackupThroughTool)->Arg(kTargetBytes >> 20)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace

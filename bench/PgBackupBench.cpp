@@ -5,11 +5,14 @@
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "BenchRatio.h"
 #include "BenchSupport.h"
 
 namespace {
@@ -114,20 +117,39 @@ int PgRestore(const PgTestServer& server, const std::string& database, const fs:
   return RunProgram(arguments);
 }
 
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The wall time of the operations alone (set-up and checks left out); the server's own program is the
+// anchor of the tool.
+void Report(benchmark::State& state, double seconds, bool throughTool, const char* anchor) {
+  const double perIteration = seconds / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  if (throughTool) {
+    kvs::bench::ReportRatioTime(state, perIteration, anchor);
+  } else {
+    kvs::bench::ReportAnchorTime(state, perIteration, anchor);
+  }
+}
+
 void Backup(benchmark::State& state, bool throughTool) {
   const Setup* ready = Ready(state);
   if (!ready) return;
   const Setup& setup = *ready;
   const fs::path backup = BenchFolder(kFolder) / (throughTool ? "tool.bkp" : "pg_dump.bkp");
+  double seconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove(backup);
     state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     const int code = throughTool ? ToolBackup(*setup.server, setup.database, backup)
                                  : PgDump(*setup.server, setup.database, backup);
+    seconds += SecondsSince(start);
     if (code != 0) state.SkipWithError("the backup failed");
   }
   state.SetBytesProcessed(state.iterations() * kTargetBytes);
+  Report(state, seconds, throughTool, "BM_PgBackupThroughPgDump");
   state.counters["archive_MB"] =
       static_cast<double>(fs::exists(backup) ? fs::file_size(backup) : 0) / (1 << 20);
 }
@@ -145,14 +167,17 @@ void Restore(benchmark::State& state, bool throughTool) {
     state.SkipWithError("the backup to restore from failed");
     return;
   }
+  double seconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
     const std::string target = server.FreshDatabase(throughTool ? "tool_restore" : "pg_restore");
     state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     const int code =
         throughTool
             ? RunProgram({KVS_TOOL_PATH, "-restore", "/src:" + backup.string(), "/dest:" + server.Path(target)})
             : PgRestore(server, target, backup);
+    seconds += SecondsSince(start);
     state.PauseTiming();
     const bool whole = server.Sql(target, "SELECT count(*) FROM elements") ==
                        server.Sql(setup.database, "SELECT count(*) FROM elements");
@@ -161,6 +186,7 @@ void Restore(benchmark::State& state, bool throughTool) {
     if (code != 0 || !whole) state.SkipWithError("the restore failed");
   }
   state.SetBytesProcessed(state.iterations() * kTargetBytes);
+  Report(state, seconds, throughTool, "BM_PgRestoreThroughPgRestore");
 }
 
 void BM_PgBackupThroughTool(benchmark::State& state) {
@@ -175,9 +201,12 @@ void BM_PgRestoreThroughTool(benchmark::State& state) {
 void BM_PgRestoreThroughPgRestore(benchmark::State& state) {
   Restore(state, false);
 }
-BENCHMARK(BM_PgBackupThroughTool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_PgBackupThroughPgDump)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_PgRestoreThroughTool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_PgRestoreThroughPgRestore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// Each anchor is registered first, so it runs first; the argument is the target size in MiB.
+#define KVS_PG_BENCH(fn) \
+  BENCHMARK(fn)->Arg(kTargetBytes >> 20)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)
+KVS_PG_BENCH(BM_PgBackupThroughPgDump);
+KVS_PG_BENCH(BM_PgBackupThroughTool);
+KVS_PG_BENCH(BM_PgRestoreThroughPgRestore);
+KVS_PG_BENCH(BM_PgRestoreThroughTool);
 
 }  // namespace

@@ -80,8 +80,8 @@ std::string BaseName(const char* file) {
   return base;
 }
 
-// Whether a test runs (its reset then registered); asked once a call, as the fault point and misuse
-// reports live only in tests.
+// Whether a test runs (its reset then registered); asked at most once a call and only where it matters
+// (the fault point and misuse reports live only in tests).
 bool Testing() {
   if (!kvs::testing::active()) return false;
   EnsureReset();
@@ -118,18 +118,38 @@ bool GrowSites() {
   return true;
 }
 
-// The site of a request, made on its first use; null when memory runs out.
-Site* SiteOf(const char* file, std::int32_t line, std::uint8_t kind) {
-  if (s_siteSlots) {
-    for (std::size_t slot = SiteSlot(file, line, kind); Site* site = s_sites[slot]; slot = (slot + 1) & (s_siteSlots - 1))
-      if (site->fileKey == file && site->line == line && site->kind == kind) return site;
-  }
+// The last site asked for: a loop allocating from one place finds its site without hashing.
+constinit Site* s_lastSite = nullptr;
+
+// A new site for a request, placed in the table; null when memory runs out. Out of line: it runs once
+// per site.
+[[gnu::noinline]] Site* AddSite(const char* file, std::int32_t line, std::uint8_t kind) {
   if ((s_siteCount + 1) * 2 > s_siteSlots && !GrowSites()) return nullptr;
   Site* site = new (std::nothrow) Site{file, line, kind, BaseName(file)};
   if (!site) return nullptr;
   PlaceSite(site);
   ++s_siteCount;
   return site;
+}
+
+bool IsSite(const Site* site, const char* file, std::int32_t line, std::uint8_t kind) {
+  return site->fileKey == file && site->line == line && site->kind == kind;
+}
+
+// The site of a request, made on its first use; null when memory runs out.
+inline Site* SiteOf(const char* file, std::int32_t line, std::uint8_t kind) {
+  if (Site* last = s_lastSite; last && IsSite(last, file, line, kind)) return last;
+  Site* found = nullptr;
+  if (s_siteSlots) {
+    for (std::size_t slot = SiteSlot(file, line, kind); Site* site = s_sites[slot]; slot = (slot + 1) & (s_siteSlots - 1))
+      if (IsSite(site, file, line, kind)) {
+        found = site;
+        break;
+      }
+  }
+  if (!found) found = AddSite(file, line, kind);
+  if (found) s_lastSite = found;
+  return found;
 }
 
 void Account(Header* header, Site* site, std::uint64_t size) {
@@ -203,17 +223,17 @@ void* KtAllocator::Alloc(std::uint64_t size, const char* file, std::int32_t line
 
 void* KtAllocator::Realloc(void* block, std::uint64_t size, const char* file, std::int32_t line) {
   if (!block) return Alloc(size, file, line, 0);
-  const bool testing = Testing();
   Header* header = LiveHeader(block);
   if (!header) {
-    if (testing) kvs::testing::misuse("KT Realloc of a block the allocator does not own");
+    if (Testing()) kvs::testing::misuse("KT Realloc of a block the allocator does not own");
     return nullptr;
   }
   if (size == 0) {
     Free(block, file, line, header->site->kind);
     return nullptr;
   }
-  if (size > header->size && (FaultFires(testing) || size > KT_MAX_BLOCK_SIZE)) return nullptr;
+  // Only growing may fail, so only growing asks whether a test runs (for the fault point).
+  if (size > header->size && (FaultFires(Testing()) || size > KT_MAX_BLOCK_SIZE)) return nullptr;
   // A block reallocated from the site that made it (an array growing) keeps its site without a search.
   Site* site = header->site;
   if (site->fileKey != file || site->line != line) site = SiteOf(file, line, site->kind);
@@ -233,11 +253,10 @@ void* KtAllocator::Realloc(void* block, std::uint64_t size, const char* file, st
 }
 
 void KtAllocator::Free(void* block, const char*, std::int32_t, std::uint8_t) {
-  const bool testing = Testing();
   if (!block) return;
   Header* header = LiveHeader(block);
   if (!header) {
-    if (testing) kvs::testing::misuse("KT Free of a block the allocator does not own");
+    if (Testing()) kvs::testing::misuse("KT Free of a block the allocator does not own");
     return;
   }
   header->prev->next = header->next;
