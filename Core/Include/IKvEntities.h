@@ -24,6 +24,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class KvsParamList;
+
 // The edit mode of an entity the user places (onEdit).
 inline constexpr DWORD KVS_EDIT_PLACE = 0x20000000;
 
@@ -97,7 +99,9 @@ class KVS_KVXCTL_API IKvEntity : public virtual IKvObject {
   KVS_ENTITY_SLOT(14)
   KVS_ENTITY_SLOT(15)
   KVS_ENTITY_SLOT(16)
-  KVS_ENTITY_SLOT(17)
+  // 17: named parameters handed to the entity; flags say what they are for (0x4000: the class name
+  // of an older drawing as "OldClass"; 0x40000: a hand-over with "newobject"). Default: E_NOTIMPL.
+  virtual HRESULT setParameters(KvsParamList& /*params*/, DWORD /*flags*/) { return E_NOTIMPL; }
   KVS_ENTITY_SLOT(18)
   KVS_ENTITY_SLOT(19)
   KVS_ENTITY_SLOT(20)

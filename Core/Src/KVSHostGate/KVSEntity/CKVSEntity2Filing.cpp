@@ -1,13 +1,315 @@
-// The platform-object block of a custom entity's DWG record.
+// The platform-object block of a custom entity's DWG record: the platform class id, the platform
+// object's own stream bytes, the host ids the stream met and the style references of its geometry.
+//
+// Implementation notes: the read changes the current document, the default parameters' document, the
+// object manager's mode, the thread's stream-ids watcher and the object manager's load bracket; each is
+// undone by a scope guard, so every answer and every exception leaves them as they were. The lengths and
+// counts read from the filer are capped (the filer does not say how much remains), refused before
+// anything is allocated, and every read stops at the first filer error.
 #include "KVSEntity/CKVSEntity2.h"
 
-HRESULT CKVSEntity2::dwgOutFields(AcDbDwgFiler* /*filer*/, const AcDbObject* /*object*/) const {
-  CKVSEntity2PendingCalls().push_back("dwgOutFields");
+#include "Documents/CDefParamDocumentGuard.h"
+#include "Documents/CKvDocumentSwitch.h"
+#include "GateObjects/CAcGateStreamIdsWatcher.h"
+#include "KVSEntity/KvStyleReferences.h"
+#include "Managers/CHeldOpenObject.h"
+#include "Managers/IdLinkMap.h"
+#include "Managers/OwnerLookups.h"
+
+#include <CDbObject.h>
+#include <IKvDocuments.h>
+#include <IKvEntities.h>
+#include <KVSGeometry.h>
+#include <KvTyp/KvTyp.h>
+#include <KvTyp/KvTypStream.h>
+#include <KvsContext.h>
+#include <KvsDebug.h>
+#include <KvxCtl/CDbEntityPrototype.h>
+#include <Windows/Com.h>
+
+#include <Host/AcAp.h>
+#include <Host/AcDbFiler.h>
+
+#include <cstring>
+#include <optional>
+
+namespace {
+
+// The block's inner version as written; a block above it is not read.
+constexpr Adesk::Int32 kBlockVersion = 2;
+// Caps of what a block may claim: the data length and the style reference count.
+constexpr Adesk::Int32 kMaxDataLength = 256 * 1024 * 1024;
+constexpr Adesk::Int32 kMaxStyleReferences = 16 * 1024 * 1024;
+// The class of older drawings' products that product code 8 reads as its successor.
+constexpr CLSID kOldGroup4Class = KvsPlatformGuid(0x0000001B, KVS_GUID_GROUP_0004);
+constexpr CLSID kNewGroup16Class = KvsPlatformGuid(0x0000001B, KVS_GUID_GROUP_0016);
+constexpr std::int32_t kProductReadingGroup16 = 8;
+// The class whose objects take the host entity's linetype scale before they read.
+constexpr CLSID kLinetypeScaleClass = {0xEB98CA4F, 0x8D76, 0x4D9C, {0xB7, 0x92, 0xC7, 0xA5, 0x89, 0xD9, 0x3E, 0xC5}};
+// The object manager's mode while a file is read.
+constexpr DWORD kFileReadMode = 32;
+// The sink's parameter flag for the class name of an older drawing, and a text parameter's type code.
+constexpr DWORD kOldClassParameter = 0x4000;
+constexpr std::int32_t kTextParameter = 16;
+
+bool SameGuid(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
+
+KvsStringW GuidText(const GUID& guid) {
+  WCHAR buffer[40] = {};
+  StringFromGUID2(guid, buffer, 40);
+  return KvsStringW(buffer);
+}
+
+// The host object that carries the mix-in (null when the carrier is no host object).
+AcDbObject* HostObject(const CKVSEntity2* entity) {
+  return dynamic_cast<AcDbObject*>(const_cast<CKVSEntity2*>(entity));
+}
+
+// The gate's part of the platform object (where it keeps its host id, owner and flags); null for others.
+CDbObject* BoundPart(IKvDbObject* object) { return dynamic_cast<CDbObject*>(object); }
+
+// The database a block is read for: the current document's, else the host object's, else the working one.
+AcDbDatabase* ReadDatabase(const AcDbObjectId& hostId) {
+  AcApDocument* document = acDocManager ? acDocManager->curDocument() : nullptr;
+  if (document && document->database()) return document->database();
+  if (hostId.database()) return hostId.database();
+  return acdbHostApplicationServices()->workingDatabase();
+}
+
+IKvDocument* CurrentDocument() {
+  if (!gpKvDocManager) return nullptr;
+  IKvDocumentPtr document = gpKvDocManager->GetCurrentDocument();
+  return document.p;
+}
+
+// A started watcher, stopped when the scope ends.
+class WatcherRun {
+ public:
+  explicit WatcherRun(KtStreamIdsWatcher& watcher) : m_watcher(watcher) { m_watcher.Start(); }
+  ~WatcherRun() { m_watcher.Stop(); }
+  WatcherRun(const WatcherRun&) = delete;
+  WatcherRun& operator=(const WatcherRun&) = delete;
+
+ private:
+  KtStreamIdsWatcher& m_watcher;
+};
+
+// The object manager's batch and load, ended in the reverse order when the scope ends.
+class LoadBracket {
+ public:
+  explicit LoadBracket(AcDbDatabase* database) {
+    gpKvObjManager->BeginBatch(database);
+    gpKvObjManager->BeginLoad();
+  }
+  ~LoadBracket() {
+    gpKvObjManager->EndLoad();
+    gpKvObjManager->EndBatch();
+  }
+  LoadBracket(const LoadBracket&) = delete;
+  LoadBracket& operator=(const LoadBracket&) = delete;
+};
+
+// The platform object's own write into stream, with the host object held open. A failure does not stop
+// the save of the host object: it is logged with the class and the object's work id.
+void WritePlatformObject(IKvDbObject* object, IKvsStream* stream, const AcDbObject* host, const GUID& classId) {
+  HRESULT hr = E_FAIL;
+  try {
+    CHeldOpenObject held(const_cast<AcDbObject*>(host));
+    hr = object->write(stream);
+  } catch (...) {
+    hr = E_UNEXPECTED;
+  }
+  if (FAILED(hr)) {
+    const KvsStringW text = KvsStringW(u"CKVSEntity2::dwgOutFields: the platform object of class ") +
+                            GuidText(classId) + u" (work id " + GuidText(object->getWorkID().guid) +
+                            u") was not written";
+    ReportError(hr, text, __FILE__, __LINE__);
+  }
+}
+
+// The "OldClass" parameter for the sink of an object read under an older class name.
+void TellOldClassName(IKvEntity* sink, const ACHAR* oldClassName) {
+  KvsParamList params;
+  KvsParam param;
+  param.m_name = u"OldClass";
+  param.m_type = kTextParameter;
+  param.m_string = oldClassName;
+  params.m_params.Add(param);
+  sink->setParameters(params, kOldClassParameter);
+}
+
+}  // namespace
+
+HRESULT CKVSEntity2::dwgOutFields(AcDbDwgFiler* filer, const AcDbObject* object) const {
+  const AcDb::FilerType type = filer->filerType();
+  filer->writeInt32(kBlockVersion);
+
+  CAcGateStreamIdsWatcher watcher;
+  WatcherRun watching(watcher);
+
+  IKvEntity* sink = m_pDbObject.p ? m_pDbObject->m_pSink.p : nullptr;
+  if (!sink) {
+    const GUID none = GUID_NULL;
+    filer->writeBytes(&none, sizeof none);
+    return S_OK;
+  }
+  const GUID classId = sink->getTypeID() ? *sink->getTypeID() : GUID_NULL;
+  filer->writeBytes(&classId, sizeof classId);
+
+  // Without a stream the block still holds an empty data part, so a reader finds what it expects.
+  KvsStreamPtr stream;
+  DWORD size = 0;
+  const BYTE* data = nullptr;
+  if (SUCCEEDED(kvsCreateStream(stream)) && stream.p) {
+    stream->setMode(static_cast<DWORD>(KvEffectiveFilerType(type)));
+    stream->resetRead();
+    WritePlatformObject(m_pDbObject.p, stream.p, object, classId);
+    size = stream->getStreamDataSize(0);
+    data = stream->getStreamData(0);
+  } else {
+    ReportError(KVS_E_STREAM_FORMAT, u"CKVSEntity2::dwgOutFields: no stream for the platform object", __FILE__,
+                __LINE__);
+  }
+  filer->writeInt32(static_cast<Adesk::Int32>(size));
+  filer->writeBytes(data, size);
+
+  AcDbDatabase* database = object ? object->database() : nullptr;
+  watcher.WriteIds(filer, database, m_pDbObject.p);
+
+  KvWriteStyleReferences(filer, m_pDbObject.p ? m_pDbObject->m_pSink.p : nullptr, database);
   return S_OK;
 }
 
-HRESULT CKVSEntity2::dwgInFields(AcDbDwgFiler* /*filer*/, IKvsStream* /*stream*/, const CLSID* /*classId*/,
-                                 const ACHAR* /*oldClassName*/) {
-  CKVSEntity2PendingCalls().push_back("dwgInFields");
-  return S_OK;
+HRESULT CKVSEntity2::dwgInFields(AcDbDwgFiler* filer, IKvsStream* stream, const CLSID* classId,
+                                 const ACHAR* oldClassName) {
+  Adesk::Int32 version = 0;
+  if (!stream) {
+    if (filer->readInt32(&version) != Acad::eOk || filer->filerStatus() != Acad::eOk) return KVS_E_STREAM_FORMAT;
+    RETERRIF(version > kBlockVersion, KVS_E_STREAM_FORMAT);
+  }
+
+  AcDbObject* host = HostObject(this);
+  AcDbObjectId hostId;
+  objectId(hostId);
+  AcDbDatabase* database = ReadDatabase(hostId);
+  CKvDocumentSwitch documentSwitch(database);
+  CDefParamDocumentGuard parameters(CurrentDocument());
+
+  GUID readClass = GUID_NULL;
+  if (classId) {
+    readClass = *classId;
+  } else if (filer->readBytes(&readClass, sizeof readClass) != Acad::eOk || filer->filerStatus() != Acad::eOk) {
+    return KVS_E_STREAM_FORMAT;
+  }
+
+  const AcDb::FilerType type = filer->filerType();
+  ObjManagerModeGuard mode(type == AcDb::kFileFiler ? kFileReadMode : gpKvObjManager->GetMode());
+
+  CAcGateStreamIdsWatcher ownWatcher;
+  RETERRIF(SameGuid(readClass, GUID_NULL), E_FAIL);
+
+  if (!m_pDbObject.p) {
+    if (gpKvContext && gpKvContext->GetProductCode() == kProductReadingGroup16 && SameGuid(readClass, kOldGroup4Class))
+      readClass = kNewGroup16Class;
+    IKvObject* made = nullptr;
+    gpKvObjManager->CreateObject(readClass, &made, 1);
+    MObjPtr<IKvObject> holder;
+    holder.Attach(made);  // the manager hands out one reference
+    void* implementation = nullptr;
+    RETERRIF(!made || FAILED(made->QueryInterface(IID_KvsPlatformObjectPrototype, &implementation)) ||
+                 !implementation,
+             E_FAIL);
+    made->Release();  // the query's reference
+    MComQIPtr<IKvDbObject, &IID_IKvDbObject> object;
+    KvsQueryInterface(made, IID_IKvDbObject, object);
+    RETERRIF(!object.p || !BoundPart(object.p), E_FAIL);
+    m_pDbObject = object.p;
+    BoundPart(object.p)->m_acadId = hostId;
+    if (CDbEntityPrototype* entity = entityPrototype()) entity->m_propCache.removeAll();
+  }
+
+  CDbObject* platform = BoundPart(m_pDbObject.p);
+  bool moved = false;
+  if (platform && AcDbObjectId(platform->m_acadId) != hostId) {
+    moved = true;
+    gpKvObjManager->OnIdChanged(gIdsManager.getKvsIdByAcadId(platform->m_acadId, false));
+    gpKvObjManager->OnIdChanged(gIdsManager.getKvsIdByAcadId(hostId, false));
+    platform->m_acadId = hostId;
+  }
+
+  CAcGateStreamIdsWatcher* watcher = &ownWatcher;
+  KvsStreamPtr pStream;
+  if (stream) {
+    watcher = dynamic_cast<CAcGateStreamIdsWatcher*>(KtStreamIdsWatcher::Current());
+    RETERRIF(!watcher, E_UNEXPECTED);
+    KvsQueryInterface(static_cast<IKvObject*>(stream), IID_IKvsStream, pStream);
+  } else {
+    kvsCreateStream(pStream);
+    RETERRIF(!pStream, KVS_E_STREAM_FORMAT);
+    KvsArray<BYTE>* pStreamOwnBuffer = pStream->getStreamOwnBuffer();
+    RETERRIF(!pStreamOwnBuffer, KVS_E_STREAM_FORMAT);
+    Adesk::Int32 length = 0;
+    if (filer->readInt32(&length) != Acad::eOk || filer->filerStatus() != Acad::eOk) return KVS_E_STREAM_FORMAT;
+    RETERRIF(length < 0 || length > kMaxDataLength, KVS_E_STREAM_FORMAT);
+    try {
+      pStreamOwnBuffer->SetSize(length);
+    } catch (...) {
+      RETERR(KVS_E_STREAM_FORMAT);
+    }
+    if (filer->readBytes(pStreamOwnBuffer->GetData(), static_cast<Adesk::UIntPtr>(length)) != Acad::eOk ||
+        filer->filerStatus() != Acad::eOk)
+      return KVS_E_STREAM_FORMAT;
+    const AcDbObjectId ownId = platform ? AcDbObjectId(platform->m_acadId) : hostId;
+    if (ownWatcher.ReadIds(filer, database, &ownId) != Acad::eOk) return KVS_E_STREAM_FORMAT;
+    pStream->setMode(static_cast<DWORD>(KvEffectiveFilerType(type)));
+    if (pStream->setStreamRawData(pStreamOwnBuffer->GetData(), static_cast<DWORD>(length)) != S_OK)
+      pStream = nullptr;
+  }
+
+  if (platform) KvResolveObjectDocument(platform->m_ownerId, platform->m_lStatus, host, platform->m_acadId, false);
+  RETERRIF(!pStream, KVS_E_STREAM_FORMAT);
+
+  pStream->resetRead();
+  HRESULT result = E_FAIL;
+  {
+    LoadBracket load(database);
+    try {
+      std::optional<WatcherRun> watching;
+      if (watcher == &ownWatcher) watching.emplace(ownWatcher);
+      watcher->OnReadBegin(pStream.p);
+      if (SameGuid(readClass, kLinetypeScaleClass))
+        if (CDbEntityPrototype* entity = entityPrototype())
+          entity->m_propCache.setRProperty(kGEP_LinetypeScale, linetypeScale());
+      if (oldClassName && m_pDbObject->m_pSink.p) TellOldClassName(m_pDbObject->m_pSink.p, oldClassName);
+      {
+        CHeldOpenObject held(host);
+        result = m_pDbObject->read(pStream.p) == S_OK ? S_OK : E_FAIL;
+      }
+      watcher->OnReadEnd(pStream.p);
+    } catch (...) {
+      ReportError(KVS_E_STREAM_FORMAT, u"CKVSEntity2::dwgInFields: the platform object failed while reading",
+                  __FILE__, __LINE__);
+      return KVS_E_STREAM_FORMAT;
+    }
+  }
+
+  const bool erased = host ? host->isErased() : hostId.isErased();
+  const bool idFiler = type == AcDb::kIdXlateFiler || type == AcDb::kIdFiler || type == AcDb::kPurgeFiler;
+  if (platform && !platform->m_ID.isNull() && !platform->m_ownerId.isNull() && !erased && (moved || !idFiler))
+    gpKvObjManager->RegisterObject(m_pDbObject.p);
+
+  if (CDbEntityPrototype* entity = entityPrototype()) entity->m_propCache.removeAll();
+  m_pDbObject->m_lStatus &= ~(KVS_DB_CHANGED | KVS_DB_HOST_MARKED);
+
+  if (version > 1) {
+    Adesk::Int32 count = 0;
+    if (filer->readInt32(&count) != Acad::eOk || filer->filerStatus() != Acad::eOk) return KVS_E_STREAM_FORMAT;
+    RETERRIF(count < 0 || count > kMaxStyleReferences, KVS_E_STREAM_FORMAT);
+    for (Adesk::Int32 i = 0; i < count; ++i) {
+      AcDbObjectId dropped;
+      if (filer->readHardPointerId(&dropped) != Acad::eOk || filer->filerStatus() != Acad::eOk)
+        return KVS_E_STREAM_FORMAT;
+    }
+  }
+  return result;
 }

@@ -3,6 +3,7 @@
 // the query steps between a wrapper and its owner, and the work id.
 #include <CKvDbEntity.h>
 #include <IKvEntities.h>
+#include <KVSGeometry.h>
 
 #include "GateHostFixture.h"
 #include "SlotTable.h"
@@ -67,7 +68,7 @@ std::vector<SlotRow> DefaultRows(IKvEntity* e, CKvDbEntity* owner) {
 #define KVS_PLACEHOLDER_ROW(n) rows.push_back({n, [e] { return Hr(e->_entSlot##n()); }, notImpl});
   KVS_PLACEHOLDER_ROW(2) KVS_PLACEHOLDER_ROW(6) KVS_PLACEHOLDER_ROW(7)
   KVS_PLACEHOLDER_ROW(14) KVS_PLACEHOLDER_ROW(15)
-  KVS_PLACEHOLDER_ROW(16) KVS_PLACEHOLDER_ROW(17) KVS_PLACEHOLDER_ROW(18) KVS_PLACEHOLDER_ROW(19)
+  KVS_PLACEHOLDER_ROW(16) KVS_PLACEHOLDER_ROW(18) KVS_PLACEHOLDER_ROW(19)
   KVS_PLACEHOLDER_ROW(20) KVS_PLACEHOLDER_ROW(21) KVS_PLACEHOLDER_ROW(22) KVS_PLACEHOLDER_ROW(23)
   KVS_PLACEHOLDER_ROW(24) KVS_PLACEHOLDER_ROW(25) KVS_PLACEHOLDER_ROW(26) KVS_PLACEHOLDER_ROW(36)
   KVS_PLACEHOLDER_ROW(41) KVS_PLACEHOLDER_ROW(42) KVS_PLACEHOLDER_ROW(45)
@@ -81,6 +82,11 @@ std::vector<SlotRow> DefaultRows(IKvEntity* e, CKvDbEntity* owner) {
                   },
                   notImpl + " 0"});
   rows.push_back({9, [e] { return Hr(e->matchProperties(nullptr, 1)); }, notImpl});
+  rows.push_back({17, [e] {
+                    KvsParamList params;
+                    return Hr(e->setParameters(params, 0x4000));
+                  },
+                  notImpl});
   rows.push_back({13, [e] {
                     KvsArray<IKvDbObject*> objects;
                     const HRESULT hr = e->explodeToObjects(objects);
