@@ -11,6 +11,7 @@ bool CDeepCloneState::IsClone(const AcDbObjectId& id) const {
 
 void CDeepCloneState::Begin() {
   Clear();
+  m_filedSet.clear();
   m_running = true;
 }
 
@@ -31,4 +32,16 @@ void CDeepCloneState::Clear() {
   m_clones.setLogicalLength(0);
   m_sourceSet.clear();
   m_cloneSet.clear();
+}
+
+void CDeepCloneState::AddFiled(const AcDbObjectId& id) {
+  if (!id.isNull()) m_filedSet.insert(id);
+}
+
+void CDeepCloneState::RemoveFiled(const AcDbObjectId& id) { m_filedSet.erase(id); }
+
+std::unordered_set<AcDbObjectId> CDeepCloneState::TakeFiled() {
+  std::unordered_set<AcDbObjectId> taken;
+  taken.swap(m_filedSet);
+  return taken;
 }

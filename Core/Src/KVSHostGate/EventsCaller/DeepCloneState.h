@@ -1,5 +1,6 @@
 // The deep-clone state that the event bridge keeps while the host clones objects: whether an id
-// translation runs and which ids are its sources and their clones.
+// translation runs, which ids are its sources and their clones, and which custom objects the
+// translation wrote and has not read back yet.
 #pragma once
 
 #include <Host/AcDbSubent.h>
@@ -20,6 +21,15 @@ class CDeepCloneState {
   void Map(const AcDbObjectId& source, const AcDbObjectId& clone);
   void End();
 
+  // The custom objects written by the id-translation filer while a translation runs are added, and
+  // removed again when that filer reads them. The set starts empty with each translation and outlives
+  // its end until it is taken. Null ids are ignored.
+  void AddFiled(const AcDbObjectId& id);
+  void RemoveFiled(const AcDbObjectId& id);
+  bool IsFiled(const AcDbObjectId& id) const { return m_filedSet.contains(id); }
+  // Hands the set over and leaves it empty.
+  std::unordered_set<AcDbObjectId> TakeFiled();
+
  private:
   void Clear();
 
@@ -29,6 +39,7 @@ class CDeepCloneState {
   // The same ids as sets, so that each reference a clone files is screened in constant time.
   std::unordered_set<AcDbObjectId> m_sourceSet;
   std::unordered_set<AcDbObjectId> m_cloneSet;
+  std::unordered_set<AcDbObjectId> m_filedSet;
 };
 
 // The one deep-clone state of the module; no deep clone runs until the bridge says so.

@@ -6,6 +6,7 @@
 #include "IGate/GateBuild.h"
 #include "Pseudo/KvsDbNoGraphicObject.h"
 #include "kvsBaseObject/kvsDbObject.h"
+#include "kvsBaseObject/kvsDbObjectKvIfcEntity.h"
 #include "Pseudo/ModuleEntities.h"
 #include "Pseudo/PseudoPrimitives.h"
 
@@ -21,8 +22,9 @@ constexpr ModuleClassRow Full(const ACHAR* name, const ACHAR* parent, const ACHA
                               AcRxPseudoConstructor constructor = nullptr, int proxyFlags = kModuleProxyFlags) {
   return {name, parent, dxfSuffix, false, proxyFlags, ClassForm::Full, constructor};
 }
-constexpr ModuleClassRow AsIs(const ACHAR* name, const ACHAR* parent, const ACHAR* dxfName) {
-  return {name, parent, dxfName, true, kModuleProxyFlags, ClassForm::Full, nullptr};
+constexpr ModuleClassRow AsIs(const ACHAR* name, const ACHAR* parent, const ACHAR* dxfName,
+                              AcRxPseudoConstructor constructor = nullptr) {
+  return {name, parent, dxfName, true, kModuleProxyFlags, ClassForm::Full, constructor};
 }
 constexpr ModuleClassRow Plain(const ACHAR* name, const ACHAR* parent, ClassForm form = ClassForm::Short) {
   return {name, parent, nullptr, false, 0, form, nullptr};
@@ -50,7 +52,7 @@ const std::array<ModuleClassRow, kModuleClassCount>& Rows() {
       Full(u"kvsDbNoGraphicObject", u"AcDbObject", u"NoGraphicObject", &kvsDbNoGraphicObject::pseudoConstructor),
       Full(u"kvsDbObject3dSolid", u"AcDb3dSolid", u"Object3dSolid"),
       Full(u"kvsDbDataContainer", u"AcDbObject", u"DataContainer", &kvsDbDataContainer::pseudoConstructor),
-      AsIs(u"kvsDbObjectKvIfcEntity", u"AcDbEntity", u"KvIfcEntity"),
+      AsIs(u"kvsDbObjectKvIfcEntity", u"AcDbEntity", u"KvIfcEntity", &KvIfcEntityPseudoConstructor),
       Full(u"AcDbKvxParams", u"AcDbObject", u"KvxParams", nullptr, 0),
       AsIs(u"AcDbHugeRadius", u"AcDbRadialDimension", u"AcDbHugeRadius"),
       AsIs(u"AcDbMarker", u"AcDbMText", u"AcDbMarker"),

@@ -9,6 +9,8 @@
 #include <Host/AcDb.h>
 #include <Host/AcDbCurves.h>
 
+#include <string>
+
 class kvsDbObject : public AcDbCurve, public CKVSEntity2 {
  public:
   ACRX_DECLARE_MEMBERS(kvsDbObject)
@@ -70,8 +72,13 @@ class kvsDbObject : public AcDbCurve, public CKVSEntity2 {
   // whoever hands a kvsDbObject over calls this first and goes on only on eOk.
   Acad::ErrorStatus subHandOverTo(AcDbObject* newObject);
 
-  // ---- Filing (kvsDbObjectFiling.cpp: DWG; kvsDbObjectDxf.cpp: DXF) ----
+  // ---- Filing (kvsDbObjectFiling.cpp, kvsDbObjectLegacyRead.cpp: DWG; kvsDbObjectDxf.cpp: DXF) ----
+  // The host fields, outer version 1, the platform-object block and no trailing references; clears the
+  // converter. Under a deep clone's id translation the object joins the deep clone's filed set.
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+  // Reads what dwgOutFields wrote (outer versions up to 3), or an older record through the converter.
+  // eRecordNotReadable (301) for a record that cannot be read, the host base's status when its fields
+  // fail; the platform context hears of newer and broken records.
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
   Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
@@ -107,7 +114,17 @@ class kvsDbObject : public AcDbCurve, public CKVSEntity2 {
                                      Adesk::GsMarker otherGsMarker) const override;
 
  private:
-  KvsHostFilingCallback m_pfnConverter = nullptr;
+  // The normal read from the host fields on; oldClassName (null: none) goes to the platform object.
+  Acad::ErrorStatus readRecord(AcDbDwgFiler* filer, const ACHAR* oldClassName);
+  // The read through the converter. eOk with oldClassName set: the converter only named the record's
+  // class, and the normal read is to run with it.
+  Acad::ErrorStatus readLegacy(AcDbDwgFiler* filer, std::string& oldClassName);
+  // A sink of the flat part's class makes the object report the host class "RoVeFlatPart", when the
+  // host knows that class.
+  void adoptFlatPartClass();
+
+  // Cleared by the (const) DWG write.
+  mutable KvsHostFilingCallback m_pfnConverter = nullptr;
   void* m_pConverterContext = nullptr;
   bool m_bHostFieldsFirst = true;
   AcRxClass* m_pInstanceClass = nullptr;

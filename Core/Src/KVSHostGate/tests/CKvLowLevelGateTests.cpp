@@ -55,7 +55,7 @@ HRESULT OneTime(AcDbEntity* entity, IKvObject* object) {
   gOneTimeCalls.emplace_back(entity, object);
   return S_OK;
 }
-HRESULT Filing(AcDbEntity*, IKvObject*, void*) { return S_OK; }
+HRESULT Filing(AcDbDwgFiler*, GUID*, IKvsStream*, double*, LegacyReadRecord*, AcDbObjectIdArray*) { return S_OK; }
 
 // Every call of the draw-style hook.
 std::vector<std::pair<KvsEntityGeometry*, AcDbEntity*>> gStyleCalls;

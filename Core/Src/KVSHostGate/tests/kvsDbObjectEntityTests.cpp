@@ -120,7 +120,9 @@ TEST_F(KvsDbObjectEntityTest, ReportedClassFollowsTheRegistrationAndThePerInstan
   EXPECT_FALSE(loose.isPlanar());
 
   int context = 0;
-  auto converter = [](AcDbEntity*, IKvObject*, void*) -> HRESULT { return S_OK; };
+  auto converter = [](AcDbDwgFiler*, GUID*, IKvsStream*, double*, LegacyReadRecord*, AcDbObjectIdArray*) -> HRESULT {
+    return S_OK;
+  };
   kvsDbObject legacy(converter, &context);
   EXPECT_EQ(legacy.converter(), static_cast<KvsHostFilingCallback>(converter));
   EXPECT_EQ(legacy.converterContext(), &context);

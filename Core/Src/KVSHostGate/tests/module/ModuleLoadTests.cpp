@@ -130,7 +130,7 @@ TEST_P(GateModuleTest, InitRegistersEveryClassWithItsRowsConstants) {
       {"kvsDbNoGraphicObject", "AcDbObject", "KVSNOGRAPHICOBJECT", 893, true, true},
       {"kvsDbObject3dSolid", "AcDb3dSolid", "KVSOBJECT3DSOLID", 893, true, false},
       {"kvsDbDataContainer", "AcDbObject", "KVSDATACONTAINER", 893, true, true},
-      {"kvsDbObjectKvIfcEntity", "AcDbEntity", "KvIfcEntity", 893, true, false},
+      {"kvsDbObjectKvIfcEntity", "AcDbEntity", "KvIfcEntity", 893, true, true},
       {"AcDbKvxParams", "AcDbObject", "KVSKVXPARAMS", 0, true, false},
       {"AcDbHugeRadius", "AcDbRadialDimension", "AcDbHugeRadius", 893, true, false},
       {"AcDbMarker", "AcDbMText", "AcDbMarker", 893, true, false},
