@@ -1,7 +1,7 @@
 // The scenario's filing rows with the gate's objects linked in: a TestShape added to the drawing is
 // saved and read back into a new database (same class, bytes, work id and line; the load brackets
 // balanced, the object manager's mode back), and the drawing written to DXF opens in ezdxf with the
-// shape's class and property pairs.
+// shapes' classes and property pairs.
 #include "Managers/IdLinkMap.h"
 #include "kvsBaseObject/kvsDbObject.h"
 #include "scenario/LinkedGate.h"
@@ -175,6 +175,69 @@ TEST(ScenarioFiling, SavedShapeReloadsIntoANewDatabase) {
   ExpectSameShape(copy.object);
   gIdsManager.PurgeDatabase(later);
   delete later;
+}
+
+// The DXF row. Enabled once kvsDbObject writes its DXF record.
+TEST(ScenarioFiling, DISABLED_DxfOfTheDrawingOpensInEzdxfWithTheShapesClassAndPairs) {
+  AttachedGate gate;
+  ScenarioSetup scenario(gate);
+  MObjPtr<IKvObject> shape = AddShape();
+  ASSERT_TRUE(!!shape);
+  const std::filesystem::path file = kvs::testing::scratch() / "scenario.dxf";
+  ASSERT_EQ(scenario.database()->dxfOut(file.u16string().c_str()), Acad::eOk);
+  const kvs::testing::host::DxfCheck check = kvs::testing::host::checkDxfFile(file);
+  ASSERT_TRUE(check.passed) << check.report;
+  const std::string name = kvs::standin::ToUtf8(kvsDbObject::desc()->dxfName());
+  EXPECT_THAT(check.lines, Contains(::testing::StartsWith("class " + name + " kvsDbObject "))) << check.report;
+  EXPECT_THAT(check.lines, Contains("storage " + name + " " + name + "|" + name +
+                                    R"( 90=1 301="Width" 40=2.5 301="Tag" 300="Стена" 301="Origin")"))
+      << check.report;
+}
+
+// A platform entity class bound to a host class of its own through the gate ("Foo"), its sink a
+// TestShape answering that class.
+constexpr CLSID kFooClass = {0x00000006, 0x7E57, 0xAAAA, {0xAA, 0xAA, 0x05, 0x0B, 0, 0, 0, 0}};
+
+HRESULT CreateFooSink(IKvDbObject* owner, IKvObject** sink) {
+  const HRESULT hr = kvs::testing::createTestShapeSink(owner, sink);
+  if (SUCCEEDED(hr)) dynamic_cast<kvs::testing::TestShape*>(*sink)->classId = kFooClass;
+  return hr;
+}
+
+// The issue's ezdxf check: two TestShapes and one "Foo" shape (class kvsDbObjectFoo, DXF name KVSFOO):
+// ezdxf reads and audits the file cleanly, lists a class record for each custom class with its
+// instances, and keeps each entity's tags: both subclass markers, 90 = 1, then the pairs in order (the
+// point property as its name alone). The platform's start-up links the bound class to its parent
+// (the gate's slot 73 once the platform is ready); the test links it directly. Enabled once kvsDbObject
+// writes its DXF record.
+TEST(ScenarioFiling, DISABLED_EzdxfKeepsTheCustomEntitiesClassesAndPairs) {
+  AttachedGate gate;
+  ScenarioSetup scenario(gate);
+  ASSERT_EQ(gpKvNativeGate->registerDatabaseClass(kFooClass, u"Foo", nullptr), S_OK);
+  acrxBuildClassHierarchy();
+  kvs::testing::kvtyp::objManager().registerEntityClass(kFooClass, &CreateFooSink, CLSID_CKvDbEntityFactory);
+  MObjPtr<IKvObject> first = AddShape(kvs::testing::CLSID_TestShape, 2.5, u"Стена");
+  MObjPtr<IKvObject> second = AddShape(kvs::testing::CLSID_TestShape, 0.125, u"");
+  MObjPtr<IKvObject> foo = AddShape(kFooClass, 1e-7, u"Ёлка");
+  ASSERT_TRUE(first && second && foo);
+
+  const std::filesystem::path file = kvs::testing::scratch() / "custom.dxf";
+  ASSERT_EQ(scenario.database()->dxfOut(file.u16string().c_str()), Acad::eOk);
+  const kvs::testing::host::DxfCheck check = kvs::testing::host::checkDxfFile(file);
+  ASSERT_TRUE(check.passed) << check.report;
+  const std::string shape = kvs::standin::ToUtf8(kvsDbObject::desc()->dxfName());
+  EXPECT_THAT(check.lines, Contains("class " + shape + " kvsDbObject KvApp 893 2 1")) << check.report;
+  EXPECT_THAT(check.lines, Contains(std::string("class KVSFOO kvsDbObjectFoo KvApp 893 1 1"))) << check.report;
+  std::vector<std::string> storage;
+  for (const std::string& line : check.lines)
+    if (line.rfind("storage ", 0) == 0) storage.push_back(line);
+  const std::string shapeMarkers = shape + "|" + shape;
+  EXPECT_EQ(storage, (std::vector<std::string>{
+                         "storage " + shape + " " + shapeMarkers + R"( 90=1 301="Width" 40=2.5 301="Tag" 300="Стена" 301="Origin")",
+                         "storage " + shape + " " + shapeMarkers + R"( 90=1 301="Width" 40=0.125 301="Tag" 300="" 301="Origin")",
+                         R"(storage KVSFOO KVSFOO|KVSFOO 90=1 301="Width" 40=1e-07 301="Tag" 300="Ёлка" 301="Origin")",
+                     }))
+      << check.report;
 }
 
 }  // namespace
