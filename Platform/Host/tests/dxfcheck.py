@@ -173,7 +173,8 @@ def main():
         print("layer %s" % layer.dxf.name)
     for e in doc.modelspace():
         values = entity_values(e)
-        print(("entity %s layer=%s %s" % (e.dxftype(), e.dxf.layer, values)).rstrip())
+        layer = e.dxf.layer if e.dxf.is_supported("layer") else "-"
+        print(("entity %s layer=%s %s" % (e.dxftype(), layer, values)).rstrip())
         storage = storage_line(e)
         if storage:
             print(storage)

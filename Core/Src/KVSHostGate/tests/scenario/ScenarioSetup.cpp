@@ -73,12 +73,16 @@ ScenarioSetup::ScenarioSetup(GateBringUp& gate) : m_gate(gate) {
 // The drawing is closed while the gate is up, as the host closes its drawings before it unloads
 // applications: the gate's objects in it are deleted by the code that made them.
 ScenarioSetup::~ScenarioSetup() {
-  if (m_document) {
-    acDocManager->unlockDocument(m_document);
-    acdbHostApplicationServices()->setWorkingDatabase(nullptr);
-    acDocManager->appContextCloseDocument(m_document);
-  }
+  closeDocument();
   m_gate.Down();
+}
+
+void ScenarioSetup::closeDocument() {
+  if (!m_document) return;
+  acDocManager->unlockDocument(m_document);
+  acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+  acDocManager->appContextCloseDocument(m_document);
+  m_document = nullptr;
 }
 
 }  // namespace kvs::testing::gate

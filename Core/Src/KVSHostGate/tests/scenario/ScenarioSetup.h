@@ -54,6 +54,8 @@ class ScenarioSetup {
   ScenarioSetup& operator=(const ScenarioSetup&) = delete;
 
   AcApDocument* document() const { return m_document; }
+  // Closes the working drawing now (the gate stays up), as a later session no longer has it open.
+  void closeDocument();
   AcDbDatabase* database() const { return m_document ? m_document->database() : nullptr; }
   // What the gate set up, taken when the gate came up.
   const GateSnapshot& snapshot() const { return m_snapshot; }
