@@ -24,6 +24,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class KvsParamList;
+
 // The edit mode of an entity the user places (onEdit).
 inline constexpr DWORD KVS_EDIT_PLACE = 0x20000000;
 
@@ -33,6 +35,12 @@ inline constexpr DWORD KVS_ENTITY_CURVES = 0x2;        // the geometry lists bou
 inline constexpr DWORD KVS_ENTITY_STD_GEOMETRY = 0x4;  // a standard geometry or block reference
 inline constexpr DWORD KVS_ENTITY_3D = 0x200;          // a 3D object
 inline constexpr DWORD KVS_ENTITY_3D_BOUNDS = 0x400;   // with 0x200: bounds come from the host only
+
+// The kinds of parameter notice (slot 17): the old class name of a record read ("OldClass", a string);
+// the entity part of the object that takes this object's place ("newobject", a real whose 8 bytes are
+// that part's address).
+inline constexpr DWORD KVS_PARAMS_OLD_CLASS = 0x4000;
+inline constexpr DWORD KVS_PARAMS_HANDED_OVER = 0x40000;
 
 // Bit of IKvCdEntity's own flags word: the entity has mask outlines.
 inline constexpr DWORD KVS_CD_MASK_OUTLINES = 0x100;
@@ -94,10 +102,14 @@ class KVS_KVXCTL_API IKvEntity : public virtual IKvObject {
   // 13: explodes the entity into platform objects appended to objects, each with one reference for
   // the caller. 0 when it did. Default: E_NOTIMPL, nothing appended.
   virtual HRESULT explodeToObjects(KvsArray<IKvDbObject*>& /*objects*/) { return E_NOTIMPL; }
-  KVS_ENTITY_SLOT(14)
+  // 14: the carrying host object was closed after a change; isNew: it was new in that open. Default:
+  // E_NOTIMPL.
+  virtual HRESULT onHostClosed(bool /*isNew*/) { return E_NOTIMPL; }
   KVS_ENTITY_SLOT(15)
   KVS_ENTITY_SLOT(16)
-  KVS_ENTITY_SLOT(17)
+  // 17: a notice with named parameters of a kind (KVS_PARAMS_OLD_CLASS, KVS_PARAMS_HANDED_OVER).
+  // Default: E_NOTIMPL.
+  virtual HRESULT onParameters(KvsParamList& /*params*/, DWORD /*flags*/) { return E_NOTIMPL; }
   KVS_ENTITY_SLOT(18)
   KVS_ENTITY_SLOT(19)
   KVS_ENTITY_SLOT(20)
