@@ -36,6 +36,12 @@ inline constexpr DWORD KVS_ENTITY_STD_GEOMETRY = 0x4;  // a standard geometry or
 inline constexpr DWORD KVS_ENTITY_3D = 0x200;          // a 3D object
 inline constexpr DWORD KVS_ENTITY_3D_BOUNDS = 0x400;   // with 0x200: bounds come from the host only
 
+// The kinds of parameter notice (slot 17): the old class name of a record read ("OldClass", a string);
+// the entity part of the object that takes this object's place ("newobject", a real whose 8 bytes are
+// that part's address).
+inline constexpr DWORD KVS_PARAMS_OLD_CLASS = 0x4000;
+inline constexpr DWORD KVS_PARAMS_HANDED_OVER = 0x40000;
+
 // Bit of IKvCdEntity's own flags word: the entity has mask outlines.
 inline constexpr DWORD KVS_CD_MASK_OUTLINES = 0x100;
 
@@ -96,11 +102,14 @@ class KVS_KVXCTL_API IKvEntity : public virtual IKvObject {
   // 13: explodes the entity into platform objects appended to objects, each with one reference for
   // the caller. 0 when it did. Default: E_NOTIMPL, nothing appended.
   virtual HRESULT explodeToObjects(KvsArray<IKvDbObject*>& /*objects*/) { return E_NOTIMPL; }
-  KVS_ENTITY_SLOT(14)
+  // 14: the carrying host object was closed after a change; isNew: it was new in that open. Default:
+  // E_NOTIMPL.
+  virtual HRESULT onHostClosed(bool /*isNew*/) { return E_NOTIMPL; }
   KVS_ENTITY_SLOT(15)
   KVS_ENTITY_SLOT(16)
-  // 17: named parameters handed to the entity; flags say what they are for (0x4000: the class name
-  // of an older drawing as "OldClass"; 0x40000: a hand-over with "newobject"). Default: E_NOTIMPL.
+  // 17: named parameters handed to the entity; flags say what they are for (KVS_PARAMS_OLD_CLASS: the
+  // class name of an older drawing as "OldClass"; KVS_PARAMS_HANDED_OVER: a hand-over with "newobject").
+  // Default: E_NOTIMPL.
   virtual HRESULT setParameters(KvsParamList& /*params*/, DWORD /*flags*/) { return E_NOTIMPL; }
   KVS_ENTITY_SLOT(18)
   KVS_ENTITY_SLOT(19)

@@ -281,4 +281,54 @@ TEST_F(HandOver, RefusalsLeaveBothObjectsAsTheyWere) {
   reader->close();
 }
 
+// A solid whose class parts note what they saw: subHandOverTo answers a settable status; subClose
+// notes whether the object was still open for write and new.
+class NotingSolid : public AcDb3dSolid {
+ public:
+  Acad::ErrorStatus handOverAnswer = Acad::eOk;
+  std::vector<std::string> seen;
+
+ protected:
+  Acad::ErrorStatus subHandOverTo(AcDbObject* newObject) override {
+    seen.push_back(std::string("handOver ") + (objectId() == newObject->objectId() ? "moved" : "in place"));
+    return handOverAnswer;
+  }
+  Acad::ErrorStatus subClose() override {
+    seen.push_back(std::string("close") + (isWriteEnabled() ? " write" : "") + (isNewObject() ? " new" : ""));
+    return AcDb3dSolid::subClose();
+  }
+};
+
+TEST(HostClassParts, HandOverRunsTheClassPartFirstAndCloseSeesTheOpenObject) {
+  AcDbDatabase db(true, true);
+  auto* solid = new NotingSolid;
+  const AcDbObjectId id = AppendOpen(db, solid);
+  EXPECT_TRUE(solid->isNewObject());
+  solid->close();
+  EXPECT_FALSE(solid->isNewObject());
+  AcDbObject* opened = nullptr;
+  ASSERT_EQ(acdbOpenObject(opened, id, AcDb::kForWrite), Acad::eOk);
+  EXPECT_FALSE(opened->isNewObject());
+  solid->assertWriteEnabled();
+  opened->close();
+  EXPECT_EQ(solid->seen, (std::vector<std::string>{"close write new", "close write"}));
+
+  // A refusal of the class part (36 included) hands nothing over.
+  ASSERT_EQ(acdbOpenObject(opened, id, AcDb::kForWrite), Acad::eOk);
+  AcDb3dSolid copy;
+  for (Acad::ErrorStatus refusal : {Acad::eNotApplicable, Acad::eObjectToBeDeleted}) {
+    solid->handOverAnswer = refusal;
+    EXPECT_EQ(solid->handOverTo(&copy), refusal == Acad::eObjectToBeDeleted ? Acad::eInvalidInput : refusal);
+    EXPECT_EQ(solid->objectId(), id);
+    EXPECT_TRUE(copy.objectId().isNull());
+  }
+  solid->seen.clear();
+  solid->handOverAnswer = Acad::eOk;
+  auto* successor = new AcDb3dSolid;
+  EXPECT_EQ(solid->handOverTo(successor), Acad::eObjectToBeDeleted);
+  EXPECT_EQ(solid->seen, (std::vector<std::string>{"handOver in place"}));
+  delete solid;
+  successor->close();
+}
+
 }  // namespace

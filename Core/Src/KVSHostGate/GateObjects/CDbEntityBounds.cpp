@@ -5,6 +5,7 @@
 #include "EntCvt/CEntCvt.h"
 #include "Managers/CloseObject.h"
 #include "Managers/OpenObject.h"
+#include "kvsBaseObject/kvsDbObject.h"
 
 #include <IKvNativeGate.h>
 #include <KvTyp/KvTyp.h>
@@ -65,7 +66,9 @@ kvsBoundBlock HostEntityBounds(const KvsHostObjectId& id, bool orthogonal) {
   kvsBoundBlock bounds;
   AcDbEntity* entity = nullptr;
   if (id.isNull() || OpenObject(entity, id, AcDb::kForRead) != S_OK || !entity) return bounds;
-  if (const AcDbMText* mtext = AcDbMText::cast(entity)) {
+  if (kvsDbObject::cast(entity)) {
+    // A custom entity's extents are its platform object's box: asking them here would come back.
+  } else if (const AcDbMText* mtext = AcDbMText::cast(entity)) {
     bounds = MTextBounds(mtext, orthogonal);
   } else {
     AcDbExtents extents;

@@ -22,8 +22,3 @@ const KvsArray<KvElementOverride>& CKVSEntity2::elementTable() const {
   const CDbObjectPrototype* object = prototype();
   return object ? object->elementTable() : KvEmptyElementTable();
 }
-
-std::vector<std::string>& CKVSEntity2PendingCalls() {
-  static std::vector<std::string> calls;
-  return calls;
-}

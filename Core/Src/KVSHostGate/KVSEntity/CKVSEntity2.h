@@ -102,15 +102,26 @@ class CKVSEntity2 {
   // the renderer's numbering; null when nothing has that number.
   AcDbEntity* subentPtr(const AcDbFullSubentPath& path) const;
 
-  // ---- Erase, close, hand-over, transform and filing (CKVSEntity2.cpp) ----
-  // Called after the host erased or unerased the entity; host status.
+  // ---- Erase, close, hand-over, transform (CKVSEntity2Lifecycle.cpp) ----
+  // Called, with the host entity held open, after the host erased or unerased it. An unerase registers
+  // the platform object again and clears bits 0x2, 0x4 and 0x10; an erase sets 0x2, sends the erase
+  // notice unless 0x4 is set and forgets the owner. eNotApplicable (the host refuses) while 0x200 is
+  // set; eOk otherwise and without a platform object.
   Acad::ErrorStatus erase(bool erasing);
-  // Called at the host object's close; sync hands platform-side changes back.
+  // Called after a successful host close of object (still open). Nothing for a database being
+  // destroyed or an erased copy still naming its source. A changed object empties the platform
+  // object's property cache (unless the object manager's slot 43 says otherwise) and, with sync, takes
+  // the host entity's style into a standard geometry sink; the object is then linked to its host id,
+  // registered (and, when new, updated) when its work id changed, and the sink told of the close.
   void close(AcDbObject* object, bool sync);
-  // Called when the host object hands its place over to newObject; host status.
+  // Called, with this host object held open, before the host hands its place over to newObject: a
+  // kvsDbObject successor takes the platform object's GUID, extra pair and sink address; the platform
+  // object gets a new work id. eOk.
   Acad::ErrorStatus handOverTo(AcDbObject* newObject);
-  // Called when the host entity is transformed; host status.
+  // Called when the host entity is transformed: sets 0x2 and transforms the sink. eOk.
   Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform);
+
+  // ---- Filing (CKVSEntity2Filing.cpp) ----
   // Writes the platform-object block of object (CKVSEntity2Filing.cpp); 0, also when the platform
   // object fails to write itself (logged).
   HRESULT dwgOutFields(AcDbDwgFiler* filer, const AcDbObject* object) const;
@@ -144,10 +155,6 @@ class CKVSEntity2 {
 // The CKVSEntity2 part of a host object: kvsDbObject (any subclass), kvsDbObject3dSolid, then the seven
 // pseudo-primitives, each by its class's cast; null for any other object and for null.
 CKVSEntity2* GetKVSEntity2(const AcRxObject* object);
-
-// The operations above that do nothing yet, in call order ("erase 1", "close 0", "handOverTo",
-// "transformBy", "dwgOutFields", "dwgInFields"), kept so tests see what a host class forwarded.
-std::vector<std::string>& CKVSEntity2PendingCalls();
 
 // A host class carrying the mix-in keeps the host's forms of the names the mix-in shares with it.
 #define KVS_ENTITY2_OBJECT_NAMES(Base)                                                                   \

@@ -48,8 +48,7 @@ constexpr std::int32_t kProductReadingGroup16 = 8;
 constexpr CLSID kLinetypeScaleClass = {0xEB98CA4F, 0x8D76, 0x4D9C, {0xB7, 0x92, 0xC7, 0xA5, 0x89, 0xD9, 0x3E, 0xC5}};
 // The object manager's mode while a file is read.
 constexpr DWORD kFileReadMode = 32;
-// The sink's parameter flag for the class name of an older drawing, and a text parameter's type code.
-constexpr DWORD kOldClassParameter = 0x4000;
+// A text parameter's type code.
 constexpr std::int32_t kTextParameter = 16;
 
 bool SameGuid(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
@@ -135,7 +134,7 @@ void TellOldClassName(IKvEntity* sink, const ACHAR* oldClassName) {
   param.m_type = kTextParameter;
   param.m_string = oldClassName;
   params.m_params.Add(param);
-  sink->setParameters(params, kOldClassParameter);
+  sink->setParameters(params, KVS_PARAMS_OLD_CLASS);
 }
 
 }  // namespace

@@ -127,6 +127,8 @@ Acad::ErrorStatus kvsDbObject::subClose() {
 
 Acad::ErrorStatus kvsDbObject::subHandOverTo(AcDbObject* newObject) {
   if (!newObject) return Acad::eInvalidInput;
+  if (const Acad::ErrorStatus status = AcDbCurve::subHandOverTo(newObject); status != Acad::eOk) return status;
+  const CHeldOpenObject held(this);
   return CKVSEntity2::handOverTo(newObject);
 }
 

@@ -67,10 +67,10 @@ class kvsDbObject : public AcDbCurve, public CKVSEntity2 {
   Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
   // A kvsDbObject never reports a plane of its own.
   bool isPlanar() const { return false; }
-  // The class's part of handing its place over to newObject: the mix-in's hand-over of the platform
-  // object (eInvalidInput without a new object). The host's handOverTo has no class hook here, so
-  // whoever hands a kvsDbObject over calls this first and goes on only on eOk.
-  Acad::ErrorStatus subHandOverTo(AcDbObject* newObject);
+  // The class's part of handing its place over to newObject (the host's handOverTo runs it before the
+  // hand-over itself): the base's part, then, with this object held open, the mix-in's hand-over of the
+  // platform object. eInvalidInput without a new object.
+  Acad::ErrorStatus subHandOverTo(AcDbObject* newObject) override;
 
   // ---- Filing (kvsDbObjectFiling.cpp, kvsDbObjectLegacyRead.cpp: DWG; kvsDbObjectDxf.cpp: DXF) ----
   // The host fields, outer version 1, the platform-object block and no trailing references; clears the

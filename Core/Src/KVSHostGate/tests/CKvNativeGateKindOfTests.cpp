@@ -204,9 +204,14 @@ TEST_F(GateKindOfTest, CarriedPlatformObjectsAndObjectsWithoutHostObject) {
   EXPECT_EQ(KindOf(carried, {CLSID_TestShape}), S_OK);  // the carried object's class id
   EXPECT_EQ(KindOf(carried, {IID_IKvArc}), E_FAIL);
 
-  // No host object: the platform object's own test, or E_FAIL without one.
-  ASSERT_EQ(gpKvObjManager->RegisterObject(made), S_OK);
-  const kvsWorkID platformOnly = made->getWorkID();
+  // No host object: the platform object's own test, or E_FAIL without one. (The carried object is
+  // linked to its carrier once the carrier closed, so another object stands alone.)
+  IKvObject* alone = nullptr;
+  ASSERT_EQ(gpKvObjManager->CreateObject(CLSID_TestShape, &alone), S_OK);
+  MObjPtr<IKvObject> aloneHeld;
+  aloneHeld.Attach(alone);
+  ASSERT_EQ(gpKvObjManager->RegisterObject(alone), S_OK);
+  const kvsWorkID platformOnly = alone->getWorkID();
   ASSERT_TRUE(gIdsManager.getIdByKvsId(platformOnly).isNull());
   EXPECT_EQ(KindOf(platformOnly, {IID_IKvArc, IID_IKvDbEntity}), S_OK);
   EXPECT_EQ(KindOf(platformOnly, {IID_IKvArc}), E_FAIL);

@@ -8,6 +8,8 @@
 #include "GateHostFixture.h"
 #include "SlotTable.h"
 
+#include <KVSGeometry.h>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -67,7 +69,7 @@ std::vector<SlotRow> DefaultRows(IKvEntity* e, CKvDbEntity* owner) {
   std::vector<SlotRow> rows;
 #define KVS_PLACEHOLDER_ROW(n) rows.push_back({n, [e] { return Hr(e->_entSlot##n()); }, notImpl});
   KVS_PLACEHOLDER_ROW(2) KVS_PLACEHOLDER_ROW(6) KVS_PLACEHOLDER_ROW(7)
-  KVS_PLACEHOLDER_ROW(14) KVS_PLACEHOLDER_ROW(15)
+  KVS_PLACEHOLDER_ROW(15)
   KVS_PLACEHOLDER_ROW(16) KVS_PLACEHOLDER_ROW(18) KVS_PLACEHOLDER_ROW(19)
   KVS_PLACEHOLDER_ROW(20) KVS_PLACEHOLDER_ROW(21) KVS_PLACEHOLDER_ROW(22) KVS_PLACEHOLDER_ROW(23)
   KVS_PLACEHOLDER_ROW(24) KVS_PLACEHOLDER_ROW(25) KVS_PLACEHOLDER_ROW(26) KVS_PLACEHOLDER_ROW(36)
@@ -100,6 +102,7 @@ std::vector<SlotRow> DefaultRows(IKvEntity* e, CKvDbEntity* owner) {
                   },
                   notImpl + " 0"});
   rows.push_back({59, [e] { return Hr(e->takeExtraGeometry(nullptr)); }, notImpl});
+  rows.push_back({14, [e] { return Hr(e->onHostClosed(true)); }, notImpl});
   rows.push_back({0, [e] { return Flag(*e->getDbClassID() == IID_IKvDbEntity); }, "true"});
   rows.push_back({4, [e] { return Hr(e->write(nullptr)); }, notImpl});
   rows.push_back({5, [e] { return Hr(e->read(nullptr)); }, notImpl});

@@ -178,7 +178,7 @@ TEST(ScenarioFiling, SavedShapeReloadsIntoANewDatabase) {
 }
 
 // The DXF row. Enabled once kvsDbObject writes its DXF record.
-TEST(ScenarioFiling, DISABLED_DxfOfTheDrawingOpensInEzdxfWithTheShapesClassAndPairs) {
+TEST(ScenarioFiling, DxfOfTheDrawingOpensInEzdxfWithTheShapesClassAndPairs) {
   AttachedGate gate;
   ScenarioSetup scenario(gate);
   MObjPtr<IKvObject> shape = AddShape();
@@ -210,7 +210,7 @@ HRESULT CreateFooSink(IKvDbObject* owner, IKvObject** sink) {
 // point property as its name alone). The platform's start-up links the bound class to its parent
 // (the gate's slot 73 once the platform is ready); the test links it directly. Enabled once kvsDbObject
 // writes its DXF record.
-TEST(ScenarioFiling, DISABLED_EzdxfKeepsTheCustomEntitiesClassesAndPairs) {
+TEST(ScenarioFiling, EzdxfKeepsTheCustomEntitiesClassesAndPairs) {
   AttachedGate gate;
   ScenarioSetup scenario(gate);
   ASSERT_EQ(gpKvNativeGate->registerDatabaseClass(kFooClass, u"Foo", nullptr), S_OK);

@@ -73,6 +73,10 @@ MObjPtr<IKvObject> CreateRow() {
   return held;
 }
 
+bool Holds(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
 // The object manager's registrations of a work id so far.
 int Registrations(const kvsWorkID& id) {
   WCHAR text[40] = {};
@@ -86,8 +90,8 @@ int Registrations(const kvsWorkID& id) {
 }
 
 // The add row: the object added to the working drawing's document; its ids linked both ways through
-// the native gate, registered no more often than before, change bits 0x1 and 0x2 clear, and its host
-// object closed. The host id.
+// the native gate, registered once (at the new custom entity's close), change bits 0x1 and 0x2 clear,
+// and its host object closed. The host id.
 AcDbObjectId AddRow(ScenarioSetup& scenario, IKvObject* object) {
   const kvsWorkID workId = object->getWorkID();
   const int registrations = Registrations(workId);
@@ -102,7 +106,7 @@ AcDbObjectId AddRow(ScenarioSetup& scenario, IKvObject* object) {
   kvsWorkID back;
   EXPECT_EQ(gpKvNativeGate->GetWorkIdByHostId(back, hostId, false), S_OK);
   EXPECT_EQ(back, workId);
-  EXPECT_EQ(Registrations(workId), registrations);
+  EXPECT_EQ(Registrations(workId), registrations + 1);
   EXPECT_EQ(dynamic_cast<IKvDbObject*>(object)->m_lStatus & 0x3, 0);
   AcDbObject* opened = nullptr;
   EXPECT_EQ(acdbOpenObject(opened, hostId, AcDb::kForWrite), Acad::eOk) << "nothing holds it open";
@@ -164,6 +168,41 @@ void DrawRow(IKvObject* object) {
   EXPECT_EQ(line->endPoint(), AcGePoint3d(20, 0, 0));
 }
 
+// The erase row: the custom entity erased through the host sets bit 0x2 and sends the erase notice; a
+// pending change's update is then refused and writes nothing to the host; the unerase registers the
+// object again and clears bits 0x2, 0x4 and 0x10.
+void EraseRow(IKvObject* object) {
+  auto* entity = dynamic_cast<CKvDbEntity*>(object);
+  ASSERT_NE(entity, nullptr);
+  const AcDbObjectId id = gIdsManager.getIdByKvsId(object->getWorkID());
+  ASSERT_FALSE(id.isNull());
+  kvs::testing::journal("kvxctl.object").clear();
+  AcDbObject* opened = nullptr;
+  ASSERT_EQ(acdbOpenObject(opened, id, AcDb::kForWrite), Acad::eOk);
+  EXPECT_EQ(opened->erase(), Acad::eOk);
+  opened->close();
+  EXPECT_NE(entity->m_lStatus & 0x2, 0);
+  EXPECT_TRUE(Holds(kvs::testing::journal("kvxctl.object").lines(), "OnErase"));
+
+  kvs::testing::journal("host.undo").clear();
+  entity->m_lStatus &= ~0x2;
+  kvs::testing::TestShape* shape = kvs::testing::testShapeOf(object);
+  ASSERT_NE(shape, nullptr);
+  shape->writeEnabled(0);
+  shape->covering()[0] = KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(0, 0, 0), KvGePoint3d(30, 0, 0)));
+  EXPECT_TRUE(FAILED(entity->update()));
+  EXPECT_TRUE(kvs::testing::journal("host.undo").lines().empty()) << "nothing written to the erased entity";
+
+  kvs::testing::journal("kvtyp.objmgr").clear();
+  entity->m_lStatus |= 0x2 | 0x10;
+  opened = nullptr;
+  ASSERT_EQ(acdbOpenObject(opened, id, AcDb::kForWrite, true), Acad::eOk);
+  EXPECT_EQ(opened->erase(false), Acad::eOk);
+  opened->close();
+  EXPECT_EQ(entity->m_lStatus & (0x2 | 0x4 | 0x10), 0);
+  EXPECT_GE(Registrations(object->getWorkID()), 1);
+}
+
 // The create, add, change and draw rows with the gate's objects linked in. Enabled once the custom
 // entity's host overrides forward its drawing and sub-entities to the carrier.
 TEST(ScenarioSetup, TheChangedShapeDrawsAndPicksItsLine) {
@@ -174,6 +213,15 @@ TEST(ScenarioSetup, TheChangedShapeDrawsAndPicksItsLine) {
   AddRow(scenario, shape);
   ChangeRow(shape);
   DrawRow(shape);
+}
+
+TEST(ScenarioSetup, TheErasedShapeRefusesUpdatesUntilUnerased) {
+  AttachedGate gate;
+  ScenarioSetup scenario(gate);
+  MObjPtr<IKvObject> shape = CreateRow();
+  ASSERT_TRUE(!!shape);
+  AddRow(scenario, shape);
+  EraseRow(shape);
 }
 
 TEST(ScenarioSetup, BothWaysGiveTheSameGateAndTheCreateAddOpenAndChangeRowsRun) {
@@ -188,6 +236,8 @@ TEST(ScenarioSetup, BothWaysGiveTheSameGateAndTheCreateAddOpenAndChangeRowsRun) 
     MObjPtr<IKvObject> shape = CreateRow();
     ASSERT_TRUE(!!shape);
     AddRow(scenario, shape);
+    // The module's object leaves the object manager before the module goes.
+    gpKvObjManager->UnregisterObject(shape->getWorkID());
   }
   EXPECT_EQ(GetModuleHandleW(u"kvsHostGate2021.dll"), nullptr) << "the module is unloaded";
 
@@ -222,10 +272,6 @@ TEST(ScenarioSetup, AfterInitTheEntityFactoryMakesTheGatesEntity) {
   EXPECT_EQ(gpKvObjManager->CreateObject(CLSID_CKvDbEntityFactory, &none), E_FAIL);
   EXPECT_EQ(none, nullptr);
   kvs::testing::faults().clear();
-}
-
-bool Holds(const std::vector<std::string>& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
 // Each build gives the host's options tab and the parser its own file name, so the parser finds the

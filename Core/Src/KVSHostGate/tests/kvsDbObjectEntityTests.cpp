@@ -1,6 +1,5 @@
 // kvsDbObject as the host sees it: its reported class, its queries with and without a platform object,
-// erase, close and hand-over forwarded to the mix-in, partial undo, and its notifications as a
-// persistent reactor of other host objects.
+// erase's write check, partial undo, and its notifications as a persistent reactor of other host objects.
 #include "EventsCaller/CEventsCaller.h"
 #include "Managers/CHeldOpenObject.h"
 #include "Managers/IdLinkMap.h"
@@ -47,11 +46,9 @@ class KvsDbObjectEntityTest : public kvs::testing::gate::GateHostTest {
     GateHostTest::SetUp();
     kvs::testing::host::checkHeapBlocksAtEnd();
     kvsDbObject::rxInit();
-    CKVSEntity2PendingCalls().clear();
   }
   void TearDown() override {
     gEventsCaller.m_savingDbs.RemoveAll();
-    CKVSEntity2PendingCalls().clear();
     gIdsManager.PurgeDatabase(m_db);
     GateHostTest::TearDown();
   }
@@ -193,13 +190,12 @@ TEST_F(KvsDbObjectEntityTest, SnapPointsAreConvertedAndAppended) {
   });
 }
 
-// Erase asserts write access before the host's part and hands the erase to the mix-in; close and
-// hand-over reach the mix-in after the host's part succeeded.
-TEST_F(KvsDbObjectEntityTest, EraseCloseAndHandOverReachTheMixIn) {
+// Erase asserts write access before the host's part; unerase needs none. (What the mix-in does with
+// the platform object: CKVSEntity2LifecycleTests.cpp.)
+TEST_F(KvsDbObjectEntityTest, EraseAssertsWriteAccessUneraseDoesNot) {
   MObjPtr<CKvDbEntity> platform = PlatformEntity(Line({0, 0, 0}, {1, 0, 0}));
   const AcDbObjectId id = AppendCarrier(platform.p);
   const std::string name = idName(id);
-  CKVSEntity2PendingCalls().clear();
   kvs::testing::journal("host.undo").clear();
   With(id, AcDb::kForWrite, [](AcDbObject* object) { EXPECT_EQ(object->erase(true), Acad::eOk); });
   std::vector<std::string> undo = kvs::testing::journal("host.undo").lines();
@@ -212,16 +208,9 @@ TEST_F(KvsDbObjectEntityTest, EraseCloseAndHandOverReachTheMixIn) {
   EXPECT_EQ(erased->erase(false), Acad::eOk);
   erased->close();
   EXPECT_EQ(kvs::testing::journal("host.undo").lines().front(), "unerase " + name) << "no write check to unerase";
-  EXPECT_EQ(CKVSEntity2PendingCalls(), (std::vector<std::string>{"erase 1", "close 0", "erase 0", "close 0"}));
 
-  CKVSEntity2PendingCalls().clear();
-  auto* successor = new kvsDbObject;
-  With<kvsDbObject>(id, AcDb::kForWrite, [&](kvsDbObject* carrier) {
-    EXPECT_EQ(carrier->subHandOverTo(nullptr), Acad::eInvalidInput);
-    EXPECT_EQ(carrier->subHandOverTo(successor), Acad::eOk);
-  });
-  delete successor;
-  EXPECT_EQ(CKVSEntity2PendingCalls(), (std::vector<std::string>{"handOverTo"})) << "an unchanged close: no subClose";
+  With<kvsDbObject>(id, AcDb::kForWrite,
+                    [](kvsDbObject* carrier) { EXPECT_EQ(carrier->subHandOverTo(nullptr), Acad::eInvalidInput); });
 }
 
 TEST_F(KvsDbObjectEntityTest, PartialUndoAlwaysAnswersOkWithTheFlagCleared) {

@@ -179,7 +179,9 @@ class KVS_HOST_API AcDbObject : public AcRxObject {
   bool isNotifyEnabled() const { return m_notifyCount > 0; }
   bool isNotifying() const { return m_notifyCount > 0; }
   bool isModified() const { return m_modified; }
-  bool isNewObject() const { return false; }
+  // True from the append that made the object resident until that write open (or the transaction
+  // holding it) ends.
+  bool isNewObject() const { return m_new; }
   // True for a proxy (Host/AcDbProxy.h): an object whose record its class could not read.
   virtual bool isAProxy() const { return false; }
 
@@ -308,14 +310,19 @@ class KVS_HOST_API AcDbObject : public AcRxObject {
   // (36) when done. Refusals change nothing: eInvalidInput (no new object, this one, or a resident
   // one), eNoDatabase (this object is not resident), eNotOpenForWrite (not open for write by a plain
   // open, or also open for notify or held by a transaction), and the fault "host.handOver" (keyed by
-  // the id's journal name; a status of 0 or 36 answers eInvalidInput).
+  // the id's journal name; a status of 0 or 36 answers eInvalidInput). Once those checks pass, the
+  // class's subHandOverTo runs first, with this object still in place; a status other than eOk from it
+  // is answered and nothing is handed over.
   Acad::ErrorStatus handOverTo(AcDbObject* newObject, Adesk::Boolean keepXData = true,
                                Adesk::Boolean keepExtDict = true);
 
  protected:
   virtual Acad::ErrorStatus subOpen(AcDb::OpenMode mode);
+  // Runs when a modified write open is closed, while the object is still open for write.
   virtual Acad::ErrorStatus subClose();
   virtual Acad::ErrorStatus subErase(bool erasing);
+  // The class's part of handing this object's place over to newObject; eOk here.
+  virtual Acad::ErrorStatus subHandOverTo(AcDbObject* newObject);
 
  public:
   // Stand-in hook for transaction rollback (until the undo filer takes over): answers a function that
@@ -336,6 +343,7 @@ class KVS_HOST_API AcDbObject : public AcRxObject {
   bool m_writeOpen = false;
   int m_transactionMode = 0;  // 0 none, 1 read, 2 write: the hold of an active transaction
   bool m_modified = false;
+  bool m_new = false;  // appended in the write open that is still running
   bool m_deletedByDatabase = false;
   kvs::standin::host::XdataStore* m_pXdata = nullptr;  // null while the object has no xdata
   AcDbObjectId m_extensionDictionary;

@@ -91,6 +91,7 @@ Acad::ErrorStatus AcDbObject::downgradeOpen() {
   if (!m_writeOpen) kvs::testing::misuse("downgradeOpen of " + ObjectAccess::Name(*this) + " not open for write");
   if (m_modified) ObjectAccess::CloseNotifications(*this);
   m_writeOpen = false;
+  m_new = false;
   m_readCount = 1;
   return Acad::eOk;
 }
@@ -124,6 +125,9 @@ Acad::ErrorStatus AcDbObject::handOverTo(AcDbObject* newObject, Adesk::Boolean k
     const auto status = static_cast<Acad::ErrorStatus>(*injected);
     return status == Acad::eOk || status == Acad::eObjectToBeDeleted ? Acad::eInvalidInput : status;
   }
+  // A class refusal never reads as a hand-over done.
+  if (Acad::ErrorStatus status = subHandOverTo(newObject); status != Acad::eOk)
+    return status == Acad::eObjectToBeDeleted ? Acad::eInvalidInput : status;
   AcDbStub* stub = m_pStub;
   stub->object = newObject;
   newObject->m_pStub = stub;
@@ -155,6 +159,8 @@ Acad::ErrorStatus AcDbObject::subOpen(AcDb::OpenMode) { return Acad::eOk; }
 Acad::ErrorStatus AcDbObject::subClose() { return Acad::eOk; }
 
 Acad::ErrorStatus AcDbObject::subErase(bool) { return Acad::eOk; }
+
+Acad::ErrorStatus AcDbObject::subHandOverTo(AcDbObject*) { return Acad::eOk; }
 
 Acad::ErrorStatus AcDbEntity::draw() {
   kvs::testing::record("host.gfx", "draw", ObjectAccess::Name(*this));

@@ -74,8 +74,12 @@ Acad::ErrorStatus ObjectAccess::Close(AcDbObject& object) {
   if (object.m_notifyCount > 0) {
     --object.m_notifyCount;
   } else if (object.m_writeOpen) {
+    // The class's close runs while the object is still open for write, as the host runs it.
+    const bool modified = object.m_modified;
+    if (modified) object.subClose();
     object.m_writeOpen = false;
-    if (object.m_modified) CloseNotifications(object);
+    object.m_new = false;
+    if (modified) CloseNotifications(object, false);
   } else if (object.m_readCount > 0) {
     --object.m_readCount;
   } else {
@@ -92,8 +96,11 @@ void ObjectAccess::SetHold(AcDbObject& object, int mode) {
 
 void ObjectAccess::ReleaseHold(AcDbObject& object, bool notify) {
   const bool wrote = object.m_transactionMode == 2;
+  const bool closing = notify && wrote && object.m_modified && !object.m_writeOpen;
+  if (closing) object.subClose();
   object.m_transactionMode = 0;
-  if (notify && wrote && object.m_modified && !object.m_writeOpen) CloseNotifications(object);
+  if (!object.m_writeOpen) object.m_new = false;
+  if (closing) CloseNotifications(object, false);
   Track(object);
 }
 
@@ -113,8 +120,8 @@ void ObjectAccess::SetErasedFlag(AcDbObject& object, bool erased) {
   if (object.m_pStub) object.m_pStub->erased = erased;
 }
 
-void ObjectAccess::CloseNotifications(AcDbObject& object) {
-  object.subClose();
+void ObjectAccess::CloseNotifications(AcDbObject& object, bool runSubClose) {
+  if (runSubClose) object.subClose();
   object.m_modified = false;
   if (!Reactors(object).empty()) {
     // The object is notifying while its reactors hear of it: they may read it, nobody may open it.
@@ -138,6 +145,7 @@ void ObjectAccess::CloseNotifications(AcDbObject& object) {
 void ObjectAccess::MakeResident(AcDbObject& object, AcDbStub* stub) {
   object.m_pStub = stub;
   object.m_writeOpen = true;
+  object.m_new = true;
   Track(object);
 }
 

@@ -51,9 +51,10 @@ class ObjectAccess {
   static void SetErasedFlag(AcDbObject& object, bool erased);
   // Forgets the extension dictionary of an object that is not resident (a copy must not share it).
   static void DropExtensionDictionary(AcDbObject& object) { object.m_extensionDictionary.setNull(); }
-  // subClose, then the persistent reactors' modified (the object notifying meanwhile), then the
-  // database reactors' objectModified; clears the modified mark.
-  static void CloseNotifications(AcDbObject& object);
+  // subClose (unless the caller ran it already, while the object was still open for write), then the
+  // persistent reactors' modified (the object notifying meanwhile), then the database reactors'
+  // objectModified; clears the modified mark.
+  static void CloseNotifications(AcDbObject& object, bool runSubClose = true);
   // The persistent reactors' erased (db/PersistentNotifications.cpp).
   static void NotifyErased(AcDbObject& object, bool erasing);
 
