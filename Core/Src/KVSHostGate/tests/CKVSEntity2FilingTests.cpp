@@ -295,7 +295,9 @@ TEST_F(BlockFilingTest, RoundTripThroughFileFiler) {
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(*read->m_pSink->getTypeID(), kProbeClass);
   EXPECT_EQ(dynamic_cast<Probe*>(read->m_pSink.p)->value, 42);
-  EXPECT_EQ(read->m_ID, source->m_ID);
+  // Beside its source, which keeps its work id, the copy answers to its own host object's work id.
+  EXPECT_EQ(read->m_ID, gIdsManager.getKvsIdByAcadId(targetId, false));
+  EXPECT_NE(read->m_ID, source->m_ID);
   KVSVariant width, ref;
   EXPECT_EQ(read->getProperty(u"Width", 0x2000, width), S_OK);
   EXPECT_DOUBLE_EQ(static_cast<double>(width), 2.5);
@@ -400,7 +402,7 @@ TEST_F(BlockFilingTest, HandedInStreamAndStreamFailure) {
   }
   EXPECT_EQ(hr, S_OK);
   EXPECT_EQ(empty.tell(), 0) << "nothing is read from the filer";
-  EXPECT_EQ(Carried(target)->m_ID, m_sourceId);
+  EXPECT_EQ(Carried(target)->m_ID, gIdsManager.getKvsIdByAcadId(target, false));
 
   kvs::testing::faults().failAlways("kvtyp.stream");
   Filer filer(AcDb::kFileFiler, m_db);
@@ -442,9 +444,9 @@ TEST_F(BlockFilingTest, RegistrationRule) {
     Write(sourceId, filer);
 
     const AcDbObjectId targetId = AddCarrier(object.p, !c.nullOwner);
+    if (c.erased) Erase(targetId);  // its close binds the object to the target: the cases set it after
     Bound(object.p)->m_acadId = c.moved ? sourceId : targetId;
     Bound(object.p)->m_ownerId = kvsWorkID();
-    if (c.erased) Erase(targetId);
     const kvsWorkID oldWork = gIdsManager.getKvsIdByAcadId(sourceId, true);
     const kvsWorkID newWork = gIdsManager.getKvsIdByAcadId(targetId, true);
     kvs::testing::journal("kvtyp.objmgr").clear();
