@@ -8,6 +8,8 @@
 #include "Managers/IdLinkMap.h"
 #include "kvsBaseObject/kvsDbObject.h"
 
+#include "CarrierTesting.h"
+
 #include <CDbObject.h>
 #include <KVSGeometry.h>
 #include <KT/Testing/KtTesting.h>
@@ -208,29 +210,21 @@ class BlockFilingTest : public DocumentTest {
   // A kvsDbObject carrying the object (none for null) in model space, or only in the database without
   // an owner; closed.
   AcDbObjectId AddCarrier(IKvDbObject* object, bool inSpace = true) {
+    if (inSpace) return kvs::testing::gate::AppendCarrier(m_db, object);
     auto* carrier = new kvsDbObject;
     carrier->setDbObject(object);
     AcDbObjectId id;
-    if (inSpace) {
-      AcDbObject* object = nullptr;
-      EXPECT_EQ(acdbOpenObject(object, m_db->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
-      auto* space = AcDbBlockTableRecord::cast(object);
-      EXPECT_EQ(space->appendAcDbEntity(id, carrier), Acad::eOk);
-      space->close();
-    } else {
-      EXPECT_EQ(m_db->addAcDbObject(id, carrier), Acad::eOk);
-    }
+    EXPECT_EQ(m_db->addAcDbObject(id, carrier), Acad::eOk);
     carrier->close();
     return id;
   }
   template <class F>
   static void With(const AcDbObjectId& id, AcDb::OpenMode mode, F&& use) {
-    AcDbObject* object = nullptr;
-    ASSERT_EQ(acdbOpenObject(object, id, mode, true), Acad::eOk);
-    auto* carrier = kvsDbObject::cast(object);
-    EXPECT_NE(carrier, nullptr);
-    if (carrier) use(carrier);
-    object->close();
+    kvs::testing::gate::WithObject<AcDbObject>(id, mode, [&](AcDbObject* object) {
+      auto* carrier = kvsDbObject::cast(object);
+      EXPECT_NE(carrier, nullptr);
+      if (carrier) use(carrier);
+    }, true);
   }
   void Write(const AcDbObjectId& id, Filer& filer) {
     With(id, AcDb::kForRead, [&](kvsDbObject* carrier) { EXPECT_EQ(carrier->CKVSEntity2::dwgOutFields(&filer, carrier), S_OK); });

@@ -9,6 +9,8 @@
 #include "Managers/IdLinkMap.h"
 #include "kvsBaseObject/kvsDbObject.h"
 
+#include "CarrierTesting.h"
+
 #include <CKvDbEntity.h>
 #include <KVSGeometry.h>
 
@@ -123,24 +125,11 @@ class CarrierLifecycleTest : public kvs::testing::gate::GateHostTest {
   static NotedShape* Shape(IKvDbObject* object) { return dynamic_cast<NotedShape*>(object->m_pSink.p); }
 
   // A new kvsDbObject carrying the platform object, appended to model space and closed.
-  AcDbObjectId AppendCarrier(IKvDbObject* platform) {
-    auto* carrier = new kvsDbObject;
-    carrier->setDbObject(platform);
-    AcDbObject* space = nullptr;
-    EXPECT_EQ(acdbOpenObject(space, m_db->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
-    AcDbObjectId id;
-    EXPECT_EQ(AcDbBlockTableRecord::cast(space)->appendAcDbEntity(id, carrier), Acad::eOk);
-    space->close();
-    carrier->close();
-    return id;
-  }
+  AcDbObjectId AppendCarrier(IKvDbObject* platform) { return kvs::testing::gate::AppendCarrier(m_db, platform); }
 
   template <class T = AcDbObject, class F>
   static void With(const AcDbObjectId& id, AcDb::OpenMode mode, F&& use, bool openErased = false) {
-    AcDbObject* object = nullptr;
-    ASSERT_EQ(acdbOpenObject(object, id, mode, openErased), Acad::eOk);
-    use(static_cast<T*>(object));
-    object->close();
+    kvs::testing::gate::WithObject<T>(id, mode, use, openErased);
   }
 };
 

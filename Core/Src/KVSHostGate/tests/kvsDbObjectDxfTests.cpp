@@ -2,6 +2,8 @@
 // written by value type, and the reader's refusals, skips and push-back, with a damage walk.
 #include "kvsBaseObject/kvsDbObject.h"
 
+#include "CarrierTesting.h"
+
 #include "DbObjectClasses.h"
 #include "GateHostFixture.h"
 
@@ -80,23 +82,10 @@ class KvsDbObjectDxfTest : public kvs::testing::gate::GateHostTest {
   }
 
   // A resident kvsDbObject carrying platform (none for null), closed.
-  AcDbObjectId AppendCarrier(IKvDbObject* platform) {
-    auto* carrier = new kvsDbObject;
-    carrier->setDbObject(platform);
-    AcDbObject* space = nullptr;
-    EXPECT_EQ(acdbOpenObject(space, m_db->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
-    AcDbObjectId id;
-    EXPECT_EQ(AcDbBlockTableRecord::cast(space)->appendAcDbEntity(id, carrier), Acad::eOk);
-    space->close();
-    carrier->close();
-    return id;
-  }
+  AcDbObjectId AppendCarrier(IKvDbObject* platform) { return kvs::testing::gate::AppendCarrier(m_db, platform); }
   template <class F>
   static void With(const AcDbObjectId& id, AcDb::OpenMode mode, F&& use) {
-    AcDbObject* object = nullptr;
-    ASSERT_EQ(acdbOpenObject(object, id, mode), Acad::eOk);
-    use(static_cast<kvsDbObject*>(object));
-    object->close();
+    kvs::testing::gate::WithObject(id, mode, use);
   }
   // The host entity's groups of a carrier, then the tail.
   void Record(AcDbMemoryDxfFiler& filer, const std::function<void(AcDbMemoryDxfFiler&)>& tail) {

@@ -8,6 +8,8 @@
 #include "Managers/IdLinkMap.h"
 #include "kvsBaseObject/ModuleClasses.h"
 #include "kvsBaseObject/kvsDbObject.h"
+
+#include "CarrierTesting.h"
 #include "kvsBaseObject/kvsDbObjectKvIfcEntity.h"
 #include "scenario/LegacySample.h"
 
@@ -244,23 +246,12 @@ class KvsDbObjectFilingTest : public kvs::testing::gate::GateHostTest {
 
   // A kvsDbObject (carrying platform, when given) appended to model space and closed.
   AcDbObjectId AppendCarrier(IKvDbObject* platform, kvsDbObject* carrier = nullptr) {
-    if (!carrier) carrier = new kvsDbObject;
-    if (platform) carrier->setDbObject(platform);
-    AcDbObject* object = nullptr;
-    EXPECT_EQ(acdbOpenObject(object, m_db->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
-    AcDbObjectId id;
-    EXPECT_EQ(AcDbBlockTableRecord::cast(object)->appendAcDbEntity(id, carrier), Acad::eOk);
-    carrier->close();
-    object->close();
-    return id;
+    return kvs::testing::gate::AppendCarrier(m_db, platform, carrier);
   }
 
   template <class F>
   static void With(const AcDbObjectId& id, AcDb::OpenMode mode, F&& use) {
-    AcDbObject* object = nullptr;
-    ASSERT_EQ(acdbOpenObject(object, id, mode), Acad::eOk);
-    use(static_cast<kvsDbObject*>(object));
-    object->close();
+    kvs::testing::gate::WithObject(id, mode, use);
   }
 
   // The carrier's record as the class writes it.
