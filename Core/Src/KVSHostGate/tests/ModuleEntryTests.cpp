@@ -32,6 +32,7 @@
 #include <Host/Testing/EditorTesting.h>
 #include <MFC/AfxExtension.h>
 #include <MFC/AfxResource.h>
+#include <MonitorWindow.h>
 #include <Windows/Kernel.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Journal.h>
@@ -88,6 +89,10 @@ bool HasCommand(const std::u16string& group, const std::u16string& name) {
 // not built yet record their calls in "gate.rows".
 class ModuleEntryTest : public ::testing::Test {
  protected:
+  // Made before the gate attaches: the report channels the module's start creates find a monitor
+  // window, so later tests of the process still hear them.
+  kvs::testing::core::MonitorWindow m_monitor;
+
   ModuleEntryTest() {
     AttachModuleObjects();
     GateProcessAttach(GetModuleHandleW(nullptr));
