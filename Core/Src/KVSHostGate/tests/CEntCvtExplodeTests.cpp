@@ -2,6 +2,7 @@
 // their key fields, for part records, texts, filled hatches, references and failing items, and the
 // text line thickness.
 #include "ExplodeTestFixture.h"
+#include "HatchTestShapes.h"
 
 #include "KVSHostGate/HiddenElements.h"
 #include "kvsBaseObject/kvsDbObject.h"
@@ -21,6 +22,7 @@ namespace {
 using kvs::testing::gate::ColourOf;
 using kvs::testing::gate::Describe;
 using kvs::testing::gate::ExplodeTest;
+using kvs::testing::gate::SolidSquare;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
@@ -52,17 +54,6 @@ KvsEntityGeometry Text(const char16_t* string, double height, DWORD flags = 0, s
   return item;
 }
 
-KvsEntityGeometry FilledHatch(DWORD fill) {
-  kvsHatch hatch;
-  kvsPline3d contour;
-  for (const KvGePoint3d& p : {KvGePoint3d(0, 0, 0), KvGePoint3d(4, 0, 0), KvGePoint3d(4, 4, 0), KvGePoint3d(0, 4, 0)})
-    contour.addVertex(p);
-  contour.setClosed(true);
-  hatch.contours.Add(contour);
-  hatch.patternName = KvsStringW(u"SOLID");
-  hatch.fillColor = fill;
-  return KvsEntityGeometry(hatch);
-}
 
 kvsGeomEntArray List(std::initializer_list<KvsEntityGeometry> items) {
   kvsGeomEntArray list;
@@ -112,9 +103,9 @@ TEST_F(ExplodeGeometryTest, ListsBecomeEntitiesInOrder) {
        List({Line(0, 1), KvsEntityGeometry(KvGeLine3d({0, 0, 0}, {1, 0, 0})), Line(2, 3)}), false, nullptr,
        {"AcDbLine 0,0,0 1,0,0 bylayer", "AcDbLine 2,0,0 3,0,0 bylayer"}},
       {"empty and too low texts are left out", List({Text(u"", 2.5), Text(u"A", 0.00005)}), false, nullptr, {}},
-      {"a fill colour gives a SOLID hatch in it first", List({FilledHatch(kBlue)}), false, nullptr,
+      {"a fill colour gives a SOLID hatch in it first", List({SolidSquare(kBlue)}), false, nullptr,
        {"AcDbHatch SOLID rgb(0,0,255)", "AcDbHatch SOLID bylayer"}},
-      {"a hatch without a fill colour", List({FilledHatch(KVS_COLOR_NONE)}), false, nullptr,
+      {"a hatch without a fill colour", List({SolidSquare(KVS_COLOR_NONE)}), false, nullptr,
        {"AcDbHatch SOLID bylayer"}},
       {"hidden parts left out; the last record of a key wins", List({Line(0, 1, 1), Line(1, 2, 2), Line(2, 3, 7)}),
        false, nullptr, {"AcDbLine 1,0,0 2,0,0 rgb(0,255,0)", "AcDbLine 2,0,0 3,0,0 bylayer"}},
@@ -124,7 +115,7 @@ TEST_F(ExplodeGeometryTest, ListsBecomeEntitiesInOrder) {
        nullptr, {"AcDbWipeout rgb(255,255,255)", "AcDbText T bylayer"}},
       {"a framed text with a colour override gets none", List({Text(u"T", 2.5, kvsText::kBackground, 1)}), true,
        nullptr, {"AcDbText T rgb(0,0,255)"}},
-      {"the transform applies to every entity", List({Line(0, 1), FilledHatch(kBlue)}), false, &lift,
+      {"the transform applies to every entity", List({Line(0, 1), SolidSquare(kBlue)}), false, &lift,
        {"AcDbLine 0,0,2 1,0,2 bylayer", "AcDbHatch SOLID rgb(0,0,255)", "AcDbHatch SOLID bylayer"}},
   };
   for (Row& row : rows) {

@@ -9,6 +9,7 @@
 #include "EntCvt/CEntCvt.h"
 #include "GateObjects/EntityFactoryRows.h"
 #include "GateObjects/XdataStream.h"
+#include "HatchTestShapes.h"
 #include "Managers/IdLinkMap.h"
 #include "Pseudo/KvsDbNoGraphicObject.h"
 #include "kvsBaseObject/kvsDbObject.h"
@@ -34,6 +35,8 @@
 
 namespace {
 
+using kvs::testing::gate::SolidSquare;
+
 using kvs::testing::gate::DimStyleTest;
 using ::testing::AnyOf;
 using ::testing::Contains;
@@ -49,17 +52,6 @@ KvsEntityGeometry Text(const char16_t* string, DWORD flags = 0) {
   return KvsEntityGeometry(text);
 }
 
-KvsEntityGeometry FilledSquare() {
-  kvsHatch hatch;
-  kvsPline3d contour;
-  for (const KvGePoint3d& p : {KvGePoint3d(0, 0, 0), KvGePoint3d(4, 0, 0), KvGePoint3d(4, 4, 0), KvGePoint3d(0, 4, 0)})
-    contour.addVertex(p);
-  contour.setClosed(true);
-  hatch.contours.Add(contour);
-  hatch.patternName = KvsStringW(u"SOLID");
-  hatch.fillColor = kBlue;
-  return KvsEntityGeometry(hatch);
-}
 
 std::vector<BYTE> Pattern(int length) {
   std::vector<BYTE> bytes(static_cast<std::size_t>(length));
@@ -131,7 +123,7 @@ TEST_F(DxfExportTest, TheDocumentAddDrawingReadsBackInEzdxf) {
   ASSERT_EQ(m_space->AddObjectToDocument(NewObject(kvs::testing::CLSID_TestDimension)), S_OK);
   kvsGeomEntArray exploded;
   exploded.Add(Text(u"T", kvsText::kBackground));
-  exploded.Add(FilledSquare());
+  exploded.Add(SolidSquare(kBlue));
   AddExploded(exploded);
 
   // 300 bytes of the gate's own xdata on the line, and a record in the named-objects dictionary.

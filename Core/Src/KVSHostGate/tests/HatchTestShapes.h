@@ -21,6 +21,16 @@ inline kvsPline3d Contour(std::initializer_list<KvGePoint3d> points, std::initia
   return contour;
 }
 
+// A SOLID hatch item over the closed square (0,0)-(4,4) in the fill colour.
+inline KvsEntityGeometry SolidSquare(DWORD fill) {
+  kvsHatch hatch;
+  hatch.contours.Add(
+      Contour({KvGePoint3d(0, 0, 0), KvGePoint3d(4, 0, 0), KvGePoint3d(4, 4, 0), KvGePoint3d(0, 4, 0)}, {}, true));
+  hatch.patternName = KvsStringW(u"SOLID");
+  hatch.fillColor = fill;
+  return KvsEntityGeometry(hatch);
+}
+
 // The closed contour (2,0) → (-2,0) along the upper half of the ellipse of radii 2 and 1, back by a line.
 inline kvsPline3d EllipseContour(std::int32_t userData = 0) {
   kvsPline3d contour = Contour({KvGePoint3d(2, 0, 0), KvGePoint3d(-2, 0, 0)}, {}, true, userData);
