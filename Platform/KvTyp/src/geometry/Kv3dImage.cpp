@@ -1,5 +1,7 @@
 // The 3D image: triangles and polylines added in batches, vertex normals completed on demand, attached
 // geometry items, and the value operations (copy, comparison, transform, box).
+#include "SameElements.h"
+
 #include <KvTyp/KvTypImage.h>
 
 #include <cstdint>
@@ -22,18 +24,12 @@ struct Kv3dImageData {
 
 namespace {
 
+using kvs::standin::SameElements;
+using kvs::standin::kWithinTol;
+
 // Deeper nesting of images inside attached items than this is not searched for a cycle (and refused).
 constexpr int kMaxImageNesting = 16;
 
-template <class T, class Same>
-bool SameElements(const KvsArray<T>& a, const KvsArray<T>& b, Same same) {
-  if (a.GetSize() != b.GetSize()) return false;
-  for (int i = 0; i < a.GetSize(); ++i)
-    if (!same(a[i], b[i])) return false;
-  return true;
-}
-
-constexpr auto kWithinTol = [](const auto& a, const auto& b) { return a.isEqualTo(b); };
 constexpr auto kEqual = [](const auto& a, const auto& b) { return a == b; };
 
 // True when the item holds the image, directly or through the images of the items attached to its

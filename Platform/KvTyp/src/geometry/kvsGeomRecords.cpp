@@ -1,4 +1,6 @@
 // The small geometry records: text, hatch, arrow, triangle and repeated shape.
+#include "SameElements.h"
+
 #include <KvTyp/KvTypGeometry.h>
 #include <Windows/Strings.h>
 
@@ -8,20 +10,13 @@
 
 namespace {
 
+using kvs::standin::SameElements;
+
 constexpr double kRealTol = 1e-10;
 constexpr double kSetterTol = 0.0001;
 
 bool Near(double a, double b, double tol = kRealTol) {
   return std::fabs(a - b) <= tol;
-}
-
-// The arrays have as many elements and each pair is equal by `same` (operator== unless given).
-template <class T, class Same = std::equal_to<>>
-bool SameElements(const KvsArray<T>& a, const KvsArray<T>& b, Same same = {}) {
-  if (a.GetSize() != b.GetSize()) return false;
-  for (int i = 0; i < a.GetSize(); ++i)
-    if (!same(a[i], b[i])) return false;
-  return true;
 }
 
 // How much the matrix stretches the vector's direction (1 for a zero vector).

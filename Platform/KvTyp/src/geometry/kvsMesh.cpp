@@ -1,4 +1,6 @@
 // The polygon mesh in its two forms: validity, element counts, equality, transforms and box.
+#include "SameElements.h"
+
 #include <KvTyp/KvTypGeometry.h>
 
 #include <algorithm>
@@ -8,18 +10,12 @@
 
 namespace {
 
+using kvs::standin::SameElements;
+using kvs::standin::kWithinTol;
+
 // A grid larger than this has no valid size: its edge count (about twice its vertices) must fit an int.
 constexpr std::int64_t kMaxGridVertices = std::numeric_limits<std::int32_t>::max() / 4;
 
-template <class T, class Same = std::equal_to<>>
-bool SameElements(const KvsArray<T>& a, const KvsArray<T>& b, Same same = {}) {
-  if (a.GetSize() != b.GetSize()) return false;
-  for (int i = 0; i < a.GetSize(); ++i)
-    if (!same(a[i], b[i])) return false;
-  return true;
-}
-
-constexpr auto kWithinTol = [](const auto& a, const auto& b) { return a.isEqualTo(b); };
 
 // The array is empty or has exactly count entries.
 template <class T>
