@@ -2,12 +2,10 @@
 // is the painter's (GiPainter.cpp), so this file stays free of cairo.
 #include <Host/Testing/GiPicture.h>
 
-#include <Windows/Testing/Programs.h>
-
+#include "CheckScriptRun.h"
 #include "gi/GiPainter.h"
 
 #include <cstdio>
-#include <sstream>
 #include <system_error>
 
 namespace kvs::testing::host {
@@ -38,14 +36,7 @@ PictureCheck checkPictureFile(const std::filesystem::path& file, int width, int 
     std::snprintf(text, sizeof text, "%d,%d=%06x/%d", pixel.x, pixel.y, pixel.rgb & 0xFFFFFFu, pixel.tolerance);
     arguments.emplace_back(text);
   }
-  const ProgramRun run = runProgram("/usr/bin/python3", arguments);
-  PictureCheck check;
-  check.passed = run.exitCode == 0;
-  std::istringstream output(run.output);
-  for (std::string line; std::getline(output, line);) check.lines.push_back(line);
-  check.report = "picture check of " + file.string() + (run.started ? "" : ": /usr/bin/python3 did not start") +
-                 ", exit " + std::to_string(run.exitCode) + "\n" + run.output + run.errors;
-  return check;
+  return kvs::standin::host::RunCheckScript<PictureCheck>("picture check", file, arguments);
 }
 
 }  // namespace kvs::testing::host
