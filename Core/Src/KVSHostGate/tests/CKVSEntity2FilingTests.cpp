@@ -7,6 +7,7 @@
 #include "KVSEntity/CKVSEntity2.h"
 #include "Managers/IdLinkMap.h"
 #include "kvsBaseObject/kvsDbObject.h"
+#include "StartupTestSupport.h"
 
 #include "CarrierTesting.h"
 
@@ -39,6 +40,8 @@
 
 namespace {
 
+using kvs::testing::gate::GuidText;
+
 using Filer = AcDbMemoryDwgFiler;
 using kvs::testing::gate::DocumentTest;
 
@@ -46,12 +49,6 @@ constexpr CLSID kProbeClass = {0x00000009, 0x7E57, 0xAAAA, {0xAA, 0xAA, 0x05, 0x
 constexpr CLSID kGroup4Class = KvsPlatformGuid(0x0000001B, KVS_GUID_GROUP_0004);
 constexpr CLSID kGroup16Class = KvsPlatformGuid(0x0000001B, KVS_GUID_GROUP_0016);
 constexpr CLSID kLinetypeScaleClass = {0xEB98CA4F, 0x8D76, 0x4D9C, {0xB7, 0x92, 0xC7, 0xA5, 0x89, 0xD9, 0x3E, 0xC5}};
-
-std::string GuidText(const GUID& guid) {
-  WCHAR buffer[40] = {};
-  StringFromGUID2(guid, buffer, 40);
-  return kvs::testing::text(buffer);
-}
 
 // The probe's scripted behaviour, for the current test.
 struct ProbeScript {
@@ -118,7 +115,8 @@ std::vector<Item> Items(Filer& filer) {
   std::vector<Item> items;
   filer.rewind();
   for (std::size_t i = 0; i < filer.itemCount(); ++i) {
-    Item item{filer.typeAt(i)};
+    Item item;
+    item.type = filer.typeAt(i);
     switch (item.type) {
       case Filer::ItemType::kInt32:
         filer.readInt32(&item.number);

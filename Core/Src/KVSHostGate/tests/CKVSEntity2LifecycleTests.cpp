@@ -8,6 +8,7 @@
 #include "Managers/CHeldOpenObject.h"
 #include "Managers/IdLinkMap.h"
 #include "kvsBaseObject/kvsDbObject.h"
+#include "StartupTestSupport.h"
 
 #include "CarrierTesting.h"
 
@@ -35,12 +36,7 @@
 
 namespace {
 
-// A work id as the object manager's journal writes it.
-std::string IdText(const kvsWorkID& id) {
-  WCHAR buffer[40] = {};
-  StringFromGUID2(id.guid, buffer, 40);
-  return kvs::testing::text(buffer);
-}
+using kvs::testing::gate::GuidText;
 
 // The object manager's journal lines that start with one of the words.
 std::vector<std::string> Notices(std::initializer_list<const char*> words) {
@@ -176,7 +172,7 @@ TEST_F(CarrierLifecycleTest, EraseAndUneraseFollowTheStatusBits) {
     EXPECT_EQ(object->isErased(), erasedNow);
     object->close();
     const std::vector<std::string> registered = Notices({"RegisterObject"});
-    EXPECT_EQ(std::count(registered.begin(), registered.end(), "RegisterObject " + IdText(platform->m_ID)),
+    EXPECT_EQ(std::count(registered.begin(), registered.end(), "RegisterObject " + GuidText(platform->m_ID)),
               row.register_ ? 1 : 0);
   }
 }
@@ -290,8 +286,8 @@ TEST_F(CarrierLifecycleTest, CloseKeepsOrMovesTheHostId) {
   EXPECT_EQ(AcDbObjectId(platform->m_acadId), id);
   EXPECT_EQ(platform->m_ID, thisWorkId) << "the host id's work id";
   EXPECT_EQ(Notices({"OnIdChanged", "RegisterObject"}),
-            (std::vector<std::string>{"OnIdChanged " + IdText(otherWorkId), "OnIdChanged " + IdText(thisWorkId),
-                                      "RegisterObject " + IdText(thisWorkId)}));
+            (std::vector<std::string>{"OnIdChanged " + GuidText(otherWorkId), "OnIdChanged " + GuidText(thisWorkId),
+                                      "RegisterObject " + GuidText(thisWorkId)}));
   EXPECT_TRUE(platform->updates.size() == 1u) << "only the append's close updated it";
 }
 
@@ -351,7 +347,7 @@ TEST_F(CarrierLifecycleTest, SyncOfAStandardGeometrySinkTakesTheHostStyle) {
   EXPECT_NE(red.color(), hostStyle.color());
   EXPECT_EQ(geometry->item().color(), red.color());
   EXPECT_NE(platform->m_lStatus & KVS_DB_CHANGED, 0);
-  EXPECT_EQ(Notices({"OnObjectChanged"}), (std::vector<std::string>{"OnObjectChanged " + IdText(platform->m_ID) + " 0"}));
+  EXPECT_EQ(Notices({"OnObjectChanged"}), (std::vector<std::string>{"OnObjectChanged " + GuidText(platform->m_ID) + " 0"}));
   ASSERT_EQ(geometry->covering().GetSize(), 1);
   EXPECT_TRUE(geometry->covering()[0] == geometry->item());
   EXPECT_EQ(geometry->coveringUpdates, std::vector<bool>{true});
@@ -396,7 +392,7 @@ TEST_F(CarrierLifecycleTest, HandOverPassesTheIdentityToTheSuccessor) {
     EXPECT_EQ(old->handOverTo(successor), Acad::eObjectToBeDeleted);
     delete old;
     EXPECT_EQ(Notices({"OnObjectChanged", "OnIdChanged"}),
-              (std::vector<std::string>{"OnObjectChanged " + IdText(workId) + " 0", "OnIdChanged " + IdText(workId)}));
+              (std::vector<std::string>{"OnObjectChanged " + GuidText(workId) + " 0", "OnIdChanged " + GuidText(workId)}));
     EXPECT_NE(platform->m_ID, workId) << "the old object answers to a new work id";
     EXPECT_EQ(std::memcmp(&next->m_guid, &platform->m_guid, sizeof(GUID)) == 0, row.passed);
     EXPECT_EQ(next->m_pExtra != nullptr, row.passed);

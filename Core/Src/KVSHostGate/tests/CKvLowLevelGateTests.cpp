@@ -8,6 +8,7 @@
 #include "KVSHostGate/KvArrowTypes.h"
 #include "KVSHostGate/KvGetEntityStyle.h"
 #include "Managers/IdLinkMap.h"
+#include "StartupTestSupport.h"
 #include "kvsBaseObject/kvsDbObject.h"
 
 #include <CKvDbObject.h>
@@ -27,6 +28,8 @@
 #include <vector>
 
 namespace {
+
+using kvs::testing::gate::GuidText;
 
 using kvs::testing::gate::GateHostTest;
 
@@ -70,11 +73,6 @@ std::string Hr(HRESULT hr) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
   return text;
-}
-std::string IdText(const kvsWorkID& id) {
-  WCHAR buffer[40] = {};
-  StringFromGUID2(id.guid, buffer, 40);
-  return kvs::testing::text(buffer);
 }
 AcDbObjectId HostIdOf(const CDbObject& object) { return object.m_acadId; }
 
@@ -187,7 +185,7 @@ TEST_F(LowLevelGateTest, Slot1BindsThePlatformObjectToTheHostObject) {
   EXPECT_EQ(HostIdOf(*second.p), known);
   EXPECT_EQ(gIdsManager.getIdByKvsId(knownWorkId), known);
   EXPECT_EQ(kvs::testing::journal("kvtyp.objmgr").lines(),
-            std::vector<std::string>{"OnIdChanged " + IdText(secondOld)})
+            std::vector<std::string>{"OnIdChanged " + GuidText(secondOld)})
       << "the object manager hears of the old work id";
 }
 

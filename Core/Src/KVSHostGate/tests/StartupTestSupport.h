@@ -4,6 +4,7 @@
 
 #include "WiringRowScope.h"
 
+#include <KVSTypes.h>
 #include <Windows/Types.h>
 
 #include <cstdio>
@@ -19,6 +20,8 @@ inline std::string GuidText(const GUID& id) {
                 id.Data4[3], id.Data4[4], id.Data4[5], id.Data4[6], id.Data4[7]);
   return buffer;
 }
+// A work id as the object manager's journal writes it.
+inline std::string GuidText(const kvsWorkID& id) { return GuidText(id.guid); }
 
 // A wiring row replaced for the length of a scope.
 template <class Signature>

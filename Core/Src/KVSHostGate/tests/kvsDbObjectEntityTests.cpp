@@ -5,6 +5,7 @@
 #include "Managers/IdLinkMap.h"
 #include "kvsBaseObject/ModuleClasses.h"
 #include "kvsBaseObject/kvsDbObject.h"
+#include "StartupTestSupport.h"
 
 #include <CKvDbEntity.h>
 
@@ -31,14 +32,9 @@
 
 namespace {
 
-using kvs::testing::host::idName;
+using kvs::testing::gate::GuidText;
 
-// A work id as the object manager's journal writes it.
-std::string IdText(const kvsWorkID& id) {
-  WCHAR buffer[40] = {};
-  StringFromGUID2(id.guid, buffer, 40);
-  return kvs::testing::text(buffer);
-}
+using kvs::testing::host::idName;
 
 class KvsDbObjectEntityTest : public kvs::testing::gate::GateHostTest {
  protected:
@@ -307,7 +303,7 @@ class KvsDbObjectReactorTest : public KvsDbObjectEntityTest {
     return lines;
   }
   std::string Notice(const AcDbObjectId& watched, int kind) {
-    return "OnDependency " + IdText(m_platform->m_ID) + " " + IdText(gIdsManager.getKvsIdByAcadId(watched, true)) +
+    return "OnDependency " + GuidText(m_platform->m_ID) + " " + GuidText(gIdsManager.getKvsIdByAcadId(watched, true)) +
            " " + std::to_string(kind);
   }
 

@@ -8,6 +8,7 @@
 #include "Managers/IdLinkMap.h"
 #include "kvsBaseObject/ModuleClasses.h"
 #include "kvsBaseObject/kvsDbObject.h"
+#include "StartupTestSupport.h"
 
 #include "CarrierTesting.h"
 #include "kvsBaseObject/kvsDbObjectKvIfcEntity.h"
@@ -37,6 +38,8 @@
 
 namespace {
 
+using kvs::testing::gate::GuidText;
+
 using kvs::testing::TestShape;
 
 constexpr CLSID kFlatPartSinkClass = KvsPlatformGuid(0x00000027, KVS_GUID_GROUP_0016);
@@ -64,13 +67,6 @@ HRESULT CreateFlatPartSink(IKvDbObject* owner, IKvObject** sink) {
   shape->attachTo(owner);
   *sink = shape;
   return S_OK;
-}
-
-// A work id as the object manager's journal writes it.
-std::string IdText(const kvsWorkID& id) {
-  WCHAR buffer[40] = {};
-  StringFromGUID2(id.guid, buffer, 40);
-  return kvs::testing::text(buffer);
 }
 
 bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
@@ -571,7 +567,7 @@ TEST_F(KvsDbObjectFilingTest, LegacyReadBuildsTheWrapperTheSampleReads) {
       const MComQIPtr<IKvCdEntity, &IID_IKvCdEntity> cd(static_cast<IKvObject*>(object));
       ASSERT_TRUE(cd);
       EXPECT_EQ(cd->m_cdFlags, static_cast<DWORD>(c.maskFlags));
-      const std::string notice = "OnObjectChanged " + IdText(object->m_ID) + " 0";
+      const std::string notice = "OnObjectChanged " + GuidText(object->m_ID) + " 0";
       EXPECT_TRUE(HasLine(kvs::testing::journal("kvtyp.objmgr").lines(), notice));
     });
 
