@@ -43,8 +43,9 @@ void KvDrawCircArc(const KvGeCircArc3d& arc, AcGiCommonDraw* draw) {
     geometry->circle(kv2ac(arc.center()), arc.radius(), kv2ac(arc.normal()));
     return;
   }
-  geometry->circularArc(kv2ac(arc.center()), arc.radius(), kv2ac(arc.normal()), kv2ac(arc.startPoint() - arc.center()),
-                        arc.endAng() - arc.startAng(), kAcGiArcSimple);
+  geometry->circularArc(kv2ac(arc.center()), arc.radius(), kv2ac(arc.normal()),
+                        kv2ac(arc.startPoint() - arc.center()), arc.endAng() - arc.startAng(),
+                        kAcGiArcSimple);
 }
 
 void KvDrawEllipticalArc(const KvGeEllipArc3d& arc, AcGiCommonDraw* draw) {
@@ -54,7 +55,8 @@ void KvDrawEllipticalArc(const KvGeEllipArc3d& arc, AcGiCommonDraw* draw) {
   const KvGeVector3d normal = arc.normal();
   const KvGeVector3d reference = normal.perpVector().normal();
   const KvGeVector3d& major = arc.majorAxis();
-  const double tilt = std::atan2(reference.crossProduct(major).dotProduct(normal), reference.dotProduct(major));
+  const double tilt =
+      std::atan2(reference.crossProduct(major).dotProduct(normal), reference.dotProduct(major));
   draw->rawGeometry()->ellipticalArc(kv2ac(arc.center()), kv2ac(normal), arc.majorRadius(), arc.minorRadius(),
                                      arc.startAng(), arc.endAng(), tilt, kAcGiArcSimple);
 }
@@ -85,10 +87,13 @@ void KvDrawCurve(const KvGeCurve3d* pCurve, AcGiCommonDraw* draw) {
   RETERRIF3VOID(!pCurve, E_POINTER);
   if (!draw) return;
   switch (pCurve->type()) {
-    case KvGe::kCircArc3d: return KvDrawCircArc(static_cast<const KvGeCircArc3d&>(*pCurve), draw);
-    case KvGe::kEllipArc3d: return KvDrawEllipticalArc(static_cast<const KvGeEllipArc3d&>(*pCurve), draw);
+    case KvGe::kCircArc3d:
+      return KvDrawCircArc(static_cast<const KvGeCircArc3d&>(*pCurve), draw);
+    case KvGe::kEllipArc3d:
+      return KvDrawEllipticalArc(static_cast<const KvGeEllipArc3d&>(*pCurve), draw);
     // A NURBS curve (a composite's piece, most often) is sampled as the spline drawer samples it.
-    case KvGe::kNurbCurve3d: return KvDrawSpline(static_cast<const KvGeNurbCurve3d&>(*pCurve), draw);
+    case KvGe::kNurbCurve3d:
+      return KvDrawSpline(static_cast<const KvGeNurbCurve3d&>(*pCurve), draw);
     case KvGe::kLineSeg3d: {
       const auto& line = static_cast<const KvGeLineSeg3d&>(*pCurve);
       const AcGePoint3d ends[2] = {kv2ac(line.startPoint()), kv2ac(line.endPoint())};
@@ -104,6 +109,7 @@ void KvDrawCurve(const KvGeCurve3d* pCurve, AcGiCommonDraw* draw) {
       }
       return;
     }
-    default: return;
+    default:
+      return;
   }
 }

@@ -82,8 +82,8 @@ void DrawFaceListMesh(const kvsMesh& mesh, AcGiCommonDraw* draw) {
   traits.setFillType(kAcGiFillAlways);
   KvShellMarkDrawn(draw, static_cast<Adesk::UInt32>(points.size()), points.data(),
                    static_cast<Adesk::UInt32>(mesh.faces.GetSize()), mesh.faces.GetData(),
-                   edgeVisibility ? &edgeData : nullptr, nullptr, normals.empty() ? nullptr : &vertexData, nullptr,
-                   true);
+                   edgeVisibility ? &edgeData : nullptr, nullptr, normals.empty() ? nullptr : &vertexData,
+                   nullptr, true);
   traits.setFillType(found);
 }
 
@@ -119,7 +119,8 @@ void DrawGridMesh(const kvsMesh& mesh, AcGiCommonDraw* draw, AcDbDatabase* datab
   // Made only for a grid that has per-edge data, so its count fits the platform's arrays.
   std::vector<std::size_t> order;
   const auto edgeOrder = [&]() -> const std::vector<std::size_t>& {
-    if (order.empty()) order = GridEdgeOrder(static_cast<std::size_t>(rows), static_cast<std::size_t>(columns));
+    if (order.empty())
+      order = GridEdgeOrder(static_cast<std::size_t>(rows), static_cast<std::size_t>(columns));
     return order;
   };
   const int edges = static_cast<int>(edgeCount);
@@ -133,7 +134,8 @@ void DrawGridMesh(const kvsMesh& mesh, AcGiCommonDraw* draw, AcDbDatabase* datab
     edgeData.setLineTypes(linetypes.data());
   }
   if (HasOnePer(mesh.edgeVisibilities, edgeCount)) {
-    edgeVisibility = InHostOrder<Adesk::UInt8>(edgeOrder(), edges, [&](int e) { return mesh.edgeVisibilities[e]; });
+    edgeVisibility =
+        InHostOrder<Adesk::UInt8>(edgeOrder(), edges, [&](int e) { return mesh.edgeVisibilities[e]; });
     edgeData.setVisibility(edgeVisibility.data());
   }
   if (HasOnePer(mesh.edgeColors, edgeCount)) {
@@ -182,9 +184,9 @@ void DrawGridMesh(const kvsMesh& mesh, AcGiCommonDraw* draw, AcDbDatabase* datab
   }
   const bool hasVertexData = !vertexNormals.empty() || !vertexColours.empty();
 
-  draw->rawGeometry()->mesh(static_cast<Adesk::UInt32>(rows), static_cast<Adesk::UInt32>(columns), points.data(),
-                            hasEdgeData ? &edgeData : nullptr, hasFaceData ? &faceData : nullptr,
-                            hasVertexData ? &vertexData : nullptr, true);
+  draw->rawGeometry()->mesh(static_cast<Adesk::UInt32>(rows), static_cast<Adesk::UInt32>(columns),
+                            points.data(), hasEdgeData ? &edgeData : nullptr,
+                            hasFaceData ? &faceData : nullptr, hasVertexData ? &vertexData : nullptr, true);
 }
 
 // Each run of the image's polyline points, as its count list gives them, as one polyline primitive.
@@ -226,8 +228,8 @@ void DrawImageFaces(Kv3dImage& image, AcGiCommonDraw* draw) {
   traits.setFillType(kAcGiFillAlways);
   if (!KvShellWithBoundaryEdges(points, faceList, draw, data))
     KvShellMarkDrawn(draw, static_cast<Adesk::UInt32>(points.length()), points.asArrayPtr(),
-                     static_cast<Adesk::UInt32>(faceList.length()), faceList.asArrayPtr(), nullptr, nullptr, data,
-                     nullptr, true);
+                     static_cast<Adesk::UInt32>(faceList.length()), faceList.asArrayPtr(), nullptr, nullptr,
+                     data, nullptr, true);
   traits.setFillType(found);
 }
 
@@ -241,7 +243,8 @@ void KvDrawMesh(const kvsMesh& mesh, AcGiCommonDraw* draw, AcDbDatabase* databas
     DrawFaceListMesh(mesh, draw);
 }
 
-void KvDraw3dImage(const KvsEntityGeometry& item, AcGiCommonDraw* draw, AcDbDatabase*, AcDbEntity*, bool markers) {
+void KvDraw3dImage(const KvsEntityGeometry& item, AcGiCommonDraw* draw, AcDbDatabase*, AcDbEntity*,
+                   bool markers) {
   Kv3dImage* image = item.image3d();
   if (!draw || !image) return;
   if (markers) {

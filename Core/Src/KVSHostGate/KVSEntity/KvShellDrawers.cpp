@@ -30,7 +30,8 @@ constexpr std::uint64_t kSkippedEdge = std::numeric_limits<std::uint64_t>::max()
 
 // The key of every edge of the face list, in edge order (each loop's edge k from its vertex k to the
 // next, holes included). False for a loop count of 0 or one that runs past the end of the list.
-bool CollectEdges(const AcArray<Adesk::Int32>& faceList, std::uint64_t vertexCount, std::vector<std::uint64_t>& keys) {
+bool CollectEdges(const AcArray<Adesk::Int32>& faceList, std::uint64_t vertexCount,
+                  std::vector<std::uint64_t>& keys) {
   const std::int64_t size = faceList.length();
   for (std::int64_t i = 0; i < size;) {
     const std::int64_t count = std::llabs(static_cast<std::int64_t>(faceList[static_cast<int>(i)]));
@@ -39,7 +40,9 @@ bool CollectEdges(const AcArray<Adesk::Int32>& faceList, std::uint64_t vertexCou
     for (std::int64_t k = 0; k < count; ++k) {
       const std::int64_t a = faceList[first + static_cast<int>(k)];
       const std::int64_t b = faceList[first + static_cast<int>((k + 1) % count)];
-      const auto inside = [&](std::int64_t v) { return v >= 0 && static_cast<std::uint64_t>(v) < vertexCount; };
+      const auto inside = [&](std::int64_t v) {
+        return v >= 0 && static_cast<std::uint64_t>(v) < vertexCount;
+      };
       if (!inside(a) || !inside(b)) {
         keys.push_back(kSkippedEdge);
         continue;
@@ -54,7 +57,8 @@ bool CollectEdges(const AcArray<Adesk::Int32>& faceList, std::uint64_t vertexCou
 }
 
 // Counts the edges in the module table and answers each edge's visibility.
-void CountInTable(const std::vector<std::uint64_t>& keys, std::uint64_t pairs, std::vector<Adesk::UInt8>& visible) {
+void CountInTable(const std::vector<std::uint64_t>& keys, std::uint64_t pairs,
+                  std::vector<Adesk::UInt8>& visible) {
   KvDrawerState& state = KvTheDrawerState();
   std::vector<KvDrawerState::EdgeCounter>& table = state.edgeCounters;
   if (pairs > table.size()) {
@@ -108,12 +112,17 @@ void KvShellMarkDrawn(AcGiCommonDraw* draw, Adesk::UInt32 vertexCount, const AcG
                       Adesk::UInt32 faceListSize, const Adesk::Int32* faceList, const AcGiEdgeData* edgeData,
                       const AcGiFaceData* faceData, const AcGiVertexData* vertexData, const resbuf* extra,
                       bool autoNormals) {
+  if (!draw) return;
   gShellEmitted = true;
-  draw->rawGeometry()->shell(vertexCount, vertices, faceListSize, faceList, edgeData, faceData, vertexData, extra,
-                             autoNormals);
+  draw->rawGeometry()->shell(vertexCount, vertices, faceListSize, faceList, edgeData, faceData, vertexData,
+                             extra, autoNormals);
 }
-bool KvShellEmitted() { return gShellEmitted; }
-void KvClearShellEmitted() { gShellEmitted = false; }
+bool KvShellEmitted() {
+  return gShellEmitted;
+}
+void KvClearShellEmitted() {
+  gShellEmitted = false;
+}
 
 bool KvShellWithBoundaryEdges(const AcGePoint3dArray& vertices, const AcArray<Adesk::Int32>& faceList,
                               AcGiCommonDraw* draw, const AcGiVertexData* vertexData) {
@@ -132,8 +141,8 @@ bool KvShellWithBoundaryEdges(const AcGePoint3dArray& vertices, const AcArray<Ad
     AcGiEdgeData edges;
     edges.setVisibility(visible.data());
     KvShellMarkDrawn(draw, static_cast<Adesk::UInt32>(vertices.length()), vertices.asArrayPtr(),
-                     static_cast<Adesk::UInt32>(faceList.length()), faceList.asArrayPtr(), &edges, nullptr, vertexData,
-                     nullptr, true);
+                     static_cast<Adesk::UInt32>(faceList.length()), faceList.asArrayPtr(), &edges, nullptr,
+                     vertexData, nullptr, true);
     return true;
   } catch (...) {
     return false;
