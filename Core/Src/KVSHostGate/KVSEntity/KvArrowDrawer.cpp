@@ -11,7 +11,7 @@
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-// Half the opening of the standard arrow (9.5°) and the length of its side for a unit size (1 / cos).
+// Half the opening of the standard arrow (9.5°) and the divisor that gives its side from the size.
 constexpr double kArrowHalfAngle = 0.165806;
 constexpr double kArrowSide = 0.984808;
 constexpr double kHalfArrowAngle = 0.174533;  // 10°
@@ -96,9 +96,14 @@ bool KvDrawArrow(const kvsArrow& arrow, AcGiCommonDraw* draw, AcDbDatabase* data
     c[2] = Polar(c[1], a - 2.617994, side);
   };
   switch (arrow.kind) {
-    case 0: break;
-    case 1: shapes.filled({tip, arrowSide(kArrowHalfAngle), arrowSide(-kArrowHalfAngle)}); break;
-    case 2: shapes.circle(tip, s / 2.0, true); break;
+    case 0:
+      break;
+    case 1:
+      shapes.filled({tip, arrowSide(kArrowHalfAngle), arrowSide(-kArrowHalfAngle)});
+      break;
+    case 2:
+      shapes.circle(tip, s / 2.0, true);
+      break;
     case 3: {
       if (CEntCvt::GetTextLineSettings(database, standard).flag) a += kPi / 2.0;
       const AcGePoint3d e1 = Polar(tip, a + kPi / 4.0, s * kSin45);
@@ -126,7 +131,9 @@ bool KvDrawArrow(const kvsArrow& arrow, AcGiCommonDraw* draw, AcDbDatabase* data
       shapes.line(tip, arrowSide(kArrowHalfAngle));
       shapes.line(tip, arrowSide(-kArrowHalfAngle));
       break;
-    case 6: shapes.filled({tip, Polar(tip, a + kHalfArrowAngle, s / kArrowSide), Polar(tip, a, s)}); break;
+    case 6:
+      shapes.filled({tip, Polar(tip, a + kHalfArrowAngle, s / kArrowSide), Polar(tip, a, s)});
+      break;
     case 8: {
       const AcGePoint3d left = Polar(tip, a + kPi / 4.0, s / kSin45);
       const AcGePoint3d right = Polar(tip, a - kPi / 4.0, s / kSin45);
@@ -140,9 +147,15 @@ bool KvDrawArrow(const kvsArrow& arrow, AcGiCommonDraw* draw, AcDbDatabase* data
       }
       break;
     }
-    case 9: shapes.filled({tip, Polar(tip, a - kHalfArrowAngle, s / kArrowSide), Polar(tip, a, s)}); break;
-    case 10: shapes.outline({tip, arrowSide(kArrowHalfAngle), arrowSide(-kArrowHalfAngle)}); break;
-    case 12: shapes.circle(tip, s / 2.0, false); break;
+    case 9:
+      shapes.filled({tip, Polar(tip, a - kHalfArrowAngle, s / kArrowSide), Polar(tip, a, s)});
+      break;
+    case 10:
+      shapes.outline({tip, arrowSide(kArrowHalfAngle), arrowSide(-kArrowHalfAngle)});
+      break;
+    case 12:
+      shapes.circle(tip, s / 2.0, false);
+      break;
     case 13: {
       const AcGePoint3d middle = Polar(tip, a, t);
       const AcGePoint3d left = Polar(middle, a + kPi / 2.0, s / 2.0);
@@ -154,7 +167,8 @@ bool KvDrawArrow(const kvsArrow& arrow, AcGiCommonDraw* draw, AcDbDatabase* data
       }
       break;
     }
-    default: return false;
+    default:
+      return false;
   }
   return true;
 }

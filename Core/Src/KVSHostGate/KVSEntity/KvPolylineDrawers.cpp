@@ -26,14 +26,18 @@ constexpr int kMaxArcPieces = 1000;
 constexpr double kMaxArcStep = 45.0 * kDegree;
 
 // The planar angle of the direction from one point to another.
-double AngleOf(const KvGePoint3d& from, const KvGePoint3d& to) { return std::atan2(to.y - from.y, to.x - from.x); }
+double AngleOf(const KvGePoint3d& from, const KvGePoint3d& to) {
+  return std::atan2(to.y - from.y, to.x - from.x);
+}
 
 // The point at distance d from p in the planar direction angle, at p's height.
 KvGePoint3d Polar(const KvGePoint3d& p, double angle, double d) {
   return {p.x + d * std::cos(angle), p.y + d * std::sin(angle), p.z};
 }
 
-KvGePoint2d Flat(const KvGePoint3d& p) { return {p.x, p.y}; }
+KvGePoint2d Flat(const KvGePoint3d& p) {
+  return {p.x, p.y};
+}
 
 // The angle in [0, 2π).
 double PositiveAngle(double angle) {
@@ -63,7 +67,10 @@ bool ArcOf(const KvGePoint3d& a, const KvGePoint3d& b, double bulge, KvGePoint3d
 class WidePolyline {
  public:
   WidePolyline(AcGiCommonDraw& draw, const kvsPline3d& polyline, const KvGeMatrix3d& planeToWorld)
-      : m_draw(draw), m_polyline(polyline), m_planeToWorld(planeToWorld), m_half(polyline.constantWidth() / 2.0) {
+      : m_draw(draw),
+        m_polyline(polyline),
+        m_planeToWorld(planeToWorld),
+        m_half(polyline.constantWidth() / 2.0) {
     const AcGiSubEntityTraits& traits = draw.subEntityTraits();
     std::fill(std::begin(m_colours), std::end(m_colours), static_cast<short>(traits.color()));
     std::fill(std::begin(m_layers), std::end(m_layers), traits.layerId());
@@ -116,7 +123,8 @@ class WidePolyline {
   // with the neighbour segment (-1: none). Across p by default; the corner's bisector after a straight
   // neighbour that turns by more than 30° and is no straight continuation; the neighbour arc's radius
   // through p when that differs from the segment's direction by more than 15° and at most 165°.
-  double cornerDirection(const KvGePoint3d& p, const KvGePoint3d& other, int neighbour, bool neighbourBefore) const {
+  double cornerDirection(const KvGePoint3d& p, const KvGePoint3d& other, int neighbour,
+                         bool neighbourBefore) const {
     const double own = AngleOf(p, other);
     const double across = own + kPi / 2.0;
     if (neighbour < 0) return across;
@@ -124,6 +132,7 @@ class WidePolyline {
     double radius = 0.0;
     if (isStraight(neighbour)) {
       const KvGePoint3d far = neighbourBefore ? startOf(neighbour) : endOf(neighbour);
+      if (far.isEqualTo(p)) return across;  // a closing segment of no length turns nowhere
       const double t = KvAngleToRange(own - AngleOf(p, far));
       if (std::fabs(std::fabs(t) - kPi) <= kSmall || !(std::fabs(t) > 30.0 * kDegree)) return across;
       return own - t / 2.0;
@@ -131,7 +140,8 @@ class WidePolyline {
     if (!isArc(neighbour, centre, radius)) return across;
     const double radial = AngleOf(centre, p);
     const double difference = std::fabs(KvAngleToRange(radial - own));
-    if (std::fabs(difference - kPi) <= kSmall || !(difference > 15.0 * kDegree) || difference > 165.0 * kDegree) {
+    if (std::fabs(difference - kPi) <= kSmall || !(difference > 15.0 * kDegree) ||
+        difference > 165.0 * kDegree) {
       return across;
     }
     return radial;
@@ -142,10 +152,10 @@ class WidePolyline {
     const double atB = cornerDirection(b, a, next(i), false);
     const double across = AngleOf(a, b) + kPi / 2.0;
     double lines[4][3];  // right side, left side, corner at a, corner at b
-    KvLineCoefficients(Flat(Polar(a, across, -m_half)), Flat(Polar(b, across, -m_half)), lines[0][0], lines[0][1],
-                       lines[0][2]);
-    KvLineCoefficients(Flat(Polar(a, across, m_half)), Flat(Polar(b, across, m_half)), lines[1][0], lines[1][1],
-                       lines[1][2]);
+    KvLineCoefficients(Flat(Polar(a, across, -m_half)), Flat(Polar(b, across, -m_half)), lines[0][0],
+                       lines[0][1], lines[0][2]);
+    KvLineCoefficients(Flat(Polar(a, across, m_half)), Flat(Polar(b, across, m_half)), lines[1][0],
+                       lines[1][1], lines[1][2]);
     KvLineCoefficients(Flat(a), Flat(Polar(a, atA, kCornerReach)), lines[2][0], lines[2][1], lines[2][2]);
     KvLineCoefficients(Flat(b), Flat(Polar(b, atB, kCornerReach)), lines[3][0], lines[3][1], lines[3][2]);
     // Corners in turn: right at a, right at b, left at b, left at a.
@@ -160,7 +170,8 @@ class WidePolyline {
     emitQuad(corners);
   }
 
-  void drawArc(const KvGePoint3d& a, const KvGePoint3d& b, double bulge, const KvGePoint3d& centre, double radius) {
+  void drawArc(const KvGePoint3d& a, const KvGePoint3d& b, double bulge, const KvGePoint3d& centre,
+               double radius) {
     const double deviation =
         m_draw.deviation(kAcGiMaxDevForCircle, kv2ac(KvGePoint3d(centre).transformBy(m_planeToWorld)));
     double step = kMaxArcStep;
@@ -176,15 +187,16 @@ class WidePolyline {
     for (int k = 0; k < pieces; ++k) {
       const double from = start + direction * sweep * k / pieces;
       const double to = start + direction * sweep * (k + 1) / pieces;
-      const KvGePoint3d corners[4] = {Polar(centre, from, inner), Polar(centre, from, outer), Polar(centre, to, outer),
-                                      Polar(centre, to, inner)};
+      const KvGePoint3d corners[4] = {Polar(centre, from, inner), Polar(centre, from, outer),
+                                      Polar(centre, to, outer), Polar(centre, to, inner)};
       emitQuad(corners);
     }
   }
 
   void emitQuad(const KvGePoint3d (&corners)[4]) {
     static constexpr Adesk::Int32 kFace[5] = {4, 0, 1, 2, 3};
-    const AcGePoint3d points[4] = {kv2ac(corners[0]), kv2ac(corners[1]), kv2ac(corners[2]), kv2ac(corners[3])};
+    const AcGePoint3d points[4] = {kv2ac(corners[0]), kv2ac(corners[1]), kv2ac(corners[2]),
+                                   kv2ac(corners[3])};
     KvShellMarkDrawn(&m_draw, 4, points, 5, kFace, &m_edgeData, &m_faceData, nullptr, nullptr, true);
   }
 
@@ -230,36 +242,37 @@ KvGeMatrix3d PlaneToWorld(const KvGePoint3d& origin, const KvGeVector3d& normal)
   kvs::gate::PlaneAxes(kv2ac(normal), xAxis, yAxis);
   const AcGeVector3d zAxis = kv2ac(normal).normal();
   KvGeMatrix3d matrix;
-  matrix.setCoordSystem(origin, KvGeVector3d(xAxis.x, xAxis.y, xAxis.z), KvGeVector3d(yAxis.x, yAxis.y, yAxis.z),
-                        KvGeVector3d(zAxis.x, zAxis.y, zAxis.z));
+  matrix.setCoordSystem(origin, KvGeVector3d(xAxis.x, xAxis.y, xAxis.z),
+                        KvGeVector3d(yAxis.x, yAxis.y, yAxis.z), KvGeVector3d(zAxis.x, zAxis.y, zAxis.z));
   return matrix;
 }
 
-void SetMarker(AcGiCommonDraw& draw, Adesk::LongPtr marker) { draw.subEntityTraits().setSelectionMarker(marker); }
+void SetMarker(AcGiCommonDraw& draw, Adesk::LongPtr marker) {
+  draw.subEntityTraits().setSelectionMarker(marker);
+}
 
 }  // namespace
 
 void KvDrawPolyline(const kvsPline3d& polyline, AcGiCommonDraw* draw, DWORD& markerCounter, bool markers) {
   if (!draw || !draw->rawGeometry()) return;
-  kvsPline3d copy(polyline);
-  const bool wide = std::fabs(copy.constantWidth()) >= kSmall;
-  if (wide) {
-    if (copy.hasEllipses() || copy.hasSplines()) return;
-    RemoveRepeatedVertices(copy);
-    if (copy.numVerts() < 2) return;
-  }
-  const int vertices = copy.numVerts();
-  const int segments = std::max(0, copy.isClosedLogically() ? vertices : vertices - 1);
+  const bool wide = std::fabs(polyline.constantWidth()) >= kSmall;
+  if (wide && (polyline.hasEllipses() || polyline.hasSplines())) return;
   const auto markSegment = [&] {
     if (markers) SetMarker(*draw, static_cast<Adesk::LongPtr>(++markerCounter));
   };
 
   if (!wide) {
+    // Thin segments read the polyline as it is: nothing is changed, so no copy is needed.
+    const int vertices = polyline.numVerts();
+    const int segments = std::max(0, polyline.isClosedLogically() ? vertices : vertices - 1);
     for (int i = 0; i < segments; ++i) {
       markSegment();
-      DrawThinSegment(copy, i, *draw);
+      DrawThinSegment(polyline, i, *draw);
     }
   } else {
+    kvsPline3d copy(polyline);
+    RemoveRepeatedVertices(copy);
+    if (copy.numVerts() < 2) return;
     // A planar polyline is drawn in its plane's coordinates under the plane-to-world matrix.
     KvGeMatrix3d planeToWorld;
     KvGePoint3d origin;
@@ -286,7 +299,8 @@ void KvDrawFilledContour(const kvsPline3d& polyline, AcGiCommonDraw* draw) {
   const double deviation = draw->deviation(kAcGiMaxDevForCircle, kv2ac(polyline.vertexAt(0)));
   KvsArray<KvGePoint3d> samples;
   KvsArray<double> params;
-  if (!polyline.getSamplePoints(interval.lowerBound(), interval.upperBound(), deviation, samples, params)) return;
+  if (!polyline.getSamplePoints(interval.lowerBound(), interval.upperBound(), deviation, samples, params))
+    return;
   const int count = samples.GetSize();
   if (count <= 2) return;
   std::vector<AcGePoint3d> points;
@@ -300,7 +314,8 @@ void KvDrawFilledContour(const kvsPline3d& polyline, AcGiCommonDraw* draw) {
   }
   AcGiSubEntityTraits& traits = draw->subEntityTraits();
   traits.setFillType(kAcGiFillAlways);
-  KvShellMarkDrawn(draw, static_cast<Adesk::UInt32>(count), points.data(), static_cast<Adesk::UInt32>(face.size()),
-                   face.data(), nullptr, nullptr, nullptr, nullptr, true);
+  KvShellMarkDrawn(draw, static_cast<Adesk::UInt32>(count), points.data(),
+                   static_cast<Adesk::UInt32>(face.size()), face.data(), nullptr, nullptr, nullptr, nullptr,
+                   true);
   traits.setFillType(kAcGiFillNever);
 }

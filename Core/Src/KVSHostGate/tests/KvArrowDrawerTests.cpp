@@ -18,8 +18,8 @@
 
 namespace {
 
-using kvs::testing::host::GiRecorder;
 using kvs::testing::host::GiRecord;
+using kvs::testing::host::GiRecorder;
 
 constexpr double kPi = std::numbers::pi;
 const AcGePoint3d kTip(2.0, 1.0, 0.5);
@@ -27,7 +27,9 @@ const double kAngle = std::atan2(1.0, 2.0);  // the direction (2, 1, 7): its z d
 constexpr double kSize = 2.0;
 constexpr double kSecond = 0.5;
 
-bool Near(const AcGePoint3d& a, const AcGePoint3d& b, double tol) { return a.distanceTo(b) < tol; }
+bool Near(const AcGePoint3d& a, const AcGePoint3d& b, double tol) {
+  return a.distanceTo(b) < tol;
+}
 
 AcGePoint3d P(const AcGePoint3d& p, double angle, double d) {
   return {p.x + d * std::cos(angle), p.y + d * std::sin(angle), p.z};
@@ -42,8 +44,12 @@ struct Shape {
   bool filled = false;
 };
 
-Shape Line(const AcGePoint3d& a, const AcGePoint3d& b) { return {"polyline", {a, b}}; }
-Shape Filled(std::vector<AcGePoint3d> points) { return {"shell", std::move(points), 0.0, true}; }
+Shape Line(const AcGePoint3d& a, const AcGePoint3d& b) {
+  return {"polyline", {a, b}};
+}
+Shape Filled(std::vector<AcGePoint3d> points) {
+  return {"shell", std::move(points), 0.0, true};
+}
 Shape Outline(std::vector<AcGePoint3d> points) {
   points.push_back(points.front());
   return {"polyline", std::move(points)};
@@ -184,7 +190,8 @@ TEST_F(ArrowDrawerTest, KindsOutsideTheTableDrawNothingAndAnswerFalse) {
 TEST_F(ArrowDrawerTest, TheTickFlagTurnsTheObliqueStrokeByAQuarter) {
   kvs::testing::kvtyp::defParams().setParam(6244, 1);
   const double a = kAngle + kPi / 2;
-  ExpectShapes(Arrow(3), {Line(P(kTip, a + kPi / 4, kSize * 0.707107), P(kTip, a - 3 * kPi / 4, kSize * 0.707107))});
+  ExpectShapes(Arrow(3),
+               {Line(P(kTip, a + kPi / 4, kSize * 0.707107), P(kTip, a - 3 * kPi / 4, kSize * 0.707107))});
   // The bar keeps its direction.
   ExpectShapes(Arrow(13), {Line(P(kTip, kAngle + kPi / 2, 1.0), P(kTip, kAngle - kPi / 2, 1.0))});
 }

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -26,15 +26,20 @@ constexpr DWORD kFirstCounter = 0x7F7F7F7F;
 kvsPline3d Polyline(const std::vector<KvGePoint3d>& points, double width = 0.0, bool closed = false,
                     const std::vector<double>& bulges = {}) {
   kvsPline3d polyline;
-  for (std::size_t i = 0; i < points.size(); ++i) polyline.addVertex(points[i], i < bulges.size() ? bulges[i] : 0.0);
+  for (std::size_t i = 0; i < points.size(); ++i)
+    polyline.addVertex(points[i], i < bulges.size() ? bulges[i] : 0.0);
   polyline.setConstantWidth(width);
   polyline.setClosed(closed);
   return polyline;
 }
 
-bool Near(const AcGePoint3d& a, const AcGePoint3d& b, double tol) { return a.distanceTo(b) < tol; }
+bool Near(const AcGePoint3d& a, const AcGePoint3d& b, double tol) {
+  return a.distanceTo(b) < tol;
+}
 
-KvGePoint3d Xy(double x, double y) { return {x, y, 0.0}; }
+KvGePoint3d Xy(double x, double y) {
+  return {x, y, 0.0};
+}
 KvGePoint3d AtAngle(const KvGePoint3d& from, double degrees, double length) {
   return {from.x + length * std::cos(degrees * kDeg), from.y + length * std::sin(degrees * kDeg), from.z};
 }
@@ -68,12 +73,13 @@ class PolylineDrawerTest : public ::testing::Test {
 };
 
 TEST_F(PolylineDrawerTest, ThinSegmentsTakeOneMarkerEachAndTheirCurvesDrawer) {
-  kvsPline3d polyline = Polyline({Xy(0, 0), Xy(10, 0), Xy(15, 5), Xy(20, 5), Xy(25, 0)}, 0.0, false,
-                                 {0.0, std::tan(kPi / 8)});
-  const KvGeEllipArc3d ellipse(KvGePoint3d(17.5, 5, 0), KvGeVector3d(1, 0, 0), KvGeVector3d(0, 1, 0), 2.5, 1.0, kPi,
-                               2 * kPi);
+  kvsPline3d polyline =
+      Polyline({Xy(0, 0), Xy(10, 0), Xy(15, 5), Xy(20, 5), Xy(25, 0)}, 0.0, false, {0.0, std::tan(kPi / 8)});
+  const KvGeEllipArc3d ellipse(KvGePoint3d(17.5, 5, 0), KvGeVector3d(1, 0, 0), KvGeVector3d(0, 1, 0), 2.5,
+                               1.0, kPi, 2 * kPi);
   ASSERT_TRUE(polyline.setSegmentCurve(2, ellipse));
-  const KvGeNurbCurve3d spline(2, {0, 0, 0, 1, 1, 1}, {KvGePoint3d(20, 5, 0), KvGePoint3d(25, 5, 0), Xy(25, 0)});
+  const KvGeNurbCurve3d spline(2, {0, 0, 0, 1, 1, 1},
+                               {KvGePoint3d(20, 5, 0), KvGePoint3d(25, 5, 0), Xy(25, 0)});
   ASSERT_TRUE(polyline.setSegmentCurve(3, spline));
   ASSERT_EQ(polyline.segmentType(1), kvsPline3d::kArcSeg);
   ASSERT_EQ(polyline.segmentType(2), kvsPline3d::kEllipSeg);
@@ -118,7 +124,7 @@ TEST_F(PolylineDrawerTest, WidePolylinesThatCannotBeDrawnDrawNothing) {
       1, KvGeNurbCurve3d(2, {0, 0, 0, 1, 1, 1}, {Xy(10, 0), KvGePoint3d(15, 5, 0), Xy(20, 0)})));
   kvsPline3d withEllipse = Polyline({Xy(0, 0), Xy(10, 0), Xy(15, 0)}, 1.0);
   ASSERT_TRUE(withEllipse.setSegmentCurve(1, KvGeEllipArc3d(KvGePoint3d(12.5, 0, 0), KvGeVector3d(1, 0, 0),
-                                                           KvGeVector3d(0, 1, 0), 2.5, 1.0, kPi, 2 * kPi)));
+                                                            KvGeVector3d(0, 1, 0), 2.5, 1.0, kPi, 2 * kPi)));
   const kvsPline3d rows[] = {withSpline, withEllipse, Polyline({Xy(1, 1), Xy(1, 1), Xy(1, 1)}, 1.0, true),
                              Polyline({Xy(1, 1)}, 1.0)};
   for (const kvsPline3d& polyline : rows) {
@@ -128,7 +134,6 @@ TEST_F(PolylineDrawerTest, WidePolylinesThatCannotBeDrawnDrawNothing) {
     EXPECT_EQ(m_counter, kFirstCounter);
   }
 }
-
 
 // The direction of a line, compared without its sense.
 bool OnLine(const AcGePoint3d& point, const KvGePoint3d& through, double degrees) {
@@ -162,11 +167,30 @@ TEST_F(PolylineDrawerTest, WideStraightSegmentsMeetOnSquareMitredOrArcRadiusCorn
       {"turn of 31 degrees is mitred", {Xy(0, 0), b, AtAngle(b, 149, 10)}, {}, false, 0, 90, 164.5},
       {"closed: the first follows the last", {Xy(0, 0), b, Xy(10, 10), Xy(0, 10)}, {}, true, 0, 45, 135},
       {"closed: the last precedes the first", {Xy(0, 0), b, Xy(10, 10), Xy(0, 10)}, {}, true, 3, 135, 45},
+      {"a closing segment of no length leaves the end square",
+       {Xy(0, 0), b, Xy(10, 10), Xy(0, 0)},
+       {},
+       true,
+       2,
+       247.5,
+       135},
       // After a half circle from the origin to b (centre (5, 0)): its radius at b runs along 0 degrees.
       {"arc radius at 20 degrees", {Xy(0, 0), b, AtAngle(b, 20, 10)}, {1.0}, false, 1, 0, 110},
       {"arc radius at 160 degrees", {Xy(0, 0), b, AtAngle(b, 160, 10)}, {1.0}, false, 1, 0, 250},
-      {"arc radius within 15 degrees stays square", {Xy(0, 0), b, AtAngle(b, 10, 10)}, {1.0}, false, 1, 100, 100},
-      {"arc radius past 165 degrees stays square", {Xy(0, 0), b, AtAngle(b, 170, 10)}, {1.0}, false, 1, 260, 260},
+      {"arc radius within 15 degrees stays square",
+       {Xy(0, 0), b, AtAngle(b, 10, 10)},
+       {1.0},
+       false,
+       1,
+       100,
+       100},
+      {"arc radius past 165 degrees stays square",
+       {Xy(0, 0), b, AtAngle(b, 170, 10)},
+       {1.0},
+       false,
+       1,
+       260,
+       260},
       // Before a half circle from b to (20, 0) (centre (15, 0)): its radius at b runs along 180 degrees.
       {"arc radius at the end", {AtAngle(b, 210, 10), b, Xy(20, 0)}, {0.0, 1.0}, false, 0, 120, 0},
   };
@@ -205,11 +229,11 @@ TEST_F(PolylineDrawerTest, WideArcsAreCutByTheCircleDeviationAtTheirCentre) {
     int pieces;
   };
   const Row rows[] = {
-      {10.0, std::tan(kPi / 8), 2},      // deviation beyond the radius: 45 degree steps
-      {10.0, -std::tan(kPi / 8), 2},     // clockwise
-      {0.01, std::tan(kPi / 8), 11},     // step acos(0.99)
-      {1e-9, std::tan(kPi / 8), 180},    // a step below 0.0001 becomes half a degree
-      {2e-8, std::tan(kPi / 8), 1000},   // at most 1000 pieces
+      {10.0, std::tan(kPi / 8), 2},          // deviation beyond the radius: 45 degree steps
+      {10.0, -std::tan(kPi / 8), 2},         // clockwise
+      {0.01, std::tan(kPi / 8), 11},         // step acos(0.99)
+      {1e-9, std::tan(kPi / 8), 180},        // a step below 0.0001 becomes half a degree
+      {2e-8, std::tan(kPi / 8), 1000},       // at most 1000 pieces
       {std::nan(""), std::tan(kPi / 8), 2},  // no usable deviation: 45 degree steps
   };
   for (const Row& row : rows) {
@@ -238,12 +262,14 @@ TEST_F(PolylineDrawerTest, WideSegmentsTakeOneMarkerEachWithTheEdgeAndFaceData) 
   traits.color = 5;
   traits.trueColor.setColorIndex(5);
   m_recorder.setInitialTraits(traits);
-  const kvsPline3d polyline = Polyline({Xy(0, 0), Xy(10, 0), Xy(20, 10)}, 2.0, false, {0.0, std::tan(kPi / 8)});
+  const kvsPline3d polyline =
+      Polyline({Xy(0, 0), Xy(10, 0), Xy(20, 10)}, 2.0, false, {0.0, std::tan(kPi / 8)});
   Draw(polyline, true);
   const std::vector<const GiRecord*> shells = Shells();
   ASSERT_GT(shells.size(), 2u);
   EXPECT_EQ(shells[0]->traits.marker, Adesk::LongPtr(kFirstCounter) + 1);
-  for (std::size_t i = 1; i < shells.size(); ++i) EXPECT_EQ(shells[i]->traits.marker, Adesk::LongPtr(kFirstCounter) + 2);
+  for (std::size_t i = 1; i < shells.size(); ++i)
+    EXPECT_EQ(shells[i]->traits.marker, Adesk::LongPtr(kFirstCounter) + 2);
   EXPECT_EQ(m_counter, kFirstCounter + 2);
   EXPECT_EQ(m_recorder.traitValues("selectionMarker").back(), "0");
   for (const GiRecord* shell : shells) {
@@ -269,7 +295,8 @@ TEST_F(PolylineDrawerTest, APlanarWidePolylineIsDrawnInItsPlane) {
   EXPECT_FALSE(shells[0]->model.isEqualTo(AcGeMatrix3d()));
   for (const GiRecord* shell : shells) {
     for (const AcGePoint3d& point : World(*shell)) EXPECT_NEAR(point.x, 3.0, 1e-9);
-    for (const AcGePoint3d& point : shell->points) EXPECT_NEAR(point.z, 0.0, 1e-9) << "drawn in plane coordinates";
+    for (const AcGePoint3d& point : shell->points)
+      EXPECT_NEAR(point.z, 0.0, 1e-9) << "drawn in plane coordinates";
   }
   // The start is square: its corners lie one half width either side of the first vertex.
   const std::vector<AcGePoint3d> first = World(*shells[0]);
