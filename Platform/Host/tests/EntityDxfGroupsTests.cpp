@@ -115,6 +115,8 @@ std::vector<Row> Rows() {
          text->setWidthFactor(0.8);
          text->setOblique(0.2);
          text->setNormal(AcGeVector3d(0, -1, 0));
+         text->mirrorInX(true);
+         text->mirrorInY(true);
          return text;
        }},
       {"multiline text",
@@ -330,6 +332,7 @@ TEST_F(EntityDxfGroups, GroupsCarryTheFormatsCoordinatesAndNames) {
     }
     if (AcDbText::cast(&entity)) {
       EXPECT_EQ(find(groups(entity), 7).text, u"Standard");
+      EXPECT_EQ(find(groups(entity), 71).integer, 6) << "mirrored in X (2) and in Y (4)";
     }
   });
 }

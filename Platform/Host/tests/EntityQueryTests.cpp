@@ -5,9 +5,13 @@
 #include <Host/AcDb.h>
 #include <Host/AcDbBlockReference.h>
 #include <Host/AcDbCurves.h>
+#include <Host/AcDbHatch.h>
 #include <Host/AcDbPolyline.h>
+#include <Host/AcDbPolylines.h>
+#include <Host/AcDbSolid.h>
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcDbText.h>
+#include <Host/AcDbWipeout.h>
 #include <Host/Testing/HostTesting.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
@@ -215,12 +219,47 @@ TEST(EntityQueries, PolylineExplodesIntoLinesAndArcsWithItsProperties) {
 
   // Classes that do not explode leave the array as it was.
   pieces.append(nullptr);
-  for (AcDbEntity* entity : std::initializer_list<AcDbEntity*>{Line(), Circle(), QuarterArc(), AlignedText()}) {
+  for (AcDbEntity* entity : std::initializer_list<AcDbEntity*>{
+           Line(), Circle(), QuarterArc(), AlignedText(), new AcDbWipeout, new AcDbHatch,
+           new AcDbSolid(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0), AcGePoint3d(0, 1, 0))}) {
     SCOPED_TRACE(kvs::testing::text(entity->isA()->name()));
     EXPECT_EQ(entity->explode(pieces), Acad::eNotApplicable);
     EXPECT_EQ(pieces.length(), 1);
     delete entity;
   }
+}
+
+// The heavy polylines explode as they draw: segments through the drawn vertices (a 2D polyline's in its
+// plane at its elevation, with its thickness), closed back to the first, repeated points giving nothing.
+TEST(EntityQueries, HeavyPolylinesExplodeAsTheyDraw) {
+  AcDbDatabase db(true, true);
+  const AcDbObjectId walls =
+      kvs::testing::host::AddRecord(db, &AcDbDatabase::getLayerTable, new AcDbLayerTableRecord, u"Walls");
+  const std::vector<double> bulges = {0.0, 1.0};
+  AcDb2dPolyline flat(AcDb::k2dSimplePoly, {AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0), AcGePoint3d(10, 10, 0)}, 2.0,
+                      false, 0.0, 0.0, &bulges);
+  auto* frame = new AcDb2dVertex(AcGePoint3d(50, 50, 0));
+  frame->setVertexType(AcDb::k2dSplineCtlVertex);  // a spline's frame is not drawn
+  ASSERT_EQ(flat.appendVertex(frame), Acad::eOk);
+  flat.setThickness(0.5);
+  flat.setLayer(walls);
+  AcDbVoidPtrArray pieces;
+  ASSERT_EQ(flat.explode(pieces), Acad::eOk);
+  EXPECT_EQ(Pieces(pieces), (Strings{"line 0,0,2 10,0,2", "arc 10,5,2 5 10,0,2 10,10,2"}));
+  for (int i = 0; i < pieces.length(); ++i) EXPECT_EQ(static_cast<AcDbEntity*>(pieces[i])->layerId(), walls);
+  EXPECT_EQ(AcDbArc::cast(static_cast<AcDbEntity*>(pieces[1]))->thickness(), 0.5);
+  DeletePieces(pieces);
+
+  AcDb3dPolyline space(AcDb::k3dSimplePoly,
+                       {AcGePoint3d(0, 0, 0), AcGePoint3d(0, 0, 0), AcGePoint3d(1, 2, 3), AcGePoint3d(4, 0, 0)}, true);
+  auto* control = new AcDb3dPolylineVertex(AcGePoint3d(9, 9, 9));
+  control->setVertexType(AcDb::k3dControlVertex);
+  ASSERT_EQ(space.appendVertex(control), Acad::eOk);
+  space.setColorIndex(4);
+  ASSERT_EQ(space.explode(pieces), Acad::eOk);
+  EXPECT_EQ(Pieces(pieces), (Strings{"line 0,0,0 1,2,3", "line 1,2,3 4,0,0", "line 4,0,0 0,0,0"}));
+  EXPECT_EQ(static_cast<AcDbEntity*>(pieces[0])->colorIndex(), 4);
+  DeletePieces(pieces);
 }
 
 class BlockExplode : public testing::Test {

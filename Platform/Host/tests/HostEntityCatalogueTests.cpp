@@ -118,6 +118,7 @@ std::vector<Sample> Samples() {
          text->setOblique(0.1);
          text->setThickness(2);
          text->setNormal(AcGeVector3d(0, 0, -1));
+         text->mirrorInY(true);
          return text;
        },
        [](AcDbEntity& e) {
@@ -135,9 +136,42 @@ std::vector<Sample> Samples() {
          EXPECT_EQ(text.thickness(), 2);
          EXPECT_EQ(text.normal(), AcGeVector3d(0, 0, -1));
          EXPECT_EQ(text.textStyle(), e.database()->textstyle());
+         EXPECT_FALSE(text.isMirroredInX());
+         EXPECT_TRUE(text.isMirroredInY());
        }},
       {"attribute", [](AcDbDatabase&) { return new AcDbAttribute; },
-       [](AcDbEntity& e) { EXPECT_TRUE(AcDbText::cast(&e)->isDefaultAlignment()); }},
+       [](AcDbEntity& e) {
+         auto& attribute = *AcDbAttribute::cast(&e);
+         EXPECT_TRUE(attribute.isDefaultAlignment());
+         EXPECT_EQ(Take(attribute.tag()), u"") << "a new attribute's empty tag reads back";
+         EXPECT_FALSE(attribute.isInvisible());
+       }},
+      {"tagged attribute", [](AcDbDatabase&) {
+         auto* attribute = new AcDbAttribute;
+         attribute->setTag(u"ROOM");
+         attribute->setInvisible(true);
+         attribute->mirrorInX(true);
+         attribute->setTextString(u"12");
+         return attribute;
+       },
+       [](AcDbEntity& e) {
+         auto& attribute = *AcDbAttribute::cast(&e);
+         EXPECT_EQ(Take(attribute.tag()), u"ROOM");
+         EXPECT_TRUE(attribute.isInvisible());
+         EXPECT_TRUE(attribute.isMirroredInX());
+         EXPECT_EQ(Take(attribute.textString()), u"12");
+       }},
+      {"attribute definition", [](AcDbDatabase&) {
+         auto* definition = new AcDbAttributeDefinition;
+         definition->setTag(u"AREA");
+         definition->setInvisible(true);
+         return definition;
+       },
+       [](AcDbEntity& e) {
+         auto& definition = *AcDbAttributeDefinition::cast(&e);
+         EXPECT_EQ(std::u16string(definition.tagConst()), u"AREA");
+         EXPECT_TRUE(definition.isInvisible());
+       }},
       {"multiline text", [](AcDbDatabase& db) {
          auto* mtext = new AcDbMText;
          mtext->setContents(u"{\\LFirst}\\PSecond");
@@ -290,6 +324,15 @@ TEST(HostEntityCatalogue, RefusedValuesChangeNothing) {
   EXPECT_EQ(text.height(), 1.0);
   EXPECT_TRUE(text.isDefaultAlignment());
   EXPECT_EQ(text.setTextStyle(AcDbObjectId::kNull), Acad::eOk);
+
+  AcDbAttribute attribute;
+  AcDbAttributeDefinition definition;
+  for (const ACHAR* tag : {static_cast<const ACHAR*>(nullptr), u"", u"TWO WORDS"}) {
+    EXPECT_EQ(attribute.setTag(tag), Acad::eInvalidInput);
+    EXPECT_EQ(definition.setTag(tag), Acad::eInvalidInput);
+  }
+  EXPECT_EQ(Take(attribute.tag()), u"");
+  EXPECT_EQ(Take(definition.tag()), u"");
 
   AcDbMText mtext;
   EXPECT_EQ(mtext.setDirection(AcGeVector3d(1, 0, 1)), Acad::eInvalidInput);  // off the text's plane

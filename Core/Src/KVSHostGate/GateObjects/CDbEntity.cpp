@@ -4,7 +4,7 @@
 
 #include "EntCvt/CEntCvt.h"
 #include "KVSHostGate/IsModuleEntity.h"
-#include "KVSHostGate/KvGetEntityGeometryList.h"
+#include "KVSHostGate/KvExplode.h"
 #include "KVSHostGate/KvGetEntityStyle.h"
 #include "Managers/CKvsDbTransaction.h"
 #include "Managers/CloseObject.h"
@@ -232,7 +232,8 @@ HRESULT CDbEntity::explode(kvsGeomEntArray& pieces) {
   OpenedEntity entity(m_acadId, AcDb::kForRead);
   if (!entity) return E_FAIL;
   AcDbVoidPtrArray parts(0, 8);
-  const HRESULT hr = KvGetEntityGeometryList(entity.get(), parts, entity->database());
+  // The module's usual switches: any entity, hatches, external references and polylines kept whole.
+  const HRESULT hr = KvGetEntityGeometryList(entity.get(), parts, entity->database(), false, true, true, true);
   for (int i = parts.length() - 1; i >= 0; --i) {
     auto* part = static_cast<AcDbEntity*>(parts[i]);
     KvsEntityGeometry geometry;

@@ -15,7 +15,6 @@
 #include "CDbEntityFixture.h"
 #include "KVSHostGate/IsModuleEntity.h"
 #include "Managers/CKvsTransactionManager.h"
-#include "KVSHostGate/KvGetEntityGeometryList.h"
 #include "Pseudo/KvsDbNoGraphicObject.h"
 
 namespace {
@@ -418,29 +417,33 @@ TEST_F(CDbEntityExplode, BaseFirstThenHostFailures) {
   pieces.RemoveAll();
   BindLine();
   EXPECT_EQ(m_entity->explode(pieces), E_FAIL) << "a line does not explode";
-  EXPECT_EQ(pieces.GetSize(), 0);
+  ASSERT_EQ(pieces.GetSize(), 1) << "the line itself comes back with the failure";
+  EXPECT_EQ(pieces[0].geometryType(), KvsEntityGeometry::kLine);
+  pieces.RemoveAll();
   m_entity->m_acadId = AcDbObjectId();
   EXPECT_EQ(m_entity->explode(pieces), E_FAIL) << "unbound";
 }
 
-// The geometry list goes through its hook; a part the style hook refuses is dropped but still deleted.
-TEST_F(CDbEntityExplode, GeometryListThroughItsHook) {
-  BindLine();
-  static int calls;
-  calls = 0;
-  const KvGetEntityGeometryListHook previous =
-      SetKvGetEntityGeometryListHook([](AcDbEntity*, AcDbVoidPtrArray& parts, AcDbDatabase*) -> HRESULT {
-        ++calls;
-        parts.append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(0, 3, 0)));
-        parts.append(new AcDbBlockReference);  // no geometry of its own: the style hook refuses it
-        return S_OK;
-      });
+// The explode reaches every level: a reference inside the block is flattened too, and a part on layer
+// "0" takes the layer of the reference it came from.
+TEST_F(CDbEntityExplode, NestedReferencesFlattenWithResolvedLayers) {
+  auto* inner = new AcDbBlockTableRecord;
+  const AcDbObjectId innerId = AddRecord(&AcDbDatabase::getBlockTable, inner, u"INNER");
+  Append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(0, 3, 0)), innerId);  // on layer "0"
+  auto* outer = new AcDbBlockTableRecord;
+  const AcDbObjectId outerId = AddRecord(&AcDbDatabase::getBlockTable, outer, u"OUTER");
+  auto* nested = new AcDbBlockReference(AcGePoint3d(1, 0, 0), innerId);
+  nested->setLayer(u"Doors");
+  Append(nested, outerId);
+  m_entity->m_acadId = Append(new AcDbBlockReference(AcGePoint3d(10, 0, 0), outerId));
+
   kvsGeomEntArray pieces;
-  EXPECT_EQ(m_entity->explode(pieces), S_OK);
-  SetKvGetEntityGeometryListHook(previous);
-  EXPECT_EQ(calls, 1);
+  ASSERT_EQ(m_entity->explode(pieces), S_OK);
   ASSERT_EQ(pieces.GetSize(), 1);
-  EXPECT_EQ(pieces[0].geometryType(), KvsEntityGeometry::kLine);
+  ASSERT_EQ(pieces[0].geometryType(), KvsEntityGeometry::kLine);
+  KvsStringW layer;
+  ASSERT_TRUE(pieces[0].getSProperty(kGEP_LayerName, layer));
+  EXPECT_EQ(Text(layer), "Doors") << "layer 0 resolved against the nested reference";
 }
 
 }  // namespace

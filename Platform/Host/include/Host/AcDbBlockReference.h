@@ -52,8 +52,8 @@ class KVS_HOST_API AcDbBlockReference : public AcDbEntity {
                                    AcGePoint3dArray& snapPoints, AcGeIntArray& geomIds) const override;
   Acad::ErrorStatus getGripPoints(AcGePoint3dArray& gripPoints, AcDbIntArray& osnapModes,
                                   AcDbIntArray& geomIds) const override;
-  // Copies of the block's entities (erased ones left out) moved by the block transform, without owner
-  // or extension dictionary; attributes are not exploded. A block entity that does not open, copy or
+  // Copies of the block's entities (erased ones left out, invisible ones kept invisible) moved by the
+  // block transform, without owner or extension dictionary; attributes are not exploded. A block entity that does not open, copy or
   // move answers that status and nothing is appended; eInvalidInput without a block.
   Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
 

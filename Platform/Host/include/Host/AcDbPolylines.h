@@ -228,6 +228,9 @@ class KVS_HOST_API AcDb2dPolyline : public AcDbEntity {
   Acad::ErrorStatus appendVertex(AcDbObjectId& id, AcDb2dVertex* vertex);
   // Null only when the host heap refuses it; the caller deletes the iterator.
   AcDbObjectIterator* vertexIterator() const;
+  // One line or arc per segment as drawn (spline control vertices left out; zero-length straight
+  // segments give nothing), with the polyline's thickness and properties; widths are dropped.
+  Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
 
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
@@ -278,6 +281,9 @@ class KVS_HOST_API AcDb3dPolyline : public AcDbEntity {
   Acad::ErrorStatus appendVertex(AcDb3dPolylineVertex* vertex);
   Acad::ErrorStatus appendVertex(AcDbObjectId& id, AcDb3dPolylineVertex* vertex);
   AcDbObjectIterator* vertexIterator() const;
+  // One line per segment as drawn (control vertices left out; zero-length segments give nothing), with
+  // the polyline's properties.
+  Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
 
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;

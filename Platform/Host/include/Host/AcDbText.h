@@ -66,6 +66,11 @@ class KVS_HOST_API AcDbText : public AcDbEntity {
   Acad::ErrorStatus setThickness(double thickness);
   AcDbObjectId textStyle() const { return m_data.style; }
   Acad::ErrorStatus setTextStyle(AcDbObjectId style);
+  // Drawn backwards (mirrored in X) or upside down (mirrored in Y); neither by default.
+  bool isMirroredInX() const { return m_data.mirroredX; }
+  Acad::ErrorStatus mirrorInX(bool mirror);
+  bool isMirroredInY() const { return m_data.mirroredY; }
+  Acad::ErrorStatus mirrorInY(bool mirror);
 
   ACHAR* textString() const;
   const ACHAR* textStringConst() const { return m_data.text.c_str(); }
@@ -100,20 +105,9 @@ class KVS_HOST_API AcDbText : public AcDbEntity {
     AcGeVector3d normal{0, 0, 1};
     AcDbObjectId style;
     std::u16string text;
+    bool mirroredX = false, mirroredY = false;
   };
   Data m_data;
-};
-
-// An attribute definition of a block and an attribute of a block reference: texts, so far without data
-// of their own. Registered as "AcDbAttributeDefinition" (DXF "ATTDEF") and "AcDbAttribute" ("ATTRIB").
-class KVS_HOST_API AcDbAttributeDefinition : public AcDbText {
- public:
-  ACRX_DECLARE_MEMBERS(AcDbAttributeDefinition)
-};
-
-class KVS_HOST_API AcDbAttribute : public AcDbText {
- public:
-  ACRX_DECLARE_MEMBERS(AcDbAttribute)
 };
 
 // One line of a multiline text as explodeFragments hands it out. Texts point into storage that lives
@@ -235,3 +229,7 @@ KVS_HOST_API Acad::ErrorStatus acdbOpenObject(AcDbText*& text, AcDbObjectId id, 
                                               bool openErased = false);
 KVS_HOST_API Acad::ErrorStatus acdbOpenObject(AcDbMText*& mtext, AcDbObjectId id, AcDb::OpenMode mode,
                                               bool openErased = false);
+
+// The attribute classes derive from the text; included here so that code naming them through this
+// header keeps building.
+#include <Host/AcDbAttribute.h>

@@ -30,9 +30,9 @@ bool NonNegative(double value) { return Finite(value) && value >= 0.0; }
 // ---- Single-line text ----
 
 // 39 thickness, 10 the position and 11 the alignment point (object coordinates of the normal), 40
-// height, 1 the text, 50 rotation and 51 oblique angle in degrees, 41 width factor, 7 the style, 72 the
-// horizontal mode, 210 the normal, then a second "AcDbText" marker with 73 the vertical mode, as the
-// format places it.
+// height, 1 the text, 50 rotation and 51 oblique angle in degrees, 41 width factor, 7 the style, 71 the
+// mirror flags (2 in X, 4 in Y; left out when neither), 72 the horizontal mode, 210 the normal, then a
+// second "AcDbText" marker with 73 the vertical mode, as the format places it.
 Acad::ErrorStatus AcDbText::dxfOutFields(AcDbDxfFiler* filer) const {
   return dxf::WriteAfterParent(filer, [&] { return AcDbEntity::dxfOutFields(filer); }, [&] {
     filer->writeString(AcDb::kDxfSubclass, u"AcDbText");
@@ -45,6 +45,8 @@ Acad::ErrorStatus AcDbText::dxfOutFields(AcDbDxfFiler* filer) const {
     filer->writeDouble(51, dxf::Degrees(m_data.oblique));
     if (const std::u16string style = dxf::RecordName(m_data.style); !style.empty())
       filer->writeString(AcDb::kDxfTextStyleName, style);
+    if (const int flags = (m_data.mirroredX ? 2 : 0) | (m_data.mirroredY ? 4 : 0))
+      filer->writeInt16(71, static_cast<Adesk::Int16>(flags));
     filer->writeInt16(72, static_cast<Adesk::Int16>(m_data.horizontal));
     filer->writePoint3d(11, dxf::WorldToOcs(m_data.alignment, m_data.normal));
     filer->writeVector3d(AcDb::kDxfNormalX, m_data.normal);
@@ -75,6 +77,10 @@ Acad::ErrorStatus AcDbText::dxfInFields(AcDbDxfFiler* filer) {
         case 41: data.widthFactor = g.real; break;
         case 51: data.oblique = dxf::Radians(g.real); break;
         case 7: data.style = dxf::RecordByName(*filer, *this, &AcDbDatabase::textStyleTableId, g.text); break;
+        case 71:
+          data.mirroredX = (g.integer & 2) != 0;
+          data.mirroredY = (g.integer & 4) != 0;
+          break;
         case 72: horizontal = g.integer; break;
         case 73: vertical = g.integer; break;
         case 210: data.normal = g.point.asVector(); break;

@@ -1,4 +1,4 @@
-// The single-line text and the attribute classes derived from it.
+// The single-line text.
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcDbText.h>
 #include <Host/AcDbXdata.h>
@@ -9,8 +9,6 @@
 using namespace kvs::standin::host;
 
 KVS_HOST_DEFINE_CLASS(AcDbText, AcDbEntity, u"TEXT")
-KVS_HOST_DEFINE_CLASS(AcDbAttributeDefinition, AcDbText, u"ATTDEF")
-KVS_HOST_DEFINE_CLASS(AcDbAttribute, AcDbText, u"ATTRIB")
 
 namespace {
 
@@ -75,6 +73,10 @@ Acad::ErrorStatus AcDbText::setTextStyle(AcDbObjectId style) {
   return SetIfValid(*this, NullOrRecordOf(*this, style, AcDbTextStyleTableRecord::desc()), m_data.style, style);
 }
 
+Acad::ErrorStatus AcDbText::mirrorInX(bool mirror) { return SetIfValid(*this, true, m_data.mirroredX, mirror); }
+
+Acad::ErrorStatus AcDbText::mirrorInY(bool mirror) { return SetIfValid(*this, true, m_data.mirroredY, mirror); }
+
 ACHAR* AcDbText::textString() const { return acutNewString(m_data.text.c_str()); }
 
 Acad::ErrorStatus AcDbText::setTextString(const ACHAR* text) {
@@ -93,6 +95,8 @@ Acad::ErrorStatus AcDbText::dwgOutFields(AcDbDwgFiler* filer) const {
     filer->writeVector3d(m_data.normal);
     filer->writeSoftPointerId(m_data.style);
     filer->writeString(m_data.text.c_str());
+    filer->writeBool(m_data.mirroredX);
+    filer->writeBool(m_data.mirroredY);
   });
 }
 
@@ -109,6 +113,8 @@ Acad::ErrorStatus AcDbText::dwgInFields(AcDbDwgFiler* filer) {
     filer->readVector3d(&data.normal);
     filer->readSoftPointerId(&data.style);
     filer->readString(data.text);
+    filer->readBool(&data.mirroredX);
+    filer->readBool(&data.mirroredY);
     if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
     if (!Finite(data.position) || !Finite(data.alignment) || !ValidHorizontal(horizontal) ||
         !ValidVertical(vertical) || !Finite(data.rotation) || !PositiveLength(data.height) ||

@@ -21,8 +21,8 @@ void DeletePieces(std::vector<AcDbEntity*>& pieces) {
   pieces.clear();
 }
 
-// A copy of a closed block entity that is not resident: its data through a copy filer, without owner
-// or extension dictionary.
+// A copy of a closed block entity that is not resident: its data through a copy filer and its
+// visibility, without owner or extension dictionary.
 Acad::ErrorStatus CopyOf(const AcDbObjectId& id, AcDbEntity*& copy) {
   copy = nullptr;
   AcDbObject* original = nullptr;
@@ -32,6 +32,8 @@ Acad::ErrorStatus CopyOf(const AcDbObjectId& id, AcDbEntity*& copy) {
   const AcDbEntity* entity = AcDbEntity::cast(original);
   copy = entity ? FilerCopy(*entity, status) : nullptr;
   if (!entity) status = Acad::eNotThatKindOfClass;
+  // Visibility is not filed: the copy takes it over, so that an invisible block entity stays invisible.
+  if (copy) copy->setVisibility(entity->visibility());
   ObjectAccess::Close(*original);
   return status;
 }

@@ -71,5 +71,9 @@ inline std::vector<Segment> SegmentsOf(const AcDbPolyline& polyline) {
 // its thickness and properties (widths are dropped). eOk with piece null for a straight segment of zero
 // length; eOutOfMemory when the host heap refuses.
 Acad::ErrorStatus EntityOf(const AcDbPolyline& polyline, const Segment& segment, AcDbEntity*& piece);
+// The same for a segment of any plane, with the given thickness and the source's properties (the 2D
+// polyline's explode).
+Acad::ErrorStatus EntityOf(const AcDbEntity& source, const Plane& plane, double thickness, const Segment& segment,
+                           AcDbEntity*& piece);
 
 }  // namespace kvs::standin::host::polyline
