@@ -20,11 +20,20 @@ struct KvEdgeItem {
   const kvsPline3d* polyline = nullptr;
 };
 
-// Walks the list in order, calling visit for every item that counts: an item counts unless the element
-// table holds a record for its property 256 whose visible field is 0, which the draw-all flag overrides.
+// Cleans a wide polyline for drawing and numbering, so that the wide polyline drawer and the walk count
+// the same segments: repeated consecutive vertices go (the vertex kept takes over the bulge and widths
+// of the segment that followed the one removed), and a closed polyline whose last vertex repeats its
+// first loses that vertex and is closed logically. False when it gets no segments: elliptical or spline
+// segments, or fewer than 2 vertices left.
+bool KvCleanWidePolyline(kvsPline3d& polyline);
+
+// Walks the list in order, calling visit for every item that counts, as the renderer draws them: an item
+// counts unless its opacity (property 259) is 0 or the element table holds a record for its property 256
+// whose visible field is 0, which the draw-all flag overrides. In entity-style mode (the renderer's flag
+// 0x8, which the custom entity passes for a sink that answers IKvGeometry) every item counts.
 // The counter starts one below KVS_FIRST_GS_MARKER and moves before each numbered edge: one for a mesh,
 // line, arc, elliptical arc, spline, construction line or ray, one per segment of a polyline (none for
 // a wide polyline with elliptical or spline segments, or with fewer than 2 vertices once cleaned).
 // Stops when visit answers false.
 void KvWalkEdges(const kvsGeomEntArray& list, const KvsArray<KvElementOverride>& overrides, bool drawAll,
-                 const std::function<bool(const KvEdgeItem&)>& visit);
+                 const std::function<bool(const KvEdgeItem&)>& visit, bool entityStyle = false);
