@@ -406,6 +406,7 @@ TEST_F(GeometryRendererTest, KindDispatch) {
   Call call;
   call.flags = 0xFF & ~(KVS_RENDER_HIGHLIGHT | KVS_RENDER_ENTITY_STYLE | KVS_RENDER_KEEP_TRAITS);
   call.entity = &m_entity;
+  call.database = m_db;
   call.overrides = &table;
   call.hatchCache = &cache;
   call.scale = 2.0;
