@@ -1,42 +1,38 @@
-// The text, hatch and linetype-shape drawers: journal lines until they draw.
+// The text, hatch and linetype-shape drawers: the installed hook, else nothing drawn yet.
 #include "KVSEntity/KvTextHatchShapeDrawers.h"
-
-#include <Windows/Testing/Journal.h>
-
-#include <cstdio>
-#include <string>
 
 namespace {
 
-constexpr const char* kChannel = "gate.drawers";
+KvDrawTextHook gTextHook = nullptr;
+KvDrawHatchGeometryHook gHatchHook = nullptr;
+KvDrawLinetypeShapesHook gShapesHook = nullptr;
 
-std::string Pointer(const void* pointer) { return pointer ? "ptr" : "null"; }
-
-std::string Hex(DWORD value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
-  return text;
+template <class Hook>
+Hook Replace(Hook& slot, Hook hook) {
+  const Hook previous = slot;
+  slot = hook;
+  return previous;
 }
 
 }  // namespace
 
-void KvDrawText(const KvsEntityGeometry&, AcGiCommonDraw*, DWORD flags, AcDbEntity* entity, AcDbDatabase* database,
-                double scale, KVS_STANDARD standard) {
-  kvs::testing::record(kChannel, "KvDrawText",
-                       Hex(flags) + " " + Pointer(entity) + " " + Pointer(database) + " " + kvs::testing::num(scale) +
-                           " " + std::to_string(standard));
+void KvDrawText(const KvsEntityGeometry& item, AcGiCommonDraw* draw, DWORD flags, AcDbEntity* entity,
+                AcDbDatabase* database, double scale, KVS_STANDARD standard) {
+  if (gTextHook) gTextHook(item, draw, flags, entity, database, scale, standard);
 }
 
-void KvDrawHatchGeometry(const kvsHatch&, AcGiCommonDraw*, std::int32_t key, KvHatchCache** hatchCache,
+void KvDrawHatchGeometry(const kvsHatch& hatch, AcGiCommonDraw* draw, std::int32_t key, KvHatchCache** hatchCache,
                          const KvElementOverride* record, AcDbDatabase* database, AcDbEntity* entity) {
-  const std::string override = record ? "record:" + std::to_string(record->key) : "null";
-  kvs::testing::record(kChannel, "KvDrawHatchGeometry",
-                       std::to_string(key) + " " + Pointer(hatchCache) + " " + override + " " + Pointer(database) +
-                           " " + Pointer(entity));
+  if (gHatchHook) gHatchHook(hatch, draw, key, hatchCache, record, database, entity);
 }
 
-void KvDrawLinetypeShapes(const kvsRepeatedShape&, AcGiCommonDraw*, double scale, AcDbEntity* entity,
+void KvDrawLinetypeShapes(const kvsRepeatedShape& shape, AcGiCommonDraw* draw, double scale, AcDbEntity* entity,
                           AcDbDatabase* database) {
-  kvs::testing::record(kChannel, "KvDrawLinetypeShapes",
-                       kvs::testing::num(scale) + " " + Pointer(entity) + " " + Pointer(database));
+  if (gShapesHook) gShapesHook(shape, draw, scale, entity, database);
+}
+
+KvDrawTextHook SetDrawTextHook(KvDrawTextHook hook) { return Replace(gTextHook, hook); }
+KvDrawHatchGeometryHook SetDrawHatchGeometryHook(KvDrawHatchGeometryHook hook) { return Replace(gHatchHook, hook); }
+KvDrawLinetypeShapesHook SetDrawLinetypeShapesHook(KvDrawLinetypeShapesHook hook) {
+  return Replace(gShapesHook, hook);
 }

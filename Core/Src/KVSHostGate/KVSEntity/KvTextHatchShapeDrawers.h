@@ -1,5 +1,6 @@
-// The text, hatch and linetype-shape drawers the geometry-list renderer hands items to. Until they draw,
-// each journals its call and arguments to "gate.drawers" (test mode only) and draws nothing.
+// The text, hatch and linetype-shape drawers the geometry-list renderer hands items to. Each runs its
+// installed hook when one is set (tests record the calls through it); until the drawers draw, the
+// default draws nothing.
 #pragma once
 
 #include "KVSEntity/KvDrawers.h"
@@ -16,3 +17,16 @@ void KvDrawHatchGeometry(const kvsHatch& hatch, AcGiCommonDraw* draw, std::int32
 // The shapes of a linetype repeated along a curve.
 void KvDrawLinetypeShapes(const kvsRepeatedShape& shape, AcGiCommonDraw* draw, double scale, AcDbEntity* entity,
                           AcDbDatabase* database);
+
+// Hooks with the drawers' arguments; installing null puts the default back. Each setter answers the
+// hook installed before.
+using KvDrawTextHook = void (*)(const KvsEntityGeometry& item, AcGiCommonDraw* draw, DWORD flags,
+                                AcDbEntity* entity, AcDbDatabase* database, double scale, KVS_STANDARD standard);
+using KvDrawHatchGeometryHook = void (*)(const kvsHatch& hatch, AcGiCommonDraw* draw, std::int32_t key,
+                                         KvHatchCache** hatchCache, const KvElementOverride* record,
+                                         AcDbDatabase* database, AcDbEntity* entity);
+using KvDrawLinetypeShapesHook = void (*)(const kvsRepeatedShape& shape, AcGiCommonDraw* draw, double scale,
+                                          AcDbEntity* entity, AcDbDatabase* database);
+KvDrawTextHook SetDrawTextHook(KvDrawTextHook hook);
+KvDrawHatchGeometryHook SetDrawHatchGeometryHook(KvDrawHatchGeometryHook hook);
+KvDrawLinetypeShapesHook SetDrawLinetypeShapesHook(KvDrawLinetypeShapesHook hook);

@@ -3,6 +3,7 @@
 // the kind dispatch and the end of a call.
 #include "EntCvt/CEntCvt.h"
 #include "KVSEntity/KvGeometryRenderer.h"
+#include "KVSEntity/KvTextHatchShapeDrawers.h"
 #include "KVSHostGate/CParamsManager.h"
 #include "Managers/IdLinkMap.h"
 #include "StyleManagerScope.h"
@@ -16,6 +17,8 @@
 #include <KvxCtl/Testing/KvxCtlTesting.h>
 #include <KvsHostBridge.h>
 #include <Windows/Testing/Journal.h>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +83,29 @@ KvElementOverride Record(std::int32_t key, DWORD flags, DWORD colour = KVS_COLOR
   return record;
 }
 
+// The calls the renderer handed the text, hatch and linetype-shape drawers, with their arguments.
+std::vector<std::string> gDrawerCalls;
+
+std::string Pointer(const void* pointer) { return pointer ? "ptr" : "null"; }
+
+void RecordText(const KvsEntityGeometry&, AcGiCommonDraw*, DWORD flags, AcDbEntity* entity, AcDbDatabase* database,
+                double scale, KVS_STANDARD standard) {
+  char text[96];
+  std::snprintf(text, sizeof text, "KvDrawText 0x%X %s %s %g %d", static_cast<unsigned>(flags),
+                Pointer(entity).c_str(), Pointer(database).c_str(), scale, static_cast<int>(standard));
+  gDrawerCalls.push_back(text);
+}
+void RecordHatch(const kvsHatch&, AcGiCommonDraw*, std::int32_t key, KvHatchCache** hatchCache,
+                 const KvElementOverride* record, AcDbDatabase* database, AcDbEntity* entity) {
+  gDrawerCalls.push_back("KvDrawHatchGeometry " + std::to_string(key) + " " + Pointer(hatchCache) + " " +
+                         (record ? "record:" + std::to_string(record->key) : std::string("null")) + " " +
+                         Pointer(database) + " " + Pointer(entity));
+}
+void RecordShapes(const kvsRepeatedShape&, AcGiCommonDraw*, double scale, AcDbEntity* entity, AcDbDatabase* database) {
+  gDrawerCalls.push_back("KvDrawLinetypeShapes " + kvs::testing::num(scale) + " " + Pointer(entity) + " " +
+                         Pointer(database));
+}
+
 // The record layout the element tables of stored objects are written in.
 static_assert(offsetof(KvElementOverride, color) == 4 && offsetof(KvElementOverride, lineWeight) == 8 &&
               offsetof(KvElementOverride, visible) == 12 && offsetof(KvElementOverride, hatchAngle) == 16 &&
@@ -102,7 +128,10 @@ class GeometryRendererTest : public kvs::testing::gate::GateHostTest {
     GateHostTest::SetUp();
     m_styles.emplace();
     CEntCvt::ResetCaches();
-    kvs::testing::journal("gate.drawers").clear();
+    gDrawerCalls.clear();
+    SetDrawTextHook(&RecordText);
+    SetDrawHatchGeometryHook(&RecordHatch);
+    SetDrawLinetypeShapesHook(&RecordShapes);
     m_dashed = AddRecord(&AcDbDatabase::getLinetypeTable, new AcDbLinetypeTableRecord, u"KV_DASHED");  // code 3
     m_dotted = AddRecord(&AcDbDatabase::getLinetypeTable, new AcDbLinetypeTableRecord, u"KV_DOTTED");  // code 5
     m_named = AddRecord(&AcDbDatabase::getLinetypeTable, new AcDbLinetypeTableRecord, u"KvTestNamed");
@@ -118,6 +147,9 @@ class GeometryRendererTest : public kvs::testing::gate::GateHostTest {
     styles.setLineTypeWeight(5, 70);
   }
   void TearDown() override {
+    SetDrawTextHook(nullptr);
+    SetDrawHatchGeometryHook(nullptr);
+    SetDrawLinetypeShapesHook(nullptr);
     CEntCvt::ResetCaches();
     m_styles.reset();
     GateHostTest::TearDown();
@@ -147,7 +179,7 @@ class GeometryRendererTest : public kvs::testing::gate::GateHostTest {
       return record.kind == kvs::testing::host::GiRecord::Kind::Trait;
     }));
   }
-  static std::vector<std::string> Drawers() { return kvs::testing::journal("gate.drawers").lines(); }
+  static const std::vector<std::string>& Drawers() { return gDrawerCalls; }
 
 
   std::optional<kvs::testing::gate::StyleManagerScope> m_styles;
