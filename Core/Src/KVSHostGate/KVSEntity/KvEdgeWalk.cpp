@@ -38,11 +38,6 @@ bool KvCleanWidePolyline(kvsPline3d& polyline) {
     polyline.setWidthsAt(i - 1, startWidth, endWidth);
     polyline.removeVertexAt(i);
   }
-  const int last = polyline.numVerts() - 1;
-  if (last > 0 && polyline.isClosed() && polyline.vertexAt(last).isEqualTo(polyline.vertexAt(0))) {
-    polyline.removeVertexAt(last);
-    polyline.setClosed(true);
-  }
   return polyline.numVerts() >= 2;
 }
 

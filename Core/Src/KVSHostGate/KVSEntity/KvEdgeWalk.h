@@ -20,11 +20,11 @@ struct KvEdgeItem {
   const kvsPline3d* polyline = nullptr;
 };
 
-// Cleans a wide polyline for drawing and numbering, so that the wide polyline drawer and the walk count
-// the same segments: repeated consecutive vertices go (the vertex kept takes over the bulge and widths
-// of the segment that followed the one removed), and a closed polyline whose last vertex repeats its
-// first loses that vertex and is closed logically. False when it gets no segments: elliptical or spline
-// segments, or fewer than 2 vertices left.
+// Cleans a wide polyline as the wide polyline drawer does before numbering its segments: repeated
+// consecutive vertices go, from the last down to the second (the vertex kept takes over the bulge and
+// widths of the segment that followed the one removed, so an arc after a repeated vertex stays an arc).
+// A closing vertex that repeats the first stays: its segment of no length keeps its number. False when
+// it gets no segments: elliptical or spline segments, or fewer than 2 vertices left.
 bool KvCleanWidePolyline(kvsPline3d& polyline);
 
 // Walks the list in order, calling visit for every item that counts, as the renderer draws them: an item

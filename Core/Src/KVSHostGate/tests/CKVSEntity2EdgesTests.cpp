@@ -217,9 +217,9 @@ TEST_F(CarrierEdgesTest, EveryDrawnMarkerGivesBackItsItem) {
   EXPECT_EQ(Picked(id, kFirst - 1), "null") << "below the first marker";
 }
 
-// Wide polylines are numbered as cleaned: without repeated vertices, and a closing vertex that repeats
-// the first becomes the closed flag; one with an elliptical segment, or fewer than two vertices left,
-// has no numbers and is still drawn. A thin polyline is numbered as it stands.
+// Wide polylines are numbered as cleaned: without repeated vertices (a closing segment of no length keeps
+// its number and draws nothing to pick); one with an elliptical segment, or fewer than two vertices left,
+// has no numbers and draws nothing. A thin polyline is numbered as it stands.
 TEST_F(CarrierEdgesTest, WidePolylinesAreNumberedAsCleaned) {
   if (!kvs::testing::gate::CurveDrawersBuilt()) GTEST_SKIP() << "needs the curve and polyline drawers";
   kvsPline3d elliptical;
@@ -251,8 +251,10 @@ TEST_F(CarrierEdgesTest, WidePolylinesAreNumberedAsCleaned) {
     ASSERT_EQ(markers.size(), c.edges.size() + 1) << "the line after the polyline is numbered too";
     for (std::size_t i = 0; i < c.edges.size(); ++i) EXPECT_EQ(Picked(id, markers[i]), c.edges[i]);
     EXPECT_EQ(Picked(id, markers.back()), "line 0,5,0 1,5,0");
-    EXPECT_GE(kvs::testing::host::giRecorder().primitives().size(), markers.size() + (c.edges.empty() ? 1 : 0))
-        << "a polyline without numbers is still drawn";
+    if (c.edges.empty())
+      EXPECT_EQ(kvs::testing::host::giRecorder().primitives().size(), 1u) << "a polyline without numbers draws nothing";
+    else
+      EXPECT_GE(kvs::testing::host::giRecorder().primitives().size(), markers.size());
   }
 }
 
