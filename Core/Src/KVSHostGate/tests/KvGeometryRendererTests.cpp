@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -463,6 +464,32 @@ TEST_F(GeometryRendererTest, KindDispatch) {
   EXPECT_TRUE(Logged("Unsupported geometry type"));
 }
 
+// With the kind drawers built: an arc takes the next marker, a polyline one marker per segment from the
+// same counter and 0 at its end, so the item after it goes on from there; a triangle is not filled.
+TEST_F(GeometryRendererTest, DrawersContinueTheMarkerCounter) {
+  if (!kvs::testing::gate::CurveDrawersBuilt() || !kvs::testing::gate::ShellDrawersBuilt())
+    GTEST_SKIP() << "needs the curve, polyline and triangle drawers";
+  kvsPline3d polyline;
+  polyline.addVertex(KvGePoint3d(0, 0, 0));
+  polyline.addVertex(KvGePoint3d(1, 0, 0));
+  polyline.addVertex(KvGePoint3d(1, 1, 0));
+  kvsTriangle triangle;
+  triangle.points[1] = KvGePoint3d(1, 0, 0);
+  triangle.points[2] = KvGePoint3d(0, 1, 0);
+  GiTraits filled = Recorder().initialTraits();
+  filled.fillType = kAcGiFillAlways;
+  Recorder().setInitialTraits(filled);
+  Call call;
+  call.flags = KVS_RENDER_MARKERS;
+  Draw({KvsEntityGeometry(KvGeCircArc3d(KvGePoint3d(), KvGeVector3d(0, 0, 1), 1.0)), KvsEntityGeometry(polyline),
+        Line(), KvsEntityGeometry(triangle)},
+       call);
+  EXPECT_EQ(Recorder().markers(), (std::vector<Adesk::LongPtr>{0x7F7F7F80, 0x7F7F7F81, 0x7F7F7F82, 0x7F7F7F83, 0}));
+  const auto shells = Recorder().primitives("shell");
+  ASSERT_EQ(shells.size(), 1u);
+  EXPECT_EQ(shells[0]->traits.fillType, kAcGiFillNever);
+}
+
 // The text line thickness by the settings' kind (1 relative to the height over the scale, 2 absolute,
 // 0 none), and none in keep-traits mode.
 TEST_F(GeometryRendererTest, TextLineThickness) {
@@ -471,7 +498,12 @@ TEST_F(GeometryRendererTest, TextLineThickness) {
     const char16_t* setting;
     DWORD flags;
     std::optional<std::int32_t> hundredths;
-  } rows[] = {{u"1/4", 0, 100}, {u"0.35", 0, 35}, {u"none", 0, std::nullopt}, {u"0.35", KVS_RENDER_KEEP_TRAITS, std::nullopt}};
+    double scale;
+  } rows[] = {{u"1/4", 0, 100, 2.0},
+              {u"1/4", 0, std::numeric_limits<std::int32_t>::max(), 0.0},  // a scale of 0 saturates
+              {u"0.35", 0, 35, 2.0},
+              {u"none", 0, std::nullopt, 2.0},
+              {u"0.35", KVS_RENDER_KEEP_TRAITS, std::nullopt, 2.0}};
   for (const Row& row : rows) {
     SCOPED_TRACE(kvs::testing::text(row.setting));
     params.setValueParam(1078, KVSVariant(row.setting));
@@ -479,7 +511,7 @@ TEST_F(GeometryRendererTest, TextLineThickness) {
     Call call;
     call.flags = row.flags;
     call.database = m_db;
-    call.scale = 2.0;
+    call.scale = row.scale;
     Draw({With(TextItem(0.5), kGEP_KeepOwnProperties, 1)}, call);
     const auto weights = Recorder().traitValues("lineWeight");
     if (!row.hundredths) {
