@@ -201,7 +201,10 @@ void KvApplyHighlight(KvRenderCall& call, const KvsEntityGeometry& item) {
   const bool highlightAll = (call.flags & (KVS_RENDER_HIGHLIGHT | KVS_RENDER_NO_HIGHLIGHT_ALL)) == KVS_RENDER_HIGHLIGHT;
   if (!(control & 0x2) && !highlightAll) return;
 
-  if (call.highlightColour == KVS_COLOR_UNSET) call.highlightColour = LookUpHighlightColour(call.entity);
+  if (!call.highlightLookedUp) {
+    call.highlightColour = LookUpHighlightColour(call.entity);
+    call.highlightLookedUp = true;
+  }
   DWORD colour = call.highlightColour;
   if (colour == KVS_COLOR_NONE) {
     const AcCmEntityColor highlight = CEntCvt::ColorToAcEntityColor(gnHighlightColour);

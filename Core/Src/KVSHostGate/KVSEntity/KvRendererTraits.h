@@ -29,8 +29,9 @@ struct KvRenderCall {
   AcCmTransparency entryTransparency;  // the traits' transparency when the call began
   std::int32_t lastOpacity = 100;      // the opacity whose transparency was set last
   DWORD markerCounter = KVS_RENDER_MARKER_BASE;
-  // The highlight colour word, looked up on first need (KVS_COLOR_UNSET until then).
-  DWORD highlightColour = KVS_COLOR_UNSET;
+  // The highlight colour word, looked up on first need.
+  bool highlightLookedUp = false;
+  DWORD highlightColour = KVS_COLOR_NONE;
   // The element index by key (the last record of each key), built on first need.
   bool indexBuilt = false;
   std::unordered_map<std::int32_t, int> elementIndex;
