@@ -3,6 +3,7 @@
 
 #include "EntCvt/EntCvtPlane.h"
 #include "GateUtils/RealToInt.h"
+#include "KVSEntity/KvEdgeWalk.h"
 #include "KVSEntity/KvHatchCache.h"
 
 #include <KvsHostBridge.h>
@@ -211,13 +212,6 @@ class WidePolyline {
   AcGiFaceData m_faceData;
 };
 
-// Removes each vertex equal to its predecessor, from the last down to the second.
-void RemoveRepeatedVertices(kvsPline3d& polyline) {
-  for (int i = polyline.numVerts() - 1; i >= 1; --i) {
-    if (polyline.vertexAt(i).isEqualTo(polyline.vertexAt(i - 1))) polyline.removeVertexAt(i);
-  }
-}
-
 // Draws one segment of a thin polyline with the primitive or drawer of its type.
 void DrawThinSegment(const kvsPline3d& polyline, int i, AcGiCommonDraw& draw) {
   if (polyline.segmentType(i) == kvsPline3d::kLineSeg) {
@@ -271,8 +265,7 @@ void KvDrawPolyline(const kvsPline3d& polyline, AcGiCommonDraw* draw, DWORD& mar
     }
   } else {
     kvsPline3d copy(polyline);
-    RemoveRepeatedVertices(copy);
-    if (copy.numVerts() < 2) return;
+    if (!KvCleanWidePolyline(copy)) return;
     // A planar polyline is drawn in its plane's coordinates under the plane-to-world matrix.
     KvGeMatrix3d planeToWorld;
     KvGePoint3d origin;

@@ -257,6 +257,15 @@ TEST_F(PolylineDrawerTest, WideArcsAreCutByTheCircleDeviationAtTheirCentre) {
   }
 }
 
+// A repeated vertex goes, and the vertex kept takes over the arc that followed it.
+TEST_F(PolylineDrawerTest, AnArcAfterARepeatedVertexStaysAnArc) {
+  m_recorder.setDeviation(kAcGiMaxDevForCircle, 10.0);
+  Draw(Polyline({Xy(1, 0), Xy(1, 0), Xy(0, 1)}, 0.2, false, {0.0, std::tan(kPi / 8)}));
+  const std::vector<const GiRecord*> shells = Shells();
+  ASSERT_EQ(shells.size(), 2u);  // two 45 degree pieces, not one straight quad
+  EXPECT_TRUE(Near(World(*shells.back())[2], AcGePoint3d(0, 1.1, 0), 1e-9));
+}
+
 TEST_F(PolylineDrawerTest, WideSegmentsTakeOneMarkerEachWithTheEdgeAndFaceData) {
   kvs::testing::host::GiTraits traits;
   traits.color = 5;
