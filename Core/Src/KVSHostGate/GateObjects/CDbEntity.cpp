@@ -3,7 +3,7 @@
 #include <CDbEntity.h>
 
 #include "EntCvt/CEntCvt.h"
-#include "KVSHostGate/IsModuleEntity.h"
+#include "KVSHostGate/KvModuleEntities.h"
 #include "KVSHostGate/KvGetEntityGeometryList.h"
 #include "KVSHostGate/KvGetEntityStyle.h"
 #include "Managers/CKvsDbTransaction.h"
