@@ -2,6 +2,7 @@
 // and filed with the drawing (DWG and DXF).
 #include <Host/AcDb.h>
 #include <Host/AcDbCurves.h>
+#include <Host/AcDbFiler.h>
 #include <Host/AcDbSortentsTable.h>
 #include <Host/AcDbSubent.h>
 #include <Host/AcDbSymbolTables.h>
@@ -168,6 +169,56 @@ TEST_F(DrawOrderTable, DamagedRecordRefusedWithoutChange) {
   space->close();
   kvs::testing::host::ExpectDamagedRecordRefusedWithoutChange(*m_db, *table);
   table->close();
+}
+
+// The table's DXF groups cut after every group: read without a crash; a cut inside an entity's pair is
+// refused and leaves the table as it was; the whole record reads back the order.
+TEST_F(DrawOrderTable, EveryDxfTruncationReadsSafely) {
+  AcDbBlockTableRecord* space = OpenSpace(m_db, AcDb::kForWrite);
+  AcDbSortentsTable* table = nullptr;
+  ASSERT_EQ(kvsGetSortentsTable(space, table, AcDb::kForWrite, true), Acad::eOk);
+  space->close();
+  AcDbObjectIdArray moved;
+  moved.append(m_lines[0]);
+  ASSERT_EQ(table->moveAbove(moved, m_lines[2]), Acad::eOk);
+  AcDbMemoryDxfFiler written(AcDb::kFileFiler, m_db);
+  ASSERT_EQ(table->dxfOutFields(&written), Acad::eOk);
+  table->close();
+  const auto groups = [this](const AcDbSortentsTable& t) {
+    AcDbMemoryDxfFiler out(AcDb::kFileFiler, m_db);
+    t.dxfOutFields(&out);
+    std::string text;
+    for (std::size_t i = 0; i < out.itemCount(); ++i)
+      text += std::to_string(out.itemAt(i).code) + ":" + (out.itemAt(i).id.isNull() ? "" : Hex(out.itemAt(i).id)) +
+              std::to_string(out.itemAt(i).handle.value()) + " ";
+    return text;
+  };
+  int refused = 0;
+  for (std::size_t count = 0; count <= written.itemCount(); ++count) {
+    AcDbMemoryDxfFiler cut(AcDb::kFileFiler, m_db);
+    for (std::size_t i = 0; i < count; ++i) {
+      const AcDbMemoryDxfFiler::Item& item = written.itemAt(i);
+      if (item.type == KvsDxfValueType::kText)
+        cut.writeString(item.code, item.text);
+      else if (item.type == KvsDxfValueType::kHandle)
+        cut.writeAcDbHandle(item.code, item.handle);
+      else
+        cut.writeObjectId(item.code, item.id);
+    }
+    cut.rewind();
+    AcDbSortentsTable target;
+    const std::string before = groups(target);
+    if (target.dxfInFields(&cut) != Acad::eOk) {
+      ++refused;
+      EXPECT_EQ(groups(target), before) << count;
+    } else if (count == written.itemCount()) {
+      AcDbObjectIdArray ids;
+      target.getFullDrawOrder(ids);
+      ASSERT_EQ(ids.length(), 3);
+      EXPECT_EQ(ids[2], m_lines[0]);
+    }
+  }
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace
