@@ -45,6 +45,17 @@ void DeleteParts(AcDbVoidPtrArray& parts, int from = 0) {
   parts.removeAll();
 }
 
+// Erases the parts appended already (they would stand beside the entity they were to replace).
+void EraseParts(AcDbObjectIdArray& ids) {
+  for (int k = 0; k < ids.length(); ++k) {
+    AcDbEntity* appended = nullptr;
+    if (acdbOpenObject(appended, ids[k], AcDb::kForWrite) != Acad::eOk) continue;
+    appended->erase();
+    appended->close();
+  }
+  ids.removeAll();
+}
+
 // Appends the parts to the block, collecting their ids. When the block refuses one, the parts appended
 // so far are erased and the rest deleted: false, the block as it was.
 bool AppendParts(AcDbBlockTableRecord* block, AcDbVoidPtrArray& parts, AcDbObjectIdArray& ids) {
@@ -53,13 +64,7 @@ bool AppendParts(AcDbBlockTableRecord* block, AcDbVoidPtrArray& parts, AcDbObjec
     AcDbObjectId id;
     if (block->appendAcDbEntity(id, part) != Acad::eOk) {
       DeleteParts(parts, i);
-      for (int k = 0; k < ids.length(); ++k) {
-        AcDbEntity* appended = nullptr;
-        if (acdbOpenObject(appended, ids[k], AcDb::kForWrite) != Acad::eOk) continue;
-        appended->erase();
-        appended->close();
-      }
-      ids.removeAll();
+      EraseParts(ids);
       return false;
     }
     part->close();
@@ -171,9 +176,12 @@ HRESULT KvReplaceByParts(const AcDbObjectId& id, bool recursive, bool moduleOnly
     pSort->close();
   }
   pBlock->close();
-  pEnt->erase();
+  const Acad::ErrorStatus erased = pEnt->erase();
+  // An entity that stays must not keep its parts beside it.
+  LOGERRIF(erased != Acad::eOk, E_FAIL);
+  if (erased != Acad::eOk) EraseParts(partIds);
   CloseObject(pEnt);
-  return S_OK;
+  return erased == Acad::eOk ? S_OK : E_FAIL;
 }
 
 HRESULT KvExplodeAllModuleEntities(AcDbDatabase* database, bool quiet) {

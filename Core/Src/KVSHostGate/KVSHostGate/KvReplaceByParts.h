@@ -9,8 +9,8 @@
 // references to external blocks and polylines kept whole, and module entities only when moduleOnly is
 // set. The parts go into the entity's block just above it in the block's draw order (the draw-order
 // table is made when missing) and the entity is erased: S_OK. E_FAIL, the entity unchanged and no part
-// left, when it does not open for write, does not explode, or its block does not open for write or
-// refuses a part.
+// left, when it does not open for write, does not explode, its block does not open for write or refuses
+// a part, or the entity refuses to be erased (logged).
 HRESULT KvReplaceByParts(const AcDbObjectId& id, bool recursive, bool moduleOnly);
 
 // Replaces every module entity of the database (null: the working one) by its parts, all the way down,

@@ -182,6 +182,18 @@ TEST_F(ReplaceTest, FailuresLeaveTheEntityAndNoPart) {
   }
 }
 
+// An entity that refuses to be erased stays, and its parts go again (logged, E_FAIL).
+TEST_F(ReplaceTest, EntityThatStaysKeepsNoParts) {
+  const AcDbObjectId square = Append(new TestModuleSquare(AcGePoint3d(5, 5, 0), 2));
+  const Lines before = DrawOrder();
+  TestModuleSquare::s_refuseErase = true;
+  EXPECT_EQ(KvReplaceByParts(square, true, false), E_FAIL);
+  TestModuleSquare::s_refuseErase = false;
+  EXPECT_TRUE(Logged("LOGERRIF marco, expr:erased != Acad::eOk "));
+  EXPECT_FALSE(Erased(square));
+  EXPECT_EQ(DrawOrder(), before);
+}
+
 // ---- Every module entity of a drawing ----
 
 // Three module squares (two in model space between lines, one in the block "Door"), a line holding a

@@ -30,6 +30,9 @@ class TestModuleSquare : public AcDbEntity {
     return made;
   }
 
+  // While set, every square refuses to be erased.
+  static inline bool s_refuseErase = false;
+
   AcGePoint3d corner() const { return m_corner; }
   double side() const { return m_side; }
 
@@ -60,6 +63,9 @@ class TestModuleSquare : public AcDbEntity {
   }
 
  protected:
+  Acad::ErrorStatus subErase(bool erasing) override {
+    return erasing && s_refuseErase ? Acad::eNotApplicable : AcDbEntity::subErase(erasing);
+  }
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override {
     assertWriteEnabled();
     m_corner.transformBy(xform);
