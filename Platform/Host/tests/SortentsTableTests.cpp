@@ -9,9 +9,6 @@
 #include <Host/Testing/DxfTesting.h>
 #include <Windows/Strings.h>
 #include <gtest/gtest.h>
-
-#include "EntityRecordDamage.h"
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,6 +17,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "EntityRecordDamage.h"
 
 namespace {
 
@@ -76,7 +75,8 @@ class DrawOrderTable : public ::testing::Test {
     return id;
   }
   fs::path File(const char* name) {
-    m_files.push_back(fs::temp_directory_path() / ("kvs_sortents_" + std::to_string(::getpid()) + "_" + name));
+    m_files.push_back(fs::temp_directory_path() /
+                      ("kvs_sortents_" + std::to_string(::getpid()) + "_" + name));
     return m_files.back();
   }
   std::string Hexes(std::initializer_list<int> which) const {
@@ -189,7 +189,8 @@ TEST_F(DrawOrderTable, EveryDxfTruncationReadsSafely) {
     t.dxfOutFields(&out);
     std::string text;
     for (std::size_t i = 0; i < out.itemCount(); ++i)
-      text += std::to_string(out.itemAt(i).code) + ":" + (out.itemAt(i).id.isNull() ? "" : Hex(out.itemAt(i).id)) +
+      text += std::to_string(out.itemAt(i).code) + ":" +
+              (out.itemAt(i).id.isNull() ? "" : Hex(out.itemAt(i).id)) +
               std::to_string(out.itemAt(i).handle.value()) + " ";
     return text;
   };

@@ -1,18 +1,20 @@
 // Telling and listing the module's own entities of a drawing.
 #include "KVSHostGate/KvModuleEntities.h"
 
-#include "Pseudo/IsKvsPseudoEntity.h"
-
 #include <Host/AcDbSymbolTables.h>
 
 #include <memory>
 #include <string_view>
 
+#include "Pseudo/IsKvsPseudoEntity.h"
+
 namespace {
 
-constexpr std::u16string_view kCarrierClasses[] = {u"kvsDbObject", u"kvsDbObject3dSolid", u"kvsDbNoGraphicObject"};
-constexpr std::u16string_view kOwnClasses[] = {u"KvArcDimension", u"KvHugeRadius",   u"KvOffsetDimension",
-                                               u"KvDbMarker",     u"KVSHLPrimitive", u"KvDbGraphicsContainer"};
+constexpr std::u16string_view kCarrierClasses[] = {u"kvsDbObject", u"kvsDbObject3dSolid",
+                                                   u"kvsDbNoGraphicObject"};
+constexpr std::u16string_view kOwnClasses[] = {u"KvArcDimension",    u"KvHugeRadius",
+                                               u"KvOffsetDimension", u"KvDbMarker",
+                                               u"KVSHLPrimitive",    u"KvDbGraphicsContainer"};
 
 std::u16string_view NameOf(const AcRxClass* cls) {
   const ACHAR* name = cls ? cls->name() : nullptr;

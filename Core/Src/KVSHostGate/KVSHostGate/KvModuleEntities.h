@@ -1,10 +1,9 @@
 // The module's own entities in a drawing: telling them by class and listing them.
 #pragma once
 
-#include <Windows/Types.h>
-
 #include <Host/AcDb.h>
 #include <Host/AcDbSubent.h>
+#include <Windows/Types.h>
 
 // True for objects of kvsDbObject, kvsDbObject3dSolid and kvsDbNoGraphicObject and classes derived from
 // them; else for a class whose name begins with "kvsDbObject" or "kvsPseudo" or is one of

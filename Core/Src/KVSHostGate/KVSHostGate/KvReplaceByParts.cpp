@@ -1,23 +1,15 @@
 // Replacing entities by their exploded parts.
 #include "KVSHostGate/KvReplaceByParts.h"
 
-#include "KVSHostGate/KvExplode.h"
-#include "KVSHostGate/KvModuleEntities.h"
-#include "Managers/CloseObject.h"
-#include "Managers/IdLinkMap.h"
-#include "Managers/OpenObject.h"
-#include "Resources/GateStrings.h"
-
-#include <IKvObjects.h>
-#include <KvTyp/KvTyp.h>
-#include <KvTyp/KvTypProgress.h>
-#include <KvsDebug.h>
-
 #include <Host/AcDbDictionary.h>
 #include <Host/AcDbSortentsTable.h>
 #include <Host/AcDbSubent.h>
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcEdInput.h>
+#include <IKvObjects.h>
+#include <KvTyp/KvTyp.h>
+#include <KvTyp/KvTypProgress.h>
+#include <KvsDebug.h>
 #include <MFC/Afx.h>
 
 #include <memory>
@@ -25,6 +17,13 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "KVSHostGate/KvExplode.h"
+#include "KVSHostGate/KvModuleEntities.h"
+#include "Managers/CloseObject.h"
+#include "Managers/IdLinkMap.h"
+#include "Managers/OpenObject.h"
+#include "Resources/GateStrings.h"
 
 namespace {
 
@@ -150,8 +149,9 @@ HRESULT KvReplaceByParts(const AcDbObjectId& id, bool recursive, bool moduleOnly
   AcDbEntity* pEnt = nullptr;
   if (OpenObject(pEnt, id, AcDb::kForWrite) != S_OK || !pEnt) return E_FAIL;
   AcDbVoidPtrArray parts;
-  const HRESULT exploded = recursive ? KvGetEntityGeometryList(pEnt, parts, pEnt->database(), moduleOnly, true, true, true)
-                                     : KvExplodeEntity(pEnt, parts, pEnt->database(), moduleOnly, true, true, true);
+  const HRESULT exploded =
+      recursive ? KvGetEntityGeometryList(pEnt, parts, pEnt->database(), moduleOnly, true, true, true)
+                : KvExplodeEntity(pEnt, parts, pEnt->database(), moduleOnly, true, true, true);
   if (FAILED(exploded)) {
     // A failed recursive explode hands out a clone of the entity; nothing of it is kept.
     DeleteParts(parts);
@@ -210,7 +210,8 @@ HRESULT KvExplodeAllModuleEntities(AcDbDatabase* database, bool quiet) {
   }
 
   if (!quiet) {
-    const std::u16string format = kvs::gate::LoadGateString(AfxGetResourceHandle(), kvs::gate::IDS_OBJECTS_EXPLODED);
+    const std::u16string format =
+        kvs::gate::LoadGateString(AfxGetResourceHandle(), kvs::gate::IDS_OBJECTS_EXPLODED);
     if (!format.empty()) acutPrintf(format.c_str(), exploded);
   }
   if (gpKvObjManager) gpKvObjManager->OnIdsHandedOver(KvsArray<kvsWorkID>());

@@ -1,9 +1,8 @@
 // Replacing entities of a drawing by their exploded parts: one entity, or every module entity.
 #pragma once
 
-#include <Windows/Types.h>
-
 #include <Host/AcDb.h>
+#include <Windows/Types.h>
 
 // Explodes the entity (recursive: down to parts that explode no further; else one level) with hatches,
 // references to external blocks and polylines kept whole, and module entities only when moduleOnly is

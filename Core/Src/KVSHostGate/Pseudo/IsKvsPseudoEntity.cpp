@@ -1,22 +1,25 @@
 // Telling the module's pseudo-primitives by their exact class.
 #include "Pseudo/IsKvsPseudoEntity.h"
 
-#include "Pseudo/PseudoPrimitives.h"
-
 #include <Host/AcDb.h>
 
 #include <string_view>
+
+#include "Pseudo/PseudoPrimitives.h"
 
 namespace {
 
 IsKvsPseudoEntityHook gIsPseudo = &IsKvsPseudoEntityDefault;
 
-constexpr PseudoKind kKinds[] = {PseudoKind::Line,    PseudoKind::Circle, PseudoKind::Arc,  PseudoKind::Polyline,
-                                 PseudoKind::Ellipse, PseudoKind::Spline, PseudoKind::Hatch};
+constexpr PseudoKind kKinds[] = {PseudoKind::Line,     PseudoKind::Circle,  PseudoKind::Arc,
+                                 PseudoKind::Polyline, PseudoKind::Ellipse, PseudoKind::Spline,
+                                 PseudoKind::Hatch};
 
 }  // namespace
 
-bool IsKvsPseudoEntity(const AcDbObject* object) { return gIsPseudo(object); }
+bool IsKvsPseudoEntity(const AcDbObject* object) {
+  return gIsPseudo(object);
+}
 
 bool IsKvsPseudoEntityDefault(const AcDbObject* object) {
   const AcRxClass* cls = object ? object->isA() : nullptr;

@@ -1,23 +1,22 @@
 // Tests of telling the module's own entities and the pseudo-primitives by class, and of listing them
 // over a drawing's blocks.
-#include "GateHostFixture.h"
-#include "KVSHostGate/KvModuleEntities.h"
-#include "ModuleEntityTestClasses.h"
-#include "Pseudo/IsKvsPseudoEntity.h"
-#include "Pseudo/ModuleEntities.h"
-#include "kvsBaseObject/kvsDbObject.h"
-
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbSubent.h>
 #include <Host/AcDbSymbolTables.h>
 #include <Host/Testing/HostTesting.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Faults.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "GateHostFixture.h"
+#include "KVSHostGate/KvModuleEntities.h"
+#include "ModuleEntityTestClasses.h"
+#include "Pseudo/IsKvsPseudoEntity.h"
+#include "Pseudo/ModuleEntities.h"
+#include "kvsBaseObject/kvsDbObject.h"
 
 namespace {
 
@@ -26,7 +25,9 @@ using kvs::testing::gate::GateHostTest;
 using kvs::testing::gate::TestClass;
 using kvs::testing::gate::TestModuleSquare;
 
-std::string Utf8(const ACHAR* text) { return kvs::standin::ToUtf8(text); }
+std::string Utf8(const ACHAR* text) {
+  return kvs::standin::ToUtf8(text);
+}
 
 class ModuleEntityClassTest : public GateHostTest {};
 
@@ -55,7 +56,7 @@ TEST_F(ModuleEntityClassTest, ModuleEntitiesByClassAndName) {
       {u"KvDbMarker", u"AcDbEntity", true},
       {u"KVSHLPrimitive", u"AcDbEntity", true},
       {u"KvDbGraphicsContainer", u"AcDbEntity", true},
-      {u"KvDbMarkerTest", u"AcDbEntity", false},  // only begins with one of the six
+      {u"KvDbMarkerTest", u"AcDbEntity", false},   // only begins with one of the six
       {u"TestkvsDbObject", u"AcDbEntity", false},  // the prefix must begin the name
       {u"AcDbLine", nullptr, false},
   };
@@ -73,8 +74,9 @@ TEST_F(ModuleEntityClassTest, ModuleEntitiesByClassAndName) {
 
 // The default test of a pseudo-primitive takes the seven classes exactly, not classes derived from them.
 TEST_F(ModuleEntityClassTest, PseudoPrimitivesByExactClass) {
-  const ACHAR* const kinds[] = {u"kvsPseudoLine",    u"kvsPseudoCircle", u"kvsPseudoArc",  u"kvsPseudoPolyline",
-                                u"kvsPseudoEllipse", u"kvsPseudoSpline", u"kvsPseudoHatch"};
+  const ACHAR* const kinds[] = {u"kvsPseudoLine",     u"kvsPseudoCircle",  u"kvsPseudoArc",
+                                u"kvsPseudoPolyline", u"kvsPseudoEllipse", u"kvsPseudoSpline",
+                                u"kvsPseudoHatch"};
   for (const ACHAR* name : kinds) {
     SCOPED_TRACE(Utf8(name));
     ClassedEntity entity(TestClass(name, u"AcDbEntity"));
@@ -143,8 +145,8 @@ class ModuleEntityListTest : public GateHostTest {
   }
 
   AcRxClass* m_pseudoClass = nullptr;
-  AcDbObjectId m_block, m_xrefBlock, m_modelSquare, m_modelSquare2, m_modelPseudo, m_paperSquare, m_blockSquare,
-      m_blockPseudo;
+  AcDbObjectId m_block, m_xrefBlock, m_modelSquare, m_modelSquare2, m_modelPseudo, m_paperSquare,
+      m_blockSquare, m_blockPseudo;
 };
 
 // Both lists walk the block table in order, each block in its order, skip the reference's block and are

@@ -1,12 +1,5 @@
 // Tests of replacing entities by their exploded parts: one entity in its block's draw order, and every
 // module entity of a drawing with the platform told, the progress shown and the containers erased.
-#include "GateHostFixture.h"
-#include "KVSHostGate/KvReplaceByParts.h"
-#include "Managers/IdLinkMap.h"
-#include "ModuleEntityTestClasses.h"
-#include "Resources/GateStrings.h"
-#include "StartupTestSupport.h"
-
 #include <Host/AcDbBlockReference.h>
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbDictionary.h>
@@ -22,16 +15,21 @@
 #include <Windows/Strings.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "GateHostFixture.h"
+#include "KVSHostGate/KvReplaceByParts.h"
+#include "Managers/IdLinkMap.h"
+#include "ModuleEntityTestClasses.h"
+#include "Resources/GateStrings.h"
+#include "StartupTestSupport.h"
 
 namespace {
 
@@ -44,8 +42,12 @@ using kvs::testing::gate::TestModuleSquare;
 using Lines = std::vector<std::string>;
 using ::testing::ElementsAre;
 
-std::string Num(double value) { return kvs::testing::num(value); }
-std::string Pt(const AcGePoint3d& p) { return Num(p.x) + "," + Num(p.y); }
+std::string Num(double value) {
+  return kvs::testing::num(value);
+}
+std::string Pt(const AcGePoint3d& p) {
+  return Num(p.x) + "," + Num(p.y);
+}
 
 // A drawing in a database of its own (the working one): model space and a block "Mark" of two lines.
 class ReplaceTest : public GateHostTest {
@@ -76,7 +78,8 @@ class ReplaceTest : public GateHostTest {
   }
   AcDbObjectId Append(AcDbEntity* entity, AcDbObjectId block = AcDbObjectId()) {
     AcDbObject* object = nullptr;
-    EXPECT_EQ(acdbOpenObject(object, block.isNull() ? m_db->modelSpaceId() : block, AcDb::kForWrite), Acad::eOk);
+    EXPECT_EQ(acdbOpenObject(object, block.isNull() ? m_db->modelSpaceId() : block, AcDb::kForWrite),
+              Acad::eOk);
     AcDbObjectId id;
     EXPECT_EQ(AcDbBlockTableRecord::cast(object)->appendAcDbEntity(id, entity), Acad::eOk);
     entity->close();
@@ -90,7 +93,8 @@ class ReplaceTest : public GateHostTest {
   std::vector<std::string> DrawOrder(AcDbObjectId block = AcDbObjectId()) {
     std::vector<std::string> described;
     AcDbObject* object = nullptr;
-    EXPECT_EQ(acdbOpenObject(object, block.isNull() ? m_db->modelSpaceId() : block, AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(acdbOpenObject(object, block.isNull() ? m_db->modelSpaceId() : block, AcDb::kForRead),
+              Acad::eOk);
     auto* record = AcDbBlockTableRecord::cast(object);
     AcDbObjectIdArray ids;
     AcDbSortentsTable* table = nullptr;
@@ -109,7 +113,8 @@ class ReplaceTest : public GateHostTest {
     AcDbEntity* entity = nullptr;
     if (acdbOpenObject(entity, id, AcDb::kForRead) != Acad::eOk) return "?";
     std::string text = kvs::standin::ToUtf8(entity->isA()->name());
-    if (const AcDbLine* line = AcDbLine::cast(entity)) text += " " + Pt(line->startPoint()) + " " + Pt(line->endPoint());
+    if (const AcDbLine* line = AcDbLine::cast(entity))
+      text += " " + Pt(line->startPoint()) + " " + Pt(line->endPoint());
     entity->close();
     return text;
   }
@@ -129,14 +134,16 @@ TEST_F(ReplaceTest, PartsTakeTheEntitysPlaceInTheDrawOrder) {
     Lines parts;
   } rows[] = {
       {"one level, a reference", false, false, {"AcDbLine 5,5 6,5", "AcDbLine 5,5 5,6"}},
-      {"recursive, a module entity", true, true, {"AcDbLine 5,5 7,5", "AcDbLine 7,5 7,7", "AcDbLine 7,7 5,7",
-                                                   "AcDbLine 5,7 5,5"}},
+      {"recursive, a module entity",
+       true,
+       true,
+       {"AcDbLine 5,5 7,5", "AcDbLine 7,5 7,7", "AcDbLine 7,7 5,7", "AcDbLine 5,7 5,5"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const AcDbObjectId below = Line(1);
-    const AcDbObjectId target =
-        row.square ? Append(new TestModuleSquare(AcGePoint3d(5, 5, 0), 2)) : Append(new AcDbBlockReference(AcGePoint3d(5, 5, 0), m_mark));
+    const AcDbObjectId target = row.square ? Append(new TestModuleSquare(AcGePoint3d(5, 5, 0), 2))
+                                           : Append(new AcDbBlockReference(AcGePoint3d(5, 5, 0), m_mark));
     const AcDbObjectId above = Line(2);
     ASSERT_EQ(KvReplaceByParts(target, row.recursive, false), S_OK);
     EXPECT_TRUE(Erased(target));
@@ -170,8 +177,7 @@ TEST_F(ReplaceTest, FailuresLeaveTheEntityAndNoPart) {
           row.line ? Line(3) : Append(new AcDbBlockReference(AcGePoint3d(5, 5, 0), m_mark));
       const Lines before = DrawOrder();
       if (row.fault == "entity") kvs::testing::host::failOpen(target, Acad::eWasOpenForWrite);
-      if (row.fault == "block")
-        kvs::testing::host::failOpen(m_db->modelSpaceId(), Acad::eWasOpenForRead);
+      if (row.fault == "block") kvs::testing::host::failOpen(m_db->modelSpaceId(), Acad::eWasOpenForRead);
       if (row.fault == "append")
         kvs::testing::faults().failNth("host.append", 2, Acad::eOutOfMemory, "AcDbBlockTableRecord");
       EXPECT_EQ(KvReplaceByParts(target, recursive, false), E_FAIL);
@@ -271,8 +277,8 @@ TEST_F(ExplodeAllTest, EntitiesReplacedContainersErasedCountPrinted) {
 
   std::string handed = "OnIdsHandedOver 3";
   for (const kvsWorkID& id : m_squareWork) handed += " " + GuidText(id);
-  EXPECT_EQ(Notices(), (Lines{handed, "OnIdChanged " + GuidText(m_lineWork), "OnIdChanged " + GuidText(m_referenceWork),
-                              "OnIdsHandedOver 0"}));
+  EXPECT_EQ(Notices(), (Lines{handed, "OnIdChanged " + GuidText(m_lineWork),
+                              "OnIdChanged " + GuidText(m_referenceWork), "OnIdsHandedOver 0"}));
   EXPECT_EQ(journal("kvtyp.context").lines(),
             (Lines{"GetProgress 0 0", "progress SetPos 0", "progress SetPos 33", "progress SetPos 66",
                    "progress released"}));
@@ -280,10 +286,12 @@ TEST_F(ExplodeAllTest, EntitiesReplacedContainersErasedCountPrinted) {
   EXPECT_THAT(journal("host.prompt").lines(), ElementsAre("print \n5 objects are exploded"));
 
   for (const AcDbObjectId& id : m_squares) EXPECT_TRUE(Erased(id));
-  EXPECT_EQ(DrawOrder(), (Lines{"AcDbLine 0,0 9,0", "AcDbLine 0,0 1,0", "AcDbLine 1,0 1,1", "AcDbLine 1,1 0,1",
-                                "AcDbLine 0,1 0,0", "AcDbLine 4,0 6,0", "AcDbLine 6,0 6,2", "AcDbLine 6,2 4,2",
-                                "AcDbLine 4,2 4,0", "AcDbLine 0,9 9,9", "AcDbLine 0,20 9,20", "AcDbBlockReference"}));
-  EXPECT_EQ(DrawOrder(m_door), (Lines{"AcDbLine 0,0 3,0", "AcDbLine 3,0 3,3", "AcDbLine 3,3 0,3", "AcDbLine 0,3 0,0"}));
+  EXPECT_EQ(DrawOrder(),
+            (Lines{"AcDbLine 0,0 9,0", "AcDbLine 0,0 1,0", "AcDbLine 1,0 1,1", "AcDbLine 1,1 0,1",
+                   "AcDbLine 0,1 0,0", "AcDbLine 4,0 6,0", "AcDbLine 6,0 6,2", "AcDbLine 6,2 4,2",
+                   "AcDbLine 4,2 4,0", "AcDbLine 0,9 9,9", "AcDbLine 0,20 9,20", "AcDbBlockReference"}));
+  EXPECT_EQ(DrawOrder(m_door),
+            (Lines{"AcDbLine 0,0 3,0", "AcDbLine 3,0 3,3", "AcDbLine 3,3 0,3", "AcDbLine 0,3 0,0"}));
   // The containers are gone from the dictionaries; the other entry stays.
   AcDbObject* line = nullptr;
   ASSERT_EQ(acdbOpenObject(line, m_dimensionLine, AcDb::kForRead), Acad::eOk);
@@ -319,8 +327,8 @@ TEST_F(ExplodeAllTest, NoDatabase) {
 TEST_F(ExplodeAllTest, DrawingLeftPassesTheOutsideReader) {
   Erase(m_other);  // a test class without a DXF form
   ASSERT_EQ(KvExplodeAllModuleEntities(m_db, true), S_OK);
-  const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                     ("kvs_explode_all_" + std::to_string(::getpid()) + ".dxf");
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("kvs_explode_all_" + std::to_string(::getpid()) + ".dxf");
   ASSERT_EQ(m_db->dxfOut(kvs::standin::FromUtf8(path.string()).c_str()), Acad::eOk);
   const kvs::testing::host::DxfCheck check = kvs::testing::host::checkDxfFile(path);
   std::filesystem::remove(path);

@@ -23,9 +23,9 @@ class TestModuleSquare : public AcDbEntity {
   AcRxClass* isA() const override { return desc(); }
   static AcRxClass* rxInit() {
     if (AcRxClass* known = desc()) return known;
-    AcRxClass* made = newAcRxClass(u"kvsDbObjectTestSquare", u"AcDbEntity", 0, 0, 0,
-                                   []() -> AcRxObject* { return new TestModuleSquare; }, u"KVSTESTSQUARE",
-                                   u"KvsTests");
+    AcRxClass* made = newAcRxClass(
+        u"kvsDbObjectTestSquare", u"AcDbEntity", 0, 0, 0,
+        []() -> AcRxObject* { return new TestModuleSquare; }, u"KVSTESTSQUARE", u"KvsTests");
     acrxBuildClassHierarchy();
     return made;
   }
@@ -38,7 +38,8 @@ class TestModuleSquare : public AcDbEntity {
 
   Acad::ErrorStatus explode(AcDbVoidPtrArray& parts) const override {
     const AcGePoint3d c[4] = {m_corner, m_corner + AcGeVector3d(m_side, 0, 0),
-                              m_corner + AcGeVector3d(m_side, m_side, 0), m_corner + AcGeVector3d(0, m_side, 0)};
+                              m_corner + AcGeVector3d(m_side, m_side, 0),
+                              m_corner + AcGeVector3d(0, m_side, 0)};
     for (int i = 0; i < 4; ++i) {
       auto* side = new AcDbLine(c[i], c[(i + 1) % 4]);
       side->setPropertiesFrom(this);

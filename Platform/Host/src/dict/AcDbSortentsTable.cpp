@@ -1,18 +1,17 @@
 // The draw-order table of a block record: an ordered id list, filed with the drawing.
-#include <Host/AcDbSortentsTable.h>
-
-#include "db/ObjectFiling.h"
-#include "dxf/DxfFiling.h"
-#include "dxf/DxfForm.h"
-#include "rx/HostClass.h"
-
 #include <Host/AcDbDictionary.h>
 #include <Host/AcDbFiler.h>
+#include <Host/AcDbSortentsTable.h>
 #include <Host/AcDbSubent.h>
 #include <Host/AcDbSymbolTables.h>
 
 #include <algorithm>
 #include <optional>
+
+#include "db/ObjectFiling.h"
+#include "dxf/DxfFiling.h"
+#include "dxf/DxfForm.h"
+#include "rx/HostClass.h"
 
 KVS_HOST_DEFINE_CLASS(AcDbSortentsTable, AcDbObject, u"SORTENTSTABLE")
 KVS_HOST_DXF_FORM(AcDbSortentsTable)
@@ -57,7 +56,9 @@ Acad::ErrorStatus AcDbSortentsTable::getFullDrawOrder(AcDbObjectIdArray& ids, Ad
 }
 
 Acad::ErrorStatus AcDbSortentsTable::moveAbove(const AcDbObjectIdArray& ids, AcDbObjectId target) {
-  const auto listed = [&](const AcDbObjectId& id) { return std::find(m_order.begin(), m_order.end(), id) != m_order.end(); };
+  const auto listed = [&](const AcDbObjectId& id) {
+    return std::find(m_order.begin(), m_order.end(), id) != m_order.end();
+  };
   if (!listed(target) || ids.contains(target)) return Acad::eInvalidInput;
   for (int i = 0; i < ids.length(); ++i)
     if (!listed(ids[i])) return Acad::eInvalidInput;
@@ -145,7 +146,7 @@ Acad::ErrorStatus AcDbSortentsTable::dxfInFields(AcDbDxfFiler* filer) {
           return status;
         AcDbObjectId blockId;
         std::vector<std::pair<Adesk::UInt64, AcDbObjectId>> read;  // by sort handle
-        std::optional<AcDbObjectId> entity;                         // an entity waiting for its sort handle
+        std::optional<AcDbObjectId> entity;                        // an entity waiting for its sort handle
         Acad::ErrorStatus status = ReadDxfGroups(*filer, [&](const resbuf& rb) {
           switch (rb.restype) {
             case kBlockCode:
@@ -182,8 +183,8 @@ Acad::ErrorStatus AcDbSortentsTable::dxfInFields(AcDbDxfFiler* filer) {
 }
 
 // The table in the record's extension dictionary; made there when asked and missing.
-Acad::ErrorStatus kvsGetSortentsTable(AcDbBlockTableRecord* record, AcDbSortentsTable*& table, AcDb::OpenMode mode,
-                                      bool createIfNecessary) {
+Acad::ErrorStatus kvsGetSortentsTable(AcDbBlockTableRecord* record, AcDbSortentsTable*& table,
+                                      AcDb::OpenMode mode, bool createIfNecessary) {
   table = nullptr;
   if (!record) return Acad::eInvalidInput;
   if (!record->objectId().isValid()) return Acad::eNoDatabase;

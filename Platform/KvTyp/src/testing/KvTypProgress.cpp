@@ -3,9 +3,9 @@
 #include <KvTyp/KvTypProgress.h>
 #include <Windows/Testing/Journal.h>
 
-#include "testing/KvTypJournal.h"
-
 #include <string>
+
+#include "testing/KvTypJournal.h"
 
 namespace kvs::standin::kvtyp {
 namespace {
@@ -46,12 +46,15 @@ class RecordingProgress final : public IKvsProgress {
 
 IKvsProgress* KvGetContextProgress(IKvContext* context, std::int32_t a, std::int32_t b) {
   if (!context) return nullptr;
-  kvs::testing::record(kvs::standin::kvtyp::kContextChannel, "GetProgress", kvs::standin::kvtyp::Numbers({a, b}));
+  kvs::testing::record(kvs::standin::kvtyp::kContextChannel, "GetProgress",
+                       kvs::standin::kvtyp::Numbers({a, b}));
   return new kvs::standin::kvtyp::RecordingProgress();  // null when KT's allocator fails
 }
 
 namespace kvs::testing::kvtyp {
 
-int liveProgress() { return kvs::standin::kvtyp::s_liveProgress; }
+int liveProgress() {
+  return kvs::standin::kvtyp::s_liveProgress;
+}
 
 }  // namespace kvs::testing::kvtyp
