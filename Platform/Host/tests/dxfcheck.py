@@ -60,10 +60,13 @@ def check_handles(path, failures):
             seed = int(pairs[i + 1][1], 16)
     handles, owners = set(), []
     record = None
+    handled = False  # the record's own handle was met (a draw-order table's sort handles are 5s too)
     for code, value in pairs:
         if code == 0:
             record = value
-        elif code in (5, 105) and record not in ("SECTION", "ENDSEC", "EOF", None):
+            handled = False
+        elif code in (5, 105) and not handled and record not in ("SECTION", "ENDSEC", "EOF", None):
+            handled = True
             if value in handles:
                 failures.append("handle %s repeated" % value)
             handles.add(value)

@@ -1,11 +1,13 @@
 // The context's services: settings objects and remembered lists as views over KT's one store, absent
 // sections, messages through the message box, help, commands and the program icon.
 #include <IKvNativeGate.h>
+#include <IKvObjects.h>
 #include <KT/KT.h>
 #include <KVSTypes.h>
 #include <ikavrix.h>
 #include <KT/Testing/KtTesting.h>
 #include <KvTyp/KvTyp.h>
+#include <KvTyp/KvTypProgress.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Journal.h>
@@ -207,6 +209,27 @@ TEST(KvTypContextServices, SinksAreAdvisedOnceAndUnadviseAnswersTheScriptedResul
   kvs::testing::resetAll();
   EXPECT_TRUE(context().advisedSinks().empty());
   EXPECT_EQ(Utf8(gpKvContext->GetModulePath()), "") << "the reset forgets sinks and the path";
+}
+
+// Slot 25 hands out a new progress object each time; its calls are journaled until it is released.
+// Without a context there is none.
+TEST(KvTypContextProgress, RecordsEachCallUntilReleased) {
+  kvs::testing::journal("kvtyp.context").clear();
+  IKvsProgress* progress = KvGetContextProgress(gpKvContext, 0, 0);
+  ASSERT_NE(progress, nullptr);
+  EXPECT_EQ(kvs::testing::kvtyp::liveProgress(), 1);
+  progress->SetRange(0, 200);
+  EXPECT_TRUE(progress->SetPos(50));
+  EXPECT_TRUE(progress->Step(2.5));
+  EXPECT_EQ(progress->SetCaption(u"Разбивка"), S_OK);
+  progress->Stop();
+  progress->Release();
+  EXPECT_EQ(kvs::testing::kvtyp::liveProgress(), 0);
+  EXPECT_THAT(kvs::testing::journal("kvtyp.context").lines(),
+              ::testing::ElementsAre("GetProgress 0 0", "progress SetRange 0 200", "progress SetPos 50",
+                                     "progress Step 2.5", "progress SetCaption Разбивка", "progress Stop",
+                                     "progress released"));
+  EXPECT_EQ(KvGetContextProgress(nullptr, 0, 0), nullptr);
 }
 
 }  // namespace

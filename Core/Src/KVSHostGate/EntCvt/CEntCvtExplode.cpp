@@ -7,7 +7,7 @@
 #include "EntCvt/ExplodeSupport.h"
 #include "GateUtils/RealToInt.h"
 #include "KVSHostGate/HiddenElements.h"
-#include "KVSHostGate/IsModuleEntity.h"
+#include "KVSHostGate/KvModuleEntities.h"
 #include "kvsBaseObject/kvsDbObject.h"
 
 #include <KvsDebug.h>

@@ -3,8 +3,8 @@
 #include <CDbEntity.h>
 
 #include "EntCvt/CEntCvt.h"
-#include "KVSHostGate/IsModuleEntity.h"
 #include "KVSHostGate/KvExplode.h"
+#include "KVSHostGate/KvModuleEntities.h"
 #include "KVSHostGate/KvGetEntityStyle.h"
 #include "Managers/CKvsDbTransaction.h"
 #include "Managers/CloseObject.h"

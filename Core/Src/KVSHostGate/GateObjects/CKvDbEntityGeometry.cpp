@@ -2,7 +2,7 @@
 // host entity where the entity base cannot.
 #include <CKvDbEntity.h>
 
-#include "KVSHostGate/IsModuleEntity.h"
+#include "KVSHostGate/KvModuleEntities.h"
 #include "KVSHostGate/KvGetViewportMatrix.h"
 #include "KVSHostGate/KvRxObjectExtension.h"
 #include "Managers/CloseObject.h"

@@ -10,7 +10,6 @@ namespace {
 
 RefreshDrawingStylesHook gRefresh = &RefreshDrawingStylesDefault;
 StandardDimStyleHook gDimStyle = &EnsureStandardDimStyle;
-ExplodeAllObjectsHook gExplode = nullptr;
 
 }  // namespace
 
@@ -38,15 +37,5 @@ RefreshDrawingStylesHook SetRefreshDrawingStylesHook(RefreshDrawingStylesHook ho
 StandardDimStyleHook SetStandardDimStyleHook(StandardDimStyleHook hook) {
   const StandardDimStyleHook previous = gDimStyle;
   gDimStyle = hook;
-  return previous;
-}
-
-HRESULT ExplodeAllObjects(AcDbDatabase* database, std::uint8_t flag) {
-  return gExplode ? gExplode(database, flag) : S_OK;
-}
-
-ExplodeAllObjectsHook SetExplodeAllObjectsHook(ExplodeAllObjectsHook hook) {
-  const ExplodeAllObjectsHook previous = gExplode;
-  gExplode = hook;
   return previous;
 }

@@ -1,12 +1,10 @@
-// Drawing-wide routines other components provide, each through a replaceable hook: refreshing a
-// drawing's standard styles and exploding its platform objects.
+// Drawing-wide routines other components provide, through a replaceable hook: refreshing a drawing's
+// standard styles.
 #pragma once
 
 #include <Windows/Types.h>
 
 #include <Host/AcDb.h>
-
-#include <cstdint>
 
 // ---- The standard styles of a drawing ----
 using RefreshDrawingStylesHook = HRESULT (*)(AcDbDatabase* database, bool refill, bool makeCurrent);
@@ -24,10 +22,3 @@ HRESULT RefreshDrawingStylesDefault(AcDbDatabase* database, bool refill, bool ma
 RefreshDrawingStylesHook SetRefreshDrawingStylesHook(RefreshDrawingStylesHook hook);
 // The dimension-style step (default: EnsureStandardDimStyle; null: none).
 StandardDimStyleHook SetStandardDimStyleHook(StandardDimStyleHook hook);
-
-// ---- Exploding a drawing's platform objects ----
-using ExplodeAllObjectsHook = HRESULT (*)(AcDbDatabase* database, std::uint8_t flag);
-// Explodes every platform object of the database (null: the working one) into host entities, through
-// the installed hook; the default explodes nothing and answers S_OK.
-HRESULT ExplodeAllObjects(AcDbDatabase* database, std::uint8_t flag);
-ExplodeAllObjectsHook SetExplodeAllObjectsHook(ExplodeAllObjectsHook hook);

@@ -9,6 +9,7 @@
 #include "Documents/CKvDocument.h"
 #include "Documents/CKvDocumentManager.h"
 #include "GateUtils/DrawingHooks.h"
+#include "KVSHostGate/KvReplaceByParts.h"
 #include "Managers/CloseObject.h"
 #include "Managers/IdLinkMap.h"
 #include "Managers/OpenObject.h"
@@ -296,7 +297,7 @@ HRESULT ExportObjectsToFile(const KvsArray<AcDbObjectId>& ids, const KvsExportPa
     discard();
     return S_FALSE;
   }
-  if (options.bExplode) ExplodeAllObjects(pNewDb, 1);
+  if (options.bExplode) KvExplodeAllModuleEntities(pNewDb, true);
 
   const Acad::ErrorStatus saved = pNewDb->saveAs(path, true, kExportDrawingVersion);
   newDocument.Release();

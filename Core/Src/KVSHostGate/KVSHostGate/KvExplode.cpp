@@ -2,7 +2,7 @@
 #include "KVSHostGate/KvExplode.h"
 
 #include "GateUtils/ResolveByBlockProperties.h"
-#include "KVSHostGate/IsModuleEntity.h"
+#include "KVSHostGate/KvModuleEntities.h"
 
 #include <KvsDebug.h>
 

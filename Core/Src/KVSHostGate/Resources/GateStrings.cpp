@@ -9,6 +9,8 @@ namespace kvs::gate {
 namespace {
 
 const StringResource kGateStrings[] = {
+    {IDS_OBJECTS_EXPLODED, LANG_ENGLISH_US, u"\n%d objects are exploded"},
+    {IDS_OBJECTS_EXPLODED, LANG_RUSSIAN_RU, u"\nРасчленено объектов: %d"},
     {IDS_STANDARD_TEXT_STYLE, LANG_ENGLISH_US, u"GOST 2.304"},
     {IDS_STANDARD_TEXT_STYLE, LANG_RUSSIAN_RU, u"ГОСТ 2.304"},
     {IDS_BY_OBJECT, LANG_ENGLISH_US, u"ByObject"},

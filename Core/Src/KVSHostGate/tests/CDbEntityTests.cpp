@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "CDbEntityFixture.h"
-#include "KVSHostGate/IsModuleEntity.h"
+#include "KVSHostGate/KvModuleEntities.h"
 #include "Managers/CKvsTransactionManager.h"
 #include "Pseudo/KvsDbNoGraphicObject.h"
+#include "Pseudo/ModuleEntities.h"
 
 namespace {
 
@@ -275,7 +276,6 @@ class CDbEntityHighlight : public DbEntityTest {
  protected:
   void SetUp() override {
     DbEntityTest::SetUp();
-    m_previous = SetIsModuleEntityHook(nullptr);
     ClearJournals();
   }
   // The bound line's journal name, with the journals emptied after making it.
@@ -291,11 +291,6 @@ class CDbEntityHighlight : public DbEntityTest {
     journal("host.undo").clear();
     journal("kvxctl.object").clear();
   }
-  void TearDown() override {
-    SetIsModuleEntityHook(m_previous);
-    DbEntityTest::TearDown();
-  }
-  IsModuleEntityHook m_previous = nullptr;
   CKvsTransactionManager m_transactions;
 };
 
@@ -322,10 +317,15 @@ TEST_F(CDbEntityHighlight, PlainEntityOnceAndBack) {
   EXPECT_TRUE(journal("host.undo").empty());
 }
 
-// A module entity is not highlighted by the host: it is marked modified without undo and drawn again.
+// A module entity (here a marker) is not highlighted by the host: it is marked modified without undo
+// and drawn again.
 TEST_F(CDbEntityHighlight, ModuleEntityMarkedModifiedWithoutUndo) {
-  const std::string id = BindQuietLine();
-  SetIsModuleEntityHook([](const AcDbObject*) { return true; });
+  KvDbMarker::rxInit();
+  auto* marker = new KvDbMarker;
+  marker->setContents(u"M");
+  m_entity->m_acadId = Append(marker);
+  const std::string id = idName(m_entity->m_acadId);
+  ClearJournals();
   EXPECT_EQ(m_entity->highlight(true, 1), S_OK);
   EXPECT_EQ(journal("host.undo").lines(), (std::vector<std::string>{"modify " + id + " undo=0 modified=1"}));
   EXPECT_EQ(journal("host.gfx").lines(), (std::vector<std::string>{"draw " + id, Flush(), "updateDisplay"}));

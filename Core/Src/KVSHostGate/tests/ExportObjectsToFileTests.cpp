@@ -4,6 +4,7 @@
 
 #include "GateUtils/DrawingHooks.h"
 #include "GateUtils/ExportObjectsToFile.h"
+#include "ModuleEntityTestClasses.h"
 #include "Resources/GateStrings.h"
 
 #include <KvMVGlobal.h>
@@ -47,9 +48,8 @@ struct DropOnDestroy : AcEditorReactor {
   std::vector<std::string> destroyed;
 };
 
-// The databases the two drawing-wide hooks were called with, by journal name.
+// The databases the style refresh hook was called with, by journal name.
 std::vector<std::string> gRefreshed;
-std::vector<std::string> gExploded;
 
 // One entity read back from a saved drawing.
 struct SavedEntity {
@@ -124,13 +124,8 @@ class ExportTest : public DocumentTest {
     gpKvObjManager->RegisterFactory(CLSID_KvDocumentParams, &ParamsObject::Create, nullptr, -1, 0, 0);
     gpKvStyleManager = &kvs::testing::kvtyp::styleManager();
     gRefreshed.clear();
-    gExploded.clear();
     m_previousRefresh = SetRefreshDrawingStylesHook([](AcDbDatabase* database, bool, bool) {
       gRefreshed.push_back(kvs::testing::host::databaseName(database));
-      return S_OK;
-    });
-    m_previousExplode = SetExplodeAllObjectsHook([](AcDbDatabase* database, std::uint8_t flag) {
-      gExploded.push_back(kvs::testing::host::databaseName(database) + " " + std::to_string(flag));
       return S_OK;
     });
     // The current document makes the host object of what is added to it: the format's box as a line.
@@ -156,7 +151,6 @@ class ExportTest : public DocumentTest {
   }
   void TearDown() override {
     SetRefreshDrawingStylesHook(m_previousRefresh);
-    SetExplodeAllObjectsHook(m_previousExplode);
     gpKvStyleManager = nullptr;
     acedEditor->removeReactor(&m_bridge);
     kvs::standin::UnregisterStringTable(kResources);
@@ -278,7 +272,6 @@ class ExportTest : public DocumentTest {
   std::int32_t m_documents = 0;
   DropOnDestroy m_bridge;
   RefreshDrawingStylesHook m_previousRefresh = nullptr;
-  ExplodeAllObjectsHook m_previousExplode = nullptr;
   AcDbObjectId m_polyline, m_hatch, m_reference, m_line, m_formatLine;
   std::u16string m_path;
 };
@@ -456,9 +449,12 @@ TEST_F(ExportTest, ParametersAndTheZEVoveModule) {
   }
 }
 
-// Default parameter 1052 puts the standard styles into the new drawing, the explode flag explodes its
-// platform objects (flag 1): each with the new database.
+// Default parameter 1052 puts the standard styles into the new drawing; the explode flag replaces the
+// module entities of the new drawing by their parts, quietly (the square becomes its four sides, the
+// platform told of it), and leaves the working drawing alone.
 TEST_F(ExportTest, StylesAndExplodeRunOnTheNewDatabase) {
+  kvs::testing::gate::TestModuleSquare::rxInit();
+  const AcDbObjectId square = Append(new kvs::testing::gate::TestModuleSquare(AcGePoint3d(3, 3, 0), 2));
   struct Row {
     bool styles;
     bool explode;
@@ -466,16 +462,30 @@ TEST_F(ExportTest, StylesAndExplodeRunOnTheNewDatabase) {
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.styles) + " " + std::to_string(row.explode));
     gRefreshed.clear();
-    gExploded.clear();
     m_bridge.destroyed.clear();
+    kvs::testing::journal("kvtyp.objmgr").clear();
+    kvs::testing::journal("host.prompt").clear();
     kvs::testing::kvtyp::defParams().setParam(KVS_PARAM_STANDARD_STYLES, row.styles ? 1 : 0);
     KvsExportParams options = Options();
     options.bExplode = row.explode;
-    ASSERT_EQ(ExportObjectsToFile(AllIds(), options), S_OK);
+    ASSERT_EQ(ExportObjectsToFile(Ids({m_polyline, m_hatch, m_reference, m_line, square}), options), S_OK);
     ASSERT_FALSE(m_bridge.destroyed.empty());
     const std::string newDatabase = m_bridge.destroyed.back();
     EXPECT_EQ(gRefreshed, row.styles ? Lines{newDatabase} : Lines{});
-    EXPECT_EQ(gExploded, row.explode ? Lines{newDatabase + " 1"} : Lines{});
+    const Lines kept{"AcDbPolyline", "AcDbHatch", "AcDbBlockReference", "AcDbLine"};
+    Lines expected = kept;
+    if (row.explode)
+      expected.insert(expected.end(), 4, "AcDbLine");
+    else
+      expected.push_back("kvsDbObjectTestSquare");
+    EXPECT_EQ(ClassNames(ReadBack()), expected);
+    Lines handedOver;
+    for (const std::string& line : kvs::testing::journal("kvtyp.objmgr").lines())
+      if (line.starts_with("OnIdsHandedOver")) handedOver.push_back(line.substr(0, std::string("OnIdsHandedOver 1").size()));
+    const Lines expectedHandedOver = row.explode ? Lines{"OnIdsHandedOver 1", "OnIdsHandedOver 0"} : Lines{};
+    EXPECT_EQ(handedOver, expectedHandedOver);
+    EXPECT_TRUE(kvs::testing::journal("host.prompt").empty()) << "quiet";
+    EXPECT_FALSE(square.isErased());
     std::filesystem::remove(std::filesystem::path(m_path));
   }
 }

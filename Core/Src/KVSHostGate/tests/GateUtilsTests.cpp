@@ -219,7 +219,6 @@ TEST_F(CurrentSpaceTest, TheDefaultStyleRefreshRunsItsStepsUnderTheLock) {
   acdbHostApplicationServices()->setWorkingDatabase(nullptr);
   EXPECT_EQ(RefreshDrawingStyles(nullptr, false, false), E_FAIL);
   acdbHostApplicationServices()->setWorkingDatabase(m_db);
-  EXPECT_EQ(ExplodeAllObjects(m_db, 1), S_OK);
 }
 
 }  // namespace

@@ -1,12 +1,9 @@
 // Tests of the forward hooks the explode and the document's add rely on: the dimension adapter's factory
-// and recorded fill, the module-entity test by class, and the layer id by name.
+// and recorded fill, and the layer id by name.
 #include "Dimensions/KvDbDimension.h"
 #include "Documents/ObjectFactories.h"
 #include "GateHostFixture.h"
-#include "KVSHostGate/IsModuleEntity.h"
 #include "KVSHostGate/KvGetLayerId.h"
-#include "kvsBaseObject/kvsDbObject.h"
-#include "Pseudo/ModuleEntities.h"
 
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbDimensions.h>
@@ -21,16 +18,6 @@
 namespace {
 
 using kvs::testing::gate::GateHostTest;
-
-// An entity whose run-time class is the one given (a class registered by the test).
-class ClassedEntity : public AcDbEntity {
- public:
-  explicit ClassedEntity(AcRxClass* cls) : m_class(cls) {}
-  AcRxClass* isA() const override { return m_class; }
-
- private:
-  AcRxClass* m_class;
-};
 
 // A platform object that answers one extra interface id with itself (its kind, too).
 class KindObject : public IKvEntity {
@@ -110,48 +97,6 @@ TEST(KvDbDimensionAdapter, SetRecordsItsCallsAndAnswersTheSetResult) {
   EXPECT_TRUE(KvDbDimension::SetCalls().empty());
   EXPECT_EQ(KvDbDimension::set(nullptr, nullptr), S_OK);
   KvDbDimension::ResetSetRecord();
-}
-
-class IsModuleEntityTest : public GateHostTest {};
-
-TEST_F(IsModuleEntityTest, TellsTheModulesClassesByClassAndName) {
-  kvsDbObject::rxInit();
-  KvHugeRadius::rxInit();
-  newAcRxClass(u"kvsDbNoGraphicObject", u"AcDbObject");
-  newAcRxClass(u"TestCarried", u"kvsDbNoGraphicObject");
-  newAcRxClass(u"TestShapeClass", u"kvsDbObject");
-  newAcRxClass(u"kvsDbObjectTestRun", u"AcDbEntity");
-  newAcRxClass(u"kvsPseudoTest", u"AcDbEntity");
-  newAcRxClass(u"KvDbGraphicsContainer", u"AcDbEntity");
-  newAcRxClass(u"KvDbMarkerTest", u"AcDbEntity");
-  newAcRxClass(u"TestkvsDbObject", u"AcDbEntity");
-  acrxBuildClassHierarchy();
-  struct Row {
-    const char16_t* className;
-    bool expected;
-  };
-  const Row rows[] = {
-      {u"TestShapeClass", true},         // derived from kvsDbObject, any name
-      {u"TestCarried", true},            // derived from a carrier of a non-graphic object
-      {u"kvsDbObjectTestRun", true},     // the name's prefix
-      {u"kvsPseudoTest", true},
-      {u"KvDbGraphicsContainer", true},  // a listed name
-      {u"KvDbMarkerTest", false},        // a listed name must match whole
-      {u"TestkvsDbObject", false},       // the prefix must begin the name
-      {u"AcDbLine", false},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(std::string(row.className, row.className + std::char_traits<char16_t>::length(row.className)));
-    ClassedEntity entity(acrxFindAcRxClass(row.className));
-    EXPECT_EQ(IsModuleEntity(&entity), row.expected);
-  }
-  kvsDbObject carrier;
-  KvHugeRadius radius;
-  AcDbLine line;
-  EXPECT_TRUE(IsModuleEntity(&carrier));
-  EXPECT_TRUE(IsModuleEntity(&radius));
-  EXPECT_FALSE(IsModuleEntity(&line));
-  EXPECT_FALSE(IsModuleEntity(nullptr));
 }
 
 class KvGetLayerIdTest : public GateHostTest {};

@@ -32,6 +32,8 @@ Acad::ErrorStatus AcDbDictionary::dxfOutFields(AcDbDxfFiler* filer) const {
         filer->writeInt16(kHardOwnerFlag, 0);
         filer->writeInt16(kMergeStyle, 1);
         for (const AcDbDictionaryIterator::Entry& entry : m_entries) {
+          // An erased object is not written, so its entry would name no object of the file.
+          if (entry.id.isErased()) continue;
           filer->writeString(kEntryKey, entry.key);
           filer->writeObjectId(AcDb::kDxfSoftOwnershipId, entry.id);
         }

@@ -1,0 +1,219 @@
+// Replacing entities by their exploded parts.
+#include "KVSHostGate/KvReplaceByParts.h"
+
+#include <Host/AcDbDictionary.h>
+#include <Host/AcDbSortentsTable.h>
+#include <Host/AcDbSubent.h>
+#include <Host/AcDbSymbolTables.h>
+#include <Host/AcEdInput.h>
+#include <IKvObjects.h>
+#include <KvTyp/KvTyp.h>
+#include <KvTyp/KvTypProgress.h>
+#include <KvsDebug.h>
+#include <MFC/Afx.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "KVSHostGate/KvExplode.h"
+#include "KVSHostGate/KvModuleEntities.h"
+#include "Managers/CloseObject.h"
+#include "Managers/IdLinkMap.h"
+#include "Managers/OpenObject.h"
+#include "Resources/GateStrings.h"
+
+namespace {
+
+// Opens the object of the id as a T; eNotThatKindOfClass (nothing left open) for another class.
+template <class T>
+Acad::ErrorStatus OpenAs(T*& out, const AcDbObjectId& id, AcDb::OpenMode mode) {
+  out = nullptr;
+  AcDbObject* object = nullptr;
+  if (Acad::ErrorStatus status = acdbOpenObject(object, id, mode); status != Acad::eOk) return status;
+  out = T::cast(object);
+  if (out) return Acad::eOk;
+  object->close();
+  return Acad::eNotThatKindOfClass;
+}
+
+void DeleteParts(AcDbVoidPtrArray& parts, int from = 0) {
+  for (int i = from; i < parts.length(); ++i) delete static_cast<AcDbEntity*>(parts[i]);
+  parts.removeAll();
+}
+
+// Erases the parts appended already (they would stand beside the entity they were to replace).
+void EraseParts(AcDbObjectIdArray& ids) {
+  for (int k = 0; k < ids.length(); ++k) {
+    AcDbEntity* appended = nullptr;
+    if (acdbOpenObject(appended, ids[k], AcDb::kForWrite) != Acad::eOk) continue;
+    appended->erase();
+    appended->close();
+  }
+  ids.removeAll();
+}
+
+// Appends the parts to the block, collecting their ids. When the block refuses one, the parts appended
+// so far are erased and the rest deleted: false, the block as it was.
+bool AppendParts(AcDbBlockTableRecord* block, AcDbVoidPtrArray& parts, AcDbObjectIdArray& ids) {
+  for (int i = 0; i < parts.length(); ++i) {
+    auto* part = static_cast<AcDbEntity*>(parts[i]);
+    AcDbObjectId id;
+    if (block->appendAcDbEntity(id, part) != Acad::eOk) {
+      DeleteParts(parts, i);
+      EraseParts(ids);
+      return false;
+    }
+    part->close();
+    ids.append(id);
+  }
+  parts.removeAll();
+  return true;
+}
+
+// A dimension associativity container: class KvDbContainer2 (or one derived from it), or the old class
+// named "KvDbContainer".
+bool IsAssociativityContainer(const AcDbObject* object) {
+  const AcRxClass* cls = object->isA();
+  if (cls && cls->name() && std::u16string_view(cls->name()) == u"KvDbContainer") return true;
+  for (; cls; cls = cls->myParent())
+    if (cls->name() && std::u16string_view(cls->name()) == u"KvDbContainer2") return true;
+  return false;
+}
+
+// Each container (its id) and the entity whose extension dictionary holds it, over every block record
+// that does not come from an external reference, in table, block and dictionary order.
+std::vector<std::pair<AcDbObjectId, AcDbObjectId>> FindContainers(AcDbDatabase* pDb) {
+  std::vector<std::pair<AcDbObjectId, AcDbObjectId>> found;
+  AcDbBlockTable* table = nullptr;
+  if (pDb->getBlockTable(table, AcDb::kForRead) != Acad::eOk) return found;
+  AcDbBlockTableIterator* rawRecords = nullptr;
+  table->newIterator(rawRecords);
+  table->close();
+  if (!rawRecords) return found;
+  const std::unique_ptr<AcDbBlockTableIterator> records(rawRecords);
+  for (; !records->done(); records->step()) {
+    AcDbBlockTableRecord* record = nullptr;
+    if (records->getRecord(record, AcDb::kForRead) != Acad::eOk) continue;
+    AcDbBlockTableRecordIterator* rawEntities = nullptr;
+    if (!record->isDependent()) record->newIterator(rawEntities);
+    record->close();
+    if (!rawEntities) continue;
+    const std::unique_ptr<AcDbBlockTableRecordIterator> entities(rawEntities);
+    for (; !entities->done(); entities->step()) {
+      AcDbObjectId entityId;
+      if (entities->getEntityId(entityId) != Acad::eOk) continue;
+      AcDbEntity* entity = nullptr;
+      if (acdbOpenObject(entity, entityId, AcDb::kForRead) != Acad::eOk) continue;
+      const AcDbObjectId dictionaryId = entity->extensionDictionary();
+      entity->close();
+      AcDbDictionary* dictionary = nullptr;
+      if (dictionaryId.isNull() || OpenAs(dictionary, dictionaryId, AcDb::kForRead) != Acad::eOk) continue;
+      const std::unique_ptr<AcDbDictionaryIterator> entries(dictionary->newIterator());
+      dictionary->close();
+      for (; entries && !entries->done(); entries->next()) {
+        AcDbObject* entry = nullptr;
+        if (acdbOpenObject(entry, entries->objectId(), AcDb::kForRead) != Acad::eOk) continue;
+        if (IsAssociativityContainer(entry)) found.emplace_back(entries->objectId(), entityId);
+        entry->close();
+      }
+    }
+  }
+  return found;
+}
+
+// Marks each entity modified (its graphics are about to change) and collects its work id, made when
+// missing.
+KvsArray<kvsWorkID> TouchAndCollect(const AcDbObjectIdArray& ids) {
+  KvsArray<kvsWorkID> workIds;
+  for (int i = 0; i < ids.length(); ++i) {
+    AcDbObject* object = nullptr;
+    if (acdbOpenObject(object, ids[i], AcDb::kForWrite) == Acad::eOk) {
+      object->assertWriteEnabled();
+      object->close();
+    }
+    workIds.Add(gIdsManager.getKvsIdByAcadId(ids[i], true));
+  }
+  return workIds;
+}
+
+struct ProgressRelease {
+  void operator()(IKvsProgress* progress) const { progress->Release(); }
+};
+
+}  // namespace
+
+HRESULT KvReplaceByParts(const AcDbObjectId& id, bool recursive, bool moduleOnly) {
+  AcDbEntity* pEnt = nullptr;
+  if (OpenObject(pEnt, id, AcDb::kForWrite) != S_OK || !pEnt) return E_FAIL;
+  AcDbVoidPtrArray parts;
+  const HRESULT exploded =
+      recursive ? KvGetEntityGeometryList(pEnt, parts, pEnt->database(), moduleOnly, true, true, true)
+                : KvExplodeEntity(pEnt, parts, pEnt->database(), moduleOnly, true, true, true);
+  if (FAILED(exploded)) {
+    // A failed recursive explode hands out a clone of the entity; nothing of it is kept.
+    DeleteParts(parts);
+    CloseObject(pEnt);
+    return E_FAIL;
+  }
+  AcDbBlockTableRecord* pBlock = nullptr;
+  if (OpenAs(pBlock, pEnt->ownerId(), AcDb::kForWrite) != Acad::eOk) {
+    DeleteParts(parts);
+    CloseObject(pEnt);
+    return E_FAIL;
+  }
+  AcDbObjectIdArray partIds;
+  if (!AppendParts(pBlock, parts, partIds)) {
+    pBlock->close();
+    CloseObject(pEnt);
+    return E_FAIL;
+  }
+  AcDbSortentsTable* pSort = nullptr;
+  if (kvsGetSortentsTable(pBlock, pSort, AcDb::kForWrite, true) == Acad::eOk) {
+    pSort->moveAbove(partIds, id);
+    pSort->close();
+  }
+  pBlock->close();
+  const Acad::ErrorStatus erased = pEnt->erase();
+  // An entity that stays must not keep its parts beside it.
+  LOGERRIF(erased != Acad::eOk, E_FAIL);
+  if (erased != Acad::eOk) EraseParts(partIds);
+  CloseObject(pEnt);
+  return erased == Acad::eOk ? S_OK : E_FAIL;
+}
+
+HRESULT KvExplodeAllModuleEntities(AcDbDatabase* database, bool quiet) {
+  AcDbDatabase* pDb = database ? database : acdbHostApplicationServices()->workingDatabase();
+  RETERRIF(!pDb, E_FAIL);
+  const std::unique_ptr<IKvsProgress, ProgressRelease> progress(KvGetContextProgress(gpKvContext, 0, 0));
+  AcDbObjectIdArray ids;
+  KvListModuleEntities(ids, pDb);
+  if (gpKvObjManager) gpKvObjManager->OnIdsHandedOver(TouchAndCollect(ids));
+
+  const int count = ids.length();
+  for (int k = 0; k < count; ++k) {
+    if (progress) progress->SetPos(100 * k / count);
+    KvReplaceByParts(ids[k], true, false);
+  }
+
+  int exploded = count;
+  for (const auto& [containerId, ownerId] : FindContainers(pDb)) {
+    AcDbObject* container = nullptr;
+    if (acdbOpenObject(container, containerId, AcDb::kForRead) != Acad::eOk) continue;
+    if (container->upgradeOpen() == Acad::eOk && container->erase() == Acad::eOk) {
+      ++exploded;
+      if (gpKvObjManager) gpKvObjManager->OnIdChanged(gIdsManager.getKvsIdByAcadId(ownerId, false));
+    }
+    container->close();
+  }
+
+  if (!quiet) {
+    const std::u16string format =
+        kvs::gate::LoadGateString(AfxGetResourceHandle(), kvs::gate::IDS_OBJECTS_EXPLODED);
+    if (!format.empty()) acutPrintf(format.c_str(), exploded);
+  }
+  if (gpKvObjManager) gpKvObjManager->OnIdsHandedOver(KvsArray<kvsWorkID>());
+  return S_OK;
+}
