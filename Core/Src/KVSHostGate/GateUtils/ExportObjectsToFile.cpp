@@ -9,6 +9,7 @@
 #include "Documents/CKvDocument.h"
 #include "Documents/CKvDocumentManager.h"
 #include "GateUtils/DrawingHooks.h"
+#include "KVSHostGate/KvDimStyles.h"
 #include "Managers/CloseObject.h"
 #include "Managers/IdLinkMap.h"
 #include "Managers/OpenObject.h"

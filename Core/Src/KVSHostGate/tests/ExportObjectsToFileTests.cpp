@@ -3,6 +3,8 @@
 #include "DocumentTestFixture.h"
 
 #include "GateUtils/DrawingHooks.h"
+#include "KVSHostGate/KvDimStyles.h"
+#include "Styles/StyleTables.h"
 #include "GateUtils/ExportObjectsToFile.h"
 #include "Resources/GateStrings.h"
 
@@ -48,7 +50,6 @@ struct DropOnDestroy : AcEditorReactor {
 };
 
 // The databases the two drawing-wide hooks were called with, by journal name.
-std::vector<std::string> gRefreshed;
 std::vector<std::string> gExploded;
 
 // One entity read back from a saved drawing.
@@ -123,12 +124,7 @@ class ExportTest : public DocumentTest {
     kvs::testing::registerSamples();
     gpKvObjManager->RegisterFactory(CLSID_KvDocumentParams, &ParamsObject::Create, nullptr, -1, 0, 0);
     gpKvStyleManager = &kvs::testing::kvtyp::styleManager();
-    gRefreshed.clear();
     gExploded.clear();
-    m_previousRefresh = SetRefreshDrawingStylesHook([](AcDbDatabase* database, bool, bool) {
-      gRefreshed.push_back(kvs::testing::host::databaseName(database));
-      return S_OK;
-    });
     m_previousExplode = SetExplodeAllObjectsHook([](AcDbDatabase* database, std::uint8_t flag) {
       gExploded.push_back(kvs::testing::host::databaseName(database) + " " + std::to_string(flag));
       return S_OK;
@@ -155,7 +151,6 @@ class ExportTest : public DocumentTest {
     m_path = Path("out.dwg");
   }
   void TearDown() override {
-    SetRefreshDrawingStylesHook(m_previousRefresh);
     SetExplodeAllObjectsHook(m_previousExplode);
     gpKvStyleManager = nullptr;
     acedEditor->removeReactor(&m_bridge);
@@ -218,6 +213,15 @@ class ExportTest : public DocumentTest {
   }
 
   // The model-space entities of the saved file, in order; empty when it does not read.
+  // The name of the current text style of the written drawing; empty when it does not read.
+  std::string SavedTextStyle() const {
+    auto* database = new AcDbDatabase(false, true);
+    std::string name;
+    if (database->readDwgFile(m_path.c_str()) == Acad::eOk)
+      name = kvs::standin::ToUtf8(static_cast<const WCHAR*>(kvs::gate::SymbolRecordName(database->textstyle())));
+    delete database;
+    return name;
+  }
   std::vector<SavedEntity> ReadBack() const {
     std::vector<SavedEntity> entities;
     auto* database = new AcDbDatabase(false, true);
@@ -277,7 +281,6 @@ class ExportTest : public DocumentTest {
   IKvDocumentPtr m_workDocument;
   std::int32_t m_documents = 0;
   DropOnDestroy m_bridge;
-  RefreshDrawingStylesHook m_previousRefresh = nullptr;
   ExplodeAllObjectsHook m_previousExplode = nullptr;
   AcDbObjectId m_polyline, m_hatch, m_reference, m_line, m_formatLine;
   std::u16string m_path;
@@ -465,7 +468,6 @@ TEST_F(ExportTest, StylesAndExplodeRunOnTheNewDatabase) {
   } rows[] = {{false, false}, {true, false}, {false, true}, {true, true}};
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.styles) + " " + std::to_string(row.explode));
-    gRefreshed.clear();
     gExploded.clear();
     m_bridge.destroyed.clear();
     kvs::testing::kvtyp::defParams().setParam(KVS_PARAM_STANDARD_STYLES, row.styles ? 1 : 0);
@@ -474,7 +476,7 @@ TEST_F(ExportTest, StylesAndExplodeRunOnTheNewDatabase) {
     ASSERT_EQ(ExportObjectsToFile(AllIds(), options), S_OK);
     ASSERT_FALSE(m_bridge.destroyed.empty());
     const std::string newDatabase = m_bridge.destroyed.back();
-    EXPECT_EQ(gRefreshed, row.styles ? Lines{newDatabase} : Lines{});
+    EXPECT_EQ(SavedTextStyle(), row.styles ? "KvText" : "Standard") << "the standard text style made current";
     EXPECT_EQ(gExploded, row.explode ? Lines{newDatabase + " 1"} : Lines{});
     std::filesystem::remove(std::filesystem::path(m_path));
   }

@@ -196,29 +196,7 @@ TEST_F(CurrentSpaceTest, AppendsUnderTheLockIntoModelOrPaperSpace) {
   SetVariable(u"CVPORT", 2);
 }
 
-std::vector<std::string> gSteps;
-
-TEST_F(CurrentSpaceTest, TheDefaultStyleRefreshRunsItsStepsUnderTheLock) {
-  kvs::testing::gate::StyleManagerScope styles(u"GOST 2.304");
-  gSteps.clear();
-  const StandardDimStyleHook previous =
-      SetStandardDimStyleHook([](AcDbDatabase*, bool refill, const AcDbObjectId& textStyle, bool makeCurrent) {
-        gSteps.push_back(std::string("dim ") + (refill ? "1 " : "0 ") + (makeCurrent ? "1 " : "0 ") +
-                         (textStyle.isNull() ? "null" : "style"));
-      });
-  EXPECT_EQ(RefreshDrawingStyles(nullptr, true, true), S_OK);
-  SetStandardDimStyleHook(previous);
-  EXPECT_THAT(gSteps, ElementsAre("dim 1 1 style"));
-  AcDbTextStyleTable* table = nullptr;
-  ASSERT_EQ(m_db->getTextStyleTable(table, AcDb::kForRead), Acad::eOk);
-  AcDbObjectId standard;
-  EXPECT_EQ(table->getAt(u"GOST 2.304", standard), Acad::eOk);
-  table->close();
-  EXPECT_EQ(m_db->textstyle(), standard);
-
-  acdbHostApplicationServices()->setWorkingDatabase(nullptr);
-  EXPECT_EQ(RefreshDrawingStyles(nullptr, false, false), E_FAIL);
-  acdbHostApplicationServices()->setWorkingDatabase(m_db);
+TEST_F(CurrentSpaceTest, ExplodingAllObjectsByDefaultDoesNothing) {
   EXPECT_EQ(ExplodeAllObjects(m_db, 1), S_OK);
 }
 
