@@ -13,7 +13,7 @@
 
 #include <Host/AcAp.h>
 
-#include <cstring>
+#include <string_view>
 
 namespace {
 
