@@ -194,6 +194,17 @@ inline constexpr CLSID CLSID_KvDocumentParams = KvsPlatformGuid(0x00000050, KVS_
 inline constexpr IID IID_IKvDocumentParams = CLSID_KvDocumentParams;
 // The document parameter naming the hidden layers (a string list of layer names).
 inline constexpr std::int32_t KVS_PARAM_HIDDEN_LAYERS = 1034;
+
+// A layer's definition as a document's parameters give it: colour word, lineweight word, linetype
+// name, description and whether it plots. A new record holds the defaults a layer has without one.
+struct KvsLayerDefinition {
+  DWORD color = 0xFFFFFF;
+  std::int32_t lineWeight = -5;
+  KvsStringW linetype;
+  KvsStringW description;
+  bool plottable = true;
+};
+
 struct IKvDocumentParams : public virtual IKvObject {
   virtual HRESULT SetDocument(IKvDocument* document) = 0;  // 0
   // 1: the value of a document parameter under the flags (the system reads with 0x8000) into value:
@@ -209,7 +220,9 @@ struct IKvDocumentParams : public virtual IKvObject {
   virtual HRESULT _paramsSlot5() { return E_NOTIMPL; }
   virtual HRESULT _paramsSlot6() { return E_NOTIMPL; }
   virtual HRESULT _paramsSlot7() { return E_NOTIMPL; }
-  virtual HRESULT _paramsSlot8() { return E_NOTIMPL; }
+  // 8: the definition of the named layer into definition: 0 when the parameters define it, else a
+  // non-zero code with definition unchanged. Default: E_NOTIMPL.
+  virtual HRESULT GetLayerDefinition(const WCHAR* /*name*/, KvsLayerDefinition& /*definition*/) { return E_NOTIMPL; }
   virtual HRESULT _paramsSlot9() { return E_NOTIMPL; }
   // 10: gives another top document the parameters of the document this object serves.
   virtual HRESULT ApplyTo(IKvDocument* document) = 0;

@@ -252,6 +252,24 @@ TEST(Samples, TestDocumentParamsAnswerTheirValues) {
   ASSERT_EQ(value.GetType(), KVSVariant::kKvsStringArray);
   ASSERT_EQ(value.StringArray().GetSize(), 2);
   EXPECT_EQ(value.StringArray()[1], KvsStringW(u"Notes"));
+
+  // Layer definitions by name, without case; an unknown name leaves the record as it was.
+  KvsLayerDefinition walls;
+  walls.color = 0x0000FF;
+  walls.plottable = false;
+  sample->setLayerDefinition(u"Walls", walls);
+  std::vector<std::u16string> asked;
+  sample->onLayerDefinition = [&asked](const std::u16string& name) { asked.push_back(name); };
+  KvsLayerDefinition definition;
+  EXPECT_EQ(params->GetLayerDefinition(u"WALLS", definition), S_OK);
+  EXPECT_EQ(definition.color, 0x0000FFu);
+  EXPECT_FALSE(definition.plottable);
+  KvsLayerDefinition untouched;
+  EXPECT_EQ(params->GetLayerDefinition(u"Doors", untouched), S_FALSE);
+  EXPECT_EQ(untouched.color, 0xFFFFFFu);
+  EXPECT_EQ(untouched.lineWeight, -5);
+  EXPECT_TRUE(untouched.plottable);
+  EXPECT_EQ(asked, (std::vector<std::u16string>{u"WALLS", u"Doors"}));
   params->Release();
   object->Release();
 }

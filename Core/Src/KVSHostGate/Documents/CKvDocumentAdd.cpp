@@ -11,7 +11,7 @@
 #include "EntCvt/CEntCvt.h"
 #include "EventsCaller/CEventsCaller.h"
 #include "IGate/GateFlags.h"
-#include "KVSHostGate/KvGetLayerId.h"
+#include "KVSHostGate/KvLayers.h"
 #include "Managers/IdLinkMap.h"
 #include "Pseudo/KvsDbNoGraphicObject.h"
 #include "kvsBaseObject/NewDbObjectForClass.h"

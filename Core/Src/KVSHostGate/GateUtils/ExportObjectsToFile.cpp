@@ -8,7 +8,7 @@
 
 #include "Documents/CKvDocument.h"
 #include "Documents/CKvDocumentManager.h"
-#include "GateUtils/DrawingHooks.h"
+#include "KVSHostGate/KvDimStyles.h"
 #include "KVSHostGate/KvReplaceByParts.h"
 #include "Managers/CloseObject.h"
 #include "Managers/IdLinkMap.h"

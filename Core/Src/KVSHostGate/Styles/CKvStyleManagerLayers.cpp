@@ -2,13 +2,13 @@
 #include "Styles/CKvLayer.h"
 #include "Styles/CKvLinetypeComboBox.h"
 #include "Styles/CKvStyleManager.h"
-#include "Styles/KvCreateLayer.h"
 #include "Styles/KvGetSysVarInt.h"
 #include "Styles/KvScale.h"
 #include "Styles/StyleTables.h"
 
 #include "Documents/CKvDocument.h"
 #include "Documents/CKvDocumentManager.h"
+#include "KVSHostGate/KvLayers.h"
 #include "EntCvt/CEntCvt.h"
 #include "EventsCaller/CEventsCaller.h"
 

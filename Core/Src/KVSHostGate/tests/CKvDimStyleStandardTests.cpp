@@ -21,7 +21,7 @@
 
 #include "DimStyleTestFixture.h"
 #include "Dimensions/CKvDimStyle.h"
-#include "GateUtils/DrawingHooks.h"
+#include "KVSHostGate/KvDimStyles.h"
 #include "KVSHostGate/KvArrowTypes.h"
 #include "Styles/StyleTables.h"
 

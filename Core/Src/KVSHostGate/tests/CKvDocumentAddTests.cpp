@@ -25,6 +25,7 @@
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbDictionary.h>
 #include <Host/AcDbDimensions.h>
+#include <Host/AcDbXdata.h>
 #include <Host/Testing/HostTesting.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
@@ -283,6 +284,30 @@ TEST_F(AddObjectTest, EachKindLandsInItsHostObjectFromEitherDocument) {
     EXPECT_EQ(told, c.toldAdded);
   }
   EXPECT_EQ(m_db->pdmode(), 0) << "no point was added";
+}
+
+// A geometry on a layer the drawing lacks: the layer is made with the definition the document's
+// parameters give, and the line lands on it.
+TEST_F(AddObjectTest, GeometryOnAMissingLayerMakesItFromTheDocumentParameters) {
+  kvs::testing::TestDocumentParams* params = kvs::testing::testDocumentParams(m_top);
+  ASSERT_NE(params, nullptr);
+  KvsLayerDefinition definition;
+  definition.color = 0x0000FF;  // red, index 1
+  definition.description = u"roof lines";
+  params->setLayerDefinition(u"Roof", definition);
+  MObjPtr<IKvObject> object = Line(u"Roof");
+  ASSERT_EQ(m_space->AddObjectToDocument(object), S_OK);
+  EXPECT_EQ(Landed(object->getWorkID()), "AcDbLine in model space on Roof");
+  AcDbLayerTable* table = nullptr;
+  ASSERT_EQ(m_db->getLayerTable(table, AcDb::kForRead), Acad::eOk);
+  AcDbLayerTableRecord* record = nullptr;
+  ASSERT_EQ(table->getAt(u"Roof", record, AcDb::kForRead), Acad::eOk);
+  table->close();
+  EXPECT_EQ(record->color().colorIndex(), 1);
+  ACHAR* description = record->description();
+  EXPECT_EQ(std::u16string(description ? description : u""), u"roof lines");
+  acutDelString(description);
+  record->close();
 }
 
 TEST_F(AddObjectTest, CleaningTheDrawingErasesTheNamedObjectCarriers) {

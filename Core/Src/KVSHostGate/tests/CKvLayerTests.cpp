@@ -1,6 +1,5 @@
 // Tests of the layer objects: reading a layer, the colour setter's special words and writing back.
 #include "Styles/CKvLayer.h"
-#include "Styles/KvCreateLayer.h"
 
 #include "StylesTestFixture.h"
 
@@ -232,72 +231,6 @@ TEST_F(LayerTest, AnswersItsOwnInterface) {
   static_cast<IKvLayer*>(answer)->Release();
   EXPECT_EQ(layer->QueryInterface(IID_IKvTextStyle, &answer), E_NOINTERFACE);
   EXPECT_EQ(layer->getTypeID(), &IID_IKvLayer);
-}
-
-}  // namespace
-
-// ---- KvCreateLayer ---------------------------------------------------------------------------------
-
-namespace {
-
-struct CreateLayerCall {
-  std::u16string name;
-  bool wantsId;
-  AcDbDatabase* database;
-};
-std::vector<CreateLayerCall> gCreateLayerCalls;
-
-HRESULT RecordCreateLayer(const WCHAR* name, AcDbObjectId* id, AcDbDatabase* database) {
-  gCreateLayerCalls.push_back({name ? name : u"", id != nullptr, database});
-  return S_FALSE;
-}
-
-TEST_F(LayerTest, CreateLayerDefaultBody) {
-  kvs::testing::faults().failNth("host.append", 1, 0, "AcDbLayerTable");
-  struct Row {
-    const char* what;
-    const char16_t* name;
-    bool database;
-    HRESULT expected;
-    bool madeOrFound;
-  } rows[] = {
-      {"null name", nullptr, true, E_POINTER, false},
-      {"null database", u"New", false, E_POINTER, false},
-      {"refused add", u"New", true, E_FAIL, false},
-      {"empty: the current layer", u"", true, S_FALSE, true},
-      {"existing", u"walls", true, S_FALSE, true},
-      {"refused name", u"a<b", true, E_INVALIDARG, false},
-      {"made", u"New", true, S_OK, true},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
-    AcDbObjectId id;
-    EXPECT_EQ(KvCreateLayer(row.name, &id, row.database ? m_db : nullptr), row.expected);
-    EXPECT_EQ(!id.isNull(), row.madeOrFound);
-  }
-  AcDbObjectId id;
-  EXPECT_EQ(KvCreateLayer(u"", &id, m_db), S_FALSE);
-  EXPECT_EQ(id, m_db->clayer());
-  EXPECT_EQ(KvCreateLayer(u"Walls", &id, m_db), S_FALSE);
-  EXPECT_EQ(id, m_walls);
-  EXPECT_EQ(KvCreateLayer(u"Other", nullptr, m_db), S_OK) << "no id wanted";
-  LayerFacts facts;
-  EXPECT_TRUE(Facts(u"Other", facts));
-}
-
-TEST_F(LayerTest, CreateLayerGoesThroughTheInstalledHook) {
-  gCreateLayerCalls.clear();
-  const KvCreateLayerHook previous = SetKvCreateLayerHook(&RecordCreateLayer);
-  EXPECT_EQ(previous, &KvCreateLayerDefault);
-  EXPECT_EQ(KvCreateLayer(u"Hooked", nullptr, m_db), S_FALSE);
-  SetKvCreateLayerHook(nullptr);
-  ASSERT_EQ(gCreateLayerCalls.size(), 1u);
-  EXPECT_EQ(gCreateLayerCalls[0].name, u"Hooked");
-  EXPECT_FALSE(gCreateLayerCalls[0].wantsId);
-  EXPECT_EQ(gCreateLayerCalls[0].database, m_db);
-  LayerFacts facts;
-  EXPECT_FALSE(Facts(u"Hooked", facts)) << "the hook made nothing";
-  EXPECT_EQ(KvCreateLayer(u"Hooked", nullptr, m_db), S_OK) << "the default is back";
 }
 
 }  // namespace

@@ -3,15 +3,17 @@
 #include "GateHostFixture.h"
 #include "StyleManagerScope.h"
 
+#include "Documents/CKvDocumentManager.h"
 #include "EntCvt/CEntCvt.h"
 #include "EventsCaller/CEventsCaller.h"
 #include "Styles/CKvLinetypeComboBox.h"
-#include "Styles/KvCreateLayer.h"
+#include "KVSHostGate/KvLayers.h"
 #include "Styles/KvGetSysVarInt.h"
 #include "Styles/KvScale.h"
 
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <KvxCtl/Testing/KvxCtlTesting.h>
+#include <KvxCtl/Testing/Samples.h>
 
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcDbXdata.h>
@@ -253,6 +255,36 @@ TEST_F(StyleManagerTest, LayerNamesAndCreatingLayers) {
   EXPECT_EQ(MonitorLines().back(), "ERROR(80070057) 'ERRRET2 marco, expr:KvCreateLayer(stName, NULL, pWD->m_pDbBase) '");
   EXPECT_FALSE(manager().GetLayer(u"Missing").p);
   EXPECT_FALSE(manager().GetLayer(u"").p);
+}
+
+// A layer the style manager makes takes its definition from the working document's parameters.
+TEST_F(StyleManagerTest, CreatedLayerTakesItsDefinitionFromTheDocumentParameters) {
+  kvs::testing::registerSamples();
+  IKvDocumentPtr document = gKvDocManager.GetWorkingDocument();
+  kvs::testing::TestDocumentParams* params = kvs::testing::testDocumentParams(document);
+  ASSERT_NE(params, nullptr);
+  KvsLayerDefinition definition;
+  definition.color = 0x00FF00;  // green, index 3
+  definition.plottable = false;
+  definition.description = u"doors";
+  params->setLayerDefinition(u"Doors", definition);
+  IKvLayer* layer = nullptr;
+  EXPECT_EQ(manager().CreateLayer(u"Doors", &layer), S_OK);
+  ASSERT_TRUE(layer);
+  layer->Release();
+  AcDbLayerTable* table = nullptr;
+  ASSERT_EQ(m_db->getLayerTable(table, AcDb::kForRead), Acad::eOk);
+  AcDbLayerTableRecord* record = nullptr;
+  ASSERT_EQ(table->getAt(u"Doors", record, AcDb::kForRead), Acad::eOk);
+  table->close();
+  EXPECT_EQ(record->color().colorIndex(), 3);
+  EXPECT_FALSE(record->isPlottable());
+  ACHAR* description = record->description();
+  EXPECT_EQ(std::u16string(description ? description : u""), u"doors");
+  acutDelString(description);
+  record->close();
+  document.Release();
+  gKvDocManager.DropAllDocuments();
 }
 
 // ---- Linetypes --------------------------------------------------------------------------------------

@@ -2,7 +2,8 @@
 // block reference and a line) in an open document, read back from the saved file.
 #include "DocumentTestFixture.h"
 
-#include "GateUtils/DrawingHooks.h"
+#include "KVSHostGate/KvDimStyles.h"
+#include "Styles/StyleTables.h"
 #include "GateUtils/ExportObjectsToFile.h"
 #include "ModuleEntityTestClasses.h"
 #include "Resources/GateStrings.h"
@@ -47,9 +48,6 @@ struct DropOnDestroy : AcEditorReactor {
   }
   std::vector<std::string> destroyed;
 };
-
-// The databases the style refresh hook was called with, by journal name.
-std::vector<std::string> gRefreshed;
 
 // One entity read back from a saved drawing.
 struct SavedEntity {
@@ -123,11 +121,6 @@ class ExportTest : public DocumentTest {
     kvs::testing::registerSamples();
     gpKvObjManager->RegisterFactory(CLSID_KvDocumentParams, &ParamsObject::Create, nullptr, -1, 0, 0);
     gpKvStyleManager = &kvs::testing::kvtyp::styleManager();
-    gRefreshed.clear();
-    m_previousRefresh = SetRefreshDrawingStylesHook([](AcDbDatabase* database, bool, bool) {
-      gRefreshed.push_back(kvs::testing::host::databaseName(database));
-      return S_OK;
-    });
     // The current document makes the host object of what is added to it: the format's box as a line.
     kvs::testing::kvtyp::objManager().setAddObjectHandler([this](IKvObject* object) {
       auto* format = dynamic_cast<kvs::testing::TestFormat*>(object);
@@ -150,7 +143,6 @@ class ExportTest : public DocumentTest {
     m_path = Path("out.dwg");
   }
   void TearDown() override {
-    SetRefreshDrawingStylesHook(m_previousRefresh);
     gpKvStyleManager = nullptr;
     acedEditor->removeReactor(&m_bridge);
     kvs::standin::UnregisterStringTable(kResources);
@@ -211,6 +203,15 @@ class ExportTest : public DocumentTest {
     return Append(new AcDbBlockReference(position, blockId));
   }
 
+  // The name of the current text style of the written drawing; empty when it does not read.
+  std::string SavedTextStyle() const {
+    auto* database = new AcDbDatabase(false, true);
+    std::string name;
+    if (database->readDwgFile(m_path.c_str()) == Acad::eOk)
+      name = kvs::standin::ToUtf8(static_cast<const WCHAR*>(kvs::gate::SymbolRecordName(database->textstyle())));
+    delete database;
+    return name;
+  }
   // The model-space entities of the saved file, in order; empty when it does not read.
   std::vector<SavedEntity> ReadBack() const {
     std::vector<SavedEntity> entities;
@@ -271,7 +272,6 @@ class ExportTest : public DocumentTest {
   IKvDocumentPtr m_workDocument;
   std::int32_t m_documents = 0;
   DropOnDestroy m_bridge;
-  RefreshDrawingStylesHook m_previousRefresh = nullptr;
   AcDbObjectId m_polyline, m_hatch, m_reference, m_line, m_formatLine;
   std::u16string m_path;
 };
@@ -461,7 +461,6 @@ TEST_F(ExportTest, StylesAndExplodeRunOnTheNewDatabase) {
   } rows[] = {{false, false}, {true, false}, {false, true}, {true, true}};
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.styles) + " " + std::to_string(row.explode));
-    gRefreshed.clear();
     m_bridge.destroyed.clear();
     kvs::testing::journal("kvtyp.objmgr").clear();
     kvs::testing::journal("host.prompt").clear();
@@ -471,7 +470,7 @@ TEST_F(ExportTest, StylesAndExplodeRunOnTheNewDatabase) {
     ASSERT_EQ(ExportObjectsToFile(Ids({m_polyline, m_hatch, m_reference, m_line, square}), options), S_OK);
     ASSERT_FALSE(m_bridge.destroyed.empty());
     const std::string newDatabase = m_bridge.destroyed.back();
-    EXPECT_EQ(gRefreshed, row.styles ? Lines{newDatabase} : Lines{});
+    EXPECT_EQ(SavedTextStyle(), row.styles ? "KvText" : "Standard") << "the standard text style made current";
     const Lines kept{"AcDbPolyline", "AcDbHatch", "AcDbBlockReference", "AcDbLine"};
     Lines expected = kept;
     if (row.explode)

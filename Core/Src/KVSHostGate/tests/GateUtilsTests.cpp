@@ -6,7 +6,6 @@
 #include "Documents/CKvDocument.h"
 #include "GateUtils/ColorMethods.h"
 #include "GateUtils/CurrentSpace.h"
-#include "GateUtils/DrawingHooks.h"
 #include "GateUtils/ProductDxfPrefix.h"
 #include "GateUtils/RealToInt.h"
 #include "GateUtils/WorldSizes.h"
@@ -194,31 +193,6 @@ TEST_F(CurrentSpaceTest, AppendsUnderTheLockIntoModelOrPaperSpace) {
   EXPECT_EQ(entity->database(), nullptr) << "still the caller's";
   delete entity;
   SetVariable(u"CVPORT", 2);
-}
-
-std::vector<std::string> gSteps;
-
-TEST_F(CurrentSpaceTest, TheDefaultStyleRefreshRunsItsStepsUnderTheLock) {
-  kvs::testing::gate::StyleManagerScope styles(u"GOST 2.304");
-  gSteps.clear();
-  const StandardDimStyleHook previous =
-      SetStandardDimStyleHook([](AcDbDatabase*, bool refill, const AcDbObjectId& textStyle, bool makeCurrent) {
-        gSteps.push_back(std::string("dim ") + (refill ? "1 " : "0 ") + (makeCurrent ? "1 " : "0 ") +
-                         (textStyle.isNull() ? "null" : "style"));
-      });
-  EXPECT_EQ(RefreshDrawingStyles(nullptr, true, true), S_OK);
-  SetStandardDimStyleHook(previous);
-  EXPECT_THAT(gSteps, ElementsAre("dim 1 1 style"));
-  AcDbTextStyleTable* table = nullptr;
-  ASSERT_EQ(m_db->getTextStyleTable(table, AcDb::kForRead), Acad::eOk);
-  AcDbObjectId standard;
-  EXPECT_EQ(table->getAt(u"GOST 2.304", standard), Acad::eOk);
-  table->close();
-  EXPECT_EQ(m_db->textstyle(), standard);
-
-  acdbHostApplicationServices()->setWorkingDatabase(nullptr);
-  EXPECT_EQ(RefreshDrawingStyles(nullptr, false, false), E_FAIL);
-  acdbHostApplicationServices()->setWorkingDatabase(m_db);
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 // Tests of the forward hooks the explode and the document's add rely on: the dimension adapter's factory
-// and recorded fill, and the layer id by name.
+// and recorded fill.
 #include "Dimensions/KvDbDimension.h"
 #include "Documents/ObjectFactories.h"
 #include "GateHostFixture.h"
-#include "KVSHostGate/KvGetLayerId.h"
 
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbDimensions.h>
@@ -97,42 +96,6 @@ TEST(KvDbDimensionAdapter, SetRecordsItsCallsAndAnswersTheSetResult) {
   EXPECT_TRUE(KvDbDimension::SetCalls().empty());
   EXPECT_EQ(KvDbDimension::set(nullptr, nullptr), S_OK);
   KvDbDimension::ResetSetRecord();
-}
-
-class KvGetLayerIdTest : public GateHostTest {};
-
-TEST_F(KvGetLayerIdTest, CurrentNamedOrMadeLayer) {
-  auto* walls = new AcDbLayerTableRecord;
-  const AcDbObjectId existing = AddRecord(&AcDbDatabase::getLayerTable, walls, u"Walls");
-  struct Row {
-    const char* what;
-    const char16_t* name;
-    bool create;
-    const char* expected;  // the layer's name, "none" for a null id
-  };
-  const Row rows[] = {
-      {"null name", nullptr, true, "0"},  {"empty name", u"", false, "0"},
-      {"existing", u"Walls", false, "Walls"}, {"missing", u"Doors", false, "none"},
-      {"made", u"Doors", true, "Doors"},  {"refused name", u"a<b", true, "none"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
-    AcDbObjectId id = existing;
-    const AcDbObjectId answer = KvGetLayerId(id, row.name, row.create, m_db);
-    EXPECT_EQ(answer, id);
-    std::string name = "none";
-    AcDbObject* record = nullptr;
-    if (!id.isNull() && acdbOpenObject(record, id, AcDb::kForRead) == Acad::eOk) {
-      const ACHAR* text = nullptr;
-      AcDbLayerTableRecord::cast(record)->getName(text);
-      name = kvs::standin::ToUtf8(text);
-      record->close();
-    }
-    EXPECT_EQ(name, row.expected);
-  }
-  AcDbObjectId id = existing;
-  EXPECT_TRUE(KvGetLayerId(id, u"Walls", true, nullptr).isNull());
-  EXPECT_TRUE(id.isNull());
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "EventsCaller/EventBridgeRows.h"
 #include "EventsCaller/StartupBridgeRows.h"
 #include "EventsCaller/SuperMonitor.h"
-#include "GateUtils/DrawingHooks.h"
+#include "KVSHostGate/KvDimStyles.h"
 #include "Graphics/ModelingRows.h"
 #include "KVSHostGate/ModuleEntry.h"
 #include "KVSHostGate/PlatformStartup.h"
@@ -15,6 +15,7 @@
 #include "Palette/StartupPaletteRows.h"
 #include "StartupTestSupport.h"
 #include "StyleManagerScope.h"
+#include "Styles/StyleTables.h"
 
 #include <KT/Testing/KtTesting.h>
 #include <KvGeL/KvGeHooks.h>
@@ -24,6 +25,7 @@
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
 
+#include <Host/AcDbSymbolTables.h>
 #include <Host/Testing/EditorTesting.h>
 #include <Host/Testing/HostTesting.h>
 #include <Host/Testing/SupportPathTesting.h>
@@ -339,16 +341,16 @@ class BadDocumentsManager : public CKvDocumentManager {
   IKvDocumentPtr m_detached;
 };
 
-struct RefreshCall {
-  AcDbDatabase* database;
-  bool undoRecording;
+// Records, for each style record (linetype, text or dimension style) appended to the databases it
+// watches, the database and whether undo recording was on then.
+struct AppendWatch : AcDbDatabaseReactor {
+  void objectAppended(const AcDbDatabase* database, const AcDbObject* object) override {
+    if (AcDbLinetypeTableRecord::cast(object) || AcDbTextStyleTableRecord::cast(object) ||
+        AcDbDimStyleTableRecord::cast(object))
+      appended.push_back({database, database->undoRecording()});
+  }
+  std::vector<std::pair<const AcDbDatabase*, bool>> appended;
 };
-std::vector<RefreshCall> gRefreshes;
-
-HRESULT RecordRefresh(AcDbDatabase* database, bool, bool) {
-  gRefreshes.push_back({database, database->undoRecording()});
-  return S_OK;
-}
 
 TEST_F(StartupTest, ReInitRefreshesNeverSavedDrawingsAndSetsHatchDefaults) {
   kvs::testing::gate::StyleManagerScope styles;
@@ -357,18 +359,28 @@ TEST_F(StartupTest, ReInitRefreshesNeverSavedDrawingsAndSetsHatchDefaults) {
   AcApDocument* fresh = kvs::testing::host::openDocument();
   ASSERT_TRUE(saved && fresh);
   kvs::testing::kvtyp::defParams().setParam(1052, 1);
-  gRefreshes.clear();
-  const RefreshDrawingStylesHook previous = SetRefreshDrawingStylesHook(&RecordRefresh);
+  AppendWatch watch;
+  saved->database()->addReactor(&watch);
+  fresh->database()->addReactor(&watch);
   {
     BadDocumentsManager manager;
     manager.m_detached = manager.GetOrCreateDocument(m_db, true);
     AsDocument(manager.m_detached.p)->DetachDatabase();
     KVSReInit();
   }
-  SetRefreshDrawingStylesHook(previous);
-  ASSERT_EQ(gRefreshes.size(), 1u);
-  EXPECT_EQ(gRefreshes[0].database, fresh->database());
-  EXPECT_FALSE(gRefreshes[0].undoRecording);
+  saved->database()->removeReactor(&watch);
+  fresh->database()->removeReactor(&watch);
+  // The style refresh ran on the never-saved drawing only, with undo recording off: its standard text
+  // style was made and made current.
+  ASSERT_FALSE(watch.appended.empty());
+  for (const auto& [database, undoRecording] : watch.appended) {
+    EXPECT_EQ(database, fresh->database());
+    EXPECT_FALSE(undoRecording);
+  }
+  EXPECT_EQ(kvs::standin::ToUtf8(static_cast<const WCHAR*>(kvs::gate::SymbolRecordName(fresh->database()->textstyle()))),
+            "KvText");
+  EXPECT_EQ(kvs::standin::ToUtf8(static_cast<const WCHAR*>(kvs::gate::SymbolRecordName(saved->database()->textstyle()))),
+            "Standard");
   EXPECT_TRUE(fresh->database()->undoRecording()) << "recording back on";
   const auto texts = m_monitor.texts();
   EXPECT_EQ(std::count(texts.begin(), texts.end(), u"ERROR(80004005) 'CONTINUEERRIF marco, expr: !pDoc || !pDoc->m_pDbBase '"),

@@ -25,6 +25,12 @@
 // and LoadStringW through that handle reads its string table:
 inline constexpr UINT KVX_IDS_IMAGE_REFERENCE = 497;  // the image reference's display name, "Raster Image"
 
+// ---- Layers ------------------------------------------------------------------------------------------
+// The name of the platform's unplotted layer (viewport clip boundaries and similar helpers live on it):
+// "KV_UNPLOTTED". Tests may set another name (KvxCtl/Testing/KvxCtlTesting.h). The text stays valid until
+// the name is set again.
+KVS_KVXCTL_API const WCHAR* KvGetUnplottedLayerName();
+
 // ---- CDbObjectPrototype ----------------------------------------------------------------------------
 // The class id of the platform's object base {10100002-0001-AAAA-AAAA-050B00000000}; an object built on
 // it answers it as an interface and as its type.

@@ -355,10 +355,37 @@ void TestDocumentParams::setHiddenLayers(const std::vector<std::u16string>& name
   setParam(KVS_PARAM_HIDDEN_LAYERS, value);
 }
 
+namespace {
+
+std::u16string LayerKey(const std::u16string& name) {
+  std::u16string key = name;
+  for (char16_t& c : key)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  return key;
+}
+
+}  // namespace
+
+HRESULT TestDocumentParams::GetLayerDefinition(const WCHAR* name, KvsLayerDefinition& definition) {
+  const std::u16string asked = name ? name : u"";
+  if (onLayerDefinition) onLayerDefinition(asked);
+  const auto found = m_layers.find(LayerKey(asked));
+  if (found == m_layers.end()) return S_FALSE;
+  definition = found->second;
+  return S_OK;
+}
+
+void TestDocumentParams::setLayerDefinition(const std::u16string& name, const KvsLayerDefinition& definition) {
+  m_layers[LayerKey(name)] = definition;
+}
+
 HRESULT TestDocumentParams::ApplyTo(IKvDocument* document) {
   TestDocumentParams* other = testDocumentParams(document);
   if (!other) return E_FAIL;
-  if (other != this) other->m_values = m_values;
+  if (other != this) {
+    other->m_values = m_values;
+    other->m_layers = m_layers;
+  }
   return S_OK;
 }
 

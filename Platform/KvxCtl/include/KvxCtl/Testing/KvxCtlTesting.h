@@ -118,4 +118,10 @@ struct StyleManagerAnswers {
 };
 KVS_KVXCTL_API StyleManagerAnswers& styleManagerAnswers();
 
+// The name KvGetUnplottedLayerName answers, for the current test ("KV_UNPLOTTED" again before each test).
+struct LayerNameAnswers {
+  std::u16string unplotted = u"KV_UNPLOTTED";
+};
+KVS_KVXCTL_API LayerNameAnswers& layerNameAnswers();
+
 }  // namespace kvs::testing::kvxctl

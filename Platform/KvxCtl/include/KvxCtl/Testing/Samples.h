@@ -19,6 +19,7 @@
 #include <KvsIds.h>
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -240,6 +241,13 @@ class KVS_KVXCTL_API TestDocumentParams : public IKvDocumentParams {
   HRESULT SetDocument(IKvDocument* document) override;
   HRESULT GetParam(std::int32_t id, DWORD flags, KVSVariant& value) override;
   HRESULT ApplyTo(IKvDocument* document) override;
+  // The definition set for the name (setLayerDefinition, names compared without case), 0; S_FALSE with
+  // definition unchanged for a name without one. Each call runs onLayerDefinition first (when set).
+  HRESULT GetLayerDefinition(const WCHAR* name, KvsLayerDefinition& definition) override;
+
+  void setLayerDefinition(const std::u16string& name, const KvsLayerDefinition& definition);
+  // Runs inside GetLayerDefinition with the name asked for, so a test sees the caller's state then.
+  std::function<void(const std::u16string&)> onLayerDefinition;
 
   void setParam(std::int32_t id, const KVSVariant& value) { m_values[id] = value; }
   // Parameter 1034, the hidden layers: a string list (code 7) of layer names.
@@ -255,6 +263,7 @@ class KVS_KVXCTL_API TestDocumentParams : public IKvDocumentParams {
 
  private:
   std::map<std::int32_t, KVSVariant> m_values;
+  std::map<std::u16string, KvsLayerDefinition> m_layers;  // keys in lower case
   IKvDocument* m_document = nullptr;
   DWORD m_lastFlags = 0;
 };
