@@ -108,11 +108,17 @@ TEST_F(KvGateFunctionsTest, ZEVoveExportsAreLookedUpAtEveryCall) {
             (Lines{"CreateVector", "GetHandleByID " + kvs::standin::ToUtf8(static_cast<const WCHAR*>(guidText)),
                    "SetVectorText Болт M12"}));
 
-  // One export missing: only that call gives its fixed answer.
+  // One export missing: only that call gives its fixed answer; then all three.
   kvs::testing::makeExportMissing(KVS_MV_MODULE, KVS_MV_GET_HANDLE_BY_ID_EXPORT);
   kvs::testing::script().add(kvs::testing::ModuleAnswer("zevove!SetVectorText", 0));
   EXPECT_EQ(KvMvGetHandleByID(id), 0);
   EXPECT_EQ(KvMvSetVectorText(vector, u""), 0);
+  kvs::testing::makeExportMissing(KVS_MV_MODULE, KVS_MV_CREATE_VECTOR_EXPORT);
+  kvs::testing::makeExportMissing(KVS_MV_MODULE, KVS_MV_SET_VECTOR_TEXT_EXPORT);
+  EXPECT_EQ(KvMvCreateVector(&vector), -1);
+  EXPECT_EQ(vector, nullptr);
+  EXPECT_EQ(KvMvSetVectorText(nullptr, u"x"), -1);
+  EXPECT_EQ(kvs::testing::journal("modules.zevove").lines().back(), "SetVectorText");  // the last call that reached it
   FreeLibrary(module);
 }
 
