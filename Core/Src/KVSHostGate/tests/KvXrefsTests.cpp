@@ -64,17 +64,18 @@ AcDbLine* LineOn(const AcDbObjectId& layer, double y) {
 
 class KvXrefsTest : public GateHostTest {
  protected:
-  // The referenced drawing: lines on layers "Walls", "Doors" and "0", and a layer "dep|L" of its own
-  // reference.
+  // The referenced drawing: lines on layers "Walls", "Doors", "0" and "dep|L" (a layer of a reference
+  // of its own).
   void SetUp() override {
     GateHostTest::SetUp();
     AcDbDatabase part(true, true);
     const AcDbObjectId walls = AddLayer(part, u"Walls");
     const AcDbObjectId doors = AddLayer(part, u"Doors");
-    AddLayer(part, u"dep|L");
+    const AcDbObjectId dependent = AddLayer(part, u"dep|L");
     Append(part.modelSpaceId(), LineOn(walls, 0));
     Append(part.modelSpaceId(), LineOn(doors, 1));
     Append(part.modelSpaceId(), LineOn(AcDbObjectId(), 2));
+    Append(part.modelSpaceId(), LineOn(dependent, 3));
     m_path = (kvs::testing::scratch() / "part.dwg").u16string();
     ASSERT_EQ(part.saveAs(m_path.c_str()), Acad::eOk);
   }
@@ -154,7 +155,7 @@ TEST_F(KvXrefsTest, BindKeepingLayerNames) {
   const Block bound = Describe(block);
   EXPECT_EQ(bound.name, kBoundName);
   EXPECT_FALSE(bound.xref);
-  EXPECT_EQ(bound.entityLayers, (std::vector<std::string>{"Walls", "Doors", "0"}));
+  EXPECT_EQ(bound.entityLayers, (std::vector<std::string>{"Walls", "Doors", "0", "dep|L"}));
   EXPECT_EQ(ShownBlock(first), block);
   EXPECT_EQ(ShownBlock(second), block);
   EXPECT_TRUE(HasLayer(u"Walls"));
@@ -171,7 +172,7 @@ TEST_F(KvXrefsTest, BindRenamingLayers) {
   int deleted = 0;
   EXPECT_EQ(Bind(u"part", false, deleted), kBound);
   EXPECT_EQ(deleted, 1);
-  EXPECT_EQ(Describe(block).entityLayers, (std::vector<std::string>{"part$1$Walls", "part$0$Doors", "0"}));
+  EXPECT_EQ(Describe(block).entityLayers, (std::vector<std::string>{"part$1$Walls", "part$0$Doors", "0", "dep|L"}));
 }
 
 // With no reference left to the bound block, the reference is detached by its name and the answer
