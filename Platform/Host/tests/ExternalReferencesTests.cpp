@@ -187,7 +187,7 @@ TEST_F(ExternalReferencesTest, InsertAsABlockInPlaceOrNew) {
 
 TEST_F(ExternalReferencesTest, RefusedOrFailedInsertChangesNothing) {
   const AcDbObjectId block = Attach(u"part");
-  const AcDbObjectId other = Attach(u"other");
+  Attach(u"other");  // holds the name "other"
   AcDbDatabase* side = nullptr;
   WithBlock(block, [&](AcDbBlockTableRecord& record) { side = record.xrefDatabase(); });
   AcDbObjectId id;
@@ -224,7 +224,6 @@ TEST_F(ExternalReferencesTest, RefusedOrFailedInsertChangesNothing) {
   ASSERT_EQ(m_db.getBlockTable(table, AcDb::kForRead), Acad::eOk);
   EXPECT_FALSE(table->has(u"Bound"));
   table->close();
-  (void)other;
 }
 
 TEST_F(ExternalReferencesTest, DetachErasesTheBlockAndItsReferences) {
