@@ -8,6 +8,9 @@
 #include <cstdint>
 
 class IKvDocument;
+struct kvsWorkID;
+// A vector of the module; its content is the module's own, the system only hands the pointer on.
+struct CVector;
 
 // The module's data of one document, carried from one document to another; its content is the
 // module's.
@@ -33,3 +36,13 @@ class IKvMVGlobal {
 // The module's file name and the export that holds its global object.
 inline constexpr const char16_t* KVS_MV_MODULE = u"ZEVove.dll";
 inline constexpr const char* KVS_MV_GLOBAL_EXPORT = "gpMVGlobal";
+
+// The module's vector exports, looked up by these plain names at every call: CreateVector fills the
+// address it is given with a new vector; GetHandleByID answers the 64-bit handle of a platform id;
+// SetVectorText gives a vector a text.
+inline constexpr const char* KVS_MV_CREATE_VECTOR_EXPORT = "CreateVector";
+inline constexpr const char* KVS_MV_GET_HANDLE_BY_ID_EXPORT = "GetHandleByID";
+inline constexpr const char* KVS_MV_SET_VECTOR_TEXT_EXPORT = "SetVectorText";
+using KvMVCreateVectorProc = int (*)(CVector** vector);
+using KvMVGetHandleByIDProc = std::int64_t (*)(const kvsWorkID& id);
+using KvMVSetVectorTextProc = int (*)(CVector* vector, const WCHAR* text);

@@ -1,10 +1,12 @@
 // Proxies made by tests, highlighting along sub-entity paths, the hyperlink protocol extension, block
 // reference attributes, and the viewport's view, clip entity and model-to-paper matrix.
+#include "EntityRecordDamage.h"
 #include "HostTestObjects.h"
 
 #include <Host/AcDb.h>
 #include <Host/AcDbBlockReference.h>
 #include <Host/AcDbCurves.h>
+#include <Host/AcDbFiler.h>
 #include <Host/AcDbHyperlink.h>
 #include <Host/AcDbProxy.h>
 #include <Host/AcDbSubent.h>
@@ -18,6 +20,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -354,6 +357,30 @@ TEST(HostViewport, ClipEntityOfItsOwnDatabaseAndTheSheetTransform) {
   EXPECT_FALSE(viewport->isNonRectClipOn());
   EXPECT_EQ(viewport->nonRectClipEntityId(), circle);
   viewport->close();
+}
+
+// The lens: off and 50 at first, a length above 0 only; filed with the rest of the view, and a damaged
+// record is refused without change.
+TEST(HostViewport, PerspectiveAndLensAreFiled) {
+  AcDbDatabase db(true, true);
+  AcDbViewport viewport;
+  EXPECT_FALSE(viewport.isPerspectiveOn());
+  EXPECT_EQ(viewport.lensLength(), 50.0);
+  for (const double bad : {0.0, -1.0, std::numeric_limits<double>::infinity()})
+    EXPECT_EQ(viewport.setLensLength(bad), Acad::eInvalidInput);
+  ASSERT_EQ(viewport.setLensLength(35.0), Acad::eOk);
+  viewport.setPerspectiveOn();
+  ASSERT_EQ(viewport.setTwistAngle(0.25), Acad::eOk);
+
+  AcDbMemoryDwgFiler filer(AcDb::kFileFiler, &db);
+  ASSERT_EQ(viewport.dwgOutFields(&filer), Acad::eOk);
+  filer.rewind();
+  AcDbViewport copy;
+  ASSERT_EQ(copy.dwgInFields(&filer), Acad::eOk);
+  EXPECT_TRUE(copy.isPerspectiveOn());
+  EXPECT_EQ(copy.lensLength(), 35.0);
+  EXPECT_EQ(copy.twistAngle(), 0.25);
+  kvs::testing::host::ExpectDamagedRecordRefusedWithoutChange(db, viewport);
 }
 
 }  // namespace

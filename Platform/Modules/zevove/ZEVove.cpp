@@ -2,12 +2,17 @@
 // journaled to "modules.zevove" (documents as %p) and answers S_OK:
 //   "ReadDocumentState <doc>" (the state then names doc), "WriteDocumentState <doc> <state's doc>",
 //   "AttachDocument <doc>".
+// Its three vector exports answer from the script (ModuleAnswer "zevove!<export>") and journal their
+// arguments to the same channel: "CreateVector", "GetHandleByID <GUID text>", "SetVectorText <text>".
 #include <KvMVGlobal.h>
 #include <Modules/ModuleExports.h>
+#include <Windows/Com.h>
+#include <Windows/Strings.h>
 #include <Windows/Testing/Journal.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -47,6 +52,52 @@ class MVGlobal final : public IKvMVGlobal {
 MVGlobal s_global;
 
 }  // namespace
+
+// The module's vector: only its text is kept. Vectors come from a small static ring, reused in turn,
+// so that none outlives the module's image and none is left to free.
+struct CVector {
+  std::u16string text;
+};
+
+namespace {
+
+constexpr std::size_t kVectorRing = 16;
+CVector s_vectors[kVectorRing];
+std::size_t s_nextVector = 0;
+
+std::int64_t Answer(const char* exportName, std::string args) {
+  return kvs::standin::modules::ScriptedAnswer("zevove", exportName, std::move(args), 0);
+}
+
+}  // namespace
+
+// Fills *vector with one of the module's vectors (its text emptied) and answers the script's value.
+KVS_MODULE_EXPORT int CreateVector(CVector** vector) {
+  const int answer = static_cast<int>(Answer("CreateVector", ""));
+  if (vector) {
+    CVector* made = &s_vectors[s_nextVector++ % kVectorRing];
+    made->text.clear();
+    *vector = made;
+  }
+  return answer;
+}
+
+// The handle of a platform id (its GUID first, in the platform's fixed 20-byte layout).
+KVS_MODULE_EXPORT std::int64_t GetHandleByID(const kvsWorkID& id) {
+  GUID guid{};
+  std::memcpy(&guid, &id, sizeof guid);
+  WCHAR text[KVS_GUID_TEXT_LENGTH + 1];
+  StringFromGUID2(guid, text, KVS_GUID_TEXT_LENGTH + 1);
+  return Answer("GetHandleByID", kvs::standin::ToUtf8(text));
+}
+
+// Keeps the text in the vector (when both are given) and answers the script's value.
+KVS_MODULE_EXPORT int SetVectorText(CVector* vector, const WCHAR* text) {
+  const std::u16string value = text ? text : u"";
+  const int answer = static_cast<int>(Answer("SetVectorText", kvs::standin::ToUtf8(value)));
+  if (vector) vector->text = value;
+  return answer;
+}
 
 extern "C" {
 __attribute__((visibility("default"))) IKvMVGlobal* gpMVGlobal = &s_global;

@@ -1,5 +1,6 @@
 // Tests of GUID generation (numbered in tests, random in programs) and the GUID text form.
 #include <Windows/Com.h>
+#include <Windows/ComTask.h>
 #include <Windows/Testing/Guids.h>
 #include <Windows/Testing/Testing.h>
 #include <gtest/gtest.h>
@@ -60,6 +61,13 @@ TEST(GuidText, FormatsUpperCaseInBracesAndReadsBack) {
   EXPECT_EQ(read, guid);
   EXPECT_EQ(CLSIDFromString(Text(guid).c_str(), &read), S_OK);
   EXPECT_EQ(read, guid);
+
+  LPWSTR allocated = nullptr;
+  EXPECT_EQ(StringFromCLSID(guid, &allocated), S_OK);
+  ASSERT_NE(allocated, nullptr);
+  EXPECT_EQ(std::u16string(allocated), Text(guid));
+  CoTaskMemFree(allocated);
+  EXPECT_EQ(StringFromCLSID(guid, nullptr), E_INVALIDARG);
 
   WCHAR small[KVS_GUID_TEXT_LENGTH];
   EXPECT_EQ(StringFromGUID2(guid, small, KVS_GUID_TEXT_LENGTH), 0);

@@ -3,7 +3,7 @@
 #include <CKvDbEntity.h>
 
 #include "KVSHostGate/KvModuleEntities.h"
-#include "KVSHostGate/KvGetViewportMatrix.h"
+#include "KVSHostGate/KvViewports.h"
 #include "KVSHostGate/KvRxObjectExtension.h"
 #include "Managers/CloseObject.h"
 #include "Managers/IdLinkMap.h"

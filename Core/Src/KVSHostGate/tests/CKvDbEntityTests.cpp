@@ -4,7 +4,7 @@
 #include <CKvDbEntity.h>
 
 #include "GateObjects/EntityRereadHooks.h"
-#include "KVSHostGate/KvGetViewportMatrix.h"
+#include "KVSHostGate/KvViewports.h"
 #include "KvDbEntityFixture.h"
 #include "SlotTable.h"
 
@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -53,26 +54,17 @@ HRESULT RecordImage(IKvEntity* part, AcDbEntity* entity) {
   return S_OK;
 }
 
-// The viewport ids the viewport matrix hook was asked for.
-std::vector<AcDbObjectId> gViewportAsks;
-void RecordViewportMatrix(const AcDbObjectId& id, AcGeMatrix3d& matrix) {
-  gViewportAsks.push_back(id);
-  matrix = AcGeMatrix3d::scaling(3.0);
-}
-
 class KvDbEntityOpsTest : public KvDbEntityTest {
  protected:
   void SetUp() override {
     KvDbEntityTest::SetUp();
     gRereads.clear();
-    gViewportAsks.clear();
     m_previousBlockRef = SetReadFromBlockRefHook(&RecordBlockRef);
     m_previousImage = SetReadFromImageHook(&RecordImage);
   }
   void TearDown() override {
     SetReadFromBlockRefHook(m_previousBlockRef);
     SetReadFromImageHook(m_previousImage);
-    SetKvGetViewportMatrixHook(nullptr);
     gSink = nullptr;
     KvDbEntityTest::TearDown();
   }
@@ -292,27 +284,20 @@ TEST_F(KvDbEntityOpsTest, BlockTransform) {
   }
   EXPECT_TRUE(Logged("RETERRIF marco, expr: Acad::eOk != acdbOpenObject(pEnt, m_acadId, AcDb::kForRead) "));
 
-  // The viewport's matrix comes through the hook, asked with the viewport's id.
-  SetKvGetViewportMatrixHook(&RecordViewportMatrix);
+  // A quarter-turned viewport at half scale: the model point the view centre shows lands on the
+  // viewport's centre, and a step along model -y lands to the right on the sheet.
+  {
+    AcDbViewport* open = nullptr;
+    ASSERT_EQ(acdbOpenObject(open, viewport, AcDb::kForWrite), Acad::eOk);
+    open->setTwistAngle(M_PI / 2);
+    open->setCenterPoint(AcGePoint3d(20, 10, 0));
+    open->close();
+  }
   Bind(viewport);
   KvGeMatrix3d matrix;
   EXPECT_EQ(m_entity->getBlockTransform(matrix), S_OK);
-  EXPECT_EQ(matrix, KvGeMatrix3d::scaling(3.0));
-  EXPECT_EQ(gViewportAsks, (std::vector<AcDbObjectId>{viewport}));
-}
-
-// The hook's default reads the viewport's matrix and leaves the matrix alone for anything else.
-TEST_F(KvDbEntityOpsTest, ViewportMatrixDefault) {
-  AcDbObjectId clip;
-  const AcDbObjectId viewport = AddClippedViewport(clip);
-  const AcGeMatrix3d expected =
-      Read<AcDbViewport>(viewport, [](AcDbViewport* open) { return open->kvsModelToPaper(); });
-  const AcGeMatrix3d untouched = AcGeMatrix3d::scaling(7.0);
-  for (const AcDbObjectId& id : {viewport, AddLine(), AcDbObjectId()}) {
-    AcGeMatrix3d matrix = untouched;
-    KvGetViewportMatrixDefault(id, matrix);
-    EXPECT_EQ(matrix, id == viewport ? expected : untouched);
-  }
+  EXPECT_EQ(matrix * KvGePoint3d(4.5, -6, 0), KvGePoint3d(20, 10, 0));
+  EXPECT_EQ(matrix * KvGePoint3d(4.5, -8, 0), KvGePoint3d(21, 10, 0));
 }
 
 constexpr IID kUnknownId = {0x12345678, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10}};

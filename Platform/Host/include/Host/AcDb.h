@@ -857,7 +857,7 @@ class KVS_HOST_API AcDbDatabase {
   AcDbObjectId modelSpaceId();
   AcDbObjectId paperSpaceId();
   // The reference block (in the drawing that refers to this one) when this database is an external
-  // reference's, else null. The stand-in attaches no references itself: tests set the block.
+  // reference's, else null. Set for the side database of an attached reference; tests may set it.
   AcDbObjectId xrefBlockId() const { return m_xrefBlockId; }
   void kvsSetXrefBlockId(AcDbObjectId id) { m_xrefBlockId = id; }
 
@@ -928,6 +928,17 @@ class KVS_HOST_API AcDbDatabase {
   // source's journal name, after translation and transformation), a transformBy refusal, or the
   // failing step's status.
   Acad::ErrorStatus insert(const AcGeMatrix3d& xform, AcDbDatabase* sourceDb, bool preserveSourceDatabase = true);
+  // insert as a block: clones the source's model-space entities (not erased) into a block record
+  // named newBlockName, as the form above clones them. With a null block to replace a new record is
+  // added to the block table; otherwise that block record of this database is replaced in place: it
+  // keeps its id (so references to it stay), takes the name, loses its former entities (erased) and
+  // stops being an external reference. blockId gets the block's id (null unless eOk). Statuses:
+  // eInvalidInput (no source, this database, a null or empty name, a block to replace that is no
+  // block record of this database, a layout or erased), eDuplicateRecordName (another record holds the
+  // name), 320, fault "host.insert" as above; a failure leaves no new record and the replaced block
+  // as it was.
+  Acad::ErrorStatus insert(AcDbObjectId& blockId, const ACHAR* newBlockName, AcDbDatabase* sourceDb,
+                           AcDbObjectId blockToReplace);
   // Clones entities of this database into a block record of it (owner) as primary objects; ids of
   // objects not cloned are kept. The map gets the pairs (context kDcCopy). eInvalidInput for an
   // entity id not of this database or erased, or an owner that is not a block record of it.

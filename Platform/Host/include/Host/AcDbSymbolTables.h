@@ -302,6 +302,18 @@ class KVS_HOST_API AcDbBlockTableRecordIterator {
   kvs::standin::host::IdCursor m_cursor;
 };
 
+namespace AcDb {
+// The state of an external reference's block.
+enum XrefStatus : int {
+  kXrfNotAnXref = 0,
+  kXrfResolved = 1,
+  kXrfUnloaded = 2,
+  kXrfUnreferenced = 3,
+  kXrfFileNotFound = 4,
+  kXrfUnresolved = 5,
+};
+}  // namespace AcDb
+
 // A block definition: model space, paper space or a named block.
 class KVS_HOST_API AcDbBlockTableRecord : public AcDbSymbolTableRecord {
  public:
@@ -322,9 +334,34 @@ class KVS_HOST_API AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   // Needs write access; eInvalidInput for an id that is neither null nor a layout.
   Acad::ErrorStatus setLayoutId(AcDbObjectId layoutId);
   bool hasAttributeDefinitions() const { return false; }
-  // The block stands for an external reference; set by tests (the stand-in attaches no references).
+  // ---- External references ----
+  // A block that stands for an external reference: an attachment or an overlay of another drawing.
+  // The mark is filed; the overlay flag, the state, the path and the reference's database are not (a
+  // drawing read back holds its references unresolved). Tests attach saved drawings
+  // (kvs::testing::host::attachXref) or only mark a block (kvsSetFromExternalReference: an unresolved
+  // attachment without a path).
   bool isFromExternalReference() const { return m_fromXref; }
-  void kvsSetFromExternalReference(bool fromXref) { m_fromXref = fromXref; }
+  bool isFromOverlayReference() const { return m_fromXref && m_xref.overlay; }
+  void kvsSetFromExternalReference(bool fromXref);
+  // kXrfNotAnXref for a block that is no reference; kXrfResolved while its database is loaded.
+  AcDb::XrefStatus xrefStatus() const { return m_fromXref ? m_xref.status : AcDb::kXrfNotAnXref; }
+  // The path the reference was attached from ("" for none); valid while the record lives.
+  Acad::ErrorStatus pathName(const ACHAR*& path) const;
+  // The reference's database (a side database read from the path, deleted with the record); null for a
+  // block that is no resolved reference.
+  AcDbDatabase* xrefDatabase(bool includeUnresolved = false) const;
+  // Test control: marks the block as a reference with its state, path and database (taken over; the
+  // record deletes it). Needs write access once resident.
+  void kvsSetExternalReference(bool overlay, AcDb::XrefStatus status, const ACHAR* path, AcDbDatabase* xrefDb);
+  // Test control and binding: the block is no reference any more (its database, when any, is kept
+  // until the record is deleted).
+  void kvsClearExternalReference();
+  // The ids of the block references (not erased) of the record's database that show this block, in
+  // the order the database holds them; the flags are accepted and ignored (the stand-in has no nested
+  // references to follow). eNoDatabase for a record that is not resident.
+  Acad::ErrorStatus getBlockReferenceIds(AcDbObjectIdArray& ids, bool directOnly = true,
+                                         bool forceValidity = false) const;
+  ~AcDbBlockTableRecord() override;
   // Entity ids appended so far (erased ones included).
   const std::vector<AcDbObjectId>& kvsEntityIds() const { return m_entities; }
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
@@ -340,6 +377,13 @@ class KVS_HOST_API AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   std::vector<AcDbObjectId> m_entities;
   bool m_fromXref = false;
   AcDbObjectId m_layoutId;
+  struct Xref {
+    bool overlay = false;
+    AcDb::XrefStatus status = AcDb::kXrfUnresolved;
+    std::u16string path;
+    AcDbDatabase* database = nullptr;  // owned
+    AcDbDatabase* retired = nullptr;   // owned: the database of a reference since bound
+  } m_xref;
 };
 
 // ---- Tables ----------------------------------------------------------------------------------

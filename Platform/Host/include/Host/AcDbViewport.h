@@ -38,6 +38,13 @@ class KVS_HOST_API AcDbViewport : public AcDbEntity {
   Acad::ErrorStatus setViewDirection(const AcGeVector3d& direction);
   double twistAngle() const { return m_data.twistAngle; }
   Acad::ErrorStatus setTwistAngle(double angle);
+  // Perspective view (off at first) and the lens length in millimetres (50 at first; above 0 and
+  // finite, eInvalidInput otherwise). kvsModelToPaper ignores both: it is the parallel view.
+  bool isPerspectiveOn() const { return m_data.perspective; }
+  void setPerspectiveOn();
+  void setPerspectiveOff();
+  double lensLength() const { return m_data.lensLength; }
+  Acad::ErrorStatus setLensLength(double length);
   // From model space to the sheet: model points in the view's coordinates (origin the view target, z
   // along the view direction, x and y by the arbitrary-axis rule, then turned by the twist angle), the
   // view centre moved onto the centre point, scaled by height / view height (z too, so the matrix can
@@ -60,8 +67,8 @@ class KVS_HOST_API AcDbViewport : public AcDbEntity {
   // The sheet rectangle (its corners at the centre point's height).
   Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
   // After the entity's fields: width, height, centre point, view centre, view height, view target, view
-  // direction, twist angle, clip entity (soft pointer, not checked on reading) and clip flag; a value
-  // the setters refuse makes the record unreadable.
+  // direction, twist angle, clip entity (soft pointer, not checked on reading), clip flag, perspective
+  // flag and lens length; a value the setters refuse makes the record unreadable.
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   std::function<void()> kvsEntitySnapshot() override;
@@ -82,6 +89,8 @@ class KVS_HOST_API AcDbViewport : public AcDbEntity {
     double twistAngle = 0.0;
     AcDbObjectId clipEntity;
     bool clipOn = false;
+    bool perspective = false;
+    double lensLength = 50.0;
   } m_data;
   int m_number = 0;
 };

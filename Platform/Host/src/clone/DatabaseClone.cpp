@@ -11,6 +11,7 @@
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcDbSubent.h>
 #include <Windows/Testing/Faults.h>
+#include <Windows/Testing/Journal.h>
 
 namespace {
 
@@ -87,15 +88,116 @@ Acad::ErrorStatus AcDbDatabase::wblock(AcDbDatabase*& outputDb, const AcDbObject
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbDatabase::insert(const AcGeMatrix3d& xform, AcDbDatabase* sourceDb, bool) {
-  if (!sourceDb || sourceDb == this || !DatabaseRegistry::Instance().IsLive(sourceDb)) return Acad::eInvalidInput;
+namespace {
+
+// The source's model-space entities that are not erased.
+std::vector<AcDbObjectId> ModelSpaceEntities(AcDbDatabase& sourceDb) {
   std::vector<AcDbObjectId> ids;
-  const AcDbObjectId sourceSpace = DefaultDrawing::Of(*sourceDb).modelSpace;
+  const AcDbObjectId sourceSpace = DefaultDrawing::Of(sourceDb).modelSpace;
   for (const AcDbObjectId& id :
        static_cast<const AcDbBlockTableRecord*>(ObjectAccess::Stub(sourceSpace)->object)->kvsEntityIds()) {
     const AcDbStub* stub = ObjectAccess::Stub(id);
     if (stub && stub->object && !stub->erased && !stub->permanentlyErased) ids.push_back(id);
   }
+  return ids;
+}
+
+// A live block record of the database that is no layout.
+bool ReplaceableBlock(const AcDbDatabase& database, const AcDbObjectId& id) {
+  const AcDbStub* stub = ObjectAccess::Stub(id);
+  if (!stub || stub->database != &database || stub->erased || stub->permanentlyErased) return false;
+  const auto* record = AcDbBlockTableRecord::cast(stub->object);
+  return record && !record->isLayout();
+}
+
+// A new block record named name in the database's block table, closed.
+Acad::ErrorStatus AddBlock(AcDbDatabase& database, const ACHAR* name, AcDbObjectId& id) {
+  AcDbBlockTable* table = nullptr;
+  if (Acad::ErrorStatus status = database.getBlockTable(table, AcDb::kForWrite); status != Acad::eOk) return status;
+  auto* record = new AcDbBlockTableRecord;
+  Acad::ErrorStatus status = record->setName(name);
+  if (status == Acad::eOk) status = table->add(id, record);
+  table->close();
+  if (status != Acad::eOk) {
+    delete record;
+    return status;
+  }
+  record->close();
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus EraseObject(const AcDbObjectId& id) {
+  AcDbObject* object = nullptr;
+  if (Acad::ErrorStatus status = acdbOpenObject(object, id, AcDb::kForWrite); status != Acad::eOk) return status;
+  const Acad::ErrorStatus status = object->erase();
+  object->close();
+  return status;
+}
+
+// The replaced block after a successful clone: its former entities erased, the new name, no longer a
+// reference.
+Acad::ErrorStatus FinishReplacement(const AcDbObjectId& blockId, const std::vector<AcDbObjectId>& former,
+                                    const ACHAR* name) {
+  for (const AcDbObjectId& id : former) {
+    const AcDbStub* stub = ObjectAccess::Stub(id);
+    if (!stub || !stub->object || stub->erased || stub->permanentlyErased) continue;
+    if (Acad::ErrorStatus status = EraseObject(id); status != Acad::eOk) return status;
+  }
+  AcDbObject* object = nullptr;
+  if (Acad::ErrorStatus status = acdbOpenObject(object, blockId, AcDb::kForWrite); status != Acad::eOk) return status;
+  auto* record = AcDbBlockTableRecord::cast(object);
+  const Acad::ErrorStatus status = record->setName(name);
+  record->kvsClearExternalReference();
+  record->close();
+  return status;
+}
+
+}  // namespace
+
+Acad::ErrorStatus AcDbDatabase::insert(AcDbObjectId& blockId, const ACHAR* newBlockName, AcDbDatabase* sourceDb,
+                                       AcDbObjectId blockToReplace) {
+  blockId.setNull();
+  if (!sourceDb || sourceDb == this || !DatabaseRegistry::Instance().IsLive(sourceDb) || !newBlockName ||
+      !*newBlockName)
+    return Acad::eInvalidInput;
+  const bool replacing = !blockToReplace.isNull();
+  if (replacing && !ReplaceableBlock(*this, blockToReplace)) return Acad::eInvalidInput;
+  if (!ObjectAccess::WriteAllowed(this)) return Acad::eLockViolation;
+  AcDbObjectId target = blockToReplace;
+  std::vector<AcDbObjectId> former;
+  if (replacing) {
+    AcDbObjectId holder;
+    AcDbBlockTable* table = nullptr;
+    if (Acad::ErrorStatus status = getBlockTable(table, AcDb::kForRead); status != Acad::eOk) return status;
+    const bool taken = table->getAt(newBlockName, holder) == Acad::eOk && holder != blockToReplace;
+    table->close();
+    if (taken) return Acad::eDuplicateRecordName;
+    former = static_cast<const AcDbBlockTableRecord*>(ObjectAccess::Stub(target)->object)->kvsEntityIds();
+  } else if (Acad::ErrorStatus status = AddBlock(*this, newBlockName, target); status != Acad::eOk) {
+    return status;
+  }
+  kvs::testing::record("host.xrefs", "insert",
+                       Utf8(View(newBlockName)) + (replacing ? " replacing " + ObjectAccess::Name(target) : " new"));
+  const AcGeMatrix3d identity;
+  EditorEvents::Fire("beginInsert", DbName(this) + " " + DbName(sourceDb),
+                     [&](AcEditorReactor& r) { r.beginInsert(this, identity, sourceDb); });
+  AcDbIdMapping map;
+  map.kvsSetContext(AcDb::kDcInsert);
+  Acad::ErrorStatus status = Run(*sourceDb, *this, map, ModelSpaceEntities(*sourceDb), target, nullptr, "host.insert");
+  if (status == Acad::eOk && replacing) status = FinishReplacement(target, former, newBlockName);
+  if (status != Acad::eOk) {
+    if (!replacing) EraseObject(target);
+    EditorEvents::Fire("abortInsert", DbName(this), [&](AcEditorReactor& r) { r.abortInsert(this); });
+    return status;
+  }
+  EditorEvents::Fire("endInsert", DbName(this), [&](AcEditorReactor& r) { r.endInsert(this); });
+  blockId = target;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDatabase::insert(const AcGeMatrix3d& xform, AcDbDatabase* sourceDb, bool) {
+  if (!sourceDb || sourceDb == this || !DatabaseRegistry::Instance().IsLive(sourceDb)) return Acad::eInvalidInput;
+  const std::vector<AcDbObjectId> ids = ModelSpaceEntities(*sourceDb);
   EditorEvents::Fire("beginInsert", DbName(this) + " " + DbName(sourceDb),
                      [&](AcEditorReactor& r) { r.beginInsert(this, xform, sourceDb); });
   AcDbIdMapping map;

@@ -49,6 +49,14 @@ Acad::ErrorStatus AcDbViewport::setTwistAngle(double angle) {
   return SetIfValid(*this, Finite(angle), m_data.twistAngle, angle);
 }
 
+void AcDbViewport::setPerspectiveOn() { SetIfValid(*this, true, m_data.perspective, true); }
+
+void AcDbViewport::setPerspectiveOff() { SetIfValid(*this, true, m_data.perspective, false); }
+
+Acad::ErrorStatus AcDbViewport::setLensLength(double length) {
+  return SetIfValid(*this, PositiveLength(length), m_data.lensLength, length);
+}
+
 AcGeMatrix3d AcDbViewport::kvsModelToPaper() const {
   AcGeVector3d xAxis, yAxis;
   PlaneAxes(m_data.viewDirection, xAxis, yAxis);
@@ -110,6 +118,8 @@ Acad::ErrorStatus AcDbViewport::dwgOutFields(AcDbDwgFiler* filer) const {
     filer->writeDouble(m_data.twistAngle);
     filer->writeSoftPointerId(m_data.clipEntity);
     filer->writeBool(m_data.clipOn);
+    filer->writeBool(m_data.perspective);
+    filer->writeDouble(m_data.lensLength);
   });
 }
 
@@ -126,10 +136,12 @@ Acad::ErrorStatus AcDbViewport::dwgInFields(AcDbDwgFiler* filer) {
     filer->readDouble(&data.twistAngle);
     filer->readSoftPointerId(&data.clipEntity);
     filer->readBool(&data.clipOn);
+    filer->readBool(&data.perspective);
+    filer->readDouble(&data.lensLength);
     if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
     if (!PositiveLength(data.width) || !PositiveLength(data.height) || !Finite(data.center) ||
         !Finite2d(data.viewCenter) || !PositiveLength(data.viewHeight) || !Finite(data.viewTarget) ||
-        !UsableDirection(data.viewDirection) || !Finite(data.twistAngle))
+        !UsableDirection(data.viewDirection) || !Finite(data.twistAngle) || !PositiveLength(data.lensLength))
       return Unreadable(*filer);
     data.viewDirection = data.viewDirection.normal();
     m_data = data;

@@ -1,9 +1,12 @@
 // GUID generation (random in programs, numbered in tests) and the registry text form of GUIDs.
 #include <Windows/Com.h>
+#include <Windows/ComTask.h>
 #include <Windows/Testing/Guids.h>
 #include <Windows/Testing/Testing.h>
 
 #include "com/SystemGuid.h"
+
+#include <cstdlib>
 
 namespace kvs::standin {
 namespace {
@@ -100,6 +103,22 @@ int StringFromGUID2(REFGUID guid, LPWSTR buffer, int bufferLength) {
   buffer[37] = u'}';
   buffer[38] = 0;
   return KVS_GUID_TEXT_LENGTH + 1;
+}
+
+HRESULT StringFromCLSID(REFCLSID clsid, LPWSTR* text) {
+  if (!text) return E_INVALIDARG;
+  *text = static_cast<LPWSTR>(CoTaskMemAlloc((KVS_GUID_TEXT_LENGTH + 1) * sizeof(WCHAR)));
+  if (!*text) return E_OUTOFMEMORY;
+  StringFromGUID2(clsid, *text, KVS_GUID_TEXT_LENGTH + 1);
+  return S_OK;
+}
+
+LPVOID CoTaskMemAlloc(std::size_t size) {
+  return std::malloc(size ? size : 1);
+}
+
+void CoTaskMemFree(LPVOID block) {
+  std::free(block);
 }
 
 HRESULT IIDFromString(LPCWSTR text, IID* iid) {

@@ -1,0 +1,12 @@
+// The transformation of a paper-space viewport: model points to where the sheet shows them.
+#pragma once
+
+#include <Host/AcDb.h>
+#include <Host/AcGe.h>
+
+// The viewport's model-to-paper matrix: model points in the view's axes around the view target, turned
+// by the twist, the view centre moved onto the viewport's centre point and scaled by height / view
+// height, with the perspective projection in between while the viewport's perspective is on. The
+// viewport is opened for read and closed again; the matrix stays unchanged when the id opens no
+// viewport.
+void KvGetViewportMatrix(const AcDbObjectId& viewportId, AcGeMatrix3d& matrix);
