@@ -58,16 +58,6 @@ class DbEntityTest : public GateHostTest {
     GateHostTest::TearDown();
   }
 
-  // Appends the entity to the block (model space by default), closed; its id.
-  AcDbObjectId Append(AcDbEntity* entity, AcDbObjectId block = AcDbObjectId()) {
-    AcDbObject* object = nullptr;
-    EXPECT_EQ(acdbOpenObject(object, block.isNull() ? m_db->modelSpaceId() : block, AcDb::kForWrite), Acad::eOk);
-    AcDbObjectId id;
-    EXPECT_EQ(AcDbBlockTableRecord::cast(object)->appendAcDbEntity(id, entity), Acad::eOk);
-    entity->close();
-    object->close();
-    return id;
-  }
   // A line (0,0,0)-(10,0,0) on layer "Walls" in model space, bound to the test's entity.
   AcDbObjectId BindLine() {
     auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0));

@@ -142,7 +142,6 @@ class CarrierDrawTest : public DocumentTest {
     gRendererThrows = false;
     m_previousDraw = SetDrawEntityGeometryHook(&RecordDraw);
     m_previousOutline = SetDrawOutlineHook(&RecordOutline);
-    KvReleaseDrawerState();
     kvs::testing::registerSamples();
     ASSERT_EQ(gpKvObjManager->RegisterFactory(CLSID_CKvDbEntityFactory, &NewKvDbEntity, nullptr, -1, 0, 0), S_OK);
     IKvObject* made = nullptr;

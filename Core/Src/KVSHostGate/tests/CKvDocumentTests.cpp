@@ -14,12 +14,6 @@ using kvs::testing::gate::DocumentTest;
 
 class SpaceDocumentTest : public DocumentTest {
  protected:
-  // A new block record of the working database, closed.
-  AcDbObjectId AddBlock(const ACHAR* name, bool fromXref = false) {
-    auto* record = new AcDbBlockTableRecord;
-    record->kvsSetFromExternalReference(fromXref);
-    return AddRecord(&AcDbDatabase::getBlockTable, record, name);
-  }
   static std::u16string Name(IKvDocument* document) {
     KvsStringW name;
     EXPECT_EQ(document->getName(name), S_OK);

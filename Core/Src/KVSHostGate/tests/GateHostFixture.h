@@ -3,6 +3,7 @@
 #pragma once
 
 #include "IGate/GateFlags.h"
+#include "KVSEntity/KvDrawers.h"
 #include "KVSHostGate/CParamsManager.h"
 #include "KVSHostGate/ModuleObjects.h"
 
@@ -42,6 +43,7 @@ class GateHostTest : public ::testing::Test {
     gbUseTransactionForOpen = false;
     gbVerbose = false;
     ResetDrawingParameters();
+    KvReleaseDrawerState();  // the drawers' buffers and cached colours start afresh
   }
 
  protected:
@@ -76,6 +78,22 @@ class GateHostTest : public ::testing::Test {
     EXPECT_EQ(table->add(id, record), Acad::eOk);
     record->close();
     table->close();
+    return id;
+  }
+  // A new block record of the name (marked as from an external reference when fromXref); its id.
+  AcDbObjectId AddBlock(const ACHAR* name, bool fromXref = false) {
+    auto* record = new AcDbBlockTableRecord;
+    record->kvsSetFromExternalReference(fromXref);
+    return AddRecord(&AcDbDatabase::getBlockTable, record, name);
+  }
+  // Appends the entity to the block (model space by default); both closed. The entity's id.
+  AcDbObjectId Append(AcDbEntity* entity, AcDbObjectId block = AcDbObjectId()) {
+    AcDbObject* record = nullptr;
+    EXPECT_EQ(acdbOpenObject(record, block.isNull() ? m_db->modelSpaceId() : block, AcDb::kForWrite), Acad::eOk);
+    AcDbObjectId id;
+    EXPECT_EQ(AcDbBlockTableRecord::cast(record)->appendAcDbEntity(id, entity), Acad::eOk);
+    entity->close();
+    record->close();
     return id;
   }
   static void Erase(const AcDbObjectId& id) {

@@ -27,10 +27,6 @@ class KvCurveDrawersTest : public kvs::testing::gate::GateHostTest {
     GateHostTest::SetUp();
     kvs::testing::host::checkHeapBlocksAtEnd();
   }
-  void TearDown() override {
-    KvReleaseDrawerState();
-    GateHostTest::TearDown();
-  }
 
   AcGiCommonDraw* Draw() { return &m_gi.worldDraw(); }
   // The primitive names in call order.

@@ -80,10 +80,6 @@ class KvDbEntityTest : public GateHostTest {
     entity->close();
     return id;
   }
-  // A block table record of the name.
-  AcDbObjectId AddBlock(const ACHAR* name) {
-    return AddRecord(&AcDbDatabase::getBlockTable, new AcDbBlockTableRecord, name);
-  }
   // A TestCurve whose erase watches m_entity.
   AcDbObjectId AddWatched() {
     TestCurve::watched = m_entity.p;

@@ -61,22 +61,6 @@ class KvExplode : public ExplodeTest {
     ExplodeTest::TearDown();
   }
 
-  // A new block of the name; its id.
-  AcDbObjectId Block(const ACHAR* name, bool fromXref = false) {
-    auto* block = new AcDbBlockTableRecord;
-    block->kvsSetFromExternalReference(fromXref);
-    return AddRecord(&AcDbDatabase::getBlockTable, block, name);
-  }
-  // Appends the entity to the block (model space by default) and closes it; its id.
-  AcDbObjectId Append(AcDbEntity* entity, AcDbObjectId block = AcDbObjectId()) {
-    AcDbObject* record = nullptr;
-    EXPECT_EQ(acdbOpenObject(record, block.isNull() ? m_db->modelSpaceId() : block, AcDb::kForWrite), Acad::eOk);
-    AcDbObjectId id;
-    EXPECT_EQ(AcDbBlockTableRecord::cast(record)->appendAcDbEntity(id, entity), Acad::eOk);
-    entity->close();
-    record->close();
-    return id;
-  }
   // Opens the entity of the id for read, hands it to use and closes it.
   static void WithEntity(const AcDbObjectId& id, const std::function<void(AcDbEntity*)>& use) {
     AcDbEntity* entity = nullptr;
@@ -127,10 +111,10 @@ class KvExplode : public ExplodeTest {
 // Entities the switches refuse, the host does not explode, or that explode into nothing: E_FAIL with
 // nothing handed out. Polylines give their lines and arcs.
 TEST_F(KvExplode, SwitchesAndPlainEntities) {
-  const AcDbObjectId empty = Block(u"EMPTY");
-  const AcDbObjectId xref = Block(u"XREF", true);
+  const AcDbObjectId empty = AddBlock(u"EMPTY");
+  const AcDbObjectId xref = AddBlock(u"XREF", true);
   Append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)), xref);
-  const AcDbObjectId lines = Block(u"LINES");
+  const AcDbObjectId lines = AddBlock(u"LINES");
   Append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)), lines);
   struct Case {
     const char* name;
@@ -191,7 +175,7 @@ TEST_F(KvExplode, SwitchesAndPlainEntities) {
 
 // A reference that is in no drawing, without a working drawing, has no database: E_FAIL.
 TEST_F(KvExplode, ReferenceWithoutAnyDatabase) {
-  const AcDbObjectId lines = Block(u"LINES");
+  const AcDbObjectId lines = AddBlock(u"LINES");
   Append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)), lines);
   AcDbBlockReference reference(AcGePoint3d(0, 0, 0), lines);
   acdbHostApplicationServices()->setWorkingDatabase(nullptr);
@@ -208,7 +192,7 @@ TEST_F(KvExplode, ReferenceWithoutAnyDatabase) {
 // invisible parts give nothing; by-block and layer-0 properties come from the attribute, then the
 // reference.
 TEST_F(KvExplode, ReferenceWithAttributes) {
-  const AcDbObjectId block = Block(u"TAGGED");
+  const AcDbObjectId block = AddBlock(u"TAGGED");
   auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
   line->setColorIndex(0);  // by block, on layer "0"
   Append(line, block);
@@ -301,9 +285,9 @@ TEST_F(KvExplode, ReferenceWithAttributes) {
 // The whole way down: the parts of a nested reference and of a polyline replace them at the end of the
 // list, a wipeout stays whole, and nothing that explodes further is handed out.
 TEST_F(KvExplode, GeometryListFlattensInListOrder) {
-  const AcDbObjectId inner = Block(u"INNER");
+  const AcDbObjectId inner = AddBlock(u"INNER");
   Append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(0, 1, 0)), inner);
-  const AcDbObjectId outer = Block(u"OUTER");
+  const AcDbObjectId outer = AddBlock(u"OUTER");
   Append(Polyline(), outer);
   Append(new AcDbBlockReference(AcGePoint3d(5, 0, 0), inner), outer);
   Append(new AcDbWipeout, outer);

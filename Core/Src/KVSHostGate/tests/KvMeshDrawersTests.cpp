@@ -24,12 +24,7 @@ class KvMeshDrawersTest : public kvs::testing::gate::GateHostTest {
  protected:
   void SetUp() override {
     GateHostTest::SetUp();
-    KvReleaseDrawerState();
     kvs::testing::host::checkHeapBlocksAtEnd();
-  }
-  void TearDown() override {
-    KvReleaseDrawerState();
-    GateHostTest::TearDown();
   }
 
   AcGiCommonDraw* Draw() { return &m_gi.worldDraw(); }

@@ -118,26 +118,6 @@ class ModuleEntityListTest : public GateHostTest {
     GateHostTest::TearDown();
   }
 
-  AcDbObjectId AddBlock(const ACHAR* name) {
-    AcDbBlockTable* table = nullptr;
-    EXPECT_EQ(m_db->getBlockTable(table, AcDb::kForWrite), Acad::eOk);
-    auto* record = new AcDbBlockTableRecord;
-    record->setName(name);
-    AcDbObjectId id;
-    EXPECT_EQ(table->add(id, record), Acad::eOk);
-    record->close();
-    table->close();
-    return id;
-  }
-  AcDbObjectId Append(AcDbEntity* entity, const AcDbObjectId& block) {
-    AcDbObject* record = nullptr;
-    EXPECT_EQ(acdbOpenObject(record, block, AcDb::kForWrite), Acad::eOk);
-    AcDbObjectId id;
-    EXPECT_EQ(AcDbBlockTableRecord::cast(record)->appendAcDbEntity(id, entity), Acad::eOk);
-    entity->close();
-    record->close();
-    return id;
-  }
   static std::vector<AcDbObjectId> Ids(const AcDbObjectIdArray& ids) {
     std::vector<AcDbObjectId> list;
     for (int i = 0; i < ids.length(); ++i) list.push_back(ids[i]);

@@ -65,27 +65,6 @@ class ReplaceTest : public GateHostTest {
     GateHostTest::TearDown();
   }
 
-  AcDbObjectId AddBlock(const ACHAR* name) {
-    AcDbBlockTable* table = nullptr;
-    EXPECT_EQ(m_db->getBlockTable(table, AcDb::kForWrite), Acad::eOk);
-    auto* record = new AcDbBlockTableRecord;
-    record->setName(name);
-    AcDbObjectId id;
-    EXPECT_EQ(table->add(id, record), Acad::eOk);
-    record->close();
-    table->close();
-    return id;
-  }
-  AcDbObjectId Append(AcDbEntity* entity, AcDbObjectId block = AcDbObjectId()) {
-    AcDbObject* object = nullptr;
-    EXPECT_EQ(acdbOpenObject(object, block.isNull() ? m_db->modelSpaceId() : block, AcDb::kForWrite),
-              Acad::eOk);
-    AcDbObjectId id;
-    EXPECT_EQ(AcDbBlockTableRecord::cast(object)->appendAcDbEntity(id, entity), Acad::eOk);
-    entity->close();
-    object->close();
-    return id;
-  }
   AcDbObjectId Line(double y) { return Append(new AcDbLine(AcGePoint3d(0, y, 0), AcGePoint3d(9, y, 0))); }
 
   // The block's entities that are not erased, described in draw order (the block's order while it has

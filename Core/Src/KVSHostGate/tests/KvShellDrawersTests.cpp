@@ -24,12 +24,7 @@ class KvShellDrawersTest : public kvs::testing::gate::GateHostTest {
  protected:
   void SetUp() override {
     GateHostTest::SetUp();
-    KvReleaseDrawerState();
     kvs::testing::host::checkHeapBlocksAtEnd();
-  }
-  void TearDown() override {
-    KvReleaseDrawerState();
-    GateHostTest::TearDown();
   }
 
   // Draws the face list over n vertices on a line through the boundary-edge routine; answers its result.

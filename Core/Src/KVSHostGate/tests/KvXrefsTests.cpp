@@ -34,16 +34,6 @@ constexpr const char* kBoundName = "{7E570000-0000-4000-8000-000000004242}";
 
 std::string Utf8(const ACHAR* text) { return kvs::standin::ToUtf8(text ? text : u""); }
 
-AcDbObjectId Append(AcDbObjectId block, AcDbEntity* entity) {
-  AcDbObject* object = nullptr;
-  EXPECT_EQ(acdbOpenObject(object, block, AcDb::kForWrite), Acad::eOk);
-  AcDbObjectId id;
-  EXPECT_EQ(AcDbBlockTableRecord::cast(object)->appendAcDbEntity(id, entity), Acad::eOk);
-  entity->close();
-  object->close();
-  return id;
-}
-
 AcDbObjectId AddLayer(AcDbDatabase& db, const ACHAR* name) {
   AcDbLayerTable* table = nullptr;
   EXPECT_EQ(db.getLayerTable(table, AcDb::kForWrite), Acad::eOk);
@@ -72,10 +62,10 @@ class KvXrefsTest : public GateHostTest {
     const AcDbObjectId walls = AddLayer(part, u"Walls");
     const AcDbObjectId doors = AddLayer(part, u"Doors");
     const AcDbObjectId dependent = AddLayer(part, u"dep|L");
-    Append(part.modelSpaceId(), LineOn(walls, 0));
-    Append(part.modelSpaceId(), LineOn(doors, 1));
-    Append(part.modelSpaceId(), LineOn(AcDbObjectId(), 2));
-    Append(part.modelSpaceId(), LineOn(dependent, 3));
+    Append(LineOn(walls, 0), part.modelSpaceId());
+    Append(LineOn(doors, 1), part.modelSpaceId());
+    Append(LineOn(AcDbObjectId(), 2), part.modelSpaceId());
+    Append(LineOn(dependent, 3), part.modelSpaceId());
     m_path = (kvs::testing::scratch() / "part.dwg").u16string();
     ASSERT_EQ(part.saveAs(m_path.c_str()), Acad::eOk);
   }
@@ -86,7 +76,7 @@ class KvXrefsTest : public GateHostTest {
     return id;
   }
   AcDbObjectId Reference(const AcDbObjectId& block) {
-    return Append(m_db->modelSpaceId(), new AcDbBlockReference(AcGePoint3d(3, 3, 0), block));
+    return Append(new AcDbBlockReference(AcGePoint3d(3, 3, 0), block), m_db->modelSpaceId());
   }
   // Binds with the GUID sequence at 0x4242 and counts the databases deleted meanwhile.
   HRESULT Bind(const ACHAR* name, bool keepLayerNames, int& deleted) {
