@@ -175,12 +175,12 @@ HRESULT CKVSEntity2::worldDraw(AcGiWorldDraw* draw, AcDbEntity* entity, bool mar
     HRESULT x = E_NOTIMPL;
     if ((sink->entityFlags() & KVS_ENTITY_EXTRA_GEOMETRY) && isNew) x = TakeExtraGeometry(sink, extra, extraObject);
 
-    const std::int32_t style = sink->styleNumber();
+    const KVS_STANDARD style = sink->styleNumber();
     const KvsArray<KvElementOverride>& table = elementTable();
     const double transformScale = ScaleOf(transform);
     const double scale = ObjectScale(m_pDbObject.p) / (transformScale > 0.0 ? transformScale : 1.0);
     auto drawList = [&](const kvsGeomEntArray& list, DWORD listFlags) {
-      drawEntityGeometry(draw, list, listFlags, style, table, &m_pHatchCache, entity, database, nullptr, scale);
+      KvDrawCarrierGeometry(draw, list, listFlags, style, &table, &m_pHatchCache, entity, database, nullptr, scale);
     };
     // The sink's own list unless the extra geometry replaces it; the extra list when the sink takes it.
     auto drawOwnAndExtra = [&] {
@@ -239,8 +239,8 @@ HRESULT CKVSEntity2::viewportDraw(AcGiViewportDraw* draw, AcDbEntity* entity) {
     DWORD flags = KVS_DRAW_GS_MARKERS;
     if (HasGeometryInterface(sink)) flags |= KVS_DRAW_GEOMETRY;
     if (m_pDbObject->m_lStatus & KVS_DB_SECOND_LIST) flags |= KVS_DRAW_SECOND_STATUS;
-    drawEntityGeometry(draw, record.geometry, flags, sink->styleNumber(), elementTable(),
-                       &m_pHatchCache, entity, database, nullptr, ObjectScale(m_pDbObject.p));
+    KvDrawCarrierGeometry(draw, record.geometry, flags, sink->styleNumber(), &elementTable(), &m_pHatchCache, entity,
+                          database, nullptr, ObjectScale(m_pDbObject.p));
     return S_OK;
   } catch (...) {
     ReportError(E_FAIL, u"CKVSEntity2::viewportDraw: the platform object failed while drawing", __FILE__, __LINE__);

@@ -9,6 +9,7 @@
 #include "kvsBaseObject/ModuleClasses.h"
 
 #include <IKvEntities.h>
+#include <IKvGeometry.h>
 #include <KvsHostBridge.h>
 
 #include <Host/AcDbSubent.h>
@@ -25,8 +26,8 @@ bool BelowMarkers(Adesk::GsMarker marker) { return static_cast<std::uint64_t>(ma
 
 // The item (or polyline segment) numbered marker in the sink's list, with the item's style words and
 // properties; false when nothing has that number, or a mesh has it.
-bool EdgePiece(const kvsGeomEntArray& list, const KvsArray<KvElementOverride>& overrides, Adesk::GsMarker marker,
-               KvsEntityGeometry& piece) {
+bool EdgePiece(const kvsGeomEntArray& list, const KvsArray<KvElementOverride>& overrides, bool entityStyle,
+               Adesk::GsMarker marker, KvsEntityGeometry& piece) {
   bool found = false;
   KvWalkEdges(list, overrides, KvDrawAllElements(), [&](const KvEdgeItem& edge) {
     if (!edge.markerCount) return true;
@@ -46,8 +47,14 @@ bool EdgePiece(const kvsGeomEntArray& list, const KvsArray<KvElementOverride>& o
       found = true;
     }
     return false;
-  });
+  }, entityStyle);
   return found;
+}
+
+// Whether the world drawing draws the sink's list in entity-style mode: the sink answers IKvGeometry.
+bool DrawnInEntityStyle(IKvEntity* sink) {
+  MComQIPtr<IKvGeometry, &IID_IKvGeometry> found;
+  return SUCCEEDED(KvsQueryInterface(static_cast<IKvObject*>(sink), IID_IKvGeometry, found)) && found.p;
 }
 
 }  // namespace
@@ -84,7 +91,8 @@ AcDbEntity* CKVSEntity2::subentPtr(const AcDbFullSubentPath& path) const {
   if (path.subentId().type() != AcDb::kEdgeSubentType || BelowMarkers(path.subentId().index())) return nullptr;
   IKvEntity* sink = m_pDbObject->m_pSink.p;
   KvsEntityGeometry piece;
-  if (!EdgePiece(sink->covering(), elementTable(), path.subentId().index(), piece)) return nullptr;
+  if (!EdgePiece(sink->covering(), elementTable(), DrawnInEntityStyle(sink), path.subentId().index(), piece))
+    return nullptr;
   KvGeMatrix3d transform;
   if (SUCCEEDED(sink->getMatrix(transform))) piece.transformBy(transform);
   AcDbObjectId id;

@@ -3,7 +3,8 @@
 
 #include "EventsCaller/CEventsCaller.h"
 #include "KVSEntity/CKVSEntity2.h"
-#include "KVSHostGate/HiddenElements.h"
+#include "KVSEntity/KvGeometryRenderer.h"
+#include "KVSHostGate/CParamsManager.h"
 #include "kvsBaseObject/kvsDbObject.h"
 #include "Pseudo/PseudoPrimitives.h"
 
@@ -15,7 +16,7 @@
 
 namespace {
 
-DrawEntityGeometryHook gDrawHook = &DrawEntityGeometryDefault;
+DrawEntityGeometryHook gDrawHook = &drawEntityGeometry;
 DrawOutlineHook gOutlineHook = &DrawOutlineDefault;
 IsHatchCommandActiveHook gHatchCommandHook = &KvIsHatchCommandActiveDefault;
 IsTransparentForHatchHook gTransparentHook = &KvIsEntityTransparentForHatchDefault;
@@ -32,16 +33,19 @@ Hook Replace(Hook& slot, Hook hook, Hook fallback) {
 
 }  // namespace
 
-HRESULT drawEntityGeometry(AcGiCommonDraw* draw, const kvsGeomEntArray& list, DWORD flags, std::int32_t styleCode,
-                           const KvsArray<KvElementOverride>& overrides, KvHatchCache** hatchCache,
-                           AcDbEntity* entity, AcDbDatabase* database, const KvsEntityGeometry* extra, double scale) {
-  return gDrawHook(draw, list, flags, styleCode, overrides, hatchCache, entity, database, extra, scale);
+void KvDrawCarrierGeometry(AcGiCommonDraw* draw, const kvsGeomEntArray& list, DWORD flags, KVS_STANDARD standard,
+                           const KvsArray<KvElementOverride>* overrides, KvHatchCache** hatchCache,
+                           AcDbEntity* entity, AcDbDatabase* database, const KvsEntityGeometry* parent, double scale) {
+  gDrawHook(draw, list, flags, standard, overrides, hatchCache, entity, database, parent, scale);
 }
 DrawEntityGeometryHook SetDrawEntityGeometryHook(DrawEntityGeometryHook hook) {
-  return Replace(gDrawHook, hook, &DrawEntityGeometryDefault);
+  return Replace(gDrawHook, hook, &drawEntityGeometry);
 }
 
 void DrawOutline(const KvsEntityGeometry& outline, AcGiCommonDraw* draw) { gOutlineHook(outline, draw); }
+void DrawOutlineDefault(const KvsEntityGeometry& outline, AcGiCommonDraw* draw) {
+  if (draw && outline.geometryType() == KvsEntityGeometry::kPolyline) KvDrawFilledContour(outline.polyline(), draw);
+}
 DrawOutlineHook SetDrawOutlineHook(DrawOutlineHook hook) { return Replace(gOutlineHook, hook, &DrawOutlineDefault); }
 
 bool KvIsHatchCommandActive() { return gHatchCommandHook(); }
@@ -85,48 +89,17 @@ IsTransparentForHatchHook SetIsTransparentForHatchHook(IsTransparentForHatchHook
 }
 
 AcCmEntityColor KvMaskBackgroundColor(bool paperSpace) { return gBackgroundHook(paperSpace); }
-namespace {
-
-// The host's display colours as last read, and the refresh stamp they were read at.
-struct BackgroundColours {
-  bool read = false;
-  LONG stamp = 0;
-  AcColorSettings colours;
-};
-
-BackgroundColours& Backgrounds() {
-  static BackgroundColours backgrounds;
-  return backgrounds;
-}
-
-AcCmEntityColor FromColorRef(DWORD bgr) {
-  return AcCmEntityColor(static_cast<Adesk::UInt8>(bgr & 0xFF), static_cast<Adesk::UInt8>((bgr >> 8) & 0xFF),
-                         static_cast<Adesk::UInt8>((bgr >> 16) & 0xFF));
-}
-
-}  // namespace
-
 AcCmEntityColor KvMaskBackgroundColorDefault(bool paperSpace) {
-  BackgroundColours& backgrounds = Backgrounds();
-  const LONG stamp = gpKvObjManager ? gpKvObjManager->GetRefreshStamp() : 0;
-  if (!backgrounds.read || backgrounds.stamp != stamp) {
-    AcColorSettings colours;
-    if (acedGetCurrentColors(&colours)) {
-      backgrounds.colours = colours;
-      backgrounds.read = true;
-      backgrounds.stamp = stamp;
-    }
-  }
-  return FromColorRef(paperSpace ? backgrounds.colours.dwGfxLayoutBkColor : backgrounds.colours.dwGfxModelBkColor);
+  AcCmEntityColor colour;
+  KvGetBackgroundColor(colour, paperSpace);
+  return colour;
 }
-
-void ForgetMaskBackgroundColors() { Backgrounds() = BackgroundColours(); }
 MaskBackgroundColorHook SetMaskBackgroundColorHook(MaskBackgroundColorHook hook) {
   return Replace(gBackgroundHook, hook, &KvMaskBackgroundColorDefault);
 }
 
 bool KvDrawAllElements() { return gDrawAllHook(); }
-bool KvDrawAllElementsDefault() { return GetHiddenElementsSettings().drawAll; }
+bool KvDrawAllElementsDefault() { return gbShowHiddenElements; }
 DrawAllElementsHook SetDrawAllElementsHook(DrawAllElementsHook hook) {
   return Replace(gDrawAllHook, hook, &KvDrawAllElementsDefault);
 }

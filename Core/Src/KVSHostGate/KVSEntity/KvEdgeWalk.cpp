@@ -7,7 +7,7 @@
 
 namespace {
 
-// A polyline counts as wide when its constant width is not 0 within this tolerance.
+// A polyline counts as wide when its constant width is at least this (the polyline drawer's rule).
 constexpr double kWidthTolerance = 1e-4;
 
 // True when the element table hides the item: the last record of its key (property 256) has visible 0.
@@ -18,13 +18,17 @@ bool IsHidden(const KvsEntityGeometry& item, const KvsArray<KvElementOverride>& 
   return at >= 0 && overrides[at].visible == 0;
 }
 
-bool IsWide(const kvsPline3d& polyline) { return std::fabs(polyline.constantWidth()) > kWidthTolerance; }
+// True when the item's opacity (property 259) is a stored 0: the renderer draws nothing of it.
+bool IsTransparent(const KvsEntityGeometry& item) {
+  std::int32_t opacity = 100;
+  return item.getIProperty(kGEP_Opacity, opacity) && opacity == 0;
+}
 
-// Cleans a wide polyline for numbering: repeated consecutive vertices go (the vertex kept takes over
-// the segment that followed the one removed), and a closed polyline whose last vertex repeats its first
-// loses that vertex and is closed logically. False when it gets no numbers: elliptical or spline
-// segments, or fewer than 2 vertices left.
-bool CleanWide(kvsPline3d& polyline) {
+bool IsWide(const kvsPline3d& polyline) { return std::fabs(polyline.constantWidth()) >= kWidthTolerance; }
+
+}  // namespace
+
+bool KvCleanWidePolyline(kvsPline3d& polyline) {
   if (polyline.hasEllipses() || polyline.hasSplines()) return false;
   for (int i = polyline.numVerts() - 1; i > 0; --i) {
     if (!polyline.vertexAt(i).isEqualTo(polyline.vertexAt(i - 1))) continue;
@@ -34,22 +38,15 @@ bool CleanWide(kvsPline3d& polyline) {
     polyline.setWidthsAt(i - 1, startWidth, endWidth);
     polyline.removeVertexAt(i);
   }
-  const int last = polyline.numVerts() - 1;
-  if (last > 0 && polyline.isClosed() && polyline.vertexAt(last).isEqualTo(polyline.vertexAt(0))) {
-    polyline.removeVertexAt(last);
-    polyline.setClosed(true);
-  }
   return polyline.numVerts() >= 2;
 }
 
-}  // namespace
-
 void KvWalkEdges(const kvsGeomEntArray& list, const KvsArray<KvElementOverride>& overrides, bool drawAll,
-                 const std::function<bool(const KvEdgeItem&)>& visit) {
+                 const std::function<bool(const KvEdgeItem&)>& visit, bool entityStyle) {
   DWORD counter = KVS_FIRST_GS_MARKER - 1;
   for (int i = 0; i < list.GetSize(); ++i) {
     const KvsEntityGeometry& item = list[i];
-    if (!drawAll && IsHidden(item, overrides)) continue;
+    if (!entityStyle && (IsTransparent(item) || (!drawAll && IsHidden(item, overrides)))) continue;
     KvEdgeItem edge;
     edge.index = i;
     edge.item = &item;
@@ -69,7 +66,7 @@ void KvWalkEdges(const kvsGeomEntArray& list, const KvsArray<KvElementOverride>&
         const kvsPline3d* numbered = &item.polyline();
         if (IsWide(*numbered)) {
           cleaned = *numbered;
-          numbered = CleanWide(cleaned) ? &cleaned : nullptr;
+          numbered = KvCleanWidePolyline(cleaned) ? &cleaned : nullptr;
         }
         const int segments = numbered ? numbered->numSegments() : 0;
         if (segments > 0) {

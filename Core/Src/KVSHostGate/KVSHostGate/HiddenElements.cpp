@@ -1,12 +1,11 @@
-// The module's copies of the hidden-parts parameters.
+// The hidden-parts settings over the module's drawing parameters.
 #include "KVSHostGate/HiddenElements.h"
 
-namespace {
+#include "KVSHostGate/CParamsManager.h"
 
-KvsHiddenElementsSettings gHiddenElements;
+KvsHiddenElementsSettings GetHiddenElementsSettings() { return {gbShowHiddenElements, gnHiddenElementsColour}; }
 
-}  // namespace
-
-KvsHiddenElementsSettings GetHiddenElementsSettings() { return gHiddenElements; }
-
-void SetHiddenElementsSettings(const KvsHiddenElementsSettings& settings) { gHiddenElements = settings; }
+void SetHiddenElementsSettings(const KvsHiddenElementsSettings& settings) {
+  gbShowHiddenElements = settings.show;
+  gnHiddenElementsColour = settings.colour;
+}

@@ -1,16 +1,12 @@
-// The module's copies of the platform parameters on hidden parts: whether parts marked hidden are
-// drawn, the colour they are drawn in, and whether every element is drawn. The parameters manager
-// keeps them up to date.
+// The hidden-parts settings as one value: whether parts marked hidden are drawn and the colour they are
+// drawn in. Both are the module's drawing parameters (CParamsManager.h), so each setting exists once.
 #pragma once
 
 #include <Windows/Types.h>
 
 struct KvsHiddenElementsSettings {
-  bool show = false;             // parts marked hidden are drawn
-  DWORD colour = 0x00FFFFFFu;    // the colour word they are drawn in
-  // Every element of a platform object counts for drawing and markers whatever its element-table record
-  // says (the parameters manager's draw-all flag).
-  bool drawAll = false;
+  bool show = false;           // parts marked hidden are drawn (gbShowHiddenElements)
+  DWORD colour = 0x00FFFFFFu;  // the colour word they are drawn in (gnHiddenElementsColour)
 };
 
 // The current values (read at every use, so a change applies at once).

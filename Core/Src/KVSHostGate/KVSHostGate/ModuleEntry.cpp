@@ -2,6 +2,7 @@
 #include "KVSHostGate/ModuleEntry.h"
 
 #include "IGate/GateBuild.h"
+#include "KVSEntity/KvDrawers.h"
 #include "KVSHostGate/EntryPoint.h"
 #include "KVSHostGate/ModuleState.h"
 #include "Resources/GateStrings.h"
@@ -57,6 +58,7 @@ void GateProcessDetach() {
   if (!state.attached) return;
   if (ExtensionModule().Attached()) ExtensionModule().Detach();
   kvs::gate::UnregisterGateResources(state.instance);
+  KvReleaseDrawerState();
   state = ModuleState();
   OutputDebugStringW(u"KVSHOSTGATE.DLL process detach\n");
 }

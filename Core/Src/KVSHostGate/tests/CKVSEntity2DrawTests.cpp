@@ -2,6 +2,7 @@
 // drawing, mask outlines, viewport drawing and the guards that undo everything a draw changed.
 #include "Documents/CKvDocumentManager.h"
 #include "DocumentTestFixture.h"
+#include "DrawersBuilt.h"
 #include "EventsCaller/CEventsCaller.h"
 #include "GateObjects/EntityFactoryRows.h"
 #include "IGate/GateFlags.h"
@@ -84,14 +85,14 @@ std::string ListName(const kvsGeomEntArray& list) {
   return "other";
 }
 
-HRESULT RecordDraw(AcGiCommonDraw* draw, const kvsGeomEntArray& list, DWORD flags, std::int32_t style,
-                   const KvsArray<KvElementOverride>& table, KvHatchCache** cache, AcDbEntity* entity,
-                   AcDbDatabase* database, const KvsEntityGeometry* /*extra*/, double scale) {
+void RecordDraw(AcGiCommonDraw* draw, const kvsGeomEntArray& list, DWORD flags, KVS_STANDARD style,
+                const KvsArray<KvElementOverride>* table, KvHatchCache** cache, AcDbEntity* entity,
+                AcDbDatabase* database, const KvsEntityGeometry* /*parent*/, double scale) {
   if (gRendererThrows) throw std::runtime_error("renderer failed");
-  DrawCall call{ListName(list), flags, style, static_cast<int>(table.GetSize()), cache, entity, database, scale, {}};
+  DrawCall call{ListName(list), flags, style, table ? static_cast<int>(table->GetSize()) : -1, cache, entity,
+                database, scale, {}};
   draw->rawGeometry()->getModelToWorldTransform(call.model);
   gDrawCalls.push_back(call);
-  return S_OK;
 }
 
 void RecordOutline(const KvsEntityGeometry& outline, AcGiCommonDraw* draw) {
@@ -141,7 +142,7 @@ class CarrierDrawTest : public DocumentTest {
     gRendererThrows = false;
     m_previousDraw = SetDrawEntityGeometryHook(&RecordDraw);
     m_previousOutline = SetDrawOutlineHook(&RecordOutline);
-    ForgetMaskBackgroundColors();
+    KvReleaseDrawerState();
     kvs::testing::registerSamples();
     ASSERT_EQ(gpKvObjManager->RegisterFactory(CLSID_CKvDbEntityFactory, &NewKvDbEntity, nullptr, -1, 0, 0), S_OK);
     IKvObject* made = nullptr;
@@ -405,6 +406,7 @@ TEST_F(CarrierDrawTest, ArgumentsAndTransform) {
 // plots and proxies, else the space's background; the colours are read again only after the object
 // manager's refresh stamp moved.
 TEST_F(CarrierDrawTest, MaskOutlines) {
+  if (!kvs::testing::gate::ShellDrawersBuilt()) GTEST_SKIP() << "needs the background colour of the shell drawers";
   m_shape->m_coveringItems.Add(Outline(0));
   m_shape->m_coveringItems.Add(Outline(1));
   m_shape->m_coveringItems.Add(Outline(5));
@@ -462,6 +464,7 @@ TEST_F(CarrierDrawTest, MaskOutlines) {
 // scale (1.0 without a viewport object); the record's list is drawn under its transform unless the
 // sink answers non-zero; outlines without the colour filter, none for proxies.
 TEST_F(CarrierDrawTest, ViewportDrawing) {
+  if (!kvs::testing::gate::ShellDrawersBuilt()) GTEST_SKIP() << "needs the background colour of the shell drawers";
   m_shape->entityFlags() |= KVS_ENTITY_PER_VIEWPORT;
   m_shape->m_coveringItems.Add(Outline(0));
   m_shape->m_coveringItems.Add(Outline(5));
@@ -548,12 +551,12 @@ TEST_F(CarrierDrawTest, GuardsUndoEverything) {
   // A draw nested in another: the inner one's end puts the flag back to 1 as it stands.
   static TestCarrier* inner = nullptr;
   inner = NewCarrier();
-  SetDrawEntityGeometryHook([](AcGiCommonDraw* draw, const kvsGeomEntArray& list, DWORD flags, std::int32_t style,
-                               const KvsArray<KvElementOverride>& table, KvHatchCache** cache, AcDbEntity* entity,
-                               AcDbDatabase* database, const KvsEntityGeometry* extra, double scale) {
+  SetDrawEntityGeometryHook([](AcGiCommonDraw* draw, const kvsGeomEntArray& list, DWORD flags, KVS_STANDARD style,
+                               const KvsArray<KvElementOverride>* table, KvHatchCache** cache, AcDbEntity* entity,
+                               AcDbDatabase* database, const KvsEntityGeometry* parent, double scale) {
     EXPECT_EQ(gCanRefreshDisplay, 0);
     if (entity != inner) draw->rawGeometry()->draw(inner);
-    return RecordDraw(draw, list, flags, style, table, cache, entity, database, extra, scale);
+    RecordDraw(draw, list, flags, style, table, cache, entity, database, parent, scale);
   });
   ASSERT_EQ(kvs::testing::host::regen(id, recorder), Acad::eOk);
   EXPECT_EQ(gDrawCalls.size(), 2u);

@@ -1,9 +1,9 @@
-// The carrier's edges: the numbering the contract renderer draws and the sub-entity protocol finds
+// The carrier's edges: the numbering the renderer draws and the sub-entity protocol finds
 // again, explode, intersections and the search for the mix-in of a host object.
 #include "EntCvt/CEntCvt.h"
 #include "KVSEntity/CKVSEntity2.h"
 #include "KVSEntity/EntityGeometryHooks.h"
-#include "KVSEntity/KvContractRenderer.h"
+#include "KVSEntity/KvGeometryRenderer.h"
 #include "KVSEntity/KvEdgeWalk.h"
 #include "kvsBaseObject/kvsDbObject.h"
 #include "Pseudo/PseudoPrimitives.h"
@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawersBuilt.h"
 #include "GateHostFixture.h"
 #include "KvDbEntityFixture.h"
 
@@ -101,7 +102,7 @@ class TestCarrier : public kvsDbObject {
     KvGeMatrix3d transform;
     sink->getMatrix(transform);
     draw->geometry().pushModelTransform(kv2ac(transform));
-    drawEntityGeometry(draw, sink->covering(), KVS_DRAW_GS_MARKERS, sink->styleNumber(), elementTable(),
+    drawEntityGeometry(draw, sink->covering(), KVS_DRAW_GS_MARKERS, sink->styleNumber(), &elementTable(),
                        &m_pHatchCache, this, database(), nullptr, 1.0);
     draw->geometry().popModelTransform();
     return true;
@@ -139,10 +140,8 @@ class CarrierEdgesTest : public kvs::testing::gate::GateHostTest {
     GateHostTest::SetUp();
     kvs::testing::host::checkHeapBlocksAtEnd();
     kvsDbObject::rxInit();
-    SetContractRendererLog(&m_calls);
   }
   void TearDown() override {
-    SetContractRendererLog(nullptr);
     SetDrawAllElementsHook(nullptr);
     SetIsHatchCommandActiveHook(nullptr);
     SetIsTransparentForHatchHook(nullptr);
@@ -170,7 +169,7 @@ class CarrierEdgesTest : public kvs::testing::gate::GateHostTest {
     carrier->close();
     return id;
   }
-  // The markers the contract renderer gave the carrier's primitives in a regeneration (0s left out).
+  // The markers the renderer gave the carrier's primitives in a regeneration (0s left out).
   static std::vector<Adesk::GsMarker> DrawnMarkers(const AcDbObjectId& id) {
     GiRecorder& recorder = kvs::testing::host::giRecorder();
     recorder.clear();
@@ -190,13 +189,13 @@ class CarrierEdgesTest : public kvs::testing::gate::GateHostTest {
     return Describe(piece.get());
   }
 
-  std::vector<KvContractRendererCall> m_calls;
   std::vector<MObjPtr<CKvDbEntity>> m_objects;
 };
 
 // Every marker drawn names its item, or its polyline segment, moved by the sink's transform; items
 // without a kind of edge (a point) are drawn unmarked, and the walk's numbers run on past them.
 TEST_F(CarrierEdgesTest, EveryDrawnMarkerGivesBackItsItem) {
+  if (!kvs::testing::gate::CurveDrawersBuilt()) GTEST_SKIP() << "needs the curve and polyline drawers";
   const AcDbObjectId id = AddCarrier({KvsEntityGeometry(KvGePoint3d(1, 1, 0)), Line(0, 0, 10, 0),
                                       Arc(0, 0, 5, 0, 1.5707963267948966), Polyline({{0, 0}, {10, 0}, {10, 10}}),
                                       KvsEntityGeometry(KvGeLine3d(KvGePoint3d(0, 0, 0), KvGeVector3d(1, 1, 0))),
@@ -216,15 +215,13 @@ TEST_F(CarrierEdgesTest, EveryDrawnMarkerGivesBackItsItem) {
       << "the point is a one-point polyline";
   EXPECT_EQ(Picked(id, kFirst + 6), "null") << "past the last edge";
   EXPECT_EQ(Picked(id, kFirst - 1), "null") << "below the first marker";
-  ASSERT_EQ(m_calls.size(), 1u);
-  EXPECT_EQ(m_calls[0].flags, KVS_DRAW_GS_MARKERS);
-  EXPECT_TRUE(m_calls[0].skippedKinds.empty());
 }
 
-// Wide polylines are numbered as cleaned: without repeated vertices, and a closing vertex that repeats
-// the first becomes the closed flag; one with an elliptical segment, or fewer than two vertices left,
-// has no numbers and is still drawn. A thin polyline is numbered as it stands.
+// Wide polylines are numbered as cleaned: without repeated vertices (a closing segment of no length keeps
+// its number and draws nothing to pick); one with an elliptical segment, or fewer than two vertices left,
+// has no numbers and draws nothing. A thin polyline is numbered as it stands.
 TEST_F(CarrierEdgesTest, WidePolylinesAreNumberedAsCleaned) {
+  if (!kvs::testing::gate::CurveDrawersBuilt()) GTEST_SKIP() << "needs the curve and polyline drawers";
   kvsPline3d elliptical;
   elliptical.addVertex(KvGePoint3d(0, 0, 0));
   elliptical.appendSegment(KvGeEllipArc3d(KvGePoint3d(5, 0, 0), KvGeVector3d(1, 0, 0), KvGeVector3d(0, 1, 0), 5, 2,
@@ -254,8 +251,10 @@ TEST_F(CarrierEdgesTest, WidePolylinesAreNumberedAsCleaned) {
     ASSERT_EQ(markers.size(), c.edges.size() + 1) << "the line after the polyline is numbered too";
     for (std::size_t i = 0; i < c.edges.size(); ++i) EXPECT_EQ(Picked(id, markers[i]), c.edges[i]);
     EXPECT_EQ(Picked(id, markers.back()), "line 0,5,0 1,5,0");
-    EXPECT_GE(kvs::testing::host::giRecorder().primitives().size(), markers.size() + (c.edges.empty() ? 1 : 0))
-        << "a polyline without numbers is still drawn";
+    if (c.edges.empty())
+      EXPECT_EQ(kvs::testing::host::giRecorder().primitives().size(), 1u) << "a polyline without numbers draws nothing";
+    else
+      EXPECT_GE(kvs::testing::host::giRecorder().primitives().size(), markers.size());
   }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "IGate/GateFlags.h"
+#include "KVSHostGate/CParamsManager.h"
 #include "KVSHostGate/ModuleObjects.h"
 
 #include <KVSTypes.h>
@@ -40,6 +41,7 @@ class GateHostTest : public ::testing::Test {
     gCanRefreshDisplay = 1;
     gbUseTransactionForOpen = false;
     gbVerbose = false;
+    ResetDrawingParameters();
   }
 
  protected:
