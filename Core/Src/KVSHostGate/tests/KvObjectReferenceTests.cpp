@@ -365,4 +365,54 @@ TEST_F(ObjectReferenceTest, ObjectsReferringToEachOtherAreDrawnOnceEach) {
   }
 }
 
+// Through the renderer: carriers whose platform objects' lists hold reference items. The referenced
+// carrier's line shows under the reference's placement (its own placement undone), and two
+// carriers referring to each other draw each line once.
+TEST_F(ObjectReferenceTest, RendererDrawsReferenceItemsOfPlatformEntities) {
+  const AcGeMatrix3d placement = Translation(10.0, 20.0);
+  const auto addPlatformCarrier = [&](double length, CKvDbEntity** platform) {
+    CKvDbEntity* object = NewPlatformEntity();
+    kvs::testing::TestShape* shape = kvs::testing::testShapeOf(static_cast<IKvDbObject*>(object));
+    shape->placement = Platform(Translation(3.0, 4.0));
+    shape->covering().Add(KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(0, 0, 0), KvGePoint3d(length, 0, 0))));
+    auto* carrier = new kvsDbObject;
+    carrier->setDbObject(object);
+    const AcDbObjectId id = Append(carrier);
+    object->m_ID = WorkId(id);
+    *platform = object;
+    return id;
+  };
+  const auto refer = [&](CKvDbEntity* from, const AcDbObjectId& to) {
+    kvsObjGeomRef reference;
+    reference.id = WorkId(to);
+    reference.transform = Platform(placement);
+    kvs::testing::testShapeOf(static_cast<IKvDbObject*>(from))->covering().Add(KvsEntityGeometry(reference));
+  };
+  CKvDbEntity* first = nullptr;
+  CKvDbEntity* second = nullptr;
+  const AcDbObjectId a = addPlatformCarrier(1.0, &first);
+  const AcDbObjectId b = addPlatformCarrier(2.0, &second);
+  refer(first, b);
+
+  GiRecorder& recorder = giRecorder();
+  ASSERT_EQ(kvs::testing::host::regen(a, recorder), Acad::eOk);
+  std::vector<const GiRecord*> lines = recorder.primitives("polyline");
+  ASSERT_EQ(lines.size(), 2u);
+  // The reference lies in the first carrier's own coordinates, under its placement.
+  EXPECT_TRUE(lines[1]->model.isEqualTo(Translation(3.0, 4.0) * placement)) << "the second carrier's line";
+  EXPECT_TRUE(lines[1]->points.back().isEqualTo(AcGePoint3d(2, 0, 0)));
+  EXPECT_TRUE(recorder.transformsBalanced());
+
+  refer(second, a);
+  const std::size_t before = MonitorLines().size();
+  recorder.clear();
+  ASSERT_EQ(kvs::testing::host::regen(a, recorder), Acad::eOk);
+  lines = recorder.primitives("polyline");
+  ASSERT_EQ(lines.size(), 2u) << "each carrier's line once";
+  EXPECT_TRUE(lines[0]->points.back().isEqualTo(AcGePoint3d(1, 0, 0)));
+  EXPECT_TRUE(lines[1]->points.back().isEqualTo(AcGePoint3d(2, 0, 0)));
+  EXPECT_TRUE(LoggedSince(before, "already being drawn through a reference"));
+  EXPECT_TRUE(recorder.transformsBalanced());
+}
+
 }  // namespace
