@@ -6,7 +6,8 @@
 // (a linetype code among three, so the line style records come from the cache), the others inherit the
 // parent item's; half the items carry an element key into an override table of one record per ten
 // items; opacities alternate between 100 and 50, so the transparency is set at every item; markers are
-// on. Only the draw is timed: the recorder's log is cleared between iterations outside the clock.
+// on. Only the draw is timed. The recorder builds every record as usual but keeps none (a log of a
+// million items would take gigabytes), so both loops pay the same recording cost and nothing grows.
 #include "BenchRatio.h"
 #include "KVSEntity/KvGeometryRenderer.h"
 #include "KVSHostGate/ModuleObjects.h"
@@ -21,7 +22,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -135,48 +135,15 @@ void DrawPlain(AcGiCommonDraw& draw, const kvsGeomEntArray& list) {
   }
 }
 
-// The memory the system can still give (MemAvailable), in bytes; 0 when it cannot be read.
-std::uint64_t AvailableMemory() {
-  std::ifstream info("/proc/meminfo");
-  std::string key;
-  std::uint64_t kilobytes = 0;
-  std::string unit;
-  while (info >> key >> kilobytes >> unit)
-    if (key == "MemAvailable:") return kilobytes * 1024;
-  return 0;
-}
-
-// The recorder keeps every record of a draw (about 1 KB each, several per item for the renderer's
-// traits), so a large list needs gigabytes. False, with the benchmark skipped, when the machine
-// cannot give that much with a margin: a shared machine is not to be pushed into swapping or its
-// out-of-memory killer.
-bool MemoryFor(benchmark::State& state, std::uint64_t bytesPerItem) {
-  const std::uint64_t needed = static_cast<std::uint64_t>(state.range(0)) * bytesPerItem;
-  const std::uint64_t margin = std::uint64_t(2) << 30;
-  const std::uint64_t available = AvailableMemory();
-  if (available >= needed + margin) return true;
-  const std::string text = "needs about " + std::to_string(needed >> 20) + " MB for the recorder, " +
-                           std::to_string(available >> 20) + " MB available";
-  state.SkipWithError(text.c_str());
-  return false;
-}
-
-// What each item costs the recorder at most, measured at 1e5 items (resident size over items, with
-// room to spare).
-constexpr std::uint64_t kPlainBytesPerItem = 6 * 1024;
-constexpr std::uint64_t kRendererBytesPerItem = 24 * 1024;
-
 // Runs draw over the list of the state's size, timing only the draw; seconds per iteration. One draw
-// before the loop grows the recorder's storage, so that the loop measures drawing, not first growth.
+// before the loop warms the caches and the heap, so that the loop measures drawing, not first use.
 template <class Draw>
 double TimeDraws(benchmark::State& state, kvs::testing::host::GiRecorder& recorder, Draw draw) {
   const kvs::bench::WarmHeap warm;
   draw();
   double total = 0.0;
   for (auto _ : state) {
-    state.PauseTiming();
-    recorder.clear();
-    state.ResumeTiming();
+    recorder.clear();  // what a draw leaves (deviation questions) goes before the clock starts
     const auto start = std::chrono::steady_clock::now();
     draw();
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -191,11 +158,11 @@ void ReportPerItem(benchmark::State& state, double perIteration) {
 }
 
 void PlainLoop(benchmark::State& state) {
-  if (!MemoryFor(state, kPlainBytesPerItem)) return;
   AcDbDatabase* db = Drawing();
   const Workload& work = WorkloadOf(state.range(0));
   kvs::testing::host::GiRecorder recorder;
   recorder.setDatabase(db);
+  recorder.setKeepRecords(false);
   AcGiWorldDraw& draw = recorder.worldDraw();
   const double perIteration = TimeDraws(state, recorder, [&] { DrawPlain(draw, work.list); });
   kvs::bench::ReportAnchorTime(state, perIteration, "PlainLoop");
@@ -203,11 +170,11 @@ void PlainLoop(benchmark::State& state) {
 }
 
 void Renderer(benchmark::State& state) {
-  if (!MemoryFor(state, kRendererBytesPerItem)) return;
   AcDbDatabase* db = Drawing();
   const Workload& work = WorkloadOf(state.range(0));
   kvs::testing::host::GiRecorder recorder;
   recorder.setDatabase(db);
+  recorder.setKeepRecords(false);
   AcGiWorldDraw& draw = recorder.worldDraw();
   const double perIteration = TimeDraws(state, recorder, [&] {
     drawEntityGeometry(&draw, work.list, kMarkers, kStandard, &work.overrides, nullptr, nullptr, db, &work.parent,

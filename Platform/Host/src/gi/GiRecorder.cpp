@@ -175,6 +175,7 @@ struct GiRecorder::Impl {
   };
   std::vector<Pass> passes;
   std::vector<GiRecord> records;
+  bool keepRecords = true;
   int depth = 0;
 
   AcGeMatrix3d Model() const { return stack.empty() ? AcGeMatrix3d() : stack.back(); }
@@ -196,7 +197,7 @@ struct GiRecorder::Impl {
     record.name = std::move(name);
     record.args = std::move(args);
     record.depth = depth;
-    records.push_back(std::move(record));
+    if (keepRecords) records.push_back(std::move(record));
   }
   void Trait(std::string name, std::string args) { Add(GiRecord::Kind::Trait, std::move(name), std::move(args)); }
   // A primitive record with its name, arguments and points; the caller adds the rest and takes it.
@@ -213,7 +214,7 @@ struct GiRecorder::Impl {
     record.depth = depth;
     record.traits = traits;
     record.model = Model();
-    records.push_back(std::move(record));
+    if (keepRecords) records.push_back(std::move(record));
     return Adesk::kTrue;
   }
 
@@ -632,6 +633,8 @@ AcGiWorldDraw& GiRecorder::worldDraw() { return m_impl->worldDrawObject; }
 AcGiViewportDraw& GiRecorder::viewportDraw() { return m_impl->viewportDrawObject; }
 void GiRecorder::drawPasses(AcGiDrawable& drawable) { m_impl->DrawPasses(drawable); }
 const std::vector<GiRecord>& GiRecorder::records() const { return m_impl->records; }
+
+void GiRecorder::setKeepRecords(bool keep) { m_impl->keepRecords = keep; }
 
 void GiRecorder::clear() {
   m_impl->records.clear();

@@ -217,6 +217,10 @@ class KVS_HOST_API GiRecorder {
   std::string dump() const;
   // Forgets the records; the programmed context stays.
   void clear();
+  // With false, every record is still built as usual and then dropped instead of kept, so a long draw
+  // costs what recording costs without the memory of its log (benchmarks of a million items). True by
+  // default.
+  void setKeepRecords(bool keep);
 
   struct Impl;
 
