@@ -126,14 +126,6 @@ Acad::ErrorStatus AddBlock(AcDbDatabase& database, const ACHAR* name, AcDbObject
   return Acad::eOk;
 }
 
-Acad::ErrorStatus EraseObject(const AcDbObjectId& id) {
-  AcDbObject* object = nullptr;
-  if (Acad::ErrorStatus status = acdbOpenObject(object, id, AcDb::kForWrite); status != Acad::eOk) return status;
-  const Acad::ErrorStatus status = object->erase();
-  object->close();
-  return status;
-}
-
 // The replaced block after a successful clone: its former entities erased, the new name, no longer a
 // reference.
 Acad::ErrorStatus FinishReplacement(const AcDbObjectId& blockId, const std::vector<AcDbObjectId>& former,
@@ -141,7 +133,7 @@ Acad::ErrorStatus FinishReplacement(const AcDbObjectId& blockId, const std::vect
   for (const AcDbObjectId& id : former) {
     const AcDbStub* stub = ObjectAccess::Stub(id);
     if (!stub || !stub->object || stub->erased || stub->permanentlyErased) continue;
-    if (Acad::ErrorStatus status = EraseObject(id); status != Acad::eOk) return status;
+    if (Acad::ErrorStatus status = ObjectAccess::Erase(id); status != Acad::eOk) return status;
   }
   AcDbObject* object = nullptr;
   if (Acad::ErrorStatus status = acdbOpenObject(object, blockId, AcDb::kForWrite); status != Acad::eOk) return status;
@@ -186,7 +178,7 @@ Acad::ErrorStatus AcDbDatabase::insert(AcDbObjectId& blockId, const ACHAR* newBl
   Acad::ErrorStatus status = Run(*sourceDb, *this, map, ModelSpaceEntities(*sourceDb), target, nullptr, "host.insert");
   if (status == Acad::eOk && replacing) status = FinishReplacement(target, former, newBlockName);
   if (status != Acad::eOk) {
-    if (!replacing) EraseObject(target);
+    if (!replacing) ObjectAccess::Erase(target);
     EditorEvents::Fire("abortInsert", DbName(this), [&](AcEditorReactor& r) { r.abortInsert(this); });
     return status;
   }

@@ -70,6 +70,15 @@ Acad::ErrorStatus ObjectAccess::Open(AcDbObject*& object, const AcDbObjectId& id
   return Acad::eOk;
 }
 
+Acad::ErrorStatus ObjectAccess::Erase(const AcDbObjectId& id) {
+  AcDbObject* object = nullptr;
+  Acad::ErrorStatus status = acdbOpenObject(object, id, AcDb::kForWrite);
+  if (status != Acad::eOk) return status;
+  status = object->erase();
+  object->close();
+  return status;
+}
+
 Acad::ErrorStatus ObjectAccess::Close(AcDbObject& object) {
   if (object.m_notifyCount > 0) {
     --object.m_notifyCount;

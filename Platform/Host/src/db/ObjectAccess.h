@@ -35,6 +35,8 @@ class ObjectAccess {
   static Acad::ErrorStatus Open(AcDbObject*& object, const AcDbObjectId& id, AcDb::OpenMode mode,
                                 bool openErased);
   static Acad::ErrorStatus Close(AcDbObject& object);
+  // Erases the object of the id (opened for write, erased, closed); the status of the open or the erase.
+  static Acad::ErrorStatus Erase(const AcDbObjectId& id);
 
   // Transaction holds: 0 none, 1 read, 2 write.
   static int HoldMode(const AcDbObject& object) { return object.m_transactionMode; }

@@ -82,16 +82,6 @@ void AnnounceSwitch(AcDbDatabase& database) {
                        [&](AcDbLayoutManagerReactor& r) { r.layoutSwitched(current.name.c_str(), current.id); });
 }
 
-// Erases the object (open for write, erase, close); its status.
-Acad::ErrorStatus EraseObject(const AcDbObjectId& id) {
-  AcDbObject* object = nullptr;
-  Acad::ErrorStatus status = acdbOpenObject(object, id, AcDb::kForWrite);
-  if (status != Acad::eOk) return status;
-  status = object->erase();
-  object->close();
-  return status;
-}
-
 // Holds the database's document open for the manager's own writes (as a command of the host would).
 class WriteScope {
  public:
@@ -184,9 +174,9 @@ Acad::ErrorStatus AcDbLayoutManager::deleteLayout(const ACHAR* name) {
     static_cast<AcDbDictionary*>(dictionary)->remove(layout.id);
     dictionary->close();
   }
-  const Acad::ErrorStatus erased = EraseObject(layout.id);
+  const Acad::ErrorStatus erased = ObjectAccess::Erase(layout.id);
   if (erased != Acad::eOk) return erased;
-  return EraseObject(layout.block);
+  return ObjectAccess::Erase(layout.block);
 }
 
 namespace kvs::testing::host {

@@ -85,14 +85,6 @@ Acad::ErrorStatus AcDbBlockTableRecord::getBlockReferenceIds(AcDbObjectIdArray& 
 
 namespace {
 
-Acad::ErrorStatus EraseObject(const AcDbObjectId& id) {
-  AcDbObject* object = nullptr;
-  if (Acad::ErrorStatus status = acdbOpenObject(object, id, AcDb::kForWrite); status != Acad::eOk) return status;
-  const Acad::ErrorStatus status = object->erase();
-  object->close();
-  return status;
-}
-
 // The id of the block record named name, or the lookup's status.
 Acad::ErrorStatus FindBlock(AcDbDatabase& database, const ACHAR* name, AcDbObjectId& id) {
   AcDbBlockTable* table = nullptr;
@@ -120,8 +112,8 @@ Acad::ErrorStatus acedXrefDetach(const ACHAR* xrefBlockName, bool, AcDbDatabase*
   object->close();
   if (!isReference) return Acad::eInvalidInput;
   for (int i = 0; i < references.length(); ++i)
-    if (Acad::ErrorStatus status = EraseObject(references[i]); status != Acad::eOk) return status;
-  return EraseObject(blockId);
+    if (Acad::ErrorStatus status = ObjectAccess::Erase(references[i]); status != Acad::eOk) return status;
+  return ObjectAccess::Erase(blockId);
 }
 
 namespace kvs::testing::host {
