@@ -34,7 +34,7 @@ AcDbBlockTableRecord* OpenSpace(AcDbDatabase* db, AcDb::OpenMode mode) {
 std::string Order(AcDbDatabase* db) {
   AcDbBlockTableRecord* space = OpenSpace(db, AcDb::kForRead);
   AcDbSortentsTable* table = nullptr;
-  const Acad::ErrorStatus status = kvsGetSortentsTable(space, table, AcDb::kForRead, false);
+  const Acad::ErrorStatus status = space->getSortentsTable(table, AcDb::kForRead, false);
   space->close();
   if (status != Acad::eOk) return "missing";
   AcDbObjectIdArray ids;
@@ -97,7 +97,7 @@ TEST_F(DrawOrderTable, MadeOnDemandAndReordered) {
   EXPECT_EQ(Order(m_db), "missing");
   AcDbBlockTableRecord* space = OpenSpace(m_db, AcDb::kForWrite);
   AcDbSortentsTable* table = nullptr;
-  ASSERT_EQ(kvsGetSortentsTable(space, table, AcDb::kForWrite, true), Acad::eOk);
+  ASSERT_EQ(space->getSortentsTable(table, AcDb::kForWrite, true), Acad::eOk);
   space->close();
   EXPECT_EQ(table->blockId(), m_db->modelSpaceId());
   AcDbObjectIdArray moved;
@@ -124,7 +124,7 @@ TEST_F(DrawOrderTable, MadeOnDemandAndReordered) {
 TEST_F(DrawOrderTable, FiledWithTheDrawing) {
   AcDbBlockTableRecord* space = OpenSpace(m_db, AcDb::kForWrite);
   AcDbSortentsTable* table = nullptr;
-  ASSERT_EQ(kvsGetSortentsTable(space, table, AcDb::kForWrite, true), Acad::eOk);
+  ASSERT_EQ(space->getSortentsTable(table, AcDb::kForWrite, true), Acad::eOk);
   space->close();
   AcDbObjectIdArray moved;
   moved.append(m_lines[2]);
@@ -165,7 +165,7 @@ TEST_F(DrawOrderTable, FiledWithTheDrawing) {
 TEST_F(DrawOrderTable, DamagedRecordRefusedWithoutChange) {
   AcDbBlockTableRecord* space = OpenSpace(m_db, AcDb::kForWrite);
   AcDbSortentsTable* table = nullptr;
-  ASSERT_EQ(kvsGetSortentsTable(space, table, AcDb::kForRead, true), Acad::eOk);
+  ASSERT_EQ(space->getSortentsTable(table, AcDb::kForRead, true), Acad::eOk);
   space->close();
   kvs::testing::host::ExpectDamagedRecordRefusedWithoutChange(*m_db, *table);
   table->close();
@@ -176,7 +176,7 @@ TEST_F(DrawOrderTable, DamagedRecordRefusedWithoutChange) {
 TEST_F(DrawOrderTable, EveryDxfTruncationReadsSafely) {
   AcDbBlockTableRecord* space = OpenSpace(m_db, AcDb::kForWrite);
   AcDbSortentsTable* table = nullptr;
-  ASSERT_EQ(kvsGetSortentsTable(space, table, AcDb::kForWrite, true), Acad::eOk);
+  ASSERT_EQ(space->getSortentsTable(table, AcDb::kForWrite, true), Acad::eOk);
   space->close();
   AcDbObjectIdArray moved;
   moved.append(m_lines[0]);

@@ -7,7 +7,7 @@
 #include <ikavrix.h>
 #include <KT/Testing/KtTesting.h>
 #include <KvTyp/KvTyp.h>
-#include <KvTyp/KvTypProgress.h>
+#include <KvTyp/Testing/KvTypProgress.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Journal.h>
@@ -212,10 +212,9 @@ TEST(KvTypContextServices, SinksAreAdvisedOnceAndUnadviseAnswersTheScriptedResul
 }
 
 // Slot 25 hands out a new progress object each time; its calls are journaled until it is released.
-// Without a context there is none.
 TEST(KvTypContextProgress, RecordsEachCallUntilReleased) {
   kvs::testing::journal("kvtyp.context").clear();
-  IKvsProgress* progress = KvGetContextProgress(gpKvContext, 0, 0);
+  IKvsProgress* progress = gpKvContext->GetProgress(0, 0);
   ASSERT_NE(progress, nullptr);
   EXPECT_EQ(kvs::testing::kvtyp::liveProgress(), 1);
   progress->SetRange(0, 200);
@@ -229,7 +228,6 @@ TEST(KvTypContextProgress, RecordsEachCallUntilReleased) {
               ::testing::ElementsAre("GetProgress 0 0", "progress SetRange 0 200", "progress SetPos 50",
                                      "progress Step 2.5", "progress SetCaption Разбивка", "progress Stop",
                                      "progress released"));
-  EXPECT_EQ(KvGetContextProgress(nullptr, 0, 0), nullptr);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <Host/AcEdInput.h>
 #include <IKvObjects.h>
 #include <KvTyp/KvTyp.h>
-#include <KvTyp/KvTypProgress.h>
 #include <KvsDebug.h>
 #include <MFC/Afx.h>
 
@@ -171,7 +170,7 @@ HRESULT KvReplaceByParts(const AcDbObjectId& id, bool recursive, bool moduleOnly
     return E_FAIL;
   }
   AcDbSortentsTable* pSort = nullptr;
-  if (kvsGetSortentsTable(pBlock, pSort, AcDb::kForWrite, true) == Acad::eOk) {
+  if (pBlock->getSortentsTable(pSort, AcDb::kForWrite, true) == Acad::eOk) {
     pSort->moveAbove(partIds, id);
     pSort->close();
   }
@@ -187,7 +186,7 @@ HRESULT KvReplaceByParts(const AcDbObjectId& id, bool recursive, bool moduleOnly
 HRESULT KvExplodeAllModuleEntities(AcDbDatabase* database, bool quiet) {
   AcDbDatabase* pDb = database ? database : acdbHostApplicationServices()->workingDatabase();
   RETERRIF(!pDb, E_FAIL);
-  const std::unique_ptr<IKvsProgress, ProgressRelease> progress(KvGetContextProgress(gpKvContext, 0, 0));
+  const std::unique_ptr<IKvsProgress, ProgressRelease> progress(gpKvContext ? gpKvContext->GetProgress(0, 0) : nullptr);
   AcDbObjectIdArray ids;
   KvListModuleEntities(ids, pDb);
   if (gpKvObjManager) gpKvObjManager->OnIdsHandedOver(TouchAndCollect(ids));

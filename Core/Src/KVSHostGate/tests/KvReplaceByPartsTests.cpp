@@ -8,7 +8,7 @@
 #include <Host/AcDbSymbolTables.h>
 #include <Host/Testing/DxfTesting.h>
 #include <Host/Testing/HostTesting.h>
-#include <KvTyp/KvTypProgress.h>
+#include <KvTyp/Testing/KvTypProgress.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <MFC/Afx.h>
 #include <Windows/Resources.h>
@@ -77,7 +77,7 @@ class ReplaceTest : public GateHostTest {
     auto* record = AcDbBlockTableRecord::cast(object);
     AcDbObjectIdArray ids;
     AcDbSortentsTable* table = nullptr;
-    if (kvsGetSortentsTable(record, table, AcDb::kForRead, false) == Acad::eOk) {
+    if (record->getSortentsTable(table, AcDb::kForRead, false) == Acad::eOk) {
       table->getFullDrawOrder(ids);
       table->close();
     } else {

@@ -2,9 +2,8 @@
 //
 // Implementation notes:
 // - The table lives in the block record's extension dictionary under "ACAD_SORTENTS" and is filed with
-//   the drawing (DWG and DXF) like any other object there. kvsGetSortentsTable (below; the record's
-//   getSortentsTable) opens it, and makes it when asked (the record then needs write access for its
-//   extension dictionary).
+//   the drawing (DWG and DXF) like any other object there. AcDbBlockTableRecord::getSortentsTable opens
+//   it, and makes it when asked (the record then needs write access for its extension dictionary).
 // - The order is an ordered id list. Opening the table through its record first brings the list up to
 //   date with the record: erased entities leave it and entities it does not hold yet follow in the
 //   record's order. A table opened by id keeps the list as it was filed.
@@ -46,8 +45,3 @@ class KVS_HOST_API AcDbSortentsTable : public AcDbObject {
   std::vector<AcDbObjectId> m_order;
 };
 
-// The record's draw-order table, opened in the mode (the host's AcDbBlockTableRecord::getSortentsTable).
-// Missing: eKeyNotFound, or made when createIfNecessary is set; eNoDatabase for a record that is not
-// resident, eInvalidInput for null.
-KVS_HOST_API Acad::ErrorStatus kvsGetSortentsTable(AcDbBlockTableRecord* record, AcDbSortentsTable*& table,
-                                                   AcDb::OpenMode mode, bool createIfNecessary);

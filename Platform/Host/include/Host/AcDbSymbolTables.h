@@ -29,6 +29,7 @@
 
 class AcDbSymbolTableRecord;
 class AcDbBlockTableRecord;
+class AcDbSortentsTable;
 
 namespace kvs::standin::host {
 class DefaultDrawing;
@@ -327,6 +328,10 @@ class KVS_HOST_API AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   // Fault point "host.space.iterator"; the caller deletes the iterator.
   Acad::ErrorStatus newIterator(AcDbBlockTableRecordIterator*& iterator, bool atBeginning = true,
                                 bool skipDeleted = true) const;
+  // The record's draw-order table (Host/AcDbSortentsTable.h) opened in the mode. Missing: eKeyNotFound,
+  // or made when createIfNecessary is set (which needs the record open for write); eNoDatabase for a
+  // record that is not resident.
+  Acad::ErrorStatus getSortentsTable(AcDbSortentsTable*& table, AcDb::OpenMode mode, bool createIfNecessary = false);
   bool isLayout() const;
   // The layout of a space (Host/AcDbLayout.h); null for other blocks. Model and paper space get theirs
   // with the database's layouts, made on first need (AcDbDatabase::layoutDictionaryId).

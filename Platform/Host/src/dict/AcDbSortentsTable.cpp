@@ -183,10 +183,10 @@ Acad::ErrorStatus AcDbSortentsTable::dxfInFields(AcDbDxfFiler* filer) {
 }
 
 // The table in the record's extension dictionary; made there when asked and missing.
-Acad::ErrorStatus kvsGetSortentsTable(AcDbBlockTableRecord* record, AcDbSortentsTable*& table,
-                                      AcDb::OpenMode mode, bool createIfNecessary) {
+Acad::ErrorStatus AcDbBlockTableRecord::getSortentsTable(AcDbSortentsTable*& table, AcDb::OpenMode mode,
+                                                         bool createIfNecessary) {
+  AcDbBlockTableRecord* record = this;
   table = nullptr;
-  if (!record) return Acad::eInvalidInput;
   if (!record->objectId().isValid()) return Acad::eNoDatabase;
   AcDbObjectId dictionaryId = record->extensionDictionary();
   if (dictionaryId.isNull()) {

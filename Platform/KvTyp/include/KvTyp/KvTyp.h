@@ -48,6 +48,7 @@
 //                       slot 10 → GetDefParamValue(id, standard, reserved)
 
 class IKvDocument;
+class IKvsProgress;
 struct IEntityMonitor;
 struct IKvEventsSink;
 struct kvsCmd;
@@ -222,6 +223,9 @@ struct IKvContext {
   // 23: the interactive input service (KvTyp/KvTypInput.h) with one reference for the caller; null
   // when the context has none.
   virtual IEntityMonitor* GetEntityMonitor() { return nullptr; }
+  // 25: a new progress indicator (the system passes a = 0 and b = 0) with one reference for the caller;
+  // null when the context has none.
+  virtual IKvsProgress* GetProgress(std::int32_t /*a*/, std::int32_t /*b*/) { return nullptr; }
 
   // ---- Settings ----
   // The settings object of a section (null: the context has no such section, or a null name).

@@ -1,6 +1,7 @@
 // The context's progress indicator: a recording object whose calls go to the context's journal.
 #include <IKvObjects.h>
-#include <KvTyp/KvTypProgress.h>
+#include <KvTyp/Testing/KvTypProgress.h>
+#include <KvTyp/Testing/KvTypTesting.h>
 #include <Windows/Testing/Journal.h>
 
 #include <string>
@@ -44,8 +45,7 @@ class RecordingProgress final : public IKvsProgress {
 }  // namespace
 }  // namespace kvs::standin::kvtyp
 
-IKvsProgress* KvGetContextProgress(IKvContext* context, std::int32_t a, std::int32_t b) {
-  if (!context) return nullptr;
+IKvsProgress* kvs::testing::kvtyp::RecordingContext::GetProgress(std::int32_t a, std::int32_t b) {
   kvs::testing::record(kvs::standin::kvtyp::kContextChannel, "GetProgress",
                        kvs::standin::kvtyp::Numbers({a, b}));
   return new kvs::standin::kvtyp::RecordingProgress();  // null when KT's allocator fails

@@ -84,6 +84,8 @@ class KVS_KVTYP_API RecordingContext final : public IKvContext {
   IKvDocument* GetFolder(std::int32_t kind) override;
   // A new recording entity monitor while one is available (KvTyp/Testing/KvTypInputTesting.h).
   IEntityMonitor* GetEntityMonitor() override;
+  // A new recording progress indicator (KvTyp/KvTypProgress.h); journaled "GetProgress <a> <b>".
+  IKvsProgress* GetProgress(std::int32_t a, std::int32_t b) override;
 
   IKvSettings* GetSettings(const WCHAR* section) override;
   HRESULT GetList(const WCHAR* section, const WCHAR* key, KvsArray<KvsStringW>& values) override;
