@@ -198,17 +198,6 @@ struct Appended {
   AcDbObjectId m_acadId;
 };
 
-// The dictionary of an id open in the mode.
-Acad::ErrorStatus acdbOpenObject(AcDbDictionary*& dictionary, AcDbObjectId id, AcDb::OpenMode mode) {
-  dictionary = nullptr;
-  AcDbObject* object = nullptr;
-  if (const Acad::ErrorStatus es = ::acdbOpenObject(object, id, mode); es != Acad::eOk) return es;
-  dictionary = AcDbDictionary::cast(object);
-  if (dictionary) return Acad::eOk;
-  object->close();
-  return Acad::eNotThatKindOfClass;
-}
-
 // The name of a new dictionary entry: the object's host class name and the database's handle seed in
 // hexadecimal, so that each name is new.
 KvsStringW EntryName(const AcDbObject* object, AcDbDatabase* database) {

@@ -37,20 +37,6 @@ constexpr double kZoomMargin = 1.1;
 constexpr int kExportDrawingVersion = 33;
 constexpr const WCHAR* kDrawingFilter = u"Dwg file (*.dwg)|*.dwg|";
 
-using ::acdbOpenObject;
-
-// Typed open of a block table record: eNotThatKindOfClass, with nothing left open, for another class.
-Acad::ErrorStatus acdbOpenObject(AcDbBlockTableRecord*& record, AcDbObjectId id, AcDb::OpenMode mode) {
-  record = nullptr;
-  AcDbObject* object = nullptr;
-  const Acad::ErrorStatus es = ::acdbOpenObject(object, id, mode);
-  if (es != Acad::eOk) return es;
-  record = AcDbBlockTableRecord::cast(object);
-  if (record) return Acad::eOk;
-  object->close();
-  return Acad::eNotThatKindOfClass;
-}
-
 // True when the upper corner is nowhere below the lower one (an empty box is not).
 bool IsValid(const AcDbExtents& extents) {
   const AcGePoint3d low = extents.minPoint(), high = extents.maxPoint();

@@ -26,18 +26,6 @@
 
 namespace {
 
-// Opens the object of the id as a T; eNotThatKindOfClass (nothing left open) for another class.
-template <class T>
-Acad::ErrorStatus OpenAs(T*& out, const AcDbObjectId& id, AcDb::OpenMode mode) {
-  out = nullptr;
-  AcDbObject* object = nullptr;
-  if (Acad::ErrorStatus status = acdbOpenObject(object, id, mode); status != Acad::eOk) return status;
-  out = T::cast(object);
-  if (out) return Acad::eOk;
-  object->close();
-  return Acad::eNotThatKindOfClass;
-}
-
 void DeleteParts(AcDbVoidPtrArray& parts, int from = 0) {
   for (int i = from; i < parts.length(); ++i) delete static_cast<AcDbEntity*>(parts[i]);
   parts.removeAll();
@@ -109,7 +97,7 @@ std::vector<std::pair<AcDbObjectId, AcDbObjectId>> FindContainers(AcDbDatabase* 
       const AcDbObjectId dictionaryId = entity->extensionDictionary();
       entity->close();
       AcDbDictionary* dictionary = nullptr;
-      if (dictionaryId.isNull() || OpenAs(dictionary, dictionaryId, AcDb::kForRead) != Acad::eOk) continue;
+      if (dictionaryId.isNull() || acdbOpenObject(dictionary, dictionaryId, AcDb::kForRead) != Acad::eOk) continue;
       const std::unique_ptr<AcDbDictionaryIterator> entries(dictionary->newIterator());
       dictionary->close();
       for (; entries && !entries->done(); entries->next()) {
@@ -158,7 +146,7 @@ HRESULT KvReplaceByParts(const AcDbObjectId& id, bool recursive, bool moduleOnly
     return E_FAIL;
   }
   AcDbBlockTableRecord* pBlock = nullptr;
-  if (OpenAs(pBlock, pEnt->ownerId(), AcDb::kForWrite) != Acad::eOk) {
+  if (acdbOpenObject(pBlock, pEnt->ownerId(), AcDb::kForWrite) != Acad::eOk) {
     DeleteParts(parts);
     CloseObject(pEnt);
     return E_FAIL;

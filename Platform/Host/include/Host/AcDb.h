@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class AcDbBlockTable;
@@ -596,6 +597,20 @@ KVS_HOST_API Acad::ErrorStatus acdbOpenObject(AcDbObject*& object, AcDbObjectId 
 // Typed open: eNotThatKindOfClass (nothing left open) for an object of another class.
 KVS_HOST_API Acad::ErrorStatus acdbOpenObject(AcDbEntity*& entity, AcDbObjectId id, AcDb::OpenMode mode,
                                               bool openErased = false);
+// Typed open of any other host class: eNotThatKindOfClass (nothing left open) for an object of another
+// class.
+template <class T>
+  requires(!std::is_same_v<T, AcDbObject> && !std::is_same_v<T, AcDbEntity>)
+Acad::ErrorStatus acdbOpenObject(T*& object, AcDbObjectId id, AcDb::OpenMode mode, bool openErased = false) {
+  object = nullptr;
+  AcDbObject* opened = nullptr;
+  if (const Acad::ErrorStatus status = acdbOpenObject(opened, id, mode, openErased); status != Acad::eOk)
+    return status;
+  object = T::cast(opened);
+  if (object) return Acad::eOk;
+  opened->close();
+  return Acad::eNotThatKindOfClass;
+}
 inline Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& object, AcDbObjectId id, AcDb::OpenMode mode,
                                             bool openErased = false) {
   return acdbOpenObject(object, id, mode, openErased);

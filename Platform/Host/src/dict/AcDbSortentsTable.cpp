@@ -33,18 +33,6 @@ constexpr int kEntityCode = 331;
 constexpr int kSortHandleCode = 5;
 constexpr const ACHAR* kSortentsKey = u"ACAD_SORTENTS";
 
-// Opens the object of the id as a T; eNotThatKindOfClass (nothing left open) for another class.
-template <class T>
-Acad::ErrorStatus OpenAs(T*& out, const AcDbObjectId& id, AcDb::OpenMode mode) {
-  out = nullptr;
-  AcDbObject* object = nullptr;
-  if (Acad::ErrorStatus status = acdbOpenObject(object, id, mode); status != Acad::eOk) return status;
-  out = T::cast(object);
-  if (out) return Acad::eOk;
-  object->close();
-  return Acad::eNotThatKindOfClass;
-}
-
 }  // namespace
 
 Acad::ErrorStatus AcDbSortentsTable::getFullDrawOrder(AcDbObjectIdArray& ids, Adesk::UInt8) const {
@@ -195,7 +183,7 @@ Acad::ErrorStatus AcDbBlockTableRecord::getSortentsTable(AcDbSortentsTable*& tab
     dictionaryId = record->extensionDictionary();
   }
   AcDbDictionary* dictionary = nullptr;
-  Acad::ErrorStatus status = OpenAs(dictionary, dictionaryId, AcDb::kForRead);
+  Acad::ErrorStatus status = acdbOpenObject(dictionary, dictionaryId, AcDb::kForRead);
   if (status != Acad::eOk) return status;
   AcDbObjectId tableId;
   status = dictionary->getAt(kSortentsKey, tableId);
@@ -212,7 +200,7 @@ Acad::ErrorStatus AcDbBlockTableRecord::getSortentsTable(AcDbSortentsTable*& tab
   }
   dictionary->close();
   if (status != Acad::eOk) return status;
-  status = OpenAs(table, tableId, mode);
+  status = acdbOpenObject(table, tableId, mode);
   if (status != Acad::eOk) return status;
   // The list follows the record's entities: a view of the record, refreshed on every open.
   table->kvsSyncWith(record->objectId(), record->kvsEntityIds());

@@ -14,18 +14,6 @@ using kvs::standin::host::ObjectAccess;
 
 namespace {
 
-// Opens the id as T: eNotThatKindOfClass (nothing left open) for another class.
-template <class T>
-Acad::ErrorStatus OpenAs(T*& object, AcDbObjectId id, AcDb::OpenMode mode) {
-  object = nullptr;
-  AcDbObject* opened = nullptr;
-  if (Acad::ErrorStatus status = acdbOpenObject(opened, id, mode); status != Acad::eOk) return status;
-  object = T::cast(opened);
-  if (object) return Acad::eOk;
-  opened->close();
-  return Acad::eNotThatKindOfClass;
-}
-
 // The live table behind the id, for the current-record checks; null when gone.
 const AcDbSymbolTable* TableOf(AcDbObjectId id) {
   if (ObjectAccess::CheckExists(id, false) != Acad::eOk) return nullptr;
@@ -49,25 +37,25 @@ Acad::ErrorStatus SetCurrent(kvs::standin::host::DrawingIds& ids, AcDbObjectId k
 }  // namespace
 
 Acad::ErrorStatus AcDbDatabase::getLayerTable(AcDbLayerTable*& table, AcDb::OpenMode mode) {
-  return OpenAs(table, layerTableId(), mode);
+  return acdbOpenObject(table, layerTableId(), mode);
 }
 Acad::ErrorStatus AcDbDatabase::getLinetypeTable(AcDbLinetypeTable*& table, AcDb::OpenMode mode) {
-  return OpenAs(table, linetypeTableId(), mode);
+  return acdbOpenObject(table, linetypeTableId(), mode);
 }
 Acad::ErrorStatus AcDbDatabase::getTextStyleTable(AcDbTextStyleTable*& table, AcDb::OpenMode mode) {
-  return OpenAs(table, textStyleTableId(), mode);
+  return acdbOpenObject(table, textStyleTableId(), mode);
 }
 Acad::ErrorStatus AcDbDatabase::getDimStyleTable(AcDbDimStyleTable*& table, AcDb::OpenMode mode) {
-  return OpenAs(table, dimStyleTableId(), mode);
+  return acdbOpenObject(table, dimStyleTableId(), mode);
 }
 Acad::ErrorStatus AcDbDatabase::getRegAppTable(AcDbRegAppTable*& table, AcDb::OpenMode mode) {
-  return OpenAs(table, regAppTableId(), mode);
+  return acdbOpenObject(table, regAppTableId(), mode);
 }
 Acad::ErrorStatus AcDbDatabase::getBlockTable(AcDbBlockTable*& table, AcDb::OpenMode mode) {
-  return OpenAs(table, blockTableId(), mode);
+  return acdbOpenObject(table, blockTableId(), mode);
 }
 Acad::ErrorStatus AcDbDatabase::getNamedObjectsDictionary(AcDbDictionary*& dictionary, AcDb::OpenMode mode) {
-  return OpenAs(dictionary, namedObjectsDictionaryId(), mode);
+  return acdbOpenObject(dictionary, namedObjectsDictionaryId(), mode);
 }
 
 AcDbObjectId AcDbDatabase::layerTableId() { return DefaultDrawing::Of(*this).layerTable; }
@@ -122,13 +110,13 @@ AcDbObjectId AcDbDatabase::modelSpaceId() { return DefaultDrawing::Of(*this).mod
 AcDbObjectId AcDbDatabase::paperSpaceId() { return DefaultDrawing::Of(*this).paperSpace; }
 
 Acad::ErrorStatus AcDbDatabase::getViewportTable(AcDbViewportTable*& table, AcDb::OpenMode mode) {
-  return OpenAs(table, viewportTableId(), mode);
+  return acdbOpenObject(table, viewportTableId(), mode);
 }
 
 AcDbObjectId AcDbDatabase::viewportTableId() { return DefaultDrawing::WithLayouts(*this).viewportTable; }
 
 Acad::ErrorStatus AcDbDatabase::getLayoutDictionary(AcDbDictionary*& dictionary, AcDb::OpenMode mode) {
-  return OpenAs(dictionary, layoutDictionaryId(), mode);
+  return acdbOpenObject(dictionary, layoutDictionaryId(), mode);
 }
 
 AcDbObjectId AcDbDatabase::layoutDictionaryId() { return DefaultDrawing::WithLayouts(*this).layoutDictionary; }
