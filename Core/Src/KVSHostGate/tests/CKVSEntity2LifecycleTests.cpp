@@ -106,7 +106,7 @@ class CarrierLifecycleTest : public kvs::testing::gate::GateHostTest {
     kvsDbObject::rxInit();
   }
   void TearDown() override {
-    gEventsCaller.m_pDbInDestroy = nullptr;
+    gEventsCaller.m_pDestroyingDb = nullptr;
     gIdsManager.PurgeDatabase(m_db);
     GateHostTest::TearDown();
   }
@@ -254,10 +254,10 @@ TEST_F(CarrierLifecycleTest, CloseKeepsOrMovesTheHostId) {
 
   // The database being destroyed: nothing changes.
   platform->m_acadId = source;
-  gEventsCaller.m_pDbInDestroy = m_db;
+  gEventsCaller.m_pDestroyingDb = m_db;
   kvs::testing::journal("kvtyp.objmgr").clear();
   touch();
-  gEventsCaller.m_pDbInDestroy = nullptr;
+  gEventsCaller.m_pDestroyingDb = nullptr;
   EXPECT_EQ(AcDbObjectId(platform->m_acadId), source);
   EXPECT_TRUE(Notices({"RegisterObject", "OnIdChanged"}).empty());
 

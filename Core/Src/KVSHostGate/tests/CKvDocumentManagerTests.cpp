@@ -64,9 +64,9 @@ TEST_F(DocumentManagerTest, OneDocumentPerDatabaseWithItsIdentityStored) {
   AcDbDatabase other(true, true);
   EXPECT_TRUE(!gKvDocManager.GetOrCreateDocument(&other, false));
   EXPECT_TRUE(!gKvDocManager.GetOrCreateDocument(nullptr, true));
-  gEventsCaller.m_pDbInDestroy = &other;
+  gEventsCaller.m_pDestroyingDb = &other;
   EXPECT_TRUE(!gKvDocManager.GetOrCreateDocument(&other, true));
-  gEventsCaller.m_pDbInDestroy = nullptr;
+  gEventsCaller.m_pDestroyingDb = nullptr;
   EXPECT_EQ(gKvDocManager.documentCount(), 1);
 }
 

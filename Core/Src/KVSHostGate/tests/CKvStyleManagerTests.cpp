@@ -236,9 +236,9 @@ TEST_F(StyleManagerTest, LayerNamesAndCreatingLayers) {
   ASSERT_EQ(manager().GetLayerNames(names), S_OK);
   EXPECT_THAT(Texts(names), ElementsAre(u"0", u"Walls"));
 
-  gEventsCaller.m_pDbInDestroy = m_db;
+  gEventsCaller.m_pDestroyingDb = m_db;
   EXPECT_EQ(manager().GetLayerNames(names), E_FAIL);
-  gEventsCaller.m_pDbInDestroy = nullptr;
+  gEventsCaller.m_pDestroyingDb = nullptr;
   EXPECT_THAT(MonitorLines(), ElementsAre("ERROR(80004005) 'RETERRIF marco, expr: gEventsCaller.isInDestroy(pDb) '"));
 
   IKvLayer* layer = nullptr;

@@ -35,7 +35,7 @@ class LoadedProbe : public virtual IKvObject {
 class IdLinkMapTest : public GateHostTest {
  protected:
   void TearDown() override {
-    gEventsCaller.m_pDbInDestroy = nullptr;
+    gEventsCaller.m_pDestroyingDb = nullptr;
     m_map.reset();
     GateHostTest::TearDown();
   }
@@ -157,13 +157,13 @@ TEST_F(IdLinkMapTest, RefusesLinksWhileTheirDatabaseIsDestroyed) {
   AcDbDatabase* other = new AcDbDatabase(true, true);
   const AcDbObjectId dying = Add();
   const AcDbObjectId living = Add(other);
-  gEventsCaller.m_pDbInDestroy = m_db;
+  gEventsCaller.m_pDestroyingDb = m_db;
   EXPECT_FALSE(m_map->Link(NewWorkId(), dying));
   EXPECT_FALSE(m_map->AddLink(NewWorkId(), dying));
   EXPECT_TRUE(m_map->getKvsIdByAcadId(dying, true).isNull()) << "nothing is made for it";
   EXPECT_TRUE(m_map->Link(NewWorkId(), living)) << "another database is not refused";
   EXPECT_EQ(m_map->WorkIdCount(), 1);
-  gEventsCaller.m_pDbInDestroy = nullptr;
+  gEventsCaller.m_pDestroyingDb = nullptr;
   EXPECT_TRUE(m_map->Link(NewWorkId(), dying)) << "once the destruction is over";
   m_map.reset();
   delete other;
@@ -398,7 +398,7 @@ TEST(CEventsCaller, IsInDestroyComparesWithTheDatabaseBeingDestroyed) {
   auto* other = reinterpret_cast<AcDbDatabase*>(0x2000);
   EXPECT_TRUE(bridge.isInDestroy(nullptr)) << "idle: null matches (callers test for null first)";
   EXPECT_FALSE(bridge.isInDestroy(database));
-  bridge.m_pDbInDestroy = database;
+  bridge.m_pDestroyingDb = database;
   EXPECT_TRUE(bridge.isInDestroy(database));
   EXPECT_FALSE(bridge.isInDestroy(other));
   EXPECT_FALSE(bridge.isInDestroy(nullptr));
