@@ -32,8 +32,9 @@ void WritePattern(const std::string& name, const std::string& text) {
 }
 
 void AddSquare(AcDbHatch& hatch, double low, double high, Adesk::Int32 type = AcDbHatch::kExternal) {
-  ASSERT_EQ(hatch.appendLoop(type, Points2d({{low, low}, {high, low}, {high, high}, {low, high}}), Doubles({})),
-            Acad::eOk);
+  ASSERT_EQ(
+      hatch.appendLoop(type, Points2d({{low, low}, {high, low}, {high, high}, {low, high}}), Doubles({})),
+      Acad::eOk);
 }
 
 struct Lines {

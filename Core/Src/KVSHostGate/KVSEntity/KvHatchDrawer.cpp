@@ -39,7 +39,8 @@ void FillDirectly(const kvsHatch& hatch, AcGiCommonDraw* draw, AcDbDatabase* dat
     const double deviation = draw->deviation(kAcGiMaxDevForCurve, kv2ac(loop.vertexAt(0)));
     KvsArray<KvGePoint3d> samples;
     KvsArray<double> params;
-    if (!loop.getSamplePoints(interval.lowerBound(), interval.upperBound(), deviation, samples, params)) continue;
+    if (!loop.getSamplePoints(interval.lowerBound(), interval.upperBound(), deviation, samples, params))
+      continue;
     int count = samples.GetSize();
     if (count < 2) continue;
     if (samples[count - 1].isEqualTo(samples[0])) --count;
@@ -61,7 +62,8 @@ void FillDirectly(const kvsHatch& hatch, AcGiCommonDraw* draw, AcDbDatabase* dat
     traits.setTrueColor(colour);
   }
   KvShellMarkDrawn(draw, static_cast<Adesk::UInt32>(vertices.size()), vertices.data(),
-                   static_cast<Adesk::UInt32>(faces.size()), faces.data(), nullptr, nullptr, nullptr, nullptr, true);
+                   static_cast<Adesk::UInt32>(faces.size()), faces.data(), nullptr, nullptr, nullptr, nullptr,
+                   true);
   if (background) traits.setTrueColor(saved);
   traits.setFillType(kAcGiFillNever);
 }
@@ -128,8 +130,9 @@ void DrawPatternLines(const AcDbHatch& hatch, AcGiCommonDraw* draw) {
 
 }  // namespace
 
-void KvDrawHatchGeometry(const kvsHatch& hatch, AcGiCommonDraw* draw, std::int32_t key, KvHatchCache** hatchCache,
-                         const KvElementOverride* record, AcDbDatabase* database, AcDbEntity* entity) {
+void KvDrawHatchGeometry(const kvsHatch& hatch, AcGiCommonDraw* draw, std::int32_t key,
+                         KvHatchCache** hatchCache, const KvElementOverride* record, AcDbDatabase* database,
+                         AcDbEntity* entity) {
   if (!draw || !draw->rawGeometry()) return;
   if (hatch.contours.GetSize() == 0) {
     TraceToDebugMonitor("Empty _hatch", KVS_CATEGORY_TRACE, KVS_COLOUR_ERROR, __FILE__, __LINE__);
@@ -144,7 +147,8 @@ void KvDrawHatchGeometry(const kvsHatch& hatch, AcGiCommonDraw* draw, std::int32
 
   kvsHatch copy = hatch;
   if (record && (record->flags & KVS_ELEMENT_OVERRIDE_HATCH_ANGLE)) copy.patternAngle = record->hatchAngle;
-  if (record && (record->flags & KVS_ELEMENT_OVERRIDE_HATCH_SPACING)) copy.patternSpacing = record->hatchSpacing;
+  if (record && (record->flags & KVS_ELEMENT_OVERRIDE_HATCH_SPACING))
+    copy.patternSpacing = record->hatchSpacing;
 
   KvHatchCache* cache = hatchCache ? *hatchCache : nullptr;
   AcDbHatch* background = nullptr;

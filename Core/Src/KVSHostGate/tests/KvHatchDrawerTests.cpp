@@ -34,7 +34,8 @@ constexpr DWORD kRed = 0x000000FF;  // index colour 1
 kvsPline3d Polygon(int n, double radius = 2.0) {
   kvsPline3d contour;
   for (int i = 0; i < n; ++i)
-    contour.addVertex(KvGePoint3d(5 + radius * std::cos(2 * kPi * i / n), 5 + radius * std::sin(2 * kPi * i / n), 0));
+    contour.addVertex(
+        KvGePoint3d(5 + radius * std::cos(2 * kPi * i / n), 5 + radius * std::sin(2 * kPi * i / n), 0));
   contour.setClosed(true);
   return contour;
 }
@@ -179,7 +180,7 @@ TEST_F(HatchDrawerTest, BackgroundFillInTheSpaceBackground) {
     KvReleaseDrawerState();  // the colours are read afresh
     Draw(hatch);
     EXPECT_EQ(ShellColours(), (std::vector<AcCmEntityColor>{tilemode ? AcCmEntityColor(0x80, 0, 0)
-                                                                       : AcCmEntityColor(0, 0x80, 0)}));
+                                                                     : AcCmEntityColor(0, 0x80, 0)}));
     EXPECT_EQ(m_recorder.worldDraw().subEntityTraits().trueColor(), before);
   }
 }

@@ -50,7 +50,8 @@ Adesk::Boolean AcDbHatch::subWorldDraw(AcGiWorldDraw* draw) {
     std::vector<AcGePoint2d> starts, ends;
     if (computeLines(starts, ends) != Acad::eOk) return Adesk::kTrue;
     for (std::size_t i = 0; i < starts.size(); ++i) {
-      const AcGePoint3d points[2] = {AcGePoint3d(starts[i].x, starts[i].y, 0.0), AcGePoint3d(ends[i].x, ends[i].y, 0.0)};
+      const AcGePoint3d points[2] = {AcGePoint3d(starts[i].x, starts[i].y, 0.0),
+                                     AcGePoint3d(ends[i].x, ends[i].y, 0.0)};
       geometry.polyline(2, points);
     }
     return Adesk::kTrue;
@@ -81,11 +82,12 @@ Adesk::Boolean AcDbHatch::subWorldDraw(AcGiWorldDraw* draw) {
     if (depth[outer] % 2 != 0) continue;
     addFace(outer, false);
     for (std::size_t hole = 0; hole < n; ++hole)
-      if (depth[hole] == depth[outer] + 1 && Inside(outlines[hole].front(), outlines[outer])) addFace(hole, true);
+      if (depth[hole] == depth[outer] + 1 && Inside(outlines[hole].front(), outlines[outer]))
+        addFace(hole, true);
   }
   draw->subEntityTraits().setFillType(kAcGiFillAlways);
-  geometry.shell(static_cast<Adesk::UInt32>(vertices.size()), vertices.data(), static_cast<Adesk::UInt32>(faces.size()),
-                 faces.data());
+  geometry.shell(static_cast<Adesk::UInt32>(vertices.size()), vertices.data(),
+                 static_cast<Adesk::UInt32>(faces.size()), faces.data());
   draw->subEntityTraits().setFillType(kAcGiFillNever);
   return Adesk::kTrue;
 }
@@ -97,7 +99,8 @@ Acad::ErrorStatus AcDbHatch::explode(AcDbVoidPtrArray& entitySet) const {
   if (Acad::ErrorStatus status = computeLines(starts, ends); status != Acad::eOk) return status;
   std::vector<AcDbLine*> lines;
   for (std::size_t i = 0; i < starts.size(); ++i) {
-    auto* line = new AcDbLine(AcGePoint3d(starts[i].x, starts[i].y, 0.0), AcGePoint3d(ends[i].x, ends[i].y, 0.0));
+    auto* line =
+        new AcDbLine(AcGePoint3d(starts[i].x, starts[i].y, 0.0), AcGePoint3d(ends[i].x, ends[i].y, 0.0));
     if (!line) {  // the host heap refused: nothing is handed out
       for (AcDbLine* made : lines) delete made;
       return Acad::eOutOfMemory;

@@ -118,8 +118,9 @@ Acad::ErrorStatus LoadHatchPattern(std::u16string_view name, HatchPatternDefinit
   ACHAR found[4096];
   Acad::ErrorStatus status = Acad::eFileNotFound;
   for (const std::u16string& candidate : {std::u16string(name), upper}) {
-    status = acdbHostApplicationServices()->findFile(found, static_cast<int>(std::size(found)), candidate.c_str(),
-                                                     nullptr, AcDbHostApplicationServices::kPatternFile);
+    status =
+        acdbHostApplicationServices()->findFile(found, static_cast<int>(std::size(found)), candidate.c_str(),
+                                                nullptr, AcDbHostApplicationServices::kPatternFile);
     if (status != Acad::eFileNotFound) break;
   }
   if (status != Acad::eOk) return status;

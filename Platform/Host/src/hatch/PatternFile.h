@@ -28,8 +28,8 @@ struct HatchPatternDefinition {
 // Finds the definition of a name (compared as the host compares names) in ".pat" text. A definition
 // holds the family lines that follow its header up to the next header; a family line that does not
 // parse (fewer than five numbers, a number that is not finite, a distance across of 0, more than 64
-// dashes, or dashes that are all 0) makes the whole definition undefined. False when no valid definition of the
-// name is found.
+// dashes, or dashes that are all 0) makes the whole definition undefined. False when no valid definition of
+// the name is found.
 bool FindHatchPattern(std::string_view text, std::u16string_view name, HatchPatternDefinition& definition);
 
 // Reads the definition of a pattern from the file "<name>.pat" found on the support path (the name as
