@@ -11,6 +11,7 @@
 #include "Documents/CKvDocumentSwitch.h"
 #include "IGate/GateFlags.h"
 #include "KVSEntity/EntityGeometryHooks.h"
+#include "KVSEntity/KvHatchCommand.h"
 #include "Managers/CHeldOpenObject.h"
 
 #include <Host/AcDbViewport.h>
@@ -132,7 +133,7 @@ HRESULT CKVSEntity2::worldDraw(AcGiWorldDraw* draw, AcDbEntity* entity, bool mar
   try {
     assertReadEnabled();
     if (!entity || !m_pDbObject.p || !draw) return E_FAIL;
-    if (KvIsHatchCommandActive() && KvIsEntityTransparentForHatch(entity)) return 1;
+    if (KvIsHatchCommandActive() && KvIsHatchTransparentEntity(entity)) return 1;
 
     AcDbDatabase* database = DrawDatabase(entity);
     CKvDocumentSwitch document(database);

@@ -3,6 +3,7 @@
 
 #include "EntCvt/CEntCvt.h"
 #include "KVSEntity/EntityGeometryHooks.h"
+#include "KVSEntity/KvHatchCommand.h"
 #include "KVSEntity/KvEdgeWalk.h"
 #include "kvsBaseObject/kvsDbObject.h"
 #include "kvsBaseObject/ModuleClasses.h"
@@ -218,7 +219,7 @@ HRESULT CKVSEntity2::explode(AcDbVoidPtrArray& entitySet, const AcDbEntity* enti
   AppendOutlines(entitySet, sink, style, source, transform);
 
   const bool hatchCommand = KvIsHatchCommandActive();
-  if (hatchCommand && KvIsEntityTransparentForHatch(entity)) return S_OK;
+  if (hatchCommand && KvIsHatchTransparentEntity(entity)) return S_OK;
   MComQIPtr<IKvDbEntity, &IID_IKvDbEntity> dbEntity;
   KvsQueryInterface(static_cast<IKvObject*>(m_pDbObject.p), IID_IKvDbEntity, dbEntity);
   const double scale = hatchCommand ? 0.0 : (dbEntity ? dbEntity->getScale() : 1.0);

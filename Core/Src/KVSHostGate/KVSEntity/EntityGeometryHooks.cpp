@@ -1,25 +1,16 @@
 // The hooks of the custom entity's drawing services and the defaults that are not the renderer's.
 #include "KVSEntity/EntityGeometryHooks.h"
 
-#include "EventsCaller/CEventsCaller.h"
-#include "KVSEntity/CKVSEntity2.h"
 #include "KVSEntity/KvGeometryRenderer.h"
 #include "KVSHostGate/CParamsManager.h"
-#include "kvsBaseObject/kvsDbObject.h"
-#include "Pseudo/PseudoPrimitives.h"
 
 #include <Host/AcGs.h>
 #include <KvTyp/KvTyp.h>
-#include <KvxCtl/KvxCtl.h>
-
-#include <string_view>
 
 namespace {
 
 DrawEntityGeometryHook gDrawHook = &drawEntityGeometry;
 DrawOutlineHook gOutlineHook = &DrawOutlineDefault;
-IsHatchCommandActiveHook gHatchCommandHook = &KvIsHatchCommandActiveDefault;
-IsTransparentForHatchHook gTransparentHook = &KvIsEntityTransparentForHatchDefault;
 MaskBackgroundColorHook gBackgroundHook = &KvMaskBackgroundColorDefault;
 DrawAllElementsHook gDrawAllHook = &KvDrawAllElementsDefault;
 
@@ -47,46 +38,6 @@ void DrawOutlineDefault(const KvsEntityGeometry& outline, AcGiCommonDraw* draw) 
   if (draw && outline.geometryType() == KvsEntityGeometry::kPolyline) KvDrawFilledContour(outline.polyline(), draw);
 }
 DrawOutlineHook SetDrawOutlineHook(DrawOutlineHook hook) { return Replace(gOutlineHook, hook, &DrawOutlineDefault); }
-
-bool KvIsHatchCommandActive() { return gHatchCommandHook(); }
-bool KvIsHatchCommandActiveDefault() {
-  CString command = gEventsCaller.m_strCommand;
-  command.MakeLower();
-  if (command == u"hatchedit") return true;
-  const bool hatching = command == u"bhatch" || command == u"hatch" || command == u"gradient";
-  return hatching && gEventsCaller.m_nCommandDepth > 0;
-}
-IsHatchCommandActiveHook SetIsHatchCommandActiveHook(IsHatchCommandActiveHook hook) {
-  return Replace(gHatchCommandHook, hook, &KvIsHatchCommandActiveDefault);
-}
-
-bool KvIsEntityTransparentForHatch(const AcDbEntity* entity) { return gTransparentHook(entity); }
-namespace {
-
-bool IsPseudoPrimitive(const AcDbEntity* entity) {
-  const AcRxClass* kind = entity->isA();
-  if (!kind) return false;
-  for (int i = 0; i <= static_cast<int>(PseudoKind::Hatch); ++i) {
-    if (std::u16string_view(kind->name()) == PseudoClassName(static_cast<PseudoKind>(i))) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-bool KvIsEntityTransparentForHatchDefault(const AcDbEntity* entity) {
-  AcRxClass* carrierClass = kvsDbObject::desc();
-  if (!entity || !carrierClass || !entity->isKindOf(carrierClass) || IsPseudoPrimitive(entity)) return false;
-  const CKVSEntity2* carrier = GetKVSEntity2(entity);
-  IKvDbObject* object = carrier ? carrier->dbObject() : nullptr;
-  MComQIPtr<IKvDbEntity, &IID_IKvDbEntity> platformEntity;
-  if (!object || FAILED(KvsQueryInterface(static_cast<IKvObject*>(object), IID_IKvDbEntity, platformEntity)))
-    return false;
-  return platformEntity.p && KvIsTransparentForHatchBoundary(platformEntity.p);
-}
-IsTransparentForHatchHook SetIsTransparentForHatchHook(IsTransparentForHatchHook hook) {
-  return Replace(gTransparentHook, hook, &KvIsEntityTransparentForHatchDefault);
-}
 
 AcCmEntityColor KvMaskBackgroundColor(bool paperSpace) { return gBackgroundHook(paperSpace); }
 AcCmEntityColor KvMaskBackgroundColorDefault(bool paperSpace) {

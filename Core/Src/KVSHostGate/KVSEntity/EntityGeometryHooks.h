@@ -1,6 +1,6 @@
 // The services the custom entity's drawing and explode call: the renderer and the outline drawing,
-// the hatch-command and hatch-transparency tests, the mask background colour and the draw-all flag. Each is a replaceable hook with a default, so tests can record what the carrier passes and the
-// subsystems that own a service can install theirs.
+// the mask background colour and the draw-all flag. Each is a replaceable hook with a default, so tests
+// can record what the carrier passes and the subsystems that own a service can install theirs.
 #pragma once
 
 #include "KVSEntity/KvDrawers.h"
@@ -39,20 +39,6 @@ void DrawOutline(const KvsEntityGeometry& outline, AcGiCommonDraw* draw);
 // The default: the outline's polyline as a filled contour (KvDrawFilledContour).
 void DrawOutlineDefault(const KvsEntityGeometry& outline, AcGiCommonDraw* draw);
 DrawOutlineHook SetDrawOutlineHook(DrawOutlineHook hook);
-
-// Whether a hatch command runs: the recorded command name, lower-cased, is "hatchedit", or "bhatch",
-// "hatch" or "gradient" while the event bridge's command count is above 0.
-using IsHatchCommandActiveHook = bool (*)();
-bool KvIsHatchCommandActive();
-bool KvIsHatchCommandActiveDefault();
-IsHatchCommandActiveHook SetIsHatchCommandActiveHook(IsHatchCommandActiveHook hook);
-
-// Whether the entity is a kvsDbObject (not a pseudo-primitive) whose platform object is transparent for
-// hatch boundaries. False for null.
-using IsTransparentForHatchHook = bool (*)(const AcDbEntity* entity);
-bool KvIsEntityTransparentForHatch(const AcDbEntity* entity);
-bool KvIsEntityTransparentForHatchDefault(const AcDbEntity* entity);
-IsTransparentForHatchHook SetIsTransparentForHatchHook(IsTransparentForHatchHook hook);
 
 // The background colour of mask outlines: paper space's or model space's current background.
 using MaskBackgroundColorHook = AcCmEntityColor (*)(bool paperSpace);

@@ -4,7 +4,6 @@
 namespace {
 
 KvDrawTextHook gTextHook = nullptr;
-KvDrawHatchGeometryHook gHatchHook = nullptr;
 KvDrawLinetypeShapesHook gShapesHook = nullptr;
 
 template <class Hook>
@@ -21,18 +20,12 @@ void KvDrawText(const KvsEntityGeometry& item, AcGiCommonDraw* draw, DWORD flags
   if (gTextHook) gTextHook(item, draw, flags, entity, database, scale, standard);
 }
 
-void KvDrawHatchGeometry(const kvsHatch& hatch, AcGiCommonDraw* draw, std::int32_t key, KvHatchCache** hatchCache,
-                         const KvElementOverride* record, AcDbDatabase* database, AcDbEntity* entity) {
-  if (gHatchHook) gHatchHook(hatch, draw, key, hatchCache, record, database, entity);
-}
-
 void KvDrawLinetypeShapes(const kvsRepeatedShape& shape, AcGiCommonDraw* draw, double scale, AcDbEntity* entity,
                           AcDbDatabase* database) {
   if (gShapesHook) gShapesHook(shape, draw, scale, entity, database);
 }
 
 KvDrawTextHook SetDrawTextHook(KvDrawTextHook hook) { return Replace(gTextHook, hook); }
-KvDrawHatchGeometryHook SetDrawHatchGeometryHook(KvDrawHatchGeometryHook hook) { return Replace(gHatchHook, hook); }
 KvDrawLinetypeShapesHook SetDrawLinetypeShapesHook(KvDrawLinetypeShapesHook hook) {
   return Replace(gShapesHook, hook);
 }

@@ -22,11 +22,7 @@ void KvDrawLinetypeShapes(const kvsRepeatedShape& shape, AcGiCommonDraw* draw, d
 // hook installed before.
 using KvDrawTextHook = void (*)(const KvsEntityGeometry& item, AcGiCommonDraw* draw, DWORD flags,
                                 AcDbEntity* entity, AcDbDatabase* database, double scale, KVS_STANDARD standard);
-using KvDrawHatchGeometryHook = void (*)(const kvsHatch& hatch, AcGiCommonDraw* draw, std::int32_t key,
-                                         KvHatchCache** hatchCache, const KvElementOverride* record,
-                                         AcDbDatabase* database, AcDbEntity* entity);
 using KvDrawLinetypeShapesHook = void (*)(const kvsRepeatedShape& shape, AcGiCommonDraw* draw, double scale,
                                           AcDbEntity* entity, AcDbDatabase* database);
 KvDrawTextHook SetDrawTextHook(KvDrawTextHook hook);
-KvDrawHatchGeometryHook SetDrawHatchGeometryHook(KvDrawHatchGeometryHook hook);
 KvDrawLinetypeShapesHook SetDrawLinetypeShapesHook(KvDrawLinetypeShapesHook hook);

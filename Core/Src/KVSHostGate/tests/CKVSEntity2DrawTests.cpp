@@ -8,6 +8,8 @@
 #include "IGate/GateFlags.h"
 #include "KVSEntity/CKVSEntity2.h"
 #include "KVSEntity/EntityGeometryHooks.h"
+#include "KVSEntity/KvHatchCommand.h"
+#include "Pseudo/PseudoPrimitives.h"
 #include "kvsBaseObject/kvsDbObject.h"
 
 #include <Host/AcDbViewport.h>
@@ -24,6 +26,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -161,8 +164,8 @@ class CarrierDrawTest : public DocumentTest {
   void TearDown() override {
     SetDrawEntityGeometryHook(m_previousDraw);
     SetDrawOutlineHook(m_previousOutline);
-    SetIsHatchCommandActiveHook(nullptr);
-    SetIsTransparentForHatchHook(nullptr);
+    gEventsCaller.m_strCommand = u"";
+    gEventsCaller.m_nCommandDepth = 0;
     m_made.Release();
     DocumentTest::TearDown();
   }
@@ -221,55 +224,65 @@ TEST_F(CarrierDrawTest, RefusalsDrawNothing) {
   delete carrier;
 }
 
-// A transparent entity is not drawn while a hatch command runs; an opaque one is.
-TEST_F(CarrierDrawTest, TransparentEntityIsSkippedWhileHatching) {
-  SetIsHatchCommandActiveHook([] { return true; });
-  for (const bool transparent : {true, false}) {
-    SCOPED_TRACE(transparent);
-    gDrawCalls.clear();
-    SetIsTransparentForHatchHook(transparent ? +[](const AcDbEntity*) { return true; }
-                                             : +[](const AcDbEntity*) { return false; });
-    TestCarrier* carrier = NewCarrier();
-    kvs::testing::host::giRecorder().drawPasses(*carrier);
-    EXPECT_EQ(carrier->worldAnswer, transparent ? 1 : S_OK);
-    EXPECT_EQ(gDrawCalls.size(), transparent ? 0u : 1u);
-    delete carrier;
-  }
-}
-
-// The default transparency test: a kvsDbObject whose platform object is transparent; no other class.
-TEST_F(CarrierDrawTest, TransparencyDefault) {
+// A custom entity whose platform object is transparent for hatch boundaries draws nothing while
+// "hatchedit" runs and as usual once the command has ended; an opaque one always draws.
+TEST_F(CarrierDrawTest, TransparentEntityIsSkippedWhileHatchEditRuns) {
   kvsDbObject::rxInit();
   auto* base = dynamic_cast<CDbObjectPrototype*>(m_object);
   ASSERT_NE(base, nullptr);
   kvsDbObject carrier;
   carrier.setDbObject(m_object);
-  TestCarrier other;
-  other.setDbObject(m_object);
-  EXPECT_FALSE(KvIsEntityTransparentForHatch(&carrier));
-  base->m_transparentForHatchBoundary = true;
-  EXPECT_TRUE(KvIsEntityTransparentForHatch(&carrier));
-  EXPECT_FALSE(KvIsEntityTransparentForHatch(&other));
-  EXPECT_FALSE(KvIsEntityTransparentForHatch(nullptr));
-  kvsDbObject empty;
-  EXPECT_FALSE(KvIsEntityTransparentForHatch(&empty));
+  for (const bool transparent : {true, false}) {
+    SCOPED_TRACE(transparent);
+    base->m_transparentForHatchBoundary = transparent;
+    gEventsCaller.m_strCommand = u"HATCHEDIT";
+    gDrawCalls.clear();
+    kvs::testing::host::giRecorder().drawPasses(carrier);
+    EXPECT_EQ(gDrawCalls.size(), transparent ? 0u : 1u);
+    gEventsCaller.m_strCommand = u"";
+    gDrawCalls.clear();
+    kvs::testing::host::giRecorder().drawPasses(carrier);
+    EXPECT_EQ(gDrawCalls.size(), 1u) << "drawn after the command";
+  }
 }
 
-// The hatch command test of the default hook over the event bridge's command and count.
-TEST_F(CarrierDrawTest, HatchCommandDefault) {
+// The transparency test: a kvsDbObject whose platform object is transparent; not one whose object is
+// opaque, a pseudo-primitive, another entity carrying the object, nor one without an object.
+TEST_F(CarrierDrawTest, HatchTransparentEntity) {
+  kvsDbObject::rxInit();
+  auto* base = dynamic_cast<CDbObjectPrototype*>(m_object);
+  ASSERT_NE(base, nullptr);
+  kvsDbObject carrier;
+  carrier.setDbObject(m_object);
+  TestCarrier foreign;
+  foreign.setDbObject(m_object);
+  std::unique_ptr<AcDbEntity> pseudo(MakePseudoPrimitive(PseudoKind::Line));
+  ASSERT_NE(pseudo, nullptr);
+  ASSERT_EQ(BindPseudoObject(pseudo.get(), m_object), S_OK);
+  EXPECT_FALSE(KvIsHatchTransparentEntity(&carrier));
+  base->m_transparentForHatchBoundary = true;
+  EXPECT_TRUE(KvIsHatchTransparentEntity(&carrier));
+  EXPECT_FALSE(KvIsHatchTransparentEntity(pseudo.get()));
+  EXPECT_FALSE(KvIsHatchTransparentEntity(&foreign));
+  EXPECT_FALSE(KvIsHatchTransparentEntity(nullptr));
+  kvsDbObject empty;
+  EXPECT_FALSE(KvIsHatchTransparentEntity(&empty));
+}
+
+// Only "hatchedit" counts, in any case, whatever the event bridge's command count.
+TEST_F(CarrierDrawTest, HatchCommandIsHatchEditOnly) {
   struct Row {
     const char16_t* command;
     std::int32_t depth;
     bool active;
-  } rows[] = {{u"HATCHEDIT", 0, true}, {u"hatch", 1, true}, {u"BHATCH", 1, true}, {u"gradient", 1, true},
-              {u"hatch", 0, false},    {u"line", 1, false}};
+  } rows[] = {{u"HATCHEDIT", 0, true}, {u"hatchedit", 1, true}, {u"HatchEdit", 2, true},
+              {u"hatch", 1, false},    {u"BHATCH", 1, false},   {u"gradient", 1, false},
+              {u"line", 1, false},     {u"", 0, false}};
   for (const Row& row : rows) {
     gEventsCaller.m_strCommand = row.command;
     gEventsCaller.m_nCommandDepth = row.depth;
     EXPECT_EQ(KvIsHatchCommandActive(), row.active) << kvs::testing::text(row.command) << " " << row.depth;
   }
-  gEventsCaller.m_strCommand = u"";
-  gEventsCaller.m_nCommandDepth = 0;
 }
 
 // The update before drawing runs the base update with 0x400000 set; 0x1 and 0x2 stay set after it.

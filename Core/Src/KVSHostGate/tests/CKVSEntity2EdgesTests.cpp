@@ -1,6 +1,7 @@
 // The carrier's edges: the numbering the renderer draws and the sub-entity protocol finds
 // again, explode, intersections and the search for the mix-in of a host object.
 #include "EntCvt/CEntCvt.h"
+#include "EventsCaller/CEventsCaller.h"
 #include "KVSEntity/CKVSEntity2.h"
 #include "KVSEntity/EntityGeometryHooks.h"
 #include "KVSEntity/KvGeometryRenderer.h"
@@ -143,8 +144,7 @@ class CarrierEdgesTest : public kvs::testing::gate::GateHostTest {
   }
   void TearDown() override {
     SetDrawAllElementsHook(nullptr);
-    SetIsHatchCommandActiveHook(nullptr);
-    SetIsTransparentForHatchHook(nullptr);
+    gEventsCaller.m_strCommand = u"";
     m_objects.clear();
     GateHostTest::TearDown();
   }
@@ -454,12 +454,20 @@ TEST_F(CarrierEdgesTest, ExplodeGivesOutlinesThenTheList) {
   EXPECT_EQ(exploded(&carrier), (std::vector<std::string>{"polyline", "line 0,7,0 10,7,0", "arc 0,7,0 5 0 1.5708"}));
   shape->m_cdFlags = 0;
 
-  SetIsHatchCommandActiveHook([] { return true; });
-  SetIsTransparentForHatchHook([](const AcDbEntity*) { return true; });
-  EXPECT_TRUE(exploded(&carrier).empty());
-  SetIsTransparentForHatchHook(nullptr);
-  EXPECT_EQ(exploded(&carrier).size(), 2u);
-  SetIsHatchCommandActiveHook(nullptr);
+  // The same object in a kvsDbObject, transparent for hatch boundaries: nothing from its list while
+  // "hatchedit" runs, the list again when its object is opaque or the command has ended.
+  kvsDbObject custom;
+  custom.setDbObject(static_cast<IKvDbObject*>(object));
+  auto* base = dynamic_cast<CDbObjectPrototype*>(static_cast<IKvDbObject*>(object));
+  ASSERT_NE(base, nullptr);
+  base->m_transparentForHatchBoundary = true;
+  gEventsCaller.m_strCommand = u"hatchedit";
+  EXPECT_TRUE(exploded(&custom).empty());
+  base->m_transparentForHatchBoundary = false;
+  EXPECT_EQ(exploded(&custom).size(), 2u);
+  base->m_transparentForHatchBoundary = true;
+  gEventsCaller.m_strCommand = u"";
+  EXPECT_EQ(exploded(&custom).size(), 2u);
 
   TestCarrier bare;
   AcDbVoidPtrArray set;

@@ -3,6 +3,7 @@
 // the kind dispatch and the end of a call.
 #include "EntCvt/CEntCvt.h"
 #include "KVSEntity/KvGeometryRenderer.h"
+#include "KVSEntity/KvHatchCache.h"
 #include "KVSEntity/KvTextHatchShapeDrawers.h"
 #include "KVSHostGate/CParamsManager.h"
 #include "Managers/IdLinkMap.h"
@@ -96,12 +97,6 @@ void RecordText(const KvsEntityGeometry&, AcGiCommonDraw*, DWORD flags, AcDbEnti
                 Pointer(entity).c_str(), Pointer(database).c_str(), scale, static_cast<int>(standard));
   gDrawerCalls.push_back(text);
 }
-void RecordHatch(const kvsHatch&, AcGiCommonDraw*, std::int32_t key, KvHatchCache** hatchCache,
-                 const KvElementOverride* record, AcDbDatabase* database, AcDbEntity* entity) {
-  gDrawerCalls.push_back("KvDrawHatchGeometry " + std::to_string(key) + " " + Pointer(hatchCache) + " " +
-                         (record ? "record:" + std::to_string(record->key) : std::string("null")) + " " +
-                         Pointer(database) + " " + Pointer(entity));
-}
 void RecordShapes(const kvsRepeatedShape&, AcGiCommonDraw*, double scale, AcDbEntity* entity, AcDbDatabase* database) {
   gDrawerCalls.push_back("KvDrawLinetypeShapes " + kvs::testing::num(scale) + " " + Pointer(entity) + " " +
                          Pointer(database));
@@ -131,7 +126,6 @@ class GeometryRendererTest : public kvs::testing::gate::GateHostTest {
     CEntCvt::ResetCaches();
     gDrawerCalls.clear();
     SetDrawTextHook(&RecordText);
-    SetDrawHatchGeometryHook(&RecordHatch);
     SetDrawLinetypeShapesHook(&RecordShapes);
     m_dashed = AddRecord(&AcDbDatabase::getLinetypeTable, new AcDbLinetypeTableRecord, u"KV_DASHED");  // code 3
     m_dotted = AddRecord(&AcDbDatabase::getLinetypeTable, new AcDbLinetypeTableRecord, u"KV_DOTTED");  // code 5
@@ -149,7 +143,6 @@ class GeometryRendererTest : public kvs::testing::gate::GateHostTest {
   }
   void TearDown() override {
     SetDrawTextHook(nullptr);
-    SetDrawHatchGeometryHook(nullptr);
     SetDrawLinetypeShapesHook(nullptr);
     CEntCvt::ResetCaches();
     m_styles.reset();
@@ -315,7 +308,7 @@ TEST_F(GeometryRendererTest, KeepTraitsAndEntityStyleModes) {
   EXPECT_EQ(At(1).lineWeight, AcDb::kLnWt050);
   EXPECT_DOUBLE_EQ(At(1).linetypeScale, 4.0);
   EXPECT_EQ(Recorder().traitCalls("transparency"), 0u);
-  EXPECT_EQ(Drawers(), (std::vector<std::string>{"KvDrawHatchGeometry 7 null null ptr ptr"}));
+  EXPECT_TRUE(Logged("Empty _hatch")) << "the hatch reached its drawer";
 }
 
 // Element overrides: the last record of a key wins; visible 0 hides unless hidden elements are shown,
@@ -433,6 +426,15 @@ TEST_F(GeometryRendererTest, MarkersAndFilters) {
 TEST_F(GeometryRendererTest, KindDispatch) {
   kvsHatch hatch;
   kvsRepeatedShape shape;
+  // One pattern line across the unit square.
+  hatch.contours.Add(kvsPline3d());
+  hatch.contours[0].addVertex(KvGePoint3d(0, 0, 0));
+  hatch.contours[0].addVertex(KvGePoint3d(1, 0, 0));
+  hatch.contours[0].addVertex(KvGePoint3d(1, 1, 0));
+  hatch.contours[0].addVertex(KvGePoint3d(0, 1, 0));
+  hatch.contours[0].setClosed(true);
+  hatch.patternType = 0;
+  hatch.origin = KvGePoint2d(0.5, 0.5);
   KvsArray<KvElementOverride> table;
   table.Add(Record(9, 0));
   KvHatchCache* cache = nullptr;
@@ -452,11 +454,15 @@ TEST_F(GeometryRendererTest, KindDispatch) {
   for (const auto* primitive : Recorder().primitives()) drawn.push_back(primitive->name + " " + primitive->args);
   EXPECT_EQ(drawn, (std::vector<std::string>{"polyline 1 1,2,3 normal=- marker=-1",
                                              "polyline 2 0,0,0 1,0,0 normal=- marker=-1", "xline 1,1,0 1,3,0",
-                                             "ray 1,1,0 4,1,0"}));
+                                             "ray 1,1,0 4,1,0", "polyline 2 0,0.5,0 1,0.5,0 normal=- marker=-1",
+                                             "polyline 2 0,0.5,0 1,0.5,0 normal=- marker=-1"}));
   EXPECT_EQ(Drawers(), (std::vector<std::string>{"KvDrawText 0x90 ptr ptr 2 32768",
-                                                 "KvDrawHatchGeometry 9 ptr record:9 ptr ptr",
-                                                 "KvDrawHatchGeometry -1 ptr null ptr ptr",
                                                  "KvDrawLinetypeShapes 2 ptr ptr"}));
+  // The hatch drawer got the cache slot and each item's key: key 9 is kept, -1 is not.
+  ASSERT_NE(cache, nullptr);
+  EXPECT_EQ(cache->GetCount(), 1);
+  EXPECT_NE(cache->find(9, hatch), nullptr);
+  delete cache;
 
   Recorder().clear();
   Draw({KvsEntityGeometry()});

@@ -3,17 +3,24 @@
 // is asserted on the picture; the test only makes sure it was written.
 #include "GateHostFixture.h"
 #include "KVSEntity/KvGeometryRenderer.h"
+#include "KVSEntity/KvHatchCache.h"
+#include "KVSHostGate/CParamsManager.h"
 
 #include <KvTyp/KvTyp.h>
 #include <KvTyp/KvTypImage.h>
+#include <Windows/Strings.h>
 #include <Windows/Testing/BuildFolders.h>
+#include <Windows/Testing/Testing.h>
 
 #include <Host/Testing/GiPicture.h>
 #include <Host/Testing/GiRecorder.h>
+#include <Host/Testing/SupportPathTesting.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -102,6 +109,71 @@ KvsEntityGeometry Image(double x, double y) {
   return item;
 }
 
+// ---- Hatches: a solid triangle filled directly, a solid hatch of two loops, a patterned hatch ("NET"
+// from a pattern file) on a background colour, and the same hatch as a hidden element shown: its
+// pattern without the background. Drawn with a hatch cache and an element table of their own.
+kvsPline3d HatchLoop(std::initializer_list<KvGePoint3d> points) {
+  kvsPline3d loop;
+  for (const KvGePoint3d& point : points) loop.addVertex(point);
+  loop.setClosed(true);
+  return loop;
+}
+
+kvsPline3d HatchSquare(double x, double y, double size) {
+  return HatchLoop({KvGePoint3d(x, y, 0), KvGePoint3d(x + size, y, 0), KvGePoint3d(x + size, y + size, 0),
+                    KvGePoint3d(x, y + size, 0)});
+}
+
+KvsEntityGeometry HatchItem(const kvsHatch& hatch, DWORD colour, std::int32_t key) {
+  KvsEntityGeometry item(hatch);
+  item.setColor(colour);
+  item.setIProperty(256, key);
+  return item;
+}
+
+void DrawHatchRow(kvs::testing::host::GiRecorder& recorder, AcDbDatabase* database) {
+  const auto folder = kvs::testing::scratch() / "patterns";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "NET.pat") << "*NET,Horizontal / vertical grid\n0, 0,0, 0,.125\n90, 0,0, 0,.125\n";
+  kvs::testing::host::setSupportPath(kvs::standin::FromUtf8(folder.string()));
+
+  constexpr double y = -9.0;
+  kvsHatch triangle;
+  triangle.contours.Add(HatchLoop({KvGePoint3d(0, y, 0), KvGePoint3d(6, y, 0), KvGePoint3d(3, y + 6, 0)}));
+  triangle.patternName = KvsStringW(u"SOLID");
+  kvsHatch holed = triangle;
+  holed.contours.RemoveAll();
+  holed.contours.Add(HatchSquare(9, y, 6));
+  holed.contours.Add(HatchLoop({KvGePoint3d(10.5, y + 1.5, 0), KvGePoint3d(13.5, y + 1.5, 0),
+                                KvGePoint3d(12, y + 4.5, 0)}));
+  kvsHatch net;
+  net.contours.Add(HatchSquare(18, y, 6));
+  net.contours.Add(HatchSquare(20, y + 2, 2));
+  net.patternName = KvsStringW(u"NET");
+  net.patternScale = 4.0;
+  net.fillColor = 0x80E0FF;  // light orange
+  kvsHatch hidden = net;
+  hidden.contours.RemoveAll();
+  hidden.contours.Add(HatchSquare(27, y, 6));
+
+  kvsGeomEntArray list;
+  list.Add(HatchItem(triangle, kGreen, 1));
+  list.Add(HatchItem(holed, kBlue, 2));
+  list.Add(HatchItem(net, kRed, 3));
+  list.Add(HatchItem(hidden, kPurple, 4));
+  KvsArray<KvElementOverride> table;
+  KvElementOverride record;
+  record.key = 4;
+  record.visible = 0;
+  table.Add(record);
+  KvHatchCache* cache = nullptr;
+  gbShowHiddenElements = true;
+  drawEntityGeometry(&recorder.worldDraw(), list, kMarkers, kStandard, &table, &cache, nullptr, database, nullptr,
+                     1.0);
+  gbShowHiddenElements = false;
+  delete cache;
+}
+
 class RendererSampleSheetTest : public GateHostTest {};
 
 TEST_F(RendererSampleSheetTest, PaintsEveryKindTheRendererDrawsItself) {
@@ -122,6 +194,7 @@ TEST_F(RendererSampleSheetTest, PaintsEveryKindTheRendererDrawsItself) {
 
   kvs::testing::host::GiRecorder recorder;
   drawEntityGeometry(&recorder.worldDraw(), list, kMarkers, kStandard, nullptr, nullptr, nullptr, m_db, nullptr, 1.0);
+  DrawHatchRow(recorder, m_db);
   const auto written = kvs::testing::host::writePicture(
       recorder, kvs::testing::picturesFolder() / "renderer-sample-sheet.png", 1600, 640);
   EXPECT_TRUE(written.written) << written.error;

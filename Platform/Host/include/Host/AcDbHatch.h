@@ -14,8 +14,8 @@
 // - getLoopAt answers eInvalidInput for an index outside the loops, and for the polyline form of an edge
 //   loop; the edge form of a polyline loop gives segments and arcs the hatch keeps. The fault point
 //   "host.hatch.getLoop" (keyed by the loop index in decimal) makes both forms answer its status.
-// - evaluateHatch (see there) computes lines for user-defined patterns; SOLID and gradient hatches have
-//   none.
+// - evaluateHatch (see there) computes lines for user-defined patterns and for predefined and custom
+//   patterns read from "<name>.pat" on the support path; SOLID and gradient hatches have none.
 #pragma once
 
 #include <Host/AcCm.h>
@@ -134,16 +134,25 @@ class KVS_HOST_API AcDbHatch : public AcDbEntity {
   // ---- Pattern lines ----
   // Clips the pattern's lines to the loops, even-odd (a point inside an odd number of loops is filled).
   // User-defined patterns: lines through the origin point at the pattern angle, patternSpace apart
-  // (and a second set a quarter turn on when double). SOLID and gradient hatches get no lines. Answers
-  // eInvalidInput (no lines kept) for a scale ≤ 0, a spacing ≤ 0 or not finite, more than 100 000 lines,
-  // or a loop that cannot be traced (a NURBS edge that is no curve); eNotImplementedYet for a loop
-  // holding a spline edge other than NURBS and for predefined and custom patterns other than SOLID. A
-  // NURBS edge is traced as chords within a thousandth of its control points' extent.
+  // (and a second set a quarter turn on when double). Predefined and custom patterns other than SOLID:
+  // the families of the pattern's definition in the file "<name>.pat" found on the support path
+  // (hatch/PatternFile.h), turned by the pattern angle about the origin point and scaled by the pattern
+  // scale, dashed families cut into their dashes. SOLID and gradient hatches get no lines. Answers
+  // eInvalidInput (no lines kept) for a scale ≤ 0, a spacing ≤ 0 or not finite, more than 100 000 lines
+  // or dash repeats, a loop that cannot be traced (a NURBS edge that is no curve), a pattern name that is
+  // not a bare name or a file without a valid definition of it; eFileNotFound when no pattern file is
+  // found; eNotImplementedYet for a loop holding a spline edge other than NURBS. A NURBS edge is traced
+  // as chords within a thousandth of its control points' extent.
   // underEstimateNumLines is accepted and ignored.
   Acad::ErrorStatus evaluateHatch(bool underEstimateNumLines = false);
   int numHatchLines() const;
   Acad::ErrorStatus getHatchLineDataAt(int index, AcGePoint2d& startPoint, AcGePoint2d& endPoint) const;
   Acad::ErrorStatus getHatchLinesData(AcGePoint2dArray& startPoints, AcGePoint2dArray& endPoints) const;
+
+  // A patterned hatch explodes into one line per pattern line (computed afresh, at z 0, with the
+  // hatch's properties); SOLID and gradient hatches answer eNotApplicable, a pattern that does not
+  // evaluate its evaluateHatch status, with nothing handed out.
+  Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
 
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
@@ -179,8 +188,16 @@ class KVS_HOST_API AcDbHatch : public AcDbEntity {
  protected:
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
   std::function<void()> kvsSnapshot() override;
+  // SOLID and gradient hatches: the fill type always, one shell of the loops at z 0 (a hole, a loop
+  // inside an odd number of others, as a face with a negative count after the loop holding it), the
+  // fill type never. Patterns: one two-point polyline per pattern line, computed afresh; nothing when
+  // the pattern does not evaluate.
+  Adesk::Boolean subWorldDraw(AcGiWorldDraw* draw) override;
 
  private:
+  // The pattern lines evaluateHatch keeps, computed without changing the hatch.
+  Acad::ErrorStatus computeLines(std::vector<AcGePoint2d>& starts, std::vector<AcGePoint2d>& ends) const;
+
   struct Data {
     AcGePoint2d origin;
     HatchObjectType objectType = kHatchObject;

@@ -1,6 +1,9 @@
-// evaluateHatch: the pattern lines of a user-defined pattern clipped to the loops, even-odd, by a scan
-// over the lines in the pattern's own frame.
+// evaluateHatch: the pattern lines of a user-defined or file pattern clipped to the loops, even-odd, by
+// a scan over each family of lines in its own frame; dashed families are cut into their dashes.
 #include <Host/AcDbHatch.h>
+
+#include "hatch/HatchTrace.h"
+#include "hatch/PatternFile.h"
 
 #include <GeoCore/GeCurveMath.h>
 #include <Host/AcGeNurbCurve.h>
@@ -12,7 +15,7 @@
 
 namespace {
 
-using Segment = std::pair<AcGePoint2d, AcGePoint2d>;
+using Segment = kvs::standin::host::HatchSegment;
 
 constexpr double kMaxLines = 100000.0;
 // Arcs are traced as chords at most this angle apart.
@@ -55,9 +58,13 @@ Acad::ErrorStatus TraceSpline(const AcGeNurbCurve2d& spline, std::vector<Segment
   return Acad::eOk;
 }
 
-// The loop's boundary as straight segments (a polyline loop closed back to its first vertex);
-// eNotImplementedYet for a spline edge other than NURBS.
-Acad::ErrorStatus TraceLoop(const AcDbHatch::Loop& loop, std::vector<Segment>& out) {
+bool Finite(const AcGePoint2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+}  // namespace
+
+namespace kvs::standin::host {
+
+Acad::ErrorStatus TraceHatchLoop(const AcDbHatch::Loop& loop, std::vector<Segment>& out) {
   if (loop.polyline) {
     const std::size_t n = loop.vertices.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -101,65 +108,130 @@ Acad::ErrorStatus TraceLoop(const AcDbHatch::Loop& loop, std::vector<Segment>& o
   return Acad::eOk;
 }
 
-bool Finite(const AcGePoint2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+}  // namespace kvs::standin::host
+
+namespace {
+
+// One family of parallel lines in its frame: u along the lines, v across; line k passes through
+// base + k · (shift · along + spacing · across) and its dashes start there.
+struct Family {
+  AcGePoint2d base;
+  AcGeVector2d along, across;
+  double shift = 0.0, spacing = 1.0;
+  std::vector<double> dashes;
+  double firstLine = 0.0, lastLine = -1.0;
+};
+
+Family MakeFamily(const AcGePoint2d& base, double angle, double shift, double spacing, std::vector<double> dashes) {
+  Family family;
+  family.base = base;
+  family.along = AcGeVector2d(std::cos(angle), std::sin(angle));
+  family.across = AcGeVector2d(-std::sin(angle), std::cos(angle));
+  family.shift = shift;
+  family.spacing = spacing;
+  if (spacing < 0.0) {  // the same lines, counted the other way across
+    family.across = -family.across;
+    family.spacing = -spacing;
+  }
+  family.dashes = std::move(dashes);
+  return family;
+}
+
+// Appends the dashes of the part [u0, u1] of a line whose dash pattern starts at phase; false when
+// the line count or the number of pattern repeats passes the limit.
+bool AppendDashes(const Family& family, const AcGePoint2d& lineBase, double u0, double u1, double phase,
+                  std::vector<AcGePoint2d>& starts, std::vector<AcGePoint2d>& ends, double& repeats) {
+  double period = 0.0;
+  for (double dash : family.dashes) period += std::fabs(dash);
+  const double first = std::floor((u0 - phase) / period);
+  const double last = std::floor((u1 - phase) / period);
+  if (!std::isfinite(first) || !std::isfinite(last)) return false;
+  repeats += last - first + 1.0;
+  if (repeats > kMaxLines) return false;
+  for (double n = first; n <= last; n += 1.0) {
+    double position = phase + n * period;
+    for (double dash : family.dashes) {
+      const double from = std::max(position, u0);
+      const double to = std::min(position + std::max(dash, 0.0), u1);
+      if (dash >= 0.0 && from <= to && (dash == 0.0 || from < to)) {
+        if (static_cast<double>(starts.size()) >= kMaxLines) return false;
+        starts.push_back(lineBase + family.along * from);
+        ends.push_back(lineBase + family.along * to);
+      }
+      position += std::fabs(dash);
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
-Acad::ErrorStatus AcDbHatch::evaluateHatch(bool) {
-  assertWriteEnabled();
-  m_data.lineStarts.clear();
-  m_data.lineEnds.clear();
+Acad::ErrorStatus AcDbHatch::computeLines(std::vector<AcGePoint2d>& starts, std::vector<AcGePoint2d>& ends) const {
+  starts.clear();
+  ends.clear();
   if (m_data.objectType == kGradientObject) return Acad::eOk;
-  if (!(m_data.patternScale > 0.0) || !std::isfinite(m_data.patternScale)) return Acad::eInvalidInput;
+  const double scale = m_data.patternScale;
+  if (!(scale > 0.0) || !std::isfinite(scale)) return Acad::eInvalidInput;
 
   std::vector<Segment> boundary;
   for (const Loop& loop : m_data.loops)
-    if (Acad::ErrorStatus status = TraceLoop(loop, boundary); status != Acad::eOk) return status;
+    if (Acad::ErrorStatus status = kvs::standin::host::TraceHatchLoop(loop, boundary); status != Acad::eOk)
+      return status;
   for (const Segment& segment : boundary)
     if (!Finite(segment.first) || !Finite(segment.second)) return Acad::eInvalidInput;
   if (isSolidFill()) return Acad::eOk;
-  if (m_data.patternType != kUserDefined) return Acad::eNotImplementedYet;
+  if (!std::isfinite(m_data.patternAngle)) return Acad::eInvalidInput;
 
-  const double spacing = m_data.patternSpace;
-  if (!(spacing > 0.0) || !std::isfinite(spacing) || !std::isfinite(m_data.patternAngle)) return Acad::eInvalidInput;
-  std::vector<double> angles{m_data.patternAngle};
-  if (m_data.patternDouble) angles.push_back(m_data.patternAngle + kvs::standin::kGeTwoPi / 4.0);
-
-  // Each family of lines in its frame: u along the lines, v across (v = k · spacing for line k).
-  struct Family {
-    AcGeVector2d along, across;
-    double firstLine = 0.0, lastLine = -1.0;
-  };
-  std::vector<Family> families;
-  double total = 0.0;
   const AcGePoint2d origin = m_data.origin;
-  for (double angle : angles) {
-    Family family{AcGeVector2d(std::cos(angle), std::sin(angle)), AcGeVector2d(-std::sin(angle), std::cos(angle))};
-    if (!boundary.empty()) {
-      double low = HUGE_VAL, high = -HUGE_VAL;
-      for (const Segment& segment : boundary)
-        for (const AcGePoint2d& p : {segment.first, segment.second}) {
-          const double v = (p - origin).dotProduct(family.across);
-          low = std::min(low, v);
-          high = std::max(high, v);
-        }
-      family.firstLine = std::ceil(low / spacing);
-      family.lastLine = std::floor(high / spacing);
-      if (!std::isfinite(family.firstLine) || !std::isfinite(family.lastLine)) return Acad::eInvalidInput;
-      total += std::max(0.0, family.lastLine - family.firstLine + 1.0);
-      if (total > kMaxLines) return Acad::eInvalidInput;
+  const double angle = m_data.patternAngle;
+  std::vector<Family> families;
+  if (m_data.patternType == kUserDefined) {
+    const double spacing = m_data.patternSpace;
+    if (!(spacing > 0.0) || !std::isfinite(spacing)) return Acad::eInvalidInput;
+    families.push_back(MakeFamily(origin, angle, 0.0, spacing, {}));
+    if (m_data.patternDouble)
+      families.push_back(MakeFamily(origin, angle + kvs::standin::kGeTwoPi / 4.0, 0.0, spacing, {}));
+  } else {
+    // Predefined and custom patterns: the definition turned by the pattern angle and scaled.
+    kvs::standin::host::HatchPatternDefinition definition;
+    if (Acad::ErrorStatus status = kvs::standin::host::LoadHatchPattern(m_data.patternName, definition);
+        status != Acad::eOk)
+      return status;
+    const double c = std::cos(angle), s = std::sin(angle);
+    for (const kvs::standin::host::HatchPatternLine& line : definition.lines) {
+      const AcGePoint2d base(origin.x + (c * line.x - s * line.y) * scale, origin.y + (s * line.x + c * line.y) * scale);
+      std::vector<double> dashes;
+      for (double dash : line.dashes) dashes.push_back(dash * scale);
+      families.push_back(MakeFamily(base, line.angle + angle, line.deltaX * scale, line.deltaY * scale, dashes));
     }
-    families.push_back(family);
+  }
+
+  double total = 0.0;
+  for (Family& family : families) {
+    if (boundary.empty()) continue;
+    double low = HUGE_VAL, high = -HUGE_VAL;
+    for (const Segment& segment : boundary)
+      for (const AcGePoint2d& p : {segment.first, segment.second}) {
+        const double v = (p - family.base).dotProduct(family.across);
+        low = std::min(low, v);
+        high = std::max(high, v);
+      }
+    family.firstLine = std::ceil(low / family.spacing);
+    family.lastLine = std::floor(high / family.spacing);
+    if (!std::isfinite(family.firstLine) || !std::isfinite(family.lastLine)) return Acad::eInvalidInput;
+    total += std::max(0.0, family.lastLine - family.firstLine + 1.0);
+    if (total > kMaxLines) return Acad::eInvalidInput;
   }
 
   std::vector<double> crossings;
+  double repeats = 0.0;
   for (const Family& family : families) {
     for (double k = family.firstLine; k <= family.lastLine; k += 1.0) {
-      const double v = k * spacing;
+      const double v = k * family.spacing;
       crossings.clear();
       for (const Segment& segment : boundary) {
-        const AcGeVector2d a = segment.first - origin;
-        const AcGeVector2d b = segment.second - origin;
+        const AcGeVector2d a = segment.first - family.base;
+        const AcGeVector2d b = segment.second - family.base;
         const double va = a.dotProduct(family.across), vb = b.dotProduct(family.across);
         // Half-open: a vertex on the line counts once for the two segments meeting there.
         if ((va <= v && v < vb) || (vb <= v && v < va)) {
@@ -169,15 +241,32 @@ Acad::ErrorStatus AcDbHatch::evaluateHatch(bool) {
         }
       }
       std::sort(crossings.begin(), crossings.end());
+      const AcGePoint2d lineBase = family.base + family.across * v;
       for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
         if (crossings[i + 1] - crossings[i] <= 0.0) continue;
-        const AcGePoint2d base = origin + family.across * v;
-        m_data.lineStarts.push_back(base + family.along * crossings[i]);
-        m_data.lineEnds.push_back(base + family.along * crossings[i + 1]);
+        if (family.dashes.empty()) {
+          if (static_cast<double>(starts.size()) >= kMaxLines) return Acad::eInvalidInput;
+          starts.push_back(lineBase + family.along * crossings[i]);
+          ends.push_back(lineBase + family.along * crossings[i + 1]);
+        } else if (!AppendDashes(family, lineBase, crossings[i], crossings[i + 1], k * family.shift, starts, ends,
+                                 repeats)) {
+          starts.clear();
+          ends.clear();
+          return Acad::eInvalidInput;
+        }
       }
     }
   }
   return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbHatch::evaluateHatch(bool) {
+  assertWriteEnabled();
+  std::vector<AcGePoint2d> starts, ends;
+  const Acad::ErrorStatus status = computeLines(starts, ends);
+  m_data.lineStarts = status == Acad::eOk ? std::move(starts) : std::vector<AcGePoint2d>();
+  m_data.lineEnds = status == Acad::eOk ? std::move(ends) : std::vector<AcGePoint2d>();
+  return status;
 }
 
 int AcDbHatch::numHatchLines() const { return static_cast<int>(m_data.lineStarts.size()); }
