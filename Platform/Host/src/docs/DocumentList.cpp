@@ -3,6 +3,7 @@
 #include "docs/DocumentList.h"
 
 #include "db/DatabaseRegistry.h"
+#include "editor/InputPoints.h"
 #include "module/HostReset.h"
 #include "select/SelectionFilters.h"
 
@@ -189,6 +190,7 @@ void DocumentList::Destroy(AcApDocument* document) {
   document->m_pDatabase = nullptr;
   delete database;
   SelectionFilters::Forget(document);
+  InputPoints::Forget(document);
   delete document;
 }
 
