@@ -150,4 +150,9 @@ struct InputThrown : std::runtime_error {
   InputThrown() : std::runtime_error("scripted input threw") {}
 };
 
+// The texts acedGrText last put in the status line (box -1) and the mode line (box -3); empty at the
+// start of a test.
+KVS_HOST_API std::u16string statusLineText();
+KVS_HOST_API std::u16string modeLineText();
+
 }  // namespace kvs::testing::host
