@@ -13,8 +13,7 @@ AcGePoint3d LastPoint() {
 
 void SetLastPoint(const AcGePoint3d& point) {
   resbuf value{};
-  if (acedGetVar(u"LASTPOINT", &value) != RTNORM) return;
-  value.rbnext = nullptr;
+  value.restype = RT3DPOINT;
   value.resval.rpoint[0] = point.x;
   value.resval.rpoint[1] = point.y;
   value.resval.rpoint[2] = point.z;
