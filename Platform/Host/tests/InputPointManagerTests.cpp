@@ -37,8 +37,10 @@ std::string Hex(int value) {
 // Notes each call with what the record held; moves the point when asked to.
 struct RecordingFilter : AcEdInputPointFilter {
   explicit RecordingFilter(Lines& l) : log(l) {}
-  Acad::ErrorStatus processInputPoint(const AcEdInputPoint& input, AcEdInputPointFilterResult& output) override {
-    log.push_back("filter " + Pt(input.rawPoint()) + " " + Hex(input.history()) + " proposed " + Pt(output.newPoint()));
+  Acad::ErrorStatus processInputPoint(const AcEdInputPoint& input,
+                                      AcEdInputPointFilterResult& output) override {
+    log.push_back("filter " + Pt(input.rawPoint()) + " " + Hex(input.history()) + " proposed " +
+                  Pt(output.newPoint()));
     if (moveTo) output.setNewPoint(*moveTo);
     return Acad::eOk;
   }
@@ -48,10 +50,12 @@ struct RecordingFilter : AcEdInputPointFilter {
 
 struct RecordingMonitor : AcEdInputPointMonitor {
   RecordingMonitor(std::string n, Lines& l) : name(std::move(n)), log(l) {}
-  Acad::ErrorStatus monitorInputPoint(const AcEdInputPoint& input, AcEdInputPointMonitorResult& output) override {
+  Acad::ErrorStatus monitorInputPoint(const AcEdInputPoint& input,
+                                      AcEdInputPointMonitorResult& output) override {
     log.push_back(name + " monitor " + Pt(input.computedPoint()) + " " + Hex(input.history()) + " osnap " +
-                  Pt(input.osnappedPoint()) + " picked " + std::to_string(input.nestedPickedEntities().length()) +
-                  " keys " + std::to_string(input.nestedKeyPointEntities().length()));
+                  Pt(input.osnappedPoint()) + " picked " +
+                  std::to_string(input.nestedPickedEntities().length()) + " keys " +
+                  std::to_string(input.nestedKeyPointEntities().length()));
     last.emplace(input.fields());
     if (!tooltip.empty()) output.setAdditionalTooltipString(tooltip.c_str());
     return Acad::eOk;
@@ -149,7 +153,8 @@ TEST_F(InputPointManagerTest, FilterFirstThenMonitorsInAddOrderWithTheFilteredPo
   ASSERT_EQ(m_manager->registerPointFilter(&filter), Acad::eOk);
 
   const host::HoverPass pass = host::runHover(host::Hover(AcGePoint3d(1, 2, 0)));
-  EXPECT_EQ(m_log, (Lines{"filter 1,2,0 0x0 proposed 1,2,0", "second monitor 5,5,0 0x800 osnap 1,2,0 picked 0 keys 0",
+  EXPECT_EQ(m_log, (Lines{"filter 1,2,0 0x0 proposed 1,2,0",
+                          "second monitor 5,5,0 0x800 osnap 1,2,0 picked 0 keys 0",
                           "first monitor 5,5,0 0x800 osnap 1,2,0 picked 0 keys 0"}));
   EXPECT_TRUE(pass.filtered);
   EXPECT_EQ(Pt(pass.point), "5,5,0");
@@ -190,7 +195,8 @@ TEST_F(InputPointManagerTest, ExcludedSnapCandidateLosesItsSnap) {
   m_log.clear();
   second.exclude = true;
   pass = host::runHover(SnappedHover());
-  EXPECT_EQ(m_log, (Lines{"first exclude 2 7", "second exclude 2 7", "first monitor 1,2,0 0x0 osnap 1,2,0 picked 0 keys 0",
+  EXPECT_EQ(m_log, (Lines{"first exclude 2 7", "second exclude 2 7",
+                          "first monitor 1,2,0 0x0 osnap 1,2,0 picked 0 keys 0",
                           "second monitor 1,2,0 0x0 osnap 1,2,0 picked 0 keys 0"}));
   EXPECT_TRUE(pass.excluded);
   EXPECT_EQ(Pt(pass.point), "1,2,0");
@@ -212,9 +218,9 @@ TEST_F(InputPointManagerTest, PickedPathsOnlyUnderForcedPickOrPickBox) {
   ASSERT_EQ(m_manager->turnOnForcedPick(), Acad::eOk);
   host::runHover(plain);
   ASSERT_EQ(m_manager->turnOffForcedPick(), Acad::eOk);
-  EXPECT_EQ(m_log, (Lines{"m exclude 2 7", "m monitor 1,3,0 0x80 osnap 1,3,0 picked 0 keys 1", "m exclude 2 7",
-                          "m monitor 1,3,0 0x2080 osnap 1,3,0 picked 1 keys 1", "m exclude 2 7",
-                          "m monitor 1,3,0 0x1080 osnap 1,3,0 picked 1 keys 1"}));
+  EXPECT_EQ(m_log, (Lines{"m exclude 2 7", "m monitor 1,3,0 0x80 osnap 1,3,0 picked 0 keys 1",
+                          "m exclude 2 7", "m monitor 1,3,0 0x2080 osnap 1,3,0 picked 1 keys 1",
+                          "m exclude 2 7", "m monitor 1,3,0 0x1080 osnap 1,3,0 picked 1 keys 1"}));
   // Outer to inner, with the marker; the entity is the outermost id.
   const AcEdInputPoint& seen = *monitor.last;
   ASSERT_EQ(seen.nestedPickedEntities()[0].length(), 2);
@@ -253,8 +259,9 @@ TEST_F(InputPointManagerTest, LeftoversFailTheEndCheckAndTheCheckAfterAnInput) {
 
   const std::string name = kvs::testing::text(m_document->fileName());
   EXPECT_EQ(host::inputLeftovers(),
-            (Lines{"WH_KEYBOARD hook left installed", "1 point monitor(s) left on " + name, "point filter left on " + name,
-                   "forced pick left on (1) on " + name, "OSMODE 0, was 4133", "AUTOSNAP 1, was 63"}));
+            (Lines{"WH_KEYBOARD hook left installed", "1 point monitor(s) left on " + name,
+                   "point filter left on " + name, "forced pick left on (1) on " + name, "OSMODE 0, was 4133",
+                   "AUTOSNAP 1, was 63"}));
   Lines endChecks;
   for (const std::string& line : kvs::testing::runEndChecks())
     if (line.rfind("host.input", 0) == 0) endChecks.push_back(line);

@@ -96,8 +96,8 @@ struct JigCase {
   int controls;  // beside kAccept3dCoordinates
   std::vector<Event> events;
   AcEdJig::DragStatus status;
-  AcGePoint3d point;  // for a point acquisition
-  double value;       // for a distance or angle
+  AcGePoint3d point;    // for a point acquisition
+  double value;         // for a distance or angle
   std::u16string text;  // acquireString afterwards
   std::size_t reprompts = 0;
   std::size_t left = 0;  // events still in the script
@@ -110,48 +110,140 @@ TEST_F(JigTest, AcquisitionsAnswerTheScriptedInput) {
       {"click at the hover", Acquire::Point, 0, {Hover(2, 3), Click()}, AcEdJig::kNormal, {2, 3, 0}, 0, u""},
       {"typed point", Acquire::Point, 0, {Type(u"3,4")}, AcEdJig::kNormal, {3, 4, 0}, 0, u"3,4"},
       {"typed 3d point", Acquire::Point, 0, {Type(u"3,4,5")}, AcEdJig::kNormal, {3, 4, 5}, 0, u"3,4,5"},
-      {"direct distance towards the hover", Acquire::PointFromBase, 0, {Hover(1, 5), Type(u"5")}, AcEdJig::kNormal,
-       {1, 6, 0}, 0, u"5"},
-      {"direct distance from LASTPOINT along X", Acquire::Point, 0, {Type(u"5")}, AcEdJig::kNormal, {6, 6, 0}, 0, u"5"},
+      {"direct distance towards the hover",
+       Acquire::PointFromBase,
+       0,
+       {Hover(1, 5), Type(u"5")},
+       AcEdJig::kNormal,
+       {1, 6, 0},
+       0,
+       u"5"},
+      {"direct distance from LASTPOINT along X",
+       Acquire::Point,
+       0,
+       {Type(u"5")},
+       AcEdJig::kNormal,
+       {6, 6, 0},
+       0,
+       u"5"},
       {"enter accepted", Acquire::Point, null, {Enter()}, AcEdJig::kNull, {}, 0, u""},
-      {"enter refused, then escape", Acquire::Point, 0, {Enter(), Type(u""), Escape()}, AcEdJig::kCancel, {}, 0, u"", 2},
+      {"enter refused, then escape",
+       Acquire::Point,
+       0,
+       {Enter(), Type(u""), Escape()},
+       AcEdJig::kCancel,
+       {},
+       0,
+       u"",
+       2},
       {"escape", Acquire::PointFromBase, null, {Escape()}, AcEdJig::kCancel, {}, 0, u""},
       {"local keyword", Acquire::Point, 0, {Type(u"hide")}, AcEdJig::DragStatus(2), {}, 0, u"hide"},
       {"global keyword", Acquire::Dist, 0, {Type(u"_SHOW")}, AcEdJig::DragStatus(1), {}, 0, u"_SHOW"},
-      {"keyword after CANCEL", Acquire::Angle, 0, {Type(u"KvAlong")}, AcEdJig::DragStatus(4), {}, 0, u"KvAlong"},
-      {"keyword from the menu", Acquire::Point, 0, {Add([](auto& s) { s.add(host::MenuPick(u"Hide")); })},
-       AcEdJig::DragStatus(2), {}, 0, u"Hide"},
-      {"other input accepted", Acquire::Point, AcEdJig::kAcceptOtherInputString, {Type(u"abc")}, AcEdJig::kOther, {}, 0,
+      {"keyword after CANCEL",
+       Acquire::Angle,
+       0,
+       {Type(u"KvAlong")},
+       AcEdJig::DragStatus(4),
+       {},
+       0,
+       u"KvAlong"},
+      {"keyword from the menu",
+       Acquire::Point,
+       0,
+       {Add([](auto& s) { s.add(host::MenuPick(u"Hide")); })},
+       AcEdJig::DragStatus(2),
+       {},
+       0,
+       u"Hide"},
+      {"other input accepted",
+       Acquire::Point,
+       AcEdJig::kAcceptOtherInputString,
+       {Type(u"abc")},
+       AcEdJig::kOther,
+       {},
+       0,
        u"abc"},
       {"other input refused", Acquire::Dist, 0, {Type(u"abc"), Escape()}, AcEdJig::kCancel, {}, 0, u"", 1},
       {"distance clicked", Acquire::Dist, 0, {ClickAt(4, 5)}, AcEdJig::kNormal, {}, 5, u""},
       {"distance typed", Acquire::Dist, 0, {Type(u"2.5")}, AcEdJig::kNormal, {}, 2.5, u"2.5"},
-      {"negative distance without the control", Acquire::Dist, 0, {Type(u"-1")}, AcEdJig::kNormal, {}, -1, u"-1"},
-      {"zero and negative distances refused", Acquire::Dist, refuse,
-       {Type(u"0"), Type(u"-1"), ClickAt(1, 1), Type(u"2")}, AcEdJig::kNormal, {}, 2, u"2", 3},
+      {"negative distance without the control",
+       Acquire::Dist,
+       0,
+       {Type(u"-1")},
+       AcEdJig::kNormal,
+       {},
+       -1,
+       u"-1"},
+      {"zero and negative distances refused",
+       Acquire::Dist,
+       refuse,
+       {Type(u"0"), Type(u"-1"), ClickAt(1, 1), Type(u"2")},
+       AcEdJig::kNormal,
+       {},
+       2,
+       u"2",
+       3},
       {"angle clicked", Acquire::Angle, 0, {ClickAt(1, 2)}, AcEdJig::kNormal, {}, kPi / 2, u""},
-      {"angle clicked below the base", Acquire::Angle, 0, {ClickAt(2, 0)}, AcEdJig::kNormal, {}, 7 * kPi / 4, u""},
+      {"angle clicked below the base",
+       Acquire::Angle,
+       0,
+       {ClickAt(2, 0)},
+       AcEdJig::kNormal,
+       {},
+       7 * kPi / 4,
+       u""},
       {"angle typed in degrees", Acquire::Angle, 0, {Type(u"90")}, AcEdJig::kNormal, {}, kPi / 2, u"90"},
-      {"zero and negative angles refused", Acquire::Angle, refuse, {Type(u"0"), Type(u"-90"), Type(u"45")},
-       AcEdJig::kNormal, {}, kPi / 4, u"45", 2},
-      {"posted escape ends the input before the next event", Acquire::Point, null, {PostKey(VK_ESCAPE), Type(u"1,1")},
-       AcEdJig::kCancel, {}, 0, u"", 0, 1},
-      {"posted enter is the null response", Acquire::Dist, null, {PostKey(VK_RETURN)}, AcEdJig::kNull, {}, 0, u""},
+      {"zero and negative angles refused",
+       Acquire::Angle,
+       refuse,
+       {Type(u"0"), Type(u"-90"), Type(u"45")},
+       AcEdJig::kNormal,
+       {},
+       kPi / 4,
+       u"45",
+       2},
+      {"posted escape ends the input before the next event",
+       Acquire::Point,
+       null,
+       {PostKey(VK_ESCAPE), Type(u"1,1")},
+       AcEdJig::kCancel,
+       {},
+       0,
+       u"",
+       0,
+       1},
+      {"posted enter is the null response",
+       Acquire::Dist,
+       null,
+       {PostKey(VK_RETURN)},
+       AcEdJig::kNull,
+       {},
+       0,
+       u""},
   };
   for (const JigCase& c : cases) {
     SCOPED_TRACE(c.name);
     kvs::testing::script().clear();
     kvs::testing::journal("host.prompt").clear();
     for (const Event& add : c.events) add();
-    m_jig.setUserInputControls(static_cast<AcEdJig::UserInputControls>(AcEdJig::kAccept3dCoordinates | c.controls));
+    m_jig.setUserInputControls(
+        static_cast<AcEdJig::UserInputControls>(AcEdJig::kAccept3dCoordinates | c.controls));
     AcGePoint3d point(-9, -9, -9);
     double value = -99;
     AcEdJig::DragStatus status = AcEdJig::kNormal;
     switch (c.acquire) {
-      case Acquire::Point: status = m_jig.acquirePoint(point); break;
-      case Acquire::PointFromBase: status = m_jig.acquirePoint(point, kBase); break;
-      case Acquire::Dist: status = m_jig.acquireDist(value, kBase); break;
-      case Acquire::Angle: status = m_jig.acquireAngle(value, kBase); break;
+      case Acquire::Point:
+        status = m_jig.acquirePoint(point);
+        break;
+      case Acquire::PointFromBase:
+        status = m_jig.acquirePoint(point, kBase);
+        break;
+      case Acquire::Dist:
+        status = m_jig.acquireDist(value, kBase);
+        break;
+      case Acquire::Angle:
+        status = m_jig.acquireAngle(value, kBase);
+        break;
     }
     EXPECT_EQ(status, c.status);
     const bool pointAsked = c.acquire == Acquire::Point || c.acquire == Acquire::PointFromBase;
@@ -181,7 +273,7 @@ TEST_F(JigTest, JournalsPromptKeywordsControlsAndCursorChanges) {
   AcEdInputPointManager* manager = m_document->inputPointManager();
   ASSERT_EQ(manager->addPointMonitor(&monitor), Acad::eOk);
   m_jig.setUserInputControls(static_cast<AcEdJig::UserInputControls>(AcEdJig::kAccept3dCoordinates |
-                                                                      AcEdJig::kNullResponseAccepted));
+                                                                     AcEdJig::kNullResponseAccepted));
   m_jig.setSpecialCursorType(AcEdJig::kRubberBand);
   kvs::testing::script().add(host::Hover(AcGePoint3d(1, 2, 0)));
   kvs::testing::script().add(host::Type(u"nope"));
@@ -192,13 +284,14 @@ TEST_F(JigTest, JournalsPromptKeywordsControlsAndCursorChanges) {
   ASSERT_EQ(manager->removePointMonitor(&monitor), Acad::eOk);
   EXPECT_EQ(kvs::testing::journal("host.prompt").lines(),
             (Lines{"acquirePoint", "prompt \nSpecify point or [Show/Hide]:",
-                   "keywords Show Hide CANCEL kvalong _ Show Hide CANCEL kvalong", "controls 0x82", "cursor rubberBand",
-                   "cursor entitySelect", "reprompt \nSpecify point or [Show/Hide]:"}));
+                   "keywords Show Hide CANCEL kvalong _ Show Hide CANCEL kvalong", "controls 0x82",
+                   "cursor rubberBand", "cursor entitySelect", "reprompt \nSpecify point or [Show/Hide]:"}));
 }
 
 TEST_F(JigTest, ClickAnswersThePointOfTheLastPassAndSetsLastPoint) {
   struct MovingFilter : AcEdInputPointFilter {
-    Acad::ErrorStatus processInputPoint(const AcEdInputPoint& input, AcEdInputPointFilterResult& output) override {
+    Acad::ErrorStatus processInputPoint(const AcEdInputPoint& input,
+                                        AcEdInputPointFilterResult& output) override {
       output.setNewPoint(AcGePoint3d(input.rawPoint().x, 7, 0));  // onto the line y = 7
       return Acad::eOk;
     }

@@ -1,14 +1,6 @@
 // The jig's acquisitions over the scripted input: what each event means to a point, distance, angle or
 // text acquisition, and the journal of its prompt, keywords, controls and cursor.
 #include <Host/AcEdJig.h>
-
-#include "docs/DocumentList.h"
-#include "editor/InputPoints.h"
-#include "editor/KeywordList.h"
-#include "editor/LastPoint.h"
-#include "editor/ScriptedInput.h"
-#include "module/HostReset.h"
-
 #include <Host/Testing/InputTesting.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Journal.h>
@@ -19,7 +11,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
-#include <vector>
+#include <optional>
+#include <string>
+
+#include "docs/DocumentList.h"
+#include "editor/InputPoints.h"
+#include "editor/KeywordList.h"
+#include "editor/LastPoint.h"
+#include "editor/ScriptedInput.h"
+#include "module/HostReset.h"
 
 namespace {
 
@@ -29,22 +29,30 @@ using kvs::standin::host::HoverOutcome;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kZero = 1e-10;
 
-void Journal(const char* kind, std::string text) { kvs::testing::record("host.prompt", kind, std::move(text)); }
+void Journal(const char* kind, std::string text) {
+  kvs::testing::record("host.prompt", kind, std::move(text));
+}
 
 std::string CursorName(AcEdJig::CursorType cursor) {
   switch (cursor) {
-    case AcEdJig::kNoSpecialCursor: return "none";
-    case AcEdJig::kCrosshair: return "crosshair";
-    case AcEdJig::kRubberBand: return "rubberBand";
-    case AcEdJig::kEntitySelect: return "entitySelect";
-    default: return std::to_string(static_cast<int>(cursor));
+    case AcEdJig::kNoSpecialCursor:
+      return "none";
+    case AcEdJig::kCrosshair:
+      return "crosshair";
+    case AcEdJig::kRubberBand:
+      return "rubberBand";
+    case AcEdJig::kEntitySelect:
+      return "entitySelect";
+    default:
+      return std::to_string(static_cast<int>(cursor));
   }
 }
 
-// A finite real written as the whole text ("." decimal point); false otherwise.
+// A finite decimal real written as the whole text ("." decimal point, optional exponent); false
+// otherwise (no blanks, no hexadecimal or named values).
 bool ParseReal(std::u16string_view text, double& value) {
   const std::string utf8 = kvs::standin::ToUtf8(text);
-  if (utf8.empty() || std::isspace(static_cast<unsigned char>(utf8.front()))) return false;
+  if (utf8.empty() || utf8.find_first_not_of("0123456789+-.eE") != std::string::npos) return false;
   char* end = nullptr;
   value = std::strtod(utf8.c_str(), &end);
   return end == utf8.c_str() + utf8.size() && std::isfinite(value);
@@ -67,7 +75,9 @@ int ParsePoint(std::u16string_view text, AcGePoint3d& point) {
   return count;
 }
 
-double PlanarDistance(const AcGePoint3d& a, const AcGePoint3d& b) { return std::hypot(b.x - a.x, b.y - a.y); }
+double PlanarDistance(const AcGePoint3d& a, const AcGePoint3d& b) {
+  return std::hypot(b.x - a.x, b.y - a.y);
+}
 
 double PlanarAngle(const AcGePoint3d& from, const AcGePoint3d& to) {
   double angle = std::atan2(to.y - from.y, to.x - from.x);
@@ -114,7 +124,8 @@ class kvsJigAcquisition {
     } clear{m_jig};
 
     const char* consumer = kNames[static_cast<int>(m_kind)];
-    static const std::initializer_list<const char*> kGeometric = {"Hover", "Click", "Type", "Enter", "Escape"};
+    static const std::initializer_list<const char*> kGeometric = {"Hover", "Click", "Type", "Enter",
+                                                                  "Escape"};
     static const std::initializer_list<const char*> kText = {"Type", "Enter", "Escape"};
     kvs::standin::host::ScriptedInput input(consumer, m_jig.m_prompt, Geometric() ? kGeometric : kText);
     input.SetMenuItems(m_keywords.Locals());
@@ -232,47 +243,45 @@ class kvsJigAcquisition {
   std::optional<HoverOutcome> m_lastPass;
 };
 
-void AcEdJig::setDispPrompt(const ACHAR* prompt) { m_prompt = prompt ? prompt : u""; }
+void AcEdJig::setDispPrompt(const ACHAR* prompt) {
+  m_prompt = prompt ? prompt : u"";
+}
 
-void AcEdJig::setKeywordList(const ACHAR* keywords) { m_keywords = keywords ? keywords : u""; }
+void AcEdJig::setKeywordList(const ACHAR* keywords) {
+  m_keywords = keywords ? keywords : u"";
+}
 
 void AcEdJig::setSpecialCursorType(CursorType cursor) {
   m_cursor = cursor;
   if (m_acquiring) Journal("cursor", CursorName(cursor));
 }
 
-namespace {
-
-AcEdJig::DragStatus Finish(AcEdJig& jig, const kvsJigAcquisition::Answer& answer, std::optional<std::u16string>& lastText) {
-  (void)jig;
-  lastText = answer.text;
-  return answer.status;
-}
-
-}  // namespace
-
 AcEdJig::DragStatus AcEdJig::acquirePoint(AcGePoint3d& point) {
   const auto answer = kvsJigAcquisition(*this, kvsJigAcquisition::Kind::Point, std::nullopt).Run();
   if (answer.status == kNormal) point = answer.point;
-  return Finish(*this, answer, m_lastText);
+  m_lastText = answer.text;
+  return answer.status;
 }
 
 AcEdJig::DragStatus AcEdJig::acquirePoint(AcGePoint3d& point, const AcGePoint3d& basePoint) {
   const auto answer = kvsJigAcquisition(*this, kvsJigAcquisition::Kind::Point, basePoint).Run();
   if (answer.status == kNormal) point = answer.point;
-  return Finish(*this, answer, m_lastText);
+  m_lastText = answer.text;
+  return answer.status;
 }
 
 AcEdJig::DragStatus AcEdJig::acquireDist(double& distance, const AcGePoint3d& basePoint) {
   const auto answer = kvsJigAcquisition(*this, kvsJigAcquisition::Kind::Dist, basePoint).Run();
   if (answer.status == kNormal) distance = answer.value;
-  return Finish(*this, answer, m_lastText);
+  m_lastText = answer.text;
+  return answer.status;
 }
 
 AcEdJig::DragStatus AcEdJig::acquireAngle(double& angle, const AcGePoint3d& basePoint) {
   const auto answer = kvsJigAcquisition(*this, kvsJigAcquisition::Kind::Angle, basePoint).Run();
   if (answer.status == kNormal) angle = answer.value;
-  return Finish(*this, answer, m_lastText);
+  m_lastText = answer.text;
+  return answer.status;
 }
 
 AcEdJig::DragStatus AcEdJig::acquireString(ACHAR (&text)[2049]) {

@@ -1,11 +1,6 @@
 // The documents' input point managers: registration, the hover pass and the end check "host.input".
 #include "editor/InputPoints.h"
 
-#include "db/ObjectAccess.h"
-#include "docs/DocumentList.h"
-#include "editor/LastPoint.h"
-#include "module/HostReset.h"
-
 #include <Host/AcAp.h>
 #include <Host/AcEd.h>
 #include <Host/Testing/GiRecorder.h>
@@ -18,6 +13,10 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+
+#include "docs/DocumentList.h"
+#include "editor/LastPoint.h"
+#include "module/HostReset.h"
 
 struct kvsInputPointManagerAccess {
   static AcEdInputPointManager* Make(AcApDocument* document) { return new AcEdInputPointManager(document); }
@@ -80,7 +79,8 @@ void AppendPaths(const std::vector<kvs::testing::host::InputPath>& paths, AcDbOb
 }
 
 // The record the filter sees: everything the script gave, before any monitor answered.
-AcEdInputPoint::Fields FirstRecord(AcApDocument* document, const kvs::testing::host::Hover& hover, int forcedPick) {
+AcEdInputPoint::Fields FirstRecord(AcApDocument* document, const kvs::testing::host::Hover& hover,
+                                   int forcedPick) {
   AcEdInputPoint::Fields fields;
   fields.drawContext = TheState().drawContext ? &kvs::testing::host::giRecorder().viewportDraw() : nullptr;
   fields.document = document;
@@ -98,7 +98,8 @@ AcEdInputPoint::Fields FirstRecord(AcApDocument* document, const kvs::testing::h
   fields.computedPoint = hover.computedPoint.value_or(fields.osnappedPoint);
   if (fields.history & (Acad::eForcedPick | Acad::ePickMask))
     AppendPaths(hover.picked, fields.pickedEntities, fields.nestedPickedEntities, fields.gsSelectionMark);
-  AppendPaths(hover.keyPoints, fields.keyPointEntities, fields.nestedKeyPointEntities, fields.keyPointGsSelectionMark);
+  AppendPaths(hover.keyPoints, fields.keyPointEntities, fields.nestedKeyPointEntities,
+              fields.keyPointGsSelectionMark);
   for (const std::vector<AcDbObjectId>& path : hover.alignmentPaths) {
     AcDbObjectIdArray ids;
     for (const AcDbObjectId& id : path) ids.append(id);
@@ -108,14 +109,15 @@ AcEdInputPoint::Fields FirstRecord(AcApDocument* document, const kvs::testing::h
 }
 
 // Asks every monitor about the snap candidate; true when one excludes it.
-bool CandidateExcluded(const std::vector<AcEdInputPointMonitor*>& monitors, const AcEdInputPointManager& manager,
-                       const AcEdInputPoint::Fields& fields) {
+bool CandidateExcluded(const std::vector<AcEdInputPointMonitor*>& monitors,
+                       const AcEdInputPointManager& manager, const AcEdInputPoint::Fields& fields) {
   if (fields.nestedKeyPointEntities.isEmpty()) return false;
   bool excluded = false;
   for (AcEdInputPointMonitor* monitor : monitors) {
     const auto& current = manager.monitors();
     if (std::find(current.begin(), current.end(), monitor) == current.end()) continue;
-    if (monitor->excludeFromOsnapCalculation(fields.nestedKeyPointEntities[0], fields.keyPointGsSelectionMark[0]))
+    if (monitor->excludeFromOsnapCalculation(fields.nestedKeyPointEntities[0],
+                                             fields.keyPointGsSelectionMark[0]))
       excluded = true;
   }
   return excluded;
@@ -130,7 +132,9 @@ AcEdInputPointManager* InputPoints::Of(const AcApDocument* document) {
   return slot.get();
 }
 
-void InputPoints::Forget(const AcApDocument* document) { TheState().managers.erase(document); }
+void InputPoints::Forget(const AcApDocument* document) {
+  TheState().managers.erase(document);
+}
 
 HoverOutcome InputPoints::Pass(AcApDocument* document, const kvs::testing::host::Hover& hover) {
   AcEdInputPointManager* manager = Of(document);
@@ -150,7 +154,8 @@ HoverOutcome InputPoints::Pass(AcApDocument* document, const kvs::testing::host:
     }
   }
 
-  const std::vector<AcEdInputPointMonitor*> monitors = manager ? manager->monitors() : std::vector<AcEdInputPointMonitor*>{};
+  const std::vector<AcEdInputPointMonitor*> monitors =
+      manager ? manager->monitors() : std::vector<AcEdInputPointMonitor*>{};
   if (manager && CandidateExcluded(monitors, *manager, fields)) {
     outcome.excluded = true;
     fields.history &= ~Acad::eOsnapped;
@@ -171,11 +176,12 @@ HoverOutcome InputPoints::Pass(AcApDocument* document, const kvs::testing::host:
   }
 
   outcome.history = fields.history;
-  outcome.point = outcome.filtered ? fields.computedPoint
+  outcome.point = outcome.filtered                     ? fields.computedPoint
                   : (fields.history & Acad::eOsnapped) ? fields.osnappedPoint
                                                        : fields.rawPoint;
-  kvs::testing::record("host.input", "hover",
-                       PointText(hover.raw) + " history=" + Hex(outcome.history) + " point=" + PointText(outcome.point));
+  kvs::testing::record(
+      "host.input", "hover",
+      PointText(hover.raw) + " history=" + Hex(outcome.history) + " point=" + PointText(outcome.point));
   return outcome;
 }
 
@@ -196,7 +202,9 @@ std::vector<std::string> InputPoints::Leftovers() {
 
 using kvs::standin::host::InputPoints;
 
-AcEdInputPointManager* AcApDocument::inputPointManager() const { return InputPoints::Of(this); }
+AcEdInputPointManager* AcApDocument::inputPointManager() const {
+  return InputPoints::Of(this);
+}
 
 void AcEdInputPointManager::Journal(const char* operation, bool refused) const {
   const std::string name = kvs::standin::host::DocumentName(m_pDocument);
@@ -255,7 +263,9 @@ Acad::ErrorStatus AcEdInputPointManager::turnOffForcedPick() {
 
 namespace kvs::testing::host {
 
-void setHoverDrawContext(bool present) { kvs::standin::host::TheState().drawContext = present; }
+void setHoverDrawContext(bool present) {
+  kvs::standin::host::TheState().drawContext = present;
+}
 
 }  // namespace kvs::testing::host
 
@@ -286,10 +296,14 @@ int Variable(const ACHAR* name) {
 
 const char* HookName(int type) {
   switch (type) {
-    case WH_MSGFILTER: return "WH_MSGFILTER";
-    case WH_KEYBOARD: return "WH_KEYBOARD";
-    case WH_MOUSE: return "WH_MOUSE";
-    default: return "hook";
+    case WH_MSGFILTER:
+      return "WH_MSGFILTER";
+    case WH_KEYBOARD:
+      return "WH_KEYBOARD";
+    case WH_MOUSE:
+      return "WH_MOUSE";
+    default:
+      return "hook";
   }
 }
 
@@ -309,7 +323,8 @@ void noteInputStart() {
 
 std::vector<std::string> inputLeftovers() {
   std::vector<std::string> lines;
-  for (int type : kvs::testing::installedHookTypes()) lines.push_back(std::string(HookName(type)) + " hook left installed");
+  for (int type : kvs::testing::installedHookTypes())
+    lines.push_back(std::string(HookName(type)) + " hook left installed");
   for (std::string& line : InputPoints::Leftovers()) lines.push_back(std::move(line));
   const NotedVariables& noted = Noted();
   if (noted.noted) {

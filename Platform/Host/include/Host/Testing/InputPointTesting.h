@@ -15,9 +15,9 @@ struct HoverPass {
   // The point a click answers: the filter's point when it changed the point, else the object-snapped
   // point (while the snap holds), else the raw point.
   AcGePoint3d point;
-  int history = 0;        // as the monitors saw it
-  bool filtered = false;  // the filter changed the point
-  bool excluded = false;  // a monitor took the snap candidate out of the object snaps
+  int history = 0;                       // as the monitors saw it
+  bool filtered = false;                 // the filter changed the point
+  bool excluded = false;                 // a monitor took the snap candidate out of the object snaps
   std::vector<std::u16string> tooltips;  // the monitors' additional tooltips, in call order
 };
 
