@@ -11,6 +11,7 @@
 #include <vector>
 
 class AcDbDatabase;
+class AcEdInputPointManager;  // Host/AcEdInputPointManager.h
 
 namespace kvs::standin::host {
 class DocumentList;
@@ -43,6 +44,9 @@ class KVS_HOST_API AcApDocument {
   AcAp::DocLockMode myLockMode() const;
   // The number of locks not yet unlocked (lockDocument and AcAxDocLock).
   int lockCount() const { return static_cast<int>(m_locks.size()); }
+  // The document's input point manager (Host/AcEdInputPointManager.h), made on first use; it goes with
+  // the document.
+  AcEdInputPointManager* inputPointManager() const;
 
  private:
   friend class kvs::standin::host::DocumentList;

@@ -114,11 +114,13 @@ struct resbuf {
 // fixed by the callers; the other values are this layer's own and are used by name only.
 inline constexpr int RTNORM = 5100;
 inline constexpr int RTERROR = -5001;
+inline constexpr int RTCAN = -5002;  // the user cancelled the input
 inline constexpr Adesk::Int16 RTNONE = 5000;
 inline constexpr Adesk::Int16 RTREAL = 5001;
 inline constexpr Adesk::Int16 RTPOINT = 5002;
 inline constexpr Adesk::Int16 RTSHORT = 5003;
 inline constexpr Adesk::Int16 RTSTR = 5005;
+inline constexpr Adesk::Int16 RT3DPOINT = 5009;
 inline constexpr Adesk::Int16 RTLONG = 5010;
 
 // ---- Host heap -------------------------------------------------------------------------------

@@ -17,7 +17,8 @@ class CommandStack;
 
 // System variables. One table holds the session variables and the header variables of the working
 // database; names compare without regard to case. Each variable has one type: integers are read and
-// written as RTSHORT, reals as RTREAL, texts as RTSTR (acedGetVar gives a copy freed with acutDelString).
+// written as RTSHORT, reals as RTREAL, texts as RTSTR (acedGetVar gives a copy freed with acutDelString),
+// points as RTPOINT (x, y) or RT3DPOINT (x, y, z).
 //
 // | name      | kept by                | type    | default | accepted values          |
 // |-----------|------------------------|---------|---------|----------------------------|
@@ -43,6 +44,9 @@ class CommandStack;
 // | OSMODE    | the session            | RTSHORT | 4133    | 0 and above (snap bits)  |
 // | AUTOSNAP  | the session            | RTSHORT | 63      | 0..63                    |
 // | APERTURE  | the session            | RTSHORT | 10      | 1..50 (pick box, pixels) |
+// | LASTPOINT | the session            | RT3DPOINT | (0, 0, 0) | finite (the last point entered) |
+// | ERRNO     | the session            | RTSHORT | 0       | any (the last input's error code) |
+// | GRIPSIZE  | the session            | RTSHORT | 5       | 1..255 (grip box, pixels) |
 //
 // A successful set notifies inside the setter: for a database variable the database's reactors get
 // headerSysVarChanged ("headerSysVarChanged db<n> NAME" in "host.events"), then the editor reactors get

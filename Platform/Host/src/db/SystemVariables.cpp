@@ -32,7 +32,7 @@ enum class Scope { Session, Database };
 struct Variable {
   const char16_t* name;  // upper case
   Scope scope;
-  Adesk::Int16 type;  // RTSHORT, RTREAL or RTSTR
+  Adesk::Int16 type;  // RTSHORT, RTREAL, RTSTR, RTPOINT or RT3DPOINT
   VariableValue defaultValue;
   bool (*accepts)(const VariableValue&);                  // null: every value of the type
   VariableValue (*read)(const AcDbDatabase&);             // database variables only
@@ -58,6 +58,11 @@ bool PointMode(const VariableValue& v) { return HeaderVariables::ValidPointMode(
 bool Flags(const VariableValue& v) { return v.number >= 0; }
 bool AutosnapFlags(const VariableValue& v) { return v.number >= 0 && v.number <= 63; }
 bool ApertureSize(const VariableValue& v) { return v.number >= 1 && v.number <= 50; }
+bool GripSize(const VariableValue& v) { return v.number >= 1 && v.number <= 255; }
+bool FinitePoint(const VariableValue& v) {
+  return std::isfinite(v.point[0]) && std::isfinite(v.point[1]) && std::isfinite(v.point[2]);
+}
+VariableValue Point3d(double x, double y, double z) { return {0, 0, {}, {x, y, z}}; }
 
 // The name of a database's current record (the record behind current()); "" when it cannot be read.
 VariableValue CurrentName(AcDbDatabase& db, AcDbObjectId (AcDbDatabase::*current)()) {
@@ -162,6 +167,10 @@ const Variable kVariables[] = {
     {u"AUTOSNAP", Scope::Session, RTSHORT, Number(63), AutosnapFlags, nullptr, nullptr},
     {u"APERTURE", Scope::Session, RTSHORT, Number(10), ApertureSize, nullptr, nullptr},
     {u"COLORTHEME", Scope::Session, RTSHORT, Number(1), ZeroOrOne, nullptr, nullptr},
+    // The editor's input: the last point entered, the last input error, the grip box size in pixels.
+    {u"LASTPOINT", Scope::Session, RT3DPOINT, Point3d(0, 0, 0), FinitePoint, nullptr, nullptr},
+    {u"ERRNO", Scope::Session, RTSHORT, Number(0), nullptr, nullptr, nullptr},
+    {u"GRIPSIZE", Scope::Session, RTSHORT, Number(5), GripSize, nullptr, nullptr},
 };
 
 // The current dimension values, one row per variable of Host/AcDbDimVariables.h.
@@ -188,6 +197,9 @@ std::string Text(const Variable& variable, const VariableValue& value) {
   if (variable.type == RTREAL) return kvs::testing::num(value.real);
   if (variable.type == RTSTR) return kvs::testing::text(value.text);
   if (variable.type == RTPOINT) return kvs::testing::num(value.point[0]) + "," + kvs::testing::num(value.point[1]);
+  if (variable.type == RT3DPOINT)
+    return kvs::testing::num(value.point[0]) + "," + kvs::testing::num(value.point[1]) + "," +
+           kvs::testing::num(value.point[2]);
   return std::to_string(value.number);
 }
 
@@ -204,9 +216,10 @@ bool TakeValue(const Variable& variable, const resbuf& buffer, VariableValue& va
     if (!buffer.resval.rstring) return false;
     value.text = buffer.resval.rstring;
   }
-  if (variable.type == RTPOINT) {
+  if (variable.type == RTPOINT || variable.type == RT3DPOINT) {
     value.point[0] = buffer.resval.rpoint[0];
     value.point[1] = buffer.resval.rpoint[1];
+    value.point[2] = variable.type == RT3DPOINT ? buffer.resval.rpoint[2] : 0;
   }
   return true;
 }
@@ -217,10 +230,10 @@ bool GiveValue(const Variable& variable, const VariableValue& value, resbuf& res
   if (variable.type == RTSHORT) result.resval.rint = value.number;
   if (variable.type == RTREAL) result.resval.rreal = value.real;
   if (variable.type == RTSTR) result.resval.rstring = acutNewString(value.text.c_str());
-  if (variable.type == RTPOINT) {
+  if (variable.type == RTPOINT || variable.type == RT3DPOINT) {
     result.resval.rpoint[0] = value.point[0];
     result.resval.rpoint[1] = value.point[1];
-    result.resval.rpoint[2] = 0;
+    result.resval.rpoint[2] = variable.type == RT3DPOINT ? value.point[2] : 0;
   }
   return variable.type != RTSTR || result.resval.rstring;
 }

@@ -13,7 +13,7 @@ struct VariableValue {
   Adesk::Int16 number = 0;  // RTSHORT
   double real = 0;          // RTREAL
   std::u16string text;      // RTSTR
-  double point[2] = {0, 0};  // RTPOINT (a 2D point)
+  double point[3] = {0, 0, 0};  // RTPOINT (x, y) and RT3DPOINT (x, y, z)
 };
 
 // Implementation notes: every variable is described once in a table (name, kind, where it is kept,

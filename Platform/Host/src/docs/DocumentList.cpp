@@ -3,6 +3,8 @@
 #include "docs/DocumentList.h"
 
 #include "db/DatabaseRegistry.h"
+#include "editor/InputPoints.h"
+#include "editor/ScriptedInput.h"
 #include "module/HostReset.h"
 #include "select/SelectionFilters.h"
 
@@ -24,9 +26,10 @@ constexpr const char16_t* kDocumentWindowClass = u"AcHostDocument";
 constexpr int kWriteModes = AcAp::kWrite | AcAp::kAutoWrite | AcAp::kProtectedAutoWrite | AcAp::kXWrite;
 
 // Registers the class unless it is registered already.
-void RegisterWindowClass(const char16_t* name) {
+void RegisterWindowClass(const char16_t* name, WNDPROC procedure = nullptr) {
   WNDCLASSW windowClass{};
   windowClass.lpszClassName = name;
+  windowClass.lpfnWndProc = procedure;
   RegisterClassW(&windowClass);
 }
 
@@ -40,7 +43,7 @@ DocumentList& DocumentList::Instance() {
 HWND DocumentList::EnsureMainWindow() {
   if (m_mainWindow && IsWindow(m_mainWindow)) return m_mainWindow;
   RegisterWindowClass(kMainWindowClass);
-  RegisterWindowClass(kDocumentWindowClass);
+  RegisterWindowClass(kDocumentWindowClass, &DocumentWindowProc);  // posted Enter and Escape end an input
   m_mainWindow = CreateWindowExW(0, kMainWindowClass, u"", WS_OVERLAPPED, 0, 0, 1024, 768, nullptr, nullptr,
                                  nullptr, nullptr);
   return m_mainWindow;
@@ -189,6 +192,7 @@ void DocumentList::Destroy(AcApDocument* document) {
   document->m_pDatabase = nullptr;
   delete database;
   SelectionFilters::Forget(document);
+  InputPoints::Forget(document);
   delete document;
 }
 

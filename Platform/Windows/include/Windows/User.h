@@ -105,6 +105,15 @@ KVS_WINDOWS_API HWND GetParent(HWND window);
 // A child's id; 0 for a top-level window or a window that does not exist.
 KVS_WINDOWS_API int GetDlgCtrlID(HWND window);
 
+// True when the window is a child, grandchild... of the parent (never the parent itself); FALSE when
+// either is not a window.
+KVS_WINDOWS_API BOOL IsChild(HWND parent, HWND window);
+// The next child of the parent (null parent: the top-level windows) after childAfter (null: from the
+// first), in z-order, whose class matches ignoring case (null: any) and, when a window name is given,
+// whose text matches exactly; null when none, when the parent is not a window, or when childAfter is
+// not one of its children.
+KVS_WINDOWS_API HWND FindWindowExW(HWND parent, HWND childAfter, LPCWSTR className, LPCWSTR windowName);
+
 // ---- Focus and enabled state -----------------------------------------------------------------
 // Headless: the focus is one process-wide window (null at start and after the reset); a destroyed
 // window loses it. A window is enabled unless its style holds WS_DISABLED (creation or EnableWindow);
@@ -178,3 +187,90 @@ struct INITCOMMONCONTROLSEX {
 inline constexpr DWORD ICC_WIN95_CLASSES = 0x000000FF;
 KVS_WINDOWS_API void InitCommonControls();
 KVS_WINDOWS_API BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
+
+// ---- Keys and thread hooks ---------------------------------------------------------------------
+// Headless: the key state is one process-wide table set by key events (see Windows/Testing/Hooks.h)
+// and by posted WM_KEYDOWN/WM_KEYUP as they are retrieved; the Windows reset clears it.
+inline constexpr UINT WM_KEYDOWN = 0x0100;
+inline constexpr UINT WM_KEYUP = 0x0101;
+inline constexpr UINT WM_CHAR = 0x0102;
+inline constexpr UINT WM_MENUSELECT = 0x011F;
+inline constexpr UINT WM_MOUSEMOVE = 0x0200;
+inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
+inline constexpr UINT WM_LBUTTONUP = 0x0202;
+
+inline constexpr WPARAM VK_BACK = 0x08;
+inline constexpr WPARAM VK_TAB = 0x09;
+inline constexpr WPARAM VK_RETURN = 0x0D;
+inline constexpr WPARAM VK_SHIFT = 0x10;
+inline constexpr WPARAM VK_CONTROL = 0x11;
+inline constexpr WPARAM VK_MENU = 0x12;  // Alt
+inline constexpr WPARAM VK_ESCAPE = 0x1B;
+inline constexpr WPARAM VK_SPACE = 0x20;
+inline constexpr WPARAM VK_DELETE = 0x2E;
+// The digit keys are '0'..'9' (0x30-0x39) and the letter keys 'A'..'Z' (0x41-0x5A).
+inline constexpr WPARAM VK_NUMPAD0 = 0x60;
+inline constexpr WPARAM VK_NUMPAD1 = 0x61;
+inline constexpr WPARAM VK_NUMPAD2 = 0x62;
+inline constexpr WPARAM VK_NUMPAD3 = 0x63;
+inline constexpr WPARAM VK_NUMPAD4 = 0x64;
+inline constexpr WPARAM VK_NUMPAD5 = 0x65;
+inline constexpr WPARAM VK_NUMPAD6 = 0x66;
+inline constexpr WPARAM VK_NUMPAD7 = 0x67;
+inline constexpr WPARAM VK_NUMPAD8 = 0x68;
+inline constexpr WPARAM VK_NUMPAD9 = 0x69;
+inline constexpr WPARAM VK_DECIMAL = 0x6E;
+inline constexpr WPARAM VK_OEM_COMMA = 0xBC;
+inline constexpr WPARAM VK_OEM_MINUS = 0xBD;
+inline constexpr WPARAM VK_OEM_PERIOD = 0xBE;
+
+// Negative while the key is down (from its down to its up); the low bit toggles with each down.
+// The modifiers follow the modifiers a key event gives. 0 for keys never pressed.
+KVS_WINDOWS_API SHORT GetKeyState(int virtualKey);
+
+inline constexpr UINT MAPVK_VK_TO_VSC = 0;
+inline constexpr UINT MAPVK_VK_TO_CHAR = 2;
+// MAPVK_VK_TO_CHAR: the unshifted character of the key ('0'..'9' for the digit and number-pad keys,
+// 'A'..'Z', '.' for VK_DECIMAL and VK_OEM_PERIOD, ',', '-', ' ', '\r', '\t', 0x1B, 0x08); 0 for a key
+// without one. MAPVK_VK_TO_VSC: the key's scan code on a US keyboard, 0 when it has none here.
+// Other map types answer 0.
+KVS_WINDOWS_API UINT MapVirtualKeyW(UINT code, UINT mapType);
+
+// Thread hooks. Only WH_MSGFILTER, WH_KEYBOARD and WH_MOUSE for the current thread
+// (GetCurrentThreadId()) are installed; another type, another thread (0: every thread included) or a
+// null procedure answers null. The module argument is not used. Hooks of one type run newest first; a
+// hook that answers non-zero without calling CallNextHookEx swallows the message, and the older hooks
+// and the message's target do not see it. A hook removed while its chain runs is not called
+// afterwards. Installing and removing are journaled to "win.msg" as "SetWindowsHookEx <type>" and
+// "UnhookWindowsHookEx <type>" (type WH_MSGFILTER, WH_KEYBOARD or WH_MOUSE). The end check
+// "win.hooks" fails a test that leaves a hook installed; the Windows reset removes every hook.
+inline constexpr int WH_MSGFILTER = -1;
+inline constexpr int WH_KEYBOARD = 2;
+inline constexpr int WH_MOUSE = 7;
+inline constexpr int HC_ACTION = 0;
+inline constexpr int MSGF_DIALOGBOX = 0;
+inline constexpr int MSGF_MENU = 2;
+inline constexpr LONG HTCLIENT = 1;
+using HOOKPROC = LRESULT (*)(int code, WPARAM wParam, LPARAM lParam);
+
+// What a WH_MOUSE hook's lParam points at; the point is in screen coordinates.
+struct MOUSEHOOKSTRUCT {
+  POINT pt;
+  HWND hwnd;
+  UINT wHitTestCode;
+  ULONG_PTR dwExtraInfo;
+};
+
+// A WH_KEYBOARD hook gets the virtual key as wParam and the keystroke flags as lParam: repeat count
+// (bits 0-15), scan code (16-23), Alt held (bit 29), previous state down (bit 30), transition: the key
+// is being released (bit 31).
+inline constexpr LPARAM KF_ALTDOWN_BIT = LPARAM(1) << 29;
+inline constexpr LPARAM KF_REPEAT_BIT = LPARAM(1) << 30;
+inline constexpr LPARAM KF_UP_BIT = LPARAM(1) << 31;
+
+KVS_WINDOWS_API HHOOK SetWindowsHookExW(int type, HOOKPROC procedure, HINSTANCE module, DWORD threadId);
+// FALSE for a hook that is not installed (or was removed already).
+KVS_WINDOWS_API BOOL UnhookWindowsHookEx(HHOOK hook);
+// Passes the message on to the next older live hook of the chain that is running; the hook argument
+// is not used (the running chain is known). 0 when there is no older hook or no chain runs.
+KVS_WINDOWS_API LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);

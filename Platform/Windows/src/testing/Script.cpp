@@ -44,18 +44,37 @@ void Script::setDefaultMaker(const char* kind, std::function<std::unique_ptr<Scr
 
 void Script::setBeforeEvent(std::function<void()> hook) { state().beforeEvent = std::move(hook); }
 
-std::unique_ptr<ScriptEvent> Script::next(const char* expectedKind) {
+// Drains the posted messages and runs the before-event hook, then pops the next event (null when the
+// queue is empty).
+std::unique_ptr<ScriptEvent> Script::pop() {
   kvs::standin::PumpMessages();  // posted messages drain before each event
   if (state().beforeEvent) {
     std::function<void()> hook = state().beforeEvent;  // the hook may replace itself
     hook();
   }
-  if (state().queue.empty()) return fromDefault(expectedKind);
+  if (state().queue.empty()) return nullptr;
   std::unique_ptr<ScriptEvent> event = std::move(state().queue.front());
   state().queue.pop_front();
+  return event;
+}
+
+std::unique_ptr<ScriptEvent> Script::next(const char* expectedKind) {
+  std::unique_ptr<ScriptEvent> event = pop();
+  if (!event) return fromDefault(expectedKind);
   if (std::strcmp(event->kind(), expectedKind) != 0)
     misuse(std::string("script: expected ") + expectedKind + ", got " + event->kind());
   return event;
+}
+
+std::unique_ptr<ScriptEvent> Script::takeAny(const char* consumer) {
+  std::unique_ptr<ScriptEvent> event = pop();
+  if (event) return event;
+  state().ranDry = true;
+  misuse(std::string("script: ") + consumer + " expected an event, but the script is empty");
+}
+
+void Script::refuse(const char* consumer, const ScriptEvent& event) {
+  misuse(std::string("script: ") + consumer + " cannot take " + event.kind());
 }
 
 bool Script::empty() const { return state().queue.empty(); }

@@ -4,6 +4,7 @@
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
 
+#include "user/UserInternal.h"
 #include "user/WindowRegistry.h"
 
 #include <cstdio>
@@ -42,11 +43,24 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL PeekMessageW(MSG* message, HWND window, UINT first, UINT last, UINT remove) {
   auto& queue = Queue();
-  for (auto it = queue.begin(); it != queue.end(); ++it) {
-    if (window && !IsSelfOrDescendant(it->hwnd, window)) continue;
-    if ((first || last) && (it->message < first || it->message > last)) continue;
-    if (message) *message = *it;
-    if (remove & PM_REMOVE) queue.erase(it);
+  for (auto it = queue.begin(); it != queue.end();) {
+    if ((window && !IsSelfOrDescendant(it->hwnd, window)) || ((first || last) && (it->message < first || it->message > last))) {
+      ++it;
+      continue;
+    }
+    const MSG found = *it;
+    if (!(remove & PM_REMOVE)) {
+      if (message) *message = found;
+      return TRUE;
+    }
+    queue.erase(it);
+    // A key message passes the keyboard hooks as it is retrieved; a swallowed one is dropped. The
+    // hooks may post, so the search starts again.
+    if ((found.message == WM_KEYDOWN || found.message == WM_KEYUP) && kvs::standin::RetrieveKeyMessage(found)) {
+      it = queue.begin();
+      continue;
+    }
+    if (message) *message = found;
     return TRUE;
   }
   return FALSE;

@@ -43,6 +43,12 @@ class KVS_WINDOWS_API Script {
     return std::move(*static_cast<E*>(event.get()));
   }
 
+  // Takes the next event whatever its kind, for an input that dispatches on the kinds it accepts.
+  // Standing defaults do not apply; an empty queue is misuse naming the consumer.
+  std::unique_ptr<ScriptEvent> takeAny(const char* consumer);
+  // Reports an event the running input cannot take as misuse ("script: getKword cannot take Hover").
+  void refuse(const char* consumer, const ScriptEvent& event);
+
   bool empty() const;
   std::size_t size() const;
   // True when an input met an empty queue since the last reset.
@@ -55,6 +61,7 @@ class KVS_WINDOWS_API Script {
  private:
   void setDefaultMaker(const char* kind, std::function<std::unique_ptr<ScriptEvent>()> maker);
   std::unique_ptr<ScriptEvent> next(const char* expectedKind);
+  std::unique_ptr<ScriptEvent> pop();
 };
 
 KVS_WINDOWS_API Script& script();
