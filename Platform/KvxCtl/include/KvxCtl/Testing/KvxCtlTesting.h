@@ -2,7 +2,8 @@
 // base.
 //
 // CDbObjectPrototype journals to kvxctl.object:
-//   "writeEnabled <flags>", "OnErase", "removeFromDocument", "onSystemEvent <event> <wParam> <lParam>"
+//   "writeEnabled <flags>", "OnErase", "removeFromDocument", "onSystemEvent <event> <wParam> <lParam>",
+//   "onHostObjectAppended <work id>"
 //   (flags in hexadecimal, 0x%X; the event and its values in decimal);
 // CDbEntityPrototype adds "highlight <0|1> <marker>" (marker 0x%X).
 // Their erase, update, removeFromDocument and the entity's geometry queries answer the values set
