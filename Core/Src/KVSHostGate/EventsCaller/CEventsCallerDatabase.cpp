@@ -59,6 +59,20 @@ CKVSEntity2* CarrierOf(const AcDbObject* object) {
 // The work id linked to a host id; null when none is linked.
 kvsWorkID LinkedId(const AcDbObjectId& id) { return gIdsManager.getKvsIdByAcadId(id, false); }
 
+// The platform id of an appended object: the id already linked to it; for a carrier, the carried
+// platform object's own id, linked now, so that the object manager hears of the id the carrier's close
+// links anyway; otherwise a new linked id.
+kvsWorkID AppendedId(const AcDbObject* object, CKVSEntity2* carrier) {
+  const AcDbObjectId hostId = object->objectId();
+  const kvsWorkID linked = LinkedId(hostId);
+  if (!linked.isNull()) return linked;
+  if (IKvDbObject* platform = carrier ? carrier->dbObject() : nullptr) {
+    const kvsWorkID own = platform->getWorkID();
+    if (!own.isNull() && gIdsManager.Link(own, hostId) && LinkedId(hostId) == own) return own;
+  }
+  return gIdsManager.getKvsIdByAcadId(hostId, true);
+}
+
 bool Known(const kvsWorkID& id) { return !id.isNull() && gpKvObjManager && gpKvObjManager->IsKnownObject(id); }
 
 void AddKnown(KvsArray<kvsWorkID>& ids, const AcDbObjectId& hostId) {
@@ -163,7 +177,7 @@ void CEventsCaller::objectAppended(const AcDbDatabase* database, const AcDbObjec
 
   CKVSEntity2* carrier = CarrierOf(object);
   if (!gGateAppending) {
-    const kvsWorkID id = gIdsManager.getKvsIdByAcadId(object->objectId(), true);
+    const kvsWorkID id = AppendedId(object, carrier);
     if (!id.isNull() && gpKvObjManager) {
       if (carrier)
         gpKvObjManager->OnObjectAppended(id, kModuleObject);

@@ -151,8 +151,6 @@ class KVS_KVXCTL_API CDbObjectPrototype : public IKvParameterRedefinition, publi
   // 17: journaled; the scripted answer (S_OK).
   HRESULT removeFromDocument() override;
   HRESULT onSystemEvent(std::int32_t event, WPARAM wParam, LPARAM lParam) override;
-  // 19: the notice that the host object was appended: journaled; E_NOTIMPL, as the interface's.
-  HRESULT onHostObjectAppended() override;
   HRESULT setGUID(const GUID& guid) override;
   // 29: the object's id from its GUID (index -1); a failure of getGUID is answered unchanged.
   HRESULT getObjectGuid(kvsWorkID& id) override {

@@ -91,13 +91,6 @@ HRESULT CDbObjectPrototype::onSystemEvent(std::int32_t event, WPARAM wParam, LPA
   return S_OK;
 }
 
-HRESULT CDbObjectPrototype::onHostObjectAppended() {
-  WCHAR id[40] = {};
-  StringFromGUID2(m_ID.guid, id, 40);
-  kvs::testing::record(kChannel, "onHostObjectAppended", kvs::testing::text(id));
-  return E_NOTIMPL;
-}
-
 // ---- The stream block ----
 
 HRESULT CDbObjectPrototype::write(IKvsStream* pStream) {

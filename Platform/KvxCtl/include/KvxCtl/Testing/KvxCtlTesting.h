@@ -2,8 +2,7 @@
 // base.
 //
 // CDbObjectPrototype journals to kvxctl.object:
-//   "writeEnabled <flags>", "OnErase", "removeFromDocument", "onSystemEvent <event> <wParam> <lParam>",
-//   "onHostObjectAppended <work id>"
+//   "writeEnabled <flags>", "OnErase", "removeFromDocument", "onSystemEvent <event> <wParam> <lParam>"
 //   (flags in hexadecimal, 0x%X; the event and its values in decimal);
 // CDbEntityPrototype adds "highlight <0|1> <marker>" (marker 0x%X).
 // Their erase, update, removeFromDocument and the entity's geometry queries answer the values set
