@@ -162,10 +162,10 @@ class FlagScope {
 }  // namespace
 
 void CEventsCaller::objectAppended(const AcDbDatabase* database, const AcDbObject* object) {
-  if (!database || !object) return;
-  auto* pDb = const_cast<AcDbDatabase*>(database);
+  if (!database) return;
   CKvNativeGate* gate = NativeGate();
-  if (gate) gate->EmptyWorkSet(pDb);
+  if (gate) gate->EmptyWorkSet(const_cast<AcDbDatabase*>(database));
+  if (!object) return;
 
   if (!ContextFlag24() && (DefParam(kParamDimensionScale) || DefParam(kParamNewDimensions)) &&
       KvWatchForNewDimensions() && database == acdbHostApplicationServices()->workingDatabase()) {
