@@ -6,15 +6,12 @@
 
 namespace {
 
-AcDbObjectIdArray& Registry() {
-  static AcDbObjectIdArray* registry = new AcDbObjectIdArray(0, 8);
-  return *registry;
-}
+// Filled only at run time, never by another file's static initialiser.
+AcDbObjectIdArray gRegistry(0, 8);
+AcDbObjectIdArray gContainerIds(0, 8);
 
-AcDbObjectIdArray& ContainerIds() {
-  static AcDbObjectIdArray* ids = new AcDbObjectIdArray(0, 8);
-  return *ids;
-}
+AcDbObjectIdArray& Registry() { return gRegistry; }
+AcDbObjectIdArray& ContainerIds() { return gContainerIds; }
 
 int IndexOf(const AcDbObjectIdArray& ids, const AcDbObjectId& id) {
   for (int i = 0; i < ids.length(); ++i) {
@@ -28,7 +25,7 @@ void NoContainersUpdate(AcDbDatabase*) {}
 
 }  // namespace
 
-AcDbObjectIdArray& gDimAssocContainerIds = ContainerIds();
+constinit AcDbObjectIdArray& gDimAssocContainerIds = gContainerIds;
 
 constinit WiringRow<HRESULT(IKvObject*)> UpdateDimAssocObject(&NoObjectUpdate);
 constinit WiringRow<void(AcDbDatabase*)> UpdateDimAssocContainers(&NoContainersUpdate);

@@ -228,7 +228,7 @@ void CEventsCaller::RefreshAssocContainers(AcDbDatabase* database) {
   m_assocRefreshDbs.Remove(database);
   const AcDbObjectIdArray containers = DimAssocContainersOf(database);
   for (int i = 0; i < containers.length(); ++i) {
-    const kvsWorkID& id = gIdsManager.getKvsIdByAcadId(containers[i], true);
+    const kvsWorkID id = gIdsManager.getKvsIdByAcadId(containers[i], true);
     IKvObject* object = nullptr;
     if (id.isNull() || gpKvObjManager->GetObjectByID(id, &object) != S_OK || !object) continue;
     UpdateDimAssocObject(object);
