@@ -41,14 +41,14 @@ bool OwnedByOpenDrawing(const AcDbDatabase* database) {
   return false;
 }
 
-// Erases the queued legacy parameter objects of the database and takes them out of the queue, walking it
-// from its end; objects that do not open stay erased-or-not as they are and leave the queue too.
-void EraseLegacyParams(AcDbDatabase* database) {
+// Takes the queued legacy parameter objects of the database out of the queue, walking it from its end;
+// with erase set each is erased first (an object that does not open is skipped).
+void DropLegacyParams(AcDbDatabase* database, bool erase) {
   for (int i = gLegacyParamIds.length() - 1; i >= 0; --i) {
     const AcDbObjectId id = gLegacyParamIds[i];
     if (id.database() != database) continue;
     AcDbObject* object = nullptr;
-    if (acdbOpenObject(object, id, AcDb::kForWrite) == Acad::eOk) {
+    if (erase && acdbOpenObject(object, id, AcDb::kForWrite) == Acad::eOk) {
       object->erase();
       object->close();
     }
@@ -78,6 +78,8 @@ void CEventsCaller::databaseConstructed(AcDbDatabase*) { m_pDestroyingDb = nullp
 void CEventsCaller::databaseToBeDestroyed(AcDbDatabase* pBase) {
   RETERRIF3VOID(!pBase, E_FAIL);
   RemoveDimAssocContainerIds(pBase);
+  // A drawing whose read failed never reaches endDwgOpen: its queued ids must not outlive it.
+  DropLegacyParams(pBase, false);
   m_newDimensions.setLogicalLength(0);
   m_newMLeaders.setLogicalLength(0);
   // Looked up before the database is marked: the documents manager answers nothing for it afterwards.
@@ -105,7 +107,7 @@ void CEventsCaller::endDwgOpen(const ACHAR*, AcDbDatabase* database) {
     CKvDocumentSwitch current(database);
     UndoRecordingGuard undoOff(database);
     UpdateDimAssocContainers(database);
-    EraseLegacyParams(database);
+    DropLegacyParams(database, true);
     IKvDocumentPtr document = gKvDocManager.GetOrCreateDocument(database, true);
     if (document && !ContextFlag24() && gpKvDefParamManager &&
         gpKvDefParamManager->GetDefParam(kParamRegenOnActivate, kStandard, 0)) {
