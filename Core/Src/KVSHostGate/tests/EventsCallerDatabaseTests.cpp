@@ -30,6 +30,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -285,6 +286,29 @@ TEST_F(DatabaseReactorTest, TheWatchSettingIsReadOnce) {
   kvs::testing::kvtyp::context().setSectionAbsent(u"KVSHostGate");
   ResetEventsCallerState();
   EXPECT_EQ(KvWatchForNewDimensions(), 1u) << "no settings object";
+  kvs::testing::kvtyp::context().setSectionAbsent(u"KVSHostGate", false);
+
+  // Damage: every truncation and single-bit flip of a valid value answers a number or the default 1,
+  // and a value with no leading number never switches the watch off.
+  const std::u16string sample = u"12";
+  std::vector<std::u16string> damaged;
+  for (std::size_t length = 0; length < sample.size(); ++length) damaged.push_back(sample.substr(0, length));
+  for (std::size_t at = 0; at < sample.size(); ++at)
+    for (int bit = 0; bit < 16; ++bit) {
+      std::u16string flipped = sample;
+      flipped[at] = static_cast<char16_t>(flipped[at] ^ (1u << bit));
+      if (flipped[at] >= 0xD800 && flipped[at] <= 0xDFFF) continue;  // not text
+      damaged.push_back(flipped);
+    }
+  for (const std::u16string& value : damaged) {
+    kvs::testing::kt::seedSetting(u"KVSHostGate", u"WatchForNewDimensions", value);
+    ResetEventsCallerState();
+    const std::uint32_t watched = KvWatchForNewDimensions();
+    const bool number = !value.empty() && std::u16string_view(u"0123456789+- ").find(value[0]) != std::u16string_view::npos;
+    if (!number) {
+      EXPECT_EQ(watched, 1u) << kvs::standin::ToUtf8(value);
+    }
+  }
 }
 
 // An erased dimension leaves the dimension list, a multileader the multileader list.
