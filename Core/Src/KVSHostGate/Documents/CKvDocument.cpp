@@ -94,7 +94,9 @@ HRESULT CKvDocument::getName(KvsStringW& name) {
 HRESULT CKvDocument::getFilePath(KvsStringW& path) {
   RETERRIF(!m_pDbBase, E_FAIL);
   path.Empty();
-  if (m_bXref) {
+  // An external reference's space answers its block's name; a top document marked as a side database
+  // keeps its file name.
+  if (m_bXref && isSub()) {
     AcDbBlockTableRecord* record = OpenRecord(m_idTableRecord);
     if (!record) return E_FAIL;
     const ACHAR* recordName = nullptr;

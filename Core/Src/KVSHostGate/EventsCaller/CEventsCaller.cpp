@@ -1,7 +1,13 @@
 // The module's event bridge object: its construction, its queries and the module-wide state beside it.
 #include "EventsCaller/CEventsCaller.h"
 
+#include <KvTyp/KvTyp.h>
 #include <KvxCtl/NativeEventsDispatcher.h>
+#include <Windows/Strings.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
 
 bool gGateAppending = false;
 bool gbDimCommand = false;
@@ -28,8 +34,18 @@ bool CEventsCaller::isSaving(const AcDbDatabase* database) const {
 }
 
 std::uint32_t KvWatchForNewDimensions() {
-  // Body with the bridge's database reactor.
-  if (gnWatchForNewDimensions == 0xFFFFFFFFu) gnWatchForNewDimensions = 1;
+  if (gnWatchForNewDimensions != 0xFFFFFFFFu) return gnWatchForNewDimensions;
+  // On unless the settings say otherwise: a missing settings object, key or number leaves 1.
+  gnWatchForNewDimensions = 1;
+  IKvSettings* settings = gpKvContext ? gpKvContext->GetSettings(u"KVSHostGate") : nullptr;
+  if (!settings) return gnWatchForNewDimensions;
+  const KvsStringW value = settings->GetString(u"WatchForNewDimensions");
+  settings->Release();
+  const std::string text = kvs::standin::ToUtf8(value.GetString());
+  char* end = nullptr;
+  errno = 0;
+  const long number = std::strtol(text.c_str(), &end, 10);
+  if (end != text.c_str() && errno == 0) gnWatchForNewDimensions = static_cast<std::uint32_t>(number);
   return gnWatchForNewDimensions;
 }
 

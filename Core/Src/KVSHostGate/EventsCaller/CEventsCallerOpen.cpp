@@ -1,8 +1,118 @@
-// The event bridge's handlers of databases opened, made and destroyed.
+// The event bridge's handlers of databases opened, made and destroyed: the reactors a drawing read from a
+// file gets, the platform document of a side database, the clean-up before a database goes away and the
+// steps around reading a drawing.
 #include "EventsCaller/CEventsCaller.h"
 
-void CEventsCaller::dwgFileOpened(AcDbDatabase*, const ACHAR*) {}
+#include "Dimensions/DimAssocContainers.h"
+#include "Documents/CKvDocument.h"
+#include "Documents/CKvDocumentManager.h"
+#include "Documents/CKvDocumentSwitch.h"
+#include "GateUtils/CrossedObjects.h"
+#include "IGate/CKvNativeGate.h"
+#include "Managers/IdLinkMap.h"
+#include "Managers/UndoRecordingGuard.h"
+#include "kvsBaseObject/LegacyParamIds.h"
+
+#include <KvsDebug.h>
+#include <KvTyp/KvTyp.h>
+#include <KvxCtl/NativeEventsDispatcher.h>
+
+#include <Host/AcAp.h>
+
+#include <memory>
+
+namespace {
+
+constexpr std::int32_t kStandard = 0x8000;
+constexpr std::int32_t kParamRegenOnActivate = 25006;
+// The object manager's mode while a drawing reads.
+constexpr DWORD kReadingMode = 32;
+
+bool ContextFlag24() { return gpKvContext && (gpKvContext->GetFlags() & KVS_CONTEXT_FLAG_24); }
+
+// True when an open drawing owns the database: the host's document of it is among the open documents.
+bool OwnedByOpenDrawing(const AcDbDatabase* database) {
+  AcApDocManager* manager = acDocManager;
+  AcApDocument* owner = manager ? manager->document(database) : nullptr;
+  if (!owner) return false;
+  std::unique_ptr<AcApDocumentIterator> it(manager->newAcApDocumentIterator());
+  for (; it && !it->done(); it->step())
+    if (it->document() == owner) return true;
+  return false;
+}
+
+// Erases the queued legacy parameter objects of the database and takes them out of the queue, walking it
+// from its end; objects that do not open stay erased-or-not as they are and leave the queue too.
+void EraseLegacyParams(AcDbDatabase* database) {
+  for (int i = gLegacyParamIds.length() - 1; i >= 0; --i) {
+    const AcDbObjectId id = gLegacyParamIds[i];
+    if (id.database() != database) continue;
+    AcDbObject* object = nullptr;
+    if (acdbOpenObject(object, id, AcDb::kForWrite) == Acad::eOk) {
+      object->erase();
+      object->close();
+    }
+    gLegacyParamIds.removeAt(i);
+  }
+}
+
+}  // namespace
+
+void CEventsCaller::dwgFileOpened(AcDbDatabase* database, const ACHAR*) {
+  if (!database) return;
+  database->addReactor(this);
+  if (AcDbTransactionManager* transactions = database->transactionManager()) transactions->addReactor(this);
+  if (OwnedByOpenDrawing(database)) return;
+
+  // A side database (an external reference's, or one a command read): its document is announced as an
+  // opened drawing and marked, so that it is not taken for a drawing the user has open.
+  CKvDocumentSwitch current(database);
+  IKvDocumentPtr document = gKvDocManager.GetOrCreateDocument(database, true);
+  if (!document) return;
+  if (CKvDocument* pDoc = AsDocument(document.p)) pDoc->m_bXref = true;
+  if (m_pDispatcher) m_pDispatcher->OnDocumentBound(document.p, 0);
+}
+
 void CEventsCaller::databaseConstructed(AcDbDatabase*) { m_pDestroyingDb = nullptr; }
-void CEventsCaller::databaseToBeDestroyed(AcDbDatabase* database) { m_pDestroyingDb = database; }
-void CEventsCaller::beginDwgOpen(const ACHAR*) {}
-void CEventsCaller::endDwgOpen(const ACHAR*, AcDbDatabase*) {}
+
+void CEventsCaller::databaseToBeDestroyed(AcDbDatabase* pBase) {
+  RETERRIF3VOID(!pBase, E_FAIL);
+  RemoveDimAssocContainerIds(pBase);
+  m_newDimensions.setLogicalLength(0);
+  m_newMLeaders.setLogicalLength(0);
+  // Looked up before the database is marked: the documents manager answers nothing for it afterwards.
+  if (IKvDocumentPtr document = gKvDocManager.GetOrCreateDocument(pBase, false)) {
+    if (m_pDispatcher) m_pDispatcher->OnDocumentToBeDestroyed(document.p);
+    m_regenDocuments.Remove(document->getWorkID());
+  }
+  m_pDestroyingDb = pBase;
+  gKvDocManager.DropDocument(pBase);
+  m_assocRefreshDbs.Remove(pBase);
+  if (gpKvObjManager) gpKvObjManager->OnIdChanged(gIdsManager.getKvsIdByAcadId(pBase->xrefBlockId(), true));
+  gIdsManager.PurgeDatabase(pBase);
+  if (auto* gate = dynamic_cast<CKvNativeGate*>(gpKvNativeGate)) gate->RemoveWorkSet(pBase);
+}
+
+void CEventsCaller::beginDwgOpen(const ACHAR*) {
+  if (!gpKvObjManager) return;
+  m_savedObjMode = gpKvObjManager->GetMode();
+  gpKvObjManager->SetMode(kReadingMode);
+}
+
+void CEventsCaller::endDwgOpen(const ACHAR*, AcDbDatabase* database) {
+  ResolveMissingReferences(database);
+  {
+    CKvDocumentSwitch current(database);
+    UndoRecordingGuard undoOff(database);
+    UpdateDimAssocContainers(database);
+    EraseLegacyParams(database);
+    IKvDocumentPtr document = gKvDocManager.GetOrCreateDocument(database, true);
+    if (document && !ContextFlag24() && gpKvDefParamManager &&
+        gpKvDefParamManager->GetDefParam(kParamRegenOnActivate, kStandard, 0)) {
+      if (!m_regenDocuments.Contains(document->getWorkID())) m_regenDocuments.Add(document->getWorkID());
+    }
+    if (m_pDispatcher) m_pDispatcher->OnEvent(0, database, document.p);
+    ConvertCrossedObjects();
+  }
+  if (gpKvObjManager) gpKvObjManager->SetMode(m_savedObjMode);
+}

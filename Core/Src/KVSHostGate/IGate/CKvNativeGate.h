@@ -100,6 +100,9 @@ class CKvNativeGate final : public IKvNativeGate, public IKvTheme {
   void AddWorkSet(AcDbDatabase* database);
   // Its long transaction ended or was aborted: its work set is dropped (nothing when it has none).
   void RemoveWorkSet(AcDbDatabase* database);
+  // Objects were added to a database in a long transaction: its work set is emptied, so the next
+  // question reads it again from the transaction (nothing when it has none).
+  void EmptyWorkSet(AcDbDatabase* database);
   // False when the host object is of a database in a long transaction and not in its work set.
   bool isInWorkingSet(const AcDbObjectId& id);
 
@@ -113,6 +116,9 @@ class CKvNativeGate final : public IKvNativeGate, public IKvTheme {
   KvsStringW m_strCommand;
   // Set by the platform event sink: slot 73 then rebuilds the host's class hierarchy.
   std::uint8_t m_bRebuildHierarchy = 0;
+  // While the gate collects the entities appended to a drawing (inserting a drawing read from a
+  // stream), the list the event bridge adds their host ids to; null otherwise. Not owned.
+  AcDbObjectIdArray* m_pAppendedEntities = nullptr;
 
  private:
   bool FillWorkSet(AcDbDatabase* database, KvsWorkSetIds& ids);

@@ -23,6 +23,11 @@ void CKvNativeGate::RemoveWorkSet(AcDbDatabase* database) {
   m_workSets.RemoveKey(database);
 }
 
+void CKvNativeGate::EmptyWorkSet(AcDbDatabase* database) {
+  KvsWorkSetIds* ids = nullptr;
+  if (m_workSets.Lookup(database, ids) && ids) ids->RemoveAll();
+}
+
 bool CKvNativeGate::isInWorkingSet(const kvsWorkID& id) {
   const AcDbObjectId hostId = gIdsManager.getIdByKvsId(id);
   return hostId.isNull() || isInWorkingSet(hostId);

@@ -2,6 +2,7 @@
 #include "KVSHostGate/ModuleObjects.h"
 
 #include "Commands/CKvCommandRegistry.h"
+#include "Dimensions/DimAssocContainers.h"
 #include "Dimensions/DimAssocIdMaps.h"
 #include "Documents/CKvDocumentManager.h"
 #include "EntCvt/EntCvtStyleNames.h"
@@ -95,6 +96,7 @@ void DetachModuleObjects() {
   const bool data = gGroups & kModuleDataObjects;
   const bool managers = gGroups & kModuleManagers;
   if (data) {
+    ClearDimAssocContainers();
     gContainerToDimSlot.Destroy();
     gDimToContainerSlot.Destroy();
     gDeepCloneSlot.Destroy();

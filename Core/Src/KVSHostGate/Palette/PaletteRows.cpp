@@ -47,3 +47,4 @@ HWND NoWindow() { return nullptr; }
 
 constinit WiringRow<IPropertySource*()> CreatePropertySource(&MakeNamedSource);
 constinit WiringRow<HWND()> ScaleBarWindow(&NoWindow);
+bool gbScaleBarHiddenByBridge = false;

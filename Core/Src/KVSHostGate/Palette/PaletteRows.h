@@ -13,3 +13,6 @@ struct IPropertySource;
 extern WiringRow<IPropertySource*()> CreatePropertySource;
 // The scale bar window; null when it does not exist (the default).
 extern WiringRow<HWND()> ScaleBarWindow;
+// Set when the event bridge hid the scale bar because fewer than two drawings were left; the next
+// drawing created shows it again and clears the mark. False from load.
+extern bool gbScaleBarHiddenByBridge;

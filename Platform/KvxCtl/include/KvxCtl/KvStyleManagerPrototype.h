@@ -73,6 +73,10 @@ class KVS_KVXCTL_API KvStyleManagerPrototype : public IKvStyleManager {
   // 54: the value with "%g".
   KvsStringW Value2String(double value) override;
 
+  // The refresh after a layer record was added or changed: journaled to "kvxctl.style" as
+  // "OnLayersTableChangedInternal"; nothing else.
+  void OnLayersTableChangedInternal();
+
   // ---- The two cached platform pointers ----
   // Caches object in place 0 or 1 (one reference added; the one it replaces is released).
   void SetCachedInterface(int index, IKvObject* object);

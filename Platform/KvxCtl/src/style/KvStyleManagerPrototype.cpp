@@ -66,6 +66,10 @@ KvsStringW Formatted(const char16_t* format, double value) {
 
 }  // namespace
 
+void KvStyleManagerPrototype::OnLayersTableChangedInternal() {
+  kvs::testing::record("kvxctl.style", "OnLayersTableChangedInternal", {});
+}
+
 bool KvTKVLLikeScale(IKvDocument* document, std::int32_t standard) {
   kvs::testing::record("kvxctl.style", "KvTKVLLikeScale",
                        std::string(document ? "ptr " : "null ") + std::to_string(standard));
