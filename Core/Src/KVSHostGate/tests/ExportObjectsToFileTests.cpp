@@ -551,9 +551,8 @@ TEST_F(ExportTest, FailuresAndCancelWriteNoFile) {
 
 // With the module's event bridge as the editor reactor in place of the test's own, the databases an
 // export makes and deletes leave nothing behind: no platform document and no id links, whether the
-// export succeeds, is cancelled or fails in the write-out. Enabled once the bridge's database
-// destruction handler lands.
-TEST_F(ExportTest, DISABLED_TheEventBridgeCleansUpAfterTheExportsDatabases) {
+// export succeeds, is cancelled or fails in the write-out.
+TEST_F(ExportTest, TheEventBridgeCleansUpAfterTheExportsDatabases) {
   struct Row {
     const char* name;
     const char* fault;
