@@ -1,2 +1,87 @@
 // The event bridge attached to and detached from the drawings open when the module loads and unloads.
 #include "EventsCaller/CEventsCaller.h"
+
+#include "Documents/CKvDocument.h"
+#include "Documents/CKvDocumentManager.h"
+#include "Documents/DocumentStreams.h"
+#include "EventsCaller/EventBridgeRows.h"
+#include "Managers/UndoRecordingGuard.h"
+
+#include <KvsDebug.h>
+#include <Windows/Kernel.h>
+
+#include <Host/AcAp.h>
+#include <Host/AcEdSelection.h>
+
+#include <memory>
+
+namespace {
+
+// The flags the bridge's selection filter is registered with.
+constexpr int kSelectionFilterFlags = 15;
+
+// A drawing never saved has a bare file name ("Drawing2.dwg"); a saved one has a folder, written with
+// either separator.
+bool IsNeverSaved(const ACHAR* fileName) {
+  if (!fileName) return true;
+  for (const ACHAR* c = fileName; *c; ++c)
+    if (*c == u'\\' || *c == u'/') return false;
+  return true;
+}
+
+// The platform's document version stamp, looked up afresh (null when the platform module lacks it).
+KvWriteDocumentVersionFn FindWriteDocumentVersion() {
+  HMODULE module = GetModuleHandleA("kvxctl.dll");
+  FARPROC address = module ? GetProcAddress(module, "KvWriteDocumentVersion") : nullptr;
+  return reinterpret_cast<KvWriteDocumentVersionFn>(reinterpret_cast<void (*)()>(address));
+}
+
+}  // namespace
+
+// Registers the module's applications in the working drawing, then binds every open drawing to its
+// platform document and attaches the bridge's per-drawing reactors to it.
+void AttachBridgeToOpenDocuments() {
+  if (AcDbDatabase* working = acdbHostApplicationServices()->workingDatabase()) {
+    RegisterAppName(working, u"KVS_DIM1");
+    RegisterAppName(working, kKvsXdataApp);
+  }
+  AcApDocManager* manager = acDocManager;
+  std::unique_ptr<AcApDocumentIterator> pDI(manager ? manager->newAcApDocumentIterator() : nullptr);
+  RETERRIF3VOID(!pDI, E_FAIL);
+  const KvWriteDocumentVersionFn writeVersion = FindWriteDocumentVersion();
+  for (; !pDI->done(); pDI->step()) {
+    AcApDocument* pDoc = pDI->document();
+    CONTINUEERRIF(!pDoc || !pDoc->database(), E_FAIL);
+    AcDbDatabase* database = pDoc->database();
+    IKvDocumentPtr pKvDoc = gKvDocManager.GetOrCreateDocument(database, true);
+    CONTINUEERRIF(!pKvDoc, E_FAIL);
+    UndoRecordingGuard undoOff(database);
+    if (IsNeverSaved(pDoc->fileName()))
+      if (CKvDocument* document = AsDocument(pKvDoc.p)) document->cleanCustomData();
+    if (writeVersion) writeVersion(pKvDoc);
+    addSSgetFilterInputContextReactor(pDoc, &gEventsCaller, kSelectionFilterFlags);
+    database->addReactor(&gEventsCaller);
+    if (AcDbTransactionManager* transactions = database->transactionManager())
+      transactions->addReactor(&gEventsCaller);
+  }
+}
+
+// Takes the bridge's selection filter and per-drawing reactors off every open drawing. The platform
+// documents the attach made run this module's code, so they are dropped too: a platform that never
+// started (and so never stopped) would otherwise keep them past the unload.
+void DetachBridgeFromOpenDocuments() {
+  gKvDocManager.DropAllDocuments();
+  AcApDocManager* manager = acDocManager;
+  std::unique_ptr<AcApDocumentIterator> pDI(manager ? manager->newAcApDocumentIterator() : nullptr);
+  RETERRIF3VOID(!pDI, E_FAIL);
+  for (; !pDI->done(); pDI->step()) {
+    AcApDocument* pDoc = pDI->document();
+    CONTINUEERRIF(!pDoc, E_FAIL);
+    removeSSgetFilterInputContextReactor(pDoc, &gEventsCaller);
+    AcDbDatabase* pBase = pDoc->database();
+    CONTINUEERRIF(!pBase, E_FAIL);
+    pBase->removeReactor(&gEventsCaller);
+    if (AcDbTransactionManager* transactions = pBase->transactionManager())
+      transactions->removeReactor(&gEventsCaller);
+  }
+}

@@ -1,9 +1,8 @@
-// The event bridge's rows and their defaults: reactor objects of the bridge registered with the host,
-// the module's applications registered in the open drawings.
+// The event bridge's rows and their defaults: the bridge itself registered with the host's editor,
+// document manager, long transactions, colour theme and layout manager, and attached to the open drawings.
 #include "EventsCaller/EventBridgeRows.h"
 
-#include "Documents/DocumentStreams.h"
-#include "EventsCaller/BridgeCommands.h"
+#include "EventsCaller/CEventsCaller.h"
 
 #include <Host/AcAp.h>
 #include <Host/AcDbLayout.h>
@@ -11,28 +10,7 @@
 #include <Host/AcEdReactor.h>
 #include <Host/AdUiTheme.h>
 
-#include <memory>
-
 namespace {
-
-// The bridge's reactors; their notifications come with the bridge's own components. The editor reactor
-// already records the running command, which the dispatch of platform commands looks up.
-struct BridgeReactors {
-  struct Editor final : AcEditorReactor {
-    void commandWillStart(const ACHAR* command) override { BridgeCommandWillStart(command); }
-    void commandEnded(const ACHAR*) override { BridgeCommandStopped(); }
-    void commandCancelled(const ACHAR*) override { BridgeCommandStopped(); }
-    void commandFailed(const ACHAR*) override { BridgeCommandStopped(); }
-  } editor;
-  struct DocManager final : AcApDocManagerReactor {} docManager;
-  struct LongTransaction final : AcApLongTransactionReactor {} longTransaction;
-  struct Theme final : CAdUiThemeModifiedReactor {} theme;
-  struct Layout final : AcDbLayoutManagerReactor {} layout;
-};
-BridgeReactors& Reactors() {
-  static BridgeReactors reactors;
-  return reactors;
-}
 
 // The editor, reached through the host's "AcEditor" service.
 AcEditor* Editor() {
@@ -41,52 +19,40 @@ AcEditor* Editor() {
 }
 
 void AddEditor() {
-  if (AcEditor* editor = Editor()) editor->addReactor(&Reactors().editor);
+  if (AcEditor* editor = Editor()) editor->addReactor(&gEventsCaller);
 }
 void RemoveEditor() {
-  if (AcEditor* editor = Editor()) editor->removeReactor(&Reactors().editor);
+  if (AcEditor* editor = Editor()) editor->removeReactor(&gEventsCaller);
 }
 void AddDocManager() {
-  if (acDocManager) acDocManager->addReactor(&Reactors().docManager);
+  if (acDocManager) acDocManager->addReactor(&gEventsCaller);
 }
 void RemoveDocManager() {
-  if (acDocManager) acDocManager->removeReactor(&Reactors().docManager);
+  if (acDocManager) acDocManager->removeReactor(&gEventsCaller);
 }
 void AddLongTransaction() {
-  if (acapLongTransactionManager) acapLongTransactionManager->addReactor(&Reactors().longTransaction);
+  if (acapLongTransactionManager) acapLongTransactionManager->addReactor(&gEventsCaller);
 }
 void RemoveLongTransaction() {
-  if (acapLongTransactionManager) acapLongTransactionManager->removeReactor(&Reactors().longTransaction);
+  if (acapLongTransactionManager) acapLongTransactionManager->removeReactor(&gEventsCaller);
 }
 void AddTheme(CAdUiTheme* theme) {
-  if (theme) theme->RegisterReactor(&Reactors().theme);
+  if (theme) theme->RegisterReactor(&gEventsCaller);
 }
 void RemoveTheme(CAdUiTheme* theme) {
-  if (theme) theme->UnregisterReactor(&Reactors().theme);
+  if (theme) theme->UnregisterReactor(&gEventsCaller);
 }
 AcDbLayoutManager* LayoutManager() {
   return acdbHostApplicationServices() ? acdbHostApplicationServices()->layoutManager() : nullptr;
 }
 void AddLayout() {
-  if (AcDbLayoutManager* manager = LayoutManager()) manager->addReactor(&Reactors().layout);
+  if (AcDbLayoutManager* manager = LayoutManager()) manager->addReactor(&gEventsCaller);
 }
 void RemoveLayout() {
-  if (AcDbLayoutManager* manager = LayoutManager()) manager->removeReactor(&Reactors().layout);
+  if (AcDbLayoutManager* manager = LayoutManager()) manager->removeReactor(&gEventsCaller);
 }
 
-void Nothing() {}
 void NoMenus(void*, int) {}
-
-void RegisterApplicationsInOpenDocuments() {
-  if (!acDocManager) return;
-  std::unique_ptr<AcApDocumentIterator> documents(acDocManager->newAcApDocumentIterator());
-  for (; documents && !documents->done(); documents->step()) {
-    AcDbDatabase* database = documents->document()->database();
-    if (!database) continue;
-    RegisterAppName(database, u"KVS_DIM1");
-    RegisterAppName(database, kKvsXdataApp);
-  }
-}
 
 }  // namespace
 
@@ -100,6 +66,6 @@ constinit WiringRow<void(CAdUiTheme*)> AddThemeReactor(&AddTheme);
 constinit WiringRow<void(CAdUiTheme*)> RemoveThemeReactor(&RemoveTheme);
 constinit WiringRow<void()> AddLayoutManagerReactor(&AddLayout);
 constinit WiringRow<void()> RemoveLayoutManagerReactor(&RemoveLayout);
-constinit WiringRow<void()> AttachOpenDocuments(&RegisterApplicationsInOpenDocuments);
-constinit WiringRow<void()> DetachOpenDocuments(&Nothing);
+constinit WiringRow<void()> AttachOpenDocuments(&AttachBridgeToOpenDocuments);
+constinit WiringRow<void()> DetachOpenDocuments(&DetachBridgeFromOpenDocuments);
 constinit WiringRow<void(void*, int)> SetContextMenus(&NoMenus);

@@ -1,8 +1,7 @@
-// The event bridge's place in the host, as the module's entry sequence adds and removes it: the bridge as
-// a reactor of the editor, the document manager, long transactions, the colour theme and the layout
-// manager, its attachment to every open drawing, and the context menus. Each is a wiring row; the
-// reactor rows' defaults register reactor objects of the bridge with the host (their notifications come
-// with the bridge itself), the context menus' default does nothing.
+// The event bridge's place in the host, as the module's entry sequence adds and removes it: the bridge
+// (gEventsCaller) as a reactor of the editor, the document manager, long transactions, the colour theme
+// and the layout manager, its attachment to every open drawing, and the context menus. Each is a wiring
+// row whose default registers the bridge itself; the context menus' default does nothing.
 #pragma once
 
 #include "KVSHostGate/WiringRow.h"
@@ -25,11 +24,16 @@ extern WiringRow<void(CAdUiTheme* theme)> RemoveThemeReactor;
 extern WiringRow<void()> AddLayoutManagerReactor;
 extern WiringRow<void()> RemoveLayoutManagerReactor;
 
-// Registers the module's applications in every open drawing and attaches the bridge's per-drawing
-// reactors; the default registers "KVS_DIM1" and "KvsXdata5" in each open drawing's database.
+// Registers the module's applications in the working drawing and attaches the bridge to every open
+// drawing (AttachBridgeToOpenDocuments); removes the bridge from them again (DetachBridgeFromOpenDocuments).
 extern WiringRow<void()> AttachOpenDocuments;
-// Removes the bridge's per-drawing reactors from every open drawing; the default does nothing.
 extern WiringRow<void()> DetachOpenDocuments;
+// The rows' bodies (CEventsCallerAttach.cpp). Attach: "KVS_DIM1" and "KvsXdata5" registered in the
+// working database; each open drawing bound to its platform document (a never-saved one cleaned of
+// platform data), its version stamped, the selection filter, database and transaction reactors added.
+// Detach: the platform documents dropped, the filter, database and transaction reactors removed.
+void AttachBridgeToOpenDocuments();
+void DetachBridgeFromOpenDocuments();
 
 // With add 1 adds the object context menus of kvsDbObject and AcDbDimension and the default context menu
 // for the application id; with 0 removes them. The default does nothing.

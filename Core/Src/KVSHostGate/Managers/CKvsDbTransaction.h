@@ -39,6 +39,11 @@ class CKvsDbTransaction {
   // Ends a transaction left hanging (count above 0); reports a negative count.
   void RepairCount();
   std::int32_t GetCount() const { return m_iTransactionCount; }
+  // The ending mark: set while the record ends its host transaction, and by the event bridge while it
+  // flushes the object manager before a transaction ends, so that a start or end meanwhile does not come
+  // back into either.
+  bool IsEnding() const { return m_bEnding; }
+  void SetEnding(bool ending) { m_bEnding = ending; }
 
  private:
   HRESULT OpenDuringUndo(AcDbObject*& object, const AcDbObjectId& id, AcDb::OpenMode mode,

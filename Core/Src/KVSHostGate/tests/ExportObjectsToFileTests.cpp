@@ -1,6 +1,7 @@
 // The export of host objects to a new drawing file, over a small model space (a polyline, a hatch, a
 // block reference and a line) in an open document, read back from the saved file.
 #include "DocumentTestFixture.h"
+#include "EventsCaller/CEventsCaller.h"
 
 #include "KVSHostGate/KvDimStyles.h"
 #include "Styles/StyleTables.h"
@@ -546,6 +547,45 @@ TEST_F(ExportTest, FailuresAndCancelWriteNoFile) {
     ExpectCleanedUp();
     std::filesystem::remove(std::filesystem::path(m_path));
   }
+}
+
+// With the module's event bridge as the editor reactor in place of the test's own, the databases an
+// export makes and deletes leave nothing behind: no platform document and no id links, whether the
+// export succeeds, is cancelled or fails in the write-out.
+TEST_F(ExportTest, TheEventBridgeCleansUpAfterTheExportsDatabases) {
+  struct Row {
+    const char* name;
+    const char* fault;
+    bool cancel;
+    HRESULT expected;
+  } rows[] = {
+      {"succeeds", nullptr, false, S_OK},
+      {"cancelled", nullptr, true, S_FALSE},
+      {"write-out fails", "host.wblock", false, E_FAIL},
+  };
+  acedEditor->removeReactor(&m_bridge);
+  acedEditor->addReactor(static_cast<AcEditorReactor*>(&gEventsCaller));
+  gIdsManager.PurgeDatabase(m_work);
+  const std::int32_t hostLinks = gIdsManager.HostIdCount();
+  const std::int32_t workLinks = gIdsManager.WorkIdCount();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.fault) kvs::testing::faults().failAlways(row.fault);
+    KvsExportParams options = Options();
+    if (row.cancel) {
+      options.path.Empty();
+      kvs::testing::script().add(kvs::testing::FileDialogAnswer(IDCANCEL, m_path));
+    }
+    EXPECT_EQ(ExportObjectsToFile(AllIds(), options), row.expected);
+    kvs::testing::faults().clear();
+    ExpectCleanedUp();
+    gIdsManager.PurgeDatabase(m_work);
+    EXPECT_EQ(gIdsManager.HostIdCount(), hostLinks) << "no links of the deleted databases are left";
+    EXPECT_EQ(gIdsManager.WorkIdCount(), workLinks);
+    std::filesystem::remove(std::filesystem::path(m_path));
+  }
+  acedEditor->removeReactor(static_cast<AcEditorReactor*>(&gEventsCaller));
+  acedEditor->addReactor(&m_bridge);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // working database, objects added to it, and the gate's switches back at their defaults around each test.
 #pragma once
 
+#include "EventsCaller/CEventsCaller.h"
 #include "IGate/GateFlags.h"
 #include "KVSEntity/KvDrawers.h"
 #include "KVSHostGate/CParamsManager.h"
@@ -42,6 +43,7 @@ class GateHostTest : public ::testing::Test {
     gCanRefreshDisplay = 1;
     gbUseTransactionForOpen = false;
     gbVerbose = false;
+    ResetEventsCallerState();
     ResetDrawingParameters();
     KvReleaseDrawerState();  // the drawers' buffers and cached colours start afresh
   }

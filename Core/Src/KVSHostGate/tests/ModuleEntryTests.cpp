@@ -10,6 +10,7 @@
 #include "KVSHostGate/ModuleEntry.h"
 #include "KVSHostGate/ModuleObjects.h"
 #include "Managers/CKvsTransactionManager.h"
+#include "Managers/IdLinkMap.h"
 #include "Palette/PaletteRows.h"
 #include "kvsBaseObject/kvsDbObject.h"
 #include "Pseudo/ModuleEntities.h"
@@ -30,6 +31,7 @@
 #include <Host/Testing/AppServicesTesting.h>
 #include <Host/Testing/AppTesting.h>
 #include <Host/Testing/EditorTesting.h>
+#include <Host/Testing/HostTesting.h>
 #include <MFC/AfxExtension.h>
 #include <MFC/AfxResource.h>
 #include <MonitorWindow.h>
@@ -112,8 +114,6 @@ class ModuleEntryTest : public ::testing::Test {
 
   RowScope<void(void*, int)> m_menus{SetContextMenus,
                                      [](void*, int add) { RecordRow("menus", add ? "add" : "remove"); }};
-  RowScope<void()> m_attach{AttachOpenDocuments, [] { RecordRow("documents", "attach"); }};
-  RowScope<void()> m_detach{DetachOpenDocuments, [] { RecordRow("documents", "detach"); }};
   RowScope<int()> m_start{StartSuperMonitor, [] {
                             RecordRow("monitor", "start");
                             return StartSuperMonitor.Default()();
@@ -198,13 +198,19 @@ const std::vector<std::string> kOrderChannels{"host.reactors", "host.classes", "
 
 TEST_F(ModuleEntryTest, InitAndUnloadRunInTheirWholeOrder) {
   kvs::testing::kvtyp::context().setName(5, u"KvApp");
+  // An open drawing, which the bridge attaches to at init and leaves at unload.
+  AcApDocument* const drawing = kvs::testing::host::openDocument(u"Drawing1.dwg");
+  ASSERT_NE(drawing, nullptr);
+  const std::string db = kvs::testing::host::databaseName(drawing->database());
   kvs::testing::journal("host.ui").clear();
+  kvs::testing::journal("host.reactors").clear();
   void* appId = kvs::testing::host::loadApplication(u"KVSHostGate", &acrxEntryPoint);
   ASSERT_EQ(GetApplicationId(), appId);
   const std::vector<std::string> init{
       "add editor",
       "add documentManager",
-      "documents attach",
+      "add ssgetFilter Drawing1.dwg 15",
+      "add transaction " + db,
       "add longTransaction",
       "add theme PropertyPalette",
       "unlockApplication " + AppId(appId),
@@ -262,7 +268,8 @@ TEST_F(ModuleEntryTest, InitAndUnloadRunInTheirWholeOrder) {
       "menus remove",
       "remove theme PropertyPalette",
       "remove longTransaction",
-      "documents detach",
+      "remove ssgetFilter Drawing1.dwg",
+      "remove transaction " + db,
       "remove layoutManager",
       "remove documentManager",
       "remove editor",
@@ -305,6 +312,9 @@ TEST_F(ModuleEntryTest, InitAndUnloadRunInTheirWholeOrder) {
       "removeGroup Kavrix",
   };
   EXPECT_EQ(Lines(kOrderChannels), unload);
+  gKvDocManager.DropDocument(drawing->database());
+  gIdsManager.PurgeDatabase(drawing->database());
+  kvs::testing::host::closeDocument(drawing);
 }
 
 // The old-data conversion by release, marker file and environment variable, with its stubs, the dumb

@@ -92,6 +92,14 @@ void DocumentList::DetachDatabase(const AcDbDatabase* database) {
   if (AcApDocument* document = DocumentOf(database)) document->m_pDatabase = nullptr;
 }
 
+AcDbDatabase* DocumentList::TakeDatabase(AcApDocument* document) {
+  if (!IsOpen(document)) return nullptr;
+  AcDbDatabase* database = document->m_pDatabase;
+  document->m_pDatabase = nullptr;
+  if (database && acdbHostApplicationServices()->workingDatabase() == database) ClearWorkingDatabase();
+  return database;
+}
+
 std::string DocumentList::Name(const AcApDocument* document) {
   return document ? kvs::testing::text(document->m_fileName) : "null";
 }

@@ -42,6 +42,8 @@ class DocumentList {
   AcApDocument* DocumentOf(const AcDbDatabase* database) const;
   // Called by a database deleted behind its document's back: the document keeps no dangling pointer.
   void DetachDatabase(const AcDbDatabase* database);
+  // Takes the open document's database away (test control); null for a document not open.
+  AcDbDatabase* TakeDatabase(AcApDocument* document);
   AcApDocument* Current() const { return m_pCurrent; }
   AcApDocument* Active() const { return m_pActive; }
   void SetCurrent(AcApDocument* document);

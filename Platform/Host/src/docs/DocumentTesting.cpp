@@ -19,6 +19,11 @@ void closeDocument(AcApDocument* document) {
   DocumentList::Instance().Close(document);
 }
 
+AcDbDatabase* takeDocumentDatabase(AcApDocument* document) {
+  EnsureReset();
+  return DocumentList::Instance().TakeDatabase(document);
+}
+
 HWND documentWindow(const AcApDocument* document) {
   return document ? DocumentList::WindowOf(*document) : nullptr;
 }

@@ -20,6 +20,10 @@ KVS_HOST_API AcApDocument* openDocument(std::u16string fileName = {});
 // (or active) the first remaining document takes its place; the working database follows the current
 // document when it was the closed document's database. A closed document is misuse.
 KVS_HOST_API void closeDocument(AcApDocument* document);
+// Takes the database away from an open document, which then has none (as after the host lost it); the
+// caller deletes the database. The working database becomes none when it was that one. Null for a null
+// or closed document.
+KVS_HOST_API AcDbDatabase* takeDocumentDatabase(AcApDocument* document);
 // The window of a document.
 KVS_HOST_API HWND documentWindow(const AcApDocument* document);
 // The lines sendStringToExecute queued for the document and nothing has run yet, oldest first.
