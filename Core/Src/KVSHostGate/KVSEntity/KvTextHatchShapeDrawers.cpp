@@ -1,38 +1,20 @@
-// The text, hatch and linetype-shape drawers: the installed hook, else nothing drawn yet.
+// The hatch drawer: the installed hook, else nothing drawn yet. The text and linetype-shape drawers
+// have files of their own.
 #include "KVSEntity/KvTextHatchShapeDrawers.h"
 
 namespace {
 
-KvDrawTextHook gTextHook = nullptr;
 KvDrawHatchGeometryHook gHatchHook = nullptr;
-KvDrawLinetypeShapesHook gShapesHook = nullptr;
-
-template <class Hook>
-Hook Replace(Hook& slot, Hook hook) {
-  const Hook previous = slot;
-  slot = hook;
-  return previous;
-}
 
 }  // namespace
-
-void KvDrawText(const KvsEntityGeometry& item, AcGiCommonDraw* draw, DWORD flags, AcDbEntity* entity,
-                AcDbDatabase* database, double scale, KVS_STANDARD standard) {
-  if (gTextHook) gTextHook(item, draw, flags, entity, database, scale, standard);
-}
 
 void KvDrawHatchGeometry(const kvsHatch& hatch, AcGiCommonDraw* draw, std::int32_t key, KvHatchCache** hatchCache,
                          const KvElementOverride* record, AcDbDatabase* database, AcDbEntity* entity) {
   if (gHatchHook) gHatchHook(hatch, draw, key, hatchCache, record, database, entity);
 }
 
-void KvDrawLinetypeShapes(const kvsRepeatedShape& shape, AcGiCommonDraw* draw, double scale, AcDbEntity* entity,
-                          AcDbDatabase* database) {
-  if (gShapesHook) gShapesHook(shape, draw, scale, entity, database);
-}
-
-KvDrawTextHook SetDrawTextHook(KvDrawTextHook hook) { return Replace(gTextHook, hook); }
-KvDrawHatchGeometryHook SetDrawHatchGeometryHook(KvDrawHatchGeometryHook hook) { return Replace(gHatchHook, hook); }
-KvDrawLinetypeShapesHook SetDrawLinetypeShapesHook(KvDrawLinetypeShapesHook hook) {
-  return Replace(gShapesHook, hook);
+KvDrawHatchGeometryHook SetDrawHatchGeometryHook(KvDrawHatchGeometryHook hook) {
+  const KvDrawHatchGeometryHook previous = gHatchHook;
+  gHatchHook = hook;
+  return previous;
 }
