@@ -58,7 +58,8 @@ void DrawDashes(const KvGeCurve3d& curve, const std::vector<double>& lengths, Ac
 DWORD ShapeFlags(const kvsGeomEntArray& shape) {
   for (int i = 0; i < shape.GetSize(); ++i) {
     const KvsEntityGeometry& item = shape[i];
-    if (item.color() != KVS_COLOR_UNSET || item.lineWeight() != KVS_LINEWEIGHT_UNSET || item.linetypeCode() != 0)
+    if (item.color() != KVS_COLOR_UNSET || item.lineWeight() != KVS_LINEWEIGHT_UNSET ||
+        item.linetypeCode() != 0)
       return 0;
   }
   return KVS_RENDER_KEEP_TRAITS;
@@ -83,7 +84,8 @@ void PlaceShapes(const KvGeCurve3d& curve, const std::vector<double>& positions,
     KvGeMatrix3d frame;
     frame.setCoordSystem(point, xAxis, yUnit, xAxis.crossProduct(yUnit));
     if (!geometry.pushModelTransform(kv2ac(frame))) continue;
-    drawEntityGeometry(draw, shape, flags, kShapeStandard, nullptr, nullptr, entity, database, nullptr, scale);
+    drawEntityGeometry(draw, shape, flags, kShapeStandard, nullptr, nullptr, entity, database, nullptr,
+                       scale);
     geometry.popModelTransform();
   }
 }

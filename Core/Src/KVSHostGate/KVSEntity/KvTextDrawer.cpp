@@ -115,8 +115,8 @@ void DrawFrame(AcGiGeometry& geometry, const kvsText& text) {
 void DrawStyledText(AcGiGeometry& geometry, const kvsText& text, AcDbDatabase* database) {
   AcGiTextStyle style;
   KvGetGiTextStyle(style, text.styleName(), database, text.height(), text.oblique(), text.widthFactor());
-  geometry.text(kv2ac(text.position()), AcGeVector3d(0.0, 0.0, 1.0), kv2ac(text.direction()), text.text(), -1, false,
-                style);
+  geometry.text(kv2ac(text.position()), AcGeVector3d(0.0, 0.0, 1.0), kv2ac(text.direction()), text.text(), -1,
+                false, style);
 }
 
 }  // namespace

@@ -440,7 +440,8 @@ TEST_F(GeometryRendererTest, KindDispatch) {
   // The text with flags 0x90 in a world draw: its frame; the repeated shape: its whole base line.
   EXPECT_EQ(drawn, (std::vector<std::string>{"polyline 1 1,2,3 normal=- marker=-1",
                                              "polyline 2 0,0,0 1,0,0 normal=- marker=-1", "xline 1,1,0 1,3,0",
-                                             "ray 1,1,0 4,1,0", "polyline 5 0,0,0 1,0,0 1,1,0 0,1,0 0,0,0 normal=- marker=-1",
+                                             "ray 1,1,0 4,1,0",
+                                             "polyline 5 0,0,0 1,0,0 1,1,0 0,1,0 0,0,0 normal=- marker=-1",
                                              "polyline 2 0,5,0 1,5,0 normal=- marker=-1"}));
   EXPECT_EQ(Drawers(), (std::vector<std::string>{"KvDrawHatchGeometry 9 ptr record:9 ptr ptr",
                                                  "KvDrawHatchGeometry -1 ptr null ptr ptr"}));

@@ -27,7 +27,8 @@ constexpr double kRadius = 20.0 / kPi;  // the half circle is 20 long
 // Both bases are 20 long: a half circle about the origin from (R, 0), and an L from the origin to (10, 0)
 // and up to (10, 10).
 KvsEntityGeometry Arc() {
-  return KvsEntityGeometry(KvGeCircArc3d(KvGePoint3d(), KvGeVector3d(0, 0, 1), KvGeVector3d(1, 0, 0), kRadius, 0.0, kPi));
+  return KvsEntityGeometry(
+      KvGeCircArc3d(KvGePoint3d(), KvGeVector3d(0, 0, 1), KvGeVector3d(1, 0, 0), kRadius, 0.0, kPi));
 }
 KvsEntityGeometry Corner() {
   kvsPline3d polyline;
