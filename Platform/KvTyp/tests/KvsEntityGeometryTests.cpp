@@ -365,6 +365,31 @@ TEST(kvsText, ContourIsTheBoxGrownByTheGap) {
   EXPECT_FALSE(flat.GetContour(contour, 1.0));
 }
 
+// Prepare sizes the box by the bound block's rule: the width field when set, else characters × height ×
+// width factor (1 when not above 0); copies carry the box.
+TEST(kvsText, PrepareSizesTheBoxAsTheBoundBlock) {
+  const struct {
+    double width, factor, boxWidth;
+  } cases[] = {{0.0, 0.5, 4.0}, {0.0, 0.0, 8.0}, {3.0, 0.5, 3.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.boxWidth);
+    kvsText text(u"abcd", KvGePoint3d(1, 1, 0), KvGeVector3d(0, 1, 0), u"", 2.0, -10.0, c.factor);
+    text.setWidth(c.width);
+    EXPECT_EQ(text.boxWidth(), 0.0);
+    kvsBoundBlock bounds;
+    text.Prepare(&bounds);
+    EXPECT_DOUBLE_EQ(text.boxWidth(), c.boxWidth);
+    EXPECT_DOUBLE_EQ(text.boxHeight(), 2.0);
+    KvGePoint3d low, high, ruleLow, ruleHigh;
+    bounds.getMinMaxPoints(low, high);
+    text.boundBlock().getMinMaxPoints(ruleLow, ruleHigh);
+    EXPECT_TRUE(low.isEqualTo(ruleLow) && high.isEqualTo(ruleHigh));
+    EXPECT_DOUBLE_EQ(high.y, 1.0 + c.boxWidth);  // along the direction
+    const kvsText copy(text);
+    EXPECT_DOUBLE_EQ(copy.boxWidth(), c.boxWidth);
+  }
+}
+
 // The element override record keeps the platform's 40-byte layout; the last record of a key wins.
 TEST(KvElementOverride, LayoutAndLastRecordOfAKey) {
   static_assert(offsetof(KvElementOverride, color) == 4 && offsetof(KvElementOverride, lineWeight) == 8 &&

@@ -1,6 +1,8 @@
-// The platform polyline's vertices added with a tolerance, and its per-vertex widths.
+// The platform polyline's vertices added with a tolerance, its per-vertex widths and its split.
 #include <KvTyp/KvTypGeometry.h>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -51,6 +53,49 @@ TEST(kvsPline3dVertices, WidthsFollowCopiesReversalAndScaling) {
   pline.getWidthsAt(1, s, e);
   EXPECT_DOUBLE_EQ(s, 6.0);
   EXPECT_DOUBLE_EQ(e, 8.0);
+}
+
+}  // namespace
+
+namespace {
+
+// Splitting: inside a line segment, inside an arc segment and on a vertex the pieces keep the lengths
+// and the points on both sides, and lengths and parameters at lengths agree; at the ends the base rule
+// (a whole copy and null) holds.
+TEST(kvsPline3dSplit, PiecesKeepTheCurveOnBothSides) {
+  kvsPline3d pline;
+  pline.addVertex(KvGePoint3d(0, 0, 0));
+  pline.addVertex(KvGePoint3d(4, 0, 0), 1.0);  // a half circle of radius 1 up to (6, 0)
+  pline.addVertex(KvGePoint3d(6, 0, 0));
+  pline.addVertex(KvGePoint3d(6, 3, 0));
+  pline.setConstantWidth(0.5);
+  const double total = pline.length();
+  for (const double param : {0.25, 1.5, 2.0, 2.75}) {
+    SCOPED_TRACE(param);
+    KvGeCurve3d* first = nullptr;
+    KvGeCurve3d* second = nullptr;
+    pline.getSplitCurves(param, first, second);
+    std::unique_ptr<KvGeCurve3d> a(first), b(second);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->type(), KvGe::kPline3d);
+    const KvGePoint3d at = pline.evalPoint(param);
+    KvGePoint3d end, start;
+    ASSERT_TRUE(a->hasEndPoint(end) && b->hasStartPoint(start));
+    EXPECT_TRUE(end.isEqualTo(at) && start.isEqualTo(at));
+    EXPECT_NEAR(a->length(), pline.length(0.0, param), 1e-6);
+    EXPECT_NEAR(a->length() + b->length(), total, 1e-6);
+    EXPECT_EQ(static_cast<kvsPline3d&>(*b).constantWidth(), 0.5);
+    // The parameter at a length comes back from either end.
+    const double before = pline.length(0.0, param);
+    EXPECT_NEAR(pline.paramAtLength(0.0, before), param, 1e-9);
+    EXPECT_NEAR(pline.paramAtLength(3.0, total - before, false), param, 1e-9);
+  }
+  EXPECT_NEAR(total, 4.0 + 3.14159265358979 + 3.0, 1e-9);
+  KvGeCurve3d* first = nullptr;
+  KvGeCurve3d* second = nullptr;
+  pline.getSplitCurves(3.0, first, second);
+  std::unique_ptr<KvGeCurve3d> whole(first);
+  EXPECT_TRUE(whole && !second);
 }
 
 }  // namespace

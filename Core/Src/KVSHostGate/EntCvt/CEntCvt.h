@@ -209,10 +209,21 @@ class CEntCvt {
   // or one made from the class name (registered then with the object manager). The null GUID for null.
   static GUID QueryObjectClassID(const AcDbObject* pObj);
 
-  // Drops the handed-out linetype codes, the text style cache and the class-id table (module unload
+  // Drops the handed-out linetype codes, the text style caches and the class-id table (module unload
   // and tests).
   static void ResetCaches();
 };
+
+class AcGiTextStyle;
+// The graphics text style of a text style record (empty name: the style manager's current text style)
+// with the height, the oblique angle (radians) and the width factor put over the record's: each unless
+// it is 0, -10 or 0 (a height or width below 0 counts as 0) and only where it differs from the record's
+// by more than 0.0001. The record's graphics style is cached per database and name while the refresh
+// stamp holds (dropped by CEntCvt::ResetCaches). A name without a usable record (none, a shape-file
+// style, no database) answers false with the default graphics style (size 0, width 1, oblique 0, no
+// font) and the values put over it, so a text still draws at its own size; that miss is not cached.
+bool KvGetGiTextStyle(AcGiTextStyle& style, const WCHAR* name, AcDbDatabase* database, double height,
+                      double oblique, double widthFactor);
 
 // The host's support folders in search order (original case), then the platform folder when it is not
 // among them (compared ignoring case).

@@ -1,4 +1,5 @@
-// Text style names to host text style records, with a one-entry cache.
+// Text style names to host text style records, with a one-entry cache, and to graphics text styles,
+// cached per database and name.
 #include "EntCvt/CEntCvt.h"
 
 #include "EntCvt/EntCvtStyleNames.h"
@@ -6,8 +7,12 @@
 #include <KvsDebug.h>
 
 #include <Host/AcDbSymbolTables.h>
+#include <Host/AcGiTextStyle.h>
 
+#include <cmath>
+#include <map>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -41,7 +46,57 @@ HRESULT LookUp(AcDbObjectId& id, const ACHAR* name, AcDbDatabase* pBase) {
   return S_OK;
 }
 
+// The graphics styles of text style records by database and resolved name, valid for one refresh stamp.
+struct GiTextStyleCache {
+  std::int32_t generation = 0;
+  std::map<std::pair<AcDbDatabase*, std::u16string>, AcGiTextStyle> styles;
+};
+GiTextStyleCache& GiCache() {
+  static GiTextStyleCache cache;
+  return cache;
+}
+
+// Differences at or below this keep the record's value.
+constexpr double kStyleTol = 0.0001;
+
+// The text's values over the record's, as KvGetGiTextStyle describes.
+void PutOver(AcGiTextStyle& style, double height, double oblique, double widthFactor) {
+  if (height > 0.0 && std::fabs(height - style.textSize()) > kStyleTol) style.setTextSize(height);
+  if (oblique != kvsText::kObliqueFromStyle && std::isfinite(oblique) &&
+      std::fabs(oblique - style.obliquingAngle()) > kStyleTol)
+    style.setObliquingAngle(oblique);
+  if (widthFactor > 0.0 && std::fabs(widthFactor - style.xScale()) > kStyleTol) style.setXScale(widthFactor);
+}
+
 }  // namespace
+
+bool KvGetGiTextStyle(AcGiTextStyle& style, const WCHAR* name, AcDbDatabase* database, double height,
+                      double oblique, double widthFactor) {
+  std::u16string styleName = name ? name : u"";
+  if (styleName.empty()) styleName = kvs::gate::StandardTextStyleName();
+  GiTextStyleCache& cache = GiCache();
+  const std::int32_t generation = kvs::gate::GenerationValue();
+  if (cache.generation != generation) {
+    cache.styles.clear();
+    cache.generation = generation;
+  }
+  const auto key = std::make_pair(database, styleName);
+  auto found = cache.styles.find(key);
+  if (found == cache.styles.end()) {
+    AcDbObjectId id;
+    AcGiTextStyle made;
+    if (FAILED(CEntCvt::GetTextStyleId(id, styleName.c_str(), database, true)) ||
+        fromAcDbTextStyle(made, id) != Acad::eOk) {
+      style = AcGiTextStyle();
+      PutOver(style, height, oblique, widthFactor);
+      return false;
+    }
+    found = cache.styles.emplace(key, made).first;
+  }
+  style = found->second;
+  PutOver(style, height, oblique, widthFactor);
+  return true;
+}
 
 HRESULT CEntCvt::GetTextStyleId(AcDbObjectId& id, const WCHAR* name, AcDbDatabase* database, bool useCache) {
   id.setNull();
@@ -64,7 +119,10 @@ HRESULT CEntCvt::GetTextStyleId(AcDbObjectId& id, const WCHAR* name, AcDbDatabas
   return hr;
 }
 
-void kvs::gate::ResetTextStyleCache() { Cache() = TextStyleCache{}; }
+void kvs::gate::ResetTextStyleCache() {
+  Cache() = TextStyleCache{};
+  GiCache() = GiTextStyleCache{};
+}
 
 void CEntCvt::ResetCaches() {
   kvs::gate::ResetLinetypeCodes();

@@ -8,6 +8,7 @@
 #include <KvsHostBridge.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -106,6 +107,15 @@ void KvDrawCurve(const KvGeCurve3d* pCurve, AcGiCommonDraw* draw) {
       for (KvGeCurve3d* piece : pieces) {
         KvDrawCurve(piece, draw);
         delete piece;
+      }
+      return;
+    }
+    // The platform polyline is a chain of curves as a composite is: each segment in order.
+    case KvGe::kPline3d: {
+      const auto& polyline = static_cast<const kvsPline3d&>(*pCurve);
+      for (int i = 0; i < polyline.numSegments(); ++i) {
+        const std::unique_ptr<KvGeCurve3d> segment(polyline.getSegmentCurve(i));
+        KvDrawCurve(segment.get(), draw);
       }
       return;
     }

@@ -41,7 +41,8 @@ void KvDrawTriangle(const kvsTriangle& triangle, AcGiCommonDraw* draw, bool fill
 void KvDrawCircArc(const KvGeCircArc3d& arc, AcGiCommonDraw* draw);
 void KvDrawEllipticalArc(const KvGeEllipArc3d& arc, AcGiCommonDraw* draw);
 void KvDrawSpline(const KvGeNurbCurve3d& curve, AcGiCommonDraw* draw);
-// By curve type; a null curve is logged and draws nothing.
+// By curve type (a composite and the platform polyline piece by piece); a null curve is logged and
+// draws nothing.
 void KvDrawCurve(const KvGeCurve3d* curve, AcGiCommonDraw* draw);
 
 // ---- Polylines ----

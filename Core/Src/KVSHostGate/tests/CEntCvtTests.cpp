@@ -7,6 +7,7 @@
 #include "StyleManagerScope.h"
 
 #include <Host/AcDbSymbolTables.h>
+#include <Host/AcGiTextStyle.h>
 #include <Host/Testing/HostTesting.h>
 #include <Host/Testing/SupportPathTesting.h>
 #include <KvTyp/Testing/KvTypTesting.h>
@@ -385,6 +386,66 @@ TEST_F(EntCvtTextStyleTest, CacheHoldsUntilTheStampChanges) {
   EXPECT_EQ(CEntCvt::GetTextStyleId(id, u"", m_db, false), S_OK) << "the empty name uses the cache";
   kvs::testing::kvtyp::objManager().bumpStamp();
   EXPECT_EQ(CEntCvt::GetTextStyleId(id, u"KvText", m_db, true), E_FAIL);
+}
+
+// The graphics style of a record with the text's height, oblique angle and width factor put over it:
+// 0, -10 and 0 (and values below 0) keep the record's, as does a change within 0.0001; the record's
+// style is cached per name until the stamp moves; a name without a record gives the default style
+// with the text's values and false.
+TEST_F(EntCvtTextStyleTest, GraphicsStyleWithTheTextsValues) {
+  const AcDbObjectId id = AddTextStyle(u"KvText");
+  AcDbTextStyleTableRecord* record = nullptr;
+  ASSERT_EQ(acdbOpenObject(record, id, AcDb::kForWrite), Acad::eOk);
+  record->setTextSize(2.5);
+  record->setObliquingAngle(0.2);
+  record->setXScale(0.8);
+  record->close();
+  struct Row {
+    double height, oblique, width;
+    double size, obliquing, xScale;
+  } rows[] = {
+      {0.0, -10.0, 0.0, 2.5, 0.2, 0.8},           {2.50005, 0.20005, 0.80005, 2.5, 0.2, 0.8},
+      {3.0, 0.5, 1.25, 3.0, 0.5, 1.25},           {-1.0, -10.0, -2.0, 2.5, 0.2, 0.8},
+      {2.5002, 0.0, 0.8, 2.5002, 0.0, 0.8},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(&row - rows);
+    AcGiTextStyle style;
+    ASSERT_TRUE(KvGetGiTextStyle(style, u"KvText", m_db, row.height, row.oblique, row.width));
+    EXPECT_EQ(std::u16string(style.styleName()), u"KvText");
+    EXPECT_DOUBLE_EQ(style.textSize(), row.size);
+    EXPECT_DOUBLE_EQ(style.obliquingAngle(), row.obliquing);
+    EXPECT_DOUBLE_EQ(style.xScale(), row.xScale);
+  }
+
+  kvs::testing::host::failOpen(m_db->textStyleTableId(), Acad::eWasOpenForWrite);
+  AcGiTextStyle style;
+  EXPECT_TRUE(KvGetGiTextStyle(style, u"KvText", m_db, 0.0, -10.0, 0.0)) << "served from the cache";
+  EXPECT_DOUBLE_EQ(style.textSize(), 2.5);
+  kvs::testing::kvtyp::objManager().bumpStamp();
+  EXPECT_FALSE(KvGetGiTextStyle(style, u"KvText", m_db, 0.0, -10.0, 0.0)) << "the stamp moved";
+  kvs::testing::faults().clear();
+
+  // The empty name is the style manager's current text style.
+  ASSERT_TRUE(KvGetGiTextStyle(style, u"", m_db, 0.0, -10.0, 0.0));
+  EXPECT_EQ(std::u16string(style.styleName()), u"KvText");
+  EXPECT_DOUBLE_EQ(style.textSize(), 2.5);
+
+  EXPECT_FALSE(KvGetGiTextStyle(style, u"Missing", m_db, 1.5, -10.0, 0.0));
+  EXPECT_EQ(std::u16string(style.styleName()), u"");
+  EXPECT_DOUBLE_EQ(style.textSize(), 1.5);
+  EXPECT_DOUBLE_EQ(style.xScale(), 1.0);
+  EXPECT_DOUBLE_EQ(style.obliquingAngle(), 0.0);
+  AddTextStyle(u"Missing");
+  EXPECT_TRUE(KvGetGiTextStyle(style, u"Missing", m_db, 1.5, -10.0, 0.0)) << "a miss is not cached";
+
+  // ResetCaches drops the styles: a record changed since is read again.
+  ASSERT_EQ(acdbOpenObject(record, id, AcDb::kForWrite), Acad::eOk);
+  record->setTextSize(4.0);
+  record->close();
+  CEntCvt::ResetCaches();
+  ASSERT_TRUE(KvGetGiTextStyle(style, u"KvText", m_db, 0.0, -10.0, 0.0));
+  EXPECT_DOUBLE_EQ(style.textSize(), 4.0);
 }
 
 // ---- Standard names --------------------------------------------------------------------------

@@ -85,23 +85,6 @@ KvElementOverride Record(std::int32_t key, DWORD flags, DWORD colour = KVS_COLOR
   return record;
 }
 
-// The calls the renderer handed the text, hatch and linetype-shape drawers, with their arguments.
-std::vector<std::string> gDrawerCalls;
-
-std::string Pointer(const void* pointer) { return pointer ? "ptr" : "null"; }
-
-void RecordText(const KvsEntityGeometry&, AcGiCommonDraw*, DWORD flags, AcDbEntity* entity, AcDbDatabase* database,
-                double scale, KVS_STANDARD standard) {
-  char text[96];
-  std::snprintf(text, sizeof text, "KvDrawText 0x%X %s %s %g %d", static_cast<unsigned>(flags),
-                Pointer(entity).c_str(), Pointer(database).c_str(), scale, static_cast<int>(standard));
-  gDrawerCalls.push_back(text);
-}
-void RecordShapes(const kvsRepeatedShape&, AcGiCommonDraw*, double scale, AcDbEntity* entity, AcDbDatabase* database) {
-  gDrawerCalls.push_back("KvDrawLinetypeShapes " + kvs::testing::num(scale) + " " + Pointer(entity) + " " +
-                         Pointer(database));
-}
-
 // The record layout the element tables of stored objects are written in.
 static_assert(offsetof(KvElementOverride, color) == 4 && offsetof(KvElementOverride, lineWeight) == 8 &&
               offsetof(KvElementOverride, visible) == 12 && offsetof(KvElementOverride, hatchAngle) == 16 &&
@@ -124,9 +107,6 @@ class GeometryRendererTest : public kvs::testing::gate::GateHostTest {
     GateHostTest::SetUp();
     m_styles.emplace();
     CEntCvt::ResetCaches();
-    gDrawerCalls.clear();
-    SetDrawTextHook(&RecordText);
-    SetDrawLinetypeShapesHook(&RecordShapes);
     m_dashed = AddRecord(&AcDbDatabase::getLinetypeTable, new AcDbLinetypeTableRecord, u"KV_DASHED");  // code 3
     m_dotted = AddRecord(&AcDbDatabase::getLinetypeTable, new AcDbLinetypeTableRecord, u"KV_DOTTED");  // code 5
     m_named = AddRecord(&AcDbDatabase::getLinetypeTable, new AcDbLinetypeTableRecord, u"KvTestNamed");
@@ -142,8 +122,6 @@ class GeometryRendererTest : public kvs::testing::gate::GateHostTest {
     styles.setLineTypeWeight(5, 70);
   }
   void TearDown() override {
-    SetDrawTextHook(nullptr);
-    SetDrawLinetypeShapesHook(nullptr);
     CEntCvt::ResetCaches();
     m_styles.reset();
     GateHostTest::TearDown();
@@ -173,7 +151,6 @@ class GeometryRendererTest : public kvs::testing::gate::GateHostTest {
       return record.kind == kvs::testing::host::GiRecord::Kind::Trait;
     }));
   }
-  static const std::vector<std::string>& Drawers() { return gDrawerCalls; }
 
 
   std::optional<kvs::testing::gate::StyleManagerScope> m_styles;
@@ -435,6 +412,8 @@ TEST_F(GeometryRendererTest, KindDispatch) {
   hatch.contours[0].setClosed(true);
   hatch.patternType = 0;
   hatch.origin = KvGePoint2d(0.5, 0.5);
+  shape.base = Line(5);
+  shape.rLineLength = 5.0;  // the whole curve once
   KvsArray<KvElementOverride> table;
   table.Add(Record(9, 0));
   KvHatchCache* cache = nullptr;
@@ -452,12 +431,14 @@ TEST_F(GeometryRendererTest, KindDispatch) {
        call);
   std::vector<std::string> drawn;
   for (const auto* primitive : Recorder().primitives()) drawn.push_back(primitive->name + " " + primitive->args);
+  // The text with flags 0x90 in a world draw: its frame; the repeated shape: its whole base line.
   EXPECT_EQ(drawn, (std::vector<std::string>{"polyline 1 1,2,3 normal=- marker=-1",
                                              "polyline 2 0,0,0 1,0,0 normal=- marker=-1", "xline 1,1,0 1,3,0",
-                                             "ray 1,1,0 4,1,0", "polyline 2 0,0.5,0 1,0.5,0 normal=- marker=-1",
-                                             "polyline 2 0,0.5,0 1,0.5,0 normal=- marker=-1"}));
-  EXPECT_EQ(Drawers(), (std::vector<std::string>{"KvDrawText 0x90 ptr ptr 2 32768",
-                                                 "KvDrawLinetypeShapes 2 ptr ptr"}));
+                                             "ray 1,1,0 4,1,0",
+                                             "polyline 5 0,0,0 1,0,0 1,1,0 0,1,0 0,0,0 normal=- marker=-1",
+                                             "polyline 2 0,0.5,0 1,0.5,0 normal=- marker=-1",
+                                             "polyline 2 0,0.5,0 1,0.5,0 normal=- marker=-1",
+                                             "polyline 2 0,5,0 1,5,0 normal=- marker=-1"}));
   // The hatch drawer got the cache slot and each item's key: key 9 is kept, -1 is not.
   ASSERT_NE(cache, nullptr);
   EXPECT_EQ(cache->GetCount(), 1);

@@ -15,6 +15,7 @@
 #include <Host/Testing/GiPicture.h>
 #include <Host/Testing/GiRecorder.h>
 #include <Host/Testing/SupportPathTesting.h>
+#include <Host/Testing/ViewTesting.h>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,53 @@ void DrawHatchRow(kvs::testing::host::GiRecorder& recorder, AcDbDatabase* databa
   delete cache;
 }
 
+// ---- Texts and a dashed linetype with shapes ----
+// A row of texts below the sheet: one drawn, one framed (frame display) and one masked over a line it
+// hides; the mask takes the model-space background, set to the picture's white.
+void DrawTextRow(kvs::testing::host::GiRecorder& recorder, AcDbDatabase* database) {
+  kvs::testing::host::setDisplayColors(0x00FFFFFF, 0x00FFFFFF);
+  auto text = [](const char16_t* string, double x, bool masked) {
+    kvsText text(string, KvGePoint3d(x, -6.0, 0.0), KvGeVector3d(1.0, 0.1, 0.0), u"", 1.5);
+    if (masked) text.setFlags(kvsText::kBackground);
+    KvsEntityGeometry item(text);
+    item.setColor(kPurple);
+    return item;
+  };
+  kvsGeomEntArray drawn;
+  drawn.Add(text(u"Drawn", 0.0, false));
+  KvsEntityGeometry hidden(KvGeLineSeg3d(KvGePoint3d(22.0, -5.0, 0.0), KvGePoint3d(32.0, -4.0, 0.0)));
+  hidden.setColor(kRed);
+  drawn.Add(hidden);
+  drawn.Add(text(u"Masked", 23.0, true));
+  drawEntityGeometry(&recorder.worldDraw(), drawn, kMarkers, kStandard, nullptr, nullptr, nullptr, database, nullptr,
+                     1.0);
+  kvsGeomEntArray framed;
+  framed.Add(text(u"Framed", 11.0, false));
+  drawEntityGeometry(&recorder.worldDraw(), framed, kMarkers | KVS_RENDER_TEXT_FRAMES, kStandard, nullptr, nullptr,
+                     nullptr, database, nullptr, 1.0);
+}
+
+// A half circle dashed 1.5 on, 0.8 off, with a small triangle every period, starting 0.4 in.
+void AddDashedArc(kvsGeomEntArray& list) {
+  kvsRepeatedShape shape;
+  shape.base = KvsEntityGeometry(
+      KvGeCircArc3d(KvGePoint3d(42.0, -8.0, 0.0), KvGeVector3d(0, 0, 1), KvGeVector3d(1, 0, 0), 6.0, 0.0, kPi));
+  shape.rLineLength = 1.5;
+  shape.rSpaceLength = 0.8;
+  shape.rShapeOffset = 0.4;
+  kvsPline3d triangle;
+  triangle.addVertex(KvGePoint3d(0.0, -0.3, 0.0));
+  triangle.addVertex(KvGePoint3d(0.5, 0.0, 0.0));
+  triangle.addVertex(KvGePoint3d(0.0, 0.3, 0.0));
+  triangle.setClosed(true);
+  KvsEntityGeometry mark(triangle);
+  mark.setColor(kBlue);
+  shape.shape.Add(mark);
+  KvsEntityGeometry item(shape);
+  item.setColor(kGreen);
+  list.Add(item);
+}
+
 class RendererSampleSheetTest : public GateHostTest {};
 
 TEST_F(RendererSampleSheetTest, PaintsEveryKindTheRendererDrawsItself) {
@@ -191,10 +239,12 @@ TEST_F(RendererSampleSheetTest, PaintsEveryKindTheRendererDrawsItself) {
   highlighted.setColor(kBlue);
   highlighted.setIProperty(269, 2);
   list.Add(highlighted);
+  AddDashedArc(list);
 
   kvs::testing::host::GiRecorder recorder;
   drawEntityGeometry(&recorder.worldDraw(), list, kMarkers, kStandard, nullptr, nullptr, nullptr, m_db, nullptr, 1.0);
   DrawHatchRow(recorder, m_db);
+  DrawTextRow(recorder, m_db);
   const auto written = kvs::testing::host::writePicture(
       recorder, kvs::testing::picturesFolder() / "renderer-sample-sheet.png", 1600, 640);
   EXPECT_TRUE(written.written) << written.error;

@@ -230,6 +230,18 @@ class KVS_KVTYP_API kvsPline3d : public KvGeCurve3d {
   KvGePoint3d evalPoint(double param) const override;
   // Logically closed with two or more vertices, or an open one whose ends coincide.
   bool isClosed(const KvGeTol& tol = KvGeContext::gTol) const override;
+  // Two open polylines of the segment curves before and after the parameter (the segment there split
+  // by its own curve), with this one's normal, constant width and user word; the ends as the base
+  // class answers them. Vertex widths and persistent data are not carried.
+  void getSplitCurves(double param, KvGeCurve3d*& piece1, KvGeCurve3d*& piece2) const override;
+  // Segment by segment through each segment's own curve (closed forms for lines and arcs): the
+  // derivative is the segment's scaled to the polyline's parameter (the segment a vertex starts, at a
+  // vertex), lengths and parameters at lengths as the base class defines them.
+  KvGeVector3d evalDeriv(double param) const override;
+  using KvGeCurve3d::length;
+  double length(double fromParam, double toParam, double tol = kLengthTol) const override;
+  double paramAtLength(double datumParam, double length, bool posParamDir = true,
+                       double tol = kLengthTol) const override;
   kvsBoundBlock boundBlock() const override;
   bool isEqualTo(const KvGeCurve3d& other, const KvGeTol& tol = KvGeContext::gTol) const override;
 
@@ -303,6 +315,12 @@ class KVS_KVTYP_API kvsText {
   // The text box: the width field when set, else one height (times the width factor) per character;
   // one height up, along the direction in the plane with normal Z.
   kvsBoundBlock boundBlock() const;
+  // Sizes the text by the rule of boundBlock: fills the box width and height (and the block when one
+  // is given). The box stays as computed until the next Prepare; copies carry it, equality ignores it.
+  void Prepare(kvsBoundBlock* bounds = nullptr);
+  // The box sizes of the last Prepare (0 before the first).
+  double boxWidth() const { return m_boxWidth; }
+  double boxHeight() const { return m_boxHeight; }
   // The outline of the text box grown by gap on every side (a negative gap counts as 0): a logically
   // closed polyline of 4 vertices, counter-clockwise from the lower left corner, in the text's plane
   // (direction and Z × direction). False with an empty contour for an empty text or a height or width
@@ -311,6 +329,8 @@ class KVS_KVTYP_API kvsText {
 
  private:
   void markIf(bool differs);
+  // The box width of boundBlock's rule.
+  double ruleWidth() const;
 
   KvsStringW m_text;
   KvsStringW m_styleName;
@@ -325,6 +345,8 @@ class KVS_KVTYP_API kvsText {
   double m_lineSpacing = 1.0;
   bool m_multiLine = false;
   DWORD m_flags = 0;
+  double m_boxWidth = 0.0;
+  double m_boxHeight = 0.0;
   kvsGeomEntArray* m_pGeometry = nullptr;
 };
 template <>

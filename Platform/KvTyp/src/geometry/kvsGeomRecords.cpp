@@ -65,6 +65,8 @@ kvsText& kvsText::operator=(const kvsText& other) {
   m_lineSpacing = other.m_lineSpacing;
   m_multiLine = other.m_multiLine;
   m_flags = other.m_flags;
+  m_boxWidth = other.m_boxWidth;
+  m_boxHeight = other.m_boxHeight;
   m_pGeometry = geometry;
   return *this;
 }
@@ -150,9 +152,19 @@ void kvsText::transformBy(const KvGeMatrix3d& matrix) {
   if (m_pGeometry) m_pGeometry->transformBy(matrix);
 }
 
-kvsBoundBlock kvsText::boundBlock() const {
+double kvsText::ruleWidth() const {
   const double factor = m_widthFactor > 0.0 ? m_widthFactor : 1.0;
-  const double width = m_width > 0.0 ? m_width : m_text.GetLength() * m_height * factor;
+  return m_width > 0.0 ? m_width : m_text.GetLength() * m_height * factor;
+}
+
+void kvsText::Prepare(kvsBoundBlock* bounds) {
+  m_boxWidth = ruleWidth();
+  m_boxHeight = m_height;
+  if (bounds) *bounds = boundBlock();
+}
+
+kvsBoundBlock kvsText::boundBlock() const {
+  const double width = ruleWidth();
   const KvGeVector3d along = m_direction.isZeroLength() ? KvGeVector3d(1.0, 0.0, 0.0) : m_direction.normal();
   const KvGeVector3d up = KvGeVector3d(0.0, 0.0, 1.0).crossProduct(along);
   kvsBoundBlock block;
@@ -165,8 +177,7 @@ kvsBoundBlock kvsText::boundBlock() const {
 
 bool kvsText::GetContour(kvsPline3d& contour, double gap) const {
   contour.clear();
-  const double factor = m_widthFactor > 0.0 ? m_widthFactor : 1.0;
-  const double width = m_width > 0.0 ? m_width : m_text.GetLength() * m_height * factor;
+  const double width = ruleWidth();
   if (m_text.IsEmpty() || !(m_height > 0.0) || !(width > 0.0)) return false;
   const double margin = gap > 0.0 ? gap : 0.0;  // NaN counts as 0 too
   const KvGeVector3d along = m_direction.isZeroLength() ? KvGeVector3d(1.0, 0.0, 0.0) : m_direction.normal();

@@ -484,6 +484,132 @@ KvGePoint3d kvsPline3d::evalPoint(double param) const {
   return segment->evalPoint(range.lowerBound() + fraction * range.length());
 }
 
+void kvsPline3d::getSplitCurves(double param, KvGeCurve3d*& piece1, KvGeCurve3d*& piece2) const {
+  piece1 = nullptr;
+  piece2 = nullptr;
+  const int segments = numSegments();
+  if (segments == 0 || SplitAtEnd(param, piece1, piece2)) return;
+  const int index = std::min(static_cast<int>(std::floor(param)), segments - 1);  // param is inside (0, segments)
+  auto first = std::make_unique<kvsPline3d>();
+  auto second = std::make_unique<kvsPline3d>();
+  for (kvsPline3d* piece : {first.get(), second.get()}) {
+    piece->setNormal(normal());
+    piece->setConstantWidth(constantWidth());
+    piece->setUserData(userData());
+  }
+  bool joined = true;
+  for (int i = 0; i < segments && joined; ++i) {
+    std::unique_ptr<KvGeCurve3d> segment(getSegmentCurve(i));
+    if (!segment) return;
+    if (i != index) {
+      joined = (i < index ? first : second)->appendSegment(*segment);
+      continue;
+    }
+    KvGeInterval range;
+    segment->getInterval(range);
+    KvGeCurve3d* before = nullptr;
+    KvGeCurve3d* after = nullptr;
+    segment->getSplitCurves(range.lowerBound() + (param - index) * range.length(), before, after);
+    std::unique_ptr<KvGeCurve3d> head(before);
+    std::unique_ptr<KvGeCurve3d> tail(after);
+    if (head) joined = first->appendSegment(*head);
+    if (tail && joined) joined = second->appendSegment(*tail);
+  }
+  // A piece that does not join its neighbour (a segment the polyline cannot hold) leaves the curve
+  // unsplit rather than split wrongly. A side left empty (the split fell on an end within the segment's
+  // tolerance) is answered as at that end.
+  if (!joined) return;
+  if (first->numVerts() < 2) {
+    piece2 = copy();
+  } else if (second->numVerts() < 2) {
+    piece1 = copy();
+  } else {
+    piece1 = first.release();
+    piece2 = second.release();
+  }
+}
+
+namespace {
+
+// Segment i of a polyline as its own curve, with the curve's parameter at a polyline parameter in
+// [i, i + 1] and back.
+struct SegmentMap {
+  std::unique_ptr<KvGeCurve3d> curve;
+  double lower = 0.0;
+  double span = 0.0;
+  int index = 0;
+
+  SegmentMap(const kvsPline3d& polyline, int i) : curve(polyline.getSegmentCurve(i)), index(i) {
+    KvGeInterval range;
+    if (curve) curve->getInterval(range);
+    lower = range.lowerBound();
+    span = range.length();
+  }
+  double local(double param) const { return lower + (param - index) * span; }
+  double global(double local) const { return span > 0.0 ? index + (local - lower) / span : index; }
+};
+
+// The segment a parameter lies in: the one a vertex starts, the last at the end.
+int SegmentIndex(double param, int segments) {
+  const double floor = std::floor(param);
+  return !(floor > 0.0) ? 0 : floor >= segments - 1 ? segments - 1 : static_cast<int>(floor);
+}
+
+}  // namespace
+
+KvGeVector3d kvsPline3d::evalDeriv(double param) const {
+  const int segments = numSegments();
+  if (segments == 0 || std::isnan(param)) return KvGeVector3d();
+  param = std::clamp(param, 0.0, static_cast<double>(segments));
+  const SegmentMap segment(*this, SegmentIndex(param, segments));
+  if (!segment.curve) return KvGeVector3d();
+  return segment.curve->evalDeriv(segment.local(param)) * segment.span;
+}
+
+double kvsPline3d::length(double fromParam, double toParam, double tol) const {
+  const int segments = numSegments();
+  if (segments == 0 || std::isnan(fromParam) || std::isnan(toParam)) return 0.0;
+  const double a = std::clamp(std::min(fromParam, toParam), 0.0, static_cast<double>(segments));
+  const double b = std::clamp(std::max(fromParam, toParam), 0.0, static_cast<double>(segments));
+  double total = 0.0;
+  for (int i = SegmentIndex(a, segments); i < segments && i < b; ++i) {
+    const SegmentMap segment(*this, i);
+    if (!segment.curve) continue;
+    total += segment.curve->length(segment.local(std::max(a, 1.0 * i)), segment.local(std::min(b, i + 1.0)), tol);
+  }
+  return total;
+}
+
+double kvsPline3d::paramAtLength(double datumParam, double length, bool posParamDir, double tol) const {
+  const int segments = numSegments();
+  if (segments == 0) return 0.0;
+  const double datum = std::isnan(datumParam) ? 0.0 : std::clamp(datumParam, 0.0, static_cast<double>(segments));
+  if (!(length > 0.0)) return datum;
+  double left = length;
+  if (posParamDir) {
+    for (int i = SegmentIndex(datum, segments); i < segments; ++i) {
+      const SegmentMap segment(*this, i);
+      if (!segment.curve) continue;
+      const double from = segment.local(std::max(datum, 1.0 * i));
+      const double piece = segment.curve->length(from, segment.local(i + 1.0), tol);
+      if (left <= piece) return segment.global(segment.curve->paramAtLength(from, left, true, tol));
+      left -= piece;
+    }
+    return segments;
+  }
+  // Backwards: the segment that ends at the datum when it lies on a vertex.
+  const double ceil = std::ceil(datum);
+  for (int i = std::max(0, static_cast<int>(ceil) - 1); i >= 0; --i) {
+    const SegmentMap segment(*this, i);
+    if (!segment.curve) continue;
+    const double from = segment.local(std::min(datum, i + 1.0));
+    const double piece = segment.curve->length(segment.local(1.0 * i), from, tol);
+    if (left <= piece) return segment.global(segment.curve->paramAtLength(from, left, false, tol));
+    left -= piece;
+  }
+  return 0.0;
+}
+
 bool kvsPline3d::isClosed(const KvGeTol& tol) const {
   if (numVerts() < 2) return false;
   if (m_pData->closed) return true;
