@@ -3,6 +3,7 @@
 #include "docs/DocumentList.h"
 
 #include "db/DatabaseRegistry.h"
+#include "editor/EditorWindows.h"
 #include "module/HostReset.h"
 #include "select/SelectionFilters.h"
 
@@ -43,6 +44,7 @@ HWND DocumentList::EnsureMainWindow() {
   RegisterWindowClass(kDocumentWindowClass);
   m_mainWindow = CreateWindowExW(0, kMainWindowClass, u"", WS_OVERLAPPED, 0, 0, 1024, 768, nullptr, nullptr,
                                  nullptr, nullptr);
+  if (m_mainWindow) MakeEditorWindows(m_mainWindow);
   return m_mainWindow;
 }
 
