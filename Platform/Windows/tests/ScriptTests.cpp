@@ -90,3 +90,21 @@ TEST(Script, BeforeEventHookRunsBeforeEachTakeUntilReset) {
   EXPECT_EQ(runs, 2);
   script().reset();
 }
+
+TEST(Script, TakeAnyAnswersEveryKindAndRefuseNamesBothKinds) {
+  int runs = 0;
+  script().setBeforeEvent([&] { ++runs; });
+  script().setDefault(MessageBoxAnswer(7));
+  script().add(TestClick(3));
+  script().add(MessageBoxAnswer(1));
+  std::unique_ptr<ScriptEvent> first = script().takeAny("getKword");
+  ASSERT_STREQ(first->kind(), "TestClick");
+  EXPECT_EQ(static_cast<TestClick&>(*first).x, 3);
+  EXPECT_STREQ(script().takeAny("getKword")->kind(), "MessageBoxAnswer");
+  EXPECT_EQ(runs, 2) << "the hook runs before every take";
+  EXPECT_EQ(misuseOf([&] { script().refuse("getKword", *first); }), "script: getKword cannot take TestClick");
+  EXPECT_EQ(misuseOf([] { script().takeAny("getKword"); }), "script: getKword expected an event, but the script is empty")
+      << "standing defaults do not apply to a take of any kind";
+  EXPECT_TRUE(script().ranDry());
+  script().reset();
+}

@@ -3,6 +3,7 @@
 #include "docs/DocumentList.h"
 
 #include "db/DatabaseRegistry.h"
+#include "editor/EditorWindows.h"
 #include "editor/ScriptedInput.h"
 #include "module/HostReset.h"
 #include "select/SelectionFilters.h"
@@ -45,6 +46,7 @@ HWND DocumentList::EnsureMainWindow() {
   RegisterWindowClass(kDocumentWindowClass, &DocumentWindowProc);  // posted Enter and Escape end an input
   m_mainWindow = CreateWindowExW(0, kMainWindowClass, u"", WS_OVERLAPPED, 0, 0, 1024, 768, nullptr, nullptr,
                                  nullptr, nullptr);
+  if (m_mainWindow) MakeEditorWindows(m_mainWindow);
   return m_mainWindow;
 }
 

@@ -200,6 +200,8 @@ KVS_WINDOWS_API void SetWindowDestroyObserver(void (*observer)(HWND));
 // puts the standard menu back and answers null. The reset forgets every menu.
 inline constexpr UINT MF_STRING = 0x0000;
 inline constexpr UINT MF_POPUP = 0x0010;  // the id argument is the submenu's handle
+inline constexpr UINT MF_HILITE = 0x0080;
+inline constexpr UINT MF_MOUSESELECT = 0x8000;  // WM_MENUSELECT's flags (high word of wParam)
 inline constexpr UINT MF_SEPARATOR = 0x0800;
 inline constexpr UINT MF_BYCOMMAND = 0x0000;
 inline constexpr UINT MF_BYPOSITION = 0x0400;

@@ -29,14 +29,7 @@ struct Hooks {
   std::uintptr_t last = 0;
 };
 
-const char* TypeName(int type) {
-  switch (type) {
-    case WH_MSGFILTER: return "WH_MSGFILTER";
-    case WH_KEYBOARD: return "WH_KEYBOARD";
-    case WH_MOUSE: return "WH_MOUSE";
-    default: return "?";
-  }
-}
+using kvs::testing::hookTypeName;
 
 std::vector<std::string> LeftHooks();
 
@@ -56,12 +49,12 @@ Hooks& State() {
 std::vector<std::string> LeftHooks() {
   std::vector<std::string> failures;
   for (const Hook& hook : State().installed)
-    if (!hook.removed) failures.push_back(std::string(TypeName(hook.type)) + " hook left installed");
+    if (!hook.removed) failures.push_back(std::string(hookTypeName(hook.type)) + " hook left installed");
   return failures;
 }
 
 void Journal(const char* kind, int type) {
-  if (kvs::testing::active()) kvs::testing::record("win.msg", kind, TypeName(type));
+  if (kvs::testing::active()) kvs::testing::record("win.msg", kind, hookTypeName(type));
 }
 
 // Drops the entries unhooked during a chain once no chain runs any more.
@@ -89,7 +82,8 @@ LRESULT CallFrom(int type, HHOOK after, int code, WPARAM wParam, LPARAM lParam) 
   state.running.push_back(handle);
   struct Leave {
     ~Leave() {
-      State().running.pop_back();
+      std::vector<HHOOK>& running = State().running;
+      if (!running.empty()) running.pop_back();  // the reset may have emptied it inside the hook
       Purge();
     }
   } leave;
@@ -190,6 +184,15 @@ bool deliverMouse(UINT message, HWND window, POINT point) {
                MAKELPARAM(static_cast<WORD>(static_cast<std::int16_t>(client.x)),
                           static_cast<WORD>(static_cast<std::int16_t>(client.y))));
   return false;
+}
+
+const char* hookTypeName(int type) {
+  switch (type) {
+    case WH_MSGFILTER: return "WH_MSGFILTER";
+    case WH_KEYBOARD: return "WH_KEYBOARD";
+    case WH_MOUSE: return "WH_MOUSE";
+    default: return "?";
+  }
 }
 
 std::vector<int> installedHookTypes() {

@@ -31,5 +31,7 @@ KVS_WINDOWS_API bool deliverMouse(UINT message, HWND window, POINT point);
 
 // The type of each installed hook, oldest first.
 KVS_WINDOWS_API std::vector<int> installedHookTypes();
+// "WH_MSGFILTER", "WH_KEYBOARD", "WH_MOUSE" ("?" for another type), as the journal and checks name them.
+KVS_WINDOWS_API const char* hookTypeName(int type);
 
 }  // namespace kvs::testing
