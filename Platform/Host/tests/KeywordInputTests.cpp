@@ -213,6 +213,37 @@ TEST_F(KeywordInputTest, PostedEscapeCancelsBeforeTheNextEventAndPostedEnterIsTh
   EXPECT_EQ(keys, (Lines{"27 down", "27 up", "13 down", "13 up"}));
 }
 
+// Every mouse hook call: the message, the text of the window and of its parent; swallows clicks on
+// the control "Blocked".
+Lines* gMouse = nullptr;
+LRESULT RecordMouse(int code, WPARAM message, LPARAM lParam) {
+  const auto& mouse = *reinterpret_cast<const MOUSEHOOKSTRUCT*>(lParam);
+  char16_t text[64] = {}, parent[64] = {};
+  GetWindowTextW(mouse.hwnd, text, 64);
+  GetWindowTextW(GetParent(mouse.hwnd), parent, 64);
+  if (gMouse)
+    gMouse->push_back(std::to_string(message) + " " + kvs::testing::text(text) + " in " + kvs::testing::text(parent));
+  if (message == WM_LBUTTONDOWN && std::u16string(text) == u"Blocked") return 1;
+  return CallNextHookEx(nullptr, code, message, lParam);
+}
+
+TEST_F(KeywordInputTest, ADynamicInputClickPassesTheMouseHooksAndAnswersTheReturnedText) {
+  Lines mouse;
+  gMouse = &mouse;
+  HHOOK hook = SetWindowsHookExW(WH_MOUSE, &RecordMouse, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  script().add(host::DynInputMove(u"Show"));
+  script().add(host::DynInputClick(u"Blocked", u"Hide"));  // swallowed: no answer
+  script().add(host::DynInputClick(u"Show", u"shown"));
+  acedInitGet(0, kSame);
+  EXPECT_EQ(acedGetKword(u"", m_buffer, 64), RTNORM);
+  UnhookWindowsHookEx(hook);
+  gMouse = nullptr;
+  EXPECT_EQ(Answer(), "shown");
+  EXPECT_EQ(mouse, (Lines{"512 Show in CAcDynInputWndControl", "513 Blocked in CAcDynInputWndControl",
+                          "513 Show in CAcDynInputWndControl"}));
+}
+
 // A keyboard hook that swallows Escape: the posted key never reaches the document window.
 LRESULT SwallowEscape(int code, WPARAM key, LPARAM flags) {
   if (key == VK_ESCAPE) return 1;

@@ -3,6 +3,7 @@
 
 #include "docs/DocumentList.h"
 
+#include <Host/Testing/EditorWindows.h>
 #include <Host/Testing/InputTesting.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Hooks.h>
@@ -35,11 +36,6 @@ class RunningScope {
   ScriptedInput* m_outer;
 };
 
-// The dynamic-input window's child control with the text (null when there is none).
-HWND DynInputControl(const std::u16string& text) {
-  HWND dynInput = FindWindowExW(DocumentList::Instance().MainWindow(), nullptr, nullptr, u"CAcDynInputWndControl");
-  return dynInput ? FindWindowExW(dynInput, nullptr, nullptr, text.c_str()) : nullptr;
-}
 
 }  // namespace
 
@@ -130,7 +126,7 @@ bool ScriptedInput::OnMenuPick(const kvs::testing::ScriptEvent& event, const Han
   HMENU menu = CreatePopupMenu();
   HMENU submenu = nullptr;
   UINT item = 0;
-  UINT flags = MF_STRING;
+  UINT flags = MF_HILITE | MF_MOUSESELECT;
   for (std::size_t i = 0; i < m_menuItems.size(); ++i) {
     if (pick.opensSubmenu && CompareNoCase(m_menuItems[i], pick.item) == 0) continue;
     const UINT id = static_cast<UINT>(i + 1);
@@ -151,7 +147,7 @@ bool ScriptedInput::OnMenuPick(const kvs::testing::ScriptEvent& event, const Han
               POINT{0, 0}};
   kvs::testing::deliverMsgFilter(message, MSGF_MENU);
   DestroyMenu(menu);
-  if (submenu) DestroyMenu(submenu);  // when destroying the menu left it
+  if (submenu) DestroyMenu(submenu);  // destroying a menu leaves its submenus
   return HandOver(test::Type(pick.returnedText()), handler);
 }
 
@@ -163,7 +159,7 @@ bool ScriptedInput::OnDynInput(const kvs::testing::ScriptEvent& event, const Han
   }
   const std::u16string& text = click ? static_cast<const test::DynInputClick&>(event).control
                                      : static_cast<const test::DynInputMove&>(event).control;
-  HWND control = DynInputControl(text);
+  HWND control = test::dynInputControl(text);
   const bool swallowed = kvs::testing::deliverMouse(click ? WM_LBUTTONDOWN : WM_MOUSEMOVE, control, POINT{0, 0});
   if (!click || swallowed) return false;
   return handler(event);
