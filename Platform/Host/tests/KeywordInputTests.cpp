@@ -222,7 +222,8 @@ LRESULT RecordMouse(int code, WPARAM message, LPARAM lParam) {
   GetWindowTextW(mouse.hwnd, text, 64);
   GetWindowTextW(GetParent(mouse.hwnd), parent, 64);
   if (gMouse)
-    gMouse->push_back(std::to_string(message) + " " + kvs::testing::text(text) + " in " + kvs::testing::text(parent));
+    gMouse->push_back(std::to_string(message) + " " + kvs::testing::text(text) + " in " +
+                      kvs::testing::text(parent));
   if (message == WM_LBUTTONDOWN && std::u16string(text) == u"Blocked") return 1;
   return CallNextHookEx(nullptr, code, message, lParam);
 }

@@ -1,14 +1,14 @@
 // An interactive selection over the editor's input loop and the selection filters.
 #include "select/InteractiveSelection.h"
 
-#include "editor/ScriptedInput.h"
-#include "select/SelectionFilters.h"
-
 #include <Host/Testing/InputTesting.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Journal.h>
 
 #include <cstring>
+
+#include "editor/ScriptedInput.h"
+#include "select/SelectionFilters.h"
 
 namespace kvs::standin::host {
 
