@@ -7,10 +7,12 @@
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcDbXdata.h>
 #include <Host/AcEd.h>
+#include <Host/AcEdInput.h>
 #include <Host/AcEdReactor.h>
 #include <Host/Testing/EditorTesting.h>
 #include <Host/Testing/GiTesting.h>
 #include <Host/Testing/HostTesting.h>
+#include <Host/Testing/InputTesting.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
@@ -79,6 +81,47 @@ TEST(HostVariables, ApertureIsASessionSizeFromOneToFiftyBesideTheOsnapGlyphSize)
     EXPECT_EQ(Set(u"aperture", accepted), RTNORM);
     EXPECT_EQ(Get(u"APERTURE"), accepted);
   }
+}
+
+TEST(HostVariables, EditorInputVariablesLastpointErrnoAndGripsize) {
+  EXPECT_EQ(Get(u"ERRNO"), 0);
+  EXPECT_EQ(Get(u"GRIPSIZE"), 5);
+  for (int refused : {0, 256}) EXPECT_EQ(Set(u"GRIPSIZE", refused), RTERROR);
+  EXPECT_EQ(Set(u"ERRNO", 52), RTNORM);
+  EXPECT_EQ(Get(u"ERRNO"), 52);
+
+  resbuf point{};
+  ASSERT_EQ(acedGetVar(u"LASTPOINT", &point), RTNORM);
+  EXPECT_EQ(point.restype, RT3DPOINT);
+  point.resval.rpoint[0] = 1.5;
+  point.resval.rpoint[1] = -2;
+  point.resval.rpoint[2] = 7;
+  ASSERT_EQ(acedSetVar(u"lastpoint", &point), RTNORM);
+  resbuf read{};
+  ASSERT_EQ(acedGetVar(u"LASTPOINT", &read), RTNORM);
+  EXPECT_EQ(read.restype, RT3DPOINT);
+  EXPECT_EQ(read.resval.rpoint[0], 1.5);
+  EXPECT_EQ(read.resval.rpoint[1], -2);
+  EXPECT_EQ(read.resval.rpoint[2], 7);
+  EXPECT_EQ(kvs::testing::journal("host.sysvar").lines().back(), "set LASTPOINT=1.5,-2,7");
+
+  point.restype = RTPOINT;  // a 2D point is another type
+  EXPECT_EQ(acedSetVar(u"LASTPOINT", &point), RTERROR);
+  point.restype = RT3DPOINT;
+  point.resval.rpoint[2] = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(acedSetVar(u"LASTPOINT", &point), RTERROR);
+}
+
+TEST(HostVariables, GrTextJournalsAndKeepsTheStatusAndModeLines) {
+  EXPECT_EQ(kvs::testing::host::statusLineText(), u"");
+  EXPECT_EQ(acedGrText(-1, u"Pick a point", 0), RTNORM);
+  EXPECT_EQ(acedGrText(-3, u"ORTHO", 1), RTNORM);
+  EXPECT_EQ(acedGrText(2, u"menu box", 0), RTNORM);
+  EXPECT_EQ(acedGrText(-1, nullptr, 0), RTERROR);
+  EXPECT_EQ(kvs::testing::host::statusLineText(), u"Pick a point");
+  EXPECT_EQ(kvs::testing::host::modeLineText(), u"ORTHO");
+  EXPECT_EQ(kvs::testing::journal("host.ui").lines(),
+            (std::vector<std::string>{"grText -1 0 Pick a point", "grText -3 1 ORTHO", "grText 2 0 menu box"}));
 }
 
 TEST(HostVariables, TilemodeIsTheWorkingDatabasesHeaderVariable) {

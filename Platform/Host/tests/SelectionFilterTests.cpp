@@ -2,6 +2,7 @@
 // service, the implied selection and the pick driver, with their host.events lines.
 #include <Host/AcEdSelection.h>
 #include <Host/Testing/HostTesting.h>
+#include <Host/Testing/InputTesting.h>
 #include <Host/Testing/SelectionTesting.h>
 #include <Windows/Testing/Journal.h>
 #include <gtest/gtest.h>
@@ -158,6 +159,32 @@ TEST_F(SelectionFilterTest, TheImpliedSelectionRunsThroughTheFilters) {
   EXPECT_EQ(acedSSGet(u"_I", nullptr, nullptr, nullptr, set), RTERROR);
   EXPECT_EQ(kvs::testing::journal("host.events").lines().back(), "endSSGet -5001 0 -");
   EXPECT_EQ(host::liveSelectionSets(), 0u);
+}
+
+TEST_F(SelectionFilterTest, AnInteractiveSelectionTakesTheScriptedSelectThroughTheFilters) {
+  Lines log;
+  Filter filter("f", log);
+  addSSgetFilterInputContextReactor(m_document, &filter);
+  kvs::testing::script().add(host::Select({m_ids[2], m_ids[0], m_ids[4]}));
+  ads_name set;
+  ASSERT_EQ(acedSSGet(nullptr, nullptr, nullptr, nullptr, set), RTNORM);
+  EXPECT_EQ(host::selectionSetIds(set), (Ids{m_ids[2], m_ids[0], m_ids[4]}));
+  EXPECT_EQ(log, (Lines{"f begin", "f add 3", "f end 1"}));
+  EXPECT_EQ(kvs::testing::journal("host.prompt").lines(), (Lines{"prompt Select objects:"}));
+  acedSSFree(set);
+
+  filter.dropOnAdd = {1};  // the filter's removal shows in the answer
+  kvs::testing::script().add(host::Select({m_ids[2], m_ids[0], m_ids[4]}));
+  ASSERT_EQ(acedSSGet(u"", nullptr, nullptr, nullptr, set), RTNORM);
+  EXPECT_EQ(host::selectionSetIds(set), (Ids{m_ids[2], m_ids[4]}));
+  acedSSFree(set);
+
+  log.clear();
+  kvs::testing::script().add(host::Escape{});
+  EXPECT_EQ(acedSSGet(nullptr, nullptr, nullptr, nullptr, set), RTCAN);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(host::liveSelectionSets(), 0u);
+  removeSSgetFilterInputContextReactor(m_document, &filter);
 }
 
 TEST_F(SelectionFilterTest, APickSendsEndEntselWithItsIdAndPoint) {

@@ -5,11 +5,15 @@
 //   from 1 for the process. A set holds each entity once, in the order added.
 // - The pick-first set and the grip set are one each for the session, emptied by the host reset.
 // - Sets not freed by the end of a test fail the end check "host.selection".
-// - acedSSGet takes only the implied selection ("_I") so far: a new set holding the pick-first set;
+// - acedSSGet takes the implied selection ("_I"): a new set holding the pick-first set;
 //   RTERROR when the pick-first set is empty or the fault point "host.ssget.implied" fires. Any other
 //   mode answers RTERROR. The implied selection runs through the current document's selection filters
 //   (below): beginSSGet, ssgetAddFilter with the pick-first set as one batch, endSSGet; the set holds
 //   what the filters left (RTERROR and no set when that is nothing).
+// - acedSSGet without a mode (null or empty) asks the user: the prompt "Select objects:" goes to
+//   "host.prompt" and the script's Select event (Host/Testing/InputTesting.h) gives the entities, run
+//   through the selection filters as above (RTNORM and a new set, RTERROR when the filters left
+//   nothing); Escape answers RTCAN and calls no filter.
 #pragma once
 
 #include <Host/AcBase.h>

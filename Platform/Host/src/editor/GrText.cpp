@@ -1,12 +1,12 @@
 // acedGrText: the status line and the mode line, journaled and kept for tests.
-#include "module/HostReset.h"
-
 #include <Host/AcEdInput.h>
 #include <Host/Testing/InputTesting.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
 
 #include <string>
+
+#include "module/HostReset.h"
 
 namespace {
 
@@ -30,8 +30,9 @@ StatusTexts& Texts() {
 
 int acedGrText(int box, const ACHAR* text, int highlight) {
   if (!text) return RTERROR;
-  kvs::testing::record("host.ui", "grText",
-                       std::to_string(box) + " " + std::to_string(highlight) + " " + kvs::testing::text(text));
+  kvs::testing::record(
+      "host.ui", "grText",
+      std::to_string(box) + " " + std::to_string(highlight) + " " + kvs::testing::text(text));
   if (box == -1) Texts().statusLine = text;
   if (box == -3) Texts().modeLine = text;
   return RTNORM;
@@ -39,7 +40,11 @@ int acedGrText(int box, const ACHAR* text, int highlight) {
 
 namespace kvs::testing::host {
 
-std::u16string statusLineText() { return Texts().statusLine; }
-std::u16string modeLineText() { return Texts().modeLine; }
+std::u16string statusLineText() {
+  return Texts().statusLine;
+}
+std::u16string modeLineText() {
+  return Texts().modeLine;
+}
 
 }  // namespace kvs::testing::host

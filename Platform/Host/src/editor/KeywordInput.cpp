@@ -1,10 +1,6 @@
 // Keyword input: acedInitGet, acedGetKword and acedGetInput over the editor's input loop.
 #include "editor/KeywordInput.h"
 
-#include "editor/KeywordList.h"
-#include "editor/ScriptedInput.h"
-#include "module/HostReset.h"
-
 #include <Host/AcEdInput.h>
 #include <Host/Testing/InputTesting.h>
 #include <Windows/Strings.h>
@@ -16,6 +12,10 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+
+#include "editor/KeywordList.h"
+#include "editor/ScriptedInput.h"
+#include "module/HostReset.h"
 
 namespace kvs::standin::host {
 
@@ -64,8 +64,10 @@ KwordAnswer AskKeyword(const std::u16string& prompt, const InitGetSetup& setup) 
   input.Run([&](const kvs::testing::ScriptEvent& event) {
     const std::string_view kind = event.kind();
     if (kind == "Escape") return answers(RTCAN, {});
-    if (kind == "DynInputClick") return answers(RTNORM, static_cast<const test::DynInputClick&>(event).returned);
-    const std::u16string typed = kind == "Type" ? static_cast<const test::Type&>(event).text : std::u16string();
+    if (kind == "DynInputClick")
+      return answers(RTNORM, static_cast<const test::DynInputClick&>(event).returned);
+    const std::u16string typed =
+        kind == "Type" ? static_cast<const test::Type&>(event).text : std::u16string();
     if (typed.empty() && !(setup.flags & RSG_NONULL)) return answers(RTNONE, {});
     if (const int index = keywords.Match(typed); index >= 0) return answers(RTNORM, keywords.Global(index));
     if (!typed.empty() && (setup.flags & RSG_OTHERKWD)) return answers(RTNORM, typed);
@@ -77,9 +79,13 @@ KwordAnswer AskKeyword(const std::u16string& prompt, const InitGetSetup& setup) 
 
 }  // namespace
 
-InitGetSetup TakeInitGet() { return std::exchange(State().setup, InitGetSetup{}); }
+InitGetSetup TakeInitGet() {
+  return std::exchange(State().setup, InitGetSetup{});
+}
 
-void SetLastKeywordInput(std::u16string text) { State().lastInput = std::move(text); }
+void SetLastKeywordInput(std::u16string text) {
+  State().lastInput = std::move(text);
+}
 
 }  // namespace kvs::standin::host
 

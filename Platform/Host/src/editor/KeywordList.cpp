@@ -20,7 +20,9 @@ std::vector<std::u16string> Words(std::u16string_view text) {
   return words;
 }
 
-bool SameNoCase(std::u16string_view a, std::u16string_view b) { return CompareNoCase(a, b) == 0; }
+bool SameNoCase(std::u16string_view a, std::u16string_view b) {
+  return CompareNoCase(a, b) == 0;
+}
 
 }  // namespace
 

@@ -1,8 +1,7 @@
 // The editor's one input loop over the script: posted keys, the generic event kinds and the hooks.
 #include "editor/ScriptedInput.h"
 
-#include "docs/DocumentList.h"
-
+#include <Host/Testing/EditorWindows.h>
 #include <Host/Testing/InputTesting.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Hooks.h>
@@ -13,6 +12,8 @@
 
 #include <cstring>
 
+#include "docs/DocumentList.h"
+
 namespace kvs::standin::host {
 
 namespace {
@@ -21,7 +22,9 @@ namespace test = kvs::testing::host;
 
 ScriptedInput* gRunning = nullptr;
 
-bool IsKind(const kvs::testing::ScriptEvent& event, const char* kind) { return std::strcmp(event.kind(), kind) == 0; }
+bool IsKind(const kvs::testing::ScriptEvent& event, const char* kind) {
+  return std::strcmp(event.kind(), kind) == 0;
+}
 
 // Makes the input the innermost running one for the scope of Run, also when it throws.
 class RunningScope {
@@ -35,20 +38,17 @@ class RunningScope {
   ScriptedInput* m_outer;
 };
 
-// The dynamic-input window's child control with the text (null when there is none).
-HWND DynInputControl(const std::u16string& text) {
-  HWND dynInput = FindWindowExW(DocumentList::Instance().MainWindow(), nullptr, nullptr, u"CAcDynInputWndControl");
-  return dynInput ? FindWindowExW(dynInput, nullptr, nullptr, text.c_str()) : nullptr;
-}
-
 }  // namespace
 
-ScriptedInput::ScriptedInput(const char* consumer, std::u16string prompt, std::initializer_list<const char*> accepted)
+ScriptedInput::ScriptedInput(const char* consumer, std::u16string prompt,
+                             std::initializer_list<const char*> accepted)
     : m_consumer(consumer), m_prompt(std::move(prompt)), m_accepted(accepted) {}
 
 ScriptedInput::~ScriptedInput() = default;
 
-void ScriptedInput::Reprompt() const { kvs::testing::record("host.prompt", "reprompt", ToUtf8(m_prompt)); }
+void ScriptedInput::Reprompt() const {
+  kvs::testing::record("host.prompt", "reprompt", ToUtf8(m_prompt));
+}
 
 bool ScriptedInput::Accepts(const char* kind) const {
   for (const char* accepted : m_accepted)
@@ -56,7 +56,9 @@ bool ScriptedInput::Accepts(const char* kind) const {
   return false;
 }
 
-ScriptedInput* ScriptedInput::Running() { return gRunning; }
+ScriptedInput* ScriptedInput::Running() {
+  return gRunning;
+}
 
 bool ScriptedInput::NoteDocumentKey(WPARAM virtualKey) {
   if (!gRunning || (virtualKey != VK_ESCAPE && virtualKey != VK_RETURN)) return false;
@@ -130,7 +132,7 @@ bool ScriptedInput::OnMenuPick(const kvs::testing::ScriptEvent& event, const Han
   HMENU menu = CreatePopupMenu();
   HMENU submenu = nullptr;
   UINT item = 0;
-  UINT flags = MF_STRING;
+  UINT flags = MF_HILITE | MF_MOUSESELECT;
   for (std::size_t i = 0; i < m_menuItems.size(); ++i) {
     if (pick.opensSubmenu && CompareNoCase(m_menuItems[i], pick.item) == 0) continue;
     const UINT id = static_cast<UINT>(i + 1);
@@ -146,12 +148,15 @@ bool ScriptedInput::OnMenuPick(const kvs::testing::ScriptEvent& event, const Han
     item = static_cast<UINT>(m_menuItems.size() + 1);
     AppendMenuW(menu, MF_STRING, item, pick.item.c_str());
   }
-  MSG message{DocumentList::Instance().MainWindow(), WM_MENUSELECT,
-              MAKEWPARAM(static_cast<WORD>(item), static_cast<WORD>(flags)), reinterpret_cast<LPARAM>(menu), 0,
+  MSG message{DocumentList::Instance().MainWindow(),
+              WM_MENUSELECT,
+              MAKEWPARAM(static_cast<WORD>(item), static_cast<WORD>(flags)),
+              reinterpret_cast<LPARAM>(menu),
+              0,
               POINT{0, 0}};
   kvs::testing::deliverMsgFilter(message, MSGF_MENU);
   DestroyMenu(menu);
-  if (submenu) DestroyMenu(submenu);  // when destroying the menu left it
+  if (submenu) DestroyMenu(submenu);  // destroying a menu leaves its submenus
   return HandOver(test::Type(pick.returnedText()), handler);
 }
 
@@ -163,8 +168,9 @@ bool ScriptedInput::OnDynInput(const kvs::testing::ScriptEvent& event, const Han
   }
   const std::u16string& text = click ? static_cast<const test::DynInputClick&>(event).control
                                      : static_cast<const test::DynInputMove&>(event).control;
-  HWND control = DynInputControl(text);
-  const bool swallowed = kvs::testing::deliverMouse(click ? WM_LBUTTONDOWN : WM_MOUSEMOVE, control, POINT{0, 0});
+  HWND control = test::dynInputControl(text);
+  const bool swallowed =
+      kvs::testing::deliverMouse(click ? WM_LBUTTONDOWN : WM_MOUSEMOVE, control, POINT{0, 0});
   if (!click || swallowed) return false;
   return handler(event);
 }

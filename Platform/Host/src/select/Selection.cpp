@@ -7,6 +7,7 @@
 
 #include "editor/EditorEvents.h"
 #include "module/HostReset.h"
+#include "select/InteractiveSelection.h"
 #include "select/SelectionFilters.h"
 
 #include <algorithm>
@@ -81,7 +82,14 @@ void NewSet(std::vector<AcDbObjectId> ids, ads_name result) {
 }  // namespace
 
 int acedSSGet(const ACHAR* mode, const void*, const void*, const resbuf*, ads_name ss) {
-  if (!mode || !ss || std::u16string_view(mode) != u"_I") return RTERROR;
+  if (!ss) return RTERROR;
+  if (!mode || !*mode) {  // the user selects
+    std::vector<AcDbObjectId> ids;
+    const int status = kvs::standin::host::AskSelection(ids);
+    if (status == RTNORM) NewSet(std::move(ids), ss);
+    return status;
+  }
+  if (std::u16string_view(mode) != u"_I") return RTERROR;
   SelectionState& state = State();
   if (kvs::testing::faults().check("host.ssget.implied")) return RTERROR;
   std::vector<AcDbObjectId> ids;

@@ -11,7 +11,6 @@
 #include <Host/AcBase.h>
 #include <Host/AcDb.h>
 #include <Host/AcGe.h>
-
 #include <Windows/Testing/Script.h>
 #include <Windows/Types.h>
 
