@@ -252,10 +252,9 @@ TEST(BridgeSession, AReopenedDrawingIsBoundAsOpenedAndItsReadReportsNothing) {
   EXPECT_FALSE(result.reported);
 }
 
-// The reopened drawing's platform document is the one of the id stored in it. Disabled: the reopened
-// drawing gets a new platform document id although the saved drawing holds its stored id and that id is
-// no longer loaded when the drawing opens again.
-TEST(BridgeSession, DISABLED_AReopenedDrawingFindsItsPlatformDocumentByItsStoredId) {
+// The reopened drawing's platform document is the one of the id stored in it, although the platform
+// object read with the drawing asks for its document before the read has ended.
+TEST(BridgeSession, AReopenedDrawingFindsItsPlatformDocumentByItsStoredId) {
   AttachedGate gate;
   ScenarioSetup scenario(gate);
   Reopening result;

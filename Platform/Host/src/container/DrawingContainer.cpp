@@ -380,14 +380,9 @@ Acad::ErrorStatus DrawingContainer::Load(AcDbDatabase& database, const DrawingFi
     return stub ? ObjectAccess::Id(stub) : AcDbObjectId();
   };
 
-  AcDbMemoryDwgFiler filer(AcDb::kFileFiler, &database);
-  for (std::size_t i = 0; i < made.size(); ++i) {
-    AcDbObject* object = Fill(filer, file, file.objects[i], made[i], stubs[i], resolve);
-    stubs[i]->object = object;
-    ObjectAccess::MakeResidentClosed(*object, stubs[i]);
-    ObjectAccess::SetErasedFlag(*object, file.objects[i].erased);
-  }
-
+  // The header first, then dictionaries and xrecords: an object whose read looks named data up (the
+  // drawing's own records under the named objects dictionary) then finds it, as it would in a drawing
+  // paged in on demand, whatever the order of the file.
   AcDbMemoryDwgFiler header(AcDb::kFileFiler, &database);
   RecordCodec::Decode(file.header.data(), file.header.size(), resolve, header);
   HeaderVariables::Of(&database).ReadFrom(header);
@@ -396,6 +391,21 @@ Acad::ErrorStatus DrawingContainer::Load(AcDbDatabase& database, const DrawingFi
     header.readAcDbHandle(&handle);
     ids.*filed.member = resolve(handle.value());
   }
+  AcDbMemoryDwgFiler filer(AcDb::kFileFiler, &database);
+  const auto fill = [&](std::size_t i) {
+    AcDbObject* object = Fill(filer, file, file.objects[i], made[i], stubs[i], resolve);
+    stubs[i]->object = object;
+    ObjectAccess::MakeResidentClosed(*object, stubs[i]);
+    ObjectAccess::SetErasedFlag(*object, file.objects[i].erased);
+  };
+  std::vector<bool> named(made.size(), false);
+  for (std::size_t i = 0; i < made.size(); ++i)
+    named[i] = AcDbDictionary::cast(made[i]) != nullptr || AcDbXrecord::cast(made[i]) != nullptr;
+  for (std::size_t i = 0; i < made.size(); ++i)
+    if (named[i]) fill(i);
+  for (std::size_t i = 0; i < made.size(); ++i)
+    if (!named[i]) fill(i);
+
   // The current dimension values are not filed: a read drawing starts with its current style's.
   if (!ids.dimstyle.isNull()) database.setDimstyleData(ids.dimstyle);
   return Acad::eOk;
