@@ -176,12 +176,12 @@ void DrawHatchRow(kvs::testing::host::GiRecorder& recorder, AcDbDatabase* databa
 }
 
 // ---- Texts and a dashed linetype with shapes ----
-// A row of texts below the sheet: one drawn, one framed (frame display) and one masked over a line it
+// A row of texts below the hatches: one drawn, one framed (frame display) and one masked over a line it
 // hides; the mask takes the model-space background, set to the picture's white.
 void DrawTextRow(kvs::testing::host::GiRecorder& recorder, AcDbDatabase* database) {
   kvs::testing::host::setDisplayColors(0x00FFFFFF, 0x00FFFFFF);
   auto text = [](const char16_t* string, double x, bool masked) {
-    kvsText text(string, KvGePoint3d(x, -6.0, 0.0), KvGeVector3d(1.0, 0.1, 0.0), u"", 1.5);
+    kvsText text(string, KvGePoint3d(x, -15.0, 0.0), KvGeVector3d(1.0, 0.1, 0.0), u"", 1.5);
     if (masked) text.setFlags(kvsText::kBackground);
     KvsEntityGeometry item(text);
     item.setColor(kPurple);
@@ -189,7 +189,7 @@ void DrawTextRow(kvs::testing::host::GiRecorder& recorder, AcDbDatabase* databas
   };
   kvsGeomEntArray drawn;
   drawn.Add(text(u"Drawn", 0.0, false));
-  KvsEntityGeometry hidden(KvGeLineSeg3d(KvGePoint3d(22.0, -5.0, 0.0), KvGePoint3d(32.0, -4.0, 0.0)));
+  KvsEntityGeometry hidden(KvGeLineSeg3d(KvGePoint3d(22.0, -14.0, 0.0), KvGePoint3d(32.0, -13.0, 0.0)));
   hidden.setColor(kRed);
   drawn.Add(hidden);
   drawn.Add(text(u"Masked", 23.0, true));
@@ -246,7 +246,7 @@ TEST_F(RendererSampleSheetTest, PaintsEveryKindTheRendererDrawsItself) {
   DrawHatchRow(recorder, m_db);
   DrawTextRow(recorder, m_db);
   const auto written = kvs::testing::host::writePicture(
-      recorder, kvs::testing::picturesFolder() / "renderer-sample-sheet.png", 1600, 640);
+      recorder, kvs::testing::picturesFolder() / "renderer-sample-sheet.png", 1600, 800);
   EXPECT_TRUE(written.written) << written.error;
 }
 
