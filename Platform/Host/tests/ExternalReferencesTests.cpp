@@ -49,7 +49,7 @@ std::vector<AcDbObjectId> LiveEntities(const AcDbBlockTableRecord& record) {
   return ids;
 }
 
-AcDbObjectId Append(AcDbDatabase& db, AcDbObjectId block, AcDbEntity* entity) {
+AcDbObjectId Append(AcDbDatabase& /*db*/, AcDbObjectId block, AcDbEntity* entity) {
   AcDbObject* object = nullptr;
   EXPECT_EQ(acdbOpenObject(object, block, AcDb::kForWrite), Acad::eOk);
   AcDbObjectId id;

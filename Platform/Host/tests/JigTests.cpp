@@ -255,9 +255,15 @@ TEST_F(JigTest, AcquisitionsAnswerTheScriptedInput) {
     }
     EXPECT_EQ(status, c.status);
     const bool pointAsked = c.acquire == Acquire::Point || c.acquire == Acquire::PointFromBase;
-    if (c.status == AcEdJig::kNormal && pointAsked) EXPECT_EQ(Pt(point), Pt(c.point));
-    if (c.status != AcEdJig::kNormal && pointAsked) EXPECT_EQ(Pt(point), "-9,-9,-9");
-    if (c.status == AcEdJig::kNormal && !pointAsked) EXPECT_NEAR(value, c.value, 1e-12);
+    if (c.status == AcEdJig::kNormal && pointAsked) {
+      EXPECT_EQ(Pt(point), Pt(c.point));
+    }
+    if (c.status != AcEdJig::kNormal && pointAsked) {
+      EXPECT_EQ(Pt(point), "-9,-9,-9");
+    }
+    if (c.status == AcEdJig::kNormal && !pointAsked) {
+      EXPECT_NEAR(value, c.value, 1e-12);
+    }
     EXPECT_EQ(Reprompts(), c.reprompts);
     EXPECT_EQ(kvs::testing::script().size(), c.left);
     kvs::testing::script().clear();
@@ -321,7 +327,9 @@ TEST_F(JigTest, ClickAnswersThePointOfTheLastPassAndSetsLastPoint) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    if (!row.filtered && manager->currentPointFilter()) ASSERT_EQ(manager->revokePointFilter(), Acad::eOk);
+    if (!row.filtered && manager->currentPointFilter()) {
+      ASSERT_EQ(manager->revokePointFilter(), Acad::eOk);
+    }
     for (const Event& add : row.events) add();
     AcGePoint3d point;
     ASSERT_EQ(m_jig.acquirePoint(point), AcEdJig::kNormal);

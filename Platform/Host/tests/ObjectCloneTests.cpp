@@ -172,7 +172,9 @@ TEST_F(ObjectClone, NoConstructorOrAFailedFillGivesNull) {
     const std::size_t blocks = kvs::testing::host::liveHeapBlocks().size();
     std::unique_ptr<AcRxObject> copy(source.clone());
     EXPECT_EQ(copy != nullptr, c.copied);
-    if (auto* counter = dynamic_cast<Counter*>(copy.get())) EXPECT_EQ(counter->value, 41);
+    if (auto* counter = dynamic_cast<Counter*>(copy.get())) {
+      EXPECT_EQ(counter->value, 41);
+    }
     copy.reset();
     EXPECT_EQ(kvs::testing::host::liveHeapBlocks().size(), blocks);
     g_filing = Filing::kNormal;

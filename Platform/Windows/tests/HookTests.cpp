@@ -104,7 +104,9 @@ TEST_P(Hooks, SwallowingStopsTheChainAndTheMessage) {
   g_actNewer = Act::Swallow;
   EXPECT_TRUE(Deliver(GetParam(), m_target));
   EXPECT_THAT(g_calls, ElementsAre("newer"));
-  if (GetParam() != WH_MSGFILTER) EXPECT_THAT(g_received, IsEmpty());
+  if (GetParam() != WH_MSGFILTER) {
+    EXPECT_THAT(g_received, IsEmpty());
+  }
   // An older hook's answer comes back through CallNextHookEx.
   g_calls.clear();
   g_actNewer = Act::Pass;

@@ -3,6 +3,7 @@
 #include "KVSEntity/KvTextHatchShapeDrawers.h"
 
 #include "EntCvt/CEntCvt.h"
+#include "GateUtils/RepeatedShapeWalk.h"
 #include "KVSEntity/KvGeometryRenderer.h"
 
 #include <KvsDebug.h>
@@ -15,42 +16,14 @@
 
 namespace {
 
-// Parameter tolerance of the curve walk.
-constexpr double kParamTol = 1e-12;
 constexpr KVS_STANDARD kShapeStandard = 0x8000;
 // More periods than this along one curve cannot be told apart on any screen or sheet: the curve is then
 // drawn plain.
 constexpr double kMaxPeriods = 1 << 20;
 
-using CurvePtr = std::unique_ptr<KvGeCurve3d>;
-
-// The curve's parameter at a length from its start (lengths outside are clamped to the curve).
-double ParamAtLength(const KvGeCurve3d& curve, double length) {
-  KvGeInterval interval(kParamTol);
-  curve.getInterval(interval);
-  return curve.paramAtLength(interval.lowerBound(), std::max(0.0, length), true);
-}
-
-// Cuts the curve at each collected length after the first in turn: the pieces ending at the second,
-// fourth, ... length are the dashes and are drawn, the others are gaps. Stops when nothing is left.
+// Draws the dashes between the collected lengths.
 void DrawDashes(const KvGeCurve3d& curve, const std::vector<double>& lengths, AcGiCommonDraw* draw) {
-  CurvePtr rest(curve.copy());
-  double restStart = lengths.empty() ? 0.0 : lengths.front();
-  for (std::size_t cut = 1; cut < lengths.size() && rest; ++cut) {
-    KvGeCurve3d* piece = nullptr;
-    KvGeCurve3d* after = nullptr;
-    const double local = lengths[cut] - restStart;
-    if (local > kParamTol) {
-      rest->getSplitCurves(ParamAtLength(*rest, local), piece, after);
-    } else {
-      // Nothing lies between the last cut and this one: the whole rest stays.
-      after = rest->copy();
-    }
-    const CurvePtr first(piece);
-    rest.reset(after);
-    restStart = std::max(restStart, lengths[cut]);
-    if (cut % 2 == 1 && first) KvDrawCurve(first.get(), draw);
-  }
+  KvForEachDash(curve, lengths, [draw](const KvGeCurve3d* dash) { KvDrawCurve(dash, draw); });
 }
 
 // Keep-traits mode for a shape list whose items leave colour, lineweight and linetype all unset, so
@@ -72,7 +45,7 @@ void PlaceShapes(const KvGeCurve3d& curve, const std::vector<double>& positions,
   const DWORD flags = ShapeFlags(shape);
   AcGiGeometry& geometry = *draw->rawGeometry();
   for (const double position : positions) {
-    const double param = ParamAtLength(curve, position);
+    const double param = KvParamAtLength(curve, position);
     const KvGePoint3d point = curve.evalPoint(param);
     const KvGeVector3d derivs = curve.evalDeriv(param);
     CONTINUEERRIF(!derivs.length(), E_FAIL);
@@ -99,13 +72,11 @@ void KvDrawLinetypeShapes(const kvsRepeatedShape& shape, AcGiCommonDraw* draw, d
   RETERRIF3VOID(!pCurve, E_FAIL);
   RETERRIF3VOID(shape.rLineLength < DEF_TOL && shape.rSpaceLength < DEF_TOL, E_FAIL);
 
-  KvGeInterval interval(kParamTol);
-  pCurve->getInterval(interval);
-  const bool bounded = interval.isBoundedBelow() && interval.isBoundedAbove();
-  const double length = bounded ? pCurve->length(interval.lowerBound(), interval.upperBound()) : 0.0;
+  double length = 0.0;
+  const bool bounded = KvBoundedCurveLength(*pCurve, length);
   // An infinite curve has no end for the walk to reach.
-  LOGERRIF(!bounded || !std::isfinite(length), E_FAIL);
-  if (!bounded || !std::isfinite(length)) return;
+  LOGERRIF(!bounded, E_FAIL);
+  if (!bounded) return;
 
   // A period that does not move the walk forward (a negative length making up for the other) gives
   // the plain curve: no dashes and no shapes.
@@ -125,20 +96,7 @@ void KvDrawLinetypeShapes(const kvsRepeatedShape& shape, AcGiCommonDraw* draw, d
   const bool dashing = drawLine && std::fabs(shape.rSpaceLength) >= DEF_TOL;
   if (drawLine && !dashing) KvDrawCurve(pCurve, draw);
 
-  const bool shapes = shape.shape.GetSize() > 0;
-  std::vector<double> positions;
-  std::vector<double> dashLengths;
-  if (shapes || dashing) {
-    for (double s = 0.0; s < shape.rShapeOffset + length; s += step) {
-      // A step too small to change s at its size would not advance.
-      if (s + step == s) break;
-      if (shapes && length > shape.rShapeOffset + s) positions.push_back(s + shape.rShapeOffset);
-      if (dashing) {
-        dashLengths.push_back(s);
-        dashLengths.push_back(std::min(s + shape.rLineLength, length));
-      }
-    }
-  }
-  if (dashing) DrawDashes(*pCurve, dashLengths, draw);
-  PlaceShapes(*pCurve, positions, shape.shape, draw, scale, entity, database);
+  const RepeatedShapeWalk walk = KvWalkRepeatedShape(shape, length, shape.shape.GetSize() > 0, dashing);
+  if (dashing) DrawDashes(*pCurve, walk.dashLengths, draw);
+  PlaceShapes(*pCurve, walk.positions, shape.shape, draw, scale, entity, database);
 }

@@ -220,7 +220,9 @@ class ExplodeAllTest : public ReplaceTest {
   static AcDbObjectId AddEntry(const AcDbObjectId& owner, const ACHAR* key, AcRxClass* cls) {
     AcDbObject* object = nullptr;
     EXPECT_EQ(acdbOpenObject(object, owner, AcDb::kForWrite), Acad::eOk);
-    if (object->extensionDictionary().isNull()) EXPECT_EQ(object->createExtensionDictionary(), Acad::eOk);
+    if (object->extensionDictionary().isNull()) {
+      EXPECT_EQ(object->createExtensionDictionary(), Acad::eOk);
+    }
     const AcDbObjectId dictionaryId = object->extensionDictionary();
     object->close();
     AcDbObject* opened = nullptr;

@@ -48,7 +48,9 @@ AcDbObjectId AddLayer(AcDbDatabase& db, const ACHAR* name) {
 
 AcDbLine* LineOn(const AcDbObjectId& layer, double y) {
   auto* line = new AcDbLine(AcGePoint3d(0, y, 0), AcGePoint3d(1, y, 0));
-  if (!layer.isNull()) EXPECT_EQ(line->setLayer(layer), Acad::eOk);
+  if (!layer.isNull()) {
+    EXPECT_EQ(line->setLayer(layer), Acad::eOk);
+  }
   return line;
 }
 

@@ -51,7 +51,9 @@ MObjPtr<IKvObject> AddShape(const CLSID& classId = kvs::testing::CLSID_TestShape
   shape->tag = KvsStringW(tag);
   IKvDocumentPtr document = gpKvDocManager->GetWorkingDocument();
   EXPECT_TRUE(!!document);
-  if (document) EXPECT_EQ(document->AddObjectToDocument(object), S_OK);
+  if (document) {
+    EXPECT_EQ(document->AddObjectToDocument(object), S_OK);
+  }
   return held;
 }
 
