@@ -157,26 +157,28 @@ void ReportPerItem(benchmark::State& state, double perIteration) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void PlainLoop(benchmark::State& state) {
+// TimeDraws over a world draw of a recorder that keeps no records, on the benchmark's drawing.
+template <class Draw>
+double TimeWorldDraws(benchmark::State& state, Draw draw) {
   AcDbDatabase* db = Drawing();
-  const Workload& work = WorkloadOf(state.range(0));
   kvs::testing::host::GiRecorder recorder;
   recorder.setDatabase(db);
   recorder.setKeepRecords(false);
-  AcGiWorldDraw& draw = recorder.worldDraw();
-  const double perIteration = TimeDraws(state, recorder, [&] { DrawPlain(draw, work.list); });
+  AcGiWorldDraw& world = recorder.worldDraw();
+  return TimeDraws(state, recorder, [&] { draw(world, db); });
+}
+
+void PlainLoop(benchmark::State& state) {
+  const Workload& work = WorkloadOf(state.range(0));
+  const double perIteration =
+      TimeWorldDraws(state, [&](AcGiWorldDraw& draw, AcDbDatabase*) { DrawPlain(draw, work.list); });
   kvs::bench::ReportAnchorTime(state, perIteration, "PlainLoop");
   ReportPerItem(state, perIteration);
 }
 
 void Renderer(benchmark::State& state) {
-  AcDbDatabase* db = Drawing();
   const Workload& work = WorkloadOf(state.range(0));
-  kvs::testing::host::GiRecorder recorder;
-  recorder.setDatabase(db);
-  recorder.setKeepRecords(false);
-  AcGiWorldDraw& draw = recorder.worldDraw();
-  const double perIteration = TimeDraws(state, recorder, [&] {
+  const double perIteration = TimeWorldDraws(state, [&](AcGiWorldDraw& draw, AcDbDatabase* db) {
     drawEntityGeometry(&draw, work.list, kMarkers, kStandard, &work.overrides, nullptr, nullptr, db, &work.parent,
                        1.0);
   });

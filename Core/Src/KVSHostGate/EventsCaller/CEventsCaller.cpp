@@ -3,6 +3,7 @@
 
 #include <KvTyp/KvTyp.h>
 #include <KvxCtl/NativeEventsDispatcher.h>
+#include <Windows/Kernel.h>
 #include <Windows/Strings.h>
 
 #include <cerrno>
@@ -31,6 +32,12 @@ bool CEventsCaller::isObjectInDestroy(const AcDbObject* object) const {
 
 bool CEventsCaller::isSaving(const AcDbDatabase* database) const {
   return database && m_savingDbs.Contains(const_cast<AcDbDatabase*>(database));
+}
+
+KvWriteDocumentVersionFn KvFindWriteDocumentVersion() {
+  HMODULE module = GetModuleHandleA("kvxctl.dll");
+  FARPROC address = module ? GetProcAddress(module, "KvWriteDocumentVersion") : nullptr;
+  return reinterpret_cast<KvWriteDocumentVersionFn>(reinterpret_cast<void (*)()>(address));
 }
 
 std::uint32_t KvWatchForNewDimensions() {

@@ -184,6 +184,9 @@ extern std::uint32_t gnWatchForNewDimensions;
 // The address of the platform's KvWriteDocumentVersion, null until found.
 using KvWriteDocumentVersionFn = HRESULT (*)(class IKvDocument* document);
 extern KvWriteDocumentVersionFn gpfnWriteDocumentVersion;
+// Looks KvWriteDocumentVersion up in the platform module afresh; null when the module or the export is
+// missing.
+KvWriteDocumentVersionFn KvFindWriteDocumentVersion();
 // The "CacheStdProperties" setting, read at every command start.
 extern bool gbCacheStdProperties;
 

@@ -29,13 +29,6 @@ bool IsNeverSaved(const ACHAR* fileName) {
   return true;
 }
 
-// The platform's document version stamp, looked up afresh (null when the platform module lacks it).
-KvWriteDocumentVersionFn FindWriteDocumentVersion() {
-  HMODULE module = GetModuleHandleA("kvxctl.dll");
-  FARPROC address = module ? GetProcAddress(module, "KvWriteDocumentVersion") : nullptr;
-  return reinterpret_cast<KvWriteDocumentVersionFn>(reinterpret_cast<void (*)()>(address));
-}
-
 }  // namespace
 
 // Registers the module's applications in the working drawing, then binds every open drawing to its
@@ -48,7 +41,7 @@ void AttachBridgeToOpenDocuments() {
   AcApDocManager* manager = acDocManager;
   std::unique_ptr<AcApDocumentIterator> pDI(manager ? manager->newAcApDocumentIterator() : nullptr);
   RETERRIF3VOID(!pDI, E_FAIL);
-  const KvWriteDocumentVersionFn writeVersion = FindWriteDocumentVersion();
+  const KvWriteDocumentVersionFn writeVersion = KvFindWriteDocumentVersion();
   for (; !pDI->done(); pDI->step()) {
     AcApDocument* pDoc = pDI->document();
     CONTINUEERRIF(!pDoc || !pDoc->database(), E_FAIL);

@@ -93,11 +93,7 @@ class DocumentLock {
 
 // The address of KvWriteDocumentVersion, found once and cached; looked up again while it is missing.
 KvWriteDocumentVersionFn WriteDocumentVersion() {
-  if (gpfnWriteDocumentVersion) return gpfnWriteDocumentVersion;
-  HMODULE module = GetModuleHandleA("kvxctl.dll");
-  if (!module) return nullptr;
-  gpfnWriteDocumentVersion = reinterpret_cast<KvWriteDocumentVersionFn>(
-      reinterpret_cast<void*>(GetProcAddress(module, "KvWriteDocumentVersion")));
+  if (!gpfnWriteDocumentVersion) gpfnWriteDocumentVersion = KvFindWriteDocumentVersion();
   return gpfnWriteDocumentVersion;
 }
 

@@ -1,12 +1,12 @@
 // The ".pat" reader and the look-up of a pattern's file on the support path.
 #include "hatch/PatternFile.h"
 
+#include "linetype/DefinitionText.h"
 #include "tables/HostNames.h"
 
 #include <Host/AcDb.h>
 #include <Windows/Strings.h>
 
-#include <charconv>
 #include <cstdint>
 #include <cmath>
 #include <filesystem>
@@ -21,38 +21,13 @@ constexpr double kDegree = 3.14159265358979323846 / 180.0;
 constexpr std::size_t kMaxDashes = 64;
 constexpr std::uintmax_t kMaxFileSize = 1u << 20;
 
-std::string_view Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
-}
-
-// The next line that is neither blank nor a comment, trimmed; false at the end of the text.
-bool NextLine(std::string_view& rest, std::string_view& line) {
-  while (!rest.empty()) {
-    const auto end = rest.find('\n');
-    line = Trim(rest.substr(0, end));
-    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
-    if (!line.empty() && line.front() != ';') return true;
-  }
-  return false;
-}
-
-bool ParseNumber(std::string_view text, double& value) {
-  text = Trim(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc{} && end == text.data() + text.size() && std::isfinite(value);
-}
-
 // "angle, x,y, dx,dy [,dash...]" with the angle in degrees.
 bool ParseFamily(std::string_view line, HatchPatternLine& family) {
   std::vector<double> numbers;
   while (true) {
     const auto comma = line.find(',');
     double value = 0.0;
-    if (!ParseNumber(line.substr(0, comma), value)) return false;
+    if (!ParseDefinitionNumber(line.substr(0, comma), value)) return false;
     numbers.push_back(value);
     if (numbers.size() > 5 + kMaxDashes) return false;
     if (comma == std::string_view::npos) break;
@@ -83,18 +58,18 @@ bool FindHatchPattern(std::string_view text, std::u16string_view name, HatchPatt
   std::string_view rest = text;
   if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);  // a UTF-8 byte-order mark
   std::string_view line;
-  bool haveLine = NextLine(rest, line);
+  bool haveLine = NextDefinitionLine(rest, line);
   while (haveLine) {
     if (line.front() != '*') {
-      haveLine = NextLine(rest, line);
+      haveLine = NextDefinitionLine(rest, line);
       continue;
     }
     line.remove_prefix(1);
     HatchPatternDefinition candidate;
-    candidate.name = FromUtf8(Trim(line.substr(0, line.find(','))));
+    candidate.name = FromUtf8(TrimDefinitionText(line.substr(0, line.find(','))));
     const bool named = !candidate.name.empty() && SameName(candidate.name, name);
     bool valid = true;
-    while ((haveLine = NextLine(rest, line)) && line.front() != '*') {
+    while ((haveLine = NextDefinitionLine(rest, line)) && line.front() != '*') {
       HatchPatternLine family;
       if (named && valid && ParseFamily(line, family))
         candidate.lines.push_back(std::move(family));

@@ -1,11 +1,11 @@
 // The ".lin" reader: "*NAME,description" headers followed by "A,dash,dash,..." lines.
 #include "linetype/LinetypeFile.h"
 
+#include "linetype/DefinitionText.h"
 #include "tables/HostNames.h"
 
 #include <Windows/Strings.h>
 
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -14,38 +14,13 @@ namespace kvs::standin::host {
 
 namespace {
 
-std::string_view Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
-}
-
-// The next line that is neither blank nor a comment, trimmed; false at the end of the text.
-bool NextLine(std::string_view& rest, std::string_view& line) {
-  while (!rest.empty()) {
-    const auto end = rest.find('\n');
-    line = Trim(rest.substr(0, end));
-    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
-    if (!line.empty() && line.front() != ';') return true;
-  }
-  return false;
-}
-
 bool ParseHeader(std::string_view line, LinetypeDefinition& definition) {
   line.remove_prefix(1);
   const auto comma = line.find(',');
-  definition.name = FromUtf8(Trim(line.substr(0, comma)));
+  definition.name = FromUtf8(TrimDefinitionText(line.substr(0, comma)));
   definition.description =
-      comma == std::string_view::npos ? std::u16string{} : FromUtf8(Trim(line.substr(comma + 1)));
+      comma == std::string_view::npos ? std::u16string{} : FromUtf8(TrimDefinitionText(line.substr(comma + 1)));
   return !definition.name.empty();
-}
-
-bool ParseNumber(std::string_view text, double& value) {
-  text = Trim(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc{} && end == text.data() + text.size() && std::isfinite(value);
 }
 
 // "A,1.5,-0.5,0": the dashes and the pattern length.
@@ -57,7 +32,7 @@ bool ParsePattern(std::string_view line, LinetypeDefinition& definition) {
   while (true) {
     const auto comma = rest.find(',');
     double dash = 0.0;
-    if (!ParseNumber(rest.substr(0, comma), dash)) return false;
+    if (!ParseDefinitionNumber(rest.substr(0, comma), dash)) return false;
     definition.dashes.push_back(dash);
     definition.patternLength += std::fabs(dash);
     if (comma == std::string_view::npos) return true;
@@ -71,15 +46,15 @@ bool FindLinetype(std::string_view text, std::u16string_view name, LinetypeDefin
   std::string_view rest = text;
   if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);  // a UTF-8 byte-order mark
   std::string_view line;
-  bool haveLine = NextLine(rest, line);
+  bool haveLine = NextDefinitionLine(rest, line);
   while (haveLine) {
     if (line.front() != '*') {
-      haveLine = NextLine(rest, line);
+      haveLine = NextDefinitionLine(rest, line);
       continue;
     }
     LinetypeDefinition candidate;
     const bool named = ParseHeader(line, candidate) && SameName(candidate.name, name);
-    haveLine = NextLine(rest, line);
+    haveLine = NextDefinitionLine(rest, line);
     if (!haveLine || !named || line.front() == '*') continue;
     if (ParsePattern(line, candidate)) {
       definition = std::move(candidate);
