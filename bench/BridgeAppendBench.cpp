@@ -63,6 +63,11 @@ double TimeAppends(bool bridge) {
 
 void Append(benchmark::State& state, bool bridge) {
   PrepareBridge();
+  // One untimed round first: the first drawing of a run pays for fresh heap pages the later ones reuse.
+  if (TimeAppends(bridge) < 0) {
+    state.SkipWithError("an append failed");
+    return;
+  }
   double total = 0;
   for (auto _ : state) {
     const double took = TimeAppends(bridge);
@@ -86,5 +91,5 @@ void AppendLinesWithBridge(benchmark::State& state) { Append(state, true); }
 
 }  // namespace
 
-BENCHMARK(AppendLinesPlain)->Arg(kLines)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(AppendLinesWithBridge)->Arg(kLines)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(AppendLinesPlain)->Arg(kLines)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(AppendLinesWithBridge)->Arg(kLines)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
