@@ -49,7 +49,8 @@ class CEventsCaller : public AcApDocManagerReactor,
   void documentDestroyed(const ACHAR* fileName) override;
   void documentActivated(AcApDocument* document) override;
 
-  // --- selection filter (CEventsCallerEditor.cpp)
+  // --- selection filter (CEventsCallerEditor.cpp: beginSSGet, endEntsel; CEventsCallerSelection.cpp: the
+  // others)
   void beginSSGet(const ACHAR* prompt, int initialFlags, int& newFlags, AcEdSelectionSetService& service) override;
   void endSSGet(Acad::PromptStatus status, int flags, AcEdSelectionSetService& service,
                 const AcDbObjectIdArray& selection) override;
@@ -61,7 +62,8 @@ class CEventsCaller : public AcApDocManagerReactor,
                          const AcDbObjectIdArray& subSelection, AcDbIntArray& removeIndexes,
                          AcArray<AcDbIntArray>& removeSubentIndexes) override;
 
-  // --- editor: commands, save, quit, system variables (CEventsCallerEditor.cpp)
+  // --- editor: commands, save, quit, system variables (CEventsCallerEditor.cpp; command start and end and
+  // sysVarChanged in CEventsCallerCommands.cpp, pickfirstModified in CEventsCallerSelection.cpp)
   void commandWillStart(const ACHAR* command) override;
   void commandEnded(const ACHAR* command) override;
   void commandCancelled(const ACHAR* command) override;
@@ -78,6 +80,20 @@ class CEventsCaller : public AcApDocManagerReactor,
   void pickfirstModified() override;
   // The shared end of a command, a cancelled or failed one and a modeless operation, with the raw name.
   void OnCommandEnd(const ACHAR* command);
+
+  // --- selection tracking (CEventsCallerSelection.cpp)
+  // The pick-first handling: outside commands, m_selection follows the host's pick-first set.
+  void RefreshPickfirstRecord();
+  // The selection changed: redraws what draws differently while selected, tells the platform.
+  void OnSelectionChanged();
+
+  // --- objects made or changed during a command (CEventsCallerNewObjects.cpp)
+  // The defaults of the dimensions in m_newDimensions (scale, layer); the list is emptied.
+  void ApplyNewDimensionDefaults();
+  // The scale of the multileaders in m_newMLeaders; the list is emptied.
+  void ApplyNewMLeaderScale();
+  // Writes each platform object of m_pendingUpdates into its host object; the map is emptied.
+  void ApplyPendingUpdates();
 
   // --- editor: open and destroy (CEventsCallerOpen.cpp)
   void dwgFileOpened(AcDbDatabase* database, const ACHAR* fileName) override;

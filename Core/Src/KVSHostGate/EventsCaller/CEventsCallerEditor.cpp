@@ -1,5 +1,6 @@
-// The event bridge's editor handlers: commands, modeless operations, saving, quitting, system variables,
-// and its selection filter.
+// The event bridge's editor handlers: the command trace lines, modeless operations, saving, quitting, and
+// the selection filter's start and entity pick. Command start and end are in CEventsCallerCommands.cpp, the
+// selection tracking in CEventsCallerSelection.cpp.
 #include "EventsCaller/CEventsCaller.h"
 
 #include "Documents/CKvDocument.h"
@@ -38,17 +39,11 @@ void CEventsCaller::beginSSGet(const ACHAR*, int, int&, AcEdSelectionSetService&
   if (m_pDispatcher && gpKvObjManager && (gpKvObjManager->GetMode() & kModeSelectionEvents))
     m_pDispatcher->OnEvent(9, nullptr, nullptr);
 }
-void CEventsCaller::endSSGet(Acad::PromptStatus, int, AcEdSelectionSetService&, const AcDbObjectIdArray&) {}
 void CEventsCaller::endEntsel(Acad::PromptStatus, const AcDbObjectId&, const AcGePoint3d& point,
                               AcEdSelectionSetService&) {
   m_pickPoint = point;
 }
-void CEventsCaller::ssgetAddFilter(int, AcEdSelectionSetService&, const AcDbObjectIdArray&,
-                                   const AcDbObjectIdArray&) {}
-void CEventsCaller::ssgetRemoveFilter(int, AcEdSelectionSetService&, const AcDbObjectIdArray&,
-                                      const AcDbObjectIdArray&, AcDbIntArray&, AcArray<AcDbIntArray>&) {}
 
-void CEventsCaller::commandWillStart(const ACHAR* command) { BridgeCommandWillStart(command); }
 void CEventsCaller::commandEnded(const ACHAR* command) {
   TraceCommandEvent(u"commandEnded", command, 2352);
   OnCommandEnd(command);
@@ -61,7 +56,6 @@ void CEventsCaller::commandFailed(const ACHAR* command) {
   TraceCommandEvent(u"commandFailed", command, 2370);
   OnCommandEnd(command);
 }
-void CEventsCaller::OnCommandEnd(const ACHAR*) { BridgeCommandStopped(); }
 void CEventsCaller::modelessOperationWillStart(const ACHAR* contextString) { commandWillStart(contextString); }
 void CEventsCaller::modelessOperationEnded(const ACHAR* contextString) { commandEnded(contextString); }
 
@@ -101,5 +95,3 @@ void CEventsCaller::quitAborted() {
 void CEventsCaller::quitWillStart() {
   if (m_pDispatcher) m_pDispatcher->OnQuit(2);
 }
-void CEventsCaller::sysVarChanged(const ACHAR*, bool) {}
-void CEventsCaller::pickfirstModified() {}
