@@ -71,9 +71,11 @@ class CKvCommandRegistry {
   bool IsInCommand(AcApDocument* document) const;
   void ClearInCommand(AcApDocument* document);
 
-  // The cancel flag: the next ExecuteCommand queues its command (and clears the flag).
+  // The cancel flag: the next ExecuteCommand queues its command (and clears the flag). The end of every
+  // host command clears it too.
   void SetCancel() { m_bCancel = true; }
   bool IsCancelSet() const { return m_bCancel; }
+  void ClearCancel() { m_bCancel = false; }
 
   // For checks: the held-back names, the number of records and of owned copies.
   const KvsArray<KvsStringW>& heldBackNames() const { return m_heldBack; }

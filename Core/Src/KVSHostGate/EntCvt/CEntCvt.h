@@ -84,8 +84,11 @@ class CEntCvt {
   // The host linetype of a code in a database (null: the working database); null when none.
   static AcDbObjectId GetLinetypeId(std::int32_t code, AcDbDatabase* database = nullptr);
   // The code of a host linetype; 0 when its record cannot be read or has no name. Linetypes that are
-  // not standard get codes from 1001 upward, kept for the module's life.
+  // not standard get codes from 1001 upward, kept until the end of the running host command.
   static std::int32_t GetLinetypeCode(const AcDbObjectId& linetypeId);
+  // Forgets the codes handed out (every host command's end). The counter goes on, so a later code never
+  // names an earlier linetype; an earlier code then names none.
+  static void ForgetLinetypeCodes();
   // The linetype of a name (erased records included); with load, a missing one is looked for in the
   // ".lin" files of the support folders.
   static AcDbObjectId GetLinetypeIdByName(const WCHAR* name, AcDbDatabase* database = nullptr, bool load = false);

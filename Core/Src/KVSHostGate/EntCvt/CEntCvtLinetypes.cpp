@@ -14,7 +14,8 @@
 
 namespace {
 
-// The codes handed out so far, both ways; emptied when the module attaches and detaches.
+// The codes handed out so far, both ways; emptied at every command end, and with the counter when the
+// module attaches and detaches.
 struct HandedOutCodes {
   std::map<Adesk::IntPtr, std::int32_t> byId;
   std::map<std::int32_t, AcDbObjectId> byCode;
@@ -119,6 +120,11 @@ AcDbObjectId CEntCvt::GetLinetypeIdByName(const WCHAR* name, AcDbDatabase* datab
   }
   if (locked) acDocManager->unlockDocument(document);
   return id;
+}
+
+void CEntCvt::ForgetLinetypeCodes() {
+  Codes().byId.clear();
+  Codes().byCode.clear();
 }
 
 void kvs::gate::ResetLinetypeCodes() {

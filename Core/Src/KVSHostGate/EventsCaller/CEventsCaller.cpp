@@ -1,6 +1,8 @@
 // The module's event bridge object: its construction, its queries and the module-wide state beside it.
 #include "EventsCaller/CEventsCaller.h"
 
+#include "EventsCaller/BridgeCommands.h"
+
 #include <KvTyp/KvTyp.h>
 #include <KvxCtl/NativeEventsDispatcher.h>
 #include <Windows/Kernel.h>
@@ -66,4 +68,5 @@ void ResetEventsCallerState() {
   gnWatchForNewDimensions = 0xFFFFFFFFu;
   gpfnWriteDocumentVersion = nullptr;
   gbCacheStdProperties = false;
+  gpUndoOffDatabase = nullptr;
 }

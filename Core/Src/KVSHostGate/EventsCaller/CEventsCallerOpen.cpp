@@ -7,6 +7,7 @@
 #include "Documents/CKvDocument.h"
 #include "Documents/CKvDocumentManager.h"
 #include "Documents/CKvDocumentSwitch.h"
+#include "EventsCaller/BridgeCommands.h"
 #include "GateUtils/CrossedObjects.h"
 #include "IGate/CKvNativeGate.h"
 #include "Managers/IdLinkMap.h"
@@ -93,6 +94,7 @@ void CEventsCaller::databaseToBeDestroyed(AcDbDatabase* pBase) {
   if (gpKvObjManager) gpKvObjManager->OnIdChanged(gIdsManager.getKvsIdByAcadId(pBase->xrefBlockId(), true));
   gIdsManager.PurgeDatabase(pBase);
   if (auto* gate = dynamic_cast<CKvNativeGate*>(gpKvNativeGate)) gate->RemoveWorkSet(pBase);
+  ForgetUndoOffDatabase(pBase);
 }
 
 void CEventsCaller::beginDwgOpen(const ACHAR*) {

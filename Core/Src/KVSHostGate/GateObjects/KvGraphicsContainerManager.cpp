@@ -31,6 +31,8 @@ HRESULT KvGraphicsContainerManager::RemoveItem(std::int32_t itemId) {
   return S_OK;
 }
 
+void KvGraphicsContainerManager::ResetCurrentDocument() { m_calls.push_back({Call::kReset, 0, 0, 0}); }
+
 const kvsGeomEntArray* KvGraphicsContainerManager::Item(std::int32_t itemId) const {
   const auto found = m_items.find(itemId);
   return found == m_items.end() ? nullptr : &found->second;

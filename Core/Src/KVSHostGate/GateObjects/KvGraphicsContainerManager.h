@@ -14,9 +14,9 @@
 class KvGraphicsContainerManager {
  public:
   // One call the default received: the item id passed in and written out (equal for RemoveItem), and the
-  // number of geometry items given (0 for RemoveItem).
+  // number of geometry items given (0 for RemoveItem; every field 0 for ResetCurrentDocument).
   struct Call {
-    enum Kind { kSet, kRemove } kind;
+    enum Kind { kSet, kRemove, kReset } kind;
     std::int32_t idIn;
     std::int32_t idOut;
     std::size_t geometryCount;
@@ -33,6 +33,9 @@ class KvGraphicsContainerManager {
   virtual HRESULT SetGeometryItem(std::int32_t& itemId, const kvsGeomEntArray& geometry);
   // Removes the item (nothing when there is none); S_OK.
   virtual HRESULT RemoveItem(std::int32_t itemId);
+  // The current viewport changed: the graphics shown in the current document's views are set up again.
+  // The default keeps its items and records the call.
+  virtual void ResetCurrentDocument();
 
   // ---- What the default holds and received ----
   // The item's list; null when there is none.

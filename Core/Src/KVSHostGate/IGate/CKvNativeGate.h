@@ -53,6 +53,8 @@ class CKvNativeGate final : public IKvNativeGate, public IKvTheme {
   HRESULT SelectObjects(KvsArray<kvsWorkID>& ids, bool single, const WCHAR* prompt, const void* pickFilter,
                         DWORD pickFlags) override;  // 21
   HRESULT DoDirectDelete(const kvsWorkID& id, const KvsArray<kvsWorkID>* ids) override;  // 32
+  // 49: the property palette's row (FillRunningCommandProperties) for the current command name.
+  HRESULT FillCommandProperties(IKvPropertySource* source) override;                    // 49
   HRESULT UpdateCommandProperties(const WCHAR* propertyName) override;                  // 50
   HRESULT SetToolbarVisible(const WCHAR* toolbarName, bool visible, bool flag2, bool flag3) override;  // 52
   HRESULT SetMessageFilter(BOOL* installed, KvsMessageFilterProc filter, void* context) override;      // 66
@@ -111,8 +113,9 @@ class CKvNativeGate final : public IKvNativeGate, public IKvTheme {
   void* messageFilterContext() const { return m_pMsgFilterContext; }
 
   // ---- Members, in the platform's order ----
-  // The host command now running (written when a command starts); slot 50 keys the property manager
-  // by it.
+  // The outermost host command now running, by its host name: the event bridge sets it when the command
+  // depth goes from 0 to 1 and empties it when that command ends. Slots 49 and 50 key the property
+  // manager by it.
   KvsStringW m_strCommand;
   // Set by the platform event sink: slot 73 then rebuilds the host's class hierarchy.
   std::uint8_t m_bRebuildHierarchy = 0;

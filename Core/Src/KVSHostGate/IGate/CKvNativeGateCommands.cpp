@@ -9,6 +9,7 @@
 #include "Managers/IdLinkMap.h"
 #include "Managers/OpenObject.h"
 #include "Palette/CKVSProperty.h"
+#include "PropManager2/CommandProperties.h"
 
 #include <KvTyp/KvTyp.h>
 #include <KvTyp/KvTypInput.h>
@@ -135,6 +136,10 @@ HRESULT CKvNativeGate::DoDirectDelete(const kvsWorkID& id, const KvsArray<kvsWor
 
 HRESULT CKvNativeGate::SetToolbarVisible(const WCHAR* toolbarName, bool visible, bool flag2, bool flag3) {
   return KvShowToolbar(toolbarName, visible, flag2, flag3);
+}
+
+HRESULT CKvNativeGate::FillCommandProperties(IKvPropertySource* source) {
+  return FillRunningCommandProperties(source);
 }
 
 HRESULT CKvNativeGate::UpdateCommandProperties(const WCHAR* propertyName) {

@@ -3,6 +3,7 @@
 #include <Host/AcEd.h>
 #include <Host/Testing/EditorTesting.h>
 #include <KT/Testing/KtTesting.h>
+#include <KvTyp/Testing/KvTypTesting.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -57,12 +58,19 @@ TEST_F(BridgeCommandsTest, TheGlobalPrefixBecomesKvUnlessARecordKeepsItsBareName
     const char16_t* host;
     const char16_t* recorded;
   } cases[] = {
-      {u"KVDEMOBLOB", u"kvDEMOBLOB"}, {u"kvdemoblob", u"kvdemoblob"}, {u"KVBARE", u"KVBARE"},
-      {u"KV", u"KV"},                 {u"LINE", u"LINE"},             {u"", u""},
+      {u"KVDEMOBLOB", u"kvDEMOBLOB"}, {u"kvdemoblob", u"kvdemoblob"}, {u"Kvx", u"kvx"},
+      {u"KVBARE", u"KVBARE"},         {u"KV", u"KV"},                 {u"K", u"K"},
+      {u"LINE", u"LINE"},             {u"", u""},
   };
   for (const Case& c : cases)
     EXPECT_EQ(std::u16string(NormaliseCommandName(c.host).GetString()), c.recorded) << kvs::standin::ToUtf8(c.host);
   EXPECT_EQ(std::u16string(NormaliseCommandName(nullptr).GetString()), u"");
+  // An empty raw name never reaches the registry, whose empty name means the running command.
+  gEventsCaller.m_strCommand = u"KVBARE";
+  EXPECT_EQ(std::u16string(NormaliseCommandName(u"").GetString()), u"");
+  // Without a global prefix every name stays.
+  kvs::testing::kvtyp::context().setName(55, u"");
+  EXPECT_EQ(std::u16string(NormaliseCommandName(u"KVDEMOBLOB").GetString()), u"KVDEMOBLOB");
 }
 
 // Through the host: the bridge's editor reactor records each start and counts the running commands,

@@ -101,11 +101,11 @@ TEST_F(EditorEventsTest, QuitSequencesReachThePlatform) {
   EditorReactorScope editor;
   kvs::standin::host::addFileCommands();
   ASSERT_TRUE(kvs::testing::host::runCommandLine(u"QUIT"));
-  EXPECT_EQ(Dispatched(), (Lines{"OnQuit 0", "OnQuit 2"}));
+  EXPECT_EQ(Calls("kvxctl.dispatcher", "OnQuit"), (Lines{"OnQuit 0", "OnQuit 2"}));
   Clear();
   kvs::testing::script().add(kvs::testing::host::QuitAnswer(true));
   ASSERT_TRUE(kvs::testing::host::runCommandLine(u"QUIT"));
-  EXPECT_EQ(Dispatched(), (Lines{"OnQuit 0", "OnQuit 1"}));
+  EXPECT_EQ(Calls("kvxctl.dispatcher", "OnQuit"), (Lines{"OnQuit 0", "OnQuit 1"}));
 }
 
 // The trace lines of ended, cancelled and failed commands and of modeless operations go out only
@@ -131,8 +131,9 @@ TEST_F(EditorEventsTest, CommandEndsAreTracedWhileVerbose) {
     Lines traced;
     const auto records = m_monitor.records();
     for (std::size_t i = before; i < records.size(); ++i)
-      traced.push_back(kvs::standin::ToUtf8(records[i].text) + " " + records[i].file + ":" +
-                       std::to_string(records[i].record.line));
+      if (records[i].text.rfind(u"commandWillStart", 0) != 0)  // the starts' own lines
+          traced.push_back(kvs::standin::ToUtf8(records[i].text) + " " + records[i].file + ":" +
+                         std::to_string(records[i].record.line));
     EXPECT_EQ(traced, expected);
   }
 }
