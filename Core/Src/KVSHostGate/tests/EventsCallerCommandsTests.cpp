@@ -44,7 +44,9 @@ using Lines = std::vector<std::string>;
 Lines gRows;
 void Note(std::string line) { gRows.push_back(std::move(line)); }
 void OnClearCaches() { Note("ClearPropertyCaches"); }
-void OnScaleDisplay(const KvsArray<kvsWorkID>& ids) { Note("UpdateScaleDisplay " + std::to_string(ids.GetSize())); }
+void OnScaleDisplay(const KvsArray<kvsWorkID>& ids) {
+  Note("UpdateScaleDisplay " + std::to_string(ids.GetSize()));
+}
 void OnLayoutSwitched(const ACHAR* name, const AcDbObjectId& id) {
   Note("ScalePaneLayoutSwitched \"" + kvs::standin::ToUtf8(name) + "\" " + (id.isNull() ? "null" : "id"));
 }
@@ -178,7 +180,8 @@ TEST_F(CommandTrackingTest, StartAndEndByName) {
       if (row.mode & 0x200) told.insert(told.begin(), "OnEvent 9 null null");  // trim and extend
       EXPECT_EQ(Dispatched(), told);
       EXPECT_EQ(RowsBesidesScaleDisplay(),
-                (Lines{"FinishConstructionCircle " + name + " 0", "FillCommandProperties null \"" + name + "\""}));
+                (Lines{"FinishConstructionCircle " + name + " 0",
+                       "FillCommandProperties null \"" + name + "\""}));
       EXPECT_TRUE(Calls("kvtyp.objmgr", "OnGripTrigger").empty());
     } else {
       EXPECT_EQ(Dispatched(), Lines{std::string(*row.kind == 'u' ? "OnUndo" : "OnRedo")});
@@ -245,7 +248,8 @@ TEST_F(CommandTrackingTest, NestedCommandsKeepTheOuterStateUntilTheOutermostEnd)
     EXPECT_EQ(gEventsCaller.m_nCommandDepth, 0);
     EXPECT_EQ(Mode(), 0u);
     EXPECT_EQ(gEventsCaller.m_selectionKept.GetCount(), 0);
-    EXPECT_EQ(RowsBesidesScaleDisplay(), (Lines{"FinishConstructionCircle LINE 0", "FillCommandProperties null \"LINE\""}));
+    EXPECT_EQ(RowsBesidesScaleDisplay(),
+              (Lines{"FinishConstructionCircle LINE 0", "FillCommandProperties null \"LINE\""}));
     EXPECT_TRUE(m_gate.m_strCommand.IsEmpty());
     EXPECT_EQ(m_transactions.GetTransactionCount(), 0) << "the pending transaction work finished";
     EXPECT_TRUE(IsSuperMonitorArmed());
@@ -441,7 +445,8 @@ TEST_F(CommandTrackingTest, SystemVariablesFollowed) {
       {u"HPSPACE", 5.0, true, 2.5, true},     {u"TEXTSIZE", 5.0, true, 1.0, false},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(kvs::standin::ToUtf8(row.name) + " " + std::to_string(row.value) + " " + std::to_string(row.success));
+    SCOPED_TRACE(kvs::standin::ToUtf8(row.name) + " " + std::to_string(row.value) + " " +
+                 std::to_string(row.success));
     pDoc->m_dHatchScale = 1.0;
     pDoc->m_dHatchSpace = 1.0;
     pDoc->m_bDataChanged = false;
