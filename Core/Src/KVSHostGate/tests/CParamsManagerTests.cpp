@@ -8,6 +8,7 @@
 #include "ScaleDlg/ScaleDisplay.h"
 #include "StyleManagerScope.h"
 #include "Styles/KvScale.h"
+#include "Styles/StyleTables.h"
 #include "WiringRowScope.h"
 
 #include <KvTyp/KvTypXml.h>
@@ -404,6 +405,7 @@ TEST_F(ParamsManagerTest, StylesAreRefilledByTheirParameters) {
   kvs::testing::kvtyp::defParams().setParam(1052, 1);
   EXPECT_EQ(Changed(m_document, 23000, KVSVariant(false)), S_OK);
   EXPECT_TRUE(HasTextStyle(u"KvText"));
+  EXPECT_EQ(kvs::gate::SymbolRecordName(m_db->textstyle()), KvsStringW(u"KvText")) << "made current";
 }
 
 }  // namespace
