@@ -1,6 +1,7 @@
 // The bridge rows of the platform's start and stop.
 #include "EventsCaller/StartupBridgeRows.h"
 
+#include "EventsCaller/CEventsCaller.h"
 #include "GateObjects/EntityFactoryRows.h"
 
 #include <KT/KT.h>
@@ -18,6 +19,7 @@ HRESULT AdviseSink() {
 }
 HRESULT UnadviseSink() { return gpKvContext ? gpKvContext->Unadvise(&gPlaceholderSink, 0) : E_FAIL; }
 void Nothing() {}
+void RefreshPickFirst() { gEventsCaller.RefreshPickfirstRecord(); }
 
 }  // namespace
 
@@ -26,4 +28,4 @@ constinit WiringRow<HRESULT()> UnadviseEventsSink(&UnadviseSink);
 constinit WiringRow<void()> AdviseParamsManager(&Nothing);
 constinit WiringRow<void()> UnadviseParamsManager(&Nothing);
 constinit WiringRow<HRESULT(IKvObject**)> CreateConstructionLine(&FactoryNotBuilt);
-constinit WiringRow<void()> PickFirstChanged(&Nothing);
+constinit WiringRow<void()> PickFirstChanged(&RefreshPickFirst);
