@@ -1,6 +1,7 @@
 // The bridge rows of the platform's start and stop.
 #include "EventsCaller/StartupBridgeRows.h"
 
+#include "EventsCaller/CEventsCaller.h"
 #include "GateObjects/EntityFactoryRows.h"
 #include "EventsCaller/CKvEventsSink.h"
 #include "KVSHostGate/CParamsManager.h"
@@ -21,6 +22,7 @@ HRESULT UnadviseEvents() { return UnadviseSink(&gKvEventsSink); }
 void AdviseParams() { AdviseSink(&gParamsManager); }
 void UnadviseParams() { UnadviseSink(&gParamsManager); }
 void Nothing() {}
+void RefreshPickFirst() { gEventsCaller.RefreshPickfirstRecord(); }
 
 }  // namespace
 
@@ -29,4 +31,4 @@ constinit WiringRow<HRESULT()> UnadviseEventsSink(&UnadviseEvents);
 constinit WiringRow<void()> AdviseParamsManager(&AdviseParams);
 constinit WiringRow<void()> UnadviseParamsManager(&UnadviseParams);
 constinit WiringRow<HRESULT(IKvObject**)> CreateConstructionLine(&FactoryNotBuilt);
-constinit WiringRow<void()> PickFirstChanged(&Nothing);
+constinit WiringRow<void()> PickFirstChanged(&RefreshPickFirst);

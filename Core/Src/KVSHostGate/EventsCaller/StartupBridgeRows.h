@@ -18,5 +18,5 @@ extern WiringRow<void()> AdviseParamsManager;
 extern WiringRow<void()> UnadviseParamsManager;
 // {00000001-000B-...}: CKvConstructionLine (default: E_NOTIMPL, null output).
 extern WiringRow<HRESULT(IKvObject** object)> CreateConstructionLine;
-// The bridge's handler of a changed pick-first selection; the default does nothing.
+// The bridge's handler of a changed pick-first selection: the bridge's pick-first handling.
 extern WiringRow<void()> PickFirstChanged;
