@@ -1,5 +1,5 @@
 // The module's receiver of the platform's own events: readiness and the class hierarchy, the crossed
-// objects, and the answers of every code.
+// objects, the pending object updates, and the answers of every code.
 #include "EventsCaller/CKvEventsSink.h"
 
 #include "GateUtils/CrossedObjects.h"
@@ -23,6 +23,7 @@ class KvEventsSinkTest : public NativeGateTest {
   }
   void TearDown() override {
     DestroyCrossedObjects();
+    gEventsCaller.m_pendingUpdates.RemoveAll();
     gbPlatformReady = false;
     NativeGateTest::TearDown();
   }
@@ -52,6 +53,12 @@ TEST_F(KvEventsSinkTest, CodesOtherThanReadinessLeaveTheFlagAndAnswerZero) {
   EXPECT_FALSE(gbPlatformReady);
   EXPECT_EQ(gpCrossedObjects->GetSize(), 1) << "only code 14 converts";
   EXPECT_EQ(param.m_value.GetType(), KVSVariant::kKvsEmpty) << "the record is the parameter manager's business";
+}
+
+TEST_F(KvEventsSinkTest, ApplyRequestWorksOffThePendingUpdates) {
+  gEventsCaller.m_pendingUpdates.SetAt(kvs::testing::gate::NewWorkId(), 1);  // no platform object: skipped
+  EXPECT_EQ(gKvEventsSink.ApplyPendingUpdates(), S_OK);
+  EXPECT_EQ(gEventsCaller.m_pendingUpdates.GetCount(), 0);
 }
 
 }  // namespace
