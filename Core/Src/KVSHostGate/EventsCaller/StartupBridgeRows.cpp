@@ -1,7 +1,10 @@
 // The bridge rows of the platform's start and stop.
 #include "EventsCaller/StartupBridgeRows.h"
 
+#include "EventsCaller/CEventsCaller.h"
 #include "GateObjects/EntityFactoryRows.h"
+#include "EventsCaller/CKvEventsSink.h"
+#include "KVSHostGate/CParamsManager.h"
 
 #include <KT/KT.h>
 #include <ikavrix.h>
@@ -9,21 +12,23 @@
 
 namespace {
 
-// The sink advised until the bridge supplies its own: it handles no event.
-struct PlaceholderSink final : IKvEventsSink {};
-PlaceholderSink gPlaceholderSink;
-
-HRESULT AdviseSink() {
-  return gpKvContext ? gpKvContext->Advise(&gPlaceholderSink, 0, KtGetAdviseCookie(0)) : E_FAIL;
+HRESULT AdviseSink(IKvEventsSink* sink) {
+  return gpKvContext ? gpKvContext->Advise(sink, 0, KtGetAdviseCookie(0)) : E_FAIL;
 }
-HRESULT UnadviseSink() { return gpKvContext ? gpKvContext->Unadvise(&gPlaceholderSink, 0) : E_FAIL; }
+HRESULT UnadviseSink(IKvEventsSink* sink) { return gpKvContext ? gpKvContext->Unadvise(sink, 0) : E_FAIL; }
+
+HRESULT AdviseEvents() { return AdviseSink(&gKvEventsSink); }
+HRESULT UnadviseEvents() { return UnadviseSink(&gKvEventsSink); }
+void AdviseParams() { AdviseSink(&gParamsManager); }
+void UnadviseParams() { UnadviseSink(&gParamsManager); }
 void Nothing() {}
+void RefreshPickFirst() { gEventsCaller.RefreshPickfirstRecord(); }
 
 }  // namespace
 
-constinit WiringRow<HRESULT()> AdviseEventsSink(&AdviseSink);
-constinit WiringRow<HRESULT()> UnadviseEventsSink(&UnadviseSink);
-constinit WiringRow<void()> AdviseParamsManager(&Nothing);
-constinit WiringRow<void()> UnadviseParamsManager(&Nothing);
+constinit WiringRow<HRESULT()> AdviseEventsSink(&AdviseEvents);
+constinit WiringRow<HRESULT()> UnadviseEventsSink(&UnadviseEvents);
+constinit WiringRow<void()> AdviseParamsManager(&AdviseParams);
+constinit WiringRow<void()> UnadviseParamsManager(&UnadviseParams);
 constinit WiringRow<HRESULT(IKvObject**)> CreateConstructionLine(&FactoryNotBuilt);
-constinit WiringRow<void()> PickFirstChanged(&Nothing);
+constinit WiringRow<void()> PickFirstChanged(&RefreshPickFirst);

@@ -10,13 +10,13 @@
 class IKvObject;
 
 // CKvEventsSink advised to the platform context (with 0 and KT's advise cookie for 0) and unadvised; each
-// answers the context's result. The defaults advise a sink that handles no event.
+// answers the context's result.
 extern WiringRow<HRESULT()> AdviseEventsSink;
 extern WiringRow<HRESULT()> UnadviseEventsSink;
-// CParamsManager advised to the platform and unadvised; the defaults do nothing.
+// CParamsManager advised to the platform context in the same way, and unadvised.
 extern WiringRow<void()> AdviseParamsManager;
 extern WiringRow<void()> UnadviseParamsManager;
 // {00000001-000B-...}: CKvConstructionLine (default: E_NOTIMPL, null output).
 extern WiringRow<HRESULT(IKvObject** object)> CreateConstructionLine;
-// The bridge's handler of a changed pick-first selection; the default does nothing.
+// The bridge's handler of a changed pick-first selection: the bridge's pick-first handling.
 extern WiringRow<void()> PickFirstChanged;

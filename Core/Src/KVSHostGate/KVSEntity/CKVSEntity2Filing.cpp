@@ -286,8 +286,8 @@ HRESULT CKVSEntity2::dwgInFields(AcDbDwgFiler* filer, IKvsStream* stream, const 
       }
       watcher->OnReadEnd(pStream.p);
     } catch (...) {
-      ReportError(KVS_E_STREAM_FORMAT, u"CKVSEntity2::dwgInFields: the platform object failed while reading",
-                  __FILE__, __LINE__);
+      // Silent: the answer alone reports the unreadable data; the load ends as on the normal path and
+      // neither the notice nor the rest of the read runs.
       return KVS_E_STREAM_FORMAT;
     }
   }

@@ -27,6 +27,12 @@ const StringResource kGateStrings[] = {
     {IDS_NON_QX_ENTITY, LANG_RUSSIAN_RU, u"Объект не QX"},
     {IDS_BLOCK_REFERENCE, LANG_ENGLISH_US, u"Block Reference"},
     {IDS_BLOCK_REFERENCE, LANG_RUSSIAN_RU, u"Вхождение блока"},
+    {IDS_INVALID_LAYER_NAME, LANG_ENGLISH_US,
+     u"Invalid characters in layer name \"%s\". The following characters are not valid in layer names: "
+     u"<>/\\\":?*|,=`"},
+    {IDS_INVALID_LAYER_NAME, LANG_RUSSIAN_RU,
+     u"Недопустимые символы в имени слоя \"%s\". В именах слоёв нельзя использовать символы: "
+     u"<>/\\\":?*|,=`"},
 };
 
 }  // namespace

@@ -20,6 +20,7 @@ enum GateStringId : UINT {
   IDS_SELECT_OBJECTS = 32779,
   IDS_NON_QX_ENTITY = 32962,    // display name of the foreign entity factory
   IDS_BLOCK_REFERENCE = 32965,  // display name of the block reference factory
+  IDS_INVALID_LAYER_NAME = 32968,  // a format with the refused layer name
 };
 
 // The module's strings in 1033 and 1049, static data for RegisterStringTable.

@@ -7,6 +7,7 @@
 #include "KVSEntity/KvDrawers.h"
 #include "KVSHostGate/CParamsManager.h"
 #include "KVSHostGate/ModuleObjects.h"
+#include "PropManager2/PlatformReady.h"
 
 #include <KVSTypes.h>
 #include <MonitorWindow.h>
@@ -45,6 +46,7 @@ class GateHostTest : public ::testing::Test {
     gbVerbose = false;
     ResetEventsCallerState();
     ResetDrawingParameters();
+    gbPlatformReady = false;
     KvReleaseDrawerState();  // the drawers' buffers and cached colours start afresh
   }
 

@@ -54,4 +54,18 @@ TEST_F(GateStrings, FactoryDisplayNamesUntilTheModuleIsGone) {
   RegisterGateResources(nullptr);  // ignored
 }
 
+TEST_F(GateStrings, InvalidLayerNameTextsNameTheLayerAndTheTwelveCharacters) {
+  for (const LANGID language : {LANG_ENGLISH_US, LANG_RUSSIAN_RU}) {
+    SCOPED_TRACE(language);
+    kvs::standin::SetResourceLanguage(language);
+    const std::u16string text = LoadGateString(kModule, IDS_INVALID_LAYER_NAME);
+    EXPECT_NE(text.find(u"\"%s\""), std::u16string::npos) << "one text argument, the name";
+    EXPECT_EQ(text.find(u'%'), text.rfind(u'%'));
+    const std::u16string characters = u"<>/\\\":?*|,=`";
+    ASSERT_GT(text.size(), characters.size());
+    EXPECT_EQ(text.substr(text.size() - characters.size()), characters);
+  }
+  kvs::standin::SetResourceLanguage(LANG_ENGLISH_US);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "Commands/CommandGroup.h"
 #include "Commands/OwnCommands.h"
 #include "EntCvt/EntCvtStyleNames.h"
+#include "EventsCaller/CKvEventsSink.h"
 #include "EventsCaller/EventBridgeRows.h"
 #include "EventsCaller/StartupBridgeRows.h"
 #include "EventsCaller/SuperMonitor.h"
@@ -13,10 +14,12 @@
 #include "KVSHostGate/PlatformStartup.h"
 #include "NativeGateFixture.h"
 #include "Palette/StartupPaletteRows.h"
+#include "PropManager2/PlatformReady.h"
 #include "StartupTestSupport.h"
 #include "StyleManagerScope.h"
 #include "Styles/StyleTables.h"
 
+#include <KT/KT.h>
 #include <KT/Testing/KtTesting.h>
 #include <KvGeL/KvGeHooks.h>
 #include <KvsIds.h>
@@ -93,7 +96,6 @@ class StartupTest : public NativeGateTest {
 
   // The rows whose defaults leave no trace, recorded in "gate.rows".
   RowSwap<void()> m_tables{BuildStdPropertyTables, [] { Note("BuildStdPropertyTables"); }};
-  RowSwap<void()> m_params{AdviseParamsManager, [] { Note("AdviseParamsManager"); }};
   RowSwap<void()> m_layout{AddLayoutManagerReactor, [] { Note("AddLayoutManagerReactor"); }};
   RowSwap<void()> m_server{Create3dServer, [] { Note("Create3dServer"); }};
 };
@@ -116,10 +118,10 @@ TEST_F(StartupTest, InitRunsItsStepsInOrder) {
   EXPECT_EQ(StartupJournal(),
             (std::vector<std::string>{
                 "kvtyp.objmgr RegisterObject {7E570000-0000-4000-8000-000000000001}",  // the working document
-                "kvtyp.context Advise 0 0x4B540000",
+                "kvtyp.context Advise 0 0x4B540000",  // the events sink
                 "gate.rows BuildStdPropertyTables",
                 Factory(CLSID_KvDocPlotterFactory),
-                "gate.rows AdviseParamsManager",
+                "kvtyp.context Advise 0 0x4B540000",  // the parameter manager
                 Factory(CLSID_CKvUnknownEntityFactory, "Non QX entity"),
                 Factory(CLSID_CKvBlockRefFactory, "Block Reference", 286),
                 Factory(CLSID_CKvImageRefFactory, "Raster Image"),
@@ -224,9 +226,6 @@ TEST_F(StartupTest, UnInitTakesBackInOrderAndAnswersTheUnadvise) {
   ASSERT_EQ(gKvDocManager.documentCount(), 1);
 
   RowSwap<void()> pane(RemoveScalePane, [] { Note("RemoveScalePane"); });
-  RowSwap<void()> params(UnadviseParamsManager, [] {
-    Note(gKvDocManager.documentCount() == 0 ? "UnadviseParamsManager after the drop" : "UnadviseParamsManager");
-  });
   RowSwap<void()> tabs(SaveTabManager, [] { Note("SaveTabManager"); });
   RowSwap<void()> server(Delete3dServer, [] { Note("Delete3dServer"); });
   kvs::testing::kvtyp::context().setUnadviseResult(static_cast<HRESULT>(0x80041234u));
@@ -237,11 +236,11 @@ TEST_F(StartupTest, UnInitTakesBackInOrderAndAnswersTheUnadvise) {
                                   "gate.rows RemoveScalePane",
                                   "kvtyp.objmgr GetObjectByID {7E570000-0000-4000-8000-000000000001}",
                                   "kvtyp.objmgr UnregisterObject {7E570000-0000-4000-8000-000000000001}",
-                                  "gate.rows UnadviseParamsManager after the drop",
+                                  "kvtyp.context Unadvise 0 0x80041234",  // the parameter manager
                                   "modules.kvsparser Release 0",
                                   "gate.rows SaveTabManager",
                                   "gate.rows Delete3dServer",
-                                  "kvtyp.context Unadvise 0 0x80041234",
+                                  "kvtyp.context Unadvise 0 0x80041234",  // the events sink, last
                               }));
   EXPECT_EQ(pExternalSurfCurveIntersectionProc, nullptr);
   EXPECT_EQ(GetParserCore(), nullptr);
@@ -326,6 +325,44 @@ TEST_F(StartupTest, ScalePaneAndScaleDialogByProductFlagsAndSettings) {
         << c.code << " " << c.flags;
     pExternalSurfCurveIntersectionProc = nullptr;
     StopSuperMonitor();
+  }
+}
+
+TEST_F(StartupTest, SinksAreAdvisedInOrderHearThePlatformAndAreUnadvisedInReverse) {
+  KVSInit();
+  auto& context = kvs::testing::kvtyp::context();
+  const DWORD cookie = KtGetAdviseCookie(0);
+  EXPECT_EQ(context.advisedSinks(),
+            (std::vector<std::pair<IKvEventsSink*, DWORD>>{{&gKvEventsSink, cookie}, {&gParamsManager, cookie}}));
+
+  kvs::testing::kvtyp::defParams().setParam(4, 0x123456);
+  EXPECT_EQ(context.sendSystemEvent(4, nullptr, nullptr), (std::vector<HRESULT>{S_OK, S_OK}));
+  EXPECT_TRUE(gbPlatformReady) << "the events sink heard it";
+  EXPECT_EQ(gnHighlightColourAlt, 0xEDCBA9u) << "the parameter manager heard it";
+
+  // The parameter manager goes first: unadvised beforehand, its own unadvise is the refused one.
+  ASSERT_EQ(gpKvContext->Unadvise(&gParamsManager, 0), S_OK);
+  kvs::testing::journal("kvtyp.context").clear();
+  EXPECT_EQ(KVSUnInit(), S_OK);
+  const auto calls = kvs::testing::journal("kvtyp.context").lines();
+  std::vector<std::string> unadvised;
+  std::copy_if(calls.begin(), calls.end(), std::back_inserter(unadvised),
+               [](const std::string& line) { return line.rfind("Unadvise", 0) == 0; });
+  EXPECT_EQ(unadvised, (std::vector<std::string>{"Unadvise 0 0x80070057", "Unadvise 0 0x0"}));
+  EXPECT_TRUE(context.advisedSinks().empty());
+}
+
+TEST_F(StartupTest, ReInitRunsThePickFirstHandlerOnceWhenADrawingIsCurrent) {
+  RowSwap<void()> pickFirst(PickFirstChanged, [] { Note("PickFirstChanged"); });
+  for (const bool current : {false, true}) {
+    SCOPED_TRACE(current);
+    AcApDocument* document = current ? kvs::testing::host::openDocument() : nullptr;
+    ClearJournals();
+    KVSReInit();
+    const auto rows = kvs::testing::journal("gate.rows").lines();
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "PickFirstChanged"), current ? 1 : 0);
+    KVSUnInit();
+    if (document) kvs::testing::host::closeDocument(document);
   }
 }
 

@@ -1,5 +1,6 @@
 // Host entity classes the stand-in knows by class only: each can be made, answers its class and its
-// place in the class tree, and files as its parent does; none has data or behaviour of its own yet.
+// place in the class tree, and files as its parent does; none has data or behaviour of its own yet but
+// the multileader's scale.
 #pragma once
 
 #include <Host/AcDbBlockReference.h>
@@ -17,8 +18,20 @@
 KVS_HOST_CLASS_ROW(AcDbTable, AcDbBlockReference)
 // A leader line: a curve (DXF "LEADER").
 KVS_HOST_CLASS_ROW(AcDbLeader, AcDbCurve)
-// Entities (DXF names "MULTILEADER", "MLINE", "REGION", "POLYLINE" for both meshes, "SHAPE").
-KVS_HOST_CLASS_ROW(AcDbMLeader, AcDbEntity)
+// A multileader (DXF "MULTILEADER"). So far only its overall scale, 1.0 at first, kept in memory only:
+// it is not filed, copied or restored by undo.
+class KVS_HOST_API AcDbMLeader : public AcDbEntity {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbMLeader)
+  double scale() const { return m_scale; }
+  // eNotOpenForWrite without write access; eInvalidInput for a scale that is not finite or not above 0
+  // (nothing changed).
+  Acad::ErrorStatus setScale(double scale);
+
+ private:
+  double m_scale = 1.0;
+};
+// Entities (DXF names "MLINE", "REGION", "POLYLINE" for both meshes, "SHAPE").
 KVS_HOST_CLASS_ROW(AcDbMline, AcDbEntity)
 KVS_HOST_CLASS_ROW(AcDbRegion, AcDbEntity)
 KVS_HOST_CLASS_ROW(AcDbPolyFaceMesh, AcDbEntity)

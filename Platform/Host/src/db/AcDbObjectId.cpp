@@ -1,5 +1,6 @@
 // Object ids and handles.
 #include <Host/AcDb.h>
+#include <Host/AcDbStubCheck.h>
 
 #include "db/ObjectAccess.h"
 
@@ -23,6 +24,10 @@ AcDbDatabase* AcDbObjectId::database() const {
 }
 
 AcDbDatabase* AcDbObjectId::originalDatabase() const { return database(); }
+
+bool kvsIsReadableStub(const AcDbObjectId& id) {
+  return kvs::standin::host::IsPoolStub(reinterpret_cast<const AcDbStub*>(id.asOldId()));
+}
 
 AcDbHandle AcDbObjectId::handle() const {
   const AcDbStub* stub = ObjectAccess::Stub(*this);

@@ -1,5 +1,6 @@
-// Test control of host objects: id names, open faults and document write locks.
+// Test control of host objects: id names, open faults, document write locks and poisoned ids.
 #include <Host/Testing/HostTesting.h>
+#include <Host/Testing/StubTesting.h>
 
 #include "db/ObjectAccess.h"
 #include "docs/DocumentList.h"
@@ -18,6 +19,13 @@ std::string idName(const AcDbObjectId& id) { return kvs::standin::host::ObjectAc
 void failOpen(const AcDbObjectId& id, Acad::ErrorStatus status) {
   kvs::testing::faults().failAlways("host.open", status, idName(id));
 }
+
+void poison(const AcDbObjectId& id) {
+  kvs::standin::host::EnsureReset();
+  kvs::standin::host::PoisonStub(reinterpret_cast<AcDbStub*>(id.asOldId()));
+}
+
+void clearPoison() { kvs::standin::host::ClearPoisonedStubs(); }
 
 void setDocumentWriteLocks(AcApDocument* document, int count) {
   kvs::standin::host::EnsureReset();

@@ -4,12 +4,14 @@
 #include "db/DatabaseRegistry.h"
 #include "db/ObjectAccess.h"
 
+#include <Host/AcDbStubCheck.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
 
 #include <algorithm>
 #include <bit>
 #include <deque>
+#include <unordered_set>
 
 namespace kvs::standin::host {
 
@@ -20,6 +22,8 @@ namespace {
 struct StubPool {
   std::deque<AcDbStub> stubs;
   std::vector<AcDbStub*> free;
+  std::unordered_set<const AcDbStub*> made;  // the address of every stub in stubs
+  std::vector<AcDbStub*> poisoned;
 };
 
 StubPool& Pool() {
@@ -34,6 +38,7 @@ AcDbStub& TakeStub() {
   StubPool& pool = Pool();
   if (pool.free.empty()) {
     AcDbStub& stub = pool.stubs.emplace_back();
+    pool.made.insert(&stub);
     // Ids keep the generation above the address.
     if (reinterpret_cast<std::uintptr_t>(&stub) >> kStubGenerationShift)
       kvs::testing::misuse("a stub's address reaches the bits of the id's generation");
@@ -42,7 +47,7 @@ AcDbStub& TakeStub() {
   AcDbStub& stub = *pool.free.back();
   pool.free.pop_back();
   ++stub.generation;
-  stub.erased = stub.permanentlyErased = stub.filingIn = false;
+  stub.erased = stub.permanentlyErased = stub.filingIn = stub.poisoned = false;
   return stub;
 }
 
@@ -59,6 +64,26 @@ std::string HandleText(Adesk::UInt64 handle) {
 }
 
 }  // namespace
+
+void ThrowBadStub() { throw AcDbBadStub(); }
+
+bool IsPoolStub(const AcDbStub* word) {
+  const auto bits = reinterpret_cast<std::uintptr_t>(word);
+  const auto* stub = reinterpret_cast<const AcDbStub*>(bits & ((std::uintptr_t(1) << kStubGenerationShift) - 1));
+  return bits && Pool().made.count(stub) != 0;
+}
+
+void PoisonStub(AcDbStub* word) {
+  AcDbStub* stub = ResolveStubWord(word);
+  if (!stub || stub == &DeadStub()) return;
+  stub->poisoned = true;
+  Pool().poisoned.push_back(stub);
+}
+
+void ClearPoisonedStubs() {
+  for (AcDbStub* stub : Pool().poisoned) stub->poisoned = false;
+  Pool().poisoned.clear();
+}
 
 AcDbStub& DeadStub() {
   static auto* dead = new AcDbStub{nullptr, nullptr, 0, false, false, 0, "stale"};

@@ -24,19 +24,29 @@ class AcDbStub {
   std::uint16_t generation = 0;
   std::string name;  // "db<n>:<HANDLE>", for journals and fault keys
   bool filingIn = false;  // a drawing reader is filing the object in: it holds it for write
+  bool poisoned = false;  // test control: every use of an id of this stub throws AcDbBadStub
 };
 
 namespace kvs::standin::host {
 
-// The stub an id's word names now: null for the null id, the dead stub for a stale generation.
+// The stub an id's word names now: null for the null id, the dead stub for a stale generation. A
+// poisoned stub throws AcDbBadStub.
 constexpr int kStubGenerationShift = 48;
 AcDbStub& DeadStub();
+[[noreturn]] void ThrowBadStub();
 inline AcDbStub* ResolveStubWord(AcDbStub* word) {
   const auto bits = reinterpret_cast<std::uintptr_t>(word);
   if (!bits) return nullptr;
   auto* stub = reinterpret_cast<AcDbStub*>(bits & ((std::uintptr_t(1) << kStubGenerationShift) - 1));
-  return stub->generation == (bits >> kStubGenerationShift) ? stub : &DeadStub();
+  if (stub->generation != (bits >> kStubGenerationShift)) return &DeadStub();
+  if (stub->poisoned) ThrowBadStub();
+  return stub;
 }
+// Whether the address part of an id's word is a stub of the pool (any generation).
+bool IsPoolStub(const AcDbStub* word);
+// Poisons the stub an id's word names in its current life; the reset clears every poisoned stub.
+void PoisonStub(AcDbStub* word);
+void ClearPoisonedStubs();
 // The word of an id of the stub in its current life.
 inline AcDbStub* StubWord(AcDbStub* stub) {
   if (!stub) return nullptr;

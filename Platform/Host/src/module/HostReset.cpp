@@ -18,6 +18,7 @@ namespace {
 
 // Documents go first: closing them deletes their databases and gives their blocks back to the heap.
 void ResetHost() {
+  ClearPoisonedStubs();  // before anything asks an id of the test that ended
   // The reactors of the test that ended may be gone: what the reset deletes is deleted silently.
   DatabaseRegistry::Instance().SetSilentDeletes(true);
   DocumentList::Instance().CloseAllSilently();

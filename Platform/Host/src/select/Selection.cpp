@@ -1,5 +1,7 @@
 // Selection sets, the pick-first and grip sets, and entity names.
 #include <Host/AcEdSelection.h>
+#include <Host/AcDbXdata.h>
+#include <Host/AcEdPickFirst.h>
 #include <Host/Testing/SelectionTesting.h>
 
 #include <Windows/Testing/Faults.h>
@@ -148,6 +150,34 @@ int acedSSSetFirst(const ads_name pickSet, const ads_name gripSet) {
   if ((pickSet && !picks) || (gripSet && !grips)) return RTERROR;
   State().grips = grips ? *grips : std::vector<AcDbObjectId>();
   SetPickFirst(picks ? *picks : std::vector<AcDbObjectId>());
+  return RTNORM;
+}
+
+int acedSSGetFirst(resbuf** gripSet, resbuf** pickSet) {
+  if (gripSet) *gripSet = nullptr;
+  if (pickSet) *pickSet = nullptr;
+  const SelectionState& state = State();
+  // Both buffers first, so a refusal leaves no set behind.
+  resbuf* grips = gripSet && !state.grips.empty() ? acutNewRb(RTPICKS) : nullptr;
+  resbuf* picks = pickSet && !state.pickFirst.empty() ? acutNewRb(RTPICKS) : nullptr;
+  if ((gripSet && !state.grips.empty() && !grips) || (pickSet && !state.pickFirst.empty() && !picks)) {
+    acutRelRb(grips);
+    acutRelRb(picks);
+    return RTERROR;
+  }
+  ads_name name;
+  if (grips) {
+    NewSet(state.grips, name);
+    grips->resval.rlname[0] = name[0];
+    grips->resval.rlname[1] = name[1];
+    *gripSet = grips;
+  }
+  if (picks) {
+    NewSet(state.pickFirst, name);
+    picks->resval.rlname[0] = name[0];
+    picks->resval.rlname[1] = name[1];
+    *pickSet = picks;
+  }
   return RTNORM;
 }
 

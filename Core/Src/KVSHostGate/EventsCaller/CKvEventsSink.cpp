@@ -1,0 +1,33 @@
+// The module's receiver of the platform's own events.
+#include "EventsCaller/CKvEventsSink.h"
+
+#include "EventsCaller/CEventsCaller.h"
+#include "GateUtils/CrossedObjects.h"
+#include "IGate/CKvNativeGate.h"
+#include "PropManager2/PlatformReady.h"
+
+namespace {
+
+constexpr std::int32_t kEventPlatformReady = 4;
+constexpr std::int32_t kEventConvertCrossed = 14;
+
+}  // namespace
+
+constinit CKvEventsSink gKvEventsSink;
+
+HRESULT CKvEventsSink::OnSystemEvent(std::int32_t code, KvsEventParam*, void*) {
+  if (code == kEventPlatformReady) {
+    gbPlatformReady = true;
+    // Classes the platform bound to new host classes at run time join the hierarchy only on request.
+    if (auto* gate = dynamic_cast<CKvNativeGate*>(gpKvNativeGate)) gate->m_bRebuildHierarchy = 1;
+    if (gpKvNativeGate) gpKvNativeGate->RebuildClassHierarchy();
+  } else if (code == kEventConvertCrossed) {
+    ConvertCrossedObjects();
+  }
+  return S_OK;
+}
+
+HRESULT CKvEventsSink::ApplyPendingUpdates() {
+  gEventsCaller.ApplyPendingUpdates();
+  return S_OK;
+}

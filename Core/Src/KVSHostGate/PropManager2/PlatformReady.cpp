@@ -1,0 +1,4 @@
+// The platform-ready flag.
+#include "PropManager2/PlatformReady.h"
+
+bool gbPlatformReady = false;
