@@ -474,9 +474,22 @@ TEST_F(BlockFilingTest, PlatformReadOutcomes) {
     Fill(filer, good);
     kvs::testing::kvtyp::objManager().setModeWord(3);
     const AcDbObjectId target = AddCarrier(nullptr);
+    kvs::testing::journal("kvtyp.objmgr").clear();
+    const std::size_t logged = m_monitor.texts().size();
     EXPECT_EQ(Read(target, filer), c.answer);
     EXPECT_NE(Carried(target), nullptr) << "the object made stays attached";
     EXPECT_TRUE(BracketsBalanced());
+    if (c.throws) {
+      // The load ends, then the batch; the registration notice is skipped and nothing is logged.
+      const std::vector<std::string> calls = kvs::testing::journal("kvtyp.objmgr").lines();
+      const auto end = std::find(calls.begin(), calls.end(), "EndLoad");
+      ASSERT_TRUE(end != calls.end() && end + 1 != calls.end());
+      EXPECT_EQ(*(end + 1), "EndBatch");
+      EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                              [](const std::string& line) { return line.rfind("RegisterObject", 0) == 0; }),
+                0);
+      EXPECT_EQ(m_monitor.texts().size(), logged);
+    }
     EXPECT_EQ(gpKvObjManager->GetMode(), 3u);
     EXPECT_EQ(KtStreamIdsWatcher::Current(), nullptr);
   }
