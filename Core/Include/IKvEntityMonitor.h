@@ -10,6 +10,7 @@
 #include <KT/KtObject.h>
 #include <KVSTypes.h>
 #include <KvGeL/KvGe.h>
+#include <KvGeL/KvGePlane.h>
 #include <KvTyp/KvGeometryParam.h>
 #include <KvTyp/KvTypGeometry.h>
 #include <KvsArray.h>
@@ -24,7 +25,7 @@ struct KvModificatorHint;  // one status-line hint of the monitor (KvxCtl)
 // ---- EM_Entity -----------------------------------------------------------------------------------
 // What an input produced: a hover result, a typed point or a picked entity.
 struct EM_Entity {
-  // Empty geometry (kind 0), null ids, zero points and vectors, value 0, empty reference.
+  // Empty geometry (kind 0), null ids, zero points and vectors, value 0, the XY plane, empty reference.
   EM_Entity() = default;
   EM_Entity(const EM_Entity& other) = default;
   // Copies every field; assigning a record to itself changes nothing.
@@ -39,6 +40,7 @@ struct EM_Entity {
     direction = other.direction;
     normal = other.normal;
     value = other.value;
+    plane = other.plane;
     reference = other.reference;
     draftingAid = other.draftingAid;
     return *this;
@@ -55,6 +57,7 @@ struct EM_Entity {
   KvGeVector3d direction;                         // the hit geometry's direction at the point
   KvGeVector3d normal;                            // the face normal of a face hit, else zero
   double value = 0.0;                             // the distance or angle of a distance or angle input
+  KvGePlane plane;                                // the input plane
   KvGeometryParam reference;                      // the geometric reference of the hit
   bool draftingAid = false;                       // the point came from a grip, snap, ortho or tracking
 };

@@ -16,7 +16,6 @@
 // KvsThrowCode, its local array freed on the way out).
 #pragma once
 
-#include <IKvEntityMonitor.h>
 #include <KT/KtObject.h>
 #include <KVSGeometry.h>
 #include <KVSTypes.h>
@@ -41,6 +40,7 @@ class AcDbObjectId;
 class IKvDocument;
 class IKvPropertySource;
 class IKvsProgress;
+struct IEntityMonitor;            // the interactive input service (entity monitor)
 struct IKvsGraphics;              // the transient-graphics client
 struct IKvTabManager;             // the tab manager of the tool windows
 struct IKvs2dConstraintsManager;  // the 2D constraints manager
