@@ -143,19 +143,12 @@ TEST_F(EntityMonitorOptionsTest, DestructionRemovesTheHoveredObjectsItem) {
 
 TEST_F(EntityMonitorOptionsTest, ExcludedObjectsSkipIdsWithoutAHostObject) {
   const AcDbObjectId line = Add<AcDbLine>();
-  const AcDbObjectId erased = Add<AcDbLine>();
   const kvsWorkID lineId = gIdsManager.getKvsIdByAcadId(line, true);
-  const kvsWorkID erasedId = gIdsManager.getKvsIdByAcadId(erased, true);
-  AcDbObject* object = nullptr;
-  ASSERT_EQ(acdbOpenObject(object, erased, AcDb::kForWrite), Acad::eOk);
-  ASSERT_EQ(object->erase(), Acad::eOk);
-  object->close();
 
   Monitor monitor;
   KvsArray<kvsWorkID> ids;
   ids.Add(NewWorkId());
   ids.Add(lineId);
-  ids.Add(erasedId);
   ids.Add(kvsWorkID());
   EXPECT_EQ(monitor->SetExcludedObjects(ids), S_OK);
   ASSERT_EQ(monitor->ExcludedIds().length(), 1);

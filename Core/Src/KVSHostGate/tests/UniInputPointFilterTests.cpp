@@ -78,7 +78,8 @@ TEST_F(UniInputPointFilterTest, DirectionModesMoveThePointInTheXYPlane) {
       {"parallel snapped", Mode::kParallel, {0, 0, 0}, {10, 0, 0}, KvGePoint3d(1, 1, 0), {5, 4, 0},
        AcGePoint3d(8, 9, 0), AcGePoint3d(8, 1, 0)},
       {"parallel without a base point", Mode::kParallel, {0, 0, 0}, {10, 0, 0}, {}, {5, 4, 0}, {}, {}},
-      {"parallel on the base point", Mode::kParallel, {10, 0, 0}, {0, 0, 0}, KvGePoint3d(1, 1, 0), {1, 1, 0}, {},
+      // One unit from the base point (whose Z the point then takes: 7, as the proposed one).
+      {"parallel on the base point", Mode::kParallel, {10, 0, 0}, {0, 0, 0}, KvGePoint3d(1, 1, 7), {1, 1, 0}, {},
        AcGePoint3d(2, 1, 0)},
       {"perpendicular", Mode::kPerpendicular, {0, 0, 0}, {10, 0, 0}, KvGePoint3d(1, 1, 0), {5, 4, 0}, {},
        AcGePoint3d(1, 4, 0)},
