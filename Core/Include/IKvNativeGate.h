@@ -21,6 +21,7 @@
 #include <KVSTypes.h>
 #include <KvGe/kvsBoundBlock.h>
 #include <KvGeL/KvGe.h>
+#include <KvGeL/KvGePlane.h>
 #include <KvTyp/KvTypStream.h>
 #include <KvTyp/KvTypValues.h>
 #include <KvsArray.h>
@@ -51,7 +52,6 @@ struct KvsJointPlacement;         // one joint placement record
 struct kvsMTextFragment;          // one fragment of a multiline text
 class kvsPline3d;                 // a platform 3D polyline (viewport contours)
 class kvsHatch;                   // a platform hatch
-class KvGePlane;                  // a platform plane
 struct MSG;                       // a window message
 
 // The platform's window-message filter (slot 66): called with each message and the context it was set

@@ -60,13 +60,6 @@ HRESULT OneTime(AcDbEntity* entity, IKvObject* object) {
 }
 HRESULT Filing(AcDbDwgFiler*, GUID*, IKvsStream*, double*, LegacyReadRecord*, AcDbObjectIdArray*) { return S_OK; }
 
-// Every call of the draw-style hook.
-std::vector<std::pair<KvsEntityGeometry*, AcDbEntity*>> gStyleCalls;
-HRESULT RecordStyle(KvsEntityGeometry& style, AcDbEntity* entity) {
-  gStyleCalls.emplace_back(&style, entity);
-  return S_FALSE;
-}
-
 constexpr GUID kSomeClass = {0x00000042, 0x7E57, 0xAAAA, {0xAA, 0xAA, 0x05, 0x0B, 0, 0, 0, 0}};
 
 std::string Hr(HRESULT hr) {
@@ -82,14 +75,12 @@ class LowLevelGateTest : public GateHostTest {
     GateHostTest::SetUp();
     kvsDbObject::rxInit();
     gOneTimeCalls.clear();
-    gStyleCalls.clear();
     IKvObject* made = nullptr;
     ASSERT_EQ(CreateKvLowLevelGate(&made), S_OK);
     m_gate = MObjPtr<IKvLowLevelGate, &IID_IKvLowLevelGate>(made);
   }
   void TearDown() override {
     m_gate.Release();
-    SetKvGetEntityStyleHook(nullptr);
     kvs::testing::faults().clear();
     gIdsManager.PurgeDatabase(m_db);
     CEntCvt::ResetCaches();
@@ -242,7 +233,6 @@ TEST_F(LowLevelGateTest, Slots3To12AnswerThroughTheirConversions) {
   ASSERT_TRUE(carrier && empty);
   KvsEntityGeometry expected;
   ASSERT_EQ(CEntCvt::GetEntityGeometry(expected, &line), S_OK);
-  SetKvGetEntityStyleHook(&RecordStyle);
   KvsEntityGeometry style;
   kvsGeomEntArray list;
   list.Add(KvsEntityGeometry());
@@ -266,10 +256,11 @@ TEST_F(LowLevelGateTest, Slots3To12AnswerThroughTheirConversions) {
   EXPECT_TRUE(list[0] == expected);
   EXPECT_EQ(Hr(m_gate->GetGeometryList(&reference, list)), Hr(E_FAIL));
   EXPECT_EQ(list.GetSize(), 0);
-  EXPECT_EQ(Hr(m_gate->GetEntityStyle(&line, style)), Hr(S_FALSE)) << "slot 9 answers the hook's code";
-  ASSERT_EQ(gStyleCalls.size(), 1u);
-  EXPECT_EQ(gStyleCalls[0].first, &style);
-  EXPECT_EQ(gStyleCalls[0].second, &line);
+  EXPECT_EQ(Hr(m_gate->GetEntityStyle(&line, style)), Hr(S_OK)) << "slot 9 answers KvGetEntityStyle";
+  KvsEntityGeometry direct;
+  ASSERT_EQ(KvGetEntityStyle(direct, &line), S_OK);
+  EXPECT_TRUE(style == direct);
+  EXPECT_EQ(Hr(m_gate->GetEntityStyle(&reference, style)), Hr(E_FAIL)) << "no geometry";
   EXPECT_EQ(m_gate->ArrowTypeByBlockId(arrowBlock), 14);
   EXPECT_EQ(m_gate->ArrowTypeByBlockId(arrowBlock), KvGetArrowTypeByBlockId(arrowBlock));
   EXPECT_EQ(m_gate->ArrowTypeByName(u"_oblique"), 3);

@@ -358,18 +358,16 @@ TEST_F(StyleManagerTest, DrawingValuesSnapModesAndTextUtilities) {
   EXPECT_EQ(manager().GetUnitsPrecision(false), 2);
   EXPECT_EQ(manager().GetLinetypeScale(), 2.5);
 
-  gCalls.clear();
-  const KvGetSysVarIntHook previous = SetKvGetSysVarIntHook([](const WCHAR* name, std::int32_t reserved) {
-    gCalls.push_back(kvs::standin::ToUtf8(name) + " " + std::to_string(reserved));
-    return static_cast<std::int32_t>(gCalls.size());
-  });
+  for (const auto& [name, value] : {std::pair{u"OSMODE", 37}, std::pair{u"AUTOSNAP", 21}}) {
+    resbuf variable{};
+    variable.restype = RTSHORT;
+    variable.resval.rint = static_cast<Adesk::Int16>(value);
+    ASSERT_EQ(acedSetVar(name, &variable), RTNORM);
+  }
   std::int32_t osmode = -1, autosnap = -1;
   EXPECT_EQ(manager().GetSnapModes(osmode, autosnap), S_OK);
-  SetKvGetSysVarIntHook(previous);
-  EXPECT_EQ(osmode, 1);
-  EXPECT_EQ(autosnap, 2);
-  EXPECT_THAT(gCalls, ElementsAre("OSMODE 0", "AUTOSNAP 0"));
-  EXPECT_EQ(KvGetSysVarInt(u"OSMODE"), 4133) << "the default reads the host variable";
+  EXPECT_EQ(osmode, 37);
+  EXPECT_EQ(autosnap, 21);
 
   EXPECT_TRUE(manager().IsRtf(u"{\\rtf1 text}"));
   EXPECT_FALSE(manager().IsRtf(u"{\\RTF1 text}"));

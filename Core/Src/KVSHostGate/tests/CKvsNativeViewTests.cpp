@@ -4,7 +4,7 @@
 
 #include "Documents/CKvDocument.h"
 #include "GateUtils/WorldSizes.h"
-#include "Styles/KvGetSysVarInt.h"
+#include <Host/AcEd.h>
 
 #include <KvTyp/Testing/KvTypPainterTesting.h>
 #include <KvsHostBridge.h>
@@ -186,20 +186,19 @@ TEST_F(NativeViewTest, TheCameraOfTheCurrentGraphicsView) {
   EXPECT_FALSE(view.isPerspective());
 }
 
-std::int32_t gAperture = 0;
-
 TEST_F(NativeViewTest, ApertureSizeIsAperturePixelsOfTheDocumentViewsPixelSize) {
   kvs::testing::host::setPixelToWorld(PixelToWorld(0.5));
-  const KvGetSysVarIntHook previous = SetKvGetSysVarIntHook([](const WCHAR*, std::int32_t) { return gAperture; });
   struct Row {
     std::int32_t aperture;
     double size;
-  } rows[] = {{0, 1.5}, {10, 5.0}, {1, 0.5}};
+  } rows[] = {{50, 25.0}, {10, 5.0}, {1, 0.5}};
   for (const Row& row : rows) {
-    gAperture = row.aperture;
+    resbuf value{};
+    value.restype = RTSHORT;
+    value.resval.rint = static_cast<Adesk::Int16>(row.aperture);
+    ASSERT_EQ(acedSetVar(u"APERTURE", &value), RTNORM);
     EXPECT_DOUBLE_EQ(m_view->getApertureSize(KvGePoint3d(4.0, 5.0, 0.0)), row.size) << row.aperture;
   }
-  SetKvGetSysVarIntHook(previous);
   acdbHostApplicationServices()->setWorkingDatabase(nullptr);
   EXPECT_EQ(m_view->getApertureSize(KvGePoint3d()), 1.0);
 }

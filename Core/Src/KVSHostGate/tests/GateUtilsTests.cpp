@@ -9,7 +9,6 @@
 #include "GateUtils/ProductDxfPrefix.h"
 #include "GateUtils/RealToInt.h"
 #include "GateUtils/WorldSizes.h"
-#include "Styles/KvGetSysVarInt.h"
 
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <ikavrix.h>
@@ -84,7 +83,13 @@ struct PixelView : IKvsNativeView {
 };
 
 MObjPtr<PixelView> gView;
-std::int32_t gAperture = 0;
+// Sets the host's APERTURE (pick box, pixels).
+void SetAperture(std::int32_t pixels) {
+  resbuf value{};
+  value.restype = RTSHORT;
+  value.resval.rint = static_cast<Adesk::Int16>(pixels);
+  ASSERT_EQ(acedSetVar(u"APERTURE", &value), RTNORM);
+}
 
 class WorldSizeTest : public GateHostTest {
  protected:
@@ -95,17 +100,14 @@ class WorldSizeTest : public GateHostTest {
       view = gView.p;
       return view.p ? S_OK : E_FAIL;
     });
-    m_previousSysVar = SetKvGetSysVarIntHook([](const WCHAR*, std::int32_t) { return gAperture; });
   }
   void TearDown() override {
-    SetKvGetSysVarIntHook(m_previousSysVar);
     CKvDocument::SetCreateViewHook(m_previousHook);
     gView.Release();
     GateHostTest::TearDown();
   }
 
   CKvDocument::CreateViewHook m_previousHook = nullptr;
-  KvGetSysVarIntHook m_previousSysVar = nullptr;
 };
 
 TEST_F(WorldSizeTest, PixelAndApertureSizesFromTheDocumentsView) {
@@ -115,9 +117,9 @@ TEST_F(WorldSizeTest, PixelAndApertureSizesFromTheDocumentsView) {
   struct Row {
     std::int32_t aperture;
     double size;
-  } rows[] = {{0, 1.5}, {10, 5.0}, {1, 0.5}};
+  } rows[] = {{50, 25.0}, {10, 5.0}, {1, 0.5}};
   for (const Row& row : rows) {
-    gAperture = row.aperture;
+    SetAperture(row.aperture);
     EXPECT_EQ(GetApertureWorldSize(point), row.size) << row.aperture;
   }
   EXPECT_TRUE(MonitorLines().empty());

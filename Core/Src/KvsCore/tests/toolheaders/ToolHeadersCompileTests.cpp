@@ -1,5 +1,6 @@
 // Every shared core header compiles into a program that has no host stand-in.
 
+#include <IKvEntityMonitor.h>
 #include <IKvNativeGate.h>
 #include <IKvObjects.h>
 #include <IKvDocuments.h>
