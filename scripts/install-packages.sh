@@ -10,7 +10,7 @@ packages=(
   postgresql libpq-dev
   libncurses-dev tmux
   python3 python3-ezdxf python3-pil
-  libcairo2-dev
+  libcairo2-dev libmuparser-dev
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
 )
 

@@ -21,6 +21,10 @@ class ObjectAccess {
   static ObjectTable& Table(const AcDbDatabase& database) { return *database.m_pObjects; }
   // The object's persistent reactors in the order added (db/ObjectReactors.cpp).
   static std::vector<AcDbObjectId> Reactors(const AcDbObject& object);
+  // Adds or removes a persistent reactor without an open and without marking the object modified
+  // (associative dependencies follow their object this way); journaled as the public forms are.
+  static void AttachReactor(AcDbObject& object, AcDbObjectId reactorId);
+  static void DetachReactor(AcDbObject& object, AcDbObjectId reactorId);
 
   // "null" for a null id, "db<n>:<HANDLE>" otherwise; "new" for an object that is not resident.
   static std::string Name(const AcDbObjectId& id);

@@ -73,6 +73,19 @@ bool AcDbObject::hasPersistentReactor(AcDbObjectId reactorId) const {
   return m_pReactors && m_pReactors->HasPersistent(reactorId);
 }
 
+void ObjectAccess::AttachReactor(AcDbObject& object, AcDbObjectId reactorId) {
+  if (reactorId.isNull()) return;
+  if (!object.m_pReactors) object.m_pReactors = new ObjectReactors;
+  if (object.m_pReactors->AddPersistent(reactorId))
+    kvs::testing::record("host.reactors", "addPersistent", Name(object) + " " + kvs::testing::host::idName(reactorId));
+}
+
+void ObjectAccess::DetachReactor(AcDbObject& object, AcDbObjectId reactorId) {
+  if (object.m_pReactors && object.m_pReactors->RemovePersistent(reactorId))
+    kvs::testing::record("host.reactors", "removePersistent",
+                         Name(object) + " " + kvs::testing::host::idName(reactorId));
+}
+
 std::vector<AcDbObjectId> ObjectAccess::Reactors(const AcDbObject& object) {
   return object.m_pReactors ? object.m_pReactors->PersistentIds() : std::vector<AcDbObjectId>{};
 }

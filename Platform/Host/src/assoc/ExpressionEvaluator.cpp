@@ -1,0 +1,127 @@
+// The expression evaluator over the parser library. Only this file includes the library's header; its
+// exceptions end here. The library knows more than the grammar (powers, comparisons, logic, the
+// conditional, assignment, chained expressions, strings, functions and constants): functions and
+// constants are cleared, and every character outside the grammar is refused before the text reaches
+// it, which takes the other operators out; a name followed by "(" is then a syntax error.
+#include "assoc/ExpressionEvaluator.h"
+
+#include <muParser.h>
+
+#include <cctype>
+#include <cmath>
+#include <deque>
+#include <map>
+#include <string>
+
+namespace kvs::standin::host::assoc {
+namespace {
+
+bool InGrammar(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' ||
+         c == u'.' || c == u' ' || c == u'+' || c == u'-' || c == u'*' || c == u'/' || c == u'(' || c == u')';
+}
+
+std::u16string Widen(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+// The text as the library reads it: the grammar's characters are ASCII, so each unit maps to one byte.
+bool Narrow(const std::u16string& text, std::string& narrow, std::u16string& message) {
+  narrow.clear();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!InGrammar(text[i])) {
+      message = u"Character not allowed in an expression at position " + Widen(std::to_string(i + 1));
+      return false;
+    }
+    narrow.push_back(static_cast<char>(text[i]));
+  }
+  if (narrow.find_first_not_of(' ') == std::string::npos) {
+    message = u"Empty expression";
+    return false;
+  }
+  return true;
+}
+
+void Restrict(mu::Parser& parser) {
+  parser.ClearFun();
+  parser.ClearConst();
+  parser.ClearPostfixOprt();
+}
+
+std::u16string SyntaxMessage(const mu::ParserError& error) {
+  return u"Syntax error in the expression at position " + Widen(std::to_string(error.GetPos() + 1));
+}
+
+}  // namespace
+
+ExpressionResult ParseExpression(const std::u16string& text) {
+  ExpressionResult result;
+  std::string narrow;
+  if (!Narrow(text, narrow, result.message)) return result;
+  try {
+    mu::Parser parser;
+    Restrict(parser);
+    parser.SetExpr(narrow);
+    // Lists the variables the expression uses, defined or not, after a full syntax check.
+    const mu::varmap_type& used = parser.GetUsedVar();
+    // The library's map is ordered by name; first-use order is read off the text.
+    std::map<std::string, std::size_t> firstUse;
+    for (const auto& [name, unused] : used) {
+      std::size_t at = narrow.find(name);
+      while (at != std::string::npos) {
+        const bool startOk = at == 0 || !(std::isalnum(static_cast<unsigned char>(narrow[at - 1])) || narrow[at - 1] == '_');
+        const std::size_t end = at + name.size();
+        const bool endOk =
+            end == narrow.size() || !(std::isalnum(static_cast<unsigned char>(narrow[end])) || narrow[end] == '_');
+        if (startOk && endOk) break;
+        at = narrow.find(name, at + 1);
+      }
+      firstUse[name] = at;
+    }
+    std::multimap<std::size_t, std::string> byPosition;
+    for (const auto& [name, at] : firstUse) byPosition.emplace(at, name);
+    for (const auto& [at, name] : byPosition) result.names.push_back(Widen(name));
+    result.ok = true;
+  } catch (const mu::ParserError& error) {
+    result.message = SyntaxMessage(error);
+  } catch (...) {
+    result.message = u"The expression cannot be read";
+  }
+  return result;
+}
+
+ExpressionResult EvaluateExpression(const std::u16string& text,
+                                    const std::function<bool(const std::u16string& name, double& value)>& valueOf) {
+  ExpressionResult result = ParseExpression(text);
+  if (!result.ok) return result;
+  result.ok = false;
+  std::string narrow;
+  Narrow(text, narrow, result.message);
+  try {
+    mu::Parser parser;
+    Restrict(parser);
+    std::deque<double> values;  // stable addresses for the library's variable pointers
+    for (const std::u16string& name : result.names) {
+      double value = 0.0;
+      if (!valueOf(name, value)) {
+        result.message = u"Unknown name in the expression: " + name;
+        return result;
+      }
+      values.push_back(value);
+      parser.DefineVar(std::string(name.begin(), name.end()), &values.back());
+    }
+    parser.SetExpr(narrow);
+    const double value = parser.Eval();
+    if (!std::isfinite(value)) {
+      result.message = u"The expression has no finite value (a division by zero?)";
+      return result;
+    }
+    result.value = value;
+    result.ok = true;
+  } catch (const mu::ParserError& error) {
+    result.message = SyntaxMessage(error);
+  } catch (...) {
+    result.message = u"The expression cannot be evaluated";
+  }
+  return result;
+}
+
+}  // namespace kvs::standin::host::assoc
