@@ -63,4 +63,9 @@ TEST(StringsCompare, CaseMapping) {
   EXPECT_EQ(kvs::standin::ToUpper(u""), u"");
 }
 
+TEST(StringsCompare, UpperCaseTest) {
+  for (WCHAR ch : std::u16string(u"AZЖЁÀ")) EXPECT_TRUE(IsCharUpperW(ch)) << int(ch);
+  for (WCHAR ch : std::u16string(u"azжё1 _ǅ\xD83D")) EXPECT_FALSE(IsCharUpperW(ch)) << int(ch);
+}
+
 }  // namespace

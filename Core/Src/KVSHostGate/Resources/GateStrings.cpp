@@ -27,6 +27,11 @@ const StringResource kGateStrings[] = {
     {IDS_NON_QX_ENTITY, LANG_RUSSIAN_RU, u"Объект не QX"},
     {IDS_BLOCK_REFERENCE, LANG_ENGLISH_US, u"Block Reference"},
     {IDS_BLOCK_REFERENCE, LANG_RUSSIAN_RU, u"Вхождение блока"},
+    // Keyword prompts of the entity monitor; the invalid-keyword text has no Russian version of its own.
+    {IDS_KEYWORD_OR, LANG_ENGLISH_US, u" or"},
+    {IDS_KEYWORD_OR, LANG_RUSSIAN_RU, u" или"},
+    {IDS_INVALID_KEYWORD, LANG_ENGLISH_US, u"\nInvalid option keyword.\n"},
+    {IDS_INVALID_KEYWORD, LANG_RUSSIAN_RU, u"\nInvalid option keyword.\n"},
 };
 
 }  // namespace

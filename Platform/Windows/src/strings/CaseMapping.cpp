@@ -138,3 +138,7 @@ LPWSTR CharUpperW(LPWSTR text) {
 LPWSTR CharLowerW(LPWSTR text) {
   return kvs::standin::mapUnits(text, [](char16_t unit) { return kvs::standin::mapUnit(unit, u_tolower); });
 }
+
+BOOL IsCharUpperW(WCHAR ch) {
+  return !U16_IS_SURROGATE(ch) && u_isupper(ch) ? TRUE : FALSE;
+}
