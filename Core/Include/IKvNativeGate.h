@@ -16,11 +16,13 @@
 // KvsThrowCode, its local array freed on the way out).
 #pragma once
 
+#include <IKvEntityMonitor.h>
 #include <KT/KtObject.h>
 #include <KVSGeometry.h>
 #include <KVSTypes.h>
 #include <KvGe/kvsBoundBlock.h>
 #include <KvGeL/KvGe.h>
+#include <KvGeL/KvGePlane.h>
 #include <KvTyp/KvTypStream.h>
 #include <KvTyp/KvTypValues.h>
 #include <KvsArray.h>
@@ -39,7 +41,6 @@ class AcDbObjectId;
 class IKvDocument;
 class IKvPropertySource;
 class IKvsProgress;
-struct IEntityMonitor;            // the interactive input service (entity monitor)
 struct IKvsGraphics;              // the transient-graphics client
 struct IKvTabManager;             // the tab manager of the tool windows
 struct IKvs2dConstraintsManager;  // the 2D constraints manager
@@ -51,7 +52,6 @@ struct KvsJointPlacement;         // one joint placement record
 struct kvsMTextFragment;          // one fragment of a multiline text
 class kvsPline3d;                 // a platform 3D polyline (viewport contours)
 class kvsHatch;                   // a platform hatch
-class KvGePlane;                  // a platform plane
 struct MSG;                       // a window message
 
 // The platform's window-message filter (slot 66): called with each message and the context it was set

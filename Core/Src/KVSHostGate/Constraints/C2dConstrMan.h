@@ -3,11 +3,11 @@
 #pragma once
 
 #include <KVSTypes.h>
+#include <KvGeL/KvGePlane.h>
 #include <Windows/Types.h>
 
 #include <cstdint>
 
-class KvGePlane;
 struct IKvs2dConstraintsManager;
 
 class C2dConstrMan {

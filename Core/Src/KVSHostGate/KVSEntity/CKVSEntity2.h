@@ -23,7 +23,6 @@
 
 class AcDbDwgFiler;
 class AcDbFullSubentPath;
-class AcGePlane;
 class AcGiViewportDraw;
 class AcGiWorldDraw;
 class CDbObjectPrototype;

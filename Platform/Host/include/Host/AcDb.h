@@ -23,6 +23,7 @@
 #include <Host/AcCm.h>
 #include <Host/AcGe.h>
 #include <Host/AcGeArrays.h>
+#include <Host/AcGePlane.h>
 #include <Host/AcGiDrawable.h>
 #include <Host/AcRx.h>
 
@@ -83,7 +84,6 @@ enum Visibility : int { kVisible = 0, kInvisible = 1 };
 enum Intersect : int { kOnBothOperands = 0, kExtendThis = 1, kExtendArg = 2, kExtendBoth = 3 };
 enum SubentType : int;  // Host/AcDbSubent.h
 }  // namespace AcDb
-class AcGePlane;  // Host/AcGePlane.h
 
 // The arrays of the entity queries: grip snap modes and geometry ids, and the pieces of an explode.
 using AcDbIntArray = AcArray<int>;

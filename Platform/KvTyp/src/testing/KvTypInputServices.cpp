@@ -68,6 +68,36 @@ class RecordingEntityMonitor final : public IEntityMonitor {
     return answer.answer;
   }
 
+  // The slots the script does not answer.
+  HRESULT SetOptions(IUniEntMonitorSink*, const EM_Options*) override { return E_NOTIMPL; }
+  HRESULT SetExcludedObjects(const KvsArray<kvsWorkID>&) override { return E_NOTIMPL; }
+  HRESULT PickEntity(const WCHAR*, DWORD, EM_Entity&, DWORD, void*) override { return E_NOTIMPL; }
+  HRESULT GetEntityAuto(EM_Entity&, DWORD, const WCHAR*, const WCHAR*, DWORD, const WCHAR*, bool) override {
+    return E_NOTIMPL;
+  }
+  HRESULT SetStatusText(const WCHAR*) override { return E_NOTIMPL; }
+  HRESULT _slot12() override { return E_NOTIMPL; }
+  HRESULT _slot13(void** out) override {
+    if (out) *out = nullptr;
+    return E_NOTIMPL;
+  }
+  MObjPtr<IMObject> _slot14(IMObject*) override { return nullptr; }
+  HRESULT GetApertureObjects(KvsArray<kvsWorkID>&) override { return E_NOTIMPL; }
+  bool IsKeyDown(std::int32_t) override { return false; }
+  HRESULT Stop() override { return E_NOTIMPL; }
+  HRESULT SetCommands(DWORD, const WCHAR*) override { return E_NOTIMPL; }
+  HRESULT GetKeyword(std::int32_t&, KvsStringW*) override { return E_NOTIMPL; }
+  HRESULT GetKeywordInput(const WCHAR*) override { return E_NOTIMPL; }
+  HRESULT SetHints(const KvModificatorHint*, std::int32_t) override { return E_NOTIMPL; }
+  HRESULT SelectEntity(const WCHAR*, kvsWorkID& id, KvGePoint3d*, KvsEntityGeometry*, KvGeometryParam*) override {
+    id = kvsWorkID();
+    return E_NOTIMPL;
+  }
+  HRESULT _slot25() override { return E_NOTIMPL; }
+  HRESULT SetCursor(HICON) override { return E_NOTIMPL; }
+  HRESULT GetState(EM_Options**, DWORD**, IUniEntMonitorSink**) override { return E_NOTIMPL; }
+  KvsStringW GetKeywordText(std::int32_t, bool) override { return KvsStringW(); }
+
   HRESULT SelectEntities(const WCHAR* prompt, KvsArray<kvsWorkID>& ids) override {
     State().calls.push_back(Call("SelectEntities", prompt));
     if (!kvs::testing::active()) return E_ABORT;

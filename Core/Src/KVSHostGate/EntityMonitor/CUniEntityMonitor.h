@@ -1,0 +1,131 @@
+// The gate's entity monitor: the platform's interactive input service run inside the host editor.
+// It keeps the platform's keyword tables and builds the prompts, filters the cursor point for the
+// direction modes, tells the host which entities object snaps ignore and reports to the platform's sink.
+//
+// Implementation notes: a monitor runs only on the host's user-interface thread, inside a platform call.
+// Monitors may nest (a sink may start another input); the running ones are on gActiveMonitors. The
+// module-wide state below (nesting counter, hook handles, captured texts) is one set for all monitors.
+#pragma once
+
+#include <EntityMonitor/CUniInputPointFilter.h>
+#include <Host/AcEdInputPointManager.h>
+#include <Host/AcEdJig.h>
+#include <Host/AcGeArrays.h>
+#include <IKvEntityMonitor.h>
+#include <KvsPtr.h>
+#include <KvxCtl/KvEntityMonitorPrototype.h>
+#include <Windows/Types.h>
+
+#include <cstdint>
+
+class CUniEntityMonitor : public AcEdInputPointMonitor, public KvEntityMonitorPrototype, public IUniEntMonitorSink {
+ public:
+  // The name of the platform's direction toolbar, shown while direction keywords are on.
+  static constexpr const WCHAR* kDirectionToolbar = u"KVS_DIRECTION";
+  // inputFlags bits read by the keyword operations.
+  static constexpr DWORD kAcceptAnyWord = 0x80;
+  static constexpr DWORD kKeepKeywordSetup = 0x400;
+
+  CUniEntityMonitor();
+  // Removes the hovered object's transient item and hides the direction toolbar this monitor showed.
+  ~CUniEntityMonitor() override;
+  CUniEntityMonitor(const CUniEntityMonitor&) = delete;
+  CUniEntityMonitor& operator=(const CUniEntityMonitor&) = delete;
+
+  // ---- Host side (input point monitor) ----
+  // True when the entity at the end of the path is a dimension while dimensions are excluded, or when
+  // an excluded object lies on the path.
+  bool excludeFromOsnapCalculation(const AcDbObjectIdArray& nestedEntity, Adesk::GsMarker gsSelectionMark) override;
+  // One interactive input; E_NOTIMPL until the input itself is built.
+  virtual HRESULT GetEntity(const WCHAR* prompt, DWORD filter, EM_Entity& result);
+  // The standard and the advanced hover over one cursor point; nothing yet.
+  virtual void StandardHover(const AcEdInputPoint& input, AcEdInputPointMonitorResult& output);
+  virtual void AdvancedHover(const AcEdInputPoint& input, AcEdInputPointMonitorResult& output);
+
+  // ---- IEntityMonitor ----
+  HRESULT SetOptions(IUniEntMonitorSink* sink, const EM_Options* options) override;                  // 3
+  HRESULT SetExcludedObjects(const KvsArray<kvsWorkID>& ids) override;                               // 4
+  HRESULT SetCommands(DWORD inputFlags, const WCHAR* specification) override;                        // 18
+  HRESULT GetKeyword(std::int32_t& id, KvsStringW* text) override;                                   // 19
+  HRESULT GetKeywordInput(const WCHAR* prompt) override;                                             // 20
+  KvsStringW GetKeywordText(std::int32_t id, bool local) override;                                   // 28
+
+  // ---- Keywords and prompts ----
+  // The prompt as shown and the host keyword list ("locals CANCEL [directions] _ globals CANCEL
+  // [directions]") from the raw prompt and the keyword tables.
+  void BuildPrompt(KvsStringW& prompt, KvsStringW& keywordList, const WCHAR* rawPrompt, bool withDirections) const;
+  // The first run of upper-case characters of the text ("sEparate" gives "E"); empty when none.
+  static KvsStringW DeriveGlobalKeyword(const WCHAR* text);
+  // Empties the keyword setup: inputFlags 0, no keywords, default and marked ids -1.
+  void ClearKeywordSetup();
+
+  // A key-down the keyboard hook hands to the top monitor; true when the key is taken (swallowed).
+  bool OnKeyPressed(UINT key);
+
+  // ---- Hooks (thread hooks of the user-interface thread) ----
+  static LRESULT MessageFilterHook(int code, WPARAM wParam, LPARAM lParam);
+  static LRESULT KeyboardHook(int code, WPARAM wParam, LPARAM lParam);
+  static LRESULT MouseHook(int code, WPARAM wParam, LPARAM lParam);
+
+  // ---- What tests and the module's other parts read ----
+  bool DirectionKeywordsOn() const { return m_directionKeywordsOn; }
+  const AcDbObjectIdArray& ExcludedIds() const { return m_excludedIds; }
+  const EM_Options& Options() const { return m_options; }
+  IUniEntMonitorSink* Sink() const { return m_pSink; }
+  CUniInputPointFilter& PointFilter() { return m_pointFilter; }
+  const KvsStringW& DirectionKeywordList() const { return m_directionKeywordList; }
+  std::int32_t State() const { return m_state; }
+  std::int32_t LastKeywordId() const { return m_lastKeywordId; }
+
+ protected:
+  // The direction keywords: the platform's command prefix followed by the direction, lower-cased.
+  void MakeDirectionKeywords();
+
+  bool m_directionKeywordsOn = false;
+  AcDbObjectIdArray m_apertureIds;      // the entities under the aperture at the last hover
+  AcDbObjectIdArray m_excludedIds;      // host ids of SetExcludedObjects: snaps and hover ignore them
+  AcDbObjectIdArray m_layoutViewports;  // the floating viewports of the current layout
+  DWORD m_inputFlags = 0;               // the flags word of the keyword setup
+  DWORD m_filter = 1;                   // accepted geometry kinds; 1: a point only
+  // Keyword tables: keywordIds, localKeywords and globalKeywords are parallel.
+  KvsStringW m_keywordText;  // the global text of the keyword (or the typed text) of the last input
+  KvsStringW m_prompt;       // the prompt as shown
+  KvsStringW m_keywordList;  // the host keyword list of the next prompt
+  KvsArray<KvsStringW> m_localKeywords;
+  KvsArray<KvsStringW> m_globalKeywords;
+  KvsArray<std::int32_t> m_keywordIds;
+  std::int32_t m_defaultKeywordId = -1;  // taken on Enter
+  std::int32_t m_lastKeywordId = -1;     // the keyword (or -1) that ended the last input
+  std::int32_t m_markedKeywordId = -1;   // shown apart in parentheses
+  EM_Options m_options;
+  EM_Entity m_current;                   // the record the hover and the input build
+  EM_Entity m_previous;                  // the record of the previous hover
+  IUniEntMonitorSink* m_pSink = nullptr;  // not owned
+  CUniInputPointFilter m_pointFilter;
+  bool m_directionToolbarShown = false;  // this monitor showed the direction toolbar
+  KvModificatorHintArray m_hints;
+  std::int32_t m_hoverItemId = 0;   // transient item of the highlight geometry
+  std::int32_t m_objectItemId = 0;  // transient item of the hovered object's own display
+  MObjPtr<IKvObject> m_hoveredObject;
+  bool m_keyAccepted = false;  // typed digits made the hovered object accept
+  AcEdJig m_jig;               // used for its acquisitions only
+  bool m_pointSnapped = false;
+  bool m_threeDimensional = false;
+  bool m_stopRequested = false;
+  std::int32_t m_state = 0;  // 0 idle, 1 an acquisition runs, 2 a keyword notification runs
+  std::int32_t m_commandDepthAtStart = 0;
+  KvsStringW m_alongKeyword;
+  KvsStringW m_perpKeyword;
+  KvsStringW m_paralKeyword;
+  KvsStringW m_freeKeyword;
+  KvsStringW m_directionKeywordList;  // free, along, paral, perp; empty for product code 8
+};
+
+// ---- Module-wide state of the monitors (user-interface thread only) ----
+extern std::int32_t gEntityMonitorNesting;     // running CUniEntityMonitor::GetEntity calls
+extern HHOOK gEntityMonitorMsgFilterHook;      // WH_MSGFILTER
+extern HHOOK gEntityMonitorKeyboardHook;       // WH_KEYBOARD
+extern HHOOK gEntityMonitorMouseHook;          // WH_MOUSE
+extern KvsStringW gCapturedMenuText;           // the last context-menu item highlighted during an input
+extern KvsStringW gCapturedDynamicInputText;   // the last clicked control of the dynamic-input window
+extern KvsStringW gCapturedSelectionKeyword;   // the keyword of the selection-set keyword callback

@@ -1,0 +1,50 @@
+// The neutral bodies of the entity monitor's slots.
+#include <KvxCtl/KvEntityMonitorPrototype.h>
+
+HRESULT KvEntityMonitorPrototype::SetOptions(IUniEntMonitorSink*, const EM_Options*) { return E_NOTIMPL; }
+HRESULT KvEntityMonitorPrototype::SetExcludedObjects(const KvsArray<kvsWorkID>&) { return E_NOTIMPL; }
+HRESULT KvEntityMonitorPrototype::PickEntity(const WCHAR*, DWORD, EM_Entity&, DWORD, void*) { return E_NOTIMPL; }
+HRESULT KvEntityMonitorPrototype::GetEntityAuto(EM_Entity&, DWORD, const WCHAR*, const WCHAR*, DWORD, const WCHAR*,
+                                                bool) {
+  return E_NOTIMPL;
+}
+HRESULT KvEntityMonitorPrototype::GetAngle(const WCHAR*, double&) { return E_NOTIMPL; }
+HRESULT KvEntityMonitorPrototype::GetAngle(const WCHAR*, double&, const KvGePoint3d&) { return E_NOTIMPL; }
+HRESULT KvEntityMonitorPrototype::GetDistance(const WCHAR*, double&) { return E_NOTIMPL; }
+HRESULT KvEntityMonitorPrototype::GetDistance(const WCHAR*, double&, const KvGePoint3d&) { return E_NOTIMPL; }
+HRESULT KvEntityMonitorPrototype::SetStatusText(const WCHAR*) { return E_NOTIMPL; }
+HRESULT KvEntityMonitorPrototype::_slot12() { return E_NOTIMPL; }
+HRESULT KvEntityMonitorPrototype::_slot13(void** out) {
+  if (out) *out = nullptr;
+  return E_NOTIMPL;
+}
+MObjPtr<IMObject> KvEntityMonitorPrototype::_slot14(IMObject*) { return nullptr; }
+HRESULT KvEntityMonitorPrototype::GetApertureObjects(KvsArray<kvsWorkID>&) { return E_NOTIMPL; }
+bool KvEntityMonitorPrototype::IsKeyDown(std::int32_t) { return false; }
+HRESULT KvEntityMonitorPrototype::Stop() { return E_NOTIMPL; }
+HRESULT KvEntityMonitorPrototype::SetCommands(DWORD, const WCHAR*) { return E_NOTIMPL; }
+HRESULT KvEntityMonitorPrototype::GetKeyword(std::int32_t& id, KvsStringW*) {
+  id = -1;
+  return E_NOTIMPL;
+}
+HRESULT KvEntityMonitorPrototype::GetKeywordInput(const WCHAR*) { return E_NOTIMPL; }
+HRESULT KvEntityMonitorPrototype::SetHints(const KvModificatorHint*, std::int32_t) { return E_NOTIMPL; }
+HRESULT KvEntityMonitorPrototype::SelectEntity(const WCHAR*, kvsWorkID& id, KvGePoint3d*, KvsEntityGeometry*,
+                                               KvGeometryParam*) {
+  id = kvsWorkID();
+  return E_NOTIMPL;
+}
+HRESULT KvEntityMonitorPrototype::SelectEntity(const WCHAR*, kvsWorkID& id, const void*, DWORD) {
+  id = kvsWorkID();
+  return E_NOTIMPL;
+}
+HRESULT KvEntityMonitorPrototype::SelectEntities(const WCHAR*, KvsArray<kvsWorkID>&) { return E_NOTIMPL; }
+HRESULT KvEntityMonitorPrototype::_slot25() { return E_NOTIMPL; }
+HRESULT KvEntityMonitorPrototype::SetCursor(HICON) { return E_NOTIMPL; }
+HRESULT KvEntityMonitorPrototype::GetState(EM_Options** options, DWORD** inputFlags, IUniEntMonitorSink** sink) {
+  if (options) *options = nullptr;
+  if (inputFlags) *inputFlags = nullptr;
+  if (sink) *sink = nullptr;
+  return E_NOTIMPL;
+}
+KvsStringW KvEntityMonitorPrototype::GetKeywordText(std::int32_t, bool) { return KvsStringW(); }
