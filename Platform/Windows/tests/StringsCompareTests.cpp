@@ -1,5 +1,6 @@
 // Comparison and case mapping: case-insensitive equality, the ordinal tie-break, null texts and
 // in-place casing.
+#include <Windows/CharCase.h>
 #include <Windows/Strings.h>
 #include <gtest/gtest.h>
 

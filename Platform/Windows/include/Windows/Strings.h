@@ -44,8 +44,6 @@ KVS_WINDOWS_API int _stricmp(const char* a, const char* b);
 // 0x10000 is one character, mapped and returned the same way.
 KVS_WINDOWS_API LPWSTR CharUpperW(LPWSTR text);
 KVS_WINDOWS_API LPWSTR CharLowerW(LPWSTR text);
-// TRUE for an upper-case letter (ICU's upper-case property of the unit); FALSE for a surrogate unit.
-KVS_WINDOWS_API BOOL IsCharUpperW(WCHAR ch);
 
 // ---- System messages -----------------------------------------------------------------------
 inline constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x200;

@@ -1,5 +1,6 @@
 // Text comparison and case mapping through ICU: lstrcmp(i)W, the CRT's case-insensitive comparisons,
 // CharUpperW/CharLowerW and the whole-text mappings.
+#include <Windows/CharCase.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Testing.h>
 #include <unicode/uchar.h>
