@@ -1,5 +1,6 @@
 // Comparison and case mapping: case-insensitive equality, the ordinal tie-break, null texts and
 // in-place casing.
+#include <Windows/CharCase.h>
 #include <Windows/Strings.h>
 #include <gtest/gtest.h>
 
@@ -61,6 +62,11 @@ TEST(StringsCompare, CaseMapping) {
   EXPECT_EQ(ToUtf8(kvs::standin::ToUpper(u"straße жук")), "STRASSE ЖУК");  // full mapping
   EXPECT_EQ(ToUtf8(kvs::standin::ToLower(u"İSTANBUL ЖУК")), "i̇stanbul жук");
   EXPECT_EQ(kvs::standin::ToUpper(u""), u"");
+}
+
+TEST(StringsCompare, UpperCaseTest) {
+  for (WCHAR ch : std::u16string(u"AZЖЁÀ")) EXPECT_TRUE(IsCharUpperW(ch)) << int(ch);
+  for (WCHAR ch : std::u16string(u"azжё1 _ǅ\xD83D")) EXPECT_FALSE(IsCharUpperW(ch)) << int(ch);
 }
 
 }  // namespace

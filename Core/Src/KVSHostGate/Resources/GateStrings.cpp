@@ -33,6 +33,11 @@ const StringResource kGateStrings[] = {
     {IDS_INVALID_LAYER_NAME, LANG_RUSSIAN_RU,
      u"Недопустимые символы в имени слоя \"%s\". В именах слоёв нельзя использовать символы: "
      u"<>/\\\":?*|,=`"},
+    // Keyword prompts of the entity monitor; the invalid-keyword text has no Russian version of its own.
+    {IDS_KEYWORD_OR, LANG_ENGLISH_US, u" or"},
+    {IDS_KEYWORD_OR, LANG_RUSSIAN_RU, u" или"},
+    {IDS_INVALID_KEYWORD, LANG_ENGLISH_US, u"\nInvalid option keyword.\n"},
+    {IDS_INVALID_KEYWORD, LANG_RUSSIAN_RU, u"\nInvalid option keyword.\n"},
 };
 
 }  // namespace

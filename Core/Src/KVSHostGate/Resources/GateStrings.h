@@ -17,10 +17,12 @@ enum GateStringId : UINT {
   IDS_BY_LAYER = 23,
   IDS_BY_BLOCK = 24,
   IDS_CONTINUOUS = 25,
+  IDS_KEYWORD_OR = 26,  // the word put before the keyword options of a prompt
   IDS_SELECT_OBJECTS = 32779,
   IDS_NON_QX_ENTITY = 32962,    // display name of the foreign entity factory
   IDS_BLOCK_REFERENCE = 32965,  // display name of the block reference factory
   IDS_INVALID_LAYER_NAME = 32968,  // a format with the refused layer name
+  IDS_INVALID_KEYWORD = 32975,  // printed when a keyword prompt gets a word that is no keyword
 };
 
 // The module's strings in 1033 and 1049, static data for RegisterStringTable.

@@ -1,5 +1,6 @@
 // Text comparison and case mapping through ICU: lstrcmp(i)W, the CRT's case-insensitive comparisons,
 // CharUpperW/CharLowerW and the whole-text mappings.
+#include <Windows/CharCase.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Testing.h>
 #include <unicode/uchar.h>
@@ -137,4 +138,8 @@ LPWSTR CharUpperW(LPWSTR text) {
 
 LPWSTR CharLowerW(LPWSTR text) {
   return kvs::standin::mapUnits(text, [](char16_t unit) { return kvs::standin::mapUnit(unit, u_tolower); });
+}
+
+BOOL IsCharUpperW(WCHAR ch) {
+  return !U16_IS_SURROGATE(ch) && u_isupper(ch) ? TRUE : FALSE;
 }
