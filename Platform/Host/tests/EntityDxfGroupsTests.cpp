@@ -314,7 +314,7 @@ TEST_F(EntityDxfGroups, GroupsCarryTheFormatsCoordinatesAndNames) {
     if (AcDbRotatedDimension::cast(&entity)) {
       const std::vector<Item> items = groups(entity);
       EXPECT_EQ(find(items, 3).text, u"Standard");
-      EXPECT_EQ(find(items, 2).text, u"") << "the file writer names the block";
+      EXPECT_EQ(find(items, 2).text.rfind(u"*D", 0), 0u) << "the dimension's own block";
     }
     if (AcDbBlockReference::cast(&entity)) {
       EXPECT_EQ(find(groups(entity), 2).text, u"*Paper_Space");
@@ -395,10 +395,10 @@ TEST_F(EntityDxfGroups, EveryTruncationReadsSafely) {
 // Classes without groups of their own answer that they have no DXF form.
 TEST_F(EntityDxfGroups, ClassesWithoutAFormWriteNothing) {
   AcDbAttribute attribute;
-  AcDbAlignedDimension aligned;
+  AcDbRadialDimensionLarge jogged;
   AcDbRasterImage image;
   int row = 0;
-  for (const AcDbEntity* entity : std::initializer_list<const AcDbEntity*>{&attribute, &aligned, &image}) {
+  for (const AcDbEntity* entity : std::initializer_list<const AcDbEntity*>{&attribute, &jogged, &image}) {
     SCOPED_TRACE(row++);
     AcDbMemoryDxfFiler filer;
     EXPECT_EQ(entity->dxfOutFields(&filer), Acad::eNotImplementedYet);

@@ -93,7 +93,7 @@ class KVS_HOST_API AcDbDimension : public AcDbEntity {
   KVS_HOST_DIM_VARIABLES(KVS_HOST_DIM_DIMENSION_ACCESSORS)
 #undef KVS_HOST_DIM_DIMENSION_ACCESSORS
 
-  // DXF groups after the parent's (src/dxf/).
+  // DXF groups after the parent's: the common part and each class's own (src/dimensions/).
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
   Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
   std::function<void()> kvsEntitySnapshot() override;
@@ -174,8 +174,6 @@ class KVS_HOST_API AcDbRotatedDimension : public AcDbDimension {
   Acad::ErrorStatus setDimLinePoint(const AcGePoint3d& point);
   Acad::ErrorStatus setRotation(double angle);
   Acad::ErrorStatus setOblique(double angle);
-  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
-  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
 };
 
 // The aligned dimension: the rotated dimension's data without the rotation (the dimension line is

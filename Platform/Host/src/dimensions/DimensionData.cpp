@@ -133,7 +133,10 @@ Acad::ErrorStatus AcDbDimension::kvsHostDwgOutFields(AcDbDwgFiler* filer) const 
   filer->writeString(c.text.c_str());
   filer->writeVector3d(c.normal);
   for (double value : {c.elevation, c.textRotation, c.horizontalRotation}) filer->writeDouble(value);
-  filer->writeHardPointerId(c.block);
+  // A copy is not the block's owner: it builds a block of its own at its first close.
+  const AcDb::FilerType type = filer->filerType();
+  const bool copy = type == AcDb::kCopyFiler || type == AcDb::kDeepCloneFiler || type == AcDb::kWblockCloneFiler;
+  filer->writeHardPointerId(copy ? AcDbObjectId() : c.block);
   filer->writePoint3d(c.blockPosition);
   for (bool flag : {c.constraintDynamic, c.arrowFirstFlipped, c.arrowSecondFlipped}) filer->writeBool(flag);
   for (const AcGePoint3d& point : c.points) filer->writePoint3d(point);
