@@ -11,6 +11,7 @@
 #include <Host/AcDbText.h>
 #include <Host/AcDbXdata.h>
 #include <Host/Testing/DxfTesting.h>
+#include <Host/Testing/GiRecorder.h>
 #include <Host/Testing/HostTesting.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
@@ -730,6 +731,22 @@ TEST_F(HostDimensions, EffectiveVariablesOfEachKind) {
     kvs::testing::host::failOpen(style, Acad::eWasErased);
     EXPECT_EQ(row.get(plain), row.byDefault);
     EXPECT_EQ(row.get(own), row.ownValue);
+  }
+}
+
+// Drawing: the block's entities under the block position's move, as a block reference draws its block.
+TEST_F(HostDimensions, DrawsItsBlockMovedByTheBlockPosition) {
+  const AcDbObjectId id = AppendClosed(*m_db, Rotated({0, 0, 0}, {10, 5, 0}, {0, 10, 0}, 0.0));
+  Change(id, [](AcDbDimension& d) { d.setDimBlockPosition({5, 5, 0}); });
+  kvs::testing::host::GiRecorder& recorder = kvs::testing::host::giRecorder();
+  ASSERT_EQ(kvs::testing::host::regen(id), Acad::eOk);
+  EXPECT_TRUE(recorder.transformsBalanced());
+  const std::vector<const kvs::testing::host::GiRecord*> lines = recorder.primitives("polyline");
+  ASSERT_EQ(lines.size(), 3u) << recorder.dump();
+  EXPECT_EQ(recorder.primitives("shell").size(), 2u) << recorder.dump();
+  for (const kvs::testing::host::GiRecord* line : lines) {
+    EXPECT_TRUE(line->model.isEqualTo(AcGeMatrix3d::translation({5, 5, 0}))) << recorder.dump();
+    for (const AcGePoint3d& point : line->points) EXPECT_GE(point.y + 5, 0.625 - 1e-9) << "drawn in block coordinates";
   }
 }
 
