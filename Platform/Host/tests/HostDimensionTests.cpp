@@ -750,4 +750,18 @@ TEST_F(HostDimensions, DrawsItsBlockMovedByTheBlockPosition) {
   }
 }
 
+// Changed inside a transaction, the dimension's block follows when the transaction ends.
+TEST_F(HostDimensions, TheBlockFollowsAtTheEndOfATransaction) {
+  const AcDbObjectId id = AppendClosed(*m_db, Rotated({0, 0, 0}, {10, 5, 0}, {0, 10, 0}, 0.0));
+  AcDbTransactionManager* manager = m_db->transactionManager();
+  ASSERT_NE(manager->startTransaction(), nullptr);
+  AcDbObject* object = nullptr;
+  ASSERT_EQ(manager->getObject(object, id, AcDb::kForWrite), Acad::eOk);
+  AcDbRotatedDimension::cast(object)->setXLine2Point({20, 5, 0});
+  ASSERT_EQ(manager->endTransaction(), Acad::eOk);
+  Read(id, [&](AcDbDimension& d) {
+    EXPECT_EQ(ReadBlock(d.dimBlockId()).texts, std::vector<std::u16string>{u"20.00"});
+  });
+}
+
 }  // namespace

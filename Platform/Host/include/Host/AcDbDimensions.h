@@ -1,5 +1,24 @@
-// The host's dimension classes: each can be made and knows its class; the base keeps the dimension
-// style and the dimension's own values of the dimension variables. No measurement or block yet.
+// The host's dimension classes: the base keeps the dimension style, the dimension's own values of the
+// dimension variables and the data common to every dimension; each class its defining points.
+//
+// Implementation notes (src/dimensions/):
+// - The block: a modified close of a dimension in a drawing, and recomputeDimBlock, fill an anonymous
+//   block record "*D<n>" (n the first number free) that dimBlockId names, in world coordinates less the
+//   block position. It holds the extension lines (from DIMEXO x DIMSCALE past their points to DIMEXE x
+//   DIMSCALE past the dimension line or arc), the dimension line (AcDbLine) or arc (AcDbArc), for
+//   radial and diametric dimensions one line through the chord point; an AcDbSolid arrowhead of length
+//   DIMASZ x DIMSCALE at each arrow end (radial one, ordinate none): the arrow block's own shape is not
+//   drawn; and one AcDbMText (middle centre, height DIMTXT x DIMSCALE, style DIMTXSTY, along the
+//   dimension line) whose contents are the user text with its first "<>" replaced by the formatted
+//   measurement, the measurement for an empty text, and no text at all for " ". DIMSCALE 0 counts as 1.
+// - The formatted measurement: DIMDEC decimals, DIMDSEP as the point, DIMPOST around it ("<>" in it
+//   stands for the value, else it is appended); angles in degrees with DIMADEC decimals and "°".
+// - With the default text position the text goes above the middle of the dimension line (or outside
+//   the middle of the arc, past an ordinate's leader end) by DIMGAP x DIMSCALE plus half the text
+//   height, and textPosition answers that point after the close.
+// - Explode copies the block's entities moved by the block position (a dimension without a live block:
+//   the entities its block would hold); extents are theirs; drawing draws the block's entities under the
+//   block position's move. A copy made by a copy or clone filer names no block and builds its own.
 #pragma once
 
 #include <Host/AcDb.h>
