@@ -180,6 +180,31 @@ std::vector<Row> Rows() {
        [](AcDbDatabase& db) {
          auto* dimension = new AcDbRotatedDimension;
          dimension->setDimensionStyle(db.dimstyle());
+         dimension->setXLine1Point({1, 2, 0});
+         dimension->setXLine2Point({9, 4, 0});
+         dimension->setDimLinePoint({1, 8, 0});
+         dimension->setRotation(0.5);
+         dimension->setOblique(0.25);
+         dimension->setDimensionText(u"<> max");
+         dimension->setTextPosition({4, 9, 0});
+         return dimension;
+       }},
+      {"ordinate dimension",
+       [](AcDbDatabase&) {
+         auto* dimension = new AcDbOrdinateDimension;
+         dimension->setOrigin({1, 1, 0});
+         dimension->setDefiningPoint({5, 3, 0});
+         dimension->setLeaderEndPoint({9, 3, 0});
+         dimension->useYAxis();
+         return dimension;
+       }},
+      {"arc length dimension",
+       [](AcDbDatabase&) {
+         auto* dimension = new AcDbArcDimension;
+         dimension->setCenterPoint({0, 0, 0});
+         dimension->setXLine1Point({4, 0, 0});
+         dimension->setXLine2Point({0, 4, 0});
+         dimension->setArcPoint({5, 5, 0});
          return dimension;
        }},
       {"block reference",
@@ -314,7 +339,7 @@ TEST_F(EntityDxfGroups, GroupsCarryTheFormatsCoordinatesAndNames) {
     if (AcDbRotatedDimension::cast(&entity)) {
       const std::vector<Item> items = groups(entity);
       EXPECT_EQ(find(items, 3).text, u"Standard");
-      EXPECT_EQ(find(items, 2).text, u"") << "the file writer names the block";
+      EXPECT_EQ(find(items, 2).text.rfind(u"*D", 0), 0u) << "the dimension's own block";
     }
     if (AcDbBlockReference::cast(&entity)) {
       EXPECT_EQ(find(groups(entity), 2).text, u"*Paper_Space");
@@ -360,6 +385,8 @@ TEST_F(EntityDxfGroups, GroupsOutOfShapeChangeNothing) {
       {"vertex count", polyline, [](Item& i) { if (i.code == 90) i.integer = 3; }, Acad::eRecordNotReadable},
       {"vertical mode", text, [](Item& i) { if (i.code == 73) i.integer = 9; }, Acad::eRecordNotReadable},
       {"loop count", hatch, [](Item& i) { if (i.code == 91) i.integer = 1000; }, Acad::eRecordNotReadable},
+      {"not-a-number defining point", new AcDbAlignedDimension,
+       [](Item& i) { if (i.code == 13) i.coords[0] = std::nan(""); }, Acad::eRecordNotReadable},
       {"marker", new AcDbPoint(AcGePoint3d(1, 2, 3)),
        [](Item& i) { if (i.text == u"AcDbPoint") i.text = u"AcDbPoints"; }, Acad::eMissingSubclass},
   };
@@ -395,10 +422,10 @@ TEST_F(EntityDxfGroups, EveryTruncationReadsSafely) {
 // Classes without groups of their own answer that they have no DXF form.
 TEST_F(EntityDxfGroups, ClassesWithoutAFormWriteNothing) {
   AcDbAttribute attribute;
-  AcDbAlignedDimension aligned;
+  AcDbRadialDimensionLarge jogged;
   AcDbRasterImage image;
   int row = 0;
-  for (const AcDbEntity* entity : std::initializer_list<const AcDbEntity*>{&attribute, &aligned, &image}) {
+  for (const AcDbEntity* entity : std::initializer_list<const AcDbEntity*>{&attribute, &jogged, &image}) {
     SCOPED_TRACE(row++);
     AcDbMemoryDxfFiler filer;
     EXPECT_EQ(entity->dxfOutFields(&filer), Acad::eNotImplementedYet);

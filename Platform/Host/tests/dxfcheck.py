@@ -15,6 +15,10 @@ record of the file; ezdxf logs no warning while reading. Lines printed (numbers 
   xdata <type> <application> <1004 chunks joined, hex>
   dictionary <key> <type>                    (the root dictionary's entries)
   xrecord <key> <code>=<value> ...
+  dimension <type> dimtype=<70> <name>=<point> ...
+                                             (model space dimensions: their defining points as ezdxf
+                                              names them, those it holds)
+  block <name> <entity type> ...             (each anonymous dimension block "*D...", types sorted)
   storage <type> <marker>|<marker>... <code>=<value> ...
                                              (model space entities ezdxf keeps as tag storage: the
                                               subclass markers after AcDbEntity and their other tags,
@@ -127,6 +131,15 @@ def storage_line(e):
     return ("storage %s %s %s" % (e.dxftype(), markers, " ".join(pairs))).rstrip()
 
 
+def dimension_line(e):
+    """The line of a dimension: its type word and defining points; None for any other entity."""
+    if e.dxftype() not in ("DIMENSION", "ARC_DIMENSION"):
+        return None
+    names = ("defpoint", "defpoint2", "defpoint3", "defpoint4", "defpoint5")
+    points = " ".join("%s=%s" % (n, point(e.dxf.get(n))) for n in names if e.dxf.hasattr(n))
+    return ("dimension %s dimtype=%d %s" % (e.dxftype(), e.dxf.dimtype, points)).rstrip()
+
+
 def xdata_lines(e):
     if not e.xdata:
         return []
@@ -178,9 +191,15 @@ def main():
         values = entity_values(e)
         layer = e.dxf.layer if e.dxf.is_supported("layer") else "-"
         print(("entity %s layer=%s %s" % (e.dxftype(), layer, values)).rstrip())
+        dimension = dimension_line(e)
+        if dimension:
+            print(dimension)
         storage = storage_line(e)
         if storage:
             print(storage)
+    for block in doc.blocks:
+        if block.name.upper().startswith("*D"):
+            print(("block %s %s" % (block.name, " ".join(sorted(e.dxftype() for e in block)))).rstrip())
     for e in doc.entitydb.values():
         for line in xdata_lines(e):
             print(line)

@@ -466,7 +466,8 @@ class KVS_HOST_API AcDbEntity : public AcDbObject, public AcGiDrawable {
   // transparency of the other entity.
   Acad::ErrorStatus setPropertiesFrom(const AcDbEntity* other, bool doSubents = true);
 
-  // The box around the entity's geometry; eInvalidExtents (30) for a class that has none.
+  // The box around the entity's geometry; eInvalidExtents (30) for a class that has none. The base
+  // answers subGetGeomExtents.
   virtual Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const;
   // Appends the snap points of a mode for the part of the entity a selection marker names;
   // eNotApplicable for a class without snap points (the hatch has its own).
@@ -518,6 +519,24 @@ class KVS_HOST_API AcDbEntity : public AcDbObject, public AcGiDrawable {
   // The class's own transformation; eNotApplicable for a class without geometry to move,
   // eCannotScaleNonUniformly for a matrix its geometry cannot take. A refusal changes nothing.
   virtual Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform);
+  // The class's extents; the base answers the host class's data (kvsHostGeomExtents).
+  virtual Acad::ErrorStatus subGetGeomExtents(AcDbExtents& extents) const;
+
+  // ---- The data hook ----
+  // A host class whose custom subclasses may file, move, measure, explode or draw through the entity's
+  // own forms (the dimensions, multiline text) keeps its data behind these: AcDbEntity::dwgOutFields and
+  // dwgInFields file it after the common properties, AcDbEntity::subTransformBy, subGetGeomExtents,
+  // explode and subWorldDraw answer it. So a subclass that calls the entity's forms directly keeps the
+  // host class's data. The defaults have no data: filing writes and reads nothing, transform answers
+  // eNotApplicable, extents eInvalidExtents, explode eNotApplicable, drawing draws nothing (true). A
+  // class overriding the read form reads its part only; the entity's read puts everything back when a
+  // part fails.
+  virtual Acad::ErrorStatus kvsHostDwgOutFields(AcDbDwgFiler* filer) const;
+  virtual Acad::ErrorStatus kvsHostDwgInFields(AcDbDwgFiler* filer);
+  virtual Acad::ErrorStatus kvsHostTransformBy(const AcGeMatrix3d& xform);
+  virtual Acad::ErrorStatus kvsHostGeomExtents(AcDbExtents& extents) const;
+  virtual Acad::ErrorStatus kvsHostExplode(AcDbVoidPtrArray& entitySet) const;
+  virtual Adesk::Boolean kvsHostWorldDraw(AcGiWorldDraw* draw);
 
   // ---- Edge sub-entities and intersections ----
   // The host's own answers (the base's sub forms) know lines, arcs, circles and lightweight polylines

@@ -234,7 +234,9 @@ void AcDbEntity::kvsTakeDatabaseDefaults(AcDbDatabase& db) {
   if (m_properties.linetype.isNull()) m_properties.linetype = db.celtype();
 }
 
-Acad::ErrorStatus AcDbEntity::getGeomExtents(AcDbExtents&) const { return Acad::eInvalidExtents; }
+Acad::ErrorStatus AcDbEntity::getGeomExtents(AcDbExtents& extents) const { return subGetGeomExtents(extents); }
+
+Acad::ErrorStatus AcDbEntity::subGetGeomExtents(AcDbExtents& extents) const { return kvsHostGeomExtents(extents); }
 
 Acad::ErrorStatus AcDbEntity::getOsnapPoints(AcDb::OsnapMode, Adesk::IntPtr, const AcGePoint3d&, const AcGePoint3d&,
                                              const AcGeMatrix3d&, AcGePoint3dArray&, AcGeIntArray&) const {
@@ -250,7 +252,16 @@ Acad::ErrorStatus AcDbEntity::transformBy(const AcGeMatrix3d& xform) {
   return subTransformBy(xform);
 }
 
-Acad::ErrorStatus AcDbEntity::subTransformBy(const AcGeMatrix3d&) { return Acad::eNotApplicable; }
+Acad::ErrorStatus AcDbEntity::subTransformBy(const AcGeMatrix3d& xform) { return kvsHostTransformBy(xform); }
+
+// ---- The data hook's defaults: no host data ----
+
+Acad::ErrorStatus AcDbEntity::kvsHostDwgOutFields(AcDbDwgFiler*) const { return Acad::eOk; }
+Acad::ErrorStatus AcDbEntity::kvsHostDwgInFields(AcDbDwgFiler*) { return Acad::eOk; }
+Acad::ErrorStatus AcDbEntity::kvsHostTransformBy(const AcGeMatrix3d&) { return Acad::eNotApplicable; }
+Acad::ErrorStatus AcDbEntity::kvsHostGeomExtents(AcDbExtents&) const { return Acad::eInvalidExtents; }
+Acad::ErrorStatus AcDbEntity::kvsHostExplode(AcDbVoidPtrArray&) const { return Acad::eNotApplicable; }
+Adesk::Boolean AcDbEntity::kvsHostWorldDraw(AcGiWorldDraw*) { return Adesk::kTrue; }
 
 std::function<void()> AcDbEntity::kvsSnapshot() {
   return [this, properties = m_properties, hyperlinks = m_hyperlinks, own = kvsEntitySnapshot()]() {
@@ -272,6 +283,8 @@ Acad::ErrorStatus AcDbEntity::dwgOutFields(AcDbDwgFiler* filer) const {
   filer->writeString(m_properties.plotStyleName.c_str());
   filer->writeHardPointerId(m_properties.material);
   filer->writeUInt32(m_properties.transparency.serializeOut());
+  if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
+  if (Acad::ErrorStatus status = kvsHostDwgOutFields(filer); status != Acad::eOk) return status;
   return filer->filerStatus();
 }
 
@@ -296,6 +309,6 @@ Acad::ErrorStatus AcDbEntity::dwgInFields(AcDbDwgFiler* filer) {
       return Unreadable(*filer);
     read.lineWeight = static_cast<AcDb::LineWeight>(weight);
     m_properties = std::move(read);
-    return Acad::eOk;
+    return kvsHostDwgInFields(filer);
   });
 }

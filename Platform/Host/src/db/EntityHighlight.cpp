@@ -43,4 +43,4 @@ Acad::ErrorStatus AcDbEntity::getGripPoints(AcGePoint3dArray&, AcDbIntArray&, Ac
   return Acad::eNotApplicable;
 }
 
-Acad::ErrorStatus AcDbEntity::explode(AcDbVoidPtrArray&) const { return Acad::eNotApplicable; }
+Acad::ErrorStatus AcDbEntity::explode(AcDbVoidPtrArray& entitySet) const { return kvsHostExplode(entitySet); }

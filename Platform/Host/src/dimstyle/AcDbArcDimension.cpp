@@ -21,20 +21,20 @@ Acad::ErrorStatus AcDbArcDimension::setArcSymbolType(int type) {
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbArcDimension::dwgOutFields(AcDbDwgFiler* filer) const {
-  return WriteAfterParent(filer, [&] { return AcDbDimension::dwgOutFields(filer); },
+Acad::ErrorStatus AcDbArcDimension::kvsHostDwgOutFields(AcDbDwgFiler* filer) const {
+  return WriteAfterParent(filer, [&] { return AcDbDimension::kvsHostDwgOutFields(filer); },
                           [&] { filer->writeInt32(m_arcSymbolType); });
 }
 
-Acad::ErrorStatus AcDbArcDimension::dwgInFields(AcDbDwgFiler* filer) {
-  return ReadAfterParent(*this, *filer, [&] { return AcDbDimension::dwgInFields(filer); }, [&] {
-    Adesk::Int32 type = 0;
-    filer->readInt32(&type);
-    if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
-    if (!KnownArcSymbol(type)) return Unreadable(*filer);
-    m_arcSymbolType = type;
-    return Acad::eOk;
-  });
+// The entity's read puts the whole object back when this part fails.
+Acad::ErrorStatus AcDbArcDimension::kvsHostDwgInFields(AcDbDwgFiler* filer) {
+  if (Acad::ErrorStatus status = AcDbDimension::kvsHostDwgInFields(filer); status != Acad::eOk) return status;
+  Adesk::Int32 type = 0;
+  filer->readInt32(&type);
+  if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
+  if (!KnownArcSymbol(type)) return Unreadable(*filer);
+  m_arcSymbolType = type;
+  return Acad::eOk;
 }
 
 std::function<void()> AcDbArcDimension::kvsEntitySnapshot() {

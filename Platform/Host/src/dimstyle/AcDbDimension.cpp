@@ -95,33 +95,9 @@ DimValues AcDbDimension::EffectiveValues() const {
   return values;
 }
 
-Acad::ErrorStatus AcDbDimension::dwgOutFields(AcDbDwgFiler* filer) const {
-  return WriteAfterParent(filer, [&] { return AcDbEntity::dwgOutFields(filer); }, [&] {
-    filer->writeHardPointerId(m_data.style);
-    WriteCount(*filer, m_data.own.size());
-    for (std::size_t i = 0; i < m_data.own.size(); ++i) filer->writeBool(m_data.own.test(i));
-    WriteDimValues(*filer, m_data.values);
-  });
-}
-
-Acad::ErrorStatus AcDbDimension::dwgInFields(AcDbDwgFiler* filer) {
-  return ReadAfterParent(*this, *filer, [&] { return AcDbEntity::dwgInFields(filer); }, [&] {
-    Data data;
-    filer->readHardPointerId(&data.style);
-    std::size_t count = 0;
-    if (Acad::ErrorStatus status = ReadCount(*filer, count); status != Acad::eOk) return status;
-    if (count != data.own.size()) return Unreadable(*filer);
-    for (std::size_t i = 0; i < count; ++i) {
-      bool own = false;
-      filer->readBool(&own);
-      data.own.set(i, own);
-    }
-    if (Acad::ErrorStatus status = ReadDimValues(*filer, data.values); status != Acad::eOk) return status;
-    m_data = std::move(data);
-    return Acad::eOk;
-  });
-}
-
 std::function<void()> AcDbDimension::kvsEntitySnapshot() {
-  return [this, data = m_data] { m_data = data; };
+  return [this, data = m_data, common = m_common] {
+    m_data = data;
+    m_common = common;
+  };
 }

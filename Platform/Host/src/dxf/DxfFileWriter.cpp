@@ -3,6 +3,7 @@
 #include "dxf/DxfFileWriter.h"
 
 #include "db/ObjectAccess.h"
+#include "dimensions/DimensionBlocks.h"
 #include "dxf/DxfEncoder.h"
 #include "rx/ClassRegistry.h"
 #include "tables/DefaultDrawing.h"
@@ -455,6 +456,8 @@ Acad::ErrorStatus DxfFileWriter::Write(AcDbDatabase& database, std::string& out)
   out.clear();
   DefaultDrawing::WithDimStyles(database);
   DefaultDrawing::WithLayouts(database);
+  // Every dimension written names a block with its pieces.
+  dims::BuildMissingDimensionBlocks(database);
   return Writer(database).Run(out);
 }
 

@@ -21,8 +21,10 @@ namespace kvs::standin::host {
 // registered outside the host (1 its DXF name as registered, 2 its name, 3 its application, 90 its
 // proxy flags) and those host classes the format declares there (the wipeout, the layout, ...).
 //
-// A dimension whose block name (2) is left empty gets an anonymous "*D<n>" block of its own, empty,
-// with its record in BLOCK_RECORD (n the first number free among the drawing's block names).
+// First every dimension without a live block that can be opened for write builds its block "*D<n>"
+// in the drawing. A dimension whose block name (2) is still left empty (one held open elsewhere) gets
+// an anonymous "*D<n>" block of its own, empty, with its record in BLOCK_RECORD (n the first number
+// free among the drawing's block names).
 //
 // Refused with eNotImplementedYet before anything is written: a live zombie or proxy (its record is
 // the drawing container's own form, which no DXF reader takes; the container keeps it), an object

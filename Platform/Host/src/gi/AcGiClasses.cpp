@@ -23,6 +23,6 @@ void AcDbEntity::viewportDraw(AcGiViewportDraw* draw) {
   subViewportDraw(draw);
 }
 
-Adesk::Boolean AcDbEntity::subWorldDraw(AcGiWorldDraw*) { return Adesk::kTrue; }
+Adesk::Boolean AcDbEntity::subWorldDraw(AcGiWorldDraw* draw) { return kvsHostWorldDraw(draw); }
 
 void AcDbEntity::subViewportDraw(AcGiViewportDraw*) {}
