@@ -7,7 +7,7 @@
 
 #include <vector>
 
-class IEntityMonitor;
+struct IEntityMonitor;
 
 // The two questions a selecting monitor may ask of each entry of a selection, by platform id.
 class KvMonitorSelectionFilter {
