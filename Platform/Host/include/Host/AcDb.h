@@ -324,6 +324,10 @@ class KVS_HOST_API AcDbObject : public AcRxObject {
   virtual Acad::ErrorStatus subErase(bool erasing);
   // The class's part of handing this object's place over to newObject; eOk here.
   virtual Acad::ErrorStatus subHandOverTo(AcDbObject* newObject);
+  // The object's world drawing: an entity draws its host class's data (the data hook, see AcDbEntity),
+  // so a subclass that calls this form still draws it; other objects draw nothing. True: no viewport
+  // drawing needed.
+  virtual Adesk::Boolean subWorldDraw(AcGiWorldDraw* draw);
 
  public:
   // Stand-in hook for transaction rollback (until the undo filer takes over): answers a function that
@@ -390,8 +394,9 @@ class KVS_HOST_API AcDbEntity : public AcDbObject, public AcGiDrawable {
   void viewportDraw(AcGiViewportDraw* draw) final;
 
  protected:
-  // The class's world drawing: the base draws nothing and answers true (no viewport drawing needed).
-  virtual Adesk::Boolean subWorldDraw(AcGiWorldDraw* draw);
+  // The class's world drawing: the base draws the host class's data (kvsHostWorldDraw) and answers
+  // its result; true without host data (no viewport drawing needed).
+  Adesk::Boolean subWorldDraw(AcGiWorldDraw* draw) override;
   // The class's viewport drawing: the base draws nothing.
   virtual void subViewportDraw(AcGiViewportDraw* draw);
 
@@ -595,6 +600,7 @@ class KVS_HOST_API AcDbEntity : public AcDbObject, public AcGiDrawable {
                                              Adesk::GsMarker thisGsMarker, Adesk::GsMarker otherGsMarker) const;
 
  private:
+  friend class AcDbObject;  // AcDbObject::subWorldDraw runs the data hook
   struct Properties {
     AcCmColor color;
     AcDbObjectId layer;

@@ -16,7 +16,43 @@
 class KVS_HOST_API AcDbCurve : public AcDbEntity {
  public:
   ACRX_DECLARE_MEMBERS(AcDbCurve)
+
+  // ---- Parameters and points along the curve (src/entities/CurveQueries.cpp) ----
+  // Lines, arcs and circles answer them; every other curve answers eNotApplicable. A line's parameter
+  // is the distance from its start (0 to its length); an arc's and a circle's is the angle about the
+  // normal from the x axis of the normal's plane (an arc runs from its start angle to the start angle
+  // plus its sweep in (0, 2 pi], a circle from 0 to 2 pi). A parameter outside the curve's range, a
+  // point farther than 1e-6 (times the curve's size when above 1) from the curve, or a value that is
+  // not finite answers eInvalidInput and leaves the out value alone.
+  virtual Acad::ErrorStatus getStartParam(double& param) const;
+  virtual Acad::ErrorStatus getEndParam(double& param) const;
+  virtual Acad::ErrorStatus getStartPoint(AcGePoint3d& point) const;
+  virtual Acad::ErrorStatus getEndPoint(AcGePoint3d& point) const;
+  virtual Acad::ErrorStatus getPointAtParam(double param, AcGePoint3d& point) const;
+  virtual Acad::ErrorStatus getParamAtPoint(const AcGePoint3d& point, double& param) const;
+  // The derivative of the point by the parameter: a line's unit direction, r times the tangent of an
+  // arc or circle.
+  virtual Acad::ErrorStatus getFirstDeriv(double param, AcGeVector3d& firstDeriv) const;
+  virtual Acad::ErrorStatus getFirstDeriv(const AcGePoint3d& point, AcGeVector3d& firstDeriv) const;
+  // The point of the curve nearest to the given one. Without extend it lies on the curve (a line's
+  // ends and an arc's nearer end clamp it); extend takes the whole line or the arc's whole circle. A
+  // point on the axis of an arc or circle takes the start point (of the circle: parameter 0).
+  virtual Acad::ErrorStatus getClosestPointTo(const AcGePoint3d& givenPoint, AcGePoint3d& pointOnCurve,
+                                              Adesk::Boolean extend = Adesk::kFalse) const;
 };
+
+// The curve queries of a line, arc or circle, declared in each class below.
+#define KVS_HOST_CURVE_QUERIES                                                                         \
+  Acad::ErrorStatus getStartParam(double& param) const override;                                    \
+  Acad::ErrorStatus getEndParam(double& param) const override;                                      \
+  Acad::ErrorStatus getStartPoint(AcGePoint3d& point) const override;                               \
+  Acad::ErrorStatus getEndPoint(AcGePoint3d& point) const override;                                 \
+  Acad::ErrorStatus getPointAtParam(double param, AcGePoint3d& point) const override;               \
+  Acad::ErrorStatus getParamAtPoint(const AcGePoint3d& point, double& param) const override;        \
+  Acad::ErrorStatus getFirstDeriv(double param, AcGeVector3d& firstDeriv) const override;           \
+  Acad::ErrorStatus getFirstDeriv(const AcGePoint3d& point, AcGeVector3d& firstDeriv) const override; \
+  Acad::ErrorStatus getClosestPointTo(const AcGePoint3d& givenPoint, AcGePoint3d& pointOnCurve,      \
+                                      Adesk::Boolean extend = Adesk::kFalse) const override;
 
 // A line segment. Registered as "AcDbLine" (DXF "LINE").
 class KVS_HOST_API AcDbLine : public AcDbCurve {
@@ -33,6 +69,9 @@ class KVS_HOST_API AcDbLine : public AcDbCurve {
   Acad::ErrorStatus setThickness(double thickness);
   AcGeVector3d normal() const { return m_data.normal; }
   Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
+
+  // Curve queries (AcDbCurve).
+  KVS_HOST_CURVE_QUERIES
 
   // Snap points: see src/entities/EntitySnaps.cpp.
   Acad::ErrorStatus getOsnapPoints(AcDb::OsnapMode mode, Adesk::IntPtr gsSelectionMark, const AcGePoint3d& pickPoint,
@@ -77,6 +116,9 @@ class KVS_HOST_API AcDbCircle : public AcDbCurve {
   Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
   double thickness() const { return m_data.thickness; }
   Acad::ErrorStatus setThickness(double thickness);
+
+  // Curve queries (AcDbCurve).
+  KVS_HOST_CURVE_QUERIES
 
   // Snap points: see src/entities/EntitySnaps.cpp.
   Acad::ErrorStatus getOsnapPoints(AcDb::OsnapMode mode, Adesk::IntPtr gsSelectionMark, const AcGePoint3d& pickPoint,
@@ -127,6 +169,9 @@ class KVS_HOST_API AcDbArc : public AcDbCurve {
   Acad::ErrorStatus setStartAngle(double angle);
   double endAngle() const { return m_data.endAngle; }
   Acad::ErrorStatus setEndAngle(double angle);
+
+  // Curve queries (AcDbCurve).
+  KVS_HOST_CURVE_QUERIES
 
   // Snap points: see src/entities/EntitySnaps.cpp.
   Acad::ErrorStatus getOsnapPoints(AcDb::OsnapMode mode, Adesk::IntPtr gsSelectionMark, const AcGePoint3d& pickPoint,

@@ -198,17 +198,27 @@ class KVS_HOST_API AcDbMText : public AcDbEntity {
   // it as the attachment's column says. The flow direction does not change the layout.
   void explodeFragments(AcDbMTextEnum callback, void* context) const;
 
-  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
-  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  // The corners of the block of lines that explodeFragments lays out, in world coordinates: top left,
+  // top right, bottom left, bottom right (along the direction and across it in the normal's plane).
+  // Text without a line gives the location four times. In a database or not. The fault point
+  // "host.mtext.boundingPoints" leaves the array empty.
+  void getBoundingPoints(AcGePoint3dArray& points) const;
+
   // DXF groups after the parent's (src/dxf/).
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
   Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
   std::function<void()> kvsEntitySnapshot() override;
 
  protected:
-  // One text primitive per fragment (src/entities/TextDrawing.cpp).
-  Adesk::Boolean subWorldDraw(AcGiWorldDraw* draw) override;
-  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  // The multiline text's data hook: it files its data after the entity's common properties, moves by a
+  // similarity (uniform scale; eCannotScaleNonUniformly otherwise), measures the box of its bounding
+  // points (eInvalidExtents without a line) and draws one text primitive per fragment
+  // (src/entities/TextDrawing.cpp). A subclass keeps all of it through the entity-level calls.
+  Acad::ErrorStatus kvsHostDwgOutFields(AcDbDwgFiler* filer) const override;
+  Acad::ErrorStatus kvsHostDwgInFields(AcDbDwgFiler* filer) override;
+  Acad::ErrorStatus kvsHostTransformBy(const AcGeMatrix3d& xform) override;
+  Acad::ErrorStatus kvsHostGeomExtents(AcDbExtents& extents) const override;
+  Adesk::Boolean kvsHostWorldDraw(AcGiWorldDraw* draw) override;
 
  private:
   struct Data {

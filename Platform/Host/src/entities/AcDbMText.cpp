@@ -3,6 +3,7 @@
 #include <Host/AcDbText.h>
 #include <Host/AcDbXdata.h>
 #include <Windows/TextMetric.h>
+#include <Windows/Testing/Faults.h>
 
 #include "entities/EntitySupport.h"
 #include "rx/HostClass.h"
@@ -91,13 +92,47 @@ Acad::ErrorStatus AcDbMText::setTextStyle(AcDbObjectId style) {
   return SetIfValid(*this, NullOrRecordOf(*this, style, AcDbTextStyleTableRecord::desc()), m_data.style, style);
 }
 
+namespace {
+
+// The lines of a multiline text as explodeFragments and getBoundingPoints place them.
+struct LineBlock {
+  kvs::standin::TextExtents measured;
+  double height = 0.0, widthFactor = 1.0;
+  double width = 0.0, depth = 0.0;  // the block's size along the direction and across it
+  AcGePoint3d topLeft;
+  AcGeVector3d along, up;
+};
+
+// The text height used (the text's, else the style's size when above 0, else its prior size) and the
+// style's width factor; the block of lines (widest line by first line's top to last line's bottom) sits
+// on the location by the attachment's column (left, centre, right) and row (top, middle, bottom).
+LineBlock LayOutLines(const std::u16string& contents, double ownHeight, double lineSpacing, int attachment,
+                             const AcGePoint3d& location, const AcGeVector3d& direction, const AcGeVector3d& normal,
+                             const AcDbTextStyleTableRecord* style) {
+  LineBlock block;
+  block.height = ownHeight;
+  if (style && !(block.height > 0.0)) block.height = style->textSize() > 0.0 ? style->textSize() : style->priorSize();
+  block.widthFactor = style ? style->xScale() : 1.0;
+  block.measured = kvs::standin::MeasureText(contents, block.height, block.widthFactor, lineSpacing,
+                                             kvs::standin::TextCodes::Format);
+  block.along = direction;
+  block.up = normal.crossProduct(direction).normal();
+  if (!block.measured.fragments.empty()) {
+    block.width = block.measured.width;
+    block.depth = block.measured.fragments.back().offset + block.height;
+  }
+  const int column = (attachment - 1) % 3;
+  const int row = (attachment - 1) / 3;
+  block.topLeft = location - block.along * (block.width * column / 2.0) + block.up * (block.depth * row / 2.0);
+  return block;
+}
+
+}  // namespace
+
 void AcDbMText::explodeFragments(AcDbMTextEnum callback, void* context) const {
   if (!callback) return;
   // What the style gives: the fall-back height, the width factor, the slant and the font names.
   const auto* style = AcDbTextStyleTableRecord::cast(Resident(m_data.style));
-  double height = m_data.height;
-  if (style && !(height > 0.0)) height = style->textSize() > 0.0 ? style->textSize() : style->priorSize();
-  const double widthFactor = style ? style->xScale() : 1.0;
   const ACHAR *font = u"", *bigfont = u"", *typeface = u"";
   bool bold = false, italic = false;
   if (style) {
@@ -106,27 +141,20 @@ void AcDbMText::explodeFragments(AcDbMTextEnum callback, void* context) const {
     style->bigFontFileName(bigfont);
     style->font(typeface, bold, italic, charset, pitchAndFamily);
   }
-
-  const kvs::standin::TextExtents measured = kvs::standin::MeasureText(
-      m_data.contents, height, widthFactor, m_data.lineSpacing, kvs::standin::TextCodes::Format);
-  if (measured.fragments.empty()) return;
-  // The block of lines, placed on the location by the attachment's column (left, centre, right) and row
-  // (top, middle, bottom).
-  const double blockWidth = measured.width;
-  const double blockHeight = measured.fragments.back().offset + height;
+  const LineBlock block = LayOutLines(m_data.contents, m_data.height, m_data.lineSpacing, m_data.attachment,
+                                      m_data.location, m_data.direction, m_data.normal, style);
   const int column = (m_data.attachment - 1) % 3;
-  const int row = (m_data.attachment - 1) / 3;
-  const AcGeVector3d along = m_data.direction;
-  const AcGeVector3d up = m_data.normal.crossProduct(along).normal();
-  const double left = -blockWidth * column / 2.0;
-  const double top = blockHeight * row / 2.0;
+  const double height = block.height;
+  const AcGeVector3d& along = block.along;
+  const AcGeVector3d& up = block.up;
 
-  for (const kvs::standin::TextFragment& line : measured.fragments) {
+  // Each line sits left, centred or right in the block as the attachment's column says.
+  for (const kvs::standin::TextFragment& line : block.measured.fragments) {
     if (line.text.empty()) continue;
     AcDbMTextFragment fragment;
-    const double x = left + (blockWidth - line.width) * column / 2.0;
-    const double baseline = top - line.offset - height;
-    fragment.location = m_data.location + along * x + up * baseline;
+    const double x = (block.width - line.width) * column / 2.0;
+    const double baseline = -line.offset - height;
+    fragment.location = block.topLeft + along * x + up * baseline;
     fragment.normal = m_data.normal;
     fragment.direction = along;
     fragment.text = line.text.c_str();
@@ -134,7 +162,7 @@ void AcDbMText::explodeFragments(AcDbMTextEnum callback, void* context) const {
     fragment.bigfont = bigfont;
     fragment.extents = AcGePoint2d(line.width, height);
     fragment.capsHeight = height;
-    fragment.widthFactor = widthFactor;
+    fragment.widthFactor = block.widthFactor;
     fragment.obliqueAngle = style ? style->obliquingAngle() : 0.0;
     fragment.underPoints[0] = fragment.location;
     fragment.underPoints[1] = fragment.location + along * line.width;
@@ -147,43 +175,67 @@ void AcDbMText::explodeFragments(AcDbMTextEnum callback, void* context) const {
   }
 }
 
-Acad::ErrorStatus AcDbMText::dwgOutFields(AcDbDwgFiler* filer) const {
-  return WriteAfterParent(filer, [&] { return AcDbEntity::dwgOutFields(filer); }, [&] {
-    filer->writePoint3d(m_data.location);
-    filer->writeVector3d(m_data.normal);
-    filer->writeVector3d(m_data.direction);
-    for (double value : {m_data.height, m_data.width, m_data.lineSpacing}) filer->writeDouble(value);
-    filer->writeInt16(static_cast<Adesk::Int16>(m_data.attachment));
-    filer->writeInt16(static_cast<Adesk::Int16>(m_data.flow));
-    filer->writeSoftPointerId(m_data.style);
-    filer->writeString(m_data.contents.c_str());
-  });
+void AcDbMText::getBoundingPoints(AcGePoint3dArray& points) const {
+  points.setLogicalLength(0);
+  if (kvs::testing::faults().check("host.mtext.boundingPoints")) return;
+  const auto* style = AcDbTextStyleTableRecord::cast(Resident(m_data.style));
+  const LineBlock block = LayOutLines(m_data.contents, m_data.height, m_data.lineSpacing, m_data.attachment,
+                                      m_data.location, m_data.direction, m_data.normal, style);
+  const AcGeVector3d across = block.along * block.width;
+  const AcGeVector3d down = block.up * -block.depth;
+  points.append(block.topLeft);
+  points.append(block.topLeft + across);
+  points.append(block.topLeft + down);
+  points.append(block.topLeft + across + down);
 }
 
-Acad::ErrorStatus AcDbMText::dwgInFields(AcDbDwgFiler* filer) {
-  return ReadAfterParent(*this, *filer, [&] { return AcDbEntity::dwgInFields(filer); }, [&] {
-    Data data;
-    Adesk::Int16 attachment = 0, flow = 0;
-    filer->readPoint3d(&data.location);
-    filer->readVector3d(&data.normal);
-    filer->readVector3d(&data.direction);
-    for (double* value : {&data.height, &data.width, &data.lineSpacing}) filer->readDouble(value);
-    filer->readInt16(&attachment);
-    filer->readInt16(&flow);
-    filer->readSoftPointerId(&data.style);
-    filer->readString(data.contents);
-    if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
-    if (!Finite(data.location) || !UsableDirection(data.normal) || !UsableDirection(data.direction) ||
-        !InPlane(data.direction, data.normal) || !NonNegative(data.height) || !NonNegative(data.width) ||
-        !PositiveLength(data.lineSpacing) || !ValidAttachment(attachment) || !ValidFlow(flow))
-      return Unreadable(*filer);
-    data.normal = data.normal.normal();
-    data.direction = data.direction.normal();
-    data.attachment = static_cast<AttachmentPoint>(attachment);
-    data.flow = static_cast<FlowDirection>(flow);
-    m_data = std::move(data);
-    return Acad::eOk;
-  });
+Acad::ErrorStatus AcDbMText::kvsHostGeomExtents(AcDbExtents& extents) const {
+  AcGePoint3dArray corners;
+  getBoundingPoints(corners);
+  // Without a line (or when the corners are refused) there is nothing to measure.
+  if (corners.isEmpty() || corners[0] == corners[3]) return Acad::eInvalidExtents;
+  AcDbExtents box;
+  for (int i = 0; i < corners.length(); ++i) box.addPoint(corners[i]);
+  extents = box;
+  return Acad::eOk;
+}
+
+// Filed by the entity's dwgOutFields after the common properties (the data hook).
+Acad::ErrorStatus AcDbMText::kvsHostDwgOutFields(AcDbDwgFiler* filer) const {
+  filer->writePoint3d(m_data.location);
+  filer->writeVector3d(m_data.normal);
+  filer->writeVector3d(m_data.direction);
+  for (double value : {m_data.height, m_data.width, m_data.lineSpacing}) filer->writeDouble(value);
+  filer->writeInt16(static_cast<Adesk::Int16>(m_data.attachment));
+  filer->writeInt16(static_cast<Adesk::Int16>(m_data.flow));
+  filer->writeSoftPointerId(m_data.style);
+  filer->writeString(m_data.contents.c_str());
+  return filer->filerStatus();
+}
+
+// Read inside the entity's dwgInFields, which puts the whole object back when this fails.
+Acad::ErrorStatus AcDbMText::kvsHostDwgInFields(AcDbDwgFiler* filer) {
+  Data data;
+  Adesk::Int16 attachment = 0, flow = 0;
+  filer->readPoint3d(&data.location);
+  filer->readVector3d(&data.normal);
+  filer->readVector3d(&data.direction);
+  for (double* value : {&data.height, &data.width, &data.lineSpacing}) filer->readDouble(value);
+  filer->readInt16(&attachment);
+  filer->readInt16(&flow);
+  filer->readSoftPointerId(&data.style);
+  filer->readString(data.contents);
+  if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
+  if (!Finite(data.location) || !UsableDirection(data.normal) || !UsableDirection(data.direction) ||
+      !InPlane(data.direction, data.normal) || !NonNegative(data.height) || !NonNegative(data.width) ||
+      !PositiveLength(data.lineSpacing) || !ValidAttachment(attachment) || !ValidFlow(flow))
+    return Unreadable(*filer);
+  data.normal = data.normal.normal();
+  data.direction = data.direction.normal();
+  data.attachment = static_cast<AttachmentPoint>(attachment);
+  data.flow = static_cast<FlowDirection>(flow);
+  m_data = std::move(data);
+  return Acad::eOk;
 }
 
 std::function<void()> AcDbMText::kvsEntitySnapshot() {

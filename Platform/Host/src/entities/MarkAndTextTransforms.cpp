@@ -55,7 +55,7 @@ Acad::ErrorStatus AcDbText::subTransformBy(const AcGeMatrix3d& xform) {
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbMText::subTransformBy(const AcGeMatrix3d& xform) {
+Acad::ErrorStatus AcDbMText::kvsHostTransformBy(const AcGeMatrix3d& xform) {
   if (!xform.isUniScaledOrtho()) return Acad::eCannotScaleNonUniformly;
   assertWriteEnabled();
   const AcGeVector3d normal = MovedNormal(xform, m_data.normal);

@@ -53,7 +53,7 @@ Adesk::Boolean AcDbText::subWorldDraw(AcGiWorldDraw* draw) {
 }
 
 // One text primitive per line, as explodeFragments lays the lines out.
-Adesk::Boolean AcDbMText::subWorldDraw(AcGiWorldDraw* draw) {
+Adesk::Boolean AcDbMText::kvsHostWorldDraw(AcGiWorldDraw* draw) {
   FragmentDraw fragments{draw->geometry(), StyleOf(m_data.style)};
   explodeFragments(&DrawFragment, &fragments);
   return Adesk::kTrue;

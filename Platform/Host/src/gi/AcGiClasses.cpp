@@ -23,6 +23,12 @@ void AcDbEntity::viewportDraw(AcGiViewportDraw* draw) {
   subViewportDraw(draw);
 }
 
+// An entity's host data draws at either level, so a subclass calling AcDbObject's form still draws it.
+Adesk::Boolean AcDbObject::subWorldDraw(AcGiWorldDraw* draw) {
+  if (auto* entity = AcDbEntity::cast(this)) return entity->kvsHostWorldDraw(draw);
+  return Adesk::kTrue;
+}
+
 Adesk::Boolean AcDbEntity::subWorldDraw(AcGiWorldDraw* draw) { return kvsHostWorldDraw(draw); }
 
 void AcDbEntity::subViewportDraw(AcGiViewportDraw*) {}
