@@ -397,7 +397,9 @@ TEST_F(HostDimensions, TheBlockFollowsTheDimension) {
       EXPECT_EQ(block.count, 5 + (row.text ? 1 : 0)) << Show(block);
       EXPECT_TRUE(HasLine(block, {0, 10, 0}, {row.lineEnd, 10, 0})) << Show(block);
       ASSERT_EQ(block.texts.size(), row.text ? 1u : 0u);
-      if (row.text) EXPECT_EQ(block.texts[0], row.text);
+      if (row.text) {
+        EXPECT_EQ(block.texts[0], row.text);
+      }
     });
   }
 }

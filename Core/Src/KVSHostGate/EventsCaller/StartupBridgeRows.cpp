@@ -21,7 +21,6 @@ HRESULT AdviseEvents() { return AdviseSink(&gKvEventsSink); }
 HRESULT UnadviseEvents() { return UnadviseSink(&gKvEventsSink); }
 void AdviseParams() { AdviseSink(&gParamsManager); }
 void UnadviseParams() { UnadviseSink(&gParamsManager); }
-void Nothing() {}
 void RefreshPickFirst() { gEventsCaller.RefreshPickfirstRecord(); }
 
 }  // namespace
