@@ -1,6 +1,7 @@
 // The event bridge's command tracking: every command's start and end, and the system variables it
 // follows.
 #include "EventsCaller/CEventsCaller.h"
+#include "EventsCaller/FlagScope.h"
 
 #include "Commands/CKvCommandRegistry.h"
 #include "ConstructionLine/ConstructionLineRows.h"
@@ -50,18 +51,6 @@ constexpr double kHatchTolerance = 0.0001;
 CKvNativeGate* NativeGate() { return dynamic_cast<CKvNativeGate*>(gpKvNativeGate); }
 AcDbDatabase* WorkingDatabase() { return acdbHostApplicationServices()->workingDatabase(); }
 bool Same(const WCHAR* a, const WCHAR* b) { return lstrcmpiW(a, b) == 0; }
-
-class FlagScope {
- public:
-  explicit FlagScope(bool& flag) : m_flag(flag), m_previous(flag) { m_flag = true; }
-  ~FlagScope() { m_flag = m_previous; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-
- private:
-  bool& m_flag;
-  bool m_previous;
-};
 
 // A real system variable of a database; false when it cannot be read.
 bool ReadRealVariable(AcDbDatabase* database, const ACHAR* name, double& number) {

@@ -2,6 +2,7 @@
 // told to the platform's object manager, new dimensions and multileaders are collected for the end of the
 // command, and the text size and dimension scale follow the drawing scale.
 #include "EventsCaller/CEventsCaller.h"
+#include "EventsCaller/FlagScope.h"
 
 #include "Documents/CKvDocument.h"
 #include "Documents/CKvDocumentManager.h"
@@ -145,19 +146,6 @@ void MarkBlockChanged(const AcDbObjectId& recordId) {
 }
 
 bool SameName(const ACHAR* name, const ACHAR* expected) { return _wcsicmp(name, expected) == 0; }
-
-// Sets a flag for its scope.
-class FlagScope {
- public:
-  explicit FlagScope(bool& flag) : m_flag(flag), m_previous(flag) { m_flag = true; }
-  ~FlagScope() { m_flag = m_previous; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-
- private:
-  bool& m_flag;
-  bool m_previous;
-};
 
 }  // namespace
 
