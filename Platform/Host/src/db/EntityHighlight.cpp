@@ -25,7 +25,11 @@ std::string PathText(const AcDbFullSubentPath& path) {
 }
 
 Acad::ErrorStatus Journal(const char* kind, const AcDbEntity& entity, const AcDbFullSubentPath& path, bool all) {
-  kvs::testing::record("host.gfx", kind, ObjectAccess::Name(entity) + " " + PathText(path) + (all ? " all" : ""));
+  std::string text = ObjectAccess::Name(entity);
+  text += ' ';
+  text += PathText(path);
+  if (all) text += " all";
+  kvs::testing::record("host.gfx", kind, text);
   return Acad::eOk;
 }
 
