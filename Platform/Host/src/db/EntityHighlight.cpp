@@ -19,7 +19,10 @@ std::string PathText(const AcDbFullSubentPath& path) {
   const AcDbObjectIdArray& ids = path.objectIds();
   if (ids.isEmpty() && path.subentId().type() == AcDb::kNullSubentType && path.subentId().index() == 0) return "-";
   std::string text;
-  for (int i = 0; i < ids.length(); ++i) text += (i ? ">" : "") + ObjectAccess::Name(ids[i]);
+  for (int i = 0; i < ids.length(); ++i) {
+    if (i) text += '>';
+    text += ObjectAccess::Name(ids[i]);
+  }
   return text + "#" + std::to_string(static_cast<int>(path.subentId().type())) + "." +
          std::to_string(path.subentId().index());
 }
