@@ -169,7 +169,7 @@ struct IEntityMonitor : IMObject {
   // 17: ends the running input (E_FAIL when none runs).
   virtual HRESULT Stop() = 0;
   // 18-20: the keyword setup of the next input; the keyword that ended the last; a keyword-only prompt.
-  virtual HRESULT SetCommands(DWORD inputFlags, const WCHAR* specification) = 0;
+  virtual HRESULT SetCommands(DWORD inputFlags, const WCHAR* keywordSetup) = 0;
   virtual HRESULT GetKeyword(std::int32_t& id, KvsStringW* text) = 0;
   virtual HRESULT GetKeywordInput(const WCHAR* prompt) = 0;
   // 21: the status-line hints shown during hover (null or 0: none).

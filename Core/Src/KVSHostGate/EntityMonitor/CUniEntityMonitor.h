@@ -45,7 +45,7 @@ class CUniEntityMonitor : public AcEdInputPointMonitor, public KvEntityMonitorPr
   // ---- IEntityMonitor ----
   HRESULT SetOptions(IUniEntMonitorSink* sink, const EM_Options* options) override;                  // 3
   HRESULT SetExcludedObjects(const KvsArray<kvsWorkID>& ids) override;                               // 4
-  HRESULT SetCommands(DWORD inputFlags, const WCHAR* specification) override;                        // 18
+  HRESULT SetCommands(DWORD inputFlags, const WCHAR* keywordSetup) override;                        // 18
   HRESULT GetKeyword(std::int32_t& id, KvsStringW* text) override;                                   // 19
   HRESULT GetKeywordInput(const WCHAR* prompt) override;                                             // 20
   KvsStringW GetKeywordText(std::int32_t id, bool local) override;                                   // 28

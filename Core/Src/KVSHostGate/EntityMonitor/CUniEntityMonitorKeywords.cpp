@@ -1,4 +1,4 @@
-// The entity monitor's keyword tables: the keyword specification, the prompt and keyword list built from
+// The entity monitor's keyword tables: the keyword setup text, the prompt and keyword list built from
 // them, the keyword-only prompt and the look-ups of a keyword's texts.
 #include <EntityMonitor/CUniEntityMonitor.h>
 
@@ -126,17 +126,17 @@ void CUniEntityMonitor::ClearKeywordSetup() {
 }
 
 // Every split drops empty pieces, so "0\nHide\nHide\n" is the three pieces of one keyword.
-HRESULT CUniEntityMonitor::SetCommands(DWORD inputFlags, const WCHAR* specification) {
+HRESULT CUniEntityMonitor::SetCommands(DWORD inputFlags, const WCHAR* keywordSetup) {
   if (KtGetProfileInt(u"vost3d", u"testem", 0) != 0)
     KvsLogRecord(__FILE__, __LINE__)
         .Append(u"CUniEntityMonitor::SetCommands")
         .Append(u", stCommands = ")
-        .Append(specification ? specification : u"");
+        .Append(keywordSetup ? keywordSetup : u"");
   ClearKeywordSetup();
   m_inputFlags = inputFlags;
-  if (!specification || !*specification) return S_OK;
+  if (!keywordSetup || !*keywordSetup) return S_OK;
 
-  const std::vector<KvsStringW> parts = KvsStringW(specification).Split(u";");
+  const std::vector<KvsStringW> parts = KvsStringW(keywordSetup).Split(u";");
   if (parts.empty()) return E_INVALIDARG;
   const bool format1 = parts[0] == u"1";
   if (!format1 && parts[0] != u"2") return E_FAIL;

@@ -1,4 +1,4 @@
-// The entity monitor's keyword tables: the specification formats, the prompt and keyword list built
+// The entity monitor's keyword tables: the keyword setup formats, the prompt and keyword list built
 // from them, the global keyword taken from a text, and the keyword-only prompt through the scripted
 // editor.
 #include "EntityMonitorTesting.h"
@@ -78,7 +78,7 @@ class EntityMonitorKeywords : public kvs::testing::gate::GateHostTest {
 TEST_F(EntityMonitorKeywords, SetCommandsFillsTheTablesFromBothFormats) {
   const struct {
     const char* name;
-    const WCHAR* specification;
+    const WCHAR* keywordSetup;
     bool keepLocalTexts;  // default parameter 1054
     HRESULT result;
     Lines keywords;
@@ -128,7 +128,7 @@ TEST_F(EntityMonitorKeywords, SetCommandsFillsTheTablesFromBothFormats) {
     kvs::testing::kvtyp::defParams().setParam(kParamKeepLocalKeywords, c.keepLocalTexts ? 1 : 0);
     KeywordMonitor monitor;
     ASSERT_EQ(monitor.SetCommands(0, kFormat1), S_OK);  // an earlier setup never survives
-    EXPECT_EQ(monitor.SetCommands(0x401, c.specification), c.result);
+    EXPECT_EQ(monitor.SetCommands(0x401, c.keywordSetup), c.result);
     EXPECT_EQ(monitor.Keywords(), c.keywords);
     EXPECT_EQ(monitor.m_defaultKeywordId, c.defaultId);
     EXPECT_EQ(monitor.m_markedKeywordId, c.markedId);
@@ -164,7 +164,7 @@ TEST_F(EntityMonitorKeywords, BuildPromptShowsTheKeywordsAndListsThemForTheHost)
   const struct {
     const char* name;
     const WCHAR* raw;
-    const WCHAR* specification;
+    const WCHAR* keywordSetup;
     bool directions;
     LANGID language;
     const char* prompt;
@@ -202,7 +202,7 @@ TEST_F(EntityMonitorKeywords, BuildPromptShowsTheKeywordsAndListsThemForTheHost)
     SCOPED_TRACE(c.name);
     kvs::standin::SetResourceLanguage(c.language);
     CUniEntityMonitor monitor;
-    ASSERT_EQ(monitor.SetCommands(0, c.specification), S_OK);
+    ASSERT_EQ(monitor.SetCommands(0, c.keywordSetup), S_OK);
     KvsStringW prompt;
     KvsStringW list = u"stale";
     monitor.BuildPrompt(prompt, list, c.raw, c.directions);
@@ -266,7 +266,7 @@ TEST_F(KeywordInput, AnswersMapToKeywords) {
   const struct {
     const char* name;
     DWORD flags;
-    const WCHAR* specification;
+    const WCHAR* keywordSetup;
     std::vector<Event> events;
     HRESULT result;
     std::int32_t id;
@@ -350,7 +350,7 @@ TEST_F(KeywordInput, AnswersMapToKeywords) {
     kvs::testing::journal("host.prompt").clear();
     for (const Event& event : c.events) event();
     CUniEntityMonitor monitor;
-    ASSERT_EQ(monitor.SetCommands(c.flags, c.specification), S_OK);
+    ASSERT_EQ(monitor.SetCommands(c.flags, c.keywordSetup), S_OK);
     EXPECT_EQ(monitor.GetKeywordInput(u"Choose"), c.result);
     std::int32_t id = 7;
     KvsStringW text = u"unchanged";

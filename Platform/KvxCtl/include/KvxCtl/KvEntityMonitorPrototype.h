@@ -59,7 +59,7 @@ class KVS_KVXCTL_API KvEntityMonitorPrototype : public IEntityMonitor {
   HRESULT GetApertureObjects(KvsArray<kvsWorkID>& ids) override;
   bool IsKeyDown(std::int32_t key) override;
   HRESULT Stop() override;
-  HRESULT SetCommands(DWORD inputFlags, const WCHAR* specification) override;
+  HRESULT SetCommands(DWORD inputFlags, const WCHAR* keywordSetup) override;
   HRESULT GetKeyword(std::int32_t& id, KvsStringW* text) override;
   HRESULT GetKeywordInput(const WCHAR* prompt) override;
   HRESULT SetHints(const KvModificatorHint* hints, std::int32_t count) override;
