@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "AssocSamples.h"
+
 #include <functional>
 #include <numbers>
 #include <string>
@@ -40,22 +42,8 @@ std::vector<std::string> ClassNames(const AcDbAssoc2dConstraintGroup* group) {
   return names;
 }
 
-AcDbPolyline* OpenPolyline(bool closed) {
-  // A straight segment, then a half circle to the left (bulge 1), then back when closed.
-  auto* polyline = new AcDbPolyline();
-  polyline->addVertexAt(0, AcGePoint2d(0, 0));
-  polyline->addVertexAt(1, AcGePoint2d(10, 0), 1.0);
-  polyline->addVertexAt(2, AcGePoint2d(10, 10));
-  polyline->setClosed(closed);
-  return polyline;
-}
-
-AcDbSpline* Spline() {
-  AcGePoint3dArray fit;
-  for (const AcGePoint3d& p : {AcGePoint3d(0, 0, 0), AcGePoint3d(3, 2, 0), AcGePoint3d(6, -1, 0), AcGePoint3d(9, 0, 0)})
-    fit.append(p);
-  return new AcDbSpline(fit);
-}
+AcDbPolyline* OpenPolyline(bool closed) { return kvs::testing::host::AssocSamplePolyline(closed); }
+AcDbSpline* Spline() { return kvs::testing::host::AssocSampleSpline(); }
 
 class AssocGroup : public AssocTest {
  public:

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "AssocSamples.h"
+
 #include <functional>
 #include <memory>
 #include <numbers>
@@ -18,21 +20,8 @@ namespace {
 
 constexpr Adesk::IntPtr kCentre = AcDbAssocPersSubentIdPE::kPolylineCentreBase;
 
-AcDbPolyline* Polyline(bool closed) {
-  auto* polyline = new AcDbPolyline();
-  polyline->addVertexAt(0, AcGePoint2d(0, 0));
-  polyline->addVertexAt(1, AcGePoint2d(10, 0), 1.0);
-  polyline->addVertexAt(2, AcGePoint2d(10, 10));
-  polyline->setClosed(closed);
-  return polyline;
-}
-
-AcDbSpline* Spline() {
-  AcGePoint3dArray fit;
-  for (const AcGePoint3d& p : {AcGePoint3d(0, 0, 0), AcGePoint3d(3, 2, 0), AcGePoint3d(6, -1, 0), AcGePoint3d(9, 0, 0)})
-    fit.append(p);
-  return new AcDbSpline(fit);
-}
+AcDbPolyline* Polyline(bool closed) { return kvs::testing::host::AssocSamplePolyline(closed); }
+AcDbSpline* Spline() { return kvs::testing::host::AssocSampleSpline(); }
 
 std::vector<Adesk::IntPtr> Indices(const AcArray<AcDbSubentId>& ids) {
   std::vector<Adesk::IntPtr> indices;
