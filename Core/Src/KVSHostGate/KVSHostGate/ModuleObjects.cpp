@@ -2,6 +2,7 @@
 #include "KVSHostGate/ModuleObjects.h"
 
 #include "Commands/CKvCommandRegistry.h"
+#include "Constraints2d/OpenedObjPtr.h"
 #include "Dimensions/DimAssocContainers.h"
 #include "Dimensions/DimAssocIdMaps.h"
 #include "Documents/CKvDocumentManager.h"
@@ -35,6 +36,7 @@ ModuleSlot<HeldCountMap> gHeldCountsSlot;
 ModuleSlot<CDeepCloneState> gDeepCloneSlot;
 ModuleSlot<DimAssocIdMap> gDimToContainerSlot;
 ModuleSlot<DimAssocIdMap> gContainerToDimSlot;
+ModuleSlot<OpenedObjCountMap> gOpenedObjCountsSlot;
 
 bool gAttached = false;
 unsigned gGroups = 0;
@@ -63,6 +65,7 @@ constinit HeldCountMap& gHeldCounts = gHeldCountsSlot.m_object;
 constinit CDeepCloneState& gDeepCloneState = gDeepCloneSlot.m_object;
 constinit DimAssocIdMap& gDimToContainerIds = gDimToContainerSlot.m_object;
 constinit DimAssocIdMap& gContainerToDimIds = gContainerToDimSlot.m_object;
+constinit OpenedObjCountMap& gOpenedObjCounts = gOpenedObjCountsSlot.m_object;
 
 void AttachModuleObjects(unsigned groups) {
   if (gAttached) return;
@@ -89,6 +92,7 @@ void AttachModuleObjects(unsigned groups) {
   gDeepCloneSlot.Make();
   gDimToContainerSlot.Make();
   gContainerToDimSlot.Make();
+  gOpenedObjCountsSlot.Make(10, true);
 }
 
 void DetachModuleObjects() {
@@ -96,6 +100,7 @@ void DetachModuleObjects() {
   const bool data = gGroups & kModuleDataObjects;
   const bool managers = gGroups & kModuleManagers;
   if (data) {
+    gOpenedObjCountsSlot.Destroy();
     ClearDimAssocContainers();
     gContainerToDimSlot.Destroy();
     gDimToContainerSlot.Destroy();

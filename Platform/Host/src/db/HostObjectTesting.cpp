@@ -20,6 +20,10 @@ void failOpen(const AcDbObjectId& id, Acad::ErrorStatus status) {
   kvs::testing::faults().failAlways("host.open", status, idName(id));
 }
 
+void failClose(const AcDbObjectId& id, Acad::ErrorStatus status) {
+  kvs::testing::faults().failAlways("host.close", status, idName(id));
+}
+
 void poison(const AcDbObjectId& id) {
   kvs::standin::host::EnsureReset();
   kvs::standin::host::PoisonStub(reinterpret_cast<AcDbStub*>(id.asOldId()));

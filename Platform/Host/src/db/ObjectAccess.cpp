@@ -95,6 +95,9 @@ Acad::ErrorStatus ObjectAccess::Close(AcDbObject& object) {
     kvs::testing::misuse("close of " + Name(object) + " that is not open");
   }
   Track(object);
+  // The injected status comes after the object is closed, so a caller's failure path leaves nothing open.
+  if (auto injected = kvs::testing::faults().check("host.close", Name(object)))
+    return static_cast<Acad::ErrorStatus>(*injected);
   return Acad::eOk;
 }
 

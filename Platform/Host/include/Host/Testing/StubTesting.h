@@ -1,4 +1,4 @@
-// Test control of damaged ids: poisoned stubs.
+// Test control of damaged ids and failing closes: poisoned stubs, the close fault.
 #pragma once
 
 #include <Host/AcDbStubCheck.h>
@@ -10,5 +10,9 @@ namespace kvs::testing::host {
 // clearPoison or the reset.
 KVS_HOST_API void poison(const AcDbObjectId& id);
 KVS_HOST_API void clearPoison();
+
+// Every close of the id's object closes it, then answers the status (fault "host.close", keyed by the
+// id's journal name as "host.open" is), so a failure path can be reached without leaving it open.
+KVS_HOST_API void failClose(const AcDbObjectId& id, Acad::ErrorStatus status);
 
 }  // namespace kvs::testing::host
