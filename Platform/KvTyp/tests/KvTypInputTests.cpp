@@ -82,6 +82,13 @@ TEST(KvTypSite, FormatManagerAndSiteRecordAndAnswerWhatWasSet) {
   kvtyp::site3d().setConstraintsManager(manager);
   EXPECT_EQ(gp3dSite->Get3dConstraintsManager(Id(2)), manager);
   EXPECT_EQ(kvtyp::site3d().asked(), (std::vector<kvsWorkID>{Id(1), Id(2)}));
+  EXPECT_EQ(gp3dSite->GetTolerance().equalPoint(), DEF_TOL);
+  KvGeTol tolerance;
+  tolerance.setEqualPoint(0.5);
+  kvtyp::site3d().setTolerance(tolerance);
+  EXPECT_EQ(gp3dSite->GetTolerance().equalPoint(), 0.5);
+  kvtyp::site3d().reset();
+  EXPECT_EQ(gp3dSite->GetTolerance().equalVector(), DEF_TOL);
   EXPECT_EQ(kvs::testing::journal("kvtyp.format").lines(),
             (std::vector<std::string>{"GetUnitFactor 3 0", "GetUnitFactor 3 0"}));
 }

@@ -91,6 +91,9 @@ class CKvDocument : public IKvDocument {
   static CreateViewHook SetCreateViewHook(CreateViewHook hook);
   // 41: puts a platform object into the drawing (CKvDocumentAdd.cpp).
   HRESULT AddObjectToDocument(IKvObject* object) override;     // 41
+  // 46: the host editor's current user coordinate system as a platform matrix; E_FAIL (logged, the
+  // matrix unchanged) when the host cannot give it (CKvDocumentUcs.cpp).
+  HRESULT GetUCS(KvGeMatrix3d& ucs) override;                  // 46
   IKvObject* params() override;                                // 52
 
   // ---- Own slots ----

@@ -2,6 +2,7 @@
 // host handle.
 #pragma once
 
+#include <KvGeL/KvGe.h>
 #include <KvTyp/KvTyp.h>
 
 #include <cstdint>
@@ -18,10 +19,12 @@ struct IKvFormatManager {
   ~IKvFormatManager() = default;
 };
 
-// The platform's 3D site. Only slot 63 is declared so far.
+// The platform's 3D site. Declared so far: slot 63 and the current tolerance (named, not numbered).
 struct IKv3dSite {
   // 63: the 3D constraints manager of a scope (null when none).
   virtual IKv3dConstraintsManager* Get3dConstraintsManager(const kvsWorkID& scopeId) = 0;
+  // The platform's current tolerance, which its geometric comparisons use.
+  virtual KvGeTol GetTolerance() = 0;
 
  protected:
   ~IKv3dSite() = default;

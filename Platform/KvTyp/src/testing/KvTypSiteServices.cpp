@@ -64,6 +64,7 @@ IKv3dConstraintsManager* Recording3dSite::Get3dConstraintsManager(const kvsWorkI
 void Recording3dSite::reset() {
   m_manager = nullptr;
   m_asked.clear();
+  m_tolerance = DefaultTolerance();
 }
 
 RecordingFormatManager& formatManager() {

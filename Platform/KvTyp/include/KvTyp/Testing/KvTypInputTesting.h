@@ -68,13 +68,23 @@ class KVS_KVTYP_API Recording3dSite final : public IKv3dSite {
  public:
   IKv3dConstraintsManager* Get3dConstraintsManager(const kvsWorkID& scopeId) override;
   void setConstraintsManager(IKv3dConstraintsManager* manager) { m_manager = manager; }
+  // DEF_TOL for points and vectors until a test sets another (not journaled).
+  KvGeTol GetTolerance() override { return m_tolerance; }
+  void setTolerance(const KvGeTol& tolerance) { m_tolerance = tolerance; }
   // The scope ids asked for, in order.
   const std::vector<kvsWorkID>& asked() const { return m_asked; }
   void reset();
 
  private:
+  static KvGeTol DefaultTolerance() {
+    KvGeTol tolerance;
+    tolerance.setEqualPoint(DEF_TOL);
+    tolerance.setEqualVector(DEF_TOL);
+    return tolerance;
+  }
   IKv3dConstraintsManager* m_manager = nullptr;
   std::vector<kvsWorkID> m_asked;
+  KvGeTol m_tolerance = DefaultTolerance();
 };
 
 KVS_KVTYP_API RecordingFormatManager& formatManager();

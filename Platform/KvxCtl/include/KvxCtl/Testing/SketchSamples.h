@@ -1,0 +1,46 @@
+// The planar-sketch sample: a platform object on a plane that owns a 2D constraint group of the gate.
+// Never included by the system's own code.
+//
+// TestPlanarSketch answers IKvPlanarSketch (its plane and group id, both settable by the test) and
+// IKvDbObject (its document, for getDocument, settable by the test). The gate finds it through the
+// object manager by its work id (m_ID) once registerNew has registered it, and through gIdsManager from
+// the host object a test links to that work id. Setting the group id through the interface is journaled
+// to "kvxctl.samples" as "TestPlanarSketch.setGroupId <{GUID} of the id>".
+#pragma once
+
+#include <IKvDocuments.h>
+#include <KvTyp/KvTypSketch.h>
+#include <KvxCtl/KvxCtl.h>
+
+#include <cstddef>
+
+namespace kvs::testing {
+
+class KVS_KVXCTL_API TestPlanarSketch : public CDbObjectPrototype, public IKvPlanarSketch {
+ public:
+  KvGePlane plane;
+  kvsWorkID groupId;
+  IKvDocumentPtr document;
+
+  // A new sketch on the XY plane, registered with the object manager (which holds the one reference).
+  static TestPlanarSketch* registerNew();
+
+  HRESULT getPlane(KvGePlane& answer) override;
+  HRESULT getGroupId(kvsWorkID& answer) override;
+  HRESULT setGroupId(const kvsWorkID& id) override;
+
+  MComQIPtr<IKvDocument, &IID_IKvDocument> getDocument() override { return document; }
+  kvsWorkID getOwnerId() override { return {}; }
+  HRESULT AddDependentId(const kvsWorkID&, bool) override { return E_NOTIMPL; }
+  HRESULT RemoveDependentId(const kvsWorkID&, bool) override { return E_NOTIMPL; }
+  HRESULT GetDependentIds(KvsArray<kvsWorkID>& ids) override {
+    ids.RemoveAll();
+    return S_FALSE;
+  }
+  HRESULT syncEntity(const kvsWorkID*) override { return S_FALSE; }
+
+  static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
+  static void operator delete(void* block) noexcept { KvsDelete(block); }
+};
+
+}  // namespace kvs::testing
