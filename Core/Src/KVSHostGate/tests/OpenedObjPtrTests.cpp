@@ -118,6 +118,17 @@ TEST_F(OpenedObjPtrTest, HolderScenarios) {
          EXPECT_TRUE(Logged("ERROR 'pDim = openObject(dimId) - Unknown exception'"));
          EXPECT_EQ(WriteStatus(id), Acad::eOk);
        }},
+      {"the guarded open logs the statement as written and leaves the holder empty",
+       [this] {
+         const AcDbObjectId id = AddLine(), other = AddLine();
+         OpenedObjPtr<AcDbObject> pObj = openObject(other);
+         kvs::testing::host::poison(id);
+         KVS_GUARDED_OPEN(pObj, pObj = openObject(id));
+         kvs::testing::host::clearPoison();
+         EXPECT_FALSE(pObj);
+         EXPECT_TRUE(Logged("ERROR 'pObj = openObject(id) - Unknown exception'"));
+         EXPECT_EQ(WriteStatus(other), Acad::eOk);
+       }},
       {"a failed close warns and still empties the holder and the entry",
        [this] {
          const AcDbObjectId id = AddLine();
