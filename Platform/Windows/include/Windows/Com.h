@@ -1,7 +1,8 @@
-// COM base: initialisation, IUnknown, the interface-id objects of the Windows layer, GUID generation
-// and GUID text.
+// COM base: initialisation, IUnknown and IDispatch, the interface-id objects of the Windows layer,
+// object creation by class id, GUID generation and GUID text.
 #pragma once
 
+#include <Windows/SafeArray.h>
 #include <Windows/Types.h>
 #include <Windows/Variant.h>
 
@@ -18,6 +19,52 @@ struct IUnknown {
  protected:
   ~IUnknown() = default;
 };
+
+// {00020400-0000-0000-C000-000000000046}
+inline constexpr IID IID_IDispatch = {
+    0x00020400, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+struct ITypeInfo;
+struct EXCEPINFO;
+
+struct DISPPARAMS {
+  VARIANTARG* rgvarg;
+  DISPID* rgdispidNamedArgs;
+  UINT cArgs;
+  UINT cNamedArgs;
+};
+
+// Late-bound automation; the system only passes these objects on, it never calls by name.
+struct IDispatch : IUnknown {
+  virtual HRESULT GetTypeInfoCount(UINT* count) = 0;
+  virtual HRESULT GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) = 0;
+  virtual HRESULT GetIDsOfNames(REFIID riid, LPWSTR* names, UINT count, LCID locale, DISPID* ids) = 0;
+  virtual HRESULT Invoke(DISPID member, REFIID riid, LCID locale, WORD flags, DISPPARAMS* parameters,
+                         VARIANT* result, EXCEPINFO* exception, UINT* argumentError) = 0;
+
+ protected:
+  ~IDispatch() = default;
+};
+
+// ---- Object creation ----------------------------------------------------------------------------
+// Class contexts; the class registry serves in-process classes only.
+inline constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
+inline constexpr DWORD CLSCTX_INPROC_HANDLER = 0x2;
+inline constexpr DWORD CLSCTX_LOCAL_SERVER = 0x4;
+inline constexpr DWORD CLSCTX_REMOTE_SERVER = 0x10;
+inline constexpr DWORD CLSCTX_ALL = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER |
+                                   CLSCTX_REMOTE_SERVER;
+
+inline constexpr HRESULT REGDB_E_CLASSNOTREG = MakeHResult(0x80040154u);
+inline constexpr HRESULT CLASS_E_NOAGGREGATION = MakeHResult(0x80040110u);
+
+// Makes an object of a class registered in the in-process class registry (Windows/ComClasses.h) and
+// answers its interface with one reference for the caller. Failures leave *object null:
+// E_POINTER for a null out pointer, REGDB_E_CLASSNOTREG for a class not registered (or a context
+// without CLSCTX_INPROC_SERVER), CLASS_E_NOAGGREGATION for an outer object, E_NOINTERFACE when the
+// object lacks the interface, or what the class's creator answered.
+KVS_WINDOWS_API HRESULT CoCreateInstance(REFCLSID classId, IUnknown* outer, DWORD context, REFIID interfaceId,
+                                         LPVOID* object);
 
 // ---- GUIDs ---------------------------------------------------------------------------------------
 // A new GUID. Programs get a random (version 4) GUID from the system generator; under the test main

@@ -1,9 +1,11 @@
 // Automation strings and values: BSTR (length-prefixed UTF-16) and VARIANT with the kinds the system
-// passes through automation calls (integers, reals, booleans, strings, interfaces).
+// passes through automation calls and the property palette (integers, reals, booleans, strings,
+// interfaces, the palette's user-defined value kind and arrays of interfaces).
 //
 // Implementation notes: a BSTR points at its first unit; the 32-bit length in bytes sits just before
 // it and a terminating zero after the text, so a BSTR reads as a plain wide string too. A null BSTR is
-// the empty string everywhere. Strings live on the process heap (LeakSanitizer sees a lost one).
+// the empty string everywhere. Strings live on the process heap (LeakSanitizer sees a lost one). A
+// narrow text becomes a BSTR by MultiByteToWideChar (CP_ACP) into SysAllocStringLen.
 #pragma once
 
 #include <Windows/Types.h>
@@ -11,10 +13,13 @@
 #include <cstdint>
 
 struct IUnknown;
+struct IDispatch;
+struct SAFEARRAY;
 
 using BSTR = WCHAR*;
 using VARTYPE = USHORT;
 using VARIANT_BOOL = SHORT;
+using DISPID = LONG;
 
 inline constexpr VARIANT_BOOL VARIANT_TRUE = -1;
 inline constexpr VARIANT_BOOL VARIANT_FALSE = 0;
@@ -32,16 +37,23 @@ KVS_WINDOWS_API void SysFreeString(BSTR text);
 // The length in units (0 for null); embedded zeros count.
 KVS_WINDOWS_API UINT SysStringLen(BSTR text);
 
-// The kinds a VARIANT holds.
+// The kinds a VARIANT holds. VT_USERDEFINED is the palette's value kind of the host's own editors
+// (colour, lineweight, layer): its value is the integer in lVal, owned by nobody. VT_ARRAY is a flag:
+// VT_ARRAY | VT_UNKNOWN holds a one-dimensional SAFEARRAY of interfaces in parray.
 enum VARENUM : VARTYPE {
   VT_EMPTY = 0,
+  VT_NULL = 1,
   VT_I2 = 2,
   VT_I4 = 3,
+  VT_R4 = 4,
   VT_R8 = 5,
   VT_BSTR = 8,
+  VT_DISPATCH = 9,
   VT_BOOL = 11,
   VT_UNKNOWN = 13,
   VT_INT = 22,
+  VT_USERDEFINED = 29,
+  VT_ARRAY = 0x2000,
 };
 
 struct VARIANT {
@@ -53,10 +65,13 @@ struct VARIANT {
     SHORT iVal;
     LONG lVal;
     INT intVal;
+    float fltVal;
     double dblVal;
     VARIANT_BOOL boolVal;
     BSTR bstrVal;
     IUnknown* punkVal;
+    IDispatch* pdispVal;
+    SAFEARRAY* parray;
   };
 };
 static_assert(sizeof(VARIANT) == 16);
@@ -64,11 +79,14 @@ using VARIANTARG = VARIANT;
 
 // Empties the value without freeing anything (VT_EMPTY).
 KVS_WINDOWS_API void VariantInit(VARIANT* value);
-// Frees what the value owns (its string, its interface reference) and empties it. E_INVALIDARG for a
-// null value; DISP_E_BADVARTYPE, value untouched, for a kind not listed above.
+// Frees what the value owns (its string, its interface reference, its array with its elements) and
+// empties it. E_INVALIDARG for a null value; DISP_E_BADVARTYPE, value untouched, for a kind not listed
+// above (of arrays only VT_ARRAY | VT_UNKNOWN); an array still accessed answers its destruction's
+// failure and stays held.
 KVS_WINDOWS_API HRESULT VariantClear(VARIANT* value);
-// Clears target, then makes it a deep copy of source (a new string, one more interface reference).
-// E_INVALIDARG for a null argument; E_OUTOFMEMORY (target empty) when the string cannot be made.
+// Clears target, then makes it a deep copy of source (a new string, one more interface reference, a
+// new array whose elements each gain a reference); the kind is never changed (VT_R4 stays VT_R4).
+// E_INVALIDARG for a null argument; E_OUTOFMEMORY (target empty) when the copy cannot be made.
 KVS_WINDOWS_API HRESULT VariantCopy(VARIANT* target, const VARIANT* source);
 // Converts source into target as kind (target may be source). Supported targets: VT_I4 from every
 // integer kind, VT_BOOL (-1/0), VT_R8 (rounded half to even; out of range: DISP_E_OVERFLOW, NaN:

@@ -2,7 +2,10 @@
 #include <Windows/Variant.h>
 
 #include <Windows/Com.h>
+#include <Windows/SafeArray.h>
 #include <Windows/Strings.h>
+
+#include "com/ComMemory.h"
 
 #include <cmath>
 #include <cstdint>
@@ -22,11 +25,19 @@ std::uint32_t& ByteCount(BSTR text) {
 
 bool KnownKind(VARTYPE kind) {
   switch (kind) {
-    case VT_EMPTY: case VT_I2: case VT_I4: case VT_INT: case VT_R8: case VT_BOOL: case VT_BSTR: case VT_UNKNOWN:
+    case VT_EMPTY: case VT_NULL: case VT_I2: case VT_I4: case VT_INT: case VT_R4: case VT_R8: case VT_BOOL:
+    case VT_BSTR: case VT_UNKNOWN: case VT_DISPATCH: case VT_USERDEFINED: case VT_ARRAY | VT_UNKNOWN:
       return true;
     default:
       return false;
   }
+}
+
+// The interface a value holds a reference on, or null.
+IUnknown* InterfaceOf(const VARIANT& value) {
+  if (value.vt == VT_UNKNOWN) return value.punkVal;
+  if (value.vt == VT_DISPATCH) return value.pdispVal;
+  return nullptr;
 }
 
 bool IntegerKind(VARTYPE kind) { return kind == VT_I2 || kind == VT_I4 || kind == VT_INT || kind == VT_BOOL; }
@@ -98,11 +109,14 @@ BSTR SysAllocStringLen(LPCWSTR text, UINT length) {
   if (text) std::memcpy(result, text, bytes);
   else std::memset(result, 0, bytes);
   result[length] = 0;
+  kvs::standin::com::TrackString(result);
   return result;
 }
 
 void SysFreeString(BSTR text) {
-  if (text) std::free(reinterpret_cast<char*>(text) - kPrefix);
+  if (!text) return;
+  kvs::standin::com::ForgetString(text);
+  std::free(reinterpret_cast<char*>(text) - kPrefix);
 }
 
 UINT SysStringLen(BSTR text) { return text ? ByteCount(text) / sizeof(WCHAR) : 0; }
@@ -117,8 +131,12 @@ void VariantInit(VARIANT* value) {
 HRESULT VariantClear(VARIANT* value) {
   if (!value) return E_INVALIDARG;
   if (!KnownKind(value->vt)) return DISP_E_BADVARTYPE;
+  if (value->vt & VT_ARRAY) {
+    const HRESULT destroyed = SafeArrayDestroy(value->parray);
+    if (FAILED(destroyed)) return destroyed;
+  }
   if (value->vt == VT_BSTR) SysFreeString(value->bstrVal);
-  if (value->vt == VT_UNKNOWN && value->punkVal) value->punkVal->Release();
+  if (IUnknown* held = InterfaceOf(*value)) held->Release();
   VariantInit(value);
   return S_OK;
 }
@@ -135,7 +153,14 @@ HRESULT VariantCopy(VARIANT* target, const VARIANT* source) {
       return E_OUTOFMEMORY;
     }
   }
-  if (source->vt == VT_UNKNOWN && source->punkVal) source->punkVal->AddRef();
+  if ((source->vt & VT_ARRAY) && source->parray) {
+    const HRESULT copied = SafeArrayCopy(source->parray, &copy.parray);
+    if (FAILED(copied)) {
+      VariantClear(target);
+      return copied;
+    }
+  }
+  if (IUnknown* held = InterfaceOf(*source)) held->AddRef();
   const HRESULT cleared = VariantClear(target);
   if (FAILED(cleared)) {
     VariantClear(&copy);
