@@ -17,8 +17,12 @@ std::u16string Text(const KvsStringW& text) {
 using Writer = HRESULT (*)(double, KvsStringW&, std::int32_t);
 
 TEST(KvTypUnits, WritesWithThePrecisionOrTheDefault) {
-  const Writer lin = [](double v, KvsStringW& t, std::int32_t p) { return KvLin2Str(v, t, p, p, -1, -1, -1, -1); };
-  const Writer area = [](double v, KvsStringW& t, std::int32_t p) { return KvArea2Str(v, t, p, p, -1, -1, -1, -1); };
+  const Writer lin = [](double v, KvsStringW& t, std::int32_t p) {
+    return KvLin2Str(v, t, p, p, -1, -1, -1, -1);
+  };
+  const Writer area = [](double v, KvsStringW& t, std::int32_t p) {
+    return KvArea2Str(v, t, p, p, -1, -1, -1, -1);
+  };
   const Writer volume = [](double v, KvsStringW& t, std::int32_t p) {
     return KvVolume2Str(v, t, p, p, -1, -1, -1, -1);
   };
@@ -67,13 +71,13 @@ TEST(KvTypUnits, ReadsOnlyAPlainDecimalNumber) {
     double value;  // 7.0 (the value before the call) when refused
   };
   const Case cases[] = {
-      {lin, u"12.5", true, 12.5},       {lin, u"  -3 ", true, -3.0},    {area, u"+.25", true, 0.25},
-      {volume, u"4.", true, 4.0},       {angle, u"45", true, 45.0},     {angle, u"-90.5", true, -90.5},
-      {lin, u"", false, 7.0},           {lin, u"   ", false, 7.0},      {lin, u".", false, 7.0},
-      {lin, u"-", false, 7.0},          {lin, u"1e3", false, 7.0},      {lin, u"1,5", false, 7.0},
-      {lin, u"12mm", false, 7.0},       {lin, u"1.2.3", false, 7.0},    {lin, u"1 2", false, 7.0},
-      {lin, u"--1", false, 7.0},        {lin, u"nan", false, 7.0},      {lin, u"inf", false, 7.0},
-      {angle, u"45d", false, 7.0},      {angle, u"0x10", false, 7.0},   {lin, nullptr, false, 7.0},
+      {lin, u"12.5", true, 12.5},  {lin, u"  -3 ", true, -3.0},  {area, u"+.25", true, 0.25},
+      {volume, u"4.", true, 4.0},  {angle, u"45", true, 45.0},   {angle, u"-90.5", true, -90.5},
+      {lin, u"", false, 7.0},      {lin, u"   ", false, 7.0},    {lin, u".", false, 7.0},
+      {lin, u"-", false, 7.0},     {lin, u"1e3", false, 7.0},    {lin, u"1,5", false, 7.0},
+      {lin, u"12mm", false, 7.0},  {lin, u"1.2.3", false, 7.0},  {lin, u"1 2", false, 7.0},
+      {lin, u"--1", false, 7.0},   {lin, u"nan", false, 7.0},    {lin, u"inf", false, 7.0},
+      {angle, u"45d", false, 7.0}, {angle, u"0x10", false, 7.0}, {lin, nullptr, false, 7.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text ? kvs::testing::text(c.text) : std::string("null"));
@@ -97,8 +101,8 @@ TEST(KvTypUnits, JournalsTheArgumentsAndTheAnswer) {
   KvStr2Volume(u"8", value, 1, 1);
   EXPECT_EQ(kvs::testing::journal("kvtyp.units").lines(),
             (std::vector<std::string>{"KvAng2Str 30 -777.778 -1 -1 31 -1 -1 -1 -> 30.0000",
-                                      "KvLin2Str 2 3 3 -1 -1 -1 -1 -> 2.000", "KvStr2Ang x 0 0 255 31 -> refused",
-                                      "KvStr2Volume 8 1 1 -> 8"}));
+                                      "KvLin2Str 2 3 3 -1 -1 -1 -1 -> 2.000",
+                                      "KvStr2Ang x 0 0 255 31 -> refused", "KvStr2Volume 8 1 1 -> 8"}));
 }
 
 }  // namespace

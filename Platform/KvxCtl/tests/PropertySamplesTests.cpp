@@ -1,9 +1,9 @@
 // The property samples: the per-group table's scripted answers, the record of calls with the per-call
 // callback, the entity's identity and its readable reference count; the hatch description.
+#include <KvsPtr.h>
 #include <KvxCtl/KvxCtl.h>
 #include <KvxCtl/Testing/KvxCtlTesting.h>
 #include <KvxCtl/Testing/PropertySamples.h>
-#include <KvsPtr.h>
 #include <Windows/Testing/Journal.h>
 #include <gtest/gtest.h>
 

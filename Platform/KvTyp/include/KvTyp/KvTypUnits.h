@@ -34,12 +34,12 @@ KVS_KVTYP_API HRESULT KvAng2Str(double angle, KvsStringW& text, double baseAngle
                                 std::int32_t precision, std::int32_t format, std::int32_t reserved1,
                                 std::int32_t reserved2, std::int32_t reserved3);
 // A length, area or volume as text.
-KVS_KVTYP_API HRESULT KvLin2Str(double value, KvsStringW& text, std::int32_t precision, std::int32_t precision2,
-                                std::int32_t reserved1, std::int32_t reserved2, std::int32_t reserved3,
-                                std::int32_t reserved4);
-KVS_KVTYP_API HRESULT KvArea2Str(double value, KvsStringW& text, std::int32_t precision, std::int32_t precision2,
-                                 std::int32_t reserved1, std::int32_t reserved2, std::int32_t reserved3,
-                                 std::int32_t reserved4);
+KVS_KVTYP_API HRESULT KvLin2Str(double value, KvsStringW& text, std::int32_t precision,
+                                std::int32_t precision2, std::int32_t reserved1, std::int32_t reserved2,
+                                std::int32_t reserved3, std::int32_t reserved4);
+KVS_KVTYP_API HRESULT KvArea2Str(double value, KvsStringW& text, std::int32_t precision,
+                                 std::int32_t precision2, std::int32_t reserved1, std::int32_t reserved2,
+                                 std::int32_t reserved3, std::int32_t reserved4);
 KVS_KVTYP_API HRESULT KvVolume2Str(double value, KvsStringW& text, std::int32_t precision,
                                    std::int32_t precision2, std::int32_t reserved1, std::int32_t reserved2,
                                    std::int32_t reserved3, std::int32_t reserved4);
@@ -48,7 +48,9 @@ KVS_KVTYP_API HRESULT KvVolume2Str(double value, KvsStringW& text, std::int32_t 
 KVS_KVTYP_API HRESULT KvStr2Ang(const WCHAR* text, double& angle, double baseAngle, std::int32_t direction,
                                 std::int32_t precision, std::int32_t format);
 // Text to a length, area or volume.
-KVS_KVTYP_API HRESULT KvStr2Lin(const WCHAR* text, double& value, std::int32_t precision, std::int32_t precision2);
-KVS_KVTYP_API HRESULT KvStr2Area(const WCHAR* text, double& value, std::int32_t precision, std::int32_t precision2);
+KVS_KVTYP_API HRESULT KvStr2Lin(const WCHAR* text, double& value, std::int32_t precision,
+                                std::int32_t precision2);
+KVS_KVTYP_API HRESULT KvStr2Area(const WCHAR* text, double& value, std::int32_t precision,
+                                 std::int32_t precision2);
 KVS_KVTYP_API HRESULT KvStr2Volume(const WCHAR* text, double& value, std::int32_t precision,
                                    std::int32_t precision2);

@@ -48,7 +48,9 @@ HRESULT Write(const char* function, double value, KvsStringW& text, std::int32_t
   return S_OK;
 }
 
-bool IsBlank(char16_t unit) { return unit == u' ' || unit == u'\t'; }
+bool IsBlank(char16_t unit) {
+  return unit == u' ' || unit == u'\t';
+}
 
 // A plain decimal number with blanks around it; false for anything else.
 bool ParsePlainDecimal(const WCHAR* text, double& value) {
@@ -90,33 +92,37 @@ HRESULT Read(const char* function, const WCHAR* text, double& value, const std::
 
 }  // namespace
 
-HRESULT KvAng2Str(double angle, KvsStringW& text, double baseAngle, std::int32_t direction, std::int32_t precision,
-                  std::int32_t format, std::int32_t reserved1, std::int32_t reserved2, std::int32_t reserved3) {
+HRESULT KvAng2Str(double angle, KvsStringW& text, double baseAngle, std::int32_t direction,
+                  std::int32_t precision, std::int32_t format, std::int32_t reserved1, std::int32_t reserved2,
+                  std::int32_t reserved3) {
   return Write("KvAng2Str", angle, text, precision,
                " " + kvs::testing::num(baseAngle) +
                    Integers({direction, precision, format, reserved1, reserved2, reserved3}));
 }
 
 HRESULT KvLin2Str(double value, KvsStringW& text, std::int32_t precision, std::int32_t precision2,
-                  std::int32_t reserved1, std::int32_t reserved2, std::int32_t reserved3, std::int32_t reserved4) {
+                  std::int32_t reserved1, std::int32_t reserved2, std::int32_t reserved3,
+                  std::int32_t reserved4) {
   return Write("KvLin2Str", value, text, precision,
                Integers({precision, precision2, reserved1, reserved2, reserved3, reserved4}));
 }
 
 HRESULT KvArea2Str(double value, KvsStringW& text, std::int32_t precision, std::int32_t precision2,
-                   std::int32_t reserved1, std::int32_t reserved2, std::int32_t reserved3, std::int32_t reserved4) {
+                   std::int32_t reserved1, std::int32_t reserved2, std::int32_t reserved3,
+                   std::int32_t reserved4) {
   return Write("KvArea2Str", value, text, precision,
                Integers({precision, precision2, reserved1, reserved2, reserved3, reserved4}));
 }
 
 HRESULT KvVolume2Str(double value, KvsStringW& text, std::int32_t precision, std::int32_t precision2,
-                     std::int32_t reserved1, std::int32_t reserved2, std::int32_t reserved3, std::int32_t reserved4) {
+                     std::int32_t reserved1, std::int32_t reserved2, std::int32_t reserved3,
+                     std::int32_t reserved4) {
   return Write("KvVolume2Str", value, text, precision,
                Integers({precision, precision2, reserved1, reserved2, reserved3, reserved4}));
 }
 
-HRESULT KvStr2Ang(const WCHAR* text, double& angle, double baseAngle, std::int32_t direction, std::int32_t precision,
-                  std::int32_t format) {
+HRESULT KvStr2Ang(const WCHAR* text, double& angle, double baseAngle, std::int32_t direction,
+                  std::int32_t precision, std::int32_t format) {
   return Read("KvStr2Ang", text, angle,
               " " + kvs::testing::num(baseAngle) + Integers({direction, precision, format}));
 }

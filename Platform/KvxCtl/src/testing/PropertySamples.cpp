@@ -53,7 +53,8 @@ HRESULT PropertyScript::getProperties(KvsArray<KvsStringW>& names, DWORD group) 
   const auto found = groups.find(group);
   if (found == groups.end()) return S_OK;
   if (found->second.listAnswer != S_OK) return found->second.listAnswer;
-  for (const SampleProperty& property : found->second.properties) names.Add(KvsStringW(property.name.c_str()));
+  for (const SampleProperty& property : found->second.properties)
+    names.Add(KvsStringW(property.name.c_str()));
   return S_OK;
 }
 
