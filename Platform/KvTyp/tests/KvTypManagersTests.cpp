@@ -360,3 +360,31 @@ TEST(KvTypManagers, FrameManagerQuery15IsSettable) {
 }
 
 }  // namespace
+
+namespace {
+
+// The objects under edit: answered in order, replaced by a later list, emptied by the reset; the
+// operation after the flush is journaled beside it.
+TEST(KvTypObjManager, AnswersTheObjectsUnderEditAndJournalsTheEditEnd) {
+  const kvsWorkID a{kIdA};
+  kvsWorkID b;
+  b.guid.Data1 = 0x7E570002;
+  KvsArray<kvsWorkID> ids;
+  ids.Add(a);  // emptied by the answer
+  EXPECT_EQ(gpKvObjManager->GetEditIds(ids), S_OK);
+  EXPECT_EQ(ids.GetSize(), 0);
+
+  fakes::objManager().setEditIds({b, a});
+  EXPECT_EQ(gpKvObjManager->GetEditIds(ids), S_OK);
+  ASSERT_EQ(ids.GetSize(), 2);
+  EXPECT_TRUE(ids[0] == b);
+  EXPECT_TRUE(ids[1] == a);
+  EXPECT_EQ(gpKvObjManager->Flush(), S_OK);
+  EXPECT_EQ(gpKvObjManager->FinishEdit(), S_OK);
+  EXPECT_EQ(kvs::testing::journal("kvtyp.objmgr").lines(), (Lines{"GetEditIds 0", "GetEditIds 2", "Flush", "FinishEdit"}));
+
+  fakes::objManager().reset();
+  EXPECT_TRUE(fakes::objManager().editIds().empty());
+}
+
+}  // namespace

@@ -162,7 +162,33 @@ TEST(KvStyleManagerPrototype, ScaleList) {
   EXPECT_EQ(manager.GetNearestScale(0.3, true), 0.3);
 }
 
-// RTF helpers: the raw text set for a text, else the text itself; lines split at line feeds.
+// A formatted text without a set answer gives its plain text, as the text metric reads the codes.
+TEST(KvStyleManagerPrototype, RawTextStripsTheFormatCodes) {
+  struct Case {
+    const char16_t* formatted;
+    const char16_t* plain;
+  };
+  const Case cases[] = {
+      {u"plain", u"plain"},
+      {u"{\\fArial|b1;\\H2.5;Bold} text", u"Bold text"},
+      {u"One\\PTwo\nThree", u"One\nTwo\nThree"},
+      {u"\\LUnder\\l \\{x\\} a\\\\b", u"Under {x} a\\b"},
+      {u"\\S1/2; %%p0.5 %%c10", u"1/2 \u00B10.5 \u230010"},
+      {u"\\H3", u""},  // a code that runs to the end is dropped whole
+      {u"", u""},
+  };
+  Base base;
+  IKvStyleManager& manager = base;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kvs::testing::text(c.formatted));
+    EXPECT_EQ(Text(manager.GetRtfRawW(c.formatted)), c.plain);
+  }
+  // The other raw forms and the line helpers read the same plain text.
+  EXPECT_STREQ(static_cast<const char*>(manager.GetRtfRawA("{\\H2;A}\\PB")), "A\nB");
+  EXPECT_EQ(Text(manager.MakeSingleLine(u"A\\PB")), u"A B");
+}
+
+// RTF helpers: the raw text set for a text, else its plain text; lines split at line feeds.
 TEST(KvStyleManagerPrototype, RtfHelpers) {
   auto& answers = styleManagerAnswers();
   answers.rawTexts[u"{\\rtf1 A\\par B}"] = u"A\nB";

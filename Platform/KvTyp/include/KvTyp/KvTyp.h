@@ -33,6 +33,7 @@
 //                       slot 73 → _slot73                  (no number) UnregisterObject
 //                       (no number) GetState               (no number) OnNewClassId
 //                       (no number) SelectObjects
+//                       (slot not known) GetEditIds   (slot not known) FinishEdit
 //   IKvContext:         slot 2  → GetProductCode           slot 8  → GetAppName(which)
 //                       slot 21 → GetName(kind)
 //                       slot 22 → ReportUnreadableRecord   slot 23 → GetEntityMonitor
@@ -150,6 +151,16 @@ struct IKvObjManager {
   virtual HRESULT EndBatch() = 0;
   virtual HRESULT BeginLoad() = 0;
   virtual HRESULT EndLoad() = 0;
+
+  // ---- Palette edits ----
+  // The work ids of the objects under edit (the platform's record of the palette's selection) into
+  // ids, emptied first. Default: none, S_OK.
+  virtual HRESULT GetEditIds(KvsArray<kvsWorkID>& ids) {
+    ids.RemoveAll();
+    return S_OK;
+  }
+  // Follows Flush at the end of every palette edit. Default: S_OK.
+  virtual HRESULT FinishEdit() { return S_OK; }
 
  protected:
   ~IKvObjManager() = default;

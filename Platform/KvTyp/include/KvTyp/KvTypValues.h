@@ -115,11 +115,31 @@ template <>
 struct KvsIsRawMovable<KVSVariant> : std::true_type {};
 
 // ---- KvPropertyInfo --------------------------------------------------------------------------------
-// The description of one named property: how it is shown and edited (kind), its flags (0x1 read-only,
-// 0x2 hidden, 0x4 disabled, 0x8 ask again, 0x10 and 0x100 refresh after an edit), the values of a list
-// kind, its display name, description and category, a further value (-1), the editor function of
-// kind 47 (null) and the precision of its unit texts (255).
+// The property groups a property is listed, read and written under (kvsPropertyType): the host's
+// general properties, the object's own, and two further groups the palette lists after them. A
+// property is addressed by its name and its group.
+inline constexpr DWORD KVS_PROPERTY_GROUP_GENERAL = 0x1000;
+inline constexpr DWORD KVS_PROPERTY_GROUP_OWN = 0x2000;
+inline constexpr DWORD KVS_PROPERTY_GROUP_2 = 0x40000;
+inline constexpr DWORD KVS_PROPERTY_GROUP_3 = 0x80000;
+
+// Bits of KvPropertyInfo::flags.
+inline constexpr DWORD KVS_PROPERTY_READONLY = 0x1;
+inline constexpr DWORD KVS_PROPERTY_HIDDEN = 0x2;
+inline constexpr DWORD KVS_PROPERTY_DISABLED = 0x4;
+inline constexpr DWORD KVS_PROPERTY_ASK_AGAIN = 0x8;            // re-read the description when needed
+inline constexpr DWORD KVS_PROPERTY_REFRESH_WHOLE = 0x10;       // refresh the whole palette after an edit
+inline constexpr DWORD KVS_PROPERTY_REFRESH_VALUES = 0x100;     // refresh the values only after an edit
+inline constexpr DWORD KVS_PROPERTY_NATIVE_GATE = 0x100000;     // offered to the native gate
+
+// The description of one named property: how it is shown and edited (kind), its flags (bits above),
+// the value list of a list kind (an integer, real or string array), its display name, description and
+// category, a further value, the editor function of kind 47 and the precision its unit texts are
+// written with. Fields in the platform's order.
 struct KvPropertyInfo {
+  // Kind 0, flags 0, an empty value list, three empty texts, -1, no editor function, precision 255.
+  KvPropertyInfo() = default;
+
   std::int32_t kind = 0;
   DWORD flags = 0;
   KVSVariant values;

@@ -229,6 +229,18 @@ HRESULT RecordingObjManager::Flush() {
   return S_OK;
 }
 
+HRESULT RecordingObjManager::GetEditIds(KvsArray<kvsWorkID>& ids) {
+  ids.RemoveAll();
+  for (const kvsWorkID& id : m_editIds) ids.Add(id);
+  Note("GetEditIds", Numbers({static_cast<std::int64_t>(m_editIds.size())}));
+  return S_OK;
+}
+
+HRESULT RecordingObjManager::FinishEdit() {
+  Note("FinishEdit");
+  return S_OK;
+}
+
 HRESULT RecordingObjManager::OnGripTrigger() {
   Note("OnGripTrigger");
   return S_OK;
@@ -333,6 +345,7 @@ void RecordingObjManager::reset() {
   m_slot43 = false;
   m_slot73 = false;
   m_knownIds.clear();
+  m_editIds.clear();
   m_refreshSuspended = false;
   m_batchDepth = 0;
   m_batchDatabase = nullptr;

@@ -54,7 +54,9 @@ class KVS_KVXCTL_API KvStyleManagerPrototype : public IKvStyleManager {
   HRESULT SelectModelUnits(double value) override;
   bool useModelUnits() override;
   double GetCurentModelUnits() override;
-  // 36-43: a text's raw form is the answer set for it, else the text itself; lines split at '\n'.
+  // 36-43: a text's raw form is the answer set for it, else its plain text: the format codes read as
+  // the text metric reads them (Windows/TextMetric.h), its lines joined by '\n'; lines split at
+  // '\n'.
   KvsStringA GetRtfRawA(const char* text) override;
   KvsStringW GetRtfRawW(const WCHAR* text) override;
   KvsStringA GetRtfRawWithSymbolsA(const char* text) override;

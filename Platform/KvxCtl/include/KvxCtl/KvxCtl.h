@@ -244,5 +244,11 @@ KVS_KVXCTL_API const KvsArray<KvElementOverride>& KvEmptyElementTable();
 // draws nor explodes it as a boundary). False for null and for an object not built on the object base.
 KVS_KVXCTL_API bool KvIsTransparentForHatchBoundary(IKvDbEntity* entity);
 
+// The description of a hatch parameter text (what a hatch property's value holds), as the palette
+// shows it; formatted text that the caller turns plain. The answer a test set (hatchAnswers()), else
+// the parameter text itself (null reads as empty). Journaled to "kvxctl.hatch" as
+// "KvHatchParamGetInfoString <text>".
+KVS_KVXCTL_API KvsStringW KvHatchParamGetInfoString(const WCHAR* parameters);
+
 // The bit of m_lStatus that says the named values changed.
 inline constexpr LONG KVS_DB_XDATA_CHANGED = 0x1000;

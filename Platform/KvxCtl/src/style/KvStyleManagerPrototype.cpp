@@ -3,6 +3,7 @@
 
 #include <KvxCtl/Testing/KvxCtlTesting.h>
 #include <Windows/Strings.h>
+#include <Windows/TextMetric.h>
 #include <Windows/Testing/Journal.h>
 
 #include <cmath>
@@ -37,8 +38,19 @@ std::u16string Mapped(const std::map<std::u16string, std::u16string>& map, const
   return found == map.end() ? key : found->second;
 }
 
+// The answer set for a text, else its plain form: the text metric's reading of the format codes, its
+// lines joined by line feeds (one stripper for what is measured and what is shown).
 std::u16string Raw(const WCHAR* text) {
-  return Mapped(styleManagerAnswers().rawTexts, text);
+  const std::u16string key = Key(text);
+  const auto& answers = styleManagerAnswers().rawTexts;
+  if (const auto found = answers.find(key); found != answers.end()) return found->second;
+  std::u16string plain;
+  const kvs::standin::TextExtents extents = kvs::standin::MeasureText(key, 1.0);
+  for (std::size_t i = 0; i < extents.fragments.size(); ++i) {
+    if (i > 0) plain += u'\n';
+    plain += extents.fragments[i].text;
+  }
+  return plain;
 }
 
 KvsStringA RawA(const char* text) {

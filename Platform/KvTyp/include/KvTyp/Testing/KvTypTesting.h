@@ -11,7 +11,8 @@
 //                  "OnIdChanged <id>", "OnObjectChanged <id> <flags>", "OnDependency <id> <id> <kind>",
 //                  "OnNewClassId <class>",
 //                  "Flush", "OnGripTrigger", "BeginBatch <null|ptr>", "EndBatch", "BeginLoad", "EndLoad",
-//                  "AddObject <id|null>", "RemoveObject <id>", "SelectObjects <mode> <prompt|null>"
+//                  "AddObject <id|null>", "RemoveObject <id>", "SelectObjects <mode> <prompt|null>",
+//                  "GetEditIds <count answered>", "FinishEdit"
 //                  (hr in hex: 0x80004005)
 //   kvtyp.context: "GetName <kind>", "GetFolder <kind>", "getDefParam <id> <standard> <null|ptr>",
 //                  "GetDefParam <id> <standard> <default>", "GetDefParamReal <id> <standard> <default>",
@@ -242,8 +243,14 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
   HRESULT EndBatch() override;
   HRESULT BeginLoad() override;
   HRESULT EndLoad() override;
+  // The ids a test set (setEditIds), in order; none by default.
+  HRESULT GetEditIds(KvsArray<kvsWorkID>& ids) override;
+  HRESULT FinishEdit() override;
 
   // ---- Test control ----
+  // The objects under edit that GetEditIds answers (replacing the earlier list).
+  void setEditIds(std::vector<kvsWorkID> ids) { m_editIds = std::move(ids); }
+  const std::vector<kvsWorkID>& editIds() const { return m_editIds; }
   // What AddObject runs after holding the object (a test makes the object's host object there); an
   // empty function removes it. None by default and after the reset.
   void setAddObjectHandler(std::function<HRESULT(IKvObject*)> handler) { m_addObject = std::move(handler); }
@@ -308,6 +315,7 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
   bool m_slot43 = false;
   bool m_slot73 = false;
   std::vector<kvsWorkID> m_knownIds;
+  std::vector<kvsWorkID> m_editIds;
   bool m_refreshSuspended = false;
   int m_batchDepth = 0;
   int m_loadDepth = 0;

@@ -124,4 +124,11 @@ struct LayerNameAnswers {
 };
 KVS_KVXCTL_API LayerNameAnswers& layerNameAnswers();
 
+// What KvHatchParamGetInfoString answers, for the current test: the text set here for every
+// parameter text, or (unset) the parameter text itself.
+struct HatchAnswers {
+  std::optional<std::u16string> infoString;
+};
+KVS_KVXCTL_API HatchAnswers& hatchAnswers();
+
 }  // namespace kvs::testing::kvxctl
