@@ -109,7 +109,10 @@ TEST(OpmPaletteSetTest, TheHostResetRegistersTheClassAgain) {
 TEST(BaseObjectIdentityTest, AnswersTheEntityIdUnlessItsFaultFires) {
   AcApDocument* document = host::openDocument();
   ASSERT_NE(document, nullptr);
+  host::setDocumentWriteLocks(document, 1);
   const AcDbObjectId id = kvs::testing::host::AddClosed(document->database(), new kvs::testing::host::PlainEntity);
+  host::setDocumentWriteLocks(document, 0);
+  ASSERT_FALSE(id.isNull());
   IUnknown* object = host::automationObject(id);
   ASSERT_NE(object, nullptr);
   IAcadBaseObjectIdentity* identity = nullptr;
