@@ -151,7 +151,7 @@ std::vector<InspectorRow> Inspector::rows() {
       VariantInit(&held.array);
       const HRESULT answer = source->GetProperties(automation, &held.array);
       if (answer != S_OK || held.array.vt != (VT_ARRAY | VT_UNKNOWN) || !held.array.parray) {
-        if (answer == S_OK) VariantClear(&held.array);
+        VariantClear(&held.array);  // whatever a refusing source left
         continue;
       }
       for (IUnknown* element : Elements(held.array)) rows.push_back(ReadRow(id, element));

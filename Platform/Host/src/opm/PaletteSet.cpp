@@ -8,6 +8,8 @@
 #include <Windows/ComClasses.h>
 #include <Windows/Testing/Journal.h>
 
+#include "module/HostReset.h"
+
 #include <new>
 #include <string>
 
@@ -22,6 +24,7 @@ struct PaletteState {
 
 PaletteState& State() {
   static PaletteState state;
+  kvs::standin::host::EnsureReset();  // the host reset puts it back and registers the class again
   return state;
 }
 
