@@ -31,8 +31,12 @@ class KvsInspectedEntity : public AcDbEntity {
   ACRX_DECLARE_MEMBERS(KvsInspectedEntity)
 };
 // Looked up on each call: the class is registered again by every test.
-AcRxClass* KvsInspectedEntity::isA() const { return desc(); }
-AcRxClass* KvsInspectedEntity::desc() { return acrxFindAcRxClass(u"KvsInspectedEntity"); }
+AcRxClass* KvsInspectedEntity::isA() const {
+  return desc();
+}
+AcRxClass* KvsInspectedEntity::desc() {
+  return acrxFindAcRxClass(u"KvsInspectedEntity");
+}
 
 // The value of "Width" per object, as the test properties read and write it.
 std::map<AcDbObjectId, double> gWidths;
@@ -40,9 +44,9 @@ std::map<AcDbObjectId, double> gWidths;
 // One property of one object: "Width" (a real, category "Geometry") or "Style" (a read-only, disabled
 // list of two names). Writes are journaled to "test.opm" with the object's id and the value.
 class TestProperty : public CComObjectRootEx<CComSingleThreadModel>,
-                                   public IDynamicProperty,
-                                   public ICategorizeProperties,
-                                   public IDynamicEnumProperty {
+                     public IDynamicProperty,
+                     public ICategorizeProperties,
+                     public IDynamicEnumProperty {
  public:
   BEGIN_COM_MAP(TestProperty)
   COM_INTERFACE_ENTRY(IDynamicProperty)
@@ -82,7 +86,8 @@ class TestProperty : public CComObjectRootEx<CComSingleThreadModel>,
   HRESULT SetValue(LONG_PTR objectId, const VARIANT value) override {
     AcDbObjectId id;
     id.setFromOldId(objectId);
-    kvs::testing::record("test.opm", "SetValue", host::idName(id) + " " + kvs::testing::text(host::valueText(value)));
+    kvs::testing::record("test.opm", "SetValue",
+                         host::idName(id) + " " + kvs::testing::text(host::valueText(value)));
     if (m_list) return E_ACCESSDENIED;
     if (value.vt != VT_R8) return E_INVALIDARG;
     gWidths[id] = value.dblVal;
@@ -136,7 +141,8 @@ class TestSource : public CComObjectRootEx<CComSingleThreadModel>, public IPrope
       return S_OK;
     }
     IAcadBaseObjectIdentity* identity = nullptr;
-    if (object->QueryInterface(IID_IAcadBaseObjectIdentity, reinterpret_cast<void**>(&identity)) != S_OK) return E_NOINTERFACE;
+    if (object->QueryInterface(IID_IAcadBaseObjectIdentity, reinterpret_cast<void**>(&identity)) != S_OK)
+      return E_NOINTERFACE;
     AcDbObjectId id;
     const HRESULT read = identity->GetObjectId(&id);
     identity->Release();
@@ -177,7 +183,8 @@ class InspectorTest : public ::testing::Test {
     ASSERT_EQ(CComObject<TestSource>::CreateInstance(&m_source), S_OK);
     m_source->AddRef();
     ASSERT_TRUE(GET_OPM_PERINSTANCE_SOURCES()->AddPropertySourceAPI(u"TestSource", m_source));
-    GET_OPM_PERINSTANCE_EXTENSION_PROTOCOL(KvsInspectedEntity::desc())->AddObjectPropertySourceName(u"TestSource");
+    GET_OPM_PERINSTANCE_EXTENSION_PROTOCOL(KvsInspectedEntity::desc())
+        ->AddObjectPropertySourceName(u"TestSource");
   }
   void TearDown() override {
     GET_OPM_PERINSTANCE_SOURCES()->RemovePropertySourceAPI(u"TestSource");
@@ -212,8 +219,10 @@ TEST_F(InspectorTest, ListsAndWritesBothSelectedObjectsInSelectionOrder) {
 
   std::vector<std::string> rows;
   for (const host::InspectorRow& row : inspector.rows()) rows.push_back(Row(row));
-  EXPECT_THAT(rows, ElementsAre(b + " 2:Geometry Width vt5 2 on", b + " 1:General Style vt8 Bold ro [Bold] [Thin]",
-                                a + " 2:Geometry Width vt5 1.5 on", a + " 1:General Style vt8 Bold ro [Bold] [Thin]"));
+  EXPECT_THAT(
+      rows,
+      ElementsAre(b + " 2:Geometry Width vt5 2 on", b + " 1:General Style vt8 Bold ro [Bold] [Thin]",
+                  a + " 2:Geometry Width vt5 1.5 on", a + " 1:General Style vt8 Bold ro [Bold] [Thin]"));
   EXPECT_EQ(_pAtlModule->GetLockCount(), locks + 4) << "the rows keep the property objects";
 
   VARIANT value;

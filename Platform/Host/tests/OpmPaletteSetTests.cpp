@@ -38,8 +38,13 @@ std::string Refresh() {
   if (index >= 0) set->GetPalette(index, &palette);
   IOpmPaletteGrid* grid = nullptr;
   if (palette) palette->GetGrid(&grid);
-  if (grid) EXPECT_EQ(grid->Refresh(0, 0, 128), S_OK);
-  const std::string reached = grid ? "refreshed" : palette ? "no grid" : index >= 0 ? "no palette" : "no index";
+  if (grid) {
+    EXPECT_EQ(grid->Refresh(0, 0, 128), S_OK);
+  }
+  const std::string reached = grid         ? "refreshed"
+                              : palette    ? "no grid"
+                              : index >= 0 ? "no palette"
+                                           : "no index";
   if (grid) grid->Release();
   if (palette) palette->Release();
   set->Release();
@@ -55,11 +60,19 @@ TEST(OpmPaletteSetTest, RefreshWalksTheSetAndStopsAtEachMissingStep) {
     std::vector<std::string> journal;
   };
   const Case cases[] = {
-      {"the whole walk", 2, true, true, "refreshed",
+      {"the whole walk",
+       2,
+       true,
+       true,
+       "refreshed",
        {"PaletteSet slot12 2", "PaletteSet slot6 2", "Palette slot5", "PaletteGrid slot7 0 0 128"}},
       {"no current palette", -1, true, true, "no index", {"PaletteSet slot12 -1"}},
       {"no palette", 0, false, true, "no palette", {"PaletteSet slot12 0", "PaletteSet slot6 0"}},
-      {"no inner object", 0, true, false, "no grid",
+      {"no inner object",
+       0,
+       true,
+       false,
+       "no grid",
        {"PaletteSet slot12 0", "PaletteSet slot6 0", "Palette slot5"}},
   };
   for (const Case& c : cases) {
@@ -110,7 +123,8 @@ TEST(BaseObjectIdentityTest, AnswersTheEntityIdUnlessItsFaultFires) {
   AcApDocument* document = host::openDocument();
   ASSERT_NE(document, nullptr);
   host::setDocumentWriteLocks(document, 1);
-  const AcDbObjectId id = kvs::testing::host::AddClosed(document->database(), new kvs::testing::host::PlainEntity);
+  const AcDbObjectId id =
+      kvs::testing::host::AddClosed(document->database(), new kvs::testing::host::PlainEntity);
   host::setDocumentWriteLocks(document, 0);
   ASSERT_FALSE(id.isNull());
   IUnknown* object = host::automationObject(id);

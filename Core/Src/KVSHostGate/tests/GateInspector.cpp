@@ -20,10 +20,13 @@ IKvObject* PlatformObject(const kvsWorkID& id) {
 }  // namespace
 
 GateInspector::GateInspector() {
-  m_host.setCommandObserver([](const std::u16string& command) { gEventsCaller.m_strCommand = command.c_str(); });
+  m_host.setCommandObserver(
+      [](const std::u16string& command) { gEventsCaller.m_strCommand = command.c_str(); });
 }
 
-GateInspector::~GateInspector() { gEventsCaller.m_selection.RemoveAll(); }
+GateInspector::~GateInspector() {
+  gEventsCaller.m_selection.RemoveAll();
+}
 
 ULONG GateInspector::ReferenceCount(IUnknown* object) {
   if (!object) return 0;

@@ -25,7 +25,9 @@ class GateInspector {
   // The host's pick-first set and the bridge's pick-first list (the linked objects' work ids, in order).
   void select(const std::vector<AcDbObjectId>& ids);
   std::vector<kvs::testing::host::InspectorRow> rows() { return m_host.rows(); }
-  std::vector<HRESULT> set(const std::u16string& name, const VARIANT& value) { return m_host.set(name, value); }
+  std::vector<HRESULT> set(const std::u16string& name, const VARIANT& value) {
+    return m_host.set(name, value);
+  }
   std::vector<HRESULT> preview(const std::u16string& name, const VARIANT& value) {
     return m_host.preview(name, value);
   }

@@ -29,7 +29,8 @@ const std::vector<std::string> kWholeWalk = {"PaletteSet slot12 0", "PaletteSet 
 TEST_F(NativeGateTest, RefreshPropertyPaletteReselectsOrWalksThePaletteSet) {
   const AcDbObjectId first = Add<AcDbLine>(), second = Add<AcDbLine>(), other = Add<AcDbLine>();
   gEventsCaller.m_selection.RemoveAll();
-  for (const AcDbObjectId& id : {first, second}) gEventsCaller.m_selection.Add(gIdsManager.getKvsIdByAcadId(id, true));
+  for (const AcDbObjectId& id : {first, second})
+    gEventsCaller.m_selection.Add(gIdsManager.getKvsIdByAcadId(id, true));
 
   enum Setup { kNone, kIndexMinusOne, kNoSet, kNoPalette, kNoGrid };
   const struct {
@@ -37,22 +38,43 @@ TEST_F(NativeGateTest, RefreshPropertyPaletteReselectsOrWalksThePaletteSet) {
     bool whole;
     const char16_t* command;
     Setup setup;
-    std::vector<std::string> journal;         // host.opm
-    const char* report;                       // null: none
-    std::vector<AcDbObjectId> pickFirst;      // before: {other}
+    std::vector<std::string> journal;     // host.opm
+    const char* report;                   // null: none
+    std::vector<AcDbObjectId> pickFirst;  // before: {other}
   } cases[] = {
       {"not whole during the change command", false, u"OPM_CHGPROP", kNone, kWholeWalk, nullptr, {other}},
       {"whole during another command", true, u"KVMOVE", kNone, kWholeWalk, nullptr, {other}},
       {"whole outside commands", true, u"", kNone, kWholeWalk, nullptr, {other}},
       {"whole during the preview command", true, u"OPM_CHGPROP_PREVIEW", kNone, kWholeWalk, nullptr, {other}},
-      {"whole during the change command, any case", true, u"opm_chgprop", kNone, {}, nullptr, {second, first}},
-      {"no current palette", false, u"", kIndexMinusOne, {"PaletteSet slot12 -1"},
-       "RETERRIF3VOID marco, expr: iCurrent < 0 ", {other}},
+      {"whole during the change command, any case",
+       true,
+       u"opm_chgprop",
+       kNone,
+       {},
+       nullptr,
+       {second, first}},
+      {"no current palette",
+       false,
+       u"",
+       kIndexMinusOne,
+       {"PaletteSet slot12 -1"},
+       "RETERRIF3VOID marco, expr: iCurrent < 0 ",
+       {other}},
       {"no palette set", false, u"", kNoSet, {}, "RETERRIF3VOID marco, expr: !pPPS ", {other}},
-      {"no palette", false, u"", kNoPalette, {"PaletteSet slot12 0", "PaletteSet slot6 0"},
-       "RETERRIF3VOID marco, expr: !pPP ", {other}},
-      {"no inner object", false, u"", kNoGrid, {"PaletteSet slot12 0", "PaletteSet slot6 0", "Palette slot5"},
-       "RETERRIF3VOID marco, expr: !pPI ", {other}},
+      {"no palette",
+       false,
+       u"",
+       kNoPalette,
+       {"PaletteSet slot12 0", "PaletteSet slot6 0"},
+       "RETERRIF3VOID marco, expr: !pPP ",
+       {other}},
+      {"no inner object",
+       false,
+       u"",
+       kNoGrid,
+       {"PaletteSet slot12 0", "PaletteSet slot6 0", "Palette slot5"},
+       "RETERRIF3VOID marco, expr: !pPI ",
+       {other}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -63,7 +85,8 @@ TEST_F(NativeGateTest, RefreshPropertyPaletteReselectsOrWalksThePaletteSet) {
     host::setPalettePresent(c.setup != kNoPalette);
     host::setPaletteGridPresent(c.setup != kNoGrid);
     if (c.setup == kNoSet)
-      kvs::testing::faults().failAlways("win.com.create", E_OUTOFMEMORY, "{2FAA8BEA-AB1B-479A-97B2-6E7AAB38750E}");
+      kvs::testing::faults().failAlways("win.com.create", E_OUTOFMEMORY,
+                                        "{2FAA8BEA-AB1B-479A-97B2-6E7AAB38750E}");
     gEventsCaller.m_strCommand = c.command;
 
     RefreshPropertyPalette(c.whole);

@@ -53,7 +53,8 @@ const AcRxClass* ClassOf(const AcDbObjectId& id) {
 std::vector<IUnknown*> Elements(const VARIANT& array) {
   std::vector<IUnknown*> elements;
   LONG lower = 0, upper = -1;
-  if (SafeArrayGetLBound(array.parray, 1, &lower) != S_OK || SafeArrayGetUBound(array.parray, 1, &upper) != S_OK)
+  if (SafeArrayGetLBound(array.parray, 1, &lower) != S_OK ||
+      SafeArrayGetUBound(array.parray, 1, &upper) != S_OK)
     return elements;
   void* data = nullptr;
   if (SafeArrayAccessData(array.parray, &data) != S_OK) return elements;
@@ -118,21 +119,37 @@ namespace kvs::testing::host {
 std::u16string valueText(const VARIANT& value) {
   std::string text;
   switch (value.vt) {
-    case VT_EMPTY: return {};
-    case VT_I4: text = std::to_string(value.lVal); break;
-    case VT_R8: text = kvs::testing::num(value.dblVal); break;
-    case VT_R4: text = kvs::testing::num(value.fltVal); break;
-    case VT_BOOL: text = value.boolVal ? "true" : "false"; break;
-    case VT_BSTR: return std::u16string(value.bstrVal ? value.bstrVal : u"", SysStringLen(value.bstrVal));
-    case VT_USERDEFINED: text = "#" + std::to_string(value.lVal); break;
-    default: text = "<vt " + std::to_string(value.vt) + ">"; break;
+    case VT_EMPTY:
+      return {};
+    case VT_I4:
+      text = std::to_string(value.lVal);
+      break;
+    case VT_R8:
+      text = kvs::testing::num(value.dblVal);
+      break;
+    case VT_R4:
+      text = kvs::testing::num(value.fltVal);
+      break;
+    case VT_BOOL:
+      text = value.boolVal ? "true" : "false";
+      break;
+    case VT_BSTR:
+      return std::u16string(value.bstrVal ? value.bstrVal : u"", SysStringLen(value.bstrVal));
+    case VT_USERDEFINED:
+      text = "#" + std::to_string(value.lVal);
+      break;
+    default:
+      text = "<vt " + std::to_string(value.vt) + ">";
+      break;
   }
   return kvs::standin::FromUtf8(text);
 }
 
 Inspector::Inspector() : m_lockBaseline(_pAtlModule->GetLockCount()) {}
 
-Inspector::~Inspector() { release(); }
+Inspector::~Inspector() {
+  release();
+}
 
 void Inspector::select(const std::vector<AcDbObjectId>& ids) {
   release();
@@ -170,7 +187,8 @@ std::vector<HRESULT> Inspector::preview(const std::u16string& name, const VARIAN
   return write(u"OPM_CHGPROP_PREVIEW", name, value);
 }
 
-std::vector<HRESULT> Inspector::write(const char16_t* command, const std::u16string& name, const VARIANT& value) {
+std::vector<HRESULT> Inspector::write(const char16_t* command, const std::u16string& name,
+                                      const VARIANT& value) {
   if (m_held.empty()) rows();
   // The property of that display name, per selected object in selection order.
   std::vector<std::pair<AcDbObjectId, IDynamicProperty*>> targets;
@@ -181,7 +199,8 @@ std::vector<HRESULT> Inspector::write(const char16_t* command, const std::u16str
       for (IUnknown* element : Elements(held.array)) {
         Ptr<IDynamicProperty> property;
         Text shown;
-        if (found || !element || element->QueryInterface(IID_IDynamicProperty, property.out()) != S_OK) continue;
+        if (found || !element || element->QueryInterface(IID_IDynamicProperty, property.out()) != S_OK)
+          continue;
         if (property.p->GetDisplayName(&shown.b) == S_OK && shown.value() == name) found = property.p;
       }
     }

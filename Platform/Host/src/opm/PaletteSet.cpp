@@ -28,7 +28,9 @@ PaletteState& State() {
   return state;
 }
 
-void Journal(const char* object, const std::string& call) { kvs::testing::record("host.opm", object, call); }
+void Journal(const char* object, const std::string& call) {
+  kvs::testing::record("host.opm", object, call);
+}
 
 // One counted object answering IUnknown and its one interface I.
 template <typename I, const IID& Iid>
@@ -65,8 +67,8 @@ class PaletteGrid final : public Counted<IOpmPaletteGrid, IID_IOpmPaletteGrid> {
   HRESULT _slot5() override { return Placeholder(5); }
   HRESULT _slot6() override { return Placeholder(6); }
   HRESULT Refresh(LONG first, LONG second, LONG flags) override {
-    Journal("PaletteGrid", "slot7 " + std::to_string(first) + " " + std::to_string(second) + " " +
-                               std::to_string(flags));
+    Journal("PaletteGrid",
+            "slot7 " + std::to_string(first) + " " + std::to_string(second) + " " + std::to_string(flags));
     return S_OK;
   }
 
@@ -160,9 +162,17 @@ void ResetPaletteSet() {
 
 namespace kvs::testing::host {
 
-void setCurrentPaletteIndex(LONG index) { State().currentIndex = index; }
-void setPalettePresent(bool present) { State().palettePresent = present; }
-void setPaletteGridPresent(bool present) { State().gridPresent = present; }
-int livePaletteObjects() { return State().liveObjects; }
+void setCurrentPaletteIndex(LONG index) {
+  State().currentIndex = index;
+}
+void setPalettePresent(bool present) {
+  State().palettePresent = present;
+}
+void setPaletteGridPresent(bool present) {
+  State().gridPresent = present;
+}
+int livePaletteObjects() {
+  return State().liveObjects;
+}
 
 }  // namespace kvs::testing::host

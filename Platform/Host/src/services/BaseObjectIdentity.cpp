@@ -51,6 +51,8 @@ class BaseObjectIdentity final : public IAcadBaseObjectIdentity {
 
 namespace kvs::testing::host {
 
-IUnknown* automationObject(const AcDbObjectId& id) { return new (std::nothrow) BaseObjectIdentity(id); }
+IUnknown* automationObject(const AcDbObjectId& id) {
+  return new (std::nothrow) BaseObjectIdentity(id);
+}
 
 }  // namespace kvs::testing::host

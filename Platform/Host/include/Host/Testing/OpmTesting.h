@@ -11,6 +11,7 @@
 
 // The eleven operations of IDynamicProperty answering E_NOTIMPL, for a test's property class that needs
 // only IUnknown's.
+// clang-format off
 #define KVS_DYNAMIC_PROPERTY_NOT_IMPLEMENTED                                        \
   HRESULT GetIdentifier(GUID*) override { return E_NOTIMPL; }                      \
   HRESULT GetDisplayName(BSTR*) override { return E_NOTIMPL; }                     \
@@ -23,6 +24,7 @@
   HRESULT SetValue(LONG_PTR, const VARIANT) override { return E_NOTIMPL; }         \
   HRESULT ConnectSink(IDynamicPropertyNotify*) override { return E_NOTIMPL; }      \
   HRESULT DisconnectSink() override { return E_NOTIMPL; }
+// clang-format on
 
 namespace kvs::testing::host {
 
@@ -45,14 +47,14 @@ KVS_HOST_API std::vector<IPropertySource*> classPropertySources(const AcRxClass*
 // ---- The inspector --------------------------------------------------------------------------------
 // One property object as the palette shows it. A query that fails leaves its field at the default.
 struct InspectorRow {
-  AcDbObjectId object;         // the selected object it was listed for
-  PROPCAT category = 0;        // 0 without the categorising interface
+  AcDbObjectId object;   // the selected object it was listed for
+  PROPCAT category = 0;  // 0 without the categorising interface
   std::u16string categoryName;
-  std::u16string name;         // the display name
+  std::u16string name;  // the display name
   std::u16string description;
-  VARTYPE type = VT_EMPTY;     // what the value-type query answered
+  VARTYPE type = VT_EMPTY;  // what the value-type query answered
   HRESULT typeStatus = S_OK;
-  std::u16string value;        // the value read, as text (below)
+  std::u16string value;  // the value read, as text (below)
   HRESULT valueStatus = S_OK;
   bool readOnly = false;
   bool enabled = false;
