@@ -4,6 +4,7 @@
 #include <Host/AcOpm.h>
 #include <Host/AdUiTheme.h>
 #include <Host/Testing/AppServicesTesting.h>
+#include <Host/Testing/OpmTesting.h>
 #include <Host/Testing/HostTesting.h>
 #include <Windows/Testing/Testing.h>
 #include <gtest/gtest.h>
@@ -116,6 +117,7 @@ class FakeProperty final : public IDynamicProperty {
   ULONG AddRef() override { return ++m_refs; }
   ULONG Release() override { return --m_refs; }
   ULONG refs() const { return m_refs; }
+  KVS_DYNAMIC_PROPERTY_NOT_IMPLEMENTED
 
  private:
   IID m_extra;

@@ -9,6 +9,7 @@
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbSymbolTables.h>
 #include <Host/Testing/AppServicesTesting.h>
+#include <Host/Testing/OpmTesting.h>
 #include <Host/Testing/HostTesting.h>
 #include <KvTyp/KvTypServices.h>
 #include <KvTyp/Testing/KvTypTesting.h>
@@ -251,6 +252,7 @@ class TestProperty final : public CKVSProperty {
   }
   ULONG AddRef() override { return ++references; }
   ULONG Release() override { return --references; }
+  KVS_DYNAMIC_PROPERTY_NOT_IMPLEMENTED
   ULONG references = 1;
 
  private:

@@ -1,5 +1,5 @@
-// The host's automation model, as far as the application object, its menu groups with their toolbars
-// and the support path of its preferences.
+// The host's automation model, as far as the application object, its menu groups with their toolbars,
+// the support path of its preferences, and the base-object interface of an entity's automation object.
 //
 // Implementation notes:
 // - The application object is missing when a test says so (kvs::testing::host::setAutomationApplication
@@ -27,6 +27,7 @@
 #pragma once
 
 #include <Host/AcBase.h>
+#include <Host/AcDb.h>
 
 #include <Windows/Variant.h>
 #include <Windows/Com.h>
@@ -106,3 +107,19 @@ inline constexpr IID IID_IAcadPreferencesFiles = {0xE4F5BF06, 0x0000, 0x4000, {0
 // host is never asked to show itself headless (bringToTop is ignored). Fault point
 // "host.automation.Application" (key "Application") answers null.
 KVS_HOST_API IAcadApplication* AcadGetIDispatch(BOOL bringToTop);
+
+// {5F3C54C0-49E1-11CF-93D5-0800099EB3B7}
+inline constexpr IID IID_IAcadBaseObjectIdentity = {
+    0x5F3C54C0, 0x49E1, 0x11CF, {0x93, 0xD5, 0x08, 0x00, 0x09, 0x9E, 0xB3, 0xB7}};
+
+// The base-object interface of an entity's automation object. The object is made for one id and keeps
+// it; it answers IUnknown and this interface. GetObjectId is the fault point
+// "host.automation.GetObjectId" (key "BaseObject"): a firing point answers its status (0: E_FAIL) and
+// the null id. Calls are journaled to "host.automation" as "GetObjectId BaseObject <id name>".
+struct IAcadBaseObjectIdentity : IUnknown {
+  // The entity's id; E_POINTER for a null out pointer.
+  virtual HRESULT GetObjectId(AcDbObjectId* id) = 0;
+
+ protected:
+  ~IAcadBaseObjectIdentity() = default;
+};

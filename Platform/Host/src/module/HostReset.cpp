@@ -7,6 +7,7 @@
 #include "db/SystemVariables.h"
 #include "docs/DocumentList.h"
 #include "heap/HostHeap.h"
+#include "opm/PaletteSet.h"
 #include "osnap/OsnapGlyph.h"
 #include "rx/ClassRegistry.h"
 
@@ -27,6 +28,7 @@ void ResetHost() {
   ClassRegistry::RestoreIfMade();
   SystemVariables::Instance().Reset();
   ResetOsnapGlyphSize();
+  ResetPaletteSet();
   DatabaseRegistry::Instance().StartTest();
   HostHeap::Instance().StartTest();
 }

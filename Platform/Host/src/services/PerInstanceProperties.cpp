@@ -4,6 +4,7 @@
 
 #include <Host/AcOpm.h>
 #include <Host/Testing/AppServicesTesting.h>
+#include <Host/Testing/OpmTesting.h>
 
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
@@ -165,6 +166,17 @@ std::vector<std::u16string> classPropertySourceNames(const std::u16string& class
   const auto& names = State().classNames;
   const auto found = names.find(className);
   return found == names.end() ? std::vector<std::u16string>() : found->second;
+}
+
+std::vector<IPropertySource*> classPropertySources(const AcRxClass* aClass) {
+  std::vector<IPropertySource*> sources;
+  for (const AcRxClass* at = aClass; at; at = at->myParent()) {
+    for (const std::u16string& name : classPropertySourceNames(at->name())) {
+      IPropertySource* source = propertySource(name);
+      if (source && std::find(sources.begin(), sources.end(), source) == sources.end()) sources.push_back(source);
+    }
+  }
+  return sources;
 }
 
 }  // namespace kvs::testing::host

@@ -36,4 +36,9 @@ KVS_HOST_API std::vector<std::u16string> menuGroupNames();
 // The support path as the model holds it now (after put_SupportPath).
 KVS_HOST_API std::u16string supportPath();
 
+// A new automation object of the entity, with one reference for the caller (IUnknown; it also answers
+// IAcadBaseObjectIdentity); null when memory runs out. The id is not checked: a stale id is answered
+// as it is.
+KVS_HOST_API IUnknown* automationObject(const AcDbObjectId& id);
+
 }  // namespace kvs::testing::host

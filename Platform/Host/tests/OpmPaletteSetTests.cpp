@@ -1,0 +1,184 @@
+// The property palette set over COM, the base-object interface of entity automation objects and the
+// property sources a class reads.
+#include <Host/AcAutomation.h>
+#include <Host/AcOpm.h>
+#include <Host/Testing/AppServicesTesting.h>
+#include <Host/Testing/AutomationTesting.h>
+#include <Host/Testing/HostTesting.h>
+#include <Host/Testing/OpmTesting.h>
+
+#include <Windows/ComClasses.h>
+#include <Windows/Testing/Faults.h>
+#include <Windows/Testing/Journal.h>
+#include <Windows/Testing/Testing.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "HostTestObjects.h"
+
+namespace {
+
+namespace host = kvs::testing::host;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+// Walks the palette set as a refresh does, releasing each object at once; answers the step reached.
+std::string Refresh() {
+  IOpmPaletteSet* set = nullptr;
+  if (CoCreateInstance(CLSID_OpmPaletteSet, nullptr, CLSCTX_INPROC_SERVER, IID_IOpmPaletteSet,
+                       reinterpret_cast<void**>(&set)) != S_OK)
+    return "no set";
+  LONG index = -1;
+  EXPECT_EQ(set->GetCurrentIndex(&index), S_OK);
+  IOpmPalette* palette = nullptr;
+  if (index >= 0) set->GetPalette(index, &palette);
+  IOpmPaletteGrid* grid = nullptr;
+  if (palette) palette->GetGrid(&grid);
+  if (grid) {
+    EXPECT_EQ(grid->Refresh(0, 0, 128), S_OK);
+  }
+  const std::string reached = grid         ? "refreshed"
+                              : palette    ? "no grid"
+                              : index >= 0 ? "no palette"
+                                           : "no index";
+  if (grid) grid->Release();
+  if (palette) palette->Release();
+  set->Release();
+  return reached;
+}
+
+TEST(OpmPaletteSetTest, RefreshWalksTheSetAndStopsAtEachMissingStep) {
+  struct Case {
+    const char* name;
+    LONG index;
+    bool palette, grid;
+    const char* reached;
+    std::vector<std::string> journal;
+  };
+  const Case cases[] = {
+      {"the whole walk",
+       2,
+       true,
+       true,
+       "refreshed",
+       {"PaletteSet slot12 2", "PaletteSet slot6 2", "Palette slot5", "PaletteGrid slot7 0 0 128"}},
+      {"no current palette", -1, true, true, "no index", {"PaletteSet slot12 -1"}},
+      {"no palette", 0, false, true, "no palette", {"PaletteSet slot12 0", "PaletteSet slot6 0"}},
+      {"no inner object",
+       0,
+       true,
+       false,
+       "no grid",
+       {"PaletteSet slot12 0", "PaletteSet slot6 0", "Palette slot5"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kvs::testing::journal("host.opm").clear();
+    host::setCurrentPaletteIndex(c.index);
+    host::setPalettePresent(c.palette);
+    host::setPaletteGridPresent(c.grid);
+    EXPECT_EQ(Refresh(), c.reached);
+    EXPECT_THAT(kvs::testing::journal("host.opm").lines(), ElementsAreArray(c.journal));
+    EXPECT_EQ(host::livePaletteObjects(), 0) << "every object released";
+  }
+}
+
+TEST(OpmPaletteSetTest, ObjectsAnswerTheirInterfacesAndPlaceholdersAreJournaled) {
+  IUnknown* unknown = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_OpmPaletteSet, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                             reinterpret_cast<void**>(&unknown)),
+            S_OK);
+  IOpmPaletteSet* set = nullptr;
+  ASSERT_EQ(unknown->QueryInterface(IID_IOpmPaletteSet, reinterpret_cast<void**>(&set)), S_OK);
+  void* other = &other;
+  EXPECT_EQ(unknown->QueryInterface(IID_IOpmPalette, &other), E_NOINTERFACE);
+  EXPECT_EQ(other, nullptr);
+  EXPECT_EQ(host::livePaletteObjects(), 1);
+  EXPECT_EQ(set->_slot9(), E_NOTIMPL);
+  auto* palette = reinterpret_cast<IOpmPalette*>(&other);
+  EXPECT_EQ(set->GetPalette(1, &palette), E_FAIL) << "no palette outside the current index";
+  EXPECT_EQ(palette, nullptr);
+  EXPECT_EQ(set->GetCurrentIndex(nullptr), E_POINTER);
+  unknown->Release();
+  set->Release();
+  EXPECT_EQ(host::livePaletteObjects(), 0);
+  EXPECT_THAT(kvs::testing::journal("host.opm").lines(),
+              ElementsAre("PaletteSet slot9", "PaletteSet slot6 1", "PaletteSet slot12 -1"));
+}
+
+TEST(OpmPaletteSetTest, TheHostResetRegistersTheClassAgain) {
+  ASSERT_TRUE(kvs::standin::RevokeComClass(CLSID_OpmPaletteSet));
+  EXPECT_EQ(Refresh(), "no set");
+  host::setCurrentPaletteIndex(3);
+  kvs::testing::resetAll();
+  EXPECT_TRUE(kvs::standin::IsComClassRegistered(CLSID_OpmPaletteSet));
+  EXPECT_EQ(Refresh(), "no index") << "the index is -1 again";
+}
+
+TEST(BaseObjectIdentityTest, AnswersTheEntityIdUnlessItsFaultFires) {
+  AcApDocument* document = host::openDocument();
+  ASSERT_NE(document, nullptr);
+  host::setDocumentWriteLocks(document, 1);
+  const AcDbObjectId id =
+      kvs::testing::host::AddClosed(document->database(), new kvs::testing::host::PlainEntity);
+  host::setDocumentWriteLocks(document, 0);
+  ASSERT_FALSE(id.isNull());
+  IUnknown* object = host::automationObject(id);
+  ASSERT_NE(object, nullptr);
+  IAcadBaseObjectIdentity* identity = nullptr;
+  ASSERT_EQ(object->QueryInterface(IID_IAcadBaseObjectIdentity, reinterpret_cast<void**>(&identity)), S_OK);
+  void* other = &other;
+  EXPECT_EQ(object->QueryInterface(IID_IOpmPaletteSet, &other), E_NOINTERFACE);
+  EXPECT_EQ(other, nullptr);
+
+  AcDbObjectId answered;
+  EXPECT_EQ(identity->GetObjectId(&answered), S_OK);
+  EXPECT_EQ(answered, id);
+  kvs::testing::faults().failNth("host.automation.GetObjectId", 1, static_cast<std::int64_t>(E_ACCESSDENIED),
+                                 "BaseObject");
+  EXPECT_EQ(identity->GetObjectId(&answered), E_ACCESSDENIED);
+  EXPECT_TRUE(answered.isNull());
+  EXPECT_EQ(identity->GetObjectId(nullptr), E_POINTER);
+  identity->Release();
+  EXPECT_EQ(object->Release(), 0u);
+}
+
+// A property source counting its references; lists nothing.
+class NamedSource final : public IPropertySource {
+ public:
+  HRESULT QueryInterface(REFIID, void** object) override {
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++refs; }
+  ULONG Release() override { return --refs; }
+  HRESULT get_Name(BSTR*) override { return E_NOTIMPL; }
+  HRESULT GetProperties(IUnknown*, VARIANT*) override { return E_NOTIMPL; }
+  ULONG refs = 1;
+};
+
+TEST(PerInstancePropertyTest, AClassReadsItsOwnAndItsParentsSources) {
+  AcRxClass* parent = newAcRxClass(u"KvsTestParent", u"AcDbEntity");
+  AcRxClass* child = newAcRxClass(u"KvsTestChild", u"KvsTestParent");
+  OPMPerInstancePropertySources* sources = GET_OPM_PERINSTANCE_SOURCES();
+  NamedSource own, inherited;
+  ASSERT_TRUE(sources->AddPropertySourceAPI(u"Own", &own));
+  ASSERT_TRUE(sources->AddPropertySourceAPI(u"Inherited", &inherited));
+  GET_OPM_PERINSTANCE_EXTENSION_PROTOCOL(parent)->AddObjectPropertySourceName(u"Inherited");
+  GET_OPM_PERINSTANCE_EXTENSION_PROTOCOL(child)->AddObjectPropertySourceName(u"Own");
+  GET_OPM_PERINSTANCE_EXTENSION_PROTOCOL(child)->AddObjectPropertySourceName(u"Unregistered");
+  GET_OPM_PERINSTANCE_EXTENSION_PROTOCOL(child)->AddObjectPropertySourceName(u"Inherited");
+
+  EXPECT_THAT(host::classPropertySources(child), ElementsAre(&own, &inherited)) << "each source once";
+  EXPECT_THAT(host::classPropertySources(parent), ElementsAre(&inherited));
+  EXPECT_TRUE(host::classPropertySources(AcDbEntity::desc()).empty());
+  EXPECT_TRUE(host::classPropertySources(nullptr).empty());
+  EXPECT_EQ(own.refs, 2u) << "read access adds no reference";
+  kvs::testing::resetAll();
+}
+
+}  // namespace
