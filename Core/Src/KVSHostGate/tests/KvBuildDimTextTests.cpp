@@ -280,19 +280,14 @@ TEST_F(KvBuildDimTextTest, LoneLowerDeviationSpacer) {
   const auto lower = [](std::uint32_t flags) {
     return [=](TestDimensionData& d) { d.lowerDeviation = u"-0.2", d.toleranceMode = 1, d.dataFlags = flags; };
   };
+  // The host lays the scratch text out as one line of height DIMTXT: K is 1, whose code step 11 removes.
   KvsStringW text;
-  {
-    SCOPED_TRACE("measured on the scratch text");
-    auto data = Record(lower(0));
-    KvBuildDimText(text, nullptr, *data);
-    const std::string built = Utf8(text);
-    ASSERT_EQ(built.rfind("\\A0;<>{\\S^-0.2;}{\\H", 0), 0u) << built;
-    EXPECT_EQ(built.substr(built.size() - 3), "x; }");
-    EXPECT_EQ(built.find("2.33"), std::string::npos) << built;
-  }
+  auto measured = Record(lower(0));
+  KvBuildDimText(text, nullptr, *measured);
+  EXPECT_EQ(Utf8(text), "\\A0;<>{\\S^-0.2;}{ }");
   const Row rows[] = {
       {"plain form", [&](TestDimensionData& d) { lower(kPlain)(d), d.dimtxt = 0; }, kOther,
-       "\\A0;<>\\S^-0.2; \\H2.33x; \\H0.43x;"},
+       "\\A0;<>\\S^-0.2;\\H2.33x; \\H0.43x;"},
       {"no DIMTXT", [&](TestDimensionData& d) { lower(0)(d), d.dimtxt = 0; }, kOther,
        "\\A0;<>{\\S^-0.2;}{\\H2.33x; }"},
       {"no spacer under 0x400000", lower(kNoGuard), kOther, "\\A0;<>{\\S^-0.2;}"},
