@@ -1,6 +1,5 @@
 // The split of a multiline text into simply decorated chunks.
 #include <KvxCtl/KvxMText.h>
-
 #include <gtest/gtest.h>
 
 #include <string>

@@ -19,7 +19,9 @@ KvDimTextRules OldRules(bool format2) {
   return rules;
 }
 
-void Assign(KvsStringW& sText, const std::u16string& text) { sText = text.c_str(); }
+void Assign(KvsStringW& sText, const std::u16string& text) {
+  sText = text.c_str();
+}
 
 }  // namespace
 

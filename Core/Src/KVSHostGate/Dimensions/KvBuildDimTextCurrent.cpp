@@ -24,7 +24,9 @@ constexpr std::int32_t kDefaultStandard = 0x8000;
 // The spacer's height ratio when the scratch text cannot be measured.
 constexpr double kDefaultLoweredRatio = 2.33;
 
-bool Has(const Text& text, const char16_t* part) { return text.find(part) != Text::npos; }
+bool Has(const Text& text, const char16_t* part) {
+  return text.find(part) != Text::npos;
+}
 
 void ReplaceAll(Text& text, const Text& from, const Text& to) {
   for (std::size_t at = text.find(from); at != Text::npos; at = text.find(from, at + to.size()))
@@ -81,10 +83,14 @@ Text Builder::OpeningBracket() const {
   const Text h = KvDimTextHeight(c);
   const Text back = KvDimTextHeight(1.0 / c);
   switch (m_data.frameKind) {
-    case 1: return Plain() ? h + u"[" + back : u"{" + h + u"[}";
-    case 2: return Plain() ? h + u"(" + back : u"{" + h + u"(}";
-    case 3: return Plain() ? h + u"\\W.5;<\\W1;" + back : u"{" + h + u"\\W.5;<\\W1;}";
-    default: return Text();
+    case 1:
+      return Plain() ? h + u"[" + back : u"{" + h + u"[}";
+    case 2:
+      return Plain() ? h + u"(" + back : u"{" + h + u"(}";
+    case 3:
+      return Plain() ? h + u"\\W.5;<\\W1;" + back : u"{" + h + u"\\W.5;<\\W1;}";
+    default:
+      return Text();
   }
 }
 
@@ -137,7 +143,8 @@ Text Builder::StandardStack(const Text& upper, const Text& lower, const Text& ba
   const Text stack = u"\\S" + u + bar + l + u";";
   if (mode0 && m_rules.format2Mode0Stack) {
     const Text factors = KvDimTextHeight(1.0 / t) + KvDimTextHeight(2.0 * t);
-    return factors + u"(" + KvDimTextHeight(t / 2.0) + u" " + stack + factors + u")" + KvDimTextHeight(t / 2.0);
+    return factors + u"(" + KvDimTextHeight(t / 2.0) + u" " + stack + factors + u")" +
+           KvDimTextHeight(t / 2.0);
   }
   if (Plain()) {
     if (mode0)
@@ -145,8 +152,9 @@ Text Builder::StandardStack(const Text& upper, const Text& lower, const Text& ba
              KvDimTextHeight(1.0 / t) + KvDimTextHeight(2.0 * t) + u")" + KvDimTextHeight(0.5 / t);
     return KvDimTextHeight(t) + u" " + stack + KvDimTextHeight(1.0 / t);
   }
-  if (mode0) return u"{" + KvDimTextHeight(2.0 * t) + u"(}{" + KvDimTextHeight(t) + u" " + stack + u"{" +
-                    KvDimTextHeight(2.0 * t) + u")}}";
+  if (mode0)
+    return u"{" + KvDimTextHeight(2.0 * t) + u"(}{" + KvDimTextHeight(t) + u" " + stack + u"{" +
+           KvDimTextHeight(2.0 * t) + u")}}";
   return u"{" + KvDimTextHeight(t) + u" " + stack + u"}";
 }
 
@@ -191,7 +199,8 @@ Text Builder::Limits(const Text& textSoFar) {
     return out + u"{\\H1.33x;(}" + content + u"{\\H1.33x;)}";
   }
   const Text bar = mode == 3 ? u"/" : u"^";
-  std::int32_t standard = gpKvStyleManager ? gpKvStyleManager->getStandard(kDefaultStandard) : kDefaultStandard;
+  std::int32_t standard =
+      gpKvStyleManager ? gpKvStyleManager->getStandard(kDefaultStandard) : kDefaultStandard;
   if (standard & m_rules.standardMask) return out + StandardStack(upper, lower, bar);
   return out + OtherStack(upper, lower, bar);
 }
@@ -302,6 +311,7 @@ std::u16string KvDimTextHeight(double value) {
   return u"\\H" + KvDimTextFixed2(value) + u"x;";
 }
 
-std::u16string KvBuildDimTextByRules(AcDbDimension* pDim, KvDimensionData& data, const KvDimTextRules& rules) {
+std::u16string KvBuildDimTextByRules(AcDbDimension* pDim, KvDimensionData& data,
+                                     const KvDimTextRules& rules) {
   return Builder(pDim, data, rules).Build();
 }

@@ -87,10 +87,17 @@ void Build(KvsStringW& sText, AcDbDimension* pDim, KvDimensionData& data, bool s
   const WCHAR separator = data.dimdsep ? static_cast<WCHAR>(data.dimdsep) : u'.';
   Text text;
   switch (data.frameKind) {
-    case 1: text += u"\\H1.5x;[\\H.67x;"; break;
-    case 2: text += u"\\H1.5x;(\\H.67x;"; break;
-    case 3: text += u"\\H2.5x;\\W0.5;<\\W1;\\H.4x;"; break;
-    default: break;
+    case 1:
+      text += u"\\H1.5x;[\\H.67x;";
+      break;
+    case 2:
+      text += u"\\H1.5x;(\\H.67x;";
+      break;
+    case 3:
+      text += u"\\H2.5x;\\W0.5;<\\W1;\\H.4x;";
+      break;
+    default:
+      break;
   }
   text += u"\\A1;";
   if (!data.prefixText.IsEmpty()) text += KvDimTextOwn(data.prefixText) + u" ";
@@ -99,12 +106,21 @@ void Build(KvsStringW& sText, AcDbDimension* pDim, KvDimensionData& data, bool s
   Text fit = spaced ? u" " : u"";
   if (data.toleranceMode == 0 || data.toleranceMode == 4) fit += WithSeparator(data.fitText, separator);
   text += fit;
-  text += Limits(data, WithSeparator(data.upperDeviation, separator), WithSeparator(data.lowerDeviation, separator));
+  text += Limits(data, WithSeparator(data.upperDeviation, separator),
+                 WithSeparator(data.lowerDeviation, separator));
   switch (data.frameKind) {
-    case 1: text += u"\\H1.5x;]\\H.67x;"; break;
-    case 2: text += u"\\H1.5x;)\\H.67x;"; break;
-    case 3: text += u"\\H2.5x;\\W0.5;>\\W1;\\H.4x;"; break;
-    default: text += u" "; break;
+    case 1:
+      text += u"\\H1.5x;]\\H.67x;";
+      break;
+    case 2:
+      text += u"\\H1.5x;)\\H.67x;";
+      break;
+    case 3:
+      text += u"\\H2.5x;\\W0.5;>\\W1;\\H.4x;";
+      break;
+    default:
+      text += u" ";
+      break;
   }
   if (!data.noteText.IsEmpty()) text += u"\\S" + KvDimTextOwn(data.noteText) + u"^;";
   sText = text.c_str();

@@ -25,7 +25,8 @@ void KvConvertFormattedText(KvsStringW& sResult, const WCHAR* text, KvFormattedT
   if (holder.empty()) holder.attach(MakeFormattedText());
   IKvFormattedText* object = holder.get();
   KvsStringW converted;
-  if (!object || FAILED(object->SetText(source)) || FAILED(object->ProduceHostText(converted, kStackFactor))) {
+  if (!object || FAILED(object->SetText(source)) ||
+      FAILED(object->ProduceHostText(converted, kStackFactor))) {
     sResult = source;
     return;
   }

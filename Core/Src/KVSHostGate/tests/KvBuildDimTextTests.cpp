@@ -42,7 +42,9 @@ constexpr std::uint32_t kNoGuard = KVS_DIMDATA_NO_TRAILING_GUARD;
 constexpr std::uint32_t kFitSpace = KVS_DIMDATA_SPACE_BEFORE_FIT;
 constexpr std::uint32_t kFollows = KVS_DIMDATA_VALUE_FOLLOWS_MEASUREMENT;
 
-std::string Utf8(const KvsStringW& text) { return kvs::standin::ToUtf8(text.GetString()); }
+std::string Utf8(const KvsStringW& text) {
+  return kvs::standin::ToUtf8(text.GetString());
+}
 
 class Styles final : public KvStyleManagerPrototype {};
 
@@ -112,11 +114,13 @@ std::vector<Row> CurrentRows() {
        "{\\H0.50x;(}<>{\\H0.50x;)}"},
       {"angle brackets", [](auto& d) { d.frameKind = 3, d.toleranceMode = 1; }, kOther,
        "{\\H2.00x;\\W.5;<\\W1;}<>{\\H2.00x;\\W.5;>\\W1;}"},
-      {"angle brackets plain mode 2", [](auto& d) { d.frameKind = 3, d.toleranceMode = 2, d.dataFlags = kPlain; },
-       kOther, "\\W.5;<\\W1;<>\\W.5;>\\W1;"},
+      {"angle brackets plain mode 2",
+       [](auto& d) { d.frameKind = 3, d.toleranceMode = 2, d.dataFlags = kPlain; }, kOther,
+       "\\W.5;<\\W1;<>\\W.5;>\\W1;"},
       // Prefix, with and without its space; suffix.
       {"prefix", [](auto& d) { d.prefixText = u"3x"; }, kOther, "3x<>"},
-      {"prefix and space", [](auto& d) { d.prefixText = u"3x", d.dataFlags = kPrefixSpace; }, kOther, "3x <>"},
+      {"prefix and space", [](auto& d) { d.prefixText = u"3x", d.dataFlags = kPrefixSpace; }, kOther,
+       "3x <>"},
       {"value and suffix", [](auto& d) { d.valueText = u"12", d.suffixText = u"mm"; }, kOther, "12mm"},
       // Symbols without the measurement: upper-cased, plain for 1 and 4, upright otherwise.
       {"symbol 2 on a value", [](auto& d) { d.symbol = 2, d.valueText = u"v"; }, kOther, "{\\Q0;%%C}v"},
@@ -133,29 +137,38 @@ std::vector<Row> CurrentRows() {
       {"symmetric mode 0 plain",
        [](auto& d) { d.upperDeviation = u"+0.1", d.lowerDeviation = u"-0.1", d.dataFlags = kPlain; }, kOther,
        "<>\\H1.33x;(\\H.75x;%%p0.1\\H1.33x;)\\H.75x;"},
-      {"symmetric mode 1", [](auto& d) { d.upperDeviation = u"+0.1", d.lowerDeviation = u"-0.1", d.toleranceMode = 1; },
-       kOther, "<>%%p0.1"},
+      {"symmetric mode 1",
+       [](auto& d) { d.upperDeviation = u"+0.1", d.lowerDeviation = u"-0.1", d.toleranceMode = 1; }, kOther,
+       "<>%%p0.1"},
       {"stack mode 0", [](auto& d) { d.upperDeviation = u"+0.1", d.lowerDeviation = u"-0.2"; }, kOther,
        "\\A0;<>{{\\H2.50x;(}\\S+0.1^-0.2;{\\H2.50x;)}}"},
       {"stack mode 0 plain",
        [](auto& d) { d.upperDeviation = u"+0.1", d.lowerDeviation = u"-0.2", d.dataFlags = kPlain; }, kOther,
        "\\A0;<>\\H2.50x;(\\H0.40x;\\S+0.1^-0.2;\\H2.50x;)\\H0.40x;"},
-      {"stack mode 1", [](auto& d) { d.upperDeviation = u"+0.1", d.lowerDeviation = u"-0.2", d.toleranceMode = 1; },
-       kOther, "\\A0;<>{\\S+0.1^-0.2;}"},
-      {"stack mode 3", [](auto& d) { d.upperDeviation = u"+0.1", d.lowerDeviation = u"-0.2", d.toleranceMode = 3; },
-       kOther, "\\A0;<>\\S+0.1/-0.2;"},
-      {"one line mode 2", [](auto& d) { d.upperDeviation = u"+0.1", d.lowerDeviation = u"-0.2", d.toleranceMode = 2; },
-       kOther, "<>+0.1/-0.2"},
+      {"stack mode 1",
+       [](auto& d) { d.upperDeviation = u"+0.1", d.lowerDeviation = u"-0.2", d.toleranceMode = 1; }, kOther,
+       "\\A0;<>{\\S+0.1^-0.2;}"},
+      {"stack mode 3",
+       [](auto& d) { d.upperDeviation = u"+0.1", d.lowerDeviation = u"-0.2", d.toleranceMode = 3; }, kOther,
+       "\\A0;<>\\S+0.1/-0.2;"},
+      {"one line mode 2",
+       [](auto& d) { d.upperDeviation = u"+0.1", d.lowerDeviation = u"-0.2", d.toleranceMode = 2; }, kOther,
+       "<>+0.1/-0.2"},
       {"mode 4 fit only",
-       [](auto& d) { d.upperDeviation = u"+0.1", d.lowerDeviation = u"-0.2", d.toleranceMode = 4, d.fitText = u"H7"; },
+       [](auto& d) {
+         d.upperDeviation = u"+0.1", d.lowerDeviation = u"-0.2", d.toleranceMode = 4, d.fitText = u"H7";
+       },
        kOther, "<>H7"},
-      {"mode 5 nothing", [](auto& d) { d.upperDeviation = u"+0.1", d.lowerDeviation = u"-0.2", d.toleranceMode = 5; },
-       kOther, ""},
+      {"mode 5 nothing",
+       [](auto& d) { d.upperDeviation = u"+0.1", d.lowerDeviation = u"-0.2", d.toleranceMode = 5; }, kOther,
+       ""},
       {"upper only mode 0", [](auto& d) { d.upperDeviation = u"+0.1"; }, kOther, "\\A0;<>{\\S(+0.1)^;}"},
-      {"lower only mode 0 unguarded", [](auto& d) { d.lowerDeviation = u"-0.2", d.dataFlags = kNoGuard; }, kOther,
-       "\\A0;<>{\\S^(-0.2);}"},
+      {"lower only mode 0 unguarded", [](auto& d) { d.lowerDeviation = u"-0.2", d.dataFlags = kNoGuard; },
+       kOther, "\\A0;<>{\\S^(-0.2);}"},
       {"fit and limits spaced",
-       [](auto& d) { d.fitText = u"H7", d.upperDeviation = u"+0.1", d.lowerDeviation = u"-0.2", d.dataFlags = kFitSpace; },
+       [](auto& d) {
+         d.fitText = u"H7", d.upperDeviation = u"+0.1", d.lowerDeviation = u"-0.2", d.dataFlags = kFitSpace;
+       },
        kOther, "\\A0;<> H7 {{\\H2.50x;(}\\S+0.1^-0.2;{\\H2.50x;)}}"},
       // The drafting standard's own stack (bit 0x4 or 0x80).
       {"standard 0x4 mode 0", [](auto& d) { d.upperDeviation = u"+0.1", d.lowerDeviation = u"-0.2"; }, 0x4,
@@ -164,27 +177,34 @@ std::vector<Row> CurrentRows() {
        [](auto& d) { d.upperDeviation = u"+0.1", d.lowerDeviation = u"-0.2", d.toleranceMode = 1; }, 0x80,
        "\\A0;<>{ \\S+0.1^-0.2;}"},
       {"standard 0x80 mode 1 plain",
-       [](auto& d) { d.upperDeviation = u"+0.1", d.lowerDeviation = u"-0.2", d.toleranceMode = 1, d.dataFlags = kPlain; },
+       [](auto& d) {
+         d.upperDeviation = u"+0.1", d.lowerDeviation = u"-0.2", d.toleranceMode = 1, d.dataFlags = kPlain;
+       },
        0x80, "\\A0;<> \\S+0.1^-0.2;"},
       {"standard 0x4 DIMTFAC 0.5 mode 0 plain",
-       [](auto& d) { d.upperDeviation = u"+0.1", d.lowerDeviation = u"-0.2", d.dimtfac = 0.5, d.dataFlags = kPlain; },
+       [](auto& d) {
+         d.upperDeviation = u"+0.1", d.lowerDeviation = u"-0.2", d.dimtfac = 0.5, d.dataFlags = kPlain;
+       },
        0x4, "\\A0;<>(\\H0.50x; \\S+0.1^-0.2;\\H2.00x;)"},
       // Note: plain, and split at its decorations.
       {"note", [](auto& d) { d.noteText = u"n"; }, kOther, "\\A0;<>\\Sn^;"},
       {"note decorated", [](auto& d) { d.noteText = u"a\\Lb\\l\\K\\Oc"; }, kOther,
        "\\A0;<>{\\Sa^;}{\\L\\Sb^;}{\\K\\O\\Sc^;}"},
       {"DIMTOLJ", [](auto& d) { d.noteText = u"n", d.dimtolj = 1; }, kOther, "\\A1;<>\\Sn^;"},
-      {"\\A already first", [](auto& d) { d.prefixText = u"\\A2;", d.noteText = u"n"; }, kOther, "\\A2;<>\\Sn^;"},
+      {"\\A already first", [](auto& d) { d.prefixText = u"\\A2;", d.noteText = u"n"; }, kOther,
+       "\\A2;<>\\Sn^;"},
       // The trailing guard.
       {"trailing space guarded", [](auto& d) { d.suffixText = u"mm "; }, kOther, "<>mm \\S;"},
-      {"trailing space unguarded", [](auto& d) { d.suffixText = u"mm ", d.dataFlags = kNoGuard; }, kOther, "<>mm "},
+      {"trailing space unguarded", [](auto& d) { d.suffixText = u"mm ", d.dataFlags = kNoGuard; }, kOther,
+       "<>mm "},
       {"blank text unguarded", [](auto& d) { d.valueText = u"  "; }, kOther, "  "},
   };
 }
 
 TEST_F(KvBuildDimTextTest, CurrentRules) {
   const std::vector<Row> rows = CurrentRows();
-  Check(rows.data(), rows.size(), [](KvsStringW& text, TestDimensionData& data) { KvBuildDimText(text, nullptr, data); });
+  Check(rows.data(), rows.size(),
+        [](KvsStringW& text, TestDimensionData& data) { KvBuildDimText(text, nullptr, data); });
 }
 
 // A host that reads DXF takes each text of the current rules as multiline text whose plain text holds no
@@ -269,16 +289,20 @@ TEST_F(KvBuildDimTextTest, CodesKeepTheirFullStopUnderACommaDecimalPoint) {
   kvs::standin::SetDecimalPoint(u',');
   const Row rows[] = {
       {"stack plain under ','",
-       [](auto& d) { d.frameKind = 1, d.dimtfac = 0.665, d.upperDeviation = u"+0.1", d.lowerDeviation = u"-0.2",
-                     d.toleranceMode = 1, d.dataFlags = kPlain; },
+       [](auto& d) {
+         d.frameKind = 1, d.dimtfac = 0.665, d.upperDeviation = u"+0.1", d.lowerDeviation = u"-0.2",
+         d.toleranceMode = 1, d.dataFlags = kPlain;
+       },
        kOther, "\\A0;\\H1.33x;[\\H0.75x;<>\\H0.67x;\\S+0.1^-0.2;\\H1.50x;\\H1.33x;]\\H0.75x;"},
   };
-  Check(rows, std::size(rows), [](KvsStringW& text, TestDimensionData& data) { KvBuildDimText(text, nullptr, data); });
+  Check(rows, std::size(rows),
+        [](KvsStringW& text, TestDimensionData& data) { KvBuildDimText(text, nullptr, data); });
 }
 
 TEST_F(KvBuildDimTextTest, LoneLowerDeviationSpacer) {
   const auto lower = [](std::uint32_t flags) {
-    return [=](TestDimensionData& d) { d.lowerDeviation = u"-0.2", d.toleranceMode = 1, d.dataFlags = flags; };
+    return
+        [=](TestDimensionData& d) { d.lowerDeviation = u"-0.2", d.toleranceMode = 1, d.dataFlags = flags; };
   };
   // The host lays the scratch text out as one line of height DIMTXT: K is 1, whose code step 11 removes.
   KvsStringW text;
@@ -291,10 +315,12 @@ TEST_F(KvBuildDimTextTest, LoneLowerDeviationSpacer) {
       {"no DIMTXT", [&](TestDimensionData& d) { lower(0)(d), d.dimtxt = 0; }, kOther,
        "\\A0;<>{\\S^-0.2;}{\\H2.33x; }"},
       {"no spacer under 0x400000", lower(kNoGuard), kOther, "\\A0;<>{\\S^-0.2;}"},
-      {"no spacer with an upper deviation", [&](TestDimensionData& d) { lower(0)(d), d.upperDeviation = u"+0.1"; },
-       kOther, "\\A0;<>{\\S+0.1^-0.2;}"},
+      {"no spacer with an upper deviation",
+       [&](TestDimensionData& d) { lower(0)(d), d.upperDeviation = u"+0.1"; }, kOther,
+       "\\A0;<>{\\S+0.1^-0.2;}"},
   };
-  Check(rows, std::size(rows), [](KvsStringW& out, TestDimensionData& data) { KvBuildDimText(out, nullptr, data); });
+  Check(rows, std::size(rows),
+        [](KvsStringW& out, TestDimensionData& data) { KvBuildDimText(out, nullptr, data); });
 
   kvs::testing::faults().failAlways("host.mtext.boundingPoints");
   auto data = Record(lower(0));
@@ -317,7 +343,9 @@ TEST_F(KvBuildDimTextTest, FormatOne) {
   const Row rows[] = {
       {"empty", [](auto& d) { d.textFormat = kFormat1; }, kOther, "\\A1; "},
       {"rich text alone",
-       [](auto& d) { d.textFormat = 0, d.valueText = u"{\\rtf1 x.5}", d.frameKind = 1, d.upperDeviation = u"+1"; },
+       [](auto& d) {
+         d.textFormat = 0, d.valueText = u"{\\rtf1 x.5}", d.frameKind = 1, d.upperDeviation = u"+1";
+       },
        kOther, "{\\rtf1 x.5}"},
       {"DIMDSEP in value and limits",
        [](auto& d) {
@@ -327,40 +355,56 @@ TEST_F(KvBuildDimTextTest, FormatOne) {
        kOther, "\\A1;12,5\\H.75x;\\S+0,1^-0,2;\\H1.33x; "},
       {"frame, prefix, suffix, fit",
        [](auto& d) {
-         d.textFormat = kFormat1, d.frameKind = 3, d.prefixText = u"P", d.suffixText = u"s", d.fitText = u"H7";
+         d.textFormat = kFormat1, d.frameKind = 3, d.prefixText = u"P", d.suffixText = u"s",
+         d.fitText = u"H7";
        },
        kOther, "\\H2.5x;\\W0.5;<\\W1;\\H.4x;\\A1;P sH7\\H2.5x;\\W0.5;>\\W1;\\H.4x;"},
-      {"fit left out in mode 1", [](auto& d) { d.textFormat = kFormat1, d.frameKind = 1, d.fitText = u"H7", d.toleranceMode = 1; },
+      {"fit left out in mode 1",
+       [](auto& d) { d.textFormat = kFormat1, d.frameKind = 1, d.fitText = u"H7", d.toleranceMode = 1; },
        kOther, "\\H1.5x;[\\H.67x;\\A1;\\H1.5x;]\\H.67x;"},
-      {"symmetric mode 0", limits(u"+0.1", u"-0.1", 0), kOther, "\\A1;\\H1.33x;(\\H.75x;%%p0.1\\H1.33x;)\\H.75x; "},
+      {"symmetric mode 0", limits(u"+0.1", u"-0.1", 0), kOther,
+       "\\A1;\\H1.33x;(\\H.75x;%%p0.1\\H1.33x;)\\H.75x; "},
       {"symmetric, signs the other way", limits(u"-0.1", u"+0.1", 0), kOther,
        "\\A1;\\H1.33x;(\\H.75x;%%p0.1\\H1.33x;)\\H.75x; "},
       {"stack mode 0", limits(u"+0.1", u"-0.2", 0), kOther,
        "\\A1;\\H1.33x;(\\H.75x;\\H.75x;\\S+0.1^-0.2;\\H1.33x;\\H1.33x;)\\H.75x; "},
       {"stack mode 3", limits(u"+0.1", u"-0.2", 3), kOther, "\\A1;\\H.75x;\\S+0.1/-0.2;\\H1.33x; "},
-      {"lower only mode 0", limits(u"", u"-0.2", 0), kOther, "\\A1;\\H.75x;\\S^(-0.2);\\H1.33x;\\H1.67x; \\H.60x; "},
+      {"lower only mode 0", limits(u"", u"-0.2", 0), kOther,
+       "\\A1;\\H.75x;\\S^(-0.2);\\H1.33x;\\H1.67x; \\H.60x; "},
       {"upper only mode 0", limits(u"+0.1", u"", 0), kOther, "\\A1;\\H.75x;\\S (+0.1)^;\\H1.33x; "},
       {"a deviation of 0 is none", limits(u"0", u"-0.2", 1), kOther, "\\A1;\\H.75x;\\S^-0.2;\\H1.33x; "},
       {"no limits in mode 2", limits(u"+0.1", u"-0.2", 2), kOther, "\\A1; "},
       // Padding after the lower deviation's separator while either has a "0" there.
       {"padded", limits(u"+0.1", u"-0.05", 1), kOther, "\\A1;\\H.75x;\\S+0.10^-0.05;\\H1.33x; "},
-      {"padding stops at other digits", limits(u"+0.15", u"-0.1", 1), kOther, "\\A1;\\H.75x;\\S+0.15^-0.1;\\H1.33x; "},
+      {"padding stops at other digits", limits(u"+0.15", u"-0.1", 1), kOther,
+       "\\A1;\\H.75x;\\S+0.15^-0.1;\\H1.33x; "},
       {"padding ends with both texts", limits(u"+0.100", u"-0.0", 1), kOther,
        "\\A1;\\H.75x;\\S+0.100^-0.000;\\H1.33x; "},
       // Symbols as they stand.
-      {"symbol on the value", [](auto& d) { d.textFormat = kFormat1, d.symbol = 2, d.valueText = u"v"; }, kOther,
-       "\\A1;%%cv "},
-      {"following the measurement", [](auto& d) { d.textFormat = kFormat1, d.dataFlags = kFollows, d.kind = 4, d.symbol = 1; },
-       kOther, "\\A1;R<> "},
-      {"diametric symbol 2", [](auto& d) { d.textFormat = kFormat1, d.dataFlags = kFollows, d.kind = 6, d.symbol = 2, d.valueText = u"v"; },
+      {"symbol on the value", [](auto& d) { d.textFormat = kFormat1, d.symbol = 2, d.valueText = u"v"; },
+       kOther, "\\A1;%%cv "},
+      {"following the measurement",
+       [](auto& d) { d.textFormat = kFormat1, d.dataFlags = kFollows, d.kind = 4, d.symbol = 1; }, kOther,
+       "\\A1;R<> "},
+      {"diametric symbol 2",
+       [](auto& d) {
+         d.textFormat = kFormat1, d.dataFlags = kFollows, d.kind = 6, d.symbol = 2, d.valueText = u"v";
+       },
        kOther, "\\A1;<> "},
-      {"radial symbol 1", [](auto& d) { d.textFormat = kFormat1, d.dataFlags = kFollows, d.kind = 7, d.symbol = 1, d.valueText = u"v"; },
+      {"radial symbol 1",
+       [](auto& d) {
+         d.textFormat = kFormat1, d.dataFlags = kFollows, d.kind = 7, d.symbol = 1, d.valueText = u"v";
+       },
        kOther, "\\A1;<> "},
-      {"diametric symbol 1", [](auto& d) { d.textFormat = kFormat1, d.dataFlags = kFollows, d.kind = 6, d.symbol = 1, d.valueText = u"v"; },
+      {"diametric symbol 1",
+       [](auto& d) {
+         d.textFormat = kFormat1, d.dataFlags = kFollows, d.kind = 6, d.symbol = 1, d.valueText = u"v";
+       },
        kOther, "\\A1;Rv "},
       {"note", [](auto& d) { d.textFormat = kFormat1, d.noteText = u"n"; }, kOther, "\\A1; \\Sn^;"},
   };
-  Check(rows, std::size(rows), [](KvsStringW& text, TestDimensionData& data) { KvBuildDimText(text, nullptr, data); });
+  Check(rows, std::size(rows),
+        [](KvsStringW& text, TestDimensionData& data) { KvBuildDimText(text, nullptr, data); });
 
   // The spaced form starts the fit part with a space.
   auto data = Record([](auto& d) { d.textFormat = kFormat1, d.fitText = u"H7"; });
@@ -387,19 +431,24 @@ TEST_F(KvBuildDimTextTest, FormatsTwoAndThree) {
     return [=](TestDimensionData& d) { d.textFormat = format, d.upperDeviation = u"+0.1", d.dimtfac = tfac; };
   };
   const Row rows[] = {
-      {"format 2 spaces and plain codes", [](auto& d) { d.textFormat = 2, d.prefixText = u"P", d.frameKind = 1; },
-       kOther, "\\H2.00x;[\\H0.50x;P <>\\H2.00x;]\\H0.50x;"},
-      {"format 2 host keeps the text", [](auto& d) { d.textFormat = 2, d.valueText = u"raw", d.dataFlags = 0x2000, d.prefixText = u"P"; },
+      {"format 2 spaces and plain codes",
+       [](auto& d) { d.textFormat = 2, d.prefixText = u"P", d.frameKind = 1; }, kOther,
+       "\\H2.00x;[\\H0.50x;P <>\\H2.00x;]\\H0.50x;"},
+      {"format 2 host keeps the text",
+       [](auto& d) { d.textFormat = 2, d.valueText = u"raw", d.dataFlags = 0x2000, d.prefixText = u"P"; },
        kOther, "raw"},
       {"format 2 standard 0x4, empty deviation 0", upperOnly(2, 0.5), 0x4,
        "\\A0;<> \\H2.00x;(\\H0.25x; \\S+0.1^ 0;\\H2.00x;)\\H0.25x;"},
       {"format 3 standard 0x4", upperOnly(3, 0.5), 0x4, "\\A0;<> (\\H0.50x; \\S+0.1^ 0;\\H2.00x;)"},
       {"format 2 standard 0x80 is another", upperOnly(2, 1.0), 0x80, "\\A0;<> \\S(+0.1)^;"},
-      {"format 3 no spacer", [](auto& d) { d.textFormat = 3, d.lowerDeviation = u"-0.2", d.toleranceMode = 1; }, kOther,
+      {"format 3 no spacer",
+       [](auto& d) { d.textFormat = 3, d.lowerDeviation = u"-0.2", d.toleranceMode = 1; }, kOther,
        "\\A0;<> \\S^-0.2;"},
-      {"format 2 trailing guard kept", [](auto& d) { d.textFormat = 2, d.suffixText = u"mm "; }, kOther, "<>mm \\S;"},
+      {"format 2 trailing guard kept", [](auto& d) { d.textFormat = 2, d.suffixText = u"mm "; }, kOther,
+       "<>mm \\S;"},
   };
-  Check(rows, std::size(rows), [](KvsStringW& text, TestDimensionData& data) { KvBuildDimText(text, nullptr, data); });
+  Check(rows, std::size(rows),
+        [](KvsStringW& text, TestDimensionData& data) { KvBuildDimText(text, nullptr, data); });
 
   // Called directly, format 2 falls back to format 1 for a format of 1 or less.
   auto data = Record([](auto& d) { d.textFormat = 1, d.prefixText = u"P"; });
@@ -420,12 +469,14 @@ TEST_F(KvBuildDimTextTest, ReferenceAgainstCurrentRules) {
       {"prefix", [](auto& d) { d.prefixText = u"P"; }, kOther, "P<>", "P <>"},
       {"frame", [](auto& d) { d.frameKind = 1; }, kOther, "{\\H2.00x;[}<>{\\H2.00x;]}",
        "\\H2.00x;[\\H0.50x;<>\\H2.00x;]\\H0.50x;"},
-      {"lone lower deviation", [](auto& d) { d.lowerDeviation = u"-0.2", d.toleranceMode = 1, d.dimtxt = 0; }, kOther,
-       "\\A0;<>{\\S^-0.2;}{\\H2.33x; }", "\\A0;<> \\S^-0.2;"},
+      {"lone lower deviation", [](auto& d) { d.lowerDeviation = u"-0.2", d.toleranceMode = 1, d.dimtxt = 0; },
+       kOther, "\\A0;<>{\\S^-0.2;}{\\H2.33x; }", "\\A0;<> \\S^-0.2;"},
       {"trailing space", [](auto& d) { d.suffixText = u"mm "; }, kOther, "<>mm \\S;", "<>mm "},
-      {"standard 0x80", [](auto& d) { d.upperDeviation = u"+0.1", d.lowerDeviation = u"-0.2", d.toleranceMode = 1; },
-       0x80, "\\A0;<>{ \\S+0.1^-0.2;}", "\\A0;<>  \\S+0.1^-0.2;"},
-      {"format 1 as format 1", [](auto& d) { d.textFormat = 1, d.prefixText = u"P"; }, kOther, "\\A1;P  ", "\\A1;P  "},
+      {"standard 0x80",
+       [](auto& d) { d.upperDeviation = u"+0.1", d.lowerDeviation = u"-0.2", d.toleranceMode = 1; }, 0x80,
+       "\\A0;<>{ \\S+0.1^-0.2;}", "\\A0;<>  \\S+0.1^-0.2;"},
+      {"format 1 as format 1", [](auto& d) { d.textFormat = 1, d.prefixText = u"P"; }, kOther, "\\A1;P  ",
+       "\\A1;P  "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -462,13 +513,14 @@ TEST_F(KvBuildDimTextTest, ConvertFormattedTextKeepsOneObjectPerBuild) {
     EXPECT_FALSE(holder.empty());
   }
   EXPECT_THAT(kvs::testing::journal("kvtyp.formattext").lines(),
-              ElementsAre("made", "SetText a", "ProduceHostText 0.75 a", "SetText b", "ProduceHostText 0.75 b",
-                          "released"));
+              ElementsAre("made", "SetText a", "ProduceHostText 0.75 a", "SetText b",
+                          "ProduceHostText 0.75 b", "released"));
   EXPECT_EQ(kvs::testing::kvtyp::liveFormattedTexts(), 0);
 
   // One build converts prefix, value, suffix and note through one object.
   kvs::testing::journal("kvtyp.formattext").clear();
-  auto data = Record([](auto& d) { d.prefixText = u"p", d.valueText = u"b", d.suffixText = u"s", d.noteText = u"n"; });
+  auto data = Record(
+      [](auto& d) { d.prefixText = u"p", d.valueText = u"b", d.suffixText = u"s", d.noteText = u"n"; });
   KvsStringW text;
   KvBuildDimText(text, nullptr, *data);
   EXPECT_EQ(Utf8(text), "\\A0;pBs\\Sn^;");

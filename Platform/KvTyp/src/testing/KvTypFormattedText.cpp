@@ -79,8 +79,8 @@ HRESULT RecordingFormattedText::CreateInstance(IKvObject** object) {
 
 void registerFormattedTextFactory() {
   EnsureReset();
-  objManager().RegisterFactory(CLSID_KvFormattedText, &RecordingFormattedText::CreateInstance, u"FormattedText",
-                               -1, 0, 0);
+  objManager().RegisterFactory(CLSID_KvFormattedText, &RecordingFormattedText::CreateInstance,
+                               u"FormattedText", -1, 0, 0);
 }
 
 void setFormattedTextReplacement(const std::u16string& from, const std::u16string& to) {

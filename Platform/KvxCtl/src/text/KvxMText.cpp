@@ -13,10 +13,17 @@ void Flush(KvSimpleChunk& chunk, KvsArray<KvSimpleChunk>& chunks) {
 // The decoration a toggle letter switches, null for any other letter.
 bool* Toggle(KvSimpleChunk& chunk, WCHAR letter) {
   switch (letter) {
-    case u'L': case u'l': return &chunk.underline;
-    case u'O': case u'o': return &chunk.overline;
-    case u'K': case u'k': return &chunk.strikeThrough;
-    default: return nullptr;
+    case u'L':
+    case u'l':
+      return &chunk.underline;
+    case u'O':
+    case u'o':
+      return &chunk.overline;
+    case u'K':
+    case u'k':
+      return &chunk.strikeThrough;
+    default:
+      return nullptr;
   }
 }
 
