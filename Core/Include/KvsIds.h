@@ -82,6 +82,10 @@ inline constexpr CLSID CLSID_CKvUnknownEntityFactory = IID_IKvAlienEntity;
 // A 3D image (KvTyp/Kv3dImage.h): its interface and the class id of its objects.
 inline constexpr IID IID_Kv3dImage = KvsPlatformGuid(0x00080002, KVS_GUID_GROUP_0002);
 inline constexpr CLSID CLSID_Kv3dImage = IID_Kv3dImage;
+// The text-format object (KvTyp/KvTypFormattedText.h): its interface and the class id the object
+// manager makes it from.
+inline constexpr IID IID_IKvFormattedText = KvsPlatformGuid(0x00000001, KVS_GUID_GROUP_0007);
+inline constexpr CLSID CLSID_KvFormattedText = IID_IKvFormattedText;
 // A platform database entity answers this id with its whole object (the custom entity keeps it).
 inline constexpr IID IID_KvsPlatformObjectPrototype = KvsPlatformGuid(0x00000001, KVS_GUID_GROUP_7007);
 

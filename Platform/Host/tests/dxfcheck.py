@@ -12,6 +12,7 @@ record of the file; ezdxf logs no warning while reading. Lines printed (numbers 
   class <dxf name> <class name> <application> <proxy flags> <instances> <is entity>
   layer <name>
   entity <type> layer=<name> <key values>   (model space, in file order)
+  plain MTEXT <text>                         (after a model space MTEXT's entity line: its plain_text())
   xdata <type> <application> <1004 chunks joined, hex>
   dictionary <key> <type>                    (the root dictionary's entries)
   xrecord <key> <code>=<value> ...
@@ -191,6 +192,8 @@ def main():
         values = entity_values(e)
         layer = e.dxf.layer if e.dxf.is_supported("layer") else "-"
         print(("entity %s layer=%s %s" % (e.dxftype(), layer, values)).rstrip())
+        if e.dxftype() == "MTEXT":
+            print("plain MTEXT %s" % text(e.plain_text()))
         dimension = dimension_line(e)
         if dimension:
             print(dimension)
