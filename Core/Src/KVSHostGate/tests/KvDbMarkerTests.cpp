@@ -369,6 +369,53 @@ TEST_F(MarkerTest, TakesTheTextColourAndMovesBelowAnOpenStack) {
   }
 }
 
+TEST_F(MarkerTest, TextColourByIndexHeightWithoutSizeAndADimensionWithoutText) {
+  struct Case {
+    const char* name;
+    int clrt;
+    double txt;
+    const char16_t* userText;
+    int colour;
+    double height;
+    bool atTextPosition;
+  } cases[] = {
+      {"index colour", 5, 2.5, u"", 5, 2.5, false},
+      {"no text size", 0, 0.0, u"", 256, 2.5, false},  // TEXTSIZE kept; colour by layer as the dimension's
+      {"no text piece", 0, 2.5, u" ", 256, 2.5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* dim = new AcDbRotatedDimension;
+    dim->setXLine1Point(AcGePoint3d(0, 0, 0));
+    dim->setXLine2Point(AcGePoint3d(10, 0, 0));
+    dim->setDimLinePoint(AcGePoint3d(0, 5, 0));
+    AcCmColor colour;
+    colour.setColorIndex(static_cast<Adesk::UInt16>(c.clrt));
+    dim->setDimclrt(colour);
+    dim->setDimtxt(c.txt);
+    dim->setDimensionText(c.userText);
+    const AcDbObjectId dimId = AddEntity(dim);
+    AcGePoint3d textPosition;
+    AcDbDimension* opened = nullptr;
+    ASSERT_EQ(acdbOpenObject(opened, dimId, AcDb::kForRead), Acad::eOk);
+    textPosition = opened->textPosition();
+    opened->close();
+    const AcDbObjectId markerId = AddMarker();
+    WithMarker(markerId, AcDb::kForWrite, [&](KvDbMarker* marker) {
+      marker->setRotation(1.0);
+      ASSERT_EQ(marker->attachToDimension(dimId), Acad::eOk);
+      EXPECT_EQ(marker->colorIndex(), c.colour);
+      EXPECT_DOUBLE_EQ(marker->textHeight(), c.height);
+      if (c.atTextPosition) {
+        EXPECT_TRUE(marker->location().isEqualTo(textPosition, AcGeTol()));
+        EXPECT_NEAR(marker->rotation(), 0.0, 1e-12);
+      } else {
+        EXPECT_LT(marker->location().y, textPosition.y);
+      }
+    });
+  }
+}
+
 TEST_F(MarkerTest, FollowsACurveReadingLeftToRight) {
   struct Case {
     AcGePoint3d start, end;
