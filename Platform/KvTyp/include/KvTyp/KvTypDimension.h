@@ -10,9 +10,6 @@
 #include <KvsIds.h>
 #include <KvsStrings.h>
 
-// The interface's id (its home is the ids header; kept here until the ids header takes it).
-inline constexpr IID IID_IKvDimension = KvsPlatformGuid(0x00000000, KVS_GUID_GROUP_0006);
-
 class IKvDimension : public virtual IKvObject {
  public:
   IKvDimension() { AddInterface(IID_IKvDimension, this); }
