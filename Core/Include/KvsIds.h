@@ -141,3 +141,7 @@ inline constexpr CLSID CLSID_KvsWipeout = {
     0xF1333420, 0x904E, 0x4A2F, {0xBD, 0x73, 0x22, 0xFF, 0x2A, 0x15, 0x85, 0x9A}};
 // An entity that 3D constraints may attach to.
 inline constexpr IID IID_IKv3dConstraintCompatible = KvsPlatformGuid(0x00000028, KVS_GUID_GROUP_3D_BODIES);
+
+// ---- Platform dimensions ------------------------------------------------------------------------------
+// The platform dimension's own interface (its marker text, its arrowheads): KvTyp/KvTypDimension.h.
+inline constexpr IID IID_IKvDimension = KvsPlatformGuid(0x00000000, KVS_GUID_GROUP_0006);

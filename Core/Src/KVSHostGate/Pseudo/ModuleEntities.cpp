@@ -1,4 +1,4 @@
-// The minimal module entities over the host's multiline text and dimensions.
+// The minimal module entities over the host's dimensions.
 #include "Pseudo/ModuleEntities.h"
 
 #include "kvsBaseObject/ModuleClasses.h"
@@ -22,7 +22,6 @@ AcRxClass* Register(ModuleClass which) {
   AcRxClass* CLASS::isA() const { return desc(); }                                 \
   AcRxClass* CLASS::rxInit() { return Register(ModuleClass::CLASS); }
 
-KVS_MODULE_ENTITY(KvDbMarker)
 KVS_MODULE_ENTITY(KvHugeRadius)
 KVS_MODULE_ENTITY(KvOffsetDimension)
 KVS_MODULE_ENTITY(KvArcDimension)

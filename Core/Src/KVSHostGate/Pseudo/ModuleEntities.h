@@ -1,4 +1,4 @@
-// The module's custom host entities over the host's multiline text and dimensions, as the conversions
+// The module's custom host entities over the host's dimensions, as the conversions
 // reach them: their classes, found through their descriptor caches (rxInit registers a class through
 // the module's routine when the host does not know it, and rebuilds the hierarchy). Minimal holders
 // until the full classes are installed; each keeps no data of its own, so it files and reads as its
@@ -8,13 +8,8 @@
 #include <Host/AcDbDimensions.h>
 #include <Host/AcDbText.h>
 
-// A marker: a multiline text the platform places (registered as "KvDbMarker" under "AcDbMText").
-class KvDbMarker : public AcDbMText {
- public:
-  ACRX_DECLARE_MEMBERS(KvDbMarker)
-  static AcRxClass* rxInit();
-  static AcRxObject* pseudoConstructor();
-};
+// The marker (registered as "KvDbMarker" under "AcDbMText") is a full class of its own.
+#include "Dimensions/KvDbMarker.h"
 
 // A radial dimension of a large radius ("KvHugeRadius" under "AcDbRadialDimension").
 class KvHugeRadius : public AcDbRadialDimension {

@@ -190,6 +190,7 @@ TEST_F(EntCvtTextsTest, MultilineAttachmentAndHeights) {
   // Height 0 falls back to the style's fixed size, else to its last used size.
   KvDbMarker::rxInit();
   KvDbMarker marker;
+  marker.setTextHeight(0.0);  // a new marker takes TEXTSIZE
   marker.setTextStyle(m_style);
   KvsEntityGeometry geometry;
   ASSERT_EQ(CEntCvt::GetEntityGeometry(geometry, &marker), S_OK);

@@ -7,6 +7,7 @@
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
 
+#include <string>
 #include <vector>
 
 namespace kvs::standin::host {
@@ -19,7 +20,9 @@ void ObjectAccess::NotifyPersistent(AcDbObject& object, const char* event, const
     // One removed by an earlier call of this round is not called.
     if (!object.hasPersistentReactor(id)) continue;
     AcDbObject* reactor = nullptr;
-    if (Open(reactor, id, AcDb::kForNotify, false) != Acad::eOk) continue;
+    // An unerase also reaches erased reactors, so that one erased along with the object can come back.
+    const bool openErased = !erasing && std::string(event) == "erased";
+    if (Open(reactor, id, AcDb::kForNotify, openErased) != Acad::eOk) continue;
     kvs::testing::record("host.events", event, Name(object) + " " + Name(*reactor) + suffix);
     try {
       call(*reactor, object, erasing);

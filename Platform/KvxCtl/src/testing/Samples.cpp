@@ -310,6 +310,11 @@ HRESULT createTestFormat(IKvObject** object) {
 // ---- TestDimension --------------------------------------------------------------------------------
 
 HRESULT TestDimension::QueryInterface(REFIID riid, void** ppv) {
+  if (ppv && riid == IID_IKvDimension) {
+    *ppv = static_cast<IKvDimension*>(this);
+    AddRef();
+    return S_OK;
+  }
   if (ppv && riid == kind) {
     *ppv = static_cast<IKvObject*>(this);
     AddRef();

@@ -14,6 +14,7 @@
 #include <IKvEntities.h>
 #include <IKvGeometry.h>
 #include <IKvObjects.h>
+#include <KvTyp/KvTypDimension.h>
 #include <KvTyp/KvTypGeometry.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <KvsIds.h>
@@ -214,11 +215,18 @@ class KVS_KVXCTL_API TestFormat : public IKvEntity, public SampleDbEntity {
 KVS_KVXCTL_API HRESULT createTestFormat(IKvObject** object);
 
 // The sink of a platform dimension: it answers its kind interface (settable; the rotated kind
-// {00000001-0006-...} by default) with itself, and keeps its owner without a reference.
-class KVS_KVXCTL_API TestDimension : public IKvEntity {
+// {00000001-0006-...} by default) and the dimension interface with itself, and keeps its owner without
+// a reference. The marker text (slot 92) is recorded in markerTexts, one entry per call.
+class KVS_KVXCTL_API TestDimension : public IKvEntity, public IKvDimension {
  public:
   IID kind = KvsDimensionKind(1);
   IKvDbObject* m_owner = nullptr;
+  std::vector<KvsStringW> markerTexts;
+
+  HRESULT setMarkerText(const KvsStringW& text) override {
+    markerTexts.push_back(text);
+    return S_OK;
+  }
 
   HRESULT QueryInterface(REFIID riid, void** ppv) override;
   bool isKindOf(REFIID id) override;
