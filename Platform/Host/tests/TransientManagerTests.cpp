@@ -1,8 +1,9 @@
 // The host's transient manager: the journal of adds, updates and erases, the live transients and their
 // viewports, drawing them per viewport, the fault point and the end check; an entity outside any
-// database takes a database's defaults and draws as a transient.
+// database takes a database's defaults, files its DXF fields and draws as a transient.
 #include <Host/AcDb.h>
 #include <Host/AcDbCurves.h>
+#include <Host/AcDbFiler.h>
 #include <Host/AcGiTransientManager.h>
 #include <Host/Testing/GiRecorder.h>
 #include <Host/Testing/HostTesting.h>
@@ -90,6 +91,13 @@ TEST(TransientManager, AnEntityOutsideADatabaseTakesItsDefaultsAndDrawsInItsView
   EXPECT_EQ(line->layerId(), db->clayer());
   EXPECT_EQ(line->linetypeId(), db->celtype());
   EXPECT_EQ(line->colorIndex(), 256);
+  // Its DXF fields go through the DXF filer like a resident entity's.
+  AcDbMemoryDxfFiler filer(AcDb::kFileFiler, db);
+  ASSERT_EQ(line->dxfOutFields(&filer), Acad::eOk);
+  std::vector<std::u16string> markers;
+  for (std::size_t i = 0; i < filer.itemCount(); ++i)
+    if (filer.itemAt(i).code == 100) markers.push_back(filer.itemAt(i).text);
+  EXPECT_EQ(markers, (std::vector<std::u16string>{u"AcDbEntity", u"AcDbLine"}));
 
   AcGiTransientManager* manager = acgiGetTransientManager();
   ASSERT_TRUE(manager->addTransient(line.get(), kAcGiDirectTopmost, 0, Viewports({2})));
