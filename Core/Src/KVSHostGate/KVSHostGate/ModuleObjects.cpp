@@ -9,6 +9,7 @@
 #include "EventsCaller/CEventsCaller.h"
 #include "EventsCaller/DeepCloneState.h"
 #include "EventsCaller/OptionsPage.h"
+#include "GraphicsManager/KvGraphicsContainerManager.h"
 #include "IGate/CKvNativeGate.h"
 #include "KVSHostGate/KvRxObjectExtension.h"
 #include "KVSHostGate/ModuleSlot.h"
@@ -35,6 +36,7 @@ ModuleSlot<HeldCountMap> gHeldCountsSlot;
 ModuleSlot<CDeepCloneState> gDeepCloneSlot;
 ModuleSlot<DimAssocIdMap> gDimToContainerSlot;
 ModuleSlot<DimAssocIdMap> gContainerToDimSlot;
+ModuleSlot<KvGraphicsContainerManager> gGraphicsManagerSlot;
 
 bool gAttached = false;
 unsigned gGroups = 0;
@@ -89,6 +91,7 @@ void AttachModuleObjects(unsigned groups) {
   gDeepCloneSlot.Make();
   gDimToContainerSlot.Make();
   gContainerToDimSlot.Make();
+  gGraphicsManagerSlot.Make();
 }
 
 void DetachModuleObjects() {
@@ -96,6 +99,8 @@ void DetachModuleObjects() {
   const bool data = gGroups & kModuleDataObjects;
   const bool managers = gGroups & kModuleManagers;
   if (data) {
+    // First: dropping the containers releases the clients and objects their items hold.
+    gGraphicsManagerSlot.Destroy();
     ClearDimAssocContainers();
     gContainerToDimSlot.Destroy();
     gDimToContainerSlot.Destroy();
