@@ -68,7 +68,7 @@ template <class Fill>
 HRESULT KvGraphicsContainerManager::SetItem(std::uint32_t& id, bool emptyPayload, Fill&& fill) {
   if (id == 0 && emptyPayload) return S_FALSE;
   KvDbGraphicsContainer3* pCont = GetContainer(true);
-  RETERRIF(NULL == pCont, E_FAIL);
+  RETERRIF(NULL==pCont, E_FAIL);  // written without spaces: the log text reads "NULL==pCont"
   const int index = id == 0 ? -1 : pCont->FindLast(id);
   if (emptyPayload && (index < 0 || pCont->Items()[static_cast<std::size_t>(index)].IsEmpty())) return S_FALSE;
   if (id == 0) id = ++m_lastId;

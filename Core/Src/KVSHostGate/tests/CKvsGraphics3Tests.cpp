@@ -90,7 +90,7 @@ class GraphicsClientTest : public GraphicsTest {
   // The names of the client's items in order.
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (const auto& item : m_client->Items()) names.push_back(kvs::standin::ToUtf8(item.name));
+    for (const auto& item : m_client->Items()) names.push_back(kvs::standin::ToUtf8(static_cast<const WCHAR*>(item.name)));
     return names;
   }
   // The client's item in the container; null when it has none.
@@ -298,7 +298,7 @@ TEST_F(GraphicsClientTest, PickHighlightsTheNearestMarkerAndAnswersItsName) {
   kvs::testing::script().add(Hover(AcGePoint3d(3.1, 0, 0)));
   kvs::testing::script().add(Click());
   const KvsStringW picked = m_client->PickFeature(shape, 0x1, u"Pick", 5);
-  EXPECT_EQ(kvs::standin::ToUtf8(picked), "B:pnt");
+  EXPECT_EQ(kvs::standin::ToUtf8(static_cast<const WCHAR*>(picked)), "B:pnt");
   ASSERT_EQ(kvs::testing::scriptedMonitorOptions().size(), 1u);
   EXPECT_EQ(kvs::testing::scriptedMonitorOptions()[0].sink, static_cast<IUniEntMonitorSink*>(m_client.p));
   ASSERT_TRUE(kvs::testing::scriptedMonitorOptions()[0].options.has_value());
@@ -309,7 +309,7 @@ TEST_F(GraphicsClientTest, PickHighlightsTheNearestMarkerAndAnswersItsName) {
   ASSERT_EQ(kvs::testing::host::drawTransients(2, recorder), 1);
   kvs::testing::script().add(Hover(AcGePoint3d(0.5, 3, 0)));
   kvs::testing::script().add(Click());
-  EXPECT_EQ(kvs::standin::ToUtf8(m_client->PickFeature(shape, 0x2, u"Pick", 5)), "C:vec");
+  EXPECT_EQ(kvs::standin::ToUtf8(static_cast<const WCHAR*>(m_client->PickFeature(shape, 0x2, u"Pick", 5))), "C:vec");
 
   ASSERT_EQ(kvs::testing::host::drawTransients(2, recorder), 1);
   kvs::testing::script().add(Hover(AcGePoint3d(3.1, 0, 0)));

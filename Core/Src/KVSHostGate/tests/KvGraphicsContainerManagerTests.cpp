@@ -223,7 +223,7 @@ TEST_F(GraphicsTest, TheContainerDrawsItsItemsFromTheLastClientsAfter) {
   kvs::testing::host::GiRecorder recorder;
   recorder.drawPasses(*Container());
   std::vector<double> xs;
-  for (const GiRecord* primitive : recorder.primitives())
+  for (const kvs::testing::host::GiRecord* primitive : recorder.primitives())
     if (!primitive->points.empty()) xs.push_back(primitive->points[0].x);
   ASSERT_GE(xs.size(), 4u);
   EXPECT_EQ(std::vector<double>(xs.begin(), xs.begin() + 4), (std::vector<double>{20.0, 101.0, 103.0, 10.0}))
