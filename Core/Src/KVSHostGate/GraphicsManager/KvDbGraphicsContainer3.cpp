@@ -55,7 +55,12 @@ bool KvGraphicsItem::IsEmpty() const {
 AcRxObject* KvDbGraphicsContainer3::pseudoConstructor() { return new KvDbGraphicsContainer3; }
 
 AcRxClass* KvDbGraphicsContainer3::desc() { return ModuleClassDesc(ModuleClass::KvDbGraphicsContainer3); }
-AcRxClass* KvDbGraphicsContainer3::isA() const { return desc(); }
+// Before the class is registered (or after its deletion) the container still answers a class: the host
+// entity's.
+AcRxClass* KvDbGraphicsContainer3::isA() const {
+  AcRxClass* own = desc();
+  return own ? own : AcDbEntity::desc();
+}
 
 KvDbGraphicsContainer3::~KvDbGraphicsContainer3() = default;
 
