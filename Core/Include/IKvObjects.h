@@ -80,6 +80,56 @@ class IKvsProgress : public IMObject {
   virtual void Stop() {}
 };
 
+// ---- IKvsGraphics ----------------------------------------------------------------------------------
+// The transient-graphics client: feature markers of platform objects, custom markers, geometry lists
+// shown on top of the drawing, and the interactive pick of a feature. Slots 0-2 are IMObject's; the
+// count starts at 1. Ids are the client's own (markers, features) or the container's (geometry lists);
+// colours are colour indices, 0x1000000 standing for the platform's default marker colour.
+struct IKvsGraphics : public IMObject {
+  ~IKvsGraphics() override = default;
+
+  // 3: shows every feature of the object that passes the filter (0x1 points, 0x2 vectors, 0x4 others).
+  virtual HRESULT ShowFeatures(const kvsWorkID& /*objectId*/, DWORD /*filter*/, DWORD /*colour*/) {
+    return E_NOTIMPL;
+  }
+  // 4: hides every feature of the object.
+  virtual HRESULT HideFeatures(const kvsWorkID& /*objectId*/) { return E_NOTIMPL; }
+  // 5: shows the object's feature of that name (any case).
+  virtual HRESULT ShowFeature(const kvsWorkID& /*objectId*/, const WCHAR* /*name*/, DWORD /*filter*/,
+                              DWORD /*colour*/) {
+    return E_NOTIMPL;
+  }
+  // 6: hides the object's feature of that name.
+  virtual HRESULT HideFeature(const kvsWorkID& /*objectId*/, const WCHAR* /*name*/) { return E_NOTIMPL; }
+  // 7: adds a custom marker (id KVS_GRAPHICS_NEW_MARKER in, its id out) or updates the one of the id;
+  // point or vector may be null, not both.
+  virtual HRESULT SetMarker(const KvGePoint3d* /*point*/, const KvGeVector3d* /*vector*/, DWORD /*kind*/,
+                            DWORD& /*id*/, DWORD /*colour*/) {
+    return E_NOTIMPL;
+  }
+  // 8: removes the custom marker or feature of the id.
+  virtual HRESULT RemoveMarker(DWORD /*id*/) { return E_NOTIMPL; }
+  // 9: removes every marker, feature and geometry list of this client.
+  virtual HRESULT Clear() { return E_NOTIMPL; }
+  // 10: lets the user pick one of the object's shown features (pick mode 0x1 points, 0x2 vectors);
+  // the feature's name with ":pnt" or ":vec" appended, empty when nothing was picked.
+  virtual KvsStringW PickFeature(const kvsWorkID& /*objectId*/, DWORD /*pickMode*/, const WCHAR* /*prompt*/,
+                                 DWORD /*colour*/) {
+    return KvsStringW();
+  }
+  // 11: an enhanced metafile of the objects (none: the user selects them).
+  virtual HRESULT CreateEmf(HENHMETAFILE* /*metafile*/, const KvsArray<kvsWorkID>& /*ids*/) { return E_NOTIMPL; }
+  virtual HRESULT _graphics13() { return E_NOTIMPL; }
+  virtual HRESULT _graphics14() { return E_NOTIMPL; }
+  // 15: shows a geometry list (id 0 in: a new item, its id out).
+  virtual HRESULT AddGeometry(DWORD& /*id*/, const kvsGeomEntArray& /*geometry*/) { return E_NOTIMPL; }
+  // 16: removes the geometry list of the id.
+  virtual HRESULT RemoveGeometry(DWORD /*id*/) { return E_NOTIMPL; }
+};
+
+// The marker id that asks IKvsGraphics::SetMarker for a new marker.
+inline constexpr DWORD KVS_GRAPHICS_NEW_MARKER = 0x80000000;
+
 // ---- IKvDocPlotter ---------------------------------------------------------------------------------
 // The document plotter: plot devices, media and style sheets, sheet windows and sheet layouts, and the
 // plot job. All slots are pure; the interface keeps IKvObject's query and interface id.

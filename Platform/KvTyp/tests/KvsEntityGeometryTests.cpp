@@ -245,6 +245,47 @@ TEST(KvsEntityGeometry, BoundBlocksFollowTheCurves) {
   EXPECT_EQ(kvsGeomEntArray().getNearestEnt(KvGePoint3d()), -1);
 }
 
+// The nearest item and its distance: segments and straight polylines (closing segment included) exactly,
+// so that a marker's distance is the same wherever the point falls along it; the first of equally near
+// items wins; a curved polyline falls back to sampling.
+TEST(KvsEntityGeometry, NearestItemAnswersItsDistance) {
+  kvsPline3d square;
+  for (const KvGePoint3d& p :
+       {KvGePoint3d(20, 0, 0), KvGePoint3d(22, 0, 0), KvGePoint3d(22, 2, 0), KvGePoint3d(20, 2, 0)})
+    square.addVertex(p);
+  square.setClosed(true);
+  kvsPline3d half;  // a semicircle below (39,0) → (41,0)
+  half.addVertex(KvGePoint3d(39, 0, 0), 1.0);
+  half.addVertex(KvGePoint3d(41, 0, 0));
+  kvsGeomEntArray list;
+  list.Add(KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(0, 0, 0), KvGePoint3d(10, 0, 0))));
+  list.Add(KvsEntityGeometry(square));
+  list.Add(KvsEntityGeometry(KvGePoint3d(0, 5, 0)));
+  list.Add(KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(0, 0, 0), KvGePoint3d(10, 0, 0))));  // same as 0
+  list.Add(KvsEntityGeometry(half));
+
+  struct Row {
+    KvGePoint3d point;
+    int index;
+    double distance;
+  } rows[] = {
+      {{5.3, 3, 0}, 0, 3.0},     // above the segment, off every sample
+      {{-3, -4, 0}, 0, 5.0},     // beyond its start
+      {{21, -1, 0}, 1, 1.0},     // below the square
+      {{20.5, 1.3, 0}, 1, 0.5},  // inside, nearest to the closing side
+      {{0, 4.5, 0}, 2, 0.5},     // the point
+      {{40, -3, 0}, 4, 2.0},     // below the arc's lowest point
+  };
+  for (const Row& row : rows) {
+    double distance = -7.0;
+    EXPECT_EQ(list.getNearestEnt(row.point, &distance), row.index) << row.point.x;
+    EXPECT_NEAR(distance, row.distance, row.index == 4 ? 1e-3 : 1e-12) << row.point.x;
+  }
+  double distance = 0.0;
+  EXPECT_EQ(kvsGeomEntArray().getNearestEnt(KvGePoint3d(), &distance), -1);
+  EXPECT_EQ(distance, -1.0);
+}
+
 TEST(KvsEntityGeometry, AsCurveAndCurveConstructors) {
   const KvGeCurve3d* curves[] = {
       new KvGeLineSeg3d(KvGePoint3d(0, 0, 0), KvGePoint3d(1, 0, 0)),

@@ -126,6 +126,8 @@ class CKvDocument : public IKvDocument {
   // The work ids of the sub-documents made for this top document.
   const KvsArray<kvsWorkID>& subDocuments() const { return m_subDocuments; }
   void markDataChanged() { m_bDataChanged = true; }
+  // Whether the transient graphics show this document's markers as spatial glyphs.
+  bool WantsSpatialGlyphs() const { return m_bSpatialGlyphs; }
 
   // ---- Fields ----
   AcDbObjectId m_idTableRecord;     // block table record of a sub-document; null for a top document
@@ -144,6 +146,7 @@ class CKvDocument : public IKvDocument {
   double m_dHatchScale = -1.0;
   double m_dHatchSpace = -1.0;
   bool m_bDataChanged = false;      // "KvDocData" must be written again
+  bool m_bSpatialGlyphs = false;    // markers drawn as spatial glyphs (a 3D view of the document)
 
  private:
   // Slot 41's steps by kind (CKvDocumentAdd.cpp).

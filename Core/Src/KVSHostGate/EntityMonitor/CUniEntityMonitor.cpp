@@ -1,7 +1,7 @@
 // The entity monitor's construction, destruction and the operations still answered by default.
 #include <EntityMonitor/CUniEntityMonitor.h>
 
-#include <GateObjects/KvGraphicsContainerManager.h>
+#include <GraphicsManager/KvGraphicsContainerManager.h>
 #include <KVSHostGate/KvShowToolbar.h>
 #include <KvsContext.h>
 
@@ -17,7 +17,7 @@ constexpr std::int32_t kProductWithoutDirections = 8;
 CUniEntityMonitor::CUniEntityMonitor() { MakeDirectionKeywords(); }
 
 CUniEntityMonitor::~CUniEntityMonitor() {
-  if (m_objectItemId != 0) KvGetGraphicsContainerManager().RemoveItem(m_objectItemId);
+  if (m_objectItemId != 0 && gpKvGraphicsContainerManager) gpKvGraphicsContainerManager->RemoveItem(m_objectItemId);
   if (m_directionToolbarShown && gpKvDefParamManager && GetDefParam(kDirectionToolbarParam, 0x8000, 0))
     KvShowToolbar(kDirectionToolbar, false, false, false);
 }

@@ -105,7 +105,7 @@ class CUniEntityMonitor : public AcEdInputPointMonitor, public KvEntityMonitorPr
   bool m_directionToolbarShown = false;  // this monitor showed the direction toolbar
   KvModificatorHintArray m_hints;
   std::int32_t m_hoverItemId = 0;   // transient item of the highlight geometry
-  std::int32_t m_objectItemId = 0;  // transient item of the hovered object's own display
+  std::uint32_t m_objectItemId = 0;  // transient item of the hovered object's own display
   MObjPtr<IKvObject> m_hoveredObject;
   bool m_keyAccepted = false;  // typed digits made the hovered object accept
   AcEdJig m_jig;               // used for its acquisitions only

@@ -11,7 +11,7 @@
 #include "EventsCaller/BridgeCommands.h"
 #include "EventsCaller/DeepCloneState.h"
 #include "EventsCaller/SuperMonitor.h"
-#include "GateObjects/KvGraphicsContainerManager.h"
+#include "GraphicsManager/KvGraphicsContainerManager.h"
 #include "IGate/CKvNativeGate.h"
 #include "IGate/GateFlags.h"
 #include "Managers/CKvsTransactionManager.h"
@@ -190,7 +190,7 @@ void CEventsCaller::sysVarChanged(const ACHAR* name, bool success) {
   }
   if (Same(name, u"CVPORT")) {
     FlagScope inside(gbInSysVarChanged);
-    KvGetGraphicsContainerManager().ResetCurrentDocument();
+    if (gpKvGraphicsContainerManager) gpKvGraphicsContainerManager->ResetCurrentDocument();
     return;
   }
   const bool hatchScale = Same(name, u"HPSCALE");

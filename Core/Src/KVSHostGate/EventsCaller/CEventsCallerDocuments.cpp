@@ -8,6 +8,7 @@
 #include "Documents/CKvDocumentSwitch.h"
 #include "EventsCaller/SuperMonitor.h"
 #include "EventsCaller/ZolnGate.h"
+#include "GraphicsManager/KvGraphicsContainerManager.h"
 #include "KVSHostGate/KvDimStyles.h"
 #include "Managers/IdLinkMap.h"
 #include "Managers/UndoRecordingGuard.h"
@@ -153,6 +154,8 @@ void CEventsCaller::documentToBeDestroyed(AcApDocument* pDoc) {
   RETERRIF3VOID(!pDoc, E_FAIL);
   removeSSgetFilterInputContextReactor(pDoc, this);
   DetachSuperMonitorFromDocument(pDoc);
+  // The document's transient graphics go with it, so that no container outlives its key.
+  if (gpKvGraphicsContainerManager) gpKvGraphicsContainerManager->DropContainer(pDoc);
 }
 
 void CEventsCaller::documentDestroyed(const ACHAR* fileName) {

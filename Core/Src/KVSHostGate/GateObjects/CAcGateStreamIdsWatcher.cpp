@@ -2,9 +2,9 @@
 #include "GateObjects/CAcGateStreamIdsWatcher.h"
 
 #include "EventsCaller/DeepCloneState.h"
-#include "IGate/IKvGeomObject.h"
 #include "Managers/IdLinkMap.h"
 
+#include <IKvGeomObject.h>
 #include <KvTyp/KvTyp.h>
 
 #include <Host/AcDbFiler.h>

@@ -1,6 +1,7 @@
 // The current space of the working drawing.
 #include "GateUtils/CurrentSpace.h"
 
+#include "EventsCaller/CEventsCaller.h"
 #include "Styles/KvGetSysVarInt.h"
 #include "Styles/StyleTables.h"
 
@@ -19,7 +20,7 @@ std::u16string KvGetCurrentSpaceName() {
   return name.IsEmpty() ? std::u16string(kModelSpace) : std::u16string(static_cast<const WCHAR*>(name));
 }
 
-Acad::ErrorStatus AppendToCurrentSpace(AcDbEntity* entity, AcDbObjectId& id, const ACHAR* spaceName) {
+Acad::ErrorStatus KvAppendToSpace(AcDbEntity* entity, AcDbObjectId& id, const ACHAR* spaceName) {
   AcDbDatabase* pDb = KVS_WORKDB;
   if (!pDb || !entity || !spaceName) return Acad::eInvalidInput;
   AcDbBlockTable* table = nullptr;
@@ -28,8 +29,11 @@ Acad::ErrorStatus AppendToCurrentSpace(AcDbEntity* entity, AcDbObjectId& id, con
   AcDbBlockTableRecord* record = nullptr;
   es = table->getAt(spaceName, record, AcDb::kForWrite);
   if (es == Acad::eOk) {
+    const bool previous = gGateAppending;
+    gGateAppending = true;
     es = record->appendAcDbEntity(id, entity);
     if (es == Acad::eOk) entity->close();
+    gGateAppending = previous;
     record->close();
   }
   table->close();
@@ -38,5 +42,5 @@ Acad::ErrorStatus AppendToCurrentSpace(AcDbEntity* entity, AcDbObjectId& id, con
 
 Acad::ErrorStatus AppendToCurrentSpaceLocked(AcDbEntity* entity, AcDbObjectId& id) {
   AcAxDocLock lock(KVS_WORKDB);
-  return AppendToCurrentSpace(entity, id, KvGetCurrentSpaceName().c_str());
+  return KvAppendToSpace(entity, id, KvGetCurrentSpaceName().c_str());
 }

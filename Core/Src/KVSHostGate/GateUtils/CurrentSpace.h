@@ -9,9 +9,11 @@
 // and CVPORT is 1, then the current layout's block record name.
 std::u16string KvGetCurrentSpaceName();
 
-// Appends the entity to the named block record of the working database (both opened for write); the
-// entity is closed when appended, else it stays open and the caller's. Answers the host status.
-Acad::ErrorStatus AppendToCurrentSpace(AcDbEntity* entity, AcDbObjectId& id, const ACHAR* spaceName);
+// Appends the entity to the named block record of the working database (the block table opened for
+// read, the record for write) with the gate's own-append flag raised, so the gate's reactors leave the
+// entity alone; the flag is put back after. The entity is closed when appended, else it stays open and
+// the caller's. Answers the host status.
+Acad::ErrorStatus KvAppendToSpace(AcDbEntity* entity, AcDbObjectId& id, const ACHAR* spaceName);
 
-// AppendToCurrentSpace with the current space's name, under the working document's lock.
+// KvAppendToSpace with the current space's name, under the working document's lock.
 Acad::ErrorStatus AppendToCurrentSpaceLocked(AcDbEntity* entity, AcDbObjectId& id);

@@ -4,7 +4,7 @@
 
 #include "Constraints/C2dConstrMan.h"
 #include "EventsCaller/KvCreateEntityMonitor.h"
-#include "Graphics/CKvsGraphics3.h"
+#include "GraphicsManager/CKvsGraphics3.h"
 #include "IGate/CKvsProgress.h"
 #include "Palette/CAcadTabManager.h"
 

@@ -2,7 +2,7 @@
 // contrasting colour.
 #include "IGate/CKvsNativeView.h"
 
-#include "GateObjects/KvGraphicsContainerManager.h"
+#include "GraphicsManager/KvGraphicsContainerManager.h"
 #include "GateUtils/RealToInt.h"
 #include "GateUtils/WorldSizes.h"
 #include "IGate/CurrentGraphicsView.h"
@@ -33,7 +33,7 @@ bool DeviceToWorld(int x, int y, KvGePoint3d& world) {
 }  // namespace
 
 CKvsNativeView::~CKvsNativeView() {
-  if (m_itemId != 0) KvGetGraphicsContainerManager().RemoveItem(m_itemId);
+  if (m_itemId != 0 && gpKvGraphicsContainerManager) gpKvGraphicsContainerManager->RemoveItem(m_itemId);
 }
 
 HRESULT CKvsNativeView::getWorldToDC(KvGeMatrix3d& matrix) {

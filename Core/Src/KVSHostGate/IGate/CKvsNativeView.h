@@ -50,10 +50,10 @@ class CKvsNativeView final : public IKvsNativeView {
   HRESULT setViewRenderMode(std::int32_t mode) override;
 
   // The id of the view's item in the module's graphics container manager; 0 without one.
-  std::int32_t ItemId() const { return m_itemId; }
+  std::uint32_t ItemId() const { return m_itemId; }
 
  private:
-  std::int32_t m_itemId = 0;
+  std::uint32_t m_itemId = 0;
 };
 
 // The device coordinate of a device-space value: floor(value + 0.5) saturated to the 32-bit range; NaN

@@ -1,7 +1,7 @@
 // CKvsNativeView: the graphics item that shows what the platform's painters draw in the document window.
 #include "IGate/CKvsNativeView.h"
 
-#include "GateObjects/KvGraphicsContainerManager.h"
+#include "GraphicsManager/KvGraphicsContainerManager.h"
 
 #include <KvsDebug.h>
 #include <KvTyp/KvTypPainter.h>
@@ -16,12 +16,13 @@ HRESULT CKvsNativeView::update() {
   } catch (KvsThrowCode code) {
     return code;
   }
-  KvGraphicsContainerManager& manager = KvGetGraphicsContainerManager();
+  KvGraphicsContainerManager* manager = gpKvGraphicsContainerManager;
+  if (!manager) return E_FAIL;
   if (list.GetSize() > 0) {
-    ERRRET2(manager.SetGeometryItem(m_itemId, list));
+    ERRRET2(manager->SetGeometryItem(m_itemId, list));
   } else {
     if (m_itemId == 0) return S_OK;
-    ERRRET2(manager.RemoveItem(m_itemId));
+    ERRRET2(manager->RemoveItem(m_itemId));
     m_itemId = 0;
   }
   acedUpdateDisplay();

@@ -10,6 +10,7 @@
 #include "EventsCaller/CEventsCaller.h"
 #include "EventsCaller/DeepCloneState.h"
 #include "EventsCaller/OptionsPage.h"
+#include "GraphicsManager/KvGraphicsContainerManager.h"
 #include "IGate/CKvNativeGate.h"
 #include "KVSHostGate/KvRxObjectExtension.h"
 #include "KVSHostGate/ModuleSlot.h"
@@ -37,6 +38,7 @@ ModuleSlot<CDeepCloneState> gDeepCloneSlot;
 ModuleSlot<DimAssocIdMap> gDimToContainerSlot;
 ModuleSlot<DimAssocIdMap> gContainerToDimSlot;
 ModuleSlot<OpenedObjCountMap> gOpenedObjCountsSlot;
+ModuleSlot<KvGraphicsContainerManager> gGraphicsManagerSlot;
 
 bool gAttached = false;
 unsigned gGroups = 0;
@@ -93,6 +95,7 @@ void AttachModuleObjects(unsigned groups) {
   gDimToContainerSlot.Make();
   gContainerToDimSlot.Make();
   gOpenedObjCountsSlot.Make(10, true);
+  gGraphicsManagerSlot.Make();
 }
 
 void DetachModuleObjects() {
@@ -100,6 +103,8 @@ void DetachModuleObjects() {
   const bool data = gGroups & kModuleDataObjects;
   const bool managers = gGroups & kModuleManagers;
   if (data) {
+    // First: dropping the containers releases the clients and objects their items hold.
+    gGraphicsManagerSlot.Destroy();
     gOpenedObjCountsSlot.Destroy();
     ClearDimAssocContainers();
     gContainerToDimSlot.Destroy();

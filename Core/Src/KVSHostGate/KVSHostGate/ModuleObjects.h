@@ -5,7 +5,8 @@
 // The two groups of global objects. The data objects are those the module's code reaches as plain
 // globals (the event bridge, the documents manager, the id link map, the open-object maps, the dimension
 // association maps, the deep-clone state, the constructor slot pool, the constraint holders' open counts,
-// and the converters' caches,
+// the graphics container manager (which installs itself in gpKvGraphicsContainerManager), and the
+// converters' caches,
 // standard names and the classes' descriptor caches, emptied); the
 // managers are the transaction manager, the command registry, the native gate and the style manager.
 enum ModuleObjectGroups : unsigned {
@@ -18,7 +19,7 @@ enum ModuleObjectGroups : unsigned {
 // bridge, the transaction manager, the command registry, the documents manager, the native gate, the
 // style manager, the id link map, the converters' caches and standard names, the constructor slot pool
 // (every slot free), the open-object maps, the deep-clone state, the dimension association maps and the
-// constraint holders' open counts. The managers install themselves in the
+// constraint holders' open counts and the graphics container manager. The managers install themselves in the
 // platform's global pointers. Nothing when objects are built already.
 void AttachModuleObjects(unsigned groups = kAllModuleObjects);
 // Destroys what AttachModuleObjects built, in the reverse order; the managers put the previous global

@@ -2,6 +2,7 @@
 #include "kvsBaseObject/ModuleClasses.h"
 
 #include "GateObjects/kvsDbDataContainer.h"
+#include "GraphicsManager/KvDbGraphicsContainer3.h"
 #include "GateUtils/ProductDxfPrefix.h"
 #include "IGate/GateBuild.h"
 #include "Pseudo/KvsDbNoGraphicObject.h"
@@ -47,7 +48,7 @@ const std::array<ModuleClassRow, kModuleClassCount>& Rows() {
       {u"kvsDbObject", u"AcDbCurve", u"kvsDbObject", true, kModuleProxyFlags, ClassForm::Full,
        &kvsDbObject::pseudoConstructor},
       Full(u"KvDbContainer2", u"AcDbObject", u"DimContainer2", nullptr, kAllProxyFlags),
-      Full(u"KvDbGraphicsContainer3", u"AcDbEntity", u"GraphicsContainer3"),
+      Full(u"KvDbGraphicsContainer3", u"AcDbEntity", u"GraphicsContainer3", &KvDbGraphicsContainer3::pseudoConstructor),
       Plain(u"KvRxObjectExtension", u"AcRxObject", ClassForm::Extension),
       Full(u"kvsDbNoGraphicObject", u"AcDbObject", u"NoGraphicObject", &kvsDbNoGraphicObject::pseudoConstructor),
       Full(u"kvsDbObject3dSolid", u"AcDb3dSolid", u"Object3dSolid"),

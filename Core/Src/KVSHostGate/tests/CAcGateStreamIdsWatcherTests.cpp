@@ -3,10 +3,10 @@
 #include "EventsCaller/DeepCloneState.h"
 #include "GateHostFixture.h"
 #include "GateObjects/CAcGateStreamIdsWatcher.h"
-#include "IGate/IKvGeomObject.h"
 #include "Managers/IdLinkMap.h"
 
 #include <Host/AcDbFiler.h>
+#include <IKvGeomObject.h>
 #include <KvTyp/KvTypStream.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <KvsMem.h>
@@ -32,9 +32,7 @@ struct Ref {
 // A platform geometry object with a flag word and a clone-along list.
 class GeomObject final : public IKvGeomObject {
  public:
-  GeomObject(DWORD flags, KvsArray<kvsWorkID> cloneAlong) : m_flags(flags), m_cloneAlong(cloneAlong) {
-    AddInterface(IID_IKvGeomObject, static_cast<IKvGeomObject*>(this));
-  }
+  GeomObject(DWORD flags, KvsArray<kvsWorkID> cloneAlong) : m_flags(flags), m_cloneAlong(cloneAlong) {}
   static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
   static void operator delete(void* p) noexcept { KvsDelete(p); }
   DWORD GetFlags() override { return m_flags; }

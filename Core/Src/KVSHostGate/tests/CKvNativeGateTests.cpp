@@ -6,7 +6,6 @@
 #include "Constraints/C2dConstrMan.h"
 #include "EventsCaller/KvCreateEntityMonitor.h"
 #include "GateUtils/CrossedObjects.h"
-#include "Graphics/CKvsGraphics3.h"
 #include "IGate/CKvsProgress.h"
 #include "IGate/GateBuild.h"
 #include "NativeGateFixture.h"
@@ -208,14 +207,9 @@ TEST(CKvNativeGate, SlotsOfOtherComponentsKeepTheirDefaults) {
 // ---- Factories through their hooks ----------------------------------------------------------------
 
 int gMonitorCalls = 0;
-int gGraphicsCalls = 0;
 IEntityMonitor* CountingMonitor() {
   ++gMonitorCalls;
   return reinterpret_cast<IEntityMonitor*>(&gMonitorCalls);
-}
-IKvsGraphics* CountingGraphics() {
-  ++gGraphicsCalls;
-  return reinterpret_cast<IKvsGraphics*>(&gGraphicsCalls);
 }
 
 // A constraints manager that records how it was made and used.
@@ -247,16 +241,12 @@ C2dConstrMan* MakeRecordingConstrMan(const KvGePlane* plane) {
 
 TEST_F(NativeGateTest, FactoriesReachTheirHooks) {
   EXPECT_EQ(m_gate.GetEntityMonitor(), nullptr);
-  EXPECT_EQ(m_gate.GetGraphics(), nullptr);
   EXPECT_EQ(m_gate.Get2dConstraintsManager(NewWorkId(), nullptr), nullptr);
 
   const auto monitorHook = SetCreateEntityMonitorHook(&CountingMonitor);
-  const auto graphicsHook = SetNewKvsGraphics3Hook(&CountingGraphics);
   const auto managerHook = SetNew2dConstrManHook(&MakeRecordingConstrMan);
   EXPECT_EQ(m_gate.GetEntityMonitor(), reinterpret_cast<IEntityMonitor*>(&gMonitorCalls));
-  EXPECT_EQ(m_gate.GetGraphics(), reinterpret_cast<IKvsGraphics*>(&gGraphicsCalls));
   EXPECT_EQ(gMonitorCalls, 1);
-  EXPECT_EQ(gGraphicsCalls, 1);
 
   // The plane goes to the constructor, the scope and 0 to init; a failed init releases the manager.
   // The plane is only passed along: any address stands for one.
@@ -282,7 +272,6 @@ TEST_F(NativeGateTest, FactoriesReachTheirHooks) {
   }
   RecordingConstrMan::current = nullptr;
   SetCreateEntityMonitorHook(monitorHook);
-  SetNewKvsGraphics3Hook(graphicsHook);
   SetNew2dConstrManHook(managerHook);
 }
 

@@ -3,6 +3,7 @@
 #include "NativeViewFixture.h"
 
 #include "Documents/CKvDocument.h"
+#include "GraphicsManager/KvDbGraphicsContainer3.h"
 #include "GateUtils/WorldSizes.h"
 #include <Host/AcEd.h>
 
@@ -248,15 +249,23 @@ kvsGeomEntArray Points(int count) {
   return list;
 }
 
+// The view's item lives in the current document's graphics container: made, replaced and emptied by
+// update, removed with the view; the container goes with its last item.
 TEST_F(NativeViewTest, UpdateMakesReplacesAndRemovesTheGraphicsItem) {
-  using Call = KvGraphicsContainerManager::Call;
   AcApDocument* document = kvs::testing::host::openDocument();
   ASSERT_NE(document, nullptr);
   const HWND window = kvs::testing::host::documentWindow(document);
+  // The view's item in the container; null when there is none.
+  const auto item = [this]() -> const KvGraphicsItem* {
+    KvDbGraphicsContainer3* container = gpKvGraphicsContainerManager->GetContainer(false);
+    if (!container) return nullptr;
+    const int index = container->FindLast(m_view->ItemId());
+    return index < 0 ? nullptr : &container->Items()[static_cast<std::size_t>(index)];
+  };
   struct Step {
-    int count;         // geometry items the painters draw
-    std::int32_t item; // the view's item afterwards
-    bool redrawn;      // the host display was updated
+    int count;          // geometry items the painters draw
+    std::uint32_t item; // the view's item afterwards
+    bool redrawn;       // the host display was updated
   } steps[] = {{2, 1, true}, {1, 1, true}, {0, 0, true}, {0, 0, false}, {3, 2, true}};
   for (const Step& step : steps) {
     SCOPED_TRACE(step.count);
@@ -265,45 +274,16 @@ TEST_F(NativeViewTest, UpdateMakesReplacesAndRemovesTheGraphicsItem) {
     ASSERT_EQ(m_view->update(), S_OK);
     EXPECT_EQ(m_view->ItemId(), step.item);
     if (step.item != 0) {
-      ASSERT_NE(m_items.Item(step.item), nullptr);
-      EXPECT_EQ(m_items.Item(step.item)->GetSize(), step.count);
+      ASSERT_NE(item(), nullptr);
+      EXPECT_EQ(item()->geometry.GetSize(), step.count);
+    } else {
+      EXPECT_EQ(gpKvGraphicsContainerManager->GetContainer(false), nullptr) << "gone with its last item";
     }
     EXPECT_EQ(Gfx(), step.redrawn ? std::vector<std::string>{"updateDisplay"} : std::vector<std::string>{});
   }
   m_view.Release();
-  EXPECT_EQ(m_items.ItemCount(), 0u) << "the destroyed view's item is gone";
-  std::vector<std::string> calls;
-  for (const Call& call : m_items.Calls())
-    calls.push_back((call.kind == Call::kSet ? "set " : "remove ") + std::to_string(call.idIn) + ">" +
-                    std::to_string(call.idOut) + " " + std::to_string(call.geometryCount));
-  EXPECT_THAT(calls, ElementsAre("set 0>1 2", "set 1>1 1", "remove 1>1 0", "set 0>2 3", "remove 2>2 0"));
+  EXPECT_EQ(gpKvGraphicsContainerManager->GetContainer(false), nullptr) << "the destroyed view's item is gone";
   kvs::testing::host::closeDocument(document);
-}
-
-// Under the fixture: the refused copy traces to the monitor, whose window must be open.
-TEST_F(NativeViewTest, TheDefaultManagerKeepsItemsUnderIdsFromOneAndRefusesWhatItCannotCopy) {
-  KvGraphicsContainerManager manager;
-  std::int32_t first = 0, second = 0, own = 7;
-  EXPECT_EQ(manager.SetGeometryItem(first, Points(1)), S_OK);
-  EXPECT_EQ(manager.SetGeometryItem(own, Points(2)), S_OK);
-  EXPECT_EQ(manager.SetGeometryItem(second, Points(3)), S_OK);
-  EXPECT_EQ(first, 1);
-  EXPECT_EQ(own, 7);
-  EXPECT_EQ(second, 2);
-  EXPECT_EQ(manager.ItemCount(), 3u);
-
-  std::int32_t failed = 0;
-  const kvsGeomEntArray one = Points(1);
-  kvs::testing::failNthAllocation(1);
-  EXPECT_EQ(manager.SetGeometryItem(failed, one), E_OUTOFMEMORY);
-  kvs::testing::faults().clear();
-  EXPECT_EQ(failed, 0);
-  EXPECT_EQ(manager.ItemCount(), 3u);
-
-  EXPECT_EQ(manager.RemoveItem(7), S_OK);
-  EXPECT_EQ(manager.RemoveItem(7), S_OK);
-  EXPECT_EQ(manager.Item(7), nullptr);
-  EXPECT_EQ(manager.Item(1)->GetSize(), 1);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // direction keywords, and the entities it takes out of the host's object snaps.
 #include "EntityMonitor/CUniEntityMonitor.h"
 #include "GateHostFixture.h"
-#include "GateObjects/KvGraphicsContainerManager.h"
+#include "GraphicsManager/KvDbGraphicsContainer3.h"
+#include "GraphicsManager/KvGraphicsContainerManager.h"
 #include "Managers/IdLinkMap.h"
 
 #include <Host/AcAp.h>
@@ -128,17 +129,24 @@ TEST_F(EntityMonitorOptionsTest, DirectionToolbarIsHiddenOnlyByTheMonitorThatSho
 
 TEST_F(EntityMonitorOptionsTest, DestructionRemovesTheHoveredObjectsItem) {
   struct WithItem : CUniEntityMonitor {
-    explicit WithItem(std::int32_t item) { m_objectItemId = item; }
+    explicit WithItem(std::uint32_t item) { m_objectItemId = item; }
   };
-  KvGraphicsContainerManager& graphics = KvGetGraphicsContainerManager();
-  graphics.Clear();
+  AcApDocument* document = kvs::testing::host::openDocument();
+  ASSERT_NE(document, nullptr);
+  KvGraphicsContainerManager& graphics = *gpKvGraphicsContainerManager;
+  kvsGeomEntArray list;
+  list.Add(KvsEntityGeometry(KvGePoint3d(1.0, 2.0, 0.0)));
+  std::uint32_t kept = 0, removed = 0;
+  ASSERT_EQ(graphics.SetGeometryItem(kept, list), S_OK);
+  ASSERT_EQ(graphics.SetGeometryItem(removed, list), S_OK);
   (new WithItem(0))->Release();
-  EXPECT_TRUE(graphics.Calls().empty()) << "no item, nothing removed";
-  (new WithItem(5))->Release();
-  ASSERT_EQ(graphics.Calls().size(), 1u);
-  EXPECT_EQ(graphics.Calls()[0].kind, KvGraphicsContainerManager::Call::kRemove);
-  EXPECT_EQ(graphics.Calls()[0].idIn, 5);
-  graphics.Clear();
+  (new WithItem(removed))->Release();
+  KvDbGraphicsContainer3* container = graphics.GetContainer(false);
+  ASSERT_NE(container, nullptr);
+  EXPECT_EQ(container->FindLast(removed), -1) << "the monitor's item went with it";
+  EXPECT_EQ(container->FindLast(kept), 0) << "nothing else";
+  graphics.DropAllContainers();
+  kvs::testing::host::closeDocument(document);
 }
 
 TEST_F(EntityMonitorOptionsTest, ExcludedObjectsSkipIdsWithoutAHostObject) {

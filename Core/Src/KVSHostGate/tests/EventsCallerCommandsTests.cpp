@@ -9,7 +9,7 @@
 #include "EventsCaller/BridgeCommands.h"
 #include "EventsCaller/DeepCloneState.h"
 #include "EventsCaller/SuperMonitor.h"
-#include "GateObjects/KvGraphicsContainerManager.h"
+#include "GraphicsManager/KvGraphicsContainerManager.h"
 #include "IGate/CKvNativeGate.h"
 #include "Managers/CKvsTransactionManager.h"
 #include "PropManager2/CommandProperties.h"
@@ -393,9 +393,10 @@ TEST_F(CommandTrackingTest, UndoRecordingOffWhileTheCommandRuns) {
 
 // A graphics container manager whose reset reports another change of CVPORT.
 struct ReportingManager final : KvGraphicsContainerManager {
-  void ResetCurrentDocument() override {
+  HRESULT ResetCurrentDocument() override {
     ++resets;
     gEventsCaller.sysVarChanged(u"CVPORT", true);
+    return S_OK;
   }
   int resets = 0;
 };
@@ -407,11 +408,11 @@ TEST_F(CommandTrackingTest, SystemVariablesFollowed) {
   gEventsCaller.sysVarChanged(u"COLORTHEME", false);
   EXPECT_EQ(Dispatched(), Lines{"OnEvent 30 null null"});
 
-  ReportingManager manager;
-  KvGraphicsContainerManager* previous = KvSetGraphicsContainerManager(&manager);
-  gEventsCaller.sysVarChanged(u"CVPORT", true);
-  KvSetGraphicsContainerManager(previous);
-  EXPECT_EQ(manager.resets, 1);
+  {
+    ReportingManager manager;  // installed over the module's manager while it lives
+    gEventsCaller.sysVarChanged(u"CVPORT", true);
+    EXPECT_EQ(manager.resets, 1);
+  }
 
   kvs::testing::kvtyp::RecordingStyleManager& styles = kvs::testing::kvtyp::styleManager();
   IKvStyleManager* previousStyles = gpKvStyleManager;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "EventsCaller/CEventsCaller.h"
+#include "GraphicsManager/KvGraphicsContainerManager.h"
 #include "IGate/GateFlags.h"
 #include "KVSEntity/KvDrawers.h"
 #include "KVSHostGate/CParamsManager.h"
@@ -57,6 +58,8 @@ class GateHostTest : public ::testing::Test {
     acdbHostApplicationServices()->setWorkingDatabase(m_db);
   }
   void TearDown() override {
+    // No container outlives the test: its transient and host entity go before the layers reset.
+    if (gpKvGraphicsContainerManager) gpKvGraphicsContainerManager->DropAllContainers();
     acdbHostApplicationServices()->setWorkingDatabase(nullptr);
     delete m_db;
     ResetFlags();

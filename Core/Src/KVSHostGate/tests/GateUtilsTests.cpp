@@ -4,6 +4,7 @@
 #include "StyleManagerScope.h"
 
 #include "Documents/CKvDocument.h"
+#include "EventsCaller/CEventsCaller.h"
 #include "GateUtils/ColorMethods.h"
 #include "GateUtils/CurrentSpace.h"
 #include "GateUtils/ProductDxfPrefix.h"
@@ -158,6 +159,13 @@ TEST(ColorMethods, KnownCodesSetTheMethodOthersChangeNothing) {
   }
 }
 
+// Notes the gate's own-append flag as the database announces each append.
+class AppendFlagWatcher : public AcDbDatabaseReactor {
+ public:
+  void objectAppended(const AcDbDatabase*, const AcDbObject*) override { flags.push_back(gGateAppending); }
+  std::vector<bool> flags;
+};
+
 class CurrentSpaceTest : public GateHostTest {
  protected:
   void SetVariable(const ACHAR* name, int value) {
@@ -172,7 +180,12 @@ TEST_F(CurrentSpaceTest, AppendsUnderTheLockIntoModelOrPaperSpace) {
   auto* entity = new AcDbEntity;
   AcDbObjectId id;
   EXPECT_EQ(KvGetCurrentSpaceName(), u"*Model_Space");
+  AppendFlagWatcher watcher;
+  m_db->addReactor(&watcher);
   ASSERT_EQ(AppendToCurrentSpaceLocked(entity, id), Acad::eOk);
+  m_db->removeReactor(&watcher);
+  EXPECT_EQ(watcher.flags, std::vector<bool>{true}) << "raised during the append";
+  EXPECT_FALSE(gGateAppending) << "put back after";
   AcDbObject* object = nullptr;
   ASSERT_EQ(acdbOpenObject(object, id, AcDb::kForRead), Acad::eOk) << "appended and closed";
   EXPECT_EQ(object->ownerId(), m_db->modelSpaceId());

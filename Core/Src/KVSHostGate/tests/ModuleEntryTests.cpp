@@ -4,6 +4,7 @@
 #include "Documents/CKvDocumentManager.h"
 #include "EventsCaller/EventBridgeRows.h"
 #include "EventsCaller/SuperMonitor.h"
+#include "GraphicsManager/KvDbGraphicsContainer3.h"
 #include "IGate/CKvNativeGate.h"
 #include "KVSHostGate/EntryPoint.h"
 #include "KVSHostGate/KvRxObjectExtension.h"
@@ -390,9 +391,16 @@ TEST_F(ModuleEntryTest, ASecondLoadRegistersAfreshAndBindsEverySlotAgain) {
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first, acrxFindAcRxClass(u"kvsDbObject"));
   EXPECT_EQ(KvHugeRadius::desc(), acrxFindAcRxClass(u"KvHugeRadius"));
+  AcRxClass* const container = KvDbGraphicsContainer3::desc();
+  ASSERT_NE(container, nullptr);
+  EXPECT_EQ(container, acrxFindAcRxClass(u"KvDbGraphicsContainer3"));
+  AcRxObject* made = container->create();
+  EXPECT_NE(KvDbGraphicsContainer3::cast(made), nullptr) << "the class comes with its constructor";
+  delete made;
   EXPECT_EQ(bindAll(0), 768);
   kvs::testing::host::unloadApplication(appId);
   EXPECT_EQ(kvsDbObject::desc(), nullptr) << "the unload cleared the cache with the class";
+  EXPECT_EQ(KvDbGraphicsContainer3::desc(), nullptr);
   EXPECT_EQ(acrxFindAcRxClass(u"kvsDbObjectR1"), nullptr);
   EXPECT_TRUE(gAcObjectConstructors.IsEmpty());
   EXPECT_NE(FreeConstructorSlot(), nullptr);

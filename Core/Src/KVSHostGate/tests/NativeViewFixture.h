@@ -1,10 +1,9 @@
-// Native view test fixture: the gate host fixture with a graphics container manager of the test's own,
-// and helpers that set up the host's viewports, graphics views and visual styles.
+// Native view test fixture: the gate host fixture with a native view, and helpers that set up the host's viewports, graphics views and visual styles.
 #pragma once
 
 #include "Documents/CKvDocumentManager.h"
 #include "GateHostFixture.h"
-#include "GateObjects/KvGraphicsContainerManager.h"
+#include "GraphicsManager/KvGraphicsContainerManager.h"
 #include "IGate/CKvsNativeView.h"
 #include "Managers/IdLinkMap.h"
 
@@ -27,12 +26,10 @@ class NativeViewTest : public GateHostTest {
  protected:
   void SetUp() override {
     GateHostTest::SetUp();
-    m_previousManager = KvSetGraphicsContainerManager(&m_items);
     m_view = MObjPtr<CKvsNativeView>(new CKvsNativeView);
   }
   void TearDown() override {
     m_view.Release();
-    KvSetGraphicsContainerManager(m_previousManager);
     // Documents the working document lookup made for the drawing go with it.
     gKvDocManager.SetCurrentDocument(nullptr);
     gKvDocManager.DropAllDocuments();
@@ -125,8 +122,6 @@ class NativeViewTest : public GateHostTest {
   // The lines of the host's graphics journal.
   static std::vector<std::string> Gfx() { return kvs::testing::journal("host.gfx").lines(); }
 
-  KvGraphicsContainerManager m_items;
-  KvGraphicsContainerManager* m_previousManager = nullptr;
   MObjPtr<CKvsNativeView> m_view;
   std::size_t m_seenLines = 0;
 };

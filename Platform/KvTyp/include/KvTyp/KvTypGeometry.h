@@ -719,9 +719,10 @@ class KVS_KVTYP_API kvsGeomEntArray : public KvsArray<KvsEntityGeometry> {
   kvsBoundBlock getBoundBlock(std::int32_t flags = 0) const;
   // Transforms every item.
   void transformBy(const KvGeMatrix3d& matrix);
-  // The index of the item nearest to the point (curves by sampling, texts and hatches by their box),
-  // -1 for an empty list or one without a measurable item.
-  int getNearestEnt(const KvGePoint3d& point) const;
+  // The index of the item nearest to the point (line segments and straight polylines exactly, other
+  // curves by sampling, texts and hatches by their box), -1 for an empty list or one without a measurable
+  // item; the first of equally near items wins. With distance, also that item's distance (-1 for none).
+  int getNearestEnt(const KvGePoint3d& point, double* distance = nullptr) const;
   bool operator==(const kvsGeomEntArray& other) const;
   bool operator!=(const kvsGeomEntArray& other) const { return !(*this == other); }
 };

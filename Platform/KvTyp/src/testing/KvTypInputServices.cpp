@@ -6,7 +6,9 @@
 #include <Windows/Testing/Testing.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -15,6 +17,7 @@ constexpr const char* kInputChannel = "kvtyp.input";
 
 struct InputState {
   bool available = false;
+  std::function<IEntityMonitor*()> factory;
   std::vector<kvs::testing::kvtyp::MonitorCall> calls;
   int live = 0;
 };
@@ -25,6 +28,7 @@ InputState& State() {
     if (kvs::testing::active())
       kvs::testing::registerReset(kvs::testing::ResetOrder::KvTyp, "kvtyp.input", [made] {
         made->available = false;
+        made->factory = nullptr;
         made->calls.clear();
       });
     return made;
@@ -134,11 +138,15 @@ class RecordingEntityMonitor final : public IEntityMonitor {
 namespace kvs::testing::kvtyp {
 
 IEntityMonitor* RecordingContext::GetEntityMonitor() {
+  if (State().factory) return State().factory();
   if (!State().available) return nullptr;
   return new RecordingEntityMonitor();  // null when KT's allocator fails
 }
 
 void setEntityMonitorAvailable(bool available) { State().available = available; }
+void setEntityMonitorFactory(std::function<IEntityMonitor*()> factory) {
+  State().factory = std::move(factory);
+}
 const std::vector<MonitorCall>& monitorCalls() { return State().calls; }
 int liveEntityMonitors() { return State().live; }
 

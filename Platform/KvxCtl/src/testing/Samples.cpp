@@ -228,6 +228,30 @@ HRESULT TestShape::read(IKvsStream* pStream) {
   return S_OK;
 }
 
+HRESULT TestShape::GetFeatures(KvsArray<KvsFeature>& answer) {
+  answer = features;
+  return featuresAnswer;
+}
+
+HRESULT TestShape::GetDisplayList(KvsArray<KvsDisplayEntry>& entries) {
+  entries = displayList;
+  return S_OK;
+}
+
+HRESULT TestShape::GetEntryGeometry(std::int32_t entryId, kvsGeomEntArray& list) {
+  kvs::testing::record("kvxctl.samples", "TestShape.GetEntryGeometry", std::to_string(entryId));
+  const auto found = entryGeometry.find(entryId);
+  if (found == entryGeometry.end()) return S_FALSE;
+  list.Append(found->second);
+  return S_OK;
+}
+
+HRESULT TestShape::QueryInterface(REFIID riid, void** ppv) {
+  if (ppv && riid == IID_IKvFeatures) return IKvFeatures::QueryInterface(riid, ppv);
+  if (ppv && riid == IID_IKvDisplayedObject) return IKvDisplayedObject::QueryInterface(riid, ppv);
+  return IKvCdEntity::QueryInterface(riid, ppv);
+}
+
 // ---- TestExtraGeometry ----------------------------------------------------------------------------
 
 HRESULT TestExtraGeometry::fillGeometry(kvsGeomEntArray& list) {
@@ -235,6 +259,48 @@ HRESULT TestExtraGeometry::fillGeometry(kvsGeomEntArray& list) {
   line.setIProperty(256, 1);
   list.Add(line);
   return S_OK;
+}
+
+HRESULT TestExtraGeometry::AddSegment(const KvGePoint3d& start, const KvGePoint3d& end, DWORD color) {
+  KvsEntityGeometry item(KvGeLineSeg3d(start, end));
+  item.setColor(color);
+  m_built.Add(item);
+  return S_OK;
+}
+
+HRESULT TestExtraGeometry::AddPolyline(const KvsArray<KvGePoint3d>& points, bool closed, DWORD color) {
+  if (points.GetSize() < 2) return E_INVALIDARG;
+  kvsPline3d polyline;
+  for (int i = 0; i < points.GetSize(); ++i) polyline.addVertex(points[i]);
+  polyline.setClosed(closed);
+  KvsEntityGeometry item(polyline);
+  item.setColor(color);
+  m_built.Add(item);
+  return S_OK;
+}
+
+HRESULT TestExtraGeometry::AddCircle(const KvGePoint3d& center, const KvGeVector3d& normal, double radius,
+                                     DWORD color) {
+  if (!(radius > 0.0) || normal.isZeroLength()) return E_INVALIDARG;
+  KvsEntityGeometry item(KvGeCircArc3d(center, normal.normal(), radius));
+  item.setColor(color);
+  m_built.Add(item);
+  return S_OK;
+}
+
+HRESULT TestExtraGeometry::GetGeometry(kvsGeomEntArray& list) {
+  list.Append(m_built);
+  return S_OK;
+}
+
+HRESULT TestExtraGeometry::ClearGeometry() {
+  m_built.RemoveAll();
+  return S_OK;
+}
+
+HRESULT TestExtraGeometry::QueryInterface(REFIID riid, void** ppv) {
+  if (ppv && riid == IID_IKvGeomObject) return IKvGeomObject::QueryInterface(riid, ppv);
+  return IKvExtraGeometry::QueryInterface(riid, ppv);
 }
 
 HRESULT createTestExtraGeometry(IKvObject** object) {

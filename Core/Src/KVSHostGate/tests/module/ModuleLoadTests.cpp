@@ -125,7 +125,7 @@ TEST_P(GateModuleTest, InitRegistersEveryClassWithItsRowsConstants) {
       {"kvsPseudoSpline", "AcDbSpline", "KVSPSEUDOSPLINE", 893, true, true},
       {"kvsDbObject", "AcDbCurve", "kvsDbObject", 893, true, true},
       {"KvDbContainer2", "AcDbObject", "KVSDIMCONTAINER2", 4095, true, false},
-      {"KvDbGraphicsContainer3", "AcDbEntity", "KVSGRAPHICSCONTAINER3", 893, true, false},
+      {"KvDbGraphicsContainer3", "AcDbEntity", "KVSGRAPHICSCONTAINER3", 893, true, true},
       {"KvRxObjectExtension", "AcRxObject", "", 0, false, false},
       {"kvsDbNoGraphicObject", "AcDbObject", "KVSNOGRAPHICOBJECT", 893, true, true},
       {"kvsDbObject3dSolid", "AcDb3dSolid", "KVSOBJECT3DSOLID", 893, true, false},

@@ -15,6 +15,7 @@
 #include <KvTyp/KvTypServices.h>
 #include <Windows/Testing/Script.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -49,6 +50,9 @@ struct MonitorCall {
 
 // Makes the context hand out entity monitors (false after the reset: GetEntityMonitor answers null).
 KVS_KVTYP_API void setEntityMonitorAvailable(bool available);
+// While set, the context's GetEntityMonitor answers what the factory makes (one reference for the caller)
+// instead of a recording monitor, whether monitors are available or not; the reset removes it.
+KVS_KVTYP_API void setEntityMonitorFactory(std::function<IEntityMonitor*()> factory);
 // The input calls of every monitor since the reset, in order.
 KVS_KVTYP_API const std::vector<MonitorCall>& monitorCalls();
 // Monitors made and not yet released.

@@ -10,8 +10,11 @@
 
 #include <KvxCtl/CDbEntityPrototype.h>
 #include <KvxCtl/KvxCtl.h>
+#include <IKvDisplayedObject.h>
 #include <IKvDocuments.h>
 #include <IKvEntities.h>
+#include <IKvFeatures.h>
+#include <IKvGeomObject.h>
 #include <IKvGeometry.h>
 #include <IKvObjects.h>
 #include <KvTyp/KvTypDimension.h>
@@ -105,6 +108,10 @@ class KVS_KVXCTL_API SampleDbEntity : public CDbEntityPrototype {
 // - match (slot 9): answers S_OK.
 // - its class id (getTypeID): classId, CLSID_TestShape unless a test sets another (a shape made under
 //   CLSID_TestShapeGroup16 or CLSID_TestShapeGeomObject still answers CLSID_TestShape);
+// - its features (IKvFeatures): the array features, featuresAnswer answered (S_OK);
+// - its display (IKvDisplayedObject): the entries displayList (S_OK), and per entry id the list of
+//   entryGeometry appended (S_OK; an id without one S_FALSE), journaled "TestShape.GetEntryGeometry <id>";
+// - its bounding box, which the gate's entity answers from: box above;
 // - its properties "Width" (real, 1.0), "Tag" (string, empty) and "Origin" (point, the origin): listed,
 //   read and set with the persistent property flag KVS_SAMPLE_PROPERTY_FLAGS (0x2000) only; the
 //   database entity's property source answers them (CDbEntityPrototype asks its entity part first);
@@ -114,9 +121,13 @@ class KVS_KVXCTL_API SampleDbEntity : public CDbEntityPrototype {
 // "TestShape.getViewportGeometry <viewport id> <x,y,z view direction> <number> <has viewport> <scale>",
 // "TestShape.explodeToObjects", "TestShape.matchProperties <flags 0x%X>".
 // Every other slot keeps the shared bodies of IKvEntity and IKvCdEntity.
-class KVS_KVXCTL_API TestShape : public IKvCdEntity {
+class KVS_KVXCTL_API TestShape : public IKvCdEntity, public IKvFeatures, public IKvDisplayedObject {
  public:
   CLSID classId = CLSID_TestShape;
+  KvsArray<KvsFeature> features;
+  HRESULT featuresAnswer = S_OK;
+  KvsArray<KvsDisplayEntry> displayList;
+  std::map<std::int32_t, kvsGeomEntArray> entryGeometry;
   double width = 1.0;
   KvsStringW tag;
   KvGePoint3d origin;
@@ -153,6 +164,12 @@ class KVS_KVXCTL_API TestShape : public IKvCdEntity {
   // The entity part answers the shape's class id.
   const IID* getTypeID() override { return &classId; }
 
+  HRESULT GetFeatures(KvsArray<KvsFeature>& answer) override;
+  HRESULT GetDisplayList(KvsArray<KvsDisplayEntry>& entries) override;
+  HRESULT GetEntryGeometry(std::int32_t entryId, kvsGeomEntArray& list) override;
+  // The features' and the display's ids answer those parts; any other id goes to the entity's query.
+  HRESULT QueryInterface(REFIID riid, void** ppv) override;
+
   static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
   static void operator delete(void* block) noexcept { KvsDelete(block); }
 };
@@ -167,14 +184,35 @@ KVS_KVXCTL_API TestShape* testShapeOf(IKvObject* object);
 KVS_KVXCTL_API HRESULT createTestShapeSink(IKvDbObject* owner, IKvObject** sink);
 
 // TestExtraGeometry's class is the platform's extra geometry class. The object fills one item: a line
-// (0,0,0)-(1,0,0) whose property 256 (its element key) is 1.
-class KVS_KVXCTL_API TestExtraGeometry : public IKvExtraGeometry {
+// (0,0,0)-(1,0,0) whose property 256 (its element key) is 1. It is also the platform's geometry object
+// (IKvGeomObject): flag word flags (0), no clone-along ids, and the builder: a segment becomes a line
+// item, a polyline (at least two points, else E_INVALIDARG) a polyline item, a circle (radius above 0
+// and a non-zero normal, else E_INVALIDARG) a full circular arc item; each item takes the colour word
+// given, and the built list is kept in add order until cleared.
+class KVS_KVXCTL_API TestExtraGeometry : public IKvExtraGeometry, public IKvGeomObject {
  public:
+  DWORD flags = 0;
+
   HRESULT fillGeometry(kvsGeomEntArray& list) override;
   const IID* getTypeID() override { return &CLSID_KvExtraGeometry; }
 
+  DWORD GetFlags() override { return flags; }
+  HRESULT GetCloneAlongIds(KvsArray<kvsWorkID>& /*ids*/) override { return S_OK; }
+  HRESULT AddSegment(const KvGePoint3d& start, const KvGePoint3d& end, DWORD color) override;
+  HRESULT AddPolyline(const KvsArray<KvGePoint3d>& points, bool closed, DWORD color) override;
+  HRESULT AddCircle(const KvGePoint3d& center, const KvGeVector3d& normal, double radius,
+                    DWORD color) override;
+  HRESULT GetGeometry(kvsGeomEntArray& list) override;
+  HRESULT ClearGeometry() override;
+  // The geometry object's id answers that part, any other the extra geometry's query.
+  HRESULT QueryInterface(REFIID riid, void** ppv) override;
+  const kvsGeomEntArray& built() const { return m_built; }
+
   static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
   static void operator delete(void* block) noexcept { KvsDelete(block); }
+
+ private:
+  kvsGeomEntArray m_built;
 };
 
 // TestExtraGeometry's factory: a new object, its reference count 0.
