@@ -4,6 +4,7 @@
 
 #include "Documents/CKvDocument.h"
 #include "EntCvt/CEntCvt.h"
+#include "GateObjects/EntityFactoryRows.h"
 #include "GraphicsManager/CKvsGraphics3.h"
 #include "IGate/CKvNativeGate.h"
 
@@ -33,11 +34,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-HRESULT CreateSampleEntity(IKvObject** object) {
-  *object = static_cast<IKvDbEntity*>(new kvs::testing::SampleDbEntity);
-  return S_OK;
-}
-
 KvsFeature Feature(const char16_t* name, DWORD flags, std::int32_t type, KvGePoint3d point,
                    KvGeVector3d vector = {}) {
   KvsFeature feature;
@@ -54,7 +50,7 @@ class GraphicsClientTest : public GraphicsTest {
   void SetUp() override {
     GraphicsTest::SetUp();
     kvs::testing::registerSamples();
-    ASSERT_EQ(gpKvObjManager->RegisterFactory(CLSID_CKvDbEntityFactory, &CreateSampleEntity, nullptr, -1, 0, 0),
+    ASSERT_EQ(gpKvObjManager->RegisterFactory(CLSID_CKvDbEntityFactory, &NewKvDbEntity, nullptr, -1, 0, 0),
               S_OK);
     m_client.Attach(static_cast<CKvsGraphics3*>(NewKvsGraphics3()));
     ASSERT_TRUE(m_client.p);

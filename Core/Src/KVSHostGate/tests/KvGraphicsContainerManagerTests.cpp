@@ -11,6 +11,7 @@
 #include <Host/Testing/GiRecorder.h>
 #include <Host/Testing/HostTesting.h>
 #include <Host/Testing/TransientTesting.h>
+#include <KvxCtl/Testing/Samples.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
 
@@ -51,8 +52,8 @@ TEST_F(GraphicsTest, OperationsAnswerAsTheirTableSays) {
       {"remove 0", kRemove, 0, 0, {}, S_FALSE, 0, {1, 2, 3}},
       {"the list's first answers", kRemoveList, 0, 0, {7, 1}, S_FALSE, 0, {2, 3}},
       {"from the last to the first", kRemoveList, 0, 0, {3, 8}, S_OK, 0, {2}},
-      {"the last item drops the container", kRemove, 2, 0, {}, S_OK, 0, {}},
-      {"no container", kRemove, 2, 0, {}, S_FALSE, 0, {}},
+      {"the last item drops the container", kRemove, 2, 0, {}, S_OK, 2, {}},
+      {"no container", kRemove, 2, 0, {}, S_FALSE, 2, {}},
       {"the next item, a new container", kSet, 0, 1, {}, S_OK, 4, {4}},
   };
   for (const Step& step : steps) {
@@ -65,7 +66,7 @@ TEST_F(GraphicsTest, OperationsAnswerAsTheirTableSays) {
         break;
       case kSetObject: {
         MObjPtr<IKvDisplayedObject> object;
-        if (step.points) object.Attach(new ShownObject({}));
+        if (step.points) object = new ShownObject({});
         hr = Manager().SetObjectItem(id, object.p);
         break;
       }
@@ -208,6 +209,7 @@ TEST_F(GraphicsTest, AContainerHoldingTheLastClientReferenceDropsCleanly) {
 
 // Geometry lists and displayed objects from the last item to the first, then the clients.
 TEST_F(GraphicsTest, TheContainerDrawsItsItemsFromTheLastClientsAfter) {
+  kvs::testing::registerSamples();  // the marker's glyphs are built by the sample geometry builder
   auto* client = static_cast<CKvsGraphics3*>(NewKvsGraphics3());
   const KvGePoint3d point(50.0, 0.0, 0.0);
   DWORD marker = KVS_GRAPHICS_NEW_MARKER;
@@ -216,7 +218,7 @@ TEST_F(GraphicsTest, TheContainerDrawsItsItemsFromTheLastClientsAfter) {
   std::uint32_t a = 0, b = 0, c = 0;
   ASSERT_EQ(Manager().SetGeometryItem(a, Points(1, 10.0)), S_OK);
   MObjPtr<IKvDisplayedObject> object;
-  object.Attach(new ShownObject({{1, 0}, {2, KVS_DISPLAY_HIDDEN}, {3, KVS_DISPLAY_FACING_TEXT}}));
+  object = new ShownObject({{1, 0}, {2, KVS_DISPLAY_HIDDEN}, {3, KVS_DISPLAY_FACING_TEXT}});
   ASSERT_EQ(Manager().SetObjectItem(b, object.p), S_OK);
   ASSERT_EQ(Manager().SetGeometryItem(c, Points(1, 20.0)), S_OK);
 
