@@ -11,6 +11,7 @@
 #include <Host/AcEdInputPointManager.h>
 #include <Host/AcEdJig.h>
 #include <Host/AcGeArrays.h>
+#include <IKvDisplayedObject.h>
 #include <IKvEntityMonitor.h>
 #include <KvsPtr.h>
 #include <KvxCtl/KvEntityMonitorPrototype.h>
@@ -106,7 +107,7 @@ class CUniEntityMonitor : public AcEdInputPointMonitor, public KvEntityMonitorPr
   KvModificatorHintArray m_hints;
   std::int32_t m_hoverItemId = 0;   // transient item of the highlight geometry
   std::uint32_t m_objectItemId = 0;  // transient item of the hovered object's own display
-  MObjPtr<IKvObject> m_hoveredObject;
+  MObjPtr<IKvDisplayedObject> m_hoveredObject;  // the displayed object under the cursor
   bool m_keyAccepted = false;  // typed digits made the hovered object accept
   AcEdJig m_jig;               // used for its acquisitions only
   bool m_pointSnapped = false;

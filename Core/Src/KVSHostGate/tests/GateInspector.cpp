@@ -4,6 +4,8 @@
 #include "EventsCaller/CEventsCaller.h"
 #include "Managers/IdLinkMap.h"
 
+#include <KvTyp/Testing/KvTypTesting.h>
+
 #include <gtest/gtest.h>
 
 namespace kvs::testing::gate {
@@ -38,14 +40,17 @@ void GateInspector::select(const std::vector<AcDbObjectId>& ids) {
   m_host.select(ids);
   m_counts.clear();
   gEventsCaller.m_selection.RemoveAll();
+  std::vector<kvsWorkID> editIds;
   for (const AcDbObjectId& id : ids) {
     kvsWorkID workId;
     if (!gIdsManager.LookupByAcadId(id, workId, false)) continue;
     gEventsCaller.m_selection.Add(workId);
+    editIds.push_back(workId);
     IKvObject* object = PlatformObject(workId);
     m_counts.emplace_back(workId, object ? ReferenceCount(object) - 1 : 0);
     if (object) object->Release();
   }
+  kvs::testing::kvtyp::objManager().setEditIds(std::move(editIds));
 }
 
 void GateInspector::clear() {

@@ -8,6 +8,7 @@
 
 #include <Host/AcDbCurves.h>
 #include <Host/Testing/SelectionTesting.h>
+#include <KvTyp/Testing/KvTypTesting.h>
 #include <MFC/Atl.h>
 #include <Windows/SafeArray.h>
 
@@ -90,6 +91,8 @@ TEST_F(NativeGateTest, GateInspectorKeepsTheBridgeInStepDuringEdits) {
     EXPECT_EQ(kvs::testing::host::pickFirst(), (std::vector<AcDbObjectId>{unlinked, linked}));
     ASSERT_EQ(gEventsCaller.m_selection.GetSize(), 1) << "only objects with a platform id";
     EXPECT_EQ(gEventsCaller.m_selection[0], workId);
+    EXPECT_EQ(kvs::testing::kvtyp::objManager().editIds(), std::vector<kvsWorkID>{workId})
+        << "the objects under edit";
     EXPECT_EQ(inspector.rows().size(), 2u);
     VARIANT value;
     value.vt = VT_I4;
