@@ -9,6 +9,7 @@
 #include <Windows/Testing/Journal.h>
 
 #include "module/HostReset.h"
+#include "services/HostComObject.h"
 
 #include <new>
 #include <string>
@@ -32,32 +33,15 @@ void Journal(const char* object, const std::string& call) {
   kvs::testing::record("host.opm", object, call);
 }
 
-// One counted object answering IUnknown and its one interface I.
+// One counted object answering IUnknown and its one interface I; the live ones are counted for tests.
 template <typename I, const IID& Iid>
-class Counted : public I {
+class Counted : public kvs::standin::host::HostComObject<I> {
  public:
   Counted() { ++State().liveObjects; }
-  virtual ~Counted() { --State().liveObjects; }
-  Counted(const Counted&) = delete;
-  Counted& operator=(const Counted&) = delete;
-
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (riid != IID_IUnknown && riid != Iid) return E_NOINTERFACE;
-    *object = static_cast<I*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++m_refs; }
-  ULONG Release() override {
-    const ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
+  ~Counted() override { --State().liveObjects; }
 
  private:
-  ULONG m_refs = 1;
+  const IID& InterfaceId() const override { return Iid; }
 };
 
 class PaletteGrid final : public Counted<IOpmPaletteGrid, IID_IOpmPaletteGrid> {

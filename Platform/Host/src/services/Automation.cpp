@@ -10,6 +10,7 @@
 #include <Windows/Testing/Testing.h>
 
 #include "module/HostReset.h"
+#include "services/HostComObject.h"
 
 #include <memory>
 #include <optional>
@@ -90,34 +91,10 @@ std::optional<ItemKey> KeyOf(const VARIANT& value) {
   return key;
 }
 
-// Reference counting for the model's objects; each is deleted at its last Release.
-template <class Interface>
-class ComObject : public Interface {
- public:
-  virtual ~ComObject() = default;
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (riid != IID_IUnknown && riid != InterfaceId()) return E_NOINTERFACE;
-    *object = static_cast<Interface*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++m_refs; }
-  ULONG Release() override {
-    const ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
+// The model's objects are counted; each is deleted at its last Release.
+using kvs::standin::host::HostComObject;
 
- protected:
-  virtual const IID& InterfaceId() const = 0;
-
- private:
-  ULONG m_refs = 1;
-};
-
-class Toolbar final : public ComObject<IAcadToolbar> {
+class Toolbar final : public HostComObject<IAcadToolbar> {
  public:
   Toolbar(std::shared_ptr<AutomationToolbar> record, std::u16string group)
       : m_record(std::move(record)), m_label("Toolbar " + Utf8(group) + "/" + Utf8(m_record->name)) {}
@@ -179,7 +156,7 @@ class Toolbar final : public ComObject<IAcadToolbar> {
   std::string m_label;
 };
 
-class Toolbars final : public ComObject<IAcadToolbars> {
+class Toolbars final : public HostComObject<IAcadToolbars> {
  public:
   explicit Toolbars(std::shared_ptr<GroupRecord> group)
       : m_group(std::move(group)), m_label("Toolbars " + Utf8(m_group->name)) {}
@@ -217,7 +194,7 @@ class Toolbars final : public ComObject<IAcadToolbars> {
   std::string m_label;
 };
 
-class MenuGroup final : public ComObject<IAcadMenuGroup> {
+class MenuGroup final : public HostComObject<IAcadMenuGroup> {
  public:
   explicit MenuGroup(std::shared_ptr<GroupRecord> group)
       : m_group(std::move(group)), m_label("MenuGroup " + Utf8(m_group->name)) {}
@@ -244,7 +221,7 @@ class MenuGroup final : public ComObject<IAcadMenuGroup> {
   std::string m_label;
 };
 
-class MenuGroups final : public ComObject<IAcadMenuGroups> {
+class MenuGroups final : public HostComObject<IAcadMenuGroups> {
  public:
   HRESULT get_Count(LONG* count) override {
     if (!count) return E_POINTER;
@@ -275,7 +252,7 @@ class MenuGroups final : public ComObject<IAcadMenuGroups> {
   const IID& InterfaceId() const override { return IID_IAcadMenuGroups; }
 };
 
-class PreferencesFiles final : public ComObject<IAcadPreferencesFiles> {
+class PreferencesFiles final : public HostComObject<IAcadPreferencesFiles> {
  public:
   HRESULT get_SupportPath(BSTR* path) override {
     if (!path) return E_POINTER;
@@ -294,7 +271,7 @@ class PreferencesFiles final : public ComObject<IAcadPreferencesFiles> {
   const IID& InterfaceId() const override { return IID_IAcadPreferencesFiles; }
 };
 
-class Preferences final : public ComObject<IAcadPreferences> {
+class Preferences final : public HostComObject<IAcadPreferences> {
  public:
   HRESULT get_Files(IAcadPreferencesFiles** files) override {
     if (!files) return E_POINTER;
@@ -308,7 +285,7 @@ class Preferences final : public ComObject<IAcadPreferences> {
   const IID& InterfaceId() const override { return IID_IAcadPreferences; }
 };
 
-class Application final : public ComObject<IAcadApplication> {
+class Application final : public HostComObject<IAcadApplication> {
  public:
   HRESULT get_MenuGroups(IAcadMenuGroups** groups) override {
     if (!groups) return E_POINTER;

@@ -8,26 +8,13 @@
 
 #include <new>
 
+#include "services/HostComObject.h"
+
 namespace {
 
-class BaseObjectIdentity final : public IAcadBaseObjectIdentity {
+class BaseObjectIdentity final : public kvs::standin::host::HostComObject<IAcadBaseObjectIdentity> {
  public:
   explicit BaseObjectIdentity(const AcDbObjectId& id) : m_id(id) {}
-
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (riid != IID_IUnknown && riid != IID_IAcadBaseObjectIdentity) return E_NOINTERFACE;
-    *object = static_cast<IAcadBaseObjectIdentity*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++m_refs; }
-  ULONG Release() override {
-    const ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT GetObjectId(AcDbObjectId* id) override {
     const auto fault = kvs::testing::faults().check("host.automation.GetObjectId", "BaseObject");
@@ -42,9 +29,9 @@ class BaseObjectIdentity final : public IAcadBaseObjectIdentity {
   }
 
  private:
-  ~BaseObjectIdentity() = default;
+  const IID& InterfaceId() const override { return IID_IAcadBaseObjectIdentity; }
+  ~BaseObjectIdentity() override = default;
   AcDbObjectId m_id;
-  ULONG m_refs = 1;
 };
 
 }  // namespace
