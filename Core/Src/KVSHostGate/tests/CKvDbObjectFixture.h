@@ -63,19 +63,8 @@ class BoundObjectTest : public DocumentTest {
   static kvsWorkID WorkId(const AcDbObjectId& id) { return gIdsManager.getKvsIdByAcadId(id, true); }
 
   // True when the object can be opened for write, so nobody holds it open.
-  static bool Closed(const AcDbObjectId& id) {
-    AcDbObject* object = nullptr;
-    if (acdbOpenObject(object, id, AcDb::kForWrite, true) != Acad::eOk) return false;
-    object->close();
-    return true;
-  }
-  static std::vector<AcDbObjectId> Reactors(const AcDbObjectId& id) {
-    AcDbObject* object = nullptr;
-    if (acdbOpenObject(object, id, AcDb::kForRead, true) != Acad::eOk) return {};
-    std::vector<AcDbObjectId> ids = object->persistentReactorIds();
-    object->close();
-    return ids;
-  }
+  static bool Closed(const AcDbObjectId& id) { return IsClosed(id); }
+  static std::vector<AcDbObjectId> Reactors(const AcDbObjectId& id) { return PersistentReactors(id); }
   // How many host.undo lines mark the host object modified with the undo flag given.
   static int Marks(const AcDbObjectId& id, bool undo) {
     const std::string line = "modify " + kvs::testing::host::idName(id) + (undo ? " undo=1" : " undo=0") + " modified=1";

@@ -31,6 +31,23 @@ inline kvsWorkID NewWorkId() {
   return id;
 }
 
+// True when the object can be opened for write, so nobody holds it open.
+inline bool IsClosed(const AcDbObjectId& id) {
+  AcDbObject* object = nullptr;
+  if (acdbOpenObject(object, id, AcDb::kForWrite, true) != Acad::eOk) return false;
+  object->close();
+  return true;
+}
+
+// The object's persistent reactors in order (none when it cannot be read).
+inline std::vector<AcDbObjectId> PersistentReactors(const AcDbObjectId& id) {
+  AcDbObject* object = nullptr;
+  if (acdbOpenObject(object, id, AcDb::kForRead, true) != Acad::eOk) return {};
+  std::vector<AcDbObjectId> ids = object->persistentReactorIds();
+  object->close();
+  return ids;
+}
+
 class GateHostTest : public ::testing::Test {
  public:
   // Built before the fixtures' own members (which may install managers of their own over them) and

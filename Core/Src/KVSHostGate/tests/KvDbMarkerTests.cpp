@@ -103,19 +103,8 @@ class MarkerTest : public kvs::testing::gate::GateHostTest {
   // A marker in model space, attached to nothing yet; closed.
   AcDbObjectId AddMarker(KvDbMarker* marker = nullptr) { return AddEntity(marker ? marker : new KvDbMarker); }
 
-  static bool Closed(const AcDbObjectId& id) {
-    AcDbObject* object = nullptr;
-    if (acdbOpenObject(object, id, AcDb::kForWrite, true) != Acad::eOk) return false;
-    object->close();
-    return true;
-  }
-  static std::vector<AcDbObjectId> Reactors(const AcDbObjectId& id) {
-    AcDbObject* object = nullptr;
-    if (acdbOpenObject(object, id, AcDb::kForRead, true) != Acad::eOk) return {};
-    std::vector<AcDbObjectId> ids = object->persistentReactorIds();
-    object->close();
-    return ids;
-  }
+  static bool Closed(const AcDbObjectId& id) { return kvs::testing::gate::IsClosed(id); }
+  static std::vector<AcDbObjectId> Reactors(const AcDbObjectId& id) { return kvs::testing::gate::PersistentReactors(id); }
   // The bottom corners (left, right) and the top left corner of the dimension's text piece.
   static std::vector<AcGePoint3d> TextCorners(const AcDbObjectId& dimId) {
     AcDbDimension* dim = nullptr;
