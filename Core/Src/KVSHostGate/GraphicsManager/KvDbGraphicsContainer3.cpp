@@ -108,12 +108,15 @@ Acad::ErrorStatus KvDbGraphicsContainer3::dwgOutFields(AcDbDwgFiler* filer) cons
 
 Acad::ErrorStatus KvDbGraphicsContainer3::dwgInFields(AcDbDwgFiler* filer) {
   if (const Acad::ErrorStatus status = AcDbEntity::dwgInFields(filer); status != Acad::eOk) return status;
-  RemoveAllItems();
+  // The version is read first, so that a refused record leaves the items as they were.
   Adesk::Int32 version = 0;
   if (const Acad::ErrorStatus status = filer->readInt32(&version); status != Acad::eOk) return status;
-  if (version <= kFiledVersion) return Acad::eOk;
-  filer->setFilerStatus(Acad::eRecordNotReadable);
-  return Acad::eRecordNotReadable;
+  if (version > kFiledVersion) {
+    filer->setFilerStatus(Acad::eRecordNotReadable);
+    return Acad::eRecordNotReadable;
+  }
+  RemoveAllItems();
+  return Acad::eOk;
 }
 
 Acad::ErrorStatus KvDbGraphicsContainer3::dxfOutFields(AcDbDxfFiler* filer) const {

@@ -265,6 +265,33 @@ TEST_F(GraphicsTest, FilingKeepsOnlyTheBaseFieldsAndAVersion) {
   EXPECT_EQ(container->dxfInFields(&dxf), Acad::eRecordNotReadable);
 }
 
+// The container's part of a record (its version) cut off or replaced by a hostile value: a refusal
+// leaves the items as they were; a record read whole empties them.
+TEST_F(GraphicsTest, DamagedRecordsAreRefusedUnchangedOrReadWhole) {
+  const Adesk::Int32 versions[] = {1, -1, 0, 2, 2147483647};
+  for (bool cut : {true, false}) {
+    for (Adesk::Int32 version : versions) {
+      SCOPED_TRACE(::testing::Message() << "cut " << cut << " version " << version);
+      KvDbGraphicsContainer3 target;
+      target.Items().push_back(KvGraphicsItem{7, KvGraphicsItem::kGeometry, Points(1), {}, {}});
+      AcDbMemoryDwgFiler filer;
+      ASSERT_EQ(target.AcDbEntity::dwgOutFields(&filer), Acad::eOk);
+      if (!cut) filer.writeInt32(version);
+      filer.rewind();
+      if (target.dwgInFields(&filer) == Acad::eOk) {
+        EXPECT_FALSE(cut);
+        EXPECT_LE(version, 1);
+        EXPECT_TRUE(target.Items().empty());
+      } else {
+        EXPECT_TRUE(cut || version > 1);
+        ASSERT_EQ(target.Items().size(), 1u);
+        EXPECT_EQ(target.Items()[0].id, 7u);
+      }
+      if (cut) break;
+    }
+  }
+}
+
 TEST_F(GraphicsTest, TheContainerHasNoGeometryOfItsOwn) {
   KvDbGraphicsContainer3 container;
   AcDbExtents extents;
