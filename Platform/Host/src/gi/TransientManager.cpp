@@ -19,8 +19,12 @@ using kvs::testing::host::LiveTransient;
 
 std::string ViewportText(const std::vector<int>& viewports) {
   std::string text = "[";
-  for (std::size_t i = 0; i < viewports.size(); ++i) text += (i ? "," : "") + std::to_string(viewports[i]);
-  return text + "]";
+  for (std::size_t i = 0; i < viewports.size(); ++i) {
+    if (i) text += ',';
+    text += std::to_string(viewports[i]);
+  }
+  text += ']';
+  return text;
 }
 
 class TransientManager final : public AcGiTransientManager {

@@ -136,10 +136,13 @@ std::u16string valueText(const VARIANT& value) {
     case VT_BSTR:
       return std::u16string(value.bstrVal ? value.bstrVal : u"", SysStringLen(value.bstrVal));
     case VT_USERDEFINED:
-      text = "#" + std::to_string(value.lVal);
+      text = "#";
+      text += std::to_string(value.lVal);
       break;
     default:
-      text = "<vt " + std::to_string(value.vt) + ">";
+      text = "<vt ";
+      text += std::to_string(value.vt);
+      text += '>';
       break;
   }
   return kvs::standin::FromUtf8(text);

@@ -138,7 +138,8 @@ AcDbObjectId referenceEdit(AcApDocument* document, const std::vector<AcDbObjectI
   std::string listed;
   for (const AcDbObjectId& origin : origins) {
     originList.append(origin);
-    listed += " " + kvs::standin::host::ObjectAccess::Name(origin);
+    listed += ' ';
+    listed += kvs::standin::host::ObjectAccess::Name(origin);
   }
   NotifyWith("beginCheckOut", id, listed,
              [&](AcApLongTransactionReactor& r, AcDbLongTransaction& t) { r.beginCheckOut(t, originList); });

@@ -258,7 +258,10 @@ HRESULT RecordingObjManager::OnObjectErased(const kvsWorkID& id, std::int32_t co
 
 HRESULT RecordingObjManager::OnIdsHandedOver(const KvsArray<kvsWorkID>& ids) {
   std::string listed = std::to_string(ids.GetSize());
-  for (std::int32_t i = 0; i < ids.GetSize(); ++i) listed += " " + IdText(ids[i]);
+  for (std::int32_t i = 0; i < ids.GetSize(); ++i) {
+    listed += ' ';
+    listed += IdText(ids[i]);
+  }
   Note("OnIdsHandedOver", listed);
   return S_OK;
 }

@@ -30,7 +30,18 @@ std::string FixedText(double value, std::int32_t precision) {
 
 std::string Integers(std::initializer_list<std::int32_t> values) {
   std::string text;
-  for (std::int32_t value : values) text += " " + std::to_string(value);
+  for (std::int32_t value : values) {
+    text += ' ';
+    text += std::to_string(value);
+  }
+  return text;
+}
+
+// An angle conversion's journaled arguments: the base angle, then the integers.
+std::string AngleArguments(double baseAngle, std::initializer_list<std::int32_t> values) {
+  std::string text = " ";
+  text += kvs::testing::num(baseAngle);
+  text += Integers(values);
   return text;
 }
 
@@ -96,8 +107,7 @@ HRESULT KvAng2Str(double angle, KvsStringW& text, double baseAngle, std::int32_t
                   std::int32_t precision, std::int32_t format, std::int32_t reserved1, std::int32_t reserved2,
                   std::int32_t reserved3) {
   return Write("KvAng2Str", angle, text, precision,
-               " " + kvs::testing::num(baseAngle) +
-                   Integers({direction, precision, format, reserved1, reserved2, reserved3}));
+               AngleArguments(baseAngle, {direction, precision, format, reserved1, reserved2, reserved3}));
 }
 
 HRESULT KvLin2Str(double value, KvsStringW& text, std::int32_t precision, std::int32_t precision2,
@@ -124,7 +134,7 @@ HRESULT KvVolume2Str(double value, KvsStringW& text, std::int32_t precision, std
 HRESULT KvStr2Ang(const WCHAR* text, double& angle, double baseAngle, std::int32_t direction,
                   std::int32_t precision, std::int32_t format) {
   return Read("KvStr2Ang", text, angle,
-              " " + kvs::testing::num(baseAngle) + Integers({direction, precision, format}));
+              AngleArguments(baseAngle, {direction, precision, format}));
 }
 
 HRESULT KvStr2Lin(const WCHAR* text, double& value, std::int32_t precision, std::int32_t precision2) {

@@ -18,7 +18,12 @@ namespace {
 
 constexpr const char* kChannel = "kvxctl.dispatcher";
 
-std::string Quoted(const WCHAR* text) { return "\"" + kvs::testing::text(text ? text : u"") + "\""; }
+std::string Quoted(const WCHAR* text) {
+  std::string quoted = "\"";
+  quoted += kvs::testing::text(text ? text : u"");
+  quoted += '"';
+  return quoted;
+}
 
 std::string IdText(const kvsWorkID& id) {
   WCHAR buffer[40] = {};
@@ -104,7 +109,10 @@ HRESULT NativeEventsDispatcher::OnSaveComplete(IKvDocument* document, const WCHA
 
 HRESULT NativeEventsDispatcher::OnSelectionChanged(const KvsArray<kvsWorkID>& ids) {
   std::string listed = std::to_string(ids.GetSize());
-  for (int i = 0; i < ids.GetSize(); ++i) listed += " " + IdText(ids[i]);
+  for (int i = 0; i < ids.GetSize(); ++i) {
+    listed += ' ';
+    listed += IdText(ids[i]);
+  }
   Journal("OnSelectionChanged", listed);
   FanOut([&](NativeEventsSink& sink) { sink.OnSelectionChanged(ids); });
   return S_OK;
