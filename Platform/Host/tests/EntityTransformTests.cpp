@@ -354,6 +354,30 @@ AcDbObjectId AppendToModelSpace(AcDbDatabase& db, AcDbEntity* entity) {
   return id;
 }
 
+// The transformed copy leaves the entity alone and hands out a moved clone; a refused matrix gives no copy.
+// Grips of a class without its own grip move are not movable, and a resident entity needs write access.
+TEST(EntityTransform, TransformedCopiesAndGripMovesThroughTheEntity) {
+  AcDbDatabase db;
+  const AcDbObjectId id = AppendToModelSpace(db, new AcDbLine(AcGePoint3d(1, 2, 3), AcGePoint3d(4, 5, 6)));
+  AcDbLine* line = nullptr;
+  ASSERT_EQ(acdbOpenObject(line, id, AcDb::kForRead), Acad::eOk);
+  AcDbEntity* copy = reinterpret_cast<AcDbEntity*>(&db);  // must be reset
+  ASSERT_EQ(line->getTransformedCopy(Translation(), copy), Acad::eOk);
+  ASSERT_NE(AcDbLine::cast(copy), nullptr);
+  EXPECT_FALSE(copy->objectId().isValid());
+  EXPECT_EQ(Text(AcDbLine::cast(copy)->startPoint()), "11,2,3");
+  EXPECT_EQ(Text(line->startPoint()), "1,2,3");
+  delete copy;
+  AcGeMatrix3d flat;
+  flat(2, 2) = 0.0;
+  EXPECT_EQ(line->getTransformedCopy(flat, copy), Acad::eInvalidInput);
+  EXPECT_EQ(copy, nullptr);
+  EXPECT_EQ(line->moveGripPointsAt(AcDbIntArray(), AcGeVector3d(1, 0, 0)), Acad::eNotOpenForWrite);
+  ASSERT_EQ(line->upgradeOpen(), Acad::eOk);
+  EXPECT_EQ(line->moveGripPointsAt(AcDbIntArray(), AcGeVector3d(1, 0, 0)), Acad::eNotApplicable);
+  line->close();
+}
+
 TEST(EntityTransform, AHeavyPolylineMovesAllItsVerticesOrNone) {
   AcDbDatabase db(true, true);
   const AcDbObjectId id = AppendToModelSpace(

@@ -74,12 +74,9 @@ class KvDbMarker : public AcDbMText {
   Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
   std::function<void()> kvsEntitySnapshot() override;
 
-  // The transformed copy and the grip move. The host stand-in has no dispatch for these yet, so they
-  // are called on the marker directly.
-  Acad::ErrorStatus subGetTransformedCopy(const AcGeMatrix3d& xform, AcDbEntity*& copy) const;
-  Acad::ErrorStatus subMoveGripPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset);
-
  protected:
+  Acad::ErrorStatus subGetTransformedCopy(const AcGeMatrix3d& xform, AcDbEntity*& copy) const override;
+  Acad::ErrorStatus subMoveGripPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset) override;
   Acad::ErrorStatus subErase(bool erasing) override;
   Acad::ErrorStatus subClose() override;
   Adesk::Boolean subWorldDraw(AcGiWorldDraw* draw) override;

@@ -18,6 +18,7 @@
 #include <Host/Testing/GiPicture.h>
 #include <Host/Testing/InputTesting.h>
 #include <Host/Testing/TransientTesting.h>
+#include <Host/Testing/ViewTesting.h>
 #include <Windows/Testing/BuildFolders.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Script.h>
@@ -271,6 +272,33 @@ TEST_F(GraphicsClientTest, GlyphSizeAndRebuild) {
   EXPECT_EQ(m_client->RebuildMarkers(), E_FAIL);
   kvs::testing::faults().clear();
   EXPECT_TRUE(Logged("RETERRIF marco, expr: !pG.p "));
+}
+
+// The glyphs follow the zoom: a pixel size that moves the marker size (75 pixels) by more than 0.0001
+// drops and rebuilds them, a smaller move keeps them. A failing builder shows whether a rebuild ran.
+TEST_F(GraphicsClientTest, GlyphsRebuiltOnlyWhenTheMarkerSizeMoves) {
+  const auto pixelSize = [](double size) {
+    AcGeMatrix3d deviceToWorld;
+    deviceToWorld(0, 0) = size;
+    deviceToWorld(1, 1) = -size;
+    kvs::testing::host::setPixelToWorld(deviceToWorld);
+  };
+  pixelSize(0.01);
+  const kvsWorkID shape = AddShape();
+  ASSERT_EQ(m_client->ShowFeature(shape, u"P", 0x1, 1), S_OK);
+  ASSERT_EQ(m_client->RebuildMarkers(), S_OK);
+  ASSERT_GT(m_client->Items()[0].geometry.GetSize(), 0);
+
+  kvs::testing::faults().failAlways("kvtyp.create");
+  pixelSize((0.75 + 0.00009) / 75.0);
+  EXPECT_EQ(m_client->RebuildMarkers(), S_OK) << "a move under the tolerance keeps the glyphs";
+  EXPECT_GT(m_client->Items()[0].geometry.GetSize(), 0);
+  pixelSize((0.75 - 0.00011) / 75.0);
+  EXPECT_EQ(m_client->RebuildMarkers(), E_FAIL) << "a larger move drops the glyphs and needs the builder";
+  EXPECT_EQ(m_client->Items()[0].geometry.GetSize(), 0);
+  kvs::testing::faults().clear();
+  EXPECT_EQ(m_client->RebuildMarkers(), S_OK);
+  EXPECT_GT(m_client->Items()[0].geometry.GetSize(), 0);
 }
 
 // The pick: the nearest marker of the object within the aperture is highlighted as the hover moves and

@@ -18,8 +18,10 @@
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbDimensions.h>
 #include <Host/AcDbFiler.h>
+#include <Host/AcDbProxy.h>
 #include <Host/AcDbText.h>
 #include <Host/AcEd.h>
+#include <Host/Testing/DrawingDamage.h>
 #include <Host/Testing/DxfTesting.h>
 #include <Host/Testing/GiPicture.h>
 #include <Host/Testing/HostTesting.h>
@@ -31,6 +33,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -405,6 +408,66 @@ TEST_F(MarkerTest, TextColourByIndexHeightWithoutSizeAndADimensionWithoutText) {
   }
 }
 
+// A dimension block holding a single-line text in place of the multiline one: the marker goes 2 x DIMGAP
+// below the bottom centre of that text and takes its rotation.
+TEST_F(MarkerTest, FollowsASingleLineTextOfTheDimensionBlock) {
+  const AcDbObjectId dimId = AddDimension(0.5);
+  const AcDbObjectId markerId = AddMarker();
+  // Attaching writes the dimension (its reactor), which regenerates its block; the text is replaced after.
+  WithMarker(markerId, AcDb::kForWrite, [&](KvDbMarker* marker) { ASSERT_EQ(marker->attachToDimension(dimId), Acad::eOk); });
+  AcDbObjectId blockId;
+  {
+    AcDbDimension* dim = nullptr;
+    ASSERT_EQ(acdbOpenObject(dim, dimId, AcDb::kForRead), Acad::eOk);
+    blockId = dim->dimBlockId();
+    dim->close();
+  }
+  const AcGePoint3d textAt(20, 30, 0);
+  const double angle = 0.3;
+  {
+    AcDbBlockTableRecord* block = nullptr;
+    ASSERT_EQ(acdbOpenObject(block, blockId, AcDb::kForWrite), Acad::eOk);
+    AcDbBlockTableRecordIterator* it = nullptr;
+    ASSERT_EQ(block->newIterator(it), Acad::eOk);
+    int replaced = 0;
+    for (; !it->done(); it->step()) {
+      AcDbEntity* entity = nullptr;
+      if (it->getEntity(entity, AcDb::kForWrite) != Acad::eOk) continue;
+      if (AcDbMText::cast(entity)) {
+        entity->erase();
+        ++replaced;
+      }
+      entity->close();
+    }
+    delete it;
+    ASSERT_EQ(replaced, 1);
+    auto* line = new AcDbText(textAt, u"10", AcDbObjectId::kNull, 2.5, angle);
+    ASSERT_EQ(block->appendAcDbEntity(line), Acad::eOk);
+    line->close();
+    block->close();
+  }
+  // Where the text's box lies, measured on a multiline text of the same place, height and rotation.
+  AcDbMText box;
+  box.setContents(u"10");
+  box.setLocation(textAt);
+  box.setTextHeight(2.5);
+  box.setRotation(angle);
+  AcGePoint3dArray corners;
+  box.getBoundingPoints(corners);
+  ASSERT_EQ(corners.length(), 4);
+  const AcGePoint3d bottom = corners[2] + (corners[3] - corners[2]) / 2.0;
+  const AcGePoint3d expected = bottom + AcGeVector3d(std::cos(angle - kPi / 2), std::sin(angle - kPi / 2), 0) * (2 * 0.5);
+
+  AcDbDimension* dim = nullptr;
+  ASSERT_EQ(acdbOpenObject(dim, dimId, AcDb::kForRead), Acad::eOk);
+  WithMarker(markerId, AcDb::kForWrite, [&](KvDbMarker* marker) {
+    marker->followHost(dim);
+    EXPECT_NEAR(marker->rotation(), angle, 1e-12);
+    EXPECT_LT(marker->location().distanceTo(expected), 1e-9) << marker->location().x << " " << marker->location().y;
+  });
+  dim->close();
+}
+
 TEST_F(MarkerTest, FollowsACurveReadingLeftToRight) {
   struct Case {
     AcGePoint3d start, end;
@@ -522,7 +585,7 @@ TEST_F(MarkerTest, TransformedCopyKeepsTheMarkerAndFollowsNothing) {
   WithMarker(markerId, AcDb::kForRead, [&](KvDbMarker* marker) {
     const AcGeMatrix3d move = AcGeMatrix3d::translation(AcGeVector3d(100, 0, 0));
     AcDbEntity* copy = nullptr;
-    ASSERT_EQ(marker->subGetTransformedCopy(move, copy), Acad::eOk);
+    ASSERT_EQ(marker->getTransformedCopy(move, copy), Acad::eOk);
     std::unique_ptr<AcDbEntity> owned(copy);
     auto* moved = KvDbMarker::cast(copy);
     ASSERT_NE(moved, nullptr);
@@ -556,7 +619,7 @@ TEST_F(MarkerTest, GripsFollowTheHostOrMoveFreely) {
     AcDbIntArray modes, ids;
     EXPECT_EQ(marker->getGripPoints(grips, modes, ids), Acad::eOk);
     EXPECT_EQ(grips.length(), 0);
-    EXPECT_EQ(marker->subMoveGripPointsAt(AcDbIntArray(), AcGeVector3d(3, 4, 7)), Acad::eOk);
+    EXPECT_EQ(marker->moveGripPointsAt(AcDbIntArray(), AcGeVector3d(3, 4, 7)), Acad::eOk);
     EXPECT_DOUBLE_EQ(marker->curveParameter(), 5.0);
     EXPECT_EQ(marker->location(), AcGePoint3d(5, 0, 0));
   });
@@ -566,7 +629,7 @@ TEST_F(MarkerTest, GripsFollowTheHostOrMoveFreely) {
     EXPECT_EQ(marker->getGripPoints(grips, modes, ids), Acad::eOk);
     ASSERT_EQ(grips.length(), 1);
     EXPECT_EQ(grips[0], marker->location());
-    EXPECT_EQ(marker->subMoveGripPointsAt(AcDbIntArray(), AcGeVector3d(3, 4, 7)), Acad::eOk);
+    EXPECT_EQ(marker->moveGripPointsAt(AcDbIntArray(), AcGeVector3d(3, 4, 7)), Acad::eOk);
     EXPECT_EQ(marker->location(), AcGePoint3d(3, 4, 0));  // the offset across the plane is dropped
   });
   EXPECT_EQ(CurrentTransactionManager()->numActiveTransactions(), 0);
@@ -713,6 +776,46 @@ TEST_F(MarkerTest, ReadsOlderVersionsRefusesNewerAndConvertsOldSymbolsOnce) {
   }
   KvDbMarker any;
   EXPECT_EQ(any.dxfInFields(nullptr), Acad::eRecordNotReadable);
+}
+
+// A drawing whose marker record is of a newer version: the drawing still opens, the record is reported
+// to the platform and the object stays in the drawing as a proxy under its handle.
+TEST_F(MarkerTest, ANewerRecordInADrawingLoadsAsAProxy) {
+  const AcDbObjectId markerId = AddMarker();
+  const std::filesystem::path path = kvs::testing::scratch() / "newer-marker.dwg";
+  ASSERT_EQ(m_drawing->saveAs(path.u16string().c_str()), Acad::eOk);
+  std::vector<unsigned char> bytes;
+  {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(static_cast<unsigned char>(c));
+    std::fclose(file);
+  }
+  // The marker's own part begins with the version (2) and the flags (1) as 32-bit items, then its host id.
+  const auto int32Item = static_cast<unsigned char>(AcDbMemoryDwgFiler::ItemType::kInt32);
+  const auto idItem = static_cast<unsigned char>(AcDbMemoryDwgFiler::ItemType::kId);
+  const std::vector<unsigned char> pattern = {int32Item, 2, 0, 0, 0, int32Item, 1, 0, 0, 0, idItem};
+  std::vector<std::size_t> found;
+  for (auto at = bytes.begin(); (at = std::search(at, bytes.end(), pattern.begin(), pattern.end())) != bytes.end(); ++at)
+    found.push_back(static_cast<std::size_t>(at - bytes.begin()));
+  ASSERT_EQ(found.size(), 1u) << "the marker's version item";
+  bytes[found[0] + 1] = 3;
+  kvs::testing::host::resealDrawing(bytes);
+  const std::filesystem::path newer = kvs::testing::scratch() / "newer-marker-3.dwg";
+  ASSERT_TRUE(kvs::testing::host::writeDrawingFile(newer, bytes));
+
+  kvs::testing::journal("kvtyp.context").clear();
+  auto* database = new AcDbDatabase(false, true);
+  ASSERT_EQ(database->readDwgFile(newer.u16string().c_str()), Acad::eOk);
+  EXPECT_THAT(kvs::testing::journal("kvtyp.context").lines(), Contains("ReportUnreadableRecord AcDbMarker 3"));
+  AcDbObjectId loaded;
+  ASSERT_EQ(database->getAcDbObjectId(loaded, false, markerId.handle()), Acad::eOk);
+  AcDbObject* object = nullptr;
+  ASSERT_EQ(acdbOpenObject(object, loaded, AcDb::kForRead), Acad::eOk);
+  EXPECT_NE(AcDbProxyEntity::cast(object), nullptr);
+  EXPECT_EQ(KvDbMarker::cast(object), nullptr);
+  object->close();
+  delete database;
 }
 
 // Every truncation of the marker's part of a record, and each of its items replaced by a hostile value,

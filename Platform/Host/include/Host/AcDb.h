@@ -492,6 +492,12 @@ class KVS_HOST_API AcDbEntity : public AcDbObject, public AcGiDrawable {
   // access, eInvalidInput for a matrix that is singular or not finite, else the class's answer
   // (subTransformBy).
   Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform);
+  // A transformed copy, not resident, that the caller owns: the same checks as transformBy (write access
+  // aside), then the class's answer (subGetTransformedCopy); entity is null on a failure.
+  Acad::ErrorStatus getTransformedCopy(const AcGeMatrix3d& xform, AcDbEntity*& entity) const;
+  // Moves the grip points with the indices (those of getGripPoints) by the offset: eNotOpenForWrite for a
+  // resident entity without write access, else the class's answer (subMoveGripPointsAt).
+  Acad::ErrorStatus moveGripPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset);
 
   // The common properties follow the object's base fields; a colour word, lineweight or scale that is
   // not one answers eRecordNotReadable.
@@ -524,6 +530,11 @@ class KVS_HOST_API AcDbEntity : public AcDbObject, public AcGiDrawable {
   // The class's own transformation; eNotApplicable for a class without geometry to move,
   // eCannotScaleNonUniformly for a matrix its geometry cannot take. A refusal changes nothing.
   virtual Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform);
+  // The class's transformed copy; the base clones the entity and transforms the clone (a refusal of
+  // either answers with no copy).
+  virtual Acad::ErrorStatus subGetTransformedCopy(const AcGeMatrix3d& xform, AcDbEntity*& entity) const;
+  // The class's grip move; eNotApplicable in the base.
+  virtual Acad::ErrorStatus subMoveGripPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset);
   // The class's extents; the base answers the host class's data (kvsHostGeomExtents).
   virtual Acad::ErrorStatus subGetGeomExtents(AcDbExtents& extents) const;
 

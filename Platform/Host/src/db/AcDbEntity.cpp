@@ -243,13 +243,56 @@ Acad::ErrorStatus AcDbEntity::getOsnapPoints(AcDb::OsnapMode, Adesk::IntPtr, con
   return Acad::eNotApplicable;
 }
 
-Acad::ErrorStatus AcDbEntity::transformBy(const AcGeMatrix3d& xform) {
-  if (objectId().isValid() && !isWriteEnabled()) return Acad::eNotOpenForWrite;  // a new entity is its maker's
+namespace {
+// A matrix a transform accepts: finite and not singular.
+bool IsUsableTransform(const AcGeMatrix3d& xform) {
   for (unsigned r = 0; r < 4; ++r)
     for (unsigned c = 0; c < 4; ++c)
-      if (!std::isfinite(xform(r, c))) return Acad::eInvalidInput;
-  if (xform.isSingular()) return Acad::eInvalidInput;
+      if (!std::isfinite(xform(r, c))) return false;
+  return !xform.isSingular();
+}
+}  // namespace
+
+Acad::ErrorStatus AcDbEntity::transformBy(const AcGeMatrix3d& xform) {
+  if (objectId().isValid() && !isWriteEnabled()) return Acad::eNotOpenForWrite;  // a new entity is its maker's
+  if (!IsUsableTransform(xform)) return Acad::eInvalidInput;
   return subTransformBy(xform);
+}
+
+Acad::ErrorStatus AcDbEntity::getTransformedCopy(const AcGeMatrix3d& xform, AcDbEntity*& entity) const {
+  entity = nullptr;
+  if (!IsUsableTransform(xform)) return Acad::eInvalidInput;
+  const Acad::ErrorStatus status = subGetTransformedCopy(xform, entity);
+  if (status != Acad::eOk && entity) {
+    delete entity;
+    entity = nullptr;
+  }
+  return status;
+}
+
+Acad::ErrorStatus AcDbEntity::subGetTransformedCopy(const AcGeMatrix3d& xform, AcDbEntity*& entity) const {
+  entity = nullptr;
+  AcRxObject* made = clone();
+  auto* copy = AcDbEntity::cast(made);
+  if (!copy) {
+    delete made;
+    return Acad::eNotApplicable;
+  }
+  if (const Acad::ErrorStatus status = copy->transformBy(xform); status != Acad::eOk) {
+    delete copy;
+    return status;
+  }
+  entity = copy;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbEntity::moveGripPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset) {
+  if (objectId().isValid() && !isWriteEnabled()) return Acad::eNotOpenForWrite;
+  return subMoveGripPointsAt(indices, offset);
+}
+
+Acad::ErrorStatus AcDbEntity::subMoveGripPointsAt(const AcDbIntArray&, const AcGeVector3d&) {
+  return Acad::eNotApplicable;
 }
 
 Acad::ErrorStatus AcDbEntity::subTransformBy(const AcGeMatrix3d& xform) { return kvsHostTransformBy(xform); }
