@@ -196,32 +196,36 @@ HRESULT TestDimension::getMeasuredLength(double& length) {
   return hr;
 }
 
+namespace {
+
+// Kind ids are {0000000N-0006-...}; N 0 is the dimension interface itself.
+bool IsKindId(REFIID id) { return KvsIsPlatformGuid(id) && id.Data2 == KVS_GUID_GROUP_0006 && id.Data1 != 0; }
+
+}  // namespace
+
 HRESULT TestDimension::QueryInterface(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
   void* part = nullptr;
   if (riid == IID_IKvDimension) part = static_cast<IKvDimension*>(this);
   else if (riid == IID_IKvDimensionData && answersData) part = static_cast<IKvDimensionData*>(this);
-  else if (riid == IID_IKvDimensionSide) part = static_cast<IKvDimensionSide*>(this);
-  else if (riid == IID_IKvLinearDimension) part = static_cast<IKvLinearDimension*>(this);
   else if (riid == IID_IKvDimensionScale && answersScale) part = static_cast<IKvDimensionScale*>(this);
-  else if (riid == IID_IKvOffsetDimension && kind == IID_IKvOffsetDimension)
-    part = static_cast<IKvOffsetDimension*>(this);
+  else if (riid == kind && riid == IID_IKvLinearDimension) part = static_cast<IKvLinearDimension*>(this);
+  else if (riid == kind && riid == IID_IKvDimensionSide) part = static_cast<IKvDimensionSide*>(this);
+  else if (riid == kind && riid == IID_IKvOffsetDimension) part = static_cast<IKvOffsetDimension*>(this);
   else if (riid == kind) part = static_cast<IKvObject*>(this);
   if (part) {
     *ppv = part;
     AddRef();
     return S_OK;
   }
-  // Ids of parts this double refuses in this case must not reach the interface table.
-  if (riid == IID_IKvDimensionData || riid == IID_IKvDimensionScale || riid == IID_IKvOffsetDimension)
-    return E_NOINTERFACE;
+  // The parts this case refuses, and the kinds it is not, must not reach the interface table.
+  if (riid == IID_IKvDimensionData || riid == IID_IKvDimensionScale || IsKindId(riid)) return E_NOINTERFACE;
   return IKvEntity::QueryInterface(riid, ppv);
 }
 
 bool TestDimension::isKindOf(REFIID id) {
-  // The side, linear and offset ids are kinds: only the configured kind answers among them.
-  if (KvsIsPlatformGuid(id) && id.Data2 == KVS_GUID_GROUP_0006 && id != IID_IKvDimension) return id == kind;
+  if (IsKindId(id)) return id == kind;
   if (id == IID_IKvDimensionData) return answersData;
   if (id == IID_IKvDimensionScale) return answersScale;
   return IKvEntity::isKindOf(id);

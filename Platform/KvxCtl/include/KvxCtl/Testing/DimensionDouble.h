@@ -48,9 +48,9 @@ struct TestOffsetDimensionData {
 };
 
 // The sink of a platform dimension. What it answers, each settable:
-// - its kind interface through isKindOf and QueryInterface: kind, the rotated kind {00000001-0006-...}
-//   by default; the offset dimension {0000000A-0006-...} is one kind, so IKvOffsetDimension answers
-//   only while kind is that id;
+// - its kind through isKindOf and QueryInterface: kind, the rotated kind {00000001-0006-...} by
+//   default; no other kind id answers. The linear, side and offset interfaces are kinds too
+//   ({00000001-...}, {00000005-...}, {0000000A-...}): each answers only while kind is its id;
 // - IKvDimensionData: &record (answersData false: no such interface);
 // - IKvDimension slot 92: the marker texts in markerTexts; slot 105: arrows[index] for index 0 or 1
 //   (S_OK), E_INVALIDARG for another index, arrowAnswer in place of S_OK when set (the arrow untouched
