@@ -221,7 +221,7 @@ HRESULT TestDimension::QueryInterface(REFIID riid, void** ppv) {
   }
   // The parts this case refuses, and the kinds it is not, must not reach the interface table.
   if (riid == IID_IKvDimensionData || riid == IID_IKvDimensionScale || IsKindId(riid)) return E_NOINTERFACE;
-  return IKvEntity::QueryInterface(riid, ppv);
+  return IKvObject::QueryInterface(riid, ppv);
 }
 
 bool TestDimension::isKindOf(REFIID id) {

@@ -115,7 +115,8 @@ class KVS_KVXCTL_API TestDimension : public IKvEntity,
   HRESULT getMeasuredLength(double& length) override;
 
   // ---- IKvObject ----
-  // The dimension's interfaces as configured, then the entity's query (which asks the owner).
+  // The dimension's interfaces as configured, then the object's interface table (the owner is not
+  // asked).
   HRESULT QueryInterface(REFIID riid, void** ppv) override;
   bool isKindOf(REFIID id) override;
   const kvsWorkID& getWorkID() override { return IKvEntity::getWorkID(); }
