@@ -83,7 +83,9 @@ bool ValidFillScale(double scale) { return scale >= 1.0 && scale <= 5.0; }
 
 }  // namespace
 
-Acad::ErrorStatus AcDbMText::setBackgroundFill(bool enable) { return SetIfValid(*this, true, m_data.fillOn, enable); }
+Acad::ErrorStatus AcDbMText::setBackgroundFill(bool enable) {
+  return SetIfValid(*this, true, m_data.fillOn, enable);
+}
 
 Acad::ErrorStatus AcDbMText::setUseBackgroundColor(bool enable) {
   return SetIfValid(*this, true, m_data.useBackgroundColor, enable);

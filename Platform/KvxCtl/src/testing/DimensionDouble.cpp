@@ -44,7 +44,8 @@ void TestDimensionRecord::exchangeSides() {
 
 HRESULT TestDimension::setMarkerText(const KvsStringW& markerText) {
   markerTexts.push_back(markerText);
-  note("TestDimension", "setMarkerText", text(std::u16string_view(markerText.GetString(), static_cast<std::size_t>(markerText.GetLength()))));
+  const std::u16string_view view(markerText.GetString(), static_cast<std::size_t>(markerText.GetLength()));
+  note("TestDimension", "setMarkerText", text(view));
   return S_OK;
 }
 
