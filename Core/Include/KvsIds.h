@@ -145,3 +145,11 @@ inline constexpr IID IID_IKv3dConstraintCompatible = KvsPlatformGuid(0x00000028,
 // ---- Platform dimensions ------------------------------------------------------------------------------
 // The platform dimension's own interface (its marker text, its arrowheads): KvTyp/KvTypDimension.h.
 inline constexpr IID IID_IKvDimension = KvsPlatformGuid(0x00000000, KVS_GUID_GROUP_0006);
+// Further parts of a platform dimension (KvTyp/KvTypDimension.h). The side, linear and offset ids are
+// also the dimension kinds they belong to; the scale id is the entity base's class id.
+inline constexpr IID IID_IKvDimensionData = {
+    0xAA070B91, 0x1D65, 0x4035, {0x81, 0x37, 0x04, 0x9A, 0x12, 0xD6, 0xC5, 0x2F}};
+inline constexpr IID IID_IKvLinearDimension = KvsPlatformGuid(0x00000001, KVS_GUID_GROUP_0006);
+inline constexpr IID IID_IKvDimensionSide = KvsPlatformGuid(0x00000005, KVS_GUID_GROUP_0006);
+inline constexpr IID IID_IKvOffsetDimension = KvsPlatformGuid(0x0000000A, KVS_GUID_GROUP_0006);
+inline constexpr IID IID_IKvDimensionScale = KvsPlatformGuid(0x10100003, KVS_GUID_GROUP_OBJECT_MODEL);

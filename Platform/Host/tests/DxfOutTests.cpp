@@ -162,6 +162,12 @@ TEST_F(DxfOut, ASmallDrawingReadsBackInEzdxf) {
   });
   Append(new AcDbArc({1, 2, 0}, AcGeVector3d::kZAxis, 3, 0, std::numbers::pi / 2));
   Append(new AcDbText({0, 5, 0}, u"A\nB^C"));
+  auto* filled = new AcDbMText;  // a background fill in the drawing's colour
+  filled->setContents(u"R20");
+  filled->setBackgroundFill(true);
+  filled->setUseBackgroundColor(true);
+  filled->setBackgroundScaleFactor(1.1);
+  Append(filled);
   Append(new AcDbRotatedDimension, [&](AcDbEntity& dimension) {
     EXPECT_EQ(AcDbDimension::cast(&dimension)->setDimensionStyle(style), Acad::eOk);
   });

@@ -137,6 +137,28 @@ std::vector<Row> Rows() {
          mtext->setTextStyle(db.textstyle());
          return mtext;
        }},
+      {"multiline text with a fill in the drawing's background",
+       [](AcDbDatabase&) {
+         auto* mtext = new AcDbMText;
+         mtext->setContents(u"R20");
+         mtext->setBackgroundFill(true);
+         mtext->setUseBackgroundColor(true);
+         AcCmColor colour;
+         colour.setRGB(10, 20, 30);
+         mtext->setBackgroundFillColor(colour);
+         mtext->setBackgroundScaleFactor(1.1);
+         return mtext;
+       }},
+      {"multiline text with an index colour fill",
+       [](AcDbDatabase&) {
+         auto* mtext = new AcDbMText;
+         mtext->setContents(u"R20");
+         mtext->setBackgroundFill(true);
+         AcCmColor colour;
+         colour.setColorIndex(3);
+         mtext->setBackgroundFillColor(colour);
+         return mtext;
+       }},
       {"solid",
        [](AcDbDatabase&) {
          auto* solid = new AcDbSolid(AcGePoint3d(0, 0, 2), AcGePoint3d(1, 0, 2), AcGePoint3d(0, 1, 2),

@@ -50,6 +50,8 @@ std::unique_ptr<AcDbObject> MText() {
   text->setContents(u"two\\Plines");
   text->setLocation({2, 3, 0});
   text->setTextHeight(1.5);
+  text->setBackgroundFill(true);
+  text->setBackgroundScaleFactor(1.1);
   return text;
 }
 

@@ -5,10 +5,12 @@
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcDbText.h>
 #include <Host/Testing/GiRecorder.h>
+#include <Host/Testing/ViewTesting.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Testing.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numbers>
 #include <string>
 
@@ -140,6 +142,12 @@ TEST_F(MTextDataHook, EntityLevelCallsKeepTheTextsData) {
     text->setFlowDirection(AcDbMText::kTtoB);
     text->setTextStyle(db.textstyle());
     text->setRotation(0.25);
+    text->setBackgroundFill(true);
+    text->setUseBackgroundColor(true);
+    AcCmColor fill;
+    fill.setColorIndex(3);
+    text->setBackgroundFillColor(fill);
+    text->setBackgroundScaleFactor(1.1);
     text->version = 9;
     handle = AppendClosed(db, text).handle();
     ASSERT_EQ(db.saveAs(path.c_str()), Acad::eOk);
@@ -162,6 +170,14 @@ TEST_F(MTextDataHook, EntityLevelCallsKeepTheTextsData) {
   EXPECT_EQ(text->flowDirection(), AcDbMText::kTtoB);
   EXPECT_EQ(text->textStyle(), copy.textstyle());
   EXPECT_NEAR(text->rotation(), 0.25, 1e-12);
+  EXPECT_TRUE(text->backgroundFillOn());
+  EXPECT_TRUE(text->useBackgroundColorOn());
+  AcCmColor fill;
+  double scale = 0.0;
+  ASSERT_EQ(text->getBackgroundFillColor(fill), Acad::eOk);
+  ASSERT_EQ(text->getBackgroundScaleFactor(scale), Acad::eOk);
+  EXPECT_EQ(fill.colorIndex(), 3);
+  EXPECT_EQ(scale, 1.1);
 
   // Moved through the entity's form: the location, the direction and the height follow.
   text->setRotation(0.0);
@@ -186,6 +202,33 @@ TEST_F(MTextDataHook, EntityLevelCallsKeepTheTextsData) {
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(texts[0]->text, u"AB");
   EXPECT_EQ(texts[1]->text, u"CDE");
+}
+
+// The background fill: off by default, the scale kept within 1 to 5, and the drawn colour taken from the
+// display's model background while the drawing's background colour is in use.
+TEST(MTextBackgroundFill, DefaultsScaleRangeAndTheDrawingsBackground) {
+  AcDbMText text;
+  EXPECT_FALSE(text.backgroundFillOn());
+  EXPECT_FALSE(text.useBackgroundColorOn());
+  double scale = 0.0;
+  text.getBackgroundScaleFactor(scale);
+  EXPECT_EQ(scale, 1.5);
+  for (double refused : {0.99, 5.01, std::numeric_limits<double>::quiet_NaN()})
+    EXPECT_EQ(text.setBackgroundScaleFactor(refused), Acad::eInvalidInput);
+  text.getBackgroundScaleFactor(scale);
+  EXPECT_EQ(scale, 1.5);
+
+  AcCmColor fill;
+  fill.setColorIndex(5);
+  ASSERT_EQ(text.setBackgroundFillColor(fill), Acad::eOk);
+  EXPECT_EQ(text.kvsEffectiveFillColor(), fill);
+  kvs::testing::host::setDisplayColors(0x00302010, 0xFFFFFF);
+  ASSERT_EQ(text.setUseBackgroundColor(true), Acad::eOk);
+  const AcCmColor background = text.kvsEffectiveFillColor();
+  EXPECT_TRUE(background.isByColor());
+  EXPECT_EQ(background.red(), 0x10);
+  EXPECT_EQ(background.green(), 0x20);
+  EXPECT_EQ(background.blue(), 0x30);
 }
 
 }  // namespace

@@ -1,9 +1,15 @@
-// Geometry references: the parameter record, the object reference's snap query and the 3D server's
-// part-id listing.
+// Geometry references: the parameter record and its stream block, the object reference's snap query
+// and the 3D server double.
+#include <KT/KtWatcher.h>
 #include <KvTyp/KvGeometryParam.h>
 #include <KvTyp/KvTyp.h>
+#include <KvTyp/KvTypStream.h>
 #include <KvTyp/Testing/KvTypGeometryTesting.h>
+#include <Windows/Testing/Journal.h>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -83,13 +89,152 @@ TEST(PartIdServer, AnswersPartIdsWhileInstalled) {
     EXPECT_EQ(gp3dServer->getBodyPartIds(Id(1), 0x7F0000, ids), S_OK);
     ASSERT_EQ(ids.GetSize(), 2);
     EXPECT_EQ(ids[1], Id(11));
-    KvsEntityGeometry geometry(KvGePoint3d(1, 1, 1));
-    EXPECT_EQ(gp3dServer->GetSubentGeometry(Id(10), geometry), E_NOTIMPL);
-    EXPECT_TRUE(geometry.isNull());
     ASSERT_EQ(server.calls().size(), 2u);
     EXPECT_EQ(server.calls()[0].second, 0xFF00u);
   }
   EXPECT_EQ(gp3dServer, before);
+}
+
+// A reference with every field set: a two-link chain with a face key and a transform.
+KvGeometryParam FullReference() {
+  kvsComplexWorkID chain(Id(1));
+  chain.append(Id(2));
+  KvSubentIdData face;
+  face.type = 3;
+  face.index = 4;
+  face.key.kind = 5;
+  face.key.key.Add(0xAB);
+  face.key.key.Add(0xCD);
+  chain.setSubentId(face);
+  chain.setOverallTfm(KvGeMatrix3d::translation(KvGeVector3d(5, 0, 0)));
+  KvGeometryParam param;
+  param.init(chain, KvGePoint3d(1, 2, 3), Id(7), 2);
+  param.m_parameter = 0.25;
+  return param;
+}
+
+KvsStreamPtr NewStream() {
+  KvsStreamPtr stream;
+  EXPECT_EQ(kvsCreateStream(stream), S_OK);
+  return stream;
+}
+
+// Notes every id it hears, by the id's first field.
+class IdNotes : public KtStreamIdsWatcher {
+ public:
+  HRESULT OnId(kvsWorkID& id, DWORD) override {
+    heard.push_back(id.guid.Data1);
+    return S_OK;
+  }
+  std::vector<std::uint32_t> heard;
+};
+
+// The block round-trips every field, and its ids (target, chain, viewport) reach the watcher both ways.
+TEST(KvGeometryParam, StreamRoundTripReportsItsIds) {
+  const KvGeometryParam written = FullReference();
+  KvsStreamPtr stream = NewStream();
+  IdNotes writing;
+  writing.Start();
+  ASSERT_EQ(written.write(stream), S_OK);
+  ASSERT_EQ(stream->writeInt(99), S_OK);  // whatever follows stays for the caller
+  writing.Stop();
+  EXPECT_EQ(writing.heard, (std::vector<std::uint32_t>{2, 1, 2, 7}));
+
+  IdNotes reading;
+  reading.Start();
+  KvGeometryParam read;
+  ASSERT_EQ(read.read(stream), S_OK);
+  reading.Stop();
+  EXPECT_EQ(reading.heard, writing.heard);
+  EXPECT_EQ(read, written);
+  EXPECT_EQ(read.m_complexId.subentId(), written.m_complexId.subentId());
+  EXPECT_TRUE(read.m_complexId.getOverallTfm().isEqualTo(written.m_complexId.getOverallTfm()));
+  std::int32_t next = 0;
+  EXPECT_EQ(stream->readInt(next), S_OK);
+  EXPECT_EQ(next, 99);
+
+  KvGeometryParam empty;
+  KvsStreamPtr second = NewStream();
+  ASSERT_EQ(KvGeometryParam().write(second), S_OK);
+  read.m_kind = 9;
+  ASSERT_EQ(read.read(second), S_OK);
+  EXPECT_EQ(read, empty);
+  EXPECT_EQ(empty.write(nullptr), E_INVALIDARG);
+  EXPECT_EQ(read.read(nullptr), E_INVALIDARG);
+}
+
+// Every truncation and byte flip of a valid block: no crash, and a refusal leaves the record and the
+// stream's position alone and tells the watcher nothing; an accepted flip is a whole block.
+TEST(KvGeometryParam, DamagedStreamBlock) {
+  KvsStreamPtr good = NewStream();
+  ASSERT_EQ(FullReference().write(good), S_OK);
+  const BYTE* data = good->getStreamData(0);
+  const std::vector<BYTE> bytes(data, data + good->getStreamDataSize(0));
+  KvGeometryParam before;
+  before.m_kind = 42;
+
+  auto readBack = [&](const std::vector<BYTE>& damaged, std::size_t size) {
+    KvsStreamPtr stream = NewStream();
+    EXPECT_EQ(stream->setStreamRawData(damaged.data(), static_cast<DWORD>(size)), S_OK);
+    KvGeometryParam param = before;
+    IdNotes watcher;
+    watcher.Start();
+    const HRESULT hr = param.read(stream);
+    watcher.Stop();
+    if (FAILED(hr)) {
+      EXPECT_EQ(param, before);
+      EXPECT_EQ(stream->getPosition(), 0u);
+      EXPECT_TRUE(watcher.heard.empty());
+    }
+    return hr;
+  };
+  for (std::size_t kept = 0; kept < bytes.size(); ++kept) {
+    SCOPED_TRACE("cut at " + std::to_string(kept));
+    EXPECT_EQ(readBack(bytes, kept), KVS_E_STREAM_FORMAT);
+  }
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    SCOPED_TRACE("flip at " + std::to_string(at));
+    std::vector<BYTE> flipped = bytes;
+    flipped[at] ^= 0xFF;
+    readBack(flipped, flipped.size());
+  }
+  // A chain or key length past the end is refused before anything is read for it.
+  KvsStreamPtr huge = NewStream();
+  ASSERT_EQ(huge->putVersion(1, 0), S_OK);
+  ASSERT_EQ(huge->writeWorkID(Id(1)), S_OK);
+  ASSERT_EQ(huge->writeInt(0x7FFFFFFF), S_OK);
+  KvGeometryParam param = before;
+  EXPECT_EQ(param.read(huge), KVS_E_STREAM_FORMAT);
+  EXPECT_EQ(param, before);
+}
+
+// Another block version is refused whole.
+TEST(KvGeometryParam, OtherVersionIsRefused) {
+  KvsStreamPtr stream = NewStream();
+  ASSERT_EQ(stream->putVersion(2, 0), S_OK);
+  ASSERT_EQ(stream->writeVersionBlockEnd(), S_OK);
+  KvGeometryParam param;
+  param.m_kind = 3;
+  EXPECT_EQ(param.read(stream), KVS_E_STREAM_FORMAT);
+  EXPECT_EQ(param.m_kind, 3);
+}
+
+// Slot 14 of the double records the composite id and flags and answers its settable geometry.
+TEST(PartIdServer, SubentGeometryIsRecordedAndAnswered) {
+  PartIdServer server;
+  server.subentGeometry = KvsEntityGeometry(KvGePoint3d(1, 1, 1));
+  KvGeometryParam param = FullReference();
+  KvsEntityGeometry geometry;
+  ASSERT_EQ(gp3dServer->GetSubentGeometry(param.m_complexId, KVS_SUBENT_GEOMETRY_WORLD, geometry), S_OK);
+  EXPECT_EQ(geometry, server.subentGeometry);
+  server.subentAnswer = E_FAIL;
+  EXPECT_EQ(gp3dServer->GetSubentGeometry(param.m_complexId, 0, geometry), E_FAIL);
+  EXPECT_TRUE(geometry.isNull());
+  ASSERT_EQ(server.subentCalls.size(), 2u);
+  EXPECT_EQ(server.subentCalls[0].id, param.m_complexId);
+  EXPECT_EQ(server.subentCalls[0].flags, 273u);
+  EXPECT_EQ(kvs::testing::journal("kvtyp.3dserver").lines(),
+            (std::vector<std::string>{"GetSubentGeometry 2 273", "GetSubentGeometry 2 0"}));
 }
 
 }  // namespace

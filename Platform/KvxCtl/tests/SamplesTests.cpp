@@ -2,6 +2,7 @@
 // properties and stream data; the platform object base's scripted write and read.
 #include <CKvDbObject.h>
 #include <IKvGeometry.h>
+#include <KvTyp/KvGeometryParam.h>
 #include <KvTyp/KvTyp.h>
 #include <KvTyp/KvTypGeometry.h>
 #include <KvxCtl/Testing/KvxCtlTesting.h>
@@ -196,6 +197,37 @@ TEST(Samples, GeometryReferenceFetchesTheHeldEntitysList) {
   object->Release();
 }
 
+// A geometry reference's geometry is the first item of the held entity's list, in world coordinates
+// (mode 2) or as the entity holds it (mode 1); the answers without an object or a list.
+TEST(Samples, GeometryParamTakesTheHeldEntitysFirstItem) {
+  kvs::testing::registerSamples();
+  RegisterListEntity();
+  IKvObject* object = nullptr;
+  ASSERT_EQ(gpKvObjManager->CreateObject(kvs::testing::CLSID_TestShape, &object), S_OK);
+  auto* entity = dynamic_cast<ListEntity*>(object);
+  ASSERT_NE(entity, nullptr);
+  KvGeometryParam param;
+  param.init(kvsComplexWorkID(object->getWorkID()), KvGePoint3d(), kvsWorkID(), 1);
+  param.m_transform.setToTranslation(KvGeVector3d(0, 5, 0));
+  KvsEntityGeometry geometry(KvGePoint3d(9, 9, 9));
+  EXPECT_EQ(param.getGeometry(KVS_GEOMPARAM_WORLD_COORDINATES, geometry), E_FAIL) << "not held yet";
+  EXPECT_TRUE(geometry.isNull());
+  ASSERT_EQ(gpKvObjManager->RegisterObject(object), S_OK);
+  EXPECT_EQ(param.getGeometry(KVS_GEOMPARAM_WORLD_COORDINATES, geometry), S_FALSE) << "an empty list";
+
+  entity->geometry.Add(KvsEntityGeometry(KvGeCircArc3d(KvGePoint3d(1, 0, 0), KvGeVector3d(0, 0, 1), 2.0)));
+  entity->geometry.Add(KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(0, 0, 0), KvGePoint3d(1, 0, 0))));
+  ASSERT_EQ(param.getGeometry(KVS_GEOMPARAM_WORLD_COORDINATES, geometry), S_OK);
+  EXPECT_TRUE(geometry.circarc().center().isEqualTo(KvGePoint3d(1, 5, 0)));
+  EXPECT_EQ(geometry.circarc().radius(), 2.0);
+  ASSERT_EQ(param.getGeometry(KVS_GEOMPARAM_OBJECT_COORDINATES, geometry), S_OK);
+  EXPECT_TRUE(geometry.circarc().center().isEqualTo(KvGePoint3d(1, 0, 0)));
+  EXPECT_EQ(param.getGeometry(3, geometry), E_INVALIDARG);
+  EXPECT_TRUE(geometry.isNull());
+  EXPECT_EQ(entity->calls, (std::vector<std::string>{"getGeometryEx 2", "getGeometryEx 2", "getGeometryEx 1"}));
+  object->Release();
+}
+
 // The platform dimension: its database object comes from the factory registered for its class (the
 // gate's dimension adapter; here the test's database entity), its sink answers the settable kind.
 TEST(Samples, TestDimensionAnswersItsKind) {
@@ -213,7 +245,7 @@ TEST(Samples, TestDimensionAnswersItsKind) {
   const IID ordinate = kvs::testing::KvsDimensionKind(7);
   void* part = nullptr;
   ASSERT_EQ(dimension->QueryInterface(rotated, &part), S_OK);
-  static_cast<IKvObject*>(part)->Release();
+  static_cast<IKvLinearDimension*>(part)->Release();  // the rotated kind is the linear interface
   dimension->kind = ordinate;
   EXPECT_EQ(dimension->QueryInterface(rotated, &part), E_NOINTERFACE);
   ASSERT_EQ(dimension->QueryInterface(ordinate, &part), S_OK);

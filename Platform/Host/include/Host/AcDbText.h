@@ -190,6 +190,22 @@ class KVS_HOST_API AcDbMText : public AcDbEntity {
   AcDbObjectId textStyle() const { return m_data.style; }
   Acad::ErrorStatus setTextStyle(AcDbObjectId style);
 
+  // Background fill behind the text: off by default; the fill colour (by layer until set) or, with
+  // the background colour in use, the drawing's background (the model-space display colour); the
+  // scale of the fill box around the text, 1 to 5 (1.5 by default; eInvalidInput outside, unchanged).
+  // All of it is filed with the text.
+  bool backgroundFillOn() const { return m_data.fillOn; }
+  Acad::ErrorStatus setBackgroundFill(bool enable);
+  bool useBackgroundColorOn() const { return m_data.useBackgroundColor; }
+  Acad::ErrorStatus setUseBackgroundColor(bool enable);
+  Acad::ErrorStatus getBackgroundFillColor(AcCmColor& color) const;
+  Acad::ErrorStatus setBackgroundFillColor(const AcCmColor& color);
+  Acad::ErrorStatus getBackgroundScaleFactor(double& scale) const;
+  Acad::ErrorStatus setBackgroundScaleFactor(double scale);
+  // The colour the fill is drawn in: the drawing's background as a true colour while the background
+  // colour is in use (black when the display colours cannot be read), the fill colour otherwise.
+  AcCmColor kvsEffectiveFillColor() const;
+
   // Hands each non-empty line of the contents to the callback, first line first, until it answers 0.
   // Lines are measured by the shared text metric (format codes stripped) at the text height (else the
   // style's text size when above 0, else its prior size), the style's width factor (1 without a style)
@@ -230,6 +246,9 @@ class KVS_HOST_API AcDbMText : public AcDbEntity {
     FlowDirection flow = kLtoR;
     AcDbObjectId style;
     std::u16string contents;
+    bool fillOn = false, useBackgroundColor = false;
+    AcCmColor fillColor;
+    double fillScale = 1.5;
   };
   Data m_data;
 };

@@ -106,7 +106,10 @@ Acad::ErrorStatus AcDbText::dxfInFields(AcDbDxfFiler* filer) {
 // 10 the location (world), 40 height, 41 width, 71 attachment, 72 flow direction, the contents in
 // pieces of 250 units (3 for each but the last, 1 for the last; a pair of surrogates stays in one
 // piece), 7 the style, 210 the normal, 11 the direction (world), 73 the line spacing style (1, at
-// least) and 44 the line spacing factor.
+// least) and 44 the line spacing factor; with a background fill, 90 its flags (kFillOn, kFillWindowColour),
+// 63 the fill colour's index or 421 its true colour, and 45 the fill box's scale.
+constexpr Adesk::Int32 kFillOn = 1, kFillWindowColour = 2;
+
 Acad::ErrorStatus AcDbMText::dxfOutFields(AcDbDxfFiler* filer) const {
   return dxf::WriteAfterParent(filer, [&] { return AcDbEntity::dxfOutFields(filer); }, [&] {
     filer->writeString(AcDb::kDxfSubclass, u"AcDbMText");
@@ -130,6 +133,14 @@ Acad::ErrorStatus AcDbMText::dxfOutFields(AcDbDxfFiler* filer) const {
     filer->writePoint3d(11, AcGePoint3d::kOrigin + m_data.direction);
     filer->writeInt16(73, 1);
     filer->writeDouble(44, m_data.lineSpacing);
+    if (!m_data.fillOn && !m_data.useBackgroundColor) return;
+    filer->writeInt32(90, (m_data.fillOn ? kFillOn : 0) | (m_data.useBackgroundColor ? kFillWindowColour : 0));
+    const AcCmColor& fill = m_data.fillColor;
+    if (fill.isByColor())
+      filer->writeInt32(421, (fill.red() << 16) | (fill.green() << 8) | fill.blue());
+    else
+      filer->writeInt16(63, fill.colorIndex());
+    filer->writeDouble(45, m_data.fillScale);
   });
 }
 
@@ -141,6 +152,7 @@ Acad::ErrorStatus AcDbMText::dxfInFields(AcDbDxfFiler* filer) {
     Data data;
     Adesk::Int64 attachment = kTopLeft, flow = kLtoR;
     std::u16string pieces, last;
+    bool fillOk = true;
     for (const dxf::Group& g : groups) {
       switch (g.code) {
         case 10: data.location = g.point; break;
@@ -154,8 +166,23 @@ Acad::ErrorStatus AcDbMText::dxfInFields(AcDbDxfFiler* filer) {
         case 210: data.normal = g.point.asVector(); break;
         case 11: data.direction = g.point.asVector(); break;
         case 44: data.lineSpacing = g.real; break;
+        case 90:
+          data.fillOn = (g.integer & kFillOn) != 0;
+          data.useBackgroundColor = (g.integer & kFillWindowColour) != 0;
+          break;
+        case 63:
+          fillOk = fillOk && g.integer >= 0 && g.integer <= 256 &&
+                   data.fillColor.setColorIndex(static_cast<Adesk::Int16>(g.integer)) == Acad::eOk;
+          break;
+        case 421:
+          fillOk = fillOk && data.fillColor.setRGB(static_cast<Adesk::UInt8>((g.integer >> 16) & 0xFF),
+                                                   static_cast<Adesk::UInt8>((g.integer >> 8) & 0xFF),
+                                                   static_cast<Adesk::UInt8>(g.integer & 0xFF)) == Acad::eOk;
+          break;
+        case 45: data.fillScale = g.real; break;
       }
     }
+    if (!fillOk || !(data.fillScale >= 1.0 && data.fillScale <= 5.0)) return dxf::Unreadable(*filer);
     const bool inPlane = UsableDirection(data.normal) && UsableDirection(data.direction) &&
                          std::fabs(data.direction.normal().dotProduct(data.normal.normal())) <= 1e-6;
     if (!Finite(data.location) || !inPlane || !NonNegative(data.height) || !NonNegative(data.width) ||

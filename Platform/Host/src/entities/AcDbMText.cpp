@@ -2,6 +2,7 @@
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcDbText.h>
 #include <Host/AcDbXdata.h>
+#include <Host/AcGs.h>
 #include <Windows/TextMetric.h>
 #include <Windows/Testing/Faults.h>
 
@@ -75,6 +76,49 @@ Acad::ErrorStatus AcDbMText::setTextHeight(double height) {
 }
 
 Acad::ErrorStatus AcDbMText::setWidth(double width) { return SetIfValid(*this, NonNegative(width), m_data.width, width); }
+
+namespace {
+
+bool ValidFillScale(double scale) { return scale >= 1.0 && scale <= 5.0; }
+
+}  // namespace
+
+Acad::ErrorStatus AcDbMText::setBackgroundFill(bool enable) {
+  return SetIfValid(*this, true, m_data.fillOn, enable);
+}
+
+Acad::ErrorStatus AcDbMText::setUseBackgroundColor(bool enable) {
+  return SetIfValid(*this, true, m_data.useBackgroundColor, enable);
+}
+
+Acad::ErrorStatus AcDbMText::getBackgroundFillColor(AcCmColor& color) const {
+  color = m_data.fillColor;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbMText::setBackgroundFillColor(const AcCmColor& color) {
+  return SetIfValid(*this, true, m_data.fillColor, color);
+}
+
+Acad::ErrorStatus AcDbMText::getBackgroundScaleFactor(double& scale) const {
+  scale = m_data.fillScale;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbMText::setBackgroundScaleFactor(double scale) {
+  return SetIfValid(*this, ValidFillScale(scale), m_data.fillScale, scale);
+}
+
+AcCmColor AcDbMText::kvsEffectiveFillColor() const {
+  if (!m_data.useBackgroundColor) return m_data.fillColor;
+  AcColorSettings colours;
+  AcCmColor background;
+  if (!acedGetCurrentColors(&colours)) colours.dwGfxModelBkColor = 0;
+  const DWORD word = colours.dwGfxModelBkColor;  // 0x00BBGGRR
+  background.setRGB(static_cast<Adesk::UInt8>(word & 0xFF), static_cast<Adesk::UInt8>((word >> 8) & 0xFF),
+                    static_cast<Adesk::UInt8>((word >> 16) & 0xFF));
+  return background;
+}
 
 Acad::ErrorStatus AcDbMText::setAttachment(AttachmentPoint attachment) {
   return SetIfValid(*this, ValidAttachment(attachment), m_data.attachment, attachment);
@@ -210,6 +254,10 @@ Acad::ErrorStatus AcDbMText::kvsHostDwgOutFields(AcDbDwgFiler* filer) const {
   filer->writeInt16(static_cast<Adesk::Int16>(m_data.flow));
   filer->writeSoftPointerId(m_data.style);
   filer->writeString(m_data.contents.c_str());
+  filer->writeBool(m_data.fillOn);
+  filer->writeBool(m_data.useBackgroundColor);
+  filer->writeUInt32(m_data.fillColor.color());
+  filer->writeDouble(m_data.fillScale);
   return filer->filerStatus();
 }
 
@@ -225,7 +273,13 @@ Acad::ErrorStatus AcDbMText::kvsHostDwgInFields(AcDbDwgFiler* filer) {
   filer->readInt16(&flow);
   filer->readSoftPointerId(&data.style);
   filer->readString(data.contents);
+  Adesk::UInt32 fillColor = 0;
+  filer->readBool(&data.fillOn);
+  filer->readBool(&data.useBackgroundColor);
+  filer->readUInt32(&fillColor);
+  filer->readDouble(&data.fillScale);
   if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
+  if (data.fillColor.setColor(fillColor) != Acad::eOk || !ValidFillScale(data.fillScale)) return Unreadable(*filer);
   if (!Finite(data.location) || !UsableDirection(data.normal) || !UsableDirection(data.direction) ||
       !InPlane(data.direction, data.normal) || !NonNegative(data.height) || !NonNegative(data.width) ||
       !PositiveLength(data.lineSpacing) || !ValidAttachment(attachment) || !ValidFlow(flow))

@@ -10,6 +10,13 @@
 #include <cstdint>
 #include <type_traits>
 
+class IKvsStream;
+
+// The coordinate modes of KvGeometryParam::getGeometry: as the object holds its geometry, or taken to
+// world coordinates by the reference's transform.
+inline constexpr std::int32_t KVS_GEOMPARAM_OBJECT_COORDINATES = 1;
+inline constexpr std::int32_t KVS_GEOMPARAM_WORLD_COORDINATES = 2;
+
 #ifndef KVS_KVTYP_API
 #define KVS_KVTYP_API __attribute__((visibility("default")))
 #endif
@@ -31,6 +38,21 @@ class KVS_KVTYP_API KvGeometryParam {
 
   // The last id of the composite id: the object the reference ends on (null without a composite id).
   const kvsWorkID& leafId() const { return m_complexId.getTargetId(); }
+
+  // Writes the reference as one version block of typed items; its ids (target, the composite id's chain,
+  // viewport) go through the stream's id watcher. E_INVALIDARG for a null stream; a failing item's code.
+  HRESULT write(IKvsStream* pStream) const;
+  // Reads what write wrote. The record changes only when the whole block is read; otherwise the stream
+  // is put back where the read began and the answer is the failing item's code (0x8004BA10 for another
+  // block version, a count that is negative or larger than what the stream still holds, or any damage).
+  HRESULT read(IKvsStream* pStream);
+
+  // The geometry the reference is on: the first item of the list that the object the object manager holds
+  // under the target id gives (as kvsObjGeomRef::getGeometryEx, with the mode as flags), in object
+  // coordinates (mode 1) or taken to world coordinates by the transform (mode 2). E_INVALIDARG for another
+  // mode; the list's failure (E_FAIL without such an object); S_FALSE for an empty list. The geometry is
+  // null unless S_OK.
+  HRESULT getGeometry(std::int32_t mode, KvsEntityGeometry& geometry) const;
 
   bool operator==(const KvGeometryParam& other) const;
   bool operator!=(const KvGeometryParam& other) const { return !(*this == other); }

@@ -11,6 +11,9 @@
 
 #include <cstdint>
 
+// The flags the system passes to GetSubentGeometry for a measured sub-entity's geometry.
+inline constexpr DWORD KVS_SUBENT_GEOMETRY_WORLD = 273;
+
 #define KVS_3DSERVER_SLOT(n) \
   virtual HRESULT _srvSlot##n() { return E_NOTIMPL; }
 
@@ -30,8 +33,10 @@ class m3dServer {
   KVS_3DSERVER_SLOT(11)
   KVS_3DSERVER_SLOT(12)
   KVS_3DSERVER_SLOT(13)
-  // 14: the geometry of a sub-entity. Default: geometry null, E_NOTIMPL.
-  virtual HRESULT GetSubentGeometry(const kvsWorkID& /*subentId*/, KvsEntityGeometry& geometry) {
+  // 14: the geometry of the sub-entity a composite id ends on, in world coordinates with
+  // KVS_SUBENT_GEOMETRY_WORLD. Default: geometry null, E_NOTIMPL.
+  virtual HRESULT GetSubentGeometry(const kvsComplexWorkID& /*subentId*/, DWORD /*flags*/,
+                                    KvsEntityGeometry& geometry) {
     geometry.setNull();
     return E_NOTIMPL;
   }

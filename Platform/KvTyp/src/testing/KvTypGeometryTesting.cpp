@@ -1,5 +1,6 @@
-// The answers of the object geometry reference's osnap query, and the part-id test server.
+// The answers of the object geometry reference's osnap query, and the 3D server double.
 #include <KvTyp/Testing/KvTypGeometryTesting.h>
+#include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
 
 #include <cstring>
@@ -35,6 +36,16 @@ HRESULT PartIdServer::getBodyPartIds(const kvsWorkID& body, DWORD mask, KvsArray
   ids.RemoveAll();
   for (const kvsWorkID& id : found->second) ids.Add(id);
   return S_OK;
+}
+
+HRESULT PartIdServer::GetSubentGeometry(const kvsComplexWorkID& id, DWORD flags, KvsEntityGeometry& geometry) {
+  subentCalls.push_back({id, flags});
+  kvs::testing::record("kvtyp.3dserver", "GetSubentGeometry",
+                       std::to_string(id.getTargetId().guid.Data1) + " " + std::to_string(flags));
+  geometry.setNull();
+  if (FAILED(subentAnswer)) return subentAnswer;
+  geometry = subentGeometry;
+  return subentAnswer;
 }
 
 }  // namespace kvs::testing::kvtyp

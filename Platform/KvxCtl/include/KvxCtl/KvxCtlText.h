@@ -1,6 +1,7 @@
-// The control library's text conversions.
+// The control library's text conversions and its warning about an edited dimension text.
 #pragma once
 
+#include <KVSTypes.h>
 #include <KvsStrings.h>
 
 #ifndef KVS_KVXCTL_API
@@ -11,3 +12,9 @@
 // place. What the platform maps is its own; the stand-in applies the replacement table a test sets
 // (KvxCtl/Testing/KvxCtlTextTesting.h, empty by default) and keeps each text it is given.
 KVS_KVXCTL_API void ConvertOldSpecSymbols(KvsStringW& text);
+
+// Warns the user that a dimension's text in the host (oldText) no longer matches what the platform
+// dimension with the platform id builds (newText), which replaces it. The stand-in shows nothing and
+// journals to "kvxctl.dimensions": "KvDimensionIntegrityCheckWarning <id> "<old text>" "<new text>"".
+KVS_KVXCTL_API void KvDimensionIntegrityCheckWarning(const kvsWorkID& id, const KvsStringW& oldText,
+                                                     const KvsStringW& newText);

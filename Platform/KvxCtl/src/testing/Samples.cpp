@@ -373,33 +373,6 @@ HRESULT createTestFormat(IKvObject** object) {
   return S_OK;
 }
 
-// ---- TestDimension --------------------------------------------------------------------------------
-
-HRESULT TestDimension::QueryInterface(REFIID riid, void** ppv) {
-  if (ppv && riid == IID_IKvDimension) {
-    *ppv = static_cast<IKvDimension*>(this);
-    AddRef();
-    return S_OK;
-  }
-  if (ppv && riid == kind) {
-    *ppv = static_cast<IKvObject*>(this);
-    AddRef();
-    return S_OK;
-  }
-  return IKvObject::QueryInterface(riid, ppv);
-}
-
-bool TestDimension::isKindOf(REFIID id) { return id == kind || IKvObject::isKindOf(id); }
-
-HRESULT createTestDimensionSink(IKvDbObject* owner, IKvObject** sink) {
-  if (!owner || !sink) return E_POINTER;
-  auto* dimension = new TestDimension;
-  dimension->m_owner = owner;
-  dimension->attachTo(owner);
-  *sink = dimension;
-  return S_OK;
-}
-
 // ---- TestDocumentParams ---------------------------------------------------------------------------
 
 HRESULT TestDocumentParams::SetDocument(IKvDocument* document) {

@@ -31,9 +31,18 @@ struct GeomRefOsnapAnswers {
 };
 KVS_KVTYP_API GeomRefOsnapAnswers& geomRefOsnaps();
 
-// A 3D server that answers getBodyPartIds from its table: (body, mask) → ids, S_OK with the ids, and
-// the default (ids emptied, E_NOTIMPL) for a pair without an entry. Each call is recorded as (body,
-// mask). While it lives it is gp3dServer; its destructor puts the previous server back.
+// One GetSubentGeometry call: the composite id and the flags.
+struct SubentGeometryCall {
+  kvsComplexWorkID id;
+  DWORD flags = 0;
+};
+
+// A 3D server double. getBodyPartIds answers from its table: (body, mask) → ids, S_OK with the ids, and
+// the default (ids emptied, E_NOTIMPL) for a pair without an entry; each call is recorded as (body,
+// mask). GetSubentGeometry (slot 14) records each call in subentCalls and journals it to
+// "kvtyp.3dserver" as "GetSubentGeometry <target id's Data1> <flags>"; it answers subentGeometry with
+// subentAnswer (S_OK; geometry null on a failure). While it lives it is gp3dServer; its destructor puts
+// the previous server back.
 class KVS_KVTYP_API PartIdServer : public m3dServer {
  public:
   PartIdServer();
@@ -42,6 +51,11 @@ class KVS_KVTYP_API PartIdServer : public m3dServer {
   PartIdServer& operator=(const PartIdServer&) = delete;
 
   HRESULT getBodyPartIds(const kvsWorkID& body, DWORD mask, KvsArray<kvsWorkID>& ids) override;
+  HRESULT GetSubentGeometry(const kvsComplexWorkID& id, DWORD flags, KvsEntityGeometry& geometry) override;
+
+  KvsEntityGeometry subentGeometry;
+  HRESULT subentAnswer = S_OK;
+  std::vector<SubentGeometryCall> subentCalls;
 
   void setPartIds(const kvsWorkID& body, DWORD mask, std::vector<kvsWorkID> ids) {
     m_parts[{body, mask}] = std::move(ids);

@@ -10,6 +10,7 @@
 
 #include <KvxCtl/CDbEntityPrototype.h>
 #include <KvxCtl/KvxCtl.h>
+#include <KvxCtl/Testing/DimensionDouble.h>
 #include <IKvDisplayedObject.h>
 #include <IKvDocuments.h>
 #include <IKvEntities.h>
@@ -46,8 +47,6 @@ inline constexpr CLSID CLSID_TestGeometry = {0x00000003, 0x7E57, 0xAAAA, {0xAA, 
 // The platform dimension's class: its database object is the gate's dimension adapter (made by the
 // factory registered for this id), its sink a TestDimension.
 inline constexpr CLSID CLSID_TestDimension = CLSID_KvDbDimensionFactory;
-// The dimension kind interfaces a platform dimension answers: {0000000N-0006-AAAA-AAAA-050B00000000}.
-constexpr IID KvsDimensionKind(std::uint32_t number) { return KvsPlatformGuid(number, KVS_GUID_GROUP_0006); }
 
 // The database part of the samples that are their own platform entity (TestFormat, the adding
 // samples): the entity base with its pure getters answered from its own state. The common properties
@@ -251,30 +250,6 @@ class KVS_KVXCTL_API TestFormat : public IKvEntity, public SampleDbEntity {
 
 // TestFormat's factory: a new format, its reference count 0.
 KVS_KVXCTL_API HRESULT createTestFormat(IKvObject** object);
-
-// The sink of a platform dimension: it answers its kind interface (settable; the rotated kind
-// {00000001-0006-...} by default) and the dimension interface with itself, and keeps its owner without
-// a reference. The marker text (slot 92) is recorded in markerTexts, one entry per call.
-class KVS_KVXCTL_API TestDimension : public IKvEntity, public IKvDimension {
- public:
-  IID kind = KvsDimensionKind(1);
-  IKvDbObject* m_owner = nullptr;
-  std::vector<KvsStringW> markerTexts;
-
-  HRESULT setMarkerText(const KvsStringW& text) override {
-    markerTexts.push_back(text);
-    return S_OK;
-  }
-
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
-  bool isKindOf(REFIID id) override;
-
-  static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
-  static void operator delete(void* block) noexcept { KvsDelete(block); }
-};
-
-// Makes a TestDimension for the owner and links both ways (the owner's m_pSink holds it).
-KVS_KVXCTL_API HRESULT createTestDimensionSink(IKvDbObject* owner, IKvObject** sink);
 
 // A document's parameter object: values by parameter id, settable by tests (setParam); GetParam
 // answers them whatever the flags (S_FALSE and an empty value for an id without one). SetDocument

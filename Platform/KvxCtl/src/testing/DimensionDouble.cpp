@@ -1,0 +1,279 @@
+// The platform dimension double: its record, its sink and its holder.
+#include <KvxCtl/Testing/DimensionDouble.h>
+
+#include <Windows/Com.h>
+#include <Windows/Testing/Journal.h>
+
+#include <cstdio>
+
+namespace kvs::testing {
+
+namespace {
+
+void note(const char* object, const std::string& call, std::string text = {}) {
+  record("kvxctl.samples", std::string(object) + "." + call, std::move(text));
+}
+
+std::string idText(const kvsWorkID& id) {
+  WCHAR buffer[40] = {};
+  StringFromGUID2(id.guid, buffer, 40);
+  return text(std::u16string_view(reinterpret_cast<const char16_t*>(buffer)));
+}
+
+std::string pointText(double x, double y, double z) { return num(x) + "," + num(y) + "," + num(z); }
+std::string pointText(const KvGePoint3d& p) { return pointText(p.x, p.y, p.z); }
+std::string pointText(const KvGeVector3d& v) { return pointText(v.x, v.y, v.z); }
+
+}  // namespace
+
+// ---- TestDimensionRecord ------------------------------------------------------------------------
+
+void TestDimensionRecord::updateMeasurement() {
+  measuredValue = platformMeasurement;
+  techSize.SetValue(platformMeasurement);
+  calls.emplace_back("updateMeasurement");
+  note("TestDimensionRecord", "updateMeasurement", num(platformMeasurement));
+}
+
+void TestDimensionRecord::exchangeSides() {
+  calls.emplace_back("exchangeSides");
+  note("TestDimensionRecord", "exchangeSides");
+}
+
+// ---- TestDimension ------------------------------------------------------------------------------
+
+HRESULT TestDimension::setMarkerText(const KvsStringW& markerText) {
+  markerTexts.push_back(markerText);
+  const std::u16string_view view(markerText.GetString(), static_cast<std::size_t>(markerText.GetLength()));
+  note("TestDimension", "setMarkerText", text(view));
+  return S_OK;
+}
+
+HRESULT TestDimension::getArrow(std::int32_t index, kvsArrow& arrow) {
+  note("TestDimension", "getArrow", std::to_string(index));
+  if (index != 0 && index != 1) return E_INVALIDARG;
+  if (arrowAnswer && FAILED(*arrowAnswer)) return *arrowAnswer;
+  arrow = arrows[index];
+  return arrowAnswer ? *arrowAnswer : S_OK;
+}
+
+bool TestDimension::sidesExchanged() {
+  note("TestDimension", "sidesExchanged");
+  return sidesExchangedAnswer;
+}
+
+std::int32_t TestDimension::linearMode() {
+  note("TestDimension", "linearMode");
+  return linearModeAnswer;
+}
+
+HRESULT TestDimension::setMeasurementFactor(double factor) {
+  factors.push_back(factor);
+  note("TestDimension", "setMeasurementFactor", num(factor));
+  return factorAnswer;
+}
+
+HRESULT TestDimension::offsetCall(const std::string& call) {
+  offsetCalls.push_back(call);
+  const auto space = call.find(' ');
+  note("TestDimension", call.substr(0, space), space == std::string::npos ? std::string() : call.substr(space + 1));
+  return offsetAnswer;
+}
+
+HRESULT TestDimension::setFlags(DWORD flags) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "0x%X", static_cast<unsigned>(flags));
+  const HRESULT hr = offsetCall(std::string("setFlags ") + buffer);
+  if (SUCCEEDED(hr)) offsetData.flags = flags;
+  return hr;
+}
+
+HRESULT TestDimension::getFlags(DWORD& flags) {
+  const HRESULT hr = offsetCall("getFlags");
+  if (SUCCEEDED(hr)) flags = offsetData.flags;
+  return hr;
+}
+
+HRESULT TestDimension::setGeometry(const KvOffsetDimensionGeometry& geometry) {
+  const HRESULT hr = offsetCall("setGeometry " + std::to_string(geometry.pieces.GetSize()) + " " +
+                                num(geometry.startParameter) + " " + num(geometry.stepParameter) + " " +
+                                num(geometry.endParameter));
+  if (SUCCEEDED(hr)) offsetData.geometry = geometry;
+  return hr;
+}
+
+HRESULT TestDimension::getGeometry(KvOffsetDimensionGeometry& geometry) {
+  const HRESULT hr = offsetCall("getGeometry");
+  if (SUCCEEDED(hr)) geometry = offsetData.geometry;
+  return hr;
+}
+
+HRESULT TestDimension::setOffsetDistance(double distance) {
+  const HRESULT hr = offsetCall("setOffsetDistance " + num(distance));
+  if (SUCCEEDED(hr)) offsetData.offsetDistance = distance;
+  return hr;
+}
+
+HRESULT TestDimension::getOffsetDistance(double& distance) {
+  const HRESULT hr = offsetCall("getOffsetDistance");
+  if (SUCCEEDED(hr)) distance = offsetData.offsetDistance;
+  return hr;
+}
+
+HRESULT TestDimension::setTangents(const KvGeVector3d& first, const KvGeVector3d& second) {
+  const HRESULT hr = offsetCall("setTangents " + pointText(first) + " " + pointText(second));
+  if (SUCCEEDED(hr)) offsetData.firstTangent = first, offsetData.secondTangent = second;
+  return hr;
+}
+
+HRESULT TestDimension::getTangents(KvGeVector3d& first, KvGeVector3d& second) {
+  const HRESULT hr = offsetCall("getTangents");
+  if (SUCCEEDED(hr)) first = offsetData.firstTangent, second = offsetData.secondTangent;
+  return hr;
+}
+
+HRESULT TestDimension::setExtensionOrigins(const KvGePoint3d& first, const KvGePoint3d& second) {
+  const HRESULT hr = offsetCall("setExtensionOrigins " + pointText(first) + " " + pointText(second));
+  if (SUCCEEDED(hr)) offsetData.firstOrigin = first, offsetData.secondOrigin = second;
+  return hr;
+}
+
+HRESULT TestDimension::getExtensionOrigins(KvGePoint3d& first, KvGePoint3d& second) {
+  const HRESULT hr = offsetCall("getExtensionOrigins");
+  if (SUCCEEDED(hr)) first = offsetData.firstOrigin, second = offsetData.secondOrigin;
+  return hr;
+}
+
+HRESULT TestDimension::setDirections(const KvGeVector3d& firstArrow, const KvGeVector3d& textDirection,
+                                     const KvGeVector3d& secondArrow) {
+  const HRESULT hr = offsetCall("setDirections " + pointText(firstArrow) + " " + pointText(textDirection) + " " +
+                                pointText(secondArrow));
+  if (FAILED(hr)) return hr;
+  offsetData.firstArrowDirection = firstArrow;
+  offsetData.textDirection = textDirection;
+  offsetData.secondArrowDirection = secondArrow;
+  return hr;
+}
+
+HRESULT TestDimension::getDirections(KvGeVector3d& firstArrow, KvGeVector3d& textDirection,
+                                     KvGeVector3d& secondArrow) {
+  const HRESULT hr = offsetCall("getDirections");
+  if (FAILED(hr)) return hr;
+  firstArrow = offsetData.firstArrowDirection;
+  textDirection = offsetData.textDirection;
+  secondArrow = offsetData.secondArrowDirection;
+  return hr;
+}
+
+HRESULT TestDimension::setDimensionLine(const KvGePoint3d& firstEnd, const KvGePoint3d& textBase,
+                                        const KvGePoint3d& secondEnd) {
+  const HRESULT hr = offsetCall("setDimensionLine " + pointText(firstEnd) + " " + pointText(textBase) + " " +
+                                pointText(secondEnd));
+  if (FAILED(hr)) return hr;
+  offsetData.firstEnd = firstEnd;
+  offsetData.textBase = textBase;
+  offsetData.secondEnd = secondEnd;
+  return hr;
+}
+
+HRESULT TestDimension::getDimensionLine(KvGePoint3d& firstEnd, KvGePoint3d& textBase, KvGePoint3d& secondEnd) {
+  const HRESULT hr = offsetCall("getDimensionLine");
+  if (FAILED(hr)) return hr;
+  firstEnd = offsetData.firstEnd;
+  textBase = offsetData.textBase;
+  secondEnd = offsetData.secondEnd;
+  return hr;
+}
+
+HRESULT TestDimension::setMeasuredLength(double length) {
+  const HRESULT hr = offsetCall("setMeasuredLength " + num(length));
+  if (SUCCEEDED(hr)) offsetData.measuredLength = length;
+  return hr;
+}
+
+HRESULT TestDimension::getMeasuredLength(double& length) {
+  const HRESULT hr = offsetCall("getMeasuredLength");
+  if (SUCCEEDED(hr)) length = offsetData.measuredLength;
+  return hr;
+}
+
+namespace {
+
+// Kind ids are {0000000N-0006-...}; N 0 is the dimension interface itself.
+bool IsKindId(REFIID id) { return KvsIsPlatformGuid(id) && id.Data2 == KVS_GUID_GROUP_0006 && id.Data1 != 0; }
+
+}  // namespace
+
+HRESULT TestDimension::QueryInterface(REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  *ppv = nullptr;
+  void* part = nullptr;
+  if (riid == IID_IKvDimension) part = static_cast<IKvDimension*>(this);
+  else if (riid == IID_IKvDimensionData && answersData) part = static_cast<IKvDimensionData*>(this);
+  else if (riid == IID_IKvDimensionScale && answersScale) part = static_cast<IKvDimensionScale*>(this);
+  else if (riid == kind && riid == IID_IKvLinearDimension) part = static_cast<IKvLinearDimension*>(this);
+  else if (riid == kind && riid == IID_IKvDimensionSide) part = static_cast<IKvDimensionSide*>(this);
+  else if (riid == kind && riid == IID_IKvOffsetDimension) part = static_cast<IKvOffsetDimension*>(this);
+  else if (riid == kind) part = static_cast<IKvObject*>(this);
+  if (part) {
+    *ppv = part;
+    AddRef();
+    return S_OK;
+  }
+  // The parts this case refuses, and the kinds it is not, must not reach the interface table.
+  if (riid == IID_IKvDimensionData || riid == IID_IKvDimensionScale || IsKindId(riid)) return E_NOINTERFACE;
+  return IKvObject::QueryInterface(riid, ppv);
+}
+
+bool TestDimension::isKindOf(REFIID id) {
+  if (IsKindId(id)) return id == kind;
+  if (id == IID_IKvDimensionData) return answersData;
+  if (id == IID_IKvDimensionScale) return answersScale;
+  return IKvEntity::isKindOf(id);
+}
+
+HRESULT createTestDimensionSink(IKvDbObject* owner, IKvObject** sink) {
+  if (!owner || !sink) return E_POINTER;
+  auto* dimension = new TestDimension;
+  if (!dimension) return E_OUTOFMEMORY;
+  dimension->m_owner = owner;
+  dimension->attachTo(owner);
+  *sink = static_cast<IKvEntity*>(dimension);
+  return S_OK;
+}
+
+// ---- TestDimensionHolder ------------------------------------------------------------------------
+
+HRESULT TestDimensionHolder::AddDependentId(const kvsWorkID& id, bool link) {
+  const std::string text = idText(id) + (link ? " 1" : " 0");
+  dependentCalls.push_back("AddDependentId " + text);
+  note("TestDimensionHolder", "AddDependentId", text);
+  return dependentAnswer;
+}
+
+HRESULT TestDimensionHolder::RemoveDependentId(const kvsWorkID& id, bool link) {
+  const std::string text = idText(id) + (link ? " 1" : " 0");
+  dependentCalls.push_back("RemoveDependentId " + text);
+  note("TestDimensionHolder", "RemoveDependentId", text);
+  return dependentAnswer;
+}
+
+TestDimension* TestDimensionHolder::dimension() { return dynamic_cast<TestDimension*>(m_pSink.p); }
+
+HRESULT makeTestDimension(const kvsWorkID& id, TestDimensionHolder** holder) {
+  if (!holder) return E_POINTER;
+  *holder = nullptr;
+  auto* made = new TestDimensionHolder;
+  if (!made) return E_OUTOFMEMORY;
+  made->AddRef();
+  made->m_ID = id;
+  IKvObject* sink = nullptr;
+  if (FAILED(createTestDimensionSink(made, &sink))) {
+    made->Release();
+    return E_OUTOFMEMORY;
+  }
+  *holder = made;
+  return S_OK;
+}
+
+}  // namespace kvs::testing
