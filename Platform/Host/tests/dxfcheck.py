@@ -14,6 +14,9 @@ record of the file; ezdxf logs no warning while reading. Lines printed (numbers 
   entity <type> layer=<name> <key values>   (model space, in file order)
   plain MTEXT <text>                         (after a model space MTEXT's entity line: its plain_text())
   xdata <type> <application> <1004 chunks joined, hex>
+  xitems <type> <application> <code>=<value> ...
+                                             (after each xdata line: the application's items after its
+                                              name in order, texts as JSON strings)
   dictionary <key> <type>                    (the root dictionary's entries)
   xrecord <key> <code>=<value> ...
   dimension <type> dimtype=<70> <name>=<point> ...
@@ -46,6 +49,17 @@ def text(value):
 
 def value_text(value):
     return value.hex().upper() if isinstance(value, bytes) else str(value)
+
+
+def item_text(value):
+    """An xdata item's value: texts as JSON strings, reals as %.12g, points in parentheses, chunks in hex."""
+    if isinstance(value, str):
+        return text(value)
+    if isinstance(value, float):
+        return num(value)
+    if isinstance(value, (tuple, list)) or hasattr(value, "x"):
+        return point(value)
+    return value_text(value)
 
 
 def raw_pairs(path):
@@ -148,6 +162,8 @@ def xdata_lines(e):
     for app, tags in e.xdata.data.items():
         chunks = "".join(value.hex().upper() for code, value in tags if code == 1004)
         lines.append("xdata %s %s %s" % (e.dxftype(), app, chunks))
+        items = " ".join("%d=%s" % (code, item_text(value)) for code, value in tags if code != 1001)
+        lines.append(("xitems %s %s %s" % (e.dxftype(), app, items)).rstrip())
     return lines
 
 

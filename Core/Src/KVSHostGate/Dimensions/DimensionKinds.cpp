@@ -2,7 +2,8 @@
 #include "Dimensions/DimensionKinds.h"
 
 #include "Documents/DocumentParameters.h"
-#include "Pseudo/ModuleEntities.h"
+#include "Dimensions/KvHugeRadius.h"
+#include "Dimensions/KvOffsetDimension.h"
 
 #include <KvsIds.h>
 

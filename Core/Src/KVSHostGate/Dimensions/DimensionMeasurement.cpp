@@ -2,7 +2,9 @@
 #include "Dimensions/DimensionMeasurement.h"
 
 #include "Dimensions/DimensionHelpers.h"
-#include "Pseudo/ModuleEntities.h"
+#include "Dimensions/KvArcDimension.h"
+#include "Dimensions/KvHugeRadius.h"
+#include "Dimensions/KvOffsetDimension.h"
 
 #include <Host/AcDbDimensions.h>
 

@@ -6,7 +6,7 @@
 #include "EntCvt/EntCvtPlane.h"
 #include "GateUtils/HatchConversions.h"
 #include "GateUtils/PolylineConversions.h"
-#include "Pseudo/ModuleEntities.h"
+#include "Dimensions/KvDbMarker.h"
 #include "Pseudo/PseudoPrimitives.h"
 
 #include <KvsDebug.h>

@@ -10,7 +10,9 @@
 #include "Managers/IdLinkMap.h"
 #include "Managers/OpenObject.h"
 #include "kvsBaseObject/kvsDbObject.h"
-#include "Pseudo/ModuleEntities.h"
+#include "Dimensions/KvArcDimension.h"
+#include "Dimensions/KvHugeRadius.h"
+#include "Dimensions/KvOffsetDimension.h"
 
 #include <IKvDocuments.h>
 #include <KvTyp/KvTyp.h>

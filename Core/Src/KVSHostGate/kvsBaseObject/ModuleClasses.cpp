@@ -8,7 +8,10 @@
 #include "Pseudo/KvsDbNoGraphicObject.h"
 #include "kvsBaseObject/kvsDbObject.h"
 #include "kvsBaseObject/kvsDbObjectKvIfcEntity.h"
-#include "Pseudo/ModuleEntities.h"
+#include "Dimensions/KvArcDimension.h"
+#include "Dimensions/KvDbMarker.h"
+#include "Dimensions/KvHugeRadius.h"
+#include "Dimensions/KvOffsetDimension.h"
 #include "Pseudo/PseudoPrimitives.h"
 
 #include <KvTyp/KvTyp.h>
@@ -100,6 +103,13 @@ AcRxClass* RegisterModuleClass(ModuleClass which) {
   AcRxClass*& cache = ModuleClassCache(which);
   if (!cache && row.form != ClassForm::Extension) cache = Register(row);
   return cache;
+}
+
+AcRxClass* RegisterModuleEntityClass(ModuleClass which) {
+  if (AcRxClass* known = ModuleClassDesc(which)) return known;
+  AcRxClass* made = RegisterModuleClass(which);
+  acrxBuildClassHierarchy();
+  return made;
 }
 
 AcRxClass* ModuleClassDesc(ModuleClass which) {

@@ -76,6 +76,9 @@ inline constexpr int kModuleAppNameKind = 5;
 // cache is empty and keeps the new class there; nothing when the cache is set. Answers the cache.
 // KvRxObjectExtension and the grip extension register through their own components and answer null.
 AcRxClass* RegisterModuleClass(ModuleClass which);
+// The rxInit of an entity class registered on its own: the known class, else the class registered
+// through RegisterModuleClass with the hierarchy rebuilt so that class tests see its parent.
+AcRxClass* RegisterModuleEntityClass(ModuleClass which);
 // The class's descriptor cache; while it is empty, the class of that name in the class dictionary,
 // kept when there is one.
 AcRxClass* ModuleClassDesc(ModuleClass which);

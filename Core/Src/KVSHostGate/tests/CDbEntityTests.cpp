@@ -16,7 +16,7 @@
 #include "KVSHostGate/KvModuleEntities.h"
 #include "Managers/CKvsTransactionManager.h"
 #include "Pseudo/KvsDbNoGraphicObject.h"
-#include "Pseudo/ModuleEntities.h"
+#include "Dimensions/KvDbMarker.h"
 
 namespace {
 

@@ -6,7 +6,10 @@
 #include "GateObjects/EntityFactoryRows.h"
 #include "GateHostFixture.h"
 #include "kvsBaseObject/kvsDbObject.h"
-#include "Pseudo/ModuleEntities.h"
+#include "Dimensions/KvArcDimension.h"
+#include "Dimensions/KvDbMarker.h"
+#include "Dimensions/KvHugeRadius.h"
+#include "Dimensions/KvOffsetDimension.h"
 #include "Pseudo/PseudoPrimitives.h"
 
 #include <Host/AcDbBlockReference.h>

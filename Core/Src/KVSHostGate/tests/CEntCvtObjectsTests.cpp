@@ -8,7 +8,9 @@
 #include "GateObjects/EntityFactoryRows.h"
 #include "Managers/IdLinkMap.h"
 #include "kvsBaseObject/kvsDbObject.h"
-#include "Pseudo/ModuleEntities.h"
+#include "Dimensions/KvArcDimension.h"
+#include "Dimensions/KvHugeRadius.h"
+#include "Dimensions/KvOffsetDimension.h"
 #include "Styles/StyleTables.h"
 #include "scenario/BoundSamples.h"
 

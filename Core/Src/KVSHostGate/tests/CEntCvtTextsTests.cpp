@@ -6,7 +6,7 @@
 #include "EntCvt/CEntCvtFillers.h"
 #include "EntCvtTestSupport.h"
 #include "GateHostFixture.h"
-#include "Pseudo/ModuleEntities.h"
+#include "Dimensions/KvDbMarker.h"
 
 #include <KvsHostBridge.h>
 

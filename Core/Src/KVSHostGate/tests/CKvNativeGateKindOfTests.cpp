@@ -7,7 +7,9 @@
 #include "Managers/IdLinkMap.h"
 #include "NativeGateFixture.h"
 #include "kvsBaseObject/kvsDbObject.h"
-#include "Pseudo/ModuleEntities.h"
+#include "Dimensions/KvArcDimension.h"
+#include "Dimensions/KvHugeRadius.h"
+#include "Dimensions/KvOffsetDimension.h"
 
 #include <Host/AcDbBlockReference.h>
 #include <Host/AcDbSymbolTables.h>

@@ -15,7 +15,10 @@
 #include "KVSHostGate/KvModuleEntities.h"
 #include "ModuleEntityTestClasses.h"
 #include "Pseudo/IsKvsPseudoEntity.h"
-#include "Pseudo/ModuleEntities.h"
+#include "Dimensions/KvArcDimension.h"
+#include "Dimensions/KvDbMarker.h"
+#include "Dimensions/KvHugeRadius.h"
+#include "Dimensions/KvOffsetDimension.h"
 #include "kvsBaseObject/kvsDbObject.h"
 
 namespace {

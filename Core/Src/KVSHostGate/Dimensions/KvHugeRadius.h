@@ -1,0 +1,40 @@
+// The jogged radius dimension over the host's radial dimension: the dimension line starts at an
+// override centre near the arc and reaches the chord point through a jog. Until it draws and files
+// itself it files, transforms and draws as its parent; its own points are kept in memory only.
+#pragma once
+
+#include <Host/AcDbDimensions.h>
+
+class KvHugeRadius : public AcDbRadialDimension {
+ public:
+  ACRX_DECLARE_MEMBERS(KvHugeRadius)
+  // Registers the class once with the constants of its row (and rebuilds the hierarchy); the class.
+  static AcRxClass* rxInit();
+  // A new default object on the host heap; null when the heap fails.
+  static AcRxObject* pseudoConstructor();
+
+  static constexpr double kJogShare = 0.33;  // where placeOverrideCenter puts the jog, centre to arc
+
+  KvHugeRadius() = default;
+  ~KvHugeRadius() override = default;
+
+  // The displayed centre, where the dimension line starts.
+  virtual AcGePoint3d overrideCenter() const;
+  // Needs write access; stores the point.
+  virtual Acad::ErrorStatus setOverrideCenter(const AcGePoint3d& point);
+  // A point on the jog segment.
+  virtual AcGePoint3d jogPoint() const;
+  // The X axis of the dimension's own frame.
+  virtual AcGeVector3d referenceAxis() const;
+  // Needs write access; stores the point.
+  virtual Acad::ErrorStatus setJogPoint(const AcGePoint3d& point);
+  // Needs write access; stores the vector.
+  virtual Acad::ErrorStatus setReferenceAxis(const AcGeVector3d& axis);
+  // The override centre B, then the jog a third of the way from it towards the chord point.
+  virtual Acad::ErrorStatus placeOverrideCenter(const AcGePoint3d& point);
+
+ private:
+  AcGePoint3d m_overrideCenter{1.0, 1.0, 0.0};
+  AcGePoint3d m_jogPoint{0.5, 0.5, 0.0};
+  AcGeVector3d m_referenceAxis = AcGeVector3d::kXAxis;
+};
