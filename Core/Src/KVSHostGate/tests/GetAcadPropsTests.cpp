@@ -168,6 +168,7 @@ TEST_F(PropertyBridgeTest, FiltersTextsAndTheNativeGateFlag) {
                      Info(1, KVS_PROPERTY_HIDDEN | KVS_PROPERTY_NATIVE_GATE));
   KvPropertyInfo described = Info(1, 0, u"Width");
   described.description = u"The width";
+  described.other = 5;
   sample->script.add(kOwn, u"described", KVSVariant(std::int32_t{1}), described);
   // A description that fails to load leaves the reset record: kind 0, the value decides.
   sample->script.add(kOwn, u"undescribed", KVSVariant(true), Info(7)).infoAnswer = E_FAIL;
@@ -181,6 +182,7 @@ TEST_F(PropertyBridgeTest, FiltersTextsAndTheNativeGateFlag) {
                     std::to_string(info.flags));
   }
   EXPECT_THAT(texts, ElementsAre("Shown|Shown|1|0", "Width|The width|1|0", "undescribed|undescribed|4|0"));
+  EXPECT_EQ(AsProperty(arr[2])->m_info.other, 5) << "the gate's reset keeps the other integer";
   ReleaseAll(arr);
 
   ASSERT_EQ(GetAcadProps(sample, arr, true), S_OK);
