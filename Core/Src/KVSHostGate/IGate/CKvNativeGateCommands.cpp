@@ -8,7 +8,7 @@
 #include "Managers/CloseObject.h"
 #include "Managers/IdLinkMap.h"
 #include "Managers/OpenObject.h"
-#include "Palette/CKVSProperty.h"
+#include "PropManager2/CKVSProperty.h"
 #include "PropManager2/CommandProperties.h"
 
 #include <KvTyp/KvTyp.h>
@@ -156,12 +156,15 @@ HRESULT CKvNativeGate::UpdateCommandProperties(const WCHAR* propertyName) {
     Held<IDynamicProperty> pProp;
     pPM.p->GetDynamicProperty(i, &pProp.p);
     CONTINUEERRIF(!pProp.p, E_FAIL);
-    Held<CKVSProperty> pKvProp;
+    // A platform property answers its own id with its IDynamicProperty part.
+    Held<IDynamicProperty> pKvProp;
     pProp.p->QueryInterface(IID_CKVSProperty, reinterpret_cast<void**>(&pKvProp.p));
     CONTINUEERRIF(!pKvProp.p, E_NOINTERFACE);
-    if (!pKvProp.p->m_pSource) return E_FAIL;
-    if (!propertyName || pKvProp.p->m_strName.CompareNoCase(propertyName) == 0)
-      pKvProp.p->m_pSource->UpdateProperty(pKvProp.p);
+    CKVSProperty* property = static_cast<CKVSProperty*>(pKvProp.p);
+    if (!property->m_pPS) return E_FAIL;
+    if (propertyName && property->m_stName.CompareNoCase(propertyName) != 0) continue;
+    // A source that keeps no command properties of its own has nothing to bring up to date.
+    if (auto* source = dynamic_cast<IKvPropertyValueSource*>(property->m_pPS.p)) source->UpdateProperty(property);
   }
   return S_OK;
 }

@@ -17,6 +17,7 @@
 #include "Managers/CHeldOpenObject.h"
 #include "Managers/CKvsTransactionManager.h"
 #include "Managers/IdLinkMap.h"
+#include "PropManager2/PropertyState.h"
 #include "Styles/CKvStyleManager.h"
 #include "kvsBaseObject/ModuleClasses.h"
 #include "kvsBaseObject/ObjectConstructors.h"
@@ -39,6 +40,7 @@ ModuleSlot<DimAssocIdMap> gDimToContainerSlot;
 ModuleSlot<DimAssocIdMap> gContainerToDimSlot;
 ModuleSlot<OpenedObjCountMap> gOpenedObjCountsSlot;
 ModuleSlot<KvGraphicsContainerManager> gGraphicsManagerSlot;
+ModuleSlot<PropertyState> gPropertyStateSlot;
 
 bool gAttached = false;
 unsigned gGroups = 0;
@@ -68,6 +70,7 @@ constinit CDeepCloneState& gDeepCloneState = gDeepCloneSlot.m_object;
 constinit DimAssocIdMap& gDimToContainerIds = gDimToContainerSlot.m_object;
 constinit DimAssocIdMap& gContainerToDimIds = gContainerToDimSlot.m_object;
 constinit OpenedObjCountMap& gOpenedObjCounts = gOpenedObjCountsSlot.m_object;
+constinit PropertyState& gPropertyState = gPropertyStateSlot.m_object;
 
 void AttachModuleObjects(unsigned groups) {
   if (gAttached) return;
@@ -96,6 +99,7 @@ void AttachModuleObjects(unsigned groups) {
   gContainerToDimSlot.Make();
   gOpenedObjCountsSlot.Make(10, true);
   gGraphicsManagerSlot.Make();
+  gPropertyStateSlot.Make();
 }
 
 void DetachModuleObjects() {
@@ -104,6 +108,7 @@ void DetachModuleObjects() {
   const bool managers = gGroups & kModuleManagers;
   if (data) {
     // First: dropping the containers releases the clients and objects their items hold.
+    gPropertyStateSlot.Destroy();
     gGraphicsManagerSlot.Destroy();
     gOpenedObjCountsSlot.Destroy();
     ClearDimAssocContainers();

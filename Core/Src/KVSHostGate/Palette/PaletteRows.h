@@ -8,8 +8,8 @@
 
 struct IPropertySource;
 
-// A new property source with one reference for the caller (null when none can be made). The default is
-// a source named "KvPropertySource" that offers no properties.
+// A new property source with one reference for the caller (null when none can be made): the module's
+// CKvPropertySource.
 extern WiringRow<IPropertySource*()> CreatePropertySource;
 // The scale bar window; null when it does not exist (the default).
 extern WiringRow<HWND()> ScaleBarWindow;

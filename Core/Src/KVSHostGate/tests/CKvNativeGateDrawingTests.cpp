@@ -2,7 +2,7 @@
 // of objects, long-transaction work sets and the running command's platform properties.
 #include "Managers/IdLinkMap.h"
 #include "NativeGateFixture.h"
-#include "Palette/CKVSProperty.h"
+#include "PropManager2/CKVSProperty.h"
 #include "HatchTestShapes.h"
 
 #include <Host/AcAp.h>
@@ -13,6 +13,8 @@
 #include <Host/Testing/HostTesting.h>
 #include <KvTyp/KvTypServices.h>
 #include <KvTyp/Testing/KvTypTesting.h>
+#include <KvxCtl/Testing/PropertySamples.h>
+#include <MFC/Atl.h>
 #include <Windows/Testing/Faults.h>
 
 #include <gmock/gmock.h>
@@ -219,72 +221,91 @@ TEST_F(GateWorkSetTest, ObjectsOutsideTheWorkSetOfALongTransactionAreRefused) {
 
 // ---- Slot 50 ------------------------------------------------------------------------------------
 
-// A property source that records the properties it is handed.
-struct RecordingSource final : IKvPropertyValueSource {
-  HRESULT QueryInterface(REFIID, void** ppv) override {
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
+// A platform object that records the properties it is handed.
+class RecordingSource final : public kvs::testing::TestPropertySource, public IKvPropertyValueSource {
+ public:
   HRESULT UpdateProperty(CKVSProperty* property) override {
-    updated.push_back(kvs::standin::ToUtf8(property->m_strName.GetString()));
+    updated.push_back(kvs::standin::ToUtf8(property->m_stName.GetString()));
     return S_OK;
   }
   std::vector<std::string> updated;
 };
 
-// A platform property (answering its own id) or a foreign one; counts its references.
-class TestProperty final : public CKVSProperty {
+// A palette property of another application: it does not answer the platform properties' id.
+class ForeignProperty final : public IDynamicProperty {
  public:
-  TestProperty(const char16_t* name, IKvPropertyValueSource* source, bool platform) : m_platform(platform) {
-    m_strName = name;
-    m_pSource = source;
-  }
   HRESULT QueryInterface(REFIID riid, void** ppv) override {
     *ppv = nullptr;
-    if (riid == IID_IUnknown || riid == IID_IDynamicProperty || (m_platform && riid == IID_CKVSProperty)) {
-      *ppv = this;
-      AddRef();
-      return S_OK;
-    }
-    return E_NOINTERFACE;
+    if (riid != IID_IUnknown && riid != IID_IDynamicProperty) return E_NOINTERFACE;
+    *ppv = this;
+    AddRef();
+    return S_OK;
   }
   ULONG AddRef() override { return ++references; }
   ULONG Release() override { return --references; }
   KVS_DYNAMIC_PROPERTY_NOT_IMPLEMENTED
   ULONG references = 1;
-
- private:
-  bool m_platform;
 };
+
+// A property object as the palette bridge makes it, with one reference for the test.
+CKVSProperty* MakeProperty(const char16_t* name, IKvPropertySource* source) {
+  CComObject<CKVSProperty>* property = nullptr;
+  EXPECT_EQ(CComObject<CKVSProperty>::CreateInstance(&property), S_OK);
+  property->AddRef();
+  property->Init(name, KvPropertyInfo(), 0);
+  property->m_Type = KVS_PROPERTY_GROUP_OWN;
+  property->m_pPS = source;
+  return property;
+}
+
+ULONG References(IUnknown* object) {
+  object->AddRef();
+  return object->Release();
+}
 
 TEST_F(NativeGateTest, RunningCommandsPropertiesGoToTheirSources) {
   m_gate.m_strCommand = u"KVWALL";
   EXPECT_EQ(m_gate.UpdateCommandProperties(nullptr), E_FAIL);
   EXPECT_TRUE(Logged("RETERRIF marco, expr: !pPM.p "));
 
-  RecordingSource source;
-  TestProperty width(u"Width", &source, true), height(u"Height", &source, true), foreign(u"Colour", &source, false);
-  TestProperty sourceless(u"Layer", nullptr, true);
-  kvs::testing::host::setCommandProperties(u"KvWall", {&width, nullptr, &foreign, &height});
+  MObjPtr<RecordingSource> source(new RecordingSource);
+  CKVSProperty* width = MakeProperty(u"Width", source.p);
+  CKVSProperty* height = MakeProperty(u"Height", source.p);
+  CKVSProperty* sourceless = MakeProperty(u"Layer", nullptr);
+  ForeignProperty foreign;
+  kvs::testing::host::setCommandProperties(u"KvWall", {width, nullptr, &foreign, height});
 
   EXPECT_EQ(m_gate.UpdateCommandProperties(nullptr), S_OK);
-  EXPECT_THAT(source.updated, ElementsAre("Height", "Width")) << "last to first";
+  EXPECT_THAT(source->updated, ElementsAre("Height", "Width")) << "last to first";
   EXPECT_TRUE(Logged("CONTINUEERRIF marco, expr: !pProp.p "));
   EXPECT_TRUE(Logged("CONTINUEERRIF marco, expr: !pKvProp.p "));
-  source.updated.clear();
+  source->updated.clear();
   EXPECT_EQ(m_gate.UpdateCommandProperties(u"WIDTH"), S_OK);
-  EXPECT_THAT(source.updated, ElementsAre("Width")) << "names compared ignoring case";
+  EXPECT_THAT(source->updated, ElementsAre("Width")) << "names compared ignoring case";
 
   // A property without source ends the walk.
-  source.updated.clear();
-  kvs::testing::host::setCommandProperties(u"KvWall", {&width, &sourceless, &height});
+  source->updated.clear();
+  kvs::testing::host::setCommandProperties(u"KvWall", {width, sourceless, height});
   EXPECT_EQ(m_gate.UpdateCommandProperties(nullptr), E_FAIL);
-  EXPECT_THAT(source.updated, ElementsAre("Height"));
+  EXPECT_THAT(source->updated, ElementsAre("Height"));
+
+  // A source that keeps no command properties is passed over.
+  MObjPtr<kvs::testing::TestPropertySource> plain(new kvs::testing::TestPropertySource);
+  CKVSProperty* other = MakeProperty(u"Depth", plain.p);
+  kvs::testing::host::setCommandProperties(u"KvWall", {other, width});
+  source->updated.clear();
+  EXPECT_EQ(m_gate.UpdateCommandProperties(nullptr), S_OK);
+  EXPECT_THAT(source->updated, ElementsAre("Width"));
+
   kvs::testing::host::setCommandProperties(u"KvWall", {});
-  for (const TestProperty* property : {&width, &height, &foreign, &sourceless})
-    EXPECT_EQ(property->references, 1u) << kvs::standin::ToUtf8(property->m_strName.GetString());
+  EXPECT_EQ(foreign.references, 1u);
+  for (CKVSProperty* property : {width, height, sourceless, other}) {
+    EXPECT_EQ(References(static_cast<IDynamicProperty*>(property)), 1u)
+        << kvs::standin::ToUtf8(property->m_stName.GetString());
+    property->Release();
+  }
+  EXPECT_EQ(source->refCount(), 1) << "the properties gave their references back";
+  EXPECT_EQ(plain->refCount(), 1);
 }
 
 }  // namespace

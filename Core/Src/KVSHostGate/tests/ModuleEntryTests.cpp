@@ -36,6 +36,9 @@
 #include <Host/Testing/AppTesting.h>
 #include <Host/Testing/EditorTesting.h>
 #include <Host/Testing/HostTesting.h>
+#include <Host/Testing/OpmTesting.h>
+#include <Host/AcDbDimensions.h>
+#include <KvxCtl/Testing/PropertySamples.h>
 #include <MFC/AfxExtension.h>
 #include <MFC/AfxResource.h>
 #include <MonitorWindow.h>
@@ -520,6 +523,55 @@ TEST_F(ModuleEntryTest, RefusedOrUnnamedPropertySourcesAreReleased) {
     EXPECT_EQ(GetPropertySource(), nullptr);
   }
   gSource = nullptr;
+}
+
+// The module's own source: registered for the module's entities and the host's dimensions at the start,
+// the palette reaching a platform object's properties through it, and nothing left after the unload.
+TEST_F(ModuleEntryTest, ThePropertySourceServesThePaletteBetweenInitAndUnload) {
+  kvs::testing::journal("host.opm").clear();
+  void* appId = kvs::testing::host::loadApplication(u"KVSHostGate", &acrxEntryPoint);
+  EXPECT_EQ(kvs::testing::journal("host.opm").lines(),
+            (std::vector<std::string>{"AddPropertySourceAPI KvPropertySource accepted",
+                                      "AddObjectPropertySourceName kvsDbObject KvPropertySource",
+                                      "AddObjectPropertySourceName AcDbDimension KvPropertySource"}));
+  IPropertySource* source = GetPropertySource();
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(GET_OPM_PERINSTANCE_SOURCES()->GetPropertySourceAPI(u"KvPropertySource"), source);
+
+  MObjPtr<kvs::testing::TestPropertyEntity> sample(new kvs::testing::TestPropertyEntity);
+  KvPropertyInfo info;
+  info.kind = 1;
+  info.displayName = u"Width";
+  sample->script.add(KVS_PROPERTY_GROUP_OWN, u"width", KVSVariant(std::int32_t{4}), info);
+  auto* dimension = new AcDbRotatedDimension;
+  AcDbBlockTableRecord* space = nullptr;
+  ASSERT_EQ(acdbOpenObject(space, m_db->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+  AcDbObjectId id;
+  ASSERT_EQ(space->appendAcDbEntity(id, dimension), Acad::eOk);
+  dimension->close();
+  space->close();
+  ASSERT_TRUE(gIdsManager.Link(sample->getWorkID(), id));
+  ASSERT_EQ(kvs::testing::kvtyp::objManager().RegisterObject(sample.p), S_OK);
+  {
+    kvs::testing::host::Inspector inspector;
+    inspector.select({id});
+    const std::vector<kvs::testing::host::InspectorRow> rows = inspector.rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].name, u"Width");
+    EXPECT_EQ(rows[0].value, u"4");
+    inspector.clear();
+  }
+  kvs::testing::kvtyp::objManager().UnregisterObject(sample->getWorkID());
+  gIdsManager.PurgeDatabase(m_db);
+
+  kvs::testing::journal("host.opm").clear();
+  kvs::testing::host::unloadApplication(appId);
+  EXPECT_EQ(kvs::testing::journal("host.opm").lines(),
+            (std::vector<std::string>{"RemovePropertySourceAPI KvPropertySource removed",
+                                      "RemoveObjectPropertySourceName kvsDbObject KvPropertySource",
+                                      "RemoveObjectPropertySourceName AcDbDimension KvPropertySource"}));
+  EXPECT_EQ(GetPropertySource(), nullptr);
+  EXPECT_EQ(GET_OPM_PERINSTANCE_SOURCES()->GetPropertySourceAPI(u"KvPropertySource"), nullptr);
 }
 
 TEST_F(ModuleEntryTest, OtherMessagesAreAnsweredWithNothingDone) {

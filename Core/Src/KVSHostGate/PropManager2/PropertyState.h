@@ -1,0 +1,21 @@
+// The property objects' module-wide state: the countdown of the writes of one palette edit and the table
+// of property categories. Made with the module's other global objects, so each attach starts with a
+// countdown of 0 and an empty table.
+#pragma once
+
+#include <KvsArray.h>
+#include <KvsMap.h>
+#include <KvsStrings.h>
+#include <Windows/Types.h>
+
+#include <cstdint>
+
+struct PropertyState {
+  // The writes still to come in the current palette edit; the last one finishes the edit.
+  LONG writeCountdown = 0;
+  // Category name to number (2 on; 1 is the product's own category), and the names in the order met.
+  KvsMap<KvsStringW, const KvsStringW&, std::int32_t, std::int32_t> categoryNumbers;
+  KvsArray<KvsStringW> categoryNames;
+};
+
+extern PropertyState& gPropertyState;
