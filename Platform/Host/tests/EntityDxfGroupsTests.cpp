@@ -231,6 +231,14 @@ std::vector<Row> Rows() {
        }},
       {"block reference",
        [](AcDbDatabase& db) { return new AcDbBlockReference(AcGePoint3d(7, 8, 9), db.paperSpaceId()); }},
+      {"scaled, turned and tilted block reference",
+       [](AcDbDatabase& db) {
+         auto* reference = new AcDbBlockReference(AcGePoint3d(7, 8, 9), db.paperSpaceId());
+         reference->setScaleFactors(AcGeScale3d(2, -3, 0.5));
+         reference->setRotation(0.75);
+         reference->setNormal(AcGeVector3d(1, 0, 1));
+         return reference;
+       }},
   };
 }
 
@@ -363,8 +371,17 @@ TEST_F(EntityDxfGroups, GroupsCarryTheFormatsCoordinatesAndNames) {
       EXPECT_EQ(find(items, 3).text, u"Standard");
       EXPECT_EQ(find(items, 2).text.rfind(u"*D", 0), 0u) << "the dimension's own block";
     }
-    if (AcDbBlockReference::cast(&entity)) {
+    if (const auto* reference = AcDbBlockReference::cast(&entity)) {
       EXPECT_EQ(find(groups(entity), 2).text, u"*Paper_Space");
+      // The position in the normal's object coordinates, the rotation in degrees: the copy read back
+      // places the block where the original does.
+      const auto written = Written(db, entity);
+      const std::unique_ptr<AcDbEntity> copy = Blank(entity);
+      ASSERT_EQ(copy->dxfInFields(written.get()), Acad::eOk);
+      EXPECT_TRUE(AcDbBlockReference::cast(copy.get())->blockTransform().isEqualTo(reference->blockTransform()));
+      if (reference->rotation() != 0.0) {
+        EXPECT_NEAR(find(groups(entity), 50).coords[0], 0.75 * 180 / kPi, 1e-12);
+      }
     }
     // Splines: the counts name the groups, and the knots are the full form's, as readers check.
     if (AcDbSpline::cast(&entity)) {

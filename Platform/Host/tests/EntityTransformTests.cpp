@@ -3,6 +3,7 @@
 #include <Host/AcDb.h>
 #include <Host/AcDbBlockReference.h>
 #include <Host/AcDbCurves.h>
+#include <Host/AcDbDimensions.h>
 #include <Host/AcDbHatch.h>
 #include <Host/AcDbPoint.h>
 #include <Host/AcDbPolyline.h>
@@ -125,7 +126,10 @@ TEST(EntityTransform, EachClassMovesItsDataOrRefusesUnchanged) {
     static_cast<const AcDbSolid&>(e).getPointAt(2, p);
     return Text(p);
   };
-  auto reference = [](const AcDbEntity& e) { return Text(static_cast<const AcDbBlockReference&>(e).position()); };
+  auto reference = [](const AcDbEntity& e) {
+    const auto& r = static_cast<const AcDbBlockReference&>(e);
+    return Text(r.position()) + " rotation " + Text(r.rotation()) + " scale " + Text(r.scaleFactors().sx);
+  };
   auto image = [](const AcDbEntity& e) {
     AcGePoint3d origin;
     AcGeVector3d u, v;
@@ -295,8 +299,12 @@ TEST(EntityTransform, EachClassMovesItsDataOrRefusesUnchanged) {
        [] { return new AcDbSolid(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0), AcGePoint3d(0, 1, 0)); }, Translation(),
        Acad::eOk, solid, "10,1,0"},
       {"reference moved", [] { return new AcDbBlockReference(AcGePoint3d(1, 1, 0), AcDbObjectId()); }, Translation(),
-       Acad::eOk, reference, "11,1,0"},
+       Acad::eOk, reference, "11,1,0 rotation 0.000000 scale 1.000000"},
       {"reference turned", [] { return new AcDbBlockReference(AcGePoint3d(1, 1, 0), AcDbObjectId()); }, QuarterTurn(),
+       Acad::eOk, reference, "-1,1,0 rotation 1.570796 scale 1.000000"},
+      {"reference doubled", [] { return new AcDbBlockReference(AcGePoint3d(1, 1, 0), AcDbObjectId()); }, Doubling(),
+       Acad::eOk, reference, "2,2,0 rotation 0.000000 scale 2.000000"},
+      {"reference mirrored", [] { return new AcDbBlockReference(AcGePoint3d(1, 1, 0), AcDbObjectId()); }, MirrorX(),
        Acad::eCannotScaleNonUniformly, reference, ""},
       {"wipeout turned", makeWipeout, QuarterTurn(), Acad::eOk, image, "-1,1,0 u 0,2,0"},
       {"hatch moved", BulgedHatch, Translation(), Acad::eOk, HatchState, "11,0,0 bulge 0.500000 angle 0.250000"},
@@ -428,6 +436,45 @@ TEST(EntityTransform, InsertMovesTextsAndHeavyPolylinesWithTheirVertices) {
   polyline->close();
   ASSERT_EQ(vertices.size(), 2u);
   EXPECT_EQ(Text(vertices[0].first) + " " + Text(vertices[1].first), "10,0,0 14,0,0");
+}
+
+}  // namespace
+
+namespace {
+
+// A block point goes through the scale, the rotation about z, the plane of the normal and the move to
+// the position; the compound-object transform is that matrix for a reference and none for others.
+TEST(EntityTransform, BlockTransformAndCompoundObjectTransform) {
+  struct Row {
+    const char* name;
+    AcGeScale3d scale;
+    double rotation;
+    AcGeVector3d normal;
+    AcGePoint3d block, drawing;  // a block point and where the reference at (10, 0, 0) shows it
+  } rows[] = {
+      {"plain", AcGeScale3d(), 0.0, AcGeVector3d::kZAxis, {1, 2, 3}, {11, 2, 3}},
+      {"scaled", AcGeScale3d(2, 3, 4), 0.0, AcGeVector3d::kZAxis, {1, 1, 1}, {12, 3, 4}},
+      {"turned", AcGeScale3d(2), kHalfPi, AcGeVector3d::kZAxis, {1, 0, 0}, {10, 2, 0}},
+      {"upside down", AcGeScale3d(), 0.0, -AcGeVector3d::kZAxis, {1, 2, 3}, {9, 2, -3}},
+      {"standing up", AcGeScale3d(), 0.0, AcGeVector3d::kXAxis, {0, 0, 5}, {15, 0, 0}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    AcDbBlockReference reference(AcGePoint3d(10, 0, 0), AcDbObjectId());
+    ASSERT_EQ(reference.setScaleFactors(row.scale), Acad::eOk);
+    ASSERT_EQ(reference.setRotation(row.rotation), Acad::eOk);
+    ASSERT_EQ(reference.setNormal(row.normal), Acad::eOk);
+    EXPECT_EQ(Text(reference.blockTransform() * row.block), Text(row.drawing));
+    AcGeMatrix3d compound;
+    ASSERT_EQ(reference.getCompoundObjectTransform(compound), Acad::eOk);
+    EXPECT_EQ(compound, reference.blockTransform());
+  }
+  AcGeMatrix3d untouched = Doubling();
+  const AcDbLine line(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
+  AcDbRotatedDimension dimension;
+  EXPECT_EQ(line.getCompoundObjectTransform(untouched), Acad::eNotApplicable);
+  EXPECT_EQ(dimension.getCompoundObjectTransform(untouched), Acad::eNotApplicable);
+  EXPECT_EQ(untouched, Doubling());
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
-// Parameters and points along lines, arcs and circles.
+// Parameters and points along lines, arcs, circles and lightweight polylines; closest points of ellipses
+// and splines; the curves' planes.
 #include <Host/AcDb.h>
 #include <Host/AcDbCurves.h>
+#include <Host/AcDbPolyline.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -17,6 +20,16 @@ std::string Text(const AcGePoint3d& p) {
   return std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z);
 }
 bool Near(const AcGePoint3d& a, const AcGePoint3d& b) { return a.distanceTo(b) < 1e-9; }
+AcGePoint3dArray Points(std::initializer_list<AcGePoint3d> points) {
+  AcGePoint3dArray array;
+  for (const AcGePoint3d& p : points) array.append(p);
+  return array;
+}
+AcGeDoubleArray Numbers(std::initializer_list<double> values) {
+  AcGeDoubleArray array;
+  for (double v : values) array.append(v);
+  return array;
+}
 bool Near(const AcGeVector3d& a, const AcGeVector3d& b) { return (a - b).length() < 1e-9; }
 
 struct CurveCase {
@@ -34,8 +47,17 @@ struct CurveCase {
   AcGePoint3d extended;    // its closest point on the extended curve
 };
 
+// A line (0, 0) to (4, 0), then a half circle counter-clockwise (bulge 1) about (4, 2) to (4, 4).
+AcDbCurve* LineAndHalfCircle() {
+  auto* polyline = new AcDbPolyline;
+  polyline->addVertexAt(0, AcGePoint2d(0, 0));
+  polyline->addVertexAt(1, AcGePoint2d(4, 0), 1.0);
+  polyline->addVertexAt(2, AcGePoint2d(4, 4));
+  return polyline;
+}
+
 // A line from (1, 1) to (5, 1); an arc of radius 2 about (0, 0) from 0 to pi/2; a circle of radius 3
-// about (1, 2, 3).
+// about (1, 2, 3); the polyline above (vertex i at parameter i, the arc's parameter by angle).
 std::vector<CurveCase> Cases() {
   return {
       {"line", [] { return new AcDbLine(AcGePoint3d(1, 1, 0), AcGePoint3d(5, 1, 0)); }, 0.0, 4.0, {1, 1, 0},
@@ -46,6 +68,8 @@ std::vector<CurveCase> Cases() {
        {2, 0, 0}, {-2 / std::sqrt(10.0), -6 / std::sqrt(10.0), 0}},
       {"circle", [] { return new AcDbCircle(AcGePoint3d(1, 2, 3), AcGeVector3d::kZAxis, 3.0); }, 0.0, 2 * kPi,
        {4, 2, 3}, {4, 2, 3}, kPi, {-2, 2, 3}, {0, -3, 0}, {1, 10, 7}, {1, 5, 3}, {1, 2, 9}, {4, 2, 3}, {4, 2, 3}},
+      {"polyline", LineAndHalfCircle, 0.0, 2.0, {0, 0, 0}, {4, 4, 0}, 1.5, {6, 2, 0}, {0, 2 * kPi, 0}, {7, 2, 3},
+       {6, 2, 0}, {-3, 1, 0}, {0, 0, 0}, {-3, 0, 0}},
   };
 }
 
@@ -119,13 +143,87 @@ TEST(CurveQueries, ArcThroughTheWrap) {
   EXPECT_TRUE(Near(point, AcGePoint3d(0, 1, 0))) << Text(point);
 }
 
-// Other curves do not answer yet.
-TEST(CurveQueries, OtherCurvesAreNotApplicable) {
-  AcDbEllipse ellipse;
+// Ellipses and splines answer their closest points only.
+TEST(CurveQueries, ClosestPointsOfEllipsesAndSplines) {
+  AcDbEllipse ellipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(4, 0, 0), 0.5);
+  AcDbEllipse quarter(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(4, 0, 0), 0.5, 0.0, kPi / 2);
+  AcDbSpline straight(1, false, false, false, Points({AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0)}),
+                      Numbers({0, 0, 1, 1}), AcGeDoubleArray());
+  AcDbSpline fitted(Points({AcGePoint3d(0, 0, 0), AcGePoint3d(5, 5, 0), AcGePoint3d(10, 0, 0)}));
+  struct Row {
+    const char* name;
+    const AcDbCurve& curve;
+    AcGePoint3d given;
+    bool extend;
+    AcGePoint3d closest;
+  } rows[] = {
+      {"ellipse, beside its major vertex", ellipse, {10, 0, 3}, false, {4, 0, 0}},
+      {"ellipse, above its minor vertex", ellipse, {0, 9, 0}, false, {0, 2, 0}},
+      {"ellipse, a point on the curve", ellipse, {4 * std::cos(1.0), 2 * std::sin(1.0), 0}, false,
+       {4 * std::cos(1.0), 2 * std::sin(1.0), 0}},
+      {"quarter, past its ends: the nearer end", quarter, {-10, 0, 0}, false, {0, 2, 0}},
+      {"quarter extended: the whole ellipse", quarter, {-10, 0, 0}, true, {-4, 0, 0}},
+      {"line spline, inside", straight, {3, 5, 0}, false, {3, 0, 0}},
+      {"line spline, past its end", straight, {12, 1, 0}, false, {10, 0, 0}},
+      {"fit spline, above a fit point", fitted, {5, 5, 3}, false, {5, 5, 0}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    AcGePoint3d point;
+    ASSERT_EQ(row.curve.getClosestPointTo(row.given, point, row.extend), Acad::eOk);
+    EXPECT_LT(point.distanceTo(row.closest), 1e-6) << Text(point);
+  }
+  // A spline without a curve, and the queries other than the closest point, are not applicable.
+  AcDbSpline empty;
+  AcGePoint3d point(7, 7, 7);
+  EXPECT_EQ(empty.getClosestPointTo(AcGePoint3d(), point), Acad::eNotApplicable);
+  EXPECT_EQ(point, AcGePoint3d(7, 7, 7));
   double param = 0;
-  AcGePoint3d point;
   EXPECT_EQ(ellipse.getStartParam(param), Acad::eNotApplicable);
-  EXPECT_EQ(ellipse.getClosestPointTo(AcGePoint3d(), point), Acad::eNotApplicable);
+}
+
+// The planes curves lie in: a line along one line, the round curves and polylines in the plane of
+// their normal, a spline in the plane its points span, when they do.
+TEST(CurveQueries, Planes) {
+  const AcGeVector3d tilted = AcGeVector3d(0, 1, 1).normal();
+  AcDbPolyline polyline;
+  polyline.addVertexAt(0, AcGePoint2d(0, 0));
+  polyline.addVertexAt(1, AcGePoint2d(1, 0));
+  polyline.setNormal(tilted);
+  polyline.setElevation(2);
+  AcDbSpline skew(Points({AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0), AcGePoint3d(1, 1, 0),
+                                    AcGePoint3d(1, 1, 1)}));
+  AcDbSpline flat(Points({AcGePoint3d(0, 0, 5), AcGePoint3d(1, 0, 5), AcGePoint3d(1, 1, 5)}));
+  AcDbSpline straight(Points({AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 1), AcGePoint3d(2, 2, 2)}));
+  const AcDbLine line(AcGePoint3d(1, 1, 1), AcGePoint3d(4, 1, 1));
+  const AcDbArc arc(AcGePoint3d(1, 2, 3), tilted, 2.0, 0, 1);
+  struct Row {
+    const char* name;
+    const AcDbCurve& curve;
+    AcDb::Planarity planarity;
+    AcGePoint3d onPlane;
+    AcGeVector3d normal;  // up to its sign; zero: not checked
+  } rows[] = {
+      {"line", line, AcDb::kLinear, {2, 1, 1}, {0, 0, 1}},
+      {"arc", arc, AcDb::kPlanar, {1, 2, 3}, tilted},
+      {"polyline at its elevation", polyline, AcDb::kPlanar, AcGePoint3d::kOrigin + tilted * 2, tilted},
+      {"flat spline", flat, AcDb::kPlanar, {7, 7, 5}, {0, 0, 1}},
+      {"straight spline", straight, AcDb::kLinear, {3, 3, 3}, {}},
+      {"skew spline", skew, AcDb::kNonPlanar, {0, 0, 0}, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    AcGePlane plane;
+    AcDb::Planarity planarity = AcDb::kNonPlanar;
+    ASSERT_EQ(row.curve.getPlane(plane, planarity), Acad::eOk);
+    EXPECT_EQ(planarity, row.planarity);
+    EXPECT_EQ(row.curve.isPlanar(), row.planarity != AcDb::kNonPlanar);
+    if (row.planarity == AcDb::kNonPlanar) continue;
+    EXPECT_LT(plane.distanceTo(row.onPlane), 1e-9);
+    if (!row.normal.isZeroLength()) {
+      EXPECT_NEAR(std::fabs(plane.normal().dotProduct(row.normal)), 1.0, 1e-9);
+    }
+  }
 }
 
 }  // namespace

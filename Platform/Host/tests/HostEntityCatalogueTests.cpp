@@ -8,6 +8,7 @@
 #include <Host/AcDbDimensions.h>
 #include <Host/AcDbEntityClasses.h>
 #include <Host/AcDbPoint.h>
+#include <Host/AcDbPolyline.h>
 #include <Host/AcDbSubDMesh.h>
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcDbViewport.h>
@@ -61,6 +62,20 @@ struct Sample {
 
 std::vector<Sample> Samples() {
   return {
+      {"block reference", [](AcDbDatabase& db) {
+         auto* reference = new AcDbBlockReference(AcGePoint3d(1, 2, 3), db.paperSpaceId());
+         reference->setScaleFactors(AcGeScale3d(2, 3, -1));
+         reference->setRotation(0.5);
+         reference->setNormal(AcGeVector3d(0, 2, 2));
+         return reference;
+       },
+       [](AcDbEntity& e) {
+         const auto& reference = static_cast<const AcDbBlockReference&>(e);
+         EXPECT_EQ(reference.position(), AcGePoint3d(1, 2, 3));
+         EXPECT_EQ(reference.scaleFactors(), AcGeScale3d(2, 3, -1));
+         EXPECT_EQ(reference.rotation(), 0.5);
+         EXPECT_EQ(reference.normal(), AcGeVector3d(0, 1, 1).normal());
+       }},
       {"point", [](AcDbDatabase&) {
          auto* point = new AcDbPoint(AcGePoint3d(1, 2, 3));
          point->setNormal(AcGeVector3d(0, 2, 0));
@@ -314,6 +329,14 @@ TEST(HostEntityCatalogue, RefusedValuesChangeNothing) {
   EXPECT_EQ(ray.setUnitDir(zero), Acad::eInvalidInput);
   EXPECT_EQ(ray.unitDir(), AcGeVector3d(1, 0, 0));
 
+  AcDbBlockReference reference;
+  EXPECT_EQ(reference.setScaleFactors(AcGeScale3d(1, 0, 1)), Acad::eInvalidInput);
+  EXPECT_EQ(reference.setScaleFactors(AcGeScale3d(kNaN)), Acad::eInvalidInput);
+  EXPECT_EQ(reference.setRotation(kNaN), Acad::eInvalidInput);
+  EXPECT_EQ(reference.setNormal(zero), Acad::eInvalidInput);
+  EXPECT_EQ(reference.scaleFactors(), AcGeScale3d());
+  EXPECT_EQ(reference.normal(), AcGeVector3d(0, 0, 1));
+
   AcDbText text;
   EXPECT_EQ(text.setHeight(0), Acad::eInvalidInput);
   EXPECT_EQ(text.setWidthFactor(-1), Acad::eInvalidInput);
@@ -417,6 +440,9 @@ TEST(HostEntityCatalogue, ClassesSitUnderTheirParents) {
       {AcDbMline::desc(), AcDbEntity::desc(), AcDbCurve::desc(), u"MLINE"},
       {AcDbViewport::desc(), AcDbEntity::desc(), nullptr, u"VIEWPORT"},
       {AcDbRegion::desc(), AcDbEntity::desc(), nullptr, u"REGION"},
+      {AcDbSurface::desc(), AcDbEntity::desc(), nullptr, u"SURFACE"},
+      {AcDbBody::desc(), AcDbEntity::desc(), nullptr, u"BODY"},
+      {AcDbPolyline::desc(), AcDbCurve::desc(), nullptr, u"LWPOLYLINE"},
       {AcDbPolyFaceMesh::desc(), AcDbEntity::desc(), nullptr, u"POLYLINE"},
       {AcDbPolygonMesh::desc(), AcDbEntity::desc(), nullptr, u"POLYLINE"},
       {AcDbShape::desc(), AcDbEntity::desc(), nullptr, u"SHAPE"},

@@ -104,6 +104,64 @@ TEST(HostPolyline, WorldPointsLieInThePlaneOfTheNormalAtTheElevation) {
   }
 }
 
+// What the hover asks of a polyline under the cursor: a point off its tilted plane goes to the closest
+// point of the polyline, whose parameter names the segment bracketing it; that segment is a line or the
+// arc of its bulge. A clockwise bulge gives the arc counter-clockwise from its end vertex.
+TEST(HostPolyline, SegmentUnderAPointOnATiltedPlane) {
+  AcDbPolyline pline;
+  pline.addVertexAt(0, AcGePoint2d(0, 0));
+  pline.addVertexAt(1, AcGePoint2d(4, 0), -1.0);  // a clockwise half circle about (4, 2)
+  pline.addVertexAt(2, AcGePoint2d(4, 4));
+  pline.addVertexAt(3, AcGePoint2d(4, 4));  // a zero-length segment
+  const AcGeVector3d normal = AcGeVector3d(1, 0, 1).normal();
+  ASSERT_EQ(pline.setNormal(normal), Acad::eOk);
+  pline.setElevation(1.0);
+  AcGePlane plane;
+  AcDb::Planarity planarity = AcDb::kNonPlanar;
+  ASSERT_EQ(pline.getPlane(plane, planarity), Acad::eOk);
+  EXPECT_TRUE(pline.isPlanar());
+
+  AcGePoint3d onArc;  // the vertex (2, 2) of the plane: the arc's far point
+  ASSERT_EQ(pline.getPointAtParam(1.5, onArc), Acad::eOk);
+  AcGePoint3d closest;
+  ASSERT_EQ(pline.getClosestPointTo(onArc + normal * 5.0, closest), Acad::eOk);
+  EXPECT_LT(closest.distanceTo(onArc), 1e-9);
+  EXPECT_LT(plane.distanceTo(closest), 1e-9);
+  double param = 0;
+  ASSERT_EQ(pline.getParamAtPoint(closest, param), Acad::eOk);
+  EXPECT_NEAR(param, 1.5, 1e-9);
+  const unsigned segment = static_cast<unsigned>(param);
+
+  EXPECT_EQ(pline.segType(0), AcDbPolyline::kLine);
+  EXPECT_EQ(pline.segType(segment), AcDbPolyline::kArc);
+  EXPECT_EQ(pline.segType(2), AcDbPolyline::kCoincident);
+  EXPECT_EQ(pline.segType(3), AcDbPolyline::kEmpty);
+  double bulge = 0;
+  ASSERT_EQ(pline.getBulgeAt(segment, bulge), Acad::eOk);
+  EXPECT_EQ(bulge, -1.0);
+  AcGeCircArc3d arc;
+  ASSERT_EQ(pline.getArcSegAt(segment, arc), Acad::eOk);
+  EXPECT_NEAR(arc.radius(), 2.0, 1e-12);
+  EXPECT_LT((arc.normal() - normal).length(), 1e-12);
+  AcGePoint3d first, second;
+  pline.getPointAt(1, first);
+  pline.getPointAt(2, second);
+  EXPECT_LT(arc.startPoint().distanceTo(second), 1e-9) << "clockwise: counter-clockwise from the end";
+  EXPECT_LT(arc.endPoint().distanceTo(first), 1e-9);
+  EXPECT_LT(arc.evalPoint((arc.startAng() + arc.endAng()) / 2).distanceTo(onArc), 1e-9);
+  AcGeLineSeg3d line;
+  ASSERT_EQ(pline.getLineSegAt(0, line), Acad::eOk);
+  EXPECT_LT(line.endPoint().distanceTo(first), 1e-12);
+  EXPECT_EQ(pline.getLineSegAt(segment, line), Acad::eInvalidInput);
+  EXPECT_EQ(pline.getArcSegAt(0, arc), Acad::eInvalidInput);
+
+  // A polyline without a segment is no curve yet.
+  AcDbPolyline single;
+  single.addVertexAt(0, AcGePoint2d(1, 1));
+  EXPECT_EQ(single.segType(0), AcDbPolyline::kPoint);
+  EXPECT_EQ(single.getClosestPointTo(AcGePoint3d(), closest), Acad::eNotApplicable);
+}
+
 class HostHeavyPolyline : public testing::Test {
  protected:
   AcDbDatabase m_db{true, true};

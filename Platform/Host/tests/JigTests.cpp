@@ -4,9 +4,11 @@
 #include <Host/AcEd.h>
 #include <Host/AcEdInputPointManager.h>
 #include <Host/AcEdJig.h>
+#include <Host/Testing/GiRecorder.h>
 #include <Host/Testing/HostTesting.h>
 #include <Host/Testing/InputPointTesting.h>
 #include <Host/Testing/InputTesting.h>
+#include <Windows/Testing/Hooks.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Script.h>
 #include <Windows/Testing/Testing.h>
@@ -378,6 +380,38 @@ TEST_F(JigTest, AcquireStringOnItsOwnAndCutToItsBuffer) {
     EXPECT_EQ(std::u16string(buffer.text).size(), row.length);
     EXPECT_EQ(std::u16string(buffer.guard, 4), u"gggg");
   }
+}
+
+// Each hover may bring its own view direction (for that pass only) or come without a draw context, and
+// Key events hold Shift down for the hovers after them.
+TEST_F(JigTest, HoversCarryTheirViewDirectionOrNoDrawContextAndTheShiftState) {
+  struct ViewMonitor : AcEdInputPointMonitor {
+    Acad::ErrorStatus monitorInputPoint(const AcEdInputPoint& input, AcEdInputPointMonitorResult&) override {
+      const std::string shift = GetKeyState(VK_SHIFT) < 0 ? " shift" : "";
+      log.push_back(input.drawContext() ? Pt(AcGePoint3d::kOrigin + input.drawContext()->viewport().viewDir()) + shift
+                                        : "none" + shift);
+      return Acad::eOk;
+    }
+    Lines log;
+  } monitor;
+  AcEdInputPointManager* manager = m_document->inputPointManager();
+  ASSERT_EQ(manager->addPointMonitor(&monitor), Acad::eOk);
+  host::Hover tilted(AcGePoint3d(1, 2, 0));
+  tilted.viewDirection = AcGeVector3d(0, -1, -1);
+  host::Hover blind(AcGePoint3d(1, 2, 0));
+  blind.drawContext = false;
+  kvs::testing::script().add(tilted);
+  kvs::testing::script().add(host::Key(VK_SHIFT, true, kvs::testing::kModShift));
+  kvs::testing::script().add(blind);
+  kvs::testing::script().add(host::Key(VK_SHIFT, false, 0));
+  kvs::testing::script().add(host::Hover(AcGePoint3d(1, 2, 0)));
+  kvs::testing::script().add(host::Enter());
+  m_jig.setUserInputControls(AcEdJig::kNullResponseAccepted);
+  AcGePoint3d point;
+  EXPECT_EQ(m_jig.acquirePoint(point), AcEdJig::kNull);
+  ASSERT_EQ(manager->removePointMonitor(&monitor), Acad::eOk);
+  EXPECT_EQ(monitor.log, (Lines{"0,-1,-1", "none shift", "0,0,1"}));
+  EXPECT_EQ(host::giRecorder().testViewport().direction, AcGeVector3d::kZAxis);
 }
 
 }  // namespace

@@ -488,6 +488,9 @@ class KVS_HOST_API AcDbEntity : public AcDbObject, public AcGiDrawable {
   // this entity is unchanged. eNotApplicable for a class that does not explode; on a failure nothing is
   // appended.
   virtual Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const;
+  // The transform from a compound object's own coordinates to the drawing's (a block reference answers
+  // its block transform); eNotApplicable, xform untouched, for every other entity (dimensions included).
+  virtual Acad::ErrorStatus getCompoundObjectTransform(AcGeMatrix3d& xform) const;
   // Moves the entity's geometry by the matrix: eNotOpenForWrite for a resident entity without write
   // access, eInvalidInput for a matrix that is singular or not finite, else the class's answer
   // (subTransformBy).

@@ -8,9 +8,9 @@
 
 class AcDbAttribute;
 
-// A reference to a block table record placed at a position, with the attributes it owns. Registered as
-// "AcDbBlockReference" (DXF "INSERT"). The stand-in keeps no scale or rotation yet, so its block
-// transform is the move to its position; its extents answer eInvalidExtents.
+// A reference to a block table record placed at a position, scaled, turned about its normal and set in
+// the plane of that normal, with the attributes it owns. Registered as "AcDbBlockReference" (DXF
+// "INSERT"). Its extents answer eInvalidExtents.
 class KVS_HOST_API AcDbBlockReference : public AcDbEntity {
  public:
   ACRX_DECLARE_MEMBERS(AcDbBlockReference)
@@ -25,6 +25,18 @@ class KVS_HOST_API AcDbBlockReference : public AcDbEntity {
   // eInvalidInput for a point that is not finite.
   Acad::ErrorStatus setPosition(const AcGePoint3d& position);
 
+  // Scale factors along the block's axes (1, 1, 1 at first); eInvalidInput for a factor of 0 or one
+  // that is not finite. Negative factors mirror.
+  AcGeScale3d scaleFactors() const { return m_data.scale; }
+  Acad::ErrorStatus setScaleFactors(const AcGeScale3d& scale);
+  // The turn about the normal in radians (0 at first); eInvalidInput when not finite.
+  double rotation() const { return m_data.rotation; }
+  Acad::ErrorStatus setRotation(double angle);
+  // The normal of the plane the block's XY plane is laid in (+z at first), kept as a unit vector;
+  // eInvalidInput for a zero or non-finite vector.
+  AcGeVector3d normal() const { return m_data.normal; }
+  Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
+
   // Whether the block shown is a dynamic block: the stand-in keeps it on the reference, set by tests
   // and the code that makes dynamic references.
   bool kvsIsDynamic() const { return m_data.dynamic; }
@@ -34,8 +46,11 @@ class KVS_HOST_API AcDbBlockReference : public AcDbEntity {
   // a record or when the record is gone.
   bool kvsShowsExternalReference() const;
 
-  // From the block's coordinates to the drawing's: the move to the position.
+  // From the block's coordinates to the drawing's: scaled by the scale factors, turned by the rotation
+  // about z, laid into the plane of the normal (the arbitrary-axis rule), moved to the position.
   AcGeMatrix3d blockTransform() const;
+  // The transform of a compound object: the block transform (eOk).
+  Acad::ErrorStatus getCompoundObjectTransform(AcGeMatrix3d& xform) const override;
 
   // Attributes: appended to a resident reference open for write (eNotOpenForWrite otherwise, eNoDatabase
   // for a reference that is not resident, eInvalidInput for null or a resident attribute), each becomes
@@ -76,6 +91,9 @@ class KVS_HOST_API AcDbBlockReference : public AcDbEntity {
   struct Data {
     AcDbObjectId block;
     AcGePoint3d position;
+    AcGeScale3d scale;
+    double rotation = 0.0;
+    AcGeVector3d normal{0, 0, 1};
     bool dynamic = false;
     std::vector<AcDbObjectId> attributes;  // owned, in the order appended
   };

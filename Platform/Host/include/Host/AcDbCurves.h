@@ -11,6 +11,12 @@
 #include <Host/AcDb.h>
 #include <GeoCore/GeNurbCurve.h>
 #include <Host/AcGeArrays.h>
+#include <Host/AcGePlane.h>
+
+namespace AcDb {
+// How a curve lies in space: in one plane, along one line (any plane through it holds it), or neither.
+enum Planarity { kNonPlanar = 0, kPlanar = 1, kLinear = 2 };
+}  // namespace AcDb
 
 // A curve entity.
 class KVS_HOST_API AcDbCurve : public AcDbEntity {
@@ -39,9 +45,18 @@ class KVS_HOST_API AcDbCurve : public AcDbEntity {
   // point on the axis of an arc or circle takes the start point (of the circle: parameter 0).
   virtual Acad::ErrorStatus getClosestPointTo(const AcGePoint3d& givenPoint, AcGePoint3d& pointOnCurve,
                                               Adesk::Boolean extend = Adesk::kFalse) const;
+
+  // ---- Planarity (src/entities/CurvePlanes.cpp) ----
+  // Lines answer kLinear (the plane through them with their normal); arcs, circles, ellipses and
+  // lightweight polylines kPlanar with the plane of their normal through their centre or first vertex;
+  // a spline kPlanar when its control (or fit) points lie in one plane within 1e-9 of their extent,
+  // kLinear when they lie on one line, else kNonPlanar. Every other curve answers eNotApplicable.
+  virtual Acad::ErrorStatus getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const;
+  // True when getPlane answers kPlanar or kLinear.
+  virtual bool isPlanar() const;
 };
 
-// The curve queries of a line, arc or circle, declared in each class below.
+// The curve queries of a line, arc, circle or lightweight polyline, declared in each class.
 #define KVS_HOST_CURVE_QUERIES                                                                         \
   Acad::ErrorStatus getStartParam(double& param) const override;                                    \
   Acad::ErrorStatus getEndParam(double& param) const override;                                      \
@@ -52,7 +67,8 @@ class KVS_HOST_API AcDbCurve : public AcDbEntity {
   Acad::ErrorStatus getFirstDeriv(double param, AcGeVector3d& firstDeriv) const override;           \
   Acad::ErrorStatus getFirstDeriv(const AcGePoint3d& point, AcGeVector3d& firstDeriv) const override; \
   Acad::ErrorStatus getClosestPointTo(const AcGePoint3d& givenPoint, AcGePoint3d& pointOnCurve,      \
-                                      Adesk::Boolean extend = Adesk::kFalse) const override;
+                                      Adesk::Boolean extend = Adesk::kFalse) const override;         \
+  Acad::ErrorStatus getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const override;
 
 // A line segment. Registered as "AcDbLine" (DXF "LINE").
 class KVS_HOST_API AcDbLine : public AcDbCurve {
@@ -233,6 +249,12 @@ class KVS_HOST_API AcDbEllipse : public AcDbCurve {
   Acad::ErrorStatus set(const AcGePoint3d& center, const AcGeVector3d& unitNormal, const AcGeVector3d& majorAxis,
                         double radiusRatio, double startAngle = 0.0, double endAngle = 6.28318530717958647692);
 
+  // The nearest point of the ellipse (its whole curve with extend), through the exact rational NURBS
+  // form of the arc (src/entities/CurveClosest.cpp).
+  Acad::ErrorStatus getClosestPointTo(const AcGePoint3d& givenPoint, AcGePoint3d& pointOnCurve,
+                                      Adesk::Boolean extend = Adesk::kFalse) const override;
+  Acad::ErrorStatus getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const override;
+
   Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
@@ -306,6 +328,12 @@ class KVS_HOST_API AcDbSpline : public AcDbCurve {
   Acad::ErrorStatus setNurbsData(int degree, bool rational, bool closed, bool periodic,
                                  const AcGePoint3dArray& controlPoints, const AcGeDoubleArray& knots,
                                  const AcGeDoubleArray& weights, double controlPtTol = 0.0, double knotTol = 0.0);
+
+  // The nearest point of the curve (extend is ignored: a spline has no natural extension);
+  // eNotApplicable for a spline that is no curve yet (too few points).
+  Acad::ErrorStatus getClosestPointTo(const AcGePoint3d& givenPoint, AcGePoint3d& pointOnCurve,
+                                      Adesk::Boolean extend = Adesk::kFalse) const override;
+  Acad::ErrorStatus getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const override;
 
   // The box of the control points (which holds the curve), or of the fit points; eInvalidExtents
   // without points.

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <Host/AcDb.h>
+#include <Host/AcDbCurves.h>
 #include <Host/AcGe.h>
+#include <Host/AcGeCurves.h>
 
 #include <vector>
 
@@ -17,7 +19,11 @@
 // - An index outside the vertices answers eInvalidInput and changes nothing.
 // - Filed after the entity's data: normal, elevation, thickness, constant width, closed flag, then the
 //   counted vertices.
-class KVS_HOST_API AcDbPolyline : public AcDbEntity {
+// - As a curve (src/polylines/PolylineCurve.cpp): vertex i lies at parameter i; along a straight segment
+//   the parameter grows with the distance, along an arc with the angle swept, so segment i holds the
+//   parameters [i, i + 1]. The end parameter is the number of segments (vertices − 1, or vertices when
+//   closed). A polyline without a segment answers eNotApplicable.
+class KVS_HOST_API AcDbPolyline : public AcDbCurve {
  public:
   ACRX_DECLARE_MEMBERS(AcDbPolyline)
   AcDbPolyline() = default;
@@ -45,6 +51,19 @@ class KVS_HOST_API AcDbPolyline : public AcDbEntity {
   Acad::ErrorStatus getConstantWidth(double& width) const;
   // Gives every vertex the width at both ends; eInvalidInput for a negative width.
   Acad::ErrorStatus setConstantWidth(double width);
+
+  // What segment `index` is (the one starting at vertex index): a line, an arc (bulge not 0), a
+  // zero-length segment (kCoincident), the one vertex of a polyline of one vertex (kPoint), or no
+  // segment at all (kEmpty: an index past the last segment).
+  enum SegType { kLine = 0, kArc = 1, kCoincident = 2, kPoint = 3, kEmpty = 4 };
+  SegType segType(unsigned int index) const;
+  // The segment in world coordinates; eInvalidInput for an index naming no segment of that kind.
+  Acad::ErrorStatus getLineSegAt(unsigned int index, AcGeLineSeg3d& line) const;
+  // The arc runs counter-clockwise about the polyline's normal (a clockwise bulge from its end vertex).
+  Acad::ErrorStatus getArcSegAt(unsigned int index, AcGeCircArc3d& arc) const;
+
+  // Curve queries (AcDbCurve): parameters as above; planar in the plane of its normal at its elevation.
+  KVS_HOST_CURVE_QUERIES
 
   bool isClosed() const;
   void setClosed(bool closed);

@@ -14,3 +14,16 @@ using AcGeTol = kvs::standin::GeTol<kvs::standin::AcGeTag>;
 // AcGeContext::gTol: the host's global tolerance (1e-10 for points and vectors), the default of every
 // tolerance argument; one object per process.
 using AcGeContext = kvs::standin::GeContext<kvs::standin::AcGeTag>;
+
+// Scale factors along x, y and z (1 each at first).
+class AcGeScale3d {
+ public:
+  AcGeScale3d() = default;
+  explicit AcGeScale3d(double factor) : sx(factor), sy(factor), sz(factor) {}
+  AcGeScale3d(double x, double y, double z) : sx(x), sy(y), sz(z) {}
+  bool operator==(const AcGeScale3d& other) const = default;
+
+  double sx = 1.0;
+  double sy = 1.0;
+  double sz = 1.0;
+};

@@ -1,4 +1,4 @@
-// Entities' highlighting along a sub-entity path, and the base answers of the grip and explode queries.
+// Entities' highlighting along a sub-entity path, and the base answers of the grip, explode and compound-transform queries.
 #include <Host/AcDb.h>
 #include <Host/AcDbSubent.h>
 
@@ -51,3 +51,5 @@ Acad::ErrorStatus AcDbEntity::getGripPoints(AcGePoint3dArray&, AcDbIntArray&, Ac
 }
 
 Acad::ErrorStatus AcDbEntity::explode(AcDbVoidPtrArray& entitySet) const { return kvsHostExplode(entitySet); }
+
+Acad::ErrorStatus AcDbEntity::getCompoundObjectTransform(AcGeMatrix3d&) const { return Acad::eNotApplicable; }

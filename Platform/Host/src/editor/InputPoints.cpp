@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "docs/DocumentList.h"
 #include "editor/LastPoint.h"
@@ -82,7 +83,9 @@ void AppendPaths(const std::vector<kvs::testing::host::InputPath>& paths, AcDbOb
 AcEdInputPoint::Fields FirstRecord(AcApDocument* document, const kvs::testing::host::Hover& hover,
                                    int forcedPick) {
   AcEdInputPoint::Fields fields;
-  fields.drawContext = TheState().drawContext ? &kvs::testing::host::giRecorder().viewportDraw() : nullptr;
+  fields.drawContext = TheState().drawContext && hover.drawContext
+                           ? &kvs::testing::host::giRecorder().viewportDraw()
+                           : nullptr;
   fields.document = document;
   fields.pointComputed = true;
   fields.history = hover.historyBits;
@@ -136,7 +139,32 @@ void InputPoints::Forget(const AcApDocument* document) {
   TheState().managers.erase(document);
 }
 
+namespace {
+
+// Gives the recorder's viewport the hover's view direction for one pass and puts the previous one back,
+// also when a monitor throws.
+class ViewDirectionScope {
+ public:
+  explicit ViewDirectionScope(const std::optional<AcGeVector3d>& direction) {
+    if (!direction) return;
+    AcGeVector3d& current = kvs::testing::host::giRecorder().testViewport().direction;
+    m_previous = current;
+    current = *direction;
+  }
+  ~ViewDirectionScope() {
+    if (m_previous) kvs::testing::host::giRecorder().testViewport().direction = *m_previous;
+  }
+  ViewDirectionScope(const ViewDirectionScope&) = delete;
+  ViewDirectionScope& operator=(const ViewDirectionScope&) = delete;
+
+ private:
+  std::optional<AcGeVector3d> m_previous;
+};
+
+}  // namespace
+
 HoverOutcome InputPoints::Pass(AcApDocument* document, const kvs::testing::host::Hover& hover) {
+  const ViewDirectionScope viewDirection(hover.viewDirection);
   AcEdInputPointManager* manager = Of(document);
   AcEdInputPoint::Fields fields = FirstRecord(document, hover, manager ? manager->forcedPickCount() : 0);
   HoverOutcome outcome;

@@ -30,6 +30,29 @@ Acad::ErrorStatus AcDbBlockReference::setPosition(const AcGePoint3d& position) {
   return Acad::eOk;
 }
 
+namespace {
+
+bool UsableScale(const AcGeScale3d& scale) {
+  for (double factor : {scale.sx, scale.sy, scale.sz})
+    if (!Finite(factor) || factor == 0.0) return false;
+  return true;
+}
+
+}  // namespace
+
+Acad::ErrorStatus AcDbBlockReference::setScaleFactors(const AcGeScale3d& scale) {
+  return SetIfValid(*this, UsableScale(scale), m_data.scale, scale);
+}
+
+Acad::ErrorStatus AcDbBlockReference::setRotation(double angle) {
+  return SetIfValid(*this, Finite(angle), m_data.rotation, angle);
+}
+
+Acad::ErrorStatus AcDbBlockReference::setNormal(const AcGeVector3d& normal) {
+  if (!UsableDirection(normal)) return Acad::eInvalidInput;
+  return SetIfValid(*this, true, m_data.normal, normal.normal());
+}
+
 void AcDbBlockReference::kvsSetDynamic(bool dynamic) {
   assertWriteEnabled();
   m_data.dynamic = dynamic;
@@ -45,6 +68,11 @@ Acad::ErrorStatus AcDbBlockReference::dwgOutFields(AcDbDwgFiler* filer) const {
   return WriteAfterParent(filer, [&] { return AcDbEntity::dwgOutFields(filer); }, [&] {
     filer->writeHardPointerId(m_data.block);
     filer->writePoint3d(m_data.position);
+    filer->writeDouble(m_data.scale.sx);
+    filer->writeDouble(m_data.scale.sy);
+    filer->writeDouble(m_data.scale.sz);
+    filer->writeDouble(m_data.rotation);
+    filer->writeVector3d(m_data.normal);
     filer->writeBool(m_data.dynamic);
     WriteOwnedIds(*filer, m_data.attributes);
   });
@@ -55,10 +83,18 @@ Acad::ErrorStatus AcDbBlockReference::dwgInFields(AcDbDwgFiler* filer) {
     Data data;
     filer->readHardPointerId(&data.block);
     filer->readPoint3d(&data.position);
+    filer->readDouble(&data.scale.sx);
+    filer->readDouble(&data.scale.sy);
+    filer->readDouble(&data.scale.sz);
+    filer->readDouble(&data.rotation);
+    filer->readVector3d(&data.normal);
     filer->readBool(&data.dynamic);
     if (Acad::ErrorStatus status = ReadOwnedIds(*filer, data.attributes); status != Acad::eOk) return status;
     if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
-    if (!Finite(data.position)) return Unreadable(*filer);
+    if (!Finite(data.position) || !UsableScale(data.scale) || !Finite(data.rotation) ||
+        !UsableDirection(data.normal))
+      return Unreadable(*filer);
+    data.normal = data.normal.normal();
     m_data = data;
     return Acad::eOk;
   });

@@ -82,7 +82,20 @@ Adesk::Boolean AcDbBlockReference::subWorldDraw(AcGiWorldDraw* draw) {
 }
 
 AcGeMatrix3d AcDbBlockReference::blockTransform() const {
-  return AcGeMatrix3d::translation(m_data.position - AcGePoint3d::kOrigin);
+  AcGeMatrix3d scaling;
+  scaling(0, 0) = m_data.scale.sx;
+  scaling(1, 1) = m_data.scale.sy;
+  scaling(2, 2) = m_data.scale.sz;
+  AcGeVector3d xAxis, yAxis;
+  PlaneAxes(m_data.normal, xAxis, yAxis);
+  const AcGeMatrix3d plane = AcGeMatrix3d().setCoordSystem(m_data.position, xAxis, yAxis, m_data.normal);
+  return plane * AcGeMatrix3d::rotation(m_data.rotation, AcGeVector3d::kZAxis) * scaling;
+}
+
+Acad::ErrorStatus AcDbBlockReference::getCompoundObjectTransform(AcGeMatrix3d& xform) const {
+  assertReadEnabled();
+  xform = blockTransform();
+  return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbBlockReference::appendAttribute(AcDbAttribute* attribute) {

@@ -101,12 +101,21 @@ Acad::ErrorStatus AcDbRasterImage::subTransformBy(const AcGeMatrix3d& xform) {
   return Acad::eOk;
 }
 
-// A reference keeps no scale or rotation yet: only a translation can move it.
+// A reference takes moves, turns and uniform scales: its position, normal and rotation follow, its scale
+// factors grow by the scale. A mirror or a non-uniform scale is refused (the frame could not keep it).
 Acad::ErrorStatus AcDbBlockReference::subTransformBy(const AcGeMatrix3d& xform) {
-  AcGeMatrix3d linear = xform;
-  linear(0, 3) = linear(1, 3) = linear(2, 3) = 0.0;
-  if (!linear.isIdentity()) return Acad::eCannotScaleNonUniformly;
+  if (!xform.isUniScaledOrtho() || xform.det() <= 0.0) return Acad::eCannotScaleNonUniformly;
+  AcGeVector3d xAxis, yAxis;
+  PlaneAxes(m_data.normal, xAxis, yAxis);
+  const AcGeVector3d direction = xAxis * std::cos(m_data.rotation) + yAxis * std::sin(m_data.rotation);
+  const double scale = (xform * AcGeVector3d::kXAxis).length();
+  const AcGeVector3d normal = (xform * m_data.normal).normal();
+  const AcGeVector3d moved = xform * direction;
+  PlaneAxes(normal, xAxis, yAxis);
   assertWriteEnabled();
   m_data.position = xform * m_data.position;
+  m_data.normal = normal;
+  m_data.rotation = std::atan2(moved.dotProduct(yAxis), moved.dotProduct(xAxis));
+  m_data.scale = AcGeScale3d(m_data.scale.sx * scale, m_data.scale.sy * scale, m_data.scale.sz * scale);
   return Acad::eOk;
 }

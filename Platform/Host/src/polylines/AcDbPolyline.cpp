@@ -15,7 +15,7 @@ using kvs::standin::host::Unreadable;
 using kvs::standin::host::UsableNormal;
 using kvs::standin::host::WriteCount;
 
-KVS_HOST_DEFINE_CLASS(AcDbPolyline, AcDbEntity, u"LWPOLYLINE")
+KVS_HOST_DEFINE_CLASS(AcDbPolyline, AcDbCurve, u"LWPOLYLINE")
 
 const AcDbPolyline::Vertex* AcDbPolyline::VertexAt(unsigned int index) const {
   return index < m_data.vertices.size() ? &m_data.vertices[index] : nullptr;

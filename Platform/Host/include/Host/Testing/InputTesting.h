@@ -42,6 +42,11 @@ struct Hover : kvs::testing::ScriptEvent {
   std::optional<AcGePoint3d> computedPoint;  // the computed point when it differs from the snapped one
   int historyBits = 0;                       // extra history bits (0x2000 asks for the pick box)
   std::vector<std::vector<AcDbObjectId>> alignmentPaths;
+  // The draw context's view direction for this hover (the recorder's viewport direction while the pass
+  // runs, put back after it); none keeps the viewport's own.
+  std::optional<AcGeVector3d> viewDirection;
+  // False: this hover's record has no draw context (whatever setHoverDrawContext says).
+  bool drawContext = true;
   Hover() = default;
   explicit Hover(const AcGePoint3d& point) : raw(point) {}
   const char* kind() const override { return "Hover"; }
