@@ -95,7 +95,7 @@ class CUniEntityMonitor : public AcEdInputPointMonitor, public KvEntityMonitorPr
   const KvModificatorHintArray& Hints() const { return m_hints; }
   bool PointSnapped() const { return m_pointSnapped; }
   bool ThreeDimensional() const { return m_threeDimensional; }
-  std::int32_t HoverItemId() const { return m_hoverItemId; }
+  std::uint32_t HoverItemId() const { return m_hoverItemId; }
   std::uint32_t ObjectItemId() const { return m_objectItemId; }
 
   // layoutViewports := the floating viewports of the current layout (none unless paper space is active).
@@ -107,6 +107,7 @@ class CUniEntityMonitor : public AcEdInputPointMonitor, public KvEntityMonitorPr
 
   // What the common start works out for the rest of one hover.
   struct HoverStart {
+    bool forceThreeDimensional = false;     // in: the advanced hover's 3D site asks for 3D mode
     AcApDocument* document = nullptr;
     AcDbDatabase* database = nullptr;
     AcGePoint3d rawPoint;                   // the cursor as the host gives it
@@ -207,7 +208,7 @@ class CUniEntityMonitor : public AcEdInputPointMonitor, public KvEntityMonitorPr
   KvModificatorHintArray m_hints;
   AcGiViewportDraw* m_pDrawContext = nullptr;  // the draw context of the last hover; not owned
   KvsEntityGeometry m_subentHighlight;         // the highlight of an accepted sub-entity hit; kind 0: none
-  std::int32_t m_hoverItemId = 0;   // transient item of the highlight geometry
+  std::uint32_t m_hoverItemId = 0;  // transient item of the highlight geometry
   std::uint32_t m_objectItemId = 0;  // transient item of the hovered object's own display
   MObjPtr<IKvDisplayedObject> m_hoveredObject;  // the displayed object under the cursor
   bool m_keyAccepted = false;  // typed digits made the hovered object accept
