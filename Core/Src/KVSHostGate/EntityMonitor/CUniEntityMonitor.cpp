@@ -46,8 +46,4 @@ HRESULT CUniEntityMonitor::GetEntity(const WCHAR* /*prompt*/, DWORD /*filter*/, 
   return E_NOTIMPL;
 }
 
-void CUniEntityMonitor::StandardHover(const AcEdInputPoint& /*input*/, AcEdInputPointMonitorResult& /*output*/) {}
-
-void CUniEntityMonitor::AdvancedHover(const AcEdInputPoint& /*input*/, AcEdInputPointMonitorResult& /*output*/) {}
-
 bool CUniEntityMonitor::OnKeyPressed(UINT /*key*/) { return false; }

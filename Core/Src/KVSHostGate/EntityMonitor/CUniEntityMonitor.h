@@ -18,6 +18,12 @@
 #include <Windows/Types.h>
 
 #include <cstdint>
+#include <vector>
+
+class AcApDocument;
+class AcDbDatabase;
+class AcGiViewportDraw;
+class kvHitBase;  // KvTyp: one hit of the sub-entity search
 
 class CUniEntityMonitor : public AcEdInputPointMonitor, public KvEntityMonitorPrototype, public IUniEntMonitorSink {
  public:
@@ -37,9 +43,13 @@ class CUniEntityMonitor : public AcEdInputPointMonitor, public KvEntityMonitorPr
   // True when the entity at the end of the path is a dimension while dimensions are excluded, or when
   // an excluded object lies on the path.
   bool excludeFromOsnapCalculation(const AcDbObjectIdArray& nestedEntity, Adesk::GsMarker gsSelectionMark) override;
+  // One cursor move: the advanced hover when the option mode has both 0x10 and 0x20, else the standard
+  // hover. The additional tooltip is set only when a hover asks to append and gives a text.
+  Acad::ErrorStatus monitorInputPoint(const AcEdInputPoint& input, AcEdInputPointMonitorResult& output) override;
   // One interactive input; E_NOTIMPL until the input itself is built.
   virtual HRESULT GetEntity(const WCHAR* prompt, DWORD filter, EM_Entity& result);
-  // The standard and the advanced hover over one cursor point; nothing yet.
+  // The standard hover (one entity path) and the advanced hover (candidates offered in turn, sub-entities
+  // of mesh-based 3D objects) over one cursor point.
   virtual void StandardHover(const AcEdInputPoint& input, AcEdInputPointMonitorResult& output);
   virtual void AdvancedHover(const AcEdInputPoint& input, AcEdInputPointMonitorResult& output);
 
@@ -49,6 +59,7 @@ class CUniEntityMonitor : public AcEdInputPointMonitor, public KvEntityMonitorPr
   HRESULT SetCommands(DWORD inputFlags, const WCHAR* keywordSetup) override;                        // 18
   HRESULT GetKeyword(std::int32_t& id, KvsStringW* text) override;                                   // 19
   HRESULT GetKeywordInput(const WCHAR* prompt) override;                                             // 20
+  HRESULT SetHints(const KvModificatorHint* hints, std::int32_t count) override;                      // 21
   KvsStringW GetKeywordText(std::int32_t id, bool local) override;                                   // 28
 
   // ---- Keywords and prompts ----
@@ -77,8 +88,98 @@ class CUniEntityMonitor : public AcEdInputPointMonitor, public KvEntityMonitorPr
   const KvsStringW& DirectionKeywordList() const { return m_directionKeywordList; }
   std::int32_t State() const { return m_state; }
   std::int32_t LastKeywordId() const { return m_lastKeywordId; }
+  const EM_Entity& Current() const { return m_current; }
+  const EM_Entity& Previous() const { return m_previous; }
+  const AcDbObjectIdArray& ApertureIds() const { return m_apertureIds; }
+  const AcDbObjectIdArray& LayoutViewports() const { return m_layoutViewports; }
+  const KvModificatorHintArray& Hints() const { return m_hints; }
+  bool PointSnapped() const { return m_pointSnapped; }
+  bool ThreeDimensional() const { return m_threeDimensional; }
+  std::uint32_t HoverItemId() const { return m_hoverItemId; }
+  std::uint32_t ObjectItemId() const { return m_objectItemId; }
+
+  // layoutViewports := the floating viewports of the current layout (none unless paper space is active).
+  void CollectLayoutViewports();
 
  protected:
+  // Tests set the fields only a pass sets (state, filter, commandDepthAtStart) through this accessor.
+  friend struct CUniEntityMonitorTestAccess;
+
+  // What the common start works out for the rest of one hover.
+  struct HoverStart {
+    bool forceThreeDimensional = false;     // in: the advanced hover's 3D site asks for 3D mode
+    AcApDocument* document = nullptr;
+    AcDbDatabase* database = nullptr;
+    AcGePoint3d rawPoint;                   // the cursor as the host gives it
+    AcGePoint3d cursor;                     // P: the raw point in the hover's plane
+    AcGeVector3d view{0.0, 0.0, -1.0};      // V, normalised
+    std::int32_t osnapMask = 0;             // the snap mask, Near added when Shift forced it
+    bool osnapped = false;                  // the history has the object-snap bit
+    bool nearForced = false;                // Shift turned the snapped point into the raw point
+    AcDbObjectId viewportId;                // the floating viewport under the point, null when none
+    kvsWorkID viewportWorkId;               // its platform id
+    AcGeMatrix3d viewportMatrix;            // its model-to-paper matrix
+  };
+
+  // One candidate of the advanced hover.
+  struct HoverCandidate {
+    AcDbObjectIdArray path;        // outer to inner
+    Adesk::GsMarker marker = 0;
+    AcDbObjectId id;               // host ids before they become platform ids
+    AcDbObjectId topId;
+    kvsComplexWorkID complexId;
+    AcGeMatrix3d matrix;           // the path's transform
+    bool fromBlocks = false;       // some element of the path has a compound-object transform
+    KvsEntityGeometry geometry;    // in drawing coordinates
+    KvsEntityGeometry wholeGeometry;
+    KvGeometryParam reference;
+  };
+
+  // ---- Shared by both hovers (CUniEntityMonitorHover.cpp) ----
+  // Common start steps 1 to 7; false when the hover ends after step 1 (no draw context, document or
+  // database). The advanced hover keeps previous and takes the current document when none is given.
+  bool HoverCommonStart(const AcEdInputPoint& input, bool advanced, HoverStart& start);
+  // inputFlags asks for a distance or an angle.
+  bool IsDistanceOrAngleInput() const;
+  // For a distance or angle input: current's value from LASTPOINT, both ids and the geometry cleared.
+  void ApplyDistanceOrAngle();
+  // A complex id of the path's platform ids; false (the id cleared) when some element is no user
+  // entity. Its sub-entity data is cleared.
+  bool BuildPathComplexId(const AcDbObjectIdArray& path, kvsComplexWorkID& complexId) const;
+  // current's id (unless fromBlocks) and topId as platform ids; with the area byte set and no topId,
+  // the area at current's point.
+  void SetCurrentIds(const AcDbObjectId& id, const AcDbObjectId& topId, bool fromBlocks);
+  // The highlight list: the painter's entities, then (when given) the hovered geometry in the highlight
+  // colour (a point as a grip-sized circle; with markSolids, kinds 0x7F0000 and 0x10000000 get property
+  // 259 = 30). Replaces the hover item, and the object item with hoveredObject when set.
+  void DrawHoverHighlight(const KvsEntityGeometry* hovered, bool markSolids);
+  // The hint for the held keys in the status line.
+  void ShowHoverHint();
+
+  // ---- Advanced hover (CUniEntityMonitorHoverAdvanced.cpp) ----
+  // Step 1: the command depth, the monitor stack and the state allow it.
+  bool AdvancedHoverMayRun() const;
+  // Steps 3 to 5: the candidate paths, their ids, references and geometry.
+  void CollectHoverCandidates(const AcEdInputPoint& input, const HoverStart& start,
+                              std::vector<HoverCandidate>& candidates);
+  // Step 6: offers the candidates in turn; true when one was accepted.
+  bool OfferHoverCandidates(const AcEdInputPoint& input, const HoverStart& start,
+                            std::vector<HoverCandidate>& candidates);
+  // The sink's OnEntity(current, accept starting true); an exception is logged and rejects. Without a
+  // sink, true.
+  bool OfferCurrentToSink();
+
+  // ---- Sub-entity search (CUniEntityMonitorSubents.cpp) ----
+  // Hits of mesh-based 3D objects under the cursor offered in the platform's order; true when one (or
+  // the point alone) was accepted.
+  bool SearchSubentities(const AcEdInputPoint& input, const HoverStart& start);
+  // Converts one hit into current and offers it; true when accepted.
+  bool OfferSubentHit(const kvHitBase& hit, const HoverStart& start);
+
+  // ---- Standard hover (CUniEntityMonitorHoverStandard.cpp) ----
+  // Step 9: the path the standard hover looks at (empty when none).
+  AcDbObjectIdArray ChooseHoverPath(const AcEdInputPoint& input, const HoverStart& start);
+
   // The direction keywords: the platform's command prefix followed by the direction, lower-cased.
   void MakeDirectionKeywords();
 
@@ -105,7 +206,9 @@ class CUniEntityMonitor : public AcEdInputPointMonitor, public KvEntityMonitorPr
   CUniInputPointFilter m_pointFilter;
   bool m_directionToolbarShown = false;  // this monitor showed the direction toolbar
   KvModificatorHintArray m_hints;
-  std::int32_t m_hoverItemId = 0;   // transient item of the highlight geometry
+  AcGiViewportDraw* m_pDrawContext = nullptr;  // the draw context of the last hover; not owned
+  KvsEntityGeometry m_subentHighlight;         // the highlight of an accepted sub-entity hit; kind 0: none
+  std::uint32_t m_hoverItemId = 0;  // transient item of the highlight geometry
   std::uint32_t m_objectItemId = 0;  // transient item of the hovered object's own display
   MObjPtr<IKvDisplayedObject> m_hoveredObject;  // the displayed object under the cursor
   bool m_keyAccepted = false;  // typed digits made the hovered object accept

@@ -162,6 +162,11 @@ struct IKvObjManager {
   // Follows Flush at the end of every palette edit. Default: S_OK.
   virtual HRESULT FinishEdit() { return S_OK; }
 
+  // ---- Class flags ----
+  // The flag word of a class id (KVS_CLASS_FLAG_MESH_BASED, 0x4000: a mesh-based 3D object). Default:
+  // 0 for every class.
+  virtual DWORD GetClassFlags(REFCLSID /*classId*/) { return 0; }
+
  protected:
   ~IKvObjManager() = default;
 };
@@ -177,6 +182,15 @@ struct KvSubentId {
 struct IKvSubentIdent {
   // The sub-entity data of a work id into data: S_OK when it is a sub-entity id, S_FALSE when not.
   virtual HRESULT getSubentDataByID(const kvsWorkID& id, KvSubentId& data) = 0;
+
+  // ---- Sub-entity ids from markers ----
+  // The sub-entity id of the sub-entity a graphics marker names on a leaf object, for a code (10 face,
+  // 11 edge) into id: S_OK; S_FALSE and the null id when the platform has none. Default: S_FALSE.
+  virtual HRESULT getSubentIdByMarker(const kvsWorkID& /*leafId*/, std::int64_t /*marker*/, std::int32_t /*code*/,
+                                      kvsWorkID& id) {
+    id = kvsWorkID();
+    return S_FALSE;
+  }
 
  protected:
   ~IKvSubentIdent() = default;

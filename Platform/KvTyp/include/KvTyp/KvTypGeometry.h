@@ -205,6 +205,10 @@ class KVS_KVTYP_API kvsPline3d : public KvGeCurve3d {
   bool hasSplines() const;
   // The segment nearest to the point, -1 without segments.
   int getNearestSegment(const KvGePoint3d& point) const;
+  // The segment nearest to a line (the view line through a point): distances are measured across the
+  // line's direction, curved segments by sampling; a segment within tol of the nearest found earlier
+  // does not replace it. -1 without segments or for a zero direction.
+  int getNearestSegment(const KvGeLine3d& line, double tol = DEF_TOL) const;
   // True when every vertex (and segment curve) lies in one plane within tol; gives a point of it and
   // its normal (the polyline's normal when that plane is degenerate).
   bool isPlanar(KvGePoint3d& origin, KvGeVector3d& normal, double tol = DEF_TOL) const;

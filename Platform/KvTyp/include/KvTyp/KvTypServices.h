@@ -26,6 +26,13 @@ struct IKv3dSite {
   // The platform's current tolerance, which its geometric comparisons use.
   virtual KvGeTol GetTolerance() = 0;
 
+  // ---- Hover queries ----
+  // Whether the 3D site is active (hovering then runs in three dimensions when the document's platform
+  // parameter 1051 is set too). Default: false.
+  virtual bool IsActive() { return false; }
+  // Whether hits inside nested paths (entities within block references) are taken. Default: false.
+  virtual bool IsNestedAllowed() { return false; }
+
  protected:
   ~IKv3dSite() = default;
 };

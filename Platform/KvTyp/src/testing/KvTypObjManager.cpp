@@ -229,6 +229,11 @@ HRESULT RecordingObjManager::Flush() {
   return S_OK;
 }
 
+DWORD RecordingObjManager::GetClassFlags(REFCLSID classId) {
+  const auto found = m_classFlags.find(classId);
+  return found == m_classFlags.end() ? 0 : found->second;
+}
+
 HRESULT RecordingObjManager::GetEditIds(KvsArray<kvsWorkID>& ids) {
   ids.RemoveAll();
   for (const kvsWorkID& id : m_editIds) ids.Add(id);
@@ -341,6 +346,7 @@ void RecordingObjManager::reset() {
   m_objects.clear();
   m_factories.clear();
   m_entityClasses.clear();
+  m_classFlags.clear();
   m_addObject = nullptr;
   m_mode = 0;
   m_state = 0;

@@ -114,16 +114,27 @@ HRESULT RecordingDefParamManager::SetDocument(IKvDocument* document) {
 std::int32_t RecordingDefParamManager::getDefParam(std::int32_t id, std::int32_t standard, void* value) {
   EnsureReset();
   record(kContextChannel, "getDefParam", Numbers({id, standard}) + (value ? " ptr" : " null"));
-  const auto found = m_values.find(id);
-  return found == m_values.end() ? 0 : found->second;
+  const std::int32_t* found = FindInteger(id);
+  return found ? *found : 0;
 }
 
 bool RecordingDefParamManager::GetDefParam(std::int32_t id, std::int32_t standard,
                                            std::int32_t defaultValue) {
   EnsureReset();
   record(kContextChannel, "GetDefParam", Numbers({id, standard, defaultValue}));
+  const std::int32_t* found = FindInteger(id);
+  return (found ? *found : defaultValue) != 0;
+}
+
+const std::int32_t* RecordingDefParamManager::FindInteger(std::int32_t id) const {
+  const auto ofDocument = m_documentValues.find({m_document, id});
+  if (m_document && ofDocument != m_documentValues.end()) return &ofDocument->second;
   const auto found = m_values.find(id);
-  return (found == m_values.end() ? defaultValue : found->second) != 0;
+  return found == m_values.end() ? nullptr : &found->second;
+}
+
+void RecordingDefParamManager::setDocumentParam(const IKvDocument* document, std::int32_t id, std::int32_t value) {
+  m_documentValues[{document, id}] = value;
 }
 
 double RecordingDefParamManager::GetDefParamReal(std::int32_t id, std::int32_t standard,
@@ -162,6 +173,7 @@ void RecordingDefParamManager::reset() {
   m_values.clear();
   m_reals.clear();
   m_variants.clear();
+  m_documentValues.clear();
   m_document = nullptr;
 }
 

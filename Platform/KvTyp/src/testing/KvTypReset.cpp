@@ -2,6 +2,7 @@
 #include "testing/KvTypReset.h"
 
 #include <KvTyp/KvTyp.h>
+#include <KvTyp/Testing/KvTypHitsTesting.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <Windows/Testing/Testing.h>
 
@@ -23,6 +24,8 @@ void EnsureReset() {
     fakes::subentIdent().reset();
     gpKvSubentIdent = &fakes::subentIdent();
     fakes::styleManager().reset();  // its answers only: tests install style managers themselves
+    fakes::areaManager().reset();
+    gpKvAreaManager = &fakes::areaManager();
   });
   kvs::testing::registerEndCheck("kvtyp.objmgr",
                                  [] { return kvs::testing::kvtyp::objManager().checkBalanced(); });

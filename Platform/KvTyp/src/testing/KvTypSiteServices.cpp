@@ -65,6 +65,8 @@ void Recording3dSite::reset() {
   m_manager = nullptr;
   m_asked.clear();
   m_tolerance = DefaultTolerance();
+  m_active = false;
+  m_nestedAllowed = false;
 }
 
 RecordingFormatManager& formatManager() {

@@ -28,6 +28,43 @@ void RecordingSubentIdent::setSubent(const kvsWorkID& id, const KvSubentId& data
 void RecordingSubentIdent::reset() {
   m_subents.clear();
   m_asked.clear();
+  m_markerIds.clear();
+  m_markerAsked.clear();
+}
+
+// ---- Sub-entity ids from markers ----
+
+namespace {
+
+bool SameQuestion(const RecordingSubentIdent::MarkerQuestion& a, const RecordingSubentIdent::MarkerQuestion& b) {
+  return a.leafId == b.leafId && a.marker == b.marker && a.code == b.code;
+}
+
+}  // namespace
+
+HRESULT RecordingSubentIdent::getSubentIdByMarker(const kvsWorkID& leafId, std::int64_t marker, std::int32_t code,
+                                                  kvsWorkID& id) {
+  kvs::standin::kvtyp::EnsureReset();
+  const MarkerQuestion question{leafId, marker, code};
+  m_markerAsked.push_back(question);
+  for (const auto& [known, answer] : m_markerIds) {
+    if (!SameQuestion(known, question)) continue;
+    id = answer;
+    return S_OK;
+  }
+  id = kvsWorkID();
+  return S_FALSE;
+}
+
+void RecordingSubentIdent::setSubentIdByMarker(const kvsWorkID& leafId, std::int64_t marker, std::int32_t code,
+                                               const kvsWorkID& id) {
+  const MarkerQuestion question{leafId, marker, code};
+  for (auto& entry : m_markerIds) {
+    if (!SameQuestion(entry.first, question)) continue;
+    entry.second = id;
+    return;
+  }
+  m_markerIds.emplace_back(question, id);
 }
 
 }  // namespace kvs::testing::kvtyp

@@ -11,7 +11,13 @@
 #define KVS_KVXCTL_API __attribute__((visibility("default")))
 #endif
 
-// One status-line hint: a text and the modifier keys (MK_SHIFT, MK_CONTROL, ... bits) it applies to.
+// The modifier key bits of a hint (the values of the mouse-key flags MK_SHIFT and MK_CONTROL, and
+// of MK_ALT).
+inline constexpr DWORD KVS_HINT_SHIFT = 0x4;
+inline constexpr DWORD KVS_HINT_CONTROL = 0x8;
+inline constexpr DWORD KVS_HINT_ALT = 0x20;
+
+// One status-line hint: a text and the modifier keys (KVS_HINT_... bits) it applies to.
 struct KvModificatorHint {
   KvsStringW text;
   DWORD modifiers = 0;
@@ -31,6 +37,10 @@ class KVS_KVXCTL_API KvModificatorHintArray {
   const KvModificatorHint& operator[](std::int32_t index) const { return m_hints[index]; }
   void Add(const KvModificatorHint& hint) { m_hints.Add(hint); }
   void RemoveAll() { m_hints.RemoveAll(); }
+  // The text of the first hint whose modifier keys are all held (GetKeyState of Shift, Control and
+  // Alt; a hint naming no key always applies) into text: S_OK; E_FAIL and an empty text when none
+  // applies.
+  HRESULT GetHint(KvsStringW& text) const;
 
  private:
   KvsArray<KvModificatorHint> m_hints;

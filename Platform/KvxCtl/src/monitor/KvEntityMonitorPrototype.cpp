@@ -1,5 +1,31 @@
 // The neutral bodies of the entity monitor's slots.
 #include <KvxCtl/KvEntityMonitorPrototype.h>
+#include <Windows/User.h>
+
+namespace {
+
+// The hint bits of the modifier keys held now.
+DWORD HeldModifiers() {
+  DWORD held = 0;
+  if (GetKeyState(static_cast<int>(VK_SHIFT)) < 0) held |= KVS_HINT_SHIFT;
+  if (GetKeyState(static_cast<int>(VK_CONTROL)) < 0) held |= KVS_HINT_CONTROL;
+  if (GetKeyState(static_cast<int>(VK_MENU)) < 0) held |= KVS_HINT_ALT;
+  return held;
+}
+
+}  // namespace
+
+HRESULT KvModificatorHintArray::GetHint(KvsStringW& text) const {
+  text = KvsStringW();
+  const DWORD held = HeldModifiers();
+  for (int i = 0; i < m_hints.GetSize(); ++i) {
+    const DWORD keys = m_hints[i].modifiers & (KVS_HINT_SHIFT | KVS_HINT_CONTROL | KVS_HINT_ALT);
+    if ((keys & held) != keys) continue;
+    text = m_hints[i].text;
+    return S_OK;
+  }
+  return E_FAIL;
+}
 
 HRESULT KvEntityMonitorPrototype::SetOptions(IUniEntMonitorSink*, const EM_Options*) { return E_NOTIMPL; }
 HRESULT KvEntityMonitorPrototype::SetExcludedObjects(const KvsArray<kvsWorkID>&) { return E_NOTIMPL; }

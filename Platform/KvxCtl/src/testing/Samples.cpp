@@ -322,6 +322,44 @@ HRESULT createTestShapeSink(IKvDbObject* owner, IKvObject** sink) {
   return S_OK;
 }
 
+HRESULT TestMeshBody::Get3dMesh(kvsMesh& answer) {
+  if (mesh.vertices.GetSize() == 0) return E_FAIL;
+  answer = mesh;
+  return S_OK;
+}
+
+HRESULT TestMeshBody::GetSubentGeometry(std::int64_t marker, KvsEntityGeometry& geometry) {
+  const auto found = subentGeometry.find(marker);
+  if (found == subentGeometry.end()) {
+    geometry.setNull();
+    return E_FAIL;
+  }
+  geometry = found->second;
+  return S_OK;
+}
+
+HRESULT TestMeshBody::QueryInterface(REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  if (riid == IID_IKv3dMeshBased) {
+    *ppv = static_cast<IKv3dMeshBased*>(this);
+    AddRef();
+    return S_OK;
+  }
+  return TestShape::QueryInterface(riid, ppv);
+}
+
+TestMeshBody* testMeshBodyOf(IKvObject* object) {
+  return dynamic_cast<TestMeshBody*>(testShapeOf(object));
+}
+
+HRESULT createTestMeshBodySink(IKvDbObject* owner, IKvObject** sink) {
+  if (!owner || !sink) return E_POINTER;
+  auto* body = new TestMeshBody;
+  body->attachTo(owner);
+  *sink = static_cast<TestShape*>(body);
+  return S_OK;
+}
+
 namespace {
 
 void NoteFormat(const char* call, std::string text = {}) {
@@ -453,6 +491,7 @@ const std::vector<SampleClass>& sampleRegistry() {
       {"TestDimension", {CLSID_TestDimension}, &createTestDimensionSink, nullptr, &CLSID_KvDbDimensionFactory},
       {"TestDocumentParams", {CLSID_KvDocumentParams}, nullptr, &createTestDocumentParams},
       {"TestExtraGeometry", {CLSID_KvExtraGeometry}, nullptr, &createTestExtraGeometry},
+      {"TestMeshBody", {CLSID_TestMeshBody}, &createTestMeshBodySink, nullptr, nullptr, KVS_CLASS_FLAG_MESH_BASED},
   };
   return registry;
 }
@@ -461,6 +500,7 @@ void registerSamples() {
   kvs::testing::kvtyp::RecordingObjManager& manager = kvs::testing::kvtyp::objManager();
   for (const SampleClass& sample : sampleRegistry()) {
     for (const CLSID& classId : sample.classIds) {
+      if (sample.classFlags) manager.setClassFlags(classId, sample.classFlags);
       if (sample.factory) {
         const std::u16string name(sample.name, sample.name + std::char_traits<char>::length(sample.name));
         manager.RegisterFactory(classId, sample.factory, name.c_str(), -1, 0, 0);

@@ -79,7 +79,15 @@ class KVS_KVTYP_API Recording3dSite final : public IKv3dSite {
   const std::vector<kvsWorkID>& asked() const { return m_asked; }
   void reset();
 
+  // ---- Hover queries (not journaled; both false after the reset) ----
+  bool IsActive() override { return m_active; }
+  bool IsNestedAllowed() override { return m_nestedAllowed; }
+  void setActive(bool active) { m_active = active; }
+  void setNestedAllowed(bool allowed) { m_nestedAllowed = allowed; }
+
  private:
+  bool m_active = false;
+  bool m_nestedAllowed = false;
   static KvGeTol DefaultTolerance() {
     KvGeTol tolerance;
     tolerance.setEqualPoint(DEF_TOL);

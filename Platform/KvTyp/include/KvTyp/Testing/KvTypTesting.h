@@ -178,8 +178,13 @@ class KVS_KVTYP_API RecordingDefParamManager final : public IKvDefParamManager {
   // The document of the last SetDocument (null by default).
   IKvDocument* document() const { return m_document; }
   void reset();
+  // An integer that getDefParam and GetDefParam answer (before setParam's) only while the document is
+  // the one set (SetDocument).
+  void setDocumentParam(const IKvDocument* document, std::int32_t id, std::int32_t value);
 
  private:
+  const std::int32_t* FindInteger(std::int32_t id) const;
+  std::map<std::pair<const IKvDocument*, std::int32_t>, std::int32_t> m_documentValues;
   std::map<std::int32_t, std::int32_t> m_values;
   std::map<std::int32_t, double> m_reals;
   std::map<std::int32_t, KVSVariant> m_variants;
@@ -246,8 +251,12 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
   // The ids a test set (setEditIds), in order; none by default.
   HRESULT GetEditIds(KvsArray<kvsWorkID>& ids) override;
   HRESULT FinishEdit() override;
+  // The word setClassFlags gave the class; 0 by default (not journaled).
+  DWORD GetClassFlags(REFCLSID classId) override;
 
   // ---- Test control ----
+  // The flag word GetClassFlags answers for a class id (the reset clears every word).
+  void setClassFlags(REFCLSID classId, DWORD flags) { m_classFlags[classId] = flags; }
   // The objects under edit that GetEditIds answers (replacing the earlier list).
   void setEditIds(std::vector<kvsWorkID> ids) { m_editIds = std::move(ids); }
   const std::vector<kvsWorkID>& editIds() const { return m_editIds; }
@@ -308,6 +317,7 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
   std::map<GUID, Factory, GuidLess> m_factories;
   std::map<GUID, EntityClass, GuidLess> m_entityClasses;
   std::map<GUID, IKvObject*, GuidLess> m_objects;  // one reference each
+  std::map<GUID, DWORD, GuidLess> m_classFlags;
   std::function<HRESULT(IKvObject*)> m_addObject;
   DWORD m_mode = 0;
   DWORD m_state = 0;
@@ -373,7 +383,22 @@ class KVS_KVTYP_API RecordingSubentIdent final : public IKvSubentIdent {
   const std::vector<kvsWorkID>& asked() const { return m_asked; }
   void reset();
 
+  // ---- Sub-entity ids from markers ----
+  HRESULT getSubentIdByMarker(const kvsWorkID& leafId, std::int64_t marker, std::int32_t code,
+                              kvsWorkID& id) override;
+  // The id getSubentIdByMarker answers for (leaf, marker, code); a later call replaces it.
+  void setSubentIdByMarker(const kvsWorkID& leafId, std::int64_t marker, std::int32_t code, const kvsWorkID& id);
+  // Each (leaf, marker, code) asked, in order.
+  struct MarkerQuestion {
+    kvsWorkID leafId;
+    std::int64_t marker = 0;
+    std::int32_t code = 0;
+  };
+  const std::vector<MarkerQuestion>& markerAsked() const { return m_markerAsked; }
+
  private:
+  std::vector<std::pair<MarkerQuestion, kvsWorkID>> m_markerIds;
+  std::vector<MarkerQuestion> m_markerAsked;
   std::vector<std::pair<kvsWorkID, KvSubentId>> m_subents;
   std::vector<kvsWorkID> m_asked;
 };

@@ -20,6 +20,7 @@
 #include <IKvObjects.h>
 #include <KvTyp/KvTypDimension.h>
 #include <KvTyp/KvTypGeometry.h>
+#include <KvTyp/KvTypHits.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <KvsIds.h>
 
@@ -182,6 +183,33 @@ KVS_KVXCTL_API TestShape* testShapeOf(IKvObject* object);
 // Makes a TestShape for the owner and links both ways (the owner's m_pSink holds it).
 KVS_KVXCTL_API HRESULT createTestShapeSink(IKvDbObject* owner, IKvObject** sink);
 
+// TestMeshBody's class: a mesh-based 3D platform entity (class flag KVS_CLASS_FLAG_MESH_BASED).
+inline constexpr CLSID CLSID_TestMeshBody = {0x00000006, 0x7E57, 0xAAAA, {0xAA, 0xAA, 0x05, 0x0B, 0, 0, 0, 0}};
+
+// A mesh-based 3D body: a TestShape (classId CLSID_TestMeshBody) that also answers IKv3dMeshBased with
+// its mesh (S_OK; E_FAIL while the mesh has no vertices) and, per graphics marker, the geometry set in
+// subentGeometry (S_OK; E_FAIL and the null item for a marker without one). Its geometry lists stay
+// TestShape's (empty until set).
+class KVS_KVXCTL_API TestMeshBody : public TestShape, public IKv3dMeshBased {
+ public:
+  TestMeshBody() { classId = CLSID_TestMeshBody; }
+  kvsMesh mesh;
+  std::map<std::int64_t, KvsEntityGeometry> subentGeometry;
+
+  HRESULT Get3dMesh(kvsMesh& answer) override;
+  HRESULT GetSubentGeometry(std::int64_t marker, KvsEntityGeometry& geometry) override;
+  // IID_IKv3dMeshBased answers the mesh part, any other id TestShape's query.
+  HRESULT QueryInterface(REFIID riid, void** ppv) override;
+
+  static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
+  static void operator delete(void* block) noexcept { KvsDelete(block); }
+};
+
+// The TestMeshBody a platform object carries; null for any other object.
+KVS_KVXCTL_API TestMeshBody* testMeshBodyOf(IKvObject* object);
+// Makes a TestMeshBody for the owner and links both ways.
+KVS_KVXCTL_API HRESULT createTestMeshBodySink(IKvDbObject* owner, IKvObject** sink);
+
 // TestExtraGeometry's class is the platform's extra geometry class. The object fills one item: a line
 // (0,0,0)-(1,0,0) whose property 256 (its element key) is 1. It is also the platform's geometry object
 // (IKvGeomObject): flag word flags (0), no clone-along ids, and the builder: a segment becomes a line
@@ -304,13 +332,14 @@ struct SampleClass {
   kvs::testing::kvtyp::KvSinkFactory sink;
   KvObjectFactory factory = nullptr;
   const CLSID* dbFactory = nullptr;
+  DWORD classFlags = 0;  // the object manager's class flag word for each of the class ids
 };
 
 // The sample classes, TestShape first.
 KVS_KVXCTL_API const std::vector<SampleClass>& sampleRegistry();
 
 // Marks every sample class with a sink factory as a platform entity of KvTyp's object manager, and
-// registers the factory of every other one, for the current test.
+// registers the factory of every other one, for the current test; sets the class flag words.
 KVS_KVXCTL_API void registerSamples();
 
 }  // namespace kvs::testing

@@ -1,0 +1,41 @@
+// Functions of the hover used across the module: the floating viewport under a point, the platform
+// geometry of the host's simple entities and the layout's floating viewports.
+#pragma once
+
+#include <Host/AcDb.h>
+#include <Host/AcGe.h>
+#include <Host/AcDbSubent.h>
+#include <Host/AcGeArrays.h>
+
+class AcDbEntity;
+class KvsEntityGeometry;
+
+// The floating viewport whose sheet rectangle (centre ± width / 2, ± height / 2, borders included)
+// holds the point's X and Y, scanning the list from its last element; without a list the layout's
+// viewports are collected first. A null id when none holds it.
+AcDbObjectId KvFindViewportAtPoint(const AcGePoint3d& point, const AcDbObjectIdArray* viewports);
+
+// For points, lines, circles, arcs, ellipses, lightweight polylines, splines, rays and construction
+// lines: the entity's platform geometry with its colour, linetype and lineweight, transformed by the
+// matrix, and true. False with an empty geometry for any other entity or when the style cannot be read.
+bool KvGetSimpleEntityGeometry(KvsEntityGeometry& geometry, AcDbEntity* entity, const AcGeMatrix3d& matrix);
+
+// The viewport entities of "*Paper_Space" other than viewport number 1, when paper space itself is
+// active in the working database (under a document lock); ids is emptied first.
+void KvCollectLayoutViewports(AcDbObjectIdArray& ids);
+
+// A host entity opened for read for one scope and closed at its end; null when it cannot be opened.
+class KvReadEntity {
+ public:
+  explicit KvReadEntity(const AcDbObjectId& id);
+  ~KvReadEntity();
+  KvReadEntity(const KvReadEntity&) = delete;
+  KvReadEntity& operator=(const KvReadEntity&) = delete;
+
+  AcDbEntity* get() const { return m_pEntity; }
+  AcDbEntity* operator->() const { return m_pEntity; }
+  explicit operator bool() const { return m_pEntity != nullptr; }
+
+ private:
+  AcDbEntity* m_pEntity = nullptr;
+};

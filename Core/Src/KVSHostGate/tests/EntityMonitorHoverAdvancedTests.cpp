@@ -1,0 +1,202 @@
+// The advanced hover: when it runs, and how the candidates of the picked paths are offered to the sink
+// (in turn, a throwing sink counting as a rejection), with the highlight drawn only for an accepted one.
+#include "EntityMonitor/ActiveMonitors.h"
+#include "EntityMonitor/CUniEntityMonitor.h"
+#include "EntityMonitorHoverTesting.h"
+#include "GateHostFixture.h"
+#include "GraphicsManager/KvGraphicsContainerManager.h"
+#include "KVSHostGate/CParamsManager.h"
+#include "Managers/IdLinkMap.h"
+
+#include <Host/AcAp.h>
+#include <Host/AcDbCurves.h>
+#include <Host/AcDbSymbolTables.h>
+#include <Host/Testing/GiRecorder.h>
+#include <Host/Testing/HostTesting.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace host = kvs::testing::host;
+using kvs::testing::gate::GateHostTest;
+using kvs::testing::gate::RecordingSink;
+using Access = CUniEntityMonitorTestAccess;
+
+// The transient items the hover sets, recorded instead of shown.
+class RecordingContainers : public KvGraphicsContainerManager {
+ public:
+  HRESULT SetGeometryItem(std::uint32_t& id, const kvsGeomEntArray& geometry) override {
+    lists.push_back(geometry);
+    if (id == 0) id = 7;
+    return S_OK;
+  }
+  HRESULT SetObjectItem(std::uint32_t& id, IKvDisplayedObject*) override {
+    if (id == 0) id = 8;
+    return S_OK;
+  }
+  HRESULT RemoveItems(const KvsArray<std::uint32_t>&) override { return S_OK; }
+  std::vector<kvsGeomEntArray> lists;
+};
+
+class AdvancedHoverTest : public GateHostTest {
+ protected:
+  void SetUp() override {
+    GateHostTest::SetUp();
+    m_document = host::openDocument();
+    ASSERT_NE(m_document, nullptr);
+    m_first = AddLine({0, 0, 0}, {10, 0, 0});
+    m_second = AddLine({0, 1, 0}, {10, 1, 0});
+    m_monitor = new CUniEntityMonitor;
+    Access::SetState(*m_monitor, 1);
+    Options(&m_sink);
+  }
+  void TearDown() override {
+    m_monitor->Release();
+    gActiveMonitors.clear();
+    gIdsManager.PurgeDatabase(m_db);
+    host::closeDocument(m_document);
+    GateHostTest::TearDown();
+  }
+
+  // A line in the fixture's drawing (a document's drawing would need its lock for the append).
+  AcDbObjectId AddLine(const AcGePoint3d& from, const AcGePoint3d& to) {
+    auto* line = new AcDbLine(from, to);
+    line->setDatabaseDefaults(m_db);
+    return Append(line);
+  }
+  void Options(IUniEntMonitorSink* sink, bool keepGeometry = true) {
+    EM_Options options;
+    options.mode = EM_MODE_3D | EM_MODE_CANDIDATES;
+    options.highlight = true;
+    options.keepGeometry = keepGeometry;
+    ASSERT_EQ(m_monitor->SetOptions(sink, &options), S_OK);
+  }
+  // One hover object-snapped at (5, 0.5) with both lines picked.
+  void Hover() {
+    AcEdInputPoint::Fields fields;
+    fields.drawContext = &host::giRecorder().viewportDraw();
+    fields.document = m_document;
+    fields.history = Acad::eOsnapped;
+    fields.rawPoint = AcGePoint3d(5, 0.5, 0);
+    fields.osnappedPoint = AcGePoint3d(5, 0.5, 0);
+    for (const AcDbObjectId& id : {m_first, m_second}) {
+      fields.pickedEntities.append(id);
+      AcDbObjectIdArray path;
+      path.append(id);
+      fields.nestedPickedEntities.append(path);
+      fields.gsSelectionMark.append(0);
+    }
+    AcEdInputPointMonitorResult output;
+    m_monitor->monitorInputPoint(AcEdInputPoint(fields), output);
+  }
+  // The platform id of a host entity, linked on first use.
+  static kvsWorkID WorkId(const AcDbObjectId& id) { return gIdsManager.getKvsIdByAcadId(id, true); }
+  // Whether the last highlight list holds an item in the highlight colour.
+  bool HighlightDrawn() const {
+    if (m_containers.lists.empty()) return false;
+    const kvsGeomEntArray& list = m_containers.lists.back();
+    for (int i = 0; i < list.GetSize(); ++i)
+      if (list[i].color() == gnHighlightColour) return true;
+    return false;
+  }
+
+  RecordingContainers m_containers;
+  AcApDocument* m_document = nullptr;
+  AcDbObjectId m_first, m_second;
+  CUniEntityMonitor* m_monitor = nullptr;
+  RecordingSink m_sink;
+};
+
+TEST_F(AdvancedHoverTest, RunsOnlyForItsOwnRunningAcquisition) {
+  struct Case {
+    const char* name;
+    std::int32_t state;
+    std::int32_t depthAtStart;
+    bool otherOnTop;
+    bool selfOnTop;
+    bool runs;
+  };
+  const Case cases[] = {
+      {"acquiring, empty stack", 1, 0, false, false, true},
+      {"on top of the stack", 1, 0, false, true, true},
+      {"not acquiring", 0, 0, false, false, false},
+      {"a keyword notification", 2, 0, false, false, false},
+      {"a command started since", 1, -1, false, false, false},
+      {"another monitor on top", 1, 0, true, false, false},
+  };
+  CUniEntityMonitor* other = new CUniEntityMonitor;
+  for (const Case& c : cases) {
+    m_sink.records.clear();
+    Access::SetState(*m_monitor, c.state);
+    Access::SetCommandDepthAtStart(*m_monitor, c.depthAtStart);
+    gActiveMonitors.clear();
+    if (c.selfOnTop) gActiveMonitors.push_back({m_monitor});
+    if (c.otherOnTop) gActiveMonitors.push_back({other});
+    Hover();
+    EXPECT_EQ(!m_sink.records.empty(), c.runs) << c.name;
+  }
+  gActiveMonitors.clear();
+  other->Release();
+}
+
+TEST_F(AdvancedHoverTest, CandidatesAreOfferedInTurnUntilOneIsAccepted) {
+  struct Case {
+    const char* name;
+    int rejectFirst;  // 0 accept, 1 reject, 2 throw
+    bool rejectSecond;
+    std::size_t offers;
+    bool acceptedSecond;
+    bool highlight;
+  };
+  const Case cases[] = {
+      {"the first accepted", 0, false, 1, false, true},
+      {"a rejected one passes to the next", 1, false, 2, true, true},
+      {"a throwing sink counts as a rejection", 2, false, 2, true, true},
+      // Both rejected: the sub-entity search finds no mesh and offers the point alone, also rejected.
+      {"all rejected: no highlight", 1, true, 3, false, false},
+  };
+  const kvsWorkID first = WorkId(m_first);
+  const kvsWorkID second = WorkId(m_second);
+  for (const Case& c : cases) {
+    m_sink.records.clear();
+    m_containers.lists.clear();
+    m_sink.answer = [&](const EM_Entity& entity) {
+      if (entity.id == first) {
+        if (c.rejectFirst == 2) throw 1;
+        return c.rejectFirst == 0;
+      }
+      return entity.id == second && !c.rejectSecond;  // the point alone has no id
+    };
+    Hover();
+    EXPECT_EQ(m_sink.records.size(), c.offers) << c.name;
+    ASSERT_FALSE(m_sink.records.empty());
+    EXPECT_EQ(m_sink.records[0].id, first) << c.name << ": the first path first";
+    if (c.highlight) {
+      EXPECT_EQ(m_monitor->Current().id, c.acceptedSecond ? second : first) << c.name;
+    }
+    EXPECT_EQ(HighlightDrawn(), c.highlight) << c.name;
+  }
+}
+
+TEST_F(AdvancedHoverTest, WithoutASinkTheFirstCandidateIsTaken) {
+  Options(nullptr);
+  Hover();
+  EXPECT_EQ(m_monitor->Current().id, WorkId(m_first));
+  EXPECT_EQ(m_monitor->Current().kind, KvsEntityGeometry::kLine);
+  EXPECT_TRUE(HighlightDrawn());
+}
+
+// Without keep-geometry the first candidate alone stays, and it stands for the snapped point.
+TEST_F(AdvancedHoverTest, WithoutKeepGeometryOneCandidateGivesThePoint) {
+  Options(&m_sink, false);
+  Hover();
+  ASSERT_EQ(m_sink.records.size(), 1u);
+  EXPECT_EQ(m_sink.records[0].kind, KvsEntityGeometry::kPoint);
+  EXPECT_EQ(m_sink.records[0].id, WorkId(m_first));
+}
+
+}  // namespace

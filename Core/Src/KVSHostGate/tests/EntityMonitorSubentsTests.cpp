@@ -1,0 +1,184 @@
+// The sub-entity search of the advanced hover over the mesh body sample: faces, edges and vertices from
+// their graphics markers, the sub-entity ids the platform gives, the skipped paths and the point alone.
+#include "EntityMonitor/CUniEntityMonitor.h"
+#include "EntityMonitorHoverTesting.h"
+#include "GateHostFixture.h"
+#include "GraphicsManager/KvGraphicsContainerManager.h"
+#include "Managers/IdLinkMap.h"
+#include "kvsBaseObject/kvsDbObject.h"
+
+#include <CKvDbEntity.h>
+#include <Host/AcAp.h>
+#include <Host/Testing/GiRecorder.h>
+#include <Host/Testing/HostTesting.h>
+#include <KvTyp/KvTypHits.h>
+#include <KvTyp/Testing/KvTypTesting.h>
+#include <KvxCtl/Testing/Samples.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace host = kvs::testing::host;
+using kvs::testing::gate::GateHostTest;
+using kvs::testing::gate::RecordingSink;
+using Access = CUniEntityMonitorTestAccess;
+
+constexpr Adesk::GsMarker kFace = 0 * 4 + 1;
+constexpr Adesk::GsMarker kEdge = 0 * 4 + 2;
+constexpr Adesk::GsMarker kVertex = 0 * 4 + 3;
+
+class RecordingContainers : public KvGraphicsContainerManager {
+ public:
+  HRESULT SetGeometryItem(std::uint32_t& id, const kvsGeomEntArray& geometry) override {
+    lists.push_back(geometry);
+    if (id == 0) id = 7;
+    return S_OK;
+  }
+  HRESULT SetObjectItem(std::uint32_t& id, IKvDisplayedObject*) override {
+    if (id == 0) id = 8;
+    return S_OK;
+  }
+  HRESULT RemoveItems(const KvsArray<std::uint32_t>&) override { return S_OK; }
+  std::vector<kvsGeomEntArray> lists;
+};
+
+class SubentSearchTest : public GateHostTest {
+ protected:
+  void SetUp() override {
+    GateHostTest::SetUp();
+    kvsDbObject::rxInit();
+    m_document = host::openDocument();
+    ASSERT_NE(m_document, nullptr);
+    kvs::testing::kvtyp::objManager().setClassFlags(kvs::testing::CLSID_TestMeshBody, KVS_CLASS_FLAG_MESH_BASED);
+
+    // A mesh body: the square (0,0)-(10,10) at z 0 as one face; its first edge and vertex by marker.
+    m_object = new CKvDbEntity;
+    IKvObject* sink = nullptr;
+    ASSERT_EQ(kvs::testing::createTestMeshBodySink(static_cast<IKvDbObject*>(m_object.p), &sink), S_OK);
+    kvs::testing::TestMeshBody* body = kvs::testing::testMeshBodyOf(static_cast<IKvDbObject*>(m_object.p));
+    ASSERT_NE(body, nullptr);
+    for (const KvGePoint3d& p : {KvGePoint3d(0, 0, 0), KvGePoint3d(10, 0, 0), KvGePoint3d(10, 10, 0), KvGePoint3d(0, 10, 0)})
+      body->mesh.vertices.Add(p);
+    for (std::int32_t v : {4, 0, 1, 2, 3}) body->mesh.faces.Add(v);
+    body->subentGeometry[kFace] = KvsEntityGeometry(KvGeLineSeg3d({0, 0, 0}, {0, 10, 0}));
+    body->subentGeometry[kEdge] = KvsEntityGeometry(KvGeLineSeg3d({0, 0, 0}, {10, 0, 0}));
+    body->subentGeometry[kVertex] = KvsEntityGeometry(KvGePoint3d(0, 0, 0));
+    ASSERT_EQ(gpKvObjManager->RegisterObject(static_cast<IKvDbObject*>(m_object.p)), S_OK);
+
+    auto* carrier = new kvsDbObject;
+    carrier->setDbObject(static_cast<IKvDbObject*>(m_object.p));
+    m_carrier = Append(carrier);  // in the fixture's drawing: a document's would need its lock
+
+    m_monitor = new CUniEntityMonitor;
+    Access::SetState(*m_monitor, 1);
+    EM_Options options;
+    options.mode = EM_MODE_3D | EM_MODE_CANDIDATES;
+    options.highlight = true;
+    ASSERT_EQ(m_monitor->SetOptions(&m_sink, &options), S_OK);
+  }
+  void TearDown() override {
+    m_monitor->Release();
+    gIdsManager.PurgeDatabase(m_db);
+    host::closeDocument(m_document);
+    gpKvObjManager->UnregisterObject(m_object->getWorkID());
+    m_object = nullptr;
+    GateHostTest::TearDown();
+  }
+
+  // One hover over (5, 5) with the body picked at the marker.
+  void Hover(Adesk::GsMarker marker) {
+    AcEdInputPoint::Fields fields;
+    fields.drawContext = &host::giRecorder().viewportDraw();
+    fields.document = m_document;
+    fields.rawPoint = AcGePoint3d(5, 5, 3);
+    fields.pickedEntities.append(m_carrier);
+    AcDbObjectIdArray path;
+    path.append(m_carrier);
+    fields.nestedPickedEntities.append(path);
+    fields.gsSelectionMark.append(marker);
+    AcEdInputPointMonitorResult output;
+    m_monitor->monitorInputPoint(AcEdInputPoint(fields), output);
+  }
+
+  RecordingContainers m_containers;
+  AcApDocument* m_document = nullptr;
+  MObjPtr<CKvDbEntity> m_object;
+  AcDbObjectId m_carrier;
+  CUniEntityMonitor* m_monitor = nullptr;
+  RecordingSink m_sink;
+};
+
+TEST_F(SubentSearchTest, EdgesVerticesAndFacesFromTheirMarkers) {
+  const kvsWorkID objectId = m_object->getWorkID();
+  const kvsWorkID edgeId = kvs::testing::gate::NewWorkId();
+  kvs::testing::kvtyp::subentIdent().setSubentIdByMarker(objectId, kEdge, 11, edgeId);
+  struct Case {
+    const char* name;
+    Adesk::GsMarker marker;
+    bool known;
+    std::int32_t kind;  // of the first record the sink sees
+    bool subentId;
+  };
+  const Case cases[] = {
+      {"an edge: its line and the edge id of code 11", kEdge, false, KvsEntityGeometry::kLine, true},
+      {"a vertex: kind 2", kVertex, false, KvsEntityGeometry::kPoint2, false},
+      {"a face of an unknown object: its geometry", kFace, false, KvsEntityGeometry::kLine, false},
+      {"a face of a known object: only the point", kFace, true, KvsEntityGeometry::kPoint, false},
+  };
+  for (const Case& c : cases) {
+    m_sink.records.clear();
+    kvs::testing::kvtyp::objManager().setKnownIds(c.known ? std::vector<kvsWorkID>{objectId} : std::vector<kvsWorkID>{});
+    Hover(c.marker);
+    ASSERT_EQ(m_sink.records.size(), 1u) << c.name;
+    const EM_Entity& record = m_sink.records[0];
+    EXPECT_EQ(record.kind, c.kind) << c.name;
+    if (c.subentId) {
+      EXPECT_EQ(record.id, edgeId) << c.name;
+      EXPECT_EQ(record.topId, objectId) << c.name << ": the leaf id";
+    }
+    if (!c.known) {
+      EXPECT_NEAR(record.point.z, 0.0, 1e-9) << c.name << ": the hit point on the mesh";
+    }
+  }
+  const auto& asked = kvs::testing::kvtyp::subentIdent().markerAsked();
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.front().code, 11);
+}
+
+TEST_F(SubentSearchTest, VertexIsHighlightedAsASquareFacingTheView) {
+  Hover(kVertex);
+  ASSERT_FALSE(m_containers.lists.empty());
+  const kvsGeomEntArray& list = m_containers.lists.back();
+  ASSERT_GT(list.GetSize(), 0);
+  const KvsEntityGeometry& square = list[list.GetSize() - 1];
+  ASSERT_EQ(square.geometryType(), KvsEntityGeometry::kPolyline);
+  EXPECT_EQ(square.polyline().numVerts(), 4);
+  EXPECT_TRUE(square.polyline().isClosedLogically());
+}
+
+TEST_F(SubentSearchTest, SkippedPathsLeaveThePointAlone) {
+  KvsArray<kvsWorkID> excluded;
+  excluded.Add(gIdsManager.getKvsIdByAcadId(m_carrier, true));
+  ASSERT_EQ(m_monitor->SetExcludedObjects(excluded), S_OK);
+  Hover(kEdge);
+  ASSERT_EQ(m_sink.records.size(), 1u);
+  EXPECT_EQ(m_sink.records[0].kind, KvsEntityGeometry::kPoint);
+  EXPECT_TRUE(m_sink.records[0].id.isNull());
+
+  // Every hit rejected: the point alone is offered last, and nothing is highlighted.
+  ASSERT_EQ(m_monitor->SetExcludedObjects(KvsArray<kvsWorkID>()), S_OK);
+  m_sink.records.clear();
+  m_sink.accept = false;
+  m_containers.lists.clear();
+  Hover(kEdge);
+  ASSERT_EQ(m_sink.records.size(), 2u);
+  EXPECT_EQ(m_sink.records[1].kind, KvsEntityGeometry::kPoint);
+  ASSERT_FALSE(m_containers.lists.empty());
+  EXPECT_EQ(m_containers.lists.back().GetSize(), 0) << "no hovered geometry";
+}
+
+}  // namespace
