@@ -1,5 +1,6 @@
 // The entity monitor's hover: the common start, the standard hover over small drawings, the sink and
 // the highlight, the shared viewport and simple-geometry functions, and the status hints.
+#include "CarrierTesting.h"
 #include "EntityMonitorHoverTesting.h"
 #include "EntityMonitorTesting.h"
 #include "GateHostFixture.h"
@@ -12,7 +13,9 @@
 #include "GraphicsManager/KvGraphicsContainerManager.h"
 #include "KVSHostGate/CParamsManager.h"
 #include "Managers/IdLinkMap.h"
+#include "kvsBaseObject/kvsDbObject.h"
 
+#include <CKvDbEntity.h>
 #include <Host/AcAp.h>
 #include <Host/AcDbBlockReference.h>
 #include <Host/AcDbCurves.h>
@@ -28,8 +31,11 @@
 #include <Host/Testing/InputPointTesting.h>
 #include <KvTyp/Testing/KvTypHitsTesting.h>
 #include <KvTyp/Testing/KvTypPainterTesting.h>
+#include <KvTyp/Testing/KvTypTesting.h>
 #include <KvsHostBridge.h>
+#include <KvxCtl/Testing/Samples.h>
 #include <Windows/Testing/Hooks.h>
+#include <Windows/Testing/Journal.h>
 
 #include <gtest/gtest.h>
 
@@ -791,6 +797,72 @@ TEST_F(EntityMonitorHoverTest, ScriptedAcquisitionReachesTheStandardHover) {
   m_monitor = nullptr;
   EXPECT_EQ(gpKvGraphicsContainerManager->GetContainer(false), nullptr) << "no transient item left";
   EXPECT_EQ(kvs::testing::gate::MonitorInputLeftovers(), std::vector<std::string>());
+}
+
+// A platform object gives the element of its list nearest to the point; unset style words resolve
+// through the element's own line code in the object's style, else to the entity's.
+TEST_F(EntityMonitorHoverTest, PlatformObjectGivesItsNearestElementWithResolvedStyle) {
+  kvsDbObject::rxInit();
+  kvs::testing::kvtyp::RecordingStyleManager& styles = kvs::testing::kvtyp::styleManager();
+  IKvStyleManager* previousStyles = gpKvStyleManager;
+  gpKvStyleManager = &styles;
+  styles.setLineTypeColor(3, 0x00123456);
+  styles.setLineTypeWeight(3, 35);
+  MObjPtr<CKvDbEntity> object(new CKvDbEntity);
+  IKvObject* part = nullptr;
+  ASSERT_EQ(kvs::testing::createTestShapeSink(static_cast<IKvDbObject*>(object.p), &part), S_OK);
+  kvs::testing::TestShape* shape = kvs::testing::testShapeOf(static_cast<IKvDbObject*>(object.p));
+  shape->styleCode = 7;
+  AcDbObjectId id;
+  {
+    AcAxDocLock lock(m_drawing);
+    auto* carrier = new kvsDbObject;
+    carrier->setColorIndex(1);
+    carrier->setLineWeight(AcDb::kLnWt050);
+    id = kvs::testing::gate::AppendCarrier(m_drawing, static_cast<IKvDbObject*>(object.p), carrier);
+  }
+  const DWORD entityColor = CEntCvt::ColorFromIndex(1);
+  const std::int32_t entityWeight = CEntCvt::LineWeightFromAc(AcDb::kLnWt050);
+  const struct Row {
+    const char* name;
+    std::int32_t code;
+    DWORD color;
+    std::int32_t weight;
+    DWORD seenColor;
+    std::int32_t seenWeight;
+  } rows[] = {
+      {"unset with code 0: the entity's", 0, 0xFF000000u, -3, entityColor, entityWeight},
+      {"unset with code 3: the style's for that code", 3, 0xFF000000u, -3, 0x00123456, 35},
+      {"by entity", 3, 0xFC000000u, -4, entityColor, entityWeight},
+      {"own values stay", 3, 0x00ABCDEF, 18, 0x00ABCDEF, 18},
+  };
+  RecordingSink sink;
+  Options(EM_Options(), &sink);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    shape->covering().RemoveAll();
+    KvsEntityGeometry far(KvGeLineSeg3d(KvGePoint3d(0, 10, 0), KvGePoint3d(10, 10, 0)));
+    KvsEntityGeometry near(KvGeLineSeg3d(KvGePoint3d(0, 0, 0), KvGePoint3d(10, 0, 0)));
+    near.setLinetypeCode(row.code);
+    near.setColor(row.color);
+    near.setLineWeight(row.weight);
+    shape->covering().Add(far);
+    shape->covering().Add(near);
+    Hover(SnappedTo(AcGePoint3d(4, 1, 0), Path({id}), AcGePoint3d(4, 1, 0)));
+    const EM_Entity& seen = sink.records.back();
+    ASSERT_EQ(seen.kind, KvsEntityGeometry::kLine);
+    EXPECT_TRUE(SamePoint(seen.geometry.line().startPoint(), KvGePoint3d(0, 0, 0))) << "the nearer element";
+    EXPECT_EQ(seen.geometry.color(), row.seenColor);
+    EXPECT_EQ(seen.geometry.lineWeight(), row.seenWeight);
+    if (row.code != 0) EXPECT_EQ(seen.geometry.linetypeCode(), row.code);
+  }
+  const bool styleAsked = [] {
+    for (const std::string& line : kvs::testing::journal("kvtyp.style").lines())
+      if (line == "GetLineTypeColor 3 7") return true;
+    return false;
+  }();
+  EXPECT_TRUE(styleAsked) << "the object's style";
+  gpKvStyleManager = previousStyles;
 }
 
 }  // namespace
