@@ -18,6 +18,7 @@
 #include <Host/AcEdInput.h>
 #include <Host/AcGi.h>
 #include <KvGeL/KvGeCurves.h>
+#include <KvTyp/KvTypHits.h>
 #include <KvTyp/KvTypPainter.h>
 #include <KvsHostBridge.h>
 #include <Windows/User.h>
@@ -49,8 +50,12 @@ KvsEntityGeometry PointCircle(const KvGePoint3d& centre, double radius) {
   return KvsEntityGeometry(circle);
 }
 
-// The platform area at the point; null without an area manager.
-kvsWorkID AreaAt(const KvGePoint3d& /*point*/) { return kvsWorkID(); }
+// The platform area at the point; null without an area manager or an area there.
+kvsWorkID AreaAt(const KvGePoint3d& point) {
+  kvsWorkID area;
+  if (gpKvAreaManager && gpKvAreaManager->GetAreaAtPoint(point, area) != S_OK) area.setNull();
+  return area;
+}
 
 }  // namespace
 
@@ -210,7 +215,8 @@ void CUniEntityMonitor::DrawHoverHighlight(const KvsEntityGeometry* hovered, boo
 }
 
 void CUniEntityMonitor::ShowHoverHint() {
-
+  KvsStringW hint;
+  if (SUCCEEDED(m_hints.GetHint(hint))) acedGrText(-1, hint.GetString(), 0);
 }
 
 HRESULT CUniEntityMonitor::SetHints(const KvModificatorHint* hints, std::int32_t count) {
