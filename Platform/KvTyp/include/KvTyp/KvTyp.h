@@ -178,6 +178,11 @@ struct IKvSubentIdent {
   // The sub-entity data of a work id into data: S_OK when it is a sub-entity id, S_FALSE when not.
   virtual HRESULT getSubentDataByID(const kvsWorkID& id, KvSubentId& data) = 0;
 
+  // ---- Making sub-entity ids ----
+  // The sub-entity id of (owner, type, index) into id: S_OK; the same triple always gives the same id,
+  // which getSubentDataByID decodes back. E_INVALIDARG (id untouched) for a null owner.
+  virtual HRESULT makeSubentID(const kvsWorkID& owner, std::int32_t type, std::int32_t index, kvsWorkID& id) = 0;
+
  protected:
   ~IKvSubentIdent() = default;
 };
