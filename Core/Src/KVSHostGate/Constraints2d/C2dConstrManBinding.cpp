@@ -194,7 +194,9 @@ HRESULT C2dConstrMan::init(const kvsWorkID& scopeId, bool create) {
 HRESULT C2dConstrMan::findOrMakeGroup(IKvDocument* pDoc, IKvPlanarSketch* pPS, DWORD mode, bool create,
                                       AcDbObjectId& odidScope, AcDbObjectId& odidTopNet) {
   CKvDocument* pCDoc = pDoc ? AsDocument(pDoc) : nullptr;
-  if (!pPS || mode != KVS_2DC_SKETCH_MODE) RETERRIF(!pCDoc, E_FAIL);
+  if (!pPS || mode != KVS_2DC_SKETCH_MODE) {
+    RETERRIF(!pCDoc, E_FAIL);
+  }
   if (!pPS) {
     odidScope = _s_util_findOrCreateConstraintGroup(pCDoc->m_idTableRecord, create, pDoc, &odidTopNet,
                                                     m_bHasPlane ? &m_plane : nullptr);

@@ -36,19 +36,27 @@ HRESULT C2dConstrMan::createConstraint(const Kvs2dConstraintInfo& info, kvsWorkI
   const bool sameBlockAllowed = (info.type & (KVS_2DC_HORIZONTAL | KVS_2DC_VERTICAL)) != 0;
   if (!info.idObject[1].isNull()) {
     RETERRIF(info.idObject[0].doesOneInvolveSomeOfOther(info.idObject[1]), E_INVALIDARG);
-    if (!sameBlockAllowed) RETERRIF(info.idObject[0].doesReferToTheSameBlock(info.idObject[1]), E_INVALIDARG);
+    if (!sameBlockAllowed) {
+      RETERRIF(info.idObject[0].doesReferToTheSameBlock(info.idObject[1]), E_INVALIDARG);
+    }
   }
   if (!info.idObject[2].isNull()) {
     RETERRIF(info.idObject[0].doesOneInvolveSomeOfOther(info.idObject[2]), E_INVALIDARG);
-    if (!sameBlockAllowed) RETERRIF(info.idObject[0].doesReferToTheSameBlock(info.idObject[2]), E_INVALIDARG);
+    if (!sameBlockAllowed) {
+      RETERRIF(info.idObject[0].doesReferToTheSameBlock(info.idObject[2]), E_INVALIDARG);
+    }
   }
 
   // 3. During an in-place block edit every operand must be in the work set.
   KvsHashsetEx<kvsWorkID> blockWS;
   if (getBlockWorkSet(&blockWS)) {
     RETERRIF(!blockWS.Contains(info.idObject[0].topId()), E_INVALIDARG);
-    if (!info.idObject[1].isNull()) RETERRIF(!blockWS.Contains(info.idObject[1].topId()), E_INVALIDARG);
-    if (!info.idObject[2].isNull()) RETERRIF(!blockWS.Contains(info.idObject[2].topId()), E_INVALIDARG);
+    if (!info.idObject[1].isNull()) {
+      RETERRIF(!blockWS.Contains(info.idObject[1].topId()), E_INVALIDARG);
+    }
+    if (!info.idObject[2].isNull()) {
+      RETERRIF(!blockWS.Contains(info.idObject[2].topId()), E_INVALIDARG);
+    }
   }
 
   // 4. Inside a sketch no operand may be nested in a block reference.

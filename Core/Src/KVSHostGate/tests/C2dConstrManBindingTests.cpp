@@ -29,7 +29,7 @@ class C2dBindingTest : public kvs::testing::gate::C2dConstrManTest {
   }
   AcDbObjectIdArray Actions() const {
     const AcDbObjectId networkId = AcDbAssocNetwork::getInstanceFromObject(m_db->modelSpaceId(), false);
-    if (networkId.isNull()) return {};
+    if (networkId.isNull()) return AcDbObjectIdArray();
     AcDbAssocNetwork* network = nullptr;
     EXPECT_EQ(acdbOpenObject(network, networkId, AcDb::kForRead), Acad::eOk);
     AcDbObjectIdArray actions = network->getActions();
@@ -281,7 +281,9 @@ TEST_F(C2dBindingTest, NativeGateHandsOutManagers) {
     auto* manager = static_cast<C2dConstrMan*>(made);
     EXPECT_EQ(manager->GetRefCount(), 1) << "the caller's reference";
     EXPECT_EQ(manager->isInitialized(), row.bound);
-    if (row.bound) EXPECT_EQ(manager->getGroupId(), WorkId(group));
+    if (row.bound) {
+      EXPECT_EQ(manager->getGroupId(), WorkId(group));
+    }
     EXPECT_EQ(made->Release(), 0u);
     EXPECT_EQ(kvs::testing::kt::liveBlocks().size(), blocks);
   }

@@ -30,11 +30,11 @@ using Kind = C2dCreationSteps::Kind;
 struct StepCall {
   std::string step;
   int kind = -1;  // the host kind, or 1/0 for horizontal/radial flags; -1 without
-  std::vector<Id> ids;
-  std::vector<Pt> pts;
-  std::vector<int> idx;
-  std::optional<double> value;
-  std::optional<Pt> dimPos;
+  std::vector<Id> ids{};
+  std::vector<Pt> pts{};
+  std::vector<int> idx{};
+  std::optional<double> value{};
+  std::optional<Pt> dimPos{};
 };
 
 std::vector<StepCall> gCalls;
@@ -353,7 +353,9 @@ TEST_F(C2dCreateTest, DispatchReachesEachKindsStep) {
       EXPECT_DOUBLE_EQ(*call.value, row.type == 0x80000 ? 2.5 * 57.29577951308232 : 2.5);
     }
     EXPECT_EQ(call.dimPos.has_value(), row.dimPos);
-    if (call.dimPos) EXPECT_EQ(*call.dimPos, info.ptDimPos);
+    if (call.dimPos) {
+      EXPECT_EQ(*call.dimPos, info.ptDimPos);
+    }
     EXPECT_TRUE(idNew.isNull()) << "the step made no constraint";
   }
   EXPECT_THAT(TransactionSteps(), testing::Each(testing::AnyOf("start", "end")));
@@ -480,7 +482,21 @@ TEST_F(C2dCreateTest, RealConstraintIsCommitted) {
 TEST_F(C2dCreateTest, VariableExpression) {
   AcDbObjectId variableId;
   int made = 0;
-  gEffect = [&](Man& man, Out&, AcDbObjectId* var) {
+  gEffect = [&](Man& man, Out& out, AcDbObjectId* var) {
+    // A real constraint too, so that a failure shows the id taken back.
+    AcDbAssoc2dConstraintGroup* group = nullptr;
+    ASSERT_EQ(acdbOpenObject(group, man.groupHostId(), AcDb::kForWrite), Acad::eOk);
+    const AcDbFullSubentPath path(gIdsManager.getIdByKvsId(gCalls.back().ids[0].getTargetId()),
+                                  AcDb::kEdgeSubentType, 1);
+    AcConstrainedGeometry* node = nullptr;
+    group->addConstrainedGeometry(path, node);
+    AcArray<AcDbFullSubentPath> paths;
+    paths.append(path);
+    AcGeomConstraint* fixed = nullptr;
+    EXPECT_EQ(group->addGeometricalConstraint(AcGeomConstraint::kFix, paths, &fixed), Acad::eOk);
+    out = fixed;
+    group->close();
+
     auto* variable = new AcDbAssocVariable;
     AcDbObjectId id;
     ASSERT_EQ(m_db->addAcDbObject(id, variable), Acad::eOk);
@@ -513,15 +529,19 @@ TEST_F(C2dCreateTest, VariableExpression) {
       {u"", S_OK, u"", false},
       {u"unknown + 1", E_FAIL, nullptr, true},
   };
+  int line = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(kvs::testing::text(row.expression));
-    Kvs2dConstraintInfo info = Info(0x10000, {0, 1});
+    Kvs2dConstraintInfo info = Info(0x10000, {line, (line + 1) % 3});
+    ++line;
     info.strVarExpr = row.expression;
     const std::size_t lines = MonitorLines().size();
     kvsWorkID idNew = kvs::testing::gate::NewWorkId();
     EXPECT_EQ(manager->createConstraint(info, idNew, false, true), row.hr);
-    EXPECT_TRUE(idNew.isNull()) << "the step made no constraint, or the creation failed";
-    if (row.stored) EXPECT_EQ(expression(), row.stored);
+    EXPECT_EQ(idNew.isNull(), FAILED(row.hr)) << "an aborted creation leaves no id";
+    if (row.stored) {
+      EXPECT_EQ(expression(), row.stored);
+    }
     EXPECT_EQ(LinesSince(lines),
               row.logged ? std::vector<std::string>{"ERROR(80004005) 'LOGERRIF marco, expr:(es = pVar->setExpression("
                                                     "(LPCTSTR)info.strVarExpr, _T(\"\"), true, true), es !=eOk) '"}

@@ -60,6 +60,9 @@ class C2dConstrManTest : public ConstraintTest {
   void TearDown() override {
     for (C2dConstrMan* manager : m_managers) ReleaseAll(manager);
     m_managers.clear();
+    // The sketches outlive the test in the object manager: they let go of the document now.
+    for (kvs::testing::TestPlanarSketch* sketch : m_sketches) sketch->document = nullptr;
+    m_sketches.clear();
     SetC2dCreationSteps(m_previousSteps);
     EXPECT_EQ(m_db->transactionManager()->numActiveTransactions(), 0) << "a transaction is left active";
     m_space = nullptr;
@@ -109,6 +112,7 @@ class C2dConstrManTest : public ConstraintTest {
     const AcDbObjectId line = AddLine();
     EXPECT_TRUE(gIdsManager.Link(sketch->m_ID, line));
     sketch->document = m_space;
+    m_sketches.push_back(sketch);
     if (lineId) *lineId = line;
     return sketch;
   }
@@ -134,6 +138,7 @@ class C2dConstrManTest : public ConstraintTest {
   IKvDocumentPtr m_top;
   IKvDocumentPtr m_space;
   std::vector<C2dConstrMan*> m_managers;
+  std::vector<kvs::testing::TestPlanarSketch*> m_sketches;
   C2dCreationSteps m_previousSteps{};
 };
 
