@@ -70,6 +70,11 @@ static_assert(sizeof(kvsWorkID) == 20 && alignof(kvsWorkID) == 4);
 static_assert(offsetof(kvsWorkID, guid) == 0 && offsetof(kvsWorkID, index) == 16);
 static_assert(std::is_trivially_copyable_v<kvsWorkID>);
 
+// A list of work ids (KvsArray.h).
+template <class TYPE, class ARG_TYPE>
+class KvsArray;
+using kvsWorkIDArray = KvsArray<kvsWorkID, const kvsWorkID&>;
+
 // The null id of this compilation unit, built when the module loads; answered by reference where an
 // object has no id.
 namespace {

@@ -2,7 +2,7 @@
 // dimensions read from files.
 #include "IGate/CKvNativeGate.h"
 
-#include "Constraints/C2dConstrMan.h"
+#include "Constraints2d/C2dConstrMan.h"
 #include "EventsCaller/KvCreateEntityMonitor.h"
 #include "GraphicsManager/CKvsGraphics3.h"
 #include "IGate/CKvsProgress.h"
@@ -73,13 +73,14 @@ IKvTabManager* CKvNativeGate::GetTabManager() {
 }
 
 IKvs2dConstraintsManager* CKvNativeGate::Get2dConstraintsManager(const kvsWorkID& scopeId, const KvGePlane* plane) {
-  C2dConstrMan* manager = New2dConstrMan(plane);
+  // A manager without a group yet (S_FALSE) makes one on its first creating call.
+  C2dConstrMan* manager = new C2dConstrMan(plane);
   if (!manager) return nullptr;
-  if (FAILED(manager->init(scopeId, 0))) {
+  if (FAILED(manager->init(scopeId, false))) {
     manager->Release();
     return nullptr;
   }
-  return manager->Interface();
+  return manager;
 }
 
 void CKvNativeGate::AddReadDimID(const kvsWorkID& id) {

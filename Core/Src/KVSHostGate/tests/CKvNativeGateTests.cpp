@@ -3,7 +3,6 @@
 #include "IGate/CKvNativeGate.h"
 
 #include "Commands/CKvCommandRegistry.h"
-#include "Constraints/C2dConstrMan.h"
 #include "EventsCaller/KvCreateEntityMonitor.h"
 #include "GateUtils/CrossedObjects.h"
 #include "IGate/CKvsProgress.h"
@@ -212,67 +211,13 @@ IEntityMonitor* CountingMonitor() {
   return reinterpret_cast<IEntityMonitor*>(&gMonitorCalls);
 }
 
-// A constraints manager that records how it was made and used.
-class RecordingConstrMan final : public C2dConstrMan {
- public:
-  HRESULT init(const kvsWorkID& scopeId, std::int32_t reserved) override {
-    calls.push_back("init " + std::string(scopeId == expectedScope ? "scope" : "other") + " " +
-                    std::to_string(reserved));
-    return initAnswer;
-  }
-  ULONG AddRef() override { return ++references; }
-  ULONG Release() override {
-    calls.push_back("Release");
-    return --references;
-  }
-  IKvs2dConstraintsManager* Interface() override { return reinterpret_cast<IKvs2dConstraintsManager*>(this); }
-
-  static inline RecordingConstrMan* current = nullptr;
-  static inline const KvGePlane* madeWith = nullptr;
-  kvsWorkID expectedScope;
-  HRESULT initAnswer = S_OK;
-  ULONG references = 1;
-  std::vector<std::string> calls;
-};
-C2dConstrMan* MakeRecordingConstrMan(const KvGePlane* plane) {
-  RecordingConstrMan::madeWith = plane;
-  return RecordingConstrMan::current;
-}
-
 TEST_F(NativeGateTest, FactoriesReachTheirHooks) {
   EXPECT_EQ(m_gate.GetEntityMonitor(), nullptr);
-  EXPECT_EQ(m_gate.Get2dConstraintsManager(NewWorkId(), nullptr), nullptr);
 
   const auto monitorHook = SetCreateEntityMonitorHook(&CountingMonitor);
-  const auto managerHook = SetNew2dConstrManHook(&MakeRecordingConstrMan);
   EXPECT_EQ(m_gate.GetEntityMonitor(), reinterpret_cast<IEntityMonitor*>(&gMonitorCalls));
   EXPECT_EQ(gMonitorCalls, 1);
-
-  // The plane goes to the constructor, the scope and 0 to init; a failed init releases the manager.
-  // The plane is only passed along: any address stands for one.
-  alignas(8) static const unsigned char planeStorage[64] = {};
-  const auto* plane = reinterpret_cast<const KvGePlane*>(planeStorage);
-  for (const HRESULT answer : {S_OK, E_FAIL}) {
-    SCOPED_TRACE(Hr(answer));
-    RecordingConstrMan manager;
-    manager.expectedScope = NewWorkId();
-    manager.initAnswer = answer;
-    RecordingConstrMan::current = &manager;
-    IKvs2dConstraintsManager* made = m_gate.Get2dConstraintsManager(manager.expectedScope, plane);
-    EXPECT_EQ(RecordingConstrMan::madeWith, plane);
-    if (answer == S_OK) {
-      EXPECT_EQ(made, manager.Interface());
-      EXPECT_THAT(manager.calls, ElementsAre("init scope 0"));
-      EXPECT_EQ(manager.references, 1u) << "the caller's reference";
-    } else {
-      EXPECT_EQ(made, nullptr);
-      EXPECT_THAT(manager.calls, ElementsAre("init scope 0", "Release"));
-      EXPECT_EQ(manager.references, 0u);
-    }
-  }
-  RecordingConstrMan::current = nullptr;
   SetCreateEntityMonitorHook(monitorHook);
-  SetNew2dConstrManHook(managerHook);
 }
 
 // Slot 13: a progress object that shows only while it is the only live one.

@@ -192,6 +192,11 @@ struct IKvSubentIdent {
     return S_FALSE;
   }
 
+  // ---- Making sub-entity ids ----
+  // The sub-entity id of (owner, type, index) into id: S_OK; the same triple always gives the same id,
+  // which getSubentDataByID decodes back. E_INVALIDARG (id untouched) for a null owner.
+  virtual HRESULT makeSubentID(const kvsWorkID& owner, std::int32_t type, std::int32_t index, kvsWorkID& id) = 0;
+
  protected:
   ~IKvSubentIdent() = default;
 };

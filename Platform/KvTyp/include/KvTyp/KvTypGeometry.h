@@ -810,6 +810,15 @@ class KVS_KVTYP_API kvsComplexWorkID {
   // True when the id is in the chain.
   bool contains(const kvsWorkID& id) const;
 
+  // ---- Rules between operands ----
+  // No block nesting: a chain of at most one id (the null complex id is simple).
+  bool isSimple() const;
+  // Both set, and one chain holds the other's target: the same object, or one a block reference that
+  // the other lies in. Sub-entity data takes no part.
+  bool doesOneInvolveSomeOfOther(const kvsComplexWorkID& other) const;
+  // Both nested in block references (chains longer than one) under the same top id.
+  bool doesReferToTheSameBlock(const kvsComplexWorkID& other) const;
+
   const KvSubentIdData& subentId() const;
   void setSubentId(const KvSubentIdData& subent);
   KvGeMatrix3d getOverallTfm() const;

@@ -19,7 +19,8 @@ struct IKvFormatManager {
   ~IKvFormatManager() = default;
 };
 
-// The platform's 3D site. Declared so far: slot 63 and the current tolerance (named, not numbered).
+// The platform's 3D site. Declared so far: slot 63, the current tolerance, the current sketch and the
+// display of 2D constraints (named, not numbered).
 struct IKv3dSite {
   // 63: the 3D constraints manager of a scope (null when none).
   virtual IKv3dConstraintsManager* Get3dConstraintsManager(const kvsWorkID& scopeId) = 0;
@@ -32,6 +33,12 @@ struct IKv3dSite {
   virtual bool IsActive() { return false; }
   // Whether hits inside nested paths (entities within block references) are taken. Default: false.
   virtual bool IsNestedAllowed() { return false; }
+
+  // ---- 2D constraints ----
+  // The sketch the user works in now (no reference added); null when none.
+  virtual IKvObject* GetCurrentSketch() = 0;
+  // Shows or hides the display of a 2D constraint.
+  virtual HRESULT SetConstraintVisibility(const kvsWorkID& constraintId, bool visible) = 0;
 
  protected:
   ~IKv3dSite() = default;

@@ -24,3 +24,14 @@ class IKvPlanarSketch : public virtual IKvObject {
  protected:
   ~IKvPlanarSketch() override = default;
 };
+
+// The marker of a sketch entity projected from other geometry; declared only, no operation of its own.
+inline constexpr IID IID_IKvProjSkEnt = KvsPlatformGuid(0x0000000C, KVS_GUID_GROUP_3D_BODIES);
+
+class IKvProjSkEnt : public virtual IKvObject {
+ public:
+  IKvProjSkEnt() { AddInterface(IID_IKvProjSkEnt, this); }
+
+ protected:
+  ~IKvProjSkEnt() override = default;
+};

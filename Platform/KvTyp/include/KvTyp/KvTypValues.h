@@ -152,3 +152,54 @@ struct KvPropertyInfo {
 };
 template <>
 struct KvsIsRawMovable<KvPropertyInfo> : std::true_type {};
+
+// ---- Kvs2dConstraintInfo ---------------------------------------------------------------------------
+// Sub-entity types of the platform's sub-entity ids.
+enum KvSubentTypeEnum : std::int32_t {
+  kKvSubentEdge = 11,
+  kKvSubentPoint = 12,
+};
+
+// The description of one 2D constraint: its kind, its operands (the object, or a member inside block
+// references, up to the first null one), the sub-entity and reference point that select the edge or
+// point of each operand, and the value, variable and dimension of a dimensional kind. Fields in the
+// platform's order.
+//
+// Empty (the constructor, setNull): kind 0; every id null; segment indices -1 (none); points at the
+// origin; sector type 0; param kParamUnset; empty name and expression; bImplied false.
+struct KVS_KVTYP_API Kvs2dConstraintInfo {
+  // The sub-type part of a sub-entity id: which edge or point of an operand is meant.
+  enum SubentSubType : std::int32_t {
+    kSubEdge = 0x1000000,
+    kSubDefiningPoint = 0x2000000,  // also any other point
+    kSubStartPoint = 0x3000000,
+    kSubMidPoint = 0x4000000,
+    kSubEndPoint = 0x5000000,
+    kSubCenterPoint = 0x6000000,
+  };
+  // param's "no value given": the value is measured from the geometry.
+  static constexpr double kParamUnset = -0.12345;
+
+  Kvs2dConstraintInfo() { setNull(); }
+  void setNull();
+
+  // The sub-entity id of an object (through gpKvSubentIdent): the sub-type enters the service's index
+  // as its high bits, index | subType, with the index taken as 0 when below 0 and kept to its low 24
+  // bits. The null id for a null object or without the service.
+  static kvsWorkID makeSubentId(const kvsWorkID& object, KvSubentTypeEnum type, SubentSubType subType,
+                                std::int32_t index);
+
+  std::int32_t type;
+  kvsComplexWorkID idObject[3];
+  kvsWorkID idSubentObject[3];
+  std::int32_t idxPolylineSegment[3];
+  KvGePoint3d ptRefOnObj[3];
+  KvGePoint3d ptDimPos;
+  std::int32_t sectorType;
+  double param;
+  KvsStringW strVarName;
+  KvsStringW strVarExpr;
+  kvsWorkID idDimension;
+  kvsWorkID idVariable;
+  bool bImplied;
+};

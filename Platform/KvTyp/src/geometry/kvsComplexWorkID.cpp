@@ -112,6 +112,19 @@ bool kvsComplexWorkID::contains(const kvsWorkID& id) const {
   return false;
 }
 
+bool kvsComplexWorkID::isSimple() const {
+  return length() <= 1;
+}
+
+bool kvsComplexWorkID::doesOneInvolveSomeOfOther(const kvsComplexWorkID& other) const {
+  if (isNull() || other.isNull()) return false;
+  return contains(other.getTargetId()) || other.contains(getTargetId());
+}
+
+bool kvsComplexWorkID::doesReferToTheSameBlock(const kvsComplexWorkID& other) const {
+  return !isSimple() && !other.isSimple() && topId() == other.topId();
+}
+
 const KvSubentIdData& kvsComplexWorkID::subentId() const {
   return m_pData ? m_pData->subent : NullSubent();
 }

@@ -61,8 +61,16 @@ IKv3dConstraintsManager* Recording3dSite::Get3dConstraintsManager(const kvsWorkI
   return m_manager;
 }
 
+HRESULT Recording3dSite::SetConstraintVisibility(const kvsWorkID& constraintId, bool visible) {
+  EnsureSiteReset();
+  record("kvtyp.site", "SetConstraintVisibility", IdText(constraintId) + (visible ? " 1" : " 0"));
+  return m_visibilityAnswer;
+}
+
 void Recording3dSite::reset() {
   m_manager = nullptr;
+  m_currentSketch = nullptr;
+  m_visibilityAnswer = S_OK;
   m_asked.clear();
   m_tolerance = DefaultTolerance();
   m_active = false;

@@ -16,6 +16,24 @@ HRESULT RecordingSubentIdent::getSubentDataByID(const kvsWorkID& id, KvSubentId&
   return S_FALSE;
 }
 
+HRESULT RecordingSubentIdent::makeSubentID(const kvsWorkID& owner, std::int32_t type, std::int32_t index,
+                                           kvsWorkID& id) {
+  kvs::standin::kvtyp::EnsureReset();
+  if (owner.isNull()) return E_INVALIDARG;
+  for (const auto& [subent, value] : m_subents) {
+    if (value.owner == owner && value.type == type && value.index == index) {
+      id = subent;
+      return S_OK;
+    }
+  }
+  kvsWorkID fresh;
+  const HRESULT hr = fresh.Generate();
+  if (FAILED(hr)) return hr;
+  m_subents.emplace_back(fresh, KvSubentId{owner, type, index});
+  id = fresh;
+  return S_OK;
+}
+
 void RecordingSubentIdent::setSubent(const kvsWorkID& id, const KvSubentId& data) {
   for (auto& entry : m_subents) {
     if (!(entry.first == id)) continue;

@@ -8,7 +8,8 @@
 // On a successful answer the value is written (angle, distance), the first id is the pick, the ids
 // are appended (selection); a failed answer changes nothing and the pick's id is set null.
 // The format manager answers 1.0 for every code until set ("kvtyp.format": "GetUnitFactor <code>
-// <reserved>"); the 3D site answers null until set ("kvtyp.site": "Get3dConstraintsManager <id>").
+// <reserved>"); the 3D site answers null until set ("kvtyp.site": "Get3dConstraintsManager <id>",
+// "SetConstraintVisibility <id> <0|1>").
 #pragma once
 
 #include <KvTyp/KvTypInput.h>
@@ -85,6 +86,14 @@ class KVS_KVTYP_API Recording3dSite final : public IKv3dSite {
   void setActive(bool active) { m_active = active; }
   void setNestedAllowed(bool allowed) { m_nestedAllowed = allowed; }
 
+  // ---- 2D constraints ----
+  // The object set as current sketch (not journaled; none after the reset).
+  IKvObject* GetCurrentSketch() override { return m_currentSketch; }
+  void setCurrentSketch(IKvObject* sketch) { m_currentSketch = sketch; }
+  // Journaled "SetConstraintVisibility <id> <0|1>"; answers the set answer (S_OK after the reset).
+  HRESULT SetConstraintVisibility(const kvsWorkID& constraintId, bool visible) override;
+  void setConstraintVisibilityAnswer(HRESULT answer) { m_visibilityAnswer = answer; }
+
  private:
   bool m_active = false;
   bool m_nestedAllowed = false;
@@ -95,6 +104,8 @@ class KVS_KVTYP_API Recording3dSite final : public IKv3dSite {
     return tolerance;
   }
   IKv3dConstraintsManager* m_manager = nullptr;
+  IKvObject* m_currentSketch = nullptr;
+  HRESULT m_visibilityAnswer = S_OK;
   std::vector<kvsWorkID> m_asked;
   KvGeTol m_tolerance = DefaultTolerance();
 };

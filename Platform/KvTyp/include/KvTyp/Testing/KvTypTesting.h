@@ -371,11 +371,14 @@ class KVS_KVTYP_API RecordingStyleManager final : public IKvStyleManager {
   StyleAnswers m_answers;
 };
 
-// The sub-entity service installed in gpKvSubentIdent by the reset: knows no sub-entity id until told;
-// records every id it is asked about.
+// The sub-entity service installed in gpKvSubentIdent by the reset: knows no sub-entity id until told
+// or until it makes one; records every id it is asked to decode.
 class KVS_KVTYP_API RecordingSubentIdent final : public IKvSubentIdent {
  public:
   HRESULT getSubentDataByID(const kvsWorkID& id, KvSubentId& data) override;
+  // A triple met for the first time gets a new id, kept like one told with setSubent (not recorded in
+  // asked()).
+  HRESULT makeSubentID(const kvsWorkID& owner, std::int32_t type, std::int32_t index, kvsWorkID& id) override;
 
   // ---- Test control ----
   // Makes id a sub-entity id with the given data (a later call for the same id replaces it).
