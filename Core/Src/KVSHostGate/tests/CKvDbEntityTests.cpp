@@ -141,12 +141,14 @@ TEST_F(KvDbEntityOpsTest, TransformFailuresAnswerFailure) {
   Bind(AcDbObjectId());
   EXPECT_EQ(m_entity->transform(KvGeMatrix3d::translation(KvGeVector3d(5, 0, 0))), E_FAIL);
 
-  // The stand-in's block reference takes translations only; the refusal reaches no reread hook.
+  // The stand-in's block reference refuses an uneven scale; the refusal reaches no reread hook.
   const AcDbObjectId record = AddBlock(u"B");
   const AcDbObjectId reference = AddEntity(new AcDbBlockReference(AcGePoint3d(1, 1, 0), record));
   Bind(reference);
   AttachSink();
-  EXPECT_EQ(m_entity->transform(KvGeMatrix3d::scaling(2.0)), E_FAIL);
+  KvGeMatrix3d stretch;
+  stretch(0, 0) = 2.0;
+  EXPECT_EQ(m_entity->transform(stretch), E_FAIL);
   EXPECT_TRUE(gRereads.empty());
 }
 

@@ -379,8 +379,9 @@ TEST_F(EntityMonitorHoverTest, LightweightPolylineGivesTheSegmentUnderTheCursor)
     std::int32_t kind;
     std::int32_t drawnKind;
   } rows[] = {
-      {"on the straight segment", {4, 0.3, 0}, kAllKinds, KvsEntityGeometry::kLine, KvsEntityGeometry::kLine},
-      {"beside the bulged segment", {15.2, 5, 0}, kAllKinds, KvsEntityGeometry::kCircArc, KvsEntityGeometry::kCircArc},
+      {"on the straight segment", {4, 0.3, 0}, kAllKinds & ~0x1000u, KvsEntityGeometry::kLine, KvsEntityGeometry::kLine},
+      {"beside the bulged segment", {15.2, 5, 0}, kAllKinds & ~0x1000u, KvsEntityGeometry::kCircArc,
+       KvsEntityGeometry::kCircArc},
       {"filter for polylines", {4, 0.3, 0}, 0x1000, KvsEntityGeometry::kLine, KvsEntityGeometry::kPolyline},
   };
   for (const Row& row : rows) {
@@ -412,6 +413,7 @@ TEST_F(EntityMonitorHoverTest, PathsThroughVerticesAndBlockReferences) {
       Draw(new AcDb2dPolyline(AcDb::k2dSimplePoly, {AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0)}));
   AcDbObjectId vertex;
   {
+    AcAxDocLock lock(m_drawing);  // the first walk over the vertices adds them to the drawing
     KvReadEntity entity(polyline);
     AcDbObjectIterator* vertices = AcDb2dPolyline::cast(entity.get())->vertexIterator();
     vertices->start();
