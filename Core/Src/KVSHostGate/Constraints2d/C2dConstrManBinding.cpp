@@ -60,15 +60,6 @@ MComQIPtr<IKvObject, &IID_IKvObject> PlatformObject(const kvsWorkID& id) {
   return holder;
 }
 
-// Erases a new group when it goes out of scope unlisted (it is still open for write then).
-struct EraseUnlisted {
-  OpenedObjPtr<AcDbAssoc2dConstraintGroup>& group;
-  bool listed = false;
-  ~EraseUnlisted() {
-    if (!listed && group) group->erase();
-  }
-};
-
 }  // namespace
 
 const kvsWorkID C2dConstrMan::s_nullId;

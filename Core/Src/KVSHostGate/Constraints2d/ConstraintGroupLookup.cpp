@@ -60,15 +60,6 @@ AcDbObjectId FindGroup(const AcDbAssocNetwork& network, const AcGePlane& plane, 
   return kNullId;
 }
 
-// Erases the new group when it goes out of scope unlisted (it is still open for write then).
-struct EraseUnlisted {
-  OpenedObjPtr<AcDbAssoc2dConstraintGroup>& group;
-  bool listed = false;
-  ~EraseUnlisted() {
-    if (!listed && group) group->erase();
-  }
-};
-
 }  // namespace
 
 AcDbObjectId _s_util_findOrCreateConstraintGroup(const AcDbObjectId& ownerId, bool createIfDoesNotExist,

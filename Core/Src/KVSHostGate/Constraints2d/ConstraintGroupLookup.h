@@ -2,13 +2,25 @@
 // network, or added to it; and the planar sketch a group belongs to.
 #pragma once
 
+#include "Constraints2d/OpenedObjPtr.h"
+
 #include <Host/AcDb.h>
+#include <Host/AcDbAssocConstraints.h>
 #include <IKvDocuments.h>
 #include <KvGeL/KvGePlane.h>
 #include <KvTyp/KvTypSketch.h>
 #include <KvsPtr.h>
 
 using IKvPlanarSketchPtr = MComQIPtr<IKvPlanarSketch, &IID_IKvPlanarSketch>;
+
+// Erases a new group when it goes out of scope unlisted (it is still open for write then).
+struct EraseUnlisted {
+  OpenedObjPtr<AcDbAssoc2dConstraintGroup>& group;
+  bool listed = false;
+  ~EraseUnlisted() {
+    if (!listed && group) group->erase();
+  }
+};
 
 // The first constraint group of the owner's network that lies in the plane (same plane, any origin on
 // it, under the platform's current tolerance) and belongs to no planar sketch; with

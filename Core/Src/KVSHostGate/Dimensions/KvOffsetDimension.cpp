@@ -24,6 +24,13 @@ void* KvOffsetDimension::operator new(std::size_t size) noexcept {
   return block;
 }
 
+// The block came from the host heap through the base's operator new; GCC cannot see that through the
+// zero-filling operator new above and warns of a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void KvOffsetDimension::operator delete(void* block) noexcept { AcDbAlignedDimension::operator delete(block); }
+#pragma GCC diagnostic pop
+
 void KvOffsetDimension::setOffsetDistance(double distance) {
   assertWriteEnabled();
   m_offsetDistance = distance;

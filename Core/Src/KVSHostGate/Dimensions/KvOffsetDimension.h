@@ -27,7 +27,7 @@ class KvOffsetDimension : public AcDbAlignedDimension {
   // The storage is zero-filled before the object is built, so every byte the members leave alone
   // starts at zero.
   static void* operator new(std::size_t size) noexcept;
-  static void operator delete(void* block) noexcept { AcDbAlignedDimension::operator delete(block); }
+  static void operator delete(void* block) noexcept;
 
   KvOffsetDimension() = default;
   ~KvOffsetDimension() override = default;

@@ -87,30 +87,6 @@ KvsEntityGeometry PolylineSegment(const KvsEntityGeometry& whole, bool bySnapPoi
   return result;
 }
 
-// The element of the platform object's list nearest to the point, its unset style words resolved from
-// the entity as the standard hover does.
-KvsEntityGeometry NearestElement(AcDbEntity* entity, IKvDbObject* object, const KvGePoint3d& point) {
-  KvsEntityGeometry result;
-  IKvEntity* sink = object ? object->m_pSink.p : nullptr;
-  if (!sink) return result;
-  const kvsGeomEntArray& list = sink->covering();
-  const int nearest = list.getNearestEnt(point);
-  if (nearest < 0) return result;
-  result = list[nearest];
-  const std::int32_t ownCode = result.linetypeCode();
-  if (ownCode == 0) result.setLinetypeCode(CEntCvt::GetLinetypeCode(entity->linetypeId()));
-  const std::int32_t style = sink->styleNumber();
-  if (result.color() == 0xFF000000u)
-    result.setColor(ownCode != 0 && gpKvStyleManager ? gpKvStyleManager->GetLineTypeColor(ownCode, style)
-                                                     : 0xFC000000u);
-  if (result.color() == 0xFC000000u) result.setColor(CEntCvt::ColorFromAc(entity->color()));
-  if (result.lineWeight() == -3)
-    result.setLineWeight(ownCode != 0 && gpKvStyleManager ? gpKvStyleManager->GetLineTypeWeight(ownCode, style)
-                                                          : -4);
-  if (result.lineWeight() == -4) result.setLineWeight(CEntCvt::LineWeightFromAc(entity->lineWeight()));
-  return result;
-}
-
 }  // namespace
 
 bool CUniEntityMonitor::AdvancedHoverMayRun() const {
@@ -252,9 +228,9 @@ void CUniEntityMonitor::CollectHoverCandidates(const AcEdInputPoint& input, cons
           geometry = PolylineSegment(geometry, (start.osnapMask & kOsnapMaskSegment) != 0, snapped, localView);
         }
       } else if (AcDbDimension::cast(entity.get())) {
-        if (!m_options.excludeDimensions) geometry = NearestElement(entity.get(), object, local);
+        if (!m_options.excludeDimensions) geometry = KvNearestObjectElement(entity.get(), object, local);
       } else if (object && !IsMeshBased(object)) {
-        geometry = NearestElement(entity.get(), object, local);
+        geometry = KvNearestObjectElement(entity.get(), object, local);
       }
     }
     geometry.transformBy(AsKvGe(matrix));

@@ -30,10 +30,6 @@ constexpr DWORD kFilterPolyline = 0x1000;
 constexpr DWORD kFilterPointOnly = 1;
 // The unset colour and lineweight of a platform geometry element, and what they stand for when the
 // element's line code gives none: the entity's own.
-constexpr DWORD kColorUnset = 0xFF000000u;
-constexpr DWORD kColorByEntity = 0xFC000000u;
-constexpr std::int32_t kLineWeightUnset = -3;
-constexpr std::int32_t kLineWeightByEntity = -4;
 // The reference kind of a hover result.
 constexpr std::int32_t kHoverReferenceKind = 2;
 
@@ -63,34 +59,6 @@ KvsEntityGeometry PolylineSegmentAt(const KvsEntityGeometry& whole, KvGePoint3d 
   result.setColor(whole.color());
   result.setLinetypeCode(whole.linetypeCode());
   result.setLineWeight(whole.lineWeight());
-  return result;
-}
-
-// The element of a platform object's geometry nearest to the point, with its unset style words
-// resolved: linetype code 0 takes the entity's; an unset colour or lineweight takes the style manager's
-// for the element's own code in the object's style when that code is not 0, else the entity's.
-KvsEntityGeometry NearestObjectElement(AcDbEntity* entity, const KvGePoint3d& point) {
-  KvsEntityGeometry result;
-  kvsDbObject* carrier = kvsDbObject::cast(entity);
-  IKvDbObject* object = carrier ? carrier->dbObject() : nullptr;
-  IKvEntity* sink = object ? object->m_pSink.p : nullptr;
-  if (!sink) return result;
-  const kvsGeomEntArray& list = sink->covering();
-  const int nearest = list.getNearestEnt(point);
-  if (nearest < 0) return result;
-  result = list[nearest];
-  const std::int32_t ownCode = result.linetypeCode();
-  if (ownCode == 0) result.setLinetypeCode(CEntCvt::GetLinetypeCode(entity->linetypeId()));
-  const std::int32_t style = sink->styleNumber();
-  if (result.color() == kColorUnset)
-    result.setColor(ownCode != 0 && gpKvStyleManager ? gpKvStyleManager->GetLineTypeColor(ownCode, style)
-                                                     : kColorByEntity);
-  if (result.color() == kColorByEntity) result.setColor(CEntCvt::ColorFromAc(entity->color()));
-  if (result.lineWeight() == kLineWeightUnset)
-    result.setLineWeight(ownCode != 0 && gpKvStyleManager ? gpKvStyleManager->GetLineTypeWeight(ownCode, style)
-                                                          : kLineWeightByEntity);
-  if (result.lineWeight() == kLineWeightByEntity)
-    result.setLineWeight(CEntCvt::LineWeightFromAc(entity->lineWeight()));
   return result;
 }
 
@@ -188,7 +156,10 @@ void CUniEntityMonitor::StandardHover(const AcEdInputPoint& input, AcEdInputPoin
           if (m_filter & kFilterPolyline) second = whole;
         }
       } else if (!KvGetSimpleEntityGeometry(geometry, entity.get(), AcGeMatrix3d::kIdentity)) {
-        geometry = NearestObjectElement(entity.get(), local);
+        {
+          kvsDbObject* carrier = kvsDbObject::cast(entity.get());
+          geometry = KvNearestObjectElement(entity.get(), carrier ? carrier->dbObject() : nullptr, local);
+        }
       }
     }
     geometry.transformBy(AsKvGe(matrix));

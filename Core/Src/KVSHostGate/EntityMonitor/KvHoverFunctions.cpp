@@ -1,6 +1,7 @@
 // Functions of the hover used across the module.
 #include <EntityMonitor/KvHoverFunctions.h>
 
+#include <EntCvt/CEntCvt.h>
 #include <KVSHostGate/KvGetEntityStyle.h>
 #include <Managers/OpenObject.h>
 
@@ -11,6 +12,8 @@
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcDbViewport.h>
 #include <Host/AcDbXline.h>
+#include <IKvEntities.h>
+#include <KvTyp/KvTyp.h>
 #include <KvTyp/KvTypGeometry.h>
 #include <KvsDebug.h>
 #include <KvsHostBridge.h>
@@ -83,4 +86,33 @@ KvReadEntity::KvReadEntity(const AcDbObjectId& id) {
 
 KvReadEntity::~KvReadEntity() {
   if (m_pEntity) m_pEntity->close();
+}
+
+// Style words of a geometry element that are not set, or that stand for the entity's.
+constexpr DWORD kColorUnset = 0xFF000000u;
+constexpr DWORD kColorByEntity = 0xFC000000u;
+constexpr std::int32_t kLineWeightUnset = -3;
+constexpr std::int32_t kLineWeightByEntity = -4;
+
+KvsEntityGeometry KvNearestObjectElement(AcDbEntity* entity, IKvDbObject* object, const KvGePoint3d& point) {
+  KvsEntityGeometry result;
+  IKvEntity* sink = object ? object->m_pSink.p : nullptr;
+  if (!sink || !entity) return result;
+  const kvsGeomEntArray& list = sink->covering();
+  const int nearest = list.getNearestEnt(point);
+  if (nearest < 0) return result;
+  result = list[nearest];
+  const std::int32_t ownCode = result.linetypeCode();
+  if (ownCode == 0) result.setLinetypeCode(CEntCvt::GetLinetypeCode(entity->linetypeId()));
+  const std::int32_t style = sink->styleNumber();
+  if (result.color() == kColorUnset)
+    result.setColor(ownCode != 0 && gpKvStyleManager ? gpKvStyleManager->GetLineTypeColor(ownCode, style)
+                                                     : kColorByEntity);
+  if (result.color() == kColorByEntity) result.setColor(CEntCvt::ColorFromAc(entity->color()));
+  if (result.lineWeight() == kLineWeightUnset)
+    result.setLineWeight(ownCode != 0 && gpKvStyleManager ? gpKvStyleManager->GetLineTypeWeight(ownCode, style)
+                                                          : kLineWeightByEntity);
+  if (result.lineWeight() == kLineWeightByEntity)
+    result.setLineWeight(CEntCvt::LineWeightFromAc(entity->lineWeight()));
+  return result;
 }

@@ -54,7 +54,6 @@ void PutText(VARIANT* value, const KvsStringW& text) {
 }
 
 bool IsPointKind(std::int32_t kind) { return kind == kPoint2 || kind == kPoint3; }
-bool IsVectorKind(std::int32_t kind) { return kind == kVector2 || kind == kVector3; }
 
 double& Coordinate(KvGePoint3d& point, std::int32_t component) {
   return component == 1 ? point.x : component == 2 ? point.y : point.z;

@@ -165,7 +165,7 @@ TEST_F(PropertyBridgeTest, ReadsAndWritesConvertByKind) {
     VARIANT value;
     VariantInit(&value);
     EXPECT_EQ(property->GetValue(0, &value), S_OK);
-    EXPECT_EQ(value.vt, c.type == VT_NULL ? VT_BSTR : c.type);
+    EXPECT_EQ(value.vt, c.type == VT_NULL ? static_cast<VARTYPE>(VT_BSTR) : c.type);
     EXPECT_EQ(kvs::standin::ToUtf8(kvs::testing::host::valueText(value)), c.read);
     VariantClear(&value);
 

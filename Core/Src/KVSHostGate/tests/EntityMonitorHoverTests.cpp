@@ -360,7 +360,9 @@ TEST_F(EntityMonitorHoverTest, SimpleEntitiesGiveTheirGeometryAndStyle) {
     const kvsGeomEntArray drawn = HoverItem();
     ASSERT_EQ(drawn.GetSize(), 1);
     EXPECT_EQ(drawn[0].color(), gnHighlightColour);
-    if (row.kind != KvsEntityGeometry::kPoint) EXPECT_EQ(drawn[0].geometryType(), row.kind);
+    if (row.kind != KvsEntityGeometry::kPoint) {
+      EXPECT_EQ(drawn[0].geometryType(), row.kind);
+    }
   }
   EXPECT_EQ(sink.records.size(), std::size(rows)) << "one record per hover";
 }
@@ -513,7 +515,9 @@ TEST_F(EntityMonitorHoverTest, GeometryAndPointByOptionsFilterAndPick) {
     EXPECT_EQ(Current().geometry.geometryType(), row.kind);
     EXPECT_TRUE(SamePoint(Current().point, row.point));
     EXPECT_EQ(m_monitor->PointSnapped(), row.pointSnapped);
-    if (row.kind == KvsEntityGeometry::kPoint) EXPECT_TRUE(SamePoint(Current().geometry.point(), row.point));
+    if (row.kind == KvsEntityGeometry::kPoint) {
+      EXPECT_TRUE(SamePoint(Current().geometry.point(), row.point));
+    }
   }
 }
 
@@ -563,9 +567,15 @@ TEST_F(EntityMonitorHoverTest, SinkSeesExclusionsAreasAndDistancesOrAngles) {
     Hover(row.onLine ? SnappedTo(row.point, Path({line}), row.point) : At(row.point));
     const EM_Entity& seen = sink.records.back();
     EXPECT_EQ(seen.id.isNull(), !row.hasId);
-    if (row.hasId) EXPECT_EQ(seen.id, WorkId(line));
-    if (!row.onLine || row.inputFlags || row.exclude) EXPECT_EQ(seen.kind, 0);
-    if (!row.onLine) EXPECT_EQ(seen.topId, row.topId);
+    if (row.hasId) {
+      EXPECT_EQ(seen.id, WorkId(line));
+    }
+    if (!row.onLine || row.inputFlags || row.exclude) {
+      EXPECT_EQ(seen.kind, 0);
+    }
+    if (!row.onLine) {
+      EXPECT_EQ(seen.topId, row.topId);
+    }
     if (row.inputFlags) {
       EXPECT_TRUE(seen.topId.isNull());
       EXPECT_NEAR(seen.value, row.value, 1e-9);
@@ -856,7 +866,9 @@ TEST_F(EntityMonitorHoverTest, PlatformObjectGivesItsNearestElementWithResolvedS
     EXPECT_TRUE(SamePoint(seen.geometry.line().startPoint(), KvGePoint3d(0, 0, 0))) << "the nearer element";
     EXPECT_EQ(seen.geometry.color(), row.seenColor);
     EXPECT_EQ(seen.geometry.lineWeight(), row.seenWeight);
-    if (row.code != 0) EXPECT_EQ(seen.geometry.linetypeCode(), row.code);
+    if (row.code != 0) {
+      EXPECT_EQ(seen.geometry.linetypeCode(), row.code);
+    }
   }
   const bool styleAsked = [] {
     for (const std::string& line : kvs::testing::journal("kvtyp.style").lines())
