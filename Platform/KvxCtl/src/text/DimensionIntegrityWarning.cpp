@@ -9,9 +9,11 @@
 
 namespace {
 
-std::string Quoted(const KvsStringW& text) {
-  return "\"" + kvs::testing::text(std::u16string_view(text.GetString(), static_cast<std::size_t>(text.GetLength()))) +
-         "\"";
+// Appends the text in double quotes (appending keeps GCC 12's -Wrestrict false positive away).
+void AppendQuoted(std::string& line, const KvsStringW& text) {
+  line += '"';
+  line += kvs::testing::text(std::u16string_view(text.GetString(), static_cast<std::size_t>(text.GetLength())));
+  line += '"';
 }
 
 }  // namespace
@@ -19,7 +21,10 @@ std::string Quoted(const KvsStringW& text) {
 void KvDimensionIntegrityCheckWarning(const kvsWorkID& id, const KvsStringW& oldText, const KvsStringW& newText) {
   WCHAR guid[40] = {};
   StringFromGUID2(id.guid, guid, 40);
-  kvs::testing::record("kvxctl.dimensions", "KvDimensionIntegrityCheckWarning",
-                       kvs::testing::text(reinterpret_cast<const char16_t*>(guid)) + " " + Quoted(oldText) + " " +
-                           Quoted(newText));
+  std::string line = kvs::testing::text(reinterpret_cast<const char16_t*>(guid));
+  line += ' ';
+  AppendQuoted(line, oldText);
+  line += ' ';
+  AppendQuoted(line, newText);
+  kvs::testing::record("kvxctl.dimensions", "KvDimensionIntegrityCheckWarning", line);
 }
