@@ -1,0 +1,126 @@
+// The pieces of the exchange between a host dimension and the platform dimension's data record
+// (KvDbDimension::get and KvDbDimension::set), one theme per source file:
+// - KvDbDimensionGet.cpp, KvDbDimensionSet.cpp: the two exchanges in their order;
+// - KvDbDimensionGeometryGet.cpp, KvDbDimensionGeometrySet.cpp: the geometry of each host class;
+// - KvDimensionComputations.cpp: the per-class computations, free of host objects;
+// - KvDbDimensionVariables.cpp: the dimension variables, one table driving both directions;
+// - KvDbDimensionText.cpp: the dimension text, the value and fit parses;
+// - KvDbDimensionMarkerText.cpp: the marker's text in both directions.
+#pragma once
+
+#include <KvDimensionData.h>
+#include <KvGeL/KvGe.h>
+#include <KvsStrings.h>
+#include <Windows/Types.h>
+
+#include <cstdint>
+#include <optional>
+
+class AcDbDatabase;
+class AcDbDimension;
+struct IKvObject;
+
+namespace kvdim {
+
+// What both directions learn once about the platform dimension.
+struct ExchangeParty {
+  IKvObject* sink = nullptr;        // the platform dimension
+  KvDimensionData* data = nullptr;  // its record (IKvDimensionData)
+  bool sidesExchanged = false;      // IKvDimensionSide: host side 1 is the record's second side
+  bool offsetDimension = false;     // the platform dimension is an IKvOffsetDimension
+};
+
+// ---- Geometry by host class ----
+
+// get's step 5, after the record's normal and plane matrix were taken (the aligned direction is
+// projected onto that plane). E_FAIL for a class outside the table.
+HRESULT ReadDimensionGeometry(const AcDbDimension* pDim, const ExchangeParty& party);
+// set's step 5, including the record changes the class rules make (ordinate layout, DIMJUST). E_FAIL
+// for a class outside the table.
+HRESULT WriteDimensionGeometry(AcDbDimension* pDim, const ExchangeParty& party);
+
+// ---- Computations (each tested on its own) ----
+
+// The two-line angular reading of get's step 5.
+struct TwoLineAngularIn {
+  KvGePoint3d s1, e1, s2, e2;  // first line start and end, second line start and end
+  KvGePoint3d arcPoint;
+  KvGeVector3d normal;  // the dimension's normal
+  bool constraintDriven = false;
+};
+struct TwoLineAngularOut {
+  KvGePoint3d first, second, centre;
+  std::optional<KvGePoint3d> secondLineStart;  // set only for a constraint-driven dimension
+  KvGePoint3d dimLinePoint;
+};
+TwoLineAngularOut ComputeTwoLineAngular(const TwoLineAngularIn& in);
+
+// The measured geometry of a radius or diameter, as far as the computations need it.
+struct MeasuredCircle {
+  KvGePoint3d centre;
+  double radius = 0.0;
+};
+
+// The jogged radius of set's step 5. scale is the effective scale k; gap and textHeight the host's
+// DIMGAP and DIMTXT.
+struct JoggedRadiusIn {
+  KvGePoint3d centre, chordPoint, jogPoint, overrideCentre;  // S, Q, R, P
+  KvGeVector3d direction, normal;
+  std::optional<MeasuredCircle> circle;
+  double scale = 1.0, gap = 0.0, textHeight = 0.0;
+};
+struct JoggedRadiusOut {
+  KvGePoint3d centre, chordPoint, jogPoint, overrideCentre;
+};
+JoggedRadiusOut ComputeJoggedRadius(const JoggedRadiusIn& in);
+
+// The diameter of set's step 5; gap, textHeight and arrowSize are the record's.
+struct DiameterIn {
+  KvGePoint3d chordPoint, farChordPoint, textPosition;  // S, T, X
+  std::optional<MeasuredCircle> circle;
+  double scale = 1.0, gap = 0.0, textHeight = 0.0, arrowSize = 0.0;
+};
+struct DiameterOut {
+  KvGePoint3d chordPoint, farChordPoint, textPosition;
+  double leaderLength = 0.0;
+};
+DiameterOut ComputeDiameter(const DiameterIn& in);
+
+// Whether set's three-point angular step exchanges the sides (alpha < beta), and the DIMJUST the
+// ordinate layout gives from the record's two arrow kinds (already taken through the side exchange).
+bool ThreePointAngularExchanges(const KvGePoint3d& centre, const KvGePoint3d& first, const KvGePoint3d& second,
+                                const KvGePoint3d& arcPoint, const KvGeVector3d& normal);
+std::int32_t ThreePointAngularJust(bool exchanged, std::int32_t firstArrow, std::int32_t secondArrow);
+
+// ---- Dimension variables ----
+
+// get's steps 9 to 11: style name, variables, dimFlags, arrow kinds, the dimension scale into the
+// adapter, the measurement factor (not for an offset dimension), zero-suppression bits.
+void ReadDimensionVariables(const AcDbDimension* pDim, const ExchangeParty& party);
+// set's steps 8 and 9 (each variable written only when it differs; DIMALTF after DIMTAD).
+void WriteDimensionVariables(AcDbDimension* pDim, const ExchangeParty& party);
+// set's step 12: DIMALTF and DIMLFAC (not for an offset dimension) and DIMTMOVE.
+void WriteDimensionFactors(AcDbDimension* pDim, const ExchangeParty& party);
+
+// ---- Text ----
+
+// get's step 2 (only called without KVS_DIMDATA_HOST_TEXT_NOT_TAKEN).
+void ReadDimensionText(const AcDbDimension* pDim, const ExchangeParty& party);
+// set's steps 10 and 11.
+void WriteDimensionText(AcDbDimension* pDim, const ExchangeParty& party);
+// get's step 12 parse: whether the text is a number by the rules of the value text, and its value read
+// with dimdsep as the decimal point (read again with a comma when dimdsep is the locale's point and
+// the first reading gives 0). An empty text is a number worth 0.
+bool ParseDimensionValue(const KvsStringW& text, wchar_t dimdsep, double& value);
+// get's step 13 parse: "H7" gives field "H" and grade 7, "js11" gives "js" and 11. False for an empty
+// text.
+bool ParseFitText(const KvsStringW& text, KvsStringW& field, std::int32_t& grade);
+
+// ---- Marker text ----
+
+// get's step 7.
+void ReadDimensionMarker(const AcDbDimension* pDim, const ExchangeParty& party);
+// set's step 14.
+void WriteDimensionMarker(AcDbDimension* pDim, const ExchangeParty& party);
+
+}  // namespace kvdim
