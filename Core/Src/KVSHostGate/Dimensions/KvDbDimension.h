@@ -33,6 +33,9 @@ class KvDbDimension : public virtual CDbObject {
   // (its reference count 0: the object manager takes the caller's reference), S_OK.
   static HRESULT CreateInstance(IKvObject** object);
 
+  // Takes a host dimension (open for read) into the platform dimension's data record.
+  static HRESULT get(IKvObject* pSink, AcDbDimension* pDim);
+
   // Fills a host dimension (new or open for write) from the platform dimension. The placeholder records
   // the call and answers the result set by SetSetResult (S_OK unless set).
   static HRESULT set(AcDbDimension* pDim, IKvObject* pSink);

@@ -2,7 +2,8 @@
 // (KvDbDimension::get and KvDbDimension::set), one theme per source file:
 // - KvDbDimensionGet.cpp, KvDbDimensionSet.cpp: the two exchanges in their order;
 // - KvDbDimensionGeometryGet.cpp, KvDbDimensionGeometrySet.cpp: the geometry of each host class;
-// - KvDimensionComputations.cpp: the per-class computations, free of host objects;
+// - KvDimTwoLineAngular.cpp, KvDimRadiusComputations.cpp: the per-class computations, free of host
+//   objects;
 // - KvDbDimensionVariables.cpp: the dimension variables, one table driving both directions;
 // - KvDbDimensionText.cpp: the dimension text, the value and fit parses;
 // - KvDbDimensionMarkerText.cpp: the marker's text in both directions.
