@@ -4,7 +4,6 @@
 #include "EntityMonitor/CUniEntityMonitor.h"
 #include "EntityMonitorHoverTesting.h"
 #include "GateHostFixture.h"
-#include "GraphicsManager/KvGraphicsContainerManager.h"
 #include "KVSHostGate/CParamsManager.h"
 #include "Managers/IdLinkMap.h"
 
@@ -23,24 +22,9 @@ namespace {
 
 namespace host = kvs::testing::host;
 using kvs::testing::gate::GateHostTest;
+using kvs::testing::gate::RecordingContainers;
 using kvs::testing::gate::RecordingSink;
 using Access = CUniEntityMonitorTestAccess;
-
-// The transient items the hover sets, recorded instead of shown.
-class RecordingContainers : public KvGraphicsContainerManager {
- public:
-  HRESULT SetGeometryItem(std::uint32_t& id, const kvsGeomEntArray& geometry) override {
-    lists.push_back(geometry);
-    if (id == 0) id = 7;
-    return S_OK;
-  }
-  HRESULT SetObjectItem(std::uint32_t& id, IKvDisplayedObject*) override {
-    if (id == 0) id = 8;
-    return S_OK;
-  }
-  HRESULT RemoveItems(const KvsArray<std::uint32_t>&) override { return S_OK; }
-  std::vector<kvsGeomEntArray> lists;
-};
 
 class AdvancedHoverTest : public GateHostTest {
  protected:

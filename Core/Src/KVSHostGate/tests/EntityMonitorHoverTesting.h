@@ -1,8 +1,9 @@
 // Gate test support for the entity monitor's hover: the narrow seam to the fields only an input pass
-// sets, and a sink that keeps what it is offered.
+// sets, a sink that keeps what it is offered, and transient items recorded instead of shown.
 #pragma once
 
 #include "EntityMonitor/CUniEntityMonitor.h"
+#include "GraphicsManager/KvGraphicsContainerManager.h"
 
 #include <functional>
 #include <vector>
@@ -39,6 +40,23 @@ class RecordingSink : public IUniEntMonitorSink {
   std::function<bool(const EM_Entity&)> answer;
   bool throws = false;
   IKvObject* hoverObject = nullptr;  // not owned
+};
+
+// The transient items the hover sets, recorded instead of shown; installed as the module's manager
+// while it lives.
+class RecordingContainers : public KvGraphicsContainerManager {
+ public:
+  HRESULT SetGeometryItem(std::uint32_t& id, const kvsGeomEntArray& geometry) override {
+    lists.push_back(geometry);
+    if (id == 0) id = 7;
+    return S_OK;
+  }
+  HRESULT SetObjectItem(std::uint32_t& id, IKvDisplayedObject*) override {
+    if (id == 0) id = 8;
+    return S_OK;
+  }
+  HRESULT RemoveItems(const KvsArray<std::uint32_t>&) override { return S_OK; }
+  std::vector<kvsGeomEntArray> lists;
 };
 
 }  // namespace kvs::testing::gate

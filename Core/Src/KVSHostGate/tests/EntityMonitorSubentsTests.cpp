@@ -3,7 +3,6 @@
 #include "EntityMonitor/CUniEntityMonitor.h"
 #include "EntityMonitorHoverTesting.h"
 #include "GateHostFixture.h"
-#include "GraphicsManager/KvGraphicsContainerManager.h"
 #include "Managers/IdLinkMap.h"
 #include "kvsBaseObject/kvsDbObject.h"
 
@@ -24,27 +23,13 @@ namespace {
 
 namespace host = kvs::testing::host;
 using kvs::testing::gate::GateHostTest;
+using kvs::testing::gate::RecordingContainers;
 using kvs::testing::gate::RecordingSink;
 using Access = CUniEntityMonitorTestAccess;
 
 constexpr Adesk::GsMarker kFace = 0 * 4 + 1;
 constexpr Adesk::GsMarker kEdge = 0 * 4 + 2;
 constexpr Adesk::GsMarker kVertex = 0 * 4 + 3;
-
-class RecordingContainers : public KvGraphicsContainerManager {
- public:
-  HRESULT SetGeometryItem(std::uint32_t& id, const kvsGeomEntArray& geometry) override {
-    lists.push_back(geometry);
-    if (id == 0) id = 7;
-    return S_OK;
-  }
-  HRESULT SetObjectItem(std::uint32_t& id, IKvDisplayedObject*) override {
-    if (id == 0) id = 8;
-    return S_OK;
-  }
-  HRESULT RemoveItems(const KvsArray<std::uint32_t>&) override { return S_OK; }
-  std::vector<kvsGeomEntArray> lists;
-};
 
 class SubentSearchTest : public GateHostTest {
  protected:
