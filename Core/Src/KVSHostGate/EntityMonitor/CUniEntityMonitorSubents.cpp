@@ -9,6 +9,7 @@
 #include <kvsBaseObject/kvsDbObject.h>
 
 #include <Host/AcDb3dSolid.h>
+#include <Host/AcDbEntityClasses.h>
 #include <KvTyp/KvTyp.h>
 #include <KvTyp/KvTypHits.h>
 #include <KvTyp/KvTypServices.h>
@@ -37,8 +38,11 @@ bool InWorkingSet(const AcDbObjectId& id) {
   return !gate || gate->isInWorkingSet(id);
 }
 
-// Host bodies give hit records that never yield a geometry.
-bool IsHostBody(AcDbEntity* entity) { return AcDb3dSolid::cast(entity) != nullptr; }
+// Host solids, regions, surfaces and bodies give hit records that never yield a geometry.
+bool IsHostBody(AcDbEntity* entity) {
+  return AcDb3dSolid::cast(entity) || AcDbRegion::cast(entity) || AcDbSurface::cast(entity) ||
+         AcDbBody::cast(entity);
+}
 
 // A closed square about the point, perpendicular to the view, of the given side.
 KvsEntityGeometry ViewSquare(const KvGePoint3d& centre, const KvGeVector3d& view, double side) {

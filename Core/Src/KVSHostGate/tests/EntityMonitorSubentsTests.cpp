@@ -3,11 +3,14 @@
 #include "EntityMonitor/CUniEntityMonitor.h"
 #include "EntityMonitorHoverTesting.h"
 #include "GateHostFixture.h"
+#include "GateUtils/WorldSizes.h"
 #include "Managers/IdLinkMap.h"
 #include "kvsBaseObject/kvsDbObject.h"
 
 #include <CKvDbEntity.h>
 #include <Host/AcAp.h>
+#include <Host/AcDb3dSolid.h>
+#include <Host/AcDbEntityClasses.h>
 #include <Host/Testing/GiRecorder.h>
 #include <Host/Testing/HostTesting.h>
 #include <KvTyp/KvTypHits.h>
@@ -74,15 +77,16 @@ class SubentSearchTest : public GateHostTest {
     GateHostTest::TearDown();
   }
 
-  // One hover over (5, 5) with the body picked at the marker.
-  void Hover(Adesk::GsMarker marker) {
+  // One hover over (5, 5) with the body (or the entity given) picked at the marker.
+  void Hover(Adesk::GsMarker marker, AcDbObjectId picked = AcDbObjectId::kNull) {
+    if (picked.isNull()) picked = m_carrier;
     AcEdInputPoint::Fields fields;
     fields.drawContext = &host::giRecorder().viewportDraw();
     fields.document = m_document;
     fields.rawPoint = AcGePoint3d(5, 5, 3);
-    fields.pickedEntities.append(m_carrier);
+    fields.pickedEntities.append(picked);
     AcDbObjectIdArray path;
-    path.append(m_carrier);
+    path.append(picked);
     fields.nestedPickedEntities.append(path);
     fields.gsSelectionMark.append(marker);
     AcEdInputPointMonitorResult output;
@@ -143,6 +147,33 @@ TEST_F(SubentSearchTest, VertexIsHighlightedAsASquareFacingTheView) {
   ASSERT_EQ(square.geometryType(), KvsEntityGeometry::kPolyline);
   EXPECT_EQ(square.polyline().numVerts(), 4);
   EXPECT_TRUE(square.polyline().isClosedLogically());
+}
+
+// Host solids, regions, surfaces and bodies give hit records (the hits are ranked with the aperture as
+// tolerance) but never a geometry: the point alone is offered.
+TEST_F(SubentSearchTest, HostBodyHitGivesNoGeometry) {
+  struct Case {
+    const char* name;
+    AcDbEntity* (*make)();
+  };
+  const Case cases[] = {
+      {"3D solid", [] { return static_cast<AcDbEntity*>(new AcDb3dSolid); }},
+      {"region", [] { return static_cast<AcDbEntity*>(new AcDbRegion); }},
+      {"surface", [] { return static_cast<AcDbEntity*>(new AcDbSurface); }},
+      {"body", [] { return static_cast<AcDbEntity*>(new AcDbBody); }},
+  };
+  for (const Case& c : cases) {
+    const AcDbObjectId body = Append(c.make());
+    m_sink.records.clear();
+    kvHitBase::setHitTolerance(-1.0);
+    Hover(0, body);
+    ASSERT_EQ(m_sink.records.size(), 1u) << c.name;
+    EXPECT_EQ(m_sink.records[0].kind, KvsEntityGeometry::kPoint) << c.name;
+    EXPECT_TRUE(m_sink.records[0].id.isNull()) << c.name;
+    EXPECT_DOUBLE_EQ(kvHitBase::s_hitTolerance, 2 * GetApertureWorldSize(AcGePoint3d(5, 5, 0)) / 0.707)
+        << c.name << ": a hit was recorded and ranked";
+  }
+  kvHitBase::setHitTolerance(0.0);
 }
 
 TEST_F(SubentSearchTest, SkippedPathsLeaveThePointAlone) {
