@@ -11,7 +11,6 @@
 #include <kvsBaseObject/kvsDbObject.h>
 
 #include <Host/AcAp.h>
-#include <Host/AcDbBlockReference.h>
 #include <Host/AcDbDimensions.h>
 #include <IKvEntities.h>
 #include <KvTyp/KvTyp.h>
@@ -185,12 +184,14 @@ void CUniEntityMonitor::CollectHoverCandidates(const AcEdInputPoint& input, cons
     const AcDbObjectIdArray& path = candidate.path;
     if (path.isEmpty() || PathHasExcluded(path, m_excludedIds)) continue;
     BuildPathComplexId(path, candidate.complexId);
+    // The path's matrix: the compound-object transforms of its elements (block references answer
+    // theirs; dimensions and plain entities none).
     AcGeMatrix3d matrix;
     for (int i = 0; i < path.length(); ++i) {
       KvReadEntity element(path[i]);
-      const AcDbBlockReference* reference = element ? AcDbBlockReference::cast(element.get()) : nullptr;
-      if (!reference) continue;
-      matrix.postMultBy(reference->blockTransform());
+      AcGeMatrix3d transform;
+      if (!element || element->getCompoundObjectTransform(transform) != Acad::eOk) continue;
+      matrix.postMultBy(transform);
       candidate.fromBlocks = true;
     }
     if (!start.viewportId.isNull() && IsPaperSpaceActive(start.database)) {
@@ -241,6 +242,9 @@ void CUniEntityMonitor::CollectHoverCandidates(const AcEdInputPoint& input, cons
     candidate.geometry = geometry;
     candidate.wholeGeometry = whole;
     candidate.reference.init(candidate.complexId, m_current.point, start.viewportWorkId, kHoverReferenceKind);
+    // A reference into an external reference's drawing would not survive a reload of that drawing.
+    if (!candidate.complexId.isSimple() && KvComplexIdEntersExternalReference(candidate.complexId))
+      candidate.reference.purge();
     kept.push_back(std::move(candidate));
   }
   candidates = std::move(kept);

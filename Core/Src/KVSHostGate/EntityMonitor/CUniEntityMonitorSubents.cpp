@@ -44,6 +44,18 @@ bool IsHostBody(AcDbEntity* entity) {
          AcDbBody::cast(entity);
 }
 
+// The placement matrix of the platform object (identity when it gives none).
+KvGeMatrix3d ObjectPlacement(const kvsWorkID& objectId) {
+  KvGeMatrix3d placement;
+  MObjPtr<IKvObject> object;
+  if (!gpKvObjManager || gpKvObjManager->GetObjectByID(objectId, &object.p) != S_OK || !object) return placement;
+  MObjPtr<IKvDbObject, &IID_IKvDbObject> dbObject;
+  KvsQueryInterface(object.p, IID_IKvDbObject, dbObject);
+  IKvEntity* entity = dbObject ? dbObject->m_pSink.p : nullptr;
+  if (!entity || entity->getMatrix(placement) != S_OK) placement.setToIdentity();
+  return placement;
+}
+
 // A closed square about the point, perpendicular to the view, of the given side.
 KvsEntityGeometry ViewSquare(const KvGePoint3d& centre, const KvGeVector3d& view, double side) {
   const KvGeVector3d u = view.perpVector().normal() * (side / 2);
@@ -170,9 +182,20 @@ bool CUniEntityMonitor::OfferSubentHit(const kvHitBase& hit, const HoverStart& s
   if (m_current.kind & kSolidKinds) {
     m_current.reference.m_targetId = m_current.id;
     if (nestedAllowed || simple) m_current.reference.m_complexId = hit.complexId;
-  } else if (!hit.complexId.isNull()) {
+  } else {
+    // A reference that reaches nothing at the point is tried again at the hit point, which then stands
+    // for the point.
     m_current.reference.init(hit.complexId, m_current.point, start.viewportWorkId, kHoverReferenceKind);
-    if (!simple && !nestedAllowed) m_current.reference.purge();
+    if (m_current.reference.m_targetId.isNull()) {
+      m_current.point = hit.point;
+      m_current.reference.init(hit.complexId, m_current.point, start.viewportWorkId, kHoverReferenceKind);
+    }
+    if (!hit.complexId.isSimple() && !nestedAllowed) m_current.reference.purge();
+  }
+  // Inside an external reference the outermost reference stands for the hit, without a reference.
+  if (!hit.complexId.isSimple() && KvComplexIdEntersExternalReference(hit.complexId)) {
+    m_current.topId = hit.complexId.topId();
+    m_current.reference.purge();
   }
   const AcDbObjectId topHost = m_current.topId.isNull() ? AcDbObjectId() : gIdsManager.getIdByKvsId(m_current.topId);
   if (!topHost.isNull() && !InWorkingSet(topHost)) {
@@ -199,7 +222,8 @@ bool CUniEntityMonitor::OfferSubentHit(const kvHitBase& hit, const HoverStart& s
     if (kvsGet3dImageFrom3dHit(hit, &image) == S_OK && image) {
       m_subentHighlight = KvsEntityGeometry(image);
       image->Release();
-      m_subentHighlight.transformBy(hit.transform);
+      // The image is in the object's own coordinates: its placement, then the path's transform.
+      m_subentHighlight.transformBy(hit.transform * ObjectPlacement(hit.objectId));
     }
   } else if (m_current.kind == KvsEntityGeometry::kPoint2) {
     const double pixel = GetPixelWorldSize(kv2ac(m_current.point));

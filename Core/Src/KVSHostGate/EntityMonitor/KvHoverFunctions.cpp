@@ -3,9 +3,11 @@
 
 #include <EntCvt/CEntCvt.h>
 #include <KVSHostGate/KvGetEntityStyle.h>
+#include <Managers/IdLinkMap.h>
 #include <Managers/OpenObject.h>
 
 #include <Host/AcAp.h>
+#include <Host/AcDbBlockReference.h>
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbPoint.h>
 #include <Host/AcDbPolyline.h>
@@ -52,6 +54,17 @@ bool KvGetSimpleEntityGeometry(KvsEntityGeometry& geometry, AcDbEntity* entity, 
   }
   geometry.transformBy(AsKvGe(matrix));
   return true;
+}
+
+bool KvComplexIdEntersExternalReference(const kvsComplexWorkID& complexId) {
+  for (int i = 0; i + 1 < complexId.length(); ++i) {
+    const AcDbObjectId id = gIdsManager.getIdByKvsId(complexId.at(i));
+    if (id.isNull()) continue;
+    KvReadEntity element(id);
+    const AcDbBlockReference* reference = element ? AcDbBlockReference::cast(element.get()) : nullptr;
+    if (reference && reference->kvsShowsExternalReference()) return true;
+  }
+  return false;
 }
 
 void KvCollectLayoutViewports(AcDbObjectIdArray& ids) {

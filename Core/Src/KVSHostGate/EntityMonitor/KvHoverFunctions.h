@@ -11,6 +11,7 @@
 class AcDbEntity;
 class KvsEntityGeometry;
 class IKvDbObject;
+class kvsComplexWorkID;
 
 // The floating viewport whose sheet rectangle (centre ± width / 2, ± height / 2, borders included)
 // holds the point's X and Y, scanning the list from its last element; without a list the layout's
@@ -27,6 +28,10 @@ bool KvGetSimpleEntityGeometry(KvsEntityGeometry& geometry, AcDbEntity* entity, 
 // the style manager's for the element's own code in the object's style when that code is not 0, else the
 // entity's. Empty without an object or geometry.
 KvsEntityGeometry KvNearestObjectElement(AcDbEntity* entity, IKvDbObject* object, const KvGePoint3d& point);
+
+// Whether the complex id reaches its target through a block reference that shows an external reference
+// (any element of its chain before the target).
+bool KvComplexIdEntersExternalReference(const kvsComplexWorkID& complexId);
 
 // The viewport entities of "*Paper_Space" other than viewport number 1, when paper space itself is
 // active in the working database (under a document lock); ids is emptied first.

@@ -1,20 +1,33 @@
 // The advanced hover: when it runs, and how the candidates of the picked paths are offered to the sink
 // (in turn, a throwing sink counting as a rejection), with the highlight drawn only for an accepted one.
+#include "CarrierTesting.h"
 #include "EntityMonitor/ActiveMonitors.h"
 #include "EntityMonitor/CUniEntityMonitor.h"
 #include "EntityMonitorHoverTesting.h"
 #include "GateHostFixture.h"
 #include "KVSHostGate/CParamsManager.h"
 #include "Managers/IdLinkMap.h"
+#include "kvsBaseObject/kvsDbObject.h"
+
+#include <CKvDbEntity.h>
 
 #include <Host/AcAp.h>
+#include <Host/AcDbBlockReference.h>
 #include <Host/AcDbCurves.h>
+#include <Host/AcDbDimensions.h>
+#include <Host/AcDbPolyline.h>
 #include <Host/AcDbSymbolTables.h>
 #include <Host/Testing/GiRecorder.h>
 #include <Host/Testing/HostTesting.h>
+#include <KvTyp/Testing/KvTypInputTesting.h>
+#include <KvTyp/Testing/KvTypTesting.h>
+#include <KvxCtl/Testing/Samples.h>
+#include <Windows/Testing/Journal.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -25,6 +38,17 @@ using kvs::testing::gate::GateHostTest;
 using kvs::testing::gate::RecordingContainers;
 using kvs::testing::gate::RecordingSink;
 using Access = CUniEntityMonitorTestAccess;
+
+bool SamePoint(const KvGePoint3d& a, const KvGePoint3d& b) { return a.distanceTo(b) < 1e-9; }
+
+// An entity with a compound-object transform of its own: a shift by (0, 50, 0).
+class ShiftingEntity : public AcDbEntity {
+ public:
+  Acad::ErrorStatus getCompoundObjectTransform(AcGeMatrix3d& xform) const override {
+    xform = AcGeMatrix3d::translation(AcGeVector3d(0, 50, 0));
+    return Acad::eOk;
+  }
+};
 
 class AdvancedHoverTest : public GateHostTest {
  protected:
@@ -46,11 +70,12 @@ class AdvancedHoverTest : public GateHostTest {
     GateHostTest::TearDown();
   }
 
-  // A line in the fixture's drawing (a document's drawing would need its lock for the append).
-  AcDbObjectId AddLine(const AcGePoint3d& from, const AcGePoint3d& to) {
+  // A line in the fixture's drawing (a document's drawing would need its lock for the append), in
+  // model space or the block given.
+  AcDbObjectId AddLine(const AcGePoint3d& from, const AcGePoint3d& to, AcDbObjectId block = AcDbObjectId()) {
     auto* line = new AcDbLine(from, to);
     line->setDatabaseDefaults(m_db);
-    return Append(line);
+    return Append(line, block);
   }
   void Options(IUniEntMonitorSink* sink, bool keepGeometry = true) {
     EM_Options options;
@@ -60,22 +85,29 @@ class AdvancedHoverTest : public GateHostTest {
     ASSERT_EQ(m_monitor->SetOptions(sink, &options), S_OK);
   }
   // One hover object-snapped at (5, 0.5) with both lines picked.
-  void Hover() {
+  void Hover() { HoverPaths({Path({m_first}), Path({m_second})}, AcGePoint3d(5, 0.5, 0)); }
+  // One hover with the cursor at raw, object-snapped to snapped under the mask, the paths picked.
+  void HoverPaths(const std::vector<AcDbObjectIdArray>& paths, const AcGePoint3d& snapped, int mask = 0,
+                  const AcGePoint3d* raw = nullptr) {
     AcEdInputPoint::Fields fields;
     fields.drawContext = &host::giRecorder().viewportDraw();
     fields.document = m_document;
     fields.history = Acad::eOsnapped;
-    fields.rawPoint = AcGePoint3d(5, 0.5, 0);
-    fields.osnappedPoint = AcGePoint3d(5, 0.5, 0);
-    for (const AcDbObjectId& id : {m_first, m_second}) {
-      fields.pickedEntities.append(id);
-      AcDbObjectIdArray path;
-      path.append(id);
+    fields.osnapMask = mask;
+    fields.rawPoint = raw ? *raw : snapped;
+    fields.osnappedPoint = snapped;
+    for (const AcDbObjectIdArray& path : paths) {
+      fields.pickedEntities.append(path[0]);
       fields.nestedPickedEntities.append(path);
       fields.gsSelectionMark.append(0);
     }
     AcEdInputPointMonitorResult output;
     m_monitor->monitorInputPoint(AcEdInputPoint(fields), output);
+  }
+  static AcDbObjectIdArray Path(std::initializer_list<AcDbObjectId> ids) {
+    AcDbObjectIdArray path;
+    for (const AcDbObjectId& id : ids) path.append(id);
+    return path;
   }
   // The platform id of a host entity, linked on first use.
   static kvsWorkID WorkId(const AcDbObjectId& id) { return gIdsManager.getKvsIdByAcadId(id, true); }
@@ -181,6 +213,46 @@ TEST_F(AdvancedHoverTest, WithoutKeepGeometryOneCandidateGivesThePoint) {
   ASSERT_EQ(m_sink.records.size(), 1u);
   EXPECT_EQ(m_sink.records[0].kind, KvsEntityGeometry::kPoint);
   EXPECT_EQ(m_sink.records[0].id, WorkId(m_first));
+}
+
+// The path's matrix multiplies the compound-object transforms of all its elements; a candidate that
+// reaches into an external reference's drawing loses its reference.
+TEST_F(AdvancedHoverTest, PathMatrixAndReferenceOfNestedCandidates) {
+  const AcDbObjectId block = AddBlock(u"B");
+  const AcDbObjectId inBlock = AddLine({0, 0, 0}, {10, 0, 0}, block);
+  auto* turned = new AcDbBlockReference(AcGePoint3d(100, 0, 0), block);
+  turned->setScaleFactors(AcGeScale3d(2, 2, 2));
+  turned->setRotation(std::numbers::pi / 2);
+  const AcDbObjectId reference = Append(turned);
+  const AcDbObjectId shifting = Append(new ShiftingEntity);
+  const AcDbObjectId xrefBlock = AddBlock(u"X", true);
+  const AcDbObjectId inXref = AddLine({0, 0, 0}, {10, 0, 0}, xrefBlock);
+  const AcDbObjectId xref = Append(new AcDbBlockReference(AcGePoint3d(0, -20, 0), xrefBlock));
+  struct Case {
+    const char* name;
+    AcDbObjectIdArray path;
+    AcGePoint3d snapped;
+    KvGePoint3d start, end;
+    bool keepsReference;
+  };
+  const Case cases[] = {
+      {"a scaled and turned block reference", Path({reference, inBlock}), {100, 10, 0}, {100, 0, 0}, {100, 20, 0}, true},
+      {"an element with a transform of its own", Path({shifting, m_first}), {5, 50, 0}, {0, 50, 0}, {10, 50, 0}, true},
+      {"into an external reference", Path({xref, inXref}), {5, -20, 0}, {0, -20, 0}, {10, -20, 0}, false},
+  };
+  for (const Case& c : cases) {
+    const kvsWorkID leaf = WorkId(c.path.last());  // inside blocks only an existing platform id is kept
+    m_sink.records.clear();
+    HoverPaths({c.path}, c.snapped);
+    ASSERT_EQ(m_sink.records.size(), 1u) << c.name;
+    const EM_Entity& seen = m_sink.records[0];
+    ASSERT_EQ(seen.kind, KvsEntityGeometry::kLine) << c.name;
+    EXPECT_TRUE(SamePoint(seen.geometry.line().startPoint(), c.start)) << c.name;
+    EXPECT_TRUE(SamePoint(seen.geometry.line().endPoint(), c.end)) << c.name;
+    EXPECT_EQ(seen.id, leaf) << c.name;
+    EXPECT_EQ(seen.topId, WorkId(c.path[0])) << c.name;
+    EXPECT_EQ(seen.reference.m_targetId, c.keepsReference ? leaf : kvsWorkID()) << c.name;
+  }
 }
 
 }  // namespace

@@ -9,11 +9,13 @@
 
 #include <CKvDbEntity.h>
 #include <Host/AcAp.h>
+#include <Host/AcDbBlockReference.h>
 #include <Host/AcDb3dSolid.h>
 #include <Host/AcDbEntityClasses.h>
 #include <Host/Testing/GiRecorder.h>
 #include <Host/Testing/HostTesting.h>
 #include <KvTyp/KvTypHits.h>
+#include <KvTyp/Testing/KvTypInputTesting.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <KvxCtl/Testing/Samples.h>
 
@@ -79,14 +81,16 @@ class SubentSearchTest : public GateHostTest {
 
   // One hover over (5, 5) with the body (or the entity given) picked at the marker.
   void Hover(Adesk::GsMarker marker, AcDbObjectId picked = AcDbObjectId::kNull) {
-    if (picked.isNull()) picked = m_carrier;
+    AcDbObjectIdArray path;
+    path.append(picked.isNull() ? m_carrier : picked);
+    HoverPath(marker, path);
+  }
+  void HoverPath(Adesk::GsMarker marker, const AcDbObjectIdArray& path) {
     AcEdInputPoint::Fields fields;
     fields.drawContext = &host::giRecorder().viewportDraw();
     fields.document = m_document;
     fields.rawPoint = AcGePoint3d(5, 5, 3);
-    fields.pickedEntities.append(picked);
-    AcDbObjectIdArray path;
-    path.append(picked);
+    fields.pickedEntities.append(path[0]);
     fields.nestedPickedEntities.append(path);
     fields.gsSelectionMark.append(marker);
     AcEdInputPointMonitorResult output;
@@ -184,6 +188,10 @@ TEST_F(SubentSearchTest, SkippedPathsLeaveThePointAlone) {
   ASSERT_EQ(m_sink.records.size(), 1u);
   EXPECT_EQ(m_sink.records[0].kind, KvsEntityGeometry::kPoint);
   EXPECT_TRUE(m_sink.records[0].id.isNull());
+  // Its reference reaches nothing but keeps the point and the hover's kind.
+  EXPECT_TRUE(m_sink.records[0].reference.m_targetId.isNull());
+  EXPECT_EQ(m_sink.records[0].reference.m_kind, 2);
+  EXPECT_EQ(m_sink.records[0].reference.m_point, m_sink.records[0].point);
 
   // Every hit rejected: the point alone is offered last, and nothing is highlighted.
   ASSERT_EQ(m_monitor->SetExcludedObjects(KvsArray<kvsWorkID>()), S_OK);
@@ -195,6 +203,57 @@ TEST_F(SubentSearchTest, SkippedPathsLeaveThePointAlone) {
   EXPECT_EQ(m_sink.records[1].kind, KvsEntityGeometry::kPoint);
   ASSERT_FALSE(m_containers.lists.empty());
   EXPECT_EQ(m_containers.lists.back().GetSize(), 0) << "no hovered geometry";
+}
+
+// A face's highlight is its 3D image taken by the object's placement, then by the path's transform; it
+// is drawn with property 259 set to 30.
+TEST_F(SubentSearchTest, FaceImageFollowsTheObjectsPlacement) {
+  kvs::testing::TestMeshBody* body = kvs::testing::testMeshBodyOf(static_cast<IKvDbObject*>(m_object.p));
+  body->placement = KvGeMatrix3d::translation(KvGeVector3d(0, 0, 7));
+  Hover(kFace);
+  ASSERT_FALSE(m_containers.lists.empty());
+  const kvsGeomEntArray& list = m_containers.lists.back();
+  ASSERT_GT(list.GetSize(), 0);
+  const KvsEntityGeometry& drawn = list[list.GetSize() - 1];
+  ASSERT_EQ(drawn.geometryType(), KvsEntityGeometry::kImage3d);
+  ASSERT_NE(drawn.image3d(), nullptr);
+  KvGePoint3d low, high;
+  drawn.image3d()->boundBlock().getMinMaxPoints(low, high);
+  EXPECT_NEAR(low.z, 7.0, 1e-9);
+  EXPECT_NEAR(high.z, 7.0, 1e-9);
+  std::int32_t value = 0;
+  EXPECT_TRUE(drawn.getIProperty(259, value) && value == 30);
+}
+
+// A nested hit (nested paths allowed) keeps its reference; one inside an external reference stands for
+// the outermost reference and loses its reference.
+TEST_F(SubentSearchTest, NestedHitInsideAnExternalReference) {
+  kvs::testing::kvtyp::site3d().setNestedAllowed(true);
+  const AcDbObjectId plainBlock = AddBlock(u"B");
+  const AcDbObjectId plain = Append(new AcDbBlockReference(AcGePoint3d(0, 0, 0), plainBlock));
+  const AcDbObjectId xrefBlock = AddBlock(u"X", true);
+  const AcDbObjectId xref = Append(new AcDbBlockReference(AcGePoint3d(0, 0, 0), xrefBlock));
+  const kvsWorkID leaf = gIdsManager.getKvsIdByAcadId(m_carrier, true);
+  struct Case {
+    const char* name;
+    AcDbObjectId outer;
+    bool intoXref;
+  };
+  const Case cases[] = {{"a block reference", plain, false}, {"an external reference", xref, true}};
+  for (const Case& c : cases) {
+    const kvsWorkID outer = gIdsManager.getKvsIdByAcadId(c.outer, true);
+    AcDbObjectIdArray path;
+    path.append(c.outer);
+    path.append(m_carrier);
+    m_sink.records.clear();
+    HoverPath(kEdge, path);
+    ASSERT_EQ(m_sink.records.size(), 1u) << c.name;
+    const EM_Entity& seen = m_sink.records[0];
+    EXPECT_EQ(seen.kind, KvsEntityGeometry::kLine) << c.name;
+    EXPECT_EQ(seen.topId, c.intoXref ? outer : kvsWorkID()) << c.name;
+    EXPECT_EQ(seen.reference.m_targetId, c.intoXref ? kvsWorkID() : leaf) << c.name;
+  }
+  kvs::testing::kvtyp::site3d().setNestedAllowed(false);
 }
 
 }  // namespace
