@@ -32,9 +32,6 @@ constexpr int kOsnapMaskSegment = 4;
 constexpr int kHistoryFiltered = 0x800;
 // The platform parameter that lets the 3D site force three-dimensional hovering.
 constexpr std::int32_t kParam3dHover = 1051;
-// Polyline segment curve kinds the snap point test accepts.
-constexpr std::int32_t kSegmentKindA = 11;
-constexpr std::int32_t kSegmentKindB = 17;
 
 bool InFilter(std::int32_t kind, DWORD filter) { return (static_cast<DWORD>(kind) & filter) != 0; }
 
@@ -48,6 +45,18 @@ bool PathHasExcluded(const AcDbObjectIdArray& path, const AcDbObjectIdArray& exc
 IKvDbObject* PlatformObjectOf(AcDbEntity* entity) {
   kvsDbObject* carrier = kvsDbObject::cast(entity);
   return carrier ? carrier->dbObject() : nullptr;
+}
+
+// The platform object registered under the host entity's platform id (a host dimension's adapter);
+// empty when the entity has no platform id or no object is registered under it.
+MObjPtr<IKvDbObject, &IID_IKvDbObject> LinkedPlatformObject(const AcDbObjectId& id) {
+  MObjPtr<IKvDbObject, &IID_IKvDbObject> result;
+  const kvsWorkID workId = gIdsManager.getKvsIdByAcadId(id, false);
+  MObjPtr<IKvObject> object;
+  if (workId.isNull() || !gpKvObjManager || gpKvObjManager->GetObjectByID(workId, &object.p) != S_OK || !object)
+    return result;
+  KvsQueryInterface(object.p, IID_IKvDbObject, result);
+  return result;
 }
 
 // Whether the platform object's class is a mesh-based 3D object.
@@ -66,8 +75,11 @@ KvsEntityGeometry PolylineSegment(const KvsEntityGeometry& whole, bool bySnapPoi
   if (bySnapPoint) {
     const KvGeTol tol = gp3dSite ? gp3dSite->GetTolerance() : KvGeContext::gTol;
     for (int i = 0; i < polyline.numSegments() && index < 0; ++i) {
+      // Only line and arc segments have a snap point (their centre).
+      const std::int32_t type = polyline.segmentType(i);
+      if (type != kvsPline3d::kLineSeg && type != kvsPline3d::kArcSeg) continue;
       const std::unique_ptr<KvGeCurve3d> segment(polyline.getSegmentCurve(i));
-      if (!segment || (segment->type() != kSegmentKindA && segment->type() != kSegmentKindB)) continue;
+      if (!segment) continue;
       KvGeInterval interval;
       segment->getInterval(interval);
       const KvGePoint3d centre = segment->evalPoint((interval.lowerBound() + interval.upperBound()) / 2);
@@ -229,7 +241,10 @@ void CUniEntityMonitor::CollectHoverCandidates(const AcEdInputPoint& input, cons
           geometry = PolylineSegment(geometry, (start.osnapMask & kOsnapMaskSegment) != 0, snapped, localView);
         }
       } else if (AcDbDimension::cast(entity.get())) {
-        if (!m_options.excludeDimensions) geometry = KvNearestObjectElement(entity.get(), object, local);
+        if (!m_options.excludeDimensions) {
+          const MObjPtr<IKvDbObject, &IID_IKvDbObject> linked = LinkedPlatformObject(path.last());
+          geometry = KvNearestObjectElement(entity.get(), object ? object : linked.p, local);
+        }
       } else if (object && !IsMeshBased(object)) {
         geometry = KvNearestObjectElement(entity.get(), object, local);
       }

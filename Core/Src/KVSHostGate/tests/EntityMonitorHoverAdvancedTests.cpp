@@ -255,4 +255,138 @@ TEST_F(AdvancedHoverTest, PathMatrixAndReferenceOfNestedCandidates) {
   }
 }
 
+// A dimension at the end of a path gives the element before it as id (the complex id cut to it) and its
+// platform object's nearest element as geometry; with dimensions excluded it is not offered.
+TEST_F(AdvancedHoverTest, DimensionAtTheEndOfThePath) {
+  const AcDbObjectId block = AddBlock(u"D");
+  const AcDbObjectId dimension = Append(new AcDbRotatedDimension, block);
+  const AcDbObjectId reference = Append(new AcDbBlockReference(AcGePoint3d(0, 30, 0), block));
+  MObjPtr<CKvDbEntity> object(new CKvDbEntity);
+  IKvObject* part = nullptr;
+  ASSERT_EQ(kvs::testing::createTestShapeSink(static_cast<IKvDbObject*>(object.p), &part), S_OK);
+  kvs::testing::testShapeOf(static_cast<IKvDbObject*>(object.p))
+      ->covering()
+      .Add(KvsEntityGeometry(KvGeLineSeg3d({0, 0, 0}, {10, 0, 0})));
+  object->m_ID = gIdsManager.getKvsIdByAcadId(dimension, true);  // the dimension's platform object
+  ASSERT_EQ(gpKvObjManager->RegisterObject(static_cast<IKvDbObject*>(object.p)), S_OK);
+  const kvsWorkID parent = WorkId(reference);
+  for (const bool exclude : {false, true}) {
+    SCOPED_TRACE(exclude ? "dimensions excluded" : "dimensions offered");
+    EM_Options options;
+    options.mode = EM_MODE_3D | EM_MODE_CANDIDATES;
+    options.keepGeometry = true;
+    options.excludeDimensions = exclude;
+    ASSERT_EQ(m_monitor->SetOptions(&m_sink, &options), S_OK);
+    m_sink.records.clear();
+    HoverPaths({Path({reference, dimension})}, AcGePoint3d(5, 30, 0));
+    ASSERT_EQ(m_sink.records.size(), 1u);
+    const EM_Entity& seen = m_sink.records[0];
+    if (exclude) {
+      EXPECT_EQ(seen.kind, KvsEntityGeometry::kPoint) << "only the point";
+      EXPECT_TRUE(seen.id.isNull());
+      continue;
+    }
+    ASSERT_EQ(seen.kind, KvsEntityGeometry::kLine);
+    EXPECT_TRUE(SamePoint(seen.geometry.line().startPoint(), KvGePoint3d(0, 30, 0)));
+    EXPECT_EQ(seen.id, parent);
+    EXPECT_EQ(seen.topId, parent);
+    EXPECT_EQ(seen.reference.m_complexId.length(), 1);
+    EXPECT_EQ(seen.reference.m_targetId, parent);
+  }
+  gpKvObjManager->UnregisterObject(object->m_ID);
+}
+
+// A polyline gives one segment: under snap mask 4 the one whose centre is the snapped point, otherwise
+// the one nearest the view line through the cursor.
+TEST_F(AdvancedHoverTest, PolylineGivesOneSegment) {
+  auto* polyline = new AcDbPolyline;
+  polyline->setDatabaseDefaults(m_db);
+  polyline->addVertexAt(0, AcGePoint2d(0, 0));
+  polyline->addVertexAt(1, AcGePoint2d(10, 0));
+  polyline->addVertexAt(2, AcGePoint2d(10, 10), 1.0);  // a half circle to (0, 10)
+  polyline->addVertexAt(3, AcGePoint2d(0, 10));
+  const AcDbObjectId id = Append(polyline);
+  struct Case {
+    const char* name;
+    int mask;
+    AcGePoint3d snapped;
+    std::int32_t kind;
+    KvGePoint3d start;
+  };
+  const AcGePoint3d cursor(5, 0.2, 0);
+  const Case cases[] = {
+      {"a line by its centre under mask 4", 4, {10, 5, 0}, KvsEntityGeometry::kLine, {10, 0, 0}},
+      {"an arc by its centre under mask 4", 4, {5, 15, 0}, KvsEntityGeometry::kCircArc, {10, 10, 0}},
+      {"the one nearest the view line otherwise", 0, {10, 5, 0}, KvsEntityGeometry::kLine, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    m_sink.records.clear();
+    HoverPaths({Path({id})}, c.snapped, c.mask, &cursor);
+    ASSERT_EQ(m_sink.records.size(), 1u) << c.name;
+    const EM_Entity& seen = m_sink.records[0];
+    ASSERT_EQ(seen.kind, c.kind) << c.name;
+    const KvGeCurve3d* curve = seen.geometry.asCurve();
+    ASSERT_NE(curve, nullptr) << c.name;
+    KvGeInterval interval;
+    curve->getInterval(interval);
+    const KvGePoint3d a = curve->evalPoint(interval.lowerBound()), b = curve->evalPoint(interval.upperBound());
+    EXPECT_TRUE(SamePoint(a, c.start) || SamePoint(b, c.start)) << c.name;
+  }
+}
+
+// Solid and surface kinds (bits 0x7F0000) are drawn with property 259 set to 30; other kinds without.
+TEST_F(AdvancedHoverTest, SolidKindsAreMarkedInTheHighlight) {
+  kvsDbObject::rxInit();
+  MObjPtr<CKvDbEntity> object(new CKvDbEntity);
+  IKvObject* part = nullptr;
+  ASSERT_EQ(kvs::testing::createTestShapeSink(static_cast<IKvDbObject*>(object.p), &part), S_OK);
+  kvs::testing::TestShape* shape = kvs::testing::testShapeOf(static_cast<IKvDbObject*>(object.p));
+  const AcDbObjectId carrier = kvs::testing::gate::AppendCarrier(m_db, static_cast<IKvDbObject*>(object.p));
+  kvsTriangle triangle;
+  triangle.points[0] = KvGePoint3d(0, 0, 0);
+  triangle.points[1] = KvGePoint3d(10, 0, 0);
+  triangle.points[2] = KvGePoint3d(0, 10, 0);
+  struct Case {
+    const char* name;
+    KvsEntityGeometry item;
+    bool marked;
+  };
+  const Case cases[] = {
+      {"a line", KvsEntityGeometry(KvGeLineSeg3d({0, 0, 0}, {10, 0, 0})), false},
+      {"a triangle", KvsEntityGeometry(triangle), true},
+  };
+  for (const Case& c : cases) {
+    shape->covering().RemoveAll();
+    shape->covering().Add(c.item);
+    m_containers.lists.clear();
+    HoverPaths({Path({carrier})}, AcGePoint3d(1, 1, 0));
+    ASSERT_FALSE(m_containers.lists.empty()) << c.name;
+    const kvsGeomEntArray& list = m_containers.lists.back();
+    ASSERT_GT(list.GetSize(), 0) << c.name;
+    const KvsEntityGeometry& drawn = list[list.GetSize() - 1];
+    ASSERT_EQ(drawn.geometryType(), c.item.geometryType()) << c.name;
+    std::int32_t value = 0;
+    EXPECT_EQ(drawn.getIProperty(259, value) && value == 30, c.marked) << c.name;
+  }
+}
+
+// An active 3D site asks the document's parameter 1051 (the document set first); an idle one does not.
+TEST_F(AdvancedHoverTest, ActiveThreeDimensionalSiteAsksParameter1051) {
+  kvs::testing::kvtyp::Recording3dSite& site = kvs::testing::kvtyp::site3d();
+  for (const bool active : {false, true}) {
+    site.setActive(active);
+    kvs::testing::journal("kvtyp.context").clear();
+    Hover();
+    const std::vector<std::string> lines = kvs::testing::journal("kvtyp.context").lines();
+    const auto asked = std::find(lines.begin(), lines.end(), "GetDefParam 1051 0 0");
+    EXPECT_EQ(asked != lines.end(), active);
+    if (active) {
+      ASSERT_NE(asked, lines.begin());
+      EXPECT_EQ((asked - 1)->rfind("SetDocument ", 0), 0u) << "the document set before the question";
+    }
+    EXPECT_TRUE(m_monitor->ThreeDimensional());
+  }
+  site.setActive(false);
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include "GateUtils/WorldSizes.h"
 #include "GraphicsManager/KvDbGraphicsContainer3.h"
 #include "GraphicsManager/KvGraphicsContainerManager.h"
+#include "IGate/CKvNativeGate.h"
 #include "KVSHostGate/CParamsManager.h"
 #include "Managers/IdLinkMap.h"
 #include "kvsBaseObject/kvsDbObject.h"
@@ -26,6 +27,7 @@
 #include <Host/AcDbViewport.h>
 #include <Host/AcDbXline.h>
 #include <Host/AcEd.h>
+#include <Host/Testing/AppServicesTesting.h>
 #include <Host/Testing/GiRecorder.h>
 #include <Host/Testing/HostTesting.h>
 #include <Host/Testing/InputPointTesting.h>
@@ -582,6 +584,36 @@ TEST_F(EntityMonitorHoverTest, SinkSeesExclusionsAreasAndDistancesOrAngles) {
       EXPECT_EQ(HoverItem().GetSize(), 0) << "no highlight for a distance or an angle";
     }
   }
+}
+
+// While a reference edit runs, an entity outside its work set is reported without ids or reference.
+TEST_F(EntityMonitorHoverTest, OutsideTheWorkSetOfAReferenceEditNoIdsAreReported) {
+  CKvNativeGate gate;
+  const AcDbObjectId inside = Draw(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0)));
+  const AcDbObjectId outside = Draw(new AcDbLine(AcGePoint3d(0, 5, 0), AcGePoint3d(10, 5, 0)));
+  host::beginLongTransaction(m_document, {inside});
+  gate.AddWorkSet(m_drawing);
+  RecordingSink sink;
+  Options(EM_Options(), &sink);
+  const struct Row {
+    const char* name;
+    AcDbObjectId line;
+    AcGePoint3d point;
+    bool reported;
+  } rows[] = {
+      {"in the work set", inside, {4, 0, 0}, true},
+      {"outside the work set", outside, {4, 5, 0}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Hover(SnappedTo(row.point, Path({row.line}), row.point));
+    const EM_Entity& seen = sink.records.back();
+    EXPECT_EQ(seen.id.isNull(), !row.reported);
+    EXPECT_EQ(seen.topId.isNull(), !row.reported);
+    EXPECT_EQ(seen.reference.m_targetId.isNull(), !row.reported);
+  }
+  gate.RemoveWorkSet(m_drawing);
+  host::endLongTransaction(m_document);
 }
 
 // The sink's flag, the painter's entities, the point's circle and the hover object's item.
