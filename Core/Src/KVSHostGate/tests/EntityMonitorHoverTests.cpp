@@ -863,6 +863,7 @@ TEST_F(EntityMonitorHoverTest, PlatformObjectGivesItsNearestElementWithResolvedS
     auto* carrier = new kvsDbObject;
     carrier->setColorIndex(1);
     carrier->setLineWeight(AcDb::kLnWt050);
+    carrier->setLinetype(m_drawing->byLayerLinetype());
     id = kvs::testing::gate::AppendCarrier(m_drawing, static_cast<IKvDbObject*>(object.p), carrier);
   }
   const DWORD entityColor = CEntCvt::ColorFromIndex(1);
@@ -898,9 +899,7 @@ TEST_F(EntityMonitorHoverTest, PlatformObjectGivesItsNearestElementWithResolvedS
     EXPECT_TRUE(SamePoint(seen.geometry.line().startPoint(), KvGePoint3d(0, 0, 0))) << "the nearer element";
     EXPECT_EQ(seen.geometry.color(), row.seenColor);
     EXPECT_EQ(seen.geometry.lineWeight(), row.seenWeight);
-    if (row.code != 0) {
-      EXPECT_EQ(seen.geometry.linetypeCode(), row.code);
-    }
+    EXPECT_EQ(seen.geometry.linetypeCode(), row.code != 0 ? row.code : KVS_LT_BYLAYER) << "code 0: the entity's";
   }
   const bool styleAsked = [] {
     for (const std::string& line : kvs::testing::journal("kvtyp.style").lines())
