@@ -207,12 +207,20 @@ TEST_F(AdvancedHoverTest, WithoutASinkTheFirstCandidateIsTaken) {
 }
 
 // Without keep-geometry the first candidate alone stays, and it stands for the snapped point.
+// The first candidate without an excluded id is the one kept.
 TEST_F(AdvancedHoverTest, WithoutKeepGeometryOneCandidateGivesThePoint) {
   Options(&m_sink, false);
-  Hover();
-  ASSERT_EQ(m_sink.records.size(), 1u);
-  EXPECT_EQ(m_sink.records[0].kind, KvsEntityGeometry::kPoint);
-  EXPECT_EQ(m_sink.records[0].id, WorkId(m_first));
+  for (const bool excludeFirst : {false, true}) {
+    SCOPED_TRACE(excludeFirst ? "the first excluded" : "none excluded");
+    KvsArray<kvsWorkID> excluded;
+    if (excludeFirst) excluded.Add(WorkId(m_first));
+    ASSERT_EQ(m_monitor->SetExcludedObjects(excluded), S_OK);
+    m_sink.records.clear();
+    Hover();
+    ASSERT_EQ(m_sink.records.size(), 1u);
+    EXPECT_EQ(m_sink.records[0].kind, KvsEntityGeometry::kPoint);
+    EXPECT_EQ(m_sink.records[0].id, WorkId(excludeFirst ? m_second : m_first));
+  }
 }
 
 // The path's matrix multiplies the compound-object transforms of all its elements; a candidate that

@@ -10,6 +10,7 @@
 #include <CKvDbEntity.h>
 #include <Host/AcAp.h>
 #include <Host/AcDbBlockReference.h>
+#include <Host/AcDbCurves.h>
 #include <Host/AcDb3dSolid.h>
 #include <Host/AcDbEntityClasses.h>
 #include <Host/Testing/GiRecorder.h>
@@ -136,6 +137,7 @@ TEST_F(SubentSearchTest, EdgesVerticesAndFacesFromTheirMarkers) {
     if (!c.known) {
       EXPECT_NEAR(record.point.z, 0.0, 1e-9) << c.name << ": the hit point on the mesh";
     }
+    EXPECT_EQ(Logged("LOGERR marco"), c.known) << c.name << ": a known object's face is reported";
   }
   const auto& asked = kvs::testing::kvtyp::subentIdent().markerAsked();
   ASSERT_FALSE(asked.empty());
@@ -180,18 +182,41 @@ TEST_F(SubentSearchTest, HostBodyHitGivesNoGeometry) {
   kvHitBase::setHitTolerance(0.0);
 }
 
+// Paths with an excluded id, nested paths (not allowed by the 3D site) and paths whose entity cannot be
+// opened (reported) give no hit: the point alone is offered.
 TEST_F(SubentSearchTest, SkippedPathsLeaveThePointAlone) {
+  const AcDbObjectId reference = Append(new AcDbBlockReference(AcGePoint3d(0, 0, 0), AddBlock(u"B")));
+  const AcDbObjectId erased = Append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 10, 0)));
+  Erase(erased);
   KvsArray<kvsWorkID> excluded;
   excluded.Add(gIdsManager.getKvsIdByAcadId(m_carrier, true));
-  ASSERT_EQ(m_monitor->SetExcludedObjects(excluded), S_OK);
-  Hover(kEdge);
-  ASSERT_EQ(m_sink.records.size(), 1u);
-  EXPECT_EQ(m_sink.records[0].kind, KvsEntityGeometry::kPoint);
-  EXPECT_TRUE(m_sink.records[0].id.isNull());
-  // Its reference reaches nothing but keeps the point and the hover's kind.
-  EXPECT_TRUE(m_sink.records[0].reference.m_targetId.isNull());
-  EXPECT_EQ(m_sink.records[0].reference.m_kind, 2);
-  EXPECT_EQ(m_sink.records[0].reference.m_point, m_sink.records[0].point);
+  struct Case {
+    const char* name;
+    std::vector<AcDbObjectId> path;
+    bool exclude;
+    bool reported;
+  };
+  const Case cases[] = {
+      {"an excluded id", {m_carrier}, true, false},
+      {"a nested path", {reference, m_carrier}, false, false},
+      {"an entity that cannot be opened", {erased}, false, true},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(m_monitor->SetExcludedObjects(c.exclude ? excluded : KvsArray<kvsWorkID>()), S_OK);
+    AcDbObjectIdArray path;
+    for (const AcDbObjectId& id : c.path) path.append(id);
+    m_sink.records.clear();
+    HoverPath(kEdge, path);
+    ASSERT_EQ(m_sink.records.size(), 1u) << c.name;
+    const EM_Entity& seen = m_sink.records[0];
+    EXPECT_EQ(seen.kind, KvsEntityGeometry::kPoint) << c.name;
+    EXPECT_TRUE(seen.id.isNull()) << c.name;
+    // Its reference reaches nothing but keeps the point and the hover's kind.
+    EXPECT_TRUE(seen.reference.m_targetId.isNull()) << c.name;
+    EXPECT_EQ(seen.reference.m_kind, 2) << c.name;
+    EXPECT_EQ(seen.reference.m_point, seen.point) << c.name;
+    EXPECT_EQ(Logged("CONTINUEERRIF marco, expr: !pTgEnt "), c.reported) << c.name;
+  }
 
   // Every hit rejected: the point alone is offered last, and nothing is highlighted.
   ASSERT_EQ(m_monitor->SetExcludedObjects(KvsArray<kvsWorkID>()), S_OK);
