@@ -22,6 +22,7 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -417,6 +418,33 @@ TEST_F(DimensionSetTest, ThreePointAngularSidesAndJust) {
   }
   m_sink->kind = kvs::testing::KvsDimensionKind(1);
   m_sink->sidesExchangedAnswer = false;
+}
+
+// A record that notes its points when asked to exchange its sides, behind a bare platform dimension.
+class PointsAtExchange final : public KvDimensionData {
+ public:
+  void updateMeasurement() override {}
+  void exchangeSides() override { seen.push_back({xLine1Point, xLine2Point}); }
+  std::vector<std::pair<KvGePoint3d, KvGePoint3d>> seen;
+};
+class RecordOnly final : public IKvDimensionData {
+ public:
+  KvDimensionData* data() override { return &record; }
+  PointsAtExchange record;
+};
+
+TEST_F(DimensionSetTest, TheSidesAreExchangedWhileThePointsStandExchanged) {
+  RecordOnly sink;
+  sink.AddRef();  // held by the test
+  Points(sink.record, {10, 0, 0}, {0, 10, 0}, {-7, -7, 0}, {0, 0, 0});
+  sink.record.dataFlags = KVS_DIMDATA_HOST_KEEPS_TEXT;
+  AcDb3PointAngularDimension dim;
+  ASSERT_EQ(KvDbDimension::set(&dim, static_cast<IKvDimensionData*>(&sink)), S_FALSE);
+  ASSERT_EQ(sink.record.seen.size(), 1u);
+  EXPECT_LE(sink.record.seen[0].first.distanceTo({0, 10, 0}), 1e-12);
+  EXPECT_LE(sink.record.seen[0].second.distanceTo({10, 0, 0}), 1e-12);
+  EXPECT_LE(sink.record.xLine1Point.distanceTo({10, 0, 0}), 1e-12) << "exchanged back";
+  ExpectPoint(dim.xLine1Point(), {10, 0, 0}, "first written before the exchange");
 }
 
 // With 0x2000 the geometry steps run and set stops: no variable, no text; a second set writes nothing.
