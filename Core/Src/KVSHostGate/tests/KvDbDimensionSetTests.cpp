@@ -123,6 +123,7 @@ std::vector<SetRow> SetRows() {
        [] { return new R; },
        [](KvDimensionData& d) {
          Points(d, {0, 0, -2}, {10, 0, -2}, {0, 5, -2});
+         d.textPosition = {5, 6, -2};  // in the plane: a read projects onto the plane through it
          d.normal = {0, 0, -1};
          d.direction = {1, 0, 0};
        },
@@ -137,11 +138,15 @@ std::vector<SetRow> SetRows() {
          Points(d, {0, 0, 0}, {10, 0, 0}, {0, 5, 0});
          d.kind = 0x40 | 17;
          d.dimtad = 1;
+         d.dimtxt = 2.5;
        },
-       [](AcDbDimension&, KvDimensionData& d) {
+       [](AcDbDimension& dim, KvDimensionData& d) {
          EXPECT_TRUE(d.hasDimFlag(KVS_DIMFLAG_SAH));
          EXPECT_EQ(d.dimtad, 0);
          EXPECT_EQ(d.dimjust, 4);
+         EXPECT_TRUE(dim.dimsah()) << "written by the variables";
+         EXPECT_EQ(dim.dimtad(), 0);
+         EXPECT_EQ(dim.dimjust(), 4);
        }},
       {"aligned",
        [] { return new AcDbAlignedDimension; },
