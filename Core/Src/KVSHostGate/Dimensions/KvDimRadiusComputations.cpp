@@ -56,7 +56,7 @@ JoggedRadiusOut ComputeJoggedRadius(const JoggedRadiusIn& in) {
   const double least = in.scale * (in.textHeight * 0.5 + std::fabs(in.gap));
   KvGeVector3d v = in.overrideCentre - s;
   double turn = 0.0;
-  if (v.length() < least) {
+  if (v.length() < least || v.isZeroLength()) {
     // An override centre too near the centre is pushed out; the chord then leaves at a right angle.
     if (v.isZeroLength()) v = side;
     out.overrideCentre = s + v.normal() * least;

@@ -48,6 +48,9 @@ TEST(KvDimRadiusComputations, JoggedRadius) {
       {"an override centre on the centre goes out along normal x direction, the chord turned back by 90 degrees",
        {0, 0, 0}, {10, 0, 0}, {4, 0, 0}, {0, 0, 0}, MeasuredCircle{{0, 0, 0}, 10.0}, 1.0, 0.625,
        {0, 0, 0}, {10, 0, 0}, {4, 0, 0}, {0, 1.875, 0}},
+      {"an override centre on the centre at scale 0 still gives finite points",
+       {0, 0, 0}, {10, 0, 0}, {4, 0, 0}, {0, 0, 0}, MeasuredCircle{{0, 0, 0}, 10.0}, 0.0, 0.625,
+       {0, 0, 0}, {10, 0, 0}, {4, 0, 0}, {0, 0, 0}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
