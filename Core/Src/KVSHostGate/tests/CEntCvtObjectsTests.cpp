@@ -56,7 +56,6 @@ class CreateEntityForObjectTest : public DimStyleTest {
   void SetUp() override {
     DimStyleTest::SetUp();
     kvs::testing::host::checkHeapBlocksAtEnd();
-    KvDbDimension::ResetSetRecord();
     kvsDbObject::rxInit();
     KvHugeRadius::rxInit();
     KvOffsetDimension::rxInit();
@@ -74,7 +73,6 @@ class CreateEntityForObjectTest : public DimStyleTest {
     AddDimStyle(u"Plan$6");
   }
   void TearDown() override {
-    KvDbDimension::ResetSetRecord();
     kvs::testing::faults().clear();
     gKvDocManager.SetCurrentDocument(nullptr);
     gKvDocManager.DropAllDocuments();
@@ -82,12 +80,16 @@ class CreateEntityForObjectTest : public DimStyleTest {
     DimStyleTest::TearDown();
   }
 
+  // The platform dimension behind an adapter.
+  static kvs::testing::TestDimension* Sink(IKvObject* dimension) {
+    auto* adapter = dynamic_cast<KvDbDimension*>(dimension);
+    EXPECT_TRUE(adapter);
+    return adapter ? dynamic_cast<kvs::testing::TestDimension*>(adapter->m_pSink.p) : nullptr;
+  }
   // A new platform dimension of the kind.
   static MObjPtr<IKvObject> Dimension(const IID& kind) {
     MObjPtr<IKvObject> dimension = NewObject(kvs::testing::CLSID_TestDimension);
-    auto* adapter = dynamic_cast<KvDbDimension*>(dimension.p);
-    EXPECT_TRUE(adapter);
-    if (adapter) dynamic_cast<kvs::testing::TestDimension*>(adapter->m_pSink.p)->kind = kind;
+    if (kvs::testing::TestDimension* sink = Sink(dimension)) sink->kind = kind;
     return dimension;
   }
 
@@ -129,8 +131,9 @@ TEST_F(CreateEntityForObjectTest, EachDimensionKindGivesItsHostDimensionAndStyle
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     kvs::testing::testDocumentParams(document)->setParam(3041, KVSVariant(row.ordinateParameter));
-    KvDbDimension::ResetSetRecord();
     MObjPtr<IKvObject> dimension = Dimension(KvsDimensionKind(row.kind));
+    // The fill from the record: its dimension line point gives the elevation.
+    Sink(dimension)->record.dimLinePoint = {1, 2, 3};
     std::unique_ptr<AcDbEntity> made = Create(dimension, S_OK);
     ASSERT_TRUE(made);
     EXPECT_EQ(made->isA(), row.cls());
@@ -138,9 +141,7 @@ TEST_F(CreateEntityForObjectTest, EachDimensionKindGivesItsHostDimensionAndStyle
     if (const AcDbArcDimension* arc = AcDbArcDimension::cast(made.get())) {
       EXPECT_EQ(arc->arcSymbolType(), 1);
     }
-    ASSERT_EQ(KvDbDimension::SetCalls().size(), 1u);
-    EXPECT_EQ(KvDbDimension::SetCalls()[0].dimension, made.get());
-    EXPECT_EQ(KvDbDimension::SetCalls()[0].sink, dynamic_cast<KvDbDimension*>(dimension.p)->m_pSink.p);
+    EXPECT_EQ(AcDbDimension::cast(made.get())->elevation(), 3.0);
   }
   EXPECT_EQ(kvs::testing::testDocumentParams(document)->lastFlags(), 0x8000u);
 }
@@ -189,10 +190,10 @@ TEST_F(CreateEntityForObjectTest, ObjectsOfEachKindAndTheRefusals) {
   foreign.AddRef();
   Create(&foreign, E_POINTER);
   EXPECT_TRUE(Logged("RETERRIF marco, expr: !pDbDim "));
-  KvDbDimension::SetSetResult(E_ABORT);
-  Create(Dimension(KvsDimensionKind(1)), E_ABORT);  // the new dimension is deleted: the heap balances
+  MObjPtr<IKvObject> withoutData = Dimension(KvsDimensionKind(1));
+  Sink(withoutData)->answersData = false;
+  Create(withoutData, E_INVALIDARG);  // the new dimension is deleted: the heap balances
   EXPECT_TRUE(Logged("ERRRET2 marco, expr:KvDbDimension::set(pDim, pDbDim->m_pSink) "));
-  KvDbDimension::SetSetResult(S_OK);
 
   // A style that cannot be set is only logged.
   kvs::testing::host::failOpen(m_db->dimStyleTableId(), Acad::eWasOpenForWrite);
