@@ -452,6 +452,54 @@ TEST_F(DimensionSetTest, TheSidesAreExchangedWhileThePointsStandExchanged) {
   ExpectPoint(dim.xLine1Point(), {10, 0, 0}, "first written before the exchange");
 }
 
+// An offset dimension takes its own data back from the platform offset dimension, the factor as DIMLFAC
+// and DIMALTF; without that interface it is written as an aligned dimension.
+TEST_F(DimensionSetTest, AnOffsetDimensionTakesItsDataFromThePlatformOffsetDimension) {
+  kvs::testing::TestOffsetDimensionData& platform = m_sink->offsetData;
+  platform.flags = KvOffsetDimension::kReverseArrows;
+  platform.offsetDistance = 2.5;
+  platform.firstTangent = {1, 0, 0};
+  platform.secondTangent = {0, 1, 0};
+  platform.firstOrigin = {1, 1, 0};
+  platform.secondOrigin = {9, 1, 0};
+  platform.firstEnd = {1, 3, 0};
+  platform.textBase = {5, 3, 0};
+  platform.secondEnd = {9, 3, 0};
+  platform.measuredLength = 8.0;
+  platform.geometry.startParameter = 0.5;
+  platform.geometry.endParameter = 1.5;
+  Points(Data(), {0, 0, 0}, {4, 0, 0}, {0, 2, 0});
+  Data().dimlfac = Data().dimaltf = 2.0;
+  Data().direction = {0, 1, 0};
+  Data().obliqueAngle = 0.1;
+  Data().dataFlags = KVS_DIMDATA_HOST_KEEPS_TEXT;
+
+  m_sink->kind = kvs::testing::KvsDimensionKind(0xA);
+  std::unique_ptr<KvOffsetDimension> dim(new KvOffsetDimension);
+  ASSERT_EQ(KvDbDimension::set(dim.get(), Sink()), S_FALSE);
+  EXPECT_EQ(dim->offsetDistance(), 2.5);
+  EXPECT_EQ(dim->flags(), KvOffsetDimension::kReverseArrows);
+  EXPECT_EQ(dim->measuredLength(), 8.0);
+  EXPECT_EQ(dim->startParameter(), 0.5);
+  EXPECT_EQ(dim->endParameter(), 1.5);
+  EXPECT_EQ(dim->secondTangent().y, 1.0);
+  EXPECT_EQ(dim->textBasePoint().x, 5.0);
+  EXPECT_EQ(dim->factor(), 2.0);
+  EXPECT_EQ(dim->dimlfac(), 2.0);
+  EXPECT_EQ(dim->dimaltf(), 2.0);
+  EXPECT_EQ(dim->referenceAxis().y, 1.0);
+  ExpectPoint(dim->xLine1Point(), {1, 1, 0}, "first origin");
+  ExpectPoint(dim->xLine2Point(), {9, 1, 0}, "second origin");
+  ExpectPoint(dim->dimLinePoint(), {1, 3, 0}, "first dimension line end");
+  EXPECT_EQ(dim->oblique(), 0.1);
+
+  m_sink->kind = kvs::testing::KvsDimensionKind(1);
+  dim.reset(new KvOffsetDimension);
+  ASSERT_EQ(KvDbDimension::set(dim.get(), Sink()), S_FALSE);
+  ExpectPoint(dim->xLine2Point(), {4, 0, 0}, "the record's second point");
+  EXPECT_EQ(dim->offsetDistance(), 0.0);
+}
+
 // With 0x2000 the geometry steps run and set stops: no variable, no text; a second set writes nothing.
 TEST_F(DimensionSetTest, HostKeepsVariablesAndText) {
   AcDbRotatedDimension dim;
