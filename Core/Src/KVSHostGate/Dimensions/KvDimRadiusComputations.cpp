@@ -35,7 +35,9 @@ double AngleAbout(const KvGeVector3d& a, const KvGeVector3d& b, const KvGeVector
   return angle;
 }
 
-bool IsOpenArrowKind(std::int32_t kind) { return kind == 0 || kind == 2 || kind == 12 || kind == 14; }
+bool IsOpenArrowKind(std::int32_t kind) {
+  return kind == 0 || kind == 2 || kind == 12 || kind == 14;
+}
 
 }  // namespace
 
@@ -121,8 +123,9 @@ DiameterOut ComputeDiameter(const DiameterIn& in) {
   return out;
 }
 
-bool ThreePointAngularExchanges(const KvGePoint3d& centre, const KvGePoint3d& first, const KvGePoint3d& second,
-                                const KvGePoint3d& arcPoint, const KvGeVector3d& normal) {
+bool ThreePointAngularExchanges(const KvGePoint3d& centre, const KvGePoint3d& first,
+                                const KvGePoint3d& second, const KvGePoint3d& arcPoint,
+                                const KvGeVector3d& normal) {
   const KvGeVector3d n = normal.normal();
   const double alpha = AngleAbout(arcPoint - centre, first - centre, n);
   const double beta = AngleAbout(second - centre, first - centre, n);
