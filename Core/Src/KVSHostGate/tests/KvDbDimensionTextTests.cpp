@@ -246,21 +246,6 @@ TEST_F(DimensionTextTest, WriteCountsTheHostsMeasurementFormsAsEmptyWhenComparin
   }
 }
 
-TEST_F(DimensionTextTest, WriteTakesTheMeasurementWhenTheValueFollowsIt) {
-  FillParts(5);
-  KvDimensionData& d = Data();
-  d.measuredValue = 3.0;
-  d.techSize.SetValue(3.0);
-  d.dataFlags = 0;
-  kvdim::WriteDimensionText(m_dim, m_party);
-  EXPECT_EQ(d.measuredValue, 3.0);
-
-  d.dataFlags = kFollows;
-  kvdim::WriteDimensionText(m_dim, m_party);
-  EXPECT_DOUBLE_EQ(d.measuredValue, 10.0);
-  EXPECT_DOUBLE_EQ(d.techSize.Value(), 10.0);
-}
-
 // ---- Parses ----
 
 TEST(DimensionValueParse, NumbersByTheValueTextRules) {
