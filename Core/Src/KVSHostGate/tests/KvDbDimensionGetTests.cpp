@@ -348,6 +348,35 @@ TEST_F(DimensionGetTest, ValueFollowsTheMeasurement) {
   EXPECT_TRUE(d.hasDataFlag(KVS_DIMDATA_DEFAULT_TEXT_POSITION));
 }
 
+// Without the measurement the value text's number goes into the size (a text that is no number leaves
+// no value, an empty one counts as 0), and the fit text gives the size its field and grade.
+TEST_F(DimensionGetTest, ValueAndFitIntoTheSize) {
+  struct Case {
+    const char16_t* valueText;
+    const char16_t* fitText;
+    double value;
+    std::u16string field;
+    std::int32_t grade;
+  } cases[] = {
+      {u"12.5", u"H7", 12.5, u"H", 7},
+      {u"abc", u"", CTechSize::kNoValue, u"", 0},
+      {u"", u"js11", 0.0, u"js", 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kvs::standin::ToUtf8(c.valueText));
+    KvDimensionData& d = Record();
+    d.dataFlags = KVS_DIMDATA_HOST_TEXT_NOT_TAKEN;
+    d.valueText = c.valueText;
+    d.fitText = c.fitText;
+    d.techSize = CTechSize();
+    EXPECT_EQ(Get(Make<AcDbAlignedDimension>([](auto& a) { a.setXLine2Point(P(3, 0)); })), S_OK);
+    EXPECT_EQ(d.techSize.Value(), c.value);
+    EXPECT_EQ(std::u16string(d.techSize.Field()), c.field);
+    EXPECT_EQ(d.techSize.Quality(), c.grade);
+  }
+  EXPECT_TRUE(m_sink->record.calls.empty());
+}
+
 // A dimension of no handled class fails after the common data and the plane were taken; null
 // arguments and a platform dimension without a record are refused before anything is read.
 TEST_F(DimensionGetTest, Refusals) {
