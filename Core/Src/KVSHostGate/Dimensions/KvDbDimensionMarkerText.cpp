@@ -95,7 +95,8 @@ void ApplyFill(KvDbMarker* marker, const KvDimensionData& data) {
     marker->setBackgroundScaleFactor(kFillScale);
 }
 
-// The existing marker takes the text and fill and is placed under the dimension again.
+// The existing marker takes the text and fill and is placed under the dimension again (the dimension
+// is open for write here, so the marker is moved at once rather than by its reaction to the close).
 void FillMarker(const AcDbObjectId& markerId, AcDbDimension* pDim, const KvsStringW& hostText,
                 const KvDimensionData& data) {
   AcDbObject* object = nullptr;
@@ -106,7 +107,7 @@ void FillMarker(const AcDbObjectId& markerId, AcDbDimension* pDim, const KvsStri
   if (auto* marker = KvDbMarker::cast(object)) {
     if (hostText != marker->kvsContents()) marker->setText(hostText);
     ApplyFill(marker, data);
-    marker->modified(pDim);
+    marker->followHost(pDim);
   }
   CloseObject(object);
 }
