@@ -188,7 +188,7 @@ void WriteStyle(AcDbDimension& dim, const Record& record, const Context& context
   if (record.dimStyleName.IsEmpty() || !context.database) return;
   if (kvs::gate::SymbolRecordName(dim.dimensionStyle()) == record.dimStyleName) return;
   AcDbDimStyleTable* table = nullptr;
-  if (context.database->getDimStyleTable(table, AcDb::kForRead) != Acad::eOk) return LOGERR(E_FAIL);
+  RETERRIF3VOID(context.database->getDimStyleTable(table, AcDb::kForRead) != Acad::eOk, E_FAIL);
   AcDbObjectId id;
   const Acad::ErrorStatus found = table->getAt(record.dimStyleName.GetString(), id);
   table->close();

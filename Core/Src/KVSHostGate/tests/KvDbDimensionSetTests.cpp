@@ -22,6 +22,7 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -71,11 +72,24 @@ class DimensionSetTest : public kvs::testing::gate::GateHostTest {
   kvs::testing::TestDimension* m_sink = nullptr;
 };
 
+// The record fields a class holds, which a read after the write gives back.
+enum Held : unsigned {
+  kFirst = 0x1,
+  kSecond = 0x2,
+  kLine = 0x4,
+  kCentre = 0x8,
+  kDirection = 0x10,
+  kSecondStart = 0x20,
+  kPoints = kFirst | kSecond | kLine,
+  kAngular = kPoints | kCentre,
+};
+
 struct SetRow {
   const char* name;
   std::function<AcDbDimension*()> make;
   std::function<void(KvDimensionData&)> fill;
   std::function<void(AcDbDimension&, KvDimensionData&)> check;
+  unsigned held = 0;  // 0: no read-back row
   HRESULT result = S_OK;
 };
 
@@ -104,11 +118,12 @@ std::vector<SetRow> SetRows() {
          ExpectPoint(r.dimLinePoint(), {0, 10, 0}, "dimension line");
          EXPECT_NEAR(r.rotation(), kPi / 2, 1e-12);
          EXPECT_EQ(r.oblique(), 0.3);
-       }},
+       }, kPoints | kDirection},
       {"rotated under a normal of -z: the rotation through the inverse ECS",
        [] { return new R; },
        [](KvDimensionData& d) {
          Points(d, {0, 0, -2}, {10, 0, -2}, {0, 5, -2});
+         d.textPosition = {5, 6, -2};  // in the plane: a read projects onto the plane through it
          d.normal = {0, 0, -1};
          d.direction = {1, 0, 0};
        },
@@ -116,18 +131,22 @@ std::vector<SetRow> SetRows() {
          EXPECT_NEAR(std::fabs(static_cast<R&>(dim).rotation()), kPi, 1e-12) << "ECS x is world -x";
          EXPECT_EQ(dim.elevation(), 2.0);
          EXPECT_EQ(dim.normal(), AcGeVector3d(0, 0, -1));
-       }},
+       }, kPoints | kDirection},
       {"rotated with an ordinate kind: the ordinate layout in the record",
        [] { return new R; },
        [](KvDimensionData& d) {
          Points(d, {0, 0, 0}, {10, 0, 0}, {0, 5, 0});
          d.kind = 0x40 | 17;
          d.dimtad = 1;
+         d.dimtxt = 2.5;
        },
-       [](AcDbDimension&, KvDimensionData& d) {
+       [](AcDbDimension& dim, KvDimensionData& d) {
          EXPECT_TRUE(d.hasDimFlag(KVS_DIMFLAG_SAH));
          EXPECT_EQ(d.dimtad, 0);
          EXPECT_EQ(d.dimjust, 4);
+         EXPECT_TRUE(dim.dimsah()) << "written by the variables";
+         EXPECT_EQ(dim.dimtad(), 0);
+         EXPECT_EQ(dim.dimjust(), 4);
        }},
       {"aligned",
        [] { return new AcDbAlignedDimension; },
@@ -141,7 +160,7 @@ std::vector<SetRow> SetRows() {
          ExpectPoint(a.xLine2Point(), {3, 4, 0}, "second");
          ExpectPoint(a.dimLinePoint(), {-4, 3, 0}, "dimension line");
          EXPECT_EQ(a.oblique(), 0.2);
-       }},
+       }, kPoints},
       {"jogged radius: the computed chord and jog in the host and the record",
        [] { return new KvHugeRadius; },
        [](KvDimensionData& d) {
@@ -160,7 +179,7 @@ std::vector<SetRow> SetRows() {
          EXPECT_EQ(h.extArcEndAngle(), 1.5);
          ExpectPoint(AcGePoint3d(d.xLine1Point.x, d.xLine1Point.y, 0), {0, 10, 0}, "the record's first point");
          ExpectPoint(AcGePoint3d(d.dimLinePoint.x, d.dimLinePoint.y, 0), {1.875, 0, 0}, "the record's override");
-       }},
+       }, kAngular | kDirection},
       {"radial: chord, centre, text position and the leader past the chord",
        [] { return new AcDbRadialDimension; },
        [](KvDimensionData& d) {
@@ -174,7 +193,7 @@ std::vector<SetRow> SetRows() {
          EXPECT_FALSE(r.isUsingDefaultTextPosition());
          ExpectPoint(r.textPosition(), {15, 0, 0}, "text");
          EXPECT_EQ(r.leaderLength(), 10.0);
-       }},
+       }, kAngular},
       {"diametric without a measured circle: the chord as it stands, text inside without a leader",
        [] { return new AcDbDiametricDimension; },
        [](KvDimensionData& d) {
@@ -187,9 +206,13 @@ std::vector<SetRow> SetRows() {
          ExpectPoint(r.farChordPoint(), {-5, 0, 0}, "far chord");
          ExpectPoint(r.textPosition(), {1, 2, 0}, "text");
          EXPECT_EQ(r.leaderLength(), 0.0);
-       }},
+       }, kFirst | kSecond | kCentre},
       {"two-line angular, constraint-driven: the four raw points and the arc point",
-       [] { return new AcDb2LineAngularDimension; },
+       [] {
+         auto* dim = new AcDb2LineAngularDimension;
+         dim->setConstraintDynamic(true);
+         return dim;
+       },
        [](KvDimensionData& d) {
          Points(d, {10, 0, 0}, {0, 10, 0}, {3, 3, 0}, {2, 0, 0});
          d.secondLineStart = {0, 2, 0};
@@ -202,7 +225,7 @@ std::vector<SetRow> SetRows() {
          ExpectPoint(t.xLine2Start(), {0, 2, 0}, "second start");
          ExpectPoint(t.xLine2End(), {0, 10, 0}, "second end");
          ExpectPoint(t.arcPoint(), {3, 3, 0}, "arc");
-       }},
+       }, kAngular | kSecondStart},
       {"two-line angular, not constraint-driven: no geometry written",
        [] { return new AcDb2LineAngularDimension; },
        [](KvDimensionData& d) { Points(d, {10, 0, 0}, {0, 10, 0}, {3, 3, 0}, {2, 0, 0}); },
@@ -220,7 +243,7 @@ std::vector<SetRow> SetRows() {
          ExpectPoint(a.xLine1Point(), {10, 0, 0}, "first");
          ExpectPoint(a.xLine2Point(), {0, 10, 0}, "second");
          ExpectPoint(a.arcPoint(), {8, 8, 0}, "arc");
-       }},
+       }, kAngular},
       {"three-point angular, arc between the points: no exchange",
        [] { return new AcDb3PointAngularDimension; },
        [](KvDimensionData& d) { Points(d, {10, 0, 0}, {0, 10, 0}, {7, 7, 0}, {0, 0, 0}); },
@@ -230,7 +253,7 @@ std::vector<SetRow> SetRows() {
          ExpectPoint(a.xLine1Point(), {10, 0, 0}, "first");
          ExpectPoint(a.xLine2Point(), {0, 10, 0}, "second");
          ExpectPoint(a.arcPoint(), {7, 7, 0}, "arc");
-       }},
+       }, kAngular},
       {"ordinate on X",
        [] { return new AcDbOrdinateDimension; },
        [](KvDimensionData& d) {
@@ -243,14 +266,14 @@ std::vector<SetRow> SetRows() {
          ExpectPoint(o.definingPoint(), {7, 3, 0}, "defining");
          ExpectPoint(o.leaderEndPoint(), {7, 10, 0}, "leader end");
          EXPECT_TRUE(o.isUsingXAxis());
-       }},
+       }, kPoints | kDirection},
       {"ordinate on Y",
        [] { return new AcDbOrdinateDimension; },
        [](KvDimensionData& d) {
          Points(d, {0, 0, 0}, {7, 3, 0}, {12, 3, 0});
          d.direction = {0, 2, 0};
        },
-       [](AcDbDimension& dim, KvDimensionData&) { EXPECT_TRUE(static_cast<AcDbOrdinateDimension&>(dim).isUsingYAxis()); }},
+       [](AcDbDimension& dim, KvDimensionData&) { EXPECT_TRUE(static_cast<AcDbOrdinateDimension&>(dim).isUsingYAxis()); }, kPoints | kDirection},
       {"ordinate along neither axis keeps its axis",
        [] { return new AcDbOrdinateDimension; },
        [](KvDimensionData& d) {
@@ -267,9 +290,9 @@ std::vector<SetRow> SetRows() {
          ExpectPoint(a.xLine1Point(), {10, 0, 0}, "first");
          ExpectPoint(a.xLine2Point(), {0, 10, 0}, "second");
          ExpectPoint(a.arcPoint(), {8, 8, 0}, "arc");
-       }},
+       }, kAngular},
       {"a class outside the table", [] { return new AcDbRadialDimensionLarge; }, [](KvDimensionData&) {},
-       [](AcDbDimension&, KvDimensionData&) {}, E_FAIL},
+       [](AcDbDimension&, KvDimensionData&) {}, 0, E_FAIL},
   };
 }
 
@@ -281,6 +304,34 @@ TEST_F(DimensionSetTest, EachClassTakesTheRecordsGeometry) {
     std::unique_ptr<AcDbDimension> dim(row.make());
     ASSERT_EQ(KvDbDimension::set(dim.get(), Sink()), row.result);
     row.check(*dim, Data());
+  }
+}
+
+// A read of a fresh dimension written from a record gives back the geometry its class holds.
+TEST_F(DimensionSetTest, GetAfterSetGivesBackTheRecordsGeometry) {
+  for (const SetRow& row : SetRows()) {
+    if (!row.held) continue;
+    SCOPED_TRACE(row.name);
+    Reset();
+    row.fill(Data());
+    std::unique_ptr<AcDbDimension> dim(row.make());
+    ASSERT_EQ(KvDbDimension::set(dim.get(), Sink()), S_OK);
+    const kvs::testing::TestDimensionRecord written = m_sink->record;
+    Reset();
+    Data().constraintDriven = written.constraintDriven;
+    ASSERT_EQ(KvDbDimension::get(Sink(), dim.get()), S_OK);
+    const KvDimensionData& read = Data();
+    const auto expectSame = [](const KvGePoint3d& a, const KvGePoint3d& b, const char* what) {
+      EXPECT_LE(a.distanceTo(b), 1e-9) << what;
+    };
+    if (row.held & kFirst) expectSame(read.xLine1Point, written.xLine1Point, "first");
+    if (row.held & kSecond) expectSame(read.xLine2Point, written.xLine2Point, "second");
+    if (row.held & kLine) expectSame(read.dimLinePoint, written.dimLinePoint, "dimension line");
+    if (row.held & kCentre) expectSame(read.centerPoint, written.centerPoint, "centre");
+    if (row.held & kSecondStart) expectSame(read.secondLineStart, written.secondLineStart, "second line start");
+    if (row.held & kDirection) {
+      EXPECT_LE((read.direction.normal() - written.direction.normal()).length(), 1e-9) << "direction";
+    }
   }
 }
 
@@ -372,6 +423,33 @@ TEST_F(DimensionSetTest, ThreePointAngularSidesAndJust) {
   }
   m_sink->kind = kvs::testing::KvsDimensionKind(1);
   m_sink->sidesExchangedAnswer = false;
+}
+
+// A record that notes its points when asked to exchange its sides, behind a bare platform dimension.
+class PointsAtExchange final : public KvDimensionData {
+ public:
+  void updateMeasurement() override {}
+  void exchangeSides() override { seen.push_back({xLine1Point, xLine2Point}); }
+  std::vector<std::pair<KvGePoint3d, KvGePoint3d>> seen;
+};
+class RecordOnly final : public IKvDimensionData {
+ public:
+  KvDimensionData* data() override { return &record; }
+  PointsAtExchange record;
+};
+
+TEST_F(DimensionSetTest, TheSidesAreExchangedWhileThePointsStandExchanged) {
+  RecordOnly sink;
+  sink.AddRef();  // held by the test
+  Points(sink.record, {10, 0, 0}, {0, 10, 0}, {-7, -7, 0}, {0, 0, 0});
+  sink.record.dataFlags = KVS_DIMDATA_HOST_KEEPS_TEXT;
+  AcDb3PointAngularDimension dim;
+  ASSERT_EQ(KvDbDimension::set(&dim, static_cast<IKvDimensionData*>(&sink)), S_FALSE);
+  ASSERT_EQ(sink.record.seen.size(), 1u);
+  EXPECT_LE(sink.record.seen[0].first.distanceTo({0, 10, 0}), 1e-12);
+  EXPECT_LE(sink.record.seen[0].second.distanceTo({10, 0, 0}), 1e-12);
+  EXPECT_LE(sink.record.xLine1Point.distanceTo({10, 0, 0}), 1e-12) << "exchanged back";
+  ExpectPoint(dim.xLine1Point(), {10, 0, 0}, "first written before the exchange");
 }
 
 // With 0x2000 the geometry steps run and set stops: no variable, no text; a second set writes nothing.

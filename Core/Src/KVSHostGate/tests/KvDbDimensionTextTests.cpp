@@ -2,6 +2,7 @@
 // into the record (unedited or edited by the user), the text written back with its check against the
 // older rules, and the value and fit parses.
 #include "Dimensions/KvBuildDimText.h"
+#include "Dimensions/KvDbDimension.h"
 #include "Dimensions/KvDbDimensionExchange.h"
 
 #include "GateHostFixture.h"
@@ -174,6 +175,22 @@ TEST_F(DimensionTextTest, ReadTakesTheHostTextAndKeepsThePartsUnlessTheUserEdite
     EXPECT_EQ(d.frameKind, 0);
     EXPECT_EQ(d.symbol, 0);
   }
+}
+
+// A record that does not take the host text keeps its own through a whole read.
+TEST_F(DimensionTextTest, ReadingADimensionLeavesTheTextAloneWhenTheRecordDoesNotTakeIt) {
+  FillParts(5);
+  KvDimensionData& d = Data();
+  d.valueText = u"7";
+  d.dataFlags = KVS_DIMDATA_HOST_TEXT_NOT_TAKEN;
+  ASSERT_EQ(m_dim->setDimensionText(u"12.5"), Acad::eOk);
+
+  EXPECT_EQ(KvDbDimension::get(m_party.sink, m_dim), S_OK);
+
+  EXPECT_EQ(Str(d.valueText), u"7");
+  EXPECT_EQ(Str(d.prefixText), u"P");
+  EXPECT_EQ(Str(d.lastHostText), u"last");
+  EXPECT_TRUE(d.hasDataFlag(KVS_DIMDATA_HOST_TEXT_NOT_TAKEN));
 }
 
 // ---- Writing the text ----
