@@ -249,6 +249,23 @@ TEST_F(DimensionGetTest, GeometryByHostClass) {
   }
 }
 
+// A rotated dimension's rotation is measured in its own ECS: under a normal along -Z the ECS x axis is
+// -X, so rotation 0 measures along -X.
+TEST_F(DimensionGetTest, RotatedDirectionTakenThroughTheEcs) {
+  const struct {
+    double rotation;
+    const char* direction;
+  } cases[] = {{0.0, "(-1,0,0)"}, {std::numbers::pi / 2, "(0,1,0)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rotation);
+    EXPECT_EQ(Get(Make<AcDbRotatedDimension>([&c](auto& d) {
+                d.setNormal(AcGeVector3d(0, 0, -1)), d.setRotation(c.rotation), d.setXLine2Point(P(4, 0));
+              })),
+              S_OK);
+    EXPECT_EQ(Text(Record().direction), c.direction);
+  }
+}
+
 // A platform offset dimension takes the entity's members through its own interface, in order, with the
 // computing flag raised around them; the factor goes to its entity-prototype part and into the record.
 TEST_F(DimensionGetTest, OffsetDimensionDataGoToThePlatformOffsetDimension) {
