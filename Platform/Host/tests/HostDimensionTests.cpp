@@ -766,4 +766,54 @@ TEST_F(HostDimensions, TheBlockFollowsAtTheEndOfATransaction) {
   });
 }
 
+// Every setter that changes a dimension journals "set <id> <NAME>" on host.dim; a refused write does not.
+TEST_F(HostDimensions, SettersJournalTheirWrites) {
+  struct Row {
+    const char* expected;
+    std::function<Acad::ErrorStatus(AcDbDimension&)> write;
+  };
+  const Row rows[] = {
+      {"DIMSCALE", [](AcDbDimension& d) { return d.setDimscale(2.0); }},
+      {"DIMBLK1", [](AcDbDimension& d) { return d.setDimblk1(u"_Dot"); }},
+      {"DIMTXSTY", [](AcDbDimension& d) { return d.setDimtxsty(AcDbObjectId()); }},
+      {"DIMDSEP", [](AcDbDimension& d) { return d.setDimdsep(u','); }},
+      {"textPosition", [](AcDbDimension& d) { return d.setTextPosition({1, 2, 0}); }},
+      {"useDefaultTextPosition", [](AcDbDimension& d) { return d.useDefaultTextPosition(); }},
+      {"dimensionText", [](AcDbDimension& d) { return d.setDimensionText(u"<> mm"); }},
+      {"normal", [](AcDbDimension& d) { return d.setNormal({0, 1, 1}); }},
+      {"elevation", [](AcDbDimension& d) { return d.setElevation(3.0); }},
+      {"textRotation", [](AcDbDimension& d) { return d.setTextRotation(0.5); }},
+      {"horizontalRotation", [](AcDbDimension& d) { return d.setHorizontalRotation(0.5); }},
+      {"arrowSecondIsFlipped", [](AcDbDimension& d) { return d.setArrowSecondIsFlipped(true); }},
+      {"xLine2Point", [&](AcDbDimension& d) { return AcDbRotatedDimension::cast(&d)->setXLine2Point({20, 5, 0}); }},
+      {"rotation", [&](AcDbDimension& d) { return AcDbRotatedDimension::cast(&d)->setRotation(0.25); }},
+      {"dimensionStyle", [&](AcDbDimension& d) { return d.setDimensionStyle(m_db->dimstyle()); }},
+  };
+  const AcDbObjectId id = AppendClosed(*m_db, Rotated({0, 0, 0}, {10, 5, 0}, {0, 10, 0}, 0.0));
+  AcDbDimension* d = nullptr;
+  ASSERT_EQ(acdbOpenObject(d, id, AcDb::kForWrite), Acad::eOk);
+  std::vector<std::string> expected;
+  kvs::testing::journal("host.dim").clear();
+  for (const Row& row : rows) {
+    EXPECT_EQ(row.write(*d), Acad::eOk) << row.expected;
+    expected.push_back("set " + kvs::testing::host::idName(id) + " " + row.expected);
+  }
+  // Refused writes leave no line.
+  EXPECT_EQ(d->setDimscale(std::nan("")), Acad::eInvalidInput);
+  EXPECT_EQ(d->setNormal({0, 0, 0}), Acad::eInvalidInput);
+  EXPECT_EQ(AcDbRotatedDimension::cast(d)->setXLine1Point({std::nan(""), 0, 0}), Acad::eInvalidInput);
+  d->close();
+  EXPECT_EQ(kvs::testing::journal("host.dim").lines(), expected);
+
+  // A dimension outside a drawing journals as "new"; the ordinate axis and the arc symbol by name.
+  kvs::testing::journal("host.dim").clear();
+  AcDbOrdinateDimension ordinate;
+  ordinate.useYAxis();
+  AcDbArcDimension arc;
+  arc.setArcSymbolType(1);
+  EXPECT_EQ(arc.setArcSymbolType(5), Acad::eInvalidInput);
+  EXPECT_EQ(kvs::testing::journal("host.dim").lines(),
+            (std::vector<std::string>{"set new useYAxis", "set new arcSymbolType"}));
+}
+
 }  // namespace

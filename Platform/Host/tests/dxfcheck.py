@@ -22,6 +22,7 @@ record of the file; ezdxf logs no warning while reading. Lines printed (numbers 
   dimension <type> dimtype=<70> <name>=<point> ...
                                              (model space dimensions: their defining points as ezdxf
                                               names them, those it holds)
+  dimtext <type> <text>                      (after each dimension line: its text, group 1)
   block <name> <entity type> ...             (each anonymous dimension block "*D...", types sorted)
   storage <type> <marker>|<marker>... <code>=<value> ...
                                              (model space entities ezdxf keeps as tag storage: the
@@ -213,6 +214,8 @@ def main():
         dimension = dimension_line(e)
         if dimension:
             print(dimension)
+            from ezdxf.tools.text import caret_decode
+            print("dimtext %s %s" % (e.dxftype(), text(caret_decode(e.dxf.get("text", "")))))
         storage = storage_line(e)
         if storage:
             print(storage)

@@ -1,23 +1,12 @@
 // The platform adapter of a host dimension as the gate reaches it: the object the object manager makes
-// for the platform dimension class, the fields the gate sets on it, and the fill of a host dimension
-// from the platform dimension. A placeholder until the dimension adapter is installed: set records its
-// calls and answers a settable result.
+// for the platform dimension class, the fields the gate sets on it, and the exchange between a host
+// dimension and the platform dimension's data record (get and set).
 #pragma once
 
 #include <CDbObject.h>
 #include <KvsIds.h>
 
-#include <string>
-#include <vector>
-
 class AcDbDimension;
-
-// One call of KvDbDimension::set as the placeholder records it.
-struct KvDbDimensionSetCall {
-  AcDbDimension* dimension = nullptr;
-  std::u16string className;  // the host class of the dimension at the call
-  IKvObject* sink = nullptr;
-};
 
 // The adapter. Host id (m_acadId), work id (m_ID), owner's work id (m_ownerId) and the platform
 // dimension (m_pSink) are CDbObject's members. It answers the class id {00000011-0001-...} and passes
@@ -36,13 +25,11 @@ class KvDbDimension : public virtual CDbObject {
   // Takes a host dimension (open for read) into the platform dimension's data record.
   static HRESULT get(IKvObject* pSink, AcDbDimension* pDim);
 
-  // Fills a host dimension (new or open for write) from the platform dimension. The placeholder records
-  // the call and answers the result set by SetSetResult (S_OK unless set).
+  // Fills a host dimension (new or open for write) from the platform dimension's data record: S_OK;
+  // S_FALSE when the record leaves variables and text to the host (geometry written only);
+  // E_INVALIDARG for a null argument or a platform dimension without IKvDimensionData; E_FAIL for a
+  // host class the exchange does not handle.
   static HRESULT set(AcDbDimension* pDim, IKvObject* pSink);
-  static const std::vector<KvDbDimensionSetCall>& SetCalls();
-  static void SetSetResult(HRESULT result);
-  // Forgets the calls and puts the result back to S_OK.
-  static void ResetSetRecord();
 
   // ---- IKvDbObject ----
   // 20: nothing to bring up to date until the adapter reads its host dimension.

@@ -56,6 +56,13 @@ struct TwoLineAngularOut {
 };
 TwoLineAngularOut ComputeTwoLineAngular(const TwoLineAngularIn& in);
 
+// The record's second line start when the dimension has none (every coordinate -1e100).
+inline constexpr double kUnsetCoordinate = -1e100;
+inline KvGePoint3d UnsetPoint() { return {kUnsetCoordinate, kUnsetCoordinate, kUnsetCoordinate}; }
+inline bool IsUnsetPoint(const KvGePoint3d& p) {
+  return p.x == kUnsetCoordinate && p.y == kUnsetCoordinate && p.z == kUnsetCoordinate;
+}
+
 // The measured geometry of a radius or diameter, as far as the computations need it.
 struct MeasuredCircle {
   KvGePoint3d centre;

@@ -17,10 +17,12 @@
 #include <CKvDbEntity.h>
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbDimensions.h>
+#include <Host/AcDbXdata.h>
 #include <Host/Testing/HostTesting.h>
 #include <KvxCtl/Testing/KvxCtlTesting.h>
 #include <KvxCtl/Testing/Samples.h>
 #include <Windows/Testing/Faults.h>
+#include <Windows/Testing/Journal.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -56,7 +58,6 @@ class CreateEntityForObjectTest : public DimStyleTest {
   void SetUp() override {
     DimStyleTest::SetUp();
     kvs::testing::host::checkHeapBlocksAtEnd();
-    KvDbDimension::ResetSetRecord();
     kvsDbObject::rxInit();
     KvHugeRadius::rxInit();
     KvOffsetDimension::rxInit();
@@ -74,7 +75,6 @@ class CreateEntityForObjectTest : public DimStyleTest {
     AddDimStyle(u"Plan$6");
   }
   void TearDown() override {
-    KvDbDimension::ResetSetRecord();
     kvs::testing::faults().clear();
     gKvDocManager.SetCurrentDocument(nullptr);
     gKvDocManager.DropAllDocuments();
@@ -82,12 +82,16 @@ class CreateEntityForObjectTest : public DimStyleTest {
     DimStyleTest::TearDown();
   }
 
+  // The platform dimension behind an adapter.
+  static kvs::testing::TestDimension* Sink(IKvObject* dimension) {
+    auto* adapter = dynamic_cast<KvDbDimension*>(dimension);
+    EXPECT_TRUE(adapter);
+    return adapter ? dynamic_cast<kvs::testing::TestDimension*>(adapter->m_pSink.p) : nullptr;
+  }
   // A new platform dimension of the kind.
   static MObjPtr<IKvObject> Dimension(const IID& kind) {
     MObjPtr<IKvObject> dimension = NewObject(kvs::testing::CLSID_TestDimension);
-    auto* adapter = dynamic_cast<KvDbDimension*>(dimension.p);
-    EXPECT_TRUE(adapter);
-    if (adapter) dynamic_cast<kvs::testing::TestDimension*>(adapter->m_pSink.p)->kind = kind;
+    if (kvs::testing::TestDimension* sink = Sink(dimension)) sink->kind = kind;
     return dimension;
   }
 
@@ -129,8 +133,9 @@ TEST_F(CreateEntityForObjectTest, EachDimensionKindGivesItsHostDimensionAndStyle
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     kvs::testing::testDocumentParams(document)->setParam(3041, KVSVariant(row.ordinateParameter));
-    KvDbDimension::ResetSetRecord();
     MObjPtr<IKvObject> dimension = Dimension(KvsDimensionKind(row.kind));
+    // The fill from the record: its dimension line point gives the elevation.
+    Sink(dimension)->record.dimLinePoint = {1, 2, 3};
     std::unique_ptr<AcDbEntity> made = Create(dimension, S_OK);
     ASSERT_TRUE(made);
     EXPECT_EQ(made->isA(), row.cls());
@@ -138,11 +143,41 @@ TEST_F(CreateEntityForObjectTest, EachDimensionKindGivesItsHostDimensionAndStyle
     if (const AcDbArcDimension* arc = AcDbArcDimension::cast(made.get())) {
       EXPECT_EQ(arc->arcSymbolType(), 1);
     }
-    ASSERT_EQ(KvDbDimension::SetCalls().size(), 1u);
-    EXPECT_EQ(KvDbDimension::SetCalls()[0].dimension, made.get());
-    EXPECT_EQ(KvDbDimension::SetCalls()[0].sink, dynamic_cast<KvDbDimension*>(dimension.p)->m_pSink.p);
+    EXPECT_EQ(AcDbDimension::cast(made.get())->elevation(), 3.0);
   }
   EXPECT_EQ(kvs::testing::testDocumentParams(document)->lastFlags(), 0x8000u);
+}
+
+// A platform dimension made into a host dimension takes its geometry, variables and text from its record.
+TEST_F(CreateEntityForObjectTest, ADimensionIsFilledFromItsRecord) {
+  MObjPtr<IKvObject> dimension = Dimension(KvsDimensionKind(1));
+  KvDimensionData& record = Sink(dimension)->record;
+  record.xLine1Point = {1, 2, 0};
+  record.xLine2Point = {21, 2, 0};
+  record.dimLinePoint = {1, 9, 0};
+  record.textPosition = {11, 10, 0};
+  record.obliqueAngle = 0.25;
+  record.dimasz = 4.5;
+  record.dimtxt = 3.5;
+  record.dimdec = 1;
+  record.valueText = u"55";
+  std::unique_ptr<AcDbEntity> made = Create(dimension, S_OK);
+  const AcDbRotatedDimension* rotated = AcDbRotatedDimension::cast(made.get());
+  ASSERT_TRUE(rotated);
+  EXPECT_EQ(rotated->xLine1Point(), AcGePoint3d(1, 2, 0));
+  EXPECT_EQ(rotated->xLine2Point(), AcGePoint3d(21, 2, 0));
+  EXPECT_EQ(rotated->dimLinePoint(), AcGePoint3d(1, 9, 0));
+  EXPECT_EQ(rotated->oblique(), 0.25);
+  EXPECT_FALSE(rotated->isUsingDefaultTextPosition());
+  EXPECT_EQ(rotated->textPosition(), AcGePoint3d(11, 10, 0));
+  EXPECT_EQ(rotated->dimasz(), 4.5);
+  EXPECT_EQ(rotated->dimtxt(), 3.5);
+  EXPECT_EQ(rotated->dimdec(), 1);
+  ACHAR* text = rotated->dimensionText();
+  const std::u16string written(text);
+  acutDelString(text);
+  EXPECT_NE(written.find(u"55"), std::u16string::npos) << kvs::testing::text(written);
+  EXPECT_EQ(written, std::u16string(record.lastHostText.GetString()));
 }
 
 TEST_F(CreateEntityForObjectTest, ObjectsOfEachKindAndTheRefusals) {
@@ -189,10 +224,10 @@ TEST_F(CreateEntityForObjectTest, ObjectsOfEachKindAndTheRefusals) {
   foreign.AddRef();
   Create(&foreign, E_POINTER);
   EXPECT_TRUE(Logged("RETERRIF marco, expr: !pDbDim "));
-  KvDbDimension::SetSetResult(E_ABORT);
-  Create(Dimension(KvsDimensionKind(1)), E_ABORT);  // the new dimension is deleted: the heap balances
+  MObjPtr<IKvObject> withoutData = Dimension(KvsDimensionKind(1));
+  Sink(withoutData)->answersData = false;
+  Create(withoutData, E_INVALIDARG);  // the new dimension is deleted: the heap balances
   EXPECT_TRUE(Logged("ERRRET2 marco, expr:KvDbDimension::set(pDim, pDbDim->m_pSink) "));
-  KvDbDimension::SetSetResult(S_OK);
 
   // A style that cannot be set is only logged.
   kvs::testing::host::failOpen(m_db->dimStyleTableId(), Acad::eWasOpenForWrite);

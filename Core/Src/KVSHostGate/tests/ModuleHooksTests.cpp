@@ -81,21 +81,12 @@ TEST(KvDbDimensionAdapter, PassesUnknownIdsToItsPlatformDimension) {
   adapter->Release();
 }
 
-TEST(KvDbDimensionAdapter, SetRecordsItsCallsAndAnswersTheSetResult) {
-  KvDbDimension::ResetSetRecord();
+TEST(KvDbDimensionAdapter, SetRefusesNullArgumentsAndADimensionWithoutData) {
   AcDbRotatedDimension dim;
   KindObject sink(IID_IKvObject);
-  EXPECT_EQ(KvDbDimension::set(&dim, &sink), S_OK);
-  KvDbDimension::SetSetResult(E_ABORT);
-  EXPECT_EQ(KvDbDimension::set(nullptr, nullptr), E_ABORT);
-  ASSERT_EQ(KvDbDimension::SetCalls().size(), 2u);
-  EXPECT_EQ(KvDbDimension::SetCalls()[0].dimension, &dim);
-  EXPECT_EQ(KvDbDimension::SetCalls()[0].className, u"AcDbRotatedDimension");
-  EXPECT_EQ(KvDbDimension::SetCalls()[0].sink, &sink);
-  KvDbDimension::ResetSetRecord();
-  EXPECT_TRUE(KvDbDimension::SetCalls().empty());
-  EXPECT_EQ(KvDbDimension::set(nullptr, nullptr), S_OK);
-  KvDbDimension::ResetSetRecord();
+  EXPECT_EQ(KvDbDimension::set(&dim, &sink), E_INVALIDARG);
+  EXPECT_EQ(KvDbDimension::set(nullptr, &sink), E_INVALIDARG);
+  EXPECT_EQ(KvDbDimension::set(&dim, nullptr), E_INVALIDARG);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // defining-point slots of the concrete classes, and their filing through the entity's data hook.
 #include <Host/AcDbDimensions.h>
 
+#include "dimensions/DimensionJournal.h"
 #include "dimstyle/DimValues.h"
 #include "entities/EntitySupport.h"
 
@@ -17,6 +18,7 @@ Acad::ErrorStatus AcDbDimension::setTextPosition(const AcGePoint3d& position) {
   assertWriteEnabled();
   m_common.textPosition = position;
   m_common.defaultTextPosition = false;
+  JournalDimSet(*this, "textPosition");
   return Acad::eOk;
 }
 
@@ -25,12 +27,14 @@ bool AcDbDimension::isUsingDefaultTextPosition() const { return m_common.default
 Acad::ErrorStatus AcDbDimension::useDefaultTextPosition() {
   assertWriteEnabled();
   m_common.defaultTextPosition = true;
+  JournalDimSet(*this, "useDefaultTextPosition");
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbDimension::useSetTextPosition() {
   assertWriteEnabled();
   m_common.defaultTextPosition = false;
+  JournalDimSet(*this, "useSetTextPosition");
   return Acad::eOk;
 }
 
@@ -39,6 +43,7 @@ ACHAR* AcDbDimension::dimensionText() const { return acutNewString(m_common.text
 Acad::ErrorStatus AcDbDimension::setDimensionText(const ACHAR* text) {
   assertWriteEnabled();
   m_common.text = text ? text : u"";
+  JournalDimSet(*this, "dimensionText");
   return Acad::eOk;
 }
 
@@ -48,13 +53,14 @@ Acad::ErrorStatus AcDbDimension::setNormal(const AcGeVector3d& normal) {
   if (!UsableDirection(normal)) return Acad::eInvalidInput;
   assertWriteEnabled();
   m_common.normal = normal.normal();
+  JournalDimSet(*this, "normal");
   return Acad::eOk;
 }
 
 double AcDbDimension::elevation() const { return m_common.elevation; }
 
 Acad::ErrorStatus AcDbDimension::setElevation(double elevation) {
-  return SetIfValid(*this, Finite(elevation), m_common.elevation, elevation);
+  return JournalDimSet(*this, SetIfValid(*this, Finite(elevation), m_common.elevation, elevation), "elevation");
 }
 
 void AcDbDimension::getEcs(AcGeMatrix3d& ecs) const {
@@ -66,13 +72,13 @@ void AcDbDimension::getEcs(AcGeMatrix3d& ecs) const {
 double AcDbDimension::textRotation() const { return m_common.textRotation; }
 
 Acad::ErrorStatus AcDbDimension::setTextRotation(double angle) {
-  return SetIfValid(*this, Finite(angle), m_common.textRotation, angle);
+  return JournalDimSet(*this, SetIfValid(*this, Finite(angle), m_common.textRotation, angle), "textRotation");
 }
 
 double AcDbDimension::horizontalRotation() const { return m_common.horizontalRotation; }
 
 Acad::ErrorStatus AcDbDimension::setHorizontalRotation(double angle) {
-  return SetIfValid(*this, Finite(angle), m_common.horizontalRotation, angle);
+  return JournalDimSet(*this, SetIfValid(*this, Finite(angle), m_common.horizontalRotation, angle), "horizontalRotation");
 }
 
 AcDbObjectId AcDbDimension::dimBlockId() const { return m_common.block; }
@@ -80,19 +86,20 @@ AcDbObjectId AcDbDimension::dimBlockId() const { return m_common.block; }
 Acad::ErrorStatus AcDbDimension::setDimBlockId(const AcDbObjectId& blockId) {
   assertWriteEnabled();
   m_common.block = blockId;
+  JournalDimSet(*this, "dimBlockId");
   return Acad::eOk;
 }
 
 AcGePoint3d AcDbDimension::dimBlockPosition() const { return m_common.blockPosition; }
 
 Acad::ErrorStatus AcDbDimension::setDimBlockPosition(const AcGePoint3d& position) {
-  return SetIfValid(*this, Finite(position), m_common.blockPosition, position);
+  return JournalDimSet(*this, SetIfValid(*this, Finite(position), m_common.blockPosition, position), "dimBlockPosition");
 }
 
 bool AcDbDimension::isConstraintDynamic() const { return m_common.constraintDynamic; }
 
 Acad::ErrorStatus AcDbDimension::setConstraintDynamic(bool dynamic) {
-  return SetIfValid(*this, true, m_common.constraintDynamic, dynamic);
+  return JournalDimSet(*this, SetIfValid(*this, true, m_common.constraintDynamic, dynamic), "constraintDynamic");
 }
 
 bool AcDbDimension::isConstraintObject() const { return m_common.constraintDynamic; }
@@ -101,11 +108,11 @@ bool AcDbDimension::arrowFirstIsFlipped() const { return m_common.arrowFirstFlip
 bool AcDbDimension::arrowSecondIsFlipped() const { return m_common.arrowSecondFlipped; }
 
 Acad::ErrorStatus AcDbDimension::setArrowFirstIsFlipped(bool flipped) {
-  return SetIfValid(*this, true, m_common.arrowFirstFlipped, flipped);
+  return JournalDimSet(*this, SetIfValid(*this, true, m_common.arrowFirstFlipped, flipped), "arrowFirstIsFlipped");
 }
 
 Acad::ErrorStatus AcDbDimension::setArrowSecondIsFlipped(bool flipped) {
-  return SetIfValid(*this, true, m_common.arrowSecondFlipped, flipped);
+  return JournalDimSet(*this, SetIfValid(*this, true, m_common.arrowSecondFlipped, flipped), "arrowSecondIsFlipped");
 }
 
 AcGePoint3d AcDbDimension::kvsPoint(int slot) const { return m_common.points.at(static_cast<std::size_t>(slot)); }

@@ -1,6 +1,10 @@
 // The defining points and values of each dimension class, kept in the base's slots.
 #include <Host/AcDbDimensions.h>
 
+#include "dimensions/DimensionJournal.h"
+
+using kvs::standin::host::JournalDimSet;
+
 // Slots by class (points P, values V):
 //   rotated     P0 first extension line point, P1 second, P2 dimension line point; V0 rotation, V1 oblique
 //   aligned     as rotated, without V0
@@ -13,10 +17,10 @@
 
 #define KVS_DIM_POINT(CLASS, get, set, slot)                                                   \
   AcGePoint3d CLASS::get() const { return kvsPoint(slot); }                                    \
-  Acad::ErrorStatus CLASS::set(const AcGePoint3d& point) { return kvsSetPoint(slot, point); }
+  Acad::ErrorStatus CLASS::set(const AcGePoint3d& point) { return JournalDimSet(*this, kvsSetPoint(slot, point), #get); }
 #define KVS_DIM_VALUE(CLASS, get, set, slot)                                                   \
   double CLASS::get() const { return kvsValue(slot); }                                         \
-  Acad::ErrorStatus CLASS::set(double value) { return kvsSetValue(slot, value); }
+  Acad::ErrorStatus CLASS::set(double value) { return JournalDimSet(*this, kvsSetValue(slot, value), #get); }
 
 KVS_DIM_POINT(AcDbRotatedDimension, xLine1Point, setXLine1Point, 0)
 KVS_DIM_POINT(AcDbRotatedDimension, xLine2Point, setXLine2Point, 1)
@@ -58,8 +62,8 @@ KVS_DIM_POINT(AcDbOrdinateDimension, leaderEndPoint, setLeaderEndPoint, 2)
 
 bool AcDbOrdinateDimension::isUsingXAxis() const { return kvsValue(0) == 0.0; }
 bool AcDbOrdinateDimension::isUsingYAxis() const { return !isUsingXAxis(); }
-Acad::ErrorStatus AcDbOrdinateDimension::useXAxis() { return kvsSetValue(0, 0.0); }
-Acad::ErrorStatus AcDbOrdinateDimension::useYAxis() { return kvsSetValue(0, 1.0); }
+Acad::ErrorStatus AcDbOrdinateDimension::useXAxis() { return JournalDimSet(*this, kvsSetValue(0, 0.0), "useXAxis"); }
+Acad::ErrorStatus AcDbOrdinateDimension::useYAxis() { return JournalDimSet(*this, kvsSetValue(0, 1.0), "useYAxis"); }
 
 KVS_DIM_POINT(AcDbArcDimension, xLine1Point, setXLine1Point, 0)
 KVS_DIM_POINT(AcDbArcDimension, xLine2Point, setXLine2Point, 1)

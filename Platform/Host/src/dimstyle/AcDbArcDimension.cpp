@@ -2,6 +2,7 @@
 #include <Host/AcDbDimensions.h>
 
 #include "db/ObjectFiling.h"
+#include "dimensions/DimensionJournal.h"
 #include "entities/EntitySupport.h"
 
 #include <Host/AcDbFiler.h>
@@ -18,6 +19,7 @@ Acad::ErrorStatus AcDbArcDimension::setArcSymbolType(int type) {
   if (!KnownArcSymbol(type)) return Acad::eInvalidInput;
   assertWriteEnabled();
   m_arcSymbolType = type;
+  JournalDimSet(*this, "arcSymbolType");
   return Acad::eOk;
 }
 
@@ -34,6 +36,7 @@ Acad::ErrorStatus AcDbArcDimension::kvsHostDwgInFields(AcDbDwgFiler* filer) {
   if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
   if (!KnownArcSymbol(type)) return Unreadable(*filer);
   m_arcSymbolType = type;
+  JournalDimSet(*this, "arcSymbolType");
   return Acad::eOk;
 }
 

@@ -2,6 +2,7 @@
 #include <Host/AcDbDimensions.h>
 
 #include "dimstyle/DimValues.h"
+#include "dimensions/DimensionJournal.h"
 #include "entities/EntitySupport.h"
 
 #include <Host/AcDbFiler.h>
@@ -34,6 +35,7 @@ typename DimCopyResult<K>::Type DimCopy(const typename DimTraits<K>::Stored& fie
     assertWriteEnabled();                                                                           \
     DimStore<DimKind::KIND>(m_data.values.stem, value);                                             \
     m_data.own.set(static_cast<std::size_t>(DimVar::NAME));                                         \
+    JournalDimSet(*this, #NAME);                                                                    \
     return Acad::eOk;                                                                               \
   }                                                                                                 \
   KVS_HOST_DIM_NAME_SETTER_##KIND(AcDbDimension, stem)
@@ -46,6 +48,7 @@ Acad::ErrorStatus AcDbDimension::setDimensionStyle(AcDbObjectId styleId) {
   if (!NullOrRecordOf(*this, styleId, AcDbDimStyleTableRecord::desc())) return Acad::eInvalidInput;
   assertWriteEnabled();
   m_data.style = styleId;
+  JournalDimSet(*this, "dimensionStyle");
   return Acad::eOk;
 }
 
@@ -54,6 +57,7 @@ Acad::ErrorStatus AcDbDimension::setDimstyleData(const AcDbDimStyleTableRecord* 
   assertWriteEnabled();
   m_data.values = record->kvsDimValues();
   m_data.own.set();
+  JournalDimSet(*this, "dimstyleData");
   return Acad::eOk;
 }
 
@@ -76,6 +80,7 @@ Acad::ErrorStatus AcDbDimension::getDimstyleData(AcDbDimStyleTableRecord*& recor
 void AcDbDimension::kvsRemoveDimOverrides() {
   assertWriteEnabled();
   m_data.own.reset();
+  JournalDimSet(*this, "removeDimOverrides");
 }
 
 bool AcDbDimension::kvsHasDimOverride(DimVar variable) const {
