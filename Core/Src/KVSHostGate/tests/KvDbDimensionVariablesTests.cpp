@@ -314,6 +314,21 @@ TEST_F(DimensionVariablesTest, MissingTextStyleIsMade) {
   EXPECT_EQ(manager.created.size(), 2u);
 }
 
+// A dimension style the drawing does not hold, or no name at all, leaves the host's style; a held one
+// is taken by its name.
+TEST_F(DimensionVariablesTest, DimensionStyleByName) {
+  const AcDbObjectId other = AddRecord(&AcDbDatabase::getDimStyleTable, new AcDbDimStyleTableRecord, u"Other");
+  Read();
+  for (const char16_t* name : {u"Nowhere", u""}) {
+    Record().dimStyleName = name;
+    EXPECT_THAT(Write(), IsEmpty());
+    EXPECT_TRUE(Get<AcDbObjectId>([](const AcDbDimension& d) { return d.dimensionStyle(); }).isNull());
+  }
+  Record().dimStyleName = u"Other";
+  EXPECT_THAT(Write(), ElementsAre("dimensionStyle"));
+  EXPECT_EQ(Get<AcDbObjectId>([](const AcDbDimension& d) { return d.dimensionStyle(); }), other);
+}
+
 // Host side 1's DIMSE, DIMSD and arrowhead are the record's first side, or its second when the platform
 // dimension reports its sides exchanged; the write takes them back to the same host side.
 TEST_F(DimensionVariablesTest, SidesFollowTheExchange) {
