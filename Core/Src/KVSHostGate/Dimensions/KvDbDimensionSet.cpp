@@ -65,7 +65,8 @@ void WriteScaleAndFlips(AcDbDimension* pDim, IKvObject* pSink, const KvDimension
   MComQIPtr<IKvEntity, &IID_IKvEntity> entity;
   entity = pSink;
   if (entity) KvSetDimScale(pDim, entity->getDimScale());
-  if (pDim->arrowFirstIsFlipped() != (data.arrow1Flipped != 0)) pDim->setArrowFirstIsFlipped(data.arrow1Flipped != 0);
+  if (pDim->arrowFirstIsFlipped() != (data.arrow1Flipped != 0))
+    pDim->setArrowFirstIsFlipped(data.arrow1Flipped != 0);
   if (pDim->arrowSecondIsFlipped() != (data.arrow2Flipped != 0))
     pDim->setArrowSecondIsFlipped(data.arrow2Flipped != 0);
 }

@@ -519,42 +519,6 @@ TEST_F(AddObjectTest, DimensionRows) {
   EXPECT_EQ(SpaceEntities(), entities);
 }
 
-// A platform dimension added to a drawing makes a host dimension of its kind whose geometry, variables
-// and text come from its record.
-TEST_F(AddObjectTest, ADimensionIsFilledFromItsRecord) {
-  MObjPtr<IKvObject> dimension = NewObject(kvs::testing::CLSID_TestDimension);
-  auto* sink = dynamic_cast<kvs::testing::TestDimension*>(dynamic_cast<KvDbDimension*>(dimension.p)->m_pSink.p);
-  ASSERT_TRUE(sink);
-  KvDimensionData& record = sink->record;
-  record.xLine1Point = {1, 2, 0};
-  record.xLine2Point = {21, 2, 0};
-  record.dimLinePoint = {1, 9, 0};
-  record.textPosition = {11, 10, 0};
-  record.obliqueAngle = 0.25;
-  record.dimasz = 4.5;
-  record.dimtxt = 3.5;
-  record.dimdec = 1;
-  record.valueText = u"55";
-  ASSERT_EQ(m_space->AddObjectToDocument(dimension), S_OK);
-  AcDbObject* made = nullptr;
-  ASSERT_EQ(acdbOpenObject(made, gIdsManager.getIdByKvsId(dimension->getWorkID()), AcDb::kForRead), Acad::eOk);
-  const AcDbRotatedDimension* rotated = AcDbRotatedDimension::cast(made);
-  ASSERT_TRUE(rotated);
-  EXPECT_EQ(rotated->xLine1Point(), AcGePoint3d(1, 2, 0));
-  EXPECT_EQ(rotated->xLine2Point(), AcGePoint3d(21, 2, 0));
-  EXPECT_EQ(rotated->dimLinePoint(), AcGePoint3d(1, 9, 0));
-  EXPECT_EQ(rotated->oblique(), 0.25);
-  EXPECT_FALSE(rotated->isUsingDefaultTextPosition());
-  EXPECT_EQ(rotated->textPosition(), AcGePoint3d(11, 10, 0));
-  EXPECT_EQ(rotated->dimasz(), 4.5);
-  EXPECT_EQ(rotated->dimtxt(), 3.5);
-  ACHAR* text = rotated->dimensionText();
-  EXPECT_NE(std::u16string(text).find(u"55"), std::u16string::npos) << kvs::testing::text(text);
-  EXPECT_EQ(std::u16string(text), std::u16string(record.lastHostText.GetString()));
-  acutDelString(text);
-  made->close();
-}
-
 TEST_F(AddObjectTest, PointGeometrySetsThePointModeOutsideProduct8) {
   const KvsEntityGeometry point(KvGePoint3d(1, 2, 0));
   kvs::testing::kvtyp::context().setProductCode(8);

@@ -37,8 +37,8 @@ std::string Show(const AcGePoint3d& p) {
 
 void ExpectPoint(const AcGePoint3d& actual, const KvGePoint3d& expected, const char* what) {
   EXPECT_LE(actual.distanceTo(AcGePoint3d(expected.x, expected.y, expected.z)), 1e-9)
-      << what << ": " << Show(actual) << " instead of (" << expected.x << ", " << expected.y << ", " << expected.z
-      << ")";
+      << what << ": " << Show(actual) << " instead of (" << expected.x << ", " << expected.y << ", "
+      << expected.z << ")";
 }
 
 class Styles final : public KvStyleManagerPrototype {};
@@ -94,7 +94,8 @@ struct SetRow {
 };
 
 // Fills the three points every row starts from.
-void Points(KvDimensionData& d, KvGePoint3d first, KvGePoint3d second, KvGePoint3d line, KvGePoint3d centre = {}) {
+void Points(KvDimensionData& d, KvGePoint3d first, KvGePoint3d second, KvGePoint3d line,
+            KvGePoint3d centre = {}) {
   d.xLine1Point = first;
   d.xLine2Point = second;
   d.dimLinePoint = line;
@@ -104,8 +105,7 @@ void Points(KvDimensionData& d, KvGePoint3d first, KvGePoint3d second, KvGePoint
 std::vector<SetRow> SetRows() {
   using R = AcDbRotatedDimension;
   return {
-      {"rotated: points, oblique, rotation from the direction",
-       [] { return new R; },
+      {"rotated: points, oblique, rotation from the direction", [] { return new R; },
        [](KvDimensionData& d) {
          Points(d, {0, 0, 0}, {10, 5, 0}, {0, 10, 0});
          d.direction = {0, 1, 0};
@@ -118,9 +118,9 @@ std::vector<SetRow> SetRows() {
          ExpectPoint(r.dimLinePoint(), {0, 10, 0}, "dimension line");
          EXPECT_NEAR(r.rotation(), kPi / 2, 1e-12);
          EXPECT_EQ(r.oblique(), 0.3);
-       }, kPoints | kDirection},
-      {"rotated under a normal of -z: the rotation through the inverse ECS",
-       [] { return new R; },
+       },
+       kPoints | kDirection},
+      {"rotated under a normal of -z: the rotation through the inverse ECS", [] { return new R; },
        [](KvDimensionData& d) {
          Points(d, {0, 0, -2}, {10, 0, -2}, {0, 5, -2});
          d.textPosition = {5, 6, -2};  // in the plane: a read projects onto the plane through it
@@ -131,9 +131,9 @@ std::vector<SetRow> SetRows() {
          EXPECT_NEAR(std::fabs(static_cast<R&>(dim).rotation()), kPi, 1e-12) << "ECS x is world -x";
          EXPECT_EQ(dim.elevation(), 2.0);
          EXPECT_EQ(dim.normal(), AcGeVector3d(0, 0, -1));
-       }, kPoints | kDirection},
-      {"rotated with an ordinate kind: the ordinate layout in the record",
-       [] { return new R; },
+       },
+       kPoints | kDirection},
+      {"rotated with an ordinate kind: the ordinate layout in the record", [] { return new R; },
        [](KvDimensionData& d) {
          Points(d, {0, 0, 0}, {10, 0, 0}, {0, 5, 0});
          d.kind = 0x40 | 17;
@@ -148,8 +148,7 @@ std::vector<SetRow> SetRows() {
          EXPECT_EQ(dim.dimtad(), 0);
          EXPECT_EQ(dim.dimjust(), 4);
        }},
-      {"aligned",
-       [] { return new AcDbAlignedDimension; },
+      {"aligned", [] { return new AcDbAlignedDimension; },
        [](KvDimensionData& d) {
          Points(d, {0, 0, 0}, {3, 4, 0}, {-4, 3, 0});
          d.obliqueAngle = 0.2;
@@ -160,11 +159,13 @@ std::vector<SetRow> SetRows() {
          ExpectPoint(a.xLine2Point(), {3, 4, 0}, "second");
          ExpectPoint(a.dimLinePoint(), {-4, 3, 0}, "dimension line");
          EXPECT_EQ(a.oblique(), 0.2);
-       }, kPoints},
+       },
+       kPoints},
       {"jogged radius: the computed chord and jog in the host and the record",
        [] { return new KvHugeRadius; },
        [](KvDimensionData& d) {
-         Points(d, {10, 0, 0}, {5, 0, 0}, {1, 0, 0}, {0, 0, 0});  // override centre too near: turned 90 degrees
+         Points(d, {10, 0, 0}, {5, 0, 0}, {1, 0, 0},
+                {0, 0, 0});  // override centre too near: turned 90 degrees
          d.extArcStartAngle = 0.5;
          d.extArcEndAngle = 1.5;
        },
@@ -177,9 +178,12 @@ std::vector<SetRow> SetRows() {
          EXPECT_EQ(h.referenceAxis(), AcGeVector3d(1, 0, 0));
          EXPECT_EQ(h.extArcStartAngle(), 0.5);
          EXPECT_EQ(h.extArcEndAngle(), 1.5);
-         ExpectPoint(AcGePoint3d(d.xLine1Point.x, d.xLine1Point.y, 0), {0, 10, 0}, "the record's first point");
-         ExpectPoint(AcGePoint3d(d.dimLinePoint.x, d.dimLinePoint.y, 0), {1.875, 0, 0}, "the record's override");
-       }, kAngular | kDirection},
+         ExpectPoint(AcGePoint3d(d.xLine1Point.x, d.xLine1Point.y, 0), {0, 10, 0},
+                     "the record's first point");
+         ExpectPoint(AcGePoint3d(d.dimLinePoint.x, d.dimLinePoint.y, 0), {1.875, 0, 0},
+                     "the record's override");
+       },
+       kAngular | kDirection},
       {"radial: chord, centre, text position and the leader past the chord",
        [] { return new AcDbRadialDimension; },
        [](KvDimensionData& d) {
@@ -193,7 +197,8 @@ std::vector<SetRow> SetRows() {
          EXPECT_FALSE(r.isUsingDefaultTextPosition());
          ExpectPoint(r.textPosition(), {15, 0, 0}, "text");
          EXPECT_EQ(r.leaderLength(), 10.0);
-       }, kAngular},
+       },
+       kAngular},
       {"diametric without a measured circle: the chord as it stands, text inside without a leader",
        [] { return new AcDbDiametricDimension; },
        [](KvDimensionData& d) {
@@ -206,7 +211,8 @@ std::vector<SetRow> SetRows() {
          ExpectPoint(r.farChordPoint(), {-5, 0, 0}, "far chord");
          ExpectPoint(r.textPosition(), {1, 2, 0}, "text");
          EXPECT_EQ(r.leaderLength(), 0.0);
-       }, kFirst | kSecond | kCentre},
+       },
+       kFirst | kSecond | kCentre},
       {"two-line angular, constraint-driven: the four raw points and the arc point",
        [] {
          auto* dim = new AcDb2LineAngularDimension;
@@ -225,37 +231,44 @@ std::vector<SetRow> SetRows() {
          ExpectPoint(t.xLine2Start(), {0, 2, 0}, "second start");
          ExpectPoint(t.xLine2End(), {0, 10, 0}, "second end");
          ExpectPoint(t.arcPoint(), {3, 3, 0}, "arc");
-       }, kAngular | kSecondStart},
+       },
+       kAngular | kSecondStart},
       {"two-line angular, not constraint-driven: no geometry written",
        [] { return new AcDb2LineAngularDimension; },
-       [](KvDimensionData& d) { Points(d, {10, 0, 0}, {0, 10, 0}, {3, 3, 0}, {2, 0, 0}); },
+       [](KvDimensionData& d) {
+         Points(d, {10, 0, 0}, {0, 10, 0}, {3, 3, 0}, {2, 0, 0});
+       },
        [](AcDbDimension& dim, KvDimensionData&) {
          auto& t = static_cast<AcDb2LineAngularDimension&>(dim);
          ExpectPoint(t.xLine1End(), {0, 0, 0}, "first end");
          ExpectPoint(t.arcPoint(), {0, 0, 0}, "arc");
        }},
-      {"the module's arc length",
-       [] { return new KvArcDimension; },
-       [](KvDimensionData& d) { Points(d, {10, 0, 0}, {0, 10, 0}, {8, 8, 0}, {0, 0, 0}); },
+      {"the module's arc length", [] { return new KvArcDimension; },
+       [](KvDimensionData& d) {
+         Points(d, {10, 0, 0}, {0, 10, 0}, {8, 8, 0}, {0, 0, 0});
+       },
        [](AcDbDimension& dim, KvDimensionData&) {
          auto& a = static_cast<KvArcDimension&>(dim);
          ExpectPoint(a.centerPoint(), {0, 0, 0}, "centre");
          ExpectPoint(a.xLine1Point(), {10, 0, 0}, "first");
          ExpectPoint(a.xLine2Point(), {0, 10, 0}, "second");
          ExpectPoint(a.arcPoint(), {8, 8, 0}, "arc");
-       }, kAngular},
+       },
+       kAngular},
       {"three-point angular, arc between the points: no exchange",
        [] { return new AcDb3PointAngularDimension; },
-       [](KvDimensionData& d) { Points(d, {10, 0, 0}, {0, 10, 0}, {7, 7, 0}, {0, 0, 0}); },
+       [](KvDimensionData& d) {
+         Points(d, {10, 0, 0}, {0, 10, 0}, {7, 7, 0}, {0, 0, 0});
+       },
        [](AcDbDimension& dim, KvDimensionData&) {
          auto& a = static_cast<AcDb3PointAngularDimension&>(dim);
          ExpectPoint(a.centerPoint(), {0, 0, 0}, "centre");
          ExpectPoint(a.xLine1Point(), {10, 0, 0}, "first");
          ExpectPoint(a.xLine2Point(), {0, 10, 0}, "second");
          ExpectPoint(a.arcPoint(), {7, 7, 0}, "arc");
-       }, kAngular},
-      {"ordinate on X",
-       [] { return new AcDbOrdinateDimension; },
+       },
+       kAngular},
+      {"ordinate on X", [] { return new AcDbOrdinateDimension; },
        [](KvDimensionData& d) {
          Points(d, {0, 0, 0}, {7, 3, 0}, {7, 10, 0});
          d.direction = {1, 0, 0};
@@ -266,31 +279,37 @@ std::vector<SetRow> SetRows() {
          ExpectPoint(o.definingPoint(), {7, 3, 0}, "defining");
          ExpectPoint(o.leaderEndPoint(), {7, 10, 0}, "leader end");
          EXPECT_TRUE(o.isUsingXAxis());
-       }, kPoints | kDirection},
-      {"ordinate on Y",
-       [] { return new AcDbOrdinateDimension; },
+       },
+       kPoints | kDirection},
+      {"ordinate on Y", [] { return new AcDbOrdinateDimension; },
        [](KvDimensionData& d) {
          Points(d, {0, 0, 0}, {7, 3, 0}, {12, 3, 0});
          d.direction = {0, 2, 0};
        },
-       [](AcDbDimension& dim, KvDimensionData&) { EXPECT_TRUE(static_cast<AcDbOrdinateDimension&>(dim).isUsingYAxis()); }, kPoints | kDirection},
-      {"ordinate along neither axis keeps its axis",
-       [] { return new AcDbOrdinateDimension; },
+       [](AcDbDimension& dim, KvDimensionData&) {
+         EXPECT_TRUE(static_cast<AcDbOrdinateDimension&>(dim).isUsingYAxis());
+       },
+       kPoints | kDirection},
+      {"ordinate along neither axis keeps its axis", [] { return new AcDbOrdinateDimension; },
        [](KvDimensionData& d) {
          Points(d, {0, 0, 0}, {7, 3, 0}, {12, 3, 0});
          d.direction = {0, -1, 0};
        },
-       [](AcDbDimension& dim, KvDimensionData&) { EXPECT_TRUE(static_cast<AcDbOrdinateDimension&>(dim).isUsingXAxis()); }},
-      {"host arc length",
-       [] { return new AcDbArcDimension; },
-       [](KvDimensionData& d) { Points(d, {10, 0, 0}, {0, 10, 0}, {8, 8, 0}, {0, 0, 0}); },
+       [](AcDbDimension& dim, KvDimensionData&) {
+         EXPECT_TRUE(static_cast<AcDbOrdinateDimension&>(dim).isUsingXAxis());
+       }},
+      {"host arc length", [] { return new AcDbArcDimension; },
+       [](KvDimensionData& d) {
+         Points(d, {10, 0, 0}, {0, 10, 0}, {8, 8, 0}, {0, 0, 0});
+       },
        [](AcDbDimension& dim, KvDimensionData&) {
          auto& a = static_cast<AcDbArcDimension&>(dim);
          ExpectPoint(a.centerPoint(), {0, 0, 0}, "centre");
          ExpectPoint(a.xLine1Point(), {10, 0, 0}, "first");
          ExpectPoint(a.xLine2Point(), {0, 10, 0}, "second");
          ExpectPoint(a.arcPoint(), {8, 8, 0}, "arc");
-       }, kAngular},
+       },
+       kAngular},
       {"a class outside the table", [] { return new AcDbRadialDimensionLarge; }, [](KvDimensionData&) {},
        [](AcDbDimension&, KvDimensionData&) {}, 0, E_FAIL},
   };
@@ -328,7 +347,8 @@ TEST_F(DimensionSetTest, GetAfterSetGivesBackTheRecordsGeometry) {
     if (row.held & kSecond) expectSame(read.xLine2Point, written.xLine2Point, "second");
     if (row.held & kLine) expectSame(read.dimLinePoint, written.dimLinePoint, "dimension line");
     if (row.held & kCentre) expectSame(read.centerPoint, written.centerPoint, "centre");
-    if (row.held & kSecondStart) expectSame(read.secondLineStart, written.secondLineStart, "second line start");
+    if (row.held & kSecondStart)
+      expectSame(read.secondLineStart, written.secondLineStart, "second line start");
     if (row.held & kDirection) {
       EXPECT_LE((read.direction.normal() - written.direction.normal()).length(), 1e-9) << "direction";
     }
@@ -360,7 +380,8 @@ TEST_F(DimensionSetTest, PlaneAndTextPosition) {
     ASSERT_EQ(KvDbDimension::set(&dim, Sink()), S_OK);
     EXPECT_EQ(dim.isUsingDefaultTextPosition(), row.byDefault);
     if (!row.byDefault) ExpectPoint(dim.textPosition(), row.textPosition, "text");
-    EXPECT_NEAR(dim.elevation(), 7.0 / std::sqrt(2.0), 1e-12) << "the signed distance of the dimension line point";
+    EXPECT_NEAR(dim.elevation(), 7.0 / std::sqrt(2.0), 1e-12)
+        << "the signed distance of the dimension line point";
     EXPECT_TRUE(dim.normal().isEqualTo(AcGeVector3d(tilted.x, tilted.y, tilted.z)));
     EXPECT_FALSE(dim.arrowFirstIsFlipped());
     EXPECT_TRUE(dim.arrowSecondIsFlipped());
@@ -389,10 +410,30 @@ TEST_F(DimensionSetTest, ThreePointAngularSidesAndJust) {
     bool exchanges;
     std::int32_t recordJust, writtenJust;
   } rows[] = {
-      {"no exchange, ordinate layout: the first arrow's kind", {7, 7, 0}, KVS_DIMDATA_ORDINATE_LAYOUT, false, 0, false, 3, 3},
-      {"exchange, ordinate layout: the second arrow's kind", {-7, -7, 0}, KVS_DIMDATA_ORDINATE_LAYOUT, false, 0, true, 3, 3},
-      {"exchange with the sides exchanged: the first arrow's kind", {-7, -7, 0}, KVS_DIMDATA_ORDINATE_LAYOUT, true, 0,
-       true, 4, 4},
+      {"no exchange, ordinate layout: the first arrow's kind",
+       {7, 7, 0},
+       KVS_DIMDATA_ORDINATE_LAYOUT,
+       false,
+       0,
+       false,
+       3,
+       3},
+      {"exchange, ordinate layout: the second arrow's kind",
+       {-7, -7, 0},
+       KVS_DIMDATA_ORDINATE_LAYOUT,
+       false,
+       0,
+       true,
+       3,
+       3},
+      {"exchange with the sides exchanged: the first arrow's kind",
+       {-7, -7, 0},
+       KVS_DIMDATA_ORDINATE_LAYOUT,
+       true,
+       0,
+       true,
+       4,
+       4},
       {"no ordinate layout, host DIMJUST above 2 becomes 0", {7, 7, 0}, 0, false, 3, false, 0, 3},
       {"no ordinate layout, host DIMJUST 2 stays", {7, 7, 0}, 0, false, 2, false, 5, 2},
   };
@@ -412,7 +453,8 @@ TEST_F(DimensionSetTest, ThreePointAngularSidesAndJust) {
     // Only the geometry: the variables would write the record's DIMJUST again.
     Data().dataFlags |= KVS_DIMDATA_HOST_KEEPS_TEXT;
     ASSERT_EQ(KvDbDimension::set(&dim, Sink()), S_FALSE);
-    EXPECT_EQ(m_sink->record.calls, row.exchanges ? std::vector<std::string>{"exchangeSides"} : std::vector<std::string>{});
+    EXPECT_EQ(m_sink->record.calls,
+              row.exchanges ? std::vector<std::string>{"exchangeSides"} : std::vector<std::string>{});
     ExpectPoint(AcGePoint3d(Data().xLine1Point.x, Data().xLine1Point.y, 0), {10, 0, 0}, "exchanged back");
     EXPECT_EQ(Data().dimjust, row.recordJust);
     EXPECT_EQ(dim.dimjust(), row.writtenJust);
@@ -450,6 +492,54 @@ TEST_F(DimensionSetTest, TheSidesAreExchangedWhileThePointsStandExchanged) {
   EXPECT_LE(sink.record.seen[0].second.distanceTo({10, 0, 0}), 1e-12);
   EXPECT_LE(sink.record.xLine1Point.distanceTo({10, 0, 0}), 1e-12) << "exchanged back";
   ExpectPoint(dim.xLine1Point(), {10, 0, 0}, "first written before the exchange");
+}
+
+// An offset dimension takes its own data back from the platform offset dimension, the factor as DIMLFAC
+// and DIMALTF; without that interface it is written as an aligned dimension.
+TEST_F(DimensionSetTest, AnOffsetDimensionTakesItsDataFromThePlatformOffsetDimension) {
+  kvs::testing::TestOffsetDimensionData& platform = m_sink->offsetData;
+  platform.flags = KvOffsetDimension::kReverseArrows;
+  platform.offsetDistance = 2.5;
+  platform.firstTangent = {1, 0, 0};
+  platform.secondTangent = {0, 1, 0};
+  platform.firstOrigin = {1, 1, 0};
+  platform.secondOrigin = {9, 1, 0};
+  platform.firstEnd = {1, 3, 0};
+  platform.textBase = {5, 3, 0};
+  platform.secondEnd = {9, 3, 0};
+  platform.measuredLength = 8.0;
+  platform.geometry.startParameter = 0.5;
+  platform.geometry.endParameter = 1.5;
+  Points(Data(), {0, 0, 0}, {4, 0, 0}, {0, 2, 0});
+  Data().dimlfac = Data().dimaltf = 2.0;
+  Data().direction = {0, 1, 0};
+  Data().obliqueAngle = 0.1;
+  Data().dataFlags = KVS_DIMDATA_HOST_KEEPS_TEXT;
+
+  m_sink->kind = kvs::testing::KvsDimensionKind(0xA);
+  std::unique_ptr<KvOffsetDimension> dim(new KvOffsetDimension);
+  ASSERT_EQ(KvDbDimension::set(dim.get(), Sink()), S_FALSE);
+  EXPECT_EQ(dim->offsetDistance(), 2.5);
+  EXPECT_EQ(dim->flags(), KvOffsetDimension::kReverseArrows);
+  EXPECT_EQ(dim->measuredLength(), 8.0);
+  EXPECT_EQ(dim->startParameter(), 0.5);
+  EXPECT_EQ(dim->endParameter(), 1.5);
+  EXPECT_EQ(dim->secondTangent().y, 1.0);
+  EXPECT_EQ(dim->textBasePoint().x, 5.0);
+  EXPECT_EQ(dim->factor(), 2.0);
+  EXPECT_EQ(dim->dimlfac(), 2.0);
+  EXPECT_EQ(dim->dimaltf(), 2.0);
+  EXPECT_EQ(dim->referenceAxis().y, 1.0);
+  ExpectPoint(dim->xLine1Point(), {1, 1, 0}, "first origin");
+  ExpectPoint(dim->xLine2Point(), {9, 1, 0}, "second origin");
+  ExpectPoint(dim->dimLinePoint(), {1, 3, 0}, "first dimension line end");
+  EXPECT_EQ(dim->oblique(), 0.1);
+
+  m_sink->kind = kvs::testing::KvsDimensionKind(1);
+  dim.reset(new KvOffsetDimension);
+  ASSERT_EQ(KvDbDimension::set(dim.get(), Sink()), S_FALSE);
+  ExpectPoint(dim->xLine2Point(), {4, 0, 0}, "the record's second point");
+  EXPECT_EQ(dim->offsetDistance(), 0.0);
 }
 
 // With 0x2000 the geometry steps run and set stops: no variable, no text; a second set writes nothing.

@@ -135,7 +135,8 @@ class DimensionVariablesTest : public kvs::testing::gate::GateHostTest {
     object->close();
     return value;
   }
-  // set's steps 8 and 9, then 12, on the dimension open for write; the host.dim names they wrote.
+  // set's variable writes, then its writes after the text, on the dimension open for write; the host.dim
+  // names they wrote.
   std::vector<std::string> Write() {
     kvs::testing::journal("host.dim").clear();
     Edit([&](AcDbDimension& d) {
@@ -146,7 +147,7 @@ class DimensionVariablesTest : public kvs::testing::gate::GateHostTest {
     for (const std::string& line : kvs::testing::journal("host.dim").lines()) names.push_back(line.substr(line.rfind(' ') + 1));
     return names;
   }
-  // get's variable steps into the record, the dimension open for read.
+  // get's variable reads into the record, the dimension open for read.
   void Read() {
     AcDbObject* object = nullptr;
     ASSERT_EQ(acdbOpenObject(object, m_dim, AcDb::kForRead), Acad::eOk);
