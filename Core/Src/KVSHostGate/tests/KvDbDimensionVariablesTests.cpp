@@ -2,6 +2,7 @@
 // once when it differs and then no more, read back as written, the zero-suppression bits, DIMGAP's
 // sign, the text style made when missing, the sides, the arrow blocks, the measurement factor and the
 // adapter's dimension scale.
+#include "Dimensions/KvDbDimension.h"
 #include "Dimensions/KvDbDimensionExchange.h"
 #include "Dimensions/KvDimArrowType.h"
 #include "EntCvt/CEntCvt.h"
@@ -233,6 +234,24 @@ TEST_F(DimensionVariablesTest, EveryDifferingVariableIsWrittenOnceAndReadBack) {
   EXPECT_EQ(Variables(Record()), written);
 }
 
+// Through the whole write: the variables that differ are written once among the rest, and a second
+// write of the same record finds nothing to change.
+TEST_F(DimensionVariablesTest, SecondSetWritesNothing) {
+  Read();
+  Record().dimasz = 4.5;
+  Record().dimFlags |= KVS_DIMFLAG_SE2 | KVS_DIMFLAG_GAP_NEGATIVE;
+  Record().dimzin = 0x8;
+  kvs::testing::journal("host.dim").clear();
+  Edit([&](AcDbDimension& d) { EXPECT_EQ(KvDbDimension::set(&d, m_party.sink), S_OK); });
+  std::vector<std::string> names;
+  for (const std::string& line : kvs::testing::journal("host.dim").lines()) names.push_back(line.substr(line.rfind(' ') + 1));
+  for (const char* name : {"DIMASZ", "DIMSE2", "DIMGAP", "DIMZIN"})
+    EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
+  kvs::testing::journal("host.dim").clear();
+  Edit([&](AcDbDimension& d) { EXPECT_EQ(KvDbDimension::set(&d, m_party.sink), S_OK); });
+  EXPECT_THAT(kvs::testing::journal("host.dim").lines(), IsEmpty());
+}
+
 // Only the exchanged bits of a zero-suppression word travel: the host keeps its other bits, the record
 // its own.
 TEST_F(DimensionVariablesTest, ZeroSuppressionExchangesItsBitsOnly) {
@@ -312,6 +331,21 @@ TEST_F(DimensionVariablesTest, MissingTextStyleIsMade) {
   EXPECT_EQ(Utf8(Record().textStyleName), "Made");
   EXPECT_THAT(Write(), IsEmpty());
   EXPECT_EQ(manager.created.size(), 2u);
+}
+
+// A dimension style the drawing does not hold, or no name at all, leaves the host's style; a held one
+// is taken by its name.
+TEST_F(DimensionVariablesTest, DimensionStyleByName) {
+  const AcDbObjectId other = AddRecord(&AcDbDatabase::getDimStyleTable, new AcDbDimStyleTableRecord, u"Other");
+  Read();
+  for (const char16_t* name : {u"Nowhere", u""}) {
+    Record().dimStyleName = name;
+    EXPECT_THAT(Write(), IsEmpty());
+    EXPECT_TRUE(Get<AcDbObjectId>([](const AcDbDimension& d) { return d.dimensionStyle(); }).isNull());
+  }
+  Record().dimStyleName = u"Other";
+  EXPECT_THAT(Write(), ElementsAre("dimensionStyle"));
+  EXPECT_EQ(Get<AcDbObjectId>([](const AcDbDimension& d) { return d.dimensionStyle(); }), other);
 }
 
 // Host side 1's DIMSE, DIMSD and arrowhead are the record's first side, or its second when the platform
