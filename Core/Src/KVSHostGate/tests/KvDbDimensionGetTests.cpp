@@ -44,7 +44,8 @@ std::string Geometry(const KvDimensionData& d) {
   std::snprintf(kind, sizeof kind, " kind=0x%x ord=%d", static_cast<unsigned>(d.kind),
                 d.hasDataFlag(KVS_DIMDATA_ORDINATE_LAYOUT) ? 1 : 0);
   return "x1=" + Text(d.xLine1Point) + " x2=" + Text(d.xLine2Point) + " dl=" + Text(d.dimLinePoint) +
-         " c=" + Text(d.centerPoint) + " sls=" + (kvdim::IsUnsetPoint(d.secondLineStart) ? "unset" : Text(d.secondLineStart)) +
+         " c=" + Text(d.centerPoint) +
+         " sls=" + (kvdim::IsUnsetPoint(d.secondLineStart) ? "unset" : Text(d.secondLineStart)) +
          " dir=" + Text(d.direction) + angles + kind;
 }
 
