@@ -18,6 +18,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
@@ -305,6 +306,32 @@ TEST(DimensionValueParse, NumbersByTheValueTextRules) {
     }
   }
   kvs::standin::SetDecimalPoint(u'.');
+}
+
+// Every truncation and every character replaced in a valid value text: the parse ends, and a text it
+// takes as a number gives a finite value.
+TEST(DimensionValueParse, DamagedTextsAreRefusedOrReadFinite) {
+  const std::u16string sample = u" 12.5e+2";
+  const char16_t replacements[] = {u'0', u'.', u',', u'e', u'E', u'+', u'-', u' ', u'\t', u'x', u'\xFFFF'};
+  std::vector<std::u16string> damaged;
+  for (std::size_t n = 0; n <= sample.size(); ++n) damaged.push_back(sample.substr(0, n));
+  for (std::size_t i = 0; i < sample.size(); ++i)
+    for (const char16_t c : replacements) {
+      std::u16string text = sample;
+      text[i] = c;
+      damaged.push_back(text);
+    }
+  for (const std::u16string& text : damaged) {
+    SCOPED_TRACE(kvs::standin::ToUtf8(text));
+    double value = -1.0;
+    if (kvdim::ParseDimensionValue(KvsStringW(text.c_str()), u'.', value)) {
+      EXPECT_TRUE(std::isfinite(value));
+    }
+    KvsStringW field;
+    std::int32_t grade = 0;
+    kvdim::ParseFitText(KvsStringW(text.c_str()), field, grade);
+    EXPECT_LE(field.GetLength(), 2);
+  }
 }
 
 TEST(DimensionFitParse, FieldAndGrade) {
