@@ -16,11 +16,13 @@
 
 #include <Host/AcDbDimensions.h>
 
+#include <cmath>
+
 namespace kvdim {
 
 namespace {
 
-constexpr std::int32_t kKindLinearBits = 0x1E;                 // cleared for a skewed rotated dimension
+constexpr std::int32_t kKindLinearBits = 0x1E;  // cleared for a skewed rotated dimension
 constexpr std::int32_t kKindAlignedClears = 0x1 | 0x2 | 0x8 | 0x10;
 constexpr std::int32_t kLinearModeKeepsDirection = 4;
 constexpr DWORD kOffsetComputing = 0x10;  // raised while the platform offset dimension takes the data
@@ -58,7 +60,8 @@ HRESULT ReadOffsetDimension(const KvOffsetDimension& entity, const ExchangeParty
   check(offset->setOffsetDistance(entity.offsetDistance()));
   check(offset->setTangents(entity.firstTangent(), entity.secondTangent()));
   check(offset->setExtensionOrigins(entity.firstOrigin(), entity.secondOrigin()));
-  check(offset->setDirections(entity.firstArrowDirection(), entity.textDirection(), entity.secondArrowDirection()));
+  check(offset->setDirections(entity.firstArrowDirection(), entity.textDirection(),
+                              entity.secondArrowDirection()));
   check(offset->setDimensionLine(entity.firstLineEnd(), entity.textBasePoint(), entity.secondLineEnd()));
   check(offset->setMeasuredLength(entity.measuredLength()));
   check(offset->setFlags(entity.flags()));

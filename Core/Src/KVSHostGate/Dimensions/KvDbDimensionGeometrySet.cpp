@@ -27,8 +27,12 @@ namespace {
 constexpr std::int32_t kOrdinateKind = 17;
 constexpr std::int32_t kKindMask = 0x1F;
 
-bool Same(const AcGePoint3d& a, const KvGePoint3d& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-bool Same(const AcGeVector3d& a, const KvGeVector3d& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool Same(const AcGePoint3d& a, const KvGePoint3d& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+bool Same(const AcGeVector3d& a, const KvGeVector3d& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 
 // Writes a point through the class's setter when the getter answers another one.
 template <class D, class B>
@@ -55,7 +59,8 @@ void WriteSetTextPosition(AcDbDimension* dim, const KvDimensionData& data, const
   const bool byDefault = data.hasDataFlag(KVS_DIMDATA_DEFAULT_TEXT_POSITION) ||
                          (position.x == origin.x && position.y == origin.y && position.z == origin.z);
   if (byDefault) return;
-  if (dim->isUsingDefaultTextPosition() || !Same(dim->textPosition(), position)) dim->setTextPosition(kv2ac(position));
+  if (dim->isUsingDefaultTextPosition() || !Same(dim->textPosition(), position))
+    dim->setTextPosition(kv2ac(position));
 }
 
 // The circle or arc the measured object reference is on: a sub-entity's geometry comes from the 3D
@@ -64,7 +69,8 @@ std::optional<MeasuredCircle> MeasuredCircleOf(const KvGeometryParam& reference)
   KvsEntityGeometry geometry;
   HRESULT hr = E_FAIL;
   if (reference.m_complexId.subentId().type != 0) {
-    if (gp3dServer) hr = gp3dServer->GetSubentGeometry(reference.m_complexId, KVS_SUBENT_GEOMETRY_WORLD, geometry);
+    if (gp3dServer)
+      hr = gp3dServer->GetSubentGeometry(reference.m_complexId, KVS_SUBENT_GEOMETRY_WORLD, geometry);
   } else {
     hr = reference.getGeometry(KVS_GEOMPARAM_WORLD_COORDINATES, geometry);
   }
@@ -80,14 +86,18 @@ bool Codirectional(const KvGeVector3d& a, const AcGeVector3d& axis) {
 }
 
 void WriteRotated(AcDbRotatedDimension* dim, KvDimensionData& data) {
-  WritePoint(dim, &AcDbRotatedDimension::xLine1Point, &AcDbRotatedDimension::setXLine1Point, data.xLine1Point);
-  WritePoint(dim, &AcDbRotatedDimension::xLine2Point, &AcDbRotatedDimension::setXLine2Point, data.xLine2Point);
-  WritePoint(dim, &AcDbRotatedDimension::dimLinePoint, &AcDbRotatedDimension::setDimLinePoint, data.dimLinePoint);
+  WritePoint(dim, &AcDbRotatedDimension::xLine1Point, &AcDbRotatedDimension::setXLine1Point,
+             data.xLine1Point);
+  WritePoint(dim, &AcDbRotatedDimension::xLine2Point, &AcDbRotatedDimension::setXLine2Point,
+             data.xLine2Point);
+  WritePoint(dim, &AcDbRotatedDimension::dimLinePoint, &AcDbRotatedDimension::setDimLinePoint,
+             data.dimLinePoint);
   AcGeMatrix3d ecs;
   dim->getEcs(ecs);
   KvGeVector3d inPlane = data.direction;
   inPlane.transformBy(ac2kv(ecs).inverse());
-  WriteReal(dim, &AcDbRotatedDimension::rotation, &AcDbRotatedDimension::setRotation, std::atan2(inPlane.y, inPlane.x));
+  WriteReal(dim, &AcDbRotatedDimension::rotation, &AcDbRotatedDimension::setRotation,
+            std::atan2(inPlane.y, inPlane.x));
   WriteReal(dim, &AcDbRotatedDimension::oblique, &AcDbRotatedDimension::setOblique, data.obliqueAngle);
   // An ordinate kind on a rotated dimension takes the ordinate layout, which the variables then write.
   if ((data.kind & kKindMask) == kOrdinateKind) {
@@ -98,9 +108,12 @@ void WriteRotated(AcDbRotatedDimension* dim, KvDimensionData& data) {
 }
 
 void WriteAligned(AcDbAlignedDimension* dim, const KvDimensionData& data) {
-  WritePoint(dim, &AcDbAlignedDimension::xLine1Point, &AcDbAlignedDimension::setXLine1Point, data.xLine1Point);
-  WritePoint(dim, &AcDbAlignedDimension::xLine2Point, &AcDbAlignedDimension::setXLine2Point, data.xLine2Point);
-  WritePoint(dim, &AcDbAlignedDimension::dimLinePoint, &AcDbAlignedDimension::setDimLinePoint, data.dimLinePoint);
+  WritePoint(dim, &AcDbAlignedDimension::xLine1Point, &AcDbAlignedDimension::setXLine1Point,
+             data.xLine1Point);
+  WritePoint(dim, &AcDbAlignedDimension::xLine2Point, &AcDbAlignedDimension::setXLine2Point,
+             data.xLine2Point);
+  WritePoint(dim, &AcDbAlignedDimension::dimLinePoint, &AcDbAlignedDimension::setDimLinePoint,
+             data.dimLinePoint);
   WriteReal(dim, &AcDbAlignedDimension::oblique, &AcDbAlignedDimension::setOblique, data.obliqueAngle);
 }
 
@@ -108,9 +121,11 @@ void WriteAligned(AcDbAlignedDimension* dim, const KvDimensionData& data) {
 // leaves the entity's value as it is.
 void WriteOffset(KvOffsetDimension* dim, IKvOffsetDimension* platform, KvDimensionData& data) {
   KvGeVector3d firstTangent = dim->firstTangent(), secondTangent = dim->secondTangent();
-  if (SUCCEEDED(platform->getTangents(firstTangent, secondTangent))) dim->setTangents(firstTangent, secondTangent);
+  if (SUCCEEDED(platform->getTangents(firstTangent, secondTangent)))
+    dim->setTangents(firstTangent, secondTangent);
   KvGePoint3d firstOrigin = dim->firstOrigin(), secondOrigin = dim->secondOrigin();
-  if (SUCCEEDED(platform->getExtensionOrigins(firstOrigin, secondOrigin))) dim->setOrigins(firstOrigin, secondOrigin);
+  if (SUCCEEDED(platform->getExtensionOrigins(firstOrigin, secondOrigin)))
+    dim->setOrigins(firstOrigin, secondOrigin);
   KvOffsetDimensionGeometry geometry;
   if (SUCCEEDED(platform->getGeometry(geometry))) {
     dim->setDimensionLine(geometry.pieces);
@@ -121,8 +136,10 @@ void WriteOffset(KvOffsetDimension* dim, IKvOffsetDimension* platform, KvDimensi
                secondArrow = dim->secondArrowDirection();
   if (SUCCEEDED(platform->getDirections(firstArrow, text, secondArrow)))
     dim->setDirections(firstArrow, text, secondArrow);
-  KvGePoint3d firstEnd = dim->firstLineEnd(), textBase = dim->textBasePoint(), secondEnd = dim->secondLineEnd();
-  if (SUCCEEDED(platform->getDimensionLine(firstEnd, textBase, secondEnd))) dim->setLineEnds(firstEnd, textBase, secondEnd);
+  KvGePoint3d firstEnd = dim->firstLineEnd(), textBase = dim->textBasePoint(),
+              secondEnd = dim->secondLineEnd();
+  if (SUCCEEDED(platform->getDimensionLine(firstEnd, textBase, secondEnd)))
+    dim->setLineEnds(firstEnd, textBase, secondEnd);
   double distance = dim->offsetDistance();
   if (SUCCEEDED(platform->getOffsetDistance(distance))) dim->setOffsetDistance(distance);
   double length = dim->measuredLength();
@@ -135,9 +152,12 @@ void WriteOffset(KvOffsetDimension* dim, IKvOffsetDimension* platform, KvDimensi
   if (dim->dimaltf() != factor) dim->setDimaltf(factor);
   if (dim->dimlfac() != factor) dim->setDimlfac(factor);
   dim->setReferenceAxis(data.direction);
-  WritePoint(dim, &AcDbAlignedDimension::xLine1Point, &AcDbAlignedDimension::setXLine1Point, dim->firstOrigin());
-  WritePoint(dim, &AcDbAlignedDimension::xLine2Point, &AcDbAlignedDimension::setXLine2Point, dim->secondOrigin());
-  WritePoint(dim, &AcDbAlignedDimension::dimLinePoint, &AcDbAlignedDimension::setDimLinePoint, dim->firstLineEnd());
+  WritePoint(dim, &AcDbAlignedDimension::xLine1Point, &AcDbAlignedDimension::setXLine1Point,
+             dim->firstOrigin());
+  WritePoint(dim, &AcDbAlignedDimension::xLine2Point, &AcDbAlignedDimension::setXLine2Point,
+             dim->secondOrigin());
+  WritePoint(dim, &AcDbAlignedDimension::dimLinePoint, &AcDbAlignedDimension::setDimLinePoint,
+             dim->firstLineEnd());
   WriteReal(dim, &AcDbAlignedDimension::oblique, &AcDbAlignedDimension::setOblique, data.obliqueAngle);
 }
 
@@ -161,7 +181,8 @@ void WriteHugeRadius(KvHugeRadius* dim, KvDimensionData& data) {
   if (!Same(dim->referenceAxis(), data.direction)) dim->setReferenceAxis(kv2ac(data.direction));
   WritePoint<AcDbRadialDimension>(dim, &AcDbRadialDimension::chordPoint, &AcDbRadialDimension::setChordPoint,
                                   data.xLine1Point);
-  WritePoint<AcDbRadialDimension>(dim, &AcDbRadialDimension::center, &AcDbRadialDimension::setCenter, data.centerPoint);
+  WritePoint<AcDbRadialDimension>(dim, &AcDbRadialDimension::center, &AcDbRadialDimension::setCenter,
+                                  data.centerPoint);
   if (!Same(dim->overrideCenter(), data.dimLinePoint)) dim->setOverrideCenter(kv2ac(data.dimLinePoint));
   if (!Same(dim->jogPoint(), data.xLine2Point)) dim->setJogPoint(kv2ac(data.xLine2Point));
   WriteArcAngles<AcDbRadialDimension>(dim, data);
@@ -172,8 +193,8 @@ void WriteRadial(AcDbRadialDimension* dim, const KvDimensionData& data) {
   WritePoint(dim, &AcDbRadialDimension::center, &AcDbRadialDimension::setCenter, data.centerPoint);
   WriteSetTextPosition(dim, data, data.textPosition);
   WriteArcAngles(dim, data);
-  const double leader = std::max(0.0, data.textPosition.distanceTo(data.centerPoint) -
-                                          data.xLine1Point.distanceTo(data.centerPoint));
+  const double leader = std::max(
+      0.0, data.textPosition.distanceTo(data.centerPoint) - data.xLine1Point.distanceTo(data.centerPoint));
   WriteReal(dim, &AcDbRadialDimension::leaderLength, &AcDbRadialDimension::setLeaderLength, leader);
 }
 
@@ -188,12 +209,14 @@ void WriteDiametric(AcDbDiametricDimension* dim, const KvDimensionData& data) {
   in.textHeight = data.dimtxt;
   in.arrowSize = data.dimasz;
   const DiameterOut out = ComputeDiameter(in);
-  WritePoint(dim, &AcDbDiametricDimension::chordPoint, &AcDbDiametricDimension::setChordPoint, out.chordPoint);
+  WritePoint(dim, &AcDbDiametricDimension::chordPoint, &AcDbDiametricDimension::setChordPoint,
+             out.chordPoint);
   WritePoint(dim, &AcDbDiametricDimension::farChordPoint, &AcDbDiametricDimension::setFarChordPoint,
              out.farChordPoint);
   WriteArcAngles(dim, data);
   WriteSetTextPosition(dim, data, out.textPosition);
-  WriteReal(dim, &AcDbDiametricDimension::leaderLength, &AcDbDiametricDimension::setLeaderLength, out.leaderLength);
+  WriteReal(dim, &AcDbDiametricDimension::leaderLength, &AcDbDiametricDimension::setLeaderLength,
+            out.leaderLength);
 }
 
 // Only a constraint-driven dimension keeps its four raw points in the record.
@@ -220,8 +243,8 @@ void WriteThreePoint(AcDb3PointAngularDimension* dim, const ExchangeParty& party
   using D = AcDb3PointAngularDimension;
   WritePoint(dim, &D::xLine1Point, &D::setXLine1Point, data.xLine1Point);
   WritePoint(dim, &D::xLine2Point, &D::setXLine2Point, data.xLine2Point);
-  const bool exchanged =
-      ThreePointAngularExchanges(data.centerPoint, data.xLine1Point, data.xLine2Point, data.dimLinePoint, data.normal);
+  const bool exchanged = ThreePointAngularExchanges(data.centerPoint, data.xLine1Point, data.xLine2Point,
+                                                    data.dimLinePoint, data.normal);
   if (exchanged) {
     // The record exchanges its sides while its points stand exchanged.
     std::swap(data.xLine1Point, data.xLine2Point);

@@ -88,7 +88,9 @@ HRESULT KvDbDimension::get(IKvObject* pSink, AcDbDimension* pDim) {
 
   d.readDim1(pDim);
   const std::uint32_t keepsText = d.dataFlags & KVS_DIMDATA_HOST_KEEPS_TEXT;
-  auto restoreKeepsText = [&d, keepsText] { d.dataFlags = (d.dataFlags & ~KVS_DIMDATA_HOST_KEEPS_TEXT) | keepsText; };
+  auto restoreKeepsText = [&d, keepsText] {
+    d.dataFlags = (d.dataFlags & ~KVS_DIMDATA_HOST_KEEPS_TEXT) | keepsText;
+  };
 
   if (!d.hasDataFlag(KVS_DIMDATA_HOST_TEXT_NOT_TAKEN)) kvdim::ReadDimensionText(pDim, party);
   ReadCommonData(pDim, d);

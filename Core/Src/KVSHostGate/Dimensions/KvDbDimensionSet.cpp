@@ -54,9 +54,9 @@ void WritePlane(AcDbDimension* pDim, const KvDimensionData& data) {
   const KvGeVector3d normal = data.normal.normal();
   const double elevation = data.dimLinePoint.asVector().dotProduct(normal);
   if (pDim->elevation() != elevation) pDim->setElevation(elevation);
+  // The host keeps its normal at unit length: compared so, a second write finds it equal.
   const AcGeVector3d present = pDim->normal();
-  if (present.x != data.normal.x || present.y != data.normal.y || present.z != data.normal.z)
-    pDim->setNormal(kv2ac(data.normal));
+  if (present.x != normal.x || present.y != normal.y || present.z != normal.z) pDim->setNormal(kv2ac(normal));
 }
 
 // The adapter's dimension scale (its entity-prototype part, reached as the platform dimension's owner)
@@ -65,7 +65,8 @@ void WriteScaleAndFlips(AcDbDimension* pDim, IKvObject* pSink, const KvDimension
   MComQIPtr<IKvEntity, &IID_IKvEntity> entity;
   entity = pSink;
   if (entity) KvSetDimScale(pDim, entity->getDimScale());
-  if (pDim->arrowFirstIsFlipped() != (data.arrow1Flipped != 0)) pDim->setArrowFirstIsFlipped(data.arrow1Flipped != 0);
+  if (pDim->arrowFirstIsFlipped() != (data.arrow1Flipped != 0))
+    pDim->setArrowFirstIsFlipped(data.arrow1Flipped != 0);
   if (pDim->arrowSecondIsFlipped() != (data.arrow2Flipped != 0))
     pDim->setArrowSecondIsFlipped(data.arrow2Flipped != 0);
 }

@@ -33,8 +33,8 @@ struct Context {
   bool sidesExchanged = false;
 };
 
-// Which writes a row belongs to: the variables (set's step 8), the sides and arrow blocks (step 9), the
-// measurement factors and DIMTMOVE written again after the text (step 12).
+// Which writes a row belongs to: the variables, then the sides and arrow blocks (after DIMSAH), and the
+// measurement factors and DIMTMOVE written again after the text.
 enum Phase : unsigned {
   kVariables = 0x1,
   kSides = 0x2,
@@ -43,7 +43,7 @@ enum Phase : unsigned {
 };
 
 struct VariableRow {
-  const char* name;
+  const char* name;  // the host variable the row stands for
   void (*read)(const AcDbDimension&, Record&, const Context&);
   void (*write)(AcDbDimension&, const Record&, const Context&);
   unsigned phases;
@@ -188,7 +188,7 @@ void WriteStyle(AcDbDimension& dim, const Record& record, const Context& context
   if (record.dimStyleName.IsEmpty() || !context.database) return;
   if (kvs::gate::SymbolRecordName(dim.dimensionStyle()) == record.dimStyleName) return;
   AcDbDimStyleTable* table = nullptr;
-  if (context.database->getDimStyleTable(table, AcDb::kForRead) != Acad::eOk) return LOGERR(E_FAIL);
+  RETERRIF3VOID(context.database->getDimStyleTable(table, AcDb::kForRead) != Acad::eOk, E_FAIL);
   AcDbObjectId id;
   const Acad::ErrorStatus found = table->getAt(record.dimStyleName.GetString(), id);
   table->close();

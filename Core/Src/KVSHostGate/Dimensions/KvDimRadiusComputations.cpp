@@ -35,7 +35,9 @@ double AngleAbout(const KvGeVector3d& a, const KvGeVector3d& b, const KvGeVector
   return angle;
 }
 
-bool IsOpenArrowKind(std::int32_t kind) { return kind == 0 || kind == 2 || kind == 12 || kind == 14; }
+bool IsOpenArrowKind(std::int32_t kind) {
+  return kind == 0 || kind == 2 || kind == 12 || kind == 14;
+}
 
 }  // namespace
 
@@ -56,7 +58,7 @@ JoggedRadiusOut ComputeJoggedRadius(const JoggedRadiusIn& in) {
   const double least = in.scale * (in.textHeight * 0.5 + std::fabs(in.gap));
   KvGeVector3d v = in.overrideCentre - s;
   double turn = 0.0;
-  if (v.length() < least) {
+  if (v.length() < least || v.isZeroLength()) {
     // An override centre too near the centre is pushed out; the chord then leaves at a right angle.
     if (v.isZeroLength()) v = side;
     out.overrideCentre = s + v.normal() * least;
@@ -121,8 +123,9 @@ DiameterOut ComputeDiameter(const DiameterIn& in) {
   return out;
 }
 
-bool ThreePointAngularExchanges(const KvGePoint3d& centre, const KvGePoint3d& first, const KvGePoint3d& second,
-                                const KvGePoint3d& arcPoint, const KvGeVector3d& normal) {
+bool ThreePointAngularExchanges(const KvGePoint3d& centre, const KvGePoint3d& first,
+                                const KvGePoint3d& second, const KvGePoint3d& arcPoint,
+                                const KvGeVector3d& normal) {
   const KvGeVector3d n = normal.normal();
   const double alpha = AngleAbout(arcPoint - centre, first - centre, n);
   const double beta = AngleAbout(second - centre, first - centre, n);

@@ -17,10 +17,12 @@
 #include <CKvDbEntity.h>
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbDimensions.h>
+#include <Host/AcDbXdata.h>
 #include <Host/Testing/HostTesting.h>
 #include <KvxCtl/Testing/KvxCtlTesting.h>
 #include <KvxCtl/Testing/Samples.h>
 #include <Windows/Testing/Faults.h>
+#include <Windows/Testing/Journal.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -144,6 +146,38 @@ TEST_F(CreateEntityForObjectTest, EachDimensionKindGivesItsHostDimensionAndStyle
     EXPECT_EQ(AcDbDimension::cast(made.get())->elevation(), 3.0);
   }
   EXPECT_EQ(kvs::testing::testDocumentParams(document)->lastFlags(), 0x8000u);
+}
+
+// A platform dimension made into a host dimension takes its geometry, variables and text from its record.
+TEST_F(CreateEntityForObjectTest, ADimensionIsFilledFromItsRecord) {
+  MObjPtr<IKvObject> dimension = Dimension(KvsDimensionKind(1));
+  KvDimensionData& record = Sink(dimension)->record;
+  record.xLine1Point = {1, 2, 0};
+  record.xLine2Point = {21, 2, 0};
+  record.dimLinePoint = {1, 9, 0};
+  record.textPosition = {11, 10, 0};
+  record.obliqueAngle = 0.25;
+  record.dimasz = 4.5;
+  record.dimtxt = 3.5;
+  record.dimdec = 1;
+  record.valueText = u"55";
+  std::unique_ptr<AcDbEntity> made = Create(dimension, S_OK);
+  const AcDbRotatedDimension* rotated = AcDbRotatedDimension::cast(made.get());
+  ASSERT_TRUE(rotated);
+  EXPECT_EQ(rotated->xLine1Point(), AcGePoint3d(1, 2, 0));
+  EXPECT_EQ(rotated->xLine2Point(), AcGePoint3d(21, 2, 0));
+  EXPECT_EQ(rotated->dimLinePoint(), AcGePoint3d(1, 9, 0));
+  EXPECT_EQ(rotated->oblique(), 0.25);
+  EXPECT_FALSE(rotated->isUsingDefaultTextPosition());
+  EXPECT_EQ(rotated->textPosition(), AcGePoint3d(11, 10, 0));
+  EXPECT_EQ(rotated->dimasz(), 4.5);
+  EXPECT_EQ(rotated->dimtxt(), 3.5);
+  EXPECT_EQ(rotated->dimdec(), 1);
+  ACHAR* text = rotated->dimensionText();
+  const std::u16string written(text);
+  acutDelString(text);
+  EXPECT_NE(written.find(u"55"), std::u16string::npos) << kvs::testing::text(written);
+  EXPECT_EQ(written, std::u16string(record.lastHostText.GetString()));
 }
 
 TEST_F(CreateEntityForObjectTest, ObjectsOfEachKindAndTheRefusals) {

@@ -20,7 +20,8 @@ std::string Show(const KvGePoint3d& p) {
 }
 
 void ExpectPoint(const KvGePoint3d& actual, const KvGePoint3d& expected, const char* what) {
-  EXPECT_LE(actual.distanceTo(expected), 1e-9) << what << ": " << Show(actual) << " instead of " << Show(expected);
+  EXPECT_LE(actual.distanceTo(expected), 1e-9)
+      << what << ": " << Show(actual) << " instead of " << Show(expected);
 }
 
 // The default text height and gap give k x (2.5 / 2 + 0.625) = 1.875 k.
@@ -33,6 +34,7 @@ TEST(KvDimRadiusComputations, JoggedRadius) {
     double scale, gap;
     KvGePoint3d wantCentre, wantChord, wantJog, wantOverride;
   } rows[] = {
+      // clang-format off
       {"a circle gives the centre and radius; the chord turns away from the override centre",
        {5, 5, 0}, {9, 9, 0}, {4, 0, 0}, {20, 0, 0}, MeasuredCircle{{0, 0, 0}, 10.0}, 1.0, 0.625,
        {0, 0, 0}, {10 * std::cos(w), 10 * std::sin(w), 0}, {4 * std::cos(w), 4 * std::sin(w), 0}, {20, 0, 0}},
@@ -48,6 +50,10 @@ TEST(KvDimRadiusComputations, JoggedRadius) {
       {"an override centre on the centre goes out along normal x direction, the chord turned back by 90 degrees",
        {0, 0, 0}, {10, 0, 0}, {4, 0, 0}, {0, 0, 0}, MeasuredCircle{{0, 0, 0}, 10.0}, 1.0, 0.625,
        {0, 0, 0}, {10, 0, 0}, {4, 0, 0}, {0, 1.875, 0}},
+      {"an override centre on the centre at scale 0 still gives finite points",
+       {0, 0, 0}, {10, 0, 0}, {4, 0, 0}, {0, 0, 0}, MeasuredCircle{{0, 0, 0}, 10.0}, 0.0, 0.625,
+       {0, 0, 0}, {10, 0, 0}, {4, 0, 0}, {0, 0, 0}},
+      // clang-format on
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -81,6 +87,7 @@ TEST(KvDimRadiusComputations, Diameter) {
     KvGePoint3d wantChord, wantFar, wantText;
     double wantLeader;
   } rows[] = {
+      // clang-format off
       {"a chord through the circle's centre stays; text inside: no leader", {3, 4, 0}, {-3, -4, 0}, {1, 1, 0},
        MeasuredCircle{{0, 0, 0}, 5.0}, 2.5, {3, 4, 0}, {-3, -4, 0}, {1, 1, 0}, 0.0},
       {"a chord off the centre is laid through it, the text follows; leader to the lowered text's vertical",
@@ -95,6 +102,7 @@ TEST(KvDimRadiusComputations, Diameter) {
        KvGePoint3d(-1, 0, 0) + u * 5.0, 0.0},
       {"no circle, text inside: unchanged and no leader", {5, 0, 0}, {-5, 0, 0}, {1, 2, 0}, std::nullopt, 2.5,
        {5, 0, 0}, {-5, 0, 0}, {1, 2, 0}, 0.0},
+      // clang-format on
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

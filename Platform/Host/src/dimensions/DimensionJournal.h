@@ -16,7 +16,8 @@ inline void JournalDimSet(const AcDbObject& dimension, std::string_view name) {
 }
 
 // Journals a setter's write when it succeeded; answers its status.
-inline Acad::ErrorStatus JournalDimSet(const AcDbObject& dimension, Acad::ErrorStatus status, std::string_view name) {
+inline Acad::ErrorStatus JournalDimSet(const AcDbObject& dimension, Acad::ErrorStatus status,
+                                       std::string_view name) {
   if (status == Acad::eOk) JournalDimSet(dimension, name);
   return status;
 }
