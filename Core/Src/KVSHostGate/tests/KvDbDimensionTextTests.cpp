@@ -37,7 +37,7 @@ std::u16string Str(const KvsStringW& text) { return text.GetString(); }
 
 class Styles final : public KvStyleManagerPrototype {};
 
-class DimensionTextTest : public kvs::testing::gate::GateHostTest {
+class DimensionTextExchangeTest : public kvs::testing::gate::GateHostTest {
  protected:
   void SetUp() override {
     GateHostTest::SetUp();
@@ -109,7 +109,7 @@ struct ReadRow {
 
 KvsStringW Fixed(const char16_t* text) { return KvsStringW(text); }
 
-TEST_F(DimensionTextTest, ReadTakesTheHostTextAndKeepsThePartsUnlessTheUserEditedIt) {
+TEST_F(DimensionTextExchangeTest, ReadTakesTheHostTextAndKeepsThePartsUnlessTheUserEditedIt) {
   const ReadRow rows[] = {
       {"format 5 compared with the last host text", 5, [](auto*, auto&) { return Fixed(u"last"); }, false, nullptr, false},
       {"format 4 rebuilt",
@@ -179,7 +179,7 @@ TEST_F(DimensionTextTest, ReadTakesTheHostTextAndKeepsThePartsUnlessTheUserEdite
 }
 
 // A record that does not take the host text keeps its own through a whole read.
-TEST_F(DimensionTextTest, ReadingADimensionLeavesTheTextAloneWhenTheRecordDoesNotTakeIt) {
+TEST_F(DimensionTextExchangeTest, ReadingADimensionLeavesTheTextAloneWhenTheRecordDoesNotTakeIt) {
   FillParts(5);
   KvDimensionData& d = Data();
   d.valueText = u"7";
@@ -196,7 +196,7 @@ TEST_F(DimensionTextTest, ReadingADimensionLeavesTheTextAloneWhenTheRecordDoesNo
 
 // ---- Writing the text ----
 
-TEST_F(DimensionTextTest, WriteChecksAgainstTheOlderRulesOnlyWhenAskedAndKeepsTheNewText) {
+TEST_F(DimensionTextExchangeTest, WriteChecksAgainstTheOlderRulesOnlyWhenAskedAndKeepsTheNewText) {
   struct Row {
     const char* name;
     bool compare;
@@ -245,7 +245,7 @@ TEST_F(DimensionTextTest, WriteChecksAgainstTheOlderRulesOnlyWhenAskedAndKeepsTh
   }
 }
 
-TEST_F(DimensionTextTest, WriteCountsTheHostsMeasurementFormsAsEmptyWhenComparing) {
+TEST_F(DimensionTextExchangeTest, WriteCountsTheHostsMeasurementFormsAsEmptyWhenComparing) {
   FillParts(5);
   KvDimensionData& d = Data();
   d.prefixText.Empty(), d.suffixText.Empty(), d.fitText.Empty(), d.noteText.Empty();
