@@ -18,6 +18,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
@@ -36,7 +37,7 @@ std::u16string Str(const KvsStringW& text) { return text.GetString(); }
 
 class Styles final : public KvStyleManagerPrototype {};
 
-class DimensionTextTest : public kvs::testing::gate::GateHostTest {
+class DimensionTextExchangeTest : public kvs::testing::gate::GateHostTest {
  protected:
   void SetUp() override {
     GateHostTest::SetUp();
@@ -108,7 +109,7 @@ struct ReadRow {
 
 KvsStringW Fixed(const char16_t* text) { return KvsStringW(text); }
 
-TEST_F(DimensionTextTest, ReadTakesTheHostTextAndKeepsThePartsUnlessTheUserEditedIt) {
+TEST_F(DimensionTextExchangeTest, ReadTakesTheHostTextAndKeepsThePartsUnlessTheUserEditedIt) {
   const ReadRow rows[] = {
       {"format 5 compared with the last host text", 5, [](auto*, auto&) { return Fixed(u"last"); }, false, nullptr, false},
       {"format 4 rebuilt",
@@ -178,7 +179,7 @@ TEST_F(DimensionTextTest, ReadTakesTheHostTextAndKeepsThePartsUnlessTheUserEdite
 }
 
 // A record that does not take the host text keeps its own through a whole read.
-TEST_F(DimensionTextTest, ReadingADimensionLeavesTheTextAloneWhenTheRecordDoesNotTakeIt) {
+TEST_F(DimensionTextExchangeTest, ReadingADimensionLeavesTheTextAloneWhenTheRecordDoesNotTakeIt) {
   FillParts(5);
   KvDimensionData& d = Data();
   d.valueText = u"7";
@@ -195,7 +196,7 @@ TEST_F(DimensionTextTest, ReadingADimensionLeavesTheTextAloneWhenTheRecordDoesNo
 
 // ---- Writing the text ----
 
-TEST_F(DimensionTextTest, WriteChecksAgainstTheOlderRulesOnlyWhenAskedAndKeepsTheNewText) {
+TEST_F(DimensionTextExchangeTest, WriteChecksAgainstTheOlderRulesOnlyWhenAskedAndKeepsTheNewText) {
   struct Row {
     const char* name;
     bool compare;
@@ -244,7 +245,7 @@ TEST_F(DimensionTextTest, WriteChecksAgainstTheOlderRulesOnlyWhenAskedAndKeepsTh
   }
 }
 
-TEST_F(DimensionTextTest, WriteCountsTheHostsMeasurementFormsAsEmptyWhenComparing) {
+TEST_F(DimensionTextExchangeTest, WriteCountsTheHostsMeasurementFormsAsEmptyWhenComparing) {
   FillParts(5);
   KvDimensionData& d = Data();
   d.prefixText.Empty(), d.suffixText.Empty(), d.fitText.Empty(), d.noteText.Empty();
@@ -305,6 +306,32 @@ TEST(DimensionValueParse, NumbersByTheValueTextRules) {
     }
   }
   kvs::standin::SetDecimalPoint(u'.');
+}
+
+// Every truncation and every character replaced in a valid value text: the parse ends, and a text it
+// takes as a number gives a finite value.
+TEST(DimensionValueParse, DamagedTextsAreRefusedOrReadFinite) {
+  const std::u16string sample = u" 12.5e+2";
+  const char16_t replacements[] = {u'0', u'.', u',', u'e', u'E', u'+', u'-', u' ', u'\t', u'x', u'\xFFFF'};
+  std::vector<std::u16string> damaged;
+  for (std::size_t n = 0; n <= sample.size(); ++n) damaged.push_back(sample.substr(0, n));
+  for (std::size_t i = 0; i < sample.size(); ++i)
+    for (const char16_t c : replacements) {
+      std::u16string text = sample;
+      text[i] = c;
+      damaged.push_back(text);
+    }
+  for (const std::u16string& text : damaged) {
+    SCOPED_TRACE(kvs::standin::ToUtf8(text));
+    double value = -1.0;
+    if (kvdim::ParseDimensionValue(KvsStringW(text.c_str()), u'.', value)) {
+      EXPECT_TRUE(std::isfinite(value));
+    }
+    KvsStringW field;
+    std::int32_t grade = 0;
+    kvdim::ParseFitText(KvsStringW(text.c_str()), field, grade);
+    EXPECT_LE(field.GetLength(), 2);
+  }
 }
 
 TEST(DimensionFitParse, FieldAndGrade) {

@@ -3,6 +3,8 @@
 // position, or through the layout's entities while the dimension has no block yet.
 #include <Host/AcDbDimensions.h>
 
+#include "db/ObjectAccess.h"
+#include "db/ObjectTable.h"
 #include "dimensions/DimensionBlocks.h"
 #include "dimensions/DimensionLayout.h"
 #include "entities/EntitySupport.h"
@@ -15,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace kvs::standin::host;
 
@@ -28,16 +31,37 @@ struct Loose {
   }
 };
 
+// The number n of a live record named "*D<n>" (either case, n written without leading zeros), else 0.
+std::size_t DimensionBlockNumber(const AcDbObjectId& id) {
+  if (id.isErased()) return 0;
+  const AcDbStub* stub = ObjectAccess::Stub(id);
+  if (!stub || !stub->database || stub->permanentlyErased) return 0;
+  const auto* record = AcDbSymbolTableRecord::cast(stub->object);
+  const ACHAR* name = nullptr;
+  if (!record || record->getName(name) != Acad::eOk || !name) return 0;
+  if (name[0] != u'*' || (name[1] != u'D' && name[1] != u'd') || name[2] < u'1' || name[2] > u'9') return 0;
+  std::size_t n = 0;
+  for (const ACHAR* c = name + 2; *c; ++c) {
+    if (*c < u'0' || *c > u'9' || n > 100000000) return 0;
+    n = n * 10 + static_cast<std::size_t>(*c - u'0');
+  }
+  return n;
+}
+
 // A new anonymous block record named "*D<n>" (n the first number free) in the table, left open for write.
+// The numbers in use are taken in one pass over the table, so a drawing with many dimensions does not
+// pay a name search per candidate number.
 Acad::ErrorStatus NewDimensionBlock(AcDbDatabase& database, AcDbBlockTableRecord*& record) {
   record = nullptr;
   AcDbBlockTable* table = nullptr;
   if (Acad::ErrorStatus status = database.getBlockTable(table, AcDb::kForWrite); status != Acad::eOk) return status;
-  std::u16string name;
-  for (int n = 1;; ++n) {
-    name = u"*D" + std::u16string(kvs::standin::FromUtf8(std::to_string(n)));
-    if (!table->has(name.c_str())) break;
-  }
+  const std::vector<AcDbObjectId>& ids = table->kvsRecordIds();
+  std::vector<bool> used(ids.size() + 2, false);
+  for (const AcDbObjectId& id : ids)
+    if (const std::size_t n = DimensionBlockNumber(id); n < used.size()) used[n] = true;
+  std::size_t free = 1;
+  while (used[free]) ++free;
+  const std::u16string name = u"*D" + std::u16string(kvs::standin::FromUtf8(std::to_string(free)));
   auto* made = new AcDbBlockTableRecord;
   Acad::ErrorStatus status = made ? made->setName(name.c_str()) : Acad::eOutOfMemory;
   if (status == Acad::eOk) status = table->add(made);
