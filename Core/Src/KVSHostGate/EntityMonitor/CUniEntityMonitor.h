@@ -201,6 +201,8 @@ class CUniEntityMonitor : public AcEdInputPointMonitor, public KvEntityMonitorPr
   // Tells the sink about the keyword (or -1 for other input, with keywordText); true keeps the prompt
   // running. False without a sink, when the sink throws, and always once Stop was asked.
   bool NotifyKeyword(std::int32_t id);
+  // hoveredObject := the sink's GetHoverObject, and its transient item replaced (removed without one).
+  void RefreshHoveredObject();
   bool StopRequested() const { return m_stopRequested; }
   bool KeyAccepted() const { return m_keyAccepted; }
   DWORD InputFlags() const { return m_inputFlags; }
@@ -257,8 +259,6 @@ class CUniEntityMonitor : public AcEdInputPointMonitor, public KvEntityMonitorPr
   void PickDirectionLine(int direction);
   // Steps 4 to 6 from the final status.
   HRESULT FinishInput(int status, EM_Entity& result);
-  // The hovered object's transient item from the sink's GetHoverObject.
-  void RefreshHoveredObject();
 
   PassInput m_lastInput;  // what the last pass of GetEntity acquired
 
