@@ -261,4 +261,12 @@ TEST(KvsString, EditingOperations) {
   EXPECT_STREQ(joined, "xy");
 }
 
+TEST(KvsString, IsRealTakesTheWholeText) {
+  for (const char16_t* real : {u"0", u"-2", u"+3.5", u".5", u"5.", u"1e3", u"-1.5E-2", u"2e+7"})
+    EXPECT_TRUE(KvsStringW(real).IsReal()) << kvs::standin::ToUtf8(real);
+  for (const char16_t* other : {u"", u".", u"-", u"1e", u"1.2.3", u" 1", u"1 ", u"1,5", u"e5", u"0x10", u"1e2.5"})
+    EXPECT_FALSE(KvsStringW(other).IsReal()) << kvs::standin::ToUtf8(other);
+  EXPECT_TRUE(KvsStringA("-0.25e1").IsReal());
+}
+
 }  // namespace

@@ -45,4 +45,26 @@ TEST(KvTypPainter, TheResetForgetsEveryWindowsList) {
   EXPECT_EQ(list.GetSize(), 0);
 }
 
+// Manual draw nests per window; the end check names a window left inside, and an exit without an
+// enter is misuse.
+TEST(KvTypPainter, ManualDrawIsBalancedPerWindow) {
+  HWND first = reinterpret_cast<HWND>(0x10);
+  HWND second = reinterpret_cast<HWND>(0x20);
+  EXPECT_EQ(IKvPainter::enterManualDraw(first), S_OK);
+  EXPECT_EQ(IKvPainter::enterManualDraw(first), S_OK);
+  EXPECT_EQ(IKvPainter::enterManualDraw(second), S_OK);
+  EXPECT_EQ(kvs::testing::kvtyp::manualDrawDepth(first), 2);
+  EXPECT_EQ(IKvPainter::exitManualDraw(second), S_OK);
+  EXPECT_EQ(IKvPainter::exitManualDraw(first), S_OK);
+  ASSERT_EQ(kvs::testing::kvtyp::manualDrawLeftovers().size(), 1u);
+  EXPECT_THAT(kvs::testing::kvtyp::manualDrawLeftovers()[0], testing::HasSubstr("(1)"));
+  EXPECT_EQ(IKvPainter::exitManualDraw(first), S_OK);
+  EXPECT_TRUE(kvs::testing::kvtyp::manualDrawLeftovers().empty());
+  EXPECT_THAT(kvs::testing::journal("kvtyp.painter").lines(),
+              testing::ElementsAre("enterManualDraw ptr 1", "enterManualDraw ptr 2", "enterManualDraw ptr 1",
+                                   "exitManualDraw ptr 0", "exitManualDraw ptr 1", "exitManualDraw ptr 0"));
+  EXPECT_ANY_THROW(IKvPainter::exitManualDraw(second));
+  kvs::testing::acknowledgeMisuse();
+}
+
 }  // namespace

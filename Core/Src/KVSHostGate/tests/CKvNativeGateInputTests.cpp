@@ -54,11 +54,15 @@ TEST_F(GateInputTest, PlatformServicesAndHostRelease) {
 }
 
 TEST_F(GateInputTest, WithoutAnInputServiceMeasureAndSelectFail) {
+  // An installed native gate would be the context's input service through its own monitor.
+  IKvNativeGate* const installed = gpKvNativeGate;
+  gpKvNativeGate = nullptr;
   double value = 3.0;
   EXPECT_EQ(m_gate.Measure(value, u"Distance", 1), E_FAIL);
   KvsArray<kvsWorkID> ids;
   ids.Add(NewWorkId());
   EXPECT_EQ(m_gate.SelectObjects(ids, true, u"Pick", nullptr, 0), E_UNEXPECTED);
+  gpKvNativeGate = installed;
   EXPECT_EQ(value, 3.0);
   EXPECT_EQ(ids.GetSize(), 1);
   EXPECT_THAT(MonitorLines(), ElementsAre("ERROR(80004005) 'RETERRIF marco, expr: !pM.p '",

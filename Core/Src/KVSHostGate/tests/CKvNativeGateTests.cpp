@@ -4,6 +4,7 @@
 
 #include "Commands/CKvCommandRegistry.h"
 #include "EventsCaller/KvCreateEntityMonitor.h"
+#include <IKvEntityMonitor.h>
 #include "GateUtils/CrossedObjects.h"
 #include "IGate/CKvsProgress.h"
 #include "IGate/GateBuild.h"
@@ -212,7 +213,10 @@ IEntityMonitor* CountingMonitor() {
 }
 
 TEST_F(NativeGateTest, FactoriesReachTheirHooks) {
-  EXPECT_EQ(m_gate.GetEntityMonitor(), nullptr);
+  // The default hook makes the gate's own monitor.
+  IEntityMonitor* own = m_gate.GetEntityMonitor();
+  ASSERT_NE(own, nullptr);
+  own->Release();
 
   const auto monitorHook = SetCreateEntityMonitorHook(&CountingMonitor);
   EXPECT_EQ(m_gate.GetEntityMonitor(), reinterpret_cast<IEntityMonitor*>(&gMonitorCalls));
