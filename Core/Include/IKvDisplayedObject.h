@@ -2,6 +2,7 @@
 // word) and the geometry of each entry.
 #pragma once
 
+#include <IKvEntityMonitor.h>
 #include <KT/KtObject.h>
 #include <KVSTypes.h>
 #include <KvTyp/KvTypGeometry.h>
@@ -10,6 +11,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+// One input field of a displayed object, and its flag bits.
+inline constexpr std::uint8_t KVS_FIELD_NO_KEYS = 0x4;  // the field takes no typed keys
+struct KvsDisplayField {
+  std::int32_t id = 0;
+  std::uint8_t flags = 0;
+};
 
 // The interface of a displayed object.
 inline constexpr IID IID_IKvDisplayedObject = {
@@ -37,6 +46,19 @@ class IKvDisplayedObject : public virtual IKvObject {
   // 1: appends the geometry of the entry with that id to list; an unknown id answers S_FALSE and adds
   // nothing. Default: nothing added, E_NOTIMPL.
   virtual HRESULT GetEntryGeometry(std::int32_t /*entryId*/, kvsGeomEntArray& /*list*/) { return E_NOTIMPL; }
+  // 2: true keeps the object's transient display after an input pass. Default false.
+  virtual bool KeepsDisplay() { return false; }
+  // 3: the fields that typed keys may fill (emptied first). Default: none, E_NOTIMPL.
+  virtual HRESULT GetInputFields(KvsArray<KvsDisplayField>& fields) {
+    fields.RemoveAll();
+    return E_NOTIMPL;
+  }
+  // 4: one typed character ('0' to '9' or '.') with the host's main window. Fills ids and entities with
+  // the objects it produced; a negative answer means the key was not taken. Default -1.
+  virtual std::int32_t OnInputKey(WCHAR /*character*/, HWND /*mainWindow*/, KvsArray<kvsWorkID>& /*ids*/,
+                                  std::vector<EM_Entity>& /*entities*/) {
+    return -1;
+  }
 
   // Own id, then IKvObject.
   HRESULT QueryInterface(REFIID riid, void** ppv) override {

@@ -42,8 +42,3 @@ void CUniEntityMonitor::MakeDirectionKeywords() {
   }
 }
 
-HRESULT CUniEntityMonitor::GetEntity(const WCHAR* /*prompt*/, DWORD /*filter*/, EM_Entity& /*result*/) {
-  return E_NOTIMPL;
-}
-
-bool CUniEntityMonitor::OnKeyPressed(UINT /*key*/) { return false; }

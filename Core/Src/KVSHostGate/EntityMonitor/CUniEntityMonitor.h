@@ -13,6 +13,7 @@
 #include <Host/AcGeArrays.h>
 #include <IKvDisplayedObject.h>
 #include <IKvEntityMonitor.h>
+#include <KvsMem.h>
 #include <KvsPtr.h>
 #include <KvxCtl/KvEntityMonitorPrototype.h>
 #include <Windows/Types.h>
@@ -46,7 +47,7 @@ class CUniEntityMonitor : public AcEdInputPointMonitor, public KvEntityMonitorPr
   // One cursor move: the advanced hover when the option mode has both 0x10 and 0x20, else the standard
   // hover. The additional tooltip is set only when a hover asks to append and gives a text.
   Acad::ErrorStatus monitorInputPoint(const AcEdInputPoint& input, AcEdInputPointMonitorResult& output) override;
-  // One interactive input; E_NOTIMPL until the input itself is built.
+  // One interactive input of a point, distance or angle, with keywords (CUniEntityMonitorGetEntity.cpp).
   virtual HRESULT GetEntity(const WCHAR* prompt, DWORD filter, EM_Entity& result);
   // The standard hover (one entity path) and the advanced hover (candidates offered in turn, sub-entities
   // of mesh-based 3D objects) over one cursor point.
@@ -199,6 +200,87 @@ class CUniEntityMonitor : public AcEdInputPointMonitor, public KvEntityMonitorPr
   // ---- Standard hover (CUniEntityMonitorHoverStandard.cpp) ----
   // Step 9: the path the standard hover looks at (empty when none).
   AcDbObjectIdArray ChooseHoverPath(const AcEdInputPoint& input, const HoverStart& start);
+
+  // ---- Input: factory, passes, keys and the remaining slots ----
+ public:
+  // Accounted by KT under the class's own name; a failed allocation answers null.
+  KVS_KT_CLASS_ALLOCATION("EntityMonitor", __LINE__)
+  // A new monitor's IEntityMonitor part with one reference; null when allocation fails.
+  static IEntityMonitor* Create();
+
+  HRESULT SetStatusText(const WCHAR* text) override;                                                         // 11
+  HRESULT _slot12() override;                                                                                // 12
+  HRESULT _slot13(void** out) override;                                                                      // 13
+  MObjPtr<IMObject> _slot14(IMObject* object) override;                                                      // 14
+  HRESULT GetApertureObjects(KvsArray<kvsWorkID>& ids) override;                                             // 15
+  bool IsKeyDown(std::int32_t key) override;                                                                 // 16
+  HRESULT Stop() override;                                                                                   // 17
+  HRESULT _slot25() override;                                                                                // 25
+  HRESULT GetState(EM_Options** options, DWORD** inputFlags, IUniEntMonitorSink** sink) override;            // 27
+
+  // Tells the sink about the keyword (or -1 for other input, with keywordText); true keeps the prompt
+  // running. False without a sink, when the sink throws, and always once Stop was asked.
+  bool NotifyKeyword(std::int32_t id);
+  bool StopRequested() const { return m_stopRequested; }
+  bool KeyAccepted() const { return m_keyAccepted; }
+  DWORD InputFlags() const { return m_inputFlags; }
+  DWORD Filter() const { return m_filter; }
+
+  // inputFlags bits read by the passes.
+  static constexpr DWORD kRefuseEmpty = 0x1;
+  static constexpr DWORD kRefuseZero = 0x2;
+  static constexpr DWORD kRefuseNegative = 0x4;
+  static constexpr DWORD kRubberBand = 0x20;
+  static constexpr DWORD kRealIsOther = 0x200;
+  static constexpr DWORD kAcquireDistance = 0x10000000;
+  static constexpr DWORD kAcquireAngle = 0x20000000;
+
+ protected:
+  // The pass's status, the jig's values: normal, keyword n >= 1, null, other, cancel.
+  static constexpr int kStatusNormal = 0;
+  static constexpr int kStatusNull = -1;
+  static constexpr int kStatusOther = -3;
+  static constexpr int kStatusCancel = -4;
+
+  // OSMODE and AUTOSNAP as a pass found them, and how the pass changed them.
+  struct PassSnaps {
+    std::int32_t osmode = 0;
+    std::int32_t autosnap = 0;
+    bool restoreValues = false;    // an exact, added or fallback mode applied: write the values back
+    std::int32_t addedOsmode = 0;  // otherwise the bits the pass added, removed again when still set
+    std::int32_t addedAutosnap = 0;
+  };
+  // What one acquisition gave.
+  struct PassInput {
+    int status = kStatusCancel;
+    bool hasBase = false;   // the result record held a point
+    bool distance = false;  // a distance (or an angle) was acquired from the base point
+    bool angle = false;
+    KvGePoint3d base;
+    KvGePoint3d point;
+    double value = 0.0;
+  };
+
+  // Object snaps for one pass (CUniEntityMonitorSnapSetup.cpp).
+  void SetUpPassSnaps(PassSnaps& snaps) const;
+  static void RestorePassSnaps(const PassSnaps& snaps);
+  // Pass steps a to g: the set-up, the acquisitions and the restore.
+  void RunAcquisition(const EM_Entity& result, PassInput& input, ACHAR (&buffer)[2049]);
+  void BeginPass();
+  void EndPass();
+  // Step h for a normal status: the sink hears of a point, distance or angle that moved. True when the
+  // input ends with status normal.
+  bool HandleNormal(const PassInput& input, const ACHAR* buffer);
+  // A direction keyword (1 free, 2 along, 3 parallel, 4 perpendicular); the next pass follows.
+  void HandleDirectionKeyword(int direction, bool hasBase);
+  // The nested pick of a line for the along, parallel and perpendicular modes.
+  void PickDirectionLine(int direction);
+  // Steps 4 to 6 from the final status.
+  HRESULT FinishInput(int status, EM_Entity& result);
+  // The hovered object's transient item from the sink's GetHoverObject.
+  void RefreshHoveredObject();
+
+  PassInput m_lastInput;  // what the last pass of GetEntity acquired
 
   // The direction keywords: the platform's command prefix followed by the direction, lower-cased.
   void MakeDirectionKeywords();

@@ -1,11 +1,13 @@
 // The entity-monitor factory hook.
 #include "EventsCaller/KvCreateEntityMonitor.h"
 
+#include "EntityMonitor/CUniEntityMonitor.h"
+
 namespace {
 
-IEntityMonitor* NoEntityMonitor() { return nullptr; }
+IEntityMonitor* NewEntityMonitor() { return CUniEntityMonitor::Create(); }
 
-CreateEntityMonitorHook gCreateEntityMonitor = &NoEntityMonitor;
+CreateEntityMonitorHook gCreateEntityMonitor = &NewEntityMonitor;
 
 }  // namespace
 
@@ -13,6 +15,6 @@ IEntityMonitor* KvCreateEntityMonitor() { return gCreateEntityMonitor(); }
 
 CreateEntityMonitorHook SetCreateEntityMonitorHook(CreateEntityMonitorHook hook) {
   const CreateEntityMonitorHook previous = gCreateEntityMonitor;
-  gCreateEntityMonitor = hook ? hook : &NoEntityMonitor;
+  gCreateEntityMonitor = hook ? hook : &NewEntityMonitor;
   return previous;
 }

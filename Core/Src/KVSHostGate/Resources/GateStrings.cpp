@@ -43,6 +43,10 @@ const StringResource kGateStrings[] = {
     // Keyword prompts of the entity monitor; the invalid-keyword text has no Russian version of its own.
     {IDS_KEYWORD_OR, LANG_ENGLISH_US, u" or"},
     {IDS_KEYWORD_OR, LANG_RUSSIAN_RU, u" или"},
+    {IDS_SPECIFY_LINE, LANG_ENGLISH_US, u"Specify line"},
+    {IDS_SPECIFY_LINE, LANG_RUSSIAN_RU, u"Specify line"},
+    {IDS_UNAVAILABLE, LANG_ENGLISH_US, u"\nUnavailable"},
+    {IDS_UNAVAILABLE, LANG_RUSSIAN_RU, u"\nUnavailable"},
     {IDS_INVALID_KEYWORD, LANG_ENGLISH_US, u"\nInvalid option keyword.\n"},
     {IDS_INVALID_KEYWORD, LANG_RUSSIAN_RU, u"\nInvalid option keyword.\n"},
 };

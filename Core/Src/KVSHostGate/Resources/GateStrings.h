@@ -19,6 +19,8 @@ enum GateStringId : UINT {
   IDS_CONTINUOUS = 25,
   IDS_KEYWORD_OR = 26,  // the word put before the keyword options of a prompt
   IDS_SELECT_OBJECTS = 32779,
+  IDS_SPECIFY_LINE = 32834,  // the prompt of the line pick of the direction keywords
+  IDS_UNAVAILABLE = 32835,   // printed when a direction keyword needs a base point that is missing
   IDS_DIMENSION_STYLE = 32948,  // palette name and description of a "Dimension style" property
   IDS_TEXT_STYLE = 32949,       // palette name and description of a "Text style" property
   IDS_NON_QX_ENTITY = 32962,    // display name of the foreign entity factory

@@ -137,6 +137,9 @@ class KT_API KvsStringT {
   // ASCII letters only.
   void MakeUpper();
   void MakeLower();
+  // True when the whole text is a real number: an optional sign, digits with at most one decimal
+  // point (at least one digit), an optional exponent (e or E, optional sign, digits). No spaces.
+  bool IsReal() const;
   // Remove leading/trailing white space (space, tab, line feed, vertical tab, form feed, return).
   void TrimLeft();
   void TrimRight();

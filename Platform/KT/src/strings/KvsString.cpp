@@ -425,6 +425,30 @@ void KvsStringT<Char>::ReleaseBuffer(int newLength) {
   m_pchData[newLength] = 0;
 }
 
+template <class Char>
+bool KvsStringT<Char>::IsReal() const {
+  const Char* at = m_pchData;
+  const Char* end = m_pchData + GetLength();
+  const auto digits = [&at, end] {
+    const Char* first = at;
+    while (at < end && *at >= Char('0') && *at <= Char('9')) ++at;
+    return static_cast<int>(at - first);
+  };
+  if (at < end && (*at == Char('+') || *at == Char('-'))) ++at;
+  int mantissa = digits();
+  if (at < end && *at == Char('.')) {
+    ++at;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return false;
+  if (at < end && (*at == Char('e') || *at == Char('E'))) {
+    ++at;
+    if (at < end && (*at == Char('+') || *at == Char('-'))) ++at;
+    if (digits() == 0) return false;
+  }
+  return at == end;
+}
+
 template class KvsStringT<WCHAR>;
 template class KvsStringT<char>;
 

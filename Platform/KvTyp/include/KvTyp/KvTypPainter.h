@@ -12,4 +12,10 @@ class KVS_KVTYP_API IKvPainter {
   // (kvs::testing::kvtyp::setEntitiesToDraw), empty for any other window. Journaled to "kvtyp.painter"
   // as "getEntitiesToDraw <null|ptr> <count>".
   static HRESULT getEntitiesToDraw(HWND window, kvsGeomEntArray& list);
+  // The platform draws into the window by itself between these two calls (an input runs there). They
+  // nest per window and are journaled to "kvtyp.painter" as "enterManualDraw <null|ptr> <depth after>"
+  // and "exitManualDraw <null|ptr> <depth after>"; an exit without an enter is misuse in tests. Under
+  // the test main an end check names every window left inside. S_OK.
+  static HRESULT enterManualDraw(HWND window);
+  static HRESULT exitManualDraw(HWND window);
 };

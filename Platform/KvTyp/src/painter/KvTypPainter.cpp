@@ -4,6 +4,7 @@
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -19,6 +20,23 @@ std::map<HWND, kvsGeomEntArray>& Scripted() {
   return lists;
 }
 
+std::map<HWND, int>& ManualDraw() {
+  static std::map<HWND, int> depths;
+  static bool registered = false;
+  if (!registered && kvs::testing::active()) {
+    registered = true;
+    kvs::testing::registerReset(kvs::testing::ResetOrder::KvTyp, "kvtyp.manualDraw", [] { depths.clear(); });
+    kvs::testing::registerEndCheck("kvtyp.manualDraw", [] { return kvs::testing::kvtyp::manualDrawLeftovers(); });
+  }
+  return depths;
+}
+
+std::string WindowText(HWND window) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%p", static_cast<void*>(window));
+  return text;
+}
+
 }  // namespace
 
 HRESULT IKvPainter::getEntitiesToDraw(HWND window, kvsGeomEntArray& list) {
@@ -31,7 +49,41 @@ HRESULT IKvPainter::getEntitiesToDraw(HWND window, kvsGeomEntArray& list) {
   return S_OK;
 }
 
+HRESULT IKvPainter::enterManualDraw(HWND window) {
+  const int depth = ++ManualDraw()[window];
+  kvs::testing::record("kvtyp.painter", "enterManualDraw",
+                       std::string(window ? "ptr " : "null ") + std::to_string(depth));
+  return S_OK;
+}
+
+HRESULT IKvPainter::exitManualDraw(HWND window) {
+  auto& depths = ManualDraw();
+  const auto found = depths.find(window);
+  if (found == depths.end()) {
+    if (kvs::testing::active()) kvs::testing::misuse("exitManualDraw without enterManualDraw");
+    return S_OK;
+  }
+  const int depth = --found->second;
+  if (depth == 0) depths.erase(found);
+  kvs::testing::record("kvtyp.painter", "exitManualDraw",
+                       std::string(window ? "ptr " : "null ") + std::to_string(depth));
+  return S_OK;
+}
+
 namespace kvs::testing::kvtyp {
+
+int manualDrawDepth(HWND window) {
+  const auto& depths = ManualDraw();
+  const auto found = depths.find(window);
+  return found == depths.end() ? 0 : found->second;
+}
+
+std::vector<std::string> manualDrawLeftovers() {
+  std::vector<std::string> lines;
+  for (const auto& [window, depth] : ManualDraw())
+    lines.push_back("window " + WindowText(window) + " left inside manual draw (" + std::to_string(depth) + ")");
+  return lines;
+}
 
 void setEntitiesToDraw(HWND window, const kvsGeomEntArray& list) {
   auto& scripted = Scripted();

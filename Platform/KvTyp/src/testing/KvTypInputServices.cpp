@@ -1,4 +1,5 @@
 // The context's entity monitor: inputs answered from the script and recorded.
+#include <IKvNativeGate.h>
 #include <KvTyp/Testing/KvTypInputTesting.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <Windows/Strings.h>
@@ -139,8 +140,12 @@ namespace kvs::testing::kvtyp {
 
 IEntityMonitor* RecordingContext::GetEntityMonitor() {
   if (State().factory) return State().factory();
-  if (!State().available) return nullptr;
-  return new RecordingEntityMonitor();  // null when KT's allocator fails
+  if (State().available) return new RecordingEntityMonitor();  // null when KT's allocator fails
+  // With a native gate installed, its own monitor (slot 11) is the platform's.
+  if (!gpKvNativeGate) return nullptr;
+  IEntityMonitor* monitor = gpKvNativeGate->GetEntityMonitor();
+  kvs::testing::record(kInputChannel, "GetEntityMonitor", monitor ? "gate" : "gate null");
+  return monitor;
 }
 
 void setEntityMonitorAvailable(bool available) { State().available = available; }

@@ -1,8 +1,40 @@
 // The neutral bodies of the entity monitor's slots.
 #include <KvxCtl/KvEntityMonitorPrototype.h>
+#include <KvxCtl/Testing/KvxCtlTesting.h>
+#include <Windows/Strings.h>
+#include <Windows/Testing/Journal.h>
+#include <Windows/Testing/Testing.h>
 #include <Windows/User.h>
 
+#include <string>
+
 namespace {
+
+// The platform's own inputs of the prototype: recorded, answered as a test sets.
+struct PrototypeAnswer {
+  HRESULT answer = E_NOTIMPL;
+  double value = 0.0;
+};
+
+PrototypeAnswer& Answer() {
+  static PrototypeAnswer answer;
+  static bool registered = false;
+  if (!registered && kvs::testing::active()) {
+    registered = true;
+    kvs::testing::registerReset(kvs::testing::ResetOrder::KvxCtl, "kvxctl.monitorPrototype",
+                                [] { answer = PrototypeAnswer(); });
+  }
+  return answer;
+}
+
+std::string PromptText(const WCHAR* prompt) { return prompt ? kvs::standin::ToUtf8(prompt) : std::string("null"); }
+
+HRESULT RecordValue(const char* operation, const WCHAR* prompt, double& value, bool withBase) {
+  const PrototypeAnswer& answer = Answer();
+  kvs::testing::record("kvxctl.monitor", operation, PromptText(prompt) + (withBase ? " base" : ""));
+  if (SUCCEEDED(answer.answer)) value = answer.value;
+  return answer.answer;
+}
 
 // The hint bits of the modifier keys held now.
 DWORD HeldModifiers() {
@@ -30,14 +62,23 @@ HRESULT KvModificatorHintArray::GetHint(KvsStringW& text) const {
 HRESULT KvEntityMonitorPrototype::SetOptions(IUniEntMonitorSink*, const EM_Options*) { return E_NOTIMPL; }
 HRESULT KvEntityMonitorPrototype::SetExcludedObjects(const KvsArray<kvsWorkID>&) { return E_NOTIMPL; }
 HRESULT KvEntityMonitorPrototype::PickEntity(const WCHAR*, DWORD, EM_Entity&, DWORD, void*) { return E_NOTIMPL; }
-HRESULT KvEntityMonitorPrototype::GetEntityAuto(EM_Entity&, DWORD, const WCHAR*, const WCHAR*, DWORD, const WCHAR*,
-                                                bool) {
-  return E_NOTIMPL;
+HRESULT KvEntityMonitorPrototype::GetEntityAuto(EM_Entity&, DWORD filter, const WCHAR* prompt, const WCHAR*, DWORD,
+                                                const WCHAR*, bool) {
+  kvs::testing::record("kvxctl.monitor", "GetEntityAuto", PromptText(prompt) + " " + std::to_string(filter));
+  return Answer().answer;
 }
-HRESULT KvEntityMonitorPrototype::GetAngle(const WCHAR*, double&) { return E_NOTIMPL; }
-HRESULT KvEntityMonitorPrototype::GetAngle(const WCHAR*, double&, const KvGePoint3d&) { return E_NOTIMPL; }
-HRESULT KvEntityMonitorPrototype::GetDistance(const WCHAR*, double&) { return E_NOTIMPL; }
-HRESULT KvEntityMonitorPrototype::GetDistance(const WCHAR*, double&, const KvGePoint3d&) { return E_NOTIMPL; }
+HRESULT KvEntityMonitorPrototype::GetAngle(const WCHAR* prompt, double& angle) {
+  return RecordValue("GetAngle", prompt, angle, false);
+}
+HRESULT KvEntityMonitorPrototype::GetAngle(const WCHAR* prompt, double& angle, const KvGePoint3d&) {
+  return RecordValue("GetAngle", prompt, angle, true);
+}
+HRESULT KvEntityMonitorPrototype::GetDistance(const WCHAR* prompt, double& distance) {
+  return RecordValue("GetDistance", prompt, distance, false);
+}
+HRESULT KvEntityMonitorPrototype::GetDistance(const WCHAR* prompt, double& distance, const KvGePoint3d&) {
+  return RecordValue("GetDistance", prompt, distance, true);
+}
 HRESULT KvEntityMonitorPrototype::SetStatusText(const WCHAR*) { return E_NOTIMPL; }
 HRESULT KvEntityMonitorPrototype::_slot12() { return E_NOTIMPL; }
 HRESULT KvEntityMonitorPrototype::_slot13(void** out) {
@@ -66,7 +107,10 @@ HRESULT KvEntityMonitorPrototype::SelectEntity(const WCHAR*, kvsWorkID& id, cons
 }
 HRESULT KvEntityMonitorPrototype::SelectEntities(const WCHAR*, KvsArray<kvsWorkID>&) { return E_NOTIMPL; }
 HRESULT KvEntityMonitorPrototype::_slot25() { return E_NOTIMPL; }
-HRESULT KvEntityMonitorPrototype::SetCursor(HICON) { return E_NOTIMPL; }
+HRESULT KvEntityMonitorPrototype::SetCursor(HICON cursor) {
+  kvs::testing::record("kvxctl.monitor", "SetCursor", cursor ? "ptr" : "null");
+  return Answer().answer;
+}
 HRESULT KvEntityMonitorPrototype::GetState(EM_Options** options, DWORD** inputFlags, IUniEntMonitorSink** sink) {
   if (options) *options = nullptr;
   if (inputFlags) *inputFlags = nullptr;
@@ -74,3 +118,9 @@ HRESULT KvEntityMonitorPrototype::GetState(EM_Options** options, DWORD** inputFl
   return E_NOTIMPL;
 }
 KvsStringW KvEntityMonitorPrototype::GetKeywordText(std::int32_t, bool) { return KvsStringW(); }
+
+namespace kvs::testing::kvxctl {
+
+void setMonitorPrototypeAnswer(HRESULT answer, double value) { Answer() = PrototypeAnswer{answer, value}; }
+
+}  // namespace kvs::testing::kvxctl

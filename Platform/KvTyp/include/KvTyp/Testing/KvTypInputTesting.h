@@ -1,7 +1,9 @@
 // Test control of KvTyp's input service, format manager and 3D site.
 //
-// The context hands out an entity monitor only while a test makes it available; each
-// GetEntityMonitor makes a new one with one reference for the caller. Its inputs take a MonitorAnswer
+// The context hands out a test's factory's monitor when one is set; else a recording monitor while a
+// test makes it available; else, with a native gate installed (gpKvNativeGate), the gate's own monitor
+// (slot 11), journaled "kvtyp.input" "GetEntityMonitor gate" ("gate null" when it made none); else
+// none. Each GetEntityMonitor makes a new one with one reference for the caller. Its inputs take a MonitorAnswer
 // from the script (in programs: E_ABORT, nothing changed) and are journaled to "kvtyp.input":
 //   "GetAngle <prompt|null> <value>", "GetDistance <prompt|null> <value>" (reals %.6g, the value
 //   passed in), "SelectEntity <prompt|null> <filter null|ptr> <flags>", "SelectEntities <prompt|null>".

@@ -131,4 +131,10 @@ struct HatchAnswers {
 };
 KVS_KVXCTL_API HatchAnswers& hatchAnswers();
 
+// KvEntityMonitorPrototype's own inputs (GetEntityAuto, GetAngle, GetDistance, SetCursor) are the
+// platform's: they journal to "kvxctl.monitor" ("GetEntityAuto <prompt|null> <filter>",
+// "GetAngle <prompt|null>[ base]", "GetDistance <prompt|null>[ base]", "SetCursor <ptr|null>") and answer
+// this (E_NOTIMPL after the reset); a successful angle or distance input writes value.
+KVS_KVXCTL_API void setMonitorPrototypeAnswer(HRESULT answer, double value = 0.0);
+
 }  // namespace kvs::testing::kvxctl

@@ -151,6 +151,30 @@ class KVS_KVXCTL_API TestShape : public IKvCdEntity, public IKvFeatures, public 
   HRESULT getMatrix(KvGeMatrix3d& matrix) override;
   HRESULT getViewportGeometry(KvViewportDrawRecord& record) override;
   HRESULT matchProperties(IKvEntity* source, DWORD flags) override;
+
+  // As a hovered object (IKvDisplayedObject): whether it keeps its display after an input pass, its
+  // input fields (S_OK), and the key operation, which keeps each character and window it got and
+  // answers keyAnswer with keyIds and keyEntities.
+  bool keepsDisplay = false;
+  KvsArray<KvsDisplayField> inputFields;
+  std::int32_t keyAnswer = -1;
+  KvsArray<kvsWorkID> keyIds;
+  std::vector<EM_Entity> keyEntities;
+  std::u16string keysTaken;
+  HWND keyWindow = nullptr;
+  bool KeepsDisplay() override { return keepsDisplay; }
+  HRESULT GetInputFields(KvsArray<KvsDisplayField>& fields) override {
+    fields = inputFields;
+    return S_OK;
+  }
+  std::int32_t OnInputKey(WCHAR character, HWND mainWindow, KvsArray<kvsWorkID>& ids,
+                          std::vector<EM_Entity>& entities) override {
+    keysTaken += character;
+    keyWindow = mainWindow;
+    ids = keyIds;
+    entities = keyEntities;
+    return keyAnswer;
+  }
   HRESULT explodeToObjects(KvsArray<IKvDbObject*>& objects) override;
   HRESULT getSecondGeometry(kvsGeomEntArray& list) override;
   HRESULT takeExtraGeometry(IKvObject* extra) override;
