@@ -102,6 +102,26 @@ class CUniEntityMonitor : public AcEdInputPointMonitor, public KvEntityMonitorPr
   // layoutViewports := the floating viewports of the current layout (none unless paper space is active).
   void CollectLayoutViewports();
 
+  // ---- Entity pick and selection (CUniEntityMonitorPick.cpp, CUniEntityMonitorSelect.cpp) ----
+  // One point or entity: the platform's own pick under option 0x100 with object snaps off and a filter
+  // other than 1, else GetEntity. flags and reserved are the platform's and are not read.
+  HRESULT PickEntity(const WCHAR* prompt, DWORD filter, EM_Entity& result, DWORD flags, void* reserved) override;  // 5
+  HRESULT SelectEntity(const WCHAR* prompt, kvsWorkID& id, KvGePoint3d* pickPoint, KvsEntityGeometry* geometry,
+                       KvGeometryParam* reference) override;                                                        // 22
+  // As slot 22 without pick point, geometry and reference; the two pick arguments are not read.
+  HRESULT SelectEntity(const WCHAR* prompt, kvsWorkID& id, const void* pickFilter, DWORD pickFlags) override;  // 23
+  HRESULT SelectEntities(const WCHAR* prompt, KvsArray<kvsWorkID>& ids) override;                            // 24
+  // One entity (single) or a set of entities picked with the keywords of the keyword setup; ids gets
+  // the platform ids, several of them in drawing order. S_OK, S_FALSE (empty input without default
+  // keyword), 0x0004BA01 (ended by a keyword) or E_FAIL.
+  HRESULT PickAndSelect(KvsArray<kvsWorkID>& ids, bool single, const WCHAR* prompt, KvGePoint3d* pickPoint,
+                        KvsEntityGeometry* geometry, KvGeometryParam* reference);
+  // The module's selection keyword callback: stores the keyword in gCapturedSelectionKeyword and
+  // answers the current space's block record as an entity name, which ends the host's selection.
+  static resbuf* SelectionKeywordCallback(const ACHAR* keyword);
+  // NotifyKeyword from inside the selection passes, with the state idle while the sink runs.
+  bool NotifyFromPass(std::int32_t id);
+
  protected:
   // Tests set the fields only a pass sets (state, filter, commandDepthAtStart) through this accessor.
   friend struct CUniEntityMonitorTestAccess;

@@ -31,6 +31,9 @@ const StringResource kGateStrings[] = {
     {IDS_NON_QX_ENTITY, LANG_RUSSIAN_RU, u"Объект не QX"},
     {IDS_BLOCK_REFERENCE, LANG_ENGLISH_US, u"Block Reference"},
     {IDS_BLOCK_REFERENCE, LANG_RUSSIAN_RU, u"Вхождение блока"},
+    // The single selection's prompt has no Russian text of its own.
+    {IDS_SELECT_OBJECT, LANG_ENGLISH_US, u"Select object"},
+    {IDS_SELECT_OBJECT, LANG_RUSSIAN_RU, u"Select object"},
     {IDS_INVALID_LAYER_NAME, LANG_ENGLISH_US,
      u"Invalid characters in layer name \"%s\". The following characters are not valid in layer names: "
      u"<>/\\\":?*|,=`"},

@@ -25,6 +25,7 @@ enum GateStringId : UINT {
   IDS_TEXT_STYLE = 32949,       // palette name and description of a "Text style" property
   IDS_NON_QX_ENTITY = 32962,    // display name of the foreign entity factory
   IDS_BLOCK_REFERENCE = 32965,  // display name of the block reference factory
+  IDS_SELECT_OBJECT = 32966,    // the entity monitor's default prompt of a single selection
   IDS_INVALID_LAYER_NAME = 32968,  // a format with the refused layer name
   IDS_INVALID_KEYWORD = 32975,  // printed when a keyword prompt gets a word that is no keyword
 };

@@ -246,8 +246,9 @@ class HeldCheckingManager final : public IKvObjManager {
   HRESULT GetObjectByID(const kvsWorkID& id, IKvObject** o) override { return m_inner.GetObjectByID(id, o); }
   HRESULT AddObject(IKvObject* o) override { return m_inner.AddObject(o); }
   HRESULT RemoveObject(const kvsWorkID& id) override { return m_inner.RemoveObject(id); }
-  HRESULT SelectObjects(KvsArray<kvsWorkID>& ids, std::int32_t m, const WCHAR* p) override {
-    return m_inner.SelectObjects(ids, m, p);
+  HRESULT SelectObjects(KvsArray<kvsWorkID>& ids, std::int32_t m, const WCHAR* p, KvGePoint3d* pt = nullptr,
+                        KvsEntityGeometry* g = nullptr) override {
+    return m_inner.SelectObjects(ids, m, p, pt, g);
   }
   HRESULT OnIdChanged(const kvsWorkID& id) override { return m_inner.OnIdChanged(id); }
   HRESULT OnObjectChanged(const kvsWorkID& id, DWORD f) override { return m_inner.OnObjectChanged(id, f); }

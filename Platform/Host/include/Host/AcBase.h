@@ -115,11 +115,13 @@ struct resbuf {
 inline constexpr int RTNORM = 5100;
 inline constexpr int RTERROR = -5001;
 inline constexpr int RTCAN = -5002;  // the user cancelled the input
+inline constexpr int RTKWORD = -5005;  // the input ended with a keyword (acedGetInput gives it)
 inline constexpr Adesk::Int16 RTNONE = 5000;
 inline constexpr Adesk::Int16 RTREAL = 5001;
 inline constexpr Adesk::Int16 RTPOINT = 5002;
 inline constexpr Adesk::Int16 RTSHORT = 5003;
 inline constexpr Adesk::Int16 RTSTR = 5005;
+inline constexpr Adesk::Int16 RTENAME = 5006;  // an entity name in resval.rlname
 inline constexpr Adesk::Int16 RT3DPOINT = 5009;
 inline constexpr Adesk::Int16 RTLONG = 5010;
 

@@ -14,6 +14,14 @@
 //   "host.prompt" and the script's Select event (Host/Testing/InputTesting.h) gives the entities, run
 //   through the selection filters as above (RTNORM and a new set, RTERROR when the filters left
 //   nothing); Escape answers RTCAN and calls no filter.
+// - A mode of the options ":$" and ":K" (e.g. ":$:K") asks the user as above. ":$" takes the prompt from
+//   pt1 (const ACHAR* const[2], the first one shown; null keeps the default prompt). ":K" takes the
+//   keyword list ("L1 L2 _ G1 G2") from pt2 and lets the script's SelectKeyword event name a keyword:
+//   the host's selection keyword callback gets its global keyword; a callback that answers a result
+//   buffer (released here) ends the selection with RTERROR, otherwise the selection goes on. The mode
+//   text is journaled to "host.prompt" as "ssget <mode>".
+// - acedEntSel asks the user to pick one entity with the script's Pick, PickNothing, EmptyInput, Type,
+//   Enter and Escape events; every answer fires endEntsel of the selection filters.
 #pragma once
 
 #include <Host/AcBase.h>
@@ -54,6 +62,23 @@ KVS_HOST_API int acedSSSetFirst(const ads_name pickSet, const ads_name gripSet);
 KVS_HOST_API Acad::ErrorStatus acdbGetAdsName(ads_name& name, AcDbObjectId id);
 // The id of an entity name: eNullObjectId for a null name, eInvalidInput for a selection set's name.
 KVS_HOST_API Acad::ErrorStatus acdbGetObjectId(AcDbObjectId& id, const ads_name name);
+
+// ---- Entity pick and the selection's keywords -------------------------------------------------------
+// Asks for one entity; the prompt (null: "Select object:") is journaled to "host.prompt" as "prompt
+// <text>". It consumes acedInitGet's keywords. Answers RTNORM with the entity name and the pick point
+// (Pick; a Pick of the null id gives the null name {0, 0}); RTERROR with ERRNO 7 for a pick at nothing
+// (PickNothing) or ERRNO 52 for an empty input (EmptyInput, Enter); RTKWORD for a typed keyword, which
+// acedGetInput then gives; RTCAN for Escape. A typed word that is no keyword re-prompts. Every answer
+// fires endEntsel of the current document's selection filters. entity and point may be null.
+KVS_HOST_API int acedEntSel(const ACHAR* prompt, ads_name entity, ads_point point);
+
+// The selection keyword callback: gets the global keyword entered at a ":K" selection; a result
+// buffer answered ends that selection (the host releases the buffer), null lets it go on.
+using AcEdSSGetKwordCallback = resbuf* (*)(const ACHAR* keyword);
+// Replaces the host's callback (null: none). RTNORM. The host reset sets none.
+KVS_HOST_API int acedSSSetKwordCallbackPtr(AcEdSSGetKwordCallback callback);
+// The current callback into callback; RTERROR for a null argument.
+KVS_HOST_API int acedSSGetKwordCallbackPtr(AcEdSSGetKwordCallback* callback);
 
 // ---- Selection filters ----------------------------------------------------------------------------
 namespace Acad {

@@ -4,7 +4,9 @@
 #include <Host/AcEdPickFirst.h>
 #include <Host/Testing/SelectionTesting.h>
 
+#include <Windows/Strings.h>
 #include <Windows/Testing/Faults.h>
+#include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
 
 #include "editor/EditorEvents.h"
@@ -83,11 +85,14 @@ void NewSet(std::vector<AcDbObjectId> ids, ads_name result) {
 
 }  // namespace
 
-int acedSSGet(const ACHAR* mode, const void*, const void*, const resbuf*, ads_name ss) {
+int acedSSGet(const ACHAR* mode, const void* pt1, const void* pt2, const resbuf*, ads_name ss) {
   if (!ss) return RTERROR;
-  if (!mode || !*mode) {  // the user selects
+  kvs::standin::host::SelectionPrompt prompt;
+  const bool asks = !mode || !*mode || kvs::standin::host::ParseSelectionMode(mode, pt1, pt2, prompt);
+  if (asks) {  // the user selects
+    if (mode && *mode) kvs::testing::record("host.prompt", "ssget", kvs::standin::ToUtf8(mode));
     std::vector<AcDbObjectId> ids;
-    const int status = kvs::standin::host::AskSelection(ids);
+    const int status = kvs::standin::host::AskSelection(ids, prompt);
     if (status == RTNORM) NewSet(std::move(ids), ss);
     return status;
   }

@@ -51,6 +51,7 @@
 class IKvDocument;
 class IKvsProgress;
 struct IEntityMonitor;
+class KvsEntityGeometry;
 struct IKvEventsSink;
 struct kvsCmd;
 // The style manager's XML settings document (its reader defines it).
@@ -91,9 +92,12 @@ struct IKvObjManager {
   // Takes the object of an id out of the current document again; S_FALSE when it holds none.
   virtual HRESULT RemoveObject(const kvsWorkID& id) = 0;
   // Lets the user select objects and appends their work ids to ids. mode: the caller's selection mode
-  // (the system passes 0 or 1); prompt: the text shown (null: the platform's own). A non-negative
-  // answer when the selection succeeded (it may be empty), a failure when it was cancelled.
-  virtual HRESULT SelectObjects(KvsArray<kvsWorkID>& ids, std::int32_t mode, const WCHAR* prompt) = 0;
+  // (the system passes 0 or 1; 1 picks one object); prompt: the text shown (null: the platform's own).
+  // point and geometry, when given, receive the pick point and the picked piece of geometry. A
+  // non-negative answer when the selection succeeded (it may be empty; 1 for an empty input), a failure
+  // when it was cancelled.
+  virtual HRESULT SelectObjects(KvsArray<kvsWorkID>& ids, std::int32_t mode, const WCHAR* prompt,
+                                KvGePoint3d* point = nullptr, KvsEntityGeometry* geometry = nullptr) = 0;
 
   // ---- Notices ----
   // An object's work id changed (the system tells the old id, then the new one).

@@ -192,12 +192,15 @@ HRESULT RecordingObjManager::RemoveObject(const kvsWorkID& id) {
   return Drop(id);
 }
 
-HRESULT RecordingObjManager::SelectObjects(KvsArray<kvsWorkID>& ids, std::int32_t mode, const WCHAR* prompt) {
+HRESULT RecordingObjManager::SelectObjects(KvsArray<kvsWorkID>& ids, std::int32_t mode, const WCHAR* prompt,
+                                           KvGePoint3d* point, KvsEntityGeometry* geometry) {
   Note("SelectObjects", Numbers({mode}) + " " + (prompt ? text(prompt) : std::string("null")));
   if (!active()) return S_FALSE;
   const ObjectSelection selection = script().take<ObjectSelection>();
   if (FAILED(selection.answer)) return selection.answer;
   for (const kvsWorkID& id : selection.ids) ids.Add(id);
+  if (point) *point = selection.point;
+  if (geometry) *geometry = selection.geometry;
   return selection.answer;
 }
 

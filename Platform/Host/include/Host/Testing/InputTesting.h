@@ -149,6 +149,34 @@ struct Select : kvs::testing::ScriptEvent {
   const char* kind() const override { return "Select"; }
 };
 
+// A keyword entered at a ":K" selection (acedSSGet): the host's selection keyword callback gets the
+// keyword it names (a local keyword, or a global one with a leading "_"); any other text re-prompts.
+struct SelectKeyword : kvs::testing::ScriptEvent {
+  std::u16string text;
+  SelectKeyword() = default;
+  explicit SelectKeyword(std::u16string keyword) : text(std::move(keyword)) {}
+  const char* kind() const override { return "SelectKeyword"; }
+};
+
+// An entity is picked at a point: acedEntSel answers RTNORM with them (the null id gives a null name).
+struct Pick : kvs::testing::ScriptEvent {
+  AcDbObjectId id;
+  AcGePoint3d point;
+  Pick() = default;
+  Pick(const AcDbObjectId& picked, const AcGePoint3d& at) : id(picked), point(at) {}
+  const char* kind() const override { return "Pick"; }
+};
+
+// A pick where nothing lies: acedEntSel answers RTERROR with ERRNO 7.
+struct PickNothing : kvs::testing::ScriptEvent {
+  const char* kind() const override { return "PickNothing"; }
+};
+
+// An empty input at a pick prompt: acedEntSel answers RTERROR with ERRNO 52.
+struct EmptyInput : kvs::testing::ScriptEvent {
+  const char* kind() const override { return "EmptyInput"; }
+};
+
 // What a Throw event makes the running input throw.
 struct InputThrown : std::runtime_error {
   InputThrown() : std::runtime_error("scripted input threw") {}

@@ -33,6 +33,7 @@
 #pragma once
 
 #include <KvTyp/KvTyp.h>
+#include <KvTyp/KvTypGeometry.h>
 #include <KvTyp/Testing/KvTypStyleAnswers.h>
 #include <Windows/Testing/Script.h>
 
@@ -51,12 +52,17 @@ class IKvDbObject;
 namespace kvs::testing {
 
 // The user's answer to the object manager's next SelectObjects: the work ids selected, in order, and
-// the selection's result (a failure: cancelled, nothing appended).
+// the selection's result (a failure: cancelled, nothing appended); for a pick, the point and the picked
+// geometry given to the point and geometry outputs.
 struct KVS_KVTYP_API ObjectSelection : ScriptEvent {
   std::vector<kvsWorkID> ids;
   HRESULT answer = S_OK;
+  KvGePoint3d point;
+  KvsEntityGeometry geometry;
   ObjectSelection() = default;
   explicit ObjectSelection(std::vector<kvsWorkID> i, HRESULT a = S_OK) : ids(std::move(i)), answer(a) {}
+  ObjectSelection(std::vector<kvsWorkID> i, HRESULT a, const KvGePoint3d& p, const KvsEntityGeometry& g)
+      : ids(std::move(i)), answer(a), point(p), geometry(g) {}
   const char* kind() const override { return "ObjectSelection"; }
 };
 
@@ -224,7 +230,9 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
   // Drops the object held under the id (S_FALSE when none).
   HRESULT RemoveObject(const kvsWorkID& id) override;
   // Takes an ObjectSelection from the script; in programs nothing is selected and S_FALSE answers.
-  HRESULT SelectObjects(KvsArray<kvsWorkID>& ids, std::int32_t mode, const WCHAR* prompt) override;
+  // The point and geometry outputs, when given, get the event's point and geometry.
+  HRESULT SelectObjects(KvsArray<kvsWorkID>& ids, std::int32_t mode, const WCHAR* prompt,
+                        KvGePoint3d* point = nullptr, KvsEntityGeometry* geometry = nullptr) override;
   HRESULT OnIdChanged(const kvsWorkID& id) override;
   HRESULT OnObjectChanged(const kvsWorkID& id, DWORD flags) override;
   HRESULT OnDependency(const kvsWorkID& object, const kvsWorkID& other, std::int32_t kind) override;
