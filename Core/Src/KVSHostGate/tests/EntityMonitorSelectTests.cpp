@@ -207,7 +207,9 @@ TEST_F(EntityMonitorSelect, SelectionsFromScriptToAnswer) {
       KvGePoint3d point(9, 9, 9);
       EXPECT_EQ(monitor.SelectEntity(nullptr, id, c.withPickPoint ? &point : nullptr, nullptr, nullptr), c.result);
       EXPECT_EQ(id, expected.empty() ? kvsWorkID() : expected[0]);
-      if (c.withPickPoint) EXPECT_EQ(point, KvGePoint3d());
+      if (c.withPickPoint) {
+        EXPECT_EQ(point, KvGePoint3d());
+      }
     } else {
       KvsArray<kvsWorkID> ids;
       ids.Add(WorkId(3));  // emptied first
@@ -234,7 +236,7 @@ TEST_F(EntityMonitorSelect, PickPointKeepsZOnlyIn3dMode) {
     SCOPED_TRACE(threeD);
     CUniEntityMonitor monitor;
     EM_Options options;
-    options.mode = threeD ? EM_MODE_3D : 0;
+    options.mode = threeD ? static_cast<std::uint32_t>(EM_MODE_3D) : 0u;
     ASSERT_EQ(monitor.SetOptions(nullptr, &options), S_OK);
     script().add(host::Pick(m_ids[1], AcGePoint3d(1, 2, 3)));
     kvsWorkID id;
