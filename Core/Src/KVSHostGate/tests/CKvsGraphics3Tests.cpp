@@ -7,7 +7,6 @@
 #include "GateObjects/EntityFactoryRows.h"
 #include "GraphicsManager/CKvsGraphics3.h"
 #include "EntityMonitorTesting.h"
-#include "EventsCaller/KvCreateEntityMonitor.h"
 #include "IGate/CKvNativeGate.h"
 
 #include <IKvNativeGate.h>
@@ -343,15 +342,6 @@ TEST_F(GraphicsClientTest, PickHighlightsTheNearestMarkerAndAnswersItsName) {
   EXPECT_TRUE(m_client->PickFeature(shape, 0x1, u"Pick", 5).IsEmpty());
 }
 
-// The gate's own monitor, whose point-or-entity pick runs the interactive input.
-class PickingMonitor : public CUniEntityMonitor {
- public:
-  HRESULT PickEntity(const WCHAR* prompt, DWORD filter, EM_Entity& result, DWORD, void*) override {
-    return GetEntity(prompt, filter, result);
-  }
-};
-IEntityMonitor* NewPickingMonitor() { return new PickingMonitor; }
-
 // The same pick with a native gate installed: the context hands out the gate's monitor (slot 11), whose
 // hover reaches the client as its sink through the scripted editor.
 TEST_F(GraphicsClientTest, PickRunsThroughTheGatesOwnMonitor) {
@@ -360,7 +350,6 @@ TEST_F(GraphicsClientTest, PickRunsThroughTheGatesOwnMonitor) {
   CKvNativeGate gate;
   IKvNativeGate* previous = gpKvNativeGate;
   gpKvNativeGate = &gate;
-  const auto hook = SetCreateEntityMonitorHook(&NewPickingMonitor);
   kvs::testing::host::noteInputStart();
   const kvsWorkID shape = AddShape(
       {Feature(u"A", KVS_FEATURE_FLAG_POINT, KVS_FEATURE_POINT, KvGePoint3d(0, 0, 0)),
@@ -371,7 +360,6 @@ TEST_F(GraphicsClientTest, PickRunsThroughTheGatesOwnMonitor) {
   kvs::testing::script().add(Hover(AcGePoint3d(3.1, 0, 0)));
   kvs::testing::script().add(Click());
   const KvsStringW picked = m_client->PickFeature(shape, 0x1, u"Pick", 5);
-  SetCreateEntityMonitorHook(hook);
   gpKvNativeGate = previous;
   EXPECT_EQ(kvs::standin::ToUtf8(static_cast<const WCHAR*>(picked)), "B:pnt");
   EXPECT_THAT(kvs::testing::journal("kvtyp.input").lines(), ::testing::Contains("GetEntityMonitor gate"));

@@ -1,7 +1,6 @@
 // The entity monitor's factory and small slots, Stop, the direction keywords with their nested line
 // pick, the hovered object's keys and the keyword setup's life across inputs.
-#include "EntityMonitorTesting.h"
-#include "GateHostFixture.h"
+#include "EntityMonitorInputFixture.h"
 
 #include "EventsCaller/KvCreateEntityMonitor.h"
 #include "GraphicsManager/KvDbGraphicsContainer3.h"
@@ -85,35 +84,12 @@ class LinePicker : public KvEntityMonitorPrototype {
   static inline Lines picks;
 };
 
-class EntityMonitorControl : public kvs::testing::gate::GateHostTest {
+class EntityMonitorControl : public kvs::testing::gate::EntityMonitorInputFixture {
  protected:
-  void SetUp() override {
-    GateHostTest::SetUp();
-    GateProcessAttach(GetModuleHandleW(nullptr));
-    kvs::testing::kvtyp::context().setName(55, u"KV");
-    m_document = host::openDocument();
-    ASSERT_NE(m_document, nullptr);
-    host::noteInputStart();
-    kvs::testing::journal("host.prompt").clear();
-  }
-  void TearDown() override {
-    EXPECT_EQ(kvs::testing::gate::MonitorInputLeftovers(), Lines());
-    kvs::standin::SetResourceLanguage(LANG_ENGLISH_US);
-    GateProcessDetach();
-    GateHostTest::TearDown();
-  }
-  static Lines Prompts() {
-    Lines lines;
-    for (const std::string& line : kvs::testing::journal("host.prompt").lines())
-      if (line.rfind("prompt ", 0) == 0 || line.rfind("print ", 0) == 0) lines.push_back(line);
-    return lines;
-  }
   static bool HasObjectItem(std::uint32_t id) {
     KvDbGraphicsContainer3* container = gpKvGraphicsContainerManager->GetContainer(false);
     return id != 0 && container && container->FindLast(id) >= 0;
   }
-
-  AcApDocument* m_document = nullptr;
 };
 
 TEST_F(EntityMonitorControl, SlotElevenMakesANewMonitorEachTime) {

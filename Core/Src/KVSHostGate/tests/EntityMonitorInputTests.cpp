@@ -1,8 +1,7 @@
 // The entity monitor's interactive input through the scripted editor: statuses and results, the
 // result's filter check, distances and angles, object snaps, nesting, direction keywords, Stop and the
 // keyword setup.
-#include "EntityMonitorTesting.h"
-#include "GateHostFixture.h"
+#include "EntityMonitorInputFixture.h"
 
 #include "EventsCaller/KvCreateEntityMonitor.h"
 #include "KVSHostGate/ModuleEntry.h"
@@ -131,34 +130,7 @@ void SetLastPoint(const KvGePoint3d& point) {
   ASSERT_EQ(acedSetVar(u"LASTPOINT", &value), RTNORM);
 }
 
-class EntityMonitorInput : public kvs::testing::gate::GateHostTest {
- protected:
-  void SetUp() override {
-    GateHostTest::SetUp();
-    GateProcessAttach(GetModuleHandleW(nullptr));
-    kvs::testing::kvtyp::context().setName(55, u"KV");
-    m_document = host::openDocument();
-    ASSERT_NE(m_document, nullptr);
-    host::noteInputStart();
-    kvs::testing::journal("host.prompt").clear();
-  }
-  void TearDown() override {
-    EXPECT_EQ(kvs::testing::gate::MonitorInputLeftovers(), Lines());
-    EXPECT_EQ(kvs::testing::kvtyp::manualDrawLeftovers(), Lines());
-    kvs::standin::SetResourceLanguage(LANG_ENGLISH_US);
-    GateProcessDetach();
-    GateHostTest::TearDown();
-  }
-  // The prompt and print lines of host.prompt.
-  static Lines Prompts() {
-    Lines lines;
-    for (const std::string& line : kvs::testing::journal("host.prompt").lines())
-      if (line.rfind("prompt ", 0) == 0 || line.rfind("print ", 0) == 0) lines.push_back(line);
-    return lines;
-  }
-
-  AcApDocument* m_document = nullptr;
-};
+class EntityMonitorInput : public kvs::testing::gate::EntityMonitorInputFixture {};
 
 TEST_F(EntityMonitorInput, StatusesGiveTheirAnswersAndSinkCalls) {
   const std::string prompt = "prompt \nPoint or [show all S/hide all H]:";
