@@ -3,6 +3,8 @@
 #include "EntityMonitorTesting.h"
 
 #include <Host/Testing/EditorWindows.h>
+#include <KvsHostBridge.h>
+#include <KvxCtl/Testing/Samples.h>
 #include <Host/Testing/HostTesting.h>
 #include <Windows/Kernel.h>
 #include <Windows/Strings.h>
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -134,6 +137,96 @@ TEST_F(EntityMonitorHooks, DynamicInputClicksKeepTheControlsText) {
     EXPECT_EQ(DynInput(), c.kept);
     EXPECT_EQ(gPassedOn, 1);
   }
+}
+
+// A sink whose hovered object is the given one; OnObjectKey runs the given action and declines.
+class KeySink : public IUniEntMonitorSink {
+ public:
+  IKvObject* GetHoverObject() override { return object; }
+  HRESULT OnObjectKey(const kvsWorkID*, const EM_Entity*, std::int32_t) override {
+    if (onObjectKey) onObjectKey();
+    return S_FALSE;
+  }
+  IKvObject* object = nullptr;
+  std::function<void()> onObjectKey;
+};
+
+// A digit key-down reaches the top monitor's hovered object only where the user types an answer, with
+// the main window enabled, without Alt, and not while the hook is already handing a key on.
+TEST_F(EntityMonitorHooks, KeyboardHookHandsKeysToTheTopMonitor) {
+  HWND main = adsw_acadMainWnd();
+  HWND document = GetHostDocWindow();
+  ASSERT_NE(document, nullptr);
+  WNDCLASSW windowClass{};
+  windowClass.lpszClassName = u"KvsTestKeyTarget";
+  RegisterClassW(&windowClass);
+  HWND child =
+      CreateWindowExW(0, u"KvsTestKeyTarget", u"", WS_CHILD, 0, 0, 10, 10, document, nullptr, nullptr, nullptr);
+  HWND outside = CreateWindowExW(0, u"KvsTestKeyTarget", u"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                 nullptr, nullptr);
+  ASSERT_NE(child, nullptr);
+  ASSERT_NE(outside, nullptr);
+  const struct {
+    const char* name;
+    HWND focus;
+    unsigned modifiers;
+    bool mainDisabled;
+    bool pushed;
+    bool reentered;  // the object's key makes the sink deliver another key through the hooks
+    bool taken;
+  } cases[] = {
+      {"command line", host::commandLineWindow(), 0, false, true, false, true},
+      {"key while one is handed on", document, 0, false, true, true, true},
+      {"text command window", host::textCommandWindow(), 0, false, true, false, true},
+      {"document window", document, 0, false, true, false, true},
+      {"child of the document window", child, 0, false, true, false, true},
+      {"Alt held", document, kvs::testing::kModAlt, false, true, false, false},
+      {"main window disabled", document, 0, true, true, false, false},
+      {"focus on the dynamic-input window", host::dynInputWindow(), 0, false, true, false, false},
+      {"focus outside the main window", outside, 0, false, true, false, false},
+      {"empty stack", document, 0, false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* shape = new kvs::testing::TestShape;
+    MObjPtr<IKvDisplayedObject> held(shape);
+    shape->inputFields.Add(KvsDisplayField{1, 0});
+    shape->keyAnswer = c.reentered ? 0 : 1;
+    if (c.reentered) shape->keyIds.Add(kvsWorkID());
+    CUniEntityMonitor monitor;
+    KeySink sink;
+    sink.object = shape;
+    bool nestedTaken = true;
+    int nestedPassedOn = 0;
+    if (c.reentered) {
+      sink.onObjectKey = [&] {
+        const int before = gPassedOn;
+        nestedTaken = kvs::testing::deliverKeyboard('6', true, 0);
+        nestedPassedOn = gPassedOn - before;
+      };
+    }
+    ASSERT_EQ(monitor.SetOptions(&sink, nullptr), S_OK);
+    monitor.RefreshHoveredObject();
+    if (c.pushed) gActiveMonitors.push_back(KvActiveMonitor{&monitor, false, nullptr});
+    if (c.mainDisabled) EnableWindow(main, FALSE);
+    gPassedOn = 0;
+
+    EXPECT_EQ(kvs::testing::deliverKeyboard('5', true, c.modifiers, c.focus), c.taken);
+    EXPECT_EQ(GetFocus(), c.focus);
+    EXPECT_EQ(shape->keysTaken, c.taken ? u"5" : u"");
+    EXPECT_EQ(gPassedOn, (c.taken ? 0 : 1) + nestedPassedOn) << "a taken key is swallowed";
+    if (c.reentered) {
+      EXPECT_FALSE(nestedTaken);
+      EXPECT_EQ(nestedPassedOn, 1);
+    }
+
+    EnableWindow(main, TRUE);
+    gActiveMonitors.clear();
+    kvs::testing::deliverKeyboard('5', false, 0);
+    kvs::testing::deliverKeyboard('6', false, 0);
+  }
+  DestroyWindow(child);
+  DestroyWindow(outside);
 }
 
 }  // namespace

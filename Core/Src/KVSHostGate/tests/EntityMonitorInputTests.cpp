@@ -358,6 +358,51 @@ TEST_F(EntityMonitorInput, ObjectSnapsFollowTheModeAndComeBack) {
   }
 }
 
+// A pass writes OSMODE and AUTOSNAP only where its snap setup differs from the present values, and its
+// restore writes back only what it changed.
+TEST_F(EntityMonitorInput, ObjectSnapsAreWrittenOnlyWhenTheyChange) {
+  const struct {
+    const char* name;
+    std::uint32_t mode;
+    std::int32_t osmode, autosnap;  // before
+    bool nearestParam;
+    Lines written;
+  } cases[] = {
+      {"exact, both equal", EM_MODE_EXACT_OSNAP, 0x21, 0x2, false, {}},
+      {"exact, AUTOSNAP differs", EM_MODE_EXACT_OSNAP, 0x21, 0x3F, false,
+       {"set AUTOSNAP=2", "set AUTOSNAP=63"}},
+      {"added, both equal", EM_MODE_ADD_OSNAP, 0x21, 0x16, false, {}},
+      {"fallback applied, OSMODE equal", EM_MODE_FALLBACK_OSNAP, 0x21, 0x2, false,
+       {"set AUTOSNAP=22", "set AUTOSNAP=2"}},
+      {"user's, marker and Nearest present", 0, 0x204, 0x5, true, {}},
+      {"user's, Nearest added", 0, 0x4, 0x5, true, {"set OSMODE=516", "set OSMODE=4"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetSysVar(u"OSMODE", c.osmode);
+    SetSysVar(u"AUTOSNAP", c.autosnap);
+    host::noteInputStart();
+    kvs::testing::kvtyp::defParams().setParam(1038, c.nearestParam ? 1 : 0);
+    InputMonitor monitor;
+    EM_Options options;
+    options.mode = c.mode;
+    options.osmode = 0x21;
+    options.autosnap = 0x2;
+    ASSERT_EQ(monitor.SetOptions(nullptr, &options), S_OK);
+    kvs::testing::journal("host.sysvar").clear();
+    script().add(host::Escape{});
+    EM_Entity result;
+    EXPECT_EQ(monitor.GetEntity(u"Point", 0, result), E_FAIL);
+    Lines written;
+    for (const std::string& line : kvs::testing::journal("host.sysvar").lines())
+      if (line.find("OSMODE") != std::string::npos || line.find("AUTOSNAP") != std::string::npos)
+        written.push_back(line);
+    EXPECT_EQ(written, c.written);
+    EXPECT_EQ(SysVar(u"OSMODE"), c.osmode);
+    EXPECT_EQ(SysVar(u"AUTOSNAP"), c.autosnap);
+  }
+}
+
 TEST_F(EntityMonitorInput, AThrownAcquisitionRestoresLastPointAndRunsNoKeywordAgain) {
   InputMonitor monitor;
   NotingSink sink;

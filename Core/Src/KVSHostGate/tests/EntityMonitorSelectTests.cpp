@@ -9,6 +9,7 @@
 #include "KVSHostGate/ModuleEntry.h"
 #include "Managers/IdLinkMap.h"
 
+#include <CKvDbEntity.h>
 #include <Host/AcAp.h>
 #include <Host/AcDbXdata.h>
 #include <Host/AcEd.h>
@@ -18,6 +19,7 @@
 #include <Host/Testing/InputTesting.h>
 #include <Host/Testing/SelectionTesting.h>
 #include <KvTyp/Testing/KvTypTesting.h>
+#include <KvxCtl/Testing/Samples.h>
 #include <Windows/Kernel.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Journal.h>
@@ -249,6 +251,59 @@ TEST_F(EntityMonitorSelect, PickPointKeepsZOnlyIn3dMode) {
     EXPECT_TRUE(geometry.isNull()) << "emptied first";
     EXPECT_EQ(PromptLines().back(), "prompt \nPick it:");
   }
+}
+
+// A picked entity that carries a platform object gives the reference at the point of the object's
+// nearest element closest to the pick (a curve moves it, other elements keep the pick point) and that
+// element as the geometry.
+TEST_F(EntityMonitorSelect, PickOfAPlatformEntityGivesItsReferenceAndNearestElement) {
+  MObjPtr<CKvDbEntity> object(new CKvDbEntity);
+  IKvObject* part = nullptr;
+  ASSERT_EQ(kvs::testing::createTestShapeSink(static_cast<IKvDbObject*>(object.p), &part), S_OK);
+  kvs::testing::TestShape* shape = kvs::testing::testShapeOf(static_cast<IKvDbObject*>(object.p));
+  ASSERT_NE(shape, nullptr);
+  object->m_ID = WorkId(2);  // the platform object of the third entity
+  ASSERT_EQ(gpKvObjManager->RegisterObject(static_cast<IKvDbObject*>(object.p)), S_OK);
+
+  const KvsEntityGeometry far(KvGeLineSeg3d(KvGePoint3d(0, 10, 0), KvGePoint3d(10, 10, 0)));
+  const KvsEntityGeometry near(KvGeLineSeg3d(KvGePoint3d(0, 0, 0), KvGePoint3d(10, 0, 0)));
+  const KvsEntityGeometry dot(KvGePoint3d(4, 2, 0));
+  const struct Row {
+    const char* name;
+    std::vector<KvsEntityGeometry> elements;
+    int nearest;  // index into elements; -1: none
+    KvGePoint3d referencePoint;
+  } rows[] = {
+      {"the nearer of two lines, the point moved onto it", {far, near}, 1, KvGePoint3d(4, 0, 0)},
+      {"a point element keeps the pick point", {far, dot}, 1, KvGePoint3d(4, 1, 0)},
+      {"no elements: the pick point and no geometry", {}, -1, KvGePoint3d(4, 1, 0)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    shape->covering().RemoveAll();
+    for (const KvsEntityGeometry& element : row.elements) shape->covering().Add(element);
+    CUniEntityMonitor monitor;
+    script().add(host::Pick(m_ids[2], AcGePoint3d(4, 1, 3)));
+    kvsWorkID id;
+    KvGePoint3d point;
+    KvsEntityGeometry geometry(KvGePoint3d(5, 5, 5));
+    KvGeometryParam reference;
+    EXPECT_EQ(monitor.SelectEntity(u"Pick it", id, &point, &geometry, &reference), S_OK);
+    EXPECT_EQ(id, WorkId(2));
+    EXPECT_EQ(point, KvGePoint3d(4, 1, 0)) << "2D: Z dropped";
+    kvsComplexWorkID path;
+    path.append(WorkId(2));
+    KvGeometryParam expected;
+    expected.init(path, row.referencePoint, kvsWorkID(), KVS_GEOMPARAM_WORLD_COORDINATES);
+    EXPECT_EQ(reference, expected) << "point " << reference.m_point.x << "," << reference.m_point.y << ","
+                                   << reference.m_point.z;
+    if (row.nearest < 0) {
+      EXPECT_TRUE(geometry.isNull());
+    } else {
+      EXPECT_EQ(geometry, row.elements[static_cast<std::size_t>(row.nearest)]);
+    }
+  }
+  gpKvObjManager->UnregisterObject(object->getWorkID());
 }
 
 // The module's keyword callback is in place only around the host selection; it stores the keyword and
