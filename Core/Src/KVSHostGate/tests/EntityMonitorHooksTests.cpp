@@ -3,9 +3,9 @@
 #include "EntityMonitorTesting.h"
 
 #include <Host/Testing/EditorWindows.h>
+#include <Host/Testing/HostTesting.h>
 #include <KvsHostBridge.h>
 #include <KvxCtl/Testing/Samples.h>
-#include <Host/Testing/HostTesting.h>
 #include <Windows/Kernel.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Hooks.h>
@@ -160,8 +160,8 @@ TEST_F(EntityMonitorHooks, KeyboardHookHandsKeysToTheTopMonitor) {
   WNDCLASSW windowClass{};
   windowClass.lpszClassName = u"KvsTestKeyTarget";
   RegisterClassW(&windowClass);
-  HWND child =
-      CreateWindowExW(0, u"KvsTestKeyTarget", u"", WS_CHILD, 0, 0, 10, 10, document, nullptr, nullptr, nullptr);
+  HWND child = CreateWindowExW(0, u"KvsTestKeyTarget", u"", WS_CHILD, 0, 0, 10, 10, document, nullptr,
+                               nullptr, nullptr);
   HWND outside = CreateWindowExW(0, u"KvsTestKeyTarget", u"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
                                  nullptr, nullptr);
   ASSERT_NE(child, nullptr);

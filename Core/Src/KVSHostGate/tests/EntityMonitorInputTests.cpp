@@ -369,11 +369,9 @@ TEST_F(EntityMonitorInput, ObjectSnapsAreWrittenOnlyWhenTheyChange) {
     Lines written;
   } cases[] = {
       {"exact, both equal", EM_MODE_EXACT_OSNAP, 0x21, 0x2, false, {}},
-      {"exact, AUTOSNAP differs", EM_MODE_EXACT_OSNAP, 0x21, 0x3F, false,
-       {"set AUTOSNAP=2", "set AUTOSNAP=63"}},
+      {"exact, one new", EM_MODE_EXACT_OSNAP, 0x21, 0x3F, false, {"set AUTOSNAP=2", "set AUTOSNAP=63"}},
       {"added, both equal", EM_MODE_ADD_OSNAP, 0x21, 0x16, false, {}},
-      {"fallback applied, OSMODE equal", EM_MODE_FALLBACK_OSNAP, 0x21, 0x2, false,
-       {"set AUTOSNAP=22", "set AUTOSNAP=2"}},
+      {"fallback", EM_MODE_FALLBACK_OSNAP, 0x21, 0x2, false, {"set AUTOSNAP=22", "set AUTOSNAP=2"}},
       {"user's, marker and Nearest present", 0, 0x204, 0x5, true, {}},
       {"user's, Nearest added", 0, 0x4, 0x5, true, {"set OSMODE=516", "set OSMODE=4"}},
   };
