@@ -130,6 +130,21 @@ void SetLastPoint(const KvGePoint3d& point) {
   ASSERT_EQ(acedSetVar(u"LASTPOINT", &value), RTNORM);
 }
 
+// The snap variables as the user left them, default parameter 1038, and a monitor whose options ask
+// for OSMODE 0x21 and AUTOSNAP 0x2 under the mode.
+void StartSnapCase(InputMonitor& monitor, std::uint32_t mode, std::int32_t osmode, std::int32_t autosnap,
+                   bool nearestParam) {
+  SetSysVar(u"OSMODE", osmode);
+  SetSysVar(u"AUTOSNAP", autosnap);
+  host::noteInputStart();
+  kvs::testing::kvtyp::defParams().setParam(1038, nearestParam ? 1 : 0);
+  EM_Options options;
+  options.mode = mode;
+  options.osmode = 0x21;
+  options.autosnap = 0x2;
+  ASSERT_EQ(monitor.SetOptions(nullptr, &options), S_OK);
+}
+
 class EntityMonitorInput : public kvs::testing::gate::EntityMonitorInputFixture {};
 
 TEST_F(EntityMonitorInput, StatusesGiveTheirAnswersAndSinkCalls) {
@@ -325,16 +340,8 @@ TEST_F(EntityMonitorInput, ObjectSnapsFollowTheModeAndComeBack) {
   for (const bool throws : {false, true}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (throws ? " (thrown)" : ""));
-      SetSysVar(u"OSMODE", c.osmode);
-      SetSysVar(u"AUTOSNAP", c.autosnap);
-      host::noteInputStart();
-      kvs::testing::kvtyp::defParams().setParam(1038, c.nearestParam ? 1 : 0);
       InputMonitor monitor;
-      EM_Options options;
-      options.mode = c.mode;
-      options.osmode = 0x21;
-      options.autosnap = 0x2;
-      ASSERT_EQ(monitor.SetOptions(nullptr, &options), S_OK);
+      ASSERT_NO_FATAL_FAILURE(StartSnapCase(monitor, c.mode, c.osmode, c.autosnap, c.nearestParam));
       std::int32_t osmode = -1, autosnap = -1;
       script().add(host::Call([&] {
         osmode = SysVar(u"OSMODE");
@@ -377,16 +384,8 @@ TEST_F(EntityMonitorInput, ObjectSnapsAreWrittenOnlyWhenTheyChange) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SetSysVar(u"OSMODE", c.osmode);
-    SetSysVar(u"AUTOSNAP", c.autosnap);
-    host::noteInputStart();
-    kvs::testing::kvtyp::defParams().setParam(1038, c.nearestParam ? 1 : 0);
     InputMonitor monitor;
-    EM_Options options;
-    options.mode = c.mode;
-    options.osmode = 0x21;
-    options.autosnap = 0x2;
-    ASSERT_EQ(monitor.SetOptions(nullptr, &options), S_OK);
+    ASSERT_NO_FATAL_FAILURE(StartSnapCase(monitor, c.mode, c.osmode, c.autosnap, c.nearestParam));
     kvs::testing::journal("host.sysvar").clear();
     script().add(host::Escape{});
     EM_Entity result;
