@@ -19,6 +19,7 @@
 
 // The standard host-entity property carrier, made on first use by the entity's property source.
 class CKvStdPropertyCarrier;
+class AcDbEntity;
 
 // Bit 19 of m_lStatus, toggled by IKvDbEntity slot 39 (true clears it, false sets it).
 inline constexpr LONG KVS_DB_ENTITY_BIT19 = 0x80000;
@@ -60,6 +61,14 @@ class CDbEntity : public CDbEntityPrototype, public virtual CDbObject {
       m_lStatus |= KVS_DB_ENTITY_BIT19;
     return S_OK;
   }
+
+  // ---- Host link ----
+  // Writes the common entity properties the platform changed (linetype by name or code, hyperlinks
+  // while KVS_DB_HYPERLINKS_SET) to a host entity open for write; E_INVALIDARG, reported, for none.
+  virtual HRESULT writeHostProperties(AcDbEntity* pObj);
+  // Takes a host entity's common properties afresh: the property cache emptied (the getters then read
+  // the host entity) and the cached bounds marked dirty; E_INVALIDARG, reported, for none.
+  virtual HRESULT readHostProperties(AcDbEntity* pObj);
 
   // ---- IKvDbObject ----
   // 2, 4: the entity base's part, then CDbObject's; a failure is reported and answered.

@@ -117,6 +117,7 @@ class CDbObject : public virtual CDbObjectPrototype {
   KvsHostObjectId m_acadId;  // the bound host object's id; null until the object is bound
   kvsWorkID m_ownerId;       // the platform id of the object's owner, resolved on demand
   std::int32_t m_hostStamp = -1;  // the refresh stamp at which the host object was last marked modified
+  LONG m_attachedChangeCount = -1;  // the change counter (m_lChangeCount) at the last association attach
 
  private:
   int FindDependent(const kvsWorkID& id) const {

@@ -562,5 +562,33 @@ class KVS_KVXCTL_API IKvDbEntity : public virtual IKvDbObject {
   static void operator delete(void* block) noexcept { KvsDelete(block); }
 };
 
+// ---- IKvCtrDriver ----------------------------------------------------------------------------------
+// The constraint driver part of a platform entity: applies, updates, installs and erases the geometric
+// constraints the entity drives. Every slot defaults to E_NOTIMPL.
+class IKvCtrDriver : public virtual IKvObject {
+ public:
+  IKvCtrDriver() { AddInterface(IID_IKvCtrDriver, this); }
+
+  virtual HRESULT applyConstriants() { return E_NOTIMPL; }  // 0
+  virtual HRESULT updateConstriants() { return E_NOTIMPL; }
+  virtual HRESULT installConstraints() { return E_NOTIMPL; }
+  virtual HRESULT eraseSetupConstraints() { return E_NOTIMPL; }
+  virtual HRESULT eraseAll() { return E_NOTIMPL; }
+  virtual HRESULT getObjectsConnectedTo(const kvsWorkID& /*id*/, KvsArray<kvsWorkID>& /*ids*/) {  // 5
+    return E_NOTIMPL;
+  }
+
+  // Own id, then IKvObject.
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (ppv && riid == IID_IKvCtrDriver) {
+      *ppv = static_cast<IKvCtrDriver*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return IKvObject::QueryInterface(riid, ppv);
+  }
+  ~IKvCtrDriver() override = default;
+};
+
 // The entity interfaces, which m_pSink holds.
 #include <IKvEntities.h>

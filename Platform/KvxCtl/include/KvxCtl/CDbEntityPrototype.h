@@ -5,6 +5,7 @@
 
 #include <IKvEntities.h>
 #include <IKvObjects.h>
+#include <KvTyp/KvTypDimension.h>
 #include <KvTyp/KvTypGeometry.h>
 #include <KvxCtl/KvxCtl.h>
 
@@ -25,15 +26,20 @@ inline constexpr std::int32_t KVS_VISIBILITY_UNSET = -1;
 
 // The platform's entity base.
 //
-// Tables: its own table (moveGripPoints, updateBound) follows CDbObjectPrototype's; IKvDbEntity,
-// CDbObjectPrototype and the object interfaces are virtual bases, built once by the derived class.
+// Tables: its own table is IKvDimensionScale's (slot 0 stores the measurement factor, so that a
+// platform dimension asking its owner for {10100003-0001-...} reaches it) followed by moveGripPoints
+// and updateBound; IKvDbEntity, CDbObjectPrototype and the object interfaces are virtual bases, built
+// once by the derived class. The class id and IKvDimensionScale's id are the same, and both parts sit
+// at the object's address.
 //
 // Implementation notes: the constructor and the members are the header's part (the constructor is
 // compiled into whichever module builds the class); the rest is compiled into this library. The
 // getters that IKvDbEntity leaves pure stay pure here: the class bound to a host entity answers them.
 // transform, getBoundingBox, getOsnapPoints, getGripPoints and explode answer what the test control
 // scripts when a value is set (KvxCtl/Testing/KvxCtlTesting.h), and then do nothing else.
-class KVS_KVXCTL_API CDbEntityPrototype : public virtual IKvDbEntity, public virtual CDbObjectPrototype {
+class KVS_KVXCTL_API CDbEntityPrototype : public IKvDimensionScale,
+                                          public virtual IKvDbEntity,
+                                          public virtual CDbObjectPrototype {
  public:
   // Empty bound block, property cache and hyperlinks; visibility not set, no highlight marker, both
   // scales 1.0, and the bound block marked for recomputing.
@@ -44,7 +50,12 @@ class KVS_KVXCTL_API CDbEntityPrototype : public virtual IKvDbEntity, public vir
   ~CDbEntityPrototype() override = default;
 
   // ---- Own slots ----
-  // 0: moves the grip points of the entity part's list by offset (each item transformed by the
+  // IKvDimensionScale 0: keeps the factor the dimension's measurement is multiplied by; S_OK.
+  HRESULT setMeasurementFactor(double factor) override {
+    m_measurementFactor = factor;
+    return S_OK;
+  }
+  // Moves the grip points of the entity part's list by offset (each item transformed by the
   // translation); E_NOTIMPL without an entity part.
   virtual HRESULT moveGripPoints(const KvsArray<std::int32_t>& indices, const KvGeVector3d& offset);
   // 1: recomputes the bound block from the entity part's list and clears 0x100; S_FALSE (bound block
@@ -133,6 +144,9 @@ class KVS_KVXCTL_API CDbEntityPrototype : public virtual IKvDbEntity, public vir
   DWORD m_highlightMarker = KVS_HIGHLIGHT_MARKER_NONE;
   double m_scale = 1.0;
   double m_dimScale = 1.0;
+  double m_measurementFactor = 1.0;
+  // The style manager's current scale asked with false ([0]) and with true ([1]).
+  double m_currentScales[2] = {1.0, 1.0};
   kvsBoundBlock m_bound;  // the base's bound block (valid once computed)
 
  protected:

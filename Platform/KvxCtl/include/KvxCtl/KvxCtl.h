@@ -129,6 +129,10 @@ class KVS_KVXCTL_API CDbObjectPrototype : public IKvParameterRedefinition, publi
   virtual HRESULT checkGUID();
   // 20: the names of the project nodes; S_FALSE when there are none.
   virtual HRESULT getAllPrjNodes(KvsArray<KvsStringW>& names);
+  // Named slots of the entity classes that keep drawing scales: resets the object's current scales
+  // (nothing kept here: S_OK), and attaches the object's association containers (none here: E_NOTIMPL).
+  virtual HRESULT resetScales() { return S_OK; }
+  virtual HRESULT attachAssociations() { return E_NOTIMPL; }
 
   // ---- IKvDbObject ----
   // 0: sets KVS_DB_CHANGED and marks the host object modified (its answer is not used).
