@@ -56,7 +56,8 @@ TEST_F(DbDimensionTest, FactoryAnswersTheObjectPartAndRefusesAFailedAllocation) 
 // the style manager's current drawing scale when there is one.
 TEST_F(DbDimensionTest, ConstructorEntersItsInterfacesAndTakesTheCurrentScale) {
   EXPECT_EQ(m_adapter->m_dimScale, 1.0) << "no style manager";
-  for (const IID& id : {CLSID_KvDbDimensionFactory, IID_IKvDbEntity, IID_IKvCtrDriver, CLSID_CDbEntityPrototype})
+  for (const IID& id :
+       {CLSID_KvDbDimensionFactory, IID_IKvDbEntity, IID_IKvCtrDriver, CLSID_CDbEntityPrototype})
     EXPECT_TRUE(Object()->isKindOf(id));
 
   IKvStyleManager* previous = gpKvStyleManager;
@@ -188,7 +189,8 @@ TEST_F(DbDimensionReadTest, TakesTheWholeHostDimension) {
   EXPECT_EQ(m_adapter->m_xdataNames[0], KvsStringW(u"Part"));
 
   AcDbExtents extents;
-  WithHostDimension(AcDb::kForRead, [&](AcDbDimension* d) { ASSERT_EQ(d->getGeomExtents(extents), Acad::eOk); });
+  WithHostDimension(AcDb::kForRead,
+                    [&](AcDbDimension* d) { ASSERT_EQ(d->getGeomExtents(extents), Acad::eOk); });
   ASSERT_TRUE(m_adapter->m_bound.isValid());
   KvGePoint3d low, high;
   m_adapter->m_bound.getMinMaxPoints(low, high);

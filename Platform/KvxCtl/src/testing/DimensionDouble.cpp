@@ -85,8 +85,8 @@ HRESULT TestDimension::setParameters(KvsParamList& params, DWORD flags) {
   std::string listed = code;
   for (int i = 0; i < params.m_params.GetSize(); ++i) {
     const KvsParam& param = params.m_params[i];
-    const std::u16string_view name(param.m_name.GetString(), static_cast<std::size_t>(param.m_name.GetLength()));
-    listed += " " + text(name) + "=";
+    const auto length = static_cast<std::size_t>(param.m_name.GetLength());
+    listed += " " + text(std::u16string_view(param.m_name.GetString(), length)) + "=";
     if (param.m_type == KvsParam::kReal) listed += num(param.m_real);
     else if (param.m_type == KvsParam::kPoint) listed += "(" + pointText(param.m_point) + ")";
     else listed += "(" + pointText(param.m_vector) + ")";
