@@ -220,7 +220,9 @@ TEST_F(DimensionParamsTest, Refusals) {
     KvGePoint3d point;
     KvsEntityGeometry geometry = Filled();
     EXPECT_EQ(m_adapter->getPointAtParam(c.param, point, &geometry), c.atParam);
-    if (FAILED(c.atParam)) EXPECT_TRUE(geometry.isNull());
+    if (FAILED(c.atParam)) {
+      EXPECT_TRUE(geometry.isNull());
+    }
     kvs::testing::faults().clear();
     EXPECT_TRUE(HostClosed());
   }

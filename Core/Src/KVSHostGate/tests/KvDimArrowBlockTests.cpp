@@ -13,6 +13,7 @@
 #include <Host/Testing/HostTesting.h>
 #include <KvxCtl/KvStyleManagerPrototype.h>
 #include <KvxCtl/Testing/DimensionDouble.h>
+#include <Windows/Testing/Faults.h>
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,9 @@ class DimArrowBlockTest : public kvs::testing::gate::GateHostTest {
     record->setName(name);
     AcDbObjectId id;
     EXPECT_EQ(table->add(id, record), Acad::eOk);
-    if (arrow) EXPECT_EQ(record->setDimblk(arrow), Acad::eOk);
+    if (arrow) {
+      EXPECT_EQ(record->setDimblk(arrow), Acad::eOk);
+    }
     record->close();
     table->close();
     return id;
