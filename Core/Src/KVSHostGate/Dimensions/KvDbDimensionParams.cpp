@@ -1,10 +1,124 @@
-// The adapter's geometry parameters: arrowheads and dimension pieces.
+// The adapter's geometry parameters: a point on an arrowhead tip (pieces 3 and 4) or on one of the
+// dimension's pieces (0 to 2, with the length along the piece), and back.
 #include "Dimensions/KvDbDimension.h"
 
-HRESULT KvDbDimension::getParamAtPoint(const KvGePoint3d& /*point*/, KvGeometryParam& /*param*/) { return E_NOTIMPL; }
+#include "Dimensions/KvDimensionPieces.h"
+#include "Managers/CloseObject.h"
+#include "Managers/IdLinkMap.h"
+#include "Managers/OpenObject.h"
 
-HRESULT KvDbDimension::getPointAtParam(const KvGeometryParam& /*param*/, KvGePoint3d& /*point*/,
+#include <KvTyp/KvTypDimension.h>
+#include <KvsPtr.h>
+
+#include <Host/AcDbDimensions.h>
+
+#include <cmath>
+
+namespace {
+
+// The tolerance of a piece's parameter interval: lengths are measured from its lower bound.
+constexpr double kIntervalTol = 1e-12;
+
+// The host dimension an adapter stands for, opened for read; closed when the guard goes.
+class ReadDimension {
+ public:
+  ReadDimension(const kvsWorkID& workId, const AcDbObjectId& boundId) {
+    AcDbObjectId id = gIdsManager.getIdByKvsId(workId);
+    if (id.isNull()) id = boundId;
+    if (OpenObject(m_object, id, AcDb::kForRead) != S_OK) m_object = nullptr;
+  }
+  ~ReadDimension() {
+    if (m_object) CloseObject(m_object);
+  }
+  ReadDimension(const ReadDimension&) = delete;
+  ReadDimension& operator=(const ReadDimension&) = delete;
+
+  bool isOpen() const { return m_object != nullptr; }
+  // Null for an object that is no dimension: it has no pieces.
+  const AcDbDimension* dimension() const { return AcDbDimension::cast(m_object); }
+
+ private:
+  AcDbObject* m_object = nullptr;
+};
+
+// The lower bound of the curve's parameter interval.
+double LowerBound(const KvGeCurve3d& curve) {
+  KvGeInterval interval(kIntervalTol);
+  curve.getInterval(interval);
+  return interval.lowerBound();
+}
+
+// The parameter of the point on the piece's curve; false when the point is not on it (global tolerance).
+bool ParamOnPiece(const KvsEntityGeometry& piece, const KvGePoint3d& point, double& param) {
+  const KvGeCurve3d* curve = piece.asCurve();
+  if (!curve) return false;
+  param = curve->paramOf(point);
+  return curve->evalPoint(param).isEqualTo(point);
+}
+
+}  // namespace
+
+HRESULT KvDbDimension::getParamAtPoint(const KvGePoint3d& point, KvGeometryParam& param) {
+  param.purge();
+  if (!m_pSink.p) return E_POINTER;
+  MComQIPtr<IKvDimension, &IID_IKvDimension> dimension;
+  dimension = m_pSink.p;
+  if (!dimension) return E_POINTER;
+
+  // The arrowhead tips come first, so a tip that also lies on an extension line is an arrowhead. An
+  // arrowhead that cannot be read is passed over.
+  for (std::int32_t side = 0; side < 2; ++side) {
+    kvsArrow arrow;
+    if (FAILED(dimension->getArrow(side, arrow)) || !arrow.position.isEqualTo(point)) continue;
+    param.m_kind = KVS_DIMPIECE_ARROW_0 + side;
+    param.m_targetId = m_ID;
+    return S_OK;
+  }
+
+  const ReadDimension host(m_ID, m_acadId);
+  if (!host.isOpen()) return E_ACCESSDENIED;
+  if (!host.dimension()) return E_FAIL;
+  for (std::int32_t piece = KVS_DIMPIECE_EXTENSION_0; piece <= KVS_DIMPIECE_DIMENSION_LINE; ++piece) {
+    KvsEntityGeometry geometry;
+    double at = 0.0;
+    if (!KvGetDimensionPiece(piece, host.dimension(), geometry) || !ParamOnPiece(geometry, point, at)) continue;
+    const KvGeCurve3d& curve = *geometry.asCurve();
+    param.m_kind = piece;
+    param.m_parameter = curve.length(LowerBound(curve), at);
+    param.m_targetId = m_ID;
+    return S_OK;
+  }
+  return E_FAIL;
+}
+
+HRESULT KvDbDimension::getPointAtParam(const KvGeometryParam& param, KvGePoint3d& point,
                                        KvsEntityGeometry* geometry) {
   if (geometry) geometry->setNull();
-  return E_NOTIMPL;
+  const std::int32_t piece = param.m_kind;
+  if (piece == KVS_DIMPIECE_ARROW_0 || piece == KVS_DIMPIECE_ARROW_1) {
+    if (!m_pSink.p) return E_POINTER;
+    MComQIPtr<IKvDimension, &IID_IKvDimension> dimension;
+    dimension = m_pSink.p;
+    if (!dimension) return E_POINTER;
+    kvsArrow arrow;
+    if (FAILED(dimension->getArrow(piece - KVS_DIMPIECE_ARROW_0, arrow))) return E_FAIL;
+    point = arrow.position;
+    if (geometry) geometry->setArrow(arrow);
+    return S_OK;
+  }
+  if (piece < KVS_DIMPIECE_EXTENSION_0 || piece > KVS_DIMPIECE_DIMENSION_LINE) return E_INVALIDARG;
+  // A length that is no number would give a point that is none.
+  if (!std::isfinite(param.m_parameter)) return E_INVALIDARG;
+
+  KvsEntityGeometry pieceGeometry;
+  {
+    const ReadDimension host(m_ID, m_acadId);
+    if (!host.isOpen()) return E_ACCESSDENIED;
+    if (!host.dimension() || !KvGetDimensionPiece(piece, host.dimension(), pieceGeometry)) return E_INVALIDARG;
+  }
+  const KvGeCurve3d* curve = pieceGeometry.asCurve();
+  if (!curve) return E_INVALIDARG;
+  point = curve->evalPoint(curve->paramAtLength(LowerBound(*curve), param.m_parameter, true));
+  if (geometry) *geometry = pieceGeometry;
+  return S_OK;
 }

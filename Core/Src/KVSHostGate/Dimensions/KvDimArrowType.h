@@ -16,8 +16,11 @@ std::int32_t KvGetDimArrowType(const AcDbDimension* pDim, int side);
 // The name of the arrow block that stands for the kind on the dimension, through a replaceable body.
 using DimArrowBlockNameHook = KvsStringW (*)(const AcDbDimension* pDim, std::int32_t kind);
 KvsStringW KvGetDimArrowBlockName(const AcDbDimension* pDim, std::int32_t kind);
-// The default: the arrow table's name of every kind (kind 1, the closed filled arrow, has the empty
-// name).
+// The default body. Any kind but 1: the arrow table's name. Kind 1 (the closed filled arrow): its
+// table name (empty) when the dimension's style record uses a kind-1 DIMBLK itself or cannot be read;
+// otherwise "_KvsArrow", a filled arrowhead block made in the dimension's drawing (else the working
+// drawing) when missing. Without a drawing or block table: "_CLOSEDBLANK". When the block table cannot
+// be opened for write the name is answered with nothing made.
 KvsStringW KvGetDimArrowBlockNameDefault(const AcDbDimension* pDim, std::int32_t kind);
 // Installs a body (null: the default); answers the body installed before.
 DimArrowBlockNameHook SetDimArrowBlockNameHook(DimArrowBlockNameHook hook);

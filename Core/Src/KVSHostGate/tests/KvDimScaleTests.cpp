@@ -196,8 +196,8 @@ KvsStringW RecordBlockName(const AcDbDimension* pDim, std::int32_t kind) {
   return KvGetDimArrowBlockNameDefault(pDim, kind);
 }
 
-// Until the arrow block of its own exists every kind gives its table name, kind 1 the empty one; a
-// body installed for a test sees each call.
+// Under a style whose own arrow is the closed filled one every kind gives its table name, kind 1 the
+// empty one; a body installed for a test sees each call.
 TEST_F(DimScaleTest, ArrowBlockNameDefault) {
   const DimArrowBlockNameHook previous = SetDimArrowBlockNameHook(&RecordBlockName);
   gBlockNameCalls.clear();
