@@ -1,5 +1,5 @@
-// The adapter's exchange with its host dimension: writing the platform dimension back (update),
-// transforming, and (until they move) reading and refreshing.
+// The adapter's exchange with its host dimension: writing the platform dimension back (update) and
+// transforming.
 #include "Dimensions/KvDbDimension.h"
 
 #include "EntCvt/CEntCvt.h"
@@ -63,10 +63,6 @@ void WritePendingProperties(AcDbEntity* pEnt, KvGeomExtendedPropArray& pending, 
 
 }  // namespace
 
-HRESULT KvDbDimension::readFromHost(AcDbEntity* /*pEnt*/) { return E_NOTIMPL; }
-
-HRESULT KvDbDimension::refreshFromHost() { return S_FALSE; }
-
 HRESULT KvDbDimension::update() {
   if (m_lStatus & KVS_DB_UPDATE_REFUSED) return KVS_E_CHANGE_REFUSED;
   if ((m_lStatus & KVS_DB_HOST_GONE) || !(m_lStatus & KVS_DB_CHANGED)) return S_FALSE;
@@ -78,7 +74,7 @@ HRESULT KvDbDimension::update() {
   // The platform learns that the object writes itself, and the platform dimension brings itself up to
   // date before its record is read.
   if (gpKvObjManager) gpKvObjManager->OnObjectWriting(static_cast<IKvDbObject*>(this));
-  if (m_pSink.p) m_pSink.p->_entSlot15();
+  if (m_pSink.p) m_pSink.p->updateData();
 
   AcDbObject* pObj = nullptr;
   const HRESULT opened = OpenObject(pObj, m_acadId, AcDb::kForWrite);

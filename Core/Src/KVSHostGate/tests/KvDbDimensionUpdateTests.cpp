@@ -92,6 +92,7 @@ TEST_F(DimensionUpdateTest, WritesOnlyWhatItMayAndAnswers) {
   const auto untouched = [this] {
     EXPECT_THAT(journal("host.dim").lines(), IsEmpty());
     EXPECT_THAT(WritingNotices(), IsEmpty());
+    EXPECT_THAT(m_sink->entityCalls, IsEmpty());
   };
   const std::vector<UpdateCase> cases = {
       {"refused", [this] { m_adapter->m_lStatus = KVS_DB_UPDATE_REFUSED | KVS_DB_CHANGED; }, KVS_E_CHANGE_REFUSED,
@@ -116,6 +117,7 @@ TEST_F(DimensionUpdateTest, WritesOnlyWhatItMayAndAnswers) {
        E_FAIL,
        [this] {
          EXPECT_EQ(WritingNotices(), std::vector<std::string>{Notice()}) << "told before the open";
+         EXPECT_EQ(m_sink->entityCalls, std::vector<std::string>{"updateData"});
          EXPECT_TRUE(m_adapter->m_lStatus & KVS_DB_CHANGED);
          EXPECT_THAT(journal("host.dim").lines(), IsEmpty());
          kvs::testing::faults().clear();
@@ -215,6 +217,7 @@ TEST_F(DimensionUpdateTest, WritesEverythingPending) {
 
   const std::string id = kvs::testing::host::idName(m_dimId);
   EXPECT_EQ(WritingNotices(), std::vector<std::string>{Notice()});
+  EXPECT_EQ(m_sink->entityCalls, std::vector<std::string>{"updateData"});
   EXPECT_THAT(journal("host.dim").lines(), Contains("set " + id + " textRotation"));
   kvsBoundBlock hostBox;
   WithHost([&](AcDbEntity* dim) {
