@@ -69,7 +69,7 @@ std::vector<SlotRow> DefaultRows(IKvEntity* e, CKvDbEntity* owner) {
   std::vector<SlotRow> rows;
 #define KVS_PLACEHOLDER_ROW(n) rows.push_back({n, [e] { return Hr(e->_entSlot##n()); }, notImpl});
   KVS_PLACEHOLDER_ROW(2) KVS_PLACEHOLDER_ROW(6) KVS_PLACEHOLDER_ROW(7)
-  KVS_PLACEHOLDER_ROW(15)
+  rows.push_back({15, [e] { return Hr(e->updateData()); }, notImpl});
   KVS_PLACEHOLDER_ROW(16) KVS_PLACEHOLDER_ROW(18) KVS_PLACEHOLDER_ROW(19)
   KVS_PLACEHOLDER_ROW(20) KVS_PLACEHOLDER_ROW(21) KVS_PLACEHOLDER_ROW(22) KVS_PLACEHOLDER_ROW(23)
   KVS_PLACEHOLDER_ROW(24) KVS_PLACEHOLDER_ROW(25) KVS_PLACEHOLDER_ROW(26) KVS_PLACEHOLDER_ROW(36)

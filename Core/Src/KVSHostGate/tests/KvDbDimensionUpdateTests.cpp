@@ -14,6 +14,7 @@
 #include <Host/AcDbXdata.h>
 #include <Host/Testing/HostTesting.h>
 #include <KvTyp/Testing/KvTypTesting.h>
+#include <KvsHostBridge.h>
 #include <Windows/Com.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
