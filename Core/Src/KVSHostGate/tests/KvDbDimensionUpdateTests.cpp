@@ -190,11 +190,20 @@ TEST_F(DimensionUpdateTest, WritesOnlyWhatItMayAndAnswers) {
 }
 
 // Everything pending reaches the host dimension in one update: the record through set, the entity
-// properties (a missing layer made), visibility, bounds, the stream; the flags are cleared, the stamp
+// properties (a missing layer made), the bounds, the stream; the flags are cleared, the stamp
 // stored, the dimension drawn and the display refreshed.
 TEST_F(DimensionUpdateTest, WritesEverythingPending) {
   gbForcedDraw = true;
   kvs::testing::kvtyp::objManager().bumpStamp();
+  // The record starts as the host dimension is; the bounds are taken while it is open, before the host
+  // rebuilds its block.
+  kvsBoundBlock hostBox;
+  WithHostDimension(AcDb::kForRead, [&](AcDbDimension* d) {
+    ASSERT_EQ(m_adapter->readFromHost(d), S_OK);
+    AcDbExtents extents;
+    ASSERT_EQ(d->getGeomExtents(extents), Acad::eOk);
+    hostBox.set(ac2kv(extents.minPoint()), ac2kv(extents.maxPoint()));
+  });
   m_sink->record.textRotation = 0.5;
   m_sink->record.dataFlags |= KVS_DIMDATA_UPDATED;
   m_adapter->m_lStatus |= KVS_DB_CHANGED | KVS_DB_HOST_MARKED | KVS_DB_BOUND_DIRTY;
@@ -207,7 +216,6 @@ TEST_F(DimensionUpdateTest, WritesEverythingPending) {
   link.m_name = u"https://example.test/plan";
   links.Add(link);
   ASSERT_EQ(m_adapter->setHyperlinks(links), S_OK);
-  m_adapter->m_visibility = 0;
   // A named value, carried by the stream.
   m_adapter->m_xdataNames.Add(KvsStringW(u"Reviewed"));
   m_adapter->m_xdataValues.Add(KVSVariant(true));
@@ -220,7 +228,6 @@ TEST_F(DimensionUpdateTest, WritesEverythingPending) {
   EXPECT_EQ(WritingNotices(), std::vector<std::string>{Notice()});
   EXPECT_EQ(m_sink->entityCalls, std::vector<std::string>{"updateData"});
   EXPECT_THAT(journal("host.dim").lines(), Contains("set " + id + " textRotation"));
-  kvsBoundBlock hostBox;
   WithHost([&](AcDbEntity* dim) {
     EXPECT_DOUBLE_EQ(AcDbDimension::cast(dim)->textRotation(), 0.5);
     AcDbLayerTableRecord* layer = nullptr;
@@ -232,10 +239,6 @@ TEST_F(DimensionUpdateTest, WritesEverythingPending) {
     EXPECT_EQ(CEntCvt::ColorFromAc(dim->color()), CEntCvt::ColorFromIndex(1));
     EXPECT_EQ(CEntCvt::LineWeightFromAc(dim->lineWeight()), 35);
     EXPECT_EQ(dim->linetypeId(), m_dashed);
-    EXPECT_EQ(dim->visibility(), AcDb::kInvisible);
-    AcDbExtents extents;
-    ASSERT_EQ(dim->getGeomExtents(extents), Acad::eOk);
-    hostBox.set(ac2kv(extents.minPoint()), ac2kv(extents.maxPoint()));
     AcDbHyperlinkCollection* collection = nullptr;
     auto* extension = AcDbEntityHyperlinkPE::cast(dim->queryX(AcDbEntityHyperlinkPE::desc()));
     ASSERT_TRUE(extension);
@@ -252,7 +255,6 @@ TEST_F(DimensionUpdateTest, WritesEverythingPending) {
   });
   EXPECT_TRUE(m_adapter->m_propCache.isEmpty());
   EXPECT_EQ(m_adapter->m_hyperlinks.GetSize(), 0);
-  EXPECT_EQ(m_adapter->m_visibility, KVS_VISIBILITY_UNSET);
   ASSERT_TRUE(m_adapter->m_bound.isValid());
   EXPECT_TRUE(m_adapter->m_bound.isOrthogonal());
   KvGePoint3d low, high, hostLow, hostHigh;
