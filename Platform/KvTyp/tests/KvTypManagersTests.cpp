@@ -239,6 +239,7 @@ TEST(KvTypObjManager, FactoriesAndLoadedObjects) {
   gpKvObjManager->OnDependency(kvsWorkID(kIdA), kvsWorkID(), 1);
   gpKvObjManager->Flush();
   gpKvObjManager->OnGripTrigger();
+  EXPECT_EQ(gpKvObjManager->OnObjectWriting(nullptr), S_OK);
   const std::string a = "{7E570000-0000-4000-8000-00000000000A}";
   const std::string null = "{00000000-0000-0000-0000-000000000000}";
   EXPECT_EQ(kvs::testing::journal("kvtyp.objmgr").lines(),
@@ -248,7 +249,8 @@ TEST(KvTypObjManager, FactoriesAndLoadedObjects) {
                    "RegisterObject " + a, "GetObjectByID " + a, "GetObjectByID " + null,
                    "RegisterObject " + null, "UnregisterObject " + a, "UnregisterObject " + a,
                    "OnIdChanged " + a, "OnObjectChanged " + a + " 16",
-                   "OnDependency " + a + " " + null + " 1", "Flush", "OnGripTrigger"}));
+                   "OnDependency " + a + " " + null + " 1", "Flush", "OnGripTrigger",
+                   "OnObjectWriting null"}));
 }
 
 // Adding holds the object and runs the test's handler; removing drops it; the selection comes from the

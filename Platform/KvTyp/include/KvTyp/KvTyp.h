@@ -27,6 +27,7 @@
 //                       slot 36 → GetMode                  slot 38 → OnIdsHandedOver
 //                       slot 42 → GetRefreshStamp          slot 43 → _slot43
 //                       slot 46 → OnGripTrigger            slot 47 → SetMode
+//                       slot 48 → OnObjectWriting
 //                       slot 53 → BeginBatch               slot 54 → EndBatch
 //                       slot 55 → IsRefreshSuspended       slot 56 → BeginLoad
 //                       slot 57 → EndLoad                  slot 70 → IsKnownObject
@@ -48,6 +49,7 @@
 //                       slot 9  → GetDefParamReal(id, standard, defaultValue)
 //                       slot 10 → GetDefParamValue(id, standard, reserved)
 
+class IKvDbObject;
 class IKvDocument;
 class IKvsProgress;
 struct IEntityMonitor;
@@ -121,6 +123,9 @@ struct IKvObjManager {
   // 46: a trigger grip is about to run. The event bridge calls the same slot before a host
   // transaction starts (while no platform flush runs and slot 73 answers false).
   virtual HRESULT OnGripTrigger() = 0;
+  // 48: a database object is about to write itself into its host object (given its IKvDbObject part).
+  // Default: S_OK.
+  virtual HRESULT OnObjectWriting(IKvDbObject* /*object*/) { return S_OK; }
 
   // ---- Loaded objects by class; known ids ----
   // 31: every loaded object whose class is registered under className (the factory's name, compared

@@ -1,4 +1,5 @@
 // The layer's recording object manager: class factories, creation, loaded objects, notices and words.
+#include <IKvObjects.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <KvsIds.h>
 #include <Windows/Testing/Faults.h>
@@ -251,6 +252,11 @@ HRESULT RecordingObjManager::FinishEdit() {
 
 HRESULT RecordingObjManager::OnGripTrigger() {
   Note("OnGripTrigger");
+  return S_OK;
+}
+
+HRESULT RecordingObjManager::OnObjectWriting(IKvDbObject* object) {
+  Note("OnObjectWriting", object ? IdText(object->getWorkID()) : std::string("null"));
   return S_OK;
 }
 

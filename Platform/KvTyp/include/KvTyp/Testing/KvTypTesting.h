@@ -10,7 +10,7 @@
 //                  "RegisterObject <id>", "UnregisterObject <id>", "GetObjectByID <id>",
 //                  "OnIdChanged <id>", "OnObjectChanged <id> <flags>", "OnDependency <id> <id> <kind>",
 //                  "OnNewClassId <class>",
-//                  "Flush", "OnGripTrigger", "BeginBatch <null|ptr>", "EndBatch", "BeginLoad", "EndLoad",
+//                  "Flush", "OnGripTrigger", "OnObjectWriting <id|null>", "BeginBatch <null|ptr>", "EndBatch", "BeginLoad", "EndLoad",
 //                  "AddObject <id|null>", "RemoveObject <id>", "SelectObjects <mode> <prompt|null>",
 //                  "GetEditIds <count answered>", "FinishEdit"
 //                  (hr in hex: 0x80004005)
@@ -239,6 +239,8 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
   HRESULT OnNewClassId(REFCLSID classId) override;
   HRESULT Flush() override;
   HRESULT OnGripTrigger() override;
+  // Journals "OnObjectWriting <work id>" ("null" for none); S_OK.
+  HRESULT OnObjectWriting(IKvDbObject* object) override;
   HRESULT OnObjectAppended(const kvsWorkID& id, std::int32_t code) override;
   HRESULT OnObjectErased(const kvsWorkID& id, std::int32_t code) override;
   HRESULT OnIdsHandedOver(const KvsArray<kvsWorkID>& ids) override;
