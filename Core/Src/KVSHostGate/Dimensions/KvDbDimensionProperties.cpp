@@ -10,7 +10,6 @@
 #include "PropManager2/StdPropertyMaps.h"
 
 #include <KVSGeometry.h>
-#include <KvsDebug.h>
 
 #include <cmath>
 
@@ -58,7 +57,9 @@ HRESULT KvDbDimension::setProperty(const KvsStringW& name, DWORD flags, const KV
   if (!(flags & KVS_PROPERTY_GROUP_OWN) || name != KvsStringW(u"Scale"))
     return CDbEntityPrototype::setProperty(name, flags, value);
   const double scale = static_cast<double>(value);
-  if (std::fabs(scale - m_dimScale) <= kScaleTolerance) return S_OK;
+  // A scale that is no number would reach the dimension's geometry and the host's DIMSCALE.
+  if (!std::isfinite(scale)) return E_INVALIDARG;
+  if (EQU(scale, m_dimScale, kScaleTolerance)) return S_OK;
   writeEnabled(0);
   // The scale is kept also without a platform dimension, which then has nobody to tell.
   const double oldScale = m_dimScale;

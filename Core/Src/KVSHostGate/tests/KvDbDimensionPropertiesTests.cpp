@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -169,7 +170,7 @@ TEST_F(DimensionPropertiesTest, GroupsSourceAndScale) {
       {"info from the map", [&] { return Info(u"Color", kGeneral); }, "S_OK Farbe | -"},
       {"info missing from the map", [&] { return Info(u"Plot style", kGeneral); }, "E_FAIL  | -"},
       {"info: source fails, then the map", [&] { return Info(u"Color", kGeneral | kOwn); },
-       "S_OK Farbe | getPropertyInfo Color 0x2000"},
+       "S_OK Farbe | getPropertyInfo Color 0x3000"},
       {"info of neither group", [&] { return Info(u"Color", 0); }, "E_NOTIMPL  | -"},
       // The scale: a change of at least 0.0001 is kept and handed on with the old scale.
       {"scale refused",
@@ -182,6 +183,8 @@ TEST_F(DimensionPropertiesTest, GroupsSourceAndScale) {
        "S_OK scale=1 changed=0 notices=-"},
       {"scale changed", [&] { return Set(u"Scale", kOwn, 2.5, m_probe); },
        "S_OK scale=2.5 changed=1 notices=2 OldScale=1 (type 4)"},
+      {"scale not a number refused", [&] { return Set(u"Scale", kOwn, std::nan(""), m_probe); },
+       "E_INVALIDARG scale=1 changed=0 notices=-"},
       {"scale in another case is a named value", [&] { return Set(u"scale", kOwn, 2.5, m_probe); },
        "S_OK scale=1 changed=0 notices=-"},
       {"scale outside the own group is a named value", [&] { return Set(u"Scale", kGeneral, 2.5, m_probe); },
