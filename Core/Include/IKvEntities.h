@@ -105,7 +105,9 @@ class KVS_KVXCTL_API IKvEntity : public virtual IKvObject {
   // 14: the carrying host object was closed after a change; isNew: it was new in that open. Default:
   // E_NOTIMPL.
   virtual HRESULT onHostClosed(bool /*isNew*/) { return E_NOTIMPL; }
-  KVS_ENTITY_SLOT(15)
+  // 15: brings the entity's own data up to date before its owner writes it to the host object.
+  // Default: E_NOTIMPL.
+  virtual HRESULT updateData() { return E_NOTIMPL; }
   KVS_ENTITY_SLOT(16)
   // 17: named parameters handed to the entity; flags say what they are for (KVS_PARAMS_OLD_CLASS: the
   // class name of an older drawing as "OldClass"; KVS_PARAMS_HANDED_OVER: a hand-over with "newobject").

@@ -63,7 +63,10 @@ TEST(DimensionDouble, InterfacesAnswerAsConfigured) {
     d.dimension->answersScale = c.scale;
     EXPECT_NE(d.Ask<IKvDimension>(IID_IKvDimension), nullptr);
     EXPECT_EQ(d.Ask<IKvDimensionData>(IID_IKvDimensionData) != nullptr, c.data);
-    EXPECT_EQ(d.Ask<IKvDimensionScale>(IID_IKvDimensionScale) != nullptr, c.scale);
+    // Without a scale of its own the dimension hands the query to its owner's entity-prototype part.
+    IKvDimensionScale* ownScale = d.dimension;
+    IKvDimensionScale* ownerScale = d.holder;
+    EXPECT_EQ(d.Ask<IKvDimensionScale>(IID_IKvDimensionScale), c.scale ? ownScale : ownerScale);
     EXPECT_EQ(d.Ask<IKvLinearDimension>(IID_IKvLinearDimension) != nullptr, c.linear);
     EXPECT_EQ(d.Ask<IKvDimensionSide>(IID_IKvDimensionSide) != nullptr, c.side);
     EXPECT_EQ(d.Ask<IKvOffsetDimension>(IID_IKvOffsetDimension) != nullptr, c.offset);
@@ -93,6 +96,7 @@ TEST(DimensionDouble, RecordAndDimensionAnswers) {
   d.dimension->sidesExchangedAnswer = true;
   EXPECT_TRUE(d.Ask<IKvDimensionSide>(IID_IKvDimensionSide)->sidesExchanged());
 
+  d.dimension->answersScale = true;
   d.dimension->factorAnswer = E_FAIL;
   EXPECT_EQ(d.Ask<IKvDimensionScale>(IID_IKvDimensionScale)->setMeasurementFactor(2.5), E_FAIL);
   EXPECT_EQ(d.dimension->factors, std::vector<double>{2.5});
@@ -174,6 +178,35 @@ TEST(DimensionDouble, OffsetDimensionDataRoundTrip) {
       "getMeasuredLength",
   };
   EXPECT_EQ(d.dimension->offsetCalls, expected);
+}
+
+// A measurement factor goes to the owner unless the dimension keeps its own; the entity slots 15 and 17
+// note and journal their calls with the flags and every parameter.
+TEST(DimensionDouble, FactorReachesOwnerAndEntitySlotsJournal) {
+  Double d;
+  ASSERT_EQ(d.Ask<IKvDimensionScale>(IID_IKvDimensionScale)->setMeasurementFactor(2.5), S_OK);
+  EXPECT_EQ(d.holder->m_measurementFactor, 2.5);
+  EXPECT_TRUE(d.dimension->factors.empty());
+
+  KvsParamList params;
+  KvsParam scale;
+  scale.m_name = u"OldScale";
+  scale.m_real = 1.5;
+  KvsParam where;
+  where.m_name = u"At";
+  where.m_type = KvsParam::kPoint;
+  where.m_point = KvGePoint3d(1, 2, 3);
+  params.m_params.Add(scale);
+  params.m_params.Add(where);
+  IKvEntity* entity = d.dimension;
+  EXPECT_EQ(entity->updateData(), S_OK);
+  d.dimension->entityAnswer = E_FAIL;
+  EXPECT_EQ(entity->setParameters(params, 2), E_FAIL);
+  const std::vector<std::string> calls = {"updateData", "setParameters 0x2 OldScale=1.5 At=(1,2,3)"};
+  EXPECT_EQ(d.dimension->entityCalls, calls);
+  EXPECT_EQ(kvs::testing::journal("kvxctl.samples").lines(),
+            (std::vector<std::string>{"TestDimension.updateData",
+                                      "TestDimension.setParameters 0x2 OldScale=1.5 At=(1,2,3)"}));
 }
 
 // The holder journals the linked-object calls with the id and the link switch, and keeps its scale.

@@ -15,7 +15,7 @@
 #include <KvsIds.h>
 
 class AcDbDimension;
-class AcDbEntity;
+class AcDbObject;
 
 // Bit of the second flag word (m_dwFlags2): the association container is attached.
 inline constexpr DWORD KVS_DIM_ASSOC_ATTACHED = 0x2;
@@ -44,9 +44,10 @@ class KvDbDimension : public CDbEntity, public IKvCtrDriver {
 
   // ---- Own operation ----
   // Reads the host object (open for read) into the adapter and its platform dimension: E_POINTER
-  // without a platform dimension, E_ACCESSDENIED when the object is not open for read, E_INVALIDARG
-  // when it is no entity; otherwise get's answer.
-  virtual HRESULT readFromHost(AcDbEntity* pEnt);
+  // without a platform dimension, E_ACCESSDENIED when the object is null or not open for read,
+  // E_INVALIDARG when it is no entity; otherwise get's answer (E_INVALIDARG for an entity that is no
+  // dimension).
+  virtual HRESULT readFromHost(AcDbObject* pObj);
 
   // ---- IKvDbObject ----
   // 6: writes the platform dimension into the host dimension. KVS_E_CHANGE_REFUSED under
@@ -56,7 +57,8 @@ class KvDbDimension : public CDbEntity, public IKvCtrDriver {
   // 20: refreshFromHost.
   HRESULT syncEntity(const kvsWorkID* /*id*/) override { return refreshFromHost(); }
   // Re-reads the host dimension once per refresh stamp: S_FALSE for the same stamp, in the object
-  // manager's bulk mode or unbound; S_OK (nothing changed) when the host object does not open.
+  // manager's bulk mode or unbound; S_OK (nothing changed) when the host object does not open;
+  // E_POINTER when it is no entity; a failed read is reported and answered.
   HRESULT refreshFromHost();
 
   // ---- CDbObjectPrototype ----

@@ -1,4 +1,4 @@
-// The dimension adapter's factory row: the placeholder adapter's factory.
+// The dimension adapter's factory row: the adapter's own factory.
 #include "Dimensions/KvDbDimensionRow.h"
 
 #include "Dimensions/KvDbDimension.h"

@@ -1,5 +1,5 @@
 // The factory of the dimension adapter KvDbDimension ({00000011-0001-...}) as a wiring row; its
-// default is the placeholder adapter's factory (Dimensions/KvDbDimension.h).
+// default is KvDbDimension::CreateInstance (Dimensions/KvDbDimension.h).
 #pragma once
 
 #include "KVSHostGate/WiringRow.h"

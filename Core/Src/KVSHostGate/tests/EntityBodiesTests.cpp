@@ -69,13 +69,13 @@ std::vector<SlotRow> DefaultRows(IKvEntity* e, CKvDbEntity* owner) {
   std::vector<SlotRow> rows;
 #define KVS_PLACEHOLDER_ROW(n) rows.push_back({n, [e] { return Hr(e->_entSlot##n()); }, notImpl});
   KVS_PLACEHOLDER_ROW(2) KVS_PLACEHOLDER_ROW(6) KVS_PLACEHOLDER_ROW(7)
-  KVS_PLACEHOLDER_ROW(15)
   KVS_PLACEHOLDER_ROW(16) KVS_PLACEHOLDER_ROW(18) KVS_PLACEHOLDER_ROW(19)
   KVS_PLACEHOLDER_ROW(20) KVS_PLACEHOLDER_ROW(21) KVS_PLACEHOLDER_ROW(22) KVS_PLACEHOLDER_ROW(23)
   KVS_PLACEHOLDER_ROW(24) KVS_PLACEHOLDER_ROW(25) KVS_PLACEHOLDER_ROW(26) KVS_PLACEHOLDER_ROW(36)
   KVS_PLACEHOLDER_ROW(41) KVS_PLACEHOLDER_ROW(42) KVS_PLACEHOLDER_ROW(45)
   KVS_PLACEHOLDER_ROW(46) KVS_PLACEHOLDER_ROW(50)
 #undef KVS_PLACEHOLDER_ROW
+  rows.push_back({15, [e] { return Hr(e->updateData()); }, notImpl});
   // The named slots the custom entity's drawing and explode call answer E_NOTIMPL and give nothing.
   rows.push_back({3, [e] {
                     KvViewportDrawRecord record;

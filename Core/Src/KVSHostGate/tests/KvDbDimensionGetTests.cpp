@@ -271,6 +271,7 @@ TEST_F(DimensionGetTest, RotatedDirectionTakenThroughTheEcs) {
 // computing flag raised around them; the factor goes to its entity-prototype part and into the record.
 TEST_F(DimensionGetTest, OffsetDimensionDataGoToThePlatformOffsetDimension) {
   m_sink->kind = KvsDimensionKind(10);
+  m_sink->answersScale = true;  // the factor noted by the platform dimension itself
   auto* entity = new KvOffsetDimension;
   entity->setFlags(KvOffsetDimension::kReverseArrows);
   entity->setParameters(0.5, 0.25, 2.0);

@@ -419,6 +419,7 @@ TEST_F(DimensionVariablesTest, MeasurementFactorAndDimensionScale) {
       {"DIMALTF", true, 25.4, 2.0, {25.4}},
       {"zero", true, 0.0, 2.0, {1.0}},
   };
+  m_platform->answersScale = true;  // the factor noted by the platform dimension itself
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     m_platform->factors.clear();

@@ -3,6 +3,7 @@
 #include "Commands/CKvCommandRegistry.h"
 #include "Commands/CommandGroup.h"
 #include "Commands/OwnCommands.h"
+#include "Dimensions/KvDbDimension.h"
 #include "EntCvt/EntCvtStyleNames.h"
 #include "EventsCaller/CKvEventsSink.h"
 #include "EventsCaller/EventBridgeRows.h"
@@ -24,6 +25,8 @@
 #include <KvGeL/KvGeHooks.h>
 #include <KvsIds.h>
 #include <KvTyp/Testing/KvTypTesting.h>
+#include <KvxCtl/Testing/DimensionDouble.h>
+#include <KvxCtl/Testing/Samples.h>
 #include <Windows/Kernel.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
@@ -215,6 +218,22 @@ TEST_F(StartupTest, ProductsModulesAndSettingsSteerInit) {
     kvs::testing::kt::seedSetting(u"HostGate", u"UseTransactionForOpen", u"0");
     ResetFlags();
   }
+}
+
+// After the start-up the object manager makes a platform dimension's database part as the gate's
+// dimension adapter, owning the platform dimension its sink factory makes.
+TEST_F(StartupTest, InitRegistersTheDimensionAdapterFactory) {
+  KVSInit();
+  kvs::testing::registerSamples();
+  IKvObject* made = nullptr;
+  ASSERT_EQ(gpKvObjManager->CreateObject(CLSID_KvDbDimensionFactory, &made), S_OK);
+  MObjPtr<IKvObject> held;
+  held.Attach(made);
+  auto* adapter = dynamic_cast<KvDbDimension*>(made);
+  ASSERT_NE(adapter, nullptr);
+  auto* dimension = dynamic_cast<kvs::testing::TestDimension*>(adapter->m_pSink.p);
+  ASSERT_NE(dimension, nullptr);
+  EXPECT_EQ(dimension->owner(), static_cast<IKvDbObject*>(adapter));
 }
 
 TEST_F(StartupTest, UnInitTakesBackInOrderAndAnswersTheUnadvise) {

@@ -73,6 +73,29 @@ HRESULT TestDimension::setMeasurementFactor(double factor) {
   return factorAnswer;
 }
 
+HRESULT TestDimension::updateData() {
+  entityCalls.emplace_back("updateData");
+  note("TestDimension", "updateData");
+  return entityAnswer;
+}
+
+HRESULT TestDimension::setParameters(KvsParamList& params, DWORD flags) {
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%X", static_cast<unsigned>(flags));
+  std::string listed = code;
+  for (int i = 0; i < params.m_params.GetSize(); ++i) {
+    const KvsParam& param = params.m_params[i];
+    const auto length = static_cast<std::size_t>(param.m_name.GetLength());
+    listed += " " + text(std::u16string_view(param.m_name.GetString(), length)) + "=";
+    if (param.m_type == KvsParam::kReal) listed += num(param.m_real);
+    else if (param.m_type == KvsParam::kPoint) listed += "(" + pointText(param.m_point) + ")";
+    else listed += "(" + pointText(param.m_vector) + ")";
+  }
+  entityCalls.push_back("setParameters " + listed);
+  note("TestDimension", "setParameters", listed);
+  return entityAnswer;
+}
+
 HRESULT TestDimension::offsetCall(const std::string& call) {
   offsetCalls.push_back(call);
   const auto space = call.find(' ');
@@ -219,6 +242,12 @@ HRESULT TestDimension::QueryInterface(REFIID riid, void** ppv) {
     *ppv = part;
     AddRef();
     return S_OK;
+  }
+  // The measurement factor belongs to the owner's entity-prototype part when the dimension keeps none.
+  if (riid == IID_IKvDimensionScale && m_owner) {
+    if (SUCCEEDED(QueryOwner(m_owner, riid, ppv)) && *ppv) return S_OK;
+    *ppv = nullptr;
+    return E_NOINTERFACE;
   }
   // The parts this case refuses, and the kinds it is not, must not reach the interface table.
   if (riid == IID_IKvDimensionData || riid == IID_IKvDimensionScale || IsKindId(riid)) return E_NOINTERFACE;

@@ -56,8 +56,12 @@ struct TestOffsetDimensionData {
 //   (S_OK), E_INVALIDARG for another index, arrowAnswer in place of S_OK when set (the arrow untouched
 //   on a failure);
 // - IKvDimensionSide slot 6: sidesExchanged; IKvLinearDimension slot 4: linearMode;
-// - IKvDimensionScale slot 0: the factor noted in factors, answered with factorAnswer (answersScale
-//   false: no such interface);
+// - IKvDimensionScale slot 0: the factor noted in factors, answered with factorAnswer, while
+//   answersScale is set; otherwise the query goes to the owner (KT's QueryOwner), so that a
+//   measurement factor reaches the owner's entity-prototype part;
+// - IKvEntity slot 15 (updateData) and slot 17 (setParameters): each call noted in entityCalls
+//   ("updateData", "setParameters 0x2 OldScale=1.5": the flags, then each parameter as name=value
+//   with a real, name=(x,y,z) with a point or a vector), answered with entityAnswer;
 // - IKvOffsetDimension: the data in offsetData; each call noted in offsetCalls by its name and values
 //   ("setFlags 0x14", "getMeasuredLength", ...), each answered with offsetAnswer;
 // - its platform id (IKvObject slot 12): its owner's work id (the holder's m_ID).
@@ -79,12 +83,18 @@ class KVS_KVXCTL_API TestDimension : public IKvEntity,
   std::optional<HRESULT> arrowAnswer;
   bool sidesExchangedAnswer = false;
   std::int32_t linearModeAnswer = 0;
-  bool answersScale = true;
+  bool answersScale = false;
   std::vector<double> factors;
   HRESULT factorAnswer = S_OK;
   TestOffsetDimensionData offsetData;
   std::vector<std::string> offsetCalls;
   HRESULT offsetAnswer = S_OK;
+  std::vector<std::string> entityCalls;
+  HRESULT entityAnswer = S_OK;
+
+  // ---- IKvEntity ----
+  HRESULT updateData() override;
+  HRESULT setParameters(KvsParamList& params, DWORD flags) override;
 
   // ---- IKvDimension ----
   HRESULT setMarkerText(const KvsStringW& text) override;
@@ -115,8 +125,8 @@ class KVS_KVXCTL_API TestDimension : public IKvEntity,
   HRESULT getMeasuredLength(double& length) override;
 
   // ---- IKvObject ----
-  // The dimension's interfaces as configured, then the object's interface table (the owner is not
-  // asked).
+  // The dimension's interfaces as configured (IKvDimensionScale from the owner unless answersScale),
+  // then the object's interface table (the owner is not asked for anything else).
   HRESULT QueryInterface(REFIID riid, void** ppv) override;
   bool isKindOf(REFIID id) override;
   const kvsWorkID& getWorkID() override { return IKvEntity::getWorkID(); }
