@@ -1,17 +1,115 @@
 // The adapter's entity slots: scales, matrix, explode and the association container.
 #include "Dimensions/KvDbDimension.h"
 
+#include "Dimensions/KvDimScale.h"
+#include "Dimensions/KvDimensionPieces.h"
+#include "KVSHostGate/KvExplode.h"
+#include "KVSHostGate/KvGetEntityStyle.h"
+#include "Managers/CloseObject.h"
+#include "Managers/IdLinkMap.h"
+#include "Managers/OpenObject.h"
+
+#include <KvTyp/KvTyp.h>
+#include <KvsDebug.h>
+
+#include <Host/AcDb.h>
 #include <Host/AcDbDimensions.h>
+#include <Host/AcDbXdata.h>
 
-HRESULT KvDbDimension::resetScales() { return CDbEntity::resetScales(); }
+namespace {
 
-HRESULT KvDbDimension::attachAssociations() { return S_OK; }
+// The entry name of the dimension's association container.
+constexpr WCHAR kAssociationEntry[] = u"KV_XOBJECT1";
 
-double KvDbDimension::getScale() { return m_dimScale; }
+// A host object opened with OpenObject and closed when this goes out of scope; null when the id is
+// null or the object does not open.
+template <class T>
+class Opened {
+ public:
+  Opened(const AcDbObjectId& id, AcDb::OpenMode mode) {
+    if (!id.isNull() && OpenObject(m_pObject, id, mode) != S_OK) m_pObject = nullptr;
+  }
+  ~Opened() {
+    if (m_pObject) CloseObject(m_pObject);
+  }
+  Opened(const Opened&) = delete;
+  Opened& operator=(const Opened&) = delete;
+
+  T* get() const { return m_pObject; }
+
+ private:
+  T* m_pObject = nullptr;
+};
+
+// A host string copy taken over as a platform string and freed.
+KvsStringW TakeHostString(ACHAR* text) {
+  KvsStringW value(text ? text : u"");
+  if (text) acutDelString(text);
+  return value;
+}
+
+}  // namespace
+
+HRESULT KvDbDimension::resetScales() {
+  const HRESULT hr = CDbEntity::resetScales();
+  if (gpKvStyleManager) {
+    m_currentScales[0] = gpKvStyleManager->GetCurrentScale(false);
+    m_currentScales[1] = gpKvStyleManager->GetCurrentScale(true);
+  }
+  return hr;
+}
+
+HRESULT KvDbDimension::attachAssociations() {
+  if ((m_dwFlags2 & KVS_DIM_ASSOC_ATTACHED) || m_attachedChangeCount == m_lChangeCount) return S_OK;
+  Opened<AcDbObject> object(m_acadId, AcDb::kForWrite);
+  AcDbDimension* pDim = object.get() ? AcDbDimension::cast(object.get()) : nullptr;
+  if (!pDim) return S_OK;
+  pDim->assertWriteEnabled();
+  m_attachedChangeCount = m_lChangeCount;
+  const HRESULT hr = KvAttachDimAssociations(pDim, static_cast<IKvDbObject*>(this), kAssociationEntry, true);
+  LOGERRIF(FAILED(hr), hr);
+  m_dwFlags2 |= KVS_DIM_ASSOC_ATTACHED;
+  return S_OK;
+}
+
+double KvDbDimension::getScale() {
+  const AcDbObjectId hostId = gIdsManager.getIdByKvsId(m_ID);
+  Opened<AcDbObject> object(hostId, AcDb::kForRead);
+  if (!object.get()) return m_dimScale;
+  // An object that is no dimension is reported by KvGetDimScale and gives 1.0.
+  const double scale = KvGetDimScale(AcDbDimension::cast(object.get()));
+  return scale != 0.0 ? scale : m_dimScale;
+}
 
 HRESULT KvDbDimension::getMatrix(KvGeMatrix3d& matrix) {
   matrix.setToIdentity();
-  return E_FAIL;
+  if (!m_pSink.p) return E_FAIL;
+  KvGeMatrix3d own;
+  const HRESULT hr = m_pSink->getMatrix(own);
+  if (SUCCEEDED(hr)) matrix = own;
+  return hr;
 }
 
-HRESULT KvDbDimension::explode(kvsGeomEntArray& /*pieces*/) { return E_FAIL; }
+HRESULT KvDbDimension::explode(kvsGeomEntArray& pieces) {
+  AcDbVoidPtrArray parts(0, 8);
+  HRESULT hr = E_FAIL;
+  {
+    Opened<AcDbEntity> entity(m_acadId, AcDb::kForRead);
+    if (!entity.get()) return E_FAIL;
+    // Any entity, hatches, external references and polylines kept whole.
+    hr = KvGetEntityGeometryList(entity.get(), parts, entity.get()->database(), false, true, true, true);
+  }
+  kvsGeomEntArray made;
+  for (int i = 0; i < parts.length(); ++i) {
+    auto* part = static_cast<AcDbEntity*>(parts[i]);
+    KvsEntityGeometry geometry;
+    if (SUCCEEDED(hr) && SUCCEEDED(KvGetEntityStyle(geometry, part))) {
+      geometry.setSProperty(kGEP_LayerName, TakeHostString(part->layer()));
+      made.Add(geometry);
+    }
+    delete part;
+  }
+  if (FAILED(hr)) return E_FAIL;
+  pieces.Append(made);
+  return S_OK;
+}

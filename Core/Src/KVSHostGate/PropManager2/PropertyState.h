@@ -3,6 +3,8 @@
 // countdown of 0 and an empty table.
 #pragma once
 
+#include "PropManager2/StdPropertyMaps.h"
+
 #include <KvsArray.h>
 #include <KvsMap.h>
 #include <KvsStrings.h>
@@ -16,6 +18,8 @@ struct PropertyState {
   // Category name to number (2 on; 1 is the product's own category), and the names in the order met.
   KvsMap<KvsStringW, const KvsStringW&, std::int32_t, std::int32_t> categoryNumbers;
   KvsArray<KvsStringW> categoryNames;
+  // The standard property maps (StdPropertyMaps.h).
+  StdPropertyMaps stdMaps;
 };
 
 extern PropertyState& gPropertyState;

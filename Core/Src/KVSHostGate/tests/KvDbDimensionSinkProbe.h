@@ -1,0 +1,92 @@
+// A platform dimension for the adapter's property and entity tests: the test double with the parameter
+// notices it is handed recorded, a settable placement matrix, and a property source (its
+// IKvPropertyCarrier part) scripted by a PropertyScript.
+#pragma once
+
+#include <KVSGeometry.h>
+#include <KvxCtl/Testing/DimensionDouble.h>
+#include <KvxCtl/Testing/PropertySamples.h>
+#include <Windows/Strings.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kvs::testing::gate {
+
+// The property source a ProbeDimension answers for IKvPropertyCarrier: the four property operations
+// from its script.
+class ScriptedCarrier final : public IKvPropertyCarrier {
+ public:
+  kvs::testing::PropertyScript script;
+
+  HRESULT getProperties(KvsArray<KvsStringW>& names, DWORD group) override {
+    return script.getProperties(names, group);
+  }
+  HRESULT getProperty(const KvsStringW& name, DWORD group, KVSVariant& value) override {
+    return script.getProperty(name, group, value);
+  }
+  HRESULT setProperty(const KvsStringW& name, DWORD group, const KVSVariant& value) override {
+    return script.setProperty(name, group, value);
+  }
+  HRESULT getPropertyInfo(const KvsStringW& name, DWORD group, KvPropertyInfo& info) override {
+    return script.getPropertyInfo(name, group, info);
+  }
+  HRESULT bind(const kvsWorkID&, const GUID&) override { return E_NOTIMPL; }
+  HRESULT _carrierSlot5() override { return E_NOTIMPL; }
+  void clear() override {}
+  bool isEmpty() override { return true; }
+};
+
+class ProbeDimension : public kvs::testing::TestDimension {
+ public:
+  ProbeDimension() { m_carrier = new ScriptedCarrier; }
+
+  // Each setParameters call as "<flags> <name>=<real> (type <type>)...".
+  std::vector<std::string> notices;
+  // The placement matrix getMatrix answers with S_OK; none: the entity default (identity, E_NOTIMPL).
+  std::optional<KvGeMatrix3d> matrix;
+  // Whether the property source answers.
+  bool answersCarrier = true;
+  MObjPtr<ScriptedCarrier> m_carrier;
+
+  HRESULT setParameters(KvsParamList& params, DWORD flags) override {
+    std::string text = std::to_string(flags);
+    for (int i = 0; i < params.m_params.GetSize(); ++i) {
+      const KvsParam& param = params.m_params[i];
+      char real[32];
+      std::snprintf(real, sizeof(real), "%g", param.m_real);
+      text += " " + kvs::standin::ToUtf8(param.m_name.GetString()) + "=" + real + " (type " +
+              std::to_string(param.m_type) + ")";
+    }
+    notices.push_back(text);
+    return S_OK;
+  }
+  HRESULT getMatrix(KvGeMatrix3d& out) override {
+    if (!matrix) return IKvEntity::getMatrix(out);
+    out = *matrix;
+    return S_OK;
+  }
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (ppv && riid == IID_IKvPropertyCarrier && answersCarrier) {
+      *ppv = static_cast<IKvPropertyCarrier*>(m_carrier.p);
+      m_carrier->AddRef();
+      return S_OK;
+    }
+    return TestDimension::QueryInterface(riid, ppv);
+  }
+
+  static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
+  static void operator delete(void* block) noexcept { KvsDelete(block); }
+};
+
+// Makes a ProbeDimension the owner's platform dimension in place of the one it held (linked both ways).
+inline ProbeDimension* AttachProbeDimension(IKvDbObject* owner) {
+  auto* dimension = new ProbeDimension;
+  dimension->m_owner = owner;
+  dimension->attachTo(owner);
+  return dimension;
+}
+
+}  // namespace kvs::testing::gate
