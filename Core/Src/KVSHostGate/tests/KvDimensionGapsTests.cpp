@@ -296,10 +296,10 @@ TEST_F(DimensionGapsTest, RotatedDimensionLineAndExtensionLine) {
 
   EXPECT_THAT(Curves(block), UnorderedElementsAreArray(Replaced(
                                  before,
-                                 {"line (0.0000,5.0000)-(10.0000,5.0000)", "line (10.0000,0.0625)-(10.0000,5.1800)"},
+                                 {"line (0.0000,5.0000)-(10.0000,5.0000)", "line (10.0000,0.6250)-(10.0000,6.2500)"},
                                  {"line (0.0000,5.0000)-(2.5000,5.0000)", "line (3.5000,5.0000)-(6.5000,5.0000)",
-                                  "line (7.5000,5.0000)-(10.0000,5.0000)", "line (10.0000,0.0625)-(10.0000,1.5000)",
-                                  "line (10.0000,2.5000)-(10.0000,5.1800)"})));
+                                  "line (7.5000,5.0000)-(10.0000,5.0000)", "line (10.0000,0.6250)-(10.0000,1.5000)",
+                                  "line (10.0000,2.5000)-(10.0000,6.2500)"})));
   EXPECT_THAT(kvs::testing::journal("host.gfx").lines(), ElementsAre("draw " + kvs::testing::host::idName(dim)));
   EXPECT_TRUE(kvs::testing::gate::IsClosed(block));
   EXPECT_TRUE(kvs::testing::gate::IsClosed(dim));
@@ -381,7 +381,7 @@ TEST_F(DimensionGapsTest, RefusalsAndNothingToCut) {
 TEST_F(DimensionGapsTest, PictureBeforeAndAfter) {
   const std::vector<AcDbObjectId> dims = {Rotated(), Angular(AcGeVector3d(20, -2, 0)),
                                           Rotated(AcGeVector3d(0, -20, 0)), Angular(AcGeVector3d(20, -22, 0))};
-  EXPECT_EQ(Apply(dims[2], Gaps({Gap(2, 3, 1), Gap(2, 7, 1.5), Gap(0, 2.5, 1), Gap(1, 1.5, 0.8)})), S_OK);
+  EXPECT_EQ(Apply(dims[2], Gaps({Gap(2, 4, 1), Gap(2, 6.5, 1.5), Gap(0, 2.5, 1), Gap(1, 1.5, 0.8)})), S_OK);
   EXPECT_EQ(Apply(dims[3], Gaps({Gap(2, 4, 1), Gap(2, 11, 2), Gap(0, 4, 1)})), S_OK);
   kvs::testing::host::GiRecorder recorder;
   for (const AcDbObjectId& id : dims) {
