@@ -7,7 +7,6 @@
 // cut into the curve that holds its middle, and stays in the working list for the next curve otherwise.
 #include "Dimensions/KvDimensionPieces.h"
 
-#include "IGate/GateFlags.h"
 #include "Managers/CloseObject.h"
 #include "Managers/OpenObject.h"
 
@@ -102,8 +101,9 @@ bool RangeOnCurve(const AcDbCurve& curve, const AcDbCurve& piece, double& from, 
 
 }  // namespace
 
-bool KvCutDimensionGaps(std::int32_t piece, AcDbCurve* curve, KvsArray<KvDimGap>& gaps, AcDbBlockTableRecord* block,
-                        const KvsEntityGeometry& pieceGeometry, const AcGeMatrix3d& blockMatrix) {
+bool KvCutDimensionGaps(std::int32_t piece, AcDbCurve* curve, KvsArray<KvDimGap>& gaps,
+                        AcDbBlockTableRecord* block, const KvsEntityGeometry& pieceGeometry,
+                        const AcGeMatrix3d& blockMatrix) {
   const KvGeCurve3d* pieceCurve = PieceCurve(pieceGeometry);
   if (!curve || !block || !pieceCurve || !CurveMatchesPiece(*curve, *pieceCurve, blockMatrix)) return false;
 
@@ -115,12 +115,14 @@ bool KvCutDimensionGaps(std::int32_t piece, AcDbCurve* curve, KvsArray<KvDimGap>
   std::vector<int> found;       // those gaps' places in the working list
   for (int i = 0; i < gaps.GetSize(); ++i) {
     const KvDimGap& gap = gaps[i];
-    if (gap.piece != piece || !std::isfinite(gap.position) || !std::isfinite(gap.width) || gap.width < kMinGapWidth)
+    if (gap.piece != piece || !std::isfinite(gap.position) || !std::isfinite(gap.width) ||
+        gap.width < kMinGapWidth)
       continue;
     const double first = pieceCurve->paramAtLength(lower, gap.position - gap.width / 2);
     const double second = pieceCurve->paramAtLength(lower, gap.position + gap.width / 2);
     double firstOnCurve = 0.0, secondOnCurve = 0.0, middle = 0.0;
-    const bool hasFirst = curve->getParamAtPoint(PointInBlock(*pieceCurve, first, blockMatrix), firstOnCurve) == Acad::eOk;
+    const bool hasFirst =
+        curve->getParamAtPoint(PointInBlock(*pieceCurve, first, blockMatrix), firstOnCurve) == Acad::eOk;
     const bool hasSecond =
         curve->getParamAtPoint(PointInBlock(*pieceCurve, second, blockMatrix), secondOnCurve) == Acad::eOk;
     if (!hasFirst && !hasSecond) continue;
@@ -147,8 +149,8 @@ bool KvCutDimensionGaps(std::int32_t piece, AcDbCurve* curve, KvsArray<KvDimGap>
     double from = 0.0, to = 0.0;
     const bool ranged = RangeOnCurve(*curve, *split, from, to);
     const bool inGap = ranged && std::any_of(markers.begin(), markers.end(), [&](double marker) {
-      return marker >= from - kOnPiece && marker <= to + kOnPiece;
-    });
+                         return marker >= from - kOnPiece && marker <= to + kOnPiece;
+                       });
     if (inGap) continue;
     split->setColor(curve->color());
     split->setLineWeight(curve->lineWeight());

@@ -45,18 +45,23 @@ std::string Num(double value) {
   std::snprintf(text, sizeof text, "%.4f", std::fabs(value) < 5e-5 ? 0.0 : value);
   return text;
 }
-std::string Pt(const AcGePoint3d& p) { return "(" + Num(p.x) + "," + Num(p.y) + ")"; }
+std::string Pt(const AcGePoint3d& p) {
+  return "(" + Num(p.x) + "," + Num(p.y) + ")";
+}
 
 // A curve of a block as text: "line (x,y)-(x,y)" or "arc (cx,cy) r a1-a2" (angles in degrees).
 std::string CurveText(const AcDbEntity* entity) {
-  if (const AcDbLine* line = AcDbLine::cast(entity)) return "line " + Pt(line->startPoint()) + "-" + Pt(line->endPoint());
+  if (const AcDbLine* line = AcDbLine::cast(entity))
+    return "line " + Pt(line->startPoint()) + "-" + Pt(line->endPoint());
   if (const AcDbArc* arc = AcDbArc::cast(entity))
-    return "arc " + Pt(arc->center()) + " " + Num(arc->radius()) + " " + Num(arc->startAngle() * 180 / kPi) + "-" +
-           Num(arc->endAngle() * 180 / kPi);
+    return "arc " + Pt(arc->center()) + " " + Num(arc->radius()) + " " + Num(arc->startAngle() * 180 / kPi) +
+           "-" + Num(arc->endAngle() * 180 / kPi);
   return "other";
 }
 
-KvDimGap Gap(std::int32_t piece, double position, double width) { return {piece, position, width}; }
+KvDimGap Gap(std::int32_t piece, double position, double width) {
+  return {piece, position, width};
+}
 
 KvsArray<KvDimGap> Gaps(std::initializer_list<KvDimGap> gaps) {
   KvsArray<KvDimGap> array;
@@ -192,7 +197,9 @@ class CutOneCurveTest : public DimensionGapsTest {
 };
 
 TEST_F(CutOneCurveTest, GapsOfThePieceOnTheLine) {
-  const auto line = [](double from, double to) { return "line (" + Num(from) + ",0.0000)-(" + Num(to) + ",0.0000)"; };
+  const auto line = [](double from, double to) {
+    return "line (" + Num(from) + ",0.0000)-(" + Num(to) + ",0.0000)";
+  };
   struct Row {
     const char* name;
     KvsArray<KvDimGap> gaps;
@@ -201,15 +208,25 @@ TEST_F(CutOneCurveTest, GapsOfThePieceOnTheLine) {
     std::vector<double> left;         // positions of the gaps left in the working list
   } rows[] = {
       {"one gap cut out", Gaps({Gap(2, 5, 2)}), true, {line(0, 3), line(5, 10)}, {}},
-      {"two gaps and one of another piece", Gaps({Gap(2, 3, 2), Gap(0, 9, 1), Gap(2, 9, 1)}), true,
-       {line(0, 1), line(3, 7.5), line(8.5, 10)}, {9}},
+      {"two gaps and one of another piece",
+       Gaps({Gap(2, 3, 2), Gap(0, 9, 1), Gap(2, 9, 1)}),
+       true,
+       {line(0, 1), line(3, 7.5), line(8.5, 10)},
+       {9}},
       {"overlapping gaps: one hole", Gaps({Gap(2, 5, 2), Gap(2, 6, 2)}), true, {line(0, 3), line(6, 10)}, {}},
       {"over the line's start", Gaps({Gap(2, 1, 2)}), true, {line(1, 10)}, {}},
       {"over the line's end, its middle on it", Gaps({Gap(2, 10.5, 2)}), true, {line(0, 8.5)}, {}},
       {"narrower than 1e-4: never cut", Gaps({Gap(2, 5, 0.9e-4)}), false, {line(0, 10)}, {5}},
-      {"its middle off the line: kept for the next curve", Gaps({Gap(2, 11.5, 2)}), false, {line(0, 10)}, {11.5}},
-      {"positions or widths that are no numbers", Gaps({Gap(2, std::nan(""), 2), Gap(2, 5, INFINITY)}), false,
-       {line(0, 10)}, {std::nan(""), 5}},
+      {"its middle off the line: kept for the next curve",
+       Gaps({Gap(2, 11.5, 2)}),
+       false,
+       {line(0, 10)},
+       {11.5}},
+      {"positions or widths that are no numbers",
+       Gaps({Gap(2, std::nan(""), 2), Gap(2, 5, INFINITY)}),
+       false,
+       {line(0, 10)},
+       {std::nan(""), 5}},
   };
   for (Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -255,8 +272,10 @@ TEST_F(CutOneCurveTest, CurvesThatAreNotThePiece) {
     const char* name;
     KvsEntityGeometry piece;
   } rows[] = {
-      {"parallel, beside it", KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(-6, 0.01, 0), KvGePoint3d(6, 0.01, 0)))},
-      {"at an angle through it", KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(-6, 0, 0), KvGePoint3d(6, 1, 0)))},
+      {"parallel, beside it",
+       KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(-6, 0.01, 0), KvGePoint3d(6, 0.01, 0)))},
+      {"at an angle through it",
+       KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(-6, 0, 0), KvGePoint3d(6, 1, 0)))},
       {"an arc", KvsEntityGeometry(KvGeCircArc3d(KvGePoint3d(-5, 0, 0), KvGeVector3d(0, 0, 1), 5.0))},
       {"no curve", KvsEntityGeometry()},
   };
@@ -283,9 +302,9 @@ std::vector<std::string> Replaced(std::vector<std::string> curves, const std::ve
   return curves;
 }
 
-// A rotated dimension placed at (100, 50), its block there too: the gaps on its dimension line, given out of order, and on its second extension line
-// (piece 0, from (10, 0) up) are cut where they lie along their pieces; the dimension is drawn once and
-// no block is left open.
+// A rotated dimension placed at (100, 50), its block there too: the gaps on its dimension line, given out of
+// order, and on its second extension line (piece 0, from (10, 0) up) are cut where they lie along their
+// pieces; the dimension is drawn once and no block is left open.
 TEST_F(DimensionGapsTest, RotatedDimensionLineAndExtensionLine) {
   const AcDbObjectId dim = Rotated(AcGeVector3d(100, 50, 0));
   const AcDbObjectId block = BlockOf(dim);
@@ -294,13 +313,14 @@ TEST_F(DimensionGapsTest, RotatedDimensionLineAndExtensionLine) {
 
   EXPECT_EQ(Apply(dim, Gaps({Gap(2, 7, 1), Gap(0, 2, 1), Gap(2, 3, 1)})), S_OK);
 
-  EXPECT_THAT(Curves(block), UnorderedElementsAreArray(Replaced(
-                                 before,
-                                 {"line (0.0000,5.0000)-(10.0000,5.0000)", "line (10.0000,0.6250)-(10.0000,6.2500)"},
-                                 {"line (0.0000,5.0000)-(2.5000,5.0000)", "line (3.5000,5.0000)-(6.5000,5.0000)",
-                                  "line (7.5000,5.0000)-(10.0000,5.0000)", "line (10.0000,0.6250)-(10.0000,1.5000)",
-                                  "line (10.0000,2.5000)-(10.0000,6.2500)"})));
-  EXPECT_THAT(kvs::testing::journal("host.gfx").lines(), ElementsAre("draw " + kvs::testing::host::idName(dim)));
+  EXPECT_THAT(Curves(block),
+              UnorderedElementsAreArray(Replaced(
+                  before, {"line (0.0000,5.0000)-(10.0000,5.0000)", "line (10.0000,0.6250)-(10.0000,6.2500)"},
+                  {"line (0.0000,5.0000)-(2.5000,5.0000)", "line (3.5000,5.0000)-(6.5000,5.0000)",
+                   "line (7.5000,5.0000)-(10.0000,5.0000)", "line (10.0000,0.6250)-(10.0000,1.5000)",
+                   "line (10.0000,2.5000)-(10.0000,6.2500)"})));
+  EXPECT_THAT(kvs::testing::journal("host.gfx").lines(),
+              ElementsAre("draw " + kvs::testing::host::idName(dim)));
   EXPECT_TRUE(kvs::testing::gate::IsClosed(block));
   EXPECT_TRUE(kvs::testing::gate::IsClosed(dim));
 }
@@ -316,10 +336,9 @@ TEST_F(DimensionGapsTest, ThreePointAngularArc) {
 
   EXPECT_EQ(Apply(dim, Gaps({Gap(2, radius * kPi / 4, 2)})), S_OK);
 
-  EXPECT_THAT(Curves(block),
-              UnorderedElementsAreArray(Replaced(before, {center + "0.0000-90.0000"},
-                                                 {center + "0.0000-" + Num(45 - half),
-                                                  center + Num(45 + half) + "-90.0000"})));
+  EXPECT_THAT(Curves(block), UnorderedElementsAreArray(Replaced(before, {center + "0.0000-90.0000"},
+                                                                {center + "0.0000-" + Num(45 - half),
+                                                                 center + Num(45 + half) + "-90.0000"})));
   EXPECT_TRUE(kvs::testing::gate::IsClosed(block));
 }
 
@@ -343,8 +362,8 @@ TEST_F(DimensionGapsTest, RefusalsAndNothingToCut) {
   } rows[] = {
       {"no gaps", [] {}, dim, KvsArray<KvDimGap>(), S_FALSE},
       {"object manager mode 0x10", [] { gpKvObjManager->SetMode(0x10); }, dim, gaps, E_ACCESSDENIED},
-      {"block not opened for write", [&] { kvs::testing::host::failOpen(block, Acad::eWasOpenForRead); }, dim, gaps,
-       E_ACCESSDENIED},
+      {"block not opened for write", [&] { kvs::testing::host::failOpen(block, Acad::eWasOpenForRead); }, dim,
+       gaps, E_ACCESSDENIED},
       {"no iterator", [&] { kvs::testing::faults().failAlways("host.space.iterator"); }, dim, gaps, E_FAIL},
       {"ordinate", [] {}, ordinateId, gaps, S_OK},
   };
@@ -380,7 +399,8 @@ TEST_F(DimensionGapsTest, RefusalsAndNothingToCut) {
 // their gaps cut (below). Nothing is asserted on what it shows.
 TEST_F(DimensionGapsTest, PictureBeforeAndAfter) {
   const std::vector<AcDbObjectId> dims = {Rotated(), Angular(AcGeVector3d(20, -2, 0)),
-                                          Rotated(AcGeVector3d(0, -20, 0)), Angular(AcGeVector3d(20, -22, 0))};
+                                          Rotated(AcGeVector3d(0, -20, 0)),
+                                          Angular(AcGeVector3d(20, -22, 0))};
   EXPECT_EQ(Apply(dims[2], Gaps({Gap(2, 4, 1), Gap(2, 6.5, 1.5), Gap(0, 2.5, 1), Gap(1, 1.5, 0.8)})), S_OK);
   EXPECT_EQ(Apply(dims[3], Gaps({Gap(2, 4, 1), Gap(2, 11, 2), Gap(0, 4, 1)})), S_OK);
   kvs::testing::host::GiRecorder recorder;
@@ -390,8 +410,8 @@ TEST_F(DimensionGapsTest, PictureBeforeAndAfter) {
     entity->worldDraw(&recorder.worldDraw());
     entity->close();
   }
-  const auto written =
-      kvs::testing::host::writePicture(recorder, kvs::testing::picturesFolder() / "dimension-gaps.png", 1000, 900);
+  const auto written = kvs::testing::host::writePicture(
+      recorder, kvs::testing::picturesFolder() / "dimension-gaps.png", 1000, 900);
   EXPECT_TRUE(written.written) << written.error;
 }
 
@@ -408,9 +428,11 @@ TEST_F(DimensionGapsTest, CutBlockReadBackFromDxf) {
   std::vector<std::string> onDimensionLine;
   for (const std::string& line : check.lines)
     if (line.rfind("blockentity *D", 0) == 0 && line.find(" LINE start=(") != std::string::npos &&
-        line.find(",5,0) end=(") != std::string::npos && line.find(",5,0)", line.find("end=")) != std::string::npos)
+        line.find(",5,0) end=(") != std::string::npos &&
+        line.find(",5,0)", line.find("end=")) != std::string::npos)
       onDimensionLine.push_back(line.substr(line.find(" LINE ")));
-  EXPECT_THAT(onDimensionLine, UnorderedElementsAre(" LINE start=(0,5,0) end=(4,5,0)", " LINE start=(6,5,0) end=(10,5,0)"))
+  EXPECT_THAT(onDimensionLine,
+              UnorderedElementsAre(" LINE start=(0,5,0) end=(4,5,0)", " LINE start=(6,5,0) end=(10,5,0)"))
       << check.report;
 }
 
