@@ -1,5 +1,5 @@
 // Parameters and points along lines, arcs, circles and lightweight polylines; closest points of ellipses
-// and splines; the curves' planes.
+// and splines; the curves' planes; lengths along lines and arcs and their splits.
 #include <Host/AcDb.h>
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbPolyline.h>
@@ -11,6 +11,8 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -224,6 +226,134 @@ TEST(CurveQueries, Planes) {
       EXPECT_NEAR(std::fabs(plane.normal().dotProduct(row.normal)), 1.0, 1e-9);
     }
   }
+}
+
+// Lengths along a line and an arc (one through the zero angle) at parameters and back; values outside
+// the curve are refused and leave the out value alone; other curves do not answer.
+TEST(CurveQueries, LengthsAtParameters) {
+  const AcDbLine line(AcGePoint3d(1, 1, 0), AcGePoint3d(5, 4, 0));
+  const AcDbArc arc(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 2.0, 1.5 * kPi, 0.5 * kPi);
+  struct Row {
+    const char* name;
+    const AcDbCurve& curve;
+    double param, dist;    // a parameter inside the curve and the length to it
+    double endParam, length;
+  } rows[] = {
+      {"line", line, 2.5, 2.5, 5.0, 5.0},
+      {"arc through zero", arc, 2 * kPi + 0.25, (0.5 * kPi + 0.25) * 2, 2.5 * kPi, 2 * kPi},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    double value = -1;
+    ASSERT_EQ(row.curve.getDistAtParam(row.param, value), Acad::eOk);
+    EXPECT_NEAR(value, row.dist, 1e-12);
+    ASSERT_EQ(row.curve.getParamAtDist(row.dist, value), Acad::eOk);
+    EXPECT_NEAR(value, row.param, 1e-12);
+    ASSERT_EQ(row.curve.getDistAtParam(row.endParam, value), Acad::eOk);
+    EXPECT_NEAR(value, row.length, 1e-12);
+    value = 77;
+    EXPECT_EQ(row.curve.getDistAtParam(row.endParam + 0.1, value), Acad::eInvalidInput);
+    EXPECT_EQ(row.curve.getParamAtDist(-0.1, value), Acad::eInvalidInput);
+    EXPECT_EQ(row.curve.getParamAtDist(row.length + 0.1, value), Acad::eInvalidInput);
+    EXPECT_EQ(row.curve.getParamAtDist(std::nan(""), value), Acad::eInvalidInput);
+    EXPECT_EQ(value, 77);
+  }
+  const AcDbCircle circle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1.0);
+  double value = 0;
+  EXPECT_EQ(circle.getDistAtParam(1.0, value), Acad::eNotApplicable);
+  EXPECT_EQ(circle.getParamAtDist(1.0, value), Acad::eNotApplicable);
+}
+
+// Splitting lines and arcs into new curves owned by the caller, by parameters or by points.
+class CurveSplitTest : public ::testing::Test {
+ protected:
+  // Each piece's start and end point, checked to be of the curve's class with its properties; the
+  // pieces are deleted.
+  static std::vector<std::pair<AcGePoint3d, AcGePoint3d>> Take(const AcDbCurve& curve, AcDbVoidPtrArray& pieces) {
+    std::vector<std::pair<AcGePoint3d, AcGePoint3d>> ends;
+    for (void* item : pieces.items()) {
+      std::unique_ptr<AcDbCurve> piece(static_cast<AcDbCurve*>(item));
+      EXPECT_EQ(piece->isA(), curve.isA());
+      EXPECT_EQ(piece->colorIndex(), curve.colorIndex());
+      EXPECT_EQ(piece->lineWeight(), curve.lineWeight());
+      EXPECT_TRUE(piece->objectId().isNull());
+      AcGePoint3d start, end;
+      EXPECT_EQ(piece->getStartPoint(start), Acad::eOk);
+      EXPECT_EQ(piece->getEndPoint(end), Acad::eOk);
+      ends.emplace_back(start, end);
+    }
+    pieces.removeAll();
+    return ends;
+  }
+};
+
+TEST_F(CurveSplitTest, PiecesBetweenTheCuts) {
+  AcDbLine line(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0));
+  line.setColorIndex(3);
+  line.setLineWeight(AcDb::kLnWt050);
+  AcDbArc arc(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 2.0, 1.5 * kPi, 0.5 * kPi);
+  arc.setColorIndex(5);
+  using Ends = std::vector<std::pair<AcGePoint3d, AcGePoint3d>>;
+  const AcGePoint3d p0(0, 0, 0), p2(2, 0, 0), p5(5, 0, 0), p10(10, 0, 0);
+  struct Row {
+    const char* name;
+    const AcDbCurve& curve;
+    AcGeDoubleArray params;
+    Ends pieces;
+  } rows[] = {
+      {"line at two parameters", line, Numbers({2, 5}), {{p0, p2}, {p2, p5}, {p5, p10}}},
+      {"line: ends and a repeat cut nothing", line, Numbers({0, 5, 5 + 1e-9, 10}), {{p0, p5}, {p5, p10}}},
+      {"line at its start only: one whole piece", line, Numbers({0}), {{p0, p10}}},
+      {"arc through zero, cut at zero and at pi/4", arc, Numbers({2 * kPi, 2.25 * kPi}),
+       {{{0, -2, 0}, {2, 0, 0}}, {{2, 0, 0}, {std::sqrt(2.0), std::sqrt(2.0), 0}},
+        {{std::sqrt(2.0), std::sqrt(2.0), 0}, {0, 2, 0}}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    AcDbVoidPtrArray pieces;
+    ASSERT_EQ(row.curve.getSplitCurves(row.params, pieces), Acad::eOk);
+    const Ends ends = Take(row.curve, pieces);
+    ASSERT_EQ(ends.size(), row.pieces.size());
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+      EXPECT_TRUE(Near(ends[i].first, row.pieces[i].first)) << i << ": " << Text(ends[i].first);
+      EXPECT_TRUE(Near(ends[i].second, row.pieces[i].second)) << i << ": " << Text(ends[i].second);
+    }
+  }
+
+  // By points, in any order: their parameters sorted.
+  AcDbVoidPtrArray pieces;
+  ASSERT_EQ(line.getSplitCurves(Points({p5, p2}), pieces), Acad::eOk);
+  EXPECT_EQ(Take(line, pieces).size(), 3u);
+}
+
+TEST_F(CurveSplitTest, RefusedListsAppendNothing) {
+  const AcDbLine line(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0));
+  const AcDbArc arc(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1.0, 0.0, kPi);
+  struct Row {
+    const char* name;
+    const AcDbCurve& curve;
+    AcGeDoubleArray params;
+    Acad::ErrorStatus status;
+  } rows[] = {
+      {"descending", line, Numbers({5, 2}), Acad::eInvalidInput},
+      {"past the end", line, Numbers({2, 10.5}), Acad::eInvalidInput},
+      {"before the start", arc, Numbers({-0.1}), Acad::eInvalidInput},
+      {"not a number", arc, Numbers({1, std::nan("")}), Acad::eInvalidInput},
+      {"empty", line, AcGeDoubleArray(), Acad::eOk},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    AcDbVoidPtrArray pieces;
+    EXPECT_EQ(row.curve.getSplitCurves(row.params, pieces), row.status);
+    EXPECT_TRUE(pieces.isEmpty());
+  }
+  AcDbVoidPtrArray pieces;
+  EXPECT_EQ(line.getSplitCurves(Points({AcGePoint3d(5, 1, 0)}), pieces), Acad::eInvalidInput);
+  const AcDbCircle circle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1.0);
+  EXPECT_EQ(circle.getSplitCurves(Numbers({1}), pieces), Acad::eNotApplicable);
+  const AcDbEllipse ellipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(4, 0, 0), 0.5);
+  EXPECT_EQ(ellipse.getSplitCurves(Points({AcGePoint3d(4, 0, 0)}), pieces), Acad::eNotApplicable);
+  EXPECT_TRUE(pieces.isEmpty());
 }
 
 }  // namespace

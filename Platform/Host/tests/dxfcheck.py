@@ -24,6 +24,8 @@ record of the file; ezdxf logs no warning while reading. Lines printed (numbers 
                                               names them, those it holds)
   dimtext <type> <text>                      (after each dimension line: its text, group 1)
   block <name> <entity type> ...             (each anonymous dimension block "*D...", types sorted)
+  blockentity <name> <type> <key values>     (after a dimension block's line: each of its entities,
+                                              in file order)
   storage <type> <marker>|<marker>... <code>=<value> ...
                                              (model space entities ezdxf keeps as tag storage: the
                                               subclass markers after AcDbEntity and their other tags,
@@ -222,6 +224,8 @@ def main():
     for block in doc.blocks:
         if block.name.upper().startswith("*D"):
             print(("block %s %s" % (block.name, " ".join(sorted(e.dxftype() for e in block)))).rstrip())
+            for e in block:
+                print(("blockentity %s %s %s" % (block.name, e.dxftype(), entity_values(e))).rstrip())
     for e in doc.entitydb.values():
         for line in xdata_lines(e):
             print(line)

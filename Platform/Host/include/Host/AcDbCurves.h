@@ -46,6 +46,22 @@ class KVS_HOST_API AcDbCurve : public AcDbEntity {
   virtual Acad::ErrorStatus getClosestPointTo(const AcGePoint3d& givenPoint, AcGePoint3d& pointOnCurve,
                                               Adesk::Boolean extend = Adesk::kFalse) const;
 
+  // ---- Lengths and splits (src/entities/CurveQueries.cpp) ----
+  // Lines and arcs answer them; every other curve answers eNotApplicable. The length along the curve
+  // from its start to a parameter, and the parameter at such a length; a parameter or length outside
+  // the curve (the tolerance above) or not finite answers eInvalidInput and leaves the out value alone.
+  virtual Acad::ErrorStatus getDistAtParam(double param, double& dist) const;
+  virtual Acad::ErrorStatus getParamAtDist(double dist, double& param) const;
+  // The curve cut at ascending parameters into new curves of its class, appended to curveSegments in
+  // order from its start: not resident, owned by the caller (delete them or append them to a block),
+  // with the curve's normal, thickness and entity properties. A parameter at an end of the curve or
+  // equal to the one before it (within the tolerance) cuts nothing, so the pieces are never empty; an
+  // empty list answers eOk and appends nothing. A parameter outside the curve, not finite or below the
+  // one before answers eInvalidInput and appends nothing. The points form takes the parameter of each
+  // point (in any order); a point off the curve answers eInvalidInput.
+  virtual Acad::ErrorStatus getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& curveSegments) const;
+  virtual Acad::ErrorStatus getSplitCurves(const AcGePoint3dArray& points, AcDbVoidPtrArray& curveSegments) const;
+
   // ---- Planarity (src/entities/CurvePlanes.cpp) ----
   // Lines answer kLinear (the plane through them with their normal); arcs, circles, ellipses and
   // lightweight polylines kPlanar with the plane of their normal through their centre or first vertex;
@@ -70,6 +86,12 @@ class KVS_HOST_API AcDbCurve : public AcDbEntity {
                                       Adesk::Boolean extend = Adesk::kFalse) const override;         \
   Acad::ErrorStatus getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const override;
 
+// The lengths and splits of a line or arc, declared in each class.
+#define KVS_HOST_CURVE_SPLITS                                                                          \
+  Acad::ErrorStatus getDistAtParam(double param, double& dist) const override;                       \
+  Acad::ErrorStatus getParamAtDist(double dist, double& param) const override;                       \
+  Acad::ErrorStatus getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& curveSegments) const override;
+
 // A line segment. Registered as "AcDbLine" (DXF "LINE").
 class KVS_HOST_API AcDbLine : public AcDbCurve {
  public:
@@ -88,6 +110,8 @@ class KVS_HOST_API AcDbLine : public AcDbCurve {
 
   // Curve queries (AcDbCurve).
   KVS_HOST_CURVE_QUERIES
+  KVS_HOST_CURVE_SPLITS
+  using AcDbCurve::getSplitCurves;
 
   // Snap points: see src/entities/EntitySnaps.cpp.
   Acad::ErrorStatus getOsnapPoints(AcDb::OsnapMode mode, Adesk::IntPtr gsSelectionMark, const AcGePoint3d& pickPoint,
@@ -188,6 +212,8 @@ class KVS_HOST_API AcDbArc : public AcDbCurve {
 
   // Curve queries (AcDbCurve).
   KVS_HOST_CURVE_QUERIES
+  KVS_HOST_CURVE_SPLITS
+  using AcDbCurve::getSplitCurves;
 
   // Snap points: see src/entities/EntitySnaps.cpp.
   Acad::ErrorStatus getOsnapPoints(AcDb::OsnapMode mode, Adesk::IntPtr gsSelectionMark, const AcGePoint3d& pickPoint,

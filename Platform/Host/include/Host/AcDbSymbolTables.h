@@ -333,6 +333,8 @@ class KVS_HOST_API AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   // record that is not resident.
   Acad::ErrorStatus getSortentsTable(AcDbSortentsTable*& table, AcDb::OpenMode mode, bool createIfNecessary = false);
   bool isLayout() const;
+  // The block's base point: always the world origin here (no block keeps another; DXF writes it so).
+  AcGePoint3d origin() const { return AcGePoint3d::kOrigin; }
   // The layout of a space (Host/AcDbLayout.h); null for other blocks. Model and paper space get theirs
   // with the database's layouts, made on first need (AcDbDatabase::layoutDictionaryId).
   AcDbObjectId getLayoutId() const;

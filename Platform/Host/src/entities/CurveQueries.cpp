@@ -1,9 +1,12 @@
 // Parameters and points along lines, arcs and circles: start and end parameters, the point at a
-// parameter and back, the first derivative and the closest point (clamped to the curve unless extended).
+// parameter and back, the first derivative and the closest point (clamped to the curve unless extended);
+// for lines and arcs also the length at a parameter and back, and the split into pieces.
 #include <Host/AcDbCurves.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "entities/EntitySupport.h"
 
@@ -133,6 +136,41 @@ struct Segment {
   }
 };
 
+// The cuts of a split over [start, end]: the given parameters, which must be finite, inside the range
+// and ascending (within the tolerance), less those at an end or repeating the cut before them. False
+// for a list that breaks a rule.
+bool CutsOf(const AcGeDoubleArray& params, double start, double end, double tolerance, std::vector<double>& cuts) {
+  double last = start;
+  for (int i = 0; i < params.length(); ++i) {
+    const double param = params[i];
+    if (!InRange(param, start, end, tolerance) || param < last - tolerance) return false;
+    last = param;
+    const double previous = cuts.empty() ? start : cuts.back();
+    if (param - previous > tolerance && end - param > tolerance) cuts.push_back(param);
+  }
+  return true;
+}
+
+// Makes one piece per range between consecutive bounds (start, the cuts, end), each given the curve's
+// entity properties, and appends them; none is appended when a piece cannot be made.
+template <class Make>
+Acad::ErrorStatus SplitInto(const AcDbCurve& curve, const AcGeDoubleArray& params, double start, double end,
+                            double tolerance, AcDbVoidPtrArray& curveSegments, Make make) {
+  std::vector<double> bounds;
+  if (!CutsOf(params, start, end, tolerance, bounds)) return Acad::eInvalidInput;
+  if (params.isEmpty()) return Acad::eOk;
+  bounds.insert(bounds.begin(), start);
+  bounds.push_back(end);
+  std::vector<std::unique_ptr<AcDbCurve>> pieces;
+  for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
+    std::unique_ptr<AcDbCurve> piece(make(bounds[i], bounds[i + 1]));
+    if (!piece || piece->setPropertiesFrom(&curve) != Acad::eOk) return Acad::eInvalidInput;
+    pieces.push_back(std::move(piece));
+  }
+  for (std::unique_ptr<AcDbCurve>& piece : pieces) curveSegments.append(piece.release());
+  return Acad::eOk;
+}
+
 }  // namespace
 
 // ---- Any other curve ----
@@ -147,6 +185,27 @@ Acad::ErrorStatus AcDbCurve::getFirstDeriv(double, AcGeVector3d&) const { return
 Acad::ErrorStatus AcDbCurve::getFirstDeriv(const AcGePoint3d&, AcGeVector3d&) const { return Acad::eNotApplicable; }
 Acad::ErrorStatus AcDbCurve::getClosestPointTo(const AcGePoint3d&, AcGePoint3d&, Adesk::Boolean) const {
   return Acad::eNotApplicable;
+}
+Acad::ErrorStatus AcDbCurve::getDistAtParam(double, double&) const { return Acad::eNotApplicable; }
+Acad::ErrorStatus AcDbCurve::getParamAtDist(double, double&) const { return Acad::eNotApplicable; }
+Acad::ErrorStatus AcDbCurve::getSplitCurves(const AcGeDoubleArray&, AcDbVoidPtrArray&) const {
+  return Acad::eNotApplicable;
+}
+
+// Through the parameter form with the points' parameters in ascending order.
+Acad::ErrorStatus AcDbCurve::getSplitCurves(const AcGePoint3dArray& points, AcDbVoidPtrArray& curveSegments) const {
+  std::vector<double> sorted;
+  for (int i = 0; i < points.length(); ++i) {
+    double param = 0.0;
+    const Acad::ErrorStatus status = getParamAtPoint(points[i], param);
+    if (status == Acad::eNotApplicable) return status;
+    if (status != Acad::eOk) return Acad::eInvalidInput;
+    sorted.push_back(param);
+  }
+  std::sort(sorted.begin(), sorted.end());
+  AcGeDoubleArray params;
+  for (double param : sorted) params.append(param);
+  return getSplitCurves(params, curveSegments);
 }
 
 // ---- Line ----
@@ -198,6 +257,27 @@ Acad::ErrorStatus AcDbLine::getClosestPointTo(const AcGePoint3d& givenPoint, AcG
   return Segment(*this).Closest(givenPoint, pointOnCurve, extend);
 }
 
+Acad::ErrorStatus AcDbLine::getDistAtParam(double param, double& dist) const {
+  assertReadEnabled();
+  const Segment segment(*this);
+  if (!InRange(param, 0.0, segment.length, Tolerance(segment.length))) return Acad::eInvalidInput;
+  dist = std::clamp(param, 0.0, segment.length);
+  return Acad::eOk;
+}
+// A line's parameter is its length from the start.
+Acad::ErrorStatus AcDbLine::getParamAtDist(double dist, double& param) const { return getDistAtParam(dist, param); }
+Acad::ErrorStatus AcDbLine::getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& curveSegments) const {
+  assertReadEnabled();
+  const Segment segment(*this);
+  return SplitInto(*this, params, 0.0, segment.length, Tolerance(segment.length), curveSegments,
+                   [&](double from, double to) {
+                     auto* piece = new AcDbLine(segment.start + segment.unit * from, segment.start + segment.unit * to);
+                     piece->setNormal(normal());
+                     piece->setThickness(thickness());
+                     return piece;
+                   });
+}
+
 // ---- Arc ----
 
 Acad::ErrorStatus AcDbArc::getStartParam(double& param) const {
@@ -243,6 +323,33 @@ Acad::ErrorStatus AcDbArc::getClosestPointTo(const AcGePoint3d& givenPoint, AcGe
                                              Adesk::Boolean extend) const {
   assertReadEnabled();
   return ArcRound(*this).Closest(givenPoint, pointOnCurve, extend);
+}
+
+Acad::ErrorStatus AcDbArc::getDistAtParam(double param, double& dist) const {
+  assertReadEnabled();
+  const Round round = ArcRound(*this);
+  if (!InRange(param, round.start, round.end, kOnCurve)) return Acad::eInvalidInput;
+  dist = (std::clamp(param, round.start, round.end) - round.start) * round.radius;
+  return Acad::eOk;
+}
+Acad::ErrorStatus AcDbArc::getParamAtDist(double dist, double& param) const {
+  assertReadEnabled();
+  const Round round = ArcRound(*this);
+  const double length = (round.end - round.start) * round.radius;
+  if (!InRange(dist, 0.0, length, Tolerance(length))) return Acad::eInvalidInput;
+  param = round.start + std::clamp(dist, 0.0, length) / round.radius;
+  return Acad::eOk;
+}
+// The pieces keep the centre, radius and normal; their angles are taken into [0, 2 pi).
+Acad::ErrorStatus AcDbArc::getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& curveSegments) const {
+  assertReadEnabled();
+  const Round round = ArcRound(*this);
+  const auto angle = [](double param) { return std::fmod(std::fmod(param, kTwoPi) + kTwoPi, kTwoPi); };
+  return SplitInto(*this, params, round.start, round.end, kOnCurve, curveSegments, [&](double from, double to) {
+    auto* piece = new AcDbArc(center(), normal(), radius(), angle(from), angle(to));
+    piece->setThickness(thickness());
+    return piece;
+  });
 }
 
 // ---- Circle ----
