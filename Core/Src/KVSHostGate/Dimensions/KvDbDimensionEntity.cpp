@@ -8,6 +8,7 @@
 #include "Managers/CloseObject.h"
 #include "Managers/IdLinkMap.h"
 #include "Managers/OpenObject.h"
+#include "Managers/OpenedObject.h"
 
 #include <KvTyp/KvTyp.h>
 #include <KvsDebug.h>
@@ -21,25 +22,6 @@ namespace {
 // The entry name of the dimension's association container.
 constexpr WCHAR kAssociationEntry[] = u"KV_XOBJECT1";
 
-// A host object opened with OpenObject and closed when this goes out of scope; null when the id is
-// null or the object does not open.
-template <class T>
-class Opened {
- public:
-  Opened(const AcDbObjectId& id, AcDb::OpenMode mode) {
-    if (!id.isNull() && OpenObject(m_pObject, id, mode) != S_OK) m_pObject = nullptr;
-  }
-  ~Opened() {
-    if (m_pObject) CloseObject(m_pObject);
-  }
-  Opened(const Opened&) = delete;
-  Opened& operator=(const Opened&) = delete;
-
-  T* get() const { return m_pObject; }
-
- private:
-  T* m_pObject = nullptr;
-};
 
 // A host string copy taken over as a platform string and freed.
 KvsStringW TakeHostString(ACHAR* text) {
@@ -61,7 +43,7 @@ HRESULT KvDbDimension::resetScales() {
 
 HRESULT KvDbDimension::attachAssociations() {
   if ((m_dwFlags2 & KVS_DIM_ASSOC_ATTACHED) || m_attachedChangeCount == m_lChangeCount) return S_OK;
-  Opened<AcDbObject> object(m_acadId, AcDb::kForWrite);
+  OpenedObject<AcDbObject> object(m_acadId, AcDb::kForWrite);
   AcDbDimension* pDim = object.get() ? AcDbDimension::cast(object.get()) : nullptr;
   if (!pDim) return S_OK;
   pDim->assertWriteEnabled();
@@ -74,7 +56,7 @@ HRESULT KvDbDimension::attachAssociations() {
 
 double KvDbDimension::getScale() {
   const AcDbObjectId hostId = gIdsManager.getIdByKvsId(m_ID);
-  Opened<AcDbObject> object(hostId, AcDb::kForRead);
+  OpenedObject<AcDbObject> object(hostId, AcDb::kForRead);
   if (!object.get()) return m_dimScale;
   // An object that is no dimension is reported by KvGetDimScale and gives 1.0.
   const double scale = KvGetDimScale(AcDbDimension::cast(object.get()));
@@ -94,7 +76,7 @@ HRESULT KvDbDimension::explode(kvsGeomEntArray& pieces) {
   AcDbVoidPtrArray parts(0, 8);
   HRESULT hr = E_FAIL;
   {
-    Opened<AcDbEntity> entity(m_acadId, AcDb::kForRead);
+    OpenedObject<AcDbEntity> entity(m_acadId, AcDb::kForRead);
     if (!entity.get()) return E_FAIL;
     // Any entity, hatches, external references and polylines kept whole.
     hr = KvGetEntityGeometryList(entity.get(), parts, entity.get()->database(), false, true, true, true);

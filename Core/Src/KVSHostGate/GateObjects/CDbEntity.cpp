@@ -9,6 +9,7 @@
 #include "Managers/CKvsDbTransaction.h"
 #include "Managers/CloseObject.h"
 #include "Managers/OpenObject.h"
+#include "Managers/OpenedObject.h"
 #include "Pseudo/KvsDbNoGraphicObject.h"
 
 #include <KvTyp/KvTyp.h>
@@ -27,26 +28,8 @@ namespace {
 constexpr DWORD kColourUnknown = 0xFC000000;
 constexpr std::int32_t kLineWeightUnknown = -4;
 
-// The bound host entity opened with OpenObject, closed when this goes out of scope. Null when the
-// entity is unbound or cannot be opened.
-class OpenedEntity {
- public:
-  OpenedEntity(const KvsHostObjectId& id, AcDb::OpenMode mode) {
-    if (!id.isNull() && OpenObject(m_pEntity, id, mode) != S_OK) m_pEntity = nullptr;
-  }
-  ~OpenedEntity() {
-    if (m_pEntity) CloseObject(m_pEntity);
-  }
-  OpenedEntity(const OpenedEntity&) = delete;
-  OpenedEntity& operator=(const OpenedEntity&) = delete;
-
-  AcDbEntity* get() const { return m_pEntity; }
-  AcDbEntity* operator->() const { return m_pEntity; }
-  explicit operator bool() const { return m_pEntity != nullptr; }
-
- private:
-  AcDbEntity* m_pEntity = nullptr;
-};
+// The bound host entity, opened; null when it is unbound or cannot be opened.
+using OpenedEntity = OpenedObject<AcDbEntity>;
 
 // A host string copy taken over as a platform string and freed.
 KvsStringW TakeHostString(ACHAR* text) {

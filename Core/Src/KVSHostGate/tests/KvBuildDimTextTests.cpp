@@ -5,6 +5,7 @@
 #include "Dimensions/KvDimSymbols.h"
 
 #include "DimensionDataRecord.h"
+#include "BaseStylesFixture.h"
 #include "GateHostFixture.h"
 
 #include <Host/AcDbDimensions.h>
@@ -13,7 +14,6 @@
 #include <Host/Testing/DxfTesting.h>
 #include <KvTyp/Testing/KvTypFormattedTextTesting.h>
 #include <KvTyp/Testing/KvTypTesting.h>
-#include <KvxCtl/KvStyleManagerPrototype.h>
 #include <KvxCtl/Testing/KvxCtlTesting.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Faults.h>
@@ -46,7 +46,6 @@ std::string Utf8(const KvsStringW& text) {
   return kvs::standin::ToUtf8(text.GetString());
 }
 
-class Styles final : public KvStyleManagerPrototype {};
 
 // A golden row: the record's parts, the drafting standard (none: the style manager's default) and the
 // text expected.
@@ -59,13 +58,7 @@ struct Row {
 
 class KvBuildDimTextTest : public kvs::testing::gate::GateHostTest {
  protected:
-  void SetUp() override {
-    GateHostTest::SetUp();
-    m_previous = gpKvStyleManager;
-    gpKvStyleManager = &m_styles;
-  }
   void TearDown() override {
-    gpKvStyleManager = m_previous;
     kvs::standin::SetDecimalPoint(u'.');
     GateHostTest::TearDown();
   }
@@ -94,8 +87,7 @@ class KvBuildDimTextTest : public kvs::testing::gate::GateHostTest {
     }
   }
 
-  Styles m_styles;
-  IKvStyleManager* m_previous = nullptr;
+  kvs::testing::gate::ScopedBaseStyles m_styles;
 };
 
 constexpr std::int32_t kOther = 0x8000;

@@ -3,12 +3,12 @@
 // the defining points the write gave it.
 #include "Dimensions/KvDbDimension.h"
 
+#include "BaseStylesFixture.h"
 #include "GateHostFixture.h"
 
 #include <Host/AcDbDimensions.h>
 #include <Host/AcDbXdata.h>
 #include <Host/Testing/DxfTesting.h>
-#include <KvxCtl/KvStyleManagerPrototype.h>
 #include <KvxCtl/Testing/DimensionDouble.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Testing.h>
@@ -41,7 +41,6 @@ std::string Json(const std::u16string& text) {
   return out + "\"";
 }
 
-class Styles final : public KvStyleManagerPrototype {};
 
 // One host class: a fresh dimension of it, the record's geometry, and the check's line for it.
 struct ClassRow {
@@ -131,18 +130,7 @@ std::vector<ClassRow> Rows() {
 
 class DimensionDxfTest : public kvs::testing::gate::GateHostTest {
  protected:
-  void SetUp() override {
-    GateHostTest::SetUp();
-    m_previous = gpKvStyleManager;
-    gpKvStyleManager = &m_styles;
-  }
-  void TearDown() override {
-    gpKvStyleManager = m_previous;
-    GateHostTest::TearDown();
-  }
-
-  Styles m_styles;
-  IKvStyleManager* m_previous = nullptr;
+  kvs::testing::gate::ScopedBaseStyles m_styles;
 };
 
 TEST_F(DimensionDxfTest, EachHostClassWrittenFromItsRecordReadsBackInEzdxf) {

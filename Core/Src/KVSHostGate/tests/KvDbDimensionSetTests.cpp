@@ -5,11 +5,11 @@
 #include "Dimensions/KvHugeRadius.h"
 #include "Dimensions/KvOffsetDimension.h"
 
+#include "BaseStylesFixture.h"
 #include "GateHostFixture.h"
 
 #include <Host/AcDbDimensions.h>
 #include <Host/AcDbXdata.h>
-#include <KvxCtl/KvStyleManagerPrototype.h>
 #include <KvxCtl/Testing/DimensionDouble.h>
 #include <Windows/Testing/Journal.h>
 
@@ -41,14 +41,11 @@ void ExpectPoint(const AcGePoint3d& actual, const KvGePoint3d& expected, const c
       << expected.z << ")";
 }
 
-class Styles final : public KvStyleManagerPrototype {};
 
 class DimensionSetTest : public kvs::testing::gate::GateHostTest {
  protected:
   void SetUp() override {
     GateHostTest::SetUp();
-    m_previous = gpKvStyleManager;
-    gpKvStyleManager = &m_styles;
     KvHugeRadius::rxInit();
     KvOffsetDimension::rxInit();
     KvArcDimension::rxInit();
@@ -57,7 +54,6 @@ class DimensionSetTest : public kvs::testing::gate::GateHostTest {
   }
   void TearDown() override {
     m_holder->Release();
-    gpKvStyleManager = m_previous;
     GateHostTest::TearDown();
   }
 
@@ -66,8 +62,7 @@ class DimensionSetTest : public kvs::testing::gate::GateHostTest {
   IKvObject* Sink() { return static_cast<IKvEntity*>(m_sink); }
   std::vector<std::string> Writes() { return kvs::testing::journal("host.dim").lines(); }
 
-  Styles m_styles;
-  IKvStyleManager* m_previous = nullptr;
+  kvs::testing::gate::ScopedBaseStyles m_styles;
   kvs::testing::TestDimensionHolder* m_holder = nullptr;
   kvs::testing::TestDimension* m_sink = nullptr;
 };

@@ -5,11 +5,11 @@
 #include "Dimensions/KvDbDimension.h"
 #include "Dimensions/KvDbDimensionExchange.h"
 
+#include "BaseStylesFixture.h"
 #include "GateHostFixture.h"
 
 #include <Host/AcDbDimensions.h>
 #include <Host/AcDbXdata.h>
-#include <KvxCtl/KvStyleManagerPrototype.h>
 #include <KvxCtl/Testing/DimensionDouble.h>
 #include <Windows/Com.h>
 #include <Windows/Strings.h>
@@ -35,14 +35,11 @@ constexpr double kNoValue = CTechSize::kNoValue;
 
 std::u16string Str(const KvsStringW& text) { return text.GetString(); }
 
-class Styles final : public KvStyleManagerPrototype {};
 
 class DimensionTextExchangeTest : public kvs::testing::gate::GateHostTest {
  protected:
   void SetUp() override {
     GateHostTest::SetUp();
-    m_previous = gpKvStyleManager;
-    gpKvStyleManager = &m_styles;
     ASSERT_EQ(kvs::testing::makeTestDimension(kvs::testing::gate::NewWorkId(), &m_holder), S_OK);
     m_sink = m_holder->dimension();
     m_party.sink = static_cast<IKvEntity*>(m_sink);
@@ -55,7 +52,6 @@ class DimensionTextExchangeTest : public kvs::testing::gate::GateHostTest {
   void TearDown() override {
     delete m_dim;
     m_holder->Release();
-    gpKvStyleManager = m_previous;
     kvs::standin::SetDecimalPoint(u'.');
     GateHostTest::TearDown();
   }
@@ -87,8 +83,7 @@ class DimensionTextExchangeTest : public kvs::testing::gate::GateHostTest {
     return text;
   }
 
-  Styles m_styles;
-  IKvStyleManager* m_previous = nullptr;
+  kvs::testing::gate::ScopedBaseStyles m_styles;
   kvs::testing::TestDimensionHolder* m_holder = nullptr;
   kvs::testing::TestDimension* m_sink = nullptr;
   kvdim::ExchangeParty m_party;

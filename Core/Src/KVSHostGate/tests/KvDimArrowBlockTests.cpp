@@ -4,6 +4,7 @@
 #include "Dimensions/KvDbDimension.h"
 #include "Dimensions/KvDimArrowType.h"
 
+#include "BaseStylesFixture.h"
 #include "GateHostFixture.h"
 #include "KVSHostGate/KvArrowTypes.h"
 
@@ -11,7 +12,6 @@
 #include <Host/AcDbSolid.h>
 #include <Host/AcDbSymbolTables.h>
 #include <Host/Testing/HostTesting.h>
-#include <KvxCtl/KvStyleManagerPrototype.h>
 #include <KvxCtl/Testing/DimensionDouble.h>
 #include <Windows/Testing/Faults.h>
 
@@ -25,7 +25,6 @@ namespace {
 
 constexpr const ACHAR* kArrowBlock = u"_KvsArrow";
 
-class ArrowStyles final : public KvStyleManagerPrototype {};
 
 // The object of the id open in the mode as a T; null (nothing left open) when it cannot be.
 template <class T>
@@ -41,15 +40,9 @@ class DimArrowBlockTest : public kvs::testing::gate::GateHostTest {
  protected:
   void SetUp() override {
     GateHostTest::SetUp();
-    m_previousStyles = gpKvStyleManager;
-    gpKvStyleManager = &m_styles;
     m_dotStyle = AddStyle(m_db, u"Dots", u"_DOT");
     m_plainStyle = AddStyle(m_db, u"Plain", nullptr);
     m_dim = AppendDimension(m_db, m_dotStyle);
-  }
-  void TearDown() override {
-    gpKvStyleManager = m_previousStyles;
-    GateHostTest::TearDown();
   }
 
   // A dimension style of the database whose DIMBLK is the named arrow (null: none, the closed filled).
@@ -142,8 +135,7 @@ class DimArrowBlockTest : public kvs::testing::gate::GateHostTest {
     EXPECT_EQ(solid->colorIndex(), 0) << "coloured by block";
   }
 
-  ArrowStyles m_styles;
-  IKvStyleManager* m_previousStyles = nullptr;
+  kvs::testing::gate::ScopedBaseStyles m_styles;
   AcDbObjectId m_dotStyle, m_plainStyle, m_dim;
 };
 

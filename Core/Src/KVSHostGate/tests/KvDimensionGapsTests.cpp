@@ -4,11 +4,11 @@
 #include "Dimensions/KvDimensionPieces.h"
 
 #include "DimensionDataRecord.h"
+#include "BaseStylesFixture.h"
 #include "GateHostFixture.h"
 
 #include <KvTyp/KvTyp.h>
 #include <KvsHostBridge.h>
-#include <KvxCtl/KvStyleManagerPrototype.h>
 
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbDimensions.h>
@@ -75,18 +75,11 @@ std::vector<double> Positions(const KvsArray<KvDimGap>& gaps) {
   return positions;
 }
 
-class Styles final : public KvStyleManagerPrototype {};
 
 class DimensionGapsTest : public kvs::testing::gate::GateHostTest {
  protected:
-  void SetUp() override {
-    GateHostTest::SetUp();
-    m_previous = gpKvStyleManager;
-    gpKvStyleManager = &m_styles;
-  }
   void TearDown() override {
     kvs::testing::faults().clear();
-    gpKvStyleManager = m_previous;
     GateHostTest::TearDown();
   }
 
@@ -148,8 +141,7 @@ class DimensionGapsTest : public kvs::testing::gate::GateHostTest {
     return block;
   }
 
-  Styles m_styles;
-  IKvStyleManager* m_previous = nullptr;
+  kvs::testing::gate::ScopedBaseStyles m_styles;
 };
 
 // ---- One curve against a piece built by hand ----

@@ -255,7 +255,9 @@ HRESULT RecordingObjManager::OnGripTrigger() {
   return S_OK;
 }
 
-HRESULT RecordingObjManager::OnObjectWriting(IKvDbObject* object) {
+// IKvDbObject's type information lives in KvxCtl, which this layer does not link: the sanitizer's
+// dynamic type check of the call would need it.
+__attribute__((no_sanitize("vptr"))) HRESULT RecordingObjManager::OnObjectWriting(IKvDbObject* object) {
   Note("OnObjectWriting", object ? IdText(object->getWorkID()) : std::string("null"));
   return S_OK;
 }
