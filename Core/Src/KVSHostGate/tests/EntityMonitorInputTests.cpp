@@ -92,16 +92,10 @@ class EntityOnlySink : public IUniEntMonitorSink {
   int entities = 0;
 };
 
-using Event = std::function<void()>;
-Event Typed(std::u16string text) {
-  return [text] { script().add(host::Type(text)); };
-}
-Event Enter() {
-  return [] { script().add(host::Enter{}); };
-}
-Event Escape() {
-  return [] { script().add(host::Escape{}); };
-}
+using kvs::testing::gate::Enter;
+using kvs::testing::gate::Escape;
+using kvs::testing::gate::Event;
+using kvs::testing::gate::Typed;
 
 std::int32_t SysVar(const WCHAR* name) {
   resbuf value{};

@@ -223,16 +223,10 @@ TEST_F(EntityMonitorKeywords, ProductWithoutDirectionKeywordsListsNone) {
 
 // ---- Keyword-only prompts through the scripted editor ----
 
-using Event = std::function<void()>;
-Event Typed(std::u16string text) {
-  return [text] { script().add(host::Type(text)); };
-}
-Event Enter() {
-  return [] { script().add(host::Enter{}); };
-}
-Event Escape() {
-  return [] { script().add(host::Escape{}); };
-}
+using kvs::testing::gate::Enter;
+using kvs::testing::gate::Escape;
+using kvs::testing::gate::Event;
+using kvs::testing::gate::Typed;
 Event Menu(std::u16string item, std::u16string returned) {
   return [item, returned] { script().add(host::MenuPick(item, returned)); };
 }

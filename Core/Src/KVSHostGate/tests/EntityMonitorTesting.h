@@ -6,6 +6,10 @@
 #include "EntityMonitor/KvInputHooksScope.h"
 
 #include <Host/Testing/InputPointTesting.h>
+#include <Host/Testing/InputTesting.h>
+#include <Windows/Testing/Script.h>
+
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -24,6 +28,18 @@ inline std::vector<std::string> MonitorInputLeftovers() {
   if (gEntityMonitorKeyboardHook) lines.push_back("keyboard hook handle kept");
   if (gEntityMonitorMouseHook) lines.push_back("mouse hook handle kept");
   return lines;
+}
+
+// Scripted user input, queued when the event runs.
+using Event = std::function<void()>;
+inline Event Typed(std::u16string text) {
+  return [text] { kvs::testing::script().add(kvs::testing::host::Type(text)); };
+}
+inline Event Enter() {
+  return [] { kvs::testing::script().add(kvs::testing::host::Enter{}); };
+}
+inline Event Escape() {
+  return [] { kvs::testing::script().add(kvs::testing::host::Escape{}); };
 }
 
 }  // namespace kvs::testing::gate
