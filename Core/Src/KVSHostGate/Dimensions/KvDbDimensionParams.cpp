@@ -3,9 +3,8 @@
 #include "Dimensions/KvDbDimension.h"
 
 #include "Dimensions/KvDimensionPieces.h"
-#include "Managers/CloseObject.h"
 #include "Managers/IdLinkMap.h"
-#include "Managers/OpenObject.h"
+#include "Managers/OpenedObject.h"
 
 #include <KvTyp/KvTypDimension.h>
 #include <KvsPtr.h>
@@ -19,27 +18,11 @@ namespace {
 // The tolerance of a piece's parameter interval: lengths are measured from its lower bound.
 constexpr double kIntervalTol = 1e-12;
 
-// The host dimension an adapter stands for, opened for read; closed when the guard goes.
-class ReadDimension {
- public:
-  ReadDimension(const kvsWorkID& workId, const AcDbObjectId& boundId) {
-    AcDbObjectId id = gIdsManager.getIdByKvsId(workId);
-    if (id.isNull()) id = boundId;
-    if (OpenObject(m_object, id, AcDb::kForRead) != S_OK) m_object = nullptr;
-  }
-  ~ReadDimension() {
-    if (m_object) CloseObject(m_object);
-  }
-  ReadDimension(const ReadDimension&) = delete;
-  ReadDimension& operator=(const ReadDimension&) = delete;
-
-  bool isOpen() const { return m_object != nullptr; }
-  // Null for an object that is no dimension: it has no pieces.
-  const AcDbDimension* dimension() const { return AcDbDimension::cast(m_object); }
-
- private:
-  AcDbObject* m_object = nullptr;
-};
+// The id of the host dimension an adapter stands for: the id link map's, else the bound id.
+AcDbObjectId HostDimensionId(const kvsWorkID& workId, const AcDbObjectId& boundId) {
+  const AcDbObjectId id = gIdsManager.getIdByKvsId(workId);
+  return id.isNull() ? boundId : id;
+}
 
 // The lower bound of the curve's parameter interval.
 double LowerBound(const KvGeCurve3d& curve) {
@@ -75,13 +58,14 @@ HRESULT KvDbDimension::getParamAtPoint(const KvGePoint3d& point, KvGeometryParam
     return S_OK;
   }
 
-  const ReadDimension host(m_ID, m_acadId);
-  if (!host.isOpen()) return E_ACCESSDENIED;
-  if (!host.dimension()) return E_FAIL;
+  const OpenedObject<AcDbObject> host(HostDimensionId(m_ID, m_acadId), AcDb::kForRead);
+  if (!host) return E_ACCESSDENIED;
+  const AcDbDimension* pDim = AcDbDimension::cast(host.get());
+  if (!pDim) return E_FAIL;
   for (std::int32_t piece = KVS_DIMPIECE_EXTENSION_0; piece <= KVS_DIMPIECE_DIMENSION_LINE; ++piece) {
     KvsEntityGeometry geometry;
     double at = 0.0;
-    if (!KvGetDimensionPiece(piece, host.dimension(), geometry) || !ParamOnPiece(geometry, point, at)) continue;
+    if (!KvGetDimensionPiece(piece, pDim, geometry) || !ParamOnPiece(geometry, point, at)) continue;
     const KvGeCurve3d& curve = *geometry.asCurve();
     param.m_kind = piece;
     param.m_parameter = curve.length(LowerBound(curve), at);
@@ -112,9 +96,10 @@ HRESULT KvDbDimension::getPointAtParam(const KvGeometryParam& param, KvGePoint3d
 
   KvsEntityGeometry pieceGeometry;
   {
-    const ReadDimension host(m_ID, m_acadId);
-    if (!host.isOpen()) return E_ACCESSDENIED;
-    if (!host.dimension() || !KvGetDimensionPiece(piece, host.dimension(), pieceGeometry)) return E_INVALIDARG;
+    const OpenedObject<AcDbObject> host(HostDimensionId(m_ID, m_acadId), AcDb::kForRead);
+    if (!host) return E_ACCESSDENIED;
+    const AcDbDimension* pDim = AcDbDimension::cast(host.get());
+    if (!pDim || !KvGetDimensionPiece(piece, pDim, pieceGeometry)) return E_INVALIDARG;
   }
   const KvGeCurve3d* curve = pieceGeometry.asCurve();
   if (!curve) return E_INVALIDARG;
