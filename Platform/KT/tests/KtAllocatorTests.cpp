@@ -10,6 +10,11 @@
 
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KT_TEST_ASKS_SANITIZER 1
+extern "C" int __asan_address_is_poisoned(const volatile void* addr);
+#endif
+
 namespace {
 
 using kvs::standin::kt::KtAllocator;
@@ -86,6 +91,30 @@ TEST(KtAllocator, AllocationFaultAnswersNullAndKeepsTheOldBlock) {
   EXPECT_EQ(Kt().Alloc(KT_MAX_BLOCK_SIZE + 1, "H.cpp", 7, 0), nullptr);
   Kt().Free(first, "H.cpp", 8, 0);
   Kt().Free(shrunk, "H.cpp", 9, 0);
+  EXPECT_EQ(liveBlocks().size(), before);
+}
+
+// A grown block keeps spare room: growing within it stays in place, accounts the bytes asked for, still
+// asks the fault point, and leaves the rest of the room off limits to the address sanitizer.
+TEST(KtAllocator, GrowthWithinTheSpareRoomStaysInPlace) {
+  const std::size_t before = liveBlocks().size();
+  auto* block = static_cast<char*>(Kt().Alloc(16, "S.cpp", 1, 0));
+  auto* grown = static_cast<char*>(Kt().Realloc(block, 1000, "S.cpp", 1));
+  ASSERT_NE(grown, nullptr);
+  std::memset(grown, 'a', 1000);
+  auto* inPlace = static_cast<char*>(Kt().Realloc(grown, 1400, "S.cpp", 1));
+  EXPECT_EQ(inPlace, grown);
+  EXPECT_EQ(inPlace[999], 'a');
+  EXPECT_THAT(NewBlocks(before), testing::ElementsAre("S.cpp:1 0 1400"));
+#ifdef KT_TEST_ASKS_SANITIZER
+  EXPECT_FALSE(__asan_address_is_poisoned(inPlace + 1399));
+  EXPECT_TRUE(__asan_address_is_poisoned(inPlace + 1400));
+#endif
+  kvs::testing::faults().failAlways("kt.alloc");
+  EXPECT_EQ(Kt().Realloc(inPlace, 1450, "S.cpp", 1), nullptr);
+  kvs::testing::faults().clear();
+  EXPECT_THAT(NewBlocks(before), testing::ElementsAre("S.cpp:1 0 1400"));
+  Kt().Free(inPlace, "S.cpp", 2, 0);
   EXPECT_EQ(liveBlocks().size(), before);
 }
 

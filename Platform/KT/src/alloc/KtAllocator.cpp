@@ -23,8 +23,10 @@
 #endif
 #ifdef KT_ASK_HEAP_SANITIZER
 // The sanitizer's allocator query (not every compiler ships its header): whether p was returned by the
-// allocator and is not yet freed.
+// allocator and is not yet freed; and its marking of bytes that may not be touched.
 extern "C" int __sanitizer_get_ownership(const volatile void* p);
+extern "C" void __asan_poison_memory_region(const volatile void* addr, std::size_t size);
+extern "C" void __asan_unpoison_memory_region(const volatile void* addr, std::size_t size);
 #endif
 
 namespace kvs::standin::kt {
@@ -47,12 +49,14 @@ struct Header {
   Header* prev;
   Header* next;
   Site* site;
-  std::uint64_t size;
+  std::uint32_t size;      // the caller's bytes (at most KT_MAX_BLOCK_SIZE)
+  std::uint32_t room;      // the bytes the malloc block has for them, spare room included
   std::uint64_t sequence;  // allocation number, kept by Realloc
   std::uint64_t guard;     // kGuard mixed with the header's address while live, 0 once freed
 };
 constexpr std::size_t kBlockAlignment = 16;
 static_assert(sizeof(Header) % kBlockAlignment == 0, "the caller's bytes keep malloc's alignment");
+static_assert(KT_MAX_BLOCK_SIZE <= 0xFFFFFFFFu / 2, "a block's size and spare room fit the header's words");
 
 constexpr std::uint64_t kGuard = 0x4B54A110CB10C6A7ull;
 constexpr std::size_t kFirstSiteSlots = 256;
@@ -60,7 +64,7 @@ constexpr std::size_t kFirstSiteSlots = 256;
 constinit KtAllocator s_allocator;
 
 // The live list's anchor: its next is the oldest live block, its prev the newest.
-constinit Header s_live{&s_live, &s_live, nullptr, 0, 0, 0};
+constinit Header s_live{&s_live, &s_live, nullptr, 0, 0, 0, 0};
 constinit std::uint64_t s_nextSequence = 1;
 constinit std::uint64_t s_testMark = 0;  // blocks numbered above it belong to the current test
 constinit bool s_checkRequested = false;
@@ -154,7 +158,7 @@ inline Site* SiteOf(const char* file, std::int32_t line, std::uint8_t kind) {
 
 void Account(Header* header, Site* site, std::uint64_t size) {
   header->site = site;
-  header->size = size;
+  header->size = std::uint32_t(size);
   ++site->blocks;
   site->bytes += size;
 }
@@ -173,7 +177,7 @@ void Reaccount(Header* header, Site* site, std::uint64_t size) {
     return;
   }
   site->bytes = site->bytes - header->size + size;
-  header->size = size;
+  header->size = std::uint32_t(size);
 }
 
 // Whether the header may be read at all: under the address sanitizer only when it starts a live heap
@@ -199,6 +203,27 @@ Header* LiveHeader(void* block) {
 
 void* BytesOf(Header* header) { return header + 1; }
 
+// Marks the bytes of a block between two sizes as off limits (or usable again) to the address sanitizer,
+// so that the spare room of a grown block is no more usable than the end of any other block.
+void MarkSpare(Header* header, std::uint64_t from, std::uint64_t to) {
+#ifdef KT_ASK_HEAP_SANITIZER
+  if (to > from) __asan_poison_memory_region(static_cast<char*>(BytesOf(header)) + from, to - from);
+#else
+  (void)header, (void)from, (void)to;
+#endif
+}
+void UnmarkSpare(Header* header, std::uint64_t from, std::uint64_t to) {
+#ifdef KT_ASK_HEAP_SANITIZER
+  if (to > from) __asan_unpoison_memory_region(static_cast<char*>(BytesOf(header)) + from, to - from);
+#else
+  (void)header, (void)from, (void)to;
+#endif
+}
+
+// The spare room a block growing to size asks malloc for: half its size again (at most 16 MiB), so that a
+// block grown step by step (an array, a string) moves about every other step.
+std::uint64_t SpareFor(std::uint64_t size) { return std::min<std::uint64_t>(size / 2, std::uint64_t(16) << 20); }
+
 }  // namespace
 
 constinit IKtAllocator* g_pKtAllocator = &s_allocator;
@@ -217,6 +242,7 @@ void* KtAllocator::Alloc(std::uint64_t size, const char* file, std::int32_t line
   s_live.prev = header;
   header->sequence = s_nextSequence++;
   Account(header, site, size);
+  header->room = std::uint32_t(size);
   header->guard = GuardOf(header);
   return BytesOf(header);
 }
@@ -238,9 +264,25 @@ void* KtAllocator::Realloc(void* block, std::uint64_t size, const char* file, st
   Site* site = header->site;
   if (site->fileKey != file || site->line != line) site = SiteOf(file, line, site->kind);
   if (!site) return nullptr;
-  // realloc may free the old place: no valid guard may stay behind there.
+  // A block growing within the room its malloc block has stays where it is.
+  const std::uint64_t oldSize = header->size;
+  if (size > oldSize) {
+    if (size <= header->room) {
+      UnmarkSpare(header, oldSize, size);
+      Reaccount(header, site, size);
+      return block;
+    }
+  }
+  // realloc may free the old place: no valid guard may stay behind there. A growing block asks for spare
+  // room, and for its bare size when that is not to be had.
   header->guard = 0;
-  auto* moved = static_cast<Header*>(std::realloc(header, sizeof(Header) + size));
+  Header* moved = nullptr;
+  std::uint64_t room = size + SpareFor(size);
+  if (size > oldSize) moved = static_cast<Header*>(std::realloc(header, sizeof(Header) + room));
+  if (!moved) {
+    room = size;
+    moved = static_cast<Header*>(std::realloc(header, sizeof(Header) + room));
+  }
   if (!moved) {
     header->guard = GuardOf(header);
     return nullptr;
@@ -248,6 +290,8 @@ void* KtAllocator::Realloc(void* block, std::uint64_t size, const char* file, st
   moved->prev->next = moved;
   moved->next->prev = moved;
   Reaccount(moved, site, size);
+  moved->room = std::uint32_t(room);
+  MarkSpare(moved, size, room);
   moved->guard = GuardOf(moved);
   return BytesOf(moved);
 }

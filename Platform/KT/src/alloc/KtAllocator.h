@@ -18,7 +18,10 @@ namespace kvs::standin::kt {
 // gives). The header holds the block's site, size, allocation number and a guard word, and links the
 // block into one doubly linked list of live blocks in allocation order (Realloc keeps the place), so
 // allocating and freeing cost a site lookup and two links. A site (file name address, line, kind)
-// keeps its base name once and plain counts of its live blocks and bytes.
+// keeps its base name once and plain counts of its live blocks and bytes. A block that Realloc grows
+// asks malloc for half its size again as spare room and grows within that room in place, so a block
+// grown step by step calls realloc about every other step; the address sanitizer is told that the spare
+// room is off limits until the block grows into it.
 //
 // A pointer is taken as a live block only when its header passes three checks: under the address
 // sanitizer, the header is the start of a live heap block (asked of the sanitizer before any byte is
