@@ -44,6 +44,49 @@ constexpr UINT KvsHashTableSize(std::uint64_t n) {
   return 1000003;  // not reached
 }
 
+// ---- Bucket of a hash ------------------------------------------------------------------------------
+// hash % size without a division for every count a table can have (the primes above and the default 11):
+// with M = 2^64 / size rounded up, hash % size is the high 64 bits of ((M * hash) mod 2^64) * size, exact
+// for every 32-bit hash. The counts' M sit in a table of 128 slots found by a multiplicative hash of the
+// count; any other count divides.
+
+struct KvsBucketDivisor {
+  UINT size;
+  std::uint64_t magic;
+};
+struct KvsBucketDivisors {
+  KvsBucketDivisor slots[128];
+};
+
+constexpr UINT KvsDivisorSlot(UINT size) {
+  return UINT(size * 0x2280E56Bu) >> 25;
+}
+
+constexpr KvsBucketDivisors KvsMakeBucketDivisors() {
+  KvsBucketDivisors table{};
+  UINT sizes[64] = {11, 1000003};
+  int count = 2;
+  for (std::uint64_t scale = 1; scale <= 100000; scale *= 10)
+    for (std::uint64_t digit = 1; digit <= 9; ++digit) sizes[count++] = KvsHashTableSize(digit * scale);
+  sizes[count++] = KvsHashTableSize(0);
+  for (int i = 0; i < count; ++i) {
+    KvsBucketDivisor& slot = table.slots[KvsDivisorSlot(sizes[i])];
+    if (slot.size == sizes[i]) continue;
+    if (slot.size != 0) throw "two bucket counts share a divisor slot";
+    slot = {sizes[i], ~std::uint64_t(0) / sizes[i] + 1};
+  }
+  return table;
+}
+inline constexpr KvsBucketDivisors kKvsBucketDivisors = KvsMakeBucketDivisors();
+
+// The bucket of hash in a table of size buckets.
+inline UINT KvsBucketOf(UINT hash, UINT size) {
+  const KvsBucketDivisor& divisor = kKvsBucketDivisors.slots[KvsDivisorSlot(size)];
+  if (divisor.size == size) [[likely]]
+    return UINT((static_cast<unsigned __int128>(divisor.magic * hash) * size) >> 64);
+  return hash % size;
+}
+
 // ---- Key hashes ----------------------------------------------------------------------------------
 // One overload per key type; a map takes the hash modulo its bucket count. Overloads for class types
 // declared elsewhere are found by argument-dependent lookup.
@@ -204,7 +247,7 @@ class KvsHashCore {
   bool RemoveKey(ARG_KEY key) {
     Derived& map = Self();
     if (!map.m_pHashTable) return false;
-    Assoc** link = &map.m_pHashTable[KvsHashKey(key) % map.m_nHashTableSize];
+    Assoc** link = &map.m_pHashTable[KvsBucketOf(KvsHashKey(key), map.m_nHashTableSize)];
     for (Assoc* assoc = *link; assoc; link = &assoc->pNext, assoc = *link) {
       if (!KvsCompareElements(&assoc->key, &key)) continue;
       *link = assoc->pNext;
@@ -292,7 +335,7 @@ class KvsHashCore {
   Assoc* Find(ARG_KEY key) const {
     const Derived& map = Self();
     if (!map.m_pHashTable) return nullptr;
-    for (Assoc* assoc = map.m_pHashTable[KvsHashKey(key) % map.m_nHashTableSize]; assoc; assoc = assoc->pNext)
+    for (Assoc* assoc = map.m_pHashTable[KvsBucketOf(KvsHashKey(key), map.m_nHashTableSize)]; assoc; assoc = assoc->pNext)
       if (KvsCompareElements(&assoc->key, &key)) return assoc;
     return nullptr;
   }
@@ -303,7 +346,7 @@ class KvsHashCore {
     Derived& map = Self();
     const UINT hash = KvsHashKey(key);
     for (;;) {
-      bucket = hash % map.m_nHashTableSize;
+      bucket = KvsBucketOf(hash, map.m_nHashTableSize);
       if (!map.m_pHashTable) return nullptr;
       bool rehashed = false;
       Assoc* found = WalkChain(key, bucket, mayRehash, rehashed);
@@ -347,7 +390,7 @@ class KvsHashCore {
       Assoc* next = nullptr;
       for (Assoc* assoc = oldTable[bucket]; assoc; assoc = next) {
         next = assoc->pNext;
-        const UINT target = KvsHashKey(assoc->key) % newSize;
+        const UINT target = KvsBucketOf(KvsHashKey(assoc->key), newSize);
         assoc->nHashValue = static_cast<std::int32_t>(target);
         assoc->pNext = newTable[target];
         newTable[target] = assoc;

@@ -10,6 +10,7 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "MonitorWindow.h"
 
@@ -74,6 +75,27 @@ TEST(KvsHashTableSize, FollowsThePrimeRows) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.requested);
     EXPECT_EQ(KvsHashTableSize(c.requested), c.size);
+  }
+}
+
+// The bucket of a hash is its remainder by the bucket count, for every count a table can reach (divided
+// by multiplication) and for any other count (divided).
+TEST(KvsBucketOf, IsTheRemainderForEveryBucketCount) {
+  std::vector<UINT> sizes = {11, 1000003, 1, 2, 13, 1000033, 0xFFFFFFFFu};
+  for (std::uint64_t requested = 1; requested < 1000003; requested += requested < 100 ? 1 : requested / 50)
+    sizes.push_back(KvsHashTableSize(requested));
+  std::vector<UINT> hashes = {0, 1, 2, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu};
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  for (int i = 0; i < 200; ++i) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    hashes.push_back(UINT(state >> 32));
+  }
+  for (UINT size : sizes) {
+    for (UINT hash : hashes) {
+      ASSERT_EQ(KvsBucketOf(hash, size), hash % size) << "hash " << hash << " size " << size;
+      const std::uint64_t lastOfRow = std::uint64_t(size) * (hash % 1000) + size - 1;
+      if (lastOfRow <= 0xFFFFFFFFu) ASSERT_EQ(KvsBucketOf(UINT(lastOfRow), size), size - 1);
+    }
   }
 }
 
