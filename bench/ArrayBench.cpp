@@ -67,7 +67,7 @@ void KvsArrayAppend(benchmark::State& state) {
   FillArray(values);
   const kvs::bench::LoopClock clock;
   for (auto _ : state) FillArray(values);
-  kvs::bench::ReportRatio(state, clock, AnchorName<T>());
+  kvs::bench::ReportPairedRatio(state, clock, AnchorName<T>(), [&] { FillVector(values); });
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

@@ -85,6 +85,17 @@ void ReportRatioTime(benchmark::State& state, double secondsPerIteration, const 
   state.SetLabel(std::string("vs ") + anchor);
 }
 
+void ReportPairedTimes(benchmark::State& state, double secondsPerIteration, double anchorSecondsPerIteration,
+                       const char* anchor) {
+  if (anchorSecondsPerIteration <= 0) {
+    state.counters["ratio"] = 0;
+    state.SetLabel(std::string(anchor) + " took no measurable time");
+    return;
+  }
+  state.counters["ratio"] = secondsPerIteration / anchorSecondsPerIteration;
+  state.SetLabel(std::string("vs ") + anchor + ", paired");
+}
+
 // The C heap's defaults (mallopt's manual): trim above 128 KiB, map blocks of 128 KiB and more, at most
 // 65536 mapped blocks.
 constexpr int kDefaultTrimThreshold = 128 * 1024;

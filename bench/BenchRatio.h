@@ -33,6 +33,22 @@ void ReportRatio(benchmark::State& state, const LoopClock& clock, const char* an
 void ReportAnchorTime(benchmark::State& state, double secondsPerIteration, const char* anchor);
 void ReportRatioTime(benchmark::State& state, double secondsPerIteration, const char* anchor);
 
+// Reports ratio = secondsPerIteration / anchorSecondsPerIteration, both measured by the caller in the same
+// moment, labelled "vs <anchor>, paired" (0 with a note when the anchor took no time).
+void ReportPairedTimes(benchmark::State& state, double secondsPerIteration, double anchorSecondsPerIteration,
+                       const char* anchor);
+
+// Reports ratio = this loop's time per iteration / the anchor operation's, the anchor run for as many
+// iterations right after the loop (outside the library's timing), so that both are measured in the same
+// moment of a shared machine whose speed drifts; labels the row "vs <anchor>, paired".
+template <class AnchorOp>
+void ReportPairedRatio(benchmark::State& state, const LoopClock& clock, const char* anchor, AnchorOp&& anchorOp) {
+  const double seconds = clock.SecondsPerIteration(state);
+  const LoopClock anchorClock;
+  for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) anchorOp();
+  ReportPairedTimes(state, seconds, anchorClock.SecondsPerIteration(state), anchor);
+}
+
 // While it lives, the C heap keeps what is freed (no trimming, no blocks of their own mapped from the
 // system), so that a container and its anchor, made afresh each iteration, both grow in memory the
 // earlier iterations touched: neither pays the page faults of fresh memory, whichever way it grows.

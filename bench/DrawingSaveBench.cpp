@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -95,25 +96,44 @@ void Finish(benchmark::State& state, double seconds, std::size_t bytes) {
 
 // The anchor of a save: a new file written from a buffer, fsynced, then its folder fsynced, as a save
 // pays to keep a drawing (both pay the same disk flushes, so the ratio compares the work around them).
+// Its time in seconds, negative when a step failed.
+double WriteAndSyncOnce(const std::vector<char>& bytes) {
+  const fs::path file = BenchFolder(kFolder) / "buffer.bin";
+  const Clock::time_point start = Clock::now();
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  const int folder = ::open(BenchFolder(kFolder).c_str(), O_RDONLY | O_DIRECTORY);
+  ok = ::fsync(folder) == 0 && ok;
+  ::close(folder);
+  const double seconds = Seconds(Clock::now() - start);
+  return ok ? seconds : -1;
+}
+
 void WriteAndSync(benchmark::State& state) {
   const std::vector<char>& bytes = SavedBytes(static_cast<int>(state.range(0)));
-  const fs::path file = BenchFolder(kFolder) / "buffer.bin";
   double seconds = 0;
   for (auto _ : state) {
-    const Clock::time_point start = Clock::now();
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    const int folder = ::open(BenchFolder(kFolder).c_str(), O_RDONLY | O_DIRECTORY);
-    ok = ::fsync(folder) == 0 && ok;
-    ::close(folder);
-    const Clock::duration took = Clock::now() - start;
-    state.SetIterationTime(Seconds(took));
-    seconds += Seconds(took);
-    if (!ok) state.SkipWithError("write failed");
+    const double took = WriteAndSyncOnce(bytes);
+    if (took < 0) state.SkipWithError("write failed");
+    state.SetIterationTime(took < 0 ? 0 : took);
+    seconds += took;
   }
   Finish(state, seconds, bytes.size());
   kvs::bench::ReportAnchorTime(state, seconds / double(state.iterations()), "WriteAndSync");
+}
+
+// The anchor's time per iteration over as many iterations as the state ran, measured right after the
+// compared loop (see ReportPairedTimes); negative when a step failed.
+template <class Once>
+double AnchorSecondsPerIteration(const benchmark::State& state, Once once) {
+  double seconds = 0;
+  for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
+    const double took = once();
+    if (took < 0) return -1;
+    seconds += took;
+  }
+  return seconds / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 
 // A save: the records streamed to a new temporary file, fsynced, renamed, the folder fsynced.
@@ -132,28 +152,36 @@ void Save(benchmark::State& state) {
     if (status != Acad::eOk) state.SkipWithError("saveAs failed");
   }
   Finish(state, seconds, size);
-  kvs::bench::ReportRatioTime(state, seconds / double(state.iterations()), "WriteAndSync");
+  const std::vector<char>& bytes = SavedBytes(objects);
+  kvs::bench::ReportPairedTimes(state, seconds / double(state.iterations()),
+                                AnchorSecondsPerIteration(state, [&] { return WriteAndSyncOnce(bytes); }),
+                                "WriteAndSync");
 }
 
-// The anchor of a reopen: the whole file read into a buffer in one pass.
+// The anchor of a reopen: the whole file read into a buffer in one pass (each read allocates afresh, as
+// a reopen does). Its time in seconds, negative when the read failed.
+double ReadWholeOnce(int objects) {
+  const std::size_t size = SavedBytes(objects).size();
+  const fs::path file = SavedPath(objects);
+  const Clock::time_point start = Clock::now();
+  const int fd = ::open(file.c_str(), O_RDONLY);
+  std::vector<char> buffer(size);
+  const bool ok = ::read(fd, buffer.data(), buffer.size()) == static_cast<ssize_t>(size);
+  ::close(fd);
+  benchmark::DoNotOptimize(buffer.data());
+  const double seconds = Seconds(Clock::now() - start);
+  return ok ? seconds : -1;
+}
+
 void ReadWhole(benchmark::State& state) {
   const int objects = static_cast<int>(state.range(0));
   const std::size_t size = SavedBytes(objects).size();
-  const fs::path file = SavedPath(objects);
-  std::vector<char> buffer;
   double seconds = 0;
   for (auto _ : state) {
-    const Clock::time_point start = Clock::now();
-    const int fd = ::open(file.c_str(), O_RDONLY);
-    buffer.resize(size);
-    const bool ok = ::read(fd, buffer.data(), buffer.size()) == static_cast<ssize_t>(size);
-    ::close(fd);
-    benchmark::DoNotOptimize(buffer.data());
-    const Clock::duration took = Clock::now() - start;
-    std::vector<char>().swap(buffer);  // each read allocates afresh, as a reopen does
-    state.SetIterationTime(Seconds(took));
-    seconds += Seconds(took);
-    if (!ok) state.SkipWithError("read failed");
+    const double took = ReadWholeOnce(objects);
+    if (took < 0) state.SkipWithError("read failed");
+    state.SetIterationTime(took < 0 ? 0 : took);
+    seconds += took;
   }
   Finish(state, seconds, size);
   kvs::bench::ReportAnchorTime(state, seconds / double(state.iterations()), "ReadWhole");
@@ -182,7 +210,9 @@ void Reopen(benchmark::State& state) {
     if (status != Acad::eOk) state.SkipWithError("readDwgFile failed");
   }
   Finish(state, seconds, size);
-  kvs::bench::ReportRatioTime(state, seconds / double(state.iterations()), "ReadWhole");
+  kvs::bench::ReportPairedTimes(state, seconds / double(state.iterations()),
+                                AnchorSecondsPerIteration(state, [&] { return ReadWholeOnce(objects); }),
+                                "ReadWhole");
 }
 
 // Anchors first: each ratio uses the anchor of its size measured earlier in the same run.

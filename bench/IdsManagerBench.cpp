@@ -72,7 +72,7 @@ void IdLinkMapLink(benchmark::State& state) {
   LinkAll(pairs);
   const kvs::bench::LoopClock clock;
   for (auto _ : state) LinkAll(pairs);
-  kvs::bench::ReportRatio(state, clock, "StdMapsLink");
+  kvs::bench::ReportPairedRatio(state, clock, "StdMapsLink", [&] { EnterAll(pairs); });
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -86,9 +86,30 @@ void StdMapsLink(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Two standard maps holding every pair, one each way.
+struct StdMaps {
+  explicit StdMaps(const Pairs& pairs) {
+    for (std::size_t i = 0; i < pairs.workIds.size(); ++i) {
+      byWorkId.emplace(pairs.workIds[i], pairs.hostIds[i]);
+      byHostId.emplace(pairs.hostIds[i], pairs.workIds[i]);
+    }
+  }
+  StdByWorkId byWorkId;
+  StdByHostId byHostId;
+};
+
+// Each pair looked up both ways in the standard maps.
+void FindAll(const StdMaps& maps, const Pairs& pairs) {
+  for (std::size_t i = 0; i < pairs.workIds.size(); ++i) {
+    benchmark::DoNotOptimize(maps.byWorkId.find(pairs.workIds[i])->second);
+    benchmark::DoNotOptimize(maps.byHostId.find(pairs.hostIds[i])->second);
+  }
+}
+
 // Each pair looked up both ways.
 void IdLinkMapLookup(benchmark::State& state) {
   const Pairs& pairs = PairsOf(state.range(0));
+  const StdMaps anchorMaps(pairs);
   IdLinkMap map;
   for (std::size_t i = 0; i < pairs.workIds.size(); ++i) map.Link(pairs.workIds[i], pairs.hostIds[i]);
   const kvs::bench::LoopClock clock;
@@ -98,25 +119,15 @@ void IdLinkMapLookup(benchmark::State& state) {
       benchmark::DoNotOptimize(map.getKvsIdByAcadId(pairs.hostIds[i], false));
     }
   }
-  kvs::bench::ReportRatio(state, clock, "StdMapsLookup");
+  kvs::bench::ReportPairedRatio(state, clock, "StdMapsLookup", [&] { FindAll(anchorMaps, pairs); });
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void StdMapsLookup(benchmark::State& state) {
   const Pairs& pairs = PairsOf(state.range(0));
-  StdByWorkId byWorkId;
-  StdByHostId byHostId;
-  for (std::size_t i = 0; i < pairs.workIds.size(); ++i) {
-    byWorkId.emplace(pairs.workIds[i], pairs.hostIds[i]);
-    byHostId.emplace(pairs.hostIds[i], pairs.workIds[i]);
-  }
+  const StdMaps maps(pairs);
   const kvs::bench::LoopClock clock;
-  for (auto _ : state) {
-    for (std::size_t i = 0; i < pairs.workIds.size(); ++i) {
-      benchmark::DoNotOptimize(byWorkId.find(pairs.workIds[i])->second);
-      benchmark::DoNotOptimize(byHostId.find(pairs.hostIds[i])->second);
-    }
-  }
+  for (auto _ : state) FindAll(maps, pairs);
   kvs::bench::ReportAnchor(state, clock, "StdMapsLookup");
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }

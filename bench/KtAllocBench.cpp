@@ -20,14 +20,16 @@ IKtAllocator& Kt() {
 }
 
 // One block of the argument's size allocated and freed at once.
+void MallocFreeOnce(std::size_t size) {
+  void* block = std::malloc(size);
+  benchmark::DoNotOptimize(block);
+  std::free(block);
+}
+
 void MallocFree(benchmark::State& state) {
   const auto size = std::size_t(state.range(0));
   const kvs::bench::LoopClock clock;
-  for (auto _ : state) {
-    void* block = std::malloc(size);
-    benchmark::DoNotOptimize(block);
-    std::free(block);
-  }
+  for (auto _ : state) MallocFreeOnce(size);
   state.SetItemsProcessed(state.iterations());
   kvs::bench::ReportAnchor(state, clock, "MallocFree");
 }
@@ -42,20 +44,22 @@ void KtAllocFree(benchmark::State& state) {
     kt.Free(block, __FILE__, __LINE__, 0);
   }
   state.SetItemsProcessed(state.iterations());
-  kvs::bench::ReportRatio(state, clock, "MallocFree");
+  kvs::bench::ReportPairedRatio(state, clock, "MallocFree", [size] { MallocFreeOnce(size); });
 }
 
 // A batch of blocks of the argument's size allocated, then freed in allocation order: the pattern of a
 // container's nodes, with many blocks live at once.
+void MallocFreeBatchOnce(std::vector<void*>& blocks, std::size_t size) {
+  for (void*& block : blocks) block = std::malloc(size);
+  benchmark::DoNotOptimize(blocks.data());
+  for (void* block : blocks) std::free(block);
+}
+
 void MallocFreeBatch(benchmark::State& state) {
   const auto size = std::size_t(state.range(0));
   std::vector<void*> blocks(kBatch);
   const kvs::bench::LoopClock clock;
-  for (auto _ : state) {
-    for (void*& block : blocks) block = std::malloc(size);
-    benchmark::DoNotOptimize(blocks.data());
-    for (void* block : blocks) std::free(block);
-  }
+  for (auto _ : state) MallocFreeBatchOnce(blocks, size);
   state.SetItemsProcessed(state.iterations() * std::int64_t(kBatch));
   kvs::bench::ReportAnchor(state, clock, "MallocFreeBatch");
 }
@@ -71,7 +75,7 @@ void KtAllocFreeBatch(benchmark::State& state) {
     for (void* block : blocks) kt.Free(block, __FILE__, __LINE__, 0);
   }
   state.SetItemsProcessed(state.iterations() * std::int64_t(kBatch));
-  kvs::bench::ReportRatio(state, clock, "MallocFreeBatch");
+  kvs::bench::ReportPairedRatio(state, clock, "MallocFreeBatch", [&] { MallocFreeBatchOnce(blocks, size); });
 }
 
 }  // namespace

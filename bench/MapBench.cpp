@@ -52,14 +52,15 @@ bool Get(const StdMap& map, std::int64_t key, std::int64_t& value) {
   return true;
 }
 
-// The standard map is the anchor; the others report their ratio to it.
+// Every key looked up in a map that holds them all; the sum of the values found.
 template <class Map>
-void Report(benchmark::State& state, const kvs::bench::LoopClock& clock, const char* anchor) {
-  if constexpr (std::is_same_v<Map, StdMap>) {
-    kvs::bench::ReportAnchor(state, clock, anchor);
-  } else {
-    kvs::bench::ReportRatio(state, clock, anchor);
+void LookupAll(const Map& map, const std::vector<std::int64_t>& keys) {
+  std::int64_t sum = 0;
+  for (std::int64_t key : keys) {
+    std::int64_t value = 0;
+    if (Get(map, key, value)) sum += value;
   }
+  benchmark::DoNotOptimize(sum);
 }
 
 // One fresh map filled with every key.
@@ -80,26 +81,31 @@ void Insert(benchmark::State& state) {
   Fill<Map>(keys);
   const kvs::bench::LoopClock clock;
   for (auto _ : state) Fill<Map>(keys);
-  Report<Map>(state, clock, "Insert<StdMap>");
+  // The standard map is the anchor; the others report their ratio to it, timed right after them.
+  if constexpr (std::is_same_v<Map, StdMap>)
+    kvs::bench::ReportAnchor(state, clock, "Insert<StdMap>");
+  else
+    kvs::bench::ReportPairedRatio(state, clock, "Insert<StdMap>", [&] { Fill<StdMap>(keys); });
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// Every key looked up in a map that holds them all.
+// Every key looked up in a map that holds them all. The anchor's map, for the paired ratio, is filled
+// before the measured one: the order changes the measured lookups in small maps (up to a factor of two
+// at 1e3 keys), and this one matches what the measured map gives in a benchmark of its own.
 template <class Map>
 void Lookup(benchmark::State& state) {
   const std::vector<std::int64_t> keys = MakeKeys(state.range(0));
+  StdMap anchorMap;
+  if constexpr (!std::is_same_v<Map, StdMap>)
+    for (std::int64_t key : keys) Put(anchorMap, key, key);
   Map map;
   for (std::int64_t key : keys) Put(map, key, key);
   const kvs::bench::LoopClock clock;
-  for (auto _ : state) {
-    std::int64_t sum = 0;
-    for (std::int64_t key : keys) {
-      std::int64_t value = 0;
-      if (Get(map, key, value)) sum += value;
-    }
-    benchmark::DoNotOptimize(sum);
-  }
-  Report<Map>(state, clock, "Lookup<StdMap>");
+  for (auto _ : state) LookupAll(map, keys);
+  if constexpr (std::is_same_v<Map, StdMap>)
+    kvs::bench::ReportAnchor(state, clock, "Lookup<StdMap>");
+  else
+    kvs::bench::ReportPairedRatio(state, clock, "Lookup<StdMap>", [&] { LookupAll(anchorMap, keys); });
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
