@@ -203,20 +203,18 @@ Header* LiveHeader(void* block) {
 
 void* BytesOf(Header* header) { return header + 1; }
 
-// Marks the bytes of a block between two sizes as off limits (or usable again) to the address sanitizer,
-// so that the spare room of a grown block is no more usable than the end of any other block.
-void MarkSpare(Header* header, std::uint64_t from, std::uint64_t to) {
+// Marks the bytes of a block between two sizes as off limits (spare) or usable again to the address
+// sanitizer, so that the spare room of a grown block is no more usable than the end of any other block.
+void MarkSpare(Header* header, std::uint64_t from, std::uint64_t to, bool spare) {
 #ifdef KT_ASK_HEAP_SANITIZER
-  if (to > from) __asan_poison_memory_region(static_cast<char*>(BytesOf(header)) + from, to - from);
+  if (to <= from) return;
+  char* const start = static_cast<char*>(BytesOf(header)) + from;
+  if (spare)
+    __asan_poison_memory_region(start, to - from);
+  else
+    __asan_unpoison_memory_region(start, to - from);
 #else
-  (void)header, (void)from, (void)to;
-#endif
-}
-void UnmarkSpare(Header* header, std::uint64_t from, std::uint64_t to) {
-#ifdef KT_ASK_HEAP_SANITIZER
-  if (to > from) __asan_unpoison_memory_region(static_cast<char*>(BytesOf(header)) + from, to - from);
-#else
-  (void)header, (void)from, (void)to;
+  (void)header, (void)from, (void)to, (void)spare;
 #endif
 }
 
@@ -268,7 +266,7 @@ void* KtAllocator::Realloc(void* block, std::uint64_t size, const char* file, st
   const std::uint64_t oldSize = header->size;
   if (size > oldSize) {
     if (size <= header->room) {
-      UnmarkSpare(header, oldSize, size);
+      MarkSpare(header, oldSize, size, false);
       Reaccount(header, site, size);
       return block;
     }
@@ -291,7 +289,7 @@ void* KtAllocator::Realloc(void* block, std::uint64_t size, const char* file, st
   moved->next->prev = moved;
   Reaccount(moved, site, size);
   moved->room = std::uint32_t(room);
-  MarkSpare(moved, size, room);
+  MarkSpare(moved, size, room, true);
   moved->guard = GuardOf(moved);
   return BytesOf(moved);
 }
