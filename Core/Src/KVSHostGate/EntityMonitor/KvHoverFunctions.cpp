@@ -93,14 +93,6 @@ void KvCollectLayoutViewports(AcDbObjectIdArray& ids) {
   pSR->close();
 }
 
-KvReadEntity::KvReadEntity(const AcDbObjectId& id) {
-  if (id.isNull() || OpenObject(m_pEntity, id, AcDb::kForRead) != S_OK) m_pEntity = nullptr;
-}
-
-KvReadEntity::~KvReadEntity() {
-  if (m_pEntity) m_pEntity->close();
-}
-
 // Style words of a geometry element that are not set, or that stand for the entity's.
 constexpr DWORD kColorUnset = 0xFF000000u;
 constexpr DWORD kColorByEntity = 0xFC000000u;

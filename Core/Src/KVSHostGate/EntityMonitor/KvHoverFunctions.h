@@ -2,6 +2,8 @@
 // geometry of the host's simple entities and the layout's floating viewports.
 #pragma once
 
+#include "Managers/OpenedObject.h"
+
 #include <Host/AcDb.h>
 #include <Host/AcGe.h>
 #include <Host/AcDbSubent.h>
@@ -38,17 +40,7 @@ bool KvComplexIdEntersExternalReference(const kvsComplexWorkID& complexId);
 void KvCollectLayoutViewports(AcDbObjectIdArray& ids);
 
 // A host entity opened for read for one scope and closed at its end; null when it cannot be opened.
-class KvReadEntity {
+class KvReadEntity : public OpenedObject<AcDbEntity> {
  public:
-  explicit KvReadEntity(const AcDbObjectId& id);
-  ~KvReadEntity();
-  KvReadEntity(const KvReadEntity&) = delete;
-  KvReadEntity& operator=(const KvReadEntity&) = delete;
-
-  AcDbEntity* get() const { return m_pEntity; }
-  AcDbEntity* operator->() const { return m_pEntity; }
-  explicit operator bool() const { return m_pEntity != nullptr; }
-
- private:
-  AcDbEntity* m_pEntity = nullptr;
+  explicit KvReadEntity(const AcDbObjectId& id) : OpenedObject(id, AcDb::kForRead) {}
 };

@@ -41,16 +41,12 @@
 
 namespace {
 
+using kvs::testing::gate::IdText;
 using kvs::testing::gate::RecordRow;
 using kvs::testing::gate::RowScope;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-std::string IdText(const kvsWorkID& id) {
-  WCHAR buffer[40] = {};
-  StringFromGUID2(id.guid, buffer, 40);
-  return kvs::testing::text(buffer);
-}
 
 std::vector<std::string> Lines(const char* channel) { return kvs::testing::journal(channel).lines(); }
 

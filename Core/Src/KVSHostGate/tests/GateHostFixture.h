@@ -15,7 +15,9 @@
 
 #include <Host/AcDb.h>
 #include <Host/AcDbSymbolTables.h>
+#include <Windows/Com.h>
 #include <Windows/Strings.h>
+#include <Windows/Testing/Journal.h>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,13 @@ inline kvsWorkID NewWorkId() {
   kvsWorkID id;
   id.Generate();
   return id;
+}
+
+// A work id's GUID as "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
+inline std::string IdText(const kvsWorkID& id) {
+  WCHAR guid[40] = {};
+  StringFromGUID2(id.guid, guid, 40);
+  return kvs::testing::text(reinterpret_cast<const char16_t*>(guid));
 }
 
 // True when the object can be opened for write, so nobody holds it open.

@@ -26,15 +26,10 @@
 
 namespace {
 
+using kvs::testing::gate::IdText;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-std::string IdText(const kvsWorkID& id) {
-  WCHAR guid[40] = {};
-  StringFromGUID2(id.guid, guid, 40);
-  return kvs::testing::text(reinterpret_cast<const char16_t*>(guid));
-}
 
 class DimensionMarkerTextTest : public kvs::testing::gate::GateHostTest {
  protected:

@@ -29,14 +29,9 @@
 namespace {
 
 using kvs::testing::journal;
+using kvs::testing::gate::IdText;
 using ::testing::Contains;
 using ::testing::IsEmpty;
-
-std::string IdText(const kvsWorkID& id) {
-  WCHAR guid[40] = {};
-  StringFromGUID2(id.guid, guid, 40);
-  return kvs::testing::text(reinterpret_cast<const char16_t*>(guid));
-}
 
 class DimensionUpdateTest : public kvs::testing::gate::DbDimensionTest {
  protected:
