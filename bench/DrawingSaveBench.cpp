@@ -116,8 +116,8 @@ void WriteAndSync(benchmark::State& state) {
   for (auto _ : state) {
     const double took = WriteAndSyncOnce(bytes);
     if (took < 0) state.SkipWithError("write failed");
-    state.SetIterationTime(took < 0 ? 0 : took);
-    seconds += took;
+    state.SetIterationTime(std::max(took, 0.0));
+    seconds += std::max(took, 0.0);
   }
   Finish(state, seconds, bytes.size());
   kvs::bench::ReportAnchorTime(state, seconds / double(state.iterations()), "WriteAndSync");
@@ -180,8 +180,8 @@ void ReadWhole(benchmark::State& state) {
   for (auto _ : state) {
     const double took = ReadWholeOnce(objects);
     if (took < 0) state.SkipWithError("read failed");
-    state.SetIterationTime(took < 0 ? 0 : took);
-    seconds += took;
+    state.SetIterationTime(std::max(took, 0.0));
+    seconds += std::max(took, 0.0);
   }
   Finish(state, seconds, size);
   kvs::bench::ReportAnchorTime(state, seconds / double(state.iterations()), "ReadWhole");
