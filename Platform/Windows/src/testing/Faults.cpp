@@ -60,17 +60,24 @@ void arm(const std::string& point, const std::string& key, int nth, bool always,
 
 }  // namespace
 
+std::size_t Faults::s_armed = 0;
+
 void Faults::failNth(const std::string& point, int n, std::int64_t status, const std::string& key) {
   arm(point, key, n, false, status);
+  s_armed = armings().size();
 }
 
 void Faults::failAlways(const std::string& point, std::int64_t status, const std::string& key) {
   arm(point, key, 0, true, status);
+  s_armed = armings().size();
 }
 
-void Faults::clear() { armings().clear(); }
+void Faults::clear() {
+  armings().clear();
+  s_armed = 0;
+}
 
-std::optional<std::int64_t> Faults::check(std::string_view point, std::string_view key) {
+std::optional<std::int64_t> Faults::checkArmed(std::string_view point, std::string_view key) {
   if (!active()) return std::nullopt;
   std::optional<std::int64_t> result;
   for (Arming& a : armings()) {
@@ -78,6 +85,7 @@ std::optional<std::int64_t> Faults::check(std::string_view point, std::string_vi
     if (!result) result = a.status;
   }
   std::erase_if(armings(), [](const Arming& a) { return a.spent; });
+  s_armed = armings().size();
   return result;
 }
 

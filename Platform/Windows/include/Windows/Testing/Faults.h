@@ -3,6 +3,7 @@
 
 #include <Windows/Types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,7 +23,15 @@ class KVS_WINDOWS_API Faults {
 
   // Called by a stand-in at the point: the status to answer when the point fires, nullopt when it
   // does not. Null-returning points ignore the value. Always nullopt outside test mode.
-  std::optional<std::int64_t> check(std::string_view point, std::string_view key = {});
+  std::optional<std::int64_t> check(std::string_view point, std::string_view key = {}) {
+    // Allocators ask on every block: with nothing armed the answer needs no call.
+    if (s_armed == 0) return std::nullopt;
+    return checkArmed(point, key);
+  }
+
+ private:
+  std::optional<std::int64_t> checkArmed(std::string_view point, std::string_view key);
+  static std::size_t s_armed;  // how many armings are kept
 };
 
 KVS_WINDOWS_API Faults& faults();
