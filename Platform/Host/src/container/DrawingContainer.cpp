@@ -3,6 +3,7 @@
 
 #include "container/BufferedFileWriter.h"
 #include "container/RecordCodec.h"
+#include "container/RecordFiler.h"
 #include "db/DatabaseRegistry.h"
 #include "db/HeaderVariables.h"
 #include "db/ObjectAccess.h"
@@ -23,6 +24,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <span>
 
 namespace kvs::standin::host {
@@ -77,8 +81,15 @@ std::optional<std::filesystem::path> PathOf(const ACHAR* fileName) {
   return kvs::standin::ToPosixPath(View(fileName));
 }
 
+// A file's bytes, in a buffer that is not cleared before the read fills it.
+struct FileBytes {
+  std::unique_ptr<unsigned char[]> data;
+  std::size_t size = 0;
+  std::span<const unsigned char> Span() const { return {data.get(), size}; }
+};
+
 // The regular file's bytes, read to its end.
-bool ReadWholeFile(const std::filesystem::path& path, std::vector<unsigned char>& bytes) {
+bool ReadWholeFile(const std::filesystem::path& path, FileBytes& bytes) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat info {};
@@ -87,16 +98,22 @@ bool ReadWholeFile(const std::filesystem::path& path, std::vector<unsigned char>
     return false;
   }
   // Room for one byte more than its size, so a file that grows meanwhile is still read to its end.
-  bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
-  std::size_t done = 0;
-  ssize_t got = 0;
-  do {
-    if (done == bytes.size()) bytes.resize(done * 2);
-    got = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (got > 0) done += static_cast<std::size_t>(got);
-  } while (got > 0 || (got < 0 && errno == EINTR));
+  std::size_t room = static_cast<std::size_t>(info.st_size) + 1;
+  bytes.data.reset(new (std::nothrow) unsigned char[room]);
+  ssize_t got = bytes.data ? 0 : -1;
+  while (bytes.data) {
+    if (bytes.size == room) {
+      std::unique_ptr<unsigned char[]> larger(new (std::nothrow) unsigned char[room * 2]);
+      if (!larger) break;
+      std::memcpy(larger.get(), bytes.data.get(), bytes.size);
+      bytes.data = std::move(larger);
+      room *= 2;
+    }
+    got = ::read(fd, bytes.data.get() + bytes.size, room - bytes.size);
+    if (got > 0) bytes.size += static_cast<std::size_t>(got);
+    if (got == 0 || (got < 0 && errno != EINTR)) break;
+  }
   ::close(fd);
-  bytes.resize(done);
   return got == 0;
 }
 
@@ -216,12 +233,11 @@ AcDbObject* Make(const DrawingFile::Class& fileClass, const AcRxClass* aClass, c
 
 // Fills a made object from its record; answers the object to keep: itself, or a proxy when its class
 // could not read the record (the failed object is deleted). The proxy is not made when the host heap
-// fails; the object is then kept as far as it was read. The filer is the reader's scratch, emptied here.
-// While it files itself in, the object already answers its id, database and the file's erased flag,
-// and the reader holds it for write.
-AcDbObject* Fill(AcDbMemoryDwgFiler& filer, const DrawingFile& file, const DrawingFile::Object& entry,
-                 AcDbObject* object, AcDbStub* stub,
-                 const std::function<AcDbObjectId(Adesk::UInt64)>& resolve) {
+// fails; the object is then kept as far as it was read. The filer is the reader's, started here on the
+// entry's record. While it files itself in, the object already answers its id, database and the file's
+// erased flag, and the reader holds it for write.
+AcDbObject* Fill(RecordFiler& filer, const DrawingFile& file, const DrawingFile::Object& entry, AcDbObject* object,
+                 AcDbStub* stub, const std::function<AcDbObjectId(Adesk::UInt64)>& resolve) {
   ObjectAccess::BeginFilingIn(*object, stub, entry.erased);
   struct EndFilingIn {
     AcDbStub* stub;
@@ -229,8 +245,7 @@ AcDbObject* Fill(AcDbMemoryDwgFiler& filer, const DrawingFile& file, const Drawi
   } end{stub};
   object->setOwnerId(resolve(entry.owner));
   if (kvsKeptRecord(object)) return object;
-  filer.reset();
-  RecordCodec::Decode(entry.record.data(), entry.record.size(), resolve, filer);
+  filer.Start(entry.record, entry.items);
   const Acad::ErrorStatus status = object->dwgInFields(&filer);
   if (status == Acad::eOk && filer.filerStatus() == Acad::eOk) return object;
   AcDbObject* proxy = MakeKept<AcDbProxyObject, AcDbProxyEntity>(file.classes[entry.classIndex], entry);
@@ -287,10 +302,11 @@ Acad::ErrorStatus DrawingContainer::Read(AcDbDatabase& database, const ACHAR* fi
   if (auto injected = kvs::testing::faults().check("host.readDwgFile", Utf8(View(fileName))))
     return FaultStatus(*injected);
   if (!Replaceable(database)) return Acad::eDatabaseNotEmpty;
-  std::vector<unsigned char> bytes;
+  FileBytes bytes;
   if (!ReadWholeFile(*path, bytes)) return Acad::eFileAccessErr;
   DrawingFile file;
-  if (Acad::ErrorStatus status = DrawingFile::Parse(bytes, AcDbDatabase::kDrawingFormat, file); status != Acad::eOk)
+  if (Acad::ErrorStatus status = DrawingFile::Parse(bytes.Span(), AcDbDatabase::kDrawingFormat, file);
+      status != Acad::eOk)
     return status;
   if (Acad::ErrorStatus status = CheckHeader(database, file); status != Acad::eOk) return status;
   if (Acad::ErrorStatus status = Load(database, file); status != Acad::eOk) return status;
@@ -344,9 +360,9 @@ Acad::ErrorStatus DrawingContainer::CheckFiledObject(AcDbDatabase& database, con
   AcDbObject* object = AcDbObject::cast(created);
   Acad::ErrorStatus status = Acad::eDamagedDrawing;
   if (object && !kvsKeptRecord(object)) {
-    AcDbMemoryDwgFiler filer(AcDb::kFileFiler, &database);
-    RecordCodec::Decode(entry.record.data(), entry.record.size(), [](Adesk::UInt64) { return AcDbObjectId(); },
-                        filer);
+    const RecordFiler::Resolve none = [](Adesk::UInt64) { return AcDbObjectId(); };
+    RecordFiler filer(&database, none);
+    filer.Start(entry.record, entry.items);
     if (object->dwgInFields(&filer) == Acad::eOk && filer.filerStatus() == Acad::eOk) status = Acad::eOk;
   }
   delete created;
@@ -374,7 +390,12 @@ Acad::ErrorStatus DrawingContainer::Load(AcDbDatabase& database, const DrawingFi
   table.Reserve(made.size());
   std::vector<AcDbStub*> stubs;
   stubs.reserve(made.size());
-  for (std::size_t i = 0; i < made.size(); ++i) stubs.push_back(table.AddAt(made[i], file.objects[i].handle));
+  // The table's slots fall apart from each other: each is asked for a few objects ahead of its use.
+  constexpr std::size_t kAhead = 16;
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    if (i + kAhead < made.size()) table.Prefetch(file.objects[i + kAhead].handle);
+    stubs.push_back(table.AddAt(made[i], file.objects[i].handle));
+  }
   const std::function<AcDbObjectId(Adesk::UInt64)> resolve = [&table](Adesk::UInt64 handle) {
     AcDbStub* stub = handle ? table.Find(handle) : nullptr;
     return stub ? ObjectAccess::Id(stub) : AcDbObjectId();
@@ -391,7 +412,7 @@ Acad::ErrorStatus DrawingContainer::Load(AcDbDatabase& database, const DrawingFi
     header.readAcDbHandle(&handle);
     ids.*filed.member = resolve(handle.value());
   }
-  AcDbMemoryDwgFiler filer(AcDb::kFileFiler, &database);
+  RecordFiler filer(&database, resolve);
   const auto fill = [&](std::size_t i) {
     AcDbObject* object = Fill(filer, file, file.objects[i], made[i], stubs[i], resolve);
     stubs[i]->object = object;

@@ -23,11 +23,11 @@ void PutRecord(ByteWriter& out, std::span<const unsigned char> record) {
   out.PutBytes(record.data(), record.size());
 }
 
-// A length-prefixed record, checked item by item.
-bool GetRecord(ByteReader& in, DrawingFile::Record& record) {
+// A length-prefixed record, checked item by item; its item count goes to items when given.
+bool GetRecord(ByteReader& in, DrawingFile::Record& record, std::size_t* items = nullptr) {
   std::uint32_t size = 0;
   if (!in.Get(size) || size > in.Remaining()) return in.Fail();
-  if (!RecordCodec::Check(in.Here(), size)) return in.Fail();
+  if (!RecordCodec::Check(in.Here(), size, items)) return in.Fail();
   record = DrawingFile::Record(in.Here(), size);
   return in.Take(size);
 }
@@ -73,7 +73,7 @@ bool GetObjects(ByteReader& in, DrawingFile& file, const std::unordered_map<std:
   for (DrawingFile::Object& object : file.objects) {
     std::string_view className;
     if (!in.Get(object.handle) || !GetTextBytes(in, className) || !in.Get(object.owner) ||
-        !in.GetFlag(object.erased) || !GetRecord(in, object.record))
+        !in.GetFlag(object.erased) || !GetRecord(in, object.record, &object.items))
       return false;
     const auto found = byName.find(className);
     // Handles ascend (the table keeps its stubs in handle order) and leave room for the ones that follow.
@@ -86,7 +86,7 @@ bool GetObjects(ByteReader& in, DrawingFile& file, const std::unordered_map<std:
 }
 
 // The last four bytes hold the CRC-32 of every byte before them.
-bool ChecksumMatches(const std::vector<unsigned char>& bytes) {
+bool ChecksumMatches(std::span<const unsigned char> bytes) {
   if (bytes.size() < kMagicSize + sizeof(std::uint32_t) + kChecksumSize) return false;
   const std::size_t body = bytes.size() - kChecksumSize;
   std::uint32_t stored = 0;
@@ -139,7 +139,7 @@ void DrawingFile::PutObject(ByteWriter& out, Adesk::UInt64 handle, std::u16strin
   PutRecord(out, record);
 }
 
-Acad::ErrorStatus DrawingFile::Parse(const std::vector<unsigned char>& bytes, std::uint32_t expectedFormat,
+Acad::ErrorStatus DrawingFile::Parse(std::span<const unsigned char> bytes, std::uint32_t expectedFormat,
                                      DrawingFile& file) {
   file = DrawingFile{};
   ByteReader start(bytes.data(), bytes.size());

@@ -36,6 +36,7 @@ struct DrawingFile {
     Adesk::UInt64 owner = 0;
     bool erased = false;
     Record record;
+    std::size_t items = 0;       // the record's item count, set by Parse
     std::size_t classIndex = 0;  // into classes, set by Parse
   };
 
@@ -71,7 +72,7 @@ struct DrawingFile {
   // well-formed, an object whose class is not listed, a handle not above the one before (so none is null
   // or repeated) or above 2^62, or bytes after the last object. Nothing is allocated for a count or length
   // that does not fit what remains.
-  static Acad::ErrorStatus Parse(const std::vector<unsigned char>& bytes, std::uint32_t expectedFormat,
+  static Acad::ErrorStatus Parse(std::span<const unsigned char> bytes, std::uint32_t expectedFormat,
                                  DrawingFile& file);
 };
 

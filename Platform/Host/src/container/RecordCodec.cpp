@@ -119,126 +119,90 @@ void EncodeItem(AcDbMemoryDwgFiler& filer, std::size_t index, const AcDbDatabase
   }
 }
 
-// Reads one value of type T and writes it to the filer when there is one.
-template <class T, class V = T>
-bool Pass(ByteReader& in, AcDbMemoryDwgFiler* filer, Acad::ErrorStatus (AcDbMemoryDwgFiler::*write)(V)) {
-  T value{};
-  if (!in.Get(value)) return false;
-  if (filer) (filer->*write)(value);
-  return true;
-}
-
-bool GetDoubles(ByteReader& in, double* values, int count) {
-  for (int i = 0; i < count; ++i)
-    if (!in.Get(values[i])) return false;
-  return true;
-}
-
-bool DecodeId(ByteReader& in, AcDbMemoryDwgFiler* filer, const std::function<AcDbObjectId(Adesk::UInt64)>* resolve) {
-  std::uint8_t kind = 0;
-  std::uint64_t handle = 0;
-  if (!in.Get(kind) || kind > static_cast<std::uint8_t>(IdKind::kSoftPointer) || !in.Get(handle)) return in.Fail();
-  if (!filer) return true;
-  const AcDbObjectId id = handle ? (*resolve)(handle) : AcDbObjectId::kNull;
-  switch (static_cast<IdKind>(kind)) {
-    case IdKind::kHardOwnership: filer->writeHardOwnershipId(id); break;
-    case IdKind::kSoftOwnership: filer->writeSoftOwnershipId(id); break;
-    case IdKind::kHardPointer: filer->writeHardPointerId(id); break;
-    case IdKind::kSoftPointer: filer->writeSoftPointerId(id); break;
-  }
-  return true;
-}
-
-bool DecodeCounted(ByteReader& in, AcDbMemoryDwgFiler* filer, ItemType type) {
-  std::uint32_t size = 0;
-  if (!in.Get(size) || size > in.Remaining() || (type == ItemType::kBChunk && size > kMaxChunk)) return in.Fail();
-  const unsigned char* bytes = in.Here();
-  in.Take(size);
-  if (!filer) return true;
-  if (type == ItemType::kBytes) {
-    filer->writeBytes(bytes, size);
-  } else {
-    ads_binary chunk{static_cast<Adesk::Int16>(size), const_cast<char*>(reinterpret_cast<const char*>(bytes))};
-    filer->writeBChunk(chunk);
-  }
-  return true;
-}
-
-bool DecodeText(ByteReader& in, AcDbMemoryDwgFiler* filer) {
-  std::uint32_t units = 0;
-  if (!in.Get(units)) return false;
-  if (units == kNullText) {
-    if (filer) filer->writeString(nullptr);
-    return true;
-  }
-  // Refused when longer than what remains, before anything is allocated.
-  if (units > in.Remaining() / sizeof(char16_t)) return in.Fail();
-  const unsigned char* text = in.Here();
-  in.Take(units * sizeof(char16_t));
-  if (filer) filer->writeStringUnits(text, units);
-  return true;
-}
-
-// One item from the bytes into the filer (when given); false for bytes that are not an item.
-bool DecodeItem(ByteReader& in, AcDbMemoryDwgFiler* filer, const std::function<AcDbObjectId(Adesk::UInt64)>* resolve) {
-  using F = AcDbMemoryDwgFiler;
-  std::uint8_t tag = 0;
-  if (!in.Get(tag)) return false;
-  switch (static_cast<ItemType>(tag)) {
-    case ItemType::kId: return DecodeId(in, filer, resolve);
-    case ItemType::kInt8: return Pass<Adesk::Int8>(in, filer, &F::writeInt8);
-    case ItemType::kUInt8: return Pass<Adesk::UInt8>(in, filer, &F::writeUInt8);
-    case ItemType::kInt16: return Pass<Adesk::Int16>(in, filer, &F::writeInt16);
-    case ItemType::kUInt16: return Pass<Adesk::UInt16>(in, filer, &F::writeUInt16);
-    case ItemType::kInt32: return Pass<Adesk::Int32>(in, filer, &F::writeInt32);
-    case ItemType::kUInt32: return Pass<Adesk::UInt32>(in, filer, &F::writeUInt32);
-    case ItemType::kInt64: return Pass<Adesk::Int64>(in, filer, &F::writeInt64);
-    case ItemType::kUInt64: return Pass<Adesk::UInt64>(in, filer, &F::writeUInt64);
-    case ItemType::kDouble: return Pass<double>(in, filer, &F::writeDouble);
-    case ItemType::kHandle: {
-      std::uint64_t handle = 0;
-      if (!in.Get(handle)) return false;
-      if (filer) filer->writeAcDbHandle(AcDbHandle(handle));
-      return true;
-    }
+// The width of a fixed-size item's value; 0 for ids, text and counted items.
+std::size_t WidthOf(ItemType type) {
+  switch (type) {
+    case ItemType::kInt8:
+    case ItemType::kUInt8:
     case ItemType::kBool:
-    case ItemType::kBoolean: {
-      bool value = false;
-      if (!in.GetFlag(value)) return false;
-      if (filer && static_cast<ItemType>(tag) == ItemType::kBool) filer->writeBool(value);
-      if (filer && static_cast<ItemType>(tag) == ItemType::kBoolean) filer->writeBoolean(value);
-      return true;
-    }
-    case ItemType::kString: return DecodeText(in, filer);
-    case ItemType::kBChunk:
-    case ItemType::kBytes: return DecodeCounted(in, filer, static_cast<ItemType>(tag));
+    case ItemType::kBoolean: return 1;
+    case ItemType::kInt16:
+    case ItemType::kUInt16: return 2;
+    case ItemType::kInt32:
+    case ItemType::kUInt32: return 4;
+    case ItemType::kInt64:
+    case ItemType::kUInt64:
+    case ItemType::kDouble:
+    case ItemType::kHandle: return 8;
     case ItemType::kPoint2d:
-    case ItemType::kVector2d: {
-      double v[2];
-      if (!GetDoubles(in, v, 2)) return false;
-      if (filer && static_cast<ItemType>(tag) == ItemType::kPoint2d) filer->writePoint2d(AcGePoint2d(v[0], v[1]));
-      if (filer && static_cast<ItemType>(tag) == ItemType::kVector2d) filer->writeVector2d(AcGeVector2d(v[0], v[1]));
-      return true;
-    }
+    case ItemType::kVector2d: return 16;
     case ItemType::kPoint3d:
-    case ItemType::kVector3d: {
-      double v[3];
-      if (!GetDoubles(in, v, 3)) return false;
-      if (filer && static_cast<ItemType>(tag) == ItemType::kPoint3d)
-        filer->writePoint3d(AcGePoint3d(v[0], v[1], v[2]));
-      if (filer && static_cast<ItemType>(tag) == ItemType::kVector3d)
-        filer->writeVector3d(AcGeVector3d(v[0], v[1], v[2]));
-      return true;
-    }
+    case ItemType::kVector3d: return 24;
+    default: return 0;
   }
-  return in.Fail();  // an unknown tag
+}
+
+// Writes one item into the filer, each handle turned into an id by resolve.
+void WriteItem(const RecordItem& item, AcDbMemoryDwgFiler& filer,
+               const std::function<AcDbObjectId(Adesk::UInt64)>& resolve) {
+  switch (item.type) {
+    case ItemType::kId: {
+      const std::uint64_t handle = item.Get<std::uint64_t>();
+      const AcDbObjectId id = handle ? resolve(handle) : AcDbObjectId::kNull;
+      switch (item.idKind) {
+        case IdKind::kHardOwnership: filer.writeHardOwnershipId(id); return;
+        case IdKind::kSoftOwnership: filer.writeSoftOwnershipId(id); return;
+        case IdKind::kHardPointer: filer.writeHardPointerId(id); return;
+        case IdKind::kSoftPointer: filer.writeSoftPointerId(id); return;
+      }
+      return;
+    }
+    case ItemType::kInt8: filer.writeInt8(item.Get<Adesk::Int8>()); return;
+    case ItemType::kUInt8: filer.writeUInt8(item.Get<Adesk::UInt8>()); return;
+    case ItemType::kInt16: filer.writeInt16(item.Get<Adesk::Int16>()); return;
+    case ItemType::kUInt16: filer.writeUInt16(item.Get<Adesk::UInt16>()); return;
+    case ItemType::kInt32: filer.writeInt32(item.Get<Adesk::Int32>()); return;
+    case ItemType::kUInt32: filer.writeUInt32(item.Get<Adesk::UInt32>()); return;
+    case ItemType::kInt64: filer.writeInt64(item.Get<Adesk::Int64>()); return;
+    case ItemType::kUInt64: filer.writeUInt64(item.Get<Adesk::UInt64>()); return;
+    case ItemType::kDouble: filer.writeDouble(item.Get<double>()); return;
+    case ItemType::kHandle: filer.writeAcDbHandle(AcDbHandle(item.Get<std::uint64_t>())); return;
+    case ItemType::kBool: filer.writeBool(item.Flag()); return;
+    case ItemType::kBoolean: filer.writeBoolean(item.Flag()); return;
+    case ItemType::kString:
+      if (item.nullText)
+        filer.writeString(nullptr);
+      else
+        filer.writeStringUnits(item.value, item.count);
+      return;
+    case ItemType::kBChunk: {
+      ads_binary chunk{static_cast<Adesk::Int16>(item.count),
+                       const_cast<char*>(reinterpret_cast<const char*>(item.value))};
+      filer.writeBChunk(chunk);
+      return;
+    }
+    case ItemType::kBytes: filer.writeBytes(item.value, item.count); return;
+    case ItemType::kPoint2d: filer.writePoint2d(AcGePoint2d(item.Get<double>(0), item.Get<double>(1))); return;
+    case ItemType::kVector2d: filer.writeVector2d(AcGeVector2d(item.Get<double>(0), item.Get<double>(1))); return;
+    case ItemType::kPoint3d:
+      filer.writePoint3d(AcGePoint3d(item.Get<double>(0), item.Get<double>(1), item.Get<double>(2)));
+      return;
+    case ItemType::kVector3d:
+      filer.writeVector3d(AcGeVector3d(item.Get<double>(0), item.Get<double>(1), item.Get<double>(2)));
+      return;
+  }
 }
 
 bool Walk(const unsigned char* data, std::size_t size, AcDbMemoryDwgFiler* filer,
-          const std::function<AcDbObjectId(Adesk::UInt64)>* resolve) {
+          const std::function<AcDbObjectId(Adesk::UInt64)>* resolve, std::size_t* items) {
   ByteReader in(data, size);
-  while (!in.AtEnd())
-    if (!DecodeItem(in, filer, resolve)) return false;
+  RecordItem item;
+  std::size_t count = 0;
+  for (; !in.AtEnd(); ++count) {
+    if (!RecordCodec::Next(in, item)) return false;
+    if (filer) WriteItem(item, *filer, *resolve);
+  }
+  if (items) *items = count;
   return true;
 }
 
@@ -256,11 +220,58 @@ std::uint64_t RecordCodec::HandleOf(const AcDbObjectId& id, const AcDbDatabase* 
   return id.handle().value();
 }
 
-bool RecordCodec::Check(const unsigned char* data, std::size_t size) { return Walk(data, size, nullptr, nullptr); }
+bool RecordCodec::Next(ByteReader& in, RecordItem& item) {
+  std::uint8_t tag = 0;
+  if (!in.Get(tag)) return false;
+  if (tag > static_cast<std::uint8_t>(ItemType::kBytes)) return in.Fail();  // an unknown tag
+  item = RecordItem{};
+  item.type = static_cast<ItemType>(tag);
+  switch (item.type) {
+    case ItemType::kId: {
+      std::uint8_t kind = 0;
+      if (!in.Get(kind) || kind > static_cast<std::uint8_t>(IdKind::kSoftPointer)) return in.Fail();
+      item.idKind = static_cast<IdKind>(kind);
+      item.value = in.Here();
+      return in.Take(sizeof(std::uint64_t));
+    }
+    case ItemType::kString: {
+      std::uint32_t units = 0;
+      if (!in.Get(units)) return false;
+      if (units == kNullText) {
+        item.nullText = true;
+        return true;
+      }
+      // Refused when longer than what remains, before anything is allocated.
+      if (units > in.Remaining() / sizeof(char16_t)) return in.Fail();
+      item.value = in.Here();
+      item.count = units;
+      return in.Take(units * sizeof(char16_t));
+    }
+    case ItemType::kBChunk:
+    case ItemType::kBytes: {
+      std::uint32_t size = 0;
+      if (!in.Get(size) || size > in.Remaining() || (item.type == ItemType::kBChunk && size > kMaxChunk))
+        return in.Fail();
+      item.value = in.Here();
+      item.count = size;
+      return in.Take(size);
+    }
+    default: {
+      item.value = in.Here();
+      if (!in.Take(WidthOf(item.type))) return false;
+      const bool flag = item.type == ItemType::kBool || item.type == ItemType::kBoolean;
+      return !flag || item.value[0] <= 1 || in.Fail();
+    }
+  }
+}
+
+bool RecordCodec::Check(const unsigned char* data, std::size_t size, std::size_t* items) {
+  return Walk(data, size, nullptr, nullptr, items);
+}
 
 bool RecordCodec::Decode(const unsigned char* data, std::size_t size,
                          const std::function<AcDbObjectId(Adesk::UInt64)>& resolve, AcDbMemoryDwgFiler& filer) {
-  const bool ok = Walk(data, size, &filer, &resolve);
+  const bool ok = Walk(data, size, &filer, &resolve, nullptr);
   filer.rewind();
   return ok;
 }

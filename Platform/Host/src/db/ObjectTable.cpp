@@ -98,7 +98,8 @@ ObjectTable::~ObjectTable() { ::delete m_pTransactions; }
 AcDbStub* ObjectTable::Add(AcDbObject* object) { return NewStub(object, m_nextHandle); }
 
 AcDbStub* ObjectTable::AddAt(AcDbObject* object, Adesk::UInt64 handle) {
-  if (handle == 0 || Find(handle)) return nullptr;
+  // Every handle in use is below the next one, so a drawing read in handle order never searches.
+  if (handle == 0 || (handle < m_nextHandle && Find(handle))) return nullptr;
   return NewStub(object, handle);
 }
 
@@ -113,6 +114,10 @@ std::size_t ObjectTable::SlotOf(Adesk::UInt64 handle) const {
   // Fibonacci hashing: the product's high bits pick the slot, so handles in a row spread out.
   const int bits = std::countr_zero(m_byHandle.size());
   return static_cast<std::size_t>((handle * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+}
+
+void ObjectTable::Prefetch(Adesk::UInt64 handle) const {
+  if (!m_byHandle.empty()) __builtin_prefetch(&m_byHandle[SlotOf(handle)], 1);
 }
 
 void ObjectTable::Index(AcDbStub* stub) {

@@ -69,6 +69,8 @@ class ObjectTable {
   // A new stub for the object under the given handle (a drawing being read); later handles continue
   // after the largest. Null for the null handle or one in use.
   AcDbStub* AddAt(AcDbObject* object, Adesk::UInt64 handle);
+  // Starts loading the slot where the handle is indexed or would be (a reader about to add many).
+  void Prefetch(Adesk::UInt64 handle) const;
   // Deletes the resident objects silently (no goodbye) and starts the handles again at 1: a drawing
   // being read replaces an untouched default drawing. Their ids become stale.
   void Clear();

@@ -1,0 +1,254 @@
+// The record filer reads a record's bytes exactly as the memory filer reads the record decoded.
+#include <Host/AcDb.h>
+#include <Host/AcDbFiler.h>
+#include <Host/AcDbXdata.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "HostTestObjects.h"
+#include "container/RecordCodec.h"
+#include "container/RecordFiler.h"
+
+namespace {
+
+using kvs::standin::host::RecordCodec;
+using kvs::standin::host::RecordFiler;
+using Bytes = std::vector<unsigned char>;
+
+template <class T>
+std::string Number(T value) {
+  return std::to_string(value);
+}
+
+std::string Text(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) out += c < 0x80 ? std::string(1, static_cast<char>(c)) : "<" + std::to_string(c) + ">";
+  return out;
+}
+
+template <int N, class T>
+std::string Coordinates(const T& value) {
+  std::string out;
+  for (int i = 0; i < N; ++i) out += std::to_string(value[i]) + " ";
+  return out;
+}
+
+// One read of each kind, answering what it read as text.
+struct Read {
+  const char* name;
+  std::function<std::string(AcDbDwgFiler&)> run;
+};
+
+template <class T, class F>
+Read Scalar(const char* name, F read) {
+  return {name, [read](AcDbDwgFiler& f) {
+            T value{};
+            (f.*read)(&value);
+            return Number(value);
+          }};
+}
+
+std::vector<Read> Reads() {
+  using F = AcDbDwgFiler;
+  return {
+      {"id",
+       [](F& f) {
+         AcDbObjectId id;
+         f.readSoftPointerId(&id);
+         return id.isNull() ? std::string("null") : Number(id.handle().value());
+       }},
+      Scalar<Adesk::Int8>("int8", &F::readInt8),
+      Scalar<Adesk::Int16>("int16", &F::readInt16),
+      Scalar<Adesk::Int32>("int32", &F::readInt32),
+      Scalar<Adesk::Int64>("int64", &F::readInt64),
+      Scalar<Adesk::UInt8>("uint8", &F::readUInt8),
+      Scalar<Adesk::UInt16>("uint16", &F::readUInt16),
+      Scalar<Adesk::UInt32>("uint32", &F::readUInt32),
+      Scalar<Adesk::UInt64>("uint64", &F::readUInt64),
+      Scalar<Adesk::Boolean>("boolean", &F::readBoolean),
+      Scalar<bool>("bool", &F::readBool),
+      Scalar<double>("double", &F::readDouble),
+      {"heap text",
+       [](F& f) {
+         ACHAR* text = nullptr;
+         f.readString(&text);
+         const std::string out = text ? "'" + Text(text) + "'" : "null";
+         acutDelString(text);
+         return out;
+       }},
+      {"text",
+       [](F& f) {
+         std::u16string text = u"old";
+         f.readString(text);
+         return Text(text);
+       }},
+      {"chunk",
+       [](F& f) {
+         ads_binary chunk{5, nullptr};
+         f.readBChunk(&chunk);
+         std::string out = Number(chunk.clen) + (chunk.buf ? " bytes" : " none");
+         for (int i = 0; i < chunk.clen; ++i) out += " " + Number(static_cast<int>(chunk.buf[i]));
+         acHeapFree(nullptr, chunk.buf);
+         return out;
+       }},
+      {"handle",
+       [](F& f) {
+         AcDbHandle handle;
+         f.readAcDbHandle(&handle);
+         return Number(handle.value());
+       }},
+      {"point2d",
+       [](F& f) {
+         AcGePoint2d p(9, 9);
+         f.readPoint2d(&p);
+         return Coordinates<2>(p);
+       }},
+      {"point3d",
+       [](F& f) {
+         AcGePoint3d p(9, 9, 9);
+         f.readPoint3d(&p);
+         return Coordinates<3>(p);
+       }},
+      {"vector2d",
+       [](F& f) {
+         AcGeVector2d v(9, 9);
+         f.readVector2d(&v);
+         return Coordinates<2>(v);
+       }},
+      {"vector3d",
+       [](F& f) {
+         AcGeVector3d v(9, 9, 9);
+         f.readVector3d(&v);
+         return Coordinates<3>(v);
+       }},
+      {"bytes 4",
+       [](F& f) {
+         unsigned char bytes[4] = {9, 9, 9, 9};
+         f.readBytes(bytes, 4);
+         return Number(bytes[0] + 10 * bytes[3]);
+       }},
+      {"bytes 0", [](F& f) { return Number(static_cast<int>(f.readBytes(nullptr, 0))); }},
+      {"null int32", [](F& f) { return Number(static_cast<int>(f.readInt32(nullptr))); }},
+  };
+}
+
+// What a read answered, with the filer's status and position after it.
+std::string Step(AcDbDwgFiler& filer, const Read& read) {
+  const std::string value = read.run(filer);
+  return std::string(read.name) + "=" + value + " status " + Number(static_cast<int>(filer.filerStatus())) +
+         " at " + Number(filer.tell());
+}
+
+class RecordFilerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    m_db = new AcDbDatabase(false, true);
+    m_a = kvs::testing::host::AddClosed(m_db, new kvs::testing::host::ValueObject);
+    AcDbMemoryDwgFiler source(AcDb::kFileFiler, m_db);
+    const char chunk[3] = {7, 8, 9};
+    const unsigned char raw[4] = {1, 2, 3, 4};
+    const char16_t cut[] = {u'a', u'b', u'\0', u'c'};
+    source.writeHardOwnershipId(m_a);
+    source.writeSoftPointerId(AcDbObjectId::kNull);
+    source.writeInt8(-8);
+    source.writeInt16(-16);
+    source.writeInt32(-32);
+    source.writeInt64(-(Adesk::Int64(1) << 40));
+    source.writeUInt8(200);
+    source.writeUInt16(60000);
+    source.writeUInt32(0xFFFFFFF0u);
+    source.writeUInt64(~Adesk::UInt64(0));
+    source.writeBool(true);
+    source.writeBoolean(true);
+    source.writeDouble(-0.125);
+    source.writeString(u"t\u00e9xt");
+    source.writeString(nullptr);
+    source.writeString(u"");
+    source.writeStringUnits(cut, 4);
+    source.writeBChunk(ads_binary{3, const_cast<char*>(chunk)});
+    source.writeBChunk(ads_binary{0, nullptr});
+    source.writeAcDbHandle(AcDbHandle(0x2A));
+    source.writePoint2d(AcGePoint2d(1, 2));
+    source.writePoint3d(AcGePoint3d(1, 2, 3));
+    source.writeVector2d(AcGeVector2d(4, 5));
+    source.writeVector3d(AcGeVector3d(4, 5, 6));
+    source.writeBytes(raw, sizeof raw);
+    source.writeBytes(raw, 0);
+    RecordCodec::Encode(source, m_db, m_bytes);
+    ASSERT_TRUE(RecordCodec::Check(m_bytes.data(), m_bytes.size(), &m_items));
+    ASSERT_EQ(m_items, source.itemCount());
+    ASSERT_TRUE(RecordCodec::Decode(m_bytes.data(), m_bytes.size(), m_resolve, m_decoded));
+  }
+  void TearDown() override { delete m_db; }
+
+  AcDbDatabase* m_db = nullptr;
+  AcDbObjectId m_a;
+  Bytes m_bytes;
+  std::size_t m_items = 0;
+  RecordFiler::Resolve m_resolve = [this](Adesk::UInt64 handle) {
+    AcDbObjectId id;
+    m_db->getAcDbObjectId(id, false, handle);
+    return id;
+  };
+  AcDbMemoryDwgFiler m_decoded{AcDb::kFileFiler, nullptr};
+};
+
+// From every position, every pair of reads (so every mismatch, and every read after one) answers the
+// same values, statuses and positions from both filers.
+TEST_F(RecordFilerTest, EveryPairOfReadsFromEveryPositionMatchesTheDecodedRecord) {
+  RecordFiler filer(m_db, m_resolve);
+  filer.Start(m_bytes, m_items);
+  const std::vector<Read> reads = Reads();
+  for (std::size_t position = 0; position <= m_items; ++position) {
+    for (const Read& first : reads) {
+      for (const Read& second : reads) {
+        SCOPED_TRACE(std::to_string(position) + " " + first.name + " " + second.name);
+        for (AcDbDwgFiler* f : {static_cast<AcDbDwgFiler*>(&m_decoded), static_cast<AcDbDwgFiler*>(&filer)}) {
+          f->resetFilerStatus();
+          ASSERT_EQ(f->seek(static_cast<Adesk::Int64>(position), 0), Acad::eOk);
+        }
+        EXPECT_EQ(Step(filer, first), Step(m_decoded, first));
+        EXPECT_EQ(Step(filer, second), Step(m_decoded, second));
+      }
+    }
+  }
+}
+
+TEST_F(RecordFilerTest, ReadsInOrderAndSeeksAsTheDecodedRecord) {
+  RecordFiler filer(m_db, m_resolve);
+  filer.Start(m_bytes, m_items);
+  const std::vector<Read> reads = Reads();
+  const auto byName = [&](const std::string& name) {
+    for (const Read& read : reads)
+      if (name == read.name) return read;
+    return reads.front();
+  };
+  const std::vector<std::string> order = {
+      "id",     "id",      "int8",    "int16",   "int32",    "int64",    "uint8",     "uint16",    "uint32",
+      "uint64", "bool",    "boolean", "double",  "heap text", "heap text", "text",    "heap text", "chunk",
+      "chunk",  "handle",  "point2d", "point3d", "vector2d", "vector3d", "bytes 4",  "bytes 0",   "int8"};
+  for (const std::string& name : order) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Step(filer, byName(name)), Step(m_decoded, byName(name)));
+  }
+  EXPECT_EQ(filer.filerStatus(), Acad::eFilerError);  // the last read passed the end
+  // Positions outside the items, relative seeks and an unknown method.
+  const std::vector<std::pair<Adesk::Int64, int>> seeks = {{0, 2}, {-1, 2}, {1, 2}, {-1, 0}, {3, 0},
+                                                           {2, 1}, {-6, 1}, {0, 3}, {0, -1}};
+  for (const auto& [offset, method] : seeks) {
+    SCOPED_TRACE(std::to_string(offset) + " " + std::to_string(method));
+    filer.resetFilerStatus();
+    m_decoded.resetFilerStatus();
+    EXPECT_EQ(filer.seek(offset, method), m_decoded.seek(offset, method));
+    EXPECT_EQ(Step(filer, byName("int16")), Step(m_decoded, byName("int16")));
+  }
+  // Writes are refused; a started filer reads from the first item again.
+  EXPECT_EQ(filer.writeInt32(1), Acad::eNotApplicable);
+  filer.Start(m_bytes, m_items);
+  EXPECT_EQ(Step(filer, byName("id")), "id=" + std::to_string(m_a.handle().value()) + " status 0 at 1");
+}
+
+}  // namespace
