@@ -6,6 +6,7 @@
 #include <Host/AcDbXdata.h>
 
 #include <cstdint>
+#include <iterator>
 
 namespace kvs::standin::host {
 
@@ -119,28 +120,30 @@ void EncodeItem(AcDbMemoryDwgFiler& filer, std::size_t index, const AcDbDatabase
   }
 }
 
-// The width of a fixed-size item's value; 0 for ids, text and counted items.
-std::size_t WidthOf(ItemType type) {
-  switch (type) {
-    case ItemType::kInt8:
-    case ItemType::kUInt8:
-    case ItemType::kBool:
-    case ItemType::kBoolean: return 1;
-    case ItemType::kInt16:
-    case ItemType::kUInt16: return 2;
-    case ItemType::kInt32:
-    case ItemType::kUInt32: return 4;
-    case ItemType::kInt64:
-    case ItemType::kUInt64:
-    case ItemType::kDouble:
-    case ItemType::kHandle: return 8;
-    case ItemType::kPoint2d:
-    case ItemType::kVector2d: return 16;
-    case ItemType::kPoint3d:
-    case ItemType::kVector3d: return 24;
-    default: return 0;
-  }
-}
+// The width of each fixed-size item's value, by tag; 0 for ids, text and counted items.
+constexpr std::uint8_t kWidths[] = {
+    0,   // kId
+    1,   // kInt8
+    0,   // kString
+    0,   // kBChunk
+    8,   // kHandle
+    8,   // kInt64
+    4,   // kInt32
+    2,   // kInt16
+    8,   // kUInt64
+    4,   // kUInt32
+    2,   // kUInt16
+    1,   // kUInt8
+    1,   // kBoolean
+    1,   // kBool
+    8,   // kDouble
+    16,  // kPoint2d
+    24,  // kPoint3d
+    16,  // kVector2d
+    24,  // kVector3d
+    0,   // kBytes
+};
+static_assert(std::size(kWidths) == static_cast<std::size_t>(ItemType::kBytes) + 1);
 
 // Writes one item into the filer, each handle turned into an id by resolve.
 void WriteItem(const RecordItem& item, AcDbMemoryDwgFiler& filer,
@@ -223,9 +226,16 @@ std::uint64_t RecordCodec::HandleOf(const AcDbObjectId& id, const AcDbDatabase* 
 bool RecordCodec::Next(ByteReader& in, RecordItem& item) {
   std::uint8_t tag = 0;
   if (!in.Get(tag)) return false;
-  if (tag > static_cast<std::uint8_t>(ItemType::kBytes)) return in.Fail();  // an unknown tag
-  item = RecordItem{};
+  if (tag >= std::size(kWidths)) return in.Fail();  // an unknown tag
   item.type = static_cast<ItemType>(tag);
+  item.count = 0;
+  item.nullText = false;
+  item.value = in.Here();
+  if (const std::size_t width = kWidths[tag]) {
+    if (!in.Take(width)) return false;
+    const bool flag = item.type == ItemType::kBool || item.type == ItemType::kBoolean;
+    return !flag || item.value[0] <= 1 || in.Fail();
+  }
   switch (item.type) {
     case ItemType::kId: {
       std::uint8_t kind = 0;
@@ -237,30 +247,23 @@ bool RecordCodec::Next(ByteReader& in, RecordItem& item) {
     case ItemType::kString: {
       std::uint32_t units = 0;
       if (!in.Get(units)) return false;
+      item.value = in.Here();
       if (units == kNullText) {
         item.nullText = true;
         return true;
       }
       // Refused when longer than what remains, before anything is allocated.
       if (units > in.Remaining() / sizeof(char16_t)) return in.Fail();
-      item.value = in.Here();
       item.count = units;
       return in.Take(units * sizeof(char16_t));
     }
-    case ItemType::kBChunk:
-    case ItemType::kBytes: {
+    default: {  // kBChunk, kBytes
       std::uint32_t size = 0;
       if (!in.Get(size) || size > in.Remaining() || (item.type == ItemType::kBChunk && size > kMaxChunk))
         return in.Fail();
       item.value = in.Here();
       item.count = size;
       return in.Take(size);
-    }
-    default: {
-      item.value = in.Here();
-      if (!in.Take(WidthOf(item.type))) return false;
-      const bool flag = item.type == ItemType::kBool || item.type == ItemType::kBoolean;
-      return !flag || item.value[0] <= 1 || in.Fail();
     }
   }
 }
