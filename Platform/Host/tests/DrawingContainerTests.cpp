@@ -25,6 +25,7 @@
 
 #include <unistd.h>
 
+#include "EveryItemRecord.h"
 #include "HostTestObjects.h"
 #include "container/DrawingFile.h"
 #include "container/RecordCodec.h"
@@ -265,35 +266,7 @@ TEST(RecordCodec, EveryItemTypeRoundTripsAndEveryCutIsRefused) {
   const AcDbObjectId a = kvs::testing::host::AddClosed(db, new kvs::testing::host::ValueObject);
   const AcDbObjectId b = kvs::testing::host::AddClosed(db, new kvs::testing::host::ValueObject);
   AcDbMemoryDwgFiler source(AcDb::kFileFiler, db);
-  const char chunk[3] = {7, 8, 9};
-  const unsigned char raw[4] = {1, 2, 3, 4};
-  source.writeHardOwnershipId(a);
-  source.writeSoftOwnershipId(b);
-  source.writeHardPointerId(AcDbObjectId::kNull);
-  source.writeSoftPointerId(a);
-  source.writeInt8(-8);
-  source.writeInt16(-16);
-  source.writeInt32(-32);
-  source.writeInt64(-(Adesk::Int64(1) << 40));
-  source.writeUInt8(200);
-  source.writeUInt16(60000);
-  source.writeUInt32(0xFFFFFFF0u);
-  source.writeUInt64(~Adesk::UInt64(0));
-  source.writeBool(true);
-  source.writeBoolean(false);
-  source.writeDouble(-0.125);
-  source.writeString(u"t\u00e9xt");
-  source.writeString(nullptr);
-  source.writeString(u"");
-  source.writeBChunk(ads_binary{3, const_cast<char*>(chunk)});
-  source.writeBChunk(ads_binary{0, nullptr});
-  source.writeAcDbHandle(AcDbHandle(0x2A));
-  source.writePoint2d(AcGePoint2d(1, 2));
-  source.writePoint3d(AcGePoint3d(1, 2, 3));
-  source.writeVector2d(AcGeVector2d(4, 5));
-  source.writeVector3d(AcGeVector3d(4, 5, 6));
-  source.writeBytes(raw, sizeof raw);
-  source.writeBytes(raw, 0);
+  kvs::testing::host::WriteEveryItem(source, a, b);
   Bytes bytes;
   RecordCodec::Encode(source, db, bytes);
   ASSERT_TRUE(RecordCodec::Check(bytes.data(), bytes.size()));

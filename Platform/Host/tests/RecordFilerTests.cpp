@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "EveryItemRecord.h"
 #include "HostTestObjects.h"
 #include "container/RecordCodec.h"
 #include "container/RecordFiler.h"
@@ -25,7 +26,8 @@ std::string Number(T value) {
 
 std::string Text(const std::u16string& text) {
   std::string out;
-  for (char16_t c : text) out += c < 0x80 ? std::string(1, static_cast<char>(c)) : "<" + std::to_string(c) + ">";
+  for (char16_t c : text)
+    out += c < 0x80 ? std::string(1, static_cast<char>(c)) : "<" + std::to_string(c) + ">";
   return out;
 }
 
@@ -48,6 +50,16 @@ Read Scalar(const char* name, F read) {
             T value{};
             (f.*read)(&value);
             return Number(value);
+          }};
+}
+
+// A point or vector read over a value that is not the default, so a read that leaves it shows.
+template <class T, int N, class F>
+Read Geometry(const char* name, T before, F read) {
+  return {name, [before, read](AcDbDwgFiler& f) {
+            T value = before;
+            (f.*read)(&value);
+            return Coordinates<N>(value);
           }};
 }
 
@@ -100,30 +112,10 @@ std::vector<Read> Reads() {
          f.readAcDbHandle(&handle);
          return Number(handle.value());
        }},
-      {"point2d",
-       [](F& f) {
-         AcGePoint2d p(9, 9);
-         f.readPoint2d(&p);
-         return Coordinates<2>(p);
-       }},
-      {"point3d",
-       [](F& f) {
-         AcGePoint3d p(9, 9, 9);
-         f.readPoint3d(&p);
-         return Coordinates<3>(p);
-       }},
-      {"vector2d",
-       [](F& f) {
-         AcGeVector2d v(9, 9);
-         f.readVector2d(&v);
-         return Coordinates<2>(v);
-       }},
-      {"vector3d",
-       [](F& f) {
-         AcGeVector3d v(9, 9, 9);
-         f.readVector3d(&v);
-         return Coordinates<3>(v);
-       }},
+      Geometry<AcGePoint2d, 2>("point2d", AcGePoint2d(9, 9), &F::readPoint2d),
+      Geometry<AcGePoint3d, 3>("point3d", AcGePoint3d(9, 9, 9), &F::readPoint3d),
+      Geometry<AcGeVector2d, 2>("vector2d", AcGeVector2d(9, 9), &F::readVector2d),
+      Geometry<AcGeVector3d, 3>("vector3d", AcGeVector3d(9, 9, 9), &F::readVector3d),
       {"bytes 4",
        [](F& f) {
          unsigned char bytes[4] = {9, 9, 9, 9};
@@ -147,36 +139,9 @@ class RecordFilerTest : public testing::Test {
   void SetUp() override {
     m_db = new AcDbDatabase(false, true);
     m_a = kvs::testing::host::AddClosed(m_db, new kvs::testing::host::ValueObject);
+    m_b = kvs::testing::host::AddClosed(m_db, new kvs::testing::host::ValueObject);
     AcDbMemoryDwgFiler source(AcDb::kFileFiler, m_db);
-    const char chunk[3] = {7, 8, 9};
-    const unsigned char raw[4] = {1, 2, 3, 4};
-    const char16_t cut[] = {u'a', u'b', u'\0', u'c'};
-    source.writeHardOwnershipId(m_a);
-    source.writeSoftPointerId(AcDbObjectId::kNull);
-    source.writeInt8(-8);
-    source.writeInt16(-16);
-    source.writeInt32(-32);
-    source.writeInt64(-(Adesk::Int64(1) << 40));
-    source.writeUInt8(200);
-    source.writeUInt16(60000);
-    source.writeUInt32(0xFFFFFFF0u);
-    source.writeUInt64(~Adesk::UInt64(0));
-    source.writeBool(true);
-    source.writeBoolean(true);
-    source.writeDouble(-0.125);
-    source.writeString(u"t\u00e9xt");
-    source.writeString(nullptr);
-    source.writeString(u"");
-    source.writeStringUnits(cut, 4);
-    source.writeBChunk(ads_binary{3, const_cast<char*>(chunk)});
-    source.writeBChunk(ads_binary{0, nullptr});
-    source.writeAcDbHandle(AcDbHandle(0x2A));
-    source.writePoint2d(AcGePoint2d(1, 2));
-    source.writePoint3d(AcGePoint3d(1, 2, 3));
-    source.writeVector2d(AcGeVector2d(4, 5));
-    source.writeVector3d(AcGeVector3d(4, 5, 6));
-    source.writeBytes(raw, sizeof raw);
-    source.writeBytes(raw, 0);
+    kvs::testing::host::WriteEveryItem(source, m_a, m_b);
     RecordCodec::Encode(source, m_db, m_bytes);
     ASSERT_TRUE(RecordCodec::Check(m_bytes.data(), m_bytes.size(), &m_items));
     ASSERT_EQ(m_items, source.itemCount());
@@ -185,7 +150,7 @@ class RecordFilerTest : public testing::Test {
   void TearDown() override { delete m_db; }
 
   AcDbDatabase* m_db = nullptr;
-  AcDbObjectId m_a;
+  AcDbObjectId m_a, m_b;
   Bytes m_bytes;
   std::size_t m_items = 0;
   RecordFiler::Resolve m_resolve = [this](Adesk::UInt64 handle) {
@@ -227,9 +192,10 @@ TEST_F(RecordFilerTest, ReadsInOrderAndSeeksAsTheDecodedRecord) {
     return reads.front();
   };
   const std::vector<std::string> order = {
-      "id",     "id",      "int8",    "int16",   "int32",    "int64",    "uint8",     "uint16",    "uint32",
-      "uint64", "bool",    "boolean", "double",  "heap text", "heap text", "text",    "heap text", "chunk",
-      "chunk",  "handle",  "point2d", "point3d", "vector2d", "vector3d", "bytes 4",  "bytes 0",   "int8"};
+      "id",        "id",       "id",        "id",      "int8",  "int16",   "int32",   "int64",
+      "uint8",     "uint16",   "uint32",    "uint64",  "bool",  "boolean", "double",  "heap text",
+      "heap text", "text",     "heap text", "chunk",   "chunk", "handle",  "point2d", "point3d",
+      "vector2d",  "vector3d", "bytes 4",   "bytes 0", "int8"};
   for (const std::string& name : order) {
     SCOPED_TRACE(name);
     EXPECT_EQ(Step(filer, byName(name)), Step(m_decoded, byName(name)));

@@ -88,20 +88,46 @@ Acad::ErrorStatus RecordFiler::ReadId(AcDbObjectId* id) {
   return m_status;
 }
 
-Acad::ErrorStatus RecordFiler::readInt8(Adesk::Int8* value) { return ReadNumber(ItemType::kInt8, value); }
-Acad::ErrorStatus RecordFiler::readInt16(Adesk::Int16* value) { return ReadNumber(ItemType::kInt16, value); }
-Acad::ErrorStatus RecordFiler::readInt32(Adesk::Int32* value) { return ReadNumber(ItemType::kInt32, value); }
-Acad::ErrorStatus RecordFiler::readInt64(Adesk::Int64* value) { return ReadNumber(ItemType::kInt64, value); }
-Acad::ErrorStatus RecordFiler::readUInt8(Adesk::UInt8* value) { return ReadNumber(ItemType::kUInt8, value); }
-Acad::ErrorStatus RecordFiler::readUInt16(Adesk::UInt16* value) { return ReadNumber(ItemType::kUInt16, value); }
-Acad::ErrorStatus RecordFiler::readUInt32(Adesk::UInt32* value) { return ReadNumber(ItemType::kUInt32, value); }
-Acad::ErrorStatus RecordFiler::readUInt64(Adesk::UInt64* value) { return ReadNumber(ItemType::kUInt64, value); }
-Acad::ErrorStatus RecordFiler::readBoolean(Adesk::Boolean* value) { return ReadNumber(ItemType::kBoolean, value); }
-Acad::ErrorStatus RecordFiler::readBool(bool* value) { return ReadNumber(ItemType::kBool, value); }
-Acad::ErrorStatus RecordFiler::readDouble(double* value) { return ReadNumber(ItemType::kDouble, value); }
+Acad::ErrorStatus RecordFiler::readInt8(Adesk::Int8* value) {
+  return ReadNumber(ItemType::kInt8, value);
+}
+Acad::ErrorStatus RecordFiler::readInt16(Adesk::Int16* value) {
+  return ReadNumber(ItemType::kInt16, value);
+}
+Acad::ErrorStatus RecordFiler::readInt32(Adesk::Int32* value) {
+  return ReadNumber(ItemType::kInt32, value);
+}
+Acad::ErrorStatus RecordFiler::readInt64(Adesk::Int64* value) {
+  return ReadNumber(ItemType::kInt64, value);
+}
+Acad::ErrorStatus RecordFiler::readUInt8(Adesk::UInt8* value) {
+  return ReadNumber(ItemType::kUInt8, value);
+}
+Acad::ErrorStatus RecordFiler::readUInt16(Adesk::UInt16* value) {
+  return ReadNumber(ItemType::kUInt16, value);
+}
+Acad::ErrorStatus RecordFiler::readUInt32(Adesk::UInt32* value) {
+  return ReadNumber(ItemType::kUInt32, value);
+}
+Acad::ErrorStatus RecordFiler::readUInt64(Adesk::UInt64* value) {
+  return ReadNumber(ItemType::kUInt64, value);
+}
+Acad::ErrorStatus RecordFiler::readBoolean(Adesk::Boolean* value) {
+  return ReadNumber(ItemType::kBoolean, value);
+}
+Acad::ErrorStatus RecordFiler::readBool(bool* value) {
+  return ReadNumber(ItemType::kBool, value);
+}
+Acad::ErrorStatus RecordFiler::readDouble(double* value) {
+  return ReadNumber(ItemType::kDouble, value);
+}
 
-Acad::ErrorStatus RecordFiler::readPoint2d(AcGePoint2d* value) { return ReadGeometry(ItemType::kPoint2d, value, 2); }
-Acad::ErrorStatus RecordFiler::readPoint3d(AcGePoint3d* value) { return ReadGeometry(ItemType::kPoint3d, value, 3); }
+Acad::ErrorStatus RecordFiler::readPoint2d(AcGePoint2d* value) {
+  return ReadGeometry(ItemType::kPoint2d, value, 2);
+}
+Acad::ErrorStatus RecordFiler::readPoint3d(AcGePoint3d* value) {
+  return ReadGeometry(ItemType::kPoint3d, value, 3);
+}
 Acad::ErrorStatus RecordFiler::readVector2d(AcGeVector2d* value) {
   return ReadGeometry(ItemType::kVector2d, value, 2);
 }

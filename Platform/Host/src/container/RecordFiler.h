@@ -1,14 +1,14 @@
 // A read-only filer over one record of a drawing file, so objects file themselves in from the file's bytes.
 #pragma once
 
-#include "container/Bytes.h"
-#include "container/RecordCodec.h"
-
 #include <Host/AcDbFiler.h>
 
 #include <functional>
 #include <span>
 #include <string>
+
+#include "container/Bytes.h"
+#include "container/RecordCodec.h"
 
 namespace kvs::standin::host {
 
@@ -105,7 +105,7 @@ class RecordFiler : public AcDbDwgFiler {
   std::size_t m_items = 0;
   std::size_t m_position = 0;  // the read position, in items
   ByteReader m_cursor{nullptr, 0};
-  std::size_t m_cursorIndex = 0;       // the index of the item the cursor stands before
+  std::size_t m_cursorIndex = 0;         // the index of the item the cursor stands before
   std::size_t m_peekedIndex = SIZE_MAX;  // the index of the item in m_peeked, SIZE_MAX for none
   RecordItem m_peeked;
 };
