@@ -45,8 +45,15 @@ Acad::ErrorStatus AcDbXrecord::setFromRbChain(const resbuf& chain, AcDbDatabase*
 }
 
 std::function<void()> AcDbXrecord::kvsSnapshot() {
-  std::shared_ptr<resbuf> saved;  // no copy (and no allocation) for an empty record
-  if (m_pChain) saved.reset(kvsCopyRbChain(m_pChain), [](resbuf* rb) { acutRelRb(rb); });
+  // An empty record (each one a drawing reader makes) keeps no copy, and its undo is small enough to
+  // be held without an allocation.
+  if (!m_pChain) {
+    return [this]() {
+      acutRelRb(m_pChain);
+      m_pChain = nullptr;
+    };
+  }
+  std::shared_ptr<resbuf> saved(kvsCopyRbChain(m_pChain), [](resbuf* rb) { acutRelRb(rb); });
   return [this, saved]() {
     acutRelRb(m_pChain);
     m_pChain = saved ? kvsCopyRbChain(saved.get()) : nullptr;
