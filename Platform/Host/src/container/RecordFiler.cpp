@@ -5,17 +5,19 @@
 
 #include <cstring>
 
+#include "filer/ChunkCopy.h"
+
 namespace kvs::standin::host {
 
 namespace {
 
 using ItemType = AcDbMemoryDwgFiler::ItemType;
 
-// A text item's units, up to the first zero unit as the memory filer keeps them.
-void UnitsOf(const RecordItem& item, std::u16string& text) {
-  text.resize(item.count);
-  if (item.count) std::memcpy(text.data(), item.value, item.count * sizeof(char16_t));
-  if (const std::size_t end = text.find(u'\0'); end != std::u16string::npos) text.resize(end);
+// How many of a text item's units come before its first zero unit: the memory filer keeps those.
+std::size_t TextLength(const RecordItem& item) {
+  std::size_t length = 0;
+  while (length < item.count && item.Get<char16_t>(length) != u'\0') ++length;
+  return length;
 }
 
 }  // namespace
@@ -146,9 +148,8 @@ Acad::ErrorStatus RecordFiler::readString(ACHAR** value) {
   if (!value) return m_status;
   *value = nullptr;
   if (!item || item->nullText) return m_status;
-  // Straight into the heap block acutNewString would give, up to the first zero unit.
-  std::size_t length = 0;
-  while (length < item->count && item->Get<char16_t>(length) != u'\0') ++length;
+  // Straight into the heap block acutNewString would give.
+  const std::size_t length = TextLength(*item);
   auto* text = static_cast<ACHAR*>(acHeapAlloc(nullptr, (length + 1) * sizeof(ACHAR)));
   if (!text) return m_status;
   if (length) std::memcpy(text, item->value, length * sizeof(ACHAR));
@@ -159,23 +160,15 @@ Acad::ErrorStatus RecordFiler::readString(ACHAR** value) {
 
 Acad::ErrorStatus RecordFiler::readString(std::u16string& value) {
   const RecordItem* item = Take(ItemType::kString);
-  if (item)
-    UnitsOf(*item, value);
-  else
-    value.clear();
+  value.resize(item ? TextLength(*item) : 0);
+  if (!value.empty()) std::memcpy(value.data(), item->value, value.size() * sizeof(char16_t));
   return m_status;
 }
 
 Acad::ErrorStatus RecordFiler::readBChunk(ads_binary* value) {
   const RecordItem* item = Take(ItemType::kBChunk);
-  if (!value) return m_status;
-  value->clen = 0;
-  value->buf = nullptr;
-  if (!item || item->count == 0) return m_status;
-  value->buf = static_cast<char*>(acHeapAlloc(nullptr, item->count));
-  if (!value->buf) return m_status = Acad::eFilerError;
-  std::memcpy(value->buf, item->value, item->count);
-  value->clen = static_cast<Adesk::Int16>(item->count);
+  if (value && !CopyToChunk(item ? item->value : nullptr, item ? item->count : 0, *value))
+    return m_status = Acad::eFilerError;
   return m_status;
 }
 

@@ -1,4 +1,6 @@
 // The typed in-memory DWG filer: items with type tags, pointer ids with their kinds, misuse as status.
+#include "filer/ChunkCopy.h"
+
 #include <Host/AcDbFiler.h>
 #include <Host/AcDbXdata.h>
 #include <Windows/Testing/Testing.h>
@@ -168,13 +170,9 @@ Acad::ErrorStatus AcDbMemoryDwgFiler::writeStringUnits(const void* units, std::s
 Acad::ErrorStatus AcDbMemoryDwgFiler::readBChunk(ads_binary* value) {
   const Item* item = Take(ItemType::kBChunk);
   if (!value) return m_status;
-  value->clen = 0;
-  value->buf = nullptr;
-  if (!item || item->size == 0) return m_status;
-  value->buf = static_cast<char*>(acHeapAlloc(nullptr, item->size));
-  if (!value->buf) return m_status = Acad::eFilerError;
-  std::memcpy(value->buf, m_bytes.data() + item->offset, item->size);
-  value->clen = static_cast<Adesk::Int16>(item->size);
+  const std::size_t size = item ? item->size : 0;
+  if (!kvs::standin::host::CopyToChunk(m_bytes.data() + (item ? item->offset : 0), size, *value))
+    return m_status = Acad::eFilerError;
   return m_status;
 }
 

@@ -264,12 +264,10 @@ void* KtAllocator::Realloc(void* block, std::uint64_t size, const char* file, st
   if (!site) return nullptr;
   // A block growing within the room its malloc block has stays where it is.
   const std::uint64_t oldSize = header->size;
-  if (size > oldSize) {
-    if (size <= header->room) {
-      MarkSpare(header, oldSize, size, false);
-      Reaccount(header, site, size);
-      return block;
-    }
+  if (size > oldSize && size <= header->room) {
+    MarkSpare(header, oldSize, size, false);
+    Reaccount(header, site, size);
+    return block;
   }
   // realloc may free the old place: no valid guard may stay behind there. A growing block asks for spare
   // room, and for its bare size when that is not to be had.
