@@ -96,6 +96,10 @@ bool FaultFires(bool testing) { return testing && kvs::testing::faults().check("
 
 std::uint64_t GuardOf(const Header* header) { return kGuard ^ reinterpret_cast<std::uintptr_t>(header); }
 
+// Clears a block's guard before its memory goes back to malloc. The store is volatile: the compiler
+// would otherwise drop it as dead before free, and a freed block would still pass as live.
+void WipeGuard(Header* header) { *static_cast<volatile std::uint64_t*>(&header->guard) = 0; }
+
 std::size_t SiteSlot(const char* file, std::int32_t line, std::uint8_t kind) {
   std::uint64_t hash = reinterpret_cast<std::uintptr_t>(file) * 0x9E3779B97F4A7C15ull;
   hash ^= ((std::uint64_t(std::uint32_t(line)) << 8) | kind) * 0xC2B2AE3D27D4EB4Full;
@@ -271,7 +275,7 @@ void* KtAllocator::Realloc(void* block, std::uint64_t size, const char* file, st
   }
   // realloc may free the old place: no valid guard may stay behind there. A growing block asks for spare
   // room, and for its bare size when that is not to be had.
-  header->guard = 0;
+  WipeGuard(header);
   Header* moved = nullptr;
   std::uint64_t room = size + SpareFor(size);
   if (size > oldSize) moved = static_cast<Header*>(std::realloc(header, sizeof(Header) + room));
@@ -302,7 +306,7 @@ void KtAllocator::Free(void* block, const char*, std::int32_t, std::uint8_t) {
   header->prev->next = header->next;
   header->next->prev = header->prev;
   Discount(header);
-  header->guard = 0;
+  WipeGuard(header);
   std::free(header);
 }
 
