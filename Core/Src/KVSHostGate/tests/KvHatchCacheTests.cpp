@@ -25,12 +25,20 @@ using namespace kvs::testing::gate;
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Host hatches that note their deletion.
-std::vector<const AcDbHatch*> gDeleted;
+// Host hatches that note their deletion by serial number (an address may be reused once freed).
+std::vector<int> gDeleted;
+int gLastSerial = 0;
 class CountedHatch : public AcDbHatch {
  public:
-  ~CountedHatch() override { gDeleted.push_back(this); }
+  ~CountedHatch() override { gDeleted.push_back(serial); }
+  const int serial = ++gLastSerial;
 };
+
+// The serial of a live counted hatch, 0 for anything else.
+int SerialOf(const AcDbHatch* hatch) {
+  const auto* counted = dynamic_cast<const CountedHatch*>(hatch);
+  return counted ? counted->serial : 0;
+}
 
 class KvHatchCacheTest : public GateHostTest {
  protected:
@@ -49,6 +57,8 @@ class KvHatchCacheTest : public GateHostTest {
     AcDbHatch* host = nullptr;
     AcDbHatch* background = nullptr;
     bool hit = false;
+    int hostSerial = 0;  // taken while the hatches live
+    int backgroundSerial = 0;
   };
 
   // What the renderer does for one hatch item: the cache made on first use, then a hit, or a new host
@@ -62,6 +72,8 @@ class KvHatchCacheTest : public GateHostTest {
     drawn.host = cache->find(key, record, &drawn.background);
     if (drawn.host) {
       drawn.hit = true;
+      drawn.hostSerial = SerialOf(drawn.host);
+      drawn.backgroundSerial = SerialOf(drawn.background);
       return drawn;
     }
     EXPECT_EQ(drawn.background, &untouched) << "a miss stores nothing";
@@ -73,7 +85,7 @@ class KvHatchCacheTest : public GateHostTest {
       delete background;
       return {};
     }
-    return {host, background, false};
+    return {host, background, false, SerialOf(host), SerialOf(background)};
   }
 
   KvHatchCache* m_cache = nullptr;
@@ -107,7 +119,7 @@ TEST_F(KvHatchCacheTest, DrawsReuseTheHostHatchWhileTheRecordIsUnchanged) {
   std::map<std::int32_t, Drawn> last;
   for (const auto& step : steps) {
     SCOPED_TRACE(step.step);
-    const std::vector<const AcDbHatch*> before = gDeleted;
+    const std::vector<int> before = gDeleted;
     const Drawn drawn = Draw(step.key, records[step.record]);
     ASSERT_NE(m_cache, nullptr);
     ASSERT_NE(drawn.host, nullptr);
@@ -118,8 +130,8 @@ TEST_F(KvHatchCacheTest, DrawsReuseTheHostHatchWhileTheRecordIsUnchanged) {
       EXPECT_EQ(drawn.background, last[step.key].background);
     } else if (step.freed) {
       const Drawn& old = last[step.key];
-      EXPECT_EQ(std::count(gDeleted.begin(), gDeleted.end(), old.host), 1);
-      EXPECT_EQ(std::count(gDeleted.begin(), gDeleted.end(), old.background), 1);
+      EXPECT_EQ(std::count(gDeleted.begin(), gDeleted.end(), old.hostSerial), 1);
+      EXPECT_EQ(std::count(gDeleted.begin(), gDeleted.end(), old.backgroundSerial), 1);
     }
     EXPECT_EQ(drawn.background == nullptr, records[step.record].fillColor == KVS_COLOR_NONE);
     last[step.key] = drawn;
@@ -133,7 +145,7 @@ TEST_F(KvHatchCacheTest, DrawsReuseTheHostHatchWhileTheRecordIsUnchanged) {
   delete m_cache;
   m_cache = nullptr;
   EXPECT_EQ(gDeleted.size() - freed, 3u) << "two hosts and the first key's background";
-  for (const auto& [key, drawn] : last) EXPECT_EQ(std::count(gDeleted.begin(), gDeleted.end(), drawn.host), 1) << key;
+  for (const auto& [key, drawn] : last) EXPECT_EQ(std::count(gDeleted.begin(), gDeleted.end(), drawn.hostSerial), 1) << key;
 }
 
 TEST_F(KvHatchCacheTest, KeyMinusOneIsRefusedAndTheRendererKeepsItsHatches) {
