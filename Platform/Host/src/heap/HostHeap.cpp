@@ -109,7 +109,9 @@ void HostHeap::Free(void* block) {
   }
   header->prev->next = header->next;
   header->next->prev = header->prev;
-  header->guard = 0;
+  // A volatile store: the compiler would drop a plain one as dead before free, leaving a freed block
+  // that still passes as live.
+  *static_cast<volatile std::uint32_t*>(&header->guard) = 0;
   std::free(header);
 }
 
