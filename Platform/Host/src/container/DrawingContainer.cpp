@@ -214,16 +214,33 @@ AcDbObject* MakeKept(const DrawingFile::Class& fileClass, const DrawingFile::Obj
   return object;
 }
 
+// What the reader asks of the objects of one file class, learnt from the first one made: every object
+// of a class is made the same way (by its run-time class, or as a zombie or proxy), so the answers hold
+// for all of them and the type tests run once a class, not once an object.
+struct MadeForm {
+  bool known = false;
+  bool kept = false;   // a zombie or proxy, which keeps its record as read
+  bool named = false;  // a dictionary or xrecord, filled in before the other objects
+};
+
+void Learn(MadeForm& form, const AcDbObject& object) {
+  if (form.known) return;
+  form.known = true;
+  form.kept = kvsKeptRecord(&object) != nullptr;
+  form.named = AcDbDictionary::cast(&object) != nullptr || AcDbXrecord::cast(&object) != nullptr;
+}
+
 // The object of an entry: made by its class (aClass, the run-time class of the file's class name), a
 // zombie for an unknown class, a proxy for a class that makes no database object. Null when the host
-// heap fails.
-AcDbObject* Make(const DrawingFile::Class& fileClass, const AcRxClass* aClass, const DrawingFile::Object& entry) {
+// heap fails. The form is the file class's, learnt here from its first object.
+AcDbObject* Make(const DrawingFile::Class& fileClass, const AcRxClass* aClass, const DrawingFile::Object& entry,
+                 MadeForm& form) {
   if (!aClass) return MakeKept<AcDbZombieObject, AcDbZombieEntity>(fileClass, entry);
   AcRxObject* made = aClass->create();
   if (AcDbObject* object = AcDbObject::cast(made)) {
+    Learn(form, *object);
     // A file naming a zombie or proxy class itself: its record is kept as read, like any other's.
-    if (auto* kept = dynamic_cast<AcDbKeptRecord*>(object))
-      kept->kvsKeep(fileClass.name, fileClass.parent, Copy(entry.record));
+    if (form.kept) dynamic_cast<AcDbKeptRecord*>(object)->kvsKeep(fileClass.name, fileClass.parent, Copy(entry.record));
     return object;
   }
   if (!made && aClass->constructor()) return nullptr;  // the constructor's heap refused
@@ -235,16 +252,16 @@ AcDbObject* Make(const DrawingFile::Class& fileClass, const AcRxClass* aClass, c
 // could not read the record (the failed object is deleted). The proxy is not made when the host heap
 // fails; the object is then kept as far as it was read. The filer is the reader's, started here on the
 // entry's record. While it files itself in, the object already answers its id, database and the file's
-// erased flag, and the reader holds it for write.
+// erased flag, and the reader holds it for write. A kept object (a zombie or proxy) is not filled in.
 AcDbObject* Fill(RecordFiler& filer, const DrawingFile& file, const DrawingFile::Object& entry, AcDbObject* object,
-                 AcDbStub* stub, const std::function<AcDbObjectId(Adesk::UInt64)>& resolve) {
+                 bool kept, AcDbStub* stub, const std::function<AcDbObjectId(Adesk::UInt64)>& resolve) {
   ObjectAccess::BeginFilingIn(*object, stub, entry.erased);
   struct EndFilingIn {
     AcDbStub* stub;
     ~EndFilingIn() { stub->filingIn = false; }
   } end{stub};
   object->setOwnerId(resolve(entry.owner));
-  if (kvsKeptRecord(object)) return object;
+  if (kept) return object;
   filer.Start(entry.record, entry.items);
   const Acad::ErrorStatus status = object->dwgInFields(&filer);
   if (status == Acad::eOk && filer.filerStatus() == Acad::eOk) return object;
@@ -374,11 +391,16 @@ Acad::ErrorStatus DrawingContainer::Load(AcDbDatabase& database, const DrawingFi
   runTimeClasses.reserve(file.classes.size());
   for (const DrawingFile::Class& fileClass : file.classes)
     runTimeClasses.push_back(acrxFindAcRxClass(fileClass.name.c_str()));
+  std::vector<MadeForm> forms(file.classes.size());
   std::vector<AcDbObject*> made;
   made.reserve(file.objects.size());
   for (const DrawingFile::Object& entry : file.objects) {
-    made.push_back(Make(file.classes[entry.classIndex], runTimeClasses[entry.classIndex], entry));
-    if (made.back()) continue;
+    MadeForm& form = forms[entry.classIndex];
+    made.push_back(Make(file.classes[entry.classIndex], runTimeClasses[entry.classIndex], entry, form));
+    if (made.back()) {
+      Learn(form, *made.back());
+      continue;
+    }
     for (AcDbObject* object : made) delete object;
     return Acad::eOutOfMemory;
   }
@@ -414,18 +436,17 @@ Acad::ErrorStatus DrawingContainer::Load(AcDbDatabase& database, const DrawingFi
   }
   RecordFiler filer(&database, resolve);
   const auto fill = [&](std::size_t i) {
-    AcDbObject* object = Fill(filer, file, file.objects[i], made[i], stubs[i], resolve);
+    const MadeForm& form = forms[file.objects[i].classIndex];
+    AcDbObject* object = Fill(filer, file, file.objects[i], made[i], form.kept, stubs[i], resolve);
     stubs[i]->object = object;
     ObjectAccess::MakeResidentClosed(*object, stubs[i]);
     ObjectAccess::SetErasedFlag(*object, file.objects[i].erased);
   };
-  std::vector<bool> named(made.size(), false);
+  const auto named = [&](std::size_t i) { return forms[file.objects[i].classIndex].named; };
   for (std::size_t i = 0; i < made.size(); ++i)
-    named[i] = AcDbDictionary::cast(made[i]) != nullptr || AcDbXrecord::cast(made[i]) != nullptr;
+    if (named(i)) fill(i);
   for (std::size_t i = 0; i < made.size(); ++i)
-    if (named[i]) fill(i);
-  for (std::size_t i = 0; i < made.size(); ++i)
-    if (!named[i]) fill(i);
+    if (!named(i)) fill(i);
 
   // The current dimension values are not filed: a read drawing starts with its current style's.
   if (!ids.dimstyle.isNull()) database.setDimstyleData(ids.dimstyle);
