@@ -81,10 +81,12 @@ Header* LiveHeader(void* block) {
 
 }  // namespace
 
-HostHeap& HostHeap::Instance() {
-  static HostHeap heap;  // holds no state: see the implementation notes
-  return heap;
-}
+// Holds no state (see the implementation notes): constant-initialised, so no first-use check either.
+namespace {
+constinit HostHeap s_heap;
+}  // namespace
+
+HostHeap& HostHeap::Instance() { return s_heap; }
 
 void* HostHeap::Alloc(std::size_t size) {
   if (kvs::testing::faults().check("host.heap") || size > kMaxBlockSize) return nullptr;

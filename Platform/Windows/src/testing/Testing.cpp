@@ -27,7 +27,6 @@ struct EndCheck {
 };
 
 struct State {
-  bool active = false;
   std::vector<std::string> misuseLog;
   std::vector<ResetHook> resets;
   std::vector<EndCheck> endChecks;
@@ -70,8 +69,11 @@ void runCheck(const std::string& name, const std::function<std::vector<std::stri
 
 }  // namespace
 
-bool active() { return state().active; }
-void setActive(bool on) { state().active = on; }
+namespace detail {
+bool g_active = false;
+}  // namespace detail
+
+void setActive(bool on) { detail::g_active = on; }
 
 void misuse(const std::string& message) {
   state().misuseLog.push_back(message);

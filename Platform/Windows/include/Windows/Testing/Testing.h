@@ -12,9 +12,14 @@
 
 namespace kvs::testing {
 
+namespace detail {
+// The test mode flag; read inline, as the heaps ask on every block.
+extern KVS_WINDOWS_API bool g_active;
+}  // namespace detail
+
 // True under the test main (and in the headless host run): journals, scripts and checks are live.
 // In programs it is false and stand-ins give their documented defaults silently.
-KVS_WINDOWS_API bool active();
+inline bool active() { return detail::g_active; }
 KVS_WINDOWS_API void setActive(bool on);
 
 // Breaking a stand-in's contract: logged (so a catch-all in system code cannot hide it) and thrown.
