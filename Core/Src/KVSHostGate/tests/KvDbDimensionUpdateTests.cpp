@@ -45,7 +45,9 @@ class DimensionUpdateTest : public kvs::testing::gate::DbDimensionTest {
     ClearJournals();
   }
   void TearDown() override {
-    if (!m_dimId.isNull()) EXPECT_TRUE(kvs::testing::gate::IsClosed(m_dimId));
+    if (!m_dimId.isNull()) {
+      EXPECT_TRUE(kvs::testing::gate::IsClosed(m_dimId));
+    }
     CEntCvt::ResetCaches();
     DbDimensionTest::TearDown();
   }
