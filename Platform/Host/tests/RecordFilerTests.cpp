@@ -2,6 +2,7 @@
 #include <Host/AcDb.h>
 #include <Host/AcDbFiler.h>
 #include <Host/AcDbXdata.h>
+#include <Windows/Testing/Faults.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -215,6 +216,35 @@ TEST_F(RecordFilerTest, ReadsInOrderAndSeeksAsTheDecodedRecord) {
   EXPECT_EQ(filer.writeInt32(1), Acad::eNotApplicable);
   filer.Start(m_bytes, m_items);
   EXPECT_EQ(Step(filer, byName("id")), "id=" + std::to_string(m_a.handle().value()) + " status 0 at 1");
+}
+
+// A text or chunk whose copy the host heap refuses fails the read in both filers: no null or empty value
+// is answered as if it had been read.
+TEST_F(RecordFilerTest, AHeapRefusalFailsATextOrChunkRead) {
+  RecordFiler filer(m_db, m_resolve);
+  const auto byName = [](const std::string& name) {
+    for (const Read& read : Reads())
+      if (name == read.name) return read;
+    return Read{};
+  };
+  // The record's items: the text, the empty text and the 3-byte chunk.
+  const struct {
+    int position;
+    const char* read;
+    const char* expected;
+  } cases[] = {{15, "heap text", "heap text=null"}, {17, "heap text", "heap text=null"}, {19, "chunk", "chunk=0 none"}};
+  const std::string failed = " status " + Number(static_cast<int>(Acad::eFilerError)) + " at ";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.position);
+    for (AcDbDwgFiler* f : {static_cast<AcDbDwgFiler*>(&filer), static_cast<AcDbDwgFiler*>(&m_decoded)}) {
+      filer.Start(m_bytes, m_items);
+      m_decoded.resetFilerStatus();
+      ASSERT_EQ(f->seek(c.position, 0), Acad::eOk);
+      kvs::testing::faults().failNth("host.heap", 1);
+      EXPECT_EQ(Step(*f, byName(c.read)), c.expected + failed + Number(c.position + 1));
+      kvs::testing::faults().clear();
+    }
+  }
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ Acad::ErrorStatus RecordFiler::readString(ACHAR** value) {
   // Straight into the heap block acutNewString would give.
   const std::size_t length = TextLength(*item);
   auto* text = static_cast<ACHAR*>(acHeapAlloc(nullptr, (length + 1) * sizeof(ACHAR)));
-  if (!text) return m_status;
+  if (!text) return m_status = Acad::eFilerError;  // a failed read, not a null text
   if (length) std::memcpy(text, item->value, length * sizeof(ACHAR));
   text[length] = u'\0';
   *value = text;

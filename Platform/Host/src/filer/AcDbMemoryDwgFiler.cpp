@@ -130,7 +130,11 @@ KVS_FILER_SCALAR(Double, double, kDouble)
 Acad::ErrorStatus AcDbMemoryDwgFiler::readString(ACHAR** value) {
   const Item* item = Take(ItemType::kString);
   if (!value) return m_status;
-  *value = (item && !item->nullText) ? acutNewString(m_text.data() + item->offset) : nullptr;
+  *value = nullptr;
+  if (!item || item->nullText) return m_status;
+  // A text the host heap refuses is a failed read, not a null text.
+  *value = acutNewString(m_text.data() + item->offset);
+  if (!*value) m_status = Acad::eFilerError;
   return m_status;
 }
 
