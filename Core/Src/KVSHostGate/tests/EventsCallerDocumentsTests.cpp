@@ -47,7 +47,6 @@ using kvs::testing::gate::RowScope;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-
 std::vector<std::string> Lines(const char* channel) { return kvs::testing::journal(channel).lines(); }
 
 int CountContaining(const std::vector<std::string>& lines, const std::string& text) {
