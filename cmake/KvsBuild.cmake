@@ -15,6 +15,13 @@ if(KVS_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER "${KVS_CCACHE}")
 endif()
 
+# mold links the large test binaries several times faster than the default linker; the gate modules'
+# version scripts and every other link option work unchanged with it.
+find_program(KVS_MOLD mold)
+if(KVS_MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()
+
 # The platform/host value views reinterpret one layout as another.
 add_compile_options(-Wall -Wextra -fno-strict-aliasing)
 
@@ -33,6 +40,52 @@ function(kvs_unoptimised_under_sanitizers name)
   endif()
 endfunction()
 
+# Test sources are compiled in batches of a few files (one compiler run a batch): each file alone makes
+# its own copy of every test-framework template and inline function it uses, which costs more than its
+# tests. A test file keeps its helpers in its own anonymous namespace, wrapped in a namespace named by
+# KVS_UNITY_ID, which is unique to the file in a batch and a plain name otherwise, so that two files'
+# helpers never meet. KVS_UNITY_TESTS=OFF compiles one file at a time.
+option(KVS_UNITY_TESTS "Compile test sources in batches" ON)
+set(KVS_UNITY_BATCH_SIZE 8 CACHE STRING "Test sources in one batch")
+function(kvs_unity_batches name)
+  target_compile_definitions(${name} PRIVATE $<$<NOT:$<BOOL:${KVS_UNITY_TESTS}>>:KVS_UNITY_ID=kvs_unity>)
+  if(KVS_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KVS_UNITY_BATCH_SIZE}
+                                             UNITY_BUILD_UNIQUE_ID KVS_UNITY_ID)
+    # A product source that a test binary compiles again (a program's part, build values) and a test
+    # support source without tests of its own (a fixture's body, a second unit) stay alone.
+    get_target_property(sources ${name} SOURCES)
+    foreach(source IN LISTS sources)
+      get_filename_component(path "${source}" ABSOLUTE)
+      file(READ "${path}" text)
+      if(NOT source MATCHES "(^|/)tests/" OR NOT text MATCHES "\n(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
+        set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        continue()
+      endif()
+      # A test file's anonymous namespace that is not wrapped would meet another file's in a batch
+      # only when the batches shift; say so when the file comes in, not then.
+      string(REGEX MATCHALL "\nnamespace {\n[^\n]*" opens "${text}")
+      foreach(open IN LISTS opens)
+        if(NOT open STREQUAL "\nnamespace {\nnamespace KVS_UNITY_ID {")
+          message(FATAL_ERROR "${path}: an anonymous namespace of a test file opens "
+                              "'namespace KVS_UNITY_ID {' on its next line (see README, Contributing)")
+        endif()
+      endforeach()
+    endforeach()
+  endif()
+endfunction()
+
+# Under the sanitizers, nine tenths of what a product source makes the compiler read is the standard
+# library; a per-target precompiled header of the headers most sources include reads it once per target.
+# Other builds compile every source on its own, which keeps each file's includes honest.
+option(KVS_PRODUCT_PCH "Precompile the common standard headers of product targets" ${KVS_SANITIZE})
+function(kvs_product_pch name)
+  if(KVS_PRODUCT_PCH)
+    target_precompile_headers(${name} PRIVATE <string> <vector> <cstdint> <cmath> <algorithm> <functional>
+                              <memory> <cstdio> <cstring> <optional> <map> <filesystem> <string_view> <limits>)
+  endif()
+endfunction()
+
 # A stand-in layer: one SHARED library from every source under src/, public headers under include/,
 # and one test binary from every source under tests/ on the shared test main.
 function(kvs_layer name)
@@ -42,6 +95,7 @@ function(kvs_layer name)
   target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/include"
                                      PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${L_LINK} PRIVATE ${L_PRIVATE_LINK})
+  kvs_product_pch(${name})
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
   if(tests)
     kvs_test(${name}_tests SOURCES ${tests} LINK ${name} ${L_TEST_LINK})
@@ -68,6 +122,7 @@ function(kvs_test name)
   target_link_options(${name} PRIVATE -no-pie)
   # The test framework's headers are parsed once per binary, not once per file.
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  kvs_unity_batches(${name})
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake")
   file(GENERATE OUTPUT "${include_file}" CONTENT
 "set(KVS_BINARY \"$<TARGET_FILE:${name}>\")

@@ -6,6 +6,7 @@
 #include <limits>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using Point = kvs::standin::GePoint2d<kvs::standin::KvGeTag>;
 
@@ -35,4 +36,5 @@ TEST(GeArcFromBulge, AnglesRunInTheArcsSenseFromStartToEnd) {
   EXPECT_FALSE(kvs::standin::GeArcFromBulge(Point(0, 0), Point(nan, 0), 1.0).valid);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -6,6 +6,7 @@
 #include <numbers>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using Tag = kvs::standin::KvGeTag;
 using Point = kvs::standin::GePoint3d<Tag>;
@@ -115,4 +116,5 @@ TEST(GeMatrix3d, EqualityWithinTolerance) {
   EXPECT_TRUE(a.isEqualTo(b, loose));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

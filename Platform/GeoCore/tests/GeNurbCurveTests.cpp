@@ -8,6 +8,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using namespace kvs::standin;
 using Curve3 = GeNurbCurve<KvGeTag, 3>;
@@ -293,4 +294,5 @@ TEST(GeNurbCurve, BadInputAnswersAStatus) {
   EXPECT_STREQ(GeNurbsStatusText(GeNurbsStatus::kBadKnots), "bad knots");
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

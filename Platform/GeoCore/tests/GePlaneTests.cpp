@@ -8,6 +8,7 @@
 #include <numbers>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using Tag = kvs::standin::KvGeTag;
 using Point = kvs::standin::GePoint3d<Tag>;
@@ -135,4 +136,5 @@ TEST(GePlane, SetAndCopy) {
   ExpectNear(plane.normal(), {0, 0, 1});
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

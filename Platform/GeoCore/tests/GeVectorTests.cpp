@@ -6,6 +6,7 @@
 #include <numbers>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using Tag = kvs::standin::AcGeTag;
 using Point = kvs::standin::GePoint3d<Tag>;
@@ -98,4 +99,5 @@ TEST(GePoint, Arithmetic) {
   EXPECT_EQ(q.y, 3.0);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using testing::ElementsAre;
 
@@ -314,4 +315,5 @@ TEST(AcRxClasses, DynamicLinkerCallsAreJournaled) {
                                      std::string("registerAppMDIAware ") + id));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

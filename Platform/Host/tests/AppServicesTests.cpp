@@ -16,6 +16,7 @@
 #include "HostTestObjects.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace host = kvs::testing::host;
 
@@ -162,4 +163,5 @@ TEST(PropertyExtensionTest, ACommandsManagerHandsOutItsPropertiesByIndex) {
   EXPECT_EQ(protocol->GetPropertyManager(), nullptr);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

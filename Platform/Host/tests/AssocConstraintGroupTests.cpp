@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::AppendClosed;
 using kvs::testing::host::AssocNodeRecord;
@@ -457,4 +458,5 @@ TEST_F(AssocGroup, AbortedTransactionGivesTheGroupBack) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

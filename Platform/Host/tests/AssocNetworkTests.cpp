@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::AssocTest;
 using kvs::testing::host::Opened;
@@ -293,4 +294,5 @@ TEST_F(AssocTest, AbortedTransactionsGiveNetworksAndVariablesBack) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 constexpr Adesk::IntPtr kCentre = AcDbAssocPersSubentIdPE::kPolylineCentreBase;
 
@@ -174,4 +175,5 @@ TEST(AssocSubentities, OtherClassesHaveNoExtension) {
   EXPECT_NE(ExtensionOf(line), nullptr);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

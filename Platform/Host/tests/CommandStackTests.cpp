@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::drainQueue;
 using kvs::testing::host::runCommandLine;
@@ -231,4 +232,5 @@ TEST_F(CommandStackTest, FunctionHelpIsRecordedByName) {
               ElementsAre("setFunHelp KVDRAW kavrix.chm draw_line", "setFunHelp kvdraw other.chm topic"));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

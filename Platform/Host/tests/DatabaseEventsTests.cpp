@@ -21,6 +21,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::AddClosed;
 using kvs::testing::host::idName;
@@ -237,4 +238,5 @@ TEST(DatabaseEvents, HeaderVariablesNotifyOnceThroughTheEditorOrTheDatabase) {
   EXPECT_EQ(db->saveproxygraphics(), 0);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

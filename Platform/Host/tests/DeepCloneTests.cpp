@@ -27,6 +27,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 // Opens the id as T; null (nothing left open) for an object of another class.
 template <class T>
@@ -431,4 +432,5 @@ TEST(DeepClone, DeletingASideDatabaseTellsTheEditorReactorsOnce) {
   acedEditor->removeReactor(&farewells);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -19,6 +19,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::databaseName;
 using kvs::testing::host::openDocument;
@@ -244,4 +245,5 @@ TEST(DocumentManager, ReactorsAreCalledOverASnapshot) {
   EXPECT_TRUE(removed.seen.empty());
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -32,6 +32,7 @@
 #include "db/HeaderVariables.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using Bytes = std::vector<unsigned char>;
 using kvs::standin::host::DrawingFile;
@@ -783,4 +784,5 @@ TEST_F(DrawingFiles, SaveEventsFaultsBackupAndTheOldFileKept) {
   EXPECT_EQ(other->handseed().value(), 1u);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -24,6 +24,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::AddClosed;
 using kvs::testing::host::AddRecord;
@@ -485,9 +486,11 @@ TEST(DxfForm, ADerivedClassHasTheFormOfItsNearestHostClass) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace
 
 namespace {
+namespace KVS_UNITY_ID {
 
 // ---- Tables, records, dictionaries and xrecords ----
 
@@ -585,4 +588,5 @@ TEST_F(ObjectDxf, TablesRecordsDictionariesAndXrecordsRoundTrip) {
   ExpectRoundTrip(viewport, new AcDbViewportTableRecord);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -27,6 +27,7 @@
 #include "dxf/DxfEncoder.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace fs = std::filesystem;
 using kvs::standin::host::DxfEncoder;
@@ -241,4 +242,5 @@ TEST_F(DxfOut, RefusalsLeaveNothingBehind) {
   EXPECT_EQ(m_db->dxfOut(nullptr), Acad::eInvalidInput);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using namespace kvs::testing::host;
 
@@ -32,7 +33,6 @@ LRESULT DynInputHook(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-}  // namespace
 
 TEST(EditorWindows, ChildrenOfTheMainWindowFoundByClass) {
   EXPECT_EQ(commandLineWindow(), nullptr) << "no main window before the first document";
@@ -70,3 +70,6 @@ TEST(EditorWindows, DynamicInputControlsAreMadeOnFirstUseUnderTheNamedWindow) {
   EXPECT_TRUE(UnhookWindowsHookEx(hook));
   EXPECT_EQ(g_clicked, u"Show");
 }
+
+}  // namespace KVS_UNITY_ID
+}  // namespace

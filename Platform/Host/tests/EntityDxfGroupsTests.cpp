@@ -26,6 +26,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::AppendClosed;
 using kvs::testing::host::Doubles;
@@ -472,4 +473,5 @@ TEST_F(EntityDxfGroups, ClassesWithoutAFormWriteNothing) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -23,6 +23,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::AppendClosed;
 using kvs::testing::host::PlainEntity;
@@ -314,4 +315,5 @@ TEST_F(HostEntitySubents, RefusedHostHeapGivesNoPathsAndNoPiece) {
   kvs::testing::faults().clear();
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

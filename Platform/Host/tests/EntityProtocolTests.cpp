@@ -27,6 +27,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::AppendClosed;
 using kvs::testing::host::AppendOpen;
@@ -383,4 +384,5 @@ TEST(HostViewport, PerspectiveAndLensAreFiled) {
   kvs::testing::host::ExpectDamagedRecordRefusedWithoutChange(db, viewport);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

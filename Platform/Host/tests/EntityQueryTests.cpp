@@ -28,6 +28,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::AppendClosed;
 using kvs::testing::host::PlainEntity;
@@ -320,4 +321,5 @@ TEST_F(BlockExplode, ABlockEntityThatCannotBeReadAnswersItsStatusWithNothingAppe
   EXPECT_EQ(AcDbBlockReference().explode(pieces), Acad::eInvalidInput);  // no block
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -25,6 +25,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 constexpr double kHalfPi = 1.5707963267948966;
 
@@ -438,9 +439,11 @@ TEST(EntityTransform, InsertMovesTextsAndHeavyPolylinesWithTheirVertices) {
   EXPECT_EQ(Text(vertices[0].first) + " " + Text(vertices[1].first), "10,0,0 14,0,0");
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace
 
 namespace {
+namespace KVS_UNITY_ID {
 
 // A block point goes through the scale, the rotation about z, the plane of the normal and the move to
 // the position; the compound-object transform is that matrix for a reference and none for others.
@@ -477,4 +480,5 @@ TEST(EntityTransform, BlockTransformAndCompoundObjectTransform) {
   EXPECT_EQ(untouched, Doubling());
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -21,6 +21,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::attachXref;
 using Lines = std::vector<std::string>;
@@ -243,4 +244,5 @@ TEST_F(ExternalReferencesTest, DetachErasesTheBlockAndItsReferences) {
   EXPECT_EQ(acedXrefDetach(u"part"), Acad::eNoDatabase);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -18,6 +18,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::AddClosed;
 using kvs::testing::host::PlainEntity;
@@ -118,4 +119,5 @@ TEST(HostPartialUndo, BaseAnswersOkAndTheTestControlThrowsOnce) {
   object->close();
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::drainQueue;
 using kvs::testing::host::runCommandLine;
@@ -116,4 +117,5 @@ TEST_F(FileCommandsTest, RefusalsPrintWhyAndChangeNothing) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -10,6 +10,7 @@
 #include "HostTestObjects.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using Type = AcDbMemoryDwgFiler::ItemType;
 using Kind = AcDbMemoryDwgFiler::IdKind;
@@ -284,4 +285,5 @@ TEST(MemoryDwgFiler, StringUnitsFromUnalignedBytesEndAtTheFirstZero) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

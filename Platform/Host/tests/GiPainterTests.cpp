@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace fs = std::filesystem;
 using kvs::testing::host::GiRecord;
@@ -301,4 +302,5 @@ TEST(GiPainter, RefusesSizesOutOfRangeAndUnwritablePlacesLeavingFilesAlone) {
   EXPECT_EQ(ReadFile(file).substr(1, 3), "PNG");
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

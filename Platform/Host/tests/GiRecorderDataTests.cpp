@@ -18,6 +18,7 @@
 #include "HostTestObjects.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::AppendClosed;
 using kvs::testing::host::GiRecord;
@@ -452,4 +453,5 @@ TEST(GiRecorderData, DrawingsStartFromTheInitialTraitsAndAnEntityTakesItsOwnProp
   EXPECT_EQ(traits.trueColor(), AcCmEntityColor(10, 20, 30));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

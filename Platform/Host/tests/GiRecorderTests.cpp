@@ -19,6 +19,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::AppendClosed;
 using kvs::testing::host::GiRecord;
@@ -333,4 +334,5 @@ TEST(GiRecorder, DrawingInterfacesAreHostClassesUnderTheirNames) {
   EXPECT_NE(AcGiWorldGeometry::cast(&recorder.worldDraw().geometry()), nullptr);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

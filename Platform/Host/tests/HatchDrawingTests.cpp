@@ -16,6 +16,7 @@
 #include "HatchSamples.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::Doubles;
 using kvs::testing::host::GiRecorder;
@@ -183,4 +184,5 @@ TEST(AcDbHatchDrawing, SolidAsShellPatternAsLines) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -13,6 +13,7 @@
 #include "container/RecordCodec.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using Bytes = std::vector<unsigned char>;
 using kvs::standin::host::RecordCodec;
@@ -66,4 +67,5 @@ TEST(HatchFilingDamage, EveryDamagedWipeoutRecordIsRefusedUnchangedOrReadsWhole)
   EXPECT_GT(refused, 50) << reached;
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -20,6 +20,7 @@
 #include "container/RecordCodec.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::Doubles;
 using kvs::testing::host::Points2d;
@@ -405,4 +406,5 @@ TEST(AcDbHatch, HatchAndWipeoutKeepTheirDataThroughSaveAndReopen) {
   EXPECT_EQ(acdbOpenObject(notHatch, wipeoutId, AcDb::kForRead), Acad::eNotThatKindOfClass);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -22,6 +22,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace host = kvs::testing::host;
 using ::testing::ElementsAre;
@@ -239,4 +240,5 @@ TEST(ReactorRegistryTest, AddingAndRemovingIsJournaledForAllFive) {
   EXPECT_FALSE(theme->kvsHasReactor(&reactors)) << "the reset drops registrations";
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

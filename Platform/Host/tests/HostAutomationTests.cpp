@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace host = kvs::testing::host;
 using ::testing::ElementsAre;
@@ -290,4 +291,5 @@ TEST(PerInstancePropertyTest, ClassExtensionsListSourceNamesPerClass) {
   deleteAcRxClass(platformClass);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

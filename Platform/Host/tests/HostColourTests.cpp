@@ -8,6 +8,7 @@
 #include <set>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 Adesk::UInt32 Rgb(int red, int green, int blue) {
   return static_cast<Adesk::UInt32>(red << 16 | green << 8 | blue);
@@ -206,4 +207,5 @@ TEST(HostColours, TransparencyWordsAndAlphaPercent) {
   EXPECT_EQ(value.serializeOut(), 0x01000000u) << "by block drops the alpha";
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

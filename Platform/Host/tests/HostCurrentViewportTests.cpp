@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 void SetShort(const char16_t* name, int number) {
   resbuf value{};
@@ -146,4 +147,5 @@ TEST_F(CurrentViewport, ViewportsAndTheTableExchangeAreCounted) {
   EXPECT_EQ(kvs::testing::host::viewportWrites().toTable, 2);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 constexpr double kPi = std::numbers::pi;
 
@@ -356,4 +357,5 @@ TEST_F(CurveSplitTest, RefusedListsAppendNothing) {
   EXPECT_TRUE(pieces.isEmpty());
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -20,6 +20,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::AppendClosed;
 
@@ -344,9 +345,6 @@ TEST(HostCurves, DamagedRecordsAreRefusedWithoutChange) {
   }
 }
 
-}  // namespace
-
-namespace {
 
 // Points along the spline's curve (its NURBS data, fitted for a fit spline), evenly in parameter.
 std::vector<AcGePoint3d> SplineSamples(const AcDbSpline& spline) {
@@ -365,7 +363,6 @@ std::vector<AcGePoint3d> SplineSamples(const AcDbSpline& spline) {
   return samples;
 }
 
-}  // namespace
 
 // transformBy moves the curve: control points under any affine matrix, fit points (and tangents) under a
 // similarity; a fit spline under a stretch, and any spline under a projective matrix, stay as they were.
@@ -412,3 +409,6 @@ TEST(HostCurves, SplineTransformMovesTheCurve) {
     }
   }
 }
+
+}  // namespace KVS_UNITY_ID
+}  // namespace

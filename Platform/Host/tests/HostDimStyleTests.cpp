@@ -24,6 +24,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::standin::host::DimKind;
 using kvs::standin::host::DimTraits;
@@ -450,4 +451,5 @@ TEST_F(DimStyleVariables, DamagedRecordsAreRefusedWithoutChange) {
   kvs::testing::host::ExpectDamagedRecordRefusedWithoutChange(*m_db, dimension);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -10,6 +10,7 @@
 #include "EntityRecordDamage.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 struct DamageRow {
   const char* name;
@@ -65,4 +66,5 @@ TEST(HostDimensionDamage, EveryDamagedRecordIsRefusedUnchangedOrReadsWhole) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -13,6 +13,7 @@
 #include "HostTestObjects.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::AppendClosed;
 
@@ -88,4 +89,5 @@ TEST(DimensionPicture, OneDimensionOfEachClass) {
   if (!written.written) std::printf("dimensions.png not written: %s\n", written.error.c_str());
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -28,6 +28,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::AppendClosed;
 
@@ -816,4 +817,5 @@ TEST_F(HostDimensions, SettersJournalTheirWrites) {
             (std::vector<std::string>{"set new useYAxis", "set new arcSymbolType"}));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

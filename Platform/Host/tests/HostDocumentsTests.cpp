@@ -13,6 +13,7 @@
 #include <memory>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::closeDocument;
 using kvs::testing::host::databaseName;
@@ -164,4 +165,5 @@ TEST(HostDocuments, RemovedManagerAnswersNullForTheTest) {
   EXPECT_EQ(acDocManager, nullptr);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -29,6 +29,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::AppendClosed;
 
@@ -492,4 +493,5 @@ TEST(HostEntityCatalogue, DamagedRecordsAreRefusedWithoutChange) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

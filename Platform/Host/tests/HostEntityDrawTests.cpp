@@ -24,6 +24,7 @@
 #include "HostTestObjects.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::AddRecord;
 using kvs::testing::host::AppendClosed;
@@ -348,4 +349,5 @@ TEST_F(BlockReferenceDraw, ABlockReferencedInsideItselfIsNotDrawnAgain) {
   EXPECT_EQ(again.dump(), recorder.dump());
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

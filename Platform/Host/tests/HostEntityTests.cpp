@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::AppendOpen;
 
@@ -331,4 +332,5 @@ TEST(HostClassParts, HandOverRunsTheClassPartFirstAndCloseSeesTheOpenObject) {
   successor->close();
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

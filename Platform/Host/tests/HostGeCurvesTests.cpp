@@ -10,6 +10,7 @@
 #include <memory>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -212,4 +213,5 @@ TEST(AcGeNurbSurface, HeldAsDataUnderKindFortyNine) {
             Acad::eInvalidInput);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -19,6 +19,7 @@
 #include <limits>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::addGsView;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -202,4 +203,5 @@ TEST(HostVisualStyle, TypeAndTraitsAreSettableFiledAndAStyleCanBeUnreadable) {
   EXPECT_EQ(acdbOpenObject(opened, db.layerTableId(), AcDb::kForRead), Acad::eNotThatKindOfClass);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstring>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::liveHeapBlocks;
 
@@ -109,4 +110,5 @@ TEST(HostHeap, LiveBlockCheckReportsOnlyThisTestsBlocksWhenAskedFor) {
   acHeapFree(nullptr, older);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

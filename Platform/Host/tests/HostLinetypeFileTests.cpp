@@ -15,6 +15,7 @@
 #include "linetype/LinetypeFile.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::standin::host::FindLinetype;
 using kvs::standin::host::LinetypeDefinition;
@@ -159,4 +160,5 @@ TEST(HostSupportPath, AnswersTheTestsPathOrTheFailedStep) {
   EXPECT_EQ(path, u"");
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

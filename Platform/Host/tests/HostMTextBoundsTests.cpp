@@ -17,6 +17,7 @@
 #include "HostTestObjects.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::AppendClosed;
 
@@ -231,4 +232,5 @@ TEST(MTextBackgroundFill, DefaultsScaleRangeAndTheDrawingsBackground) {
   EXPECT_EQ(background.blue(), 0x30);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

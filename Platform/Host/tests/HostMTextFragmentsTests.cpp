@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 constexpr double kPitch = 5.0 / 3.0;  // line pitch per unit of height
 
@@ -170,4 +171,5 @@ TEST(AcGeRay, StartsAtItsPointAndHasNoEnd) {
   EXPECT_TRUE(ray2d.isKindOf(AcGe::kLinearEnt2d));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

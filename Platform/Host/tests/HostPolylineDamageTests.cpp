@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using Bytes = std::vector<unsigned char>;
 using kvs::testing::host::Damage;
@@ -110,4 +111,5 @@ TEST(HostPolylineDamage, EveryDamageToTheRecordsIsRefusedWithoutChangeOrLoads) {
   EXPECT_GT(refusals, 0u);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

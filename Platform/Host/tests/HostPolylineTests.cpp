@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::AppendOpen;
 
@@ -349,9 +350,11 @@ TEST_F(HostHeavyPolyline, EntitiesSurviveASaveAndReopen) {
   spatial2->close();
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace
 
 namespace {
+namespace KVS_UNITY_ID {
 
 // A resident curve-fit 2D polyline: two vertices with bulges, widths and identifiers, a spline control
 // vertex between them, closed, at elevation 2 on the layer "Walls" of its database.
@@ -449,4 +452,5 @@ TEST_F(HostHeavyPolyline, ConvertFromRefusals) {
   pline->close();
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

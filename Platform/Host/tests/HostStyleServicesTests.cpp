@@ -20,6 +20,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
@@ -195,4 +196,5 @@ TEST(StatusBarProgressMeter, EveryCallIsJournaledToTheUiChannel) {
                                       "restoreStatusBar", "progressMeter -5 5"}));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

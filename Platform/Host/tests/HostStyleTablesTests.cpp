@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::PlainEntity;
 
@@ -267,4 +268,5 @@ TEST(SymbolNames, CheckedByTheHostRules) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::AddClosed;
 using kvs::testing::host::PlainEntity;
@@ -109,4 +110,5 @@ TEST_F(HostSubent, SolidIsAnEntityClassWithATypedOpen) {
   EXPECT_EQ(acdbOpenObject(solid, AcDbObjectId(), AcDb::kForRead), Acad::eNullObjectId);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

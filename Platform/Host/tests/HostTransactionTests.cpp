@@ -16,6 +16,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::AddClosed;
 using kvs::testing::host::PlainEntity;
@@ -264,4 +265,5 @@ TEST_F(HostTransaction, FaultsMisuseUndoFlagAndEndChecks) {
   EXPECT_THAT(kvs::testing::runEndChecks(), testing::IsEmpty());
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

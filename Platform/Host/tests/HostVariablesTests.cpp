@@ -29,6 +29,7 @@
 #include "db/HeaderVariables.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 // The integer value of a variable, or nothing when acedGetVar refuses.
 std::optional<int> Get(const char16_t* name) {
@@ -512,4 +513,5 @@ TEST(HostVariables, ResetClosesDocumentsAndRestoresDefaults) {
   EXPECT_EQ(adsw_acadMainWnd(), nullptr);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -20,6 +20,7 @@
 #include "HostTestObjects.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace host = kvs::testing::host;
 using Lines = std::vector<std::string>;
@@ -276,4 +277,5 @@ TEST_F(InputPointManagerTest, LeftoversFailTheEndCheckAndTheCheckAfterAnInput) {
   EXPECT_TRUE(host::inputLeftovers().empty());
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -21,6 +21,7 @@
 #include "HostTestObjects.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace host = kvs::testing::host;
 using ::testing::ElementsAre;
@@ -280,4 +281,5 @@ TEST_F(InspectorTest, ClearReportsALockLeftTaken) {
   kept->Release();
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -22,6 +22,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace host = kvs::testing::host;
 using Lines = std::vector<std::string>;
@@ -414,4 +415,5 @@ TEST_F(JigTest, HoversCarryTheirViewDirectionOrNoDrawContextAndTheShiftState) {
   EXPECT_EQ(host::giRecorder().testViewport().direction, AcGeVector3d::kZAxis);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

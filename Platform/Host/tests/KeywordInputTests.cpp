@@ -19,6 +19,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace host = kvs::testing::host;
 using kvs::testing::script;
@@ -278,4 +279,5 @@ TEST_F(KeywordInputTest, AnEventKeywordInputCannotTakeIsMisuse) {
   kvs::testing::acknowledgeMisuse();
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 // Opens the id as T; null (nothing left open) for an object of another class.
 template <class T>
@@ -99,4 +100,5 @@ TEST(LayoutViewport, EachSpaceReachesItsLayoutAndTheActiveRecordIsFiledWithTheDr
   EXPECT_EQ(block, reread.modelSpaceId());
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

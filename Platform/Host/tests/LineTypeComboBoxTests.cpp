@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::idName;
 
@@ -116,4 +117,5 @@ TEST_F(LineTypeComboBox, WithoutADatabaseTheWorkingOneIsListed) {
   EXPECT_EQ(m_box.GetItemLineType(4), m_ids[4]);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

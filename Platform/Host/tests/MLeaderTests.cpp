@@ -7,6 +7,7 @@
 #include "HostTestObjects.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 TEST(MLeaderTest, ScaleNeedsWriteAccessAndAPositiveValue) {
   AcDbDatabase database(true, true);
@@ -24,4 +25,5 @@ TEST(MLeaderTest, ScaleNeedsWriteAccessAndAPositiveValue) {
   object->close();
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

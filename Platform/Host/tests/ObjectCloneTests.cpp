@@ -14,6 +14,7 @@
 #include "HostTestObjects.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::AddRecord;
 using kvs::testing::host::AppendOpen;
@@ -182,4 +183,5 @@ TEST_F(ObjectClone, NoConstructorOrAFailedFillGivesNull) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using Type = AcDbMemoryDwgFiler::ItemType;
 
@@ -497,4 +498,5 @@ TEST_F(ObjectFiling, CountsThatDoNotFitAreUnreadableAndChangeNothing) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -21,6 +21,7 @@
 #include "HostTestObjects.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace host = kvs::testing::host;
 using ::testing::ElementsAre;
@@ -181,4 +182,5 @@ TEST(PerInstancePropertyTest, AClassReadsItsOwnAndItsParentsSources) {
   kvs::testing::resetAll();
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

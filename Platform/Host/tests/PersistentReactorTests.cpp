@@ -17,6 +17,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::AddClosed;
 using kvs::testing::host::idName;
@@ -220,4 +221,5 @@ TEST_F(PersistentReactors, IdsThatDoNotOpenAreSkippedSilently) {
   EXPECT_TRUE(kvs::testing::misuseLog().empty());
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

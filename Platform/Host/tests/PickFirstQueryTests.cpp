@@ -12,6 +12,7 @@
 #include "HostTestObjects.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::AddClosed;
 using kvs::testing::host::PlainEntity;
@@ -76,4 +77,5 @@ TEST(PickFirstQueryTest, HandsOutNewSetsOfTheGripAndPickFirstSets) {
   host::closeDocument(document);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

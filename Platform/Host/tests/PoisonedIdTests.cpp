@@ -6,6 +6,7 @@
 #include "HostTestObjects.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::AddClosed;
 using kvs::testing::host::PlainEntity;
@@ -43,4 +44,5 @@ TEST(PoisonedIdTest, ReadableStubsAreTheHostsOwn) {
   EXPECT_FALSE(kvsIsReadableStub(forged));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -23,6 +23,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::runCommandLine;
 using testing::ElementsAre;
@@ -123,4 +124,5 @@ TEST(QueueExpression, IsJournaledAndNeverEvaluated) {
   EXPECT_THAT(Lines("host.cmd"), ElementsAre("queueexpr (command \"_zoom\" \"_e\")"));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

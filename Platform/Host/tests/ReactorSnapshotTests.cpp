@@ -17,6 +17,7 @@
 #include <utility>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 // One reactor of every registry: each registry's event below counts as one hit.
 struct Probe : AcEditorReactor, AcApDocManagerReactor, AcDbDatabaseReactor, AcTransactionReactor {
@@ -125,4 +126,5 @@ TEST(ReactorSnapshot, AddedMissRemovedSkipSelfRemovedOnceInEveryRegistry) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

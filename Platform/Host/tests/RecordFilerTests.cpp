@@ -15,6 +15,7 @@
 #include "container/RecordFiler.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::standin::host::RecordCodec;
 using kvs::standin::host::RecordFiler;
@@ -247,4 +248,5 @@ TEST_F(RecordFilerTest, AHeapRefusalFailsATextOrChunkRead) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

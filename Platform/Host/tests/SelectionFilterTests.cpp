@@ -14,6 +14,7 @@
 #include "HostTestObjects.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::AddClosed;
 using kvs::testing::host::PlainEntity;
@@ -198,4 +199,5 @@ TEST_F(SelectionFilterTest, APickSendsEndEntselWithItsIdAndPoint) {
   EXPECT_EQ(kvs::testing::journal("host.events").lines(), (Lines{"endEntsel 5100 " + host::idName(m_ids[2]) + " 1,2.5,0"}));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -14,6 +14,7 @@
 #include "HostTestObjects.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::AddClosed;
 using kvs::testing::host::PlainEntity;
@@ -169,4 +170,5 @@ TEST(CommandLineTest, PrintsTheFormattedTextToThePromptChannel) {
             (std::vector<std::string>{"print \n", "print 50%s done"}));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -23,6 +23,7 @@
 #include "HostTestObjects.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::AddClosed;
 using kvs::testing::host::PlainEntity;
@@ -279,4 +280,5 @@ TEST_F(ServiceEventsTest, EachRegistryFiresOverASnapshot) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

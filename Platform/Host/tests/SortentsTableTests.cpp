@@ -21,6 +21,7 @@
 #include "EntityRecordDamage.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -222,4 +223,5 @@ TEST_F(DrawOrderTable, EveryDxfTruncationReadsSafely) {
   EXPECT_GT(refused, 0);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

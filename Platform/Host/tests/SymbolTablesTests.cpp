@@ -14,6 +14,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::PlainEntity;
 using kvs::testing::host::ValueObject;
@@ -330,4 +331,5 @@ TEST_F(SymbolTables, AbortTakesAnAddedRecordBack) {
   linetypes->close();
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::AddClosed;
 using kvs::testing::host::idName;
@@ -122,4 +123,5 @@ TEST_F(TransactionReactorTest, AboutToEndTakesOpensAndNestedTransactions) {
   object->close();
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

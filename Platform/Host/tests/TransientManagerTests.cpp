@@ -19,6 +19,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace host = kvs::testing::host;
 using kvs::testing::journal;
@@ -125,4 +126,5 @@ TEST(TransientManager, IsMissingWhileItsFaultPointFires) {
   EXPECT_NE(acgiGetTransientManager(), nullptr);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -11,6 +11,7 @@
 #include "HostTestObjects.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::ValueObject;
 
@@ -174,4 +175,5 @@ TEST_F(Xdata, NeedsWriteAccessAndTheDatabaseRegistration) {
   delete other;
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -16,6 +16,7 @@ extern "C" int __asan_address_is_poisoned(const volatile void* addr);
 #endif
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::standin::kt::KtAllocator;
 using kvs::testing::kt::LiveBlock;
@@ -210,4 +211,5 @@ TEST(KtAllocator, LiveBlockCheckCatchesTheLeakOfAFailedMaker) {
   EXPECT_THAT(KtEndCheckFailures(), testing::IsEmpty());
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

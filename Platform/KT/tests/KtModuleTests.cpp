@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 TEST(KtModule, TableAnswersTheAllocatorAndCounters) {
   const HMODULE kt = GetModuleHandleW(u"kt.dll");
@@ -29,4 +30,5 @@ TEST(KtModule, TableAnswersTheAllocatorAndCounters) {
   EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(kt, "g_KtWarningCount")), &g_KtWarningCount);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 constexpr IID IID_PartA = {0x7E57000A, 0x0001, 0xAAAA, {0xAA, 0xAA, 0x05, 0x0B, 0, 0, 0, 0}};
 constexpr IID IID_PartB = {0x7E57000B, 0x0001, 0xAAAA, {0xAA, 0xAA, 0x05, 0x0B, 0, 0, 0, 0}};
@@ -196,4 +197,5 @@ TEST(IMObject, AFailedAllocationGivesNullAndRunsNoConstructor) {
   EXPECT_FALSE(destroyed);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -13,6 +13,7 @@
 #include "settings/KtRememberedList.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 std::string Utf8(const KvsStringW& s) { return kvs::standin::ToUtf8({s.GetString(), std::size_t(s.GetLength())}); }
 
@@ -88,4 +89,5 @@ TEST(KtRememberedList, DamagedStoredTextReadsAsAtMostTenCleanEntries) {
   EXPECT_EQ(DecodeList(KvsStringW(u"1|2|3|4|5|6|7|8|9|10|11|12")).size(), 10u);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

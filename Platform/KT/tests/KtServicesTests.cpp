@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 std::vector<std::string> g_callbacks;
 
@@ -117,9 +118,11 @@ TEST(KtServices, LocaliserTranslatesWindowsAndAnswersSetMinimumSizes) {
   UnregisterClassW(u"KtServicesPage", nullptr);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace
 
 namespace {
+namespace KVS_UNITY_ID {
 
 TEST(KtHardwareText, OrdinalAnswersTheTestTextOrItsFailure) {
   auto hardware = KtOrdinal<KtGetHardwareTextProc>(KT_ORDINAL_HARDWARE_TEXT);
@@ -166,4 +169,5 @@ TEST(KtHardwareText, ModelNameIsReadFromAnyCpuinfoText) {
     }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

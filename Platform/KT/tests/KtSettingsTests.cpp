@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 std::string Utf8(const KvsStringW& s) { return kvs::standin::ToUtf8({s.GetString(), std::size_t(s.GetLength())}); }
 
@@ -51,4 +52,5 @@ TEST(KtSettings, WritesGoToMemoryAndTheJournal) {
   EXPECT_EQ(KtGetProfileInt(u"Main", u"Width", 9), 9);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 TEST(KtStreamIdsWatcher, StartAndStopNestAsAStack) {
   EXPECT_EQ(KtStreamIdsWatcher::Current(), nullptr);
@@ -54,4 +55,5 @@ TEST(KtStreamIdsWatcher, DefaultCallbacks) {
   EXPECT_EQ(watcher._ktSlot4(), E_NOTIMPL);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 std::string Trace(const char16_t* a, const char16_t* b) {
   return kvs::standin::ToUtf8(a) + " vs " + (b ? kvs::standin::ToUtf8(b) : std::string("null"));
@@ -76,4 +77,5 @@ TEST(KvsStringInline, OrderFollowsTheSystemComparison) {
   EXPECT_TRUE(b > a);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 std::vector<std::string> Words(const KvsStringW& line, const WCHAR* separators, WCHAR quote) {
   std::vector<std::string> words;
@@ -48,4 +49,5 @@ TEST(KvsStringSplit, NarrowStringsSplitAlike) {
   EXPECT_STREQ(words[1].GetString(), "'two three'");
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 // The three header words before the first character: refs, length, capacity.
 template <class Char>
@@ -269,4 +270,5 @@ TEST(KvsString, IsRealTakesTheWholeText) {
   EXPECT_TRUE(KvsStringA("-0.25e1").IsReal());
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -183,4 +184,5 @@ TEST(KvGeCurveLength, IntervalCarriesItsTolerance) {
   EXPECT_FALSE(KvGeInterval(0.0, 1.0).contains(1.0 + 1e-11));  // 1e-12 by default
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -8,6 +8,7 @@
 #include <memory>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -239,4 +240,5 @@ TEST(KvGeNurbCurve3d, FitDataFaultPoint) {
   EXPECT_EQ(fit.size(), 2u);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -7,6 +7,7 @@
 #include <memory>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::standin::GeNurbsStatus;
 
@@ -59,4 +60,5 @@ TEST(KvGeNurbSurface, IsKindFortyNineHeldAsData) {
   EXPECT_EQ(static_cast<const KvGeNurbSurface&>(*copy).value().knotsInU().size(), 4u);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

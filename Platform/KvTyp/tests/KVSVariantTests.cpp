@@ -12,6 +12,7 @@
 #include <limits>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 const GUID kSomeGuid = {0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 8}};
 
@@ -243,4 +244,5 @@ TEST(KVSVariant, LiveInAGrowingArray) {
   EXPECT_EQ(static_cast<double>(copy[98]), 98.0);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using ImagePtr = MObjPtr<Kv3dImage, &IID_Kv3dImage>;
 
@@ -392,4 +393,5 @@ TEST(KvsEntityGeometry, SecondPointKindStreamRoundTripAndDamage) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

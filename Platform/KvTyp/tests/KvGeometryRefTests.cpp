@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::kvtyp::geomRefOsnaps;
 using kvs::testing::kvtyp::PartIdServer;
@@ -237,4 +238,5 @@ TEST(PartIdServer, SubentGeometryIsRecordedAndAnswered) {
             (std::vector<std::string>{"GetSubentGeometry 2 273", "GetSubentGeometry 2 0"}));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

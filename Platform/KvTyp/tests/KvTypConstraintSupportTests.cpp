@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 kvsWorkID Id(unsigned char n) {
   GUID guid{};
@@ -122,4 +123,5 @@ TEST(KvTypConstraintSupport, SiteSketchAndConstraintDisplay) {
             std::vector<std::string>{"SetConstraintVisibility {7E570003-0000-0000-0000-000000000000} 0"});
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

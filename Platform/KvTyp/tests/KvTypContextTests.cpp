@@ -21,6 +21,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::kvtyp::context;
 
@@ -230,4 +231,5 @@ TEST(KvTypContextProgress, RecordsEachCallUntilReleased) {
                                      "progress released"));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace fakes = kvs::testing::kvtyp;
 using Lines = std::vector<std::string>;
@@ -185,4 +186,5 @@ TEST(KvsEventParamRecord, CarriesNumberAnswerAndValueInThatOrder) {
   EXPECT_EQ(fresh.m_value.GetType(), KVSVariant::kKvsEmpty);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

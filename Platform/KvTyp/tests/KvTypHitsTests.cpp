@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace fakes = kvs::testing::kvtyp;
 
@@ -291,4 +292,5 @@ TEST(KvTypHits, SettableAnswersOfTheManagers) {
   EXPECT_TRUE(gp3dSite->IsActive() && gp3dSite->IsNestedAllowed());
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

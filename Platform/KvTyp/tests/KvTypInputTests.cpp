@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace kvtyp = kvs::testing::kvtyp;
 using kvs::testing::MonitorAnswer;
@@ -105,4 +106,5 @@ TEST(KvTypHandleGuid, RoundTripsEveryHandleAndRefusesForeignGuids) {
   EXPECT_EQ(KvGuidToHandle(GUID{0, 0, 2, {0, 0, 0, 0, 0, 0, 0, 0x1F}}), 0u);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace fakes = kvs::testing::kvtyp;
 using Lines = std::vector<std::string>;
@@ -361,9 +362,11 @@ TEST(KvTypManagers, FrameManagerQuery15IsSettable) {
   EXPECT_TRUE(kvs::testing::journal("kvtyp.frames").lines().empty());
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace
 
 namespace {
+namespace KVS_UNITY_ID {
 
 // The objects under edit: answered in order, replaced by a later list, emptied by the reset; the
 // operation after the flush is journaled beside it.
@@ -389,4 +392,5 @@ TEST(KvTypObjManager, AnswersTheObjectsUnderEditAndJournalsTheEditEnd) {
   EXPECT_TRUE(fakes::objManager().editIds().empty());
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

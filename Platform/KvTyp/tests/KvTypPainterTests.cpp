@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 TEST(KvTypPainter, EachWindowAnswersItsOwnScriptedList) {
   HWND first = reinterpret_cast<HWND>(0x10);
@@ -67,4 +68,5 @@ TEST(KvTypPainter, ManualDrawIsBalancedPerWindow) {
   kvs::testing::acknowledgeMisuse();
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

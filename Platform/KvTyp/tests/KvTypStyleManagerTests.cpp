@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::kvtyp::styleManager;
 
@@ -101,4 +102,5 @@ TEST(KvTypStyleManager, OtherSlotsTakeTheInterfaceDefaults) {
   EXPECT_TRUE(kvs::testing::journal("kvtyp.style").lines().empty());
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 std::u16string Text(const KvsStringW& text) {
   return std::u16string(static_cast<const WCHAR*>(text));
@@ -105,4 +106,5 @@ TEST(KvTypUnits, JournalsTheArgumentsAndTheAnswer) {
                                       "KvStr2Ang x 0 0 255 31 -> refused", "KvStr2Volume 8 1 1 -> 8"}));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 std::u16string Text(const KvsStringW& text) { return std::u16string(static_cast<const WCHAR*>(text)); }
 
@@ -168,4 +169,5 @@ TEST(KvTypXml, DamagedDocumentsAreRefusedOrRead) {
   EXPECT_GT(read, 0u);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -646,4 +647,5 @@ TEST(kvsComplexWorkID, ChainSubentityAndTransform) {
   EXPECT_EQ(id.subentId().index, 0);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

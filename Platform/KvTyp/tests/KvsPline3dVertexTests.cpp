@@ -5,6 +5,7 @@
 #include <memory>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 TEST(kvsPline3dVertices, AddWithinToleranceMergesIntoTheLastVertex) {
   kvsPline3d pline;
@@ -55,9 +56,11 @@ TEST(kvsPline3dVertices, WidthsFollowCopiesReversalAndScaling) {
   EXPECT_DOUBLE_EQ(e, 8.0);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace
 
 namespace {
+namespace KVS_UNITY_ID {
 
 // Splitting: inside a line segment, inside an arc segment and on a vertex the pieces keep the lengths
 // and the points on both sides, and lengths and parameters at lengths agree; at the ends the base rule
@@ -98,4 +101,5 @@ TEST(kvsPline3dSplit, PiecesKeepTheCurveOnBothSides) {
   EXPECT_TRUE(whole && !second);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 constexpr GUID kGuid24 = KvsPlatformGuid(0x00000024, 1);
 constexpr GUID kGuid01 = KvsPlatformGuid(0x00000001, 1);
@@ -727,9 +728,11 @@ TEST(KvsStream, VariantsOfEveryCodeRoundTrip) {
   EXPECT_EQ(readAll[11].ByteArray()[0], 0xFE);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace
 
 namespace {
+namespace KVS_UNITY_ID {
 
 std::vector<std::pair<const char*, KvsEntityGeometry>> GeometryItems() {
   std::vector<std::pair<const char*, KvsEntityGeometry>> items;
@@ -837,9 +840,11 @@ TEST(KvsStream, GeometryItemsOfEveryKindRoundTrip) {
   EXPECT_EQ(r->getRemainingSize(), 0u);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace
 
 namespace {
+namespace KVS_UNITY_ID {
 
 // The stream's bytes with every 8 bytes that hold `from` replaced by `to`.
 std::vector<BYTE> WithDouble(IKvsStream& s, double from, double to) {
@@ -1009,4 +1014,5 @@ TEST(KvsStream, ArcsWithVeryLongVectorsRoundTrip) {
   EXPECT_TRUE(read.circarc().isEqualTo(arc));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

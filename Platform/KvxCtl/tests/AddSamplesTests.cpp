@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::TestAddingEntity;
 using kvs::testing::SampleDbEntity;
@@ -140,4 +141,5 @@ TEST(AddSamples, DatabaseEntityKeepsParentCategoryAndPendingReferences) {
   EXPECT_EQ(entity->getLayer(), KvsStringW(u"Refs"));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::kvxctl::entityPrototypeAnswers;
 
@@ -297,4 +298,5 @@ TEST(CDbEntityPrototype, DamagedStreamBlock) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

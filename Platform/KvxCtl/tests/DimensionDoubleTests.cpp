@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::KvsDimensionKind;
 using kvs::testing::makeTestDimension;
@@ -234,4 +235,5 @@ TEST(DimensionIntegrityWarning, JournalsIdAndBothTexts) {
                 "KvDimensionIntegrityCheckWarning {00000003-0042-AAAA-AAAA-050B00000000} \"R20\" \"R 20\""});
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 // An owner that records writeEnabled and answers one extra interface id.
 class Owner : public CDbObjectPrototype {
@@ -265,4 +266,5 @@ TEST(IKvEntity, GroupPointersAndDependencies) {
   EXPECT_FALSE(part->doesDependOn(part.p));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::kModAlt;
 using kvs::testing::kModControl;
@@ -95,4 +96,5 @@ TEST(HoverSamples, MeshBodyCarriesItsClassFlagMeshAndSubentityGeometry) {
   EXPECT_EQ(gpKvObjManager->UnregisterObject(id), S_OK);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

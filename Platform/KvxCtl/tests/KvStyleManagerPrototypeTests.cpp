@@ -14,6 +14,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::kvxctl::styleManagerAnswers;
 
@@ -249,4 +250,5 @@ TEST(KvStyleManagerPrototype, CachedPointersAndTheirRelease) {
   EXPECT_EQ(Count(first.p), base1);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

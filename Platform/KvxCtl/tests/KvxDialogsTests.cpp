@@ -19,6 +19,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::DialogScript;
 using kvs::testing::KvxAnswer;
@@ -181,4 +182,5 @@ TEST(KvxCtlModule, IsInTheModuleTableWithItsStrings) {
   EXPECT_EQ(std::u16string(text, static_cast<std::size_t>(length)), u"Растровое изображение");
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 // A chunk as "ULK|text" with "-" for a decoration not in force.
 std::vector<std::string> Describe(const KvsArray<KvSimpleChunk>& chunks) {
@@ -48,4 +49,5 @@ TEST(KvxMText, ConvertRawMTextToSimpleChunks) {
   EXPECT_EQ(ConvertRawMTextToSimpleChunks(nullptr, chunks), E_POINTER);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

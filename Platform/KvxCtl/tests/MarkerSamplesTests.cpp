@@ -19,6 +19,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::journal;
 using kvs::testing::TestShape;
@@ -218,4 +219,5 @@ TEST(MarkerSamples, ScriptedMonitorHandsHoversToTheSinkAndEndsOnClickOrEscape) {
   EXPECT_EQ(kvs::testing::liveScriptedMonitors(), 0);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -15,6 +15,7 @@
 #include "../../../Core/Src/KvsCore/tests/FakeDocument.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using Lines = std::vector<std::string>;
 using kvs::testing::KvxAnswer;
@@ -163,4 +164,5 @@ TEST(NativeEventsDispatcher, ExportsAreFoundThroughTheModuleTableUnlessMadeMissi
   EXPECT_NE(GetNativeEventsDispatcher(), nullptr) << "present again after the reset";
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::KVS_S_PROPERTY_REFRESH;
 using kvs::testing::PropertyCall;
@@ -171,4 +172,5 @@ TEST(KvHatchParamGetInfoString, AnswersTheSetTextElseTheParametersAndJournals) {
                                       "KvHatchParamGetInfoString ANSI31;1;0"}));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

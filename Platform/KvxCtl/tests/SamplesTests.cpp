@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::SampleDbEntity;
 using kvs::testing::TestShape;
@@ -306,9 +307,6 @@ TEST(Samples, TestDocumentParamsAnswerTheirValues) {
   object->Release();
 }
 
-}  // namespace
-
-namespace {
 
 // The object base's element table (its own copy, else the one shared empty table), its hatch-boundary
 // transparency, and the extra geometry sample's one keyed line.
@@ -349,9 +347,6 @@ TEST(Samples, ElementTableTransparencyAndExtraGeometry) {
   made->Release();
 }
 
-}  // namespace
-
-namespace {
 
 // A TestShape made through the object manager over the samples' database entity, held.
 struct ShapeFixture {
@@ -394,7 +389,6 @@ std::vector<BYTE> WrittenShape(TestShape& shape) {
   return StreamBytes(stream.p);
 }
 
-}  // namespace
 
 // The database entity's property source lists the shape's three properties ahead of its named values
 // under the persistent family only; reads and sets go to the shape for its names and to the named values
@@ -519,3 +513,6 @@ TEST(Samples, ScriptedWriteAndReadOfThePlatformObject) {
   answers.readThrows = false;
   EXPECT_EQ(f.entity->read(stream.p), S_OK);
 }
+
+}  // namespace KVS_UNITY_ID
+}  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::TestPlanarSketch;
 
@@ -39,4 +40,5 @@ TEST(TestPlanarSketch, AnswersThroughTheObjectManager) {
             std::vector<std::string>{"TestPlanarSketch.setGroupId {12345678-9ABC-DEF0-0102-030405060708}"});
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

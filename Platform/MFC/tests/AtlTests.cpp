@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 // {12345678-0000-4000-8000-0000000000B1} and B2: the test's interface and an id answered as an alias.
 inline constexpr IID IID_IAtlSample = {0x12345678, 0, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0xB1}};
@@ -52,7 +53,6 @@ class FailingConstruct : public CComObjectRootEx<CComSingleThreadModel>, public 
   int Value() override { return 0; }
 };
 
-}  // namespace
 
 TEST(Atl, ObjectLifetimeHoldsOneModuleLock) {
   g_destroyed = 0;
@@ -131,3 +131,6 @@ TEST(Atl, OptInCheckReportsALockLeftOver) {
   object->Release();
   EXPECT_THAT(kvs::testing::runEndChecks(), testing::IsEmpty());
 }
+
+}  // namespace KVS_UNITY_ID
+}  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 constexpr DWORD kStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED |
                          CBS_SORT | CBS_HASSTRINGS;
@@ -129,4 +130,5 @@ TEST_F(CComboBoxTest, OwnerDrawReachesTheAttachedObjectWithTheItemAndADc) {
   DeleteDC(dc);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

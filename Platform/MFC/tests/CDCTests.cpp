@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gdi::Counts;
 using kvs::testing::gdi::liveObjects;
@@ -114,4 +115,5 @@ TEST(CDC, MisuseInADestructorIsLoggedNotThrown) {
   kvs::testing::resetAll();
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using StringMap = CMap<CString, const WCHAR*, CString, const WCHAR*>;
 
@@ -72,4 +73,5 @@ TEST(CMap, GrowsBeyondItsBucketsAndBlocks) {
   EXPECT_FALSE(map.Lookup(Key(1).c_str(), value));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

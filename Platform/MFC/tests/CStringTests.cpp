@@ -7,6 +7,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 std::string Utf8(const CString& s) {
   return kvs::standin::ToUtf8(s.GetString());
@@ -123,4 +124,5 @@ TEST(CString, BufferAccess) {
   EXPECT_TRUE(CString().GetString() != own) << "the shared empty block is never handed out";
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 class TestApp : public CWinApp {
  public:
@@ -71,4 +72,5 @@ TEST(CWinApp, OneApplicationAtATime) {
   EXPECT_EQ(AfxGetApp(), &app);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::DialogScript;
 using testing::ElementsAre;
@@ -278,4 +279,5 @@ TEST_F(DialogTest, SystemCommandsReachTheHandlerThenTheDefaultAndTheIconicPaintD
   EXPECT_EQ(gdi[0].rfind("DrawIcon 944,524 icon 128 | ", 0), 0u) << gdi[0];
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 HINSTANCE Handle(UINT_PTR value) { return reinterpret_cast<HINSTANCE>(value); }
 
@@ -19,7 +20,6 @@ const StringResource kModuleStrings[] = {{7, LANG_ENGLISH_US, u"from the module"
 const StringResource kCurrentStrings[] = {{7, LANG_ENGLISH_US, u"from the current handle"},
                                           {8, LANG_ENGLISH_US, u"only current"}};
 
-}  // namespace
 
 TEST(ExtensionModule, AttachJoinsTheChainOnceAndDetachLeavesIt) {
   AfxSetResourceHandle(Handle(0x5000));
@@ -84,3 +84,6 @@ TEST(ExtensionModule, AnEntryLeftInTheChainFailsTheEndCheck) {
   module.Detach();
   EXPECT_TRUE(kvs::testing::runEndChecks().empty());
 }
+
+}  // namespace KVS_UNITY_ID
+}  // namespace

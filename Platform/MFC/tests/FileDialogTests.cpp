@@ -14,6 +14,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::FileDialogAnswer;
 using testing::ElementsAre;
@@ -106,4 +107,5 @@ TEST(CFileDialog, ARunWithoutAScriptedAnswerIsMisuse) {
   kvs::testing::script().reset();
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

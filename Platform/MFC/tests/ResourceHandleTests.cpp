@@ -9,8 +9,8 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 HINSTANCE Handle(UINT_PTR value) { return reinterpret_cast<HINSTANCE>(value); }
-}  // namespace
 
 TEST(ResourceHandle, SetHandleStaysUntilChangedOrReset) {
   EXPECT_EQ(AfxGetResourceHandle(), AfxGetInstanceHandle()) << "nothing set yet";
@@ -37,3 +37,6 @@ TEST(ResourceHandle, CStringLoadsItsStringsFromTheResourceHandleInTheResourceLan
   EXPECT_TRUE(text.IsEmpty());
   kvs::standin::UnregisterStringTable(Handle(0x4100));
 }
+
+}  // namespace KVS_UNITY_ID
+}  // namespace

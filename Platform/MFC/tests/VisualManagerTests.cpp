@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 TEST(CMFCVisualManager, FillsAButtonsInteriorOnTheDeviceContextAndRecordsIt) {
   HDC dc = GetDC(nullptr);
@@ -41,4 +42,5 @@ TEST(CMFCVisualManager, AnInstalledManagerReplacesTheDefaultUntilRemoved) {
   EXPECT_EQ(CMFCVisualManager::GetInstance(), standard) << "a destroyed manager is no longer installed";
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

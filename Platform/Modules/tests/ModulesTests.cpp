@@ -17,6 +17,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using Zrf01 = int (*)();
 
@@ -199,4 +200,5 @@ TEST(Modules, ProgramLoadsThemFromItsFolderWithSilentDefaults) {
   EXPECT_EQ(run.errors, "") << "a program logs nothing and needs no script";
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

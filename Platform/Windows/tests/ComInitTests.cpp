@@ -7,6 +7,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 TEST(ComInit, NestedCallsBalance) {
   EXPECT_EQ(CoInitialize(nullptr), S_OK);
@@ -29,4 +30,5 @@ TEST(ComInit, EndCheckAndMisuse) {
   kvs::testing::acknowledgeMisuse();
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

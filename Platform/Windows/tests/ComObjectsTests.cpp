@@ -14,6 +14,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 // {12345678-0000-4000-8000-0000000000A1}: an interface only the counted object answers.
 inline constexpr IID IID_ICountedTest = {0x12345678, 0, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0xA1}};
@@ -56,7 +57,6 @@ VARIANT Empty() {
 
 std::u16string Text(BSTR text) { return std::u16string(text, SysStringLen(text)); }
 
-}  // namespace
 
 TEST(ComValues, BstrRoundTrip) {
   struct Case {
@@ -303,3 +303,6 @@ TEST(ComCreate, OptInCheckNamesStringsAndArraysLeftAlive) {
   SafeArrayDestroy(array);
   EXPECT_THAT(kvs::testing::runEndChecks(), testing::IsEmpty());
 }
+
+}  // namespace KVS_UNITY_ID
+}  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 constexpr DWORD kLinetypeBox = 0x50210313;  // child, visible, scroll, tab stop, list, owner-drawn, sorted
 
@@ -155,4 +156,5 @@ TEST_F(ComboBoxTest, StylesVisibilityParentAndIdAndTheClassSurvivesTheReset) {
             nullptr);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

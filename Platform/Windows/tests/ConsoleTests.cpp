@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 // Puts a pipe in place of one standard descriptor until Drain, Feed or the end of the fixture.
 class StdPipe {
@@ -101,4 +102,5 @@ TEST(Console, ReadsStandardInput) {
   EXPECT_FALSE(ReadFile(GetStdHandle(STD_OUTPUT_HANDLE), &byte, 1, &read, nullptr));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

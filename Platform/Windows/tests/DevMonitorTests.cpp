@@ -13,6 +13,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 struct Fields {
   const char16_t* text;
@@ -86,4 +87,5 @@ TEST(DevMonitor, NeverStartsInTests) {
   kvs::standin::SetEnvironmentOverlay(u"KVS_DEBUG_MONITOR", std::nullopt);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using testing::ElementsAre;
 
@@ -194,4 +195,5 @@ TEST_F(DialogTemplateTest, TabControlSelectsItsFirstItemAndKeepsTexts) {
   DestroyWindow(dialog);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

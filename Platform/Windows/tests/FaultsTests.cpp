@@ -10,6 +10,7 @@
 using namespace kvs::testing;
 
 namespace {
+namespace KVS_UNITY_ID {
 
 // The calls (1-based) on which check(point, key) fires, over `calls` calls.
 std::vector<int> firingCalls(const std::string& point, const std::string& key, int calls) {
@@ -19,7 +20,6 @@ std::vector<int> firingCalls(const std::string& point, const std::string& key, i
   return out;
 }
 
-}  // namespace
 
 TEST(Faults, NthFiresOnceCountingFromArming) {
   faults().check("test.open");  // calls before arming do not count
@@ -72,3 +72,6 @@ TEST(Faults, Shorthands) {
   EXPECT_EQ(faults().check("win.module.export", "KVSBROWSER!KVSInit"), 127);
   EXPECT_EQ(faults().check("win.module.export", "KVSBROWSER!KVSUnInit"), std::nullopt);
 }
+
+}  // namespace KVS_UNITY_ID
+}  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -62,4 +63,5 @@ TEST_F(FileReplaceTest, ProfileWritesGoThroughAReplacement) {
   EXPECT_EQ(Entries(), 1);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

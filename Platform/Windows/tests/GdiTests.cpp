@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gdi::Counts;
 using kvs::testing::gdi::liveObjects;
@@ -246,4 +247,5 @@ TEST(Gdi, SystemColoursAndStockObjects) {
   EXPECT_EQ(GetStockObject(WHITE_BRUSH), stock) << "stock objects outlive the reset";
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

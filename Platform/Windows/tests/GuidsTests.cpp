@@ -8,6 +8,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 std::u16string Text(const GUID& guid) {
   WCHAR buffer[KVS_GUID_TEXT_LENGTH + 1];
@@ -21,7 +22,6 @@ GUID Next() {
   return guid;
 }
 
-}  // namespace
 
 TEST(CoCreateGuid, NumbersTestGuidsFromTheSeedAndEachTestStartsAtOne) {
   EXPECT_EQ(kvs::testing::guidSeed(), 1u);
@@ -94,3 +94,6 @@ TEST(GuidText, RefusesOtherFormsAndLeavesTheOutValueZero) {
   EXPECT_EQ(IIDFromString(nullptr, &read), E_INVALIDARG);
   EXPECT_EQ(IIDFromString(u"{2AA298AF-1AB9-41B2-9647-FEC32618897F}", nullptr), E_INVALIDARG);
 }
+
+}  // namespace KVS_UNITY_ID
+}  // namespace

@@ -20,6 +20,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 namespace {
+namespace KVS_UNITY_ID {
 
 // What each recording hook does after noting its call.
 enum class Act { Pass, Swallow, UnhookOther, UnhookSelf };
@@ -165,4 +166,5 @@ TEST(HookInstall, ResetRemovesEveryHook) {
   EXPECT_THAT(installedHookTypes(), IsEmpty());
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

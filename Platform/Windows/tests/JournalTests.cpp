@@ -12,6 +12,7 @@ using namespace kvs::testing;
 using ::testing::ElementsAre;
 
 namespace {
+namespace KVS_UNITY_ID {
 
 std::vector<std::string> describe(const std::vector<JournalEntry>& entries) {
   std::vector<std::string> out;
@@ -19,7 +20,6 @@ std::vector<std::string> describe(const std::vector<JournalEntry>& entries) {
   return out;
 }
 
-}  // namespace
 
 TEST(Journal, ChannelsMergeInRecordingOrder) {
   Journal& gdi = journal("test.gdi");
@@ -56,3 +56,6 @@ TEST(Journal, CanonicalNumbersAndText) {
   }
   EXPECT_EQ(text(u"Kavrix \u0416 \U0001F600"), "Kavrix \xD0\x96 \xF0\x9F\x98\x80");
 }
+
+}  // namespace KVS_UNITY_ID
+}  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::standin::ToPosixPath;
 using kvs::standin::ToUtf8;
@@ -155,4 +156,5 @@ TEST(KernelDebug, OutputGoesToTheDebugChannel) {
             (std::vector<std::string>{"debug wide ж", "debug narrow"}));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -18,6 +18,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 namespace {
+namespace KVS_UNITY_ID {
 
 std::vector<std::string> g_log;
 bool g_swallowKeys = false;
@@ -73,7 +74,6 @@ class Keys : public ::testing::Test {
   }
 };
 
-}  // namespace
 
 TEST_F(Keys, KeyStateRunsFromDownToUpAndFollowsTheModifiers) {
   EXPECT_EQ(GetKeyState('5'), 0);
@@ -205,3 +205,6 @@ TEST(PopupMenus, StringsByCommandBesideSubmenus) {
   EXPECT_TRUE(DestroyMenu(menu));
   EXPECT_FALSE(AppendMenuW(menu, MF_STRING, 1, u"x"));
 }
+
+}  // namespace KVS_UNITY_ID
+}  // namespace

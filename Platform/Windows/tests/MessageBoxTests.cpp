@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::MessageBoxAnswer;
 
@@ -83,4 +84,5 @@ TEST(MessageBox, ProgramPrintsAndAnswersTheDefault) {
   EXPECT_TRUE(kvs::testing::journal("win.msgbox").empty());
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

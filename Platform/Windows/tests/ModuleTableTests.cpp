@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace fs = std::filesystem;
 using kvs::standin::FromUtf8;
@@ -228,4 +229,5 @@ TEST(ModuleTable, VirtualQueryFindsTheModuleOfAnAddress) {
   EXPECT_EQ(VirtualQuery(&g_layerAnchor, &info, sizeof info - 1), 0u);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace fs = std::filesystem;
 using kvs::standin::FromUtf8;
@@ -179,4 +180,5 @@ TEST(Profile, ReadsAndKeepsItsEncoding) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

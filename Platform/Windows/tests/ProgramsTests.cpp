@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::ProgramOptions;
 using kvs::testing::ProgramRun;
@@ -73,4 +74,5 @@ TEST(Programs, WorkingFolderTimeLimitAndProgramsThatCannotStart) {
   EXPECT_FALSE(runProgram("/bin/pwd", {}, badFolder).started);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

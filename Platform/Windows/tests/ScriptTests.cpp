@@ -11,6 +11,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 namespace {
+namespace KVS_UNITY_ID {
 
 struct TestClick : ScriptEvent {
   int x = 0;
@@ -32,7 +33,6 @@ std::string misuseOf(F call) {
   return {};
 }
 
-}  // namespace
 
 TEST(Script, EventsAreTakenInOrder) {
   script().add(TestClick(1));
@@ -108,3 +108,6 @@ TEST(Script, TakeAnyAnswersEveryKindAndRefuseNamesBothKinds) {
   EXPECT_TRUE(script().ranDry());
   script().reset();
 }
+
+}  // namespace KVS_UNITY_ID
+}  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 const StringResource kTable[] = {
     {22, LANG_ENGLISH_US, u"ByObject"},
@@ -75,4 +76,5 @@ TEST_F(StringTableTest, ReplacingAndForgettingATable) {
   EXPECT_EQ(kvs::standin::FindStringResource(Module(0x5000), 22), nullptr);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::standin::FromUtf8;
 using kvs::standin::ToUtf8;
@@ -145,4 +146,5 @@ TEST(StringsCodePages, Utf8AtTheEdges) {
   EXPECT_EQ(FromUtf8(""), u"");
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

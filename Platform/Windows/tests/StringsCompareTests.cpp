@@ -7,6 +7,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::standin::ToUtf8;
 
@@ -69,4 +70,5 @@ TEST(StringsCompare, UpperCaseTest) {
   for (WCHAR ch : std::u16string(u"azжё1 _ǅ\xD83D")) EXPECT_FALSE(IsCharUpperW(ch)) << int(ch);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::standin::ToUtf8;
 
@@ -142,4 +143,5 @@ TEST(StringsFormat, AbsurdWidthsAndPrecisionsAreCapped) {
   EXPECT_EQ(formatW(nullptr), u"");
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

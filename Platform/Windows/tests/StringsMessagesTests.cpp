@@ -6,6 +6,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 constexpr DWORD kFromSystem = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
 
@@ -74,4 +75,5 @@ TEST(StringsMessages, OnlySystemTextsAreSupported) {
   kvs::testing::acknowledgeMisuse();
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::standin::MeasureText;
 using kvs::standin::TextCodes;
@@ -73,4 +74,5 @@ TEST(TextMetric, MeasuresAndStripsFormatCodes) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 VARIANT Integer(VARTYPE kind, LONG value) {
   VARIANT v;
@@ -43,7 +44,6 @@ struct Counted : IUnknown {
   ULONG Release() override { return --refs; }
 };
 
-}  // namespace
 
 TEST(Variant, BstrIsLengthPrefixedAndKeepsEmbeddedZeros) {
   const char16_t units[] = {u'a', 0, u'b'};
@@ -147,3 +147,6 @@ TEST(Variant, ChangeTypeInPlaceReplacesTheString) {
   EXPECT_EQ(v.vt, VT_I4);
   EXPECT_EQ(v.lVal, 12);
 }
+
+}  // namespace KVS_UNITY_ID
+}  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 int g_nullMessages = 0;
 
@@ -28,7 +29,6 @@ HWND MakeWindow(const char16_t* className, DWORD style) {
   return CreateWindowExW(0, className, u"", style, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
 }
 
-}  // namespace
 
 TEST(WindowFocus, FocusMovesBetweenWindowsAndIsLostWithTheWindow) {
   HWND main = MakeWindow(u"KvsMain", 0);
@@ -93,3 +93,6 @@ TEST(WindowFocus, PostsAreJournaledWhenQueuedAndDrainBeforeAScriptedEvent) {
   EXPECT_EQ(g_nullMessages, 1) << "the post ran before the event was taken";
   EXPECT_EQ(kvs::standin::PumpMessages(), 0);
 }
+
+}  // namespace KVS_UNITY_ID
+}  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using testing::ElementsAre;
 
@@ -165,4 +166,5 @@ TEST_F(WindowPosTest, CursorsAndIconsAreJournaled) {
   EXPECT_EQ(gdi[0].rfind("DrawIcon 184,134 icon 128 | ", 0), 0u);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 struct Call {
   HWND window;
@@ -215,4 +216,5 @@ TEST_F(WindowTest, ResetForgetsWindowsAndClassesSilently) {
   EXPECT_NE(RegisterClassW(&again), 0);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

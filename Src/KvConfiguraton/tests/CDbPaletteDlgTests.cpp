@@ -19,6 +19,7 @@
 #include "ToolDialogFixture.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace fs = std::filesystem;
 using kvs::testing::DialogScript;
@@ -306,4 +307,5 @@ TEST_F(DbPaletteDlgTest, KtSettingsAndTheContextAreOneStore) {
             File("other.kvs"));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -8,6 +8,7 @@
 #include "ToolDialogFixture.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::DialogScript;
 using testing::ElementsAre;
@@ -202,4 +203,5 @@ TEST_F(DbSelectDlgTest, WithoutTheSectionNothingIsReadWrittenOrRemembered) {
   EXPECT_THAT(LinesStarting("kvtyp.context", "AddToList"), ElementsAre());
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -13,6 +13,7 @@
 #include "ToolDialogFixture.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::DialogScript;
 using testing::ElementsAre;
@@ -250,4 +251,5 @@ TEST_F(KvConfiguratonDlgTest, TheMinimisedWindowPaintsItsIconCentred) {
           .sysCommand(SC_RESTORE));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -19,6 +19,7 @@
 #include "WriteOutputLine.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -193,4 +194,5 @@ TEST_F(CommandLineOperation, ImportIntoTheDefaultDatabase) {
   EXPECT_EQ(Written(), "Import Dest:acadcfg" + log + "Import Failed");
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -18,6 +18,7 @@
 CommandRegistry gCommandRegistry;
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::kvtyp::context;
 
@@ -255,4 +256,5 @@ TEST_F(CommandRegistryTest, ExeccmdRunsARegisteredCommandWithItsParameter) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

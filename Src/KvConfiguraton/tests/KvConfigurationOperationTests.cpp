@@ -13,6 +13,7 @@
 #include "ToolRun.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -294,4 +295,5 @@ TEST_F(ToolOperation, TranslateByRole) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -8,6 +8,7 @@
 #include "ToolRun.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 // The usage text, as it is to be shown.
 const char* const kUsageText = R"(KVS Database synchronization tool
@@ -184,4 +185,5 @@ TEST(KvConfigurationProgram, CommandLinesGiveTheirLinesAndExitCodes) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -19,6 +19,7 @@
 #include "ToolRun.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace fs = std::filesystem;
 using kvs::testing::PgTestServer;
@@ -596,4 +597,5 @@ TEST_F(ServerTool, RestoreFailingHalfwayKeepsContent) {
   EXPECT_FALSE(m_server->DatabaseExists(fresh.name));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -10,6 +10,7 @@
 #include "ParseDatabasePath.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::standin::FromUtf8;
 using kvs::standin::ToUtf8;
@@ -92,4 +93,5 @@ TEST(ParseDatabasePath, DamagedPathsAreReadOrRefusedCleanly) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

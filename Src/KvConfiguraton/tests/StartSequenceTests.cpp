@@ -24,6 +24,7 @@ KtModuleServices gKtModuleServices;
 CKvNativeGate gKvNativeGate;
 
 namespace {
+namespace KVS_UNITY_ID {
 
 // The entries of a journal channel as "<kind> <text>".
 std::vector<std::string> Entries(const char* channel) {
@@ -110,4 +111,5 @@ TEST(StartSequence, TheMainDialogIsTheMainWindowWhileItRuns) {
   EXPECT_TRUE(kvs::testing::script().empty());
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

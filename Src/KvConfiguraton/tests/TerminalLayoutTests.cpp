@@ -17,6 +17,7 @@
 #include "ToolDialogFixture.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::DialogScript;
 
@@ -155,4 +156,5 @@ TEST_F(ToolDialogTest, TerminalLayoutMarksFocusDefaultAndDisabled) {
   EXPECT_TRUE(checked);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::DocumentTest;
 
@@ -48,4 +49,5 @@ TEST_F(AssocOwnerLookupsTest, GroupLeadsToTheSpaceOfItsNetwork) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -8,6 +8,7 @@
 #include "scenario/BoundSamples.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 // The plain geometry object: its settable item through IKvGeometry, its whole object as the prototype,
 // and a refused geometry query that still counts as kind of geometry.
@@ -62,4 +63,5 @@ TEST(BoundSamples, TestRecordAnswersTheNoHostIdOnlyWhenAsked) {
   object->Release();
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -15,6 +15,7 @@
 #include "GateHostFixture.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::GateHostTest;
 
@@ -93,4 +94,5 @@ TEST_F(BridgeCommandsTest, TheEditorReactorRecordsEachStartAndCountsRunningComma
   acedRegCmds->removeGroup(u"BRIDGE_TEST");
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -13,6 +13,7 @@
 #include <optional>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::TestPlanarSketch;
 using kvs::testing::gate::DependentsObject;
@@ -289,4 +290,5 @@ TEST_F(C2dBindingTest, NativeGateHandsOutManagers) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::TestPlanarSketch;
 using testing::ElementsAre;
@@ -683,9 +684,11 @@ TEST_F(C2dCreateTest, EndOfLife) {
   EXPECT_TRUE(groupExists(sketchGroup));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace
 
 namespace {
+namespace KVS_UNITY_ID {
 
 // The entry of a virtual member in its class's table (the C++ ABI of this build: 1 + byte offset).
 template <class Member>
@@ -735,4 +738,5 @@ TEST(C2dConstrManSlots, InterfaceOrder) {
   for (const auto& [entry, slot] : slots) EXPECT_EQ(entry, slot + 1) << "slot " << slot;
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -19,6 +19,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::GateHostTest;
 using kvs::testing::gate::NewWorkId;
@@ -409,4 +410,5 @@ TEST_F(StreamIdsWatcherTest, DamagedStreamLinksNothing) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -21,6 +21,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using M = AcDbMatchProperties;
 
@@ -150,4 +151,5 @@ TEST_F(MatchPropertiesTest, BothPlatformEntitiesMatchTheirPartsAndTheTargetIsUpd
   gpKvObjManager->UnregisterObject(to->m_ID);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -13,6 +13,7 @@
 #include "CDbEntityFixture.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::DbEntityTest;
 using kvs::testing::gate::TestEntityPart;
@@ -223,4 +224,5 @@ TEST_F(DbEntityTest, NonOrthogonalRequests) {
   EXPECT_FALSE(none.isValid());
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -19,6 +19,7 @@
 #include "Dimensions/KvDbMarker.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::journal;
 using kvs::testing::gate::DbEntityTest;
@@ -446,4 +447,5 @@ TEST_F(CDbEntityExplode, NestedReferencesFlattenWithResolvedLayers) {
   EXPECT_EQ(Text(layer), "Doors") << "layer 0 resolved against the nested reference";
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

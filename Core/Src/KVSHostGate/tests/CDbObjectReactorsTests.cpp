@@ -13,6 +13,7 @@
 #include <memory>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::BoundObjectTest;
 
@@ -233,4 +234,5 @@ TEST_F(CDbObjectReactorsTest, LoadDependentIds) {
   EXPECT_EQ(ownerless->m_dependentIDs.GetSize(), 1);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

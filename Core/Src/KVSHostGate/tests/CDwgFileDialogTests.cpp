@@ -19,6 +19,7 @@
 #include <cstring>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::FileDialogAnswer;
 using testing::ElementsAre;
@@ -110,4 +111,5 @@ TEST_F(DwgFileDialogTest, TheManagerCopiesTheOptionValuesAndThePathBackOnOk) {
   EXPECT_EQ(std::u16string(path.GetString()), u"/d/chosen.dwg");
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::GateHostTest;
 
@@ -189,4 +190,5 @@ TEST_F(ArrowTest, ObliqueStrokeTurnsWithTheStandardsFlag) {
   ExpectShape(cross.get(), Expected(13));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

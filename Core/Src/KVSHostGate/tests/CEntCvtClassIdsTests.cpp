@@ -37,6 +37,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::CLSID_TestShape;
 using kvs::testing::gate::GateHostTest;
@@ -256,4 +257,5 @@ TEST_F(EntCvtEntityTestsTest, JointPlacement) {
   plainCarrier.setDbObject(nullptr);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

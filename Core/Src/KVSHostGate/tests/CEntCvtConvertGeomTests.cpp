@@ -30,6 +30,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::GateHostTest;
 constexpr double kPi = std::numbers::pi;
@@ -466,4 +467,5 @@ TEST_F(EntCvtPropertiesTest, ExtendedPropertiesThroughTheSameRules) {
   EXPECT_EQ(line.layerId(), m_layer);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

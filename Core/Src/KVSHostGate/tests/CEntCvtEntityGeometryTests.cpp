@@ -23,6 +23,7 @@
 #include <numbers>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::GateHostTest;
 constexpr double kPi = std::numbers::pi;
@@ -189,4 +190,5 @@ TEST_F(EntCvtEntityGeometryTest, WipeoutBoundaryAndHatchPartKey) {
   EXPECT_TRUE(geometry.getIProperty(kGEP_PartKey, key));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

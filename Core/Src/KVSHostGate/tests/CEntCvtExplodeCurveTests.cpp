@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::ColourOf;
 using kvs::testing::gate::ExplodeTest;
@@ -87,4 +88,5 @@ TEST_F(ExplodeTest, WipeoutFromAClosedContourTakesTheReferenceAndIsWhite) {
   EXPECT_TRUE(Logged("RETERRIF marco, expr: _contour.numVerts() < 3 || !_contour.isClosed() "));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::ColourOf;
 using kvs::testing::gate::Describe;
@@ -223,4 +224,5 @@ TEST_F(ExplodeGeometryTest, TextLineThicknessForTheModulesOwnEntities) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

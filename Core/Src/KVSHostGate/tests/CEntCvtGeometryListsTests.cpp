@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::ExplodeTest;
 using ::testing::ElementsAre;
@@ -150,4 +151,5 @@ TEST_F(StylesForGeometryTest, GathersNestedStylesAndLineCodesAndLoadsWhatIsMissi
   EXPECT_TRUE(HasLinetype(u"KV_PHANTOM")) << "an unknown name falls back to 262";
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

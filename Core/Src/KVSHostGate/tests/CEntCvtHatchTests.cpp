@@ -20,6 +20,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using namespace kvs::testing::gate;
 
@@ -388,4 +389,5 @@ TEST_F(HatchConvertTest, CircularContourSampledAtAFourHundredthOfItsSize) {
   EXPECT_GT(worst, 0.002);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -31,6 +31,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::KvsDimensionKind;
 using kvs::testing::gate::DimStyleTest;
@@ -241,4 +242,5 @@ TEST_F(CreateEntityForObjectTest, ObjectsOfEachKindAndTheRefusals) {
   EXPECT_TRUE(Logged("RETERRIF marco, expr: !pObject->isKindOf(CLSID_KvDbDimensionFactory) "));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::ExplodeTest;
 using ::testing::ElementsAre;
@@ -77,4 +78,5 @@ TEST_F(ExplodeTest, RepeatedShapesThatCannotAdvanceAreSkipped) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

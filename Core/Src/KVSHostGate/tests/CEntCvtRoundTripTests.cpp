@@ -28,6 +28,7 @@
 #include <numbers>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::GateHostTest;
 constexpr double kPi = std::numbers::pi;
@@ -318,4 +319,5 @@ TEST_F(EntCvtRoundTripTest, SurfacesHandedToTheHost) {
   EXPECT_EQ(out, nullptr);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -22,6 +22,7 @@
 #include <optional>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace fs = std::filesystem;
 using kvs::testing::gate::GateHostTest;
@@ -517,4 +518,5 @@ TEST_F(EntCvtSpaceTest, RefusesWhatIsNoSpace) {
   delete entity;
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -26,6 +26,7 @@
 #include <numbers>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::GateHostTest;
 constexpr double kPi = std::numbers::pi;
@@ -341,4 +342,5 @@ TEST_F(EntCvtTextsTest, FragmentCollector) {
   EXPECT_EQ(fragments.GetSize(), 3);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

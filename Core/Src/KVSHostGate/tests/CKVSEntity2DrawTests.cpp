@@ -32,6 +32,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::GiRecorder;
 using kvs::testing::TestShape;
@@ -582,4 +583,5 @@ TEST_F(CarrierDrawTest, GuardsUndoEverything) {
   delete other;
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -36,6 +36,7 @@
 #include "KvDbEntityFixture.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::GiRecorder;
 
@@ -67,9 +68,11 @@ KvsEntityGeometry Line(double x0, double y0, double x1, double y1) {
   return KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(x0, y0, 0), KvGePoint3d(x1, y1, 0)));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace
 
 namespace {
+namespace KVS_UNITY_ID {
 
 KvsEntityGeometry Arc(double cx, double cy, double radius, double start, double end) {
   return KvsEntityGeometry(
@@ -563,4 +566,5 @@ TEST_F(CarrierEdgesTest, TheMixInOfAHostObject) {
   UnregisterDefaultPseudoClasses();
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

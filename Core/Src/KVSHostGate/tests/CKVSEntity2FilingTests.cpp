@@ -39,6 +39,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::GuidText;
 
@@ -774,4 +775,5 @@ TEST_F(BlockFilingTest, StyleReferences) {
   gpKvStyleManager = previous;
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

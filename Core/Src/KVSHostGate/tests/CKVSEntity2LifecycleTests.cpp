@@ -35,6 +35,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::GuidText;
 
@@ -467,4 +468,5 @@ TEST_F(CarrierLifecycleTest, TransformMarksTheObjectAndTransformsTheSink) {
   EXPECT_NE(undo[0].find(" modified=1"), std::string::npos) << undo[0];
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

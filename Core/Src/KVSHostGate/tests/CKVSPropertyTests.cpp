@@ -25,6 +25,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::PropertyCall;
 using kvs::testing::TestPropertyEntity;
@@ -488,4 +489,5 @@ TEST_F(PaletteEditTest, TheLastWriteFlushesAndRefreshesByTheFlags) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -25,6 +25,7 @@
 #include "GateHostFixture.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::GateHostTest;
 using testing::ElementsAre;
@@ -451,4 +452,5 @@ TEST_F(ExecuteCommandTest, TheCancelFlagQueuesTheNextRequestOnly) {
   EXPECT_FALSE(m_registry.IsCancelSet());
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -22,6 +22,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::core::Hr;
 using kvs::testing::gate::KvDbEntityTest;
@@ -241,4 +242,5 @@ TEST_F(KvDbEntityGeometryTest, ParametersThroughTheExtension) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

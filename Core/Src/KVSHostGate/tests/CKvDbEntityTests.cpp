@@ -26,6 +26,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::core::Filled;
 using kvs::testing::core::Hr;
@@ -325,4 +326,5 @@ TEST_F(KvDbEntityOpsTest, QueryAndPendingFields) {
   NewEntity();  // the object goes with its map (the leak check would see a map left behind)
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -12,6 +12,7 @@
 #include <optional>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::BoundObjectTest;
 
@@ -322,4 +323,5 @@ TEST_F(CKvDbObjectTest, StreamPartCarriesTheWatchersIds) {
   EXPECT_EQ(count, 0);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

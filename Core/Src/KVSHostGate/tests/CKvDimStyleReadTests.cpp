@@ -15,6 +15,7 @@
 #include "EntCvt/CEntCvt.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::DimStyleTest;
 using kvs::testing::gate::Dump;
@@ -237,4 +238,5 @@ TEST_F(DimStyleReadTest, FormatValueTable) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -26,6 +26,7 @@
 #include "Styles/StyleTables.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::DimStyleTest;
 using kvs::testing::gate::Show;
@@ -396,4 +397,5 @@ TEST_F(DimStyleWriteTest, RefreshingTheDrawingsStylesMakesTheStandardDimensionSt
   EXPECT_EQ(RecordValue(m_db, u"KvDim", KVS_TEXTSTYLE), "KvText");
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -17,6 +17,7 @@
 #include "SlotTable.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::core::Hr;
 using kvs::testing::core::SlotRow;
@@ -271,4 +272,5 @@ TEST_F(DimStyleSnapshotTest, AnswersItsOwnIdAndIsFreedWhenReleased) {
   EXPECT_EQ(kvs::testing::core::CountObjectBlocks(sizeof(CKvDimStyle)), before);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

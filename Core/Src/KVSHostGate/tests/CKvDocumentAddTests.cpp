@@ -39,6 +39,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::DimStyleTest;
 using kvs::testing::gate::Show;
@@ -655,4 +656,5 @@ TEST_F(AddObjectTest, LocksTheDrawingAndSuspendsDrawingForTheOperation) {
   kvs::testing::host::closeDocument(document);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

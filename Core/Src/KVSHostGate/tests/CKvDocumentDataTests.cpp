@@ -28,6 +28,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::DocumentTest;
 using testing::ElementsAre;
@@ -641,4 +642,5 @@ TEST(kvsDbDataContainer, TheBlobIsFiledAndADamagedLengthIsRefused) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -32,6 +32,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::GuidText;
 using kvs::testing::gate::NativeGateTest;
@@ -430,4 +431,5 @@ TEST_F(ObjectFilterTest, VerboseLogsTheFiveCounts) {
   EXPECT_THAT(LinesFrom(first), ElementsAre("getObjByFilter checked:16, Sys:2, Koff:0, Layer:7, Bounds:1"));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

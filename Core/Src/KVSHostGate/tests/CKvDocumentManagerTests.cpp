@@ -26,6 +26,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::DocumentTest;
 
@@ -350,4 +351,5 @@ TEST_F(DocumentManagerTest, ObjectFactoriesAreRegistered) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::DocumentTest;
 
@@ -92,4 +93,5 @@ TEST_F(DocumentSwitchTest, DocumentFormSetsThatDocument) {
   EXPECT_TRUE(OverrideIs(working));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

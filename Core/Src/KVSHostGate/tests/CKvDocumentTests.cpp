@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::DocumentTest;
 
@@ -118,4 +119,5 @@ TEST_F(SpaceDocumentTest, TopDocumentNamesAndPaths) {
   EXPECT_FALSE(unsaved->hasNoFullPath());
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using CKvDocumentUcsTest = kvs::testing::gate::DocumentTest;
 
@@ -25,4 +26,5 @@ TEST_F(CKvDocumentUcsTest, GivesTheHostsCurrentUcs) {
   EXPECT_TRUE(MonitorLines().empty());
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

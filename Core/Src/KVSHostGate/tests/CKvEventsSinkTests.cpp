@@ -11,6 +11,7 @@
 #include <Host/AcRx.h>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::NativeGateTest;
 
@@ -61,4 +62,5 @@ TEST_F(KvEventsSinkTest, ApplyRequestWorksOffThePendingUpdates) {
   EXPECT_EQ(gEventsCaller.m_pendingUpdates.GetCount(), 0);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

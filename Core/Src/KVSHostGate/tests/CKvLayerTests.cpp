@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::StylesTest;
 
@@ -233,4 +234,5 @@ TEST_F(LayerTest, AnswersItsOwnInterface) {
   EXPECT_EQ(layer->getTypeID(), &IID_IKvLayer);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -21,6 +21,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::GateHostTest;
 
@@ -264,4 +265,5 @@ TEST_F(LinetypeComboBoxTest, TextIsCutToFitWithDots) {
   DeleteDC(dc);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -28,6 +28,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::GuidText;
 
@@ -320,4 +321,5 @@ TEST_F(LowLevelGateTest, EntityStyleDefaultFillsTheRecord) {
   EXPECT_EQ(style.color(), 0x00000007u);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

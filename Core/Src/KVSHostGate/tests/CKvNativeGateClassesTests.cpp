@@ -18,6 +18,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::NativeGateTest;
 
@@ -200,4 +201,5 @@ TEST_F(GateClassesTest, The769thClassIsRefusedAndItsObjectsArePlain) {
   EXPECT_EQ(m_gate.registerDatabaseClass(ClassId(769), u"C769", nullptr), S_OK);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

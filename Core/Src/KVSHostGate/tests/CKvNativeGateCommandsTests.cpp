@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::NativeGateTest;
 using kvs::testing::gate::NewWorkId;
@@ -180,4 +181,5 @@ TEST_F(GateCommandsTest, DirectDeleteWithoutAHostCommandRunsThePlatformEraseComm
   EXPECT_EQ(gEraseCalls.size(), 2u);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -24,6 +24,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::Contour;
 using kvs::testing::gate::NativeGateTest;
@@ -308,4 +309,5 @@ TEST_F(NativeGateTest, RunningCommandsPropertiesGoToTheirSources) {
   EXPECT_EQ(plain->refCount(), 1);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

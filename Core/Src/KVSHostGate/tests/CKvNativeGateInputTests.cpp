@@ -23,6 +23,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace kvtyp = kvs::testing::kvtyp;
 using kvs::testing::MonitorAnswer;
@@ -276,4 +277,5 @@ TEST_F(GateThemeTest, BackgroundsAreDrawnWithTheThemeAndTheVisualManager) {
   EXPECT_EQ(kvs::testing::host::openThemeTakes(), 0);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -33,6 +33,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::CLSID_TestShape;
 using kvs::testing::gate::NativeGateTest;
@@ -268,4 +269,5 @@ TEST_F(GateKindOfTest, OwnerRules) {
   delete other;
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

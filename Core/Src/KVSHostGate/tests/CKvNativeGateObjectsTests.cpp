@@ -19,6 +19,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::NativeGateTest;
 using kvs::testing::gate::NewWorkId;
@@ -107,4 +108,5 @@ TEST_F(GateObjectsTest, ClassIdOfTheHostObjectUnlessTheOwnerIsAnotherDrawing) {
   gIdsManager.PurgeDatabase(&other);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::NativeGateTest;
 using kvs::testing::gate::NewWorkId;
@@ -84,4 +85,5 @@ TEST_F(GateSelectionTest, PickFirstSelectionReplacedOrAddedTo) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

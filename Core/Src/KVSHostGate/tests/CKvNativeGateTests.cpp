@@ -31,6 +31,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::core::Flag;
 using kvs::testing::core::Hr;
@@ -356,4 +357,5 @@ TEST_F(NativeGateTest, HierarchyIsRebuiltOnlyWithTheFlag) {
   EXPECT_EQ(probe->myParent(), AcDbEntity::desc());
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

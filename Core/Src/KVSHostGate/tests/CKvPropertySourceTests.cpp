@@ -19,6 +19,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::TestPropertyEntity;
 using kvs::testing::TestPropertySource;
@@ -290,4 +291,5 @@ TEST_F(PropertyBridgeTest, APaletteForAPerson) {
   inspector.clear();
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -33,6 +33,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -463,4 +464,5 @@ TEST_F(StyleManagerTest, TablesThatCannotBeReadOrIterated) {
                                  "ERROR(80004005) 'RETERRIF marco, expr: es != Acad::eOk '"));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

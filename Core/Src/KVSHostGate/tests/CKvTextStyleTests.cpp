@@ -19,6 +19,7 @@
 #include <functional>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::StylesTest;
 using ::testing::Contains;
@@ -332,4 +333,5 @@ TEST_F(TextStyleTest, AnswersItsOwnInterface) {
   EXPECT_EQ(style->QueryInterface(IID_IKvLayer, &answer), E_NOINTERFACE);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

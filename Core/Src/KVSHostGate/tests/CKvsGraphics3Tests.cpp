@@ -32,6 +32,7 @@
 
 namespace kvs::testing::gate {
 namespace {
+namespace KVS_UNITY_ID {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -480,5 +481,6 @@ TEST_F(GraphicsClientTest, GlyphSheetPicture) {
   EXPECT_TRUE(written.written) << written.error;
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace
 }  // namespace kvs::testing::gate

@@ -21,6 +21,7 @@
 #include <limits>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using ::testing::ElementsAre;
 using kvs::testing::gate::NativeViewTest;
@@ -286,4 +287,5 @@ TEST_F(NativeViewTest, UpdateMakesReplacesAndRemovesTheGraphicsItem) {
   kvs::testing::host::closeDocument(document);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

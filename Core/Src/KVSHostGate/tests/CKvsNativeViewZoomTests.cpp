@@ -17,6 +17,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using ::testing::ElementsAre;
 using kvs::testing::gate::NativeViewTest;
@@ -217,4 +218,5 @@ TEST_F(NativeViewZoomTest, RenderModeWithoutAViewOrInPaperSpace) {
   EXPECT_THAT(NewLines(), ElementsAre("ERROR(80004005) 'LOGERR marco'"));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

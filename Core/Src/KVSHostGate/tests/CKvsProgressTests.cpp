@@ -14,6 +14,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using Lines = std::vector<std::string>;
 
@@ -160,4 +161,5 @@ TEST(CKvsProgress, CreationFunctionAnswersNullWhenMemoryRunsOut) {
   EXPECT_EQ(CKvsProgress::LiveCount(), live);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -21,6 +21,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::GateHostTest;
 
@@ -284,9 +285,11 @@ TEST_F(UndoGuardTest, SwitchesRecordingOffForItsScope) {
   UndoRecordingGuard none(nullptr);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::GateHostTest;
 
@@ -326,4 +329,5 @@ TEST(TransactionRouteLocks, LocksAnUnlockedDocumentOnceAndUnlocksAtTheEnd) {
   gbUseTransactionForOpen = false;
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

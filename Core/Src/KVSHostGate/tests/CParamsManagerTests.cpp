@@ -29,6 +29,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::RecordRow;
 using kvs::testing::gate::RowScope;
@@ -408,4 +409,5 @@ TEST_F(ParamsManagerTest, StylesAreRefilledByTheirParameters) {
   EXPECT_EQ(kvs::gate::SymbolRecordName(m_db->textstyle()), KvsStringW(u"KvText")) << "made current";
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

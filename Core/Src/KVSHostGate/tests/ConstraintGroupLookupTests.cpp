@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::TestPlanarSketch;
 
@@ -185,4 +186,5 @@ TEST_F(ConstraintGroupLookupTest, GroupScopeObject) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

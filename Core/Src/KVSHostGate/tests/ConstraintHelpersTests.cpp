@@ -14,6 +14,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::standin::ToUtf8;
 
@@ -162,4 +163,5 @@ TEST_F(ConstraintHelpersTest, VariantsAndSmallSteps) {
   EXPECT_EQ(evaluateConstraintGroup(0, kvsWorkID(), kvsWorkID()), 1);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

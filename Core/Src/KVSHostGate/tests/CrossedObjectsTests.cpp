@@ -31,6 +31,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using ::testing::ElementsAre;
 using kvs::testing::gate::GateHostTest;
@@ -466,4 +467,5 @@ TEST_F(CrossedObjectsTest, NoCopyIsLoggedAndAnsweredAsFailure) {
   EXPECT_EQ(noCopy, std::vector<std::string>(4, "ERROR(80004005) 'RETERRIF marco, expr: !pOut '"));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

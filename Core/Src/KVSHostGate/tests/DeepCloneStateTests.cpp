@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using DeepCloneStateTest = kvs::testing::gate::GateHostTest;
 
@@ -38,4 +39,5 @@ TEST_F(DeepCloneStateTest, AnswersSourcesAndClonesOfTheRunningTranslationOnly) {
   state.End();
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

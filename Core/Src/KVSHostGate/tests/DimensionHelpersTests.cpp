@@ -20,6 +20,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using ::testing::ElementsAre;
 
@@ -279,4 +280,5 @@ TEST_F(DimensionTextTest, UserTextAroundTheMeasurement) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

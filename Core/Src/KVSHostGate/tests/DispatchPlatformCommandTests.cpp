@@ -26,6 +26,7 @@
 #include "Managers/CKvsTransactionManager.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::DocumentTest;
 using testing::Contains;
@@ -281,4 +282,5 @@ TEST_F(DispatchTest, AnUnknownRecordedNameRunsNothing) {
   EXPECT_THAT(gSeen, IsEmpty()) << "no registry: nothing runs";
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

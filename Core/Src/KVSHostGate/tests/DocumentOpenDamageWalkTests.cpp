@@ -14,6 +14,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using Bytes = std::vector<unsigned char>;
 using kvs::testing::gate::DocumentTest;
@@ -68,4 +69,5 @@ TEST_F(DocumentOpenDamageWalk, EveryDamageIsRefusedWithNothingAdoptedOrOpensTheD
   EXPECT_EQ(gKvDocManager.documentCount(), 0);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

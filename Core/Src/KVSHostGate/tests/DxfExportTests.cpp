@@ -34,6 +34,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::SolidSquare;
 
@@ -168,4 +169,5 @@ TEST_F(DxfExportTest, TheDocumentAddDrawingReadsBackInEzdxf) {
       << check.report;
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

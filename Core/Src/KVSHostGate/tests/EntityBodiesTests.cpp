@@ -17,6 +17,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using namespace kvs::testing::core;
 using namespace kvs::testing::gate;
@@ -273,4 +274,5 @@ TEST_F(EntityBodiesTest, WrapperAndOwnerHandIdsToEachOther) {
   EXPECT_EQ(Answer(wrapperObject, IID_IKvDbEntity, nullptr), nullptr) << "no owner";
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -33,6 +33,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace host = kvs::testing::host;
 using kvs::standin::ToUtf8;
@@ -356,4 +357,5 @@ TEST_F(EntityMonitorControl, AnAcceptedObjectKeyEndsTheInput) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

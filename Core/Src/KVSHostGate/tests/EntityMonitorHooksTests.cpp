@@ -20,6 +20,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace host = kvs::testing::host;
 using kvs::standin::ToUtf8;
@@ -229,4 +230,5 @@ TEST_F(EntityMonitorHooks, KeyboardHookHandsKeysToTheTopMonitor) {
   DestroyWindow(outside);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

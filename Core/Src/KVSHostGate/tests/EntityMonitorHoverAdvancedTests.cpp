@@ -32,6 +32,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace host = kvs::testing::host;
 using kvs::testing::gate::GateHostTest;
@@ -397,4 +398,5 @@ TEST_F(AdvancedHoverTest, ActiveThreeDimensionalSiteAsksParameter1051) {
   site.setActive(false);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

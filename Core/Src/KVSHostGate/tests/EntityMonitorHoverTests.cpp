@@ -47,6 +47,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace host = kvs::testing::host;
 using Access = CUniEntityMonitorTestAccess;
@@ -910,4 +911,5 @@ TEST_F(EntityMonitorHoverTest, PlatformObjectGivesItsNearestElementWithResolvedS
   gpKvStyleManager = previousStyles;
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -30,6 +30,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace host = kvs::testing::host;
 using kvs::standin::ToUtf8;
@@ -436,4 +437,5 @@ TEST_F(EntityMonitorInput, NestingStopsAtFourLevels) {
   EXPECT_EQ(gEntityMonitorNesting, 0);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -25,6 +25,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace host = kvs::testing::host;
 using kvs::standin::ToUtf8;
@@ -420,4 +421,5 @@ TEST_F(EntityMonitorKeywords, GetKeywordTextByIdentifier) {
   EXPECT_EQ(id, -1);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -21,6 +21,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace host = kvs::testing::host;
 using kvs::testing::gate::GateHostTest;
@@ -238,4 +239,5 @@ TEST_F(EntityMonitorOptionsTest, AHoverLosesTheSnapOfADimensionOnly) {
   host::closeDocument(document);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

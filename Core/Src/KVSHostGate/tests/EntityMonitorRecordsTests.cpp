@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::GateHostTest;
 constexpr double kPi = std::numbers::pi;
@@ -178,4 +179,5 @@ TEST_F(SysVarTest, GetWidensWithTheSignAndAnswersZeroForWhatIsNoInteger) {
   EXPECT_EQ(KvSetSysVarInt(u"NOSUCHVARIABLE", 3), 0);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -33,6 +33,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace host = kvs::testing::host;
 using kvs::testing::script;
@@ -509,4 +510,5 @@ TEST_F(EntityMonitorPick, PlatformPickAnswers) {
   SetOsmode(4133);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

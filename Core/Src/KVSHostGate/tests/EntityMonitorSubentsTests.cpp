@@ -26,6 +26,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace host = kvs::testing::host;
 using kvs::testing::gate::GateHostTest;
@@ -281,4 +282,5 @@ TEST_F(SubentSearchTest, NestedHitInsideAnExternalReference) {
   kvs::testing::kvtyp::site3d().setNestedAllowed(false);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -23,6 +23,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::BridgeTest;
 using Lines = std::vector<std::string>;
@@ -145,9 +146,11 @@ TEST_F(AttachTest, MissingStampOrDocumentManager) {
             2);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::AttachedGate;
 using kvs::testing::gate::ScenarioSetup;
@@ -262,4 +265,5 @@ TEST(BridgeSession, AReopenedDrawingFindsItsPlatformDocumentByItsStoredId) {
   EXPECT_EQ(result.boundId, result.savedId);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -35,6 +35,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::BridgeTest;
 using kvs::testing::gate::RowScope;
@@ -462,4 +463,5 @@ TEST_F(CommandTrackingTest, SystemVariablesFollowed) {
   gpKvStyleManager = previousStyles;
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

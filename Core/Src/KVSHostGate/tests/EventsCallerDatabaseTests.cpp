@@ -34,6 +34,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::GuidText;
 using kvs::testing::gate::NativeGateTest;
@@ -465,4 +466,5 @@ TEST_F(DatabaseReactorTest, HeaderVariablesFollowTheDrawingScale) {
   gpKvStyleManager = previous;
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

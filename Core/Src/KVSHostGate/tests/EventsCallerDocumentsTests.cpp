@@ -40,6 +40,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::IdText;
 using kvs::testing::gate::RecordRow;
@@ -590,4 +591,5 @@ TEST_F(EventsCallerDocumentsTest, MissingReferencesAreOfferedAndFollowedOnce) {
   EXPECT_THAT(back->sets, ElementsAre("/found/Back.dwg"));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

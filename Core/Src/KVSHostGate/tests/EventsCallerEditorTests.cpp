@@ -21,6 +21,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::BridgeTest;
 using kvs::testing::gate::EditorReactorScope;
@@ -157,4 +158,5 @@ TEST_F(EditorEventsTest, SelectionNoticeFollowsTheModeAndAPickKeepsItsPoint) {
   kvs::testing::host::closeDocument(document);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

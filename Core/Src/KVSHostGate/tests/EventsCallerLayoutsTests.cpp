@@ -17,6 +17,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::BridgeTest;
 using Lines = std::vector<std::string>;
@@ -126,4 +127,5 @@ TEST_F(LayoutEventsTest, TransactionsTriggerAndFlushOnlyWhenNothingHoldsThemBack
   kvs::testing::kvtyp::objManager().setSlot73(false);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

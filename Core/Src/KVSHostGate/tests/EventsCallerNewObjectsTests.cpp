@@ -24,6 +24,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::BridgeTest;
 
@@ -256,4 +257,5 @@ TEST_F(NewObjectsTest, PendingUpdatesAreWrittenIntoTheirHostObjects) {
   space.Release();
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -27,6 +27,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::BridgeTest;
 using kvs::testing::gate::EditorReactorScope;
@@ -284,4 +285,5 @@ TEST_F(SelectionTest, SelectingMonitorFiltersTheSelection) {
   RemoveLongTransactionReactor();
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

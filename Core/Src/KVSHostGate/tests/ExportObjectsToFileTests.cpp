@@ -37,6 +37,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::DocumentTest;
 using Lines = std::vector<std::string>;
@@ -588,4 +589,5 @@ TEST_F(ExportTest, TheEventBridgeCleansUpAfterTheExportsDatabases) {
   acedEditor->addReactor(&m_bridge);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -19,6 +19,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::GateInspector;
 using kvs::testing::gate::NativeGateTest;
@@ -108,4 +109,5 @@ TEST_F(NativeGateTest, GateInspectorKeepsTheBridgeInStepDuringEdits) {
   EXPECT_TRUE(GET_OPM_PERINSTANCE_SOURCES()->RemovePropertySourceAPI(u"WidthSource"));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using namespace kvs::gate;
 
@@ -68,4 +69,5 @@ TEST_F(GateStrings, InvalidLayerNameTextsNameTheLayerAndTheTwelveCharacters) {
   kvs::standin::SetResourceLanguage(LANG_ENGLISH_US);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -29,6 +29,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using ::testing::ElementsAre;
 using kvs::testing::gate::GateHostTest;
@@ -210,4 +211,5 @@ TEST_F(CurrentSpaceTest, AppendsUnderTheLockIntoModelOrPaperSpace) {
   SetVariable(u"CVPORT", 2);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

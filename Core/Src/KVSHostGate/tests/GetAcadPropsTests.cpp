@@ -14,6 +14,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::PropertyCall;
 using kvs::testing::TestPropertyEntity;
@@ -269,4 +270,5 @@ TEST_F(PropertyBridgeTest, ListingFailuresAndAFailedCreation) {
   EXPECT_EQ(sample->refCount(), sampleCount);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

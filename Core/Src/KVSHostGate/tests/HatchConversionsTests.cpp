@@ -19,6 +19,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using namespace kvs::testing::gate;
 
@@ -250,4 +251,5 @@ TEST_F(HatchToPlatformTest, WipeoutFromTheFirstContour) {
   EXPECT_TRUE(u.isEqualTo(AcGeVector3d(2, 0, 0)));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

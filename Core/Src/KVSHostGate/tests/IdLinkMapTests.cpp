@@ -18,6 +18,7 @@
 #include <memory>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::GateHostTest;
 using kvs::testing::gate::NewWorkId;
@@ -404,4 +405,5 @@ TEST(CEventsCaller, IsInDestroyComparesWithTheDatabaseBeingDestroyed) {
   EXPECT_FALSE(bridge.isInDestroy(nullptr));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

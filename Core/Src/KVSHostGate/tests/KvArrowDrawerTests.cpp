@@ -17,6 +17,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::GiRecord;
 using kvs::testing::host::GiRecorder;
@@ -196,4 +197,5 @@ TEST_F(ArrowDrawerTest, TheTickFlagTurnsTheObliqueStrokeByAQuarter) {
   ExpectShapes(Arrow(13), {Line(P(kTip, kAngle + kPi / 2, 1.0), P(kTip, kAngle - kPi / 2, 1.0))});
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

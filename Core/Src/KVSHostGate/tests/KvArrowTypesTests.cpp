@@ -8,6 +8,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::GateHostTest;
 
@@ -56,4 +57,5 @@ TEST_F(KvArrowTypesByBlock, ARecordGivesTheKindOfItsName) {
   EXPECT_EQ(KvGetArrowTypeByBlockId(oblique), 1);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

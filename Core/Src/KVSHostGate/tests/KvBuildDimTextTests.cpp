@@ -31,6 +31,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::TestDimensionData;
 using ::testing::ElementsAre;
@@ -320,9 +321,11 @@ TEST_F(KvBuildDimTextTest, LoneLowerDeviationSpacer) {
   EXPECT_EQ(Utf8(text), "\\A0;<>{\\S^-0.2;}{\\H2.33x; }");
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace
 
 namespace {
+namespace KVS_UNITY_ID {
 
 constexpr std::int32_t kFormat1 = 1;
 
@@ -531,4 +534,5 @@ TEST(KvDimSymbols, TableAndRange) {
   EXPECT_EQ(std::u16string(KvDimSymbol(13)), u"");
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::GiRecord;
 using kvs::testing::host::GiRecorder;
@@ -200,4 +201,5 @@ TEST_F(KvCurveDrawersTest, CurvesDrawByTheirType) {
             (std::vector<std::string>{"ERROR(80004003) 'RETERRIF3VOID marco, expr: !pCurve '"}));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -21,6 +21,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using namespace kvs::testing::gate;
 
@@ -259,4 +260,5 @@ TEST_F(DbDimensionReadTest, RefreshAnswersAFailedRead) {
   EXPECT_TRUE(Logged("LOGERR2 marco, expr:hr "));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -22,6 +22,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using P = KvGePoint3d;
 
@@ -178,4 +179,5 @@ TEST_F(DimensionDxfTest, EachHostClassWrittenFromItsRecordReadsBackInEzdxf) {
   EXPECT_EQ(read, expected) << check.report;
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -22,6 +22,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::AttachProbeDimension;
 using kvs::testing::gate::ProbeDimension;
@@ -293,4 +294,5 @@ TEST_F(DimensionEntityTest, AttachDefaultLogs) {
   EXPECT_TRUE(kvs::testing::gate::IsClosed(m_dimId));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -22,6 +22,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::KvsDimensionKind;
 using kvs::testing::TestDimension;
@@ -425,4 +426,5 @@ TEST_F(DimensionGetTest, Refusals) {
   EXPECT_EQ(d.textRotation, 0.75);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

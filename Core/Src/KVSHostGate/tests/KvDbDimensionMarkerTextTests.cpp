@@ -25,6 +25,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::IdText;
 using ::testing::Contains;
@@ -224,4 +225,5 @@ TEST_F(DimensionMarkerTextTest, ReadWithoutAMarkerLeavesTheText) {
   EXPECT_EQ(std::u16string(m_sink->record.markerText.GetString()), u"kept");
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

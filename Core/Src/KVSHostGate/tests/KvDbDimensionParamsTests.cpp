@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::IsClosed;
 
@@ -237,4 +238,5 @@ TEST_F(DimensionParamsTest, UnreadableTipFallsToTheExtensionLine) {
   EXPECT_NEAR(param.m_parameter, 4, 1e-9);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

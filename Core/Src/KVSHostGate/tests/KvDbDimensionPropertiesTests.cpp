@@ -15,6 +15,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::AttachProbeDimension;
 using kvs::testing::gate::ProbeDimension;
@@ -208,4 +209,5 @@ TEST_F(DimensionPropertiesTest, GroupsSourceAndScale) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -26,6 +26,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 constexpr double kPi = std::numbers::pi;
 
@@ -572,4 +573,5 @@ TEST_F(DimensionSetTest, Refusals) {
   m_sink->answersData = true;
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -25,6 +25,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -350,4 +351,5 @@ TEST(DimensionFitParse, FieldAndGrade) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -27,6 +27,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::journal;
 using kvs::testing::gate::IdText;
@@ -341,4 +342,5 @@ TEST_F(DimensionUpdateTest, TransformOfADimensionThatDoesNotOpen) {
   kvs::testing::faults().clear();
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

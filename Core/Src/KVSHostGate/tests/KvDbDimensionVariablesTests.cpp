@@ -28,6 +28,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvdim::ExchangeParty;
 using ::testing::ElementsAre;
@@ -452,4 +453,5 @@ TEST_F(DimensionVariablesTest, MeasurementFactorAndDimensionScale) {
   EXPECT_EQ(Get<double>([](const AcDbDimension& d) { return d.dimlfac(); }), 2.0);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

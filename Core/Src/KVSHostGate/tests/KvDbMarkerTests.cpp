@@ -44,6 +44,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -863,4 +864,5 @@ TEST_F(MarkerTest, DamagedRecordsAreRefusedUnchangedOrReadWhole) {
   EXPECT_GT(read, 0u);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

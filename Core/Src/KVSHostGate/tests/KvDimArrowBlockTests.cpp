@@ -22,6 +22,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 constexpr const ACHAR* kArrowBlock = u"_KvsArrow";
 
@@ -251,4 +252,5 @@ TEST_F(DimArrowBlockTest, DimensionWriteMakesTheArrowBlockForTheLeader) {
   holder->Release();
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvdim::MeasuredCircle;
 
@@ -151,4 +152,5 @@ TEST(KvDimRadiusComputations, ThreePointAngularSidesAndJust) {
         << row.exchanged << " " << row.first << " " << row.second;
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

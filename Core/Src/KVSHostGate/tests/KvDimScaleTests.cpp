@@ -19,6 +19,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 constexpr std::int32_t kParamDimensionScale = 1035;
 
@@ -212,4 +213,5 @@ TEST_F(DimScaleTest, ArrowBlockNameDefault) {
   EXPECT_TRUE(KvGetArrowName(1).IsEmpty());
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -20,6 +20,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::DimStyleTest;
 using kvs::testing::gate::Show;
@@ -199,4 +200,5 @@ TEST_F(KvDimStylesTest, RefreshMakesTheStandardStylesInOrderUnderTheLock) {
   acdbHostApplicationServices()->setWorkingDatabase(m_db);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

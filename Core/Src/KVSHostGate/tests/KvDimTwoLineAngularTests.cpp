@@ -10,6 +10,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvdim::ComputeTwoLineAngular;
 using kvdim::TwoLineAngularIn;
@@ -73,4 +74,5 @@ TEST(TwoLineAngular, ConstraintDrivenKeepsTheRawPoints) {
   EXPECT_EQ(Text(out.dimLinePoint), "(-4,-4,0)");
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -28,6 +28,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::TestDimensionData;
 using ::testing::Contains;
@@ -515,4 +516,5 @@ TEST_F(Dim1Test, DxfReaderTakesTheItems) {
       << check.report;
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

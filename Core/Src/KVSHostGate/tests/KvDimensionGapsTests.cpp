@@ -33,6 +33,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
@@ -428,4 +429,5 @@ TEST_F(DimensionGapsTest, CutBlockReadBackFromDxf) {
       << check.report;
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

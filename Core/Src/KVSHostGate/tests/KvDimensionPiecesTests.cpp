@@ -20,6 +20,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 constexpr double kPi = std::numbers::pi;
 
@@ -201,4 +202,5 @@ TEST_F(DimensionPiecesTest, NoDimensionOrAPieceOutsideTheLines) {
   EXPECT_TRUE(geometry.isNull());
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::ExplodeTest;
 using kvs::testing::gate::Num;
@@ -354,4 +355,5 @@ TEST_F(KvExplode, DefaultResolveTakesByBlockProperties) {
   EXPECT_EQ(own.lineWeight(), AcDb::kLnWt025);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::GateHostTest;
 using Lines = std::vector<std::string>;
@@ -122,4 +123,5 @@ TEST_F(KvGateFunctionsTest, ZEVoveExportsAreLookedUpAtEveryCall) {
   FreeLibrary(module);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

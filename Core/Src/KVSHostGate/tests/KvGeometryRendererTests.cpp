@@ -35,6 +35,7 @@
 #include "GateHostFixture.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::GiRecorder;
 using kvs::testing::host::GiTraits;
@@ -549,4 +550,5 @@ TEST_F(GeometryRendererTest, EndOfCall) {
   EXPECT_FALSE(KvShellEmitted()) << "the next call clears the flag";
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

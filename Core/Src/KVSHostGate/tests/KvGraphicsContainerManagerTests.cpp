@@ -23,6 +23,7 @@
 
 namespace kvs::testing::gate {
 namespace {
+namespace KVS_UNITY_ID {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -308,5 +309,6 @@ TEST_F(GraphicsTest, TheContainerHasNoGeometryOfItsOwn) {
   EXPECT_EQ(container.transformBy(move), Acad::eOk);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace
 }  // namespace kvs::testing::gate

@@ -20,6 +20,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using namespace kvs::testing::gate;
 
@@ -233,4 +234,5 @@ TEST(KvPlaneGeometry, LineCoefficientsAndIntersection) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

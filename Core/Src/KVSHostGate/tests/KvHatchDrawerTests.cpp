@@ -22,6 +22,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::Contour;
 using kvs::testing::host::GiRecord;
@@ -327,4 +328,5 @@ TEST_F(HatchDrawerTest, HostHatchesDrawnWithTheTraitsAndPatternsLastToFirst) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

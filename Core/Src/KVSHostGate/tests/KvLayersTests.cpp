@@ -25,6 +25,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace fs = std::filesystem;
 using kvs::testing::gate::DocumentTest;
@@ -310,4 +311,5 @@ TEST_F(KvLayersTest, LayerNamesInTableOrderWithoutDependentLayers) {
   EXPECT_EQ(KvGetLayerNames(names, nullptr), E_FAIL);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::GiRecord;
 using kvs::testing::host::GiRecorder;
@@ -191,4 +192,5 @@ TEST_F(KvLinetypeShapesDrawerTest, DegeneratePatternsEndAtOnce) {
   EXPECT_NEAR(Pieces()[0], 1000.0, 1e-6);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

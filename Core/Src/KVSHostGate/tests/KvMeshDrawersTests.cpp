@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::GiRecord;
 using kvs::testing::host::GiRecorder;
@@ -230,4 +231,5 @@ TEST_F(KvMeshDrawersTest, ImageFallsBackToAPlainShellAndDrawsItsPolylineRuns) {
   EXPECT_TRUE(m_gi.primitives("shell").empty());
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

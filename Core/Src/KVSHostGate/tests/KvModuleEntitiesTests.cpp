@@ -22,6 +22,7 @@
 #include "kvsBaseObject/kvsDbObject.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::ClassedEntity;
 using kvs::testing::gate::GateHostTest;
@@ -160,4 +161,5 @@ TEST_F(ModuleEntityListTest, BlockTableThatDoesNotOpen) {
   EXPECT_TRUE(ids.isEmpty());
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

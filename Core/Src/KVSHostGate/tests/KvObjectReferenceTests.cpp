@@ -23,6 +23,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::DocumentTest;
 using kvs::testing::host::GiRecord;
@@ -415,4 +416,5 @@ TEST_F(ObjectReferenceTest, RendererDrawsReferenceItemsOfPlatformEntities) {
   EXPECT_TRUE(recorder.transformsBalanced());
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::GiRecord;
 using kvs::testing::host::GiRecorder;
@@ -339,4 +340,5 @@ TEST_F(PolylineDrawerTest, AFilledContourIsOneFilledShellOverTheSamplePoints) {
   EXPECT_TRUE(m_recorder.records().empty());
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

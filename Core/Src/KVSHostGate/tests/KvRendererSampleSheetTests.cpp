@@ -25,6 +25,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::GateHostTest;
 
@@ -250,4 +251,5 @@ TEST_F(RendererSampleSheetTest, PaintsEveryKindTheRendererDrawsItself) {
   EXPECT_TRUE(written.written) << written.error;
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

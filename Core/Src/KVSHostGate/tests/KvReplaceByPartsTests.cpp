@@ -32,6 +32,7 @@
 #include "StartupTestSupport.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::journal;
 using kvs::testing::gate::ClassedObject;
@@ -325,4 +326,5 @@ TEST_F(ExplodeAllTest, DrawingLeftPassesTheOutsideReader) {
                              "entity LINE", "entity LINE"}));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::GiRecord;
 using kvs::testing::host::GiRecorder;
@@ -171,4 +172,5 @@ TEST_F(KvShellDrawersTest, BackgroundColoursAreReadAgainOnlyAfterTheStampMoves) 
   EXPECT_EQ(colour(true), "128,0,0") << "released state reads afresh";
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::GateHostTest;
 using kvs::testing::host::AutomationToolbar;
@@ -245,4 +246,5 @@ TEST_F(SupportPathTest, EachFailingMemberAnswersFail) {
   EXPECT_EQ(kvs::testing::host::supportPath(), u"C:\\Host") << "an empty folder is on every path";
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -21,6 +21,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::GiRecord;
 using kvs::testing::host::GiRecorder;
@@ -224,4 +225,5 @@ TEST_F(KvTextDrawerTest, ViewAlignmentTurnsTheTextAboutItsCentre) {
   EXPECT_TRUE(m_gi.primitives("text")[0]->model.isEqualTo(AcGeMatrix3d()));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -12,6 +12,7 @@
 #include <functional>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::GateHostTest;
 
@@ -118,4 +119,5 @@ TEST_F(KvViewportsTest, NoViewportLeavesTheMatrix) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -23,6 +23,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::GateHostTest;
 using Lines = std::vector<std::string>;
@@ -249,4 +250,5 @@ TEST_F(KvXrefsTest, ListLoadedXrefs) {
   EXPECT_FALSE(flags[2]);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

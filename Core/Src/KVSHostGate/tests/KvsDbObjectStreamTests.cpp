@@ -17,6 +17,7 @@
 #include "MonitorWindow.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::core::Describe;
 using kvs::testing::core::MonitorWindow;
@@ -322,4 +323,5 @@ TEST(DbObjectStream, CorruptRedefinitionsAreRefused) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -16,6 +16,7 @@
 #include "SlotTable.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::core::Describe;
 using kvs::testing::core::Flag;
@@ -315,4 +316,5 @@ TEST(DbObjects, ConstraintSlots) {
   EXPECT_EQ(monitor.texts(), (std::vector<std::u16string>{line, line, line}));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::LegacyShapeData;
 using kvs::testing::TestLegacyShape;
@@ -154,4 +155,5 @@ TEST_F(LegacySampleTest, DamagedWrapperIsRefusedUnchanged) {
   EXPECT_EQ(target.shape()->covering().GetSize(), 0);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::GateHostTest;
 
@@ -99,4 +100,5 @@ TEST_F(ModuleClassesTest, KvsDbObjectsCacheReadsTheClassDictionaryUntilTheClassE
   EXPECT_NE(AcDbCurve::cast(&plain), nullptr);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -57,6 +57,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::RecordRow;
 using kvs::testing::gate::RowScope;
@@ -628,4 +629,5 @@ TEST_F(ModuleEntryTest, OptionsPageFollowsSettingFlagsAndProduct) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::GateHostTest;
 
@@ -89,4 +90,5 @@ TEST(KvDbDimensionAdapter, SetRefusesNullArgumentsAndADimensionWithoutData) {
   EXPECT_EQ(KvDbDimension::set(&dim, nullptr), E_INVALIDARG);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

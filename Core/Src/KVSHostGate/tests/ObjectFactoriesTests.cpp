@@ -16,6 +16,7 @@
 #include <Windows/Testing/Journal.h>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::GateHostTest;
 using ObjectFactoriesTest = GateHostTest;
@@ -76,4 +77,5 @@ TEST_F(ObjectFactoriesTest, TheDimensionRowIsTheAdaptersFactory) {
   EXPECT_NE(CreateKvDbDimension.Default(), &FactoryNotBuilt);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::GateHostTest;
 
@@ -143,4 +144,5 @@ TEST_F(OpenObjectTest, FailedOpensAnswerEFail) {
   writer->close();
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::journal;
 
@@ -183,4 +184,5 @@ TEST_F(OpenedObjPtrTest, HolderScenarios) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -12,6 +12,7 @@
 #include <limits>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 TEST(OsnapGlyphWorldSize, GlyphPixelsOverThePixelsInYOfAUnitSquareAtOneOneZero) {
   kvs::testing::core::MonitorWindow monitor;
@@ -45,4 +46,5 @@ TEST(OsnapGlyphWorldSize, GlyphPixelsOverThePixelsInYOfAUnitSquareAtOneOneZero) 
             "pixelArea.y) '");
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

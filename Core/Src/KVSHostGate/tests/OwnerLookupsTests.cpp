@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::DocumentTest;
 
@@ -287,4 +288,5 @@ TEST(OwnerLookups, WblockCloneIsADeepCloneOnlyInObjectManagerMode64) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -9,6 +9,7 @@
 #include <limits>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::GateHostTest;
 
@@ -86,4 +87,5 @@ TEST_F(ParserFunctionsTest, RestoreGivesBackWhatSaveRemembered) {
   EXPECT_TRUE(OrthoMode());
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

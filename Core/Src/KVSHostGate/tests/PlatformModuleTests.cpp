@@ -25,6 +25,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 template <class Function>
 Function ExportOf(HMODULE module, const char* name) {
@@ -307,4 +308,5 @@ TEST(PlatformModule, StartAndStopRefuseWithAMessage) {
   FreeLibrary(platform);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -38,6 +38,7 @@
 #include <Host/Testing/AutomationTesting.h>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::GuidText;
 using kvs::testing::gate::NativeGateTest;
@@ -451,4 +452,5 @@ TEST_F(StartupTest, ReInitRefreshesNeverSavedDrawingsAndSetsHatchDefaults) {
   KVSUnInit();
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

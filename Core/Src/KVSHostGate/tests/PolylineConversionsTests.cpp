@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using ::testing::ElementsAre;
 using kvs::testing::gate::GateHostTest;
@@ -295,4 +296,5 @@ TEST_F(PolylineConversionTest, PlatformPolylineIntoA2dPolylineInNoDatabase) {
   EXPECT_THAT(values, ElementsAre(0.0, -1.0, 0.1, 0.2, 0.0, 2.0, 0.0, 0.0, 0.0, 0.0));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

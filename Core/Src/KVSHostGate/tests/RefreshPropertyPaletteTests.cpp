@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::NativeGateTest;
 using ::testing::ElementsAreArray;
@@ -109,4 +110,5 @@ TEST_F(NativeGateTest, RefreshPropertyPaletteReselectsOrWalksThePaletteSet) {
   gEventsCaller.m_selection.RemoveAll();
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -29,6 +29,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::AttachedGate;
 using kvs::testing::gate::ScenarioSetup;
@@ -242,4 +243,5 @@ TEST(ScenarioFiling, EzdxfKeepsTheCustomEntitiesClassesAndPairs) {
       << check.report;
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

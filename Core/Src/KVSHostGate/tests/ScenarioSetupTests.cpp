@@ -39,6 +39,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::AttachedGate;
 using kvs::testing::gate::GateBringUp;
@@ -298,4 +299,5 @@ TEST(ScenarioSetup, EachBuildNamesItselfToTheHostAndTheParser) {
   FreeLibrary(parser);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

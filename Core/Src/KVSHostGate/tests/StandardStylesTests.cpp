@@ -23,6 +23,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using ::testing::ElementsAre;
 using kvs::testing::gate::GateHostTest;
@@ -200,4 +201,5 @@ TEST_F(StandardStylesTest, TheFilePathsAreWorkedOutOnce) {
   EXPECT_THAT(LoadedLinetypes(), ElementsAre("L3"));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -9,6 +9,7 @@
 
 namespace kvs::testing::gate {
 namespace {
+namespace KVS_UNITY_ID {
 
 struct NamedId {
   const char* name;
@@ -229,5 +230,6 @@ TEST_F(StdGeometryTest, Invalidate) {
   EXPECT_EQ(geometry->m_coveringItems.GetSize(), 0);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace
 }  // namespace kvs::testing::gate

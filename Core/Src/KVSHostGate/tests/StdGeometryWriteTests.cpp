@@ -10,6 +10,7 @@
 
 namespace kvs::testing::gate {
 namespace {
+namespace KVS_UNITY_ID {
 
 bool Same(const KvGeVector3d& a, const KvGeVector3d& b) {
   return a.isEqualTo(b);
@@ -230,5 +231,6 @@ TEST_F(StdGeometryTest, StreamAndTransformSlots) {
   EXPECT_EQ(*line.geometry->getDbClassID(), IID_IKvDbEntity);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace
 }  // namespace kvs::testing::gate

@@ -10,6 +10,7 @@
 #include <optional>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace host = kvs::testing::host;
 using Mode = CUniInputPointFilter::Mode;
@@ -164,4 +165,5 @@ TEST_F(UniInputPointFilterTest, StateAcrossCallsAndModeChanges) {
   EXPECT_FALSE(result.changedPoint());
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

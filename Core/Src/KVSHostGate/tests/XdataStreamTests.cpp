@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::GateHostTest;
 
@@ -216,4 +217,5 @@ TEST_F(XdataStreamTest, NamedValuesRoundTrip) {
   EXPECT_EQ(ChunkSizes(), written) << "unequal counts write nothing";
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

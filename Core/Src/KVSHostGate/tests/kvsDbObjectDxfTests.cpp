@@ -23,6 +23,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::core::TestDbObject;
 using Item = AcDbMemoryDxfFiler::Item;
@@ -324,4 +325,5 @@ TEST_F(KvsDbObjectDxfTest, DamagedRecordsNeverCrashOrChangeOnRefusal) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -31,6 +31,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::GuidText;
 
@@ -395,4 +396,5 @@ TEST_F(KvsDbObjectReactorTest, ErasedSendsKindTwoWithTheObjectHeldOpen) {
   gpKvObjManager = m_previous;
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

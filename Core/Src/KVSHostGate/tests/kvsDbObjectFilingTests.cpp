@@ -37,6 +37,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::GuidText;
 
@@ -669,4 +670,5 @@ TEST(KvIfcEntityConverter, NamesTheOldClassOnly) {
   EXPECT_TRUE(record.m_placement.isIdentity());
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -15,6 +15,7 @@
 #include "SlotTable.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::core::FakeDocument;
 using kvs::testing::core::Filled;
@@ -198,4 +199,5 @@ TEST(IKvDocument, LastReleaseFreesTheDocumentThroughThePlatformAllocator) {
   EXPECT_EQ(documentBlocks(), before);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

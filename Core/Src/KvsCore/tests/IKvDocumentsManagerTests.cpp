@@ -14,6 +14,7 @@
 #include "SlotTable.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::core::FakeDocument;
 using kvs::testing::core::HeldRef;
@@ -142,4 +143,5 @@ TEST(IKvDocumentsManager, LastReleaseFreesTheManagerThroughThePlatformAllocator)
   EXPECT_EQ(managerBlocks(), before);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -13,6 +13,7 @@
 #include "SlotTable.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::core::Flag;
 using kvs::testing::core::Hr;
@@ -67,4 +68,5 @@ TEST(IKvEventsSink, ConstructionSetsItsByteToOne) {
   sink->~PlainSink();
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -13,6 +13,7 @@
 #include "SlotTable.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::core::Hr;
 using kvs::testing::core::Ptr;
@@ -140,4 +141,5 @@ TEST(IKvLowLevelGate, LastReleaseDestroysAndFreesTheObject) {
   EXPECT_EQ(LiveObjectBlocks(sizeof(TestLowLevelGate)), before);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -16,6 +16,7 @@
 #include "SlotTable.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::core::Flag;
 using kvs::testing::core::Hr;
@@ -489,4 +490,5 @@ TEST(IKvNativeGate, Slot65ReleasesTheStreamItIsHanded) {
   EXPECT_TRUE(monitor.records().empty());
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -12,6 +12,7 @@
 #include "SlotTable.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::core::CountBlocksAt;
 using kvs::testing::core::CountObjectBlocks;
@@ -577,4 +578,5 @@ TEST(IKvObjects, ObjectsAreFreedThroughTheirAllocator) {
   CheckKvsAllocation<TestEntity>();
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

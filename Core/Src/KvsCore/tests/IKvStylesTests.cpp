@@ -12,6 +12,7 @@
 #include "SlotTable.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::core::Flag;
 using kvs::testing::core::Hr;
@@ -304,4 +305,5 @@ TEST(IKvStyles, ObjectsAreKtBlocksFreedOnLastRelease) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

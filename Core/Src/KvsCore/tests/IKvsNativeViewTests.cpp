@@ -13,6 +13,7 @@
 #include "SlotTable.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::core::Filled;
 using kvs::testing::core::Flag;
@@ -189,4 +190,5 @@ TEST(IKvsNativeView, SecondPixelSizeFormReachesTheLibrarysPixelSize) {
   EXPECT_TRUE(monitor.records().empty()) << "a view that gives its matrix sends no line";
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

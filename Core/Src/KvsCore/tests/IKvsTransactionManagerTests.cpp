@@ -8,6 +8,7 @@
 #include "SlotTable.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::core::Hr;
 using kvs::testing::core::RunSlotTable;
@@ -28,4 +29,5 @@ TEST(IKvsTransactionManager, DefaultsAreSilentWithANeutralCount) {
   });
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -20,6 +20,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 // The entry of a virtual member function in its class's table. Under the C++ ABI of this build a pointer
 // to a virtual member holds 1 + the entry's byte offset in its first word; a non-virtual one gives -1.
@@ -951,4 +952,5 @@ TEST(InterfaceSlotOrder, GeometryViews) {
   CheckSlots({{"setText", (VtableSlot)(&IKvText::setText), 0}, {"getText", (VtableSlot)(&IKvText::getText), 1}});
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

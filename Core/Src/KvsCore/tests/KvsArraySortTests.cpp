@@ -9,6 +9,7 @@
 #include "MonitorWindow.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::core::MonitorWindow;
 
@@ -146,4 +147,5 @@ TEST(KvsArraySort, SortByMemberOrdersRecordsByTheirRealKey) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -18,6 +18,7 @@ unsigned char ByteLeftByRemovalInAnotherUnit();  // OtherUnitArrays.cpp
 }  // namespace kvs::testing::core
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::core::CapturedRecord;
 using kvs::testing::core::MonitorWindow;
@@ -470,4 +471,5 @@ TEST_F(KvsArrayTest, SearchesCopiesAndRemovals) {
   EXPECT_EQ(index, 0);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

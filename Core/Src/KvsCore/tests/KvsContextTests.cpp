@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace fakes = kvs::testing::kvtyp;
 using Lines = std::vector<std::string>;
@@ -83,4 +84,5 @@ TEST(KvsContext, ModeGuardRestoresTheEarlierModeOnEveryExit) {
   EXPECT_EQ(Take("kvtyp.objmgr"), (Lines{"GetMode", "SetMode 131072", "SetMode 4"}));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

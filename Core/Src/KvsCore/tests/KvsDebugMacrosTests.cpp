@@ -8,6 +8,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::core::MonitorWindow;
 
@@ -241,4 +242,5 @@ TEST(ReportingMacros, ThrowFormsAreCaughtAsTheThrowCode) {
                                                           u"ERROR(80004003) 'THROWERRIF marco, expr:true '"}));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

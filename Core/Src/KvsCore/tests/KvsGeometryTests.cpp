@@ -6,6 +6,7 @@
 #include <limits>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -134,4 +135,5 @@ TEST(KvsGeometry, PerpendicularFoot2dIntoA3dPointKeepsItsZ) {
   EXPECT_EQ(out.z, 42.0);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

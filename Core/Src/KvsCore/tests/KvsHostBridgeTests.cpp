@@ -6,6 +6,7 @@
 #include <type_traits>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 // The value forms answer new values, the reference forms the argument itself.
 static_assert(std::is_same_v<decltype(kv2ac(std::declval<const KvGePoint3d&>())), AcGePoint3d>);
@@ -129,4 +130,5 @@ TEST(KvsHostBridge, PolarPointBothForms) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::openDocument;
 
@@ -104,4 +105,5 @@ TEST(KvsHostState, GuardKeepsItsDatabaseWhenNoneWasWorking) {
   acdbHostApplicationServices()->setWorkingDatabase(nullptr);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

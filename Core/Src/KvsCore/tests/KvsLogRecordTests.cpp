@@ -10,6 +10,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::core::MonitorWindow;
 
@@ -96,4 +97,5 @@ TEST(KvsLogRecord, DefaultColourAndEmptyRecordSendsNothing) {
   EXPECT_EQ(monitor.records()[0].record.colour, 0x645050u);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -13,6 +13,7 @@
 #include "MonitorWindow.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::core::MonitorWindow;
 using OrderedMap = KvsMapEx<std::int64_t, std::int64_t, std::int64_t>;
@@ -293,4 +294,5 @@ TYPED_TEST(WorkIdSetTest, ComparesByGuidAndCopiesOut) {
   EXPECT_EQ(ids.GetSize(), 0);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -15,6 +15,7 @@
 #include "MonitorWindow.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::core::MonitorWindow;
 using kvs::testing::kt::LiveBlock;
@@ -356,4 +357,5 @@ TEST_F(KvsMapTest, OutOfMemoryThrowsAndKeepsTheEntries) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

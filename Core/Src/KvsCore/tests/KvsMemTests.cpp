@@ -22,6 +22,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::kt::LiveBlock;
 
@@ -181,4 +182,5 @@ TEST(KvsMem, WithoutKtTheFirstAllocationShowsTheBoxAndEndsTheProcess) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::core::MonitorWindow;
 using kvs::testing::core::ProbeModule;
@@ -93,4 +94,5 @@ TEST(ModuleChannels, FirstUseWithoutMonitorSilencesOnlyThatModulesChannel) {
   EXPECT_EQ(monitor.texts(), (std::vector<std::u16string>{u"first use", u"late", u"program"}));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 void ExpectSame(const KvsParam& a, const KvsParam& b) {
   EXPECT_EQ(a.m_point, b.m_point);
@@ -75,4 +76,5 @@ TEST(KvsParam, NewAndDeleteGoThroughKtAccountedWithItsHeader) {
   EXPECT_EQ(count(), before);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -13,6 +13,7 @@
 #include "MonitorWindow.h"
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::core::MonitorWindow;
 
@@ -443,4 +444,5 @@ TEST(MObjPtr, RejectedPointersAlertAndCountAsEmpty) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

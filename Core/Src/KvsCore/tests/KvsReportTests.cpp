@@ -13,6 +13,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::core::CapturedRecord;
 using kvs::testing::core::MonitorWindow;
@@ -155,4 +156,5 @@ TEST(DebugMonitorChannel, WithoutAWindowAtConstructionNeverSends) {
   EXPECT_TRUE(monitor.records().empty());
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

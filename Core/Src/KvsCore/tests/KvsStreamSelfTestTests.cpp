@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 // Notes the work ids the streams write and read, and the ends of reading.
 class IdsWatcher : public KtStreamIdsWatcher {
@@ -47,4 +48,5 @@ TEST(KvsStreamSelfTest, RunsToTheEndAndFreesEverything) {
   EXPECT_EQ(watcher.m_readEnds, 1) << "only the last read ends at the end of the data";
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 TEST(KvsStringsCString, EqualityIsCaseSensitiveAndLengthChecked) {
   struct Case {
@@ -46,4 +47,5 @@ TEST(KvsStringsCString, TextsCrossBothWays) {
   EXPECT_EQ(list[39].GetLength(), 40);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 KvsArray<KvsStringW> List(std::initializer_list<const char16_t*> texts) {
   KvsArray<KvsStringW> list;
@@ -55,4 +56,5 @@ TEST(KvsStrings, CharacterAtIndex) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 constexpr GUID kOne = {0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55}};
 constexpr GUID kOther = {0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x56}};
@@ -152,4 +153,5 @@ TEST(KvsIds, KnownIdsHaveTheirRegistryText) {
   EXPECT_FALSE(KvsIsPlatformGuid(IID_IKvLayer));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

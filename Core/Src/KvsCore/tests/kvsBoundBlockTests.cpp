@@ -10,6 +10,7 @@
 #include <numbers>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 void ExpectBox(const kvsBoundBlock& block, const KvGePoint3d& minExpected, const KvGePoint3d& maxExpected) {
   KvGePoint3d minPoint, maxPoint;
@@ -144,4 +145,5 @@ TEST(kvsBoundBlock, NewAndDeleteGoThroughKtAccountedWithItsHeader) {
   EXPECT_EQ(count(), before);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

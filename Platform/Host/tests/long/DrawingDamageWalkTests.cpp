@@ -19,6 +19,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using Bytes = std::vector<unsigned char>;
 using kvs::testing::host::Damage;
@@ -178,4 +179,5 @@ TEST_F(DrawingDamageWalk, EveryDamageIsRefusedWithoutChangeOrLoadsTheDrawingAsSa
   EXPECT_GT(resealedLoads, 0u);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

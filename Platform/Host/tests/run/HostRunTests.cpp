@@ -19,6 +19,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 namespace fs = std::filesystem;
 using kvs::standin::host::run::ScriptFile;
@@ -230,4 +231,5 @@ TEST(HostRunScript, DamagedScriptsReadAsTheirOwnLines) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

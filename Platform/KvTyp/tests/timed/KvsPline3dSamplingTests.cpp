@@ -7,6 +7,7 @@
 #include <limits>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 // A closed circle of radius 10 about the origin: two half-circle bulges.
 kvsPline3d Circle() {
@@ -76,4 +77,5 @@ TEST(kvsPline3dSampling, StraightSegmentsGiveTheirEndsAndAPartRangeIsClamped) {
   EXPECT_FALSE(dot.getSamplePoints(0.0, 2.0, 0.0, points, params));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sstream>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::standin::kvsbrowser::DatabasePath;
 using kvs::standin::kvsbrowser::ParseDatabasePath;
@@ -84,4 +85,5 @@ TEST(KvBrowserPaths, ServerPathsAreRefusedByEveryOperation) {
   EXPECT_TRUE(ScratchNames().empty()) << "nothing is written for a refused path";
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

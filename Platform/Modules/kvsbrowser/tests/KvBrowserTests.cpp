@@ -7,6 +7,7 @@
 #include <Windows/Testing/Journal.h>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using namespace kvs::testing::kvsbrowser;
 using kvs::standin::kvsbrowser::Value;
@@ -261,4 +262,5 @@ TEST(KvBrowserReadOnly, ReadsButRefusesEveryChange) {
   EXPECT_EQ(Describe(path), before);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

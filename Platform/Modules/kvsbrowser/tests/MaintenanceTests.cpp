@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using namespace kvs::testing::kvsbrowser;
 
@@ -261,4 +262,5 @@ TEST(KvBrowserModule, LoadsByNameWithEveryExport) {
   EXPECT_TRUE(FreeLibrary(module));
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -10,6 +10,7 @@
 #include <Windows/Testing/Journal.h>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using namespace kvs::testing::kvsbrowser;
 using kvs::testing::PgTestServer;
@@ -282,4 +283,5 @@ TEST(KvBrowserServer, PlaceholdersBecomeServerParameters) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

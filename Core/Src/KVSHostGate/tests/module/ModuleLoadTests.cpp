@@ -23,6 +23,7 @@
 #include <vector>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 struct Build {
   const char16_t* module;  // the name the module table maps
@@ -175,4 +176,5 @@ TEST_P(GateModuleTest, InitRegistersEveryClassWithItsRowsConstants) {
 INSTANTIATE_TEST_SUITE_P(Builds, GateModuleTest, ::testing::ValuesIn(kBuilds),
                          [](const auto& info) { return info.index == 0 ? "Gate2021" : "Gate2022"; });
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

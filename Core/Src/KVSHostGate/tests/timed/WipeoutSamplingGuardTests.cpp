@@ -13,6 +13,7 @@
 #include <cmath>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using namespace kvs::testing::gate;
 
@@ -43,4 +44,5 @@ TEST_F(WipeoutSamplingGuardTest, DeviationNotAboveZeroIsRefused) {
   }
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace
