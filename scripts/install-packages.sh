@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ make pkg-config ccache libbenchmark-dev
+  cmake ninja-build g++ make pkg-config ccache mold libbenchmark-dev
   googletest libgtest-dev libgmock-dev
   libicu-dev uuid-dev zlib1g-dev libpugixml-dev
   libsqlite3-dev sqlite3
