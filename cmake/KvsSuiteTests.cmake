@@ -50,5 +50,8 @@ foreach(entry IN LISTS suites)
   # A suite gets its tests' time limit once, and a tenth of it for each further test.
   math(EXPR timeout "${KVS_TIMEOUT} + (${count} - 1) * ${KVS_TIMEOUT} / 10")
   add_test("${binary_name}:${suite}" "${KVS_BINARY}" "--gtest_filter=${suite}.*")
-  set_tests_properties("${binary_name}:${suite}" PROPERTIES TIMEOUT ${timeout} WORKING_DIRECTORY "${KVS_WORKDIR}")
+  # Its time limit also stands for its cost: a run without recorded times starts the suites that may
+  # take longest first, so none is left to run alone at the end.
+  set_tests_properties("${binary_name}:${suite}" PROPERTIES TIMEOUT ${timeout} COST ${timeout}
+                                                          WORKING_DIRECTORY "${KVS_WORKDIR}")
 endforeach()
