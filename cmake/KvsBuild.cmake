@@ -75,17 +75,6 @@ function(kvs_unity_batches name)
   endif()
 endfunction()
 
-# Under the sanitizers, nine tenths of what a product source makes the compiler read is the standard
-# library; a per-target precompiled header of the headers most sources include reads it once per target.
-# Other builds compile every source on its own, which keeps each file's includes honest.
-option(KVS_PRODUCT_PCH "Precompile the common standard headers of product targets" ${KVS_SANITIZE})
-function(kvs_product_pch name)
-  if(KVS_PRODUCT_PCH)
-    target_precompile_headers(${name} PRIVATE <string> <vector> <cstdint> <cmath> <algorithm> <functional>
-                              <memory> <cstdio> <cstring> <optional> <map> <filesystem> <string_view> <limits>)
-  endif()
-endfunction()
-
 # A stand-in layer: one SHARED library from every source under src/, public headers under include/,
 # and one test binary from every source under tests/ on the shared test main.
 function(kvs_layer name)
@@ -95,7 +84,6 @@ function(kvs_layer name)
   target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/include"
                                      PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${L_LINK} PRIVATE ${L_PRIVATE_LINK})
-  kvs_product_pch(${name})
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
   if(tests)
     kvs_test(${name}_tests SOURCES ${tests} LINK ${name} ${L_TEST_LINK})
@@ -120,8 +108,13 @@ function(kvs_test name)
   # A fixed-address test binary starts without relocating its sanitizer-laden data, which every one of
   # its tests, each run in a process of its own, would pay for.
   target_link_options(${name} PRIVATE -no-pie)
-  # The test framework's headers are parsed once per binary, not once per file.
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  # The test framework's headers are parsed once per binary, not once per batch, where the binary has
+  # enough batches to pay for making and loading the precompiled header (about three batches' parse).
+  list(LENGTH T_SOURCES count)
+  math(EXPR three_batches "3 * ${KVS_UNITY_BATCH_SIZE}")
+  if(NOT KVS_UNITY_TESTS OR count GREATER three_batches)
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
   kvs_unity_batches(${name})
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake")
   file(GENERATE OUTPUT "${include_file}" CONTENT
