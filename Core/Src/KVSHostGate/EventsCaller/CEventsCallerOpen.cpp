@@ -112,16 +112,20 @@ void CEventsCaller::beginDwgOpen(const ACHAR* fileName) {
 }
 
 // The mode saved when the read of the file began; the entries of reads begun after it, which never ended
-// (a read that fails gets no end), go with it. None when no begin of that read was seen.
+// (a read that fails gets no end), go with it. A name no begin gave takes the innermost entry; none when
+// no read is in progress.
 std::optional<std::uint32_t> CEventsCaller::TakeSavedObjMode(const ACHAR* fileName) {
+  if (m_savedObjModes.empty()) return std::nullopt;
   const CString name(fileName ? fileName : u"");
+  std::size_t entry = m_savedObjModes.size() - 1;
   for (std::size_t i = m_savedObjModes.size(); i-- > 0;) {
     if (m_savedObjModes[i].fileName != name) continue;
-    const std::uint32_t mode = m_savedObjModes[i].mode;
-    m_savedObjModes.resize(i);
-    return mode;
+    entry = i;
+    break;
   }
-  return std::nullopt;
+  const std::uint32_t mode = m_savedObjModes[entry].mode;
+  m_savedObjModes.resize(entry);
+  return mode;
 }
 
 void CEventsCaller::endDwgOpen(const ACHAR* fileName, AcDbDatabase* database) {
