@@ -77,5 +77,37 @@ TEST(PickFirstQueryTest, HandsOutNewSetsOfTheGripAndPickFirstSets) {
   host::closeDocument(document);
 }
 
+// Each document keeps its own pick-first set; those of a closed document go with it, so the
+// document that takes its place hands out none of its ids.
+TEST(PickFirstQueryTest, EachDocumentKeepsItsOwnSets) {
+  AcApDocument* first = host::openDocument();
+  AcApDocument* second = host::openDocument();
+  ASSERT_TRUE(first && second);
+  AcDbObjectId ids[2];
+  for (int i = 0; i < 2; ++i) {
+    AcApDocument* document = i == 0 ? first : second;
+    host::setDocumentWriteLocks(document, 1);
+    ids[i] = AddClosed(document->database(), new PlainEntity);
+    host::setDocumentWriteLocks(document, 0);
+  }
+  ASSERT_EQ(acDocManager->setCurDocument(first), Acad::eOk);
+  host::setPickFirst({ids[0]});
+
+  ASSERT_EQ(acDocManager->setCurDocument(second), Acad::eOk);
+  EXPECT_TRUE(host::pickFirst().empty());
+  host::setPickFirst({ids[1]});
+  ASSERT_EQ(acDocManager->setCurDocument(first), Acad::eOk);
+  EXPECT_EQ(host::pickFirst(), std::vector<AcDbObjectId>{ids[0]});
+
+  host::closeDocument(first);
+  ASSERT_EQ(acDocManager->curDocument(), second);
+  EXPECT_EQ(host::pickFirst(), std::vector<AcDbObjectId>{ids[1]});
+  host::closeDocument(second);
+  resbuf* picks = nullptr;
+  EXPECT_EQ(acedSSGetFirst(nullptr, &picks), RTNORM);
+  EXPECT_EQ(picks, nullptr) << "no document: no set of a closed one";
+  EXPECT_EQ(host::liveSelectionSets(), 0u);
+}
+
 }  // namespace KVS_UNITY_ID
 }  // namespace

@@ -8,6 +8,7 @@
 #include <Windows/Kernel.h>
 #include <Windows/Strings.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -26,10 +27,16 @@ CEventsCaller::CEventsCaller() : m_pDispatcher(GetNativeEventsDispatcher()) {}
 
 CEventsCaller::~CEventsCaller() { m_pDispatcher = nullptr; }
 
+bool CEventsCaller::isInDestroy(const AcDbDatabase* database) const {
+  if (database == m_pDestroyingDb) return true;
+  return database && std::find(m_outerDestroyingDbs.begin(), m_outerDestroyingDbs.end(), database) !=
+                         m_outerDestroyingDbs.end();
+}
+
 bool CEventsCaller::isObjectInDestroy(const AcDbObject* object) const {
   if (!object) return false;
   const AcDbDatabase* database = object->database();
-  return database && database == m_pDestroyingDb;
+  return database && isInDestroy(database);
 }
 
 bool CEventsCaller::isSaving(const AcDbDatabase* database) const {

@@ -24,6 +24,8 @@
 #include <Host/AdUiTheme.h>
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 class NativeEventsDispatcher;
 
@@ -82,9 +84,11 @@ class CEventsCaller : public AcApDocManagerReactor,
   void OnCommandEnd(const ACHAR* command);
 
   // --- selection tracking (CEventsCallerSelection.cpp)
-  // The pick-first handling: outside commands, m_selection follows the host's pick-first set.
+  // The pick-first handling: outside commands, m_selection follows the host's pick-first set. Asked
+  // while the platform is being told of the selection, it runs once that notice is over.
   void RefreshPickfirstRecord();
-  // The selection changed: redraws what draws differently while selected, tells the platform.
+  // The selection changed: redraws what draws differently while selected, tells the platform (the sinks
+  // get a copy, so a sink may change the selection meanwhile).
   void OnSelectionChanged();
 
   // --- objects made or changed during a command (CEventsCallerNewObjects.cpp)
@@ -101,6 +105,16 @@ class CEventsCaller : public AcApDocManagerReactor,
   void databaseToBeDestroyed(AcDbDatabase* database) override;
   void beginDwgOpen(const ACHAR* fileName) override;
   void endDwgOpen(const ACHAR* fileName, AcDbDatabase* database) override;
+  // Makes the bridge the database's database and transaction reactor and remembers it, so that the
+  // unload can take the bridge off again (nothing for null).
+  void AttachToDatabase(AcDbDatabase* database);
+  // Takes the bridge's database and transaction reactors off the database and forgets it.
+  void DetachFromDatabase(AcDbDatabase* database);
+  // Takes the bridge off every database it is still attached to: side databases read by a command or
+  // for an external reference outlive the module otherwise.
+  void DetachFromAllDatabases();
+  // The databases the bridge is database reactor of, in the order attached.
+  const std::vector<AcDbDatabase*>& AttachedDatabases() const { return m_attachedDbs; }
 
   // --- database reactor (CEventsCallerDatabase.cpp)
   void objectAppended(const AcDbDatabase* database, const AcDbObject* object) override;
@@ -130,10 +144,11 @@ class CEventsCaller : public AcApDocManagerReactor,
   void AddAssocRefreshDb(AcDbDatabase* database);
 
   // --- queries
-  // True exactly when database is the one whose destruction the bridge handles now. A plain pointer
-  // comparison: a null database answers true while no destruction is handled, so callers test for null
+  // True when database is one whose destruction the bridge was told of since the last database was
+  // made: the innermost or one whose destruction encloses it (a side database destroyed with its
+  // drawing). A null database answers true while no destruction is handled, so callers test for null
   // first.
-  bool isInDestroy(const AcDbDatabase* database) const { return database == m_pDestroyingDb; }
+  bool isInDestroy(const AcDbDatabase* database) const;
   // Whether the database of object is being destroyed (false for a null object or one without one).
   bool isObjectInDestroy(const AcDbObject* object) const;
   bool isSaving(const AcDbDatabase* database) const;
@@ -149,6 +164,9 @@ class CEventsCaller : public AcApDocManagerReactor,
   // The database the host announced it is about to destroy; set by databaseToBeDestroyed, cleared by
   // databaseConstructed.
   AcDbDatabase* m_pDestroyingDb = nullptr;
+  // The databases announced before m_pDestroyingDb and not yet followed by a database made: the outer
+  // levels when one destruction runs inside another. Cleared by databaseConstructed.
+  std::vector<AcDbDatabase*> m_outerDestroyingDbs;
   NativeEventsDispatcher* m_pDispatcher = nullptr;
   // The running command's name as recorded at command start (the host's name, its global prefix
   // replaced by "kv" unless it names a record with flag 0x100000); the command registry's lookup without
@@ -175,8 +193,35 @@ class CEventsCaller : public AcApDocManagerReactor,
   KvsHashsetEx<AcDbDatabase*, AcDbDatabase*> m_savingDbs{10};
   // Databases whose dimension associativity containers need a refresh at their next binding.
   KvsHashsetEx<AcDbDatabase*, AcDbDatabase*> m_assocRefreshDbs{10};
-  // The platform object manager's mode saved by beginDwgOpen and put back by endDwgOpen.
-  std::uint32_t m_savedObjMode = 0;
+  // The platform object manager's mode saved by beginDwgOpen and put back by endDwgOpen, one entry per
+  // read in progress (a drawing read while another read ends nests), innermost last.
+  struct SavedOpenMode {
+    CString fileName;
+    std::uint32_t mode = 0;
+  };
+  std::vector<SavedOpenMode> m_savedObjModes;
+  // The commands running now, outermost first: their recorded names and dimension and multileader
+  // flags, given back to the outer command when a nested one ends.
+  struct RunningCommand {
+    CString name;
+    bool dim = false;
+    bool mleader = false;
+  };
+  std::vector<RunningCommand> m_runningCommands;
+
+ private:
+  // Takes the entry of m_savedObjModes the read of the file saved (see CEventsCallerOpen.cpp).
+  std::optional<std::uint32_t> TakeSavedObjMode(const ACHAR* fileName);
+  // One reading of the host's pick-first set into m_selection, and its notice.
+  void ReadPickfirstSet();
+  // Pops the ended command's entry and gives the command state back to the one it ran in.
+  void RestoreOuterCommand();
+
+  // The databases the bridge is database and transaction reactor of.
+  std::vector<AcDbDatabase*> m_attachedDbs;
+  // Set while the platform is told of the selection; a pick-first change meanwhile is marked pending.
+  bool m_bTellingSelection = false;
+  bool m_bPickfirstPending = false;
 };
 
 // The one event bridge of the module.

@@ -13,6 +13,7 @@
 #include <Host/AcAp.h>
 #include <Host/AcEdSelection.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -53,17 +54,14 @@ void AttachBridgeToOpenDocuments() {
       if (CKvDocument* document = AsDocument(pKvDoc.p)) document->cleanCustomData();
     if (writeVersion) writeVersion(pKvDoc);
     addSSgetFilterInputContextReactor(pDoc, &gEventsCaller, kSelectionFilterFlags);
-    database->addReactor(&gEventsCaller);
-    if (AcDbTransactionManager* transactions = database->transactionManager())
-      transactions->addReactor(&gEventsCaller);
+    gEventsCaller.AttachToDatabase(database);
   }
 }
 
-// Takes the bridge's selection filter and per-drawing reactors off every open drawing. The platform
-// documents the attach made run this module's code, so they are dropped too: a platform that never
-// started (and so never stopped) would otherwise keep them past the unload.
-void DetachBridgeFromOpenDocuments() {
-  gKvDocManager.DropAllDocuments();
+namespace {
+
+// Takes the bridge's selection filter and per-drawing reactors off every open drawing.
+void DetachFromOpenDocuments() {
   AcApDocManager* manager = acDocManager;
   std::unique_ptr<AcApDocumentIterator> pDI(manager ? manager->newAcApDocumentIterator() : nullptr);
   RETERRIF3VOID(!pDI, E_FAIL);
@@ -73,8 +71,38 @@ void DetachBridgeFromOpenDocuments() {
     removeSSgetFilterInputContextReactor(pDoc, &gEventsCaller);
     AcDbDatabase* pBase = pDoc->database();
     CONTINUEERRIF(!pBase, E_FAIL);
-    pBase->removeReactor(&gEventsCaller);
-    if (AcDbTransactionManager* transactions = pBase->transactionManager())
-      transactions->removeReactor(&gEventsCaller);
+    gEventsCaller.DetachFromDatabase(pBase);
   }
+}
+
+}  // namespace
+
+// Takes the bridge's selection filter and per-drawing reactors off every open drawing, then off every
+// other database it is still attached to. The platform documents the attach made run this module's
+// code, so they are dropped too: a platform that never started (and so never stopped) would otherwise
+// keep them past the unload.
+void DetachBridgeFromOpenDocuments() {
+  gKvDocManager.DropAllDocuments();
+  DetachFromOpenDocuments();
+  gEventsCaller.DetachFromAllDatabases();
+}
+
+void CEventsCaller::AttachToDatabase(AcDbDatabase* database) {
+  if (!database) return;
+  database->addReactor(this);
+  if (AcDbTransactionManager* transactions = database->transactionManager()) transactions->addReactor(this);
+  if (std::find(m_attachedDbs.begin(), m_attachedDbs.end(), database) == m_attachedDbs.end())
+    m_attachedDbs.push_back(database);
+}
+
+void CEventsCaller::DetachFromDatabase(AcDbDatabase* database) {
+  if (!database) return;
+  database->removeReactor(this);
+  if (AcDbTransactionManager* transactions = database->transactionManager())
+    transactions->removeReactor(this);
+  m_attachedDbs.erase(std::remove(m_attachedDbs.begin(), m_attachedDbs.end(), database), m_attachedDbs.end());
+}
+
+void CEventsCaller::DetachFromAllDatabases() {
+  while (!m_attachedDbs.empty()) DetachFromDatabase(m_attachedDbs.front());
 }

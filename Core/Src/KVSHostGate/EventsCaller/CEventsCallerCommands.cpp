@@ -84,6 +84,9 @@ void CEventsCaller::commandWillStart(const ACHAR* command) {
   }
   if (gpKvObjManager && (Same(raw, u"CLOSE") || Same(raw, u"QUIT"))) gpKvObjManager->SetMode(kModeBlocks);
   m_strCommand = NormaliseCommandName(raw);
+  // One entry per running command; with none running, entries of commands whose end never came go.
+  if (m_nCommandDepth == 0) m_runningCommands.clear();
+  m_runningCommands.push_back({m_strCommand, gbDimCommand, gbMLeaderCommand});
 
   // Undo recording off for a platform command that asks for it; the drawing is remembered, so that its
   // recording comes back even when the command ends in another one.
@@ -108,6 +111,8 @@ void CEventsCaller::commandWillStart(const ACHAR* command) {
 
   gbDimCommand = IsDimensionCommand(raw);
   gbMLeaderCommand = Same(raw, u"mleader");
+  m_runningCommands.back().dim = gbDimCommand;
+  m_runningCommands.back().mleader = gbMLeaderCommand;
   ArmSuperMonitor(false);
   if (m_nCommandDepth++ == 0)
     if (CKvNativeGate* gate = NativeGate()) gate->m_strCommand = raw;
@@ -164,14 +169,15 @@ void CEventsCaller::OnCommandEnd(const ACHAR* command) {
   }
 
   RefreshPickfirstRecord();
-  if (kind == CommandKind::kOrdinary) {
-    if (m_nCommandDepth == 0) ArmSuperMonitor(true);
+  // Dimensions and multileaders made while a command runs inside another are the outer command's: its
+  // end gives them their defaults under its own flags.
+  if (kind == CommandKind::kOrdinary && m_nCommandDepth == 0) {
+    ArmSuperMonitor(true);
     ApplyNewDimensionDefaults();
     ApplyNewMLeaderScale();
   }
 
-  gbMLeaderCommand = false;
-  gbDimCommand = false;
+  RestoreOuterCommand();
   if (gpKvCommandRegistry) gpKvCommandRegistry->ClearCancel();
   if (!m_strUndoOffCommand.IsEmpty() && name == m_strUndoOffCommand) {
     m_strUndoOffCommand.Empty();
@@ -180,6 +186,21 @@ void CEventsCaller::OnCommandEnd(const ACHAR* command) {
   }
   if (Same(raw, u"mvregen") && acDocManager)
     acDocManager->sendStringToExecute(acDocManager->curDocument(), u"_regen ", false, false, true);
+}
+
+// A nested command (a transparent 'ZOOM inside DIMLINEAR) gives the outer one its recorded name and its
+// flags back; after the outermost the flags are cleared and the name stays as the last command's.
+void CEventsCaller::RestoreOuterCommand() {
+  if (!m_runningCommands.empty()) m_runningCommands.pop_back();
+  if (m_runningCommands.empty()) {
+    gbMLeaderCommand = false;
+    gbDimCommand = false;
+    return;
+  }
+  const RunningCommand& outer = m_runningCommands.back();
+  m_strCommand = outer.name;
+  gbDimCommand = outer.dim;
+  gbMLeaderCommand = outer.mleader;
 }
 
 void CEventsCaller::sysVarChanged(const ACHAR* name, bool success) {

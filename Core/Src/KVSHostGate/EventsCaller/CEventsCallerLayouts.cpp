@@ -20,6 +20,18 @@ CKvsDbTransaction* WorkingRecord() {
   return gpGateTransManager && database ? &gpGateTransManager->Record(database) : nullptr;
 }
 
+// Holds the record's ending mark for its scope; a flush that throws does not leave the drawing marked.
+class EndingMark {
+ public:
+  explicit EndingMark(CKvsDbTransaction& record) : m_record(record) { m_record.SetEnding(true); }
+  ~EndingMark() { m_record.SetEnding(false); }
+  EndingMark(const EndingMark&) = delete;
+  EndingMark& operator=(const EndingMark&) = delete;
+
+ private:
+  CKvsDbTransaction& m_record;
+};
+
 }  // namespace
 
 // The platform hears of the layout's removal through the sub-document of its block record.
@@ -65,7 +77,6 @@ void CEventsCaller::transactionAboutToEnd(int&, AcTransactionManager*) {
   if (m_nCommandDepth != 0 || !gpKvObjManager) return;
   CKvsDbTransaction* record = WorkingRecord();
   if (!record || record->IsEnding()) return;
-  record->SetEnding(true);
+  EndingMark ending(*record);
   if (!gpKvObjManager->_slot73()) gpKvObjManager->Flush();
-  record->SetEnding(false);
 }

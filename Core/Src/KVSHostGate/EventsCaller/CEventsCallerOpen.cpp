@@ -20,7 +20,9 @@
 
 #include <Host/AcAp.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -61,8 +63,7 @@ void DropLegacyParams(AcDbDatabase* database, bool erase) {
 
 void CEventsCaller::dwgFileOpened(AcDbDatabase* database, const ACHAR*) {
   if (!database) return;
-  database->addReactor(this);
-  if (AcDbTransactionManager* transactions = database->transactionManager()) transactions->addReactor(this);
+  AttachToDatabase(database);
   if (OwnedByOpenDrawing(database)) return;
 
   // A side database (an external reference's, or one a command read): its document is announced as an
@@ -74,7 +75,10 @@ void CEventsCaller::dwgFileOpened(AcDbDatabase* database, const ACHAR*) {
   if (m_pDispatcher) m_pDispatcher->OnDocumentBound(document.p, 0);
 }
 
-void CEventsCaller::databaseConstructed(AcDbDatabase*) { m_pDestroyingDb = nullptr; }
+void CEventsCaller::databaseConstructed(AcDbDatabase*) {
+  m_pDestroyingDb = nullptr;
+  m_outerDestroyingDbs.clear();
+}
 
 void CEventsCaller::databaseToBeDestroyed(AcDbDatabase* pBase) {
   RETERRIF3VOID(!pBase, E_FAIL);
@@ -88,7 +92,11 @@ void CEventsCaller::databaseToBeDestroyed(AcDbDatabase* pBase) {
     if (m_pDispatcher) m_pDispatcher->OnDocumentToBeDestroyed(document.p);
     m_regenDocuments.Remove(document->getWorkID());
   }
+  // A destruction announced inside another (a side database destroyed with its drawing) keeps the outer
+  // one counted as being destroyed.
+  if (m_pDestroyingDb && m_pDestroyingDb != pBase) m_outerDestroyingDbs.push_back(m_pDestroyingDb);
   m_pDestroyingDb = pBase;
+  m_attachedDbs.erase(std::remove(m_attachedDbs.begin(), m_attachedDbs.end(), pBase), m_attachedDbs.end());
   gKvDocManager.DropDocument(pBase);
   m_assocRefreshDbs.Remove(pBase);
   if (gpKvObjManager) gpKvObjManager->OnIdChanged(gIdsManager.getKvsIdByAcadId(pBase->xrefBlockId(), true));
@@ -97,13 +105,30 @@ void CEventsCaller::databaseToBeDestroyed(AcDbDatabase* pBase) {
   ForgetUndoOffDatabase(pBase);
 }
 
-void CEventsCaller::beginDwgOpen(const ACHAR*) {
+void CEventsCaller::beginDwgOpen(const ACHAR* fileName) {
   if (!gpKvObjManager) return;
-  m_savedObjMode = gpKvObjManager->GetMode();
+  m_savedObjModes.push_back({CString(fileName ? fileName : u""), gpKvObjManager->GetMode()});
   gpKvObjManager->SetMode(kReadingMode);
 }
 
-void CEventsCaller::endDwgOpen(const ACHAR*, AcDbDatabase* database) {
+// The mode saved when the read of the file began; the entries of reads begun after it, which never ended
+// (a read that fails gets no end), go with it. A name no begin gave takes the innermost entry; none when
+// no read is in progress.
+std::optional<std::uint32_t> CEventsCaller::TakeSavedObjMode(const ACHAR* fileName) {
+  if (m_savedObjModes.empty()) return std::nullopt;
+  const CString name(fileName ? fileName : u"");
+  std::size_t entry = m_savedObjModes.size() - 1;
+  for (std::size_t i = m_savedObjModes.size(); i-- > 0;) {
+    if (m_savedObjModes[i].fileName != name) continue;
+    entry = i;
+    break;
+  }
+  const std::uint32_t mode = m_savedObjModes[entry].mode;
+  m_savedObjModes.resize(entry);
+  return mode;
+}
+
+void CEventsCaller::endDwgOpen(const ACHAR* fileName, AcDbDatabase* database) {
   ResolveMissingReferences(database);
   {
     CKvDocumentSwitch current(database);
@@ -118,5 +143,6 @@ void CEventsCaller::endDwgOpen(const ACHAR*, AcDbDatabase* database) {
     if (m_pDispatcher) m_pDispatcher->OnEvent(0, database, document.p);
     ConvertCrossedObjects();
   }
-  if (gpKvObjManager) gpKvObjManager->SetMode(m_savedObjMode);
+  const std::optional<std::uint32_t> saved = TakeSavedObjMode(fileName);
+  if (gpKvObjManager && saved) gpKvObjManager->SetMode(*saved);
 }

@@ -3,6 +3,7 @@
 #include "EventsCaller/CEventsCaller.h"
 
 #include "EntityMonitor/ActiveMonitors.h"
+#include "EventsCaller/FlagScope.h"
 #include "IGate/CKvNativeGate.h"
 #include "KVSEntity/CKVSEntity2.h"
 #include "Managers/CloseObject.h"
@@ -11,6 +12,7 @@
 #include "ScaleDlg/ScaleDisplay.h"
 
 #include <IKvEntities.h>
+#include <KvsDebug.h>
 #include <KvTyp/KvTyp.h>
 #include <KvxCtl/NativeEventsDispatcher.h>
 
@@ -20,6 +22,8 @@
 
 namespace {
 
+// How many times one pick-first change is read again for changes its sinks made while told.
+constexpr int kPickfirstRounds = 8;
 // Object manager mode bit: the selection is kept for the platform streams written meanwhile.
 constexpr DWORD kModeKeepSelection = 0x20000;
 // Entity flags bit of a platform object drawn differently while selected.
@@ -41,7 +45,7 @@ void ReplaceContent(KvsHashsetEx<kvsWorkID, const kvsWorkID&>& set, const KvsArr
   for (int i = 0; i < ids.GetSize(); ++i) set.Add(ids[i]);
 }
 
-// Appends the platform ids of the entities of a selection set that lie in their work set.
+// Appends the platform ids of the live entities of a selection set that lie in their work set.
 void AppendSetEntities(const ads_name set, KvsArray<kvsWorkID>& ids) {
   Adesk::Int32 length = 0;
   if (acedSSLength(set, &length) != RTNORM) return;
@@ -49,7 +53,8 @@ void AppendSetEntities(const ads_name set, KvsArray<kvsWorkID>& ids) {
     ads_name entity;
     AcDbObjectId id;
     if (acedSSName(set, i, entity) != RTNORM || acdbGetObjectId(id, entity) != Acad::eOk) continue;
-    if (!InWorkingSet(id)) continue;
+    // An object whose drawing has gone is neither reported nor linked again.
+    if (!id.isValid() || !InWorkingSet(id)) continue;
     const kvsWorkID workId = PlatformId(id);
     if (!workId.isNull()) ids.Add(workId);
   }
@@ -108,6 +113,22 @@ void CEventsCaller::pickfirstModified() { RefreshPickfirstRecord(); }
 
 void CEventsCaller::RefreshPickfirstRecord() {
   if (m_nCommandDepth > 0) return;
+  if (m_bTellingSelection) {
+    m_bPickfirstPending = true;
+    return;
+  }
+  // A change a sink made while told is taken in after the notice; a sink that changes the set at every
+  // notice is not followed for ever.
+  for (int round = 0; round < kPickfirstRounds; ++round) {
+    m_bPickfirstPending = false;
+    ReadPickfirstSet();
+    if (!m_bPickfirstPending) return;
+  }
+  m_bPickfirstPending = false;
+  ReportError(E_FAIL, u"the pick-first set changes at every selection notice", __FILE__, __LINE__);
+}
+
+void CEventsCaller::ReadPickfirstSet() {
   const int oldSize = m_selection.GetSize();
   m_selection.RemoveAll();
   resbuf* sets = nullptr;
@@ -138,7 +159,13 @@ void CEventsCaller::OnSelectionChanged() {
   m_selectionDrawn.RemoveAll();
   for (int i = 0; i < drawn.GetSize(); ++i) MarkGraphicsModified(gIdsManager.getIdByKvsId(drawn[i]));
 
-  if (m_pDispatcher) m_pDispatcher->OnSelectionChanged(m_selection);
+  if (m_pDispatcher) {
+    // The sinks get a copy: one that changes the pick-first set meanwhile would free m_selection's
+    // storage under the others.
+    const KvsArray<kvsWorkID> told(m_selection);
+    FlagScope telling(m_bTellingSelection);
+    m_pDispatcher->OnSelectionChanged(told);
+  }
   UpdateScaleDisplay(m_selection);
   if ((ObjectManagerMode() & kModeKeepSelection) && m_selection.GetSize() > 0)
     ReplaceContent(m_selectionKept, m_selection);

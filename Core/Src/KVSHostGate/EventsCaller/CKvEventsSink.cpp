@@ -19,8 +19,8 @@ HRESULT CKvEventsSink::OnSystemEvent(std::int32_t code, KvsEventParam*, void*) {
   if (code == kEventPlatformReady) {
     gbPlatformReady = true;
     // Classes the platform bound to new host classes at run time join the hierarchy only on request.
-    if (auto* gate = dynamic_cast<CKvNativeGate*>(gpKvNativeGate)) gate->m_bRebuildHierarchy = 1;
-    if (gpKvNativeGate) gpKvNativeGate->RebuildClassHierarchy();
+    auto* gate = dynamic_cast<CKvNativeGate*>(gpKvNativeGate);
+    if (gate && gate->m_bRebuildHierarchy) gate->RebuildClassHierarchy();
   } else if (code == kEventConvertCrossed) {
     ConvertCrossedObjects();
   }

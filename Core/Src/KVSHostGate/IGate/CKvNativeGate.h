@@ -117,7 +117,8 @@ class CKvNativeGate final : public IKvNativeGate, public IKvTheme {
   // depth goes from 0 to 1 and empties it when that command ends. Slots 49 and 50 key the property
   // manager by it.
   KvsStringW m_strCommand;
-  // Set by the platform event sink: slot 73 then rebuilds the host's class hierarchy.
+  // Set when a platform class is bound to a new host class at run time (registerDatabaseClass): slot 73
+  // then rebuilds the host's class hierarchy, and the platform's readiness asks for it.
   std::uint8_t m_bRebuildHierarchy = 0;
   // While the gate collects the entities appended to a drawing (inserting a drawing read from a
   // stream), the list the event bridge adds their host ids to; null otherwise. Not owned.

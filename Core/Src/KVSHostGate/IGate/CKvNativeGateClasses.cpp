@@ -41,6 +41,9 @@ HRESULT CKvNativeGate::registerDatabaseClass(REFIID iid, const WCHAR* stDatabase
                                         kModuleProxyFlags, pClass, dxfName, appName);
     if (!hostClass) return E_FAIL;
     BindConstructorSlot(pClass, hostClass, iid);
+    // The new class joins the host's hierarchy at the next rebuild (slot 73, asked when the platform is
+    // ready).
+    m_bRebuildHierarchy = 1;
   } catch (...) {
     return E_OUTOFMEMORY;
   }

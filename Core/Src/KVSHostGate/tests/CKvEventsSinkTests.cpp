@@ -5,6 +5,8 @@
 #include "GateUtils/CrossedObjects.h"
 #include "NativeGateFixture.h"
 #include "PropManager2/PlatformReady.h"
+#include "kvsBaseObject/ObjectConstructors.h"
+#include "kvsBaseObject/kvsDbObject.h"
 
 #include <KvTyp/Testing/KvTypTesting.h>
 
@@ -30,13 +32,24 @@ class KvEventsSinkTest : public NativeGateTest {
   }
 };
 
-TEST_F(KvEventsSinkTest, ReadinessSetsTheFlagAndLinksClassesRegisteredAtRunTime) {
-  AcRxClass* probe = newAcRxClass(u"KvEventsSinkProbeClass", u"AcDbEntity", 0);
-  ASSERT_NE(probe, nullptr);
-  ASSERT_EQ(probe->myParent(), nullptr);
-  EXPECT_EQ(gKvEventsSink.OnSystemEvent(4, nullptr, nullptr), S_OK);
-  EXPECT_TRUE(gbPlatformReady);
-  EXPECT_EQ(probe->myParent(), AcDbEntity::desc()) << "the native gate rebuilt the hierarchy";
+// Readiness sets the flag; the host's class hierarchy is rebuilt only once the gate bound a platform class
+// to a new host class at run time.
+TEST_F(KvEventsSinkTest, ReadinessRebuildsTheHierarchyOnlyAfterARunTimeClass) {
+  kvsDbObject::rxInit();
+  for (const bool registered : {false, true}) {
+    SCOPED_TRACE(registered);
+    gbPlatformReady = false;
+    AcRxClass* probe =
+        newAcRxClass(registered ? u"KvEventsSinkProbeB" : u"KvEventsSinkProbeA", u"AcDbEntity", 0);
+    ASSERT_NE(probe, nullptr);
+    if (registered) {
+      ASSERT_EQ(m_gate.registerDatabaseClass(KvsPlatformGuid(1, 0x7E57), u"SinkProbe", nullptr), S_OK);
+    }
+    EXPECT_EQ(gKvEventsSink.OnSystemEvent(4, nullptr, nullptr), S_OK);
+    EXPECT_TRUE(gbPlatformReady);
+    EXPECT_EQ(probe->myParent() != nullptr, registered) << "the native gate rebuilt the hierarchy";
+  }
+  UnregisterDatabaseClasses();
 }
 
 TEST_F(KvEventsSinkTest, CodesOtherThanReadinessLeaveTheFlagAndAnswerZero) {

@@ -126,6 +126,34 @@ TEST_F(AttachTest, AttachBindsEachDrawingAndDetachUndoesIt) {
   EXPECT_EQ(appendedNotices(), 0u);
 }
 
+// A side database the bridge attached to when it was read (an external reference's, one a command
+// read) is detached at unload as the drawings are; one destroyed before is forgotten, not touched.
+TEST_F(AttachTest, DetachReachesSideDatabasesAndForgetsDestroyedOnes) {
+  auto* side = new AcDbDatabase(true, true);
+  auto* gone = new AcDbDatabase(true, true);
+  const std::string sideDb = kvs::testing::host::databaseName(side);
+  const std::string goneDb = kvs::testing::host::databaseName(gone);
+  gEventsCaller.dwgFileOpened(side, u"/xrefs/Side.dwg");
+  gEventsCaller.dwgFileOpened(gone, u"/xrefs/Gone.dwg");
+  gEventsCaller.databaseToBeDestroyed(gone);
+  delete gone;
+
+  Clear();
+  DetachOpenDocuments();
+  const Lines lines = DrawingReactorLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "remove transaction " + sideDb), lines.end());
+  EXPECT_EQ(std::find(lines.begin(), lines.end(), "remove transaction " + goneDb), lines.end());
+  EXPECT_TRUE(gEventsCaller.AttachedDatabases().empty());
+  Clear();
+  auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
+  EXPECT_EQ(side->addAcDbObject(line), Acad::eOk);
+  line->close();
+  EXPECT_TRUE(Calls("kvtyp.objmgr", "OnObjectAppended").empty())
+      << "the bridge no longer hears the side database";
+  gIdsManager.PurgeDatabase(side);
+  delete side;
+}
+
 // Without the platform's version stamp the drawings are bound all the same; without a document
 // manager neither step runs.
 TEST_F(AttachTest, MissingStampOrDocumentManager) {

@@ -11,6 +11,7 @@
 #include "EventsCaller/SuperMonitor.h"
 #include "GraphicsManager/KvGraphicsContainerManager.h"
 #include "IGate/CKvNativeGate.h"
+#include "KVSEntity/KvHatchCommand.h"
 #include "Managers/CKvsTransactionManager.h"
 #include "PropManager2/CommandProperties.h"
 #include "PropManager2/PropertyCaches.h"
@@ -262,6 +263,38 @@ TEST_F(CommandTrackingTest, NestedCommandsKeepTheOuterStateUntilTheOutermostEnd)
   EXPECT_EQ(gEventsCaller.m_nCommandDepth, 0);
   gEventsCaller.commandEnded(u"LINE");
   EXPECT_EQ(gEventsCaller.m_nCommandDepth, 0);
+}
+
+// A command nested in another gives the outer one its state back when it ends: the recorded name, which
+// the registry's current-command lookup and the hatch-edit test read, and the dimension and multileader
+// flags. After the outermost the flags are clear.
+TEST_F(CommandTrackingTest, ANestedCommandGivesTheOuterItsStateBack) {
+  struct Row {
+    const char16_t* outer;
+    const char* recorded;
+    bool dim, mleader, hatch, registered;
+  } rows[] = {
+      {u"DIMLINEAR", "DIMLINEAR", true, false, false, false},
+      {u"MLEADER", "MLEADER", false, true, false, false},
+      {u"HATCHEDIT", "HATCHEDIT", false, false, true, false},
+      {u"KVNOUNDO", "kvNOUNDO", false, false, false, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.recorded);
+    gEventsCaller.commandWillStart(row.outer);
+    gEventsCaller.commandWillStart(u"'ZOOM");
+    EXPECT_EQ(Text(gEventsCaller.m_strCommand), "'ZOOM");
+    EXPECT_FALSE(gbDimCommand || gbMLeaderCommand);
+    gEventsCaller.commandEnded(u"'ZOOM");
+    EXPECT_EQ(Text(gEventsCaller.m_strCommand), row.recorded);
+    EXPECT_EQ(gbDimCommand, row.dim);
+    EXPECT_EQ(gbMLeaderCommand, row.mleader);
+    EXPECT_EQ(KvIsHatchCommandActive(), row.hatch);
+    EXPECT_EQ(m_registry.FindCommand(nullptr, true) == &m_undoOff, row.registered);
+    gEventsCaller.commandEnded(row.outer);
+    EXPECT_FALSE(gbDimCommand || gbMLeaderCommand);
+    EXPECT_EQ(gEventsCaller.m_nCommandDepth, 0);
+  }
 }
 
 // The single steps of a command's end, one row each.

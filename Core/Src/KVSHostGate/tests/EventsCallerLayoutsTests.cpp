@@ -10,6 +10,7 @@
 #include <Host/AdUiTheme.h>
 #include <Host/Testing/AppServicesTesting.h>
 #include <Host/Testing/HostTesting.h>
+#include <Windows/Testing/Faults.h>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,23 @@ TEST_F(LayoutEventsTest, TransactionsTriggerAndFlushOnlyWhenNothingHoldsThemBack
   }
   host->removeReactor(&gEventsCaller);
   kvs::testing::kvtyp::objManager().setSlot73(false);
+}
+
+// A flush that throws before a host transaction ends passes to the host, and the working drawing's
+// ending mark does not stay behind: the next transaction flushes again.
+TEST_F(LayoutEventsTest, AThrowingFlushLeavesNoEndingMark) {
+  CKvsTransactionManager transactions;
+  AcDbTransactionManager* host = m_db->transactionManager();
+  host->addReactor(&gEventsCaller);
+  ASSERT_NE(host->startTransaction(), nullptr);
+  kvs::testing::faults().failAlways("kvtyp.flush");
+  int ended = 0;
+  EXPECT_THROW(gEventsCaller.transactionAboutToEnd(ended, nullptr), KvsThrowCode);
+  kvs::testing::faults().clear();
+  EXPECT_FALSE(transactions.Record(m_db).IsEnding());
+  host->endTransaction();
+  host->removeReactor(&gEventsCaller);
+  EXPECT_EQ(Calls("kvtyp.objmgr", "Flush").size(), 2u) << "the throwing flush and the next one";
 }
 
 }  // namespace KVS_UNITY_ID

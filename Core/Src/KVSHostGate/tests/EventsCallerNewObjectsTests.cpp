@@ -164,6 +164,27 @@ TEST_F(NewObjectsTest, DefaultsFollowTheSettingTheCommandAndTheParameters) {
   }
 }
 
+// A transparent command inside DIMCONTINUE or MLEADER: the dimensions or multileaders appended before
+// and after it are collected and get the scale when the outer command ends.
+TEST_F(NewObjectsTest, ObjectsMadeAroundATransparentCommandGetTheirScale) {
+  Settings(u"", false, 1, 0, u"");
+  m_db->addReactor(&gEventsCaller);
+  for (const bool leader : {false, true}) {
+    SCOPED_TRACE(leader ? "MLEADER" : "DIMCONTINUE");
+    const ACHAR* outer = leader ? u"MLEADER" : u"DIMCONTINUE";
+    const auto make = [&] { return leader ? Append(new AcDbMLeader) : AddDimension(); };
+    gEventsCaller.commandWillStart(outer);
+    const AcDbObjectId before = make();
+    gEventsCaller.commandWillStart(u"'ZOOM");
+    gEventsCaller.commandEnded(u"'ZOOM");
+    const AcDbObjectId after = make();
+    gEventsCaller.commandEnded(outer);
+    for (const AcDbObjectId& made : {before, after})
+      EXPECT_DOUBLE_EQ(leader ? LeaderScale(made) : DimScale(made), 2.0);
+  }
+  m_db->removeReactor(&gEventsCaller);
+}
+
 // An entity another reader holds cannot be upgraded: it is closed and skipped; erased and null ids are
 // skipped; the others get the scale.
 TEST_F(NewObjectsTest, HeldErasedAndNullIdsAreSkipped) {

@@ -11,6 +11,7 @@
 
 #include <CKvDbEntity.h>
 #include <KvTyp/Testing/KvTypTesting.h>
+#include <KvxCtl/NativeEventsDispatcher.h>
 #include <KvxCtl/Testing/Samples.h>
 
 #include <Host/AcAp.h>
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +59,27 @@ struct MonitorScope {
   ~MonitorScope() { gActiveMonitors.pop_back(); }
   MonitorScope(const MonitorScope&) = delete;
   MonitorScope& operator=(const MonitorScope&) = delete;
+};
+
+// A sink that changes the pick-first set while it is told of the selection, and then reads what it was
+// told through the storage it was handed (as a sink walking the array does).
+struct ChangingSink final : NativeEventsSink {
+  HRESULT OnSelectionChanged(const KvsArray<kvsWorkID>& ids) override {
+    const kvsWorkID* told = ids.GetData();
+    const int size = ids.GetSize();
+    if (changes != 0) {
+      --changes;
+      flip = !flip;
+      kvs::testing::host::setPickFirst(flip ? second : first);
+    }
+    std::vector<kvsWorkID> seen(told, told + size);
+    notices.push_back(seen);
+    return S_OK;
+  }
+  int changes = 0;  // how many notices change the set; -1: every one
+  bool flip = false;
+  std::vector<AcDbObjectId> first, second;
+  std::vector<std::vector<kvsWorkID>> notices;
 };
 
 class SelectionTest : public BridgeTest {
@@ -244,6 +267,62 @@ TEST_F(SelectionTest, ObjectsDrawnDifferentlyWhileSelectedAreRedrawn) {
   EXPECT_EQ(redrawn(), Lines{name(flagged)});
   EXPECT_EQ(gEventsCaller.m_selectionDrawn.GetCount(), 0);
   EXPECT_EQ(m_document->lockCount(), 0);
+}
+
+// A sink that changes the pick-first set while told reads what it was told; the change is taken in after
+// the notice, once; a sink that changes it at every notice is followed a few rounds and then logged.
+TEST_F(SelectionTest, ASinkChangingThePickFirstSetWhileToldIsFollowedAfterTheNotice) {
+  struct Case {
+    const char* name;
+    int changes;
+    std::size_t notices;
+    bool logged;
+  };
+  const Case cases[] = {{"one change", 1, 2, false}, {"a change at every notice", -1, 8, true}};
+  const auto Warnings = [this] {
+    const Lines lines = MonitorLines();
+    return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.find("the pick-first set changes at every selection notice") != std::string::npos;
+    }));
+  };
+  EditorReactorScope editor;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kvs::testing::host::setPickFirst({});
+    const std::size_t loggedBefore = Warnings();
+    ChangingSink sink;
+    sink.changes = c.changes;
+    sink.first = Pick({0, 1, 2});
+    sink.second = Pick({3});
+    ASSERT_EQ(GetNativeEventsDispatcher()->Advise(&sink), S_OK);
+    kvs::testing::host::setPickFirst(sink.first);
+    GetNativeEventsDispatcher()->Unadvise(&sink);
+    ASSERT_EQ(sink.notices.size(), c.notices);
+    EXPECT_EQ(sink.notices[0].size(), 3u) << "the first notice read whole after the change";
+    EXPECT_EQ(sink.notices[0][0], WorkId(m_ids[0]));
+    if (!c.logged) {
+      EXPECT_EQ(Selected(), sink.second) << "the set as the change left it";
+    }
+    EXPECT_EQ(Warnings() - loggedBefore, c.logged ? 1u : 0u);
+  }
+  kvs::testing::host::setPickFirst({});
+}
+
+// An entity of a drawing destroyed since it was selected is neither reported nor linked again.
+TEST_F(SelectionTest, PickFirstSkipsObjectsOfADestroyedDrawing) {
+  EditorReactorScope editor;
+  auto* side = new AcDbDatabase(true, true);
+  const AcDbObjectId gone = Add(side);
+  kvs::testing::host::setPickFirst({m_ids[0], gone});
+  ASSERT_EQ(Selected(), (std::vector<AcDbObjectId>{m_ids[0], gone}));
+  gIdsManager.PurgeDatabase(side);
+  delete side;
+  ASSERT_TRUE(gEventsCaller.isInDestroy(side)) << "the bridge heard of the destruction";
+  Clear();
+  gEventsCaller.pickfirstModified();
+  EXPECT_EQ(Selected(), std::vector<AcDbObjectId>{m_ids[0]});
+  EXPECT_TRUE(WorkId(gone).isNull()) << "the dead id is not linked again";
+  kvs::testing::host::setPickFirst({});
 }
 
 // The filters of a selecting monitor on top of the stack: adding drops what lies outside the work set

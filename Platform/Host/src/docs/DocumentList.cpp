@@ -7,6 +7,7 @@
 #include "editor/InputPoints.h"
 #include "editor/ScriptedInput.h"
 #include "module/HostReset.h"
+#include "select/PickFirstSets.h"
 #include "select/SelectionFilters.h"
 
 #include <Host/AcDb.h>
@@ -202,6 +203,7 @@ void DocumentList::Destroy(AcApDocument* document) {
   document->m_pDatabase = nullptr;
   delete database;
   SelectionFilters::Forget(document);
+  PickFirstSets::Forget(document);
   InputPoints::Forget(document);
   delete document;
 }

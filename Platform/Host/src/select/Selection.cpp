@@ -9,9 +9,11 @@
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
 
+#include "docs/DocumentList.h"
 #include "editor/EditorEvents.h"
 #include "module/HostReset.h"
 #include "select/InteractiveSelection.h"
+#include "select/PickFirstSets.h"
 #include "select/SelectionFilters.h"
 
 #include <algorithm>
@@ -21,10 +23,17 @@
 
 namespace {
 
+// The pick-first and grip sets of one document.
+struct DocumentSets {
+  std::vector<AcDbObjectId> pickFirst, grips;
+};
+
+// Implementation notes: the pick-first and grip sets belong to a document (null: none is current) and go
+// with it, so a drawing never hands out its ids after it closed.
 struct SelectionState {
   std::map<Adesk::LongPtr, std::vector<AcDbObjectId>> sets;  // by serial
   Adesk::LongPtr nextSerial = 1;                             // for the process: names stay unique
-  std::vector<AcDbObjectId> pickFirst, grips;
+  std::map<const AcApDocument*, DocumentSets> byDocument;
 };
 
 SelectionState& State() {
@@ -34,8 +43,7 @@ SelectionState& State() {
     if (kvs::testing::active()) {
       kvs::testing::registerReset(kvs::testing::ResetOrder::Host, "host.selection", [made] {
         made->sets.clear();
-        made->pickFirst.clear();
-        made->grips.clear();
+        made->byDocument.clear();
       });
       kvs::testing::registerEndCheck("host.selection", [made] {
         std::vector<std::string> failures;
@@ -47,6 +55,11 @@ SelectionState& State() {
     return made;
   }();
   return *state;
+}
+
+// The sets of the current document.
+DocumentSets& CurrentSets() {
+  return State().byDocument[kvs::standin::host::DocumentList::Instance().Current()];
 }
 
 std::vector<AcDbObjectId>* FindSet(const ads_name name) {
@@ -68,9 +81,9 @@ void Add(std::vector<AcDbObjectId>& set, const AcDbObjectId& id) {
 
 // Replaces the pick-first set; the editor reactors hear pickfirstModified when it changed.
 void SetPickFirst(std::vector<AcDbObjectId> ids) {
-  SelectionState& state = State();
-  if (state.pickFirst == ids) return;
-  state.pickFirst = std::move(ids);
+  DocumentSets& current = CurrentSets();
+  if (current.pickFirst == ids) return;
+  current.pickFirst = std::move(ids);
   kvs::standin::host::EditorEvents::Fire("pickfirstModified", "",
                                          [](AcEditorReactor& r) { r.pickfirstModified(); });
 }
@@ -97,10 +110,10 @@ int acedSSGet(const ACHAR* mode, const void* pt1, const void* pt2, const resbuf*
     return status;
   }
   if (std::u16string_view(mode) != u"_I") return RTERROR;
-  SelectionState& state = State();
+  State();
   if (kvs::testing::faults().check("host.ssget.implied")) return RTERROR;
   std::vector<AcDbObjectId> ids;
-  for (const AcDbObjectId& id : state.pickFirst)
+  for (const AcDbObjectId& id : CurrentSets().pickFirst)
     if (id.isValid() && !id.isErased()) ids.push_back(id);
   ids = kvs::standin::host::SelectionFilters::Select(ids, {});
   if (ids.empty()) return RTERROR;
@@ -153,7 +166,7 @@ int acedSSSetFirst(const ads_name pickSet, const ads_name gripSet) {
   const std::vector<AcDbObjectId>* picks = pickSet ? FindSet(pickSet) : nullptr;
   const std::vector<AcDbObjectId>* grips = gripSet ? FindSet(gripSet) : nullptr;
   if ((pickSet && !picks) || (gripSet && !grips)) return RTERROR;
-  State().grips = grips ? *grips : std::vector<AcDbObjectId>();
+  CurrentSets().grips = grips ? *grips : std::vector<AcDbObjectId>();
   SetPickFirst(picks ? *picks : std::vector<AcDbObjectId>());
   return RTNORM;
 }
@@ -161,7 +174,7 @@ int acedSSSetFirst(const ads_name pickSet, const ads_name gripSet) {
 int acedSSGetFirst(resbuf** gripSet, resbuf** pickSet) {
   if (gripSet) *gripSet = nullptr;
   if (pickSet) *pickSet = nullptr;
-  const SelectionState& state = State();
+  const DocumentSets& state = CurrentSets();
   // Both buffers first, so a refusal leaves no set behind.
   resbuf* grips = gripSet && !state.grips.empty() ? acutNewRb(RTPICKS) : nullptr;
   resbuf* picks = pickSet && !state.pickFirst.empty() ? acutNewRb(RTPICKS) : nullptr;
@@ -200,10 +213,14 @@ Acad::ErrorStatus acdbGetObjectId(AcDbObjectId& id, const ads_name name) {
   return Acad::eOk;
 }
 
+void kvs::standin::host::PickFirstSets::Forget(const AcApDocument* document) {
+  State().byDocument.erase(document);
+}
+
 namespace kvs::testing::host {
 
-std::vector<AcDbObjectId> pickFirst() { return State().pickFirst; }
-std::vector<AcDbObjectId> gripSet() { return State().grips; }
+std::vector<AcDbObjectId> pickFirst() { return CurrentSets().pickFirst; }
+std::vector<AcDbObjectId> gripSet() { return CurrentSets().grips; }
 void setPickFirst(const std::vector<AcDbObjectId>& ids) { SetPickFirst(ids); }
 std::size_t liveSelectionSets() { return State().sets.size(); }
 

@@ -2,6 +2,7 @@
 #include <IKvObjects.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <KvsIds.h>
+#include <KvsPlatform.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
@@ -230,6 +231,9 @@ HRESULT RecordingObjManager::OnNewClassId(REFCLSID classId) {
 
 HRESULT RecordingObjManager::Flush() {
   Note("Flush");
+  // The platform's flush runs the pending notices' code, which may throw.
+  if (const auto status = faults().check("kvtyp.flush"))
+    throw static_cast<KvsThrowCode>(*status != 0 ? static_cast<HRESULT>(*status) : E_FAIL);
   return S_OK;
 }
 

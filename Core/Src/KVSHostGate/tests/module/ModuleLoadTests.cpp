@@ -3,6 +3,8 @@
 #include <IKvNativeGate.h>
 #include <KvTyp/KvTyp.h>
 
+#include <Host/AcDb.h>
+#include <Host/AcDbPoint.h>
 #include <Host/AcRx.h>
 #include <Host/Testing/AppServicesTesting.h>
 #include <Host/Testing/AppTesting.h>
@@ -11,6 +13,7 @@
 #include <Windows/Kernel.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Journal.h>
+#include <Windows/Testing/Testing.h>
 
 #include <gtest/gtest.h>
 
@@ -171,6 +174,28 @@ TEST_P(GateModuleTest, InitRegistersEveryClassWithItsRowsConstants) {
     const bool hosts = name == u"AcDbTable" || name == u"AcDbArcDimension";
     EXPECT_EQ(acrxFindAcRxClass(name.c_str()), hosts ? hostClasses.at(name) : nullptr) << row.name;
   }
+}
+
+// A drawing read while the gate is loaded that outlives it (a side database): its transactions, appends
+// and deletion after the unload reach nothing of the unloaded module.
+TEST_P(GateModuleTest, ASideDatabaseReadWhileLoadedOutlivesTheUnload) {
+  const std::u16string path = (kvs::testing::scratch() / "Side.dwg").u16string();
+  {
+    AcDbDatabase written(true, true);
+    ASSERT_EQ(written.saveAs(path.c_str()), Acad::eOk);
+  }
+  void* appId = kvs::testing::host::loadApplication(GetParam().module);
+  auto* side = new AcDbDatabase(false, true);
+  ASSERT_EQ(side->readDwgFile(path.c_str()), Acad::eOk);
+  kvs::testing::host::unloadApplication(appId);
+
+  AcDbTransactionManager* transactions = side->transactionManager();
+  ASSERT_NE(transactions->startTransaction(), nullptr);
+  transactions->endTransaction();
+  auto* point = new AcDbPoint;
+  EXPECT_EQ(side->addAcDbObject(point), Acad::eOk);
+  point->close();
+  delete side;
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, GateModuleTest, ::testing::ValuesIn(kBuilds),
