@@ -210,7 +210,7 @@ class KVS_KVTYP_API kvsPline3d : public KvGeCurve3d {
   // does not replace it. -1 without segments or for a zero direction.
   int getNearestSegment(const KvGeLine3d& line, double tol = DEF_TOL) const;
   // True when every vertex (and segment curve) lies in one plane within tol; gives a point of it and
-  // its normal (the polyline's when it fits; for points on one line, the nearest plane through it).
+  // its normal (the polyline's normal when that plane is degenerate).
   bool isPlanar(KvGePoint3d& origin, KvGeVector3d& normal, double tol = DEF_TOL) const;
   // The enclosed area about the normal, arcs included (other curved segments by sampling); false when
   // the polyline is not planar within tol or has fewer than three vertices and no arc.
