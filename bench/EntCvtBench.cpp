@@ -1,6 +1,7 @@
 // The gate's geometry conversions over 1e5 mixed entities (lines, arcs, 50-vertex polylines, 20-point
 // splines) against making the same host entities directly through their setters: CreateEntity makes
-// them from platform geometry, GetEntityGeometry reads them back.
+// them from platform geometry, GetEntityGeometry reads them back. Also the explode of dashed repeated
+// shapes with a far start offset against the same shapes at offset 0.
 #include "BenchRatio.h"
 #include "EntCvt/CEntCvt.h"
 
@@ -11,9 +12,11 @@
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbPolyline.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -133,6 +136,50 @@ void GetEntityGeometry(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kCount);
 }
 
+// Repeated shapes along a 10-unit segment, dashes of 2 with gaps of 1 (no shape), with the start offset.
+kvsGeomEntArray DashedSegments(double offset) {
+  constexpr int kShapes = 100;
+  kvsGeomEntArray list;
+  for (int i = 0; i < kShapes; ++i) {
+    kvsRepeatedShape shape;
+    shape.base = KvsEntityGeometry(KvGeLineSeg3d({0, double(i), 0}, {10, double(i), 0}));
+    shape.rLineLength = 2.0;
+    shape.rSpaceLength = 1.0;
+    shape.rShapeOffset = offset;
+    list.Add(KvsEntityGeometry(shape));
+  }
+  return list;
+}
+
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// The CPU time of one explode of the list; the entities it made are deleted outside the time.
+double ExplodeSeconds(const kvsGeomEntArray& list) {
+  KvsArray<AcDbEntity*> made;
+  const double start = ThreadSeconds();
+  CEntCvt::ExplodeGeometry(made, list, 0, nullptr, nullptr, nullptr, 1.0);
+  const double took = ThreadSeconds() - start;
+  for (int i = 0; i < made.GetSize(); ++i) delete made[i];
+  return took;
+}
+
+// The walk along a curve ends with the curve, so a start offset of 1e12 costs what offset 0 does; the
+// anchor (offset 0) runs as many times right after.
+void RepeatedShapeFarOffset(benchmark::State& state) {
+  const kvsGeomEntArray far = DashedSegments(1e12);
+  const kvsGeomEntArray near = DashedSegments(0.0);
+  double seconds = 0;
+  for (auto _ : state) seconds += ExplodeSeconds(far);
+  double anchorSeconds = 0;
+  for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) anchorSeconds += ExplodeSeconds(near);
+  const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  kvs::bench::ReportPairedTimes(state, seconds / iterations, anchorSeconds / iterations, "offset 0");
+}
+
 }  // namespace
 
 // The anchor is registered first, so it runs before what is compared with it; the argument is the
@@ -140,3 +187,4 @@ void GetEntityGeometry(benchmark::State& state) {
 BENCHMARK(DirectMake)->Arg(kCount)->Unit(benchmark::kMillisecond);
 BENCHMARK(CreateEntity)->Arg(kCount)->Unit(benchmark::kMillisecond);
 BENCHMARK(GetEntityGeometry)->Arg(kCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(RepeatedShapeFarOffset)->Unit(benchmark::kMillisecond);

@@ -234,6 +234,34 @@ TEST_F(HostHeavyPolyline, VerticesOfANewPolylineJoinTheDatabaseWithIt) {
   delete dropped;
 }
 
+// A vertex kept in memory is its maker's: erased without an open, it is left out of the walk and of the
+// polyline's uses, and stays behind when the polyline joins a database (it goes with the polyline).
+TEST_F(HostHeavyPolyline, VerticesOfANewPolylineAreErasedInMemory) {
+  auto* pline = new AcDb2dPolyline(AcDb::k2dSimplePoly,
+                                   {AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0), AcGePoint3d(2, 0, 0)});
+  std::unique_ptr<AcDbObjectIterator> it(pline->vertexIterator());
+  it->step();
+  AcDbEntity* middle = it->entity();
+  EXPECT_EQ(middle->erase(), Acad::eOk);
+  EXPECT_TRUE(middle->isErased());
+  EXPECT_EQ(middle->erase(), Acad::eWasErased);
+  EXPECT_EQ(Walk(*pline).points, (std::vector<AcGePoint3d>{AcGePoint3d(0, 0, 0), AcGePoint3d(2, 0, 0)}));
+  AcDbPolyline copy;
+  AcDbEntity* source = pline;
+  ASSERT_EQ(copy.convertFrom(source, Adesk::kFalse), Acad::eOk);
+  EXPECT_EQ(copy.numVerts(), 2u);
+
+  // Unerased it is back; erased again it does not join the database.
+  EXPECT_EQ(middle->erase(false), Acad::eOk);
+  EXPECT_EQ(Walk(*pline).points.size(), 3u);
+  EXPECT_EQ(middle->erase(), Acad::eOk);
+  AppendOpen(m_db, pline);
+  const Walked walked = Walk(*pline);
+  pline->close();
+  EXPECT_EQ(walked.points, (std::vector<AcGePoint3d>{AcGePoint3d(0, 0, 0), AcGePoint3d(2, 0, 0)}));
+  EXPECT_FALSE(walked.ids[0].isNull() || walked.ids[1].isNull());
+}
+
 TEST_F(HostHeavyPolyline, ConstantWidthOfA2dPolylineCoversItsVertices) {
   auto* pline = new AcDb2dPolyline(AcDb::k2dSimplePoly, {AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)}, 0.0, false,
                                    0.5, 0.5);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 namespace KVS_UNITY_ID {
@@ -587,6 +588,48 @@ TEST(kvsPline3d, AreaOrientationAndReverse) {
   KvGePoint3d origin;
   KvGeVector3d normal;
   EXPECT_FALSE(skew.isPlanar(origin, normal));
+}
+
+// The plane answered holds every point: the polyline's own when it fits, else one spanned by the
+// points; points on one line lie in the plane through it nearest the polyline's own.
+TEST(kvsPline3d, IsPlanarAnswersAPlaneHoldingThePoints) {
+  struct Case {
+    const char* name;
+    std::vector<KvGePoint3d> points;
+    KvGeVector3d own;
+    bool planar;
+    KvGeVector3d normal;  // the normal expected (up to its sign when not the polyline's own)
+  } cases[] = {
+      {"in its own plane", {{0, 0, 2}, {1, 0, 2}, {1, 1, 2}}, {0, 0, 1}, true, {0, 0, 1}},
+      {"in a tilted plane", {{0, 0, 0}, {1, 0, 1}, {1, 1, 1}}, {0, 0, 1}, true, {-1, 0, 1}},
+      {"a line along the normal", {{0, 0, 0}, {0, 0, 5}}, {0, 0, 1}, true, {}},
+      {"a slanted line", {{0, 0, 0}, {1, 0, 1}, {3, 0, 3}}, {0, 0, 1}, true, {-1, 0, 1}},
+      {"a line in its own plane", {{0, 0, 0}, {4, 3, 0}}, {0, 0, 1}, true, {0, 0, 1}},
+      {"one point", {{2, 2, 2}}, {0, 0, 1}, true, {0, 0, 1}},
+      {"skew", {{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 5}}, {0, 0, 1}, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kvsPline3d p;
+    for (const KvGePoint3d& point : c.points) p.addVertex(point, 0.0);
+    p.setNormal(c.own);
+    KvGePoint3d origin;
+    KvGeVector3d normal;
+    ASSERT_EQ(p.isPlanar(origin, normal), c.planar);
+    if (!c.planar) continue;
+    EXPECT_NEAR(normal.length(), 1.0, 1e-12);
+    for (const KvGePoint3d& point : c.points) EXPECT_NEAR((point - origin).dotProduct(normal), 0.0, 1e-12);
+    if (!c.normal.isZeroLength()) EXPECT_NEAR(std::fabs(normal.dotProduct(c.normal.normal())), 1.0, 1e-12);
+  }
+
+  // Many points on one line off the polyline's plane are answered in linear time (pairs of them would
+  // take hours).
+  kvsPline3d line;
+  for (int i = 0; i < 100000; ++i) line.addVertex(KvGePoint3d(1, 2, i), 0.0);
+  KvGePoint3d origin;
+  KvGeVector3d normal;
+  ASSERT_TRUE(line.isPlanar(origin, normal));
+  EXPECT_NEAR(normal.z, 0.0, 1e-12);
 }
 
 TEST(kvsPline3d, AppendAndPrependSegments) {

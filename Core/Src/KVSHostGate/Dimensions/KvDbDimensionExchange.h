@@ -118,7 +118,8 @@ void ReadDimensionText(const AcDbDimension* pDim, const ExchangeParty& party);
 void WriteDimensionText(AcDbDimension* pDim, const ExchangeParty& party);
 // get's step 12 parse: whether the text is a number by the rules of the value text, and its value read
 // with dimdsep as the decimal point (read again with a comma when dimdsep is the locale's point and
-// the first reading gives 0). An empty text is a number worth 0.
+// the first reading gives 0). A dimdsep that is no usable separator (IsUsableDecimalSeparator) counts
+// as the full stop. An empty text is a number worth 0.
 bool ParseDimensionValue(const KvsStringW& text, wchar_t dimdsep, double& value);
 // get's step 13 parse: "H7" gives field "H" and grade 7, "js11" gives "js" and 11. False for an empty
 // text.

@@ -167,7 +167,10 @@ void WriteDimensionText(AcDbDimension* pDim, const ExchangeParty& party) {
 
 bool ParseDimensionValue(const KvsStringW& text, wchar_t dimdsep, double& value) {
   value = 0.0;
-  const auto dsep = static_cast<WCHAR>(dimdsep);
+  // A separator that would read as part of the number (a digit, a sign, an exponent letter) counts as
+  // none: the full stop stands in for it ("152" with '5' is 152, not 1.2).
+  const WCHAR dsep =
+      IsUsableDecimalSeparator(static_cast<WCHAR>(dimdsep)) ? static_cast<WCHAR>(dimdsep) : u'.';
   const WCHAR localePoint = LocaleDecimalPoint();
   const ValueSpan span = ScanValue(text, dsep, localePoint);
   if (span.end != text.GetLength()) return false;

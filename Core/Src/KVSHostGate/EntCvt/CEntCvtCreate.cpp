@@ -127,13 +127,19 @@ HRESULT CEntCvt::CreateEntity(AcDbEntity*& pOut, const KvsEntityGeometry& ent, s
       hr = FillPolyline(pPL, ent.polyline());
       break;
     }
-    case KvsEntityGeometry::kLine:
-      pEnt.reset(new AcDbLine(kv2ac(ent.line().startPoint()), kv2ac(ent.line().endPoint())));
+    case KvsEntityGeometry::kLine: {
+      // Through the filler, so that points the host refuses fail instead of leaving its defaults.
+      auto* pL = new AcDbLine;
+      pEnt.reset(pL);
+      hr = FillLine(pL, ent.line());
       break;
+    }
     case KvsEntityGeometry::kCircArc: {
       const KvGeCircArc3d& arc = ent.circarc();
       if (arc.isClosed()) {
-        pEnt.reset(new AcDbCircle(kv2ac(arc.center()), kv2ac(arc.normal()), arc.radius()));
+        auto* pC = new AcDbCircle;
+        pEnt.reset(pC);
+        hr = FillCircle(pC, arc);
       } else {
         auto* pA = new AcDbArc;
         pEnt.reset(pA);

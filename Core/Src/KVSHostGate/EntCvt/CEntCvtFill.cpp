@@ -24,31 +24,45 @@
 
 namespace kvs::gate {
 
+namespace {
+
+// Runs the writes on a scratch entity of the class first, then on the entity: a value the host refuses
+// (a zero or NaN radius, a NaN point) answers E_INVALIDARG and leaves the entity as it was.
+template <class Entity, class Write>
+HRESULT WriteChecked(Entity* pEnt, Write&& write) {
+  Entity scratch;
+  RETERRIF(!write(scratch), E_INVALIDARG);
+  RETERRIF(!write(*pEnt), E_INVALIDARG);
+  return S_OK;
+}
+
+}  // namespace
+
 HRESULT FillLine(AcDbLine* pL, const KvGeLineSeg3d& line) {
   RETERRIF(!pL, E_INVALIDARG);
-  pL->setStartPoint(kv2ac(line.startPoint()));
-  pL->setEndPoint(kv2ac(line.endPoint()));
-  return S_OK;
+  return WriteChecked(pL, [&](AcDbLine& l) {
+    return l.setStartPoint(kv2ac(line.startPoint())) == Acad::eOk &&
+           l.setEndPoint(kv2ac(line.endPoint())) == Acad::eOk;
+  });
 }
 
 HRESULT FillCircle(AcDbCircle* pC, const KvGeCircArc3d& arc) {
   RETERRIF(!pC, E_INVALIDARG);
-  pC->setCenter(kv2ac(arc.center()));
-  pC->setRadius(arc.radius());
-  pC->setNormal(kv2ac(arc.normal()));
-  return S_OK;
+  return WriteChecked(pC, [&](AcDbCircle& c) {
+    return c.setCenter(kv2ac(arc.center())) == Acad::eOk && c.setRadius(arc.radius()) == Acad::eOk &&
+           c.setNormal(kv2ac(arc.normal())) == Acad::eOk;
+  });
 }
 
 HRESULT FillArc(AcDbArc* pA, const KvGeCircArc3d& arc) {
   RETERRIF(!pA, E_INVALIDARG);
   // The platform's angles run from the arc's reference vector, the host's from its plane's x axis.
   const double offset = AngleInPlane(kv2ac(arc.refVec()), kv2ac(arc.normal()));
-  pA->setCenter(kv2ac(arc.center()));
-  pA->setRadius(arc.radius());
-  pA->setStartAngle(arc.startAng() + offset);
-  pA->setEndAngle(arc.endAng() + offset);
-  pA->setNormal(kv2ac(arc.normal()));
-  return S_OK;
+  return WriteChecked(pA, [&](AcDbArc& a) {
+    return a.setCenter(kv2ac(arc.center())) == Acad::eOk && a.setRadius(arc.radius()) == Acad::eOk &&
+           a.setStartAngle(arc.startAng() + offset) == Acad::eOk &&
+           a.setEndAngle(arc.endAng() + offset) == Acad::eOk && a.setNormal(kv2ac(arc.normal())) == Acad::eOk;
+  });
 }
 
 HRESULT FillEllipse(AcDbEllipse* pE, const KvGeEllipArc3d& arc) {
@@ -68,11 +82,21 @@ HRESULT FillEllipse(AcDbEllipse* pE, const KvGeEllipArc3d& arc) {
     end -= std::numbers::pi / 2;
   }
   const double ratio = minor == 0.0 ? 1e-6 : minor / major;
-  const double startAngle = std::atan2(minor * std::sin(start), major * std::cos(start));
-  double endAngle = std::atan2(minor * std::sin(end), major * std::cos(end));
-  if (std::fabs(endAngle - startAngle) <= 0.0001) endAngle += 2 * std::numbers::pi;
+  // The angles are taken with the minor radius the host keeps (ratio x major), so that a flat ellipse's
+  // ends stay at its parameters instead of collapsing to 0 or pi.
+  const double hostMinor = ratio * major;
+  const double startAngle = std::atan2(hostMinor * std::sin(start), major * std::cos(start));
+  double endAngle = std::atan2(hostMinor * std::sin(end), major * std::cos(end));
+  // Ends that meet make a whole ellipse. A flat one's angles all lie within 0.0001 of 0 or pi, so its
+  // parameters are compared instead.
+  const bool meet = minor == 0.0 ? std::fabs(std::remainder(end - start, 2 * std::numbers::pi)) <= 0.0001
+                                 : std::fabs(endAngle - startAngle) <= 0.0001;
+  if (meet) endAngle += 2 * std::numbers::pi;
   const AcGeVector3d normal = majorAxis.crossProduct(minorAxis).normal();
-  pE->set(kv2ac(arc.center()), normal, majorAxis.normal() * major, ratio, startAngle, endAngle);
+  // The host refuses a zero or parallel axis and a ratio that is not a number.
+  RETERRIF(pE->set(kv2ac(arc.center()), normal, majorAxis.normal() * major, ratio, startAngle, endAngle) !=
+               Acad::eOk,
+           E_INVALIDARG);
   return S_OK;
 }
 
@@ -81,23 +105,14 @@ HRESULT FillPolyline(AcDbPolyline* pPL, const kvsPline3d& poly) {
   const int nv = poly.numVerts();
   RETERRIF(nv == 0, E_INVALIDARG);
   RETERRIF(poly.hasSplines() || poly.hasEllipses(), E_INVALIDARG);
-  KvGePoint3d origin;
-  KvGeVector3d kvPolyPlane(0.0, 0.0, 1.0);
-  RETERRIF(!poly.isPlanar(origin, kvPolyPlane), E_INVALIDARG);
-  AcGeVector3d normal = kv2ac(kvPolyPlane).normal();
-  if (normal.dotProduct(AcGeVector3d::kZAxis) < 0.0) normal.negate();
+  PolylinePlane plane;
+  RETERRIF(!GetPolylinePlane(poly, plane), E_INVALIDARG);
 
   while (pPL->numVerts() > 1) pPL->removeVertexAt(pPL->numVerts() - 1);
-  AcGeVector3d xAxis, yAxis;
-  PlaneAxes(normal, xAxis, yAxis);
-  const bool identity = xAxis.isEqualTo(AcGeVector3d::kXAxis) && yAxis.isEqualTo(AcGeVector3d::kYAxis);
-  auto inPlane = [&](int i) {
-    const AcGeVector3d p = kv2ac(poly.vertexAt(i)).asVector();
-    return identity ? AcGePoint2d(p.x, p.y) : AcGePoint2d(p.dotProduct(xAxis), p.dotProduct(yAxis));
-  };
-  pPL->setNormal(normal);
-  pPL->setElevation(kv2ac(origin).asVector().dotProduct(normal));
-  const KvGeVector3d axis = ac2kv(normal);
+  auto inPlane = [&](int i) { return plane.inPlane(poly.vertexAt(i)); };
+  pPL->setNormal(plane.normal);
+  pPL->setElevation(plane.elevation);
+  const KvGeVector3d axis = ac2kv(plane.normal);
   if (pPL->numVerts() == 1) {
     pPL->setPointAt(0, inPlane(0));
     pPL->setBulgeAt(0, poly.bulgeAt(0, axis));

@@ -1,5 +1,5 @@
 // The fillers behind CEntCvt::ConvertGeom: each writes one geometry payload into a host entity of its
-// class (E_INVALIDARG without one); the setters' answers are not examined.
+// class (E_INVALIDARG without one).
 #pragma once
 
 #include <KvTyp/KvTypGeometry.h>
@@ -21,12 +21,14 @@ class AcDbXline;
 
 namespace kvs::gate {
 
+// Line, circle, arc and ellipse answer E_INVALIDARG, the entity unchanged, when the host refuses a value
+// (a zero or NaN radius, a NaN point, a zero or parallel axis).
 HRESULT FillLine(AcDbLine* pL, const KvGeLineSeg3d& line);
 HRESULT FillCircle(AcDbCircle* pC, const KvGeCircArc3d& arc);
 // Angles moved from the arc's reference vector to its plane's x axis.
 HRESULT FillArc(AcDbArc* pA, const KvGeCircArc3d& arc);
-// The longer radius becomes the major one; a zero minor radius gives the ratio 1e-6; start and end
-// angles that meet make a whole ellipse.
+// The longer radius becomes the major one; a zero minor radius gives the ratio 1e-6 (the angles follow
+// that ratio); start and end angles that meet make a whole ellipse.
 HRESULT FillEllipse(AcDbEllipse* pE, const KvGeEllipArc3d& arc);
 // A planar polyline of lines and arcs, its normal turned towards +Z; E_INVALIDARG for anything else.
 HRESULT FillPolyline(AcDbPolyline* pPL, const kvsPline3d& poly);

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include "EntCvt/EntCvtPlane.h"
+
 namespace {
 
 const KvGeVector3d kZAxis(0.0, 0.0, 1.0);
@@ -16,7 +18,7 @@ const KvGeVector3d kZAxis(0.0, 0.0, 1.0);
 // The iterator's vertex when its polyline is in no database: such a vertex has no id to open and is
 // read in place.
 template <class Vertex>
-const Vertex* VertexInPlace(const AcDbObjectIterator* pOI) {
+Vertex* VertexInPlace(const AcDbObjectIterator* pOI) {
   return pOI->objectId().isNull() ? Vertex::cast(pOI->entity()) : nullptr;
 }
 
@@ -27,12 +29,17 @@ void AddControlVertex(kvsPline3d& out, const AcDb2dVertex& vertex) {
   out.setWidthsAt(index, vertex.startWidth(), vertex.endWidth());
 }
 
-// Erases every vertex of a heavy polyline; one that cannot be opened for write is logged and left.
+// Erases every vertex of a heavy polyline; one that cannot be opened for write is logged and left. The
+// vertices of a polyline in no database are erased in place; one the host does not let go fails.
 template <class Vertex, class Polyline>
 HRESULT EraseVertices(Polyline* pPoly) {
   std::unique_ptr<AcDbObjectIterator> pOI(pPoly->vertexIterator());
   RETERRIF(!pOI, E_FAIL);
   for (pOI->start(); !pOI->done(); pOI->step()) {
+    if (Vertex* inPlace = VertexInPlace<Vertex>(pOI.get())) {
+      RETERRIF(inPlace->erase() != Acad::eOk, E_FAIL);
+      continue;
+    }
     Vertex* pPV = nullptr;
     CONTINUEERRIF(Acad::eOk != acdbOpenObject(pPV, pOI->objectId(), AcDb::kForWrite), E_FAIL);
     pPV->erase();
@@ -54,6 +61,25 @@ HRESULT AppendVertex(Polyline* pPoly, Vertex* pPV) {
 }
 
 }  // namespace
+
+AcGePoint2d PolylinePlane::inPlane(const KvGePoint3d& point) const {
+  const AcGeVector3d p = kv2ac(point).asVector();
+  if (xAxis.isEqualTo(AcGeVector3d::kXAxis) && yAxis.isEqualTo(AcGeVector3d::kYAxis))
+    return AcGePoint2d(p.x, p.y);
+  return AcGePoint2d(p.dotProduct(xAxis), p.dotProduct(yAxis));
+}
+
+bool GetPolylinePlane(const kvsPline3d& pline, PolylinePlane& plane) {
+  plane = PolylinePlane();
+  KvGePoint3d origin;
+  KvGeVector3d normal(0.0, 0.0, 1.0);
+  if (!pline.isPlanar(origin, normal)) return false;
+  plane.normal = kv2ac(normal).normal();
+  if (plane.normal.dotProduct(AcGeVector3d::kZAxis) < 0.0) plane.normal.negate();
+  plane.elevation = kv2ac(origin).asVector().dotProduct(plane.normal);
+  kvs::gate::PlaneAxes(plane.normal, plane.xAxis, plane.yAxis);
+  return true;
+}
 
 HRESULT PolylineToPline3d(kvsPline3d& out, const AcDbPolyline* pPolyline) {
   RETERRIF(!pPolyline, E_INVALIDARG);
@@ -134,8 +160,13 @@ HRESULT Pline3dToPolyline2d(AcDb2dPolyline* pPoly, const kvsPline3d& pline) {
   RETERRIF(!pPoly, E_INVALIDARG);
   const int nv = pline.numVerts();
   RETERRIF(nv == 0, E_INVALIDARG);
+  PolylinePlane plane;
+  RETERRIF(!GetPolylinePlane(pline, plane), E_INVALIDARG);
   pPoly->setPolyType(AcDb::k2dSimplePoly);
   if (const HRESULT hr = EraseVertices<AcDb2dVertex>(pPoly); FAILED(hr)) return hr;
+  pPoly->setNormal(plane.normal);
+  pPoly->setElevation(plane.elevation);
+  const KvGeVector3d axis = ac2kv(plane.normal);
   const double constantWidth = pline.constantWidth();
   const bool hasConstantWidth = constantWidth > 0.0;
   pPoly->setDefaultStartWidth(constantWidth);
@@ -146,8 +177,9 @@ HRESULT Pline3dToPolyline2d(AcDb2dPolyline* pPoly, const kvsPline3d& pline) {
     if (!hasConstantWidth) pline.getWidthsAt(i, startWidth, endWidth);
     // Persistent data -1 means "none"; the host's vertices default to identifier 0.
     const std::int32_t data = pline.vertexPersistentData(i);
-    auto* pPV = new AcDb2dVertex(kv2ac(pline.vertexAt(i)), pline.bulgeAt(i, kZAxis), startWidth, endWidth, 0.0,
-                                 data == -1 ? 0 : data);
+    const AcGePoint2d at = plane.inPlane(pline.vertexAt(i));
+    auto* pPV = new AcDb2dVertex(AcGePoint3d(at.x, at.y, plane.elevation), pline.bulgeAt(i, axis), startWidth,
+                                 endWidth, 0.0, data == -1 ? 0 : data);
     if (const HRESULT hr = AppendVertex(pPoly, pPV); FAILED(hr)) return hr;
   }
   if (pline.isClosedLogically())

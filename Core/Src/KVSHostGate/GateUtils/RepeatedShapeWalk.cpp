@@ -2,6 +2,7 @@
 #include "GateUtils/RepeatedShapeWalk.h"
 
 #include <cmath>
+#include <limits>
 
 bool KvBoundedCurveLength(const KvGeCurve3d& curve, double& length) {
   KvGeInterval interval(kRepeatedShapeParamTol);
@@ -17,11 +18,22 @@ double KvParamAtLength(const KvGeCurve3d& curve, double length) {
   return curve.paramAtLength(interval.lowerBound(), std::max(0.0, length), true);
 }
 
-RepeatedShapeWalk KvWalkRepeatedShape(const kvsRepeatedShape& shape, double length, bool withShapes, bool dashing) {
+double KvRepeatedShapeWalkEnd(const kvsRepeatedShape& shape, double length, bool withShapes, bool dashing) {
+  const double end = shape.rShapeOffset + length;
+  double touching = -std::numeric_limits<double>::infinity();
+  if (withShapes) touching = length - shape.rShapeOffset;
+  if (dashing) touching = std::max(touching, length);
+  // A NaN offset keeps its NaN end: such a walk takes no step.
+  return touching < end ? touching : end;
+}
+
+RepeatedShapeWalk KvWalkRepeatedShape(const kvsRepeatedShape& shape, double length, bool withShapes,
+                                      bool dashing) {
   RepeatedShapeWalk walk;
   if (!withShapes && !dashing) return walk;
   const double step = shape.rLineLength + shape.rSpaceLength;
-  for (double s = 0.0; s < shape.rShapeOffset + length; s += step) {
+  const double end = KvRepeatedShapeWalkEnd(shape, length, withShapes, dashing);
+  for (double s = 0.0; s < end; s += step) {
     // A step too small to change s at its size would not advance.
     if (s + step == s) break;
     if (withShapes && s + shape.rShapeOffset < length) walk.positions.push_back(s + shape.rShapeOffset);

@@ -20,12 +20,18 @@ double KvParamAtLength(const KvGeCurve3d& curve, double length);
 // What the walk collects along a curve of the given length, one period (line + space) at a time from
 // 0 to the shape offset + length: with withShapes, the lengths where the shape stands (offset + s, while
 // before the end); with dashing, each dash as its start and end length (the end clamped to the curve).
-// The caller has refused periods that would not advance.
+// The walk stops at the last period that can still touch the curve (see KvRepeatedShapeWalkEnd), so a
+// far start offset costs no more than offset 0. The caller has refused periods that would not advance.
 struct RepeatedShapeWalk {
   std::vector<double> positions;
   std::vector<double> dashLengths;
 };
 RepeatedShapeWalk KvWalkRepeatedShape(const kvsRepeatedShape& shape, double length, bool withShapes, bool dashing);
+
+// Where the walk stops (periods start below it): offset + length, but no further than the last period
+// that places a shape (length - offset) or starts a dash (length). Periods past that collect only
+// lengths beyond the curve's end, which draw nothing.
+double KvRepeatedShapeWalkEnd(const kvsRepeatedShape& shape, double length, bool withShapes, bool dashing);
 
 // Cuts the curve at each collected length after the first in turn and hands onDash the pieces that end
 // at the second, fourth, ... length (the dashes); the others are gaps. Stops when nothing is left.

@@ -85,18 +85,18 @@ void KvDrawLinetypeShapes(const kvsRepeatedShape& shape, AcGiCommonDraw* draw, d
     KvDrawCurve(pCurve, draw);
     return;
   }
-  if (!((shape.rShapeOffset + length) / step <= kMaxPeriods)) {
+  // Lengths below the tolerance count as 0, so a dash or gap too small to see is not drawn.
+  const bool drawLine = std::fabs(shape.rLineLength) >= DEF_TOL;
+  const bool dashing = drawLine && std::fabs(shape.rSpaceLength) >= DEF_TOL;
+  const bool withShapes = shape.shape.GetSize() > 0;
+  if (!(KvRepeatedShapeWalkEnd(shape, length, withShapes, dashing) / step <= kMaxPeriods)) {
     LOGERR(E_FAIL);
     KvDrawCurve(pCurve, draw);
     return;
   }
-
-  // Lengths below the tolerance count as 0, so a dash or gap too small to see is not drawn.
-  const bool drawLine = std::fabs(shape.rLineLength) >= DEF_TOL;
-  const bool dashing = drawLine && std::fabs(shape.rSpaceLength) >= DEF_TOL;
   if (drawLine && !dashing) KvDrawCurve(pCurve, draw);
 
-  const RepeatedShapeWalk walk = KvWalkRepeatedShape(shape, length, shape.shape.GetSize() > 0, dashing);
+  const RepeatedShapeWalk walk = KvWalkRepeatedShape(shape, length, withShapes, dashing);
   if (dashing) DrawDashes(*pCurve, walk.dashLengths, draw);
   PlaceShapes(*pCurve, walk.positions, shape.shape, draw, scale, entity, database);
 }

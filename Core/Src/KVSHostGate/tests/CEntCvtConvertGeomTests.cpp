@@ -28,6 +28,7 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 namespace KVS_UNITY_ID {
@@ -125,9 +126,24 @@ TEST_F(EntCvtConvertGeomTest, EachKindBecomesItsHostClass) {
          EXPECT_NEAR(el->startAngle(), 0.0, kTol);  // pi/2 turned back by pi/2
          EXPECT_NEAR(el->endAngle(), std::atan2(1.0, 0.0), kTol);
        }},
+      // The host's angles follow the ratio it keeps, so the ends stay where the parameters put them and
+      // a short arc stays one.
       {"ellipse, minor radius 0",
-       KvsEntityGeometry(KvGeEllipArc3d({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 2.0, 0.0, 0.0, 1.0)),
-       AcDbEllipse::desc(), [](AcDbEntity* e) { EXPECT_DOUBLE_EQ(AcDbEllipse::cast(e)->radiusRatio(), 1e-6); }},
+       KvsEntityGeometry(KvGeEllipArc3d({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 2.0, 0.0, 0.5, 1.0)),
+       AcDbEllipse::desc(),
+       [](AcDbEntity* e) {
+         const AcDbEllipse* el = AcDbEllipse::cast(e);
+         EXPECT_DOUBLE_EQ(el->radiusRatio(), 1e-6);
+         EXPECT_LT(el->endAngle() - el->startAngle(), kPi);
+         for (const auto& [angle, parameter] :
+              {std::pair{el->startAngle(), 0.5}, std::pair{el->endAngle(), 1.0}}) {
+           const double p = std::atan2(std::sin(angle), el->radiusRatio() * std::cos(angle));
+           const AcGePoint3d end =
+               el->center() + el->majorAxis() * std::cos(p) + el->minorAxis() * std::sin(p);
+           // The flat ellipse keeps a minor radius of 2e-6.
+           EXPECT_LT(end.distanceTo(AcGePoint3d(2 * std::cos(parameter), 0, 0)), 1e-5) << end.x;
+         }
+       }},
       {"ellipse, start and end meeting",
        KvsEntityGeometry(KvGeEllipArc3d({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 2.0, 1.0, 0.5, 0.5 + 2 * kPi)),
        AcDbEllipse::desc(),
@@ -179,6 +195,52 @@ TEST_F(EntCvtConvertGeomTest, RefusedKindsMakeNothing) {
   for (Row& row : rows) {
     SCOPED_TRACE(row.name);
     Create(row.ent, row.hr);
+  }
+}
+
+// Curves the host refuses (a zero or NaN radius, a NaN point, a zero or parallel axis) are refused by
+// both forms and CreateEntity; an existing entity keeps what it had.
+TEST_F(EntCvtConvertGeomTest, DegenerateCurvesAreRefused) {
+  const double nan = std::nan("");
+  const auto circle = [] { return new AcDbCircle(AcGePoint3d(1, 2, 3), AcGeVector3d::kZAxis, 3.0); };
+  const auto arc = [] { return new AcDbArc(AcGePoint3d(1, 2, 3), AcGeVector3d::kZAxis, 3.0, 0.0, 1.0); };
+  const auto ellipse = [] {
+    return new AcDbEllipse(AcGePoint3d(1, 2, 3), AcGeVector3d::kZAxis, {3, 0, 0}, 0.5);
+  };
+  const auto line = [] { return new AcDbLine(AcGePoint3d(1, 2, 3), AcGePoint3d(4, 5, 6)); };
+  struct Row {
+    const char* name;
+    KvsEntityGeometry ent;
+    std::function<AcDbEntity*()> existing;
+  } rows[] = {
+      {"circle of radius 0",
+       KvsEntityGeometry(KvGeCircArc3d({5, 5, 5}, {0, 0, 1}, {1, 0, 0}, 0.0, 0.0, 2 * kPi)), circle},
+      {"arc of NaN radius", KvsEntityGeometry(KvGeCircArc3d({5, 5, 5}, {0, 0, 1}, {1, 0, 0}, nan, 0.0, 1.0)),
+       arc},
+      {"ellipse of radii 0",
+       KvsEntityGeometry(KvGeEllipArc3d({5, 5, 5}, {1, 0, 0}, {0, 1, 0}, 0.0, 0.0, 0.0, 1.0)), ellipse},
+      {"ellipse of NaN radius",
+       KvsEntityGeometry(KvGeEllipArc3d({5, 5, 5}, {1, 0, 0}, {0, 1, 0}, nan, 1.0, 0.0, 1.0)), ellipse},
+      {"ellipse of parallel axes",
+       KvsEntityGeometry(KvGeEllipArc3d({5, 5, 5}, {1, 0, 0}, {1, 0, 0}, 2.0, 1.0, 0.0, 1.0)), ellipse},
+      {"line to a NaN point", KvsEntityGeometry(KvGeLineSeg3d({0, 0, 0}, {nan, 0, 0})), line},
+  };
+  for (Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Create(row.ent, E_INVALIDARG);
+    AcDbEntity* made = reinterpret_cast<AcDbEntity*>(0x1);
+    EXPECT_EQ(CEntCvt::CreateEntity(made, row.ent, 0, nullptr, nullptr), E_FAIL);
+    EXPECT_EQ(made, nullptr);
+
+    Owned entity(row.existing());
+    Owned before(row.existing());
+    EXPECT_EQ(CEntCvt::ConvertGeom(entity.get(), row.ent, nullptr, m_db), E_INVALIDARG);
+    AcDbExtents kept, original;
+    ASSERT_EQ(entity->getGeomExtents(kept), Acad::eOk);
+    ASSERT_EQ(before->getGeomExtents(original), Acad::eOk);
+    EXPECT_TRUE(kept.minPoint().isEqualTo(original.minPoint()) &&
+                kept.maxPoint().isEqualTo(original.maxPoint()))
+        << "the entity is unchanged";
   }
 }
 
@@ -274,6 +336,13 @@ TEST_F(EntCvtConvertGeomTest, LightweightPolylineFill) {
   ASSERT_EQ(CEntCvt::ConvertGeom(tilted.get(), KvsEntityGeometry(slanted), nullptr, m_db), S_OK);
   // Normal +X: the frame's x axis is +Y and its y axis +Z; the plane lies 3 along the normal.
   ExpectPolyline(target, {1, 0, 0}, 3.0, {{{0, 0}, 0.25, 0}, {{2, 0}, 0.0, 0}, {{2, 5}, 0.0, 0}});
+
+  // A straight polyline along its own normal goes into a plane through the line and keeps its points.
+  Owned upright = Create(KvsEntityGeometry(Pline({{0, 0, 0}, {0, 0, 5}})));
+  ASSERT_NE(upright, nullptr);
+  AcGePoint3d top;
+  ASSERT_EQ(AcDbPolyline::cast(upright.get())->getPointAt(1, top), Acad::eOk);
+  EXPECT_TRUE(top.isEqualTo({0, 0, 5})) << top.x << "," << top.y << "," << top.z;
 }
 
 TEST_F(EntCvtConvertGeomTest, LightweightPolylineRefusals) {

@@ -44,7 +44,12 @@ TEST_F(ExplodeTest, RepeatedShapesDrawDashesAndPlaceShapes) {
       {"dashes of 2 with gaps of 1", Repeated(along, 2, 1, 0, false),
        {"AcDbLine 0,0,0 2,0,0", "AcDbLine 3,0,0 5,0,0", "AcDbLine 6,0,0 8,0,0", "AcDbLine 9,0,0 10,0,0"}},
       {"a start offset beyond the end places no shape", Repeated(along, 0, 3, 12, true), {}},
-      {"the shape turns with the curve", Repeated(Segment({0, 0, 0}, {0, 5, 0}), 0, 4, 0, true),
+      // The walk ends with the curve: without that it would take 3e11 steps.
+      {"a start offset of 1e12 keeps the dashes",
+       Repeated(along, 2, 1, 1e12, true),
+       {"AcDbLine 0,0,0 2,0,0", "AcDbLine 3,0,0 5,0,0", "AcDbLine 6,0,0 8,0,0", "AcDbLine 9,0,0 10,0,0"}},
+      {"the shape turns with the curve",
+       Repeated(Segment({0, 0, 0}, {0, 5, 0}), 0, 4, 0, true),
        {"AcDbLine 0,0,0 -1,0,0", "AcDbLine 0,4,0 -1,4,0"}},
   };
   for (Row& row : rows) {

@@ -1,6 +1,9 @@
 // The dimension entity helpers, and the measured value of host dimensions with its text.
 #include "Dimensions/DimensionHelpers.h"
 #include "Dimensions/DimensionMeasurement.h"
+#include "Dimensions/KvArcDimension.h"
+#include "Dimensions/KvHugeRadius.h"
+#include "Dimensions/KvOffsetDimension.h"
 
 #include "GateHostFixture.h"
 
@@ -234,6 +237,13 @@ TEST(DimensionMeasurement, ValueAndTextOverTheHostClasses) {
       {"angular ignores DIMZIN and DIMDEC", [] { return ThreePoint(0.5); },
        [](AcDbDimension& d) { d.setDimadec(2), d.setDimzin(12), d.setDimdec(0); }, u'.', 0.5, "0.50"},
       {"two-line", TwoLine, [](AcDbDimension& d) { d.setDimadec(1), d.setDimdsep(u','); }, u'.', 90, "90,0"},
+      // One rounding rule for every precision: half away from zero (an exact binary tie too).
+      {"tie at one decimal", [] { return Rotated(1.25); }, [](AcDbDimension& d) { d.setDimdec(1); }, u'.',
+       1.25, "1.3"},
+      {"DIMADEC -1 takes DIMDEC", [] { return ThreePoint(30.25); },
+       [](AcDbDimension& d) { d.setDimadec(-1), d.setDimdec(2); }, u'.', 30.25, "30.25"},
+      {"DIMDSEP a digit keeps the point", [] { return Rotated(12.5); },
+       [](AcDbDimension& d) { d.setDimdsep(u'5'); }, u'.', 12.5, "12.50"},
       // Rounded to an integer, a value beyond the integer range saturates.
       {"saturated", [] { return Rotated(1e300); }, [](AcDbDimension& d) { d.setDimdec(0); }, u'.', 1e300,
        "2147483647"},
@@ -251,6 +261,62 @@ TEST(DimensionMeasurement, ValueAndTextOverTheHostClasses) {
     EXPECT_NEAR(value, c.value, 1e-9 * std::max(1.0, std::fabs(c.value)));
   }
   kvs::standin::SetDecimalPoint(u'.');
+}
+
+// The module's own dimensions: the arc length (formatted as an angular dimension, by DIMADEC), the
+// offset dimension's factor times its measured length (negative: 0 and no text), the jogged radius's
+// radius.
+TEST_F(DimensionHelpersHost, ModuleDimensionsMeasureThemselves) {
+  KvArcDimension::rxInit();
+  KvOffsetDimension::rxInit();
+  KvHugeRadius::rxInit();
+  const auto arc = [] {
+    auto* dim = new KvArcDimension;
+    dim->setCenterPoint(AcGePoint3d(0, 0, 0));
+    dim->setXLine1Point(AcGePoint3d(2, 0, 0));
+    dim->setXLine2Point(AcGePoint3d(0, 2, 0));
+    dim->setArcPoint(AcGePoint3d(std::sqrt(2.0), std::sqrt(2.0), 0));
+    dim->setDimadec(2);
+    return Dimension(dim);
+  };
+  // Its host parent measures 3 between its extension points.
+  const auto offset = [](double factor) {
+    return [factor] {
+      auto* dim = new KvOffsetDimension;
+      dim->setXLine1Point(AcGePoint3d(0, 0, 0));
+      dim->setXLine2Point(AcGePoint3d(3, 0, 0));
+      dim->setMeasuredLength(3.0);
+      dim->setFactor(factor);
+      return Dimension(dim);
+    };
+  };
+  const auto huge = [] {
+    auto* dim = new KvHugeRadius;
+    dim->setCenter(AcGePoint3d(1, 1, 0));
+    dim->setChordPoint(AcGePoint3d(4, 5, 0));
+    dim->setOverrideCenter(AcGePoint3d(3, 4, 0));
+    return Dimension(dim);
+  };
+  struct Case {
+    const char* name;
+    std::function<Dimension()> make;
+    double value;
+    const char* text;
+  } cases[] = {
+      {"quarter arc of radius 2", arc, kPi, "3.14"},  {"offset, factor 2", offset(2.0), 6.0, "6.00"},
+      {"offset, factor 0", offset(0.0), 0.0, "0.00"}, {"offset, factor -2", offset(-2.0), 0.0, ""},
+      {"jogged radius", huge, 5.0, "5.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Dimension dim = c.make();
+    KvsStringW text(u"old");
+    double value = -1;
+    KvGetDimMeasurementText(text, dim.get(), value);
+    EXPECT_NEAR(value, c.value, 1e-12);
+    EXPECT_EQ(Utf8(text), c.text);
+    if (c.value > 0) EXPECT_NEAR(KvGetDimMeasurement(dim.get()), c.value, 1e-12);
+  }
 }
 
 class DimensionTextTest : public kvs::testing::gate::GateHostTest {};

@@ -113,6 +113,7 @@ TEST_F(KvLinetypeShapesDrawerTest, DashesAndShapesAlongArcAndPolyline) {
     double line, space;
     std::vector<double> pieces;
     std::vector<double> shapes;  // lengths along the base
+    double offset = 1.0;
   };
   const Row rows[] = {
       {"arc (5, 0)", true, 5, 0, {20}, {1, 6, 11, 16}},
@@ -121,10 +122,12 @@ TEST_F(KvLinetypeShapesDrawerTest, DashesAndShapesAlongArcAndPolyline) {
       {"polyline (5, 0)", false, 5, 0, {20}, {1, 6, 11, 16}},
       {"polyline (5, 3)", false, 5, 3, {5, 5, 4}, {1, 9, 17}},
       {"polyline (0, 3)", false, 0, 3, {}, {1, 4, 7, 10, 13, 16, 19}},
+      // A far start offset places no shape and keeps the dashes (the periods past the end are not walked).
+      {"arc (5, 3) offset 1e12", true, 5, 3, {5, 5, 4}, {}, 1e12},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    Draw(Shape(row.arc ? Arc() : Corner(), row.line, row.space));
+    Draw(Shape(row.arc ? Arc() : Corner(), row.line, row.space, row.offset));
     const std::vector<double> pieces = Pieces();
     ASSERT_EQ(pieces.size(), row.pieces.size());
     for (std::size_t i = 0; i < pieces.size(); ++i) EXPECT_NEAR(pieces[i], row.pieces[i], 1e-6) << i;

@@ -296,5 +296,61 @@ TEST_F(PolylineConversionTest, PlatformPolylineIntoA2dPolylineInNoDatabase) {
   EXPECT_THAT(values, ElementsAre(0.0, -1.0, 0.1, 0.2, 0.0, 2.0, 0.0, 0.0, 0.0, 0.0));
 }
 
+// A polyline in no database keeps its vertices in memory: a refill erases them in place, so only the
+// new ones remain.
+TEST_F(PolylineConversionTest, RefillingAPolylineInNoDatabaseReplacesItsVertices) {
+  kvsPline3d three, two;
+  for (double x : {0.0, 1.0, 2.0}) three.addVertex(KvGePoint3d(x, 0, 0));
+  for (double x : {5.0, 6.0}) two.addVertex(KvGePoint3d(x, 1, 0));
+  auto xs = [](const auto& polyline) {
+    std::vector<double> values;
+    std::unique_ptr<AcDbObjectIterator> it(polyline.vertexIterator());
+    for (it->start(); !it->done(); it->step()) {
+      if (const auto* v2 = AcDb2dVertex::cast(it->entity())) values.push_back(v2->position().x);
+      if (const auto* v3 = AcDb3dPolylineVertex::cast(it->entity())) values.push_back(v3->position().x);
+    }
+    return values;
+  };
+  AcDb2dPolyline heavy2d;
+  ASSERT_EQ(Pline3dToPolyline2d(&heavy2d, three), S_OK);
+  ASSERT_EQ(Pline3dToPolyline2d(&heavy2d, two), S_OK);
+  EXPECT_THAT(xs(heavy2d), ElementsAre(5.0, 6.0));
+  AcDb3dPolyline heavy3d;
+  ASSERT_EQ(Pline3dToPolyline3d(&heavy3d, three), S_OK);
+  ASSERT_EQ(Pline3dToPolyline3d(&heavy3d, two), S_OK);
+  EXPECT_THAT(xs(heavy3d), ElementsAre(5.0, 6.0));
+
+  // The lightweight copy and a read back see the same two.
+  kvsPline3d back;
+  ASSERT_EQ(Polyline2dToPline3d(back, &heavy2d), S_OK);
+  EXPECT_EQ(back.numVerts(), 2);
+}
+
+// A platform polyline off the XY plane goes into the 2D polyline's own plane (normal and elevation), so
+// it reads back where it was; a polyline that is not planar is refused.
+TEST_F(PolylineConversionTest, A2dPolylineTakesThePlatformPolylinesPlane) {
+  KvsArray<KvGePoint3d> points;
+  for (const KvGePoint3d& p : {KvGePoint3d(0, 0, 0), KvGePoint3d(1, 0, 1), KvGePoint3d(1, 1, 1)})
+    points.Add(p);
+  KvsArray<double> bulges;
+  kvsPline3d tilted;
+  tilted.set(points, bulges, KvGeVector3d(-1, 0, 1).normal());
+  AcDb2dPolyline polyline;
+  ASSERT_EQ(Pline3dToPolyline2d(&polyline, tilted), S_OK);
+  EXPECT_TRUE(polyline.normal().isEqualTo(AcGeVector3d(-1, 0, 1).normal()));
+  EXPECT_NEAR(polyline.elevation(), 0.0, 1e-12);
+  kvsPline3d back;
+  ASSERT_EQ(Polyline2dToPline3d(back, &polyline), S_OK);
+  ASSERT_EQ(back.numVerts(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(back.vertexAt(i).isEqualTo(points[i])) << i;
+
+  kvsPline3d skew;
+  for (const KvGePoint3d& p :
+       {KvGePoint3d(0, 0, 0), KvGePoint3d(1, 0, 0), KvGePoint3d(1, 1, 1), KvGePoint3d(0, 1, 5)})
+    skew.addVertex(p);
+  AcDb2dPolyline kept;
+  EXPECT_EQ(Pline3dToPolyline2d(&kept, skew), E_INVALIDARG);
+}
+
 }  // namespace KVS_UNITY_ID
 }  // namespace

@@ -10,6 +10,8 @@
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
 
+#include <set>
+
 using kvs::standin::host::ObjectAccess;
 
 KVS_HOST_DEFINE_ABSTRACT_CLASS(AcDbObject, AcRxObject)
@@ -20,11 +22,19 @@ namespace {
 // Logs the misuse without throwing: it is found while a destructor runs.
 void LogMisuse(const std::string& message) { kvs::testing::logMisuse(message); }
 
+// The objects that are not resident and were erased by their maker (an object keeps its erased flag in
+// its stub once resident).
+std::set<const AcDbObject*>& ErasedInMemory() {
+  static auto* objects = new std::set<const AcDbObject*>;  // never destroyed: objects may outlive statics
+  return *objects;
+}
+
 }  // namespace
 
 AcDbObject::AcDbObject() = default;
 
 AcDbObject::~AcDbObject() {
+  ErasedInMemory().erase(this);
   kvs::standin::host::XdataStore::Free(m_pXdata);
   delete m_pReactors;
   if (!m_pStub || m_deletedByDatabase) return;
@@ -49,7 +59,10 @@ AcDbDatabase* AcDbObject::database() const { return m_pStub ? m_pStub->database 
 
 void AcDbObject::getAcDbHandle(AcDbHandle& handle) const { handle = m_pStub ? m_pStub->handle : 0; }
 
-bool AcDbObject::isErased() const { return m_pStub && (m_pStub->erased || m_pStub->permanentlyErased); }
+bool AcDbObject::isErased() const {
+  if (!m_pStub) return ErasedInMemory().count(this) > 0;
+  return m_pStub->erased || m_pStub->permanentlyErased;
+}
 
 bool AcDbObject::isReadEnabled() const {
   return m_readCount > 0 || m_writeOpen || m_transactionMode > 0 || ObjectAccess::FilingIn(*this);
@@ -62,6 +75,17 @@ bool AcDbObject::isWriteEnabled() const {
 Acad::ErrorStatus AcDbObject::close() { return ObjectAccess::Close(*this); }
 
 Acad::ErrorStatus AcDbObject::erase(bool erasing) {
+  // An object that is not resident is its maker's, as for writes: its erased state is kept in memory
+  // (no reactor hears of it).
+  if (!m_pStub) {
+    if (isErased() == erasing) return erasing ? Acad::eWasErased : Acad::eOk;
+    if (Acad::ErrorStatus status = subErase(erasing); status != Acad::eOk) return status;
+    if (erasing)
+      ErasedInMemory().insert(this);
+    else
+      ErasedInMemory().erase(this);
+    return Acad::eOk;
+  }
   if (!isWriteEnabled()) return Acad::eNotOpenForWrite;
   if (isErased() == erasing) return erasing ? Acad::eWasErased : Acad::eOk;
   ObjectAccess::NoteWrite(*this);

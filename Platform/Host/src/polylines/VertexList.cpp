@@ -7,6 +7,9 @@
 #include <Host/AcDbFiler.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <utility>
+#include <vector>
 
 namespace kvs::standin::host {
 
@@ -35,15 +38,24 @@ Acad::ErrorStatus VertexList::Append(AcDbEntity& owner, AcDbObjectId& id, AcDbVe
 void VertexList::Adopt(const AcDbEntity& owner) {
   AcDbDatabase* db = owner.database();
   if (!db) return;
-  while (!m_pending.empty()) {
-    AcDbVertex* vertex = m_pending.front();
+  std::vector<AcDbVertex*> kept;
+  for (std::size_t i = 0; i < m_pending.size(); ++i) {
+    AcDbVertex* vertex = m_pending[i];
+    // An erased vertex stays in memory, left out of every use, until the polyline deletes it.
+    if (vertex->isErased()) {
+      kept.push_back(vertex);
+      continue;
+    }
     vertex->setOwnerId(owner.objectId());
     AcDbObjectId id;
-    if (db->addAcDbObject(id, vertex) != Acad::eOk) return;
+    if (db->addAcDbObject(id, vertex) != Acad::eOk) {
+      kept.insert(kept.end(), m_pending.begin() + static_cast<std::ptrdiff_t>(i), m_pending.end());
+      break;
+    }
     vertex->close();
     m_ids.push_back(id);
-    m_pending.erase(m_pending.begin());
   }
+  m_pending = std::move(kept);
 }
 
 AcDbObjectIterator* VertexList::NewIterator(const AcDbEntity& owner) {
@@ -61,7 +73,8 @@ std::vector<AcDbVertex*> VertexList::Live() const {
     if (!stub || stub->erased || stub->permanentlyErased) continue;
     if (AcDbVertex* vertex = AcDbVertex::cast(stub->object)) vertices.push_back(vertex);
   }
-  vertices.insert(vertices.end(), m_pending.begin(), m_pending.end());
+  for (AcDbVertex* vertex : m_pending)
+    if (!vertex->isErased()) vertices.push_back(vertex);
   return vertices;
 }
 
@@ -80,8 +93,11 @@ VertexList::Filed::~Filed() {
 
 void VertexList::Write(AcDbDwgFiler& filer) const {
   WriteOwnedIds(filer, m_ids);
-  WriteCount(filer, m_pending.size());
-  for (const AcDbVertex* vertex : m_pending) vertex->dwgOutFields(&filer);
+  std::vector<const AcDbVertex*> live;
+  for (const AcDbVertex* vertex : m_pending)
+    if (!vertex->isErased()) live.push_back(vertex);
+  WriteCount(filer, live.size());
+  for (const AcDbVertex* vertex : live) vertex->dwgOutFields(&filer);
 }
 
 Acad::ErrorStatus VertexList::Read(AcDbDwgFiler& filer, AcDbVertex* (*make)(), Filed& filed) const {
@@ -153,7 +169,7 @@ bool AcDbObjectIterator::seek(AcDbObjectId id) {
 // A vertex whose database or object is gone, or that is erased.
 bool AcDbObjectIterator::Gone(std::ptrdiff_t pos) const {
   const Entry& entry = m_entries[static_cast<std::size_t>(pos)];
-  if (entry.pending) return false;
+  if (entry.pending) return entry.pending->isErased();
   const AcDbStub* stub = kvs::standin::host::ObjectAccess::Stub(entry.id);
   return !stub || !stub->database || !stub->object || stub->erased || stub->permanentlyErased;
 }

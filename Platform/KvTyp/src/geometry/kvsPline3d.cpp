@@ -369,29 +369,49 @@ bool kvsPline3d::isPlanar(KvGePoint3d& origin, KvGeVector3d& normal, double tol)
     points.insert(points.end(), samples.begin(), samples.end());
   }
   origin = points.empty() ? KvGePoint3d() : points.front();
-  // The plane's normal: the polyline's when every point lies in its plane, else one spanned by points.
-  KvGeVector3d candidate = m_pData->normal;
   auto fits = [&](const KvGeVector3d& n) {
     for (const KvGePoint3d& p : points)
       if (std::fabs((p - origin).dotProduct(n)) > tol) return false;
     return true;
   };
-  if (fits(candidate)) {
-    normal = candidate;
+  // The plane's normal: the polyline's when every point lies in its plane.
+  const KvGeVector3d own = m_pData->normal;
+  if (fits(own)) {
+    normal = own;
     return true;
   }
-  for (std::size_t i = 1; i < points.size(); ++i) {
-    for (std::size_t j = i + 1; j < points.size(); ++j) {
-      KvGeVector3d n = (points[i] - origin).crossProduct(points[j] - origin);
-      if (n.length() <= tol * tol) continue;
-      n.normalize();
-      if (!fits(n)) return false;
-      normal = n.dotProduct(m_pData->normal) < 0.0 ? -n : n;
-      return true;
+  // Otherwise the plane through the point farthest from the origin (a) and the point farthest from the
+  // line through both (b), found in two passes.
+  auto farthest = [&](auto&& distance) {
+    std::size_t best = 0;
+    double bestDistance = -1.0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const double d = distance(points[i]);
+      if (d > bestDistance) best = i, bestDistance = d;
     }
+    return std::make_pair(best, bestDistance);
+  };
+  const auto [a, aDistance] = farthest([&](const KvGePoint3d& p) { return p.distanceTo(origin); });
+  if (aDistance <= tol) {  // all points at one place: any plane holds them
+    normal = own;
+    return true;
   }
-  normal = candidate;
-  return true;  // all points on one line
+  const KvGeVector3d axis = (points[a] - origin).normal();
+  auto offLine = [&](const KvGePoint3d& p) {
+    const KvGeVector3d v = p - origin;
+    return (v - axis * v.dotProduct(axis)).length();
+  };
+  const auto [b, bDistance] = farthest(offLine);
+  if (bDistance <= tol) {
+    // All points on one line: of the planes through it, the one nearest the polyline's own.
+    KvGeVector3d n = own - axis * own.dotProduct(axis);
+    normal = n.length() > tol ? n.normal() : axis.perpVector().normal();
+    return true;
+  }
+  const KvGeVector3d n = axis.crossProduct(points[b] - origin).normal();
+  if (!fits(n)) return false;
+  normal = n.dotProduct(own) < 0.0 ? -n : n;
+  return true;
 }
 
 double kvsPline3d::signedArea() const {
