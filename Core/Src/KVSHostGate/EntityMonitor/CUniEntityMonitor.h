@@ -35,7 +35,8 @@ class CUniEntityMonitor : public AcEdInputPointMonitor, public KvEntityMonitorPr
   static constexpr DWORD kKeepKeywordSetup = 0x400;
 
   CUniEntityMonitor();
-  // Removes the hovered object's transient item and hides the direction toolbar this monitor showed.
+  // Ends a pass still open (the monitor leaves the active stack and the input point manager), removes
+  // the hovered object's transient item and hides the direction toolbar this monitor showed.
   ~CUniEntityMonitor() override;
   CUniEntityMonitor(const CUniEntityMonitor&) = delete;
   CUniEntityMonitor& operator=(const CUniEntityMonitor&) = delete;
@@ -318,6 +319,7 @@ class CUniEntityMonitor : public AcEdInputPointMonitor, public KvEntityMonitorPr
   bool m_pointSnapped = false;
   bool m_threeDimensional = false;
   bool m_stopRequested = false;
+  bool m_passOpen = false;   // between BeginPass and EndPass
   std::int32_t m_state = 0;  // 0 idle, 1 an acquisition runs, 2 a keyword notification runs
   std::int32_t m_commandDepthAtStart = 0;
   KvsStringW m_alongKeyword;
