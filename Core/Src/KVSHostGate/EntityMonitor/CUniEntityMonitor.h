@@ -109,8 +109,9 @@ class CUniEntityMonitor : public AcEdInputPointMonitor, public KvEntityMonitorPr
   HRESULT PickEntity(const WCHAR* prompt, DWORD filter, EM_Entity& result, DWORD flags, void* reserved) override;  // 5
   HRESULT SelectEntity(const WCHAR* prompt, kvsWorkID& id, KvGePoint3d* pickPoint, KvsEntityGeometry* geometry,
                        KvGeometryParam* reference) override;                                                        // 22
-  // As slot 22 without pick point, geometry and reference; the two pick arguments are not read.
-  HRESULT SelectEntity(const WCHAR* prompt, kvsWorkID& id, const void* pickFilter, DWORD pickFlags) override;  // 23
+  // As slot 22 without the reference.
+  HRESULT SelectEntity(const WCHAR* prompt, kvsWorkID& id, KvGePoint3d* pickPoint,
+                       KvsEntityGeometry* geometry) override;                                                       // 23
   HRESULT SelectEntities(const WCHAR* prompt, KvsArray<kvsWorkID>& ids) override;                            // 24
   // One entity (single) or a set of entities picked with the keywords of the keyword setup; ids gets
   // the platform ids, several of them in drawing order. S_OK, S_FALSE (empty input without default

@@ -64,13 +64,13 @@ HRESULT CKvNativeGate::Measure(double& value, const WCHAR* prompt, std::int32_t 
 }
 
 HRESULT CKvNativeGate::SelectObjects(KvsArray<kvsWorkID>& ids, bool single, const WCHAR* prompt,
-                                     const void* pickFilter, DWORD pickFlags) {
+                                     KvGePoint3d* pickPoint, KvsEntityGeometry* geometry) {
   Held<IEntityMonitor> pM(InputService());
   RETERRIF(!pM.p, E_UNEXPECTED);
   ids.RemoveAll();
   if (!single) return pM.p->SelectEntities(prompt, ids);
   kvsWorkID picked;
-  const HRESULT hr = pM.p->SelectEntity(prompt, picked, pickFilter, pickFlags);
+  const HRESULT hr = pM.p->SelectEntity(prompt, picked, pickPoint, geometry);
   if (hr == S_OK) {
     try {
       ids.Add(picked);
