@@ -163,8 +163,11 @@ HRESULT CKvNativeGate::UpdateCommandProperties(const WCHAR* propertyName) {
     CKVSProperty* property = static_cast<CKVSProperty*>(pKvProp.p);
     if (!property->m_pPS) return E_FAIL;
     if (propertyName && property->m_stName.CompareNoCase(propertyName) != 0) continue;
-    // A source that keeps no command properties of its own has nothing to bring up to date.
-    if (auto* source = dynamic_cast<IKvPropertyValueSource*>(property->m_pPS.p)) source->UpdateProperty(property);
+    // Only a source with the update operation can take the property; one without it is reported and
+    // passed over.
+    auto* source = dynamic_cast<IKvPropertyValueSource*>(property->m_pPS.p);
+    CONTINUEERRIF(!source, E_NOINTERFACE);
+    source->UpdateProperty(property);
   }
   return S_OK;
 }
