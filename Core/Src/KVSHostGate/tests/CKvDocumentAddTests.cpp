@@ -135,10 +135,10 @@ ULONG References(IKvObject* object) {
   return object->Release();
 }
 
-// A top document whose current space is the given document.
+// A top document of the drawing whose current space is the given document.
 class TopOverSpace : public CKvDocument {
  public:
-  explicit TopOverSpace(IKvDocument* space) : m_space(space) {}
+  TopOverSpace(AcDbDatabase* database, IKvDocument* space) : m_space(space) { m_pDbBase = database; }
   HRESULT getCurrentSpace(IKvDocumentPtr& space) override {
     space = m_space;
     return S_OK;
@@ -605,7 +605,7 @@ TEST_F(AddObjectTest, AKindAnsweredByAnotherObjectKeepsBothCounts) {
 // A top document passes an object on only to a space document; a top document as its "space" would
 // pass it round again.
 TEST_F(AddObjectTest, ATopDocumentPassesOnlyToASpace) {
-  MObjPtr<IKvDocument> loop(new TopOverSpace(m_top));
+  MObjPtr<IKvDocument> loop(new TopOverSpace(m_db, m_top));
   MObjPtr<IKvObject> object = Line();
   EXPECT_EQ(loop->AddObjectToDocument(object), E_FAIL);
   EXPECT_TRUE(Logged("RETERRIF marco, expr: !pCurSub->isSub() "));
