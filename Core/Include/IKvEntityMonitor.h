@@ -174,11 +174,12 @@ struct IEntityMonitor : IMObject {
   virtual HRESULT GetKeywordInput(const WCHAR* prompt) = 0;
   // 21: the status-line hints shown during hover (null or 0: none).
   virtual HRESULT SetHints(const KvModificatorHint* hints, std::int32_t count) = 0;
-  // 22, 23: one pick into id (null on failure), with the pick point, the geometry and the reference
-  // when asked for; slot 23 passes the caller's two pick arguments on.
+  // 22, 23: one pick into id (null on failure), with the pick point, the geometry and (slot 22 only) the
+  // reference when asked for.
   virtual HRESULT SelectEntity(const WCHAR* prompt, kvsWorkID& id, KvGePoint3d* pickPoint,
                                KvsEntityGeometry* geometry, KvGeometryParam* reference) = 0;
-  virtual HRESULT SelectEntity(const WCHAR* prompt, kvsWorkID& id, const void* pickFilter, DWORD pickFlags) = 0;
+  virtual HRESULT SelectEntity(const WCHAR* prompt, kvsWorkID& id, KvGePoint3d* pickPoint,
+                               KvsEntityGeometry* geometry) = 0;
   // 24: a selection appended to ids.
   virtual HRESULT SelectEntities(const WCHAR* prompt, KvsArray<kvsWorkID>& ids) = 0;
   virtual HRESULT _slot25() = 0;

@@ -174,7 +174,7 @@ struct IKvNativeGate {
                                      const KvsHashsetEx<kvsWorkID>& allowed) {
     result.RemoveAll();
     KvsArray<kvsWorkID> selected;
-    const HRESULT hr = SelectObjects(selected, false, prompt, nullptr, 0);
+    const HRESULT hr = SelectObjects(selected, false, prompt, nullptr, nullptr);
     if (FAILED(hr)) return hr;
     for (int i = 0; i < selected.GetSize(); ++i) {
       const kvsWorkID& id = selected.GetData()[i];
@@ -182,10 +182,10 @@ struct IKvNativeGate {
     }
     return result.GetSize() > 0 ? S_OK : S_FALSE;
   }
-  // 21: an interactive selection into ids (emptied first): one pick (single; pickFilter and pickFlags
-  // go to the pick) or a selection set.
+  // 21: an interactive selection into ids (emptied first): one pick (single; the pick point and the
+  // picked geometry are written when asked for) or a selection set.
   virtual HRESULT SelectObjects(KvsArray<kvsWorkID>& /*ids*/, bool /*single*/, const WCHAR* /*prompt*/,
-                                const void* /*pickFilter*/, DWORD /*pickFlags*/) {
+                                KvGePoint3d* /*pickPoint*/, KvsEntityGeometry* /*geometry*/) {
     return KVS_LOGGED_NOTIMPL("IKvNativeGate", "SelectObjects");
   }
   // 22: the platform object of a work id (subId must be null); empty by default.

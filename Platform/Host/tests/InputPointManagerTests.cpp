@@ -43,10 +43,12 @@ struct RecordingFilter : AcEdInputPointFilter {
     log.push_back("filter " + Pt(input.rawPoint()) + " " + Hex(input.history()) + " proposed " +
                   Pt(output.newPoint()));
     if (moveTo) output.setNewPoint(*moveTo);
+    if (then) then();
     return Acad::eOk;
   }
   Lines& log;
   std::optional<AcGePoint3d> moveTo;
+  std::function<void()> then;  // run after the call is noted
 };
 
 struct RecordingMonitor : AcEdInputPointMonitor {
@@ -59,14 +61,17 @@ struct RecordingMonitor : AcEdInputPointMonitor {
                   std::to_string(input.nestedKeyPointEntities().length()));
     last.emplace(input.fields());
     if (!tooltip.empty()) output.setAdditionalTooltipString(tooltip.c_str());
+    if (thenMonitor) thenMonitor();
     return Acad::eOk;
   }
   bool excludeFromOsnapCalculation(const AcDbObjectIdArray& path, Adesk::GsMarker marker) override {
     log.push_back(name + " exclude " + std::to_string(path.length()) + " " + std::to_string(marker));
+    if (thenExclude) thenExclude();
     return exclude;
   }
   std::string name;
   Lines& log;
+  std::function<void()> thenMonitor, thenExclude;  // run after the call is noted
   bool exclude = false;
   std::u16string tooltip;
   std::optional<AcEdInputPoint> last;
@@ -205,6 +210,40 @@ TEST_F(InputPointManagerTest, ExcludedSnapCandidateLosesItsSnap) {
   EXPECT_EQ(first.last->osnapMask(), 1);
   ASSERT_EQ(m_manager->removePointMonitor(&first), Acad::eOk);
   ASSERT_EQ(m_manager->removePointMonitor(&second), Acad::eOk);
+}
+
+// A filter or monitor that closes the document during the pass takes the document's manager with it: the
+// pass asks nothing more.
+TEST_F(InputPointManagerTest, APassStopsWhenTheDocumentCloses) {
+  const struct {
+    const char* closer;
+    Lines calls;  // each call's first two words
+  } cases[] = {
+      {"filter", {"filter 1,2,0"}},
+      {"first exclude", {"filter 1,2,0", "first exclude"}},
+      {"first monitor", {"filter 1,2,0", "first exclude", "second exclude", "first monitor"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.closer);
+    m_log.clear();
+    AcApDocument* document = host::openDocument();
+    ASSERT_NE(document, nullptr);
+    RecordingFilter filter(m_log);
+    RecordingMonitor first("first", m_log), second("second", m_log);
+    const auto close = [document] { host::closeDocument(document); };
+    const std::string closer = c.closer;
+    if (closer == "filter") filter.then = close;
+    if (closer == "first exclude") first.thenExclude = close;
+    if (closer == "first monitor") first.thenMonitor = close;
+    AcEdInputPointManager* manager = document->inputPointManager();
+    ASSERT_EQ(manager->registerPointFilter(&filter), Acad::eOk);
+    ASSERT_EQ(manager->addPointMonitor(&first), Acad::eOk);
+    ASSERT_EQ(manager->addPointMonitor(&second), Acad::eOk);
+    host::runHover(SnappedHover());
+    Lines calls;
+    for (const std::string& line : m_log) calls.push_back(line.substr(0, line.find(' ', line.find(' ') + 1)));
+    EXPECT_EQ(calls, c.calls);
+  }
 }
 
 TEST_F(InputPointManagerTest, PickedPathsOnlyUnderForcedPickOrPickBox) {

@@ -52,10 +52,10 @@ TEST(KvTypEntityMonitor, InputsTakeTheirAnswerFromTheScript) {
   EXPECT_EQ(distance, 2.0) << "a failed input changes nothing";
 
   kvsWorkID picked = Id(9);
-  const int filter = 0;
-  EXPECT_EQ(monitor->SelectEntity(u"Pick", picked, &filter, 5), S_OK);
+  KvGePoint3d point;
+  EXPECT_EQ(monitor->SelectEntity(u"Pick", picked, &point, nullptr), S_OK);
   EXPECT_EQ(picked, Id(1));
-  EXPECT_EQ(monitor->SelectEntity(u"Pick", picked, nullptr, 0), E_FAIL);
+  EXPECT_EQ(monitor->SelectEntity(u"Pick", picked, nullptr, nullptr), E_FAIL);
   EXPECT_TRUE(picked.isNull());
 
   KvsArray<kvsWorkID> ids;
@@ -65,13 +65,14 @@ TEST(KvTypEntityMonitor, InputsTakeTheirAnswerFromTheScript) {
   EXPECT_EQ(ids[2], Id(4));
   monitor->Release();
 
-  EXPECT_EQ(kvs::testing::journal("kvtyp.input").lines(),
-            (std::vector<std::string>{"GetAngle Angle 1.5", "GetDistance null 2", "SelectEntity Pick ptr 5",
-                                      "SelectEntity Pick null 0", "SelectEntities Select"}));
+  EXPECT_EQ(
+      kvs::testing::journal("kvtyp.input").lines(),
+      (std::vector<std::string>{"GetAngle Angle 1.5", "GetDistance null 2", "SelectEntity Pick point null",
+                                "SelectEntity Pick null null", "SelectEntities Select"}));
   const auto& calls = kvtyp::monitorCalls();
   ASSERT_EQ(calls.size(), 5u);
   EXPECT_EQ(calls[0].value, 1.5);
-  EXPECT_EQ(calls[2].pickFilter, &filter);
+  EXPECT_EQ(calls[2].pickPoint, &point);
 }
 
 TEST(KvTypSite, FormatManagerAndSiteRecordAndAnswerWhatWasSet) {

@@ -73,23 +73,23 @@ HRESULT KvDbDimension::getMatrix(KvGeMatrix3d& matrix) {
 }
 
 HRESULT KvDbDimension::explode(kvsGeomEntArray& pieces) {
-  AcDbVoidPtrArray parts(0, 8);
+  KvExplodedParts parts;
   HRESULT hr = E_FAIL;
   {
     OpenedObject<AcDbEntity> entity(m_acadId, AcDb::kForRead);
     if (!entity.get()) return E_FAIL;
     // Any entity, hatches, external references and polylines kept whole.
-    hr = KvGetEntityGeometryList(entity.get(), parts, entity.get()->database(), false, true, true, true);
+    hr = KvGetEntityGeometryList(entity.get(), parts.Array(), entity.get()->database(), false, true, true,
+                                 true);
   }
   kvsGeomEntArray made;
-  for (int i = 0; i < parts.length(); ++i) {
-    auto* part = static_cast<AcDbEntity*>(parts[i]);
+  for (int i = 0; SUCCEEDED(hr) && i < parts.Length(); ++i) {
+    AcDbEntity* part = parts.At(i);
     KvsEntityGeometry geometry;
-    if (SUCCEEDED(hr) && SUCCEEDED(KvGetEntityStyle(geometry, part))) {
+    if (SUCCEEDED(KvGetEntityStyle(geometry, part))) {
       geometry.setSProperty(kGEP_LayerName, TakeHostString(part->layer()));
       made.Add(geometry);
     }
-    delete part;
   }
   if (FAILED(hr)) return E_FAIL;
   pieces.Append(made);

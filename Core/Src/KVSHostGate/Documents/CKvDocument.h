@@ -149,7 +149,9 @@ class CKvDocument : public IKvDocument {
   bool m_bSpatialGlyphs = false;    // markers drawn as spatial glyphs (a 3D view of the document)
 
  private:
-  // Slot 41's steps by kind (CKvDocumentAdd.cpp).
+  // Slot 41's steps by kind (CKvDocumentAdd.cpp). AlreadyInDrawing comes first for each kind: S_FALSE
+  // when the object's host object is live in this drawing, else slot 60's answer.
+  HRESULT AlreadyInDrawing(IKvObject* object);
   HRESULT AddToNamedObjects(IKvDbObject* pDbObj);
   HRESULT AddGeometry(IKvObject* object, const AcDbObjectId& idLayer);
   HRESULT AddEntity(IKvDbObject* pDbObj, const AcDbObjectId& idLayer);

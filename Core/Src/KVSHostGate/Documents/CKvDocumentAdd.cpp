@@ -43,12 +43,13 @@ bool HasClass(IKvObject* object, REFIID id) {
   return classId && SameId(*classId, id);
 }
 
-// True when the object is of the kind: its class, a kind it reports or an id it answers.
+// True when the object is of the kind: its class, a kind it reports or an id it answers. The answer's
+// reference is released (an object may answer with another object).
 bool IsKind(IKvObject* object, REFIID id) {
   if (HasClass(object, id) || object->isKindOf(id)) return true;
   void* answer = nullptr;
   if (FAILED(object->QueryInterface(id, &answer)) || !answer) return false;
-  object->Release();
+  static_cast<IKvObject*>(answer)->Release();
   return true;
 }
 
@@ -256,6 +257,14 @@ AcDbObjectId PreviousIdIn(IKvObject* object, AcDbDatabase* database) {
   return previous.database() == database ? previous : AcDbObjectId();
 }
 
+// The object is in the drawing already: the host id it names is a live object of the database, linked
+// with the object's work id (a host id the object merely named before is not its carrier).
+bool CarriedIn(IKvObject* object, AcDbDatabase* database) {
+  const AcDbObjectId id = HostIdOf(object);
+  return !id.isNull() && id.isValid() && id.database() == database && !id.isErased() &&
+         gIdsManager.getKvsIdByAcadId(id, false) == object->getWorkID();
+}
+
 // Tells the object that its host object is in place.
 void TellAppended(IKvObject* object) {
   if (Part<IKvDbObject> dbObject(object, IID_IKvDbObject); !!dbObject) dbObject->onHostObjectAppended();
@@ -276,10 +285,12 @@ HRESULT CKvDocument::AddObjectToDocument(IKvObject* object) {
       IKvDocumentPtr pCurSub;
       getCurrentSpace(pCurSub);
       RETERRIF(!pCurSub, E_FAIL);
+      // A top document's space is always a sub-document; anything else would pass the call round again.
+      RETERRIF(!pCurSub->isSub(), E_FAIL);
       return pCurSub->AddObjectToDocument(object);
     }
     if (IsKind(object, IID_KvsNoHostObject)) return S_OK;
-    if (const HRESULT hr = RestoreErasedObject(object); !FAILED(hr)) return hr;
+    if (const HRESULT hr = AlreadyInDrawing(object); !FAILED(hr)) return hr;
     RETERRIF(!pDbObj, E_FAIL);
     return AddToNamedObjects(pDbObj);
   }
@@ -291,7 +302,7 @@ HRESULT CKvDocument::AddObjectToDocument(IKvObject* object) {
   if (IsKind(object, IID_IKvAlienEntity)) {
     Part<IKvAlienEntity2> pAlien(object, IID_IKvAlienEntity2);
     RETERRIF(!pAlien, E_FAIL);
-    if (const HRESULT hr = RestoreErasedObject(object); !FAILED(hr)) return hr;
+    if (const HRESULT hr = AlreadyInDrawing(object); !FAILED(hr)) return hr;
     ERRRET2(pAlien->addToDocument(m_idTableRecord, idLayer));
     TellAppended(object);
     return S_OK;
@@ -299,7 +310,7 @@ HRESULT CKvDocument::AddObjectToDocument(IKvObject* object) {
   if (IsKind(object, IID_IKvBlockRef)) {
     Part<IKvBlockRef2> pBR(object, IID_IKvBlockRef2);
     RETERRIF(!pBR, E_FAIL);
-    if (const HRESULT hr = RestoreErasedObject(object); !FAILED(hr)) return hr;
+    if (const HRESULT hr = AlreadyInDrawing(object); !FAILED(hr)) return hr;
     ERRRET2(pBR->addToDocument(m_idTableRecord, idLayer));
     TellAppended(object);
     return S_OK;
@@ -307,14 +318,14 @@ HRESULT CKvDocument::AddObjectToDocument(IKvObject* object) {
   if (IsKind(object, IID_IKvImageRef)) {
     Part<IKvImageRef> pIR(object, IID_IKvImageRef);
     RETERRIF(!pIR, E_FAIL);
-    if (const HRESULT hr = RestoreErasedObject(object); !FAILED(hr)) return hr;
+    if (const HRESULT hr = AlreadyInDrawing(object); !FAILED(hr)) return hr;
     ERRRET2(pIR->addToDocument(m_idTableRecord, idLayer));
     TellAppended(object);
     return S_OK;
   }
   if (HasClass(object, CLSID_CKvDbEntityFactory)) {
     RETERRIF(!pDbObj, E_FAIL);
-    if (const HRESULT hr = RestoreErasedObject(object); !FAILED(hr)) return hr;
+    if (const HRESULT hr = AlreadyInDrawing(object); !FAILED(hr)) return hr;
     if (pDbObj->m_parentID.isNull()) return AddEntity(pDbObj, idLayer);
     const kvsWorkID idParent = pDbObj->m_parentID;
     AcDbObject* pObject = nullptr;
@@ -325,12 +336,19 @@ HRESULT CKvDocument::AddObjectToDocument(IKvObject* object) {
   if (HasClass(object, IID_IKvDbObject)) {
     if (IsKind(object, IID_KvsNoHostObject)) return S_OK;
     RETERRIF(!pDbObj, E_FAIL);
-    if (const HRESULT hr = RestoreErasedObject(object); !FAILED(hr)) return hr;
+    if (const HRESULT hr = AlreadyInDrawing(object); !FAILED(hr)) return hr;
     AcDbObject* pObject = nullptr;
     RETERRIF(Acad::eOk != acdbOpenObject(pObject, m_idTableRecord, AcDb::kForWrite), E_FAIL);
     return AddToExtensionDictionary(pDbObj, pObject);
   }
   return E_FAIL;
+}
+
+// Until the document keeps its erased objects for restoring, an object whose host object is live in
+// this drawing is not added again (S_FALSE, nothing made); otherwise the restore's answer.
+HRESULT CKvDocument::AlreadyInDrawing(IKvObject* object) {
+  if (CarriedIn(object, m_pDbBase)) return S_FALSE;
+  return RestoreErasedObject(object);
 }
 
 // A non-graphic object of a top document: its carrier in the named-objects dictionary.
@@ -360,7 +378,7 @@ HRESULT CKvDocument::AddGeometry(IKvObject* object, const AcDbObjectId& idLayer)
   ERRRET2(CEntCvt::ConvertGeom(pEnt, pGeom->asEntityGeometry(), pMDBO->getStandard(), NULL, m_pDbBase, pGeom));
   HostObject made;
   made.Hold(pEnt);
-  if (const HRESULT hr = RestoreErasedObject(object); !FAILED(hr)) return hr;
+  if (const HRESULT hr = AlreadyInDrawing(object); !FAILED(hr)) return hr;
   if (pGeom->asEntityGeometry().geometryType() == KvsEntityGeometry::kPoint &&
       (!gpKvContext || gpKvContext->GetProductCode() != kProductKeepingPointMode))
     m_pDbBase->setPdmode(kPlatformPointMode);

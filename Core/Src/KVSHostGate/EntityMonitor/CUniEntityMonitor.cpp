@@ -17,6 +17,7 @@ constexpr std::int32_t kProductWithoutDirections = 8;
 CUniEntityMonitor::CUniEntityMonitor() { MakeDirectionKeywords(); }
 
 CUniEntityMonitor::~CUniEntityMonitor() {
+  if (m_passOpen) EndPass();
   if (m_objectItemId != 0 && gpKvGraphicsContainerManager) gpKvGraphicsContainerManager->RemoveItem(m_objectItemId);
   if (m_directionToolbarShown && gpKvDefParamManager && GetDefParam(kDirectionToolbarParam, 0x8000, 0))
     KvShowToolbar(kDirectionToolbar, false, false, false);

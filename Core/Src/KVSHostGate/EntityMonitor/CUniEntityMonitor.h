@@ -35,7 +35,8 @@ class CUniEntityMonitor : public AcEdInputPointMonitor, public KvEntityMonitorPr
   static constexpr DWORD kKeepKeywordSetup = 0x400;
 
   CUniEntityMonitor();
-  // Removes the hovered object's transient item and hides the direction toolbar this monitor showed.
+  // Ends a pass still open (the monitor leaves the active stack and the input point manager), removes
+  // the hovered object's transient item and hides the direction toolbar this monitor showed.
   ~CUniEntityMonitor() override;
   CUniEntityMonitor(const CUniEntityMonitor&) = delete;
   CUniEntityMonitor& operator=(const CUniEntityMonitor&) = delete;
@@ -108,8 +109,9 @@ class CUniEntityMonitor : public AcEdInputPointMonitor, public KvEntityMonitorPr
   HRESULT PickEntity(const WCHAR* prompt, DWORD filter, EM_Entity& result, DWORD flags, void* reserved) override;  // 5
   HRESULT SelectEntity(const WCHAR* prompt, kvsWorkID& id, KvGePoint3d* pickPoint, KvsEntityGeometry* geometry,
                        KvGeometryParam* reference) override;                                                        // 22
-  // As slot 22 without pick point, geometry and reference; the two pick arguments are not read.
-  HRESULT SelectEntity(const WCHAR* prompt, kvsWorkID& id, const void* pickFilter, DWORD pickFlags) override;  // 23
+  // As slot 22 without the reference.
+  HRESULT SelectEntity(const WCHAR* prompt, kvsWorkID& id, KvGePoint3d* pickPoint,
+                       KvsEntityGeometry* geometry) override;                                                       // 23
   HRESULT SelectEntities(const WCHAR* prompt, KvsArray<kvsWorkID>& ids) override;                            // 24
   // One entity (single) or a set of entities picked with the keywords of the keyword setup; ids gets
   // the platform ids, several of them in drawing order. S_OK, S_FALSE (empty input without default
@@ -318,6 +320,7 @@ class CUniEntityMonitor : public AcEdInputPointMonitor, public KvEntityMonitorPr
   bool m_pointSnapped = false;
   bool m_threeDimensional = false;
   bool m_stopRequested = false;
+  bool m_passOpen = false;   // between BeginPass and EndPass
   std::int32_t m_state = 0;  // 0 idle, 1 an acquisition runs, 2 a keyword notification runs
   std::int32_t m_commandDepthAtStart = 0;
   KvsStringW m_alongKeyword;

@@ -21,7 +21,9 @@
 #include <KvTyp/KvTypPainter.h>
 #include <Windows/User.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -127,6 +129,16 @@ void CUniEntityMonitor::RunAcquisition(const EM_Entity& result, PassInput& input
   PassSnaps snaps;
   SetUpPassSnaps(snaps);
   BeginPass();
+  // g. The pass ends and the snaps come back however this function is left: a monitor left installed
+  // would be called by the next hover after it is freed.
+  struct PassEnd {
+    CUniEntityMonitor& monitor;
+    const PassSnaps& snaps;
+    ~PassEnd() {
+      monitor.EndPass();
+      RestorePassSnaps(snaps);
+    }
+  } passEnd{*this, snaps};
   // d.
   m_jig.setDispPrompt(m_prompt.GetString());
 
@@ -180,9 +192,16 @@ void CUniEntityMonitor::RunAcquisition(const EM_Entity& result, PassInput& input
   if (input.hasBase) m_pointFilter.ClearBasePoint();
   if (!input.hasBase && input.status == kStatusNormal && (m_inputFlags & kAcceptAnyWord) &&
       KvsStringW(buffer).IsReal()) {
-    bool flag = false;
-    if (m_pSink) m_pSink->OnEntity(&m_previous, &flag);
     input.status = kStatusOther;
+    bool flag = false;
+    try {
+      if (m_pSink) m_pSink->OnEntity(&m_previous, &flag);
+    } catch (...) {
+      // As a thrown acquisition: the input is cancelled.
+      TraceToDebugMonitorW(u"CUniEntityMonitor::GetEntity: the sink's OnEntity failed", KVS_CATEGORY_TRACE,
+                           KVS_COLOUR_ERROR, __FILE__, __LINE__);
+      input.status = kStatusCancel;
+    }
   }
 
   // f. A keyword picked from the context menu is known by its displayed text.
@@ -193,10 +212,6 @@ void CUniEntityMonitor::RunAcquisition(const EM_Entity& result, PassInput& input
     for (const ACHAR* at = buffer; *at; ++at)
       if (*at != u'\n') m_keywordText += *at;
   }
-
-  // g.
-  EndPass();
-  RestorePassSnaps(snaps);
 }
 
 void CUniEntityMonitor::BeginPass() {
@@ -214,11 +229,17 @@ void CUniEntityMonitor::BeginPass() {
   gCapturedDynamicInputText.Empty();
   m_state = 1;
   gActiveMonitors.push_back(KvActiveMonitor{static_cast<IEntityMonitor*>(this), false, nullptr});
+  m_passOpen = true;
   m_keyAccepted = false;
 }
 
 void CUniEntityMonitor::EndPass() {
-  if (!gActiveMonitors.empty()) gActiveMonitors.pop_back();
+  m_passOpen = false;
+  // Its own entry: the top one unless a nested monitor left its own behind.
+  const auto own = std::find_if(
+      gActiveMonitors.rbegin(), gActiveMonitors.rend(),
+      [this](const KvActiveMonitor& m) { return m.monitor == static_cast<IEntityMonitor*>(this); });
+  if (own != gActiveMonitors.rend()) gActiveMonitors.erase(std::next(own).base());
   m_state = 0;
   if (--gEntityMonitorNesting < 1) {
     gEntityMonitorNesting = 0;

@@ -152,9 +152,9 @@ HRESULT CUniEntityMonitor::SelectEntity(const WCHAR* prompt, kvsWorkID& id, KvGe
   return hr;
 }
 
-HRESULT CUniEntityMonitor::SelectEntity(const WCHAR* prompt, kvsWorkID& id, const void* /*pickFilter*/,
-                                        DWORD /*pickFlags*/) {
-  return SelectEntity(prompt, id, nullptr, nullptr, nullptr);
+HRESULT CUniEntityMonitor::SelectEntity(const WCHAR* prompt, kvsWorkID& id, KvGePoint3d* pickPoint,
+                                        KvsEntityGeometry* geometry) {
+  return SelectEntity(prompt, id, pickPoint, geometry, nullptr);
 }
 
 HRESULT CUniEntityMonitor::SelectEntities(const WCHAR* prompt, KvsArray<kvsWorkID>& ids) {

@@ -214,17 +214,17 @@ HRESULT CDbEntity::explode(kvsGeomEntArray& pieces) {
   if (CDbEntityPrototype::explode(pieces) == S_OK) return S_OK;
   OpenedEntity entity(m_acadId, AcDb::kForRead);
   if (!entity) return E_FAIL;
-  AcDbVoidPtrArray parts(0, 8);
+  KvExplodedParts parts;
   // The module's usual switches: any entity, hatches, external references and polylines kept whole.
-  const HRESULT hr = KvGetEntityGeometryList(entity.get(), parts, entity->database(), false, true, true, true);
-  for (int i = parts.length() - 1; i >= 0; --i) {
-    auto* part = static_cast<AcDbEntity*>(parts[i]);
+  const HRESULT hr =
+      KvGetEntityGeometryList(entity.get(), parts.Array(), entity->database(), false, true, true, true);
+  for (int i = parts.Length() - 1; i >= 0; --i) {
+    AcDbEntity* part = parts.At(i);
     KvsEntityGeometry geometry;
     if (SUCCEEDED(KvGetEntityStyle(geometry, part))) {
       geometry.setSProperty(kGEP_LayerName, TakeHostString(part->layer()));
       pieces.Add(geometry);
     }
-    delete part;
   }
   return FAILED(hr) ? E_FAIL : S_OK;
 }

@@ -139,7 +139,8 @@ Acad::ErrorStatus KvDbGraphicsContainer3::getGripPoints(AcGePoint3dArray&, AcDbI
   return Acad::eNotApplicable;
 }
 
-Acad::ErrorStatus KvDbGraphicsContainer3::getTransformedCopy(const AcGeMatrix3d&, AcDbEntity*& copy) const {
+Acad::ErrorStatus KvDbGraphicsContainer3::subGetTransformedCopy(const AcGeMatrix3d&,
+                                                                AcDbEntity*& copy) const {
   copy = nullptr;
   return Acad::eNotApplicable;
 }

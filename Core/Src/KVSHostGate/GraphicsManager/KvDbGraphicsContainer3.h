@@ -63,15 +63,16 @@ class KvDbGraphicsContainer3 : public AcDbEntity {
                                    AcGePoint3dArray& snapPoints, AcGeIntArray& geomIds) const override;
   Acad::ErrorStatus getGripPoints(AcGePoint3dArray& gripPoints, AcDbIntArray& osnapModes,
                                   AcDbIntArray& geomIds) const override;
-  Acad::ErrorStatus getTransformedCopy(const AcGeMatrix3d& xform, AcDbEntity*& copy) const;
   // Never cloned for dragging.
-  bool cloneMeForDragging() const { return false; }
+  bool cloneMeForDragging() const override { return false; }
 
  protected:
   // Items from the last to the first (geometry lists, displayed objects), then every client's markers;
   // true (no viewport drawing).
   Adesk::Boolean subWorldDraw(AcGiWorldDraw* draw) override;
   Acad::ErrorStatus subGetGeomExtents(AcDbExtents& extents) const override;
+  // No transformed copy: eNotApplicable, copy null.
+  Acad::ErrorStatus subGetTransformedCopy(const AcGeMatrix3d& xform, AcDbEntity*& copy) const override;
   // Nothing moves: eOk.
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
 

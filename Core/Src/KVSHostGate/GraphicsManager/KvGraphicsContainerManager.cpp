@@ -147,6 +147,7 @@ KvDbGraphicsContainer3* KvGraphicsContainerManager::GetContainer(bool create) {
   if (found != m_containers.end()) return found->second;
   if (!create) return nullptr;
   auto* container = new KvDbGraphicsContainer3;
+  RETERRIF3(!container, E_OUTOFMEMORY, nullptr);  // the host heap refused: no container, nothing shown
   container->setDatabaseDefaults(KVS_WORKDB);
   m_containers.emplace(pDoc, container);
   ShowTransient(container);

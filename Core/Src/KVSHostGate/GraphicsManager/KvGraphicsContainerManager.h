@@ -30,7 +30,7 @@ class KvGraphicsContainerManager {
 
   // Sets the item of the id to the payload (id 0: a new item, its id written back). S_OK; S_FALSE when
   // there is nothing to do (id 0 with an empty payload, an empty payload for an unknown or already empty
-  // item); E_FAIL without a current document.
+  // item); E_FAIL without a current document or when no container can be made.
   virtual HRESULT SetGeometryItem(std::uint32_t& id, const kvsGeomEntArray& geometry);
   virtual HRESULT SetObjectItem(std::uint32_t& id, IKvDisplayedObject* object);
   virtual HRESULT SetClientItem(std::uint32_t& id, CKvsGraphics3* client);
@@ -40,7 +40,7 @@ class KvGraphicsContainerManager {
   // item has it), S_FALSE when there is no container. The container goes with its last item.
   virtual HRESULT RemoveItems(const KvsArray<std::uint32_t>& ids);
   // The current document's container, made and shown when create is set and there is none; null
-  // without a current document or container.
+  // without a current document or container, or when the host heap refuses a new one (reported).
   virtual KvDbGraphicsContainer3* GetContainer(bool create);
   // Erases and deletes the document's container; S_OK, E_FAIL for a null document.
   virtual HRESULT DropContainer(AcApDocument* pDoc);

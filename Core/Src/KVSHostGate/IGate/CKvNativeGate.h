@@ -50,8 +50,8 @@ class CKvNativeGate final : public IKvNativeGate, public IKvTheme {
   HRESULT RegisterCommand(kvsCmd* command) override;                                  // 17
   HRESULT ExecuteCommand(const WCHAR* commandLine, bool addPrefix, void* argument, bool noUnderscore) override;
   HRESULT CancelCurCommand() override;  // 19
-  HRESULT SelectObjects(KvsArray<kvsWorkID>& ids, bool single, const WCHAR* prompt, const void* pickFilter,
-                        DWORD pickFlags) override;  // 21
+  HRESULT SelectObjects(KvsArray<kvsWorkID>& ids, bool single, const WCHAR* prompt, KvGePoint3d* pickPoint,
+                        KvsEntityGeometry* geometry) override;                           // 21
   HRESULT DoDirectDelete(const kvsWorkID& id, const KvsArray<kvsWorkID>* ids) override;  // 32
   // 49: the property palette's row (FillRunningCommandProperties) for the current command name.
   HRESULT FillCommandProperties(IKvPropertySource* source) override;                    // 49

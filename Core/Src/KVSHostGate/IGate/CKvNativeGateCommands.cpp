@@ -64,13 +64,13 @@ HRESULT CKvNativeGate::Measure(double& value, const WCHAR* prompt, std::int32_t 
 }
 
 HRESULT CKvNativeGate::SelectObjects(KvsArray<kvsWorkID>& ids, bool single, const WCHAR* prompt,
-                                     const void* pickFilter, DWORD pickFlags) {
+                                     KvGePoint3d* pickPoint, KvsEntityGeometry* geometry) {
   Held<IEntityMonitor> pM(InputService());
   RETERRIF(!pM.p, E_UNEXPECTED);
   ids.RemoveAll();
   if (!single) return pM.p->SelectEntities(prompt, ids);
   kvsWorkID picked;
-  const HRESULT hr = pM.p->SelectEntity(prompt, picked, pickFilter, pickFlags);
+  const HRESULT hr = pM.p->SelectEntity(prompt, picked, pickPoint, geometry);
   if (hr == S_OK) {
     try {
       ids.Add(picked);
@@ -163,8 +163,11 @@ HRESULT CKvNativeGate::UpdateCommandProperties(const WCHAR* propertyName) {
     CKVSProperty* property = static_cast<CKVSProperty*>(pKvProp.p);
     if (!property->m_pPS) return E_FAIL;
     if (propertyName && property->m_stName.CompareNoCase(propertyName) != 0) continue;
-    // A source that keeps no command properties of its own has nothing to bring up to date.
-    if (auto* source = dynamic_cast<IKvPropertyValueSource*>(property->m_pPS.p)) source->UpdateProperty(property);
+    // Only a source with the update operation can take the property; one without it is reported and
+    // passed over.
+    auto* source = dynamic_cast<IKvPropertyValueSource*>(property->m_pPS.p);
+    CONTINUEERRIF(!source, E_NOINTERFACE);
+    source->UpdateProperty(property);
   }
   return S_OK;
 }

@@ -12,9 +12,22 @@ extern bool gbForcedDraw;
 // False while drawing is suspended (while a platform object is added to a document); display refreshes
 // wait until it is true again. True from load.
 extern bool gbDrawingEnabled;
-// 0 while a custom entity draws or closes: the display refresh the platform asks for then does nothing.
-// 1 from load; put back to 1 at the end of every such call, also when it throws.
+// 0 while a custom entity draws or closes, or a property write updates its entity: the display refresh
+// the platform asks for then does nothing. 1 from load; each such call puts back the value it found
+// (RefreshDisplaySuspension), also when it throws.
 extern unsigned char gCanRefreshDisplay;
+
+// gCanRefreshDisplay at 0 for the scope; its earlier value back at the end, however the scope is left.
+class RefreshDisplaySuspension {
+ public:
+  RefreshDisplaySuspension() : m_previous(gCanRefreshDisplay) { gCanRefreshDisplay = 0; }
+  ~RefreshDisplaySuspension() { gCanRefreshDisplay = m_previous; }
+  RefreshDisplaySuspension(const RefreshDisplaySuspension&) = delete;
+  RefreshDisplaySuspension& operator=(const RefreshDisplaySuspension&) = delete;
+
+ private:
+  unsigned char m_previous;
+};
 // The setting "UseTransactionForOpen": host objects are opened through the module's transaction
 // manager instead of plainly. Off from load; ReadUseTransactionForOpen reads it.
 extern bool gbUseTransactionForOpen;

@@ -31,15 +31,6 @@
 
 namespace {
 
-// The refresh flag at 0 for the scope, back at 1 at its end.
-class RefreshSuspension {
- public:
-  RefreshSuspension() { gCanRefreshDisplay = 0; }
-  ~RefreshSuspension() { gCanRefreshDisplay = 1; }
-  RefreshSuspension(const RefreshSuspension&) = delete;
-  RefreshSuspension& operator=(const RefreshSuspension&) = delete;
-};
-
 // A model transform pushed for the scope; popped at its end when the push was taken.
 class ModelTransform {
  public:
@@ -143,7 +134,7 @@ HRESULT CKVSEntity2::worldDraw(AcGiWorldDraw* draw, AcDbEntity* entity, bool mar
     if (!sink) return E_FAIL;
     if (sink->entityFlags() & KVS_ENTITY_PER_VIEWPORT) return KVS_S_DRAW_PER_VIEWPORT;
 
-    RefreshSuspension suspension;
+    const RefreshDisplaySuspension suspension;
     CHeldOpenObject held(entity);
     KvGeMatrix3d transform;
     const HRESULT rc = sink->getMatrix(transform);
@@ -212,7 +203,7 @@ HRESULT CKVSEntity2::viewportDraw(AcGiViewportDraw* draw, AcDbEntity* entity) {
     IKvEntity* sink = m_pDbObject->m_pSink.p;
     if (!sink) return E_FAIL;
 
-    RefreshSuspension suspension;
+    const RefreshDisplaySuspension suspension;
     if (!(sink->entityFlags() & KVS_ENTITY_PER_VIEWPORT)) return S_OK;
 
     KvViewportDrawRecord record;

@@ -137,13 +137,12 @@ void CKVSEntity2::close(AcDbObject* object, bool sync) {
         gpKvObjManager->OnIdChanged(newWorkId);
       }
       gIdsManager.updateLink(platform->m_ID, id, kLinkOnClose);
-      gCanRefreshDisplay = 0;
+      const RefreshDisplaySuspension suspension;
       if (gpKvObjManager) gpKvObjManager->RegisterObject(platform);
       if (old.isNull() && isNew) {
         const CHeldOpenObject held(object);
         platform->update();
       }
-      gCanRefreshDisplay = 1;
     }
   }
 

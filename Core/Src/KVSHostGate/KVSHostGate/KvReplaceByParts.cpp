@@ -26,11 +26,6 @@
 
 namespace {
 
-void DeleteParts(AcDbVoidPtrArray& parts, int from = 0) {
-  for (int i = from; i < parts.length(); ++i) delete static_cast<AcDbEntity*>(parts[i]);
-  parts.removeAll();
-}
-
 // Erases the parts appended already (they would stand beside the entity they were to replace).
 void EraseParts(AcDbObjectIdArray& ids) {
   for (int k = 0; k < ids.length(); ++k) {
@@ -42,21 +37,20 @@ void EraseParts(AcDbObjectIdArray& ids) {
   ids.removeAll();
 }
 
-// Appends the parts to the block, collecting their ids. When the block refuses one, the parts appended
-// so far are erased and the rest deleted: false, the block as it was.
-bool AppendParts(AcDbBlockTableRecord* block, AcDbVoidPtrArray& parts, AcDbObjectIdArray& ids) {
-  for (int i = 0; i < parts.length(); ++i) {
-    auto* part = static_cast<AcDbEntity*>(parts[i]);
+// Appends the parts to the block, collecting their ids; each appended part leaves the holder. When the
+// block refuses one, the parts appended so far are erased (the holder deletes the rest): false, the
+// block as it was.
+bool AppendParts(AcDbBlockTableRecord* block, KvExplodedParts& parts, AcDbObjectIdArray& ids) {
+  for (int i = 0; i < parts.Length(); ++i) {
+    AcDbEntity* part = parts.At(i);
     AcDbObjectId id;
     if (block->appendAcDbEntity(id, part) != Acad::eOk) {
-      DeleteParts(parts, i);
       EraseParts(ids);
       return false;
     }
-    part->close();
+    parts.Take(i)->close();
     ids.append(id);
   }
-  parts.removeAll();
   return true;
 }
 
@@ -135,19 +129,17 @@ struct ProgressRelease {
 HRESULT KvReplaceByParts(const AcDbObjectId& id, bool recursive, bool moduleOnly) {
   AcDbEntity* pEnt = nullptr;
   if (OpenObject(pEnt, id, AcDb::kForWrite) != S_OK || !pEnt) return E_FAIL;
-  AcDbVoidPtrArray parts;
+  KvExplodedParts parts;
   const HRESULT exploded =
-      recursive ? KvGetEntityGeometryList(pEnt, parts, pEnt->database(), moduleOnly, true, true, true)
-                : KvExplodeEntity(pEnt, parts, pEnt->database(), moduleOnly, true, true, true);
+      recursive ? KvGetEntityGeometryList(pEnt, parts.Array(), pEnt->database(), moduleOnly, true, true, true)
+                : KvExplodeEntity(pEnt, parts.Array(), pEnt->database(), moduleOnly, true, true, true);
   if (FAILED(exploded)) {
     // A failed recursive explode hands out a clone of the entity; nothing of it is kept.
-    DeleteParts(parts);
     CloseObject(pEnt);
     return E_FAIL;
   }
   AcDbBlockTableRecord* pBlock = nullptr;
   if (acdbOpenObject(pBlock, pEnt->ownerId(), AcDb::kForWrite) != Acad::eOk) {
-    DeleteParts(parts);
     CloseObject(pEnt);
     return E_FAIL;
   }

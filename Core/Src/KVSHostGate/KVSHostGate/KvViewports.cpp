@@ -37,11 +37,30 @@ AcGeMatrix3d Perspective(const AcDbViewport& viewport) {
   return m;
 }
 
+// The sizes the matrix divides by are positive numbers: the height, the view height and (with
+// perspective on) the lens length. Otherwise the matrix would be made of NaN and infinities.
+bool HasUsableSizes(const AcDbViewport& viewport) {
+  if (!(viewport.height() > 0.0) || !(viewport.viewHeight() > 0.0)) return false;
+  return !viewport.isPerspectiveOn() || viewport.lensLength() > 0.0;
+}
+
+// Sizes so small that a quotient overflows (or a product underflows to 0) still give no usable matrix.
+bool IsFinite(const AcGeMatrix3d& m) {
+  for (unsigned row = 0; row < 4; ++row)
+    for (unsigned column = 0; column < 4; ++column)
+      if (!std::isfinite(m(row, column))) return false;
+  return true;
+}
+
 }  // namespace
 
 void KvGetViewportMatrix(const AcDbObjectId& viewportId, AcGeMatrix3d& matrix) {
   AcDbViewport* viewport = nullptr;
   if (acdbOpenObject(viewport, viewportId, AcDb::kForRead) != Acad::eOk || !viewport) return;
+  if (!HasUsableSizes(*viewport)) {
+    viewport->close();
+    return;
+  }
   AcGeVector3d x, y, z;
   ViewAxes(viewport->viewDirection(), x, y, z);
   const AcGePoint3d target = viewport->viewTarget();
@@ -56,6 +75,7 @@ void KvGetViewportMatrix(const AcDbObjectId& viewportId, AcGeMatrix3d& matrix) {
                                AcGeMatrix3d::translation(target - AcGePoint3d::kOrigin) *
                                AcGeMatrix3d().setCoordSystem(AcGePoint3d::kOrigin, x, y, z) *
                                AcGeMatrix3d::translation(AcGeVector3d(viewCentre.x, viewCentre.y, 0.0));
-  matrix = toSheet.inverse() * Perspective(*viewport) * toModel.inverse();
+  const AcGeMatrix3d result = toSheet.inverse() * Perspective(*viewport) * toModel.inverse();
   viewport->close();
+  if (IsFinite(result)) matrix = result;
 }

@@ -8,5 +8,6 @@
 // by the twist, the view centre moved onto the viewport's centre point and scaled by height / view
 // height, with the perspective projection in between while the viewport's perspective is on. The
 // viewport is opened for read and closed again; the matrix stays unchanged when the id opens no
-// viewport.
+// viewport, and when the viewport's height, view height or (in perspective) lens length is not
+// positive or too small to give a finite matrix.
 void KvGetViewportMatrix(const AcDbObjectId& viewportId, AcGeMatrix3d& matrix);

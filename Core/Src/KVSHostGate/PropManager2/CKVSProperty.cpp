@@ -66,15 +66,6 @@ KvsStringW ProductName() {
   return gpKvContext ? gpKvContext->GetName(0) : KvsStringW();
 }
 
-// Sets gCanRefreshDisplay to 0 for its lifetime, and back to 1 after it.
-class RefreshOff {
- public:
-  RefreshOff() { gCanRefreshDisplay = 0; }
-  ~RefreshOff() { gCanRefreshDisplay = 1; }
-  RefreshOff(const RefreshOff&) = delete;
-  RefreshOff& operator=(const RefreshOff&) = delete;
-};
-
 }  // namespace
 
 void CKVSProperty::Init(const KvsStringW& name, const KvPropertyInfo& info, std::int32_t component) {
@@ -334,7 +325,7 @@ HRESULT CKVSProperty::WriteValue(LONG_PTR objectId, Convert convert) {
   if (hr == S_OK) {
     MComQIPtr<IKvDbEntity, &IID_IKvDbEntity> entity(m_pPS.p);
     if (entity) {
-      const RefreshOff refreshOff;
+      const RefreshDisplaySuspension suspension;
       entity.p->update();
     }
   }

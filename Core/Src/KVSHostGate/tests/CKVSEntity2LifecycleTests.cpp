@@ -92,9 +92,11 @@ class NotedEntity : public CKvDbEntity {
     bool held = false;
   };
   std::vector<Update> updates;
+  bool throwOnUpdate = false;  // each update throws after it is noted
 
   HRESULT update() override {
     updates.push_back({gCanRefreshDisplay, !m_acadId.isNull() && gHeldObjects.Contains(m_acadId)});
+    if (throwOnUpdate) throw KvsThrowCode(E_FAIL);
     return CKvDbEntity::update();
   }
 };
@@ -237,6 +239,28 @@ TEST_F(CarrierLifecycleTest, CloseOfAChangedObjectRelinksEmptiesThePropertiesAnd
   With(id, AcDb::kForWrite, [](AcDbObject*) {});
   EXPECT_FALSE(platform->m_propCache.isEmpty());
   EXPECT_TRUE(shape->notices.empty());
+}
+
+// An update that throws in the close of a new object leaves the display flag as the close found it.
+TEST_F(CarrierLifecycleTest, AThrowingUpdateInTheCloseLeavesTheDisplayFlagAsItWas) {
+  for (const unsigned char before : {1, 0}) {
+    SCOPED_TRACE(static_cast<int>(before));
+    MObjPtr<NotedEntity> platform = Platform();
+    platform->throwOnUpdate = true;
+    auto* carrier = new kvsDbObject;
+    carrier->setDbObject(platform.p);
+    AcDbObjectId id;
+    With(m_db->modelSpaceId(), AcDb::kForWrite, [&](AcDbObject* space) {
+      ASSERT_EQ(AcDbBlockTableRecord::cast(space)->appendAcDbEntity(id, carrier), Acad::eOk);
+    });
+    gCanRefreshDisplay = before;
+    EXPECT_THROW(static_cast<CKVSEntity2*>(carrier)->close(carrier, false), KvsThrowCode);
+    EXPECT_EQ(platform->updates.size(), 1u);
+    EXPECT_EQ(gCanRefreshDisplay, before);
+    gCanRefreshDisplay = 1;
+    platform->throwOnUpdate = false;
+    carrier->close();
+  }
 }
 
 // Closes that leave the platform object as it is, and a close that moves it to another host id.

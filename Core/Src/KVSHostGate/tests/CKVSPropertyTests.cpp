@@ -188,6 +188,38 @@ TEST_F(PropertyBridgeTest, ReadsAndWritesConvertByKind) {
   gPropertyState.writeCountdown = 0;
 }
 
+// A write updates the entity with the display flag at 0 and leaves the flag as it found it, also when
+// the update throws.
+TEST_F(PropertyBridgeTest, AWriteLeavesTheDisplayFlagAsItFoundIt) {
+  const struct {
+    const char* name;
+    unsigned char before;
+    bool throws;
+  } cases[] = {{"flag off before", 0, false}, {"update throws", 1, true}, {"off, update throws", 0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPropertyEntity* sample = Sample();
+    sample->script.add(kOwn, u"p", KVSVariant(std::int32_t{7}), Info(1));
+    int during = -1;
+    sample->script.onCall = [&](const PropertyCall& call) {
+      if (call.operation != "update") return;
+      during = gCanRefreshDisplay;
+      if (c.throws) throw KvsThrowCode(E_FAIL);
+    };
+    CKVSProperty* property = Make(sample, u"p", Info(1), 0);
+    gCanRefreshDisplay = c.before;
+    if (c.throws)
+      EXPECT_THROW(property->SetValue(0, Integer(9)), KvsThrowCode);
+    else
+      EXPECT_EQ(property->SetValue(0, Integer(9)), S_OK);
+    EXPECT_EQ(during, 0);
+    EXPECT_EQ(gCanRefreshDisplay, c.before);
+    gCanRefreshDisplay = 1;
+    property->Release();
+    gPropertyState.writeCountdown = 0;
+  }
+}
+
 TEST_F(PropertyBridgeTest, UnitTextsUseTheirArgumentListsAndRefusedTextWritesNothing) {
   TestPropertyEntity* sample = Sample();
   const struct {

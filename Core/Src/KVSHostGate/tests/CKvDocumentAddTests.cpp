@@ -115,6 +115,38 @@ AcDbObjectId HostIdOf(IKvObject* object) {
 // A platform object that is nothing slot 41 knows.
 class PlainObject : public virtual IKvObject {};
 
+// A platform object that answers the foreign-entity kind with another object, as an entity part may.
+class AnsweringObject : public virtual IKvObject {
+ public:
+  explicit AnsweringObject(IKvObject* answer) : m_answer(answer) {}
+  HRESULT QueryInterface(REFIID id, void** out) override {
+    if (!out || id != IID_IKvAlienEntity) return IKvObject::QueryInterface(id, out);
+    m_answer->AddRef();
+    *out = m_answer;
+    return S_OK;
+  }
+
+ private:
+  IKvObject* m_answer;
+};
+
+// The object's reference count.
+ULONG References(IKvObject* object) {
+  object->AddRef();
+  return object->Release();
+}
+
+// A top document of the drawing whose current space is the given document.
+class TopOverSpace : public CKvDocument {
+ public:
+  TopOverSpace(AcDbDatabase* database, IKvDocument* space) : m_space(space) { m_pDbBase = database; }
+  HRESULT getCurrentSpace(IKvDocumentPtr& space) override {
+    space = m_space;
+    return S_OK;
+  }
+  IKvDocumentPtr m_space;
+};
+
 // A plain platform object held by a pointer that releases it.
 template <class T>
 MObjPtr<IKvObject> Hold(T* object) {
@@ -532,6 +564,55 @@ TEST_F(AddObjectTest, PointGeometrySetsThePointModeOutsideProduct8) {
 
 // Every failure answers its code and text, leaves no new host object behind (the heap check at the end
 // holds the deleted ones) and nothing open, and puts the drawing flag back.
+// Adding an object whose host object is in the drawing already makes no second one: S_FALSE.
+TEST_F(AddObjectTest, AnObjectAddedTwiceHasOneHostObject) {
+  const struct {
+    const char* what;
+    bool top;
+    std::function<MObjPtr<IKvObject>()> make;
+  } cases[] = {
+      {"geometry", false, [] { return Line(); }},
+      {"platform entity", false, [] { return NewObject(kvs::testing::CLSID_TestShape); }},
+      {"database object, space", false,
+       [] { return Hold(static_cast<IKvDbObject*>(new kvs::testing::TestRecord)); }},
+      {"database object, top", true,
+       [] { return Hold(static_cast<IKvDbObject*>(new kvs::testing::TestRecord)); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MObjPtr<IKvObject> object = c.make();
+    IKvDocumentPtr& document = c.top ? m_top : m_space;
+    ASSERT_EQ(document->AddObjectToDocument(object), S_OK);
+    const AcDbObjectId first = HostIdOf(object);
+    const int entities = SpaceEntities();
+    EXPECT_EQ(document->AddObjectToDocument(object), S_FALSE);
+    EXPECT_EQ(HostIdOf(object), first);
+    EXPECT_EQ(SpaceEntities(), entities);
+    EXPECT_EQ(gIdsManager.getIdByKvsId(object->getWorkID()), first);
+  }
+}
+
+// A kind the object answers with another object: the answer's reference is given back, the caller's
+// object keeps its count.
+TEST_F(AddObjectTest, AKindAnsweredByAnotherObjectKeepsBothCounts) {
+  MObjPtr<IKvObject> answer = Hold(new PlainObject);
+  MObjPtr<IKvObject> object = Hold(new AnsweringObject(answer));
+  const ULONG objectCount = References(object), answerCount = References(answer);
+  EXPECT_EQ(m_space->AddObjectToDocument(object), E_FAIL) << "no foreign-entity part behind the kind";
+  EXPECT_EQ(References(object), objectCount);
+  EXPECT_EQ(References(answer), answerCount);
+}
+
+// A top document passes an object on only to a space document; a top document as its "space" would
+// pass it round again.
+TEST_F(AddObjectTest, ATopDocumentPassesOnlyToASpace) {
+  MObjPtr<IKvDocument> loop(new TopOverSpace(m_db, m_top));
+  MObjPtr<IKvObject> object = Line();
+  EXPECT_EQ(loop->AddObjectToDocument(object), E_FAIL);
+  EXPECT_TRUE(Logged("RETERRIF marco, expr: !pCurSub->isSub() "));
+  EXPECT_EQ(SpaceEntities(), 0);
+}
+
 TEST_F(AddObjectTest, FailuresLeaveNothingBehind) {
   m_parent = AddLine();
   const kvsWorkID parentId = gIdsManager.getKvsIdByAcadId(m_parent, true);

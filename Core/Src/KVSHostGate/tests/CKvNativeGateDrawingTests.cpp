@@ -290,13 +290,15 @@ TEST_F(NativeGateTest, RunningCommandsPropertiesGoToTheirSources) {
   EXPECT_EQ(m_gate.UpdateCommandProperties(nullptr), E_FAIL);
   EXPECT_THAT(source->updated, ElementsAre("Height"));
 
-  // A source that keeps no command properties is passed over.
+  // A source without the update operation cannot take the property: reported and passed over.
   MObjPtr<kvs::testing::TestPropertySource> plain(new kvs::testing::TestPropertySource);
   CKVSProperty* other = MakeProperty(u"Depth", plain.p);
   kvs::testing::host::setCommandProperties(u"KvWall", {other, width});
   source->updated.clear();
+  EXPECT_FALSE(Logged("CONTINUEERRIF marco, expr: !source "));
   EXPECT_EQ(m_gate.UpdateCommandProperties(nullptr), S_OK);
   EXPECT_THAT(source->updated, ElementsAre("Width"));
+  EXPECT_TRUE(Logged("CONTINUEERRIF marco, expr: !source "));
 
   kvs::testing::host::setCommandProperties(u"KvWall", {});
   EXPECT_EQ(foreign.references, 1u);

@@ -62,7 +62,7 @@ TEST_F(GateInputTest, WithoutAnInputServiceMeasureAndSelectFail) {
   EXPECT_EQ(m_gate.Measure(value, u"Distance", 1), E_FAIL);
   KvsArray<kvsWorkID> ids;
   ids.Add(NewWorkId());
-  EXPECT_EQ(m_gate.SelectObjects(ids, true, u"Pick", nullptr, 0), E_UNEXPECTED);
+  EXPECT_EQ(m_gate.SelectObjects(ids, true, u"Pick", nullptr, nullptr), E_UNEXPECTED);
   gpKvNativeGate = installed;
   EXPECT_EQ(value, 3.0);
   EXPECT_EQ(ids.GetSize(), 1);
@@ -110,7 +110,8 @@ TEST_F(GateInputTest, SelectionEmptiesTheOutputAndAppendsAPickOnlyOnSuccess) {
   kvtyp::setEntityMonitorAvailable(true);
   auto& script = kvs::testing::script();
   const kvsWorkID a = NewWorkId(), b = NewWorkId();
-  const int filter = 0;
+  KvGePoint3d point;
+  KvsEntityGeometry geometry;
   const struct {
     const char* name;
     bool single;
@@ -127,12 +128,12 @@ TEST_F(GateInputTest, SelectionEmptiesTheOutputAndAppendsAPickOnlyOnSuccess) {
     script.add(c.answer);
     KvsArray<kvsWorkID> ids;
     ids.Add(NewWorkId());
-    EXPECT_EQ(m_gate.SelectObjects(ids, c.single, u"Select", &filter, 3), c.expected);
+    EXPECT_EQ(m_gate.SelectObjects(ids, c.single, u"Select", &point, &geometry), c.expected);
     ASSERT_EQ(ids.GetSize(), static_cast<int>(c.ids.size()));
     for (int i = 0; i < ids.GetSize(); ++i) EXPECT_EQ(ids[i], c.ids[i]);
     if (c.single) {
-      EXPECT_EQ(kvtyp::monitorCalls().back().pickFilter, &filter);
-      EXPECT_EQ(kvtyp::monitorCalls().back().pickFlags, 3u);
+      EXPECT_EQ(kvtyp::monitorCalls().back().pickPoint, &point);
+      EXPECT_EQ(kvtyp::monitorCalls().back().geometry, &geometry);
     }
   }
   EXPECT_EQ(kvtyp::liveEntityMonitors(), 0);

@@ -45,6 +45,7 @@ constexpr const WCHAR* kKeywordsWithDefault = u"2;501;-1;500/Show all/S;501/Hide
 // The monitor with the fields a pass reads and sets in view.
 class InputMonitor : public CUniEntityMonitor {
  public:
+  using CUniEntityMonitor::BeginPass;
   using CUniEntityMonitor::m_current;
   using CUniEntityMonitor::m_inputFlags;
   using CUniEntityMonitor::m_pointSnapped;
@@ -410,6 +411,38 @@ TEST_F(EntityMonitorInput, AThrownAcquisitionRestoresLastPointAndRunsNoKeywordAg
   EXPECT_TRUE(result.geometry.isNull());
   EXPECT_EQ(sink.calls, Lines{"OnKeyword 500 S"});
   EXPECT_EQ(Text(LastPoint()), "1,1,0");
+}
+
+// A sink that throws while told of a typed number cancels the input like a thrown acquisition: the pass
+// ends, and nothing of it stays with the host (the fixture checks) to call the monitor once it is freed.
+TEST_F(EntityMonitorInput, ASinkThrowingAtATypedNumberCancelsAndEndsThePass) {
+  class ThrowingSink : public IUniEntMonitorSink {
+   public:
+    void OnEntity(EM_Entity*, bool*) override { throw KvsThrowCode(E_FAIL); }
+  } sink;
+  {
+    InputMonitor monitor;
+    ASSERT_EQ(monitor.SetOptions(&sink, nullptr), S_OK);
+    ASSERT_EQ(monitor.SetCommands(0x80, kKeywords), S_OK);
+    script().add(host::Type(u"2.5"));
+    EM_Entity result;
+    EXPECT_EQ(monitor.GetEntity(u"Point", 0, result), E_FAIL);
+    EXPECT_TRUE(result.geometry.isNull());
+    EXPECT_EQ(monitor.State(), 0);
+  }
+  // A hover after the monitor is gone reaches no monitor.
+  host::runHover(host::Hover(AcGePoint3d(1, 2, 0)));
+}
+
+// A monitor freed while its pass is open takes itself off the active stack and the host's input point
+// manager, and ends what its pass started.
+TEST_F(EntityMonitorInput, AMonitorFreedInAPassLeavesNothingBehind) {
+  {
+    InputMonitor monitor;
+    monitor.BeginPass();
+    ASSERT_EQ(gActiveMonitors.size(), 1u);
+  }
+  EXPECT_EQ(kvs::testing::gate::MonitorInputLeftovers(), Lines());
 }
 
 TEST_F(EntityMonitorInput, NestingStopsAtFourLevels) {

@@ -254,6 +254,24 @@ TEST_F(EntityMonitorSelect, PickPointKeepsZOnlyIn3dMode) {
   }
 }
 
+// Slot 23 is slot 22 without the reference: asked for the pick point it prompts even with an entity in
+// the pick-first set (that set has no point to give), and hands out the point and the emptied geometry.
+TEST_F(EntityMonitorSelect, SlotWithoutReferenceGivesPickPointAndGeometry) {
+  host::setPickFirst({m_ids[0]});
+  CUniEntityMonitor monitor;
+  IEntityMonitor& slots = monitor;
+  script().add(host::Pick(m_ids[1], AcGePoint3d(1, 2, 3)));
+  kvsWorkID id;
+  KvGePoint3d point;
+  KvsEntityGeometry geometry(KvGePoint3d(5, 5, 5));
+  EXPECT_EQ(slots.SelectEntity(u"Pick it", id, &point, &geometry), S_OK);
+  EXPECT_EQ(id, WorkId(1));
+  EXPECT_EQ(point, KvGePoint3d(1, 2, 0));
+  EXPECT_TRUE(geometry.isNull()) << "emptied first";
+  EXPECT_EQ(PromptLines().back(), "prompt \nPick it:");
+  EXPECT_EQ(host::pickFirst(), std::vector<AcDbObjectId>{m_ids[0]});
+}
+
 // A picked entity that carries a platform object gives the reference at the point of the object's
 // nearest element closest to the pick (a curve moves it, other elements keep the pick point) and that
 // element as the geometry.

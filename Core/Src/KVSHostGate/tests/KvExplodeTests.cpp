@@ -27,12 +27,15 @@ std::string Rounded(const AcGePoint3d& p) {
   return r(p.x) + "," + r(p.y) + "," + r(p.z);
 }
 
-// Every call of the by-block hook as "<part class><-<source class>", then the default's work.
+// Every call of the by-block hook as "<part class><-<source class>", then the default's work. While
+// gResolvesBeforeThrow is not negative, the call it counts down to throws instead.
 std::vector<std::string>& Resolved() {
   static std::vector<std::string> calls;
   return calls;
 }
+int gResolvesBeforeThrow = -1;
 void RecordResolve(AcDbEntity* part, const AcDbEntity* source) {
+  if (gResolvesBeforeThrow >= 0 && gResolvesBeforeThrow-- == 0) throw KvsThrowCode(E_OUTOFMEMORY);
   Resolved().push_back(kvs::standin::ToUtf8(part->isA()->name()) + "<-" +
                        kvs::standin::ToUtf8(source->isA()->name()));
   ResolveByBlockPropertiesDefault(part, source);
@@ -53,6 +56,7 @@ class KvExplode : public ExplodeTest {
   void SetUp() override {
     ExplodeTest::SetUp();
     Resolved().clear();
+    gResolvesBeforeThrow = -1;
     m_previousResolve = SetResolveByBlockPropertiesHook(&RecordResolve);
     m_walls = AddRecord(&AcDbDatabase::getLayerTable, new AcDbLayerTableRecord, u"Walls");
     AddRecord(&AcDbDatabase::getLayerTable, new AcDbLayerTableRecord, u"Doors");
@@ -317,6 +321,65 @@ TEST_F(KvExplode, GeometryListFailures) {
   EXPECT_EQ(KvGetEntityGeometryList(nullptr, parts, m_db, false, true, true, true), E_FAIL);
   EXPECT_EQ(parts.length(), 0);
   EXPECT_TRUE(Logged("RETERRIF marco, expr: !pEnt "));
+}
+
+// A block that holds a reference to itself, directly or through another block: the reference met again
+// on its way down stays whole, reported once per list; the rest is flattened as usual.
+TEST_F(KvExplode, GeometryListKeepsAReferenceToItsOwnBlockWhole) {
+  const AcDbObjectId self = AddBlock(u"SELF");
+  Append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)), self);
+  Append(new AcDbBlockReference(AcGePoint3d(0, 5, 0), self), self);
+  Append(new AcDbBlockReference(AcGePoint3d(0, 9, 0), self), self);
+  const AcDbObjectId a = AddBlock(u"A");
+  const AcDbObjectId b = AddBlock(u"B");
+  Append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(0, 1, 0)), a);
+  Append(new AcDbBlockReference(AcGePoint3d(10, 0, 0), b), a);
+  Append(new AcDbBlockReference(AcGePoint3d(0, 20, 0), a), b);
+  const struct {
+    const char* name;
+    AcDbObjectId block;
+    std::vector<std::string> parts;
+  } cases[] = {
+      {"itself, twice", self, {"AcDbLine 0,0,0 1,0,0", "AcDbBlockReference", "AcDbBlockReference"}},
+      {"through another block", a, {"AcDbLine 0,0,0 0,1,0", "AcDbBlockReference"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const AcDbObjectId referenceId = Append(new AcDbBlockReference(AcGePoint3d(0, 0, 0), c.block));
+    const std::size_t logged = MonitorLines().size();
+    WithEntity(referenceId, [&](AcDbEntity* entity) {
+      AcDbVoidPtrArray parts;
+      EXPECT_EQ(KvGetEntityGeometryList(entity, parts, nullptr, false, false, false, false), S_OK);
+      Take(parts);
+    });
+    EXPECT_EQ(Shown(), c.parts);
+    const std::vector<std::string> lines = MonitorLines();
+    EXPECT_EQ(lines.size(), logged + 1);
+    if (lines.size() > logged) EXPECT_NE(lines[logged].find("reference to itself"), std::string::npos);
+    Free();
+  }
+}
+
+// A throw on the way down (here the by-block hook's, at each of its calls in turn) leaves the caller's
+// list empty and no part behind; the fixture checks the host heap at the end.
+TEST_F(KvExplode, GeometryListLeaksNothingWhenAPartThrows) {
+  const AcDbObjectId inner = AddBlock(u"INNER");
+  Append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(0, 1, 0)), inner);
+  Append(new AcDbLine(AcGePoint3d(0, 1, 0), AcGePoint3d(1, 1, 0)), inner);
+  const AcDbObjectId outer = AddBlock(u"OUTER");
+  Append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(2, 0, 0)), outer);
+  Append(new AcDbBlockReference(AcGePoint3d(5, 0, 0), inner), outer);
+  const AcDbObjectId referenceId = Append(new AcDbBlockReference(AcGePoint3d(0, 0, 0), outer));
+  for (int at = 0; at < 4; ++at) {
+    SCOPED_TRACE(at);
+    gResolvesBeforeThrow = at;
+    WithEntity(referenceId, [&](AcDbEntity* entity) {
+      AcDbVoidPtrArray parts;
+      EXPECT_THROW(KvGetEntityGeometryList(entity, parts, nullptr, false, false, false, false), KvsThrowCode);
+      EXPECT_EQ(parts.length(), 0);
+    });
+  }
+  gResolvesBeforeThrow = -1;
 }
 
 // The default by-block rules: layer "0", by-block colour, linetype (its scale compounded) and lineweight

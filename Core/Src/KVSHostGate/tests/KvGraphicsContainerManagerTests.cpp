@@ -162,6 +162,20 @@ TEST_F(GraphicsTest, WithoutADocumentNothingIsMadeAndTheFailureIsReported) {
   EXPECT_TRUE(Logged("RETERRIF marco, expr: !pDoc "));
 }
 
+// The host heap refuses the container: the set fails, no id is given and nothing is held; the next set
+// makes the container.
+TEST_F(GraphicsTest, AContainerTheHostHeapRefusesFailsTheSet) {
+  std::uint32_t id = 0;
+  kvs::testing::faults().failNth("host.heap", 1);
+  EXPECT_EQ(Manager().SetGeometryItem(id, Points(1)), E_FAIL);
+  kvs::testing::faults().clear();
+  EXPECT_EQ(id, 0u);
+  EXPECT_EQ(Manager().ContainerCount(), 0u);
+  EXPECT_TRUE(Logged("RETERRIF3 marco, expr: !container "));
+  EXPECT_EQ(Manager().SetGeometryItem(id, Points(1)), S_OK);
+  EXPECT_EQ(ItemIds(), std::vector<std::uint32_t>{id});
+}
+
 TEST_F(GraphicsTest, ACopyThatRunsOutOfMemoryChangesNothing) {
   std::uint32_t id = 0;
   ASSERT_EQ(Manager().SetGeometryItem(id, Points(1)), S_OK);
@@ -293,8 +307,10 @@ TEST_F(GraphicsTest, DamagedRecordsAreRefusedUnchangedOrReadWhole) {
   }
 }
 
+// Asked through the host's entity, as the host asks.
 TEST_F(GraphicsTest, TheContainerHasNoGeometryOfItsOwn) {
-  KvDbGraphicsContainer3 container;
+  KvDbGraphicsContainer3 own;
+  AcDbEntity& container = own;
   AcDbExtents extents;
   EXPECT_EQ(container.getGeomExtents(extents), Acad::eNotApplicable);
   AcDbEntity* copy = nullptr;

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace {
 namespace KVS_UNITY_ID {
@@ -109,10 +110,17 @@ TEST_F(KvViewportsTest, PerspectiveFollowsTheLens) {
   }
 }
 
-// An id that opens no viewport leaves the matrix as it was.
+// An id that opens no viewport, and a viewport whose sizes give no finite matrix (a height or lens too
+// small to divide by), leave the matrix as it was.
 TEST_F(KvViewportsTest, NoViewportLeavesTheMatrix) {
+  const double tiny = std::numeric_limits<double>::denorm_min();
   const AcDbObjectId line = Add<AcDbLine>();
-  for (const AcDbObjectId& id : {line, AcDbObjectId()}) {
+  const AcDbObjectId flat = AddViewport([tiny](AcDbViewport& v) { v.setHeight(tiny); });
+  const AcDbObjectId noLens = AddViewport([tiny](AcDbViewport& v) {
+    v.setLensLength(tiny);
+    v.setPerspectiveOn();
+  });
+  for (const AcDbObjectId& id : {line, AcDbObjectId(), flat, noLens}) {
     AcGeMatrix3d matrix = AcGeMatrix3d::scaling(7.0);
     KvGetViewportMatrix(id, matrix);
     EXPECT_EQ(matrix, AcGeMatrix3d::scaling(7.0));

@@ -141,7 +141,8 @@ TEST(IKvNativeGate, DefaultBodiesAnswerAsTheTableSays) {
          return Hr(hr) + " size=" + std::to_string(result.GetSize());
        },
        "0x80004001 size=0", NOTIMPL_LINE("SelectObjects")},
-      Logged(21, NOTIMPL_LINE("SelectObjects"), [&] { return g.SelectObjects(ids, true, u"Pick", nullptr, 0); }),
+      Logged(21, NOTIMPL_LINE("SelectObjects"),
+             [&] { return g.SelectObjects(ids, true, u"Pick", nullptr, nullptr); }),
       {22, [&] { return Ptr(g.QueryObject(id, kvsWorkID()).p); }, "null", NOTIMPL_LINE("QueryObject")},
       {23,
        [&] {
@@ -300,13 +301,13 @@ TEST(IKvNativeGate, DefaultBodiesAnswerAsTheTableSays) {
 // A gate whose selection (slot 21) answers a fixed code and ids, and records how it was called.
 class SelectingGate final : public IKvNativeGate {
  public:
-  HRESULT SelectObjects(KvsArray<kvsWorkID>& ids, bool single, const WCHAR* prompt, const void* pickFilter,
-                        DWORD pickFlags) override {
+  HRESULT SelectObjects(KvsArray<kvsWorkID>& ids, bool single, const WCHAR* prompt, KvGePoint3d* pickPoint,
+                        KvsEntityGeometry* geometry) override {
     ++calls;
     sawEmptyOutput = ids.GetSize() == 0;
     sawSingle = single;
     sawPrompt = prompt;
-    sawPickArguments = pickFilter != nullptr || pickFlags != 0;
+    sawPickArguments = pickPoint != nullptr || geometry != nullptr;
     for (const kvsWorkID& id : selection) ids.Add(id);
     return answer;
   }

@@ -498,6 +498,9 @@ class KVS_HOST_API AcDbEntity : public AcDbObject, public AcGiDrawable {
   // A transformed copy, not resident, that the caller owns: the same checks as transformBy (write access
   // aside), then the class's answer (subGetTransformedCopy); entity is null on a failure.
   Acad::ErrorStatus getTransformedCopy(const AcGeMatrix3d& xform, AcDbEntity*& entity) const;
+  // True (the default) when a drag shows a moving copy of the entity; a class that must not be copied
+  // for dragging answers false.
+  virtual bool cloneMeForDragging() const { return true; }
   // Moves the grip points with the indices (those of getGripPoints) by the offset: eNotOpenForWrite for a
   // resident entity without write access, else the class's answer (subMoveGripPointsAt).
   Acad::ErrorStatus moveGripPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset);

@@ -54,6 +54,13 @@ State& TheState() {
   return *state;
 }
 
+// The document's manager when it still has one (never makes one): a filter or monitor may close the
+// document, and with it the manager, while a pass runs.
+AcEdInputPointManager* Existing(const AcApDocument* document) {
+  const auto found = TheState().managers.find(document);
+  return found == TheState().managers.end() ? nullptr : found->second.get();
+}
+
 std::string DocumentName(const AcApDocument* document) {
   return DocumentList::Instance().IsOpen(document) ? DocumentList::Name(document) : "closed";
 }
@@ -111,13 +118,16 @@ AcEdInputPoint::Fields FirstRecord(AcApDocument* document, const kvs::testing::h
   return fields;
 }
 
-// Asks every monitor about the snap candidate; true when one excludes it.
-bool CandidateExcluded(const std::vector<AcEdInputPointMonitor*>& monitors,
-                       const AcEdInputPointManager& manager, const AcEdInputPoint::Fields& fields) {
+// Asks every monitor still registered about the snap candidate; true when one excludes it. The
+// questions stop when the document's manager goes.
+bool CandidateExcluded(const std::vector<AcEdInputPointMonitor*>& monitors, const AcApDocument* document,
+                       const AcEdInputPoint::Fields& fields) {
   if (fields.nestedKeyPointEntities.isEmpty()) return false;
   bool excluded = false;
   for (AcEdInputPointMonitor* monitor : monitors) {
-    const auto& current = manager.monitors();
+    const AcEdInputPointManager* manager = Existing(document);
+    if (!manager) break;
+    const auto& current = manager->monitors();
     if (std::find(current.begin(), current.end(), monitor) == current.end()) continue;
     if (monitor->excludeFromOsnapCalculation(fields.nestedKeyPointEntities[0],
                                              fields.keyPointGsSelectionMark[0]))
@@ -175,6 +185,7 @@ HoverOutcome InputPoints::Pass(AcApDocument* document, const kvs::testing::host:
     result.setNewPoint(fields.computedPoint);
     result.setChangedPoint(false);
     manager->currentPointFilter()->processInputPoint(AcEdInputPoint(fields), result);
+    manager = Existing(document);
     if (result.changedPoint()) {
       outcome.filtered = true;
       fields.computedPoint = result.newPoint();
@@ -184,7 +195,9 @@ HoverOutcome InputPoints::Pass(AcApDocument* document, const kvs::testing::host:
 
   const std::vector<AcEdInputPointMonitor*> monitors =
       manager ? manager->monitors() : std::vector<AcEdInputPointMonitor*>{};
-  if (manager && CandidateExcluded(monitors, *manager, fields)) {
+  const bool excluded = manager && CandidateExcluded(monitors, document, fields);
+  manager = Existing(document);
+  if (excluded) {
     outcome.excluded = true;
     fields.history &= ~Acad::eOsnapped;
     fields.osnappedPoint = fields.rawPoint;
@@ -196,11 +209,13 @@ HoverOutcome InputPoints::Pass(AcApDocument* document, const kvs::testing::host:
 
   const AcEdInputPoint record(fields);
   for (AcEdInputPointMonitor* monitor : monitors) {
+    if (!manager) break;
     const auto& current = manager->monitors();
     if (std::find(current.begin(), current.end(), monitor) == current.end()) continue;
     AcEdInputPointMonitorResult result;
     monitor->monitorInputPoint(record, result);
     if (result.additionalTooltipString()) outcome.tooltips.emplace_back(result.additionalTooltipString());
+    manager = Existing(document);
   }
 
   outcome.history = fields.history;

@@ -59,14 +59,16 @@ class RecordingEntityMonitor final : public IEntityMonitor {
     return Value("GetDistance", prompt, distance);
   }
 
-  HRESULT SelectEntity(const WCHAR* prompt, kvsWorkID& id, const void* pickFilter, DWORD pickFlags) override {
+  HRESULT SelectEntity(const WCHAR* prompt, kvsWorkID& id, KvGePoint3d* pickPoint,
+                       KvsEntityGeometry* geometry) override {
     kvs::testing::kvtyp::MonitorCall call = Call("SelectEntity", prompt);
-    call.pickFilter = pickFilter;
-    call.pickFlags = pickFlags;
+    call.pickPoint = pickPoint;
+    call.geometry = geometry;
     State().calls.push_back(call);
     if (!kvs::testing::active()) return E_ABORT;
-    kvs::testing::record(kInputChannel, "SelectEntity",
-                         PromptText(prompt) + (pickFilter ? " ptr " : " null ") + std::to_string(pickFlags));
+    kvs::testing::record(
+        kInputChannel, "SelectEntity",
+        PromptText(prompt) + (pickPoint ? " point" : " null") + (geometry ? " geometry" : " null"));
     const auto answer = kvs::testing::script().take<kvs::testing::MonitorAnswer>();
     id = kvsWorkID();
     if (SUCCEEDED(answer.answer) && !answer.ids.empty()) id = answer.ids.front();

@@ -75,7 +75,8 @@ class KVS_KVXCTL_API KvEntityMonitorPrototype : public IEntityMonitor {
   HRESULT SetHints(const KvModificatorHint* hints, std::int32_t count) override;
   HRESULT SelectEntity(const WCHAR* prompt, kvsWorkID& id, KvGePoint3d* pickPoint, KvsEntityGeometry* geometry,
                        KvGeometryParam* reference) override;
-  HRESULT SelectEntity(const WCHAR* prompt, kvsWorkID& id, const void* pickFilter, DWORD pickFlags) override;
+  HRESULT SelectEntity(const WCHAR* prompt, kvsWorkID& id, KvGePoint3d* pickPoint,
+                       KvsEntityGeometry* geometry) override;
   HRESULT SelectEntities(const WCHAR* prompt, KvsArray<kvsWorkID>& ids) override;
   HRESULT _slot25() override;
   HRESULT SetCursor(HICON cursor) override;

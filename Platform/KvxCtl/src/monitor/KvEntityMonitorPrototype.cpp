@@ -101,7 +101,8 @@ HRESULT KvEntityMonitorPrototype::SelectEntity(const WCHAR*, kvsWorkID& id, KvGe
   id = kvsWorkID();
   return E_NOTIMPL;
 }
-HRESULT KvEntityMonitorPrototype::SelectEntity(const WCHAR*, kvsWorkID& id, const void*, DWORD) {
+HRESULT KvEntityMonitorPrototype::SelectEntity(const WCHAR*, kvsWorkID& id, KvGePoint3d*,
+                                               KvsEntityGeometry*) {
   id = kvsWorkID();
   return E_NOTIMPL;
 }

@@ -47,8 +47,8 @@ struct MonitorCall {
   std::u16string prompt;
   bool nullPrompt = false;
   double value = 0.0;
-  const void* pickFilter = nullptr;
-  DWORD pickFlags = 0;
+  const KvGePoint3d* pickPoint = nullptr;  // SelectEntity: the outputs asked for
+  const KvsEntityGeometry* geometry = nullptr;
 };
 
 // Makes the context hand out entity monitors (false after the reset: GetEntityMonitor answers null).
