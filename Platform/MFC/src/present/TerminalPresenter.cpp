@@ -616,7 +616,8 @@ bool PresentModal(HWND dialog, void (*drainPosted)(HWND dialog)) {
     drainPosted(dialog);
     if (!IsWindow(dialog) || DialogEnded(dialog, nullptr)) return true;
     KeepFocus(dialog);
-    // A library's line on stderr may have written over the screen meanwhile: repaint all of it.
+    // Standard error is held while the screen is up, but where it could not be, a line may have been
+    // written over the screen meanwhile: repaint all of it.
     clearok(stdscr, TRUE);
     Render(Layout());
     HandleKey(dialog, ReadKey());
