@@ -10,6 +10,7 @@
 #include "KvBrowserModule.h"
 #include "ToolResources.h"
 #include "ToolSettings.h"
+#include "WriteFailureLine.h"
 
 namespace {
 
@@ -22,6 +23,13 @@ constexpr WORD kBrowseOptions = 0x101;
 constexpr int kRoleNoUsers = -1;
 constexpr int kRoleAdministrator = 0;
 constexpr int kRoleEditor = 1;
+
+// The browser library's reason for a failed operation, on standard error as the command line gives
+// it (a terminal presenter holds it until its screen closes).
+void ReportLibraryFailure(const WCHAR* action, const WCHAR* subject, const char* exportName,
+                          const WCHAR* fallback) {
+  WriteFailureLine(action, subject, KvBrowserModule::FailureReason(exportName, fallback));
+}
 
 }  // namespace
 
@@ -130,6 +138,8 @@ void CDbPaletteDlg::OnRestore() {
   const HRESULT hr =
       KvBrowserModule::Restore(m_strRestorePath.GetString(), select.m_strBackupFile.GetString());
   ShowMessage(hr == S_OK ? IDS_RESTORE_DONE : IDS_RESTORE_FAILED);
+  if (hr != S_OK)
+    ReportLibraryFailure(u"restore", m_strRestorePath.GetString(), "KvBrowserRestore", u"the restore failed");
 }
 
 void CDbPaletteDlg::OnChooseDatabase() {
@@ -163,10 +173,15 @@ void CDbPaletteDlg::OnBackup() {
     hr = KvBrowserModule::Backup(m_strDatabasePath.GetString(), file.GetString());
   }
   ShowMessage(hr == S_OK ? IDS_BACKUP_DONE : IDS_BACKUP_FAILED);
+  if (hr != S_OK)
+    ReportLibraryFailure(u"back up", m_strDatabasePath.GetString(), "KvBrowserBackup", u"the backup failed");
 }
 
 void CDbPaletteDlg::OnRepair() {
-  if (KvBrowserModule::Repair(m_strDatabasePath.GetString()) != S_OK) ShowMessage(IDS_NO_ACCESS);
+  if (KvBrowserModule::Repair(m_strDatabasePath.GetString()) != S_OK) {
+    ShowMessage(IDS_NO_ACCESS);
+    ReportLibraryFailure(u"repair", m_strDatabasePath.GetString(), "KvBrowserRepair", u"the repair failed");
+  }
   OpenDatabase();
 }
 

@@ -3,6 +3,7 @@
 #include <KT/KT.h>
 #include <KT/Testing/KtTesting.h>
 #include <Windows/Kernel.h>
+#include <Windows/Resources.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
@@ -116,6 +117,31 @@ TEST(KtServices, LocaliserTranslatesWindowsAndAnswersSetMinimumSizes) {
 
   DestroyWindow(page);
   UnregisterClassW(u"KtServicesPage", nullptr);
+}
+
+// Programs measure the page's template: a registered resource module's first, then any module's.
+TEST(KtServices, ProgramsAnswerTheTemplateSize) {
+  static const DialogResource kOther[] = {{129, LANG_ENGLISH_US, u"", 0, 0, 0, 100, 100, nullptr, 0}};
+  static const DialogResource kOwn[] = {{129, LANG_ENGLISH_US, u"", 0, 0, 0, 277, 179, nullptr, 0}};
+  static int other = 0, own = 0;
+  const auto otherModule = reinterpret_cast<HINSTANCE>(&other);
+  const auto ownModule = reinterpret_cast<HINSTANCE>(&own);
+  kvs::standin::RegisterDialogTemplates(otherModule, kOther, 1);
+  kvs::standin::RegisterDialogTemplates(ownModule, kOwn, 1);
+  ASSERT_EQ(KtRegisterResourceModule(ownModule, 0xFFFF), S_OK);
+
+  LONG width = -1, height = -1;
+  EXPECT_EQ(kvs::standin::kt::DialogTemplateMinSize(129, TRUE, &width), S_OK);
+  EXPECT_EQ(kvs::standin::kt::DialogTemplateMinSize(129, FALSE, &height), S_OK);
+  EXPECT_EQ(width, 416);  // 277 units at 6 pixels to 4, 179 at 13 to 8, rounded
+  EXPECT_EQ(height, 291);
+  EXPECT_EQ(kvs::standin::kt::DialogTemplateMinSize(4242, TRUE, &width), E_FAIL);
+  EXPECT_EQ(width, 0);
+  EXPECT_EQ(kvs::standin::kt::DialogTemplateMinSize(129, TRUE, nullptr), E_FAIL);
+
+  KtUnregisterResourceModule(ownModule);
+  kvs::standin::UnregisterDialogTemplates(ownModule);
+  kvs::standin::UnregisterDialogTemplates(otherModule);
 }
 
 }  // namespace KVS_UNITY_ID

@@ -69,6 +69,12 @@ class DbPaletteDlgTest : public ToolDialogTest {
   }
   static std::string Message(const char* text) { return std::string("msgbox KvPlatform|") + text + "|0x40"; }
   static std::vector<std::string> Browser() { return Lines("modules.kvsbrowser"); }
+  // The reason lines for a failed operation on the subject (standard error, or here the debugger
+  // output a test has instead).
+  static std::size_t FailureLines(const std::string& action, const std::string& subject) {
+    return LinesStarting("win.debug", "debug KvConfiguration: cannot " + action + " \"" + subject + "\": ")
+        .size();
+  }
   static void ClearJournals() {
     for (const char* channel : {"modules.kvsbrowser", "kvtyp.context", "win.msgbox"})
       kvs::testing::journal(channel).clear();
@@ -187,6 +193,7 @@ TEST_F(DbPaletteDlgTest, BackupStoresTheFileWritesItAndTellsTheUser) {
                           "KvBrowserBackup " + database + "|" + File("no/such/folder.bak")));
   EXPECT_THAT(Lines("win.msgbox"),
               ElementsAre(Message("Database backuped successfully."), Message("Database backup failed.")));
+  EXPECT_EQ(FailureLines("back up", database), 1u);
   EXPECT_EQ(Setting(kToolSectionName, u"BackupFile"), File("no/such/folder.bak"));
   EXPECT_EQ(FileSql(target, "PRAGMA integrity_check"), "ok");
   EXPECT_EQ(m_library.Describe(target), m_library.Describe(database));
@@ -205,6 +212,7 @@ TEST_F(DbPaletteDlgTest, RepairRefusedStillReopens) {
                                      "KvCreateBrowser " + database, "KvBrowserRepair " + database,
                                      "KvCreateBrowser " + database));
   EXPECT_THAT(Lines("win.msgbox"), ElementsAre(Message("You have no access rights")));
+  EXPECT_EQ(FailureLines("repair", database), 1u);
 }
 
 TEST_F(DbPaletteDlgTest, UsersBrowseAndSynchronize) {
@@ -253,6 +261,7 @@ TEST_F(DbPaletteDlgTest, RestoreThroughTheSelectionDialog) {
               ElementsAre("KvBrowserRestore SQL:srv:db|/x.bak"));
   EXPECT_EQ(Setting(kToolSectionName, u"DatabaseRestore"), "SQL:srv:db");
   EXPECT_THAT(Lines("win.msgbox"), ElementsAre(Message("Database restore failed.")));
+  EXPECT_EQ(FailureLines("restore", "SQL:srv:db"), 1u);
 }
 
 TEST_F(DbPaletteDlgTest, RestoreIntoAServerDatabase) {

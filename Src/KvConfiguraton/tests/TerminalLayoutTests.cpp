@@ -1,6 +1,10 @@
 // The tool's dialogs as the terminal presenter lays them out: the selection dialog and the main dialog
-// with its database page, in English at 100 by 40, the Russian caption, and the main dialog scrolled
-// in a small terminal to keep the focused OK button shown.
+// with its database page, in English at 100 by 40, the Russian caption, the main dialog grown to its
+// page's template, wide letters, and the main dialog scrolled in a small terminal (also after a
+// terminal resize) to keep the focused OK button shown.
+#include <KT/KtServices.h>
+#include <KT/Testing/KtTesting.h>
+#include <MFC/DialogHost.h>
 #include <MFC/TerminalLayout.h>
 #include <Windows/Controls.h>
 #include <gmock/gmock.h>
@@ -12,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "CDbPaletteDlg.h"
 #include "CDbSelectDlg.h"
 #include "CKvConfiguratonDlg.h"
 #include "ToolDialogFixture.h"
@@ -29,6 +34,9 @@ struct LayoutCase {
   int focus;  // the control focused before the layout; 0 for none
   bool busy;
   std::vector<std::pair<int, std::string>> lines;  // row, text (trailing blanks dropped)
+  bool pageMinimum = false;        // the database page's minimum size is its template's, as in programs
+  bool resized = false;            // the terminal was resized to its size, as the presenter does it
+  const char16_t* path = nullptr;  // the database page's path
 };
 
 // Names the case in test output.
@@ -40,7 +48,20 @@ class TerminalLayoutTest : public ToolDialogTest, public ::testing::WithParamInt
   // Runs the dialog and lays it out while it runs; check sees the grid.
   static void Lay(const LayoutCase& c, const std::function<void(const Grid&)>& check) {
     kvs::standin::SetResourceLanguage(c.language);
+    if (c.pageMinimum) {
+      LONG width = 0, height = 0;
+      ASSERT_EQ(kvs::standin::kt::DialogTemplateMinSize(IDD_DB_PALETTE, TRUE, &width), S_OK);
+      ASSERT_EQ(kvs::standin::kt::DialogTemplateMinSize(IDD_DB_PALETTE, FALSE, &height), S_OK);
+      kvs::testing::kt::setDialogMinSize(IDD_DB_PALETTE, width, height);
+    }
     auto capture = [&](HWND dialog) {
+      if (c.resized) {
+        RECT shown{};
+        ::GetWindowRect(dialog, &shown);
+        const SIZE size = kvs::standin::mfc::TerminalDialogSize(
+            c.columns, c.rows, SIZE{shown.right - shown.left, shown.bottom - shown.top});
+        kvs::standin::mfc::Resize(dialog, size.cx, size.cy);
+      }
       if (c.focus) ::SetFocus(Control(dialog, c.focus));
       kvs::standin::mfc::TerminalView view;
       view.columns = c.columns;
@@ -57,6 +78,7 @@ class TerminalLayoutTest : public ToolDialogTest, public ::testing::WithParamInt
       dialog.DoModal();
     } else {
       CKvConfiguratonDlg dialog;
+      if (c.path) dialog.Palette().m_strDatabasePath = c.path;
       kvs::testing::script().add(DialogScript(IDD_KVCONFIGURATON_DIALOG).call(capture).click(IDOK));
       dialog.DoModal();
     }
@@ -135,6 +157,49 @@ const LayoutCase kCases[] = {
          {13, "│                               < OK >"},
          {14, "│"},
      }},
+    // Grown to the database page's template, the dialog shows the page whole, "..." included.
+    {"PageTemplateSize",
+     IDD_KVCONFIGURATON_DIALOG,
+     LANG_ENGLISH_US,
+     100,
+     40,
+     0,
+     false,
+     {
+         {1, "          [≡] KvConfiguration"},
+         {14, "          │  │   │                                                          [...]  │  │ │"},
+         {35, "          │                                   < OK >                                    │"},
+     },
+     true},
+    // A terminal resized to 60 by 20 leaves the dialog its size: it scrolls to the focused OK.
+    {"ResizedTerminalKeepsTheDialogSize",
+     IDD_KVCONFIGURATON_DIALOG,
+     LANG_ENGLISH_US,
+     60,
+     20,
+     IDOK,
+     false,
+     {
+         {17, "│  └────────────────────────────────────────────────────────"},
+         {18, "│                               < OK >"},
+         {19, "│"},
+     },
+     false,
+     true},
+    // Two cells to a wide letter: the path's field and the frames after it stay in their columns.
+    {"WideLetters",
+     IDD_KVCONFIGURATON_DIALOG,
+     LANG_ENGLISH_US,
+     100,
+     40,
+     0,
+     false,
+     {
+         {14, "          │  │   │ /標準/規格.kvs                                           [...]  │  │ │"},
+     },
+     true,
+     false,
+     u"/標準/規格.kvs"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, TerminalLayoutTest, ::testing::ValuesIn(kCases),

@@ -78,11 +78,16 @@ extern "C" KT_API BOOL KtUnregisterResourceModule(HINSTANCE module);
 // template id. The stand-in's windows already carry their final texts, so this changes nothing: it
 // journals "localise <dialogId>" and answers TRUE; anything but a window answers FALSE.
 KT_API BOOL KtLocaliseDialog(HWND window, UINT dialogId);
-// The minimum width (width TRUE) or height (FALSE) in pixels that a dialog page needs: S_OK with the
-// size a test set for that dialog id (kvs::testing::kt::setDialogMinSize); E_FAIL when none is known
-// (always in programs), or for a page that is not a window or a null out pointer. size is cleared
-// first.
+// The minimum width (width TRUE) or height (FALSE) in pixels that a dialog page needs: in programs the
+// size of its dialog template; in tests the size a test set for that dialog id
+// (kvs::testing::kt::setDialogMinSize). E_FAIL when none is known, or for a page that is not a window
+// or a null out pointer. size is cleared first.
 KT_API HRESULT KtGetDialogMinSize(HWND page, UINT dialogId, BOOL width, LONG* size);
+namespace kvs::standin::kt {
+// What programs answer, also under the test main: the template's width or height in pixels, found in
+// the registered resource modules first, then in any module; E_FAIL when no module has it.
+KT_API HRESULT DialogTemplateMinSize(UINT dialogId, BOOL width, LONG* size);
+}  // namespace kvs::standin::kt
 
 // ---- Hardware configuration ------------------------------------------------------------------
 inline constexpr WORD KT_ORDINAL_HARDWARE_TEXT = 634;

@@ -1,8 +1,11 @@
 // Resource modules, the dialog localiser and the command-record query.
 #include <KT/KtServices.h>
+#include <Windows/Dialogs.h>
 #include <Windows/Kernel.h>
+#include <Windows/Resources.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Journal.h>
+#include <Windows/Testing/Testing.h>
 #include <Windows/User.h>
 
 #include <algorithm>
@@ -55,9 +58,23 @@ BOOL KtLocaliseDialog(HWND window, UINT dialogId) {
   return TRUE;
 }
 
+HRESULT kvs::standin::kt::DialogTemplateMinSize(UINT dialogId, BOOL width, LONG* size) {
+  if (!size) return E_FAIL;
+  *size = 0;
+  const DialogResource* found = nullptr;
+  for (const ResourceModule& registered : Services().resourceModules)
+    if ((found = kvs::standin::FindDialogTemplate(registered.module, dialogId))) break;
+  if (!found) found = kvs::standin::FindDialogTemplate(nullptr, dialogId);
+  if (!found) return E_FAIL;
+  const RECT place = kvs::standin::DialogUnitsToPixels(0, 0, found->cx, found->cy);
+  *size = width ? place.right - place.left : place.bottom - place.top;
+  return S_OK;
+}
+
 HRESULT KtGetDialogMinSize(HWND page, UINT dialogId, BOOL width, LONG* size) {
   if (size) *size = 0;
   if (!IsWindow(page) || !size) return E_FAIL;
+  if (!kvs::testing::active()) return kvs::standin::kt::DialogTemplateMinSize(dialogId, width, size);
   const auto& sizes = Services().dialogMinSizes;
   auto it = sizes.find(dialogId);
   if (it == sizes.end()) return E_FAIL;

@@ -11,6 +11,11 @@
 //   In programs each runs its template through DoModal (which, without a terminal, answers Cancel).
 // - CxButtonLt::Create journals "CxButtonLt <dialog> <id> <flags>" to "kvxctl.dialog" (the dialog named
 //   as in Windows/WindowPos.h, "none" for no window).
+// - A resizable CxDialog (WS_THICKFRAME) keeps its controls placed against its edges as its client
+//   area changes (WM_SIZE, before the dialog's own OnSize): a control wider (or taller) than half the
+//   client area stretches with it, one whose middle lies in the middle third moves by half the change,
+//   one beyond the middle moves with the far edge, the others stay. Dialog pages (child dialogs) are
+//   left to the dialog, which lays them out itself.
 #pragma once
 
 #include <KT/KtObject.h>
@@ -39,6 +44,10 @@ class KVS_KVXCTL_API CxDialog : public CDialog {
  protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+ private:
+  void KeepControlsPlaced(int width, int height);
+  SIZE m_placedClient{};  // the client size the controls were last placed for
 };
 
 // The standard help button: a push button child of the dialog with the command id, 20 by 20 pixels

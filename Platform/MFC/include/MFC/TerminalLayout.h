@@ -2,7 +2,9 @@
 // cells, with no state of its own (the presenter puts the grid on the screen).
 //
 // Implementation notes:
-// - Cells: one UTF-16 code point is one cell (Latin and Cyrillic alike). Window rectangles become cells
+// - Cells: a letter takes the cells wcwidth gives it in a UTF-8 code set, whatever the program's locale:
+//   one for Latin and Cyrillic, two for a wide letter (its second cell holds kWideRest); a mark of
+//   width 0 joins the letter before it. Window rectangles become cells
 //   by the average character of the dialog font, 4 dialog units (6 pixels) to a column and 8 dialog
 //   units (13 pixels) to a line; a window covers the cells its pixels touch, and a control's line of
 //   text goes on the line under its middle (under its first line's middle for statics and combos).
@@ -36,10 +38,17 @@ enum TerminalAttribute : std::uint8_t {
   kCellUnderline = 8,
 };
 
+// The second cell of a wide letter.
+inline constexpr char32_t kWideRest = 0;
+
 struct TerminalCell {
   char32_t ch = U' ';
   std::uint8_t attributes = 0;
+  char32_t mark = 0;  // a combining mark drawn with the letter; 0 for none
 };
+
+// The cells a code point takes on a terminal: 0 (a combining mark), 1 or 2 (a wide letter).
+KVS_MFC_API int CellWidth(char32_t ch);
 
 // A rectangle of cells: column, row, width, height.
 struct CellBox {
@@ -53,7 +62,8 @@ class KVS_MFC_API TerminalGrid {
   int rows() const { return m_rows; }
   const TerminalCell& at(int column, int row) const { return m_cells[Index(column, row)]; }
   // Writes the text from the cell on, at most width cells (to the grid's edge when negative); cells
-  // outside the grid are skipped. Answers the cells the text took.
+  // outside the grid are skipped, and a wide letter that would be cut is not written. Answers the
+  // cells the text took.
   int Put(int column, int row, std::u16string_view text, std::uint8_t attributes, int width = -1);
   void Fill(const CellBox& box, char32_t ch, std::uint8_t attributes);
   void Frame(const CellBox& box, std::uint8_t attributes);
@@ -74,6 +84,8 @@ class KVS_MFC_API TerminalGrid {
 
  private:
   bool Inside(int column, int row) const;
+  // Writes one cell; the other half of a wide letter it overwrites becomes a blank.
+  void Set(int column, int row, const TerminalCell& cell);
   std::size_t Index(int column, int row) const { return static_cast<std::size_t>(row) * m_columns + column; }
   int m_columns, m_rows;
   std::vector<TerminalCell> m_cells;
@@ -88,6 +100,11 @@ struct TerminalView {
 };
 
 KVS_MFC_API TerminalGrid LayoutDialogs(const TerminalView& view);
+
+// The size in pixels that a resizable dialog takes in a terminal of columns by rows cells (its box's
+// caption line and borders around it), never below shown, its size when it was shown: in a smaller
+// terminal it keeps its template's room and scrolls to the focused control.
+KVS_MFC_API SIZE TerminalDialogSize(int columns, int rows, SIZE shown);
 
 // A small centred form over the grid: a caption line, text lines, and a row of buttons (one focused).
 struct TerminalForm {

@@ -57,6 +57,14 @@ void RunStep(HWND dialog, const kvs::testing::DialogStep& step) {
   }
 }
 
+// A program without a terminal to show the dialog on: one line on stderr, and Cancel.
+INT_PTR AnswerWithoutTerminal(const DialogResource* found, UINT templateId) {
+  const std::string caption =
+      found && found->caption ? kvs::testing::text(found->caption) : DialogName(templateId);
+  std::fprintf(stderr, "Dialog \"%s\" needs a terminal; answered Cancel.\n", caption.c_str());
+  return IDCANCEL;
+}
+
 }  // namespace
 
 INT_PTR AfxDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -90,11 +98,8 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent) {
 INT_PTR CDialog::DoModal() {
   const DialogResource* found = FindTemplate(m_nIDTemplate);
   const bool scripted = kvs::testing::active();
-  if (!scripted && (!found || !kvs::standin::mfc::TerminalPresenterWanted())) {
-    const std::string caption = found && found->caption ? kvs::testing::text(found->caption) : DialogName(m_nIDTemplate);
-    std::fprintf(stderr, "Dialog \"%s\" needs a terminal; answered Cancel.\n", caption.c_str());
-    return IDCANCEL;
-  }
+  if (!scripted && (!found || !kvs::standin::mfc::TerminalPresenterWanted()))
+    return AnswerWithoutTerminal(found, m_nIDTemplate);
   if (!found) kvs::testing::misuse("DoModal: no dialog template " + DialogName(m_nIDTemplate));
   if (m_hWnd) kvs::testing::misuse("DoModal: dialog " + DialogName(m_nIDTemplate) + " is already running");
   kvs::testing::record("mfc.dialog", "DoModal", DialogName(m_nIDTemplate));
@@ -109,15 +114,16 @@ INT_PTR CDialog::DoModal() {
   INT_PTR result = IDCANCEL;
   if (!scripted) {
     // A person works the dialog on the terminal.
+    bool shown = false;
     try {
-      kvs::standin::mfc::PresentModal(dialog, &DrainPosted);
+      shown = kvs::standin::mfc::PresentModal(dialog, &DrainPosted);
     } catch (...) {
       if (::IsWindow(dialog)) ::DestroyWindow(dialog);
       throw;
     }
     kvs::standin::DialogEnded(dialog, &result);
     if (::IsWindow(dialog)) ::DestroyWindow(dialog);
-    return result;
+    return shown ? result : AnswerWithoutTerminal(found, m_nIDTemplate);
   }
   const bool ended = RunScript();
   kvs::standin::DialogEnded(dialog, &result);

@@ -5,9 +5,12 @@
 #include <Windows/Dialogs.h>
 #include <Windows/Strings.h>
 #include <Windows/WindowPos.h>
+#include <locale.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
+#include <cwchar>
 
 namespace kvs::standin::mfc {
 
@@ -32,6 +35,31 @@ std::u16string WindowText(HWND window) {
 }
 
 DWORD Style(HWND window) { return static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)); }
+
+// A UTF-8 code set for wcwidth, whatever the program's locale; null when the system has none.
+locale_t Utf8Locale() {
+  static const locale_t locale = [] {
+    for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"})
+      if (locale_t made = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(nullptr))) return made;
+    return static_cast<locale_t>(nullptr);
+  }();
+  return locale;
+}
+
+}  // namespace
+
+int CellWidth(char32_t ch) {
+  if (ch < 0x7F) return 1;
+  const locale_t utf8 = Utf8Locale();
+  if (!utf8) return 1;
+  const locale_t previous = uselocale(utf8);
+  const int width = wcwidth(static_cast<wchar_t>(ch));
+  uselocale(previous);
+  // Control and unassigned code points are shown as one cell.
+  return width < 0 ? 1 : std::min(width, 2);
+}
+
+namespace {
 
 // Code points of a UTF-16 text (an unpaired surrogate stands for itself).
 std::u32string CodePoints(std::u16string_view text) {
@@ -61,7 +89,24 @@ std::u16string FromCodePoints(std::u32string_view points) {
   return out;
 }
 
-int Cells(std::u16string_view text) { return static_cast<int>(CodePoints(text).size()); }
+int Cells(std::u32string_view points) {
+  int cells = 0;
+  for (char32_t c : points) cells += CellWidth(c);
+  return cells;
+}
+int Cells(std::u16string_view text) {
+  return Cells(CodePoints(text));
+}
+
+// How many leading code points fit in width cells.
+std::size_t FittingPoints(std::u32string_view points, int width) {
+  std::size_t count = 0;
+  for (int used = 0; count < points.size(); ++count) {
+    used += CellWidth(points[count]);
+    if (used > width) break;
+  }
+  return count;
+}
 
 // The text broken into lines of at most width cells: at line ends, then between words, long words cut.
 std::vector<std::u16string> Wrap(std::u16string_view text, int width) {
@@ -77,9 +122,11 @@ std::vector<std::u16string> Wrap(std::u16string_view text, int width) {
     if (paragraph.empty()) lines.emplace_back();
     while (!paragraph.empty()) {
       std::size_t take = paragraph.size();
-      if (take > static_cast<std::size_t>(width)) {
-        const std::size_t space = paragraph.rfind(U' ', static_cast<std::size_t>(width));
-        take = (space == std::u32string::npos || space == 0) ? static_cast<std::size_t>(width) : space;
+      const std::size_t fits = FittingPoints(paragraph, width);
+      if (fits < take) {
+        const std::size_t space = paragraph.rfind(U' ', fits);
+        // A letter wider than the whole line still goes on a line of its own.
+        take = (space == std::u32string::npos || space == 0) ? std::max<std::size_t>(fits, 1) : space;
       }
       lines.push_back(FromCodePoints(paragraph.substr(0, take)));
       paragraph.erase(0, take);
@@ -287,8 +334,8 @@ class DialogPainter {
     m_grid.Fill(box, U' ', attributes);
     std::u32string points = CodePoints(text);
     const bool focused = control == m_view.focus;
-    if (focused && static_cast<int>(points.size()) >= box.width)
-      points.erase(0, points.size() - static_cast<std::size_t>(std::max(0, box.width - 1)));
+    if (focused)
+      while (!points.empty() && Cells(points) > std::max(0, box.width - 1)) points.erase(0, 1);
     const int used = m_grid.Put(box.column, box.row, FromCodePoints(points), attributes, box.width);
     if (focused) {
       m_grid.cursorColumn = box.column + std::min(used, box.width - 1);
@@ -339,19 +386,46 @@ bool TerminalGrid::Inside(int column, int row) const {
 
 int TerminalGrid::Put(int column, int row, std::u16string_view text, std::uint8_t attributes, int width) {
   const std::u32string points = CodePoints(text);
-  const int limit = width < 0 ? static_cast<int>(points.size()) : std::min(width, static_cast<int>(points.size()));
-  for (int i = 0; i < limit; ++i) {
-    const int c = column + i;
+  const int limit = width < 0 ? Cells(points) : std::min(width, Cells(points));
+  int used = 0;
+  for (char32_t ch : points) {
+    const int cells = CellWidth(ch);
+    if (cells == 0) {
+      // A mark joins the letter before it.
+      if (used > 0 && Inside(column + used - 1, row)) {
+        int base = column + used - 1;
+        if (at(base, row).ch == kWideRest && base > 0) --base;
+        if (!m_cells[Index(base, row)].mark) m_cells[Index(base, row)].mark = ch;
+      }
+      continue;
+    }
+    if (used + cells > limit) break;
+    const int c = column + used;
+    used += cells;
     if (!Inside(c, row)) continue;
-    m_cells[Index(c, row)] = {points[static_cast<std::size_t>(i)], attributes};
+    if (cells == 2 && !Inside(c + 1, row)) {
+      Set(c, row, {U' ', attributes});
+      continue;
+    }
+    Set(c, row, {ch, attributes});
+    if (cells == 2) Set(c + 1, row, {kWideRest, attributes});
   }
-  return std::max(limit, 0);
+  return used;
+}
+
+void TerminalGrid::Set(int column, int row, const TerminalCell& cell) {
+  // Overwriting half of a wide letter blanks its other half.
+  if (m_cells[Index(column, row)].ch == kWideRest && column > 0 && cell.ch != kWideRest)
+    m_cells[Index(column - 1, row)].ch = U' ';
+  if (column + 1 < m_columns && m_cells[Index(column + 1, row)].ch == kWideRest)
+    m_cells[Index(column + 1, row)].ch = U' ';
+  m_cells[Index(column, row)] = cell;
 }
 
 void TerminalGrid::Fill(const CellBox& box, char32_t ch, std::uint8_t attributes) {
   for (int r = box.row; r < box.row + box.height; ++r)
     for (int c = box.column; c < box.column + box.width; ++c)
-      if (Inside(c, r)) m_cells[Index(c, r)] = {ch, attributes};
+      if (Inside(c, r)) Set(c, r, {ch, attributes});
 }
 
 void TerminalGrid::Frame(const CellBox& box, std::uint8_t attributes) {
@@ -370,7 +444,12 @@ void TerminalGrid::Frame(const CellBox& box, std::uint8_t attributes) {
 
 std::u16string TerminalGrid::Line(int row) const {
   std::u32string points;
-  for (int c = 0; c < m_columns; ++c) points.push_back(at(c, row).ch);
+  for (int c = 0; c < m_columns; ++c) {
+    const TerminalCell& cell = at(c, row);
+    if (cell.ch == kWideRest) continue;
+    points.push_back(cell.ch);
+    if (cell.mark) points.push_back(cell.mark);
+  }
   while (!points.empty() && points.back() == U' ') points.pop_back();
   return FromCodePoints(points);
 }
@@ -391,6 +470,11 @@ TerminalGrid LayoutDialogs(const TerminalView& view) {
     DialogPainter(grid, view, dialog).Paint();
   }
   return grid;
+}
+
+SIZE TerminalDialogSize(int columns, int rows, SIZE shown) {
+  return SIZE{std::max<LONG>(std::max(columns - 2, 1) * kCellWidth, shown.cx),
+              std::max<LONG>(std::max(rows - 2, 1) * kCellHeight, shown.cy)};
 }
 
 void LayoutForm(TerminalGrid& grid, const TerminalForm& form) {

@@ -9,14 +9,22 @@
 #include <Windows/Strings.h>
 #include <Windows/WindowPos.h>
 
+#include <fcntl.h>
+#include <langinfo.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "present/TerminalProbe.h"
 
 // Last: its macros (TRUE, OK, ERR) must not meet the Windows headers.
 #define NCURSES_WIDECHAR 1
@@ -45,8 +53,13 @@ struct Key {
 struct Screen {
   int depth = 0;  // dialogs running on the screen
   std::vector<HWND> dialogs;
+  std::vector<SIZE> shownSizes;  // each dialog's size when it was shown: a resize never goes below it
+  SCREEN* terminal = nullptr;
+  bool utf8 = true;  // the terminal's code set: otherwise frames use the line-drawing set
   std::string previousLocale;
   MessageBoxHook previousHook = nullptr;
+  // Standard error while the screen is up: held in memory and written out when the screen closes.
+  int heldError = -1, savedError = -1;
 };
 
 Screen& State() {
@@ -108,7 +121,12 @@ Key ReadKey() {
       if (nextKind == ERR) return {Action::Cancel};
       if (nextKind == OK && next == u' ') return {Action::SystemMenu};
       if (nextKind == KEY_CODE_YES && next == KEY_DOWN) return {Action::OpenList};
-      return {};
+      // An Esc typed just before another key: the Esc cancels and the key is read next.
+      if (nextKind == KEY_CODE_YES)
+        ungetch(static_cast<int>(next));
+      else
+        unget_wch(static_cast<wchar_t>(next));
+      return {Action::Cancel};
     }
     default: break;
   }
@@ -118,18 +136,62 @@ Key ReadKey() {
 
 // ---- Drawing ----
 
+// Outside a UTF-8 code set: the frame's lines from the terminal's line-drawing set, the markers in
+// ASCII, and '?' for a letter the code set lacks.
+const cchar_t* LineDrawing(char32_t ch) {
+  switch (ch) {
+    case U'─':
+      return WACS_HLINE;
+    case U'│':
+      return WACS_VLINE;
+    case U'┌':
+      return WACS_ULCORNER;
+    case U'┐':
+      return WACS_URCORNER;
+    case U'└':
+      return WACS_LLCORNER;
+    case U'┘':
+      return WACS_LRCORNER;
+    default:
+      return nullptr;
+  }
+}
+
+char32_t Narrow(char32_t ch) {
+  switch (ch) {
+    case U'≡':
+      return U'=';
+    case U'•':
+      return U'*';
+    case U'▾':
+      return U'v';
+    default:
+      break;
+  }
+  char bytes[MB_LEN_MAX];
+  return std::wctomb(bytes, static_cast<wchar_t>(ch)) < 0 ? U'?' : ch;
+}
+
 void Render(const TerminalGrid& grid) {
+  const bool utf8 = State().utf8;
   for (int row = 0; row < grid.rows(); ++row) {
     for (int column = 0; column < grid.columns(); ++column) {
       const TerminalCell& cell = grid.at(column, row);
+      if (cell.ch == kWideRest) continue;  // drawn with the wide letter before it
       attr_t attributes = A_NORMAL;
       if (cell.attributes & kCellDim) attributes |= A_DIM;
       if (cell.attributes & kCellBold) attributes |= A_BOLD;
       if (cell.attributes & kCellReverse) attributes |= A_REVERSE;
       if (cell.attributes & kCellUnderline) attributes |= A_UNDERLINE;
-      const wchar_t text[2] = {static_cast<wchar_t>(cell.ch), L'\0'};
       cchar_t shown;
-      setcchar(&shown, text, attributes, 0, nullptr);
+      if (const cchar_t* line = utf8 ? nullptr : LineDrawing(cell.ch)) {
+        shown = *line;
+        shown.attr |= attributes;
+      } else {
+        const wchar_t text[3] = {static_cast<wchar_t>(utf8 ? cell.ch : Narrow(cell.ch)),
+                                 static_cast<wchar_t>(utf8 ? cell.mark : 0), L'\0'};
+        setcchar(&shown, text, attributes, 0, nullptr);
+      }
       mvwadd_wch(stdscr, row, column, &shown);
     }
   }
@@ -354,7 +416,10 @@ void HandleKey(HWND dialog, const Key& key) {
       if (onControl && IsClass(focus, WC_COMBOBOXW)) OpenCombo(dialog, focus);
       return;
     case Action::Resize:
-      if (Style(dialog) & WS_THICKFRAME) Resize(dialog, std::max(COLS - 2, 1) * 6, std::max(LINES - 2, 1) * 13);
+      if (Style(dialog) & WS_THICKFRAME) {
+        const SIZE size = TerminalDialogSize(COLS, LINES, State().shownSizes.back());
+        Resize(dialog, size.cx, size.cy);
+      }
       return;
     case Action::Space:
       if (onControl && IsClass(focus, WC_BUTTONW)) {
@@ -440,26 +505,70 @@ int ShowMessageBox(HWND, std::u16string_view text, std::u16string_view caption, 
 
 // ---- The screen's life ----
 
-void OpenScreen() {
+// Lines written to standard error while the screen is up would land on it and be painted over at once:
+// they are kept in an anonymous memory file and written out, in order, when the screen closes.
+void HoldStandardError(Screen& screen) {
+  std::fflush(stderr);
+  screen.heldError = memfd_create("kvs-held-stderr", MFD_CLOEXEC);
+  screen.savedError = screen.heldError < 0 ? -1 : fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (screen.savedError < 0 || dup2(screen.heldError, STDERR_FILENO) < 0) {
+    if (screen.heldError >= 0) close(screen.heldError);
+    if (screen.savedError >= 0) close(screen.savedError);
+    screen.heldError = screen.savedError = -1;
+  }
+}
+
+void ReleaseStandardError(Screen& screen) {
+  if (screen.savedError < 0) return;
+  std::fflush(stderr);
+  dup2(screen.savedError, STDERR_FILENO);
+  close(screen.savedError);
+  char buffer[4096];
+  ssize_t got = 0;
+  lseek(screen.heldError, 0, SEEK_SET);
+  while ((got = read(screen.heldError, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
+    for (ssize_t done = 0; got > 0 && done < got;) {
+      const ssize_t wrote = write(STDERR_FILENO, buffer + done, static_cast<std::size_t>(got - done));
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote <= 0) break;
+      done += wrote;
+    }
+  close(screen.heldError);
+  screen.heldError = screen.savedError = -1;
+}
+
+// Opens the screen on the terminal; false (nothing changed) when ncurses cannot drive the terminal
+// TERM names.
+bool OpenScreen() {
   Screen& screen = State();
   const char* locale = std::setlocale(LC_CTYPE, nullptr);
   screen.previousLocale = locale ? locale : "C";
   std::setlocale(LC_CTYPE, "");
   set_escdelay(kEscapeDelayMs);
-  initscr();
+  screen.terminal = newterm(nullptr, stdout, stdin);
+  if (!screen.terminal) {
+    std::setlocale(LC_CTYPE, screen.previousLocale.c_str());
+    return false;
+  }
+  screen.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   cbreak();
   noecho();
   nonl();
   keypad(stdscr, TRUE);
   use_extended_names(TRUE);
   screen.previousHook = SetMessageBoxHook(&ShowMessageBox);
+  HoldStandardError(screen);
+  return true;
 }
 
 void CloseScreen() {
   Screen& screen = State();
   SetMessageBoxHook(screen.previousHook);
   endwin();
+  delscreen(screen.terminal);
+  screen.terminal = nullptr;
   std::setlocale(LC_CTYPE, screen.previousLocale.c_str());
+  ReleaseStandardError(screen);
 }
 
 // One running dialog on the screen: the screen opens with the first and closes with the last.
@@ -467,33 +576,48 @@ class Presence {
  public:
   explicit Presence(HWND dialog) : m_ownerFocus(GetFocus()) {
     Screen& screen = State();
-    if (screen.depth++ == 0) OpenScreen();
+    if (screen.depth == 0 && !OpenScreen()) return;
+    ++screen.depth;
+    m_shown = true;
+    RECT shown{};
+    GetWindowRect(dialog, &shown);
     screen.dialogs.push_back(dialog);
+    screen.shownSizes.push_back(SIZE{shown.right - shown.left, shown.bottom - shown.top});
   }
   ~Presence() {
+    if (!m_shown) return;
     Screen& screen = State();
     screen.dialogs.pop_back();
+    screen.shownSizes.pop_back();
     if (--screen.depth == 0) CloseScreen();
     if (m_ownerFocus && IsWindow(m_ownerFocus)) SetFocus(m_ownerFocus);
   }
+  // False when the terminal could not be opened: nothing is shown.
+  bool Shown() const { return m_shown; }
   Presence(const Presence&) = delete;
   Presence& operator=(const Presence&) = delete;
 
  private:
   HWND m_ownerFocus;
+  bool m_shown = false;
 };
 
 }  // namespace
 
-bool TerminalPresenterWanted() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+bool TerminalPresenterWanted() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
+  return State().depth > 0 || TerminalDescribed();
+}
 
-void PresentModal(HWND dialog, void (*drainPosted)(HWND dialog)) {
+bool PresentModal(HWND dialog, void (*drainPosted)(HWND dialog)) {
   Presence presence(dialog);
+  if (!presence.Shown()) return false;
   for (;;) {
     drainPosted(dialog);
-    if (!IsWindow(dialog) || DialogEnded(dialog, nullptr)) return;
+    if (!IsWindow(dialog) || DialogEnded(dialog, nullptr)) return true;
     KeepFocus(dialog);
-    // A library's line on stderr may have written over the screen meanwhile: repaint all of it.
+    // Standard error is held while the screen is up, but where it could not be, a line may have been
+    // written over the screen meanwhile: repaint all of it.
     clearok(stdscr, TRUE);
     Render(Layout());
     HandleKey(dialog, ReadKey());
