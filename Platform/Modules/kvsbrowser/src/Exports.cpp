@@ -1,15 +1,17 @@
 // The library's plain exports: open a browser, backup, restore, repair, convert, and the extras for
 // tests and the sample job.
-#include "Browser.h"
-#include "DatabasePath.h"
-#include "Failure.h"
-#include "Schema.h"
-
 #include <Modules/ModuleExports.h>
 #include <Windows/Testing/Journal.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
+
+#include "Browser.h"
+#include "DatabasePath.h"
+#include "Failure.h"
+#include "PgArchive.h"
+#include "Schema.h"
 
 namespace {
 
@@ -158,7 +160,21 @@ KVS_MODULE_EXPORT int KVD2KVDI(const WCHAR* source, const WCHAR* destination) {
   });
 }
 
-KVS_MODULE_EXPORT HRESULT KvBrowserSeedSample(const WCHAR* path) { return SeedFile(path, KVB_CURRENT_VERSION); }
+KVS_MODULE_EXPORT HRESULT KvBrowserIsForeignFile(const WCHAR* text) {
+  DatabasePath path = ParseDatabasePath(text);
+  std::error_code error;
+  if (path.kind != DatabasePath::Kind::File || !std::filesystem::exists(path.file, error)) return S_FALSE;
+  std::unique_ptr<IConnection> db = OpenFileDatabase(path.file.string(), OpenMode::ReadOnly, false);
+  if (db && ReadVersion(*db) != 0) return S_FALSE;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> archive(std::fopen(path.file.c_str(), "rb"), std::fclose);
+  if (archive && ReadArchiveIndex(archive.get())) return S_FALSE;
+  ClearFailure();
+  return S_OK;
+}
+
+KVS_MODULE_EXPORT HRESULT KvBrowserSeedSample(const WCHAR* path) {
+  return SeedFile(path, KVB_CURRENT_VERSION);
+}
 
 KVS_MODULE_EXPORT HRESULT KvBrowserSeedVersion(const WCHAR* path, int version) {
   return version == KVB_CURRENT_VERSION ? E_INVALIDARG : SeedFile(path, version);
@@ -189,15 +205,17 @@ KVS_MODULE_EXPORT int KvBrowserDescribe(const WCHAR* database, WCHAR* buffer, in
   out << "version " << db->Version() << '\n';
   Describe(c, "folder", "SELECT path FROM folders ORDER BY path", out);
   if (c.SqlDialect() == Dialect::Postgres)
-    Describe(c, "element",
-             "SELECT upper(to_hex(e.id)), f.path, e.name, e.kind, e.data, e.model_vost, e.model_inv, e.modified "
-             "FROM elements e JOIN folders f ON f.id = e.folder ORDER BY e.id",
-             out);
+    Describe(
+        c, "element",
+        "SELECT upper(to_hex(e.id)), f.path, e.name, e.kind, e.data, e.model_vost, e.model_inv, e.modified "
+        "FROM elements e JOIN folders f ON f.id = e.folder ORDER BY e.id",
+        out);
   else if (db->Version() >= 3)
-    Describe(c, "element",
-             "SELECT printf('%X', e.id), f.path, e.name, e.kind, e.data, e.model_vost, e.model_inv, e.modified "
-             "FROM elements e JOIN folders f ON f.id = e.folder ORDER BY e.id",
-             out);
+    Describe(
+        c, "element",
+        "SELECT printf('%X', e.id), f.path, e.name, e.kind, e.data, e.model_vost, e.model_inv, e.modified "
+        "FROM elements e JOIN folders f ON f.id = e.folder ORDER BY e.id",
+        out);
   else
     Describe(c, "element",
              "SELECT printf('%X', e.id), f.path, e.name, e.kind, e.data, e.model, e.modified "

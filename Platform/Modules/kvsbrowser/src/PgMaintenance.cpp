@@ -6,21 +6,20 @@
 // the archive here and pushes the rows through the session. The restore replaces the schema's tables
 // in one transaction (the server's definitions are transactional), so a failure anywhere leaves the
 // previous content; a database the restore had to create is dropped again when it fails.
-#include "Connection.h"
+#include <Windows/Testing/Journal.h>
+#include <Windows/Types.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "Connection.h"
 #include "Failure.h"
 #include "PgArchive.h"
 #include "PgConnection.h"
 #include "Schema.h"
 #include "TemporaryFile.h"
-
-#include <Windows/Testing/Journal.h>
-#include <Windows/Types.h>
-
-#include <unistd.h>
-
-#include <cstdio>
-#include <memory>
 
 namespace kvs::standin::kvsbrowser {
 namespace {
@@ -85,6 +84,21 @@ std::int32_t LoadArchive(PgConnection& db, std::FILE* file, const ArchiveIndex& 
   return loaded ? S_OK : Fail(E_FAIL, db.LastError());
 }
 
+// Why a file is no server backup. A file database's backup is named as such, with the way its content
+// reaches a server: a server database is restored only from a server backup.
+std::string ArchiveRefusal(std::FILE* file, const std::filesystem::path& backupFile) {
+  static constexpr char kFileDatabaseHeader[] = "SQLite format 3";
+  char header[sizeof kFileDatabaseHeader] = {};
+  const bool fileDatabase = std::fseek(file, 0, SEEK_SET) == 0 &&
+                            std::fread(header, 1, sizeof header, file) == sizeof header &&
+                            std::memcmp(header, kFileDatabaseHeader, sizeof header) == 0;
+  const std::string named = "the backup file \"" + backupFile.string() + "\"";
+  if (!fileDatabase) return named + " is not a backup of a standards database";
+  return named +
+         " is a file database's backup: a server database is restored only from a server "
+         "backup; copy a file database to a server with a synchronisation (SyncAll or Clone)";
+}
+
 }  // namespace
 
 std::int32_t BackupServerDatabase(const DatabasePath& database, const std::filesystem::path& backupFile) {
@@ -104,9 +118,9 @@ std::int32_t BackupServerDatabase(const DatabasePath& database, const std::files
 
 std::int32_t RestoreServerDatabase(const DatabasePath& database, const std::filesystem::path& backupFile) {
   File file(std::fopen(backupFile.c_str(), "rb"));
-  if (!file) return Fail(E_FAIL, "cannot open the backup file");
+  if (!file) return FailWithFile(E_FAIL, "the backup file", backupFile);
   std::optional<ArchiveIndex> index = ReadArchiveIndex(file.get());
-  if (!index) return Fail(E_FAIL, "not a backup of a standards database");
+  if (!index) return Fail(E_FAIL, ArchiveRefusal(file.get(), backupFile));
   bool created = false;
   std::unique_ptr<PgConnection> db = PgConnection::Connect(database, database.database, OpenMode::ReadWrite);
   if (!db) {
@@ -127,9 +141,10 @@ std::int32_t RepairServerDatabase(const DatabasePath& database) {
   if (!db) return E_FAIL;
   if (ReadVersion(*db) == 0) return Fail(E_FAIL, kNotStandards);
   Rows rows;
-  if (!db->Run("SELECT me.rolsuper OR pg_has_role(me.oid, d.datdba, 'MEMBER') FROM pg_roles me, pg_database d "
-               "WHERE me.rolname = current_user AND d.datname = current_database()",
-               {}, &rows) ||
+  if (!db->Run(
+          "SELECT me.rolsuper OR pg_has_role(me.oid, d.datdba, 'MEMBER') FROM pg_roles me, pg_database d "
+          "WHERE me.rolname = current_user AND d.datname = current_database()",
+          {}, &rows) ||
       rows.empty())
     return E_FAIL;
   if (rows[0][0].integer == 0) return Fail(E_ACCESSDENIED, "the login does not own the database");

@@ -1,8 +1,7 @@
 // The library's temporary files: made beside a destination, renamed onto it once complete.
 #include "TemporaryFile.h"
 
-#include "Failure.h"
-
+#include <Windows/FileReplace.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -11,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+
+#include "Failure.h"
 
 namespace kvs::standin::kvsbrowser {
 namespace {
@@ -66,13 +67,13 @@ int RenameNoReplace(const char* from, const char* to) {
 
 }  // namespace
 
-TemporaryFile::TemporaryFile(std::filesystem::path target) : m_target(std::move(target)) {
+TemporaryFile::TemporaryFile(std::filesystem::path target) : m_target(kvs::standin::FinalLinkTarget(target)) {
   std::filesystem::path folder = m_target.parent_path();
   if (folder.empty()) folder = ".";
   int error = 0;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::filesystem::path candidate = folder / RandomName();
-    m_fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    m_fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (m_fd >= 0) {
       m_path = std::move(candidate);
       return;

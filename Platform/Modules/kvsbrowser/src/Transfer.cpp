@@ -1,13 +1,12 @@
 // Moving content between databases: export files of a subtree or an element, their import, and the
 // synchronisation of one database from another by the flag word.
-#include "Database.h"
-
-#include "Failure.h"
-#include "Schema.h"
-
 #include <kvsbrowser/KvBrowser.h>
 
 #include <map>
+
+#include "Database.h"
+#include "Failure.h"
+#include "Schema.h"
 
 namespace kvs::standin::kvsbrowser {
 namespace {
@@ -38,8 +37,9 @@ bool SelectElements(IConnection& db, const std::string& tail, const Row& values,
 // The folders of the subtree rooted at path (the folder itself first), ordered by path.
 bool SubtreeFolders(IConnection& db, const std::string& path, Rows* rows) {
   if (path == "\\") return db.Run("SELECT id, path FROM folders ORDER BY path", {}, rows);
-  return db.Run("SELECT id, path FROM folders WHERE path = ?1 OR substr(path, 1, length(?2)) = ?2 ORDER BY path",
-                {Value::Txt(path), Value::Txt(path + "\\")}, rows);
+  return db.Run(
+      "SELECT id, path FROM folders WHERE path = ?1 OR substr(path, 1, length(?2)) = ?2 ORDER BY path",
+      {Value::Txt(path), Value::Txt(path + "\\")}, rows);
 }
 
 bool InsertElement(IConnection& db, const Row& e, std::int64_t folder, Value vost, Value inv) {
@@ -90,8 +90,9 @@ bool WriteModels(IConnection& target, const Row& e, bool vost, bool inv) {
 }
 
 bool UpdateElement(IConnection& target, const Row& e, std::int64_t folder, const ModelRules& rules) {
-  return target.Run("UPDATE elements SET folder = ?2, name = ?3, kind = ?4, data = ?5, modified = ?6 WHERE id = ?1",
-                    {e[kId], Value::Int(folder), e[kName], e[kKind], e[kData], e[kModified]}) &&
+  return target.Run(
+             "UPDATE elements SET folder = ?2, name = ?3, kind = ?4, data = ?5, modified = ?6 WHERE id = ?1",
+             {e[kId], Value::Int(folder), e[kName], e[kKind], e[kData], e[kModified]}) &&
          WriteModels(target, e, rules.vost, rules.inv);
 }
 
@@ -176,8 +177,11 @@ bool Database::ImportInto(const Folder& folder, const std::filesystem::path& fil
   if (IsSource(file)) return false;
   if (IsReadOnly()) return Fail("the database cannot be written");
   std::unique_ptr<IConnection> source = OpenFileDatabase(file.string(), OpenMode::ReadOnly, false);
-  if (!source) return false;
-  if (ReadVersion(*source) != KVB_CURRENT_VERSION) return Fail("the file to import is " + std::string(kNotStandards));
+  if (!source) return FailWithFile("the file to import", file);
+  if (ReadVersion(*source) != KVB_CURRENT_VERSION) {
+    Fail(kNotStandards);
+    return FailWithFile("the file to import", file);
+  }
   Rows folders, elements;
   if (!source->Run("SELECT id, path FROM folders ORDER BY path", {}, &folders) ||
       !SelectElements(*source, " ORDER BY e.id", {}, &elements))

@@ -19,9 +19,12 @@
 #include <Windows/Types.h>
 
 // Interface ids, for QueryInterface.
-inline constexpr IID IID_IDBBrowser = {0x6B760001, 0x0B50, 0x4E57, {0x9A, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}};
-inline constexpr IID IID_IDBFolder = {0x6B760001, 0x0B50, 0x4E57, {0x9A, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02}};
-inline constexpr IID IID_IDBElement = {0x6B760001, 0x0B50, 0x4E57, {0x9A, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03}};
+inline constexpr IID IID_IDBBrowser = {
+    0x6B760001, 0x0B50, 0x4E57, {0x9A, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}};
+inline constexpr IID IID_IDBFolder = {
+    0x6B760001, 0x0B50, 0x4E57, {0x9A, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02}};
+inline constexpr IID IID_IDBElement = {
+    0x6B760001, 0x0B50, 0x4E57, {0x9A, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03}};
 
 // Synchronisation flag bits (the word passed to IDBBrowser::Synchronize).
 inline constexpr DWORD KVB_SYNC_EXISTING = 0x1;          // update elements that exist in both
@@ -126,9 +129,9 @@ struct IDBBrowser : virtual IUnknown {
 };
 
 // ---- Exports ---------------------------------------------------------------------------------------
-// KvCreateBrowser(out browser, database path, flags 0 or KVB_OPEN_READ_ONLY): S_OK with a browser (check IsOpen: a file
-// that is not a database, or a server database that cannot be reached or logged into, gives a browser
-// that is not open); E_NOTIMPL and null for a SQL Server path; E_INVALIDARG and null for a null out
+// KvCreateBrowser(out browser, database path, flags 0 or KVB_OPEN_READ_ONLY): S_OK with a browser (check
+// IsOpen: a file that is not a database, or a server database that cannot be reached or logged into, gives a
+// browser that is not open); E_NOTIMPL and null for a SQL Server path; E_INVALIDARG and null for a null out
 // pointer or path, or a malformed server path.
 using KvCreateBrowserProc = HRESULT (*)(IDBBrowser** browser, const WCHAR* path, DWORD flags);
 // KvBrowserBackup(database path, backup file path): 0 when the backup file is written complete; the
@@ -147,6 +150,12 @@ using KvBrowserRepairProc = HRESULT (*)(const WCHAR* database);
 // database) into a new current-version file; 0 on success, non-zero otherwise (an existing destination
 // is refused).
 using KVD2KVDIProc = int (*)(const WCHAR* source, const WCHAR* destination);
+
+// KvBrowserIsForeignFile(path): S_OK when path is an existing file (or directory) that holds neither a
+// standards database nor a backup the library restores (a database file's copy or a server archive),
+// so that writing there would destroy something else; S_FALSE otherwise (no such file, one of ours, or
+// no file path at all).
+using KvBrowserIsForeignFileProc = HRESULT (*)(const WCHAR* path);
 
 // KvBrowserLastError(buffer, capacity): the reason the last failed call of this thread failed (an
 // export, or an operation of a browser, folder or element), as one line such as "not a standards
