@@ -5,7 +5,6 @@
 #include <Windows/Testing/Testing.h>
 #include <gtest/gtest.h>
 #include <kvsbrowser/KvBrowser.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -324,8 +323,9 @@ TEST_P(ToolOnBackend, DestinationThatIsTheSourceIsRefused) {
   };
   if (GetParam() == Backend::File) {
     for (const std::string& dest : {database.path, other})
-      cases.push_back({{"-export", "/src:" + database.path, "/dest:" + dest, "/folder:\\Bolts"},
-                       "Export Dest:" + dest + " Folder:\\Bolts Src:" + database.path + " Wait:0\nExport Failed"});
+      cases.push_back(
+          {{"-export", "/src:" + database.path, "/dest:" + dest, "/folder:\\Bolts"},
+           "Export Dest:" + dest + " Folder:\\Bolts Src:" + database.path + " Wait:0\nExport Failed"});
     cases.push_back({{"-backup", "/src:" + database.path, "/dest:" + other},
                      "Backup\tDest:" + other + "\tSrc:" + database.path + "\nBackup Failed"});
     cases.push_back({{"-restore", "/src:" + other, "/dest:" + database.path},
@@ -356,8 +356,9 @@ TEST_P(ToolOnBackend, WrittenFilesKeepTheirRightsAndMayHaveLongNames) {
   EXPECT_EQ(fs::status(fresh).permissions(), fs::perms(0666 & ~mask));
   ExpectRun({"-backup", "/src:" + database.path, "/dest:" + kept},
             {"Backup\tDest:" + kept + "\tSrc:" + database.path + "\nBackup Complete", 0});
-  ExpectRun({"-export", "/src:" + database.path, "/dest:" + exported, "/folder:\\Bolts"},
-            {"Export Dest:" + exported + " Folder:\\Bolts Src:" + database.path + " Wait:0\nExport Complete", 0});
+  ExpectRun(
+      {"-export", "/src:" + database.path, "/dest:" + exported, "/folder:\\Bolts"},
+      {"Export Dest:" + exported + " Folder:\\Bolts Src:" + database.path + " Wait:0\nExport Complete", 0});
   for (const std::string& file : {kept, exported}) {
     EXPECT_EQ(fs::status(file).permissions(), fs::perms(0600)) << file;
   }
@@ -371,8 +372,9 @@ TEST_P(ToolOnBackend, WrittenFilesKeepTheirRightsAndMayHaveLongNames) {
   ASSERT_EQ(fs::path(longName).filename().string().size(), 250u);
   ExpectRun({"-backup", "/src:" + database.path, "/dest:" + longName},
             {"Backup\tDest:" + longName + "\tSrc:" + database.path + "\nBackup Complete", 0});
-  ExpectRun({"-export", "/src:" + database.path, "/dest:" + longName, "/folder:\\Bolts"},
-            {"Export Dest:" + longName + " Folder:\\Bolts Src:" + database.path + " Wait:0\nExport Complete", 0});
+  ExpectRun(
+      {"-export", "/src:" + database.path, "/dest:" + longName, "/folder:\\Bolts"},
+      {"Export Dest:" + longName + " Folder:\\Bolts Src:" + database.path + " Wait:0\nExport Complete", 0});
   EXPECT_EQ(FileElementIds(longName), "1001;1002;1003");
 }
 
@@ -396,6 +398,23 @@ TEST_F(ServerTool, RestoreLeavesAnotherApplicationsDatabase) {
   ExpectRun({"-restore", "/src:" + bkp, "/dest:" + m_server->Path(empty)},
             {"Restore\tDest:" + m_server->Path(empty) + "\tSrc:" + bkp + "\n", 0});
   EXPECT_EQ(Describe({Backend::Server, m_server->Path(empty), empty}), Describe(database));
+}
+
+// A file database's backup is no server backup: the reason says what it is and how its content reaches
+// a server, and the server database keeps its content.
+TEST_F(ServerTool, AFileBackupIsNotRestoredIntoAServer) {
+  const Db file = Sample(Backend::File, "std");
+  const Db server = Sample(Backend::Server, "srv");
+  const std::string bkp = File("std.bkp");
+  ExpectRun({"-backup", "/src:" + file.path, "/dest:" + bkp},
+            {"Backup\tDest:" + bkp + "\tSrc:" + file.path + "\nBackup Complete", 0});
+  const std::string before = Describe(server);
+  ExpectRun({"-restore", "/src:" + bkp, "/dest:" + server.path},
+            {"Restore\tDest:" + server.path + "\tSrc:" + bkp + "\nRestore Failed", 1,
+             "cannot restore \"" + server.path + "\": the backup file \"" + bkp +
+                 "\" is a file database's backup: a server database is restored only from a server backup; "
+                 "copy a file database to a server with a synchronisation (SyncAll or Clone)\n"});
+  EXPECT_EQ(Describe(server), before);
 }
 
 // Synchronisation between the backends, each way and server to server. The source has a newer

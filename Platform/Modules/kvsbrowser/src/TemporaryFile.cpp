@@ -68,6 +68,12 @@ int RenameNoReplace(const char* from, const char* to) {
 }  // namespace
 
 TemporaryFile::TemporaryFile(std::filesystem::path target) : m_target(kvs::standin::FinalLinkTarget(target)) {
+  std::error_code linked;
+  if (std::filesystem::is_symlink(m_target, linked)) {
+    // Links that go round: a link is never replaced.
+    Fail(0, SystemReason("cannot write", m_target, ELOOP));
+    return;
+  }
   std::filesystem::path folder = m_target.parent_path();
   if (folder.empty()) folder = ".";
   int error = 0;

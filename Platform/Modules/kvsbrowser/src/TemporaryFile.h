@@ -12,8 +12,8 @@ namespace kvs::standin::kvsbrowser {
 // its target, created with O_EXCL|O_NOFOLLOW (never checked first, never through a link at its own
 // name) and open for writing, owner-only while it is written. A target that is a symbolic link is
 // written through: the temporary is made beside the file the link finally names and replaces that
-// file, and the link stays. Removed on destruction (with an SQLite journal beside it) unless moved onto the
-// target.
+// file, and the link stays; links that go round are refused. Removed on destruction (with an SQLite journal
+// beside it) unless moved onto the target.
 class TemporaryFile {
  public:
   explicit TemporaryFile(std::filesystem::path target);

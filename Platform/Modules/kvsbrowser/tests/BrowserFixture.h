@@ -2,17 +2,16 @@
 // browser holder.
 #pragma once
 
-#include <kvsbrowser/KvBrowser.h>
-
-#include "Connection.h"
-#include "DatabasePath.h"
-
 #include <Windows/Testing/Testing.h>
 #include <gtest/gtest.h>
+#include <kvsbrowser/KvBrowser.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "Connection.h"
+#include "DatabasePath.h"
 
 // The exports, linked in from the library's objects.
 extern "C" {
@@ -26,6 +25,7 @@ HRESULT KvBrowserSeedVersion(const WCHAR* path, int version);
 HRESULT KvBrowserSetUser(const WCHAR* database, const WCHAR* user, int role);
 int KvBrowserDescribe(const WCHAR* database, WCHAR* buffer, int capacity);
 int KvBrowserLastError(WCHAR* buffer, int capacity);
+HRESULT KvBrowserIsForeignFile(const WCHAR* path);
 }
 
 namespace kvs::testing::kvsbrowser {

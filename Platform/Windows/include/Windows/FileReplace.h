@@ -14,7 +14,7 @@ namespace kvs::standin {
 // mode of the file it replaces), which is flushed and renamed over path (backup: the old file first
 // becomes "<stem>.bak"); then the folder is flushed. A path that is a symbolic link is written
 // through: everything happens beside the file the link finally names (FinalLinkTarget), and the link
-// stays. False, with the temporary removed, when write
+// stays; links that go round are refused. False, with the temporary removed, when write
 // answers false or any step fails.
 KVS_WINDOWS_API bool ReplaceFile(const std::filesystem::path& path, const std::function<bool(int fd)>& write,
                                  bool backup = false);

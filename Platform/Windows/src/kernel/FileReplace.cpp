@@ -78,6 +78,8 @@ std::filesystem::path FinalLinkTarget(const std::filesystem::path& path) {
 bool ReplaceFile(const std::filesystem::path& linkOrFile, const std::function<bool(int fd)>& write,
                  bool backup) {
   const std::filesystem::path path = FinalLinkTarget(linkOrFile);
+  std::error_code linked;
+  if (std::filesystem::is_symlink(path, linked)) return false;  // links that go round: never replace one
   std::filesystem::path temporary;
   const int fd = CreateTemporary(path, temporary);
   if (fd < 0) return false;
