@@ -75,9 +75,8 @@ bool Synchronise(const KvBrowserHolder& destination, SyncOperation operation, co
   }
   KvBrowserHolder source(options.m_strSource);
   if (!source.Created() || !source.HasVersion(kSyncVersion)) {
-    WriteFailureLine(
-        u"synchronise from", options.m_strSource,
-        source.Failure().IsEmpty() ? u"the database cannot be opened" : source.Failure().GetString());
+    WriteFailureLine(u"synchronise from", options.m_strSource,
+                     source.Failure().IsEmpty() ? u"the database cannot be opened" : source.Failure().GetString());
     return false;
   }
   if (destination->Synchronize(source.Get(), SyncFlagWord(operation, options))) return true;

@@ -1,7 +1,9 @@
 // Replacing a file whole: contents and rights kept or refused as a unit, no temporary left behind.
 #include <Windows/FileReplace.h>
 #include <Windows/Kernel.h>
+
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,8 +47,7 @@ TEST_F(FileReplaceTest, ReplacesWholeKeepingRightsOrChangesNothing) {
   EXPECT_EQ(Mode(), 0640u);
   EXPECT_EQ(Entries(), 1) << "no temporary left";
 
-  EXPECT_FALSE(
-      kvs::standin::ReplaceFile(m_file, [](int fd) { return ::write(fd, "half", 4) == 4 && false; }));
+  EXPECT_FALSE(kvs::standin::ReplaceFile(m_file, [](int fd) { return ::write(fd, "half", 4) == 4 && false; }));
   EXPECT_EQ(Contents(), "[new]\nkey=2\n") << "a failed write leaves the file";
   EXPECT_EQ(Entries(), 1);
 

@@ -5,6 +5,7 @@
 #include <Windows/Testing/Testing.h>
 #include <gtest/gtest.h>
 #include <kvsbrowser/KvBrowser.h>
+
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -323,9 +324,8 @@ TEST_P(ToolOnBackend, DestinationThatIsTheSourceIsRefused) {
   };
   if (GetParam() == Backend::File) {
     for (const std::string& dest : {database.path, other})
-      cases.push_back(
-          {{"-export", "/src:" + database.path, "/dest:" + dest, "/folder:\\Bolts"},
-           "Export Dest:" + dest + " Folder:\\Bolts Src:" + database.path + " Wait:0\nExport Failed"});
+      cases.push_back({{"-export", "/src:" + database.path, "/dest:" + dest, "/folder:\\Bolts"},
+                       "Export Dest:" + dest + " Folder:\\Bolts Src:" + database.path + " Wait:0\nExport Failed"});
     cases.push_back({{"-backup", "/src:" + database.path, "/dest:" + other},
                      "Backup\tDest:" + other + "\tSrc:" + database.path + "\nBackup Failed"});
     cases.push_back({{"-restore", "/src:" + other, "/dest:" + database.path},
@@ -356,9 +356,8 @@ TEST_P(ToolOnBackend, WrittenFilesKeepTheirRightsAndMayHaveLongNames) {
   EXPECT_EQ(fs::status(fresh).permissions(), fs::perms(0666 & ~mask));
   ExpectRun({"-backup", "/src:" + database.path, "/dest:" + kept},
             {"Backup\tDest:" + kept + "\tSrc:" + database.path + "\nBackup Complete", 0});
-  ExpectRun(
-      {"-export", "/src:" + database.path, "/dest:" + exported, "/folder:\\Bolts"},
-      {"Export Dest:" + exported + " Folder:\\Bolts Src:" + database.path + " Wait:0\nExport Complete", 0});
+  ExpectRun({"-export", "/src:" + database.path, "/dest:" + exported, "/folder:\\Bolts"},
+            {"Export Dest:" + exported + " Folder:\\Bolts Src:" + database.path + " Wait:0\nExport Complete", 0});
   for (const std::string& file : {kept, exported}) {
     EXPECT_EQ(fs::status(file).permissions(), fs::perms(0600)) << file;
   }
@@ -372,9 +371,8 @@ TEST_P(ToolOnBackend, WrittenFilesKeepTheirRightsAndMayHaveLongNames) {
   ASSERT_EQ(fs::path(longName).filename().string().size(), 250u);
   ExpectRun({"-backup", "/src:" + database.path, "/dest:" + longName},
             {"Backup\tDest:" + longName + "\tSrc:" + database.path + "\nBackup Complete", 0});
-  ExpectRun(
-      {"-export", "/src:" + database.path, "/dest:" + longName, "/folder:\\Bolts"},
-      {"Export Dest:" + longName + " Folder:\\Bolts Src:" + database.path + " Wait:0\nExport Complete", 0});
+  ExpectRun({"-export", "/src:" + database.path, "/dest:" + longName, "/folder:\\Bolts"},
+            {"Export Dest:" + longName + " Folder:\\Bolts Src:" + database.path + " Wait:0\nExport Complete", 0});
   EXPECT_EQ(FileElementIds(longName), "1001;1002;1003");
 }
 

@@ -1,17 +1,17 @@
 // The library's plain exports: open a browser, backup, restore, repair, convert, and the extras for
 // tests and the sample job.
+#include "Browser.h"
+#include "DatabasePath.h"
+#include "Failure.h"
+#include "PgArchive.h"
+#include "Schema.h"
+
 #include <Modules/ModuleExports.h>
 #include <Windows/Testing/Journal.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
-
-#include "Browser.h"
-#include "DatabasePath.h"
-#include "Failure.h"
-#include "PgArchive.h"
-#include "Schema.h"
 
 namespace {
 
@@ -171,10 +171,7 @@ KVS_MODULE_EXPORT HRESULT KvBrowserIsForeignFile(const WCHAR* text) {
   ClearFailure();
   return S_OK;
 }
-
-KVS_MODULE_EXPORT HRESULT KvBrowserSeedSample(const WCHAR* path) {
-  return SeedFile(path, KVB_CURRENT_VERSION);
-}
+KVS_MODULE_EXPORT HRESULT KvBrowserSeedSample(const WCHAR* path) { return SeedFile(path, KVB_CURRENT_VERSION); }
 
 KVS_MODULE_EXPORT HRESULT KvBrowserSeedVersion(const WCHAR* path, int version) {
   return version == KVB_CURRENT_VERSION ? E_INVALIDARG : SeedFile(path, version);
@@ -205,17 +202,15 @@ KVS_MODULE_EXPORT int KvBrowserDescribe(const WCHAR* database, WCHAR* buffer, in
   out << "version " << db->Version() << '\n';
   Describe(c, "folder", "SELECT path FROM folders ORDER BY path", out);
   if (c.SqlDialect() == Dialect::Postgres)
-    Describe(
-        c, "element",
-        "SELECT upper(to_hex(e.id)), f.path, e.name, e.kind, e.data, e.model_vost, e.model_inv, e.modified "
-        "FROM elements e JOIN folders f ON f.id = e.folder ORDER BY e.id",
-        out);
+    Describe(c, "element",
+             "SELECT upper(to_hex(e.id)), f.path, e.name, e.kind, e.data, e.model_vost, e.model_inv, e.modified "
+             "FROM elements e JOIN folders f ON f.id = e.folder ORDER BY e.id",
+             out);
   else if (db->Version() >= 3)
-    Describe(
-        c, "element",
-        "SELECT printf('%X', e.id), f.path, e.name, e.kind, e.data, e.model_vost, e.model_inv, e.modified "
-        "FROM elements e JOIN folders f ON f.id = e.folder ORDER BY e.id",
-        out);
+    Describe(c, "element",
+             "SELECT printf('%X', e.id), f.path, e.name, e.kind, e.data, e.model_vost, e.model_inv, e.modified "
+             "FROM elements e JOIN folders f ON f.id = e.folder ORDER BY e.id",
+             out);
   else
     Describe(c, "element",
              "SELECT printf('%X', e.id), f.path, e.name, e.kind, e.data, e.model, e.modified "

@@ -1,6 +1,7 @@
 // The reason of the last failed call into the library, kept per thread.
 #include "Failure.h"
 
+
 namespace kvs::standin::kvsbrowser {
 namespace {
 thread_local std::string t_reason;
@@ -32,9 +33,6 @@ bool FailWithFile(const std::string& role, const std::filesystem::path& file) {
   FailWithFile(0, role, file);
   return false;
 }
-
-const std::string& FailureReason() {
-  return t_reason;
-}
+const std::string& FailureReason() { return t_reason; }
 
 }  // namespace kvs::standin::kvsbrowser

@@ -6,20 +6,22 @@
 // the archive here and pushes the rows through the session. The restore replaces the schema's tables
 // in one transaction (the server's definitions are transactional), so a failure anywhere leaves the
 // previous content; a database the restore had to create is dropped again when it fails.
-#include <Windows/Testing/Journal.h>
-#include <Windows/Types.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstring>
-#include <memory>
-
 #include "Connection.h"
+
 #include "Failure.h"
 #include "PgArchive.h"
 #include "PgConnection.h"
 #include "Schema.h"
 #include "TemporaryFile.h"
+
+#include <Windows/Testing/Journal.h>
+#include <Windows/Types.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace kvs::standin::kvsbrowser {
 namespace {
@@ -141,10 +143,9 @@ std::int32_t RepairServerDatabase(const DatabasePath& database) {
   if (!db) return E_FAIL;
   if (ReadVersion(*db) == 0) return Fail(E_FAIL, kNotStandards);
   Rows rows;
-  if (!db->Run(
-          "SELECT me.rolsuper OR pg_has_role(me.oid, d.datdba, 'MEMBER') FROM pg_roles me, pg_database d "
-          "WHERE me.rolname = current_user AND d.datname = current_database()",
-          {}, &rows) ||
+  if (!db->Run("SELECT me.rolsuper OR pg_has_role(me.oid, d.datdba, 'MEMBER') FROM pg_roles me, pg_database d "
+               "WHERE me.rolname = current_user AND d.datname = current_database()",
+               {}, &rows) ||
       rows.empty())
     return E_FAIL;
   if (rows[0][0].integer == 0) return Fail(E_ACCESSDENIED, "the login does not own the database");

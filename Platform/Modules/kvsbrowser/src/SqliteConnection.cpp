@@ -6,9 +6,15 @@
 // destination only when the copy is complete, so an interrupted copy never leaves a partial file
 // there. The copy goes in steps; the fault point "modules.kvsbrowser.backup" is consulted between
 // steps, so a test can interrupt it half-way.
+#include "Connection.h"
+#include "Failure.h"
+#include "Schema.h"
+#include "TemporaryFile.h"
+
 #include <Windows/FileReplace.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Types.h>
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,11 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
-
-#include "Connection.h"
-#include "Failure.h"
-#include "Schema.h"
-#include "TemporaryFile.h"
 
 namespace kvs::standin::kvsbrowser {
 namespace {

@@ -1,7 +1,10 @@
 // The library's temporary files: made beside a destination, renamed onto it once complete.
 #include "TemporaryFile.h"
 
+#include "Failure.h"
+
 #include <Windows/FileReplace.h>
+
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -10,8 +13,6 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
-
-#include "Failure.h"
 
 namespace kvs::standin::kvsbrowser {
 namespace {

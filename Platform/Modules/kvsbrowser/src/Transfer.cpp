@@ -1,12 +1,13 @@
 // Moving content between databases: export files of a subtree or an element, their import, and the
 // synchronisation of one database from another by the flag word.
+#include "Database.h"
+
+#include "Failure.h"
+#include "Schema.h"
+
 #include <kvsbrowser/KvBrowser.h>
 
 #include <map>
-
-#include "Database.h"
-#include "Failure.h"
-#include "Schema.h"
 
 namespace kvs::standin::kvsbrowser {
 namespace {
@@ -37,9 +38,8 @@ bool SelectElements(IConnection& db, const std::string& tail, const Row& values,
 // The folders of the subtree rooted at path (the folder itself first), ordered by path.
 bool SubtreeFolders(IConnection& db, const std::string& path, Rows* rows) {
   if (path == "\\") return db.Run("SELECT id, path FROM folders ORDER BY path", {}, rows);
-  return db.Run(
-      "SELECT id, path FROM folders WHERE path = ?1 OR substr(path, 1, length(?2)) = ?2 ORDER BY path",
-      {Value::Txt(path), Value::Txt(path + "\\")}, rows);
+  return db.Run("SELECT id, path FROM folders WHERE path = ?1 OR substr(path, 1, length(?2)) = ?2 ORDER BY path",
+                {Value::Txt(path), Value::Txt(path + "\\")}, rows);
 }
 
 bool InsertElement(IConnection& db, const Row& e, std::int64_t folder, Value vost, Value inv) {
@@ -90,9 +90,8 @@ bool WriteModels(IConnection& target, const Row& e, bool vost, bool inv) {
 }
 
 bool UpdateElement(IConnection& target, const Row& e, std::int64_t folder, const ModelRules& rules) {
-  return target.Run(
-             "UPDATE elements SET folder = ?2, name = ?3, kind = ?4, data = ?5, modified = ?6 WHERE id = ?1",
-             {e[kId], Value::Int(folder), e[kName], e[kKind], e[kData], e[kModified]}) &&
+  return target.Run("UPDATE elements SET folder = ?2, name = ?3, kind = ?4, data = ?5, modified = ?6 WHERE id = ?1",
+                    {e[kId], Value::Int(folder), e[kName], e[kKind], e[kData], e[kModified]}) &&
          WriteModels(target, e, rules.vost, rules.inv);
 }
 

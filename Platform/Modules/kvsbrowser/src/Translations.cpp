@@ -1,15 +1,16 @@
 // Translations to and from files: a CSV file ("key,lang,text", an optional header line of those three
 // words) or a database file of the library's schema.
+#include "Database.h"
+
+#include "Failure.h"
+#include "Schema.h"
+#include "TemporaryFile.h"
+
 #include <kvsbrowser/KvBrowser.h>
 
 #include <fstream>
 #include <iterator>
 #include <sstream>
-
-#include "Database.h"
-#include "Failure.h"
-#include "Schema.h"
-#include "TemporaryFile.h"
 
 namespace kvs::standin::kvsbrowser {
 namespace {
@@ -126,8 +127,7 @@ bool Database::ImportTranslations(const std::filesystem::path& file) {
   } else {
     std::unique_ptr<IConnection> source = OpenFileDatabase(file.string(), OpenMode::ReadOnly, false);
     if (!source) return FailWithFile("the translation file", file);
-    if (ReadVersion(*source) == 0 || !source->HasTable("translations") ||
-        !source->Run(kSelectTranslations, {}, &rows))
+    if (ReadVersion(*source) == 0 || !source->HasTable("translations") || !source->Run(kSelectTranslations, {}, &rows))
       return Fail("the translation file is " + std::string(kNotStandards));
   }
   return InTransaction(*m_db, [&] {

@@ -2,16 +2,17 @@
 // browser holder.
 #pragma once
 
+#include <kvsbrowser/KvBrowser.h>
+
+#include "Connection.h"
+#include "DatabasePath.h"
+
 #include <Windows/Testing/Testing.h>
 #include <gtest/gtest.h>
-#include <kvsbrowser/KvBrowser.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include "Connection.h"
-#include "DatabasePath.h"
 
 // The exports, linked in from the library's objects.
 extern "C" {

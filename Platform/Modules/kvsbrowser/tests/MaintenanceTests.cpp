@@ -1,14 +1,15 @@
 // Whole-database maintenance: backup, restore, repair and conversion of old files, and the library
 // loaded as a module by its Windows name.
+#include "BrowserFixture.h"
+
 #include <Windows/Kernel.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Programs.h>
+
 #include <sys/stat.h>
 
 #include <functional>
-
-#include "BrowserFixture.h"
 
 namespace {
 
@@ -17,9 +18,8 @@ using namespace kvs::testing::kvsbrowser;
 // A sample large enough that a copy takes several steps (about 3 MB).
 std::u16string LargeSample(const std::string& name) {
   std::u16string path = Sample(name);
-  EXPECT_TRUE(
-      Connect(path)->Run("INSERT INTO elements(id, folder, name, data, modified) VALUES (61441, 1, 'Large', "
-                         "zeroblob(3000000), 1)"));
+  EXPECT_TRUE(Connect(path)->Run(
+      "INSERT INTO elements(id, folder, name, data, modified) VALUES (61441, 1, 'Large', zeroblob(3000000), 1)"));
   return path;
 }
 
@@ -246,9 +246,9 @@ TEST(KvBrowserMaintenance, EachCallIsJournaledWithThePathsPassed) {
   for (const auto& entry : kvs::testing::journal("modules.kvsbrowser").entries())
     if (entry.kind.starts_with("KvBrowser")) calls.push_back(entry.kind + " " + entry.text);
   const std::string file = ToUtf8(path), archive = ToUtf8(backup);
-  EXPECT_EQ(calls, (std::vector<std::string>{
-                       "KvBrowserBackup " + file + "|" + archive, "KvBrowserRestore SQL:srv:db| std.bak",
-                       "KvBrowserRepair " + file, "KvBrowserBackup (null)|(null)", "KvBrowserRepair "}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"KvBrowserBackup " + file + "|" + archive,
+                                             "KvBrowserRestore SQL:srv:db| std.bak", "KvBrowserRepair " + file,
+                                             "KvBrowserBackup (null)|(null)", "KvBrowserRepair "}));
 }
 
 TEST(KvBrowserRepair, RebuildsAHealthyFileAndReportsDamage) {
@@ -318,9 +318,8 @@ TEST(KvBrowserFiles, TheSqliteShellReadsWhatTheLibraryWrites) {
     EXPECT_EQ(SqliteShell(file, "PRAGMA integrity_check;"), "ok\n");
     EXPECT_EQ(SqliteShell(file, "SELECT version FROM meta;"), "3\n");
   }
-  EXPECT_EQ(
-      SqliteShell(exported, "SELECT group_concat(path, ' ') FROM (SELECT path FROM folders ORDER BY path);"),
-      "\\ \\Bolts \\Bolts\\M6 \\Bolts\\M8\n");
+  EXPECT_EQ(SqliteShell(exported, "SELECT group_concat(path, ' ') FROM (SELECT path FROM folders ORDER BY path);"),
+            "\\ \\Bolts \\Bolts\\M6 \\Bolts\\M8\n");
 }
 
 TEST(KvBrowserModule, LoadsByNameWithEveryExport) {
@@ -332,10 +331,8 @@ TEST(KvBrowserModule, LoadsByNameWithEveryExport) {
     SCOPED_TRACE(name);
     EXPECT_NE(GetProcAddress(module, name), nullptr);
   }
-  auto seed = reinterpret_cast<KvBrowserSeedSampleProc>(
-      reinterpret_cast<void*>(GetProcAddress(module, "KvBrowserSeedSample")));
-  auto create = reinterpret_cast<KvCreateBrowserProc>(
-      reinterpret_cast<void*>(GetProcAddress(module, "KvCreateBrowser")));
+  auto seed = reinterpret_cast<KvBrowserSeedSampleProc>(reinterpret_cast<void*>(GetProcAddress(module, "KvBrowserSeedSample")));
+  auto create = reinterpret_cast<KvCreateBrowserProc>(reinterpret_cast<void*>(GetProcAddress(module, "KvCreateBrowser")));
   std::u16string path = ScratchPath("std.kvs");
   ASSERT_EQ(seed(path.c_str()), S_OK);
   IDBBrowser* browser = nullptr;

@@ -1,5 +1,6 @@
 // Replacing a file through a flushed temporary and a rename.
 #include <Windows/FileReplace.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -19,12 +19,9 @@
 #include <Windows/Types.h>
 
 // Interface ids, for QueryInterface.
-inline constexpr IID IID_IDBBrowser = {
-    0x6B760001, 0x0B50, 0x4E57, {0x9A, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}};
-inline constexpr IID IID_IDBFolder = {
-    0x6B760001, 0x0B50, 0x4E57, {0x9A, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02}};
-inline constexpr IID IID_IDBElement = {
-    0x6B760001, 0x0B50, 0x4E57, {0x9A, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03}};
+inline constexpr IID IID_IDBBrowser = {0x6B760001, 0x0B50, 0x4E57, {0x9A, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}};
+inline constexpr IID IID_IDBFolder = {0x6B760001, 0x0B50, 0x4E57, {0x9A, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02}};
+inline constexpr IID IID_IDBElement = {0x6B760001, 0x0B50, 0x4E57, {0x9A, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03}};
 
 // Synchronisation flag bits (the word passed to IDBBrowser::Synchronize).
 inline constexpr DWORD KVB_SYNC_EXISTING = 0x1;          // update elements that exist in both
@@ -129,9 +126,9 @@ struct IDBBrowser : virtual IUnknown {
 };
 
 // ---- Exports ---------------------------------------------------------------------------------------
-// KvCreateBrowser(out browser, database path, flags 0 or KVB_OPEN_READ_ONLY): S_OK with a browser (check
-// IsOpen: a file that is not a database, or a server database that cannot be reached or logged into, gives a
-// browser that is not open); E_NOTIMPL and null for a SQL Server path; E_INVALIDARG and null for a null out
+// KvCreateBrowser(out browser, database path, flags 0 or KVB_OPEN_READ_ONLY): S_OK with a browser (check IsOpen: a file
+// that is not a database, or a server database that cannot be reached or logged into, gives a browser
+// that is not open); E_NOTIMPL and null for a SQL Server path; E_INVALIDARG and null for a null out
 // pointer or path, or a malformed server path.
 using KvCreateBrowserProc = HRESULT (*)(IDBBrowser** browser, const WCHAR* path, DWORD flags);
 // KvBrowserBackup(database path, backup file path): 0 when the backup file is written complete; the
