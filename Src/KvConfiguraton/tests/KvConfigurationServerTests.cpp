@@ -354,7 +354,8 @@ TEST_P(ToolOnBackend, WrittenFilesKeepTheirRightsAndMayHaveLongNames) {
   ExpectRun({"-backup", "/src:" + database.path, "/dest:" + fresh},
             {"Backup\tDest:" + fresh + "\tSrc:" + database.path + "\nBackup Complete", 0});
   EXPECT_EQ(fs::status(fresh).permissions(), fs::perms(0666 & ~mask));
-  ExpectRun({"-backup", "/src:" + database.path, "/dest:" + kept},
+  // The older file holds no backup: only -rewrite replaces it.
+  ExpectRun({"-backup", "-rewrite", "/src:" + database.path, "/dest:" + kept},
             {"Backup\tDest:" + kept + "\tSrc:" + database.path + "\nBackup Complete", 0});
   ExpectRun({"-export", "/src:" + database.path, "/dest:" + exported, "/folder:\\Bolts"},
             {"Export Dest:" + exported + " Folder:\\Bolts Src:" + database.path + " Wait:0\nExport Complete", 0});
