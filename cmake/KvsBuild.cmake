@@ -24,6 +24,12 @@ endif()
 
 # The platform/host value views reinterpret one layout as another.
 add_compile_options(-Wall -Wextra -fno-strict-aliasing)
+# g++ 12 reports std::string's operator+ as overlapping copies when optimising (a false positive of
+# that compiler only); the warning stays on for every other compiler and for unoptimised builds.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options($<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Wno-restrict>)
+endif()
 
 option(KVS_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(KVS_SANITIZE)

@@ -42,6 +42,7 @@ echo
 
 tool -backup "/src:$job/standards.kvs" "/dest:$job/standards.bkp"
 tool -restore "/src:$job/standards.bkp" "/dest:$job/restored.kvs"
+echo "(a successful restore writes only its log line, as the tool does on Windows; -convert writes nothing)"
 tool -export "/src:$job/restored.kvs" "/dest:$job/bolts.kve" '/folder:\Bolts'
 tool -export "/src:$job/restored.kvs" "/dest:$job/element-1001.kve" '/folder:1001'
 tool -SyncAll -rewrite "/src:$job/restored.kvs" "/dest:$job/site.kvs"

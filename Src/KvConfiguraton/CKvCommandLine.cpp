@@ -149,6 +149,30 @@ KvsStringW Unquoted(const WCHAR* value) {
   return KvsStringW(value + first, end - first);
 }
 
+// True when the option is a key's name without its colon: "-translate de.csv" lost its value.
+bool IsKeyWithoutColon(const WCHAR* option) {
+  const WCHAR* const keys[] = {kDatabaseKey,        kLeadingKeys[0].key, kLeadingKeys[1].key,
+                               kLeadingKeys[2].key, kLeadingKeys[3].key, kTrailingKeys[0].key,
+                               kTrailingKeys[1].key};
+  for (const WCHAR* key : keys) {
+    const int length = lstrlenW(key) - 1;
+    if (lstrlenW(option) == length && _wcsnicmp(option, key, static_cast<std::size_t>(length)) == 0)
+      return true;
+  }
+  return false;
+}
+
+// The line for an option that matches nothing, naming it as given.
+void WriteUnknownOption(const WCHAR* argument) {
+  KvsStringW reason;
+  if (IsKeyWithoutColon(argument + 1))
+    reason.Format(u"option \"%s\" takes its value after a colon (%s:<value>); -help lists the options",
+                  argument, argument);
+  else
+    reason.Format(u"unknown option \"%s\"; -help lists the options", argument);
+  WriteFailureLine(reason);
+}
+
 // Ends the process when the switch being read conflicts with one read before it.
 void CheckConflicts(bool CommandLineOptions::*reading, const CommandLineOptions& options) {
   for (const Conflict& conflict : kConflicts) {
@@ -168,11 +192,12 @@ void CKvCommandLine::Read(int count, const WCHAR* const* arguments, CommandLineO
   for (int i = 1; i < count; ++i) {
     const WCHAR* argument = arguments[i];
     if (!argument || (argument[0] != u'-' && argument[0] != u'/')) continue;
-    if (!ReadOption(argument + 1, options)) return;
+    if (!ReadOption(argument, options)) return;
   }
 }
 
-bool CKvCommandLine::ReadOption(const WCHAR* option, CommandLineOptions& options) {
+bool CKvCommandLine::ReadOption(const WCHAR* argument, CommandLineOptions& options) {
+  const WCHAR* option = argument + 1;
   if (StartsWithKey(option, kDatabaseKey)) {
     m_strDatabasePath = Unquoted(ValueAfter(option, kDatabaseKey));
     m_bOptionMark = false;
@@ -182,7 +207,11 @@ bool CKvCommandLine::ReadOption(const WCHAR* option, CommandLineOptions& options
   if (ReadValueKey(kLeadingKeys, option, options)) return true;
   if (ReadSwitch(option, options)) return true;
   if (ReadValueKey(kTrailingKeys, option, options)) return true;
-  if (_wcsicmp(option, u"?") != 0 && _wcsicmp(option, u"help") != 0) return true;
+  if (_wcsicmp(option, u"?") != 0 && _wcsicmp(option, u"help") != 0) {
+    WriteUnknownOption(argument);
+    m_bUnknownOption = true;
+    return false;
+  }
   ShowUsage();
   m_bUsageMark = true;
   return false;

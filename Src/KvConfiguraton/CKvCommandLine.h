@@ -7,11 +7,13 @@
 #include "CommandLineOptions.h"
 
 // Reads options (arguments that begin with '-' or '/') in order: keys with a value ("dest:x"), switches
-// (whole text, ignoring case), "?"/"help" for the usage text. Anything else is ignored.
+// (whole text, ignoring case), "?"/"help" for the usage text. Arguments that are no option are ignored.
 //
 // Implementation notes: keys are compared ignoring case, like the switches. "database:" ends the
 // reading and clears the option mark, so that the main dialog opens; every other option sets it. A
-// conflict between the 3D switches writes its line and ends the process at once with code -1.
+// conflict between the 3D switches writes its line and ends the process at once with code -1. An
+// option that matches nothing ends the reading with one line on standard error: a mistyped operation
+// or switch must not pass for a run that did nothing (the caller then runs nothing and fails).
 class CKvCommandLine {
  public:
   // Reads the arguments after the program's own path (arguments[0]) into options.
@@ -23,16 +25,19 @@ class CKvCommandLine {
   bool OptionMark() const { return m_bOptionMark; }
   // The usage text was shown.
   bool UsageMark() const { return m_bUsageMark; }
+  // An option matched nothing (its line is written); nothing may run.
+  bool UnknownOption() const { return m_bUnknownOption; }
 
   // Writes the usage text line by line (allocating a console first when no standard output is stored).
   static void ShowUsage();
 
  private:
-  // Handles one option text (the argument without its '-' or '/'); false ends the reading.
-  bool ReadOption(const WCHAR* option, CommandLineOptions& options);
+  // Handles one option (an argument that begins with '-' or '/'); false ends the reading.
+  bool ReadOption(const WCHAR* argument, CommandLineOptions& options);
   bool ReadSwitch(const WCHAR* option, CommandLineOptions& options);
 
   KvsStringW m_strDatabasePath;
   bool m_bOptionMark = false;
   bool m_bUsageMark = false;
+  bool m_bUnknownOption = false;
 };

@@ -72,7 +72,9 @@ BOOL CKvConfiguratonApp::InitInstance() {
   CommandLineOptions options;
   CKvCommandLine commandLine;
   commandLine.Read(__argc, __wargv, options);
-  const int exitCode = RunChosenOperation(options);
+  // An option that matched nothing: nothing runs and the run fails (its line is written; the option
+  // mark is set, so no dialog opens).
+  const int exitCode = commandLine.UnknownOption() ? 1 : RunChosenOperation(options);
   if (!commandLine.OptionMark())
     ShowMainDialog(commandLine.DatabasePath());
   else if (commandLine.UsageMark())
@@ -110,7 +112,10 @@ void CKvConfiguratonApp::ShowMainDialog(const KvsStringW& databasePath) {
 
 void CKvConfiguratonApp::WaitForEnter() {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  if (!input) return;
+  // Only a person at a console presses ENTER: a pipe or file is not waited on (an open pipe would
+  // hold the run forever).
+  DWORD mode = 0;
+  if (!input || !GetConsoleMode(input, &mode)) return;
   WriteOutputLine(u"\r\nPress ENTER to continue...\r\n");
   char byte = 0;
   DWORD read = 0;

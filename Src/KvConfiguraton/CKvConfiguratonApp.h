@@ -9,8 +9,8 @@
 // operation or opens the main dialog, and leaves the platform as it found it.
 //
 // Exit codes: 0 on success, for the usage text and when no operation runs; 1 when the operation
-// failed or more than one was requested; 255 (-1) for conflicting 3D switches (the process ends while
-// the command line is read).
+// failed, more than one was requested or an option matched nothing; 255 (-1) for conflicting 3D switches (the
+// process ends while the command line is read).
 class CKvConfiguratonApp final : public CWinApp {
  public:
   CKvConfiguratonApp() = default;
@@ -24,7 +24,7 @@ class CKvConfiguratonApp final : public CWinApp {
   HRESULT InitProgramModules();
   // The main dialog on the database path (empty: the one from the settings).
   void ShowMainDialog(const KvsStringW& databasePath);
-  // After the usage text: waits for one byte of standard input.
+  // After the usage text: waits for one byte of standard input when it is a console.
   void WaitForEnter();
 };
 

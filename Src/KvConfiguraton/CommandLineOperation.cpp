@@ -7,6 +7,7 @@
 #include "CommandRegistry.h"
 #include "KvBrowserHolder.h"
 #include "KvBrowserModule.h"
+#include "OperationArguments.h"
 #include "WriteFailureLine.h"
 #include "WriteOutputLine.h"
 
@@ -33,6 +34,7 @@ constexpr SyncOption kSyncOptions[] = {
 // One synchronisation's base flag word and lines.
 struct SyncKind {
   DWORD base;
+  const OperationRoles* roles;
   const WCHAR* action;  // of the reason line
   const WCHAR* log;  // formatted with two texts
   bool sourceFirst;  // the log line names the source first
@@ -41,9 +43,12 @@ struct SyncKind {
 };
 // In the order of SyncOperation.
 constexpr SyncKind kSyncKinds[] = {
-    {KVB_SYNC_EXISTING, u"synchronise", u"SyncExist\tDest:%s\tSrc:%s\n", false, u"SyncExist Complete", u"SyncExist Failed"},
-    {KVB_SYNC_ALL, u"synchronise", u"SyncAll\tDest:%s\tSrc:%s\n", false, u"SyncAll Complete", u"SyncAll Failed"},
-    {KVB_SYNC_CLONE, u"clone into", u"Clone \"%s\" to \"%s\".\n", true, u"Clone complete.", u"Clone failed."},
+    {KVB_SYNC_EXISTING, &kSyncRoles, u"synchronise", u"SyncExist\tDest:%s\tSrc:%s\n", false,
+     u"SyncExist Complete", u"SyncExist Failed"},
+    {KVB_SYNC_ALL, &kSyncRoles, u"synchronise", u"SyncAll\tDest:%s\tSrc:%s\n", false, u"SyncAll Complete",
+     u"SyncAll Failed"},
+    {KVB_SYNC_CLONE, &kCloneRoles, u"clone into", u"Clone \"%s\" to \"%s\".\n", true, u"Clone complete.",
+     u"Clone failed."},
 };
 int IndexOf(SyncOperation operation) {
   return static_cast<int>(operation);
@@ -59,8 +64,13 @@ void WriteFormatted(const WCHAR* format, const WCHAR* first, const WCHAR* second
 // fault.
 bool Synchronise(const KvBrowserHolder& destination, SyncOperation operation, const CommandLineOptions& options) {
   const SyncKind& kind = kSyncKinds[IndexOf(operation)];
+  if (!HasOperationArguments(options, *kind.roles)) return false;
   if (!destination.HasVersion(kSyncVersion)) {
-    WriteFailureLine(kind.action, options.m_strDestination, destination.Failure());
+    KvsStringW reason = destination.Failure();
+    // A synchronisation never makes its destination.
+    if (!destination.IsOpen())
+      reason += u" (the destination must be an existing database: -restore or -convert makes one)";
+    WriteFailureLine(kind.action, options.m_strDestination, reason);
     return false;
   }
   KvBrowserHolder source(options.m_strSource);
@@ -147,6 +157,10 @@ int RunClone(const CommandLineOptions& options) {
 
 int RunBackup(const CommandLineOptions& options) {
   WriteFormatted(u"Backup\tDest:%s\tSrc:%s\n", options.m_strDestination, options.m_strSource);
+  if (!HasOperationArguments(options, kBackupRoles) || !MayReplaceDestination(options, kBackupRoles)) {
+    WriteOutputLine(u"Backup Failed");
+    return 1;
+  }
   const HRESULT result = KvBrowserModule::Backup(options.m_strSource, options.m_strDestination);
   WriteOutputLine(result == 0 ? u"Backup Complete" : u"Backup Failed");
   if (result != 0)
@@ -157,6 +171,10 @@ int RunBackup(const CommandLineOptions& options) {
 
 int RunRestore(const CommandLineOptions& options) {
   WriteFormatted(u"Restore\tDest:%s\tSrc:%s\n", options.m_strDestination, options.m_strSource);
+  if (!HasOperationArguments(options, kRestoreRoles) || !MayReplaceDestination(options, kRestoreRoles)) {
+    WriteOutputLine(u"Restore Failed");
+    return 1;
+  }
   const HRESULT result = KvBrowserModule::Restore(options.m_strDestination, options.m_strSource);
   if (result == 0) return 0;
   WriteOutputLine(u"Restore Failed");
@@ -166,6 +184,7 @@ int RunRestore(const CommandLineOptions& options) {
 }
 
 int RunConversion(const CommandLineOptions& options) {
+  if (!HasOperationArguments(options, kConvertRoles)) return 1;
   auto convert = KvBrowserModule::Find<KVD2KVDIProc>("KVD2KVDI");
   const int result = convert ? convert(options.m_strSource, options.m_strDestination) : 1;
   if (result != 0)

@@ -6,6 +6,7 @@
 #include "CommandLineOperation.h"
 #include "KvBrowserHolder.h"
 #include "KvBrowserModule.h"
+#include "OperationArguments.h"
 #include "WriteFailureLine.h"
 #include "WriteOutputLine.h"
 
@@ -123,6 +124,10 @@ int RunImport(const CommandLineOptions& options) {
   if (destinationPath == kDefaultDatabaseName) destinationPath = DefaultDatabasePath();
   KvBrowserHolder destination(destinationPath);
   WriteTransferLog(u"Import Dest:%s Folder:%s Src:%s Wait:%d\n", options, destinationPath);
+  if (!HasOperationArguments(options, kImportRoles)) {
+    WriteOutputLine(u"Import Failed");
+    return 1;
+  }
   if (!destination.IsOpen()) {
     WriteOutputLine(u"Import Failed");
     WriteFailureLine(u"import into", destinationPath, destination.Failure());
@@ -145,7 +150,7 @@ int RunImport(const CommandLineOptions& options) {
 int RunExport(const CommandLineOptions& options) {
   KvBrowserHolder source(options.m_strSource);
   WriteTransferLog(u"Export Dest:%s Folder:%s Src:%s Wait:%d\n", options, options.m_strDestination);
-  if (!ExportFrom(source, options)) {
+  if (!HasOperationArguments(options, kExportRoles) || !ExportFrom(source, options)) {
     WriteOutputLine(u"Export Failed");
     return 1;
   }
@@ -159,6 +164,10 @@ int RunTranslation(const CommandLineOptions& options) {
   line.Format(u"Translate Dest:%s Src:%s Export:%d\n", options.m_strDestination.GetString(),
               options.m_strTranslatePath.GetString(), options.m_bExport ? 1 : 0);
   WriteOutputLine(line);
+  if (!HasOperationArguments(options, kTranslateRoles)) {
+    WriteOutputLine(u"Translate Failed");
+    return 1;
+  }
   KvsStringW reason;
   if (!destination.IsOpen()) {
     reason = destination.Failure();

@@ -47,3 +47,8 @@ HRESULT KvBrowserModule::Repair(const WCHAR* database) {
   auto repair = Find<KvBrowserRepairProc>("KvBrowserRepair");
   return repair ? repair(database) : E_FAIL;
 }
+
+bool KvBrowserModule::IsForeignFile(const WCHAR* path) {
+  auto isForeign = Find<KvBrowserIsForeignFileProc>("KvBrowserIsForeignFile");
+  return isForeign && isForeign(path) == S_OK;
+}

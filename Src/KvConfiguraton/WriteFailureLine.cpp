@@ -6,15 +6,27 @@
 #include <Windows/Kernel.h>
 #include <Windows/Strings.h>
 
+#include "WriteOutputLine.h"
+
 HANDLE g_hStdError = nullptr;
 
 namespace {
 
-void WriteErrorLine(const KvsStringW& line) {
+// True when standard output and error share the console and a result line on it is still open: the
+// reason then starts on a line of its own instead of running on from the result.
+bool ContinuesOpenLine() {
+  DWORD mode = 0;
+  return OutputLineOpen() && g_hStdOutput && GetConsoleMode(g_hStdOutput, &mode) &&
+         GetConsoleMode(g_hStdError, &mode);
+}
+
+void WriteErrorLine(const KvsStringW& text) {
   if (!g_hStdError) {
-    OutputDebugStringW(line);
+    OutputDebugStringW(text);
     return;
   }
+  KvsStringW line(ContinuesOpenLine() ? u"\n" : u"");
+  line += text;
   DWORD written = 0;
   WriteConsoleW(g_hStdError, line.GetString(), static_cast<DWORD>(line.GetLength()), &written, nullptr);
 }

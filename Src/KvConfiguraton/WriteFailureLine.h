@@ -9,7 +9,9 @@ extern HANDLE g_hStdError;
 // Writes "KvConfiguration: cannot <action> "<subject>": <reason>" and a line end to the stored
 // standard error with the console's wide write, or to the debugger output when none is stored. The
 // subject is a path as the user gave it and the reason is the tool's or the browser library's (which
-// never reports a password), so the line holds no password. Standard output is left alone.
+// never reports a password), so the line holds no password. Standard output is left alone; when it
+// shares the console with standard error and its result line is still open, the reason starts with a
+// line end.
 void WriteFailureLine(const WCHAR* action, const WCHAR* subject, const WCHAR* reason);
 // The same for a failure that concerns no path: "KvConfiguration: <reason>".
 void WriteFailureLine(const WCHAR* reason);

@@ -9,6 +9,7 @@
 HANDLE g_hStdOutput = nullptr;
 
 namespace {
+bool s_bLineOpen = false;
 // Level of the tool's output traces on the monitor.
 constexpr COLORREF kOutputTraceLevel = 190;
 }  // namespace
@@ -19,6 +20,12 @@ void WriteOutputLine(const WCHAR* line) {
     OutputDebugStringW(line);
     return;
   }
+  const int length = lstrlenW(line);
+  if (length > 0) s_bLineOpen = line[length - 1] != u'\n';
   DWORD written = 0;
-  WriteConsoleW(g_hStdOutput, line, static_cast<DWORD>(lstrlenW(line)), &written, nullptr);
+  WriteConsoleW(g_hStdOutput, line, static_cast<DWORD>(length), &written, nullptr);
+}
+
+bool OutputLineOpen() {
+  return s_bLineOpen;
 }

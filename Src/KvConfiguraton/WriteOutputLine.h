@@ -10,3 +10,6 @@ extern HANDLE g_hStdOutput;
 // the console's wide write, or to the debugger output when no standard output is stored. The line
 // carries its own line end; none is added.
 void WriteOutputLine(const WCHAR* line);
+
+// True when the last text written to standard output did not end with a line end (a result line).
+bool OutputLineOpen();

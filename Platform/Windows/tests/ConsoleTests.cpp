@@ -1,7 +1,9 @@
 // The console: standard handles over the process's descriptors and the wide write as UTF-8.
 #include <Windows/Console.h>
 #include <Windows/Testing/Journal.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -100,6 +102,31 @@ TEST(Console, ReadsStandardInput) {
   EXPECT_TRUE(ReadFile(GetStdHandle(STD_INPUT_HANDLE), &byte, 1, &read, nullptr));
   EXPECT_EQ(read, 0u) << "end of input";
   EXPECT_FALSE(ReadFile(GetStdHandle(STD_OUTPUT_HANDLE), &byte, 1, &read, nullptr));
+}
+
+// Only a terminal is a console: a pipe or any other handle is not.
+TEST(Console, ModeAnswersOnlyForATerminal) {
+  DWORD mode = 7;
+  {
+    StdPipe in(0);
+    EXPECT_FALSE(GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode));
+    EXPECT_EQ(mode, 0u);
+  }
+  EXPECT_FALSE(GetConsoleMode(INVALID_HANDLE_VALUE, nullptr));
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master) | unlockpt(master), 0);
+  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0);
+  const int saved = dup(0);
+  dup2(terminal, 0);
+  const BOOL console = GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode);
+  dup2(saved, 0);
+  close(saved);
+  close(terminal);
+  close(master);
+  EXPECT_TRUE(console);
+  EXPECT_EQ(mode, ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT);
 }
 
 }  // namespace KVS_UNITY_ID

@@ -55,6 +55,29 @@ TEST_F(FileReplaceTest, ReplacesWholeKeepingRightsOrChangesNothing) {
   EXPECT_FALSE(kvs::standin::ReplaceFileBytes(m_folder / "missing" / "x.ini", "x"));
 }
 
+// A path that is a link (relative, absolute, or a chain) is written through: the file it finally names
+// is replaced with its mode kept, the links stay, and a link that goes round is refused unchanged.
+TEST_F(FileReplaceTest, ALinkedPathIsWrittenThrough) {
+  fs::create_symlink("settings.ini", m_folder / "near.ini");
+  fs::create_symlink(m_folder / "near.ini", m_folder / "far.ini");
+  const struct {
+    const char* link;
+    const char* bytes;
+  } cases[] = {{"near.ini", "[near]\n"}, {"far.ini", "[far]\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    ASSERT_TRUE(kvs::standin::ReplaceFileBytes(m_folder / c.link, c.bytes));
+    EXPECT_TRUE(fs::is_symlink(m_folder / c.link));
+    EXPECT_EQ(Contents(), c.bytes);
+    EXPECT_EQ(Mode(), 0640u);
+  }
+  EXPECT_EQ(kvs::standin::FinalLinkTarget(m_folder / "far.ini"), m_folder / "settings.ini");
+  fs::create_symlink("loop.ini", m_folder / "loop.ini");
+  EXPECT_FALSE(kvs::standin::ReplaceFileBytes(m_folder / "loop.ini", "x"));
+  EXPECT_TRUE(fs::is_symlink(m_folder / "loop.ini"));
+  EXPECT_EQ(Entries(), 4) << "no temporary left";
+}
+
 TEST_F(FileReplaceTest, ProfileWritesGoThroughAReplacement) {
   const std::u16string path = fs::path(m_file).u16string();
   ASSERT_TRUE(WritePrivateProfileStringW(u"old", u"key", u"3", path.c_str()));

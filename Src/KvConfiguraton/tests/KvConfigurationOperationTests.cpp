@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,11 @@ namespace {
 namespace KVS_UNITY_ID {
 
 namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // A scratch folder with sample databases made by the library.
 class ToolOperation : public ::testing::Test {
@@ -52,12 +58,91 @@ TEST_F(ToolOperation, BackupAndRestoreRoundTrip) {
 
   const std::string missing = File("missing.bkp").string();
   ExpectRun({"-restore", "/src:" + missing, "/dest:" + db},
-            {"Restore\tDest:" + db + "\tSrc:" + missing + "\nRestore Failed", 1});
+            {"Restore\tDest:" + db + "\tSrc:" + missing + "\nRestore Failed", 1,
+             "cannot restore \"" + db + "\": the backup file \"" + missing + "\" does not exist"});
   EXPECT_EQ(Describe(database), original);
   ExpectRun({"-backup", "/src:" + File("none.kvs").string(), "/dest:" + bkp + "2"},
             {"Backup\tDest:" + bkp + "2\tSrc:" + File("none.kvs").string() + "\nBackup Failed", 1});
   EXPECT_FALSE(fs::exists(bkp + "2"));
   EXPECT_FALSE(fs::exists(File("none.kvs")));
+}
+
+// A failure's reason names the file at fault and its role, never a healthy file beside it.
+TEST_F(ToolOperation, ReasonsNameTheFileAtFault) {
+  const std::string db = Sample("std.kvs").string();
+  const std::string missing = File("missing.kve").string(), fresh = File("new.kvs").string();
+  const fs::path csv = File("words.csv");
+  std::ofstream(csv) << "key,lang,text\nWashers,de,Scheiben\nBolts;de;Schrauben\n";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string reason;
+  } cases[] = {
+      {{"-import", "/src:" + missing, "/dest:" + db, "/folder:\\"},
+       "cannot import into \"" + db + "\": the file to import \"" + missing + "\" does not exist"},
+      {{"-import", "/src:" + csv.string(), "/dest:" + db, "/folder:\\"},
+       "cannot import into \"" + db + "\": the file to import \"" + csv.string() +
+           "\": not a standards database"},
+      {{"-Clone", "/src:" + db, "/dest:" + fresh},
+       "cannot clone into \"" + fresh +
+           "\": the database does not exist (the destination must be an existing "
+           "database: -restore or -convert makes one)"},
+      {{"/dest:" + db, "-translate:" + csv.string()},
+       "cannot translate \"" + db + "\": line 3 of the translation file \"" + csv.string() +
+           "\": 1 fields where 3 (key,lang,text) are expected"},
+  };
+  const std::string before = Describe(db);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    const ToolRun run = RunTool(c.arguments);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errors, "KvConfiguration: " + c.reason + "\n");
+  }
+  EXPECT_EQ(Describe(db), before);
+  EXPECT_FALSE(fs::exists(fresh));
+}
+
+// An existing destination that holds no standards database or backup is replaced only with -rewrite;
+// a backup, a database or a link to one is replaced (through the link).
+TEST_F(ToolOperation, ForeignDestinationsNeedRewrite) {
+  const std::string db = Sample("std.kvs").string();
+  const fs::path csv = File("data.csv");
+  std::ofstream(csv) << "a,b,c\n";
+  const struct {
+    const char* operation;
+    std::string source;
+    std::string action;
+    std::string role;
+  } cases[] = {
+      {"-backup", db, "back up", "backup file"},
+      {"-restore", File("std.bkp").string(), "restore", "database"},
+  };
+  ExpectRun({"-backup", "/src:" + db, "/dest:" + File("std.bkp").string()},
+            {"Backup\tDest:" + File("std.bkp").string() + "\tSrc:" + db + "\nBackup Complete", 0});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.operation);
+    std::ofstream(csv) << "a,b,c\n";
+    const std::string dest = csv.string();
+    ExpectRun({c.operation, "/src:" + c.source, "/dest:" + dest},
+              {std::string(c.operation) == "-backup"
+                   ? "Backup\tDest:" + dest + "\tSrc:" + c.source + "\nBackup Failed"
+                   : "Restore\tDest:" + dest + "\tSrc:" + c.source + "\nRestore Failed",
+               1,
+               "cannot " + c.action + ": the " + c.role + " \"" + dest +
+                   "\" exists and is not a standards database (-rewrite replaces it)"});
+    EXPECT_EQ(ReadText(csv), "a,b,c\n");
+    const ToolRun run = RunTool({c.operation, "-rewrite", "/src:" + c.source, "/dest:" + dest});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(Describe(csv), Describe(db));
+    fs::remove(csv);
+  }
+  // A link to a backup is written through: the link stays, the file it names is replaced.
+  const fs::path link = File("link.bkp");
+  fs::create_symlink("std.bkp", link);
+  EXPECT_EQ(FileSql(db, "DELETE FROM elements WHERE id = 0x1001"), "");
+  ExpectRun({"-backup", "/src:" + db, "/dest:" + link.string()},
+            {"Backup\tDest:" + link.string() + "\tSrc:" + db + "\nBackup Complete", 0});
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(Describe(File("std.bkp")), Describe(db));
 }
 
 // Server paths of the "SQL:" kind are refused by the library: every operation writes its failure

@@ -1,5 +1,6 @@
 // The configuration tool run as a program: argument vectors and standard input in, the lines it
 // writes and its exit code out.
+#include <Windows/Testing/Testing.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -55,8 +56,6 @@ std::string Usage() {
   return text;
 }
 
-const std::string kPressEnter = "\r\nPress ENTER to continue...\r\n";
-
 // The log line (with its own line end) and the failure line (without one) of an operation over
 // databases that do not exist.
 std::string LogThenFailure(const std::string& log, const std::string& name) {
@@ -80,7 +79,26 @@ TEST(KvConfigurationProgram, CommandLinesGiveTheirLinesAndExitCodes) {
       // What runs and whether the dialog opens.
       {"no arguments: the dialog", {}, "", "", 0, "", true},
       {"bare arguments are no options", {"work\\base", "other"}, "", "", 0, "", true},
-      {"an unknown option: nothing at all", {"-xyz"}, "", "", 0},
+      // An option that matches nothing fails the run before anything runs, naming the option.
+      {"an unknown option", {"-xyz"}, "", "", 1, "unknown option \"-xyz\"; -help lists the options"},
+      {"GNU-style help", {"--help"}, "", "", 1, "unknown option \"--help\""},
+      {"a short help", {"-h"}, "", "", 1, "unknown option \"-h\""},
+      {"GNU-style version", {"--version"}, "", "", 1, "unknown option \"--version\""},
+      {"a GNU-style operation", {"--backup", "/src:A", "/dest:B"}, "", "", 1, "unknown option \"--backup\""},
+      {"an operation the tool lacks", {"-repair", "/src:A"}, "", "", 1, "unknown option \"-repair\""},
+      {"an unknown option after an operation: nothing runs",
+       {"-backup", "/src:A", "/dest:B", "-bogus"},
+       "",
+       "",
+       1,
+       "unknown option \"-bogus\""},
+      {"a key without its colon",
+       {"-translate", "de.csv"},
+       "",
+       "",
+       1,
+       "option \"-translate\" takes its value after a colon (-translate:<value>)"},
+      {"a bare absolute path", {"/data/std.kvs"}, "", "", 1, "unknown option \"/data/std.kvs\""},
       {"an empty translate path runs nothing", {"-translate:"}, "", "", 0},
       {"switches that are no operation",
        {"-No3d", "/NoInv3d", "-WAIT", "-progress", "-rewrite", "-wkprates"},
@@ -92,7 +110,8 @@ TEST(KvConfigurationProgram, CommandLinesGiveTheirLinesAndExitCodes) {
        "",
        LogThenFailure("SyncAll\tDest:B\tSrc:A", "SyncAll"),
        1,
-       "KvConfiguration: cannot synchronise \"B\": cannot open the database\n"},
+       "KvConfiguration: cannot synchronise \"B\": the database does not exist (the destination must be an "
+       "existing database"},
       {"keys and switches ignore case",
        {"-DEST:B", "-Src:A", "-syncex"},
        "",
@@ -104,14 +123,40 @@ TEST(KvConfigurationProgram, CommandLinesGiveTheirLinesAndExitCodes) {
        {"-translate:d:\\base.mdb"},
        "",
        "Translate Dest: Src:d:\\base.mdb Export:0\nTranslate Failed",
-       1},
-      // Help.
-      {"help waits for ENTER", {"/?"}, "\n", Usage() + kPressEnter, 0},
-      {"help at the end of input", {"-HELP"}, "", Usage() + kPressEnter, 0},
+       1,
+       "cannot translate: no database given (/dest:<path>)"},
+      // A missing path is named with its option, after the operation's own lines.
+      {"backup without a destination",
+       {"-backup", "/src:standards.kvs"},
+       "",
+       LogThenFailure("Backup\tDest:\tSrc:standards.kvs", "Backup"),
+       1,
+       "cannot back up: no backup file given (/dest:<path>)"},
+      {"restore without a backup file",
+       {"-restore", "/dest:r.kvs"},
+       "",
+       LogThenFailure("Restore\tDest:r.kvs\tSrc:", "Restore"),
+       1,
+       "cannot restore: no backup file given (/src:<path>)"},
+      {"clone without a source",
+       {"-Clone", "/dest:B"},
+       "",
+       "Clone \"\" to \"B\".\nClone failed.",
+       1,
+       "cannot clone: no source database given (/src:<path>)"},
+      {"convert without paths: no lines",
+       {"-convert"},
+       "",
+       "",
+       1,
+       "cannot convert: no database given (/src:<path>)"},
+      // Help: standard input that is no terminal (a pipe here) is never waited on.
+      {"help on a pipe", {"/?"}, "\n", Usage(), 0},
+      {"help at the end of input", {"-HELP"}, "", Usage(), 0},
       {"help ends the reading, the operation still runs",
        {"-backup", "/src:A", "/dest:B", "-?", "-SyncEx"},
        "\n",
-       Usage() + LogThenFailure("Backup\tDest:B\tSrc:A", "Backup") + kPressEnter,
+       Usage() + LogThenFailure("Backup\tDest:B\tSrc:A", "Backup"),
        1},
       // database: as the last option read.
       {"database: after an operation: operation, then dialog",
@@ -183,6 +228,25 @@ TEST(KvConfigurationProgram, CommandLinesGiveTheirLinesAndExitCodes) {
     SCOPED_TRACE(c.name);
     ExpectRun(c.arguments, {c.output, c.exitCode, c.reason, c.dialog}, c.input);
   }
+}
+
+// At a terminal: a reason that follows an open result line starts on a line of its own, and help
+// whose standard input is an open pipe returns at once.
+TEST(KvConfigurationProgram, AtATerminal) {
+  const std::string missing = (kvs::testing::scratch() / "missing.bkp").string();
+  const std::string restored = (kvs::testing::scratch() / "r3.kvs").string();
+  ToolRun run = RunToolAtTerminal({"-restore", "/src:" + missing, "/dest:" + restored}, false);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("Restore Failed\r\nKvConfiguration: cannot restore \"" + restored +
+                            "\": the backup file \"" + missing + "\" does not exist\r\n"),
+            std::string::npos)
+      << run.output;
+
+  run = RunToolAtTerminal({"-help"}, true);
+  EXPECT_EQ(run.exitCode, 0) << "ended by itself";
+  EXPECT_NE(run.output.find("/database:<database path> - open database in dialog"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("Press ENTER"), std::string::npos) << run.output;
 }
 
 }  // namespace KVS_UNITY_ID

@@ -355,7 +355,8 @@ TEST_P(ToolOnBackend, WrittenFilesKeepTheirRightsAndMayHaveLongNames) {
   ExpectRun({"-backup", "/src:" + database.path, "/dest:" + fresh},
             {"Backup\tDest:" + fresh + "\tSrc:" + database.path + "\nBackup Complete", 0});
   EXPECT_EQ(fs::status(fresh).permissions(), fs::perms(0666 & ~mask));
-  ExpectRun({"-backup", "/src:" + database.path, "/dest:" + kept},
+  // The older file holds no backup: only -rewrite replaces it.
+  ExpectRun({"-backup", "-rewrite", "/src:" + database.path, "/dest:" + kept},
             {"Backup\tDest:" + kept + "\tSrc:" + database.path + "\nBackup Complete", 0});
   ExpectRun({"-export", "/src:" + database.path, "/dest:" + exported, "/folder:\\Bolts"},
             {"Export Dest:" + exported + " Folder:\\Bolts Src:" + database.path + " Wait:0\nExport Complete", 0});
@@ -397,6 +398,23 @@ TEST_F(ServerTool, RestoreLeavesAnotherApplicationsDatabase) {
   ExpectRun({"-restore", "/src:" + bkp, "/dest:" + m_server->Path(empty)},
             {"Restore\tDest:" + m_server->Path(empty) + "\tSrc:" + bkp + "\n", 0});
   EXPECT_EQ(Describe({Backend::Server, m_server->Path(empty), empty}), Describe(database));
+}
+
+// A file database's backup is no server backup: the reason says what it is and how its content reaches
+// a server, and the server database keeps its content.
+TEST_F(ServerTool, AFileBackupIsNotRestoredIntoAServer) {
+  const Db file = Sample(Backend::File, "std");
+  const Db server = Sample(Backend::Server, "srv");
+  const std::string bkp = File("std.bkp");
+  ExpectRun({"-backup", "/src:" + file.path, "/dest:" + bkp},
+            {"Backup\tDest:" + bkp + "\tSrc:" + file.path + "\nBackup Complete", 0});
+  const std::string before = Describe(server);
+  ExpectRun({"-restore", "/src:" + bkp, "/dest:" + server.path},
+            {"Restore\tDest:" + server.path + "\tSrc:" + bkp + "\nRestore Failed", 1,
+             "cannot restore \"" + server.path + "\": the backup file \"" + bkp +
+                 "\" is a file database's backup: a server database is restored only from a server backup; "
+                 "copy a file database to a server with a synchronisation (SyncAll or Clone)\n"});
+  EXPECT_EQ(Describe(server), before);
 }
 
 // Synchronisation between the backends, each way and server to server. The source has a newer

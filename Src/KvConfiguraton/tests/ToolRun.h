@@ -15,6 +15,12 @@ struct ToolRun {
 // ended after a minute is killed.
 ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& input = "");
 
+// Runs the tool with standard output and error on one pseudo-terminal, as a person at a terminal sees
+// it (the terminal turns each line feed into CR LF). Standard input is that terminal, or with
+// openPipe a pipe that stays open and empty until the run ends. output holds everything shown; a run
+// not ended after 20 seconds is killed.
+ToolRun RunToolAtTerminal(const std::vector<std::string>& arguments, bool openPipe);
+
 // What a run must give: its output and exit code. A run that ends with 0 writes nothing on standard
 // error; any other writes exactly one reason line there ("KvConfiguration: ..."), which holds reason
 // when one is given. A run that opens the main dialog ends its standard error with the dialog's

@@ -3,12 +3,14 @@
 #include "Browser.h"
 #include "DatabasePath.h"
 #include "Failure.h"
+#include "PgArchive.h"
 #include "Schema.h"
 
 #include <Modules/ModuleExports.h>
 #include <Windows/Testing/Journal.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 
 namespace {
@@ -158,6 +160,17 @@ KVS_MODULE_EXPORT int KVD2KVDI(const WCHAR* source, const WCHAR* destination) {
   });
 }
 
+KVS_MODULE_EXPORT HRESULT KvBrowserIsForeignFile(const WCHAR* text) {
+  DatabasePath path = ParseDatabasePath(text);
+  std::error_code error;
+  if (path.kind != DatabasePath::Kind::File || !std::filesystem::exists(path.file, error)) return S_FALSE;
+  std::unique_ptr<IConnection> db = OpenFileDatabase(path.file.string(), OpenMode::ReadOnly, false);
+  if (db && ReadVersion(*db) != 0) return S_FALSE;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> archive(std::fopen(path.file.c_str(), "rb"), std::fclose);
+  if (archive && ReadArchiveIndex(archive.get())) return S_FALSE;
+  ClearFailure();
+  return S_OK;
+}
 KVS_MODULE_EXPORT HRESULT KvBrowserSeedSample(const WCHAR* path) { return SeedFile(path, KVB_CURRENT_VERSION); }
 
 KVS_MODULE_EXPORT HRESULT KvBrowserSeedVersion(const WCHAR* path, int version) {

@@ -20,6 +20,19 @@ bool Fail(std::string reason) {
   return false;
 }
 
+std::int32_t FailWithFile(std::int32_t code, const std::string& role, const std::filesystem::path& file) {
+  const std::string kept = t_reason.empty() ? "cannot be read" : t_reason;
+  t_reason.clear();
+  const std::string named = role + " \"" + file.string() + "\"";
+  std::error_code error;
+  if (!std::filesystem::exists(file, error)) return Fail(code, named + " does not exist");
+  return Fail(code, named + ": " + kept);
+}
+
+bool FailWithFile(const std::string& role, const std::filesystem::path& file) {
+  FailWithFile(0, role, file);
+  return false;
+}
 const std::string& FailureReason() { return t_reason; }
 
 }  // namespace kvs::standin::kvsbrowser

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace kvs::standin::kvsbrowser {
@@ -13,6 +14,12 @@ void ClearFailure();
 std::int32_t Fail(std::int32_t code, std::string reason);
 // The same for operations that answer true or false: answers false.
 bool Fail(std::string reason);
+// Replaces the reason kept with one that names the file the caller gave and its role, so a message
+// never blames another file: "<role> "<file>" does not exist" when it is missing, else
+// "<role> "<file>": <reason kept>". Answers code.
+std::int32_t FailWithFile(std::int32_t code, const std::string& role, const std::filesystem::path& file);
+// The same for operations that answer true or false: answers false.
+bool FailWithFile(const std::string& role, const std::filesystem::path& file);
 // The reason kept ("" when none).
 const std::string& FailureReason();
 

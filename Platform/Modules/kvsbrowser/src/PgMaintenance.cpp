@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace kvs::standin::kvsbrowser {
@@ -85,6 +86,21 @@ std::int32_t LoadArchive(PgConnection& db, std::FILE* file, const ArchiveIndex& 
   return loaded ? S_OK : Fail(E_FAIL, db.LastError());
 }
 
+// Why a file is no server backup. A file database's backup is named as such, with the way its content
+// reaches a server: a server database is restored only from a server backup.
+std::string ArchiveRefusal(std::FILE* file, const std::filesystem::path& backupFile) {
+  static constexpr char kFileDatabaseHeader[] = "SQLite format 3";
+  char header[sizeof kFileDatabaseHeader] = {};
+  const bool fileDatabase = std::fseek(file, 0, SEEK_SET) == 0 &&
+                            std::fread(header, 1, sizeof header, file) == sizeof header &&
+                            std::memcmp(header, kFileDatabaseHeader, sizeof header) == 0;
+  const std::string named = "the backup file \"" + backupFile.string() + "\"";
+  if (!fileDatabase) return named + " is not a backup of a standards database";
+  return named +
+         " is a file database's backup: a server database is restored only from a server "
+         "backup; copy a file database to a server with a synchronisation (SyncAll or Clone)";
+}
+
 }  // namespace
 
 std::int32_t BackupServerDatabase(const DatabasePath& database, const std::filesystem::path& backupFile) {
@@ -104,9 +120,9 @@ std::int32_t BackupServerDatabase(const DatabasePath& database, const std::files
 
 std::int32_t RestoreServerDatabase(const DatabasePath& database, const std::filesystem::path& backupFile) {
   File file(std::fopen(backupFile.c_str(), "rb"));
-  if (!file) return Fail(E_FAIL, "cannot open the backup file");
+  if (!file) return FailWithFile(E_FAIL, "the backup file", backupFile);
   std::optional<ArchiveIndex> index = ReadArchiveIndex(file.get());
-  if (!index) return Fail(E_FAIL, "not a backup of a standards database");
+  if (!index) return Fail(E_FAIL, ArchiveRefusal(file.get(), backupFile));
   bool created = false;
   std::unique_ptr<PgConnection> db = PgConnection::Connect(database, database.database, OpenMode::ReadWrite);
   if (!db) {

@@ -11,6 +11,7 @@
 #include "Schema.h"
 #include "TemporaryFile.h"
 
+#include <Windows/FileReplace.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Types.h>
 
@@ -126,6 +127,13 @@ sqlite3* OpenRaw(const std::string& name, int flags) {
   return nullptr;
 }
 
+// Why a database file could not be opened: a plain name that names nothing does not exist.
+std::string OpenFailure(const std::string& name, bool uri) {
+  std::error_code error;
+  if (!uri && !std::filesystem::exists(name, error)) return "the database does not exist";
+  return "cannot open the database";
+}
+
 // True when the connection reads as a database (not some other file).
 bool ReadsAsDatabase(sqlite3* db) {
   return sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -168,7 +176,7 @@ std::int32_t CopyFileDatabase(sqlite3* source, const std::filesystem::path& dest
 std::unique_ptr<SqliteConnection> OpenStandards(const std::string& name, int flags) {
   sqlite3* db = OpenRaw(name, flags);
   if (!db) {
-    Fail(0, "cannot open the database");
+    Fail(0, OpenFailure(name, (flags & SQLITE_OPEN_URI) != 0));
     return nullptr;
   }
   auto connection = std::make_unique<SqliteConnection>(db);
@@ -195,7 +203,7 @@ std::unique_ptr<IConnection> OpenFileDatabase(const std::string& name, OpenMode 
   if (uri) flags |= SQLITE_OPEN_URI;
   sqlite3* db = OpenRaw(name, flags);
   if (!db) {
-    Fail(0, "cannot open the database");
+    Fail(0, OpenFailure(name, uri));
     return nullptr;
   }
   if (!ReadsAsDatabase(db)) {
@@ -228,17 +236,18 @@ std::int32_t BackupFileDatabase(const std::string& database, bool uri, const std
 
 std::int32_t RestoreFileDatabase(const std::filesystem::path& database, const std::filesystem::path& backupFile) {
   std::unique_ptr<SqliteConnection> archive = OpenStandards(backupFile.string(), SQLITE_OPEN_READONLY);
-  if (!archive) return E_FAIL;
+  if (!archive) return FailWithFile(E_FAIL, "the backup file", backupFile);
   if (IsSameDatabase(*archive, database)) return Fail(E_INVALIDARG, kSameAsSource);
   std::int32_t result = CopyFileDatabase(archive->Handle(), database);
   archive.reset();
   if (result != S_OK) return result;
   // A journal left beside the replaced file belongs to its old content and must never be rolled into
   // the restored one.
+  const std::string replaced = kvs::standin::FinalLinkTarget(database).string();
   std::error_code ignored;
-  std::filesystem::remove(database.string() + "-journal", ignored);
-  std::filesystem::remove(database.string() + "-wal", ignored);
-  std::filesystem::remove(database.string() + "-shm", ignored);
+  std::filesystem::remove(replaced + "-journal", ignored);
+  std::filesystem::remove(replaced + "-wal", ignored);
+  std::filesystem::remove(replaced + "-shm", ignored);
   return S_OK;
 }
 

@@ -3,6 +3,8 @@
 
 #include "Failure.h"
 
+#include <Windows/FileReplace.h>
+
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -66,13 +68,19 @@ int RenameNoReplace(const char* from, const char* to) {
 
 }  // namespace
 
-TemporaryFile::TemporaryFile(std::filesystem::path target) : m_target(std::move(target)) {
+TemporaryFile::TemporaryFile(std::filesystem::path target) : m_target(kvs::standin::FinalLinkTarget(target)) {
+  std::error_code linked;
+  if (std::filesystem::is_symlink(m_target, linked)) {
+    // Links that go round: a link is never replaced.
+    Fail(0, SystemReason("cannot write", m_target, ELOOP));
+    return;
+  }
   std::filesystem::path folder = m_target.parent_path();
   if (folder.empty()) folder = ".";
   int error = 0;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::filesystem::path candidate = folder / RandomName();
-    m_fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    m_fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (m_fd >= 0) {
       m_path = std::move(candidate);
       return;

@@ -9,8 +9,11 @@
 namespace kvs::standin::kvsbrowser {
 
 // A new file with a short random name of its own (".kvt" and 8 letters or digits) in the folder of
-// its target, created with O_EXCL (never checked first) and open for writing, owner-only while it is
-// written. Removed on destruction (with an SQLite journal beside it) unless moved onto the target.
+// its target, created with O_EXCL|O_NOFOLLOW (never checked first, never through a link at its own
+// name) and open for writing, owner-only while it is written. A target that is a symbolic link is
+// written through: the temporary is made beside the file the link finally names and replaces that
+// file, and the link stays; links that go round are refused. Removed on destruction (with an SQLite journal
+// beside it) unless moved onto the target.
 class TemporaryFile {
  public:
   explicit TemporaryFile(std::filesystem::path target);

@@ -176,8 +176,11 @@ bool Database::ImportInto(const Folder& folder, const std::filesystem::path& fil
   if (IsSource(file)) return false;
   if (IsReadOnly()) return Fail("the database cannot be written");
   std::unique_ptr<IConnection> source = OpenFileDatabase(file.string(), OpenMode::ReadOnly, false);
-  if (!source) return false;
-  if (ReadVersion(*source) != KVB_CURRENT_VERSION) return Fail("the file to import is " + std::string(kNotStandards));
+  if (!source) return FailWithFile("the file to import", file);
+  if (ReadVersion(*source) != KVB_CURRENT_VERSION) {
+    Fail(kNotStandards);
+    return FailWithFile("the file to import", file);
+  }
   Rows folders, elements;
   if (!source->Run("SELECT id, path FROM folders ORDER BY path", {}, &folders) ||
       !SelectElements(*source, " ORDER BY e.id", {}, &elements))

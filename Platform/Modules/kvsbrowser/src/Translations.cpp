@@ -21,14 +21,24 @@ bool IsCsv(const std::filesystem::path& file) {
   return extension == ".csv";
 }
 
+// One CSV record and the line of the file it starts on (from 1).
+struct CsvRecord {
+  std::vector<std::string> fields;
+  std::size_t line;
+};
+
 // Splits CSV text into records of fields (quoted fields may hold commas, quotes doubled, line ends).
-// False when a quoted field is not closed.
-bool ParseCsv(const std::string& text, std::vector<std::vector<std::string>>* records) {
+// False, with *badLine the line the record starts on, when a quoted field is not closed.
+bool ParseCsv(const std::string& text, std::vector<CsvRecord>* records, std::size_t* badLine) {
   std::vector<std::string> record;
   std::string field;
   bool quoted = false, any = false;
+  std::size_t line = 1, start = 1;
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
+    if (!any && field.empty() && record.empty()) start = line;
+    // CR LF, a lone CR and a lone LF each end one line.
+    if (c == '\n' || (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++line;
     if (quoted) {
       if (c != '"') field += c;
       else if (i + 1 < text.size() && text[i + 1] == '"') field += text[++i];
@@ -44,7 +54,7 @@ bool ParseCsv(const std::string& text, std::vector<std::vector<std::string>>* re
     } else if (c == '\n' || c == '\r') {
       if (any || !field.empty()) {
         record.push_back(std::move(field));
-        records->push_back(std::move(record));
+        records->push_back({std::move(record), start});
       }
       record.clear();
       field.clear();
@@ -54,10 +64,13 @@ bool ParseCsv(const std::string& text, std::vector<std::vector<std::string>>* re
       any = true;
     }
   }
-  if (quoted) return false;
+  if (quoted) {
+    *badLine = start;
+    return false;
+  }
   if (any || !field.empty()) {
     record.push_back(std::move(field));
-    records->push_back(std::move(record));
+    records->push_back({std::move(record), start});
   }
   return true;
 }
@@ -69,16 +82,24 @@ std::string CsvField(const std::string& value) {
   return out + "\"";
 }
 
+// Reads the translation rows (key, language, text) of a CSV file, after an optional header line.
+// False with the reason kept, naming the file and the line at fault.
 bool ReadCsvRows(const std::filesystem::path& file, Rows* rows) {
+  const std::string named = "the translation file \"" + file.string() + "\"";
   std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
+  if (!in) return FailWithFile("the translation file", file);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::vector<std::string>> records;
-  if (!ParseCsv(text, &records)) return false;
+  std::vector<CsvRecord> records;
+  std::size_t badLine = 0;
+  if (!ParseCsv(text, &records, &badLine))
+    return Fail("line " + std::to_string(badLine) + " of " + named + ": a quoted field is not closed");
   for (std::size_t i = 0; i < records.size(); ++i) {
-    const std::vector<std::string>& r = records[i];
+    const std::vector<std::string>& r = records[i].fields;
     if (i == 0 && r == std::vector<std::string>{"key", "lang", "text"}) continue;
-    if (r.size() != 3 || r[0].empty() || r[1].empty()) return false;
+    const std::string at = "line " + std::to_string(records[i].line) + " of " + named + ": ";
+    if (r.size() != 3)
+      return Fail(at + std::to_string(r.size()) + " fields where 3 (key,lang,text) are expected");
+    if (r[0].empty() || r[1].empty()) return Fail(at + "the key and the language must not be empty");
     rows->push_back({Value::Txt(r[0]), Value::Txt(r[1]), Value::Txt(r[2])});
   }
   return true;
@@ -102,10 +123,10 @@ bool Database::ImportTranslations(const std::filesystem::path& file) {
   if (!m_db->HasTable("translations")) return Fail(kNotStandards);
   Rows rows;
   if (IsCsv(file)) {
-    if (!ReadCsvRows(file, &rows)) return Fail("cannot read the translation file");
+    if (!ReadCsvRows(file, &rows)) return false;
   } else {
     std::unique_ptr<IConnection> source = OpenFileDatabase(file.string(), OpenMode::ReadOnly, false);
-    if (!source) return false;
+    if (!source) return FailWithFile("the translation file", file);
     if (ReadVersion(*source) == 0 || !source->HasTable("translations") || !source->Run(kSelectTranslations, {}, &rows))
       return Fail("the translation file is " + std::string(kNotStandards));
   }

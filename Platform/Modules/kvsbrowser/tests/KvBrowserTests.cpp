@@ -233,12 +233,57 @@ TEST(KvBrowserTranslate, CsvAndDatabaseFilesRoundTrip) {
   EXPECT_EQ(ReadFile(back),
             "key,lang,text\nBolts,de,Schrauben\nBolts,ru,Болты\nNuts,ru,Гайки\nScrews,ru,\"Винты, \"\"все\"\"\"\n");
 
-  WriteFile(csv, "Screws,ru\n");
-  EXPECT_FALSE(browser->Translate(true, csv.c_str())) << "a record without three fields";
-  WriteFile(csv, "Screws,ru,\"open\n");
-  EXPECT_FALSE(browser->Translate(true, csv.c_str())) << "an unclosed quote";
+  // A bad record is named by the line it starts on.
+  const std::string named = "of the translation file \"" + ToUtf8(csv) + "\": ";
+  const struct {
+    const char* text;
+    std::string reason;
+  } bad[] = {
+      {"Screws,ru\n", "line 1 " + named + "2 fields where 3 (key,lang,text) are expected"},
+      {"key,lang,text\r\nA,de,x\r\n\r\n,de,y\n",
+       "line 4 " + named + "the key and the language must not be empty"},
+      {"A,de,\"two\nlines\"\nB,de,x,y\n",
+       "line 3 " + named + "4 fields where 3 (key,lang,text) are expected"},
+      {"A,de,x\rB,de,\"open\n", "line 2 " + named + "a quoted field is not closed"},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.text);
+    WriteFile(csv, c.text);
+    EXPECT_FALSE(browser->Translate(true, csv.c_str()));
+    WCHAR reason[512] = {};
+    KvBrowserLastError(reason, 512);
+    EXPECT_EQ(ToUtf8(reason), c.reason);
+  }
   EXPECT_FALSE(browser->Translate(true, ScratchPath("missing.csv").c_str()));
   EXPECT_FALSE(Open(path, KVB_OPEN_READ_ONLY)->Translate(true, db.c_str()));
+}
+
+// Every truncation and every byte flip of a small translation file: never a crash or hang, and a
+// refused file changes nothing.
+TEST(KvBrowserTranslate, DamagedCsvFiles) {
+  const std::u16string path = Sample("std.kvs"), csv = ScratchPath("words.csv");
+  const std::string good = "key,lang,text\nScrews,ru,\"a, \"\"b\"\"\"\r\nBolts,de,Schrauben\n";
+  std::string before = Describe(path);
+  std::vector<std::string> damaged;
+  for (std::size_t n = 0; n < good.size(); ++n) damaged.push_back(good.substr(0, n));
+  for (std::size_t i = 0; i < good.size(); ++i)
+    for (const char flip : {',', '"', '\n', '\r', 'x', '\0'}) {
+      std::string text = good;
+      text[i] = flip;
+      damaged.push_back(text);
+    }
+  Held<IDBBrowser> browser = Open(path);
+  int refused = 0;
+  for (const std::string& text : damaged) {
+    WriteFile(csv, text);
+    if (browser->Translate(true, csv.c_str())) {
+      before = Describe(path);  // a readable file is taken, damaged or not
+      continue;
+    }
+    ++refused;
+    ASSERT_EQ(Describe(path), before) << "refused and yet changed: " << text;
+  }
+  EXPECT_GT(refused, 0);
 }
 
 TEST(KvBrowserReadOnly, ReadsButRefusesEveryChange) {

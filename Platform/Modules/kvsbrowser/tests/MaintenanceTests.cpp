@@ -9,6 +9,8 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+
 namespace {
 namespace KVS_UNITY_ID {
 
@@ -152,6 +154,86 @@ TEST(KvBrowserFiles, LongNamesAndKeptModes) {
   EXPECT_EQ(LastError(), "the destination exists already");
   EXPECT_EQ(Describe(backup), Describe(path));
   EXPECT_EQ(ScratchNames().size(), 5u) << "no temporary file is left";
+}
+
+// A destination that is a symbolic link (or a chain of them) is written through: the file the link
+// finally names is replaced beside itself, the links stay, and no temporary is left in either folder.
+TEST(KvBrowserFiles, LinkedDestinationsAreWrittenThrough) {
+  const std::u16string path = Sample("std.kvs");
+  std::filesystem::create_directory(ToUtf8(ScratchPath("real")));
+  const struct {
+    const char* name;
+    std::string target;  // under "real/", holding "old" first unless empty (a dangling link)
+    std::function<bool(const std::u16string& link)> write;
+  } cases[] = {
+      {"backup", "a.bak",
+       [&](const std::u16string& link) { return KvBrowserBackup(path.c_str(), link.c_str()) == S_OK; }},
+      {"restore", "b.kvs",
+       [&](const std::u16string& link) {
+         WriteFile(ScratchPath("b.bak"), ReadFile(path));
+         const bool done = KvBrowserRestore(link.c_str(), ScratchPath("b.bak").c_str()) == S_OK;
+         std::filesystem::remove(ToUtf8(ScratchPath("b.bak")));
+         return done;
+       }},
+      {"export", "c.kve",
+       [&](const std::u16string& link) {
+         return Held<IDBFolder>(Open(path)->GetFolder(u"\\", 0, 0))->ExportTo(link.c_str());
+       }},
+      {"translations", "d.csv",
+       [&](const std::u16string& link) { return Open(path)->Translate(false, link.c_str()); }},
+      {"conversion to a dangling link", "",
+       [&](const std::u16string& link) {
+         const std::u16string old = ScratchPath("old.kvs");
+         const bool done =
+             KvBrowserSeedVersion(old.c_str(), 2) == S_OK && KVD2KVDI(old.c_str(), link.c_str()) == S_OK;
+         std::filesystem::remove(ToUtf8(old));
+         return done;
+       }},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string target = c.target.empty() ? "e.kvs" : c.target;
+    const std::filesystem::path real = ToUtf8(ScratchPath("real/" + target));
+    if (!c.target.empty()) WriteFile(ScratchPath("real/" + target), "old");
+    // link<n> -> hop<n> -> real/<target>, both relative.
+    const std::u16string link = ScratchPath("link" + std::to_string(++n));
+    std::filesystem::create_symlink("hop" + std::to_string(n), ToUtf8(link));
+    std::filesystem::create_symlink("real/" + target, ToUtf8(ScratchPath("hop" + std::to_string(n))));
+    EXPECT_TRUE(c.write(link)) << LastError();
+    EXPECT_TRUE(std::filesystem::is_symlink(ToUtf8(link)));
+    EXPECT_NE(ReadFile(ScratchPath("real/" + target)), "old");
+    EXPECT_FALSE(ReadFile(ScratchPath("real/" + target)).empty());
+  }
+  EXPECT_EQ(ScratchNames(),
+            (std::vector<std::string>{"hop1", "hop2", "hop3", "hop4", "hop5", "link1", "link2", "link3",
+                                      "link4", "link5", "real", "std.kvs"}));
+  std::vector<std::string> real;
+  for (const auto& entry : std::filesystem::directory_iterator(ToUtf8(ScratchPath("real"))))
+    real.push_back(entry.path().filename().string());
+  std::sort(real.begin(), real.end());
+  EXPECT_EQ(real, (std::vector<std::string>{"a.bak", "b.kvs", "c.kve", "d.csv", "e.kvs"}));
+}
+
+// Only a file that holds something other than a standards database or a backup of one is foreign.
+TEST(KvBrowserFiles, ForeignFiles) {
+  const std::u16string path = Sample("std.kvs"), backup = ScratchPath("std.bak"),
+                       csv = ScratchPath("data.csv");
+  ASSERT_EQ(KvBrowserBackup(path.c_str(), backup.c_str()), S_OK);
+  WriteFile(csv, "a,b,c\n");
+  const struct {
+    std::u16string path;
+    HRESULT answer;
+  } cases[] = {
+      {path, S_FALSE}, {backup, S_FALSE},       {ScratchPath("missing.kvs"), S_FALSE},
+      {csv, S_OK},     {ScratchPath(""), S_OK}, {u"pgsql:db", S_FALSE},
+      {u"", S_FALSE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.path));
+    EXPECT_EQ(KvBrowserIsForeignFile(c.path.c_str()), c.answer);
+  }
+  EXPECT_EQ(ReadFile(csv), "a,b,c\n");
 }
 
 TEST(KvBrowserMaintenance, EachCallIsJournaledWithThePathsPassed) {

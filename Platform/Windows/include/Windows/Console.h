@@ -28,6 +28,15 @@ KVS_WINDOWS_API BOOL WriteConsoleW(HANDLE console, const void* buffer, DWORD cou
 // at the end of input. FALSE for any other handle or a failing read.
 KVS_WINDOWS_API BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, DWORD* read, LPVOID overlapped);
 
+// Console input modes (the ones a terminal's standard input reports).
+inline constexpr DWORD ENABLE_PROCESSED_INPUT = 0x1;
+inline constexpr DWORD ENABLE_LINE_INPUT = 0x2;
+inline constexpr DWORD ENABLE_ECHO_INPUT = 0x4;
+// TRUE when a standard handle is a console: its descriptor is a terminal. mode (when given) receives
+// the line, echo and processed input modes for input, 0 for output; FALSE (mode 0) for a pipe, a file,
+// a closed descriptor or any other handle.
+KVS_WINDOWS_API BOOL GetConsoleMode(HANDLE console, DWORD* mode);
+
 // Always TRUE; nothing to allocate, attach or free.
 KVS_WINDOWS_API BOOL AllocConsole();
 KVS_WINDOWS_API BOOL AttachConsole(DWORD processId);

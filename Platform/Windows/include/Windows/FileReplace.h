@@ -12,10 +12,15 @@ namespace kvs::standin {
 // write(fd) fills an unpredictable temporary beside path ("<name>.saving-<16 hex digits>" from the
 // system's random source, created O_EXCL|O_NOFOLLOW, never through an existing file or link, with the
 // mode of the file it replaces), which is flushed and renamed over path (backup: the old file first
-// becomes "<stem>.bak"); then the folder is flushed. False, with the temporary removed, when write
+// becomes "<stem>.bak"); then the folder is flushed. A path that is a symbolic link is written
+// through: everything happens beside the file the link finally names (FinalLinkTarget), and the link
+// stays; links that go round are refused. False, with the temporary removed, when write
 // answers false or any step fails.
 KVS_WINDOWS_API bool ReplaceFile(const std::filesystem::path& path, const std::function<bool(int fd)>& write,
                                  bool backup = false);
+// The path a symbolic link finally names, each link's relative text taken from the link's own folder;
+// the path itself when it is no link, or when its links go round or run deeper than 40.
+KVS_WINDOWS_API std::filesystem::path FinalLinkTarget(const std::filesystem::path& path);
 // ReplaceFile with the given bytes.
 KVS_WINDOWS_API bool ReplaceFileBytes(const std::filesystem::path& path, std::string_view bytes);
 

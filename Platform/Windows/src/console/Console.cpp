@@ -73,6 +73,14 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, DWORD* read, LPVOID) {
   return TRUE;
 }
 
+BOOL GetConsoleMode(HANDLE console, DWORD* mode) {
+  if (mode) *mode = 0;
+  const int descriptor = DescriptorOf(console);
+  if (descriptor < 0 || !isatty(descriptor)) return FALSE;
+  if (mode && descriptor == 0) *mode = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
+  return TRUE;
+}
+
 BOOL AllocConsole() {
   return TRUE;
 }

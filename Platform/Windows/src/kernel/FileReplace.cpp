@@ -15,6 +15,9 @@ namespace kvs::standin {
 
 namespace {
 
+// As deep as the system itself follows links.
+constexpr int kLinkDepth = 40;
+
 std::filesystem::path TemporaryName(const std::filesystem::path& path) {
   std::random_device random;
   const std::uint64_t number = (std::uint64_t(random()) << 32) | random();
@@ -62,7 +65,22 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-bool ReplaceFile(const std::filesystem::path& path, const std::function<bool(int fd)>& write, bool backup) {
+std::filesystem::path FinalLinkTarget(const std::filesystem::path& path) {
+  std::filesystem::path current = path;
+  for (int depth = 0; depth < kLinkDepth; ++depth) {
+    std::error_code error;
+    const std::filesystem::path text = std::filesystem::read_symlink(current, error);
+    if (error) return current;  // no link (or none readable): the file itself
+    current = text.is_absolute() ? text : current.parent_path() / text;
+  }
+  return path;
+}
+
+bool ReplaceFile(const std::filesystem::path& linkOrFile, const std::function<bool(int fd)>& write,
+                 bool backup) {
+  const std::filesystem::path path = FinalLinkTarget(linkOrFile);
+  std::error_code linked;
+  if (std::filesystem::is_symlink(path, linked)) return false;  // links that go round: never replace one
   std::filesystem::path temporary;
   const int fd = CreateTemporary(path, temporary);
   if (fd < 0) return false;

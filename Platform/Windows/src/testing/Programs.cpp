@@ -91,16 +91,20 @@ void Reap(pid_t child, ProgramRun& run, Clock::time_point deadline) {
 
 }  // namespace
 
+SpawnArguments::SpawnArguments(const std::filesystem::path& program,
+                               const std::vector<std::string>& arguments)
+    : m_texts{program.string()} {
+  m_texts.insert(m_texts.end(), arguments.begin(), arguments.end());
+  for (std::string& text : m_texts) m_pointers.push_back(text.data());
+  m_pointers.push_back(nullptr);
+}
+
 ProgramRun runProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                       const ProgramOptions& options) {
   ProgramRun run;
   Pipes pipes;
   if (!program.is_absolute() || !pipes.Open()) return run;
-  std::vector<std::string> argv{program.string()};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  std::vector<char*> pointers;
-  for (std::string& argument : argv) pointers.push_back(argument.data());
-  pointers.push_back(nullptr);
+  const SpawnArguments argv(program, arguments);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -109,7 +113,7 @@ ProgramRun runProgram(const std::filesystem::path& program, const std::vector<st
   posix_spawn_file_actions_adddup2(&actions, pipes.errors[1], 2);
   if (!options.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.folder.c_str());
   pid_t child = 0;
-  const int spawned = posix_spawn(&child, pointers[0], &actions, nullptr, pointers.data(), environ);
+  const int spawned = posix_spawn(&child, argv.argv()[0], &actions, nullptr, argv.argv(), environ);
   posix_spawn_file_actions_destroy(&actions);
   Pipes::Close(pipes.input[0]);
   Pipes::Close(pipes.output[1]);

@@ -148,6 +148,12 @@ using KvBrowserRepairProc = HRESULT (*)(const WCHAR* database);
 // is refused).
 using KVD2KVDIProc = int (*)(const WCHAR* source, const WCHAR* destination);
 
+// KvBrowserIsForeignFile(path): S_OK when path is an existing file (or directory) that holds neither a
+// standards database nor a backup the library restores (a database file's copy or a server archive),
+// so that writing there would destroy something else; S_FALSE otherwise (no such file, one of ours, or
+// no file path at all).
+using KvBrowserIsForeignFileProc = HRESULT (*)(const WCHAR* path);
+
 // KvBrowserLastError(buffer, capacity): the reason the last failed call of this thread failed (an
 // export, or an operation of a browser, folder or element), as one line such as "not a standards
 // database", written with its terminator when it fits; answers the characters needed including the

@@ -27,6 +27,19 @@ struct ProgramOptions {
   std::chrono::milliseconds limit = std::chrono::seconds(60);  // killed (SIGKILL) when still running then
 };
 
+// The argument vector posix_spawn takes: the program's path, the arguments, then a null.
+class KVS_WINDOWS_API SpawnArguments {
+ public:
+  SpawnArguments(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+  SpawnArguments(const SpawnArguments&) = delete;
+  SpawnArguments& operator=(const SpawnArguments&) = delete;
+  char* const* argv() const { return m_pointers.data(); }
+
+ private:
+  std::vector<std::string> m_texts;
+  std::vector<char*> m_pointers;
+};
+
 // Starts program (an absolute path: nothing is looked up on PATH; argv[0] is the path) with the
 // arguments and this process's environment, feeds its input, collects both outputs until it ends and
 // waits for it. Descriptors of this process other than the three are not inherited. A broken input pipe
