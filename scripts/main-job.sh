@@ -3,9 +3,9 @@
 # a small sample standards database: makes the sample with the browser library's own seeding, then
 # backs it up, restores it, exports a folder and synchronises a second database from it. Then the
 # headless host run: the host program loads the gate KVSHostGate2021, starts the platform and runs the
-# sample script on a new drawing (saving it into the job folder, closing and reopening it). Installs
-# what it needs, builds build/main (no sanitizers), prints what each run prints and fails when either
-# fails. Idempotent: each run starts from a fresh job folder.
+# sample script on a new drawing (saving it into the job folder, also as DXF, closing and reopening it,
+# reading the platform's blob back). Installs what it needs, builds build/main (no sanitizers), prints
+# what each run prints and fails when either fails. Idempotent: each run starts from a fresh job folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -48,14 +48,21 @@ tool -export "/src:$job/restored.kvs" "/dest:$job/element-1001.kve" '/folder:100
 tool -SyncAll -rewrite "/src:$job/restored.kvs" "/dest:$job/site.kvs"
 tool -import "/src:$job/bolts.kve" "/dest:$job/site.kvs" '/folder:\'
 
-# The host run, in the job folder: the sample script saves its drawing there.
+# The host run, in the job folder: the sample script saves its drawing there (and as DXF). It prints
+# what a user of the host would see; the blob read back after the drawing was reopened must be among it.
 script="$PWD/Platform/Host/app/samples/demo.scr"
 echo
 echo "\$ kvshost --gate KVSHostGate2021 $script"
 code=0
-(cd "$job" && "$bin/kvshost" --gate KVSHostGate2021 "$script") || code=$?
+output=$(cd "$job" && "$bin/kvshost" --gate KVSHostGate2021 "$script") || code=$?
+printf '%s\n' "$output"
 echo "(exit code $code)"
 [ "$code" -eq 0 ] || failed=1
+readBack='DEMOREAD: blob KvsDemoBlob = "platform data written by DEMOBLOB"'
+if ! awk -v want="$readBack" '/^Command: OPEN / { open = 1 } open && index($0, want) { found = 1 } END { exit !found }' <<<"$output"; then
+  echo "main job: the host run did not read the blob back from the reopened drawing"
+  failed=1
+fi
 
 echo
 if [ "$failed" -ne 0 ]; then

@@ -1,8 +1,9 @@
 // kvshost: the headless host run. Loads a gate module of its own folder as the host application would,
 // starts the platform through the platform-side module, runs a script of command lines on a new (or a
-// given) drawing, stops and unloads everything, and prints the merged journal.
+// given) drawing, stops and unloads everything, and prints what a user of the host would have seen (or,
+// with --journal, the merged journal).
 //
-//   kvshost [--gate <module name>] [--open <drawing>] <script>
+//   kvshost [--gate <module name>] [--open <drawing>] [--journal] <script>
 #include "HostRun.h"
 
 #include <Windows/Strings.h>
@@ -14,14 +15,33 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: kvshost [--gate <module name>] [--open <drawing>] <script>\n";
+constexpr const char* kUsage =
+    "usage: kvshost [--gate <module name>] [--open <drawing>] [--journal] <script>\n"
+    "  --gate <module name>  the gate module of the program's folder (default KVSHostGate2021)\n"
+    "  --open <drawing>      run the script on this drawing instead of a new one\n"
+    "  --journal             print the journal of the whole run instead of the command lines and output\n"
+    "  --help                print this text\n"
+    "The script holds one command line per line (UTF-8); \"#\" at the start of a line or after a blank\n"
+    "starts a comment. The host's own commands: SAVEAS <path> (a name ending in .dxf writes DXF),\n"
+    "OPEN <path>, CLOSE and QUIT (closes every drawing). Exit code: 0 when every step and every script\n"
+    "line passed, 1 otherwise (each refused line on standard error), 2 for wrong arguments.\n";
 
-// The options from the arguments; false (after a message) when they do not make a run.
-bool ParseArguments(int argc, char** argv, kvs::standin::host::run::RunOptions& options) {
+enum class Parsed { kRun, kHelp, kWrong };
+
+// The options from the arguments, or help, or wrong arguments (after a message).
+Parsed ParseArguments(int argc, char** argv, kvs::standin::host::run::RunOptions& options) {
   bool haveScript = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
-    if ((argument == "--gate" || argument == "--open") && i + 1 < argc) {
+    if (argument == "--help" || argument == "-h") return Parsed::kHelp;
+    if (argument == "--journal") {
+      options.journal = true;
+    } else if (argument == "--gate" || argument == "--open") {
+      if (i + 1 >= argc) {
+        std::cerr << "kvshost: " << argument
+                  << (argument == "--gate" ? " needs a module name\n" : " needs a drawing\n") << kUsage;
+        return Parsed::kWrong;
+      }
       const std::u16string value = kvs::standin::FromUtf8(argv[++i]);
       (argument == "--gate" ? options.gate : options.drawing) = value;
     } else if (!argument.empty() && argument.front() != '-' && !haveScript) {
@@ -29,22 +49,40 @@ bool ParseArguments(int argc, char** argv, kvs::standin::host::run::RunOptions& 
       haveScript = true;
     } else {
       std::cerr << "kvshost: unexpected argument \"" << argument << "\"\n" << kUsage;
-      return false;
+      return Parsed::kWrong;
     }
   }
-  if (!haveScript) std::cerr << "kvshost: no script file given\n" << kUsage;
-  return haveScript;
+  if (haveScript) return Parsed::kRun;
+  std::cerr << "kvshost: no script file given\n" << kUsage;
+  return Parsed::kWrong;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  kvs::standin::host::run::RunOptions options;
-  if (!ParseArguments(argc, argv, options)) return 2;
+  namespace run = kvs::standin::host::run;
+  run::RunOptions options;
+  switch (ParseArguments(argc, argv, options)) {
+    case Parsed::kHelp:
+      std::cout << kUsage;
+      return 0;
+    case Parsed::kWrong:
+      return 2;
+    case Parsed::kRun:
+      break;
+  }
+  // The script is read and checked whole before the host starts: a script that cannot run changes nothing.
+  std::string error;
+  std::optional<std::vector<run::ScriptLine>> lines = run::ScriptFile::Read(options.script, error);
+  if (!lines) {
+    std::cerr << "kvshost: cannot read the script file \"" << options.script.string() << "\": " << error
+              << '\n';
+    return 1;
+  }
   // The one program that runs the layers' journals, checks and scripted input.
   kvs::testing::setActive(true);
   try {
-    return kvs::standin::host::run::HostRun(std::move(options)).Run();
+    return run::HostRun(std::move(options), std::move(*lines)).Run();
   } catch (const kvs::testing::ProcessExit& exit) {
     // ExitProcess throws in test mode: the run ends with its code.
     return static_cast<int>(exit.code & 0xFF);

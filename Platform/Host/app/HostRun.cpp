@@ -5,15 +5,19 @@
 
 #include <Host/AcAp.h>
 #include <Host/AcRxApp.h>
+#include <Host/FileStatusWords.h>
 #include <Host/Testing/EditorTesting.h>
 #include <Windows/Kernel.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <map>
 #include <system_error>
 
 namespace kvs::standin::host::run {
@@ -63,10 +67,45 @@ std::string OneLine(const std::string& text) {
   return out;
 }
 
+// The text with each pointer value ("0x" and nine or more hex digits; statuses and codes have at most
+// eight) replaced by a stable name, "ptr<n>" numbered by first appearance across the run.
+std::string StableNames(const std::string& text, std::map<std::string, int>& names) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t found = text.find("0x", at);
+    if (found == std::string::npos) break;
+    std::size_t end = found + 2;
+    while (end < text.size() && std::isxdigit(static_cast<unsigned char>(text[end]))) ++end;
+    const bool word = found == 0 || !std::isalnum(static_cast<unsigned char>(text[found - 1]));
+    out.append(text, at, found - at);
+    if (word && end - found - 2 >= 9) {
+      std::string value = text.substr(found, end - found);
+      std::transform(value.begin(), value.end(), value.begin(),
+                     [](unsigned char c) { return std::tolower(c); });
+      const auto [entry, added] = names.emplace(value, static_cast<int>(names.size()) + 1);
+      out += "ptr" + std::to_string(entry->second);
+    } else {
+      out.append(text, found, end - found);
+    }
+    at = end;
+  }
+  out.append(text, at, std::string::npos);
+  return out;
+}
+
+// The entries of a channel from the index on (all of them when the channel was emptied meanwhile).
+std::vector<kvs::testing::JournalEntry> EntriesFrom(const char* channel, std::size_t index) {
+  const std::vector<kvs::testing::JournalEntry>& entries = kvs::testing::journal(channel).entries();
+  if (index > entries.size()) index = 0;
+  return {entries.begin() + static_cast<std::ptrdiff_t>(index), entries.end()};
+}
+
 }  // namespace
 
 void HostRun::Fail(const std::string& message) {
   m_failed = true;
+  std::cout.flush();
   std::cerr << "kvshost: " << message << std::endl;
 }
 
@@ -81,17 +120,6 @@ auto HostRun::Locked(Call call) {
     }
   } unlock{locked ? document : nullptr};
   return call();
-}
-
-bool HostRun::ReadScript() {
-  std::string error;
-  auto lines = ScriptFile::Read(m_options.script, error);
-  if (!lines) {
-    Fail("cannot read the script file \"" + m_options.script.string() + "\": " + error);
-    return false;
-  }
-  m_lines = std::move(*lines);
-  return true;
 }
 
 bool HostRun::MapModules() {
@@ -134,7 +162,8 @@ bool HostRun::OpenDrawing() {
   const Acad::ErrorStatus status = open ? acDocManager->appContextOpenDocument(m_options.drawing.c_str())
                                         : acDocManager->appContextNewDocument(nullptr);
   if (status == Acad::eOk && acDocManager->curDocument()) return true;
-  Fail(open ? "cannot open the drawing \"" + Utf8(m_options.drawing) + "\" (status " + std::to_string(status) + ")"
+  Fail(open ? "cannot open the drawing \"" + Utf8(m_options.drawing) +
+                  "\": " + Utf8(fileStatusWords(status, false)) + " (status " + std::to_string(status) + ")"
             : "cannot make a new drawing (status " + std::to_string(status) + ")");
   return false;
 }
@@ -165,22 +194,42 @@ bool HostRun::RunScript() {
   for (const ScriptLine& line : m_lines) {
     kvs::testing::record("host.run", "line", std::to_string(line.number) + " " + Utf8(line.text));
     ++m_linesRun;
+    const std::size_t prompts = kvs::testing::journal("host.prompt").size();
+    const std::size_t fileRefusals = kvs::testing::journal("host.file").size();
     // With a drawing open the line goes through its execute queue; with none there is no queue, and
     // the line runs at once as the queue would run it.
     AcApDocument* document = acDocManager->curDocument();
     if (!document) {
       kvs::testing::host::runCommandLine(line.text);
-      continue;
+    } else {
+      const Acad::ErrorStatus status = acDocManager->sendStringToExecute(document, line.text.c_str());
+      if (status != Acad::eOk) {
+        Fail("line " + std::to_string(line.number) + ": cannot queue \"" + Utf8(line.text) + "\" (status " +
+             std::to_string(status) + ")");
+        return false;
+      }
+      kvs::testing::host::drainQueue(document);
     }
-    const Acad::ErrorStatus status = acDocManager->sendStringToExecute(document, line.text.c_str());
-    if (status != Acad::eOk) {
-      Fail("line " + std::to_string(line.number) + ": cannot queue \"" + Utf8(line.text) + "\" (status " +
-           std::to_string(status) + ")");
-      return false;
-    }
-    kvs::testing::host::drainQueue(document);
+    ShowNew();
+    CheckRefusals(line, prompts, fileRefusals);
   }
   return true;
+}
+
+void HostRun::CheckRefusals(const ScriptLine& line, std::size_t promptsBefore,
+                            std::size_t fileRefusalsBefore) {
+  std::vector<kvs::testing::JournalEntry> refusals;
+  for (kvs::testing::JournalEntry& entry : EntriesFrom("host.prompt", promptsBefore))
+    if (entry.kind == "Unknown command")
+      refusals.push_back({entry.sequence, "", "", "Unknown command " + entry.text});
+  for (kvs::testing::JournalEntry& entry : EntriesFrom("host.file", fileRefusalsBefore))
+    if (entry.kind == "refused") refusals.push_back(std::move(entry));
+  if (refusals.empty()) return;
+  ++m_linesRefused;
+  std::sort(refusals.begin(), refusals.end(),
+            [](const auto& a, const auto& b) { return a.sequence < b.sequence; });
+  for (const kvs::testing::JournalEntry& refusal : refusals)
+    Fail("line " + std::to_string(line.number) + ": " + OneLine(refusal.text));
 }
 
 void HostRun::TearDown() {
@@ -228,29 +277,59 @@ bool HostRun::CheckEnd() {
   return failures.empty();
 }
 
+void HostRun::ShowNew() {
+  if (m_options.journal) return;
+  for (const kvs::testing::JournalEntry& entry : kvs::testing::merged({"host.run", "host.prompt"})) {
+    if (entry.sequence <= m_shown) continue;
+    m_shown = entry.sequence;
+    std::string text;
+    if (entry.channel == "host.run" && entry.kind == "line") {
+      text = "Command: " + entry.text.substr(entry.text.find(' ') + 1) + "\n";  // after the line number
+    } else if (entry.channel == "host.prompt" && entry.kind == "print") {
+      text = entry.text;
+    } else if (entry.channel == "host.prompt" && entry.kind == "Unknown command") {
+      text = "Unknown command " + entry.text + "\n";
+    } else if (entry.channel == "host.prompt" && (entry.kind == "prompt" || entry.kind == "reprompt")) {
+      text = entry.text + "\n";
+    }
+    if (text.empty()) continue;
+    // A command line starts a line of its own, as on the host's command line.
+    if (entry.channel == "host.run" && !m_atLineStart) std::cout << '\n';
+    std::cout << text;
+    m_atLineStart = text.back() == '\n';
+  }
+  std::cout.flush();
+}
+
 void HostRun::PrintJournal() const {
   const std::vector<kvs::testing::JournalEntry> entries = kvs::testing::merged();
+  std::map<std::string, int> names;
   for (const kvs::testing::JournalEntry& entry : entries) {
     std::string line = entry.channel + " " + entry.kind;
     if (!entry.text.empty()) line += " " + OneLine(entry.text);
-    std::cout << line << '\n';
+    std::cout << StableNames(line, names) << '\n';
   }
-  std::cout << "host run: gate " << Utf8(m_options.gate) << ", " << m_linesRun << " of " << m_lines.size()
-            << " script lines run, " << entries.size() << " journal entries\n";
 }
 
 int HostRun::Run() {
   try {
     // The host's own commands are there before any application loads.
     kvs::standin::host::addFileCommands();
-    if (ReadScript() && MapModules() && LoadGate() && OpenDrawing() && StartPlatform()) RunScript();
+    if (MapModules() && LoadGate() && OpenDrawing() && StartPlatform()) {
+      ShowNew();
+      RunScript();
+    }
   } catch (const std::exception& e) {
     Fail(m_linesRun > 0 ? "line " + std::to_string(m_lines[m_linesRun - 1].number) + " failed: " + e.what()
                         : std::string("the run failed: ") + e.what());
   }
   TearDown();
   const bool clean = CheckEnd();
-  PrintJournal();
+  ShowNew();
+  if (m_options.journal) PrintJournal();
+  if (!m_atLineStart) std::cout << '\n';
+  std::cout << "host run: gate " << Utf8(m_options.gate) << ", " << m_linesRun << " of " << m_lines.size()
+            << " script lines run, " << m_linesRefused << " refused\n";
   std::cout << (clean ? "host run: end checks passed\n" : "host run: end checks failed\n");
   std::cout << (m_failed ? "host run: failed\n" : "host run: done\n");
   std::cout.flush();

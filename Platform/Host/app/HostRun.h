@@ -6,6 +6,7 @@
 
 #include <Windows/Types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,29 +18,38 @@ namespace kvs::standin::host::run {
 // What the run is asked to do.
 struct RunOptions {
   std::u16string gate = u"KVSHostGate2021";  // a module name of the program's folder
-  std::filesystem::path script;               // the script file
-  std::u16string drawing;                     // a drawing to open; empty: a new one from the default drawing
+  std::filesystem::path script;              // the script file
+  std::u16string drawing;                    // a drawing to open; empty: a new one from the default drawing
+  bool journal = false;                      // print the merged journal instead of what a user sees
 };
 
 // Implementation notes: test mode must be on before the run is made (the layers register their end
 // checks on first use). Every step that fails writes "kvshost: <why>" to stderr and skips the steps
 // that need it; the tear-down steps (platform stop, unload, module release, closing documents) run for
-// whatever came up. The journal, merged in sequence order, and a summary go to stdout at the end.
+// whatever came up. A script line the host refuses (an unknown command, a refused SAVEAS, OPEN or
+// CLOSE) writes "kvshost: line <n>: <what the host printed>" to stderr and fails the run; the other lines
+// still run. By default the run prints, as it goes, what a user of the host would see: each script line
+// as "Command: <line>" and what the host printed; with the journal option it prints the merged journal
+// at the end, pointer values replaced by stable names ("ptr1", ...). A summary ends both.
 class HostRun {
  public:
-  explicit HostRun(RunOptions options) : m_options(std::move(options)) {}
+  HostRun(RunOptions options, std::vector<ScriptLine> lines)
+      : m_options(std::move(options)), m_lines(std::move(lines)) {}
   // Runs every step; 0 when all succeeded and the end checks passed, 1 otherwise.
   int Run();
 
  private:
-  bool ReadScript();
   bool MapModules();
   bool LoadGate();
   bool OpenDrawing();
   bool StartPlatform();
   bool RunScript();
+  // Fails the run for each refusal the host noted since the given journal sizes.
+  void CheckRefusals(const ScriptLine& line, std::size_t promptsBefore, std::size_t fileRefusalsBefore);
   void TearDown();
   bool CheckEnd();
+  // Prints what a user sees of the journal entries added since the last call (default output).
+  void ShowNew();
   void PrintJournal() const;
 
   // The current document's write lock around a call the host makes outside a command (no-op when no
@@ -51,12 +61,15 @@ class HostRun {
   void Fail(const std::string& message);
 
   RunOptions m_options;
-  std::filesystem::path m_folder;       // the program's folder
   std::vector<ScriptLine> m_lines;
-  void* m_appId = nullptr;              // the gate as a loaded application
-  HMODULE m_platform = nullptr;         // the platform-side module
-  bool m_started = false;               // the platform's start succeeded
+  std::filesystem::path m_folder;  // the program's folder
+  void* m_appId = nullptr;         // the gate as a loaded application
+  HMODULE m_platform = nullptr;    // the platform-side module
+  bool m_started = false;          // the platform's start succeeded
   int m_linesRun = 0;
+  int m_linesRefused = 0;
+  std::uint64_t m_shown = 0;  // the last journal sequence number ShowNew looked at
+  bool m_atLineStart = true;  // the user's output ends with a line end
   bool m_failed = false;
 };
 

@@ -1,9 +1,11 @@
-// A script of the headless host run: one command line per line, "#" starts a comment.
+// A script of the headless host run: one command line per line in UTF-8, "#" at the start of a line or
+// after a blank starts a comment.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kvs::standin::host::run {
@@ -17,10 +19,13 @@ struct ScriptLine {
 class ScriptFile {
  public:
   // The command lines of the file in order (blank and comment-only lines left out); nullopt with a
-  // reason in error when the file cannot be read.
+  // reason in error when the file cannot be read, or when a line is not valid UTF-8 or holds a NUL
+  // byte (the reason names the line): such a script is refused whole, before any of it runs. A UTF-8
+  // byte-order mark at the start of the file is skipped.
   static std::optional<std::vector<ScriptLine>> Read(const std::filesystem::path& file, std::string& error);
-  // One line of the file as a command line: cut at "#", carriage return and blanks trimmed.
-  static std::u16string CommandText(const std::string& line);
+  // One line's bytes as a command line: cut at the comment, carriage return and blanks trimmed; nullopt
+  // when the line is not valid UTF-8 or holds a NUL byte.
+  static std::optional<std::u16string> CommandText(std::string_view line);
 };
 
 }  // namespace kvs::standin::host::run

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "EveryItemRecord.h"
@@ -30,6 +32,7 @@
 #include "container/DrawingFile.h"
 #include "container/RecordCodec.h"
 #include "db/HeaderVariables.h"
+#include "heap/HostHeap.h"
 
 namespace {
 namespace KVS_UNITY_ID {
@@ -625,6 +628,37 @@ TEST_F(DrawingFiles, DamagedFilesAreRefusedAndChangeNothing) {
       EXPECT_EQ(std::u16string(name), u"");
     }
   }
+  // Files that are no drawing are refused at once, before anything is read past their fixed start: a
+  // named pipe (opening it would wait for a writer), a folder, and two sparse files of 2 GiB.
+  namespace fs = std::filesystem;
+  const fs::path folder = kvs::testing::scratch();
+  ASSERT_EQ(mkfifo((folder / "pipe.dwg").c_str(), 0600), 0);
+  fs::create_directory(folder / "folder.dwg");
+  const auto sparse = [&](const char* name, const Bytes& start) {
+    const fs::path file = folder / name;
+    WriteBytes(Wide(file), start);
+    fs::resize_file(file, std::uintmax_t(2) << 30);
+    return Wide(file);
+  };
+  const struct {
+    const char* name;
+    std::u16string path;
+    Acad::ErrorStatus expected;
+  } odd[] = {
+      {"named pipe", Wide(folder / "pipe.dwg"), Acad::eFileAccessErr},
+      {"folder", Wide(folder / "folder.dwg"), Acad::eFileAccessErr},
+      {"2 GiB of zeros", sparse("zeros.dwg", {}), Acad::eNotADrawingFile},
+      {"2 GiB after a drawing's start", sparse("huge.dwg", Bytes(good.begin(), good.begin() + 13)),
+       Acad::eDamagedDrawing},
+  };
+  for (const auto& o : odd) {
+    SCOPED_TRACE(o.name);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(NewDatabase()->readDwgFile(o.path.c_str()), o.expected);
+    // Reading 2 GiB whole took tens of seconds; 5 s leaves room for a busy machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  }
+
   AcDbDatabase* db = nullptr;
   EXPECT_EQ(Read(Path("missing.dwg"), db), Acad::eFileAccessErr);
   EXPECT_EQ(db->readDwgFile(nullptr), Acad::eInvalidInput);
@@ -632,6 +666,57 @@ TEST_F(DrawingFiles, DamagedFilesAreRefusedAndChangeNothing) {
   kvs::testing::faults().failNth("host.heap", 3);
   EXPECT_EQ(db->readDwgFile(path.c_str()), Acad::eOutOfMemory);
   EXPECT_EQ(db->handseed().value(), 1u);
+}
+
+// The host heap refusing any one allocation of a read: the read answers eOutOfMemory and the database
+// is as it was (empty, or its untouched default drawing under the same ids), or the refusal fell where
+// the read does not need the block and the whole drawing loaded. Never a changed drawing under eOk.
+TEST_F(DrawingFiles, AHeapRefusalAtAnyAllocationOfAReadChangesNothing) {
+  AcDbDatabase* source = BuildDrawing();
+  const std::u16string path = Path("small.dwg");
+  ASSERT_EQ(source->saveAs(path.c_str()), Acad::eOk);
+  const std::vector<std::string> whole = Outline(source);
+  const kvs::standin::host::HostHeap& heap = kvs::standin::host::HostHeap::Instance();
+  AcDbDatabase* counted = NewDatabase();
+  counted->layerTableId();  // the larger case: a default drawing is replaced
+  const std::uint64_t first = heap.Allocations();
+  ASSERT_EQ(counted->readDwgFile(path.c_str()), Acad::eOk);
+  const auto allocations = static_cast<int>(heap.Allocations() - first);
+  ASSERT_GT(allocations, 20);
+
+  int refused = 0;
+  for (int n = 1; n <= allocations; ++n) {
+    for (bool withDefaults : {false, true}) {
+      SCOPED_TRACE("allocation " + std::to_string(n) + (withDefaults ? " over a default drawing" : ""));
+      AcDbDatabase* db = NewDatabase();
+      const AcDbObjectId layers = withDefaults ? db->layerTableId() : AcDbObjectId();
+      const std::vector<std::string> before = Outline(db);
+      const AcDbHandle seed = db->handseed();
+      kvs::testing::faults().failNth("host.heap", n);
+      const Acad::ErrorStatus status = db->readDwgFile(path.c_str());
+      kvs::testing::faults().clear();
+      if (status == Acad::eOk) {
+        EXPECT_EQ(Outline(db), whole);
+        continue;
+      }
+      ++refused;
+      ASSERT_EQ(status, Acad::eOutOfMemory);
+      EXPECT_EQ(db->handseed(), seed);
+      EXPECT_EQ(Outline(db), before);
+      if (withDefaults) {
+        EXPECT_EQ(db->layerTableId(), layers);
+      }
+      const ACHAR* name = nullptr;
+      db->getFilename(name);
+      EXPECT_EQ(std::u16string(name), u"");
+      // The database is whole: it reads the drawing once the heap gives again.
+      if (!withDefaults) {
+        ASSERT_EQ(db->readDwgFile(path.c_str()), Acad::eOk);
+        EXPECT_EQ(Outline(db), whole);
+      }
+    }
+  }
+  EXPECT_GT(refused, allocations);
 }
 
 TEST_F(DrawingFiles, WideHandleGapsAndRecordsOfAnotherKindAreSafe) {

@@ -1,5 +1,5 @@
 // The command line's file commands: SAVEAS, CLOSE and OPEN run from the execute queue over the document
-// manager's orders, each order's events fired once, and the refusals each command prints.
+// manager's orders, each order's events fired once, and the refusals each command prints and notes.
 #include <Host/AcAp.h>
 #include <Host/AcDb.h>
 #include <Host/AcEd.h>
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ std::vector<std::string> Lines(const char* channel) { return kvs::testing::journ
 void Clear() {
   kvs::testing::journal("host.events").clear();
   kvs::testing::journal("host.prompt").clear();
+  kvs::testing::journal("host.file").clear();
 }
 
 std::string Scratch(const char* name) { return (kvs::testing::scratch() / name).string(); }
@@ -84,21 +86,27 @@ TEST_F(FileCommandsTest, SaveCloseAndOpenAgainWithEachOrdersEventsOnce) {
   EXPECT_THAT(Lines("host.prompt"), ElementsAre("print Opened \"" + path + "\".\n"));
 }
 
-// Each refusal prints why, changes no document and ends the command normally.
+// Each refusal prints why, in words, notes itself as refused (so a script run can tell), changes no
+// document and ends the command normally.
 TEST_F(FileCommandsTest, RefusalsPrintWhyAndChangeNothing) {
   const std::string missingFolder = Scratch("none/a.dwg");
   const std::string missingFile = Scratch("none.dwg");
+  const std::string text = Scratch("notes.dwg");
+  std::ofstream(text) << "not a drawing\n";
   struct Case {
     std::string line;
     bool closeFirst;
     std::string printed;
   } cases[] = {
-      {"SAVEAS", false, "SAVEAS: a file name is needed.\n"},
-      {"SAVEAS " + missingFolder, false, "SAVEAS: cannot save \"" + missingFolder + "\" (status 9010)"},
-      {"OPEN", false, "OPEN: a file name is needed.\n"},
-      {"OPEN " + missingFile, false, "OPEN: cannot open \"" + missingFile + "\" (status 9010)"},
-      {"SAVEAS " + missingFile, true, "SAVEAS: no drawing is open.\n"},
-      {"CLOSE", true, "CLOSE: no drawing is open.\n"},
+      {"SAVEAS", false, "SAVEAS: a file name is needed."},
+      {"SAVEAS " + missingFolder, false,
+       "SAVEAS: cannot save \"" + missingFolder + "\": cannot be written there (status 9010)."},
+      {"OPEN", false, "OPEN: a file name is needed."},
+      {"OPEN " + missingFile, false,
+       "OPEN: cannot open \"" + missingFile + "\": not found or not a regular file (status 9010)."},
+      {"OPEN " + text, false, "OPEN: cannot open \"" + text + "\": not a drawing (status 9011)."},
+      {"SAVEAS " + missingFile, true, "SAVEAS: no drawing is open."},
+      {"CLOSE", true, "CLOSE: no drawing is open."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -107,9 +115,8 @@ TEST_F(FileCommandsTest, RefusalsPrintWhyAndChangeNothing) {
     Clear();
     ASSERT_TRUE(runCommandLine(kvs::standin::FromUtf8(c.line)));
     EXPECT_EQ(acDocManager->documentCount(), documents);
-    const std::vector<std::string> printed = Lines("host.prompt");
-    ASSERT_EQ(printed.size(), 1u);
-    EXPECT_EQ(printed[0].rfind("print " + c.printed, 0), 0u) << printed[0];
+    EXPECT_THAT(Lines("host.prompt"), ElementsAre("print " + c.printed + "\n"));
+    EXPECT_THAT(Lines("host.file"), ElementsAre("refused " + c.printed));
     const std::vector<std::string> events = Lines("host.events");
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().rfind("commandEnded ", 0), 0u) << events.back();

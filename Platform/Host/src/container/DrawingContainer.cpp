@@ -8,6 +8,7 @@
 #include "db/HeaderVariables.h"
 #include "db/ObjectAccess.h"
 #include "editor/EditorEvents.h"
+#include "heap/HostHeap.h"
 #include "tables/DefaultDrawing.h"
 #include "tables/HostNames.h"
 
@@ -88,33 +89,47 @@ struct FileBytes {
   std::span<const unsigned char> Span() const { return {data.get(), size}; }
 };
 
-// The regular file's bytes, read to its end.
-bool ReadWholeFile(const std::filesystem::path& path, FileBytes& bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+// The bytes of a drawing file, read to its end. The path is opened without blocking (a named pipe
+// or device answers at once) and must be a regular file (else eFileAccessErr); its fixed start is
+// checked (DrawingFile::CheckStart) and its size against the cap (eDamagedDrawing beyond it) before
+// anything is allocated for the rest.
+Acad::ErrorStatus ReadDrawingBytes(const std::filesystem::path& path, FileBytes& bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return Acad::eFileAccessErr;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  // Room for one byte more than its size, so a file that grows meanwhile is still read to its end.
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return Acad::eFileAccessErr;
+  unsigned char start[DrawingFile::kStartSize];
+  ssize_t got = 0;
+  do got = ::pread(fd, start, sizeof start, 0);
+  while (got < 0 && errno == EINTR);
+  if (got < 0) return Acad::eFileAccessErr;
+  const Acad::ErrorStatus status =
+      DrawingFile::CheckStart({start, static_cast<std::size_t>(got)}, AcDbDatabase::kDrawingFormat);
+  if (status != Acad::eOk) return status;
+  if (static_cast<std::uint64_t>(info.st_size) > DrawingFile::kMaxFileSize) return Acad::eDamagedDrawing;
+  // Room for one byte more than its size, so a file that grows meanwhile is still read to its end (up to
+  // the cap).
   std::size_t room = static_cast<std::size_t>(info.st_size) + 1;
   bytes.data.reset(new (std::nothrow) unsigned char[room]);
-  ssize_t got = bytes.data ? 0 : -1;
-  while (bytes.data) {
+  if (!bytes.data) return Acad::eOutOfMemory;
+  for (;;) {
     if (bytes.size == room) {
+      if (room > DrawingFile::kMaxFileSize) return Acad::eDamagedDrawing;
       std::unique_ptr<unsigned char[]> larger(new (std::nothrow) unsigned char[room * 2]);
-      if (!larger) break;
+      if (!larger) return Acad::eOutOfMemory;
       std::memcpy(larger.get(), bytes.data.get(), bytes.size);
       bytes.data = std::move(larger);
       room *= 2;
     }
     got = ::read(fd, bytes.data.get() + bytes.size, room - bytes.size);
+    if (got == 0) return Acad::eOk;
     if (got > 0) bytes.size += static_cast<std::size_t>(got);
-    if (got == 0 || (got < 0 && errno != EINTR)) break;
+    if (got < 0 && errno != EINTR) return Acad::eFileAccessErr;
   }
-  ::close(fd);
-  return got == 0;
 }
 
 // What a save files: the header record, the classes that have instances, and each object with the index
@@ -203,6 +218,13 @@ Acad::ErrorStatus Plan(AcDbDatabase& database, SavePlan& plan) {
       plan.objects.emplace_back(stub->object, ClassIndexOf(plan, *stub->object));
   return Acad::eOk;
 }
+
+// What a read changes besides the objects, kept to put back when it fails.
+struct Before {
+  DrawingIds ids;
+  HeaderVariables header;
+  bool tilemode;
+};
 
 std::vector<unsigned char> Copy(std::span<const unsigned char> record) { return {record.begin(), record.end()}; }
 
@@ -320,12 +342,15 @@ Acad::ErrorStatus DrawingContainer::Read(AcDbDatabase& database, const ACHAR* fi
     return FaultStatus(*injected);
   if (!Replaceable(database)) return Acad::eDatabaseNotEmpty;
   FileBytes bytes;
-  if (!ReadWholeFile(*path, bytes)) return Acad::eFileAccessErr;
+  if (Acad::ErrorStatus status = ReadDrawingBytes(*path, bytes); status != Acad::eOk) return status;
   DrawingFile file;
   if (Acad::ErrorStatus status = DrawingFile::Parse(bytes.Span(), AcDbDatabase::kDrawingFormat, file);
       status != Acad::eOk)
     return status;
-  if (Acad::ErrorStatus status = CheckHeader(database, file); status != Acad::eOk) return status;
+  // A trial read the heap cut short says nothing about the file.
+  const std::uint64_t refusals = HostHeap::Instance().Refusals();
+  if (Acad::ErrorStatus status = CheckHeader(database, file); status != Acad::eOk)
+    return HostHeap::Instance().Refusals() != refusals ? Acad::eOutOfMemory : status;
   if (Acad::ErrorStatus status = Load(database, file); status != Acad::eOk) return status;
   database.m_fileName = fileName;
   database.m_originalFileVersion = AcDbDatabase::kDrawingVersion;
@@ -405,10 +430,12 @@ Acad::ErrorStatus DrawingContainer::Load(AcDbDatabase& database, const DrawingFi
     return Acad::eOutOfMemory;
   }
 
-  // The drawing's ids entry is taken before the old objects go, so it is overwritten, never rebuilt.
-  DrawingIds& ids = DefaultDrawing::Of(database);
+  // What the database holds now stays alive beside the new objects until the read has succeeded. The
+  // drawing's ids entry is taken as it stands (never built here), so it is overwritten, never rebuilt.
+  DrawingIds& ids = DefaultDrawing::Entry(database);
   ObjectTable& table = ObjectAccess::Table(database);
-  table.Clear();
+  const Before before{ids, HeaderVariables::Of(&database), database.tilemode()};
+  ObjectTable::Held held = table.Detach();
   table.Reserve(made.size());
   std::vector<AcDbStub*> stubs;
   stubs.reserve(made.size());
@@ -421,6 +448,17 @@ Acad::ErrorStatus DrawingContainer::Load(AcDbDatabase& database, const DrawingFi
   const std::function<AcDbObjectId(Adesk::UInt64)> resolve = [&table](Adesk::UInt64 handle) {
     AcDbStub* stub = handle ? table.Find(handle) : nullptr;
     return stub ? ObjectAccess::Id(stub) : AcDbObjectId();
+  };
+  const HostHeap& heap = HostHeap::Instance();
+  const std::uint64_t refusals = heap.Refusals();
+  // A heap refusal while the objects file themselves in would leave an object as a proxy or with its
+  // defaults: the read is undone instead.
+  const auto undo = [&] {
+    table.Restore(std::move(held));
+    ids = before.ids;
+    HeaderVariables::Of(&database) = before.header;
+    database.setTilemode(before.tilemode);
+    return Acad::eOutOfMemory;
   };
 
   // The header first, then dictionaries and xrecords: an object whose read looks named data up (the
@@ -441,15 +479,19 @@ Acad::ErrorStatus DrawingContainer::Load(AcDbDatabase& database, const DrawingFi
     stubs[i]->object = object;
     ObjectAccess::MakeResidentClosed(*object, stubs[i]);
     ObjectAccess::SetErasedFlag(*object, file.objects[i].erased);
+    return heap.Refusals() == refusals;
   };
   const auto named = [&](std::size_t i) { return forms[file.objects[i].classIndex].named; };
+  if (heap.Refusals() != refusals) return undo();
   for (std::size_t i = 0; i < made.size(); ++i)
-    if (named(i)) fill(i);
+    if (named(i) && !fill(i)) return undo();
   for (std::size_t i = 0; i < made.size(); ++i)
-    if (!named(i)) fill(i);
+    if (!named(i) && !fill(i)) return undo();
 
   // The current dimension values are not filed: a read drawing starts with its current style's.
   if (!ids.dimstyle.isNull()) database.setDimstyleData(ids.dimstyle);
+  if (heap.Refusals() != refusals) return undo();
+  ObjectTable::Drop(std::move(held));
   return Acad::eOk;
 }
 

@@ -17,11 +17,16 @@ namespace kvs::standin::host {
 // handles of the drawing's tables, named-objects dictionary, standard records, spaces and current
 // records. Saving files every object that is not permanently erased, in handle order: a zombie or proxy
 // its kept record, any other its dwgOutFields through a memory filer. A first pass lists the classes and
-// objects; the second streams each object's record through one buffered writer straight to the file. Reading checks the whole file,
-// then (only when the database holds no more than tables, their records and dictionaries) drops the
-// database's objects, makes every object of the file (create(), or a zombie), gives them stubs under
-// their handles, fills each from its record (dwgInFields before it is resident; a failure makes a
-// proxy), and makes them resident and closed without notifications.
+// objects; the second streams each object's record through one buffered writer straight to the file.
+// Reading opens the path without blocking and takes only a regular file; it checks the fixed start
+// (magic and format) and the file's size against DrawingFile::kMaxFileSize before reading the file
+// whole, then checks the whole file. Then (only when the database holds no more than tables, their
+// records and dictionaries) it makes every object of the file (create(), or a zombie), takes the
+// database's objects out of its table (kept alive, with its drawing ids and header variables), gives
+// the new objects stubs under their handles, fills each from its record (dwgInFields before it is
+// resident; a failure makes a proxy), and makes them resident and closed without notifications. A host
+// heap refusal anywhere in that answers eOutOfMemory: the new objects are deleted and the database
+// gets back what it held. Otherwise the objects it held are deleted at the end.
 class DrawingContainer {
  public:
   static Acad::ErrorStatus Save(AcDbDatabase& database, const ACHAR* fileName, bool backup, int format);

@@ -139,14 +139,22 @@ void DrawingFile::PutObject(ByteWriter& out, Adesk::UInt64 handle, std::u16strin
   PutRecord(out, record);
 }
 
+Acad::ErrorStatus DrawingFile::CheckStart(std::span<const unsigned char> bytes,
+                                          std::uint32_t expectedFormat) {
+  ByteReader start(bytes.data(), bytes.size());
+  if (!start.Take(kMagicSize) || std::memcmp(bytes.data(), kMagic, kMagicSize) != 0)
+    return Acad::eNotADrawingFile;
+  std::uint32_t format = 0;
+  if (!start.Get(format)) return Acad::eDamagedDrawing;
+  return format == expectedFormat ? Acad::eOk : Acad::eBadDrawingVersion;
+}
+
 Acad::ErrorStatus DrawingFile::Parse(std::span<const unsigned char> bytes, std::uint32_t expectedFormat,
                                      DrawingFile& file) {
   file = DrawingFile{};
-  ByteReader start(bytes.data(), bytes.size());
-  if (!start.Take(kMagicSize) || std::memcmp(bytes.data(), kMagic, kMagicSize) != 0) return Acad::eNotADrawingFile;
-  if (!start.Get(file.format)) return Acad::eDamagedDrawing;
-  if (file.format != expectedFormat) return Acad::eBadDrawingVersion;
+  if (Acad::ErrorStatus status = CheckStart(bytes, expectedFormat); status != Acad::eOk) return status;
   if (!ChecksumMatches(bytes)) return Acad::eDamagedDrawing;
+  file.format = expectedFormat;
   // The rest up to the checksum.
   ByteReader in(bytes.data(), bytes.size() - kChecksumSize);
   in.Take(kMagicSize + sizeof(file.format));

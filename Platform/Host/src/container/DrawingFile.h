@@ -41,6 +41,10 @@ struct DrawingFile {
   };
 
   static constexpr char kMagic[] = "KVSHOSTDB";  // written without its terminator
+  // The fixed start: the magic and the format number.
+  static constexpr std::size_t kStartSize = sizeof(kMagic) - 1 + sizeof(std::uint32_t);
+  // The largest file a reader takes in (1 GiB); the format itself declares no total size.
+  static constexpr std::uint64_t kMaxFileSize = std::uint64_t(1) << 30;
   std::uint32_t format = 0;
   std::vector<unsigned char> header;
   std::vector<Class> classes;
@@ -64,14 +68,18 @@ struct DrawingFile {
   static void PutStart(ByteWriter& out, std::uint32_t format, std::span<const unsigned char> header,
                        const std::vector<Class>& classes, std::size_t objectCount);
   // One object's byte form.
-  static void PutObject(ByteWriter& out, Adesk::UInt64 handle, std::u16string_view className, Adesk::UInt64 owner,
-                        bool erased, std::span<const unsigned char> record);
-  // Reads and checks the whole byte form (the records stay within the bytes, which must outlive the file): eNotADrawingFile without the magic, eBadDrawingVersion for a
-  // format other than expected, eDamagedDrawing for a checksum that does not match (checked before the
-  // rest is read), a count or length past the end, a record that is not
-  // well-formed, an object whose class is not listed, a handle not above the one before (so none is null
-  // or repeated) or above 2^62, or bytes after the last object. Nothing is allocated for a count or length
-  // that does not fit what remains.
+  static void PutObject(ByteWriter& out, Adesk::UInt64 handle, std::u16string_view className,
+                        Adesk::UInt64 owner, bool erased, std::span<const unsigned char> record);
+  // Checks the fixed start of a byte form (the first kStartSize bytes, or fewer when the file is
+  // shorter): eNotADrawingFile without the magic, eDamagedDrawing when the format number is cut,
+  // eBadDrawingVersion for a format other than expected.
+  static Acad::ErrorStatus CheckStart(std::span<const unsigned char> bytes, std::uint32_t expectedFormat);
+  // Reads and checks the whole byte form (the records stay within the bytes, which must outlive the file):
+  // eNotADrawingFile without the magic, eBadDrawingVersion for a format other than expected, eDamagedDrawing
+  // for a checksum that does not match (checked before the rest is read), a count or length past the end, a
+  // record that is not well-formed, an object whose class is not listed, a handle not above the one before
+  // (so none is null or repeated) or above 2^62, or bytes after the last object. Nothing is allocated for a
+  // count or length that does not fit what remains.
   static Acad::ErrorStatus Parse(std::span<const unsigned char> bytes, std::uint32_t expectedFormat,
                                  DrawingFile& file);
 };

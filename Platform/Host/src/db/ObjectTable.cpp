@@ -147,21 +147,43 @@ AcDbStub* ObjectTable::NewStub(AcDbObject* object, Adesk::UInt64 handle) {
   return &stub;
 }
 
-void ObjectTable::Clear() {
-  DeleteResident();
+ObjectTable::Held ObjectTable::Detach() {
+  Held held;
+  held.m_stubs = std::move(m_stubs);
+  held.m_nextHandle = m_nextHandle;
+  m_stubs.clear();
+  m_byHandle.clear();
   m_nextHandle = 1;
+  return held;
+}
+
+void ObjectTable::Restore(Held&& held) {
+  DeleteResident();
+  m_stubs = std::move(held.m_stubs);
+  m_nextHandle = held.m_nextHandle;
+  held.m_stubs.clear();
+  if (!m_stubs.empty()) Rehash(std::max<std::size_t>(16, std::bit_ceil(m_stubs.size() * 2)));
+}
+
+void ObjectTable::Drop(Held&& held) {
+  DeleteObjects(held.m_stubs);
+  held.m_stubs.clear();
 }
 
 void ObjectTable::DeleteResident() {
-  for (AcDbStub* stub : m_stubs) {
+  DeleteObjects(m_stubs);
+  m_stubs.clear();
+  m_byHandle.clear();
+}
+
+void ObjectTable::DeleteObjects(std::vector<AcDbStub*>& stubs) {
+  for (AcDbStub* stub : stubs) {
     AcDbObject* object = stub->object;
     stub->object = nullptr;
     stub->database = nullptr;
     if (object) ObjectAccess::DeleteByDatabase(object);
   }
-  for (AcDbStub* stub : m_stubs) GiveBack(*stub);
-  m_stubs.clear();
-  m_byHandle.clear();
+  for (AcDbStub* stub : stubs) GiveBack(*stub);
 }
 
 AcDbStub* ObjectTable::Find(Adesk::UInt64 handle) const {

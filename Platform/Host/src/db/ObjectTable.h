@@ -71,9 +71,27 @@ class ObjectTable {
   AcDbStub* AddAt(AcDbObject* object, Adesk::UInt64 handle);
   // Starts loading the slot where the handle is indexed or would be (a reader about to add many).
   void Prefetch(Adesk::UInt64 handle) const;
-  // Deletes the resident objects silently (no goodbye) and starts the handles again at 1: a drawing
-  // being read replaces an untouched default drawing. Their ids become stale.
-  void Clear();
+  // What the table held, taken out by Detach: the objects stay alive under their stubs, so their ids
+  // still resolve, but the table no longer lists or finds them.
+  class Held {
+   public:
+    Held() = default;
+    Held(Held&&) = default;
+    Held& operator=(Held&&) = default;
+
+   private:
+    friend class ObjectTable;
+    std::vector<AcDbStub*> m_stubs;
+    Adesk::UInt64 m_nextHandle = 1;
+  };
+  // Takes every object out of the table and starts the handles again at 1: a drawing being read builds
+  // its objects beside the ones it replaces, and keeps those until it knows whether it succeeded.
+  Held Detach();
+  // Deletes the table's objects silently (their ids become stale) and puts the held ones back as they
+  // were: a read that failed leaves the database as it found it.
+  void Restore(Held&& held);
+  // Deletes the held objects silently (no goodbye); their ids become stale.
+  static void Drop(Held&& held);
   Adesk::UInt64 NextHandle() const { return m_nextHandle; }
   // The stubs in handle order, the purged ones included.
   const std::vector<AcDbStub*>& StubsInOrder() const { return m_stubs; }
@@ -110,6 +128,7 @@ class ObjectTable {
   // Deletes the resident objects, makes their ids stale and gives every stub back to the pool; the
   // handle count is kept.
   void DeleteResident();
+  static void DeleteObjects(std::vector<AcDbStub*>& stubs);
 
   AcDbDatabase& m_database;
   std::vector<Slot> m_byHandle;

@@ -8,11 +8,17 @@
 #include <Host/AcDb.h>
 #include <Host/AcEd.h>
 #include <Host/AcEdInput.h>
+#include <Host/FileStatusWords.h>
 #include <Host/Testing/EventTesting.h>
+#include <Windows/Strings.h>
+#include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Script.h>
 #include <Windows/Testing/Testing.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 namespace kvs::standin::host {
 
@@ -32,25 +38,65 @@ std::u16string PathInput() {
   return path;
 }
 
+// The words of a file status when reading a drawing and when writing one.
+struct FileStatusWords {
+  Acad::ErrorStatus status;
+  const char16_t* reading;
+  const char16_t* saving;
+};
+constexpr FileStatusWords kFileStatusWords[] = {
+    {Acad::eFileAccessErr, u"not found or not a regular file", u"cannot be written there"},
+    {Acad::eNotADrawingFile, u"not a drawing", u"not a drawing"},
+    {Acad::eBadDrawingVersion, u"unsupported format", u"unsupported format"},
+    {Acad::eDamagedDrawing, u"damaged or too large", u"damaged or too large"},
+    {Acad::eInvalidInput, u"not a usable file name", u"not a usable file name"},
+    {Acad::eOutOfMemory, u"out of memory", u"out of memory"},
+    {Acad::eNotImplementedYet, u"failed", u"holds objects without a DXF form"},
+    {Acad::eDatabaseNotEmpty, u"the drawing is not empty", u"the drawing is not empty"},
+};
+
+// Prints a refusal and notes it (channel "host.file", kind "refused", the text without its line end),
+// so that a script run can tell a refused line from one that did its work.
+void Refuse(const std::u16string& text) {
+  acutPrintf(u"%s\n", text.c_str());
+  kvs::testing::record("host.file", "refused", kvs::standin::ToUtf8(text));
+}
+
+// "<command>: cannot <verb> "<path>": <words> (status <n>)."
+void RefuseFile(const char16_t* command, const char16_t* verb, const std::u16string& path,
+                Acad::ErrorStatus status, bool saving) {
+  Refuse(std::u16string(command) + u": cannot " + verb + u" \"" + path + u"\": " +
+         fileStatusWords(status, saving) + u" (status " +
+         kvs::standin::FromUtf8(std::to_string(static_cast<int>(status))) + u").");
+}
+
+// A name ending in ".dxf" (any case) asks for a DXF file.
+bool NamesDxf(std::u16string_view path) {
+  return kvs::standin::ToLower(path).ends_with(u".dxf");
+}
+
 AcApDocument* CurrentOrSay(const char16_t* command) {
   AcApDocument* document = DocumentList::Instance().Current();
-  if (!document || !document->database()) acutPrintf(u"%s: no drawing is open.\n", command);
+  if (!document || !document->database()) Refuse(std::u16string(command) + u": no drawing is open.");
   return document && document->database() ? document : nullptr;
 }
 
+// A name ending in ".dxf" is written as DXF (the document keeps its own name); any other as a drawing.
 void SaveAs() {
   const std::u16string path = PathInput();
   if (path.empty()) {
-    acutPrintf(u"SAVEAS: a file name is needed.\n");
+    Refuse(u"SAVEAS: a file name is needed.");
     return;
   }
   AcApDocument* document = CurrentOrSay(u"SAVEAS");
   if (!document) return;
-  const Acad::ErrorStatus status = document->database()->saveAs(path.c_str());
+  AcDbDatabase* database = document->database();
+  const Acad::ErrorStatus status =
+      NamesDxf(path) ? database->dxfOut(path.c_str()) : database->saveAs(path.c_str());
   if (status == Acad::eOk)
     acutPrintf(u"Saved %s as \"%s\".\n", document->fileName(), path.c_str());
   else
-    acutPrintf(u"SAVEAS: cannot save \"%s\" (status %d).\n", path.c_str(), static_cast<int>(status));
+    RefuseFile(u"SAVEAS", u"save", path, status, true);
 }
 
 void Close() {
@@ -61,20 +107,21 @@ void Close() {
   if (status == Acad::eOk)
     acutPrintf(u"Closed %s.\n", name.c_str());
   else
-    acutPrintf(u"CLOSE: cannot close %s (status %d).\n", name.c_str(), static_cast<int>(status));
+    Refuse(u"CLOSE: cannot close " + name + u" (status " +
+           kvs::standin::FromUtf8(std::to_string(static_cast<int>(status))) + u").");
 }
 
 void Open() {
   const std::u16string path = PathInput();
   if (path.empty()) {
-    acutPrintf(u"OPEN: a file name is needed.\n");
+    Refuse(u"OPEN: a file name is needed.");
     return;
   }
   const Acad::ErrorStatus status = acDocManager->appContextOpenDocument(path.c_str());
   if (status == Acad::eOk)
     acutPrintf(u"Opened \"%s\".\n", path.c_str());
   else
-    acutPrintf(u"OPEN: cannot open \"%s\" (status %d).\n", path.c_str(), static_cast<int>(status));
+    RefuseFile(u"OPEN", u"open", path, status, false);
 }
 
 void FireQuit(const char* event, void (AcEditorReactor::*member)()) {
@@ -103,6 +150,13 @@ void Quit() {
 }
 
 }  // namespace
+
+const char16_t* fileStatusWords(Acad::ErrorStatus status, bool saving) {
+  const FileStatusWords* found = std::find_if(std::begin(kFileStatusWords), std::end(kFileStatusWords),
+                                              [status](const FileStatusWords& row) { return row.status == status; });
+  if (found == std::end(kFileStatusWords)) return u"failed";
+  return saving ? found->saving : found->reading;
+}
 
 void addFileCommands() {
   CommandStack& stack = CommandStack::Instance();

@@ -45,6 +45,8 @@ constexpr std::uint32_t kGuard = 0xCCA11E47u;
 // The live list's anchor: its next is the oldest live block, its prev the newest.
 constinit Header s_live{&s_live, &s_live, 0, 0, 0};
 constinit std::uint64_t s_nextSequence = 1;
+constinit std::uint64_t s_asked = 0;
+constinit std::uint64_t s_refused = 0;
 constinit std::uint64_t s_testMark = 0;
 constinit bool s_checkRequested = false;
 constinit bool s_checkRegistered = false;
@@ -89,9 +91,14 @@ constinit HostHeap s_heap;
 HostHeap& HostHeap::Instance() { return s_heap; }
 
 void* HostHeap::Alloc(std::size_t size) {
-  if (kvs::testing::faults().check("host.heap") || size > kMaxBlockSize) return nullptr;
-  auto* header = static_cast<Header*>(std::malloc(sizeof(Header) + size));
-  if (!header) return nullptr;
+  ++s_asked;
+  auto* header = kvs::testing::faults().check("host.heap") || size > kMaxBlockSize
+                     ? nullptr
+                     : static_cast<Header*>(std::malloc(sizeof(Header) + size));
+  if (!header) {
+    ++s_refused;
+    return nullptr;
+  }
   header->prev = s_live.prev;
   header->next = &s_live;
   s_live.prev->next = header;
@@ -116,6 +123,10 @@ void HostHeap::Free(void* block) {
   *static_cast<volatile std::uint32_t*>(&header->guard) = 0;
   std::free(header);
 }
+
+std::uint64_t HostHeap::Allocations() const { return s_asked; }
+
+std::uint64_t HostHeap::Refusals() const { return s_refused; }
 
 std::vector<std::uint64_t> HostHeap::BlocksAfter(std::uint64_t mark) const {
   // The list runs in allocation order, so the blocks after the mark are its tail.

@@ -23,8 +23,13 @@ class HostHeap {
  public:
   static HostHeap& Instance();
 
+  // Null when the "host.heap" fault point fires, malloc fails or the size is beyond 2^31 - 1 bytes.
   void* Alloc(std::size_t size);
   void Free(void* block);
+  // How many blocks were asked for, and how many of those asks were refused, since the process began: a
+  // reader compares the refusals before and after its work to tell a short heap from a bad record.
+  std::uint64_t Allocations() const;
+  std::uint64_t Refusals() const;
 
   // Sizes of the live blocks numbered after mark, in allocation order.
   std::vector<std::uint64_t> BlocksAfter(std::uint64_t mark) const;

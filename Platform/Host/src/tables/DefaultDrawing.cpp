@@ -31,6 +31,8 @@ DrawingIds& DefaultDrawing::Of(AcDbDatabase& database) {
   return ids;
 }
 
+DrawingIds& DefaultDrawing::Entry(AcDbDatabase& database) { return Drawings()[&database]; }
+
 AcDbObjectId DefaultDrawing::AddSilently(AcDbDatabase& database, AcDbObject* object, AcDbObjectId owner) {
   object->setOwnerId(owner);
   AcDbStub* stub = ObjectAccess::Table(database).Add(object);

@@ -21,6 +21,9 @@ class DefaultDrawing {
  public:
   // The ids of the database's drawing, built silently (no journal, no lock needed) the first time.
   static DrawingIds& Of(AcDbDatabase& database);
+  // The database's entry as it stands, never built: a drawing being read fills it in, and puts it back
+  // when the read fails.
+  static DrawingIds& Entry(AcDbDatabase& database);
   // The same, with the dimension style table and its "Standard" record made silently on first need
   // (after the rest, so a drawing that never asks for them keeps its handles as before).
   static DrawingIds& WithDimStyles(AcDbDatabase& database);

@@ -2,11 +2,14 @@
 // that must fail cleanly, and how the script file is read.
 #include "ScriptFile.h"
 
+#include <Host/Testing/DxfTesting.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Programs.h>
 #include <Windows/Testing/Testing.h>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -60,16 +65,19 @@ const std::map<std::string, std::vector<std::string>> kOutputOf = {
     // The nested command runs inside, the queued one after it.
     {"KVDEMORUN", {"DEMORUN: running", "DEMOMESSAGE: hello", "DEMORUN: done", "DEMOLAYER: layer KvsDemo"}},
     {"SAVEAS", {"host.events beginSave", "host.events saveComplete", "print Saved Drawing1.dwg as"}},
+    // A name ending in ".dxf" is written as DXF.
+    {"SAVEAS DXF", {"print Saved Drawing1.dwg as"}},
     {"CLOSE", {"host.events documentDestroyed Drawing1.dwg", "print Closed Drawing1.dwg."}},
     {"OPEN", {"host.events dwgFileOpened", "host.apps kLoadDwgMsg", "print Opened"}},
     {"KVDEMOREAD", {"DEMOREAD: blob KvsDemoBlob = \"platform data written by DEMOBLOB\""}},
 };
 
-std::string FirstWord(const std::u16string& line) {
-  const std::string text = kvs::standin::ToUtf8(line);
-  std::string word = text.substr(0, text.find(' '));
-  for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return word;
+// The line's key in kOutputOf: its first word upper-cased, "SAVEAS DXF" for a save to a ".dxf" name.
+std::string OutputKey(const std::u16string& line) {
+  std::string text = kvs::standin::ToUtf8(line);
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string word = text.substr(0, text.find(' '));
+  return word == "SAVEAS" && text.ends_with(".DXF") ? "SAVEAS DXF" : word;
 }
 
 struct GateBuild {
@@ -106,7 +114,7 @@ TEST_P(HostRunTest, RunsTheSampleScriptEndToEnd) {
   bool reopened = false, readBack = false;
   for (const ScriptLine& line : *script) {
     markers.push_back("host.run line " + std::to_string(line.number) + " " + kvs::standin::ToUtf8(line.text));
-    const std::string word = FirstWord(line.text);
+    const std::string word = OutputKey(line.text);
     reopened |= word == "OPEN";
     readBack |= reopened && word == "KVDEMOREAD";
     auto output = kOutputOf.find(word);
@@ -117,11 +125,45 @@ TEST_P(HostRunTest, RunsTheSampleScriptEndToEnd) {
                                  "win.debug debug KVSHOSTGATE.DLL process detach", "host run: end checks passed",
                                  "host run: done"});
 
-  const Outcome run = RunHost({"--gate", gate, KVS_HOST_SAMPLE_SCRIPT});
+  const Outcome run = RunHost({"--gate", gate, "--journal", KVS_HOST_SAMPLE_SCRIPT});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(FirstMissing(run.out, markers), "") << run.out;
   EXPECT_EQ(run.out.find("Unknown command"), std::string::npos) << run.out;
+  // Pointer values are named ("ptr1", ...), so that two runs compare.
+  EXPECT_FALSE(std::regex_search(run.out, std::regex("0x[0-9A-Fa-f]{9}"))) << run.out;
+  EXPECT_NE(run.out.find("ptr1"), std::string::npos) << run.out;
+}
+
+// Without the journal option the run shows what a user of the host sees: each script line as a command
+// and what the host printed, then the summary; no journal line.
+TEST_P(HostRunTest, ShowsTheUsersLinesByDefault) {
+  std::string error;
+  const auto script = ScriptFile::Read(KVS_HOST_SAMPLE_SCRIPT, error);
+  ASSERT_TRUE(script) << error;
+  std::vector<std::string> markers;
+  for (const ScriptLine& line : *script) {
+    markers.push_back("Command: " + kvs::standin::ToUtf8(line.text));
+    const auto output = kOutputOf.find(OutputKey(line.text));
+    if (output == kOutputOf.end()) continue;
+    for (const std::string& marker : output->second)
+      if (marker.rfind("host.", 0) != 0)
+        markers.push_back(marker.rfind("print ", 0) == 0 ? marker.substr(6) : marker);
+  }
+  markers.insert(markers.end(),
+                 {"host run: gate " + std::string(GetParam().gate) + ", " + std::to_string(script->size()) +
+                      " of " + std::to_string(script->size()) + " script lines run, 0 refused",
+                  "host run: end checks passed", "host run: done"});
+  const Outcome run = RunHost({"--gate", GetParam().gate, KVS_HOST_SAMPLE_SCRIPT});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(FirstMissing(run.out, markers), "") << run.out;
+  for (const char* journalLine : {"host.", "win.debug", "modules."})
+    EXPECT_EQ(run.out.find(journalLine), std::string::npos) << run.out;
+  // The sample also writes its drawing as DXF, which ezdxf reads and audits.
+  const kvs::testing::host::DxfCheck dxf =
+      kvs::testing::host::checkDxfFile(kvs::testing::scratch() / "demo.dxf");
+  EXPECT_TRUE(dxf.passed) << dxf.report;
 }
 
 INSTANTIATE_TEST_SUITE_P(Gates, HostRunTest,
@@ -129,12 +171,20 @@ INSTANTIATE_TEST_SUITE_P(Gates, HostRunTest,
                                          GateBuild{"KVSHostGate2022", "kvsHostGate2022.dll"}),
                          [](const auto& info) { return std::string(info.param.gate); });
 
-// A run that cannot go on ends with one clear message, a non-zero exit, no crash and nothing left
-// loaded (the end checks still run and pass).
+// A run that cannot go on, or whose script lines the host refused, ends with one clear message per
+// fault, exit code 1, no crash and nothing left loaded (the end checks still run and pass). A script
+// that cannot be read is refused before the host starts.
 TEST(HostRunFailures, EndWithAClearMessageAndNothingLeftLoaded) {
   const fs::path folder = kvs::testing::scratch();
-  const std::string script = (folder / "one.scr").string();
-  std::ofstream(script) << "# nothing but a comment\n";
+  const auto script = [&](const char* name, const std::string& text) {
+    const fs::path file = folder / name;
+    std::ofstream(file, std::ios::binary) << text;
+    return file.string();
+  };
+  const std::string comment = script("one.scr", "# nothing but a comment\n");
+  const std::string pipe = (folder / "pipe.dwg").string();
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::string unwritable = (folder / "none" / "a.dwg").string();
 
   // The program and the platform-side module in a folder without a gate.
   const fs::path bare = folder / "bare";
@@ -147,20 +197,57 @@ TEST(HostRunFailures, EndWithAClearMessageAndNothingLeftLoaded) {
     std::vector<std::string> arguments;
     fs::path program;
     std::string message;
+    bool started = true;  // the host came up: the end checks ran
   } cases[] = {
-      {"gate missing from the folder", {script}, bare / "kvshost",
-       "kvshost: the gate module \"KVSHostGate2021\" is missing: no file " + (bare / "kvshostgate2021.so").string()},
-      {"gate name mapping to no file", {"--gate", "KVSHostGate2099", script}, KVS_HOST_PROGRAM,
+      {"gate missing from the folder",
+       {comment},
+       bare / "kvshost",
+       "kvshost: the gate module \"KVSHostGate2021\" is missing: no file " +
+           (bare / "kvshostgate2021.so").string()},
+      {"gate name mapping to no file",
+       {"--gate", "KVSHostGate2099", comment},
+       KVS_HOST_PROGRAM,
        "kvshost: the gate module \"KVSHostGate2099\" is missing"},
-      {"gate given as a path", {"--gate", "../bin/kvshostgate2021", script}, KVS_HOST_PROGRAM,
+      {"gate given as a path",
+       {"--gate", "../bin/kvshostgate2021", comment},
+       KVS_HOST_PROGRAM,
        "kvshost: the gate \"../bin/kvshostgate2021\" is not a module name"},
-      {"module without an entry point", {"--gate", "zr", script}, KVS_HOST_PROGRAM,
+      {"module without an entry point",
+       {"--gate", "zr", comment},
+       KVS_HOST_PROGRAM,
        "kvshost: the gate module \"zr\""},
       // The gate is loaded by then: it is unloaded again.
-      {"drawing that does not open", {"--open", (folder / "none.dwg").string(), script}, KVS_HOST_PROGRAM,
-       "kvshost: cannot open the drawing \"" + (folder / "none.dwg").string() + "\" (status 9010)"},
-      {"script missing", {(folder / "none.scr").string()}, KVS_HOST_PROGRAM,
-       "kvshost: cannot read the script file \"" + (folder / "none.scr").string() + "\""},
+      {"drawing that does not open",
+       {"--open", (folder / "none.dwg").string(), comment},
+       KVS_HOST_PROGRAM,
+       "kvshost: cannot open the drawing \"" + (folder / "none.dwg").string() +
+           "\": not found or not a regular file (status 9010)\n"},
+      {"drawing that is a named pipe",
+       {"--open", pipe, comment},
+       KVS_HOST_PROGRAM,
+       "kvshost: cannot open the drawing \"" + pipe + "\": not found or not a regular file (status 9010)\n"},
+      // Lines the host refuses: the other lines still run, the run fails.
+      {"unknown command",
+       {script("unknown.scr", "KVDEMOMESSAGE\nNOSUCHCOMMAND\n")},
+       KVS_HOST_PROGRAM,
+       "kvshost: line 2: Unknown command \"NOSUCHCOMMAND\".\n"},
+      {"refused save",
+       {script("save.scr", "SAVEAS " + unwritable + "\nKVDEMOMESSAGE\n")},
+       KVS_HOST_PROGRAM,
+       "kvshost: line 1: SAVEAS: cannot save \"" + unwritable +
+           "\": cannot be written there (status 9010).\n"},
+      {"script missing",
+       {(folder / "none.scr").string()},
+       KVS_HOST_PROGRAM,
+       "kvshost: cannot read the script file \"" + (folder / "none.scr").string() + "\"",
+       false},
+      // Two names differing in one byte that is not UTF-8 would become one file.
+      {"script line not UTF-8",
+       {script("latin.scr", "KVDEMOMESSAGE\nSAVEAS a\xE9.dwg\n")},
+       KVS_HOST_PROGRAM,
+       "kvshost: cannot read the script file \"" + (folder / "latin.scr").string() +
+           "\": line 2 is not valid UTF-8\n",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -168,40 +255,85 @@ TEST(HostRunFailures, EndWithAClearMessageAndNothingLeftLoaded) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    EXPECT_NE(run.out.find("host run: end checks passed\nhost run: failed\n"), std::string::npos) << run.out;
+    if (c.started) {
+      EXPECT_NE(run.out.find("host run: end checks passed\nhost run: failed\n"), std::string::npos)
+          << run.out;
+    } else {
+      EXPECT_EQ(run.out, "");
+    }
+  }
+}
+
+// The options a user types first: the usage on standard output with exit 0, an option without its
+// value named with what it needs, exit 2.
+TEST(HostRunArguments, HelpAndOptionsWithoutTheirValue) {
+  const struct {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string out, err;  // how each starts
+  } cases[] = {
+      {{"--help"}, 0, "usage: kvshost [--gate <module name>] [--open <drawing>] [--journal] <script>\n", ""},
+      {{"--gate"}, 2, "", "kvshost: --gate needs a module name\nusage: kvshost"},
+      {{"x.scr", "--open"}, 2, "", "kvshost: --open needs a drawing\nusage: kvshost"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    const Outcome run = RunHost(c.arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.out.rfind(c.out, 0), 0u) << run.out;
+    EXPECT_EQ(run.err.rfind(c.err, 0), 0u) << run.err;
+    EXPECT_EQ(run.out.empty(), c.out.empty()) << run.out;
+    EXPECT_EQ(run.err.empty(), c.err.empty()) << run.err;
   }
 }
 
 TEST(HostRunScript, KeepsCommandLinesWithoutCommentsAndBlanks) {
   struct Case {
     const char* line;
-    const char16_t* command;
+    std::optional<std::u16string> command;  // nullopt: the line is refused
   } cases[] = {
       {"DEMOBLOB", u"DEMOBLOB"},
       {"  SAVEAS out/plan.dwg  \r", u"SAVEAS out/plan.dwg"},
       {"OPEN plan.dwg # reopen", u"OPEN plan.dwg"},
+      {"OPEN plan.dwg\t# reopen", u"OPEN plan.dwg"},
+      // A "#" inside a word is part of it.
+      {"SAVEAS job#2.dwg", u"SAVEAS job#2.dwg"},
       {"# a comment", u""},
       {"\t \r", u""},
       {"", u""},
+      {"SAVEAS pl\xC3\xA4n.dwg", u"SAVEAS pl\u00E4n.dwg"},
+      // Bytes that are not UTF-8, in the command or its comment, and a NUL byte.
+      {"SAVEAS a\xE9.dwg", std::nullopt},
+      {"KVDEMOBLOB # \xFF", std::nullopt},
+      {"SAVEAS \xED\xA0\x80.dwg", std::nullopt},  // an encoded surrogate
   };
   for (const Case& c : cases) EXPECT_EQ(ScriptFile::CommandText(c.line), c.command) << c.line;
+  constexpr char kWithNul[] = "SAVEAS a\0b.dwg";
+  EXPECT_EQ(ScriptFile::CommandText(std::string_view(kWithNul, sizeof kWithNul - 1)), std::nullopt);
 
   const fs::path file = kvs::testing::scratch() / "lines.scr";
-  std::ofstream(file) << "# head\nDEMOBLOB\n\nDEMOREAD # again\n";
+  // A UTF-8 byte-order mark, as some editors write, starts the file.
+  std::ofstream(file) << "\xEF\xBB\xBFKVDEMOLAYER\n# head\nDEMOBLOB\n\nDEMOREAD # again\n";
   std::string error;
   const auto lines = ScriptFile::Read(file, error);
   ASSERT_TRUE(lines) << error;
-  ASSERT_EQ(lines->size(), 2u);
-  EXPECT_EQ((*lines)[0].number, 2);
-  EXPECT_EQ((*lines)[1].number, 4);
-  EXPECT_EQ((*lines)[1].text, u"DEMOREAD");
+  ASSERT_EQ(lines->size(), 3u);
+  EXPECT_EQ((*lines)[0].text, u"KVDEMOLAYER");
+  EXPECT_EQ((*lines)[1].number, 3);
+  EXPECT_EQ((*lines)[2].number, 5);
+  EXPECT_EQ((*lines)[2].text, u"DEMOREAD");
   EXPECT_FALSE(ScriptFile::Read(kvs::testing::scratch(), error)) << "a folder is no script";
   EXPECT_FALSE(error.empty());
+  constexpr char kNulOnLine2[] = "DEMOBLOB\nSAVEAS a\0.dwg\n";
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string(kNulOnLine2, sizeof kNulOnLine2 - 1);
+  EXPECT_FALSE(ScriptFile::Read(file, error));
+  EXPECT_EQ(error, "line 2 holds a NUL byte");
 }
 
 // Every cut and every flipped byte of a small script reads without harm: a script is plain text with
 // no check of its own, so each version either reads as its own command lines (numbered within the
-// file, trimmed, without comments) or is refused with a reason.
+// file, trimmed, without comments, with no character the bytes did not hold) or is refused with a
+// reason that names the line. A flipped byte is never valid UTF-8 beside plain text: every one is refused.
 TEST(HostRunScript, DamagedScriptsReadAsTheirOwnLines) {
   const std::string sample = "# demo\nKVDEMOBLOB\n  SAVEAS out/plan.dwg \r\nOPEN plan.dwg # again\n";
   const fs::path file = kvs::testing::scratch() / "damaged.scr";
@@ -210,8 +342,8 @@ TEST(HostRunScript, DamagedScriptsReadAsTheirOwnLines) {
     std::string error;
     const auto lines = ScriptFile::Read(file, error);
     if (!lines) {
-      EXPECT_FALSE(error.empty());
-      return;
+      EXPECT_EQ(error.rfind("line ", 0), 0u) << error;
+      return false;
     }
     const int count = static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
     for (const ScriptLine& line : *lines) {
@@ -219,15 +351,17 @@ TEST(HostRunScript, DamagedScriptsReadAsTheirOwnLines) {
       EXPECT_LE(line.number, count);
       EXPECT_FALSE(line.text.empty());
       EXPECT_EQ(line.text.find(u'#'), std::u16string::npos);
+      EXPECT_EQ(line.text.find(u'\uFFFD'), std::u16string::npos);
       EXPECT_NE(line.text.front(), u' ');
       EXPECT_NE(line.text.back(), u' ');
     }
+    return true;
   };
-  for (std::size_t length = 0; length < sample.size(); ++length) check(sample.substr(0, length));
+  for (std::size_t length = 0; length < sample.size(); ++length) EXPECT_TRUE(check(sample.substr(0, length)));
   for (std::size_t at = 0; at < sample.size(); ++at) {
     std::string flipped = sample;
     flipped[at] = static_cast<char>(flipped[at] ^ 0xFF);
-    check(flipped);
+    EXPECT_FALSE(check(flipped)) << "byte " << at;
   }
 }
 
