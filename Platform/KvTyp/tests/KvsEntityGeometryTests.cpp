@@ -619,7 +619,9 @@ TEST(kvsPline3d, IsPlanarAnswersAPlaneHoldingThePoints) {
     if (!c.planar) continue;
     EXPECT_NEAR(normal.length(), 1.0, 1e-12);
     for (const KvGePoint3d& point : c.points) EXPECT_NEAR((point - origin).dotProduct(normal), 0.0, 1e-12);
-    if (!c.normal.isZeroLength()) EXPECT_NEAR(std::fabs(normal.dotProduct(c.normal.normal())), 1.0, 1e-12);
+    if (!c.normal.isZeroLength()) {
+      EXPECT_NEAR(std::fabs(normal.dotProduct(c.normal.normal())), 1.0, 1e-12);
+    }
   }
 
   // Many points on one line off the polyline's plane are answered in linear time (pairs of them would

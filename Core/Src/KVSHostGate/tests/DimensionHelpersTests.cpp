@@ -315,7 +315,9 @@ TEST_F(DimensionHelpersHost, ModuleDimensionsMeasureThemselves) {
     KvGetDimMeasurementText(text, dim.get(), value);
     EXPECT_NEAR(value, c.value, 1e-12);
     EXPECT_EQ(Utf8(text), c.text);
-    if (c.value > 0) EXPECT_NEAR(KvGetDimMeasurement(dim.get()), c.value, 1e-12);
+    if (c.value > 0) {
+      EXPECT_NEAR(KvGetDimMeasurement(dim.get()), c.value, 1e-12);
+    }
   }
 }
 

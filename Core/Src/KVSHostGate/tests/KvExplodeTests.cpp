@@ -355,7 +355,9 @@ TEST_F(KvExplode, GeometryListKeepsAReferenceToItsOwnBlockWhole) {
     EXPECT_EQ(Shown(), c.parts);
     const std::vector<std::string> lines = MonitorLines();
     EXPECT_EQ(lines.size(), logged + 1);
-    if (lines.size() > logged) EXPECT_NE(lines[logged].find("reference to itself"), std::string::npos);
+    if (lines.size() > logged) {
+      EXPECT_NE(lines[logged].find("reference to itself"), std::string::npos);
+    }
     Free();
   }
 }

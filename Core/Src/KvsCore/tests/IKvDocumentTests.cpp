@@ -201,3 +201,6 @@ TEST(IKvDocument, LastReleaseFreesTheDocumentThroughThePlatformAllocator) {
 
 }  // namespace KVS_UNITY_ID
 }  // namespace
+
+// The next file of a compile batch may define its own.
+#undef LINE

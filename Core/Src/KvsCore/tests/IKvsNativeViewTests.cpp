@@ -192,3 +192,6 @@ TEST(IKvsNativeView, SecondPixelSizeFormReachesTheLibrarysPixelSize) {
 
 }  // namespace KVS_UNITY_ID
 }  // namespace
+
+// The next file of a compile batch may define its own.
+#undef LINE

@@ -95,7 +95,9 @@ TEST(KvsBucketOf, IsTheRemainderForEveryBucketCount) {
     for (UINT hash : hashes) {
       ASSERT_EQ(KvsBucketOf(hash, size), hash % size) << "hash " << hash << " size " << size;
       const std::uint64_t lastOfRow = std::uint64_t(size) * (hash % 1000) + size - 1;
-      if (lastOfRow <= 0xFFFFFFFFu) ASSERT_EQ(KvsBucketOf(UINT(lastOfRow), size), size - 1);
+      if (lastOfRow <= 0xFFFFFFFFu) {
+        ASSERT_EQ(KvsBucketOf(UINT(lastOfRow), size), size - 1);
+      }
     }
   }
 }
