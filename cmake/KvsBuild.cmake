@@ -26,8 +26,10 @@ endif()
 add_compile_options(-Wall -Wextra -fno-strict-aliasing)
 # g++ 12 reports std::string's operator+ as overlapping copies when optimising (a false positive of
 # that compiler only); the warning stays on for every other compiler and for unoptimised builds.
+set(KVS_GCC12 OFF)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
    AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  set(KVS_GCC12 ON)
   add_compile_options($<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Wno-restrict>)
 endif()
 
@@ -111,6 +113,11 @@ function(kvs_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LINK} kvs_gtest_main)
   kvs_unoptimised_under_sanitizers(${name})
+  # The same compiler, optimising a batch of test files, also takes std::string copies in their tables
+  # for writes past the largest object (a false positive); product code keeps that warning.
+  if(KVS_GCC12)
+    target_compile_options(${name} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Wno-stringop-overflow>)
+  endif()
   # A fixed-address test binary starts without relocating its sanitizer-laden data, which every one of
   # its tests, each run in a process of its own, would pay for.
   target_link_options(${name} PRIVATE -no-pie)
