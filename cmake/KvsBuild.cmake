@@ -114,9 +114,10 @@ function(kvs_test name)
   target_link_libraries(${name} PRIVATE ${T_LINK} kvs_gtest_main)
   kvs_unoptimised_under_sanitizers(${name})
   # The same compiler, optimising a batch of test files, also takes std::string copies in their tables
-  # for writes past the largest object (a false positive); product code keeps that warning.
+  # for accesses past the largest object (false positives); product code keeps those warnings.
   if(KVS_GCC12)
-    target_compile_options(${name} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Wno-stringop-overflow>)
+    target_compile_options(${name} PRIVATE
+                           $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Wno-stringop-overflow -Wno-array-bounds>)
   endif()
   # A fixed-address test binary starts without relocating its sanitizer-laden data, which every one of
   # its tests, each run in a process of its own, would pay for.
