@@ -89,7 +89,7 @@ void ReportRatioTime(benchmark::State& state, double secondsPerIteration, const 
 }
 
 void ReportPairedTimes(benchmark::State& state, double secondsPerIteration, double anchorSecondsPerIteration,
-                       const char* anchor) {
+                       const char* anchor, const char* note) {
   if (anchorSecondsPerIteration <= 0) {
     state.counters["ratio"] = 0;
     state.SetLabel(std::string(anchor) +
@@ -97,7 +97,8 @@ void ReportPairedTimes(benchmark::State& state, double secondsPerIteration, doub
     return;
   }
   state.counters["ratio"] = secondsPerIteration / anchorSecondsPerIteration;
-  state.SetLabel(std::string("vs ") + anchor + ", paired");
+  state.SetLabel(std::string("vs ") + anchor + ", paired" +
+                 (note ? std::string("; ") + note : std::string()));
 }
 
 void ReportPerItem(benchmark::State& state, double secondsPerIteration) {

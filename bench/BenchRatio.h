@@ -37,8 +37,9 @@ void ReportRatioTime(benchmark::State& state, double secondsPerIteration, const 
 
 // Reports ratio = secondsPerIteration / anchorSecondsPerIteration, both measured by the caller in the same
 // moment, labelled "vs <anchor>, paired" (0 with a note when the anchor took no time or failed).
+// A note, when given, follows the label after "; " (why a cost per item grows with the size, say).
 void ReportPairedTimes(benchmark::State& state, double secondsPerIteration, double anchorSecondsPerIteration,
-                       const char* anchor);
+                       const char* anchor, const char* note = nullptr);
 
 // Reports ratio = this loop's time per iteration / the anchor operation's, the anchor run for as many
 // iterations right after the loop (outside the library's timing), so that both are measured in the same

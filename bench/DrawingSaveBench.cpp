@@ -95,13 +95,13 @@ double NanosecondsPerObject(const benchmark::State& state, double secondsPerIter
 
 // The counters of a row whose loop took seconds in all and whose anchor took anchorSecondsPerIteration.
 void Finish(benchmark::State& state, double seconds, double anchorSecondsPerIteration, std::size_t bytes,
-            const char* anchor) {
+            const char* anchor, const char* note) {
   const double perIteration = seconds / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
   state.counters["objects"] = static_cast<double>(state.range(0));
   state.counters["ns/object"] = NanosecondsPerObject(state, perIteration);
   state.counters["anchor ns/object"] = NanosecondsPerObject(state, anchorSecondsPerIteration);
-  kvs::bench::ReportPairedTimes(state, perIteration, anchorSecondsPerIteration, anchor);
+  kvs::bench::ReportPairedTimes(state, perIteration, anchorSecondsPerIteration, anchor, note);
 }
 
 // The anchor of a save: a new file written from a buffer, fsynced, then its folder fsynced, as a save
@@ -138,7 +138,7 @@ void Save(benchmark::State& state) {
   }
   Finish(state, seconds,
          kvs::bench::AnchorSecondsPerIteration(state, [&] { return WriteAndSyncOnce(bytes); }), bytes.size(),
-         "WriteAndSync");
+         "WriteAndSync", "a file's flushes weigh more on each object of a small drawing");
 }
 
 // The anchor of a reopen: the whole file read in one pass into a buffer allocated once, outside the
@@ -186,7 +186,8 @@ void Reopen(benchmark::State& state) {
   }
   Finish(state, seconds,
          kvs::bench::AnchorSecondsPerIteration(state, [&] { return ReadWholeOnce(file, buffer); }),
-         buffer.size(), "ReadWhole");
+         buffer.size(), "ReadWhole",
+         "the plain read's cost per object grows once the file outgrows the caches");
 }
 
 // The argument is the object count.

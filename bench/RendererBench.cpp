@@ -172,8 +172,8 @@ void Renderer(benchmark::State& state) {
   const double perIteration = total / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
   kvs::bench::ReportPairedTimes(
       state, perIteration,
-      kvs::bench::AnchorSecondsPerIteration(state, [&] { return DrawSeconds(recorder, plain); }),
-      "PlainLoop");
+      kvs::bench::AnchorSecondsPerIteration(state, [&] { return DrawSeconds(recorder, plain); }), "PlainLoop",
+      "the cost per item grows as the list outgrows the caches, the plain loop's alike");
   kvs::bench::ReportPerItem(state, perIteration);
 }
 
