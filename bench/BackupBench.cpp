@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -54,48 +55,40 @@ const fs::path& LargeDatabase() {
   return path;
 }
 
-// Each backup's wall time alone is summed (removing the previous copy is left out); the shell is the
-// anchor. The argument is the database's target size in MiB.
-void Backup(benchmark::State& state, bool throughTool) {
+// The wall time of one backup alone (removing the previous copy is left out); negative when it failed.
+double BackupSeconds(const fs::path& database, bool throughTool) {
+  const fs::path backup = BenchFolder(kFolder) / (throughTool ? "tool.bkp" : "shell.bkp");
+  fs::remove(backup);
+  const auto start = std::chrono::steady_clock::now();
+  const int code =
+      throughTool
+          ? RunProgram({KVS_TOOL_PATH, "-backup", "/src:" + database.string(), "/dest:" + backup.string()})
+          : RunProgram({KVS_SQLITE3_PATH, database.string(), ".backup '" + backup.string() + "'"});
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return code == 0 ? seconds : -1;
+}
+
+// The tool's backups, then as many of the shell's (the anchor) right after. The argument is the
+// database's target size in MiB.
+void BM_BackupThroughTool(benchmark::State& state) {
   const fs::path& database = LargeDatabase();
   if (database.empty()) {
     state.SkipWithError("the sample database cannot be made");
     return;
   }
-  const fs::path backup = BenchFolder(kFolder) / (throughTool ? "tool.bkp" : "shell.bkp");
   double seconds = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    fs::remove(backup);
-    state.ResumeTiming();
-    const auto start = std::chrono::steady_clock::now();
-    const int code =
-        throughTool ? RunProgram({KVS_TOOL_PATH, "-backup", "/src:" + database.string(), "/dest:" + backup.string()})
-                    : RunProgram({KVS_SQLITE3_PATH, database.string(), ".backup '" + backup.string() + "'"});
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (code != 0) state.SkipWithError("the backup failed");
+    const double took = BackupSeconds(database, true);
+    if (took < 0) state.SkipWithError("the backup failed");
+    seconds += std::max(took, 0.0);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(database)));
-  const double perIteration = seconds / double(state.iterations());
-  if (throughTool) {
-    kvs::bench::ReportRatioTime(state, perIteration, "BM_BackupThroughSqliteShell");
-  } else {
-    kvs::bench::ReportAnchorTime(state, perIteration, "BM_BackupThroughSqliteShell");
-  }
+  kvs::bench::ReportPairedTimes(
+      state, seconds / double(std::max<benchmark::IterationCount>(state.iterations(), 1)),
+      kvs::bench::AnchorSecondsPerIteration(state, [&] { return BackupSeconds(database, false); }),
+      "sqlite3 .backup");
 }
 
-void BM_BackupThroughSqliteShell(benchmark::State& state) {
-  Backup(state, false);
-}
-void BM_BackupThroughTool(benchmark::State& state) {
-  Backup(state, true);
-}
-// The anchor is registered first, so it runs first.
-BENCHMARK(BM_BackupThroughSqliteShell)
-    ->Arg(kTargetBytes >> 20)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(5);
 BENCHMARK(BM_BackupThroughTool)->Arg(kTargetBytes >> 20)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace

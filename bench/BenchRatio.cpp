@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <string>
 #include <utility>
@@ -46,17 +47,19 @@ double AnchorSeconds(const std::vector<AnchorRun>& runs) {
   return times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
 }
 
-double Seconds(const timespec& time) { return double(time.tv_sec) + double(time.tv_nsec) * 1e-9; }
-
 }  // namespace
 
-LoopClock::LoopClock() { clock_gettime(CLOCK_THREAD_CPUTIME_ID, &m_start); }
-
-double LoopClock::SecondsPerIteration(const benchmark::State& state) const {
+double ThreadCpuSeconds() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+LoopClock::LoopClock() : m_start(ThreadCpuSeconds()) {}
+
+double LoopClock::SecondsPerIteration(const benchmark::State& state) const {
   const auto iterations = std::max<benchmark::IterationCount>(state.iterations(), 1);
-  return (Seconds(now) - Seconds(m_start)) / double(iterations);
+  return (ThreadCpuSeconds() - m_start) / double(iterations);
 }
 
 void ReportAnchor(benchmark::State& state, const LoopClock& clock, const char* anchor) {
@@ -86,14 +89,22 @@ void ReportRatioTime(benchmark::State& state, double secondsPerIteration, const 
 }
 
 void ReportPairedTimes(benchmark::State& state, double secondsPerIteration, double anchorSecondsPerIteration,
-                       const char* anchor) {
+                       const char* anchor, const char* note) {
   if (anchorSecondsPerIteration <= 0) {
     state.counters["ratio"] = 0;
-    state.SetLabel(std::string(anchor) + " took no measurable time");
+    state.SetLabel(std::string(anchor) +
+                   (anchorSecondsPerIteration < 0 ? " failed" : " took no measurable time"));
     return;
   }
   state.counters["ratio"] = secondsPerIteration / anchorSecondsPerIteration;
-  state.SetLabel(std::string("vs ") + anchor + ", paired");
+  state.SetLabel(std::string("vs ") + anchor + ", paired" +
+                 (note ? std::string("; ") + note : std::string()));
+}
+
+void ReportPerItem(benchmark::State& state, double secondsPerIteration) {
+  state.counters["ns_per_item"] =
+      secondsPerIteration * 1e9 / double(std::max<std::int64_t>(state.range(0), 1));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 // The C heap's defaults (mallopt's manual): trim above 128 KiB, map blocks of 128 KiB and more, at most

@@ -1,6 +1,8 @@
-// Regenerating a model space of 1e5 custom entities (the filing benchmarks' drawing: each a TestShape
-// with one line, "Width" and "Tag") beside regenerating 1e5 plain host lines through the same recorder,
-// in one run; the counter "ratio" is the carriers' time over the lines'.
+// Regenerating a model space of custom entities (the filing benchmarks' drawing: each a TestShape with
+// one line, "Width" and "Tag") beside regenerating as many plain host lines through the same recorder,
+// the lines' loop run as many times right after; the counter "ratio" is the carriers' time over the
+// lines'. The recorder builds every record and keeps none, so the cost of an item stays flat from 1e3
+// to 1e5 entities instead of growing with a log it would otherwise keep.
 #include "BenchRatio.h"
 #include "CustomEntityDrawing.h"
 
@@ -11,33 +13,37 @@
 
 namespace {
 
-using kvs::bench::kFilingCount;
+using kvs::testing::host::GiRecorder;
 
-void Regen(benchmark::State& state, AcDbDatabase* db, bool anchor) {
-  if (!db) {
-    state.SkipWithError("the drawing could not be made");
-    return;
-  }
-  kvs::testing::host::GiRecorder recorder;
-  const kvs::bench::LoopClock clock;
-  for (auto _ : state) {
-    recorder.clear();
-    if (kvs::testing::host::regen(db->modelSpaceId(), recorder) != Acad::eOk) state.SkipWithError("regen failed");
-    benchmark::DoNotOptimize(recorder.records().size());
-  }
-  if (anchor)
-    kvs::bench::ReportAnchor(state, clock, "RegenHostLines");
-  else
-    kvs::bench::ReportRatio(state, clock, "RegenHostLines");
-  state.SetItemsProcessed(state.iterations() * kFilingCount);
+bool RegenOnce(AcDbDatabase* db, GiRecorder& recorder) {
+  recorder.clear();
+  const bool ok = kvs::testing::host::regen(db->modelSpaceId(), recorder) == Acad::eOk;
+  benchmark::DoNotOptimize(recorder.records().size());
+  return ok;
 }
 
-void RegenHostLines(benchmark::State& state) { Regen(state, kvs::bench::HostLinesDrawing(), true); }
-void RegenCarriers(benchmark::State& state) { Regen(state, kvs::bench::CustomEntitiesDrawing(), false); }
+// One untimed regen of each drawing first, so that neither pays its first use in the loop.
+void RegenCarriers(benchmark::State& state) {
+  AcDbDatabase* carriers = kvs::bench::CustomEntitiesDrawing(state.range(0));
+  AcDbDatabase* lines = kvs::bench::HostLinesDrawing(state.range(0));
+  if (!carriers || !lines) {
+    state.SkipWithError("the drawings could not be made");
+    return;
+  }
+  GiRecorder recorder;
+  recorder.setKeepRecords(false);
+  if (!RegenOnce(carriers, recorder) || !RegenOnce(lines, recorder)) {
+    state.SkipWithError("regen failed");
+    return;
+  }
+  const kvs::bench::LoopClock clock;
+  for (auto _ : state) RegenOnce(carriers, recorder);
+  const double seconds = clock.SecondsPerIteration(state);
+  kvs::bench::ReportPairedRatio(state, clock, "RegenHostLines", [&] { RegenOnce(lines, recorder); });
+  kvs::bench::ReportPerItem(state, seconds);
+}
 
 }  // namespace
 
-// The anchor is registered first, so it runs before what is compared with it; the argument is the
-// entity count.
-BENCHMARK(RegenHostLines)->Arg(kFilingCount)->Unit(benchmark::kMillisecond);
-BENCHMARK(RegenCarriers)->Arg(kFilingCount)->Unit(benchmark::kMillisecond);
+// The argument is the entity count.
+BENCHMARK(RegenCarriers)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);

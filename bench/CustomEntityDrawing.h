@@ -1,7 +1,7 @@
 // The drawings the filing benchmarks of the custom entities compare: a model space of custom entities,
 // each carrying the gate's platform entity with a TestShape of one line, "Width" and "Tag", and the same
-// model space of plain host lines. Made once per kind and never destroyed (the drawings outlive the
-// benchmarks' statics).
+// model space of plain host lines. Made once per kind and count and never destroyed (the drawings
+// outlive the benchmarks' statics).
 #pragma once
 
 #include "EntCvt/CEntCvt.h"
@@ -19,17 +19,18 @@
 #include <Host/AcDbCurves.h>
 
 #include <cstdint>
+#include <map>
 
 namespace kvs::bench {
 
 inline constexpr std::int64_t kFilingCount = 100000;
 
-// A drawing whose model space holds kFilingCount entities made by make(i); null when one cannot be made.
+// A drawing whose model space holds count entities made by make(i); null when one cannot be made.
 template <class Make>
-AcDbDatabase* FilingDrawing(Make make) {
+AcDbDatabase* FilingDrawing(Make make, std::int64_t count) {
   auto* db = new AcDbDatabase(true, true);
   const AcDbObjectId space = db->modelSpaceId();
-  for (std::int64_t i = 0; i < kFilingCount; ++i) {
+  for (std::int64_t i = 0; i < count; ++i) {
     AcDbEntity* entity = make(static_cast<double>(i));
     AcDbObjectId id;
     if (!entity || !AddToSpace(entity, id, space)) return nullptr;
@@ -38,11 +39,19 @@ AcDbDatabase* FilingDrawing(Make make) {
   return db;
 }
 
-inline AcDbDatabase* HostLinesDrawing() {
-  static AcDbDatabase* const made = FilingDrawing([](double y) -> AcDbEntity* {
+// The drawing of count entities made by make, made once per count and kept for the run.
+template <class Make>
+AcDbDatabase* KeptDrawing(std::map<std::int64_t, AcDbDatabase*>& kept, std::int64_t count, Make make) {
+  const auto found = kept.find(count);
+  if (found != kept.end()) return found->second;
+  return kept[count] = FilingDrawing(make, count);
+}
+
+inline AcDbDatabase* HostLinesDrawing(std::int64_t count = kFilingCount) {
+  static std::map<std::int64_t, AcDbDatabase*> kept;
+  return KeptDrawing(kept, count, [](double y) -> AcDbEntity* {
     return new AcDbLine(AcGePoint3d(0, y, 0), AcGePoint3d(20, y, 0));
   });
-  return made;
 }
 
 // The gate's objects attached, the custom entity class registered, and the samples and the gate's entity
@@ -59,26 +68,24 @@ inline void PrepareCustomEntities() {
 }
 
 // Custom entities as the document's add makes them (the carriers hold the platform objects).
-inline AcDbDatabase* CustomEntitiesDrawing() {
-  static AcDbDatabase* const made = [] {
-    PrepareCustomEntities();
-    return FilingDrawing([](double y) -> AcDbEntity* {
-      kvsDbObject* carrier = NewDbObjectForClass(kvs::testing::CLSID_TestShape);
-      MObjPtr<CKvDbEntity> object(new CKvDbEntity);
-      IKvObject* sink = nullptr;
-      if (!carrier || FAILED(kvs::testing::createTestShapeSink(static_cast<IKvDbObject*>(object.p), &sink))) {
-        delete carrier;
-        return nullptr;
-      }
-      kvs::testing::TestShape* shape = kvs::testing::testShapeOf(static_cast<IKvDbObject*>(object.p));
-      shape->covering().Add(KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(0, y, 0), KvGePoint3d(20, y, 0))));
-      shape->width = 0.25 + y;
-      shape->tag = KvsStringW(u"Стена");
-      static_cast<CKVSEntity2*>(carrier)->setDbObject(static_cast<IKvDbObject*>(object.p));
-      return carrier;
-    });
-  }();
-  return made;
+inline AcDbDatabase* CustomEntitiesDrawing(std::int64_t count = kFilingCount) {
+  static std::map<std::int64_t, AcDbDatabase*> kept;
+  PrepareCustomEntities();
+  return KeptDrawing(kept, count, [](double y) -> AcDbEntity* {
+    kvsDbObject* carrier = NewDbObjectForClass(kvs::testing::CLSID_TestShape);
+    MObjPtr<CKvDbEntity> object(new CKvDbEntity);
+    IKvObject* sink = nullptr;
+    if (!carrier || FAILED(kvs::testing::createTestShapeSink(static_cast<IKvDbObject*>(object.p), &sink))) {
+      delete carrier;
+      return nullptr;
+    }
+    kvs::testing::TestShape* shape = kvs::testing::testShapeOf(static_cast<IKvDbObject*>(object.p));
+    shape->covering().Add(KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(0, y, 0), KvGePoint3d(20, y, 0))));
+    shape->width = 0.25 + y;
+    shape->tag = KvsStringW(u"Стена");
+    static_cast<CKVSEntity2*>(carrier)->setDbObject(static_cast<IKvDbObject*>(object.p));
+    return carrier;
+  });
 }
 
 }  // namespace kvs::bench

@@ -1,8 +1,9 @@
 // The exchange between host dimensions and platform dimension records: a platform dimension's record
 // read from its host dimension and written back (KvDbDimension::get, then set) over 1e4 rotated
-// dimensions of one drawing, against a bare walk that opens each dimension for read and reads its text
-// and ten of its variables through the host's getters. Opening or updating a drawing runs get and set
-// once per dimension, so the ratio is what the exchange adds to reading the dimensions at all.
+// dimensions of one drawing, against a walk that opens each dimension as often (for read, then for
+// write) and reads its text, ten of its variables and its points through the host's getters. Opening or
+// updating a drawing runs get and set once per dimension, so the ratio is what the exchange adds to
+// opening and reading the dimensions at all.
 #include "BenchRatio.h"
 #include "Dimensions/KvDbDimension.h"
 #include "KVSHostGate/ModuleObjects.h"
@@ -79,50 +80,58 @@ void ExchangeAll(const Drawing& drawing) {
   }
 }
 
-// Each dimension's text and ten of its variables read through the host's getters.
-void ReadAll(const Drawing& drawing) {
+// What a read through the host's getters takes from a dimension: its text, ten of its variables and its
+// defining points.
+struct Read {
+  double scale, txt, asz, gap, exe, exo, lfac;
+  int dec, tad, just;
+  AcGePoint3d textPosition, line1, line2, dimLine;
+};
+
+Read ReadFrom(const AcDbRotatedDimension& dim) {
+  ACHAR* text = dim.dimensionText();
+  benchmark::DoNotOptimize(text);
+  acutDelString(text);
+  return {dim.dimscale(),     dim.dimtxt(),      dim.dimasz(),      dim.dimgap(),      dim.dimexe(),
+          dim.dimexo(),       dim.dimlfac(),     dim.dimdec(),      dim.dimtad(),      dim.dimjust(),
+          dim.textPosition(), dim.xLine1Point(), dim.xLine2Point(), dim.dimLinePoint()};
+}
+
+bool Same(const Read& a, const Read& b) {
+  return a.scale == b.scale && a.txt == b.txt && a.asz == b.asz && a.gap == b.gap && a.exe == b.exe &&
+         a.exo == b.exo && a.lfac == b.lfac && a.dec == b.dec && a.tad == b.tad && a.just == b.just &&
+         a.textPosition == b.textPosition && a.line1 == b.line1 && a.line2 == b.line2 &&
+         a.dimLine == b.dimLine;
+}
+
+// The exchange's opens without its work: each dimension opened for read and read through the host's
+// getters, then opened for write and compared with what was read, as an update of an unchanged drawing
+// finds nothing to write.
+void ReadAndCompareAll(const Drawing& drawing) {
   for (const AcDbObjectId& id : drawing.ids) {
-    AcDbDimension* dim = nullptr;
+    AcDbRotatedDimension* dim = nullptr;
     if (acdbOpenObject(dim, id, AcDb::kForRead) != Acad::eOk) continue;
-    ACHAR* text = dim->dimensionText();
-    benchmark::DoNotOptimize(text);
-    acutDelString(text);
-    benchmark::DoNotOptimize(dim->dimscale());
-    benchmark::DoNotOptimize(dim->dimtxt());
-    benchmark::DoNotOptimize(dim->dimasz());
-    benchmark::DoNotOptimize(dim->dimgap());
-    benchmark::DoNotOptimize(dim->dimexe());
-    benchmark::DoNotOptimize(dim->dimexo());
-    benchmark::DoNotOptimize(dim->dimlfac());
-    benchmark::DoNotOptimize(dim->dimdec());
-    benchmark::DoNotOptimize(dim->dimtad());
-    benchmark::DoNotOptimize(dim->dimjust());
+    const Read read = ReadFrom(*dim);
+    dim->close();
+    if (acdbOpenObject(dim, id, AcDb::kForWrite) != Acad::eOk) continue;
+    benchmark::DoNotOptimize(Same(read, ReadFrom(*dim)));
     dim->close();
   }
 }
 
-void BareDimensionWalk(benchmark::State& state) {
-  const Drawing& drawing = TheDrawing();
-  ReadAll(drawing);
-  const kvs::bench::LoopClock clock;
-  for (auto _ : state) ReadAll(drawing);
-  kvs::bench::ReportAnchor(state, clock, "BareDimensionWalk");
-  state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
-// One untimed pass first: the records take the drawing's values and later writes find nothing that
-// differs, as in an update of an unchanged drawing.
+// One untimed pass of each first: the records take the drawing's values and later writes find nothing
+// that differs, as in an update of an unchanged drawing. The anchor runs as many times right after.
 void DimensionGetSet(benchmark::State& state) {
   const Drawing& drawing = TheDrawing();
   ExchangeAll(drawing);
+  ReadAndCompareAll(drawing);
   const kvs::bench::LoopClock clock;
   for (auto _ : state) ExchangeAll(drawing);
-  kvs::bench::ReportRatio(state, clock, "BareDimensionWalk");
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  const double seconds = clock.SecondsPerIteration(state);
+  kvs::bench::ReportPairedRatio(state, clock, "ReadAndCompare", [&] { ReadAndCompareAll(drawing); });
+  kvs::bench::ReportPerItem(state, seconds);
 }
 
 }  // namespace
 
-// The anchor is registered first, so it runs first.
-BENCHMARK(BareDimensionWalk)->Arg(kDimensions)->Unit(benchmark::kMillisecond);
 BENCHMARK(DimensionGetSet)->Arg(kDimensions)->Unit(benchmark::kMillisecond);

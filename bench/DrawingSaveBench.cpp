@@ -1,5 +1,6 @@
-// Saving and reopening drawings of 1e3, 1e4 and 1e5 objects carrying xdata, each beside the plain write
-// and the plain read of the same bytes, in one run of the benchmark binary.
+// Saving and reopening drawings of 1e3, 1e4 and 1e5 objects carrying xdata, each paired with the plain
+// write or the plain read of the same bytes run as many times right after; the cost of an object
+// ("ns/object", the anchor's beside it) should stay flat across the sizes.
 #include <Host/AcDb.h>
 #include <Host/AcDbDictionary.h>
 #include <Host/AcDbSymbolTables.h>
@@ -88,10 +89,19 @@ const std::vector<char>& SavedBytes(int objects) {
 
 double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
 
-void Finish(benchmark::State& state, double seconds, std::size_t bytes) {
+double NanosecondsPerObject(const benchmark::State& state, double secondsPerIteration) {
+  return secondsPerIteration / double(state.range(0)) * 1e9;
+}
+
+// The counters of a row whose loop took seconds in all and whose anchor took anchorSecondsPerIteration.
+void Finish(benchmark::State& state, double seconds, double anchorSecondsPerIteration, std::size_t bytes,
+            const char* anchor, const char* note) {
+  const double perIteration = seconds / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
   state.counters["objects"] = static_cast<double>(state.range(0));
-  state.counters["ns/object"] = seconds / double(state.iterations()) / double(state.range(0)) * 1e9;
+  state.counters["ns/object"] = NanosecondsPerObject(state, perIteration);
+  state.counters["anchor ns/object"] = NanosecondsPerObject(state, anchorSecondsPerIteration);
+  kvs::bench::ReportPairedTimes(state, perIteration, anchorSecondsPerIteration, anchor, note);
 }
 
 // The anchor of a save: a new file written from a buffer, fsynced, then its folder fsynced, as a save
@@ -110,37 +120,12 @@ double WriteAndSyncOnce(const std::vector<char>& bytes) {
   return ok ? seconds : -1;
 }
 
-void WriteAndSync(benchmark::State& state) {
-  const std::vector<char>& bytes = SavedBytes(static_cast<int>(state.range(0)));
-  double seconds = 0;
-  for (auto _ : state) {
-    const double took = WriteAndSyncOnce(bytes);
-    if (took < 0) state.SkipWithError("write failed");
-    state.SetIterationTime(std::max(took, 0.0));
-    seconds += std::max(took, 0.0);
-  }
-  Finish(state, seconds, bytes.size());
-  kvs::bench::ReportAnchorTime(state, seconds / double(state.iterations()), "WriteAndSync");
-}
-
-// The anchor's time per iteration over as many iterations as the state ran, measured right after the
-// compared loop (see ReportPairedTimes); negative when a step failed.
-template <class Once>
-double AnchorSecondsPerIteration(const benchmark::State& state, Once once) {
-  double seconds = 0;
-  for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
-    const double took = once();
-    if (took < 0) return -1;
-    seconds += took;
-  }
-  return seconds / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-}
-
-// A save: the records streamed to a new temporary file, fsynced, renamed, the folder fsynced.
+// A save: the records streamed to a new temporary file, fsynced, renamed, the folder fsynced; the plain
+// write of the same bytes runs as many times right after.
 void Save(benchmark::State& state) {
   const int objects = static_cast<int>(state.range(0));
   AcDbDatabase* drawing = Drawing(objects);
-  const std::size_t size = SavedBytes(objects).size();
+  const std::vector<char>& bytes = SavedBytes(objects);
   const std::u16string path = Wide(BenchFolder(kFolder) / "saved.dwg");
   double seconds = 0;
   for (auto _ : state) {
@@ -151,77 +136,65 @@ void Save(benchmark::State& state) {
     seconds += Seconds(took);
     if (status != Acad::eOk) state.SkipWithError("saveAs failed");
   }
-  Finish(state, seconds, size);
-  const std::vector<char>& bytes = SavedBytes(objects);
-  kvs::bench::ReportPairedTimes(state, seconds / double(state.iterations()),
-                                AnchorSecondsPerIteration(state, [&] { return WriteAndSyncOnce(bytes); }),
-                                "WriteAndSync");
+  Finish(state, seconds,
+         kvs::bench::AnchorSecondsPerIteration(state, [&] { return WriteAndSyncOnce(bytes); }), bytes.size(),
+         "WriteAndSync", "a file's flushes weigh more on each object of a small drawing");
 }
 
-// The anchor of a reopen: the whole file read into a buffer in one pass (each read allocates afresh, as
-// a reopen does). Its time in seconds, negative when the read failed.
-double ReadWholeOnce(int objects) {
-  const std::size_t size = SavedBytes(objects).size();
-  const fs::path file = SavedPath(objects);
-  const Clock::time_point start = Clock::now();
+// The anchor of a reopen: the whole file read in one pass into a buffer allocated once, outside the
+// time, so that it measures reading and not the page faults of fresh memory. Its time in seconds,
+// negative when the read failed.
+double ReadWholeOnce(const fs::path& file, std::vector<char>& buffer) {
+  const double start = kvs::bench::ThreadCpuSeconds();
   const int fd = ::open(file.c_str(), O_RDONLY);
-  std::vector<char> buffer(size);
-  const bool ok = ::read(fd, buffer.data(), buffer.size()) == static_cast<ssize_t>(size);
+  const bool ok = ::read(fd, buffer.data(), buffer.size()) == static_cast<ssize_t>(buffer.size());
   ::close(fd);
   benchmark::DoNotOptimize(buffer.data());
-  const double seconds = Seconds(Clock::now() - start);
+  const double seconds = kvs::bench::ThreadCpuSeconds() - start;
   return ok ? seconds : -1;
 }
 
-void ReadWhole(benchmark::State& state) {
-  const int objects = static_cast<int>(state.range(0));
-  const std::size_t size = SavedBytes(objects).size();
-  double seconds = 0;
-  for (auto _ : state) {
-    const double took = ReadWholeOnce(objects);
-    if (took < 0) state.SkipWithError("read failed");
-    state.SetIterationTime(std::max(took, 0.0));
-    seconds += std::max(took, 0.0);
-  }
-  Finish(state, seconds, size);
-  kvs::bench::ReportAnchorTime(state, seconds / double(state.iterations()), "ReadWhole");
-}
-
-// A reopen: a new database reads the saved drawing; making and deleting the database are not timed.
-// One untimed reopen first, as the anchor's first reads are a small share of its many: otherwise a
-// large drawing's only timed reopen would be its first, paying every page fault of its fresh memory.
+// A reopen: a new database reads the saved drawing from the page cache; making and deleting the database
+// are not timed. It and the plain read are timed in thread CPU time (system time included), which other
+// work on a shared core does not inflate. The heap keeps what each reopen frees and one untimed reopen
+// runs first, so every timed reopen, at every size, builds its objects in memory already touched; the
+// plain read runs as many times right after.
 void Reopen(benchmark::State& state) {
   const int objects = static_cast<int>(state.range(0));
-  const std::size_t size = SavedBytes(objects).size();
-  const std::u16string path = Wide(SavedPath(objects));
+  const fs::path file = SavedPath(objects);
+  std::vector<char> buffer(SavedBytes(objects).size());
+  const std::u16string path = Wide(file);
+  const kvs::bench::WarmHeap warmHeap;
   auto* warm = new AcDbDatabase(false, true);
-  if (warm->readDwgFile(path.c_str()) != Acad::eOk) state.SkipWithError("readDwgFile failed");
+  if (warm->readDwgFile(path.c_str()) != Acad::eOk || ReadWholeOnce(file, buffer) < 0) {
+    state.SkipWithError("the drawing cannot be read");
+    delete warm;
+    return;
+  }
   delete warm;
   double seconds = 0;
   for (auto _ : state) {
     auto* copy = new AcDbDatabase(false, true);
-    const Clock::time_point start = Clock::now();
+    const double start = kvs::bench::ThreadCpuSeconds();
     const Acad::ErrorStatus status = copy->readDwgFile(path.c_str());
-    const Clock::duration took = Clock::now() - start;
+    const double took = kvs::bench::ThreadCpuSeconds() - start;
     benchmark::DoNotOptimize(copy->handseed());
     delete copy;
-    state.SetIterationTime(Seconds(took));
-    seconds += Seconds(took);
+    state.SetIterationTime(took);
+    seconds += took;
     if (status != Acad::eOk) state.SkipWithError("readDwgFile failed");
   }
-  Finish(state, seconds, size);
-  kvs::bench::ReportPairedTimes(state, seconds / double(state.iterations()),
-                                AnchorSecondsPerIteration(state, [&] { return ReadWholeOnce(objects); }),
-                                "ReadWhole");
+  Finish(state, seconds,
+         kvs::bench::AnchorSecondsPerIteration(state, [&] { return ReadWholeOnce(file, buffer); }),
+         buffer.size(), "ReadWhole",
+         "the plain read's cost per object grows once the file outgrows the caches");
 }
 
-// Anchors first: each ratio uses the anchor of its size measured earlier in the same run.
+// The argument is the object count.
 void Sizes(benchmark::internal::Benchmark* b) {
   b->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->MinTime(1.0)->Unit(benchmark::kMillisecond);
 }
-BENCHMARK(WriteAndSync)->Apply(Sizes);
 BENCHMARK(Save)->Apply(Sizes);
-BENCHMARK(ReadWhole)->Apply(Sizes);
 BENCHMARK(Reopen)->Apply(Sizes)->MinTime(3.0);
 
 }  // namespace

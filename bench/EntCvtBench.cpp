@@ -1,24 +1,22 @@
 // The gate's geometry conversions over 1e5 mixed entities (lines, arcs, 50-vertex polylines, 20-point
-// splines) against making the same host entities directly through their setters: CreateEntity makes
-// them from platform geometry, GetEntityGeometry reads them back. Also the explode of dashed repeated
-// shapes with a far start offset against the same shapes at offset 0.
-#include "BenchRatio.h"
-#include "EntCvt/CEntCvt.h"
-
-#include <benchmark/benchmark.h>
-
-#include <KvsHostBridge.h>
-
+// splines), each against the same work done by hand: CreateEntity makes the host entities from platform
+// geometry (anchor: their constructors and setters), GetEntityGeometry reads their geometry back (anchor:
+// their getters into platform items). Also the explode of dashed repeated shapes with a far start offset
+// against the same shapes at offset 0.
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbPolyline.h>
+#include <KvsHostBridge.h>
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <ctime>
 #include <memory>
 #include <vector>
+
+#include "BenchRatio.h"
+#include "EntCvt/CEntCvt.h"
 
 namespace {
 
@@ -91,21 +89,66 @@ AcDbEntity* MakeDirect(const KvsEntityGeometry& ent) {
   }
 }
 
-void DirectMake(benchmark::State& state) {
-  const std::vector<KvsEntityGeometry>& list = Geometries();
-  const kvs::bench::LoopClock clock;
-  for (auto _ : state) {
-    for (const KvsEntityGeometry& ent : list) {
-      std::unique_ptr<AcDbEntity> made(MakeDirect(ent));
-      benchmark::DoNotOptimize(made.get());
-    }
+// Each entity of the list made by hand and deleted.
+void MakeAllDirect(const std::vector<KvsEntityGeometry>& list) {
+  for (const KvsEntityGeometry& ent : list) {
+    std::unique_ptr<AcDbEntity> made(MakeDirect(ent));
+    benchmark::DoNotOptimize(made.get());
   }
-  kvs::bench::ReportAnchor(state, clock, "DirectMake");
-  state.SetItemsProcessed(state.iterations() * kCount);
 }
 
+// The same geometry read back by hand: the host class's getters into the platform item (the arcs here
+// lie in the XY plane, so the x axis is their reference vector).
+KvsEntityGeometry ReadDirect(const AcDbEntity* entity) {
+  if (const AcDbLine* line = AcDbLine::cast(entity))
+    return KvsEntityGeometry(KvGeLineSeg3d(ac2kv(line->startPoint()), ac2kv(line->endPoint())));
+  if (const AcDbArc* arc = AcDbArc::cast(entity))
+    return KvsEntityGeometry(KvGeCircArc3d(ac2kv(arc->center()), ac2kv(arc->normal()), KvGeVector3d(1, 0, 0),
+                                           arc->radius(), arc->startAngle(), arc->endAngle()));
+  if (const AcDbPolyline* pl = AcDbPolyline::cast(entity)) {
+    KvsArray<KvGePoint3d> points;
+    KvsArray<double> bulges;
+    for (unsigned v = 0; v < pl->numVerts(); ++v) {
+      AcGePoint3d point;
+      double bulge = 0;
+      pl->getPointAt(v, point);
+      pl->getBulgeAt(v, bulge);
+      points.Add(ac2kv(point));
+      bulges.Add(bulge);
+    }
+    kvsPline3d pline;
+    pline.set(points, bulges, ac2kv(pl->normal()));
+    pline.setClosed(pl->isClosed());
+    return KvsEntityGeometry(pline);
+  }
+  const AcDbSpline* spline = AcDbSpline::cast(entity);
+  int degree = 0;
+  Adesk::Boolean rational = false, closed = false, periodic = false;
+  AcGePoint3dArray points;
+  AcGeDoubleArray knots, weights;
+  double pointTolerance = 0, knotTolerance = 0;
+  if (!spline || spline->getNurbsData(degree, rational, closed, periodic, points, knots, weights,
+                                      pointTolerance, knotTolerance) != Acad::eOk)
+    return {};
+  std::vector<KvGePoint3d> controls;
+  controls.reserve(std::size_t(points.length()));
+  for (const AcGePoint3d& p : points.items()) controls.push_back(ac2kv(p));
+  return KvsEntityGeometry(KvGeNurbCurve3d(degree, knots.items(), controls));
+}
+
+// Each entity's geometry read back by hand.
+void ReadAllDirect(const std::vector<std::unique_ptr<AcDbEntity>>& entities) {
+  for (const auto& entity : entities) {
+    KvsEntityGeometry geometry = ReadDirect(entity.get());
+    benchmark::DoNotOptimize(&geometry);
+  }
+}
+
+// The gate makes each entity from its platform geometry; the anchor makes it by hand, as many times
+// right after.
 void CreateEntity(benchmark::State& state) {
   const std::vector<KvsEntityGeometry>& list = Geometries();
+  MakeAllDirect(list);
   const kvs::bench::LoopClock clock;
   for (auto _ : state) {
     for (const KvsEntityGeometry& ent : list) {
@@ -115,15 +158,18 @@ void CreateEntity(benchmark::State& state) {
       benchmark::DoNotOptimize(made);
     }
   }
-  kvs::bench::ReportRatio(state, clock, "DirectMake");
+  kvs::bench::ReportPairedRatio(state, clock, "DirectMake", [&] { MakeAllDirect(list); });
   state.SetItemsProcessed(state.iterations() * kCount);
 }
 
+// The gate reads each host entity's geometry back; the anchor reads the same entities by hand, as many
+// times right after.
 void GetEntityGeometry(benchmark::State& state) {
   const std::vector<KvsEntityGeometry>& list = Geometries();
   std::vector<std::unique_ptr<AcDbEntity>> entities;
   entities.reserve(list.size());
   for (const KvsEntityGeometry& ent : list) entities.emplace_back(MakeDirect(ent));
+  ReadAllDirect(entities);
   const kvs::bench::LoopClock clock;
   for (auto _ : state) {
     for (const auto& entity : entities) {
@@ -132,7 +178,7 @@ void GetEntityGeometry(benchmark::State& state) {
       benchmark::DoNotOptimize(&geometry);
     }
   }
-  kvs::bench::ReportRatio(state, clock, "DirectMake");
+  kvs::bench::ReportPairedRatio(state, clock, "DirectRead", [&] { ReadAllDirect(entities); });
   state.SetItemsProcessed(state.iterations() * kCount);
 }
 
@@ -151,18 +197,12 @@ kvsGeomEntArray DashedSegments(double offset) {
   return list;
 }
 
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
 // The CPU time of one explode of the list; the entities it made are deleted outside the time.
 double ExplodeSeconds(const kvsGeomEntArray& list) {
   KvsArray<AcDbEntity*> made;
-  const double start = ThreadSeconds();
+  const double start = kvs::bench::ThreadCpuSeconds();
   CEntCvt::ExplodeGeometry(made, list, 0, nullptr, nullptr, nullptr, 1.0);
-  const double took = ThreadSeconds() - start;
+  const double took = kvs::bench::ThreadCpuSeconds() - start;
   for (int i = 0; i < made.GetSize(); ++i) delete made[i];
   return took;
 }
@@ -182,9 +222,7 @@ void RepeatedShapeFarOffset(benchmark::State& state) {
 
 }  // namespace
 
-// The anchor is registered first, so it runs before what is compared with it; the argument is the
-// entity count.
-BENCHMARK(DirectMake)->Arg(kCount)->Unit(benchmark::kMillisecond);
+// The argument is the entity count.
 BENCHMARK(CreateEntity)->Arg(kCount)->Unit(benchmark::kMillisecond);
 BENCHMARK(GetEntityGeometry)->Arg(kCount)->Unit(benchmark::kMillisecond);
 BENCHMARK(RepeatedShapeFarOffset)->Unit(benchmark::kMillisecond);

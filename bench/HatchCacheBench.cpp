@@ -50,23 +50,17 @@ const std::vector<kvsHatch>& Records() {
   return *made;
 }
 
-// What a draw costs without the cache: a new host hatch converted from the record.
-void HatchRebuild(benchmark::State& state) {
-  const std::vector<kvsHatch>& list = Records();
-  const kvs::bench::LoopClock clock;
-  for (auto _ : state) {
-    for (const kvsHatch& record : list) {
-      std::unique_ptr<AcDbHatch> hatch(new AcDbHatch);
-      CEntCvt::ConvertHatch(hatch.get(), record);
-      benchmark::DoNotOptimize(hatch.get());
-    }
+// What a draw costs without the cache: a new host hatch converted from each record.
+void RebuildAll(const std::vector<kvsHatch>& list) {
+  for (const kvsHatch& record : list) {
+    std::unique_ptr<AcDbHatch> hatch(new AcDbHatch);
+    CEntCvt::ConvertHatch(hatch.get(), record);
+    benchmark::DoNotOptimize(hatch.get());
   }
-  kvs::bench::ReportAnchor(state, clock, "HatchRebuild");
-  state.SetItemsProcessed(state.iterations() * kCount);
 }
 
 // What it costs with the cache for an unchanged record: the look-up and the comparison (every find
-// hits).
+// hits). The rebuild runs as many times right after.
 void HatchCacheFind(benchmark::State& state) {
   const std::vector<kvsHatch>& list = Records();
   KvHatchCache* cache = nullptr;
@@ -84,14 +78,12 @@ void HatchCacheFind(benchmark::State& state) {
       benchmark::DoNotOptimize(hatch);
     }
   }
-  kvs::bench::ReportRatio(state, clock, "HatchRebuild");
+  kvs::bench::ReportPairedRatio(state, clock, "HatchRebuild", [&] { RebuildAll(list); });
   state.SetItemsProcessed(state.iterations() * kCount);
   delete cache;
 }
 
 }  // namespace
 
-// The anchor is registered first, so it runs before what is compared with it; the argument is the
-// record count.
-BENCHMARK(HatchRebuild)->Arg(kCount)->Unit(benchmark::kMillisecond);
+// The argument is the record count.
 BENCHMARK(HatchCacheFind)->Arg(kCount)->Unit(benchmark::kMillisecond);

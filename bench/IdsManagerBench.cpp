@@ -135,7 +135,7 @@ void StdMapsLookup(benchmark::State& state) {
 }  // namespace
 
 // Each anchor is registered before what is compared with it, so it runs first.
-BENCHMARK(StdMapsLink)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(IdLinkMapLink)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(StdMapsLookup)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(IdLinkMapLookup)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(StdMapsLink)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(IdLinkMapLink)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(StdMapsLookup)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(IdLinkMapLookup)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);

@@ -77,50 +77,45 @@ KvsObjectFilter Filter() {
   return filter;
 }
 
-void BareSpaceWalk(benchmark::State& state) {
-  const Space& space = TheSpace();
-  const kvs::bench::LoopClock clock;
-  for (auto _ : state) {
-    AcDbObject* object = nullptr;
-    acdbOpenObject(object, space.database->modelSpaceId(), AcDb::kForRead);
-    AcDbBlockTableRecordIterator* raw = nullptr;
-    AcDbBlockTableRecord::cast(object)->newIterator(raw);
-    std::unique_ptr<AcDbBlockTableRecordIterator> iterator(raw);
-    object->close();
-    std::int64_t opened = 0;
-    for (; !iterator->done(); iterator->step()) {
-      AcDbEntity* entity = nullptr;
-      AcDbObjectId id;
-      iterator->getEntityId(id);
-      if (acdbOpenObject(entity, id, AcDb::kForRead) != Acad::eOk) continue;
-      ++opened;
-      entity->close();
-    }
-    benchmark::DoNotOptimize(opened);
+// Each entity of the space opened and closed for read.
+void WalkSpace(const Space& space) {
+  AcDbObject* object = nullptr;
+  acdbOpenObject(object, space.database->modelSpaceId(), AcDb::kForRead);
+  AcDbBlockTableRecordIterator* raw = nullptr;
+  AcDbBlockTableRecord::cast(object)->newIterator(raw);
+  std::unique_ptr<AcDbBlockTableRecordIterator> iterator(raw);
+  object->close();
+  std::int64_t opened = 0;
+  for (; !iterator->done(); iterator->step()) {
+    AcDbEntity* entity = nullptr;
+    AcDbObjectId id;
+    iterator->getEntityId(id);
+    if (acdbOpenObject(entity, id, AcDb::kForRead) != Acad::eOk) continue;
+    ++opened;
+    entity->close();
   }
-  kvs::bench::ReportAnchor(state, clock, "BareSpaceWalk");
-  state.SetItemsProcessed(state.iterations() * kEntities);
+  benchmark::DoNotOptimize(opened);
 }
 
+// The bare walk runs as many times right after.
 void GetObjByFilter(benchmark::State& state) {
   const Space& space = TheSpace();
   KvsObjectFilter filter = Filter();
   KvsArray<kvsWorkID> objects;
   // The first pass gives the passing entities their work ids; the timed passes find them.
   space.document->getObjByFilter(objects, filter, nullptr);
+  WalkSpace(space);
   const kvs::bench::LoopClock clock;
   for (auto _ : state) {
     objects.RemoveAll();
     space.document->getObjByFilter(objects, filter, nullptr);
     benchmark::DoNotOptimize(objects.GetSize());
   }
-  kvs::bench::ReportRatio(state, clock, "BareSpaceWalk");
+  kvs::bench::ReportPairedRatio(state, clock, "BareSpaceWalk", [&] { WalkSpace(space); });
   state.SetItemsProcessed(state.iterations() * kEntities);
   state.counters["passed"] = objects.GetSize();
 }
 
 }  // namespace
 
-// The anchor is registered first, so it runs first.
-BENCHMARK(BareSpaceWalk)->Arg(kEntities)->Unit(benchmark::kMillisecond);
 BENCHMARK(GetObjByFilter)->Arg(kEntities)->Unit(benchmark::kMillisecond);

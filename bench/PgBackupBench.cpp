@@ -121,92 +121,85 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The wall time of the operations alone (set-up and checks left out); the server's own program is the
-// anchor of the tool.
-void Report(benchmark::State& state, double seconds, bool throughTool, const char* anchor) {
-  const double perIteration = seconds / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-  if (throughTool) {
-    kvs::bench::ReportRatioTime(state, perIteration, anchor);
-  } else {
-    kvs::bench::ReportAnchorTime(state, perIteration, anchor);
-  }
-}
-
-void Backup(benchmark::State& state, bool throughTool) {
-  const Setup* ready = Ready(state);
-  if (!ready) return;
-  const Setup& setup = *ready;
+// The wall time of one backup alone (removing the previous archive is left out); negative when it failed.
+double BackupSeconds(const Setup& setup, bool throughTool) {
   const fs::path backup = BenchFolder(kFolder) / (throughTool ? "tool.bkp" : "pg_dump.bkp");
-  double seconds = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    fs::remove(backup);
-    state.ResumeTiming();
-    const auto start = std::chrono::steady_clock::now();
-    const int code = throughTool ? ToolBackup(*setup.server, setup.database, backup)
-                                 : PgDump(*setup.server, setup.database, backup);
-    seconds += SecondsSince(start);
-    if (code != 0) state.SkipWithError("the backup failed");
-  }
-  state.SetBytesProcessed(state.iterations() * kTargetBytes);
-  Report(state, seconds, throughTool, "BM_PgBackupThroughPgDump");
-  state.counters["archive_MB"] =
-      static_cast<double>(fs::exists(backup) ? fs::file_size(backup) : 0) / (1 << 20);
+  fs::remove(backup);
+  const auto start = std::chrono::steady_clock::now();
+  const int code = throughTool ? ToolBackup(*setup.server, setup.database, backup)
+                               : PgDump(*setup.server, setup.database, backup);
+  const double seconds = SecondsSince(start);
+  return code == 0 ? seconds : -1;
 }
 
-// Each restore goes into a new empty database.
-void Restore(benchmark::State& state, bool throughTool) {
-  const Setup* ready = Ready(state);
-  if (!ready) return;
-  const Setup& setup = *ready;
+// The wall time of one restore of the archive into a new empty database alone (making, checking and
+// dropping the database are left out); negative when it failed or restored another row count.
+double RestoreSeconds(const Setup& setup, bool throughTool, const fs::path& backup) {
   PgTestServer& server = *setup.server;
-  const fs::path backup = BenchFolder(kFolder) / (throughTool ? "tool-restore.bkp" : "pg_dump-restore.bkp");
-  const int made =
-      throughTool ? ToolBackup(server, setup.database, backup) : PgDump(server, setup.database, backup);
-  if (made != 0) {
-    state.SkipWithError("the backup to restore from failed");
-    return;
-  }
+  const std::string target = server.FreshDatabase(throughTool ? "tool_restore" : "pg_restore");
+  const auto start = std::chrono::steady_clock::now();
+  const int code =
+      throughTool
+          ? RunProgram({KVS_TOOL_PATH, "-restore", "/src:" + backup.string(), "/dest:" + server.Path(target)})
+          : PgRestore(server, target, backup);
+  const double seconds = SecondsSince(start);
+  const bool whole = server.Sql(target, "SELECT count(*) FROM elements") ==
+                     server.Sql(setup.database, "SELECT count(*) FROM elements");
+  server.DropDatabase(target);
+  return code == 0 && whole ? seconds : -1;
+}
+
+// Runs the tool's operation (seconds, negative when it failed) in the state's loop, then the server's own
+// program's as many times right after, and reports the paired ratio.
+template <class Once>
+void RunPaired(benchmark::State& state, Once once, const char* anchor) {
   double seconds = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    const std::string target = server.FreshDatabase(throughTool ? "tool_restore" : "pg_restore");
-    state.ResumeTiming();
-    const auto start = std::chrono::steady_clock::now();
-    const int code =
-        throughTool
-            ? RunProgram({KVS_TOOL_PATH, "-restore", "/src:" + backup.string(), "/dest:" + server.Path(target)})
-            : PgRestore(server, target, backup);
-    seconds += SecondsSince(start);
-    state.PauseTiming();
-    const bool whole = server.Sql(target, "SELECT count(*) FROM elements") ==
-                       server.Sql(setup.database, "SELECT count(*) FROM elements");
-    server.DropDatabase(target);
-    state.ResumeTiming();
-    if (code != 0 || !whole) state.SkipWithError("the restore failed");
+    const double took = once(true);
+    if (took < 0) state.SkipWithError("the tool failed");
+    state.SetIterationTime(std::max(took, 0.0));
+    seconds += std::max(took, 0.0);
   }
   state.SetBytesProcessed(state.iterations() * kTargetBytes);
-  Report(state, seconds, throughTool, "BM_PgRestoreThroughPgRestore");
+  kvs::bench::ReportPairedTimes(
+      state, seconds / double(std::max<benchmark::IterationCount>(state.iterations(), 1)),
+      kvs::bench::AnchorSecondsPerIteration(state, [&] { return once(false); }), anchor);
 }
 
 void BM_PgBackupThroughTool(benchmark::State& state) {
-  Backup(state, true);
+  const Setup* setup = Ready(state);
+  if (!setup) return;
+  RunPaired(
+      state, [&](bool throughTool) { return BackupSeconds(*setup, throughTool); }, "pg_dump");
+  const fs::path archive = BenchFolder(kFolder) / "tool.bkp";
+  state.counters["archive_MB"] =
+      static_cast<double>(fs::exists(archive) ? fs::file_size(archive) : 0) / (1 << 20);
 }
-void BM_PgBackupThroughPgDump(benchmark::State& state) {
-  Backup(state, false);
-}
+
+// Each restore goes into a new empty database, from an archive made by the same side.
 void BM_PgRestoreThroughTool(benchmark::State& state) {
-  Restore(state, true);
+  const Setup* setup = Ready(state);
+  if (!setup) return;
+  PgTestServer& server = *setup->server;
+  const fs::path toolArchive = BenchFolder(kFolder) / "tool-restore.bkp";
+  const fs::path dumpArchive = BenchFolder(kFolder) / "pg_dump-restore.bkp";
+  if (ToolBackup(server, setup->database, toolArchive) != 0 ||
+      PgDump(server, setup->database, dumpArchive) != 0) {
+    state.SkipWithError("the backups to restore from failed");
+    return;
+  }
+  RunPaired(
+      state,
+      [&](bool throughTool) {
+        return RestoreSeconds(*setup, throughTool, throughTool ? toolArchive : dumpArchive);
+      },
+      "pg_restore");
 }
-void BM_PgRestoreThroughPgRestore(benchmark::State& state) {
-  Restore(state, false);
-}
-// Each anchor is registered first, so it runs first; the argument is the target size in MiB.
+
+// The argument is the target size in MiB.
 #define KVS_PG_BENCH(fn) \
-  BENCHMARK(fn)->Arg(kTargetBytes >> 20)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)
-KVS_PG_BENCH(BM_PgBackupThroughPgDump);
+  BENCHMARK(fn)->Arg(kTargetBytes >> 20)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)
 KVS_PG_BENCH(BM_PgBackupThroughTool);
-KVS_PG_BENCH(BM_PgRestoreThroughPgRestore);
 KVS_PG_BENCH(BM_PgRestoreThroughTool);
 
 }  // namespace

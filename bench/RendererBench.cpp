@@ -1,6 +1,7 @@
-// The geometry-list renderer over lists of 1e3 to 1e6 items, beside a plain loop that emits the same
-// primitives into the same recorder with fixed traits and no markers, in one run. The renderer's cost per
-// item should stay flat as the list grows: its "ratio" to the plain loop at the same size must not grow.
+// The geometry-list renderer over lists of 1e3 to 1e6 items, paired with a plain loop that emits the same
+// primitives into the same recorder with fixed traits and no markers, run as many times right after. The
+// renderer's cost per item should stay flat as the list grows: its "ratio" to the plain loop at the same size
+// must not grow.
 //
 // The list mixes lines, arcs and four-segment polylines; every fourth item has style words of its own
 // (a linetype code among three, so the line style records come from the cache), the others inherit the
@@ -8,23 +9,20 @@
 // items; opacities alternate between 100 and 50, so the transparency is set at every item; markers are
 // on. Only the draw is timed. The recorder builds every record as usual but keeps none (a log of a
 // million items would take gigabytes), so both loops pay the same recording cost and nothing grows.
-#include "BenchRatio.h"
-#include "KVSEntity/KvGeometryRenderer.h"
-#include "KVSHostGate/ModuleObjects.h"
-
-#include <KvTyp/KvTyp.h>
-#include <KvsHostBridge.h>
-
 #include <Host/AcDb.h>
 #include <Host/Testing/GiRecorder.h>
-
+#include <KvTyp/KvTyp.h>
+#include <KvsHostBridge.h>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <string>
+
+#include "BenchRatio.h"
+#include "KVSEntity/KvGeometryRenderer.h"
+#include "KVSHostGate/ModuleObjects.h"
 
 namespace {
 
@@ -135,65 +133,54 @@ void DrawPlain(AcGiCommonDraw& draw, const kvsGeomEntArray& list) {
   }
 }
 
-// Runs draw over the list of the state's size, timing only the draw; seconds per iteration. One draw
-// before the loop warms the caches and the heap, so that the loop measures drawing, not first use.
+// One draw's CPU time alone: what the previous draw left in the recorder (deviation questions) is cleared
+// before the clock starts.
 template <class Draw>
-double TimeDraws(benchmark::State& state, kvs::testing::host::GiRecorder& recorder, Draw draw) {
-  const kvs::bench::WarmHeap warm;
+double DrawSeconds(kvs::testing::host::GiRecorder& recorder, Draw& draw) {
+  recorder.clear();
+  const double start = kvs::bench::ThreadCpuSeconds();
   draw();
-  double total = 0.0;
-  for (auto _ : state) {
-    recorder.clear();  // what a draw leaves (deviation questions) goes before the clock starts
-    const auto start = std::chrono::steady_clock::now();
-    draw();
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-  benchmark::DoNotOptimize(recorder.records().size());
-  return state.iterations() ? total / static_cast<double>(state.iterations()) : 0.0;
+  return kvs::bench::ThreadCpuSeconds() - start;
 }
 
-void ReportPerItem(benchmark::State& state, double perIteration) {
-  state.counters["ns_per_item"] = perIteration * 1e9 / static_cast<double>(state.range(0));
-  state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
-// TimeDraws over a world draw of a recorder that keeps no records, on the benchmark's drawing.
-template <class Draw>
-double TimeWorldDraws(benchmark::State& state, Draw draw) {
+// The renderer's draws of the list of the state's size in the state's loop, then the plain loop's as
+// many times right after, each into a world draw of a recorder that keeps no records, on the benchmark's
+// drawing. One draw of each before the loop warms the caches and the heap (which keeps what is freed),
+// so that the loops measure drawing, not first use.
+void Renderer(benchmark::State& state) {
+  const Workload& work = WorkloadOf(state.range(0));
   AcDbDatabase* db = Drawing();
   kvs::testing::host::GiRecorder recorder;
   recorder.setDatabase(db);
   recorder.setKeepRecords(false);
   AcGiWorldDraw& world = recorder.worldDraw();
-  return TimeDraws(state, recorder, [&] { draw(world, db); });
-}
-
-void PlainLoop(benchmark::State& state) {
-  const Workload& work = WorkloadOf(state.range(0));
-  const double perIteration =
-      TimeWorldDraws(state, [&](AcGiWorldDraw& draw, AcDbDatabase*) { DrawPlain(draw, work.list); });
-  kvs::bench::ReportAnchorTime(state, perIteration, "PlainLoop");
-  ReportPerItem(state, perIteration);
-}
-
-void Renderer(benchmark::State& state) {
-  const Workload& work = WorkloadOf(state.range(0));
-  const double perIteration = TimeWorldDraws(state, [&](AcGiWorldDraw& draw, AcDbDatabase* db) {
-    drawEntityGeometry(&draw, work.list, kMarkers, kStandard, &work.overrides, nullptr, nullptr, db, &work.parent,
-                       1.0);
-  });
-  kvs::bench::ReportRatioTime(state, perIteration, "PlainLoop");
-  ReportPerItem(state, perIteration);
+  auto render = [&] {
+    drawEntityGeometry(&world, work.list, kMarkers, kStandard, &work.overrides, nullptr, nullptr, db,
+                       &work.parent, 1.0);
+  };
+  auto plain = [&] { DrawPlain(world, work.list); };
+  const kvs::bench::WarmHeap warm;
+  DrawSeconds(recorder, render);
+  DrawSeconds(recorder, plain);
+  double total = 0.0;
+  for (auto _ : state) {
+    const double took = DrawSeconds(recorder, render);
+    state.SetIterationTime(took);
+    total += took;
+  }
+  benchmark::DoNotOptimize(recorder.records().size());
+  const double perIteration = total / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  kvs::bench::ReportPairedTimes(
+      state, perIteration,
+      kvs::bench::AnchorSecondsPerIteration(state, [&] { return DrawSeconds(recorder, plain); }), "PlainLoop",
+      "the cost per item grows as the list outgrows the caches, the plain loop's alike");
+  kvs::bench::ReportPerItem(state, perIteration);
 }
 
 }  // namespace
 
-// Each size's anchor runs just before the renderer at that size; the argument is the item count.
-BENCHMARK(PlainLoop)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(Renderer)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(PlainLoop)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(Renderer)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(PlainLoop)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(Renderer)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(PlainLoop)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(Renderer)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+// The argument is the item count.
+BENCHMARK(Renderer)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(Renderer)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(Renderer)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(Renderer)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
