@@ -134,10 +134,13 @@ TEST_F(AssocTest, VariableNames) {
   Variable(network, u"d1", 1.0);
   const AcDbObjectId d2 = Variable(network, u"d2", 2.0);
   Opened<AcDbAssocVariable> variable(d2, AcDb::kForWrite);
-  for (const char16_t* bad : {u"", u"1d", u"d 1", u"d-1", u"dé", u"d1"}) {
+  // The expressions read names of up to 100 characters.
+  const std::u16string longest(100, u'd'), tooLong(101, u'd');
+  for (const char16_t* bad : {u"", u"1d", u"d 1", u"d-1", u"dé", u"d1", tooLong.c_str()}) {
     SCOPED_TRACE(std::string(bad, bad + std::char_traits<char16_t>::length(bad)));
     EXPECT_NE(variable->setName(bad, true), Acad::eOk);
   }
+  EXPECT_EQ(variable->setName(longest.c_str(), true), Acad::eOk);
   EXPECT_EQ(variable->setName(u"d1", true), Acad::eDuplicateRecordName);
   EXPECT_EQ(variable->setName(u"D1", true), Acad::eOk);  // names are case-sensitive
   EXPECT_EQ(variable->setName(u"_width_2", true), Acad::eOk);
@@ -165,12 +168,17 @@ TEST_F(AssocTest, VariableExpressions) {
   struct Case {
     const char16_t* text;
     bool accepted;
+    const char16_t* message = nullptr;  // what the refusal says, when it matters
   };
+  const std::u16string tooLong = u"d1+" + std::u16string(101, u'd');
   const Case cases[] = {
       {u"12.5", true},  {u"-3", true},      {u"d1*2", true},   {u"(d1+d2)/2", true}, {u"-d1", true},
       {u" 1e-3 ", true}, {u"d9", false},     {u"1+", false},    {u"(", false},        {u"d1=5", false},
       {u"d1>2", false}, {u"2^3", false},     {u"d1?1:2", false}, {u"1,2", false},     {u"sqrt(4)", false},
       {u"_pi", false},  {u"\"a\"", false},   {u"d1 d2", false}, {u"d1&&d2", false},
+      // The library lists a number glued to letters as a name.
+      {u"d1+5e*2", false, u"Not a valid number in the expression at position 4: 5e"},
+      {tooLong.c_str(), false, u"A name in the expression is longer than 100 characters at position 4"},
   };
   Opened<AcDbAssocVariable> variable(d3, AcDb::kForWrite);
   for (const Case& c : cases) {
@@ -185,6 +193,9 @@ TEST_F(AssocTest, VariableExpressions) {
       ASSERT_EQ(variable->setExpression(u"7", u"", false, true), Acad::eOk);
     } else {
       EXPECT_FALSE(message.empty());
+      if (c.message) {
+        EXPECT_EQ(message, c.message);
+      }
       EXPECT_EQ(std::u16string(variable->expression()), u"7");
       EXPECT_EQ(std::u16string(variable->evaluatorId()), u"");
     }

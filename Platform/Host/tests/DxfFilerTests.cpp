@@ -150,6 +150,12 @@ TEST(MemoryDxfFiler, AWriteWhoseValueDoesNotFitItsCodeIsRefused) {
        [](AcDbDxfFiler& f) {
          return f.writeBChunk(310, ads_binary{-1, nullptr});
        }},
+      // A longer one would come back from readItem with a wrong length (a 16-bit count).
+      {"chunk over 32767 bytes",
+       [](AcDbDxfFiler& f) {
+         const std::vector<unsigned char> bytes(0x8000);
+         return f.writeBinaryChunk(310, bytes.data(), bytes.size());
+       }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

@@ -423,9 +423,9 @@ TEST(SummaryInfo, IsFiledWithTheHeaderVariables) {
 
 // A filed header record written by hand: the version, TILEMODE 0, three reals, LUPREC, AUPREC 2,
 // LTSCALE 0.5, eight texts, the custom count and that many pairs actually written; from version 3
-// UCSXDIR (the y axis), from version 4 PDMODE.
+// UCSXDIR, from version 4 PDMODE.
 void WriteRecord(AcDbMemoryDwgFiler& filer, Adesk::Int32 version, Adesk::Int32 count, int pairs,
-                 Adesk::Int16 luprec = 3, Adesk::Int16 pdmode = 0) {
+                 Adesk::Int16 luprec, Adesk::Int16 pdmode, const AcGeVector3d& ucsxdir) {
   filer.writeInt32(version);
   filer.writeBool(false);
   for (double value : {4.0, 5.0, 6.0}) filer.writeDouble(value);
@@ -438,7 +438,7 @@ void WriteRecord(AcDbMemoryDwgFiler& filer, Adesk::Int32 version, Adesk::Int32 c
     filer.writeString((u"key" + std::u16string(1, char16_t(u'0' + i))).c_str());
     filer.writeString(u"value");
   }
-  if (version >= 3) filer.writeVector3d(AcGeVector3d(0, 1, 0));
+  if (version >= 3) filer.writeVector3d(ucsxdir);
   if (version >= 4) filer.writeInt16(pdmode);
 }
 
@@ -452,10 +452,13 @@ TEST(SummaryInfo, DamagedFiledHeaderIsRefusedAndChangesNothing) {
     bool reads;
     Adesk::Int16 luprec = 3;
     Adesk::Int16 pdmode = 0;
+    AcGeVector3d ucsxdir = AcGeVector3d(0, 1, 0);
   } cases[] = {
       {"well formed", 2, 2, 2, true},
       {"version 3, without PDMODE", 3, 2, 2, true},
       {"version 4 with PDMODE", 4, 2, 2, true, 3, 34},
+      // Normalising it again on each read changed its last bit.
+      {"UCSXDIR of length 1 off the axes", 4, 2, 2, true, 3, 0, AcGeVector3d(1, 3.89, 0).normal()},
       {"PDMODE not a point mode", 4, 2, 2, false, 3, 7},
       {"newer version", 5, 2, 2, false},
       {"other version", 1, 0, 0, false},
@@ -471,7 +474,7 @@ TEST(SummaryInfo, DamagedFiledHeaderIsRefusedAndChangesNothing) {
     HeaderVariables& to = HeaderVariables::Of(&target);
     to.SetTextSize(9);
     AcDbMemoryDwgFiler filer;
-    WriteRecord(filer, c.version, c.count, c.pairs, c.luprec, c.pdmode);
+    WriteRecord(filer, c.version, c.count, c.pairs, c.luprec, c.pdmode, c.ucsxdir);
     filer.rewind();
     const Acad::ErrorStatus status = to.ReadFrom(filer);
     if (c.reads) {
@@ -483,7 +486,18 @@ TEST(SummaryInfo, DamagedFiledHeaderIsRefusedAndChangesNothing) {
       EXPECT_EQ(to.Summary().custom.size(), 2u);
       EXPECT_FALSE(target.tilemode());
       EXPECT_EQ(to.PointMode(), c.pdmode);
-      EXPECT_EQ(to.UcsXDirection(), c.version >= 3 ? AcGeVector3d(0, 1, 0) : AcGeVector3d(1, 0, 0));
+      // Read, save and read again: UCSXDIR comes back bit for bit, so the saves are equal.
+      AcDbDatabase again;
+      AcDbMemoryDwgFiler saved;
+      to.WriteTo(saved);
+      saved.rewind();
+      ASSERT_EQ(HeaderVariables::Of(&again).ReadFrom(saved), Acad::eOk);
+      const AcGeVector3d expected = c.version >= 3 ? c.ucsxdir : AcGeVector3d(1, 0, 0);
+      for (const AcGeVector3d& read : {to.UcsXDirection(), HeaderVariables::Of(&again).UcsXDirection()}) {
+        EXPECT_EQ(read.x, expected.x);
+        EXPECT_EQ(read.y, expected.y);
+        EXPECT_EQ(read.z, expected.z);
+      }
       continue;
     }
     EXPECT_EQ(status, Acad::eFilerError);

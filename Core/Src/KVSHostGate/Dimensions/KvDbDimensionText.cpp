@@ -177,7 +177,9 @@ bool ParseDimensionValue(const KvsStringW& text, wchar_t dimdsep, double& value)
   if (!span.digits) return span.begin == span.end;  // blanks alone count as an empty text
   // The separator the text holds is its decimal point, whichever of the two it is.
   value = ReadReal(text, span.separator ? span.separator : dsep);
-  if (value == 0.0 && dsep == localePoint) value = ReadReal(text, u',');
+  // A text that reads 0 with the locale's point is read again with a comma as the point, only when it
+  // holds one: an underflow to 0 would otherwise read as its digits before the point ("1.5e-400" as 1).
+  if (value == 0.0 && dsep == localePoint && text.Find(u',') >= 0) value = ReadReal(text, u',');
   return true;
 }
 

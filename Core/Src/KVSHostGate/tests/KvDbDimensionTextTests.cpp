@@ -290,6 +290,7 @@ TEST(DimensionValueParse, NumbersByTheValueTextRules) {
       {u"1e", u'.', u'.', false, 0.0},
       {u".", u'.', u'.', false, 0.0},
       {u"1e999", u'.', u'.', true, std::numeric_limits<double>::max()},
+      {u"1.5e-400", u'.', u'.', true, 0.0},  // an underflow reads 0, not the digits before the point
       // A separator that would read as part of the number counts as none: the full stop stands in.
       {u"152", u'5', u'.', true, 152.0},
       {u"2e3", u'e', u'.', true, 2000.0},

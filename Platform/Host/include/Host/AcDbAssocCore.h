@@ -195,13 +195,14 @@ class KVS_HOST_API AcDbAssocValueDependency : public AcDbAssocDependency {
 
 // A named value of a network, with an optional expression over the other variables of that network.
 //
-// Names: an ASCII letter or "_" first, then ASCII letters, digits and "_"; unique in the variable's
-// network, compared case-sensitively (as the expressions read them).
+// Names: an ASCII letter or "_" first, then ASCII letters, digits and "_", at most 100 characters;
+// unique in the variable's network, compared case-sensitively (as the expressions read them).
 //
 // Expressions: numbers ("12", "12.5", "1e-3"), the names of variables of the same network, + - * /,
 // a sign in front of an operand, and parentheses; spaces between. Nothing else: no powers,
 // comparisons, logic, conditionals, assignment, commas, strings, functions or constants ("sqrt(4)",
-// "_pi" are refused). Numbers use "." as decimal point whatever the locale.
+// "_pi" are refused), and no number glued to a name ("5e" is refused). Numbers use "." as decimal
+// point whatever the locale.
 class KVS_HOST_API AcDbAssocVariable : public AcDbAssocAction {
  public:
   ACRX_DECLARE_MEMBERS(AcDbAssocVariable)

@@ -31,7 +31,7 @@ const AcDbAssocVariable* VariableNamed(const AcDbObjectId& networkId, const std:
 }  // namespace
 
 bool AcDbAssocVariable::isValidName(const std::u16string& name) {
-  if (name.empty()) return false;
+  if (name.empty() || name.size() > assoc::kMaxNameLength) return false;
   for (std::size_t i = 0; i < name.size(); ++i) {
     const char16_t c = name[i];
     const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';

@@ -46,8 +46,26 @@ void Restrict(mu::Parser& parser) {
   parser.ClearPostfixOprt();
 }
 
+static_assert(kMaxNameLength == static_cast<std::size_t>(mu::MaxLenIdentifier));
+
 std::u16string SyntaxMessage(const mu::ParserError& error) {
   return u"Syntax error in the expression at position " + Widen(std::to_string(error.GetPos() + 1));
+}
+
+// The library lists a number it cannot read ("5e", "6E524") as a name, and refuses a name over its
+// limit only when evaluating; both are refused here, each with its own message. at is 0-based.
+bool CheckName(const std::string& name, std::size_t at, std::u16string& message) {
+  const std::u16string position = Widen(std::to_string(at + 1));
+  if (!std::isalpha(static_cast<unsigned char>(name[0])) && name[0] != '_') {
+    message = u"Not a valid number in the expression at position " + position + u": " + Widen(name);
+    return false;
+  }
+  if (name.size() > kMaxNameLength) {
+    message = u"A name in the expression is longer than " + Widen(std::to_string(kMaxNameLength)) +
+              u" characters at position " + position;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -78,7 +96,13 @@ ExpressionResult ParseExpression(const std::u16string& text) {
     }
     std::multimap<std::size_t, std::string> byPosition;
     for (const auto& [name, at] : firstUse) byPosition.emplace(at, name);
-    for (const auto& [at, name] : byPosition) result.names.push_back(Widen(name));
+    for (const auto& [at, name] : byPosition) {
+      if (!CheckName(name, at, result.message)) {
+        result.names.clear();
+        return result;
+      }
+      result.names.push_back(Widen(name));
+    }
     result.ok = true;
   } catch (const mu::ParserError& error) {
     result.message = SyntaxMessage(error);

@@ -9,6 +9,9 @@
 
 namespace kvs::standin::host::assoc {
 
+// The longest name the expressions read (the library's limit); a variable's name is held to it too.
+inline constexpr std::size_t kMaxNameLength = 100;
+
 struct ExpressionResult {
   bool ok = false;
   std::u16string message;           // our own text when !ok

@@ -74,6 +74,19 @@ bool HeaderVariables::ValidDirection(const AcGeVector3d& value) {
   return std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z) && !value.isZeroLength();
 }
 
+namespace {
+
+// A filed direction of length 1 within 1e-10 is kept as read: normalising it again can change its last
+// bit, and each save of an unchanged drawing would then differ from the one before. A fixed tolerance,
+// not the session's, so a drawing reads the same whatever that is set to.
+AcGeVector3d UnitAsFiled(const AcGeVector3d& value) {
+  constexpr double kUnitTolerance = 1e-10;
+  if (std::fabs(value.length() - 1.0) <= kUnitTolerance) return value;
+  return value.normal();
+}
+
+}  // namespace
+
 void HeaderVariables::WriteTo(AcDbDwgFiler& filer) const {
   filer.writeInt32(kFiledVersion);
   filer.writeBool(m_pDatabase ? m_pDatabase->tilemode() : true);
@@ -161,7 +174,7 @@ Acad::ErrorStatus HeaderVariables::ReadFrom(AcDbDwgFiler& filer) {
   m_auprec = auprec;
   m_ltscale = ltscale;
   m_summary = std::move(summary);
-  m_ucsxdir = ucsxdir.normal();
+  m_ucsxdir = UnitAsFiled(ucsxdir);
   m_pdmode = pdmode;
   m_celtscale = celtscale;
   m_psltscale = psltscale;

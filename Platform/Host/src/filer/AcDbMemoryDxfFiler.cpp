@@ -11,6 +11,9 @@ namespace {
 
 using T = KvsDxfValueType;
 
+// The longest binary chunk a group holds: its length travels as a 16-bit count (ads_binary's clen).
+constexpr std::size_t kMaxBinaryChunk = 0x7FFF;
+
 bool IsIdType(T type) {
   return type == T::kSoftPointerId || type == T::kHardPointerId || type == T::kSoftOwnershipId ||
          type == T::kHardOwnershipId;
@@ -178,7 +181,7 @@ Acad::ErrorStatus AcDbMemoryDxfFiler::writeObjectId(int groupCode, const AcDbObj
 }
 
 Acad::ErrorStatus AcDbMemoryDxfFiler::writeBinaryChunk(int groupCode, const void* bytes, std::size_t length) {
-  if (length && !bytes) {
+  if ((length && !bytes) || length > kMaxBinaryChunk) {
     if (m_status == Acad::eOk) m_status = Acad::eFilerError;
     return m_status;
   }

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,7 @@ class DrawingDamageWalk : public testing::Test {
   void SetUp() override {
     m_file = kvs::testing::scratch() / "walk.dwg";
     m_saved = kvs::testing::scratch() / "saved.dwg";
+    m_again = kvs::testing::scratch() / "again.dwg";
     NewTarget();
   }
   void TearDown() override { delete m_target; }
@@ -136,8 +138,9 @@ class DrawingDamageWalk : public testing::Test {
   }
 
   // Reads the bytes into the target. A refusal must leave it as it was; a success (then a new target)
-  // must have loaded the drawing as saved when asked to (the loaded drawing saves to the same bytes).
-  // Answers whether the read succeeded.
+  // must have loaded the drawing as saved when asked to (the loaded drawing saves to the same bytes),
+  // and otherwise saves to a file that reads and saves again to the same bytes. Answers whether the
+  // read succeeded.
   bool Walk(const Damage& damage, const Bytes& bytes, const Bytes* mustEqual) {
     const std::filesystem::path file = kvs::testing::scratch() / ("walk-" + std::to_string(++m_files) + ".dwg");
     EXPECT_TRUE(kvs::testing::host::writeDrawingFile(file, bytes));
@@ -148,15 +151,29 @@ class DrawingDamageWalk : public testing::Test {
       return false;
     }
     OpenEveryObject(*m_target);
+    EXPECT_EQ(m_target->saveAs(m_saved.u16string().c_str()), Acad::eOk) << damage.Describe();
     if (mustEqual) {
-      EXPECT_EQ(m_target->saveAs(m_saved.u16string().c_str()), Acad::eOk) << damage.Describe();
       EXPECT_EQ(ReadBytes(m_saved), *mustEqual) << damage.Describe() << " loaded changed content";
+    } else {
+      ExpectStableSave(damage);
     }
     NewTarget();
     return true;
   }
 
-  std::filesystem::path m_file, m_saved;
+  // The drawing saved from a loaded one reads and saves again to the same bytes. Many damages load to
+  // the same drawing (about 3,000 distinct of 7,000 that load), so each saved drawing is checked once.
+  void ExpectStableSave(const Damage& damage) {
+    const Bytes saved = ReadBytes(m_saved);
+    if (!m_checkedSaves.insert(saved).second) return;
+    AcDbDatabase reread(false, true);
+    ASSERT_EQ(reread.readDwgFile(m_saved.u16string().c_str()), Acad::eOk) << damage.Describe();
+    EXPECT_EQ(reread.saveAs(m_again.u16string().c_str()), Acad::eOk) << damage.Describe();
+    EXPECT_TRUE(ReadBytes(m_again) == saved) << damage.Describe() << " saved again differently";
+  }
+
+  std::filesystem::path m_file, m_saved, m_again;
+  std::set<Bytes> m_checkedSaves;
   std::size_t m_files = 0;
   AcDbDatabase* m_target = nullptr;
   std::string m_untouched;
