@@ -2,6 +2,7 @@
 // registered at run time and a hierarchy deeper than the walk keeps.
 #include "KVSHostGate/ClassChain.h"
 
+#include "EntCvtTestSupport.h"
 #include "GateHostFixture.h"
 
 #include <Host/AcDbBlockReference.h>
@@ -19,16 +20,8 @@ namespace {
 namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::GateHostTest;
+using kvs::testing::gate::NamedEntity;
 
-// An entity of whichever registered class bears its name.
-class NamedEntity : public AcDbEntity {
- public:
-  explicit NamedEntity(std::u16string name) : m_name(std::move(name)) {}
-  AcRxClass* isA() const override { return acrxFindAcRxClass(m_name.c_str()); }
-
- private:
-  std::u16string m_name;
-};
 
 // The names of a chain of classes registered under AcDbLine, the deepest last.
 std::vector<std::u16string> RegisterChain(int length) {
