@@ -90,7 +90,10 @@ void AppendLinesWithBridge(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * count);
   const double iterations = double(state.iterations());
-  kvs::bench::ReportPairedTimes(state, bridgeTotal / iterations, plainTotal / iterations, "AppendLinesPlain");
+  // Both sides cost more per line in larger drawings: the host's object table and, with the bridge, the
+  // id link tables outgrow the processor's caches.
+  kvs::bench::ReportPairedTimes(state, bridgeTotal / iterations, plainTotal / iterations,
+                                "AppendLinesPlain (per line grows as the id tables outgrow the caches)");
 }
 
 }  // namespace
