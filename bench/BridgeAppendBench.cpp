@@ -1,11 +1,15 @@
-// Appending 1e5 lines to a drawing's model space with the event bridge attached as its database reactor
-// (each line reported to the object manager, a work id linked for each) beside the same appends with no
-// reactor attached, in one run. Each side times the appends only (making and deleting the drawing and
-// forgetting the links are left out); the counter "ratio" is the bridge's time over the plain appends'.
+// Appending lines to a drawing's model space with the event bridge attached as its database reactor
+// (each line reported to the object manager, a work id linked for each) against the same appends with no
+// reactor attached, both in each iteration. Each side times the appends only (making and deleting the
+// drawing and forgetting the links are left out); the counter "ratio" is the bridge's time over the plain
+// appends' of the same iterations.
 #include "BenchRatio.h"
 #include "EventsCaller/CEventsCaller.h"
 #include "KVSHostGate/ModuleObjects.h"
 #include "Managers/IdLinkMap.h"
+#include "Pseudo/KvsDbNoGraphicObject.h"
+#include "kvsBaseObject/ModuleClasses.h"
+#include "kvsBaseObject/kvsDbObject.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,20 +24,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::int64_t kLines = 100000;
-
-// The bridge and the id link map exist as in the loaded module.
+// The bridge, the id link map and the module's carrier classes exist as in the loaded module.
 void PrepareBridge() {
   static const bool prepared = [] {
     AttachModuleObjects(kModuleDataObjects);
+    kvsDbObject::rxInit();
+    kvsDbNoGraphicObject::rxInit();
+    RegisterModuleEntityClass(ModuleClass::kvsDbObject3dSolid);
     return true;
   }();
   (void)prepared;
 }
 
-// Appends the lines to the model space of a new drawing; the seconds the appends took, or a negative
+// Appends count lines to the model space of a new drawing; the seconds the appends took, or a negative
 // value when one failed.
-double TimeAppends(bool bridge) {
+double TimeAppends(bool bridge, std::int64_t count) {
   auto* db = new AcDbDatabase(true, true);
   if (bridge) db->addReactor(&gEventsCaller);
   double took = -1;
@@ -42,7 +47,7 @@ double TimeAppends(bool bridge) {
     auto* space = AcDbBlockTableRecord::cast(object);
     bool ok = space != nullptr;
     const Clock::time_point start = Clock::now();
-    for (std::int64_t i = 0; ok && i < kLines; ++i) {
+    for (std::int64_t i = 0; ok && i < count; ++i) {
       const double y = static_cast<double>(i);
       auto* line = new AcDbLine(AcGePoint3d(0, y, 0), AcGePoint3d(20, y, 0));
       AcDbObjectId id;
@@ -61,35 +66,39 @@ double TimeAppends(bool bridge) {
   return took;
 }
 
-void Append(benchmark::State& state, bool bridge) {
+void AppendLinesWithBridge(benchmark::State& state) {
   PrepareBridge();
-  // One untimed round first: the first drawing of a run pays for fresh heap pages the later ones reuse.
-  if (TimeAppends(bridge) < 0) {
+  const std::int64_t count = state.range(0);
+  // Both sides grow in memory the earlier iterations freed; one untimed round of each first.
+  const kvs::bench::WarmHeap warm;
+  if (TimeAppends(true, count) < 0 || TimeAppends(false, count) < 0) {
     state.SkipWithError("an append failed");
     return;
   }
-  double total = 0;
+  double bridgeTotal = 0;
+  double plainTotal = 0;
   for (auto _ : state) {
-    const double took = TimeAppends(bridge);
-    if (took < 0) {
+    const double bridge = TimeAppends(true, count);
+    const double plain = TimeAppends(false, count);
+    if (bridge < 0 || plain < 0) {
       state.SkipWithError("an append failed");
       return;
     }
-    state.SetIterationTime(took);
-    total += took;
+    state.SetIterationTime(bridge);
+    bridgeTotal += bridge;
+    plainTotal += plain;
   }
-  state.SetItemsProcessed(state.iterations() * kLines);
-  const double perIteration = total / double(state.iterations());
-  if (bridge)
-    kvs::bench::ReportRatioTime(state, perIteration, "AppendLinesPlain");
-  else
-    kvs::bench::ReportAnchorTime(state, perIteration, "AppendLinesPlain");
+  state.SetItemsProcessed(state.iterations() * count);
+  const double iterations = double(state.iterations());
+  // Both sides cost more per line in larger drawings: the host's object table and, with the bridge, the
+  // id link tables outgrow the processor's caches.
+  kvs::bench::ReportPairedTimes(state, bridgeTotal / iterations, plainTotal / iterations,
+                                "AppendLinesPlain (per line grows as the id tables outgrow the caches)");
 }
-
-void AppendLinesPlain(benchmark::State& state) { Append(state, false); }
-void AppendLinesWithBridge(benchmark::State& state) { Append(state, true); }
 
 }  // namespace
 
-BENCHMARK(AppendLinesPlain)->Arg(kLines)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(AppendLinesWithBridge)->Arg(kLines)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+// The same count of lines at each size (fewer iterations of the larger drawings).
+BENCHMARK(AppendLinesWithBridge)->Arg(1000)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(AppendLinesWithBridge)->Arg(10000)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(AppendLinesWithBridge)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

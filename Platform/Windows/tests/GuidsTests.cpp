@@ -5,7 +5,11 @@
 #include <Windows/Testing/Testing.h>
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 namespace KVS_UNITY_ID {
@@ -51,6 +55,39 @@ TEST(CoCreateGuid, ProgramsGetDistinctRandomVersion4Guids) {
     EXPECT_NE(g.Data1, 0x7E570000u);
   }
   EXPECT_EQ(kvs::testing::guidSeed(), 1u);  // the test numbering is untouched
+}
+
+// Program GUIDs come from a block of random bytes per thread: across refills they stay distinct version 4
+// GUIDs, and a forked child does not hand out the GUIDs its parent hands out next.
+TEST(CoCreateGuid, ProgramsStayDistinctAcrossRefillsAndForks) {
+  kvs::testing::setActive(false);
+  std::set<std::u16string> seen;
+  bool version4 = true;
+  for (int i = 0; i < 600; ++i) {
+    const GUID g = Next();
+    version4 = version4 && (g.Data3 >> 12) == 4 && (g.Data4[0] & 0xC0) == 0x80;
+    seen.insert(Text(g));
+  }
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    const GUID g = Next();
+    _exit(write(pipeEnds[1], &g, sizeof g) == sizeof g ? 0 : 1);
+  }
+  const GUID parent = Next();
+  GUID fromChild{};
+  const bool read = child > 0 && ::read(pipeEnds[0], &fromChild, sizeof fromChild) == sizeof fromChild;
+  int status = -1;
+  if (child > 0) waitpid(child, &status, 0);
+  close(pipeEnds[0]);
+  close(pipeEnds[1]);
+  kvs::testing::setActive(true);
+  EXPECT_EQ(seen.size(), 600u);
+  EXPECT_TRUE(version4);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(parent, fromChild);
 }
 
 TEST(GuidText, FormatsUpperCaseInBracesAndReadsBack) {

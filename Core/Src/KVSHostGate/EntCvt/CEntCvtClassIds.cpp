@@ -3,12 +3,14 @@
 #include "EntCvt/CEntCvt.h"
 
 #include "EntCvt/EntCvtStyleNames.h"
+#include "KVSHostGate/ClassChain.h"
 #include "kvsBaseObject/kvsDbObject.h"
 
 #include <KvTyp/KvTyp.h>
 #include <KvsIds.h>
 
 #include <Host/AcDbBlockReference.h>
+#include <Host/AcDbEntityClasses.h>
 #include <Host/AcDbHatch.h>
 #include <Host/AcDbSymbolTables.h>
 #include <Windows/Com.h>
@@ -179,14 +181,19 @@ GUID CEntCvt::QueryObjectClassID(const AcDbObject* pObj) {
 void kvs::gate::ResetClassIds() { TableSlot().reset(); }
 
 bool IsUserEntity(const AcDbObject* pObj) {
-  const AcDbEntity* pEnt = AcDbEntity::cast(pObj);
+  // Asked of every object the host appends or changes: one walk of its classes serves every test, and the
+  // markers are the host's own classes, not looked up by name.
+  const ClassChain classes(pObj);
+  const AcDbEntity* pEnt = classes.Cast<AcDbEntity>();
   if (!pEnt) return false;
-  if (IsKindOfNamed(pEnt, u"AcDbSequenceEnd") || IsKindOfNamed(pEnt, u"AcDbBlockBegin") ||
-      IsKindOfNamed(pEnt, u"AcDbBlockEnd"))
+  if (classes.IsKindOf(AcDbSequenceEnd::desc()) || classes.IsKindOf(AcDbBlockBegin::desc()) ||
+      classes.IsKindOf(AcDbBlockEnd::desc()))
     return false;
-  if (const AcRxClass* table = TableClass(); table && pEnt->isKindOf(table)) return true;
-  const AcDbBlockReference* pRef = AcDbBlockReference::cast(pEnt);
+  // Every entity that is not a block reference is a user entity, a table among them: the table class is
+  // looked up (by name) only for block references.
+  const AcDbBlockReference* pRef = classes.Cast<AcDbBlockReference>();
   if (!pRef) return true;
+  if (classes.IsKindOf(TableClass())) return true;
   const bool dynamic = pRef->objectId().isNull() ? pRef->kvsIsDynamic()
                                                  : AcDbDynBlockReference::isDynamicBlock(pRef->objectId());
   if (dynamic) return true;

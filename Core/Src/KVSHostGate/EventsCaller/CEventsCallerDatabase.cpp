@@ -10,6 +10,7 @@
 #include "EntCvt/CEntCvt.h"
 #include "IGate/CKvNativeGate.h"
 #include "KVSEntity/CKVSEntity2.h"
+#include "KVSHostGate/ClassChain.h"
 #include "Managers/IdLinkMap.h"
 #include "Pseudo/KvsDbNoGraphicObject.h"
 #include "kvsBaseObject/ModuleClasses.h"
@@ -48,13 +49,14 @@ bool DefParam(std::int32_t id) { return gpKvDefParamManager && gpKvDefParamManag
 CKvNativeGate* NativeGate() { return dynamic_cast<CKvNativeGate*>(gpKvNativeGate); }
 
 // The platform object part of a host object of the module's carrier classes (kvsDbObject,
-// kvsDbObject3dSolid, kvsDbNoGraphicObject and their subclasses); null for any other object.
-CKVSEntity2* CarrierOf(const AcDbObject* object) {
-  auto* target = const_cast<AcDbObject*>(object);
-  if (kvsDbObject* carrier = kvsDbObject::cast(target)) return carrier;
-  if (kvsDbNoGraphicObject* carrier = kvsDbNoGraphicObject::cast(target)) return carrier;
-  AcRxClass* solid = ModuleClassDesc(ModuleClass::kvsDbObject3dSolid);
-  return solid && target->isKindOf(solid) ? dynamic_cast<CKVSEntity2*>(target) : nullptr;
+// kvsDbObject3dSolid, kvsDbNoGraphicObject and their subclasses); null for any other object. The classes
+// are those of the object.
+CKVSEntity2* CarrierOf(const AcDbObject* object, const ClassChain& classes) {
+  if (kvsDbObject* carrier = classes.Cast<kvsDbObject>()) return carrier;
+  if (kvsDbNoGraphicObject* carrier = classes.Cast<kvsDbNoGraphicObject>()) return carrier;
+  return classes.IsKindOf(ModuleClassDesc(ModuleClass::kvsDbObject3dSolid))
+             ? dynamic_cast<CKVSEntity2*>(const_cast<AcDbObject*>(object))
+             : nullptr;
 }
 
 // The work id linked to a host id; null when none is linked.
@@ -65,12 +67,13 @@ kvsWorkID LinkedId(const AcDbObjectId& id) { return gIdsManager.getKvsIdByAcadId
 // links anyway; otherwise a new linked id.
 kvsWorkID AppendedId(const AcDbObject* object, CKVSEntity2* carrier) {
   const AcDbObjectId hostId = object->objectId();
-  const kvsWorkID linked = LinkedId(hostId);
-  if (!linked.isNull()) return linked;
   if (IKvDbObject* platform = carrier ? carrier->dbObject() : nullptr) {
+    const kvsWorkID linked = LinkedId(hostId);
+    if (!linked.isNull()) return linked;
     const kvsWorkID own = platform->getWorkID();
     if (!own.isNull() && gIdsManager.Link(own, hostId) && LinkedId(hostId) == own) return own;
   }
+  // One probe: the linked id, else a new one linked now.
   return gIdsManager.getKvsIdByAcadId(hostId, true);
 }
 
@@ -154,16 +157,18 @@ void CEventsCaller::objectAppended(const AcDbDatabase* database, const AcDbObjec
   CKvNativeGate* gate = NativeGate();
   if (gate) gate->EmptyWorkSet(const_cast<AcDbDatabase*>(database));
   if (!object) return;
+  // Every kind test below is answered from one walk of the object's classes.
+  const ClassChain classes(object);
 
   if (!ContextFlag24() && (DefParam(kParamDimensionScale) || DefParam(kParamNewDimensions)) &&
       KvWatchForNewDimensions() && database == acdbHostApplicationServices()->workingDatabase()) {
-    if (AcDbDimension::cast(object))
+    if (classes.Cast<AcDbDimension>())
       m_newDimensions.append(object->objectId());
-    else if (gbMLeaderCommand && AcDbMLeader::cast(object))
+    else if (gbMLeaderCommand && classes.Cast<AcDbMLeader>())
       m_newMLeaders.append(object->objectId());
   }
 
-  CKVSEntity2* carrier = CarrierOf(object);
+  CKVSEntity2* carrier = CarrierOf(object, classes);
   if (!gGateAppending) {
     const kvsWorkID id = AppendedId(object, carrier);
     if (!id.isNull() && gpKvObjManager) {
@@ -174,7 +179,8 @@ void CEventsCaller::objectAppended(const AcDbDatabase* database, const AcDbObjec
     }
     if (carrier && carrier->dbObject()) carrier->dbObject()->onHostObjectAppended();
   }
-  if (gate && gate->m_pAppendedEntities && AcDbEntity::cast(object)) gate->m_pAppendedEntities->append(object->objectId());
+  if (gate && gate->m_pAppendedEntities && classes.Cast<AcDbEntity>())
+    gate->m_pAppendedEntities->append(object->objectId());
 }
 
 void CEventsCaller::objectReAppended(const AcDbDatabase* database, const AcDbObject*) {
@@ -183,21 +189,22 @@ void CEventsCaller::objectReAppended(const AcDbDatabase* database, const AcDbObj
 
 void CEventsCaller::objectModified(const AcDbDatabase* database, const AcDbObject* object) {
   if (gGateAppending || gbSaving || isSaving(database) || !object) return;
-  if (AcDbBlockTableRecord::cast(object)) {
+  const ClassChain classes(object);
+  if (classes.Cast<AcDbBlockTableRecord>()) {
     MarkBlockChanged(object->objectId());
     return;
   }
-  if (AcDbLayerTableRecord::cast(object)) {
+  if (classes.Cast<AcDbLayerTableRecord>()) {
     if (auto* styles = dynamic_cast<KvStyleManagerPrototype*>(gpKvStyleManager)) styles->OnLayersTableChangedInternal();
     return;
   }
   if (!gpKvObjManager) return;
-  if (CarrierOf(object)) {
+  if (CarrierOf(object, classes)) {
     const kvsWorkID id = LinkedId(object->objectId());
     if (!id.isNull()) gpKvObjManager->OnDependency(kvsWorkID(), id, kModuleObject);
   } else if (IsUserEntity(object)) {
     // An attribute changes as part of its block reference.
-    const AcDbObjectId reported = AcDbAttribute::cast(object) ? object->ownerId() : object->objectId();
+    const AcDbObjectId reported = classes.Cast<AcDbAttribute>() ? object->ownerId() : object->objectId();
     const kvsWorkID id = LinkedId(reported);
     if (!id.isNull()) gpKvObjManager->OnDependency(kvsWorkID(), id, kUserObjectChanged);
   }
@@ -209,7 +216,8 @@ void CEventsCaller::objectErased(const AcDbDatabase*, const AcDbObject* object, 
   if (!m_newDimensions.remove(hostId)) m_newMLeaders.remove(hostId);
   if (!gpKvObjManager) return;
 
-  if (const auto* record = AcDbBlockTableRecord::cast(object)) {
+  const ClassChain classes(object);
+  if (const auto* record = classes.Cast<AcDbBlockTableRecord>()) {
     const KvsArray<kvsWorkID> contents = KnownBlockContents(record);
     TouchHostObjects(contents);
     for (int i = 0; i < contents.GetSize(); ++i) gpKvObjManager->OnIdChanged(contents[i]);
@@ -218,7 +226,7 @@ void CEventsCaller::objectErased(const AcDbDatabase*, const AcDbObject* object, 
   }
   const kvsWorkID id = LinkedId(hostId);
   if (id.isNull()) return;
-  if (CarrierOf(object))
+  if (CarrierOf(object, classes))
     gpKvObjManager->OnObjectErased(id, kModuleObject);
   else if (IsUserEntity(object))
     gpKvObjManager->OnObjectErased(id, kUserObject);

@@ -41,18 +41,9 @@ namespace KVS_UNITY_ID {
 
 using kvs::testing::CLSID_TestShape;
 using kvs::testing::gate::GateHostTest;
-
+using kvs::testing::gate::NamedEntity;
 using kvs::testing::gate::Owned;
 
-// An entity of whichever registered class bears its name.
-class NamedEntity : public AcDbEntity {
- public:
-  explicit NamedEntity(std::u16string name) : m_name(std::move(name)) {}
-  AcRxClass* isA() const override { return acrxFindAcRxClass(m_name.c_str()); }
-
- private:
-  std::u16string m_name;
-};
 GUID NameId(const char* bytes) {
   GUID id{};
   std::memcpy(&id, bytes, std::min<std::size_t>(std::strlen(bytes), sizeof(GUID)));

@@ -1,5 +1,6 @@
 // Small pieces the entity conversion tests share: an owning pointer for a host entity that is not in a
-// database, and a platform object answering one class id (the context object of a conversion).
+// database, an entity of a class registered by name, and a platform object answering one class id (the
+// context object of a conversion).
 #pragma once
 
 #include <Host/AcDb.h>
@@ -7,6 +8,8 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace kvs::testing::gate {
 
@@ -14,6 +17,16 @@ struct EntityDeleter {
   void operator()(AcDbEntity* entity) const { delete entity; }
 };
 using Owned = std::unique_ptr<AcDbEntity, EntityDeleter>;
+
+// An entity of whichever registered class bears its name (of none when no class does).
+class NamedEntity : public AcDbEntity {
+ public:
+  explicit NamedEntity(std::u16string name) : m_name(std::move(name)) {}
+  AcRxClass* isA() const override { return acrxFindAcRxClass(m_name.c_str()); }
+
+ private:
+  std::u16string m_name;
+};
 
 class ContextObject : public virtual IKvObject {
  public:

@@ -30,6 +30,12 @@ void Note(const char* kind, std::string text = {}) {
   record(kObjManagerChannel, kind, std::move(text));
 }
 
+// Note for the notices every host object change sends: their text is made only while a test records.
+template <class MakeText>
+void NoteWith(const char* kind, MakeText&& makeText) {
+  if (active()) Note(kind, makeText());
+}
+
 // The objects still held when the process ends stay reachable from here: their code may already be
 // unloaded, so they are not released.
 std::vector<IKvObject*>* s_heldAtExit = nullptr;
@@ -163,7 +169,7 @@ HRESULT RecordingObjManager::UnregisterObject(const kvsWorkID& id) {
 }
 
 HRESULT RecordingObjManager::GetObjectByID(const kvsWorkID& id, IKvObject** object) {
-  Note("GetObjectByID", IdText(id));
+  NoteWith("GetObjectByID", [&] { return IdText(id); });
   if (!object) return E_POINTER;
   *object = nullptr;
   const auto found = m_objects.find(id.guid);
@@ -209,18 +215,18 @@ HRESULT RecordingObjManager::SelectObjects(KvsArray<kvsWorkID>& ids, std::int32_
 // ---- Notices -----------------------------------------------------------------------------------
 
 HRESULT RecordingObjManager::OnIdChanged(const kvsWorkID& id) {
-  Note("OnIdChanged", IdText(id));
+  NoteWith("OnIdChanged", [&] { return IdText(id); });
   return S_OK;
 }
 
 HRESULT RecordingObjManager::OnObjectChanged(const kvsWorkID& id, DWORD flags) {
-  Note("OnObjectChanged", IdText(id) + " " + Numbers({flags}));
+  NoteWith("OnObjectChanged", [&] { return IdText(id) + " " + Numbers({flags}); });
   return S_OK;
 }
 
 HRESULT RecordingObjManager::OnDependency(const kvsWorkID& object, const kvsWorkID& other,
                                           std::int32_t kind) {
-  Note("OnDependency", IdText(object) + " " + IdText(other) + " " + Numbers({kind}));
+  NoteWith("OnDependency", [&] { return IdText(object) + " " + IdText(other) + " " + Numbers({kind}); });
   return S_OK;
 }
 
@@ -267,12 +273,12 @@ __attribute__((no_sanitize("vptr"))) HRESULT RecordingObjManager::OnObjectWritin
 }
 
 HRESULT RecordingObjManager::OnObjectAppended(const kvsWorkID& id, std::int32_t code) {
-  Note("OnObjectAppended", IdText(id) + " " + Numbers({code}));
+  NoteWith("OnObjectAppended", [&] { return IdText(id) + " " + Numbers({code}); });
   return S_OK;
 }
 
 HRESULT RecordingObjManager::OnObjectErased(const kvsWorkID& id, std::int32_t code) {
-  Note("OnObjectErased", IdText(id) + " " + Numbers({code}));
+  NoteWith("OnObjectErased", [&] { return IdText(id) + " " + Numbers({code}); });
   return S_OK;
 }
 

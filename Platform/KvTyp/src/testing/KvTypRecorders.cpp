@@ -2,6 +2,7 @@
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <Windows/Com.h>
 #include <Windows/Testing/Journal.h>
+#include <Windows/Testing/Testing.h>
 
 #include <cstdio>
 
@@ -121,7 +122,8 @@ std::int32_t RecordingDefParamManager::getDefParam(std::int32_t id, std::int32_t
 bool RecordingDefParamManager::GetDefParam(std::int32_t id, std::int32_t standard,
                                            std::int32_t defaultValue) {
   EnsureReset();
-  record(kContextChannel, "GetDefParam", Numbers({id, standard, defaultValue}));
+  // Asked for every object the host appends: the journal text is made only while a test records.
+  if (kvs::testing::active()) record(kContextChannel, "GetDefParam", Numbers({id, standard, defaultValue}));
   const std::int32_t* found = FindInteger(id);
   return (found ? *found : defaultValue) != 0;
 }
