@@ -1,5 +1,6 @@
 // External references: attaching saved drawings as references, the references to a block, insert as a
-// block (new, or in place of a reference's block) and detaching a reference.
+// block (new, or in place of a reference's block), detaching, reloading and binding a reference, its
+// path and the file lock of a reference edited in place.
 #include <Host/AcDb.h>
 #include <Host/AcDbBlockReference.h>
 #include <Host/AcDbCurves.h>
@@ -242,6 +243,103 @@ TEST_F(ExternalReferencesTest, DetachErasesTheBlockAndItsReferences) {
   EXPECT_EQ(acedXrefDetach(u""), Acad::eInvalidInput);
   acdbHostApplicationServices()->setWorkingDatabase(nullptr);
   EXPECT_EQ(acedXrefDetach(u"part"), Acad::eNoDatabase);
+}
+
+TEST_F(ExternalReferencesTest, AttachReloadAndBindThroughTheEditor) {
+  AcDbObjectId part;
+  ASSERT_EQ(acdbAttachXref(&m_db, m_path.c_str(), u"part", part), Acad::eOk);
+  AcDbDatabase* first = nullptr;
+  WithBlock(part, [&](AcDbBlockTableRecord& record) { first = record.xrefDatabase(); });
+  ASSERT_NE(first, nullptr);
+  AcDbObjectId taken;
+  EXPECT_EQ(acdbAttachXref(&m_db, m_path.c_str(), u"part", taken), Acad::eDuplicateRecordName);
+  EXPECT_TRUE(taken.isNull());
+
+  // Reloading reads the drawing again into a new side database.
+  AcDbObjectIdArray ids;
+  ids.append(part);
+  ASSERT_EQ(acedXrefReload(ids, true, &m_db), Acad::eOk);
+  WithBlock(part, [&](AcDbBlockTableRecord& record) {
+    EXPECT_NE(record.xrefDatabase(), first);
+    ASSERT_NE(record.xrefDatabase(), nullptr);
+    EXPECT_EQ(record.xrefDatabase()->xrefBlockId(), part);
+  });
+  // Binding: the block keeps its id and name, takes the drawing's lines and is no reference any more.
+  ASSERT_EQ(acdbBindXrefs(&m_db, ids, false, false, true), Acad::eOk);
+  WithBlock(part, [](AcDbBlockTableRecord& record) {
+    EXPECT_FALSE(record.isFromExternalReference());
+    EXPECT_EQ(NameOf(record), "part");
+    EXPECT_EQ(LiveEntities(record).size(), 2u);
+  });
+  const Lines lines = kvs::testing::journal("host.xrefs").lines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "attach part " + kvs::testing::text(m_path) + " attachment resolved");
+  EXPECT_EQ(lines[1], "reload part");
+  EXPECT_EQ(lines[2].rfind("insert part replacing ", 0), 0u) << lines[2];
+  EXPECT_EQ(lines[3], "bind part bind");
+  // A block that is no reference any more is refused by both.
+  EXPECT_EQ(acedXrefReload(ids, true, &m_db), Acad::eInvalidInput);
+  EXPECT_EQ(acdbBindXrefs(&m_db, ids, true), Acad::eInvalidInput);
+}
+
+TEST_F(ExternalReferencesTest, FaultPointsChangeNothing) {
+  const AcDbObjectId part = Attach(u"part");
+  AcDbObjectIdArray ids;
+  ids.append(part);
+  AcDbDatabase* side = nullptr;
+  WithBlock(part, [&](AcDbBlockTableRecord& record) { side = record.xrefDatabase(); });
+  kvs::testing::journal("host.xrefs").clear();
+  for (const char* point : {"host.xref.attach", "host.xref.reload", "host.xref.bind", "host.xref.lock",
+                            "host.xref.setPath"})
+    kvs::testing::faults().failAlways(point, Acad::eFileAccessErr);
+  AcDbObjectId other;
+  EXPECT_EQ(acdbAttachXref(&m_db, m_path.c_str(), u"other", other), Acad::eFileAccessErr);
+  EXPECT_EQ(acedXrefReload(ids, true, &m_db), Acad::eFileAccessErr);
+  EXPECT_EQ(acdbBindXrefs(&m_db, ids, true), Acad::eFileAccessErr);
+  AcEdXrefFileLock lock;
+  EXPECT_EQ(lock.lockFile(part), Acad::eFileAccessErr);
+  EXPECT_FALSE(lock.isLocked());
+  AcDbObject* object = nullptr;
+  ASSERT_EQ(acdbOpenObject(object, part, AcDb::kForWrite), Acad::eOk);
+  EXPECT_EQ(acdbSetXrefPathName(AcDbBlockTableRecord::cast(object), u"elsewhere.dwg"), Acad::eFileAccessErr);
+  object->close();
+  WithBlock(part, [&](AcDbBlockTableRecord& record) {
+    EXPECT_TRUE(record.isFromExternalReference());
+    EXPECT_EQ(record.xrefDatabase(), side);
+    const ACHAR* path = nullptr;
+    record.pathName(path);
+    EXPECT_EQ(std::u16string(path), m_path);
+  });
+  EXPECT_TRUE(kvs::testing::journal("host.xrefs").lines().empty());
+}
+
+TEST_F(ExternalReferencesTest, FileLockAndPathSetter) {
+  const AcDbObjectId part = Attach(u"part");
+  const AcDbObjectId plain = Append(m_db, m_db.modelSpaceId(), new AcDbLine);
+  kvs::testing::journal("host.xrefs").clear();
+  {
+    AcEdXrefFileLock lock;
+    EXPECT_EQ(lock.lockFile(plain), Acad::eInvalidInput);
+    EXPECT_EQ(lock.releaseFile(), Acad::eNotApplicable);
+    ASSERT_EQ(lock.lockFile(part), Acad::eOk);
+    EXPECT_EQ(lock.lockFile(part), Acad::eWasOpenForWrite);
+    EXPECT_EQ(acdbRestoreOriginalXrefSymbols(nullptr), Acad::eInvalidInput);
+  }  // released by the destructor
+  EXPECT_EQ(kvs::testing::journal("host.xrefs").lines(), (Lines{"lock part", "release part"}));
+
+  AcDbObject* object = nullptr;
+  ASSERT_EQ(acdbOpenObject(object, part, AcDb::kForWrite), Acad::eOk);
+  auto* record = AcDbBlockTableRecord::cast(object);
+  EXPECT_EQ(acdbSetXrefPathName(record, nullptr), Acad::eInvalidInput);
+  EXPECT_EQ(acdbSetXrefPathName(record, u"moved.dwg"), Acad::eOk);
+  const ACHAR* path = nullptr;
+  record->pathName(path);
+  EXPECT_EQ(std::u16string(path), u"moved.dwg");
+  object->close();
+  // The next reload reads the new path.
+  AcDbObjectIdArray ids;
+  ids.append(part);
+  EXPECT_EQ(acedXrefReload(ids, true, &m_db), Acad::eFileAccessErr);
 }
 
 }  // namespace KVS_UNITY_ID

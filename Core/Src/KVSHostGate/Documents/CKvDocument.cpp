@@ -8,6 +8,7 @@
 #include <KvTyp/KvTyp.h>
 
 #include <Host/AcAp.h>
+#include <Host/AcDbLayout.h>
 #include <Host/AcDbSymbolTables.h>
 
 #include <Windows/Strings.h>
@@ -31,6 +32,17 @@ AcDbBlockTableRecord* OpenRecord(const AcDbObjectId& id) {
   if (auto* record = AcDbBlockTableRecord::cast(object)) return record;
   object->close();
   return nullptr;
+}
+
+// The name of the layout of a space record; "" when it has none or the layout does not open.
+KvsStringW LayoutName(const AcDbBlockTableRecord& record) {
+  KvsStringW name;
+  AcDbLayout* layout = nullptr;
+  if (acdbOpenObject(layout, record.getLayoutId(), AcDb::kForRead) != Acad::eOk) return name;
+  const ACHAR* layoutName = nullptr;
+  if (layout->getLayoutName(layoutName) == Acad::eOk && layoutName) name = layoutName;
+  layout->close();
+  return name;
 }
 
 }  // namespace
@@ -84,9 +96,14 @@ HRESULT CKvDocument::getName(KvsStringW& name) {
   const ACHAR* recordName = nullptr;
   record->getName(recordName);
   if (!recordName) recordName = u"";
-  // The host's reference blocks and layouts carry no path or layout name of their own here: the
-  // record's name stands for both.
-  name = m_bLayout && _wcsicmp(recordName, ACDB_MODEL_SPACE) == 0 ? kModelName : recordName;
+  if (m_bXref) {
+    const ACHAR* path = nullptr;
+    record->pathName(path);
+    name = path ? path : u"";
+  } else if (m_bLayout) {
+    name = _wcsicmp(recordName, ACDB_MODEL_SPACE) == 0 ? KvsStringW(kModelName) : LayoutName(*record);
+  }
+  if (name.IsEmpty()) name = recordName;
   record->close();
   return S_OK;
 }
@@ -94,14 +111,14 @@ HRESULT CKvDocument::getName(KvsStringW& name) {
 HRESULT CKvDocument::getFilePath(KvsStringW& path) {
   RETERRIF(!m_pDbBase, E_FAIL);
   path.Empty();
-  // An external reference's space answers its block's name; a top document marked as a side database
+  // An external reference answers the path it is loaded from; a top document marked as a side database
   // keeps its file name.
   if (m_bXref && isSub()) {
     AcDbBlockTableRecord* record = OpenRecord(m_idTableRecord);
     if (!record) return E_FAIL;
-    const ACHAR* recordName = nullptr;
-    record->getName(recordName);
-    path = recordName ? recordName : u"";
+    const ACHAR* recordPath = nullptr;
+    record->pathName(recordPath);
+    path = recordPath ? recordPath : u"";
     record->close();
     return path.IsEmpty() ? E_FAIL : S_OK;
   }
@@ -186,7 +203,6 @@ HRESULT CKvDocument::getCurrentSpace(IKvDocumentPtr& space) {
 // ---- Slots whose behaviour comes with later work -----------------------------------------------------
 
 HRESULT CKvDocument::Activate() { return E_NOTIMPL; }
-HRESULT CKvDocument::Save(const WCHAR* /*path*/) { return E_NOTIMPL; }
 HRESULT CKvDocument::CreateSheetDocument(IKvDocumentPtr* /*sheet*/, const WCHAR* /*name*/) { return E_NOTIMPL; }
 HRESULT CKvDocument::createBlock(IKvDocumentPtr* /*block*/, const WCHAR* /*name*/, bool /*makeUnique*/) {
   return E_NOTIMPL;
@@ -196,7 +212,6 @@ HRESULT CKvDocument::getSubDocuments(KvsArray<IKvDocumentPtr>& /*documents*/, bo
 HRESULT CKvDocument::getBlockId(kvsWorkID& /*id*/, const WCHAR* /*blockName*/, IKvDocument* /*source*/) {
   return E_NOTIMPL;
 }
-bool CKvDocument::CheckLayerWritable(const WCHAR* /*layerName*/) { return true; }
 namespace {
 CKvDocument::CreateViewHook gCreateViewHook = nullptr;
 }  // namespace

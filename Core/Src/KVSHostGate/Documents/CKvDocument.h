@@ -3,9 +3,11 @@
 //
 // Implementation notes: documents are registered with the platform object manager, which owns them;
 // the documents manager keeps only a table from database to work id. A document owning its database
-// deletes it when destroyed. The members are defined in three files: CKvDocument.cpp (identity, kind,
-// close, params), CKvDocumentAdd.cpp (adding platform objects), CKvDocumentData.cpp (named streams and blobs, the document settings) and
-// CKvDocumentProperties.cpp (the property source part). Slots whose behaviour comes with later work keep
+// deletes it when destroyed. The members are defined in several files: CKvDocument.cpp (identity, kind,
+// close, params), CKvDocumentAdd.cpp (adding platform objects), CKvDocumentData.cpp (named streams and
+// blobs, the document settings), CKvDocumentProperties.cpp (the property source part),
+// CKvDocumentFiles.cpp (saving), CKvDocumentXrefs.cpp (external references), CKvDocumentSettings.cpp
+// (layer checks, undo recording, erased objects, summary information, albums) and CKvDocumentUcs.cpp. Slots whose behaviour comes with later work keep
 // the interface's default bodies, or answer E_NOTIMPL where the interface has none.
 #pragma once
 
@@ -54,8 +56,12 @@ class CKvDocument : public IKvDocument {
   HRESULT getPropertyInfo(const KvsStringW& name, DWORD flags, KvPropertyInfo& info) override;  // E_NOTIMPL
 
   // ---- IKvDocument ----
+  // 0: a reference's space answers its path, a layout its layout name ("Model" for model space).
   HRESULT getName(KvsStringW& name) override;                  // 0
+  // 1: a reference's space answers the path it is loaded from.
   HRESULT getFilePath(KvsStringW& path) override;              // 1
+  // 2: gives a reference a new path and reloads it; the document then works on the new drawing.
+  HRESULT setXrefPath(const WCHAR* path) override;             // 2
   IKvDocumentPtr GetParentDocument() override;                 // 3
   kvsWorkID getKey() override;                                 // 4
   bool isSub() override { return !m_idTop.isNull(); }          // 5
@@ -74,6 +80,12 @@ class CKvDocument : public IKvDocument {
   HRESULT getSubDocumentIds(KvsArray<kvsWorkID>& ids, bool layouts) override;             // 22
   HRESULT getSubDocuments(KvsArray<IKvDocumentPtr>& documents, bool layouts) override;    // 23
   HRESULT getBlockId(kvsWorkID& id, const WCHAR* blockName, IKvDocument* source) override;  // 24
+  // 26-30: external references (CKvDocumentXrefs.cpp). 27 answers E_OUTOFMEMORY past 32 nested levels.
+  HRESULT getXrefDocuments(KvsArray<IKvDocumentPtr>& documents) override;  // 26
+  HRESULT repathXrefs(const WCHAR* oldPath, const WCHAR* newPath) override;  // 27
+  HRESULT attachXref(const WCHAR* fileName, const WCHAR* blockName, kvsWorkID& id) override;  // 28
+  HRESULT reloadXref() override;                               // 29
+  HRESULT bindXref(bool insert) override;                      // 30
   // 31-35: named blobs and streams (CKvDocumentData.cpp). A sub-document's streams live only in its block
   // table record, whatever the dictionary flag; a record that does not open answers E_FAIL
   // (E_ACCESSDENIED when its drawing is not locked) and nothing changes.
@@ -94,18 +106,26 @@ class CKvDocument : public IKvDocument {
   // 46: the host editor's current user coordinate system as a platform matrix; E_FAIL (logged, the
   // matrix unchanged) when the host cannot give it (CKvDocumentUcs.cpp).
   HRESULT GetUCS(KvGeMatrix3d& ucs) override;                  // 46
+  // 47: makes the matrix the host editor's current user coordinate system; E_FAIL (logged) on refusal.
+  HRESULT SetUCS(const KvGeMatrix3d& ucs) override;            // 47
+  // 42, 43: the document's album through the outside album module (E_NOINTERFACE without it).
+  HRESULT getAlbums(MComQIPtr<IKvObject, &IID_IKvObject>& albums) override;  // 42
+  HRESULT setAlbum(IKvObject* album) override;                 // 43
+  // 44: switches the database's undo recording off (disable) or on; S_FALSE when it is so already.
+  HRESULT DisableUndoRecording(bool disable) override;         // 44
   IKvObject* params() override;                                // 52
 
   // ---- Own slots ----
   virtual bool isXref() { return m_bXref; }  // 58
   // 59: forgets the database (E_ACCESSDENIED when the document owns it, S_FALSE without one).
   virtual HRESULT DetachDatabase();
-  // 60: brings back the erased host object of a platform object.
-  virtual HRESULT RestoreErasedObject(IKvObject* /*object*/) { return E_NOTIMPL; }
-  // 61-63: the drawing's custom summary information (keys, the text value of a key, set a key).
-  virtual HRESULT getSummaryInfoKeys(KvsArray<KvsStringW>& /*keys*/) { return E_NOTIMPL; }
-  virtual HRESULT getSummaryInfo(const KvsStringW& /*key*/, KVSVariant& /*value*/) { return E_NOTIMPL; }
-  virtual HRESULT setSummaryInfo(const KvsStringW& /*key*/, const KVSVariant& /*value*/) { return E_NOTIMPL; }
+  // 60: brings back the erased host object of a platform object (S_FALSE when it is not erased).
+  virtual HRESULT RestoreErasedObject(IKvObject* object);
+  // 61-63: the drawing's custom summary information (keys, the text value of a key, set a key); an
+  // unknown key gives E_INVALIDARG.
+  virtual HRESULT getSummaryInfoKeys(KvsArray<KvsStringW>& keys);
+  virtual HRESULT getSummaryInfo(const KvsStringW& key, KVSVariant& value);
+  virtual HRESULT setSummaryInfo(const KvsStringW& key, const KVSVariant& value);
   // 64: removes the platform data from the drawing, keeping its identity (CKvDocumentData.cpp).
   virtual HRESULT cleanCustomData();
 
@@ -123,6 +143,10 @@ class CKvDocument : public IKvDocument {
   AcDbDatabase* database() const { return m_pDbBase; }
   const AcDbObjectId& tableRecordId() const { return m_idTableRecord; }
   const kvsWorkID& topId() const { return m_idTop; }
+  // A reference's document working on the reference's own (loaded) drawing.
+  bool HasXrefDrawing() const {
+    return m_bXref && !m_idTableRecord.isNull() && m_pDbBase && m_pDbBase != m_idTableRecord.database();
+  }
   // The work ids of the sub-documents made for this top document.
   const KvsArray<kvsWorkID>& subDocuments() const { return m_subDocuments; }
   void markDataChanged() { m_bDataChanged = true; }
@@ -157,6 +181,8 @@ class CKvDocument : public IKvDocument {
   HRESULT AddEntity(IKvDbObject* pDbObj, const AcDbObjectId& idLayer);
   HRESULT AddToExtensionDictionary(IKvDbObject* pDbObj, AcDbObject* owner);
   HRESULT AddDimension(IKvObject* object, const AcDbObjectId& idLayer);
+  // Slot 27 at a nesting depth (CKvDocumentXrefs.cpp).
+  HRESULT RepathXrefs(const WCHAR* oldPath, const WCHAR* newPath, int depth);
 };
 
 // The implementing document of a platform object (no reference kept); null for anything else.

@@ -351,6 +351,25 @@ HRESULT CKvDocument::AlreadyInDrawing(IKvObject* object) {
   return RestoreErasedObject(object);
 }
 
+// Only an object erased through the platform (its host-gone mark set) gets its host object back.
+HRESULT CKvDocument::RestoreErasedObject(IKvObject* object) {
+  auto* bound = dynamic_cast<CDbObject*>(object);
+  const AcDbObjectId id = HostIdOf(object);
+  if (!bound || id.isNull() || !(bound->m_lStatus & KVS_DB_HOST_GONE)) return E_FAIL;
+  AcDbObject* pObj = nullptr;
+  RETERRIF(Acad::eOk != acdbOpenObject(pObj, id, AcDb::kForWrite, true), E_FAIL);
+  if (!pObj->isErased()) {
+    pObj->close();
+    return S_FALSE;
+  }
+  const Acad::ErrorStatus es = pObj->erase(false);
+  pObj->close();
+  RETERRIF(es != Acad::eOk, E_FAIL);
+  bound->m_lStatus &= ~KVS_DB_HOST_GONE;
+  TellAppended(object);
+  return S_OK;
+}
+
 // A non-graphic object of a top document: its carrier in the named-objects dictionary.
 HRESULT CKvDocument::AddToNamedObjects(IKvDbObject* pDbObj) {
   HostObject made;

@@ -145,8 +145,10 @@ IKvDocumentPtr CKvDocumentManager::GetSpaceDocument(const AcDbObjectId& recordId
   if (made) {
     made->m_idTableRecord = recordId;
     made->m_pDbBase = record->database();
-    // The stand-in keeps no database of its own for a reference block: the record's database stands.
+    // A reference's space works on the reference's own drawing; one that was never loaded has none, and
+    // keeps the drawing holding its record, so its path can still be read and set.
     made->m_bXref = record->isFromExternalReference();
+    if (made->m_bXref && record->xrefDatabase(true)) made->m_pDbBase = record->xrefDatabase(true);
     made->m_bLayout = record->isLayout();
     const ACHAR* name = nullptr;
     record->getName(name);
@@ -161,6 +163,12 @@ IKvDocumentPtr CKvDocumentManager::GetSpaceDocument(const AcDbObjectId& recordId
   if (transactions) transactions->endTransaction();
   else record->close();
   return document;
+}
+
+void CKvDocumentManager::EnterDatabase(AcDbDatabase* database, const kvsWorkID& id, AcDbDatabase* replaced) {
+  kvsWorkID held;
+  if (replaced && m_byDatabase.Lookup(replaced, held) && held == id) m_byDatabase.RemoveKey(replaced);
+  if (database) m_byDatabase.SetAt(database, id);
 }
 
 void CKvDocumentManager::DropDocument(AcDbDatabase* pBase) {

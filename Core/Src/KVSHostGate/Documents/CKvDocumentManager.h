@@ -52,6 +52,10 @@ class CKvDocumentManager : public IKvDocumentsManager {
   void DropDocument(AcDbDatabase* database);
   // DropDocument for every known database.
   void DropAllDocuments();
+  // Enters the database (when given) in the table under the work id, so the document of that id answers
+  // for it, and removes replaced when the table has it under that id: a reference's document moving to
+  // a reloaded drawing.
+  void EnterDatabase(AcDbDatabase* database, const kvsWorkID& id, AcDbDatabase* replaced);
   // The host document whose file name is fileName (case ignored); null when none.
   static AcApDocument* FindHostDocument(const WCHAR* fileName);
 

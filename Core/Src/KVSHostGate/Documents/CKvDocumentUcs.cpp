@@ -2,6 +2,7 @@
 #include "Documents/CKvDocument.h"
 
 #include <Host/AcEd.h>
+#include <Host/AcEdUcs.h>
 #include <KvsDebug.h>
 #include <KvsHostBridge.h>
 
@@ -9,5 +10,10 @@ HRESULT CKvDocument::GetUCS(KvGeMatrix3d& ucs) {
   AcGeMatrix3d aucs;
   RETERRIF(Acad::eOk != acedGetCurrentUCS(aucs), E_FAIL);
   ucs = ac2kv(aucs);
+  return S_OK;
+}
+
+HRESULT CKvDocument::SetUCS(const KvGeMatrix3d& ucs) {
+  RETERRIF(Acad::eOk != acedSetCurrentUCS(kv2ac(ucs)), E_FAIL);
   return S_OK;
 }

@@ -23,6 +23,8 @@ enum GateStringId : UINT {
   IDS_UNAVAILABLE = 32835,   // printed when a direction keyword needs a base point that is missing
   IDS_DIMENSION_STYLE = 32948,  // palette name and description of a "Dimension style" property
   IDS_TEXT_STYLE = 32949,       // palette name and description of a "Text style" property
+  IDS_CURRENT_LAYER_READ_ONLY = 32959,  // shown when the current layer is locked
+  IDS_LAYER_READ_ONLY = 32960,          // a format with the name of a locked layer
   IDS_NON_QX_ENTITY = 32962,    // display name of the foreign entity factory
   IDS_BLOCK_REFERENCE = 32965,  // display name of the block reference factory
   IDS_SELECT_OBJECT = 32966,    // the entity monitor's default prompt of a single selection

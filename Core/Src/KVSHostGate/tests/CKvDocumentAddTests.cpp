@@ -15,6 +15,7 @@
 #include "Styles/StyleTables.h"
 #include "scenario/BoundSamples.h"
 
+#include <CDbObject.h>
 #include <CKvDbEntity.h>
 #include <KvPendingReferences.h>
 #include <KvTyp/Testing/KvTypTesting.h>
@@ -590,6 +591,32 @@ TEST_F(AddObjectTest, AnObjectAddedTwiceHasOneHostObject) {
     EXPECT_EQ(SpaceEntities(), entities);
     EXPECT_EQ(gIdsManager.getIdByKvsId(object->getWorkID()), first);
   }
+}
+
+// An object whose host object was erased through the platform (the host-gone mark set) gets that host
+// object back, un-erased, when it is added again; restoring asks for the mark and a host id.
+TEST_F(AddObjectTest, AnObjectErasedThroughThePlatformGetsItsHostObjectBack) {
+  MObjPtr<IKvObject> object = NewObject(kvs::testing::CLSID_TestShape);
+  ASSERT_EQ(m_space->AddObjectToDocument(object), S_OK);
+  const AcDbObjectId first = HostIdOf(object);
+  auto* bound = dynamic_cast<CDbObject*>(static_cast<IKvObject*>(object));
+  ASSERT_NE(bound, nullptr);
+  CKvDocument* space = AsDocument(m_space);
+  EXPECT_EQ(space->RestoreErasedObject(object), E_FAIL) << "not marked";
+  bound->m_lStatus |= KVS_DB_HOST_GONE;
+  EXPECT_EQ(space->RestoreErasedObject(object), S_FALSE) << "its host object is live";
+
+  const int entities = SpaceEntities();
+  Erase(first);
+  EXPECT_EQ(m_space->AddObjectToDocument(object), S_OK);
+  EXPECT_EQ(HostIdOf(object), first);
+  EXPECT_FALSE(first.isErased());
+  EXPECT_EQ(bound->m_lStatus & KVS_DB_HOST_GONE, 0);
+  EXPECT_EQ(SpaceEntities(), entities);
+  EXPECT_EQ(m_space->AddObjectToDocument(object), S_FALSE) << "added twice, one host object";
+
+  MObjPtr<IKvObject> unbound = NewObject(kvs::testing::CLSID_TestShape);
+  EXPECT_EQ(space->RestoreErasedObject(unbound), E_FAIL);
 }
 
 // A kind the object answers with another object: the answer's reference is given back, the caller's

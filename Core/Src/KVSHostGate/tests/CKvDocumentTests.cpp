@@ -32,7 +32,7 @@ TEST_F(SpaceDocumentTest, SpacesAndBlocksGetDocumentsOfTheirKind) {
   };
   const Case cases[] = {
       {"model space", m_db->modelSpaceId(), 120, u"Model", true, true, false},
-      {"paper space", m_db->paperSpaceId(), 56, u"*Paper_Space", true, false, false},
+      {"paper space", m_db->paperSpaceId(), 56, u"Layout1", true, false, false},
       {"block", AddBlock(u"Door"), 24, u"Door", false, false, false},
       {"external reference", AddBlock(u"Site", true), 152, u"Site", false, false, true},
   };

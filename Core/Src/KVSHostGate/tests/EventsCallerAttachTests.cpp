@@ -11,6 +11,7 @@
 
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbSymbolTables.h>
+#include <Host/AcEdReactor.h>
 #include <Host/Testing/AppTesting.h>
 #include <Host/Testing/HostTesting.h>
 #include <Windows/Testing/Faults.h>
@@ -152,6 +153,41 @@ TEST_F(AttachTest, DetachReachesSideDatabasesAndForgetsDestroyedOnes) {
       << "the bridge no longer hears the side database";
   gIdsManager.PurgeDatabase(side);
   delete side;
+}
+
+// Through the documents' reference slot: the drawing read for a reference attached while the bridge
+// listens is heard, and left at unload as the open drawings are.
+TEST_F(AttachTest, ReferenceAttachedThroughItsDocumentIsLeftAtUnload) {
+  const std::u16string path = (kvs::testing::scratch() / "Part.dwg").u16string();
+  {
+    AcDbDatabase part(true, true);
+    ASSERT_EQ(part.saveAs(path.c_str()), Acad::eOk);
+  }
+  AttachOpenDocuments();
+  acedEditor->addReactor(&gEventsCaller);
+  IKvDocumentPtr top = gKvDocManager.GetOrCreateDocument(m_saved->database(), true);
+  kvsWorkID id;
+  ASSERT_EQ(top->attachXref(path.c_str(), u"Part", id), S_OK);
+  acedEditor->removeReactor(&gEventsCaller);
+  AcDbBlockTableRecord* record = nullptr;
+  ASSERT_EQ(acdbOpenObject(record, gIdsManager.getIdByKvsId(id), AcDb::kForRead), Acad::eOk);
+  AcDbDatabase* side = record->xrefDatabase();
+  record->close();
+  ASSERT_NE(side, nullptr);
+  const auto appendLine = [side] {
+    auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
+    EXPECT_EQ(side->addAcDbObject(line), Acad::eOk);
+    line->close();
+  };
+  Clear();
+  appendLine();
+  EXPECT_FALSE(Calls("kvtyp.objmgr", "OnObjectAppended").empty()) << "the bridge hears the reference's drawing";
+
+  DetachOpenDocuments();
+  Clear();
+  appendLine();
+  EXPECT_TRUE(Calls("kvtyp.objmgr", "OnObjectAppended").empty()) << "no bridge reactor is left on it";
+  gIdsManager.PurgeDatabase(side);
 }
 
 // Without the platform's version stamp the drawings are bound all the same; without a document

@@ -29,6 +29,8 @@
 #include <Host/AcEd.h>
 #include <Host/Testing/EditorTesting.h>
 #include <Host/Testing/HostTesting.h>
+#include <Host/Testing/XrefTesting.h>
+#include <Host/AcDbSymbolTables.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -589,6 +591,37 @@ TEST_F(EventsCallerDocumentsTest, MissingReferencesAreOfferedAndFollowedOnce) {
   for (ReferenceDouble* reference : {present, unchanged, same, refused}) EXPECT_THAT(reference->sets, IsEmpty());
   EXPECT_THAT(moved->sets, ElementsAre("/found/Moved.dwg"));
   EXPECT_THAT(back->sets, ElementsAre("/found/Back.dwg"));
+}
+
+// Through the documents' own reference slots: a reference that was never loaded is offered, given the
+// path the platform supplies, and loaded from it.
+TEST_F(EventsCallerDocumentsTest, MissingReferenceOfADrawingIsRepathedAndLoaded) {
+  AcDbDatabase part(true, true);
+  const std::u16string found = (kvs::testing::scratch() / "Found.dwg").u16string();
+  ASSERT_EQ(part.saveAs(found.c_str()), Acad::eOk);
+  AcDbObjectId site;
+  ASSERT_EQ(kvs::testing::host::attachXref(m_db, u"Site", u"/gone/Site.dwg", false, false, &site), Acad::eOk);
+  kvs::testing::kvtyp::context().setProductCode(1);
+  kvs::testing::kvtyp::context().setFlags(0);
+  ZolnGate gate;
+  gpZolnGate = &gate;
+  kvs::testing::script().add(kvs::testing::KvxAnswer(0, found));
+  gEventsCaller.ResolveMissingReferences(m_db);
+  EXPECT_TRUE(kvs::testing::script().empty());
+  EXPECT_THAT(Lines("kvxctl.dispatcher"), ElementsAre("ResolveMissingFile \"/gone/Site.dwg\""));
+
+  AcDbBlockTableRecord* record = nullptr;
+  ASSERT_EQ(acdbOpenObject(record, site, AcDb::kForRead), Acad::eOk);
+  const ACHAR* path = nullptr;
+  record->pathName(path);
+  EXPECT_EQ(std::u16string(path), found);
+  EXPECT_EQ(record->xrefStatus(), AcDb::kXrfResolved);
+  AcDbDatabase* loaded = record->xrefDatabase();
+  record->close();
+  ASSERT_NE(loaded, nullptr);
+  IKvDocumentPtr reference = gKvDocManager.GetSpaceDocument(site, false);
+  EXPECT_EQ(AsDocument(reference)->database(), loaded);
+  gIdsManager.PurgeDatabase(loaded);
 }
 
 }  // namespace KVS_UNITY_ID

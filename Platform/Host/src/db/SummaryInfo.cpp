@@ -4,6 +4,7 @@
 #include "db/DatabaseRegistry.h"
 #include "db/HeaderVariables.h"
 #include "module/HostReset.h"
+#include "tables/HostNames.h"
 
 #include <Host/AcDbXdata.h>
 #include <Windows/Strings.h>
@@ -133,7 +134,7 @@ Acad::ErrorStatus acdbGetSummaryInfo(AcDbDatabase* database, AcDbDatabaseSummary
   if (!database) return Acad::eInvalidInput;
   const std::string name = kvs::standin::host::DatabaseRegistry::Instance().Name(database);
   if (auto status = kvs::testing::faults().check("host.summaryInfo", name))
-    return static_cast<Acad::ErrorStatus>(*status);
+    return kvs::standin::host::InjectedStatus(*status);
   info = new SummaryInfo(database, HeaderVariables::Of(database).Summary());
   return info ? Acad::eOk : Acad::eOutOfMemory;
 }
