@@ -9,6 +9,8 @@
 
 #include <Windows/Testing/Faults.h>
 
+#include <cmath>
+
 using kvs::standin::host::ObjectAccess;
 
 KVS_HOST_DEFINE_CLASS(AcDbBlockTableRecord, AcDbSymbolTableRecord, u"BLOCK_RECORD")
@@ -66,10 +68,18 @@ Acad::ErrorStatus AcDbBlockTableRecord::setLayoutId(AcDbObjectId layoutId) {
   return Acad::eOk;
 }
 
+Acad::ErrorStatus AcDbBlockTableRecord::setOrigin(const AcGePoint3d& origin) {
+  if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z)) return Acad::eInvalidInput;
+  assertWriteEnabled();
+  m_origin = origin;
+  return Acad::eOk;
+}
+
 std::function<void()> AcDbBlockTableRecord::kvsRecordSnapshot() {
-  return [this, entities = m_entities, layout = m_layoutId]() {
+  return [this, entities = m_entities, layout = m_layoutId, origin = m_origin]() {
     m_entities = entities;
     m_layoutId = layout;
+    m_origin = origin;
   };
 }
 
