@@ -185,17 +185,7 @@ HRESULT CKvDocument::getCurrentSpace(IKvDocumentPtr& space) {
 
 // ---- Slots whose behaviour comes with later work -----------------------------------------------------
 
-HRESULT CKvDocument::Activate() { return E_NOTIMPL; }
 HRESULT CKvDocument::Save(const WCHAR* /*path*/) { return E_NOTIMPL; }
-HRESULT CKvDocument::CreateSheetDocument(IKvDocumentPtr* /*sheet*/, const WCHAR* /*name*/) { return E_NOTIMPL; }
-HRESULT CKvDocument::createBlock(IKvDocumentPtr* /*block*/, const WCHAR* /*name*/, bool /*makeUnique*/) {
-  return E_NOTIMPL;
-}
-HRESULT CKvDocument::getSubDocumentIds(KvsArray<kvsWorkID>& /*ids*/, bool /*layouts*/) { return E_NOTIMPL; }
-HRESULT CKvDocument::getSubDocuments(KvsArray<IKvDocumentPtr>& /*documents*/, bool /*layouts*/) { return E_NOTIMPL; }
-HRESULT CKvDocument::getBlockId(kvsWorkID& /*id*/, const WCHAR* /*blockName*/, IKvDocument* /*source*/) {
-  return E_NOTIMPL;
-}
 bool CKvDocument::CheckLayerWritable(const WCHAR* /*layerName*/) { return true; }
 namespace {
 CKvDocument::CreateViewHook gCreateViewHook = nullptr;
