@@ -4,10 +4,11 @@
 // Implementation notes: documents are registered with the platform object manager, which owns them;
 // the documents manager keeps only a table from database to work id. A document owning its database
 // deletes it when destroyed. The members are defined in several files: CKvDocument.cpp (identity, kind,
-// close, params), CKvDocumentAdd.cpp (adding platform objects), CKvDocumentData.cpp (named streams and blobs, the document settings),
-// CKvDocumentProperties.cpp (the property source part), CKvDocumentSpaces.cpp (layouts, blocks, activation,
-// bounds) and CKvDocumentCopies.cpp (copies into another document). Slots whose behaviour comes with later work keep
-// the interface's default bodies, or answer E_NOTIMPL where the interface has none.
+// close, params), CKvDocumentAdd.cpp (adding platform objects), CKvDocumentData.cpp (named streams and blobs,
+// the document settings), CKvDocumentProperties.cpp (the property source part), CKvDocumentSpaces.cpp
+// (layouts, blocks, activation, bounds) and CKvDocumentCopies.cpp (copies into another document). Slots whose
+// behaviour comes with later work keep the interface's default bodies, or answer E_NOTIMPL where the
+// interface has none.
 #pragma once
 
 #include <IKvDocuments.h>
@@ -81,8 +82,8 @@ class CKvDocument : public IKvDocument {
   HRESULT getSubDocuments(KvsArray<IKvDocumentPtr>& documents, bool layouts) override;    // 23
   HRESULT getBlockId(kvsWorkID& id, const WCHAR* blockName, IKvDocument* source) override;  // 24
   // 13, 18, 19, 21-25 (CKvDocumentSpaces.cpp).
-  HRESULT deleteSheet(IKvDocument* sheet) override;                                         // 19
-  HRESULT eraseSubDocument(IKvDocument* document) override;                                 // 25
+  HRESULT deleteSheet(IKvDocument* sheet) override;          // 19
+  HRESULT eraseSubDocument(IKvDocument* document) override;  // 25
   // 31-35: named blobs and streams (CKvDocumentData.cpp). A sub-document's streams live only in its block
   // table record, whatever the dictionary flag; a record that does not open answers E_FAIL
   // (E_ACCESSDENIED when its drawing is not locked) and nothing changes.

@@ -46,6 +46,8 @@ Acad::ErrorStatus AcDbBlockTableRecord::newIterator(AcDbBlockTableRecordIterator
 }
 
 bool AcDbBlockTableRecord::isLayout() const {
+  // A further paper layout's record ("*Paper_Space<n>") is known by its layout.
+  if (!m_layoutId.isNull()) return true;
   const ACHAR* name = nullptr;
   getName(name);
   const std::u16string_view view = kvs::standin::host::View(name);
