@@ -200,18 +200,8 @@ HRESULT CKvDocument::getCurrentSpace(IKvDocumentPtr& space) {
   return space ? S_OK : E_FAIL;
 }
 
-// ---- Slots whose behaviour comes with later work -----------------------------------------------------
+// ---- The native view -----------------------------------------------------------------------------------
 
-HRESULT CKvDocument::Activate() { return E_NOTIMPL; }
-HRESULT CKvDocument::CreateSheetDocument(IKvDocumentPtr* /*sheet*/, const WCHAR* /*name*/) { return E_NOTIMPL; }
-HRESULT CKvDocument::createBlock(IKvDocumentPtr* /*block*/, const WCHAR* /*name*/, bool /*makeUnique*/) {
-  return E_NOTIMPL;
-}
-HRESULT CKvDocument::getSubDocumentIds(KvsArray<kvsWorkID>& /*ids*/, bool /*layouts*/) { return E_NOTIMPL; }
-HRESULT CKvDocument::getSubDocuments(KvsArray<IKvDocumentPtr>& /*documents*/, bool /*layouts*/) { return E_NOTIMPL; }
-HRESULT CKvDocument::getBlockId(kvsWorkID& /*id*/, const WCHAR* /*blockName*/, IKvDocument* /*source*/) {
-  return E_NOTIMPL;
-}
 namespace {
 CKvDocument::CreateViewHook gCreateViewHook = nullptr;
 }  // namespace

@@ -4,11 +4,13 @@
 // Implementation notes: documents are registered with the platform object manager, which owns them;
 // the documents manager keeps only a table from database to work id. A document owning its database
 // deletes it when destroyed. The members are defined in several files: CKvDocument.cpp (identity, kind,
-// close, params), CKvDocumentAdd.cpp (adding platform objects), CKvDocumentData.cpp (named streams and
-// blobs, the document settings), CKvDocumentProperties.cpp (the property source part),
+// close, params), CKvDocumentAdd.cpp (adding platform objects), CKvDocumentData.cpp (named streams and blobs,
+// the document settings), CKvDocumentProperties.cpp (the property source part), CKvDocumentSpaces.cpp
+// (layouts, blocks, activation, bounds), CKvDocumentCopies.cpp (copies into another document),
 // CKvDocumentFiles.cpp (saving), CKvDocumentXrefs.cpp (external references), CKvDocumentSettings.cpp
-// (layer checks, undo recording, erased objects, summary information, albums) and CKvDocumentUcs.cpp. Slots whose behaviour comes with later work keep
-// the interface's default bodies, or answer E_NOTIMPL where the interface has none.
+// (layer checks, undo recording, erased objects, summary information, albums) and CKvDocumentUcs.cpp.
+// Slots whose behaviour comes with later work keep the interface's default bodies, or answer E_NOTIMPL
+// where the interface has none.
 #pragma once
 
 #include <IKvDocuments.h>
@@ -33,6 +35,11 @@ inline constexpr DWORD KVS_DOC_KIND_SUB = 24;
 inline constexpr DWORD KVS_DOC_KIND_LAYOUT = 56;
 inline constexpr DWORD KVS_DOC_KIND_MODEL = 120;
 inline constexpr DWORD KVS_DOC_KIND_XREF = 152;
+
+// The document's own failures (the bound objects' KVS_E_CHANGE_REFUSED shares the first number with
+// another meaning): a symbol table that does not open for write, a name already in use.
+inline constexpr HRESULT KVS_E_DOC_BLOCK_TABLE_LOCKED = static_cast<HRESULT>(0x8004BA1E);
+inline constexpr HRESULT KVS_E_DOC_NAME_TAKEN = static_cast<HRESULT>(0x8004BA1F);
 
 class CKvDocument : public IKvDocument {
  public:
@@ -80,6 +87,9 @@ class CKvDocument : public IKvDocument {
   HRESULT getSubDocumentIds(KvsArray<kvsWorkID>& ids, bool layouts) override;             // 22
   HRESULT getSubDocuments(KvsArray<IKvDocumentPtr>& documents, bool layouts) override;    // 23
   HRESULT getBlockId(kvsWorkID& id, const WCHAR* blockName, IKvDocument* source) override;  // 24
+  // 13, 18, 19, 21-25 (CKvDocumentSpaces.cpp).
+  HRESULT deleteSheet(IKvDocument* sheet) override;          // 19
+  HRESULT eraseSubDocument(IKvDocument* document) override;  // 25
   // 26-30: external references (CKvDocumentXrefs.cpp). 27 answers E_OUTOFMEMORY past 32 nested levels.
   HRESULT getXrefDocuments(KvsArray<IKvDocumentPtr>& documents) override;  // 26
   HRESULT repathXrefs(const WCHAR* oldPath, const WCHAR* newPath) override;  // 27
@@ -103,6 +113,17 @@ class CKvDocument : public IKvDocument {
   static CreateViewHook SetCreateViewHook(CreateViewHook hook);
   // 41: puts a platform object into the drawing (CKvDocumentAdd.cpp).
   HRESULT AddObjectToDocument(IKvObject* object) override;     // 41
+  // 39: the block record's origin, (0, 0, 0) for a top document or a record that does not open.
+  KvGePoint3d getBlockOrigin() override;                       // 39
+  // 40: the extents of the space's entities, walked again only after SetBoundsDirty (E_NOTIMPL for a
+  // top document).
+  HRESULT getBounds(kvsBoundBlock& bounds) override;           // 40
+  // The space changed: slot 40 walks its entities again at its next call.
+  void SetBoundsDirty() { m_bBoundsDirty = true; }
+  // 49, 50: copies into another document (CKvDocumentCopies.cpp).
+  HRESULT CopyDocumentTo(IKvDocument* target, const WCHAR* blockName, const KvGeMatrix3d* matrix) override;
+  HRESULT CopyObjectsTo(const KvsArray<kvsWorkID>& ids, IKvDocument* target, const WCHAR* blockName,
+                        const KvGeMatrix3d* matrix) override;
   // 46: the host editor's current user coordinate system as a platform matrix; E_FAIL (logged, the
   // matrix unchanged) when the host cannot give it (CKvDocumentUcs.cpp).
   HRESULT GetUCS(KvGeMatrix3d& ucs) override;                  // 46

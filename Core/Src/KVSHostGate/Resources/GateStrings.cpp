@@ -13,6 +13,8 @@ const StringResource kGateStrings[] = {
     {IDS_OBJECTS_EXPLODED, LANG_RUSSIAN_RU, u"\nРасчленено объектов: %d"},
     {IDS_STANDARD_TEXT_STYLE, LANG_ENGLISH_US, u"GOST 2.304"},
     {IDS_STANDARD_TEXT_STYLE, LANG_RUSSIAN_RU, u"ГОСТ 2.304"},
+    {IDS_SHEET, LANG_ENGLISH_US, u"Sheet"},
+    {IDS_SHEET, LANG_RUSSIAN_RU, u"Лист"},
     {IDS_BY_OBJECT, LANG_ENGLISH_US, u"ByObject"},
     {IDS_BY_OBJECT, LANG_RUSSIAN_RU, u"По объекту"},
     {IDS_BY_LAYER, LANG_ENGLISH_US, u"ByLayer"},

@@ -13,6 +13,7 @@ namespace kvs::gate {
 enum GateStringId : UINT {
   IDS_OBJECTS_EXPLODED = 6,  // a format with the count of objects exploded
   IDS_STANDARD_TEXT_STYLE = 15,
+  IDS_SHEET = 19,  // the base of new layout names ("<base><n>")
   IDS_BY_OBJECT = 22,
   IDS_BY_LAYER = 23,
   IDS_BY_BLOCK = 24,

@@ -134,7 +134,9 @@ class KVS_HOST_API AcApDocManager {
                                    bool activate = false);
   // Makes the document active and current: documentToBeActivated, documentBecameCurrent (when the
   // current document changes), documentActivated. Nothing fires for the active document.
-  // eInvalidInput for a null or closed document; eNotApplicable while activation is disabled.
+  // eInvalidInput for a null or closed document; eNotApplicable while activation is disabled. The fault
+  // point "host.activateDocument" makes the call throw std::runtime_error, nothing changed (a host
+  // failure that escapes as an exception).
   Acad::ErrorStatus activateDocument(AcApDocument* document, bool passScript = false);
 
   // Locks the document; a write mode lets writes into its database (otherwise they answer 320).

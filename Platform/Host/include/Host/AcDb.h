@@ -82,6 +82,15 @@ enum LineWeight : int {
 enum Visibility : int { kVisible = 0, kInvisible = 1 };
 // Which operands intersectWith extends: none, this entity, the argument, both.
 enum Intersect : int { kOnBothOperands = 0, kExtendThis = 1, kExtendArg = 2, kExtendBoth = 3 };
+// What a clone does with a symbol table record whose name the destination holds (the host's numbers).
+enum DuplicateRecordCloning : int {
+  kDrcNotApplicable = 0,
+  kDrcIgnore = 1,
+  kDrcReplace = 2,
+  kDrcXrefMangleName = 3,
+  kDrcMangleName = 4,
+  kDrcUnmangleName = 5,
+};
 enum SubentType : int;  // Host/AcDbSubent.h
 }  // namespace AcDb
 
@@ -1001,6 +1010,17 @@ class KVS_HOST_API AcDbDatabase {
   // entity id not of this database or erased, or an owner that is not a block record of it.
   Acad::ErrorStatus deepCloneObjects(const AcDbObjectIdArray& objectIds, const AcDbObjectId& owner,
                                      AcDbIdMapping& idMap);
+  // Clones objects of another database into this one as primary objects (context kDcWblkObjects, as
+  // wblock clones them): entities into a block record of this database (owner), or symbol table
+  // records (a block record with its entities among them) into this database's table of their kind.
+  // The map answers each source id's clone. A record whose name the table holds is mapped onto that
+  // record, not cloned, under kDrcIgnore and kDrcNotApplicable; the other choices answer
+  // eNotImplementedYet before anything is cloned. eInvalidInput for no ids, an id that is null, of this
+  // database or of two databases, erased, or of a kind the owner does not hold; the failing step's
+  // status otherwise (every clone undone). deferXlation is accepted and ignored.
+  Acad::ErrorStatus wblockCloneObjects(const AcDbObjectIdArray& objectIds, const AcDbObjectId& owner,
+                                       AcDbIdMapping& idMap, AcDb::DuplicateRecordCloning drc,
+                                       bool deferXlation = false);
 
   // The path of the last save or read; "" for a database never saved nor read. Valid until the next
   // save or read.
@@ -1053,7 +1073,7 @@ class KVS_HOST_API AcDbHostApplicationServices {
   // Makes the database (or none) the working database; journaled to "host.events" as
   // "setWorkingDatabase <name>" even when nothing changes. A deleted database is misuse in tests.
   void setWorkingDatabase(AcDbDatabase* database);
-  // The one layout manager (Host/AcDbLayout.h).
+  // The one layout manager (Host/AcDbLayout.h); null while the fault point "host.layout.manager" fires.
   AcDbLayoutManager* layoutManager() const;
 };
 

@@ -53,7 +53,8 @@ KVS_HOST_API Acad::ErrorStatus acdbOpenObject(AcDbLayout*& layout, AcDbObjectId 
                                               bool openErased = false);
 
 // Receives layout notifications: layoutSwitched when the working drawing's current layout changes,
-// layoutToBeRemoved before a layout is deleted (AcDbLayoutManager below). The others are never sent.
+// layoutToBeRemoved before a layout is deleted, layoutCreated after createLayout (AcDbLayoutManager
+// below). layoutRemoved is never sent.
 class KVS_HOST_API AcDbLayoutManagerReactor : public AcRxObject {
  public:
   virtual void layoutCreated(const ACHAR* /*newLayoutName*/, const AcDbObjectId& /*layoutId*/) {}
@@ -84,6 +85,27 @@ class KVS_HOST_API AcDbLayoutManager {
   // answers its status with nothing changed. eInvalidInput for a null name, eNoDatabase, eKeyNotFound;
   // eNotApplicable for "Model" and for "Layout1", whose block record is the database's paper space.
   Acad::ErrorStatus deleteLayout(const ACHAR* name);
+  // Makes a paper layout of that name, last in tab order, with a block record of its own
+  // ("*Paper_Space<n>", the first n free), in the database (the working one when null), then sends
+  // "layoutCreated <name> <layout>" to the layout reactors; both ids are null unless eOk. The fault
+  // point "host.layout.create" (keyed by the name) answers its status with nothing made. eInvalidInput
+  // for a null or empty name, eNoDatabase, eDuplicateRecordName for a name a layout has.
+  Acad::ErrorStatus createLayout(const ACHAR* name, AcDbObjectId& layoutId, AcDbObjectId& blockTableRecId,
+                                 AcDbDatabase* database = nullptr);
+  // Whether a layout of the database (the working one when null) has the name; false for null.
+  bool layoutExists(const ACHAR* name, AcDbDatabase* database = nullptr) const;
+  // setCurrentLayout by the layout's id, journaled to "host.layout" as "setCurrentLayoutId <name>". The
+  // fault point "host.layout.setCurrent" (keyed by the name) answers its status with nothing changed.
+  // eNoDatabase, eInvalidInput for an id that is no layout of the working database.
+  Acad::ErrorStatus setCurrentLayoutId(AcDbObjectId layoutId);
+  // Redraws the layout tabs; journaled to "host.layout" as "updateLayoutTabs".
+  void updateLayoutTabs();
+  // The floating viewports (paper-space viewports other than number 1) of the working database whose
+  // rectangle (centre +- width / 2, +- height / 2, borders included) holds the paper point's X and Y,
+  // in the order paper space holds them; none unless a paper layout is shown (TILEMODE 0). ids is
+  // emptied first. The fault point "host.layout.viewportsAt" answers its status with ids empty.
+  // eNoDatabase without a working database.
+  Acad::ErrorStatus kvsViewportsAt(const AcGePoint3d& point, AcDbObjectIdArray& ids) const;
 
   // Reactors in the order added; adding one twice keeps one entry, removing one that is not there does
   // nothing. Journaled to "host.reactors" as "add layoutManager" and "remove layoutManager".

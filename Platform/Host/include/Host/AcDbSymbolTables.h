@@ -333,8 +333,10 @@ class KVS_HOST_API AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   // record that is not resident.
   Acad::ErrorStatus getSortentsTable(AcDbSortentsTable*& table, AcDb::OpenMode mode, bool createIfNecessary = false);
   bool isLayout() const;
-  // The block's base point: always the world origin here (no block keeps another; DXF writes it so).
-  AcGePoint3d origin() const { return AcGePoint3d::kOrigin; }
+  // The block's base point (the world origin at first), filed; DXF writes it as the block's 10 point.
+  AcGePoint3d origin() const { return m_origin; }
+  // Needs write access; eInvalidInput for a point that is not finite.
+  Acad::ErrorStatus setOrigin(const AcGePoint3d& origin);
   // The layout of a space (Host/AcDbLayout.h); null for other blocks. Model and paper space get theirs
   // with the database's layouts, made on first need (AcDbDatabase::layoutDictionaryId).
   AcDbObjectId getLayoutId() const;
@@ -384,6 +386,7 @@ class KVS_HOST_API AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   std::vector<AcDbObjectId> m_entities;
   bool m_fromXref = false;
   AcDbObjectId m_layoutId;
+  AcGePoint3d m_origin;
   struct Xref {
     bool overlay = false;
     AcDb::XrefStatus status = AcDb::kXrfUnresolved;

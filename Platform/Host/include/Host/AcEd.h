@@ -71,6 +71,11 @@ KVS_HOST_API Acad::ErrorStatus acedGetCurrentUCS(AcGeMatrix3d& matrix);
 // Brings the display up to date: journaled "updateDisplay" to "host.gfx".
 KVS_HOST_API void acedUpdateDisplay();
 
+// Switches the editor of the working drawing to paper space: CVPORT becomes 1 (set as acedSetVar sets
+// it), journaled "pspace" to "host.layout". eNoDatabase without a working database, eNotApplicable
+// while TILEMODE is 1 (nothing changes).
+KVS_HOST_API Acad::ErrorStatus acedPspace();
+
 // The status bar's progress meter. Under the test main each call is journaled to "host.ui":
 // "progressMeter <min> <max> <label>" (" <label>" left out when empty), "progressMeterPos <pos>",
 // "restoreStatusBar"; a program shows nothing. The meter shows label and a bar from minPos to maxPos; a

@@ -215,3 +215,55 @@ Acad::ErrorStatus AcDbDatabase::deepCloneObjects(const AcDbObjectIdArray& object
   idMap.kvsSetContext(AcDb::kDcCopy);
   return Run(*this, *this, idMap, ids, owner, nullptr, nullptr);
 }
+
+namespace {
+
+// The source's name of a symbol table record ("" when it cannot be read).
+std::u16string RecordName(const AcDbObjectId& id) {
+  AcDbObject* object = nullptr;
+  if (acdbOpenObject(object, id, AcDb::kForRead) != Acad::eOk) return {};
+  const ACHAR* name = nullptr;
+  if (auto* record = AcDbSymbolTableRecord::cast(object)) record->getName(name);
+  std::u16string text = name ? name : u"";
+  object->close();
+  return text;
+}
+
+}  // namespace
+
+Acad::ErrorStatus AcDbDatabase::wblockCloneObjects(const AcDbObjectIdArray& objectIds, const AcDbObjectId& owner,
+                                                   AcDbIdMapping& idMap, AcDb::DuplicateRecordCloning drc, bool) {
+  const std::vector<AcDbObjectId> ids = IdsOf(objectIds);
+  const AcDbStub* ownerStub = ObjectAccess::Stub(owner);
+  if (ids.empty() || !ownerStub || ownerStub->database != this || ownerStub->erased || ownerStub->permanentlyErased)
+    return Acad::eInvalidInput;
+  const AcDbStub* first = ObjectAccess::Stub(ids.front());
+  AcDbDatabase* source = first ? first->database : nullptr;
+  if (!source || source == this) return Acad::eInvalidInput;
+  const auto* table = AcDbSymbolTable::cast(ownerStub->object);
+  if (!table && (!AcDbBlockTableRecord::cast(ownerStub->object) || !CloneableEntities(*source, ids)))
+    return Acad::eInvalidInput;
+  // Records: each of the owner's kind; one whose name the table holds is mapped onto it (or refused).
+  std::vector<AcDbObjectId> cloned = table ? std::vector<AcDbObjectId>{} : ids;
+  std::vector<AcDbIdPair> kept;
+  for (std::size_t i = 0; table && i < ids.size(); ++i) {
+    const AcDbObjectId& id = ids[i];
+    const AcDbStub* stub = ObjectAccess::Stub(id);
+    const auto* record = stub ? AcDbSymbolTableRecord::cast(stub->object) : nullptr;
+    const AcDbStub* sourceTable = record ? ObjectAccess::Stub(record->ownerId()) : nullptr;
+    if (!record || stub->database != source || stub->erased || stub->permanentlyErased || !sourceTable ||
+        !sourceTable->object || sourceTable->object->isA() != table->isA())
+      return Acad::eInvalidInput;
+    AcDbObjectId existing;
+    if (table->getAt(RecordName(id).c_str(), existing) != Acad::eOk) {
+      cloned.push_back(id);
+      continue;
+    }
+    if (drc != AcDb::kDrcIgnore && drc != AcDb::kDrcNotApplicable) return Acad::eNotImplementedYet;
+    kept.emplace_back(id, existing, false, true);
+  }
+  idMap.kvsSetContext(AcDb::kDcWblkObjects);
+  for (const AcDbIdPair& pair : kept) idMap.assign(pair);
+  if (cloned.empty()) return Acad::eOk;
+  return Run(*source, *this, idMap, cloned, owner, nullptr, nullptr);
+}

@@ -98,9 +98,11 @@ bool DeepClone::Mapped(AcDbObjectId id) const {
   return m_map.compute(pair);
 }
 
-Acad::ErrorStatus DeepClone::ClonePrimary(AcDbObjectId id, AcDbObjectId block) {
+Acad::ErrorStatus DeepClone::ClonePrimary(AcDbObjectId id, AcDbObjectId owner) {
   if (Mapped(id)) return Acad::eOk;
-  return CloneOne(id, block, true, Placement::kBlock);
+  const AcDbStub* stub = ObjectAccess::Stub(owner);
+  const bool table = stub && AcDbSymbolTable::cast(stub->object);
+  return CloneOne(id, owner, true, table ? Placement::kTable : Placement::kBlock);
 }
 
 Acad::ErrorStatus DeepClone::CloneOne(AcDbObjectId sourceId, AcDbObjectId owner, bool primary, Placement placement) {

@@ -28,8 +28,9 @@ class DeepClone {
   // Starts the destination's transaction; between databases maps the source's tables, spaces and
   // named-objects dictionary onto the destination's (not cloned).
   Acad::ErrorStatus Begin();
-  // Clones the entity as a primary object appended to the destination's block record.
-  Acad::ErrorStatus ClonePrimary(AcDbObjectId id, AcDbObjectId block);
+  // Clones the entity as a primary object appended to the destination's block record, or the symbol
+  // table record as one added to the destination's table (owner).
+  Acad::ErrorStatus ClonePrimary(AcDbObjectId id, AcDbObjectId owner);
   // Clones what the clones own and, between databases, the records they point to.
   Acad::ErrorStatus CloneDependents();
   Acad::ErrorStatus Translate();

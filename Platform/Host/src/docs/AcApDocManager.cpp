@@ -12,6 +12,8 @@
 #include <Windows/Testing/Script.h>
 #include <Windows/Testing/Testing.h>
 
+#include <stdexcept>
+
 using kvs::standin::host::DocumentCommands;
 using kvs::standin::host::DocumentList;
 using kvs::standin::host::EnsureReset;
@@ -39,6 +41,7 @@ Acad::ErrorStatus AcApDocManager::setCurDocument(AcApDocument* document, AcAp::D
 }
 
 Acad::ErrorStatus AcApDocManager::activateDocument(AcApDocument* document, bool) {
+  if (kvs::testing::faults().check("host.activateDocument")) throw std::runtime_error("activateDocument");
   return DocumentCommands::Activate(document);
 }
 

@@ -79,6 +79,7 @@ struct Block {
   Adesk::UInt64 handle = 0, begin = 0, end = 0;
   std::u16string name;
   bool modelSpace = false, paperSpace = false;
+  AcGePoint3d origin;  // the record's base point
   std::vector<AcDbObject*> entities;
   std::string text;  // the entities' records, filed
 };
@@ -179,6 +180,7 @@ Acad::ErrorStatus Writer::ListBlocks() {
       block.name = Text(name);
       block.modelSpace = record->objectId() == m_db.modelSpaceId();
       block.paperSpace = record->objectId() == m_db.paperSpaceId();
+      block.origin = AcDbBlockTableRecord::cast(record)->origin();
       block.entities = m_owned[ObjectAccess::Stub(*record)];
       placed += block.entities.size();
       m_blockNames.insert(Upper(block.name));
@@ -346,7 +348,7 @@ void Writer::WriteBlocks(std::string& text) const {
     out.Ascii(100, "AcDbBlockBegin");
     out.Text(2, block.name);
     out.Integer(70, anonymous ? 1 : 0);
-    const double origin[3] = {0, 0, 0};
+    const double origin[3] = {block.origin.x, block.origin.y, block.origin.z};
     out.Point(10, origin);
     out.Text(3, block.name);
     out.Ascii(1, "");

@@ -10,10 +10,14 @@
 #include "module/HostReset.h"
 #include "services/ServiceReactors.h"
 #include "tables/DefaultDrawing.h"
+#include "tables/HostNames.h"
 
 #include <Host/AcDbDictionary.h>
 #include <Host/AcDbLayout.h>
+#include <Host/AcDbSubent.h>
 #include <Host/AcDbSymbolTables.h>
+#include <Host/AcDbViewport.h>
+#include <Host/AcEd.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
@@ -177,6 +181,95 @@ Acad::ErrorStatus AcDbLayoutManager::deleteLayout(const ACHAR* name) {
   const Acad::ErrorStatus erased = ObjectAccess::Erase(layout.id);
   if (erased != Acad::eOk) return erased;
   return ObjectAccess::Erase(layout.block);
+}
+
+Acad::ErrorStatus AcDbLayoutManager::createLayout(const ACHAR* name, AcDbObjectId& layoutId,
+                                                  AcDbObjectId& blockTableRecId, AcDbDatabase* database) {
+  EnsureReset();
+  layoutId.setNull();
+  blockTableRecId.setNull();
+  if (!name || !*name) return Acad::eInvalidInput;
+  if (!database) database = Working();
+  if (!database) return Acad::eNoDatabase;
+  LayoutInfo existing;
+  if (Find(*database, name, existing)) return Acad::eDuplicateRecordName;
+  if (const auto fault = kvs::testing::faults().check("host.layout.create", kvs::standin::ToUtf8(name)))
+    return InjectedStatus(*fault);
+  const AcDbObjectId id = DefaultDrawing::AddPaperLayout(*database, name);
+  AcDbLayout* layout = nullptr;
+  if (acdbOpenObject(layout, id, AcDb::kForRead) == Acad::eOk) {
+    blockTableRecId = layout->getBlockTableRecordId();
+    layout->close();
+  }
+  layoutId = id;
+  NotifyLayoutReactors("layoutCreated", kvs::testing::text(name) + " " + ObjectAccess::Name(id),
+                       [&](AcDbLayoutManagerReactor& r) { r.layoutCreated(name, id); });
+  return Acad::eOk;
+}
+
+bool AcDbLayoutManager::layoutExists(const ACHAR* name, AcDbDatabase* database) const {
+  EnsureReset();
+  if (!database) database = Working();
+  LayoutInfo existing;
+  return name && database && Find(*database, name, existing);
+}
+
+Acad::ErrorStatus AcDbLayoutManager::setCurrentLayoutId(AcDbObjectId layoutId) {
+  EnsureReset();
+  AcDbDatabase* database = Working();
+  if (!database) return Acad::eNoDatabase;
+  DefaultDrawing::WithLayouts(*database);
+  if (layoutId.isNull() || layoutId.database() != database || layoutId.isErased()) return Acad::eInvalidInput;
+  AcDbLayout* layout = nullptr;
+  if (acdbOpenObject(layout, layoutId, AcDb::kForRead) != Acad::eOk) return Acad::eInvalidInput;
+  const ACHAR* filed = nullptr;
+  layout->getLayoutName(filed);
+  const std::u16string name = filed ? filed : u"";
+  layout->close();
+  if (const auto fault = kvs::testing::faults().check("host.layout.setCurrent", kvs::standin::ToUtf8(name)))
+    return InjectedStatus(*fault);
+  kvs::testing::record("host.layout", "setCurrentLayoutId", kvs::testing::text(name));
+  return setCurrentLayout(name.c_str());
+}
+
+void AcDbLayoutManager::updateLayoutTabs() {
+  EnsureReset();
+  kvs::testing::record("host.layout", "updateLayoutTabs", "");
+}
+
+Acad::ErrorStatus AcDbLayoutManager::kvsViewportsAt(const AcGePoint3d& point, AcDbObjectIdArray& ids) const {
+  EnsureReset();
+  ids.setLogicalLength(0);
+  AcDbDatabase* database = Working();
+  if (!database) return Acad::eNoDatabase;
+  if (const auto fault = kvs::testing::faults().check("host.layout.viewportsAt")) return InjectedStatus(*fault);
+  if (database->tilemode()) return Acad::eOk;
+  const AcDbStub* space = ObjectAccess::Stub(Current(*database, false).block);
+  const auto* record = space ? AcDbBlockTableRecord::cast(space->object) : nullptr;
+  if (!record) return Acad::eOk;
+  for (const AcDbObjectId& id : record->kvsEntityIds()) {
+    const AcDbStub* stub = ObjectAccess::Stub(id);
+    const auto* viewport = stub && !stub->erased && !stub->permanentlyErased ? AcDbViewport::cast(stub->object) : nullptr;
+    if (!viewport || viewport->number() == 1) continue;
+    const AcGePoint3d centre = viewport->centerPoint();
+    const double halfWidth = viewport->width() / 2.0, halfHeight = viewport->height() / 2.0;
+    if (point.x >= centre.x - halfWidth && point.x <= centre.x + halfWidth && point.y >= centre.y - halfHeight &&
+        point.y <= centre.y + halfHeight)
+      ids.append(id);
+  }
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus acedPspace() {
+  EnsureReset();
+  AcDbDatabase* database = Working();
+  if (!database) return Acad::eNoDatabase;
+  if (database->tilemode()) return Acad::eNotApplicable;
+  kvs::testing::record("host.layout", "pspace", "");
+  resbuf value{};
+  value.restype = RTSHORT;
+  value.resval.rint = 1;
+  return SystemVariables::Instance().Set(u"CVPORT", &value) == RTNORM ? Acad::eOk : Acad::eInvalidInput;
 }
 
 namespace kvs::testing::host {

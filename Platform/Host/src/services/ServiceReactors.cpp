@@ -5,6 +5,7 @@
 #include <Host/AcDbLongTransaction.h>
 #include <Host/AdUiTheme.h>
 
+#include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
 
@@ -77,6 +78,7 @@ void AcDbLayoutManager::removeReactor(AcDbLayoutManagerReactor* reactor) {
 
 AcDbLayoutManager* AcDbHostApplicationServices::layoutManager() const {
   static AcDbLayoutManager manager;
+  if (kvs::testing::faults().check("host.layout.manager")) return nullptr;
   return &manager;
 }
 

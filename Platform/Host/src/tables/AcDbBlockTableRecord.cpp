@@ -9,6 +9,8 @@
 
 #include <Windows/Testing/Faults.h>
 
+#include <cmath>
+
 using kvs::standin::host::ObjectAccess;
 
 KVS_HOST_DEFINE_CLASS(AcDbBlockTableRecord, AcDbSymbolTableRecord, u"BLOCK_RECORD")
@@ -44,6 +46,8 @@ Acad::ErrorStatus AcDbBlockTableRecord::newIterator(AcDbBlockTableRecordIterator
 }
 
 bool AcDbBlockTableRecord::isLayout() const {
+  // A further paper layout's record ("*Paper_Space<n>") is known by its layout.
+  if (!m_layoutId.isNull()) return true;
   const ACHAR* name = nullptr;
   getName(name);
   const std::u16string_view view = kvs::standin::host::View(name);
@@ -66,10 +70,18 @@ Acad::ErrorStatus AcDbBlockTableRecord::setLayoutId(AcDbObjectId layoutId) {
   return Acad::eOk;
 }
 
+Acad::ErrorStatus AcDbBlockTableRecord::setOrigin(const AcGePoint3d& origin) {
+  if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z)) return Acad::eInvalidInput;
+  assertWriteEnabled();
+  m_origin = origin;
+  return Acad::eOk;
+}
+
 std::function<void()> AcDbBlockTableRecord::kvsRecordSnapshot() {
-  return [this, entities = m_entities, layout = m_layoutId]() {
+  return [this, entities = m_entities, layout = m_layoutId, origin = m_origin]() {
     m_entities = entities;
     m_layoutId = layout;
+    m_origin = origin;
   };
 }
 

@@ -124,7 +124,15 @@ AcDbObjectId DefaultDrawing::AddPaperLayout(AcDbDatabase& database, const ACHAR*
   DrawingIds& ids = WithLayouts(database);
   auto* dictionary = static_cast<AcDbDictionary*>(ObjectAccess::Stub(ids.layoutDictionary)->object);
   const int tabOrder = static_cast<int>(dictionary->m_entries.size());
-  const std::u16string spaceName = u"*Paper_Space" + kvs::standin::FromUtf8(std::to_string(tabOrder - 2));
+  // The first free number from the count of paper layouts on: a deleted layout's record may hold the
+  // count's own.
+  const auto* table = static_cast<const AcDbSymbolTable*>(ObjectAccess::Stub(ids.blockTable)->object);
+  std::u16string spaceName;
+  AcDbObjectId holder;
+  for (int n = tabOrder - 2;; ++n) {
+    spaceName = u"*Paper_Space" + kvs::standin::FromUtf8(std::to_string(n));
+    if (table->getAt(spaceName.c_str(), holder, true) != Acad::eOk) break;
+  }
   const AcDbObjectId space = AddRecord(database, ids.blockTable, new AcDbBlockTableRecord, spaceName.c_str());
   return AddLayout(database, ids, name, space, tabOrder);
 }

@@ -153,6 +153,7 @@ Acad::ErrorStatus AcDbBlockTableRecord::dwgOutFields(AcDbDwgFiler* filer) const 
   WriteOwnedIds(*filer, m_entities);
   filer->writeBool(m_fromXref);
   filer->writeSoftPointerId(m_layoutId);
+  filer->writePoint3d(m_origin);
   return filer->filerStatus();
 }
 
@@ -165,9 +166,13 @@ Acad::ErrorStatus AcDbBlockTableRecord::dwgInFields(AcDbDwgFiler* filer) {
     if (Acad::ErrorStatus status = filer->readBool(&fromXref); status != Acad::eOk) return status;
     AcDbObjectId layout;
     if (Acad::ErrorStatus status = filer->readSoftPointerId(&layout); status != Acad::eOk) return status;
+    AcGePoint3d origin;
+    if (Acad::ErrorStatus status = filer->readPoint3d(&origin); status != Acad::eOk) return status;
+    if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z)) return Unreadable(*filer);
     m_entities = std::move(entities);
     m_fromXref = fromXref;
     m_layoutId = layout;
+    m_origin = origin;
     return Acad::eOk;
   });
 }
