@@ -2,7 +2,6 @@
 #include "Documents/CKvDocument.h"
 
 #include <Host/AcEd.h>
-#include <Host/AcEdUcs.h>
 #include <KvsDebug.h>
 #include <KvsHostBridge.h>
 

@@ -64,9 +64,15 @@ KVS_HOST_API int acedGetVar(const ACHAR* name, resbuf* result);
 KVS_HOST_API int acedSetVar(const ACHAR* name, const resbuf* value);
 
 // The current user coordinate system as a matrix from its coordinates to world coordinates: the
-// identity unless a test set another (kvs::testing::host::setCurrentUCS); one for the session, back to
-// the identity at the host reset. Always eOk.
+// identity unless a test set another (kvs::testing::host::setCurrentUCS) or acedSetCurrentUCS changed
+// it; one for the session, back to the identity at the host reset. The fault point "host.ucs.get"
+// answers its status (0: eInvalidInput) with the matrix unchanged.
 KVS_HOST_API Acad::ErrorStatus acedGetCurrentUCS(AcGeMatrix3d& matrix);
+
+// Makes the matrix the session's current user coordinate system. eInvalidInput for a matrix with an
+// entry that is not finite or a zero determinant; the fault point "host.ucs.set" answers its status
+// (0: eInvalidInput). Nothing changes on a refusal.
+KVS_HOST_API Acad::ErrorStatus acedSetCurrentUCS(const AcGeMatrix3d& matrix);
 
 // Brings the display up to date: journaled "updateDisplay" to "host.gfx".
 KVS_HOST_API void acedUpdateDisplay();

@@ -2,7 +2,6 @@
 #include "editor/CurrentUcs.h"
 
 #include <Host/AcEd.h>
-#include <Host/AcEdUcs.h>
 #include <Host/Testing/EditorTesting.h>
 
 #include "editor/EditorReset.h"
