@@ -86,6 +86,43 @@ TEST(DxfEncoder, TextRealsHandlesAndChunks) {
   }
 }
 
+// Text longer than what goes out in one piece, and characters outside the basic plane: a pair is
+// written whole wherever it falls, a lone surrogate as U+FFFD.
+TEST(DxfEncoder, LongTextAndSurrogates) {
+  const std::u16string pair = u"\U0001F600";
+  const std::string pairUtf8 = "\xF0\x9F\x98\x80";
+  const std::string replacement = "\xEF\xBF\xBD";
+  struct Row {
+    const char* name;
+    std::u16string text;
+    std::string expected;
+  } rows[] = {
+      {"pair inside a short text", u"a" + pair + u"b", "a" + pairUtf8 + "b"},
+      {"lone surrogates", std::u16string(u"x") + char16_t(0xD800) + u"y" + char16_t(0xDC00),
+       "x" + replacement + "y" + replacement},
+      {"high surrogate last", std::u16string(u"z") + char16_t(0xDBFF), "z" + replacement},
+      {"long text with carets", std::u16string(200, u'^'),
+       [] {
+         std::string caret;
+         for (int i = 0; i < 200; ++i) caret += "^ ";
+         return caret;
+       }()},
+  };
+  std::vector<Row> all(std::begin(rows), std::end(rows));
+  // A pair at every position around the lengths where the text is cut into pieces.
+  for (std::size_t at = 60; at < 300; ++at) {
+    all.push_back({"pair in a long text", std::u16string(at, u'q') + pair + u"\n",
+                   std::string(at, 'q') + pairUtf8 + "^J"});
+  }
+  for (const Row& row : all) {
+    SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(row.text.size()) + " units");
+    std::string out;
+    DxfEncoder(out).Text(1, row.text);
+    EXPECT_EQ(out, "  1\n" + row.expected + "\n");
+    EXPECT_EQ(DxfEncoder::Escape(row.text), row.expected);
+  }
+}
+
 class DxfOut : public testing::Test {
  public:
   void SetUp() override { m_db = new AcDbDatabase(false, true); }

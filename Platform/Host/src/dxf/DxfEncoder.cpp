@@ -1,11 +1,12 @@
 // The text form of DXF groups: each group a code line and a value line, in UTF-8.
 #include "dxf/DxfEncoder.h"
 
-#include <Windows/Strings.h>
-
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace kvs::standin::host {
 
@@ -13,70 +14,191 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
+// A code line: the code right-aligned in three columns and "\n".
+struct CodeLine {
+  char text[8] = {};
+  std::size_t length = 0;
+};
+
+constexpr CodeLine MakeCodeLine(int code) {
+  CodeLine line;
+  char digits[12] = {};
+  std::size_t count = 0;
+  const bool negative = code < 0;
+  unsigned magnitude = negative ? 0u - static_cast<unsigned>(code) : static_cast<unsigned>(code);
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
+  if (negative) digits[count++] = '-';
+  for (std::size_t pad = count; pad < 3; ++pad) line.text[line.length++] = ' ';
+  while (count) line.text[line.length++] = digits[--count];
+  line.text[line.length++] = '\n';
+  return line;
+}
+
+// Every code up to the last the format uses (1071); others are formatted as they come.
+constexpr int kTabledCodes = 1072;
+constexpr auto kCodeLines = [] {
+  std::array<CodeLine, kTabledCodes> lines{};
+  for (int code = 0; code < kTabledCodes; ++code) lines[static_cast<std::size_t>(code)] = MakeCodeLine(code);
+  return lines;
+}();
+
+// The most bytes one UTF-16 unit takes escaped (a character of the basic plane in UTF-8).
+constexpr std::size_t kMostBytesPerUnit = 3;
+
+// The escaped UTF-8 of value from units [from, to) into buffer, which holds kMostBytesPerUnit bytes for
+// each; the bytes written. A surrogate pair split by to is left whole for the next call: *next says
+// where that call starts.
+std::size_t EscapeInto(char* buffer, std::u16string_view value, std::size_t from, std::size_t to,
+                       std::size_t* next) {
+  std::size_t n = 0;
+  std::size_t i = from;
+  for (; i < to; ++i) {
+    const char32_t c = value[i];
+    if (c < 0x80) {
+      if (c < 0x20 || c == u'^') {
+        buffer[n++] = '^';
+        buffer[n++] = c == u'^' ? ' ' : static_cast<char>(c + 0x40);
+      } else {
+        buffer[n++] = static_cast<char>(c);
+      }
+    } else if (c < 0x800) {
+      buffer[n++] = static_cast<char>(0xC0 | (c >> 6));
+      buffer[n++] = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < value.size() && value[i + 1] >= 0xDC00 &&
+               value[i + 1] <= 0xDFFF) {
+      if (i + 1 >= to) break;  // the pair goes whole into the next call
+      const char32_t full = 0x10000 + ((c - 0xD800) << 10) + (value[++i] - 0xDC00);
+      buffer[n++] = static_cast<char>(0xF0 | (full >> 18));
+      buffer[n++] = static_cast<char>(0x80 | ((full >> 12) & 0x3F));
+      buffer[n++] = static_cast<char>(0x80 | ((full >> 6) & 0x3F));
+      buffer[n++] = static_cast<char>(0x80 | (full & 0x3F));
+    } else {
+      const char32_t unit = c >= 0xD800 && c <= 0xDFFF ? 0xFFFD : c;  // a lone surrogate
+      buffer[n++] = static_cast<char>(0xE0 | (unit >> 12));
+      buffer[n++] = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+      buffer[n++] = static_cast<char>(0x80 | (unit & 0x3F));
+    }
+  }
+  *next = i;
+  return n;
+}
+
+// The escaped UTF-8 of value appended to out, a slice of units at a time.
+void AppendEscaped(std::string& out, std::u16string_view value) {
+  constexpr std::size_t kSlice = 128;
+  char buffer[kSlice * kMostBytesPerUnit];
+  for (std::size_t i = 0; i < value.size();) {
+    const std::size_t to = std::min(value.size(), i + kSlice);
+    out.append(buffer, EscapeInto(buffer, value, i, to, &i));
+  }
+}
+
+// The room FormatReal needs.
+constexpr std::size_t kRealRoom = 66;
+
+// The decimal form of a finite real into buffer (kRealRoom bytes); its length.
+std::size_t FormatReal(char* buffer, double value, int precision) {
+  std::size_t length = 0;
+  if (precision > 0) {
+    const int written = std::snprintf(buffer, 64, "%.*g", precision > 17 ? 17 : precision, value);
+    length = written > 0 ? std::min<std::size_t>(static_cast<std::size_t>(written), 63) : 0;
+  } else {
+    length = static_cast<std::size_t>(std::to_chars(buffer, buffer + 60, value).ptr - buffer);
+  }
+  if (!std::memchr(buffer, '.', length) && !std::memchr(buffer, 'e', length)) {
+    buffer[length++] = '.';
+    buffer[length++] = '0';
+  }
+  return length;
+}
+
+// The upper-case hexadecimal of a handle into buffer (16 bytes); its length.
+std::size_t FormatHandle(char* buffer, Adesk::UInt64 handle) {
+  char digits[16];
+  std::size_t count = 0;
+  do {
+    digits[count++] = kHexDigits[handle & 0xF];
+    handle >>= 4;
+  } while (handle);
+  for (std::size_t i = 0; i < count; ++i) buffer[i] = digits[count - 1 - i];
+  return count;
+}
+
+// The code line into line (8 bytes at least); its length.
+std::size_t PutCode(char* line, int code) {
+  const CodeLine made = code >= 0 && code < kTabledCodes ? CodeLine() : MakeCodeLine(code);
+  const CodeLine& tabled =
+      code >= 0 && code < kTabledCodes ? kCodeLines[static_cast<std::size_t>(code)] : made;
+  std::memcpy(line, tabled.text, sizeof tabled.text);
+  return tabled.length;
+}
+
 }  // namespace
 
 std::string DxfEncoder::Escape(std::u16string_view value) {
-  std::u16string escaped;
+  std::string escaped;
   escaped.reserve(value.size());
-  for (const char16_t c : value) {
-    if (c < 0x20) {
-      escaped += u'^';
-      escaped += static_cast<char16_t>(c + 0x40);
-    } else if (c == u'^') {
-      escaped += u"^ ";
-    } else {
-      escaped += c;
-    }
-  }
-  return kvs::standin::ToUtf8(escaped);
+  AppendEscaped(escaped, value);
+  return escaped;
 }
 
 std::string DxfEncoder::RealText(double value, int precision) {
   if (!std::isfinite(value)) return {};
-  char buffer[64];
-  std::size_t length = 0;
-  if (precision > 0) {
-    const int written = std::snprintf(buffer, sizeof buffer, "%.*g", precision > 17 ? 17 : precision, value);
-    length = written > 0 ? static_cast<std::size_t>(written) : 0;
-  } else {
-    length = static_cast<std::size_t>(std::to_chars(buffer, buffer + sizeof buffer, value).ptr - buffer);
-  }
-  std::string text(buffer, length);
-  if (text.find_first_of(".e") == std::string::npos) text += ".0";
-  return text;
+  char buffer[kRealRoom];
+  return std::string(buffer, FormatReal(buffer, value, precision));
 }
 
 std::string DxfEncoder::HandleText(Adesk::UInt64 handle) {
-  if (handle == 0) return "0";
-  std::string text;
-  for (; handle; handle >>= 4) text.insert(text.begin(), kHexDigits[handle & 0xF]);
-  return text;
+  char buffer[16];
+  return std::string(buffer, FormatHandle(buffer, handle));
 }
 
 void DxfEncoder::Code(int code) {
-  char buffer[16];
-  const int written = std::snprintf(buffer, sizeof buffer, "%3d\n", code);
-  m_out.append(buffer, static_cast<std::size_t>(written));
+  char line[sizeof(CodeLine::text)];
+  m_out.append(line, PutCode(line, code));
 }
 
 void DxfEncoder::Text(int code, std::u16string_view value) {
-  Code(code);
-  m_out += Escape(value);
-  m_out += '\n';
+  // A short value goes out with its code in one piece.
+  constexpr std::size_t kShort = 64;
+  if (value.size() > kShort) {
+    Code(code);
+    AppendEscaped(m_out, value);
+    m_out += '\n';
+    return;
+  }
+  char line[sizeof(CodeLine::text) + kShort * kMostBytesPerUnit + 1];
+  std::size_t n = PutCode(line, code);
+  std::size_t next = 0;
+  n += EscapeInto(line + n, value, 0, value.size(), &next);
+  line[n++] = '\n';
+  m_out.append(line, n);
 }
 
 void DxfEncoder::Ascii(int code, std::string_view value) {
   Code(code);
-  m_out += value;
+  m_out.append(value);
   m_out += '\n';
 }
 
-void DxfEncoder::Integer(int code, std::int64_t value) { Ascii(code, std::to_string(value)); }
+void DxfEncoder::Integer(int code, std::int64_t value) {
+  char line[sizeof(CodeLine::text) + 24];
+  std::size_t n = PutCode(line, code);
+  n = static_cast<std::size_t>(std::to_chars(line + n, line + sizeof line - 1, value).ptr - line);
+  line[n++] = '\n';
+  m_out.append(line, n);
+}
 
 bool DxfEncoder::Real(int code, double value, int precision) {
-  const std::string text = RealText(value, precision);
-  if (text.empty()) return false;
-  Ascii(code, text);
+  if (!std::isfinite(value)) return false;
+  char line[sizeof(CodeLine::text) + kRealRoom + 1];
+  std::size_t n = PutCode(line, code);
+  n += FormatReal(line + n, value, precision);
+  line[n++] = '\n';
+  m_out.append(line, n);
   return true;
 }
 
@@ -88,15 +210,24 @@ bool DxfEncoder::Point(int code, const double (&coords)[3], int precision, bool 
   return true;
 }
 
-void DxfEncoder::Handle(int code, Adesk::UInt64 handle) { Ascii(code, HandleText(handle)); }
+void DxfEncoder::Handle(int code, Adesk::UInt64 handle) {
+  char line[sizeof(CodeLine::text) + 17];
+  std::size_t n = PutCode(line, code);
+  n += FormatHandle(line + n, handle);
+  line[n++] = '\n';
+  m_out.append(line, n);
+}
 
 void DxfEncoder::Binary(int code, const unsigned char* bytes, std::size_t length) {
   Code(code);
+  const std::size_t start = m_out.size();
+  m_out.resize(start + 2 * length + 1);
+  char* text = m_out.data() + start;
   for (std::size_t i = 0; i < length; ++i) {
-    m_out += kHexDigits[bytes[i] >> 4];
-    m_out += kHexDigits[bytes[i] & 0xF];
+    *text++ = kHexDigits[bytes[i] >> 4];
+    *text++ = kHexDigits[bytes[i] & 0xF];
   }
-  m_out += '\n';
+  *text = '\n';
 }
 
 bool DxfEncoder::Item(const AcDbMemoryDxfFiler::Item& item, const HandleOf& handleOf) {

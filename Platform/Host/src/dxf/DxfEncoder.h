@@ -13,10 +13,13 @@ namespace kvs::standin::host {
 // Implementation notes: a code is written right-aligned in three columns, a value on the next line,
 // each line ending in "\n". Text is UTF-8 with no raw control character: a character below U+0020 is
 // written as a caret and the character 0x40 above it ("^J" for a line feed, "^@" for U+0000) and a
-// caret itself as "^ ", the escapes DXF readers turn back. Reals are the shortest decimal that reads
-// back to the same double ("%.<n>g" when a precision n was asked for), with ".0" added to a whole
-// number; a non-finite real is refused, since no DXF reader takes it. Handles and binary chunks are
-// upper-case hexadecimal.
+// caret itself as "^ ", the escapes DXF readers turn back; a lone surrogate becomes U+FFFD. Reals are
+// the shortest decimal that reads back to the same double ("%.<n>g" when a precision n was asked for),
+// with ".0" added to a whole number; a non-finite real is refused, since no DXF reader takes it.
+// Handles and binary chunks are upper-case hexadecimal.
+//
+// Every group is formatted in place at the end of the output (the code's text from a table, numbers
+// with std::to_chars), so writing a group builds no string of its own.
 class DxfEncoder {
  public:
   // The handle written for an id: 0 for an object the file does not hold.

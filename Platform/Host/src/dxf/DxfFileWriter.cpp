@@ -23,6 +23,7 @@
 #include <iterator>
 #include <optional>
 #include <system_error>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -97,7 +98,7 @@ class Writer {
   explicit Writer(AcDbDatabase& database) : m_db(database), m_filer(AcDb::kFileFiler, &database) {}
 
   // Sorts and files the whole drawing, then writes the file's text into out.
-  Acad::ErrorStatus Run(std::string& out);
+  Acad::ErrorStatus Run(DxfFileWriter::Text& out);
 
  private:
   Acad::ErrorStatus Sort();
@@ -119,6 +120,16 @@ class Writer {
     return stub && m_written.count(stub) ? stub->handle : 0;
   }
   static Adesk::UInt64 HandleOf(const AcDbObject& object) { return ObjectAccess::Stub(object)->handle; }
+  // Whether the object is a zombie or proxy. The answer follows from its dynamic type, so it is kept for
+  // the type met last: the cross-cast that tells costs more than filing a small entity.
+  bool KeptRecord(const AcDbObject& object) {
+    const std::type_info* type = &typeid(object);
+    if (type != m_lastType) {
+      m_lastType = type;
+      m_lastKept = kvsKeptRecord(&object) != nullptr;
+    }
+    return m_lastKept;
+  }
 
   AcDbDatabase& m_db;
   AcDbMemoryDxfFiler m_filer;
@@ -133,6 +144,8 @@ class Writer {
   std::vector<std::u16string> m_xdataApps;        // the applications of the xdata filed
   std::vector<ListedClass> m_classes;
   std::unordered_map<const AcRxClass*, std::size_t> m_classIndex;  // kNotListed: not in CLASSES
+  const std::type_info* m_lastType = nullptr;
+  bool m_lastKept = false;
   Adesk::UInt64 m_nextHandle = 1;
   int m_nextDimensionBlock = 1;
   static constexpr std::size_t kNotListed = SIZE_MAX;
@@ -145,7 +158,7 @@ Acad::ErrorStatus Writer::Sort() {
     m_nextHandle = std::max(m_nextHandle, stub->handle + 1);
     AcDbObject* object = stub->object;
     if (!object || stub->permanentlyErased || object->isErased()) continue;
-    if (kvsKeptRecord(object)) return Acad::eNotImplementedYet;
+    if (KeptRecord(*object)) return Acad::eNotImplementedYet;
     if (AcDbSymbolTable::cast(object)) {
       const auto kind = std::find_if(std::begin(kTables), std::end(kTables),
                                      [&](const TableKind& k) { return object->isA() == k.desc(); });
@@ -259,11 +272,11 @@ Acad::ErrorStatus Writer::Encode(const AcDbObject& object, std::string& text) {
 
   DxfEncoder encoder(text);
   const auto handleOf = [this](const AcDbObjectId& id) { return HandleOf(id); };
-  const bool dimension = AcDbDimension::cast(&object) != nullptr;
   bool inDimension = false, named = false;
   for (std::size_t i = 0; i < m_filer.itemCount(); ++i) {
     const AcDbMemoryDxfFiler::Item& item = m_filer.itemAt(i);
-    if (dimension && item.code == AcDb::kDxfSubclass) inDimension = item.text == u"AcDbDimension";
+    if (item.code == AcDb::kDxfSubclass)
+      inDimension = item.text == u"AcDbDimension" && AcDbDimension::cast(&object) != nullptr;
     if (item.code == AcDb::kDxfRegAppName) NoteApp(item.text);
     if (inDimension && !named && item.code == 2 && item.text.empty()) {
       named = true;
@@ -393,69 +406,62 @@ void Writer::WriteClasses(std::string& text) const {
   out.Ascii(0, "ENDSEC");
 }
 
-Acad::ErrorStatus Writer::Run(std::string& out) {
+Acad::ErrorStatus Writer::Run(DxfFileWriter::Text& out) {
   if (Acad::ErrorStatus status = Sort(); status != Acad::eOk) return status;
-  // Entities first: a dimension's block joins the block records as it is filed.
-  std::string entities;
+  // Entities first: a dimension's block joins the block records as it is filed. The spaces' entities
+  // go straight into the ENTITIES section, the other blocks' into their blocks.
   for (std::size_t b = 0; b < m_ownBlocks; ++b) {
     const std::vector<AcDbObject*> list = m_blocks[b].entities;  // m_blocks grows meanwhile
+    const bool space = m_blocks[b].modelSpace || m_blocks[b].paperSpace;
     std::string text;
     for (AcDbObject* entity : list)
-      if (Acad::ErrorStatus status = File(*entity, text); status != Acad::eOk) return status;
-    if (m_blocks[b].modelSpace || m_blocks[b].paperSpace)
-      entities += text;
-    else
-      m_blocks[b].text = std::move(text);
+      if (Acad::ErrorStatus status = File(*entity, space ? out.entities : text); status != Acad::eOk)
+        return status;
+    if (!space) m_blocks[b].text = std::move(text);
   }
   // The named-objects dictionary first.
   const AcDbStub* named = ObjectAccess::Stub(m_db.namedObjectsDictionaryId());
   std::stable_partition(m_objects.begin(), m_objects.end(),
                         [named](const AcDbObject* o) { return ObjectAccess::Stub(*o) == named; });
-  std::string objects;
+  DxfEncoder tail(out.tail);
+  tail.Ascii(0, "ENDSEC");
+  tail.Ascii(0, "SECTION");
+  tail.Ascii(2, "OBJECTS");
   for (AcDbObject* object : m_objects)
-    if (Acad::ErrorStatus status = File(*object, objects); status != Acad::eOk) return status;
+    if (Acad::ErrorStatus status = File(*object, out.tail); status != Acad::eOk) return status;
+  tail.Ascii(0, "ENDSEC");
+  tail.Ascii(0, "EOF");
   // The tables last, each ended once everything that may add records to it is filed.
   std::string tableTexts[kTableCount];
   for (std::size_t t = 0; t < kTableCount; ++t)
     if (m_tables[t])
       if (Acad::ErrorStatus status = FileTable(t, tableTexts[t]); status != Acad::eOk) return status;
-  std::string tables;
+
+  WriteHeader(out.head);
+  WriteClasses(out.head);
+  DxfEncoder head(out.head);
+  head.Ascii(0, "SECTION");
+  head.Ascii(2, "TABLES");
   for (std::size_t t = 0; t < kTableCount; ++t) {
     if (!m_tables[t]) continue;
     WriteAddedRecords(t, tableTexts[t]);
-    tables += tableTexts[t];
-    DxfEncoder(tables).Ascii(0, "ENDTAB");
+    out.head += tableTexts[t];
+    head.Ascii(0, "ENDTAB");
   }
-
-  out.clear();
-  out.reserve(tables.size() + entities.size() + objects.size() + 4096);
-  WriteHeader(out);
-  WriteClasses(out);
-  DxfEncoder encoder(out);
-  encoder.Ascii(0, "SECTION");
-  encoder.Ascii(2, "TABLES");
-  out += tables;
-  encoder.Ascii(0, "ENDSEC");
-  encoder.Ascii(0, "SECTION");
-  encoder.Ascii(2, "BLOCKS");
-  WriteBlocks(out);
-  encoder.Ascii(0, "ENDSEC");
-  encoder.Ascii(0, "SECTION");
-  encoder.Ascii(2, "ENTITIES");
-  out += entities;
-  encoder.Ascii(0, "ENDSEC");
-  encoder.Ascii(0, "SECTION");
-  encoder.Ascii(2, "OBJECTS");
-  out += objects;
-  encoder.Ascii(0, "ENDSEC");
-  encoder.Ascii(0, "EOF");
+  head.Ascii(0, "ENDSEC");
+  head.Ascii(0, "SECTION");
+  head.Ascii(2, "BLOCKS");
+  WriteBlocks(out.head);
+  head.Ascii(0, "ENDSEC");
+  head.Ascii(0, "SECTION");
+  head.Ascii(2, "ENTITIES");
   return Acad::eOk;
 }
 
 }  // namespace
 
-Acad::ErrorStatus DxfFileWriter::Write(AcDbDatabase& database, std::string& out) {
-  out.clear();
+Acad::ErrorStatus DxfFileWriter::Write(AcDbDatabase& database, Text& out) {
+  out = Text();
   DefaultDrawing::WithDimStyles(database);
   DefaultDrawing::WithLayouts(database);
   // Every dimension written names a block with its pieces.
@@ -476,7 +482,8 @@ Acad::ErrorStatus AcDbDatabase::dxfOut(const ACHAR* fileName) {
   std::error_code error;
   if (!std::filesystem::is_directory(path->has_parent_path() ? path->parent_path() : ".", error))
     return Acad::eFileAccessErr;
-  std::string text;
+  DxfFileWriter::Text text;
   if (Acad::ErrorStatus status = DxfFileWriter::Write(*this, text); status != Acad::eOk) return status;
-  return kvs::standin::ReplaceFileBytes(*path, text) ? Acad::eOk : Acad::eFileAccessErr;
+  const bool written = kvs::standin::ReplaceFileParts(*path, {text.head, text.entities, text.tail});
+  return written ? Acad::eOk : Acad::eFileAccessErr;
 }

@@ -32,11 +32,19 @@ namespace kvs::standin::host {
 // record outside the seven tables and an entity outside a block. Any other failure of an object's
 // filing, a real that is not finite (eInvalidInput) and an object that cannot be opened for read
 // answer their status.
+//
+// The text comes in three parts, the file being their concatenation: everything up to the ENTITIES
+// section's head, the entities' records, and the rest. The records are encoded straight into the part
+// that holds them, so no record is copied once written.
 class DxfFileWriter {
  public:
+  struct Text {
+    std::string head, entities, tail;
+  };
+
   // The whole file's text into out (emptied first). The default drawing's viewport and dimension
   // style tables and its layouts are made first when the drawing has none yet.
-  static Acad::ErrorStatus Write(AcDbDatabase& database, std::string& out);
+  static Acad::ErrorStatus Write(AcDbDatabase& database, Text& out);
 };
 
 }  // namespace kvs::standin::host

@@ -1,6 +1,7 @@
 // The value type of each DXF group code: one table of code ranges for the whole layer.
 #include <Host/AcDbFiler.h>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -57,11 +58,27 @@ constexpr std::array kRanges{
     CodeRange{1071, 1071, T::kInt32},
 };
 
-}  // namespace
-
-KvsDxfValueType kvsDxfValueType(int groupCode) {
+constexpr T FromRanges(int groupCode) {
   for (const CodeRange& range : kRanges) {
     if (groupCode >= range.first && groupCode <= range.last) return range.type;
   }
   return T::kNone;
+}
+
+// The ranges resolved for every code up to the last they hold, so a lookup is one index.
+constexpr int kLastCode = 1071;
+constexpr auto kTypes = [] {
+  std::array<T, kLastCode + 1> types{};
+  for (int code = 0; code <= kLastCode; ++code) types[static_cast<std::size_t>(code)] = FromRanges(code);
+  return types;
+}();
+static_assert(std::all_of(kRanges.begin(), kRanges.end(), [](const CodeRange& range) {
+  return range.first >= 0 && range.last <= kLastCode;
+}));
+
+}  // namespace
+
+KvsDxfValueType kvsDxfValueType(int groupCode) {
+  if (groupCode < 0 || groupCode > kLastCode) return T::kNone;
+  return kTypes[static_cast<std::size_t>(groupCode)];
 }

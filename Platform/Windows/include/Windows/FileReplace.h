@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string_view>
 
 namespace kvs::standin {
@@ -23,5 +24,8 @@ KVS_WINDOWS_API bool ReplaceFile(const std::filesystem::path& path, const std::f
 KVS_WINDOWS_API std::filesystem::path FinalLinkTarget(const std::filesystem::path& path);
 // ReplaceFile with the given bytes.
 KVS_WINDOWS_API bool ReplaceFileBytes(const std::filesystem::path& path, std::string_view bytes);
+// ReplaceFile with the parts' bytes one after the other, as if they were one text.
+KVS_WINDOWS_API bool ReplaceFileParts(const std::filesystem::path& path,
+                                      std::initializer_list<std::string_view> parts);
 
 }  // namespace kvs::standin

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -99,7 +100,14 @@ bool ReplaceFile(const std::filesystem::path& linkOrFile, const std::function<bo
 }
 
 bool ReplaceFileBytes(const std::filesystem::path& path, std::string_view bytes) {
-  return ReplaceFile(path, [bytes](int fd) { return WriteAll(fd, bytes); });
+  return ReplaceFileParts(path, {bytes});
+}
+
+bool ReplaceFileParts(const std::filesystem::path& path, std::initializer_list<std::string_view> parts) {
+  return ReplaceFile(path, [parts](int fd) {
+    return std::all_of(parts.begin(), parts.end(),
+                       [fd](std::string_view part) { return WriteAll(fd, part); });
+  });
 }
 
 }  // namespace kvs::standin
