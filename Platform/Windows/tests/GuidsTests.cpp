@@ -5,7 +5,11 @@
 #include <Windows/Testing/Testing.h>
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 namespace KVS_UNITY_ID {
@@ -51,6 +55,41 @@ TEST(CoCreateGuid, ProgramsGetDistinctRandomVersion4Guids) {
     EXPECT_NE(g.Data1, 0x7E570000u);
   }
   EXPECT_EQ(kvs::testing::guidSeed(), 1u);  // the test numbering is untouched
+}
+
+// Programs take their GUIDs from a pool of random bytes: every GUID of several pools is distinct and well
+// formed, and a forked child never hands out the GUID its parent hands out next.
+TEST(CoCreateGuid, ProgramGuidsStayDistinctAcrossPoolsAndForks) {
+  kvs::testing::setActive(false);
+  std::set<std::u16string> seen;
+  bool wellFormed = true;
+  for (int i = 0; i < 1000; ++i) {
+    const GUID g = Next();
+    seen.insert(Text(g));
+    wellFormed = wellFormed && g.Data3 >> 12 == 4 && (g.Data4[0] & 0xC0) == 0x80;
+  }
+  int pipeEnds[2] = {-1, -1};
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    const GUID childNext = Next();
+    const ssize_t sent = write(pipeEnds[1], &childNext, sizeof childNext);
+    _exit(sent == static_cast<ssize_t>(sizeof childNext) ? 0 : 1);
+  }
+  const GUID parentNext = Next();
+  kvs::testing::setActive(true);
+  ASSERT_GT(child, 0);
+  GUID childNext{};
+  const ssize_t got = read(pipeEnds[0], &childNext, sizeof childNext);
+  int status = -1;
+  waitpid(child, &status, 0);
+  close(pipeEnds[0]);
+  close(pipeEnds[1]);
+  EXPECT_EQ(seen.size(), 1000u);
+  EXPECT_TRUE(wellFormed);
+  ASSERT_EQ(got, static_cast<ssize_t>(sizeof childNext));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_NE(childNext, parentNext);
 }
 
 TEST(GuidText, FormatsUpperCaseInBracesAndReadsBack) {
