@@ -8,6 +8,8 @@
 #include <Windows/Testing/Testing.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -30,14 +32,31 @@ void Note(const char* kind, std::string text = {}) {
   record(kObjManagerChannel, kind, std::move(text));
 }
 
+// The same for the calls made once per loaded object: their text is made only when test mode keeps a
+// journal (programs keep none).
+template <class MakeText>
+void NoteLazily(const char* kind, MakeText&& makeText) {
+  EnsureReset();
+  if (active()) record(kObjManagerChannel, kind, makeText());
+}
+
 // The objects still held when the process ends stay reachable from here: their code may already be
 // unloaded, so they are not released.
 std::vector<IKvObject*>* s_heldAtExit = nullptr;
 
 }  // namespace
 
+// The order of the GUIDs' bytes in memory (as memcmp gives it), compared eight bytes at a time: the held
+// objects' map is walked on every load and unload of an object.
 bool RecordingObjManager::GuidLess::operator()(const GUID& a, const GUID& b) const {
-  return std::memcmp(&a, &b, sizeof(GUID)) < 0;
+  const auto word = [](const GUID& guid, std::size_t at) {
+    std::uint64_t value = 0;
+    std::memcpy(&value, reinterpret_cast<const unsigned char*>(&guid) + at, sizeof value);
+    return std::endian::native == std::endian::little ? __builtin_bswap64(value) : value;
+  };
+  const std::uint64_t aHigh = word(a, 0);
+  const std::uint64_t bHigh = word(b, 0);
+  return aHigh != bHigh ? aHigh < bHigh : word(a, 8) < word(b, 8);
 }
 
 // ---- Class factories ---------------------------------------------------------------------------
@@ -90,8 +109,8 @@ HRESULT RecordingObjManager::CreateObject(REFCLSID classId, IKvObject** object, 
     const auto entity = m_entityClasses.find(classId);
     hr = entity != m_entityClasses.end() ? MakeEntity(entity->second, object) : MakeObject(classId, object);
   }
-  record(kObjManagerChannel, "CreateObject",
-         GuidText(classId) + " " + Numbers({flags}) + " " + HresultText(hr));
+  NoteLazily("CreateObject",
+             [&] { return GuidText(classId) + " " + Numbers({flags}) + " " + HresultText(hr); });
   return hr;
 }
 
@@ -136,7 +155,7 @@ HRESULT RecordingObjManager::RegisterObject(IKvObject* object) {
     return E_INVALIDARG;
   }
   const kvsWorkID id = object->getWorkID();
-  record(kObjManagerChannel, "RegisterObject", IdText(id));
+  NoteLazily("RegisterObject", [&] { return IdText(id); });
   if (id.isNull()) return E_INVALIDARG;
   Hold(id, object);
   return S_OK;
@@ -158,12 +177,12 @@ HRESULT RecordingObjManager::Drop(const kvsWorkID& id) {
 }
 
 HRESULT RecordingObjManager::UnregisterObject(const kvsWorkID& id) {
-  Note("UnregisterObject", IdText(id));
+  NoteLazily("UnregisterObject", [&] { return IdText(id); });
   return Drop(id);
 }
 
 HRESULT RecordingObjManager::GetObjectByID(const kvsWorkID& id, IKvObject** object) {
-  Note("GetObjectByID", IdText(id));
+  NoteLazily("GetObjectByID", [&] { return IdText(id); });
   if (!object) return E_POINTER;
   *object = nullptr;
   const auto found = m_objects.find(id.guid);
@@ -262,7 +281,7 @@ HRESULT RecordingObjManager::OnGripTrigger() {
 // IKvDbObject's type information lives in KvxCtl, which this layer does not link: the sanitizer's
 // dynamic type check of the call would need it.
 __attribute__((no_sanitize("vptr"))) HRESULT RecordingObjManager::OnObjectWriting(IKvDbObject* object) {
-  Note("OnObjectWriting", object ? IdText(object->getWorkID()) : std::string("null"));
+  NoteLazily("OnObjectWriting", [&] { return object ? IdText(object->getWorkID()) : std::string("null"); });
   return S_OK;
 }
 
@@ -310,12 +329,14 @@ bool RecordingObjManager::IsKnownObject(const kvsWorkID& id) {
 // ---- Words -------------------------------------------------------------------------------------
 
 DWORD RecordingObjManager::GetMode(std::int32_t kind, std::int32_t reserved1, std::int32_t reserved2) {
-  Note("GetMode", kind || reserved1 || reserved2 ? Numbers({kind, reserved1, reserved2}) : std::string());
+  NoteLazily("GetMode", [&] {
+    return kind || reserved1 || reserved2 ? Numbers({kind, reserved1, reserved2}) : std::string();
+  });
   return m_mode;
 }
 
 DWORD RecordingObjManager::SetMode(DWORD mode) {
-  Note("SetMode", Numbers({mode}));
+  NoteLazily("SetMode", [&] { return Numbers({mode}); });
   return std::exchange(m_mode, mode);
 }
 
