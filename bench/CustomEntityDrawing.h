@@ -24,12 +24,12 @@ namespace kvs::bench {
 
 inline constexpr std::int64_t kFilingCount = 100000;
 
-// A drawing whose model space holds kFilingCount entities made by make(i); null when one cannot be made.
+// A drawing whose model space holds count entities made by make(i); null when one cannot be made.
 template <class Make>
-AcDbDatabase* FilingDrawing(Make make) {
+AcDbDatabase* FilingDrawing(Make make, std::int64_t count = kFilingCount) {
   auto* db = new AcDbDatabase(true, true);
   const AcDbObjectId space = db->modelSpaceId();
-  for (std::int64_t i = 0; i < kFilingCount; ++i) {
+  for (std::int64_t i = 0; i < count; ++i) {
     AcDbEntity* entity = make(static_cast<double>(i));
     AcDbObjectId id;
     if (!entity || !AddToSpace(entity, id, space)) return nullptr;
@@ -38,10 +38,10 @@ AcDbDatabase* FilingDrawing(Make make) {
   return db;
 }
 
+inline AcDbEntity* NewHostLine(double y) { return new AcDbLine(AcGePoint3d(0, y, 0), AcGePoint3d(20, y, 0)); }
+
 inline AcDbDatabase* HostLinesDrawing() {
-  static AcDbDatabase* const made = FilingDrawing([](double y) -> AcDbEntity* {
-    return new AcDbLine(AcGePoint3d(0, y, 0), AcGePoint3d(20, y, 0));
-  });
+  static AcDbDatabase* const made = FilingDrawing(NewHostLine);
   return made;
 }
 
@@ -58,25 +58,29 @@ inline void PrepareCustomEntities() {
   (void)prepared;
 }
 
+// A custom entity as the document's add makes it (the carrier holds the platform object); null when it
+// cannot be made. PrepareCustomEntities must have run.
+inline AcDbEntity* NewCustomEntity(double y) {
+  kvsDbObject* carrier = NewDbObjectForClass(kvs::testing::CLSID_TestShape);
+  MObjPtr<CKvDbEntity> object(new CKvDbEntity);
+  IKvObject* sink = nullptr;
+  if (!carrier || FAILED(kvs::testing::createTestShapeSink(static_cast<IKvDbObject*>(object.p), &sink))) {
+    delete carrier;
+    return nullptr;
+  }
+  kvs::testing::TestShape* shape = kvs::testing::testShapeOf(static_cast<IKvDbObject*>(object.p));
+  shape->covering().Add(KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(0, y, 0), KvGePoint3d(20, y, 0))));
+  shape->width = 0.25 + y;
+  shape->tag = KvsStringW(u"Стена");
+  static_cast<CKVSEntity2*>(carrier)->setDbObject(static_cast<IKvDbObject*>(object.p));
+  return carrier;
+}
+
 // Custom entities as the document's add makes them (the carriers hold the platform objects).
 inline AcDbDatabase* CustomEntitiesDrawing() {
   static AcDbDatabase* const made = [] {
     PrepareCustomEntities();
-    return FilingDrawing([](double y) -> AcDbEntity* {
-      kvsDbObject* carrier = NewDbObjectForClass(kvs::testing::CLSID_TestShape);
-      MObjPtr<CKvDbEntity> object(new CKvDbEntity);
-      IKvObject* sink = nullptr;
-      if (!carrier || FAILED(kvs::testing::createTestShapeSink(static_cast<IKvDbObject*>(object.p), &sink))) {
-        delete carrier;
-        return nullptr;
-      }
-      kvs::testing::TestShape* shape = kvs::testing::testShapeOf(static_cast<IKvDbObject*>(object.p));
-      shape->covering().Add(KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(0, y, 0), KvGePoint3d(20, y, 0))));
-      shape->width = 0.25 + y;
-      shape->tag = KvsStringW(u"Стена");
-      static_cast<CKVSEntity2*>(carrier)->setDbObject(static_cast<IKvDbObject*>(object.p));
-      return carrier;
-    });
+    return FilingDrawing(NewCustomEntity);
   }();
   return made;
 }
