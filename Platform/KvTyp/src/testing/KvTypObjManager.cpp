@@ -281,7 +281,7 @@ HRESULT RecordingObjManager::OnGripTrigger() {
 // IKvDbObject's type information lives in KvxCtl, which this layer does not link: the sanitizer's
 // dynamic type check of the call would need it.
 __attribute__((no_sanitize("vptr"))) HRESULT RecordingObjManager::OnObjectWriting(IKvDbObject* object) {
-  NoteLazily("OnObjectWriting", [&] { return object ? IdText(object->getWorkID()) : std::string("null"); });
+  Note("OnObjectWriting", object ? IdText(object->getWorkID()) : std::string("null"));
   return S_OK;
 }
 
