@@ -27,7 +27,7 @@ inline constexpr std::int64_t kFilingCount = 100000;
 
 // A drawing whose model space holds count entities made by make(i); null when one cannot be made.
 template <class Make>
-AcDbDatabase* FilingDrawing(Make make, std::int64_t count) {
+AcDbDatabase* FilingDrawing(Make make, std::int64_t count = kFilingCount) {
   auto* db = new AcDbDatabase(true, true);
   const AcDbObjectId space = db->modelSpaceId();
   for (std::int64_t i = 0; i < count; ++i) {
@@ -47,11 +47,11 @@ AcDbDatabase* KeptDrawing(std::map<std::int64_t, AcDbDatabase*>& kept, std::int6
   return kept[count] = FilingDrawing(make, count);
 }
 
+inline AcDbEntity* NewHostLine(double y) { return new AcDbLine(AcGePoint3d(0, y, 0), AcGePoint3d(20, y, 0)); }
+
 inline AcDbDatabase* HostLinesDrawing(std::int64_t count = kFilingCount) {
   static std::map<std::int64_t, AcDbDatabase*> kept;
-  return KeptDrawing(kept, count, [](double y) -> AcDbEntity* {
-    return new AcDbLine(AcGePoint3d(0, y, 0), AcGePoint3d(20, y, 0));
-  });
+  return KeptDrawing(kept, count, NewHostLine);
 }
 
 // The gate's objects attached, the custom entity class registered, and the samples and the gate's entity
@@ -67,25 +67,29 @@ inline void PrepareCustomEntities() {
   (void)prepared;
 }
 
+// A custom entity as the document's add makes it (the carrier holds the platform object); null when it
+// cannot be made. PrepareCustomEntities must have run.
+inline AcDbEntity* NewCustomEntity(double y) {
+  kvsDbObject* carrier = NewDbObjectForClass(kvs::testing::CLSID_TestShape);
+  MObjPtr<CKvDbEntity> object(new CKvDbEntity);
+  IKvObject* sink = nullptr;
+  if (!carrier || FAILED(kvs::testing::createTestShapeSink(static_cast<IKvDbObject*>(object.p), &sink))) {
+    delete carrier;
+    return nullptr;
+  }
+  kvs::testing::TestShape* shape = kvs::testing::testShapeOf(static_cast<IKvDbObject*>(object.p));
+  shape->covering().Add(KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(0, y, 0), KvGePoint3d(20, y, 0))));
+  shape->width = 0.25 + y;
+  shape->tag = KvsStringW(u"Стена");
+  static_cast<CKVSEntity2*>(carrier)->setDbObject(static_cast<IKvDbObject*>(object.p));
+  return carrier;
+}
+
 // Custom entities as the document's add makes them (the carriers hold the platform objects).
 inline AcDbDatabase* CustomEntitiesDrawing(std::int64_t count = kFilingCount) {
   static std::map<std::int64_t, AcDbDatabase*> kept;
   PrepareCustomEntities();
-  return KeptDrawing(kept, count, [](double y) -> AcDbEntity* {
-    kvsDbObject* carrier = NewDbObjectForClass(kvs::testing::CLSID_TestShape);
-    MObjPtr<CKvDbEntity> object(new CKvDbEntity);
-    IKvObject* sink = nullptr;
-    if (!carrier || FAILED(kvs::testing::createTestShapeSink(static_cast<IKvDbObject*>(object.p), &sink))) {
-      delete carrier;
-      return nullptr;
-    }
-    kvs::testing::TestShape* shape = kvs::testing::testShapeOf(static_cast<IKvDbObject*>(object.p));
-    shape->covering().Add(KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(0, y, 0), KvGePoint3d(20, y, 0))));
-    shape->width = 0.25 + y;
-    shape->tag = KvsStringW(u"Стена");
-    static_cast<CKVSEntity2*>(carrier)->setDbObject(static_cast<IKvDbObject*>(object.p));
-    return carrier;
-  });
+  return KeptDrawing(kept, count, NewCustomEntity);
 }
 
 }  // namespace kvs::bench

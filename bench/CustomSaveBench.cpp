@@ -1,7 +1,9 @@
-// Saving and reopening a drawing of 1e5 custom entities (each carrying a TestShape with one line,
-// "Width" and "Tag") beside the same drawing of 1e5 plain host lines, in one run. Each side times the
-// saveAs or the readDwgFile only (making and deleting the reopened database is left out); the counter
-// "ratio" is the custom entities' time over the lines', "bytes" the size of the saved file.
+// Saving and reopening a drawing of custom entities (each carrying a TestShape with one line, "Width" and
+// "Tag") against the same drawing of plain host lines, at 1e3, 1e4 and 1e5 entities. Each iteration times
+// the custom drawing's operation, then the lines' (the anchor) right after it, so that both meet the same
+// moment of a shared machine; only the saveAs or the readDwgFile is timed (making and deleting the
+// reopened database is left out). The counter "ratio" is the custom entities' CPU time over the lines',
+// "bytes" the size of the custom drawing's file; items per second show the cost per entity.
 #include "BenchRatio.h"
 #include "BenchSupport.h"
 #include "CustomEntityDrawing.h"
@@ -9,16 +11,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
+
+#include <time.h>
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 using kvs::bench::BenchFolder;
-using kvs::bench::kFilingCount;
 
 constexpr const char* kFolder = "kvs-custom-save-bench";
 
@@ -27,7 +30,27 @@ std::u16string Wide(const fs::path& path) {
   return std::u16string(text.begin(), text.end());
 }
 
-fs::path SavedPath(const char* name) { return BenchFolder(kFolder) / (std::string(name) + ".dwg"); }
+// Seconds on a clock: the calling thread's CPU time (its system calls included), or the wall time.
+double Seconds(clockid_t clock) {
+  timespec now{};
+  clock_gettime(clock, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// What one operation took: CPU time, the row's measure (on a loaded machine the wall time mostly measures
+// the other processes), and wall time, reported beside it. Negative when the operation failed.
+struct Took {
+  double cpu = -1;
+  double wall = -1;
+};
+
+template <class Op>
+Took Timed(Op op) {
+  const double cpu = Seconds(CLOCK_THREAD_CPUTIME_ID);
+  const double wall = Seconds(CLOCK_MONOTONIC);
+  if (!op()) return {};
+  return {Seconds(CLOCK_THREAD_CPUTIME_ID) - cpu, Seconds(CLOCK_MONOTONIC) - wall};
+}
 
 double FileSize(const fs::path& file) {
   std::error_code error;
@@ -35,90 +58,95 @@ double FileSize(const fs::path& file) {
   return error ? 0.0 : static_cast<double>(size);
 }
 
-void Save(benchmark::State& state, AcDbDatabase* db, const char* name, bool anchor) {
+// One side of a pair: a drawing of count entities (made once per size and kept) and the file it is
+// saved to.
+struct Side {
+  AcDbDatabase* db = nullptr;
+  fs::path file;
+  std::u16string path;
+};
+
+Side MakeSide(const char* name, std::int64_t count, bool custom) {
+  static std::map<std::pair<bool, std::int64_t>, AcDbDatabase*> drawings;
+  AcDbDatabase*& db = drawings[{custom, count}];
   if (!db) {
+    if (custom) kvs::bench::PrepareCustomEntities();
+    db = custom ? kvs::bench::FilingDrawing(kvs::bench::NewCustomEntity, count)
+                : kvs::bench::FilingDrawing(kvs::bench::NewHostLine, count);
+  }
+  fs::create_directories(BenchFolder(kFolder));
+  Side side{db, BenchFolder(kFolder) / (std::string(name) + "-" + std::to_string(count) + ".dwg"), {}};
+  side.path = Wide(side.file);
+  return side;
+}
+
+Took TimedSave(const Side& side) {
+  return Timed([&] { return side.db->saveAs(side.path.c_str()) == Acad::eOk; });
+}
+
+// The readDwgFile of the side's file into a fresh database.
+Took TimedReopen(const Side& side) {
+  auto* copy = new AcDbDatabase(false, true);
+  const Took took = Timed([&] { return copy->readDwgFile(side.path.c_str()) == Acad::eOk; });
+  gIdsManager.PurgeDatabase(copy);
+  delete copy;
+  return took;
+}
+
+// Runs op on the custom side, then on the lines side, each iteration; the custom side's CPU time is the
+// row's time, "ratio" the CPU times' ratio and "wall_ratio" the wall times'.
+// One untimed round first, so that the timed ones neither pay the first touch of fresh memory nor miss
+// the file a reopen reads.
+template <class Op>
+void Paired(benchmark::State& state, Op op, const char* anchor) {
+  const kvs::bench::WarmHeap warm;
+  const std::int64_t count = state.range(0);
+  const Side custom = MakeSide("custom", count, true);
+  const Side lines = MakeSide("lines", count, false);
+  if (!custom.db || !lines.db) {
     state.SkipWithError("the drawing could not be made");
     return;
   }
-  fs::create_directories(BenchFolder(kFolder));
-  const std::u16string path = Wide(SavedPath(name));
-  double total = 0;
+  if (TimedSave(custom).cpu < 0 || TimedSave(lines).cpu < 0 || op(custom).cpu < 0 || op(lines).cpu < 0) {
+    state.SkipWithError("the untimed round failed");
+    return;
+  }
+  Took customTotal{0, 0};
+  Took linesTotal{0, 0};
   for (auto _ : state) {
-    const Clock::time_point start = Clock::now();
-    const Acad::ErrorStatus status = db->saveAs(path.c_str());
-    const double took = std::chrono::duration<double>(Clock::now() - start).count();
-    state.SetIterationTime(took);
-    total += took;
-    if (status != Acad::eOk) {
-      state.SkipWithError("saveAs failed");
+    const Took customTook = op(custom);
+    const Took linesTook = op(lines);
+    if (customTook.cpu < 0 || linesTook.cpu < 0) {
+      state.SkipWithError("saveAs or readDwgFile failed");
       return;
     }
+    state.SetIterationTime(customTook.cpu);
+    customTotal = {customTotal.cpu + customTook.cpu, customTotal.wall + customTook.wall};
+    linesTotal = {linesTotal.cpu + linesTook.cpu, linesTotal.wall + linesTook.wall};
   }
-  state.counters["bytes"] = FileSize(SavedPath(name));
-  state.SetItemsProcessed(state.iterations() * kFilingCount);
-  if (anchor)
-    kvs::bench::ReportAnchorTime(state, total / double(state.iterations()), "SaveHostLines");
-  else
-    kvs::bench::ReportRatioTime(state, total / double(state.iterations()), "SaveHostLines");
+  const auto iterations = static_cast<double>(state.iterations());
+  state.counters["bytes"] = FileSize(custom.file);
+  state.SetItemsProcessed(state.iterations() * count);
+  kvs::bench::ReportPairedTimes(state, customTotal.cpu / iterations, linesTotal.cpu / iterations, anchor);
+  state.counters["wall_ratio"] = linesTotal.wall > 0 ? customTotal.wall / linesTotal.wall : 0;
 }
 
-// Reads the file its save benchmark wrote (saved once here when that one did not run). One untimed
-// reopen first, so the timed ones do not pay the first touch of fresh memory.
-void Reopen(benchmark::State& state, AcDbDatabase* db, const char* name, bool anchor) {
-  if (!db) {
-    state.SkipWithError("the drawing could not be made");
-    return;
-  }
-  fs::create_directories(BenchFolder(kFolder));
-  const std::u16string path = Wide(SavedPath(name));
-  if (!fs::exists(SavedPath(name)) && db->saveAs(path.c_str()) != Acad::eOk) {
-    state.SkipWithError("saveAs failed");
-    return;
-  }
-  auto reopen = [&](double* seconds) {
-    auto* copy = new AcDbDatabase(false, true);
-    const Clock::time_point start = Clock::now();
-    const Acad::ErrorStatus status = copy->readDwgFile(path.c_str());
-    if (seconds) *seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    gIdsManager.PurgeDatabase(copy);
-    delete copy;
-    return status;
-  };
-  if (reopen(nullptr) != Acad::eOk) {
-    state.SkipWithError("readDwgFile failed");
-    return;
-  }
-  double total = 0;
-  for (auto _ : state) {
-    double took = 0;
-    const Acad::ErrorStatus status = reopen(&took);
-    state.SetIterationTime(took);
-    total += took;
-    if (status != Acad::eOk) {
-      state.SkipWithError("readDwgFile failed");
-      return;
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * kFilingCount);
-  if (anchor)
-    kvs::bench::ReportAnchorTime(state, total / double(state.iterations()), "ReopenHostLines");
-  else
-    kvs::bench::ReportRatioTime(state, total / double(state.iterations()), "ReopenHostLines");
-}
-
-void SaveHostLines(benchmark::State& state) { Save(state, kvs::bench::HostLinesDrawing(), "lines", true); }
 void SaveCustomEntities(benchmark::State& state) {
-  Save(state, kvs::bench::CustomEntitiesDrawing(), "custom", false);
+  Paired(state, TimedSave, "SaveHostLines");
 }
-void ReopenHostLines(benchmark::State& state) { Reopen(state, kvs::bench::HostLinesDrawing(), "lines", true); }
 void ReopenCustomEntities(benchmark::State& state) {
-  Reopen(state, kvs::bench::CustomEntitiesDrawing(), "custom", false);
+  Paired(state, TimedReopen, "ReopenHostLines");
 }
 
 }  // namespace
 
-// Anchors first: each ratio uses the anchor measured earlier in the same run.
-BENCHMARK(SaveHostLines)->Arg(kFilingCount)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(SaveCustomEntities)->Arg(kFilingCount)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(ReopenHostLines)->Arg(kFilingCount)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(ReopenCustomEntities)->Arg(kFilingCount)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveCustomEntities)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ReopenCustomEntities)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

@@ -30,8 +30,10 @@
 #include <Host/AcAp.h>
 #include <Host/AcDbFiler.h>
 
+#include <cstddef>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -124,6 +126,19 @@ void WritePlatformObject(IKvDbObject* object, IKvsStream* stream, const AcDbObje
                             u") was not written";
     ReportError(hr, text, __FILE__, __LINE__);
   }
+}
+
+// The thread's buffer for a block's data on its way from the filer into the stream, kept with its room
+// between blocks so that reading an object makes no buffer of its own; above the cap it is freed after use.
+constexpr std::size_t kMaxKeptScratch = 64 * 1024;
+
+std::vector<BYTE>& DataScratch() {
+  thread_local std::vector<BYTE> buffer;
+  return buffer;
+}
+
+void TrimDataScratch(std::vector<BYTE>& buffer) {
+  if (buffer.capacity() > kMaxKeptScratch) std::vector<BYTE>().swap(buffer);
 }
 
 // The "OldClass" parameter for the sink of an object read under an older class name.
@@ -245,23 +260,25 @@ HRESULT CKVSEntity2::dwgInFields(AcDbDwgFiler* filer, IKvsStream* stream, const 
   } else {
     kvsCreateStream(pStream);
     RETERRIF(!pStream, KVS_E_STREAM_FORMAT);
-    KvsArray<BYTE>* pStreamOwnBuffer = pStream->getStreamOwnBuffer();
-    RETERRIF(!pStreamOwnBuffer, KVS_E_STREAM_FORMAT);
     Adesk::Int32 length = 0;
     if (filer->readInt32(&length) != Acad::eOk || filer->filerStatus() != Acad::eOk) return KVS_E_STREAM_FORMAT;
     RETERRIF(length < 0 || length > kMaxDataLength, KVS_E_STREAM_FORMAT);
+    std::vector<BYTE>& bytes = DataScratch();
     try {
-      pStreamOwnBuffer->SetSize(length);
+      bytes.resize(static_cast<std::size_t>(length));
     } catch (...) {
       RETERR(KVS_E_STREAM_FORMAT);
     }
-    if (filer->readBytes(pStreamOwnBuffer->GetData(), static_cast<Adesk::UIntPtr>(length)) != Acad::eOk ||
-        filer->filerStatus() != Acad::eOk)
-      return KVS_E_STREAM_FORMAT;
+    const bool read = filer->readBytes(bytes.data(), static_cast<Adesk::UIntPtr>(length)) == Acad::eOk &&
+                      filer->filerStatus() == Acad::eOk;
+    const bool copied = read && pStream->setStreamRawData(bytes.data(), static_cast<DWORD>(length)) == S_OK;
+    TrimDataScratch(bytes);
+    if (!read) return KVS_E_STREAM_FORMAT;
     const AcDbObjectId ownId = platform ? AcDbObjectId(platform->m_acadId) : hostId;
     if (ownWatcher.ReadIds(filer, database, &ownId) != Acad::eOk) return KVS_E_STREAM_FORMAT;
-    pStream->setMode(static_cast<DWORD>(KvEffectiveFilerType(type)));
-    if (pStream->setStreamRawData(pStreamOwnBuffer->GetData(), static_cast<DWORD>(length)) != S_OK)
+    if (copied)
+      pStream->setMode(static_cast<DWORD>(KvEffectiveFilerType(type)));
+    else
       pStream = nullptr;
   }
 

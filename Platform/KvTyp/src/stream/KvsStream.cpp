@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace kvs::standin {
@@ -56,8 +57,34 @@ void CopyToBuffer(const Char* text, std::size_t count, Char* buffer, std::int32_
 
 }  // namespace
 
+namespace {
+
+// Streams are made and released one after another (one per filed object): the data buffer of the last
+// one released on a thread is kept, with its room, for the next one made there, so that its data does not
+// grow from nothing each time. Buffers above the cap are freed as usual.
+constexpr std::size_t kMaxSpareBytes = 64 * 1024;
+
+thread_local bool tSpareGone = false;  // set once the thread's spare buffer is destroyed
+
+struct SpareBuffer {
+  std::vector<BYTE> bytes;
+  ~SpareBuffer() { tSpareGone = true; }
+};
+
+thread_local SpareBuffer tSpare;
+
+}  // namespace
+
 KvsStream::KvsStream(DWORD mode) : m_mode(mode) {
   AddInterface(IID_IKvsStream, static_cast<IKvsStream*>(this));
+  if (!tSpareGone) m_data.swap(tSpare.bytes);
+}
+
+KvsStream::~KvsStream() {
+  if (tSpareGone || m_data.capacity() > kMaxSpareBytes || m_data.capacity() <= tSpare.bytes.capacity())
+    return;
+  m_data.clear();
+  tSpare.bytes.swap(m_data);
 }
 
 const IID* KvsStream::getTypeID() {
@@ -308,8 +335,14 @@ HRESULT KvsStream::setStreamRawData(const void* data, DWORD size) {
   if (!data && size) return E_POINTER;
   try {
     const BYTE* bytes = static_cast<const BYTE*>(data);
-    std::vector<BYTE> copy(bytes, bytes + size);
-    m_data.swap(copy);
+    const std::less<const BYTE*> before;
+    if (size && !before(bytes, m_data.data()) && before(bytes, m_data.data() + m_data.size())) {
+      // Bytes of this stream's own data: copied out before the data is replaced.
+      std::vector<BYTE> copy(bytes, bytes + size);
+      m_data.swap(copy);
+    } else {
+      m_data.assign(bytes, bytes + size);  // keeps the buffer's room
+    }
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

@@ -1,9 +1,9 @@
 // The self-checking platform stream behind kvsCreateStream: tagged little-endian items in one buffer.
 #pragma once
 
+#include <KT/KtWatcher.h>
 #include <KVSGeometry.h>
 #include <KVSTypes.h>
-#include <KT/KtWatcher.h>
 #include <KvTyp/KvTypStream.h>
 #include <KvsPlatform.h>
 
@@ -25,6 +25,8 @@ class KvsGeometryCodec;
 class KvsStream final : public IKvsStream {
  public:
   explicit KvsStream(DWORD mode);
+  // Gives its data buffer to the next stream the thread makes (see the .cpp).
+  ~KvsStream() override;
 
   static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
   static void operator delete(void* block) noexcept { KvsDelete(block); }

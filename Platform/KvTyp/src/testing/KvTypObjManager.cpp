@@ -8,6 +8,8 @@
 #include <Windows/Testing/Testing.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -30,10 +32,12 @@ void Note(const char* kind, std::string text = {}) {
   record(kObjManagerChannel, kind, std::move(text));
 }
 
-// Note for the notices every host object change sends: their text is made only while a test records.
+// Note for the notices sent once per object or host object change: their text is made only while a test
+// records (programs keep no journal).
 template <class MakeText>
 void NoteWith(const char* kind, MakeText&& makeText) {
-  if (active()) Note(kind, makeText());
+  EnsureReset();
+  if (active()) record(kObjManagerChannel, kind, makeText());
 }
 
 // The objects still held when the process ends stay reachable from here: their code may already be
@@ -42,8 +46,17 @@ std::vector<IKvObject*>* s_heldAtExit = nullptr;
 
 }  // namespace
 
+// The order of the GUIDs' bytes in memory (as memcmp gives it), compared eight bytes at a time: the held
+// objects' map is walked on every load and unload of an object.
 bool RecordingObjManager::GuidLess::operator()(const GUID& a, const GUID& b) const {
-  return std::memcmp(&a, &b, sizeof(GUID)) < 0;
+  const auto word = [](const GUID& guid, std::size_t at) {
+    std::uint64_t value = 0;
+    std::memcpy(&value, reinterpret_cast<const unsigned char*>(&guid) + at, sizeof value);
+    return std::endian::native == std::endian::little ? __builtin_bswap64(value) : value;
+  };
+  const std::uint64_t aHigh = word(a, 0);
+  const std::uint64_t bHigh = word(b, 0);
+  return aHigh != bHigh ? aHigh < bHigh : word(a, 8) < word(b, 8);
 }
 
 // ---- Class factories ---------------------------------------------------------------------------
@@ -96,8 +109,8 @@ HRESULT RecordingObjManager::CreateObject(REFCLSID classId, IKvObject** object, 
     const auto entity = m_entityClasses.find(classId);
     hr = entity != m_entityClasses.end() ? MakeEntity(entity->second, object) : MakeObject(classId, object);
   }
-  record(kObjManagerChannel, "CreateObject",
-         GuidText(classId) + " " + Numbers({flags}) + " " + HresultText(hr));
+  NoteWith("CreateObject",
+             [&] { return GuidText(classId) + " " + Numbers({flags}) + " " + HresultText(hr); });
   return hr;
 }
 
@@ -142,7 +155,7 @@ HRESULT RecordingObjManager::RegisterObject(IKvObject* object) {
     return E_INVALIDARG;
   }
   const kvsWorkID id = object->getWorkID();
-  record(kObjManagerChannel, "RegisterObject", IdText(id));
+  NoteWith("RegisterObject", [&] { return IdText(id); });
   if (id.isNull()) return E_INVALIDARG;
   Hold(id, object);
   return S_OK;
@@ -164,7 +177,7 @@ HRESULT RecordingObjManager::Drop(const kvsWorkID& id) {
 }
 
 HRESULT RecordingObjManager::UnregisterObject(const kvsWorkID& id) {
-  Note("UnregisterObject", IdText(id));
+  NoteWith("UnregisterObject", [&] { return IdText(id); });
   return Drop(id);
 }
 
@@ -316,12 +329,14 @@ bool RecordingObjManager::IsKnownObject(const kvsWorkID& id) {
 // ---- Words -------------------------------------------------------------------------------------
 
 DWORD RecordingObjManager::GetMode(std::int32_t kind, std::int32_t reserved1, std::int32_t reserved2) {
-  Note("GetMode", kind || reserved1 || reserved2 ? Numbers({kind, reserved1, reserved2}) : std::string());
+  NoteWith("GetMode", [&] {
+    return kind || reserved1 || reserved2 ? Numbers({kind, reserved1, reserved2}) : std::string();
+  });
   return m_mode;
 }
 
 DWORD RecordingObjManager::SetMode(DWORD mode) {
-  Note("SetMode", Numbers({mode}));
+  NoteWith("SetMode", [&] { return Numbers({mode}); });
   return std::exchange(m_mode, mode);
 }
 
