@@ -15,8 +15,8 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -165,7 +165,7 @@ class DrawingDamageWalk : public testing::Test {
   // the same drawing (about 3,000 distinct of 7,000 that load), so each saved drawing is checked once.
   void ExpectStableSave(const Damage& damage) {
     const Bytes saved = ReadBytes(m_saved);
-    if (!m_checkedSaves.insert(saved).second) return;
+    if (!m_checkedSaves.emplace(saved.begin(), saved.end()).second) return;
     AcDbDatabase reread(false, true);
     ASSERT_EQ(reread.readDwgFile(m_saved.u16string().c_str()), Acad::eOk) << damage.Describe();
     EXPECT_EQ(reread.saveAs(m_again.u16string().c_str()), Acad::eOk) << damage.Describe();
@@ -173,7 +173,7 @@ class DrawingDamageWalk : public testing::Test {
   }
 
   std::filesystem::path m_file, m_saved, m_again;
-  std::set<Bytes> m_checkedSaves;
+  std::unordered_set<std::string> m_checkedSaves;  // the saved drawings' bytes
   std::size_t m_files = 0;
   AcDbDatabase* m_target = nullptr;
   std::string m_untouched;
