@@ -40,6 +40,16 @@ if(KVS_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Precompiles headers of this tree for a target. A precompiled header remembers the paths of the headers
+# it was made from: one made in another checkout and handed out by the compiler cache (which rewrites
+# paths under the base folder, so both checkouts look alike to it) makes the headers it holds count as
+# other files, and each is then defined twice. The checkout's folder, as a definition, keeps the cache
+# from handing one checkout's precompiled header to another.
+function(kvs_tree_precompiled_headers name)
+  target_precompile_headers(${name} PRIVATE ${ARGN})
+  target_compile_definitions(${name} PRIVATE KVS_CHECKOUT="${CMAKE_SOURCE_DIR}")
+endfunction()
+
 # Test and benchmark code is compiled under the sanitizers only to be run once; -O0 halves its compile
 # time against the -O1 the libraries under test keep.
 function(kvs_unoptimised_under_sanitizers name)
