@@ -15,6 +15,7 @@
 
 #include "Documents/CKvDocument.h"
 #include "Documents/CKvDocumentManager.h"
+#include "Documents/DocumentBlocks.h"
 #include "EventsCaller/CEventsCaller.h"
 #include "KVSHostGate/ModuleEntry.h"
 #include "Managers/IdLinkMap.h"
@@ -199,26 +200,11 @@ HRESULT CKvDocument::getSubDocumentIds(KvsArray<kvsWorkID>& ids, bool layouts) {
   if (isSub()) return S_FALSE;
   RETERRIF(!m_pDbBase || gEventsCaller.isInDestroy(m_pDbBase), E_FAIL);
   ids.RemoveAll();
-  AcDbBlockTable* pBT = nullptr;
-  RETERRIF(Acad::eOk != m_pDbBase->getBlockTable(pBT, AcDb::kForRead), E_FAIL);
-  AcDbSymbolTableIterator* pIt = nullptr;
-  const Acad::ErrorStatus es = pBT->newIterator(pIt);
-  pBT->close();
-  RETERRIF(Acad::eOk != es || !pIt, E_FAIL);
-  for (; !pIt->done(); pIt->step()) {
-    AcDbBlockTableRecord* pBTR = nullptr;
-    if (pIt->getRecord(pBTR, AcDb::kForRead) != Acad::eOk || !pBTR) continue;
-    const ACHAR* recordName = nullptr;
-    pBTR->getName(recordName);
-    const bool hidden = !recordName || recordName[0] == u'_' || recordName[0] == u'*';
-    const bool skip = pBTR->isDependent() || pBTR->isLayout() != layouts || (!layouts && hidden);
-    const AcDbObjectId id = pBTR->objectId();
-    pBTR->close();
-    if (skip) continue;
-    if (IKvDocumentPtr document = gKvDocManager.GetSpaceDocument(id, false); !!document)
+  AcDbObjectIdArray records;
+  RETERRIF(!ListedBlockRecords(m_pDbBase, layouts, records), E_FAIL);
+  for (int i = 0; i < records.length(); ++i)
+    if (IKvDocumentPtr document = gKvDocManager.GetSpaceDocument(records[i], false); !!document)
       ids.Add(document->getWorkID());
-  }
-  delete pIt;
   return S_OK;
 }
 

@@ -7,6 +7,7 @@
 // until the next reload, so nothing points at a deleted one meanwhile.
 #include "Documents/CKvDocument.h"
 #include "Documents/CKvDocumentManager.h"
+#include "Documents/DocumentBlocks.h"
 #include "Documents/DocumentLock.h"
 #include "Managers/IdLinkMap.h"
 #include "Styles/StyleTables.h"
@@ -24,33 +25,8 @@ namespace {
 // Nested references are followed this deep at most; deeper chains answer E_OUTOFMEMORY.
 constexpr int kMaxRepathDepth = 32;
 
-// Whether the block is listed as a reference of its drawing: not dependent, no layout, not named
-// "_..." or "*...", from an external reference.
-bool IsListedXref(const AcDbBlockTableRecord& record) {
-  if (record.isDependent() || record.isLayout() || !record.isFromExternalReference()) return false;
-  const ACHAR* name = nullptr;
-  record.getName(name);
-  return name && *name != u'_' && *name != u'*';
-}
-
-// The reference blocks of the database, in table order (records that do not open are skipped).
-AcDbObjectIdArray ListedXrefs(AcDbDatabase* database) {
-  AcDbObjectIdArray ids;
-  AcDbBlockTable* table = nullptr;
-  if (database->getBlockTable(table, AcDb::kForRead) != Acad::eOk) return ids;
-  AcDbBlockTableIterator* iterator = nullptr;
-  if (table->newIterator(iterator) == Acad::eOk && iterator) {
-    for (; !iterator->done(); iterator->step()) {
-      AcDbBlockTableRecord* record = nullptr;
-      if (iterator->getRecord(record, AcDb::kForRead) != Acad::eOk || !record) continue;
-      if (IsListedXref(*record)) ids.append(record->objectId());
-      record->close();
-    }
-    delete iterator;
-  }
-  table->close();
-  return ids;
-}
+// Whether a listed block is an external reference.
+bool IsXref(const AcDbBlockTableRecord& record) { return record.isFromExternalReference(); }
 
 // The drawing a reference block has loaded; null when the record does not open or has none.
 AcDbDatabase* LoadedXrefDatabase(const AcDbObjectId& id) {
@@ -108,7 +84,8 @@ HRESULT CKvDocument::getXrefDocuments(KvsArray<IKvDocumentPtr>& documents) {
   documents.RemoveAll();
   if (isSub() && !HasXrefDrawing()) return S_FALSE;
   RETERRIF(!m_pDbBase, E_FAIL);
-  const AcDbObjectIdArray ids = ListedXrefs(m_pDbBase);
+  AcDbObjectIdArray ids;
+  ListedBlockRecords(m_pDbBase, false, ids, IsXref);
   for (int i = 0; i < ids.length(); ++i)
     if (IKvDocumentPtr document = gKvDocManager.GetSpaceDocument(ids[i], false); !!document)
       documents.Add(document);
