@@ -187,7 +187,7 @@ class AlbumModule {
   // The export of the name; null without the module or the export.
   template <class Fn>
   Fn Export(const char* name) const {
-    return m_module ? reinterpret_cast<Fn>(GetProcAddress(m_module, name)) : nullptr;
+    return m_module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(m_module, name))) : nullptr;
   }
 
  private:
