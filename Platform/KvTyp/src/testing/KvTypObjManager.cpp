@@ -46,8 +46,7 @@ std::vector<IKvObject*>* s_heldAtExit = nullptr;
 
 }  // namespace
 
-// The order of the GUIDs' bytes in memory (as memcmp gives it), compared eight bytes at a time: the held
-// objects' map is walked on every load and unload of an object.
+// The order of the GUIDs' bytes in memory (as memcmp gives it), compared eight bytes at a time.
 bool RecordingObjManager::GuidLess::operator()(const GUID& a, const GUID& b) const {
   const auto word = [](const GUID& guid, std::size_t at) {
     std::uint64_t value = 0;
@@ -57,6 +56,27 @@ bool RecordingObjManager::GuidLess::operator()(const GUID& a, const GUID& b) con
   const std::uint64_t aHigh = word(a, 0);
   const std::uint64_t bHigh = word(b, 0);
   return aHigh != bHigh ? aHigh < bHigh : word(a, 8) < word(b, 8);
+}
+
+// The held objects are looked up on every load and unload of an object: a hash of the id's bytes keeps
+// that constant in the number of objects loaded.
+std::size_t RecordingObjManager::GuidHash::operator()(const GUID& guid) const {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  std::memcpy(&high, &guid, sizeof high);
+  std::memcpy(&low, reinterpret_cast<const unsigned char*>(&guid) + sizeof high, sizeof low);
+  return static_cast<std::size_t>((high ^ (low * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull >> 7);
+}
+
+bool RecordingObjManager::GuidEqual::operator()(const GUID& a, const GUID& b) const {
+  return std::memcmp(&a, &b, sizeof(GUID)) == 0;
+}
+
+std::vector<std::pair<GUID, IKvObject*>> RecordingObjManager::InIdOrder(const HeldObjects& objects) {
+  std::vector<std::pair<GUID, IKvObject*>> ordered(objects.begin(), objects.end());
+  std::sort(ordered.begin(), ordered.end(),
+            [](const auto& a, const auto& b) { return GuidLess{}(a.first, b.first); });
+  return ordered;
 }
 
 // ---- Class factories ---------------------------------------------------------------------------
@@ -309,7 +329,7 @@ HRESULT RecordingObjManager::GetObjectsOfClass(const WCHAR* className, REFIID ii
   Note("GetObjectsOfClass", text(className ? className : u"") + " " + GuidText(iid));
   if (!className) return E_INVALIDARG;
   HRESULT result = S_FALSE;
-  for (const auto& [guid, object] : m_objects) {
+  for (const auto& [guid, object] : InIdOrder(m_objects)) {
     const IID* type = object->getTypeID();
     const auto factory = type ? m_factories.find(*type) : m_factories.end();
     if (factory == m_factories.end() || factory->second.name != className) continue;
@@ -395,13 +415,13 @@ void RecordingObjManager::reset() {
   m_batchDepth = 0;
   m_batchDatabase = nullptr;
   m_loadDepth = 0;
-  for (auto& entry : objects) entry.second->Release();
+  for (auto& entry : InIdOrder(objects)) entry.second->Release();
 }
 
 RecordingObjManager::~RecordingObjManager() {
   if (m_objects.empty()) return;
   s_heldAtExit = new std::vector<IKvObject*>();
-  for (auto& entry : m_objects) s_heldAtExit->push_back(entry.second);
+  for (auto& entry : InIdOrder(m_objects)) s_heldAtExit->push_back(entry.second);
 }
 
 }  // namespace kvs::testing::kvtyp

@@ -42,6 +42,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -313,6 +314,15 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
   struct GuidLess {
     bool operator()(const GUID& a, const GUID& b) const;
   };
+  struct GuidHash {
+    std::size_t operator()(const GUID& guid) const;
+  };
+  struct GuidEqual {
+    bool operator()(const GUID& a, const GUID& b) const;
+  };
+  using HeldObjects = std::unordered_map<GUID, IKvObject*, GuidHash, GuidEqual>;
+  // The held objects in the order of their ids, so that walks and releases are reproducible.
+  static std::vector<std::pair<GUID, IKvObject*>> InIdOrder(const HeldObjects& objects);
   HRESULT MakeObject(REFCLSID classId, IKvObject** object);
   struct EntityClass {
     KvSinkFactory sink = nullptr;
@@ -326,7 +336,7 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
 
   std::map<GUID, Factory, GuidLess> m_factories;
   std::map<GUID, EntityClass, GuidLess> m_entityClasses;
-  std::map<GUID, IKvObject*, GuidLess> m_objects;  // one reference each
+  HeldObjects m_objects;  // one reference each
   std::map<GUID, DWORD, GuidLess> m_classFlags;
   std::function<HRESULT(IKvObject*)> m_addObject;
   DWORD m_mode = 0;
