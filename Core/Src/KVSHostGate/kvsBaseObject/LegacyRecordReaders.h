@@ -35,3 +35,13 @@ Acad::ErrorStatus ReadLegacyGeometryList(AcDbDwgFiler* filer, KvsArray<KvsEntity
 // One entity record: entity is the host entity it gives (the caller deletes it) or null. 301 for
 // version 2 or above 3 and for a bad count or length; else the filer status (entity null on failure).
 Acad::ErrorStatus ReadLegacyEntity(AcDbDwgFiler* filer, AcDbEntity*& entity);
+
+class CKVSEntity2;
+
+// The old pseudo-entity record read into a new platform geometry object that the entity then carries:
+// the first list goes to its sink's geometry, the second to its IKvCdEntity part, and the bound block
+// is that geometry's. An entity that carries a platform object already keeps it and the data read is
+// dropped. id is what the pseudo-primitive stands for: a hatch's lists are not moved by the placement.
+// S_OK; E_FAIL when the record is refused, no object is made or the second list is empty (the object
+// then stays attached).
+HRESULT ReadLegacyPseudoEntity(AcDbDwgFiler* filer, CKVSEntity2* entity, REFIID id);

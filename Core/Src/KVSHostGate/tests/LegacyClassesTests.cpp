@@ -1,11 +1,15 @@
 // The classes of older releases: the stubs of the old names, the old-table converter through the outside
 // module, the old parameter object's read, and the old pseudo-entity record's readers (every entity and
 // hatch edge kind, the placement, the version checks, refused counts and a damage walk).
+#include <CDbObject.h>
+#include <CKvDbEntity.h>
 #include <Host/AcDbFiler.h>
 #include <Host/AcDbSymbolTables.h>
 #include <Host/Testing/HostTesting.h>
+#include <IKvEntities.h>
 #include <KvTyp/KvTyp.h>
 #include <KvTyp/Testing/KvTypTesting.h>
+#include <KvxCtl/CDbEntityPrototype.h>
 #include <KvxCtl/Testing/Samples.h>
 #include <Modules/Testing/ModuleAnswers.h>
 #include <Windows/Kernel.h>
@@ -29,6 +33,7 @@
 #include "EntCvt/CEntCvt.h"
 #include "EventsCaller/CEventsCaller.h"
 #include "GateHostFixture.h"
+#include "GateObjects/EntityFactoryRows.h"
 #include "IGate/LegacyReadRecord.h"
 #include "Managers/IdLinkMap.h"
 #include "kvsBaseObject/AcDbKvxParams.h"
@@ -543,16 +548,17 @@ void Entity(Record& r, Adesk::Int32 kind, Adesk::Int32 e = 3, Adesk::Int32 edge 
 
 // A whole record of version v: header, the first list of the entities given, a line in each of the
 // other lists, then one dropped word, one dropped entry and an id in each id list.
-Record Data(const std::function<void(Record&)>& entities, int count, Adesk::Int32 v = 2, Adesk::Int32 h = 3) {
+Record Data(const std::function<void(Record&)>& entities, int count, Adesk::Int32 v = 2, Adesk::Int32 h = 3,
+            int secondCount = 1) {
   Record r;
   r.I(v, "record version");
   Header(r, h);
   r.I(count, "list count");
   entities(r);
-  for (int list = 0; list < 2; ++list) {
-    r.I(1, "list count");
-    Entity(r, 1);
-  }
+  r.I(secondCount, "list count");
+  for (int i = 0; i < secondCount; ++i) Entity(r, 1);
+  r.I(1, "list count");
+  Entity(r, 1);
   r.I(1, "word count").I(7);
   r.I(1, "entry count").I(0).U(0).I(0).D(0).D(0);
   if (v >= 2) r.H().Flag(false);
@@ -731,6 +737,102 @@ TEST_F(LegacyRecordTest, DamageWalk) {
     }
   }
   EXPECT_EQ(kvs::testing::host::liveHeapBlocks(), heap);
+}
+
+// ---- The old pseudo-entity read into a platform geometry object ----
+
+HRESULT CreateGeometrySink(IKvDbObject* owner, IKvObject** sink) {
+  if (!owner || !sink) return E_POINTER;
+  auto* shape = new kvs::testing::TestShape;
+  shape->attachTo(owner);
+  *sink = shape;
+  return S_OK;
+}
+
+class LegacyPseudoTest : public LegacyRecordTest {
+ protected:
+  void SetUp() override {
+    LegacyRecordTest::SetUp();
+    kvsDbObject::rxInit();
+    kvs::testing::registerSamples();
+    ASSERT_EQ(gpKvObjManager->RegisterFactory(CLSID_CKvDbEntityFactory, &NewKvDbEntity, nullptr, -1, 0, 0),
+              S_OK);
+    kvs::testing::kvtyp::objManager().registerEntityClass(IID_IKvGeometry, &CreateGeometrySink);
+  }
+  void TearDown() override {
+    gIdsManager.PurgeDatabase(m_db);
+    LegacyRecordTest::TearDown();
+  }
+  // The record read by a carrier of model space (given platform when set): the answer.
+  HRESULT ReadInto(const Record& r, AcDbObjectId& id, REFIID kind, IKvDbObject* platform = nullptr) {
+    id = kvs::testing::gate::AppendCarrier(m_db, platform);
+    AcDbMemoryDwgFiler filer(AcDb::kFileFiler, m_db);
+    r.Write(filer);
+    filer.rewind();
+    HRESULT answer = E_UNEXPECTED;
+    kvs::testing::gate::WithObject(id, AcDb::kForWrite, [&](kvsDbObject* carrier) {
+      answer = ReadLegacyPseudoEntity(&filer, carrier, kind);
+    });
+    return answer;
+  }
+};
+
+// The y range of a list's box.
+std::pair<double, double> YRange(const kvsGeomEntArray& list) {
+  KvGePoint3d low, high;
+  list.getBoundBlock(0).getMinMaxPoints(low, high);
+  return {low.y, high.y};
+}
+
+// A new object carries the first list on its sink and the second on its IKvCdEntity part, both moved
+// by the placement except for a hatch, and its bound block is the second list's.
+TEST_F(LegacyPseudoTest, NewGeometryObjectCarriesThePlacedLists) {
+  const Record r = Data([](Record& e) { Entity(e, 1); }, 1);
+  for (const bool hatch : {false, true}) {
+    SCOPED_TRACE(hatch ? "hatch" : "line");
+    AcDbObjectId id;
+    ASSERT_EQ(ReadInto(r, id, hatch ? IID_IKvHatch : IID_IKvGeometry), S_OK);
+    kvs::testing::gate::WithObject(id, AcDb::kForRead, [&](kvsDbObject* carrier) {
+      IKvDbObject* object = carrier->dbObject();
+      ASSERT_NE(object, nullptr);
+      EXPECT_EQ(AcDbObjectId(dynamic_cast<CDbObject*>(object)->m_acadId), id);
+      kvs::testing::TestShape* shape = kvs::testing::testShapeOf(object);
+      ASSERT_NE(shape, nullptr);
+      ASSERT_EQ(shape->covering().GetSize(), 1);
+      ASSERT_EQ(shape->m_2dOriginalCache.GetSize(), 1);
+      // The line (0,0)-(5,0) turned a quarter and moved by (1,2) runs from y 2 to y 7.
+      const std::pair<double, double> expected = hatch ? std::pair{0.0, 0.0} : std::pair{2.0, 7.0};
+      const auto first = YRange(shape->covering());
+      const auto second = YRange(shape->m_2dOriginalCache);
+      EXPECT_NEAR(first.first, expected.first, 1e-9);
+      EXPECT_NEAR(first.second, expected.second, 1e-9);
+      EXPECT_NEAR(second.second, expected.second, 1e-9);
+      KvGePoint3d low, high;
+      carrier->entityPrototype()->m_bound.getMinMaxPoints(low, high);
+      EXPECT_NEAR(high.y, expected.second, 1e-9);
+    });
+  }
+}
+
+// A refused record makes nothing; an empty second list fails with the object attached; a carrier with
+// a platform object keeps it.
+TEST_F(LegacyPseudoTest, RefusedEmptyAndAlreadyCarried) {
+  AcDbObjectId id;
+  const Record good = Data([](Record& e) { Entity(e, 1); }, 1);
+  EXPECT_EQ(ReadInto(Data([](Record& e) { Entity(e, 1, 2); }, 1), id, IID_IKvGeometry), E_FAIL);
+  kvs::testing::gate::WithObject(id, AcDb::kForRead,
+                                 [](kvsDbObject* carrier) { EXPECT_EQ(carrier->dbObject(), nullptr); });
+  EXPECT_EQ(ReadInto(Data([](Record& e) { Entity(e, 1); }, 1, 2, 3, 0), id, IID_IKvGeometry), E_FAIL);
+  kvs::testing::gate::WithObject(id, AcDb::kForRead,
+                                 [](kvsDbObject* carrier) { EXPECT_NE(carrier->dbObject(), nullptr); });
+
+  IKvObject* made = nullptr;
+  ASSERT_EQ(gpKvObjManager->CreateObject(kvs::testing::CLSID_TestShape, &made, 1), S_OK);
+  MObjPtr<IKvDbObject> platform(MComQIPtr<IKvDbObject, &IID_IKvDbObject>(made).p);
+  made->Release();
+  EXPECT_EQ(ReadInto(good, id, IID_IKvGeometry, platform.p), S_OK);
+  kvs::testing::gate::WithObject(id, AcDb::kForRead,
+                                 [&](kvsDbObject* carrier) { EXPECT_EQ(carrier->dbObject(), platform.p); });
 }
 
 }  // namespace KVS_UNITY_ID
