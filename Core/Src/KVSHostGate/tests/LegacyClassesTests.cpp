@@ -4,6 +4,7 @@
 #include <CDbObject.h>
 #include <CKvDbEntity.h>
 #include <Host/AcDbFiler.h>
+#include <Host/AcDbProxy.h>
 #include <Host/AcDbSymbolTables.h>
 #include <Host/Testing/HostTesting.h>
 #include <IKvEntities.h>
@@ -16,11 +17,13 @@
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Script.h>
+#include <Windows/Testing/Testing.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -179,6 +182,107 @@ TEST_F(LegacyClassesTest, OldNamesBuildTheCurrentObjects) {
   if (hostArc) acrxClassDictionary->atPut(u"AcDbArcDimension", hostArc);
 }
 
+// The stored bytes of "KVS_PARAMS_DATA" in the database; empty when there are none.
+std::vector<BYTE> StoredParams(AcDbDatabase* database) {
+  KvsStreamPtr stream;
+  EXPECT_EQ(kvsCreateStream(stream), S_OK);
+  if (ReadStreamRecordInto(database, kKvxParamsStream, stream.p) != S_OK) return {};
+  const BYTE* data = stream->getStreamData();
+  return data ? std::vector<BYTE>(data, data + stream->getStreamDataSize()) : std::vector<BYTE>();
+}
+
+// Objects filed under the old names, as earlier releases wrote them.
+class OldRadius : public KvHugeRadius {
+ public:
+  AcRxClass* isA() const override { return acrxFindAcRxClass(u"AcDbHugeRadius"); }
+};
+class OldMarker : public KvDbMarker {
+ public:
+  AcRxClass* isA() const override { return acrxFindAcRxClass(u"AcDbMarker"); }
+};
+class OldParams : public AcDbKvxParams {
+ public:
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override {
+    AcDbObject::dwgOutFields(filer);
+    const BYTE payload[3] = {7, 8, 9};
+    filer->writeInt32(kKvxParamsVersion);
+    filer->writeUInt32(sizeof payload);
+    return filer->writeBytes(payload, sizeof payload);
+  }
+};
+class OldContainer : public AcDbObject {
+ public:
+  AcRxClass* isA() const override { return acrxFindAcRxClass(u"KvDbContainer"); }
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override {
+    AcDbObject::dwgOutFields(filer);
+    filer->writeInt32(5);
+    return filer->writeDouble(2.5);
+  }
+};
+
+// The kept record of the object of the handle in the database; empty when it is no kept record.
+std::vector<unsigned char> KeptRecord(AcDbDatabase* database, const AcDbHandle& handle) {
+  AcDbObjectId id;
+  AcDbObject* object = nullptr;
+  if (database->getAcDbObjectId(id, false, handle) != Acad::eOk ||
+      acdbOpenObject(object, id, AcDb::kForRead) != Acad::eOk)
+    return {};
+  const auto* kept = dynamic_cast<const AcDbKeptRecord*>(object);
+  std::vector<unsigned char> record = kept ? kept->originalRecord() : std::vector<unsigned char>();
+  object->close();
+  return record;
+}
+
+// A drawing holding objects of the old names reads each into its current class; the old parameter
+// object gives its data to the drawing read, and the old container, which the gate cannot make yet,
+// is kept as it was and written back unchanged.
+TEST_F(LegacyClassesTest, DrawingWithOldNamesReadsTheCurrentClasses) {
+  KvHugeRadius::rxInit();
+  KvDbMarker::rxInit();
+  const ModuleClass stubs[] = {ModuleClass::AcDbHugeRadius, ModuleClass::AcDbMarker,
+                               ModuleClass::KvDbContainer};
+  for (const ModuleClass stub : stubs) ASSERT_NE(RegisterModuleClass(stub), nullptr);
+  acrxBuildClassHierarchy();
+
+  const AcDbObjectId radius = Append(new OldRadius), marker = Append(new OldMarker);
+  const AcDbObjectId params = Add<OldParams>(), container = Add<OldContainer>();
+  const std::filesystem::path path = kvs::testing::scratch() / "old-names.dwg";
+  ASSERT_EQ(m_db->saveAs(path.u16string().c_str()), Acad::eOk);
+
+  auto* read = new AcDbDatabase(false, true);
+  ASSERT_EQ(read->readDwgFile(path.u16string().c_str()), Acad::eOk);
+  const auto open = [&](const AcDbObjectId& saved, const std::function<void(AcDbObject*)>& check) {
+    AcDbObjectId id;
+    AcDbObject* object = nullptr;
+    ASSERT_EQ(read->getAcDbObjectId(id, false, saved.handle()), Acad::eOk);
+    ASSERT_EQ(acdbOpenObject(object, id, AcDb::kForRead), Acad::eOk);
+    check(object);
+    object->close();
+  };
+  open(radius, [](AcDbObject* o) { EXPECT_EQ(o->isA(), KvHugeRadius::desc()); });
+  open(marker, [](AcDbObject* o) { EXPECT_EQ(o->isA(), KvDbMarker::desc()); });
+  open(params, [&](AcDbObject* o) {
+    EXPECT_EQ(o->isA(), AcDbKvxParams::desc());
+    ASSERT_EQ(gLegacyParamIds.length(), 1);
+    EXPECT_EQ(gLegacyParamIds[0], o->objectId());
+  });
+  EXPECT_EQ(StoredParams(read), (std::vector<BYTE>{7, 8, 9}));
+  EXPECT_TRUE(StoredParams(m_db).empty());
+  const std::vector<unsigned char> kept = KeptRecord(read, container.handle());
+  EXPECT_FALSE(kept.empty());
+
+  const std::filesystem::path again = kvs::testing::scratch() / "old-names-again.dwg";
+  ASSERT_EQ(read->saveAs(again.u16string().c_str()), Acad::eOk);
+  auto* reread = new AcDbDatabase(false, true);
+  ASSERT_EQ(reread->readDwgFile(again.u16string().c_str()), Acad::eOk);
+  EXPECT_EQ(KeptRecord(reread, container.handle()), kept);
+  gIdsManager.PurgeDatabase(read);
+  gIdsManager.PurgeDatabase(reread);
+  delete reread;
+  delete read;
+  for (const ModuleClass stub : stubs) DeleteModuleClass(stub);
+}
+
 // ---- Old tables ----
 
 TEST_F(LegacyClassesTest, OldTableIsAConvertingObjectOfTheBoundClass) {
@@ -257,15 +361,6 @@ struct ParamsRecord {
   Adesk::UInt32 length = 3;
   bool hasBytes = true;
 };
-
-// The stored bytes of "KVS_PARAMS_DATA" in the database; empty when there are none.
-std::vector<BYTE> StoredParams(AcDbDatabase* database) {
-  KvsStreamPtr stream;
-  EXPECT_EQ(kvsCreateStream(stream), S_OK);
-  if (ReadStreamRecordInto(database, kKvxParamsStream, stream.p) != S_OK) return {};
-  const BYTE* data = stream->getStreamData();
-  return data ? std::vector<BYTE>(data, data + stream->getStreamDataSize()) : std::vector<BYTE>();
-}
 
 class KvxParamsTest : public LegacyClassesTest {
  protected:
