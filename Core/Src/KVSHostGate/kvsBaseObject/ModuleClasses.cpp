@@ -6,6 +6,8 @@
 #include "GateUtils/ProductDxfPrefix.h"
 #include "IGate/GateBuild.h"
 #include "Pseudo/KvsDbNoGraphicObject.h"
+#include "kvsBaseObject/AcDbKvxParams.h"
+#include "kvsBaseObject/LegacyClasses.h"
 #include "kvsBaseObject/kvsDbObject.h"
 #include "kvsBaseObject/kvsDbObjectKvIfcEntity.h"
 #include "Dimensions/KvArcDimension.h"
@@ -57,16 +59,17 @@ const std::array<ModuleClassRow, kModuleClassCount>& Rows() {
       Full(u"kvsDbObject3dSolid", u"AcDb3dSolid", u"Object3dSolid"),
       Full(u"kvsDbDataContainer", u"AcDbObject", u"DataContainer", &kvsDbDataContainer::pseudoConstructor),
       AsIs(u"kvsDbObjectKvIfcEntity", u"AcDbEntity", u"KvIfcEntity", &KvIfcEntityPseudoConstructor),
-      Full(u"AcDbKvxParams", u"AcDbObject", u"KvxParams", nullptr, 0),
-      AsIs(u"AcDbHugeRadius", u"AcDbRadialDimension", u"AcDbHugeRadius"),
-      AsIs(u"AcDbMarker", u"AcDbMText", u"AcDbMarker"),
+      Full(u"AcDbKvxParams", u"AcDbObject", u"KvxParams", &AcDbKvxParams::pseudoConstructor, 0),
+      AsIs(u"AcDbHugeRadius", u"AcDbRadialDimension", u"AcDbHugeRadius", &KvHugeRadius::pseudoConstructor),
+      AsIs(u"AcDbMarker", u"AcDbMText", u"AcDbMarker", &NewLegacyMarker),
       AsIs(u"KvDbContainer", u"AcDbObject", u"KvDbContainer"),
       Plain(u"KvsGiContext", u"AcGiContext"),
       Plain(u"KvsGiSubEntityTraits", u"AcGiSubEntityTraits"),
       Plain(u"KvsGiWorldGeometry", u"AcGiWorldGeometry"),
       Plain(u"KvsGiWorldDraw", u"AcGiWorldDraw"),
-      AsIs(u"AcDbTable", u"AcDbEntity", u"AcDbTable"),
-      AsIs(u"AcDbArcDimension", u"AcDb3PointAngularDimension", u"AcDbArcDimension"),
+      AsIs(u"AcDbTable", u"AcDbEntity", u"AcDbTable", &NewLegacyTable),
+      AsIs(u"AcDbArcDimension", u"AcDb3PointAngularDimension", u"AcDbArcDimension",
+           &KvArcDimension::pseudoConstructor),
       Plain(u"CKvMultiModesGripPE", u"AcDbMultiModesGripPE", ClassForm::Extension),
   };
   return rows;
