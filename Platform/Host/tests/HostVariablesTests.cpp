@@ -182,6 +182,25 @@ void AddLayer(AcDbDatabase* database, const char16_t* name, bool frozen) {
   table->close();
 }
 
+// A variable's text before, a set and its status, the text after.
+struct VariableCase {
+  const char16_t* name;
+  std::string before;
+  int (*set)();
+  int status;
+  std::string after;
+};
+
+template <std::size_t N>
+void ExpectVariableCases(const VariableCase (&cases)[N]) {
+  for (const VariableCase& c : cases) {
+    SCOPED_TRACE(kvs::testing::text(c.name));
+    EXPECT_EQ(GetText(c.name), c.before);
+    EXPECT_EQ(c.set(), c.status);
+    EXPECT_EQ(GetText(c.name), c.after);
+  }
+}
+
 TEST(HostVariables, HeaderVariablesHaveTypesDefaultsAndBelongToEachDatabase) {
   AcApDocument* first = kvs::testing::host::openDocument();
   AcApDocument* second = kvs::testing::host::openDocument();
@@ -189,13 +208,7 @@ TEST(HostVariables, HeaderVariablesHaveTypesDefaultsAndBelongToEachDatabase) {
   kvs::testing::host::setDocumentWriteLocks(second, 1);
   AddLayer(second->database(), u"Walls", false);
   AddLayer(second->database(), u"Frozen", true);
-  struct Case {
-    const char16_t* name;
-    std::string before;
-    int (*set)();
-    int status;
-    std::string after;
-  } cases[] = {
+  const VariableCase cases[] = {
       {u"TEXTSIZE", "2.5", [] { return SetReal(u"textsize", 5); }, RTNORM, "5"},
       {u"HPSCALE", "1", [] { return SetReal(u"HPSCALE", 0.25); }, RTNORM, "0.25"},
       {u"HPSPACE", "1", [] { return SetReal(u"HPSPACE", 0); }, RTERROR, "1"},
@@ -215,12 +228,7 @@ TEST(HostVariables, HeaderVariablesHaveTypesDefaultsAndBelongToEachDatabase) {
       {u"PDMODE", "98", [] { return Set(u"PDMODE", 128); }, RTERROR, "98"},
       {u"PDMODE", "98", [] { return Set(u"PDMODE", -1); }, RTERROR, "98"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(kvs::testing::text(c.name));
-    EXPECT_EQ(GetText(c.name), c.before);
-    EXPECT_EQ(c.set(), c.status);
-    EXPECT_EQ(GetText(c.name), c.after);
-  }
+  ExpectVariableCases(cases);
   EXPECT_THAT(kvs::testing::journal("host.sysvar").lines(),
               testing::ElementsAre("set TEXTSIZE=5", "set HPSCALE=0.25", "refused HPSPACE=0", "refused HPSPACE=-2",
                                    "refused HPSPACE=nan", "refused DWGTITLED=1", "set CMDECHO=0",
@@ -241,6 +249,84 @@ TEST(HostVariables, HeaderVariablesHaveTypesDefaultsAndBelongToEachDatabase) {
   EXPECT_EQ(GetText(u"PDMODE"), "0");
   kvs::testing::host::setDrawingTitled(first->database(), true);
   EXPECT_EQ(GetText(u"DWGTITLED"), "1");
+}
+
+// The unit, draw-order and extents variables of a drawing and the application-wide display settings:
+// defaults, the values taken and refused; the drawing's own are filed with it and refused from a file
+// when out of range.
+TEST(HostVariables, UnitsDrawOrderExtentsAndDisplaySettings) {
+  AcDbDatabase db;
+  acdbHostApplicationServices()->setWorkingDatabase(&db);
+  const VariableCase cases[] = {
+      {u"SORTENTS", "127", [] { return Set(u"SORTENTS", 0); }, RTNORM, "0"},
+      {u"SORTENTS", "0", [] { return Set(u"SORTENTS", 128); }, RTERROR, "0"},
+      {u"MEASUREMENT", "1", [] { return Set(u"MEASUREMENT", 0); }, RTNORM, "0"},
+      {u"MEASUREMENT", "0", [] { return Set(u"MEASUREMENT", 2); }, RTERROR, "0"},
+      {u"LUNITS", "2", [] { return Set(u"LUNITS", 5); }, RTNORM, "5"},
+      {u"LUNITS", "5", [] { return Set(u"LUNITS", 0); }, RTERROR, "5"},
+      {u"AUNITS", "0", [] { return Set(u"AUNITS", 4); }, RTNORM, "4"},
+      {u"AUNITS", "4", [] { return Set(u"AUNITS", 5); }, RTERROR, "4"},
+      {u"UNITMODE", "0", [] { return Set(u"UNITMODE", 1); }, RTNORM, "1"},
+      {u"ANGDIR", "0", [] { return Set(u"ANGDIR", 1); }, RTNORM, "1"},
+      {u"ANGDIR", "1", [] { return Set(u"ANGDIR", -1); }, RTERROR, "1"},
+      {u"INSUNITS", "4", [] { return Set(u"INSUNITS", 20); }, RTNORM, "20"},
+      {u"INSUNITS", "20", [] { return Set(u"INSUNITS", 21); }, RTERROR, "20"},
+      {u"ANGBASE", "0", [] { return SetReal(u"ANGBASE", 1.5); }, RTNORM, "1.5"},
+      {u"ANGBASE", "1.5", [] { return SetReal(u"ANGBASE", std::numeric_limits<double>::infinity()); },
+       RTERROR, "1.5"},
+      {u"LWDISPLAY", "0", [] { return Set(u"LWDISPLAY", 1); }, RTNORM, "1"},
+      {u"LWDISPLAY", "1", [] { return Set(u"LWDISPLAY", 2); }, RTERROR, "1"},
+      {u"DYNMODE", "3", [] { return Set(u"DYNMODE", -3); }, RTNORM, "-3"},
+      {u"DYNMODE", "-3", [] { return Set(u"DYNMODE", 4); }, RTERROR, "-3"},
+      {u"HPGAPTOL", "0", [] { return SetReal(u"HPGAPTOL", 5000); }, RTNORM, "5000"},
+      {u"HPGAPTOL", "5000", [] { return SetReal(u"HPGAPTOL", 5001); }, RTERROR, "5000"},
+      {u"TEMPOVERRIDES", "1", [] { return Set(u"TEMPOVERRIDES", 0); }, RTNORM, "0"},
+      {u"PROXYNOTICE", "1", [] { return Set(u"PROXYNOTICE", 0); }, RTNORM, "0"},
+      {u"GRIPOBJLIMIT", "100", [] { return Set(u"GRIPOBJLIMIT", 32767); }, RTNORM, "32767"},
+      {u"GRIPOBJLIMIT", "32767", [] { return Set(u"GRIPOBJLIMIT", -1); }, RTERROR, "32767"},
+      {u"DWGCHECK", "0", [] { return Set(u"DWGCHECK", 3); }, RTNORM, "3"},
+      {u"DWGCHECK", "3", [] { return Set(u"DWGCHECK", 4); }, RTERROR, "3"},
+  };
+  ExpectVariableCases(cases);
+  // The extents: empty at first, points as set; a point that is not finite is refused.
+  resbuf extents{};
+  ASSERT_EQ(acedGetVar(u"EXTMIN", &extents), RTNORM);
+  EXPECT_EQ(extents.restype, RT3DPOINT);
+  EXPECT_EQ(extents.resval.rpoint[0], 1e20);
+  extents.resval.rpoint[0] = 2;
+  extents.resval.rpoint[1] = 3;
+  extents.resval.rpoint[2] = 4;
+  EXPECT_EQ(acedSetVar(u"EXTMAX", &extents), RTNORM);
+  extents.resval.rpoint[2] = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(acedSetVar(u"EXTMAX", &extents), RTERROR);
+
+  // Filed: a second drawing reads the values back; the session values are not the drawing's.
+  using kvs::standin::host::HeaderVariables;
+  AcDbMemoryDwgFiler filer;
+  HeaderVariables::Of(&db).WriteTo(filer);
+  AcDbDatabase read;
+  filer.rewind();
+  ASSERT_EQ(HeaderVariables::Of(&read).ReadFrom(filer), Acad::eOk);
+  acdbHostApplicationServices()->setWorkingDatabase(&read);
+  for (const char16_t* name :
+       {u"SORTENTS", u"MEASUREMENT", u"LUNITS", u"AUNITS", u"UNITMODE", u"ANGDIR", u"INSUNITS", u"ANGBASE"}) {
+    acdbHostApplicationServices()->setWorkingDatabase(&db);
+    const std::optional<std::string> written = GetText(name);
+    acdbHostApplicationServices()->setWorkingDatabase(&read);
+    EXPECT_EQ(GetText(name), written) << kvs::testing::text(name);
+  }
+  EXPECT_EQ(HeaderVariables::Of(&read).ExtentsMax(), AcGePoint3d(2, 3, 4));
+  EXPECT_EQ(HeaderVariables::Of(&read).ExtentsMin(), AcGePoint3d(1e20, 1e20, 1e20));
+
+  // A filed value out of range makes the record unreadable and changes nothing.
+  HeaderVariables::Of(&db).SetInt(kvs::standin::host::IntVar::Lunits, 9);
+  AcDbMemoryDwgFiler bad;
+  HeaderVariables::Of(&db).WriteTo(bad);
+  bad.rewind();
+  AcDbDatabase untouched;
+  EXPECT_EQ(HeaderVariables::Of(&untouched).ReadFrom(bad), Acad::eFilerError);
+  EXPECT_EQ(HeaderVariables::Of(&untouched).Int(kvs::standin::host::IntVar::Lunits), 2);
+  acdbHostApplicationServices()->setWorkingDatabase(nullptr);
 }
 
 // Records the notifications it receives in the order they come.
@@ -460,7 +546,7 @@ TEST(SummaryInfo, DamagedFiledHeaderIsRefusedAndChangesNothing) {
       // Normalising it again on each read changed its last bit.
       {"UCSXDIR of length 1 off the axes", 4, 2, 2, true, 3, 0, AcGeVector3d(1, 3.89, 0).normal()},
       {"PDMODE not a point mode", 4, 2, 2, false, 3, 7},
-      {"newer version", 5, 2, 2, false},
+      {"newer version", 7, 2, 2, false},
       {"other version", 1, 0, 0, false},
       {"negative count", 2, -1, 0, false},
       {"count past the end", 2, 3, 2, false},

@@ -8,9 +8,11 @@
 #include <Host/AcDbSymbolTables.h>
 #include <Host/Testing/DxfTesting.h>
 #include <Windows/Strings.h>
+#include <Windows/Testing/Faults.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "EntityRecordDamage.h"
+#include "db/HeaderVariables.h"
 
 namespace {
 namespace KVS_UNITY_ID {
@@ -120,6 +123,118 @@ TEST_F(DrawOrderTable, MadeOnDemandAndReordered) {
   EXPECT_EQ(Order(m_db), Hexes({1, 0}) + " " + Hex(fourth));
 }
 
+// The four moves put the ids, in their own order, at the top, the bottom, above or below the target;
+// a refused move changes nothing.
+TEST_F(DrawOrderTable, MovesToTopBottomAboveAndBelow) {
+  const AcDbObjectId fourth = AppendLine();
+  const auto hex = [&](std::initializer_list<int> which) {
+    std::string text;
+    for (const int i : which) text += (text.empty() ? "" : " ") + (i == 3 ? Hex(fourth) : Hex(m_lines[i]));
+    return text;
+  };
+  struct Case {
+    const char* what;
+    std::vector<int> ids;  // 3 is the fourth line
+    int target;            // -1: none
+    Acad::ErrorStatus (*move)(AcDbSortentsTable&, const AcDbObjectIdArray&, AcDbObjectId);
+    Acad::ErrorStatus status;
+    std::string order;
+  };
+  using T = AcDbSortentsTable;
+  const Case cases[] = {
+      {"top",
+       {2, 0},
+       -1,
+       [](T& t, const AcDbObjectIdArray& a, AcDbObjectId) { return t.moveToTop(a); },
+       Acad::eOk,
+       hex({1, 3, 0, 2})},
+      {"bottom",
+       {3, 2},
+       -1,
+       [](T& t, const AcDbObjectIdArray& a, AcDbObjectId) { return t.moveToBottom(a); },
+       Acad::eOk,
+       hex({2, 3, 0, 1})},
+      {"above",
+       {0},
+       2,
+       [](T& t, const AcDbObjectIdArray& a, AcDbObjectId r) { return t.moveAbove(a, r); },
+       Acad::eOk,
+       hex({1, 2, 0, 3})},
+      {"below",
+       {3, 0},
+       1,
+       [](T& t, const AcDbObjectIdArray& a, AcDbObjectId r) { return t.moveBelow(a, r); },
+       Acad::eOk,
+       hex({0, 3, 1, 2})},
+      {"below a null target",
+       {0},
+       -1,
+       [](T& t, const AcDbObjectIdArray& a, AcDbObjectId r) { return t.moveBelow(a, r); },
+       Acad::eInvalidInput,
+       hex({0, 1, 2, 3})},
+      {"below itself",
+       {0, 1},
+       1,
+       [](T& t, const AcDbObjectIdArray& a, AcDbObjectId r) { return t.moveBelow(a, r); },
+       Acad::eInvalidInput,
+       hex({0, 1, 2, 3})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AcDbBlockTableRecord* space = OpenSpace(m_db, AcDb::kForWrite);
+    AcDbSortentsTable* table = nullptr;
+    ASSERT_EQ(space->getSortentsTable(table, AcDb::kForWrite, true), Acad::eOk);
+    space->close();
+    // Back to the order the lines were added in: each one to the bottom, the last first.
+    for (const AcDbObjectId& id : {fourth, m_lines[2], m_lines[1], m_lines[0]}) {
+      AcDbObjectIdArray one;
+      one.append(id);
+      ASSERT_EQ(table->moveToBottom(one), Acad::eOk);
+    }
+    AcDbObjectIdArray ids;
+    for (const int i : c.ids) ids.append(i == 3 ? fourth : m_lines[i]);
+    EXPECT_EQ(c.move(*table, ids, c.target < 0 ? AcDbObjectId() : m_lines[c.target]), c.status);
+    table->close();
+    EXPECT_EQ(Order(m_db), c.order);
+  }
+}
+
+// Ids put into draw order among themselves: the table's order, or the order they were added in while
+// SORTENTS lacks a bit of the mask; ids the table does not hold leave the list.
+TEST_F(DrawOrderTable, RelativeOrderHonoursTheSortentsMask) {
+  AcDbBlockTableRecord* space = OpenSpace(m_db, AcDb::kForWrite);
+  AcDbSortentsTable* table = nullptr;
+  ASSERT_EQ(space->getSortentsTable(table, AcDb::kForWrite, true), Acad::eOk);
+  space->close();
+  AcDbObjectIdArray bottom;
+  bottom.append(m_lines[2]);
+  ASSERT_EQ(table->moveToBottom(bottom), Acad::eOk);
+  const auto relative = [&](Adesk::UInt8 mask, std::vector<AcDbObjectId> given) {
+    AcDbObjectIdArray ids;
+    for (const AcDbObjectId& id : given) ids.append(id);
+    EXPECT_EQ(table->getRelativeDrawOrder(ids, mask), Acad::eOk);
+    std::string text;
+    for (int i = 0; i < ids.length(); ++i) text += (text.empty() ? "" : " ") + Hex(ids[i]);
+    return text;
+  };
+  EXPECT_EQ(relative(0, {m_lines[1], m_lines[2]}), Hexes({2, 1}));
+  EXPECT_EQ(relative(1, {m_lines[1], m_lines[2]}), Hexes({2, 1})) << "SORTENTS 127 at first";
+  kvs::standin::host::HeaderVariables::Of(m_db).SetInt(kvs::standin::host::IntVar::Sortents, 126);
+  EXPECT_EQ(relative(1, {m_lines[1], m_lines[2]}), Hexes({1, 2})) << "the bit is off: the added order";
+  EXPECT_EQ(relative(2, {m_lines[1], m_lines[2]}), Hexes({2, 1}));
+  EXPECT_EQ(relative(0, {m_lines[0], m_db->modelSpaceId(), AcDbObjectId()}), Hexes({0}));
+  table->close();
+
+  // A table that cannot be had answers the fault's status, nothing made.
+  AcDbDatabase other(true, true);
+  kvs::testing::faults().failAlways("host.sortents", Acad::eNotApplicable);
+  space = OpenSpace(&other, AcDb::kForWrite);
+  EXPECT_EQ(space->getSortentsTable(table, AcDb::kForWrite, true), Acad::eNotApplicable);
+  EXPECT_EQ(table, nullptr);
+  EXPECT_TRUE(space->extensionDictionary().isNull());
+  space->close();
+}
+
 // The order survives a save and read of the drawing, and the DXF file lists it by sort handles that an
 // outside reader accepts.
 TEST_F(DrawOrderTable, FiledWithTheDrawing) {
@@ -146,6 +261,8 @@ TEST_F(DrawOrderTable, FiledWithTheDrawing) {
   ASSERT_EQ(m_db->dxfOut(kvs::standin::FromUtf8(dxf.string()).c_str()), Acad::eOk);
   const kvs::testing::host::DxfCheck check = kvs::testing::host::checkDxfFile(dxf);
   EXPECT_TRUE(check.passed) << check.report;
+  EXPECT_NE(std::find(check.lines.begin(), check.lines.end(), "redraworder " + order), check.lines.end())
+      << check.report;
   std::ifstream in(dxf);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);

@@ -26,6 +26,8 @@ record of the file; ezdxf logs no warning while reading. Lines printed (numbers 
   block <name> <entity type> ...             (each anonymous dimension block "*D...", types sorted)
   blockentity <name> <type> <key values>     (after a dimension block's line: each of its entities,
                                               in file order)
+  redraworder <handle> ...                   (the model space's entities in draw order: ezdxf's
+                                              reorder.ascending over the space's redraw order)
   storage <type> <marker>|<marker>... <code>=<value> ...
                                              (model space entities ezdxf keeps as tag storage: the
                                               subclass markers after AcDbEntity and their other tags,
@@ -221,6 +223,10 @@ def main():
         storage = storage_line(e)
         if storage:
             print(storage)
+    import ezdxf.reorder
+    msp = doc.modelspace()
+    order = ezdxf.reorder.ascending(msp, msp.get_redraw_order())
+    print(("redraworder %s" % " ".join(e.dxf.handle for e in order)).rstrip())
     for block in doc.blocks:
         if block.name.upper().startswith("*D"):
             print(("block %s %s" % (block.name, " ".join(sorted(e.dxftype() for e in block)))).rstrip())

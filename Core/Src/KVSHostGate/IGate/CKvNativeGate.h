@@ -60,6 +60,11 @@ class CKvNativeGate final : public IKvNativeGate, public IKvTheme {
   HRESULT SetMessageFilter(BOOL* installed, KvsMessageFilterProc filter, void* context) override;      // 66
   HRESULT RemoveMessageFilter() override;                                                               // 67
   HRESULT Message(const WCHAR* text) override;                                                          // 77
+  // 57: runs the host command that adds a button for the command to a custom toolbar (null: the
+  // gate's default one). E_INVALIDARG, nothing run, for a null name or command, a line end in any
+  // piece, or a double quote in the command.
+  HRESULT AddToolbarButton(const WCHAR* stButtonName, const WCHAR* _stCommand, bool addPrefix,
+                           const WCHAR* stToolbarName) override;  // 57
 
   // ---- Selection ----
   HRESULT AddToSelectionSet(const KvsArray<kvsComplexWorkID>& complexIds, bool replace) override;  // 30
@@ -76,6 +81,22 @@ class CKvNativeGate final : public IKvNativeGate, public IKvTheme {
   HRESULT QuikKindOf(const kvsWorkID& id, const KvsArray<GUID>& classIds, const kvsWorkID* ownerId) override;
   GUID QueryObjectClassID(const kvsWorkID& id, const kvsWorkID* ownerId) override;      // 87
   using IKvNativeGate::QueryObjectClassID;
+
+  // ---- Draw order, wizard data and settings ----
+  // 53: sets SORTENTS 127 in the first object's drawing and moves the objects in the draw order
+  // (KvSetDrawOrder); S_FALSE for no ids, E_FAIL when the first has no host object.
+  HRESULT SetDrawOrder(const KvsArray<kvsWorkID>& ids, bool toTop, const kvsWorkID& reference) override;
+  // 54: puts the ids into the draw order of the current space (honouring SORTENTS for selection);
+  // S_FALSE for none; E_FAIL (ids unchanged) when the first has no drawing, the table cannot be had or
+  // an id is not in it.
+  HRESULT SortByDrawOrder(KvsArray<kvsWorkID>& ids) override;
+  // 55: the object's wizard extended data set on its platform entity as named values; S_OK, also
+  // when the object has no platform entity or host object.
+  HRESULT WizardDataToProperties(const kvsWorkID& id) override;
+  // 58, 59: a host setting by code (IGate/CKvNativeGateSettings.cpp); E_INVALIDARG for a code the
+  // slot does not handle, E_FAIL without a drawing or when the host refuses the value.
+  HRESULT GetSetting(std::int32_t code, KVSVariant& value, IKvDocument* document) override;
+  HRESULT SetSetting(std::int32_t code, const KVSVariant& value, IKvDocument* document) override;
 
   // ---- Ids, colours and documents ----
   HRESULT GetWorkIdByHostId(kvsWorkID& id, const AcDbObjectId& hostId, bool create) override;  // 39

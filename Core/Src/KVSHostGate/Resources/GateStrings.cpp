@@ -11,6 +11,8 @@ namespace {
 const StringResource kGateStrings[] = {
     {IDS_OBJECTS_EXPLODED, LANG_ENGLISH_US, u"\n%d objects are exploded"},
     {IDS_OBJECTS_EXPLODED, LANG_RUSSIAN_RU, u"\nРасчленено объектов: %d"},
+    {IDS_CUSTOM_TOOLBAR, LANG_ENGLISH_US, u"Custom toolbar"},
+    {IDS_CUSTOM_TOOLBAR, LANG_RUSSIAN_RU, u"Пользовательская панель"},
     {IDS_STANDARD_TEXT_STYLE, LANG_ENGLISH_US, u"GOST 2.304"},
     {IDS_STANDARD_TEXT_STYLE, LANG_RUSSIAN_RU, u"ГОСТ 2.304"},
     {IDS_SHEET, LANG_ENGLISH_US, u"Sheet"},

@@ -12,6 +12,7 @@ namespace kvs::gate {
 
 enum GateStringId : UINT {
   IDS_OBJECTS_EXPLODED = 6,  // a format with the count of objects exploded
+  IDS_CUSTOM_TOOLBAR = 7,    // the toolbar a button goes to when none is named
   IDS_STANDARD_TEXT_STYLE = 15,
   IDS_SHEET = 19,  // the base of new layout names ("<base><n>")
   IDS_BY_OBJECT = 22,

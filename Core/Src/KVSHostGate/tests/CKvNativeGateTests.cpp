@@ -85,7 +85,6 @@ TEST(CKvNativeGate, SlotsOfOtherComponentsKeepTheirDefaults) {
   KvsArray<KvsStringW> names;
   KvsArray<KvGePoint3d> corners;
   KvsStringW text;
-  KVSVariant value;
   HENHMETAFILE metafile = nullptr;
   const KvsEmfParams* emf = nullptr;
   const std::vector<SlotRow> rows = {
@@ -134,9 +133,6 @@ TEST(CKvNativeGate, SlotsOfOtherComponentsKeepTheirDefaults) {
       Silent(46, [&] { return g._slot46(); }),
       Silent(47, [&] { return g.GetNumberedTexts(ids, text, corners); }),
       Silent(49, [&] { return g.FillCommandProperties(nullptr); }),
-      Silent(53, [&] { return g.SetDrawOrder(ids, true, kvsWorkID()); }),
-      Silent(54, [&] { return g.SortByDrawOrder(ids); }),
-      Silent(55, [&] { return g.WizardDataToProperties(id); }),
       {56,
        [&] {
          COLORREF first = 0, second = 0;
@@ -146,9 +142,6 @@ TEST(CKvNativeGate, SlotsOfOtherComponentsKeepTheirDefaults) {
          return Hr(hr) + words;
        },
        "0x00000000 966334 C0C0C0", nullptr},
-      Logged(57, NOTIMPL_LINE("AddToolbarButton"), [&] { return g.AddToolbarButton(u"B", u"cmd", true, nullptr); }),
-      Silent(58, [&] { return g.GetSetting(1, value, nullptr); }),
-      Silent(59, [&] { return g.SetSetting(1, value, nullptr); }),
       Silent(60, [&] { return g.GetText(id, text); }),
       Silent(61, [&] { return g.SetText(id, u"text"); }),
       Silent(62, [&] { return g.ScanCurrentSpace(nullptr, nullptr); }),

@@ -3,7 +3,9 @@
 
 #include "editor/EditorReset.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -12,8 +14,10 @@ namespace kvs::standin::host {
 namespace {
 
 // Version 3 adds UCSXDIR at the end, version 4 PDMODE after it, version 5 CELTSCALE, PSLTSCALE,
-// SAVEPROXYGRAPHICS, LIMMIN, LIMMAX and CTAB after that; older records read with the defaults.
-constexpr Adesk::Int32 kFiledVersion = 5;
+// SAVEPROXYGRAPHICS, LIMMIN, LIMMAX and CTAB after that, version 6 the integer table's variables,
+// ANGBASE, EXTMIN and EXTMAX; older records read with the defaults.
+constexpr Adesk::Int32 kFiledVersion = 6;
+constexpr Adesk::Int32 kVersionWithoutUnits = 5;
 constexpr Adesk::Int32 kVersionWithoutLimits = 4;
 constexpr Adesk::Int32 kVersionWithoutPointMode = 3;
 constexpr Adesk::Int32 kVersionWithoutUcs = 2;
@@ -70,6 +74,15 @@ bool HeaderVariables::ValidScale(double value) { return std::isfinite(value) && 
 
 bool HeaderVariables::ValidPoint(const AcGePoint2d& value) { return std::isfinite(value.x) && std::isfinite(value.y); }
 
+const HeaderVariables::IntVariable HeaderVariables::kIntVariables[] = {
+    {u"SORTENTS", 127, 0, 127}, {u"MEASUREMENT", 1, 0, 1}, {u"LUNITS", 2, 1, 5},    {u"AUNITS", 0, 0, 4},
+    {u"UNITMODE", 0, 0, 1},     {u"ANGDIR", 0, 0, 1},      {u"INSUNITS", 4, 0, 20},
+};
+
+bool HeaderVariables::ValidPoint3d(const AcGePoint3d& value) {
+  return std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z);
+}
+
 bool HeaderVariables::ValidDirection(const AcGeVector3d& value) {
   return std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z) && !value.isZeroLength();
 }
@@ -110,6 +123,10 @@ void HeaderVariables::WriteTo(AcDbDwgFiler& filer) const {
   filer.writePoint2d(m_limmin);
   filer.writePoint2d(m_limmax);
   WriteText(filer, m_currentLayout);
+  for (const Adesk::Int16 value : m_ints) filer.writeInt16(value);
+  filer.writeDouble(m_angbase);
+  filer.writePoint3d(m_extmin);
+  filer.writePoint3d(m_extmax);
 }
 
 Acad::ErrorStatus HeaderVariables::ReadFrom(AcDbDwgFiler& filer) {
@@ -153,7 +170,7 @@ Acad::ErrorStatus HeaderVariables::ReadFrom(AcDbDwgFiler& filer) {
   Adesk::Int16 psltscale = 1, saveProxyGraphics = 1;
   AcGePoint2d limmin(0, 0), limmax(12, 9);
   std::u16string currentLayout = u"Model";
-  if (version == kFiledVersion) {
+  if (version >= kVersionWithoutUnits) {
     filer.readDouble(&celtscale);
     filer.readInt16(&psltscale);
     filer.readInt16(&saveProxyGraphics);
@@ -164,6 +181,23 @@ Acad::ErrorStatus HeaderVariables::ReadFrom(AcDbDwgFiler& filer) {
   const bool flag = (psltscale == 0 || psltscale == 1) && (saveProxyGraphics == 0 || saveProxyGraphics == 1);
   if (filer.filerStatus() == Acad::eOk &&
       !(ValidScale(celtscale) && flag && ValidPoint(limmin) && ValidPoint(limmax) && !currentLayout.empty()))
+    filer.setFilerStatus(Acad::eFilerError);
+  Adesk::Int16 ints[static_cast<int>(IntVar::Count)];
+  for (int i = 0; i < static_cast<int>(IntVar::Count); ++i) ints[i] = kIntVariables[i].defaultValue;
+  double angbase = 0.0;
+  AcGePoint3d extmin(1e20, 1e20, 1e20), extmax(-1e20, -1e20, -1e20);
+  if (version == kFiledVersion) {
+    for (int i = 0; i < static_cast<int>(IntVar::Count); ++i) {
+      filer.readInt16(&ints[i]);
+      if (filer.filerStatus() == Acad::eOk && !ValidInt(static_cast<IntVar>(i), ints[i]))
+        filer.setFilerStatus(Acad::eFilerError);
+    }
+    filer.readDouble(&angbase);
+    filer.readPoint3d(&extmin);
+    filer.readPoint3d(&extmax);
+  }
+  if (filer.filerStatus() == Acad::eOk &&
+      !(std::isfinite(angbase) && ValidPoint3d(extmin) && ValidPoint3d(extmax)))
     filer.setFilerStatus(Acad::eFilerError);
   if (filer.filerStatus() != Acad::eOk) return filer.filerStatus();
   if (m_pDatabase) m_pDatabase->setTilemode(tilemode);
@@ -182,6 +216,10 @@ Acad::ErrorStatus HeaderVariables::ReadFrom(AcDbDwgFiler& filer) {
   m_limmin = limmin;
   m_limmax = limmax;
   m_currentLayout = std::move(currentLayout);
+  std::copy(std::begin(ints), std::end(ints), std::begin(m_ints));
+  m_angbase = angbase;
+  m_extmin = extmin;
+  m_extmax = extmax;
   return Acad::eOk;
 }
 

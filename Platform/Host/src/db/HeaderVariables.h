@@ -11,6 +11,9 @@
 
 namespace kvs::standin::host {
 
+// The small integer header variables kept in one table (HeaderVariables::kIntVariables).
+enum class IntVar { Sortents, Measurement, Lunits, Aunits, Unitmode, Angdir, Insunits, Count };
+
 // The drawing's summary information: fixed fields and custom key/value pairs in insertion order.
 struct SummaryData {
   std::u16string title, subject, author, keywords, comments, lastSavedBy, revisionNumber, hyperlinkBase;
@@ -64,6 +67,25 @@ class HeaderVariables {
   // CTAB: the current layout's name. Stored only: the layout switch keeps it in step with TILEMODE.
   const std::u16string& CurrentLayout() const { return m_currentLayout; }
   void SetCurrentLayout(std::u16string value) { m_currentLayout = std::move(value); }
+  // SORTENTS, MEASUREMENT, LUNITS, AUNITS, UNITMODE, ANGDIR, INSUNITS: their names, defaults and ranges.
+  struct IntVariable {
+    const char16_t* name;
+    Adesk::Int16 defaultValue, min, max;
+  };
+  static const IntVariable kIntVariables[static_cast<int>(IntVar::Count)];
+  static bool ValidInt(IntVar which, int value) {
+    const IntVariable& row = kIntVariables[static_cast<int>(which)];
+    return value >= row.min && value <= row.max;
+  }
+  Adesk::Int16 Int(IntVar which) const { return m_ints[static_cast<int>(which)]; }
+  void SetInt(IntVar which, Adesk::Int16 value) { m_ints[static_cast<int>(which)] = value; }
+  double AngleBase() const { return m_angbase; }  // ANGBASE
+  void SetAngleBase(double value) { m_angbase = value; }
+  AcGePoint3d ExtentsMin() const { return m_extmin; }  // EXTMIN
+  void SetExtentsMin(const AcGePoint3d& value) { m_extmin = value; }
+  AcGePoint3d ExtentsMax() const { return m_extmax; }  // EXTMAX
+  void SetExtentsMax(const AcGePoint3d& value) { m_extmax = value; }
+  static bool ValidPoint3d(const AcGePoint3d& value);  // finite
   AcGeVector3d UcsXDirection() const { return m_ucsxdir; }
   void SetUcsXDirection(const AcGeVector3d& value) { m_ucsxdir = value; }
   // The ranges the setters and the filed form accept.
@@ -81,7 +103,9 @@ class HeaderVariables {
   SummaryData& Summary() { return m_summary; }
   const SummaryData& Summary() const { return m_summary; }
 
-  explicit HeaderVariables(AcDbDatabase* database) : m_pDatabase(database) {}
+  explicit HeaderVariables(AcDbDatabase* database) : m_pDatabase(database) {
+    for (int i = 0; i < static_cast<int>(IntVar::Count); ++i) m_ints[i] = kIntVariables[i].defaultValue;
+  }
 
  private:
   AcDbDatabase* m_pDatabase;
@@ -101,6 +125,10 @@ class HeaderVariables {
   AcGePoint2d m_limmin{0, 0};
   AcGePoint2d m_limmax{12, 9};
   std::u16string m_currentLayout = u"Model";
+  Adesk::Int16 m_ints[static_cast<int>(IntVar::Count)];
+  double m_angbase = 0.0;
+  AcGePoint3d m_extmin{1e20, 1e20, 1e20};
+  AcGePoint3d m_extmax{-1e20, -1e20, -1e20};
   SummaryData m_summary;
   DimValues m_dim;
 };

@@ -110,6 +110,41 @@ bool SetCurrentDimStyle(AcDbDatabase& db, const VariableValue& v) {
   return true;
 }
 
+// The integer table's header variables (SORTENTS, MEASUREMENT, ...), ranges as HeaderVariables gives them.
+template <IntVar W>
+VariableValue ReadInt(const AcDbDatabase& db) {
+  return Number(Header(db).Int(W));
+}
+template <IntVar W>
+bool WriteInt(AcDbDatabase& db, const VariableValue& v) {
+  if (!HeaderVariables::ValidInt(W, v.number)) return false;
+  Header(db).SetInt(W, v.number);
+  return true;
+}
+#define KVS_HOST_INT_HEADER_VAR(W)                                                                   \
+  {HeaderVariables::kIntVariables[static_cast<int>(W)].name, Scope::Database, RTSHORT,               \
+   Number(HeaderVariables::kIntVariables[static_cast<int>(W)].defaultValue), nullptr, &ReadInt<W>, \
+   &WriteInt<W>}
+
+bool ZeroToThree(const VariableValue& v) {
+  return v.number >= 0 && v.number <= 3;
+}
+bool DynamicInputMode(const VariableValue& v) {
+  return v.number >= -3 && v.number <= 3;
+}
+bool GapTolerance(const VariableValue& v) {
+  return std::isfinite(v.real) && v.real >= 0 && v.real <= 5000;
+}
+bool FiniteReal(const VariableValue& v) {
+  return std::isfinite(v.real);
+}
+VariableValue Point3dOf(const AcGePoint3d& p) {
+  return Point3d(p.x, p.y, p.z);
+}
+AcGePoint3d Point3dAt(const VariableValue& v) {
+  return AcGePoint3d(v.point[0], v.point[1], v.point[2]);
+}
+
 const Variable kVariables[] = {
     {u"TILEMODE", Scope::Database, RTSHORT, Number(1), ZeroOrOne,
      [](const AcDbDatabase& db) { return Number(db.tilemode() ? 1 : 0); },
@@ -161,6 +196,23 @@ const Variable kVariables[] = {
     {u"CTAB", Scope::Database, RTSTR, Text(u"Model"), nullptr,
      [](const AcDbDatabase& db) { return Text(CurrentLayoutName(db)); },
      [](AcDbDatabase& db, const VariableValue& v) { return SetCurrentLayoutByName(db, v.text); }},
+    KVS_HOST_INT_HEADER_VAR(IntVar::Sortents),
+    KVS_HOST_INT_HEADER_VAR(IntVar::Measurement),
+    KVS_HOST_INT_HEADER_VAR(IntVar::Lunits),
+    KVS_HOST_INT_HEADER_VAR(IntVar::Aunits),
+    KVS_HOST_INT_HEADER_VAR(IntVar::Unitmode),
+    KVS_HOST_INT_HEADER_VAR(IntVar::Angdir),
+    KVS_HOST_INT_HEADER_VAR(IntVar::Insunits),
+    {u"ANGBASE", Scope::Database, RTREAL, Real(0.0), FiniteReal,
+     [](const AcDbDatabase& db) { return Real(Header(db).AngleBase()); },
+     [](AcDbDatabase& db, const VariableValue& v) { return Header(db).SetAngleBase(v.real), true; }},
+    // The extents as last set (nothing recomputes them); empty at first.
+    {u"EXTMIN", Scope::Database, RT3DPOINT, Point3d(1e20, 1e20, 1e20), FinitePoint,
+     [](const AcDbDatabase& db) { return Point3dOf(Header(db).ExtentsMin()); },
+     [](AcDbDatabase& db, const VariableValue& v) { return Header(db).SetExtentsMin(Point3dAt(v)), true; }},
+    {u"EXTMAX", Scope::Database, RT3DPOINT, Point3d(-1e20, -1e20, -1e20), FinitePoint,
+     [](const AcDbDatabase& db) { return Point3dOf(Header(db).ExtentsMax()); },
+     [](AcDbDatabase& db, const VariableValue& v) { return Header(db).SetExtentsMax(Point3dAt(v)), true; }},
     {u"CVPORT", Scope::Session, RTSHORT, Number(2), OneAndAbove, nullptr, nullptr},
     {u"CMDECHO", Scope::Session, RTSHORT, Number(1), ZeroOrOne, nullptr, nullptr},
     {u"OSMODE", Scope::Session, RTSHORT, Number(4133), Flags, nullptr, nullptr},
@@ -171,7 +223,16 @@ const Variable kVariables[] = {
     {u"LASTPOINT", Scope::Session, RT3DPOINT, Point3d(0, 0, 0), FinitePoint, nullptr, nullptr},
     {u"ERRNO", Scope::Session, RTSHORT, Number(0), nullptr, nullptr, nullptr},
     {u"GRIPSIZE", Scope::Session, RTSHORT, Number(5), GripSize, nullptr, nullptr},
+    // Application-wide display and editing settings.
+    {u"LWDISPLAY", Scope::Session, RTSHORT, Number(0), ZeroOrOne, nullptr, nullptr},
+    {u"DYNMODE", Scope::Session, RTSHORT, Number(3), DynamicInputMode, nullptr, nullptr},
+    {u"HPGAPTOL", Scope::Session, RTREAL, Real(0.0), GapTolerance, nullptr, nullptr},
+    {u"TEMPOVERRIDES", Scope::Session, RTSHORT, Number(1), ZeroOrOne, nullptr, nullptr},
+    {u"PROXYNOTICE", Scope::Session, RTSHORT, Number(1), ZeroOrOne, nullptr, nullptr},
+    {u"GRIPOBJLIMIT", Scope::Session, RTSHORT, Number(100), Flags, nullptr, nullptr},
+    {u"DWGCHECK", Scope::Session, RTSHORT, Number(0), ZeroToThree, nullptr, nullptr},
 };
+#undef KVS_HOST_INT_HEADER_VAR
 
 // The current dimension values, one row per variable of Host/AcDbDimVariables.h.
 const Variable kDimVariables[] = {

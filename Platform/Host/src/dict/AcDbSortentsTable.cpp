@@ -4,19 +4,26 @@
 #include <Host/AcDbSortentsTable.h>
 #include <Host/AcDbSubent.h>
 #include <Host/AcDbSymbolTables.h>
+#include <Windows/Testing/Faults.h>
 
 #include <algorithm>
 #include <optional>
 
+#include "db/HeaderVariables.h"
+#include "db/ObjectAccess.h"
 #include "db/ObjectFiling.h"
 #include "dxf/DxfFiling.h"
 #include "dxf/DxfForm.h"
 #include "rx/HostClass.h"
+#include "tables/HostNames.h"
 
 KVS_HOST_DEFINE_CLASS(AcDbSortentsTable, AcDbObject, u"SORTENTSTABLE")
 KVS_HOST_DXF_FORM(AcDbSortentsTable)
 
 using kvs::standin::host::DxfUnreadable;
+using kvs::standin::host::HeaderVariables;
+using kvs::standin::host::InjectedStatus;
+using kvs::standin::host::ObjectAccess;
 using kvs::standin::host::ReadAfterParent;
 using kvs::standin::host::ReadCount;
 using kvs::standin::host::ReadDxfAfterParent;
@@ -35,28 +42,75 @@ constexpr const ACHAR* kSortentsKey = u"ACAD_SORTENTS";
 
 }  // namespace
 
-Acad::ErrorStatus AcDbSortentsTable::getFullDrawOrder(AcDbObjectIdArray& ids, Adesk::UInt8) const {
+std::vector<AcDbObjectId> AcDbSortentsTable::orderFor(Adesk::UInt8 honorSortentsMask) const {
+  std::vector<AcDbObjectId> order;
+  for (const AcDbObjectId& id : m_order)
+    if (id.isValid() && !id.isErased()) order.push_back(id);
+  const AcDbDatabase* db = database();
+  if (honorSortentsMask == 0 || !db) return order;
+  const int sortents = HeaderVariables::Of(db).Int(kvs::standin::host::IntVar::Sortents);
+  if ((sortents & honorSortentsMask) == honorSortentsMask) return order;
+  std::stable_sort(order.begin(), order.end(),
+                   [](const AcDbObjectId& a, const AcDbObjectId& b) { return a.handle() < b.handle(); });
+  return order;
+}
+
+Acad::ErrorStatus AcDbSortentsTable::getFullDrawOrder(AcDbObjectIdArray& ids,
+                                                      Adesk::UInt8 honorSortentsMask) const {
   assertReadEnabled();
   ids.removeAll();
-  for (const AcDbObjectId& id : m_order)
-    if (id.isValid() && !id.isErased()) ids.append(id);
+  for (const AcDbObjectId& id : orderFor(honorSortentsMask)) ids.append(id);
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbSortentsTable::moveAbove(const AcDbObjectIdArray& ids, AcDbObjectId target) {
+Acad::ErrorStatus AcDbSortentsTable::getRelativeDrawOrder(AcDbObjectIdArray& ids,
+                                                          Adesk::UInt8 honorSortentsMask) const {
+  assertReadEnabled();
+  const std::vector<AcDbObjectId> order = orderFor(honorSortentsMask);
+  std::vector<std::pair<std::size_t, AcDbObjectId>> placed;
+  for (int i = 0; i < ids.length(); ++i) {
+    const auto found = std::find(order.begin(), order.end(), ids[i]);
+    if (found != order.end()) placed.emplace_back(static_cast<std::size_t>(found - order.begin()), ids[i]);
+  }
+  std::stable_sort(placed.begin(), placed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  ids.removeAll();
+  for (const auto& entry : placed) ids.append(entry.second);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbSortentsTable::move(const AcDbObjectIdArray& ids, const AcDbObjectId& target,
+                                          bool after) {
   const auto listed = [&](const AcDbObjectId& id) {
     return std::find(m_order.begin(), m_order.end(), id) != m_order.end();
   };
-  if (!listed(target) || ids.contains(target)) return Acad::eInvalidInput;
+  if (!target.isNull() && (!listed(target) || ids.contains(target))) return Acad::eInvalidInput;
   for (int i = 0; i < ids.length(); ++i)
     if (!listed(ids[i])) return Acad::eInvalidInput;
   assertWriteEnabled();
   std::vector<AcDbObjectId> moved, kept;
   for (const AcDbObjectId& id : m_order) (ids.contains(id) ? moved : kept).push_back(id);
-  const auto at = std::find(kept.begin(), kept.end(), target) + 1;
+  auto at = after ? kept.end() : kept.begin();
+  if (!target.isNull()) at = std::find(kept.begin(), kept.end(), target) + (after ? 1 : 0);
   kept.insert(at, moved.begin(), moved.end());
   m_order = std::move(kept);
   return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbSortentsTable::moveToTop(const AcDbObjectIdArray& ids) {
+  return move(ids, {}, true);
+}
+
+Acad::ErrorStatus AcDbSortentsTable::moveToBottom(const AcDbObjectIdArray& ids) {
+  return move(ids, {}, false);
+}
+
+Acad::ErrorStatus AcDbSortentsTable::moveAbove(const AcDbObjectIdArray& ids, AcDbObjectId target) {
+  return target.isNull() ? Acad::eInvalidInput : move(ids, target, true);
+}
+
+Acad::ErrorStatus AcDbSortentsTable::moveBelow(const AcDbObjectIdArray& ids, AcDbObjectId target) {
+  return target.isNull() ? Acad::eInvalidInput : move(ids, target, false);
 }
 
 void AcDbSortentsTable::kvsSyncWith(const AcDbObjectId& blockId, const std::vector<AcDbObjectId>& entities) {
@@ -176,6 +230,8 @@ Acad::ErrorStatus AcDbBlockTableRecord::getSortentsTable(AcDbSortentsTable*& tab
   AcDbBlockTableRecord* record = this;
   table = nullptr;
   if (!record->objectId().isValid()) return Acad::eNoDatabase;
+  if (auto status = kvs::testing::faults().check("host.sortents", ObjectAccess::Name(record->objectId())))
+    return InjectedStatus(*status);
   AcDbObjectId dictionaryId = record->extensionDictionary();
   if (dictionaryId.isNull()) {
     if (!createIfNecessary) return Acad::eKeyNotFound;
