@@ -11,6 +11,7 @@
 #include <Host/AcDbXdata.h>
 #include <Host/AcEd.h>
 #include <Host/AcEdReactor.h>
+#include <Host/Testing/CloneTesting.h>
 #include <Host/Testing/HostTesting.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
@@ -430,6 +431,94 @@ TEST(DeepClone, DeletingASideDatabaseTellsTheEditorReactorsOnce) {
   EXPECT_THAT(farewells.seen, ElementsAre(side));
   EXPECT_THAT(Events(), ElementsAre("databaseToBeDestroyed " + name, "goodbye " + name));
   acedEditor->removeReactor(&farewells);
+}
+
+// Clones the source's polyline into model space while the ids are translated, as a reactor may.
+struct CloneDuringXlation : AcEditorReactor {
+  AcDbObjectId source;
+  Acad::ErrorStatus status = Acad::eNotApplicable, again = Acad::eNotApplicable;
+  AcDbObjectId clone;
+  void beginDeepCloneXlation(AcDbIdMapping& map, Acad::ErrorStatus*) override {
+    AcDbObject* object = nullptr;
+    AcDbObject* owner = nullptr;
+    ASSERT_EQ(acdbOpenObject(object, source, AcDb::kForRead), Acad::eOk);
+    ASSERT_EQ(acdbOpenObject(owner, object->ownerId(), AcDb::kForWrite), Acad::eOk);
+    AcDbObject* made = nullptr;
+    status = object->deepClone(owner, made, map);
+    if (made) {
+      EXPECT_TRUE(made->isWriteEnabled());
+      clone = made->objectId();
+      made->close();
+    }
+    AcDbObject* second = nullptr;
+    again = object->deepClone(owner, second, map);
+    EXPECT_EQ(second, nullptr);
+    owner->close();
+    object->close();
+  }
+};
+
+TEST(DeepClone, AnObjectClonedDuringTranslationJoinsTheCloneAndLeavesWithItsAbort) {
+  struct Case {
+    const char* name;
+    bool abort;
+  };
+  for (const Case& c : {Case{"ended", false}, Case{"aborted", true}}) {
+    SCOPED_TRACE(c.name);
+    Fixture source;
+    CloneDuringXlation reactor;
+    reactor.source = source.polyline;
+    acedEditor->addReactor(&reactor);
+    if (c.abort) kvs::testing::faults().failAlways("host.clone", Acad::eInvalidInput);
+    // The hatch goes into block "B", so model space is free to take the polyline's clone.
+    AcDbIdMapping map;
+    const Acad::ErrorStatus status =
+        kvs::testing::host::runDeepClone(Array({source.hatch}), source.block, AcDb::kDcExplode, map);
+    kvs::testing::faults().clear();
+    acedEditor->removeReactor(&reactor);
+    EXPECT_EQ(map.deepCloneContext(), AcDb::kDcExplode);
+    EXPECT_EQ(reactor.status, Acad::eOk);
+    EXPECT_EQ(reactor.again, Acad::eAlreadyInDb) << "a source the map holds";
+    const std::string db = databaseName(source.db.get());
+    AcDbIdPair pair(source.polyline, AcDbObjectId(), false);
+    ASSERT_TRUE(map.compute(pair));
+    EXPECT_EQ(pair.value(), reactor.clone);
+    if (c.abort) {
+      EXPECT_EQ(status, Acad::eInvalidInput);
+      EXPECT_THAT(Sequence(), testing::Contains("abortDeepClone " + db));
+      EXPECT_EQ(SpaceEntities(*source.db).size(), 3u) << "the clone is undone";
+      AcDbObject* gone = nullptr;
+      EXPECT_NE(acdbOpenObject(gone, reactor.clone, AcDb::kForRead, true), Acad::eOk);
+      continue;
+    }
+    ASSERT_EQ(status, Acad::eOk);
+    EXPECT_THAT(Sequence(), testing::Contains("beginDeepClone " + db + " 1"));
+    EXPECT_TRUE(pair.isCloned() && pair.isPrimary() && pair.isOwnerXlated()) << "translated with the rest";
+    const std::vector<AcDbObjectId> space = SpaceEntities(*source.db);
+    ASSERT_EQ(space.size(), 4u);
+    EXPECT_EQ(space.back(), reactor.clone);
+    AcDbObject* clone = nullptr;
+    ASSERT_EQ(acdbOpenObject(clone, reactor.clone, AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(clone->ownerId(), source.db->modelSpaceId());
+    clone->close();
+    EXPECT_EQ(FirstVertex(reactor.clone), AcGePoint2d(0, 0));
+    // The hatch's clone, in "B", takes the polyline's clone as its boundary.
+    AcDbIdPair hatch(source.hatch, AcDbObjectId(), false);
+    ASSERT_TRUE(map.compute(hatch));
+    EXPECT_EQ(AssocIdOf(hatch.value()), reactor.clone);
+  }
+  // Outside a running clone there is nothing to join.
+  Fixture source;
+  AcDbIdMapping map;
+  AcDbObject* object = nullptr;
+  AcDbObject* owner = nullptr;
+  ASSERT_EQ(acdbOpenObject(object, source.polyline, AcDb::kForRead), Acad::eOk);
+  ASSERT_EQ(acdbOpenObject(owner, source.db->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+  AcDbObject* clone = nullptr;
+  EXPECT_EQ(object->deepClone(owner, clone, map), Acad::eNotApplicable);
+  EXPECT_EQ(clone, nullptr);
+  owner->close();
+  object->close();
 }
 
 }  // namespace KVS_UNITY_ID

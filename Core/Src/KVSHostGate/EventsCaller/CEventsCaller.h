@@ -83,6 +83,14 @@ class CEventsCaller : public AcApDocManagerReactor,
   // The shared end of a command, a cancelled or failed one and a modeless operation, with the raw name.
   void OnCommandEnd(const ACHAR* command);
 
+  // --- editor: deep clones (CEventsCallerDeepClone.cpp)
+  // The host's id translation records which object became which, clones on the fly what the cloned
+  // platform objects refer to, and at the end tells each cloned platform object its new references.
+  void beginDeepClone(AcDbDatabase* to, AcDbIdMapping& map) override;
+  void beginDeepCloneXlation(AcDbIdMapping& map, Acad::ErrorStatus* status) override;
+  void abortDeepClone(AcDbIdMapping& map) override;
+  void endDeepClone(AcDbIdMapping& map) override;
+
   // --- selection tracking (CEventsCallerSelection.cpp)
   // The pick-first handling: outside commands, m_selection follows the host's pick-first set. Asked
   // while the platform is being told of the selection, it runs once that notice is over.

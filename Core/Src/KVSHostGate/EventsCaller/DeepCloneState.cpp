@@ -1,47 +1,38 @@
 // The deep-clone state of the event bridge.
 #include "EventsCaller/DeepCloneState.h"
 
-bool CDeepCloneState::IsSource(const AcDbObjectId& id) const {
-  return m_running && !id.isNull() && m_sourceSet.contains(id);
-}
-
-bool CDeepCloneState::IsClone(const AcDbObjectId& id) const {
-  return m_running && !id.isNull() && m_cloneSet.contains(id);
-}
-
 void CDeepCloneState::Begin() {
   Clear();
-  m_filedSet.clear();
-  m_running = true;
+  m_bInDeepClone = true;
 }
 
 void CDeepCloneState::Map(const AcDbObjectId& source, const AcDbObjectId& clone) {
-  m_sources.append(source);
-  m_clones.append(clone);
-  m_sourceSet.insert(source);
-  m_cloneSet.insert(clone);
+  m_deepCloneSrcToClone.SetAt(source, clone);
+  m_deepCloneCloneToSrc.SetAt(clone, source);
 }
 
 void CDeepCloneState::End() {
-  m_running = false;
+  m_bInDeepClone = false;
   Clear();
 }
 
 void CDeepCloneState::Clear() {
-  m_sources.setLogicalLength(0);
-  m_clones.setLogicalLength(0);
-  m_sourceSet.clear();
-  m_cloneSet.clear();
+  m_deepCloneSrcToClone.RemoveAll();
+  m_deepCloneCloneToSrc.RemoveAll();
+  m_deepCloneFiledIds.RemoveAll();
+}
+
+void CDeepCloneState::InvertSources() {
+  IdMap inverse(10);
+  KVSPOSITION position = m_deepCloneSrcToClone.GetStartPosition();
+  while (position) {
+    AcDbObjectId source, clone;
+    m_deepCloneSrcToClone.GetNextAssoc(position, source, clone);
+    inverse.SetAt(clone, source);
+  }
+  m_deepCloneSrcToClone = inverse;
 }
 
 void CDeepCloneState::AddFiled(const AcDbObjectId& id) {
-  if (!id.isNull()) m_filedSet.insert(id);
-}
-
-void CDeepCloneState::RemoveFiled(const AcDbObjectId& id) { m_filedSet.erase(id); }
-
-std::unordered_set<AcDbObjectId> CDeepCloneState::TakeFiled() {
-  std::unordered_set<AcDbObjectId> taken;
-  taken.swap(m_filedSet);
-  return taken;
+  if (!id.isNull()) m_deepCloneFiledIds.Add(id);
 }

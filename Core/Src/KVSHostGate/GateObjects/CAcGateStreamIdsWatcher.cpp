@@ -13,11 +13,6 @@
 
 namespace {
 
-// True when every bit of the group is set; the flags 0xFFFFFFFF hold nothing.
-bool Holds(DWORD flags, DWORD group) {
-  return flags != KVS_REF_NONE && (flags & group) == group;
-}
-
 DWORD ObjManagerMode(std::int32_t kind = 0) {
   return gpKvObjManager ? gpKvObjManager->GetMode(kind, 0, 0) : 0;
 }
@@ -71,12 +66,12 @@ void CAcGateStreamIdsWatcher::DropFirst() {
 
 HRESULT CAcGateStreamIdsWatcher::OnId(kvsWorkID& id, DWORD flags) {
   const AcDbObjectId hostId = gIdsManager.getIdByKvsId(id);
-  if (Holds(flags, KVS_REF_KEPT)) m_kept.SetAt(hostId, true);
-  if (Holds(flags, KVS_REF_NOT_FILED))
+  if (KvsRefHolds(flags, KVS_REF_KEPT)) m_kept.SetAt(hostId, true);
+  if (KvsRefHolds(flags, KVS_REF_NOT_FILED))
     Append(AcDbObjectId::kNull, 8);
-  else if (Holds(flags, KVS_REF_HARD))
+  else if (KvsRefHolds(flags, KVS_REF_HARD))
     Append(hostId, 20);
-  else if (Holds(flags, KVS_REF_SPECIAL))
+  else if (KvsRefHolds(flags, KVS_REF_SPECIAL))
     Append(hostId, 128);
   else
     Append(hostId, 4);
@@ -165,17 +160,17 @@ void CAcGateStreamIdsWatcher::ClearWhenForeign(kvsWorkID& id) const {
 
 HRESULT CAcGateStreamIdsWatcher::OnIdRead(kvsWorkID& id, DWORD flags) {
   if (m_ids.isEmpty()) return E_FAIL;
-  if (Holds(flags, KVS_REF_NOT_FILED)) {
+  if (KvsRefHolds(flags, KVS_REF_NOT_FILED)) {
     DropFirst();
     return 1;
   }
   const AcDbObjectId first = m_ids.first();
   const DWORD mode = ObjManagerMode(1);
-  if (Holds(flags, KVS_REF_RELINK2))
+  if (KvsRefHolds(flags, KVS_REF_RELINK2))
     gIdsManager.updateLink(id, first, 2);
-  else if ((mode & 0x180) != 0 && Holds(flags, KVS_REF_SPECIAL)) {
+  else if ((mode & 0x180) != 0 && KvsRefHolds(flags, KVS_REF_SPECIAL)) {
     if (!first.isNull()) gIdsManager.updateLink(id, first, 1);
-  } else if ((ObjManagerState() & 64) != 0 && Holds(flags, KVS_REF_SPECIAL)) {
+  } else if ((ObjManagerState() & 64) != 0 && KvsRefHolds(flags, KVS_REF_SPECIAL)) {
     if (!first.isNull())
       gIdsManager.updateLink(id, first, 1);
     else if ((ObjManagerState() & 32) == 0)

@@ -26,12 +26,18 @@ inline constexpr DWORD KVS_REF_KEPT = 68;
 inline constexpr DWORD KVS_REF_HARD = 20;
 inline constexpr DWORD KVS_REF_SPECIAL = 128;
 
+// True when every bit of the group is set in the flags; the flags 0xFFFFFFFF hold nothing.
+inline bool KvsRefHolds(DWORD flags, DWORD group) {
+  return flags != KVS_REF_NONE && (flags & group) == group;
+}
+
 // The platform base watcher: the sub-entity data of the work ids met in a stream that have no host id.
 class CBaseStreamIdsWatcher : public KtStreamIdsWatcher {
  public:
   // Appends the id's sub-entity data when the platform's sub-entity service knows the id.
   HRESULT OnId(kvsWorkID& id, DWORD flags) override;
   const KvsArray<KvSubentId>& Unresolved() const { return m_unresolved; }
+  void ClearUnresolved() { m_unresolved.RemoveAll(); }
 
  protected:
   KvsArray<KvSubentId> m_unresolved;

@@ -224,7 +224,6 @@ class KvsDbObjectFilingTest : public kvs::testing::gate::GateHostTest {
   }
   void TearDown() override {
     gDeepCloneState.End();
-    gDeepCloneState.TakeFiled();
     kvs::testing::faults().clear();
     gConversion = ScriptedConversion();
     gIdsManager.PurgeDatabase(m_db);
@@ -409,18 +408,16 @@ TEST_F(KvsDbObjectFilingTest, DeepCloneFiledSetFollowsTheIdTranslationFiler) {
     EXPECT_FALSE(gDeepCloneState.IsFiled(id));
     gDeepCloneState.End();
   }
-  // Taken at the end of a deep clone: every object written and not read back.
+  // Every object written and not read back stays in the set until the state is reset.
   gDeepCloneState.Begin();
   const AcDbObjectId first = AppendCarrier(NewPlatformObject().p);
   const AcDbObjectId second = AppendCarrier(NewPlatformObject().p);
   AcDbMemoryDwgFiler filer(AcDb::kIdXlateFiler, m_db);
   WriteRecord(first, filer);
   WriteRecord(second, filer);
+  EXPECT_TRUE(gDeepCloneState.IsFiled(first) && gDeepCloneState.IsFiled(second));
   gDeepCloneState.End();
-  const auto taken = gDeepCloneState.TakeFiled();
-  EXPECT_EQ(taken.size(), 2u);
-  EXPECT_TRUE(taken.contains(first) && taken.contains(second));
-  EXPECT_FALSE(gDeepCloneState.IsFiled(first)) << "taking empties the set";
+  EXPECT_FALSE(gDeepCloneState.HasFiled()) << "the reset empties the set";
 }
 
 // A clone made through the host's copy filer carries a platform object of its own, of the same class

@@ -179,6 +179,15 @@ class KVS_HOST_API AcDbObject : public AcRxObject {
   AcDbObjectId objectId() const;
   AcDbObjectId ownerId() const { return m_ownerId; }
   Acad::ErrorStatus setOwnerId(AcDbObjectId ownerId);
+  // Clones this object (open for read) into owner (open for write) within the deep clone running on
+  // idMap: filed with the clone filer into a new object of its class, appended to the owner (an entity
+  // to a block record, anything else owned through its owner id), its owned objects cloned too and the
+  // pair recorded. The clone comes back open for write for the caller to close; the running clone
+  // translates it with its own. eNotApplicable when no deep clone runs on idMap; eInvalidInput for a
+  // null owner, a source not open or an owner of another database; eNotOpenForWrite for an owner not
+  // open for write; eAlreadyInDb for a source the map holds.
+  Acad::ErrorStatus deepClone(AcDbObject* pOwnerObject, AcDbObject*& pClonedObject, AcDbIdMapping& idMap,
+                              bool isPrimary = true) const;
   // Null while the object is not resident.
   AcDbDatabase* database() const;
   void getAcDbHandle(AcDbHandle& handle) const;

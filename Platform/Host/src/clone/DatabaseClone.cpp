@@ -10,6 +10,7 @@
 
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcDbSubent.h>
+#include <Host/Testing/CloneTesting.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
 
@@ -205,15 +206,32 @@ Acad::ErrorStatus AcDbDatabase::insert(const AcGeMatrix3d& xform, AcDbDatabase* 
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbDatabase::deepCloneObjects(const AcDbObjectIdArray& objectIds, const AcDbObjectId& owner,
-                                                 AcDbIdMapping& idMap) {
+namespace {
+
+// A clone of the database's entities into one of its block records, with the context given.
+Acad::ErrorStatus CloneWithin(AcDbDatabase& database, const AcDbObjectIdArray& objectIds, const AcDbObjectId& owner,
+                              AcDbIdMapping& idMap, AcDb::DeepCloneType context, const char* faultPoint) {
   const std::vector<AcDbObjectId> ids = IdsOf(objectIds);
   const AcDbStub* block = ObjectAccess::Stub(owner);
-  if (!CloneableEntities(*this, ids) || !block || block->database != this ||
+  if (!CloneableEntities(database, ids) || !block || block->database != &database ||
       !AcDbBlockTableRecord::cast(block->object) || block->erased || block->permanentlyErased)
     return Acad::eInvalidInput;
-  idMap.kvsSetContext(AcDb::kDcCopy);
-  return Run(*this, *this, idMap, ids, owner, nullptr, nullptr);
+  idMap.kvsSetContext(context);
+  return Run(database, database, idMap, ids, owner, nullptr, faultPoint);
+}
+
+}  // namespace
+
+Acad::ErrorStatus AcDbDatabase::deepCloneObjects(const AcDbObjectIdArray& objectIds, const AcDbObjectId& owner,
+                                                 AcDbIdMapping& idMap) {
+  return CloneWithin(*this, objectIds, owner, idMap, AcDb::kDcCopy, nullptr);
+}
+
+Acad::ErrorStatus kvs::testing::host::runDeepClone(const AcDbObjectIdArray& ids, const AcDbObjectId& block,
+                                                   AcDb::DeepCloneType context, AcDbIdMapping& map) {
+  AcDbDatabase* database = block.database();
+  if (!database) return Acad::eInvalidInput;
+  return CloneWithin(*database, ids, block, map, context, "host.clone");
 }
 
 namespace {
@@ -266,4 +284,14 @@ Acad::ErrorStatus AcDbDatabase::wblockCloneObjects(const AcDbObjectIdArray& obje
   for (const AcDbIdPair& pair : kept) idMap.assign(pair);
   if (cloned.empty()) return Acad::eOk;
   return Run(*source, *this, idMap, cloned, owner, nullptr, nullptr);
+}
+
+Acad::ErrorStatus AcDbObject::deepClone(AcDbObject* pOwnerObject, AcDbObject*& pClonedObject, AcDbIdMapping& idMap,
+                                        bool isPrimary) const {
+  pClonedObject = nullptr;
+  DeepClone* running = DeepClone::RunningOn(idMap);
+  if (!running) return Acad::eNotApplicable;
+  if (!pOwnerObject) return Acad::eInvalidInput;
+  if (!isReadEnabled()) return Acad::eInvalidInput;
+  return running->CloneInto(*this, *pOwnerObject, isPrimary, pClonedObject);
 }

@@ -53,6 +53,19 @@ Acad::ErrorStatus WithReadable(AcDbObject& object, Work&& work) {
   return status;
 }
 
+// The filer a deep clone files its sources with: the wblock contexts clone with type 9, others with 6.
+AcDb::FilerType CloneFilerType(const AcDbIdMapping& map) {
+  const AcDb::DeepCloneType context = map.deepCloneContext();
+  return context == AcDb::kDcWblkObjects || context == AcDb::kDcWblock ? AcDb::kWblockCloneFiler
+                                                                        : AcDb::kDeepCloneFiler;
+}
+
+// The deep clones running now, innermost last.
+std::vector<DeepClone*>& Running() {
+  static std::vector<DeepClone*> running;
+  return running;
+}
+
 }  // namespace
 
 Acad::ErrorStatus TranslationFiler::Mapped(Acad::ErrorStatus status, AcDbObjectId* id) const {
@@ -69,10 +82,12 @@ DeepClone::DeepClone(AcDbDatabase& source, AcDbDatabase& dest, AcDbIdMapping& ma
     : m_source(source), m_dest(dest), m_map(map), m_betweenDatabases(&source != &dest) {
   m_map.kvsSetOrigDb(&source);
   m_map.setDestDb(&dest);
+  Running().push_back(this);
 }
 
 DeepClone::~DeepClone() {
   if (m_active) Abort();
+  std::erase(Running(), this);
 }
 
 Acad::ErrorStatus DeepClone::Begin() {
@@ -105,29 +120,34 @@ Acad::ErrorStatus DeepClone::ClonePrimary(AcDbObjectId id, AcDbObjectId owner) {
   return CloneOne(id, owner, true, table ? Placement::kTable : Placement::kBlock);
 }
 
-Acad::ErrorStatus DeepClone::CloneOne(AcDbObjectId sourceId, AcDbObjectId owner, bool primary, Placement placement) {
-  AcDbObject* original = LiveObject(sourceId, m_source);
-  if (!original) return Acad::eNullObjectId;
-  const AcDb::FilerType type =
-      m_map.deepCloneContext() == AcDb::kDcWblkObjects || m_map.deepCloneContext() == AcDb::kDcWblock
-          ? AcDb::kWblockCloneFiler
-          : AcDb::kDeepCloneFiler;
-  AcDbMemoryDwgFiler filer(type, &m_source);
-  if (Acad::ErrorStatus status = WithReadable(*original, [&] { return original->dwgOutFields(&filer); });
+Acad::ErrorStatus DeepClone::FileOut(AcDbObject& original, AcDbMemoryDwgFiler& filer, AcDbObject*& clone) {
+  clone = nullptr;
+  if (Acad::ErrorStatus status = WithReadable(original, [&] { return original.dwgOutFields(&filer); });
       status != Acad::eOk)
     return status;
-
-  AcRxObject* made = original->isA()->create();
-  AcDbObject* clone = AcDbObject::cast(made);
+  AcRxObject* made = original.isA()->create();
+  clone = AcDbObject::cast(made);
   if (!clone) {
     delete made;
     return made ? Acad::eNotThatKindOfClass : Acad::eOutOfMemory;
   }
   filer.rewind();
-  Acad::ErrorStatus status = clone->dwgInFields(&filer);
+  if (Acad::ErrorStatus status = clone->dwgInFields(&filer); status != Acad::eOk) {
+    delete clone;
+    clone = nullptr;
+    return status;
+  }
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus DeepClone::CloneOne(AcDbObjectId sourceId, AcDbObjectId owner, bool primary, Placement placement) {
+  AcDbObject* original = LiveObject(sourceId, m_source);
+  if (!original) return Acad::eNullObjectId;
+  AcDbMemoryDwgFiler filer(CloneFilerType(m_map), &m_source);
+  AcDbObject* clone = nullptr;
+  if (Acad::ErrorStatus status = FileOut(*original, filer, clone); status != Acad::eOk) return status;
   AcDbObjectId id;
-  if (status == Acad::eOk) status = Place(clone, owner, placement, id);
-  if (status != Acad::eOk) {
+  if (Acad::ErrorStatus status = Place(clone, owner, placement, id); status != Acad::eOk) {
     delete clone;
     return status;
   }
@@ -135,10 +155,65 @@ Acad::ErrorStatus DeepClone::CloneOne(AcDbObjectId sourceId, AcDbObjectId owner,
   m_dest.transactionManager()->addNewlyCreatedDBRObject(clone);
   m_map.assign(AcDbIdPair(sourceId, id, true, primary));
 
-  Clone entry{sourceId, id, owner, clone, primary, {}, {}};
+  Clone entry{sourceId, id, owner, clone, primary, false, {}, {}};
   SortIds(filer, entry.owned, entry.hardPointers);
   m_clones.push_back(std::move(entry));
   return Acad::eOk;
+}
+
+Acad::ErrorStatus DeepClone::CloneInto(const AcDbObject& source, AcDbObject& owner, bool primary, AcDbObject*& clone) {
+  clone = nullptr;
+  const AcDbObjectId sourceId = source.objectId();
+  if (!LiveObject(sourceId, m_source) || owner.database() != &m_dest) return Acad::eInvalidInput;
+  if (!owner.isWriteEnabled()) return Acad::eNotOpenForWrite;
+  if (Mapped(sourceId)) return Acad::eAlreadyInDb;
+  AcDbMemoryDwgFiler filer(CloneFilerType(m_map), &m_source);
+  AcDbObject* made = nullptr;
+  if (Acad::ErrorStatus status = FileOut(const_cast<AcDbObject&>(source), filer, made); status != Acad::eOk)
+    return status;
+  AcDbObjectId id;
+  Acad::ErrorStatus status = Acad::eOk;
+  if (auto* block = AcDbBlockTableRecord::cast(&owner)) {
+    auto* entity = AcDbEntity::cast(made);
+    status = entity ? block->appendAcDbEntity(id, entity) : Acad::eNotThatKindOfClass;
+  } else {
+    made->setOwnerId(owner.objectId());
+    status = m_dest.addAcDbObject(id, made);
+  }
+  if (status != Acad::eOk) {
+    delete made;
+    return status;
+  }
+  m_map.assign(AcDbIdPair(sourceId, id, true, primary));
+  Clone entry{sourceId, id, owner.objectId(), made, primary, true, {}, {}};
+  SortIds(filer, entry.owned, entry.hardPointers);
+  const std::vector<AcDbObjectId> owned = entry.owned;
+  m_clones.push_back(std::move(entry));
+  for (const AcDbObjectId& ownedId : owned) {
+    if (Mapped(ownedId) || !LiveObject(ownedId, m_source)) continue;
+    if (status = CloneOne(ownedId, id, false, Placement::kOwned); status != Acad::eOk) break;
+  }
+  clone = made;
+  return status;
+}
+
+Acad::ErrorStatus DeepClone::AdoptPending() {
+  Acad::ErrorStatus result = Acad::eOk;
+  for (Clone& clone : m_clones) {
+    if (!clone.pending) continue;
+    clone.pending = false;
+    AcDbObject* opened = nullptr;
+    Acad::ErrorStatus status = ObjectAccess::Open(opened, clone.id, AcDb::kForWrite, true);
+    if (status == Acad::eOk) status = m_dest.transactionManager()->addNewlyCreatedDBRObject(opened);
+    if (status != Acad::eOk && result == Acad::eOk) result = status;
+  }
+  return result;
+}
+
+DeepClone* DeepClone::RunningOn(const AcDbIdMapping& map) {
+  for (DeepClone* clone : Running())
+    if (&clone->m_map == &map) return clone;
+  return nullptr;
 }
 
 // Makes the clone resident in the destination, where its owner keeps it; it stays open for write.
@@ -205,6 +280,7 @@ Acad::ErrorStatus DeepClone::FollowRecord(AcDbObjectId recordId) {
 }
 
 Acad::ErrorStatus DeepClone::Translate() {
+  if (Acad::ErrorStatus status = AdoptPending(); status != Acad::eOk) return status;
   for (Clone& clone : m_clones) {
     TranslationFiler filer(m_map, m_dest);
     Acad::ErrorStatus status = clone.object->dwgOutFields(&filer);
@@ -235,6 +311,7 @@ Acad::ErrorStatus DeepClone::Commit() {
 
 void DeepClone::Abort() {
   if (!m_active) return;  // never started, or committed
+  AdoptPending();  // so that the abort erases them with the other clones
   m_active = false;
   m_dest.transactionManager()->abortTransaction();
 }

@@ -33,6 +33,12 @@ class DeepClone {
   Acad::ErrorStatus ClonePrimary(AcDbObjectId id, AcDbObjectId owner);
   // Clones what the clones own and, between databases, the records they point to.
   Acad::ErrorStatus CloneDependents();
+  // A clone asked for while the clone runs (AcDbObject::deepClone): the source, open, filed into a new
+  // object appended to the open owner and left open for write for the caller; its owned objects are
+  // cloned too. The clone is handed to the transaction when translation (or an abort) comes.
+  Acad::ErrorStatus CloneInto(const AcDbObject& source, AcDbObject& owner, bool primary, AcDbObject*& clone);
+  // The deep clone running on the map; null when none does.
+  static DeepClone* RunningOn(const AcDbIdMapping& map);
   Acad::ErrorStatus Translate();
   // The primary clones, open for write until Commit or Abort.
   std::vector<AcDbEntity*> PrimaryEntities() const;
@@ -47,10 +53,15 @@ class DeepClone {
     AcDbObjectId source, id, owner;
     AcDbObject* object = nullptr;
     bool primary = false;
+    bool pending = false;  // made by CloneInto and not handed to the transaction yet
     std::vector<AcDbObjectId> owned, hardPointers;
   };
   Acad::ErrorStatus CloneOne(AcDbObjectId sourceId, AcDbObjectId owner, bool primary, Placement placement);
   Acad::ErrorStatus Place(AcDbObject* clone, AcDbObjectId owner, Placement placement, AcDbObjectId& id);
+  // Hands the clones CloneInto made to the transaction (open for write, then held by it).
+  Acad::ErrorStatus AdoptPending();
+  // The source's record filed with the clone filer into a new object of its class (deleted on failure).
+  Acad::ErrorStatus FileOut(AcDbObject& original, AcDbMemoryDwgFiler& filer, AcDbObject*& clone);
   Acad::ErrorStatus FollowRecord(AcDbObjectId recordId);
   void MapStandardObjects();
   bool Mapped(AcDbObjectId id) const;
