@@ -184,7 +184,14 @@ TEST_F(DrawingDamageWalk, EveryDamageIsRefusedWithoutChangeOrLoadsTheDrawingAsSa
   ASSERT_GT(good.size(), 500u);
   kvs::testing::host::ForEachDamage(
       good, [&](const Damage& damage, const Bytes& bytes) { Walk(damage, bytes, &good); });
+}
 
+// The resealed walk is a suite of its own, so that the two long walks run side by side.
+class DrawingDamageWalkResealed : public DrawingDamageWalk {};
+
+TEST_F(DrawingDamageWalkResealed, EveryDamageReachingTheStructureChecksIsRefusedWithoutChangeOrOpens) {
+  const Bytes good = SaveSmallDrawing();
+  ASSERT_GT(good.size(), 500u);
   // With the checksum made to match, flips and huge values reach the structure checks and the loader: a
   // refusal still changes nothing, and whatever loads opens.
   std::size_t resealedLoads = 0;
