@@ -1,5 +1,6 @@
 // The host application's own resources.
 #include <Host/AcEdResources.h>
+
 #include <Windows/Kernel.h>
 
 HINSTANCE acedGetAcadResourceInstance() {

@@ -1,9 +1,11 @@
 // The process's temporary folder and temporary files made in it.
+#include <Windows/TempFiles.h>
+
 #include <Windows/Kernel.h>
 #include <Windows/Strings.h>
-#include <Windows/TempFiles.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Testing.h>
+
 #include <unistd.h>
 
 #include <algorithm>
