@@ -3,6 +3,7 @@
 #include <IKvDocuments.h>
 #include <IKvObjects.h>
 #include <KvTyp/KvTyp.h>
+#include <KvTyp/KvTypPlotRequest.h>
 #include <KvTyp/Testing/KvTypFramesTesting.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <KvsIds.h>
@@ -390,6 +391,44 @@ TEST(KvTypObjManager, AnswersTheObjectsUnderEditAndJournalsTheEditEnd) {
 
   fakes::objManager().reset();
   EXPECT_TRUE(fakes::objManager().editIds().empty());
+}
+
+// The listing answers the placed objects of the asked classes whose boxes meet the bounds; the reset
+// removes them.
+TEST(KvTypObjManager, ListingAnswersPlacedObjectsByClassAndBox) {
+  auto& manager = kvs::testing::kvtyp::objManager();
+  const GUID lineClass = KvsPlatformGuid(0x00000005, KVS_GUID_GROUP_OBJECT_MODEL);
+  const GUID otherClass = KvsPlatformGuid(0x00000006, KVS_GUID_GROUP_OBJECT_MODEL);
+  kvsWorkID near, far, other;
+  near.Generate();
+  far.Generate();
+  other.Generate();
+  manager.placeObject(near, lineClass, KvGePoint3d(0, 0, 0), KvGePoint3d(2, 2, 0));
+  manager.placeObject(far, lineClass, KvGePoint3d(50, 50, 0), KvGePoint3d(60, 60, 0));
+  manager.placeObject(other, otherClass, KvGePoint3d(1, 1, 0), KvGePoint3d(1, 1, 0));
+  auto list = [&](std::vector<GUID> classes, bool bounded) {
+    PlotRequest request;
+    request.mode = 42;
+    for (const GUID& id : classes) request.classIds.Add(id);
+    if (bounded) {
+      request.bounds.extend(KvGePoint3d(1, -1, 0));
+      request.bounds.extend(KvGePoint3d(5, 1, 0));
+    }
+    KvsArray<kvsWorkID> ids;
+    ids.Add(far);  // emptied first
+    EXPECT_EQ(gpKvObjManager->ListObjects(ids, request), S_OK);
+    std::vector<kvsWorkID> found;
+    for (int i = 0; i < ids.GetSize(); ++i) found.push_back(ids[i]);
+    return found;
+  };
+  kvs::testing::journal("kvtyp.objmgr").clear();
+  EXPECT_EQ(list({lineClass}, true), std::vector<kvsWorkID>{near});
+  EXPECT_EQ(list({lineClass, otherClass}, true), (std::vector<kvsWorkID>{near, other}));
+  EXPECT_EQ(list({}, false), (std::vector<kvsWorkID>{near, far, other}));
+  EXPECT_EQ(kvs::testing::journal("kvtyp.objmgr").lines(),
+            (std::vector<std::string>{"ListObjects 42 1 1 1", "ListObjects 42 2 1 2", "ListObjects 42 0 0 3"}));
+  manager.reset();
+  EXPECT_TRUE(list({}, false).empty());
 }
 
 }  // namespace KVS_UNITY_ID

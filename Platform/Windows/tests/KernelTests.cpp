@@ -1,10 +1,14 @@
-// Kernel services: Windows paths to POSIX, the environment overlay, process exit and debugger output.
+// Kernel services: Windows paths to POSIX, the environment overlay, temporary files, process exit and
+// debugger output.
 #include <Windows/Kernel.h>
 #include <Windows/Strings.h>
+#include <Windows/TempFiles.h>
 #include <Windows/Testing/Clock.h>
+#include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -146,6 +150,37 @@ TEST(KernelClockDeathTest, ProgramsUseTheSystemClock) {
         std::exit(waited >= 30 && waited < 60'000 && fakeUntouched ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
+}
+
+TEST(KernelTempFiles, FolderFollowsTmpdirAndFilesAreNewAndPrivate) {
+  const std::u16string scratch = kvs::standin::FromUtf8(kvs::testing::scratch().string());
+  kvs::standin::SetEnvironmentOverlay(u"TMPDIR", scratch);
+  WCHAR folder[MAX_PATH] = {};
+  const DWORD length = GetTempPathW(MAX_PATH, folder);
+  EXPECT_EQ(std::u16string(folder, length), scratch + u"/");
+  EXPECT_EQ(GetTempPathW(2, folder), length + 1) << "the size needed";
+
+  WCHAR first[MAX_PATH] = {}, second[MAX_PATH] = {};
+  ASSERT_NE(GetTempFileNameW(folder, u"dwgx", 0, first), 0u);
+  ASSERT_NE(GetTempFileNameW(folder, u"dwgx", 0, second), 0u);
+  EXPECT_NE(std::u16string(first), std::u16string(second));
+  for (const WCHAR* name : {first, second}) {
+    const std::string path = ToUtf8(name);
+    SCOPED_TRACE(path);
+    EXPECT_EQ(path.rfind(kvs::testing::scratch().string() + "/dwg", 0), 0u) << "three units of the prefix";
+    EXPECT_EQ(path.size(), kvs::testing::scratch().string().size() + 1 + 3 + 6);
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(info.st_size, 0);
+  }
+
+  kvs::testing::faults().failAlways("win.tempFile", 0, "dwg");
+  EXPECT_EQ(GetTempFileNameW(folder, u"dwg", 0, first), 0u);
+  kvs::standin::SetEnvironmentOverlay(u"TMPDIR", std::nullopt);
+  EXPECT_EQ(GetTempPathW(MAX_PATH, folder), 5u);
+  EXPECT_EQ(std::u16string(folder), u"/tmp/") << "without TMPDIR";
+  EXPECT_EQ(GetTempFileNameW(u"/no/such/folder", u"dwg", 0, first), 0u);
 }
 
 TEST(KernelDebug, OutputGoesToTheDebugChannel) {

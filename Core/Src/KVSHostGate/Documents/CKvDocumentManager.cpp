@@ -7,6 +7,7 @@
 #include "Documents/DocumentStreams.h"
 #include "EventsCaller/CEventsCaller.h"
 #include "Managers/IdLinkMap.h"
+#include "Managers/ObjManagerModeScope.h"
 
 #include <KvsDebug.h>
 #include <KvTyp/KvTyp.h>
@@ -41,18 +42,6 @@ void ReportOpenFailure(const WCHAR* operation, Acad::ErrorStatus status, const W
   text.Format(u"%s answered %d: %s", operation, static_cast<int>(status), path);
   ReportError(E_FAIL, text.GetString(), __FILE__, __LINE__);
 }
-
-// Keeps the object manager's mode word at a value for a scope.
-class ModeScope {
- public:
-  explicit ModeScope(DWORD mode) : m_previous(gpKvObjManager->SetMode(mode)) {}
-  ~ModeScope() { gpKvObjManager->SetMode(m_previous); }
-  ModeScope(const ModeScope&) = delete;
-  ModeScope& operator=(const ModeScope&) = delete;
-
- private:
-  DWORD m_previous;
-};
 
 }  // namespace
 
@@ -324,7 +313,7 @@ HRESULT CKvDocumentManager::OpenAsDatabase(IKvDocumentPtr& document, const WCHAR
   if (!database) return E_OUTOFMEMORY;
   Acad::ErrorStatus status;
   {
-    ModeScope mode(32);
+    ObjManagerModeScope mode(32);
     AcAxDocLock lock(database);
     status = database->readDwgFile(path, 2);
   }

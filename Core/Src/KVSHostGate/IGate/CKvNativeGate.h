@@ -109,6 +109,13 @@ class CKvNativeGate final : public IKvNativeGate, public IKvTheme {
   HRESULT GetReadDimIDs(KvsArray<kvsWorkID>& ids) override;                                     // 95
   HRESULT ClearReadDimIDs() override;                                                           // 96
 
+  // ---- Drawing files, joints and streams ----
+  HRESULT KVSExportToFile(const KvsArray<kvsWorkID>& ids, const KvsExportParams& options) override;  // 1
+  HRESULT InsertFile(const WCHAR* stFileName, const WCHAR* stBlockName) override;                    // 2
+  HRESULT GetJointPlacement(KvsArray<KvsJointPlacement>& placements) override;                       // 3
+  HRESULT WriteObjectsToStream(IKvsStream** stream, const KvsArray<kvsWorkID>& ids) override;        // 64
+  HRESULT ReadObjectsFromStream(KvsArray<kvsWorkID>& ids, IKvsStream* stream) override;              // 65
+
   // ---- IKvTheme ----
   void FillBackground(HDC dc, const RECT& rect) override;
   void DrawMenuButtonBackground(HDC dc, const RECT& rect) override;

@@ -88,10 +88,6 @@ TEST(CKvNativeGate, SlotsOfOtherComponentsKeepTheirDefaults) {
   HENHMETAFILE metafile = nullptr;
   const KvsEmfParams* emf = nullptr;
   const std::vector<SlotRow> rows = {
-      Logged(1, NOTIMPL_LINE("KVSExportToFile"), [&] { return g.KVSExportToFile(ids, Opaque<KvsExportParams>()); }),
-      Logged(2, NOTIMPL_LINE("InsertFile"), [&] { return g.InsertFile(u"a.dwg", u"A"); }),
-      Logged(3, NOTIMPL_LINE("GetJointPlacement"),
-             [&] { return g.GetJointPlacement(Opaque<KvsArray<KvsJointPlacement>>()); }),
       Logged(4, NOTIMPL_LINE("SelectInPartPosition"),
              [&] {
                KvGePoint3d point;
@@ -146,12 +142,6 @@ TEST(CKvNativeGate, SlotsOfOtherComponentsKeepTheirDefaults) {
       Silent(61, [&] { return g.SetText(id, u"text"); }),
       Silent(62, [&] { return g.ScanCurrentSpace(nullptr, nullptr); }),
       Silent(63, [&] { return g.GetHatchPatternNames(1, names); }),
-      Silent(64,
-             [&] {
-               IKvsStream* stream = nullptr;
-               return g.WriteObjectsToStream(&stream, ids);
-             }),
-      Silent(65, [&] { return g.ReadObjectsFromStream(ids, nullptr); }),
       Silent(69, [&] { return g._slot69(); }),
       Silent(70, [&] { return g._slot70(); }),
       Silent(71, [&] { return g._slot71(); }),

@@ -6,6 +6,8 @@
 #include "KVSHostGate/KvDimStyles.h"
 #include "Styles/StyleTables.h"
 #include "GateUtils/ExportObjectsToFile.h"
+#include "IGate/CKvNativeGate.h"
+#include "Managers/IdLinkMap.h"
 #include "ModuleEntityTestClasses.h"
 #include "Resources/GateStrings.h"
 
@@ -587,6 +589,20 @@ TEST_F(ExportTest, TheEventBridgeCleansUpAfterTheExportsDatabases) {
   }
   acedEditor->removeReactor(static_cast<AcEditorReactor*>(&gEventsCaller));
   acedEditor->addReactor(&m_bridge);
+}
+
+// The gate's export slot: the work ids that map reach the file; ids none of which maps fail at once.
+TEST_F(ExportTest, GateSlotExportsTheObjectsOfWorkIds) {
+  CKvNativeGate gate;
+  KvsArray<kvsWorkID> ids;
+  ids.Add(kvs::testing::gate::NewWorkId());
+  EXPECT_EQ(gate.KVSExportToFile(ids, Options()), E_FAIL);
+  EXPECT_FALSE(FileWritten());
+  ids.Add(gIdsManager.getKvsIdByAcadId(m_line, true));
+  ASSERT_EQ(gate.KVSExportToFile(ids, Options()), S_OK);
+  EXPECT_EQ(ClassNames(ReadBack()), Lines{"AcDbLine"});
+  ExpectCleanedUp();
+  gIdsManager.PurgeDatabase(m_work);
 }
 
 }  // namespace KVS_UNITY_ID

@@ -24,6 +24,7 @@
 //                       slot 25 → OnObjectAppended         slot 26 → OnObjectChanged
 //                       slot 27 → OnObjectErased           slot 28 → OnDependency
 //                       slot 29 → Flush                    slot 31 → GetObjectsOfClass
+//                       slot 32 → ListObjects
 //                       slot 36 → GetMode                  slot 38 → OnIdsHandedOver
 //                       slot 42 → GetRefreshStamp          slot 43 → _slot43
 //                       slot 46 → OnGripTrigger            slot 47 → SetMode
@@ -56,6 +57,8 @@ struct IEntityMonitor;
 class KvsEntityGeometry;
 struct IKvEventsSink;
 struct kvsCmd;
+// The object query record of the listing (KvTyp/KvTypPlotRequest.h).
+struct PlotRequest;
 // The style manager's XML settings document (its reader defines it).
 struct KvXmlSettings;
 
@@ -175,6 +178,14 @@ struct IKvObjManager {
   // The flag word of a class id (KVS_CLASS_FLAG_MESH_BASED, 0x4000: a mesh-based 3D object). Default:
   // 0 for every class.
   virtual DWORD GetClassFlags(REFCLSID /*classId*/) { return 0; }
+
+  // ---- Listing ----
+  // 32: the work ids of the objects the query record asks for (of its class ids, inside its bounds)
+  // into ids, emptied first. Default: none, S_OK.
+  virtual HRESULT ListObjects(KvsArray<kvsWorkID>& ids, const PlotRequest& /*request*/) {
+    ids.RemoveAll();
+    return S_OK;
+  }
 
  protected:
   ~IKvObjManager() = default;

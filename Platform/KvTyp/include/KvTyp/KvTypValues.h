@@ -203,3 +203,21 @@ struct KVS_KVTYP_API Kvs2dConstraintInfo {
   kvsWorkID idVariable;
   bool bImplied;
 };
+
+// ---- KvsJointPlacement -----------------------------------------------------------------------------
+// One joint placed along a picked path (the native gate's joint placement fills the position, the
+// direction, the length and the first flag). Fields in the platform's order.
+struct KvsJointPlacement {
+  kvsWorkID firstId;
+  kvsWorkID secondId;
+  KvGePoint3d position;
+  KvGeVector3d direction;
+  double length = -1.0;  // from the path's start; -1.0 when new
+  std::uint8_t flag1 = 0;
+  std::uint8_t flag2 = 0;
+  std::int32_t value1 = -1;
+  std::int32_t value2 = -1;
+  kvsWorkID thirdId;
+  kvsWorkID fourthId;
+  std::uint64_t reserved = 0;
+};

@@ -1,5 +1,6 @@
 // The layer's recording object manager: class factories, creation, loaded objects, notices and words.
 #include <IKvObjects.h>
+#include <KvTyp/KvTypPlotRequest.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <KvsIds.h>
 #include <KvsPlatform.h>
@@ -281,6 +282,22 @@ DWORD RecordingObjManager::GetClassFlags(REFCLSID classId) {
   return found == m_classFlags.end() ? 0 : found->second;
 }
 
+HRESULT RecordingObjManager::ListObjects(KvsArray<kvsWorkID>& ids, const PlotRequest& request) {
+  ids.RemoveAll();
+  KvGePoint3d low, high;
+  const bool bounded = request.bounds.isValid();
+  if (bounded) request.bounds.getMinMaxPoints(low, high);
+  for (const Placed& placed : m_placed) {
+    bool listed = request.classIds.GetSize() == 0;
+    for (int i = 0; i < request.classIds.GetSize() && !listed; ++i) listed = request.classIds[i] == placed.classId;
+    const bool meets = !bounded || (placed.low.x <= high.x && placed.high.x >= low.x && placed.low.y <= high.y &&
+                                    placed.high.y >= low.y && placed.low.z <= high.z && placed.high.z >= low.z);
+    if (listed && meets) ids.Add(placed.id);
+  }
+  Note("ListObjects", Numbers({request.mode, request.classIds.GetSize(), bounded ? 1 : 0, ids.GetSize()}));
+  return S_OK;
+}
+
 HRESULT RecordingObjManager::GetEditIds(KvsArray<kvsWorkID>& ids) {
   ids.RemoveAll();
   for (const kvsWorkID& id : m_editIds) ids.Add(id);
@@ -403,6 +420,7 @@ void RecordingObjManager::reset() {
   m_factories.clear();
   m_entityClasses.clear();
   m_classFlags.clear();
+  m_placed.clear();
   m_addObject = nullptr;
   m_mode = 0;
   m_state = 0;

@@ -12,7 +12,8 @@
 //                  "OnNewClassId <class>",
 //                  "Flush", "OnGripTrigger", "OnObjectWriting <id|null>", "BeginBatch <null|ptr>", "EndBatch", "BeginLoad", "EndLoad",
 //                  "AddObject <id|null>", "RemoveObject <id>", "SelectObjects <mode> <prompt|null>",
-//                  "GetEditIds <count answered>", "FinishEdit"
+//                  "GetEditIds <count answered>", "FinishEdit",
+//                  "ListObjects <mode> <class id count> <bounds valid 1/0> <count answered>"
 //                  (hr in hex: 0x80004005)
 //   kvtyp.context: "GetName <kind>", "GetFolder <kind>", "getDefParam <id> <standard> <null|ptr>",
 //                  "GetDefParam <id> <standard> <default>", "GetDefParamReal <id> <standard> <default>",
@@ -264,8 +265,16 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
   HRESULT FinishEdit() override;
   // The word setClassFlags gave the class; 0 by default (not journaled).
   DWORD GetClassFlags(REFCLSID classId) override;
+  // The objects a test placed (placeObject), in placement order, whose class is one of the request's
+  // class ids (any class when it lists none) and whose box meets the request's bounds (anywhere when
+  // they are not valid).
+  HRESULT ListObjects(KvsArray<kvsWorkID>& ids, const PlotRequest& request) override;
 
   // ---- Test control ----
+  // Places an object for ListObjects: its work id, its class and its box (the reset removes them all).
+  void placeObject(const kvsWorkID& id, REFCLSID classId, const KvGePoint3d& low, const KvGePoint3d& high) {
+    m_placed.push_back({id, classId, low, high});
+  }
   // The flag word GetClassFlags answers for a class id (the reset clears every word).
   void setClassFlags(REFCLSID classId, DWORD flags) { m_classFlags[classId] = flags; }
   // The objects under edit that GetEditIds answers (replacing the earlier list).
@@ -338,6 +347,12 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
   std::map<GUID, EntityClass, GuidLess> m_entityClasses;
   HeldObjects m_objects;  // one reference each
   std::map<GUID, DWORD, GuidLess> m_classFlags;
+  struct Placed {
+    kvsWorkID id;
+    CLSID classId;
+    KvGePoint3d low, high;
+  };
+  std::vector<Placed> m_placed;
   std::function<HRESULT(IKvObject*)> m_addObject;
   DWORD m_mode = 0;
   DWORD m_state = 0;
