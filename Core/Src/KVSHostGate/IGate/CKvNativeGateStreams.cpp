@@ -7,6 +7,7 @@
 
 #include "Documents/CKvDocumentManager.h"
 #include "GateUtils/CTempFile.h"
+#include "GateUtils/DrawingVariables.h"
 #include "IGate/MappedHostIds.h"
 #include "Managers/IdLinkMap.h"
 
@@ -26,6 +27,20 @@ constexpr std::int32_t kStreamVersion = 1;
 // Versions from this one on are not read.
 constexpr std::int32_t kFirstUnreadVersion = 2;
 constexpr const WCHAR* kTempPrefix = u"dwg";
+
+// A read drawing whose extents start right of the origin gets the extents (0,0,0)..(10,10,0) before it
+// is inserted.
+void ResetExtentsRightOfOrigin(AcDbDatabase* pDb) {
+  resbuf extmin{};
+  if (!KvGetDrawingVar(pDb, u"EXTMIN", extmin) || extmin.restype != RT3DPOINT || !(extmin.resval.rpoint[0] > 0.0))
+    return;
+  resbuf corner{};
+  corner.restype = RT3DPOINT;
+  KvSetDrawingVar(pDb, u"EXTMIN", corner);
+  corner.resval.rpoint[0] = 10.0;
+  corner.resval.rpoint[1] = 10.0;
+  KvSetDrawingVar(pDb, u"EXTMAX", corner);
+}
 
 // The objects written out of the working drawing into a new drawing that holds a default drawing;
 // null when they cannot be.
@@ -109,6 +124,7 @@ HRESULT CKvNativeGate::ReadObjectsFromStream(KvsArray<kvsWorkID>& ids, IKvsStrea
   if (!pWorkDb) return E_FAIL;
   const std::unique_ptr<AcDbDatabase> pDb(new AcDbDatabase(false, true));
   if (pDb->readDwgFile(file.name()) != Acad::eOk) return E_FAIL;
+  ResetExtentsRightOfOrigin(pDb.get());
   AcDbObjectIdArray appended;
   m_pAppendedEntities = &appended;
   const Acad::ErrorStatus es = pWorkDb->insert(AcGeMatrix3d::kIdentity, pDb.get(), false);

@@ -13,6 +13,7 @@
 #include <Windows/Strings.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Testing.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -130,7 +131,11 @@ TEST_F(GateStreamTest, RoundTripGivesNewEntitiesWithTheSameGeometry) {
 
   KvsArray<kvsWorkID> ids;
   ids.Add(m_ids[0]);  // emptied first
+  kvs::testing::journal("host.sysvar").clear();
   ASSERT_EQ(ReadInto(ids, stream), S_OK);
+  // The written drawing has empty extents (their minimum far right of the origin): reset before the insert.
+  EXPECT_THAT(kvs::testing::journal("host.sysvar").lines(),
+              testing::IsSupersetOf({"set EXTMIN=0,0,0", "set EXTMAX=10,10,0"}));
   EXPECT_EQ(Segments(m_target), kSegments);
   ASSERT_EQ(ids.GetSize(), 3);
   for (int i = 0; i < ids.GetSize(); ++i) {
