@@ -114,9 +114,9 @@ inline constexpr IID IID_IAcadBaseObjectIdentity = {
     0x5F3C54C0, 0x49E1, 0x11CF, {0x93, 0xD5, 0x08, 0x00, 0x09, 0x9E, 0xB3, 0xB7}};
 
 // The base-object interface of an entity's automation object. The object is made for one id and keeps
-// it; it answers IUnknown, IDispatch (whose four members answer E_NOTIMPL) and this interface. GetObjectId is the fault point
-// "host.automation.GetObjectId" (key "BaseObject"): a firing point answers its status (0: E_FAIL) and
-// the null id. Calls are journaled to "host.automation" as "GetObjectId BaseObject <id name>".
+// it; it answers IUnknown, IDispatch (whose four members answer E_NOTIMPL) and this interface. GetObjectId is
+// the fault point "host.automation.GetObjectId" (key "BaseObject"): a firing point answers its status (0:
+// E_FAIL) and the null id. Calls are journaled to "host.automation" as "GetObjectId BaseObject <id name>".
 struct IAcadBaseObjectIdentity : IDispatch {
   // The entity's id; E_POINTER for a null out pointer.
   virtual HRESULT GetObjectId(AcDbObjectId* id) = 0;

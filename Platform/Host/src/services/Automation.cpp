@@ -305,8 +305,8 @@ class Application final : public HostComObject<IAcadApplication> {
 
 namespace kvs::standin::host {
 
-HRESULT AutomationCall(const char* call, const char* member, const std::string& key, const std::string& object,
-                       const std::string& argument) {
+HRESULT AutomationCall(const char* call, const char* member, const std::string& key,
+                       const std::string& object, const std::string& argument) {
   const std::optional<HRESULT> failed = Fault(member, key);
   std::string text = object;
   if (!argument.empty()) text += " " + argument;

@@ -16,8 +16,8 @@ std::u16string& AutomationSupportPath();
 // One member call of the model: checks the fault point "host.automation.<member>" keyed by key and
 // journals "<call> <object>[ <argument>][ failed]" to "host.automation". The fault's status (0: E_FAIL)
 // when it fires, else S_OK.
-HRESULT AutomationCall(const char* call, const char* member, const std::string& key, const std::string& object,
-                       const std::string& argument = {});
+HRESULT AutomationCall(const char* call, const char* member, const std::string& key,
+                       const std::string& object, const std::string& argument = {});
 // Releases the document's automation object and forgets the document (it is being destroyed).
 void ForgetDocumentAutomation(const AcApDocument* document);
 

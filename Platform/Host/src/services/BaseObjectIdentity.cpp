@@ -16,8 +16,8 @@ class BaseObjectIdentity final
   explicit BaseObjectIdentity(const AcDbObjectId& id) : m_id(id) {}
 
   HRESULT GetObjectId(AcDbObjectId* id) override {
-    const HRESULT hr = kvs::standin::host::AutomationCall("GetObjectId", "GetObjectId", "BaseObject", "BaseObject",
-                                                          kvs::testing::host::idName(m_id));
+    const HRESULT hr = kvs::standin::host::AutomationCall("GetObjectId", "GetObjectId", "BaseObject",
+                                                          "BaseObject", kvs::testing::host::idName(m_id));
     if (!id) return E_POINTER;
     *id = AcDbObjectId::kNull;
     if (hr != S_OK) return hr;
