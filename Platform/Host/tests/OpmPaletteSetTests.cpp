@@ -17,6 +17,8 @@
 
 #include <string>
 #include <vector>
+#include <Windows/SafeArray.h>
+#include <Windows/Testing/ComTesting.h>
 
 #include "HostTestObjects.h"
 
@@ -180,6 +182,81 @@ TEST(PerInstancePropertyTest, AClassReadsItsOwnAndItsParentsSources) {
   EXPECT_TRUE(host::classPropertySources(nullptr).empty());
   EXPECT_EQ(own.refs, 2u) << "read access adds no reference";
   kvs::testing::resetAll();
+}
+
+// The source names of a class come as an array of strings, in the order listed; a test can make the
+// answer false or not an array.
+TEST(PerInstancePropertyTest, ObjectSourceNamesAreAnArrayOfStrings) {
+  AcRxClass* aClass = newAcRxClass(u"KvsTestNames", u"AcDbEntity");
+  OPMPerInstancePropertyExtension* extension = GET_OPM_PERINSTANCE_EXTENSION_PROTOCOL(aClass);
+  extension->AddObjectPropertySourceName(u"First");
+  extension->AddObjectPropertySourceName(u"Second");
+  VARIANT names;
+  ASSERT_TRUE(extension->GetObjectPropertySourceNames(nullptr, &names));
+  ASSERT_EQ(names.vt, VT_ARRAY | VT_BSTR);
+  std::vector<std::u16string> texts;
+  for (LONG at = 0; at < 2; ++at) {
+    BSTR name = nullptr;
+    ASSERT_EQ(SafeArrayGetElement(names.parray, &at, &name), S_OK);
+    texts.emplace_back(name);
+    SysFreeString(name);
+  }
+  EXPECT_THAT(texts, ElementsAre(u"First", u"Second"));
+  EXPECT_EQ(VariantClear(&names), S_OK);
+  EXPECT_EQ(kvs::testing::com::liveStrings(), 0u) << "clearing frees the array's strings";
+
+  host::setObjectSourceNamesAnswer(host::ObjectSourceNamesAnswer::Refuse);
+  EXPECT_FALSE(extension->GetObjectPropertySourceNames(nullptr, &names));
+  EXPECT_EQ(names.vt, VT_EMPTY);
+  host::setObjectSourceNamesAnswer(host::ObjectSourceNamesAnswer::NotAnArray);
+  EXPECT_TRUE(extension->GetObjectPropertySourceNames(nullptr, &names));
+  EXPECT_EQ(names.vt, VT_I4);
+  EXPECT_FALSE(extension->GetObjectPropertySourceNames(nullptr, nullptr));
+  kvs::testing::resetAll();
+}
+
+// A document's automation object is kept by the document and gives an object's automation object by
+// its old id, unless its fault fires; a test can take it away.
+TEST(DocumentAutomationTest, ObjectIdToObjectAnswersTheEntitysAutomationObject) {
+  AcApDocument* document = host::openDocument();
+  ASSERT_NE(document, nullptr);
+  host::setDocumentWriteLocks(document, 1);
+  const AcDbObjectId id =
+      kvs::testing::host::AddClosed(document->database(), new kvs::testing::host::PlainEntity);
+  host::setDocumentWriteLocks(document, 0);
+
+  IDispatch* dispatch = document->GetIDispatch(false);
+  ASSERT_NE(dispatch, nullptr);
+  EXPECT_EQ(document->GetIDispatch(false), dispatch) << "kept by the document";
+  IAcadDocument* automation = nullptr;
+  ASSERT_EQ(dispatch->QueryInterface(IID_IAcadDocument, reinterpret_cast<void**>(&automation)), S_OK);
+
+  IDispatch* object = nullptr;
+  ASSERT_EQ(automation->ObjectIdToObject(id.asOldId(), &object), S_OK);
+  IAcadBaseObjectIdentity* identity = nullptr;
+  ASSERT_EQ(object->QueryInterface(IID_IAcadBaseObjectIdentity, reinterpret_cast<void**>(&identity)), S_OK);
+  AcDbObjectId answered;
+  EXPECT_EQ(identity->GetObjectId(&answered), S_OK);
+  EXPECT_EQ(answered, id);
+  identity->Release();
+  EXPECT_EQ(object->Release(), 0u) << "handed out with one reference";
+
+  EXPECT_EQ(automation->ObjectIdToObject(0, &object), E_INVALIDARG);
+  EXPECT_EQ(object, nullptr);
+  kvs::testing::faults().failNth("host.automation.ObjectIdToObject", 1,
+                                 static_cast<std::int64_t>(E_ACCESSDENIED), "Document");
+  EXPECT_EQ(automation->ObjectIdToObject(id.asOldId(), &object), E_ACCESSDENIED);
+  EXPECT_EQ(object, nullptr);
+  const std::string idText = host::idName(id);
+  EXPECT_THAT(kvs::testing::journal("host.automation").lines(),
+              ::testing::IsSupersetOf({"ObjectIdToObject Document " + idText,
+                                       "ObjectIdToObject Document " + idText + " failed"}));
+  automation->Release();
+
+  host::setDocumentAutomationPresent(document, false);
+  EXPECT_EQ(document->GetIDispatch(false), nullptr);
+  host::setDocumentAutomationPresent(document, true);
+  EXPECT_EQ(document->GetIDispatch(false), dispatch) << "the same object again";
 }
 
 }  // namespace KVS_UNITY_ID

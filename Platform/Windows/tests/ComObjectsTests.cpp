@@ -89,10 +89,23 @@ TEST(ComValues, ClearAndCopyPerKind) {
     VARTYPE kind;
   };
   const Case cases[] = {
-      {"empty", VT_EMPTY},       {"null", VT_NULL},         {"int", VT_I4},
-      {"float", VT_R4},          {"double", VT_R8},         {"bool", VT_BOOL},
-      {"string", VT_BSTR},       {"unknown", VT_UNKNOWN},   {"dispatch", VT_DISPATCH},
-      {"user defined", VT_USERDEFINED}, {"array of unknown", VT_ARRAY | VT_UNKNOWN},
+      {"empty", VT_EMPTY},
+      {"null", VT_NULL},
+      {"int", VT_I4},
+      {"float", VT_R4},
+      {"double", VT_R8},
+      {"bool", VT_BOOL},
+      {"string", VT_BSTR},
+      {"unknown", VT_UNKNOWN},
+      {"dispatch", VT_DISPATCH},
+      {"user defined", VT_USERDEFINED},
+      {"array of unknown", VT_ARRAY | VT_UNKNOWN},
+      {"signed byte", VT_I1},
+      {"byte", VT_UI1},
+      {"unsigned short", VT_UI2},
+      {"unsigned int", VT_UI4},
+      {"machine unsigned", VT_UINT},
+      {"array of strings", VT_ARRAY | VT_BSTR},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -100,20 +113,43 @@ TEST(ComValues, ClearAndCopyPerKind) {
     VARIANT source = Empty();
     source.vt = c.kind;
     switch (c.kind) {
-      case VT_I4: case VT_USERDEFINED: source.lVal = 7; break;
+      case VT_I4: case VT_USERDEFINED: case VT_UI4: case VT_UINT: source.lVal = 7; break;
+      case VT_I1: source.cVal = -1; break;
+      case VT_UI1: source.bVal = 255; break;
+      case VT_UI2: source.uiVal = 65535; break;
       case VT_R4: source.fltVal = 0.5f; break;
-      case VT_R8: source.dblVal = 2.25; break;
-      case VT_BOOL: source.boolVal = VARIANT_TRUE; break;
-      case VT_BSTR: source.bstrVal = SysAllocString(u"text"); break;
-      case VT_UNKNOWN: object.AddRef(); source.punkVal = &object; break;  // the value holds its own reference
-      case VT_DISPATCH: object.AddRef(); source.pdispVal = &object; break;
+      case VT_R8:
+        source.dblVal = 2.25;
+        break;
+      case VT_BOOL:
+        source.boolVal = VARIANT_TRUE;
+        break;
+      case VT_BSTR:
+        source.bstrVal = SysAllocString(u"text");
+        break;
+      case VT_UNKNOWN:
+        object.AddRef();
+        source.punkVal = &object;
+        break;  // the value holds its own reference
+      case VT_DISPATCH:
+        object.AddRef();
+        source.pdispVal = &object;
+        break;
       case VT_ARRAY | VT_UNKNOWN: {
         source.parray = SafeArrayCreateVector(VT_UNKNOWN, 0, 1);
         LONG at = 0;
         ASSERT_EQ(SafeArrayPutElement(source.parray, &at, static_cast<IUnknown*>(&object)), S_OK);
         break;
       }
-      default: break;
+      case VT_ARRAY | VT_BSTR: {
+        source.parray = SafeArrayCreateVector(VT_BSTR, 0, 2);
+        BSTR name = SysAllocString(u"name");
+        for (LONG at : {0, 1}) ASSERT_EQ(SafeArrayPutElement(source.parray, &at, name), S_OK);
+        SysFreeString(name);
+        break;
+      }
+      default:
+        break;
     }
     const ULONG heldBySource = object.refs;
 
@@ -123,8 +159,11 @@ TEST(ComValues, ClearAndCopyPerKind) {
     if (c.kind == VT_R4) {
       EXPECT_EQ(copy.fltVal, 0.5f);
     }
-    if (c.kind == VT_I4 || c.kind == VT_USERDEFINED) {
+    if (c.kind == VT_I4 || c.kind == VT_USERDEFINED || c.kind == VT_UI4 || c.kind == VT_UINT) {
       EXPECT_EQ(copy.lVal, 7);
+    }
+    if (c.kind == VT_I1 || c.kind == VT_UI1 || c.kind == VT_UI2) {
+      EXPECT_EQ(copy.lVal, source.lVal) << "the value kept as it is";
     }
     if (c.kind == VT_BSTR) {
       EXPECT_NE(copy.bstrVal, source.bstrVal) << "the string is copied";
@@ -132,6 +171,9 @@ TEST(ComValues, ClearAndCopyPerKind) {
     }
     if (c.kind & VT_ARRAY) {
       EXPECT_NE(copy.parray, source.parray) << "the array is copied";
+    }
+    if (c.kind == (VT_ARRAY | VT_BSTR)) {
+      EXPECT_EQ(kvs::testing::com::liveStrings(), 4u) << "each element copied";
     }
     const bool holdsObject = c.kind == VT_UNKNOWN || c.kind == VT_DISPATCH || c.kind == (VT_ARRAY | VT_UNKNOWN);
     EXPECT_EQ(object.refs, heldBySource + (holdsObject ? 1 : 0)) << "the copy references the object";

@@ -1,4 +1,5 @@
 // The entity factory rows and their common default.
+#include "GateObjects/CKvUnknownEntity.h"
 #include "GateObjects/EntityFactoryRows.h"
 
 #include <CKvDbEntity.h>
@@ -8,15 +9,29 @@ HRESULT FactoryNotBuilt(IKvObject** object) {
   return E_NOTIMPL;
 }
 
-constinit WiringRow<HRESULT(IKvObject**)> CreateKvUnknownEntity(&FactoryNotBuilt);
+constinit WiringRow<HRESULT(IKvObject**)> CreateKvUnknownEntity(&NewKvUnknownEntity);
 constinit WiringRow<HRESULT(IKvObject**)> CreateKvBlockRef(&FactoryNotBuilt);
 constinit WiringRow<HRESULT(IKvObject**)> CreateKvImageRef(&FactoryNotBuilt);
 constinit WiringRow<HRESULT(IKvObject**)> CreateKvDbEntity(&NewKvDbEntity);
 
-HRESULT NewKvDbEntity(IKvObject** object) {
+namespace {
+
+// A new T from KT's allocator (its operator new) handed out as its IKvObject part.
+template <class T>
+HRESULT NewPlatformObject(IKvObject** object) {
   // Nowhere to hand the object to: nothing is made.
   if (!object) return E_INVALIDARG;
-  auto* made = new CKvDbEntity;  // KT's allocator; null when it fails
+  auto* made = new T;  // null when the allocation fails
   *object = made ? static_cast<IKvObject*>(made) : nullptr;
   return made ? S_OK : E_OUTOFMEMORY;
+}
+
+}  // namespace
+
+HRESULT NewKvDbEntity(IKvObject** object) {
+  return NewPlatformObject<CKvDbEntity>(object);
+}
+
+HRESULT NewKvUnknownEntity(IKvObject** object) {
+  return NewPlatformObject<CKvUnknownEntity>(object);
 }

@@ -1,7 +1,7 @@
 // The factories of the platform entity classes the gate builds on host entities: the foreign host
 // entity, the block reference, the image reference and the platform database entity. Wiring rows until
-// the entity components supply them; the database entity's default makes a CKvDbEntity, each other
-// default answers E_NOTIMPL with a null output.
+// the entity components supply them; the database entity's and the foreign entity's defaults make
+// their objects, each other default answers E_NOTIMPL with a null output.
 #pragma once
 
 #include "KVSHostGate/WiringRow.h"
@@ -10,7 +10,8 @@
 
 class IKvObject;
 
-// {00000001-FEFE-...}: CKvUnknownEntity, any host entity the platform has no class for.
+// {00000001-FEFE-...}: CKvUnknownEntity, any host entity the platform has no class for (default
+// NewKvUnknownEntity).
 extern WiringRow<HRESULT(IKvObject** object)> CreateKvUnknownEntity;
 // {00000015-0001-...}: CKvBlockRef.
 extern WiringRow<HRESULT(IKvObject** object)> CreateKvBlockRef;
@@ -23,6 +24,8 @@ extern WiringRow<HRESULT(IKvObject** object)> CreateKvDbEntity;
 // IKvObject part with its reference count 0 (the object manager takes the caller's reference), S_OK. A
 // failed allocation answers E_OUTOFMEMORY with a null output; a null output makes nothing (E_INVALIDARG).
 HRESULT NewKvDbEntity(IKvObject** object);
+// The CKvUnknownEntity factory, on the same terms.
+HRESULT NewKvUnknownEntity(IKvObject** object);
 
 // The default of a factory row whose class is not built: a null output (when given) and E_NOTIMPL.
 HRESULT FactoryNotBuilt(IKvObject** object);

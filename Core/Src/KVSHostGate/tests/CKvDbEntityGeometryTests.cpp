@@ -6,6 +6,7 @@
 #include "KVSHostGate/KvRxObjectExtension.h"
 #include "KvDbEntityFixture.h"
 #include "Managers/IdLinkMap.h"
+#include "ObjectExtensionTesting.h"
 #include "SlotTable.h"
 
 #include <Host/AcDbBlockReference.h>
@@ -39,29 +40,6 @@ Points ToVector(const KvsArray<KvGePoint3d>& points) {
 
 // The extension the test curve class carries: the parameter is a point's x, the point of a parameter
 // lies on the x axis; it fails while fail is set. Calls are counted.
-class CurveExtension final : public KvRxObjectExtension {
- public:
-  bool getPointAtParam(AcDbEntity*, double param, AcGePoint3d& point) override {
-    ++calls;
-    if (fail) return false;
-    point = AcGePoint3d(param, 0, 0);
-    return true;
-  }
-  bool getParamAtPoint(AcDbEntity*, const AcGePoint3d& point, double& param) override {
-    ++calls;
-    if (fail) return false;
-    param = point.x;
-    return true;
-  }
-  bool isCovering(AcDbEntity*) override { return false; }
-  bool getCoveredIds(AcDbEntity*, AcDbObjectIdArray&) override { return false; }
-  bool setCoveredIds(AcDbEntity*, const AcDbObjectIdArray&) override { return false; }
-  bool hasLinetypeScale(AcDbEntity*) override { return false; }
-  double linetypeScale(AcDbEntity*) override { return 1.0; }
-  bool fail = false;
-  int calls = 0;
-};
-
 class KvDbEntityGeometryTest : public KvDbEntityTest {
  protected:
   void SetUp() override {
@@ -76,7 +54,7 @@ class KvDbEntityGeometryTest : public KvDbEntityTest {
   }
   AcDbObjectId AddLine() { return AddEntity(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(2, 0, 0))); }
 
-  CurveExtension m_extension;
+  kvs::testing::gate::ScriptedObjectExtension m_extension;
 };
 
 // A block reference snaps through a geometry reference to its block record's platform id (made and
@@ -199,7 +177,7 @@ TEST_F(KvDbEntityGeometryTest, ParametersThroughTheExtension) {
   for (const ParamRow& row : paramRows) {
     SCOPED_TRACE(row.name);
     Bind(row.id);
-    m_extension.fail = row.fail;
+    m_extension.failCurve = row.fail;
     KvGeometryParam param = ownLeaf;
     param.m_kind = 5;
     EXPECT_EQ(Hr(m_entity->getParamAtPoint(KvGePoint3d(2.5, 1, 0), param)), Hr(row.expected));
@@ -231,13 +209,13 @@ TEST_F(KvDbEntityGeometryTest, ParametersThroughTheExtension) {
   for (const PointRow& row : pointRows) {
     SCOPED_TRACE(row.name);
     Bind(row.id);
-    m_extension.fail = row.fail;
-    const int callsBefore = m_extension.calls;
+    m_extension.failCurve = row.fail;
+    const int callsBefore = m_extension.curveCalls;
     KvGePoint3d point = untouched;
     EXPECT_EQ(Hr(m_entity->getPointAtParam(row.param, point)), Hr(row.expected));
     EXPECT_EQ(point, row.point);
     if (row.param.leafId() != own) {
-      EXPECT_EQ(m_extension.calls, callsBefore) << "refused before asking";
+      EXPECT_EQ(m_extension.curveCalls, callsBefore) << "refused before asking";
     }
   }
 }

@@ -8,6 +8,7 @@
 #include "Documents/CKvDocument.h"
 #include "Documents/CKvDocumentManager.h"
 #include "EventsCaller/CEventsCaller.h"
+#include "GateObjects/CKvUnknownEntity.h"
 #include "GateObjects/EntityFactoryRows.h"
 #include "Managers/IdLinkMap.h"
 #include "Pseudo/KvsDbNoGraphicObject.h"
@@ -628,6 +629,23 @@ TEST_F(AddObjectTest, AKindAnsweredByAnotherObjectKeepsBothCounts) {
   EXPECT_EQ(m_space->AddObjectToDocument(object), E_FAIL) << "no foreign-entity part behind the kind";
   EXPECT_EQ(References(object), objectCount);
   EXPECT_EQ(References(answer), answerCount);
+}
+
+// A database entity whose entity part is a foreign entity: slot 41 reaches the part's add operation,
+// which refuses, and the caller's count and KT's live blocks stay as they were.
+TEST_F(AddObjectTest, AForeignEntityPartKeepsTheCallersCountAndBlocks) {
+  MObjPtr<IKvObject> object = Hold(static_cast<IKvDbObject*>(new CKvDbEntity));
+  {
+    MObjPtr<CKvUnknownEntity> part = new CKvUnknownEntity;
+    part->attachTo(DbObject(object));
+  }
+  const ULONG count = References(object);
+  const std::size_t blocks = kvs::testing::kt::liveBlocks().size();
+  EXPECT_EQ(m_space->AddObjectToDocument(object), E_NOTIMPL);
+  EXPECT_TRUE(Logged("ERRRET2 marco, expr:pAlien->addToDocument(m_idTableRecord, idLayer) "));
+  EXPECT_EQ(References(object), count);
+  EXPECT_EQ(kvs::testing::kt::liveBlocks().size(), blocks);
+  EXPECT_EQ(SpaceEntities(), 0);
 }
 
 // A top document passes an object on only to a space document; a top document as its "space" would

@@ -10,6 +10,7 @@
 #include "Dimensions/KvArcDimension.h"
 #include "Dimensions/KvHugeRadius.h"
 #include "Dimensions/KvOffsetDimension.h"
+#include "ObjectExtensionTesting.h"
 
 #include <Host/AcDbBlockReference.h>
 #include <Host/AcDbSymbolTables.h>
@@ -55,26 +56,6 @@ class ForeignEntity : public AcDbEntity {
   AcRxClass* isA() const override { return acrxFindAcRxClass(u"KvTestForeign"); }
 };
 
-// The extension a foreign class carries: covering or not.
-class TestExtension final : public KvRxObjectExtension {
- public:
-  explicit TestExtension(bool covering) : m_covering(covering) {}
-  bool getPointAtParam(AcDbEntity*, double, AcGePoint3d&) override { return false; }
-  bool getParamAtPoint(AcDbEntity*, const AcGePoint3d&, double&) override { return false; }
-  bool isCovering(AcDbEntity* entity) override {
-    ++calls;
-    return entity && m_covering;
-  }
-  bool getCoveredIds(AcDbEntity*, AcDbObjectIdArray&) override { return false; }
-  bool setCoveredIds(AcDbEntity*, const AcDbObjectIdArray&) override { return false; }
-  bool hasLinetypeScale(AcDbEntity*) override { return false; }
-  double linetypeScale(AcDbEntity*) override { return 1.0; }
-  int calls = 0;
-
- private:
-  bool m_covering;
-};
-
 class GateKindOfTest : public NativeGateTest {
  protected:
   void SetUp() override {
@@ -86,6 +67,7 @@ class GateKindOfTest : public NativeGateTest {
     newAcRxClass(u"KvRxObjectExtension", u"AcRxObject");
     newAcRxClass(u"KvTestForeign", u"AcDbEntity");
     acrxBuildClassHierarchy();
+    m_extension.covering = true;
     acrxFindAcRxClass(u"KvTestForeign")->addX(KvRxObjectExtension::desc(), &m_extension);
     CEntCvt::ResetCaches();
   }
@@ -107,7 +89,7 @@ class GateKindOfTest : public NativeGateTest {
     return m_gate.QuikKindOf(id, classIds, owner);
   }
 
-  TestExtension m_extension{true};
+  kvs::testing::gate::ScriptedObjectExtension m_extension;
 };
 
 TEST_F(GateKindOfTest, HostObjectsAgainstClassIds) {
@@ -177,16 +159,16 @@ TEST_F(GateKindOfTest, HostObjectsAgainstClassIds) {
     for (const GUID& classId : row.ids) ids.Add(classId);
     EXPECT_EQ(m_gate.QuikKindOf(id, ids, nullptr), row.expected);
   }
-  EXPECT_GT(m_extension.calls, 0);
+  EXPECT_GT(m_extension.coveringCalls, 0);
 }
 
 TEST_F(GateKindOfTest, ForeignEntityThatCoversNothingIsNoAlien4) {
-  TestExtension quiet(false);
+  kvs::testing::gate::ScriptedObjectExtension quiet;
   acrxFindAcRxClass(u"KvTestForeign")->addX(KvRxObjectExtension::desc(), &quiet);
   const kvsWorkID id = Linked(new ForeignEntity);
   EXPECT_EQ(KindOf(id, {kAlien4}), E_FAIL);
   EXPECT_EQ(KindOf(id, {IID_IKvAlienEntity}), S_OK);
-  EXPECT_EQ(quiet.calls, 1);
+  EXPECT_EQ(quiet.coveringCalls, 1);
 }
 
 TEST_F(GateKindOfTest, CarriedPlatformObjectsAndObjectsWithoutHostObject) {

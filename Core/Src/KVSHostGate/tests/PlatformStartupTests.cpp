@@ -9,6 +9,8 @@
 #include "EventsCaller/EventBridgeRows.h"
 #include "EventsCaller/StartupBridgeRows.h"
 #include "EventsCaller/SuperMonitor.h"
+#include "GateObjects/CKvUnknownEntity.h"
+#include "GateObjects/EntityFactoryRows.h"
 #include "KVSHostGate/KvDimStyles.h"
 #include "Graphics/ModelingRows.h"
 #include "KVSHostGate/ModuleEntry.h"
@@ -235,6 +237,22 @@ TEST_F(StartupTest, InitRegistersTheDimensionAdapterFactory) {
   auto* dimension = dynamic_cast<kvs::testing::TestDimension*>(adapter->m_pSink.p);
   ASSERT_NE(dimension, nullptr);
   EXPECT_EQ(dimension->owner(), static_cast<IKvDbObject*>(adapter));
+}
+
+// The foreign entities' factory makes a CKvUnknownEntity; a failed allocation hands out nothing.
+TEST_F(StartupTest, InitRegistersTheForeignEntityFactory) {
+  KVSInit();
+  IKvObject* made = nullptr;
+  ASSERT_EQ(gpKvObjManager->CreateObject(CLSID_CKvUnknownEntityFactory, &made), S_OK);
+  MObjPtr<IKvObject> held;
+  held.Attach(made);
+  EXPECT_NE(dynamic_cast<CKvUnknownEntity*>(made), nullptr);
+
+  IKvObject* none = held.p;
+  kvs::testing::faults().failNth("kt.alloc", 1);
+  EXPECT_EQ(CreateKvUnknownEntity(&none), E_OUTOFMEMORY);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(CreateKvUnknownEntity(nullptr), E_INVALIDARG);
 }
 
 TEST_F(StartupTest, UnInitTakesBackInOrderAndAnswersTheUnadvise) {

@@ -12,6 +12,7 @@
 
 class AcDbDatabase;
 class AcEdInputPointManager;  // Host/AcEdInputPointManager.h
+struct IDispatch;             // Windows/Com.h
 
 namespace kvs::standin::host {
 class DocumentList;
@@ -47,6 +48,10 @@ class KVS_HOST_API AcApDocument {
   // The document's input point manager (Host/AcEdInputPointManager.h), made on first use; it goes with
   // the document.
   AcEdInputPointManager* inputPointManager() const;
+  // The document's automation object (it answers IAcadDocument, Host/AcAutomation.h), made on first
+  // use and kept by the document; one reference is added only when addReference is true. Null while a
+  // test says the document has none (kvs::testing::host::setDocumentAutomationPresent).
+  IDispatch* GetIDispatch(bool addReference) const;
 
  private:
   friend class kvs::standin::host::DocumentList;

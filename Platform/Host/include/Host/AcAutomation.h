@@ -1,5 +1,6 @@
 // The host's automation model, as far as the application object, its menu groups with their toolbars,
-// the support path of its preferences, and the base-object interface of an entity's automation object.
+// the support path of its preferences, the document's automation object with its object look-up, and
+// the base-object interface of an entity's automation object.
 //
 // Implementation notes:
 // - The application object is missing when a test says so (kvs::testing::host::setAutomationApplication
@@ -113,13 +114,30 @@ inline constexpr IID IID_IAcadBaseObjectIdentity = {
     0x5F3C54C0, 0x49E1, 0x11CF, {0x93, 0xD5, 0x08, 0x00, 0x09, 0x9E, 0xB3, 0xB7}};
 
 // The base-object interface of an entity's automation object. The object is made for one id and keeps
-// it; it answers IUnknown and this interface. GetObjectId is the fault point
-// "host.automation.GetObjectId" (key "BaseObject"): a firing point answers its status (0: E_FAIL) and
-// the null id. Calls are journaled to "host.automation" as "GetObjectId BaseObject <id name>".
-struct IAcadBaseObjectIdentity : IUnknown {
+// it; it answers IUnknown, IDispatch (whose four members answer E_NOTIMPL) and this interface. GetObjectId is
+// the fault point "host.automation.GetObjectId" (key "BaseObject"): a firing point answers its status (0:
+// E_FAIL) and the null id. Calls are journaled to "host.automation" as "GetObjectId BaseObject <id name>".
+struct IAcadBaseObjectIdentity : IDispatch {
   // The entity's id; E_POINTER for a null out pointer.
   virtual HRESULT GetObjectId(AcDbObjectId* id) = 0;
 
  protected:
   ~IAcadBaseObjectIdentity() = default;
+};
+
+// {E4F5BF06-0000-4000-8000-000000000008}: the document automation interface (ours).
+inline constexpr IID IID_IAcadDocument = {0xE4F5BF06, 0x0000, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0x08}};
+
+// The automation object of a document (AcApDocument::GetIDispatch). It answers IUnknown, IDispatch
+// (whose four members answer E_NOTIMPL: nothing calls by name) and this interface.
+struct IAcadDocument : IDispatch {
+  // The automation object of the object whose id has that old form, with one reference for the caller
+  // (an entity's object, kvs::testing::host::automationObject, as IDispatch). E_POINTER for a null out
+  // pointer; E_INVALIDARG (null) for the null id. The fault point "host.automation.ObjectIdToObject"
+  // (key "Document") answers its status (0: E_FAIL) and null. Journaled to "host.automation" as
+  // "ObjectIdToObject Document <id name>[ failed]".
+  virtual HRESULT ObjectIdToObject(LONG_PTR objectId, IDispatch** object) = 0;
+
+ protected:
+  ~IAcadDocument() = default;
 };

@@ -164,6 +164,11 @@ class KVS_HOST_API OPMPerInstancePropertyExtension : public AcRxObject {
   virtual bool AddObjectPropertySourceName(const ACHAR* name);
   // False when the name is not listed.
   virtual bool RemoveObjectPropertySourceName(const ACHAR* name);
+  // The source names listed for the class, in order, as a new VT_ARRAY | VT_BSTR array in names (an
+  // empty array when none are listed); object is the automation object asked about, which the list
+  // does not depend on. False (names empty) for a null names or when memory runs out. A test can make
+  // it answer false or another kind of value (kvs::testing::host::setObjectSourceNamesAnswer).
+  virtual bool GetObjectPropertySourceNames(IUnknown* object, VARIANT* names);
 };
 
 // Makes (once per class name) the per-instance property extension of a class: a protocol extension

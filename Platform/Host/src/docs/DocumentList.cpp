@@ -9,6 +9,7 @@
 #include "module/HostReset.h"
 #include "select/PickFirstSets.h"
 #include "select/SelectionFilters.h"
+#include "services/AutomationModel.h"
 
 #include <Host/AcDb.h>
 #include <Windows/Strings.h>
@@ -205,6 +206,7 @@ void DocumentList::Destroy(AcApDocument* document) {
   SelectionFilters::Forget(document);
   PickFirstSets::Forget(document);
   InputPoints::Forget(document);
+  ForgetDocumentAutomation(document);
   delete document;
 }
 

@@ -51,15 +51,10 @@ std::optional<HRESULT> Fault(const char* member, const std::string& key) {
   return *status ? static_cast<HRESULT>(*status) : E_FAIL;
 }
 
-// Journals the call and answers the fault's status, or S_OK.
+// The shared call step, by its short name.
 HRESULT Call(const char* call, const char* member, const std::string& key, const std::string& object,
              const std::string& argument = {}) {
-  const std::optional<HRESULT> failed = Fault(member, key);
-  std::string text = object;
-  if (!argument.empty()) text += " " + argument;
-  if (failed) text += " failed";
-  kvs::testing::record("host.automation", call, std::move(text));
-  return failed ? *failed : S_OK;
+  return kvs::standin::host::AutomationCall(call, member, key, object, argument);
 }
 
 std::string Utf8(const std::u16string& text) { return kvs::standin::ToUtf8(text); }
@@ -309,6 +304,16 @@ class Application final : public HostComObject<IAcadApplication> {
 }  // namespace
 
 namespace kvs::standin::host {
+
+HRESULT AutomationCall(const char* call, const char* member, const std::string& key,
+                       const std::string& object, const std::string& argument) {
+  const std::optional<HRESULT> failed = Fault(member, key);
+  std::string text = object;
+  if (!argument.empty()) text += " " + argument;
+  if (failed) text += " failed";
+  kvs::testing::record("host.automation", call, std::move(text));
+  return failed ? *failed : S_OK;
+}
 
 IAcadApplication* MakeAutomationApplication() { return new Application(); }
 

@@ -3,27 +3,24 @@
 #include <Host/Testing/AutomationTesting.h>
 #include <Host/Testing/HostTesting.h>
 
-#include <Windows/Testing/Faults.h>
-#include <Windows/Testing/Journal.h>
-
 #include <new>
 
+#include "services/AutomationModel.h"
 #include "services/HostComObject.h"
 
 namespace {
 
-class BaseObjectIdentity final : public kvs::standin::host::HostComObject<IAcadBaseObjectIdentity> {
+class BaseObjectIdentity final
+    : public kvs::standin::host::HostComObject<kvs::standin::host::NoLateBinding<IAcadBaseObjectIdentity>> {
  public:
   explicit BaseObjectIdentity(const AcDbObjectId& id) : m_id(id) {}
 
   HRESULT GetObjectId(AcDbObjectId* id) override {
-    const auto fault = kvs::testing::faults().check("host.automation.GetObjectId", "BaseObject");
-    std::string text = "BaseObject " + kvs::testing::host::idName(m_id);
-    if (fault) text += " failed";
-    kvs::testing::record("host.automation", "GetObjectId", std::move(text));
+    const HRESULT hr = kvs::standin::host::AutomationCall("GetObjectId", "GetObjectId", "BaseObject",
+                                                          "BaseObject", kvs::testing::host::idName(m_id));
     if (!id) return E_POINTER;
     *id = AcDbObjectId::kNull;
-    if (fault) return *fault ? static_cast<HRESULT>(*fault) : E_FAIL;
+    if (hr != S_OK) return hr;
     *id = m_id;
     return S_OK;
   }

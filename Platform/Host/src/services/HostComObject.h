@@ -1,7 +1,10 @@
-// The host's own COM objects: IUnknown and one interface, counted from 1, deleted at the last Release.
+// The host's own COM objects: IUnknown and one interface (and IDispatch when the interface is a
+// dispatch interface), counted from 1, deleted at the last Release.
 #pragma once
 
 #include <Windows/Com.h>
+
+#include <type_traits>
 
 namespace kvs::standin::host {
 
@@ -16,7 +19,8 @@ class HostComObject : public Interface {
   HRESULT QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
     *object = nullptr;
-    if (riid != IID_IUnknown && riid != InterfaceId()) return E_NOINTERFACE;
+    const bool dispatch = std::is_base_of_v<IDispatch, Interface> && riid == IID_IDispatch;
+    if (riid != IID_IUnknown && riid != InterfaceId() && !dispatch) return E_NOINTERFACE;
     *object = static_cast<Interface*>(this);
     AddRef();
     return S_OK;
@@ -33,6 +37,19 @@ class HostComObject : public Interface {
 
  private:
   ULONG m_refs = 1;
+};
+
+// A dispatch interface whose four IDispatch members answer E_NOTIMPL: the host's automation objects are
+// only passed on, never called by name.
+template <class Interface>
+class NoLateBinding : public Interface {
+ public:
+  HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, LPWSTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    return E_NOTIMPL;
+  }
 };
 
 }  // namespace kvs::standin::host

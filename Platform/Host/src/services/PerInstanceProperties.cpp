@@ -17,6 +17,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <Windows/SafeArray.h>
 
 KVS_HOST_DEFINE_ABSTRACT_CLASS(OPMPerInstancePropertySources, AcRxObject)
 KVS_HOST_DEFINE_ABSTRACT_CLASS(OPMPerInstancePropertyExtension, AcRxObject)
@@ -30,6 +31,7 @@ struct PropertyState {
   std::vector<std::pair<std::u16string, IPropertySource*>> sources;  // one reference each
   std::map<std::u16string, std::vector<std::u16string>> classNames;  // by class name
   bool refusing = false;
+  kvs::testing::host::ObjectSourceNamesAnswer namesAnswer = kvs::testing::host::ObjectSourceNamesAnswer::Names;
 
   void Reset() {
     // Released over a copy: a source's Release may reach back into the host.
@@ -38,6 +40,7 @@ struct PropertyState {
     for (auto& [name, source] : held) source->Release();
     classNames.clear();
     refusing = false;
+    namesAnswer = kvs::testing::host::ObjectSourceNamesAnswer::Names;
   }
 };
 
@@ -78,6 +81,32 @@ class ClassExtension final : public OPMPerInstancePropertyExtension {
     if (!name) return false;
     kvs::testing::record("host.opm", "RemoveObjectPropertySourceName", text(m_className) + " " + text(name));
     return std::erase(State().classNames[m_className], std::u16string(name)) > 0;
+  }
+
+  bool GetObjectPropertySourceNames(IUnknown* /*object*/, VARIANT* names) override {
+    using kvs::testing::host::ObjectSourceNamesAnswer;
+    if (!names) return false;
+    VariantInit(names);
+    if (State().namesAnswer == ObjectSourceNamesAnswer::Refuse) return false;
+    if (State().namesAnswer == ObjectSourceNamesAnswer::NotAnArray) {
+      names->vt = VT_I4;
+      return true;
+    }
+    const std::vector<std::u16string>& listed = State().classNames[m_className];
+    SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(listed.size()));
+    if (!array) return false;
+    for (LONG at = 0; at < static_cast<LONG>(listed.size()); ++at) {
+      BSTR name = SysAllocString(listed[at].c_str());
+      const HRESULT put = name ? SafeArrayPutElement(array, &at, name) : E_OUTOFMEMORY;
+      SysFreeString(name);
+      if (FAILED(put)) {
+        SafeArrayDestroy(array);
+        return false;
+      }
+    }
+    names->vt = VT_ARRAY | VT_BSTR;
+    names->parray = array;
+    return true;
   }
 
  private:
@@ -131,8 +160,13 @@ bool OPMPerInstancePropertyExtension::AddObjectPropertySourceName(const ACHAR*) 
 
 bool OPMPerInstancePropertyExtension::RemoveObjectPropertySourceName(const ACHAR*) { return false; }
 
-OPMPerInstancePropertyExtension* OPMPerInstancePropertyExtensionFactory::CreateOPMPerInstancePropertyExtension(
-    AcRxClass*) {
+bool OPMPerInstancePropertyExtension::GetObjectPropertySourceNames(IUnknown*, VARIANT* names) {
+  if (names) VariantInit(names);
+  return false;
+}
+
+OPMPerInstancePropertyExtension*
+OPMPerInstancePropertyExtensionFactory::CreateOPMPerInstancePropertyExtension(AcRxClass*) {
   return nullptr;
 }
 
@@ -150,6 +184,8 @@ void AddPerInstancePropertyExtensions(AcRxClass* databaseClass) {
 namespace kvs::testing::host {
 
 void refusePropertySources(bool refuse) { State().refusing = refuse; }
+
+void setObjectSourceNamesAnswer(ObjectSourceNamesAnswer answer) { State().namesAnswer = answer; }
 
 std::vector<std::u16string> propertySourceNames() {
   std::vector<std::u16string> names;

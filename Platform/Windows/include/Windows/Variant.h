@@ -1,6 +1,6 @@
 // Automation strings and values: BSTR (length-prefixed UTF-16) and VARIANT with the kinds the system
 // passes through automation calls and the property palette (integers, reals, booleans, strings,
-// interfaces, the palette's user-defined value kind and arrays of interfaces).
+// interfaces, the palette's user-defined value kind, arrays of interfaces and arrays of strings).
 //
 // Implementation notes: a BSTR points at its first unit; the 32-bit length in bytes sits just before
 // it and a terminating zero after the text, so a BSTR reads as a plain wide string too. A null BSTR is
@@ -39,7 +39,8 @@ KVS_WINDOWS_API UINT SysStringLen(BSTR text);
 
 // The kinds a VARIANT holds. VT_USERDEFINED is the palette's value kind of the host's own editors
 // (colour, lineweight, layer): its value is the integer in lVal, owned by nobody. VT_ARRAY is a flag:
-// VT_ARRAY | VT_UNKNOWN holds a one-dimensional SAFEARRAY of interfaces in parray.
+// VT_ARRAY | VT_UNKNOWN and VT_ARRAY | VT_BSTR hold a one-dimensional SAFEARRAY of interfaces or of
+// strings in parray. The 8-bit and unsigned integer kinds are held and copied, never converted.
 enum VARENUM : VARTYPE {
   VT_EMPTY = 0,
   VT_NULL = 1,
@@ -51,7 +52,12 @@ enum VARENUM : VARTYPE {
   VT_DISPATCH = 9,
   VT_BOOL = 11,
   VT_UNKNOWN = 13,
+  VT_I1 = 16,
+  VT_UI1 = 17,
+  VT_UI2 = 18,
+  VT_UI4 = 19,
   VT_INT = 22,
+  VT_UINT = 23,
   VT_USERDEFINED = 29,
   VT_ARRAY = 0x2000,
 };
@@ -62,9 +68,14 @@ struct VARIANT {
   WORD wReserved2;
   WORD wReserved3;
   union {
+    CHAR cVal;
+    BYTE bVal;
     SHORT iVal;
+    USHORT uiVal;
     LONG lVal;
+    ULONG ulVal;
     INT intVal;
+    UINT uintVal;
     float fltVal;
     double dblVal;
     VARIANT_BOOL boolVal;
@@ -81,8 +92,8 @@ using VARIANTARG = VARIANT;
 KVS_WINDOWS_API void VariantInit(VARIANT* value);
 // Frees what the value owns (its string, its interface reference, its array with its elements) and
 // empties it. E_INVALIDARG for a null value; DISP_E_BADVARTYPE, value untouched, for a kind not listed
-// above (of arrays only VT_ARRAY | VT_UNKNOWN); an array still accessed answers its destruction's
-// failure and stays held.
+// above (of arrays only VT_ARRAY | VT_UNKNOWN and VT_ARRAY | VT_BSTR); an array still accessed answers its
+// destruction's failure and stays held.
 KVS_WINDOWS_API HRESULT VariantClear(VARIANT* value);
 // Clears target, then makes it a deep copy of source (a new string, one more interface reference, a
 // new array whose elements each gain a reference); the kind is never changed (VT_R4 stays VT_R4).

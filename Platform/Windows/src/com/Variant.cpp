@@ -25,8 +25,25 @@ std::uint32_t& ByteCount(BSTR text) {
 
 bool KnownKind(VARTYPE kind) {
   switch (kind) {
-    case VT_EMPTY: case VT_NULL: case VT_I2: case VT_I4: case VT_INT: case VT_R4: case VT_R8: case VT_BOOL:
-    case VT_BSTR: case VT_UNKNOWN: case VT_DISPATCH: case VT_USERDEFINED: case VT_ARRAY | VT_UNKNOWN:
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_I1:
+    case VT_UI1:
+    case VT_I2:
+    case VT_UI2:
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+    case VT_R4:
+    case VT_R8:
+    case VT_BOOL:
+    case VT_BSTR:
+    case VT_UNKNOWN:
+    case VT_DISPATCH:
+    case VT_USERDEFINED:
+    case VT_ARRAY | VT_UNKNOWN:
+    case VT_ARRAY | VT_BSTR:
       return true;
     default:
       return false;

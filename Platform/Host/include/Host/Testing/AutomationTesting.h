@@ -5,6 +5,7 @@
 // empty support path.
 #pragma once
 
+#include <Host/AcAp.h>
 #include <Host/AcAutomation.h>
 
 #include <string>
@@ -36,9 +37,13 @@ KVS_HOST_API std::vector<std::u16string> menuGroupNames();
 // The support path as the model holds it now (after put_SupportPath).
 KVS_HOST_API std::u16string supportPath();
 
+// Whether the document answers an automation object (true for every document after the reset and
+// for a new document).
+KVS_HOST_API void setDocumentAutomationPresent(const AcApDocument* document, bool present);
+
 // A new automation object of the entity, with one reference for the caller (IUnknown; it also answers
-// IAcadBaseObjectIdentity); null when memory runs out. The id is not checked: a stale id is answered
-// as it is.
+// IDispatch, whose members answer E_NOTIMPL, and IAcadBaseObjectIdentity); null when memory runs out. The id
+// is not checked: a stale id is answered as it is.
 KVS_HOST_API IUnknown* automationObject(const AcDbObjectId& id);
 
 }  // namespace kvs::testing::host

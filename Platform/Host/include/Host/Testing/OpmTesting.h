@@ -39,6 +39,11 @@ KVS_HOST_API void setPaletteGridPresent(bool present);
 KVS_HOST_API int livePaletteObjects();
 
 // ---- Property sources -----------------------------------------------------------------------------
+// What OPMPerInstancePropertyExtension::GetObjectPropertySourceNames answers: the class's names (after
+// the reset), false with an empty value, or true with a VT_I4 value 0 instead of an array.
+enum class ObjectSourceNamesAnswer { Names, Refuse, NotAnArray };
+KVS_HOST_API void setObjectSourceNamesAnswer(ObjectSourceNamesAnswer answer);
+
 // The registered per-instance sources an object of the class reads: the source names listed for the
 // class, then for each parent up to the root, in list order, each source once; a name without a
 // registered source is skipped. No reference is added.
