@@ -40,6 +40,26 @@ if(KVS_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Product and stand-in libraries compile their sources one at a time, and most of a source's compile goes
+# to the standard headers that nearly every one includes (<filesystem> and <sstream> come with the test
+# control header). A precompiled header of those parses them once per library. It holds no header of this
+# tree, so the compiler cache may hand it from one checkout to another. This tree's headers were tried in
+# it too: loading them cost about what parsing them did. On by default in the sanitizer build, whose cold
+# cost CI pays; the other builds still show a source that lacks a standard include of its own.
+option(KVS_PRECOMPILED_STANDARD_HEADERS "Precompile the common standard headers of the larger libraries"
+       ${KVS_SANITIZE})
+set(KVS_STANDARD_HEADERS
+    <algorithm> <array> <cmath> <cstddef> <cstdint> <cstring> <filesystem> <functional> <limits> <map>
+    <memory> <optional> <sstream> <string> <string_view> <unordered_map> <utility> <vector>)
+function(kvs_standard_precompiled_headers name)
+  get_target_property(sources ${name} SOURCES)
+  list(LENGTH sources count)
+  # Making the header costs about what it saves six sources.
+  if(KVS_PRECOMPILED_STANDARD_HEADERS AND count GREATER 12)
+    target_precompile_headers(${name} PRIVATE ${KVS_STANDARD_HEADERS})
+  endif()
+endfunction()
+
 # Precompiles headers of this tree for a target. A precompiled header remembers the paths of the headers
 # it was made from: one made in another checkout and handed out by the compiler cache (which rewrites
 # paths under the base folder, so both checkouts look alike to it) makes the headers it holds count as
@@ -102,6 +122,7 @@ function(kvs_layer name)
   target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/include"
                                      PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${L_LINK} PRIVATE ${L_PRIVATE_LINK})
+  kvs_standard_precompiled_headers(${name})
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
   if(tests)
     kvs_test(${name}_tests SOURCES ${tests} LINK ${name} ${L_TEST_LINK})
