@@ -263,6 +263,9 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
   HRESULT FinishEdit() override;
   // The word setClassFlags gave the class; 0 by default (not journaled).
   DWORD GetClassFlags(REFCLSID classId) override;
+  // Whether an object held under the id (registered or added) has the class id as its type or answers
+  // it through isKindOf; S_FALSE for an id it does not hold. Journals "IsObjectOfClass <id> <class>".
+  HRESULT IsObjectOfClass(const kvsWorkID& id, REFCLSID classId) override;
 
   // ---- Test control ----
   // The flag word GetClassFlags answers for a class id (the reset clears every word).
