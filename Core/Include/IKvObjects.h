@@ -393,6 +393,10 @@ class KVS_KVXCTL_API IKvDbObject : public virtual IKvPropertySource {
   DWORD m_dwFlags2 = 0;               // slot 42
   kvsWorkID m_parentID;               // slots 39 and 44
   KvsArray<kvsWorkID> m_childrenIDs;  // slot 43
+  // The cached index of the object's host id in the platform's id table; -1 when none is cached. The
+  // gate sets -1 when it hands the object out or changes its host object's text, so the next use looks
+  // the host id up again.
+  std::int32_t m_nHostIdIndex = -1;
 
   // ---- What the document's add operation reads and records (the control library's part) ----
   // The key of the document the object was added to; null until it is added.

@@ -5,14 +5,20 @@
 #include <Host/AcDb.h>
 #include <Host/AcDbDictionary.h>
 #include <Host/AcDbField.h>
+#include <Host/AcDbFiler.h>
 #include <Host/AcDbMatchProperties.h>
+#include <Host/AcDbSymbolTables.h>
+#include <Host/AcDbText.h>
+#include <Host/AcDbXdata.h>
 #include <Host/Testing/HostTesting.h>
 #include <Host/Testing/UndoTesting.h>
 #include <Windows/Testing/Journal.h>
+#include <Windows/Testing/Testing.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -71,6 +77,73 @@ TEST(HostFields, FieldLiesInTheFieldDictionaryOfTheCarriersExtensionDictionary) 
   EXPECT_EQ(std::u16string(fieldClass->dxfName()), u"FIELD");
   std::unique_ptr<AcRxObject> made(fieldClass->create());
   EXPECT_NE(AcDbField::cast(made.get()), nullptr);
+}
+
+// The field code of the field a multiline text carries under "TEXT", and whether it carries any.
+std::u16string TextFieldCode(AcDbDatabase& db, bool& hasFields) {
+  AcDbBlockTableRecord* space = nullptr;
+  AcDbBlockTableRecordIterator* iterator = nullptr;
+  AcDbObjectId textId;
+  if (acdbOpenObject(space, db.modelSpaceId(), AcDb::kForRead) == Acad::eOk) {
+    if (space->newIterator(iterator) == Acad::eOk && !iterator->done()) iterator->getEntityId(textId);
+    delete iterator;
+    space->close();
+  }
+  AcDbMText* text = nullptr;
+  if (acdbOpenObject(text, textId, AcDb::kForRead) != Acad::eOk) return u"<no text>";
+  hasFields = kvsHasFields(*text);
+  AcDbObjectId fieldId;
+  text->getField(u"TEXT", fieldId);
+  text->close();
+  AcDbField* field = nullptr;
+  if (acdbOpenObject(field, fieldId, AcDb::kForRead) != Acad::eOk) return u"<no field>";
+  ACHAR* code = field->getFieldCode(AcDbField::kEvaluatedText | AcDbField::kAddMarkers);
+  const std::u16string result = code;
+  acutDelString(code);
+  field->close();
+  return result;
+}
+
+TEST(HostFields, FieldCodeIsFiledWithTheFieldAndTheCarrierKnowsItHasFields) {
+  const std::u16string code = u"%<\\AcVar Filename>%";
+  AcDbDatabase db(true, true);
+  auto* text = new AcDbMText;
+  AcDbObjectId textId;
+  AcDbBlockTableRecord* space = nullptr;
+  ASSERT_EQ(acdbOpenObject(space, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+  ASSERT_EQ(space->appendAcDbEntity(textId, text), Acad::eOk);
+  space->close();
+  EXPECT_FALSE(kvsHasFields(*text));
+  auto* field = new AcDbField;
+  EXPECT_EQ(field->setFieldCode(nullptr), Acad::eInvalidInput);
+  ASSERT_EQ(field->setFieldCode(code.c_str()), Acad::eOk);
+  AcDbObjectId fieldId;
+  ASSERT_EQ(text->setField(u"TEXT", field, fieldId), Acad::eOk);
+  EXPECT_TRUE(kvsHasFields(*text));
+
+  // DXF: the field's groups read into a new field give the same code.
+  AcDbMemoryDxfFiler out;
+  ASSERT_EQ(field->dxfOut(&out), Acad::eOk);
+  field->close();
+  text->close();
+  AcDbField copy;
+  out.rewind();
+  ASSERT_EQ(copy.dxfIn(&out), Acad::eOk);
+  ACHAR* copied = copy.getFieldCode(0);
+  EXPECT_EQ(std::u16string(copied), code);
+  acutDelString(copied);
+
+  // A drawing saved and read again keeps the field and its code.
+  const std::filesystem::path path = kvs::testing::scratch() / "field.dwg";
+  ASSERT_EQ(db.saveAs(path.u16string().c_str()), Acad::eOk);
+  AcDbDatabase read(false, true);
+  ASSERT_EQ(read.readDwgFile(path.u16string().c_str()), Acad::eOk);
+  bool hasFields = false;
+  kvs::testing::journal("host.fields").clear();
+  EXPECT_EQ(TextFieldCode(read, hasFields), code);
+  EXPECT_TRUE(hasFields);
+  ASSERT_EQ(kvs::testing::journal("host.fields").lines().size(), 1u);
+  EXPECT_THAT(kvs::testing::journal("host.fields").lines()[0], ::testing::EndsWith(" 18"));
 }
 
 // A match-properties extension of the kind a plug-in attaches: copies colour and transparency only.

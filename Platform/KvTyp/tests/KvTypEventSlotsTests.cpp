@@ -93,6 +93,34 @@ TEST(KvTypObjectManagerEventSlots, ObjectsOfAClassAreTheLoadedOnesAnsweringTheIn
   EXPECT_EQ(none.GetSize(), 0);
 }
 
+// A loaded object that also counts as kOtherClass (a derived class's object).
+class Derived : public Loaded {
+ public:
+  Derived(const CLSID& type, unsigned n) : Loaded(type, n, false) {}
+  bool isKindOf(REFIID id) override { return id == kOtherClass || Loaded::isKindOf(id); }
+};
+
+TEST(KvTypObjectManagerEventSlots, ClassTestAnswersFromTheHeldObjects) {
+  ASSERT_EQ(gpKvObjManager->RegisterObject(new Loaded(kHatchClass, 1, false)), S_OK);
+  ASSERT_EQ(gpKvObjManager->RegisterObject(new Derived(kHatchClass, 2)), S_OK);
+  const struct {
+    unsigned id;
+    CLSID classId;
+    HRESULT expected;
+  } cases[] = {
+      {1, kHatchClass, S_OK},     // its own class id
+      {1, kOtherClass, S_FALSE},  //
+      {2, kOtherClass, S_OK},     // through isKindOf
+      {3, kHatchClass, S_FALSE},  // not held
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(gpKvObjManager->IsObjectOfClass(kvsWorkID(Guid(c.id)), c.classId), c.expected);
+  }
+  EXPECT_EQ(kvs::testing::journal("kvtyp.objmgr").lines().back(),
+            "IsObjectOfClass {7E570000-0000-4000-8000-000000000003} {00000011-7E57-AAAA-AAAA-050B00000000}");
+}
+
 TEST(KvTypContextEventSlots, ApplicationNameIsTheNameOfKind5) {
   EXPECT_EQ(gpKvContext->GetAppName(0), KvsStringW(u"KvApp"));
   EXPECT_EQ(gpKvContext->GetAppName(1), KvsStringW()) << "only 0 names the application";

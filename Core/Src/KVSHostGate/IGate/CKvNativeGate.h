@@ -116,6 +116,21 @@ class CKvNativeGate final : public IKvNativeGate, public IKvTheme {
   HRESULT WriteObjectsToStream(IKvsStream** stream, const KvsArray<kvsWorkID>& ids) override;        // 64
   HRESULT ReadObjectsFromStream(KvsArray<kvsWorkID>& ids, IKvsStream* stream) override;              // 65
 
+  // ---- Texts and multiline texts ----
+  // 6: a text or multiline text in the host's editor, anything else through the platform's "Edit".
+  HRESULT DirectEdit(const kvsWorkID& id, const KvGePoint3d& point) override;  // 6
+  HRESULT GetNumberedTexts(KvsArray<kvsWorkID>& ids, KvsStringW& text,
+                           KvsArray<KvGePoint3d>& corners) override;  // 47
+  HRESULT GetText(const kvsWorkID& id, KvsStringW& text) override;     // 60
+  HRESULT SetText(const kvsWorkID& id, const WCHAR* stText) override;  // 61
+  HRESULT CreateMText(kvsWorkID& id, const WCHAR* text, const KvGePoint3d& location,
+                      const KvGeVector3d& direction, double height, std::int32_t horizontal,
+                      std::int32_t vertical, double width,
+                      IKvDocument* document) override;  // 76
+  HRESULT GetMTextFragments(const kvsWorkID& id, KvsArray<kvsMTextFragment>& fragments,
+                            KvsStringW* fieldCode) override;                                        // 81
+  double GetMTextFragmentTextLength(const kvsMTextFragment& fragment, const WCHAR* text) override;  // 82
+
   // ---- IKvTheme ----
   void FillBackground(HDC dc, const RECT& rect) override;
   void DrawMenuButtonBackground(HDC dc, const RECT& rect) override;

@@ -9,6 +9,7 @@ bool gbDrawingEnabled = true;
 unsigned char gCanRefreshDisplay = 1;
 bool gbUseTransactionForOpen = false;
 bool gbVerbose = false;
+KvsEditRequest DirectEditTarget;
 
 void ReadUseTransactionForOpen() {
   gbUseTransactionForOpen = KtGetProfileInt(u"HostGate", u"UseTransactionForOpen", 0) != 0;

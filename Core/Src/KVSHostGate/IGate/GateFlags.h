@@ -1,7 +1,10 @@
 // The gate's module-wide switches that several components read: whether a platform command runs, forced
 // drawing, whether drawing is suspended, whether host objects are opened through transactions, and
-// verbose logging.
+// verbose logging; and the edit request the direct edit leaves for the platform's "Edit" command.
 #pragma once
+
+#include <KVSTypes.h>
+#include <KvGeL/KvGe.h>
 
 // True while a platform command runs through the command registry (set and cleared around the
 // command's handler).
@@ -40,3 +43,12 @@ extern bool gbVerbose;
 void ReadUseTransactionForOpen();
 // Reads "Verbose" of section "HostGate" (default 0) into gbVerbose; start-up calls it once.
 void ReadVerbose();
+
+// An object to edit and the point it was picked at.
+struct KvsEditRequest {
+  kvsWorkID id;  // null: no request
+  KvGePoint3d point;
+};
+// The edit request: the direct edit (native gate slot 6) stores it before running the platform command
+// "Edit", which reads and clears it. Empty from load.
+extern KvsEditRequest DirectEditTarget;

@@ -36,7 +36,6 @@ namespace KVS_UNITY_ID {
 using kvs::testing::core::Flag;
 using kvs::testing::core::Hr;
 using kvs::testing::core::Ptr;
-using kvs::testing::core::Real;
 using kvs::testing::core::RunSlotTable;
 using kvs::testing::core::SlotRow;
 using kvs::testing::gate::NativeGateTest;
@@ -83,8 +82,6 @@ TEST(CKvNativeGate, SlotsOfOtherComponentsKeepTheirDefaults) {
   const kvsWorkID id = kvs::testing::gate::NewWorkId();
   KvsArray<kvsWorkID> ids;
   KvsArray<KvsStringW> names;
-  KvsArray<KvGePoint3d> corners;
-  KvsStringW text;
   HENHMETAFILE metafile = nullptr;
   const KvsEmfParams* emf = nullptr;
   const std::vector<SlotRow> rows = {
@@ -94,7 +91,6 @@ TEST(CKvNativeGate, SlotsOfOtherComponentsKeepTheirDefaults) {
                return g.SelectInPartPosition(id, point);
              }),
       Logged(5, NOTIMPL_LINE("UpdateData4Holes"), [&] { return g.UpdateData4Holes(id); }),
-      Logged(6, NOTIMPL_LINE("DirectEdit"), [&] { return g.DirectEdit(id, KvGePoint3d(1, 2, 3)); }),
       {8,
        [&] {
          LANGID language = 0;
@@ -127,7 +123,6 @@ TEST(CKvNativeGate, SlotsOfOtherComponentsKeepTheirDefaults) {
        "0x80004001 size=0", nullptr},
       Silent(45, [&] { return g._slot45(); }),
       Silent(46, [&] { return g._slot46(); }),
-      Silent(47, [&] { return g.GetNumberedTexts(ids, text, corners); }),
       Silent(49, [&] { return g.FillCommandProperties(nullptr); }),
       {56,
        [&] {
@@ -138,8 +133,6 @@ TEST(CKvNativeGate, SlotsOfOtherComponentsKeepTheirDefaults) {
          return Hr(hr) + words;
        },
        "0x00000000 966334 C0C0C0", nullptr},
-      Silent(60, [&] { return g.GetText(id, text); }),
-      Silent(61, [&] { return g.SetText(id, u"text"); }),
       Silent(62, [&] { return g.ScanCurrentSpace(nullptr, nullptr); }),
       Silent(63, [&] { return g.GetHatchPatternNames(1, names); }),
       Silent(69, [&] { return g._slot69(); }),
@@ -159,16 +152,7 @@ TEST(CKvNativeGate, SlotsOfOtherComponentsKeepTheirDefaults) {
          return Hr(hr) + " valid=" + Flag(block.isValid());
        },
        "0x80004001 valid=false", nullptr},
-      Silent(76,
-             [&] {
-               kvsWorkID out;
-               return g.CreateMText(out, u"text", KvGePoint3d(), KvGeVector3d(1, 0, 0), 2.5, 0, 0, 10.0, nullptr);
-             }),
       {80, [&] { return Ptr(g.getActiveEntityMonitor()); }, "null", NOTIMPL_LINE("getActiveEntityMonitor")},
-      Logged(81, NOTIMPL_LINE("GetMTextFragments"),
-             [&] { return g.GetMTextFragments(id, Opaque<KvsArray<kvsMTextFragment>>(), nullptr); }),
-      {82, [&] { return Real(g.GetMTextFragmentTextLength(Opaque<kvsMTextFragment>(), u"abc")); }, "-1",
-       NOTIMPL_LINE("GetMTextFragmentTextLength")},
       Silent(83, [&] { return g._slot83(); }),
       Silent(84, [&] { return g._slot84(); }),
       {86, [&] { return Flag(g._slot86()); }, "false", nullptr},

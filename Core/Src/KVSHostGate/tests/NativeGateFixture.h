@@ -5,6 +5,7 @@
 #include "DocumentTestFixture.h"
 #include "EventsCaller/CEventsCaller.h"
 #include "IGate/CKvNativeGate.h"
+#include "IGate/GateFlags.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@ class NativeGateTest : public DocumentTest {
   }
   static void ResetState() {
     gDirectDeleteIds.RemoveAll();
+    DirectEditTarget = KvsEditRequest();
     gEventsCaller.m_nCommandDepth = 0;
   }
 

@@ -2,7 +2,9 @@
 //
 // Implementation notes: no font is read. Extents come from the shared text metric
 // (Windows/TextMetric.h) at the style's text size and width factor; the obliquing angle and the
-// backward, upside-down and vertical flags are kept and do not change the extents. loadStyleRec has
+// backward, upside-down, vertical, underline and overline flags and the tracking factor are kept and do
+// not change the extents (the multiline text's fragments are measured the same way, so a fragment's
+// measured length matches its own box). loadStyleRec has
 // no font data to load: it answers whether a database (the given one, else the working one) is there.
 #pragma once
 
@@ -15,7 +17,7 @@ class AcGiWorldDraw;
 
 class KVS_HOST_API AcGiTextStyle {
  public:
-  // Empty: no names, text size 0, width factor 1, obliquing 0, no flags.
+  // Empty: no names, text size 0, width factor 1, obliquing 0, tracking 1, no flags.
   AcGiTextStyle() = default;
 
   // 1 when there is a database to load the style for (the given one, else the working one), else 0.
@@ -40,6 +42,13 @@ class KVS_HOST_API AcGiTextStyle {
   void setUpsideDown(bool upsideDown) { m_upsideDown = upsideDown; }
   bool isVertical() const { return m_vertical; }
   void setVertical(bool vertical) { m_vertical = vertical; }
+  // The spacing factor between characters (1: the font's own).
+  double trackingPercent() const { return m_tracking; }
+  void setTrackingPercent(double tracking) { m_tracking = tracking; }
+  bool isUnderlined() const { return m_underlined; }
+  void setUnderlined(bool underlined) { m_underlined = underlined; }
+  bool isOverlined() const { return m_overlined; }
+  void setOverlined(bool overlined) { m_overlined = overlined; }
 
   // Names, valid while the style lives and the name is unchanged; a null name stores an empty one.
   const ACHAR* fileName() const { return m_fileName.c_str(); }
@@ -58,8 +67,9 @@ class KVS_HOST_API AcGiTextStyle {
   std::u16string m_styleName, m_fileName, m_bigFont, m_typeface;
   bool m_bold = false, m_italic = false;
   int m_charset = 0, m_pitchAndFamily = 0;
-  double m_size = 0.0, m_xScale = 1.0, m_obliquing = 0.0;
-  bool m_backward = false, m_upsideDown = false, m_vertical = false;
+  double m_size = 0.0, m_xScale = 1.0, m_obliquing = 0.0, m_tracking = 1.0;
+  bool m_backward = false, m_upsideDown = false, m_vertical = false, m_underlined = false,
+       m_overlined = false;
 };
 
 // Fills the style from a text-style record: name, file names, font, fixed height, width factor,

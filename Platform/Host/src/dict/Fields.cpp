@@ -1,12 +1,28 @@
-// Fields and where they lie: the carrier's extension dictionary, its "ACAD_FIELD" dictionary, the field.
+// Fields and where they lie: the carrier's extension dictionary, its "ACAD_FIELD" dictionary, the field;
+// a field's code and its filing.
 #include <Host/AcDbDictionary.h>
 #include <Host/AcDbField.h>
+#include <Host/AcDbFiler.h>
+#include <Host/AcDbXdata.h>
+#include <Windows/Testing/Journal.h>
 
+#include <string>
+
+#include "db/ObjectAccess.h"
+#include "db/ObjectFiling.h"
+#include "dxf/DxfFiling.h"
+#include "dxf/DxfForm.h"
 #include "rx/HostClass.h"
 
 KVS_HOST_DEFINE_CLASS(AcDbField, AcDbObject, u"FIELD")
+KVS_HOST_DXF_FORM(AcDbField)
+
+using kvs::standin::host::ObjectAccess;
 
 namespace {
+
+// The DXF group of the field code.
+constexpr int kDxfFieldCode = 2;
 
 constexpr const ACHAR* kFieldDictionaryKey = u"ACAD_FIELD";
 
@@ -75,4 +91,74 @@ Acad::ErrorStatus AcDbObject::getField(const ACHAR* propName, AcDbObjectId& fiel
   const Acad::ErrorStatus status = fields ? fields->getAt(propName, fieldId) : Acad::eKeyNotFound;
   object->close();
   return status;
+}
+
+bool kvsHasFields(const AcDbObject& carrier) {
+  AcDbObject* object = nullptr;
+  if (acdbOpenObject(object, carrier.getFieldDictionary(), AcDb::kForRead) != Acad::eOk) return false;
+  const auto* fields = AcDbDictionary::cast(object);
+  const bool any = fields && fields->numEntries() > 0;
+  object->close();
+  return any;
+}
+
+// ---- The field code ----
+
+ACHAR* AcDbField::getFieldCode(int flags) const {
+  assertReadEnabled();
+  kvs::testing::record("host.fields", "getFieldCode",
+                       ObjectAccess::Name(*this) + " " + std::to_string(flags));
+  return acutNewString(m_code.c_str());
+}
+
+Acad::ErrorStatus AcDbField::setFieldCode(const ACHAR* code) {
+  if (!code) return Acad::eInvalidInput;
+  assertWriteEnabled();
+  m_code = code;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbField::dwgOutFields(AcDbDwgFiler* filer) const {
+  if (Acad::ErrorStatus status = AcDbObject::dwgOutFields(filer); status != Acad::eOk) return status;
+  filer->writeString(m_code.c_str());
+  return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbField::dwgInFields(AcDbDwgFiler* filer) {
+  auto parent = [&] { return AcDbObject::dwgInFields(filer); };
+  return kvs::standin::host::ReadAfterParent(*this, *filer, parent, [&] {
+    std::u16string code;
+    filer->readString(code);
+    if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
+    m_code = std::move(code);
+    return Acad::eOk;
+  });
+}
+
+Acad::ErrorStatus AcDbField::dxfOutFields(AcDbDxfFiler* filer) const {
+  return kvs::standin::host::WriteDxfAfterParent(
+      *filer, [&] { return AcDbObject::dxfOutFields(filer); },
+      [&] {
+        filer->writeString(AcDb::kDxfSubclass, u"AcDbField");
+        filer->writeString(kDxfFieldCode, m_code.c_str());
+      });
+}
+
+Acad::ErrorStatus AcDbField::dxfInFields(AcDbDxfFiler* filer) {
+  using namespace kvs::standin::host;
+  return ReadDxfAfterParent(
+      *this, *filer, [&] { return AcDbObject::dxfInFields(filer); },
+      [&] {
+        if (Acad::ErrorStatus status = ReadSubclass(*filer, u"AcDbField"); status != Acad::eOk) return status;
+        std::u16string code;
+        const Acad::ErrorStatus status = ReadDxfGroups(*filer, [&](const resbuf& rb) {
+          if (rb.restype != kDxfFieldCode) return Acad::eNotApplicable;
+          if (kvsRbKind(rb.restype) != KvsRbKind::kText || !rb.resval.rstring) return DxfUnreadable(*filer);
+          code = rb.resval.rstring;
+          return Acad::eOk;
+        });
+        if (status != Acad::eOk) return status;
+        m_code = std::move(code);
+        return Acad::eOk;
+      });
 }

@@ -1,6 +1,7 @@
 // The drawing reader walked through every truncation, byte flip and huge value of a small saved drawing.
 #include <Host/AcDb.h>
 #include <Host/AcDbDictionary.h>
+#include <Host/AcDbField.h>
 #include <Host/AcDbPoint.h>
 #include <Host/AcDbSubDMesh.h>
 #include <Host/AcDbSymbolTables.h>
@@ -74,7 +75,7 @@ class DrawingDamageWalk : public testing::Test {
 
   // A default drawing with a layer carrying xdata, an xrecord in the named-objects dictionary, the
   // viewport table and the layouts, and one entity of each reader of the second half of the entity
-  // catalogue (the construction line reads as the ray does).
+  // catalogue (the construction line reads as the ray does), the multiline text with a field.
   Bytes SaveSmallDrawing() {
     AcDbDatabase db(true, true);
     AcDbLayerTable* layers = nullptr;
@@ -132,8 +133,15 @@ class DrawingDamageWalk : public testing::Test {
     space = AcDbBlockTableRecord::cast(object);
     for (AcDbEntity* entity : entities) {
       EXPECT_EQ(space->appendAcDbEntity(entity), Acad::eOk);
-      entity->close();
+      if (entity != mtext) entity->close();
     }
+    // The multiline text, still open, gets a field with its code.
+    auto* field = new AcDbField;
+    EXPECT_EQ(field->setFieldCode(u"%<\\AcVar Date>%"), Acad::eOk);
+    AcDbObjectId fieldId;
+    EXPECT_EQ(mtext->setField(u"TEXT", field, fieldId), Acad::eOk);
+    field->close();
+    mtext->close();
     space->close();
   }
 

@@ -34,7 +34,7 @@
 //                       slot 57 → EndLoad                  slot 70 → IsKnownObject
 //                       slot 73 → _slot73                  (no number) UnregisterObject
 //                       (no number) GetState               (no number) OnNewClassId
-//                       (no number) SelectObjects
+//                       (no number) SelectObjects        slot 64 → IsObjectOfClass
 //                       (slot not known) GetEditIds   (slot not known) FinishEdit
 //   IKvContext:         slot 2  → GetProductCode           slot 8  → GetAppName(which)
 //                       slot 21 → GetName(kind)
@@ -186,6 +186,11 @@ struct IKvObjManager {
     ids.RemoveAll();
     return S_OK;
   }
+
+  // ---- Class test ----
+  // 64: S_OK when the object of the id is of the class (its own class id or one it derives from),
+  // S_FALSE when it is not or the manager holds no object of that id. Default: S_FALSE.
+  virtual HRESULT IsObjectOfClass(const kvsWorkID& /*id*/, REFCLSID /*classId*/) { return S_FALSE; }
 
  protected:
   ~IKvObjManager() = default;

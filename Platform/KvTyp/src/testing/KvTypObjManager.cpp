@@ -363,6 +363,15 @@ bool RecordingObjManager::IsKnownObject(const kvsWorkID& id) {
   return std::find(m_knownIds.begin(), m_knownIds.end(), id) != m_knownIds.end();
 }
 
+HRESULT RecordingObjManager::IsObjectOfClass(const kvsWorkID& id, REFCLSID classId) {
+  Note("IsObjectOfClass", IdText(id) + " " + GuidText(classId));
+  const auto held = m_objects.find(id.guid);
+  if (held == m_objects.end()) return S_FALSE;
+  IKvObject* object = held->second;
+  const IID* type = object->getTypeID();
+  return (type && *type == classId) || object->isKindOf(classId) ? S_OK : S_FALSE;
+}
+
 // ---- Words -------------------------------------------------------------------------------------
 
 DWORD RecordingObjManager::GetMode(std::int32_t kind, std::int32_t reserved1, std::int32_t reserved2) {

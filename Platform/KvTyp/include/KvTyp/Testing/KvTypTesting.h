@@ -270,6 +270,10 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
   // they are not valid).
   HRESULT ListObjects(KvsArray<kvsWorkID>& ids, const PlotRequest& request) override;
 
+  // Whether an object held under the id (registered or added) has the class id as its type or answers
+  // it through isKindOf; S_FALSE for an id it does not hold. Journals "IsObjectOfClass <id> <class>".
+  HRESULT IsObjectOfClass(const kvsWorkID& id, REFCLSID classId) override;
+
   // ---- Test control ----
   // Places an object for ListObjects: its work id, its class and its box (the reset removes them all).
   void placeObject(const kvsWorkID& id, REFCLSID classId, const KvGePoint3d& low, const KvGePoint3d& high) {
