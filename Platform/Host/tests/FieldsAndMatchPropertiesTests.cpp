@@ -91,7 +91,7 @@ std::u16string TextFieldCode(AcDbDatabase& db, bool& hasFields) {
   }
   AcDbMText* text = nullptr;
   if (acdbOpenObject(text, textId, AcDb::kForRead) != Acad::eOk) return u"<no text>";
-  hasFields = kvsHasFields(*text);
+  hasFields = text->hasFields();
   AcDbObjectId fieldId;
   text->getField(u"TEXT", fieldId);
   text->close();
@@ -113,13 +113,13 @@ TEST(HostFields, FieldCodeIsFiledWithTheFieldAndTheCarrierKnowsItHasFields) {
   ASSERT_EQ(acdbOpenObject(space, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
   ASSERT_EQ(space->appendAcDbEntity(textId, text), Acad::eOk);
   space->close();
-  EXPECT_FALSE(kvsHasFields(*text));
+  EXPECT_FALSE(text->hasFields());
   auto* field = new AcDbField;
   EXPECT_EQ(field->setFieldCode(nullptr), Acad::eInvalidInput);
   ASSERT_EQ(field->setFieldCode(code.c_str()), Acad::eOk);
   AcDbObjectId fieldId;
   ASSERT_EQ(text->setField(u"TEXT", field, fieldId), Acad::eOk);
-  EXPECT_TRUE(kvsHasFields(*text));
+  EXPECT_TRUE(text->hasFields());
 
   // DXF: the field's groups read into a new field give the same code.
   AcDbMemoryDxfFiler out;

@@ -283,7 +283,7 @@ HRESULT CKvNativeGate::GetMTextFragments(const kvsWorkID& id, KvsArray<kvsMTextF
   collector.transform.setToIdentity();
   collector.pFragments = &fragments;
   pMT->explodeFragments(&CEntCvt::CollectMTextFragment, &collector);
-  if (fieldCode && kvsHasFields(*pMT)) {
+  if (fieldCode && pMT->hasFields()) {
     AcDbObjectId fieldId;
     AcDbObject* field = nullptr;
     if (pMT->getField(kTextField, fieldId) == Acad::eOk &&

@@ -271,6 +271,8 @@ class KVS_HOST_API AcDbObject : public AcRxObject {
   Acad::ErrorStatus getField(const ACHAR* propName, AcDbObjectId& fieldId) const;
   // The "ACAD_FIELD" dictionary's id; null when the object has none.
   AcDbObjectId getFieldDictionary() const;
+  // True when the object carries at least one field (its "ACAD_FIELD" dictionary holds an entry).
+  bool hasFields() const;
 
   // Misuse without read access (an open for notify reads too; an object that is not resident yet is
   // always readable).

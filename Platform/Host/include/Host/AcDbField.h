@@ -43,6 +43,3 @@ class KVS_HOST_API AcDbField : public AcDbObject {
  private:
   std::u16string m_code;
 };
-
-// True when the object carries at least one field (its "ACAD_FIELD" dictionary holds an entry).
-KVS_HOST_API bool kvsHasFields(const AcDbObject& object);

@@ -93,9 +93,9 @@ Acad::ErrorStatus AcDbObject::getField(const ACHAR* propName, AcDbObjectId& fiel
   return status;
 }
 
-bool kvsHasFields(const AcDbObject& carrier) {
+bool AcDbObject::hasFields() const {
   AcDbObject* object = nullptr;
-  if (acdbOpenObject(object, carrier.getFieldDictionary(), AcDb::kForRead) != Acad::eOk) return false;
+  if (acdbOpenObject(object, getFieldDictionary(), AcDb::kForRead) != Acad::eOk) return false;
   const auto* fields = AcDbDictionary::cast(object);
   const bool any = fields && fields->numEntries() > 0;
   object->close();
