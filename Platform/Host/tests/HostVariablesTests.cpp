@@ -299,6 +299,14 @@ TEST(HostVariables, UnitsDrawOrderExtentsAndDisplaySettings) {
   EXPECT_EQ(acedSetVar(u"EXTMAX", &extents), RTNORM);
   extents.resval.rpoint[2] = std::numeric_limits<double>::quiet_NaN();
   EXPECT_EQ(acedSetVar(u"EXTMAX", &extents), RTERROR);
+  // The database's own accessors are the same values.
+  EXPECT_EQ(db.extmax(), AcGePoint3d(2, 3, 4));
+  EXPECT_EQ(db.setExtmin(AcGePoint3d(-1, -2, 0)), Acad::eOk);
+  EXPECT_EQ(db.extmin(), AcGePoint3d(-1, -2, 0));
+  EXPECT_EQ(db.setExtmin(AcGePoint3d(0, std::numeric_limits<double>::infinity(), 0)), Acad::eInvalidInput);
+  EXPECT_EQ(db.setExtmax(AcGePoint3d(std::numeric_limits<double>::quiet_NaN(), 0, 0)), Acad::eInvalidInput);
+  EXPECT_EQ(db.extmax(), AcGePoint3d(2, 3, 4));
+  ASSERT_EQ(db.setExtmin(AcGePoint3d(1e20, 1e20, 1e20)), Acad::eOk);
 
   // Filed: a second drawing reads the values back; the session values are not the drawing's.
   using kvs::standin::host::HeaderVariables;

@@ -926,6 +926,12 @@ class KVS_HOST_API AcDbDatabase {
   // one that is not finite.
   AcGeVector3d ucsxdir() const;
   Acad::ErrorStatus setUcsxdir(const AcGeVector3d& xAxis);
+  // EXTMIN and EXTMAX, the drawing's extents as filed ((1e20, 1e20, 1e20) and the negated point at first,
+  // the empty extents); nothing recomputes them. eInvalidInput for a point that is not finite.
+  AcGePoint3d extmin() const;
+  Acad::ErrorStatus setExtmin(const AcGePoint3d& point);
+  AcGePoint3d extmax() const;
+  Acad::ErrorStatus setExtmax(const AcGePoint3d& point);
   AcDbObjectId byLayerLinetype();
   AcDbObjectId byBlockLinetype();
   AcDbObjectId continuousLinetype();

@@ -118,3 +118,27 @@ Acad::ErrorStatus AcDbDatabase::setUcsxdir(const AcGeVector3d& xAxis) {
   HeaderVariables::Of(this).SetUcsXDirection(xAxis.normal());
   return Acad::eOk;
 }
+
+namespace {
+bool Finite(const AcGePoint3d& point) {
+  return std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
+}
+}  // namespace
+
+AcGePoint3d AcDbDatabase::extmin() const { return HeaderVariables::Of(this).ExtentsMin(); }
+
+Acad::ErrorStatus AcDbDatabase::setExtmin(const AcGePoint3d& point) {
+  if (!Finite(point)) return Acad::eInvalidInput;
+  HeaderVariables::Of(this).SetExtentsMin(point);
+  HeaderVariableChanged(*this, u"EXTMIN");
+  return Acad::eOk;
+}
+
+AcGePoint3d AcDbDatabase::extmax() const { return HeaderVariables::Of(this).ExtentsMax(); }
+
+Acad::ErrorStatus AcDbDatabase::setExtmax(const AcGePoint3d& point) {
+  if (!Finite(point)) return Acad::eInvalidInput;
+  HeaderVariables::Of(this).SetExtentsMax(point);
+  HeaderVariableChanged(*this, u"EXTMAX");
+  return Acad::eOk;
+}
