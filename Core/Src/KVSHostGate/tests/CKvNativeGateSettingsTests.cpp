@@ -86,7 +86,9 @@ TEST_F(SettingsTest, EveryCodeReadAndWritten) {
     SCOPED_TRACE(row.code);
     KVSVariant value;
     EXPECT_EQ(m_gate.GetSetting(row.code, value, nullptr), row.before ? S_OK : E_INVALIDARG);
-    if (row.before) EXPECT_EQ(Text(value), row.before);
+    if (row.before) {
+      EXPECT_EQ(Text(value), row.before);
+    }
     EXPECT_EQ(m_gate.SetSetting(row.code, row.written, nullptr), row.writeAnswer);
     if (!row.after) continue;
     EXPECT_EQ(m_gate.GetSetting(row.code, value, nullptr), S_OK);
