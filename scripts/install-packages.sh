@@ -11,6 +11,7 @@ packages=(
   libncurses-dev tmux
   python3 python3-ezdxf python3-pil
   libcairo2-dev libmuparser-dev
+  libemf-dev printemf emf2svg
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
 )
 

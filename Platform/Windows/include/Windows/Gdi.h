@@ -1,6 +1,7 @@
-// GDI: a recording device-context layer. Pens, solid brushes and fonts in a counted handle table,
-// window and compatible DCs with their selections, colours and saved states, system colours, and
-// drawing calls journaled to "win.gdi" as the tests' oracle. Nothing is rendered.
+// GDI: a recording device-context layer. Pens, solid brushes, fonts, regions and bitmaps in a counted
+// handle table, window, compatible and metafile DCs with their selections, colours, modes and saved
+// states, system colours, and drawing calls journaled to "win.gdi" as the tests' oracle. Nothing is
+// rendered; a metafile DC keeps a neutral list of its calls, written as EMF bytes at close.
 //
 // Implementation notes:
 // - Handles are opaque values from a counter that only grows, so a deleted handle never names a later
@@ -13,7 +14,8 @@
 //     "GDI: <Call> with an unknown handle"
 //     "GDI: DeleteObject of a <pen|brush|font> still selected into a DC"
 //     "GDI: ReleaseDC of a DC that GetDC did not give" / "GDI: DeleteDC of a DC that GetDC gave"
-//   The reset forgets every object and DC made in the test (stock objects stay).
+//   The reset forgets every object and DC made in the test (stock objects stay). A metafile DC ended
+//   by CloseEnhMetaFile counts as deleted.
 // - A new DC holds BLACK_PEN, WHITE_BRUSH and SYSTEM_FONT, text colour black, background white,
 //   OPAQUE, current position 0,0. SaveDC keeps all of these; RestoreDC(n > 0) goes back to the state
 //   saved at level n, RestoreDC(-k) to the k-th most recent one; both drop the later saves.
@@ -25,6 +27,10 @@
 //     TextOutW <x,y> "<text>" | <state>
 //     ExtTextOutW <x,y> 0x<options> <l,t,r,b | -> "<text>" | <state>
 //     DrawTextW <l,t,r,b> 0x<flags> "<text>" at <x,y> | <state>
+//     AngleArc <x,y> <radius> <start> <sweep> | <state>       (degrees as %g)
+//     Polygon <x,y> <x,y> ... | <state>
+//     FillRgn <region> <brush> | <state>    region: "poly(<x,y> ...)" or "xor(<region>, <region>)"
+//     StretchBlt <x,y,w,h> bitmap(<w>x<h>) <sx,sy,sw,sh> | <state>
 //   <state> is "<pen> <brush> <font> text=#RRGGBB bk=#RRGGBB <opaque|transparent>"; a pen is
 //   "pen(<solid|dash|dot|dashdot|dashdotdot|null|insideframe> <width> #RRGGBB)", a brush
 //   "brush(#RRGGBB)", "brush(<COLOR_name> #RRGGBB)" for a system brush or "brush(null)", a font
@@ -39,6 +45,10 @@
 #pragma once
 
 #include <Windows/Types.h>
+
+using FLOAT = float;
+using RECTL = RECT;
+using SIZEL = SIZE;
 
 // ---- Colours -------------------------------------------------------------------------------
 inline constexpr COLORREF RGB(BYTE red, BYTE green, BYTE blue) {
@@ -188,13 +198,70 @@ KVS_WINDOWS_API HFONT CreateFontW(int height, int width, int escapement, int ori
                                   DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
                                   DWORD outPrecision, DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily,
                                   LPCWSTR face);
-// Frees a pen, brush or font. FALSE for a null handle; misuse for a deleted, unknown or selected one.
+// Frees a pen, brush, font, region or bitmap. FALSE for a null handle; misuse for a deleted, unknown
+// or selected one.
 KVS_WINDOWS_API BOOL DeleteObject(HGDIOBJ object);
+
+// ---- Regions -----------------------------------------------------------------------------------
+inline constexpr int ALTERNATE = 1;
+inline constexpr int WINDING = 2;
+inline constexpr int RGN_AND = 1;
+inline constexpr int RGN_OR = 2;
+inline constexpr int RGN_XOR = 3;
+inline constexpr int RGN_DIFF = 4;
+inline constexpr int RGN_COPY = 5;
+inline constexpr int ERROR = 0;
+inline constexpr int NULLREGION = 1;
+inline constexpr int SIMPLEREGION = 2;
+inline constexpr int COMPLEXREGION = 3;
+
+// A polygon region (WINDING or ALTERNATE); null for fewer than 3 points or another mode.
+KVS_WINDOWS_API HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode);
+// destination = source1 XOR source2 (destination may be either source); COMPLEXREGION. Any other mode,
+// or a handle that is no region, answers ERROR.
+KVS_WINDOWS_API int CombineRgn(HRGN destination, HRGN source1, HRGN source2, int mode);
+
+// ---- Bitmaps -----------------------------------------------------------------------------------
+struct BITMAP {
+  LONG bmType;
+  LONG bmWidth;
+  LONG bmHeight;
+  LONG bmWidthBytes;
+  WORD bmPlanes;
+  WORD bmBitsPixel;
+  LPVOID bmBits;
+};
+
+// A bitmap of 1 plane and 32 bits a pixel: rows from the top, each pixel blue, green, red, unused.
+// Null for another format, a size below 1 or above 65535, or null bits.
+KVS_WINDOWS_API HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
+// Copies up to size bytes of the bitmap's pixels (as CreateBitmap takes them); answers the bytes copied.
+KVS_WINDOWS_API LONG GetBitmapBits(HBITMAP bitmap, LONG size, LPVOID bits);
+// A bitmap's BITMAP (bmBits null); 0 for another object or a short buffer.
+KVS_WINDOWS_API int GetObjectW(HGDIOBJ object, int size, LPVOID buffer);
 
 // ---- Device contexts -------------------------------------------------------------------------
 inline constexpr int OBJ_PEN = 1;
 inline constexpr int OBJ_BRUSH = 2;
 inline constexpr int OBJ_FONT = 6;
+inline constexpr int OBJ_BITMAP = 7;
+inline constexpr int MM_TEXT = 1;
+inline constexpr int MM_LOMETRIC = 2;
+inline constexpr int MM_HIMETRIC = 3;
+inline constexpr int MM_LOENGLISH = 4;
+inline constexpr int MM_HIENGLISH = 5;
+inline constexpr int MM_TWIPS = 6;
+inline constexpr int MM_ISOTROPIC = 7;
+inline constexpr int MM_ANISOTROPIC = 8;
+inline constexpr int GM_COMPATIBLE = 1;
+inline constexpr int GM_ADVANCED = 2;
+inline constexpr UINT TA_TOP = 0;
+inline constexpr UINT TA_LEFT = 0;
+inline constexpr UINT TA_UPDATECP = 1;
+inline constexpr UINT TA_RIGHT = 2;
+inline constexpr UINT TA_CENTER = 6;
+inline constexpr UINT TA_BOTTOM = 8;
+inline constexpr UINT TA_BASELINE = 24;
 inline constexpr int TRANSPARENT = 1;
 inline constexpr int OPAQUE = 2;
 
@@ -207,7 +274,8 @@ KVS_WINDOWS_API int ReleaseDC(HWND window, HDC dc);
 KVS_WINDOWS_API HDC CreateCompatibleDC(HDC dc);
 KVS_WINDOWS_API BOOL DeleteDC(HDC dc);
 
-// Selects a pen, brush or font; answers the previously selected object of that kind, null on failure.
+// Selects a pen, brush, font, or (into a compatible DC) a bitmap; answers the previously selected
+// object of that kind (a compatible DC starts without a bitmap: null), null on failure.
 KVS_WINDOWS_API HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 // The selected object of a kind (OBJ_PEN, OBJ_BRUSH, OBJ_FONT); null for another kind.
 KVS_WINDOWS_API HGDIOBJ GetCurrentObject(HDC dc, UINT kind);
@@ -219,7 +287,19 @@ KVS_WINDOWS_API int SetBkMode(HDC dc, int mode);
 KVS_WINDOWS_API COLORREF GetTextColor(HDC dc);
 KVS_WINDOWS_API COLORREF GetBkColor(HDC dc);
 KVS_WINDOWS_API int GetBkMode(HDC dc);
-// Saves the state; answers the new save level (1 for the first), 0 on failure.
+// Each answers the previous value, 0 on failure: a map mode outside MM_TEXT..MM_ANISOTROPIC, a
+// graphics mode other than GM_COMPATIBLE and GM_ADVANCED. Alignment: GDI_ERROR on failure.
+KVS_WINDOWS_API int SetMapMode(HDC dc, int mode);
+KVS_WINDOWS_API int GetMapMode(HDC dc);
+KVS_WINDOWS_API int SetGraphicsMode(HDC dc, int mode);
+KVS_WINDOWS_API int GetGraphicsMode(HDC dc);
+inline constexpr UINT GDI_ERROR = 0xFFFFFFFF;
+KVS_WINDOWS_API UINT SetTextAlign(HDC dc, UINT align);
+KVS_WINDOWS_API UINT GetTextAlign(HDC dc);
+// The current position.
+KVS_WINDOWS_API BOOL GetCurrentPositionEx(HDC dc, POINT* position);
+// Saves the state (objects, colours, modes, alignment, position); answers the new save level (1 for
+// the first), 0 on failure.
 KVS_WINDOWS_API int SaveDC(HDC dc);
 // Restores a saved state (see the notes above); FALSE for a level that was not saved.
 KVS_WINDOWS_API BOOL RestoreDC(HDC dc, int savedLevel);
@@ -253,10 +333,58 @@ KVS_WINDOWS_API BOOL Polyline(HDC dc, const POINT* points, int count);
 KVS_WINDOWS_API BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int count);
 KVS_WINDOWS_API BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count,
                                  const INT* dx);
+// A line from the current position to the arc's start, then the arc: angles in degrees,
+// counter-clockwise as GDI measures them (a point at angle a is x + r cos a, y - r sin a); a negative
+// sweep turns clockwise. The current position ends at the arc's end, rounded.
+KVS_WINDOWS_API BOOL AngleArc(HDC dc, int x, int y, DWORD radius, FLOAT startAngle, FLOAT sweepAngle);
+// A closed polygon outlined with the pen and filled with the brush; FALSE for fewer than 2 points.
+KVS_WINDOWS_API BOOL Polygon(HDC dc, const POINT* points, int count);
+// Fills a region with the given brush.
+KVS_WINDOWS_API BOOL FillRgn(HDC dc, HRGN region, HBRUSH brush);
+inline constexpr DWORD SRCCOPY = 0x00CC0020;
+// Copies a rectangle of the bitmap selected into source (a compatible DC) into the destination
+// rectangle, stretched; a negative width or height mirrors. Only SRCCOPY; FALSE without a bitmap or
+// for a source rectangle outside it.
+KVS_WINDOWS_API BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
+                                int sourceY, int sourceWidth, int sourceHeight, DWORD rop);
 // count -1: up to the terminator. Answers the text's height, 0 on failure.
 KVS_WINDOWS_API int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format);
 // The extent of count units of text with the selected font (see the notes above).
 KVS_WINDOWS_API BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* size);
+
+// ---- Enhanced metafiles ------------------------------------------------------------------------
+struct ENHMETAHEADER {
+  DWORD iType;
+  DWORD nSize;
+  RECTL rclBounds;
+  RECTL rclFrame;
+  DWORD dSignature;
+  DWORD nVersion;
+  DWORD nBytes;
+  DWORD nRecords;
+  WORD nHandles;
+  WORD sReserved;
+  DWORD nDescription;
+  DWORD offDescription;
+  DWORD nPalEntries;
+  SIZEL szlDevice;
+  SIZEL szlMillimeters;
+};
+
+// A metafile DC recording every call made on it. frame: the picture's rectangle in 0.01 mm (required);
+// reference and file may be null (null file: kept in memory only; otherwise the bytes are also written
+// there at close). Null under the fault point "win.createEnhMetaFile".
+KVS_WINDOWS_API HDC CreateEnhMetaFileW(HDC reference, LPCWSTR file, const RECT* frame, LPCWSTR description);
+// Ends the DC (using it afterwards is misuse) and answers the metafile: its recorded list, frame,
+// description and EMF bytes. Null for a DC that is no metafile DC. Free it with DeleteEnhMetaFile.
+KVS_WINDOWS_API HENHMETAFILE CloseEnhMetaFile(HDC dc);
+KVS_WINDOWS_API BOOL DeleteEnhMetaFile(HENHMETAFILE metafile);
+// Copies the EMF bytes when buffer is given and size holds them all; answers their count (with a null
+// buffer: the count needed); 0 on failure or when the metafile has no bytes (the writer failed).
+KVS_WINDOWS_API UINT GetEnhMetaFileBits(HENHMETAFILE metafile, UINT size, BYTE* buffer);
+// The header of the EMF bytes (type, size, bounds, frame, signature, version, byte and record counts,
+// handles, description); answers its size, or with a null header the size needed; 0 on failure.
+KVS_WINDOWS_API UINT GetEnhMetaFileHeader(HENHMETAFILE metafile, UINT size, ENHMETAHEADER* header);
 
 namespace kvs::standin {
 // DeleteObject for destructors (CGdiObject's): misuse is logged, never thrown.

@@ -65,9 +65,11 @@ KVS_DECLARE_HANDLE(HKEY);
 KVS_DECLARE_HANDLE(HHOOK);
 KVS_DECLARE_HANDLE(HDC);
 KVS_DECLARE_HANDLE(HENHMETAFILE);
+KVS_DECLARE_HANDLE(HRGN);
+KVS_DECLARE_HANDLE(HBITMAP);
 #undef KVS_DECLARE_HANDLE
 using HANDLE = void*;
-using HGDIOBJ = void*;  // any GDI object (pen, brush, font); the typed handles convert to it
+using HGDIOBJ = void*;  // any GDI object (pen, brush, font, region, bitmap); the typed handles convert to it
 using HMODULE = HINSTANCE;  // a module handle is its load address, as on Windows
 
 // The result of GetProcAddress; cast to the export's real type before calling.

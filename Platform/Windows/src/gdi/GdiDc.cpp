@@ -1,4 +1,5 @@
-// GDI device contexts: window and compatible DCs, selections, colours, background mode, saved states.
+// GDI device contexts: window, compatible and metafile DCs, selections, colours, modes, saved states.
+// A metafile DC also records each change of its state.
 #include <Windows/Gdi.h>
 #include <Windows/User.h>
 
@@ -13,25 +14,41 @@ using kvs::standin::StateOf;
 
 namespace {
 
-HGDIOBJ& Slot(DcState& state, GdiKind kind) {
+namespace emf = kvs::standin::emf;
+
+// The DC's slot for an object of the kind; null for a kind no DC selects.
+HGDIOBJ* Slot(DcState& state, GdiKind kind) {
   switch (kind) {
     case GdiKind::Pen:
-      return state.pen;
+      return &state.pen;
     case GdiKind::Brush:
-      return state.brush;
+      return &state.brush;
     case GdiKind::Font:
+      return &state.font;
+    case GdiKind::Bitmap:
+      return &state.bitmap;
+    case GdiKind::Region:
+    case GdiKind::Metafile:
       break;
   }
-  return state.font;
+  return nullptr;
+}
+
+void RecordState(HDC dc, const DcState& state, emf::Op op, std::int64_t value) {
+  emf::Record record;
+  record.op = op;
+  record.value = value;
+  kvs::standin::RecordCall(dc, state, std::move(record));
 }
 
 // Replaces one colour or mode of a DC and answers the previous value (`failed` without a live DC).
 template <typename Value>
-Value Exchange(HDC dc, const char* call, Value DcState::*field, Value value, Value failed) {
+Value Exchange(HDC dc, const char* call, Value DcState::*field, Value value, Value failed, emf::Op op) {
   DcState* state = StateOf(dc, call);
   if (!state) return failed;
   const Value previous = state->*field;
   state->*field = value;
+  RecordState(dc, *state, op, static_cast<std::int64_t>(value));
   return previous;
 }
 
@@ -60,11 +77,17 @@ BOOL DeleteDC(HDC dc) { return GdiTable::instance().removeDc(dc, false, "DeleteD
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
   DcState* state = StateOf(dc, "SelectObject");
   if (!state || !object) return nullptr;
-  const GdiObject* found = GdiTable::instance().object(object, "SelectObject");
+  GdiTable& table = GdiTable::instance();
+  const GdiObject* found = table.object(object, "SelectObject");
   if (!found) return nullptr;
-  HGDIOBJ& slot = Slot(*state, found->kind);
-  const HGDIOBJ previous = slot;
-  slot = object;
+  HGDIOBJ* slot = Slot(*state, found->kind);
+  if (!slot) return nullptr;
+  if (found->kind == GdiKind::Bitmap) {
+    const DeviceContext* context = table.dc(dc, "SelectObject");
+    if (context->fromWindow || context->recording) return nullptr;
+  }
+  const HGDIOBJ previous = *slot;
+  *slot = object;
   return previous;
 }
 
@@ -78,22 +101,49 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT kind) {
       return state->brush;
     case OBJ_FONT:
       return state->font;
+    case OBJ_BITMAP:
+      return state->bitmap;
     default:
       return nullptr;
   }
 }
 
 COLORREF SetTextColor(HDC dc, COLORREF colour) {
-  return Exchange(dc, "SetTextColor", &DcState::textColour, colour, CLR_INVALID);
+  return Exchange(dc, "SetTextColor", &DcState::textColour, colour, CLR_INVALID, emf::Op::SetTextColor);
 }
 
 COLORREF SetBkColor(HDC dc, COLORREF colour) {
-  return Exchange(dc, "SetBkColor", &DcState::bkColour, colour, CLR_INVALID);
+  return Exchange(dc, "SetBkColor", &DcState::bkColour, colour, CLR_INVALID, emf::Op::SetBkColor);
 }
 
 int SetBkMode(HDC dc, int mode) {
   if (mode != TRANSPARENT && mode != OPAQUE) return 0;
-  return Exchange(dc, "SetBkMode", &DcState::bkMode, mode, 0);
+  return Exchange(dc, "SetBkMode", &DcState::bkMode, mode, 0, emf::Op::SetBkMode);
+}
+
+int SetMapMode(HDC dc, int mode) {
+  if (mode < MM_TEXT || mode > MM_ANISOTROPIC) return 0;
+  return Exchange(dc, "SetMapMode", &DcState::mapMode, mode, 0, emf::Op::SetMapMode);
+}
+
+int SetGraphicsMode(HDC dc, int mode) {
+  if (mode != GM_COMPATIBLE && mode != GM_ADVANCED) return 0;
+  return Exchange(dc, "SetGraphicsMode", &DcState::graphicsMode, mode, 0, emf::Op::SetGraphicsMode);
+}
+
+UINT SetTextAlign(HDC dc, UINT align) {
+  return Exchange(dc, "SetTextAlign", &DcState::textAlign, align, GDI_ERROR, emf::Op::SetTextAlign);
+}
+
+int GetMapMode(HDC dc) { return Read(dc, "GetMapMode", &DcState::mapMode, 0); }
+int GetGraphicsMode(HDC dc) { return Read(dc, "GetGraphicsMode", &DcState::graphicsMode, 0); }
+UINT GetTextAlign(HDC dc) { return Read(dc, "GetTextAlign", &DcState::textAlign, GDI_ERROR); }
+
+BOOL GetCurrentPositionEx(HDC dc, POINT* position) {
+  DcState* state = StateOf(dc, "GetCurrentPositionEx");
+  if (!state || !position) return FALSE;
+  *position = state->position;
+  return TRUE;
 }
 
 COLORREF GetTextColor(HDC dc) { return Read(dc, "GetTextColor", &DcState::textColour, CLR_INVALID); }
@@ -105,6 +155,7 @@ int SaveDC(HDC dc) {
   DeviceContext* found = GdiTable::instance().dc(dc, "SaveDC");
   if (!found) return 0;
   found->saved.push_back(found->state);
+  RecordState(dc, found->state, emf::Op::SaveDC, 0);
   return static_cast<int>(found->saved.size());
 }
 
@@ -117,6 +168,7 @@ BOOL RestoreDC(HDC dc, int savedLevel) {
   if (level < 1 || level > levels) return FALSE;
   found->state = found->saved[static_cast<std::size_t>(level - 1)];
   found->saved.resize(static_cast<std::size_t>(level - 1));
+  RecordState(dc, found->state, emf::Op::RestoreDC, savedLevel);
   return TRUE;
 }
 

@@ -1,4 +1,5 @@
-// GDI drawing: every call journaled to "win.gdi" with the DC's state; text extents by the text metric.
+// GDI drawing: every call journaled to "win.gdi" with the DC's state (a metafile DC also records it);
+// text extents by the text metric.
 #include <Windows/Gdi.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
@@ -10,10 +11,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <limits>
+#include <numbers>
 #include <string>
 
+namespace emf = kvs::standin::emf;
 using kvs::standin::DcState;
+using kvs::standin::GdiKind;
 using kvs::standin::GdiObject;
 using kvs::standin::GdiTable;
 using kvs::standin::StateOf;
@@ -104,6 +109,50 @@ POINT TextOrigin(const RECT& rect, SIZE extent, UINT format) {
   return origin;
 }
 
+std::vector<emf::Point> Neutral(const POINT* points, int count) {
+  std::vector<emf::Point> out;
+  for (int i = 0; i < count; ++i) out.push_back(emf::Point{points[i].x, points[i].y});
+  return out;
+}
+
+std::string PointsText(const POINT* points, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += (i ? " " : "") + PointText(points[i].x, points[i].y);
+  return text;
+}
+
+// A metafile DC's record of a drawing call at points.
+void Record(HDC dc, const DcState& state, emf::Op op, std::vector<emf::Point> points,
+            const std::function<void(emf::Record&)>& fill = {}) {
+  emf::Record record;
+  record.op = op;
+  record.points = std::move(points);
+  if (fill) fill(record);
+  kvs::standin::RecordCall(dc, state, std::move(record));
+}
+
+std::string Degrees(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.6g", value);
+  return buffer;
+}
+
+// A point of the circle at an angle, as GDI measures arcs: counter-clockwise with y downwards.
+POINT OnCircle(int x, int y, DWORD radius, double degrees) {
+  const double radians = degrees * std::numbers::pi / 180.0;
+  const double r = static_cast<double>(radius);
+  return POINT{ToPixels(x + r * std::cos(radians)), ToPixels(y - r * std::sin(radians))};
+}
+
+// The loops whose even-odd fill is the region: every polygon of the XOR tree.
+void Loops(const kvs::standin::RegionTree& region, std::vector<std::vector<emf::Point>>& loops) {
+  if (region.parts.empty()) {
+    loops.push_back(Neutral(region.points.data(), static_cast<int>(region.points.size())));
+    return;
+  }
+  for (const kvs::standin::RegionTree& part : region.parts) Loops(part, loops);
+}
+
 }  // namespace
 
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
@@ -128,6 +177,7 @@ BOOL MoveToEx(HDC dc, int x, int y, POINT* previous) {
   if (previous) *previous = state->position;
   state->position = POINT{x, y};
   Journal("MoveToEx", *state, PointText(x, y));
+  Record(dc, *state, emf::Op::MoveTo, {emf::Point{x, y}});
   return TRUE;
 }
 
@@ -137,18 +187,73 @@ BOOL LineTo(HDC dc, int x, int y) {
   const POINT from = state->position;
   state->position = POINT{x, y};
   Journal("LineTo", *state, PointText(from.x, from.y) + " " + PointText(x, y));
+  Record(dc, *state, emf::Op::LineTo, {emf::Point{x, y}});
   return TRUE;
 }
 
 BOOL Polyline(HDC dc, const POINT* points, int count) {
   DcState* state = StateOf(dc, "Polyline");
   if (!state || !points || count < 2) return FALSE;
-  std::string arguments;
-  for (int i = 0; i < count; ++i) {
-    if (i) arguments += ' ';
-    arguments += PointText(points[i].x, points[i].y);
-  }
-  Journal("Polyline", *state, arguments);
+  Journal("Polyline", *state, PointsText(points, count));
+  Record(dc, *state, emf::Op::Polyline, Neutral(points, count));
+  return TRUE;
+}
+
+BOOL Polygon(HDC dc, const POINT* points, int count) {
+  DcState* state = StateOf(dc, "Polygon");
+  if (!state || !points || count < 2) return FALSE;
+  Journal("Polygon", *state, PointsText(points, count));
+  Record(dc, *state, emf::Op::Polygon, Neutral(points, count));
+  return TRUE;
+}
+
+BOOL AngleArc(HDC dc, int x, int y, DWORD radius, FLOAT startAngle, FLOAT sweepAngle) {
+  DcState* state = StateOf(dc, "AngleArc");
+  if (!state || !std::isfinite(startAngle) || !std::isfinite(sweepAngle)) return FALSE;
+  state->position = OnCircle(x, y, radius, static_cast<double>(startAngle) + static_cast<double>(sweepAngle));
+  Journal("AngleArc", *state,
+          PointText(x, y) + " " + std::to_string(radius) + " " + Degrees(startAngle) + " " + Degrees(sweepAngle));
+  Record(dc, *state, emf::Op::AngleArc, {emf::Point{x, y}}, [&](emf::Record& record) {
+    record.radius = radius;
+    record.startDegrees = startAngle;
+    record.sweepDegrees = sweepAngle;
+  });
+  return TRUE;
+}
+
+BOOL FillRgn(HDC dc, HRGN region, HBRUSH brush) {
+  DcState* state = StateOf(dc, "FillRgn");
+  if (!state) return FALSE;
+  const GdiObject* found = kvs::standin::ObjectOf(region, GdiKind::Region, "FillRgn");
+  const std::string filler = kvs::standin::ResolveBrush(brush, "FillRgn");
+  if (!found || filler.empty()) return FALSE;
+  Journal("FillRgn", *state, GdiTable::instance().describe(region) + " " + filler);
+  Record(dc, *state, emf::Op::FillRegion, {}, [&](emf::Record& record) {
+    Loops(found->region, record.polygons);
+    record.brush = kvs::standin::BrushOf(brush);
+  });
+  return TRUE;
+}
+
+BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                int sourceWidth, int sourceHeight, DWORD rop) {
+  DcState* state = StateOf(destination, "StretchBlt");
+  DcState* from = StateOf(source, "StretchBlt");
+  if (!state || !from || !from->bitmap || rop != SRCCOPY) return FALSE;
+  const GdiObject* bitmap = GdiTable::instance().peek(from->bitmap);
+  const long long right = static_cast<long long>(sourceX) + sourceWidth;
+  const long long bottom = static_cast<long long>(sourceY) + sourceHeight;
+  if (sourceX < 0 || sourceY < 0 || sourceWidth < 1 || sourceHeight < 1 || right > bitmap->bitmap.width ||
+      bottom > bitmap->bitmap.height)
+    return FALSE;
+  Journal("StretchBlt", *state,
+          RectText(RECT{x, y, width, height}) + " " + GdiTable::instance().describe(from->bitmap) + " " +
+              RectText(RECT{sourceX, sourceY, sourceWidth, sourceHeight}));
+  Record(destination, *state, emf::Op::StretchBlt, {}, [&](emf::Record& record) {
+    record.destination = emf::Rect{x, y, width, height};
+    record.source = emf::Rect{sourceX, sourceY, sourceWidth, sourceHeight};
+    record.bitmap = bitmap->bitmap;
+  });
   return TRUE;
 }
 
@@ -157,6 +262,7 @@ BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int count) {
   std::u16string_view shown;
   if (!state || count < 0 || !TextArgument(text, count, shown)) return FALSE;
   Journal("TextOutW", *state, PointText(x, y) + " " + Quoted(shown));
+  Record(dc, *state, emf::Op::TextOut, {emf::Point{x, y}}, [&](emf::Record& record) { record.text = shown; });
   return TRUE;
 }
 

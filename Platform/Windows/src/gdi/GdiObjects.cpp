@@ -1,7 +1,10 @@
-// GDI objects: system colours, stock objects, pens, solid brushes and fonts.
+// GDI objects: system colours, stock objects, pens, solid brushes, fonts and regions.
 #include <Windows/Gdi.h>
 
 #include "gdi/GdiTable.h"
+
+#include <algorithm>
+#include <iterator>
 
 using kvs::standin::GdiKind;
 using kvs::standin::GdiObject;
@@ -40,6 +43,9 @@ HFONT CreateFontIndirectW(const LOGFONTW* font) {
   made.weight = font->lfWeight;
   made.italic = font->lfItalic != 0;
   for (int i = 0; i < LF_FACESIZE - 1 && font->lfFaceName[i]; ++i) made.face += font->lfFaceName[i];
+  made.logFont = *font;
+  std::fill(std::begin(made.logFont.lfFaceName), std::end(made.logFont.lfFaceName), WCHAR{0});
+  std::copy(made.face.begin(), made.face.end(), made.logFont.lfFaceName);
   return static_cast<HFONT>(GdiTable::instance().add(made));
 }
 
@@ -62,6 +68,27 @@ HFONT CreateFontW(int height, int width, int escapement, int orientation, int we
                 {}};
   for (int i = 0; face && i < LF_FACESIZE - 1 && face[i]; ++i) font.lfFaceName[i] = face[i];
   return CreateFontIndirectW(&font);
+}
+
+HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode) {
+  if (!points || count < 3 || (fillMode != WINDING && fillMode != ALTERNATE)) return nullptr;
+  GdiObject region;
+  region.kind = GdiKind::Region;
+  region.region.points.assign(points, points + count);
+  region.region.fillMode = fillMode;
+  return static_cast<HRGN>(GdiTable::instance().add(region));
+}
+
+int CombineRgn(HRGN destination, HRGN source1, HRGN source2, int mode) {
+  using kvs::standin::ObjectOf;
+  GdiObject* target = ObjectOf(destination, GdiKind::Region, "CombineRgn");
+  const GdiObject* first = ObjectOf(source1, GdiKind::Region, "CombineRgn");
+  const GdiObject* second = ObjectOf(source2, GdiKind::Region, "CombineRgn");
+  if (!target || !first || !second || mode != RGN_XOR) return ERROR;
+  kvs::standin::RegionTree combined;
+  combined.parts = {first->region, second->region};
+  target->region = std::move(combined);
+  return COMPLEXREGION;
 }
 
 BOOL DeleteObject(HGDIOBJ object) { return GdiTable::instance().deleteObject(object, false); }

@@ -28,6 +28,12 @@ const char* KindName(GdiKind kind) {
       return "brush";
     case GdiKind::Font:
       return "font";
+    case GdiKind::Region:
+      return "region";
+    case GdiKind::Bitmap:
+      return "bitmap";
+    case GdiKind::Metafile:
+      return "metafile";
   }
   return "object";
 }
@@ -48,8 +54,24 @@ std::string SystemBrushText(const SystemColour& entry) {
   return std::string("brush(") + entry.name + " " + Colour(entry.colour) + ")";
 }
 
+std::string RegionText(const RegionTree& region) {
+  if (region.parts.size() == 2) return "xor(" + RegionText(region.parts[0]) + ", " + RegionText(region.parts[1]) + ")";
+  std::string text = "poly(";
+  for (std::size_t i = 0; i < region.points.size(); ++i) {
+    if (i) text += ' ';
+    text += std::to_string(region.points[i].x) + "," + std::to_string(region.points[i].y);
+  }
+  return text + (region.fillMode == ALTERNATE ? " alternate)" : ")");
+}
+
 std::string ObjectText(const GdiObject& object) {
   switch (object.kind) {
+    case GdiKind::Region:
+      return RegionText(object.region);
+    case GdiKind::Bitmap:
+      return "bitmap(" + std::to_string(object.bitmap.width) + "x" + std::to_string(object.bitmap.height) + ")";
+    case GdiKind::Metafile:
+      return "metafile";
     case GdiKind::Pen:
       return "pen(" + PenStyle(object.penStyle) + " " + std::to_string(object.penWidth) + " " +
              Colour(object.colour) + ")";
@@ -111,7 +133,8 @@ bool MakeStock(int number, GdiObject& made) {
 bool DcState::operator==(const DcState& other) const {
   return pen == other.pen && brush == other.brush && font == other.font && textColour == other.textColour &&
          bkColour == other.bkColour && bkMode == other.bkMode && position.x == other.position.x &&
-         position.y == other.position.y;
+         position.y == other.position.y && mapMode == other.mapMode && graphicsMode == other.graphicsMode &&
+         textAlign == other.textAlign && bitmap == other.bitmap;
 }
 
 const SystemColour* FindSystemColour(int index) {
@@ -214,26 +237,51 @@ bool GdiTable::isHeld(HGDIOBJ handle) const {
   return false;
 }
 
-BOOL GdiTable::deleteObject(HGDIOBJ handle, bool quiet) {
+BOOL GdiTable::deleteObject(HGDIOBJ handle, bool quiet, bool metafile) {
   if (!handle) return FALSE;
   GdiObject* found = object(handle, "DeleteObject", quiet);
   if (!found) return FALSE;
   if (found->permanent) return TRUE;
+  if ((found->kind == GdiKind::Metafile) != metafile) {
+    Report(metafile ? "GDI: DeleteEnhMetaFile of an object that is no metafile"
+                    : "GDI: DeleteObject of a metafile (DeleteEnhMetaFile frees it)",
+           quiet);
+    return FALSE;
+  }
   if (isHeld(handle)) {
     Report(std::string("GDI: DeleteObject of a ") + KindName(found->kind) + " still selected into a DC", quiet);
     return FALSE;
   }
-  if (kvs::testing::active())
+  if (kvs::testing::active()) {
     found->deleted = true;
-  else
+    found->metafile.reset();
+    found->bitmap.pixels.clear();
+  } else {
     m_objects.erase(handle);
+  }
   return TRUE;
+}
+
+void GdiTable::endDc(HDC handle) {
+  auto found = m_dcs.find(handle);
+  if (found == m_dcs.end()) return;
+  if (!kvs::testing::active()) {
+    m_dcs.erase(found);
+    return;
+  }
+  found->second.deleted = true;
+  found->second.saved.clear();
+  found->second.recording.reset();
 }
 
 BOOL GdiTable::removeDc(HDC handle, bool fromWindow, const char* call, bool quiet) {
   if (!handle) return FALSE;
   DeviceContext* found = dc(handle, call, quiet);
   if (!found) return FALSE;
+  if (found->recording) {
+    Report(std::string("GDI: ") + call + " of a metafile DC (CloseEnhMetaFile ends it)", quiet);
+    return FALSE;
+  }
   if (found->fromWindow != fromWindow) {
     Report(fromWindow ? "GDI: ReleaseDC of a DC that GetDC did not give" : "GDI: DeleteDC of a DC that GetDC gave",
            quiet);
@@ -263,9 +311,14 @@ kvs::testing::gdi::Counts GdiTable::counts() const {
   kvs::testing::gdi::Counts counts;
   for (const auto& [handle, object] : m_objects) {
     if (object.permanent || object.deleted) continue;
-    int& count = object.kind == GdiKind::Pen ? counts.pens : object.kind == GdiKind::Brush ? counts.brushes
-                                                                                           : counts.fonts;
-    ++count;
+    switch (object.kind) {
+      case GdiKind::Pen: ++counts.pens; break;
+      case GdiKind::Brush: ++counts.brushes; break;
+      case GdiKind::Font: ++counts.fonts; break;
+      case GdiKind::Region: ++counts.regions; break;
+      case GdiKind::Bitmap: ++counts.bitmaps; break;
+      case GdiKind::Metafile: ++counts.metafiles; break;
+    }
   }
   for (const auto& [handle, context] : m_dcs)
     if (!context.deleted) ++counts.dcs;
@@ -287,7 +340,10 @@ std::vector<std::string> GdiTable::endCheck() const {
     failures.push_back(ObjectText(object) + " not deleted" + (isHeld(handle) ? ", still selected" : ""));
   }
   for (const auto& [handle, context] : m_dcs)
-    if (!context.deleted) failures.push_back(context.fromWindow ? "window DC not released" : "compatible DC not deleted");
+    if (!context.deleted)
+      failures.push_back(context.fromWindow  ? "window DC not released"
+                         : context.recording ? "metafile DC not closed"
+                                             : "compatible DC not deleted");
   return failures;
 }
 
@@ -301,6 +357,12 @@ DcState* StateOf(HDC dc, const char* call) {
   if (!dc) return nullptr;
   DeviceContext* found = GdiTable::instance().dc(dc, call);
   return found ? &found->state : nullptr;
+}
+
+GdiObject* ObjectOf(HGDIOBJ handle, GdiKind kind, const char* call) {
+  if (!handle) return nullptr;
+  GdiObject* found = GdiTable::instance().object(handle, call);
+  return found && found->kind == kind ? found : nullptr;
 }
 
 std::string ResolveBrush(HBRUSH brush, const char* call) {

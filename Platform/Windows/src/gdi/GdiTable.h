@@ -8,14 +8,32 @@
 #include <Windows/Gdi.h>
 #include <Windows/Testing/GdiTesting.h>
 
+#include "gdi/EmfRecords.h"
+
 #include <cstdint>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace kvs::standin {
 
-enum class GdiKind { Pen, Brush, Font };
+enum class GdiKind { Pen, Brush, Font, Region, Bitmap, Metafile };
+
+// A region as made: a polygon, or the XOR of two regions.
+struct RegionTree {
+  std::vector<POINT> points;  // a polygon; empty for a combination
+  int fillMode = WINDING;
+  std::vector<RegionTree> parts;  // a combination's two regions
+};
+
+// A closed metafile: its recorded list with frame and description, and the EMF bytes (empty when the
+// writer failed).
+struct MetafileData {
+  emf::Metafile recorded;
+  std::vector<std::uint8_t> bytes;
+};
 
 struct GdiObject {
   GdiKind kind = GdiKind::Pen;
@@ -30,6 +48,10 @@ struct GdiObject {
   LONG height = 0;
   LONG weight = FW_NORMAL;
   bool italic = false;
+  LOGFONTW logFont{};  // every argument the font was made with (the face cut as above)
+  RegionTree region;
+  emf::Bitmap bitmap;
+  std::shared_ptr<MetafileData> metafile;
 };
 
 struct DcState {
@@ -40,9 +62,15 @@ struct DcState {
   COLORREF bkColour = RGB(255, 255, 255);
   int bkMode = OPAQUE;
   POINT position{0, 0};
+  int mapMode = MM_TEXT;
+  int graphicsMode = GM_COMPATIBLE;
+  UINT textAlign = TA_TOP | TA_LEFT;
+  HGDIOBJ bitmap = nullptr;  // a compatible DC's bitmap
 
   bool operator==(const DcState& other) const;
-  bool holds(HGDIOBJ object) const { return pen == object || brush == object || font == object; }
+  bool holds(HGDIOBJ object) const {
+    return pen == object || brush == object || font == object || (bitmap && bitmap == object);
+  }
 };
 
 struct DeviceContext {
@@ -50,6 +78,8 @@ struct DeviceContext {
   bool deleted = false;
   DcState state;
   std::vector<DcState> saved;  // oldest first; level n is saved[n - 1]
+  std::shared_ptr<emf::Metafile> recording;  // a metafile DC's list, until CloseEnhMetaFile
+  std::filesystem::path file;                 // where a metafile DC's bytes go at close; empty: memory only
 };
 
 class GdiTable {
@@ -71,8 +101,11 @@ class GdiTable {
   const GdiObject* peek(HGDIOBJ handle) const;
 
   HDC addDc(bool fromWindow);
-  // Frees an object (see DeleteObject); quiet misuse is only logged.
-  BOOL deleteObject(HGDIOBJ handle, bool quiet);
+  // Ends a DC without the checks of DeleteDC (CloseEnhMetaFile).
+  void endDc(HDC handle);
+  // Frees an object (see DeleteObject); quiet misuse is only logged. Metafiles are freed only by
+  // DeleteEnhMetaFile (metafile true), other objects only by DeleteObject.
+  BOOL deleteObject(HGDIOBJ handle, bool quiet, bool metafile = false);
   // Frees a DC; fromWindow says which of ReleaseDC (true) and DeleteDC is asking.
   BOOL removeDc(HDC handle, bool fromWindow, const char* call, bool quiet);
 
@@ -101,6 +134,18 @@ class GdiTable {
 
 // The state of a live DC; null for a null DC, and after misuse for a deleted or unknown one.
 DcState* StateOf(HDC dc, const char* call);
+
+// The live object of a kind; null (after misuse for a deleted or unknown handle) otherwise.
+GdiObject* ObjectOf(HGDIOBJ handle, GdiKind kind, const char* call);
+
+// Appends a record to a metafile DC's list, with the DC's pen, brush and font resolved; nothing for
+// another DC.
+void RecordCall(HDC dc, const DcState& state, emf::Record record);
+
+// The neutral forms of the objects a record carries; defaults for a handle that is no such object.
+emf::Pen PenOf(HGDIOBJ handle);
+emf::Brush BrushOf(HGDIOBJ handle);
+emf::Font FontOf(HGDIOBJ handle);
 
 // The brush a drawing call fills with: a brush handle or (HBRUSH)(COLOR_x + 1). Answers its journal
 // form, empty (after misuse) when it is no brush.
