@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -209,7 +210,7 @@ TEST_F(PlotSettingsTest, ValidatorSetsByRoleAndRefusesWithoutChange) {
       {"custom scale 0", [](V& v, S* s) { return v.setCustomPrintScale(s, 0, 1); }, false},
       {"origin", [](V& v, S* s) { return v.setPlotOrigin(s, 3, 4); }, true},
       {"window", [](V& v, S* s) { return v.setPlotWindowArea(s, 0, 0, 10, 20); }, true},
-      {"window not finite", [](V& v, S* s) { return v.setPlotWindowArea(s, 0, 0, 1.0 / 0.0, 20); }, false},
+      {"window not finite", [](V& v, S* s) { return v.setPlotWindowArea(s, 0, 0, std::numeric_limits<double>::infinity(), 20); }, false},
       {"centred", [](V& v, S* s) { return v.setPlotCentered(s, true); }, true},
       {"standard scale off", [](V& v, S* s) { return v.setUseStandardScale(s, false); }, true},
       {"style sheet", [](V& v, S* s) { return v.setCurrentStyleSheet(s, u"Grey Shades.ctb"); }, true},
