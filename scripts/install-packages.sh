@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev sqlite3
   postgresql libpq-dev
   libncurses-dev tmux
-  python3 python3-ezdxf python3-pil
+  python3 python3-ezdxf python3-pil poppler-utils
   libcairo2-dev libmuparser-dev
   libemf-dev printemf emf2svg
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev

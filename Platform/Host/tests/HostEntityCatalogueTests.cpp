@@ -264,6 +264,7 @@ std::vector<Sample> Samples() {
          EXPECT_EQ(viewport.viewCenter(), AcGePoint2d(-3, 4));
          EXPECT_EQ(viewport.viewHeight(), 50);
          EXPECT_EQ(viewport.number(), 0);  // the host numbers viewports as it shows them
+         EXPECT_TRUE(viewport.isOn());
          EXPECT_EQ(viewport.viewTarget(), AcGePoint3d(1, 2, 3));
          EXPECT_EQ(viewport.viewDirection(), AcGeVector3d(0, -1, 0));
          EXPECT_EQ(viewport.twistAngle(), 0.5);

@@ -3,6 +3,7 @@
 #include <Host/AcDbDictionary.h>
 #include <Host/AcDbLayout.h>
 #include <Host/AcDbSymbolTables.h>
+#include <Host/AcDbViewport.h>
 #include <Windows/Testing/Testing.h>
 
 #include <gtest/gtest.h>
@@ -98,6 +99,39 @@ TEST(LayoutViewport, EachSpaceReachesItsLayoutAndTheActiveRecordIsFiledWithTheDr
   AcDbObjectId block;
   EXPECT_EQ(LayoutName(LayoutOf(reread.modelSpaceId()), block), u"Model");
   EXPECT_EQ(block, reread.modelSpaceId());
+}
+
+TEST(LayoutViewport, TurningOnNumbersWithTheLowestFreeNumberOfItsSpace) {
+  AcDbDatabase db(true, true);
+  AcDbBlockTableRecord* paper = nullptr;
+  ASSERT_EQ(OpenAs(paper, db.paperSpaceId(), AcDb::kForWrite), Acad::eOk);
+  AcDbObjectId ids[3];
+  for (AcDbObjectId& id : ids) {
+    auto* viewport = new AcDbViewport;
+    EXPECT_FALSE(viewport->isOn());
+    ASSERT_EQ(paper->appendAcDbEntity(id, viewport), Acad::eOk);
+    viewport->setOn();
+    viewport->close();
+  }
+  paper->close();
+  auto numberOf = [](AcDbObjectId id) {
+    AcDbViewport* viewport = nullptr;
+    EXPECT_EQ(acdbOpenObject(viewport, id, AcDb::kForRead), Acad::eOk);
+    const int number = viewport ? viewport->number() : -1;
+    if (viewport) viewport->close();
+    return number;
+  };
+  EXPECT_EQ(numberOf(ids[0]), 2);
+  EXPECT_EQ(numberOf(ids[1]), 3);
+  EXPECT_EQ(numberOf(ids[2]), 4);
+  for (bool on : {false, true}) {
+    AcDbViewport* viewport = nullptr;
+    ASSERT_EQ(acdbOpenObject(viewport, ids[1], AcDb::kForWrite), Acad::eOk);
+    on ? viewport->setOn() : viewport->setOff();
+    EXPECT_EQ(viewport->isOn(), on);
+    viewport->close();
+    EXPECT_EQ(numberOf(ids[1]), on ? 3 : 0);
+  }
 }
 
 }  // namespace KVS_UNITY_ID

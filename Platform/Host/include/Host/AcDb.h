@@ -49,6 +49,7 @@ class AcDbObject;
 class AcDbObjectIdArray;
 class AcDbFullSubentPath;
 class AcDbLayoutManager;
+class AcDbPlotSettingsValidator;
 class AcDbRegAppTable;
 class AcDbTextStyleTable;
 class AcDbViewportTable;
@@ -1092,6 +1093,9 @@ class KVS_HOST_API AcDbHostApplicationServices {
   void setWorkingDatabase(AcDbDatabase* database);
   // The one layout manager (Host/AcDbLayout.h); null while the fault point "host.layout.manager" fires.
   AcDbLayoutManager* layoutManager() const;
+  // The one plot settings validator (Host/AcDbLayout.h); null while a test makes it missing
+  // (kvs::testing::host::setPlotValidatorMissing).
+  AcDbPlotSettingsValidator* plotSettingsValidator() const;
 };
 
 // The one services object of the process.

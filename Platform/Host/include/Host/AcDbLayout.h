@@ -3,15 +3,113 @@
 
 #include <Host/AcDb.h>
 
+#include <Host/AcGeArrays.h>
+
 #include <string>
 
-// Plot settings: nothing of a page's plotting is kept yet; the layout derives from it.
+// Plot settings: how a page is plotted. A layout carries its own; a plotter makes free-standing ones.
+// The settings named by role change through the plot settings validator (AcDbPlotSettingsValidator
+// below), which checks them against the device catalogue; lineweights and hidden lines are set here.
+// A new object plots to no device and no medium, in millimetres, unrotated, not centred, from the
+// origin, its layout (type 5; a model object its extents, type 1), at a standard scale (scale to fit
+// for a model object, 1:1 otherwise), custom scale 1:1, without style sheet, lineweights or hidden
+// lines. Sizes and margins are those of the catalogue's medium, upright (the rotation does not turn
+// them).
 class KVS_HOST_API AcDbPlotSettings : public AcDbObject {
  public:
   ACRX_DECLARE_MEMBERS(AcDbPlotSettings)
-  // "100 AcDbPlotSettings" with a plain page's groups (nothing of plotting is kept); reading skips them.
+  enum PlotPaperUnits { kInches = 0, kMillimeters = 1, kPixels = 2 };
+  enum PlotRotation { k0degrees = 0, k90degrees = 1, k180degrees = 2, k270degrees = 3 };
+  enum PlotType { kDisplay = 0, kExtents = 1, kLimits = 2, kView = 3, kWindow = 4, kLayout = 5 };
+  enum StdScaleType { kScaleToFit = 0, k1_1 = 16 };
+
+  AcDbPlotSettings() : AcDbPlotSettings(false) {}
+  explicit AcDbPlotSettings(bool modelType);
+
+  bool modelType() const { return m_plot.modelType; }
+  // The device name and the medium's canonical name; valid while the object lives and they stay.
+  Acad::ErrorStatus getPlotCfgName(const ACHAR*& name) const;
+  Acad::ErrorStatus getCanonicalMediaName(const ACHAR*& name) const;
+  Acad::ErrorStatus getPlotOrigin(double& x, double& y) const;
+  PlotPaperUnits plotPaperUnits() const { return m_plot.units; }
+  PlotRotation plotRotation() const { return m_plot.rotation; }
+  bool plotCentered() const { return m_plot.centered; }
+  PlotType plotType() const { return m_plot.type; }
+  Acad::ErrorStatus getPlotWindowArea(double& xMin, double& yMin, double& xMax, double& yMax) const;
+  bool useStandardScale() const { return m_plot.standardScale; }
+  Acad::ErrorStatus getCustomPrintScale(double& numerator, double& denominator) const;
+  Acad::ErrorStatus getCurrentStyleSheet(const ACHAR*& name) const;
+  StdScaleType stdScaleType() const { return m_plot.scaleType; }
+  bool printLineweights() const { return m_plot.lineweights; }
+  // Needs write access once resident.
+  void setPrintLineweights(bool on);
+  bool plotHidden() const { return m_plot.hidden; }
+  void setPlotHidden(bool on);
+
+  // The medium's size in millimetres (width, height). eInvalidInput without a device known to the
+  // catalogue or a medium of it; the outputs are then left as they were.
+  Acad::ErrorStatus getPlotPaperSize(double& width, double& height) const;
+  // The medium's margins in millimetres (left, bottom, right, top), failing as getPlotPaperSize.
+  Acad::ErrorStatus getPlotPaperMargins(double& xMin, double& yMin, double& xMax, double& yMax) const;
+
+  // Takes every plot setting of another plot settings object or layout (its model type stays);
+  // eWrongObjectType for anything else, eInvalidInput for null. Needs write access once resident.
+  Acad::ErrorStatus copyFrom(const AcRxObject* other);
+
+  // After the object's fields: model type, device, medium, origin, units, rotation, centred, plot type,
+  // window, standard scale, custom scale, style sheet, standard scale type, lineweights, hidden lines;
+  // a value out of its range makes the record unreadable.
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  // "100 AcDbPlotSettings" with a plain page's groups (the settings are not written); reading skips them.
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
   Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+  std::function<void()> kvsSnapshot() override;
+
+ protected:
+  friend class AcDbPlotSettingsValidator;
+  struct PlotData {
+    bool modelType = false;
+    std::u16string device, medium, styleSheet;
+    double originX = 0, originY = 0;
+    PlotPaperUnits units = kMillimeters;
+    PlotRotation rotation = k0degrees;
+    bool centered = false;
+    PlotType type = kLayout;
+    double window[4] = {0, 0, 0, 0};
+    bool standardScale = true;
+    double numerator = 1, denominator = 1;
+    StdScaleType scaleType = k1_1;
+    bool lineweights = false, hidden = false;
+  } m_plot;
+};
+
+// Changes plot settings by role, each checked against the device catalogue; every setter answers a
+// status and changes nothing unless eOk. eInvalidInput for null settings or a refused value,
+// eNotOpenForWrite for resident settings not open for write. Accepted: a listed device (with a medium
+// of its own or none: null keeps the medium when the device has it, else takes the device's first),
+// media of the device, paper units 1 (millimetres), rotation 0 and 1, plot types 1, 4 and 5, standard
+// scale types 0 and 16, finite origins and windows, and custom scales of two positive finite numbers.
+// The fault point "host.validator" (keyed by the setter's name) answers its status with nothing
+// changed.
+class KVS_HOST_API AcDbPlotSettingsValidator {
+ public:
+  Acad::ErrorStatus setPlotCfgName(AcDbPlotSettings* settings, const ACHAR* device, const ACHAR* medium = nullptr);
+  Acad::ErrorStatus setCanonicalMediaName(AcDbPlotSettings* settings, const ACHAR* medium);
+  Acad::ErrorStatus setPlotOrigin(AcDbPlotSettings* settings, double x, double y);
+  Acad::ErrorStatus setPlotPaperUnits(AcDbPlotSettings* settings, AcDbPlotSettings::PlotPaperUnits units);
+  Acad::ErrorStatus setPlotRotation(AcDbPlotSettings* settings, AcDbPlotSettings::PlotRotation rotation);
+  Acad::ErrorStatus setPlotCentered(AcDbPlotSettings* settings, bool centered);
+  Acad::ErrorStatus setPlotType(AcDbPlotSettings* settings, AcDbPlotSettings::PlotType type);
+  Acad::ErrorStatus setPlotWindowArea(AcDbPlotSettings* settings, double xMin, double yMin, double xMax,
+                                      double yMax);
+  Acad::ErrorStatus setUseStandardScale(AcDbPlotSettings* settings, bool on);
+  Acad::ErrorStatus setCustomPrintScale(AcDbPlotSettings* settings, double numerator, double denominator);
+  // A style sheet of the configuration manager's list, or null or "" for none.
+  Acad::ErrorStatus setCurrentStyleSheet(AcDbPlotSettings* settings, const ACHAR* name);
+  Acad::ErrorStatus setStdScaleType(AcDbPlotSettings* settings, AcDbPlotSettings::StdScaleType type);
+  // The device names in the host's order (names live as long as the process); the list is emptied first.
+  Acad::ErrorStatus plotDeviceList(AcArray<const ACHAR*>& devices) const;
 };
 
 // The layout of a space: its name, its block record (model or paper space) and its tab order. Kept in
@@ -25,13 +123,14 @@ class KVS_HOST_API AcDbLayout : public AcDbPlotSettings {
   // Needs write access once resident; eInvalidInput for null or empty.
   Acad::ErrorStatus setLayoutName(const ACHAR* name);
   AcDbObjectId getBlockTableRecordId() const { return m_data.block; }
-  // eInvalidInput for an id that is neither null nor a block record.
+  // eInvalidInput for an id that is neither null nor a block record. The layout of model space is of
+  // model type (AcDbPlotSettings::modelType).
   Acad::ErrorStatus setBlockTableRecordId(AcDbObjectId id);
   int getTabOrder() const { return m_data.tabOrder; }
   // eInvalidInput below 0.
   Acad::ErrorStatus setTabOrder(int order);
 
-  // After the object's fields: name, block record (soft pointer), tab order.
+  // After the plot settings' fields: name, block record (soft pointer), tab order.
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   // "100 AcDbLayout": 1 name, 70, 71 tab order, limits, base, extents and UCS (defaults), 330 block
@@ -106,6 +205,15 @@ class KVS_HOST_API AcDbLayoutManager {
   // emptied first. The fault point "host.layout.viewportsAt" answers its status with ids empty.
   // eNoDatabase without a working database.
   Acad::ErrorStatus kvsViewportsAt(const AcGePoint3d& point, AcDbObjectIdArray& ids) const;
+
+  // Two switches of the host's own for making layouts: whether a new layout, made current for the first
+  // time, gets a viewport of its own, and whether the page setup is shown for it. Both are on at first
+  // (and before each test); setting one is journaled to "host.layout" as "setCreateViewportForNewLayouts
+  // <0|1>" or "setShowPageSetupForNewLayouts <0|1>". Nothing else of the stand-in acts on them.
+  bool createViewportForNewLayouts() const;
+  void setCreateViewportForNewLayouts(bool on);
+  bool showPageSetupForNewLayouts() const;
+  void setShowPageSetupForNewLayouts(bool on);
 
   // Reactors in the order added; adding one twice keeps one entry, removing one that is not there does
   // nothing. Journaled to "host.reactors" as "add layoutManager" and "remove layoutManager".

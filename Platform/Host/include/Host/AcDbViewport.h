@@ -61,14 +61,24 @@ class KVS_HOST_API AcDbViewport : public AcDbEntity {
 
   // The viewport's number (CVPORT while it is current); 0 while off. Not filed.
   int number() const { return m_number; }
-  // Test control: the number the host gave the viewport (0 and above, else eInvalidInput).
+  // Test control: the number the host gave the viewport (0 and above, else eInvalidInput); a number
+  // above 0 turns it on, 0 off.
   Acad::ErrorStatus kvsSetNumber(int number);
+  // On or off (off at first; filed). Turning a viewport on numbers it as the host does, with the
+  // lowest number from 2 up that no other viewport of its space holds (2 while not resident); turning
+  // it off numbers it 0. Both need write access once resident.
+  bool isOn() const { return m_data.on; }
+  void setOn();
+  void setOff();
+  // Redraws the viewport's view; journaled to "host.gfx" as "updateDisplay <id>". eOk.
+  Acad::ErrorStatus updateDisplay() const;
 
   // The sheet rectangle (its corners at the centre point's height).
   Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
   // After the entity's fields: width, height, centre point, view centre, view height, view target, view
   // direction, twist angle, clip entity (soft pointer, not checked on reading), clip flag, perspective
-  // flag and lens length; a value the setters refuse makes the record unreadable.
+  // flag, lens length and the on flag; a value the setters refuse makes the record unreadable. A
+  // viewport read as on is numbered when it is next turned on.
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   std::function<void()> kvsEntitySnapshot() override;
@@ -91,6 +101,7 @@ class KVS_HOST_API AcDbViewport : public AcDbEntity {
     bool clipOn = false;
     bool perspective = false;
     double lensLength = 50.0;
+    bool on = false;
   } m_data;
   int m_number = 0;
 };

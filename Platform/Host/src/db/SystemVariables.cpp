@@ -231,6 +231,9 @@ const Variable kVariables[] = {
     {u"PROXYNOTICE", Scope::Session, RTSHORT, Number(1), ZeroOrOne, nullptr, nullptr},
     {u"GRIPOBJLIMIT", Scope::Session, RTSHORT, Number(100), Flags, nullptr, nullptr},
     {u"DWGCHECK", Scope::Session, RTSHORT, Number(0), ZeroToThree, nullptr, nullptr},
+    // Plotting: whether plots run in the background (0 to 3) and the linetype scale of new layouts.
+    {u"BACKGROUNDPLOT", Scope::Session, RTSHORT, Number(2), ZeroToThree, nullptr, nullptr},
+    {u"LCSCALE", Scope::Session, RTREAL, Real(1.0), PositiveReal, nullptr, nullptr},
 };
 #undef KVS_HOST_INT_HEADER_VAR
 

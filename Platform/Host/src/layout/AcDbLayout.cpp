@@ -1,6 +1,7 @@
 // Layouts: name, block record and tab order, their filing and typed open.
 #include <Host/AcDbLayout.h>
 #include <Host/AcDbSymbolTables.h>
+#include <Windows/Strings.h>
 
 #include "db/ObjectAccess.h"
 #include "db/ObjectFiling.h"
@@ -25,11 +26,14 @@ Acad::ErrorStatus AcDbLayout::setLayoutName(const ACHAR* name) {
 }
 
 Acad::ErrorStatus AcDbLayout::setBlockTableRecordId(AcDbObjectId id) {
+  const AcDbBlockTableRecord* record = nullptr;
   if (!id.isNull() && (ObjectAccess::CheckExists(id, true) != Acad::eOk ||
-                       !AcDbBlockTableRecord::cast(ObjectAccess::Stub(id)->object)))
+                       !(record = AcDbBlockTableRecord::cast(ObjectAccess::Stub(id)->object))))
     return Acad::eInvalidInput;
   assertWriteEnabled();
   m_data.block = id;
+  const ACHAR* name = nullptr;
+  m_plot.modelType = record && record->getName(name) == Acad::eOk && name && kvs::standin::CompareNoCase(name, ACDB_MODEL_SPACE) == 0;
   return Acad::eOk;
 }
 
@@ -41,7 +45,7 @@ Acad::ErrorStatus AcDbLayout::setTabOrder(int order) {
 }
 
 Acad::ErrorStatus AcDbLayout::dwgOutFields(AcDbDwgFiler* filer) const {
-  if (Acad::ErrorStatus status = AcDbObject::dwgOutFields(filer); status != Acad::eOk) return status;
+  if (Acad::ErrorStatus status = AcDbPlotSettings::dwgOutFields(filer); status != Acad::eOk) return status;
   filer->writeString(m_data.name.c_str());
   filer->writeSoftPointerId(m_data.block);
   filer->writeInt32(m_data.tabOrder);
@@ -49,7 +53,7 @@ Acad::ErrorStatus AcDbLayout::dwgOutFields(AcDbDwgFiler* filer) const {
 }
 
 Acad::ErrorStatus AcDbLayout::dwgInFields(AcDbDwgFiler* filer) {
-  return ReadAfterParent(*this, *filer, [&] { return AcDbObject::dwgInFields(filer); }, [&] {
+  return ReadAfterParent(*this, *filer, [&] { return AcDbPlotSettings::dwgInFields(filer); }, [&] {
     Data data;
     Adesk::Int32 order = 0;
     filer->readString(data.name);
@@ -64,7 +68,10 @@ Acad::ErrorStatus AcDbLayout::dwgInFields(AcDbDwgFiler* filer) {
 }
 
 std::function<void()> AcDbLayout::kvsSnapshot() {
-  return [this, data = m_data] { m_data = data; };
+  return [this, settings = AcDbPlotSettings::kvsSnapshot(), data = m_data] {
+    settings();
+    m_data = data;
+  };
 }
 
 Acad::ErrorStatus acdbOpenObject(AcDbLayout*& layout, AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {

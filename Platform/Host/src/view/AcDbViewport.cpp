@@ -1,9 +1,15 @@
 // The paper-space viewport entity and the view record: sizes, centres and their filing.
 #include <Host/AcDbViewport.h>
 
+#include <Host/AcDbSymbolTables.h>
+#include <Host/Testing/HostTesting.h>
+#include <Windows/Testing/Journal.h>
+
 #include "entities/EntitySupport.h"
 #include "entities/TransformSupport.h"
 #include "rx/HostClass.h"
+
+#include <set>
 
 using namespace kvs::standin::host;
 
@@ -95,6 +101,52 @@ Acad::ErrorStatus AcDbViewport::subTransformBy(const AcGeMatrix3d& xform) {
 Acad::ErrorStatus AcDbViewport::kvsSetNumber(int number) {
   if (number < 0) return Acad::eInvalidInput;
   m_number = number;
+  m_data.on = number > 0;
+  return Acad::eOk;
+}
+
+namespace {
+
+// The lowest number from 2 up that no other viewport of the viewport's space holds.
+int FreeViewportNumber(const AcDbViewport& viewport) {
+  std::set<int> taken;
+  AcDbBlockTableRecord* space = nullptr;
+  if (!viewport.ownerId().isNull() && acdbOpenObject(space, viewport.ownerId(), AcDb::kForRead) == Acad::eOk) {
+    AcDbBlockTableRecordIterator* iterator = nullptr;
+    if (space->newIterator(iterator) == Acad::eOk) {
+      for (; !iterator->done(); iterator->step()) {
+        AcDbObjectId id;
+        if (iterator->getEntityId(id) != Acad::eOk || id == viewport.objectId()) continue;
+        AcDbViewport* other = nullptr;
+        if (acdbOpenObject(other, id, AcDb::kForRead) != Acad::eOk) continue;
+        taken.insert(other->number());
+        other->close();
+      }
+      delete iterator;
+    }
+    space->close();
+  }
+  int number = 2;
+  while (taken.count(number)) ++number;
+  return number;
+}
+
+}  // namespace
+
+void AcDbViewport::setOn() {
+  assertWriteEnabled();
+  m_data.on = true;
+  if (m_number == 0) m_number = FreeViewportNumber(*this);
+}
+
+void AcDbViewport::setOff() {
+  assertWriteEnabled();
+  m_data.on = false;
+  m_number = 0;
+}
+
+Acad::ErrorStatus AcDbViewport::updateDisplay() const {
+  kvs::testing::record("host.gfx", "updateDisplay", kvs::testing::host::idName(objectId()));
   return Acad::eOk;
 }
 
@@ -120,6 +172,7 @@ Acad::ErrorStatus AcDbViewport::dwgOutFields(AcDbDwgFiler* filer) const {
     filer->writeBool(m_data.clipOn);
     filer->writeBool(m_data.perspective);
     filer->writeDouble(m_data.lensLength);
+    filer->writeBool(m_data.on);
   });
 }
 
@@ -138,6 +191,7 @@ Acad::ErrorStatus AcDbViewport::dwgInFields(AcDbDwgFiler* filer) {
     filer->readBool(&data.clipOn);
     filer->readBool(&data.perspective);
     filer->readDouble(&data.lensLength);
+    filer->readBool(&data.on);
     if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
     if (!PositiveLength(data.width) || !PositiveLength(data.height) || !Finite(data.center) ||
         !Finite2d(data.viewCenter) || !PositiveLength(data.viewHeight) || !Finite(data.viewTarget) ||

@@ -2,6 +2,7 @@
 #include <Host/AcDb.h>
 #include <Host/AcDbDictionary.h>
 #include <Host/AcDbField.h>
+#include <Host/AcDbLayout.h>
 #include <Host/AcDbPoint.h>
 #include <Host/AcDbSubDMesh.h>
 #include <Host/AcDbSymbolTables.h>
@@ -107,8 +108,29 @@ class DrawingDamageWalk : public testing::Test {
     EXPECT_EQ(active->setWidth(22.0), Acad::eOk);
     active->close();
     viewports->close();
+    SetPaperLayoutPlotSettings(db);
     EXPECT_EQ(db.saveAs(m_file.u16string().c_str()), Acad::eOk);
     return ReadBytes(m_file);
+  }
+
+  // The paper layout plots with settings other than a new layout's.
+  static void SetPaperLayoutPlotSettings(AcDbDatabase& db) {
+    AcDbBlockTableRecord* paper = nullptr;
+    ASSERT_EQ(acdbOpenObject(paper, db.paperSpaceId(), AcDb::kForRead), Acad::eOk);
+    const AcDbObjectId layoutId = paper->getLayoutId();
+    paper->close();
+    AcDbLayout* layout = nullptr;
+    ASSERT_EQ(acdbOpenObject(layout, layoutId, AcDb::kForWrite), Acad::eOk);
+    AcDbPlotSettingsValidator* validator = acdbHostApplicationServices()->plotSettingsValidator();
+    EXPECT_EQ(validator->setPlotCfgName(layout, u"DWG To PDF.pc3", u"ISO_A3_(297.00_x_420.00_MM)"), Acad::eOk);
+    EXPECT_EQ(validator->setPlotRotation(layout, AcDbPlotSettings::k90degrees), Acad::eOk);
+    EXPECT_EQ(validator->setPlotWindowArea(layout, 1, 2, 30, 40), Acad::eOk);
+    EXPECT_EQ(validator->setPlotType(layout, AcDbPlotSettings::kWindow), Acad::eOk);
+    EXPECT_EQ(validator->setCustomPrintScale(layout, 2, 5), Acad::eOk);
+    EXPECT_EQ(validator->setUseStandardScale(layout, false), Acad::eOk);
+    EXPECT_EQ(validator->setCurrentStyleSheet(layout, u"Grey Shades.ctb"), Acad::eOk);
+    layout->setPrintLineweights(true);
+    layout->close();
   }
 
   static void AppendCatalogueEntities(AcDbDatabase& db) {
