@@ -26,6 +26,15 @@ MENUITEMINFOW Item(UINT mask, UINT type, UINT id, const char16_t* text, ULONG_PT
   return info;
 }
 
+// A plain top-level window of a class registered here.
+HWND NewWindow(DWORD style) {
+  WNDCLASSW windowClass{};
+  windowClass.lpszClassName = u"MenuProbe";
+  windowClass.lpfnWndProc = DefWindowProcW;
+  RegisterClassW(&windowClass);
+  return CreateWindowExW(0, u"MenuProbe", u"", style, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+}
+
 // Insertion before an item by command id or position (appending when it is not found), what
 // GetMenuItemInfoW reads back, and the tree's dump.
 TEST(MenuTree, InsertReadAndDump) {
@@ -76,7 +85,8 @@ TEST(MenuTree, InsertReadAndDump) {
 
 // A window's menu bar: set, read, removed, and refused for a handle that is no window.
 TEST(MenuTree, WindowMenuBar) {
-  HWND window = CreateWindowExW(0, u"Dialog", u"", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND window = NewWindow(WS_POPUP);
+  ASSERT_NE(window, nullptr);
   HMENU bar = CreateMenu();
   EXPECT_EQ(GetMenu(window), nullptr);
   EXPECT_TRUE(SetMenu(window, bar));
@@ -94,8 +104,7 @@ TEST(MenuTree, WindowMenuBar) {
 // The end check names each menu of the test left undestroyed; system menus are not counted.
 TEST(MenuTree, EndCheckNamesMenusLeft) {
   kvs::testing::menus::checkMenusAtEnd();
-  HWND window = CreateWindowExW(0, u"Dialog", u"", WS_OVERLAPPED | WS_SYSMENU, 0, 0, 100, 100, nullptr, nullptr,
-                                nullptr, nullptr);
+  HWND window = NewWindow(WS_POPUP | WS_SYSMENU);
   ASSERT_NE(GetSystemMenu(window, FALSE), nullptr);
   HMENU left = CreatePopupMenu();
   AppendMenuW(left, MF_STRING, 1, u"x");

@@ -169,15 +169,15 @@ TEST_F(ConstructionLineTest, SetGetAndErase) {
 // Every entity of the current space on the layer goes, whatever its class, the name matched ignoring
 // case; entities on other layers stay.
 TEST_F(ConstructionLineTest, EraseLayerEntitiesIgnoresCaseAndClass) {
-  AddRecord(&AcDbDatabase::getLayerTable, new AcDbLayerTableRecord, u"Guides");
-  AddRecord(&AcDbDatabase::getLayerTable, new AcDbLayerTableRecord, u"Walls");
+  const AcDbObjectId guides = AddRecord(&AcDbDatabase::getLayerTable, new AcDbLayerTableRecord, u"Guides");
+  const AcDbObjectId walls = AddRecord(&AcDbDatabase::getLayerTable, new AcDbLayerTableRecord, u"Walls");
   kvsWorkID ray;
   ASSERT_EQ(m_line.Create(ray, KvGePoint3d(), KvGeVector3d(1, 0, 0), 1, u"Guides", 0, 0), S_OK);
   auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
-  line->setLayer(u"Guides");
+  line->setLayer(guides);
   const AcDbObjectId lineId = Append(line);
   auto* wall = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0));
-  wall->setLayer(u"Walls");
+  wall->setLayer(walls);
   const AcDbObjectId wallId = Append(wall);
 
   EXPECT_EQ(m_line.EraseLayerEntities(u"GUIDES"), S_OK);
