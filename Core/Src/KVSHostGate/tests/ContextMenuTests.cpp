@@ -278,7 +278,7 @@ TEST_F(ContextMenuTest, ItemImagesFromTheResourceModule) {
   ASSERT_GT(GetModuleFileNameW(resources, path, 1024), 0u);
   kvs::testing::kvtyp::context().setModulePath(path);
   Command(u"KVDRAW", u"KVS_CMD_LINE");
-  Command(u"KVAGAIN", u"kvs_cmd_line");
+  Command(u"KVAGAIN", u"KVS_CMD_LINE");
   Command(u"KVTINY", u"KVS_CMD_TINY");
   Command(u"KVGONE", u"KVS_CMD_MISSING");
   Command(u"KVPLAIN", u"");
@@ -290,9 +290,10 @@ TEST_F(ContextMenuTest, ItemImagesFromTheResourceModule) {
   ASSERT_TRUE(gObjectContextMenu.m_images.Lookup(KvsStringW(u"KVS_CMD_LINE"), image));
   const std::string data = Pointer(image);
   EXPECT_EQ(kvs::testing::menus::dumpMenu(menu),
-            (Lines{"ownerdraw 1000 \"Draw\" data " + data, "string 1001 \"Again\"", "string 1002 \"Tiny\"",
-                   "string 1003 \"Gone\"", "string 1004 \"Plain\"", "string 1005 \"None\""}))
-      << "a name in another case is another cache entry, and the module has no such bitmap";
+            (Lines{"ownerdraw 1000 \"Draw\" data " + data, "ownerdraw 1001 \"Again\" data " + data,
+                   "string 1002 \"Tiny\"", "string 1003 \"Gone\"", "string 1004 \"Plain\"", "string 1005 \"None\""}))
+      << "the second use of a name takes the cached image; a bitmap below 16 x 16, a missing bitmap, an empty "
+         "name and a missing record give plain items";
   MENUITEMINFOW info{};
   info.fMask = MIIM_FTYPE | MIIM_DATA;
   ASSERT_TRUE(GetMenuItemInfoW(menu, 1000, FALSE, &info));
