@@ -468,6 +468,30 @@ class IKvDb3dConstraint : public virtual IKvDbObject {
   static void operator delete(void* block) noexcept { KvsDelete(block); }
 };
 
+// ---- ContextCommandEntry ---------------------------------------------------------------------------
+// One command a platform entity offers in the host's context menu: the item's caption (empty: a
+// separator), the command name run when it is chosen, whether it is offered for a selection of one
+// object only, and sub-commands (non-empty: the item is a sub-menu).
+struct ContextCommandEntry;
+template <>
+struct KvsIsRawMovable<ContextCommandEntry> : std::true_type {};
+struct ContextCommandEntry {
+  KvsStringW m_text;
+  KvsStringW m_commandName;
+  BYTE m_oneObjectOnly = 0;
+  KvsArray<ContextCommandEntry> m_subCommands;
+
+  // Two entries are the same command when every field, sub-commands included, is equal.
+  bool operator==(const ContextCommandEntry& other) const {
+    if (!(m_text == other.m_text) || !(m_commandName == other.m_commandName) ||
+        m_oneObjectOnly != other.m_oneObjectOnly || m_subCommands.GetSize() != other.m_subCommands.GetSize())
+      return false;
+    for (int i = 0; i < m_subCommands.GetSize(); ++i)
+      if (!(m_subCommands[i] == other.m_subCommands[i])) return false;
+    return true;
+  }
+};
+
 // ---- IKvDbEntity -----------------------------------------------------------------------------------
 // A platform entity stored in a drawing: common properties, geometry queries and edits. The defaults
 // send no monitor lines.
@@ -502,7 +526,7 @@ class KVS_KVXCTL_API IKvDbEntity : public virtual IKvDbObject {
   virtual HRESULT getGripPoints(KvsArray<KvGePoint3d>& /*points*/, bool /*stretch*/, bool /*baseOnly*/) {
     return E_NOTIMPL;
   }
-  virtual HRESULT getContextMenu(KvsArray<KvsStringW>& commands) = 0;
+  virtual HRESULT getContextMenu(KvsArray<ContextCommandEntry>& commands) = 0;  // 24
   virtual HRESULT explode(kvsGeomEntArray& pieces) = 0;  // 25
   // 26, 27: 1 visible, 0 invisible, -1 not set; the reading is a degree of visibility. view and
   // context may be null.

@@ -125,6 +125,8 @@ TEST(CDbEntityPrototype, SettersFillThePropertyCache) {
   EXPECT_FALSE(entity->m_propCache.hasProperty(262));
   EXPECT_EQ(entity->m_lStatus & KVS_DB_CHANGED, KVS_DB_CHANGED);
   EXPECT_EQ(kvs::testing::journal("kvxctl.object").lines().size(), 7u) << "one writeEnabled per setter";
+  EXPECT_EQ(kvs::testing::kvxctl::entityPrototypeAnswers().propertySets,
+            (std::vector<std::string>{"setLayer Walls", "setColor 0xC2000001", "setLineWeight 25", "setLinetype 4"}));
 
   KvsArray<KvHyperlink> links;
   links.Add(KvHyperlink{KvsStringW(u"http://a"), KvsStringW(u"A"), KvsStringW(u"#1")});
@@ -232,6 +234,32 @@ TEST(CDbEntityPrototype, ScriptedAnswers) {
   kvsGeomEntArray pieces;
   EXPECT_EQ(f.entity->explode(pieces), S_FALSE);
   EXPECT_EQ(pieces, answers.pieces);
+}
+
+// The entity's context commands: none (S_FALSE, the list emptied) unless a test scripts them.
+TEST(CDbEntityPrototype, ContextMenuEmptyUnlessScripted) {
+  MObjPtr<Entity> entity(new Entity);
+  ContextCommandEntry stale;
+  stale.m_text = u"Stale";
+  KvsArray<ContextCommandEntry> commands;
+  commands.Add(stale);
+  EXPECT_EQ(entity->getContextMenu(commands), S_FALSE);
+  EXPECT_EQ(commands.GetSize(), 0);
+
+  ContextCommandEntry inner = stale, outer = stale;
+  inner.m_commandName = u"KVINNER";
+  outer.m_subCommands.Add(inner);
+  kvs::testing::kvxctl::entityPrototypeAnswers().contextMenu = [&](CDbEntityPrototype&, KvsArray<ContextCommandEntry>& out) {
+    out.Add(outer);
+    return S_OK;
+  };
+  commands.Add(stale);
+  EXPECT_EQ(entity->getContextMenu(commands), S_OK);
+  ASSERT_EQ(commands.GetSize(), 1);
+  EXPECT_TRUE(commands[0] == outer);
+  ContextCommandEntry other = outer;
+  other.m_subCommands[0].m_oneObjectOnly = 1;
+  EXPECT_FALSE(commands[0] == other) << "sub-commands take part in the equality";
 }
 
 TEST(CDbEntityPrototype, SystemEventIsJournaled) {

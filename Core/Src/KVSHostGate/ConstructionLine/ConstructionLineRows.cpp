@@ -1,10 +1,6 @@
 // The construction-line component's rows.
 #include "ConstructionLine/ConstructionLineRows.h"
 
-namespace {
+#include "ConstructionLine/CKvConstructionLine.h"
 
-void NoCircleRequest(const WCHAR*, int) {}
-
-}  // namespace
-
-constinit WiringRow<void(const WCHAR*, int)> FinishConstructionCircle(&NoCircleRequest);
+constinit WiringRow<void(const WCHAR*, int)> FinishConstructionCircle(&FinishKvConstructionCircle);

@@ -1,5 +1,4 @@
-// The construction-line component as the event bridge calls it. The component installs the body; until
-// then the row does nothing.
+// The construction-line component as the event bridge calls it.
 #pragma once
 
 #include "KVSHostGate/WiringRow.h"

@@ -2,6 +2,7 @@
 // document manager, long transactions, colour theme and layout manager, and attached to the open drawings.
 #include "EventsCaller/EventBridgeRows.h"
 
+#include "ContextMenu/CKvContextMenu.h"
 #include "EventsCaller/CEventsCaller.h"
 
 #include <Host/AcAp.h>
@@ -52,8 +53,6 @@ void RemoveLayout() {
   if (AcDbLayoutManager* manager = LayoutManager()) manager->removeReactor(&gEventsCaller);
 }
 
-void NoMenus(void*, int) {}
-
 }  // namespace
 
 constinit WiringRow<void()> AddEditorReactor(&AddEditor);
@@ -68,4 +67,4 @@ constinit WiringRow<void()> AddLayoutManagerReactor(&AddLayout);
 constinit WiringRow<void()> RemoveLayoutManagerReactor(&RemoveLayout);
 constinit WiringRow<void()> AttachOpenDocuments(&AttachBridgeToOpenDocuments);
 constinit WiringRow<void()> DetachOpenDocuments(&DetachBridgeFromOpenDocuments);
-constinit WiringRow<void(void*, int)> SetContextMenus(&NoMenus);
+constinit WiringRow<void(void*, int)> SetContextMenus(&KvSetContextMenus);

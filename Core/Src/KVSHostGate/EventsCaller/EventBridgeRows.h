@@ -36,5 +36,5 @@ void AttachBridgeToOpenDocuments();
 void DetachBridgeFromOpenDocuments();
 
 // With add 1 adds the object context menus of kvsDbObject and AcDbDimension and the default context menu
-// for the application id; with 0 removes them. The default does nothing.
+// for the application id; with 0 removes them (KvSetContextMenus, ContextMenu/CKvContextMenu.h).
 extern WiringRow<void(void* appId, int add)> SetContextMenus;

@@ -1,8 +1,9 @@
 // The bridge rows of the platform's start and stop.
 #include "EventsCaller/StartupBridgeRows.h"
 
+#include "ConstructionLine/CKvConstructionLine.h"
+
 #include "EventsCaller/CEventsCaller.h"
-#include "GateObjects/EntityFactoryRows.h"
 #include "EventsCaller/CKvEventsSink.h"
 #include "KVSHostGate/CParamsManager.h"
 
@@ -29,5 +30,5 @@ constinit WiringRow<HRESULT()> AdviseEventsSink(&AdviseEvents);
 constinit WiringRow<HRESULT()> UnadviseEventsSink(&UnadviseEvents);
 constinit WiringRow<void()> AdviseParamsManager(&AdviseParams);
 constinit WiringRow<void()> UnadviseParamsManager(&UnadviseParams);
-constinit WiringRow<HRESULT(IKvObject**)> CreateConstructionLine(&FactoryNotBuilt);
+constinit WiringRow<HRESULT(IKvObject**)> CreateConstructionLine(&CreateKvConstructionLine);
 constinit WiringRow<void()> PickFirstChanged(&RefreshPickFirst);

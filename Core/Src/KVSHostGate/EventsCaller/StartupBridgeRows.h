@@ -16,7 +16,7 @@ extern WiringRow<HRESULT()> UnadviseEventsSink;
 // CParamsManager advised to the platform context in the same way, and unadvised.
 extern WiringRow<void()> AdviseParamsManager;
 extern WiringRow<void()> UnadviseParamsManager;
-// {00000001-000B-...}: CKvConstructionLine (default: E_NOTIMPL, null output).
+// {00000001-000B-...}: the factory of CKvConstructionLine.
 extern WiringRow<HRESULT(IKvObject** object)> CreateConstructionLine;
 // The bridge's handler of a changed pick-first selection: the bridge's pick-first handling.
 extern WiringRow<void()> PickFirstChanged;

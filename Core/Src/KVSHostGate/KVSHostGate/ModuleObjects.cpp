@@ -3,6 +3,8 @@
 
 #include "Commands/CKvCommandRegistry.h"
 #include "Constraints2d/OpenedObjPtr.h"
+#include "ContextMenu/CKvContextMenu.h"
+#include "ConstructionLine/CKvConstructionLine.h"
 #include "Dimensions/DimAssocContainers.h"
 #include "Dimensions/DimAssocIdMaps.h"
 #include "Documents/CKvDocumentManager.h"
@@ -100,6 +102,8 @@ void AttachModuleObjects(unsigned groups) {
   gOpenedObjCountsSlot.Make(10, true);
   gGraphicsManagerSlot.Make();
   gPropertyStateSlot.Make();
+  MakeConstructionCircleRequest();
+  MakeContextMenus();
 }
 
 void DetachModuleObjects() {
@@ -107,7 +111,9 @@ void DetachModuleObjects() {
   const bool data = gGroups & kModuleDataObjects;
   const bool managers = gGroups & kModuleManagers;
   if (data) {
-    // First: dropping the containers releases the clients and objects their items hold.
+    DestroyContextMenus();
+    DestroyConstructionCircleRequest();
+    // Dropping the containers releases the clients and objects their items hold.
     gPropertyStateSlot.Destroy();
     gGraphicsManagerSlot.Destroy();
     gOpenedObjCountsSlot.Destroy();

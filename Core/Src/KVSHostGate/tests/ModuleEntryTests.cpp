@@ -1,6 +1,7 @@
 // The module's entry with its objects linked: process attach and detach, the global objects, and the
 // host's messages in their whole order and variations.
 #include "Commands/CKvCommandRegistry.h"
+#include "ContextMenu/CKvContextMenu.h"
 #include "Documents/CKvDocumentManager.h"
 #include "EventsCaller/EventBridgeRows.h"
 #include "EventsCaller/SuperMonitor.h"
@@ -120,8 +121,6 @@ class ModuleEntryTest : public ::testing::Test {
     delete m_db;
   }
 
-  RowScope<void(void*, int)> m_menus{SetContextMenus,
-                                     [](void*, int add) { RecordRow("menus", add ? "add" : "remove"); }};
   RowScope<int()> m_start{StartSuperMonitor, [] {
                             RecordRow("monitor", "start");
                             return StartSuperMonitor.Default()();
@@ -201,6 +200,13 @@ std::string AppId(void* appId) {
   return text;
 }
 
+// A pointer as the host's UI journal writes it.
+std::string Pointer(const void* pointer) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(pointer)));
+  return text;
+}
+
 const std::vector<std::string> kOrderChannels{"host.reactors", "host.classes", "host.ui", "host.cmd", "host.opm",
                                               "gate.rows"};
 
@@ -273,7 +279,9 @@ TEST_F(ModuleEntryTest, InitAndUnloadRunInTheirWholeOrder) {
   for (const std::string& channel : kOrderChannels) kvs::testing::journal(channel).clear();
   kvs::testing::host::unloadApplication(appId);
   const std::vector<std::string> unload{
-      "menus remove",
+      "removeObjectContextMenu kvsDbObject " + Pointer(&gObjectContextMenu),
+      "removeObjectContextMenu AcDbDimension " + Pointer(&gObjectContextMenu),
+      "removeDefaultContextMenu " + Pointer(&gDefaultContextMenu),
       "remove theme PropertyPalette",
       "remove longTransaction",
       "remove ssgetFilter Drawing1.dwg",

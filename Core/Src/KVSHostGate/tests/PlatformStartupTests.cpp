@@ -3,6 +3,7 @@
 #include "Commands/CKvCommandRegistry.h"
 #include "Commands/CommandGroup.h"
 #include "Commands/OwnCommands.h"
+#include "ContextMenu/CKvContextMenu.h"
 #include "Dimensions/KvDbDimension.h"
 #include "EntCvt/EntCvtStyleNames.h"
 #include "EventsCaller/CKvEventsSink.h"
@@ -36,6 +37,7 @@
 #include <Host/AcDbSymbolTables.h>
 #include <Host/Testing/EditorTesting.h>
 #include <Host/Testing/HostTesting.h>
+#include <Host/Testing/UIContextTesting.h>
 #include <Host/Testing/SupportPathTesting.h>
 #include <Host/Testing/AutomationTesting.h>
 
@@ -297,6 +299,12 @@ TEST_F(StartupTest, ReInitLoadsTheLibraryAndAddsWhatNeedsAFullPlatform) {
   KVSInit();
   KVSReInit();
   ASSERT_NE(GetStartupLibrary(), nullptr);
+  // The default context menu under the product's name, for the module's application id.
+  const auto menus = kvs::testing::host::defaultContextMenus();
+  ASSERT_EQ(menus.size(), 1u);
+  EXPECT_EQ(menus[0].context, &gDefaultContextMenu);
+  EXPECT_EQ(menus[0].appId, GetApplicationId());
+  EXPECT_EQ(menus[0].title, u"KvProduct");
   EXPECT_EQ(GetModuleHandleW(u"kvres.dll"), GetStartupLibrary());
   EXPECT_EQ(pExternalSurfCurveIntersectionProc, &KvExternalSurfCurveIntersection);
   EXPECT_TRUE(IsSuperMonitorOn());

@@ -174,7 +174,7 @@ class TestEntity final : public DbObjectPures<IKvDbEntity> {
                          KvsArray<KvGePoint3d>&) override {
     return S_OK;
   }
-  HRESULT getContextMenu(KvsArray<KvsStringW>&) override { return S_OK; }
+  HRESULT getContextMenu(KvsArray<ContextCommandEntry>&) override { return S_OK; }
   HRESULT explode(kvsGeomEntArray&) override { return S_OK; }
   HRESULT setVisibility(std::int32_t) override { return S_OK; }
   double getVisibility(const kvsWorkID* view, std::int32_t mode, void* context) override {

@@ -91,7 +91,7 @@ class KVS_KVXCTL_API CDbEntityPrototype : public IKvDimensionScale,
                          KvsArray<KvGePoint3d>& points) override;
   HRESULT getGripPoints(KvsArray<KvGePoint3d>& points, bool stretch, bool baseOnly) override;
   // 24: no commands: the array emptied, S_FALSE.
-  HRESULT getContextMenu(KvsArray<KvsStringW>& commands) override;
+  HRESULT getContextMenu(KvsArray<ContextCommandEntry>& commands) override;
   // 25: appends a copy of the entity part's list; E_NOTIMPL when it is empty or missing.
   HRESULT explode(kvsGeomEntArray& pieces) override;
   // 26: 1 visible, 0 invisible, -1 not set.

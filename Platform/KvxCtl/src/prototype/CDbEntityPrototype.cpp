@@ -5,10 +5,13 @@
 #include <KvTyp/KvTyp.h>
 
 #include <KvxCtl/Testing/KvxCtlTesting.h>
+#include <Windows/Strings.h>
 #include <Windows/Testing/Journal.h>
+#include <Windows/Testing/Testing.h>
 
 #include <cstdio>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -16,6 +19,11 @@ constexpr const char* kChannel = "kvxctl.object";
 
 kvs::testing::kvxctl::EntityPrototypeAnswers& Scripted() {
   return kvs::testing::kvxctl::entityPrototypeAnswers();
+}
+
+// Notes a common property setter's call for the tests.
+void RecordSet(const std::string& call) {
+  if (kvs::testing::active()) Scripted().propertySets.push_back(call);
 }
 
 // The entity part's lists as one: the covering list, then the second list of an IKvCdEntity part.
@@ -75,18 +83,23 @@ HRESULT CDbEntityPrototype::updateBound() {
 // ---- Property cache ----
 
 HRESULT CDbEntityPrototype::setLayer(const WCHAR* name) {
+  RecordSet("setLayer " + kvs::standin::ToUtf8(name ? std::u16string(name) : std::u16string()));
   writeEnabled(0);
   m_propCache.setSProperty(kGEP_LayerName, KvsStringW(name ? name : u""));
   return S_OK;
 }
 
 HRESULT CDbEntityPrototype::setColor(DWORD colour) {
+  char text[32];
+  std::snprintf(text, sizeof text, "setColor 0x%08X", static_cast<unsigned>(colour));
+  RecordSet(text);
   writeEnabled(0);
   m_propCache.setIProperty(kGEP_Color, static_cast<std::int32_t>(colour));
   return S_OK;
 }
 
 HRESULT CDbEntityPrototype::setLinetype(std::int32_t code) {
+  RecordSet("setLinetype " + std::to_string(code));
   writeEnabled(0);
   m_propCache.setIProperty(kGEP_LinetypeCode, code);
   m_propCache.removeProperty(kGEP_LinetypeName);
@@ -107,6 +120,7 @@ HRESULT CDbEntityPrototype::setLinetypeScale(double scale) {
 }
 
 HRESULT CDbEntityPrototype::setLineWeight(std::int32_t lineweight) {
+  RecordSet("setLineWeight " + std::to_string(lineweight));
   writeEnabled(0);
   m_propCache.setIProperty(kGEP_LineWeight, lineweight);
   return S_OK;
@@ -203,8 +217,9 @@ HRESULT CDbEntityPrototype::getGripPoints(KvsArray<KvGePoint3d>& points, bool /*
   return ListPoints(points);
 }
 
-HRESULT CDbEntityPrototype::getContextMenu(KvsArray<KvsStringW>& commands) {
+HRESULT CDbEntityPrototype::getContextMenu(KvsArray<ContextCommandEntry>& commands) {
   commands.RemoveAll();
+  if (const auto& scripted = Scripted().contextMenu) return scripted(*this, commands);
   return S_FALSE;
 }
 

@@ -41,8 +41,36 @@ class KVS_MFC_API CTabCtrl : public CWnd {
 class KVS_MFC_API CMenu {
  public:
   CMenu() = default;
+  // The menu is destroyed with the object unless it was detached.
+  ~CMenu() { DestroyMenu(); }
   CMenu(const CMenu&) = delete;
   CMenu& operator=(const CMenu&) = delete;
+
+  // A new popup menu attached to the object; FALSE when it holds one already.
+  BOOL CreatePopupMenu() {
+    if (m_hMenu) return FALSE;
+    m_hMenu = ::CreatePopupMenu();
+    return m_hMenu != nullptr;
+  }
+  // Takes a menu handle (FALSE when the object holds one already or the handle is null).
+  BOOL Attach(HMENU menu) {
+    if (m_hMenu || !menu) return FALSE;
+    m_hMenu = menu;
+    return TRUE;
+  }
+  // Lets go of the menu without destroying it.
+  HMENU Detach() {
+    HMENU menu = m_hMenu;
+    m_hMenu = nullptr;
+    return menu;
+  }
+  // Destroys the menu held (and its sub-menus); FALSE when there is none.
+  BOOL DestroyMenu() {
+    if (!m_hMenu) return FALSE;
+    const BOOL destroyed = ::DestroyMenu(m_hMenu);
+    m_hMenu = nullptr;
+    return destroyed;
+  }
 
   static CMenu* FromHandle(HMENU menu);
   HMENU GetSafeHmenu() const { return m_hMenu; }

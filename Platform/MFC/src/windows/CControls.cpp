@@ -28,7 +28,11 @@ CMenu* CMenu::FromHandle(HMENU menu) {
   using Map = std::map<HMENU, std::unique_ptr<CMenu>>;
   static Map* wrappers = [] {
     auto* made = new Map();  // never destroyed: menus may be asked for while the process ends
-    kvs::testing::registerReset(kvs::testing::ResetOrder::MFC, "mfc.menus", [made] { made->clear(); });
+    // The wrappers lend their handles: they let go of them rather than destroy the menus.
+    kvs::testing::registerReset(kvs::testing::ResetOrder::MFC, "mfc.menus", [made] {
+      for (auto& [handle, wrapper] : *made) wrapper->Detach();
+      made->clear();
+    });
     return made;
   }();
   if (!menu) return nullptr;

@@ -1,14 +1,18 @@
-// Menus as lists of items, and each window's system menu.
-#include <Windows/WindowPos.h>
+// Menus as item trees, each window's menu bar and system menu, and the menus' test control.
+#include <Windows/Menus.h>
 
+#include <Windows/Strings.h>
+#include <Windows/Testing/MenuTesting.h>
 #include <Windows/Testing/Testing.h>
 
 #include "user/WindowRegistry.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,36 +22,52 @@ using kvs::standin::WindowRegistry;
 namespace {
 
 struct MenuItem {
-  UINT flags = 0;
-  UINT_PTR id = 0;
+  UINT flags = 0;   // MF_STRING, MF_POPUP, MF_SEPARATOR, MF_OWNERDRAW
+  UINT_PTR id = 0;  // the sub-menu's handle for MF_POPUP
   std::u16string text;
+  ULONG_PTR data = 0;
+};
+
+struct MenuRecord {
+  std::vector<MenuItem> items;
+  bool counted = false;      // made by CreateMenu or CreatePopupMenu
+  bool madeInTest = false;   // made since the current test began
 };
 
 struct Menus {
-  std::map<HMENU, std::vector<MenuItem>> items;
+  std::map<HMENU, MenuRecord> menus;
+  std::map<HWND, HMENU> bars;
   std::uintptr_t last = 0;
+  bool checkRequested = false;
+  bool checkRegistered = false;
 };
 
 Menus& State() {
   static auto* state = [] {
     auto* made = new Menus();
-    kvs::testing::registerReset(kvs::testing::ResetOrder::Windows, "win.menus", [made] { made->items.clear(); });
+    kvs::testing::registerReset(kvs::testing::ResetOrder::Windows, "win.menus", [made] {
+      made->menus.clear();
+      made->bars.clear();
+      made->checkRequested = false;
+    });
     return made;
   }();
   return *state;
 }
 
 std::vector<MenuItem>* Find(HMENU menu) {
-  auto found = State().items.find(menu);
-  return found == State().items.end() ? nullptr : &found->second;
+  auto found = State().menus.find(menu);
+  return found == State().menus.end() ? nullptr : &found->second.items;
 }
 
 // Menu handles live in their own range, apart from windows.
-HMENU NewMenu() {
+HMENU NewMenu(bool counted) {
   Menus& state = State();
   state.last = state.last ? state.last + 0x10 : 0x7E000010;
   const auto menu = reinterpret_cast<HMENU>(state.last);
-  state.items[menu];
+  MenuRecord& record = state.menus[menu];
+  record.counted = counted;
+  record.madeInTest = counted && kvs::testing::active();
   return menu;
 }
 
@@ -58,31 +78,166 @@ void FillStandard(std::vector<MenuItem>& items) {
            {MF_STRING, SC_CLOSE, u"&Close\tAlt+F4"}};
 }
 
+bool IsCommand(const MenuItem& item) { return !(item.flags & (MF_SEPARATOR | MF_POPUP)); }
+
+// The index of the item by position or command id in this menu only; -1 when there is none.
+int IndexOf(const std::vector<MenuItem>& items, UINT item, bool byPosition) {
+  if (byPosition) return item < items.size() ? static_cast<int>(item) : -1;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (IsCommand(items[i]) && items[i].id == item) return static_cast<int>(i);
+  return -1;
+}
+
+void Destroy(HMENU menu, std::set<HMENU>& seen) {
+  if (!seen.insert(menu).second) return;
+  auto found = State().menus.find(menu);
+  if (found == State().menus.end()) return;
+  const std::vector<MenuItem> items = found->second.items;
+  State().menus.erase(found);
+  for (const MenuItem& item : items)
+    if (item.flags & MF_POPUP) Destroy(reinterpret_cast<HMENU>(item.id), seen);
+  std::erase_if(State().bars, [menu](const auto& bar) { return bar.second == menu; });
+}
+
+std::string Quoted(const std::u16string& text) { return "\"" + kvs::standin::ToUtf8(text) + "\""; }
+
+void Dump(HMENU menu, const std::string& indent, std::vector<std::string>& lines, int depth) {
+  const std::vector<MenuItem>* items = Find(menu);
+  if (!items || depth > 32) return;
+  for (const MenuItem& item : *items) {
+    if (item.flags & MF_SEPARATOR) {
+      lines.push_back(indent + "separator");
+    } else if (item.flags & MF_POPUP) {
+      lines.push_back(indent + "popup " + Quoted(item.text));
+      Dump(reinterpret_cast<HMENU>(item.id), indent + "  ", lines, depth + 1);
+    } else {
+      std::string line = indent + ((item.flags & MF_OWNERDRAW) ? "ownerdraw " : "string ") +
+                         std::to_string(item.id) + " " + Quoted(item.text);
+      if (item.data) {
+        char data[32];
+        std::snprintf(data, sizeof data, " data 0x%llX", static_cast<unsigned long long>(item.data));
+        line += data;
+      }
+      lines.push_back(line);
+    }
+  }
+}
+
+std::vector<std::string> EndCheck() {
+  Menus& state = State();
+  if (!state.checkRequested) return {};
+  std::vector<std::string> failures;
+  for (const auto& [menu, record] : state.menus) {
+    if (!record.madeInTest) continue;
+    char line[96];
+    std::snprintf(line, sizeof line, "menu 0x%llX not destroyed (%zu items)",
+                  static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(menu)), record.items.size());
+    failures.emplace_back(line);
+  }
+  return failures;
+}
+
 }  // namespace
 
 HMENU GetSystemMenu(HWND handle, BOOL revert) {
   Window* window = WindowRegistry::instance().find(handle);
   if (!window) return nullptr;
   if (!window->systemMenu || !Find(window->systemMenu)) {
-    window->systemMenu = NewMenu();
-    FillStandard(State().items[window->systemMenu]);
+    window->systemMenu = NewMenu(false);
+    FillStandard(State().menus[window->systemMenu].items);
   }
   if (revert) {
-    FillStandard(State().items[window->systemMenu]);
+    FillStandard(State().menus[window->systemMenu].items);
     return nullptr;
   }
   return window->systemMenu;
 }
 
-HMENU CreatePopupMenu() { return NewMenu(); }
+HMENU CreateMenu() { return NewMenu(true); }
 
-BOOL DestroyMenu(HMENU menu) { return State().items.erase(menu) ? TRUE : FALSE; }
+HMENU CreatePopupMenu() { return NewMenu(true); }
+
+BOOL DestroyMenu(HMENU menu) {
+  if (!Find(menu)) return FALSE;
+  std::set<HMENU> seen;
+  Destroy(menu, seen);
+  return TRUE;
+}
 
 BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR text) {
   std::vector<MenuItem>* items = Find(menu);
   if (!items) return FALSE;
   const bool separator = (flags & MF_SEPARATOR) != 0;
   items->push_back({flags, separator ? 0 : id, separator || !text ? std::u16string() : std::u16string(text)});
+  return TRUE;
+}
+
+BOOL InsertMenuItemW(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOW* info) {
+  std::vector<MenuItem>* items = Find(menu);
+  if (!items || !info) return FALSE;
+  MenuItem made;
+  if (info->fMask & MIIM_FTYPE) {
+    if (info->fType & MFT_SEPARATOR) made.flags |= MF_SEPARATOR;
+    if (info->fType & MFT_OWNERDRAW) made.flags |= MF_OWNERDRAW;
+  }
+  if ((info->fMask & MIIM_STRING) && info->dwTypeData) made.text = info->dwTypeData;
+  if (info->fMask & MIIM_ID) made.id = info->wID;
+  if (info->fMask & MIIM_DATA) made.data = info->dwItemData;
+  if ((info->fMask & MIIM_SUBMENU) && info->hSubMenu) {
+    made.flags |= MF_POPUP;
+    made.id = reinterpret_cast<UINT_PTR>(info->hSubMenu);
+  }
+  if (made.flags & MF_SEPARATOR) made.id = 0;
+  const int at = IndexOf(*items, item, byPosition != FALSE);
+  items->insert(at < 0 ? items->end() : items->begin() + at, made);
+  return TRUE;
+}
+
+BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOW* info) {
+  const std::vector<MenuItem>* items = Find(menu);
+  if (!items || !info) return FALSE;
+  const int at = IndexOf(*items, item, byPosition != FALSE);
+  if (at < 0) return FALSE;
+  const MenuItem& found = (*items)[static_cast<std::size_t>(at)];
+  if (info->fMask & MIIM_FTYPE) {
+    info->fType = MFT_STRING;
+    if (found.flags & MF_SEPARATOR) info->fType |= MFT_SEPARATOR;
+    if (found.flags & MF_OWNERDRAW) info->fType |= MFT_OWNERDRAW;
+  }
+  if (info->fMask & MIIM_ID) info->wID = (found.flags & MF_POPUP) ? 0 : static_cast<UINT>(found.id);
+  if (info->fMask & MIIM_SUBMENU)
+    info->hSubMenu = (found.flags & MF_POPUP) ? reinterpret_cast<HMENU>(found.id) : nullptr;
+  if (info->fMask & MIIM_DATA) info->dwItemData = found.data;
+  if (info->fMask & MIIM_STRING) {
+    if (info->dwTypeData && info->cch > 0) {
+      const std::size_t count = std::min<std::size_t>(found.text.size(), info->cch - 1);
+      std::memcpy(info->dwTypeData, found.text.data(), count * sizeof(WCHAR));
+      info->dwTypeData[count] = u'\0';
+    }
+    info->cch = static_cast<UINT>(found.text.size());
+  }
+  return TRUE;
+}
+
+HMENU GetSubMenu(HMENU menu, int position) {
+  const std::vector<MenuItem>* items = Find(menu);
+  if (!items || position < 0 || static_cast<std::size_t>(position) >= items->size()) return nullptr;
+  const MenuItem& item = (*items)[static_cast<std::size_t>(position)];
+  return (item.flags & MF_POPUP) ? reinterpret_cast<HMENU>(item.id) : nullptr;
+}
+
+HMENU GetMenu(HWND window) {
+  if (!WindowRegistry::instance().find(window)) return nullptr;
+  auto found = State().bars.find(window);
+  return found == State().bars.end() || !Find(found->second) ? nullptr : found->second;
+}
+
+BOOL SetMenu(HWND window, HMENU menu) {
+  if (!WindowRegistry::instance().find(window)) return FALSE;
+  if (menu)
+    State().bars[window] = menu;
+  else
+    State().bars.erase(window);
   return TRUE;
 }
 
@@ -94,24 +249,45 @@ int GetMenuItemCount(HMENU menu) {
 UINT GetMenuItemID(HMENU menu, int position) {
   const std::vector<MenuItem>* items = Find(menu);
   if (!items || position < 0 || static_cast<std::size_t>(position) >= items->size()) return static_cast<UINT>(-1);
-  return static_cast<UINT>((*items)[static_cast<std::size_t>(position)].id);
+  const MenuItem& item = (*items)[static_cast<std::size_t>(position)];
+  return (item.flags & MF_POPUP) ? static_cast<UINT>(-1) : static_cast<UINT>(item.id);
 }
 
 int GetMenuStringW(HMENU menu, UINT item, LPWSTR buffer, int size, UINT flags) {
   const std::vector<MenuItem>* items = Find(menu);
   if (!items) return 0;
-  const MenuItem* found = nullptr;
-  if (flags & MF_BYPOSITION) {
-    if (item < items->size()) found = &(*items)[item];
-  } else {
-    auto match = std::find_if(items->begin(), items->end(),
-                              [item](const MenuItem& m) { return !(m.flags & MF_SEPARATOR) && m.id == item; });
-    if (match != items->end()) found = &*match;
-  }
-  if (!found) return 0;
-  if (!buffer || size <= 0) return static_cast<int>(found->text.size());
-  const std::size_t count = std::min<std::size_t>(found->text.size(), static_cast<std::size_t>(size - 1));
-  std::memcpy(buffer, found->text.data(), count * sizeof(WCHAR));
+  const int at = IndexOf(*items, item, (flags & MF_BYPOSITION) != 0);
+  if (at < 0) return 0;
+  const MenuItem& found = (*items)[static_cast<std::size_t>(at)];
+  if (!buffer || size <= 0) return static_cast<int>(found.text.size());
+  const std::size_t count = std::min<std::size_t>(found.text.size(), static_cast<std::size_t>(size - 1));
+  std::memcpy(buffer, found.text.data(), count * sizeof(WCHAR));
   buffer[count] = u'\0';
   return static_cast<int>(count);
 }
+
+namespace kvs::testing::menus {
+
+int liveMenus() {
+  int count = 0;
+  for (const auto& [menu, record] : State().menus)
+    if (record.counted) ++count;
+  return count;
+}
+
+void checkMenusAtEnd() {
+  Menus& state = State();
+  state.checkRequested = true;
+  if (state.checkRegistered) return;
+  state.checkRegistered = true;
+  kvs::testing::registerEndCheck("win.menus", [] { return EndCheck(); });
+}
+
+std::vector<std::string> dumpMenu(HMENU menu) {
+  if (!Find(menu)) return {"none"};
+  std::vector<std::string> lines;
+  Dump(menu, "", lines, 0);
+  return lines;
+}
+
+}  // namespace kvs::testing::menus

@@ -17,6 +17,7 @@
 #include <Windows/Testing/Script.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -81,6 +82,12 @@ struct EntityPrototypeAnswers {
   std::optional<kvsBoundBlock> box;
   KvsArray<KvGePoint3d> points;
   kvsGeomEntArray pieces;
+  // getContextMenu: when set, answers for the asking entity (the list comes emptied); unset, the list
+  // stays empty and the answer is S_FALSE.
+  std::function<HRESULT(CDbEntityPrototype& entity, KvsArray<ContextCommandEntry>& commands)> contextMenu;
+  // setColor, setLayer, setLineWeight and setLinetype as called, in order: "setColor 0x<word>",
+  // "setLayer <name>", "setLineWeight <n>", "setLinetype <code>".
+  std::vector<std::string> propertySets;
 };
 KVS_KVXCTL_API EntityPrototypeAnswers& entityPrototypeAnswers();
 

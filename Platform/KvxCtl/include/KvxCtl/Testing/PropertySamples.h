@@ -154,7 +154,7 @@ class KVS_KVXCTL_API TestPropertyEntity : public IKvDbEntity {
   KVS_PROPERTY_SAMPLE_NOTIMPL(getBoundingBox, (kvsBoundBlock&))
   KVS_PROPERTY_SAMPLE_NOTIMPL(getOsnapPoints,
                               (std::int32_t, const KvGePoint3d&, const KvGePoint3d&, KvsArray<KvGePoint3d>&))
-  KVS_PROPERTY_SAMPLE_NOTIMPL(getContextMenu, (KvsArray<KvsStringW>&))
+  KVS_PROPERTY_SAMPLE_NOTIMPL(getContextMenu, (KvsArray<ContextCommandEntry>&))
   KVS_PROPERTY_SAMPLE_NOTIMPL(explode, (kvsGeomEntArray&))
   KVS_PROPERTY_SAMPLE_NOTIMPL(setVisibility, (std::int32_t))
   KVS_PROPERTY_SAMPLE_NOTIMPL(highlight, (bool, DWORD))
