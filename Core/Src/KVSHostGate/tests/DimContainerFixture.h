@@ -9,6 +9,8 @@
 #include "Dimensions/DimAssocIdMaps.h"
 #include "Dimensions/KvDbContainer2.h"
 #include "Dimensions/KvDbMarker.h"
+#include "Documents/CKvDocumentManager.h"
+#include "EventsCaller/CEventsCaller.h"
 #include "IGate/CKvNativeGate.h"
 #include "KvDbDimensionTestFixture.h"
 
@@ -39,6 +41,9 @@ class DimContainerTest : public DbDimensionTest {
     kvs::testing::faults().clear();
     kvs::testing::kvtyp::objManager().setModeWord(0);
     ClearDimAssocContainers();
+    gEventsCaller.m_assocRefreshDbs.Remove(m_db);
+    // A container's read makes its drawing's platform document current for the read.
+    gKvDocManager.DropDocument(m_db);
     m_assoc = nullptr;
     DbDimensionTest::TearDown();
   }

@@ -4,6 +4,7 @@
 
 #include "Dimensions/DimAssocIdMaps.h"
 #include "EventsCaller/CEventsCaller.h"
+#include "Documents/CKvDocumentManager.h"
 #include "EventsCaller/DeepCloneState.h"
 
 #include <Host/AcDbCurves.h>
@@ -43,6 +44,8 @@ class DimAssocFilingTest : public kvs::testing::gate::DimContainerTest {
     gDeepCloneState.End();
     for (AcDbDatabase* database : m_reopened) {
       gIdsManager.PurgeDatabase(database);
+      gEventsCaller.m_assocRefreshDbs.Remove(database);
+      gKvDocManager.DropDocument(database);
       delete database;
     }
     DimContainerTest::TearDown();
@@ -71,13 +74,15 @@ class DimAssocFilingTest : public kvs::testing::gate::DimContainerTest {
     EXPECT_EQ(m_db->getNamedObjectsDictionary(named, AcDb::kForWrite), Acad::eOk);
     auto* container = new KvDbContainer2;
     AcDbObjectId id;
-    EXPECT_EQ(named->setAt(u"LOOSE", container, id), Acad::eOk);
+    const std::u16string key = u"LOOSE" + std::u16string(1, static_cast<char16_t>(u'A' + m_loose++));
+    EXPECT_EQ(named->setAt(key.c_str(), container, id), Acad::eOk);
     container->close();
     named->close();
     return id;
   }
 
   std::vector<AcDbDatabase*> m_reopened;
+  int m_loose = 0;
 };
 
 TEST_F(DimAssocFilingTest, AnEmptyContainerFilesTheMarkerTheClassIdAndZero) {
@@ -158,7 +163,8 @@ TEST_F(DimAssocFilingTest, ALiveContainerRoundTripsThroughTheFilerAndTheDrawing)
     EXPECT_TRUE(SameGuid(container->m_classId, m_assoc->classId));
     EXPECT_EQ(Bytes(container->m_bytes), bytes);
     EXPECT_THAT(IdsOf(container->m_ids),
-                ElementsAre(AcDbObjectId(), Same(reopened, lineId)));
+                ElementsAre(reopenedDim, Same(reopened, lineId)))
+        << "the object's own id was linked to the dimension by the read above";
     EXPECT_EQ(container->m_dimensionId, reopenedDim);
     EXPECT_EQ(container->m_pAssocObject.p, nullptr);
   });

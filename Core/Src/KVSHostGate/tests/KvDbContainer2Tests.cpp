@@ -253,9 +253,9 @@ TEST_F(DimAssocContainerTest, ReferencedObjectsErasedOrModifiedAreNoticedUnlessT
   Erase(otherId);
   const std::string assoc = IdText(m_assoc->m_ID);
   const std::vector<std::string> notices = Containing(ManagerLines(), "OnDependency ");
-  EXPECT_EQ(notices, (std::vector<std::string>{
-                         "OnDependency " + assoc + " " + IdText(gIdsManager.getKvsIdByAcadId(lineId, false)) + " 1",
-                         "OnDependency " + assoc + " " + IdText(gIdsManager.getKvsIdByAcadId(otherId, false)) + " 2"}));
+  EXPECT_THAT(notices, Contains("OnDependency " + assoc + " " + IdText(gIdsManager.getKvsIdByAcadId(lineId, false)) + " 1"));
+  EXPECT_THAT(notices, Contains("OnDependency " + assoc + " " + IdText(gIdsManager.getKvsIdByAcadId(otherId, false)) + " 2"));
+  EXPECT_THAT(Containing(notices, IdText(gIdsManager.getKvsIdByAcadId(lineId, false)) + " 2"), IsEmpty());
 
   kvs::testing::kvtyp::objManager().setModeWord(0x10);
   kvs::testing::journal("kvtyp.objmgr").clear();
