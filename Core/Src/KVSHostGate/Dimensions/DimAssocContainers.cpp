@@ -4,6 +4,8 @@
 #include "EventsCaller/CEventsCaller.h"
 #include "IGate/GateIdHash.h"
 
+#include <IKvObjects.h>
+
 namespace {
 
 // Filled only at run time, never by another file's static initialiser.
@@ -20,14 +22,19 @@ int IndexOf(const AcDbObjectIdArray& ids, const AcDbObjectId& id) {
   return -1;
 }
 
-HRESULT NoObjectUpdate(IKvObject*) { return S_FALSE; }
+// A container's platform object is brought up to date by its first operation, with 0.
+HRESULT UpdateObject(IKvObject* object) {
+  MComQIPtr<IKvDbObject, &IID_IKvDbObject> platform;
+  if (object) KvsQueryInterface(object, IID_IKvDbObject, platform);
+  return platform.p ? platform->writeEnabled(0) : S_FALSE;
+}
 void NoContainersUpdate(AcDbDatabase*) {}
 
 }  // namespace
 
 constinit AcDbObjectIdArray& gDimAssocContainerIds = gContainerIds;
 
-constinit WiringRow<HRESULT(IKvObject*)> UpdateDimAssocObject(&NoObjectUpdate);
+constinit WiringRow<HRESULT(IKvObject*)> UpdateDimAssocObject(&UpdateObject);
 constinit WiringRow<void(AcDbDatabase*)> UpdateDimAssocContainers(&NoContainersUpdate);
 
 void RemoveDimAssocContainerIds(AcDbDatabase* database) {

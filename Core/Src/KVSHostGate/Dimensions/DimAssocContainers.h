@@ -1,8 +1,8 @@
 // What the event bridge reaches of the dimension associativity containers: the host ids kept for the
 // containers, the registry of containers with the update of a container's platform object, the update of
 // an opened drawing's containers, and the request that a drawing's containers be refreshed at its next
-// binding. The container code fills the lists and installs the rows; until then the lists stay empty and
-// the rows do nothing.
+// binding. The containers register themselves; the legacy containers fill the list of kept ids and the
+// update of an opened drawing's containers.
 #pragma once
 
 #include "KVSHostGate/WiringRow.h"
@@ -25,8 +25,8 @@ AcDbObjectIdArray DimAssocContainersOf(const AcDbDatabase* database);
 // Empties the registry and gDimAssocContainerIds (the module's unload and the tests' reset).
 void ClearDimAssocContainers();
 
-// Brings a container's platform object up to date (its first operation, with 0). The default does
-// nothing and answers S_FALSE.
+// Brings a container's platform object up to date (its first operation, with 0); S_FALSE for an
+// object that is no platform database object.
 extern WiringRow<HRESULT(IKvObject*)> UpdateDimAssocObject;
 // Brings the containers of a just-opened drawing up to date. The default does nothing.
 extern WiringRow<void(AcDbDatabase*)> UpdateDimAssocContainers;

@@ -46,8 +46,8 @@ bool KvCutDimensionGaps(std::int32_t piece, AcDbCurve* curve, KvsArray<KvDimGap>
                         const AcGeMatrix3d& blockMatrix);
 
 // Attaches the dimension's association container under an entry name of its host dimension (open for
-// write), made when create is set. The default makes nothing: it logs "KvAttachDimAssociations <host
-// id> <entry> <adapter's work id>" and answers S_OK.
+// write), made when create is set. The default is KvAttachDimAssocContainer (Dimensions/KvDbContainer2.h)
+// with the adapter as the association object.
 using DimAssocAttachHook = HRESULT (*)(AcDbDimension* pDim, IKvObject* adapter, const WCHAR* entry, bool create);
 HRESULT KvAttachDimAssociations(AcDbDimension* pDim, IKvObject* adapter, const WCHAR* entry, bool create);
 // Installs a body (null: the default); answers the body installed before.

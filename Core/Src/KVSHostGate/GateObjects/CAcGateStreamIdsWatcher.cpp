@@ -33,15 +33,20 @@ std::optional<Adesk::Int64> ItemsLeft(AcDbDwgFiler* filer) {
   return end - position;
 }
 
-// A count that is negative or claims more ids than the filer holds: the record cannot be read, as the
-// host answers for its own counts.
-bool CountFits(AcDbDwgFiler* filer, Adesk::Int32 count) {
+}  // namespace
+
+// A count or length that is negative or claims more than the filer holds cannot be read, as the host
+// answers for its own counts.
+bool KvFiledCountFits(AcDbDwgFiler* filer, Adesk::Int64 count, Adesk::Int64 cap) {
   if (count < 0) return false;
   const std::optional<Adesk::Int64> left = ItemsLeft(filer);
-  return !left || count <= *left;
+  return left ? count <= *left : count <= cap;
 }
 
-}  // namespace
+bool KvFiledLengthFits(AcDbDwgFiler* filer, Adesk::Int64 length) {
+  if (length < 0 || length > KVS_MAX_FILED_BYTES) return false;
+  return length == 0 || KvFiledCountFits(filer, 1, 1);
+}
 
 HRESULT CBaseStreamIdsWatcher::OnId(kvsWorkID& id, DWORD) {
   KvSubentId data;
@@ -128,7 +133,7 @@ Acad::ErrorStatus CAcGateStreamIdsWatcher::ReadIds(AcDbDwgFiler* filer, AcDbData
   Acad::ErrorStatus status = filer->readInt32(&count);
   if (status == Acad::eOk) status = filer->filerStatus();
   if (status != Acad::eOk) return status;
-  if (!CountFits(filer, count)) {
+  if (!KvFiledCountFits(filer, count, KVS_MAX_FILED_IDS)) {
     filer->setFilerStatus(Acad::eRecordNotReadable);
     return Acad::eRecordNotReadable;
   }

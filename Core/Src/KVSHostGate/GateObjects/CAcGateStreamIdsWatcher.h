@@ -31,6 +31,17 @@ inline bool KvsRefHolds(DWORD flags, DWORD group) {
   return flags != KVS_REF_NONE && (flags & group) == group;
 }
 
+// Caps of what a filed record may claim where the filer cannot tell how much it still holds.
+inline constexpr Adesk::Int32 KVS_MAX_FILED_BYTES = 256 * 1024 * 1024;
+inline constexpr Adesk::Int32 KVS_MAX_FILED_IDS = 16 * 1024 * 1024;
+// Whether a count of items read from a filer can be honoured before anything is allocated: not
+// negative, and not above the items the filer holds after its read position (above cap where the filer
+// cannot tell).
+bool KvFiledCountFits(AcDbDwgFiler* filer, Adesk::Int64 count, Adesk::Int64 cap);
+// Whether a byte length read from a filer can be honoured: not negative, not above
+// KVS_MAX_FILED_BYTES, and a non-empty one with an item left to hold the bytes where the filer tells.
+bool KvFiledLengthFits(AcDbDwgFiler* filer, Adesk::Int64 length);
+
 // The platform base watcher: the sub-entity data of the work ids met in a stream that have no host id.
 class CBaseStreamIdsWatcher : public KtStreamIdsWatcher {
  public:

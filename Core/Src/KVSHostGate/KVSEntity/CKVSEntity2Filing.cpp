@@ -39,8 +39,7 @@ namespace {
 
 // The block's inner version as written; a block above it is not read.
 constexpr Adesk::Int32 kBlockVersion = 2;
-// Caps of what a block may claim: the data length and the style reference count.
-constexpr Adesk::Int32 kMaxDataLength = 256 * 1024 * 1024;
+// Cap of the style reference count a block may claim.
 constexpr Adesk::Int32 kMaxStyleReferences = 16 * 1024 * 1024;
 // The class of older drawings' products that product code 8 reads as its successor.
 constexpr CLSID kOldGroup4Class = KvsPlatformGuid(0x0000001B, KVS_GUID_GROUP_0004);
@@ -262,7 +261,7 @@ HRESULT CKVSEntity2::dwgInFields(AcDbDwgFiler* filer, IKvsStream* stream, const 
     RETERRIF(!pStream, KVS_E_STREAM_FORMAT);
     Adesk::Int32 length = 0;
     if (filer->readInt32(&length) != Acad::eOk || filer->filerStatus() != Acad::eOk) return KVS_E_STREAM_FORMAT;
-    RETERRIF(length < 0 || length > kMaxDataLength, KVS_E_STREAM_FORMAT);
+    RETERRIF(!KvFiledLengthFits(filer, length), KVS_E_STREAM_FORMAT);
     std::vector<BYTE>& bytes = DataScratch();
     try {
       bytes.resize(static_cast<std::size_t>(length));

@@ -101,6 +101,13 @@ class IdLinkMap {
   // ids; then purges the dimension container's id maps of the database.
   void PurgeDatabase(AcDbDatabase* database);
 
+  // The dimension associativity container of a work id's host dimension: false when the host id is
+  // null or has no container (Dimensions/KvDbContainer2.cpp).
+  bool GetDimAssocContainer(const kvsWorkID& workId, AcDbObjectId& containerId);
+  // The work id of a container's dimension, linked when it has none: false for a null id or one that
+  // is no linked container.
+  bool GetDimensionOfContainer(kvsWorkID& workId, const AcDbObjectId& containerId);
+
   // Number of entries of each table (for tests and statistics).
   std::int32_t WorkIdCount() const { return m_byWorkId.GetCount(); }
   std::int32_t HostIdCount() const { return m_byHostId.GetCount(); }

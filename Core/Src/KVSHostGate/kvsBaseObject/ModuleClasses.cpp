@@ -1,6 +1,7 @@
 // The module's class table, registration routines and descriptor caches.
 #include "kvsBaseObject/ModuleClasses.h"
 
+#include "Dimensions/KvDbContainer2.h"
 #include "GateObjects/kvsDbDataContainer.h"
 #include "GraphicsManager/KvDbGraphicsContainer3.h"
 #include "GateUtils/ProductDxfPrefix.h"
@@ -52,7 +53,7 @@ const std::array<ModuleClassRow, kModuleClassCount>& Rows() {
       Full(u"kvsPseudoSpline", u"AcDbSpline", u"PseudoSpline", PseudoHolderConstructor(PseudoKind::Spline)),
       {u"kvsDbObject", u"AcDbCurve", u"kvsDbObject", true, kModuleProxyFlags, ClassForm::Full,
        &kvsDbObject::pseudoConstructor},
-      Full(u"KvDbContainer2", u"AcDbObject", u"DimContainer2", nullptr, kAllProxyFlags),
+      Full(u"KvDbContainer2", u"AcDbObject", u"DimContainer2", &KvDbContainer2::pseudoConstructor, kAllProxyFlags),
       Full(u"KvDbGraphicsContainer3", u"AcDbEntity", u"GraphicsContainer3", &KvDbGraphicsContainer3::pseudoConstructor),
       Plain(u"KvRxObjectExtension", u"AcRxObject", ClassForm::Extension),
       Full(u"kvsDbNoGraphicObject", u"AcDbObject", u"NoGraphicObject", &kvsDbNoGraphicObject::pseudoConstructor),

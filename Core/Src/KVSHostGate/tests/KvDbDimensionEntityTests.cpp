@@ -285,12 +285,15 @@ TEST_F(DimensionEntityTest, AttachAssociationsOncePerChange) {
   EXPECT_TRUE(kvs::testing::gate::IsClosed(m_dimId));
 }
 
-// The default attach makes nothing and logs the host dimension, the entry and the adapter's work id.
-TEST_F(DimensionEntityTest, AttachDefaultLogs) {
-  WCHAR workId[40] = u"";
-  StringFromGUID2(m_adapter->m_ID.guid, workId, 40);
+// The default attach is the association container's: an adapter whose platform dimension does not
+// answer the dimension interface id gets no container, the attach still counts as done.
+TEST_F(DimensionEntityTest, AttachWithoutADimensionKindMakesNoContainer) {
   EXPECT_EQ(m_adapter->attachAssociations(), S_OK);
-  EXPECT_TRUE(Logged("KvAttachDimAssociations " + Handle(m_dimId) + " KV_XOBJECT1 " + kvs::standin::ToUtf8(workId)));
+  EXPECT_NE(m_adapter->m_dwFlags2 & KVS_DIM_ASSOC_ATTACHED, 0u);
+  AcDbObject* object = nullptr;
+  ASSERT_EQ(acdbOpenObject(object, m_dimId, AcDb::kForRead), Acad::eOk);
+  EXPECT_TRUE(object->extensionDictionary().isNull());
+  object->close();
   EXPECT_TRUE(kvs::testing::gate::IsClosed(m_dimId));
 }
 

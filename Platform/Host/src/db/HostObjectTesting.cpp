@@ -2,6 +2,7 @@
 #include <Host/Testing/HostTesting.h>
 #include <Host/Testing/StubTesting.h>
 
+#include "container/RecordCodec.h"
 #include "db/ObjectAccess.h"
 #include "docs/DocumentList.h"
 #include "module/HostReset.h"
@@ -42,6 +43,15 @@ AcDbObject* makeProxy(bool entity, std::u16string className) {
   AcDbObject* proxy = entity ? static_cast<AcDbObject*>(new AcDbProxyEntity) : new AcDbProxyObject;
   if (proxy)
     dynamic_cast<AcDbKeptRecord*>(proxy)->kvsKeep(std::move(className), entity ? u"AcDbEntity" : u"AcDbObject", {});
+  return proxy;
+}
+
+AcDbObject* makeProxyWithRecord(std::u16string className, AcDbMemoryDwgFiler& record, const AcDbDatabase* database) {
+  auto* proxy = new AcDbProxyObject;
+  if (!proxy) return nullptr;
+  std::vector<unsigned char> bytes;
+  kvs::standin::host::RecordCodec::Encode(record, database, bytes);
+  proxy->kvsKeep(std::move(className), u"AcDbObject", std::move(bytes));
   return proxy;
 }
 

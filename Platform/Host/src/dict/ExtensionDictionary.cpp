@@ -4,6 +4,9 @@
 #include "db/ObjectAccess.h"
 
 #include <Host/AcDbDictionary.h>
+#include "tables/HostNames.h"
+
+#include <Windows/Testing/Faults.h>
 
 using kvs::standin::host::ObjectAccess;
 
@@ -20,6 +23,8 @@ Acad::ErrorStatus AcDbObject::createExtensionDictionary() {
   AcDbDatabase* db = database();
   if (!db || !isWriteEnabled()) return Acad::eNotOpenForWrite;
   if (!extensionDictionary().isNull()) return Acad::eAlreadyInDb;
+  if (auto injected = kvs::testing::faults().check("host.dict.create", ObjectAccess::Name(*this)))
+    return kvs::standin::host::InjectedStatus(*injected);
   auto* dictionary = new AcDbDictionary;
   dictionary->setOwnerId(objectId());
   AcDbObjectId id;

@@ -128,7 +128,7 @@ TEST_P(GateModuleTest, InitRegistersEveryClassWithItsRowsConstants) {
       {"kvsPseudoHatch", "AcDbHatch", "KVSPSEUDOHATCH", 893, true, true},
       {"kvsPseudoSpline", "AcDbSpline", "KVSPSEUDOSPLINE", 893, true, true},
       {"kvsDbObject", "AcDbCurve", "kvsDbObject", 893, true, true},
-      {"KvDbContainer2", "AcDbObject", "KVSDIMCONTAINER2", 4095, true, false},
+      {"KvDbContainer2", "AcDbObject", "KVSDIMCONTAINER2", 4095, true, true},
       {"KvDbGraphicsContainer3", "AcDbEntity", "KVSGRAPHICSCONTAINER3", 893, true, true},
       {"KvRxObjectExtension", "AcRxObject", "", 0, false, false},
       {"kvsDbNoGraphicObject", "AcDbObject", "KVSNOGRAPHICOBJECT", 893, true, true},

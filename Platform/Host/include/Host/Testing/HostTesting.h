@@ -1,6 +1,8 @@
 // Test control of the host: documents, the document manager, the host heap and database names.
 #pragma once
 
+#include <Host/AcDbFiler.h>
+
 #include <Host/AcAp.h>
 #include <Host/AcCm.h>
 #include <Host/AcDb.h>
@@ -66,6 +68,11 @@ KVS_HOST_API void setDocumentWriteLocks(AcApDocument* document, int count);
 // entity is set, else an AcDbProxyObject, keeping the class name given (parent "AcDbEntity" or
 // "AcDbObject") and an empty record. Null when the host heap fails.
 KVS_HOST_API AcDbObject* makeProxy(bool entity, std::u16string className = u"KvsTestUnreadable");
+// A new proxy object (not resident) of the class whose kept record holds the filer's items, ids filed
+// by their handles in database: a drawing saved with it files those items under the class, so a test
+// can make any record reach the class's reader at the next open. Null when the host heap fails.
+KVS_HOST_API AcDbObject* makeProxyWithRecord(std::u16string className, AcDbMemoryDwgFiler& record,
+                                             const AcDbDatabase* database);
 
 // The persistent reactors of an object (open or not), in the order added; empty for null.
 KVS_HOST_API std::vector<AcDbObjectId> persistentReactors(const AcDbObject* object);
