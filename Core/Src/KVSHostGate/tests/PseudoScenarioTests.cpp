@@ -114,6 +114,7 @@ TEST(PseudoScenario, CrossedObjectsBecomePseudoPrimitivesSurviveASaveAndTurnBack
                               AppendTo(db, new AcDbHatch)};
   AppendTo(db, new AcDbLine(AcGePoint3d(0, 99, 0), AcGePoint3d(9, 99, 0)));
   const char* const classes[] = {"kvsPseudoLine", "kvsPseudoCircle", "kvsPseudoHatch"};
+  // The y99 line stands above the three in draw order; the late line comes after it.
   std::vector<MObjPtr<IKvObject>> platforms;
   std::vector<AcDbObjectId> dictionaries;
   for (int i = 0; i < 3; ++i) platforms.push_back(Cross(ids[i], 10.0 * (i + 1)));
@@ -143,17 +144,18 @@ TEST(PseudoScenario, CrossedObjectsBecomePseudoPrimitivesSurviveASaveAndTurnBack
     entity->close();
   }
 
+  // A line crossed afterwards is converted when a drawing has been opened.
+  const AcDbObjectId late = AppendTo(db, new AcDbLine(AcGePoint3d(0, 5, 0), AcGePoint3d(4, 5, 0)));
+  platforms.push_back(Cross(late, 40.0));
+  gEventsCaller.endDwgOpen(u"Drawing1.dwg", db);
+  gEventsCaller.m_regenDocuments.RemoveAll();
+  EXPECT_EQ(gpCrossedObjects->GetSize(), 0);
+  EXPECT_EQ(Describe(late), "kvsPseudoLine y5");
+
   const std::filesystem::path file = kvs::testing::scratch() / "pseudo-scenario.dwg";
   ASSERT_EQ(db->saveAs(file.u16string().c_str()), Acad::eOk);
   auto reopened = std::make_unique<AcDbDatabase>(false, true);
   ASSERT_EQ(reopened->readDwgFile(file.u16string().c_str()), Acad::eOk);
-  // A line crossed in the reopened drawing is converted at the drawing's open end.
-  ASSERT_TRUE(kvsAddRegApp(reopened.get(), kApp));
-  const AcDbObjectId late = AppendTo(reopened.get(), new AcDbLine(AcGePoint3d(0, 5, 0), AcGePoint3d(4, 5, 0)));
-  platforms.push_back(Cross(late, 40.0));
-  gEventsCaller.endDwgOpen(file.u16string().c_str(), reopened.get());
-  EXPECT_EQ(gpCrossedObjects->GetSize(), 0);
-
   AcDbObjectIdArray pseudo;
   KvListPseudoEntities(pseudo, reopened.get());
   ASSERT_EQ(pseudo.length(), 4);
