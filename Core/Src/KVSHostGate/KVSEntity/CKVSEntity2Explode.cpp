@@ -5,8 +5,8 @@
 #include "KVSEntity/EntityGeometryHooks.h"
 #include "KVSEntity/KvHatchCommand.h"
 #include "KVSEntity/KvEdgeWalk.h"
+#include "Pseudo/IsKvsPseudoEntity.h"
 #include "kvsBaseObject/kvsDbObject.h"
-#include "kvsBaseObject/ModuleClasses.h"
 
 #include <IKvEntities.h>
 #include <IKvGeometry.h>
@@ -26,19 +26,6 @@ namespace {
 constexpr DWORD kCurveMode = 512;
 // The drawing standard the curve of a whole entity converts with.
 constexpr std::int32_t kCurveConversion = 0x8000;
-
-// True when the entity's class is exactly one of the pseudo-primitive classes.
-bool IsPseudoPrimitive(const AcDbEntity* entity) {
-  static constexpr ModuleClass kPseudo[] = {ModuleClass::kvsPseudoLine,     ModuleClass::kvsPseudoCircle,
-                                            ModuleClass::kvsPseudoArc,      ModuleClass::kvsPseudoPolyline,
-                                            ModuleClass::kvsPseudoEllipse,  ModuleClass::kvsPseudoSpline,
-                                            ModuleClass::kvsPseudoHatch};
-  if (!entity) return false;
-  AcRxClass* own = entity->isA();
-  for (ModuleClass row : kPseudo)
-    if (own && own == ModuleClassDesc(row)) return true;
-  return false;
-}
 
 // Linetype numbers a pseudo-primitive's explode keeps: 1 to 9 and 101 to 109.
 bool KeptLinetype(std::int32_t code) { return (code >= 1 && code <= 9) || (code >= 101 && code <= 109); }
@@ -224,7 +211,7 @@ HRESULT CKVSEntity2::explode(AcDbVoidPtrArray& entitySet, const AcDbEntity* enti
   KvsQueryInterface(static_cast<IKvObject*>(m_pDbObject.p), IID_IKvDbEntity, dbEntity);
   const double scale = hatchCommand ? 0.0 : (dbEntity ? dbEntity->getScale() : 1.0);
   kvsGeomEntArray& list = sink->covering();
-  const LinetypeNumbersCleared cleared(list, !hatchCommand && IsPseudoPrimitive(entity));
+  const LinetypeNumbersCleared cleared(list, !hatchCommand && IsKvsPseudoEntity(entity));
   KvsArray<AcDbEntity*> made;
   CEntCvt::ExplodeGeometry(made, list, style, source, &transform, &elementTable(), scale);
   AppendAll(entitySet, made);

@@ -9,29 +9,17 @@
 
 namespace {
 
-IsKvsPseudoEntityHook gIsPseudo = &IsKvsPseudoEntityDefault;
-
 constexpr PseudoKind kKinds[] = {PseudoKind::Line,     PseudoKind::Circle,  PseudoKind::Arc,
-                                 PseudoKind::Polyline, PseudoKind::Ellipse, PseudoKind::Spline,
-                                 PseudoKind::Hatch};
+                                 PseudoKind::Polyline, PseudoKind::Ellipse, PseudoKind::Hatch,
+                                 PseudoKind::Spline};
 
 }  // namespace
 
 bool IsKvsPseudoEntity(const AcDbObject* object) {
-  return gIsPseudo(object);
-}
-
-bool IsKvsPseudoEntityDefault(const AcDbObject* object) {
   const AcRxClass* cls = object ? object->isA() : nullptr;
   const ACHAR* name = cls ? cls->name() : nullptr;
   if (!name) return false;
   for (const PseudoKind kind : kKinds)
     if (std::u16string_view(name) == PseudoClassName(kind)) return true;
   return false;
-}
-
-IsKvsPseudoEntityHook SetIsKvsPseudoEntityHook(IsKvsPseudoEntityHook hook) {
-  const IsKvsPseudoEntityHook previous = gIsPseudo;
-  gIsPseudo = hook ? hook : &IsKvsPseudoEntityDefault;
-  return previous;
 }

@@ -1,12 +1,9 @@
-// The pseudo-primitives' hooks and the minimal holders that serve them by default.
+// The pseudo-primitives' hooks and their defaults.
 #include "Pseudo/PseudoPrimitives.h"
 
 #include "KVSEntity/CKVSEntity2.h"
 #include "kvsBaseObject/ModuleClasses.h"
-
-#include <Host/AcDbCurves.h>
-#include <Host/AcDbHatch.h>
-#include <Host/AcDbPolyline.h>
+#include "kvsBaseObject/kvsPseudoPrimitives.h"
 
 #include <iterator>
 
@@ -30,43 +27,11 @@ constexpr KindNames kNames[] = {
 
 const KindNames& NamesOf(PseudoKind kind) { return kNames[static_cast<int>(kind)]; }
 
-// A host entity of the base class that carries one platform object and reports the pseudo class. It
-// keeps no data of its own, so its record files and reads as its base class's.
-template <class Base, PseudoKind Kind>
-class PseudoHolder final : public Base, public CKVSEntity2 {
- public:
-  KVS_ENTITY2_HOST_ANSWERS(Base)
-  AcRxClass* isA() const override { return ModuleClassDesc(NamesOf(Kind).row); }
-  static AcRxObject* Construct() { return new PseudoHolder; }
-};
-
-template <class Base, PseudoKind Kind>
-AcDbEntity* MakeHolder() {
-  const KindNames& names = NamesOf(Kind);
-  if (!ModuleClassDesc(names.row)) {
-    if (!acrxFindAcRxClass(names.base)) return nullptr;
-    RegisterModuleClass(names.row);
-    acrxBuildClassHierarchy();
-  }
-  return new PseudoHolder<Base, Kind>;
+template <class Pseudo>
+AcDbEntity* Make(PseudoKind kind) {
+  if (!acrxFindAcRxClass(NamesOf(kind).base) || !Pseudo::rxInit()) return nullptr;
+  return new Pseudo;
 }
-
-}  // namespace
-
-AcRxPseudoConstructor PseudoHolderConstructor(PseudoKind kind) {
-  switch (kind) {
-    case PseudoKind::Line: return &PseudoHolder<AcDbLine, PseudoKind::Line>::Construct;
-    case PseudoKind::Circle: return &PseudoHolder<AcDbCircle, PseudoKind::Circle>::Construct;
-    case PseudoKind::Arc: return &PseudoHolder<AcDbArc, PseudoKind::Arc>::Construct;
-    case PseudoKind::Polyline: return &PseudoHolder<AcDbPolyline, PseudoKind::Polyline>::Construct;
-    case PseudoKind::Ellipse: return &PseudoHolder<AcDbEllipse, PseudoKind::Ellipse>::Construct;
-    case PseudoKind::Spline: return &PseudoHolder<AcDbSpline, PseudoKind::Spline>::Construct;
-    case PseudoKind::Hatch: return &PseudoHolder<AcDbHatch, PseudoKind::Hatch>::Construct;
-  }
-  return nullptr;
-}
-
-namespace {
 
 MakePseudoPrimitiveHook gMakeHook = &MakePseudoPrimitiveDefault;
 BindPseudoObjectHook gBindHook = &BindPseudoObjectDefault;
@@ -80,13 +45,13 @@ AcDbEntity* MakePseudoPrimitive(PseudoKind kind) { return gMakeHook(kind); }
 
 AcDbEntity* MakePseudoPrimitiveDefault(PseudoKind kind) {
   switch (kind) {
-    case PseudoKind::Line: return MakeHolder<AcDbLine, PseudoKind::Line>();
-    case PseudoKind::Circle: return MakeHolder<AcDbCircle, PseudoKind::Circle>();
-    case PseudoKind::Arc: return MakeHolder<AcDbArc, PseudoKind::Arc>();
-    case PseudoKind::Polyline: return MakeHolder<AcDbPolyline, PseudoKind::Polyline>();
-    case PseudoKind::Ellipse: return MakeHolder<AcDbEllipse, PseudoKind::Ellipse>();
-    case PseudoKind::Spline: return MakeHolder<AcDbSpline, PseudoKind::Spline>();
-    case PseudoKind::Hatch: return MakeHolder<AcDbHatch, PseudoKind::Hatch>();
+    case PseudoKind::Line: return Make<kvsPseudoLine>(kind);
+    case PseudoKind::Circle: return Make<kvsPseudoCircle>(kind);
+    case PseudoKind::Arc: return Make<kvsPseudoArc>(kind);
+    case PseudoKind::Polyline: return Make<kvsPseudoPolyline>(kind);
+    case PseudoKind::Ellipse: return Make<kvsPseudoEllipse>(kind);
+    case PseudoKind::Spline: return Make<kvsPseudoSpline>(kind);
+    case PseudoKind::Hatch: return Make<kvsPseudoHatch>(kind);
   }
   return nullptr;
 }
@@ -115,10 +80,6 @@ BindPseudoObjectHook SetBindPseudoObjectHook(BindPseudoObjectHook hook) {
 
 CKVSEntity2* PseudoObjectPart(AcDbEntity* entity) { return dynamic_cast<CKVSEntity2*>(entity); }
 
-void UnregisterDefaultPseudoClasses() {
-  for (int i = 0; i < static_cast<int>(std::size(kNames)); ++i) {
-    AcRxClass* made = acrxFindAcRxClass(kNames[i].name);
-    if (made && made->constructor() == PseudoHolderConstructor(static_cast<PseudoKind>(i)))
-      DeleteModuleClass(kNames[i].row);
-  }
+void UnregisterPseudoClasses() {
+  for (const KindNames& names : kNames) DeleteModuleClass(names.row);
 }

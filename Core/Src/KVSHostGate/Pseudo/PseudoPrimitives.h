@@ -1,6 +1,6 @@
-// The module's pseudo-primitives: host lines, circles, arcs, lightweight polylines, ellipses, splines
-// and hatches that also carry a platform object. They are made, and given their platform object,
-// through replaceable hooks; the defaults below serve until the full classes are installed.
+// Making the module's pseudo-primitives (host lines, circles, arcs, lightweight polylines, ellipses,
+// splines and hatches that also carry a platform object) and giving them their platform object, through
+// replaceable hooks whose defaults make and bind the classes of kvsBaseObject/kvsPseudoPrimitives.h.
 #pragma once
 
 #include <IKvObjects.h>
@@ -21,9 +21,8 @@ const ACHAR* PseudoBaseClassName(PseudoKind kind);
 // null when it cannot be made. The caller deletes an entity it does not use.
 using MakePseudoPrimitiveHook = AcDbEntity* (*)(PseudoKind kind);
 AcDbEntity* MakePseudoPrimitive(PseudoKind kind);
-// The default: a minimal holder deriving from the host base and CKVSEntity2, of the class registered
-// under the kind's name (registered here when the host does not know it yet); null when the host base
-// class is not registered.
+// The default: an empty entity of the kind's class (kvsPseudoLine ...), the class registered here when
+// the host does not know it yet; null when the host base class is not registered.
 AcDbEntity* MakePseudoPrimitiveDefault(PseudoKind kind);
 MakePseudoPrimitiveHook SetMakePseudoPrimitiveHook(MakePseudoPrimitiveHook hook);
 
@@ -38,7 +37,5 @@ BindPseudoObjectHook SetBindPseudoObjectHook(BindPseudoObjectHook hook);
 // The platform-object part of an entity, or null when it has none.
 CKVSEntity2* PseudoObjectPart(AcDbEntity* entity);
 
-// The pseudo-constructor of the default holder of a kind.
-AcRxPseudoConstructor PseudoHolderConstructor(PseudoKind kind);
-// Removes the default holders' classes from the host (those it registered).
-void UnregisterDefaultPseudoClasses();
+// Removes the seven pseudo-primitive classes from the host and clears their descriptor caches.
+void UnregisterPseudoClasses();

@@ -11,11 +11,11 @@
 #include "kvsBaseObject/LegacyClasses.h"
 #include "kvsBaseObject/kvsDbObject.h"
 #include "kvsBaseObject/kvsDbObjectKvIfcEntity.h"
+#include "kvsBaseObject/kvsPseudoPrimitives.h"
 #include "Dimensions/KvArcDimension.h"
 #include "Dimensions/KvDbMarker.h"
 #include "Dimensions/KvHugeRadius.h"
 #include "Dimensions/KvOffsetDimension.h"
-#include "Pseudo/PseudoPrimitives.h"
 
 #include <KvTyp/KvTyp.h>
 
@@ -44,13 +44,13 @@ const std::array<ModuleClassRow, kModuleClassCount>& Rows() {
       Full(u"KvOffsetDimension", u"AcDbAlignedDimension", u"OffsetDimension", &KvOffsetDimension::pseudoConstructor),
       Full(u"KvDbMarker", u"AcDbMText", u"DimMarker", &KvDbMarker::pseudoConstructor),
       Full(u"KVSHLPrimitive", u"AcDbEntity", u"HLPrimitive"),
-      Full(u"kvsPseudoLine", u"AcDbLine", u"PseudoLine", PseudoHolderConstructor(PseudoKind::Line)),
-      Full(u"kvsPseudoCircle", u"AcDbCircle", u"PseudoCircle", PseudoHolderConstructor(PseudoKind::Circle)),
-      Full(u"kvsPseudoArc", u"AcDbArc", u"PseudoArc", PseudoHolderConstructor(PseudoKind::Arc)),
-      Full(u"kvsPseudoPolyline", u"AcDbPolyline", u"PseudoPolyline", PseudoHolderConstructor(PseudoKind::Polyline)),
-      Full(u"kvsPseudoEllipse", u"AcDbEllipse", u"PseudoEllipse", PseudoHolderConstructor(PseudoKind::Ellipse)),
-      Full(u"kvsPseudoHatch", u"AcDbHatch", u"PseudoHatch", PseudoHolderConstructor(PseudoKind::Hatch)),
-      Full(u"kvsPseudoSpline", u"AcDbSpline", u"PseudoSpline", PseudoHolderConstructor(PseudoKind::Spline)),
+      Full(u"kvsPseudoLine", u"AcDbLine", u"PseudoLine", &kvsPseudoLine::pseudoConstructor),
+      Full(u"kvsPseudoCircle", u"AcDbCircle", u"PseudoCircle", &kvsPseudoCircle::pseudoConstructor),
+      Full(u"kvsPseudoArc", u"AcDbArc", u"PseudoArc", &kvsPseudoArc::pseudoConstructor),
+      Full(u"kvsPseudoPolyline", u"AcDbPolyline", u"PseudoPolyline", &kvsPseudoPolyline::pseudoConstructor),
+      Full(u"kvsPseudoEllipse", u"AcDbEllipse", u"PseudoEllipse", &kvsPseudoEllipse::pseudoConstructor),
+      Full(u"kvsPseudoHatch", u"AcDbHatch", u"PseudoHatch", &kvsPseudoHatch::pseudoConstructor),
+      Full(u"kvsPseudoSpline", u"AcDbSpline", u"PseudoSpline", &kvsPseudoSpline::pseudoConstructor),
       {u"kvsDbObject", u"AcDbCurve", u"kvsDbObject", true, kModuleProxyFlags, ClassForm::Full,
        &kvsDbObject::pseudoConstructor},
       Full(u"KvDbContainer2", u"AcDbObject", u"DimContainer2", &KvDbContainer2::pseudoConstructor, kAllProxyFlags),

@@ -66,7 +66,7 @@ class EntCvtClassIdsTest : public GateHostTest {
   }
   void TearDown() override {
     CEntCvt::ResetCaches();
-    UnregisterDefaultPseudoClasses();
+    UnregisterPseudoClasses();
     GateHostTest::TearDown();
   }
   // Registers a class under a parent and links it.

@@ -40,7 +40,7 @@ class KinLine : public AcDbLine {
 class EntCvtEntityGeometryTest : public GateHostTest {
  protected:
   void TearDown() override {
-    UnregisterDefaultPseudoClasses();
+    UnregisterPseudoClasses();
     GateHostTest::TearDown();
   }
 };

@@ -534,7 +534,7 @@ TEST_F(CarrierEdgesTest, PseudoPrimitivesExplodeWithTheirOwnLinetypeForUnknownNu
     part->setDbObject(nullptr);
   }
   pseudo.reset();
-  UnregisterDefaultPseudoClasses();
+  UnregisterPseudoClasses();
 }
 
 // The mix-in of a host object: a kvsDbObject (also of a class bound at run time), each pseudo-primitive;
@@ -563,7 +563,7 @@ TEST_F(CarrierEdgesTest, TheMixInOfAHostObject) {
   EXPECT_EQ(GetKVSEntity2(nullptr), nullptr);
   carriers.clear();
   UnregisterDatabaseClasses();
-  UnregisterDefaultPseudoClasses();
+  UnregisterPseudoClasses();
 }
 
 }  // namespace KVS_UNITY_ID

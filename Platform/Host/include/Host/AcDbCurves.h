@@ -13,6 +13,8 @@
 #include <Host/AcGeArrays.h>
 #include <Host/AcGePlane.h>
 
+class AcDbSpline;
+
 namespace AcDb {
 // How a curve lies in space: in one plane, along one line (any plane through it holds it), or neither.
 enum Planarity { kNonPlanar = 0, kPlanar = 1, kLinear = 2 };
@@ -70,6 +72,16 @@ class KVS_HOST_API AcDbCurve : public AcDbEntity {
   virtual Acad::ErrorStatus getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const;
   // True when getPlane answers kPlanar or kLinear.
   virtual bool isPlanar() const;
+
+  // ---- Closure, extension and the spline form (src/entities/CurveExtend.cpp) ----
+  // Whether the curve closes on itself, and whether its parameter runs round; false here.
+  virtual bool isClosed() const;
+  virtual bool isPeriodic() const;
+  // Moves the start or the end of the curve to a parameter or a point; eNotApplicable here.
+  virtual Acad::ErrorStatus extend(double newParam);
+  virtual Acad::ErrorStatus extend(Adesk::Boolean extendStart, const AcGePoint3d& toPoint);
+  // The curve as a new spline the caller owns; eNotApplicable (spline null) here.
+  virtual Acad::ErrorStatus getSpline(AcDbSpline*& spline) const;
 };
 
 // The curve queries of a line, arc, circle or lightweight polyline, declared in each class.
@@ -112,6 +124,9 @@ class KVS_HOST_API AcDbLine : public AcDbCurve {
   KVS_HOST_CURVE_QUERIES
   KVS_HOST_CURVE_SPLITS
   using AcDbCurve::getSplitCurves;
+  // Moves the start or the end point to the point (eInvalidInput for a point that is not finite).
+  using AcDbCurve::extend;
+  Acad::ErrorStatus extend(Adesk::Boolean extendStart, const AcGePoint3d& toPoint) override;
 
   // Snap points: see src/entities/EntitySnaps.cpp.
   Acad::ErrorStatus getOsnapPoints(AcDb::OsnapMode mode, Adesk::IntPtr gsSelectionMark, const AcGePoint3d& pickPoint,
@@ -214,6 +229,10 @@ class KVS_HOST_API AcDbArc : public AcDbCurve {
   KVS_HOST_CURVE_QUERIES
   KVS_HOST_CURVE_SPLITS
   using AcDbCurve::getSplitCurves;
+  // Sets the start or the end angle to the angle of the point in the arc's plane (eInvalidInput for a
+  // point that is not finite or lies on the arc's axis).
+  using AcDbCurve::extend;
+  Acad::ErrorStatus extend(Adesk::Boolean extendStart, const AcGePoint3d& toPoint) override;
 
   // Snap points: see src/entities/EntitySnaps.cpp.
   Acad::ErrorStatus getOsnapPoints(AcDb::OsnapMode mode, Adesk::IntPtr gsSelectionMark, const AcGePoint3d& pickPoint,
@@ -336,8 +355,8 @@ class KVS_HOST_API AcDbSpline : public AcDbCurve {
   bool hasFitData() const { return m_data.fit; }
   int degree() const { return m_data.fit ? m_data.curve.fitDegree() : m_data.curve.degree(); }
   bool isRational() const { return !m_data.fit && m_data.rational; }
-  bool isClosed() const { return m_data.closed; }
-  bool isPeriodic() const { return !m_data.fit && m_data.curve.isPeriodic(); }
+  bool isClosed() const override { return m_data.closed; }
+  bool isPeriodic() const override { return !m_data.fit && m_data.curve.isPeriodic(); }
   int numFitPoints() const { return m_data.fit ? static_cast<int>(m_data.curve.fitPoints().size()) : 0; }
   int numControlPoints() const { return static_cast<int>(m_data.curve.controlPoints().size()); }
   double fitTolerance() const { return m_data.fit ? m_data.curve.fitTolerance().equalPoint() : 0.0; }

@@ -65,7 +65,7 @@ class KVS_HOST_API AcDbPolyline : public AcDbCurve {
   // Curve queries (AcDbCurve): parameters as above; planar in the plane of its normal at its elevation.
   KVS_HOST_CURVE_QUERIES
 
-  bool isClosed() const;
+  bool isClosed() const override;
   void setClosed(bool closed);
   bool isOnlyLines() const;
   AcGeVector3d normal() const;
