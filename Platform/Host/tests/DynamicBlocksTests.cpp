@@ -15,6 +15,7 @@
 #include <string>
 
 namespace {
+namespace KVS_UNITY_ID {
 
 using kvs::testing::host::AddRecord;
 using kvs::testing::host::AppendClosed;
@@ -160,4 +161,5 @@ TEST_F(DynamicBlocks, AttributesFromBlocksAndMultilineAttributes) {
   EXPECT_EQ(attribute.setMTextAttribute(nullptr), Acad::eInvalidInput);
 }
 
+}  // namespace KVS_UNITY_ID
 }  // namespace

@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@
 #include "GateObjects/EntityFactoryRows.h"
 #include "GateObjects/EntityRereadHooks.h"
 #include "IGate/CKvNativeGate.h"
+#include "KVSHostGate/ModuleState.h"
+#include "Resources/GateStrings.h"
 #include "KvDbEntityFixture.h"
 #include "Managers/IdLinkMap.h"
 
@@ -284,6 +287,11 @@ TEST_F(BlockRefTest, TypedAttributeValues) {
 // block names read-only with their strings; a definition's kind from its tag and its constant flag; a
 // dynamic name's stored record.
 TEST_F(BlockRefTest, PropertyNamesAndInformation) {
+  // The module's string table, under a module handle of the test's own.
+  const HINSTANCE module = reinterpret_cast<HINSTANCE>(std::uintptr_t{0x7B10C});
+  const HINSTANCE previous = TheModuleState().instance;
+  TheModuleState().instance = module;
+  kvs::gate::RegisterGateResources(module);
   const AcDbObjectId block = MakeBlock(u"Info", {{u"W#VALUE", false}, {u"K#INT", true}, {u"PLAIN", false}});
   ASSERT_EQ(ReadBack(MakeReference(block, {{u"W#VALUE", u"1"}, {u"K#INT", u"2"}})), S_OK);
   m_ref->m_propNames.Add(KvsStringW(u"Dyn"));
@@ -325,6 +333,8 @@ TEST_F(BlockRefTest, PropertyNamesAndInformation) {
     EXPECT_EQ(info.flags, row.flags);
     EXPECT_EQ(Utf8(info.displayName), row.display);
   }
+  kvs::gate::UnregisterGateResources(module);
+  TheModuleState().instance = previous;
 }
 
 // Attributes by exact tag (multiline through the style manager's conversion); dynamic properties by
