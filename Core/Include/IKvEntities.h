@@ -19,6 +19,7 @@
 #include <KvGeL/KvGe.h>
 #include <KvTyp/KvTypGeometry.h>
 #include <KvsIds.h>
+#include <KvsPtr.h>
 #include <Windows/Types.h>
 
 #include <cstddef>
@@ -462,10 +463,51 @@ class KVS_KVTYP_API IKv3dConstraintCompatible : public virtual IKvObject {
 };
 
 // ---- IKvBlockRef ------------------------------------------------------------------------------------
-// A block reference. Its own operations come with the block reference object.
+// A block reference: the block's name, placement and transform, the block's entities, whether the block
+// is external or dynamic, and the document of its definition.
+//
+// Implementation notes: slots 13 to 17 answer neutrally (no 3D body, not fixed); their bodies live here
+// rather than in a layer library so the interface's table is made wherever the interface is used.
 class IKvBlockRef : public virtual IKvCdEntity, public virtual IKv3dConstraintCompatible {
  public:
   IKvBlockRef() { AddInterface(IID_IKvBlockRef, static_cast<IKvBlockRef*>(this)); }
+
+  // 0: the host reference's insertion point.
+  virtual HRESULT getInsertPoint(KvGePoint3d& point) = 0;
+  // 1
+  virtual HRESULT setInsertPoint(const KvGePoint3d& point) = 0;
+  // 2: appends the work ids of the block's entities, or of the reference's exploded parts.
+  virtual HRESULT getEntities(KvsArray<kvsWorkID>& ids, bool explode) = 0;
+  // 3
+  virtual HRESULT setBlockName(const KvsStringW& name) = 0;
+  // 4
+  virtual const WCHAR* getBlockName() = 0;
+  // 5
+  virtual HRESULT setScale(double x, double y, double z) = 0;
+  // 6: axis 0 (x), 1 (y) or 2 (z).
+  virtual double getScale(unsigned axis) = 0;
+  // 7
+  virtual HRESULT setRotation(double angle) = 0;
+  // 8
+  virtual double getRotation() = 0;
+  // 9
+  virtual bool isXref() = 0;
+  // 10
+  virtual bool isDynamic() = 0;
+  // 11
+  virtual HRESULT getTransform(KvGeMatrix3d& matrix) = 0;
+  // 12: the document of the block's definition; null here.
+  virtual MComQIPtr<IKvDocument, &IID_IKvDocument> getBlockDocument() { return {}; }
+  // 13: whether the reference carries a 3D body: false.
+  virtual bool has3d(bool /*check*/) { return false; }
+  // 14: the host 3D boolean feature: the null work id.
+  virtual kvsWorkID getHost3dBooleanFeature() { return kvsWorkID(); }
+  // 15: 0.
+  virtual std::int32_t _blockRefSlot15() { return 0; }
+  // 16: false.
+  virtual bool isFixed() { return false; }
+  // 17: false, nothing kept.
+  virtual bool setIsFixed(bool /*fixed*/) { return false; }
 
   // IID_IKvBlockRef gives this part; then IKvCdEntity's query; when that finds nothing,
   // IKv3dConstraintCompatible's.
@@ -487,3 +529,6 @@ class IKvBlockRef : public virtual IKvCdEntity, public virtual IKv3dConstraintCo
 };
 
 #undef KVS_ENTITY_SLOT
+
+// IKvBlockRef's slot 12 hands out a document pointer, which needs the document interface complete.
+#include <IKvDocuments.h>

@@ -1,4 +1,5 @@
 // The entity factory rows and their common default.
+#include "GateObjects/CKvBlockRef.h"
 #include "GateObjects/CKvUnknownEntity.h"
 #include "GateObjects/EntityFactoryRows.h"
 
@@ -10,7 +11,7 @@ HRESULT FactoryNotBuilt(IKvObject** object) {
 }
 
 constinit WiringRow<HRESULT(IKvObject**)> CreateKvUnknownEntity(&NewKvUnknownEntity);
-constinit WiringRow<HRESULT(IKvObject**)> CreateKvBlockRef(&FactoryNotBuilt);
+constinit WiringRow<HRESULT(IKvObject**)> CreateKvBlockRef(&NewKvBlockRef);
 constinit WiringRow<HRESULT(IKvObject**)> CreateKvImageRef(&FactoryNotBuilt);
 constinit WiringRow<HRESULT(IKvObject**)> CreateKvDbEntity(&NewKvDbEntity);
 

@@ -1,7 +1,7 @@
 // The factories of the platform entity classes the gate builds on host entities: the foreign host
 // entity, the block reference, the image reference and the platform database entity. Wiring rows until
-// the entity components supply them; the database entity's and the foreign entity's defaults make
-// their objects, each other default answers E_NOTIMPL with a null output.
+// the entity components supply them; the database entity's, the foreign entity's and the block
+// reference's defaults make their objects, the image reference's answers E_NOTIMPL with a null output.
 #pragma once
 
 #include "KVSHostGate/WiringRow.h"
@@ -13,7 +13,7 @@ class IKvObject;
 // {00000001-FEFE-...}: CKvUnknownEntity, any host entity the platform has no class for (default
 // NewKvUnknownEntity).
 extern WiringRow<HRESULT(IKvObject** object)> CreateKvUnknownEntity;
-// {00000015-0001-...}: CKvBlockRef.
+// {00000015-0001-...}: CKvBlockRef (default NewKvBlockRef, GateObjects/CKvBlockRef.h).
 extern WiringRow<HRESULT(IKvObject** object)> CreateKvBlockRef;
 // {00000025-0001-...}: CKvImageRef.
 extern WiringRow<HRESULT(IKvObject** object)> CreateKvImageRef;

@@ -1,9 +1,11 @@
 // The entity parts' reread hooks.
 #include "GateObjects/EntityRereadHooks.h"
 
+#include "GateObjects/CKvBlockRef.h"
+
 namespace {
 
-EntityRereadHook gReadFromBlockRef = &ReadFromBlockRefDefault;
+EntityRereadHook gReadFromBlockRef = &ReadBlockRefPart;
 EntityRereadHook gReadFromImage = &ReadFromImageDefault;
 
 EntityRereadHook Install(EntityRereadHook& slot, EntityRereadHook hook, EntityRereadHook fallback) {
@@ -21,7 +23,7 @@ HRESULT ReadFromBlockRefDefault(IKvEntity*, AcDbEntity*) { return S_FALSE; }
 HRESULT ReadFromImageDefault(IKvEntity*, AcDbEntity*) { return S_FALSE; }
 
 EntityRereadHook SetReadFromBlockRefHook(EntityRereadHook hook) {
-  return Install(gReadFromBlockRef, hook, &ReadFromBlockRefDefault);
+  return Install(gReadFromBlockRef, hook, &ReadBlockRefPart);
 }
 EntityRereadHook SetReadFromImageHook(EntityRereadHook hook) {
   return Install(gReadFromImage, hook, &ReadFromImageDefault);

@@ -39,6 +39,10 @@ const StringResource kGateStrings[] = {
     {IDS_NON_QX_ENTITY, LANG_RUSSIAN_RU, u"Объект не QX"},
     {IDS_BLOCK_REFERENCE, LANG_ENGLISH_US, u"Block Reference"},
     {IDS_BLOCK_REFERENCE, LANG_RUSSIAN_RU, u"Вхождение блока"},
+    {IDS_DYN_BLOCK_NAME, LANG_ENGLISH_US, u"Dynamic Block Name"},
+    {IDS_DYN_BLOCK_NAME, LANG_RUSSIAN_RU, u"Имя динамического блока"},
+    {IDS_BLOCK_NAME, LANG_ENGLISH_US, u"Block Name"},
+    {IDS_BLOCK_NAME, LANG_RUSSIAN_RU, u"Имя блока"},
     // The single selection's prompt has no Russian text of its own.
     {IDS_SELECT_OBJECT, LANG_ENGLISH_US, u"Select object"},
     {IDS_SELECT_OBJECT, LANG_RUSSIAN_RU, u"Select object"},

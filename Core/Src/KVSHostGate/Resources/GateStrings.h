@@ -29,6 +29,8 @@ enum GateStringId : UINT {
   IDS_LAYER_READ_ONLY = 32960,          // a format with the name of a locked layer
   IDS_NON_QX_ENTITY = 32962,    // display name of the foreign entity factory
   IDS_BLOCK_REFERENCE = 32965,  // display name of the block reference factory
+  IDS_DYN_BLOCK_NAME = 32999,   // display name of a block reference's "DynBlockName"
+  IDS_BLOCK_NAME = 33000,       // display name of a block reference's "BlockName"
   IDS_SELECT_OBJECT = 32966,    // the entity monitor's default prompt of a single selection
   IDS_INVALID_LAYER_NAME = 32968,  // a format with the refused layer name
   IDS_INVALID_KEYWORD = 32975,  // printed when a keyword prompt gets a word that is no keyword

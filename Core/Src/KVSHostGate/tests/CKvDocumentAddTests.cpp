@@ -8,6 +8,7 @@
 #include "Documents/CKvDocument.h"
 #include "Documents/CKvDocumentManager.h"
 #include "EventsCaller/CEventsCaller.h"
+#include "GateObjects/CKvBlockRef.h"
 #include "GateObjects/CKvUnknownEntity.h"
 #include "GateObjects/EntityFactoryRows.h"
 #include "Managers/IdLinkMap.h"
@@ -24,6 +25,7 @@
 #include <KvxCtl/Testing/Samples.h>
 
 #include <Host/AcAp.h>
+#include <Host/AcDbBlockReference.h>
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbDictionary.h>
 #include <Host/AcDbDimensions.h>
@@ -365,6 +367,38 @@ TEST_F(AddObjectTest, CleaningTheDrawingErasesTheNamedObjectCarriers) {
 
   EXPECT_EQ(AsDocument(m_top.p)->cleanCustomData(), S_OK);
   EXPECT_TRUE(id.isErased());
+}
+
+// A platform block reference reaches its own add through the database object that carries it: the new
+// host reference is bound to the carrier and the caller's reference count is as it was.
+TEST_F(AddObjectTest, BlockReferenceAddsItselfThroughItsCarrier) {
+  AcDbBlockTable* table = nullptr;
+  ASSERT_EQ(m_db->getBlockTable(table, AcDb::kForWrite), Acad::eOk);
+  auto* block = new AcDbBlockTableRecord;
+  block->setName(u"Bolt");
+  AcDbObjectId blockId;
+  ASSERT_EQ(table->add(blockId, block), Acad::eOk);
+  block->close();
+  table->close();
+
+  MObjPtr<CKvDbEntity> carrier = new CKvDbEntity;
+  carrier->m_ID.Generate();
+  MObjPtr<CKvBlockRef> reference = new CKvBlockRef;
+  reference->attachTo(carrier);
+  reference->m_blockName = KvsStringW(u"Bolt");
+  IKvObject* object = static_cast<IKvDbObject*>(carrier.p);
+  const ULONG before = object->AddRef() - 1;
+  object->Release();
+  EXPECT_EQ(m_space->AddObjectToDocument(object), S_OK);
+  EXPECT_EQ(object->AddRef() - 1, before);
+  object->Release();
+  const AcDbObjectId id = carrier->m_acadId;
+  AcDbBlockReference* made = nullptr;
+  ASSERT_EQ(acdbOpenObject(made, id, AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(made->blockTableRecord(), blockId);
+  EXPECT_EQ(made->ownerId(), m_db->modelSpaceId());
+  made->close();
+  EXPECT_EQ(gIdsManager.getIdByKvsId(carrier->m_ID), id);
 }
 
 TEST_F(AddObjectTest, ObjectsThatAddThemselves) {

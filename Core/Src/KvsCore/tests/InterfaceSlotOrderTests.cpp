@@ -331,6 +331,29 @@ TEST(InterfaceSlotOrder, IKvAlienEntityAndIKv3dConstraintCompatible) {
   });
 }
 
+TEST(InterfaceSlotOrder, IKvBlockRef) {
+  CheckSlots({
+      {"getInsertPoint", (VtableSlot)(&IKvBlockRef::getInsertPoint), 0},
+      {"setInsertPoint", (VtableSlot)(&IKvBlockRef::setInsertPoint), 1},
+      {"getEntities", (VtableSlot)(&IKvBlockRef::getEntities), 2},
+      {"setBlockName", (VtableSlot)(&IKvBlockRef::setBlockName), 3},
+      {"getBlockName", (VtableSlot)(&IKvBlockRef::getBlockName), 4},
+      {"setScale", (VtableSlot)(&IKvBlockRef::setScale), 5},
+      {"getScale", (VtableSlot)(&IKvBlockRef::getScale), 6},
+      {"setRotation", (VtableSlot)(&IKvBlockRef::setRotation), 7},
+      {"getRotation", (VtableSlot)(&IKvBlockRef::getRotation), 8},
+      {"isXref", (VtableSlot)(&IKvBlockRef::isXref), 9},
+      {"isDynamic", (VtableSlot)(&IKvBlockRef::isDynamic), 10},
+      {"getTransform", (VtableSlot)(&IKvBlockRef::getTransform), 11},
+      {"getBlockDocument", (VtableSlot)(&IKvBlockRef::getBlockDocument), 12},
+      {"has3d", (VtableSlot)(&IKvBlockRef::has3d), 13},
+      {"getHost3dBooleanFeature", (VtableSlot)(&IKvBlockRef::getHost3dBooleanFeature), 14},
+      {"_blockRefSlot15", (VtableSlot)(&IKvBlockRef::_blockRefSlot15), 15},
+      {"isFixed", (VtableSlot)(&IKvBlockRef::isFixed), 16},
+      {"setIsFixed", (VtableSlot)(&IKvBlockRef::setIsFixed), 17},
+  });
+}
+
 TEST(InterfaceSlotOrder, m3dServer) {
   CheckSlots({
       {"_srvSlot0", (VtableSlot)(&m3dServer::_srvSlot0), 0},

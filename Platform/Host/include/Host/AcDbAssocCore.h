@@ -27,25 +27,40 @@ inline constexpr ErrorStatus eNotImplemented = eNotImplementedYet;
 inline constexpr ErrorStatus eAlreadyInGroup = static_cast<ErrorStatus>(260);
 }  // namespace Acad
 
-// A value of an associative variable. Type codes: 1 a real, 2 a 32-bit, 3 a 16-bit, 4 an 8-bit and
-// 13 a 64-bit integer (the numeric ones), 5 a text, 0 none.
+// A value of an associative variable or of a dynamic block's property. Type codes: 1 a real, 2 a
+// 32-bit, 3 a 16-bit, 4 an 8-bit and 13 a 64-bit integer (the numeric ones), 5 a text, 6 a 2D point,
+// 7 a 3D point, 0 none. The result-buffer type follows from the stored form: 1 text, 40 real, 70 16-bit
+// integer, 90 32-bit integer, 280 8-bit integer, 160 64-bit integer, 5002 2D point, 5009 3D point, 0 none.
 class KVS_HOST_API AcDbEvalVariant {
  public:
-  enum Type : int { kNone = 0, kReal = 1, kInt32 = 2, kInt16 = 3, kInt8 = 4, kText = 5, kInt64 = 13 };
+  enum Type : int { kNone = 0, kReal = 1, kInt32 = 2, kInt16 = 3, kInt8 = 4, kText = 5, kPoint2d = 6, kPoint3d = 7,
+                    kInt64 = 13 };
+  // Result-buffer types of the stored forms.
+  enum ResType : int { kResNone = 0, kResText = 1, kResReal = 40, kResInt16 = 70, kResInt32 = 90, kResInt64 = 160,
+                       kResInt8 = 280, kResPoint2d = 5002, kResPoint3d = 5009 };
 
   AcDbEvalVariant() = default;
   explicit AcDbEvalVariant(double value) : m_type(kReal), m_real(value) {}
   explicit AcDbEvalVariant(const ACHAR* text) : m_type(kText), m_text(text ? text : u"") {}
+  explicit AcDbEvalVariant(const AcGePoint2d& point) : m_type(kPoint2d), m_point(point.x, point.y, 0.0) {}
+  explicit AcDbEvalVariant(const AcGePoint3d& point) : m_type(kPoint3d), m_point(point) {}
   // An integer of one of the integer types (another type gives a real of the value).
   static AcDbEvalVariant integer(Type type, Adesk::Int64 value);
 
   Type getType() const { return m_type; }
+  // The result-buffer type of the stored form.
+  int restype() const;
   static bool isNumericType(int type) { return type == kReal || type == kInt32 || type == kInt16 || type == kInt8 || type == kInt64; }
   bool isNumeric() const { return isNumericType(m_type); }
   // eOk for a numeric value; eInvalidInput for text or none (value left as it was).
   Acad::ErrorStatus getValue(double& value) const;
   // The text of a text value; eInvalidInput otherwise.
   Acad::ErrorStatus getValue(std::u16string& text) const;
+  // The integer of an integer value (a 64-bit one saturated); eInvalidInput otherwise.
+  Acad::ErrorStatus getValue(Adesk::Int32& value) const;
+  // The point of a point value of that dimension; eInvalidInput otherwise.
+  Acad::ErrorStatus getValue(AcGePoint2d& point) const;
+  Acad::ErrorStatus getValue(AcGePoint3d& point) const;
 
   bool operator==(const AcDbEvalVariant& other) const;
 
@@ -54,6 +69,7 @@ class KVS_HOST_API AcDbEvalVariant {
   double m_real = 0.0;
   Adesk::Int64 m_integer = 0;
   std::u16string m_text;
+  AcGePoint3d m_point;
 };
 
 // An object reached through a path of ids; the stand-in keeps the one object (no database of its own).

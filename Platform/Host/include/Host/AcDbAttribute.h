@@ -6,6 +6,8 @@
 //   changes nothing. A new attribute or definition has an empty tag and is visible.
 // - Each class files its tag and invisible flag after the text's data; a tag with a space read back
 //   makes the record unreadable (the empty tag of a new object reads back).
+// - The constant flag of a definition and the multiline form of an attribute are kept in memory only
+//   (not filed): a drawing read back holds variable definitions and single-line attributes.
 #pragma once
 
 #include <Host/AcDbText.h>
@@ -25,6 +27,9 @@ class KVS_HOST_API AcDbAttributeDefinition : public AcDbText {
   Acad::ErrorStatus setTag(const ACHAR* tag);
   bool isInvisible() const { return m_invisible; }
   Acad::ErrorStatus setInvisible(bool invisible);
+  // A constant definition gives no attribute to the references of its block (false at first).
+  bool isConstant() const { return m_constant; }
+  Acad::ErrorStatus setConstant(bool constant);
 
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
@@ -33,6 +38,7 @@ class KVS_HOST_API AcDbAttributeDefinition : public AcDbText {
  private:
   std::u16string m_tag;
   bool m_invisible = false;
+  bool m_constant = false;
 };
 
 // An attribute owned by a block reference (AcDbBlockReference::appendAttribute). Registered as
@@ -49,6 +55,20 @@ class KVS_HOST_API AcDbAttribute : public AcDbText {
   bool isInvisible() const { return m_invisible; }
   Acad::ErrorStatus setInvisible(bool invisible);
 
+  // The multiline form: an attribute whose text is the contents of a multiline text.
+  bool isMTextAttribute() const { return m_multiline; }
+  // A new multiline text (not resident; the caller deletes it) holding the contents; null for a
+  // single-line attribute.
+  AcDbMText* getMTextAttribute() const;
+  // Takes the multiline text's contents and makes the attribute multiline; needs write access,
+  // eInvalidInput for null.
+  Acad::ErrorStatus setMTextAttribute(AcDbMText* mtext);
+
+  // Set up from a block's attribute definition under the reference's block transform: tag, default
+  // text, height, invisible flag and the position moved by the transform. Needs write access;
+  // eInvalidInput for null.
+  Acad::ErrorStatus setAttributeFromBlock(const AcDbAttributeDefinition* definition, const AcGeMatrix3d& blockTransform);
+
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   std::function<void()> kvsEntitySnapshot() override;
@@ -56,4 +76,6 @@ class KVS_HOST_API AcDbAttribute : public AcDbText {
  private:
   std::u16string m_tag;
   bool m_invisible = false;
+  bool m_multiline = false;
+  std::u16string m_contents;
 };

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <Host/AcDb.h>
+#include <Host/AcDbAssocCore.h>
 #include <Host/AcDbPolylines.h>
 
+#include <string>
 #include <vector>
 
 class AcDbAttribute;
@@ -100,13 +102,67 @@ class KVS_HOST_API AcDbBlockReference : public AcDbEntity {
   Data m_data;
 };
 
+// One property of a dynamic block: what the definition declares (name, default value, read-only,
+// description, allowed values; none allowed means any value of the default's type).
+struct AcDbDynBlockPropertyDefinition {
+  std::u16string name;
+  AcDbEvalVariant value;
+  bool readOnly = false;
+  std::u16string description;
+  std::vector<AcDbEvalVariant> allowedValues;
+};
+
+// A dynamic block reference's property: the definition's record and the reference's own value.
+class KVS_HOST_API AcDbDynBlockReferenceProperty {
+ public:
+  AcDbDynBlockReferenceProperty() = default;
+  AcDbDynBlockReferenceProperty(AcDbObjectId blockRefId, int index) : m_reference(blockRefId), m_index(index) {}
+
+  // Empty (or none) when the reference or its definition no longer has the property.
+  std::u16string propertyName() const;
+  std::u16string description() const;
+  bool readOnly() const;
+  AcDbEvalVariant value() const;
+  // The allowed values appended; eOk with nothing appended when any value of the type is allowed.
+  // eNullObjectId when the property is gone.
+  Acad::ErrorStatus getAllowedValues(AcArray<AcDbEvalVariant>& values) const;
+  // The reference's value becomes value: eNotApplicable for a read-only property, eInvalidInput for a
+  // value of another type than the default's or one outside the allowed values, eNullObjectId when the
+  // property is gone. Journaled to "host.dynblock" as "setValue <reference> <name> <status>".
+  Acad::ErrorStatus setValue(const AcDbEvalVariant& value);
+
+ private:
+  AcDbObjectId m_reference;
+  int m_index = -1;
+};
+
 // The dynamic-block view of a block reference.
+//
+// Implementation notes: a dynamic definition is a block table record holding a property table; a
+// dynamic reference shows an anonymous record of its own and keeps one value per property of its
+// definition. Both tables are the stand-in's (not filed), set by the test controls below and keyed by
+// object id; whether a reference is dynamic is still the reference's own mark (kvsSetDynamic).
 class KVS_HOST_API AcDbDynBlockReference {
  public:
   explicit AcDbDynBlockReference(AcDbObjectId blockRefId) : m_id(blockRefId) {}
   // True when the id names a block reference to a dynamic block (read without opening it).
   bool isDynamicBlock() const { return isDynamicBlock(m_id); }
   static bool isDynamicBlock(AcDbObjectId blockRefId);
+  AcDbObjectId blockId() const { return m_id; }
+  // The dynamic definition's record; null for a reference that is not dynamic or has none.
+  AcDbObjectId dynamicBlockTableRecord() const;
+  // The properties of the definition, in its order, appended; nothing for a reference that is not
+  // dynamic.
+  void getBlockProperties(AcArray<AcDbDynBlockReferenceProperty>& properties) const;
+
+  // ---- Test controls ----
+  // The record becomes a dynamic definition with these properties (replacing any before).
+  static void kvsSetDefinition(AcDbObjectId definitionId, std::vector<AcDbDynBlockPropertyDefinition> properties);
+  // The reference (closed; opened for write here, the open's status on failure) becomes dynamic, showing its own
+  // record while its definition is definitionId; its values start at the definition's defaults.
+  static Acad::ErrorStatus kvsMakeDynamic(AcDbObjectId blockRefId, AcDbObjectId definitionId);
+  // Forgets every definition and reference of the stand-in's tables.
+  static void kvsClearDynamicBlocks();
 
  private:
   AcDbObjectId m_id;

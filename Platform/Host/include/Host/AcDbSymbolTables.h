@@ -342,7 +342,8 @@ class KVS_HOST_API AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   AcDbObjectId getLayoutId() const;
   // Needs write access; eInvalidInput for an id that is neither null nor a layout.
   Acad::ErrorStatus setLayoutId(AcDbObjectId layoutId);
-  bool hasAttributeDefinitions() const { return false; }
+  // Whether an entity of the block (erased ones skipped) is an attribute definition.
+  bool hasAttributeDefinitions() const;
   // ---- External references ----
   // A block that stands for an external reference: an attachment or an overlay of another drawing.
   // The mark is filed; the overlay flag, the state, the path and the reference's database are not (a

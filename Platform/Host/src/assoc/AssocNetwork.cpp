@@ -6,7 +6,10 @@
 #include "db/ObjectAccess.h"
 #include "rx/HostClass.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 using kvs::standin::host::assoc::Peek;
 
@@ -40,8 +43,43 @@ Acad::ErrorStatus AcDbEvalVariant::getValue(std::u16string& text) const {
   return Acad::eOk;
 }
 
+Acad::ErrorStatus AcDbEvalVariant::getValue(Adesk::Int32& value) const {
+  if (m_type != kInt32 && m_type != kInt16 && m_type != kInt8 && m_type != kInt64) return Acad::eInvalidInput;
+  value = static_cast<Adesk::Int32>(std::clamp<Adesk::Int64>(m_integer, INT32_MIN, INT32_MAX));
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbEvalVariant::getValue(AcGePoint2d& point) const {
+  if (m_type != kPoint2d) return Acad::eInvalidInput;
+  point = AcGePoint2d(m_point.x, m_point.y);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbEvalVariant::getValue(AcGePoint3d& point) const {
+  if (m_type != kPoint3d) return Acad::eInvalidInput;
+  point = m_point;
+  return Acad::eOk;
+}
+
+int AcDbEvalVariant::restype() const {
+  switch (m_type) {
+    case kReal: return kResReal;
+    case kInt32: return kResInt32;
+    case kInt16: return kResInt16;
+    case kInt8: return kResInt8;
+    case kInt64: return kResInt64;
+    case kText: return kResText;
+    case kPoint2d: return kResPoint2d;
+    case kPoint3d: return kResPoint3d;
+    case kNone: break;
+  }
+  return kResNone;
+}
+
 bool AcDbEvalVariant::operator==(const AcDbEvalVariant& other) const {
   if (m_type != other.m_type) return false;
+  if (m_type == kPoint2d || m_type == kPoint3d)
+    return m_point.x == other.m_point.x && m_point.y == other.m_point.y && m_point.z == other.m_point.z;
   if (m_type == kReal) return m_real == other.m_real || (std::isnan(m_real) && std::isnan(other.m_real));
   if (m_type == kText) return m_text == other.m_text;
   return m_integer == other.m_integer;

@@ -58,6 +58,10 @@ Acad::ErrorStatus AcDbAttributeDefinition::setInvisible(bool invisible) {
   return SetIfValid(*this, true, m_invisible, invisible);
 }
 
+Acad::ErrorStatus AcDbAttributeDefinition::setConstant(bool constant) {
+  return SetIfValid(*this, true, m_constant, constant);
+}
+
 Acad::ErrorStatus AcDbAttributeDefinition::dwgOutFields(AcDbDwgFiler* filer) const {
   return WriteAttributeData(*this, filer, m_tag, m_invisible);
 }
@@ -68,10 +72,11 @@ Acad::ErrorStatus AcDbAttributeDefinition::dwgInFields(AcDbDwgFiler* filer) {
 
 std::function<void()> AcDbAttributeDefinition::kvsEntitySnapshot() {
   std::function<void()> parent = AcDbText::kvsEntitySnapshot();
-  return [this, parent = std::move(parent), tag = m_tag, invisible = m_invisible] {
+  return [this, parent = std::move(parent), tag = m_tag, invisible = m_invisible, constant = m_constant] {
     parent();
     m_tag = tag;
     m_invisible = invisible;
+    m_constant = constant;
   };
 }
 
@@ -83,6 +88,35 @@ Acad::ErrorStatus AcDbAttribute::setTag(const ACHAR* tag) { return SetTag(*this,
 
 Acad::ErrorStatus AcDbAttribute::setInvisible(bool invisible) { return SetIfValid(*this, true, m_invisible, invisible); }
 
+AcDbMText* AcDbAttribute::getMTextAttribute() const {
+  assertReadEnabled();
+  if (!m_multiline) return nullptr;
+  auto* mtext = new AcDbMText;
+  mtext->setContents(m_contents.c_str());
+  return mtext;
+}
+
+Acad::ErrorStatus AcDbAttribute::setMTextAttribute(AcDbMText* mtext) {
+  if (!mtext) return Acad::eInvalidInput;
+  assertWriteEnabled();
+  m_multiline = true;
+  m_contents = mtext->kvsContents();
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbAttribute::setAttributeFromBlock(const AcDbAttributeDefinition* definition,
+                                                       const AcGeMatrix3d& blockTransform) {
+  if (!definition) return Acad::eInvalidInput;
+  assertWriteEnabled();
+  if (const Acad::ErrorStatus es = setTag(definition->tagConst()); es != Acad::eOk) return es;
+  setTextString(definition->textStringConst());
+  setHeight(definition->height());
+  m_invisible = definition->isInvisible();
+  AcGePoint3d position = definition->position();
+  position.transformBy(blockTransform);
+  return setPosition(position);
+}
+
 Acad::ErrorStatus AcDbAttribute::dwgOutFields(AcDbDwgFiler* filer) const {
   return WriteAttributeData(*this, filer, m_tag, m_invisible);
 }
@@ -93,9 +127,12 @@ Acad::ErrorStatus AcDbAttribute::dwgInFields(AcDbDwgFiler* filer) {
 
 std::function<void()> AcDbAttribute::kvsEntitySnapshot() {
   std::function<void()> parent = AcDbText::kvsEntitySnapshot();
-  return [this, parent = std::move(parent), tag = m_tag, invisible = m_invisible] {
+  return [this, parent = std::move(parent), tag = m_tag, invisible = m_invisible, multiline = m_multiline,
+          contents = m_contents] {
     parent();
     m_tag = tag;
     m_invisible = invisible;
+    m_multiline = multiline;
+    m_contents = contents;
   };
 }

@@ -1,4 +1,5 @@
 // Block table records: the entities appended to a space or block, and the iterator over them.
+#include <Host/AcDbAttribute.h>
 #include <Host/AcDbLayout.h>
 #include <Host/AcDbSymbolTables.h>
 
@@ -9,6 +10,7 @@
 
 #include <Windows/Testing/Faults.h>
 
+#include <algorithm>
 #include <cmath>
 
 using kvs::standin::host::ObjectAccess;
@@ -68,6 +70,14 @@ Acad::ErrorStatus AcDbBlockTableRecord::setLayoutId(AcDbObjectId layoutId) {
   assertWriteEnabled();
   m_layoutId = layoutId;
   return Acad::eOk;
+}
+
+bool AcDbBlockTableRecord::hasAttributeDefinitions() const {
+  assertReadEnabled();
+  return std::any_of(m_entities.begin(), m_entities.end(), [](const AcDbObjectId& id) {
+    return ObjectAccess::CheckExists(id, false) == Acad::eOk &&
+           AcDbAttributeDefinition::cast(ObjectAccess::Stub(id)->object) != nullptr;
+  });
 }
 
 Acad::ErrorStatus AcDbBlockTableRecord::setOrigin(const AcGePoint3d& origin) {

@@ -368,7 +368,7 @@ struct IKvDefParamManager {
 //   slot 34 → useModelUnits()                    slot 35 → GetCurentModelUnits()
 //   slot 36 → GetRtfRawA(text)                   slot 37 → GetRtfRawW(text)
 //   slot 38 → GetRtfRawWithSymbolsA(text)        slot 39 → GetRtfRawWithSymbolsW(text)
-//   slot 40 → ConvertToNative(text)              slot 41 → ConvertFromNative(text)
+//   slot 40 → ConvertToNative(text, factor, flags) slot 41 → ConvertFromNative(text, platform id)
 //   slot 42 → SplitRtf(text, lines)              slot 43 → MakeSingleLine(text)
 //   slot 44 → getStandard(argument)              slot 45 → getAvalibleStandards(standards)
 //   slot 46 → getXMLSettings(load)               slot 47 → GetUnitsPrecision(linear)
@@ -473,8 +473,12 @@ struct IKvStyleManager {
   virtual KvsStringA GetRtfRawWithSymbolsA(const char* /*text*/) { return KvsStringA(); }
   virtual KvsStringW GetRtfRawWithSymbolsW(const WCHAR* /*text*/) { return KvsStringW(); }
   // 40, 41: an RTF text to the host's text format and back.
-  virtual KvsStringW ConvertToNative(const WCHAR* /*text*/) { return KvsStringW(); }
-  virtual KvsStringW ConvertFromNative(const WCHAR* /*text*/) { return KvsStringW(); }
+  // The text for the host: the factor scales heights, the flags choose the conversion (0: plain).
+  virtual KvsStringW ConvertToNative(const WCHAR* /*text*/, double /*factor*/ = 1.0, DWORD /*flags*/ = 0) {
+    return KvsStringW();
+  }
+  // The host's text for the platform; platformId names the platform's text kind (0: plain).
+  virtual KvsStringW ConvertFromNative(const WCHAR* /*text*/, DWORD /*platformId*/ = 0) { return KvsStringW(); }
   // 42: an RTF text split into lines (the array cleared first).
   virtual HRESULT SplitRtf(const WCHAR* /*text*/, KvsArray<KvsStringW>& /*lines*/) { return E_NOTIMPL; }
   virtual KvsStringW MakeSingleLine(const WCHAR* /*text*/) { return KvsStringW(); }

@@ -61,8 +61,8 @@ class KVS_KVXCTL_API KvStyleManagerPrototype : public IKvStyleManager {
   KvsStringW GetRtfRawW(const WCHAR* text) override;
   KvsStringA GetRtfRawWithSymbolsA(const char* text) override;
   KvsStringW GetRtfRawWithSymbolsW(const WCHAR* text) override;
-  KvsStringW ConvertToNative(const WCHAR* text) override;
-  KvsStringW ConvertFromNative(const WCHAR* text) override;
+  KvsStringW ConvertToNative(const WCHAR* text, double factor = 1.0, DWORD flags = 0) override;
+  KvsStringW ConvertFromNative(const WCHAR* text, DWORD platformId = 0) override;
   HRESULT SplitRtf(const WCHAR* text, KvsArray<KvsStringW>& lines) override;
   KvsStringW MakeSingleLine(const WCHAR* text) override;
   // 44-46: the standard number set, else the argument; the standards; the XML settings document the

@@ -208,12 +208,14 @@ KvsStringW KvStyleManagerPrototype::GetRtfRawWithSymbolsW(const WCHAR* text) {
   return Text(Raw(text));
 }
 
-KvsStringW KvStyleManagerPrototype::ConvertToNative(const WCHAR* text) {
+KvsStringW KvStyleManagerPrototype::ConvertToNative(const WCHAR* text, double factor, DWORD flags) {
+  styleManagerAnswers().nativeCalls.push_back({Key(text), true, factor, flags, 0});
   return Text(Mapped(styleManagerAnswers().nativeTexts, text));
 }
 
-KvsStringW KvStyleManagerPrototype::ConvertFromNative(const WCHAR* text) {
+KvsStringW KvStyleManagerPrototype::ConvertFromNative(const WCHAR* text, DWORD platformId) {
   const std::u16string key = Key(text);
+  styleManagerAnswers().nativeCalls.push_back({key, false, 0.0, 0, platformId});
   for (const auto& [rtf, native] : styleManagerAnswers().nativeTexts) {
     if (native == key) return Text(rtf);
   }

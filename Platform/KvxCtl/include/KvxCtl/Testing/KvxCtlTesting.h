@@ -118,6 +118,16 @@ struct StyleManagerAnswers {
   // and back for ConvertFromNative). A text without an entry answers itself.
   std::map<std::u16string, std::u16string> rawTexts;
   std::map<std::u16string, std::u16string> nativeTexts;
+  // Every ConvertToNative (toNative, with factor and flags) and ConvertFromNative (with the platform id)
+  // call, in order.
+  struct NativeCall {
+    std::u16string text;
+    bool toNative = false;
+    double factor = 0.0;
+    DWORD flags = 0;
+    DWORD platformId = 0;
+  };
+  std::vector<NativeCall> nativeCalls;
   // What KvTKVLLikeScale answers (journaled to kvxctl.style as "KvTKVLLikeScale <null|ptr> <standard>").
   bool likeScale = true;
   // The XML settings document getXMLSettings answers (none by default); the answers keep it alive.
