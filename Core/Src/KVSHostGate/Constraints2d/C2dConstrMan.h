@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // The sub-entity type of constraint ids.
 inline constexpr std::int32_t KVS_SUBENT_CONSTRAINT = 14;
@@ -128,6 +129,27 @@ class C2dConstrMan : public IKvs2dConstraintsManager, public C2dEvalCallback {
                                             const Pt& pt2, const Pt& pt3, int idx1, int idx2, int idx3,
                                             const Pt& dimPos, AcDbObjectId& odidDimVar, ConstrOut& pConstr);
 
+  // ---- Geometric creation (C2dConstrManGeom.cpp) ----
+  // Adds each path to the group (opened for write here) as constrained geometry, in order; a path in
+  // the group already counts as added (status 260). pConsGeoms receives the nodes. The nodes the call
+  // makes are recorded for the running creation.
+  HRESULT _addConstrainedGeometry(const AcArray<AcDbFullSubentPath>& geoms4Add,
+                                  AcArray<AcConstrainedGeometry*>& pConsGeoms);
+  // The same on the caller's holder of the group, open for write; opens nothing.
+  HRESULT _addConstrainedGeometry(const OpenedObjPtr<AcDbAssoc2dConstraintGroup>& pCGrp,
+                                  const AcArray<AcDbFullSubentPath>& geoms4Add,
+                                  AcArray<AcConstrainedGeometry*>& pConsGeoms);
+  // Adds the geometric constraint of the kind on the paths (their nodes in the group), with the group
+  // and its network open for write during the call; the holder receives it (empty on failure).
+  HRESULT _addGeomConstraint(AcGeomConstraint::GeomConstraintType kind, const AcArray<AcDbFullSubentPath>& geoms4Ctr,
+                             ConstrOut& pConstr);
+  // Removes the geometry nodes the running creation made (curves with their implicit points); geometry
+  // that was in the group before stays. S_OK, or E_FAIL (logged) when one cannot go.
+  HRESULT removeCreatedGeometry();
+  // Takes back a creation that failed after its step returned a constraint: the constraint (with its
+  // value and dimension dependencies), the variable and the new geometry nodes.
+  HRESULT undoCreation(const AcDbObjectId& odidDimVar);
+
   // ---- State the creation steps read ----
   const AcDbObjectId& groupHostId() const { return mAcScopeId; }
   const AcDbObjectId& networkHostId() const { return mAcTopNetId; }
@@ -146,7 +168,8 @@ class C2dConstrMan : public IKvs2dConstraintsManager, public C2dEvalCallback {
   HRESULT makeSketchGroup(IKvPlanarSketch* pPS, const AcDbObjectId& recordId, AcDbObjectId& odidScope,
                           AcDbObjectId& odidTopNet);
   // createConstraint's steps 7 to 10 (they throw the codes of their failures).
-  HRESULT dispatchCreation(const Kvs2dConstraintInfo& info, kvsWorkID& idNew, bool bEvaluate);
+  HRESULT dispatchCreation(const Kvs2dConstraintInfo& info, kvsWorkID& idNew, bool bEvaluate,
+                           AcDbObjectId& odidDimVar);
 
   AcDbObjectId mAcScopeId;
   AcDbObjectId mAcTopNetId;
@@ -157,4 +180,8 @@ class C2dConstrMan : public IKvs2dConstraintsManager, public C2dEvalCallback {
   bool m_bInitialized = false;
   KvGePlane m_plane;
   bool m_bHasPlane = false;
+  // What the running creation made: the geometry nodes it added itself (not those in the group before)
+  // and the constraint its step returned. Emptied at the start of each creation.
+  std::vector<AcGraphNode::Id> m_createdNodes;
+  AcGraphNode::Id m_createdConstraint = AcGraphNode::kNullId;
 };

@@ -73,16 +73,23 @@ HRESULT C2dConstrMan::createConstraint(const Kvs2dConstraintInfo& info, kvsWorkI
   if (database) beginDbTransaction(database);
 
   // 7 to 11.
+  m_createdNodes.clear();
+  m_createdConstraint = AcGraphNode::kNullId;
+  AcDbObjectId odidDimVar;
   HRESULT hr = S_OK;
   try {
-    hr = dispatchCreation(info, idNew, bEvaluate);
+    hr = dispatchCreation(info, idNew, bEvaluate, odidDimVar);
   } catch (KvsThrowCode code) {
     hr = static_cast<HRESULT>(code);
   } catch (...) {
     hr = E_UNEXPECTED;
   }
 
-  // 12. An aborted creation leaves no id behind.
+  // 12. An aborted creation leaves no id behind, and nothing it made: the steps write through plain
+  // opens, which the transaction's abort does not take back.
+  if (FAILED(hr)) undoCreation(odidDimVar);
+  m_createdNodes.clear();
+  m_createdConstraint = AcGraphNode::kNullId;
   if (database) {
     if (SUCCEEDED(hr)) {
       commitDbTransaction(database);
@@ -94,13 +101,13 @@ HRESULT C2dConstrMan::createConstraint(const Kvs2dConstraintInfo& info, kvsWorkI
   return hr;
 }
 
-HRESULT C2dConstrMan::dispatchCreation(const Kvs2dConstraintInfo& info, kvsWorkID& idNew, bool bEvaluate) {
+HRESULT C2dConstrMan::dispatchCreation(const Kvs2dConstraintInfo& info, kvsWorkID& idNew, bool bEvaluate,
+                                       AcDbObjectId& odidDimVar) {
   const kvsComplexWorkID* const id = info.idObject;
   const KvGePoint3d* const pt = info.ptRefOnObj;
   const std::int32_t* const idx = info.idxPolylineSegment;
   const bool oneOperand = id[1].isNull();
   OpenedObjPtr<AcGeomConstraint> pConstr;
-  AcDbObjectId odidDimVar;
 
   // 7.
   switch (info.type) {
@@ -212,6 +219,7 @@ HRESULT C2dConstrMan::dispatchCreation(const Kvs2dConstraintInfo& info, kvsWorkI
 
   // 8.
   idNew = constraintIdFromNode(pConstr.get());
+  if (pConstr) m_createdConstraint = pConstr->nodeId();
   pConstr = nullptr;
 
   // 9. The variable of a new dimensional constraint takes the expression given.

@@ -1,6 +1,8 @@
 // The replaceable creation steps and the manager's members that forward to them.
 #include "Constraints2d/C2dCreationSteps.h"
 
+#include "Constraints2d/C2dGeomSteps.h"
+
 namespace {
 
 using Man = C2dCreationSteps::Man;
@@ -10,13 +12,6 @@ using Out = C2dCreationSteps::Out;
 using Kind = C2dCreationSteps::Kind;
 
 // The defaults answer E_NOTIMPL and touch nothing.
-HRESULT NoTwoOperands(Man&, const Id&, const Id&, const Pt&, const Pt&, int, int, Out&) { return E_NOTIMPL; }
-HRESULT NoTwoEdges(Man&, Kind, const Id&, const Id&, const Pt&, const Pt&, int, int, Out&) { return E_NOTIMPL; }
-HRESULT NoHorizOrVert(Man&, Kind, const Id&, const Pt&, int, Out&) { return E_NOTIMPL; }
-HRESULT NoFix(Man&, const Id&, const Pt&, int, Out&) { return E_NOTIMPL; }
-HRESULT NoSymmetric(Man&, const Id&, const Id&, const Id&, const Pt&, const Pt&, const Pt&, int, int, int, Out&) {
-  return E_NOTIMPL;
-}
 HRESULT NoAlignedDim(Man&, double, const Id&, const Id&, const Pt&, const Pt&, int, int, AcDbObjectId&, Out&) {
   return E_NOTIMPL;
 }
@@ -49,14 +44,15 @@ void TakeDefault(F& entry, F fallback) {
 
 C2dCreationSteps DefaultC2dCreationSteps() {
   C2dCreationSteps steps{};
-  steps.coincident = &NoTwoOperands;
-  steps.twoEdges = &NoTwoEdges;
-  steps.horizOrVert = &NoHorizOrVert;
-  steps.horizOrVert2Pts = &NoTwoEdges;
-  steps.fix = &NoFix;
-  steps.smooth = &NoTwoOperands;
-  steps.symmetric = &NoSymmetric;
-  steps.equalGeom = &NoTwoOperands;
+  namespace geom = kvs::gate::constraints;
+  steps.coincident = &geom::CreateCoincident;
+  steps.twoEdges = &geom::Create2Edges;
+  steps.horizOrVert = &geom::CreateHorizOrVert;
+  steps.horizOrVert2Pts = &geom::CreateHorizOrVert2Pts;
+  steps.fix = &geom::CreateFix;
+  steps.smooth = &geom::CreateSmooth;
+  steps.symmetric = &geom::CreateSymmetric;
+  steps.equalGeom = &geom::CreateEqualGeom;
   steps.alignedDim = &NoAlignedDim;
   steps.alignedDim1Ent = &NoAlignedDim1Ent;
   steps.horizVertDim = &NoHorizVertDim;

@@ -345,7 +345,8 @@ class KVS_HOST_API AcDbAssoc2dConstraintGroup : public AcDbAssocAction {
   Acad::ErrorStatus getConstrainedGeometry(const AcDbFullSubentPath& path, AcConstrainedGeometry*& geometry,
                                            bool createArtificial = false);
   // The geometric kinds of the table above, on the nodes of the paths (which must be in the group:
-  // eInvalidInput otherwise). ucs is accepted and not used.
+  // eInvalidInput otherwise). ucs is accepted and not used. The fault "host.assoc.addGeometricalConstraint"
+  // (keyed by the group's id name) answers its status and adds nothing.
   Acad::ErrorStatus addGeometricalConstraint(AcGeomConstraint::GeomConstraintType type,
                                              const AcArray<AcDbFullSubentPath>& paths,
                                              AcGeomConstraint** newConstraint = nullptr,
@@ -380,6 +381,12 @@ class KVS_HOST_API AcDbAssoc2dConstraintGroup : public AcDbAssocAction {
   // erase answers its status and nothing changes); its geometry stays. eInvalidInput for a
   // constraint of another group or an owned one.
   Acad::ErrorStatus deleteConstraint(AcGeomConstraint* constraint);
+
+  // Removes a geometry node made from a path (not an implicit point) and erases its geometry dependency
+  // (the entity loses that persistent reactor); a curve's implicit points go with it. eInvalidInput for
+  // a node of another group, an implicit point, or a node that a constraint uses (itself or one of its
+  // implicit points); a failed erase answers its status and nothing changes.
+  Acad::ErrorStatus deleteConstrainedGeometry(AcConstrainedGeometry* geometry);
 
   // The constraints in creation order, owned ones (a G2 constraint's coincidence) left out.
   Acad::ErrorStatus getConstraints(AcArray<AcGeomConstraint*>& constraints) const;

@@ -32,6 +32,7 @@ enum EntityId : Adesk::Int32 {
   kNurbCurve2d = kind::kNurbCurve2d,
   kEntity3d = kind::kEntity3d,
   kCurve3d = kind::kCurve3d,
+  kPosition3d = kind::kPosition3d,
   kCircArc3d = kind::kCircArc3d,
   kEllipArc3d = kind::kEllipArc3d,
   kLine3d = kind::kLine3d,
@@ -91,6 +92,37 @@ class KVS_HOST_API AcGeCurve3d : public AcGeEntity3d {
   virtual bool hasStartPoint(AcGePoint3d& point) const = 0;
   virtual bool hasEndPoint(AcGePoint3d& point) const = 0;
   virtual bool isClosed(const AcGeTol& tol = AcGeContext::gTol) const;
+  // Carries the curve through the matrix. Arcs take moves, turns, mirrors and uniform scales (their
+  // radii scale by the length the reference vector gets).
+  virtual AcGeCurve3d& transformBy(const AcGeMatrix3d& transform) = 0;
+  // A curve that shrinks to a point within the tolerance's equalPoint: a segment or a line whose ends
+  // or direction coincide, an arc of no radius or sweep, a NURBS curve whose control points coincide.
+  // degenerateType receives AcGe::kPosition3d then, else the curve's own kind.
+  virtual bool isDegenerate(AcGe::EntityId& degenerateType, const AcGeTol& tol = AcGeContext::gTol) const = 0;
+  // The distance to the curve's nearest point (GeoCore's arithmetic; the tolerance is not needed by it).
+  virtual double distanceTo(const AcGePoint3d& point, const AcGeTol& tol = AcGeContext::gTol) const = 0;
+};
+
+// A point as a geometric entity (kind 5).
+class KVS_HOST_API AcGePosition3d : public AcGeEntity3d {
+ public:
+  AcGePosition3d() = default;
+  explicit AcGePosition3d(const AcGePoint3d& point) : m_point(point) {}
+  AcGePosition3d& set(const AcGePoint3d& point) {
+    m_point = point;
+    return *this;
+  }
+  AcGePoint3d point() const { return m_point; }
+  AcGePosition3d& transformBy(const AcGeMatrix3d& transform) {
+    m_point.transformBy(transform);
+    return *this;
+  }
+
+  AcGe::EntityId type() const override { return AcGe::kPosition3d; }
+  AcGeEntity3d* copy() const override { return new AcGePosition3d(*this); }
+
+ private:
+  AcGePoint3d m_point;
 };
 
 // ---- Lines and segments ----------------------------------------------------------------------------
@@ -174,6 +206,9 @@ class KVS_HOST_API AcGeLine3d : public AcGeCurve3d {
   bool hasStartPoint(AcGePoint3d&) const override { return false; }
   bool hasEndPoint(AcGePoint3d&) const override { return false; }
 
+  AcGeCurve3d& transformBy(const AcGeMatrix3d& transform) override;
+  bool isDegenerate(AcGe::EntityId& degenerateType, const AcGeTol& tol = AcGeContext::gTol) const override;
+  double distanceTo(const AcGePoint3d& point, const AcGeTol& tol = AcGeContext::gTol) const override;
  private:
   AcGePoint3d m_point;
   AcGeVector3d m_direction{1.0, 0.0, 0.0};
@@ -195,6 +230,9 @@ class KVS_HOST_API AcGeLineSeg3d : public AcGeCurve3d {
   bool hasStartPoint(AcGePoint3d& point) const override;
   bool hasEndPoint(AcGePoint3d& point) const override;
 
+  AcGeCurve3d& transformBy(const AcGeMatrix3d& transform) override;
+  bool isDegenerate(AcGe::EntityId& degenerateType, const AcGeTol& tol = AcGeContext::gTol) const override;
+  double distanceTo(const AcGePoint3d& point, const AcGeTol& tol = AcGeContext::gTol) const override;
  private:
   AcGePoint3d m_start;
   AcGePoint3d m_end;
@@ -215,6 +253,9 @@ class KVS_HOST_API AcGeRay3d : public AcGeCurve3d {
   bool hasStartPoint(AcGePoint3d& point) const override;
   bool hasEndPoint(AcGePoint3d&) const override { return false; }
 
+  AcGeCurve3d& transformBy(const AcGeMatrix3d& transform) override;
+  bool isDegenerate(AcGe::EntityId& degenerateType, const AcGeTol& tol = AcGeContext::gTol) const override;
+  double distanceTo(const AcGePoint3d& point, const AcGeTol& tol = AcGeContext::gTol) const override;
  private:
   AcGePoint3d m_point;
   AcGeVector3d m_direction{1.0, 0.0, 0.0};
@@ -347,6 +388,9 @@ class KVS_HOST_API AcGeCircArc3d : public AcGeCurve3d {
   bool hasStartPoint(AcGePoint3d& point) const override;
   bool hasEndPoint(AcGePoint3d& point) const override;
 
+  AcGeCurve3d& transformBy(const AcGeMatrix3d& transform) override;
+  bool isDegenerate(AcGe::EntityId& degenerateType, const AcGeTol& tol = AcGeContext::gTol) const override;
+  double distanceTo(const AcGePoint3d& point, const AcGeTol& tol = AcGeContext::gTol) const override;
  private:
   AcGePoint3d m_center;
   AcGeVector3d m_normal{0.0, 0.0, 1.0};
@@ -382,6 +426,9 @@ class KVS_HOST_API AcGeEllipArc3d : public AcGeCurve3d {
   bool hasStartPoint(AcGePoint3d& point) const override;
   bool hasEndPoint(AcGePoint3d& point) const override;
 
+  AcGeCurve3d& transformBy(const AcGeMatrix3d& transform) override;
+  bool isDegenerate(AcGe::EntityId& degenerateType, const AcGeTol& tol = AcGeContext::gTol) const override;
+  double distanceTo(const AcGePoint3d& point, const AcGeTol& tol = AcGeContext::gTol) const override;
  private:
   AcGePoint3d m_center;
   AcGeVector3d m_majorAxis{1.0, 0.0, 0.0};

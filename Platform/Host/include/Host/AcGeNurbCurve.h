@@ -275,6 +275,7 @@ class NurbCurveOf : public Base {
 
  protected:
   NurbCurveOf() = default;
+  Value& kvsValueRef() { return m_curve; }
 
  private:
   Derived& self() { return static_cast<Derived&>(*this); }
@@ -343,4 +344,8 @@ class AcGeNurbCurve3d
   }
   AcGe::EntityId type() const override { return AcGe::kNurbCurve3d; }
   AcGeEntity3d* copy() const override { return new AcGeNurbCurve3d(*this); }
+  AcGeCurve3d& transformBy(const AcGeMatrix3d& transform) override;
+  bool isDegenerate(AcGe::EntityId& degenerateType, const AcGeTol& tol = AcGeContext::gTol) const override;
+  // Through closestPointTo; a definition that is no curve is measured at its first control or fit point.
+  double distanceTo(const AcGePoint3d& point, const AcGeTol& tol = AcGeContext::gTol) const override;
 };

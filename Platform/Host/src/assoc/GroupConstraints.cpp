@@ -1,15 +1,19 @@
 // 2D constraint groups: geometric constraints (checked against the table of
 // Host/AcDbAssocConstraints.h), explicit constraints, and deleting constraints.
 #include <Host/AcDbAssoc.h>
+#include <Windows/Testing/Faults.h>
 
 #include "assoc/AssocSupport.h"
 #include "assoc/GroupData.h"
+#include "db/ObjectAccess.h"
+#include "tables/HostNames.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace assoc = kvs::standin::host::assoc;
+using kvs::standin::host::ObjectAccess;
 
 namespace {
 
@@ -158,6 +162,9 @@ Acad::ErrorStatus AcDbAssoc2dConstraintGroup::addGeometricalConstraint(AcGeomCon
                                                                        const AcGeMatrix3d*) {
   if (newConstraint) *newConstraint = nullptr;
   if (const Acad::ErrorStatus status = CheckWritable(); status != Acad::eOk) return status;
+  if (auto injected =
+          kvs::testing::faults().check("host.assoc.addGeometricalConstraint", ObjectAccess::Name(objectId())))
+    return kvs::standin::host::InjectedStatus(*injected);
   std::vector<AcConstrainedGeometry*> nodes;
   for (int i = 0; i < paths.length(); ++i) {
     AcConstrainedGeometry* node = nullptr;
@@ -309,5 +316,24 @@ Acad::ErrorStatus AcDbAssoc2dConstraintGroup::deleteConstraint(AcGeomConstraint*
   std::erase_if(m_pData->nodes, [&](const std::shared_ptr<AcConstraintGroupNode>& node) {
     return std::find(gone.begin(), gone.end(), node->nodeId()) != gone.end();
   });
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbAssoc2dConstraintGroup::deleteConstrainedGeometry(AcConstrainedGeometry* geometry) {
+  if (const Acad::ErrorStatus status = CheckWritable(); status != Acad::eOk) return status;
+  if (!geometry || !m_pData->Holds(geometry) || AcConstrainedImplicitPoint::cast(geometry)) return Acad::eInvalidInput;
+  std::vector<AcGraphNode::Id> gone = {geometry->nodeId()};
+  if (const auto* curve = AcConstrainedCurve::cast(geometry))
+    gone.insert(gone.end(), curve->implicitPointIds().begin(), curve->implicitPointIds().end());
+  const auto isGone = [&](AcGraphNode::Id id) { return std::find(gone.begin(), gone.end(), id) != gone.end(); };
+  for (const auto& node : m_pData->nodes)
+    if (const auto* constraint = AcGeomConstraint::cast(node.get()))
+      for (AcGraphNode::Id id : AssocNodeAccess::GeometryIds(*constraint))
+        if (isGone(id)) return Acad::eInvalidInput;
+  if (const Acad::ErrorStatus status = assoc::SetErased(geometry->geomDependencyId(), true); status != Acad::eOk)
+    return status;
+  assertWriteEnabled();
+  std::erase_if(m_pData->nodes,
+                [&](const std::shared_ptr<AcConstraintGroupNode>& node) { return isGone(node->nodeId()); });
   return Acad::eOk;
 }

@@ -1,8 +1,10 @@
 // The host's curve bases, lines, segments, rays and arcs.
+#include <GeoCore/GeCurveDistance.h>
 #include <GeoCore/GeCurveMath.h>
 #include <Host/AcGeCurves.h>
 
 #include <cmath>
+#include <limits>
 
 using kvs::standin::GeNormalizedEndAngle;
 using kvs::standin::kGeTwoPi;
@@ -308,3 +310,98 @@ AcGePoint3d AcGeEllipArc3d::evalPoint(double param) const {
 
 bool AcGeEllipArc3d::hasStartPoint(AcGePoint3d& point) const { return EndAt(*this, m_startAngle, point); }
 bool AcGeEllipArc3d::hasEndPoint(AcGePoint3d& point) const { return EndAt(*this, m_endAngle, point); }
+
+// ---- Transforming, degenerate curves and distances (3D) ---------------------------------------------
+
+namespace {
+
+using kvs::standin::GeCircArcDistance;
+using kvs::standin::GeEllipArcDistance;
+using kvs::standin::GeLinearDistance;
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+bool Degenerate(bool collapsed, AcGe::EntityId own, AcGe::EntityId& degenerateType) {
+  degenerateType = collapsed ? AcGe::kPosition3d : own;
+  return collapsed;
+}
+
+}  // namespace
+
+AcGeCurve3d& AcGeLine3d::transformBy(const AcGeMatrix3d& transform) {
+  m_point.transformBy(transform);
+  m_direction.transformBy(transform);
+  return *this;
+}
+bool AcGeLine3d::isDegenerate(AcGe::EntityId& degenerateType, const AcGeTol& tol) const {
+  return Degenerate(!(m_direction.length() > tol.equalVector()), type(), degenerateType);
+}
+double AcGeLine3d::distanceTo(const AcGePoint3d& point, const AcGeTol&) const {
+  return GeLinearDistance(point, m_point, m_direction, -kInfinity, kInfinity);
+}
+
+AcGeCurve3d& AcGeLineSeg3d::transformBy(const AcGeMatrix3d& transform) {
+  m_start.transformBy(transform);
+  m_end.transformBy(transform);
+  return *this;
+}
+bool AcGeLineSeg3d::isDegenerate(AcGe::EntityId& degenerateType, const AcGeTol& tol) const {
+  return Degenerate(!(m_start.distanceTo(m_end) > tol.equalPoint()), type(), degenerateType);
+}
+double AcGeLineSeg3d::distanceTo(const AcGePoint3d& point, const AcGeTol&) const {
+  return GeLinearDistance(point, m_start, m_end - m_start, 0.0, 1.0);
+}
+
+AcGeCurve3d& AcGeRay3d::transformBy(const AcGeMatrix3d& transform) {
+  m_point.transformBy(transform);
+  m_direction.transformBy(transform);
+  return *this;
+}
+bool AcGeRay3d::isDegenerate(AcGe::EntityId& degenerateType, const AcGeTol& tol) const {
+  return Degenerate(!(m_direction.length() > tol.equalVector()), type(), degenerateType);
+}
+double AcGeRay3d::distanceTo(const AcGePoint3d& point, const AcGeTol&) const {
+  return GeLinearDistance(point, m_point, m_direction, 0.0, kInfinity);
+}
+
+AcGeCurve3d& AcGeCircArc3d::transformBy(const AcGeMatrix3d& transform) {
+  // The ends' directions follow the reference vector and the normal; a mirror turns the normal over,
+  // which keeps the sense of travel in space.
+  AcGeVector3d ref = m_refVec * m_radius;
+  AcGeVector3d across = m_normal.crossProduct(m_refVec) * m_radius;
+  ref.transformBy(transform);
+  across.transformBy(transform);
+  m_center.transformBy(transform);
+  m_radius = ref.length();
+  m_refVec = ref.normal();
+  m_normal = ref.crossProduct(across).normal();
+  return *this;
+}
+bool AcGeCircArc3d::isDegenerate(AcGe::EntityId& degenerateType, const AcGeTol& tol) const {
+  return Degenerate(!(m_radius > tol.equalPoint()) || !(m_endAngle - m_startAngle > 0.0), type(), degenerateType);
+}
+double AcGeCircArc3d::distanceTo(const AcGePoint3d& point, const AcGeTol&) const {
+  return GeCircArcDistance(point, m_center, m_refVec, m_normal.crossProduct(m_refVec), m_radius, m_startAngle,
+                           m_endAngle);
+}
+
+AcGeCurve3d& AcGeEllipArc3d::transformBy(const AcGeMatrix3d& transform) {
+  AcGeVector3d major = m_majorAxis * m_majorRadius;
+  AcGeVector3d minor = m_minorAxis * m_minorRadius;
+  major.transformBy(transform);
+  minor.transformBy(transform);
+  m_center.transformBy(transform);
+  m_majorRadius = major.length();
+  m_minorRadius = minor.length();
+  m_majorAxis = major.normal();
+  m_minorAxis = minor.normal();
+  return *this;
+}
+bool AcGeEllipArc3d::isDegenerate(AcGe::EntityId& degenerateType, const AcGeTol& tol) const {
+  return Degenerate(!(m_majorRadius > tol.equalPoint()) || !(m_endAngle - m_startAngle > 0.0), type(),
+                    degenerateType);
+}
+double AcGeEllipArc3d::distanceTo(const AcGePoint3d& point, const AcGeTol&) const {
+  return GeEllipArcDistance(point, m_center, m_majorAxis, m_minorAxis, m_majorRadius, m_minorRadius, m_startAngle,
+                            m_endAngle);
+}

@@ -17,6 +17,15 @@ TestPlanarSketch* TestPlanarSketch::registerNew() {
   return sketch;
 }
 
+TestProjectedSketchEntity* TestProjectedSketchEntity::registerNew() {
+  auto* entity = new TestProjectedSketchEntity;
+  if (!entity) return nullptr;
+  entity->AddRef();
+  gpKvObjManager->RegisterObject(entity);
+  entity->Release();
+  return entity;
+}
+
 HRESULT TestPlanarSketch::getPlane(KvGePlane& answer) {
   answer = plane;
   return S_OK;

@@ -43,4 +43,25 @@ class KVS_KVXCTL_API TestPlanarSketch : public CDbObjectPrototype, public IKvPla
   static void operator delete(void* block) noexcept { KvsDelete(block); }
 };
 
+// A projection-sketch entity: a platform object that answers the marker IKvProjSkEnt and nothing of
+// its own; a test links a host entity to its work id (m_ID).
+class KVS_KVXCTL_API TestProjectedSketchEntity : public CDbObjectPrototype, public IKvProjSkEnt {
+ public:
+  // A new object registered with the object manager (which holds the one reference).
+  static TestProjectedSketchEntity* registerNew();
+
+  MComQIPtr<IKvDocument, &IID_IKvDocument> getDocument() override { return {}; }
+  kvsWorkID getOwnerId() override { return {}; }
+  HRESULT AddDependentId(const kvsWorkID&, bool) override { return E_NOTIMPL; }
+  HRESULT RemoveDependentId(const kvsWorkID&, bool) override { return E_NOTIMPL; }
+  HRESULT GetDependentIds(KvsArray<kvsWorkID>& ids) override {
+    ids.RemoveAll();
+    return S_FALSE;
+  }
+  HRESULT syncEntity(const kvsWorkID*) override { return S_FALSE; }
+
+  static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
+  static void operator delete(void* block) noexcept { KvsDelete(block); }
+};
+
 }  // namespace kvs::testing
