@@ -65,6 +65,7 @@ KVS_DECLARE_HANDLE(HKEY);
 KVS_DECLARE_HANDLE(HHOOK);
 KVS_DECLARE_HANDLE(HDC);
 KVS_DECLARE_HANDLE(HENHMETAFILE);
+KVS_DECLARE_HANDLE(HBITMAP);
 #undef KVS_DECLARE_HANDLE
 using HANDLE = void*;
 using HGDIOBJ = void*;  // any GDI object (pen, brush, font); the typed handles convert to it
