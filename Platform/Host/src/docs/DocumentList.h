@@ -52,6 +52,8 @@ class DocumentList {
   static std::string Name(const AcApDocument* document);
 
   HWND MainWindow() const { return m_mainWindow; }
+  // The main window, made when missing.
+  HWND EnsureMainWindow();
   static HWND WindowOf(const AcApDocument& document) { return document.m_window; }
 
   // True unless the database belongs to a document that holds no write lock.
@@ -84,7 +86,6 @@ class DocumentList {
   void RemoveManager() { m_managerPresent = false; }
 
  private:
-  HWND EnsureMainWindow();
 
   std::vector<AcApDocument*> m_documents;
   ReactorList<AcApDocManagerReactor> m_reactors;

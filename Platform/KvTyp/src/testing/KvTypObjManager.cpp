@@ -1,5 +1,6 @@
 // The layer's recording object manager: class factories, creation, loaded objects, notices and words.
 #include <IKvObjects.h>
+#include <KvTyp/KvTypSettingsStore.h>
 #include <KvTyp/KvTypPlotRequest.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <KvsIds.h>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <utility>
 
+#include "settings/KvSettingsStore.h"
 #include "testing/KvTypJournal.h"
 #include "testing/KvTypReset.h"
 
@@ -128,7 +130,10 @@ HRESULT RecordingObjManager::CreateObject(REFCLSID classId, IKvObject** object, 
   HRESULT hr = E_FAIL;
   if (!faults().check("kvtyp.create", GuidText(classId))) {
     const auto entity = m_entityClasses.find(classId);
-    hr = entity != m_entityClasses.end() ? MakeEntity(entity->second, object) : MakeObject(classId, object);
+    if (classId == CLSID_KvSettingsStore && !m_factories.count(classId))
+      hr = kvs::standin::kvtyp::MakeSettingsStore(object);
+    else
+      hr = entity != m_entityClasses.end() ? MakeEntity(entity->second, object) : MakeObject(classId, object);
   }
   NoteWith("CreateObject",
              [&] { return GuidText(classId) + " " + Numbers({flags}) + " " + HresultText(hr); });

@@ -31,6 +31,11 @@ inline constexpr UINT KVX_IDS_IMAGE_REFERENCE = 497;  // the image reference's d
 // the name is set again.
 KVS_KVXCTL_API const WCHAR* KvGetUnplottedLayerName();
 
+// ---- Focus ---------------------------------------------------------------------------------------
+// Whether the host's framework may give the focus to a window that holds the platform's controls:
+// TRUE unless a test sets another answer (KvxCtl/Testing/KvxCtlTesting.h); the window is not asked.
+KVS_KVXCTL_API BOOL KvCanFrameworkTakeFocus(HWND window);
+
 // ---- CDbObjectPrototype ----------------------------------------------------------------------------
 // The class id of the platform's object base {10100002-0001-AAAA-AAAA-050B00000000}; an object built on
 // it answers it as an interface and as its type.

@@ -9,6 +9,8 @@
 
 #define KVS_MFC_API __attribute__((visibility("default")))
 
+#include <MFC/AfxObject.h>
+
 // ---- CString -----------------------------------------------------------------------------------
 // A value type over UTF-16 text. Implementation notes: one pointer to the first character of a
 // zero-terminated text, after a header of two 32-bit words (length, capacity in characters); the empty

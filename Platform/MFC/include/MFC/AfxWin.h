@@ -18,6 +18,7 @@
 #include <Windows/Types.h>
 
 class CFont;
+struct CPoint;
 class CRgn;
 
 // A window object over a window handle. Attach (and Create in the controls) enters the object in the
@@ -25,15 +26,20 @@ class CRgn;
 // destruction (the object then holds no window). A window attached so is destroyed with its object;
 // a handle set into m_hWnd directly is only borrowed.
 //
-// Messages: a dialog's window (CDialog) routes every message to WindowProc, which hands the ones below
-// to their virtual handlers; a derived class overrides a handler (no message-map macros). A handler
-// that does not take a message calls the base, whose body is Default(): the window's default
-// processing of the message being handled. Unlisted messages go to DefWindowProc.
+// Messages: a dialog's window (CDialog) and a window made with CreateEx route every message to
+// WindowProc, which hands the ones below to their virtual handlers; a derived class overrides a
+// handler (no message-map macros). A handler that does not take a message calls the base, whose body
+// is Default(): the window's default processing of the message being handled. Unlisted messages go
+// to DefWindowProc.
 //   WM_COMMAND → OnCommand (FALSE: not handled), WM_NOTIFY → OnNotify, WM_SYSCOMMAND → OnSysCommand,
 //   WM_PAINT → OnPaint, WM_QUERYDRAGICON → OnQueryDragIcon, WM_GETMINMAXINFO → OnGetMinMaxInfo,
-//   WM_SIZING → OnSizing, WM_SIZE → OnSize, WM_CLOSE → OnClose, WM_DESTROY → OnDestroy.
+//   WM_SIZING → OnSizing, WM_SIZE → OnSize, WM_CLOSE → OnClose, WM_DESTROY → OnDestroy,
+//   WM_SHOWWINDOW → OnShowWindow, WM_WINDOWPOSCHANGED → OnWindowPosChanged,
+//   WM_LBUTTONDOWN → OnLButtonDown, WM_MOUSEMOVE → OnMouseMove (the point in client coordinates).
 class CMenu;
-class KVS_MFC_API CWnd {
+class KVS_MFC_API CWnd : public CObject {
+  DECLARE_DYNCREATE(CWnd)
+
  public:
   CWnd() = default;
   CWnd(const CWnd&) = delete;
@@ -57,6 +63,14 @@ class KVS_MFC_API CWnd {
   BOOL SubclassDlgItem(UINT id, CWnd* parent);
   // Destroys an attached window and detaches it; FALSE without a window.
   virtual BOOL DestroyWindow();
+  // Makes a window whose every message goes to this object's WindowProc and attaches it (before
+  // WM_CREATE). A null class name, or kvs::standin::mfc::kFrameworkWindowClass, is the framework's
+  // window class, registered on first use; any other registered class keeps its own procedure (the
+  // object is attached, messages are not routed). The rectangle is in the parent's client
+  // coordinates; a child's id is id. FALSE when the object has a window already or the window cannot
+  // be made.
+  virtual BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect,
+                        CWnd* parent, UINT id, LPVOID param = nullptr);
 
   DWORD GetStyle() const { return static_cast<DWORD>(::GetWindowLongW(m_hWnd, GWL_STYLE)); }
   // Takes the remove bits off the style and puts the add bits on; FALSE without a window or when
@@ -156,6 +170,10 @@ class KVS_MFC_API CWnd {
   virtual void OnSize(UINT type, int cx, int cy);
   virtual void OnClose();
   virtual void OnDestroy();
+  virtual void OnShowWindow(BOOL show, UINT status);
+  virtual void OnWindowPosChanged(WINDOWPOS* position);
+  virtual void OnLButtonDown(UINT flags, CPoint point);
+  virtual void OnMouseMove(UINT flags, CPoint point);
 
  private:
   struct CurrentMessage {
@@ -166,6 +184,11 @@ class KVS_MFC_API CWnd {
   CurrentMessage m_current;
   HCURSOR m_cursorBeforeWait = nullptr;
 };
+
+namespace kvs::standin::mfc {
+// The framework's window class: its procedure hands every message to the attached object's WindowProc.
+inline constexpr const WCHAR* kFrameworkWindowClass = u"AfxWnd";
+}  // namespace kvs::standin::mfc
 
 // A combo box over the built-in control (Windows/Controls.h).
 class KVS_MFC_API CComboBox : public CWnd {

@@ -1,7 +1,13 @@
 // Window objects: the permanent and temporary window maps, attach and detach, style and font.
 #include <MFC/AfxWin.h>
 
+#include <Windows/Kernel.h>
+#include <Windows/Strings.h>
 #include <Windows/Testing/Testing.h>
+
+#include <cstdint>
+
+#include "ole/DropTargets.h"
 
 #include <map>
 #include <memory>
@@ -36,8 +42,9 @@ WindowMaps& Maps() {
 
 std::map<HWND, CWnd*>& PermanentMap() { return Maps().permanent; }
 
-// A destroyed window's objects hold no window any more.
+// A destroyed window's objects hold no window any more, and its drop target is revoked.
 void ForgetWindow(HWND window) {
+  kvs::standin::mfc::RevokeDropTargetsOf(window);
   WindowMaps& maps = Maps();
   if (auto found = maps.permanent.find(window); found != maps.permanent.end()) {
     found->second->m_hWnd = nullptr;
@@ -55,7 +62,49 @@ bool IsPermanent(const CWnd* object) {
   return object->m_hWnd && found != PermanentMap().end() && found->second == object;
 }
 
+// The object CreateEx is making a window for, attached at the window's first message.
+CWnd* g_creating = nullptr;
+
+LRESULT FrameworkWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  CWnd* object = CWnd::FromHandlePermanent(window);
+  if (!object && g_creating) {
+    object = g_creating;
+    g_creating = nullptr;
+    object->Attach(window);
+  }
+  if (!object) return ::DefWindowProcW(window, message, wParam, lParam);
+  return object->WindowProc(message, wParam, lParam);
+}
+
+bool IsFrameworkClass(LPCWSTR className) {
+  return !className || (!IS_INTRESOURCE(className) && ::lstrcmpiW(className, kvs::standin::mfc::kFrameworkWindowClass) == 0);
+}
+
 }  // namespace
+
+IMPLEMENT_DYNCREATE(CWnd, CObject)
+
+BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect,
+                    CWnd* parent, UINT id, LPVOID param) {
+  if (m_hWnd) return FALSE;
+  const bool framework = IsFrameworkClass(className);
+  if (framework) {
+    WNDCLASSW windowClass{};
+    windowClass.lpszClassName = kvs::standin::mfc::kFrameworkWindowClass;
+    windowClass.lpfnWndProc = &FrameworkWindowProc;
+    ::RegisterClassW(&windowClass);  // 0 when registered already
+  }
+  CWnd* const outer = g_creating;
+  g_creating = framework ? this : nullptr;
+  const HWND window = ::CreateWindowExW(
+      exStyle, framework ? kvs::standin::mfc::kFrameworkWindowClass : className, windowName, style, rect.left, rect.top,
+      rect.right - rect.left, rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr,
+      (style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)) : nullptr, nullptr, param);
+  g_creating = outer;
+  if (!window) return FALSE;
+  if (!framework && !m_hWnd) Attach(window);
+  return m_hWnd == window ? TRUE : FALSE;
+}
 
 CWnd::~CWnd() {
   if (IsPermanent(this)) CWnd::DestroyWindow();
@@ -200,6 +249,18 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
       return TRUE;
     case WM_CLOSE: OnClose(); return TRUE;
     case WM_DESTROY: OnDestroy(); return TRUE;
+    case WM_SHOWWINDOW: OnShowWindow(static_cast<BOOL>(wParam), static_cast<UINT>(lParam)); return TRUE;
+    case WM_WINDOWPOSCHANGED: OnWindowPosChanged(reinterpret_cast<WINDOWPOS*>(lParam)); return TRUE;
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEMOVE: {
+      const CPoint point(static_cast<std::int16_t>(LOWORD(static_cast<std::uintptr_t>(lParam))),
+                         static_cast<std::int16_t>(HIWORD(static_cast<std::uintptr_t>(lParam))));
+      if (message == WM_LBUTTONDOWN)
+        OnLButtonDown(static_cast<UINT>(wParam), point);
+      else
+        OnMouseMove(static_cast<UINT>(wParam), point);
+      return TRUE;
+    }
     default: return FALSE;
   }
 }
@@ -214,3 +275,7 @@ void CWnd::OnSizing(UINT, RECT*) { Default(); }
 void CWnd::OnSize(UINT, int, int) { Default(); }
 void CWnd::OnClose() { Default(); }
 void CWnd::OnDestroy() { Default(); }
+void CWnd::OnShowWindow(BOOL, UINT) { Default(); }
+void CWnd::OnWindowPosChanged(WINDOWPOS*) { Default(); }
+void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
+void CWnd::OnMouseMove(UINT, CPoint) { Default(); }

@@ -96,12 +96,21 @@ KVS_WINDOWS_API LONG GetWindowLongW(HWND window, int index);
 // window that does not exist or another index. Built-in controls read their style at each message.
 KVS_WINDOWS_API LONG SetWindowLongW(HWND window, int index, LONG value);
 // SW_HIDE takes WS_VISIBLE off the style, any other command puts it on; answers whether the window was
-// visible before (FALSE for a window that does not exist).
+// visible before (FALSE for a window that does not exist). When the visibility changes the window gets
+// WM_SHOWWINDOW (wParam TRUE when shown, lParam 0) before the change and WM_WINDOWPOSCHANGED after it
+// (Windows/WindowPos.h: a WINDOWPOS with SWP_SHOWWINDOW or SWP_HIDEWINDOW, and SWP_NOMOVE | SWP_NOSIZE
+// | SWP_NOZORDER); an unchanged visibility sends nothing. Destroying a window sends neither.
 KVS_WINDOWS_API BOOL ShowWindow(HWND window, int command);
 // The window's own WS_VISIBLE (headless: parents are not asked).
 KVS_WINDOWS_API BOOL IsWindowVisible(HWND window);
 // A child's parent; null for a top-level window or a window that does not exist.
 KVS_WINDOWS_API HWND GetParent(HWND window);
+// Moves the window under a new parent and answers the old one (null for a top-level window). The
+// window keeps its rectangle, now in the new parent's client coordinates, and goes to the bottom of
+// its new siblings. Headless, the tree follows the style: a non-null parent makes the window a child
+// (WS_CHILD on, WS_POPUP off), a null one top-level (WS_CHILD off). Null, and nothing changed, when
+// either is not a window or the new parent is the window itself or one of its descendants.
+KVS_WINDOWS_API HWND SetParent(HWND window, HWND newParent);
 // A child's id; 0 for a top-level window or a window that does not exist.
 KVS_WINDOWS_API int GetDlgCtrlID(HWND window);
 
@@ -198,6 +207,7 @@ inline constexpr UINT WM_MENUSELECT = 0x011F;
 inline constexpr UINT WM_MOUSEMOVE = 0x0200;
 inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
 inline constexpr UINT WM_LBUTTONUP = 0x0202;
+inline constexpr DWORD MK_LBUTTON = 0x0001;  // the left button's bit in a mouse message's wParam
 
 inline constexpr WPARAM VK_BACK = 0x08;
 inline constexpr WPARAM VK_TAB = 0x09;

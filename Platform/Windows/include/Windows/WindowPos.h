@@ -6,7 +6,9 @@
 //   window rectangle moved to 0,0. A child's rectangle is kept in its parent's client coordinates; a
 //   top-level window's in screen coordinates.
 // - SetWindowPos and MoveWindow send WM_SIZE (SIZE_RESTORED, client width and height) when the size
-//   changes, and nothing else. A new window goes to the bottom of its siblings' z-order.
+//   changes. SetWindowPos with SWP_SHOWWINDOW or SWP_HIDEWINDOW that changes the visibility sends one
+//   WM_WINDOWPOSCHANGED (the call's position, size and flags) after the change, and no WM_SHOWWINDOW,
+//   as Windows does; ShowWindow sends both (Windows/User.h). Neither message is journaled. A new window goes to the bottom of its siblings' z-order.
 // - Journal "win.msg" (test mode), windows named by class, and ":<id>" for a child with an id
 //   ("#32770:129"):
 //     "SetWindowPos <window> <x>,<y>,<cx>,<cy> <after> 0x<flags>" (after: a window, "top", "bottom",
@@ -14,7 +16,7 @@
 //       SWP_NOZORDER, plus SWP_NOREDRAW when not repainting;
 //     "WM_SETREDRAW <window> 0|1" (sent through SendMessageW);
 //     "InvalidateRect <window> all|<l>,<t>,<r>,<b> <erase 0|1>";
-//     "SetCursor <IDC_WAIT|IDC_ARROW|none|0x...>".
+//     "SetCursor <IDC_WAIT|IDC_ARROW|IDC_SIZEALL|none|0x...>".
 // - DefWindowProcW keeps the window's text (WM_SETTEXT, WM_GETTEXT, WM_GETTEXTLENGTH), WM_SETREDRAW's
 //   flag, and carries out WM_SYSCOMMAND: SC_MAXIMIZE fills the screen (WM_SIZE SIZE_MAXIMIZED),
 //   SC_MINIMIZE makes the window iconic keeping its rectangle (WM_SIZE SIZE_MINIMIZED, 0, 0),
@@ -38,6 +40,8 @@ inline constexpr UINT WM_GETTEXT = 0x000D;
 inline constexpr UINT WM_GETTEXTLENGTH = 0x000E;
 inline constexpr UINT WM_PAINT = 0x000F;
 inline constexpr UINT WM_ERASEBKGND = 0x0014;
+inline constexpr UINT WM_SHOWWINDOW = 0x0018;
+inline constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
 inline constexpr UINT WM_ICONERASEBKGND = 0x0027;
 inline constexpr UINT WM_GETMINMAXINFO = 0x0024;
 inline constexpr UINT WM_QUERYDRAGICON = 0x0037;
@@ -104,6 +108,16 @@ inline constexpr UINT SWP_NOREDRAW = 0x0008;
 inline constexpr UINT SWP_NOACTIVATE = 0x0010;
 inline constexpr UINT SWP_SHOWWINDOW = 0x0040;
 inline constexpr UINT SWP_HIDEWINDOW = 0x0080;
+// What WM_WINDOWPOSCHANGED's lParam points at.
+struct WINDOWPOS {
+  HWND hwnd;
+  HWND hwndInsertAfter;
+  int x;
+  int y;
+  int cx;
+  int cy;
+  UINT flags;
+};
 inline const HWND HWND_TOP = nullptr;
 inline const HWND HWND_BOTTOM = reinterpret_cast<HWND>(1);
 inline const HWND HWND_TOPMOST = reinterpret_cast<HWND>(-1);
@@ -220,7 +234,13 @@ KVS_WINDOWS_API int GetMenuStringW(HMENU menu, UINT item, LPWSTR buffer, int siz
 // System cursors are fixed handles; SetCursor journals (see the notes) and answers the previous one.
 inline const LPCWSTR IDC_ARROW = reinterpret_cast<LPCWSTR>(static_cast<UINT_PTR>(32512));
 inline const LPCWSTR IDC_WAIT = reinterpret_cast<LPCWSTR>(static_cast<UINT_PTR>(32514));
+inline const LPCWSTR IDC_SIZEALL = reinterpret_cast<LPCWSTR>(static_cast<UINT_PTR>(32646));
 KVS_WINDOWS_API HCURSOR LoadCursorW(HINSTANCE module, LPCWSTR name);
+// The mouse's last point in screen coordinates: where the script's last mouse event put it (the
+// hooks' deliverMouse and the drag steps), or SetCursorPos; 0,0 after the reset. FALSE for a null
+// pointer.
+KVS_WINDOWS_API BOOL GetCursorPos(POINT* point);
+KVS_WINDOWS_API BOOL SetCursorPos(int x, int y);
 KVS_WINDOWS_API HCURSOR SetCursor(HCURSOR cursor);
 KVS_WINDOWS_API HCURSOR GetCursor();
 // An icon is a token for (module, integer id), the same handle each time; nothing is read. A name

@@ -20,13 +20,17 @@ struct IconState {
   std::map<HICON, UINT_PTR> ids;
   std::uintptr_t last = 0;
   HCURSOR cursor = nullptr;
+  POINT point{0, 0};
 };
 
 // Icon tokens stay for the process (a module keeps its icons); the reset puts the cursor back.
 IconState& State() {
   static auto* state = [] {
     auto* made = new IconState();
-    kvs::testing::registerReset(kvs::testing::ResetOrder::Windows, "win.cursor", [made] { made->cursor = nullptr; });
+    kvs::testing::registerReset(kvs::testing::ResetOrder::Windows, "win.cursor", [made] {
+      made->cursor = nullptr;
+      made->point = POINT{0, 0};
+    });
     return made;
   }();
   return *state;
@@ -34,11 +38,13 @@ IconState& State() {
 
 const HCURSOR kArrow = reinterpret_cast<HCURSOR>(static_cast<std::uintptr_t>(0x7F010000));
 const HCURSOR kWait = reinterpret_cast<HCURSOR>(static_cast<std::uintptr_t>(0x7F010010));
+const HCURSOR kSizeAll = reinterpret_cast<HCURSOR>(static_cast<std::uintptr_t>(0x7F010020));
 
 std::string CursorName(HCURSOR cursor) {
   if (!cursor) return "none";
   if (cursor == kArrow) return "IDC_ARROW";
   if (cursor == kWait) return "IDC_WAIT";
+  if (cursor == kSizeAll) return "IDC_SIZEALL";
   char text[32];
   std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(cursor)));
   return text;
@@ -51,6 +57,7 @@ bool IsIntegerId(LPCWSTR name) { return reinterpret_cast<std::uintptr_t>(name) <
 HCURSOR LoadCursorW(HINSTANCE, LPCWSTR name) {
   if (name == IDC_ARROW) return kArrow;
   if (name == IDC_WAIT) return kWait;
+  if (name == IDC_SIZEALL) return kSizeAll;
   return nullptr;
 }
 
@@ -63,6 +70,17 @@ HCURSOR SetCursor(HCURSOR cursor) {
 }
 
 HCURSOR GetCursor() { return State().cursor; }
+
+BOOL GetCursorPos(POINT* point) {
+  if (!point) return FALSE;
+  *point = State().point;
+  return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y) {
+  State().point = POINT{x, y};
+  return TRUE;
+}
 
 HICON LoadIconW(HINSTANCE module, LPCWSTR name) {
   if (!name || !IsIntegerId(name)) return nullptr;

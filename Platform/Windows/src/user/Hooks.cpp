@@ -175,6 +175,7 @@ bool deliverKeyboard(WPARAM virtualKey, bool down, unsigned modifiers, HWND focu
 }
 
 bool deliverMouse(UINT message, HWND window, POINT point) {
+  SetCursorPos(point.x, point.y);
   MOUSEHOOKSTRUCT data{point, window, static_cast<UINT>(HTCLIENT), 0};
   if (RunChain(WH_MOUSE, HC_ACTION, message, reinterpret_cast<LPARAM>(&data))) return true;
   if (!IsWindow(window)) return false;

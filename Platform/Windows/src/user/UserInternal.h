@@ -13,4 +13,8 @@ LRESULT DefaultSysCommand(HWND window, WPARAM command);
 // hooks with the message's key and flags; true when a hook swallowed it (the message is dropped).
 bool RetrieveKeyMessage(const MSG& message);
 
+// Sets or clears WS_VISIBLE and sends WM_WINDOWPOSCHANGED with the flags and SWP_SHOWWINDOW or
+// SWP_HIDEWINDOW (ShowWindow's second half).
+void SetVisibility(HWND window, bool show, UINT flags);
+
 }  // namespace kvs::standin

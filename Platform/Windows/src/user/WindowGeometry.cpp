@@ -179,9 +179,20 @@ BOOL SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int cx, int cy, U
   }
   if (!(flags & SWP_NOZORDER) && insertAfter != HWND_TOPMOST && insertAfter != HWND_NOTOPMOST)
     WindowRegistry::instance().placeAfter(handle, insertAfter);
-  if (flags & SWP_SHOWWINDOW) ShowWindow(handle, SW_SHOW);
-  if (flags & SWP_HIDEWINDOW) ShowWindow(handle, SW_HIDE);
+  const bool wasVisible = (window->style & WS_VISIBLE) != 0;
   kvs::standin::PlaceWindow(handle, rect, SIZE_RESTORED, false);
+  // A change of visibility is one WM_WINDOWPOSCHANGED with the call's place and flags.
+  if (((flags & SWP_SHOWWINDOW) && !wasVisible) || ((flags & SWP_HIDEWINDOW) && wasVisible)) {
+    window = WindowRegistry::instance().find(handle);
+    if (!window) return TRUE;
+    const bool show = (flags & SWP_SHOWWINDOW) != 0;
+    if (show)
+      window->style |= WS_VISIBLE;
+    else
+      window->style &= ~WS_VISIBLE;
+    WINDOWPOS position{handle, insertAfter, x, y, cx, cy, flags & ~(show ? SWP_HIDEWINDOW : SWP_SHOWWINDOW)};
+    SendMessageW(handle, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&position));
+  }
   return TRUE;
 }
 

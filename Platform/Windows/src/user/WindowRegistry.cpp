@@ -162,6 +162,20 @@ void WindowRegistry::placeAfter(HWND handle, HWND after) {
     list.insert(std::find(list.begin(), list.end(), after) + 1, handle);
 }
 
+void WindowRegistry::reparent(HWND handle, HWND newParent) {
+  auto window = m_windows.find(handle);
+  if (window == m_windows.end()) return;
+  Window& moved = window->second;
+  std::vector<HWND>& oldList = m_zOrder[moved.isChild() ? moved.parent : nullptr];
+  oldList.erase(std::remove(oldList.begin(), oldList.end(), handle), oldList.end());
+  moved.parent = newParent;
+  if (newParent)
+    moved.style = (moved.style | WS_CHILD) & ~WS_POPUP;
+  else
+    moved.style &= ~WS_CHILD;
+  m_zOrder[newParent].push_back(handle);
+}
+
 void WindowRegistry::clear() {
   m_windows.clear();
   m_zOrder.clear();

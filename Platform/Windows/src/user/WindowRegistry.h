@@ -79,6 +79,9 @@ class WindowRegistry {
   const std::vector<HWND>& childrenOf(HWND parent) const;
   // Places the window just below after (null: top; HWND_BOTTOM: bottom).
   void placeAfter(HWND handle, HWND after);
+  // Moves the window to the bottom of the new parent's children (null: a top-level window), with the
+  // style SetParent gives it.
+  void reparent(HWND handle, HWND newParent);
 
   // Called for each window after its WM_DESTROY, while it is still a window (the framework forgets
   // its objects there). One observer; null removes it.

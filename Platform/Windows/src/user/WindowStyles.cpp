@@ -1,6 +1,7 @@
 // Window styles, visibility, parent and id over the window registry.
 #include <Windows/User.h>
 
+#include "user/UserInternal.h"
 #include "user/WindowRegistry.h"
 
 using kvs::standin::Window;
@@ -47,12 +48,32 @@ BOOL ShowWindow(HWND handle, int command) {
   Window* window = WindowRegistry::instance().find(handle);
   if (!window) return FALSE;
   const BOOL wasVisible = (window->style & WS_VISIBLE) ? TRUE : FALSE;
-  if (command == SW_HIDE)
-    window->style &= ~WS_VISIBLE;
-  else
-    window->style |= WS_VISIBLE;
+  const bool show = command != SW_HIDE;
+  if (show == (wasVisible != FALSE)) return wasVisible;
+  SendMessageW(handle, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+  // The procedure may have destroyed the window or changed its visibility itself.
+  window = WindowRegistry::instance().find(handle);
+  if (!window || ((window->style & WS_VISIBLE) != 0) == show) return wasVisible;
+  kvs::standin::SetVisibility(handle, show, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
   return wasVisible;
 }
+
+namespace kvs::standin {
+
+void SetVisibility(HWND handle, bool show, UINT flags) {
+  Window* window = WindowRegistry::instance().find(handle);
+  if (!window) return;
+  if (show)
+    window->style |= WS_VISIBLE;
+  else
+    window->style &= ~WS_VISIBLE;
+  RECT rect = window->rect;
+  WINDOWPOS position{handle, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                     (flags & ~(SWP_SHOWWINDOW | SWP_HIDEWINDOW)) | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW)};
+  SendMessageW(handle, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&position));
+}
+
+}  // namespace kvs::standin
 
 BOOL IsWindowVisible(HWND handle) { return (GetWindowLongW(handle, GWL_STYLE) & WS_VISIBLE) ? TRUE : FALSE; }
 

@@ -42,6 +42,9 @@ struct KVS_KVXCTL_API KvxAnswer : ScriptEvent {
 
 namespace kvs::testing::kvxctl {
 
+// The answer of KvCanFrameworkTakeFocus until the reset (TRUE before each test).
+KVS_KVXCTL_API void setFrameworkTakesFocus(BOOL answer);
+
 // The servers every database chooser's GetServers answers; empty before each test (the KvxCtl reset)
 // and in programs.
 KVS_KVXCTL_API std::vector<std::u16string>& databaseServers();
