@@ -36,6 +36,7 @@ Texts Take(AcArray<ACHAR*>& buffers) {
     texts.emplace_back(buffers[i]);
     acutDelBuffer(buffers[i]);
   }
+  buffers.setLogicalLength(0);
   return texts;
 }
 

@@ -5,6 +5,7 @@
 #include <Host/Testing/HostTesting.h>
 #include <Windows/Testing/Journal.h>
 
+#include "db/ObjectAccess.h"
 #include "entities/EntitySupport.h"
 #include "entities/TransformSupport.h"
 #include "rx/HostClass.h"
@@ -107,24 +108,19 @@ Acad::ErrorStatus AcDbViewport::kvsSetNumber(int number) {
 
 namespace {
 
-// The lowest number from 2 up that no other viewport of the viewport's space holds.
+// The lowest number from 2 up that no other viewport of the viewport's space holds. The space and its
+// viewports are looked at in place, without opening them: the caller that turns a viewport on often
+// holds the space (and other viewports) open for write.
 int FreeViewportNumber(const AcDbViewport& viewport) {
+  using kvs::standin::host::ObjectAccess;
   std::set<int> taken;
-  AcDbBlockTableRecord* space = nullptr;
-  if (!viewport.ownerId().isNull() && acdbOpenObject(space, viewport.ownerId(), AcDb::kForRead) == Acad::eOk) {
-    AcDbBlockTableRecordIterator* iterator = nullptr;
-    if (space->newIterator(iterator) == Acad::eOk) {
-      for (; !iterator->done(); iterator->step()) {
-        AcDbObjectId id;
-        if (iterator->getEntityId(id) != Acad::eOk || id == viewport.objectId()) continue;
-        AcDbViewport* other = nullptr;
-        if (acdbOpenObject(other, id, AcDb::kForRead) != Acad::eOk) continue;
-        taken.insert(other->number());
-        other->close();
-      }
-      delete iterator;
+  const AcDbStub* owner = ObjectAccess::Stub(viewport.ownerId());
+  if (const auto* space = owner ? AcDbBlockTableRecord::cast(owner->object) : nullptr) {
+    for (const AcDbObjectId& id : space->kvsEntityIds()) {
+      const AcDbStub* stub = ObjectAccess::Stub(id);
+      if (!stub || stub->erased || id == viewport.objectId()) continue;
+      if (const auto* other = AcDbViewport::cast(stub->object)) taken.insert(other->number());
     }
-    space->close();
   }
   int number = 2;
   while (taken.count(number)) ++number;
