@@ -33,7 +33,22 @@ class AlienWrapper : public IKvAlienEntity {
   }
 };
 
-class BlockRefWrapper : public IKvBlockRef {};
+// A block reference whose own slots answer nothing: only the shared bodies are looked at.
+class BlockRefWrapper : public IKvBlockRef {
+ public:
+  HRESULT getInsertPoint(KvGePoint3d&) override { return E_NOTIMPL; }
+  HRESULT setInsertPoint(const KvGePoint3d&) override { return E_NOTIMPL; }
+  HRESULT getEntities(KvsArray<kvsWorkID>&, bool) override { return E_NOTIMPL; }
+  HRESULT setBlockName(const KvsStringW&) override { return E_NOTIMPL; }
+  const WCHAR* getBlockName() override { return nullptr; }
+  HRESULT setScale(double, double, double) override { return E_NOTIMPL; }
+  double getScale(unsigned) override { return 0; }
+  HRESULT setRotation(double) override { return E_NOTIMPL; }
+  double getRotation() override { return 0; }
+  bool isXref() override { return false; }
+  bool isDynamic() override { return false; }
+  HRESULT getTransform(KvGeMatrix3d&) override { return E_NOTIMPL; }
+};
 
 // An owner whose query throws for one id.
 class ThrowingOwner : public CKvDbEntity {
