@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -99,13 +100,14 @@ TEST_F(PlotEngine, EachStepOutOfOrderIsMisuse) {
       [](E& e) { e.endDocument(); },
       [](E& e) { e.endPlot(); },
   };
-  // After each prefix of the order, every step but the next one is misuse and changes nothing (after an
-  // end page a new page, after end document a new document and right after begin plot its end are
-  // allowed): the right step still follows.
+  // After each prefix of the order, every step but the next one is misuse and changes nothing, except
+  // those the order allows there too: after begin plot its end (a job of no document), after begin
+  // document its end (a document of no page), after end page a new page, after end document a new
+  // document. The right step still follows.
+  const std::set<std::pair<std::size_t, std::size_t>> alsoAllowed = {{1, 7}, {2, 6}, {6, 2}, {7, 1}};
   for (std::size_t done = 0; done < steps.size(); ++done) {
     for (std::size_t wrong = 0; wrong < steps.size(); ++wrong) {
-      const bool allowed = wrong == done || (done == 1 && wrong == 7) || (done == 6 && wrong == 2) ||
-                           (done == 7 && wrong == 1) || (done == 8 && wrong == 0);
+      const bool allowed = wrong == done || alsoAllowed.count({done, wrong}) != 0;
       if (allowed) continue;
       SCOPED_TRACE("after " + std::to_string(done) + " steps, step " + std::to_string(wrong));
       ASSERT_EQ(AcPlPlotFactory::createPublishEngine(m_engine), Acad::eOk);
