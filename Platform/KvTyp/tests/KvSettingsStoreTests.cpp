@@ -6,10 +6,12 @@
 #include <KvTyp/Testing/KvTypSettingsTesting.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <Windows/Testing/Faults.h>
+#include <Windows/Testing/Programs.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,24 @@ TEST(SettingsStoreControlTest, TheStoreCanBeAbsentAndASectionUnopenable) {
   EXPECT_EQ(store->OpenSection(u"KvProbe.dll", u"groups"), S_OK);
   EXPECT_EQ(store->OpenSection(nullptr, u"groups"), E_FAIL);
   store->Release();
+}
+
+// What one run of a program writes, the next run reads back: the store is KT's settings, which a program
+// keeps in KvSettings.ini beside itself.
+TEST(SettingsStoreProgramTest, ASecondRunReadsWhatTheFirstWrote) {
+  const std::filesystem::path program = KVS_SETTINGS_STORE_PROGRAM;
+  const std::filesystem::path file = program.parent_path() / "KvSettings.ini";
+  std::filesystem::remove(file);
+  const kvs::testing::ProgramRun write = kvs::testing::runProgram(program, {"write"});
+  EXPECT_EQ(write.exitCode, 0) << write.errors;
+  EXPECT_TRUE(std::filesystem::exists(file));
+  const kvs::testing::ProgramRun read = kvs::testing::runProgram(program, {});
+  EXPECT_EQ(read.exitCode, 0) << read.errors;
+  EXPECT_EQ(read.output, "Tools Left|Docked\nLayers a=b c\n");
+  std::filesystem::remove(file);
+  const kvs::testing::ProgramRun fresh = kvs::testing::runProgram(program, {});
+  EXPECT_EQ(fresh.exitCode, 0) << fresh.errors;
+  EXPECT_EQ(fresh.output, "");
 }
 
 }  // namespace KVS_UNITY_ID
