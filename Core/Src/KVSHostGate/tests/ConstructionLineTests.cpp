@@ -8,6 +8,7 @@
 
 #include "BridgeHostFixture.h"
 
+#include <Host/AcAp.h>
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcDbXdata.h>
@@ -290,7 +291,10 @@ TEST_F(ConstructionCircleTest, DrawnCircleTakesTheProperties) {
 // A circle command that draws nothing changes nothing and drops the request, so a later circle is not
 // touched; another command's end, or a flag of 1, leaves the request waiting.
 TEST_F(ConstructionCircleTest, CancelledCircleAndOtherCommands) {
-  AppendBound(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));  // a last entity before the request
+  {
+    const AcAxDocLock lock(m_document);  // outside a command the drawing takes writes only when locked
+    AppendBound(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));  // a last entity before the request
+  }
   m_drawCircle = false;
   EXPECT_EQ(m_line.DrawCircle(u"Guides", 1, 30, 3), S_OK);
   PropertySets().clear();

@@ -22,6 +22,7 @@
 #include <Host/AcAp.h>
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbDimensions.h>
+#include <Host/Testing/HostTesting.h>
 #include <Host/Testing/UIContextTesting.h>
 
 #include <gtest/gtest.h>
@@ -111,8 +112,9 @@ class ContextMenuTest : public kvs::testing::gate::BridgeTest {
     return array;
   }
   // A command registered with the module's registry under its bare name, with a bitmap resource name.
+  // It has a handler: KT answers that records are copied, and a record without one is refused.
   void Command(const char16_t* name, const char16_t* bitmap) {
-    kvsCmd command(nullptr, name, KVS_CMD_NO_PREFIX);
+    kvsCmd command([](void*) {}, name, KVS_CMD_NO_PREFIX);
     command.m_strBitmap = bitmap;
     ASSERT_EQ(m_registry.RegisterCommand(&command), S_OK);
   }
@@ -234,6 +236,7 @@ TEST_F(ContextMenuTest, ChosenItemRunsItsCommand) {
   for (UINT outside : {999u, 1003u, 0u}) gObjectContextMenu.onCommand(outside);
   EXPECT_EQ(m_gate.calls.size(), 1u);
 
+  ASSERT_NE(kvs::testing::host::openDocument(), nullptr) << "the host's main window comes with a document";
   gDefaultContextMenu.onCommand(4711);
   MSG message{};
   ASSERT_TRUE(PeekMessageW(&message, adsw_acadMainWnd(), WM_COMMAND, WM_COMMAND, PM_REMOVE));
@@ -244,6 +247,7 @@ TEST_F(ContextMenuTest, ChosenItemRunsItsCommand) {
 // The default menu is the sub-menu of the main window's menu bar named by either product name; none
 // without a bar or a match.
 TEST_F(ContextMenuTest, DefaultMenuFindsTheProductPopup) {
+  ASSERT_NE(kvs::testing::host::openDocument(), nullptr) << "the host's main window comes with a document";
   const HWND main = adsw_acadMainWnd();
   const HMENU bar = CreateMenu();
   const HMENU file = CreatePopupMenu(), tkvl = CreatePopupMenu(), cyrillic = CreatePopupMenu();
