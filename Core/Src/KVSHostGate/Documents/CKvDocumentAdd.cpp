@@ -44,12 +44,14 @@ bool HasClass(IKvObject* object, REFIID id) {
 }
 
 // True when the object is of the kind: its class, a kind it reports or an id it answers. The answer's
-// reference is released (an object may answer with another object).
+// reference is released (an object may answer with another object) through the interface I the id
+// names: the answer points at that part, which behind virtual bases is not the IKvObject part.
+template <class I = IKvObject>
 bool IsKind(IKvObject* object, REFIID id) {
   if (HasClass(object, id) || object->isKindOf(id)) return true;
   void* answer = nullptr;
   if (FAILED(object->QueryInterface(id, &answer)) || !answer) return false;
-  static_cast<IKvObject*>(answer)->Release();
+  static_cast<I*>(answer)->Release();
   return true;
 }
 
@@ -298,8 +300,8 @@ HRESULT CKvDocument::AddObjectToDocument(IKvObject* object) {
   AcDbObjectId idLayer;
   KvGetLayerId(idLayer, LayerNameOf(object), true, m_pDbBase);
 
-  if (IsKind(object, IID_IKvGeometry)) return AddGeometry(object, idLayer);
-  if (IsKind(object, IID_IKvAlienEntity)) {
+  if (IsKind<IKvGeometry>(object, IID_IKvGeometry)) return AddGeometry(object, idLayer);
+  if (IsKind<IKvAlienEntity>(object, IID_IKvAlienEntity)) {
     Part<IKvAlienEntity2> pAlien(object, IID_IKvAlienEntity2);
     RETERRIF(!pAlien, E_FAIL);
     if (const HRESULT hr = AlreadyInDrawing(object); !FAILED(hr)) return hr;
@@ -307,7 +309,7 @@ HRESULT CKvDocument::AddObjectToDocument(IKvObject* object) {
     TellAppended(object);
     return S_OK;
   }
-  if (IsKind(object, IID_IKvBlockRef)) {
+  if (IsKind<IKvBlockRef>(object, IID_IKvBlockRef)) {
     Part<IKvBlockRef2> pBR(object, IID_IKvBlockRef2);
     RETERRIF(!pBR, E_FAIL);
     if (const HRESULT hr = AlreadyInDrawing(object); !FAILED(hr)) return hr;
@@ -315,7 +317,7 @@ HRESULT CKvDocument::AddObjectToDocument(IKvObject* object) {
     TellAppended(object);
     return S_OK;
   }
-  if (IsKind(object, IID_IKvImageRef)) {
+  if (IsKind<IKvImageRef>(object, IID_IKvImageRef)) {
     Part<IKvImageRef> pIR(object, IID_IKvImageRef);
     RETERRIF(!pIR, E_FAIL);
     if (const HRESULT hr = AlreadyInDrawing(object); !FAILED(hr)) return hr;

@@ -395,7 +395,9 @@ TEST_F(BlockRefTest, WriteToBlockRef) {
     AcDbObject* attribute = nullptr;
     ASSERT_EQ(acdbOpenObject(attribute, m_attributeIds[1], AcDb::kForWrite), Acad::eOk);
     AcDbObjectId fieldId;
-    EXPECT_EQ(attribute->setField(u"TEXT", new AcDbField, fieldId), Acad::eOk);
+    auto* field = new AcDbField;
+    EXPECT_EQ(attribute->setField(u"TEXT", field, fieldId), Acad::eOk);
+    field->close();  // setField leaves the new field open for the caller
     attribute->close();
   }
   ASSERT_EQ(ReadBack(id), S_OK);
@@ -721,6 +723,8 @@ TEST_F(BlockRefTest, FactoryAndRereadAfterTransform) {
   EXPECT_EQ(none, nullptr);
   EXPECT_EQ(CreateKvBlockRef(nullptr), E_INVALIDARG);
 
+  // The platform base leaves the move to the host entity, which the part then rereads.
+  kvs::testing::kvxctl::entityPrototypeAnswers().transform = E_NOTIMPL;
   const AcDbObjectId id = MakeReference(MakeBlock(u"Moved"));
   ASSERT_EQ(ReadBack(id), S_OK);
   EXPECT_EQ(m_entity->transform(KvGeMatrix3d::translation(KvGeVector3d(10, 0, 0))), S_OK);
