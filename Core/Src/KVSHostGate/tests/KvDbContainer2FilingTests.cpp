@@ -162,9 +162,9 @@ TEST_F(DimAssocFilingTest, ALiveContainerRoundTripsThroughTheFilerAndTheDrawing)
   WithContainer(reopenedId, AcDb::kForRead, [&](KvDbContainer2* container) {
     EXPECT_TRUE(SameGuid(container->m_classId, m_assoc->classId));
     EXPECT_EQ(Bytes(container->m_bytes), bytes);
-    EXPECT_THAT(IdsOf(container->m_ids),
-                ElementsAre(reopenedDim, Same(reopened, lineId)))
-        << "the object's own id was linked to the dimension by the read above";
+    // The double's own work id is linked to no host object (the dimension's work id is the adapter's),
+    // so the save files it as null, as the first write did.
+    EXPECT_THAT(IdsOf(container->m_ids), ElementsAre(AcDbObjectId(), Same(reopened, lineId)));
     EXPECT_EQ(container->m_dimensionId, reopenedDim);
     EXPECT_EQ(container->m_pAssocObject.p, nullptr);
   });

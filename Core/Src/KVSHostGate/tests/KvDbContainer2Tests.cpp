@@ -279,7 +279,8 @@ TEST_F(DimAssocContainerTest, ModifiedDimensionCutsGapsOrMarksTheObjectByTheStam
     const AcDbObjectId containerId = AttachDouble();
     m_assoc->m_lStamp = now + row.objectAhead;
     m_assoc->m_lStatus = 0;
-    m_assoc->record.gaps.Add(KvDimGap{0, 5.0, 1.0});
+    // Piece 0 is the extension line from (10, 0) up to the dimension line at y = 4: the gap lies on it.
+    m_assoc->record.gaps.Add(KvDimGap{0, 2.0, 1.0});
     std::size_t before = 0, after = 0;
     auto pieces = [&] {
       AcDbDimension* dimension = nullptr;
@@ -327,7 +328,8 @@ TEST_F(DimAssocContainerTest, TheAdaptersAttachMakesARealContainer) {
 TEST_F(DimAssocContainerTest, AContainerOfAnOlderFormatIsUpdatedOnceByTheRefresh) {
   const AcDbObjectId containerId = AttachDouble(), lineId = AddLine();
   AcDbMemoryDwgFiler older(AcDb::kFileFiler, m_db);
-  WriteRecord(older, -1.0, m_assoc->classId, StreamBytes(*m_assoc), {lineId, m_dimId});
+  // Above -1: the older form, whose last id is the dimension and stays in the list.
+  WriteRecord(older, -0.5, m_assoc->classId, StreamBytes(*m_assoc), {lineId, m_dimId});
   WithContainer(containerId, AcDb::kForWrite, [&](KvDbContainer2* container) {
     container->m_pAssocObject = nullptr;
     ASSERT_EQ(container->dwgInFields(&older), Acad::eOk);

@@ -288,6 +288,7 @@ TEST_F(DimensionEntityTest, AttachAssociationsOncePerChange) {
 // The default attach is the association container's: an adapter whose platform dimension does not
 // answer the dimension interface id gets no container, the attach still counts as done.
 TEST_F(DimensionEntityTest, AttachWithoutADimensionKindMakesNoContainer) {
+  m_probe->answersDimension = false;
   EXPECT_EQ(m_adapter->attachAssociations(), S_OK);
   EXPECT_NE(m_adapter->m_dwFlags2 & KVS_DIM_ASSOC_ATTACHED, 0u);
   AcDbObject* object = nullptr;

@@ -49,6 +49,8 @@ class ProbeDimension : public kvs::testing::TestDimension {
   std::optional<KvGeMatrix3d> matrix;
   // Whether the property source answers.
   bool answersCarrier = true;
+  // Whether it answers the platform dimension interface id through isKindOf.
+  bool answersDimension = true;
   MObjPtr<ScriptedCarrier> m_carrier;
 
   HRESULT setParameters(KvsParamList& params, DWORD flags) override {
@@ -67,6 +69,10 @@ class ProbeDimension : public kvs::testing::TestDimension {
     if (!matrix) return IKvEntity::getMatrix(out);
     out = *matrix;
     return S_OK;
+  }
+  bool isKindOf(REFIID id) override {
+    if (id == IID_IKvDimension && !answersDimension) return false;
+    return TestDimension::isKindOf(id);
   }
   HRESULT QueryInterface(REFIID riid, void** ppv) override {
     if (ppv && riid == IID_IKvPropertyCarrier && answersCarrier) {
