@@ -3,6 +3,7 @@
 
 #include "GateUtils/ResolveByBlockProperties.h"
 #include "KVSHostGate/KvModuleEntities.h"
+#include "Pseudo/IsKvsPseudoEntity.h"
 
 #include <KvsDebug.h>
 
@@ -114,8 +115,10 @@ HRESULT KvExplodeEntity(AcDbEntity* entity, AcDbVoidPtrArray& parts, AcDbDatabas
                         bool noHatch, bool noXref, bool noPolyline) {
   if (!entity || AcDbWipeout::cast(entity)) return E_FAIL;
   if (moduleOnly && !IsModuleEntity(entity)) return E_FAIL;
-  if (noPolyline && IsPolyline(entity)) return E_FAIL;
-  if (noHatch && AcDbHatch::cast(entity)) return E_FAIL;
+  // A pseudo-primitive explodes into its platform object's parts, not as the host class it derives from.
+  const bool pseudo = IsKvsPseudoEntity(entity);
+  if (noPolyline && !pseudo && IsPolyline(entity)) return E_FAIL;
+  if (noHatch && !pseudo && AcDbHatch::cast(entity)) return E_FAIL;
   const auto* reference = AcDbBlockReference::cast(entity);
   if (!reference) {
     const int first = parts.length();

@@ -12,6 +12,7 @@
 #include "scenario/LinkedGate.h"
 #include "scenario/ScenarioSetup.h"
 
+#include <IKvNativeGate.h>
 #include <KvTyp/KvTyp.h>
 #include <KvxCtl/Testing/Samples.h>
 
@@ -67,7 +68,8 @@ MObjPtr<IKvObject> Cross(const AcDbObjectId& id, double y) {
       KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(0, y, 0), KvGePoint3d(9, y, 0))));
   EXPECT_TRUE(gIdsManager.Link(object->getWorkID(), id));
   EXPECT_EQ(gpKvObjManager->RegisterObject(object), S_OK);
-  gpCrossedObjects->Add(object->getWorkID());
+  // Reported as the platform reports it: the gate makes its list on the first report.
+  EXPECT_EQ(gpKvNativeGate->crossedObject(object->getWorkID()), S_OK);
   return held;
 }
 

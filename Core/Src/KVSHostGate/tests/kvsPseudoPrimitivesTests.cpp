@@ -61,6 +61,24 @@ HRESULT CreateGeometrySink(IKvDbObject* owner, IKvObject** sink) {
   return S_OK;
 }
 
+// A TestShape that moves its current list when transformed (the sample keeps the shared body, which
+// transforms nothing), so a transform that reaches the platform object shows in its geometry.
+class MovingShape : public TestShape {
+ public:
+  HRESULT transformBy(const KvGeMatrix3d& matrix) override {
+    covering().transformBy(matrix);
+    return S_OK;
+  }
+};
+
+HRESULT CreateMovingShapeSink(IKvDbObject* owner, IKvObject** sink) {
+  if (!owner || !sink) return E_POINTER;
+  auto* shape = new MovingShape;
+  shape->attachTo(owner);
+  *sink = shape;
+  return S_OK;
+}
+
 KvsEntityGeometry LineItem(double x0, double y0, double x1, double y1) {
   return KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(x0, y0, 0), KvGePoint3d(x1, y1, 0)));
 }
@@ -407,6 +425,8 @@ TEST_F(PseudoPrimitivesTest, PerClassAnswers) {
 // Transform reaches the platform object and the host entity; the transformed copy is a clone of the
 // class carrying a transformed platform object, the source unchanged.
 TEST_F(PseudoPrimitivesTest, TransformAndTransformedCopy) {
+  // The platform objects made here, and the copy's made while it is read, move their geometry.
+  kvs::testing::kvtyp::objManager().registerEntityClass(kvs::testing::CLSID_TestShape, &CreateMovingShapeSink);
   MObjPtr<IKvDbObject> platform = NewPlatformObject();
   const AcDbObjectId id = Append(NewPseudo(PseudoKind::Line, platform.p));
   AcGeMatrix3d up;
