@@ -37,18 +37,6 @@ Acad::ErrorStatus NoOldFormatReader(KvDbContainer2*, AcDbDwgFiler*) { return Aca
 
 DimAssocOldFormatReader gOldFormatReader = &NoOldFormatReader;
 
-// A started watcher, stopped when the scope ends.
-class WatcherRun {
- public:
-  explicit WatcherRun(KtStreamIdsWatcher& watcher) : m_watcher(watcher) { m_watcher.Start(); }
-  ~WatcherRun() { m_watcher.Stop(); }
-  WatcherRun(const WatcherRun&) = delete;
-  WatcherRun& operator=(const WatcherRun&) = delete;
-
- private:
-  KtStreamIdsWatcher& m_watcher;
-};
-
 // Copies and deep-clone translations carry only the references the clone maps; the container's own id
 // is always kept.
 class IdScreen {
@@ -119,7 +107,7 @@ HRESULT KvReadAssocObject(IKvDbObject* object, const KvsArray<BYTE>& bytes, cons
   CAcGateStreamIdsWatcher watcher;
   watcher.Ids() = watched;
   stream->resetRead();
-  WatcherRun watching(watcher);
+  StreamIdsWatcherRun watching(watcher);
   try {
     return object->read(stream.p);
   } catch (...) {
@@ -146,7 +134,7 @@ Acad::ErrorStatus KvDbContainer2::dwgOutFields(AcDbDwgFiler* filer) const {
   CAcGateStreamIdsWatcher watcher;
   KvsStreamPtr stream;
   {
-    WatcherRun watching(watcher);
+    StreamIdsWatcherRun watching(watcher);
     if (SUCCEEDED(kvsCreateStream(stream)) && stream.p) {
       stream->setMode(static_cast<DWORD>(KvEffectiveFilerType(filer->filerType())));
       HRESULT hr = E_FAIL;

@@ -54,6 +54,18 @@ class CBaseStreamIdsWatcher : public KtStreamIdsWatcher {
   KvsArray<KvSubentId> m_unresolved;
 };
 
+// A started watcher, stopped when the scope ends.
+class StreamIdsWatcherRun {
+ public:
+  explicit StreamIdsWatcherRun(KtStreamIdsWatcher& watcher) : m_watcher(watcher) { m_watcher.Start(); }
+  ~StreamIdsWatcherRun() { m_watcher.Stop(); }
+  StreamIdsWatcherRun(const StreamIdsWatcherRun&) = delete;
+  StreamIdsWatcherRun& operator=(const StreamIdsWatcherRun&) = delete;
+
+ private:
+  KtStreamIdsWatcher& m_watcher;
+};
+
 class CAcGateStreamIdsWatcher : public CBaseStreamIdsWatcher {
  public:
   CAcGateStreamIdsWatcher() : m_ids(0, 8) {}

@@ -82,18 +82,6 @@ IKvDocument* CurrentDocument() {
   return document.p;
 }
 
-// A started watcher, stopped when the scope ends.
-class WatcherRun {
- public:
-  explicit WatcherRun(KtStreamIdsWatcher& watcher) : m_watcher(watcher) { m_watcher.Start(); }
-  ~WatcherRun() { m_watcher.Stop(); }
-  WatcherRun(const WatcherRun&) = delete;
-  WatcherRun& operator=(const WatcherRun&) = delete;
-
- private:
-  KtStreamIdsWatcher& m_watcher;
-};
-
 // The object manager's batch and load, ended in the reverse order when the scope ends.
 class LoadBracket {
  public:
@@ -158,7 +146,7 @@ HRESULT CKVSEntity2::dwgOutFields(AcDbDwgFiler* filer, const AcDbObject* object)
   filer->writeInt32(kBlockVersion);
 
   CAcGateStreamIdsWatcher watcher;
-  WatcherRun watching(watcher);
+  StreamIdsWatcherRun watching(watcher);
 
   IKvEntity* sink = m_pDbObject.p ? m_pDbObject->m_pSink.p : nullptr;
   if (!sink) {
@@ -289,7 +277,7 @@ HRESULT CKVSEntity2::dwgInFields(AcDbDwgFiler* filer, IKvsStream* stream, const 
   {
     LoadBracket load(database);
     try {
-      std::optional<WatcherRun> watching;
+      std::optional<StreamIdsWatcherRun> watching;
       if (watcher == &ownWatcher) watching.emplace(ownWatcher);
       watcher->OnReadBegin(pStream.p);
       if (SameGuid(readClass, kLinetypeScaleClass))
