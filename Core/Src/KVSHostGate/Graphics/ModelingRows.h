@@ -18,7 +18,7 @@ inline constexpr CLSID CLSID_KvDocPlotterFactory = {
 
 // {0000002B-0018-...}: the 3D body constructor (default: E_NOTIMPL, null output).
 extern WiringRow<HRESULT(IKvObject** object)> CreateBodyConstructor;
-// The document plotter (default: E_NOTIMPL, null output).
+// The document plotter (default: KvPlotHelperFactory, Plotter/KvPlotHelper.h).
 extern WiringRow<HRESULT(IKvObject** object)> CreateDocPlotter;
 
 // Makes the plot lock and registers the plotter's factory; the default does both.
@@ -27,6 +27,12 @@ extern WiringRow<void()> CreatePlotLock;
 extern WiringRow<void()> DeletePlotLock;
 // True while the plot lock exists (the default lock).
 bool PlotLockExists();
+// Enters the plot lock (re-entrant for its thread) and answers true; false, touching nothing, while the
+// lock does not exist. A true answer is matched by one LeavePlotLock.
+bool EnterPlotLock();
+void LeavePlotLock();
+// How many times the current thread holds the plot lock (for checks).
+int PlotLockDepth();
 
 // Creates the one 3D server (it installs itself in gp3dServer) and deletes it (the previous gp3dServer
 // comes back). The defaults do nothing.

@@ -19,6 +19,7 @@
 #include "NativeGateFixture.h"
 #include "Palette/StartupPaletteRows.h"
 #include "PropManager2/PlatformReady.h"
+#include "Plotter/KvPlotHelper.h"
 #include "StartupTestSupport.h"
 #include "StyleManagerScope.h"
 #include "Styles/StyleTables.h"
@@ -476,6 +477,26 @@ TEST_F(StartupTest, ReInitRefreshesNeverSavedDrawingsAndSetsHatchDefaults) {
     EXPECT_DOUBLE_EQ(kvDocument->m_dHatchScale, document == fresh ? 1.0 : 0.5);
   }
   KVSUnInit();
+}
+
+TEST_F(StartupTest, TheObjectManagerMakesThePlotterFromLoadUntilUnload) {
+  LoadedModule parser(KVS_PARSER_MODULE);
+  KVSInit();
+  IKvObject* object = nullptr;
+  ASSERT_EQ(gpKvObjManager->CreateObject(CLSID_KvDocPlotterFactory, &object), S_OK);
+  ASSERT_NE(object, nullptr);
+  void* plotter = nullptr;
+  ASSERT_EQ(object->QueryInterface(CLSID_KvDocPlotterFactory, &plotter), S_OK);
+  EXPECT_EQ(plotter, static_cast<void*>(dynamic_cast<KvPlotHelper*>(object)));
+  object->Release();
+  KVSUnInit();
+  EXPECT_FALSE(PlotLockExists());
+  IKvObject* none = nullptr;
+  EXPECT_EQ(gpKvObjManager->CreateObject(CLSID_KvDocPlotterFactory, &none), E_FAIL);
+  EXPECT_EQ(none, nullptr);
+  // Released late, after the lock is gone: its end leaves the lock alone.
+  object->Release();
+  EXPECT_EQ(PlotLockDepth(), 0);
 }
 
 }  // namespace KVS_UNITY_ID

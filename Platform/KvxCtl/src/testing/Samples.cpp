@@ -390,6 +390,22 @@ HRESULT TestFormat::getBasePoint(KvGePoint3d& point) {
   return S_OK;
 }
 
+HRESULT TestFormat::getBoundingBox(kvsBoundBlock& box) {
+  if (!m_box.isValid()) return E_FAIL;
+  box = m_box;
+  return S_OK;
+}
+
+MComQIPtr<IKvDocument, &IID_IKvDocument> TestFormat::getDocument() {
+  MComQIPtr<IKvDocument, &IID_IKvDocument> document;
+  IKvObject* object = nullptr;
+  if (m_documentWorkId.isNull() || !gpKvObjManager || gpKvObjManager->GetObjectByID(m_documentWorkId, &object) != S_OK)
+    return document;
+  document = object;
+  if (object) object->Release();
+  return document;
+}
+
 HRESULT TestFormat::update() {
   NoteFormat("update");
   return S_OK;

@@ -292,12 +292,19 @@ class KVS_KVXCTL_API TestFormat : public IKvEntity, public SampleDbEntity {
 
   // The box of the last setBox (invalid before any).
   const kvsBoundBlock& box() const { return m_box; }
+  // A frame's bounds are its box: S_OK, or E_FAIL (box untouched) before any setBox.
+  HRESULT getBoundingBox(kvsBoundBlock& box) override;
+  // The document the format lies in: the object manager's object of the work id setDocument gave
+  // (none before).
+  MComQIPtr<IKvDocument, &IID_IKvDocument> getDocument() override;
+  void setDocument(const kvsWorkID& documentId) { m_documentWorkId = documentId; }
 
   static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
   static void operator delete(void* block) noexcept { KvsDelete(block); }
 
  private:
   kvsBoundBlock m_box;
+  kvsWorkID m_documentWorkId;
 };
 
 // TestFormat's factory: a new format, its reference count 0.

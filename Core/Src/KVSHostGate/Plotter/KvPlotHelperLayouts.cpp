@@ -1,0 +1,202 @@
+// KvPlotHelper: the temporary layouts "kvtmp-N" that plot a model-space window, made and cleaned up.
+#include "Plotter/KvPlotHelper.h"
+
+#include "Documents/CKvDocument.h"
+#include "Documents/CKvDocumentManager.h"
+
+#include <IKvDocuments.h>
+#include <KvTyp/KvTyp.h>
+#include <KvTyp/KvTypPlotRequest.h>
+#include <KvsDebug.h>
+#include <KvxCtl/KvxCtl.h>
+
+#include <Host/AcAp.h>
+#include <Host/AcDbDictionary.h>
+#include <Host/AcDbLayout.h>
+#include <Host/AcDbSymbolTables.h>
+#include <Host/AcDbViewport.h>
+#include <Host/AcEd.h>
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+constexpr double kTol = 0.0001;
+constexpr const WCHAR* kTemporaryBase = u"kvtmp";
+
+// The layout of that name in the database; null when there is none.
+AcDbObjectId LayoutNamed(AcDbDatabase* database, const WCHAR* name) {
+  AcDbObjectId id;
+  AcDbDictionary* layouts = nullptr;
+  if (acdbOpenObject(layouts, database->layoutDictionaryId(), AcDb::kForRead) != Acad::eOk) return id;
+  layouts->getAt(name, id);
+  layouts->close();
+  return id;
+}
+
+// The block record of a layout; null when it does not open.
+AcDbObjectId RecordOfLayout(const AcDbObjectId& layoutId) {
+  AcDbLayout* layout = nullptr;
+  if (acdbOpenObject(layout, layoutId, AcDb::kForRead) != Acad::eOk) return AcDbObjectId();
+  const AcDbObjectId record = layout->getBlockTableRecordId();
+  layout->close();
+  return record;
+}
+
+// Whether the space document holds a sheet frame.
+bool HoldsSheetFrame(IKvDocument* space) {
+  if (!gpKvObjManager) return false;
+  PlotRequest request;
+  request.mode = 12;
+  request.classIds.Add(CLSID_KvSheetFrame);
+  request.workIds.Add(space->getWorkID());
+  KvsArray<kvsWorkID> found;
+  gpKvObjManager->ListObjects(found, request);
+  return found.GetSize() > 0;
+}
+
+// Makes sure the working drawing has the layer (through the platform's style manager).
+void EnsureLayer(const WCHAR* name) {
+  if (!gpKvStyleManager || !name || !*name) return;
+  if (!gpKvStyleManager->GetLayer(name)) gpKvStyleManager->CreateLayer(name, nullptr);
+}
+
+}  // namespace
+
+AcDbObjectId KvPlotHelper::MakeTemporaryLayout(IKvDocument* document, const kvsBoundBlock* window, double scale) {
+  if (!document) return AcDbObjectId();
+  IKvDocumentPtr pParent = document->GetParentDocument();
+  CKvDocument* parent = AsDocument(pParent);
+  AcDbDatabase* pDb = parent ? parent->database() : nullptr;
+  if (!pDb) return AcDbObjectId();
+  AcAxDocLock docLock(pDb);
+  AcDbLayoutManager* manager = acdbHostApplicationServices()->layoutManager();
+  if (!manager) return AcDbObjectId();
+
+  KvsStringW name;
+  name.Format(u"%s-1", kTemporaryBase);
+  for (int next = 2; manager->layoutExists(name, pDb); ++next) {
+    int digits = name.GetLength();
+    while (digits > 0 && name.GetAt(digits - 1) >= u'0' && name.GetAt(digits - 1) <= u'9') --digits;
+    name = name.Left(digits);
+    name.AppendFormat(u"%d", next);
+  }
+
+  AcDbObjectId layoutId, recordId;
+  if (manager->createLayout(name, layoutId, recordId, pDb) != Acad::eOk || layoutId.isNull())
+    return AcDbObjectId();
+
+  // Made current without the host's own viewport and page setup for new layouts.
+  const bool viewportForNew = manager->createViewportForNewLayouts();
+  const bool pageSetupForNew = manager->showPageSetupForNewLayouts();
+  manager->setCreateViewportForNewLayouts(false);
+  manager->setShowPageSetupForNewLayouts(false);
+  manager->setCurrentLayoutId(layoutId);
+  manager->updateLayoutTabs();
+  manager->setShowPageSetupForNewLayouts(pageSetupForNew);
+  manager->setCreateViewportForNewLayouts(viewportForNew);
+  resbuf lcscale{};
+  lcscale.restype = RTREAL;
+  lcscale.resval.rreal = 1.0;
+  acedSetVar(u"LCSCALE", &lcscale);
+
+  AcDbLayout* layout = nullptr;
+  if (acdbOpenObject(layout, layoutId, AcDb::kForWrite) != Acad::eOk) return AcDbObjectId();
+  AcDbPlotSettingsValidator* validator = acdbHostApplicationServices()->plotSettingsValidator();
+  if (validator) {
+    const WCHAR* media = m_media.IsEmpty() ? nullptr : m_media.GetString();
+    validator->setPlotCfgName(layout, m_device, media);
+    if (media) validator->setCanonicalMediaName(layout, media);
+    validator->setPlotPaperUnits(layout, AcDbPlotSettings::kMillimeters);
+    validator->setPlotType(layout, AcDbPlotSettings::kLayout);
+    validator->setStdScaleType(layout, AcDbPlotSettings::kScaleToFit);
+    validator->setPlotCentered(layout, false);
+    if (!m_styleSheet.IsEmpty()) validator->setCurrentStyleSheet(layout, m_styleSheet);
+  }
+  layout->setPrintLineweights(true);
+  layout->setPlotHidden(false);
+
+  AcDbBlockTableRecord* record = nullptr;
+  if (acdbOpenObject(record, recordId, AcDb::kForWrite) != Acad::eOk) {
+    layout->close();
+    return AcDbObjectId();
+  }
+  auto* viewport = new AcDbViewport;
+  AcDbObjectId viewportId;
+  if (!viewport || record->appendAcDbEntity(viewportId, viewport) != Acad::eOk) {
+    delete viewport;
+    record->close();
+    layout->close();
+    return AcDbObjectId();
+  }
+  record->close();
+  if (!window || !validator) {
+    viewport->close();
+    layout->close();
+    return layoutId;
+  }
+
+  const bool fit = std::fabs(scale) < kTol;
+  const double s = fit ? 1.0 : scale;
+  KvGePoint3d low, high;
+  window->getMinMaxPoints(low, high);
+  const double ww = high.x - low.x + s, wh = high.y - low.y + s;
+  double paperW = 0, paperH = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  validator->setPlotRotation(layout, AcDbPlotSettings::k0degrees);
+  layout->getPlotPaperSize(paperW, paperH);
+  validator->setPlotOrigin(layout, 0, 0);
+  layout->getPlotPaperMargins(x0, y0, x1, y1);
+  if ((ww - wh >= 0) != (paperW - paperH >= 0)) {
+    validator->setPlotRotation(layout, AcDbPlotSettings::k90degrees);
+    std::swap(paperW, paperH);
+    const double oldX0 = x0, oldY0 = y0, oldX1 = x1, oldY1 = y1;
+    x0 = oldY1;
+    y0 = oldX0;
+    x1 = oldY0;
+    y1 = oldX1;
+  }
+  double pw = std::min(paperW - x0 - x1, ww / s);
+  double ph = std::min(paperH - y0 - y1, wh / s);
+
+  const WCHAR* layer = KvGetUnplottedLayerName();
+  EnsureLayer(layer);
+  if (layer && *layer) viewport->setLayer(layer);
+  if (pw / ww < ph / wh - kTol)
+    ph = pw / ww * wh;
+  else
+    pw = ph / wh * ww;
+  viewport->setCenterPoint(AcGePoint3d(pw / 2, ph / 2, 0));
+  viewport->setWidth(pw);
+  viewport->setHeight(ph);
+  if (fit) {
+    viewport->setViewCenter(AcGePoint2d((low.x + high.x) / 2, (low.y + high.y) / 2));
+    viewport->setViewHeight(wh * 1.005);
+  } else {
+    viewport->setViewCenter(AcGePoint2d((pw / 2 - 0.5) * s + low.x, (ph / 2 - 0.5) * s + low.y));
+    viewport->setViewHeight(s * ph);
+  }
+  viewport->setOn();
+  viewport->updateDisplay();
+  viewport->close();
+  layout->close();
+  manager->updateLayoutTabs();
+  return layoutId;
+}
+
+HRESULT KvPlotHelper::RemoveUnusedTemporaryLayouts(AcDbDatabase* database) {
+  AcDbLayoutManager* manager = acdbHostApplicationServices()->layoutManager();
+  RETERRIF(!manager, E_POINTER);
+  for (int i = 1; i <= 256; ++i) {
+    KvsStringW name;
+    name.Format(u"%s-%i", kTemporaryBase, i);
+    const AcDbObjectId layoutId = LayoutNamed(database, name);
+    if (layoutId.isNull()) continue;
+    const AcDbObjectId recordId = RecordOfLayout(layoutId);
+    if (recordId.isNull()) continue;
+    IKvDocumentPtr space = gKvDocManager.GetSpaceDocument(recordId, false);
+    if (!space || HoldsSheetFrame(space)) continue;
+    manager->deleteLayout(name);
+  }
+  return S_OK;
+}
