@@ -19,6 +19,7 @@
 #include "Managers/CHeldOpenObject.h"
 #include "Managers/CKvsTransactionManager.h"
 #include "Managers/IdLinkMap.h"
+#include "Palette/CAcadTabManager.h"
 #include "PropManager2/PropertyState.h"
 #include "Styles/CKvStyleManager.h"
 #include "kvsBaseObject/ModuleClasses.h"
@@ -102,6 +103,7 @@ void AttachModuleObjects(unsigned groups) {
   gOpenedObjCountsSlot.Make(10, true);
   gGraphicsManagerSlot.Make();
   gPropertyStateSlot.Make();
+  MakeTabManager();
   MakeConstructionCircleRequest();
   MakeContextMenus();
 }
@@ -114,6 +116,7 @@ void DetachModuleObjects() {
     DestroyContextMenus();
     DestroyConstructionCircleRequest();
     // Dropping the containers releases the clients and objects their items hold.
+    DestroyTabManager();
     gPropertyStateSlot.Destroy();
     gGraphicsManagerSlot.Destroy();
     gOpenedObjCountsSlot.Destroy();

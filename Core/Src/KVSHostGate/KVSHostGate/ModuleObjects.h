@@ -6,7 +6,7 @@
 // globals (the event bridge, the documents manager, the id link map, the open-object maps, the dimension
 // association maps, the deep-clone state, the constructor slot pool, the constraint holders' open counts,
 // the graphics container manager (which installs itself in gpKvGraphicsContainerManager), the property
-// objects' write countdown and category table, and the converters' caches,
+// objects' write countdown and category table, the tab manager and its document reactor, and the converters' caches,
 // standard names and the classes' descriptor caches, emptied); the
 // managers are the transaction manager, the command registry, the native gate and the style manager.
 enum ModuleObjectGroups : unsigned {

@@ -257,7 +257,7 @@ HRESULT KVSUnInit() {
   UnadviseParamsManager();
   if (gStartup.parserCore) gStartup.parserCore->Release();
   gStartup.parserCore = nullptr;
-  SaveTabManager();
+  ShutdownTabManager();
   if (auto* styles = dynamic_cast<KvStyleManagerPrototype*>(gpKvStyleManager)) styles->ReleaseCachedInterfaces();
   Delete3dServer();
   return UnadviseEventsSink();

@@ -1,10 +1,16 @@
 // The palette rows of the platform's start and stop.
 #include "Palette/StartupPaletteRows.h"
 
+#include "Palette/CAcadTabManager.h"
+
 namespace {
 
 void Nothing() {}
 void NoCommand(void*) {}
+
+void ShutdownTabs() {
+  if (CAcadTabManager* manager = CAcadTabManager::Live()) manager->ShutdownTabManager();
+}
 
 }  // namespace
 
@@ -12,6 +18,6 @@ constinit WiringRow<void()> BuildStdPropertyTables(&Nothing);
 constinit WiringRow<void()> AddScalePane(&Nothing);
 constinit WiringRow<void()> RemoveScalePane(&Nothing);
 constinit WiringRow<void(void*)> ScaleCommand(&NoCommand);
-constinit WiringRow<void()> SaveTabManager(&Nothing);
+constinit WiringRow<void()> ShutdownTabManager(&ShutdownTabs);
 
 void KvScaleCommand(void* argument) { ScaleCommand(argument); }

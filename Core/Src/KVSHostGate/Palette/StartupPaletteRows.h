@@ -1,6 +1,6 @@
 // What the platform's start and stop reach of the module's palette and status-bar pieces: the standard
-// property tables, the scale pane, the "Scale" command and the tab manager's saved layout. Wiring rows
-// until the palette component supplies them; every default does nothing.
+// property tables, the scale pane, the "Scale" command and the tab manager's shutdown. Wiring rows until
+// the palette component supplies them; every default but the tab manager's does nothing.
 #pragma once
 
 #include "KVSHostGate/WiringRow.h"
@@ -14,5 +14,6 @@ extern WiringRow<void()> RemoveScalePane;
 extern WiringRow<void(void* argument)> ScaleCommand;
 // The fixed entry point the platform keeps for "Scale"; calls the row's current body.
 void KvScaleCommand(void* argument);
-// The tab manager saves its layout and stops being a document-manager reactor.
-extern WiringRow<void()> SaveTabManager;
+// The tab manager removes every tab and stops being a document-manager reactor (its layout is saved
+// whenever it changes, so nothing is saved here).
+extern WiringRow<void()> ShutdownTabManager;

@@ -267,7 +267,7 @@ TEST_F(StartupTest, UnInitTakesBackInOrderAndAnswersTheUnadvise) {
   ASSERT_EQ(gKvDocManager.documentCount(), 1);
 
   RowSwap<void()> pane(RemoveScalePane, [] { Note("RemoveScalePane"); });
-  RowSwap<void()> tabs(SaveTabManager, [] { Note("SaveTabManager"); });
+  RowSwap<void()> tabs(ShutdownTabManager, [] { Note("ShutdownTabManager"); });
   RowSwap<void()> server(Delete3dServer, [] { Note("Delete3dServer"); });
   kvs::testing::kvtyp::context().setUnadviseResult(static_cast<HRESULT>(0x80041234u));
   ClearJournals();
@@ -279,7 +279,7 @@ TEST_F(StartupTest, UnInitTakesBackInOrderAndAnswersTheUnadvise) {
                                   "kvtyp.objmgr UnregisterObject {7E570000-0000-4000-8000-000000000001}",
                                   "kvtyp.context Unadvise 0 0x80041234",  // the parameter manager
                                   "modules.kvsparser Release 0",
-                                  "gate.rows SaveTabManager",
+                                  "gate.rows ShutdownTabManager",
                                   "gate.rows Delete3dServer",
                                   "kvtyp.context Unadvise 0 0x80041234",  // the events sink, last
                               }));

@@ -6,6 +6,7 @@
 #include <IKvNativeGate.h>
 #include <IKvObjects.h>
 #include <IKvStyles.h>
+#include <IKvTabManager.h>
 #include <KT/KtObject.h>
 #include <KT/KtWatcher.h>
 #include <KvTyp/KvTyp.h>
@@ -684,6 +685,27 @@ TEST(InterfaceSlotOrder, IKvTheme) {
       {"DrawMenuButtonBackground", (VtableSlot)(&IKvTheme::DrawMenuButtonBackground), 1},
       {"GetColor", (VtableSlot)(&IKvTheme::GetColor), 2},
       {"IsDark", (VtableSlot)(&IKvTheme::IsDark), 3},
+  });
+}
+
+TEST(InterfaceSlotOrder, IKvTabManager) {
+  CheckSlots({
+      {"AddRef", (VtableSlot)(&IKvTabManager::AddRef), 1},
+      {"Release", (VtableSlot)(&IKvTabManager::Release), 2},
+      {"AddTabBitmap", (VtableSlot)(&IKvTabManager::AddTabBitmap), 3},
+      {"AddTab", (VtableSlot)(&IKvTabManager::AddTab), 4},
+      {"RemoveTab", (VtableSlot)(&IKvTabManager::RemoveTab), 5},
+      {"RollOutTab", (VtableSlot)(&IKvTabManager::RollOutTab), 6},
+      {"ShowTab", (VtableSlot)(&IKvTabManager::ShowTab), 7},
+  });
+}
+
+TEST(InterfaceSlotOrder, IKvWindow) {
+  CheckSlots({
+      {"AddRef", (VtableSlot)(&IKvWindow::AddRef), 0},
+      {"Release", (VtableSlot)(&IKvWindow::Release), 1},
+      {"GetHwnd", (VtableSlot)(&IKvWindow::GetHwnd), 2},
+      {"Notify", (VtableSlot)(&IKvWindow::Notify), 3},
   });
 }
 

@@ -79,7 +79,8 @@ class KVS_HOST_API CAdUiPaletteSet : public CWnd {
   ~CAdUiPaletteSet() override;
 
   // The set's window (title, style, rectangle in the parent's coordinates or the screen's); FALSE when
-  // it has a window already or the window cannot be made.
+  // it has a window already or the window cannot be made. Fault point "host.paletteSet.create" (keyed
+  // by the title) refuses it.
   virtual BOOL Create(LPCWSTR title, DWORD style, const RECT& rect, CWnd* parent, DWORD paletteSetStyle = 0);
 
   // Adds the palette as the last tab and activates it (see the notes); its index, -1 for a null

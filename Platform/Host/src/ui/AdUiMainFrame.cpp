@@ -52,6 +52,8 @@ CAdUiMainFrame* CurrentMainFrame() {
   return state.absent ? nullptr : state.frame.get();
 }
 
+CAdUiMainFrame* MainFrameObject() { return State().frame.get(); }
+
 }  // namespace kvs::standin::host
 
 CAdUiMainFrame* acedGetAcadFrame() {

@@ -4,6 +4,8 @@
 
 #include <Host/Testing/PaletteTesting.h>
 #include <Windows/Com.h>
+#include <Windows/Strings.h>
+#include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
 #include <Windows/WindowPos.h>
@@ -91,7 +93,7 @@ CAdUiPaletteSet::~CAdUiPaletteSet() {
     palette->m_set = nullptr;
     delete palette;
   }
-  if (CAdUiMainFrame* frame = kvs::standin::host::CurrentMainFrame()) {
+  if (CAdUiMainFrame* frame = kvs::standin::host::MainFrameObject()) {
     auto& bars = frame->m_bars;
     bars.erase(std::remove(bars.begin(), bars.end(), this), bars.end());
   }
@@ -100,6 +102,7 @@ CAdUiPaletteSet::~CAdUiPaletteSet() {
 
 BOOL CAdUiPaletteSet::Create(LPCWSTR title, DWORD style, const RECT& rect, CWnd* parent, DWORD paletteSetStyle) {
   if (GetSafeHwnd()) return FALSE;
+  if (kvs::testing::faults().check("host.paletteSet.create", kvs::standin::ToUtf8(title ? title : u""))) return FALSE;
   m_style = paletteSetStyle;
   m_name = title;
   if (!CreateEx(0, nullptr, title, style, rect, parent, 0)) return FALSE;

@@ -7,5 +7,7 @@ namespace kvs::standin::host {
 
 // The frame object (its handle may be stale); null while the test control makes it absent.
 CAdUiMainFrame* CurrentMainFrame();
+// The frame object whether or not the test control makes it absent (a dying set leaves its bars).
+CAdUiMainFrame* MainFrameObject();
 
 }  // namespace kvs::standin::host
