@@ -58,6 +58,7 @@
 #include <filesystem>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,8 +112,21 @@ class ModuleEntryTest : public ::testing::Test {
   ModuleEntryTest() {
     AttachModuleObjects();
     GateProcessAttach(GetModuleHandleW(nullptr));
+    // Over the monitor's own bodies, which the module objects put in the rows.
+    m_start.emplace(StartSuperMonitor, [] {
+      RecordRow("monitor", "start");
+      return StartSuperMonitor.Default()();
+    });
+    m_stop.emplace(StopSuperMonitor, [] {
+      RecordRow("monitor", "stop");
+      return StopSuperMonitor.Default()();
+    });
+    m_isOn.emplace(IsSuperMonitorOn, [] { return IsSuperMonitorOn.Default()(); });
   }
   ~ModuleEntryTest() override {
+    m_isOn.reset();
+    m_stop.reset();
+    m_start.reset();
     GateProcessDetach();
     DetachModuleObjects();
   }
@@ -125,16 +139,9 @@ class ModuleEntryTest : public ::testing::Test {
     delete m_db;
   }
 
-  RowScope<int()> m_start{StartSuperMonitor, [] {
-                            RecordRow("monitor", "start");
-                            return StartSuperMonitor.Default()();
-                          }};
-  RowScope<int()> m_stop{StopSuperMonitor, [] {
-                           RecordRow("monitor", "stop");
-                           return StopSuperMonitor.Default()();
-                         }};
-  // The on mark of the recorded start and stop.
-  RowScope<bool()> m_isOn{IsSuperMonitorOn, [] { return IsSuperMonitorOn.Default()(); }};
+  // The monitor's start and stop recorded, with the default's on mark.
+  std::optional<RowScope<int()>> m_start, m_stop;
+  std::optional<RowScope<bool()>> m_isOn;
   AcDbDatabase* m_db = nullptr;
 };
 
