@@ -22,6 +22,7 @@
 #include "Palette/CAcadTabManager.h"
 #include "PropManager2/PropertyState.h"
 #include "Styles/CKvStyleManager.h"
+#include "SuperMonitor/CSuperMonitor.h"
 #include "kvsBaseObject/ModuleClasses.h"
 #include "kvsBaseObject/ObjectConstructors.h"
 
@@ -44,6 +45,7 @@ ModuleSlot<DimAssocIdMap> gContainerToDimSlot;
 ModuleSlot<OpenedObjCountMap> gOpenedObjCountsSlot;
 ModuleSlot<KvGraphicsContainerManager> gGraphicsManagerSlot;
 ModuleSlot<PropertyState> gPropertyStateSlot;
+ModuleSlot<CSuperMonitor> gSuperMonitorSlot;
 
 bool gAttached = false;
 unsigned gGroups = 0;
@@ -74,6 +76,7 @@ constinit DimAssocIdMap& gDimToContainerIds = gDimToContainerSlot.m_object;
 constinit DimAssocIdMap& gContainerToDimIds = gContainerToDimSlot.m_object;
 constinit OpenedObjCountMap& gOpenedObjCounts = gOpenedObjCountsSlot.m_object;
 constinit PropertyState& gPropertyState = gPropertyStateSlot.m_object;
+constinit CSuperMonitor& gSuperMonitor = gSuperMonitorSlot.m_object;
 
 void AttachModuleObjects(unsigned groups) {
   if (gAttached) return;
@@ -106,6 +109,8 @@ void AttachModuleObjects(unsigned groups) {
   MakeTabManager();
   MakeConstructionCircleRequest();
   MakeContextMenus();
+  gSuperMonitorSlot.Make();
+  InstallSuperMonitorRows();
 }
 
 void DetachModuleObjects() {
@@ -113,6 +118,9 @@ void DetachModuleObjects() {
   const bool data = gGroups & kModuleDataObjects;
   const bool managers = gGroups & kModuleManagers;
   if (data) {
+    // The monitor leaves every drawing and removes its hook before the objects its callbacks use go.
+    UninstallSuperMonitorRows();
+    gSuperMonitorSlot.Destroy();
     DestroyContextMenus();
     DestroyConstructionCircleRequest();
     // Dropping the containers releases the clients and objects their items hold.

@@ -20,6 +20,7 @@
 #include "Dimensions/KvHugeRadius.h"
 #include "Dimensions/KvOffsetDimension.h"
 #include "Resources/GateStrings.h"
+#include "SuperMonitor/CSuperMonitor.h"
 #include "WiringRowScope.h"
 #include "kvsBaseObject/CBaseMatchProperties.h"
 #include "kvsBaseObject/ModuleClasses.h"
@@ -29,8 +30,10 @@
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <KT/Testing/KtTesting.h>
 
+#include <Host/AcAp.h>
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcEd.h>
+#include <Host/AcEdInputPointManager.h>
 #include <Host/AcOpm.h>
 #include <Host/AcUiTab.h>
 #include <Host/Testing/AppServicesTesting.h>
@@ -45,6 +48,7 @@
 #include <MonitorWindow.h>
 #include <Windows/Kernel.h>
 #include <Windows/Strings.h>
+#include <Windows/Testing/Hooks.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
 
@@ -54,6 +58,7 @@
 #include <filesystem>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,8 +112,21 @@ class ModuleEntryTest : public ::testing::Test {
   ModuleEntryTest() {
     AttachModuleObjects();
     GateProcessAttach(GetModuleHandleW(nullptr));
+    // Over the monitor's own bodies, which the module objects put in the rows.
+    m_start.emplace(StartSuperMonitor, [] {
+      RecordRow("monitor", "start");
+      return StartSuperMonitor.Default()();
+    });
+    m_stop.emplace(StopSuperMonitor, [] {
+      RecordRow("monitor", "stop");
+      return StopSuperMonitor.Default()();
+    });
+    m_isOn.emplace(IsSuperMonitorOn, [] { return IsSuperMonitorOn.Default()(); });
   }
   ~ModuleEntryTest() override {
+    m_isOn.reset();
+    m_stop.reset();
+    m_start.reset();
     GateProcessDetach();
     DetachModuleObjects();
   }
@@ -121,14 +139,9 @@ class ModuleEntryTest : public ::testing::Test {
     delete m_db;
   }
 
-  RowScope<int()> m_start{StartSuperMonitor, [] {
-                            RecordRow("monitor", "start");
-                            return StartSuperMonitor.Default()();
-                          }};
-  RowScope<int()> m_stop{StopSuperMonitor, [] {
-                           RecordRow("monitor", "stop");
-                           return StopSuperMonitor.Default()();
-                         }};
+  // The monitor's start and stop recorded, with the default's on mark.
+  std::optional<RowScope<int()>> m_start, m_stop;
+  std::optional<RowScope<bool()>> m_isOn;
   AcDbDatabase* m_db = nullptr;
 };
 
@@ -474,6 +487,23 @@ TEST_F(ModuleEntryTest, ThemeAndMonitorVariations) {
     EXPECT_EQ(std::count(unload.begin(), unload.end(), "remove theme PropertyPalette"), c.themePresent ? 1 : 0);
     EXPECT_FALSE(IsSuperMonitorOn());
   }
+}
+
+// With the monitor's own bodies in the rows, kInitAppMsg starts it (the mouse hook on the main window's
+// thread, the current drawing watched) and kUnloadAppMsg stops it.
+TEST_F(ModuleEntryTest, InitStartsAndUnloadStopsTheMonitor) {
+  AcApDocument* document = kvs::testing::host::openDocument();
+  ASSERT_NE(document, nullptr);
+  InstallSuperMonitorRows();
+  void* appId = kvs::testing::host::loadApplication(u"KVSHostGate", &acrxEntryPoint);
+  EXPECT_TRUE(IsSuperMonitorOn());
+  EXPECT_EQ(kvs::testing::installedHookTypes(), std::vector<int>{WH_MOUSE});
+  EXPECT_EQ(document->inputPointManager()->monitors().size(), 1u);
+  kvs::testing::host::unloadApplication(appId);
+  EXPECT_FALSE(IsSuperMonitorOn());
+  EXPECT_TRUE(kvs::testing::installedHookTypes().empty());
+  EXPECT_TRUE(document->inputPointManager()->monitors().empty());
+  kvs::testing::host::closeDocument(document);
 }
 
 // A property source the host refuses, or one without a name, is released and not used; unload then

@@ -289,6 +289,9 @@ TEST_F(StartupTest, UnInitTakesBackInOrderAndAnswersTheUnadvise) {
 }
 
 TEST_F(StartupTest, ReInitLoadsTheLibraryAndAddsWhatNeedsAFullPlatform) {
+  // A host drawing open, so the double-click monitor finds the main window's thread.
+  AcApDocument* hostDocument = kvs::testing::host::openDocument();
+  ASSERT_NE(hostDocument, nullptr);
   // The context's library, by its absolute path; freed by KVSUnInit.
   WCHAR path[1024] = {};
   {
@@ -325,6 +328,8 @@ TEST_F(StartupTest, ReInitLoadsTheLibraryAndAddsWhatNeedsAFullPlatform) {
   KVSReInit();
   EXPECT_EQ(GetStartupLibrary(), nullptr);
   KVSUnInit();
+  StopSuperMonitor();
+  kvs::testing::host::closeDocument(hostDocument);
 }
 
 TEST_F(StartupTest, HeldBackCommandsAreAddedAtReInit) {

@@ -8,6 +8,8 @@
 #include "LegacyRecordSample.h"
 
 #include "KVSEntity/CBaseStdGeometry.h"
+#include "KVSEntity/CKVSEntity2.h"
+#include "KVSEntity/KvHatchCache.h"
 #include "KVSHostGate/KvGetEntityStyle.h"
 #include "Managers/IdLinkMap.h"
 #include "Pseudo/IsKvsPseudoEntity.h"
@@ -607,6 +609,34 @@ TEST_F(PseudoPrimitivesTest, HatchItemKeyBeforeDrawing) {
     list[0].getIProperty(kGEP_PartKey, key);
     EXPECT_EQ(key, c.expected);
   }
+}
+
+// The one hatch item of a pseudo hatch, keyed before drawing, reaches the carrier's hatch cache under
+// that key (a user-defined pattern, drawn through a host hatch).
+TEST_F(PseudoPrimitivesTest, HatchItemReachesTheHatchCache) {
+  MObjPtr<IKvDbObject> platform = NewPlatformObject();
+  kvsGeomEntArray& list = kvs::testing::testShapeOf(platform.p)->covering();
+  list.RemoveAll();
+  kvsHatch hatch;
+  kvsPline3d square;
+  for (const KvGePoint3d& corner : {KvGePoint3d(0, 0, 0), KvGePoint3d(4, 0, 0), KvGePoint3d(4, 4, 0),
+                                    KvGePoint3d(0, 4, 0)})
+    square.addVertex(corner);
+  square.setClosed(true);
+  hatch.contours.Add(square);
+  hatch.patternType = 0;
+  hatch.patternSpacing = 0.5;
+  list.Add(KvsEntityGeometry(hatch));
+  const AcDbObjectId id = Append(NewPseudo(PseudoKind::Hatch, platform.p));
+  WithObject<AcDbEntity>(id, AcDb::kForRead, [](AcDbEntity* entity) {
+    Drawn(entity);
+    KvHatchCache* cache = GetKVSEntity2(entity)->hatchCache();
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(cache->GetCount(), 1);
+    KvHatchCacheElement cached;
+    ASSERT_TRUE(cache->Lookup(1, cached));
+    EXPECT_NE(cached.m_pHatch, nullptr);
+  });
 }
 
 }  // namespace KVS_UNITY_ID

@@ -156,7 +156,25 @@ class KVS_HOST_API AcEdInputPointMonitor {
                                               AcEdInputPointMonitorResult& /*output*/) {
     return Acad::eOk;
   }
+  // Whether the monitor wants the host's older, unpacked callback; false by default. This host never
+  // asks it (the host's table keeps its place before mouseHasMoved).
+  virtual bool wantsUnpackedInputPoint() const { return false; }
   virtual bool mouseHasMoved(const AcEdInputPoint& /*input*/) { return false; }
+  // The older callback with the input point's fields as separate arguments. This host calls only
+  // monitorInputPoint(input, output); a monitor may unpack its point and call this one. The default
+  // does nothing.
+  virtual Acad::ErrorStatus monitorInputPointUnpacked(
+      bool& /*appendToTooltip*/, std::u16string& /*additionalTooltip*/, AcGiViewportDraw* /*drawContext*/,
+      AcApDocument* /*document*/, bool /*pointComputed*/, int /*history*/, const AcGePoint3d& /*lastPoint*/,
+      const AcGePoint3d& /*rawPoint*/, const AcGePoint3d& /*grippedPoint*/,
+      const AcGePoint3d& /*cartesianSnappedPoint*/, const AcGePoint3d& /*osnappedPoint*/, int /*osnapMask*/,
+      const AcDbObjectIdArray& /*apertureEntities*/, const AcArray<AcDbObjectIdArray>& /*nestedApertureEntities*/,
+      const AcArray<Adesk::GsMarker>& /*gsSelectionMark*/, const AcDbObjectIdArray& /*keyPointEntities*/,
+      const AcArray<AcDbObjectIdArray>& /*nestedKeyPointEntities*/,
+      const AcArray<Adesk::GsMarker>& /*keyPointGsSelectionMark*/, const AcGePoint3d& /*computedPoint*/,
+      const ACHAR* /*tooltipString*/) {
+    return Acad::eOk;
+  }
   // True: the entity at the end of the path (ids outer to inner) is no object-snap candidate.
   virtual bool excludeFromOsnapCalculation(const AcDbObjectIdArray& /*nestedEntity*/,
                                            Adesk::GsMarker /*gsSelectionMark*/) {

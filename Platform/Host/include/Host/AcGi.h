@@ -289,6 +289,8 @@ class KVS_HOST_API AcGiViewport : public AcRxObject {
   virtual AcGeVector3d viewDir() const = 0;
   // The camera's up direction, in world coordinates.
   virtual void getCameraUpVector(AcGeVector3d& up) const = 0;
+  // The viewport's lower-left and upper-right corners in display coordinates.
+  virtual void getViewportDcCorners(AcGePoint2d& lowerLeft, AcGePoint2d& upperRight) const = 0;
 };
 
 // The context of an entity's viewport drawing.

@@ -116,3 +116,16 @@ KVS_HOST_API bool acedGetCurrentColors(AcColorSettings* settings);
 // saturated to the 32-bit range (NaN gives 0).
 KVS_HOST_API bool acedCoordFromPixelToWorld(int windowNumber, CPoint pixel, ads_point world);
 KVS_HOST_API bool acedCoordFromWorldToPixel(int windowNumber, const ads_point world, CPoint& pixel);
+
+// The number of the viewport at a client point of the document window: CVPORT while model space is
+// tiled (TILEMODE 1); in a layout, the client point mapped as window 0's device point (above) is a paper
+// point, and the answer is the number of the first floating viewport holding it
+// (AcDbLayoutManager::kvsViewportsAt), else 1 (paper space itself).
+KVS_HOST_API int acedGetWinNum(int clientX, int clientY);
+
+// Converts a point (disp 0) or a displacement (disp non-zero) between the coordinate systems named by
+// RTSHORT result buffers: 0 world, 1 the current UCS (acedGetCurrentUCS), 2 the display coordinates of
+// the current viewport (a settable display-to-world matrix, the identity unless a test set another:
+// kvs::testing::host::setDisplayToWorld). RTNORM; RTERROR (result untouched) for a null argument, a
+// buffer that is not RTSHORT, another code or a singular mapping.
+KVS_HOST_API int acedTrans(const ads_point point, const resbuf* from, const resbuf* to, int disp, ads_point result);

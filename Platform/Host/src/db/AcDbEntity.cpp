@@ -1,6 +1,7 @@
 // Entities' common properties (colour, layer, linetype and its scale, lineweight, plot style name,
 // material, transparency), their filing, and the extents box.
 #include <Host/AcDb.h>
+#include <Host/AcDbPolyline.h>
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcDbXdata.h>
 
@@ -302,7 +303,46 @@ Acad::ErrorStatus AcDbEntity::subTransformBy(const AcGeMatrix3d& xform) { return
 Acad::ErrorStatus AcDbEntity::kvsHostDwgOutFields(AcDbDwgFiler*) const { return Acad::eOk; }
 Acad::ErrorStatus AcDbEntity::kvsHostDwgInFields(AcDbDwgFiler*) { return Acad::eOk; }
 Acad::ErrorStatus AcDbEntity::kvsHostTransformBy(const AcGeMatrix3d&) { return Acad::eNotApplicable; }
-Acad::ErrorStatus AcDbEntity::kvsHostGeomExtents(AcDbExtents&) const { return Acad::eInvalidExtents; }
+// The lightweight polyline's box is the host's own (its class keeps no data hook): the vertices, and for
+// an arc segment in a plane facing +Z the points of the arc that lie furthest along X and Y.
+Acad::ErrorStatus AcDbEntity::kvsHostGeomExtents(AcDbExtents& extents) const {
+  const AcDbPolyline* polyline = AcDbPolyline::cast(this);
+  if (!polyline || polyline->numVerts() == 0) return Acad::eInvalidExtents;
+  AcDbExtents box;
+  const unsigned count = polyline->numVerts();
+  const bool flat = polyline->normal().isParallelTo(AcGeVector3d::kZAxis) && polyline->normal().z > 0;
+  for (unsigned i = 0; i < count; ++i) {
+    AcGePoint3d vertex;
+    polyline->getPointAt(i, vertex);
+    box.addPoint(vertex);
+    double bulge = 0.0;
+    if (!flat || (i + 1 == count && !polyline->isClosed())) continue;
+    if (polyline->getBulgeAt(i, bulge) != Acad::eOk || bulge == 0.0 || !std::isfinite(bulge)) continue;
+    AcGePoint2d p0, p1;
+    polyline->getPointAt(i, p0);
+    polyline->getPointAt((i + 1) % count, p1);
+    const double sweep = 4.0 * std::atan(bulge);
+    const double chord = p0.distanceTo(p1);
+    if (chord == 0.0) continue;
+    const double radius = chord / (2.0 * std::sin(std::fabs(sweep) / 2.0));
+    // The centre lies on the chord's normal, at the signed distance that gives the radius.
+    const double offset = radius * std::cos(std::fabs(sweep) / 2.0) * (sweep > 0 ? 1.0 : -1.0);
+    const AcGeVector2d along = (p1 - p0) / chord;
+    const AcGePoint2d centre = p0 + (p1 - p0) / 2.0 + AcGeVector2d(-along.y, along.x) * offset;
+    const double start = std::atan2(p0.y - centre.y, p0.x - centre.x);
+    for (int quadrant = 0; quadrant < 4; ++quadrant) {
+      const double angle = quadrant * std::acos(-1.0) / 2.0;
+      double from = sweep > 0 ? start : start + sweep;
+      double turn = angle - from;
+      turn -= std::floor(turn / (2.0 * std::acos(-1.0))) * 2.0 * std::acos(-1.0);
+      if (turn <= std::fabs(sweep))
+        box.addPoint(AcGePoint3d(centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle),
+                                 vertex.z));
+    }
+  }
+  extents = box;
+  return Acad::eOk;
+}
 Acad::ErrorStatus AcDbEntity::kvsHostExplode(AcDbVoidPtrArray&) const { return Acad::eNotApplicable; }
 Adesk::Boolean AcDbEntity::kvsHostWorldDraw(AcGiWorldDraw*) { return Adesk::kTrue; }
 

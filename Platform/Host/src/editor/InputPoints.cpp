@@ -8,6 +8,7 @@
 #include <Windows/Testing/Hooks.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
+#include <Windows/WindowPos.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -355,6 +356,19 @@ const char* HookName(int type) {
 HoverPass runHover(const Hover& hover) {
   kvs::standin::host::EnsureReset();
   return InputPoints::Pass(kvs::standin::host::DocumentList::Instance().Current(), hover);
+}
+
+bool mouse(const Mouse& event) {
+  kvs::standin::host::EnsureReset();
+  AcApDocument* document = kvs::standin::host::DocumentList::Instance().Current();
+  Hover hover = event.hover;
+  hover.historyBits |= Acad::ePickMask;
+  SetCursorPos(event.screen.x, event.screen.y);  // the cursor is there while the host computes its point
+  InputPoints::Pass(document, hover);
+  kvs::testing::setModifierKeys(event.modifiers);
+  HWND window = event.window;
+  if (!window) window = adsw_acadDocWnd();
+  return kvs::testing::deliverMouse(event.message, window, event.screen);
 }
 
 void noteInputStart() {

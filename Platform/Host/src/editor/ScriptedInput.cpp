@@ -2,6 +2,7 @@
 #include "editor/ScriptedInput.h"
 
 #include <Host/Testing/EditorWindows.h>
+#include <Host/Testing/InputPointTesting.h>
 #include <Host/Testing/InputTesting.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Hooks.h>
@@ -100,6 +101,10 @@ bool ScriptedInput::Dispatch(const kvs::testing::ScriptEvent& event, const Handl
   if (IsKind(event, "Key")) return OnKey(event, handler);
   if (IsKind(event, "MenuPick")) return OnMenuPick(event, handler);
   if (IsKind(event, "DynInputClick") || IsKind(event, "DynInputMove")) return OnDynInput(event, handler);
+  if (IsKind(event, "Mouse")) {
+    test::mouse(static_cast<const test::Mouse&>(event));
+    return false;
+  }
   if (IsKind(event, "Throw")) throw test::InputThrown();
   if (IsKind(event, "Call")) {
     const auto& call = static_cast<const test::Call&>(event);

@@ -1,5 +1,6 @@
 // Selection sets, the pick-first and grip sets, and entity names.
 #include <Host/AcEdSelection.h>
+#include <Host/AcDbSymbolTables.h>
 #include <Host/AcDbXdata.h>
 #include <Host/AcEdPickFirst.h>
 #include <Host/Testing/SelectionTesting.h>
@@ -98,8 +99,44 @@ void NewSet(std::vector<AcDbObjectId> ids, ads_name result) {
 
 }  // namespace
 
+namespace {
+
+// The entities of the working database's current space whose geometric extents hold the point's X and Y
+// (borders included), in space order.
+std::vector<AcDbObjectId> EntitiesAt(const ads_point point) {
+  std::vector<AcDbObjectId> found;
+  AcDbDatabase* database = acdbHostApplicationServices()->workingDatabase();
+  if (!database) return found;
+  AcDbBlockTableRecord* space = nullptr;
+  if (acdbOpenObject(space, database->currentSpaceId(), AcDb::kForRead) != Acad::eOk) return found;
+  AcDbBlockTableRecordIterator* iterator = nullptr;
+  if (space->newIterator(iterator) == Acad::eOk) {
+    for (; !iterator->done(); iterator->step()) {
+      AcDbEntity* entity = nullptr;
+      if (iterator->getEntity(entity, AcDb::kForRead) != Acad::eOk) continue;
+      AcDbExtents extents;
+      const bool hit = entity->getGeomExtents(extents) == Acad::eOk && point[0] >= extents.minPoint().x &&
+                       point[0] <= extents.maxPoint().x && point[1] >= extents.minPoint().y &&
+                       point[1] <= extents.maxPoint().y;
+      if (hit) found.push_back(entity->objectId());
+      entity->close();
+    }
+    delete iterator;
+  }
+  space->close();
+  return found;
+}
+
+}  // namespace
+
 int acedSSGet(const ACHAR* mode, const void* pt1, const void* pt2, const resbuf*, ads_name ss) {
   if (!ss) return RTERROR;
+  if ((!mode || !*mode) && pt1) {  // a pick at a point
+    std::vector<AcDbObjectId> ids = EntitiesAt(*static_cast<const ads_point*>(pt1));
+    if (ids.empty()) return RTERROR;
+    NewSet(std::move(ids), ss);
+    return RTNORM;
+  }
   kvs::standin::host::SelectionPrompt prompt;
   const bool asks = !mode || !*mode || kvs::standin::host::ParseSelectionMode(mode, pt1, pt2, prompt);
   if (asks) {  // the user selects

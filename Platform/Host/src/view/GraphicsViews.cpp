@@ -1,5 +1,9 @@
 // Graphics views by viewport number, the display pause and colours, the device <-> world conversion of
 // window 0, and their test control.
+#include <Host/AcDbLayout.h>
+#include <Host/AcDbViewport.h>
+#include <Host/AcEd.h>
+#include <Host/AcEdSelection.h>
 #include <Host/AcGs.h>
 #include <Host/Testing/ViewTesting.h>
 
@@ -136,7 +140,63 @@ bool acedCoordFromWorldToPixel(int windowNumber, const ads_point world, CPoint& 
   return true;
 }
 
+int acedGetWinNum(int clientX, int clientY) {
+  resbuf value{};
+  if (acedGetVar(u"TILEMODE", &value) != RTNORM || value.resval.rint != 0) {
+    if (acedGetVar(u"CVPORT", &value) != RTNORM) return 0;
+    return value.resval.rint;
+  }
+  AcGePoint3d paper(clientX, clientY, 0.0);
+  paper.transformBy(ViewState::Instance().pixelToWorld);
+  AcDbObjectIdArray ids;
+  if (!acdbHostApplicationServices()->layoutManager() ||
+      acdbHostApplicationServices()->layoutManager()->kvsViewportsAt(paper, ids) != Acad::eOk || ids.isEmpty())
+    return 1;
+  AcDbViewport* viewport = nullptr;
+  if (acdbOpenObject(viewport, ids[0], AcDb::kForRead) != Acad::eOk) return 1;
+  const int number = viewport->number();
+  viewport->close();
+  return number;
+}
+
+namespace {
+
+// The mapping from the coordinate system named by the buffer to world coordinates; false for a code
+// that is not 0, 1 or 2.
+bool ToWorld(const resbuf* system, AcGeMatrix3d& matrix) {
+  if (!system || system->restype != RTSHORT) return false;
+  switch (system->resval.rint) {
+    case 0: matrix = AcGeMatrix3d::kIdentity; return true;
+    case 1: return acedGetCurrentUCS(matrix) == Acad::eOk;
+    case 2: matrix = ViewState::Instance().displayToWorld; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+int acedTrans(const ads_point point, const resbuf* from, const resbuf* to, int disp, ads_point result) {
+  AcGeMatrix3d fromWorld, toWorld, worldToTarget;
+  if (!point || !result || !ToWorld(from, fromWorld) || !ToWorld(to, toWorld)) return RTERROR;
+  if (!toWorld.inverse(worldToTarget, AcGeContext::gTol.equalPoint())) return RTERROR;
+  const AcGeMatrix3d matrix = worldToTarget * fromWorld;
+  AcGePoint3d converted(point[0], point[1], point[2]);
+  if (disp) {
+    AcGeVector3d vector(point[0], point[1], point[2]);
+    vector.transformBy(matrix);
+    converted.set(vector.x, vector.y, vector.z);
+  } else {
+    converted.transformBy(matrix);
+  }
+  result[0] = converted.x;
+  result[1] = converted.y;
+  result[2] = converted.z;
+  return RTNORM;
+}
+
 namespace kvs::testing::host {
+
+void setDisplayToWorld(const AcGeMatrix3d& displayToWorld) { ViewState::Instance().displayToWorld = displayToWorld; }
 
 AcGsView& addGsView(int viewportNumber) {
   auto& slot = ViewState::Instance().views[viewportNumber];

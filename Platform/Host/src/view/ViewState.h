@@ -12,6 +12,7 @@ namespace kvs::standin::host {
 struct ViewState {
   std::map<int, std::unique_ptr<AcGsView>> views;
   AcGeMatrix3d pixelToWorld;
+  AcGeMatrix3d displayToWorld;
   AcColorSettings colors{0x000000, 0xFFFFFF};
   int paused = 0, resumed = 0, pauseDepth = 0;
   int toTable = 0, toViewports = 0;

@@ -9,9 +9,12 @@
 
 struct IKv3dConstraintsManager;
 
-// The platform's format manager. Slot map: slot 0 → _slot0 (not used yet), slot 1 → GetUnitFactor.
+// The platform's format manager. Slot map: slot 0 → FindFormatObject, slot 1 → GetUnitFactor.
 struct IKvFormatManager {
-  virtual HRESULT _slot0() { return E_NOTIMPL; }
+  // 0: the format object (a sheet format placed in the drawing) lying at a world point, with one
+  // reference for the caller; null when there is none. The gate asks (point, 0, 0, true).
+  virtual IKvObject* FindFormatObject(const KvGePoint3d& point, std::int32_t reserved1, std::int32_t reserved2,
+                                      bool visibleOnly) = 0;
   // The unit factor of a format code; reserved is 0.
   virtual double GetUnitFactor(std::int32_t formatCode, std::int32_t reserved) = 0;
 

@@ -1,5 +1,7 @@
 // The format manager, the 3D site and the persistent GUID of a host handle.
 #include <KvTyp/KvTypServices.h>
+
+#include <KT/KtObject.h>
 #include <KvTyp/Testing/KvTypInputTesting.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
@@ -46,6 +48,18 @@ namespace kvs::testing::kvtyp {
 
 using kvs::standin::kvtyp::IdText;
 using kvs::standin::kvtyp::Numbers;
+
+IKvObject* RecordingFormatManager::FindFormatObject(const KvGePoint3d& point, std::int32_t reserved1,
+                                                    std::int32_t reserved2, bool visibleOnly) {
+  EnsureSiteReset();
+  record("kvtyp.format", "FindFormatObject",
+         num(point.x) + "," + num(point.y) + "," + num(point.z) + " " +
+             Numbers({reserved1, reserved2, visibleOnly ? 1 : 0}));
+  if (!m_format || point.x < m_low.x || point.x > m_high.x || point.y < m_low.y || point.y > m_high.y)
+    return nullptr;
+  m_format->AddRef();
+  return m_format;
+}
 
 double RecordingFormatManager::GetUnitFactor(std::int32_t formatCode, std::int32_t reserved) {
   EnsureSiteReset();

@@ -4,6 +4,7 @@
 #include <Windows/Testing/Hooks.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
+#include <Windows/UserSystem.h>
 
 #include "user/KeyState.h"
 #include "user/UserInternal.h"
@@ -105,6 +106,38 @@ LPARAM KeyFlags(WPARAM virtualKey, bool down, bool wasDown, bool alt) {
 
 }  // namespace
 
+// The thread-lookup switch and the beep setting, put back by the Windows reset.
+struct ThreadAndBeep {
+  bool threadless = false;
+  BOOL beep = TRUE;
+};
+
+ThreadAndBeep& Settings() {
+  static auto* settings = [] {
+    auto* made = new ThreadAndBeep();  // never destroyed, like the other Windows tables
+    kvs::testing::registerReset(kvs::testing::ResetOrder::Windows, "win.spi", [made] { *made = ThreadAndBeep(); });
+    return made;
+  }();
+  return *settings;
+}
+
+DWORD GetWindowThreadProcessId(HWND window, DWORD* processId) {
+  if (Settings().threadless || !IsWindow(window)) return 0;
+  if (processId) *processId = GetCurrentProcessId();
+  return GetCurrentThreadId();
+}
+
+BOOL SystemParametersInfoW(UINT action, UINT uiParam, void* param, UINT) {
+  if (action == SPI_GETBEEP) {
+    if (param) *static_cast<BOOL*>(param) = Settings().beep;
+    return TRUE;
+  }
+  if (action != SPI_SETBEEP) return FALSE;
+  Settings().beep = uiParam != 0 ? TRUE : FALSE;
+  if (kvs::testing::active()) kvs::testing::record("win.spi", "SPI_SETBEEP", uiParam != 0 ? "1" : "0");
+  return TRUE;
+}
+
 HHOOK SetWindowsHookExW(int type, HOOKPROC procedure, HINSTANCE, DWORD threadId) {
   const bool known = type == WH_MSGFILTER || type == WH_KEYBOARD || type == WH_MOUSE;
   if (!known || !procedure || threadId != GetCurrentThreadId()) return nullptr;
@@ -153,13 +186,17 @@ bool deliverMsgFilter(MSG& message, int code) {
   return RunChain(WH_MSGFILTER, code, 0, reinterpret_cast<LPARAM>(&message));
 }
 
+void setModifierKeys(unsigned modifiers) {
+  standin::SetKeyDown(static_cast<int>(VK_SHIFT), (modifiers & kModShift) != 0);
+  standin::SetKeyDown(static_cast<int>(VK_CONTROL), (modifiers & kModControl) != 0);
+  standin::SetKeyDown(static_cast<int>(VK_MENU), (modifiers & kModAlt) != 0);
+}
+
 bool deliverKeyboard(WPARAM virtualKey, bool down, unsigned modifiers, HWND focus) {
   if (focus) SetFocus(focus);
   const int key = static_cast<int>(virtualKey & 0xFF);
   const bool wasDown = GetKeyState(key) < 0;
-  standin::SetKeyDown(static_cast<int>(VK_SHIFT), (modifiers & kModShift) != 0);
-  standin::SetKeyDown(static_cast<int>(VK_CONTROL), (modifiers & kModControl) != 0);
-  standin::SetKeyDown(static_cast<int>(VK_MENU), (modifiers & kModAlt) != 0);
+  setModifierKeys(modifiers);
   standin::SetKeyDown(key, down);
   const LPARAM flags = KeyFlags(virtualKey, down, wasDown, (modifiers & kModAlt) != 0);
   if (RunChain(WH_KEYBOARD, HC_ACTION, virtualKey, flags)) return true;
@@ -186,6 +223,8 @@ bool deliverMouse(UINT message, HWND window, POINT point) {
                           static_cast<WORD>(static_cast<std::int16_t>(client.y))));
   return false;
 }
+
+void setWindowThreadless(bool on) { Settings().threadless = on; }
 
 const char* hookTypeName(int type) {
   switch (type) {

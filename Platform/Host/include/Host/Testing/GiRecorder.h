@@ -16,8 +16,9 @@
 namespace kvs::testing::host {
 
 // The viewport of a recorder's viewport drawing. By default the current viewport without a viewport
-// object: number CVPORT (read when asked), view direction +z, null object id. The pixel area of the unit
-// square is what the test sets ((1, 1) at first), at every point; the points asked are kept.
+// object: number CVPORT (read when asked), view direction +z, display corners (0, 0) and (100, 100),
+// null object id. The pixel area of the unit square is what the test sets ((1, 1) at first), at every
+// point; the points asked are kept.
 class TestViewport : public AcGiViewport {
  public:
   void getNumPixelsInUnitSquare(const AcGePoint3d& givenWorldpt, AcGePoint2d& pixelArea,
@@ -28,6 +29,10 @@ class TestViewport : public AcGiViewport {
   KVS_HOST_API Adesk::ULongPtr viewportId() const override;
   AcGeVector3d viewDir() const override { return direction; }
   void getCameraUpVector(AcGeVector3d& upVector) const override { upVector = up; }
+  void getViewportDcCorners(AcGePoint2d& lowerLeft, AcGePoint2d& upperRight) const override {
+    lowerLeft = dcLowerLeft;
+    upperRight = dcUpperRight;
+  }
 
   struct Question {
     AcGePoint3d point;
@@ -38,6 +43,7 @@ class TestViewport : public AcGiViewport {
   std::optional<Adesk::ULongPtr> number;  // CVPORT when not set
   AcGeVector3d direction{0.0, 0.0, 1.0};
   AcGeVector3d up{0.0, 1.0, 0.0};
+  AcGePoint2d dcLowerLeft{0.0, 0.0}, dcUpperRight{100.0, 100.0};  // display corners
   AcDbObjectId objectId;  // the viewport entity (answered by the viewport draw's viewportObjectId)
 };
 

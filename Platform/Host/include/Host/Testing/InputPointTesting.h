@@ -25,6 +25,11 @@ struct HoverPass {
 // Hover event (journaled "hover <raw> history=0x<bits> point=<point>" to "host.input").
 KVS_HOST_API HoverPass runHover(const Hover& hover);
 
+// Runs a Mouse event (see Host/Testing/InputTesting.h): the hover pass (journaled as runHover does, the
+// pick box asked for), the key state, then the message through the WH_MOUSE hooks. True when a hook
+// swallowed it.
+KVS_HOST_API bool mouse(const Mouse& event);
+
 // Whether the records of hover passes carry a draw context (the recorder's viewport draw, see
 // Host/Testing/GiRecorder.h); true at each test's start.
 KVS_HOST_API void setHoverDrawContext(bool present);

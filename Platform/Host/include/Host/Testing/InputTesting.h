@@ -61,6 +61,26 @@ struct Click : kvs::testing::ScriptEvent {
   const char* kind() const override { return "Click"; }
 };
 
+// A mouse button message (WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONUP, ...) at a
+// screen point with Shift, Ctrl and Alt as given (kvs::testing::kModShift, ...). The host first runs its
+// input point pass for the cursor (the hover's raw point and picked entities, which reach the monitors
+// as the pick box's) through the current document's monitors, also while no acquisition runs; then the
+// key state is set and the message goes through the WH_MOUSE hooks to the window (the current
+// document's window unless one is given). Run it with kvs::testing::host::mouse (it answers whether a
+// hook swallowed the message); an input loop that takes it from the script runs it the same way and
+// goes on.
+struct Mouse : kvs::testing::ScriptEvent {
+  UINT message = 0;
+  POINT screen{0, 0};
+  unsigned modifiers = 0;
+  Hover hover;
+  HWND window = nullptr;
+  Mouse() = default;
+  Mouse(UINT mouseMessage, POINT screenPoint, unsigned mods = 0) : message(mouseMessage), screen(screenPoint),
+                                                                   modifiers(mods) {}
+  const char* kind() const override { return "Mouse"; }
+};
+
 // Text typed on the command line, then Enter.
 struct Type : kvs::testing::ScriptEvent {
   std::u16string text;

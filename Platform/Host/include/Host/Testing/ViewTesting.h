@@ -1,6 +1,6 @@
 // Test control of the host's graphics views, display state and viewport exchange. Never included by
 // the system's own code. Everything here is back to its default at the host reset: no graphics views,
-// the identity pixel-to-world mapping, the default display colours, no pause, counts at 0.
+// the identity pixel-to-world and display-to-world mappings, the default display colours, no pause, counts at 0.
 #pragma once
 
 #include <Host/AcGs.h>
@@ -15,6 +15,9 @@ KVS_HOST_API void removeGsView(int viewportNumber);
 
 // The device-to-world mapping of window 0 (device (x, y) is the point (x, y, 0) transformed by it).
 KVS_HOST_API void setPixelToWorld(const AcGeMatrix3d& deviceToWorld);
+
+// The display-to-world mapping acedTrans uses for display coordinates (code 2).
+KVS_HOST_API void setDisplayToWorld(const AcGeMatrix3d& displayToWorld);
 
 // The display colours acedGetCurrentColors answers (0x00BBGGRR).
 KVS_HOST_API void setDisplayColors(DWORD modelBackground, DWORD layoutBackground);

@@ -61,14 +61,32 @@ KVS_KVTYP_API const std::vector<MonitorCall>& monitorCalls();
 // Monitors made and not yet released.
 KVS_KVTYP_API int liveEntityMonitors();
 
+// Journals "FindFormatObject <x,y,z> <reserved1> <reserved2> <0|1>" and "GetUnitFactor <code> <reserved>"
+// to "kvtyp.format".
 class KVS_KVTYP_API RecordingFormatManager final : public IKvFormatManager {
  public:
+  // The scripted format object (one more reference for the caller) when the point lies inside the X and
+  // Y range set with it (borders included), else null. None after the reset.
+  IKvObject* FindFormatObject(const KvGePoint3d& point, std::int32_t reserved1, std::int32_t reserved2,
+                              bool visibleOnly) override;
   double GetUnitFactor(std::int32_t formatCode, std::int32_t reserved) override;
   void setUnitFactor(std::int32_t formatCode, double factor) { m_factors[formatCode] = factor; }
-  void reset() { m_factors.clear(); }
+  // The object answered for points with low.x <= x <= high.x and low.y <= y <= high.y; the manager does
+  // not reference it (the test keeps it alive while it is set). Null: none.
+  void setFormatObject(IKvObject* object, const KvGePoint3d& low, const KvGePoint3d& high) {
+    m_format = object;
+    m_low = low;
+    m_high = high;
+  }
+  void reset() {
+    m_factors.clear();
+    m_format = nullptr;
+  }
 
  private:
   std::map<std::int32_t, double> m_factors;
+  IKvObject* m_format = nullptr;
+  KvGePoint3d m_low, m_high;
 };
 
 class KVS_KVTYP_API Recording3dSite final : public IKv3dSite {

@@ -24,10 +24,17 @@ KVS_WINDOWS_API bool deliverMsgFilter(MSG& message, int code);
 // 0x<key>"). A focus window given is focused first (SetFocus). True when a hook swallowed the key.
 KVS_WINDOWS_API bool deliverKeyboard(WPARAM virtualKey, bool down, unsigned modifiers, HWND focus = nullptr);
 
+// Sets the key state of Shift, Ctrl and Alt: each down when its bit is given, up otherwise.
+KVS_WINDOWS_API void setModifierKeys(unsigned modifiers);
+
 // Moves the cursor to the point (GetCursorPos), then runs the WH_MOUSE hooks with HC_ACTION, the message and a MOUSEHOOKSTRUCT (the point in screen
 // coordinates, the window, HTCLIENT); when no hook swallowed it, sends the message to the window with
 // the point in its client coordinates. True when a hook swallowed it.
 KVS_WINDOWS_API bool deliverMouse(UINT message, HWND window, POINT point);
+
+// While on, GetWindowThreadProcessId answers no thread for every window (a host whose main window's
+// thread cannot be found); the Windows reset turns it off.
+KVS_WINDOWS_API void setWindowThreadless(bool on);
 
 // The type of each installed hook, oldest first.
 KVS_WINDOWS_API std::vector<int> installedHookTypes();
