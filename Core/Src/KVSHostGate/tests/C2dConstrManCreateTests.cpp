@@ -318,18 +318,7 @@ TEST_F(C2dCreateTest, VariableExpression) {
   int made = 0;
   gEffect = [&](Man& man, Out& out, AcDbObjectId* var) {
     // A real constraint too, so that a failure shows the id taken back.
-    AcDbAssoc2dConstraintGroup* group = nullptr;
-    ASSERT_EQ(acdbOpenObject(group, man.groupHostId(), AcDb::kForWrite), Acad::eOk);
-    const AcDbFullSubentPath path(gIdsManager.getIdByKvsId(gCalls.back().ids[0].getTargetId()),
-                                  AcDb::kEdgeSubentType, 1);
-    AcConstrainedGeometry* node = nullptr;
-    group->addConstrainedGeometry(path, node);
-    AcArray<AcDbFullSubentPath> paths;
-    paths.append(path);
-    AcGeomConstraint* fixed = nullptr;
-    EXPECT_EQ(group->addGeometricalConstraint(AcGeomConstraint::kFix, paths, &fixed), Acad::eOk);
-    out = fixed;
-    group->close();
+    FixFirstOperand(man, out);
 
     auto* variable = new AcDbAssocVariable;
     AcDbObjectId id;

@@ -209,6 +209,53 @@ TEST_F(C2dGeomStepsTest, CreationThroughTheManager) {
   }
 }
 
+// Polylines with a platform object whose list is their segments: picked on arc segments they get an equal
+// radius (the segment under each point decides), picked on straight ones an equal length.
+TEST_F(C2dGeomStepsTest, EqualOfPolylinesPickedOnSegments) {
+  for (const AcDbObjectId& id : {m_poly, m_poly2}) {
+    auto* entity = kvs::testing::TestSegmentedEntity::registerNew();
+    ASSERT_TRUE(gIdsManager.Link(entity->m_ID, id));
+    AcDbPolyline* polyline = nullptr;
+    ASSERT_EQ(acdbOpenObject(polyline, id, AcDb::kForRead), Acad::eOk);
+    for (unsigned i = 0; i + 1 < polyline->numVerts(); ++i) {
+      if (polyline->segType(i) == AcDbPolyline::kArc) {
+        AcGeCircArc3d arc;
+        polyline->getArcSegAt(i, arc);
+        entity->segments.Add(KvsEntityGeometry(KvGeCircArc3d(ac2kv(arc.center()), ac2kv(arc.normal()),
+                                                             ac2kv(arc.refVec()), arc.radius(), arc.startAng(),
+                                                             arc.endAng())));
+      } else {
+        AcGeLineSeg3d line;
+        polyline->getLineSegAt(i, line);
+        entity->segments.Add(KvsEntityGeometry(KvGeLineSeg3d(ac2kv(line.startPoint()), ac2kv(line.endPoint()))));
+      }
+    }
+    polyline->close();
+  }
+  // The bulged segments: m_poly's second, about (15,10), and m_poly2's first, about (35,10), both radius 5.
+  struct Row {
+    const char* name;
+    Operand first, second;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {"on the arc segments", At(m_poly, 15, 5), At(m_poly2, 35, 5),
+       "AcEqualRadiusConstraint " + Path(m_poly, kEdge, 2) + " " + Path(m_poly2, kEdge, 1)},
+      {"on the straight segments", At(m_poly, 5, 10), At(m_poly2, 45, 10),
+       "AcEqualLengthConstraint " + Path(m_poly, kEdge, 1) + " " + Path(m_poly2, kEdge, 2)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    kvsWorkID idNew;
+    Kvs2dConstraintInfo info = Info(KVS_2DC_EQUAL, {row.first, row.second});
+    info.idObject[0] = kvsComplexWorkID(gIdsManager.getKvsIdByAcadId(m_poly, false));
+    info.idObject[1] = kvsComplexWorkID(gIdsManager.getKvsIdByAcadId(m_poly2, false));
+    ASSERT_EQ(m_manager->createConstraint(info, idNew, false, true), S_OK);
+    EXPECT_EQ(ConstraintText(NodeOf(idNew)), row.expected);
+    EXPECT_TRUE(gOpenedObjCounts.IsEmpty());
+  }
+}
+
 // The steps' own refusals of operands the manager lets through only when one entity is given twice.
 TEST_F(C2dGeomStepsTest, OneEntityTwice) {
   OpenedObjPtr<AcGeomConstraint> constraint;
