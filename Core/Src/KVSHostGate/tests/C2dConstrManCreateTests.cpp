@@ -259,7 +259,8 @@ TEST_F(C2dCreateTest, DispatchFailuresAbort) {
   }
 }
 
-// With the default steps a creation binds, begins, logs the step's failure and aborts.
+// With the default steps a creation of a kind not built yet binds, begins, logs the step's failure and
+// aborts.
 TEST_F(C2dCreateTest, DefaultStepsAnswerNotImplemented) {
   SetC2dCreationSteps(C2dCreationSteps{});
   C2dConstrMan* manager = NewManager();
@@ -271,7 +272,9 @@ TEST_F(C2dCreateTest, DefaultStepsAnswerNotImplemented) {
               ElementsAre("ERROR(80004001) 'ERRTHROW2 marco, expr:_createAlignedDimConstraint(info.param, id[0], "
                           "id[1], pt[0], pt[1], idx[0], idx[1], odidDimVar, pConstr) '"));
   EXPECT_THAT(TransactionSteps(), ElementsAre("start", "abort"));
-  EXPECT_EQ(manager->setVariableValue(AcDbObjectId(), 1.0), E_NOTIMPL);
+  // The variable step is built: a variable that does not open fails it.
+  EXPECT_EQ(manager->setVariableValue(AcDbObjectId(), 1.0), E_FAIL);
+  EXPECT_TRUE(Logged("RETERRIF marco, expr: pAssocVar.isNull() "));
   EXPECT_TRUE(Logged("ERRRET2 marco, expr:_s_util_SetVariableValue(varId, *pVal, _T(\"\")) "));
 }
 
