@@ -28,7 +28,9 @@ class AssocDimDependency : public AssocTest {
   }
   static bool Erased(const AcDbObjectId& id) {
     AcDbObject* object = nullptr;
-    return acdbOpenObject(object, id, AcDb::kForRead) == Acad::eWasErased;
+    const Acad::ErrorStatus status = acdbOpenObject(object, id, AcDb::kForRead);
+    if (status == Acad::eOk) object->close();
+    return status == Acad::eWasErased;
   }
 };
 
