@@ -198,9 +198,9 @@ TEST(Samples, GeometryReferenceFetchesTheHeldEntitysList) {
   object->Release();
 }
 
-// A geometry reference's geometry is the first item of the held entity's list, in world coordinates
-// (mode 2) or as the entity holds it (mode 1); the answers without an object or a list.
-TEST(Samples, GeometryParamTakesTheHeldEntitysFirstItem) {
+// A geometry reference's geometry is the item of the held entity's list nearest its point, in world
+// coordinates (mode 2) or as the entity holds it (mode 1); the answers without an object or a list.
+TEST(Samples, GeometryParamTakesTheHeldEntitysNearestItem) {
   kvs::testing::registerSamples();
   RegisterListEntity();
   IKvObject* object = nullptr;
@@ -226,6 +226,20 @@ TEST(Samples, GeometryParamTakesTheHeldEntitysFirstItem) {
   EXPECT_EQ(param.getGeometry(3, geometry), E_INVALIDARG);
   EXPECT_TRUE(geometry.isNull());
   EXPECT_EQ(entity->calls, (std::vector<std::string>{"getGeometryEx 2", "getGeometryEx 2", "getGeometryEx 1"}));
+
+  // A point 0.25 from the line and 1.44 from the circle takes the line in both modes (the point is taken
+  // to object coordinates for mode 1); a second line as near leaves the first of equals.
+  entity->geometry.Add(KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(0, 0.5, 0), KvGePoint3d(1, 0.5, 0))));
+  param.m_point = KvGePoint3d(0.5, 5.25, 0);
+  for (std::int32_t mode : {KVS_GEOMPARAM_WORLD_COORDINATES, KVS_GEOMPARAM_OBJECT_COORDINATES}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(param.getGeometry(mode, geometry), S_OK);
+    ASSERT_EQ(geometry.geometryType(), KvsEntityGeometry::kLine);
+    EXPECT_DOUBLE_EQ(geometry.line().startPoint().y, mode == KVS_GEOMPARAM_WORLD_COORDINATES ? 5.0 : 0.0);
+  }
+  param.m_point = KvGePoint3d(0.5, 5.4, 0);
+  ASSERT_EQ(param.getGeometry(KVS_GEOMPARAM_WORLD_COORDINATES, geometry), S_OK);
+  EXPECT_DOUBLE_EQ(geometry.line().startPoint().y, 5.5) << "the nearer of the two lines";
   object->Release();
 }
 

@@ -150,6 +150,21 @@ class C2dConstrMan : public IKvs2dConstraintsManager, public C2dEvalCallback {
   // value and dimension dependencies), the variable and the new geometry nodes.
   HRESULT undoCreation(const AcDbObjectId& odidDimVar);
 
+  // ---- Variables of dimensional constraints (C2dConstrManVariables.cpp) ----
+  // A new variable of the manager's network with the name, the value (1.0 for the unset value) and then
+  // its evaluated expression. The group is not used. A variable whose creation fails half-way is erased
+  // again (E_FAIL); variableId is null unless S_OK.
+  HRESULT _addNewVariableToAssocNetwork(const OpenedObjPtr<AcDbAssoc2dConstraintGroup>& pCGrp, double value,
+                                        const KvsStringW& strName, const KvsStringW& strExpression,
+                                        AcDbObjectId& variableId);
+  // With kept dimensions: a dimension dependency (not a read dependency) on the dimension, appended to
+  // the clean-up list. Without: the dimension is erased, its id leaves the list and becomes null.
+  HRESULT _util_processDimDependency(AcDbObjectIdArray& cleanupObjectIds, AcDbObjectId& dimId,
+                                     AcDbObjectId& dimDepId);
+  // The variable that drives a dimensional constraint (through its value dependency); the null id for a
+  // geometric or unknown constraint.
+  AcDbObjectId _s_util_getDimConstraintVariableId(const kvsWorkID& idConstraint);
+
   // ---- State the creation steps read ----
   const AcDbObjectId& groupHostId() const { return mAcScopeId; }
   const AcDbObjectId& networkHostId() const { return mAcTopNetId; }

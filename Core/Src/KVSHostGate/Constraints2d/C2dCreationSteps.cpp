@@ -2,6 +2,7 @@
 #include "Constraints2d/C2dCreationSteps.h"
 
 #include "Constraints2d/C2dGeomSteps.h"
+#include "Constraints2d/ConstraintVariables.h"
 
 namespace {
 
@@ -31,7 +32,6 @@ HRESULT NoThreePointAngular(Man&, double, const Id&, const Id&, const Id&, const
                             int, const Pt&, AcDbObjectId&, Out&) {
   return E_NOTIMPL;
 }
-HRESULT NoSetVariableValue(const AcDbObjectId&, const AcDbEvalVariant&, const ACHAR*) { return E_NOTIMPL; }
 
 C2dCreationSteps gSteps = DefaultC2dCreationSteps();
 
@@ -61,7 +61,7 @@ C2dCreationSteps DefaultC2dCreationSteps() {
   steps.arcAngularDim = &NoArcAngular;
   steps.twoLineAngularDim = &NoTwoLineAngular;
   steps.threePointAngularDim = &NoThreePointAngular;
-  steps.setVariableValue = &NoSetVariableValue;
+  steps.setVariableValue = &kvs::gate::constraints::SetVariableValueStep;
   return steps;
 }
 

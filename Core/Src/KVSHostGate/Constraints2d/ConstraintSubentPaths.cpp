@@ -57,6 +57,16 @@ bool Contains(const AcArray<AcDbSubentId>& ids, const AcDbSubentId& id) {
   return false;
 }
 
+// Opens the operand's entity for read with its transform and finds its sub-entity protocol.
+HRESULT OpenOperand(const kvsComplexWorkID& entId, OpenedObjPtr<AcDbEntity>& pEnt, KvGeMatrix3d& transform,
+                    const AcDbAssocPersSubentIdPE*& pAssocPersSubentIdPE) {
+  openEntityOfComplexIdWithTransform(pEnt, entId, transform);
+  RETERRIF(pEnt.isNull(), E_FAIL);
+  pAssocPersSubentIdPE = subentProtocolOf(pEnt.get());
+  RETERRIF(!pAssocPersSubentIdPE, E_FAIL);
+  return S_OK;
+}
+
 }  // namespace
 
 bool pathListContains(const AcDbFullSubentPathList& paths, const AcDbFullSubentPath& path) {
@@ -96,10 +106,8 @@ HRESULT _s_util_getClosestEdgeSubEntPath(const kvsComplexWorkID& entId, const Kv
 
   OpenedObjPtr<AcDbEntity> pEnt;
   KvGeMatrix3d transform;
-  openEntityOfComplexIdWithTransform(pEnt, entId, transform);
-  RETERRIF(pEnt.isNull(), E_FAIL);
-  const AcDbAssocPersSubentIdPE* pAssocPersSubentIdPE = subentProtocolOf(pEnt.get());
-  RETERRIF(!pAssocPersSubentIdPE, E_FAIL);
+  const AcDbAssocPersSubentIdPE* pAssocPersSubentIdPE = nullptr;
+  if (const HRESULT hr = OpenOperand(entId, pEnt, transform, pAssocPersSubentIdPE); FAILED(hr)) return hr;
   AcDbFullSubentPathList entEdgePaths;
   ERRRET2(_s_util_getAllSubentPaths(pEnt, AcDb::kEdgeSubentType, entEdgePaths));
   const int ne = entEdgePaths.length();
@@ -177,10 +185,8 @@ HRESULT _s_util_getClosestVertexSubEntPath(const kvsComplexWorkID& entId, const 
 
   OpenedObjPtr<AcDbEntity> pEnt;
   KvGeMatrix3d transform;
-  openEntityOfComplexIdWithTransform(pEnt, entId, transform);
-  RETERRIF(pEnt.isNull(), E_FAIL);
-  const AcDbAssocPersSubentIdPE* pAssocPersSubentIdPE = subentProtocolOf(pEnt.get());
-  RETERRIF(!pAssocPersSubentIdPE, E_FAIL);
+  const AcDbAssocPersSubentIdPE* pAssocPersSubentIdPE = nullptr;
+  if (const HRESULT hr = OpenOperand(entId, pEnt, transform, pAssocPersSubentIdPE); FAILED(hr)) return hr;
   AcDbFullSubentPathList entVtxPaths;
   ERRRET2(_s_util_getAllSubentPaths(pEnt, AcDb::kVertexSubentType, entVtxPaths));
   RETERRIF(entVtxPaths.length() == 0, E_INVALIDARG);
@@ -237,10 +243,8 @@ HRESULT _s_util_getEdgesAndVertexSubEntPaths(const kvsComplexWorkID& entId, cons
   {
     OpenedObjPtr<AcDbEntity> pEnt;
     KvGeMatrix3d transform;
-    openEntityOfComplexIdWithTransform(pEnt, entId, transform);
-    RETERRIF(pEnt.isNull(), E_FAIL);
-    const AcDbAssocPersSubentIdPE* pPE = subentProtocolOf(pEnt.get());
-    RETERRIF(!pPE, E_FAIL);
+    const AcDbAssocPersSubentIdPE* pPE = nullptr;
+    if (const HRESULT hr = OpenOperand(entId, pEnt, transform, pPE); FAILED(hr)) return hr;
 
     // Candidates: one polyline segment and its vertices, or every edge and vertex. When the segment's
     // vertices cannot be listed the full lists replace the segment.

@@ -6,6 +6,7 @@
 #include <Host/AcDbDimensions.h>
 
 #include <string>
+#include <unordered_map>
 
 AcDbObject* openObject(const AcDbObjectId& id, AcDb::OpenMode mode) {
   AcDbObject* object = nullptr;
@@ -14,10 +15,40 @@ AcDbObject* openObject(const AcDbObjectId& id, AcDb::OpenMode mode) {
 }
 
 namespace kvs::gate::constraints {
+namespace {
+
+// The holders of new objects by address. An object stays here until its last holder lets go, even when
+// it reaches a database meanwhile, so that a copy made before and one made after count together.
+std::unordered_map<const AcDbObject*, std::int32_t>& NewObjectHolders() {
+  static std::unordered_map<const AcDbObject*, std::int32_t> holders;
+  return holders;
+}
+
+// The last holder closes. A close that throws (a damaged id) counts as a failed one: this runs in
+// destructors.
+void CloseHeld(AcDbObject& object) {
+  Acad::ErrorStatus status = Acad::eOk;
+  try {
+    status = object.close();
+  } catch (...) {
+    status = Acad::eInvalidInput;
+  }
+  if (status != Acad::eOk) ReportWarning(KVS_NO_CODE, u"failed", __FILE__, __LINE__);
+}
+
+}  // namespace
 
 void CountHolder(AcDbObject& object) {
+  auto& newHolders = NewObjectHolders();
+  if (const auto found = newHolders.find(&object); found != newHolders.end()) {
+    ++found->second;
+    return;
+  }
   const AcDbObjectId id = object.objectId();
-  if (id.isNull()) return;
+  if (id.isNull()) {
+    newHolders.emplace(&object, 1);
+    return;
+  }
   if (std::int32_t* count = gOpenedObjCounts.PLookup(id)) {
     ++*count;
     return;
@@ -26,26 +57,36 @@ void CountHolder(AcDbObject& object) {
 }
 
 void ReleaseHolder(AcDbObject& object) {
+  auto& newHolders = NewObjectHolders();
+  if (const auto found = newHolders.find(&object); found != newHolders.end()) {
+    if (--found->second > 0) return;
+    newHolders.erase(found);
+    if (object.objectId().isNull())
+      delete &object;  // never reached a database: its holders owned it
+    else
+      CloseHeld(object);
+    return;
+  }
   const AcDbObjectId id = object.objectId();
   if (id.isNull()) {
-    delete &object;  // not in a database yet: the holder owns it
+    delete &object;  // taken without a count (should not happen): the holder owns it
     return;
   }
   if (std::int32_t* count = gOpenedObjCounts.PLookup(id); count && *count != 1) {
     --*count;
     return;
   }
-  // The last holder closes. A close that throws (a damaged id) counts as a failed one: this runs in
-  // destructors.
-  Acad::ErrorStatus status = Acad::eOk;
-  try {
-    status = object.close();
-  } catch (...) {
-    status = Acad::eInvalidInput;
-  }
-  if (status != Acad::eOk) ReportWarning(KVS_NO_CODE, u"failed", __FILE__, __LINE__);
+  CloseHeld(object);
   gOpenedObjCounts.RemoveKey(id);
 }
+
+void ForgetNewObjectHolder(AcDbObject& object) {
+  auto& newHolders = NewObjectHolders();
+  if (const auto found = newHolders.find(&object); found != newHolders.end() && --found->second <= 0)
+    newHolders.erase(found);
+}
+
+int NewObjectHolderEntries() { return static_cast<int>(NewObjectHolders().size()); }
 
 void ReportOpenException(const char* text, const char* file, int line) {
   const std::string message = std::string(text) + " - Unknown exception";

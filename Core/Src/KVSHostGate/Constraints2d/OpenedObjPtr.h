@@ -8,7 +8,9 @@
 // - A held class that is no AcRxObject (the database) never counts, closes or deletes; the template
 //   decides that at compile time. Other classes that are no AcDbObject (class descriptors, persistent
 //   sub-entity ids, group nodes) are found by the host's class test at run time and are left alone too.
-// - A holder of an object that is not in a database yet (null id) owns it: release deletes it.
+// - Holders of an object that is not in a database yet (null id when taken) own it together: they are
+//   counted by the object's address in a side table, and the last one to let go deletes it (or closes it
+//   when it reached a database meanwhile).
 #pragma once
 
 #include "IGate/GateIdHash.h"
@@ -39,11 +41,17 @@ class OpenedObjCastError : public std::exception {
 };
 
 namespace kvs::gate::constraints {
-// Counts one more holder of the object (nothing for an object without an id).
+// Counts one more holder of the object: by its id, or by its address while it is new (no id) or was
+// new when its first holder took it.
 void CountHolder(AcDbObject& object);
-// One holder lets go: deletes an object without an id, lowers a count above 1, else closes the object
-// (a failed close is logged as the warning "failed") and removes its entry.
+// One holder lets go: lowers a count above 1; else the last holder deletes a new object that has no id
+// yet, or closes the object (a failed close is logged as the warning "failed"), and removes its entry.
 void ReleaseHolder(AcDbObject& object);
+// A holder hands a new object out (detach): its share in the address count goes, and the object leaves
+// the table when no holder is left; nothing for an object counted by its id.
+void ForgetNewObjectHolder(AcDbObject& object);
+// The number of new objects holders own now (the side table's entries).
+int NewObjectHolderEntries();
 // Logs "<text> - Unknown exception" as an error without a code.
 void ReportOpenException(const char* text, const char* file, int line);
 }  // namespace kvs::gate::constraints
@@ -79,16 +87,24 @@ class OpenedObjPtr {
   OpenedObjPtr& operator=(const OpenedObjPtr& other) { return *this = other.m_p; }
   OpenedObjPtr& operator=(std::nullptr_t) { return *this = static_cast<T*>(nullptr); }
 
-  // Releases the old object and takes a new one without counting it (an object the caller has just
-  // made, before it reaches a database).
+  // Releases the old object and takes one the caller has just made, before it reaches a database (no
+  // open to count; the holders own it). An object with an id is taken without counting.
   void attach(T* object) {
     release();
     m_p = object;
+    if constexpr (kMayCount) {
+      if (AcDbObject* dbObject = AcDbObject::cast(m_p); dbObject && dbObject->objectId().isNull())
+        kvs::gate::constraints::CountHolder(*dbObject);
+    }
   }
-  // Hands the pointer out and leaves the holder empty, without releasing.
+  // Hands the pointer out and leaves the holder empty, without releasing (a new object's share of
+  // ownership goes to the caller).
   T* detach() {
     T* object = m_p;
     m_p = nullptr;
+    if constexpr (kMayCount) {
+      if (AcDbObject* dbObject = AcDbObject::cast(object)) kvs::gate::constraints::ForgetNewObjectHolder(*dbObject);
+    }
     return object;
   }
 

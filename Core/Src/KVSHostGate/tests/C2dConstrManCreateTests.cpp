@@ -259,7 +259,8 @@ TEST_F(C2dCreateTest, DispatchFailuresAbort) {
   }
 }
 
-// With the default steps a creation binds, begins, logs the step's failure and aborts.
+// With the default steps a creation of a kind not built yet binds, begins, logs the step's failure and
+// aborts.
 TEST_F(C2dCreateTest, DefaultStepsAnswerNotImplemented) {
   SetC2dCreationSteps(C2dCreationSteps{});
   C2dConstrMan* manager = NewManager();
@@ -271,7 +272,9 @@ TEST_F(C2dCreateTest, DefaultStepsAnswerNotImplemented) {
               ElementsAre("ERROR(80004001) 'ERRTHROW2 marco, expr:_createAlignedDimConstraint(info.param, id[0], "
                           "id[1], pt[0], pt[1], idx[0], idx[1], odidDimVar, pConstr) '"));
   EXPECT_THAT(TransactionSteps(), ElementsAre("start", "abort"));
-  EXPECT_EQ(manager->setVariableValue(AcDbObjectId(), 1.0), E_NOTIMPL);
+  // The variable step is built: a variable that does not open fails it.
+  EXPECT_EQ(manager->setVariableValue(AcDbObjectId(), 1.0), E_FAIL);
+  EXPECT_TRUE(Logged("RETERRIF marco, expr: pAssocVar.isNull() "));
   EXPECT_TRUE(Logged("ERRRET2 marco, expr:_s_util_SetVariableValue(varId, *pVal, _T(\"\")) "));
 }
 
@@ -318,18 +321,7 @@ TEST_F(C2dCreateTest, VariableExpression) {
   int made = 0;
   gEffect = [&](Man& man, Out& out, AcDbObjectId* var) {
     // A real constraint too, so that a failure shows the id taken back.
-    AcDbAssoc2dConstraintGroup* group = nullptr;
-    ASSERT_EQ(acdbOpenObject(group, man.groupHostId(), AcDb::kForWrite), Acad::eOk);
-    const AcDbFullSubentPath path(gIdsManager.getIdByKvsId(gCalls.back().ids[0].getTargetId()),
-                                  AcDb::kEdgeSubentType, 1);
-    AcConstrainedGeometry* node = nullptr;
-    group->addConstrainedGeometry(path, node);
-    AcArray<AcDbFullSubentPath> paths;
-    paths.append(path);
-    AcGeomConstraint* fixed = nullptr;
-    EXPECT_EQ(group->addGeometricalConstraint(AcGeomConstraint::kFix, paths, &fixed), Acad::eOk);
-    out = fixed;
-    group->close();
+    FixFirstOperand(man, out);
 
     auto* variable = new AcDbAssocVariable;
     AcDbObjectId id;

@@ -19,7 +19,7 @@
 namespace kvs::testing::gate {
 
 // A platform object that is neither document nor sketch, with the dependents a test gives it.
-class DependentsObject : public CDbObjectPrototype {
+class DependentsObject : public kvs::testing::SampleObjectBase<CDbObjectPrototype> {
  public:
   std::vector<kvsWorkID> dependents;
 
@@ -33,19 +33,11 @@ class DependentsObject : public CDbObjectPrototype {
     return object;
   }
 
-  MComQIPtr<IKvDocument, &IID_IKvDocument> getDocument() override { return {}; }
-  kvsWorkID getOwnerId() override { return {}; }
-  HRESULT AddDependentId(const kvsWorkID&, bool) override { return E_NOTIMPL; }
-  HRESULT RemoveDependentId(const kvsWorkID&, bool) override { return E_NOTIMPL; }
   HRESULT GetDependentIds(KvsArray<kvsWorkID>& ids) override {
     ids.RemoveAll();
     for (const kvsWorkID& id : dependents) ids.Add(id);
     return S_OK;
   }
-  HRESULT syncEntity(const kvsWorkID*) override { return S_FALSE; }
-
-  static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
-  static void operator delete(void* block) noexcept { KvsDelete(block); }
 };
 
 class C2dConstrManTest : public ConstraintTest {

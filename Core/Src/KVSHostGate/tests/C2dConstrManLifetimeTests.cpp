@@ -15,20 +15,7 @@ using testing::ElementsAre;
 
 // Deletion: hidden first, then deleted; unknown ids fail; a group read elsewhere is refused untouched.
 TEST_F(C2dCreateTest, DeleteConstraint) {
-  gEffect = [](Man& man, Out& out, AcDbObjectId*) {
-    AcDbAssoc2dConstraintGroup* group = nullptr;
-    ASSERT_EQ(acdbOpenObject(group, man.groupHostId(), AcDb::kForWrite), Acad::eOk);
-    const AcDbFullSubentPath path(gIdsManager.getIdByKvsId(gCalls.back().ids[0].getTargetId()),
-                                  AcDb::kEdgeSubentType, 1);
-    AcConstrainedGeometry* node = nullptr;
-    group->addConstrainedGeometry(path, node);
-    AcArray<AcDbFullSubentPath> paths;
-    paths.append(path);
-    AcGeomConstraint* made = nullptr;
-    EXPECT_EQ(group->addGeometricalConstraint(AcGeomConstraint::kFix, paths, &made), Acad::eOk);
-    out = made;
-    group->close();
-  };
+  gEffect = [](Man& man, Out& out, AcDbObjectId*) { FixFirstOperand(man, out); };
   C2dConstrMan* manager = BoundManager();
   kvsWorkID idNew;
   ASSERT_EQ(manager->createConstraint(Info(8, {0}), idNew, false, true), S_OK);
@@ -108,20 +95,7 @@ TEST_F(C2dCreateTest, EndOfLife) {
   EXPECT_FALSE(groupExists(emptyGroup));
 
   // With a constraint.
-  gEffect = [](Man& man, Out& out, AcDbObjectId*) {
-    AcDbAssoc2dConstraintGroup* group = nullptr;
-    ASSERT_EQ(acdbOpenObject(group, man.groupHostId(), AcDb::kForWrite), Acad::eOk);
-    const AcDbFullSubentPath path(gIdsManager.getIdByKvsId(gCalls.back().ids[0].getTargetId()),
-                                  AcDb::kEdgeSubentType, 1);
-    AcConstrainedGeometry* node = nullptr;
-    group->addConstrainedGeometry(path, node);
-    AcArray<AcDbFullSubentPath> paths;
-    paths.append(path);
-    AcGeomConstraint* made = nullptr;
-    EXPECT_EQ(group->addGeometricalConstraint(AcGeomConstraint::kFix, paths, &made), Acad::eOk);
-    out = made;
-    group->close();
-  };
+  gEffect = [](Man& man, Out& out, AcDbObjectId*) { FixFirstOperand(man, out); };
   C2dConstrMan* kept = BoundManager();
   kvsWorkID idNew;
   ASSERT_EQ(kept->createConstraint(Info(8, {0}), idNew, false, true), S_OK);

@@ -52,6 +52,23 @@ inline HRESULT Answer(Man& man, Out& out, AcDbObjectId* var, StepCall call) {
   return gAnswer;
 }
 
+// An effect: a real fix constraint on edge 1 of the last call's first operand, in the manager's group,
+// handed out as the step's constraint.
+inline void FixFirstOperand(Man& man, Out& out) {
+  AcDbAssoc2dConstraintGroup* group = nullptr;
+  ASSERT_EQ(acdbOpenObject(group, man.groupHostId(), AcDb::kForWrite), Acad::eOk);
+  const AcDbFullSubentPath path(gIdsManager.getIdByKvsId(gCalls.back().ids[0].getTargetId()), AcDb::kEdgeSubentType,
+                                1);
+  AcConstrainedGeometry* node = nullptr;
+  group->addConstrainedGeometry(path, node);
+  AcArray<AcDbFullSubentPath> paths;
+  paths.append(path);
+  AcGeomConstraint* made = nullptr;
+  EXPECT_EQ(group->addGeometricalConstraint(AcGeomConstraint::kFix, paths, &made), Acad::eOk);
+  out = made;
+  group->close();
+}
+
 inline C2dCreationSteps RecordingSteps() {
   C2dCreationSteps s{};
   s.coincident = [](Man& m, const Id& a, const Id& b, const Pt& p, const Pt& q, int i, int j, Out& o) {

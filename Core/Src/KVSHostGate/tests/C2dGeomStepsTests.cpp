@@ -5,6 +5,8 @@
 #include "Constraints2d/ConstraintSubentGeometry.h"
 
 #include <Host/AcDbAssoc.h>
+#include <Host/AcDbDimensions.h>
+#include <Host/AcDbSymbolTables.h>
 #include <Host/Testing/HostTesting.h>
 #include <Host/Testing/StubTesting.h>
 #include <KvxCtl/Testing/SketchSamples.h>
@@ -209,6 +211,53 @@ TEST_F(C2dGeomStepsTest, CreationThroughTheManager) {
   }
 }
 
+// Polylines with a platform object whose list is their segments: picked on arc segments they get an equal
+// radius (the segment under each point decides), picked on straight ones an equal length.
+TEST_F(C2dGeomStepsTest, EqualOfPolylinesPickedOnSegments) {
+  for (const AcDbObjectId& id : {m_poly, m_poly2}) {
+    auto* entity = kvs::testing::TestSegmentedEntity::registerNew();
+    ASSERT_TRUE(gIdsManager.Link(entity->m_ID, id));
+    AcDbPolyline* polyline = nullptr;
+    ASSERT_EQ(acdbOpenObject(polyline, id, AcDb::kForRead), Acad::eOk);
+    for (unsigned i = 0; i + 1 < polyline->numVerts(); ++i) {
+      if (polyline->segType(i) == AcDbPolyline::kArc) {
+        AcGeCircArc3d arc;
+        polyline->getArcSegAt(i, arc);
+        entity->segments.Add(KvsEntityGeometry(KvGeCircArc3d(ac2kv(arc.center()), ac2kv(arc.normal()),
+                                                             ac2kv(arc.refVec()), arc.radius(), arc.startAng(),
+                                                             arc.endAng())));
+      } else {
+        AcGeLineSeg3d line;
+        polyline->getLineSegAt(i, line);
+        entity->segments.Add(KvsEntityGeometry(KvGeLineSeg3d(ac2kv(line.startPoint()), ac2kv(line.endPoint()))));
+      }
+    }
+    polyline->close();
+  }
+  // The bulged segments: m_poly's second, about (15,10), and m_poly2's first, about (35,10), both radius 5.
+  struct Row {
+    const char* name;
+    Operand first, second;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {"on the arc segments", At(m_poly, 15, 5), At(m_poly2, 35, 5),
+       "AcEqualRadiusConstraint " + Path(m_poly, kEdge, 2) + " " + Path(m_poly2, kEdge, 1)},
+      {"on the straight segments", At(m_poly, 5, 10), At(m_poly2, 45, 10),
+       "AcEqualLengthConstraint " + Path(m_poly, kEdge, 1) + " " + Path(m_poly2, kEdge, 2)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    kvsWorkID idNew;
+    Kvs2dConstraintInfo info = Info(KVS_2DC_EQUAL, {row.first, row.second});
+    info.idObject[0] = kvsComplexWorkID(gIdsManager.getKvsIdByAcadId(m_poly, false));
+    info.idObject[1] = kvsComplexWorkID(gIdsManager.getKvsIdByAcadId(m_poly2, false));
+    ASSERT_EQ(m_manager->createConstraint(info, idNew, false, true), S_OK);
+    EXPECT_EQ(ConstraintText(NodeOf(idNew)), row.expected);
+    EXPECT_TRUE(gOpenedObjCounts.IsEmpty());
+  }
+}
+
 // The steps' own refusals of operands the manager lets through only when one entity is given twice.
 TEST_F(C2dGeomStepsTest, OneEntityTwice) {
   OpenedObjPtr<AcGeomConstraint> constraint;
@@ -287,11 +336,12 @@ TEST_F(C2dGeomStepsTest, FailedConstraintTakesBackNewGeometry) {
   EXPECT_EQ(Reactors(m_line).size(), lineReactors.size() + 1);
 }
 
-// A dimensional step that adds a real constraint on new geometry and a variable whose expression is
-// refused: the creation aborts and the constraint, its new nodes and the variable go.
+// A dimensional step that adds a real constraint on new geometry, shown by a dimension, and a variable
+// whose expression is refused: the creation aborts and the constraint, its new nodes, its dimension and
+// the variable go.
 TEST_F(C2dGeomStepsTest, RefusedExpressionTakesBackTheConstraint) {
-  static AcDbObjectId variableId;
-  variableId = AcDbObjectId();
+  static AcDbObjectId variableId, dimensionId;
+  variableId = dimensionId = AcDbObjectId();
   C2dCreationSteps steps{};
   steps.alignedDim = [](C2dConstrMan& man, double, const kvsComplexWorkID& id1, const kvsComplexWorkID&,
                         const KvGePoint3d&, const KvGePoint3d&, int, int, AcDbObjectId& var,
@@ -303,10 +353,26 @@ TEST_F(C2dGeomStepsTest, RefusedExpressionTakesBackTheConstraint) {
     paths.append(path);
     AcArray<AcConstrainedGeometry*> nodes;
     ERRRET2(man._addConstrainedGeometry(paths, nodes));
-    ERRRET2(man._addGeomConstraint(AcGeomConstraint::kFix, paths, out));
+    AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+    auto* dim = new AcDbAlignedDimension;
+    dim->setXLine2Point(AcGePoint3d(3, 0, 0));
+    AcDbBlockTableRecord* space = nullptr;
+    if (acdbOpenObject(space, db->modelSpaceId(), AcDb::kForWrite) != Acad::eOk) return E_FAIL;
+    space->appendAcDbEntity(dimensionId, dim);
+    space->close();
+    dim->close();
+    AcDbObjectId dimDep, body;
+    if (AcDbAssocDimDependencyBody::createAndPostToDatabase(dimensionId, dimDep, body) != Acad::eOk) return E_FAIL;
+    AcDbAssoc2dConstraintGroup* group = nullptr;
+    if (acdbOpenObject(group, man.groupHostId(), AcDb::kForWrite) != Acad::eOk) return E_FAIL;
+    AcRadiusDiameterConstraint* radius = nullptr;
+    group->addRadiusDiameterConstraint(nodes[0], AcRadiusDiameterConstraint::kCircleRadius, AcDbObjectId(), dimDep,
+                                       &radius);
+    out = radius;
+    group->close();
     auto* variable = new AcDbAssocVariable;
     AcDbObjectId id;
-    if (acdbHostApplicationServices()->workingDatabase()->addAcDbObject(id, variable) != Acad::eOk) return E_FAIL;
+    if (db->addAcDbObject(id, variable) != Acad::eOk) return E_FAIL;
     variable->setName(u"d1", false);
     variable->close();
     var = variableId = id;
@@ -314,22 +380,25 @@ TEST_F(C2dGeomStepsTest, RefusedExpressionTakesBackTheConstraint) {
   };
   SetC2dCreationSteps(steps);
   const AcDbObjectId group = m_manager->groupHostId();
-  const std::vector<AcDbObjectId> reactors = Reactors(m_line);
-  Kvs2dConstraintInfo info = Info(KVS_2DC_ALIGNED_DISTANCE, {Op(m_line), Op(m_line2)});
+  const std::vector<AcDbObjectId> reactors = Reactors(m_circle);
+  Kvs2dConstraintInfo info = Info(KVS_2DC_ALIGNED_DISTANCE, {Op(m_circle), Op(m_line2)});
   info.strVarExpr = u"unknown + 1";
   kvsWorkID idNew;
   EXPECT_EQ(m_manager->createConstraint(info, idNew, false, true), E_FAIL);
   EXPECT_TRUE(idNew.isNull());
   EXPECT_EQ(ConstraintCount(group), 0);
   EXPECT_TRUE(GeometryPaths().empty());
-  EXPECT_EQ(Reactors(m_line), reactors);
-  AcDbObject* variable = nullptr;
-  EXPECT_EQ(acdbOpenObject(variable, variableId, AcDb::kForRead), Acad::eWasErased);
+  EXPECT_EQ(Reactors(m_circle), reactors);
+  AcDbObject* object = nullptr;
+  EXPECT_EQ(acdbOpenObject(object, variableId, AcDb::kForRead), Acad::eWasErased);
+  EXPECT_EQ(acdbOpenObject(object, dimensionId, AcDb::kForRead), Acad::eWasErased);
 
   info.strVarExpr = u"2 * 3";
   EXPECT_EQ(m_manager->createConstraint(info, idNew, false, true), S_OK);
   EXPECT_EQ(ConstraintCount(group), 1);
   EXPECT_EQ(GeometryPaths().size(), 1u);
+  ASSERT_EQ(acdbOpenObject(object, dimensionId, AcDb::kForRead), Acad::eOk);
+  object->close();
 }
 
 // A group that throws when opened: the statement is logged with " - Unknown exception" and the

@@ -16,6 +16,7 @@ class ConstraintTest : public DocumentTest {
  protected:
   void TearDown() override {
     EXPECT_TRUE(gOpenedObjCounts.IsEmpty()) << "a holder leaked";
+    EXPECT_EQ(kvs::gate::constraints::NewObjectHolderEntries(), 0) << "a holder of a new object leaked";
     DocumentTest::TearDown();
   }
   // A line in model space, closed.

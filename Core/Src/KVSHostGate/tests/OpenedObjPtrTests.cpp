@@ -98,6 +98,22 @@ TEST_F(OpenedObjPtrTest, HolderScenarios) {
          }
          EXPECT_EQ(WriteStatus(id), Acad::eOk) << "closed, not deleted";
        }},
+      {"copies of a new object own it together: the last holder deletes it, once",
+       [] {
+         OpenedObjPtr<AcDbEntity> fresh;
+         fresh.attach(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0)));
+         {
+           OpenedObjPtr<AcDbEntity> copy(fresh);
+           EXPECT_EQ(kvs::gate::constraints::NewObjectHolderEntries(), 1);
+         }
+         EXPECT_TRUE(AcDbLine::cast(fresh.get())) << "alive after the copy went";
+         OpenedObjPtr<AcDbEntity> passed = [](OpenedObjPtr<AcDbEntity> held) { return held; }(fresh);
+         fresh = nullptr;
+         EXPECT_TRUE(AcDbLine::cast(passed.get())) << "alive after the original went";
+         passed = nullptr;
+         EXPECT_EQ(kvs::gate::constraints::NewObjectHolderEntries(), 0);
+         EXPECT_TRUE(gOpenedObjCounts.IsEmpty());
+       }},
       {"a typed holder from null is empty; from another class it throws and nothing stays open",
        [this] {
          OpenedObjPtr<AcDbDimension> empty(static_cast<AcDbObject*>(nullptr));

@@ -4,4 +4,5 @@
 
 #include <Host/AcDbAssocConstraints.h>
 #include <Host/AcDbAssocCore.h>
+#include <Host/AcDbAssocDimDependency.h>
 #include <Host/AcDbAssocSubent.h>

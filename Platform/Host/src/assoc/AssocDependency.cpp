@@ -63,7 +63,9 @@ Acad::ErrorStatus AcDbAssocDependency::updateDependentOnObject() { return Acad::
 
 Acad::ErrorStatus AcDbAssocDependency::subErase(bool erasing) {
   Follow(m_dependentOn, objectId(), !erasing);
-  return AcDbObject::subErase(erasing);
+  const Acad::ErrorStatus status = AcDbObject::subErase(erasing);
+  if (status == Acad::eOk && erasing) kvs::standin::host::assoc::EraseDimensionBodyOf(objectId());
+  return status;
 }
 
 std::function<void()> AcDbAssocDependency::kvsSnapshot() {

@@ -19,6 +19,10 @@ Acad::ErrorStatus WithWriteAccess(const AcDbObjectId& id, const std::function<Ac
 // Erases (or unerases) the object of the id; eOk for a null id or one in that state already.
 Acad::ErrorStatus SetErased(const AcDbObjectId& id, bool erasing);
 
+// A dimension dependency was erased: its body goes, and its dimension while the erase setting is on
+// (AssocDimDependency.cpp). Nothing for another dependency.
+void EraseDimensionBodyOf(const AcDbObjectId& dependencyId);
+
 // The owner → network table (not filed; forgotten at the host reset).
 AcDbObjectId FindNetwork(const AcDbObjectId& owner, const std::u16string& key);
 void RememberNetwork(const AcDbObjectId& owner, const std::u16string& key, const AcDbObjectId& network);

@@ -47,11 +47,13 @@ class KVS_KVTYP_API KvGeometryParam {
   // block version, a count that is negative or larger than what the stream still holds, or any damage).
   HRESULT read(IKvsStream* pStream);
 
-  // The geometry the reference is on: the first item of the list that the object the object manager holds
-  // under the target id gives (as kvsObjGeomRef::getGeometryEx, with the mode as flags), in object
-  // coordinates (mode 1) or taken to world coordinates by the transform (mode 2). E_INVALIDARG for another
-  // mode; the list's failure (E_FAIL without such an object); S_FALSE for an empty list. The geometry is
-  // null unless S_OK.
+  // The geometry the reference is on: of the list that the object the object manager holds under the
+  // target id gives (as kvsObjGeomRef::getGeometryEx, with the mode as flags), the item nearest the
+  // reference's point (the first of equals; a point item by its point, a curve by its nearest point, any
+  // other kind counts as infinitely far, so a list without points or curves answers its first item), in
+  // object coordinates (mode 1, the point taken there by the inverse transform) or taken to world
+  // coordinates by the transform (mode 2). E_INVALIDARG for another mode; the list's failure (E_FAIL
+  // without such an object); S_FALSE for an empty list. The geometry is null unless S_OK.
   HRESULT getGeometry(std::int32_t mode, KvsEntityGeometry& geometry) const;
 
   bool operator==(const KvGeometryParam& other) const;

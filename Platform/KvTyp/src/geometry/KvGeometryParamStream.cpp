@@ -8,6 +8,8 @@
 #include <KT/KtWatcher.h>
 #include <KvTyp/KvTypStream.h>
 
+#include <limits>
+
 namespace {
 
 // A count read from the stream: refused when negative or larger than what the stream still holds (every
@@ -17,6 +19,38 @@ HRESULT ReadCount(IKvsStream* stream, std::int32_t& count) {
   if (FAILED(hr)) return hr;
   if (count < 0 || static_cast<DWORD>(count) > stream->getRemainingSize()) return KVS_E_STREAM_FORMAT;
   return S_OK;
+}
+
+// The distance from a point to an item: to a point item's point, to a curve item's nearest point; an
+// item of another kind (text, hatch ...) counts as infinitely far.
+double ItemDistance(const KvsEntityGeometry& item, const KvGePoint3d& point) {
+  if (item.geometryType() == KvsEntityGeometry::kPoint || item.geometryType() == KvsEntityGeometry::kPoint2)
+    return point.distanceTo(item.point());
+  if (const KvGeCurve3d* curve = item.asCurve()) return point.distanceTo(curve->evalPoint(curve->paramOf(point)));
+  return std::numeric_limits<double>::infinity();
+}
+
+// The index of the item nearest the point; the first of equals (and 0 when no distance is a number).
+int NearestItemIndex(const kvsGeomEntArray& list, const KvGePoint3d& point) {
+  int nearest = 0;
+  double best = std::numeric_limits<double>::infinity();
+  for (int i = 0; i < list.GetSize(); ++i) {
+    const double distance = ItemDistance(list[i], point);
+    if (distance < best) {
+      best = distance;
+      nearest = i;
+    }
+  }
+  return nearest;
+}
+
+// The reference point in the coordinates of the list: as stored for world coordinates, taken back by
+// the inverse transform for object coordinates.
+KvGePoint3d ReferencePointIn(std::int32_t mode, const KvGePoint3d& point, const KvGeMatrix3d& transform) {
+  if (mode == KVS_GEOMPARAM_WORLD_COORDINATES) return point;
+  KvGePoint3d local = point;
+  local.transformBy(transform.inverse());
+  return local;
 }
 
 HRESULT WriteComplexId(IKvsStream* stream, const kvsComplexWorkID& id) {
@@ -126,6 +160,6 @@ HRESULT KvGeometryParam::getGeometry(std::int32_t mode, KvsEntityGeometry& geome
   const HRESULT hr = reference.getGeometryEx(list, mode);
   if (FAILED(hr)) return hr;
   if (list.GetSize() == 0) return S_FALSE;
-  geometry = list[0];
+  geometry = list[NearestItemIndex(list, ReferencePointIn(mode, m_point, m_transform))];
   return S_OK;
 }

@@ -8,23 +8,24 @@
 
 namespace kvs::testing {
 
-TestPlanarSketch* TestPlanarSketch::registerNew() {
-  auto* sketch = new TestPlanarSketch;
-  if (!sketch) return nullptr;
-  sketch->AddRef();
-  gpKvObjManager->RegisterObject(sketch);
-  sketch->Release();
-  return sketch;
+namespace {
+
+// A new object registered with the object manager, which then holds the only reference.
+template <class T>
+T* RegisterNew() {
+  auto* object = new T;
+  if (!object) return nullptr;
+  object->AddRef();
+  gpKvObjManager->RegisterObject(object);
+  object->Release();
+  return object;
 }
 
-TestProjectedSketchEntity* TestProjectedSketchEntity::registerNew() {
-  auto* entity = new TestProjectedSketchEntity;
-  if (!entity) return nullptr;
-  entity->AddRef();
-  gpKvObjManager->RegisterObject(entity);
-  entity->Release();
-  return entity;
-}
+}  // namespace
+
+TestPlanarSketch* TestPlanarSketch::registerNew() { return RegisterNew<TestPlanarSketch>(); }
+TestProjectedSketchEntity* TestProjectedSketchEntity::registerNew() { return RegisterNew<TestProjectedSketchEntity>(); }
+TestSegmentedEntity* TestSegmentedEntity::registerNew() { return RegisterNew<TestSegmentedEntity>(); }
 
 HRESULT TestPlanarSketch::getPlane(KvGePlane& answer) {
   answer = plane;

@@ -49,16 +49,11 @@ inline constexpr CLSID CLSID_TestGeometry = {0x00000003, 0x7E57, 0xAAAA, {0xAA, 
 // factory registered for this id), its sink a TestDimension.
 inline constexpr CLSID CLSID_TestDimension = CLSID_KvDbDimensionFactory;
 
-// The database part of the samples that are their own platform entity (TestFormat, the adding
-// samples): the entity base with its pure getters answered from its own state. The common properties
-// answer the property cache the base's setters fill (layer empty, colour 0xFF000000 by style, linetype
-// 0, linetype scale 1.0, lineweight -3 by style until set), the visibility the base's setting (1.0 until
-// set), the hyperlinks the stored array; no document, owner or dependents. The appended notice
-// (onHostObjectAppended) is noted in calls and answers S_OK.
-class KVS_KVXCTL_API SampleDbEntity : public CDbEntityPrototype {
+// The object answers of a sample without document, owner or dependents and with nothing to sync, over
+// the platform object base given (the object or the entity prototype); made on KT's heap.
+template <class Base>
+class SampleObjectBase : public Base {
  public:
-  std::vector<std::string> calls;
-
   MComQIPtr<IKvDocument, &IID_IKvDocument> getDocument() override { return {}; }
   kvsWorkID getOwnerId() override { return {}; }
   HRESULT AddDependentId(const kvsWorkID&, bool) override { return E_NOTIMPL; }
@@ -68,6 +63,21 @@ class KVS_KVXCTL_API SampleDbEntity : public CDbEntityPrototype {
     return S_FALSE;
   }
   HRESULT syncEntity(const kvsWorkID*) override { return S_FALSE; }
+
+  static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
+  static void operator delete(void* block) noexcept { KvsDelete(block); }
+};
+
+// The database part of the samples that are their own platform entity (TestFormat, the adding
+// samples): the entity base with its pure getters answered from its own state. The common properties
+// answer the property cache the base's setters fill (layer empty, colour 0xFF000000 by style, linetype
+// 0, linetype scale 1.0, lineweight -3 by style until set), the visibility the base's setting (1.0 until
+// set), the hyperlinks the stored array; no document, owner or dependents. The appended notice
+// (onHostObjectAppended) is noted in calls and answers S_OK.
+class KVS_KVXCTL_API SampleDbEntity : public SampleObjectBase<CDbEntityPrototype> {
+ public:
+  std::vector<std::string> calls;
+
   KvsStringW getLayer() override;
   DWORD getColor() override;
   std::int32_t getLinetype() override;

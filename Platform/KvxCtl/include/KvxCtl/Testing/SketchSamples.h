@@ -11,12 +11,13 @@
 #include <IKvDocuments.h>
 #include <KvTyp/KvTypSketch.h>
 #include <KvxCtl/KvxCtl.h>
+#include <KvxCtl/Testing/Samples.h>
 
 #include <cstddef>
 
 namespace kvs::testing {
 
-class KVS_KVXCTL_API TestPlanarSketch : public CDbObjectPrototype, public IKvPlanarSketch {
+class KVS_KVXCTL_API TestPlanarSketch : public SampleObjectBase<CDbObjectPrototype>, public IKvPlanarSketch {
  public:
   KvGePlane plane;
   kvsWorkID groupId;
@@ -30,38 +31,30 @@ class KVS_KVXCTL_API TestPlanarSketch : public CDbObjectPrototype, public IKvPla
   HRESULT setGroupId(const kvsWorkID& id) override;
 
   MComQIPtr<IKvDocument, &IID_IKvDocument> getDocument() override { return document; }
-  kvsWorkID getOwnerId() override { return {}; }
-  HRESULT AddDependentId(const kvsWorkID&, bool) override { return E_NOTIMPL; }
-  HRESULT RemoveDependentId(const kvsWorkID&, bool) override { return E_NOTIMPL; }
-  HRESULT GetDependentIds(KvsArray<kvsWorkID>& ids) override {
-    ids.RemoveAll();
-    return S_FALSE;
-  }
-  HRESULT syncEntity(const kvsWorkID*) override { return S_FALSE; }
-
-  static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
-  static void operator delete(void* block) noexcept { KvsDelete(block); }
 };
 
 // A projection-sketch entity: a platform object that answers the marker IKvProjSkEnt and nothing of
 // its own; a test links a host entity to its work id (m_ID).
-class KVS_KVXCTL_API TestProjectedSketchEntity : public CDbObjectPrototype, public IKvProjSkEnt {
+class KVS_KVXCTL_API TestProjectedSketchEntity : public SampleObjectBase<CDbObjectPrototype>, public IKvProjSkEnt {
  public:
   // A new object registered with the object manager (which holds the one reference).
   static TestProjectedSketchEntity* registerNew();
+};
 
-  MComQIPtr<IKvDocument, &IID_IKvDocument> getDocument() override { return {}; }
-  kvsWorkID getOwnerId() override { return {}; }
-  HRESULT AddDependentId(const kvsWorkID&, bool) override { return E_NOTIMPL; }
-  HRESULT RemoveDependentId(const kvsWorkID&, bool) override { return E_NOTIMPL; }
-  HRESULT GetDependentIds(KvsArray<kvsWorkID>& ids) override {
-    ids.RemoveAll();
-    return S_FALSE;
+// A platform entity whose geometry list is the settable list segments (for a host lightweight polyline a
+// test links to its work id: one item per segment, a circular arc for a bulged one and a line segment
+// for a straight one). getGeometryEx appends the items; the object manager applies the transform.
+class KVS_KVXCTL_API TestSegmentedEntity : public SampleDbEntity {
+ public:
+  kvsGeomEntArray segments;
+
+  // A new object registered with the object manager (which holds the one reference).
+  static TestSegmentedEntity* registerNew();
+
+  HRESULT getGeometryEx(kvsGeomEntArray& list, DWORD) override {
+    for (int i = 0; i < segments.GetSize(); ++i) list.Add(segments[i]);
+    return S_OK;
   }
-  HRESULT syncEntity(const kvsWorkID*) override { return S_FALSE; }
-
-  static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
-  static void operator delete(void* block) noexcept { KvsDelete(block); }
 };
 
 }  // namespace kvs::testing
