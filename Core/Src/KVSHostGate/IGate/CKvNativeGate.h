@@ -131,6 +131,15 @@ class CKvNativeGate final : public IKvNativeGate, public IKvTheme {
                             KvsStringW* fieldCode) override;                                        // 81
   double GetMTextFragmentTextLength(const kvsMTextFragment& fragment, const WCHAR* text) override;  // 82
 
+  // ---- Space vectors and hatch pattern names (KVSHostGate/) ----
+  // 62: the current space's lines, circles, arcs, hatch edges, triangle solids and texts as vectors of
+  // the outside module ZEVove, handed to the receivers (texts to the second); S_OK, also when nothing
+  // could be handed.
+  HRESULT ScanCurrentSpace(IUnknown* shapeReceiver, IUnknown* textReceiver) override;  // 62
+  // 63: mode 1: the pattern names of the drawing's standard pattern file (by MEASUREMENT); other
+  // modes: the names of the pattern files on the support path, the standard files left out.
+  HRESULT GetHatchPatternNames(std::int32_t mode, KvsArray<KvsStringW>& names) override;  // 63
+
   // ---- IKvTheme ----
   void FillBackground(HDC dc, const RECT& rect) override;
   void DrawMenuButtonBackground(HDC dc, const RECT& rect) override;

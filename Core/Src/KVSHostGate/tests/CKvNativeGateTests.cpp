@@ -81,7 +81,6 @@ TEST(CKvNativeGate, SlotsOfOtherComponentsKeepTheirDefaults) {
   IKvNativeGate& g = gate;
   const kvsWorkID id = kvs::testing::gate::NewWorkId();
   KvsArray<kvsWorkID> ids;
-  KvsArray<KvsStringW> names;
   HENHMETAFILE metafile = nullptr;
   const KvsEmfParams* emf = nullptr;
   const std::vector<SlotRow> rows = {
@@ -133,8 +132,6 @@ TEST(CKvNativeGate, SlotsOfOtherComponentsKeepTheirDefaults) {
          return Hr(hr) + words;
        },
        "0x00000000 966334 C0C0C0", nullptr},
-      Silent(62, [&] { return g.ScanCurrentSpace(nullptr, nullptr); }),
-      Silent(63, [&] { return g.GetHatchPatternNames(1, names); }),
       Silent(69, [&] { return g._slot69(); }),
       Silent(70, [&] { return g._slot70(); }),
       Silent(71, [&] { return g._slot71(); }),
