@@ -58,13 +58,6 @@ TEST(CKvNativeGate, ConstructionInstallsAndDestructionRestores) {
   EXPECT_EQ(gpKvNativeGate, before);
 }
 
-// A reference to a type the defaults only pass along.
-template <class T>
-T& Opaque() {
-  alignas(16) static unsigned char storage[256] = {};
-  return *reinterpret_cast<T*>(storage);
-}
-
 template <class F>
 SlotRow Logged(int slot, const char* line, F call) {
   return {slot, [call] { return Hr(call()); }, Hr(E_NOTIMPL), line};
@@ -105,13 +98,6 @@ TEST(CKvNativeGate, SlotsOfOtherComponentsKeepTheirDefaults) {
       Logged(28, NOTIMPL_LINE("create3dNode4Painter"), [&] { return g.create3dNode4Painter(id); }),
       Logged(29, NOTIMPL_LINE("bind3dNode4Painter"), [&] { return g.bind3dNode4Painter(id); }),
       Silent(33, [&] { return g._slot33(); }),
-      Silent(34,
-             [&] {
-               kvsWorkID viewport;
-               return g.CreateViewport(viewport, Opaque<kvsPline3d>(), 1.0, true, u"VP");
-             }),
-      Silent(35, [&] { return g.CreateViewportContour(Opaque<kvsPline3d>(), KvGePoint2d(), 1.0, nullptr, nullptr); }),
-      Silent(36, [&] { return g.RefreshViewport(id, 0.0, nullptr); }),
       {44,
        [&] {
          KvsArray<kvsWorkID> filled;
