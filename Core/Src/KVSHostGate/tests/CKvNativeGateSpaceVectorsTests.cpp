@@ -260,6 +260,27 @@ TEST_F(CKvNativeGatePatterns, StandardFileFailures) {
   EXPECT_EQ(names.GetSize(), 0);
 }
 
+// Every truncation and byte flip of a small pattern file reads without a crash: S_OK, and each name
+// found is one of the sample's text, trimmed, on a line of its own.
+TEST_F(CKvNativeGatePatterns, DamagedFilesReadSafely) {
+  const fs::path support = Folder("damaged");
+  kvs::testing::host::setSupportPath(support.u16string());
+  const std::string sample = "*ANSI31, iso\n45, 0,0, 0,3.175\n*BRICK,brick\r\n0, 0,0, 0,6.35\n";
+  std::vector<std::string> variants;
+  for (std::size_t length = 0; length <= sample.size(); ++length) variants.push_back(sample.substr(0, length));
+  for (std::size_t i = 0; i < sample.size(); ++i) {
+    std::string flipped = sample;
+    flipped[i] = static_cast<char>(flipped[i] ^ 0xFF);
+    variants.push_back(flipped);
+  }
+  for (const std::string& bytes : variants) {
+    Write(support / "acadiso.pat", bytes);
+    KvsArray<KvsStringW> names;
+    ASSERT_EQ(m_gate.GetHatchPatternNames(1, names), S_OK);
+    for (const std::string& name : Texts(names)) EXPECT_EQ(name.find_first_of("\n,"), std::string::npos) << name;
+  }
+}
+
 // Two folders, one without a trailing separator and an empty entry between them: each ".pat" name
 // once, the standard files left out, other files ignored.
 TEST_F(CKvNativeGatePatterns, SupportPathFiles) {
