@@ -9,6 +9,7 @@
 #include <Host/AcDbFiler.h>
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcDbViewport.h>
+#include <Host/AcDbWipeout.h>
 #include <Host/AcDbXdata.h>
 #include <Host/Testing/HostTesting.h>
 #include <Windows/Testing/Journal.h>
@@ -447,15 +448,15 @@ class KvsDxfCurve : public AcDbCurve {
   ACRX_DECLARE_MEMBERS(KvsDxfCurve)
 };
 ACRX_DEFINE_MEMBERS_BY_NAME(KvsDxfCurve)
-class KvsDxfViewport : public AcDbViewport {
+class KvsDxfImage : public AcDbRasterImage {
  public:
-  ACRX_DECLARE_MEMBERS(KvsDxfViewport)
+  ACRX_DECLARE_MEMBERS(KvsDxfImage)
 };
-ACRX_DEFINE_MEMBERS_BY_NAME(KvsDxfViewport)
+ACRX_DEFINE_MEMBERS_BY_NAME(KvsDxfImage)
 
 TEST(DxfForm, ADerivedClassHasTheFormOfItsNearestHostClass) {
   newAcRxClass(u"KvsDxfCurve", u"AcDbCurve", 0, nullptr, u"KVSDXFCURVE");
-  newAcRxClass(u"KvsDxfViewport", u"AcDbViewport", 0, nullptr, u"KVSDXFVIEWPORT");
+  newAcRxClass(u"KvsDxfImage", u"AcDbRasterImage", 0, nullptr, u"KVSDXFIMAGE");
   struct Row {
     const char* what;
     AcDbObject* (*make)();
@@ -464,8 +465,9 @@ TEST(DxfForm, ADerivedClassHasTheFormOfItsNearestHostClass) {
   const Row rows[] = {
       {"entity", [] { return static_cast<AcDbObject*>(new PlainEntity); }, Acad::eOk},
       {"custom curve", [] { return static_cast<AcDbObject*>(new KvsDxfCurve); }, Acad::eOk},
-      {"host viewport", [] { return static_cast<AcDbObject*>(new AcDbViewport); }, Acad::eNotImplementedYet},
-      {"custom viewport", [] { return static_cast<AcDbObject*>(new KvsDxfViewport); },
+      {"host raster image", [] { return static_cast<AcDbObject*>(new AcDbRasterImage); },
+       Acad::eNotImplementedYet},
+      {"custom raster image", [] { return static_cast<AcDbObject*>(new KvsDxfImage); },
        Acad::eNotImplementedYet},
       {"proxy entity", [] { return kvs::testing::host::makeProxy(true); }, Acad::eNotImplementedYet},
   };

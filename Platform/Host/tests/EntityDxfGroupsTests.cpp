@@ -14,6 +14,7 @@
 #include <Host/AcDbSolid.h>
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcDbText.h>
+#include <Host/AcDbViewport.h>
 #include <Host/AcDbWipeout.h>
 #include <gtest/gtest.h>
 
@@ -98,6 +99,24 @@ std::vector<Row> Rows() {
          polyline->setElevation(1.5);
          polyline->setThickness(0.25);
          return polyline;
+       }},
+      {"viewport",
+       [](AcDbDatabase&) {
+         auto* viewport = new AcDbViewport;
+         viewport->setCenterPoint(AcGePoint3d(5, 6, 0));
+         viewport->setWidth(8);
+         viewport->setHeight(4);
+         viewport->setViewCenter(AcGePoint2d(100, 200));
+         viewport->setCustomScale(0.5);
+         viewport->setViewTarget(AcGePoint3d(1, 2, 3));
+         viewport->setViewDirection(AcGeVector3d(1, 1, 1));
+         viewport->setTwistAngle(0.25);
+         viewport->setLensLength(35);
+         viewport->setPerspectiveOn();
+         viewport->setNonRectClipOn();
+         viewport->setLocked();
+         viewport->setOn();
+         return viewport;
        }},
       {"point",
        [](AcDbDatabase&) {

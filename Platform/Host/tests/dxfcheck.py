@@ -28,6 +28,9 @@ record of the file; ezdxf logs no warning while reading. Lines printed (numbers 
                                               in file order)
   redraworder <handle> ...                   (the model space's entities in draw order: ezdxf's
                                               reorder.ascending over the space's redraw order)
+  viewport <layout> center=<10> width=<40> height=<41> view_center=<12> view_height=<45> status=<90>
+           clip=<340 handle or ->               (the viewports of each paper layout, in file order; the
+                                              layout's own viewport, id 1, left out)
   storage <type> <marker>|<marker>... <code>=<value> ...
                                              (model space entities ezdxf keeps as tag storage: the
                                               subclass markers after AcDbEntity and their other tags,
@@ -223,6 +226,16 @@ def main():
         storage = storage_line(e)
         if storage:
             print(storage)
+    for layout in doc.layouts:
+        if layout.is_modelspace:
+            continue
+        for e in layout:
+            if e.dxftype() != "VIEWPORT" or e.dxf.get("id", 0) == 1:
+                continue
+            print("viewport %s center=%s width=%s height=%s view_center=%s view_height=%s status=%d clip=%s" % (
+                layout.name, point(e.dxf.center), num(e.dxf.width), num(e.dxf.height),
+                point(e.dxf.view_center_point), num(e.dxf.view_height), e.dxf.get("flags", 0),
+                e.dxf.get("clipping_boundary_handle", "-")))
     import ezdxf.reorder
     msp = doc.modelspace()
     order = ezdxf.reorder.ascending(msp, msp.get_redraw_order())

@@ -4,6 +4,7 @@
 //   "AttachDocument <doc>".
 // Its three vector exports answer from the script (ModuleAnswer "zevove!<export>") and journal their
 // arguments to the same channel: "CreateVector", "GetHandleByID <GUID text>", "SetVectorText <text>".
+// Vectors live on the heap until their last release.
 #include <KvMVGlobal.h>
 #include <Modules/ModuleExports.h>
 #include <Windows/Com.h>
@@ -53,17 +54,33 @@ MVGlobal s_global;
 
 }  // namespace
 
-// The module's vector: only its text is kept. Vectors come from a small static ring, reused in turn,
-// so that none outlives the module's image and none is left to free.
-struct CVector {
-  std::u16string text;
-};
-
 namespace {
 
-constexpr std::size_t kVectorRing = 16;
-CVector s_vectors[kVectorRing];
-std::size_t s_nextVector = 0;
+// The module's vector: made on the heap with one reference for the caller and freed at the last
+// release, so a vector a receiver still holds is never handed out again.
+class ModuleVector final : public CVector {
+ public:
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (riid != IID_IUnknown) return E_NOINTERFACE;
+    *object = static_cast<IUnknown*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++m_references; }
+  ULONG Release() override {
+    const ULONG left = --m_references;
+    if (left == 0) delete this;
+    return left;
+  }
+  const WCHAR* text() const override { return m_text.c_str(); }
+
+  std::u16string m_text;
+
+ private:
+  ULONG m_references = 1;
+};
 
 std::int64_t Answer(const char* exportName, std::string args) {
   return kvs::standin::modules::ScriptedAnswer("zevove", exportName, std::move(args), 0);
@@ -71,14 +88,10 @@ std::int64_t Answer(const char* exportName, std::string args) {
 
 }  // namespace
 
-// Fills *vector with one of the module's vectors (its text emptied) and answers the script's value.
+// Fills *vector with a new vector (one reference for the caller) and answers the script's value.
 KVS_MODULE_EXPORT int CreateVector(CVector** vector) {
   const int answer = static_cast<int>(Answer("CreateVector", ""));
-  if (vector) {
-    CVector* made = &s_vectors[s_nextVector++ % kVectorRing];
-    made->text.clear();
-    *vector = made;
-  }
+  if (vector) *vector = new ModuleVector;
   return answer;
 }
 
@@ -95,7 +108,7 @@ KVS_MODULE_EXPORT std::int64_t GetHandleByID(const kvsWorkID& id) {
 KVS_MODULE_EXPORT int SetVectorText(CVector* vector, const WCHAR* text) {
   const std::u16string value = text ? text : u"";
   const int answer = static_cast<int>(Answer("SetVectorText", kvs::standin::ToUtf8(value)));
-  if (vector) vector->text = value;
+  if (vector) static_cast<ModuleVector*>(vector)->m_text = value;
   return answer;
 }
 

@@ -1,6 +1,8 @@
 // The properties an exploded part takes from the entity it came from.
 #include "GateUtils/ResolveByBlockProperties.h"
 
+#include "EntCvt/CEntCvt.h"
+
 #include <Host/AcDbXdata.h>
 #include <Windows/Strings.h>
 
@@ -8,11 +10,11 @@ namespace {
 
 ResolveByBlockPropertiesHook gResolve = &ResolveByBlockPropertiesDefault;
 
-// True when the host-heap name equals the text, ignoring case; the name is freed.
-bool TakeNameIs(ACHAR* name, const char16_t* text) {
-  const bool same = name && _wcsicmp(name, text) == 0;
+// True when the host-heap layer name is "0" or empty (or missing); the name is freed.
+bool TakeLayerIsZeroOrEmpty(ACHAR* name) {
+  const bool zero = !name || name[0] == 0 || _wcsicmp(name, u"0") == 0;
   acutDelString(name);
-  return same;
+  return zero;
 }
 
 }  // namespace
@@ -23,13 +25,10 @@ void ResolveByBlockProperties(AcDbEntity* part, const AcDbEntity* source) {
 
 void ResolveByBlockPropertiesDefault(AcDbEntity* part, const AcDbEntity* source) {
   if (!part || !source) return;
-  if (TakeNameIs(part->layer(), u"0")) part->setLayer(source->layerId());
-  if (part->color().isByBlock()) part->setColor(source->color());
-  if (TakeNameIs(part->linetype(), u"ByBlock")) {
-    part->setLinetype(source->linetypeId());
-    part->setLinetypeScale(part->linetypeScale() * source->linetypeScale());
-  }
+  if (TakeLayerIsZeroOrEmpty(part->layer())) part->setLayer(source->layerId());
+  if (part->colorIndex() == 0) part->setColor(source->color());
   if (part->lineWeight() == AcDb::kLnWtByBlock) part->setLineWeight(source->lineWeight());
+  if (CEntCvt::GetLinetypeCode(part->linetypeId()) == KVS_LT_BYBLOCK) part->setLinetype(source->linetypeId());
 }
 
 ResolveByBlockPropertiesHook SetResolveByBlockPropertiesHook(ResolveByBlockPropertiesHook hook) {

@@ -131,6 +131,28 @@ class CKvNativeGate final : public IKvNativeGate, public IKvTheme {
                             KvsStringW* fieldCode) override;                                        // 81
   double GetMTextFragmentTextLength(const kvsMTextFragment& fragment, const WCHAR* text) override;  // 82
 
+  // ---- Viewports through contours (IGate/CKvNativeGateViewport*.cpp) ----
+  // 34: a viewport of the current layout clipped by a platform polyline carrying the contour; S_FALSE
+  // outside paper space. Without newOutline the contour is taken through the viewport under its
+  // centre and dragged into place; id receives the new viewport's work id.
+  HRESULT CreateViewport(kvsWorkID& id, const kvsPline3d& contour, double scale, bool newOutline,
+                         const WCHAR* layerName) override;  // 34
+  // 35: a viewport of a sheet document (the given one or the current one's space) through the contour,
+  // showing the model point at the scale.
+  HRESULT CreateViewportContour(const kvsPline3d& contour, const KvGePoint2d& modelPoint, double scale,
+                                kvsWorkID* id, IKvDocument* document) override;  // 35
+  // 36: refits a viewport (or an extended viewport object) to its contour and the scale.
+  HRESULT RefreshViewport(const kvsWorkID& id, double scale, const kvsPline3d* contour) override;  // 36
+
+  // ---- Space vectors and hatch pattern names (KVSHostGate/) ----
+  // 62: the current space's lines, circles, arcs, hatch edges, triangle solids and texts as vectors of
+  // the outside module ZEVove, handed to the receivers (texts to the second); S_OK, also when nothing
+  // could be handed.
+  HRESULT ScanCurrentSpace(IUnknown* shapeReceiver, IUnknown* textReceiver) override;  // 62
+  // 63: mode 1: the pattern names of the drawing's standard pattern file (by MEASUREMENT); other
+  // modes: the names of the pattern files on the support path, the standard files left out.
+  HRESULT GetHatchPatternNames(std::int32_t mode, KvsArray<KvsStringW>& names) override;  // 63
+
   // ---- IKvTheme ----
   void FillBackground(HDC dc, const RECT& rect) override;
   void DrawMenuButtonBackground(HDC dc, const RECT& rect) override;

@@ -25,6 +25,8 @@ enum GateStringId : UINT {
   IDS_UNAVAILABLE = 32835,   // printed when a direction keyword needs a base point that is missing
   IDS_DIMENSION_STYLE = 32948,  // palette name and description of a "Dimension style" property
   IDS_TEXT_STYLE = 32949,       // palette name and description of a "Text style" property
+  IDS_SPECIFY_VIEW_CENTER = 32955,      // the prompt of a viewport outline's placement
+  IDS_VIEWPORT_NOT_FOUND = 32956,       // shown when no viewport lies under a new viewport's contour
   IDS_CURRENT_LAYER_READ_ONLY = 32959,  // shown when the current layer is locked
   IDS_LAYER_READ_ONLY = 32960,          // a format with the name of a locked layer
   IDS_NON_QX_ENTITY = 32962,    // display name of the foreign entity factory

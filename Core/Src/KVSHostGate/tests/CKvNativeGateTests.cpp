@@ -58,13 +58,6 @@ TEST(CKvNativeGate, ConstructionInstallsAndDestructionRestores) {
   EXPECT_EQ(gpKvNativeGate, before);
 }
 
-// A reference to a type the defaults only pass along.
-template <class T>
-T& Opaque() {
-  alignas(16) static unsigned char storage[256] = {};
-  return *reinterpret_cast<T*>(storage);
-}
-
 template <class F>
 SlotRow Logged(int slot, const char* line, F call) {
   return {slot, [call] { return Hr(call()); }, Hr(E_NOTIMPL), line};
@@ -81,7 +74,6 @@ TEST(CKvNativeGate, SlotsOfOtherComponentsKeepTheirDefaults) {
   IKvNativeGate& g = gate;
   const kvsWorkID id = kvs::testing::gate::NewWorkId();
   KvsArray<kvsWorkID> ids;
-  KvsArray<KvsStringW> names;
   HENHMETAFILE metafile = nullptr;
   const KvsEmfParams* emf = nullptr;
   const std::vector<SlotRow> rows = {
@@ -106,13 +98,6 @@ TEST(CKvNativeGate, SlotsOfOtherComponentsKeepTheirDefaults) {
       Logged(28, NOTIMPL_LINE("create3dNode4Painter"), [&] { return g.create3dNode4Painter(id); }),
       Logged(29, NOTIMPL_LINE("bind3dNode4Painter"), [&] { return g.bind3dNode4Painter(id); }),
       Silent(33, [&] { return g._slot33(); }),
-      Silent(34,
-             [&] {
-               kvsWorkID viewport;
-               return g.CreateViewport(viewport, Opaque<kvsPline3d>(), 1.0, true, u"VP");
-             }),
-      Silent(35, [&] { return g.CreateViewportContour(Opaque<kvsPline3d>(), KvGePoint2d(), 1.0, nullptr, nullptr); }),
-      Silent(36, [&] { return g.RefreshViewport(id, 0.0, nullptr); }),
       {44,
        [&] {
          KvsArray<kvsWorkID> filled;
@@ -133,8 +118,6 @@ TEST(CKvNativeGate, SlotsOfOtherComponentsKeepTheirDefaults) {
          return Hr(hr) + words;
        },
        "0x00000000 966334 C0C0C0", nullptr},
-      Silent(62, [&] { return g.ScanCurrentSpace(nullptr, nullptr); }),
-      Silent(63, [&] { return g.GetHatchPatternNames(1, names); }),
       Silent(69, [&] { return g._slot69(); }),
       Silent(70, [&] { return g._slot70(); }),
       Silent(71, [&] { return g._slot71(); }),

@@ -384,40 +384,100 @@ TEST_F(KvExplode, GeometryListLeaksNothingWhenAPartThrows) {
   gResolvesBeforeThrow = -1;
 }
 
-// The default by-block rules: layer "0", by-block colour, linetype (its scale compounded) and lineweight
-// come from the source; anything else stays.
+// The default by-block rules, one property per row: layer "0", colour index 0, lineweight by block and
+// linetype code by block take the source's; other values stay, and the linetype scale never changes.
 TEST_F(KvExplode, DefaultResolveTakesByBlockProperties) {
+  const AcDbObjectId dashed =
+      AddRecord(&AcDbDatabase::getLinetypeTable, new AcDbLinetypeTableRecord, u"DASHED");
   AcDbBlockReference source;
   source.setLayer(u"Walls");
   source.setColorIndex(3);
-  source.setLinetype(m_db->continuousLinetype());
+  source.setLinetype(dashed);
   source.setLinetypeScale(2.0);
   source.setLineWeight(AcDb::kLnWt050);
 
-  AcDbLine byBlock;
-  byBlock.setLayer(u"0");
-  byBlock.setColorIndex(0);
-  byBlock.setLinetype(m_db->byBlockLinetype());
-  byBlock.setLinetypeScale(1.5);
-  byBlock.setLineWeight(AcDb::kLnWtByBlock);
-  ResolveByBlockPropertiesDefault(&byBlock, &source);
-  EXPECT_EQ(byBlock.layerId(), m_walls);
-  EXPECT_EQ(byBlock.colorIndex(), 3);
-  EXPECT_EQ(byBlock.linetypeId(), m_db->continuousLinetype());
-  EXPECT_EQ(byBlock.linetypeScale(), 3.0);
-  EXPECT_EQ(byBlock.lineWeight(), AcDb::kLnWt050);
+  struct Row {
+    const char* name;
+    std::function<void(AcDbLine&)> set;
+    std::function<void(const AcDbLine&)> check;
+  };
+  const Row rows[] = {
+      {"layer 0", [](AcDbLine& l) { l.setLayer(u"0"); },
+       [&](const AcDbLine& l) { EXPECT_EQ(l.layerId(), m_walls); }},
+      {"own layer", [](AcDbLine& l) { l.setLayer(u"Doors"); },
+       [](const AcDbLine& l) { EXPECT_EQ(TakeText(l.layer()), "Doors"); }},
+      {"colour 0", [](AcDbLine& l) { l.setColorIndex(0); },
+       [](const AcDbLine& l) { EXPECT_EQ(l.colorIndex(), 3); }},
+      {"colour by layer", [](AcDbLine& l) { l.setColorIndex(256); },
+       [](const AcDbLine& l) { EXPECT_EQ(l.colorIndex(), 256); }},
+      {"own colour", [](AcDbLine& l) { l.setColorIndex(7); },
+       [](const AcDbLine& l) { EXPECT_EQ(l.colorIndex(), 7); }},
+      {"lineweight by block", [](AcDbLine& l) { l.setLineWeight(AcDb::kLnWtByBlock); },
+       [](const AcDbLine& l) { EXPECT_EQ(l.lineWeight(), AcDb::kLnWt050); }},
+      {"lineweight by layer", [](AcDbLine& l) { l.setLineWeight(AcDb::kLnWtByLayer); },
+       [](const AcDbLine& l) { EXPECT_EQ(l.lineWeight(), AcDb::kLnWtByLayer); }},
+      {"linetype by block",
+       [&](AcDbLine& l) {
+         l.setLinetype(m_db->byBlockLinetype());
+         l.setLinetypeScale(1.5);
+       },
+       [&](const AcDbLine& l) {
+         EXPECT_EQ(l.linetypeId(), dashed);
+         EXPECT_EQ(l.linetypeScale(), 1.5) << "the scale is the part's own";
+       }},
+      {"linetype by layer", [](AcDbLine&) {},
+       [](const AcDbLine& l) { EXPECT_EQ(TakeText(l.linetype()), "ByLayer"); }},
+      {"own linetype", [&](AcDbLine& l) { l.setLinetype(m_db->continuousLinetype()); },
+       [&](const AcDbLine& l) { EXPECT_EQ(l.linetypeId(), m_db->continuousLinetype()); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    AcDbLine part;
+    part.setLayer(u"Doors");
+    part.setColorIndex(7);
+    part.setLineWeight(AcDb::kLnWt025);
+    row.set(part);
+    ResolveByBlockPropertiesDefault(&part, &source);
+    row.check(part);
+  }
+}
 
-  AcDbLine own;
-  own.setLayer(u"Doors");
-  own.setColorIndex(7);
-  own.setLinetypeScale(1.5);
-  own.setLineWeight(AcDb::kLnWt025);
-  ResolveByBlockPropertiesDefault(&own, &source);
-  EXPECT_EQ(TakeText(own.layer()), "Doors");
-  EXPECT_EQ(own.colorIndex(), 7);
-  EXPECT_EQ(TakeText(own.linetype()), "ByLayer");
-  EXPECT_EQ(own.linetypeScale(), 1.5);
-  EXPECT_EQ(own.lineWeight(), AcDb::kLnWt025);
+// Through the explode of a reference: a by-block part takes the reference's colour, layer, lineweight
+// and linetype, a part with its own keeps them.
+TEST_F(KvExplode, ReferencePartsTakeByBlockProperties) {
+  SetResolveByBlockPropertiesHook(nullptr);
+  const AcDbObjectId block = AddBlock(u"BYBLOCK");
+  auto* byBlock = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
+  byBlock->setColorIndex(0);
+  byBlock->setLineWeight(AcDb::kLnWtByBlock);
+  byBlock->setLinetype(m_db->byBlockLinetype());
+  Append(byBlock, block);
+  auto* own = new AcDbLine(AcGePoint3d(0, 1, 0), AcGePoint3d(1, 1, 0));
+  own->setLayer(u"Doors");
+  own->setColorIndex(5);
+  own->setLineWeight(AcDb::kLnWt025);
+  Append(own, block);
+  auto* reference = new AcDbBlockReference(AcGePoint3d(10, 0, 0), block);
+  reference->setLayer(u"Walls");
+  reference->setColorIndex(3);
+  reference->setLineWeight(AcDb::kLnWt050);
+  reference->setLinetype(m_db->continuousLinetype());
+  const AcDbObjectId referenceId = Append(reference);
+
+  WithEntity(referenceId, [&](AcDbEntity* entity) {
+    AcDbVoidPtrArray parts;
+    ASSERT_EQ(KvExplodeEntity(entity, parts, nullptr, false, true, true, true), S_OK);
+    Take(parts);
+  });
+  ASSERT_EQ(m_made.GetSize(), 2);
+  EXPECT_EQ(m_made[0]->layerId(), m_walls);
+  EXPECT_EQ(m_made[0]->colorIndex(), 3);
+  EXPECT_EQ(m_made[0]->lineWeight(), AcDb::kLnWt050);
+  EXPECT_EQ(m_made[0]->linetypeId(), m_db->continuousLinetype());
+  EXPECT_EQ(TakeText(m_made[1]->layer()), "Doors");
+  EXPECT_EQ(m_made[1]->colorIndex(), 5);
+  EXPECT_EQ(m_made[1]->lineWeight(), AcDb::kLnWt025);
+  EXPECT_EQ(TakeText(m_made[1]->linetype()), "ByLayer");
 }
 
 }  // namespace KVS_UNITY_ID

@@ -100,7 +100,8 @@ TEST_F(KvGateFunctionsTest, ZEVoveExportsAreLookedUpAtEveryCall) {
   kvs::testing::script().add(kvs::testing::ModuleAnswer("zevove!GetHandleByID", 0x123456789A));
   kvs::testing::script().add(kvs::testing::ModuleAnswer("zevove!SetVectorText", 7));
   EXPECT_EQ(KvMvCreateVector(&vector), 3);
-  EXPECT_NE(vector, nullptr);
+  ASSERT_NE(vector, nullptr);
+  CVector* made = vector;
   EXPECT_EQ(KvMvGetHandleByID(id), 0x123456789A);
   EXPECT_EQ(KvMvSetVectorText(vector, u"Болт M12"), 7);
   KvsStringW guidText;
@@ -120,6 +121,7 @@ TEST_F(KvGateFunctionsTest, ZEVoveExportsAreLookedUpAtEveryCall) {
   EXPECT_EQ(vector, nullptr);
   EXPECT_EQ(KvMvSetVectorText(nullptr, u"x"), -1);
   EXPECT_EQ(kvs::testing::journal("modules.zevove").lines().back(), "SetVectorText");  // the last call that reached it
+  EXPECT_EQ(made->Release(), 0u);
   FreeLibrary(module);
 }
 

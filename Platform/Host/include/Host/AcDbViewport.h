@@ -31,6 +31,18 @@ class KVS_HOST_API AcDbViewport : public AcDbEntity {
   Acad::ErrorStatus setViewHeight(double height);
   // Sheet units per drawing unit: height / view height (both are kept above 0).
   double customScale() const { return m_data.height / m_data.viewHeight; }
+  // Sets the view height to height / scale and the standard scale to kCustomScale; eInvalidInput
+  // (nothing changed) for a scale not above 0 or not finite, or a view height that would not be.
+  Acad::ErrorStatus setCustomScale(double scale);
+  // The standard scale: kScaleToFit (0) or kCustomScale (1, at first); the stand-in keeps the value
+  // and computes no fit. eInvalidInput for another value.
+  enum StandardScaleType : int { kScaleToFit = 0, kCustomScale = 1 };
+  StandardScaleType standardScale() const { return m_data.standardScale; }
+  Acad::ErrorStatus setStandardScale(StandardScaleType scale);
+  // Locked against zoom and pan (off at first; filed).
+  bool isLocked() const { return m_data.locked; }
+  void setLocked();
+  void setUnlocked();
   AcGePoint3d viewTarget() const { return m_data.viewTarget; }
   Acad::ErrorStatus setViewTarget(const AcGePoint3d& target);
   // Kept as a unit vector; eInvalidInput for a zero or non-finite vector.
@@ -77,10 +89,13 @@ class KVS_HOST_API AcDbViewport : public AcDbEntity {
   Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
   // After the entity's fields: width, height, centre point, view centre, view height, view target, view
   // direction, twist angle, clip entity (soft pointer, not checked on reading), clip flag, perspective
-  // flag, lens length and the on flag; a value the setters refuse makes the record unreadable. A
-  // viewport read as on is numbered when it is next turned on.
+  // flag, lens length, the on flag, the standard scale and the locked flag; a value the setters refuse
+  // makes the record unreadable. A viewport read as on is numbered when it is next turned on.
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  // DXF "VIEWPORT" (src/dxf/ViewportGroups.cpp).
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
   std::function<void()> kvsEntitySnapshot() override;
 
  protected:
@@ -102,6 +117,8 @@ class KVS_HOST_API AcDbViewport : public AcDbEntity {
     bool perspective = false;
     double lensLength = 50.0;
     bool on = false;
+    StandardScaleType standardScale = kCustomScale;
+    bool locked = false;
   } m_data;
   int m_number = 0;
 };

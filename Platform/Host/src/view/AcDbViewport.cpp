@@ -43,6 +43,23 @@ Acad::ErrorStatus AcDbViewport::setViewHeight(double height) {
   return SetIfValid(*this, PositiveLength(height), m_data.viewHeight, height);
 }
 
+Acad::ErrorStatus AcDbViewport::setCustomScale(double scale) {
+  const double viewHeight = m_data.height / scale;
+  if (!PositiveLength(scale) || !PositiveLength(viewHeight)) return Acad::eInvalidInput;
+  assertWriteEnabled();
+  m_data.viewHeight = viewHeight;
+  m_data.standardScale = kCustomScale;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbViewport::setStandardScale(StandardScaleType scale) {
+  return SetIfValid(*this, scale == kScaleToFit || scale == kCustomScale, m_data.standardScale, scale);
+}
+
+void AcDbViewport::setLocked() { SetIfValid(*this, true, m_data.locked, true); }
+
+void AcDbViewport::setUnlocked() { SetIfValid(*this, true, m_data.locked, false); }
+
 Acad::ErrorStatus AcDbViewport::setViewTarget(const AcGePoint3d& target) {
   return SetIfValid(*this, Finite(target), m_data.viewTarget, target);
 }
@@ -169,6 +186,8 @@ Acad::ErrorStatus AcDbViewport::dwgOutFields(AcDbDwgFiler* filer) const {
     filer->writeBool(m_data.perspective);
     filer->writeDouble(m_data.lensLength);
     filer->writeBool(m_data.on);
+    filer->writeInt16(static_cast<Adesk::Int16>(m_data.standardScale));
+    filer->writeBool(m_data.locked);
   });
 }
 
@@ -188,7 +207,12 @@ Acad::ErrorStatus AcDbViewport::dwgInFields(AcDbDwgFiler* filer) {
     filer->readBool(&data.perspective);
     filer->readDouble(&data.lensLength);
     filer->readBool(&data.on);
+    Adesk::Int16 standardScale = -1;
+    filer->readInt16(&standardScale);
+    filer->readBool(&data.locked);
     if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
+    if (standardScale != kScaleToFit && standardScale != kCustomScale) return Unreadable(*filer);
+    data.standardScale = static_cast<StandardScaleType>(standardScale);
     if (!PositiveLength(data.width) || !PositiveLength(data.height) || !Finite(data.center) ||
         !Finite2d(data.viewCenter) || !PositiveLength(data.viewHeight) || !Finite(data.viewTarget) ||
         !UsableDirection(data.viewDirection) || !Finite(data.twistAngle) || !PositiveLength(data.lensLength))

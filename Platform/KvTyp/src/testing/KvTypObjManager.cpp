@@ -234,6 +234,19 @@ HRESULT RecordingObjManager::AddObject(IKvObject* object) {
   return handler ? handler(object) : S_OK;
 }
 
+HRESULT RecordingObjManager::addToDocument(IKvObject* object, IKvDocument* document) {
+  EnsureReset();
+  if (!object || !document) {
+    record(kObjManagerChannel, "addToDocument", "null");
+    return E_INVALIDARG;
+  }
+  const kvsWorkID id = object->getWorkID();
+  record(kObjManagerChannel, "addToDocument", IdText(id));
+  if (!id.isNull()) Hold(id, object);
+  const std::function<HRESULT(IKvObject*)> handler = m_addObject;
+  return handler ? handler(object) : S_OK;
+}
+
 HRESULT RecordingObjManager::RemoveObject(const kvsWorkID& id) {
   Note("RemoveObject", IdText(id));
   return Drop(id);

@@ -11,7 +11,8 @@
 //                  "OnIdChanged <id>", "OnObjectChanged <id> <flags>", "OnDependency <id> <id> <kind>",
 //                  "OnNewClassId <class>",
 //                  "Flush", "OnGripTrigger", "OnObjectWriting <id|null>", "BeginBatch <null|ptr>", "EndBatch", "BeginLoad", "EndLoad",
-//                  "AddObject <id|null>", "RemoveObject <id>", "SelectObjects <mode> <prompt|null>",
+//                  "AddObject <id|null>", "addToDocument <id|null>", "RemoveObject <id>",
+//                  "SelectObjects <mode> <prompt|null>",
 //                  "GetEditIds <count answered>", "FinishEdit",
 //                  "ListObjects <mode> <class id count> <bounds valid 1/0> <count answered>"
 //                  (hr in hex: 0x80004005)
@@ -35,6 +36,7 @@
 
 #include <KvTyp/KvTyp.h>
 #include <KvTyp/KvTypGeometry.h>
+#include <KvTyp/KvTypObjDocuments.h>
 #include <KvTyp/Testing/KvTypStyleAnswers.h>
 #include <Windows/Testing/Script.h>
 
@@ -212,7 +214,7 @@ using KvSinkFactory = HRESULT (*)(IKvDbObject* owner, IKvObject** sink);
 // entity through the factory of {00000003-0001-AAAA-AAAA-050B00000000} (or the class's own database
 // factory id), then the sink through the entity class's sink factory, and sets the entity's m_pSink;
 // other classes use their own factory.
-class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
+class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager, public IKvObjDocumentAdd {
  public:
   RecordingObjManager() = default;
   ~RecordingObjManager();
@@ -231,6 +233,9 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
   HRESULT AddObject(IKvObject* object) override;
   // Drops the object held under the id (S_FALSE when none).
   HRESULT RemoveObject(const kvsWorkID& id) override;
+  // As AddObject for the given document (journaled "addToDocument <id|null>"); E_INVALIDARG for a null
+  // object or document.
+  HRESULT addToDocument(IKvObject* object, IKvDocument* document) override;  // IKvObjDocumentAdd
   // Takes an ObjectSelection from the script; in programs nothing is selected and S_FALSE answers.
   // The point and geometry outputs, when given, get the event's point and geometry.
   HRESULT SelectObjects(KvsArray<kvsWorkID>& ids, std::int32_t mode, const WCHAR* prompt,
@@ -284,8 +289,8 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager {
   // The objects under edit that GetEditIds answers (replacing the earlier list).
   void setEditIds(std::vector<kvsWorkID> ids) { m_editIds = std::move(ids); }
   const std::vector<kvsWorkID>& editIds() const { return m_editIds; }
-  // What AddObject runs after holding the object (a test makes the object's host object there); an
-  // empty function removes it. None by default and after the reset.
+  // What AddObject and addToDocument run after holding the object (a test makes the object's host
+  // object there); an empty function removes it. None by default and after the reset.
   void setAddObjectHandler(std::function<HRESULT(IKvObject*)> handler) { m_addObject = std::move(handler); }
   // Marks a class as a platform entity whose sink the given factory makes; its database object comes
   // from the factory registered for dbFactory ({00000003-0001-...}, the entity factory, by default).

@@ -1,0 +1,157 @@
+// The native gate's viewports in sheet documents and their refit (slots 35 and 36).
+//
+// Implementation notes: the clip boundary of a viewport is a platform polyline object whose host entity
+// (a lightweight polyline) the viewport clips by. A refit of an extended viewport takes the view of the
+// viewport its contour lies over; a plain viewport only scales about its centre and reshapes its clip.
+#include <Host/AcDbLayout.h>
+#include <Host/AcDbPolyline.h>
+#include <Host/AcDbViewport.h>
+#include <IKvDocuments.h>
+#include <IKvExtViewport.h>
+#include <KvTyp/KvTyp.h>
+#include <KvTyp/KvTypObjDocuments.h>
+#include <KvsDebug.h>
+#include <KvsHostBridge.h>
+
+#include "Documents/CKvDocument.h"
+#include "EntCvt/CEntCvt.h"
+#include "EntCvt/CEntCvtFillers.h"
+#include "IGate/CKvNativeGate.h"
+#include "IGate/ViewportContours.h"
+#include "KVSHostGate/KvViewports.h"
+#include "Managers/IdLinkMap.h"
+
+namespace {
+
+constexpr double kNoScale = 1e-4;
+
+// The clip entity of the viewport, opened for write: a lightweight polyline takes the contour's shape
+// (when given), then any entity is transformed (when a matrix is given).
+void ReshapeClip(const AcDbObjectId& clipId, const kvsPline3d* contour, const AcGeMatrix3d* matrix) {
+  AcDbEntity* clip = nullptr;
+  if (clipId.isNull() || acdbOpenObject(clip, clipId, AcDb::kForWrite) != Acad::eOk || !clip) return;
+  if (contour)
+    if (auto* polyline = AcDbPolyline::cast(clip)) kvs::gate::FillPolyline(polyline, *contour);
+  if (matrix) clip->transformBy(*matrix);
+  clip->close();
+}
+
+HRESULT RefreshExtendedViewport(const kvsWorkID& id, double scale) {
+  MObjPtr<IKvObject> object;
+  gpKvObjManager->GetObjectByID(id, &object.p);
+  MComQIPtr<IKvExtViewport, &CLSID_KvExtViewport> pEV;
+  if (object.p) KvsQueryInterface(object.p, CLSID_KvExtViewport, pEV);
+  RETERRIF(!pEV, E_FAIL);
+  kvsPline3d contour;
+  RETERRIF(!pEV->getContour(contour), E_FAIL);
+
+  const KvContourFrame frame = KvFrameOf(contour);
+  kvsWorkID viewportWorkId;
+  pEV->getViewportId(viewportWorkId);
+  const AcDbObjectId idVP =
+      viewportWorkId.isNull() ? AcDbObjectId() : gIdsManager.getIdByKvsId(viewportWorkId);
+
+  AcDbLayoutManager* layouts = acdbHostApplicationServices()->layoutManager();
+  AcDbObjectIdArray found;
+  if (!layouts || layouts->kvsViewportsAt(kv2ac(frame.center), found) != Acad::eOk) return E_FAIL;
+  AcDbObjectId idVPSource;
+  for (int i = found.length() - 1; i >= 0 && idVPSource.isNull(); --i)
+    if (found[i] != idVP) idVPSource = found[i];
+
+  AcDbViewport* pVP = nullptr;
+  RETERRIF(Acad::eOk != acdbOpenObject(pVP, idVPSource, AcDb::kForRead), E_FAIL);
+  const double sourceScale = pVP->customScale();
+  pVP->close();
+  AcGeMatrix3d toPaper;
+  KvGetViewportMatrix(idVPSource, toPaper);
+  const AcGePoint3d model = toPaper.inverse() * kv2ac(frame.center);
+  if (scale < kNoScale) scale = 1.0;
+  const double factor = scale / sourceScale;
+  contour.transformBy(KvGeMatrix3d::scaling(factor, frame.center));
+
+  RETERRIF(Acad::eOk != acdbOpenObject(pVP, idVP, AcDb::kForWrite), E_FAIL);
+  contour.transformBy(KvGeMatrix3d::translation(ac2kv(pVP->centerPoint()) - frame.center));
+  pVP->setHeight(frame.height * factor);
+  pVP->setWidth(frame.width * factor);
+  pVP->setCustomScale(scale);
+  pVP->setCenterPoint(kv2ac(KvFrameOf(contour).center));
+  pVP->setViewCenter(AcGePoint2d(model.x, model.y));
+  const AcDbObjectId clipId = pVP->nonRectClipEntityId();
+  pVP->close();
+  ReshapeClip(clipId, &contour, nullptr);
+  KvMarkViewportChanged(id);
+  return S_OK;
+}
+
+HRESULT RefreshPlainViewport(const kvsWorkID& id, double scale, const kvsPline3d* contour) {
+  AcDbViewport* pVP = nullptr;
+  if (acdbOpenObject(pVP, gIdsManager.getIdByKvsId(id), AcDb::kForWrite) != Acad::eOk || !pVP) return E_FAIL;
+  AcGeMatrix3d scaling;
+  const bool scaled = scale > 0.0;
+  if (scaled) {
+    scaling.setToScaling(scale, pVP->centerPoint());
+    pVP->setHeight(pVP->height() * scale);
+    pVP->setWidth(pVP->width() * scale);
+  }
+  const AcDbObjectId clipId = pVP->nonRectClipEntityId();
+  pVP->close();
+  ReshapeClip(clipId, contour, scaled ? &scaling : nullptr);
+  KvMarkViewportChanged(id);
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT CKvNativeGate::CreateViewportContour(const kvsPline3d& contour, const KvGePoint2d& modelPoint,
+                                             double scale, kvsWorkID* id, IKvDocument* document) {
+  IKvDocumentPtr pDoc;
+  if (document)
+    pDoc = document;
+  else if (gpKvDocManager)
+    pDoc = gpKvDocManager->GetCurrentDocument();
+  RETERRIF(!pDoc.p, E_FAIL);
+  if (!pDoc.p->isSub()) {
+    IKvDocumentPtr space;
+    if (FAILED(pDoc.p->getCurrentSpace(space))) space = nullptr;
+    pDoc = space;
+  }
+  RETERRIF(!pDoc.p || pDoc.p->isModel(), E_FAIL);
+  CKvDocument* sheet = AsDocument(pDoc.p);
+  RETERRIF(!sheet || !gpKvObjManager, E_FAIL);
+
+  const KvContourFrame frame = KvFrameOf(contour);
+  MObjPtr<IKvPolyline, &IID_IKvPolyline> pPoly;
+  if (const HRESULT hr = KvMakeClipPolyline(contour, false, pPoly); FAILED(hr)) return hr;
+  IKvObjDocumentAdd* documentAdd = KvObjDocumentAdd(gpKvObjManager);
+  if (const HRESULT hr = documentAdd ? documentAdd->addToDocument(pPoly, pDoc) : E_NOINTERFACE; FAILED(hr)) {
+    ReportError(hr, u"ERRRET2 marco, expr:gpKvObjManager->addToDocument(pPoly, pDoc) ", __FILE__, __LINE__);
+    return hr;
+  }
+
+  auto* pVP = new AcDbViewport;
+  AcDbObjectId idVP;
+  if (!AddToSpace(pVP, idVP, sheet->tableRecordId())) {
+    delete pVP;
+    gpKvObjManager->RemoveObject(pPoly.p->getWorkID());
+    ERRRET(E_FAIL);
+  }
+  pVP->setWidth(frame.width);
+  pVP->setHeight(frame.height);
+  pVP->setCenterPoint(kv2ac(frame.center));
+  pVP->setViewCenter(kv2ac(modelPoint));
+  pVP->setNonRectClipEntityId(KvHostIdOf(pPoly.p));
+  pVP->setNonRectClipOn();
+  pVP->setCustomScale(scale);
+  pVP->setLocked();
+  pVP->setViewDirection(AcGeVector3d::kZAxis);
+  pVP->setOn();
+  pVP->close();
+  if (id) *id = gIdsManager.getKvsIdByAcadId(idVP, true);
+  return S_OK;
+}
+
+HRESULT CKvNativeGate::RefreshViewport(const kvsWorkID& id, double scale, const kvsPline3d* contour) {
+  if (gpKvObjManager && gpKvObjManager->IsObjectOfClass(id, CLSID_KvExtViewport) == S_OK)
+    return RefreshExtendedViewport(id, scale);
+  return RefreshPlainViewport(id, scale, contour);
+}
