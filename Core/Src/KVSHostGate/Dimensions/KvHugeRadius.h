@@ -1,9 +1,12 @@
 // The jogged radius dimension over the host's radial dimension: the dimension line starts at an
-// override centre near the arc and reaches the chord point through a jog. Until it draws and files
-// itself it files, transforms and draws as its parent; its own points are kept in memory only.
+// override centre near the arc and reaches the chord point through a jog. It files its own points and
+// axis after the entity's data and moves them with the entity; until it draws itself it draws as its
+// parent.
 #pragma once
 
 #include <Host/AcDbDimensions.h>
+
+#include <functional>
 
 class KvHugeRadius : public AcDbRadialDimension {
  public:
@@ -32,6 +35,19 @@ class KvHugeRadius : public AcDbRadialDimension {
   virtual Acad::ErrorStatus setReferenceAxis(const AcGeVector3d& axis);
   // The override centre B, then the jog a third of the way from it towards the chord point.
   virtual Acad::ErrorStatus placeOverrideCenter(const AcGePoint3d& point);
+
+  // The entity's data, a marker, the override centre, the jog point, a format and the reference axis.
+  // A marker other than true is reported to the platform and answers eMakeMeProxy (301); a record
+  // refused or failing leaves the object as it was.
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+
+ protected:
+  // The entity's transform, then the axis, the override centre and the jog point through their setters.
+  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  std::function<void()> kvsEntitySnapshot() override;
 
  private:
   AcGePoint3d m_overrideCenter{1.0, 1.0, 0.0};

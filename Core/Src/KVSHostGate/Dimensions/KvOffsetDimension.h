@@ -1,7 +1,9 @@
 // The offset dimension over the host's aligned dimension: the length of a piece of a platform curve
 // measured along it, its dimension line the curve offset by a distance. The platform's offset
-// dimension computes the geometry; the entity keeps the result. Until it draws and files itself it
-// files, transforms and draws as its parent; its members are kept in memory only.
+// dimension computes the geometry; the entity keeps the result, draws and explodes it in its own frame
+// (origin the first dimension-line end, x the reference axis, z the normal) and files it as one
+// platform stream plus the host ids met in it. Extents, object snaps and the transformed copy are the
+// host aligned dimension's.
 #pragma once
 
 #include <Host/AcDbDimensions.h>
@@ -11,6 +13,9 @@
 #include <KvsArray.h>
 
 #include <cstddef>
+#include <functional>
+
+class IKvsStream;
 
 class KvOffsetDimension : public AcDbAlignedDimension {
  public:
@@ -68,6 +73,47 @@ class KvOffsetDimension : public AcDbAlignedDimension {
   void setMeasuredLength(double length);
   void setFactor(double factor);
   void setReferenceAxis(const KvGeVector3d& axis);
+
+  // The members as one platform stream block (version 1, sub-version 3). read takes older sub-versions
+  // (factor 1.0 before 2, the reference axis from the first arrow direction before 3); another block
+  // version is reported to the platform and answers 0x8004BA10. E_INVALIDARG for a null stream; a
+  // failing item's code otherwise.
+  HRESULT write(IKvsStream* pStream) const;
+  HRESULT read(IKvsStream* pStream);
+
+  // The entity's base data, a version, the stream's size and bytes and the host ids the stream met.
+  // Every read failure answers eMakeMeProxy (301) and leaves the object as it was.
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+
+  // Has the platform's offset dimension compute the geometry again from the references, parameters,
+  // offset, flags, factor, normal and scale, and takes the result. E_ABORT when the platform object
+  // cannot be made, E_FAIL when it fails (nothing changed then). Needs write access.
+  HRESULT Recompute();
+
+  // P1, P2, A1, A2 and the projected text position while both references have a target; otherwise
+  // P1 and the projected text position.
+  Acad::ErrorStatus getGripPoints(AcGePoint3dArray& gripPoints, AcDbIntArray& osnapModes,
+                                  AcDbIntArray& geomIds) const override;
+  // The drawn pieces as new host entities in world coordinates.
+  Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
+
+ protected:
+  Adesk::Boolean subWorldDraw(AcGiWorldDraw* draw) override;
+  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  Acad::ErrorStatus subMoveGripPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset) override;
+  std::function<void()> kvsEntitySnapshot() override;
+
+ private:
+  // Moves the first (first true) or second extension-line origin along the measured curve towards
+  // the point.
+  HRESULT MoveExtensionOrigin(const AcGePoint3d& point, bool first);
+  // The point of the measured curve nearest to the point, with its curve parameter (world coordinates).
+  HRESULT ProjectToCurve(const AcGePoint3d& point, KvGePoint3d& onCurve, double& parameter) const;
+  // Sets the offset distance from a moved dimension-line end (first true: A1).
+  void MoveLineEnd(const AcGePoint3d& moved, bool first);
 
  private:
   double m_offsetDistance = 0.0;

@@ -146,6 +146,10 @@ struct KvOffsetDimensionGeometry {
 // followed by its getter: 0/1 flags, 2/3 geometry, 4/5 offset distance, 6/7 curve tangents, 8/9
 // extension-line origins, 10/11 directions (first arrow, text, second arrow), 12/13 dimension-line ends
 // with the text base point, 14/15 measured length. A getter that fails leaves its outputs unchanged.
+// The computation follows: 16 setScale (the dimension's overall scale), 17 setFactor (the measurement
+// factor), 18 setNormal (the plane's normal), 19 compute (from the flags, the offset distance, the
+// references and parameters of the geometry and the values 16 to 18, makes the geometry list and the
+// values the getters answer).
 class IKvOffsetDimension : public virtual IKvObject {
  public:
   IKvOffsetDimension() { AddInterface(IID_IKvOffsetDimension, this); }
@@ -180,6 +184,10 @@ class IKvOffsetDimension : public virtual IKvObject {
   }
   virtual HRESULT setMeasuredLength(double /*length*/) { return E_NOTIMPL; }
   virtual HRESULT getMeasuredLength(double& /*length*/) { return E_NOTIMPL; }
+  virtual HRESULT setScale(double /*scale*/) { return E_NOTIMPL; }
+  virtual HRESULT setFactor(double /*factor*/) { return E_NOTIMPL; }
+  virtual HRESULT setNormal(const KvGeVector3d& /*normal*/) { return E_NOTIMPL; }
+  virtual HRESULT compute() { return E_NOTIMPL; }
 
   HRESULT QueryInterface(REFIID riid, void** ppv) override {
     if (ppv && riid == IID_IKvOffsetDimension) {

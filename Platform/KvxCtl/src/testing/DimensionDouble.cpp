@@ -1,6 +1,8 @@
 // The platform dimension double: its record, its sink and its holder.
 #include <KvxCtl/Testing/DimensionDouble.h>
 
+#include <KvTyp/KvTyp.h>
+
 #include <Windows/Com.h>
 #include <Windows/Testing/Journal.h>
 
@@ -303,6 +305,106 @@ HRESULT makeTestDimension(const kvsWorkID& id, TestDimensionHolder** holder) {
   }
   *holder = made;
   return S_OK;
+}
+
+// ---- The offset-dimension engine ----------------------------------------------------------------
+
+namespace {
+
+TestOffsetEngineState& engineState() {
+  static TestOffsetEngineState state;
+  return state;
+}
+
+class TestOffsetEngine final : public IKvOffsetDimension {
+ public:
+  TestOffsetEngine() { ++engineState().made; }
+
+  HRESULT setFlags(DWORD flags) override {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "0x%X", static_cast<unsigned>(flags));
+    return given(std::string("setFlags ") + buffer, [&](TestOffsetEngineState& s) { s.given.flags = flags; });
+  }
+  HRESULT getFlags(DWORD& flags) override { return answer([&](const TestOffsetDimensionData& r) { flags = r.flags; }); }
+  HRESULT setGeometry(const KvOffsetDimensionGeometry& geometry) override {
+    return given("setGeometry " + std::to_string(geometry.pieces.GetSize()) + " " + num(geometry.startParameter) + " " +
+                     num(geometry.stepParameter) + " " + num(geometry.endParameter),
+                 [&](TestOffsetEngineState& s) { s.given.geometry = geometry; });
+  }
+  HRESULT getGeometry(KvOffsetDimensionGeometry& geometry) override {
+    return answer([&](const TestOffsetDimensionData& r) { geometry = r.geometry; });
+  }
+  HRESULT setOffsetDistance(double distance) override {
+    return given("setOffsetDistance " + num(distance), [&](TestOffsetEngineState& s) { s.given.offsetDistance = distance; });
+  }
+  HRESULT getOffsetDistance(double& distance) override {
+    return answer([&](const TestOffsetDimensionData& r) { distance = r.offsetDistance; });
+  }
+  HRESULT getTangents(KvGeVector3d& first, KvGeVector3d& second) override {
+    return answer([&](const TestOffsetDimensionData& r) { first = r.firstTangent, second = r.secondTangent; });
+  }
+  HRESULT getExtensionOrigins(KvGePoint3d& first, KvGePoint3d& second) override {
+    return answer([&](const TestOffsetDimensionData& r) { first = r.firstOrigin, second = r.secondOrigin; });
+  }
+  HRESULT getDirections(KvGeVector3d& firstArrow, KvGeVector3d& text, KvGeVector3d& secondArrow) override {
+    return answer([&](const TestOffsetDimensionData& r) {
+      firstArrow = r.firstArrowDirection, text = r.textDirection, secondArrow = r.secondArrowDirection;
+    });
+  }
+  HRESULT getDimensionLine(KvGePoint3d& firstEnd, KvGePoint3d& textBase, KvGePoint3d& secondEnd) override {
+    return answer([&](const TestOffsetDimensionData& r) { firstEnd = r.firstEnd, textBase = r.textBase, secondEnd = r.secondEnd; });
+  }
+  HRESULT getMeasuredLength(double& length) override {
+    return answer([&](const TestOffsetDimensionData& r) { length = r.measuredLength; });
+  }
+  HRESULT setScale(double scale) override {
+    return given("setScale " + num(scale), [&](TestOffsetEngineState& s) { s.scale = scale; });
+  }
+  HRESULT setFactor(double factor) override {
+    return given("setFactor " + num(factor), [&](TestOffsetEngineState& s) { s.factor = factor; });
+  }
+  HRESULT setNormal(const KvGeVector3d& normal) override {
+    return given("setNormal " + pointText(normal), [&](TestOffsetEngineState& s) { s.normal = normal; });
+  }
+  HRESULT compute() override {
+    engineState().calls.emplace_back("compute");
+    note("TestOffsetEngine", "compute");
+    return engineState().computeAnswer;
+  }
+
+  static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
+  static void operator delete(void* block) noexcept { KvsDelete(block); }
+
+ private:
+  template <class F>
+  static HRESULT given(const std::string& call, F store) {
+    engineState().calls.push_back(call);
+    store(engineState());
+    return S_OK;
+  }
+  template <class F>
+  static HRESULT answer(F take) {
+    take(engineState().result);
+    return S_OK;
+  }
+};
+
+HRESULT CreateOffsetEngine(IKvObject** object) {
+  if (!object) return E_POINTER;
+  auto* engine = new TestOffsetEngine;
+  *object = engine;
+  return engine ? S_OK : E_OUTOFMEMORY;
+}
+
+}  // namespace
+
+TestOffsetEngineState& offsetDimensionEngine() { return engineState(); }
+
+void resetOffsetDimensionEngine() { engineState() = TestOffsetEngineState(); }
+
+HRESULT registerOffsetDimensionEngine() {
+  if (!gpKvObjManager) return E_FAIL;
+  return gpKvObjManager->RegisterFactory(IID_IKvOffsetDimension, &CreateOffsetEngine, u"OffsetDimension", -1, 0, 0);
 }
 
 }  // namespace kvs::testing

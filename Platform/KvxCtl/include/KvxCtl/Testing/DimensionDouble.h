@@ -188,4 +188,26 @@ class KVS_KVXCTL_API TestDimensionHolder : public CDbEntityPrototype {
 // cannot be made.
 KVS_KVXCTL_API HRESULT makeTestDimension(const kvsWorkID& id, TestDimensionHolder** holder);
 
+// The platform's offset-dimension computation as the object manager makes it for its class id
+// {0000000A-0006-AAAA-AAAA-050B00000000} once registerOffsetDimensionEngine ran. Every object made
+// shares one state: what the setters were given (in given, each call noted in calls in order, as
+// "setScale 2", "setFactor 1.5", "setNormal 0,0,1", "setFlags 0x14", "setOffsetDistance 3",
+// "setGeometry <pieces> <start> <step> <end>", then "compute"), and what the getters answer after a
+// compute (result). compute answers computeAnswer; each setter and getter answers S_OK.
+struct TestOffsetEngineState {
+  std::vector<std::string> calls;
+  double scale = 0.0;
+  double factor = 0.0;
+  KvGeVector3d normal;
+  TestOffsetDimensionData given;
+  TestOffsetDimensionData result;
+  HRESULT computeAnswer = S_OK;
+  int made = 0;
+};
+// The shared state; resetOffsetDimensionEngine puts it back to a new one.
+KVS_KVXCTL_API TestOffsetEngineState& offsetDimensionEngine();
+KVS_KVXCTL_API void resetOffsetDimensionEngine();
+// Registers the engine's factory with gpKvObjManager under the offset dimension's class id.
+KVS_KVXCTL_API HRESULT registerOffsetDimensionEngine();
+
 }  // namespace kvs::testing

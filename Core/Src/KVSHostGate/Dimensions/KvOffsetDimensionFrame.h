@@ -1,0 +1,100 @@
+// What the offset dimension's drawing, explosion and grips share: conversions between the host's and
+// the platform's geometry values, the projection onto a plane, the angle about an axis, and the layout
+// of the drawn pieces in the dimension's frame.
+#pragma once
+
+#include <KvGeL/KvGe.h>
+#include <KvsStrings.h>
+
+#include <Host/AcCm.h>
+#include <Host/AcDb.h>
+#include <Host/AcGe.h>
+
+class AcDbMText;
+class KvOffsetDimension;
+
+#include <cmath>
+#include <numbers>
+
+inline AcGePoint3d HostPoint(const KvGePoint3d& p) { return AcGePoint3d(p.x, p.y, p.z); }
+inline AcGeVector3d HostVector(const KvGeVector3d& v) { return AcGeVector3d(v.x, v.y, v.z); }
+inline KvGePoint3d KvPoint(const AcGePoint3d& p) { return KvGePoint3d(p.x, p.y, p.z); }
+inline KvGeVector3d KvVector(const AcGeVector3d& v) { return KvGeVector3d(v.x, v.y, v.z); }
+
+inline KvGeMatrix3d KvMatrix(const AcGeMatrix3d& m) {
+  KvGeMatrix3d result;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) result.entry[r][c] = m.entry[r][c];
+  return result;
+}
+inline AcGeMatrix3d HostMatrix(const KvGeMatrix3d& m) {
+  AcGeMatrix3d result;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) result.entry[r][c] = m.entry[r][c];
+  return result;
+}
+
+// The point moved along the normal onto the plane through the origin point.
+inline AcGePoint3d ProjectToPlane(const AcGePoint3d& point, const AcGePoint3d& origin, const AcGeVector3d& normal) {
+  AcGeVector3d axis = normal;
+  if (axis.isZeroLength()) return point;
+  axis.normalize();
+  return point - axis * (point - origin).dotProduct(axis);
+}
+
+// The angle from a to b turning about the axis, in [0, 2 pi).
+template <class Vector>
+double AngleAbout(const Vector& a, const Vector& b, const Vector& axis) {
+  Vector z = axis;
+  z.normalize();
+  const double angle = std::atan2(a.crossProduct(b).dotProduct(z), a.dotProduct(b));
+  return angle < 0.0 ? angle + 2.0 * std::numbers::pi : angle;
+}
+
+// The pieces of an offset dimension besides its dimension line, in its frame (origin the first
+// dimension-line end, x the reference axis, z the normal).
+struct KvOffsetDimensionLayout {
+  AcGeMatrix3d frame;    // frame to world
+  AcGeMatrix3d toFrame;  // world to frame
+  double scale = 1.0;        // s, the effective overall scale
+  double gap = 0.0;          // u = |DIMGAP x s|
+  double arrowSize = 0.0;    // v = |DIMASZ x s|
+  double textHeight = 0.0;   // h = |DIMTXT x s|
+  // The dimension line's ends with the text base point, the extension-line origins.
+  AcGePoint3d firstEnd, textBase, secondEnd, firstOrigin, secondOrigin;
+  AcCmColor lineColour, extensionColour, textColour;  // by block taken from the entity
+
+  struct Arrow {
+    bool drawn = false;
+    AcGePoint3d tip;
+    double rotation = 0.0;   // from x about z
+    AcDbObjectId block;      // null: the default arrowhead
+    bool tail = false;       // a short dimension's tail line from the tip to tailEnd
+    AcGePoint3d tailEnd;
+  } arrows[2];
+
+  struct Extension {
+    bool drawn = false;
+    AcGePoint3d from, to;
+  } extensions[2];
+
+  KvsStringW text;
+  double value = 0.0;
+  bool drawsText = false;  // false for the value -1e100
+  AcGePoint3d textLocation;  // bottom centre of the text
+  AcGeVector3d textDirection{1.0, 0.0, 0.0};
+  bool moved = false;  // DIMTMOVE: underline and leader
+  AcGePoint3d underlineFrom, underlineTo, leaderFrom, leaderTo;
+  int arcSymbol = 2;  // DIMARCSYM: 0 before the text, 1 above it, 2 none
+  AcGePoint3d symbol[3];
+  AcGePoint3d symbolCentre;
+  double symbolRadius = 0.0;
+  double symbolStart = 0.0, symbolEnd = 0.0;  // the arc's angles from x about z
+};
+
+// Lays out the dimension's pieces; false when its frame cannot be built.
+bool LayOutOffsetDimension(const KvOffsetDimension& dimension, KvOffsetDimensionLayout& layout);
+// The scratch text of the layout in the frame: normal z, the dimension's text style, the height, bottom
+// centre at the location, along the text direction, in the text colour.
+void SetUpOffsetDimensionText(const KvOffsetDimension& dimension, const KvOffsetDimensionLayout& layout,
+                              AcDbMText& text);
