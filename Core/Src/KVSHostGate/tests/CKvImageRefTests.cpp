@@ -465,7 +465,6 @@ TEST_F(ImageRefTest, QueryInterface) {
       {"class", CLSID_CKvImageRef, static_cast<IKvImageRef*>(m_ref.p)},
       {"entity", IID_IKvEntity, static_cast<IKvEntity*>(m_ref.p)},
       {"object", IID_IKvObject, static_cast<IKvObject*>(m_ref.p)},
-      {"carrier", IID_IKvDbEntity, static_cast<IKvDbEntity*>(m_entity.p)},
       {"unknown", IID_IKvBlockRef, nullptr},
   };
   for (const Row& row : rows) {
@@ -476,10 +475,15 @@ TEST_F(ImageRefTest, QueryInterface) {
     const HRESULT hr = object->QueryInterface(row.id, &answer);
     EXPECT_EQ(answer, row.part);
     EXPECT_EQ(hr, row.part ? S_OK : E_NOINTERFACE);
-    if (SUCCEEDED(hr)) static_cast<IUnknown*>(answer)->Release();
+    if (SUCCEEDED(hr)) object->Release();
     EXPECT_EQ(object->AddRef() - 1, before);
     object->Release();
   }
+  // Any other id is asked of the carrier.
+  void* carrier = nullptr;
+  ASSERT_EQ(object->QueryInterface(IID_IKvDbEntity, &carrier), S_OK);
+  EXPECT_EQ(carrier, static_cast<IKvDbEntity*>(m_entity.p));
+  static_cast<IKvDbEntity*>(carrier)->Release();
   EXPECT_EQ(*m_ref->getTypeID(), CLSID_CKvImageRef);
   EXPECT_EQ(*m_ref->getDbClassID(), IID_IKvDbEntity);
   EXPECT_EQ(m_ref->getWorkID(), m_entity->getWorkID());

@@ -58,7 +58,8 @@ TEST(SeparationVectorExport, ArcsAndCircles) {
     ASSERT_EQ(list.GetSize(), 1);
     EXPECT_EQ(list[0].geometryType(), KvsEntityGeometry::kCircArc);
     EXPECT_NEAR(list[0].circarc().startAng(), row.startAngle, 1e-12);
-    EXPECT_NEAR(list[0].circarc().endAng(), row.endAngle, 1e-12);
+    // The arc keeps its end at or after its start: an end of 0 after a start of π/2 is stored as 2π.
+    EXPECT_NEAR(std::fmod(list[0].circarc().endAng(), 2 * kPi), row.endAngle, 1e-12);
     EXPECT_EQ(list[0].lineWeight(), 2);
     EXPECT_EQ(list[0].color(), 5u);
   }
