@@ -1,5 +1,5 @@
-// The add operations of platform objects that make their own host object: foreign host entities,
-// block references and image references. The document's add operation queries the object for one of
+// The add operations of platform objects that make their own host object: foreign host entities and
+// block references. The document's add operation queries the object for one of
 // them and calls it with the space's block table record and the layer.
 //
 // Implementation notes: each interface derives virtually from IKvObject and registers its id in the
@@ -42,15 +42,4 @@ class IKvBlockRef2 : public virtual IKvObject {
   static void operator delete(void* block) noexcept { KvsDelete(block); }
 };
 
-// An image reference ({00000025-0001-AAAA-AAAA-050B00000000}, the id that also tells the kind).
-class IKvImageRef : public virtual IKvObject {
- public:
-  IKvImageRef() { AddInterface(IID_IKvImageRef, this); }
-  ~IKvImageRef() override = default;
-
-  // 0: as IKvAlienEntity2's.
-  virtual HRESULT addToDocument(const AcDbObjectId& idTableRecord, const AcDbObjectId& idLayer) = 0;
-
-  static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
-  static void operator delete(void* block) noexcept { KvsDelete(block); }
-};
+// The image reference's add operation is IKvImageRef's last slot (IKvEntities.h).

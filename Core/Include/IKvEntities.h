@@ -1,7 +1,8 @@
 // The platform's entity interfaces: IKvEntity, the entity part of a platform object that its database
 // object carries (IKvDbObject::m_pSink) or that a platform object implements itself; IKvCdEntity, an
 // entity part with its own geometry caches and covering items; IKvAlienEntity (foreign entities),
-// IKvBlockRef (block references) and IKv3dConstraintCompatible (entities 3D constraints may attach to).
+// IKvBlockRef (block references), IKvImageRef (raster images) and IKv3dConstraintCompatible (entities 3D
+// constraints may attach to).
 //
 // Implementation notes: slots are declared in the order of the platform's tables, one each; slots the
 // system does not call yet carry numbered placeholders that answer E_NOTIMPL without a message. The
@@ -18,6 +19,7 @@
 #include <KvGe/kvsBoundBlock.h>
 #include <KvGeL/KvGe.h>
 #include <KvTyp/KvTypGeometry.h>
+#include <KvTyp/KvTypRasterImage.h>
 #include <KvsIds.h>
 #include <KvsPtr.h>
 #include <Windows/Types.h>
@@ -25,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class AcDbObjectId;
 class KvsParamList;
 
 // The edit mode of an entity the user places (onEdit).
@@ -523,6 +526,53 @@ class IKvBlockRef : public virtual IKvCdEntity, public virtual IKv3dConstraintCo
   }
   const IID* getTypeID() override { return &IID_IKvBlockRef; }
   ~IKvBlockRef() override = default;
+
+  static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
+  static void operator delete(void* block) noexcept { KvsDelete(block); }
+};
+
+// ---- IKvImageRef ------------------------------------------------------------------------------------
+// A raster image: its file, placement, pixel-to-model matrix and clip boundary, and its vectorizing by
+// the outside vectorizer. The constructor enters the class id of image references too, so a query by
+// the class id gives this part.
+class IKvImageRef : public virtual IKvEntity {
+ public:
+  IKvImageRef() {
+    AddInterface(IID_IKvImageRef, static_cast<IKvImageRef*>(this));
+    AddInterface(CLSID_CKvImageRef, static_cast<IKvImageRef*>(this));
+  }
+
+  // 0: appends what the vectorizer finds in the image to list; S_OK when it reports success.
+  virtual HRESULT vectorize(kvsGeomEntArray* list, const KvVectorizeOptions* options) = 0;
+  // 1: the pixel-to-model matrix.
+  virtual HRESULT getTransform(KvGeMatrix3d& matrix) = 0;
+  // 2: the clip boundary from model points (a rectangle or a polygon); an empty list turns clipping off.
+  virtual HRESULT setClipBoundary(bool rectangle, const KvsArray<KvGePoint3d>& points) = 0;
+  // 3: the clip boundary as model points; S_FALSE without one.
+  virtual HRESULT getClipBoundary(bool& rectangle, KvsArray<KvGePoint3d>& points) = 0;
+  // 4
+  virtual HRESULT setFileName(const WCHAR* name) = 0;
+  // 5
+  virtual KvsStringW getFileName() = 0;
+  // 6: insertion point and the bottom and left edges.
+  virtual HRESULT setOrientation(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v) = 0;
+  // 7
+  virtual HRESULT getOrientation(KvGePoint3d& origin, KvGeVector3d& u, KvGeVector3d& v) = 0;
+  // 8: puts the image into the block table record on the layer (the document's add operation).
+  virtual HRESULT addToDocument(const AcDbObjectId& idTableRecord, const AcDbObjectId& idLayer) = 0;
+
+  // The interface id and the class id give this part; any other id goes to IKvEntity's query.
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (ppv && (riid == IID_IKvImageRef || riid == CLSID_CKvImageRef)) {
+      *ppv = static_cast<IKvImageRef*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return IKvEntity::QueryInterface(riid, ppv);
+  }
+  const IID* getTypeID() override { return &CLSID_CKvImageRef; }
+  const CLSID* getDbClassID() override { return &IID_IKvDbEntity; }
+  ~IKvImageRef() override = default;
 
   static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
   static void operator delete(void* block) noexcept { KvsDelete(block); }

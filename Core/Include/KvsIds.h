@@ -59,8 +59,10 @@ inline constexpr IID IID_IKvGeometry = KvsPlatformGuid(0x00000014, KVS_GUID_GROU
 inline constexpr IID IID_IKvBlockRef = KvsPlatformGuid(0x00000015, KVS_GUID_GROUP_OBJECT_MODEL);
 inline constexpr CLSID CLSID_CKvBlockRefFactory = IID_IKvBlockRef;
 inline constexpr IID IID_IKvCtrDriver = KvsPlatformGuid(0x00000020, KVS_GUID_GROUP_OBJECT_MODEL);
-inline constexpr IID IID_IKvImageRef = KvsPlatformGuid(0x00000025, KVS_GUID_GROUP_OBJECT_MODEL);
-inline constexpr CLSID CLSID_CKvImageRefFactory = IID_IKvImageRef;
+// The image reference's interface, and its class id (which also gives the interface's part).
+inline constexpr IID IID_IKvImageRef = KvsPlatformGuid(0x00000004, KVS_GUID_GROUP_1000);
+inline constexpr CLSID CLSID_CKvImageRef = KvsPlatformGuid(0x00000025, KVS_GUID_GROUP_OBJECT_MODEL);
+inline constexpr CLSID CLSID_CKvImageRefFactory = CLSID_CKvImageRef;
 inline constexpr IID IID_IKvParameterRedefinition = KvsPlatformGuid(0x00000036, KVS_GUID_GROUP_OBJECT_MODEL);
 inline constexpr IID IID_IKvPropertySource = KvsPlatformGuid(0x00000037, KVS_GUID_GROUP_OBJECT_MODEL);
 inline constexpr IID IID_IKvAutoFree = KvsPlatformGuid(0x00000038, KVS_GUID_GROUP_OBJECT_MODEL);

@@ -30,7 +30,7 @@ HRESULT CallAdd(IKvObject* object, REFIID addInterface) {
   HRESULT hr = E_UNEXPECTED;
   if (addInterface == IID_IKvAlienEntity2) hr = static_cast<IKvAlienEntity2*>(part)->addToDocument(FakeId(0), FakeId(1));
   if (addInterface == IID_IKvBlockRef2) hr = static_cast<IKvBlockRef2*>(part)->addToDocument(FakeId(0), FakeId(1));
-  if (addInterface == IID_IKvImageRef) hr = static_cast<IKvImageRef*>(part)->addToDocument(FakeId(0), FakeId(1));
+  if (addInterface == CLSID_CKvImageRef) hr = static_cast<IKvImageRef*>(part)->addToDocument(FakeId(0), FakeId(1));
   object->Release();
   return hr;
 }
@@ -49,10 +49,10 @@ TEST(AddSamples, AddingEntitiesAnswerTheirKindAndRecordTheirAdd) {
        IID_IKvAlienEntity2},
       {"block reference", []() -> TestAddingEntity* { return new kvs::testing::TestBlockReference; }, IID_IKvBlockRef,
        IID_IKvBlockRef2},
-      {"image", []() -> TestAddingEntity* { return new kvs::testing::TestImageReference; }, IID_IKvImageRef,
-       IID_IKvImageRef},
+      {"image", []() -> TestAddingEntity* { return new kvs::testing::TestImageReference; }, CLSID_CKvImageRef,
+       CLSID_CKvImageRef},
   };
-  const IID adds[] = {IID_IKvAlienEntity2, IID_IKvBlockRef2, IID_IKvImageRef};
+  const IID adds[] = {IID_IKvAlienEntity2, IID_IKvBlockRef2, CLSID_CKvImageRef};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MObjPtr<IKvDbEntity> held(c.make());

@@ -317,8 +317,8 @@ HRESULT CKvDocument::AddObjectToDocument(IKvObject* object) {
     TellAppended(object);
     return S_OK;
   }
-  if (IsKind<IKvImageRef>(object, IID_IKvImageRef)) {
-    Part<IKvImageRef> pIR(object, IID_IKvImageRef);
+  if (IsKind<IKvImageRef>(object, CLSID_CKvImageRef)) {
+    Part<IKvImageRef> pIR(object, CLSID_CKvImageRef);
     RETERRIF(!pIR, E_FAIL);
     if (const HRESULT hr = AlreadyInDrawing(object); !FAILED(hr)) return hr;
     ERRRET2(pIR->addToDocument(m_idTableRecord, idLayer));

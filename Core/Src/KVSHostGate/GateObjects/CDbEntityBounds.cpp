@@ -98,7 +98,7 @@ HRESULT CDbEntity::getBoundingBox(kvsBoundBlock& box) {
   }
   box.invalidate();
   if (!sink || sink->isKindOf(IID_IKvAlienEntity) || sink->isKindOf(IID_IKvBlockRef) ||
-      sink->isKindOf(IID_IKvImageRef) || isKindOf(CLSID_KvDbDimensionFactory) || HostBoundsOnly(kind))
+      sink->isKindOf(CLSID_CKvImageRef) || isKindOf(CLSID_KvDbDimensionFactory) || HostBoundsOnly(kind))
     return BoundsFromHost(box, E_FAIL);
 
   if (FAILED(sink->getBoundingBox(box)) && (kind & (KVS_ENTITY_CURVES | KVS_ENTITY_STD_GEOMETRY))) {

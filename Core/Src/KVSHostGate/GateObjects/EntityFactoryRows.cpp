@@ -1,5 +1,6 @@
 // The entity factory rows and their common default.
 #include "GateObjects/CKvBlockRef.h"
+#include "GateObjects/CKvImageRef.h"
 #include "GateObjects/CKvUnknownEntity.h"
 #include "GateObjects/EntityFactoryRows.h"
 
@@ -12,7 +13,7 @@ HRESULT FactoryNotBuilt(IKvObject** object) {
 
 constinit WiringRow<HRESULT(IKvObject**)> CreateKvUnknownEntity(&NewKvUnknownEntity);
 constinit WiringRow<HRESULT(IKvObject**)> CreateKvBlockRef(&NewKvBlockRef);
-constinit WiringRow<HRESULT(IKvObject**)> CreateKvImageRef(&FactoryNotBuilt);
+constinit WiringRow<HRESULT(IKvObject**)> CreateKvImageRef(&NewKvImageRef);
 constinit WiringRow<HRESULT(IKvObject**)> CreateKvDbEntity(&NewKvDbEntity);
 
 namespace {

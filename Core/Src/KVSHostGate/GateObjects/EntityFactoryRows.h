@@ -1,7 +1,6 @@
 // The factories of the platform entity classes the gate builds on host entities: the foreign host
-// entity, the block reference, the image reference and the platform database entity. Wiring rows until
-// the entity components supply them; the database entity's, the foreign entity's and the block
-// reference's defaults make their objects, the image reference's answers E_NOTIMPL with a null output.
+// entity, the block reference, the image reference and the platform database entity. Wiring rows whose
+// defaults make their objects.
 #pragma once
 
 #include "KVSHostGate/WiringRow.h"
@@ -15,7 +14,7 @@ class IKvObject;
 extern WiringRow<HRESULT(IKvObject** object)> CreateKvUnknownEntity;
 // {00000015-0001-...}: CKvBlockRef (default NewKvBlockRef, GateObjects/CKvBlockRef.h).
 extern WiringRow<HRESULT(IKvObject** object)> CreateKvBlockRef;
-// {00000025-0001-...}: CKvImageRef.
+// {00000025-0001-...}: CKvImageRef (default NewKvImageRef, GateObjects/CKvImageRef.h).
 extern WiringRow<HRESULT(IKvObject** object)> CreateKvImageRef;
 // {00000003-0001-...}: CKvDbEntity (default NewKvDbEntity).
 extern WiringRow<HRESULT(IKvObject** object)> CreateKvDbEntity;

@@ -2,11 +2,12 @@
 #include "GateObjects/EntityRereadHooks.h"
 
 #include "GateObjects/CKvBlockRef.h"
+#include "GateObjects/CKvImageRef.h"
 
 namespace {
 
 EntityRereadHook gReadFromBlockRef = &ReadBlockRefPart;
-EntityRereadHook gReadFromImage = &ReadFromImageDefault;
+EntityRereadHook gReadFromImage = &ReadImagePart;
 
 EntityRereadHook Install(EntityRereadHook& slot, EntityRereadHook hook, EntityRereadHook fallback) {
   const EntityRereadHook previous = slot;
@@ -26,5 +27,5 @@ EntityRereadHook SetReadFromBlockRefHook(EntityRereadHook hook) {
   return Install(gReadFromBlockRef, hook, &ReadBlockRefPart);
 }
 EntityRereadHook SetReadFromImageHook(EntityRereadHook hook) {
-  return Install(gReadFromImage, hook, &ReadFromImageDefault);
+  return Install(gReadFromImage, hook, &ReadImagePart);
 }

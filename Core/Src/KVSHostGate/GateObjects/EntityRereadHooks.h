@@ -1,7 +1,7 @@
 // How a platform entity's entity part rereads its host entity after the host entity was transformed:
 // a block-reference object from a host block reference, an image object from a host raster image.
-// Replaceable hooks: the block reference's is CKvBlockRef's reread (ReadBlockRefPart) from the start;
-// the image object installs its own body.
+// Replaceable hooks: CKvBlockRef's reread (ReadBlockRefPart) and CKvImageRef's (ReadImagePart) from the
+// start.
 #pragma once
 
 #include <Windows/Types.h>
@@ -19,7 +19,7 @@ HRESULT ReadFromImage(IKvEntity* part, AcDbEntity* entity);
 // The defaults do nothing (S_FALSE).
 HRESULT ReadFromBlockRefDefault(IKvEntity* part, AcDbEntity* entity);
 HRESULT ReadFromImageDefault(IKvEntity* part, AcDbEntity* entity);
-// Install a body (null: the start body: ReadBlockRefPart, ReadFromImageDefault); each answers the body
+// Install a body (null: the start body: ReadBlockRefPart, ReadImagePart); each answers the body
 // installed before.
 EntityRereadHook SetReadFromBlockRefHook(EntityRereadHook hook);
 EntityRereadHook SetReadFromImageHook(EntityRereadHook hook);

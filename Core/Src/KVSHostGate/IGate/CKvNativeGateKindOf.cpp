@@ -57,7 +57,7 @@ const ClassRow kRows[] = {
     {&AcDbBlockReference::desc, false, {IID_IKvBlockRef, IID_KvsCurveLikeEntity}},
     {&AcDbText::desc, false, {IID_IKvText, IID_IKvGeometry}},
     {&AcDbMText::desc, false, {IID_IKvText, IID_IKvGeometry}},
-    {&AcDbRasterImage::desc, true, {IID_IKvImageRef}},
+    {&AcDbRasterImage::desc, true, {CLSID_CKvImageRef}},
     {&AcDbSpline::desc, false, {IID_KvsCurveLikeEntity, IID_IKvCdEntity, IID_IKvGeometry, IID_IKvCurve}},
 };
 

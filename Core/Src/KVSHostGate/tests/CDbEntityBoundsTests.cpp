@@ -113,7 +113,7 @@ TEST_F(DbEntityTest, HostExtentsForPartsThatHaveNoBoxOfTheirOwn) {
       {"3D with host bounds", true, KVS_ENTITY_3D | KVS_ENTITY_3D_BOUNDS, GUID_NULL},
       {"foreign entity", true, KVS_ENTITY_CURVES, IID_IKvAlienEntity},
       {"block reference", true, KVS_ENTITY_CURVES, IID_IKvBlockRef},
-      {"image", true, KVS_ENTITY_CURVES, IID_IKvImageRef},
+      {"image", true, KVS_ENTITY_CURVES, CLSID_CKvImageRef},
   };
   const AcDbObjectId line = BindLine();
   for (const Row& row : rows) {

@@ -9,6 +9,7 @@
 #include "Documents/CKvDocumentManager.h"
 #include "EventsCaller/CEventsCaller.h"
 #include "GateObjects/CKvBlockRef.h"
+#include "GateObjects/CKvImageRef.h"
 #include "GateObjects/CKvUnknownEntity.h"
 #include "GateObjects/EntityFactoryRows.h"
 #include "Managers/IdLinkMap.h"
@@ -29,6 +30,7 @@
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbDictionary.h>
 #include <Host/AcDbDimensions.h>
+#include <Host/AcDbRasterImage.h>
 #include <Host/AcDbXdata.h>
 #include <Host/Testing/HostTesting.h>
 #include <Windows/Testing/Faults.h>
@@ -414,7 +416,7 @@ TEST_F(AddObjectTest, ObjectsThatAddThemselves) {
        "RETERRIF marco, expr: !pAlien ", "ERRRET2 marco, expr:pAlien->addToDocument(m_idTableRecord, idLayer) "},
       {"block reference", [] { return new kvs::testing::TestBlockReference; }, IID_IKvBlockRef2,
        "RETERRIF marco, expr: !pBR ", "ERRRET2 marco, expr:pBR->addToDocument(m_idTableRecord, idLayer) "},
-      {"image reference", [] { return new kvs::testing::TestImageReference; }, IID_IKvImageRef,
+      {"image reference", [] { return new kvs::testing::TestImageReference; }, CLSID_CKvImageRef,
        "RETERRIF marco, expr: !pIR ", "ERRRET2 marco, expr:pIR->addToDocument(m_idTableRecord, idLayer) "},
   };
   for (const Kind& kind : kinds) {
@@ -455,6 +457,33 @@ TEST_F(AddObjectTest, ObjectsThatAddThemselves) {
     EXPECT_TRUE(Logged(kind.missing));
     EXPECT_TRUE(sample->calls.empty() || sample->calls.back() != "addToDocument");
   }
+}
+
+// A platform entity carrying an image reference is added by the image's own operation, found through
+// the class id: a host image with its definition in model space; the caller's references stay as they were.
+TEST_F(AddObjectTest, ImageReferenceAddsItsOwnHostImage) {
+  MObjPtr<IKvObject> object = NewObject(CLSID_CKvDbEntityFactory);
+  CKvDbEntity* entity = Entity(object);
+  ASSERT_NE(entity, nullptr);
+  MObjPtr<CKvImageRef> image = new CKvImageRef;
+  image->attachTo(entity);
+  image->m_fileName = KvsStringW(u"C:/img/plan.png");
+  const ULONG objectRefs = object->AddRef() - 1;
+  object->Release();
+  const ULONG imageRefs = image->AddRef() - 1;
+  image->Release();
+  const int before = SpaceEntities();
+  ASSERT_EQ(m_space->AddObjectToDocument(object), S_OK);
+  EXPECT_EQ(SpaceEntities(), before + 1);
+  AcDbRasterImage* host = nullptr;
+  ASSERT_EQ(acdbOpenObject(host, entity->m_acadId, AcDb::kForRead), Acad::eOk);
+  EXPECT_FALSE(host->imageDefId().isNull());
+  host->close();
+  EXPECT_EQ(gIdsManager.getIdByKvsId(entity->getWorkID()), static_cast<AcDbObjectId>(entity->m_acadId));
+  EXPECT_EQ(object->AddRef() - 1, objectRefs);
+  object->Release();
+  EXPECT_EQ(image->AddRef() - 1, imageRefs);
+  image->Release();
 }
 
 TEST_F(AddObjectTest, PlatformEntityGetsItsCustomEntity) {

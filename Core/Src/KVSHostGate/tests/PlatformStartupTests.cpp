@@ -10,6 +10,7 @@
 #include "EventsCaller/EventBridgeRows.h"
 #include "EventsCaller/StartupBridgeRows.h"
 #include "EventsCaller/SuperMonitor.h"
+#include "GateObjects/CKvImageRef.h"
 #include "GateObjects/CKvUnknownEntity.h"
 #include "GateObjects/EntityFactoryRows.h"
 #include "KVSHostGate/KvDimStyles.h"
@@ -256,6 +257,23 @@ TEST_F(StartupTest, InitRegistersTheForeignEntityFactory) {
   EXPECT_EQ(CreateKvUnknownEntity(&none), E_OUTOFMEMORY);
   EXPECT_EQ(none, nullptr);
   EXPECT_EQ(CreateKvUnknownEntity(nullptr), E_INVALIDARG);
+}
+
+// The image references' factory makes a CKvImageRef, answered by its class id; a failed allocation
+// hands out nothing.
+TEST_F(StartupTest, InitRegistersTheImageReferenceFactory) {
+  KVSInit();
+  IKvObject* made = nullptr;
+  ASSERT_EQ(gpKvObjManager->CreateObject(CLSID_CKvImageRefFactory, &made), S_OK);
+  MObjPtr<IKvObject> held;
+  held.Attach(made);
+  EXPECT_NE(dynamic_cast<CKvImageRef*>(made), nullptr);
+  EXPECT_EQ(*made->getTypeID(), CLSID_CKvImageRef);
+
+  IKvObject* none = held.p;
+  kvs::testing::faults().failNth("kt.alloc", 1);
+  EXPECT_EQ(CreateKvImageRef(&none), E_OUTOFMEMORY);
+  EXPECT_EQ(none, nullptr);
 }
 
 TEST_F(StartupTest, UnInitTakesBackInOrderAndAnswersTheUnadvise) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <IKvAddToDocument.h>
+#include <IKvEntities.h>
 #include <KvxCtl/Testing/Samples.h>
 
 #include <functional>
@@ -55,11 +56,27 @@ class KVS_KVXCTL_API TestBlockReference : public TestAddingEntity, public IKvBlo
   static void operator delete(void* block) noexcept { KvsDelete(block); }
 };
 
-// An image reference: kind and add interface {00000025-0001-...} (also its type id).
+// An image reference: kind and add part by the class id {00000025-0001-...} (also its type id); the
+// interface's eight own slots note their name in calls and answer E_NOTIMPL (getFileName: empty). Its
+// query is the sample's own (the interface table), so a test can take the add part away.
 class KVS_KVXCTL_API TestImageReference : public TestAddingEntity, public IKvImageRef {
  public:
+  HRESULT vectorize(kvsGeomEntArray* list, const KvVectorizeOptions* options) override;
+  HRESULT getTransform(KvGeMatrix3d& matrix) override;
+  HRESULT setClipBoundary(bool rectangle, const KvsArray<KvGePoint3d>& points) override;
+  HRESULT getClipBoundary(bool& rectangle, KvsArray<KvGePoint3d>& points) override;
+  HRESULT setFileName(const WCHAR* name) override;
+  KvsStringW getFileName() override;
+  HRESULT setOrientation(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v) override;
+  HRESULT getOrientation(KvGePoint3d& origin, KvGeVector3d& u, KvGeVector3d& v) override;
   HRESULT addToDocument(const AcDbObjectId& idTableRecord, const AcDbObjectId& idLayer) override;
-  const IID* getTypeID() override { return &IID_IKvImageRef; }
+  const IID* getTypeID() override { return &CLSID_CKvImageRef; }
+  // The object's own answers (the sample's), not the entity part's.
+  HRESULT QueryInterface(REFIID riid, void** ppv) override { return TestAddingEntity::QueryInterface(riid, ppv); }
+  HRESULT _onResetGrpPtrs() override { return TestAddingEntity::_onResetGrpPtrs(); }
+  HRESULT _onAppendGrpObjPtrs(void* map, bool flag) override { return TestAddingEntity::_onAppendGrpObjPtrs(map, flag); }
+  const kvsWorkID& getWorkID() override { return TestAddingEntity::getWorkID(); }
+  bool isKindOf(REFIID id) override { return TestAddingEntity::isKindOf(id); }
 
   static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
   static void operator delete(void* block) noexcept { KvsDelete(block); }
