@@ -8,6 +8,7 @@
 
 #include <Host/AcDbFiler.h>
 #include <Host/AcDbProxy.h>
+#include <Host/AcDbXdata.h>
 #include <Host/Testing/DxfTesting.h>
 #include <Host/Testing/HostTesting.h>
 #include <Windows/Testing/Journal.h>

@@ -3,9 +3,12 @@
 // contour.
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbDictionary.h>
+#include <Host/AcDbPolyline.h>
+#include <Host/AcDbViewport.h>
 #include <IKvNativeGate.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <KvxCtl/Testing/Samples.h>
+#include <KvxCtl/Testing/ViewportSamples.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Programs.h>
 #include <Windows/Testing/Testing.h>
@@ -19,6 +22,9 @@
 #include <vector>
 
 #include "BaseStylesFixture.h"
+#include "EntCvt/CEntCvtFillers.h"
+#include "IGate/CKvNativeGate.h"
+#include "Managers/IdLinkMap.h"
 #include "PlotterFixture.h"
 
 namespace {
@@ -370,6 +376,64 @@ TEST_F(SheetsTest, AModelFrameGetsANewSheetWithOneViewportContour) {
     EXPECT_EQ(gView->shownFactor, 0.75);
     EXPECT_EQ(gView->updates, 1);
   }
+}
+
+// With the native gate's own contour operation, the new sheet holds one viewport through the frame: the
+// printable rectangle at 1:10, showing the frame's centre, clipped by the outline's polyline in the
+// sheet and locked.
+TEST_F(SheetsTest, AModelFrameGetsItsViewportThroughTheGatesOwnContourOperation) {
+  using kvs::testing::TestPolyline;
+  CKvNativeGate gate;
+  gpKvNativeGate = &gate;
+  kvs::testing::registerViewportSamples();
+  std::vector<TestPolyline*> outlines;  // one reference each, released at the end
+  // The object manager's add: the outline's host polyline in the sheet, whose work id the outline takes.
+  kvs::testing::kvtyp::objManager().setAddObjectHandler([&](IKvObject* object) -> HRESULT {
+    auto* outline = dynamic_cast<TestPolyline*>(object);
+    if (!outline) return S_OK;
+    IKvDocumentPtr sheet = LayoutDocument(u"Plan");
+    if (!sheet) return E_FAIL;
+    auto* host = new AcDbPolyline;
+    EXPECT_EQ(kvs::gate::FillPolyline(host, outline->contour), S_OK);
+    outline->m_ID = gIdsManager.getKvsIdByAcadId(Append(host, AsDocument(sheet)->tableRecordId()), true);
+    kvs::testing::kvtyp::objManager().RegisterObject(outline);
+    outline->AddRef();
+    outlines.push_back(outline);
+    return S_OK;
+  });
+  const HRESULT made = m_plotter->CreateSheet(m_model, Box(0, 0, 1000, 1400), 10.0, KvsStringW(u"Plan"));
+  kvs::testing::kvtyp::objManager().setAddObjectHandler({});
+  gpKvNativeGate = &m_gate;
+  ASSERT_EQ(made, S_OK);
+  ASSERT_EQ(outlines.size(), 1u);
+
+  IKvDocumentPtr sheet = LayoutDocument(u"Plan");
+  ASSERT_TRUE(sheet);
+  AcDbBlockTableRecord* space = nullptr;
+  ASSERT_EQ(acdbOpenObject(space, AsDocument(sheet)->tableRecordId(), AcDb::kForRead), Acad::eOk);
+  const auto ids = space->kvsEntityIds();
+  space->close();
+  int clipped = 0;
+  for (const AcDbObjectId& id : ids) {
+    AcDbViewport* viewport = nullptr;
+    if (acdbOpenObject(viewport, id, AcDb::kForRead) != Acad::eOk) continue;
+    if (viewport->isNonRectClipOn()) {
+      ++clipped;
+      EXPECT_NEAR(viewport->width(), 100, 1e-9);
+      EXPECT_NEAR(viewport->height(), 140, 1e-9);
+      EXPECT_NEAR(viewport->centerPoint().x, 50, 1e-9);
+      EXPECT_NEAR(viewport->centerPoint().y, 70, 1e-9);
+      EXPECT_NEAR(viewport->viewCenter().x, 500, 1e-9);
+      EXPECT_NEAR(viewport->viewCenter().y, 700, 1e-9);
+      EXPECT_NEAR(viewport->customScale(), 0.1, 1e-12);
+      EXPECT_TRUE(viewport->isLocked());
+      EXPECT_TRUE(viewport->isOn());
+      EXPECT_EQ(viewport->nonRectClipEntityId(), gIdsManager.getIdByKvsId(outlines[0]->getWorkID()));
+    }
+    viewport->close();
+  }
+  EXPECT_EQ(clipped, 1);
+  for (TestPolyline* outline : outlines) outline->Release();
 }
 
 TEST_F(SheetsTest, ObjectsTheListingFindsOnTheNewSheetAreErasedFirst) {
