@@ -22,6 +22,7 @@
 #include "EventsCaller/CEventsCaller.h"
 #include "GateObjects/CKvBlockRef.h"
 #include "GateObjects/EntityFactoryRows.h"
+#include "StreamDamage.h"
 #include "GateObjects/EntityRereadHooks.h"
 #include "IGate/CKvNativeGate.h"
 #include "KVSHostGate/ModuleState.h"
@@ -646,24 +647,11 @@ TEST_F(BlockRefTest, Stream) {
   }
 
   // Damage: every truncation refused with nothing changed; every flip whole or refused.
-  for (DWORD at = 0; at < size; ++at) {
-    SCOPED_TRACE(at);
-    MObjPtr<CKvBlockRef> damaged = new CKvBlockRef;
-    MObjPtr<IKvsStream> part = stream();
-    part->setStreamRawData(bytes.data(), at);
-    EXPECT_TRUE(FAILED(damaged->read(part)));
-    EXPECT_TRUE(damaged->m_blockName.IsEmpty());
-    EXPECT_EQ(damaged->m_attributes.GetSize(), 0);
-    std::vector<BYTE> flipped = bytes;
-    flipped[at] ^= 0xFF;
-    MObjPtr<CKvBlockRef> flippedRef = new CKvBlockRef;
-    MObjPtr<IKvsStream> whole = stream();
-    whole->setStreamRawData(flipped.data(), size);
-    if (FAILED(flippedRef->read(whole))) {
-      EXPECT_TRUE(flippedRef->m_blockName.IsEmpty());
-      EXPECT_EQ(flippedRef->m_attributes.GetSize(), 0);
-    }
-  }
+  kvs::testing::gate::ExpectStreamDamageRefusedOrWhole(
+      bytes, [] { return MObjPtr<CKvBlockRef>(new CKvBlockRef); }, stream, [](const MObjPtr<CKvBlockRef>& object) {
+        EXPECT_TRUE(object->m_blockName.IsEmpty());
+        EXPECT_EQ(object->m_attributes.GetSize(), 0);
+      });
 }
 
 // The query: each id to its part, with one reference taken per success and none otherwise.

@@ -26,6 +26,7 @@
 #include "GateObjects/EntityRereadHooks.h"
 #include "KvDbEntityFixture.h"
 #include "Managers/IdLinkMap.h"
+#include "StreamDamage.h"
 
 namespace {
 namespace KVS_UNITY_ID {
@@ -432,24 +433,11 @@ TEST_F(ImageRefTest, Stream) {
   }
 
   // Damage: every truncation refused with nothing changed; every flip whole or refused.
-  for (DWORD at = 0; at < size; ++at) {
-    SCOPED_TRACE(at);
-    MObjPtr<CKvImageRef> damaged = new CKvImageRef;
-    MObjPtr<IKvsStream> part = stream();
-    part->setStreamRawData(bytes.data(), at);
-    EXPECT_TRUE(FAILED(damaged->read(part)));
-    EXPECT_TRUE(damaged->m_fileName.IsEmpty());
-    EXPECT_EQ(damaged->m_clipPoints.length(), 0);
-    std::vector<BYTE> flipped = bytes;
-    flipped[at] ^= 0xFF;
-    MObjPtr<CKvImageRef> flippedRef = new CKvImageRef;
-    MObjPtr<IKvsStream> whole = stream();
-    whole->setStreamRawData(flipped.data(), size);
-    if (FAILED(flippedRef->read(whole))) {
-      EXPECT_TRUE(flippedRef->m_fileName.IsEmpty());
-      EXPECT_EQ(flippedRef->m_clipPoints.length(), 0);
-    }
-  }
+  kvs::testing::gate::ExpectStreamDamageRefusedOrWhole(
+      bytes, [] { return MObjPtr<CKvImageRef>(new CKvImageRef); }, stream, [](const MObjPtr<CKvImageRef>& object) {
+        EXPECT_TRUE(object->m_fileName.IsEmpty());
+        EXPECT_EQ(object->m_clipPoints.length(), 0);
+      });
 }
 
 // The query: the interface id and the class id give the image part, then the shared step; one reference

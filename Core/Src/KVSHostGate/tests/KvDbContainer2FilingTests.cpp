@@ -1,6 +1,7 @@
 // The dimension associativity container's filing: its DWG record through the filers and a saved and
 // reopened drawing, refused records, copies and deep clones, the DXF record, and damaged records.
 #include "DimContainerFixture.h"
+#include "ReopenedDrawings.h"
 
 #include "Dimensions/DimAssocIdMaps.h"
 #include "EventsCaller/CEventsCaller.h"
@@ -42,30 +43,16 @@ class DimAssocFilingTest : public kvs::testing::gate::DimContainerTest {
  protected:
   void TearDown() override {
     gDeepCloneState.End();
-    for (AcDbDatabase* database : m_reopened) {
-      gIdsManager.PurgeDatabase(database);
-      gEventsCaller.m_assocRefreshDbs.Remove(database);
-      gKvDocManager.DropDocument(database);
-      delete database;
-    }
+    m_reopened.DeleteAll([](AcDbDatabase* database) { gEventsCaller.m_assocRefreshDbs.Remove(database); });
     DimContainerTest::TearDown();
   }
 
   AcDbObjectId AddLine() { return Append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(5, 5, 0))); }
 
   // The drawing saved and read into a new database, which the fixture deletes.
-  AcDbDatabase* SaveAndReopen(const char* name) {
-    const std::u16string path = (kvs::testing::scratch() / name).u16string();
-    EXPECT_EQ(m_db->saveAs(path.c_str()), Acad::eOk);
-    auto* reopened = new AcDbDatabase(false, true);
-    m_reopened.push_back(reopened);
-    EXPECT_EQ(reopened->readDwgFile(path.c_str()), Acad::eOk);
-    return reopened;
-  }
+  AcDbDatabase* SaveAndReopen(const char* name) { return m_reopened.SaveAndReopen(m_db, name); }
   static AcDbObjectId Same(AcDbDatabase* database, const AcDbObjectId& id) {
-    AcDbObjectId found;
-    database->getAcDbObjectId(found, false, id.handle());
-    return found;
+    return kvs::testing::gate::ReopenedDrawings::Same(database, id);
   }
 
   // A resident container of its own in the drawing's named objects dictionary; closed.
@@ -81,7 +68,7 @@ class DimAssocFilingTest : public kvs::testing::gate::DimContainerTest {
     return id;
   }
 
-  std::vector<AcDbDatabase*> m_reopened;
+  kvs::testing::gate::ReopenedDrawings m_reopened;
   int m_loose = 0;
 };
 

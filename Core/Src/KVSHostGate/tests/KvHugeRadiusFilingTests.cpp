@@ -1,6 +1,7 @@
 // The jogged radius dimension's defaults, its filing through a saved and reopened drawing (older
 // formats, refused markers, DXF), its transformation and its transformed copy.
 #include "GateHostFixture.h"
+#include "ReopenedDrawings.h"
 
 #include "Dimensions/KvHugeRadius.h"
 #include "Documents/CKvDocumentManager.h"
@@ -42,11 +43,7 @@ class HugeRadiusFilingTest : public kvs::testing::gate::GateHostTest {
     KvHugeRadius::rxInit();
   }
   void TearDown() override {
-    for (AcDbDatabase* database : m_reopened) {
-      gIdsManager.PurgeDatabase(database);
-      gKvDocManager.DropDocument(database);
-      delete database;
-    }
+    m_reopened.DeleteAll();
     gIdsManager.PurgeDatabase(m_db);
     GateHostTest::TearDown();
   }
@@ -62,21 +59,13 @@ class HugeRadiusFilingTest : public kvs::testing::gate::GateHostTest {
     return dim;
   }
 
-  AcDbDatabase* SaveAndReopen(const char* name) {
-    const std::u16string path = (kvs::testing::scratch() / name).u16string();
-    EXPECT_EQ(m_db->saveAs(path.c_str()), Acad::eOk);
-    auto* reopened = new AcDbDatabase(false, true);
-    m_reopened.push_back(reopened);
-    EXPECT_EQ(reopened->readDwgFile(path.c_str()), Acad::eOk);
-    return reopened;
-  }
+  // The drawing saved and read into a new database, which the fixture deletes.
+  AcDbDatabase* SaveAndReopen(const char* name) { return m_reopened.SaveAndReopen(m_db, name); }
   static AcDbObjectId Same(AcDbDatabase* database, const AcDbObjectId& id) {
-    AcDbObjectId found;
-    database->getAcDbObjectId(found, false, id.handle());
-    return found;
+    return kvs::testing::gate::ReopenedDrawings::Same(database, id);
   }
 
-  std::vector<AcDbDatabase*> m_reopened;
+  kvs::testing::gate::ReopenedDrawings m_reopened;
 };
 
 // A record after the entity's part of the dimension: the marker, the two points, the format and,

@@ -1,6 +1,7 @@
 // The offset dimension's filing: the platform stream block and its older sub-versions, the DWG record
 // through a saved and reopened drawing, refused and damaged records, and the DXF record.
 #include "OffsetDimensionFixture.h"
+#include "ReopenedDrawings.h"
 
 #include "Dimensions/DimensionHelpers.h"
 #include "Documents/CKvDocumentManager.h"
@@ -35,26 +36,14 @@ using kvs::testing::gate::OffsetDimensionPtr;
 class OffsetDimensionFilingTest : public kvs::testing::gate::OffsetDimensionTest {
  protected:
   void TearDown() override {
-    for (AcDbDatabase* database : m_reopened) {
-      gIdsManager.PurgeDatabase(database);
-      gKvDocManager.DropDocument(database);
-      delete database;
-    }
+    m_reopened.DeleteAll();
     OffsetDimensionTest::TearDown();
   }
 
-  AcDbDatabase* SaveAndReopen(const char* name) {
-    const std::u16string path = (kvs::testing::scratch() / name).u16string();
-    EXPECT_EQ(m_db->saveAs(path.c_str()), Acad::eOk);
-    auto* reopened = new AcDbDatabase(false, true);
-    m_reopened.push_back(reopened);
-    EXPECT_EQ(reopened->readDwgFile(path.c_str()), Acad::eOk);
-    return reopened;
-  }
+  // The drawing saved and read into a new database, which the fixture deletes.
+  AcDbDatabase* SaveAndReopen(const char* name) { return m_reopened.SaveAndReopen(m_db, name); }
   static AcDbObjectId Same(AcDbDatabase* database, const AcDbObjectId& id) {
-    AcDbObjectId found;
-    database->getAcDbObjectId(found, false, id.handle());
-    return found;
+    return kvs::testing::gate::ReopenedDrawings::Same(database, id);
   }
 
   // The monitor lines sent under the class's source name, from the record numbered from on.
@@ -66,7 +55,7 @@ class OffsetDimensionFilingTest : public kvs::testing::gate::OffsetDimensionTest
     return lines;
   }
 
-  std::vector<AcDbDatabase*> m_reopened;
+  kvs::testing::gate::ReopenedDrawings m_reopened;
 };
 
 KvsStreamPtr NewStream() {
