@@ -4,6 +4,7 @@
 #include <Host/AcDbBlockReference.h>
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbDimensions.h>
+#include <Host/AcDbGripData.h>
 #include <Host/AcDbHatch.h>
 #include <Host/AcDbPoint.h>
 #include <Host/AcDbPolyline.h>
@@ -385,6 +386,68 @@ TEST(EntityTransform, TransformedCopiesAndGripMovesThroughTheEntity) {
   ASSERT_EQ(line->upgradeOpen(), Acad::eOk);
   EXPECT_EQ(line->moveGripPointsAt(AcDbIntArray(), AcGeVector3d(1, 0, 0)), Acad::eNotApplicable);
   line->close();
+}
+
+// A line whose grip-data forms answer: one grip at its start, moved by its application data; the grip
+// statuses it was told.
+class GripDataLine : public AcDbLine {
+ public:
+  using AcDbLine::AcDbLine;
+  std::vector<AcDb::GripStat> statuses;
+  int moveFlags = -1;
+
+  using AcDbLine::getGripPoints;
+  Acad::ErrorStatus getGripPoints(AcDbGripDataPtrArray& grips, double, int, const AcGeVector3d&, int) const override {
+    grips.append(new AcDbGripData(startPoint(), const_cast<GripDataLine*>(this)));
+    return Acad::eOk;
+  }
+
+ protected:
+  using AcDbLine::subMoveGripPointsAt;
+  Acad::ErrorStatus subMoveGripPointsAt(const AcDbVoidPtrArray& appData, const AcGeVector3d& offset,
+                                        int bitflags) override {
+    moveFlags = bitflags;
+    for (int i = 0; i < appData.length(); ++i)
+      if (appData[i] == this) setStartPoint(startPoint() + offset);
+    return Acad::eOk;
+  }
+  void subGripStatus(AcDb::GripStat status) override { statuses.push_back(status); }
+};
+
+// The grip-data forms answer eNotImplementedYet (the host's cue to use the point and index forms) with
+// nothing appended or moved unless the class answers; the move checks write access first; the grip
+// status reaches the class.
+TEST(EntityTransform, GripDataFormsFallBackUnlessTheClassAnswers) {
+  AcDbDatabase db;
+  const AcDbObjectId id = AppendToModelSpace(db, new AcDbLine(AcGePoint3d(1, 2, 3), AcGePoint3d(4, 5, 6)));
+  AcDbEntity* line = nullptr;
+  ASSERT_EQ(acdbOpenObject(line, id, AcDb::kForRead), Acad::eOk);
+  AcDbGripDataPtrArray grips;
+  EXPECT_EQ(line->getGripPoints(grips, 1.0, 5, AcGeVector3d::kZAxis, 0), Acad::eNotImplementedYet);
+  EXPECT_EQ(grips.length(), 0);
+  AcDbVoidPtrArray appData;
+  appData.append(line);
+  EXPECT_EQ(line->moveGripPointsAt(appData, AcGeVector3d(1, 0, 0), 0), Acad::eNotOpenForWrite);
+  ASSERT_EQ(line->upgradeOpen(), Acad::eOk);
+  EXPECT_EQ(line->moveGripPointsAt(appData, AcGeVector3d(1, 0, 0), 0), Acad::eNotImplementedYet);
+  line->gripStatus(AcDb::kGripsToBeDeleted);
+  EXPECT_EQ(Text(AcDbLine::cast(line)->startPoint()), "1,2,3");
+  line->close();
+
+  GripDataLine own(AcGePoint3d(1, 2, 3), AcGePoint3d(4, 5, 6));
+  AcDbEntity& entity = own;
+  ASSERT_EQ(entity.getGripPoints(grips, 1.0, 5, AcGeVector3d::kZAxis, 0), Acad::eOk);
+  ASSERT_EQ(grips.length(), 1);
+  EXPECT_EQ(Text(grips[0]->gripPoint()), "1,2,3");
+  AcDbVoidPtrArray handedBack;
+  handedBack.append(grips[0]->appData());
+  EXPECT_EQ(entity.moveGripPointsAt(handedBack, AcGeVector3d(1, 0, 0), 0x4), Acad::eOk);
+  EXPECT_EQ(Text(own.startPoint()), "2,2,3");
+  EXPECT_EQ(own.moveFlags, 0x4);
+  entity.gripStatus(AcDb::kGripsDone);
+  entity.gripStatus(AcDb::kGripsToBeDeleted);
+  EXPECT_EQ(own.statuses, (std::vector<AcDb::GripStat>{AcDb::kGripsDone, AcDb::kGripsToBeDeleted}));
+  delete grips[0];
 }
 
 TEST(EntityTransform, AHeavyPolylineMovesAllItsVerticesOrNone) {

@@ -13,6 +13,7 @@
 #include <Windows/Testing/Testing.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <numbers>
 #include <string>
@@ -93,6 +94,41 @@ TEST(GiRecorder, RegenOfASpaceDrawsItsLiveEntitiesInOrderAndRefusesWhatDoesNotOp
   EXPECT_EQ(regen(erased->objectId(), recorder), Acad::eWasErased);
   EXPECT_EQ(regen(db.layerTableId(), recorder), Acad::eNotThatKindOfClass);
   EXPECT_EQ(regen(AcDbObjectId(), recorder), Acad::eNullObjectId);
+  EXPECT_TRUE(recorder.records().empty());
+}
+
+// The save-graphics pass opens the entity for read and runs its saveAs at regen type 6, putting the
+// recorder's type back; the host's saveAs draws the world pass whatever the save type.
+TEST(GiRecorder, SaveGraphicsDrawsTheEntityAtTheProxyRegenType) {
+  AcDbDatabase db(true, true);
+  std::vector<AcGiRegenType> seen;
+  auto* entity = new ScriptedEntity;
+  entity->world = [&seen](AcGiWorldDraw& draw) {
+    seen.push_back(draw.regenType());
+    draw.geometry().xline(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
+  };
+  const AcDbObjectId id = AppendClosed(db, entity);
+  for (const AcDb::SaveType type : {AcDb::kSaveOlderForm, AcDb::kSaveProxyGraphics}) {
+    SCOPED_TRACE(type);
+    seen.clear();
+    GiRecorder recorder;
+    recorder.setRegenType(kAcGiShadedDisplay);
+    ASSERT_EQ(kvs::testing::host::saveGraphics(id, type, recorder), Acad::eOk);
+    EXPECT_EQ(seen, std::vector<AcGiRegenType>{kAcGiSaveWorldDrawForProxy});
+    const std::vector<std::string> drawn = Outline(recorder);
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), "xline 0,0,0 1,0,0"), drawn.end());
+    EXPECT_EQ(recorder.worldDraw().regenType(), kAcGiShadedDisplay);
+    EXPECT_TRUE(Closed(id));
+  }
+
+  GiRecorder recorder;
+  AcDbEntity* erased = nullptr;
+  ASSERT_EQ(acdbOpenObject(erased, id, AcDb::kForWrite), Acad::eOk);
+  ASSERT_EQ(erased->erase(), Acad::eOk);
+  erased->close();
+  EXPECT_EQ(kvs::testing::host::saveGraphics(id, AcDb::kSaveOlderForm, recorder), Acad::eWasErased);
+  EXPECT_EQ(kvs::testing::host::saveGraphics(db.layerTableId(), AcDb::kSaveOlderForm, recorder),
+            Acad::eNotThatKindOfClass);
   EXPECT_TRUE(recorder.records().empty());
 }
 

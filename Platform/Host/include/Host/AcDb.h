@@ -81,6 +81,12 @@ enum LineWeight : int {
   kLnWtByLayer = -1, kLnWtByBlock = -2, kLnWtByLwDefault = -3,
 };
 enum Visibility : int { kVisible = 0, kInvisible = 1 };
+// Why the host asks an entity for its save graphics (AcDbEntity::saveAs): a save in an older drawing
+// form (0) or the proxy graphics kept with the entity for readers that do not know its class (1).
+enum SaveType : int { kSaveOlderForm = 0, kSaveProxyGraphics = 1 };
+// What became of an entity's grips (AcDbEntity::gripStatus): the grip edit is done, the grip data are
+// about to be deleted (the entity lets go of what it keeps for them), the dimension grip data likewise.
+enum GripStat : int { kGripsDone = 0, kGripsToBeDeleted = 1, kDimDataToBeDeleted = 2 };
 // Which operands intersectWith extends: none, this entity, the argument, both.
 enum Intersect : int { kOnBothOperands = 0, kExtendThis = 1, kExtendArg = 2, kExtendBoth = 3 };
 // What a clone does with a symbol table record whose name the destination holds (the host's numbers).
@@ -98,6 +104,10 @@ enum SubentType : int;  // Host/AcDbSubent.h
 // The arrays of the entity queries: grip snap modes and geometry ids, and the pieces of an explode.
 using AcDbIntArray = AcArray<int>;
 using AcDbVoidPtrArray = AcArray<void*>;
+// The grip-data protocol's array: host grip data (Host/AcDbGripData.h) the entity appends and the host
+// owns once appended.
+class AcDbGripData;
+using AcDbGripDataPtrArray = AcArray<AcDbGripData*>;
 // The empty sub-entity path (Host/AcDbSubent.h): the whole entity.
 KVS_HOST_API extern const AcDbFullSubentPath kNullSubent;
 
@@ -423,6 +433,11 @@ class KVS_HOST_API AcDbEntity : public AcDbObject, public AcGiDrawable {
 
  public:
 
+  // The entity's graphics for a save (AcDb::SaveType), drawn into the host's save context: read check,
+  // then the entity's world drawing. The host calls it when it writes an entity's graphics for another
+  // form (kvs::testing::host::saveGraphics plays that pass).
+  virtual void saveAs(AcGiWorldDraw* mode, AcDb::SaveType saveType);
+
   // Journals "draw <id>" to "host.gfx".
   Acad::ErrorStatus draw();
   // Shows the entity, or the sub-entity the path names, highlighted (in every view with highlightAll),
@@ -526,6 +541,20 @@ class KVS_HOST_API AcDbEntity : public AcDbObject, public AcGiDrawable {
   // resident entity without write access, else the class's answer (subMoveGripPointsAt).
   Acad::ErrorStatus moveGripPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset);
 
+  // ---- The grip-data protocol (asked before the point and index forms above) ----
+  // Appends host grip data for the current view (its unit size, the grip size in pixels, its direction)
+  // with the host's flags as given. The base appends nothing and answers eNotImplementedYet (1): the
+  // host then asks the plain getGripPoints.
+  virtual Acad::ErrorStatus getGripPoints(AcDbGripDataPtrArray& grips, double curViewUnitSize, int gripSize,
+                                          const AcGeVector3d& curViewDir, int bitflags) const;
+  // Moves the grips named by their application data by the offset, with the host's flags: the write check
+  // of the index form, then the class's answer (the grip-data subMoveGripPointsAt). eNotImplementedYet
+  // (1) sends the host to the index form.
+  Acad::ErrorStatus moveGripPointsAt(const AcDbVoidPtrArray& gripAppData, const AcGeVector3d& offset,
+                                     int bitflags);
+  // Tells the entity what became of its grips (AcDb::GripStat); the class's answer (subGripStatus).
+  void gripStatus(AcDb::GripStat status);
+
   // The common properties follow the object's base fields; a colour word, lineweight or scale that is
   // not one answers eRecordNotReadable.
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
@@ -562,6 +591,11 @@ class KVS_HOST_API AcDbEntity : public AcDbObject, public AcGiDrawable {
   virtual Acad::ErrorStatus subGetTransformedCopy(const AcGeMatrix3d& xform, AcDbEntity*& entity) const;
   // The class's grip move; eNotApplicable in the base.
   virtual Acad::ErrorStatus subMoveGripPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset);
+  // The class's grip-data move; eNotImplementedYet (1) in the base, nothing moved.
+  virtual Acad::ErrorStatus subMoveGripPointsAt(const AcDbVoidPtrArray& gripAppData, const AcGeVector3d& offset,
+                                                int bitflags);
+  // The class's answer to a grip status; the base keeps nothing for its grips and does nothing.
+  virtual void subGripStatus(AcDb::GripStat status);
   // The class's extents; the base answers the host class's data (kvsHostGeomExtents).
   virtual Acad::ErrorStatus subGetGeomExtents(AcDbExtents& extents) const;
 

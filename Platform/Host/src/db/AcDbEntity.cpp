@@ -296,6 +296,24 @@ Acad::ErrorStatus AcDbEntity::subMoveGripPointsAt(const AcDbIntArray&, const AcG
   return Acad::eNotApplicable;
 }
 
+Acad::ErrorStatus AcDbEntity::getGripPoints(AcDbGripDataPtrArray&, double, int, const AcGeVector3d&, int) const {
+  return Acad::eNotImplementedYet;
+}
+
+Acad::ErrorStatus AcDbEntity::moveGripPointsAt(const AcDbVoidPtrArray& gripAppData, const AcGeVector3d& offset,
+                                               int bitflags) {
+  if (objectId().isValid() && !isWriteEnabled()) return Acad::eNotOpenForWrite;
+  return subMoveGripPointsAt(gripAppData, offset, bitflags);
+}
+
+Acad::ErrorStatus AcDbEntity::subMoveGripPointsAt(const AcDbVoidPtrArray&, const AcGeVector3d&, int) {
+  return Acad::eNotImplementedYet;
+}
+
+void AcDbEntity::gripStatus(AcDb::GripStat status) { subGripStatus(status); }
+
+void AcDbEntity::subGripStatus(AcDb::GripStat) {}
+
 Acad::ErrorStatus AcDbEntity::subTransformBy(const AcGeMatrix3d& xform) { return kvsHostTransformBy(xform); }
 
 // ---- The data hook's defaults: no host data ----

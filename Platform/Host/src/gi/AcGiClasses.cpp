@@ -18,6 +18,11 @@ Adesk::Boolean AcDbEntity::worldDraw(AcGiWorldDraw* draw) {
   return subWorldDraw(draw);
 }
 
+void AcDbEntity::saveAs(AcGiWorldDraw* mode, AcDb::SaveType) {
+  assertReadEnabled();
+  if (mode) worldDraw(mode);
+}
+
 void AcDbEntity::viewportDraw(AcGiViewportDraw* draw) {
   assertReadEnabled();
   subViewportDraw(draw);

@@ -73,4 +73,21 @@ Acad::ErrorStatus regen(AcDbObjectId entityOrSpace, GiRecorder& recorder) {
 
 Acad::ErrorStatus regen(AcDbObjectId entityOrSpace) { return regen(entityOrSpace, giRecorder()); }
 
+Acad::ErrorStatus saveGraphics(AcDbObjectId entity, AcDb::SaveType type, GiRecorder& recorder) {
+  AcDbEntity* opened = nullptr;
+  if (Acad::ErrorStatus status = acdbOpenObject(opened, entity, AcDb::kForRead); status != Acad::eOk)
+    return status;
+  const AcGiRegenType before = recorder.worldDraw().regenType();
+  recorder.setRegenType(kAcGiSaveWorldDrawForProxy);
+  try {
+    opened->saveAs(&recorder.worldDraw(), type);
+  } catch (...) {
+    recorder.setRegenType(before);
+    opened->close();
+    throw;
+  }
+  recorder.setRegenType(before);
+  return opened->close();
+}
+
 }  // namespace kvs::testing::host

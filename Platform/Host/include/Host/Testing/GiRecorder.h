@@ -244,4 +244,9 @@ KVS_HOST_API GiRecorder& giRecorder();
 KVS_HOST_API Acad::ErrorStatus regen(AcDbObjectId entityOrSpace, GiRecorder& recorder);
 KVS_HOST_API Acad::ErrorStatus regen(AcDbObjectId entityOrSpace);
 
+// The host's save-graphics pass for one entity (a save in another form, AcDb::SaveType): the entity is
+// opened for read, its saveAs runs with the recorder's world draw at regen type 6 (the recorder's type
+// put back afterwards), and it is closed. An entity that does not open answers its status.
+KVS_HOST_API Acad::ErrorStatus saveGraphics(AcDbObjectId entity, AcDb::SaveType type, GiRecorder& recorder);
+
 }  // namespace kvs::testing::host
