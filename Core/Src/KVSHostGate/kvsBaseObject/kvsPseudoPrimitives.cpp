@@ -7,13 +7,6 @@
 #include <IKvObjects.h>
 #include <KvTyp/KvTypGeometry.h>
 
-namespace {
-
-// The save type whose graphics the pseudo polyline leaves to the host.
-constexpr int kSkippedSaveType = 1;
-
-}  // namespace
-
 #define KVS_PSEUDO_DEFINE_CLASS_MEMBERS(CLASS)                                                   \
   AcRxClass* CLASS::desc() { return ModuleClassDesc(ModuleClass::CLASS); }                       \
   AcRxClass* CLASS::isA() const { return CLASS::desc(); }                                        \
@@ -28,9 +21,9 @@ KVS_PSEUDO_DEFINE_CLASS_MEMBERS(kvsPseudoEllipse)
 KVS_PSEUDO_DEFINE_CLASS_MEMBERS(kvsPseudoSpline)
 KVS_PSEUDO_DEFINE_CLASS_MEMBERS(kvsPseudoHatch)
 
-void kvsPseudoPolyline::saveAs(AcGiWorldDraw* mode, int saveType) {
+void kvsPseudoPolyline::saveAs(AcGiWorldDraw* mode, AcDb::SaveType saveType) {
   assertReadEnabled();
-  if (saveType != kSkippedSaveType) subWorldDraw(mode);
+  if (saveType != AcDb::kSaveProxyGraphics) subWorldDraw(mode);
 }
 
 void PreparePseudoHatchItem(IKvDbObject* object) {

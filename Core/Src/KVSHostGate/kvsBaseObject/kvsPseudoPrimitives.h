@@ -109,9 +109,9 @@ class kvsPseudoPolyline : public KvsPseudoEntity<AcDbPolyline> {
     spline = nullptr;
     return Acad::eNotApplicable;
   }
-  // The graphics of a save in an older form: the entity drawn into the context, except for a save of
-  // type 1.
-  void saveAs(AcGiWorldDraw* mode, int saveType);
+  // The graphics of a save in an older form: the entity drawn into the context; none for the proxy
+  // graphics (the host draws a polyline itself).
+  void saveAs(AcGiWorldDraw* mode, AcDb::SaveType saveType) override;
 };
 
 class kvsPseudoEllipse : public KvsPseudoEntity<AcDbEllipse> {

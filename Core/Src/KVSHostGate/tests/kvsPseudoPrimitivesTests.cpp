@@ -374,6 +374,29 @@ TEST_F(PseudoPrimitivesTest, HostAnswersOutsideADatabaseMixInInside) {
   }
 }
 
+// The host's save-graphics pass reaches the pseudo polyline's saveAs: a save in an older form draws the
+// platform object as the world drawing does; the proxy graphics are left to the host (nothing drawn).
+// Another pseudo-primitive keeps the host's saveAs, which draws for both save types.
+TEST_F(PseudoPrimitivesTest, PolylineSaveGraphicsThroughTheHostPass) {
+  const auto saved = [](const AcDbObjectId& id, AcDb::SaveType type) {
+    kvs::testing::host::GiRecorder recorder;
+    EXPECT_EQ(kvs::testing::host::saveGraphics(id, type, recorder), Acad::eOk);
+    return recorder.lines();
+  };
+  const auto drawn = [](const AcDbObjectId& id) {
+    kvs::testing::host::GiRecorder recorder;
+    recorder.setRegenType(kAcGiSaveWorldDrawForProxy);
+    WithObject<AcDbEntity>(id, AcDb::kForRead, [&](AcDbEntity* entity) { entity->worldDraw(&recorder.worldDraw()); });
+    return recorder.lines();
+  };
+  const AcDbObjectId polyline = Append(NewPseudo(PseudoKind::Polyline, NewPlatformObject().p));
+  const AcDbObjectId line = Append(NewPseudo(PseudoKind::Line, NewPlatformObject().p));
+  ASSERT_FALSE(drawn(polyline).empty());
+  EXPECT_EQ(saved(polyline, AcDb::kSaveOlderForm), drawn(polyline));
+  EXPECT_TRUE(saved(polyline, AcDb::kSaveProxyGraphics).empty());
+  EXPECT_EQ(saved(line, AcDb::kSaveProxyGraphics), drawn(line));
+}
+
 // Per class: planar, closed, periodic, the start parameter and the spline form; where the class keeps
 // the host's answer it equals the plain host entity's. The mix-in sees the linetype scale 1.0.
 TEST_F(PseudoPrimitivesTest, PerClassAnswers) {
