@@ -97,6 +97,9 @@ class KvOffsetDimension : public AcDbAlignedDimension {
   // P1 and the projected text position.
   Acad::ErrorStatus getGripPoints(AcGePoint3dArray& gripPoints, AcDbIntArray& osnapModes,
                                   AcDbIntArray& geomIds) const override;
+  // The grip-data form: none (eNotImplementedYet), so the host asks the point form above.
+  Acad::ErrorStatus getGripPoints(AcDbGripDataPtrArray& grips, double curViewUnitSize, int gripSize,
+                                  const AcGeVector3d& curViewDir, int bitflags) const override;
   // The drawn pieces as new host entities in world coordinates.
   Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
 
@@ -104,6 +107,9 @@ class KvOffsetDimension : public AcDbAlignedDimension {
   Adesk::Boolean subWorldDraw(AcGiWorldDraw* draw) override;
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
   Acad::ErrorStatus subMoveGripPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset) override;
+  // The grip-data move: eNotImplementedYet with nothing moved, so the host moves by index.
+  Acad::ErrorStatus subMoveGripPointsAt(const AcDbVoidPtrArray& gripAppData, const AcGeVector3d& offset,
+                                        int bitflags) override;
   std::function<void()> kvsEntitySnapshot() override;
 
  private:

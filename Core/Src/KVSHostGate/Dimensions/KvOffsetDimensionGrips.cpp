@@ -122,6 +122,15 @@ Acad::ErrorStatus KvOffsetDimension::getGripPoints(AcGePoint3dArray& gripPoints,
   return Acad::eOk;
 }
 
+Acad::ErrorStatus KvOffsetDimension::getGripPoints(AcDbGripDataPtrArray&, double, int, const AcGeVector3d&,
+                                                 int) const {
+  return Acad::eNotImplementedYet;
+}
+
+Acad::ErrorStatus KvOffsetDimension::subMoveGripPointsAt(const AcDbVoidPtrArray&, const AcGeVector3d&, int) {
+  return Acad::eNotImplementedYet;
+}
+
 Acad::ErrorStatus KvOffsetDimension::subMoveGripPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset) {
   assertWriteEnabled();
   if (offset.isZeroLength()) return Acad::eOk;

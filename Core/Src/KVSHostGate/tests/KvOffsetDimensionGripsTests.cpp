@@ -6,12 +6,17 @@
 // the translation to A1 (0,2.5,0): P1 is (0,-2.5,0) and P2 (10,-2.5,0) in the frame, A2 (10,0,0).
 #include "OffsetDimensionFixture.h"
 
+#include "Dimensions/DimensionHelpers.h"
+#include "Dimensions/DimensionMeasurement.h"
+
 #include <Host/AcDbBlockReference.h>
+#include <Host/AcDbGripData.h>
 #include <Host/AcDbSolid.h>
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcDbText.h>
 #include <Host/Testing/GiPicture.h>
 #include <Host/Testing/GiRecorder.h>
+#include <Windows/Strings.h>
 #include <Windows/Testing/BuildFolders.h>
 
 #include <gmock/gmock.h>
@@ -128,6 +133,27 @@ TEST_F(OffsetDimensionGripTest, GripsDependOnTheReferencesTargets) {
   ASSERT_EQ(two.length(), 2);
   EXPECT_TRUE(two[0].isEqualTo(AcGePoint3d(0, 0, 0)));
   EXPECT_TRUE(two[1].isEqualTo(AcGePoint3d(5, 4, 0)));
+}
+
+// The grip-data forms answer eNotImplementedYet and move nothing, so the host takes the point and
+// index forms.
+TEST_F(OffsetDimensionGripTest, GripDataFormsLeaveTheHostToThePointForms) {
+  OffsetDimensionPtr dim = Filled();
+  AcDbEntity& entity = *dim;
+  AcDbGripDataPtrArray grips;
+  EXPECT_EQ(entity.getGripPoints(grips, 1.0, 5, AcGeVector3d::kZAxis, 0), Acad::eNotImplementedYet);
+  EXPECT_EQ(grips.length(), 0);
+  AcDbVoidPtrArray appData;
+  appData.append(dim.get());
+  EXPECT_EQ(entity.moveGripPointsAt(appData, AcGeVector3d(1, 1, 0), 0), Acad::eNotImplementedYet);
+  ExpectSameMembers(*dim, *Filled());
+  EXPECT_TRUE(dim->textPosition().isEqualTo(AcGePoint3d(5, 2.5, 0)));
+  EXPECT_THAT(Engine().calls, IsEmpty());
+
+  AcGePoint3dArray points;
+  AcDbIntArray modes, ids;
+  EXPECT_EQ(entity.getGripPoints(points, modes, ids), Acad::eOk);
+  EXPECT_EQ(points.length(), 5);
 }
 
 // Without targets grip 0 moves the whole dimension and grip 1 is the text grip; the text grip projects
@@ -469,6 +495,38 @@ TEST_F(OffsetDimensionDrawTest, TextAndArcSymbol) {
       EXPECT_TRUE(row.textPosition.x > 5 ? x >= row.textPosition.x - 1e-9 : x < row.textPosition.x)
           << recorder.dump();
     }
+  }
+}
+
+// A measured length of -1e100 is a negative value, which the measurement answers as 0 with an empty text;
+// so the drawing's "no value" mark is never reached through the dimension's own measurement, and the
+// symbol and the user text around the empty measurement are drawn.
+TEST_F(OffsetDimensionDrawTest, AHugeNegativeLengthDrawsAnEmptyMeasurement) {
+  struct Row {
+    const char16_t* userText;
+    std::u16string shown;
+  } rows[] = {{u"", u""}, {u"L=<> m", u"L= m"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(kvs::standin::ToUtf8(row.userText));
+    OffsetDimensionPtr dim = Coloured();
+    dim->setMeasuredLength(-1e100);
+    dim->setDimarcsym(0);
+    ASSERT_EQ(dim->setDimensionText(row.userText), Acad::eOk);
+    EXPECT_EQ(KvGetDimMeasurement(dim.get()), -1e100);
+    KvsStringW measurement;
+    double value = 1.0;
+    KvGetDimMeasurementText(measurement, dim.get(), value);
+    EXPECT_EQ(value, 0.0);
+    EXPECT_EQ(measurement.GetLength(), 0);
+    KvsStringW text;
+    EXPECT_EQ(GetDimensionText(dim.get(), text), 0.0);
+
+    GiRecorder recorder;
+    ASSERT_TRUE(dim->worldDraw(&recorder.worldDraw()));
+    EXPECT_EQ(Own(recorder, "circularArc").size(), 1u) << recorder.dump();
+    std::u16string drawn;
+    for (const GiRecord* record : recorder.primitives("text")) drawn += record->text;
+    EXPECT_EQ(drawn, row.shown) << recorder.dump();
   }
 }
 
