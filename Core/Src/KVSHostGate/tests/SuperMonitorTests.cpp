@@ -617,6 +617,59 @@ TEST_F(SuperMonitorTest, CtrlClickEditsTextInPlace) {
   }
 }
 
+// A platform entity over its host entity (hyperlinks read from the host) whose texts are edited in
+// place: every point holds an editable text.
+class LinkedTexts : public CKvDbEntity, public IKvInPlaceText {
+ public:
+  HRESULT GetTextAt(const KvGePoint3d&, std::int32_t& index, bool& editable) override {
+    index = 0;
+    editable = true;
+    return S_OK;
+  }
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (ppv && riid == IID_IKvInPlaceText) {
+      *ppv = static_cast<IKvInPlaceText*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return CKvDbEntity::QueryInterface(riid, ppv);
+  }
+};
+
+// An entity with a hyperlink is left to the host by Ctrl+click unless Shift is held too.
+TEST_F(SuperMonitorTest, CtrlClickLeavesAHyperlinkToTheHostUnlessShiftIsHeld) {
+  const AcDbObjectId polyline = AddPolyline(0, 0, 10, 10);
+  auto* texts = new LinkedTexts;
+  texts->m_ID.Generate();
+  texts->m_acadId = polyline;
+  ASSERT_EQ(gpKvObjManager->RegisterObject(texts), S_OK);
+  ASSERT_TRUE(gIdsManager.Link(texts->m_ID, polyline));
+  struct Case {
+    const char* name;
+    bool hyperlink;
+    unsigned modifiers;
+    bool handled;
+  } cases[] = {
+      {"no hyperlink", false, kvs::testing::kModControl, true},
+      {"hyperlink", true, kvs::testing::kModControl, false},
+      {"hyperlink with Shift", true, kvs::testing::kModControl | kvs::testing::kModShift, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AcDbEntity* host = nullptr;
+    ASSERT_EQ(acdbOpenObject(host, polyline, AcDb::kForWrite), Acad::eOk);
+    host->kvsSetHyperlinks(c.hyperlink ? std::vector<AcDbEntity::KvsHyperlink>{{u"http://example.org/a", u"", u""}}
+                                       : std::vector<AcDbEntity::KvsHyperlink>{});
+    host->close();
+    gSuperMonitor.Start();
+    kvs::testing::journal("kvtyp.context").clear();
+    EXPECT_EQ(Click(WM_LBUTTONDOWN, c.modifiers, {polyline}, std::nullopt, AcGePoint3d(5, 5, 0)), c.handled);
+    EXPECT_EQ(RunCommands(), c.handled ? std::vector<std::string>{"RunCommand InEdit 1 0 0 0"}
+                                       : std::vector<std::string>{});
+    gSuperMonitor.Stop();
+  }
+}
+
 // ---- The input point event ----
 
 TEST_F(SuperMonitorTest, InputPointStoresCornersAndDrawsMarks) {
