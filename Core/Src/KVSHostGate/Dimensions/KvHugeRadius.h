@@ -44,7 +44,16 @@ class KvHugeRadius : public AcDbRadialDimension {
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
   Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
 
+  // The grip-data form: none (eNotImplementedYet), so the host asks the point form.
+  using AcDbRadialDimension::getGripPoints;
+  Acad::ErrorStatus getGripPoints(AcDbGripDataPtrArray& grips, double curViewUnitSize, int gripSize,
+                                  const AcGeVector3d& curViewDir, int bitflags) const override;
+
  protected:
+  // The grip-data move: eNotImplementedYet with nothing moved, so the host moves by index.
+  using AcDbRadialDimension::subMoveGripPointsAt;
+  Acad::ErrorStatus subMoveGripPointsAt(const AcDbVoidPtrArray& gripAppData, const AcGeVector3d& offset,
+                                        int bitflags) override;
   // The entity's transform, then the axis, the override centre and the jog point through their setters.
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
   std::function<void()> kvsEntitySnapshot() override;
