@@ -322,8 +322,8 @@ TEST_F(HugeRadiusDrawTest, PictureOfAJoggedRadius) {
   HugeRadiusPtr dim = Sample();
   dim->setCenter(AcGePoint3d(0, -40, 0));
   dim->setChordPoint(AcGePoint3d(0, 10, 0));
-  dim->setExtArcStartAngle(1.2);
-  dim->setExtArcEndAngle(1.5);
+  dim->setExtArcStartAngle(0.15);  // from the reference axis (+y here), left of the chord point
+  dim->setExtArcEndAngle(0.5);
   Load(*dim, AcGePoint3d(1, 1, 0), AcGePoint3d(1, 2, 0), AcGeVector3d(0, 1, 0));
   ASSERT_EQ(dim->placeOverrideCenter(AcGePoint3d(3, -5, 0)), Acad::eOk);
   GiRecorder recorder;
