@@ -1,4 +1,4 @@
-// The jogged radius dimension: registration and its own points.
+// The jogged radius dimension: registration, its getters and its reference axis.
 #include "Dimensions/KvHugeRadius.h"
 
 #include "kvsBaseObject/ModuleClasses.h"
@@ -20,12 +20,6 @@ AcGePoint3d KvHugeRadius::overrideCenter() const {
   return m_overrideCenter;
 }
 
-Acad::ErrorStatus KvHugeRadius::setOverrideCenter(const AcGePoint3d& point) {
-  assertWriteEnabled();
-  m_overrideCenter = point;
-  return Acad::eOk;
-}
-
 AcGePoint3d KvHugeRadius::jogPoint() const {
   return m_jogPoint;
 }
@@ -34,20 +28,8 @@ AcGeVector3d KvHugeRadius::referenceAxis() const {
   return m_referenceAxis;
 }
 
-Acad::ErrorStatus KvHugeRadius::setJogPoint(const AcGePoint3d& point) {
-  assertWriteEnabled();
-  m_jogPoint = point;
-  return Acad::eOk;
-}
-
 Acad::ErrorStatus KvHugeRadius::setReferenceAxis(const AcGeVector3d& axis) {
   assertWriteEnabled();
   m_referenceAxis = axis;
   return Acad::eOk;
-}
-
-Acad::ErrorStatus KvHugeRadius::placeOverrideCenter(const AcGePoint3d& point) {
-  if (Acad::ErrorStatus status = setOverrideCenter(point); status != Acad::eOk) return status;
-  const AcGePoint3d center = overrideCenter();
-  return setJogPoint(center + (chordPoint() - center) * kJogShare);
 }

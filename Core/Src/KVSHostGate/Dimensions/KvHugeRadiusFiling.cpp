@@ -1,5 +1,4 @@
-// The jogged radius dimension's filing (DWG and DXF) and its transformation. The transformed copy is
-// the host base's: a clone of the whole entity, transformed.
+// The jogged radius dimension's filing (DWG and DXF) and the snapshot that puts its own data back.
 #include "Dimensions/KvHugeRadius.h"
 
 #include <KvTyp/KvTyp.h>
@@ -62,14 +61,6 @@ Acad::ErrorStatus KvHugeRadius::dxfOutFields(AcDbDxfFiler* filer) const {
 }
 
 Acad::ErrorStatus KvHugeRadius::dxfInFields(AcDbDxfFiler*) { return Acad::eRecordNotReadable; }
-
-Acad::ErrorStatus KvHugeRadius::subTransformBy(const AcGeMatrix3d& xform) {
-  if (const Acad::ErrorStatus status = AcDbEntity::subTransformBy(xform); status != Acad::eOk) return status;
-  setReferenceAxis(AcGeVector3d(m_referenceAxis).transformBy(xform));
-  setOverrideCenter(AcGePoint3d(m_overrideCenter).transformBy(xform));
-  setJogPoint(AcGePoint3d(m_jogPoint).transformBy(xform));
-  return Acad::eOk;
-}
 
 std::function<void()> KvHugeRadius::kvsEntitySnapshot() {
   std::function<void()> base = AcDbRadialDimension::kvsEntitySnapshot();

@@ -39,10 +39,6 @@ AcGePoint3d RotatedAbout(const AcGePoint3d& point, const AcGePoint3d& centre, do
                                d.x * std::sin(angle) + d.y * std::cos(angle), d.z);
 }
 
-AcCmColor Resolved(const AcCmColor& colour, const AcDbEntity& entity) {
-  return colour.isByBlock() ? entity.color() : colour;
-}
-
 // The frame's x axis: the reference axis, else the first arrow direction, else any direction in the
 // plane; made perpendicular to the normal.
 bool BuildFrame(const KvOffsetDimension& dim, AcGeMatrix3d& frame) {
@@ -179,9 +175,9 @@ bool LayOutOffsetDimension(const KvOffsetDimension& dim, KvOffsetDimensionLayout
   layout.secondEnd = HostPoint(dim.secondLineEnd()).transformBy(layout.toFrame);
   layout.firstOrigin = HostPoint(dim.firstOrigin()).transformBy(layout.toFrame);
   layout.secondOrigin = HostPoint(dim.secondOrigin()).transformBy(layout.toFrame);
-  layout.lineColour = Resolved(dim.dimclrd(), dim);
-  layout.extensionColour = Resolved(dim.dimclre(), dim);
-  layout.textColour = Resolved(dim.dimclrt(), dim);
+  layout.lineColour = ResolvedDimColour(dim.dimclrd(), dim);
+  layout.extensionColour = ResolvedDimColour(dim.dimclre(), dim);
+  layout.textColour = ResolvedDimColour(dim.dimclrt(), dim);
 
   const bool isShort = layout.firstEnd.distanceTo(layout.textBase) < layout.arrowSize + layout.gap;
   LayOutArrow(dim, layout, 0, isShort);

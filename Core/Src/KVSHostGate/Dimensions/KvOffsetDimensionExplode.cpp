@@ -23,36 +23,6 @@ constexpr std::int32_t KVS_STD_CUSTOM = 0x8000;
 // Half the opening of the default arrowhead's tip.
 constexpr double kArrowHalfAngle = 0.165;
 
-class Pieces {
- public:
-  Pieces(const KvOffsetDimension& dim, AcDbVoidPtrArray& out, AcDbDatabase* database, double scale)
-      : m_dim(dim), m_out(out), m_database(database), m_scale(scale) {}
-
-  // Takes the entity with the database's defaults, the colour, the linetype (when not null), the
-  // dimension's layer and the linetype scale.
-  AcDbEntity* Add(AcDbEntity* entity, const AcCmColor& colour, AcDbObjectId linetype = AcDbObjectId()) {
-    entity->setDatabaseDefaults(m_database);
-    entity->setColor(colour);
-    if (!linetype.isNull()) entity->setLinetype(linetype);
-    if (std::isfinite(m_scale) && m_scale > 0.0) entity->setLinetypeScale(m_scale);
-    entity->setLayer(m_dim.layerId());
-    m_out.append(entity);
-    return entity;
-  }
-  // The same for an entity made in the dimension's frame, first moved into world coordinates.
-  AcDbEntity* AddFromFrame(AcDbEntity* entity, const AcGeMatrix3d& frame, const AcCmColor& colour,
-                           AcDbObjectId linetype = AcDbObjectId()) {
-    entity->transformBy(frame);
-    return Add(entity, colour, linetype);
-  }
-
- private:
-  const KvOffsetDimension& m_dim;
-  AcDbVoidPtrArray& m_out;
-  AcDbDatabase* m_database;
-  double m_scale;
-};
-
 }  // namespace
 
 Acad::ErrorStatus KvOffsetDimension::explode(AcDbVoidPtrArray& entitySet) const {
@@ -60,7 +30,7 @@ Acad::ErrorStatus KvOffsetDimension::explode(AcDbVoidPtrArray& entitySet) const 
   KvOffsetDimensionLayout layout;
   if (!LayOutOffsetDimension(*this, layout)) return Acad::eInvalidInput;
   AcDbDatabase* database = this->database() ? this->database() : acdbHostApplicationServices()->workingDatabase();
-  Pieces pieces(*this, entitySet, database, layout.scale);
+  DimensionPieces pieces(*this, entitySet, database, layout.scale);
   const AcGeMatrix3d& frame = layout.frame;
 
   for (int i = 0; i < m_dimensionLine.GetSize(); ++i) {

@@ -1,6 +1,7 @@
 // What the offset dimension's drawing, explosion and grips share: conversions between the host's and
 // the platform's geometry values, the projection onto a plane, the angle about an axis, and the layout
-// of the drawn pieces in the dimension's frame.
+// of the drawn pieces in the dimension's frame. The colour resolution and the collector of exploded
+// pieces serve the other custom dimensions too.
 #pragma once
 
 #include <KvGeL/KvGe.h>
@@ -33,6 +34,42 @@ inline AcGeMatrix3d HostMatrix(const KvGeMatrix3d& m) {
     for (int c = 0; c < 4; ++c) result.entry[r][c] = m.entry[r][c];
   return result;
 }
+
+// A dimension colour as drawn: by block stands for the entity's own colour.
+inline AcCmColor ResolvedDimColour(const AcCmColor& colour, const AcDbEntity& entity) {
+  return colour.isByBlock() ? entity.color() : colour;
+}
+
+// Collects the pieces of an exploded dimension.
+class DimensionPieces {
+ public:
+  DimensionPieces(const AcDbEntity& dim, AcDbVoidPtrArray& out, AcDbDatabase* database, double scale)
+      : m_dim(dim), m_out(out), m_database(database), m_scale(scale) {}
+
+  // Takes the entity with the database's defaults, the colour, the linetype (when not null), the
+  // dimension's layer and the linetype scale.
+  AcDbEntity* Add(AcDbEntity* entity, const AcCmColor& colour, AcDbObjectId linetype = AcDbObjectId()) {
+    entity->setDatabaseDefaults(m_database);
+    entity->setColor(colour);
+    if (!linetype.isNull()) entity->setLinetype(linetype);
+    if (std::isfinite(m_scale) && m_scale > 0.0) entity->setLinetypeScale(m_scale);
+    entity->setLayer(m_dim.layerId());
+    m_out.append(entity);
+    return entity;
+  }
+  // The same for an entity made in the dimension's frame, first moved into world coordinates.
+  AcDbEntity* AddFromFrame(AcDbEntity* entity, const AcGeMatrix3d& frame, const AcCmColor& colour,
+                           AcDbObjectId linetype = AcDbObjectId()) {
+    entity->transformBy(frame);
+    return Add(entity, colour, linetype);
+  }
+
+ private:
+  const AcDbEntity& m_dim;
+  AcDbVoidPtrArray& m_out;
+  AcDbDatabase* m_database;
+  double m_scale;
+};
 
 // The point moved along the normal onto the plane through the origin point.
 inline AcGePoint3d ProjectToPlane(const AcGePoint3d& point, const AcGePoint3d& origin, const AcGeVector3d& normal) {

@@ -157,7 +157,8 @@ TEST_F(DimensionGetTest, GeometryByHostClass) {
          });
        },
        0, true,
-       "x1=(10,0,0) x2=(5,1,0) dl=(3,4,0) c=(0,0,0) sls=unset dir=(0,1,0) arc=0.1,0.2 kind=0x3f ord=1"},
+       // The override centre's setter turns the chord point to leave the text band and moves the jog.
+       "x1=(8.56215,5.1662,0) x2=(6.16,4.81174,0) dl=(3,4,0) c=(0,0,0) sls=unset dir=(0,1,0) arc=0.1,0.2 kind=0x3f ord=1"},
       {"diametric",
        [] {
          return Make<AcDbDiametricDimension>([](auto& d) {

@@ -168,9 +168,12 @@ std::vector<SetRow> SetRows() {
        [](AcDbDimension& dim, KvDimensionData& d) {
          auto& h = static_cast<KvHugeRadius&>(dim);
          ExpectPoint(h.chordPoint(), {0, 10, 0}, "chord");
-         ExpectPoint(h.jogPoint(), {0, 5, 0}, "jog");
+         // The setters keep their limits: the computed override centre lies nearer the centre than
+         // the arrow size (DIMASZ 2.5) and is refused, so the default stays; the jog, with the text wider
+         // than the radius leaves room for, is lowered to U = 10 - t - 3.125 below 0.
+         ExpectPoint(h.jogPoint(), {0.9375, -2.125, 0}, "jog");
          ExpectPoint(h.center(), {0, 0, 0}, "centre");
-         ExpectPoint(h.overrideCenter(), {1.875, 0, 0}, "override centre");
+         ExpectPoint(h.overrideCenter(), {1, 1, 0}, "override centre");
          EXPECT_EQ(h.referenceAxis(), AcGeVector3d(1, 0, 0));
          EXPECT_EQ(h.extArcStartAngle(), 0.5);
          EXPECT_EQ(h.extArcEndAngle(), 1.5);
@@ -179,7 +182,7 @@ std::vector<SetRow> SetRows() {
          ExpectPoint(AcGePoint3d(d.dimLinePoint.x, d.dimLinePoint.y, 0), {1.875, 0, 0},
                      "the record's override");
        },
-       kAngular | kDirection},
+       kFirst | kCentre | kDirection},  // the setters move the jog and override centre
       {"radial: chord, centre, text position and the leader past the chord",
        [] { return new AcDbRadialDimension; },
        [](KvDimensionData& d) {

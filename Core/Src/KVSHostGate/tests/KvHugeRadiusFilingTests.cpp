@@ -49,14 +49,21 @@ class HugeRadiusFilingTest : public kvs::testing::gate::GateHostTest {
     GateHostTest::TearDown();
   }
 
-  // A jogged radius on the arc of radius 50 about (0,-40,0), its chord point at (0,10,0).
-  static HugeRadiusPtr Made() {
+  // A jogged radius on the arc of radius 50 about (0,-40,0), its chord point at (0,10,0); its own points
+  // and axis put in place as a read record does, so the setters' limits do not move them.
+  HugeRadiusPtr Made() const {
     HugeRadiusPtr dim(new KvHugeRadius);
     dim->setCenter(AcGePoint3d(0, -40, 0));
     dim->setChordPoint(AcGePoint3d(0, 10, 0));
-    dim->setOverrideCenter(AcGePoint3d(2, -5, 0));
-    dim->setJogPoint(AcGePoint3d(2, 1, 0));
-    dim->setReferenceAxis(AcGeVector3d(0, 1, 0));
+    AcDbMemoryDwgFiler filer(AcDb::kFileFiler, m_db);
+    static_cast<const AcDbEntity&>(*dim).AcDbEntity::dwgOutFields(&filer);
+    filer.writeBool(true);
+    filer.writePoint3d(AcGePoint3d(2, -5, 0));
+    filer.writePoint3d(AcGePoint3d(2, 1, 0));
+    filer.writeInt32(2);
+    filer.writeVector3d(AcGeVector3d(0, 1, 0));
+    filer.rewind();
+    EXPECT_EQ(dim->dwgInFields(&filer), Acad::eOk);
     return dim;
   }
 
@@ -154,6 +161,44 @@ TEST_F(HugeRadiusFilingTest, FormatsAndRefusedMarkers) {
   object->close();
 }
 
+// Every truncation of the record after the entity's part, and each item written as another type: a
+// refusal leaves the object as it was; only whole records read.
+TEST_F(HugeRadiusFilingTest, DamagedRecordsAreRefusedUnchanged) {
+  HugeRadiusPtr source = Made();
+  constexpr int kItems = 5;  // marker, two points, format, axis
+  int read = 0;
+  for (int keep = 0; keep <= kItems; ++keep) {
+    for (int wrong = -1; wrong < keep; ++wrong) {
+      SCOPED_TRACE("keep " + std::to_string(keep) + " wrong " + std::to_string(wrong));
+      AcDbMemoryDwgFiler filer(AcDb::kFileFiler, m_db);
+      static_cast<const AcDbEntity&>(*source).AcDbEntity::dwgOutFields(&filer);
+      for (int i = 0; i < keep; ++i) {
+        if (i == wrong) {
+          filer.writeDouble(1.0);  // no item of the record is a real
+          continue;
+        }
+        if (i == 0) filer.writeBool(true);
+        if (i == 1 || i == 2) filer.writePoint3d(AcGePoint3d(3, 4 + i, 0));
+        if (i == 3) filer.writeInt32(2);
+        if (i == 4) filer.writeVector3d(AcGeVector3d(0, 0, 1));
+      }
+      filer.rewind();
+      HugeRadiusPtr target = Made();
+      if (target->dwgInFields(&filer) == Acad::eOk) {
+        ++read;
+        EXPECT_EQ(keep, kItems);
+        EXPECT_EQ(wrong, -1);
+        EXPECT_TRUE(target->jogPoint().isEqualTo(AcGePoint3d(3, 6, 0)));
+      } else {
+        EXPECT_TRUE(target->overrideCenter().isEqualTo(AcGePoint3d(2, -5, 0)));
+        EXPECT_TRUE(target->jogPoint().isEqualTo(AcGePoint3d(2, 1, 0)));
+        EXPECT_TRUE(target->referenceAxis().isEqualTo(AcGeVector3d(0, 1, 0)));
+      }
+    }
+  }
+  EXPECT_EQ(read, 1);
+}
+
 TEST_F(HugeRadiusFilingTest, ADrawingWithAJoggedRadiusPassesTheDxfCheck) {
   Append(Made().release());
   const std::filesystem::path file = kvs::testing::scratch() / "huge-radius.dxf";
@@ -165,8 +210,10 @@ TEST_F(HugeRadiusFilingTest, ADrawingWithAJoggedRadiusPassesTheDxfCheck) {
   EXPECT_TRUE(hasClass) << check.report;
 }
 
-// The transform moves the own points and the axis with the radial data; the transformed copy is a
-// clone of the whole entity (centre, chord point, user text, style override, layer) transformed.
+// The transform moves the radial data, then the axis, the override centre and the jog point through
+// their setters; a rigid move keeps the override centre where the move takes it. The transformed copy
+// is a clone of the whole entity (centre, chord point, user text, style override, layer) transformed,
+// equal to the source transformed.
 TEST_F(HugeRadiusFilingTest, TransformAndTransformedCopy) {
   const AcDbObjectId layer = AddRecord(&AcDbDatabase::getLayerTable, new AcDbLayerTableRecord, u"RADII");
   HugeRadiusPtr source = Made();
@@ -174,6 +221,12 @@ TEST_F(HugeRadiusFilingTest, TransformAndTransformedCopy) {
   ASSERT_EQ(source->setLayer(layer), Acad::eOk);
   source->setDimensionText(u"R<> far");
   source->setDimscale(3.0);
+  source->setDimasz(0.5);
+  source->setDimgap(0.1);
+  source->setDimtxt(0.5);
+  // A state the setters keep: the override centre (inside its pull limits) and the jog through them.
+  ASSERT_EQ(source->placeOverrideCenter(AcGePoint3d(4, -25, 0)), Acad::eOk);
+  const AcGePoint3d overrideCenter = source->overrideCenter();
   const AcGeMatrix3d move = AcGeMatrix3d::rotation(std::numbers::pi / 2, AcGeVector3d::kZAxis) *
                             AcGeMatrix3d::translation(AcGeVector3d(1, 0, 0));
 
@@ -184,13 +237,14 @@ TEST_F(HugeRadiusFilingTest, TransformAndTransformedCopy) {
   ASSERT_NE(moved, nullptr);
 
   ASSERT_EQ(source->transformBy(move), Acad::eOk);
-  for (const KvHugeRadius* dim : {static_cast<const KvHugeRadius*>(source.get()), static_cast<const KvHugeRadius*>(moved)}) {
-    EXPECT_TRUE(dim->overrideCenter().isEqualTo(AcGePoint3d(5, 3, 0)));
-    EXPECT_TRUE(dim->jogPoint().isEqualTo(AcGePoint3d(-1, 3, 0)));
-    EXPECT_TRUE(dim->referenceAxis().isEqualTo(AcGeVector3d(-1, 0, 0)));
-    EXPECT_TRUE(dim->center().isEqualTo(AcGePoint3d(40, 1, 0)));
-    EXPECT_TRUE(dim->chordPoint().isEqualTo(AcGePoint3d(-10, 1, 0)));
-  }
+  EXPECT_TRUE(source->overrideCenter().isEqualTo(AcGePoint3d(overrideCenter).transformBy(move)));
+  EXPECT_TRUE(source->referenceAxis().isEqualTo(AcGeVector3d(-1, 0, 0)));
+  EXPECT_TRUE(source->center().isEqualTo(AcGePoint3d(40, 1, 0)));
+  EXPECT_TRUE(moved->overrideCenter().isEqualTo(source->overrideCenter()));
+  EXPECT_TRUE(moved->jogPoint().isEqualTo(source->jogPoint()));
+  EXPECT_TRUE(moved->referenceAxis().isEqualTo(source->referenceAxis()));
+  EXPECT_TRUE(moved->center().isEqualTo(source->center()));
+  EXPECT_TRUE(moved->chordPoint().isEqualTo(source->chordPoint()));
   EXPECT_EQ(moved->layerId(), layer);
   EXPECT_EQ(moved->dimscale(), 3.0);
   ACHAR* text = moved->dimensionText();
