@@ -4,34 +4,22 @@
 #include <Host/AcDbRasterImage.h>
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcDbWipeout.h>
-#include <Host/Testing/DrawingDamage.h>
 #include <Host/Testing/ImageTesting.h>
 #include <Windows/Testing/Testing.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "HatchSamples.h"
-#include "container/RecordCodec.h"
+#include "EntityRecordDamage.h"
 
 namespace {
 namespace KVS_UNITY_ID {
 
-using Bytes = std::vector<unsigned char>;
-using kvs::standin::host::RecordCodec;
 using kvs::testing::host::Points2d;
-
-Bytes Record(const AcDbObject& object) {
-  AcDbMemoryDwgFiler filer;
-  EXPECT_EQ(object.dwgOutFields(&filer), Acad::eOk);
-  Bytes bytes;
-  RecordCodec::Encode(filer, nullptr, bytes);
-  return bytes;
-}
 
 class RasterImageTest : public ::testing::Test {
  protected:
@@ -226,39 +214,21 @@ TEST_F(RasterImageTest, SaveAndReopenKeepTheImageAndItsDefinition) {
   reread->close();
 }
 
-// Reads every damaged copy of good into a fresh object made by make; a refused read changes nothing.
-std::pair<int, int> Walk(const Bytes& good, const std::function<std::unique_ptr<AcDbObject>()>& make) {
-  int reached = 0, refused = 0;
-  kvs::testing::host::ForEachDamage(good, [&](const kvs::testing::host::Damage& damage, const Bytes& bytes) {
-    if (!RecordCodec::Check(bytes.data(), bytes.size())) return;
-    AcDbMemoryDwgFiler filer;
-    ASSERT_TRUE(RecordCodec::Decode(bytes.data(), bytes.size(), [](Adesk::UInt64) { return AcDbObjectId(); }, filer));
-    std::unique_ptr<AcDbObject> target = make();
-    const Bytes before = Record(*target);
-    ++reached;
-    if (target->dwgInFields(&filer) != Acad::eOk) {
-      ++refused;
-      EXPECT_EQ(Record(*target), before) << damage.Describe() << " changed the object";
-    }
-  });
-  return {reached, refused};
-}
-
 TEST(RasterImageFilingDamage, EveryDamagedRecordIsRefusedUnchangedOrReadsWhole) {
   AcDbRasterImage image;
   image.setOrientation(AcGePoint3d(5, 6, 0), AcGeVector3d(4, 0, 0), AcGeVector3d(0, 4, 0));
   image.setClipBoundary(AcDbRasterImage::kRect, Points2d({{0, 0}, {1, 1}}));
   image.setDisplayOpt(AcDbRasterImage::kTransparent, true);
   image.setBrightness(80);
-  auto imageWalk = Walk(Record(image), [] { return std::make_unique<AcDbRasterImage>(); });
-  EXPECT_GT(imageWalk.first, 100);
-  EXPECT_GT(imageWalk.second, 50);
+  const auto imageWalk = kvs::testing::host::WalkDamagedRecord(nullptr, image);
+  EXPECT_GT(imageWalk.reached, 100u);
+  EXPECT_GT(imageWalk.refused, 50u);
 
   AcDbRasterImageDef definition;
   definition.setSourceFileName(u"photo.png");
-  auto definitionWalk = Walk(Record(definition), [] { return std::make_unique<AcDbRasterImageDef>(); });
-  EXPECT_GT(definitionWalk.first, 20);
-  EXPECT_GT(definitionWalk.second, 5);
+  const auto definitionWalk = kvs::testing::host::WalkDamagedRecord(nullptr, definition);
+  EXPECT_GT(definitionWalk.reached, 20u);
+  EXPECT_GT(definitionWalk.refused, 5u);
 }
 
 }  // namespace KVS_UNITY_ID

@@ -3,6 +3,7 @@
 
 #include "Documents/CKvDocument.h"
 #include "Documents/CKvDocumentManager.h"
+#include "Plotter/PlotPaper.h"
 
 #include <IKvDocuments.h>
 #include <KvTyp/KvTyp.h>
@@ -142,22 +143,9 @@ AcDbObjectId KvPlotHelper::MakeTemporaryLayout(IKvDocument* document, const kvsB
   KvGePoint3d low, high;
   window->getMinMaxPoints(low, high);
   const double ww = high.x - low.x + s, wh = high.y - low.y + s;
-  double paperW = 0, paperH = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  validator->setPlotRotation(layout, AcDbPlotSettings::k0degrees);
-  layout->getPlotPaperSize(paperW, paperH);
-  validator->setPlotOrigin(layout, 0, 0);
-  layout->getPlotPaperMargins(x0, y0, x1, y1);
-  if ((ww - wh >= 0) != (paperW - paperH >= 0)) {
-    validator->setPlotRotation(layout, AcDbPlotSettings::k90degrees);
-    std::swap(paperW, paperH);
-    const double oldX0 = x0, oldY0 = y0, oldX1 = x1, oldY1 = y1;
-    x0 = oldY1;
-    y0 = oldX0;
-    x1 = oldY0;
-    y1 = oldX1;
-  }
-  double pw = std::min(paperW - x0 - x1, ww / s);
-  double ph = std::min(paperH - y0 - y1, wh / s);
+  const kvs::gate::PlotPaper paper = kvs::gate::TurnPaperToFrame(validator, layout, ww, wh);
+  double pw = std::min(paper.width - paper.x0 - paper.x1, ww / s);
+  double ph = std::min(paper.height - paper.y0 - paper.y1, wh / s);
 
   const WCHAR* layer = KvGetUnplottedLayerName();
   EnsureLayer(layer);

@@ -3,6 +3,7 @@
 
 #include "Documents/CKvDocument.h"
 #include "Plotter/PlotLock.h"
+#include "Plotter/PlotPaper.h"
 
 #include <IKvDocuments.h>
 #include <KvTyp/KvTyp.h>
@@ -107,13 +108,10 @@ HRESULT KvPlotHelper::PlotSheet(IKvDocument* document, const kvsBoundBlock* wind
   PlotLock lock;
   if (const HRESULT hr = EnsurePlotEngine(); FAILED(hr)) return hr;
 
-  IKvDocumentPtr pDoc = document;
-  if (!pDoc && gpKvDocManager) pDoc = gpKvDocManager->GetCurrentSpaceDocument();
-  CKvDocument* space = AsDocument(pDoc);
-  RETERRIF(!space, E_INVALIDARG);
-  RETERRIF(!space->IsLayoutSpace(), DISP_E_TYPEMISMATCH);
-  IKvDocumentPtr pParent = space->GetParentDocument();
-  CKvDocument* parent = AsDocument(pParent);
+  kvs::gate::PlotSpace resolved;
+  if (const HRESULT hr = kvs::gate::ResolvePlotSpace(document, resolved); FAILED(hr)) return hr;
+  CKvDocument* space = resolved.space;
+  CKvDocument* parent = resolved.parent;
   RETERRIF(!parent || parent->getWorkID() == space->getWorkID(), DISP_E_TYPEMISMATCH);
   AcDbDatabase* pDb = parent->database();
   RETERRIF(!pDb, E_POINTER);

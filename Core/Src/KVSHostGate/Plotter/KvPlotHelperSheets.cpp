@@ -4,6 +4,7 @@
 
 #include "Documents/CKvDocument.h"
 #include "Plotter/PlotLock.h"
+#include "Plotter/PlotPaper.h"
 
 #include <IKvDocuments.h>
 #include <IKvNativeGate.h>
@@ -97,13 +98,10 @@ HRESULT KvPlotHelper::SplitIntoSheets(KvsArray<kvsBoundBlock>& sheets, const kvs
                                       IKvDocument* document, int ignoreMargins, double scale) {
   PlotLock lock;
   sheets.RemoveAll();
-  IKvDocumentPtr pDoc = document;
-  if (!pDoc && gpKvDocManager) pDoc = gpKvDocManager->GetCurrentSpaceDocument();
-  CKvDocument* space = AsDocument(pDoc);
-  RETERRIF(!space, E_INVALIDARG);
-  RETERRIF(!space->IsLayoutSpace(), DISP_E_TYPEMISMATCH);
-  IKvDocumentPtr pParent = space->GetParentDocument();
-  CKvDocument* parent = AsDocument(pParent);
+  kvs::gate::PlotSpace resolved;
+  if (const HRESULT hr = kvs::gate::ResolvePlotSpace(document, resolved); FAILED(hr)) return hr;
+  CKvDocument* space = resolved.space;
+  CKvDocument* parent = resolved.parent;
   RETERRIF(!parent || !parent->database(), E_UNEXPECTED);
   AcAxDocLock docLock(parent->database());
 
@@ -305,22 +303,10 @@ HRESULT KvPlotHelper::CreateSheet(IKvDocument* document, const kvsBoundBlock& fr
     KvGePoint3d low, high;
     frame.getMinMaxPoints(low, high);
     const double fw = high.x - low.x, fh = high.y - low.y;
-    double paperW = 0, paperH = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    validator->setPlotRotation(layout, AcDbPlotSettings::k0degrees);
-    layout->getPlotPaperSize(paperW, paperH);
-    validator->setPlotOrigin(layout, 0, 0);
-    layout->getPlotPaperMargins(x0, y0, x1, y1);
-    const bool turned = Positive(fw - fh) != Positive(paperW - paperH);
-    if (turned) {
-      validator->setPlotRotation(layout, AcDbPlotSettings::k90degrees);
-      std::swap(paperW, paperH);
-      const double oldX0 = x0, oldY0 = y0, oldX1 = x1, oldY1 = y1;
-      x0 = oldY1;
-      y0 = oldX0;
-      x1 = oldY0;
-      y1 = oldX1;
-    }
-    double pw = paperW - x0 - x1, ph = paperH - y0 - y1;
+    const kvs::gate::PlotPaper paper = kvs::gate::TurnPaperToFrame(validator, layout, fw, fh);
+    const bool turned = paper.turned;
+    const double x0 = paper.x0, y0 = paper.y0, x1 = paper.x1, y1 = paper.y1;
+    double pw = paper.width - x0 - x1, ph = paper.height - y0 - y1;
     if (pw > fw / s + kTol) pw = fw / s;
     if (ph > fh / s + kTol) ph = fh / s;
 

@@ -22,22 +22,8 @@
 namespace {
 namespace KVS_UNITY_ID {
 
-class CKvDocumentSpacesTest : public kvs::testing::gate::DocumentTest {
+class CKvDocumentSpacesTest : public kvs::testing::gate::TopDocumentTest {
  protected:
-  void SetUp() override {
-    DocumentTest::SetUp();
-    m_previousInstance = TheModuleState().instance;
-    TheModuleState().instance = kModule;
-    kvs::gate::RegisterGateResources(kModule);
-    m_top = gKvDocManager.GetOrCreateDocument(m_db, true);
-    ASSERT_TRUE(m_top);
-  }
-  void TearDown() override {
-    m_top.Release();
-    kvs::gate::UnregisterGateResources(kModule);
-    TheModuleState().instance = m_previousInstance;
-    DocumentTest::TearDown();
-  }
   // The sub-document of a record.
   static IKvDocumentPtr Space(const AcDbObjectId& record) {
     return gKvDocManager.GetSpaceDocument(record, false);
@@ -69,9 +55,6 @@ class CKvDocumentSpacesTest : public kvs::testing::gate::DocumentTest {
     value.resval.rint = number;
     ASSERT_EQ(acedSetVar(u"CVPORT", &value), RTNORM);
   }
-  const HINSTANCE kModule = reinterpret_cast<HINSTANCE>(std::uintptr_t{0x5EE7});
-  HINSTANCE m_previousInstance = nullptr;
-  IKvDocumentPtr m_top;
 };
 
 TEST_F(CKvDocumentSpacesTest, CreateSheetTakesTheFirstFreeNameAndRefusesTakenOnes) {

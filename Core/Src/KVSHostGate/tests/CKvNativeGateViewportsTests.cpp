@@ -107,15 +107,10 @@ ViewportState Read(const AcDbObjectId& id) {
   return s;
 }
 
-class GateViewports : public kvs::testing::gate::DocumentTest {
+class GateViewports : public kvs::testing::gate::TopDocumentTest {
  protected:
   void SetUp() override {
-    DocumentTest::SetUp();
-    m_previousInstance = TheModuleState().instance;
-    TheModuleState().instance = kModule;
-    kvs::gate::RegisterGateResources(kModule);
-    m_top = gKvDocManager.GetOrCreateDocument(m_db, true);
-    ASSERT_TRUE(m_top);
+    TopDocumentTest::SetUp();
     kvs::testing::registerViewportSamples();
     kvs::testing::kvtyp::objManager().setAddObjectHandler(
         [this](IKvObject* object) { return AddOutline(object); });
@@ -126,10 +121,7 @@ class GateViewports : public kvs::testing::gate::DocumentTest {
     kvs::testing::kvtyp::objManager().setAddObjectHandler({});
     kvs::testing::kvtyp::setEntityMonitorFactory({});
     for (TestPolyline* outline : m_outlines) outline->Release();
-    m_top.Release();
-    kvs::gate::UnregisterGateResources(kModule);
-    TheModuleState().instance = m_previousInstance;
-    DocumentTest::TearDown();
+    TopDocumentTest::TearDown();
   }
 
   // The object manager's add: the outline's host polyline in paper space, whose work id the outline
@@ -197,9 +189,6 @@ class GateViewports : public kvs::testing::gate::DocumentTest {
     });
   }
 
-  const HINSTANCE kModule = reinterpret_cast<HINSTANCE>(std::uintptr_t{0x5EE7});
-  HINSTANCE m_previousInstance = nullptr;
-  IKvDocumentPtr m_top;
   HRESULT m_addAnswer = S_OK;
   std::function<void(const AcDbObjectId&)> m_onAdded;
   std::vector<TestPolyline*> m_outlines;  // one reference each, released at the end

@@ -5,13 +5,16 @@
 #include "Documents/CKvDocument.h"
 #include "Documents/CKvDocumentManager.h"
 #include "GateHostFixture.h"
+#include "KVSHostGate/ModuleState.h"
 #include "Managers/IdLinkMap.h"
+#include "Resources/GateStrings.h"
 
 #include <KvTyp/KvTypStream.h>
 #include <Windows/Testing/Testing.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace kvs::testing::gate {
@@ -52,6 +55,30 @@ class DocumentTest : public GateHostTest {
     const std::u16string path = (kvs::testing::scratch() / name).u16string();
     return path;
   }
+};
+
+// The documents fixture with the gate's strings loaded under a module instance of the test's own and the
+// drawing's top document made.
+class TopDocumentTest : public DocumentTest {
+ protected:
+  void SetUp() override {
+    DocumentTest::SetUp();
+    m_previousInstance = TheModuleState().instance;
+    TheModuleState().instance = kModule;
+    kvs::gate::RegisterGateResources(kModule);
+    m_top = gKvDocManager.GetOrCreateDocument(m_db, true);
+    ASSERT_TRUE(m_top);
+  }
+  void TearDown() override {
+    m_top.Release();
+    kvs::gate::UnregisterGateResources(kModule);
+    TheModuleState().instance = m_previousInstance;
+    DocumentTest::TearDown();
+  }
+
+  const HINSTANCE kModule = reinterpret_cast<HINSTANCE>(std::uintptr_t{0x5EE7});
+  HINSTANCE m_previousInstance = nullptr;
+  IKvDocumentPtr m_top;
 };
 
 }  // namespace kvs::testing::gate

@@ -5,6 +5,7 @@
 #include <Host/AcDbDictionary.h>
 #include <Host/AcDbPolyline.h>
 #include <Host/AcDbViewport.h>
+#include <Host/Testing/PlotTesting.h>
 #include <IKvNativeGate.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <KvxCtl/Testing/Samples.h>
@@ -218,6 +219,10 @@ TEST_F(SheetsTest, SplittingRefusesWhatItCannotCut) {
   kvs::testing::host::failOpen(m_drawing->modelSpaceId(), Acad::eWasErased);
   EXPECT_TRUE(Split(nullptr, m_model, 1, 1.0, E_FAIL).empty());
   kvs::testing::faults().clear();
+  // Paper whose margins leave no room would give endless tiles; without the margins it cuts.
+  kvs::testing::host::setPlotPaperMargins(110, 5, 110, 5);
+  EXPECT_TRUE(Split(&window, m_model, 0, 1.0, E_FAIL).empty());
+  ExpectCorners(Split(&window, m_model, 1, 1.0, S_OK), {{0, 0, 100, 50}});
   acdbHostApplicationServices()->setWorkingDatabase(nullptr);
   EXPECT_TRUE(Split(&window, nullptr, 1, 1.0, E_INVALIDARG).empty());
   acdbHostApplicationServices()->setWorkingDatabase(m_drawing);

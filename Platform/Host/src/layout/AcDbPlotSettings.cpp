@@ -89,10 +89,11 @@ Acad::ErrorStatus AcDbPlotSettings::getPlotPaperSize(double& width, double& heig
 Acad::ErrorStatus AcDbPlotSettings::getPlotPaperMargins(double& xMin, double& yMin, double& xMax, double& yMax) const {
   const plot::Medium* medium = MediumOf(m_plot.device, m_plot.medium);
   if (!medium) return Acad::eInvalidInput;
-  xMin = medium->marginLeft;
-  yMin = medium->marginBottom;
-  xMax = medium->marginRight;
-  yMax = medium->marginTop;
+  const plot::Margins margins = plot::MarginsOf(*medium);
+  xMin = margins.left;
+  yMin = margins.bottom;
+  xMax = margins.right;
+  yMax = margins.top;
   return Acad::eOk;
 }
 

@@ -3,6 +3,8 @@
 // shows in what is measured.
 #include "plot/PlotCatalogue.h"
 
+#include "plot/PlotState.h"
+
 #include <Windows/Strings.h>
 
 #include <cstdio>
@@ -48,6 +50,11 @@ const Medium* FindMedium(const Device& device, std::u16string_view canonical) {
   for (const Medium& medium : device.media)
     if (medium.canonical == canonical) return &medium;
   return nullptr;
+}
+
+Margins MarginsOf(const Medium& medium) {
+  if (State().marginsSet) return State().margins;
+  return {medium.marginLeft, medium.marginBottom, medium.marginRight, medium.marginTop};
 }
 
 const std::vector<std::u16string>& StyleSheets() {

@@ -14,6 +14,10 @@ struct Medium {
   double marginLeft = 0, marginBottom = 0, marginRight = 0, marginTop = 0;  // millimetres
 };
 
+struct Margins {
+  double left = 0, bottom = 0, right = 0, top = 0;  // millimetres
+};
+
 struct Device {
   std::u16string name;
   bool configurable = true;  // false: listed, but its configuration cannot be made
@@ -28,6 +32,8 @@ const std::vector<Device>& Devices();
 const Device* FindDevice(std::u16string_view name);
 // The medium of that canonical name (exact case) of the device, null when it has none such.
 const Medium* FindMedium(const Device& device, std::u16string_view canonical);
+// The medium's margins, or those a test set for every medium (setPlotPaperMargins).
+Margins MarginsOf(const Medium& medium);
 // The plot style sheets, in the order listed.
 const std::vector<std::u16string>& StyleSheets();
 

@@ -210,8 +210,8 @@ bool DrawPage(const PageSettings& s, gi::PdfPage& page, std::string& error) {
     return false;
   }
   double width = medium->width, height = medium->height;
-  double left = medium->marginLeft, bottom = medium->marginBottom, right = medium->marginRight,
-         top = medium->marginTop;
+  const Margins margins = MarginsOf(*medium);
+  double left = margins.left, bottom = margins.bottom, right = margins.right, top = margins.top;
   if (s.rotation == AcDbPlotSettings::k90degrees) {
     std::swap(width, height);
     const double oldLeft = left, oldBottom = bottom, oldRight = right, oldTop = top;

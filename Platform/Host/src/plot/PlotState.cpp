@@ -71,6 +71,10 @@ namespace kvs::testing::host {
 int hostBuffersLeft() { return State().buffers; }
 void setPlotPathLimit(int units) { State().pathLimit = units; }
 void setPlotValidatorMissing(bool missing) { State().validatorMissing = missing; }
+void setPlotPaperMargins(double left, double bottom, double right, double top) {
+  State().marginsSet = true;
+  State().margins = {left, bottom, right, top};
+}
 int plotEnginesLeft() { return State().engines; }
 
 }  // namespace kvs::testing::host

@@ -4,6 +4,8 @@
 
 #include <Host/AcBase.h>
 
+#include "plot/PlotCatalogue.h"
+
 #include <string_view>
 
 namespace kvs::standin::host::plot {
@@ -13,6 +15,8 @@ struct PlotState {
   int engines = 0;
   int pathLimit = 260;
   bool validatorMissing = false;
+  bool marginsSet = false;  // every medium answers `margins`
+  Margins margins;
 };
 
 PlotState& State();

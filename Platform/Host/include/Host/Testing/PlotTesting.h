@@ -1,5 +1,5 @@
 // Test control of the host's plotting: host buffers not freed, the engine's path limit, a missing
-// validator. Never included by the system's own code.
+// validator, the media's margins. Never included by the system's own code.
 #pragma once
 
 #include <Host/AcBase.h>
@@ -16,6 +16,9 @@ KVS_HOST_API void setPlotPathLimit(int units);
 // While set, acdbHostApplicationServices()->plotSettingsValidator() answers null; cleared before each
 // test.
 KVS_HOST_API void setPlotValidatorMissing(bool missing);
+// Until the next test every medium has these margins (millimetres), as a medium whose printable area
+// is small or nothing.
+KVS_HOST_API void setPlotPaperMargins(double left, double bottom, double right, double top);
 // The plot engines made and not yet destroyed.
 KVS_HOST_API int plotEnginesLeft();
 
