@@ -3,8 +3,9 @@
 // host entities are seen through it.
 //
 // Implementation notes: the bodies that open the host entity are compiled into the gate (GateObjects).
-// update (slot 6) and syncEntity (slot 20) are CKvDbObject's until the entity's own write-back and
-// refresh exist.
+// update (slot 6) and syncEntity (slot 20) are the entity's own (GateObjects/CKvDbEntityUpdate.cpp, CKvDbEntitySync.cpp): they
+// replace CKvDbObject's, writing the common properties and the entity part back and choosing the entity
+// part that stands for the host entity.
 #pragma once
 
 #include <CDbEntity.h>
@@ -45,6 +46,24 @@ class CKvDbEntity : public CDbEntity, public CKvDbObject {
   HRESULT getBlockTransform(KvGeMatrix3d& matrix) override;                             // 37
 
   // ---- IKvDbObject ----
+  // 6: the entity base's update, then the host entity:
+  // - a failed base update is answered (KVS_E_CHANGE_REFUSED also drops the pending dependent, xdata and
+  //   change bits); 0x100 marks the cached bounds dirty; an unbound object answers S_FALSE;
+  // - pending dependents, xdata and hyperlinks are written under one write open;
+  // - when the base changed something: the graphics marked modified, the styles the entity part needs
+  //   loaded, the property cache (layer, linetype, scale, colour, lineweight) and the visibility
+  //   applied, the entity part written back (standard geometry, module solid, block reference, raster
+  //   image), the entity drawn when drawing is forced and the display refreshed; 0x1 and 0x2 cleared.
+  // A host object that does not open answers the open's code; a refused xdata or hyperlink write is
+  // reported and the first such failure answered once the rest is done.
+  HRESULT update() override;
+  // 20: once per refresh stamp, unless refreshing is suspended or the object is unbound (S_FALSE): the
+  // owner resolved (KVS_E_HOST_OBJECT_ERASED for an erased owner), the dependents, children and named
+  // values reloaded and, for an entity, the entity part chosen by the host class and refreshed, and
+  // KVS_DB_UPDATE_REFUSED set for a locked layer. A host entity its carrier holds open is used as it is
+  // (OpenObject answers it). A failed open is answered; named values that cannot be read are reported
+  // and answered after the rest.
+  HRESULT syncEntity(const kvsWorkID* id) override;
   HRESULT write(IKvsStream* pStream) override { return CDbEntity::write(pStream); }
   HRESULT read(IKvsStream* pStream) override { return CDbEntity::read(pStream); }
   // 17: the base, then the host entity erased (the owner id cleared); E_FAIL when the base, the open or
@@ -66,4 +85,6 @@ class CKvDbEntity : public CDbEntity, public CKvDbObject {
   // The map, made with its 10 buckets on first use.
   PendingFieldMap& pendingFields();
   PendingFieldMap* m_pPendingFields = nullptr;
+  // The host entity's real linetype scale, as last read or written.
+  double m_linetypeScale = 1.0;
 };

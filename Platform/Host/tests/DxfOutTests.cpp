@@ -223,7 +223,7 @@ TEST_F(DxfOut, ASmallDrawingReadsBackInEzdxf) {
   for (const std::string& line : {
            std::string("header $ACADVER AC1032"),
            std::string("layer Слой"),
-           std::string("entity LINE layer=Слой start=(0,0,0) end=(10,0,0)"),
+           std::string("entity LINE layer=Слой start=(0,0,0) end=(10,0,0) color=256 ltscale=1"),
            std::string("entity ARC layer=0 center=(1,2,0) radius=3 angles=0,90"),
            std::string(R"(entity TEXT layer=0 text="A\nB^C")"),
            std::string(R"(entity DIMENSION layer=0 style="Plan" block="*D1")"),

@@ -111,7 +111,8 @@ def check_handles(path, failures):
 def entity_values(e):
     kind = e.dxftype()
     if kind == "LINE":
-        return "start=%s end=%s" % (point(e.dxf.start), point(e.dxf.end))
+        return "start=%s end=%s color=%d ltscale=%s" % (
+            point(e.dxf.start), point(e.dxf.end), e.dxf.color, num(e.dxf.ltscale))
     if kind == "ARC":
         return "center=%s radius=%s angles=%s,%s" % (
             point(e.dxf.center), num(e.dxf.radius), num(e.dxf.start_angle), num(e.dxf.end_angle))

@@ -3,6 +3,7 @@
 #include "Dimensions/KvDbDimension.h"
 
 #include "EntCvt/CEntCvt.h"
+#include "GateObjects/EntityHostWriters.h"
 #include "GateObjects/XdataStream.h"
 #include "IGate/GateFlags.h"
 #include "KVSHostGate/KvLayers.h"
@@ -37,12 +38,7 @@ AcDbDatabase* DatabaseOf(const AcDbEntity* pEnt) {
 // its sub-entities, then forgets them.
 void WritePendingProperties(AcDbEntity* pEnt, KvGeomExtendedPropArray& pending, double dimScale) {
   if (pending.isEmpty()) return;
-  KvsStringW layer;
-  if (pending.getSProperty(kGEP_LayerName, layer)) {
-    AcDbObjectId layerId;
-    KvGetLayerId(layerId, layer.GetString(), true, DatabaseOf(pEnt));
-    LOGERRIF(!layerId.isNull() && pEnt->setLayer(layerId, true) != Acad::eOk, E_FAIL);
-  }
+  WritePendingLayer(pEnt, pending, DatabaseOf(pEnt));
   // Under the product that scales linetypes with dimensions the pending value only says that the
   // linetype scale is to be written: it follows the dimension scale against the drawing's LTSCALE.
   double pendingScale = 0.0;

@@ -6,6 +6,8 @@
 #include "GateUtils/HatchConversions.h"
 
 #include <KvsDebug.h>
+#include <KvsHostClassIds.h>
+#include <KvsIds.h>
 #include <KvsHostBridge.h>
 
 #include <Host/AcDbCurves.h>
@@ -23,8 +25,8 @@
 namespace {
 
 // The platform class ids a context object answers when the polyline is to be a 2D or 3D one.
-constexpr GUID kClassPolyline2d = {0x3930C846, 0x7826, 0x42C8, {0xBB, 0x55, 0xB8, 0x48, 0x6A, 0xAC, 0x35, 0x75}};
-constexpr GUID kClassPolyline3d = {0xE3F735B6, 0x2BDA, 0x4EA5, {0xB9, 0xAF, 0x2A, 0x48, 0xBD, 0x66, 0xF9, 0x40}};
+constexpr const GUID& kClassPolyline2d = CLSID_KvsPolyline2d;
+constexpr const GUID& kClassPolyline3d = CLSID_KvsPolyline3d;
 
 using EntityPtr = std::unique_ptr<AcDbEntity>;
 

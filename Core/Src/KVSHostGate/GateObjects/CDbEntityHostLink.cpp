@@ -2,6 +2,8 @@
 #include <CDbEntity.h>
 
 #include "EntCvt/CEntCvt.h"
+#include "GateObjects/EntityHostWriters.h"
+#include "KVSHostGate/KvLayers.h"
 
 #include <KvTyp/KvTypGeometry.h>
 #include <KvsDebug.h>
@@ -9,24 +11,6 @@
 #include <Host/AcDb.h>
 #include <Host/AcDbHyperlink.h>
 
-namespace {
-
-// The pending linetype, by name (777) before code (262); a linetype the drawing lacks is reported and
-// left as it is.
-void WriteLinetype(AcDbEntity* pObj, const KvGeomExtendedPropArray& pending) {
-  AcDbObjectId linetypeId;
-  KvsStringW name;
-  std::int32_t code = 0;
-  if (pending.getSProperty(kGEP_LinetypeName, name))
-    linetypeId = CEntCvt::GetLinetypeIdByName(name.GetString(), pObj->database(), true);
-  else if (pending.getIProperty(kGEP_LinetypeCode, code))
-    linetypeId = CEntCvt::GetLinetypeId(code, pObj->database());
-  else
-    return;
-  LOGERRIF(linetypeId.isNull() || pObj->setLinetype(linetypeId, true) != Acad::eOk, E_FAIL);
-}
-
-// Replaces the entity's hyperlinks with the given ones, in order.
 HRESULT WriteHyperlinks(AcDbEntity* pObj, const KvsArray<KvHyperlink>& hyperlinks) {
   RETERRIF(!pObj || !pObj->isWriteEnabled(), E_INVALIDARG);
   auto* pEHPE = AcDbEntityHyperlinkPE::cast(pObj->queryX(AcDbEntityHyperlinkPE::desc()));
@@ -44,12 +28,37 @@ HRESULT WriteHyperlinks(AcDbEntity* pObj, const KvsArray<KvHyperlink>& hyperlink
   return S_OK;
 }
 
-}  // namespace
+bool WritePendingLayer(AcDbEntity* pEnt, const KvGeomExtendedPropArray& pending, AcDbDatabase* database) {
+  KvsStringW layer;
+  if (!pending.getSProperty(kGEP_LayerName, layer)) return false;
+  if (!database) database = pEnt->database();
+  if (!database) database = acdbHostApplicationServices()->workingDatabase();
+  AcDbObjectId layerId;
+  KvGetLayerId(layerId, layer.GetString(), true, database);
+  LOGERRIF(!layerId.isNull() && pEnt->setLayer(layerId, true) != Acad::eOk, E_FAIL);
+  return true;
+}
+
+bool WritePendingLinetype(AcDbEntity* pObj, const KvGeomExtendedPropArray& pending, std::int32_t* code) {
+  AcDbObjectId linetypeId;
+  KvsStringW name;
+  std::int32_t pendingCode = 0;
+  const bool byName = pending.getSProperty(kGEP_LinetypeName, name);
+  if (byName)
+    linetypeId = CEntCvt::GetLinetypeIdByName(name.GetString(), pObj->database(), true);
+  else if (pending.getIProperty(kGEP_LinetypeCode, pendingCode))
+    linetypeId = CEntCvt::GetLinetypeId(pendingCode, pObj->database());
+  else
+    return false;
+  LOGERRIF(linetypeId.isNull() || pObj->setLinetype(linetypeId, true) != Acad::eOk, E_FAIL);
+  if (code) *code = byName ? CEntCvt::GetLinetypeCode(pObj->linetypeId()) : pendingCode;
+  return true;
+}
 
 HRESULT CDbEntity::writeHostProperties(AcDbEntity* pObj) {
   RETERRIF(!pObj, E_INVALIDARG);
   // The pending values stay: the caller writes the rest of them and empties the cache.
-  WriteLinetype(pObj, m_propCache);
+  WritePendingLinetype(pObj, m_propCache);
   if (m_lStatus & KVS_DB_HYPERLINKS_SET) {
     WriteHyperlinks(pObj, m_hyperlinks);
     m_lStatus &= ~KVS_DB_HYPERLINKS_SET;

@@ -9,6 +9,8 @@
 #include <IKvDocuments.h>
 #include <IKvObjects.h>
 #include <KvTyp/KvTyp.h>
+#include <KvsHostClassIds.h>
+#include <KvsIds.h>
 #include <KvTyp/KvTypGeometry.h>
 #include <KvsContext.h>
 #include <KvsDebug.h>
@@ -28,7 +30,7 @@
 namespace {
 
 // The platform's multiline text class.
-constexpr CLSID kMTextClass = {0xA3126AF9, 0xF1C7, 0x4DC6, {0x8B, 0x49, 0xE1, 0x06, 0x16, 0x25, 0x1A, 0x8C}};
+constexpr const CLSID& kMTextClass = CLSID_KvsMText;
 // Default parameters: the platform's own editor for multiline texts (1032) and for texts (1031).
 constexpr std::int32_t kPlatformEditsMText = 1032;
 constexpr std::int32_t kPlatformEditsText = 1031;

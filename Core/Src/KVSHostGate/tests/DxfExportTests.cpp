@@ -152,7 +152,7 @@ TEST_F(DxfExportTest, TheDocumentAddDrawingReadsBackInEzdxf) {
   for (const std::string& expected : {
            std::string("header $ACADVER AC1032"),
            std::string("layer Стены"),
-           std::string("entity LINE layer=Стены start=(0,0,0) end=(5,0,0)"),
+           std::string("entity LINE layer=Стены start=(0,0,0) end=(5,0,0) color=256 ltscale=1"),
            std::string("entity ARC layer=0 center=(1,1,0) radius=2 angles=0,90"),
            std::string(R"(entity DIMENSION layer=0 style="Plan$0" block="*D1")"),
            "xdata LINE KvsXdata5 " + Hex(bytes),

@@ -425,7 +425,8 @@ TEST_F(DimensionGapsTest, CutBlockReadBackFromDxf) {
         line.find(",5,0)", line.find("end=")) != std::string::npos)
       onDimensionLine.push_back(line.substr(line.find(" LINE ")));
   EXPECT_THAT(onDimensionLine,
-              UnorderedElementsAre(" LINE start=(0,5,0) end=(4,5,0)", " LINE start=(6,5,0) end=(10,5,0)"))
+              UnorderedElementsAre(" LINE start=(0,5,0) end=(4,5,0) color=0 ltscale=1",
+                                   " LINE start=(6,5,0) end=(10,5,0) color=0 ltscale=1"))
       << check.report;
 }
 

@@ -24,6 +24,7 @@
 #include <Host/AcDbSubent.h>
 #include <Host/Testing/AppTesting.h>
 #include <Host/Testing/GiRecorder.h>
+#include <Host/Testing/HostTesting.h>
 #include <Modules/Testing/ParserTesting.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
@@ -116,12 +117,14 @@ AcDbObjectId AddRow(ScenarioSetup& scenario, IKvObject* object) {
 }
 
 // The change row: the object changed through its sink (writeEnabled, the line's end moved to (20,0,0))
-// and updated: one undo-recorded open of its host object in the stamp, bits 0x1 and 0x2 clear.
+// and updated: one undo-recorded open of its host object in the stamp, its graphics marked modified,
+// bits 0x1 and 0x2 clear.
 void ChangeRow(IKvObject* object) {
   auto* entity = dynamic_cast<CKvDbEntity*>(object);
   kvs::testing::TestShape* shape = kvs::testing::testShapeOf(object);
   ASSERT_TRUE(entity && shape && shape->covering().GetSize() == 1);
   kvs::testing::journal("host.undo").clear();
+  kvs::testing::journal("host.gfx").clear();
   EXPECT_TRUE(SUCCEEDED(shape->writeEnabled(0)));
   shape->covering()[0] = KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(0, 0, 0), KvGePoint3d(20, 0, 0)));
   EXPECT_TRUE(SUCCEEDED(entity->update()));
@@ -129,6 +132,9 @@ void ChangeRow(IKvObject* object) {
   for (const std::string& line : kvs::testing::journal("host.undo").lines())
     if (line.find(" undo=1") != std::string::npos) ++recorded;
   EXPECT_EQ(recorded, 1) << "one undo-recorded open in the stamp";
+  const std::string marked = "recordGraphicsModified " + kvs::testing::host::idName(entity->m_acadId);
+  const std::vector<std::string> gfx = kvs::testing::journal("host.gfx").lines();
+  EXPECT_EQ(std::count(gfx.begin(), gfx.end(), marked), 1) << "graphics marked";
   EXPECT_EQ(entity->m_lStatus & 0x3, 0);
 }
 
