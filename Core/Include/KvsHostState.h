@@ -46,3 +46,21 @@ class WorkingDatabaseGuard {
  private:
   AcDbDatabase* m_pPrevious = nullptr;
 };
+
+// Sets a real system variable of the database (null: the working drawing) when its value differs and
+// answers the value it had; 0 when the variable cannot be read as a real (nothing set then). The
+// database is lent the working role for the call, as the host keeps drawing variables there.
+inline double SetSysVarDouble(const ACHAR* name, double value, AcDbDatabase* database) {
+  AcDbDatabase* working = acdbHostApplicationServices()->workingDatabase();
+  WorkingDatabaseGuard guard(database ? database : working);
+  resbuf current{};
+  if (acedGetVar(name, &current) != RTNORM || current.restype != RTREAL) return 0.0;
+  const double previous = current.resval.rreal;
+  if (previous != value) {
+    resbuf wanted{};
+    wanted.restype = RTREAL;
+    wanted.resval.rreal = value;
+    acedSetVar(name, &wanted);
+  }
+  return previous;
+}

@@ -151,13 +151,24 @@ TEST(KvStyleManagerPrototype, ScaleList) {
   struct Case {
     double scale, nearest;
     const char16_t* name;
+    HRESULT hr;
+    bool extra;
   };
-  const Case cases[] = {{0.5, 0.5, u"1/2"}, {0.45, 0.5, u"1/2.22222"}, {0.02, 0.01, u"1/50"},
-                        {7.0, 1.0, u"1/0.142857"}};
+  const Case cases[] = {{0.5, 0.5, u"1/2", S_OK, false},
+                        {0.45, 0.5, u"1/2.22222", S_FALSE, true},
+                        {0.02, 0.01, u"1/50", S_FALSE, true},
+                        {7.0, 1.0, u"1/0.142857", S_FALSE, true},
+                        {0.0, 0.01, u"", E_INVALIDARG, false},
+                        {-2.0, 0.01, u"", E_INVALIDARG, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scale);
     EXPECT_EQ(manager.GetNearestScale(c.scale, true), c.nearest);
-    EXPECT_EQ(Text(manager.GetScaleName(c.scale)), c.name);
+    KvsStringW name(u"stale");
+    bool extra = !c.extra;
+    EXPECT_EQ(manager.GetScaleName(c.scale, name, false, &extra), c.hr);
+    EXPECT_EQ(Text(name), c.name);
+    EXPECT_EQ(extra, c.extra);
+    EXPECT_EQ(manager.GetScaleName(c.scale, name), c.hr) << "no flag asked for";
   }
   styleManagerAnswers().scales.clear();
   EXPECT_EQ(manager.GetNearestScale(0.3, true), 0.3);

@@ -1,6 +1,8 @@
 // The own-command table and the handler rows.
 #include "Commands/OwnCommands.h"
 
+#include "ScaleDlg/ScaleCommands.h"
+
 #include <Windows/Kernel.h>
 
 #include <string>
@@ -23,8 +25,6 @@ void Report(void*) {
 constexpr WCHAR kToolbar[] = u"Toolbar";
 constexpr WCHAR kToolbarShowAll[] = u"ToolbarShowAll";
 constexpr WCHAR kToolbarHideAll[] = u"ToolbarHideAll";
-constexpr WCHAR kGetScale[] = u"GetScale";
-constexpr WCHAR kSetScale[] = u"SetScale";
 
 void ReportTrelmark() { ReportCall(u"kvtrelmark"); }
 
@@ -35,8 +35,8 @@ std::span<const OwnCommand> OwnCommands() { return {}; }
 constinit WiringRow<void(void*)> ToolbarCommand(&Report<kToolbar>);
 constinit WiringRow<void(void*)> ToolbarShowAllCommand(&Report<kToolbarShowAll>);
 constinit WiringRow<void(void*)> ToolbarHideAllCommand(&Report<kToolbarHideAll>);
-constinit WiringRow<void(void*)> GetScaleCommand(&Report<kGetScale>);
-constinit WiringRow<void(void*)> SetScaleCommand(&Report<kSetScale>);
+constinit WiringRow<void(void*)> GetScaleCommand(&GetScaleHandler);
+constinit WiringRow<void(void*)> SetScaleCommand(&SetScaleHandler);
 constinit WiringRow<void()> TrelmarkCommand(&ReportTrelmark);
 
 void KvToolbarCommand(void* argument) { ToolbarCommand(argument); }

@@ -1,6 +1,7 @@
 // The module's own commands: the table the platform start-up registers with the platform before the
-// object factories, and the handlers it registers by name. The handlers are wiring rows until the own
-// commands component supplies them; each default only reports its call to the debugger output.
+// object factories, and the handlers it registers by name. The handlers are wiring rows: "GetScale"
+// and "SetScale" default to the drawing-scale component's handlers; each other default only reports
+// its call to the debugger output until the own commands component supplies it.
 #pragma once
 
 #include "KVSHostGate/WiringRow.h"

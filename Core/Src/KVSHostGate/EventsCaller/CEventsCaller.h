@@ -133,6 +133,9 @@ class CEventsCaller : public AcApDocManagerReactor,
 
   // --- layouts, long transactions, theme, transactions (CEventsCallerLayouts.cpp)
   void layoutToBeRemoved(const ACHAR* layoutName, const AcDbObjectId& layoutId) override;
+  // The drawing of the layout (a null id: the working drawing) gets the current drawing scale in its
+  // variables and display, the tool windows hear of its document, and its graphics start afresh.
+  void layoutSwitched(const ACHAR* newLayoutName, const AcDbObjectId& newLayoutId) override;
   void beginCheckOut(AcDbLongTransaction& transaction, AcDbObjectIdArray& originList) override;
   void endCheckIn(AcDbLongTransaction& transaction) override;
   void abortLongTransaction(AcDbLongTransaction& transaction) override;

@@ -2,9 +2,21 @@
 #include "EventsCaller/CEventsCaller.h"
 
 #include "Documents/CKvDocumentManager.h"
+#include "Documents/CKvDocumentSwitch.h"
+#include "GraphicsManager/KvGraphicsContainerManager.h"
 #include "IGate/CKvNativeGate.h"
 #include "Managers/CKvsTransactionManager.h"
 #include "Managers/IdLinkMap.h"
+#include "Palette/CAcadTabManager.h"
+#include "ScaleDlg/CScaleDlg.h"
+#include "ScaleDlg/ScaleDisplay.h"
+#include "ScaleDlg/ScaleState.h"
+#include "ScaleDlg/ScaleVariables.h"
+#include "Styles/KvScale.h"
+
+#include <IKvTabManager.h>
+#include <KvsContext.h>
+#include <KvsDebug.h>
 
 #include <KvTyp/KvTyp.h>
 #include <KvxCtl/NativeEventsDispatcher.h>
@@ -32,6 +44,10 @@ class EndingMark {
   CKvsDbTransaction& m_record;
 };
 
+constexpr std::int32_t kParamPaperLinetypeScale = 1040;
+// The object manager's operation mode under which a layout switch carries out its pending notices.
+constexpr DWORD kModeFlushOnLayoutSwitch = 0x80000;
+
 }  // namespace
 
 // The platform hears of the layout's removal through the sub-document of its block record.
@@ -45,6 +61,29 @@ void CEventsCaller::layoutToBeRemoved(const ACHAR*, const AcDbObjectId& layoutId
   }
   object->close();
   if (document && m_pDispatcher) m_pDispatcher->OnLayoutToBeRemoved(document);
+}
+
+void CEventsCaller::layoutSwitched(const ACHAR*, const AcDbObjectId& newLayoutId) {
+  AcDbDatabase* pDatabase = newLayoutId.isNull() ? nullptr : newLayoutId.database();
+  if (!pDatabase) pDatabase = acdbHostApplicationServices()->workingDatabase();
+  RETERRIF3VOID(!pDatabase, E_FAIL);
+  const CKvDocumentSwitch documentSwitch(pDatabase);
+  if (gScaleState.gScaleDlg) gScaleState.gScaleDlg->FillScaleList();
+  const bool rules = LikeScaleRules();
+  if (gpKvStyleManager)
+    KvScale::SetCurrentScale(gpKvStyleManager->GetCurrentScale(rules), rules,
+                             acdbHostApplicationServices()->workingDatabase());
+  UpdateScaleDisplay(m_selection);
+  if (CAcadTabManager* tabs = CAcadTabManager::Live()) {
+    const IKvDocumentPtr current = gpKvDocManager ? gpKvDocManager->GetCurrentDocument() : IKvDocumentPtr();
+    tabs->NotifyTabWindows(KVS_TAB_NOTIFY_DOCUMENT_ACTIVATED, static_cast<IKvObject*>(current.p), 0);
+  }
+  // A layout of the drawing shows paper-space linetypes unscaled while parameter 1040 asks for it.
+  if (!newLayoutId.isNull() && !ScaleContextFlag24() && gpKvDefParamManager &&
+      GetDefParam(kParamPaperLinetypeScale, 0x8000, 0))
+    pDatabase->setPsltscale(false);
+  if (gpKvGraphicsContainerManager) gpKvGraphicsContainerManager->ResetCurrentDocument();
+  if (gpKvObjManager && gpKvObjManager->GetMode() == kModeFlushOnLayoutSwitch) gpKvObjManager->Flush();
 }
 
 // A reference edit keeps an empty work set for the transaction's database, read from the long

@@ -20,7 +20,7 @@ class KvRxObjectExtension : public AcRxObject {
   // Forgets the cached class without touching the host (the module's objects are rebuilt).
   static void ForgetClass();
 
-  // Operations in the platform's order after those of AcRxObject (its slots 7 to 13).
+  // Operations in the platform's order after those of AcRxObject (its slots 7 to 16).
   // 7: the point at a curve parameter of the entity; false when there is none.
   virtual bool getPointAtParam(AcDbEntity* entity, double param, AcGePoint3d& point) = 0;
   // 8: the curve parameter of a point on the entity; false when there is none.
@@ -33,4 +33,9 @@ class KvRxObjectExtension : public AcRxObject {
   // 12, 13: its own linetype scale.
   virtual bool hasLinetypeScale(AcDbEntity* entity) = 0;
   virtual double linetypeScale(AcDbEntity* entity) = 0;
+  // 14: true when the extension keeps the entity's drawing scale (15 and 16 then answer for it).
+  virtual bool hasDrawingScale(AcDbEntity* entity) = 0;
+  // 15, 16: the entity's drawing scale, and setting it (the entity open for write).
+  virtual double drawingScale(AcDbEntity* entity) = 0;
+  virtual bool setDrawingScale(AcDbEntity* entity, double scale) = 0;
 };

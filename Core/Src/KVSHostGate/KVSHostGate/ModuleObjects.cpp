@@ -21,6 +21,7 @@
 #include "Managers/IdLinkMap.h"
 #include "Palette/CAcadTabManager.h"
 #include "PropManager2/PropertyState.h"
+#include "ScaleDlg/ScaleState.h"
 #include "Styles/CKvStyleManager.h"
 #include "SuperMonitor/CSuperMonitor.h"
 #include "kvsBaseObject/ModuleClasses.h"
@@ -45,6 +46,7 @@ ModuleSlot<DimAssocIdMap> gContainerToDimSlot;
 ModuleSlot<OpenedObjCountMap> gOpenedObjCountsSlot;
 ModuleSlot<KvGraphicsContainerManager> gGraphicsManagerSlot;
 ModuleSlot<PropertyState> gPropertyStateSlot;
+ModuleSlot<ScaleState> gScaleStateSlot;
 ModuleSlot<CSuperMonitor> gSuperMonitorSlot;
 
 bool gAttached = false;
@@ -76,6 +78,7 @@ constinit DimAssocIdMap& gDimToContainerIds = gDimToContainerSlot.m_object;
 constinit DimAssocIdMap& gContainerToDimIds = gContainerToDimSlot.m_object;
 constinit OpenedObjCountMap& gOpenedObjCounts = gOpenedObjCountsSlot.m_object;
 constinit PropertyState& gPropertyState = gPropertyStateSlot.m_object;
+constinit ScaleState& gScaleState = gScaleStateSlot.m_object;
 constinit CSuperMonitor& gSuperMonitor = gSuperMonitorSlot.m_object;
 
 void AttachModuleObjects(unsigned groups) {
@@ -106,6 +109,7 @@ void AttachModuleObjects(unsigned groups) {
   gOpenedObjCountsSlot.Make(10, true);
   gGraphicsManagerSlot.Make();
   gPropertyStateSlot.Make();
+  gScaleStateSlot.Make();
   MakeTabManager();
   MakeConstructionCircleRequest();
   MakeContextMenus();
@@ -125,6 +129,7 @@ void DetachModuleObjects() {
     DestroyConstructionCircleRequest();
     // Dropping the containers releases the clients and objects their items hold.
     DestroyTabManager();
+    gScaleStateSlot.Destroy();
     gPropertyStateSlot.Destroy();
     gGraphicsManagerSlot.Destroy();
     gOpenedObjCountsSlot.Destroy();

@@ -102,13 +102,12 @@ HRESULT CKvStyleManager::CreateLayer(const WCHAR* name, IKvLayer** layer) {
 
 // ---- Scale ------------------------------------------------------------------------------------------
 
-HRESULT CKvStyleManager::SetCurrentScale(double scale, bool drawing) {
-  const HRESULT hr = KvStyleManagerPrototype::SetCurrentScale(scale, drawing);
-  if (FAILED(hr)) return hr;
-  const double rScale = GetCurrentScale(true);
-  const bool fDrawing = drawing;
+HRESULT CKvStyleManager::SetCurrentScale(double rScale, bool fDrawing) {
+  ERRRET2(KvStyleManagerPrototype::SetCurrentScale(rScale, fDrawing));
+  // The drafting-standard scale is the one the drawing's variables follow.
+  rScale = GetCurrentScale(true);
   ERRRET2(KvScale::SetCurrentScale(rScale, fDrawing, KVS_WORKDB));
-  return hr;
+  return S_OK;
 }
 
 // ---- Linetypes and their combo boxes ----------------------------------------------------------------

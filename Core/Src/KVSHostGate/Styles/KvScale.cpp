@@ -11,9 +11,8 @@ HRESULT KvScale::SetCurrentScale(double scale, bool drawing, AcDbDatabase* datab
   return gHook(scale, drawing, database);
 }
 
-HRESULT KvScale::SetCurrentScaleDefault(double /*scale*/, bool /*drawing*/, AcDbDatabase* /*database*/) {
-  return S_OK;
-}
+// SetCurrentScaleDefault, the drawing's variables following the scale, is the drawing-scale
+// component's (ScaleDlg/ScaleVariables.cpp).
 
 KvScale::Hook KvScale::SetHook(Hook hook) {
   const Hook previous = gHook;

@@ -1,5 +1,5 @@
-// The drawing-scale component's entry that makes a scale current, through a replaceable hook (the
-// drawing-scale component installs its own; tests record).
+// The drawing-scale component's entry that makes a scale current for a drawing's variables, through a
+// replaceable hook (tests record).
 #pragma once
 
 #include <Windows/Types.h>
@@ -12,7 +12,9 @@ class KvScale {
 
   // Makes the scale current for the database's drawing, through the installed hook.
   static HRESULT SetCurrentScale(double scale, bool drawing, AcDbDatabase* database);
-  // The default hook: nothing to tell, S_OK.
+  // The default hook: under the drafting-standard rules (drawing) the database's DIMSCALE, CELTSCALE,
+  // TEXTSIZE, HPSPACE and HPSCALE follow the scale, each when its default parameter is on and its value
+  // differs; S_OK, also when nothing changes. E_FAIL (reported) for a null database.
   static HRESULT SetCurrentScaleDefault(double scale, bool drawing, AcDbDatabase* database);
   // Installs a hook (null: the default) and answers the one it replaces.
   static Hook SetHook(Hook hook);

@@ -401,8 +401,12 @@ TEST_F(StyleManagerTest, SettingTheScaleTellsTheDrawingScaleComponent) {
   KvScale::SetHook(previous);
   const std::string db = kvs::testing::host::databaseName(m_db);
   EXPECT_THAT(gCalls, ElementsAre("0.5 0 " + db, "0.1 1 " + db));
-  EXPECT_EQ(MonitorLines().back(),
+  const std::vector<std::string> lines = MonitorLines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2],
             "ERROR(80070005) 'ERRRET2 marco, expr:KvScale::SetCurrentScale(rScale, fDrawing, KVS_WORKDB) '");
+  EXPECT_EQ(lines.back(),
+            "ERROR(80070057) 'ERRRET2 marco, expr:KvStyleManagerPrototype::SetCurrentScale(rScale, fDrawing) '");
 }
 
 // ---- Without a drawing, and with tables that cannot be read -----------------------------------------

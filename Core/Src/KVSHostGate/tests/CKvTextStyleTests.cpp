@@ -52,7 +52,7 @@ class CreatingStyleManager final : public IKvStyleManager {
   std::int32_t GetStandardLinetypeIndex(const WCHAR*) override { return 0; }
   DWORD GetLineTypeColor(std::int32_t, std::int32_t) override { return 0xFE000000; }
   std::int32_t GetLineTypeWeight(std::int32_t, std::int32_t) override { return -1; }
-  HRESULT GetScaleByName(const WCHAR*, double&) override { return E_FAIL; }
+  HRESULT GetScaleByName(const WCHAR*, double&, bool) override { return E_FAIL; }
 
   KvsStringW m_standard = u"Shape";
   KvsStringW m_current = u"TT";

@@ -45,6 +45,15 @@ class ScriptedObjectExtension final : public KvRxObjectExtension {
   }
   bool hasLinetypeScale(AcDbEntity*) override { return hasScale; }
   double linetypeScale(AcDbEntity*) override { return scale; }
+  // The drawing scale: kept here for every entity while keepsDrawingScale is set; each setDrawingScale is
+  // noted in drawingScaleSets.
+  bool hasDrawingScale(AcDbEntity*) override { return keepsDrawingScale; }
+  double drawingScale(AcDbEntity*) override { return keptScale; }
+  bool setDrawingScale(AcDbEntity*, double value) override {
+    drawingScaleSets.push_back(value);
+    keptScale = value;
+    return true;
+  }
 
   bool failCurve = false;
   int curveCalls = 0;
@@ -57,6 +66,9 @@ class ScriptedObjectExtension final : public KvRxObjectExtension {
   bool setAnswer = true;
   bool hasScale = false;
   double scale = 1.0;
+  bool keepsDrawingScale = false;
+  double keptScale = 1.0;
+  std::vector<double> drawingScaleSets;
 };
 
 }  // namespace kvs::testing::gate

@@ -961,6 +961,10 @@ class KVS_HOST_API AcDbDatabase {
   // one that is not finite.
   AcGeVector3d ucsxdir() const;
   Acad::ErrorStatus setUcsxdir(const AcGeVector3d& xAxis);
+  // INSUNITS, the insertion-unit code of the drawing (0..20, 4 millimetres at first; filed);
+  // eInvalidInput (unchanged) outside. Sends headerSysVarChanged like the setters above.
+  Adesk::Int16 insunits() const;
+  Acad::ErrorStatus setInsunits(Adesk::Int16 units);
   // EXTMIN and EXTMAX, the drawing's extents as filed ((1e20, 1e20, 1e20) and the negated point at first,
   // the empty extents); nothing recomputes them. eInvalidInput for a point that is not finite.
   AcGePoint3d extmin() const;

@@ -1,6 +1,6 @@
 // Host entity classes the stand-in knows by class only: each can be made, answers its class and its
 // place in the class tree, and files as its parent does; none has data or behaviour of its own yet but
-// the multileader's scale.
+// the multileader's scale and the leader's DIMSCALE.
 #pragma once
 
 #include <Host/AcDbBlockReference.h>
@@ -16,8 +16,20 @@
 
 // A table: a kind of block reference (DXF "ACAD_TABLE").
 KVS_HOST_CLASS_ROW(AcDbTable, AcDbBlockReference)
-// A leader line: a curve (DXF "LEADER").
-KVS_HOST_CLASS_ROW(AcDbLeader, AcDbCurve)
+// A leader line: a curve (DXF "LEADER") with its own DIMSCALE (1.0 at first), filed after the curve's part.
+class KVS_HOST_API AcDbLeader : public AcDbCurve {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbLeader)
+  double dimscale() const { return m_dimscale; }
+  // eNotOpenForWrite without write access; eInvalidInput for a scale that is negative or not finite
+  // (0 is DIMSCALE's "fit to the layout"); nothing changed then.
+  Acad::ErrorStatus setDimscale(double scale);
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+
+ private:
+  double m_dimscale = 1.0;
+};
 // A multileader (DXF "MULTILEADER"). So far only its overall scale, 1.0 at first, kept in memory only:
 // it is not filed, copied or restored by undo.
 class KVS_HOST_API AcDbMLeader : public AcDbEntity {

@@ -337,6 +337,10 @@ class KVS_HOST_API AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   AcGePoint3d origin() const { return m_origin; }
   // Needs write access; eInvalidInput for a point that is not finite.
   Acad::ErrorStatus setOrigin(const AcGePoint3d& origin);
+  // The insertion-unit code of the block's contents (0 unitless at first, 0..20 as INSUNITS; filed after
+  // the origin). Needs write access; eInvalidInput (unchanged) outside the range.
+  Adesk::Int16 blockInsertUnits() const { return m_insertUnits; }
+  Acad::ErrorStatus setBlockInsertUnits(Adesk::Int16 units);
   // The layout of a space (Host/AcDbLayout.h); null for other blocks. Model and paper space get theirs
   // with the database's layouts, made on first need (AcDbDatabase::layoutDictionaryId).
   AcDbObjectId getLayoutId() const;
@@ -388,6 +392,7 @@ class KVS_HOST_API AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   bool m_fromXref = false;
   AcDbObjectId m_layoutId;
   AcGePoint3d m_origin;
+  Adesk::Int16 m_insertUnits = 0;
   struct Xref {
     bool overlay = false;
     AcDb::XrefStatus status = AcDb::kXrfUnresolved;

@@ -4,6 +4,8 @@
 
 #include <GeoCore/Ge.h>
 
+#include <cmath>
+
 using AcGePoint3d = kvs::standin::GePoint3d<kvs::standin::AcGeTag>;
 using AcGeVector3d = kvs::standin::GeVector3d<kvs::standin::AcGeTag>;
 using AcGePoint2d = kvs::standin::GePoint2d<kvs::standin::AcGeTag>;
@@ -22,6 +24,11 @@ class AcGeScale3d {
   explicit AcGeScale3d(double factor) : sx(factor), sy(factor), sz(factor) {}
   AcGeScale3d(double x, double y, double z) : sx(x), sy(y), sz(z) {}
   bool operator==(const AcGeScale3d& other) const = default;
+  // The three factors equal within the tolerance's equalPoint (the global tolerance by default).
+  bool isProportional(const AcGeTol& tol = AcGeContext::gTol) const {
+    const double e = tol.equalPoint();
+    return std::fabs(sx - sy) <= e && std::fabs(sx - sz) <= e && std::fabs(sy - sz) <= e;
+  }
 
   double sx = 1.0;
   double sy = 1.0;

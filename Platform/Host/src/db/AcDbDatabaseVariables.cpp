@@ -119,6 +119,18 @@ Acad::ErrorStatus AcDbDatabase::setUcsxdir(const AcGeVector3d& xAxis) {
   return Acad::eOk;
 }
 
+Adesk::Int16 AcDbDatabase::insunits() const {
+  return HeaderVariables::Of(this).Int(kvs::standin::host::IntVar::Insunits);
+}
+
+Acad::ErrorStatus AcDbDatabase::setInsunits(Adesk::Int16 units) {
+  using kvs::standin::host::IntVar;
+  if (!HeaderVariables::ValidInt(IntVar::Insunits, units)) return Acad::eInvalidInput;
+  HeaderVariables::Of(this).SetInt(IntVar::Insunits, units);
+  HeaderVariableChanged(*this, u"INSUNITS");
+  return Acad::eOk;
+}
+
 namespace {
 bool Finite(const AcGePoint3d& point) {
   return std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);

@@ -87,11 +87,19 @@ Acad::ErrorStatus AcDbBlockTableRecord::setOrigin(const AcGePoint3d& origin) {
   return Acad::eOk;
 }
 
+Acad::ErrorStatus AcDbBlockTableRecord::setBlockInsertUnits(Adesk::Int16 units) {
+  if (units < 0 || units > 20) return Acad::eInvalidInput;
+  assertWriteEnabled();
+  m_insertUnits = units;
+  return Acad::eOk;
+}
+
 std::function<void()> AcDbBlockTableRecord::kvsRecordSnapshot() {
-  return [this, entities = m_entities, layout = m_layoutId, origin = m_origin]() {
+  return [this, entities = m_entities, layout = m_layoutId, origin = m_origin, units = m_insertUnits]() {
     m_entities = entities;
     m_layoutId = layout;
     m_origin = origin;
+    m_insertUnits = units;
   };
 }
 

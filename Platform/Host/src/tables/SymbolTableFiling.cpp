@@ -154,6 +154,7 @@ Acad::ErrorStatus AcDbBlockTableRecord::dwgOutFields(AcDbDwgFiler* filer) const 
   filer->writeBool(m_fromXref);
   filer->writeSoftPointerId(m_layoutId);
   filer->writePoint3d(m_origin);
+  filer->writeInt16(m_insertUnits);
   return filer->filerStatus();
 }
 
@@ -169,10 +170,14 @@ Acad::ErrorStatus AcDbBlockTableRecord::dwgInFields(AcDbDwgFiler* filer) {
     AcGePoint3d origin;
     if (Acad::ErrorStatus status = filer->readPoint3d(&origin); status != Acad::eOk) return status;
     if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z)) return Unreadable(*filer);
+    Adesk::Int16 units = 0;
+    if (Acad::ErrorStatus status = filer->readInt16(&units); status != Acad::eOk) return status;
+    if (units < 0 || units > 20) return Unreadable(*filer);
     m_entities = std::move(entities);
     m_fromXref = fromXref;
     m_layoutId = layout;
     m_origin = origin;
+    m_insertUnits = units;
     return Acad::eOk;
   });
 }

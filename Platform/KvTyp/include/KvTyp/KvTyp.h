@@ -362,8 +362,8 @@ struct IKvDefParamManager {
 //   slot 22 → GetLineTypeColor(code, standard)   slot 23 → GetLineTypeWeight(code, standard)
 //   slot 24 → SelectColor(colour)                slot 25 → IsDimAssociative()
 //   slot 26 → GetStandardStyleName()             slot 27 → GetScales(names, scales, drawing)
-//   slot 28 → GetNearestScale(scale, drawing)    slot 29 → GetScaleByName(name, scale)
-//   slot 30 → GetScaleName(scale)                slot 31 → GetDefaultScale(drawing)
+//   slot 28 → GetNearestScale(scale, drawing)    slot 29 → GetScaleByName(name, scale, drawing)
+//   slot 30 → GetScaleName(scale, name, drawing, extra)  slot 31 → GetDefaultScale(drawing)
 //   slot 32 → GetModelUnits(names, values)       slot 33 → SelectModelUnits(value)
 //   slot 34 → useModelUnits()                    slot 35 → GetCurentModelUnits()
 //   slot 36 → GetRtfRawA(text)                   slot 37 → GetRtfRawW(text)
@@ -453,9 +453,16 @@ struct IKvStyleManager {
   }
   virtual double GetNearestScale(double scale, bool /*drawing*/) { return scale; }
   // 29: a scale written as text ("1/100") into scale: S_OK; E_FAIL (scale untouched) for text that is
-  // not a scale.
-  virtual HRESULT GetScaleByName(const WCHAR* name, double& scale) = 0;
-  virtual KvsStringW GetScaleName(double /*scale*/) { return KvsStringW(); }
+  // not a scale. drawing selects the scale list (the drafting-standard list when true).
+  virtual HRESULT GetScaleByName(const WCHAR* name, double& scale, bool drawing = true) = 0;
+  // 30: the name of a scale in the list drawing selects: non-negative with the name; negative (name
+  // emptied) for a value with no name. extra, when given, is set when the name is not one of the
+  // list's entries (a caller offering the list adds it as one more entry).
+  virtual HRESULT GetScaleName(double /*scale*/, KvsStringW& name, bool /*drawing*/ = true, bool* extra = nullptr) {
+    name.Empty();
+    if (extra) *extra = false;
+    return E_NOTIMPL;
+  }
   virtual double GetDefaultScale(bool /*drawing*/) { return 1.0; }
 
   // ---- Model units (32-35) ----

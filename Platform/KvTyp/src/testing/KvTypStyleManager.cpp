@@ -53,7 +53,7 @@ std::int32_t RecordingStyleManager::GetLineTypeWeight(std::int32_t code, std::in
   return m_answers.LineTypeWeight(code);
 }
 
-HRESULT RecordingStyleManager::GetScaleByName(const WCHAR* name, double& scale) {
+HRESULT RecordingStyleManager::GetScaleByName(const WCHAR* name, double& scale, bool /*drawing*/) {
   record(kStyleChannel, "GetScaleByName", text(name ? name : u""));
   return m_answers.ScaleByName(name, scale);
 }

@@ -44,9 +44,11 @@ class KVS_KVXCTL_API KvStyleManagerPrototype : public IKvStyleManager {
   HRESULT GetScales(KvsArray<KvsStringW>& names, KvsArray<double>& scales, bool drawing) override;
   // The listed scale nearest to scale (scale itself with an empty list).
   double GetNearestScale(double scale, bool drawing) override;
-  HRESULT GetScaleByName(const WCHAR* name, double& scale) override;
-  // The listed name of a scale, else the scale as "1/%g" of its inverse.
-  KvsStringW GetScaleName(double scale) override;
+  HRESULT GetScaleByName(const WCHAR* name, double& scale, bool drawing = true) override;
+  // The listed name of a scale (S_OK, extra false); an unlisted positive finite scale as "1/%g" of its
+  // inverse (S_FALSE, extra true); E_INVALIDARG (name emptied) for 0, a negative or a scale that is
+  // not finite. Both lists are the one scale list.
+  HRESULT GetScaleName(double scale, KvsStringW& name, bool drawing = true, bool* extra = nullptr) override;
   double GetDefaultScale(bool drawing) override;
   // 32-35: the model units (name, value) and the current one; SelectModelUnits makes a listed value
   // current (E_INVALIDARG for another).

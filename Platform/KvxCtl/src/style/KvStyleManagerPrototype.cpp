@@ -155,15 +155,24 @@ double KvStyleManagerPrototype::GetNearestScale(double scale, bool /*drawing*/) 
   return nearest;
 }
 
-HRESULT KvStyleManagerPrototype::GetScaleByName(const WCHAR* name, double& scale) {
+HRESULT KvStyleManagerPrototype::GetScaleByName(const WCHAR* name, double& scale, bool /*drawing*/) {
   return styleManagerAnswers().styles.ScaleByName(name, scale);
 }
 
-KvsStringW KvStyleManagerPrototype::GetScaleName(double scale) {
-  for (const auto& [name, value] : styleManagerAnswers().scales) {
-    if (value == scale) return Text(name);
+HRESULT KvStyleManagerPrototype::GetScaleName(double scale, KvsStringW& name, bool /*drawing*/, bool* extra) {
+  if (extra) *extra = false;
+  for (const auto& [text, value] : styleManagerAnswers().scales) {
+    if (value != scale) continue;
+    name = Text(text);
+    return S_OK;
   }
-  return Formatted(u"1/%g", scale != 0.0 ? 1.0 / scale : 0.0);
+  if (!std::isfinite(scale) || scale <= 0.0) {
+    name.Empty();
+    return E_INVALIDARG;
+  }
+  name = Formatted(u"1/%g", 1.0 / scale);
+  if (extra) *extra = true;
+  return S_FALSE;
 }
 
 double KvStyleManagerPrototype::GetDefaultScale(bool /*drawing*/) {

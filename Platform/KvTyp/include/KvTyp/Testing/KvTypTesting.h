@@ -396,7 +396,7 @@ class KVS_KVTYP_API RecordingStyleManager final : public IKvStyleManager {
   std::int32_t GetStandardLinetypeIndex(const WCHAR* name) override;
   DWORD GetLineTypeColor(std::int32_t code, std::int32_t standard) override;
   std::int32_t GetLineTypeWeight(std::int32_t code, std::int32_t standard) override;
-  HRESULT GetScaleByName(const WCHAR* name, double& scale) override;
+  HRESULT GetScaleByName(const WCHAR* name, double& scale, bool drawing = true) override;
 
   // ---- Test control ----
   void setTextStyles(std::u16string standard, std::u16string current) {
