@@ -238,7 +238,7 @@ TEST_F(C2dDimStepsTest, CreationThroughTheManager) {
     const char* name;
     Kvs2dConstraintInfo info;
     HRESULT hr;
-    std::string dimension;   // or, for a refused row, the logged check
+    std::string dimension;  // or, for a refused row, the logged check
     std::string variable{};
     std::string constraint{};
   };
@@ -247,40 +247,40 @@ TEST_F(C2dDimStepsTest, CreationThroughTheManager) {
        "AcDbAlignedDimension (0,0,0) (3,4,0) first style dynamic", "d1 = 5 -> 5",
        "AcDistanceConstraint " + vertex(m_ptA) + " " + vertex(m_ptB) + " not directed"},
       {"point left of the line", Info(KVS_2DC_ALIGNED_DISTANCE, {At(m_above, 5, 13), At(m_base, 5, 10)}, 3), S_OK,
-       "", "d2 = 3 -> 3", "AcDistanceConstraint " + vertex(m_above) + " " + edge(m_base) + " not directed"},
+       "AcDbRotatedDimension (5,13,0) (5,10,0) at 1.5708 first style dynamic", "d2 = 3 -> 3", "AcDistanceConstraint " + vertex(m_above) + " " + edge(m_base) + " not directed"},
       {"point right of the line", Info(KVS_2DC_ALIGNED_DISTANCE, {At(m_below, 5, 7), At(m_base, 5, 10)}, 3), S_OK,
-       "", "d3 = -3 -> -3", "AcDistanceConstraint " + vertex(m_below) + " " + edge(m_base) + " not directed"},
+       "AcDbRotatedDimension (5,7,0) (5,10,0) at 1.5708 first style dynamic", "d3 = -3 -> -3", "AcDistanceConstraint " + vertex(m_below) + " " + edge(m_base) + " not directed"},
       {"line then point on its left", Info(KVS_2DC_ALIGNED_DISTANCE, {At(m_base, 5, 10), At(m_above, 5, 13)}, 3),
-       S_OK, "", "d4 = -3 -> -3", "AcDistanceConstraint " + edge(m_base) + " " + vertex(m_above) + " not directed"},
+       S_OK, "AcDbRotatedDimension (5,10,0) (5,13,0) at 1.5708 first style dynamic", "d4 = -3 -> -3", "AcDistanceConstraint " + edge(m_base) + " " + vertex(m_above) + " not directed"},
       {"line then point, a negative value",
-       Info(KVS_2DC_ALIGNED_DISTANCE, {At(m_base, 5, 10), At(m_below, 5, 7)}, -3), S_OK, "", "d5 = --3 -> 3",
+       Info(KVS_2DC_ALIGNED_DISTANCE, {At(m_base, 5, 10), At(m_below, 5, 7)}, -3), S_OK, "AcDbRotatedDimension (5,10,0) (5,7,0) at 1.5708 first style dynamic", "d5 = --3 -> 3",
        "AcDistanceConstraint " + edge(m_base) + " " + vertex(m_below) + " not directed"},
       {"second line right of the first", Info(KVS_2DC_ALIGNED_DISTANCE, {At(m_edge, 5, 20), At(m_edgeBelow, 5, 17)}, 3),
-       S_OK, "", "d6 = 3 -> 3", "AcDistanceConstraint " + edge(m_edgeBelow) + " " + edge(m_edge) + " not directed"},
+       S_OK, "AcDbRotatedDimension (5,17,0) (5,20,0) at 1.5708 first style dynamic", "d6 = 3 -> 3", "AcDistanceConstraint " + edge(m_edgeBelow) + " " + edge(m_edge) + " not directed"},
       {"second line left of the first", Info(KVS_2DC_ALIGNED_DISTANCE, {At(m_edge, 5, 20), At(m_edgeAbove, 5, 23)}, 3),
-       S_OK, "", "d7 = 3 -> 3", "AcDistanceConstraint " + edge(m_edge) + " " + edge(m_edgeAbove) + " not directed"},
+       S_OK, "AcDbRotatedDimension (5,20,0) (5,23,0) at 1.5708 first style dynamic", "d7 = 3 -> 3", "AcDistanceConstraint " + edge(m_edge) + " " + edge(m_edgeAbove) + " not directed"},
       {"horizontal, positive, operand 1 right",
-       Info(KVS_2DC_HORIZONTAL_DISTANCE, {At(m_right, 8, 30), At(m_left, 2, 32)}, 4), S_OK, "", "d8 = 4 -> 4",
+       Info(KVS_2DC_HORIZONTAL_DISTANCE, {At(m_right, 8, 30), At(m_left, 2, 32)}, 4), S_OK, "AcDbRotatedDimension (2,32,0) (8,30,0) at 0 first style dynamic", "d8 = 4 -> 4",
        "AcDistanceConstraint " + vertex(m_left) + " " + vertex(m_right) + " fixed (1,0,0)"},
       {"horizontal, negative, operand 1 left",
-       Info(KVS_2DC_HORIZONTAL_DISTANCE, {At(m_left, 2, 32), At(m_right, 8, 30)}, -4), S_OK, "", "d9 = -4 -> -4",
+       Info(KVS_2DC_HORIZONTAL_DISTANCE, {At(m_left, 2, 32), At(m_right, 8, 30)}, -4), S_OK, "AcDbRotatedDimension (8,30,0) (2,32,0) at 3.14159 first style dynamic", "d9 = -4 -> -4",
        "AcDistanceConstraint " + vertex(m_right) + " " + vertex(m_left) + " fixed (-1,0,0)"},
-      {"horizontal, zero", Info(KVS_2DC_HORIZONTAL_DISTANCE, {At(m_right, 8, 30), At(m_left, 2, 32)}, 0), S_OK, "",
+      {"horizontal, zero", Info(KVS_2DC_HORIZONTAL_DISTANCE, {At(m_right, 8, 30), At(m_left, 2, 32)}, 0), S_OK, "AcDbRotatedDimension (8,30,0) (2,32,0) at 3.14159 first style dynamic",
        "d10 = 0 -> 0", "AcDistanceConstraint " + vertex(m_right) + " " + vertex(m_left) + " fixed (-1,0,0)"},
-      {"vertical, no value", Info(KVS_2DC_VERTICAL_DISTANCE, {At(m_right, 8, 30), At(m_left, 2, 32)}), S_OK, "",
+      {"vertical, no value", Info(KVS_2DC_VERTICAL_DISTANCE, {At(m_right, 8, 30), At(m_left, 2, 32)}), S_OK, "AcDbRotatedDimension (8,30,0) (2,32,0) at 1.5708 first style dynamic",
        "d11 = 2 -> 2", "AcDistanceConstraint " + vertex(m_right) + " " + vertex(m_left) + " fixed (0,1,0)"},
       {"one open line without a point", Info(KVS_2DC_ALIGNED_DISTANCE, {Whole(m_base)}), S_OK,
        "AcDbAlignedDimension (0,10,0) (10,10,0) first style dynamic", "d12 = 10 -> 10",
        "AcDistanceConstraint " + vertex(m_base, 1) + " " + vertex(m_base, 2) + " not directed"},
-      {"horizontal of one line", Info(KVS_2DC_HORIZONTAL_DISTANCE, {Whole(m_base)}), S_OK, "", "d13 = 10 -> 10",
+      {"horizontal of one line", Info(KVS_2DC_HORIZONTAL_DISTANCE, {Whole(m_base)}), S_OK, "AcDbRotatedDimension (0,10,0) (10,10,0) at 0 first style dynamic", "d13 = 10 -> 10",
        "AcDistanceConstraint " + vertex(m_base, 1) + " " + vertex(m_base, 2) + " fixed (1,0,0)"},
       {"a closed polyline without a point", Info(KVS_2DC_ALIGNED_DISTANCE, {Whole(m_closed)}), E_INVALIDARG,
        "RETERRIF marco, expr: pCurve->isClosed() "},
-      {"radius of an arc", Info(KVS_2DC_RADIUS, {Whole(m_arc)}), S_OK, "", "rad1 = 5 -> 5",
+      {"radius of an arc", Info(KVS_2DC_RADIUS, {Whole(m_arc)}), S_OK, "AcDbRadialDimension (20,0,0) (23.5355,3.53553,0) first style dynamic", "rad1 = 5 -> 5",
        "AcRadiusDiameterConstraint " + edge(m_arc) + " radius"},
-      {"diameter of a circle", Info(KVS_2DC_DIAMETER, {Whole(m_circle)}), S_OK, "", "dia1 = 6 -> 6",
+      {"diameter of a circle", Info(KVS_2DC_DIAMETER, {Whole(m_circle)}), S_OK, "AcDbDiametricDimension (42.1213,2.12132,0) (37.8787,-2.12132,0) first style dynamic", "dia1 = 6 -> 6",
        "AcRadiusDiameterConstraint " + edge(m_circle) + " diameter"},
-      {"radius of a circle, a value", Info(KVS_2DC_RADIUS, {Whole(m_circle)}, 4), S_OK, "", "rad2 = 4 -> 4",
+      {"radius of a circle, a value", Info(KVS_2DC_RADIUS, {Whole(m_circle)}, 4), S_OK, "AcDbRadialDimension (40,0,0) (42.1213,2.12132,0) first style dynamic", "rad2 = 4 -> 4",
        "AcRadiusDiameterConstraint " + edge(m_circle) + " radius"},
       {"radius on a line", Info(KVS_2DC_RADIUS, {Whole(m_base)}), E_FAIL,
        "THROWERRIF marco, expr:curveType != AcGe::kCircArc3d "},
@@ -297,12 +297,7 @@ TEST_F(C2dDimStepsTest, CreationThroughTheManager) {
       const AcDbObjectId varId = DependentOn(valueDep);
       EXPECT_EQ(varId, m_manager->_s_util_getDimConstraintVariableId(idNew));
       EXPECT_EQ(VariableText(varId), row.variable);
-      const std::string dimension = DimensionText(DependentOn(dimDep));
-      if (!row.dimension.empty()) {
-        EXPECT_EQ(dimension, row.dimension);
-      } else {
-        EXPECT_THAT(dimension, HasSubstr("first style dynamic"));
-      }
+      EXPECT_EQ(DimensionText(DependentOn(dimDep)), row.dimension);
       const Leftovers after = Count();
       EXPECT_EQ(after.dimensions, before.dimensions + 1);
       EXPECT_EQ(after.variables, before.variables + 1);
