@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -176,6 +177,8 @@ TEST_F(AssocTest, VariableExpressions) {
       {u" 1e-3 ", true}, {u"d9", false},     {u"1+", false},    {u"(", false},        {u"d1=5", false},
       {u"d1>2", false}, {u"2^3", false},     {u"d1?1:2", false}, {u"1,2", false},     {u"sqrt(4)", false},
       {u"_pi", false},  {u"\"a\"", false},   {u"d1 d2", false}, {u"d1&&d2", false},
+      // Repeated signs in front of an operand.
+      {u"--12.5", true}, {u"- -3", true}, {u"2--3", true}, {u"-(-3)", true}, {u"d1*-+d2", true}, {u"--", false},
       // The library lists a number glued to letters as a name.
       {u"d1+5e*2", false, u"Not a valid number in the expression at position 4: 5e"},
       {tooLong.c_str(), false, u"A name in the expression is longer than 100 characters at position 4"},
@@ -199,6 +202,16 @@ TEST_F(AssocTest, VariableExpressions) {
       EXPECT_EQ(std::u16string(variable->expression()), u"7");
       EXPECT_EQ(std::u16string(variable->evaluatorId()), u"");
     }
+  }
+  // A run of signs counts as its net sign, wherever an operand starts.
+  const std::pair<const char16_t*, double> signed_[] = {
+      {u"--12.5", 12.5}, {u"- -3", 3.0}, {u"-+d1", -4.0}, {u"2---3", -1.0}, {u"-(--3)", -3.0}, {u"d2/ - -2", 3.0}};
+  for (const auto& [text, expected] : signed_) {
+    SCOPED_TRACE(std::string(text, text + std::char_traits<char16_t>::length(text)));
+    ASSERT_EQ(variable->setExpression(text, u"", false, true), Acad::eOk);
+    AcDbEvalVariant value;
+    ASSERT_EQ(variable->evaluateExpression(value), Acad::eOk);
+    EXPECT_EQ(value, AcDbEvalVariant(expected));
   }
   // The empty expression clears it.
   EXPECT_EQ(variable->setExpression(u"", u"", true, true), Acad::eOk);

@@ -321,6 +321,30 @@ TEST(HostCurves, ExtentsHoldTheCurve) {
   EXPECT_EQ(AcDbBlockReference().getGeomExtents(empty), Acad::eInvalidExtents);
 }
 
+// Closure through the curve base: a circle and a full ellipse close, an arc, a partial ellipse and a
+// line do not.
+TEST(HostCurves, ClosureThroughTheCurveBase) {
+  const AcGeVector3d z(0, 0, 1), major(2, 0, 0);
+  struct Case {
+    const char* what;
+    std::function<AcDbCurve*()> make;
+    bool closed;
+  } cases[] = {
+      {"circle", [&] { return new AcDbCircle(AcGePoint3d(), z, 2); }, true},
+      {"full ellipse", [&] { return new AcDbEllipse(AcGePoint3d(), z, major, 0.5); }, true},
+      {"full ellipse from a quarter", [&] { return new AcDbEllipse(AcGePoint3d(), z, major, 0.5, kPi / 2, 5 * kPi / 2); },
+       true},
+      {"half ellipse", [&] { return new AcDbEllipse(AcGePoint3d(), z, major, 0.5, 0, kPi); }, false},
+      {"arc", [&] { return new AcDbArc(AcGePoint3d(), z, 1, 0, 3 * kPi / 2); }, false},
+      {"line", [] { return new AcDbLine(AcGePoint3d(), AcGePoint3d(1, 0, 0)); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<AcDbCurve> curve(c.make());
+    EXPECT_EQ(curve->isClosed(), c.closed);
+  }
+}
+
 TEST(HostCurves, TypedOpenRefusesAnotherClass) {
   AcDbDatabase db(true, true);
   const AcDbObjectId circleId = AppendClosed(db, new AcDbCircle);

@@ -146,6 +146,8 @@ class C2dConstrMan : public IKvs2dConstraintsManager, public C2dEvalCallback {
   // Removes the geometry nodes the running creation made (curves with their implicit points); geometry
   // that was in the group before stays. S_OK, or E_FAIL (logged) when one cannot go.
   HRESULT removeCreatedGeometry();
+  // The same on the caller's holder of the group, open for write; opens nothing.
+  HRESULT removeCreatedGeometry(const OpenedObjPtr<AcDbAssoc2dConstraintGroup>& pCGrp);
   // Takes back a creation that failed after its step returned a constraint: the constraint (with its
   // value and dimension dependencies), the variable and the new geometry nodes.
   HRESULT undoCreation(const AcDbObjectId& odidDimVar);

@@ -66,6 +66,12 @@ HRESULT C2dConstrMan::removeCreatedGeometry() {
   OpenedObjPtr<AcDbAssoc2dConstraintGroup> pCGrp;
   KVS_GUARDED_OPEN(pCGrp, pCGrp = AcDbAssoc2dConstraintGroup::cast(openObject(mAcScopeId, AcDb::kForWrite)));
   RETERRIF(pCGrp.isNull(), E_FAIL);
+  return removeCreatedGeometry(pCGrp);
+}
+
+HRESULT C2dConstrMan::removeCreatedGeometry(const OpenedObjPtr<AcDbAssoc2dConstraintGroup>& pCGrp) {
+  if (m_createdNodes.empty()) return S_OK;
+  RETERRIF(pCGrp.isNull(), E_FAIL);
   HRESULT hr = S_OK;
   // Newest first.
   for (auto it = m_createdNodes.rbegin(); it != m_createdNodes.rend(); ++it) {

@@ -1,6 +1,7 @@
 // The replaceable creation steps and the manager's members that forward to them.
 #include "Constraints2d/C2dCreationSteps.h"
 
+#include "Constraints2d/C2dDimSteps.h"
 #include "Constraints2d/C2dGeomSteps.h"
 #include "Constraints2d/ConstraintVariables.h"
 
@@ -12,17 +13,7 @@ using Pt = C2dCreationSteps::Pt;
 using Out = C2dCreationSteps::Out;
 using Kind = C2dCreationSteps::Kind;
 
-// The defaults answer E_NOTIMPL and touch nothing.
-HRESULT NoAlignedDim(Man&, double, const Id&, const Id&, const Pt&, const Pt&, int, int, AcDbObjectId&, Out&) {
-  return E_NOTIMPL;
-}
-HRESULT NoAlignedDim1Ent(Man&, double, const Id&, const Pt&, int, AcDbObjectId&, Out&) { return E_NOTIMPL; }
-HRESULT NoHorizVertDim(Man&, double, const Id&, const Id&, const Pt&, const Pt&, int, int, bool, AcDbObjectId&,
-                       Out&) {
-  return E_NOTIMPL;
-}
-HRESULT NoRotatedDim1Ent(Man&, double, const Id&, const Pt&, int, bool, AcDbObjectId&, Out&) { return E_NOTIMPL; }
-HRESULT NoRadialOrDiam(Man&, double, bool, const Id&, const Pt&, int, AcDbObjectId&, Out&) { return E_NOTIMPL; }
+// The angular kinds' defaults answer E_NOTIMPL and touch nothing.
 HRESULT NoArcAngular(Man&, double, const Id&, const Pt&, int, const Pt&, AcDbObjectId&, Out&) { return E_NOTIMPL; }
 HRESULT NoTwoLineAngular(Man&, double, const Id&, const Id&, const Pt&, const Pt&, int, int, const Pt&,
                          AcDbObjectId&, Out&) {
@@ -53,11 +44,11 @@ C2dCreationSteps DefaultC2dCreationSteps() {
   steps.smooth = &geom::CreateSmooth;
   steps.symmetric = &geom::CreateSymmetric;
   steps.equalGeom = &geom::CreateEqualGeom;
-  steps.alignedDim = &NoAlignedDim;
-  steps.alignedDim1Ent = &NoAlignedDim1Ent;
-  steps.horizVertDim = &NoHorizVertDim;
-  steps.rotatedDim1Ent = &NoRotatedDim1Ent;
-  steps.radialOrDiamDim = &NoRadialOrDiam;
+  steps.alignedDim = &geom::CreateAlignedDim;
+  steps.alignedDim1Ent = &geom::CreateAlignedDim1Ent;
+  steps.horizVertDim = &geom::CreateHorizVertDim;
+  steps.rotatedDim1Ent = &geom::CreateRotatedDim1Ent;
+  steps.radialOrDiamDim = &geom::CreateRadialOrDiamDim;
   steps.arcAngularDim = &NoArcAngular;
   steps.twoLineAngularDim = &NoTwoLineAngular;
   steps.threePointAngularDim = &NoThreePointAngular;

@@ -50,8 +50,9 @@ struct C2dCreationSteps {
 
 // The steps installed now.
 const C2dCreationSteps& CurrentC2dCreationSteps();
-// The defaults: the geometric kinds' steps (C2dGeomSteps.h) and the setting of a variable's value
-// (ConstraintVariables.h); every other step E_NOTIMPL.
+// The defaults: the geometric kinds' steps (C2dGeomSteps.h), the distance, radius and diameter kinds'
+// (C2dDimSteps.h) and the setting of a variable's value (ConstraintVariables.h); the angular kinds'
+// steps E_NOTIMPL.
 C2dCreationSteps DefaultC2dCreationSteps();
 // Installs steps (a null entry takes the default's) and answers the ones they replaced.
 C2dCreationSteps SetC2dCreationSteps(const C2dCreationSteps& steps);

@@ -27,3 +27,10 @@
     return kvsCode_;                                                                   \
   } else                                                                               \
     (void)0
+// The expression's value FAILED: report it with the text as ERRTHROW2 would, throw it as KvsThrowCode.
+#define KVS_ERRTHROW2_AS(expr, text)                                                   \
+  if (const auto kvsCode_ = (expr); KVS_MACRO_FAILED_(kvsCode_)) {                     \
+    ReportError(kvsCode_, KVS_MACRO_EXPR_TEXT_(ERRTHROW2, text), __FILE__, __LINE__);  \
+    throw static_cast<KvsThrowCode>(kvsCode_);                                         \
+  } else                                                                               \
+    (void)0

@@ -215,7 +215,8 @@ class KVS_HOST_API AcDbAssocValueDependency : public AcDbAssocDependency {
 // unique in the variable's network, compared case-sensitively (as the expressions read them).
 //
 // Expressions: numbers ("12", "12.5", "1e-3"), the names of variables of the same network, + - * /,
-// a sign in front of an operand, and parentheses; spaces between. Nothing else: no powers,
+// signs in front of an operand (repeated signs are allowed: "--3" is 3, "- -3" too, "-+3" is -3), and
+// parentheses; spaces between. The stored expression stays as given. Nothing else: no powers,
 // comparisons, logic, conditionals, assignment, commas, strings, functions or constants ("sqrt(4)",
 // "_pi" are refused), and no number glued to a name ("5e" is refused). Numbers use "." as decimal
 // point whatever the locale.

@@ -174,6 +174,8 @@ class KVS_HOST_API AcDbCircle : public AcDbCurve {
 
   // Curve queries (AcDbCurve).
   KVS_HOST_CURVE_QUERIES
+  // A circle is always closed.
+  bool isClosed() const override { return true; }
 
   // Snap points: see src/entities/EntitySnaps.cpp.
   Acad::ErrorStatus getOsnapPoints(AcDb::OsnapMode mode, Adesk::IntPtr gsSelectionMark, const AcGePoint3d& pickPoint,
@@ -293,6 +295,9 @@ class KVS_HOST_API AcDbEllipse : public AcDbCurve {
   // normal, or a ratio outside (0, 1].
   Acad::ErrorStatus set(const AcGePoint3d& center, const AcGeVector3d& unitNormal, const AcGeVector3d& majorAxis,
                         double radiusRatio, double startAngle = 0.0, double endAngle = 6.28318530717958647692);
+
+  // True for a full ellipse: the sweep from the start to the end angle is a whole turn (within 1e-10).
+  bool isClosed() const override;
 
   // The nearest point of the ellipse (its whole curve with extend), through the exact rational NURBS
   // form of the arc (src/entities/CurveClosest.cpp).

@@ -23,6 +23,31 @@ bool InGrammar(char16_t c) {
 
 std::u16string Widen(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
+// The library refuses a run of signs in front of an operand ("--12.5", "- -3"); the run becomes its net
+// sign, at the place of its last sign, the others blanked so that positions in messages stay right.
+void CollapseSigns(std::string& text) {
+  bool operandExpected = true;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ' ') continue;
+    if (operandExpected && (c == '+' || c == '-')) {
+      bool negative = false;
+      std::size_t last = i;
+      for (std::size_t j = i; j < text.size() && (text[j] == '+' || text[j] == '-' || text[j] == ' '); ++j) {
+        if (text[j] == ' ') continue;
+        negative ^= text[j] == '-';
+        last = j;
+        text[j] = ' ';
+      }
+      text[last] = negative ? '-' : ' ';
+      i = last;
+      continue;
+    }
+    // An operand is expected after "(" and after a binary operator; a sign ends the run above.
+    operandExpected = c == '(' || c == '+' || c == '-' || c == '*' || c == '/';
+  }
+}
+
 // The text as the library reads it: the grammar's characters are ASCII, so each unit maps to one byte.
 bool Narrow(const std::u16string& text, std::string& narrow, std::u16string& message) {
   narrow.clear();
@@ -33,6 +58,7 @@ bool Narrow(const std::u16string& text, std::string& narrow, std::u16string& mes
     }
     narrow.push_back(static_cast<char>(text[i]));
   }
+  CollapseSigns(narrow);
   if (narrow.find_first_not_of(' ') == std::string::npos) {
     message = u"Empty expression";
     return false;

@@ -4,6 +4,7 @@
 #include "entities/EntitySupport.h"
 #include "rx/HostClass.h"
 
+#include <cmath>
 #include <numbers>
 
 using namespace kvs::standin::host;
@@ -81,6 +82,12 @@ Acad::ErrorStatus AcDbEllipse::set(const AcGePoint3d& center, const AcGeVector3d
   assertWriteEnabled();
   m_data = Data{center, unitNormal.normal(), majorAxis, radiusRatio, startAngle, endAngle};
   return Acad::eOk;
+}
+
+bool AcDbEllipse::isClosed() const {
+  constexpr double kTwoPi = 2 * std::numbers::pi;
+  const double sweep = std::fmod(m_data.endAngle - m_data.startAngle, kTwoPi);
+  return std::fabs(sweep) <= 1e-10 || std::fabs(std::fabs(sweep) - kTwoPi) <= 1e-10;
 }
 
 Acad::ErrorStatus AcDbEllipse::getGeomExtents(AcDbExtents& extents) const {
