@@ -34,9 +34,15 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_G
 endif()
 
 option(KVS_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+# -Og rather than -O1 for the product and stand-in code the sanitizers check: most of a heavy source's
+# compile under the sanitizers is code generation, which -Og cuts by a fifth to two fifths (about what
+# -O0 does, whose code runs slower). Every check stays; the Release build keeps optimising and still
+# shows what only the optimiser finds. -DKVS_SANITIZE_OPTIMISATION=-O1 gives the former build.
+set(KVS_SANITIZE_OPTIMISATION -Og CACHE STRING "Optimisation of product and stand-in code in the sanitizer build")
 if(KVS_SANITIZE)
   # Line tables (-g1) are all a sanitizer report needs; full debug info costs a third of the compile.
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -O1 -g1)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+                      ${KVS_SANITIZE_OPTIMISATION} -g1)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
@@ -71,10 +77,13 @@ function(kvs_tree_precompiled_headers name)
 endfunction()
 
 # Test and benchmark code is compiled under the sanitizers only to be run once; -O0 halves its compile
-# time against the -O1 the libraries under test keep.
+# time against the optimisation the libraries under test keep. Its memory accesses are checked through
+# calls into the sanitizer's library rather than inline checks: the same checks, in a tenth to a fifth
+# less compile time for a batch of test files (the product code keeps them inline, where it gains nothing).
 function(kvs_unoptimised_under_sanitizers name)
   if(KVS_SANITIZE)
-    target_compile_options(${name} PRIVATE -O0)
+    target_compile_options(${name} PRIVATE -O0
+                           $<$<CXX_COMPILER_ID:GNU>:--param=asan-instrumentation-with-call-threshold=0>)
   endif()
 endfunction()
 
