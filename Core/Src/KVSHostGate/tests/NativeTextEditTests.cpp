@@ -4,7 +4,9 @@
 
 #include "EditCommandsFixture.h"
 #include "EntCvt/CEntCvt.h"
+#include "IGate/GateFlags.h"
 #include "Managers/IdLinkMap.h"
+#include "SuperMonitor/EditCommands.h"
 
 #include <KvsHostBridge.h>
 
@@ -205,6 +207,26 @@ TEST_F(NativeTextEdit, ObjectsThatAreNotEdited) {
     EXPECT_EQ(EditNativeText(target->getWorkID()), c.expected);
   }
   EXPECT_TRUE(EditCalls().empty()) << "the editor never ran";
+}
+
+// A multiline text with fields is not edited natively: the handed-over edit falls back to onEdit.
+TEST_F(NativeTextEdit, MultilineTextWithFieldsFallsBackToOnEdit) {
+  EditTarget* target = HostMText();
+  AcDbObject* object = nullptr;
+  ASSERT_EQ(acdbOpenObject(object, m_hostId, AcDb::kForWrite), Acad::eOk);
+  AcDbObjectId fieldId;
+  auto* field = new AcDbField;
+  field->setFieldCode(u"%<\\AcVar Date>%");
+  EXPECT_EQ(object->setField(u"TEXT", field, fieldId), Acad::eOk);
+  field->close();
+  object->close();
+  DirectEditTarget.id = target->getWorkID();
+  DirectEditTarget.point = KvGePoint3d(1, 1, 0);
+  kvs::testing::script().add(kvs::testing::KvxAnswer(0, u""));
+  kvs::testing::journal("kvxctl.entity").clear();
+  EXPECT_EQ(EditPickedObject(0), S_OK);
+  EXPECT_TRUE(EditCalls().empty());
+  EXPECT_EQ(Lines("kvxctl.entity"), std::vector<std::string>{"onEdit 1,1,0 0x00000000"});
 }
 
 // A multiline text: justified by its attachment, frame, height and the first fragment's oblique angle
