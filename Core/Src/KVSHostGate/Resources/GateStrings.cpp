@@ -49,7 +49,7 @@ const StringResource kGateStrings[] = {
     {IDS_BLOCK_NAME, LANG_RUSSIAN_RU, u"Имя блока"},
     // The single selection's prompt has no Russian text of its own.
     {IDS_SELECT_OBJECT, LANG_ENGLISH_US, u"Select object"},
-    {IDS_SELECT_OBJECT, LANG_RUSSIAN_RU, u"Select object"},
+    {IDS_SELECT_OBJECT, LANG_RUSSIAN_RU, u"Укажите объект"},
     {IDS_INVALID_LAYER_NAME, LANG_ENGLISH_US,
      u"Invalid characters in layer name \"%s\". The following characters are not valid in layer names: "
      u"<>/\\\":?*|,=`"},

@@ -74,6 +74,12 @@ class CSuperMonitor : public AcEdInputPointMonitor {
   const KvGePoint3d& CursorPoint() const { return m_cursorPoint; }
   const AcDbObjectId& PickedEntity() const { return m_pickedEntity; }
   const kvsWorkID& InPlaceObject() const { return m_inPlaceObject; }
+  // The world point and the screen position of the last click the monitor handled.
+  const KvGePoint3d& ClickPoint() const { return m_clickPoint; }
+  POINT ClickScreenPoint() const { return POINT{m_clickX, m_clickY}; }
+  // The edit commands take the objects they were started for.
+  void ForgetPickedEntity() { m_pickedEntity = AcDbObjectId(); }
+  void ClearInPlaceObject() { m_inPlaceObject = kvsWorkID(); }
 
  private:
   // True when the document's input point manager holds the monitor.

@@ -72,6 +72,11 @@ class KVS_HOST_API AcDbText : public AcDbEntity {
   bool isMirroredInY() const { return m_data.mirroredY; }
   Acad::ErrorStatus mirrorInY(bool mirror);
 
+  // For fit and aligned, sizes the text to run from its position to its alignment point by the shared
+  // text metric: fit recomputes the width factor at the height, aligned the height at the width factor.
+  // Any other mode, an empty text or coinciding points change nothing. The database is not read.
+  Acad::ErrorStatus adjustAlignment(const AcDbDatabase* database = nullptr);
+
   ACHAR* textString() const;
   const ACHAR* textStringConst() const { return m_data.text.c_str(); }
   // eInvalidInput for null.
@@ -178,9 +183,15 @@ class KVS_HOST_API AcDbMText : public AcDbEntity {
   // 0 or above.
   double width() const { return m_data.width; }
   Acad::ErrorStatus setWidth(double width);
+  // The frame height the text was given (0 or above; 0 at first). Kept with the object, not filed.
+  double height() const { return m_data.frameHeight; }
+  Acad::ErrorStatus setHeight(double height);
   AttachmentPoint attachment() const { return m_data.attachment; }
   // eInvalidInput outside kTopLeft..kBottomRight.
   Acad::ErrorStatus setAttachment(AttachmentPoint attachment);
+  // Sets the attachment and moves the location to that attachment's point of the block of lines, so
+  // the text stays where it is (a text without a line keeps its location).
+  Acad::ErrorStatus setAttachmentMovingLocation(AttachmentPoint attachment);
   // Above 0.
   double lineSpacingFactor() const { return m_data.lineSpacing; }
   Acad::ErrorStatus setLineSpacingFactor(double factor);
@@ -241,7 +252,7 @@ class KVS_HOST_API AcDbMText : public AcDbEntity {
     AcGePoint3d location;
     AcGeVector3d normal{0, 0, 1};
     AcGeVector3d direction{1, 0, 0};
-    double height = 0.0, width = 0.0, lineSpacing = 1.0;
+    double height = 0.0, width = 0.0, lineSpacing = 1.0, frameHeight = 0.0;
     AttachmentPoint attachment = kTopLeft;
     FlowDirection flow = kLtoR;
     AcDbObjectId style;

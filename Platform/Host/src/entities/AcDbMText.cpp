@@ -124,6 +124,24 @@ Acad::ErrorStatus AcDbMText::setAttachment(AttachmentPoint attachment) {
   return SetIfValid(*this, ValidAttachment(attachment), m_data.attachment, attachment);
 }
 
+Acad::ErrorStatus AcDbMText::setHeight(double height) {
+  return SetIfValid(*this, NonNegative(height), m_data.frameHeight, height);
+}
+
+Acad::ErrorStatus AcDbMText::setAttachmentMovingLocation(AttachmentPoint attachment) {
+  if (!ValidAttachment(attachment)) return Acad::eInvalidInput;
+  AcGePoint3dArray corners;
+  getBoundingPoints(corners);
+  assertWriteEnabled();
+  m_data.attachment = attachment;
+  if (corners.length() != 4) return Acad::eOk;
+  // Corners: top left, top right, bottom left, bottom right; the attachment's column and row.
+  const int column = (attachment - 1) % 3;
+  const int row = (attachment - 1) / 3;
+  m_data.location = corners[0] + (corners[1] - corners[0]) * (column / 2.0) + (corners[2] - corners[0]) * (row / 2.0);
+  return Acad::eOk;
+}
+
 Acad::ErrorStatus AcDbMText::setLineSpacingFactor(double factor) {
   return SetIfValid(*this, PositiveLength(factor), m_data.lineSpacing, factor);
 }

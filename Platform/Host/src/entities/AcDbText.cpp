@@ -3,6 +3,8 @@
 #include <Host/AcDbText.h>
 #include <Host/AcDbXdata.h>
 
+#include <Windows/TextMetric.h>
+
 #include "entities/EntitySupport.h"
 #include "rx/HostClass.h"
 
@@ -44,6 +46,17 @@ Acad::ErrorStatus AcDbText::setHorizontalMode(AcDb::TextHorzMode mode) {
 
 Acad::ErrorStatus AcDbText::setVerticalMode(AcDb::TextVertMode mode) {
   return SetIfValid(*this, ValidVertical(mode), m_data.vertical, mode);
+}
+
+Acad::ErrorStatus AcDbText::adjustAlignment(const AcDbDatabase*) {
+  const bool fit = m_data.horizontal == AcDb::kTextFit;
+  if (!fit && m_data.horizontal != AcDb::kTextAlign) return Acad::eOk;
+  // The text's width at height 1 and width factor 1.
+  const double unitWidth = kvs::standin::MeasureText(m_data.text, 1.0).width;
+  const double length = m_data.position.distanceTo(m_data.alignment);
+  if (!(unitWidth > 0.0) || !(length > 0.0)) return Acad::eOk;
+  if (fit) return setWidthFactor(length / (unitWidth * m_data.height));
+  return setHeight(length / (unitWidth * m_data.widthFactor));
 }
 
 Acad::ErrorStatus AcDbText::setRotation(double rotation) {

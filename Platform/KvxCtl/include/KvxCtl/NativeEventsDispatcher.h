@@ -17,10 +17,12 @@
 //   16 OnLayoutToBeRemoved(document)
 //   17 OnEvent(code, database, document)
 //   18 OnQuit(code)                    0 quit begins, 1 quit aborted, 2 quit will start
+//   19 OnGroupEdit(ids, point)         several objects to edit together; S_OK when the platform did
 #pragma once
 
 #include <KvxCtl/KvxCtl.h>
 
+#include <KvGeL/KvGe.h>
 #include <KvsArray.h>
 #include <KvsIds.h>
 #include <KvsStrings.h>
@@ -54,6 +56,7 @@ class KVS_KVXCTL_API NativeEventsSink {
   // code 0: (host database, platform document) of a drawing just opened; 9, 10, 11, 30: (null, null).
   virtual HRESULT OnEvent(std::int32_t /*code*/, void* /*database*/, IKvDocument* /*document*/) { return S_OK; }
   virtual HRESULT OnQuit(std::int32_t /*code*/) { return S_OK; }
+  virtual HRESULT OnGroupEdit(const KvsArray<kvsWorkID>& /*ids*/, const KvGePoint3d& /*point*/) { return E_NOTIMPL; }
 
  protected:
   ~NativeEventsSink() = default;
@@ -87,6 +90,9 @@ class KVS_KVXCTL_API NativeEventsDispatcher final : public NativeEventsSink {
   HRESULT OnLayoutToBeRemoved(IKvDocument* document) override;
   HRESULT OnEvent(std::int32_t code, void* database, IKvDocument* document) override;
   HRESULT OnQuit(std::int32_t code) override;
+  // Journaled "OnGroupEdit <count> <ids> <x,y,z>" and fanned out; answers the script's KvxAnswer code
+  // when the next script event is one, otherwise E_NOTIMPL (no group editor).
+  HRESULT OnGroupEdit(const KvsArray<kvsWorkID>& ids, const KvGePoint3d& point) override;
 
   // Adding a sink twice keeps one entry (S_FALSE); E_POINTER for null. Removing one that is not
   // advised answers S_FALSE.

@@ -118,6 +118,19 @@ HRESULT NativeEventsDispatcher::OnSelectionChanged(const KvsArray<kvsWorkID>& id
   return S_OK;
 }
 
+HRESULT NativeEventsDispatcher::OnGroupEdit(const KvsArray<kvsWorkID>& ids, const KvGePoint3d& point) {
+  std::string listed = std::to_string(ids.GetSize());
+  for (int i = 0; i < ids.GetSize(); ++i) {
+    listed += ' ';
+    listed += IdText(ids[i]);
+  }
+  listed += ' ' + kvs::testing::num(point.x) + "," + kvs::testing::num(point.y) + "," + kvs::testing::num(point.z);
+  Journal("OnGroupEdit", listed);
+  FanOut([&](NativeEventsSink& sink) { sink.OnGroupEdit(ids, point); });
+  if (!kvs::testing::active() || kvs::testing::script().empty()) return E_NOTIMPL;
+  return static_cast<HRESULT>(kvs::testing::script().take<kvs::testing::KvxAnswer>().answer);
+}
+
 // The placeholders are journaled under their numbers and passed on like the others.
 #define KVS_DISPATCHER_PLACEHOLDER(n)                                 \
   HRESULT NativeEventsDispatcher::_slot##n() {                        \

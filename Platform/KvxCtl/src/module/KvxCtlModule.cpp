@@ -1,6 +1,7 @@
 // The KvxCtl library as a module: "KvxCtl" in the module table with its string table, while the
 // library is loaded.
 #include <KvxCtl/KvxCtl.h>
+#include <KvxCtl/KvxEditors.h>
 #include <KvxCtl/NativeEventsDispatcher.h>
 
 #include <Windows/Kernel.h>
@@ -27,6 +28,10 @@ struct KvxCtlModuleRegistration {
             {
                 {"GetNativeEventsDispatcher", 0, reinterpret_cast<void*>(&GetNativeEventsDispatcher)},
                 {"KvWriteDocumentVersion", 0, reinterpret_cast<void*>(&KvWriteDocumentVersion)},
+                {"KvEditNativeText", 0, reinterpret_cast<void*>(&KvEditNativeText)},
+                {"KvInPlaceEdit", 0, reinterpret_cast<void*>(&KvInPlaceEdit)},
+                {"SelectArrowDlg", 0, reinterpret_cast<void*>(&SelectArrowDlg)},
+                {"KvEditOverrides", 0, reinterpret_cast<void*>(&KvEditOverrides)},
             })) {
     kvs::standin::RegisterStringTable(module, kStrings, std::size(kStrings));
   }

@@ -9,6 +9,7 @@
 // here; the KvxCtl reset (registered on first use) clears them before each test.
 #pragma once
 
+#include <KvGeL/KvGe.h>
 #include <KvTyp/KvTypXml.h>
 #include <KvTyp/Testing/KvTypStyleAnswers.h>
 #include <KvxCtl/KvStyleManagerPrototype.h>
@@ -38,9 +39,40 @@ struct KVS_KVXCTL_API KvxAnswer : ScriptEvent {
   const char* kind() const override { return "KvxAnswer"; }
 };
 
+namespace kvxctl {
+struct KvxEditCall;
+}
+
+// The answer of the next KvxCtl editor (KvxCtl/KvxEditors.h): its code (KvEditNativeText: non-zero is
+// true; KvInPlaceEdit, KvEditOverrides: the HRESULT; SelectArrowDlg: 0 chosen, with chosenKind as the
+// choice),
+// and a hook run inside the call with the call's arguments and the native text editor's preview.
+struct KVS_KVXCTL_API KvxEditAnswer : ScriptEvent {
+  int answer = 0;
+  std::int32_t chosenKind = 0;
+  std::function<void(const kvxctl::KvxEditCall& call, void (*preview)(void* record))> during;
+  const char* kind() const override { return "KvxEditAnswer"; }
+};
+
 }  // namespace kvs::testing
 
 namespace kvs::testing::kvxctl {
+
+// One call of a KvxCtl editor with its arguments (those of other functions left at their defaults).
+struct KvxEditCall {
+  std::string function;  // "KvEditNativeText", "KvInPlaceEdit", "SelectArrowDlg", "KvEditOverrides"
+  void* record = nullptr;
+  kvsWorkID object;
+  KvGePoint3d point;
+  POINT at{0, 0};
+  std::int32_t kind = 0;
+  std::vector<std::int32_t> permitted;
+  HWND parent = nullptr;
+  CDbObjectPrototype* prototype = nullptr;
+  KvDbRedefinitionMap* overrides = nullptr;
+};
+// The editor calls of the current test, in order (emptied before each test).
+KVS_KVXCTL_API std::vector<KvxEditCall>& editCalls();
 
 // The answer of KvCanFrameworkTakeFocus until the reset (TRUE before each test).
 KVS_KVXCTL_API void setFrameworkTakesFocus(BOOL answer);
