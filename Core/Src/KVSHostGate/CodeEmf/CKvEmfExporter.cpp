@@ -73,8 +73,11 @@ POINT CKvEmfExporter::Trunc(const AcGePoint3d& point) const {
 bool AppendEntityParts(AcDbEntity* entity, AcDbVoidPtrArray& entities) {
   if (!entity) return false;
   KvExplodedParts parts;
-  if (FAILED(KvGetEntityGeometryList(entity, parts.Array(), entity->database(), false, false, true, false)))
-    return false;  // the clone it hands back on failure goes with `parts`
+  // The clone it hands back on failure goes with `parts`. An explode into nothing cannot stand in for
+  // the entity either: the entity is kept.
+  if (FAILED(KvGetEntityGeometryList(entity, parts.Array(), entity->database(), false, false, true, false)) ||
+      parts.Length() == 0)
+    return false;
   for (int i = 0; i < parts.Length(); ++i)
     if (AcDbEntity* part = parts.Take(i)) entities.append(part);
   return true;
@@ -167,7 +170,7 @@ HENHMETAFILE CKvEmfExporter::CreateMetafile(AcDbVoidPtrArray& entities) {
   SetMapMode(m_hDC, MM_HIMETRIC);
   SetGraphicsMode(m_hDC, GM_COMPATIBLE);
   if (m_params.background != kNoBackground) SetBkColor(m_hDC, m_params.background);
-  const int saved = SaveDC(m_hDC);
+  SaveDC(m_hDC);
   m_dHatchScale = 0.1 - (std::max(W, H) / 10000.0 - 1.0) * 0.25;
 
   std::vector<AcDbRasterImage*> transparent, opaque;
@@ -183,7 +186,8 @@ HENHMETAFILE CKvEmfExporter::CreateMetafile(AcDbVoidPtrArray& entities) {
   DrawEntities(entities, drawn, frame);
   if (m_params.margin != 0 || m_params.squareFrame) DrawFrameCorners(frame);
 
-  RestoreDC(m_hDC, saved);
+  // Relative to the last save: a metafile record restores by a negative level only.
+  RestoreDC(m_hDC, -1);
   HENHMETAFILE metafile = CloseEnhMetaFile(m_hDC);
   m_hDC = nullptr;
   return metafile;

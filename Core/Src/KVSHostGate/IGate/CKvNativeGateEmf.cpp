@@ -5,7 +5,6 @@
 #include "Documents/CKvDocumentSwitch.h"
 #include "GateUtils/CurrentSpace.h"
 #include "IGate/CKvNativeGate.h"
-#include "KVSHostGate/ModuleEntry.h"
 #include "Managers/IdLinkMap.h"
 #include "Resources/GateStrings.h"
 
@@ -16,6 +15,9 @@
 
 #include <Host/AcAp.h>
 #include <Host/AcDbSymbolTables.h>
+#include <MFC/Afx.h>
+
+#include <string>
 
 namespace {
 
@@ -83,8 +85,9 @@ HRESULT CKvNativeGate::createEmf(HENHMETAFILE* metafile, const KvsArray<kvsWorkI
   *metafile = nullptr;
   KvsArray<kvsWorkID> selected(ids);
   if (selected.GetSize() == 0) {
-    const CString prompt = LoadModuleString(kvs::gate::IDS_SELECT_OBJECTS);
-    if (!gpKvObjManager || FAILED(gpKvObjManager->SelectObjects(selected, 0, prompt.GetString())) ||
+    const std::u16string prompt =
+        kvs::gate::LoadGateString(AfxGetResourceHandle(), kvs::gate::IDS_SELECT_OBJECTS);
+    if (!gpKvObjManager || FAILED(gpKvObjManager->SelectObjects(selected, 0, prompt.c_str())) ||
         selected.GetSize() == 0)
       return E_ABORT;
     SortByDrawOrder(selected);

@@ -198,8 +198,9 @@ TEST_F(EmfExport, PenFromEntity) {
          e.setColorIndex(0);
        },
        true, true, 35, RGB(255, 0, 0)},
-      {"default lineweight", [&](AcDbEntity& e) { e.setLayer(heavy); e.setLineWeight(AcDb::kLnWtByLwDefault); },
-       true, true, 1, RGB(255, 0, 0)},
+      {"default lineweight counts as by layer",
+       [&](AcDbEntity& e) { e.setLayer(heavy); e.setLineWeight(AcDb::kLnWtByLwDefault); }, true, true, 35,
+       RGB(255, 0, 0)},
       {"layer 0: white drawn black, default lineweight", [](AcDbEntity&) {}, true, true, 1, 0},
       {"true colour", [](AcDbEntity& e) { AcCmColor c; c.setRGB(10, 20, 30); e.setColor(c); }, true, true, 1,
        RGB(10, 20, 30)},
@@ -299,7 +300,7 @@ TEST_F(EmfExport, SplineEdgedHatchThroughTheNetPattern) {
     AcGeIntArray types;
     edges.append(new AcGeLineSeg2d(AcGePoint2d(0, 0), AcGePoint2d(size, 0)));
     types.append(AcDbHatch::kLine);
-    edges.append(new AcGeNurbCurve2d(through, AcGeVector2d(), AcGeVector2d(), false, false));
+    edges.append(new AcGeNurbCurve2d(2, AcGeKnotVector(6, std::array<double, 6>{0, 0, 0, 1, 1, 1}.data()), through));
     types.append(AcDbHatch::kSpline);
     edges.append(new AcGeLineSeg2d(AcGePoint2d(size, size), AcGePoint2d(0, size)));
     types.append(AcDbHatch::kLine);

@@ -246,18 +246,19 @@ TEST_F(EmfImages, TwoPassesAndTheImagesParts) {
   for (const std::string& call : Pictured({opaque, line, transparent, hidden, noFile}))
     if (call.rfind("StretchBlt", 0) == 0 || call.rfind("LineTo", 0) == 0 || call.rfind("Polyline", 0) == 0)
       drawing.push_back(call);
+  // An image's part is its outline, exploded down to lines.
   ASSERT_EQ(Shapes(drawing), (std::vector<std::string>{
                                  "StretchBlt 100,120,40,-20 bitmap(2x2) 0,0,2,2",
                                  "LineTo 30,30",
-                                 "Polyline 100,100 140,100 140,120 100,120 100,100",
-                                 "Polyline 200,200 240,200 240,220 200,220 200,200",
+                                 "LineTo 140,100", "LineTo 140,120", "LineTo 100,120", "LineTo 100,100",
+                                 "LineTo 240,200", "LineTo 240,220", "LineTo 200,220", "LineTo 200,200",
                                  "StretchBlt 10,30,40,-20 bitmap(2x2) 0,0,2,2",
-                                 "Polyline 10,10 50,10 50,30 10,30 10,10",
-                                 "Polyline 300,300 340,300 340,320 300,320 300,300",
+                                 "LineTo 50,10", "LineTo 50,30", "LineTo 10,30", "LineTo 10,10",
+                                 "LineTo 340,300", "LineTo 340,320", "LineTo 300,320", "LineTo 300,300",
                              }))
       << "transparent images first, then the entities with their parts, then the opaque images and "
          "theirs; a hidden image and one without a file draw no bitmap";
-  EXPECT_EQ(PenOf(drawing[4 + 1]), "pen(solid 1 #0000FF)") << "the part takes the image's colour";
+  EXPECT_EQ(PenOf(drawing[11]), "pen(solid 1 #0000FF)") << "the part takes the image's colour";
 }
 
 }  // namespace KVS_UNITY_ID

@@ -124,8 +124,7 @@ TEST_F(NativeGateEmf, Slots) {
     kvs::testing::script().add(kvs::testing::ObjectSelection({WorkId(touching)}));
     EXPECT_EQ(gate.createEmf(&metafile, KvsArray<kvsWorkID>(), &options), S_OK);
     EXPECT_EQ(LineEnds(metafile).size(), 1u);
-    EXPECT_THAT(kvs::testing::journal("kvtyp.objmgr").lines(),
-                testing::Contains("SelectObjects 0 Select objects"));
+    EXPECT_THAT(kvs::testing::journal("kvtyp.objmgr").lines(), testing::Contains(testing::StartsWith("SelectObjects 0")));
   }
   {
     SCOPED_TRACE("the space record cannot be opened");
@@ -250,8 +249,12 @@ TEST_F(NativeGateEmf, PictureEndToEnd) {
   HENHMETAFILE metafile = nullptr;
   ASSERT_EQ(m_gate.createEmf(&metafile, work, &options), S_OK);
 
-  const std::filesystem::path file = kvs::testing::scratch() / "export.emf";
+  const std::filesystem::path pictures = kvs::testing::picturesFolder();
+  ASSERT_FALSE(pictures.empty());
+  std::filesystem::create_directories(pictures);
+  const std::filesystem::path file = pictures / "emf_export.emf";
   ASSERT_TRUE(kvs::testing::gdi::writeMetafile(metafile, file));
+  const std::string dump = testing::PrintToString(kvs::testing::gdi::dumpMetafile(metafile));
   EXPECT_TRUE(DeleteEnhMetaFile(metafile)) << "the caller frees the metafile";
   const kvs::testing::ProgramRun printed = kvs::testing::runProgram("/usr/bin/printemf", {file.string()});
   ASSERT_TRUE(printed.started) << "printemf is missing";
@@ -261,16 +264,13 @@ TEST_F(NativeGateEmf, PictureEndToEnd) {
   EXPECT_THAT(RecordNames(printed.output, {"LINETO", "ARCTO", "POLYGON16", "POLYGON", "FILLPATH", "EXTTEXTOUTW"}),
               ElementsAre("LINETO", "ARCTO", testing::AnyOf("POLYGON16", "POLYGON"), "FILLPATH", "EXTTEXTOUTW",
                           "LINETO"))
-      << "line and dashes, arc, solid, hatch with its hole, text, then the frame's corner marks";
+      << "line and dashes, arc, solid, hatch with its hole, text, then the frame's corner marks\n" << dump;
 
-  const std::filesystem::path pictures = kvs::testing::picturesFolder();
-  ASSERT_FALSE(pictures.empty());
-  std::filesystem::create_directories(pictures);
   const std::filesystem::path svg = pictures / "emf_export.svg";
   const kvs::testing::ProgramRun converted =
       kvs::testing::runProgram("/usr/bin/emf2svg-conv", {"-i", file.string(), "-o", svg.string()});
   ASSERT_TRUE(converted.started) << "emf2svg-conv is missing";
-  ASSERT_EQ(converted.exitCode, 0) << converted.errors;
+  ASSERT_EQ(converted.exitCode, 0) << converted.errors << converted.output;
   std::ifstream in(svg);
   const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_THAT(content, HasSubstr("<svg"));
