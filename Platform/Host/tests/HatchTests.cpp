@@ -233,6 +233,15 @@ TEST(AcDbHatch, EvaluateHatchClipsByNurbsEdges) {
   }
 }
 
+TEST(AcDbHatch, PatternScaleSetterRefusesNonPositiveAndNonFinite) {
+  AcDbHatch hatch;
+  ASSERT_EQ(hatch.setPatternScale(2.5), Acad::eOk);
+  for (double scale : {0.0, -1.0, std::nan(""), HUGE_VAL}) {
+    EXPECT_EQ(hatch.setPatternScale(scale), Acad::eInvalidInput) << scale;
+    EXPECT_EQ(hatch.patternScale(), 2.5) << scale;
+  }
+}
+
 TEST(AcDbHatch, EvaluateHatchRefusals) {
   struct Case {
     const char* name;
@@ -240,8 +249,6 @@ TEST(AcDbHatch, EvaluateHatchRefusals) {
     Acad::ErrorStatus expected;
   };
   const Case cases[] = {
-      {"scale 0", [](AcDbHatch& h) { h.setPatternScale(0.0); }, Acad::eInvalidInput},
-      {"negative scale", [](AcDbHatch& h) { h.setPatternScale(-1.0); }, Acad::eInvalidInput},
       {"spacing 0", [](AcDbHatch& h) { h.setPatternSpace(0.0); }, Acad::eInvalidInput},
       {"too many lines", [](AcDbHatch& h) { h.setPatternSpace(1e-5); }, Acad::eInvalidInput},
       {"NURBS edge that is no curve",

@@ -1,6 +1,7 @@
 // Tests of the raster image and its definition: the pixel frame and its transform, the whole-image clip,
 // display values, the image dictionary and free names, filing through a save, and the readers' damage.
 #include <Host/AcDbDictionary.h>
+#include <Host/AcDbPolyline.h>
 #include <Host/AcDbRasterImage.h>
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcDbWipeout.h>
@@ -98,6 +99,60 @@ TEST_F(RasterImageTest, PixelFrameTransformAndScale) {
   AcGeMatrix3d transform;
   wipeout.getPixelToModelTransform(transform);
   EXPECT_TRUE((transform * AcGePoint3d(1, 1, 0)).isEqualTo(AcGePoint3d(4, 2, 0)));
+}
+
+// The outline follows the clip boundary (two rectangle corners made four) or the frame; the extents are
+// its box; the explode gives one closed polyline with the image's properties, and none for a wipeout or
+// an image standing out of the XY plane.
+TEST_F(RasterImageTest, OutlineExtentsAndExplode) {
+  kvs::testing::host::setImagePixelSize(u"C:/img/photo.png", 400, 100);
+  const AcDbObjectId definitionId = AddDefinition(u"C:/img/photo.png", u"photo");
+  AcDbRasterImageDef* definition = nullptr;
+  ASSERT_EQ(acdbOpenObject(definition, definitionId, AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(std::u16string(definition->activeFileName()), u"C:/img/photo.png");
+  definition->close();
+  AcDbRasterImage* image = nullptr;
+  ASSERT_EQ(acdbOpenObject(image, AddImage(definitionId), AcDb::kForWrite), Acad::eOk);
+  image->setColorIndex(3);
+  struct Row {
+    const char* name;
+    AcDbRasterImage::ClipBoundaryType type;
+    AcGePoint2dArray clip;
+    std::vector<AcGePoint3d> outline;
+  } rows[] = {
+      {"the frame", AcDbRasterImage::kInvalid, Points2d({}),
+       {{1, 2, 0}, {9, 2, 0}, {9, 4, 0}, {1, 4, 0}, {1, 2, 0}}},
+      {"two rectangle corners", AcDbRasterImage::kRect, Points2d({{100, 0}, {200, 50}}),
+       {{3, 2, 0}, {5, 2, 0}, {5, 3, 0}, {3, 3, 0}, {3, 2, 0}}},
+      {"a polygon", AcDbRasterImage::kPoly, Points2d({{0, 0}, {400, 0}, {0, 100}}),
+       {{1, 2, 0}, {9, 2, 0}, {1, 4, 0}, {1, 2, 0}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(image->setClipBoundary(row.type, row.clip), Acad::eOk);
+    AcGePoint3dArray vertices;
+    ASSERT_EQ(image->getVertices(vertices), Acad::eOk);
+    ASSERT_EQ(vertices.length(), static_cast<int>(row.outline.size()));
+    for (int i = 0; i < vertices.length(); ++i) EXPECT_TRUE(vertices[i].isEqualTo(row.outline[i])) << i;
+    AcDbExtents extents;
+    ASSERT_EQ(image->getGeomExtents(extents), Acad::eOk);
+    EXPECT_TRUE(extents.minPoint().isEqualTo(row.outline[0]));
+    AcDbVoidPtrArray parts;
+    ASSERT_EQ(image->explode(parts), Acad::eOk);
+    ASSERT_EQ(parts.length(), 1);
+    std::unique_ptr<AcDbPolyline> outline(AcDbPolyline::cast(static_cast<AcRxObject*>(parts[0])));
+    ASSERT_TRUE(outline);
+    EXPECT_TRUE(outline->isClosed());
+    EXPECT_EQ(outline->numVerts(), row.outline.size() - 1);
+    EXPECT_EQ(outline->colorIndex(), 3);
+  }
+  AcDbVoidPtrArray none;
+  ASSERT_TRUE(image->setOrientation(AcGePoint3d(0, 0, 0), AcGeVector3d(8, 0, 0), AcGeVector3d(0, 0, 2)));
+  EXPECT_EQ(image->explode(none), Acad::eNotApplicable) << "standing upright";
+  image->close();
+  AcDbWipeout wipeout;
+  EXPECT_EQ(wipeout.explode(none), Acad::eNotApplicable);
+  EXPECT_EQ(none.length(), 0);
 }
 
 // Rectangles take two or four corners; display options and the three levels keep their ranges.

@@ -82,6 +82,18 @@ class CKvNativeGate final : public IKvNativeGate, public IKvTheme {
   GUID QueryObjectClassID(const kvsWorkID& id, const kvsWorkID* ownerId) override;      // 87
   using IKvNativeGate::QueryObjectClassID;
 
+  // ---- Metafile export (IGate/CKvNativeGateEmf.cpp) ----
+  // 24: the entities strictly inside the options' window of the current space (select by window), the
+  // current space (select by window without a window), or the user's selection. E_POINTER without
+  // options.
+  HRESULT createEmf(HENHMETAFILE* metafile, const KvsEmfParams* options) override;
+  // 25: the objects' host entities drawn (none given: the user selects them). E_ABORT when the user
+  // selects nothing, E_FAIL when some ids do not map to host objects or nothing could be drawn, S_FALSE
+  // when none maps.
+  HRESULT createEmf(HENHMETAFILE* metafile, const KvsArray<kvsWorkID>& ids, const KvsEmfParams* options) override;
+  // 26: every entity of a space (the id of its block record), erased ones left out.
+  HRESULT createEmf(HENHMETAFILE* metafile, const kvsWorkID& spaceId, const KvsEmfParams* options) override;
+
   // ---- Draw order, wizard data and settings ----
   // 53: sets SORTENTS 127 in the first object's drawing and moves the objects in the draw order
   // (KvSetDrawOrder); S_FALSE for no ids, E_FAIL when the first has no host object.

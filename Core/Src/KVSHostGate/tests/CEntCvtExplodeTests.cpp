@@ -127,7 +127,8 @@ TEST_F(ExplodeGeometryTest, ListsBecomeEntitiesInOrder) {
     for (int i = 0; i < m_made.GetSize(); ++i) {
       EXPECT_TRUE(m_made[i]->objectId().isNull()) << "not in a database";
       AcDbExtents extents;
-      if (row.transform && m_made[i]->getGeomExtents(extents) == Acad::eOk) {
+      // The stand-in hatch lies in the XY plane (no elevation): its extents stay at z 0.
+      if (row.transform && !AcDbHatch::cast(m_made[i]) && m_made[i]->getGeomExtents(extents) == Acad::eOk) {
         EXPECT_DOUBLE_EQ(extents.minPoint().z, 2.0);
       }
     }

@@ -74,8 +74,6 @@ TEST(CKvNativeGate, SlotsOfOtherComponentsKeepTheirDefaults) {
   IKvNativeGate& g = gate;
   const kvsWorkID id = kvs::testing::gate::NewWorkId();
   KvsArray<kvsWorkID> ids;
-  HENHMETAFILE metafile = nullptr;
-  const KvsEmfParams* emf = nullptr;
   const std::vector<SlotRow> rows = {
       Logged(4, NOTIMPL_LINE("SelectInPartPosition"),
              [&] {
@@ -92,9 +90,6 @@ TEST(CKvNativeGate, SlotsOfOtherComponentsKeepTheirDefaults) {
        "0x00000001 1033", NOTIMPL_LINE("getPlatformVersion")},
       Logged(9, NOTIMPL_LINE("SetVisibilityProcessState"), [&] { return g.SetVisibilityProcessState(true); }),
       {22, [&] { return Ptr(g.QueryObject(id, kvsWorkID()).p); }, "null", NOTIMPL_LINE("QueryObject")},
-      Logged(24, NOTIMPL_LINE("createEmf"), [&] { return g.createEmf(&metafile, emf); }),
-      Logged(25, NOTIMPL_LINE("createEmf"), [&] { return g.createEmf(&metafile, ids, emf); }),
-      Logged(26, NOTIMPL_LINE("createEmf"), [&] { return g.createEmf(&metafile, id, emf); }),
       Logged(28, NOTIMPL_LINE("create3dNode4Painter"), [&] { return g.create3dNode4Painter(id); }),
       Logged(29, NOTIMPL_LINE("bind3dNode4Painter"), [&] { return g.bind3dNode4Painter(id); }),
       Silent(33, [&] { return g._slot33(); }),

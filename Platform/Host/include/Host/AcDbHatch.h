@@ -69,7 +69,8 @@ class KVS_HOST_API AcDbHatch : public AcDbEntity {
   Acad::ErrorStatus setPattern(HatchPatternType type, const ACHAR* name);
   double patternAngle() const;
   Acad::ErrorStatus setPatternAngle(double angle);
-  // Kept as given; evaluateHatch refuses a scale ≤ 0.
+  // A scale ≤ 0 or not finite is refused (eInvalidInput, the scale kept); evaluateHatch refuses one
+  // read from a drawing.
   double patternScale() const;
   Acad::ErrorStatus setPatternScale(double scale);
   // The distance between user-defined lines.

@@ -62,6 +62,12 @@ class KVS_HOST_API AcDbRasterImage : public AcDbEntity {
   // Drawing units per pixel along u and v.
   AcGeVector2d scale() const;
   Adesk::Boolean getPixelToModelTransform(AcGeMatrix3d& transform) const;
+  // The outline in drawing coordinates, closed (the first point repeated at the end): the clip boundary
+  // (two rectangle corners give four) when the image is clipped, else the frame's four corners.
+  Acad::ErrorStatus getVertices(AcGePoint3dArray& vertices) const;
+  // One closed lightweight polyline along getVertices, with the image's properties; eNotApplicable for
+  // an image that does not lie parallel to the XY plane (and for the wipeout, which stays whole).
+  Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
 
   void setDisplayOpt(ImageDisplayOpt option, Adesk::Boolean value);
   Adesk::Boolean isSetDisplayOpt(ImageDisplayOpt option) const;
@@ -81,6 +87,8 @@ class KVS_HOST_API AcDbRasterImage : public AcDbEntity {
  protected:
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
   std::function<void()> kvsSnapshot() override;
+  // The box of getVertices.
+  Acad::ErrorStatus subGetGeomExtents(AcDbExtents& extents) const override;
 
  private:
   // The frame's size: the image size, or 1 × 1 when it has none.
@@ -108,6 +116,8 @@ class KVS_HOST_API AcDbRasterImageDef : public AcDbObject {
 
   Acad::ErrorStatus setSourceFileName(const ACHAR* path);
   const ACHAR* sourceFileName() const { return m_data.source.c_str(); }
+  // The file the image is read from: the source file name as given (the stand-in does not search).
+  const ACHAR* activeFileName() const { return m_data.source.c_str(); }
   // Loads the image (see the notes); eOk.
   Acad::ErrorStatus load();
   Acad::ErrorStatus unload();

@@ -5,6 +5,7 @@
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcDbXdata.h>
 
+#include "entities/BasicExtents.h"
 #include "db/ObjectAccess.h"
 #include "db/ObjectFiling.h"
 
@@ -237,7 +238,11 @@ void AcDbEntity::kvsTakeDatabaseDefaults(AcDbDatabase& db) {
 
 Acad::ErrorStatus AcDbEntity::getGeomExtents(AcDbExtents& extents) const { return subGetGeomExtents(extents); }
 
-Acad::ErrorStatus AcDbEntity::subGetGeomExtents(AcDbExtents& extents) const { return kvsHostGeomExtents(extents); }
+Acad::ErrorStatus AcDbEntity::subGetGeomExtents(AcDbExtents& extents) const {
+  const Acad::ErrorStatus status = kvsHostGeomExtents(extents);
+  if (status != Acad::eInvalidExtents) return status;
+  return kvs::standin::host::BasicEntityExtents(*this, extents);
+}
 
 Acad::ErrorStatus AcDbEntity::getOsnapPoints(AcDb::OsnapMode, Adesk::IntPtr, const AcGePoint3d&, const AcGePoint3d&,
                                              const AcGeMatrix3d&, AcGePoint3dArray&, AcGeIntArray&) const {

@@ -107,6 +107,7 @@ double AcDbHatch::patternScale() const { return m_data.patternScale; }
 
 Acad::ErrorStatus AcDbHatch::setPatternScale(double scale) {
   assertWriteEnabled();
+  if (!(scale > 0.0) || !std::isfinite(scale)) return Acad::eInvalidInput;
   m_data.patternScale = scale;
   return Acad::eOk;
 }

@@ -6,6 +6,8 @@
 #include "rx/HostClass.h"
 
 #include <Host/AcDbFiler.h>
+#include <Host/AcDbPolyline.h>
+#include <Host/AcDbWipeout.h>
 
 #include <algorithm>
 #include <cmath>
@@ -218,4 +220,48 @@ Acad::ErrorStatus AcDbRasterImage::dwgInFields(AcDbDwgFiler* filer) {
 
 Acad::ErrorStatus acdbOpenObject(AcDbRasterImage*& image, AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {
   return kvs::standin::host::TypedOpen<AcDbRasterImage>(image, id, mode, openErased);
+}
+
+Acad::ErrorStatus AcDbRasterImage::getVertices(AcGePoint3dArray& vertices) const {
+  std::vector<AcGePoint2d> outline;
+  if (m_data.clipType == kRect && m_data.boundary.size() == 2) {
+    const AcGePoint2d a = m_data.boundary[0], b = m_data.boundary[1];
+    outline = {a, AcGePoint2d(b.x, a.y), b, AcGePoint2d(a.x, b.y)};
+  } else if (m_data.clipType != kInvalid) {
+    outline = m_data.boundary;
+  } else {
+    const AcGeVector2d size = frameSize();
+    outline = {AcGePoint2d(0.0, 0.0), AcGePoint2d(size.x, 0.0), AcGePoint2d(size.x, size.y),
+               AcGePoint2d(0.0, size.y)};
+  }
+  AcGeMatrix3d toModel;
+  getPixelToModelTransform(toModel);
+  vertices.setLogicalLength(0);
+  for (const AcGePoint2d& p : outline) vertices.append(toModel * AcGePoint3d(p.x, p.y, 0.0));
+  vertices.append(vertices[0]);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbRasterImage::subGetGeomExtents(AcDbExtents& extents) const {
+  AcGePoint3dArray vertices;
+  getVertices(vertices);
+  AcDbExtents box;
+  for (int i = 0; i < vertices.length(); ++i) box.addPoint(vertices[i]);
+  extents = box;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbRasterImage::explode(AcDbVoidPtrArray& entitySet) const {
+  if (isKindOf(AcDbWipeout::desc())) return Acad::eNotApplicable;
+  if (!m_data.u.crossProduct(m_data.v).isParallelTo(AcGeVector3d::kZAxis)) return Acad::eNotApplicable;
+  AcGePoint3dArray vertices;
+  getVertices(vertices);
+  auto* outline = new AcDbPolyline;
+  for (int i = 0; i + 1 < vertices.length(); ++i)
+    outline->addVertexAt(static_cast<unsigned>(i), AcGePoint2d(vertices[i].x, vertices[i].y));
+  outline->setClosed(true);
+  outline->setElevation(m_data.origin.z);
+  outline->setPropertiesFrom(this);
+  entitySet.append(outline);
+  return Acad::eOk;
 }

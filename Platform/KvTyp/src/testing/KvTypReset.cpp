@@ -26,6 +26,7 @@ void EnsureReset() {
     fakes::styleManager().reset();  // its answers only: tests install style managers themselves
     fakes::areaManager().reset();
     gpKvAreaManager = &fakes::areaManager();
+    ResetShxText();
   });
   kvs::testing::registerEndCheck("kvtyp.objmgr",
                                  [] { return kvs::testing::kvtyp::objManager().checkBalanced(); });

@@ -14,5 +14,7 @@ void EnsureReset();
 std::vector<std::string> UnreleasedSettings();
 // Takes the objects alive now as the baseline of the next test (the KvTyp reset).
 void ResetSettingsBaseline();
+// Forgets the text outline export's script and calls (src/module/KvTypShxText.cpp).
+void ResetShxText();
 
 }  // namespace kvs::standin::kvtyp
