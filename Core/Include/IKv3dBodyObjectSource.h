@@ -5,9 +5,6 @@
 #include <IKvObjects.h>
 #include <KvsIds.h>
 
-// The interface id {00000006-3D3D-AAAA-AAAA-050B00000000}.
-inline constexpr IID IID_IKv3dBodyObjectSource = KvsPlatformGuid(0x00000006, KVS_GUID_GROUP_3D_BODIES);
-
 class IKv3dBodyObjectSource : public virtual IKvObject {
  public:
   // 0: the platform object holding the body; null when there is none. No reference is added: the part

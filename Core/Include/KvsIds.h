@@ -155,3 +155,16 @@ inline constexpr IID IID_IKvLinearDimension = KvsPlatformGuid(0x00000001, KVS_GU
 inline constexpr IID IID_IKvDimensionSide = KvsPlatformGuid(0x00000005, KVS_GUID_GROUP_0006);
 inline constexpr IID IID_IKvOffsetDimension = KvsPlatformGuid(0x0000000A, KVS_GUID_GROUP_0006);
 inline constexpr IID IID_IKvDimensionScale = KvsPlatformGuid(0x10100003, KVS_GUID_GROUP_OBJECT_MODEL);
+
+// ---- Host classes that more than one table names ----------------------------------------------------
+// The class-id table's rows for host MText (and the module's marker), 3D polylines and 2D polylines,
+// which are also the keys of their rows in the standard property table.
+inline constexpr CLSID CLSID_KvsMText = {
+    0xA3126AF9, 0xF1C7, 0x4DC6, {0x8B, 0x49, 0xE1, 0x06, 0x16, 0x25, 0x1A, 0x8C}};
+inline constexpr CLSID CLSID_KvsPolyline3d = {
+    0xE3F735B6, 0x2BDA, 0x4EA5, {0xB9, 0xAF, 0x2A, 0x48, 0xBD, 0x66, 0xF9, 0x40}};
+inline constexpr CLSID CLSID_KvsPolyline2d = {
+    0x3930C846, 0x7826, 0x42C8, {0xBB, 0x55, 0xB8, 0x48, 0x6A, 0xAC, 0x35, 0x75}};
+
+// An entity part whose 3D body is a platform object of its own {00000006-3D3D-AAAA-AAAA-050B00000000}.
+inline constexpr IID IID_IKv3dBodyObjectSource = KvsPlatformGuid(0x00000006, KVS_GUID_GROUP_3D_BODIES);

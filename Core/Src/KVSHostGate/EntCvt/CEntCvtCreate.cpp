@@ -6,7 +6,6 @@
 #include "GateUtils/HatchConversions.h"
 
 #include <KvsDebug.h>
-#include <KvsHostClassIds.h>
 #include <KvsIds.h>
 #include <KvsHostBridge.h>
 

@@ -9,7 +9,6 @@
 #include <IKvDocuments.h>
 #include <IKvObjects.h>
 #include <KvTyp/KvTyp.h>
-#include <KvsHostClassIds.h>
 #include <KvsIds.h>
 #include <KvTyp/KvTypGeometry.h>
 #include <KvsContext.h>
