@@ -80,7 +80,9 @@ class MatchPropertiesTest : public kvs::testing::gate::GateHostTest {
     IKvObject* sink = nullptr;
     EXPECT_EQ(kvs::testing::createTestShapeSink(static_cast<IKvDbObject*>(entity.p), &sink), S_OK);
     EXPECT_TRUE(gIdsManager.Link(entity->m_ID, id));
-    EXPECT_EQ(gpKvObjManager->RegisterObject(static_cast<IKvObject*>(static_cast<IKvDbObject*>(entity.p))), S_OK);
+    // Through references: the entity is there, so the conversions need no null check.
+    IKvObject& object = static_cast<IKvDbObject&>(*entity.p);
+    EXPECT_EQ(gpKvObjManager->RegisterObject(&object), S_OK);
     return entity;
   }
 

@@ -77,6 +77,7 @@ class ScaleTest : public DocumentTest {
   void SetUp() override {
     DocumentTest::SetUp();
     kvsDbObject::rxInit();
+    KvRxObjectExtension::rxInit();  // the class the scale extensions attach under
     m_document = gKvDocManager.GetOrCreateDocument(m_db, true);
     ASSERT_TRUE(m_document);
     kvs::testing::journal("gate.scale").clear();

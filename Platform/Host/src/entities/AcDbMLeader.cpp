@@ -7,7 +7,8 @@
 #include <cmath>
 
 Acad::ErrorStatus AcDbMLeader::setScale(double scale) {
-  if (!isWriteEnabled()) return Acad::eNotOpenForWrite;
+  // A new object is its maker's to write; a resident one must be open for write.
+  if (!objectId().isNull() && !isWriteEnabled()) return Acad::eNotOpenForWrite;
   if (!std::isfinite(scale) || scale <= 0.0) return Acad::eInvalidInput;
   assertWriteEnabled();
   m_scale = scale;
@@ -15,7 +16,7 @@ Acad::ErrorStatus AcDbMLeader::setScale(double scale) {
 }
 
 Acad::ErrorStatus AcDbLeader::setDimscale(double scale) {
-  if (!isWriteEnabled()) return Acad::eNotOpenForWrite;
+  if (!objectId().isNull() && !isWriteEnabled()) return Acad::eNotOpenForWrite;
   if (!std::isfinite(scale) || scale < 0.0) return Acad::eInvalidInput;
   assertWriteEnabled();
   m_dimscale = scale;
