@@ -1,6 +1,7 @@
 // The jogged radius dimension's defaults, its filing through a saved and reopened drawing (older
 // formats, refused markers, DXF), its transformation and its transformed copy, and its grip-data forms.
 #include "GateHostFixture.h"
+#include "GripDataRefusal.h"
 #include "ReopenedDrawings.h"
 
 #include "Dimensions/KvHugeRadius.h"
@@ -8,7 +9,6 @@
 #include "Managers/IdLinkMap.h"
 
 #include <Host/AcDbFiler.h>
-#include <Host/AcDbGripData.h>
 #include <Host/AcDbProxy.h>
 #include <Host/AcDbXdata.h>
 #include <Host/Testing/DxfTesting.h>
@@ -256,13 +256,7 @@ TEST_F(HugeRadiusFilingTest, TransformAndTransformedCopy) {
 // index forms.
 TEST_F(HugeRadiusFilingTest, GripDataFormsLeaveTheHostToThePointForms) {
   HugeRadiusPtr dim = Made();
-  AcDbEntity& entity = *dim;
-  AcDbGripDataPtrArray grips;
-  EXPECT_EQ(entity.getGripPoints(grips, 1.0, 5, AcGeVector3d::kZAxis, 0), Acad::eNotImplementedYet);
-  EXPECT_EQ(grips.length(), 0);
-  AcDbVoidPtrArray appData;
-  appData.append(dim.get());
-  EXPECT_EQ(entity.moveGripPointsAt(appData, AcGeVector3d(1, 1, 0), 0), Acad::eNotImplementedYet);
+  kvs::testing::gate::ExpectGripDataFormsRefused(*dim, dim.get());
   EXPECT_TRUE(dim->overrideCenter().isEqualTo(AcGePoint3d(2, -5, 0)));
   EXPECT_TRUE(dim->jogPoint().isEqualTo(AcGePoint3d(2, 1, 0)));
   EXPECT_TRUE(dim->chordPoint().isEqualTo(AcGePoint3d(0, 10, 0)));

@@ -4,13 +4,13 @@
 //
 // The fixture's dimension lies in the world's XY plane with its reference axis along x, so its frame is
 // the translation to A1 (0,2.5,0): P1 is (0,-2.5,0) and P2 (10,-2.5,0) in the frame, A2 (10,0,0).
+#include "GripDataRefusal.h"
 #include "OffsetDimensionFixture.h"
 
 #include "Dimensions/DimensionHelpers.h"
 #include "Dimensions/DimensionMeasurement.h"
 
 #include <Host/AcDbBlockReference.h>
-#include <Host/AcDbGripData.h>
 #include <Host/AcDbSolid.h>
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcDbText.h>
@@ -140,12 +140,7 @@ TEST_F(OffsetDimensionGripTest, GripsDependOnTheReferencesTargets) {
 TEST_F(OffsetDimensionGripTest, GripDataFormsLeaveTheHostToThePointForms) {
   OffsetDimensionPtr dim = Filled();
   AcDbEntity& entity = *dim;
-  AcDbGripDataPtrArray grips;
-  EXPECT_EQ(entity.getGripPoints(grips, 1.0, 5, AcGeVector3d::kZAxis, 0), Acad::eNotImplementedYet);
-  EXPECT_EQ(grips.length(), 0);
-  AcDbVoidPtrArray appData;
-  appData.append(dim.get());
-  EXPECT_EQ(entity.moveGripPointsAt(appData, AcGeVector3d(1, 1, 0), 0), Acad::eNotImplementedYet);
+  kvs::testing::gate::ExpectGripDataFormsRefused(entity, dim.get());
   ExpectSameMembers(*dim, *Filled());
   EXPECT_TRUE(dim->textPosition().isEqualTo(AcGePoint3d(5, 2.5, 0)));
   EXPECT_THAT(Engine().calls, IsEmpty());
