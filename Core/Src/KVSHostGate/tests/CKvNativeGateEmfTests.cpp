@@ -5,8 +5,10 @@
 
 #include "GraphicsManager/CKvsGraphics3.h"
 #include "Managers/IdLinkMap.h"
+#include "Resources/GateStrings.h"
 
 #include <KvTyp/Testing/KvTypTesting.h>
+#include <MFC/AfxResource.h>
 #include <KvsEmfParams.h>
 
 #include <Host/AcDbCurves.h>
@@ -25,6 +27,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -119,8 +122,19 @@ TEST_F(NativeGateEmf, Slots) {
   {
     SCOPED_TRACE("slot 25 with no ids: the user's selection");
     KvsEmfParams options;
-    kvs::testing::script().add(kvs::testing::ObjectSelection({}, E_ABORT));
-    EXPECT_EQ(gate.createEmf(&metafile, KvsArray<kvsWorkID>(), &options), E_ABORT);
+    {
+      // The prompt is the gate's string "Select objects".
+      const HINSTANCE module = reinterpret_cast<HINSTANCE>(std::uintptr_t{0x5EE7});
+      const HINSTANCE previous = AfxGetResourceHandle();
+      AfxSetResourceHandle(module);
+      kvs::gate::RegisterGateResources(module);
+      kvs::testing::journal("kvtyp.objmgr").clear();
+      kvs::testing::script().add(kvs::testing::ObjectSelection({}, E_ABORT));
+      EXPECT_EQ(gate.createEmf(&metafile, KvsArray<kvsWorkID>(), &options), E_ABORT);
+      EXPECT_THAT(kvs::testing::journal("kvtyp.objmgr").lines(), testing::Contains("SelectObjects 0 Select objects"));
+      kvs::gate::UnregisterGateResources(module);
+      AfxSetResourceHandle(previous);
+    }
     kvs::testing::script().add(kvs::testing::ObjectSelection({WorkId(touching)}));
     EXPECT_EQ(gate.createEmf(&metafile, KvsArray<kvsWorkID>(), &options), S_OK);
     EXPECT_EQ(LineEnds(metafile).size(), 1u);
