@@ -2,6 +2,7 @@
 // of "PSPACE", the steps in order, and the conditions of PSLTSCALE and of the flush.
 #include "EventsCaller/CEventsCaller.h"
 #include "EventsCaller/EventBridgeRows.h"
+#include "GraphicsManager/KvGraphicsContainerManager.h"
 #include "Palette/CAcadTabManager.h"
 #include "ScaleDlg/ScaleState.h"
 #include "ScaleFixture.h"
@@ -27,6 +28,14 @@ namespace KVS_UNITY_ID {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Lines = std::vector<std::string>;
+
+// A graphics container manager that records its reset among the switch's steps.
+struct LayoutSwitchResetRecorder final : KvGraphicsContainerManager {
+  HRESULT ResetCurrentDocument() override {
+    kvs::testing::record("gate.scale", "ResetCurrentDocument", "");
+    return S_OK;
+  }
+};
 
 class ScaleLayoutSwitchTest : public kvs::testing::gate::ScaleTest {
  protected:
@@ -73,9 +82,11 @@ class ScaleLayoutSwitchTest : public kvs::testing::gate::ScaleTest {
 };
 
 // The host's switch to a layout: the list refilled, the drawing's variables and the display following
-// the current scale, the tool windows told, PSLTSCALE off and, under mode 0x80000, the flush.
+// the current scale, the tool windows told, PSLTSCALE off, the graphics of the current document reset
+// and, under mode 0x80000, the flush.
 TEST_F(ScaleLayoutSwitchTest, TheHostsLayoutSwitchTakesEveryStepInOrder) {
   kvs::testing::kvtyp::objManager().setModeWord(0x80000);
+  const LayoutSwitchResetRecorder graphics;  // installed over the module's manager while it lives
   const std::string db = kvs::testing::host::databaseName(m_db);
   AddLayoutManagerReactor();
   ClearJournals();
@@ -83,7 +94,7 @@ TEST_F(ScaleLayoutSwitchTest, TheHostsLayoutSwitchTakesEveryStepInOrder) {
   RemoveLayoutManagerReactor();
   EXPECT_THAT(Steps(), ElementsAre("FillScaleList", "headerSysVarChanged " + db + " DIMSCALE", "ShowScale 50 0",
                                    "pane ахалай-махалай", "pane m1:50mm", "notify 1",
-                                   "headerSysVarChanged " + db + " PSLTSCALE", "Flush"));
+                                   "headerSysVarChanged " + db + " PSLTSCALE", "ResetCurrentDocument", "Flush"));
   EXPECT_FALSE(m_db->psltscale());
   EXPECT_EQ(m_db->dimscale(), 50.0);
 }
