@@ -49,6 +49,8 @@ struct SyncedLines {
 
 const SyncedLines& TheLines() {
   static const auto* made = [] {
+    // The id link map and the document manager that syncEntity reaches exist as in the loaded module.
+    kvs::bench::PrepareCustomEntities();
     auto* lines = new SyncedLines;
     AcDbDatabase* db = kvs::bench::HostLinesDrawing(kSyncCount);
     if (!db) return lines;
