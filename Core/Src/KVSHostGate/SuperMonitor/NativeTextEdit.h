@@ -39,6 +39,14 @@ HRESULT EditNativeText(const kvsWorkID& id);
 // width factor; with justify on a multiline text it takes the moved location as its position.
 void ApplyNativeTextEdit(NativeTextEditRecord& record);
 
-// The angle from the record's direction to its text record's direction about the reversed normal, in
-// [0, 2 pi).
+// A host text's rotation for the record, in [0, 2 pi): the angle from the record's direction (the x
+// axis) to its text record's direction about the normal turned to face +z (about the reversed normal when
+// that has no +z part). The platform's direction of a host text lies in the world XY plane at the text's
+// rotation, so an unchanged edit keeps the rotation; about the normal of a text in the XY plane itself it
+// would come back mirrored.
 double NativeTextRotation(const NativeTextEditRecord& record);
+
+// A multiline text's rotation for the record, in [0, 2 pi): the angle of its text record's direction in
+// the plane of the normal (from the plane's x axis, the host's angle 0). The record's direction is the
+// text's direction before the edit, not the axis its rotation is measured from.
+double NativeMTextRotation(const NativeTextEditRecord& record);

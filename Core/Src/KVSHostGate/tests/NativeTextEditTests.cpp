@@ -4,6 +4,7 @@
 
 #include "EditCommandsFixture.h"
 #include "EntCvt/CEntCvt.h"
+#include "EntCvt/CEntCvtReaders.h"
 #include "IGate/GateFlags.h"
 #include "Managers/IdLinkMap.h"
 #include "SuperMonitor/EditCommands.h"
@@ -171,6 +172,35 @@ TEST_F(NativeTextEdit, CancelledOrMissingEditor) {
   kvs::testing::makeExportMissing(u"KvxCtl", "KvEditNativeText");
   EXPECT_EQ(EditNativeText(target->getWorkID()), E_FAIL);
   EXPECT_EQ(EditCalls().size(), 1u);
+}
+
+// An unchanged edit keeps the rotation of a rotated text and of a rotated multiline text whose platform
+// text is the host text's own conversion.
+TEST_F(NativeTextEdit, UnchangedEditKeepsTheRotation) {
+  constexpr double kTurn = std::numbers::pi / 6;
+  for (const bool multiline : {false, true}) {
+    SCOPED_TRACE(multiline ? "multiline text" : "text");
+    EditTarget* target = multiline ? HostMText() : HostText(AcDb::kTextLeft, AcDb::kTextBase);
+    AcDbEntity* entity = nullptr;
+    ASSERT_EQ(acdbOpenObject(entity, m_hostId, AcDb::kForWrite), Acad::eOk);
+    kvsText converted;
+    if (auto* text = AcDbText::cast(entity)) {
+      text->setRotation(kTurn);
+      EXPECT_EQ(kvs::gate::TextToPlatform(converted, text), S_OK);
+    } else if (auto* mtext = AcDbMText::cast(entity)) {
+      mtext->setRotation(kTurn);
+      EXPECT_EQ(kvs::gate::MTextToPlatform(converted, mtext), S_OK);
+    }
+    entity->close();
+    target->sink->text = converted;
+    KvxEditAnswer unchanged;
+    unchanged.answer = 1;
+    kvs::testing::script().add(unchanged);
+    EXPECT_EQ(EditNativeText(target->getWorkID()), S_OK);
+    const double rotation = multiline ? ReadHost<AcDbMText>([](const AcDbMText& text) { return text.rotation(); })
+                                      : ReadHost<AcDbText>([](const AcDbText& text) { return text.rotation(); });
+    EXPECT_NEAR(rotation, kTurn, 1e-9);
+  }
 }
 
 TEST_F(NativeTextEdit, ObjectsThatAreNotEdited) {
@@ -341,7 +371,7 @@ TEST_F(ApplyNativeText, TextJustification) {
 }
 
 // Style by name (kept when it is not found), colour, string, oblique angle and the rotation about the
-// reversed normal for both normals; the entity is drawn and the display updated.
+// normal turned to face +z for both normals; the entity is drawn and the display updated.
 TEST_F(ApplyNativeText, TextProperties) {
   const AcDbObjectId narrow = AddTextStyle(u"Narrow");
   EditTarget* target = HostText(AcDb::kTextLeft, AcDb::kTextBase);
@@ -350,7 +380,7 @@ TEST_F(ApplyNativeText, TextProperties) {
     KvGeVector3d normal;
     double rotation;
   } cases[] = {
-      {u"Narrow", KvGeVector3d(0, 0, 1), 1.5 * std::numbers::pi},
+      {u"Narrow", KvGeVector3d(0, 0, 1), 0.5 * std::numbers::pi},
       {u"Missing", KvGeVector3d(0, 0, -1), 0.5 * std::numbers::pi},
   };
   for (const Case& c : cases) {
