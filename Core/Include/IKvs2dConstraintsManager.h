@@ -17,9 +17,35 @@
 #include <Windows/Types.h>
 
 #include <cstdint>
+#include <new>
 
-// Platform object id → the ids of the constraints that touch it (each id once).
+// Platform object id → the ids of the constraints that touch it (each id once). The manager makes each
+// array it puts in the map from KT's allocator (NewConstraintIdArray); the caller owns them and frees
+// them with FreeConstraintsByObject.
 using Kvs2dConstraintsByObject = KvsMapEx<kvsWorkID, const kvsWorkID&, kvsWorkIDArray*, kvsWorkIDArray*>;
+
+// A new empty array in a KT block; null when the allocation fails.
+inline kvsWorkIDArray* NewConstraintIdArray() {
+  void* block = KvsNew(sizeof(kvsWorkIDArray));
+  return block ? new (block) kvsWorkIDArray : nullptr;
+}
+// Frees one array of NewConstraintIdArray (null: nothing).
+inline void FreeConstraintIdArray(kvsWorkIDArray* array) {
+  if (!array) return;
+  array->~kvsWorkIDArray();
+  KvsDelete(array);
+}
+// Frees every array of the map and empties it.
+inline void FreeConstraintsByObject(Kvs2dConstraintsByObject& byObject) {
+  KvsMapExPosition position;
+  const kvsWorkID* key = nullptr;
+  kvsWorkIDArray** value = nullptr;
+  if (byObject.StartWalk(position)) {
+    while (byObject.WalkNext(position, key, value))
+      if (value) FreeConstraintIdArray(*value);
+  }
+  byObject.RemoveAll();
+}
 
 // Constraint kinds (Kvs2dConstraintInfo::type).
 inline constexpr std::int32_t KVS_2DC_COINCIDENT = 1;

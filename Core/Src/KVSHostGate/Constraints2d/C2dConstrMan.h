@@ -129,6 +129,15 @@ class C2dConstrMan : public IKvs2dConstraintsManager, public C2dEvalCallback {
                                             const Pt& pt2, const Pt& pt3, int idx1, int idx2, int idx3,
                                             const Pt& dimPos, AcDbObjectId& odidDimVar, ConstrOut& pConstr);
 
+  // ---- Angular creation (C2dAngularSector.cpp) ----
+  // The sector (0 to 3) of the angle between the lines start1-end1 and start2-end2 (world coordinates)
+  // that the dimension position (unknown: sector 0, nothing computed) selects, with that angle in
+  // degrees and the distance from the lines' meeting point to the position, both in the group's plane;
+  // angle and radius stay the unset value where they cannot be computed.
+  int _s_util_calcAngularSector(const OpenedObjPtr<AcDbAssoc2dConstraintGroup>& pCG2d, const Pt& start1,
+                                const Pt& end1, const Pt& start2, const Pt& end2, const Pt& dimPos, double& angle,
+                                double& radius);
+
   // ---- Geometric creation (C2dConstrManGeom.cpp) ----
   // Adds each path to the group (opened for write here) as constrained geometry, in order; a path in
   // the group already counts as added (status 260). pConsGeoms receives the nodes. The nodes the call

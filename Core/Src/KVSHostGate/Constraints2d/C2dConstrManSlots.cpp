@@ -1,5 +1,5 @@
-// The 2D constraints manager: evaluation, the ids of the binding, the block work set, and the
-// operations that answer E_NOTIMPL (reading, listing and editing constraints are not built yet).
+// The 2D constraints manager: evaluation, the ids of the binding, the block work set and the unnamed
+// slots.
 #include "Constraints2d/C2dConstrMan.h"
 
 #include "Constraints2d/ConstraintHelpers.h"
@@ -10,35 +10,9 @@
 
 #include <memory>
 
-HRESULT C2dConstrMan::getConstraintInfo(const kvsWorkID& /*idConstraint*/, Kvs2dConstraintInfo* /*info*/) {
-  return E_NOTIMPL;
-}
-
-HRESULT C2dConstrMan::listConstraints(kvsWorkIDArray* /*ids*/, Kvs2dConstraintsByObject* /*byObject*/,
-                                      bool /*bWithImplied*/) {
-  return E_NOTIMPL;
-}
-
-HRESULT C2dConstrMan::getObjectsConstraints(const KvsHashsetEx<kvsComplexWorkID>& /*objects*/, kvsWorkIDArray& /*ids*/,
-                                            kvsWorkIDArray* /*partial*/, bool /*bWithImplied*/) {
-  return E_NOTIMPL;
-}
-
-HRESULT C2dConstrMan::setConstraintValue(const kvsWorkID& /*idConstraint*/, double /*value*/) { return E_NOTIMPL; }
-
-HRESULT C2dConstrMan::getConstraintValue(const kvsWorkID& /*idConstraint*/, double* /*value*/) { return E_NOTIMPL; }
-
-kvsWorkID C2dConstrMan::getConstraintVariableId(const kvsWorkID& /*idConstraint*/) { return s_nullId; }
-
 HRESULT C2dConstrMan::evaluate(bool flag) {
   return evaluateConstraintGroup(flag ? 1 : 0, m_idDocument, m_idSketch);
 }
-
-HRESULT C2dConstrMan::getPlane(KvGePlane& /*plane*/) { return E_NOTIMPL; }
-
-HRESULT C2dConstrMan::setPlane(const KvGePlane& /*plane*/) { return E_NOTIMPL; }
-
-HRESULT C2dConstrMan::transformBy(const KvGeMatrix3d& /*transform*/) { return E_NOTIMPL; }
 
 kvsWorkID C2dConstrMan::getDocumentId() { return m_idDocument; }
 
@@ -50,16 +24,9 @@ kvsWorkID C2dConstrMan::getGroupId() {
 
 kvsWorkID C2dConstrMan::getSketchId() { return m_idSketch; }
 
-HRESULT C2dConstrMan::setConstraintsVisibility(bool /*bVisible*/, std::int32_t /*kindMask*/) { return E_NOTIMPL; }
-
 HRESULT C2dConstrMan::_slot20() { return E_NOTIMPL; }
 
 HRESULT C2dConstrMan::_slot21() { return E_NOTIMPL; }
-
-HRESULT C2dConstrMan::transferConstraints(const kvsWorkID& /*idScopeFrom*/, const kvsWorkIDArray& /*objectIds*/,
-                                          const KvGePlane* /*plane*/) {
-  return E_NOTIMPL;
-}
 
 HRESULT C2dConstrMan::evaluateDocument(bool flag) {
   return evaluateConstraintGroup(flag ? 1 : 0, m_idDocument, s_nullId);
@@ -72,10 +39,6 @@ HRESULT C2dConstrMan::_slot25() { return E_NOTIMPL; }
 HRESULT C2dConstrMan::_slot26() { return E_NOTIMPL; }
 
 HRESULT C2dConstrMan::_slot27() { return E_NOTIMPL; }
-
-HRESULT C2dConstrMan::purgeEmptyGroups() { return E_NOTIMPL; }
-
-HRESULT C2dConstrMan::eraseGroup() { return E_NOTIMPL; }
 
 bool C2dConstrMan::getBlockWorkSet(KvsHashsetEx<kvsWorkID>* set) {
   try {

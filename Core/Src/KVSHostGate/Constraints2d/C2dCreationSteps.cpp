@@ -1,6 +1,7 @@
 // The replaceable creation steps and the manager's members that forward to them.
 #include "Constraints2d/C2dCreationSteps.h"
 
+#include "Constraints2d/C2dAngularSteps.h"
 #include "Constraints2d/C2dDimSteps.h"
 #include "Constraints2d/C2dGeomSteps.h"
 #include "Constraints2d/ConstraintVariables.h"
@@ -12,17 +13,6 @@ using Id = C2dCreationSteps::Id;
 using Pt = C2dCreationSteps::Pt;
 using Out = C2dCreationSteps::Out;
 using Kind = C2dCreationSteps::Kind;
-
-// The angular kinds' defaults answer E_NOTIMPL and touch nothing.
-HRESULT NoArcAngular(Man&, double, const Id&, const Pt&, int, const Pt&, AcDbObjectId&, Out&) { return E_NOTIMPL; }
-HRESULT NoTwoLineAngular(Man&, double, const Id&, const Id&, const Pt&, const Pt&, int, int, const Pt&,
-                         AcDbObjectId&, Out&) {
-  return E_NOTIMPL;
-}
-HRESULT NoThreePointAngular(Man&, double, const Id&, const Id&, const Id&, const Pt&, const Pt&, const Pt&, int, int,
-                            int, const Pt&, AcDbObjectId&, Out&) {
-  return E_NOTIMPL;
-}
 
 C2dCreationSteps gSteps = DefaultC2dCreationSteps();
 
@@ -49,9 +39,9 @@ C2dCreationSteps DefaultC2dCreationSteps() {
   steps.horizVertDim = &geom::CreateHorizVertDim;
   steps.rotatedDim1Ent = &geom::CreateRotatedDim1Ent;
   steps.radialOrDiamDim = &geom::CreateRadialOrDiamDim;
-  steps.arcAngularDim = &NoArcAngular;
-  steps.twoLineAngularDim = &NoTwoLineAngular;
-  steps.threePointAngularDim = &NoThreePointAngular;
+  steps.arcAngularDim = &geom::CreateArcAngularDim;
+  steps.twoLineAngularDim = &geom::Create2LineAngularDim;
+  steps.threePointAngularDim = &geom::Create3PointAngularDim;
   steps.setVariableValue = &kvs::gate::constraints::SetVariableValueStep;
   return steps;
 }

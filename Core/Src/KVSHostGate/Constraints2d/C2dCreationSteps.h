@@ -1,6 +1,5 @@
 // The creation steps of each constraint kind and the setting of a variable's value, as replaceable
-// functions: the manager's members forward to them with the manager. Until a kind's creation is built,
-// its step answers E_NOTIMPL and leaves its outputs as they are; tests install recording steps.
+// functions: the manager's members forward to them with the manager; tests install recording steps.
 #pragma once
 
 #include "Constraints2d/C2dConstrMan.h"
@@ -51,8 +50,8 @@ struct C2dCreationSteps {
 // The steps installed now.
 const C2dCreationSteps& CurrentC2dCreationSteps();
 // The defaults: the geometric kinds' steps (C2dGeomSteps.h), the distance, radius and diameter kinds'
-// (C2dDimSteps.h) and the setting of a variable's value (ConstraintVariables.h); the angular kinds'
-// steps E_NOTIMPL.
+// (C2dDimSteps.h), the angular kinds' (C2dAngularSteps.h) and the setting of a variable's value
+// (ConstraintVariables.h).
 C2dCreationSteps DefaultC2dCreationSteps();
 // Installs steps (a null entry takes the default's) and answers the ones they replaced.
 C2dCreationSteps SetC2dCreationSteps(const C2dCreationSteps& steps);

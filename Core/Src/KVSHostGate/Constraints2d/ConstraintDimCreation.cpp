@@ -18,17 +18,6 @@ AcDbObjectId StyleOrFirst(const AcDbObjectId& dimStyleId, AcDbDatabase* pDb) {
   return dimStyleId.isNull() ? firstDimStyleId(pDb) : dimStyleId;
 }
 
-// The placed dimension gets its style, goes into the space and is marked dynamic; its id on success.
-HRESULT AppendPlacedDim(const OpenedObjPtr<AcDbDimension>& pDim, const AcDbObjectId& dimStyleId, AcDbDatabase* pDb,
-                        const AcDbObjectId& spaceId, AcDbObjectId& dimId) {
-  pDim->setDimensionStyle(StyleOrFirst(dimStyleId, pDb));
-  AcDbObjectId sdimId;
-  KVS_RETERRIF_AS(!AddToSpace(pDim.get(), sdimId, spaceId), E_FAIL, "!AddToSpace(pDim, sdimId, spaceId)");
-  dimId = sdimId;
-  pDim->setConstraintDynamic(true);
-  return S_OK;
-}
-
 // Radial and diametric dimensions go into the space first, then are marked, placed and styled.
 HRESULT AppendCircularDim(const OpenedObjPtr<AcDbDimension>& pDim,
                           const OpenedObjPtr<AcDbAssoc2dConstraintGroup>& pCG2d, const AcGeCircArc3d& arc,
@@ -45,6 +34,16 @@ HRESULT AppendCircularDim(const OpenedObjPtr<AcDbDimension>& pDim,
 }
 
 }  // namespace
+
+HRESULT AppendPlacedDim(const OpenedObjPtr<AcDbDimension>& pDim, const AcDbObjectId& dimStyleId, AcDbDatabase* pDb,
+                        const AcDbObjectId& spaceId, AcDbObjectId& dimId) {
+  pDim->setDimensionStyle(StyleOrFirst(dimStyleId, pDb));
+  AcDbObjectId sdimId;
+  KVS_RETERRIF_AS(!AddToSpace(pDim.get(), sdimId, spaceId), E_FAIL, "!AddToSpace(pDim, sdimId, spaceId)");
+  dimId = sdimId;
+  pDim->setConstraintDynamic(true);
+  return S_OK;
+}
 
 AcGeMatrix3d _s_util_getGroupPlaneMatrix(const OpenedObjPtr<AcDbAssoc2dConstraintGroup>& pCG2d) {
   if (pCG2d.isNull()) return AcGeMatrix3d();

@@ -15,10 +15,17 @@
 #include <Host/AcGeCurves.h>
 #include <KvTyp/KvTypGeometry.h>
 
+class AcDbDimension;
+
 // The plane-to-world matrix of the group's work plane (origin, its two axes and their cross product),
 // and its inverse.
 AcGeMatrix3d _s_util_getGroupPlaneMatrix(const OpenedObjPtr<AcDbAssoc2dConstraintGroup>& pCG2d);
 AcGeMatrix3d _s_util_getGroupPlaneInverse(const OpenedObjPtr<AcDbAssoc2dConstraintGroup>& pCG2d);
+
+// The placed dimension (not yet in a database) gets its style (the database's first for the null id),
+// goes into the space and is marked dynamic; its id on success.
+HRESULT AppendPlacedDim(const OpenedObjPtr<AcDbDimension>& pDim, const AcDbObjectId& dimStyleId, AcDbDatabase* pDb,
+                        const AcDbObjectId& spaceId, AcDbObjectId& dimId);
 
 // An aligned dimension between two vertices.
 HRESULT _s_util_createAlignedDim(const OpenedObjPtr<AcDbAssoc2dConstraintGroup>& pCG2d, const AcGePoint3d& vertex1,

@@ -259,20 +259,10 @@ TEST_F(C2dCreateTest, DispatchFailuresAbort) {
   }
 }
 
-// With the default steps a creation of a kind not built yet binds, begins, logs the step's failure and
-// aborts.
-TEST_F(C2dCreateTest, DefaultStepsAnswerNotImplemented) {
+// The default variable step: a variable that does not open fails it.
+TEST_F(C2dCreateTest, DefaultVariableStepNeedsTheVariable) {
   SetC2dCreationSteps(C2dCreationSteps{});
   C2dConstrMan* manager = NewManager();
-  const std::size_t lines = MonitorLines().size();
-  kvsWorkID idNew;
-  EXPECT_EQ(manager->createConstraint(Info(KVS_2DC_ANGLE, {0, 1}), idNew, false, true), E_NOTIMPL);
-  EXPECT_TRUE(manager->isInitialized()) << "the group was made";
-  EXPECT_THAT(LinesSince(lines),
-              ElementsAre("ERROR(80004001) 'ERRTHROW2 marco, expr:_create2LineAngularDimConstraint(angle, id[0], "
-                          "id[1], pt[0], pt[1], idx[0], idx[1], info.ptDimPos, odidDimVar, pConstr) '"));
-  EXPECT_THAT(TransactionSteps(), ElementsAre("start", "abort"));
-  // The variable step is built: a variable that does not open fails it.
   EXPECT_EQ(manager->setVariableValue(AcDbObjectId(), 1.0), E_FAIL);
   EXPECT_TRUE(Logged("RETERRIF marco, expr: pAssocVar.isNull() "));
   EXPECT_TRUE(Logged("ERRRET2 marco, expr:_s_util_SetVariableValue(varId, *pVal, _T(\"\")) "));

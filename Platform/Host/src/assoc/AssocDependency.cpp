@@ -6,6 +6,10 @@
 #include "db/ObjectAccess.h"
 #include "rx/HostClass.h"
 
+#include <Windows/Testing/Journal.h>
+
+#include <string>
+
 using kvs::standin::host::ObjectAccess;
 
 KVS_HOST_DEFINE_CLASS(AcDbAssocDependency, AcDbObject, u"ACDBASSOCDEPENDENCY")
@@ -59,7 +63,12 @@ void AcDbAssocDependency::setIsWriteDependency(bool yes) {
   m_write = yes;
 }
 
-Acad::ErrorStatus AcDbAssocDependency::updateDependentOnObject() { return Acad::eOk; }
+// Journaled as "update <dependency> <object depended on>" on "host.assoc".
+Acad::ErrorStatus AcDbAssocDependency::updateDependentOnObject() {
+  kvs::testing::record("host.assoc", "update",
+                       ObjectAccess::Name(*this) + " " + ObjectAccess::Name(m_dependentOn));
+  return Acad::eOk;
+}
 
 Acad::ErrorStatus AcDbAssocDependency::subErase(bool erasing) {
   Follow(m_dependentOn, objectId(), !erasing);
