@@ -15,7 +15,8 @@ KVS_KVGEL_API bool KvGeIsPlanar(const KvGeCurve3d& curve, KvGePlane& plane, cons
 // True when the curve lies on one line within tol.equalPoint(), given in line (a point of the curve and
 // a unit direction); false for a curve shrunk to a point.
 KVS_KVGEL_API bool KvGeIsLinear(const KvGeCurve3d& curve, KvGeLine3d& line, const KvGeTol& tol = KvGeContext::gTol);
-// The curve point nearest to the point (the point at paramOf).
+// The curve point nearest to the point, within a bounded curve (paramOf's point, refined; a NURBS
+// curve's through GeoCore).
 KVS_KVGEL_API KvGePoint3d KvGeClosestPointTo(const KvGeCurve3d& curve, const KvGePoint3d& point,
                                              const KvGeTol& tol = KvGeContext::gTol);
 // The curve point whose projection along direction comes nearest to the point's projection (both

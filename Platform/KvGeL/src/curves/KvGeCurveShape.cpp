@@ -153,7 +153,35 @@ bool KvGeIsLinear(const KvGeCurve3d& curve, KvGeLine3d& line, const KvGeTol& tol
 }
 
 KvGePoint3d KvGeClosestPointTo(const KvGeCurve3d& curve, const KvGePoint3d& point, const KvGeTol& tol) {
-  return curve.evalPoint(curve.paramOf(point, tol));
+  // A NURBS curve held by control data: GeoCore's closest point.
+  if (curve.type() == KvGe::kNurbCurve3d) {
+    const auto& nurbs = static_cast<const KvGeNurbCurve3d&>(curve);
+    double param = 0.0;
+    KvGePoint3d closest;
+    if (nurbs.numControlPoints() > 0 &&
+        nurbs.value().closestPoint(point, param, closest) == kvs::standin::GeNurbsStatus::kOk)
+      return closest;
+  }
+  // paramOf pins a smooth minimum to about the root of the precision; Newton steps on the slope of the
+  // squared distance finish it while they bring the slope nearer to 0, kept inside a bounded interval.
+  KvGeInterval interval;
+  curve.getInterval(interval);
+  const auto slope = [&](double u) { return (curve.evalPoint(u) - point).dotProduct(curve.evalDeriv(u)); };
+  const auto inside = [&](double u) {
+    if (interval.isBoundedBelow()) u = std::max(u, interval.lowerBound());
+    if (interval.isBoundedAbove()) u = std::min(u, interval.upperBound());
+    return u;
+  };
+  double t = curve.paramOf(point, tol);
+  for (int i = 0; i < 8 && std::isfinite(t); ++i) {
+    const double h = 1e-6 * std::max(1.0, std::fabs(t));
+    const double bend = (slope(t + h) - slope(t - h)) / (2.0 * h);
+    if (!(bend > 0.0)) break;
+    const double next = inside(t - slope(t) / bend);
+    if (!(std::fabs(slope(next)) < std::fabs(slope(t)))) break;
+    t = next;
+  }
+  return curve.evalPoint(t);
 }
 
 bool KvGeProjClosestPointTo(const KvGeCurve3d& curve, const KvGePoint3d& point, const KvGeVector3d& direction,
