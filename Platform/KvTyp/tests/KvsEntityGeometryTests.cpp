@@ -1,5 +1,7 @@
 // Geometry values: extended properties and the property mask, equality, transforms and boxes of each
 // record kind, the polyline's segments and area, and the complex work id.
+#include <KvGeL/KvGeCurveShape.h>
+#include <KvGeL/KvGePlane.h>
 #include <KvTyp/KvTypGeometry.h>
 #include <gtest/gtest.h>
 
@@ -632,6 +634,43 @@ TEST(kvsPline3d, IsPlanarAnswersAPlaneHoldingThePoints) {
   KvGeVector3d normal;
   ASSERT_TRUE(line.isPlanar(origin, normal));
   EXPECT_NEAR(normal.z, 0.0, 1e-12);
+}
+
+// As a curve (its vertices and points along curved segments), a straight polyline is linear rather
+// than planar, a polyline at one point neither, and a flat one planar in the plane its points span.
+TEST(kvsPline3d, PlanarAsACurveOnlyWhenItSpansAPlane) {
+  struct Case {
+    const char* name;
+    std::vector<KvGePoint3d> points;
+    bool planar;
+    bool linear;
+  } cases[] = {
+      {"straight, off the XY plane", {{1, 2, 3}, {1, 2, 5}, {1, 2, 9}}, false, true},
+      {"tilted triangle", {{0, 0, 0}, {1, 0, 1}, {1, 1, 1}}, true, false},
+      {"one point", {{2, 2, 2}, {2, 2, 2}}, false, false},
+      {"skew", {{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 5}}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kvsPline3d p;
+    for (const KvGePoint3d& point : c.points) p.addVertex(point, 0.0);
+    KvGePlane plane;
+    KvGeLine3d line;
+    EXPECT_EQ(KvGeIsPlanar(p, plane), c.planar);
+    EXPECT_EQ(KvGeIsLinear(p, line), c.linear);
+    for (const KvGePoint3d& point : c.points) {
+      if (c.planar) EXPECT_NEAR(plane.distanceTo(point), 0.0, 1e-12);
+      if (c.linear) EXPECT_NEAR((point - line.pointOnLine()).crossProduct(line.direction()).length(), 0.0, 1e-12);
+    }
+  }
+  kvsPline3d arc;  // a straight chord with a bulge is no line
+  arc.addVertex(KvGePoint3d(0, 0, 0), 1.0);
+  arc.addVertex(KvGePoint3d(2, 0, 0), 0.0);
+  KvGePlane plane;
+  KvGeLine3d line;
+  EXPECT_FALSE(KvGeIsLinear(arc, line));
+  ASSERT_TRUE(KvGeIsPlanar(arc, plane));
+  EXPECT_NEAR(std::fabs(plane.normal().z), 1.0, 1e-12);
 }
 
 TEST(kvsPline3d, AppendAndPrependSegments) {

@@ -65,12 +65,53 @@ class kvsDbObject : public AcDbCurve, public CKVSEntity2 {
                                    AcGePoint3dArray& snapPoints, AcGeIntArray& geomIds) const override;
   // The mix-in's explode; a failure answers eNotApplicable.
   Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
-  // A kvsDbObject never reports a plane of its own.
-  bool isPlanar() const { return false; }
+  // A kvsDbObject never reports a plane of its own (getPlane answers the platform curve's).
+  bool isPlanar() const override { return false; }
   // The class's part of handing its place over to newObject (the host's handOverTo runs it before the
   // hand-over itself): the base's part, then, with this object held open, the mix-in's hand-over of the
   // platform object. eInvalidInput without a new object.
   Acad::ErrorStatus subHandOverTo(AcDbObject* newObject) override;
+
+  // ---- The curve interface (kvsDbObjectCurve.cpp: queries; kvsDbObjectSplit.cpp: split, extend) ----
+  // Each answers from the curve of the platform object's sink (its curve query). Without a platform
+  // object or sink, when the query fails or its item holds no curve, the failure is reported and the
+  // query answers eNotApplicable (isClosed false). Points are the curve's, parameters its own.
+  bool isClosed() const override;
+  // kPlanar with the curve's plane, else kLinear with a plane holding its line, else kNonPlanar with
+  // the plane untouched; eOk in each case.
+  Acad::ErrorStatus getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const override;
+  Acad::ErrorStatus getStartParam(double& param) const override;
+  Acad::ErrorStatus getEndParam(double& param) const override;
+  // eNotApplicable for a curve without that end.
+  Acad::ErrorStatus getStartPoint(AcGePoint3d& point) const override;
+  Acad::ErrorStatus getEndPoint(AcGePoint3d& point) const override;
+  Acad::ErrorStatus getPointAtParam(double param, AcGePoint3d& point) const override;
+  Acad::ErrorStatus getParamAtPoint(const AcGePoint3d& point, double& param) const override;
+  // The length from the start of the interval to the parameter, and the parameter at such a length.
+  Acad::ErrorStatus getDistAtParam(double param, double& dist) const override;
+  Acad::ErrorStatus getParamAtDist(double dist, double& param) const override;
+  // With extend: not supported (traced) and eNotImplementedYet, so that the host falls back; else the
+  // nearest curve point.
+  Acad::ErrorStatus getClosestPointTo(const AcGePoint3d& givenPoint, AcGePoint3d& pointOnCurve,
+                                      Adesk::Boolean extend = Adesk::kFalse) const override;
+  // pointOnCurve starts as the given point. With extend: traced, eNotImplementedYet; else the curve point
+  // nearest along direction, eNotApplicable when there is none (a zero direction). The host's curve
+  // class has no such virtual here, so this form hides nothing and overrides nothing.
+  Acad::ErrorStatus getClosestPointTo(const AcGePoint3d& givenPoint, const AcGeVector3d& direction,
+                                      AcGePoint3d& pointOnCurve, Adesk::Boolean extend = Adesk::kFalse) const;
+  // The curve cut at the points (or at the points of the parameters), in order: one new kvsDbObject
+  // per piece (a host clone of this one, not resident, owned by the caller) whose platform object has
+  // a new work id, a cleared GUID and extra pair, and the piece as its sink's curve. All or nothing:
+  // on any failure eNotApplicable and nothing appended. An empty list: eOk, nothing appended.
+  Acad::ErrorStatus getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& curveSegments) const override;
+  Acad::ErrorStatus getSplitCurves(const AcGePoint3dArray& points, AcDbVoidPtrArray& curveSegments) const override;
+  // Moves the nearer end of the curve's interval to the parameter: eInvalidInput (3) for a parameter
+  // inside it, eNotApplicable when the curve cannot take it or the sink refuses it.
+  Acad::ErrorStatus extend(double newParam) override;
+  // Moves the start or the end to a point on the curve's continuation beyond it (for a polyline, its
+  // first or last segment's): eInvalidInput for a point elsewhere, eNotApplicable for a closed polyline
+  // or one without segments and when the sink refuses the curve.
+  Acad::ErrorStatus extend(Adesk::Boolean extendStart, const AcGePoint3d& toPoint) override;
 
   // ---- Filing (kvsDbObjectFiling.cpp, kvsDbObjectLegacyRead.cpp: DWG; kvsDbObjectDxf.cpp: DXF) ----
   // The host fields, outer version 1, the platform-object block and no trailing references; clears the
@@ -122,6 +163,13 @@ class kvsDbObject : public AcDbCurve, public CKVSEntity2 {
   // A sink of the flat part's class makes the object report the host class "RoVeFlatPart", when the
   // host knows that class.
   void adoptFlatPartClass();
+  // The sink's curve, filled into item (with the extended properties when asked): the item's curve, or
+  // null, the failure reported, without a platform object or sink, when the query fails or the item
+  // holds no curve.
+  KvGeCurve3d* sinkCurve(KvsEntityGeometry& item, KvGeomExtendedPropArray* properties = nullptr) const;
+  // Gives the extended curve to the sink (called with the object held open): syncEntity, the sink's
+  // setter, the entity base's update. eOk, or eNotApplicable when the sink refuses it.
+  Acad::ErrorStatus storeExtended(const KvsEntityGeometry& item, const KvGeomExtendedPropArray* properties);
 
   // Cleared by the (const) DWG write.
   mutable KvsHostFilingCallback m_pfnConverter = nullptr;

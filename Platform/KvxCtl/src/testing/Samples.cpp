@@ -4,9 +4,11 @@
 #include <KvxCtl/Testing/AddSamples.h>
 
 #include <Windows/Com.h>
+#include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace kvs::testing {
@@ -99,6 +101,25 @@ HRESULT TestShape::matchProperties(IKvEntity* /*source*/, DWORD flags) {
   std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(flags));
   NoteShape("matchProperties", text);
   return S_OK;
+}
+
+HRESULT TestShape::getCurveItem(KvsEntityGeometry& item, KvGeomExtendedPropArray* properties) {
+  if (FAILED(curveAnswer)) return curveAnswer;
+  item = curveItem;
+  if (properties) *properties = curveProperties;
+  return curveAnswer;
+}
+
+HRESULT TestShape::setCurveItem(const KvsEntityGeometry& item, const KvGeomExtendedPropArray* properties) {
+  ++curveSets;
+  NoteShape("setCurveItem", std::to_string(item.geometryType()));
+  HRESULT answer = setCurveAnswer;
+  if (const std::optional<std::int64_t> fired = faults().check("kvxctl.setCurveItem"))
+    answer = static_cast<HRESULT>(*fired);
+  if (answer != 0) return answer;
+  curveItem = item;
+  curveProperties = properties ? *properties : KvGeomExtendedPropArray();
+  return 0;
 }
 
 HRESULT TestShape::explodeToObjects(KvsArray<IKvDbObject*>& objects) {
@@ -249,6 +270,7 @@ HRESULT TestShape::GetEntryGeometry(std::int32_t entryId, kvsGeomEntArray& list)
 HRESULT TestShape::QueryInterface(REFIID riid, void** ppv) {
   if (ppv && riid == IID_IKvFeatures) return IKvFeatures::QueryInterface(riid, ppv);
   if (ppv && riid == IID_IKvDisplayedObject) return IKvDisplayedObject::QueryInterface(riid, ppv);
+  if (ppv && riid == IID_IKvCurveEntity) return IKvCurveEntity::QueryInterface(riid, ppv);
   return IKvCdEntity::QueryInterface(riid, ppv);
 }
 

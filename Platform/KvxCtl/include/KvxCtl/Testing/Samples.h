@@ -11,6 +11,7 @@
 #include <KvxCtl/CDbEntityPrototype.h>
 #include <KvxCtl/KvxCtl.h>
 #include <KvxCtl/Testing/DimensionDouble.h>
+#include <IKvCurveEntity.h>
 #include <IKvDisplayedObject.h>
 #include <IKvDocuments.h>
 #include <IKvEntities.h>
@@ -116,6 +117,11 @@ class KVS_KVXCTL_API SampleDbEntity : public SampleObjectBase<CDbEntityPrototype
 // - explode into platform objects (slot 13): explodeObjects appended (one reference each for the
 //   caller) when explodeAnswer is 0, explodeAnswer answered;
 // - match (slot 9): answers S_OK.
+// - its curve (IKvCurveEntity): getCurveItem answers curveAnswer, and when that is not negative fills
+//   the item with curveItem and the properties asked for with curveProperties; setCurveItem is
+//   journaled "TestShape.setCurveItem <item kind>" and counted in curveSets, answers the status of the
+//   fault point "kvxctl.setCurveItem" when it fires, else setCurveAnswer, and keeps the item and the
+//   properties (emptied when none are given) when it answers 0. The curve is not written to the stream.
 // - its class id (getTypeID): classId, CLSID_TestShape unless a test sets another (a shape made under
 //   CLSID_TestShapeGroup16 or CLSID_TestShapeGeomObject still answers CLSID_TestShape);
 // - its features (IKvFeatures): the array features, featuresAnswer answered (S_OK);
@@ -131,7 +137,10 @@ class KVS_KVXCTL_API SampleDbEntity : public SampleObjectBase<CDbEntityPrototype
 // "TestShape.getViewportGeometry <viewport id> <x,y,z view direction> <number> <has viewport> <scale>",
 // "TestShape.explodeToObjects", "TestShape.matchProperties <flags 0x%X>".
 // Every other slot keeps the shared bodies of IKvEntity and IKvCdEntity.
-class KVS_KVXCTL_API TestShape : public IKvCdEntity, public IKvFeatures, public IKvDisplayedObject {
+class KVS_KVXCTL_API TestShape : public IKvCdEntity,
+                                 public IKvFeatures,
+                                 public IKvDisplayedObject,
+                                 public IKvCurveEntity {
  public:
   CLSID classId = CLSID_TestShape;
   KvsArray<KvsFeature> features;
@@ -154,6 +163,11 @@ class KVS_KVXCTL_API TestShape : public IKvCdEntity, public IKvFeatures, public 
   HRESULT viewportAnswer = 0;
   std::vector<MObjPtr<IKvDbObject>> explodeObjects;
   HRESULT explodeAnswer = E_NOTIMPL;
+  KvsEntityGeometry curveItem;
+  KvGeomExtendedPropArray curveProperties;
+  HRESULT curveAnswer = S_OK;
+  HRESULT setCurveAnswer = S_OK;
+  int curveSets = 0;
 
   std::int32_t styleNumber() override { return styleCode ? *styleCode : IKvCdEntity::styleNumber(); }
 
@@ -161,6 +175,8 @@ class KVS_KVXCTL_API TestShape : public IKvCdEntity, public IKvFeatures, public 
   HRESULT getMatrix(KvGeMatrix3d& matrix) override;
   HRESULT getViewportGeometry(KvViewportDrawRecord& record) override;
   HRESULT matchProperties(IKvEntity* source, DWORD flags) override;
+  HRESULT getCurveItem(KvsEntityGeometry& item, KvGeomExtendedPropArray* properties) override;
+  HRESULT setCurveItem(const KvsEntityGeometry& item, const KvGeomExtendedPropArray* properties) override;
 
   // As a hovered object (IKvDisplayedObject): whether it keeps its display after an input pass, its
   // input fields (S_OK), and the key operation, which keeps each character and window it got and
@@ -201,7 +217,8 @@ class KVS_KVXCTL_API TestShape : public IKvCdEntity, public IKvFeatures, public 
   HRESULT GetFeatures(KvsArray<KvsFeature>& answer) override;
   HRESULT GetDisplayList(KvsArray<KvsDisplayEntry>& entries) override;
   HRESULT GetEntryGeometry(std::int32_t entryId, kvsGeomEntArray& list) override;
-  // The features' and the display's ids answer those parts; any other id goes to the entity's query.
+  // The features', the display's and the curve's ids answer those parts; any other id goes to the
+  // entity's query.
   HRESULT QueryInterface(REFIID riid, void** ppv) override;
 
   static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
