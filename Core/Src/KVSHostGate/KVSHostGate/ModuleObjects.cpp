@@ -24,6 +24,7 @@
 #include "ScaleDlg/ScaleState.h"
 #include "Styles/CKvStyleManager.h"
 #include "SuperMonitor/CSuperMonitor.h"
+#include "kvsBaseObject/GripState.h"
 #include "kvsBaseObject/ModuleClasses.h"
 #include "kvsBaseObject/ObjectConstructors.h"
 
@@ -48,6 +49,7 @@ ModuleSlot<KvGraphicsContainerManager> gGraphicsManagerSlot;
 ModuleSlot<PropertyState> gPropertyStateSlot;
 ModuleSlot<ScaleState> gScaleStateSlot;
 ModuleSlot<CSuperMonitor> gSuperMonitorSlot;
+ModuleSlot<GripState> gGripStateSlot;
 
 bool gAttached = false;
 unsigned gGroups = 0;
@@ -80,6 +82,9 @@ constinit OpenedObjCountMap& gOpenedObjCounts = gOpenedObjCountsSlot.m_object;
 constinit PropertyState& gPropertyState = gPropertyStateSlot.m_object;
 constinit ScaleState& gScaleState = gScaleStateSlot.m_object;
 constinit CSuperMonitor& gSuperMonitor = gSuperMonitorSlot.m_object;
+constinit GripDataByEntityMap& gGripDataByEntity = gGripStateSlot.m_object.byEntity;
+constinit SelectedGripSet& gSelectedGrips = gGripStateSlot.m_object.selected;
+constinit KvGripData*& gpHotGrip = gGripStateSlot.m_object.hotGrip;
 
 void AttachModuleObjects(unsigned groups) {
   if (gAttached) return;
@@ -110,6 +115,7 @@ void AttachModuleObjects(unsigned groups) {
   gGraphicsManagerSlot.Make();
   gPropertyStateSlot.Make();
   gScaleStateSlot.Make();
+  gGripStateSlot.Make();
   MakeTabManager();
   MakeConstructionCircleRequest();
   MakeContextMenus();
@@ -129,6 +135,7 @@ void DetachModuleObjects() {
     DestroyConstructionCircleRequest();
     // Dropping the containers releases the clients and objects their items hold.
     DestroyTabManager();
+    gGripStateSlot.Destroy();
     gScaleStateSlot.Destroy();
     gPropertyStateSlot.Destroy();
     gGraphicsManagerSlot.Destroy();

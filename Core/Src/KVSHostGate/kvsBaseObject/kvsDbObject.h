@@ -154,6 +154,32 @@ class kvsDbObject : public AcDbCurve, public CKVSEntity2 {
                                      AcGePoint3dArray& points, Adesk::GsMarker thisGsMarker,
                                      Adesk::GsMarker otherGsMarker) const override;
 
+  // ---- Grips, stretch points and transform (kvsDbObjectGrips.cpp) ----
+  // The platform base's grip or stretch points (base only), appended only when it answers S_OK; the
+  // snap-mode and geometry-id arrays are left alone. Always eOk.
+  Acad::ErrorStatus subGetGripPoints(AcGePoint3dArray& gripPoints, AcDbIntArray& osnapModes,
+                                     AcDbIntArray& geomIds) const override;
+  Acad::ErrorStatus subGetStretchPoints(AcGePoint3dArray& stretchPoints) const override;
+  // The platform base moves the points with the indices (nothing for a zero offset or without a
+  // platform object), inside the editing context; an entity not in a database updates its platform
+  // object after. Always eOk.
+  Acad::ErrorStatus subMoveGripPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset) override;
+  Acad::ErrorStatus subMoveStretchPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset) override;
+  // Host grip data for the platform object's grips (kept as the entity's entry of gGripDataByEntity);
+  // eNotImplementedYet without a platform object or sink or when it gives none.
+  Acad::ErrorStatus subGetGripPoints(AcDbGripDataPtrArray& grips, double curViewUnitSize, int gripSize,
+                                     const AcGeVector3d& curViewDir, int bitflags) const override;
+  // The platform grips the move changes go to the platform object, inside the editing context;
+  // eNotImplementedYet without a platform object or sink, else eOk.
+  Acad::ErrorStatus subMoveGripPointsAt(const AcDbVoidPtrArray& gripAppData, const AcGeVector3d& offset,
+                                        int bitflags) override;
+  // kGripsToBeDeleted: the entity's platform grips destroyed and its entry forgotten.
+  void subGripStatus(AcDb::GripStat status) override;
+  // eCannotScaleNonUniformly for a matrix that is not uniformly scaled and orthogonal (nothing
+  // changed); otherwise the platform object transformed inside the editing context and eOk, whatever
+  // the platform answers.
+  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+
  private:
   // The normal read from the host fields on; oldClassName (null: none) goes to the platform object.
   Acad::ErrorStatus readRecord(AcDbDwgFiler* filer, const ACHAR* oldClassName);
@@ -170,6 +196,8 @@ class kvsDbObject : public AcDbCurve, public CKVSEntity2 {
   // Gives the extended curve to the sink (called with the object held open): syncEntity, the sink's
   // setter, the entity base's update. eOk, or eNotApplicable when the sink refuses it.
   Acad::ErrorStatus storeExtended(const KvsEntityGeometry& item, const KvGeomExtendedPropArray* properties);
+  // The index forms of the grip and stretch moves.
+  Acad::ErrorStatus moveByIndex(const AcDbIntArray& indices, const AcGeVector3d& offset, bool stretch);
 
   // Cleared by the (const) DWG write.
   mutable KvsHostFilingCallback m_pfnConverter = nullptr;

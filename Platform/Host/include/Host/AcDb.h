@@ -516,10 +516,16 @@ class KVS_HOST_API AcDbEntity : public AcDbObject, public AcGiDrawable {
                                            const AcGePoint3d& pickPoint, const AcGePoint3d& lastPoint,
                                            const AcGeMatrix3d& viewXform, AcGePoint3dArray& snapPoints,
                                            AcGeIntArray& geomIds) const;
-  // Appends the grip points (world coordinates); osnapModes and geomIds are left alone. eNotApplicable
-  // for a class without grip points.
+  // Appends the grip points (world coordinates); osnapModes and geomIds are left alone. The base answers
+  // subGetGripPoints (eNotApplicable for a class without grip points); the host's own classes override
+  // this form directly.
   virtual Acad::ErrorStatus getGripPoints(AcGePoint3dArray& gripPoints, AcDbIntArray& osnapModes,
                                           AcDbIntArray& geomIds) const;
+  // Appends the stretch points (world coordinates): the class's answer (subGetStretchPoints).
+  Acad::ErrorStatus getStretchPoints(AcGePoint3dArray& stretchPoints) const;
+  // Moves the stretch points with the indices by the offset: the write check of moveGripPointsAt, then
+  // the class's answer (subMoveStretchPointsAt).
+  Acad::ErrorStatus moveStretchPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset);
   // Appends new entities (not resident; the caller deletes or adds them) that together draw this one;
   // this entity is unchanged. eNotApplicable for a class that does not explode; on a failure nothing is
   // appended.
@@ -543,8 +549,8 @@ class KVS_HOST_API AcDbEntity : public AcDbObject, public AcGiDrawable {
 
   // ---- The grip-data protocol (asked before the point and index forms above) ----
   // Appends host grip data for the current view (its unit size, the grip size in pixels, its direction)
-  // with the host's flags as given. The base appends nothing and answers eNotImplementedYet (1): the
-  // host then asks the plain getGripPoints.
+  // with the host's flags as given: the class's answer (subGetGripPoints). The base appends nothing and
+  // answers eNotImplementedYet (1): the host then asks the plain getGripPoints.
   virtual Acad::ErrorStatus getGripPoints(AcDbGripDataPtrArray& grips, double curViewUnitSize, int gripSize,
                                           const AcGeVector3d& curViewDir, int bitflags) const;
   // Moves the grips named by their application data by the offset, with the host's flags: the write check
@@ -596,6 +602,15 @@ class KVS_HOST_API AcDbEntity : public AcDbObject, public AcGiDrawable {
                                                 int bitflags);
   // The class's answer to a grip status; the base keeps nothing for its grips and does nothing.
   virtual void subGripStatus(AcDb::GripStat status);
+  // The class's grip points, both forms: eNotApplicable (points) and eNotImplementedYet (grip data),
+  // nothing appended, in the base.
+  virtual Acad::ErrorStatus subGetGripPoints(AcGePoint3dArray& gripPoints, AcDbIntArray& osnapModes,
+                                             AcDbIntArray& geomIds) const;
+  virtual Acad::ErrorStatus subGetGripPoints(AcDbGripDataPtrArray& grips, double curViewUnitSize, int gripSize,
+                                             const AcGeVector3d& curViewDir, int bitflags) const;
+  // The class's stretch points and their move; the base answers the grip points and the grip move.
+  virtual Acad::ErrorStatus subGetStretchPoints(AcGePoint3dArray& stretchPoints) const;
+  virtual Acad::ErrorStatus subMoveStretchPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset);
   // The class's extents; the base answers the host class's data (kvsHostGeomExtents).
   virtual Acad::ErrorStatus subGetGeomExtents(AcDbExtents& extents) const;
 

@@ -301,8 +301,36 @@ Acad::ErrorStatus AcDbEntity::subMoveGripPointsAt(const AcDbIntArray&, const AcG
   return Acad::eNotApplicable;
 }
 
-Acad::ErrorStatus AcDbEntity::getGripPoints(AcDbGripDataPtrArray&, double, int, const AcGeVector3d&, int) const {
+Acad::ErrorStatus AcDbEntity::getGripPoints(AcDbGripDataPtrArray& grips, double curViewUnitSize, int gripSize,
+                                            const AcGeVector3d& curViewDir, int bitflags) const {
+  return subGetGripPoints(grips, curViewUnitSize, gripSize, curViewDir, bitflags);
+}
+
+Acad::ErrorStatus AcDbEntity::subGetGripPoints(AcDbGripDataPtrArray&, double, int, const AcGeVector3d&, int) const {
   return Acad::eNotImplementedYet;
+}
+
+Acad::ErrorStatus AcDbEntity::subGetGripPoints(AcGePoint3dArray&, AcDbIntArray&, AcDbIntArray&) const {
+  return Acad::eNotApplicable;
+}
+
+Acad::ErrorStatus AcDbEntity::getStretchPoints(AcGePoint3dArray& stretchPoints) const {
+  return subGetStretchPoints(stretchPoints);
+}
+
+Acad::ErrorStatus AcDbEntity::subGetStretchPoints(AcGePoint3dArray& stretchPoints) const {
+  AcDbIntArray osnapModes;
+  AcDbIntArray geomIds;
+  return getGripPoints(stretchPoints, osnapModes, geomIds);
+}
+
+Acad::ErrorStatus AcDbEntity::moveStretchPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset) {
+  if (objectId().isValid() && !isWriteEnabled()) return Acad::eNotOpenForWrite;
+  return subMoveStretchPointsAt(indices, offset);
+}
+
+Acad::ErrorStatus AcDbEntity::subMoveStretchPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset) {
+  return subMoveGripPointsAt(indices, offset);
 }
 
 Acad::ErrorStatus AcDbEntity::moveGripPointsAt(const AcDbVoidPtrArray& gripAppData, const AcGeVector3d& offset,

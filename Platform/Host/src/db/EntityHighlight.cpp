@@ -46,8 +46,9 @@ Acad::ErrorStatus AcDbEntity::unhighlight(const AcDbFullSubentPath& subId, bool 
   return Journal("unhighlight", *this, subId, highlightAll);
 }
 
-Acad::ErrorStatus AcDbEntity::getGripPoints(AcGePoint3dArray&, AcDbIntArray&, AcDbIntArray&) const {
-  return Acad::eNotApplicable;
+Acad::ErrorStatus AcDbEntity::getGripPoints(AcGePoint3dArray& gripPoints, AcDbIntArray& osnapModes,
+                                            AcDbIntArray& geomIds) const {
+  return subGetGripPoints(gripPoints, osnapModes, geomIds);
 }
 
 Acad::ErrorStatus AcDbEntity::explode(AcDbVoidPtrArray& entitySet) const { return kvsHostExplode(entitySet); }

@@ -6,6 +6,7 @@
 
 #include <KT/KtObject.h>
 #include <KvsIds.h>
+#include <KvsMapEx.h>
 #include <KvsPtr.h>
 
 #include <cstdint>
@@ -202,6 +203,14 @@ class KVS_KVTYP_API IKvsStream : public virtual IKvObject {
   // may append itself. E_POINTER for a null stream; a failure leaves the data as it was.
   virtual HRESULT appendStream(IKvsStream* other) {
     (void)other;
+    return E_NOTIMPL;
+  }
+
+  // ---- Id set ----
+  // Hands the stream a set of work ids for the platform's use while the stream is read back (the
+  // stream keeps the pointer; the set outlives the stream's use). Null: none. S_OK.
+  virtual HRESULT setIdSet(const KvsHashsetEx<kvsWorkID, const kvsWorkID&>* ids) {
+    (void)ids;
     return E_NOTIMPL;
   }
 };

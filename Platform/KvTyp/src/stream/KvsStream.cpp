@@ -4,8 +4,10 @@
 #include <KvsIds.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Faults.h>
+#include <Windows/Testing/Journal.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -347,6 +349,14 @@ HRESULT KvsStream::setStreamRawData(const void* data, DWORD size) {
     return E_OUTOFMEMORY;
   }
   m_readPos = 0;
+  return S_OK;
+}
+
+HRESULT KvsStream::setIdSet(const KvsHashsetEx<kvsWorkID, const kvsWorkID&>* ids) {
+  m_pIdSet = ids;
+  kvs::testing::record("kvtyp.stream", "setIdSet",
+                       std::to_string(reinterpret_cast<std::uintptr_t>(ids)) + " " +
+                           std::to_string(ids ? ids->GetCount() : 0));
   return S_OK;
 }
 

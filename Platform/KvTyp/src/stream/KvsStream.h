@@ -112,6 +112,8 @@ class KvsStream final : public IKvsStream {
   DWORD getRemainingSize() override;
   KvsArray<BYTE>* getStreamOwnBuffer() override { return &m_ownBuffer; }
   HRESULT appendStream(IKvsStream* other) override;
+  // Keeps the set; journaled to "kvtyp.stream" as "setIdSet <address> <count>" (address 0: null).
+  HRESULT setIdSet(const KvsHashsetEx<kvsWorkID, const kvsWorkID&>* ids) override;
 
  private:
   friend class KvsGeometryCodec;
@@ -212,6 +214,7 @@ class KvsStream final : public IKvsStream {
   std::vector<BYTE> m_data;
   std::size_t m_readPos = 0;
   KvsArray<BYTE> m_ownBuffer;  // the buffer of getStreamOwnBuffer, apart from the data
+  const KvsHashsetEx<kvsWorkID, const kvsWorkID&>* m_pIdSet = nullptr;  // setIdSet's set
   DWORD m_mode;
   int m_geometryNesting = 0;  // geometry items being read inside one another
 };

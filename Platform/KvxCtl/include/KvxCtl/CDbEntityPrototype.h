@@ -55,9 +55,10 @@ class KVS_KVXCTL_API CDbEntityPrototype : public IKvDimensionScale,
     m_measurementFactor = factor;
     return S_OK;
   }
-  // Moves the grip points of the entity part's list by offset (each item transformed by the
-  // translation); E_NOTIMPL without an entity part.
-  virtual HRESULT moveGripPoints(const KvsArray<std::int32_t>& indices, const KvGeVector3d& offset);
+  // Moves the grip points (stretch false) or stretch points (true) of the entity part's list by offset
+  // (each item transformed by the translation; both kinds are the list's items); E_NOTIMPL without an
+  // entity part.
+  virtual HRESULT moveGripPoints(const KvsArray<std::int32_t>& indices, const KvGeVector3d& offset, bool stretch);
   // 1: recomputes the bound block from the entity part's list and clears 0x100; S_FALSE (bound block
   // invalid) when the list is empty or there is no entity part.
   virtual HRESULT updateBound();
@@ -78,9 +79,9 @@ class KVS_KVXCTL_API CDbEntityPrototype : public IKvDimensionScale,
   double getDimScale() override { return m_dimScale; }
   // 19: the identity, then the entity part's placement matrix; E_FAIL without an entity part.
   HRESULT getMatrix(KvGeMatrix3d& matrix) override;
-  // 20: the entity part's transformBy; when it keeps no placement of its own (a failure), its lists
-  // are transformed here. Sets 0x100 and marks the object changed; S_OK. Without an entity part:
-  // E_NOTIMPL, nothing changed.
+  // 20: the entity part's transformBy. When the part keeps no placement of its own (a failure), its
+  // lists are left to the caller, who moves them once (the part's transformBy then did nothing). Sets
+  // 0x100 and marks the object changed; S_OK. Without an entity part: E_NOTIMPL, nothing changed.
   HRESULT transform(const KvGeMatrix3d& matrix) override;
   // 21: the bound block while 0x100 is clear; otherwise the orthogonal box of the entity part's list
   // (kept as the bound block, 0x100 cleared). E_FAIL, box invalid, when there is none.
@@ -90,6 +91,12 @@ class KVS_KVXCTL_API CDbEntityPrototype : public IKvDimensionScale,
   HRESULT getOsnapPoints(std::int32_t mode, const KvGePoint3d& pickPoint, const KvGePoint3d& lastPoint,
                          KvsArray<KvGePoint3d>& points) override;
   HRESULT getGripPoints(KvsArray<KvGePoint3d>& points, bool stretch, bool baseOnly) override;
+  // 35, 36: the entity part's grips and their move when the part is a KvGripSource
+  // (KvxCtl/KvGripData.h); E_NOTIMPL otherwise, nothing changed.
+  HRESULT onGetGripPoints(KvsArray<KvGripData*>& grips, double viewUnitSize, std::int32_t gripSize,
+                          const KvGeVector3d& viewDirection, std::int32_t flags) override;
+  HRESULT onMoveGripPointsAt(const KvsArray<KvGripData*>& grips, const KvGeVector3d& offset,
+                             std::int32_t flags) override;
   // 24: no commands: the array emptied, S_FALSE.
   HRESULT getContextMenu(KvsArray<ContextCommandEntry>& commands) override;
   // 25: appends a copy of the entity part's list; E_NOTIMPL when it is empty or missing.

@@ -1,6 +1,7 @@
 // The platform entity base: the property cache setters, highlight, and the geometry queries and the
 // stream block over the entity part's list.
 #include <KvxCtl/CDbEntityPrototype.h>
+#include <KvxCtl/KvGripData.h>
 
 #include <KvTyp/KvTyp.h>
 
@@ -58,7 +59,12 @@ void ItemPoints(const KvsEntityGeometry& item, KvsArray<KvGePoint3d>& points) {
 
 // ---- Own slots ----
 
-HRESULT CDbEntityPrototype::moveGripPoints(const KvsArray<std::int32_t>& indices, const KvGeVector3d& offset) {
+HRESULT CDbEntityPrototype::moveGripPoints(const KvsArray<std::int32_t>& indices, const KvGeVector3d& offset,
+                                           bool stretch) {
+  if (kvs::testing::active())
+    Scripted().gripMoves.push_back({std::vector<std::int32_t>(indices.GetData(), indices.GetData() + indices.GetSize()),
+                                  offset, stretch, m_lStatus});
+  if (const auto& scripted = Scripted().moveGripPoints) return scripted(*this);
   if (!m_pSink.p) return E_NOTIMPL;
   writeEnabled(0);
   kvsGeomEntArray& list = m_pSink->covering();
@@ -166,15 +172,23 @@ HRESULT CDbEntityPrototype::transform(const KvGeMatrix3d& matrix) {
   if (const auto& scripted = Scripted().transform) return *scripted;
   if (!m_pSink.p) return E_NOTIMPL;
   writeEnabled(0);
-  if (FAILED(m_pSink->transformBy(matrix))) {
-    m_pSink->covering().transformBy(matrix);
-    if (auto* cd = dynamic_cast<IKvCdEntity*>(m_pSink.p)) {
-      cd->m_2dOriginalCache.transformBy(matrix);
-      cd->m_coveringItems.transformBy(matrix);
-    }
-  }
+  m_pSink->transformBy(matrix);
   m_lStatus |= KVS_DB_BOUND_DIRTY;
   return S_OK;
+}
+
+HRESULT CDbEntityPrototype::onGetGripPoints(KvsArray<KvGripData*>& grips, double viewUnitSize, std::int32_t gripSize,
+                                            const KvGeVector3d& viewDirection, std::int32_t flags) {
+  auto* source = dynamic_cast<KvGripSource*>(m_pSink.p);
+  if (!source) return E_NOTIMPL;
+  return source->getGripData(grips, viewUnitSize, gripSize, viewDirection, flags);
+}
+
+HRESULT CDbEntityPrototype::onMoveGripPointsAt(const KvsArray<KvGripData*>& grips, const KvGeVector3d& offset,
+                                               std::int32_t flags) {
+  auto* source = dynamic_cast<KvGripSource*>(m_pSink.p);
+  if (!source) return E_NOTIMPL;
+  return source->moveGripData(grips, offset, flags);
 }
 
 HRESULT CDbEntityPrototype::getBoundingBox(kvsBoundBlock& box) {

@@ -267,6 +267,25 @@ HRESULT TestShape::GetEntryGeometry(std::int32_t entryId, kvsGeomEntArray& list)
   return S_OK;
 }
 
+HRESULT TestShape::getGripData(KvsArray<KvGripData*>& grips, double, std::int32_t, const KvGeVector3d&, std::int32_t) {
+  for (const TestGripSpec& spec : gripSpecs) grips.Add(new TestGrip(spec));
+  return gripsAnswer;
+}
+
+HRESULT TestShape::moveGripData(const KvsArray<KvGripData*>& grips, const KvGeVector3d& offset, std::int32_t flags) {
+  GripMove move{{}, offset, flags};
+  std::string names;
+  for (int i = 0; i < grips.GetSize(); ++i) {
+    const TestGrip* grip = testGripOf(grips[i]);
+    move.names.push_back(grip ? grip->spec().name : std::string("?"));
+    names += (i ? "," : "") + move.names.back();
+  }
+  gripMoves.push_back(move);
+  record("kvxctl.samples", "TestShape.moveGripData",
+         names + " " + num(offset.x) + "," + num(offset.y) + "," + num(offset.z) + " " + std::to_string(flags));
+  return moveGripsAnswer;
+}
+
 HRESULT TestShape::QueryInterface(REFIID riid, void** ppv) {
   if (ppv && riid == IID_IKvFeatures) return IKvFeatures::QueryInterface(riid, ppv);
   if (ppv && riid == IID_IKvDisplayedObject) return IKvDisplayedObject::QueryInterface(riid, ppv);

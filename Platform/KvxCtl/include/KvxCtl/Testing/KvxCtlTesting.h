@@ -123,6 +123,16 @@ struct EntityPrototypeAnswers {
   // setColor, setLayer, setLineWeight and setLinetype as called, in order: "setColor 0x<word>",
   // "setLayer <name>", "setLineWeight <n>", "setLinetype <code>".
   std::vector<std::string> propertySets;
+  // moveGripPoints: when set, answers for the entity in place of moving anything. Every call is kept
+  // with its indices, offset, stretch flag and the entity's m_lStatus as the call found it.
+  std::function<HRESULT(CDbEntityPrototype& entity)> moveGripPoints;
+  struct GripMove {
+    std::vector<std::int32_t> indices;
+    KvGeVector3d offset;
+    bool stretch = false;
+    LONG status = 0;
+  };
+  std::vector<GripMove> gripMoves;
 };
 KVS_KVXCTL_API EntityPrototypeAnswers& entityPrototypeAnswers();
 

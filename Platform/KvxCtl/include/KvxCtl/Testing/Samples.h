@@ -12,6 +12,7 @@
 #include <KvxCtl/KvxCtl.h>
 #include <KvxCtl/Testing/DimensionDouble.h>
 #include <IKvCurveEntity.h>
+#include <KvxCtl/Testing/GripSamples.h>
 #include <IKvDisplayedObject.h>
 #include <IKvDocuments.h>
 #include <IKvEntities.h>
@@ -136,12 +137,31 @@ class KVS_KVXCTL_API SampleDbEntity : public SampleObjectBase<CDbEntityPrototype
 // Journaled to "kvxctl.samples": "TestShape.getSecondGeometry", "TestShape.takeExtraGeometry",
 // "TestShape.getViewportGeometry <viewport id> <x,y,z view direction> <number> <has viewport> <scale>",
 // "TestShape.explodeToObjects", "TestShape.matchProperties <flags 0x%X>".
+// - its grips (KvGripSource, the entity base's slots 35 and 36): each request makes a new TestGrip per
+//   spec of gripSpecs (the caller owns them) and answers gripsAnswer; a move keeps its grips' spec names,
+//   offset and flags in gripMoves, journals "TestShape.moveGripData <names> <offset> <flags>" and
+//   answers moveGripsAnswer.
 // Every other slot keeps the shared bodies of IKvEntity and IKvCdEntity.
 class KVS_KVXCTL_API TestShape : public IKvCdEntity,
                                  public IKvFeatures,
                                  public IKvDisplayedObject,
-                                 public IKvCurveEntity {
+                                 public IKvCurveEntity,
+                                 public KvGripSource {
  public:
+  std::vector<TestGripSpec> gripSpecs;
+  HRESULT gripsAnswer = S_OK;
+  HRESULT moveGripsAnswer = S_OK;
+  struct GripMove {
+    std::vector<std::string> names;
+    KvGeVector3d offset;
+    std::int32_t flags = 0;
+  };
+  std::vector<GripMove> gripMoves;
+  HRESULT getGripData(KvsArray<KvGripData*>& grips, double viewUnitSize, std::int32_t gripSize,
+                      const KvGeVector3d& viewDirection, std::int32_t flags) override;
+  HRESULT moveGripData(const KvsArray<KvGripData*>& grips, const KvGeVector3d& offset,
+                       std::int32_t flags) override;
+
   CLSID classId = CLSID_TestShape;
   KvsArray<KvsFeature> features;
   HRESULT featuresAnswer = S_OK;
