@@ -48,6 +48,7 @@ ModuleSlot<KvGraphicsContainerManager> gGraphicsManagerSlot;
 ModuleSlot<PropertyState> gPropertyStateSlot;
 ModuleSlot<ScaleState> gScaleStateSlot;
 ModuleSlot<CSuperMonitor> gSuperMonitorSlot;
+ModuleSlot<KvsArray<kvsWorkID>> gDirectDeleteSlot;
 
 bool gAttached = false;
 unsigned gGroups = 0;
@@ -80,6 +81,7 @@ constinit OpenedObjCountMap& gOpenedObjCounts = gOpenedObjCountsSlot.m_object;
 constinit PropertyState& gPropertyState = gPropertyStateSlot.m_object;
 constinit ScaleState& gScaleState = gScaleStateSlot.m_object;
 constinit CSuperMonitor& gSuperMonitor = gSuperMonitorSlot.m_object;
+constinit KvsArray<kvsWorkID>& gDirectDeleteIds = gDirectDeleteSlot.m_object;
 
 void AttachModuleObjects(unsigned groups) {
   if (gAttached) return;
@@ -99,6 +101,7 @@ void AttachModuleObjects(unsigned groups) {
   }
   if (!data) return;
   gIdsManagerSlot.Make();
+  gDirectDeleteSlot.Make();
   ResetConverterState();
   MakeConstructorPool();
   gHeldObjectsSlot.Make();
@@ -141,6 +144,7 @@ void DetachModuleObjects() {
     gHeldObjectsSlot.Destroy();
     DestroyConstructorPool();
     ResetConverterState();
+    gDirectDeleteSlot.Destroy();
     gIdsManagerSlot.Destroy();
   }
   if (managers) {
