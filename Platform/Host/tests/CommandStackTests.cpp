@@ -3,6 +3,7 @@
 #include <Host/AcAp.h>
 #include <Host/AcEd.h>
 #include <Host/AcEdReactor.h>
+#include <Host/AcEdString.h>
 #include <Host/Testing/EditorTesting.h>
 #include <Host/Testing/HostTesting.h>
 #include <Windows/Testing/Faults.h>
@@ -185,6 +186,53 @@ TEST_F(CommandStackTest, DrainRunsQueuedLinesWithTheirInputAndEscCancels) {
                                            "commandWillStart WAIT", "commandCancelled WAIT",  // ESC inside
                                            "commandWillStart DRAW", "commandEnded DRAW"));    // by local name
   EXPECT_THAT(inputs, ElementsAre(ElementsAre(u"1,2", u"3"), ElementsAre(u"3"), testing::IsEmpty()));
+}
+
+TEST_F(CommandStackTest, GetStringTakesAWordOrTheRestOfTheLine) {
+  AcApDocument* document = kvs::testing::host::openDocument();
+  ASSERT_NE(document, nullptr);
+  ASSERT_EQ(stack->addCommand(u"G", u"ASK", u"ASK", 0, &First), Acad::eOk);
+  struct Case {
+    const char16_t* line;
+    int cronly;
+    std::size_t room;
+    int status;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {u"ask one two", 0, 16, RTNORM, u"one"},
+      {u"ask one  two three", 1, 16, RTNORM, u"one two three"},
+      {u"ask", 0, 16, RTNORM, u""},      // nothing left: an Enter
+      {u"ask", 1, 16, RTNORM, u""},
+      {u"ask \x1B", 0, 16, RTCAN, u""},  // ESC cancels
+      {u"ask a \x1B", 1, 16, RTCAN, u""},
+      {u"ask abcd", 0, 5, RTNORM, u"abcd"},  // fits with its null
+      {u"ask abcde", 0, 5, RTERROR, u""},    // never cut
+      {u"ask ab cd", 1, 5, RTERROR, u""},
+  };
+  for (const Case& c : cases) {
+    int status = -1;
+    std::u16string text;
+    gFirst = [&] {
+      ACHAR buffer[16] = {u'x'};
+      status = acedGetString(c.cronly, nullptr, buffer, c.room);
+      text = buffer;
+    };
+    EXPECT_TRUE(runCommandLine(c.line));
+    EXPECT_EQ(status, c.status) << kvs::testing::text(c.line);
+    EXPECT_EQ(text, c.text) << kvs::testing::text(c.line);
+  }
+  // The prompt is shown; no room and no buffer take nothing.
+  gFirst = [&] {
+    ACHAR buffer[4] = {};
+    EXPECT_EQ(acedGetString(0, u"Name: ", buffer, 0), RTERROR);
+    EXPECT_EQ(acedGetString(0, u"Name: ", nullptr, 4), RTERROR);
+    EXPECT_EQ(acedGetString(0, u"Name: ", buffer, 4), RTNORM);
+    EXPECT_EQ(std::u16string(buffer), u"abc");
+  };
+  kvs::testing::journal("host.prompt").clear();
+  EXPECT_TRUE(runCommandLine(u"ask abc"));
+  EXPECT_THAT(Lines("host.prompt"), ElementsAre("prompt Name: "));
 }
 
 TEST_F(CommandStackTest, ThrowingCommandFailsOnceAndUnlocks) {

@@ -1,7 +1,6 @@
 // The module's own commands: the table the platform start-up registers with the platform before the
-// object factories, and the handlers it registers by name. The handlers are wiring rows: "GetScale"
-// and "SetScale" default to the drawing-scale component's handlers; each other default only reports
-// its call to the debugger output until the own commands component supplies it.
+// object factories, and the handlers it registers by name. The rows of "Toolbar" ... "SetScale" and
+// "kvtrelmark" are wiring rows whose defaults are the module's own bodies (tests replace them).
 #pragma once
 
 #include "KVSHostGate/WiringRow.h"
@@ -10,18 +9,24 @@
 
 #include <span>
 
-// One row of the table: the command's name and flags, its handler, and whether it is registered now
-// (null: always).
+// One row of the table: the command's name and flags, its handler, whether it is registered now
+// (null: always), and what runs with the context's answer right after it was handed over (null:
+// nothing).
 struct OwnCommand {
   const WCHAR* name;
   DWORD flags;
   kvsCmdHandler handler;
   bool (*condition)();
+  void (*registered)(HRESULT answer) = nullptr;
 };
 
-// The commands "REdit" to "sm" in their registration order; empty until the own commands component
-// fills it.
+// The commands "REdit" to "sm" in their registration order. "Tabs" registered with S_OK loads the tab
+// manager's layout and lets "Tabs2" and "Browser" (or "Manager" for product codes 8 and 32) follow;
+// "forcedraw" and "fix266" need another product code, "fix266" also context flag bit 27 clear.
 std::span<const OwnCommand> OwnCommands();
+
+// Reports a call of a handler that has no body yet to the debugger output.
+void ReportCommandCall(const WCHAR* name);
 
 // The handlers of "Toolbar", "ToolbarShowAll", "ToolbarHideAll", "GetScale" and "SetScale".
 extern WiringRow<void(void* argument)> ToolbarCommand;

@@ -14,8 +14,6 @@
 #include <Host/AcAp.h>
 #include <Host/AcDb.h>
 
-KvsArray<kvsWorkID> gDirectDeleteIds;
-
 CKvNativeGate::CKvNativeGate() : m_pPrevGate(gpKvNativeGate) {
   gpKvNativeGate = this;
 }

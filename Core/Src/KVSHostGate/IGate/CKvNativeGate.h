@@ -216,5 +216,6 @@ class CKvNativeGate final : public IKvNativeGate, public IKvTheme {
 };
 
 // ---- Module-wide state the gate's slots keep ----
-// Objects waiting for direct deletion (slot 32).
-extern KvsArray<kvsWorkID> gDirectDeleteIds;
+// Objects waiting for direct deletion (slot 32), worked off by "EraseObj"; one of the module's data
+// objects (ModuleObjects.h).
+extern KvsArray<kvsWorkID>& gDirectDeleteIds;

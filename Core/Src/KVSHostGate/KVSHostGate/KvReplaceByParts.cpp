@@ -130,9 +130,16 @@ HRESULT KvReplaceByParts(const AcDbObjectId& id, bool recursive, bool moduleOnly
   AcDbEntity* pEnt = nullptr;
   if (OpenObject(pEnt, id, AcDb::kForWrite) != S_OK || !pEnt) return E_FAIL;
   KvExplodedParts parts;
-  const HRESULT exploded =
-      recursive ? KvGetEntityGeometryList(pEnt, parts.Array(), pEnt->database(), moduleOnly, true, true, true)
-                : KvExplodeEntity(pEnt, parts.Array(), pEnt->database(), moduleOnly, true, true, true);
+  HRESULT exploded = E_FAIL;
+  try {
+    exploded = recursive
+                   ? KvGetEntityGeometryList(pEnt, parts.Array(), pEnt->database(), moduleOnly, true, true, true)
+                   : KvExplodeEntity(pEnt, parts.Array(), pEnt->database(), moduleOnly, true, true, true);
+  } catch (...) {
+    // The entity is not left open behind an explode that throws.
+    CloseObject(pEnt);
+    throw;
+  }
   if (FAILED(exploded)) {
     // A failed recursive explode hands out a clone of the entity; nothing of it is kept.
     CloseObject(pEnt);

@@ -50,6 +50,7 @@ ModuleSlot<PropertyState> gPropertyStateSlot;
 ModuleSlot<ScaleState> gScaleStateSlot;
 ModuleSlot<CSuperMonitor> gSuperMonitorSlot;
 ModuleSlot<GripState> gGripStateSlot;
+ModuleSlot<KvsArray<kvsWorkID>> gDirectDeleteSlot;
 
 bool gAttached = false;
 unsigned gGroups = 0;
@@ -85,6 +86,7 @@ constinit CSuperMonitor& gSuperMonitor = gSuperMonitorSlot.m_object;
 constinit GripDataByEntityMap& gGripDataByEntity = gGripStateSlot.m_object.byEntity;
 constinit SelectedGripSet& gSelectedGrips = gGripStateSlot.m_object.selected;
 constinit KvGripData*& gpHotGrip = gGripStateSlot.m_object.hotGrip;
+constinit KvsArray<kvsWorkID>& gDirectDeleteIds = gDirectDeleteSlot.m_object;
 
 void AttachModuleObjects(unsigned groups) {
   if (gAttached) return;
@@ -104,6 +106,7 @@ void AttachModuleObjects(unsigned groups) {
   }
   if (!data) return;
   gIdsManagerSlot.Make();
+  gDirectDeleteSlot.Make();
   ResetConverterState();
   MakeConstructorPool();
   gHeldObjectsSlot.Make();
@@ -148,6 +151,7 @@ void DetachModuleObjects() {
     gHeldObjectsSlot.Destroy();
     DestroyConstructorPool();
     ResetConverterState();
+    gDirectDeleteSlot.Destroy();
     gIdsManagerSlot.Destroy();
   }
   if (managers) {

@@ -3,7 +3,7 @@
 #pragma once
 
 // The two groups of global objects. The data objects are those the module's code reaches as plain
-// globals (the event bridge, the documents manager, the id link map, the open-object maps, the dimension
+// globals (the event bridge, the documents manager, the id link map, the native gate's erase list, the open-object maps, the dimension
 // association maps, the deep-clone state, the constructor slot pool, the constraint holders' open counts,
 // the graphics container manager (which installs itself in gpKvGraphicsContainerManager), the property
 // objects' write countdown and category table, the tab manager and its document reactor, and the converters' caches,

@@ -100,11 +100,11 @@ void RegisterFactory(REFCLSID classId, KvObjectFactory factory, const WCHAR* nam
   gpKvObjManager->RegisterFactory(classId, factory, name, image, 0, 0);
 }
 
-// One command through the platform context's add-command operation; the record is the caller's
-// temporary (the registry keeps a copy).
-void AddPlatformCommand(kvsCmdHandler handler, const WCHAR* name, DWORD flags) {
+// One command through the platform context's add-command operation, answering the context's answer;
+// the record is the caller's temporary (the registry keeps a copy).
+HRESULT AddPlatformCommand(kvsCmdHandler handler, const WCHAR* name, DWORD flags) {
   kvsCmd command(handler, name, flags);
-  gpKvContext->AddCommand(&command);
+  return gpKvContext->AddCommand(&command);
 }
 
 // Step 4: the stored names, the local texts of the module's string table, the context's name.
@@ -149,7 +149,8 @@ void RefreshNewDrawings() {
     CONTINUEERRIF(!pDoc || !pDoc->m_pDbBase, E_FAIL);
     if (pDoc->isSub() || !HasNoFilePath(*pDoc)) continue;
     UndoRecordingGuard undoOff(pDoc->m_pDbBase);
-    RefreshDrawingStyles(pDoc->m_pDbBase, true, true);
+    // Styles the drawing holds already keep their values.
+    RefreshDrawingStyles(pDoc->m_pDbBase, false, true);
   }
 }
 
@@ -207,8 +208,11 @@ void KVSInit() {
   AddSupportPath();
   AdviseParamsManager();
   gbForcedDraw = GetModuleHandleW(u"kvadapi.arx") != nullptr;
-  for (const OwnCommand& command : OwnCommands())
-    if (!command.condition || command.condition()) AddPlatformCommand(command.handler, command.name, command.flags);
+  for (const OwnCommand& command : OwnCommands()) {
+    if (command.condition && !command.condition()) continue;
+    const HRESULT answer = AddPlatformCommand(command.handler, command.name, command.flags);
+    if (command.registered) command.registered(answer);
+  }
 
   const HMODULE kvxCtl = GetModuleHandleW(u"KvxCtl.dll");
   RegisterFactory(CLSID_CKvUnknownEntityFactory, &MakeUnknownEntity, LoadModuleString(kvs::gate::IDS_NON_QX_ENTITY), -1);

@@ -13,6 +13,7 @@ namespace kvs::gate {
 enum GateStringId : UINT {
   IDS_OBJECTS_EXPLODED = 6,  // a format with the count of objects exploded
   IDS_CUSTOM_TOOLBAR = 7,    // the toolbar a button goes to when none is named
+  IDS_EXPLODE_LAYOUT_OBJECTS = 14,  // "ExplodeAll"'s question under context flag bit 27
   IDS_STANDARD_TEXT_STYLE = 15,
   IDS_SHEET = 19,  // the base of new layout names ("<base><n>")
   IDS_BY_OBJECT = 22,
@@ -21,6 +22,9 @@ enum GateStringId : UINT {
   IDS_CONTINUOUS = 25,
   IDS_KEYWORD_OR = 26,  // the word put before the keyword options of a prompt
   IDS_SELECT_OBJECTS = 32779,
+  IDS_EXPLODE_ALL_OBJECTS = 32871,  // "ExplodeAll"'s question, a format with the context's name
+  IDS_OBJECTS_CONVERSION = 32874,   // "ExplodePseudo"'s progress caption
+  IDS_TRANSFORM_PSEUDO = 32875,     // "ExplodePseudo"'s question, a format with the context's name
   IDS_SPECIFY_LINE = 32834,  // the prompt of the line pick of the direction keywords
   IDS_UNAVAILABLE = 32835,   // printed when a direction keyword needs a base point that is missing
   IDS_DIMENSION_STYLE = 32948,  // palette name and description of a "Dimension style" property
@@ -30,6 +34,7 @@ enum GateStringId : UINT {
   IDS_CURRENT_LAYER_READ_ONLY = 32959,  // shown when the current layer is locked
   IDS_LAYER_READ_ONLY = 32960,          // a format with the name of a locked layer
   IDS_NON_QX_ENTITY = 32962,    // display name of the foreign entity factory
+  IDS_INSERT_PHASE_ONLY = 32963,  // printed by the insertion-only commands outside an insertion
   IDS_BLOCK_REFERENCE = 32965,  // display name of the block reference factory
   IDS_DYN_BLOCK_NAME = 32999,   // display name of a block reference's "DynBlockName"
   IDS_BLOCK_NAME = 33000,       // display name of a block reference's "BlockName"

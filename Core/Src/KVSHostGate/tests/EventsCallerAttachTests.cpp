@@ -237,8 +237,10 @@ TEST(BridgeSession, UnloadLeavesNoServiceReactorOfTheBridge) {
   for (const std::string registry :
        {"editor", "documentManager", "longTransaction", "layoutManager", "theme PropertyPalette"}) {
     SCOPED_TRACE(registry);
-    EXPECT_EQ(Starting("host.reactors", "add " + registry).size(), 1u);
-    EXPECT_EQ(Starting("host.reactors", "remove " + registry).size(), 1u);
+    // The document manager also hears the tab manager, whose layout the start-up loads.
+    const std::size_t added = Starting("host.reactors", "add " + registry).size();
+    EXPECT_EQ(added, registry == std::string("documentManager") ? 2u : 1u);
+    EXPECT_EQ(Starting("host.reactors", "remove " + registry).size(), added);
   }
 }
 

@@ -3,6 +3,9 @@
 #include "Commands/CKvCommandRegistry.h"
 #include "Commands/CommandGroup.h"
 #include "Commands/OwnCommands.h"
+#include "Commands/RedrawCommands.h"
+#include "Commands/TableConversionRows.h"
+#include "Dimensions/Fix266Rows.h"
 #include "ContextMenu/CKvContextMenu.h"
 #include "Dimensions/KvDbDimension.h"
 #include "EntCvt/EntCvtStyleNames.h"
@@ -19,10 +22,16 @@
 #include "KVSHostGate/PlatformStartup.h"
 #include "NativeGateFixture.h"
 #include "Palette/StartupPaletteRows.h"
+#include "Palette/CAcadTabManager.h"
+#include "Palette/TabCommandRows.h"
 #include "PropManager2/PlatformReady.h"
 #include "Plotter/KvPlotHelper.h"
+#include "Plotter/PlotTestCommand.h"
+#include "ScaleDlg/ScaleCommands.h"
 #include "StartupTestSupport.h"
 #include "StyleManagerScope.h"
+#include "SuperMonitor/EditCommands.h"
+#include "SuperMonitor/SmoothZoomCommand.h"
 #include "Styles/StyleTables.h"
 
 #include <KT/KT.h>
@@ -42,6 +51,12 @@
 #include <Host/Testing/UIContextTesting.h>
 #include <Host/Testing/SupportPathTesting.h>
 #include <Host/Testing/AutomationTesting.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 namespace KVS_UNITY_ID {
@@ -132,6 +147,17 @@ TEST_F(StartupTest, InitRunsItsStepsInOrder) {
                 "gate.rows BuildStdPropertyTables",
                 Factory(CLSID_KvDocPlotterFactory),
                 "kvtyp.context Advise 0 0x4B540000",  // the parameter manager
+                Command("REdit", "4"), Command("DEdit", "4"), Command("GEdit", "0"), Command("FEdit", "4"),
+                Command("Edit", "4"), Command("testplot", "1000000"), Command("testSolid", "1000000"),
+                Command("regen", "200000"), Command("RegenObj", "200000"), Command("zoom", "0"),
+                Command("ExplodeAll", "0"), Command("ex", "4"), Command("fex", "4"), Command("SetGost", "0"),
+                Command("ExplodePseudo", "0"), Command("Perp", "0"), Command("Free", "0"), Command("Paral", "0"),
+                Command("Along", "0"), Command("EraseObj", "0"), Command("ConvertTable", "4"),
+                Command("ConvertTableA", "4"), Command("ConvertTableN", "4"), Command("InEdit", "4"),
+                Command("Tabs", "0"),
+                "kvtyp.objmgr CreateObject {3C20CAB2-5FEA-4B89-B81D-87D331DF823E} 0 0x00000000",  // the tab layout's store
+                Command("Tabs2", "0"), Command("Browser", "0"),
+                Command("forcedraw", "2000004"), Command("fix266", "2000004"), Command("sm", "4"),
                 Factory(CLSID_CKvUnknownEntityFactory, "Non QX entity"),
                 Factory(CLSID_CKvBlockRefFactory, "Block Reference", 286),
                 Factory(CLSID_CKvImageRefFactory, "Raster Image"),
@@ -163,10 +189,14 @@ TEST_F(StartupTest, InitRunsItsStepsInOrder) {
   std::vector<std::u16string> hostNames;
   for (const auto& command : kvs::testing::host::groupCommands(GetCommandGroupName()))
     hostNames.push_back(command.globalName + u"|" + command.localName);
-  EXPECT_EQ(hostNames, (std::vector<std::u16string>{u"KV_TOOLBAR|LK_TOOLBAR", u"KV_TOOLBARSHOWALL|LK_TOOLBARSHOWALL",
-                                                    u"KV_TOOLBARHIDEALL|LK_TOOLBARHIDEALL", u"KV_SCALE|LK_SCALE",
-                                                    u"KV_GETSCALE|LK_GETSCALE", u"KV_SETSCALE|LK_SETSCALE"}))
+  ASSERT_EQ(hostNames.size(), 36u);
+  EXPECT_EQ(hostNames.front(), u"KV_REDIT|LK_REDIT");
+  EXPECT_EQ(std::vector<std::u16string>(hostNames.begin() + 30, hostNames.end()),
+            (std::vector<std::u16string>{u"KV_TOOLBAR|LK_TOOLBAR", u"KV_TOOLBARSHOWALL|LK_TOOLBARSHOWALL",
+                                         u"KV_TOOLBARHIDEALL|LK_TOOLBARHIDEALL", u"KV_SCALE|LK_SCALE",
+                                         u"KV_GETSCALE|LK_GETSCALE", u"KV_SETSCALE|LK_SETSCALE"}))
       << "the product's group, under the context's prefixes";
+  EXPECT_TRUE(gTabsEnabled) << "the tab layout loaded after \"Tabs\"";
 
   // Twice: one core, the functions registered again, the support path left as it is.
   ClearJournals();
@@ -177,6 +207,95 @@ TEST_F(StartupTest, InitRunsItsStepsInOrder) {
   EXPECT_EQ(kvs::testing::host::supportPath(), u";C:\\Kv");
   EXPECT_NE(GetParserCore(), nullptr);
   ResetPlatformStartup();  // the core goes before its module
+}
+
+// The rows whose registration depends on the product, context flag bit 27 and the answer to "Tabs".
+TEST_F(StartupTest, ConditionalRowsFollowProductFlagsAndTheTabsAnswer) {
+  const std::set<std::string> watched{"Tabs", "Tabs2", "Browser", "Manager", "forcedraw", "fix266"};
+  const struct {
+    std::int32_t product;
+    bool bit27;
+    bool tabsTaken;
+    std::vector<std::string> added;  // the watched rows handed over, with the context's answer
+  } cases[] = {
+      {1, false, false, {"Tabs 0x0", "Tabs2 0x0", "Browser 0x0", "forcedraw 0x0", "fix266 0x0"}},
+      {1, true, false, {"Tabs 0x0", "Tabs2 0x0", "Browser 0x0", "forcedraw 0x0"}},
+      {1, false, true, {"Tabs 0x80004005", "forcedraw 0x0", "fix266 0x0"}},
+      {8, false, false, {"Tabs 0x0", "Tabs2 0x0", "Manager 0x0"}},
+      {32, true, false, {"Tabs 0x0", "Tabs2 0x0", "Manager 0x0"}},
+      {32, false, true, {"Tabs 0x80004005"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.product) + (c.bit27 ? " bit 27" : "") + (c.tabsTaken ? " Tabs taken" : ""));
+    DestroyCommandRegistry();
+    CreateCommandRegistry();
+    gTabsEnabled = false;
+    kvs::testing::kvtyp::context().setProductCode(c.product);
+    kvs::testing::kvtyp::context().setFlags(c.bit27 ? KVS_CONTEXT_FLAG_27 : 0);
+    kvsCmd taken(&KvTabsCommand, u"Tabs", 0);
+    if (c.tabsTaken) {
+      ASSERT_EQ(gpKvCommandRegistry->RegisterCommand(&taken), S_OK);
+    }
+    ClearJournals();
+    KVSInit();
+    std::vector<std::string> added;
+    for (const std::string& line : kvs::testing::journal("kvtyp.context").lines()) {
+      if (line.rfind("AddCommand ", 0) != 0) continue;
+      std::istringstream words(line.substr(11));
+      std::string name, flags, answer;
+      words >> name >> flags >> answer;
+      if (watched.count(name)) added.push_back(name + " " + answer);
+    }
+    EXPECT_EQ(added, c.added);
+    EXPECT_EQ(gTabsEnabled, !c.tabsTaken) << "the tab layout loads only after \"Tabs\" was taken";
+    gAcadTabManager.ShutdownTabManager();
+    ResetPlatformStartup();
+  }
+}
+
+// Every row reaches its handler by name through the registry: the landed handlers by their address,
+// the rows of later components (and those the start-up registers itself) by a recorded call.
+TEST_F(StartupTest, EveryOwnCommandReachesItsHandlerByName) {
+  KVSInit();
+  const std::pair<const char16_t*, kvsCmdHandler> landed[] = {
+      {u"REdit", &REditCommand},   {u"DEdit", &DEditCommand},          {u"GEdit", &GEditCommand},
+      {u"FEdit", &FEditCommand},   {u"Edit", &EditCommand},            {u"InEdit", &InEditCommand},
+      {u"zoom", &SmoothZoomCommand}, {u"sm", &ToggleSuperMonitorCommand}, {u"testplot", &PlotTestCommand},
+      {u"Scale", &KvScaleCommand}, {u"GetScale", &KvGetScaleCommand}, {u"SetScale", &KvSetScaleCommand},
+  };
+  for (const auto& [name, handler] : landed) {
+    const kvsCmd* record = gpKvCommandRegistry->FindCommand(name, true);
+    ASSERT_NE(record, nullptr) << kvs::testing::text(name);
+    EXPECT_EQ(record->m_pHandler, handler) << kvs::testing::text(name);
+  }
+
+  using kvs::testing::gate::RecordRow;
+  RowSwap<void(int)> conversion{ConvertTable, [](int mode) { RecordRow("ConvertTable", std::to_string(mode)); }};
+  RowSwap<void(void*)> tabs{TabsCommand, [](void*) { RecordRow("Tabs"); }};
+  RowSwap<void(void*)> tabs2{Tabs2Command, [](void*) { RecordRow("Tabs2"); }};
+  RowSwap<void(void*)> fix{Fix266Command, [](void*) { RecordRow("fix266"); }};
+  RowSwap<void(void*)> solid{TestSolidCommand, [](void*) { RecordRow("testSolid"); }};
+  RowSwap<void()> monitor{ToggleSuperMonitor, [] { RecordRow("ToggleSuperMonitor"); }};
+  RowSwap<void(void*)> scale{ScaleCommand, [](void*) { RecordRow("Scale"); }};
+  RowSwap<void(void*)> getScale{GetScaleCommand, [](void*) { RecordRow("GetScale"); }};
+  RowSwap<void(void*)> setScale{SetScaleCommand, [](void*) { RecordRow("SetScale"); }};
+  kvs::testing::journal("gate.rows").clear();
+  for (const char16_t* name : {u"ConvertTable", u"ConvertTableA", u"ConvertTableN", u"Tabs", u"Browser", u"Tabs2",
+                               u"fix266", u"testSolid", u"sm", u"Scale", u"GetScale", u"SetScale"}) {
+    kvsCmd* record = gpKvCommandRegistry->FindCommand(name, true);
+    ASSERT_NE(record, nullptr) << kvs::testing::text(name);
+    record->Run(nullptr);
+  }
+  EXPECT_EQ(kvs::testing::journal("gate.rows").lines(),
+            (std::vector<std::string>{"ConvertTable 0", "ConvertTable 1", "ConvertTable 2", "Tabs", "Tabs", "Tabs2",
+                                      "fix266", "testSolid", "ToggleSuperMonitor", "Scale", "GetScale", "SetScale"}));
+  EXPECT_EQ(gpKvCommandRegistry->FindCommand(u"Manager", true), nullptr) << "product code 1 has the browser";
+  EXPECT_EQ(gpKvCommandRegistry->FindCommand(u"RegenObj", true)->m_pHandler,
+            gpKvCommandRegistry->FindCommand(u"regen", true)->m_pHandler);
+  for (const char16_t* twin : {u"Free", u"Paral", u"Along"})
+    EXPECT_EQ(gpKvCommandRegistry->FindCommand(twin, true)->m_pHandler,
+              gpKvCommandRegistry->FindCommand(u"Perp", true)->m_pHandler);
+  ResetPlatformStartup();
 }
 
 TEST_F(StartupTest, ProductsModulesAndSettingsSteerInit) {
@@ -353,7 +472,8 @@ TEST_F(StartupTest, ReInitLoadsTheLibraryAndAddsWhatNeedsAFullPlatform) {
 TEST_F(StartupTest, HeldBackCommandsAreAddedAtReInit) {
   kvs::testing::kvtyp::context().setFlags(KVS_CONTEXT_FLAG_24);
   KVSInit();
-  ASSERT_GT(gpKvCommandRegistry->heldBackNames().GetSize(), 0);
+  ASSERT_EQ(gpKvCommandRegistry->heldBackNames().GetSize(), 36) << "the own rows and the six of the start-up";
+  EXPECT_EQ(kvs::testing::host::groupCommands(GetCommandGroupName()).size(), 0u);
   const auto before = kvs::testing::host::groupCommands(GetCommandGroupName());
   KVSReInit();
   const auto after = kvs::testing::host::groupCommands(GetCommandGroupName());
@@ -466,6 +586,21 @@ TEST_F(StartupTest, ReInitRefreshesNeverSavedDrawingsAndSetsHatchDefaults) {
   AcApDocument* fresh = kvs::testing::host::openDocument();
   ASSERT_TRUE(saved && fresh);
   kvs::testing::kvtyp::defParams().setParam(1052, 1);
+  // The never-saved drawing holds the standard text style already, with values of its own.
+  AcDbObjectId ownStyle;
+  {
+    ASSERT_EQ(acDocManager->lockDocument(fresh), Acad::eOk);
+    AcDbTextStyleTable* table = nullptr;
+    ASSERT_EQ(fresh->database()->getTextStyleTable(table, AcDb::kForWrite), Acad::eOk);
+    auto* record = new AcDbTextStyleTableRecord;
+    record->setName(u"KvText");
+    record->setObliquingAngle(0.25);
+    record->setTextSize(7.0);
+    EXPECT_EQ(table->add(ownStyle, record), Acad::eOk);
+    record->close();
+    table->close();
+    acDocManager->unlockDocument(fresh);
+  }
   AppendWatch watch;
   saved->database()->addReactor(&watch);
   fresh->database()->addReactor(&watch);
@@ -478,14 +613,21 @@ TEST_F(StartupTest, ReInitRefreshesNeverSavedDrawingsAndSetsHatchDefaults) {
   saved->database()->removeReactor(&watch);
   fresh->database()->removeReactor(&watch);
   // The style refresh ran on the never-saved drawing only, with undo recording off: its standard text
-  // style was made and made current.
-  ASSERT_FALSE(watch.appended.empty());
+  // style was made current and kept its values.
   for (const auto& [database, undoRecording] : watch.appended) {
     EXPECT_EQ(database, fresh->database());
     EXPECT_FALSE(undoRecording);
   }
   EXPECT_EQ(kvs::standin::ToUtf8(static_cast<const WCHAR*>(kvs::gate::SymbolRecordName(fresh->database()->textstyle()))),
             "KvText");
+  EXPECT_EQ(fresh->database()->textstyle(), ownStyle) << "the existing style made current";
+  {
+    AcDbTextStyleTableRecord* record = nullptr;
+    ASSERT_EQ(acdbOpenObject(record, ownStyle, AcDb::kForRead), Acad::eOk);
+    EXPECT_DOUBLE_EQ(record->obliquingAngle(), 0.25) << "not refilled";
+    EXPECT_DOUBLE_EQ(record->textSize(), 7.0);
+    record->close();
+  }
   EXPECT_EQ(kvs::standin::ToUtf8(static_cast<const WCHAR*>(kvs::gate::SymbolRecordName(saved->database()->textstyle()))),
             "Standard");
   EXPECT_TRUE(fresh->database()->undoRecording()) << "recording back on";

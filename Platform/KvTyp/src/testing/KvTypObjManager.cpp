@@ -328,6 +328,16 @@ HRESULT RecordingObjManager::FinishEdit() {
   return S_OK;
 }
 
+HRESULT RecordingObjManager::RegenerateObjects() {
+  Note("RegenerateObjects");
+  return S_OK;
+}
+
+HRESULT RecordingObjManager::EraseObject(const kvsWorkID& id) {
+  Note("EraseObject", IdText(id));
+  return S_OK;
+}
+
 HRESULT RecordingObjManager::OnGripTrigger() {
   Note("OnGripTrigger");
   return S_OK;

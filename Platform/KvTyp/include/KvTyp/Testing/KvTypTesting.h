@@ -14,6 +14,7 @@
 //                  "AddObject <id|null>", "addToDocument <id|null>", "RemoveObject <id>",
 //                  "SelectObjects <mode> <prompt|null>",
 //                  "GetEditIds <count answered>", "FinishEdit",
+//                  "RegenerateObjects", "EraseObject <id>",
 //                  "ListObjects <mode> <class id count> <bounds valid 1/0> <count answered>"
 //                  (hr in hex: 0x80004005)
 //   kvtyp.context: "GetName <kind>", "GetFolder <kind>", "getDefParam <id> <standard> <null|ptr>",
@@ -37,6 +38,7 @@
 #include <KvTyp/KvTyp.h>
 #include <KvTyp/KvTypGeometry.h>
 #include <KvTyp/KvTypObjDocuments.h>
+#include <KvTyp/KvTypObjMaintenance.h>
 #include <KvTyp/Testing/KvTypStyleAnswers.h>
 #include <Windows/Testing/Script.h>
 
@@ -214,7 +216,9 @@ using KvSinkFactory = HRESULT (*)(IKvDbObject* owner, IKvObject** sink);
 // entity through the factory of {00000003-0001-AAAA-AAAA-050B00000000} (or the class's own database
 // factory id), then the sink through the entity class's sink factory, and sets the entity's m_pSink;
 // other classes use their own factory.
-class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager, public IKvObjDocumentAdd {
+class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager,
+                                                public IKvObjDocumentAdd,
+                                                public IKvObjMaintenance {
  public:
   RecordingObjManager() = default;
   ~RecordingObjManager();
@@ -278,6 +282,9 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager, public IKv
   // Whether an object held under the id (registered or added) has the class id as its type or answers
   // it through isKindOf; S_FALSE for an id it does not hold. Journals "IsObjectOfClass <id> <class>".
   HRESULT IsObjectOfClass(const kvsWorkID& id, REFCLSID classId) override;
+  // Journaled only; S_OK (IKvObjMaintenance).
+  HRESULT RegenerateObjects() override;
+  HRESULT EraseObject(const kvsWorkID& id) override;
 
   // ---- Test control ----
   // Places an object for ListObjects: its work id, its class and its box (the reset removes them all).

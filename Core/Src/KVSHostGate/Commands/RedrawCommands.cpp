@@ -1,0 +1,73 @@
+// The redraw and test commands.
+#include "Commands/RedrawCommands.h"
+
+#include "Commands/OwnCommands.h"
+#include "KVSHostGate/KvDimStyles.h"
+
+#include <KvTyp/KvTyp.h>
+#include <KvTyp/KvTypObjMaintenance.h>
+
+#include <Host/AcDb.h>
+#include <Host/AcDbDimensions.h>
+#include <Host/AcDbSubent.h>
+#include <Host/AcDbSymbolTables.h>
+
+#include <memory>
+
+namespace {
+
+void ReportTestSolid(void*) { ReportCommandCall(u"testSolid"); }
+
+// Appends the ids of the record's host dimensions.
+void CollectDimensions(AcDbBlockTableRecord* record, AcDbObjectIdArray& ids) {
+  AcDbBlockTableRecordIterator* raw = nullptr;
+  if (record->newIterator(raw) != Acad::eOk || !raw) return;
+  const std::unique_ptr<AcDbBlockTableRecordIterator> it(raw);
+  for (; !it->done(); it->step()) {
+    AcDbEntity* entity = nullptr;
+    if (it->getEntity(entity, AcDb::kForRead) != Acad::eOk || !entity) continue;
+    if (AcDbDimension::cast(entity)) ids.append(entity->objectId());
+    entity->close();
+  }
+}
+
+// The host dimensions of every block record of the database that is not dependent on an external
+// reference.
+AcDbObjectIdArray DimensionsOf(AcDbDatabase* database) {
+  AcDbObjectIdArray ids;
+  AcDbBlockTable* table = nullptr;
+  if (database->getBlockTable(table, AcDb::kForRead) != Acad::eOk || !table) return ids;
+  AcDbBlockTableIterator* raw = nullptr;
+  const bool iterated = table->newIterator(raw) == Acad::eOk && raw;
+  table->close();
+  if (!iterated) return ids;
+  const std::unique_ptr<AcDbBlockTableIterator> it(raw);
+  for (; !it->done(); it->step()) {
+    AcDbBlockTableRecord* record = nullptr;
+    if (it->getRecord(record, AcDb::kForRead) != Acad::eOk || !record) continue;
+    if (!record->isDependent()) CollectDimensions(record, ids);
+    record->close();
+  }
+  return ids;
+}
+
+}  // namespace
+
+void KvRegenCommand(void*) {
+  if (AcDbDatabase* database = acdbHostApplicationServices()->workingDatabase()) {
+    const AcDbObjectIdArray ids = DimensionsOf(database);
+    for (int i = 0; i < ids.length(); ++i) {
+      AcDbObject* dimension = nullptr;
+      if (acdbOpenObject(dimension, ids[i], AcDb::kForWrite) != Acad::eOk || !dimension) continue;
+      dimension->assertWriteEnabled();
+      dimension->close();
+    }
+  }
+  if (IKvObjMaintenance* maintenance = KvObjMaintenance(gpKvObjManager)) maintenance->RegenerateObjects();
+}
+
+void KvSetGostCommand(void*) { RefreshDrawingStyles(acdbHostApplicationServices()->workingDatabase(), true, true); }
+
+constinit WiringRow<void(void*)> TestSolidCommand(&ReportTestSolid);
+
+void KvTestSolidCommand(void* argument) { TestSolidCommand(argument); }

@@ -1,0 +1,20 @@
+// The redraw and test commands: "regen" and "RegenObj" (the drawing's host dimensions and the platform's
+// objects regenerated), "SetGost" (the drawing's standard styles refreshed) and "testSolid" (a check of
+// the host's solid modelling).
+#pragma once
+
+#include "KVSHostGate/WiringRow.h"
+
+// Every host dimension in the block records of the working drawing that are not dependent on an external
+// reference is opened for write, marked modified and closed; then the object manager regenerates its
+// objects.
+void KvRegenCommand(void* argument);
+// The working drawing's standard linetypes, text style and dimension styles put in, refilled and made
+// current (the refresh takes the document lock itself).
+void KvSetGostCommand(void* argument);
+
+// "testSolid": a circle's region extruded into a 3D solid appended to the current space. A wiring row
+// until the host's regions and solids can model it; the default only reports the call to the debugger
+// output.
+extern WiringRow<void(void* argument)> TestSolidCommand;
+void KvTestSolidCommand(void* argument);
