@@ -30,8 +30,8 @@ HRESULT KvDbDimension::getProperties(KvsArray<KvsStringW>& names, DWORD flags) {
   if (gbInGetAcadProps) return CDbEntityPrototype::getProperties(names, flags);
   if (flags & KVS_PROPERTY_GROUP_GENERAL) {
     // The General entry's last name is not one a dimension shows.
-    if (const KvsArray<KvsStringW>* general = FindStdPropertyNames(IID_IUnknown))
-      for (int i = 0; i + 1 < general->GetSize(); ++i) names.Add((*general)[i]);
+    if (const StdPropertyClassEntry* general = FindStdPropertyClass(IID_IUnknown))
+      for (int i = 0; i + 1 < general->names.GetSize(); ++i) names.Add(general->names[i]);
   }
   if (flags & KVS_PROPERTY_GROUP_OWN) {
     PropertySourcePtr source(m_pSink.p);

@@ -7,6 +7,7 @@
 #include "kvsBaseObject/kvsDbObject.h"
 
 #include <KvTyp/KvTyp.h>
+#include <KvsHostClassIds.h>
 #include <KvsIds.h>
 
 #include <Host/AcDbBlockReference.h>
@@ -28,8 +29,6 @@ constexpr GUID Id(DWORD a, WORD b, WORD c, BYTE d0, BYTE d1, BYTE d2, BYTE d3, B
                   BYTE d7) {
   return GUID{a, b, c, {d0, d1, d2, d3, d4, d5, d6, d7}};
 }
-// The platform's own ids share their last eight bytes: {xxxxxxxx-yyyy-AAAA-AAAA-050B00000000}.
-constexpr GUID PlatformId(DWORD a, WORD b) { return Id(a, b, 0xAAAA, 0xAA, 0xAA, 0x05, 0x0B, 0, 0, 0, 0); }
 
 struct FixedRow {
   const char16_t* name;
@@ -39,7 +38,7 @@ struct FixedRow {
 // The host classes the platform knows by name; a pseudo-primitive answers its host class's id.
 const FixedRow kFixedRows[] = {
     {u"AcDbBlockReference", IID_IKvBlockRef},
-    {u"AcDbRasterImage", PlatformId(0x00000025, 0x0001)},
+    {u"AcDbRasterImage", CLSID_CKvImageRef},
     {u"AcDbLine", IID_IKvLine},
     {u"kvsPseudoLine", IID_IKvLine},
     {u"AcDbArc", IID_IKvArc},
@@ -60,30 +59,30 @@ const FixedRow kFixedRows[] = {
     {u"kvsPseudoHatch", IID_IKvHatch},
     {u"AcDb3dPolyline", CLSID_KvsPolyline3d},
     {u"AcDb2dPolyline", CLSID_KvsPolyline2d},
-    {u"AcDbMline", Id(0xF095511F, 0xFB76, 0x4DEC, 0xA5, 0xE6, 0x37, 0x95, 0x71, 0x24, 0xC5, 0x5A)},
-    {u"AcDbAttribute", Id(0xF0E8B9E9, 0xD660, 0x4F0B, 0xBD, 0x1D, 0x90, 0xC0, 0xBA, 0x15, 0x1D, 0x54)},
-    {u"AcDbViewport", Id(0xB787E54C, 0x6CB5, 0x47B5, 0x9C, 0xDD, 0x0F, 0x47, 0x68, 0x9D, 0x9A, 0xE3)},
+    {u"AcDbMline", CLSID_KvsMline},
+    {u"AcDbAttribute", CLSID_KvsAttribute},
+    {u"AcDbViewport", CLSID_KvsViewport},
     {u"AcDbXline", IID_IKvXLine},
     {u"AcDbRay", IID_IKvRay},
-    {u"AcDbRegion", Id(0x367557C8, 0xA9E5, 0x4255, 0xB7, 0x1C, 0x57, 0xCD, 0x69, 0x88, 0x34, 0x7A)},
-    {u"AcDbPolyFaceMesh", Id(0x08EB225B, 0xFA46, 0x4FED, 0x8F, 0x7D, 0x42, 0x9B, 0x72, 0x82, 0xA4, 0xAC)},
-    {u"AcDbPolygonMesh", Id(0x8248DF60, 0xB56D, 0x4C29, 0x8C, 0x36, 0x45, 0x3F, 0x68, 0xC2, 0xC1, 0x77)},
-    {u"AcDbShape", Id(0x9C927E8F, 0x5AC2, 0x478D, 0xB3, 0x99, 0xFF, 0x27, 0x4F, 0xE0, 0x1D, 0xE2)},
-    {u"AcDbSolid", Id(0xE02CECA0, 0x2E91, 0x4B7D, 0x9A, 0x69, 0xE3, 0xE9, 0xEB, 0xD0, 0x27, 0xC6)},
+    {u"AcDbRegion", CLSID_KvsRegion},
+    {u"AcDbPolyFaceMesh", CLSID_KvsPolyFaceMesh},
+    {u"AcDbPolygonMesh", CLSID_KvsPolygonMesh},
+    {u"AcDbShape", CLSID_KvsShape},
+    {u"AcDbSolid", CLSID_KvsSolid},
     {u"AcDbWipeout", CLSID_KvsWipeout},
-    {u"AcDbSubDMesh", Id(0xDE31BBD8, 0xAE6D, 0x4AAD, 0x91, 0x92, 0x5D, 0x27, 0xD0, 0xDA, 0x4B, 0x1C)},
-    {u"AcDbRotatedDimension", PlatformId(0x00000001, 0x0006)},
-    {u"AcDbAlignedDimension", PlatformId(0x00000009, 0x0006)},
-    {u"AcDbRadialDimension", PlatformId(0x00000002, 0x0006)},
-    {u"AcDbDiametricDimension", PlatformId(0x00000004, 0x0006)},
-    {u"AcDb3PointAngularDimension", PlatformId(0x00000005, 0x0006)},
-    {u"AcDbArcDimension", PlatformId(0x00000006, 0x0006)},
-    {u"KvHugeRadius", PlatformId(0x00000003, 0x0006)},
-    {u"KvOffsetDimension", PlatformId(0x0000000A, 0x0006)},
-    {u"AcDbOrdinateDimension", PlatformId(0x00000007, 0x0006)},
-    {u"AcDbLeader", Id(0xECD5AAFA, 0xE94F, 0x4B1C, 0x8D, 0x8F, 0xAF, 0x70, 0xE2, 0x58, 0x29, 0x63)},
-    {u"AcDbMLeader", Id(0x0FA40B4D, 0x18ED, 0x4616, 0x80, 0x42, 0x3F, 0xA0, 0x23, 0x59, 0x74, 0xF9)},
-    {u"AcDbTable", Id(0x7E42E1F2, 0x9D0B, 0x4EA9, 0xBE, 0x1C, 0x51, 0xE5, 0xFB, 0xC0, 0x52, 0x70)},
+    {u"AcDbSubDMesh", CLSID_KvsSubDMesh},
+    {u"AcDbRotatedDimension", CLSID_KvsRotatedDimension},
+    {u"AcDbAlignedDimension", CLSID_KvsAlignedDimension},
+    {u"AcDbRadialDimension", CLSID_KvsRadialDimension},
+    {u"AcDbDiametricDimension", CLSID_KvsDiametricDimension},
+    {u"AcDb3PointAngularDimension", CLSID_KvsAngularDimension},
+    {u"AcDbArcDimension", CLSID_KvsArcDimension},
+    {u"KvHugeRadius", CLSID_KvsHugeRadiusDimension},
+    {u"KvOffsetDimension", IID_IKvOffsetDimension},
+    {u"AcDbOrdinateDimension", CLSID_KvsOrdinateDimension},
+    {u"AcDbLeader", CLSID_KvsLeader},
+    {u"AcDbMLeader", CLSID_KvsMLeader},
+    {u"AcDbTable", CLSID_KvsTable},
 };
 
 // The interface a platform object answers when joint placement must not use it.

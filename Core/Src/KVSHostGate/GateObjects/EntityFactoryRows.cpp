@@ -12,6 +12,7 @@ HRESULT FactoryNotBuilt(IKvObject** object) {
 }
 
 constinit WiringRow<HRESULT(IKvObject**)> CreateKvUnknownEntity(&NewKvUnknownEntity);
+HRESULT MakeUnknownEntity(IKvObject** object) { return CreateKvUnknownEntity(object); }
 constinit WiringRow<HRESULT(IKvObject**)> CreateKvBlockRef(&NewKvBlockRef);
 constinit WiringRow<HRESULT(IKvObject**)> CreateKvImageRef(&NewKvImageRef);
 constinit WiringRow<HRESULT(IKvObject**)> CreateKvDbEntity(&NewKvDbEntity);

@@ -26,5 +26,8 @@ HRESULT NewKvDbEntity(IKvObject** object);
 // The CKvUnknownEntity factory, on the same terms.
 HRESULT NewKvUnknownEntity(IKvObject** object);
 
+// The factory the object manager keeps for CKvUnknownEntity's classes: reaches the row's current body.
+HRESULT MakeUnknownEntity(IKvObject** object);
+
 // The default of a factory row whose class is not built: a null output (when given) and E_NOTIMPL.
 HRESULT FactoryNotBuilt(IKvObject** object);

@@ -16,6 +16,7 @@
 
 #include <IKvDocuments.h>
 #include <KvTyp/KvTyp.h>
+#include <KvsHostClassIds.h>
 #include <KvsIds.h>
 
 #include <Host/AcDbCurves.h>
@@ -32,8 +33,8 @@
 
 namespace {
 
-constexpr IID kMLeader = {0x0FA40B4D, 0x18ED, 0x4616, {0x80, 0x42, 0x3F, 0xA0, 0x23, 0x59, 0x74, 0xF9}};
-constexpr IID kTable = {0x7E42E1F2, 0x9D0B, 0x4EA9, {0xBE, 0x1C, 0x51, 0xE5, 0xFB, 0xC0, 0x52, 0x70}};
+constexpr const IID& kMLeader = CLSID_KvsMLeader;
+constexpr const IID& kTable = CLSID_KvsTable;
 
 // One row of the class table: the host class an object must be kind of (or exactly of), and the ids
 // that row accepts.

@@ -21,6 +21,7 @@
 #include "Managers/IdLinkMap.h"
 #include "Palette/CAcadTabManager.h"
 #include "PropManager2/PropertyState.h"
+#include "PropManager2/StdPropertyMaps.h"
 #include "ScaleDlg/ScaleState.h"
 #include "Styles/CKvStyleManager.h"
 #include "SuperMonitor/CSuperMonitor.h"
@@ -117,6 +118,7 @@ void AttachModuleObjects(unsigned groups) {
   gOpenedObjCountsSlot.Make(10, true);
   gGraphicsManagerSlot.Make();
   gPropertyStateSlot.Make();
+  RegisterStdPropertyRows();
   gScaleStateSlot.Make();
   gGripStateSlot.Make();
   MakeTabManager();

@@ -88,7 +88,6 @@ void SetWorkingOrthoMode(bool mode) {
 }
 
 // The object manager keeps these addresses; each reaches its row's current body.
-HRESULT MakeUnknownEntity(IKvObject** object) { return CreateKvUnknownEntity(object); }
 HRESULT MakeBlockRef(IKvObject** object) { return CreateKvBlockRef(object); }
 HRESULT MakeImageRef(IKvObject** object) { return CreateKvImageRef(object); }
 HRESULT MakeBodyConstructor(IKvObject** object) { return CreateBodyConstructor(object); }

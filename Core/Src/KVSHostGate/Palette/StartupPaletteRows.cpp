@@ -2,6 +2,7 @@
 #include "Palette/StartupPaletteRows.h"
 
 #include "Palette/CAcadTabManager.h"
+#include "PropManager2/StdPropertyMaps.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ void ShutdownTabs() {
 
 }  // namespace
 
-constinit WiringRow<void()> BuildStdPropertyTables(&Nothing);
+constinit WiringRow<void()> BuildStdPropertyTables(&BuildStdPropertyMaps);
 constinit WiringRow<void()> AddScalePane(&Nothing);
 constinit WiringRow<void()> RemoveScalePane(&Nothing);
 constinit WiringRow<void(void*)> ScaleCommand(&NoCommand);

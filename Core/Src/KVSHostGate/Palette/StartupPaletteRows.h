@@ -1,11 +1,11 @@
 // What the platform's start and stop reach of the module's palette and status-bar pieces: the standard
 // property tables, the scale pane, the "Scale" command and the tab manager's shutdown. Wiring rows until
-// the palette component supplies them; every default but the tab manager's does nothing.
+// the palette component supplies them; the defaults of the scale pane and the command do nothing.
 #pragma once
 
 #include "KVSHostGate/WiringRow.h"
 
-// Builds the standard property tables.
+// Builds the standard property tables (default BuildStdPropertyMaps, PropManager2/StdPropertyMaps.h).
 extern WiringRow<void()> BuildStdPropertyTables;
 // The scale pane joins the host's status bar; leaves it.
 extern WiringRow<void()> AddScalePane;

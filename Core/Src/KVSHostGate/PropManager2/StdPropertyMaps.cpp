@@ -1,40 +1,39 @@
-// The standard property maps, kept in the module's property state.
+// The standard property table's registrations and the readers' lookups, on the module's property state.
 #include "PropManager2/StdPropertyMaps.h"
 
 #include "PropManager2/PropertyState.h"
+#include "PropManager2/StdPropertyKeys.h"
 
-const KvsArray<KvsStringW>* FindStdPropertyNames(REFIID key) {
-  for (const auto& entry : gPropertyState.stdMaps.names)
-    if (entry.first == key) return &entry.second;
-  return nullptr;
+#include <KvTyp/KvTyp.h>
+
+void RegisterStdProperty(REFGUID key, const WCHAR* name, std::uint32_t nameId, const WCHAR* suffix,
+                         std::uint32_t categoryId, std::uint32_t kind, StdPropertyGetter getter) {
+  gPropertyState.stdMaps.table.Add(StdPropertyRecord{key, name, nameId, suffix, categoryId, kind, getter});
 }
 
-bool FindStdPropertyInfo(const KvsStringW& name, KvPropertyInfo& info) {
-  for (const auto& entry : gPropertyState.stdMaps.infos) {
-    if (entry.first == name) {
-      info = entry.second;
-      return true;
-    }
-  }
+void RegisterStdPropertyKey(REFGUID key) {
+  gPropertyState.stdMaps.classMap.SetAt(key, StdPropertyClassEntry());
+  if (gpKvObjManager) gpKvObjManager->OnNewClassId(key);
+}
+
+bool HasStdProperties(REFGUID key) {
+  return gPropertyState.stdMaps.classMap.Contains(key);
+}
+
+bool HasGeneralThickness(REFGUID key) {
+  for (const IID* thick : {&kStdPropertyKeyLine, &kStdPropertyKeyArc, &kStdPropertyKeyCircle,
+                           &kStdPropertyKeyPoint, &kStdPropertyKeyPolyline, &kStdPropertyKeyText})
+    if (*thick == key) return true;
   return false;
 }
 
-void SetStdPropertyNames(REFIID key, const KvsArray<KvsStringW>& names) {
-  for (auto& entry : gPropertyState.stdMaps.names) {
-    if (entry.first == key) {
-      entry.second = names;
-      return;
-    }
-  }
-  gPropertyState.stdMaps.names.emplace_back(key, names);
+const StdPropertyClassEntry* FindStdPropertyClass(REFGUID key) {
+  return gPropertyState.stdMaps.classMap.PLookup(key);
 }
 
-void SetStdPropertyInfo(const KvsStringW& name, const KvPropertyInfo& info) {
-  for (auto& entry : gPropertyState.stdMaps.infos) {
-    if (entry.first == name) {
-      entry.second = info;
-      return;
-    }
-  }
-  gPropertyState.stdMaps.infos.emplace_back(name, info);
+bool FindStdPropertyInfo(const KvsStringW& name, KvPropertyInfo& info) {
+  const KvPropertyInfo* found = gPropertyState.stdMaps.infoMap.PLookup(name);
+  if (!found) return false;
+  info = *found;
+  return true;
 }

@@ -1,9 +1,11 @@
-// The dimension adapter's property source: the standard General names and descriptions, the platform
-// dimension's own properties through its property source, and the dimension scale.
+// The dimension adapter's property source: the standard General names and descriptions (of the standard
+// property maps as the start-up builds them), the platform dimension's own properties through its
+// property source, and the dimension scale.
 #include "KvDbDimensionSinkProbe.h"
 #include "KvDbDimensionTestFixture.h"
 #include "PropManager2/GetAcadProps.h"
 #include "PropManager2/StdPropertyMaps.h"
+
 
 #include <Windows/Strings.h>
 
@@ -37,13 +39,6 @@ std::string HrText(HRESULT hr) {
 
 std::string Utf8(const KvsStringW& text) { return kvs::standin::ToUtf8(text.GetString()); }
 
-// The General entry of the standard names: its last name is one a dimension leaves out.
-KvsArray<KvsStringW> GeneralNames() {
-  KvsArray<KvsStringW> names;
-  for (const char16_t* name : {u"Color", u"Layer", u"Linetype", u"Hyperlink"}) names.Add(KvsStringW(name));
-  return names;
-}
-
 KvPropertyInfo Described(const char16_t* displayName) {
   KvPropertyInfo info;
   info.displayName = displayName;
@@ -55,8 +50,6 @@ class DimensionPropertiesTest : public kvs::testing::gate::DbDimensionTest {
   void SetUp() override {
     DbDimensionTest::SetUp();
     if (HasFatalFailure()) return;
-    SetStdPropertyNames(IID_IUnknown, GeneralNames());
-    SetStdPropertyInfo(KvsStringW(u"Color"), Described(u"Farbe"));
   }
   void TearDown() override {
     gbInGetAcadProps = false;
@@ -130,11 +123,17 @@ class DimensionPropertiesTest : public kvs::testing::gate::DbDimensionTest {
 TEST_F(DimensionPropertiesTest, GroupsSourceAndScale) {
   constexpr DWORD kGeneral = KVS_PROPERTY_GROUP_GENERAL;
   constexpr DWORD kOwn = KVS_PROPERTY_GROUP_OWN;
+  // The General names a dimension lists: all but the last, Thickness.
+  const std::string kGeneralButThickness = "Color,Layer,Linetype,Linetype Scale,Line Weight,Transparency,Hyperlink";
   struct Case {
     const char* what;
     std::function<std::string()> run;
     std::string expected;
+    bool built = true;  // the standard property maps built first (once per attach)
   } cases[] = {
+      // Before the build there is no General entry.
+      {"no General entry", [&] { return List(kGeneral); }, "S_OK [Name] | -", false},
+      {"info before the build", [&] { return Info(u"Color", kGeneral); }, "E_FAIL  | -", false},
       // Listing: the General entry but its last name, the source's names, then the base's.
       {"collecting: the base alone",
        [&] {
@@ -142,20 +141,15 @@ TEST_F(DimensionPropertiesTest, GroupsSourceAndScale) {
          return List(kGeneral | kOwn);
        },
        "S_OK [Name] | -"},
-      {"general", [&] { return List(kGeneral); }, "S_OK [Color,Layer,Linetype,Name] | -"},
+      {"general", [&] { return List(kGeneral); },
+       "S_OK [" + kGeneralButThickness + ",Name] | -"},
       {"own", [&] { return List(kOwn); }, "S_OK [Width,Name,Broken,Name] | getProperties 0x2000"},
       {"both", [&] { return List(kGeneral | kOwn); },
-       "S_OK [Color,Layer,Linetype,Width,Name,Broken,Name] | getProperties 0x2000"},
+       "S_OK [" + kGeneralButThickness + ",Width,Name,Broken,Name] | getProperties 0x2000"},
       {"own without a property source",
        [&] {
          m_probe->answersCarrier = false;
          return List(kOwn);
-       },
-       "S_OK [Name] | -"},
-      {"no General entry",
-       [&] {
-         SetStdPropertyNames(IID_IUnknown, KvsArray<KvsStringW>());
-         return List(kGeneral);
        },
        "S_OK [Name] | -"},
       // Reading: the source first for own properties but "Name" in any case.
@@ -168,10 +162,10 @@ TEST_F(DimensionPropertiesTest, GroupsSourceAndScale) {
       // Descriptions: the source for own properties, the standard map for General ones.
       {"info from the source", [&] { return Info(u"Width", kOwn); },
        "S_OK Breite | getPropertyInfo Width 0x2000"},
-      {"info from the map", [&] { return Info(u"Color", kGeneral); }, "S_OK Farbe | -"},
+      {"info from the map", [&] { return Info(u"Color", kGeneral); }, "S_OK Color | -"},
       {"info missing from the map", [&] { return Info(u"Plot style", kGeneral); }, "E_FAIL  | -"},
       {"info: source fails, then the map", [&] { return Info(u"Color", kGeneral | kOwn); },
-       "S_OK Farbe | getPropertyInfo Color 0x3000"},
+       "S_OK Color | getPropertyInfo Color 0x3000"},
       {"info of neither group", [&] { return Info(u"Color", 0); }, "E_NOTIMPL  | -"},
       // The scale: a change of at least 0.0001 is kept and handed on with the old scale.
       {"scale refused",
@@ -199,13 +193,16 @@ TEST_F(DimensionPropertiesTest, GroupsSourceAndScale) {
        },
        "S_OK scale=2.5 changed=1 notices=-"},
   };
+  bool built = false;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.built || !built) << "rows without the maps come first";
+    if (c.built && !built) BuildStdPropertyMaps();
+    built = c.built;
     Prepare();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(c.run(), c.expected);
     gbInGetAcadProps = false;
-    SetStdPropertyNames(IID_IUnknown, GeneralNames());
   }
 }
 

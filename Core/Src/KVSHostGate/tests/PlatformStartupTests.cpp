@@ -25,6 +25,8 @@
 #include "Palette/CAcadTabManager.h"
 #include "Palette/TabCommandRows.h"
 #include "PropManager2/PlatformReady.h"
+#include "PropManager2/PropertyState.h"
+#include "PropManager2/StdPropertyMaps.h"
 #include "Plotter/KvPlotHelper.h"
 #include "Plotter/PlotTestCommand.h"
 #include "ScaleDlg/ScaleCommands.h"
@@ -393,6 +395,32 @@ TEST_F(StartupTest, InitRegistersTheImageReferenceFactory) {
   kvs::testing::faults().failNth("kt.alloc", 1);
   EXPECT_EQ(CreateKvImageRef(&none), E_OUTOFMEMORY);
   EXPECT_EQ(none, nullptr);
+}
+
+// With the real body of the row, KVSInit builds the standard property maps from the rows the attach
+// registered, once; KVSReInit builds nothing.
+TEST_F(StartupTest, InitBuildsTheStandardPropertyMapsOnce) {
+  RowSwap<void()> tables(BuildStdPropertyTables, &BuildStdPropertyMaps);
+  const auto announced = [] {
+    int count = 0;
+    for (const std::string& line : kvs::testing::journal("kvtyp.objmgr").lines())
+      count += line.rfind("OnNewClassId ", 0) == 0 ? 1 : 0;
+    return count;
+  };
+  ASSERT_EQ(gPropertyState.stdMaps.table.GetSize(), 775);
+  EXPECT_FALSE(HasStdProperties(IID_IKvLine));
+  ClearJournals();
+  KVSInit();
+  EXPECT_EQ(announced(), 32);  // the General key and the 31 keys with rows
+  EXPECT_EQ(gPropertyState.stdMaps.classMap.GetCount(), 36);
+  ASSERT_NE(FindStdPropertyClass(IID_IKvLine), nullptr);
+  EXPECT_EQ(FindStdPropertyClass(IID_IKvLine)->names.GetSize(), 11);
+  for (int i = 0; i < gPropertyState.stdMaps.table.GetSize(); ++i)
+    EXPECT_EQ(gPropertyState.stdMaps.table[i].key, GUID_NULL) << i;
+  ClearJournals();
+  KVSReInit();
+  EXPECT_EQ(announced(), 0);
+  EXPECT_EQ(gPropertyState.stdMaps.classMap.GetCount(), 36);
 }
 
 TEST_F(StartupTest, UnInitTakesBackInOrderAndAnswersTheUnadvise) {

@@ -1,20 +1,16 @@
-// The KvxCtl library as a module: "KvxCtl" in the module table with its string table, while the
-// library is loaded.
+// The KvxCtl library as a module: "KvxCtl" in the module table with its string table
+// (module/KvxCtlStrings.cpp), while the library is loaded.
+#include "module/KvxCtlStrings.h"
+
 #include <KvxCtl/KvxCtl.h>
 #include <KvxCtl/KvxEditors.h>
 #include <KvxCtl/NativeEventsDispatcher.h>
-
+#include <KvxCtl/Testing/KvxCtlStringTesting.h>
 #include <Windows/Kernel.h>
 #include <Windows/Resources.h>
-
-#include <iterator>
+#include <Windows/Testing/Testing.h>
 
 namespace {
-
-const StringResource kStrings[] = {
-    {KVX_IDS_IMAGE_REFERENCE, LANG_ENGLISH_US, u"Raster Image"},
-    {KVX_IDS_IMAGE_REFERENCE, LANG_RUSSIAN_RU, u"Растровое изображение"},
-};
 
 const int s_anchor = 0;
 
@@ -33,7 +29,11 @@ struct KvxCtlModuleRegistration {
                 {"SelectArrowDlg", 0, reinterpret_cast<void*>(&SelectArrowDlg)},
                 {"KvEditOverrides", 0, reinterpret_cast<void*>(&KvEditOverrides)},
             })) {
-    kvs::standin::RegisterStringTable(module, kStrings, std::size(kStrings));
+    RegisterStrings();
+  }
+  void RegisterStrings() const {
+    kvs::standin::RegisterStringTable(module, kvs::standin::kvxctl::StringTable(),
+                                      kvs::standin::kvxctl::StringCount());
   }
   ~KvxCtlModuleRegistration() {
     kvs::standin::UnregisterStringTable(module);
@@ -44,3 +44,21 @@ struct KvxCtlModuleRegistration {
 const KvxCtlModuleRegistration s_registration;
 
 }  // namespace
+
+namespace kvs::testing::kvxctl {
+
+void setStringTableRegistered(bool registered) {
+  static const bool resetRegistered = [] {
+    if (!kvs::testing::active()) return false;
+    kvs::testing::registerReset(kvs::testing::ResetOrder::KvxCtl, "kvxctl.strings",
+                                [] { s_registration.RegisterStrings(); });
+    return true;
+  }();
+  (void)resetRegistered;
+  if (registered)
+    s_registration.RegisterStrings();
+  else
+    kvs::standin::UnregisterStringTable(s_registration.module);
+}
+
+}  // namespace kvs::testing::kvxctl
