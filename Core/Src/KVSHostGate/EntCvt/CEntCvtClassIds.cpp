@@ -7,7 +7,6 @@
 #include "kvsBaseObject/kvsDbObject.h"
 
 #include <KvTyp/KvTyp.h>
-#include <KvsHostClassIds.h>
 #include <KvsIds.h>
 
 #include <Host/AcDbBlockReference.h>

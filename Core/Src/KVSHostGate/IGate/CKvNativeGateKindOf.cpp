@@ -16,7 +16,6 @@
 
 #include <IKvDocuments.h>
 #include <KvTyp/KvTyp.h>
-#include <KvsHostClassIds.h>
 #include <KvsIds.h>
 
 #include <Host/AcDbCurves.h>

@@ -10,7 +10,6 @@
 #include "Resources/GateStrings.h"
 
 #include <KvTyp/KvTyp.h>
-#include <KvsHostClassIds.h>
 #include <KvsIds.h>
 #include <Windows/Kernel.h>
 

@@ -15,7 +15,6 @@
 #include "PropManager2/StdPropertyKeys.h"
 #include "PropManager2/StdPropertyMaps.h"
 
-#include <KvsHostClassIds.h>
 #include <KvsIds.h>
 
 #include <array>

@@ -2,7 +2,6 @@
 // the entities that a standard geometry object of that key stands for.
 #pragma once
 
-#include <KvsHostClassIds.h>
 #include <KvsIds.h>
 #include <Windows/Com.h>
 

@@ -7,7 +7,6 @@
 #include "Resources/GateStrings.h"
 #include "StartupTestSupport.h"
 
-#include <KvsHostClassIds.h>
 #include <KvsIds.h>
 #include <KvxCtl/Testing/KvxCtlStringTesting.h>
 #include <Windows/Kernel.h>
