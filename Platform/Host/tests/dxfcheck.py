@@ -7,7 +7,8 @@ Exit 0 when ezdxf read the file, its audit found nothing and every check passed;
 failure on a line "FAIL ..."); 2 when ezdxf cannot be imported.
 
 Checks: $ACADVER is AC1032; every handle is unique and below $HANDSEED; every owner handle (330) names a
-record of the file; ezdxf logs no warning while reading. Lines printed (numbers as %.12g):
+record of the file, and only the TABLE heads and the root dictionary have the owner 0; ezdxf logs no
+warning while reading. Lines printed (numbers as %.12g):
   header $ACADVER <value>
   class <dxf name> <class name> <application> <proxy flags> <instances> <is entity>
   layer <name>
@@ -34,7 +35,9 @@ record of the file; ezdxf logs no warning while reading. Lines printed (numbers 
   storage <type> <marker>|<marker>... <code>=<value> ...
                                              (model space entities ezdxf keeps as tag storage: the
                                               subclass markers after AcDbEntity and their other tags,
-                                              strings as JSON strings, reals as %.12g)
+                                              strings as JSON strings, reals as %.12g; then the
+                                              objects ezdxf keeps so: their markers and tags after
+                                              the object's base groups)
 Texts are printed with their caret escapes decoded ("^J" a line feed, "^ " a caret), as JSON strings,
 so control characters show as escapes.
 """
@@ -88,10 +91,13 @@ def check_handles(path, failures):
     handles, owners = set(), []
     record = None
     handled = False  # the record's own handle was met (a draw-order table's sort handles are 5s too)
+    dictionaries = 0  # the first dictionary is the root, which alone among the objects has no owner
     for code, value in pairs:
         if code == 0:
             record = value
             handled = False
+            if record == "DICTIONARY":
+                dictionaries += 1
         elif code in (5, 105) and not handled and record not in ("SECTION", "ENDSEC", "EOF", None):
             handled = True
             if value in handles:
@@ -101,6 +107,8 @@ def check_handles(path, failures):
                 failures.append("handle %s not below $HANDSEED" % value)
         elif code == 330 and value != "0":
             owners.append(value)
+        elif code == 330 and record != "TABLE" and not (record == "DICTIONARY" and dictionaries == 1):
+            failures.append("owner 0 of a %s" % record)
     for owner in owners:
         if owner not in handles:
             failures.append("owner %s missing" % owner)
@@ -134,12 +142,13 @@ def entity_values(e):
     return ""
 
 
-def storage_line(e):
-    """The line of an entity ezdxf does not know and keeps as its tags; None for any other."""
+def storage_line(e, first=2):
+    """The line of an entity or object ezdxf does not know and keeps as its tags; None for any other.
+    The subclasses from first on are printed: an entity's after AcDbEntity, an object's after its base."""
     from ezdxf.entities import DXFTagStorage
     if not isinstance(e, DXFTagStorage):
         return None
-    subclasses = e.xtags.subclasses[2:]
+    subclasses = e.xtags.subclasses[first:]
     markers = "|".join(sub[0].value for sub in subclasses if sub and sub[0].code == 100)
     pairs = []
     for sub in subclasses:
@@ -246,6 +255,10 @@ def main():
             print(("block %s %s" % (block.name, " ".join(sorted(e.dxftype() for e in block)))).rstrip())
             for e in block:
                 print(("blockentity %s %s %s" % (block.name, e.dxftype(), entity_values(e))).rstrip())
+    for e in doc.objects:
+        storage = storage_line(e, 1)
+        if storage:
+            print(storage)
     for e in doc.entitydb.values():
         for line in xdata_lines(e):
             print(line)

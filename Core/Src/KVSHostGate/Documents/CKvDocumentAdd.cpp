@@ -13,7 +13,7 @@
 #include "IGate/GateFlags.h"
 #include "KVSHostGate/KvLayers.h"
 #include "Managers/IdLinkMap.h"
-#include "Pseudo/KvsDbNoGraphicObject.h"
+#include "GateObjects/kvsDbNoGraphicObject.h"
 #include "kvsBaseObject/NewDbObjectForClass.h"
 
 #include <CDbObject.h>

@@ -12,7 +12,7 @@
 #include "KVSEntity/CKVSEntity2.h"
 #include "KVSHostGate/ClassChain.h"
 #include "Managers/IdLinkMap.h"
-#include "Pseudo/KvsDbNoGraphicObject.h"
+#include "GateObjects/kvsDbNoGraphicObject.h"
 #include "kvsBaseObject/ModuleClasses.h"
 #include "kvsBaseObject/kvsDbObject.h"
 

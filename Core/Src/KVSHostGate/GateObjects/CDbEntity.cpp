@@ -10,7 +10,7 @@
 #include "Managers/CloseObject.h"
 #include "Managers/OpenObject.h"
 #include "Managers/OpenedObject.h"
-#include "Pseudo/KvsDbNoGraphicObject.h"
+#include "GateObjects/kvsDbNoGraphicObject.h"
 
 #include <KvTyp/KvTyp.h>
 #include <KvsDebug.h>

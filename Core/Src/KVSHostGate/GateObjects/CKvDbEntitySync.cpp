@@ -15,7 +15,7 @@
 #include "Managers/OpenObject.h"
 #include "Managers/OwnerLookups.h"
 #include "PropManager2/StdPropertyKeys.h"
-#include "Pseudo/KvsDbNoGraphicObject.h"
+#include "GateObjects/kvsDbNoGraphicObject.h"
 #include "kvsBaseObject/kvsDbObject.h"
 
 #include <IKv3dBodyObjectSource.h>

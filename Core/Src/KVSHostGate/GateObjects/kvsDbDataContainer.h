@@ -10,8 +10,9 @@
 
 #include <functional>
 
-// A byte blob as a database object (base AcDbObject); made and freed on the host heap. Its data is
-// filed as a 32-bit length and the bytes in binary chunks of at most 32000.
+// A byte blob as a database object (base AcDbObject); made and freed on the host heap. Its DWG record
+// is the version 1, the 32-bit length and the raw bytes; its DXF record the class name and the version
+// alone (the bytes do not go to DXF).
 class kvsDbDataContainer : public AcDbObject {
  public:
   ACRX_DECLARE_MEMBERS(kvsDbDataContainer)
@@ -32,9 +33,13 @@ class kvsDbDataContainer : public AcDbObject {
   Acad::ErrorStatus setData(const void* bytes, DWORD size);
 
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
-  // A length that is negative, above KVS_DATA_CONTAINER_MAX or not matched by the chunks that follow
-  // answers 301 and leaves the blob unchanged.
+  // A version other than 1, a length that is negative, above KVS_DATA_CONTAINER_MAX or not matched by
+  // the bytes that follow answers 301 and leaves the object unchanged.
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+  // 52 when the class's subclass marker is missing; 301 when the record ends there or its first item
+  // is not the version 1 (group 90). A refused record leaves the object as it was.
+  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
   std::function<void()> kvsSnapshot() override;
 
   KvsArray<BYTE> m_data;

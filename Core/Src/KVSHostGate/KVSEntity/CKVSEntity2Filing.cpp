@@ -12,6 +12,7 @@
 #include "Documents/CKvDocumentSwitch.h"
 #include "GateObjects/CAcGateStreamIdsWatcher.h"
 #include "KVSEntity/KvStyleReferences.h"
+#include "KVSEntity/PlatformReadScope.h"
 #include "Managers/CHeldOpenObject.h"
 #include "Managers/IdLinkMap.h"
 #include "Managers/OwnerLookups.h"
@@ -67,35 +68,6 @@ AcDbObject* HostObject(const CKVSEntity2* entity) {
 
 // The gate's part of the platform object (where it keeps its host id, owner and flags); null for others.
 CDbObject* BoundPart(IKvDbObject* object) { return dynamic_cast<CDbObject*>(object); }
-
-// The database a block is read for: the current document's, else the host object's, else the working one.
-AcDbDatabase* ReadDatabase(const AcDbObjectId& hostId) {
-  AcApDocument* document = acDocManager ? acDocManager->curDocument() : nullptr;
-  if (document && document->database()) return document->database();
-  if (hostId.database()) return hostId.database();
-  return acdbHostApplicationServices()->workingDatabase();
-}
-
-IKvDocument* CurrentDocument() {
-  if (!gpKvDocManager) return nullptr;
-  IKvDocumentPtr document = gpKvDocManager->GetCurrentDocument();
-  return document.p;
-}
-
-// The object manager's batch and load, ended in the reverse order when the scope ends.
-class LoadBracket {
- public:
-  explicit LoadBracket(AcDbDatabase* database) {
-    gpKvObjManager->BeginBatch(database);
-    gpKvObjManager->BeginLoad();
-  }
-  ~LoadBracket() {
-    gpKvObjManager->EndLoad();
-    gpKvObjManager->EndBatch();
-  }
-  LoadBracket(const LoadBracket&) = delete;
-  LoadBracket& operator=(const LoadBracket&) = delete;
-};
 
 // The platform object's own write into stream, with the host object held open. A failure does not stop
 // the save of the host object: it is logged with the class and the object's work id.
@@ -192,9 +164,9 @@ HRESULT CKVSEntity2::dwgInFields(AcDbDwgFiler* filer, IKvsStream* stream, const 
   AcDbObject* host = HostObject(this);
   AcDbObjectId hostId;
   objectId(hostId);
-  AcDbDatabase* database = ReadDatabase(hostId);
+  AcDbDatabase* database = KvReadDatabase(hostId);
   CKvDocumentSwitch documentSwitch(database);
-  CDefParamDocumentGuard parameters(CurrentDocument());
+  CDefParamDocumentGuard parameters(KvCurrentDocument());
 
   GUID readClass = GUID_NULL;
   if (classId) {
@@ -275,7 +247,7 @@ HRESULT CKVSEntity2::dwgInFields(AcDbDwgFiler* filer, IKvsStream* stream, const 
   pStream->resetRead();
   HRESULT result = E_FAIL;
   {
-    LoadBracket load(database);
+    KvLoadBracket load(database);
     try {
       std::optional<StreamIdsWatcherRun> watching;
       if (watcher == &ownWatcher) watching.emplace(ownWatcher);

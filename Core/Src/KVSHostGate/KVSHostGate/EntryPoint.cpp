@@ -14,6 +14,8 @@
 #include "Pseudo/EntityClassRows.h"
 #include "kvsBaseObject/CBaseMatchProperties.h"
 #include "kvsBaseObject/ModuleClasses.h"
+#include "kvsBaseObject/ModuleSolidPlacement.h"
+#include "kvsBaseObject/kvsDbObject3dSolid.h"
 #include "kvsBaseObject/ObjectConstructors.h"
 
 #include <Host/AcAp.h>
@@ -65,6 +67,7 @@ void RegisterClasses() {
       KvRxObjectExtension::rxInit();
     else
       RegisterModuleClass(which);
+    if (which == ModuleClass::kvsDbObject3dSolid) kvsDbObject3dSolid::installPlacementWriteBack();
   }
 }
 
@@ -242,6 +245,7 @@ void OnUnloadApplication(void* appId) {
   RemoveExtension(u"AcDbMultiModesGripPE");
   DeleteEntityClass(kGripClass);
   RemoveExtension(u"AcDbMatchProperties");
+  SetWriteModuleSolidPlacementHook(nullptr);
   for (ModuleClass which : kLastDeletions) DeleteModuleClass(which);
 
   StopSuperMonitor();

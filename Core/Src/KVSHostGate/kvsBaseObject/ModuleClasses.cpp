@@ -6,10 +6,11 @@
 #include "GraphicsManager/KvDbGraphicsContainer3.h"
 #include "GateUtils/ProductDxfPrefix.h"
 #include "IGate/GateBuild.h"
-#include "Pseudo/KvsDbNoGraphicObject.h"
+#include "GateObjects/kvsDbNoGraphicObject.h"
 #include "kvsBaseObject/AcDbKvxParams.h"
 #include "kvsBaseObject/LegacyClasses.h"
 #include "kvsBaseObject/kvsDbObject.h"
+#include "kvsBaseObject/kvsDbObject3dSolid.h"
 #include "kvsBaseObject/kvsDbObjectKvIfcEntity.h"
 #include "kvsBaseObject/kvsPseudoPrimitives.h"
 #include "Dimensions/KvArcDimension.h"
@@ -57,7 +58,7 @@ const std::array<ModuleClassRow, kModuleClassCount>& Rows() {
       Full(u"KvDbGraphicsContainer3", u"AcDbEntity", u"GraphicsContainer3", &KvDbGraphicsContainer3::pseudoConstructor),
       Plain(u"KvRxObjectExtension", u"AcRxObject", ClassForm::Extension),
       Full(u"kvsDbNoGraphicObject", u"AcDbObject", u"NoGraphicObject", &kvsDbNoGraphicObject::pseudoConstructor),
-      Full(u"kvsDbObject3dSolid", u"AcDb3dSolid", u"Object3dSolid"),
+      Full(u"kvsDbObject3dSolid", u"AcDb3dSolid", u"Object3dSolid", &kvsDbObject3dSolid::pseudoConstructor),
       Full(u"kvsDbDataContainer", u"AcDbObject", u"DataContainer", &kvsDbDataContainer::pseudoConstructor),
       AsIs(u"kvsDbObjectKvIfcEntity", u"AcDbEntity", u"KvIfcEntity", &KvIfcEntityPseudoConstructor),
       Full(u"AcDbKvxParams", u"AcDbObject", u"KvxParams", &AcDbKvxParams::pseudoConstructor, 0),

@@ -2,12 +2,9 @@
 // as a persistent reactor.
 #include "kvsBaseObject/kvsDbObject.h"
 
-#include "EventsCaller/CEventsCaller.h"
 #include "Managers/CHeldOpenObject.h"
-#include "Managers/CloseObject.h"
-#include "Managers/IdLinkMap.h"
-#include "Managers/OpenObject.h"
 #include "kvsBaseObject/ModuleClasses.h"
+#include "kvsBaseObject/ObjectReactorNotices.h"
 
 #include <CDbObject.h>
 #include <KvGe/kvsBoundBlock.h>
@@ -15,9 +12,6 @@
 #include <KvsDebug.h>
 #include <KvxCtl/CDbEntityPrototype.h>
 
-#include <Host/AcDbDictionary.h>
-#include <Host/AcDbField.h>
-#include <Host/AcDbText.h>
 
 #include <exception>
 
@@ -25,31 +19,7 @@ namespace {
 
 constexpr const ACHAR* kClassName = u"kvsDbObject";
 
-// The dependency kinds the notifications send.
-constexpr std::int32_t kDependencyModified = 1;
-constexpr std::int32_t kDependencyErased = 2;
-
 KvGePoint3d ToPlatform(const AcGePoint3d& point) { return KvGePoint3d(point.x, point.y, point.z); }
-
-// The owner of the object of id, opened for read as a dictionary; null when it does not open as one.
-AcDbObjectId DictionaryOwner(const AcDbObjectId& id) {
-  AcDbObject* object = nullptr;
-  if (OpenObject(object, id, AcDb::kForRead) != S_OK || !object) return {};
-  const AcDbObjectId owner = AcDbDictionary::cast(object) ? object->ownerId() : AcDbObjectId();
-  CloseObject(object);
-  return owner;
-}
-
-// The host object a change of object stands for: an attribute's block reference, a field's carrier
-// (the owner of the field dictionary's owner, the extension dictionary), else the object itself.
-AcDbObjectId WatchedId(const AcDbObject* object) {
-  if (AcDbAttribute::cast(object)) return object->ownerId();
-  if (AcDbField::cast(object)) {
-    const AcDbObjectId extensionDictionary = DictionaryOwner(object->ownerId());
-    return extensionDictionary.isNull() ? AcDbObjectId() : DictionaryOwner(extensionDictionary);
-  }
-  return object->objectId();
-}
 
 }  // namespace
 
@@ -174,24 +144,10 @@ Acad::ErrorStatus kvsDbObject::subIntersectWith(const AcDbEntity* entity, AcDb::
   return part->intersectWith(this, entity, intType, &projPlane, points, thisGsMarker, otherGsMarker);
 }
 
-void kvsDbObject::modified(const AcDbObject* dbObj) {
-  IKvDbObject* object = dbObject();
-  if (!dbObj || !object || (object->m_lStatus & KVS_DB_HOST_GONE)) return;
-  if (AcDbDatabase* database = dbObj->database(); database && gEventsCaller.m_savingDbs.Contains(database)) return;
-  const AcDbObjectId watched = WatchedId(dbObj);
-  if (watched.isNull()) return;
-  const kvsWorkID workId = gIdsManager.getKvsIdByAcadId(watched, true);
-  if (workId.isNull() || !gpKvObjManager) return;
-  gpKvObjManager->OnDependency(object->m_ID, workId, kDependencyModified);
-}
+void kvsDbObject::modified(const AcDbObject* dbObj) { KvsNoticeModified(dbObject(), dbObj); }
 
 void kvsDbObject::erased(const AcDbObject* dbObj, Adesk::Boolean erasing) {
-  IKvDbObject* object = dbObject();
-  if (!erasing || !dbObj || !object || (object->m_lStatus & KVS_DB_HOST_GONE)) return;
-  const kvsWorkID workId = gIdsManager.getKvsIdByAcadId(dbObj->objectId(), true);
-  if (workId.isNull() || !gpKvObjManager) return;
-  const CHeldOpenObject held(const_cast<AcDbObject*>(dbObj));
-  gpKvObjManager->OnDependency(object->m_ID, workId, kDependencyErased);
+  KvsNoticeErased(dbObject(), dbObj, erasing);
 }
 
 AcRxClass* TableClass() { return acrxFindAcRxClass(u"AcDbTable"); }

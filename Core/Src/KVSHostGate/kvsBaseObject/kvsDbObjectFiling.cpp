@@ -2,7 +2,7 @@
 // the trailing references.
 #include "kvsBaseObject/kvsDbObject.h"
 
-#include "EventsCaller/DeepCloneState.h"
+#include "kvsBaseObject/DeepCloneFiling.h"
 
 #include <KvTyp/KvTyp.h>
 #include <KvsDebug.h>
@@ -28,11 +28,6 @@ constexpr const ACHAR* kFlatPartClassName = u"RoVeFlatPart";
 
 void ReportUnreadable(Adesk::Int32 version) {
   if (gpKvContext) gpKvContext->ReportUnreadableRecord(kRecordClassName, version);
-}
-
-// The deep clone's id translation files this object: it is written out, then read into its clone.
-bool TranslatesForDeepClone(const AcDbDwgFiler* filer) {
-  return gDeepCloneState.IsRunning() && filer->filerType() == AcDb::kIdXlateFiler;
 }
 
 // Reads the trailing count and drops that many hard pointer ids; false at the first filer error or
@@ -63,12 +58,12 @@ Acad::ErrorStatus kvsDbObject::dwgOutFields(AcDbDwgFiler* filer) const {
   filer->writeInt32(0);
   // Whatever was read through a converter is written in the current layout from now on.
   m_pfnConverter = nullptr;
-  if (TranslatesForDeepClone(filer)) gDeepCloneState.AddFiled(objectId());
+  NoteFiledForDeepClone(filer, objectId());
   return filer->filerStatus();
 }
 
 Acad::ErrorStatus kvsDbObject::dwgInFields(AcDbDwgFiler* filer) {
-  if (TranslatesForDeepClone(filer)) gDeepCloneState.RemoveFiled(objectId());
+  NoteReadForDeepClone(filer, objectId());
   assertWriteEnabled(true, true);
   if (!m_pfnConverter) return readRecord(filer, nullptr);
   std::string oldClassName;

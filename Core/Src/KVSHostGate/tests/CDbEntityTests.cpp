@@ -15,7 +15,7 @@
 #include "CDbEntityFixture.h"
 #include "KVSHostGate/KvModuleEntities.h"
 #include "Managers/CKvsTransactionManager.h"
-#include "Pseudo/KvsDbNoGraphicObject.h"
+#include "GateObjects/kvsDbNoGraphicObject.h"
 #include "Dimensions/KvDbMarker.h"
 
 namespace {

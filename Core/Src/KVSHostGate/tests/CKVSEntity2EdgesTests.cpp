@@ -7,6 +7,7 @@
 #include "KVSEntity/KvGeometryRenderer.h"
 #include "KVSEntity/KvEdgeWalk.h"
 #include "kvsBaseObject/kvsDbObject.h"
+#include "kvsBaseObject/kvsDbObject3dSolid.h"
 #include "Pseudo/PseudoPrimitives.h"
 #include "kvsBaseObject/ObjectConstructors.h"
 
@@ -537,7 +538,8 @@ TEST_F(CarrierEdgesTest, PseudoPrimitivesExplodeWithTheirOwnLinetypeForUnknownNu
   UnregisterPseudoClasses();
 }
 
-// The mix-in of a host object: a kvsDbObject (also of a class bound at run time), each pseudo-primitive;
+// The mix-in of a host object: a kvsDbObject (also of a class bound at run time), each pseudo-primitive,
+// the module solid;
 // none for a plain line and for null.
 TEST_F(CarrierEdgesTest, TheMixInOfAHostObject) {
   const AcRxPseudoConstructor slot = ConstructorSlot(72);
@@ -550,6 +552,8 @@ TEST_F(CarrierEdgesTest, TheMixInOfAHostObject) {
   carriers.emplace_back(static_cast<AcDbEntity*>(bound->create()));
   for (int kind = 0; kind <= static_cast<int>(PseudoKind::Hatch); ++kind)
     carriers.emplace_back(MakePseudoPrimitiveDefault(static_cast<PseudoKind>(kind)));
+  kvsDbObject3dSolid::rxInit();
+  carriers.emplace_back(new kvsDbObject3dSolid);
   for (std::size_t i = 0; i < carriers.size(); ++i) {
     const auto& carrier = carriers[i];
     SCOPED_TRACE(i);

@@ -12,7 +12,7 @@
 #include "Managers/CHeldOpenObject.h"
 #include "ModuleEntityTestClasses.h"
 #include "PropManager2/StdPropertyKeys.h"
-#include "Pseudo/KvsDbNoGraphicObject.h"
+#include "GateObjects/kvsDbNoGraphicObject.h"
 
 #include <IKv3dBodyObjectSource.h>
 #include <KvxCtl/Testing/Samples.h>

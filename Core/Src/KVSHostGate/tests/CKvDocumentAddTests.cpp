@@ -13,7 +13,7 @@
 #include "GateObjects/CKvUnknownEntity.h"
 #include "GateObjects/EntityFactoryRows.h"
 #include "Managers/IdLinkMap.h"
-#include "Pseudo/KvsDbNoGraphicObject.h"
+#include "GateObjects/kvsDbNoGraphicObject.h"
 #include "kvsBaseObject/kvsDbObject.h"
 #include "Styles/StyleTables.h"
 #include "scenario/BoundSamples.h"

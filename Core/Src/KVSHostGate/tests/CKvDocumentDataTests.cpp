@@ -596,51 +596,5 @@ TEST_F(DocumentDataTest, StoreInKvsDictFilesTheObjectUnderItsKey) {
   }
 }
 
-TEST(kvsDbDataContainer, TheBlobIsFiledAndADamagedLengthIsRefused) {
-  kvsDbDataContainer::rxInit();
-  kvsDbDataContainer source;
-  std::vector<BYTE> data(70000);
-  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<BYTE>(i % 251);
-  ASSERT_EQ(source.setData(data.data(), static_cast<DWORD>(data.size())), Acad::eOk);
-  AcDbMemoryDwgFiler filer;
-  ASSERT_EQ(source.dwgOutFields(&filer), Acad::eOk);
-  filer.rewind();
-  kvsDbDataContainer copy;
-  ASSERT_EQ(copy.dwgInFields(&filer), Acad::eOk);
-  ASSERT_EQ(copy.m_data.GetSize(), 70000);
-  resbuf* xdata = acutBuildList(kXdRegAppName, u"KVS", kXdAsciiString, u"kept", 0);
-  ASSERT_EQ(copy.setXData(xdata), Acad::eOk);
-  acutRelRb(xdata);
-  EXPECT_TRUE(std::equal(data.begin(), data.end(), copy.m_data.GetData()));
-
-  const char chunk[4] = {1, 2, 3, 4};
-  struct Case {
-    const char* what;
-    std::int32_t length;
-    int chunks;
-  };
-  const Case cases[] = {
-      {"negative", -1, 1},
-      {"above the cap", KVS_DATA_CONTAINER_MAX + 1, 1},
-      {"more than the chunks hold", 9, 2},
-      {"a chunk past the length", 6, 2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    AcDbMemoryDwgFiler damaged;
-    kvsDbDataContainer blank;
-    blank.AcDbObject::dwgOutFields(&damaged);
-    damaged.writeInt32(c.length);
-    for (int i = 0; i < c.chunks; ++i) damaged.writeBChunk(ads_binary{4, const_cast<char*>(chunk)});
-    damaged.rewind();
-    EXPECT_EQ(copy.dwgInFields(&damaged), Acad::eRecordNotReadable);
-    EXPECT_NE(damaged.filerStatus(), Acad::eOk);  // the filer stops
-    EXPECT_EQ(copy.m_data.GetSize(), 70000);
-    xdata = copy.xData(u"KVS");  // the base fields are put back too
-    EXPECT_NE(xdata, nullptr);
-    acutRelRb(xdata);
-  }
-}
-
 }  // namespace KVS_UNITY_ID
 }  // namespace

@@ -11,7 +11,7 @@
 #include "GateObjects/XdataStream.h"
 #include "HatchTestShapes.h"
 #include "Managers/IdLinkMap.h"
-#include "Pseudo/KvsDbNoGraphicObject.h"
+#include "GateObjects/kvsDbNoGraphicObject.h"
 #include "kvsBaseObject/kvsDbObject.h"
 #include "scenario/BoundSamples.h"
 

@@ -132,7 +132,7 @@ TEST_P(GateModuleTest, InitRegistersEveryClassWithItsRowsConstants) {
       {"KvDbGraphicsContainer3", "AcDbEntity", "KVSGRAPHICSCONTAINER3", 893, true, true},
       {"KvRxObjectExtension", "AcRxObject", "", 0, false, false},
       {"kvsDbNoGraphicObject", "AcDbObject", "KVSNOGRAPHICOBJECT", 893, true, true},
-      {"kvsDbObject3dSolid", "AcDb3dSolid", "KVSOBJECT3DSOLID", 893, true, false},
+      {"kvsDbObject3dSolid", "AcDb3dSolid", "KVSOBJECT3DSOLID", 893, true, true},
       {"kvsDbDataContainer", "AcDbObject", "KVSDATACONTAINER", 893, true, true},
       {"kvsDbObjectKvIfcEntity", "AcDbEntity", "KvIfcEntity", 893, true, true},
       {"AcDbKvxParams", "AcDbObject", "KVSKVXPARAMS", 0, true, true},

@@ -1,6 +1,7 @@
 // The gate-bound samples: TestGeometry and TestRecord.
 #include "scenario/BoundSamples.h"
 
+#include <KvTyp/KvTypStream.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <Windows/Testing/Journal.h>
 
@@ -76,10 +77,43 @@ HRESULT createTestRecord(IKvObject** object) {
   return S_OK;
 }
 
+TestNote::TestNote() {
+  m_sink = new TestNoteSink;
+  m_sink->classId = CLSID_TestNote;
+  m_sink->attachTo(this);
+}
+
+HRESULT TestNote::write(IKvsStream* pStream) {
+  if (const HRESULT hr = TestRecord::write(pStream); FAILED(hr)) return hr;
+  pStream->writeInt(static_cast<std::int32_t>(references.size()));
+  for (std::size_t i = 0; i < references.size(); ++i) pStream->writeWorkID(references[i], i == 0 ? 20 : 4);
+  return S_OK;
+}
+
+HRESULT TestNote::read(IKvsStream* pStream) {
+  if (const HRESULT hr = TestRecord::read(pStream); FAILED(hr)) return hr;
+  std::int32_t count = 0;
+  if (FAILED(pStream->readInt(count)) || count < 0 || count > 64) return E_FAIL;
+  readBack.clear();
+  for (std::int32_t i = 0; i < count; ++i) {
+    kvsWorkID id;
+    if (FAILED(pStream->readWorkID(id))) return E_FAIL;
+    readBack.push_back(id);
+  }
+  return S_OK;
+}
+
+HRESULT createTestNote(IKvObject** object) {
+  if (!object) return E_POINTER;
+  *object = static_cast<IKvObject*>(new TestNote);
+  return S_OK;
+}
+
 void registerBoundSamples() {
   kvs::testing::kvtyp::RecordingObjManager& manager = kvs::testing::kvtyp::objManager();
   manager.RegisterFactory(CLSID_TestGeometry, &createTestGeometry, u"TestGeometry", -1, 0, 0);
   manager.RegisterFactory(CLSID_TestRecord, &createTestRecord, u"TestRecord", -1, 0, 0);
+  manager.RegisterFactory(CLSID_TestNote, &createTestNote, u"TestNote", -1, 0, 0);
 }
 
 }  // namespace kvs::testing

@@ -9,6 +9,8 @@
 #include <KvxCtl/Testing/AddSamples.h>
 #include <KvxCtl/Testing/Samples.h>
 
+#include <vector>
+
 namespace kvs::testing {
 
 // A plain geometry object: a bound platform object (m_acadId says it is bound) that is one geometry
@@ -58,7 +60,54 @@ class TestRecord : public CKvDbObject {
 // TestRecord's factory: a new record, its reference count 0.
 HRESULT createTestRecord(IKvObject** object);
 
-// Registers the factories of TestGeometry and TestRecord under their class ids for the current test.
+// TestNote's class.
+inline constexpr CLSID CLSID_TestNote = {0x00000002, 0x7E57, 0xAAAA, {0xAA, 0xAA, 0x05, 0x0B, 0, 0, 0, 0x4E}};
+
+// A non-graphic record with a sink (a TestNoteSink answering CLSID_TestNote, so a record filed with it
+// names the note's class) whose stream references work ids: after the record's own data it writes the
+// count and each id of references, the first with the reference flags 20 (a hard reference), the others
+// with 4; its read takes them into readBack. Made by the object manager from CLSID_TestNote once
+// registerBoundSamples() ran.
+// TestNote's sink: keeps the parameters it is handed and each close notice (whether the object was new).
+class TestNoteSink : public TestShape {
+ public:
+  KvsParamList parameters;
+  DWORD parameterFlags = 0;
+  std::vector<bool> closes;
+  HRESULT setParameters(KvsParamList& params, DWORD flags) override {
+    parameters = params;
+    parameterFlags = flags;
+    return S_OK;
+  }
+  HRESULT onHostClosed(bool isNew) override {
+    closes.push_back(isNew);
+    return S_OK;
+  }
+};
+
+class TestNote : public TestRecord {
+ public:
+  TestNote();
+  // The sink made with the note.
+  TestNoteSink* sink() const { return m_sink; }
+  std::vector<kvsWorkID> references;
+  std::vector<kvsWorkID> readBack;
+
+  HRESULT write(IKvsStream* pStream) override;
+  HRESULT read(IKvsStream* pStream) override;
+  const IID* getTypeID() override { return &CLSID_TestNote; }
+
+  static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
+  static void operator delete(void* block) noexcept { KvsDelete(block); }
+
+ private:
+  TestNoteSink* m_sink = nullptr;  // held by m_pSink
+};
+
+// TestNote's factory: a new note, its reference count 0.
+HRESULT createTestNote(IKvObject** object);
+
+// Registers the factories of TestGeometry, TestRecord and TestNote under their class ids for the current test.
 void registerBoundSamples();
 
 }  // namespace kvs::testing
