@@ -85,8 +85,13 @@ class KVS_KVXCTL_API IKvEntity : public virtual IKvObject {
   // gives them; a class that does not answers E_NOTIMPL rather than failing on a missing body.
   virtual HRESULT write(IKvsStream* /*pStream*/) { return E_NOTIMPL; }
   virtual HRESULT read(IKvsStream* /*pStream*/) { return E_NOTIMPL; }
-  KVS_ENTITY_SLOT(6)
-  KVS_ENTITY_SLOT(7)
+  // 6: appends the entity's grip points (stretch: its stretch points) in its own order. Default: E_NOTIMPL.
+  virtual HRESULT getEntityGripPoints(KvsArray<KvGePoint3d>& /*points*/, bool /*stretch*/) { return E_NOTIMPL; }
+  // 7: moves the grip points (stretch: the stretch points) with the indices by offset. Default: E_NOTIMPL.
+  virtual HRESULT moveEntityGripPoints(const KvsArray<std::int32_t>& /*indices*/, const KvGeVector3d& /*offset*/,
+                                       bool /*stretch*/) {
+    return E_NOTIMPL;
+  }
   // 8: transforms the entity's own data. Default: E_NOTIMPL (the caller then transforms the lists).
   virtual HRESULT transformBy(const KvGeMatrix3d& /*matrix*/) { return E_NOTIMPL; }
   // 9: takes over the properties of source that flags name (the host's match-property bits).
@@ -199,8 +204,17 @@ class KVS_KVXCTL_API IKvEntity : public virtual IKvObject {
   // list, 1 both lists, anything else only the entity's own list. Default: E_NOTIMPL.
   virtual HRESULT takeExtraGeometry(IKvObject* /*extra*/) { return E_NOTIMPL; }
   virtual bool _entSlot60() { return true; }
-  KVS_ENTITY_SLOT(61)
-  KVS_ENTITY_SLOT(62)
+  // 61: fills item with the entity's curve (a segment, circular or elliptical arc, NURBS curve or
+  // polyline) and, when properties is given, the extended properties that go with it. Non-negative on
+  // success; item untouched on failure. Default: E_NOTIMPL (no curve).
+  virtual HRESULT getCurveItem(KvsEntityGeometry& /*item*/, KvGeomExtendedPropArray* /*properties*/) {
+    return E_NOTIMPL;
+  }
+  // 62: makes item (with the extended properties, none when null) the entity's curve. 0 when taken.
+  // Default: E_NOTIMPL.
+  virtual HRESULT setCurveItem(const KvsEntityGeometry& /*item*/, const KvGeomExtendedPropArray* /*properties*/) {
+    return E_NOTIMPL;
+  }
   KVS_ENTITY_SLOT(63)
   KVS_ENTITY_SLOT(64)
   KVS_ENTITY_SLOT(65)

@@ -95,10 +95,9 @@ class kvsDbObject : public AcDbCurve, public CKVSEntity2 {
   Acad::ErrorStatus getClosestPointTo(const AcGePoint3d& givenPoint, AcGePoint3d& pointOnCurve,
                                       Adesk::Boolean extend = Adesk::kFalse) const override;
   // pointOnCurve starts as the given point. With extend: traced, eNotImplementedYet; else the curve point
-  // nearest along direction, eNotApplicable when there is none (a zero direction). The host's curve
-  // class has no such virtual here, so this form hides nothing and overrides nothing.
+  // nearest along direction, eNotApplicable when there is none (a zero direction).
   Acad::ErrorStatus getClosestPointTo(const AcGePoint3d& givenPoint, const AcGeVector3d& direction,
-                                      AcGePoint3d& pointOnCurve, Adesk::Boolean extend = Adesk::kFalse) const;
+                                      AcGePoint3d& pointOnCurve, Adesk::Boolean extend = Adesk::kFalse) const override;
   // The curve cut at the points (or at the points of the parameters), in order: one new kvsDbObject
   // per piece (a host clone of this one, not resident, owned by the caller) whose platform object has
   // a new work id, a cleared GUID and extra pair, and the piece as its sink's curve. All or nothing:

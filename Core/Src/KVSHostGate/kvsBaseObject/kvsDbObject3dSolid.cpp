@@ -3,7 +3,6 @@
 #include "kvsBaseObject/kvsDbObject3dSolid.h"
 
 #include "Managers/CHeldOpenObject.h"
-#include "kvsBaseObject/EntityGripPoints.h"
 #include "kvsBaseObject/ModuleClasses.h"
 #include "kvsBaseObject/ModuleSolidPlacement.h"
 #include "kvsBaseObject/ObjectReactorNotices.h"
@@ -102,10 +101,10 @@ Acad::ErrorStatus kvsDbObject3dSolid::explode(AcDbVoidPtrArray& /*entitySet*/) c
 
 Acad::ErrorStatus kvsDbObject3dSolid::appendSinkPoints(AcGePoint3dArray& points, bool stretch) const {
   IKvDbObject* object = dbObject();
-  IKvEntityGripPoints* grips = object ? EntityGripPointsOf(object->m_pSink.p) : nullptr;
-  if (!grips) return Acad::eOk;
+  IKvEntity* sink = object ? object->m_pSink.p : nullptr;
+  if (!sink) return Acad::eOk;
   KvsArray<KvGePoint3d> own;
-  if (FAILED(grips->getEntityGripPoints(own, stretch))) return Acad::eOk;
+  if (FAILED(sink->getEntityGripPoints(own, stretch))) return Acad::eOk;
   for (int i = 0; i < own.GetSize(); ++i) points.append(kv2ac(own[i]));
   return Acad::eOk;
 }
@@ -129,8 +128,7 @@ Acad::ErrorStatus kvsDbObject3dSolid::moveSinkPoints(const AcDbIntArray& indices
                                                      bool stretch) {
   IKvDbObject* object = dbObject();
   IKvEntity* sink = object ? object->m_pSink.p : nullptr;
-  IKvEntityGripPoints* grips = EntityGripPointsOf(sink);
-  if (!grips) return Acad::eOk;
+  if (!sink) return Acad::eOk;
   assertWriteEnabled(true, true);
   const CHeldOpenObject held(this);
   object->m_lStatus |= KVS_DB_HOST_MARKED;
@@ -141,7 +139,7 @@ Acad::ErrorStatus kvsDbObject3dSolid::moveSinkPoints(const AcDbIntArray& indices
   const bool unbound = object->getWorkID().isNull();
   KvGeMatrix3d before;
   if (unbound) sink->getMatrix(before);
-  if (FAILED(grips->moveEntityGripPoints(platformIndices, ac2kv(offset), stretch))) return Acad::eOk;
+  if (FAILED(sink->moveEntityGripPoints(platformIndices, ac2kv(offset), stretch))) return Acad::eOk;
   if (!unbound) {
     object->update();
     return Acad::eOk;

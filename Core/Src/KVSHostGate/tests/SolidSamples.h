@@ -2,8 +2,6 @@
 // points and moves them; moving index 0 (the body's base point) moves its placement with it.
 #pragma once
 
-#include "kvsBaseObject/EntityGripPoints.h"
-
 #include <KvxCtl/Testing/Samples.h>
 #include <Windows/Testing/Journal.h>
 
@@ -12,7 +10,7 @@
 
 namespace kvs::testing::gate {
 
-class GripShape : public kvs::testing::TestShape, public IKvEntityGripPoints {
+class GripShape : public kvs::testing::TestShape {
  public:
   KvsArray<KvGePoint3d> gripPoints;
   KvsArray<KvGePoint3d> stretchPoints;

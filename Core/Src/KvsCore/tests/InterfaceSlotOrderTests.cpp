@@ -282,6 +282,8 @@ TEST(InterfaceSlotOrder, IKvEntity) {
       {"getViewportGeometry", (VtableSlot)(&IKvEntity::getViewportGeometry), 3},
       {"matchProperties", (VtableSlot)(&IKvEntity::matchProperties), 9},
       {"onEdit", (VtableSlot)(&IKvEntity::onEdit), 10},
+      {"getEntityGripPoints", (VtableSlot)(&IKvEntity::getEntityGripPoints), 6},
+      {"moveEntityGripPoints", (VtableSlot)(&IKvEntity::moveEntityGripPoints), 7},
       {"getMatrix", (VtableSlot)(&IKvEntity::getMatrix), 11},
       {"getBoundingBox", (VtableSlot)(&IKvEntity::getBoundingBox), 12},
       {"explodeToObjects", (VtableSlot)(&IKvEntity::explodeToObjects), 13},
@@ -306,6 +308,8 @@ TEST(InterfaceSlotOrder, IKvEntity) {
       {"getCriticalAllDependsOn", (VtableSlot)(&IKvEntity::getCriticalAllDependsOn), 58},
       {"takeExtraGeometry", (VtableSlot)(&IKvEntity::takeExtraGeometry), 59},
       {"_entSlot60", (VtableSlot)(&IKvEntity::_entSlot60), 60},
+      {"getCurveItem", (VtableSlot)(&IKvEntity::getCurveItem), 61},
+      {"setCurveItem", (VtableSlot)(&IKvEntity::setCurveItem), 62},
       {"getBasePoint", (VtableSlot)(&IKvEntity::getBasePoint), 104},
       {"setBox", (VtableSlot)(&IKvEntity::setBox), 106},
   });

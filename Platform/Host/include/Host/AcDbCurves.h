@@ -47,6 +47,10 @@ class KVS_HOST_API AcDbCurve : public AcDbEntity {
   // point on the axis of an arc or circle takes the start point (of the circle: parameter 0).
   virtual Acad::ErrorStatus getClosestPointTo(const AcGePoint3d& givenPoint, AcGePoint3d& pointOnCurve,
                                               Adesk::Boolean extend = Adesk::kFalse) const;
+  // The point of the curve nearest to the given one along direction. The host's own curves here answer
+  // eNotApplicable; a custom curve answers it from its own geometry.
+  virtual Acad::ErrorStatus getClosestPointTo(const AcGePoint3d& givenPoint, const AcGeVector3d& direction,
+                                              AcGePoint3d& pointOnCurve, Adesk::Boolean extend = Adesk::kFalse) const;
 
   // ---- Lengths and splits (src/entities/CurveQueries.cpp) ----
   // Lines and arcs answer them; every other curve answers eNotApplicable. The length along the curve

@@ -289,7 +289,6 @@ HRESULT TestShape::moveGripData(const KvsArray<KvGripData*>& grips, const KvGeVe
 HRESULT TestShape::QueryInterface(REFIID riid, void** ppv) {
   if (ppv && riid == IID_IKvFeatures) return IKvFeatures::QueryInterface(riid, ppv);
   if (ppv && riid == IID_IKvDisplayedObject) return IKvDisplayedObject::QueryInterface(riid, ppv);
-  if (ppv && riid == IID_IKvCurveEntity) return IKvCurveEntity::QueryInterface(riid, ppv);
   return IKvCdEntity::QueryInterface(riid, ppv);
 }
 

@@ -11,7 +11,6 @@
 #include <KvxCtl/CDbEntityPrototype.h>
 #include <KvxCtl/KvxCtl.h>
 #include <KvxCtl/Testing/DimensionDouble.h>
-#include <IKvCurveEntity.h>
 #include <KvxCtl/Testing/GripSamples.h>
 #include <IKvDisplayedObject.h>
 #include <IKvDocuments.h>
@@ -118,7 +117,7 @@ class KVS_KVXCTL_API SampleDbEntity : public SampleObjectBase<CDbEntityPrototype
 // - explode into platform objects (slot 13): explodeObjects appended (one reference each for the
 //   caller) when explodeAnswer is 0, explodeAnswer answered;
 // - match (slot 9): answers S_OK.
-// - its curve (IKvCurveEntity): getCurveItem answers curveAnswer, and when that is not negative fills
+// - its curve (slots 61, 62): getCurveItem answers curveAnswer, and when that is not negative fills
 //   the item with curveItem and the properties asked for with curveProperties; setCurveItem is
 //   journaled "TestShape.setCurveItem <item kind>" and counted in curveSets, answers the status of the
 //   fault point "kvxctl.setCurveItem" when it fires, else setCurveAnswer, and keeps the item and the
@@ -145,7 +144,6 @@ class KVS_KVXCTL_API SampleDbEntity : public SampleObjectBase<CDbEntityPrototype
 class KVS_KVXCTL_API TestShape : public IKvCdEntity,
                                  public IKvFeatures,
                                  public IKvDisplayedObject,
-                                 public IKvCurveEntity,
                                  public KvGripSource {
  public:
   std::vector<TestGripSpec> gripSpecs;
