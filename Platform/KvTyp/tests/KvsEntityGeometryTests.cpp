@@ -659,8 +659,12 @@ TEST(kvsPline3d, PlanarAsACurveOnlyWhenItSpansAPlane) {
     EXPECT_EQ(KvGeIsPlanar(p, plane), c.planar);
     EXPECT_EQ(KvGeIsLinear(p, line), c.linear);
     for (const KvGePoint3d& point : c.points) {
-      if (c.planar) EXPECT_NEAR(plane.distanceTo(point), 0.0, 1e-12);
-      if (c.linear) EXPECT_NEAR((point - line.pointOnLine()).crossProduct(line.direction()).length(), 0.0, 1e-12);
+      if (c.planar) {
+        EXPECT_NEAR(plane.distanceTo(point), 0.0, 1e-12);
+      }
+      if (c.linear) {
+        EXPECT_NEAR((point - line.pointOnLine()).crossProduct(line.direction()).length(), 0.0, 1e-12);
+      }
     }
   }
   kvsPline3d arc;  // a straight chord with a bulge is no line

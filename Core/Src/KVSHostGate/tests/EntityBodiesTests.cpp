@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -84,7 +85,7 @@ std::vector<SlotRow> DefaultRows(IKvEntity* e, CKvDbEntity* owner) {
   const std::string notImpl = "0x80004001";
   std::vector<SlotRow> rows;
 #define KVS_PLACEHOLDER_ROW(n) rows.push_back({n, [e] { return Hr(e->_entSlot##n()); }, notImpl});
-  KVS_PLACEHOLDER_ROW(2) KVS_PLACEHOLDER_ROW(6) KVS_PLACEHOLDER_ROW(7)
+  KVS_PLACEHOLDER_ROW(2)
   KVS_PLACEHOLDER_ROW(16) KVS_PLACEHOLDER_ROW(18) KVS_PLACEHOLDER_ROW(19)
   KVS_PLACEHOLDER_ROW(20) KVS_PLACEHOLDER_ROW(21) KVS_PLACEHOLDER_ROW(22) KVS_PLACEHOLDER_ROW(23)
   KVS_PLACEHOLDER_ROW(24) KVS_PLACEHOLDER_ROW(25) KVS_PLACEHOLDER_ROW(26) KVS_PLACEHOLDER_ROW(36)
@@ -92,6 +93,21 @@ std::vector<SlotRow> DefaultRows(IKvEntity* e, CKvDbEntity* owner) {
   KVS_PLACEHOLDER_ROW(46) KVS_PLACEHOLDER_ROW(50)
 #undef KVS_PLACEHOLDER_ROW
   rows.push_back({15, [e] { return Hr(e->updateData()); }, notImpl});
+  // The grip and curve slots answer E_NOTIMPL and give nothing.
+  rows.push_back({6, [e] {
+                    KvsArray<KvGePoint3d> points;
+                    const HRESULT hr = e->getEntityGripPoints(points, false);
+                    return Hr(hr) + " " + std::to_string(points.GetSize());
+                  },
+                  notImpl + " 0"});
+  rows.push_back({7, [e] { return Hr(e->moveEntityGripPoints(KvsArray<std::int32_t>(), KvGeVector3d(1, 0, 0), true)); },
+                  notImpl});
+  rows.push_back({61, [e] {
+                    KvsEntityGeometry item;
+                    return Hr(e->getCurveItem(item, nullptr));
+                  },
+                  notImpl});
+  rows.push_back({62, [e] { return Hr(e->setCurveItem(KvsEntityGeometry(), nullptr)); }, notImpl});
   // The named slots the custom entity's drawing and explode call answer E_NOTIMPL and give nothing.
   rows.push_back({3, [e] {
                     KvViewportDrawRecord record;
