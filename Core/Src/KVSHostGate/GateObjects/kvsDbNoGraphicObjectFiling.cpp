@@ -217,12 +217,8 @@ Acad::ErrorStatus kvsDbNoGraphicObject::dxfOutFields(AcDbDxfFiler* filer) const 
 
 Acad::ErrorStatus kvsDbNoGraphicObject::dxfInFields(AcDbDxfFiler* filer) {
   assertWriteEnabled(true, true);
-  IKvDbObject* platform = dbObject();
-  if (!platform) {
-    TraceToDebugMonitorW(u"ERROR: Attempt to read an object from DXF format failed", KVS_CATEGORY_TRACE,
-                         KVS_COLOUR_ERROR, __FILE__, __LINE__);
-    return Acad::eRecordNotReadable;
-  }
+  IKvDbObject* platform = DxfReadTarget(dbObject());
+  if (!platform) return Acad::eRecordNotReadable;
   const std::function<void()> undo = kvsDxfFilingSnapshot();
   auto refuse = [&](Acad::ErrorStatus status) {
     undo();

@@ -41,6 +41,13 @@ struct Pair {
 
 }  // namespace
 
+IKvDbObject* DxfReadTarget(IKvDbObject* object) {
+  if (!object)
+    TraceToDebugMonitorW(u"ERROR: Attempt to read an object from DXF format failed", KVS_CATEGORY_TRACE,
+                         KVS_COLOUR_ERROR, __FILE__, __LINE__);
+  return object;
+}
+
 Acad::ErrorStatus WriteDxfPropertyPairs(AcDbDxfFiler* filer, IKvDbObject* object) {
   KvsArray<KvsStringW> names;
   if (!object || FAILED(object->getProperties(names, KVS_DXF_PROPERTIES))) return filer->filerStatus();

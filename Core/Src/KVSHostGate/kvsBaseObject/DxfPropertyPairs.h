@@ -15,6 +15,10 @@ inline constexpr DWORD KVS_DXF_PROPERTIES = 0x2000;
 // written as its name alone, one that cannot be read not at all. Answers the filer's status.
 Acad::ErrorStatus WriteDxfPropertyPairs(AcDbDxfFiler* filer, IKvDbObject* object);
 
+// The platform object a custom object's DXF reader fills: object itself, or null with the reader's
+// trace when the carrier has none (the reader then answers eRecordNotReadable).
+IKvDbObject* DxfReadTarget(IKvDbObject* object);
+
 // Reads the pairs up to the end of the object's groups. A bad item is reported and skipped; a name
 // followed at once by another name had no value: the second is pushed back and starts the next pair,
 // the valueless one is not set. The pairs are set only once the whole record has read: when the filer

@@ -52,12 +52,8 @@ Acad::ErrorStatus kvsDbObject3dSolid::dxfOutFields(AcDbDxfFiler* filer) const {
 
 Acad::ErrorStatus kvsDbObject3dSolid::dxfInFields(AcDbDxfFiler* filer) {
   assertWriteEnabled(true, true);
-  IKvDbObject* object = dbObject();
-  if (!object) {
-    TraceToDebugMonitorW(u"ERROR: Attempt to read an object from DXF format failed", KVS_CATEGORY_TRACE,
-                         KVS_COLOUR_ERROR, __FILE__, __LINE__);
-    return Acad::eRecordNotReadable;
-  }
+  IKvDbObject* object = DxfReadTarget(dbObject());
+  if (!object) return Acad::eRecordNotReadable;
   const std::function<void()> undo = kvsDxfFilingSnapshot();
   auto refuse = [&](Acad::ErrorStatus status) {
     undo();
