@@ -7,7 +7,7 @@
 #include "EventsCaller/CEventsCaller.h"
 #include "KVSHostGate/ModuleObjects.h"
 #include "Managers/IdLinkMap.h"
-#include "Pseudo/KvsDbNoGraphicObject.h"
+#include "GateObjects/kvsDbNoGraphicObject.h"
 #include "kvsBaseObject/ModuleClasses.h"
 #include "kvsBaseObject/kvsDbObject.h"
 
