@@ -36,7 +36,7 @@
 namespace {
 namespace KVS_UNITY_ID {
 
-using kvs::testing::TestGripSpec;
+using kvs::testing::TestGripRecipe;
 using kvs::testing::gate::GripCallLog;
 using kvs::testing::gate::GripNotedEntity;
 using kvs::testing::gate::NewGripPlatform;
@@ -48,12 +48,12 @@ long CountLines(const std::vector<std::string>& lines, const std::string& line) 
   return std::count(lines.begin(), lines.end(), line);
 }
 
-TestGripSpec Spec(const std::string& name, DWORD flags = 0, const KvGePoint3d& point = KvGePoint3d(1, 2, 3)) {
-  TestGripSpec spec;
-  spec.name = name;
-  spec.flags = flags;
-  spec.point = point;
-  return spec;
+TestGripRecipe Recipe(const std::string& name, DWORD flags = 0, const KvGePoint3d& point = KvGePoint3d(1, 2, 3)) {
+  TestGripRecipe recipe;
+  recipe.name = name;
+  recipe.flags = flags;
+  recipe.point = point;
+  return recipe;
 }
 
 class KvsGripTest : public kvs::testing::gate::GateHostTest {
@@ -228,10 +228,10 @@ TEST_F(KvsGripTest, PlatformFlagsGiveTheHostGripsCallbacksAndFlags) {
   std::unique_ptr<kvsDbObject> carrier = Loose(platform.p);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.flags);
-    TestGripSpec spec = Spec("g", row.flags);
-    spec.alternateBase = KvGePoint3d(7, 8, 9);
+    TestGripRecipe recipe = Recipe("g", row.flags);
+    recipe.alternateBase = KvGePoint3d(7, 8, 9);
     GripSession session;
-    kvs::testing::gate::GripShape(platform.p)->gripSpecs = {spec};
+    kvs::testing::gate::GripShape(platform.p)->gripRecipes = {recipe};
     ASSERT_EQ(session.select(carrier.get()), 1);
     ASSERT_TRUE(session.hasGripData(carrier.get()));
     AcDbGripData* grip = session.gripData(carrier.get(), 0);
@@ -250,9 +250,9 @@ TEST_F(KvsGripTest, PlatformFlagsGiveTheHostGripsCallbacksAndFlags) {
     }
   }
   // Only a grip with a tooltip text carries the tooltip callback; the neutral callbacks answer nothing.
-  TestGripSpec tipped = Spec("tipped");
+  TestGripRecipe tipped = Recipe("tipped");
   tipped.toolTip = u"Length";
-  kvs::testing::gate::GripShape(platform.p)->gripSpecs = {tipped, Spec("plain"), Spec("menu", 0x01)};
+  kvs::testing::gate::GripShape(platform.p)->gripRecipes = {tipped, Recipe("plain"), Recipe("menu", 0x01)};
   GripSession session;
   ASSERT_EQ(session.select(carrier.get()), 3);
   EXPECT_EQ(session.gripData(carrier.get(), 0)->toolTipFunc(), &KvGripToolTipCallback);
@@ -267,10 +267,10 @@ TEST_F(KvsGripTest, PlatformFlagsGiveTheHostGripsCallbacksAndFlags) {
 TEST_F(KvsGripTest, ActionGripsNeedDefaultParameter1048) {
   MObjPtr<GripNotedEntity> platform = NewGripPlatform();
   std::unique_ptr<kvsDbObject> carrier = Loose(platform.p);
-  TestGripSpec glyph = Spec("glyph7");
+  TestGripRecipe glyph = Recipe("glyph7");
   glyph.glyph = 7;
-  kvs::testing::gate::GripShape(platform.p)->gripSpecs = {Spec("plain"), Spec("menu", 0x01), Spec("trigger", 0x02),
-                                                          glyph, Spec("input", 0x04)};
+  kvs::testing::gate::GripShape(platform.p)->gripRecipes = {Recipe("plain"), Recipe("menu", 0x01), Recipe("trigger", 0x02),
+                                                          glyph, Recipe("input", 0x04)};
   for (const int shown : {0, 1}) {
     SCOPED_TRACE(shown);
     kvs::testing::kvtyp::defParams().setParam(1048, shown);
@@ -284,7 +284,7 @@ TEST_F(KvsGripTest, ActionGripsNeedDefaultParameter1048) {
                                                    "TestGrip.destroyed glyph7"}))
           << "destroyed at once";
       EXPECT_EQ(kvs::testing::testGripOf(static_cast<KvGripData*>(session.gripData(carrier.get(), 1)->appData()))
-                    ->spec()
+                    ->recipe()
                     .name,
                 "input");
     } else {
@@ -324,8 +324,8 @@ TEST_F(KvsGripTest, EachEntityKeepsItsLatestGripData) {
   MObjPtr<GripNotedEntity> second = NewGripPlatform();
   std::unique_ptr<kvsDbObject> a = Loose(first.p);
   std::unique_ptr<kvsDbObject> b = Loose(second.p);
-  kvs::testing::gate::GripShape(first.p)->gripSpecs = {Spec("a1"), Spec("a2")};
-  kvs::testing::gate::GripShape(second.p)->gripSpecs = {Spec("b1")};
+  kvs::testing::gate::GripShape(first.p)->gripRecipes = {Recipe("a1"), Recipe("a2")};
+  kvs::testing::gate::GripShape(second.p)->gripRecipes = {Recipe("b1")};
   GripSession session;
   ASSERT_EQ(session.select(a.get()), 2);
   ASSERT_EQ(session.select(b.get()), 1);
@@ -362,8 +362,8 @@ TEST_F(KvsGripTest, GripsToBeDeletedFreesThePlatformGripsOfTheEntityOnly) {
   MObjPtr<GripNotedEntity> second = NewGripPlatform();
   std::unique_ptr<kvsDbObject> a = Loose(first.p);
   std::unique_ptr<kvsDbObject> b = Loose(second.p);
-  kvs::testing::gate::GripShape(first.p)->gripSpecs = {Spec("a1"), Spec("a2")};
-  kvs::testing::gate::GripShape(second.p)->gripSpecs = {Spec("b1")};
+  kvs::testing::gate::GripShape(first.p)->gripRecipes = {Recipe("a1"), Recipe("a2")};
+  kvs::testing::gate::GripShape(second.p)->gripRecipes = {Recipe("b1")};
   GripSession session;
   session.select(a.get());
   session.select(b.get());
@@ -425,13 +425,13 @@ TEST_F(KvsGripTest, GripDataMovesPassTheGripsThatMoveInsideTheEditingContext) {
     GripCallLog().clear();
     MObjPtr<GripNotedEntity> platform = NewGripPlatform();
     kvs::testing::TestShape* shape = kvs::testing::gate::GripShape(platform.p);
-    TestGripSpec withImmediate = Spec("immediate");
+    TestGripRecipe withImmediate = Recipe("immediate");
     withImmediate.modes = {immediate, command};
     withImmediate.currentMode = 1;
-    TestGripSpec withLater = Spec("later");
+    TestGripRecipe withLater = Recipe("later");
     withLater.modes = {immediate, command};
     withLater.currentMode = 2;
-    shape->gripSpecs = {Spec("plain"), withImmediate, withLater, Spec("tracks", 0x20, KvGePoint3d(1, 1, 0))};
+    shape->gripRecipes = {Recipe("plain"), withImmediate, withLater, Recipe("tracks", 0x20, KvGePoint3d(1, 1, 0))};
     auto drag = [&](kvsDbObject* carrier) {
       GripSession session(GripSession::View{2.0, AcGeVector3d::kZAxis, 7});
       ASSERT_EQ(session.select(carrier), 4);
@@ -468,7 +468,7 @@ TEST_F(KvsGripTest, GripDataMovesPassTheGripsThatMoveInsideTheEditingContext) {
 TEST_F(KvsGripTest, GripDataMovesThatDoNothingOrFailLeaveTheContextClean) {
   MObjPtr<GripNotedEntity> platform = NewGripPlatform();
   kvs::testing::TestShape* shape = kvs::testing::gate::GripShape(platform.p);
-  shape->gripSpecs = {Spec("one"), Spec("two")};
+  shape->gripRecipes = {Recipe("one"), Recipe("two")};
   std::unique_ptr<kvsDbObject> carrier = Loose(platform.p);
   GripSession session;
   ASSERT_EQ(session.select(carrier.get()), 2);

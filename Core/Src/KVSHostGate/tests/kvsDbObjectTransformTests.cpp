@@ -211,13 +211,13 @@ TEST(KvsGripScenario, DragAGripOfAShapeAndLetTheGripsGo) {
   kvs::testing::TestShape* shape = kvs::testing::testShapeOf(made);
   ASSERT_NE(shape, nullptr);
   shape->covering().Add(KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(0, 0, 0), KvGePoint3d(10, 0, 0))));
-  kvs::testing::TestGripSpec start;
+  kvs::testing::TestGripRecipe start;
   start.name = "start";
-  kvs::testing::TestGripSpec end;
+  kvs::testing::TestGripRecipe end;
   end.name = "end";
   end.point = KvGePoint3d(10, 0, 0);
   end.flags = 0x20;
-  shape->gripSpecs = {start, end};
+  shape->gripRecipes = {start, end};
   IKvDocumentPtr document = gpKvDocManager->GetWorkingDocument();
   ASSERT_TRUE(!!document);
   ASSERT_EQ(document->AddObjectToDocument(made), S_OK);

@@ -268,7 +268,7 @@ HRESULT TestShape::GetEntryGeometry(std::int32_t entryId, kvsGeomEntArray& list)
 }
 
 HRESULT TestShape::getGripData(KvsArray<KvGripData*>& grips, double, std::int32_t, const KvGeVector3d&, std::int32_t) {
-  for (const TestGripSpec& spec : gripSpecs) grips.Add(new TestGrip(spec));
+  for (const TestGripRecipe& recipe : gripRecipes) grips.Add(new TestGrip(recipe));
   return gripsAnswer;
 }
 
@@ -277,7 +277,7 @@ HRESULT TestShape::moveGripData(const KvsArray<KvGripData*>& grips, const KvGeVe
   std::string names;
   for (int i = 0; i < grips.GetSize(); ++i) {
     const TestGrip* grip = testGripOf(grips[i]);
-    move.names.push_back(grip ? grip->spec().name : std::string("?"));
+    move.names.push_back(grip ? grip->recipe().name : std::string("?"));
     names += (i ? "," : "") + move.names.back();
   }
   gripMoves.push_back(move);

@@ -1,8 +1,8 @@
 // Sample platform grips for tests: TestGrip, a KvGripData whose data and answers a test sets, made from a
-// TestGripSpec (TestShape makes one per spec each time it is asked for grips). Never included by the
+// TestGripRecipe (TestShape makes one per recipe each time it is asked for grips). Never included by the
 // system's own code.
 //
-// Journaled to "kvxctl.grips", each line naming the grip's spec name: "TestGrip.runCommand <name> <id>",
+// Journaled to "kvxctl.grips", each line naming the grip's recipe name: "TestGrip.runCommand <name> <id>",
 // "TestGrip.onGripStatus <name> <status>", "TestGrip.onInputPoint <name>", "TestGrip.setMode <name>
 // <mode>", "TestGrip.destroyed <name>".
 #pragma once
@@ -20,7 +20,7 @@ namespace kvs::testing {
 
 // What a TestGrip is made with: its fields, its modes (list, current mode, records by number, setMode's
 // answer), its menu, the position it reports (the grip point when unset) and its extra geometry.
-struct TestGripSpec {
+struct TestGripRecipe {
   std::string name;
   KvGePoint3d point;
   KvGePoint3d alternateBase;
@@ -40,22 +40,22 @@ struct TestGripSpec {
 
 class KVS_KVXCTL_API TestGrip : public KvGripData {
  public:
-  explicit TestGrip(TestGripSpec spec);
+  explicit TestGrip(TestGripRecipe recipe);
   ~TestGrip() override;
 
-  const TestGripSpec& spec() const { return m_spec; }
+  const TestGripRecipe& recipe() const { return m_recipe; }
 
   KvGePoint3d getPosition() override;
   HRESULT GetMenu(KvsArray<KvGripMenuItem>& items) override;
   void runCommand(std::int32_t commandId) override;
   void onInputPoint(const EM_Entity& input) override;
   void onGripStatus(std::int32_t status) override;
-  // The spec's modes: true with them, false (array untouched) without.
+  // The recipe's modes: true with them, false (array untouched) without.
   bool getModes(KvsArray<KvGripMode>& modes) override;
   // The record whose number is mode; a default record when none has it.
   KvGripMode getModeRecord(std::uint32_t mode) override;
-  std::uint32_t currentMode() override { return m_spec.currentMode; }
-  // Takes the mode when the spec's answer is true.
+  std::uint32_t currentMode() override { return m_recipe.currentMode; }
+  // Takes the mode when the recipe's answer is true.
   bool setMode(std::uint32_t mode) override;
   kvsGeomEntArray* getExtraGeometry() override;
 
@@ -63,7 +63,7 @@ class KVS_KVXCTL_API TestGrip : public KvGripData {
   static void operator delete(void* block) noexcept { KvsDelete(block); }
 
  private:
-  TestGripSpec m_spec;
+  TestGripRecipe m_recipe;
 };
 
 // The TestGrip behind a platform grip; null for any other grip.

@@ -137,7 +137,7 @@ class KVS_KVXCTL_API SampleDbEntity : public SampleObjectBase<CDbEntityPrototype
 // "TestShape.getViewportGeometry <viewport id> <x,y,z view direction> <number> <has viewport> <scale>",
 // "TestShape.explodeToObjects", "TestShape.matchProperties <flags 0x%X>".
 // - its grips (KvGripSource, the entity base's slots 35 and 36): each request makes a new TestGrip per
-//   spec of gripSpecs (the caller owns them) and answers gripsAnswer; a move keeps its grips' spec names,
+//   recipe of gripRecipes (the caller owns them) and answers gripsAnswer; a move keeps its grips' recipe names,
 //   offset and flags in gripMoves, journals "TestShape.moveGripData <names> <offset> <flags>" and
 //   answers moveGripsAnswer.
 // Every other slot keeps the shared bodies of IKvEntity and IKvCdEntity.
@@ -146,7 +146,7 @@ class KVS_KVXCTL_API TestShape : public IKvCdEntity,
                                  public IKvDisplayedObject,
                                  public KvGripSource {
  public:
-  std::vector<TestGripSpec> gripSpecs;
+  std::vector<TestGripRecipe> gripRecipes;
   HRESULT gripsAnswer = S_OK;
   HRESULT moveGripsAnswer = S_OK;
   struct GripMove {
