@@ -17,14 +17,12 @@ HRESULT CreateAngularDim(const OpenedObjPtr<AcDbAssoc2dConstraintGroup>& pCG2d, 
                          const AcGePoint3d& p1, const AcGePoint3d& p2, const AcGePoint3d& p3, const AcGePoint3d& p4,
                          double radius, const AcDbObjectId& dimStyleId, AcDbDatabase* pDb,
                          const AcDbObjectId& spaceId, AcDbObjectId& dimId) {
-  dimId.setNull();
-  const AcGeMatrix3d matrix = _s_util_getGroupPlaneMatrix(pCG2d);
-  OpenedObjPtr<Dimension> pDim;
-  pDim.attach(new Dimension);
-  RETERRIF(pDim.isNull(), E_FAIL);
-  RETERRIF(placeAngularDim(pDim.get(), matrix, arcSector, radius, p1, p2, p3, p4) != eOk, E_FAIL);
-  ERRRET2(AppendPlacedDim(pDim, dimStyleId, pDb, spaceId, dimId));
-  return S_OK;
+  return CreatePlacedDim<Dimension>(
+      pCG2d,
+      [&](Dimension* pDim, const AcGeMatrix3d& matrix) {
+        return placeAngularDim(pDim, matrix, arcSector, radius, p1, p2, p3, p4);
+      },
+      dimStyleId, pDb, spaceId, dimId);
 }
 
 }  // namespace

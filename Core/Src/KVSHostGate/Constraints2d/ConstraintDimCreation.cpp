@@ -60,42 +60,27 @@ AcGeMatrix3d _s_util_getGroupPlaneInverse(const OpenedObjPtr<AcDbAssoc2dConstrai
 HRESULT _s_util_createAlignedDim(const OpenedObjPtr<AcDbAssoc2dConstraintGroup>& pCG2d, const AcGePoint3d& vertex1,
                                  const AcGePoint3d& vertex2, const AcDbObjectId& dimStyleId, AcDbDatabase* pDb,
                                  const AcDbObjectId& spaceId, AcDbObjectId& dimId) {
-  dimId.setNull();
-  const AcGeMatrix3d matrix = _s_util_getGroupPlaneMatrix(pCG2d);
-  OpenedObjPtr<AcDbAlignedDimension> pDim;
-  pDim.attach(new AcDbAlignedDimension);
-  RETERRIF(pDim.isNull(), E_FAIL);
-  RETERRIF(placeAlignedDim(pDim.get(), matrix, vertex1, vertex2) != eOk, E_FAIL);
-  ERRRET2(AppendPlacedDim(pDim, dimStyleId, pDb, spaceId, dimId));
-  return S_OK;
+  return CreatePlacedDim<AcDbAlignedDimension>(
+      pCG2d, [&](auto* pDim, const AcGeMatrix3d& matrix) { return placeAlignedDim(pDim, matrix, vertex1, vertex2); }, dimStyleId, pDb,
+      spaceId, dimId);
 }
 
 HRESULT _s_util_createRotatedDim(const OpenedObjPtr<AcDbAssoc2dConstraintGroup>& pCG2d, const AcGePoint3d& start1,
                                  const AcGePoint3d& end1, const AcGePoint3d& start2, const AcGePoint3d& end2,
                                  const AcDbObjectId& dimStyleId, AcDbDatabase* pDb, const AcDbObjectId& spaceId,
                                  AcDbObjectId& dimId) {
-  dimId.setNull();
-  const AcGeMatrix3d matrix = _s_util_getGroupPlaneMatrix(pCG2d);
-  OpenedObjPtr<AcDbRotatedDimension> pDim;
-  pDim.attach(new AcDbRotatedDimension);
-  RETERRIF(pDim.isNull(), E_FAIL);
-  RETERRIF(placeRotatedDim(pDim.get(), matrix, start1, end1, start2, end2) != eOk, E_FAIL);
-  ERRRET2(AppendPlacedDim(pDim, dimStyleId, pDb, spaceId, dimId));
-  return S_OK;
+  return CreatePlacedDim<AcDbRotatedDimension>(
+      pCG2d, [&](auto* pDim, const AcGeMatrix3d& matrix) { return placeRotatedDim(pDim, matrix, start1, end1, start2, end2); }, dimStyleId, pDb,
+      spaceId, dimId);
 }
 
 HRESULT _s_util_createFixedRotDim(const OpenedObjPtr<AcDbAssoc2dConstraintGroup>& pCG2d, const AcGePoint3d& vertex1,
                                   const AcGePoint3d& vertex2, const AcGeVector3d& direction,
                                   const AcDbObjectId& dimStyleId, AcDbDatabase* pDb, const AcDbObjectId& spaceId,
                                   AcDbObjectId& dimId) {
-  dimId.setNull();
-  const AcGeMatrix3d matrix = _s_util_getGroupPlaneMatrix(pCG2d);
-  OpenedObjPtr<AcDbRotatedDimension> pDim;
-  pDim.attach(new AcDbRotatedDimension);
-  RETERRIF(pDim.isNull(), E_FAIL);
-  RETERRIF(placeFixedRotatedDim(pDim.get(), matrix, vertex1, vertex2, direction) != eOk, E_FAIL);
-  ERRRET2(AppendPlacedDim(pDim, dimStyleId, pDb, spaceId, dimId));
-  return S_OK;
+  return CreatePlacedDim<AcDbRotatedDimension>(
+      pCG2d, [&](auto* pDim, const AcGeMatrix3d& matrix) { return placeFixedRotatedDim(pDim, matrix, vertex1, vertex2, direction); }, dimStyleId, pDb,
+      spaceId, dimId);
 }
 
 HRESULT _s_util_createRadialDim(const OpenedObjPtr<AcDbAssoc2dConstraintGroup>& pCG2d,

@@ -14,6 +14,7 @@
 #include <Host/AcDbAssoc.h>
 #include <Host/AcGeCurves.h>
 #include <KvTyp/KvTypGeometry.h>
+#include <KvsDebug.h>
 
 class AcDbDimension;
 
@@ -26,6 +27,22 @@ AcGeMatrix3d _s_util_getGroupPlaneInverse(const OpenedObjPtr<AcDbAssoc2dConstrai
 // goes into the space and is marked dynamic; its id on success.
 HRESULT AppendPlacedDim(const OpenedObjPtr<AcDbDimension>& pDim, const AcDbObjectId& dimStyleId, AcDbDatabase* pDb,
                         const AcDbObjectId& spaceId, AcDbObjectId& dimId);
+
+// A new dimension of the class, placed by `place` (the dimension and the group's plane-to-world matrix,
+// answering eOk), then styled and appended as above.
+template <class Dimension, class Place>
+HRESULT CreatePlacedDim(const OpenedObjPtr<AcDbAssoc2dConstraintGroup>& pCG2d, Place&& place,
+                        const AcDbObjectId& dimStyleId, AcDbDatabase* pDb, const AcDbObjectId& spaceId,
+                        AcDbObjectId& dimId) {
+  dimId.setNull();
+  const AcGeMatrix3d matrix = _s_util_getGroupPlaneMatrix(pCG2d);
+  OpenedObjPtr<Dimension> pDim;
+  pDim.attach(new Dimension);
+  RETERRIF(pDim.isNull(), E_FAIL);
+  RETERRIF(place(pDim.get(), matrix) != Acad::eOk, E_FAIL);
+  ERRRET2(AppendPlacedDim(pDim, dimStyleId, pDb, spaceId, dimId));
+  return S_OK;
+}
 
 // An aligned dimension between two vertices.
 HRESULT _s_util_createAlignedDim(const OpenedObjPtr<AcDbAssoc2dConstraintGroup>& pCG2d, const AcGePoint3d& vertex1,
