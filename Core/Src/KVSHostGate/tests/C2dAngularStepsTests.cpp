@@ -149,34 +149,8 @@ class C2dAngularStepsTest : public kvs::testing::gate::C2dConstrManTest {
   };
   Leftovers Count() {
     Leftovers counts;
-    AcDbBlockTableRecord* space = nullptr;
-    if (acdbOpenObject(space, m_db->modelSpaceId(), AcDb::kForRead) == Acad::eOk) {
-      AcDbBlockTableRecordIterator* iterator = nullptr;
-      if (space->newIterator(iterator) == Acad::eOk) {
-        for (; !iterator->done(); iterator->step()) {
-          AcDbObjectId id;
-          iterator->getEntityId(id);
-          AcDbObject* object = nullptr;
-          if (acdbOpenObject(object, id, AcDb::kForRead) != Acad::eOk) continue;
-          if (AcDbDimension::cast(object)) ++counts.dimensions;
-          object->close();
-        }
-        delete iterator;
-      }
-      space->close();
-    }
-    AcDbAssocNetwork* network = nullptr;
-    if (acdbOpenObject(network, m_manager->networkHostId(), AcDb::kForRead) == Acad::eOk) {
-      const AcDbObjectIdArray actions = network->getActions();
-      network->close();
-      // Erased actions stay listed; they no longer open.
-      for (int i = 0; i < actions.length(); ++i) {
-        AcDbObject* object = nullptr;
-        if (acdbOpenObject(object, actions[i], AcDb::kForRead) != Acad::eOk) continue;
-        ++counts.actions;
-        object->close();
-      }
-    }
+    counts.dimensions = ModelSpaceDimensions(m_db);
+    counts.actions = LiveActions(m_manager->networkHostId(), [](AcDbObject*) { return true; });
     AcDbAssoc2dConstraintGroup* group = nullptr;
     if (acdbOpenObject(group, m_manager->groupHostId(), AcDb::kForRead) == Acad::eOk) {
       counts.nodes = static_cast<int>(kvs::testing::host::groupNodes(group).size());

@@ -8,6 +8,8 @@
 #include "Constraints2d/ConstraintGroupLookup.h"
 
 #include <Host/AcDbAssoc.h>
+#include <Host/AcDbDimensions.h>
+#include <Host/AcDbSymbolTables.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <KvxCtl/Testing/SketchSamples.h>
 #include <Windows/Testing/Journal.h>
@@ -97,6 +99,42 @@ class C2dConstrManTest : public ConstraintTest {
     group->getConstraints(constraints);
     group->close();
     return constraints.length();
+  }
+  // The dimensions in the drawing's model space.
+  static int ModelSpaceDimensions(AcDbDatabase* db) {
+    int count = 0;
+    AcDbBlockTableRecord* space = nullptr;
+    if (acdbOpenObject(space, db->modelSpaceId(), AcDb::kForRead) != Acad::eOk) return -1;
+    AcDbBlockTableRecordIterator* iterator = nullptr;
+    if (space->newIterator(iterator) == Acad::eOk) {
+      for (; !iterator->done(); iterator->step()) {
+        AcDbObjectId id;
+        iterator->getEntityId(id);
+        AcDbObject* object = nullptr;
+        if (acdbOpenObject(object, id, AcDb::kForRead) != Acad::eOk) continue;
+        if (AcDbDimension::cast(object)) ++count;
+        object->close();
+      }
+      delete iterator;
+    }
+    space->close();
+    return count;
+  }
+  // The network's actions that still open (erased ones stay listed) and that `keep` accepts.
+  template <class Keep>
+  static int LiveActions(const AcDbObjectId& networkId, Keep keep) {
+    AcDbAssocNetwork* network = nullptr;
+    if (acdbOpenObject(network, networkId, AcDb::kForRead) != Acad::eOk) return 0;
+    const AcDbObjectIdArray actions = network->getActions();
+    network->close();
+    int count = 0;
+    for (int i = 0; i < actions.length(); ++i) {
+      AcDbObject* object = nullptr;
+      if (acdbOpenObject(object, actions[i], AcDb::kForRead) != Acad::eOk) continue;
+      if (keep(object)) ++count;
+      object->close();
+    }
+    return count;
   }
   // A sketch double in model space, linked to a new line, its document the model space.
   kvs::testing::TestPlanarSketch* AddSketch(AcDbObjectId* lineId = nullptr) {

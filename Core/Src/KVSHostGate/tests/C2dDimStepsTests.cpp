@@ -185,33 +185,9 @@ class C2dDimStepsTest : public kvs::testing::gate::C2dConstrManTest {
   };
   Leftovers Count() {
     Leftovers counts;
-    AcDbBlockTableRecord* space = nullptr;
-    if (acdbOpenObject(space, m_db->modelSpaceId(), AcDb::kForRead) == Acad::eOk) {
-      AcDbBlockTableRecordIterator* iterator = nullptr;
-      if (space->newIterator(iterator) == Acad::eOk) {
-        for (; !iterator->done(); iterator->step()) {
-          AcDbObjectId id;
-          iterator->getEntityId(id);
-          AcDbObject* object = nullptr;
-          if (acdbOpenObject(object, id, AcDb::kForRead) != Acad::eOk) continue;
-          if (AcDbDimension::cast(object)) ++counts.dimensions;
-          object->close();
-        }
-        delete iterator;
-      }
-      space->close();
-    }
-    AcDbAssocNetwork* network = nullptr;
-    if (acdbOpenObject(network, m_manager->networkHostId(), AcDb::kForRead) == Acad::eOk) {
-      const AcDbObjectIdArray actions = network->getActions();
-      network->close();
-      for (int i = 0; i < actions.length(); ++i) {
-        AcDbObject* object = nullptr;
-        if (acdbOpenObject(object, actions[i], AcDb::kForRead) != Acad::eOk) continue;
-        if (AcDbAssocVariable::cast(object)) ++counts.variables;
-        object->close();
-      }
-    }
+    counts.dimensions = ModelSpaceDimensions(m_db);
+    counts.variables =
+        LiveActions(m_manager->networkHostId(), [](AcDbObject* object) { return AcDbAssocVariable::cast(object); });
     AcDbAssoc2dConstraintGroup* group = nullptr;
     if (acdbOpenObject(group, m_manager->groupHostId(), AcDb::kForRead) == Acad::eOk) {
       for (const auto& node : kvs::testing::host::groupNodes(group))
