@@ -12,6 +12,7 @@
 #include <Host/AcDbWipeout.h>
 #include <Host/AcDbXdata.h>
 #include <Host/Testing/HostTesting.h>
+#include <Host/Testing/DxfTesting.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
 
@@ -358,34 +359,6 @@ TEST_F(ObjectDxf, AnEntityWithXdataAReactorAndAnExtensionDictionaryRoundTrips) {
   source->close();
 }
 
-// Copies item i of one filer to another as it was written.
-void CopyItem(const AcDbMemoryDxfFiler& from, std::size_t i, AcDbMemoryDxfFiler& to) {
-  const AcDbMemoryDxfFiler::Item& item = from.itemAt(i);
-  switch (item.type) {
-    case T::kText:
-      to.writeString(item.code, item.text);
-      return;
-    case T::kHandle:
-      to.writeAcDbHandle(item.code, item.handle);
-      return;
-    case T::kInt16:
-      to.writeInt16(item.code, static_cast<Adesk::Int16>(item.integer));
-      return;
-    case T::kInt32:
-      to.writeInt32(item.code, static_cast<Adesk::Int32>(item.integer));
-      return;
-    case T::kReal:
-      to.writeDouble(item.code, item.coords[0]);
-      return;
-    case T::kBinary:
-      to.writeBinaryChunk(item.code, item.bytes.data(), item.bytes.size());
-      return;
-    default:
-      to.writeObjectId(item.code, item.id);
-      return;
-  }
-}
-
 TEST_F(ObjectDxf, GroupsThatDoNotReadLeaveTheEntityAsItWas) {
   PlainEntity* source = MakeRichEntity();
   AcDbMemoryDxfFiler good;
@@ -424,7 +397,7 @@ TEST_F(ObjectDxf, GroupsThatDoNotReadLeaveTheEntityAsItWas) {
     SCOPED_TRACE(row.what);
     AcDbMemoryDxfFiler spoilt;
     for (std::size_t i = 0; i < good.itemCount(); ++i)
-      if (!row.spoil(good.itemAt(i), i, spoilt)) CopyItem(good, i, spoilt);
+      if (!row.spoil(good.itemAt(i), i, spoilt)) kvs::testing::host::writeDxfItem(spoilt, good.itemAt(i));
     ASSERT_EQ(spoilt.filerStatus(), Acad::eOk);
 
     auto* target = new PlainEntity;

@@ -16,6 +16,7 @@
 #include <Host/AcDbText.h>
 #include <Host/AcDbViewport.h>
 #include <Host/AcDbWipeout.h>
+#include <Host/Testing/DxfTesting.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -291,31 +292,13 @@ void ExpectSameGroups(const std::vector<Item>& expected, const std::vector<Item>
   }
 }
 
-// Writes the item again as its type asks.
-void WriteItem(AcDbDxfFiler& filer, const Item& item) {
-  switch (item.type) {
-    case KvsDxfValueType::kText: filer.writeString(item.code, item.text); break;
-    case KvsDxfValueType::kPoint:
-      filer.writePoint3d(item.code, AcGePoint3d(item.coords[0], item.coords[1], item.coords[2]));
-      break;
-    case KvsDxfValueType::kReal: filer.writeDouble(item.code, item.coords[0]); break;
-    case KvsDxfValueType::kInt16: filer.writeInt16(item.code, static_cast<Adesk::Int16>(item.integer)); break;
-    case KvsDxfValueType::kInt32: filer.writeInt32(item.code, static_cast<Adesk::Int32>(item.integer)); break;
-    case KvsDxfValueType::kInt64: filer.writeInt64(item.code, item.integer); break;
-    case KvsDxfValueType::kBool: filer.writeBool(item.code, item.integer != 0); break;
-    case KvsDxfValueType::kHandle: filer.writeAcDbHandle(item.code, item.handle); break;
-    case KvsDxfValueType::kBinary: filer.writeBinaryChunk(item.code, item.bytes.data(), item.bytes.size()); break;
-    default: filer.writeObjectId(item.code, item.id); break;
-  }
-}
-
 // The copy of the first count items, each passed through edit first.
 void CopyItems(const AcDbMemoryDxfFiler& from, AcDbMemoryDxfFiler& to, std::size_t count,
                const std::function<void(Item&)>& edit = {}) {
   for (std::size_t i = 0; i < count && i < from.itemCount(); ++i) {
     Item item = from.itemAt(i);
     if (edit) edit(item);
-    WriteItem(to, item);
+    kvs::testing::host::writeDxfItem(to, item);
   }
 }
 

@@ -53,25 +53,6 @@ std::vector<std::string> ManagerLines(const std::string& prefix) {
   return lines;
 }
 
-// Appends one DXF item to a filer as it was written.
-void CopyDxfItem(AcDbMemoryDxfFiler& filer, const AcDbMemoryDxfFiler::Item& item) {
-  switch (item.type) {
-    case KvsDxfValueType::kText: filer.writeString(item.code, item.text); break;
-    case KvsDxfValueType::kPoint:
-      filer.writePoint3d(item.code, AcGePoint3d(item.coords[0], item.coords[1], item.coords[2]), item.precision);
-      break;
-    case KvsDxfValueType::kReal: filer.writeDouble(item.code, item.coords[0], item.precision); break;
-    case KvsDxfValueType::kInt16: filer.writeInt16(item.code, static_cast<Adesk::Int16>(item.integer)); break;
-    case KvsDxfValueType::kInt32: filer.writeInt32(item.code, static_cast<Adesk::Int32>(item.integer)); break;
-    case KvsDxfValueType::kInt64: filer.writeInt64(item.code, item.integer); break;
-    case KvsDxfValueType::kBool: filer.writeBool(item.code, item.integer != 0); break;
-    case KvsDxfValueType::kBinary: filer.writeBinaryChunk(item.code, item.bytes.data(), item.bytes.size()); break;
-    case KvsDxfValueType::kHandle: filer.writeAcDbHandle(item.code, item.handle); break;
-    case KvsDxfValueType::kNone: break;
-    default: filer.writeObjectId(item.code, item.id); break;
-  }
-}
-
 // The drawing has its platform document, so an object in its named objects dictionary has an owner.
 class NoGraphicTest : public kvs::testing::gate::DocumentTest {
  protected:
@@ -602,7 +583,7 @@ TEST_F(NoGraphicTest, DamagedDxfRecordsOfTheThreeClassesAreRefusedWithoutAChange
             filer.writeInt16(70, 5);
             continue;
           }
-          CopyDxfItem(filer, sample.itemAt(i));
+          kvs::testing::host::writeDxfItem(filer, sample.itemAt(i));
         }
         filer.rewind();
         const std::size_t updates = kvs::testing::kvxctl::prototypeAnswers().updates.size();

@@ -9,6 +9,7 @@
 
 #include <Host/AcDbFiler.h>
 #include <Host/Testing/HostTesting.h>
+#include <Host/Testing/DxfTesting.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <KvxCtl/Testing/KvxCtlTesting.h>
 #include <Windows/Strings.h>
@@ -41,25 +42,6 @@ std::vector<std::string> Properties(IKvDbObject* object) {
                     ":" + kvs::standin::ToUtf8(text ? text : u""));
   }
   return lines;
-}
-
-// Appends one item to a filer as written.
-void Put(AcDbMemoryDxfFiler& filer, const Item& item) {
-  switch (item.type) {
-    case KvsDxfValueType::kText: filer.writeString(item.code, item.text); break;
-    case KvsDxfValueType::kPoint:
-      filer.writePoint3d(item.code, AcGePoint3d(item.coords[0], item.coords[1], item.coords[2]), item.precision);
-      break;
-    case KvsDxfValueType::kReal: filer.writeDouble(item.code, item.coords[0], item.precision); break;
-    case KvsDxfValueType::kInt16: filer.writeInt16(item.code, static_cast<Adesk::Int16>(item.integer)); break;
-    case KvsDxfValueType::kInt32: filer.writeInt32(item.code, static_cast<Adesk::Int32>(item.integer)); break;
-    case KvsDxfValueType::kInt64: filer.writeInt64(item.code, item.integer); break;
-    case KvsDxfValueType::kBool: filer.writeBool(item.code, item.integer != 0); break;
-    case KvsDxfValueType::kBinary: filer.writeBinaryChunk(item.code, item.bytes.data(), item.bytes.size()); break;
-    case KvsDxfValueType::kHandle: filer.writeAcDbHandle(item.code, item.handle); break;
-    case KvsDxfValueType::kNone: break;
-    default: filer.writeObjectId(item.code, item.id); break;
-  }
 }
 
 // A filer whose read of the item at failAt takes the item but answers an error, without the error
@@ -311,7 +293,7 @@ TEST_F(KvsDbObjectDxfTest, DamagedRecordsNeverCrashOrChangeOnRefusal) {
           filer.writeInt16(70, 5);
           continue;
         }
-        Put(filer, sample.itemAt(i));
+        kvs::testing::host::writeDxfItem(filer, sample.itemAt(i));
       }
       filer.rewind();
       const ReadBack back = Read(filer);

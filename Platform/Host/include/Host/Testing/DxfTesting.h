@@ -3,6 +3,7 @@
 #pragma once
 
 #include <Host/AcBase.h>
+#include <Host/AcDbFiler.h>
 
 #include <filesystem>
 #include <string>
@@ -20,5 +21,9 @@ struct DxfCheck {
 // Runs the check script (Platform/Host/tests/dxfcheck.py) on the file with /usr/bin/python3, by
 // argument vector. A missing interpreter or ezdxf module is a failed check, never a skipped one.
 KVS_HOST_API DxfCheck checkDxfFile(const std::filesystem::path& file);
+
+// Writes one kept group to a filer as it was written (its type, precision and 2D form), so a test
+// copies, cuts or edits a record group by group.
+KVS_HOST_API void writeDxfItem(AcDbDxfFiler& to, const AcDbMemoryDxfFiler::Item& item);
 
 }  // namespace kvs::testing::host
