@@ -22,6 +22,7 @@
 #include "EventsCaller/CEventsCaller.h"
 #include "GateObjects/CKvBlockRef.h"
 #include "GateObjects/EntityFactoryRows.h"
+#include "QueryInterfaceCheck.h"
 #include "StreamDamage.h"
 #include "GateObjects/EntityRereadHooks.h"
 #include "IGate/CKvNativeGate.h"
@@ -657,31 +658,14 @@ TEST_F(BlockRefTest, Stream) {
 // The query: each id to its part, with one reference taken per success and none otherwise.
 TEST_F(BlockRefTest, QueryInterface) {
   IKvObject* object = static_cast<IKvBlockRef2*>(m_ref.p);
-  struct Row {
-    const char* what;
-    IID id;
-    void* part;
-  };
-  const Row rows[] = {
+  kvs::testing::gate::ExpectQueryAnswers(object, {
       {"own class", IID_IKvBlockRef2, static_cast<IKvBlockRef2*>(m_ref.p)},
       {"block ref", IID_IKvBlockRef, static_cast<IKvBlockRef*>(m_ref.p)},
       {"cd entity", IID_IKvCdEntity, static_cast<IKvCdEntity*>(m_ref.p)},
       {"entity", IID_IKvEntity, static_cast<IKvEntity*>(m_ref.p)},
       {"3d", IID_IKv3dConstraintCompatible, static_cast<IKv3dConstraintCompatible*>(m_ref.p)},
       {"unknown", IID_IKvImageRef, nullptr},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
-    const ULONG before = object->AddRef() - 1;
-    object->Release();
-    void* answer = reinterpret_cast<void*>(1);
-    const HRESULT hr = object->QueryInterface(row.id, &answer);
-    EXPECT_EQ(answer, row.part);
-    EXPECT_EQ(SUCCEEDED(hr), row.part != nullptr);
-    if (SUCCEEDED(hr)) object->Release();
-    EXPECT_EQ(object->AddRef() - 1, before);
-    object->Release();
-  }
+  });
   void* unknown = nullptr;
   EXPECT_EQ(object->QueryInterface(IID_IUnknown, &unknown), S_OK);
   EXPECT_NE(unknown, nullptr);

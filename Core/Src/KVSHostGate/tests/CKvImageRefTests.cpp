@@ -26,6 +26,7 @@
 #include "GateObjects/EntityRereadHooks.h"
 #include "KvDbEntityFixture.h"
 #include "Managers/IdLinkMap.h"
+#include "QueryInterfaceCheck.h"
 #include "StreamDamage.h"
 
 namespace {
@@ -444,29 +445,13 @@ TEST_F(ImageRefTest, Stream) {
 // per success and none otherwise.
 TEST_F(ImageRefTest, QueryInterface) {
   IKvObject* object = static_cast<IKvImageRef*>(m_ref.p);
-  struct Row {
-    const char* what;
-    IID id;
-    void* part;
-  } rows[] = {
+  kvs::testing::gate::ExpectQueryAnswers(object, {
       {"interface", IID_IKvImageRef, static_cast<IKvImageRef*>(m_ref.p)},
       {"class", CLSID_CKvImageRef, static_cast<IKvImageRef*>(m_ref.p)},
       {"entity", IID_IKvEntity, static_cast<IKvEntity*>(m_ref.p)},
       {"object", IID_IKvObject, static_cast<IKvObject*>(m_ref.p)},
       {"unknown", IID_IKvBlockRef, nullptr},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
-    const ULONG before = object->AddRef() - 1;
-    object->Release();
-    void* answer = reinterpret_cast<void*>(1);
-    const HRESULT hr = object->QueryInterface(row.id, &answer);
-    EXPECT_EQ(answer, row.part);
-    EXPECT_EQ(hr, row.part ? S_OK : E_NOINTERFACE);
-    if (SUCCEEDED(hr)) object->Release();
-    EXPECT_EQ(object->AddRef() - 1, before);
-    object->Release();
-  }
+  });
   // Any other id is asked of the carrier.
   void* carrier = nullptr;
   ASSERT_EQ(object->QueryInterface(IID_IKvDbEntity, &carrier), S_OK);

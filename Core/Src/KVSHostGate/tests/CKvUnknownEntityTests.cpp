@@ -24,6 +24,7 @@
 #include "Managers/IdLinkMap.h"
 #include "ObjectExtensionTesting.h"
 #include "PropertyPaletteTesting.h"
+#include "QueryInterfaceCheck.h"
 
 namespace {
 namespace KVS_UNITY_ID {
@@ -520,34 +521,13 @@ TEST_F(UnknownEntityTest, IdentityAndQuery) {
   EXPECT_EQ(*m_wrapper->getDbClassID(), IID_IKvDbEntity);
 
   IKvObject* object = static_cast<IKvAlienEntity*>(m_wrapper.p);
-  struct Row {
-    const char* what;
-    GUID id;
-    HRESULT expected;
-    void* part;
-  };
-  const Row rows[] = {
-      {"own id", IID_IKvAlienEntity2, S_OK, static_cast<IKvAlienEntity2*>(m_wrapper.p)},
-      {"stored class id", m_wrapper->m_classGuid, S_OK, object},
-      {"alien", IID_IKvAlienEntity, S_OK, static_cast<IKvAlienEntity*>(m_wrapper.p)},
-      {"entity, the shared step", IID_IKvEntity, S_OK, static_cast<IKvEntity*>(m_wrapper.p)},
-      {"unknown, the shared step", IID_IKvBlockRef, E_NOINTERFACE, nullptr},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
-    object->AddRef();
-    const ULONG before = object->Release();
-    void* part = &part;
-    EXPECT_EQ(object->QueryInterface(row.id, &part), row.expected);
-    EXPECT_EQ(part, row.part);
-    if (row.expected == S_OK) {
-      object->AddRef();
-      EXPECT_EQ(object->Release(), before + 1) << "one reference added";
-      object->Release();
-    }
-    object->AddRef();
-    EXPECT_EQ(object->Release(), before) << "the count balanced";
-  }
+  kvs::testing::gate::ExpectQueryAnswers(object, {
+      {"own id", IID_IKvAlienEntity2, static_cast<IKvAlienEntity2*>(m_wrapper.p)},
+      {"stored class id", m_wrapper->m_classGuid, object},
+      {"alien", IID_IKvAlienEntity, static_cast<IKvAlienEntity*>(m_wrapper.p)},
+      {"entity, the shared step", IID_IKvEntity, static_cast<IKvEntity*>(m_wrapper.p)},
+      {"unknown, the shared step", IID_IKvBlockRef, nullptr},
+  });
 
   // The insertion point logs each time; adding to a document is refused silently.
   const std::size_t lines = MonitorLines().size();
