@@ -6,6 +6,7 @@
 #include <CKvDbEntity.h>
 
 #include "CKvDbObjectFixture.h"
+#include "HostObjectRead.h"
 #include "Managers/IdLinkMap.h"
 
 #include <KvTyp/Testing/KvTypTesting.h>
@@ -64,16 +65,7 @@ class EntitySyncTest : public BoundObjectTest {
   // What read gives of the host object of the id, opened for read as T (a default value when it does not).
   template <class T, class F>
   static auto Read(const AcDbObjectId& id, F read) -> decltype(read(static_cast<T*>(nullptr))) {
-    AcDbObject* object = nullptr;
-    if (acdbOpenObject(object, id, AcDb::kForRead) != Acad::eOk) {
-      ADD_FAILURE() << "the host object does not open";
-      return {};
-    }
-    T* typed = T::cast(object);
-    EXPECT_NE(typed, nullptr);
-    auto value = typed ? read(typed) : decltype(read(typed)){};
-    object->close();
-    return value;
+    return ReadHostObject<T>(id, read);
   }
 
   // How many "host.gfx" lines mark the graphics of the host object modified.

@@ -7,6 +7,7 @@
 #include <CKvDbEntity.h>
 
 #include "GateHostFixture.h"
+#include "HostObjectRead.h"
 
 #include <Host/AcDb.h>
 #include <Host/AcDbSymbolTables.h>
@@ -96,16 +97,7 @@ class KvDbEntityTest : public GateHostTest {
   // What read gives of the host object of the id, opened for read as T (a default T when it does not).
   template <class T, class F>
   static auto Read(const AcDbObjectId& id, F read) -> decltype(read(static_cast<T*>(nullptr))) {
-    AcDbObject* object = nullptr;
-    if (acdbOpenObject(object, id, AcDb::kForRead) != Acad::eOk) {
-      ADD_FAILURE() << "the host object does not open";
-      return {};
-    }
-    T* typed = T::cast(object);
-    EXPECT_NE(typed, nullptr);
-    auto value = typed ? read(typed) : decltype(read(typed)){};
-    object->close();
-    return value;
+    return ReadHostObject<T>(id, read);
   }
   static bool IsErased(const AcDbObjectId& id) {
     AcDbObject* object = nullptr;
