@@ -3,6 +3,7 @@
 #include "EntityRecordDamage.h"
 #include "HostTestObjects.h"
 
+#include <Host/AcBr.h>
 #include <Host/AcDb3dSolid.h>
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbPolyline.h>
@@ -313,6 +314,56 @@ TEST(SolidBody, FacesAndEdgesAreNumberedFromOne) {
   EXPECT_EQ(box->internalSubentPtr(AcDbSubentId(AcDb::kEdgeSubentType, 13)), nullptr);
   EXPECT_EQ(box->internalSubentPtr(AcDbSubentId(AcDb::kFaceSubentType, 0)), nullptr);
   EXPECT_EQ(box->internalSubentPtr(AcDbSubentId(AcDb::kVertexSubentType, 1)), nullptr);
+}
+
+TEST(SolidBody, TraversersMeetEachFaceAndEdgeOnceInTheSolidsNumbering) {
+  const auto box = Box(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 1));
+  AcBrBrep brep;
+  ASSERT_EQ(brep.set(*box), AcBr::eOk);
+  AcBrBrepFaceTraverser faces;
+  ASSERT_EQ(faces.setBrep(brep), AcBr::eOk);
+  int n = 0;
+  for (; !faces.done(); faces.next()) {
+    ++n;
+    AcBrFace face;
+    ASSERT_EQ(faces.getFace(face), AcBr::eOk);
+    void* entity = nullptr;
+    EXPECT_EQ(face.getEntity(entity), AcBr::eOk);
+    EXPECT_EQ(entity, box->internalSubentPtr(AcDbSubentId(AcDb::kFaceSubentType, n))) << n;
+    Adesk::Boolean same = false;
+    EXPECT_EQ(face.getOrientToSurface(same), AcBr::eOk);
+    kvs::testing::faults().failAlways("host.brep.orient", AcBr::eInvalidInput);
+    EXPECT_EQ(face.getOrientToSurface(same), AcBr::eInvalidInput);
+    kvs::testing::faults().clear();
+  }
+  EXPECT_EQ(n, 6);
+  AcBrFace past;
+  EXPECT_EQ(faces.getFace(past), AcBr::eNotInitialized);
+
+  AcBrBrepEdgeTraverser edges;
+  ASSERT_EQ(edges.setBrep(brep), AcBr::eOk);
+  std::set<void*> met;
+  int count = 0;
+  for (; !edges.done(); edges.next()) {
+    AcBrEdge edge;
+    ASSERT_EQ(edges.getEdge(edge), AcBr::eOk);
+    void* entity = nullptr;
+    EXPECT_EQ(edge.getEntity(entity), AcBr::eOk);
+    EXPECT_EQ(entity, box->internalSubentPtr(AcDbSubentId(AcDb::kEdgeSubentType, ++count)));
+    met.insert(entity);
+  }
+  EXPECT_EQ(count, 12);
+  EXPECT_EQ(met.size(), 12u) << "each edge once";
+
+  // An empty solid has nothing to walk; a line is no body.
+  AcDb3dSolid empty;
+  AcBrBrep none;
+  EXPECT_EQ(none.set(empty), AcBr::eOk);
+  AcBrBrepFaceTraverser nothing;
+  EXPECT_EQ(nothing.setBrep(none), AcBr::eEmptyBody);
+  EXPECT_TRUE(nothing.done());
+  AcDbLine line(AcGePoint3d(), AcGePoint3d(1, 0, 0));
+  EXPECT_EQ(none.set(line), AcBr::eInvalidInput);
 }
 
 TEST(SolidBody, FaultPointsAnswerTheirStatusAndChangeNothing) {
