@@ -7,16 +7,37 @@
 #include <KvTyp/KvTyp.h>
 #include <KvTyp/KvTypObjMaintenance.h>
 
+#include "GateUtils/CurrentSpace.h"
+
 #include <Host/AcDb.h>
+#include <Host/AcDb3dSolid.h>
+#include <Host/AcDbCurves.h>
 #include <Host/AcDbDimensions.h>
+#include <Host/AcDbRegion.h>
 #include <Host/AcDbSubent.h>
 #include <Host/AcDbSymbolTables.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
-void ReportTestSolid(void*) { ReportCommandCall(u"testSolid"); }
+// "testSolid": a circle's first region extruded into a solid in the current space; the circle and the
+// regions are the command's own and deleted, the solid too unless the drawing took it. A solid the
+// extrusion could not build is not appended.
+void RunTestSolid(void*) {
+  const std::unique_ptr<AcDbCircle> circle(new AcDbCircle(AcGePoint3d(100, 100, 0), AcGeVector3d::kZAxis, 50));
+  AcDbVoidPtrArray curves, regions;
+  curves.append(circle.get());
+  AcDbRegion::createFromCurves(curves, regions);
+  std::vector<std::unique_ptr<AcDbRegion>> owned;
+  for (int i = 0; i < regions.length(); ++i) owned.emplace_back(static_cast<AcDbRegion*>(regions[i]));
+  if (owned.empty()) return;
+  auto solid = std::make_unique<AcDb3dSolid>();
+  if (solid->extrude(owned.front().get(), 100.0, 0.0) != Acad::eOk) return;
+  AcDbObjectId id;
+  if (AppendToCurrentSpaceLocked(solid.get(), id) == Acad::eOk) solid.release();  // closed, the drawing's
+}
 
 // Appends the ids of the record's host dimensions.
 void CollectDimensions(AcDbBlockTableRecord* record, AcDbObjectIdArray& ids) {
@@ -68,6 +89,6 @@ void KvRegenCommand(void*) {
 
 void KvSetGostCommand(void*) { RefreshDrawingStyles(acdbHostApplicationServices()->workingDatabase(), true, true); }
 
-constinit WiringRow<void(void*)> TestSolidCommand(&ReportTestSolid);
+constinit WiringRow<void(void*)> TestSolidCommand(&RunTestSolid);
 
 void KvTestSolidCommand(void* argument) { TestSolidCommand(argument); }

@@ -13,8 +13,9 @@ void KvRegenCommand(void* argument);
 // current (the refresh takes the document lock itself).
 void KvSetGostCommand(void* argument);
 
-// "testSolid": a circle's region extruded into a 3D solid appended to the current space. A wiring row
-// until the host's regions and solids can model it; the default only reports the call to the debugger
-// output.
+// "testSolid": a circle (centre (100, 100, 0), radius 50, normal Z) made into regions; the first one
+// extruded by 100 without taper into a 3D solid appended to the current space of the working drawing;
+// the regions and the circle deleted, and the solid when it was not appended. The row's default is that
+// handler; tests may put another in its place.
 extern WiringRow<void(void* argument)> TestSolidCommand;
 void KvTestSolidCommand(void* argument);

@@ -21,6 +21,7 @@
 #include <Windows/Testing/Script.h>
 
 #include <Host/AcAp.h>
+#include <Host/AcDb3dSolid.h>
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbDimensions.h>
 #include <Host/AcDbSymbolTables.h>
@@ -165,6 +166,45 @@ TEST_F(OwnHandlerTest, RegenTouchesDimensionsOutsideReferencedBlocksThenRegenera
   EXPECT_EQ(watch.ids, (std::vector<AcDbObjectId>{inModel, inBlock}));
   EXPECT_EQ(ObjManagerCalls(), std::vector<std::string>{"RegenerateObjects"});
   for (const AcDbObjectId& id : {inModel, inBlock, inReference, line}) EXPECT_TRUE(kvs::testing::gate::IsClosed(id));
+}
+
+// The entities of the working drawing's model space, in order.
+std::vector<AcDbObjectId> ModelSpaceEntities(AcDbDatabase* db) {
+  std::vector<AcDbObjectId> ids;
+  AcDbObject* object = nullptr;
+  if (acdbOpenObject(object, db->modelSpaceId(), AcDb::kForRead) != Acad::eOk) return ids;
+  AcDbBlockTableRecord* space = AcDbBlockTableRecord::cast(object);
+  AcDbBlockTableRecordIterator* raw = nullptr;
+  if (space && space->newIterator(raw) == Acad::eOk && raw) {
+    const std::unique_ptr<AcDbBlockTableRecordIterator> it(raw);
+    for (; !it->done(); it->step()) {
+      AcDbObjectId id;
+      if (it->getEntityId(id) == Acad::eOk) ids.push_back(id);
+    }
+  }
+  object->close();
+  return ids;
+}
+
+TEST_F(OwnHandlerTest, TestSolidAppendsTheExtrudedCircleOrLeavesNothing) {
+  ASSERT_TRUE(TestSolidCommand.IsDefault());
+  KvTestSolidCommand(nullptr);
+  const std::vector<AcDbObjectId> ids = ModelSpaceEntities(m_db);
+  ASSERT_EQ(ids.size(), 1u) << "the solid alone: the circle and its region were the command's own";
+  AcDb3dSolid* solid = nullptr;
+  ASSERT_EQ(acdbOpenObject(solid, ids[0], AcDb::kForRead), Acad::eOk);
+  AcDbExtents extents;
+  ASSERT_EQ(solid->getGeomExtents(extents), Acad::eOk);
+  EXPECT_TRUE(extents.minPoint().isEqualTo(AcGePoint3d(50, 50, 0)));
+  EXPECT_TRUE(extents.maxPoint().isEqualTo(AcGePoint3d(150, 150, 100)));
+  EXPECT_EQ(solid->kvsFaceCount(), 3) << "a cylinder: side, top and bottom";
+  solid->close();
+
+  // A refused append leaves no object behind (the sanitizer's leak check sees the deletes).
+  kvs::testing::faults().failAlways("host.append", Acad::eOutOfMemory);
+  KvTestSolidCommand(nullptr);
+  kvs::testing::faults().clear();
+  EXPECT_EQ(ModelSpaceEntities(m_db), ids);
 }
 
 // Records the document lock count at each append or change in a database.

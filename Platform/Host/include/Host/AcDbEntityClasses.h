@@ -5,6 +5,7 @@
 
 #include <Host/AcDbBlockReference.h>
 #include <Host/AcDbCurves.h>
+#include <Host/AcDbRegion.h>
 #include <Host/AcDbViewport.h>
 
 // Declares a creatable class without data of its own under its parent.
@@ -45,9 +46,8 @@ class KVS_HOST_API AcDbMLeader : public AcDbEntity {
 };
 // Entities (DXF names "MLINE", "REGION", "POLYLINE" for both meshes, "SHAPE").
 KVS_HOST_CLASS_ROW(AcDbMline, AcDbEntity)
-KVS_HOST_CLASS_ROW(AcDbRegion, AcDbEntity)
 // Modeler bodies beside the 3D solid (Host/AcDb3dSolid.h): a surface (DXF "SURFACE") and a body
-// (DXF "BODY"). Like the region they carry no geometry here: the platform only recognises them by class.
+// (DXF "BODY"). They carry no geometry here: the platform only recognises them by class.
 KVS_HOST_CLASS_ROW(AcDbSurface, AcDbEntity)
 KVS_HOST_CLASS_ROW(AcDbBody, AcDbEntity)
 KVS_HOST_CLASS_ROW(AcDbPolyFaceMesh, AcDbEntity)

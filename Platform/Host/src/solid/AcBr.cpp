@@ -1,0 +1,97 @@
+// The boundary representation of solids and regions: bodies, faces, edges and their traversers.
+#include <Host/AcBr.h>
+
+#include <Host/AcDb3dSolid.h>
+#include <Host/AcDbRegion.h>
+#include <Windows/Testing/Faults.h>
+
+#include "solid/SolidShape.h"
+
+#include <TopoDS_Shape.hxx>
+
+#include <vector>
+
+namespace solid = kvs::standin::host::solid;
+
+namespace {
+
+int CountOf(const std::shared_ptr<const solid::Shape>& body, bool faces) {
+  return body ? static_cast<int>(solid::Numbered(body->value, faces).size()) - 1 : 0;
+}
+
+// The numbered face or edge; a null shape past the end.
+TopoDS_Shape Item(const std::shared_ptr<const solid::Shape>& body, bool face, int index) {
+  if (!body || index < 1) return TopoDS_Shape();
+  const std::vector<TopoDS_Shape> items = solid::Numbered(body->value, face);
+  return index < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(index)] : TopoDS_Shape();
+}
+
+}  // namespace
+
+AcBr::ErrorStatus AcBrBrep::set(const AcDbEntity& entity) {
+  if (const AcDb3dSolid* body = AcDb3dSolid::cast(&entity)) {
+    m_body = body->kvsBody();
+    return AcBr::eOk;
+  }
+  if (const AcDbRegion* region = AcDbRegion::cast(&entity)) {
+    m_body = region->kvsBody();
+    return AcBr::eOk;
+  }
+  return AcBr::eInvalidInput;
+}
+
+AcBr::ErrorStatus AcBrTopology::getEntity(void*& entity) const {
+  const TopoDS_Shape item = Item(m_body, m_face, m_index);
+  if (item.IsNull()) return AcBr::eInvalidInput;
+  entity = item.TShape().get();
+  return AcBr::eOk;
+}
+
+AcBr::ErrorStatus AcBrFace::getOrientToSurface(Adesk::Boolean& same) const {
+  if (const auto fault = kvs::testing::faults().check("host.brep.orient"))
+    return *fault == 0 ? AcBr::eInvalidInput : static_cast<AcBr::ErrorStatus>(*fault);
+  const TopoDS_Shape item = Item(m_body, true, m_index);
+  if (item.IsNull()) return AcBr::eInvalidInput;
+  same = item.Orientation() != TopAbs_REVERSED;
+  return AcBr::eOk;
+}
+
+AcBr::ErrorStatus AcBrBrepFaceTraverser::setBrep(const AcBrBrep& brep) {
+  m_body = brep.m_body;
+  m_count = CountOf(m_body, true);
+  m_index = m_count > 0 ? 1 : 0;
+  return m_count > 0 ? AcBr::eOk : AcBr::eEmptyBody;
+}
+
+AcBr::ErrorStatus AcBrBrepFaceTraverser::next() {
+  if (done()) return AcBr::eNotInitialized;
+  ++m_index;
+  return AcBr::eOk;
+}
+
+AcBr::ErrorStatus AcBrBrepFaceTraverser::getFace(AcBrFace& face) const {
+  if (done()) return AcBr::eNotInitialized;
+  face.m_body = m_body;
+  face.m_index = m_index;
+  return AcBr::eOk;
+}
+
+AcBr::ErrorStatus AcBrBrepEdgeTraverser::setBrep(const AcBrBrep& brep) {
+  m_body = brep.m_body;
+  m_count = CountOf(m_body, false);
+  m_index = m_count > 0 ? 1 : 0;
+  return m_count > 0 ? AcBr::eOk : AcBr::eEmptyBody;
+}
+
+AcBr::ErrorStatus AcBrBrepEdgeTraverser::next() {
+  if (done()) return AcBr::eNotInitialized;
+  ++m_index;
+  return AcBr::eOk;
+}
+
+AcBr::ErrorStatus AcBrBrepEdgeTraverser::getEdge(AcBrEdge& edge) const {
+  if (done()) return AcBr::eNotInitialized;
+  edge.m_body = m_body;
+  edge.m_index = m_index;
+  return AcBr::eOk;
+}

@@ -1,0 +1,85 @@
+// The cost of the host solid's subtraction: 64 cylinders cut one by one from a plate through
+// AcDb3dSolid::booleanOper (the modeler's cut, then coplanar faces merged and the body renumbered),
+// against the modeler's plain cut of the same shapes in the same run.
+#include "BenchRatio.h"
+
+#include <benchmark/benchmark.h>
+
+#include <Host/AcDb3dSolid.h>
+#include <Host/AcDbCurves.h>
+#include <Host/AcDbRegion.h>
+#include <Host/Testing/SolidTesting.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kSide = 8;  // 8 x 8 holes
+
+// The plate (160 x 160 x 10) and the 64 cylinders (radius 5, through the plate on a 20-unit grid).
+struct PlateWork {
+  std::unique_ptr<AcDb3dSolid> plate;
+  std::vector<std::unique_ptr<AcDb3dSolid>> tools;
+};
+
+const PlateWork& Work() {
+  static const auto* made = [] {
+    auto* work = new PlateWork;
+    work->plate = std::make_unique<AcDb3dSolid>();
+    work->plate->kvsSetBox(AcGePoint3d(0, 0, 0), AcGePoint3d(20 * kSide, 20 * kSide, 10));
+    for (int i = 0; i < kSide * kSide; ++i) {
+      AcDbCircle circle(AcGePoint3d(10 + 20 * (i % kSide), 10 + 20 * (i / kSide), -1), AcGeVector3d::kZAxis, 5);
+      AcDbVoidPtrArray curves, regions;
+      curves.append(&circle);
+      AcDbRegion::createFromCurves(curves, regions);
+      auto tool = std::make_unique<AcDb3dSolid>();
+      if (regions.length() == 1) tool->extrude(static_cast<AcDbRegion*>(regions[0]), 12);
+      for (int r = 0; r < regions.length(); ++r) delete static_cast<AcDbRegion*>(regions[r]);
+      work->tools.push_back(std::move(tool));
+    }
+    return work;
+  }();
+  return *made;
+}
+
+// The anchor: the modeler's cut alone.
+void SolidPlainCut(benchmark::State& state) {
+  const PlateWork& work = Work();
+  std::vector<const AcDb3dSolid*> tools;
+  for (const auto& tool : work.tools) tools.push_back(tool.get());
+  double seconds = 0;
+  for (auto _ : state) {
+    const double start = kvs::bench::ThreadCpuSeconds();
+    const int faces = kvs::testing::host::plainCutSequence(*work.plate, tools);
+    seconds += kvs::bench::ThreadCpuSeconds() - start;
+    if (faces < 0) state.SkipWithError("a cut failed");
+    benchmark::DoNotOptimize(faces);
+  }
+  kvs::bench::ReportAnchorTime(state, seconds / static_cast<double>(state.iterations()), "SolidPlainCut");
+}
+
+// The host solid's subtraction, fresh copies of the plate and the tools made outside the timing (each
+// subtraction empties its tool).
+void SolidBooleanSubtract(benchmark::State& state) {
+  const PlateWork& work = Work();
+  double seconds = 0;
+  for (auto _ : state) {
+    AcDb3dSolid plate;
+    plate.kvsSetBody(work.plate->kvsBody());
+    std::vector<AcDb3dSolid> tools(work.tools.size());
+    for (std::size_t i = 0; i < tools.size(); ++i) tools[i].kvsSetBody(work.tools[i]->kvsBody());
+    const double start = kvs::bench::ThreadCpuSeconds();
+    for (AcDb3dSolid& tool : tools)
+      if (plate.booleanOper(AcDb::kBoolSubtract, &tool) != Acad::eOk) state.SkipWithError("a subtraction failed");
+    const int faces = plate.kvsFaceCount();
+    seconds += kvs::bench::ThreadCpuSeconds() - start;
+    benchmark::DoNotOptimize(faces);
+  }
+  kvs::bench::ReportRatioTime(state, seconds / static_cast<double>(state.iterations()), "SolidPlainCut");
+}
+
+}  // namespace
+
+BENCHMARK(SolidPlainCut)->Arg(kSide * kSide)->Unit(benchmark::kMillisecond);
+BENCHMARK(SolidBooleanSubtract)->Arg(kSide * kSide)->Unit(benchmark::kMillisecond);
