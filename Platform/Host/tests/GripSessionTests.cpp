@@ -7,7 +7,11 @@
 #include <Host/AcEdInputPointManager.h>
 #include <Host/AcGi.h>
 #include <Host/Testing/GiRecorder.h>
+#include <Windows/GdiPlus.h>
+#include <Windows/Menus.h>
+#include <Windows/Testing/GdiPlusTesting.h>
 #include <Windows/Testing/Journal.h>
+#include <Windows/Testing/MenuTesting.h>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +170,58 @@ TEST(GripSession, AnEntityWithoutGripDataGivesItsPlainPoints) {
   EXPECT_EQ(kvs::testing::journal("host.grips").lines(),
             (std::vector<std::string>{"select points 3", "move stretch 1 0,1,0 0", "release 3"}));
   EXPECT_EQ(SessionLog(), (std::vector<std::string>{"grips 5 0", "index move 1", "gripStatus 0", "gripStatus 1"}));
+}
+
+// A handler that hands the host a menu with an owner-drawn item holding a GDI+ bitmap, in a sub-menu too.
+AcDbGripOperations::ReturnValue MenuRightClick(AcDbGripDataArray&, const AcDbObjectIdArray&, ACHAR*& name,
+                                               HMENU& menu, ContextMenuItemIndexPtr& callback) {
+  name = nullptr;
+  menu = CreatePopupMenu();
+  const HMENU sub = CreatePopupMenu();
+  for (const HMENU target : {menu, sub}) {
+    MENUITEMINFOW item{};
+    item.cbSize = sizeof item;
+    item.fMask = MIIM_FTYPE | MIIM_ID | MIIM_BITMAP;
+    item.fType = MFT_OWNERDRAW;
+    item.wID = 3;
+    item.hbmpItem = new Gdiplus::Bitmap(16, 16);
+    InsertMenuItemW(target, 0, TRUE, &item);
+  }
+  AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), u"More");
+  callback = &ChosenItem;
+  return AcDbGripOperations::eOk;
+}
+
+// The menu belongs to the host: closed with its items' bitmaps after the choice, at the next right-click
+// and when the session ends.
+TEST(GripSession, TheHandedMenuAndItsBitmapsCloseWithTheMenu) {
+  SessionLog().clear();
+  SessionLine line(AcGePoint3d(0, 0, 0), AcGePoint3d(4, 0, 0));
+  const int menus = kvs::testing::menus::liveMenus();
+  const int images = kvs::testing::gdiplus::liveImages();
+  for (const int ending : {0, 1, 2}) {
+    SCOPED_TRACE(ending);
+    GripSession session;
+    ASSERT_EQ(session.select(&line), 2);
+    session.gripData(&line, 0)->setRtClk(&MenuRightClick);
+    ASSERT_EQ(session.rightClick({{&line, 0}}, {&line}), AcDbGripOperations::eOk);
+    ASSERT_NE(session.menu(), nullptr);
+    EXPECT_EQ(kvs::testing::menus::liveMenus(), menus + 2);
+    EXPECT_EQ(kvs::testing::gdiplus::liveImages(), images + 2);
+    if (ending == 0) {
+      EXPECT_TRUE(session.chooseMenuItem(3));
+    }
+    if (ending == 1) {
+      EXPECT_EQ(session.rightClick({{&line, 1}}, {&line}), AcDbGripOperations::eFailure);
+    }
+    if (ending != 2) {
+      EXPECT_EQ(session.menu(), nullptr);
+      EXPECT_FALSE(session.chooseMenuItem(3)) << "no menu open";
+    }
+    session.release(&line);
+  }
+  EXPECT_EQ(kvs::testing::menus::liveMenus(), menus);
+  EXPECT_EQ(kvs::testing::gdiplus::liveImages(), images);
 }
 
 }  // namespace KVS_UNITY_ID

@@ -37,6 +37,22 @@ TEST(ImageListTest, AMaskedBitmapGivesImageZerosIconAndTheListIsDestroyed) {
   EXPECT_EQ(ImageList_Create(0, 16, ILC_MASK, 0, 1), nullptr);
 }
 
+// Every ImageList_GetIcon hands the icon out once more; DestroyIcon takes one back, and no more than given.
+TEST(ImageListTest, IconHandOutsAreCountedUntilDestroyed) {
+  const HIMAGELIST list = ImageList_Create(16, 16, ILC_MASK, 0, 1);
+  ASSERT_EQ(ImageList_AddMasked(list, kBitmap, 0), 0);
+  const int before = kvs::testing::liveIcons();
+  const HICON first = ImageList_GetIcon(list, 0, ILD_NORMAL);
+  const HICON second = ImageList_GetIcon(list, 0, ILD_NORMAL);
+  EXPECT_EQ(kvs::testing::liveIcons(), before + 2);
+  EXPECT_TRUE(DestroyIcon(first));
+  EXPECT_TRUE(DestroyIcon(second));
+  EXPECT_FALSE(DestroyIcon(first)) << "nothing outstanding";
+  EXPECT_FALSE(DestroyIcon(nullptr));
+  EXPECT_EQ(kvs::testing::liveIcons(), before);
+  EXPECT_TRUE(ImageList_Destroy(list));
+}
+
 TEST(ImageListTest, TheOptInCheckFailsOnAListLeftBehind) {
   kvs::testing::checkImageListsAtEnd();
   const HIMAGELIST list = ImageList_Create(16, 16, ILC_MASK | ILC_COLOR24, 0, 1);

@@ -2,6 +2,7 @@
 // opt-in end check.
 #include <Windows/GdiPlus.h>
 #include <Windows/BitmapResources.h>
+#include <Windows/ImageList.h>
 #include <Windows/Resources.h>
 #include <Windows/Testing/GdiPlusTesting.h>
 #include <Windows/Testing/Testing.h>
@@ -62,6 +63,25 @@ TEST_F(GdiPlusTest, EndCheckNamesBitmapsLeft) {
   EXPECT_EQ(failures, std::vector<std::string>{"win.gdiplus: bitmap 3x2 not deleted"});
   delete left;
   EXPECT_TRUE(kvs::testing::runEndChecks().empty());
+}
+
+// A bitmap made from an icon has the icon's size (an image list's image size, else 32 x 32) and keeps the icon.
+TEST_F(GdiPlusTest, BitmapFromAnIconKeepsTheIcon) {
+  const HIMAGELIST list = ImageList_Create(16, 16, ILC_MASK, 0, 1);
+  ASSERT_EQ(ImageList_AddMasked(list, reinterpret_cast<HBITMAP>(0x4000), 0), 0);
+  const HICON icon = ImageList_GetIcon(list, 0, ILD_NORMAL);
+  const std::unique_ptr<Gdiplus::Bitmap> listed(Gdiplus::Bitmap::FromHICON(icon));
+  ASSERT_NE(listed, nullptr);
+  EXPECT_EQ(listed->GetWidth(), 16u);
+  EXPECT_EQ(listed->GetHeight(), 16u);
+  EXPECT_EQ(listed->kvsSourceIcon(), icon);
+  const HICON other = reinterpret_cast<HICON>(0x7F1);
+  const std::unique_ptr<Gdiplus::Bitmap> plain(Gdiplus::Bitmap::FromHICON(other));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->GetWidth(), 32u);
+  EXPECT_EQ(Gdiplus::Bitmap::FromHICON(nullptr), nullptr);
+  EXPECT_TRUE(DestroyIcon(icon));
+  EXPECT_TRUE(ImageList_Destroy(list));
 }
 
 }  // namespace KVS_UNITY_ID

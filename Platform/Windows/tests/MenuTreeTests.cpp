@@ -84,6 +84,34 @@ TEST(MenuTree, InsertReadAndDump) {
 }
 
 // A window's menu bar: set, read, removed, and refused for a handle that is no window.
+// The check state and the item bitmap go in with their mask bits and come back; the bitmap is only kept.
+TEST(MenuTree, CheckStateAndItemBitmapAreReadBack) {
+  const HMENU menu = CreatePopupMenu();
+  int bitmapObject = 0;
+  MENUITEMINFOW checked{};
+  checked.cbSize = sizeof checked;
+  checked.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STATE | MIIM_BITMAP;
+  checked.fType = MFT_OWNERDRAW;
+  checked.wID = 7;
+  checked.fState = MFS_CHECKED;
+  checked.hbmpItem = &bitmapObject;
+  ASSERT_TRUE(InsertMenuItemW(menu, 0, TRUE, &checked));
+  MENUITEMINFOW unmasked = checked;
+  unmasked.fMask = MIIM_ID;
+  unmasked.wID = 8;
+  ASSERT_TRUE(InsertMenuItemW(menu, 1, TRUE, &unmasked));
+  for (const UINT position : {0u, 1u}) {
+    SCOPED_TRACE(position);
+    MENUITEMINFOW read{};
+    read.fMask = MIIM_STATE | MIIM_BITMAP;
+    read.fState = 0xFFFF;
+    ASSERT_TRUE(GetMenuItemInfoW(menu, position, TRUE, &read));
+    EXPECT_EQ(read.fState, position == 0 ? MFS_CHECKED : 0u);
+    EXPECT_EQ(read.hbmpItem, position == 0 ? static_cast<void*>(&bitmapObject) : nullptr);
+  }
+  EXPECT_TRUE(DestroyMenu(menu));
+}
+
 TEST(MenuTree, WindowMenuBar) {
   HWND window = NewWindow(WS_POPUP);
   ASSERT_NE(window, nullptr);

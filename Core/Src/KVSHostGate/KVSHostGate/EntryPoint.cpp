@@ -13,6 +13,7 @@
 #include "Palette/PaletteRows.h"
 #include "Pseudo/EntityClassRows.h"
 #include "kvsBaseObject/CBaseMatchProperties.h"
+#include "kvsBaseObject/CKvMultiModesGripPE.h"
 #include "kvsBaseObject/ModuleClasses.h"
 #include "kvsBaseObject/ModuleSolidPlacement.h"
 #include "kvsBaseObject/kvsDbObject3dSolid.h"
@@ -71,14 +72,6 @@ void RegisterClasses() {
   }
 }
 
-// The grip protocol extension object the module attaches to kvsDbObject, until the grip component
-// supplies its own.
-class PlaceholderExtension final : public AcRxObject {};
-PlaceholderExtension& GripObject() {
-  static PlaceholderExtension object;
-  return object;
-}
-
 // The host's class entry of that name removed from the class dictionary (kept to put back at unload),
 // then the module's stub registered in its place.
 AcRxObject* ReplaceHostClass(ModuleClass stub) {
@@ -114,7 +107,7 @@ void AddExtensions() {
   if (!objectClass) return;
   if (AcRxClass* match = acrxFindAcRxClass(u"AcDbMatchProperties"))
     objectClass->addX(match, &BaseMatchPropertiesObject());
-  if (AcRxClass* grip = acrxFindAcRxClass(u"AcDbMultiModesGripPE")) objectClass->addX(grip, &GripObject());
+  if (AcRxClass* grip = acrxFindAcRxClass(u"AcDbMultiModesGripPE")) objectClass->addX(grip, &MultiModesGripObject());
 }
 
 void RemoveExtension(const ACHAR* protocolName) {

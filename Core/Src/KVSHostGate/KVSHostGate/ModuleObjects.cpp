@@ -15,6 +15,7 @@
 #include "GraphicsManager/KvGraphicsContainerManager.h"
 #include "IGate/CKvNativeGate.h"
 #include "KVSHostGate/KvRxObjectExtension.h"
+#include "kvsBaseObject/CKvMultiModesGripPE.h"
 #include "KVSHostGate/ModuleSlot.h"
 #include "Managers/CHeldOpenObject.h"
 #include "Managers/CKvsTransactionManager.h"
@@ -66,6 +67,7 @@ void ResetConverterState() {
   kvs::gate::ResetLineSettings();
   kvs::gate::ResetClassIds();
   KvRxObjectExtension::ForgetClass();
+  CKvMultiModesGripPE::ForgetClass();
   ForgetModuleClasses();
 }
 

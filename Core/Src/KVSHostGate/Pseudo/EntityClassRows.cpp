@@ -1,7 +1,7 @@
-// The class rows and their defaults.
+// The class rows and their defaults: the multi-mode grip extension's class.
 #include "Pseudo/EntityClassRows.h"
 
-#include "KVSHostGate/FakeHostClasses.h"
+#include "kvsBaseObject/CKvMultiModesGripPE.h"
 
-constinit WiringRow<void(const ACHAR*)> RegisterEntityClass(&RegisterFakeHostClass);
-constinit WiringRow<void(const ACHAR*)> DeleteEntityClass(&DeleteFakeHostClass);
+constinit WiringRow<void(const ACHAR*)> RegisterEntityClass(&RegisterMultiModesGripClass);
+constinit WiringRow<void(const ACHAR*)> DeleteEntityClass(&DeleteMultiModesGripClass);

@@ -1,6 +1,6 @@
 // Registering and deleting the multi-mode grip extension class with the host at the module's load and
-// unload: wiring rows whose default registers a stand-in host class of the name under its parent
-// (KVSHostGate/FakeHostClasses.h) until the grip component supplies the class.
+// unload: wiring rows whose defaults register and delete CKvMultiModesGripPE
+// (kvsBaseObject/CKvMultiModesGripPE.h).
 #pragma once
 
 #include "KVSHostGate/WiringRow.h"

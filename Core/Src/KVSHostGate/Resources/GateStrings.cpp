@@ -69,6 +69,13 @@ const StringResource kGateStrings[] = {
     // Keyword prompts of the entity monitor; the invalid-keyword text has no Russian version of its own.
     {IDS_KEYWORD_OR, LANG_ENGLISH_US, u" or"},
     {IDS_KEYWORD_OR, LANG_RUSSIAN_RU, u" или"},
+    // The grip modes' keywords: local then global, the global half alike in both languages.
+    {IDS_GRIP_KEYWORDS, LANG_ENGLISH_US,
+     u"STretch MOve ROtate SCale MIrror Base dummy Undo X EXit dummy GMove CGizmo _STretch MOve ROtate SCale "
+     u"MIrror Base dummy Undo X EXit dummy GMove CGizmo"},
+    {IDS_GRIP_KEYWORDS, LANG_RUSSIAN_RU,
+     u"Растянуть пЕренести Повернуть Масштаб Зеркало Базовая dummy Отменить X Выход dummy перенестИГ ПГизмо "
+     u"_STretch MOve ROtate SCale MIrror Base dummy Undo X EXit dummy GMove CGizmo"},
     {IDS_SPECIFY_LINE, LANG_ENGLISH_US, u"Specify line"},
     {IDS_SPECIFY_LINE, LANG_RUSSIAN_RU, u"Specify line"},
     {IDS_UNAVAILABLE, LANG_ENGLISH_US, u"\nUnavailable"},

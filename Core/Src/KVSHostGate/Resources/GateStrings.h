@@ -21,6 +21,7 @@ enum GateStringId : UINT {
   IDS_BY_BLOCK = 24,
   IDS_CONTINUOUS = 25,
   IDS_KEYWORD_OR = 26,  // the word put before the keyword options of a prompt
+  IDS_GRIP_KEYWORDS = 28,  // the keyword list of a grip mode without keywords of its own
   IDS_SELECT_OBJECTS = 32779,
   IDS_EXPLODE_ALL_OBJECTS = 32871,  // "ExplodeAll"'s question, a format with the context's name
   IDS_OBJECTS_CONVERSION = 32874,   // "ExplodePseudo"'s progress caption

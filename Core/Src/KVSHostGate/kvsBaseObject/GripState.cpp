@@ -1,5 +1,4 @@
-// The module-wide grip state and the grip callbacks' bodies: so far each does nothing and answers the
-// neutral value (no tooltip, nothing to do on a click or an input point, no menu).
+// The module-wide grip state.
 #include "kvsBaseObject/GripState.h"
 
 #include <KvxCtl/KvGripData.h>
@@ -18,31 +17,3 @@ GripState::~GripState() {
     }
   }
 }
-
-void KvGripOpStatusCallback(AcDbGripData*, const AcDbObjectId&, AcDbGripOperations::GripStatus) {}
-
-const ACHAR* KvGripToolTipCallback(AcDbGripData*) { return u""; }
-
-AcDbGripOperations::ReturnValue KvGripHotGripCallback(AcDbGripData*, const AcDbObjectId&, int) {
-  return AcDbGripOperations::eOk;
-}
-
-AcDbGripOperations::ReturnValue KvGripRtClickHandler(AcDbGripDataArray&, const AcDbObjectIdArray&, ACHAR*& menuName,
-                                                     HMENU& menu, ContextMenuItemIndexPtr&) {
-  menuName = nullptr;
-  menu = nullptr;
-  return AcDbGripOperations::eFailure;
-}
-
-AcDbGripOperations::ReturnValue KvGripInputPointCallback(
-    AcDbGripData*, const AcDbObjectId&, bool&, AcGePoint3d&, const AcGiViewport&, const AcDbObjectId&, bool, int,
-    const AcGePoint3d&, const AcGePoint3d&, const AcGePoint3d&, const AcGePoint3d&, const AcGePoint3d&, int,
-    const AcArray<AcDbCustomOsnapMode*>&, int, const AcArray<AcDbCustomOsnapMode*>&, const AcDbObjectIdArray&,
-    const AcArray<AcDbObjectIdArray>&, const AcArray<Adesk::GsMarker>&, const AcDbObjectIdArray&,
-    const AcArray<AcDbObjectIdArray>&, const AcArray<Adesk::GsMarker>&, const AcArray<AcDbObjectIdArray>&,
-    const AcGePoint3d&) {
-  return AcDbGripOperations::eOk;
-}
-
-void KvGripViewportDraw(AcDbGripData*, AcGiViewportDraw*, const AcDbObjectId&, AcDbGripOperations::DrawType,
-                        AcGePoint3d*, int) {}

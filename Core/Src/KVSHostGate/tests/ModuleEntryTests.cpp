@@ -23,6 +23,7 @@
 #include "SuperMonitor/CSuperMonitor.h"
 #include "WiringRowScope.h"
 #include "kvsBaseObject/CBaseMatchProperties.h"
+#include "kvsBaseObject/CKvMultiModesGripPE.h"
 #include "kvsBaseObject/ModuleClasses.h"
 #include "kvsBaseObject/ObjectConstructors.h"
 
@@ -271,7 +272,7 @@ TEST_F(ModuleEntryTest, InitAndUnloadRunInTheirWholeOrder) {
       Register("KvsGiSubEntityTraits", "AcGiSubEntityTraits"),
       Register("KvsGiWorldGeometry", "AcGiWorldGeometry"),
       Register("KvsGiWorldDraw", "AcGiWorldDraw"),
-      Register("CKvMultiModesGripPE", "AcDbMultiModesGripPE"),
+      "register CKvMultiModesGripPE|AcDbMultiModesGripPE|0|174|0||",
       "build",
       "addX kvsDbObject|AcDbMatchProperties",
       "addX kvsDbObject|AcDbMultiModesGripPE",
@@ -285,6 +286,7 @@ TEST_F(ModuleEntryTest, InitAndUnloadRunInTheirWholeOrder) {
   AcRxClass* const objectClass = acrxFindAcRxClass(u"kvsDbObject");
   ASSERT_NE(objectClass, nullptr);
   EXPECT_EQ(objectClass->queryX(AcDbMatchProperties::desc()), &BaseMatchPropertiesObject());
+  EXPECT_EQ(objectClass->queryX(AcDbMultiModesGripPE::desc()), &MultiModesGripObject());
 
   // A class the platform registered at run time goes with the pool.
   ASSERT_EQ(gpKvNativeGate->registerDatabaseClass(KvsPlatformGuid(1, 0x7E57), u"Probe", nullptr), S_OK);

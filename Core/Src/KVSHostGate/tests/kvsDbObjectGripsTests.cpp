@@ -249,7 +249,7 @@ TEST_F(KvsGripTest, PlatformFlagsGiveTheHostGripsCallbacksAndFlags) {
       EXPECT_TRUE(grip->alternateBasePoint()->isEqualTo(AcGePoint3d(7, 8, 9)));
     }
   }
-  // Only a grip with a tooltip text carries the tooltip callback; the neutral callbacks answer nothing.
+  // Only a grip with a tooltip text carries the tooltip callback; a menu grip without a menu opens none.
   TestGripRecipe tipped = Recipe("tipped");
   tipped.toolTip = u"Length";
   kvs::testing::gate::GripShape(platform.p)->gripRecipes = {tipped, Recipe("plain"), Recipe("menu", 0x01)};
@@ -257,7 +257,7 @@ TEST_F(KvsGripTest, PlatformFlagsGiveTheHostGripsCallbacksAndFlags) {
   ASSERT_EQ(session.select(carrier.get()), 3);
   EXPECT_EQ(session.gripData(carrier.get(), 0)->toolTipFunc(), &KvGripToolTipCallback);
   EXPECT_EQ(session.gripData(carrier.get(), 1)->toolTipFunc(), nullptr);
-  EXPECT_EQ(session.toolTip(carrier.get(), 0), u"");
+  EXPECT_EQ(session.toolTip(carrier.get(), 0), u"Length");
   EXPECT_EQ(session.click(carrier.get(), 1), AcDbGripOperations::eOk);
   EXPECT_EQ(session.rightClick({{carrier.get(), 2}}, {carrier.get()}), AcDbGripOperations::eFailure);
   EXPECT_EQ(session.menuName(), nullptr);

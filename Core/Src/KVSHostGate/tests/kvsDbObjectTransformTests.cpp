@@ -253,10 +253,12 @@ TEST(KvsGripScenario, DragAGripOfAShapeAndLetTheGripsGo) {
       "SetDocument doc",  // the grip request
       "SetDocument null",
       "select data 2",
-      "SetDocument doc",  // the move's editing context
+      "TestGrip.onGripStatus end 0",  // the operation starts
+      "SetDocument doc",              // the move's editing context
       "TestShape.moveGripData end 0,5,0 0",
       "SetDocument null",
       "move data 1 0,5,0 0 0",
+      "TestGrip.onGripStatus end 1",  // and ends
       "TestGrip.destroyed start",
       "TestGrip.destroyed end",
       "release 2",

@@ -18,6 +18,9 @@
 //   <answer>", "move index <n> <x,y,z> <answer>", "move stretch <n> <x,y,z> <answer>", "status <s>",
 //   "hot <flags> <answer>", "rtclick <grips> <entities> <answer>", "menu <id>", "input <answer>",
 //   "draw <type> <size>", "release <count>".
+// - The menu a right-click handler hands back belongs to the host: it is closed (the GDI+ bitmaps of its
+//   owner-drawn items deleted, sub-menus included, then the menu destroyed) after the chosen item's
+//   callback, at the next right-click and when the session ends.
 #pragma once
 
 #include <Host/AcBase.h>
@@ -76,7 +79,8 @@ class KVS_HOST_API GripSession {
   AcDbGripOperations::ReturnValue rightClick(const std::vector<Hot>& hotGrips, const std::vector<AcDbEntity*>& entities);
   const ACHAR* menuName() const { return m_menuName; }
   HMENU menu() const { return m_menu; }
-  // The user picks a menu item: the item callback of the last right-click with the id; false without one.
+  // The user picks a menu item: the item callback of the last right-click with the id, then the menu
+  // closes; false without one.
   bool chooseMenuItem(unsigned itemId);
   // An input point while a grip is dragged: its input point callback with the point's fields (viewport
   // context from the draw given, null viewport id); eFailure without a callback. changedPoint and
@@ -97,6 +101,7 @@ class KVS_HOST_API GripSession {
     AcDbGripDataPtrArray grips;
     AcGePoint3dArray points;
   };
+  void closeMenu();
   Entry* find(const AcDbEntity* entity);
   const Entry* find(const AcDbEntity* entity) const;
 

@@ -4,6 +4,8 @@
 #include <Host/AcEd.h>
 #include <Host/AcEdInputPointManager.h>
 #include <Host/AcGi.h>
+#include <Windows/GdiPlus.h>
+#include <Windows/Menus.h>
 #include <Windows/Testing/Journal.h>
 
 #include <string>
@@ -34,6 +36,19 @@ Adesk::UInt16 GripColor(AcDbGripOperations::DrawType type) {
   }
 }
 
+// Deletes the GDI+ bitmaps of the menu's owner-drawn items, its sub-menus' included.
+void DeleteItemBitmaps(HMENU menu) {
+  const int count = GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    MENUITEMINFOW item{};
+    item.cbSize = sizeof item;
+    item.fMask = MIIM_FTYPE | MIIM_SUBMENU | MIIM_BITMAP;
+    if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &item)) continue;
+    if (item.hSubMenu) DeleteItemBitmaps(item.hSubMenu);
+    if ((item.fType & MFT_OWNERDRAW) && item.hbmpItem) delete static_cast<Gdiplus::Bitmap*>(item.hbmpItem);
+  }
+}
+
 }  // namespace
 
 GripSession::GripSession() = default;
@@ -41,7 +56,18 @@ GripSession::GripSession() = default;
 GripSession::GripSession(View view) : m_view(view) {}
 
 GripSession::~GripSession() {
+  closeMenu();
   while (!m_entries.empty()) release(m_entries.back().entity);
+}
+
+void GripSession::closeMenu() {
+  if (m_menu) {
+    DeleteItemBitmaps(m_menu);
+    DestroyMenu(m_menu);
+  }
+  m_menu = nullptr;
+  m_menuName = nullptr;
+  m_menuCallback = nullptr;
 }
 
 GripSession::Entry* GripSession::find(const AcDbEntity* entity) {
@@ -163,9 +189,7 @@ AcDbGripOperations::ReturnValue GripSession::click(AcDbEntity* entity, int index
 
 AcDbGripOperations::ReturnValue GripSession::rightClick(const std::vector<Hot>& hotGrips,
                                                         const std::vector<AcDbEntity*>& entities) {
-  m_menuName = nullptr;
-  m_menu = nullptr;
-  m_menuCallback = nullptr;
+  closeMenu();
   AcDbGripDataArray grips;
   for (const Hot& hot : hotGrips)
     if (AcDbGripData* grip = gripData(hot.entity, hot.index)) grips.append(grip);
@@ -182,6 +206,7 @@ bool GripSession::chooseMenuItem(unsigned itemId) {
   if (!m_menuCallback) return false;
   Note("menu", std::to_string(itemId));
   m_menuCallback(itemId);
+  closeMenu();
   return true;
 }
 

@@ -1,5 +1,5 @@
-// GDI+ as far as the system draws with it: 32-bit ARGB bitmaps loaded from a module's bitmap resources,
-// cut by Clone, and read and written pixel by pixel.
+// GDI+ as far as the system draws with it: 32-bit ARGB bitmaps loaded from a module's bitmap resources
+// or made from an icon, cut by Clone, and read and written pixel by pixel.
 //
 // Implementation notes: a bitmap resource (Windows/BitmapResources.h) is a pixel array; FromResource copies it.
 // Every pixel format is kept as 32-bit ARGB. Bitmaps alive are counted (Windows/Testing/GdiPlusTesting.h).
@@ -76,6 +76,11 @@ class KVS_WINDOWS_API Bitmap : public Image {
   Bitmap(int width, int height, PixelFormat format = PixelFormat32bppARGB);
   // A copy of the module's bitmap resource of that name (or integer id); null when the module has none.
   static Bitmap* FromResource(HINSTANCE module, const WCHAR* name);
+  // A transparent bitmap of the icon's size (an image list's icon: its list's image size; any other
+  // icon 32 x 32) that remembers the icon; null for a null icon. Nothing is read from the icon.
+  static Bitmap* FromHICON(HICON icon);
+  // The icon a bitmap was made from (FromHICON); null for any other bitmap.
+  HICON kvsSourceIcon() const { return m_sourceIcon; }
   // A new bitmap of the rectangle's pixels; null when the rectangle is empty or leaves the bitmap.
   Bitmap* Clone(const Rect& rect, PixelFormat format) const;
   // InvalidParameter (nothing read or written) outside the bitmap or for a null colour.
@@ -84,6 +89,7 @@ class KVS_WINDOWS_API Bitmap : public Image {
 
  private:
   std::vector<ARGB> m_pixels;  // row by row from the top
+  HICON m_sourceIcon = nullptr;
 };
 
 }  // namespace Gdiplus

@@ -16,10 +16,12 @@ inline constexpr UINT MIIM_ID = 0x0002;
 inline constexpr UINT MIIM_SUBMENU = 0x0004;
 inline constexpr UINT MIIM_DATA = 0x0020;
 inline constexpr UINT MIIM_STRING = 0x0040;
+inline constexpr UINT MIIM_BITMAP = 0x0080;
 inline constexpr UINT MIIM_FTYPE = 0x0100;
 inline constexpr UINT MFT_STRING = 0x0000;
 inline constexpr UINT MFT_OWNERDRAW = 0x0100;
 inline constexpr UINT MFT_SEPARATOR = 0x0800;
+inline constexpr UINT MFS_CHECKED = 0x0008;
 
 struct MENUITEMINFOW {
   UINT cbSize;
@@ -40,8 +42,9 @@ KVS_WINDOWS_API HMENU CreateMenu();
 // Inserts before the item at the position (byPosition) or with the command id; an item not found (a
 // position past the end, an id no item has) appends. The mask selects what the record gives: the type
 // (MIIM_FTYPE: MFT_STRING, MFT_OWNERDRAW, MFT_SEPARATOR), the text (MIIM_STRING), the id (MIIM_ID), the
-// item data (MIIM_DATA) and a sub-menu (MIIM_SUBMENU). FALSE for a menu that does not exist or a null
-// record.
+// item data (MIIM_DATA), a sub-menu (MIIM_SUBMENU), the state (MIIM_STATE: MFS_CHECKED is kept) and the
+// item bitmap (MIIM_BITMAP; kept as given, never freed by the menu). FALSE for a menu that does not exist
+// or a null record.
 KVS_WINDOWS_API BOOL InsertMenuItemW(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOW* info);
 // Fills what the mask asks for of the item (by position, or by command id among the menu's own items);
 // MIIM_STRING copies at most cch - 1 units and a terminator into dwTypeData and sets cch to the text's

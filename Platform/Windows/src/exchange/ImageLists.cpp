@@ -1,6 +1,8 @@
 // Image lists as counted tokens, with the opt-in end check of lists left behind.
 #include <Windows/ImageList.h>
 
+#include "exchange/ImageListIcons.h"
+
 #include <Windows/Testing/ExchangeTesting.h>
 #include <Windows/Testing/Testing.h>
 
@@ -12,11 +14,18 @@ namespace {
 
 struct ListData {
   int images = 0;
+  int cx = 0, cy = 0;
+};
+
+struct IconData {
+  int cx = 0, cy = 0;
+  int handedOut = 0;
 };
 
 struct ImageListState {
   std::map<HIMAGELIST, ListData> lists;
   std::map<std::pair<HIMAGELIST, int>, HICON> icons;
+  std::map<HICON, IconData> iconData;
   std::uintptr_t lastList = 0x7E000000;
   std::uintptr_t lastIcon = 0x7E800000;
   bool checkRequested = false;
@@ -47,7 +56,10 @@ HIMAGELIST ImageList_Create(int cx, int cy, UINT, int, int) {
   ImageListState& state = State();
   state.lastList += 0x10;
   const auto list = reinterpret_cast<HIMAGELIST>(state.lastList);
-  state.lists[list] = ListData{};
+  ListData data;
+  data.cx = cx;
+  data.cy = cy;
+  state.lists[list] = data;
   return list;
 }
 
@@ -73,12 +85,41 @@ HICON ImageList_GetIcon(HIMAGELIST list, int index, UINT) {
     state.lastIcon += 0x10;
     icon = reinterpret_cast<HICON>(state.lastIcon);
   }
+  IconData& made = state.iconData[icon];
+  made.cx = data->cx;
+  made.cy = data->cy;
+  ++made.handedOut;
   return icon;
 }
+
+BOOL DestroyIcon(HICON icon) {
+  auto found = State().iconData.find(icon);
+  if (found == State().iconData.end() || found->second.handedOut <= 0) return FALSE;
+  --found->second.handedOut;
+  return TRUE;
+}
+
+namespace kvs::standin {
+
+bool ImageListIconSize(HICON icon, int& cx, int& cy) {
+  auto found = State().iconData.find(icon);
+  if (found == State().iconData.end()) return false;
+  cx = found->second.cx;
+  cy = found->second.cy;
+  return true;
+}
+
+}  // namespace kvs::standin
 
 namespace kvs::testing {
 
 int liveImageLists() { return static_cast<int>(State().lists.size()); }
+
+int liveIcons() {
+  int count = 0;
+  for (const auto& [icon, data] : State().iconData) count += data.handedOut;
+  return count;
+}
 
 void checkImageListsAtEnd() {
   ImageListState& state = State();

@@ -1,6 +1,8 @@
 // GDI+ bitmaps as ARGB pixel arrays, counted while alive.
 #include <Windows/GdiPlus.h>
 
+#include "exchange/ImageListIcons.h"
+
 #include <Windows/BitmapResources.h>
 #include <Windows/Testing/GdiPlusTesting.h>
 #include <Windows/Testing/Testing.h>
@@ -50,6 +52,15 @@ Bitmap* Bitmap::FromResource(HINSTANCE module, const WCHAR* name) {
   if (!resource || !resource->pixels || resource->width <= 0 || resource->height <= 0) return nullptr;
   auto* bitmap = new Bitmap(resource->width, resource->height);
   bitmap->m_pixels.assign(resource->pixels, resource->pixels + bitmap->m_pixels.size());
+  return bitmap;
+}
+
+Bitmap* Bitmap::FromHICON(HICON icon) {
+  if (!icon) return nullptr;
+  int cx = 32, cy = 32;
+  kvs::standin::ImageListIconSize(icon, cx, cy);
+  auto* bitmap = new Bitmap(cx, cy);
+  bitmap->m_sourceIcon = icon;
   return bitmap;
 }
 

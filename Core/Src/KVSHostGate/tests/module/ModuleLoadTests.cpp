@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -145,7 +146,7 @@ TEST_P(GateModuleTest, InitRegistersEveryClassWithItsRowsConstants) {
       {"KvsGiWorldDraw", "AcGiWorldDraw", "", 0, false, false},
       {"AcDbTable", "AcDbEntity", "AcDbTable", 893, true, true},
       {"AcDbArcDimension", "AcDb3PointAngularDimension", "AcDbArcDimension", 893, true, true},
-      {"CKvMultiModesGripPE", "AcDbMultiModesGripPE", "", 0, false, false},
+      {"CKvMultiModesGripPE", "AcDbMultiModesGripPE", "", 0, false, true},
   };
   const std::map<std::u16string, AcRxClass*> hostClasses{{u"AcDbTable", acrxFindAcRxClass(u"AcDbTable")},
                                                           {u"AcDbArcDimension", acrxFindAcRxClass(u"AcDbArcDimension")}};
@@ -163,7 +164,9 @@ TEST_P(GateModuleTest, InitRegistersEveryClassWithItsRowsConstants) {
     int version = -1, maintenance = -1;
     made->getClassVersion(version, maintenance);
     EXPECT_EQ(version, row.full ? 33 : 0);
-    EXPECT_EQ(maintenance, row.full ? GetParam().maintenanceRelease : 0);
+    // The grip extension carries the custom classes' maintenance release without the full form.
+    const bool release = row.full || std::string_view(row.name) == "CKvMultiModesGripPE";
+    EXPECT_EQ(maintenance, release ? GetParam().maintenanceRelease : 0);
     EXPECT_EQ(Text(made->appName()), row.full ? "KvApp" : "");
     EXPECT_EQ(made->constructor() != nullptr, row.constructor);
   }

@@ -9,6 +9,8 @@ namespace kvs::testing {
 // last reset).
 KVS_WINDOWS_API int liveImageLists();
 KVS_WINDOWS_API int liveGlobalBlocks();
+// Icons handed out by ImageList_GetIcon and not yet destroyed (DestroyIcon), in the whole process.
+KVS_WINDOWS_API int liveIcons();
 // Switch on, for the current test, the end checks "win.imagelists" ("<n> image list(s) not
 // destroyed") and "win.global" ("<n> global block(s) not freed").
 KVS_WINDOWS_API void checkImageListsAtEnd();
