@@ -183,9 +183,12 @@ HRESULT GetAcadProps(IKvPropertySource* pEnt, KvsArray<IUnknown*>& arr, bool nat
         case ObjectClass::kEnum:
           made = Append<CKVSEnumProperty>(pEnt, arr, props[i], info, ptype, component);
           break;
-        case ObjectClass::kScale:
-          made = Append<CKVSScaleProperty>(pEnt, arr, props[i], info, ptype, component);
+        case ObjectClass::kScale: {
+          CKVSScaleProperty* scale = nullptr;
+          made = Append<CKVSScaleProperty>(pEnt, arr, props[i], info, ptype, component, &scale);
+          if (scale) scale->FillScale(static_cast<double>(data));
           break;
+        }
         case ObjectClass::kDialog:
           made = Append<CKVSDialogProperty>(pEnt, arr, props[i], info, ptype, component);
           break;
