@@ -126,8 +126,10 @@ TEST_F(ListPropertyTest, AScaleWrittenByNameIsReadBackOnlyAfterExactlyOk) {
       {"the platform's refresh code", u"1/5", kvs::testing::KVS_S_PROPERTY_REFRESH, S_OK, "3:0.2", "1/25", 6},
       {"read-back fails", u"1/5", S_OK, E_FAIL, "3:0.2", "1/25", 6},
   };
+  SelectorNotingStyles styles;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
+    styles.calls.clear();
     HostedPropertyEntity* sample = HostedSample();
     sample->script.add(kOwn, u"Scale", KVSVariant(0.04), Info(27)).setAnswer = c.setAnswer;
     KvsArray<IUnknown*> arr = MakeAll(sample);
@@ -141,6 +143,7 @@ TEST_F(ListPropertyTest, AScaleWrittenByNameIsReadBackOnlyAfterExactlyOk) {
     const std::vector<PropertyCall> writes = sample->script.callsOf("setProperty");
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(PlatformText(writes[0].value), c.platform);
+    EXPECT_THAT(styles.calls, ::testing::Contains("GetScaleByName " + kvs::standin::ToUtf8(c.written) + " 1"));
     EXPECT_EQ(sample->script.callsOf("update").size(), c.setAnswer == S_OK ? 1u : 0u);
     EXPECT_EQ(kvs::standin::ToUtf8(scale->m_stScale.GetString()), c.shown);
     LONG count = 0;
