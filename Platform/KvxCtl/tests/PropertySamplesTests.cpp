@@ -1,10 +1,12 @@
 // The property samples: the per-group table's scripted answers, the record of calls with the per-call
-// callback, the entity's identity and its readable reference count; the hatch description.
+// callback, the entity's identity and its readable reference count; the hatch description and editor.
 #include <KvsPtr.h>
 #include <KvxCtl/KvxCtl.h>
+#include <KvxCtl/KvxHatchEdit.h>
 #include <KvxCtl/Testing/KvxCtlTesting.h>
 #include <KvxCtl/Testing/PropertySamples.h>
 #include <Windows/Testing/Journal.h>
+#include <Windows/Testing/Script.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -170,6 +172,19 @@ TEST(KvHatchParamGetInfoString, AnswersTheSetTextElseTheParametersAndJournals) {
   EXPECT_EQ(kvs::testing::journal("kvxctl.hatch").lines(),
             (std::vector<std::string>{"KvHatchParamGetInfoString ANSI31;1;0", "KvHatchParamGetInfoString",
                                       "KvHatchParamGetInfoString ANSI31;1;0"}));
+}
+
+TEST(KvHatchParamEdit, AnswersFromTheScriptAndJournals) {
+  KvsStringW text(u"ANSI31;1;0");
+  kvs::testing::script().add(kvs::testing::KvxAnswer(1, u"ignored"));
+  EXPECT_EQ(KvHatchParamEdit(text, nullptr), 1);
+  EXPECT_EQ(Text(text), u"ANSI31;1;0");
+  kvs::testing::script().add(kvs::testing::KvxAnswer(0, u"ANSI37;2;45"));
+  EXPECT_EQ(KvHatchParamEdit(text, nullptr), 0);
+  EXPECT_EQ(Text(text), u"ANSI37;2;45");
+  EXPECT_EQ(kvs::testing::journal("kvxctl.hatch").lines(),
+            (std::vector<std::string>{"KvHatchParamEdit ANSI31;1;0|none", "answer 1 ignored",
+                                      "KvHatchParamEdit ANSI31;1;0|none", "answer 0 ANSI37;2;45"}));
 }
 
 }  // namespace KVS_UNITY_ID

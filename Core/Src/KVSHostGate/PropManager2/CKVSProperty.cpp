@@ -3,12 +3,14 @@
 #include "PropManager2/CKVSProperty.h"
 
 #include "EntCvt/EntCvtStyleNames.h"
+#include "EventsCaller/CEventsCaller.h"
 #include "IGate/GateFlags.h"
 #include "KVSHostGate/ModuleEntry.h"
 #include "Managers/IdLinkMap.h"
 #include "PropManager2/PropertyState.h"
 #include "PropManager2/RefreshPropertyPalette.h"
 #include "Resources/GateStrings.h"
+#include "ScaleDlg/ScaleDisplay.h"
 
 #include <KvTyp/KvTyp.h>
 #include <KvTyp/KvTypUnits.h>
@@ -296,9 +298,17 @@ HRESULT CKVSProperty::ToPlatformValue(const VARIANT& value, KVSVariant& data) {
   }
 }
 
-template <class Convert>
-HRESULT CKVSProperty::WriteValue(LONG_PTR objectId, Convert convert) {
+bool CKVSProperty::PalettePreviewRunning() {
+  return gEventsCaller.CommandName().CompareNoCase(u"OPM_CHGPROP_PREVIEW") == 0;
+}
+
+void CKVSProperty::RefreshScaleDisplayForSelection() {
+  UpdateScaleDisplay(gEventsCaller.Selection());
+}
+
+HRESULT CKVSProperty::WriteValue(LONG_PTR objectId, const VARIANT& value) {
   if (!m_pPS) return E_FAIL;
+  if (SkipsWrite()) return S_OK;
   // The host object: the palette's, or the one linked to the platform object's own work id.
   AcDbObjectId hostId;
   if (objectId)
@@ -319,9 +329,10 @@ HRESULT CKVSProperty::WriteValue(LONG_PTR objectId, Convert convert) {
   --state.writeCountdown;
 
   KVSVariant data;
-  if (const HRESULT converted = convert(data); FAILED(converted)) return converted;
+  if (const HRESULT converted = ConvertForWrite(value, data); FAILED(converted)) return converted;
 
   const HRESULT hr = m_pPS.p->setProperty(m_stName, m_Type, data);
+  AfterSetProperty(hr);
   if (hr == S_OK) {
     MComQIPtr<IKvDbEntity, &IID_IKvDbEntity> entity(m_pPS.p);
     if (entity) {
@@ -335,6 +346,7 @@ HRESULT CKVSProperty::WriteValue(LONG_PTR objectId, Convert convert) {
       gpKvObjManager->Flush();
       gpKvObjManager->FinishEdit();
     }
+    AtEndOfEdit();
     if (hr == KVS_S_REFRESH_PALETTE || (m_info.flags & KVS_PROPERTY_REFRESH_WHOLE))
       RefreshPropertyPalette(true);
     else if (m_info.flags & KVS_PROPERTY_REFRESH_VALUES)
@@ -344,7 +356,7 @@ HRESULT CKVSProperty::WriteValue(LONG_PTR objectId, Convert convert) {
 }
 
 HRESULT CKVSProperty::SetValue(LONG_PTR objectId, const VARIANT value) {
-  return WriteValue(objectId, [&](KVSVariant& data) { return ToPlatformValue(value, data); });
+  return WriteValue(objectId, value);
 }
 
 HRESULT CKVSProperty::ConnectSink(IDynamicPropertyNotify* sink) {

@@ -88,26 +88,23 @@ class CKVSProperty : public CComObjectRootEx<CComSingleThreadModel>,
   // The VARIANT turned into the platform's value by kind (no coercion). E_INVALIDARG for a VARIANT of
   // another type, a text the conversion refuses or a kind without conversion.
   HRESULT ToPlatformValue(const VARIANT& value, KVSVariant& data);
-  // Steps 1-9 of a write with the value already converted by convert (which may fail and end the write
-  // after the countdown).
-  template <class Convert>
-  HRESULT WriteValue(LONG_PTR objectId, Convert convert);
-};
 
-// The list properties of the palette (list, colour, lineweight, layer, text style and linetype kinds).
-class CKVSEnumProperty : public CKVSProperty {
- protected:
-  ~CKVSEnumProperty() = default;
-};
+  // ---- The steps of a write that the list and scale properties change (the base's by default) ----
+  // True when the write is not to be made and answers S_OK (asked after the null-source check).
+  virtual bool SkipsWrite() { return false; }
+  // The VARIANT turned into the platform's value; a failure ends the write after the countdown.
+  virtual HRESULT ConvertForWrite(const VARIANT& value, KVSVariant& data) { return ToPlatformValue(value, data); }
+  // Runs between setProperty (its answer given) and the entity's update.
+  virtual void AfterSetProperty(HRESULT /*hr*/) {}
+  // Runs at the end of an edit, after the object manager's flush and before the palette refresh.
+  virtual void AtEndOfEdit() {}
 
-// The drawing-scale properties.
-class CKVSScaleProperty : public CKVSProperty {
- protected:
-  ~CKVSScaleProperty() = default;
-};
+  // Shared by the list and scale properties: the palette previews a value (its preview command runs)
+  // and writes nothing; the drawing-scale display refreshed for the event bridge's pick-first list.
+  static bool PalettePreviewRunning();
+  static void RefreshScaleDisplayForSelection();
 
-// The properties edited in a dialog: hatch parameters, and text with a dialog function of the platform.
-class CKVSDialogProperty : public CKVSProperty {
- protected:
-  ~CKVSDialogProperty() = default;
+  // The write path: the host object's document locked, the edit's countdown, the value converted and
+  // written, the entity updated, and the end of the edit after its last write.
+  HRESULT WriteValue(LONG_PTR objectId, const VARIANT& value);
 };

@@ -1,8 +1,11 @@
 // The platform's property descriptions read and turned into property objects by kind.
 #include "PropManager2/GetAcadProps.h"
 
+#include "PropManager2/CKVSDialogProperty.h"
+#include "PropManager2/CKVSEnumProperty.h"
 #include "PropManager2/CKVSProperty.h"
-#include "Styles/CKvLinetypeList.h"
+#include "PropManager2/CKVSScaleProperty.h"
+#include "PropManager2/PropertyState.h"
 
 #include <KvTyp/KvTyp.h>
 #include <KvsDebug.h>
@@ -11,6 +14,12 @@
 #include <Host/AcDb.h>
 
 bool gbInGetAcadProps = false;
+
+const KvsArray<KvsStringW>& WorkingLinetypeNames() {
+  CKvLinetypeList& list = gPropertyState.linetypes;
+  list.Init(acdbHostApplicationServices()->workingDatabase(), true);
+  return list.GetNames();
+}
 
 namespace {
 
@@ -53,19 +62,13 @@ std::int32_t KindOfValue(const KVSVariant& value) {
   }
 }
 
-// The linetype names of the working database for the linetype lists, the "ByObject" entry first.
-const KvsArray<KvsStringW>& LinetypeNames() {
-  static CKvLinetypeList list;
-  list.Init(acdbHostApplicationServices()->workingDatabase(), true);
-  return list.GetNames();
-}
-
 enum class ObjectClass { kNone, kProperty, kEnum, kScale, kDialog };
 
-// A new object of class T, one reference, initialised and appended; E_OUTOFMEMORY when it cannot be made.
+// A new object of class T, one reference, initialised and appended (and handed out through made when
+// asked); E_OUTOFMEMORY when it cannot be made.
 template <class T>
 HRESULT Append(IKvPropertySource* source, KvsArray<IUnknown*>& arr, const KvsStringW& name,
-               const KvPropertyInfo& info, DWORD group, std::int32_t component) {
+               const KvPropertyInfo& info, DWORD group, std::int32_t component, T** made = nullptr) {
   CComObject<T>* object = nullptr;
   if (FAILED(CComObject<T>::CreateInstance(&object)) || !object) return E_OUTOFMEMORY;
   object->AddRef();
@@ -73,6 +76,7 @@ HRESULT Append(IKvPropertySource* source, KvsArray<IUnknown*>& arr, const KvsStr
   object->m_Type = group;
   object->m_pPS = source;
   arr.Add(static_cast<IDynamicProperty*>(object));
+  if (made) *made = object;
   return S_OK;
 }
 
@@ -144,7 +148,7 @@ HRESULT GetAcadProps(IKvPropertySource* pEnt, KvsArray<IUnknown*>& arr, bool nat
         break;
       case 45:
         info.values.SetType(KVSVariant::kKvsStringArray);
-        info.values.StringArray() = LinetypeNames();
+        info.values.StringArray() = WorkingLinetypeNames();
         objectClass = ObjectClass::kEnum;
         break;
       case 20: case 24:
@@ -179,9 +183,12 @@ HRESULT GetAcadProps(IKvPropertySource* pEnt, KvsArray<IUnknown*>& arr, bool nat
         case ObjectClass::kEnum:
           made = Append<CKVSEnumProperty>(pEnt, arr, props[i], info, ptype, component);
           break;
-        case ObjectClass::kScale:
-          made = Append<CKVSScaleProperty>(pEnt, arr, props[i], info, ptype, component);
+        case ObjectClass::kScale: {
+          CKVSScaleProperty* scale = nullptr;
+          made = Append<CKVSScaleProperty>(pEnt, arr, props[i], info, ptype, component, &scale);
+          if (scale) scale->FillScale(static_cast<double>(data));
           break;
+        }
         case ObjectClass::kDialog:
           made = Append<CKVSDialogProperty>(pEnt, arr, props[i], info, ptype, component);
           break;

@@ -3,6 +3,7 @@
 
 #include <IKvObjects.h>
 #include <KvsArray.h>
+#include <KvsStrings.h>
 #include <Windows/Com.h>
 
 // Set while GetAcadProps asks a platform object for its property names (the dimension adapter then lists
@@ -15,3 +16,7 @@ extern bool gbInGetAcadProps;
 // be empty), S_FALSE when the object has no property list, E_INVALIDARG for a null source, the listing's
 // failure, or E_OUTOFMEMORY when an object cannot be made (the array is then as before the call).
 HRESULT GetAcadProps(IKvPropertySource* pEnt, KvsArray<IUnknown*>& arr, bool nativeGate = false);
+
+// The linetype names of the host's working database as the linetype lists offer them, the "ByObject"
+// entry first; the property state's list, rebuilt only when the database or its linetypes changed.
+const KvsArray<KvsStringW>& WorkingLinetypeNames();

@@ -1,10 +1,11 @@
 // The property objects' module-wide state: the countdown of the writes of one palette edit, the table
 // of property categories and the standard property table with its maps. Made with the module's other
-// global objects, so each attach starts with a countdown of 0, no categories and the standard rows
-// registered but not built.
+// global objects, so each attach starts with a countdown of 0, no categories, no linetype list and the
+// standard rows registered but not built.
 #pragma once
 
 #include "PropManager2/StdPropertyMaps.h"
+#include "Styles/CKvLinetypeList.h"
 
 #include <KvsArray.h>
 #include <KvsMap.h>
@@ -19,6 +20,8 @@ struct PropertyState {
   // Category name to number (2 on; 1 is the product's own category), and the names in the order met.
   KvsMap<KvsStringW, const KvsStringW&, std::int32_t, std::int32_t> categoryNumbers;
   KvsArray<KvsStringW> categoryNames;
+  // The linetype names the linetype lists offer (WorkingLinetypeNames, GetAcadProps.h).
+  CKvLinetypeList linetypes;
   // The standard property table and maps (StdPropertyMaps.h).
   StdPropertyMaps stdMaps;
 };

@@ -28,6 +28,8 @@ enum GateStringId : UINT {
   IDS_TRANSFORM_PSEUDO = 32875,     // "ExplodePseudo"'s question, a format with the context's name
   IDS_SPECIFY_LINE = 32834,  // the prompt of the line pick of the direction keywords
   IDS_UNAVAILABLE = 32835,   // printed when a direction keyword needs a base point that is missing
+  IDS_YES = 32944,  // a Yes/No property's true value in the palette
+  IDS_NO = 32945,   // a Yes/No property's false value in the palette
   IDS_DIMENSION_STYLE = 32948,  // palette name and description of a "Dimension style" property
   IDS_TEXT_STYLE = 32949,       // palette name and description of a "Text style" property
   IDS_SPECIFY_VIEW_CENTER = 32955,      // the prompt of a viewport outline's placement

@@ -31,6 +31,8 @@ class GateInspector {
   std::vector<HRESULT> preview(const std::u16string& name, const VARIANT& value) {
     return m_host.preview(name, value);
   }
+  // The host's opening of a property's dialog (its dialog procedure's answer).
+  BOOL openDialog(const std::u16string& name) { return m_host.openDialog(name); }
   // The host inspector's clear, then the reference counts checked.
   void clear();
 

@@ -5,7 +5,10 @@
 
 #include "Managers/IdLinkMap.h"
 #include "NativeGateFixture.h"
+#include "PropManager2/CKVSDialogProperty.h"
+#include "PropManager2/CKVSEnumProperty.h"
 #include "PropManager2/CKVSProperty.h"
+#include "PropManager2/CKVSScaleProperty.h"
 #include "PropManager2/CKvPropertySource.h"
 #include "PropManager2/PropertyState.h"
 

@@ -75,6 +75,9 @@ kvs::testing::host::InspectorRow ReadRow(const AcDbObjectId& object, IUnknown* e
     if (property.p->GetDisplayName(&name.b) == S_OK) row.name = name.value();
     if (property.p->GetDescription(&description.b) == S_OK) row.description = description.value();
     row.typeStatus = property.p->GetValueType(&row.type);
+    Text valueName;
+    row.valueNameStatus = property.p->GetValueName(&valueName.b);
+    if (row.valueNameStatus == S_OK) row.valueName = valueName.value();
     VARIANT value;
     VariantInit(&value);
     row.valueStatus = property.p->GetValue(id, &value);
@@ -99,6 +102,11 @@ kvs::testing::host::InspectorRow ReadRow(const AcDbObjectId& object, IUnknown* e
       Text name;
       choices.p->GetEntryName(i, &name.b);
       row.choices.push_back(name.value());
+      VARIANT value;
+      VariantInit(&value);
+      choices.p->GetEntryValue(i, &value);
+      row.choiceValues.push_back(kvs::testing::host::valueText(value));
+      VariantClear(&value);
     }
   }
   Ptr<IDynamicDialogProperty> dialog;
@@ -195,20 +203,7 @@ std::vector<HRESULT> Inspector::write(const char16_t* command, const std::u16str
   if (m_held.empty()) rows();
   // The property of that display name, per selected object in selection order.
   std::vector<std::pair<AcDbObjectId, IDynamicProperty*>> targets;
-  for (const AcDbObjectId& id : m_selection) {
-    IDynamicProperty* found = nullptr;
-    for (Held& held : m_held) {
-      if (held.object != id) continue;
-      for (IUnknown* element : Elements(held.array)) {
-        Ptr<IDynamicProperty> property;
-        Text shown;
-        if (found || !element || element->QueryInterface(IID_IDynamicProperty, property.out()) != S_OK)
-          continue;
-        if (property.p->GetDisplayName(&shown.b) == S_OK && shown.value() == name) found = property.p;
-      }
-    }
-    targets.emplace_back(id, found);  // held by the kept array
-  }
+  for (const AcDbObjectId& id : m_selection) targets.emplace_back(id, find(id, name));  // held by the kept array
   std::vector<HRESULT> results;
   std::function<void()> body = [&] {
     if (m_observer) m_observer(command);
@@ -222,6 +217,35 @@ std::vector<HRESULT> Inspector::write(const char16_t* command, const std::u16str
   kvsAcedRegCmds()->removeGroup(kGroup);
   gCommandBody = nullptr;
   return results;
+}
+
+IDynamicProperty* Inspector::find(const AcDbObjectId& id, const std::u16string& name) {
+  IDynamicProperty* found = nullptr;
+  for (Held& held : m_held) {
+    if (held.object != id) continue;
+    for (IUnknown* element : Elements(held.array)) {
+      Ptr<IDynamicProperty> property;
+      Text shown;
+      if (found || !element || element->QueryInterface(IID_IDynamicProperty, property.out()) != S_OK) continue;
+      if (property.p->GetDisplayName(&shown.b) == S_OK && shown.value() == name) found = property.p;
+    }
+  }
+  return found;
+}
+
+BOOL Inspector::openDialog(const std::u16string& name) {
+  if (m_held.empty()) rows();
+  for (const AcDbObjectId& id : m_selection) {
+    IDynamicProperty* property = find(id, name);
+    if (!property) continue;
+    Ptr<IDynamicDialogProperty> dialog;
+    OpmDialogProc procedure = nullptr;
+    if (property->QueryInterface(IID_IDynamicDialogProperty, dialog.out()) != S_OK ||
+        dialog.p->GetDialogProc(&procedure) != S_OK || !procedure)
+      return FALSE;
+    return procedure();
+  }
+  return FALSE;
 }
 
 void Inspector::clear() {

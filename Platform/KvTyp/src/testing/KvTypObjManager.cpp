@@ -1,5 +1,6 @@
 // The layer's recording object manager: class factories, creation, loaded objects, notices and words.
 #include <IKvObjects.h>
+#include <KvTyp/KvTypPropertyDialog.h>
 #include <KvTyp/KvTypSettingsStore.h>
 #include <KvTyp/KvTypPlotRequest.h>
 #include <KvTyp/Testing/KvTypTesting.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <utility>
 
+#include "dialogs/KvPropertyDialogParams.h"
 #include "settings/KvSettingsStore.h"
 #include "testing/KvTypJournal.h"
 #include "testing/KvTypReset.h"
@@ -132,6 +134,8 @@ HRESULT RecordingObjManager::CreateObject(REFCLSID classId, IKvObject** object, 
     const auto entity = m_entityClasses.find(classId);
     if (classId == CLSID_KvSettingsStore && !m_factories.count(classId))
       hr = kvs::standin::kvtyp::MakeSettingsStore(object);
+    else if (classId == CLSID_KvPropertyDialogParams && !m_factories.count(classId))
+      hr = kvs::standin::kvtyp::MakePropertyDialogParams(object);
     else
       hr = entity != m_entityClasses.end() ? MakeEntity(entity->second, object) : MakeObject(classId, object);
   }

@@ -63,7 +63,10 @@ struct InspectorRow {
   HRESULT valueStatus = S_OK;
   bool readOnly = false;
   bool enabled = false;
-  std::vector<std::u16string> choices;  // entry names of a list property
+  std::u16string valueName;  // what the value-name query answered
+  HRESULT valueNameStatus = S_OK;
+  std::vector<std::u16string> choices;       // entry names of a list property
+  std::vector<std::u16string> choiceValues;  // their entry values, as text (valueText)
   bool dialog = false;                  // answers the dialog interface
 };
 
@@ -101,6 +104,12 @@ class KVS_HOST_API Inspector {
   std::vector<HRESULT> set(const std::u16string& name, const VARIANT& value);
   std::vector<HRESULT> preview(const std::u16string& name, const VARIANT& value);
 
+  // Opens the dialog of the property of that display name of the first selected object that has one,
+  // as the host does: the property's dialog procedure (IDynamicDialogProperty) called, its BOOL
+  // answered. Lists the rows first when none are kept. FALSE without such a property, or when it has
+  // no dialog interface or gives no procedure.
+  BOOL openDialog(const std::u16string& name);
+
   // Called with the command's name at its start and with an empty name at its end, inside the command.
   void setCommandObserver(std::function<void(const std::u16string& command)> observer) {
     m_observer = std::move(observer);
@@ -116,6 +125,8 @@ class KVS_HOST_API Inspector {
     VARIANT array;
   };
   std::vector<HRESULT> write(const char16_t* command, const std::u16string& name, const VARIANT& value);
+  // The kept property of that display name of the object; null without one (no reference added).
+  IDynamicProperty* find(const AcDbObjectId& id, const std::u16string& name);
   void release();
 
   std::vector<AcDbObjectId> m_selection;
