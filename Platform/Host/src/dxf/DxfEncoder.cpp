@@ -108,10 +108,11 @@ std::size_t FormatReal(char* buffer, double value, int precision) {
   } else {
     length = static_cast<std::size_t>(std::to_chars(buffer, buffer + 60, value).ptr - buffer);
   }
-  if (!std::memchr(buffer, '.', length) && !std::memchr(buffer, 'e', length)) {
-    buffer[length++] = '.';
-    buffer[length++] = '0';
-  }
+  // One pass over the few characters: a whole number without exponent gets ".0".
+  for (std::size_t i = 0; i < length; ++i)
+    if (buffer[i] == '.' || buffer[i] == 'e') return length;
+  buffer[length++] = '.';
+  buffer[length++] = '0';
   return length;
 }
 

@@ -5,6 +5,7 @@
 #include "db/ObjectAccess.h"
 #include "dimensions/DimensionBlocks.h"
 #include "dxf/DxfEncoder.h"
+#include "dxf/DxfStreamFiler.h"
 #include "rx/ClassRegistry.h"
 #include "tables/DefaultDrawing.h"
 #include "tables/HostNames.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <system_error>
@@ -93,9 +95,9 @@ struct ListedClass {
   bool entity = false;
 };
 
-class Writer {
+class Writer final : public DxfStreamFiler::Owner {
  public:
-  explicit Writer(AcDbDatabase& database) : m_db(database), m_filer(AcDb::kFileFiler, &database) {}
+  explicit Writer(AcDbDatabase& database) : m_db(database), m_filer(&database, *this) {}
 
   // Sorts and files the whole drawing, then writes the file's text into out.
   Acad::ErrorStatus Run(DxfFileWriter::Text& out);
@@ -110,14 +112,15 @@ class Writer {
   Acad::ErrorStatus FileTable(std::size_t t, std::string& text);
   void WriteAddedRecords(std::size_t t, std::string& text);
   void NoteClass(const AcDbObject& object);
-  void NoteApp(const std::u16string& app);
+  void NoteApp(std::u16string_view app) override;
+  std::u16string DimensionBlockName() override { return AddDimensionBlock().name; }
   const Block& AddDimensionBlock();
   void WriteHeader(std::string& out) const;
   void WriteClasses(std::string& out) const;
   void WriteBlocks(std::string& out) const;
-  Adesk::UInt64 HandleOf(const AcDbObjectId& id) const {
+  Adesk::UInt64 HandleOf(const AcDbObjectId& id) const override {
     const AcDbStub* stub = ObjectAccess::Stub(id);
-    return stub && m_written.count(stub) ? stub->handle : 0;
+    return stub && std::binary_search(m_written.begin(), m_written.end(), stub) ? stub->handle : 0;
   }
   static Adesk::UInt64 HandleOf(const AcDbObject& object) { return ObjectAccess::Stub(object)->handle; }
   // Whether the object is a zombie or proxy. The answer follows from its dynamic type, so it is kept for
@@ -130,13 +133,22 @@ class Writer {
     }
     return m_lastKept;
   }
+  // Whether the object is a dimension, kept for the type met last as KeptRecord does.
+  bool IsDimension(const AcDbObject& object) {
+    const std::type_info* type = &typeid(object);
+    if (type != m_lastDimensionType) {
+      m_lastDimensionType = type;
+      m_lastDimension = AcDbDimension::cast(&object) != nullptr;
+    }
+    return m_lastDimension;
+  }
 
   AcDbDatabase& m_db;
-  AcDbMemoryDxfFiler m_filer;
+  DxfStreamFiler m_filer;
   AcDbObject* m_tables[kTableCount] = {};
   std::unordered_map<const AcDbStub*, std::vector<AcDbObject*>> m_owned;  // records and entities by owner
   std::vector<AcDbObject*> m_objects;                                     // the rest, in handle order
-  std::unordered_set<const AcDbStub*> m_written;
+  std::vector<const AcDbStub*> m_written;  // sorted by address once every object is placed
   std::vector<Block> m_blocks;  // the block table's records in order, then the dimensions' blocks
   std::size_t m_ownBlocks = 0;  // how many of them the drawing holds
   std::unordered_set<std::u16string> m_blockNames;  // upper case
@@ -146,6 +158,8 @@ class Writer {
   std::unordered_map<const AcRxClass*, std::size_t> m_classIndex;  // kNotListed: not in CLASSES
   const std::type_info* m_lastType = nullptr;
   bool m_lastKept = false;
+  const std::type_info* m_lastDimensionType = nullptr;
+  bool m_lastDimension = false;
   Adesk::UInt64 m_nextHandle = 1;
   int m_nextDimensionBlock = 1;
   static constexpr std::size_t kNotListed = SIZE_MAX;
@@ -154,7 +168,9 @@ class Writer {
 // Every live object into its place: a table, a record or entity under its owner, or OBJECTS. A zombie
 // or proxy is refused.
 Acad::ErrorStatus Writer::Sort() {
-  for (const AcDbStub* stub : ObjectAccess::Table(m_db).StubsInOrder()) {
+  const std::vector<AcDbStub*>& stubs = ObjectAccess::Table(m_db).StubsInOrder();
+  m_written.reserve(stubs.size());
+  for (const AcDbStub* stub : stubs) {
     m_nextHandle = std::max(m_nextHandle, stub->handle + 1);
     AcDbObject* object = stub->object;
     if (!object || stub->permanentlyErased || object->isErased()) continue;
@@ -170,8 +186,9 @@ Acad::ErrorStatus Writer::Sort() {
     } else {
       m_objects.push_back(object);
     }
-    m_written.insert(stub);
+    m_written.push_back(stub);
   }
+  std::sort(m_written.begin(), m_written.end(), std::less<const AcDbStub*>());
   m_nextHandle = std::max<Adesk::UInt64>(m_nextHandle, m_db.handseed().value());
   return ListBlocks();
 }
@@ -210,9 +227,9 @@ Acad::ErrorStatus Writer::ListBlocks() {
   return placed == owned ? Acad::eOk : Acad::eNotImplementedYet;
 }
 
-void Writer::NoteApp(const std::u16string& app) {
+void Writer::NoteApp(std::u16string_view app) {
   const auto same = [&](const std::u16string& known) { return SameName(known, app); };
-  if (!std::any_of(m_xdataApps.begin(), m_xdataApps.end(), same)) m_xdataApps.push_back(app);
+  if (!std::any_of(m_xdataApps.begin(), m_xdataApps.end(), same)) m_xdataApps.emplace_back(app);
 }
 
 void Writer::NoteClass(const AcDbObject& object) {
@@ -257,9 +274,10 @@ const Block& Writer::AddDimensionBlock() {
 }
 
 // The object is opened for read around its filing when nobody has it open. The first empty block name
-// (2) of a dimension's own groups gets a block of its own.
+// (2) of a dimension's own groups gets a block of its own. The groups are encoded into text as the
+// object files them.
 Acad::ErrorStatus Writer::Encode(const AcDbObject& object, std::string& text) {
-  m_filer.reset();
+  m_filer.Begin(text, IsDimension(object));
   AcDbObject* opened = nullptr;
   if (!object.isReadEnabled()) {
     const Acad::ErrorStatus status = ObjectAccess::Open(opened, object.objectId(), AcDb::kForRead, true);
@@ -269,23 +287,7 @@ Acad::ErrorStatus Writer::Encode(const AcDbObject& object, std::string& text) {
   if (opened) ObjectAccess::Close(*opened);
   if (status == Acad::eOk) status = m_filer.filerStatus();
   if (status != Acad::eOk) return status;
-
-  DxfEncoder encoder(text);
-  const auto handleOf = [this](const AcDbObjectId& id) { return HandleOf(id); };
-  bool inDimension = false, named = false;
-  for (std::size_t i = 0; i < m_filer.itemCount(); ++i) {
-    const AcDbMemoryDxfFiler::Item& item = m_filer.itemAt(i);
-    if (item.code == AcDb::kDxfSubclass)
-      inDimension = item.text == u"AcDbDimension" && AcDbDimension::cast(&object) != nullptr;
-    if (item.code == AcDb::kDxfRegAppName) NoteApp(item.text);
-    if (inDimension && !named && item.code == 2 && item.text.empty()) {
-      named = true;
-      encoder.Text(2, AddDimensionBlock().name);
-    } else if (!encoder.Item(item, handleOf)) {
-      return Acad::eInvalidInput;
-    }
-  }
-  return Acad::eOk;
+  return m_filer.nonFinite() ? Acad::eInvalidInput : Acad::eOk;
 }
 
 Acad::ErrorStatus Writer::File(AcDbObject& object, std::string& text) {
@@ -408,6 +410,13 @@ void Writer::WriteClasses(std::string& text) const {
 
 Acad::ErrorStatus Writer::Run(DxfFileWriter::Text& out) {
   if (Acad::ErrorStatus status = Sort(); status != Acad::eOk) return status;
+  // The spaces' records reserved at once (address room only until written): the text then grows in
+  // place, with no copy of what it held and no memory touched twice.
+  std::size_t spaceEntities = 0;
+  for (std::size_t b = 0; b < m_ownBlocks; ++b)
+    if (m_blocks[b].modelSpace || m_blocks[b].paperSpace) spaceEntities += m_blocks[b].entities.size();
+  constexpr std::size_t kRoomPerEntity = 256;
+  out.entities.reserve(spaceEntities * kRoomPerEntity);
   // Entities first: a dimension's block joins the block records as it is filed. The spaces' entities
   // go straight into the ENTITIES section, the other blocks' into their blocks.
   for (std::size_t b = 0; b < m_ownBlocks; ++b) {

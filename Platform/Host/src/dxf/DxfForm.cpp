@@ -3,16 +3,17 @@
 
 #include "rx/ClassRegistry.h"
 
-#include <set>
+#include <unordered_set>
 #include <string>
 
 namespace kvs::standin::host {
 
 namespace {
 
-// Filled by the static registrars; read only after static initialisation.
-std::set<std::u16string>& Forms() {
-  static std::set<std::u16string> forms;
+// Filled by the static registrars; read only after static initialisation. Hashed: every object a DXF
+// file holds asks.
+std::unordered_set<std::u16string>& Forms() {
+  static std::unordered_set<std::u16string> forms;
   return forms;
 }
 
