@@ -1,17 +1,21 @@
 // The drawing-scale data of the host: the leader's DIMSCALE, a block's insertion units and INSUNITS,
-// their ranges and filing, and the proportional test of scale factors.
+// their ranges and filing, and the proportional test of scale factors; and the style data the property
+// queries read (the leader's arrowhead, the multiline's style, the viewport's standard scale and plot
+// shading).
 #include "EntityRecordDamage.h"
 
 #include <Host/AcDb.h>
 #include <Host/AcDbEntityClasses.h>
 #include <Host/AcDbFiler.h>
 #include <Host/AcDbSymbolTables.h>
+#include <Host/AcDbViewport.h>
 #include <Host/AcGe.h>
 #include <Windows/Testing/Testing.h>
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 namespace {
 namespace KVS_UNITY_ID {
@@ -68,6 +72,93 @@ TEST(HostScaleData, ProportionalScaleFactorsWithinTheGlobalTolerance) {
   AcGeTol loose;
   loose.setEqualPoint(0.01);
   EXPECT_TRUE(AcGeScale3d(2.0, 2.0, 2.001).isProportional(loose));
+}
+
+// A block record of the database; its id.
+AcDbObjectId AddArrowBlock(AcDbDatabase& db, const ACHAR* name) {
+  AcDbBlockTable* table = nullptr;
+  EXPECT_EQ(db.getBlockTable(table, AcDb::kForWrite), Acad::eOk);
+  auto* record = new AcDbBlockTableRecord;
+  record->setName(name);
+  AcDbObjectId id;
+  EXPECT_EQ(table->add(id, record), Acad::eOk);
+  record->close();
+  table->close();
+  return id;
+}
+
+// The object filed out and read into a fresh one of its class.
+template <class T>
+void RoundTrip(AcDbDatabase& db, const T& source, T& copy) {
+  AcDbMemoryDwgFiler filer(AcDb::kFileFiler, &db);
+  ASSERT_EQ(source.dwgOutFields(&filer), Acad::eOk);
+  filer.rewind();
+  ASSERT_EQ(copy.dwgInFields(&filer), Acad::eOk);
+}
+
+TEST(HostScaleData, LeaderArrowheadIsFiled) {
+  AcDbDatabase db(true, true);
+  const AcDbObjectId dot = AddArrowBlock(db, u"_DOT");
+  AcDbLeader leader;
+  EXPECT_TRUE(leader.dimldrblk().isNull());
+  EXPECT_TRUE(leader.hasArrowHead());
+  ASSERT_EQ(leader.setDimldrblk(dot), Acad::eOk);
+  ASSERT_EQ(leader.disableArrowHead(), Acad::eOk);
+  ASSERT_EQ(leader.setDimscale(2.0), Acad::eOk);
+
+  AcDbLeader copy;
+  RoundTrip(db, leader, copy);
+  EXPECT_EQ(copy.dimldrblk(), dot);
+  EXPECT_FALSE(copy.hasArrowHead());
+  EXPECT_EQ(copy.dimscale(), 2.0);
+  kvs::testing::host::ExpectDamagedRecordRefusedWithoutChange(db, leader);
+}
+
+TEST(HostScaleData, MultilineStyleAndItsNameAreFiled) {
+  AcDbDatabase db(true, true);
+  AcDbObjectId styleId;
+  {
+    auto* style = new AcDbMlineStyle;
+    ASSERT_EQ(style->setName(u"DOUBLE"), Acad::eOk);
+    ASSERT_EQ(db.addAcDbObject(styleId, style), Acad::eOk);
+    style->close();
+  }
+  AcDbMlineStyle* style = nullptr;
+  ASSERT_EQ(acdbOpenObject(style, styleId, AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(style->setName(u"OTHER"), Acad::eNotOpenForWrite);
+  AcDbMlineStyle styleCopy;
+  RoundTrip(db, *style, styleCopy);
+  EXPECT_EQ(std::u16string(styleCopy.name()), u"DOUBLE");
+  kvs::testing::host::ExpectDamagedRecordRefusedWithoutChange(db, *style);
+  style->close();
+
+  AcDbMline mline;
+  ASSERT_EQ(mline.setStyle(styleId), Acad::eOk);
+  AcDbMline mlineCopy;
+  RoundTrip(db, mline, mlineCopy);
+  EXPECT_EQ(mlineCopy.style(), styleId);
+  kvs::testing::host::ExpectDamagedRecordRefusedWithoutChange(db, mline);
+
+  EXPECT_EQ(acdbOpenObject(style, db.blockTableId(), AcDb::kForRead), Acad::eNotThatKindOfClass);
+  EXPECT_EQ(style, nullptr);
+}
+
+// Standard scales 0 to 127 are kept and filed (the host's are 0 to 34); plot shading 0 to 15 is kept.
+TEST(HostScaleData, ViewportStandardScaleAndShadePlot) {
+  AcDbDatabase db(true, true);
+  AcDbViewport viewport;
+  for (const int bad : {-1, 128})
+    EXPECT_EQ(viewport.setStandardScale(static_cast<AcDbViewport::StandardScaleType>(bad)), Acad::eInvalidInput);
+  ASSERT_EQ(viewport.setStandardScale(static_cast<AcDbViewport::StandardScaleType>(26)), Acad::eOk);
+  AcDbViewport copy;
+  RoundTrip(db, viewport, copy);
+  EXPECT_EQ(copy.standardScale(), 26);
+
+  EXPECT_EQ(viewport.shadePlot(), AcDbViewport::kAsDisplayed);
+  for (const int bad : {-1, 16})
+    EXPECT_EQ(viewport.setShadePlot(static_cast<AcDbViewport::ShadePlotType>(bad)), Acad::eInvalidInput);
+  ASSERT_EQ(viewport.setShadePlot(AcDbViewport::kHidden), Acad::eOk);
+  EXPECT_EQ(viewport.shadePlot(), AcDbViewport::kHidden);
 }
 
 }  // namespace KVS_UNITY_ID

@@ -1,8 +1,8 @@
-// The property palette's caches of standard property values, emptied at every command start. The
-// property bridge installs the body; until then the row does nothing.
+// The property palette's caches of host names, emptied at every command start.
 #pragma once
 
 #include "KVSHostGate/WiringRow.h"
 
-// Empties the two property caches of the property palette.
+// Empties the dimension style and text style name caches, so a renamed style shows its new name from
+// the next command on.
 extern WiringRow<void()> ClearPropertyCaches;

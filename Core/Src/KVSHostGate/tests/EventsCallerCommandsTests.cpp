@@ -15,6 +15,7 @@
 #include "Managers/CKvsTransactionManager.h"
 #include "PropManager2/CommandProperties.h"
 #include "PropManager2/PropertyCaches.h"
+#include "PropManager2/StyleNameQueries.h"
 #include "ScaleDlg/ScaleDisplay.h"
 
 #include <KT/Testing/KtTesting.h>
@@ -23,12 +24,14 @@
 #include <Host/AcAp.h>
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbLongTransaction.h>
+#include <Host/AcDbSymbolTables.h>
 #include <Host/AcEd.h>
 #include <Host/AcEdInput.h>
 #include <Host/Testing/AppServicesTesting.h>
 #include <Host/Testing/EventTesting.h>
 #include <Host/Testing/HostTesting.h>
 #include <Host/Testing/InputTesting.h>
+#include <Windows/Strings.h>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +197,27 @@ TEST_F(CommandTrackingTest, StartAndEndByName) {
     }
     EXPECT_TRUE(m_gate.m_strCommand.IsEmpty());
   }
+}
+
+// With the caches' own body: a renamed dimension style shows its new name from the next command on.
+TEST_F(CommandTrackingTest, RenamedStyleShowsItsNewNameFromTheNextCommand) {
+  RowScope<void()> caches{ClearPropertyCaches, ClearPropertyCaches.Default()};
+  const AcDbObjectId style = AddRecord(&AcDbDatabase::getDimStyleTable, new AcDbDimStyleTableRecord, u"Before");
+  auto rename = [&](const ACHAR* name) {
+    AcDbDimStyleTableRecord* record = nullptr;
+    ASSERT_EQ(acdbOpenObject(record, style, AcDb::kForWrite), Acad::eOk);
+    EXPECT_EQ(record->setName(name), Acad::eOk);
+    record->close();
+  };
+  auto name = [&] { return kvs::standin::ToUtf8(GetDimStyleName(style).GetString()); };
+  gEventsCaller.commandWillStart(u"LINE");
+  EXPECT_EQ(name(), "Before");
+  rename(u"After");
+  EXPECT_EQ(name(), "Before") << "kept within the command";
+  gEventsCaller.commandEnded(u"LINE");
+  gEventsCaller.commandWillStart(u"MOVE");
+  EXPECT_EQ(name(), "After");
+  gEventsCaller.commandEnded(u"MOVE");
 }
 
 // The start of an ordinary command empties the property caches and reads "CacheStdProperties" again; a

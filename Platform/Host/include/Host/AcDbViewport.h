@@ -34,11 +34,18 @@ class KVS_HOST_API AcDbViewport : public AcDbEntity {
   // Sets the view height to height / scale and the standard scale to kCustomScale; eInvalidInput
   // (nothing changed) for a scale not above 0 or not finite, or a view height that would not be.
   Acad::ErrorStatus setCustomScale(double scale);
-  // The standard scale: kScaleToFit (0) or kCustomScale (1, at first); the stand-in keeps the value
-  // and computes no fit. eInvalidInput for another value.
-  enum StandardScaleType : int { kScaleToFit = 0, kCustomScale = 1 };
+  // The standard scale: kScaleToFit (0), kCustomScale (1, at first), or one of the host's fixed scales
+  // 2 (1:1) to kLastStandardScale (34, 1' = 1'); the stand-in keeps any value up to 127, so callers meet
+  // values they do not know, and computes no scale from it. eInvalidInput for another value.
+  enum StandardScaleType : int { kScaleToFit = 0, kCustomScale = 1, kLastStandardScale = 34 };
   StandardScaleType standardScale() const { return m_data.standardScale; }
   Acad::ErrorStatus setStandardScale(StandardScaleType scale);
+  // How the viewport plots: kAsDisplayed (0, at first) to kRenderPreset (5); the stand-in keeps any
+  // value up to 15, so callers meet types they do not know. eInvalidInput for another value. Not filed.
+  enum ShadePlotType : int { kAsDisplayed = 0, kWireframe = 1, kHidden = 2, kRendered = 3, kVisualStyle = 4,
+                             kRenderPreset = 5 };
+  ShadePlotType shadePlot() const { return m_data.shadePlot; }
+  Acad::ErrorStatus setShadePlot(ShadePlotType type);
   // Locked against zoom and pan (off at first; filed).
   bool isLocked() const { return m_data.locked; }
   void setLocked();
@@ -119,6 +126,7 @@ class KVS_HOST_API AcDbViewport : public AcDbEntity {
     bool on = false;
     StandardScaleType standardScale = kCustomScale;
     bool locked = false;
+    ShadePlotType shadePlot = kAsDisplayed;
   } m_data;
   int m_number = 0;
 };

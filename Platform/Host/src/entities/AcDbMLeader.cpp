@@ -1,4 +1,4 @@
-// The multileader's scale and the leader's DIMSCALE.
+// The multileader's scale and the leader's DIMSCALE and arrowhead.
 #include <Host/AcDbEntityClasses.h>
 #include <Host/AcDbFiler.h>
 
@@ -23,9 +23,32 @@ Acad::ErrorStatus AcDbLeader::setDimscale(double scale) {
   return Acad::eOk;
 }
 
+Acad::ErrorStatus AcDbLeader::setDimldrblk(AcDbObjectId blockId) {
+  if (!objectId().isNull() && !isWriteEnabled()) return Acad::eNotOpenForWrite;
+  assertWriteEnabled();
+  m_arrowBlock = blockId;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbLeader::enableArrowHead() {
+  if (!objectId().isNull() && !isWriteEnabled()) return Acad::eNotOpenForWrite;
+  assertWriteEnabled();
+  m_arrowHead = true;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbLeader::disableArrowHead() {
+  if (!objectId().isNull() && !isWriteEnabled()) return Acad::eNotOpenForWrite;
+  assertWriteEnabled();
+  m_arrowHead = false;
+  return Acad::eOk;
+}
+
 Acad::ErrorStatus AcDbLeader::dwgOutFields(AcDbDwgFiler* filer) const {
   if (Acad::ErrorStatus status = AcDbCurve::dwgOutFields(filer); status != Acad::eOk) return status;
   filer->writeDouble(m_dimscale);
+  filer->writeHardPointerId(m_arrowBlock);
+  filer->writeBool(m_arrowHead);
   return filer->filerStatus();
 }
 
@@ -33,9 +56,16 @@ Acad::ErrorStatus AcDbLeader::dwgInFields(AcDbDwgFiler* filer) {
   using namespace kvs::standin::host;
   return ReadAfterParent(*this, *filer, [&] { return AcDbCurve::dwgInFields(filer); }, [&] {
     double scale = 1.0;
-    if (Acad::ErrorStatus status = filer->readDouble(&scale); status != Acad::eOk) return status;
+    AcDbObjectId arrowBlock;
+    bool arrowHead = true;
+    filer->readDouble(&scale);
+    filer->readHardPointerId(&arrowBlock);
+    filer->readBool(&arrowHead);
+    if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
     if (!std::isfinite(scale) || scale < 0.0) return Unreadable(*filer);
     m_dimscale = scale;
+    m_arrowBlock = arrowBlock;
+    m_arrowHead = arrowHead;
     return Acad::eOk;
   });
 }

@@ -3,6 +3,10 @@
 #include <Host/AcDbBlockReference.h>
 
 #include "db/ObjectAccess.h"
+#include "xdata/RawXdata.h"
+
+#include <Host/AcDbXdata.h>
+#include <Host/Testing/DynamicBlockTesting.h>
 
 #include <Windows/Testing/Journal.h>
 
@@ -140,4 +144,20 @@ Acad::ErrorStatus AcDbDynBlockReference::kvsMakeDynamic(AcDbObjectId blockRefId,
 void AcDbDynBlockReference::kvsClearDynamicBlocks() {
   Tables().definitions.clear();
   Tables().references.clear();
+}
+
+Acad::ErrorStatus kvs::testing::host::setDynamicBlockTrueName(AcDbObjectId definitionId, const ACHAR* trueName) {
+  constexpr const ACHAR* kTrueNameApp = u"AcDbDynamicBlockTrueName";
+  AcDbObject* record = nullptr;
+  if (const Acad::ErrorStatus es = acdbOpenObject(record, definitionId, AcDb::kForWrite); es != Acad::eOk) return es;
+  kvsAddRegApp(record->database(), kTrueNameApp);
+  resbuf* chain = acutBuildList(kXdRegAppName, kTrueNameApp, RTSTR, trueName ? trueName : u"", 0);
+  Acad::ErrorStatus status = chain ? Acad::eOk : Acad::eOutOfMemory;
+  if (chain) {
+    const kvs::standin::host::RawXdataScope raw;
+    status = record->setXData(chain);
+  }
+  acutRelRb(chain);
+  record->close();
+  return status;
 }

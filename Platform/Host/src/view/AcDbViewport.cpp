@@ -53,7 +53,11 @@ Acad::ErrorStatus AcDbViewport::setCustomScale(double scale) {
 }
 
 Acad::ErrorStatus AcDbViewport::setStandardScale(StandardScaleType scale) {
-  return SetIfValid(*this, scale == kScaleToFit || scale == kCustomScale, m_data.standardScale, scale);
+  return SetIfValid(*this, scale >= kScaleToFit && scale <= 127, m_data.standardScale, scale);
+}
+
+Acad::ErrorStatus AcDbViewport::setShadePlot(ShadePlotType type) {
+  return SetIfValid(*this, type >= kAsDisplayed && type <= 15, m_data.shadePlot, type);
 }
 
 void AcDbViewport::setLocked() { SetIfValid(*this, true, m_data.locked, true); }
@@ -211,7 +215,8 @@ Acad::ErrorStatus AcDbViewport::dwgInFields(AcDbDwgFiler* filer) {
     filer->readInt16(&standardScale);
     filer->readBool(&data.locked);
     if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
-    if (standardScale != kScaleToFit && standardScale != kCustomScale) return Unreadable(*filer);
+    if (standardScale < kScaleToFit || standardScale > 127) return Unreadable(*filer);
+    data.shadePlot = m_data.shadePlot;  // not filed
     data.standardScale = static_cast<StandardScaleType>(standardScale);
     if (!PositiveLength(data.width) || !PositiveLength(data.height) || !Finite(data.center) ||
         !Finite2d(data.viewCenter) || !PositiveLength(data.viewHeight) || !Finite(data.viewTarget) ||

@@ -2,6 +2,7 @@
 #include "xdata/XdataStore.h"
 
 #include "db/ObjectFiling.h"
+#include "xdata/RawXdata.h"
 
 #include <Host/AcDb.h>
 #include <Host/AcDbXdata.h>
@@ -121,7 +122,12 @@ struct Group {
   const resbuf* last = nullptr;
 };
 
+// Set while a RawXdataScope lives: text items of any code are taken as well.
+bool gRawTextItems = false;
+
 bool ValidItem(const resbuf& rb) {
+  if (gRawTextItems && rb.restype != kXdRegAppName && kvsRbKind(rb.restype) == KvsRbKind::kText)
+    return rb.resval.rstring != nullptr;
   if (rb.restype < kXdAsciiString || rb.restype > kXdInteger32 || rb.restype == kXdRegAppName) return false;
   const KvsRbKind kind = kvsRbKind(rb.restype);
   if (kind == KvsRbKind::kNone) return false;
@@ -183,6 +189,10 @@ resbuf* CopyItems(const Group& group) {
 }  // namespace
 
 bool kvs::standin::host::IsXdataItem(const resbuf& rb) { return ValidItem(rb); }
+
+kvs::standin::host::RawXdataScope::RawXdataScope() : m_previous(gRawTextItems) { gRawTextItems = true; }
+
+kvs::standin::host::RawXdataScope::~RawXdataScope() { gRawTextItems = m_previous; }
 
 Acad::ErrorStatus XdataStore::FromChain(const resbuf* chain, XdataStore*& store) {
   store = nullptr;

@@ -18,3 +18,9 @@ KVS_KVXCTL_API void ConvertOldSpecSymbols(KvsStringW& text);
 // journals to "kvxctl.dimensions": "KvDimensionIntegrityCheckWarning <id> "<old text>" "<new text>"".
 KVS_KVXCTL_API void KvDimensionIntegrityCheckWarning(const kvsWorkID& id, const KvsStringW& oldText,
                                                      const KvsStringW& newText);
+
+// The user-visible name of a dimension style from its system name (the name the drawing stores). The
+// stand-in's rule: the name the test's table (KvxCtl/Testing/KvxCtlTextTesting.h) maps the system name
+// to, compared exactly; any other name unchanged. Each call is journaled to "kvxctl.dimstyles":
+// "KvDimStyleSys2User <system name>".
+KVS_KVXCTL_API void KvDimStyleSys2User(const KvsStringW& systemName, KvsStringW& userName);

@@ -17,4 +17,10 @@ struct OldSymbolAnswers {
 };
 KVS_KVXCTL_API OldSymbolAnswers& oldSymbolAnswers();
 
+// KvDimStyleSys2User: system name to user-visible name. Empty before each test.
+struct DimStyleNameAnswers {
+  std::vector<std::pair<std::u16string, std::u16string>> userNames;
+};
+KVS_KVXCTL_API DimStyleNameAnswers& dimStyleNameAnswers();
+
 }  // namespace kvs::testing::kvxctl
