@@ -1,5 +1,7 @@
-// Reading a document's drawing parameters.
+// Reading and writing a document's drawing parameters.
 #include "Documents/DocumentParameters.h"
+
+#include <IKvDocumentParamWriter.h>
 
 namespace {
 
@@ -15,4 +17,12 @@ KVSVariant ReadDocumentParameter(IKvDocument* document, std::int32_t id) {
   if (!params) return value;
   if (FAILED(params->GetParam(id, kReadFlags, value))) value.SetType(KVSVariant::kKvsEmpty);
   return value;
+}
+
+HRESULT WriteDocumentParameter(IKvDocument* document, std::int32_t id, const KVSVariant& value, DWORD mask) {
+  if (!document) return E_FAIL;
+  MComQIPtr<IKvDocumentParams, &IID_IKvDocumentParams> params(document->params());
+  IKvDocumentParamWriter* writer = DocumentParamWriter(params.p);
+  if (!writer) return E_FAIL;
+  return writer->SetParam(id, value, mask);
 }

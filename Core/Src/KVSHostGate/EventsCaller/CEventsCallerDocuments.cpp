@@ -13,6 +13,7 @@
 #include "Managers/IdLinkMap.h"
 #include "Managers/UndoRecordingGuard.h"
 #include "Palette/PaletteRows.h"
+#include "ScaleDlg/CScaleCB.h"
 
 #include <KvsContext.h>
 #include <KvsDebug.h>
@@ -98,12 +99,11 @@ KvWriteDocumentVersionFn WriteDocumentVersion() {
   return gpfnWriteDocumentVersion;
 }
 
-// The scale bar is shown again when the bridge hid it.
+// A hidden scale bar that is meant to be shown (its shown flag) is shown again.
 void ShowHiddenScaleBar() {
   HWND bar = ScaleBarWindow();
-  if (!bar || !gbScaleBarHiddenByBridge) return;
-  if (!IsWindowVisible(bar)) ShowWindow(bar, SW_SHOW);
-  gbScaleBarHiddenByBridge = false;
+  if (!bar || !gScaleBar || !gScaleBar->ShownFlag() || IsWindowVisible(bar)) return;
+  ShowWindow(bar, SW_SHOW);
 }
 
 }  // namespace
@@ -160,10 +160,11 @@ void CEventsCaller::documentToBeDestroyed(AcApDocument* pDoc) {
 
 void CEventsCaller::documentDestroyed(const ACHAR* fileName) {
   if (acDocManager && acDocManager->documentCount() < 2) {
+    // The bar comes back with the next drawing: its shown flag, dropped by the hide, is set again.
     HWND bar = ScaleBarWindow();
-    if (bar && IsWindowVisible(bar)) {
+    if (bar && gScaleBar && IsWindowVisible(bar)) {
       ShowWindow(bar, SW_HIDE);
-      gbScaleBarHiddenByBridge = true;
+      gScaleBar->SetShownFlag(1);
     }
   }
   if (m_pDispatcher && fileName) m_pDispatcher->OnDocumentDestroyed(fileName);

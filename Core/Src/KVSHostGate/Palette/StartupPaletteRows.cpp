@@ -3,11 +3,12 @@
 
 #include "Palette/CAcadTabManager.h"
 #include "PropManager2/StdPropertyMaps.h"
+#include "ScaleDlg/CScaleCB.h"
+#include "ScaleDlg/KvPane.h"
 
 namespace {
 
-void Nothing() {}
-void NoCommand(void*) {}
+void AddPanes() { CreateScalePanes(); }
 
 void ShutdownTabs() {
   if (CAcadTabManager* manager = CAcadTabManager::Live()) manager->ShutdownTabManager();
@@ -16,9 +17,9 @@ void ShutdownTabs() {
 }  // namespace
 
 constinit WiringRow<void()> BuildStdPropertyTables(&BuildStdPropertyMaps);
-constinit WiringRow<void()> AddScalePane(&Nothing);
-constinit WiringRow<void()> RemoveScalePane(&Nothing);
-constinit WiringRow<void(void*)> ScaleCommand(&NoCommand);
+constinit WiringRow<void()> AddScalePane(&AddPanes);
+constinit WiringRow<void()> RemoveScalePane(&RemoveScalePanes);
+constinit WiringRow<void(void*)> ScaleCommand(&ScaleBarCommand);
 constinit WiringRow<void()> ShutdownTabManager(&ShutdownTabs);
 
 void KvScaleCommand(void* argument) { ScaleCommand(argument); }

@@ -1,6 +1,9 @@
 // The gate's string table and the local standard names.
 #include "Resources/GateStrings.h"
 
+#include <Windows/Controls.h>
+#include <Windows/WindowPos.h>
+
 #include <iterator>
 #include <string_view>
 
@@ -86,6 +89,36 @@ const StringResource kGateStrings[] = {
     {IDS_UNAVAILABLE, LANG_RUSSIAN_RU, u"\nUnavailable"},
     {IDS_INVALID_KEYWORD, LANG_ENGLISH_US, u"\nInvalid option keyword.\n"},
     {IDS_INVALID_KEYWORD, LANG_RUSSIAN_RU, u"\nInvalid option keyword.\n"},
+    // The scale bar, its tool tips and the scale pane's menu.
+    {IDS_SCALE_FROM_SELECTION, LANG_ENGLISH_US, u"Take from selection"},
+    {IDS_SCALE_FROM_SELECTION, LANG_RUSSIAN_RU, u"Взять с выбранного объекта"},
+    {IDS_SCALE_TO_SELECTION, LANG_ENGLISH_US, u"Set to selection"},
+    {IDS_SCALE_TO_SELECTION, LANG_RUSSIAN_RU, u"Применить к выбранным объектам"},
+    {IDS_SHOW_SCALE_TOOLBAR, LANG_ENGLISH_US, u"Show scale toolbar"},
+    {IDS_SHOW_SCALE_TOOLBAR, LANG_RUSSIAN_RU, u"Показать панель масштаба"},
+    {IDS_SYMBOL_SCALE, LANG_ENGLISH_US, u"Symbol scale"},
+    {IDS_SYMBOL_SCALE, LANG_RUSSIAN_RU, u"Масштаб обозначений"},
+    {IDS_MEASUREMENT_SCALE, LANG_ENGLISH_US, u"Measurement scale"},
+    {IDS_MEASUREMENT_SCALE, LANG_RUSSIAN_RU, u"Масштаб измерений"},
+    {IDS_SCALE_PANE, LANG_ENGLISH_US, u"Scale %s"},
+    {IDS_SCALE_PANE, LANG_RUSSIAN_RU, u"Масштаб %s"},
+    {IDS_SCALE, LANG_ENGLISH_US, u"Scale"},
+    {IDS_SCALE, LANG_RUSSIAN_RU, u"Масштаб"},
+    {IDS_SET_SCALE_TIP, LANG_ENGLISH_US, u"Set scale to object"},
+    {IDS_SET_SCALE_TIP, LANG_RUSSIAN_RU, u"Задать масштаб объекту"},
+    {IDS_GET_SCALE_TIP, LANG_ENGLISH_US, u"Set current scale from object"},
+    {IDS_GET_SCALE_TIP, LANG_RUSSIAN_RU, u"Взять текущий масштаб с объекта"},
+    {IDS_MODEL_UNITS, LANG_ENGLISH_US, u"Model units: %s"},
+    {IDS_MODEL_UNITS, LANG_RUSSIAN_RU, u"Единицы модели: %s"},
+};
+
+// Dialog 1004: the scale bar's child dialog with its drop-down combo box of scale names.
+const DialogItemResource kScaleDialogItems[] = {
+    {u"ComboBox", nullptr, IDC_SCALE_COMBO, WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, 49, 2, 48, 73},
+};
+const DialogResource kGateDialogs[] = {
+    {IDD_SCALE_DIALOG, LANG_ENGLISH_US, u"", WS_CHILD, 0, 0, 101, 17, kScaleDialogItems, std::size(kScaleDialogItems),
+     u"Microsoft Sans Serif", 8},
 };
 
 }  // namespace
@@ -98,11 +131,15 @@ std::u16string LoadGateString(HINSTANCE module, UINT id) {
 }
 
 void RegisterGateResources(HINSTANCE module) {
-  if (module) kvs::standin::RegisterStringTable(module, kGateStrings, std::size(kGateStrings));
+  if (!module) return;
+  kvs::standin::RegisterStringTable(module, kGateStrings, std::size(kGateStrings));
+  kvs::standin::RegisterDialogTemplates(module, kGateDialogs, std::size(kGateDialogs));
 }
 
 void UnregisterGateResources(HINSTANCE module) {
-  if (module) kvs::standin::UnregisterStringTable(module);
+  if (!module) return;
+  kvs::standin::UnregisterStringTable(module);
+  kvs::standin::UnregisterDialogTemplates(module);
 }
 
 const StringResource* GateStringTable() { return kGateStrings; }

@@ -13,6 +13,11 @@ namespace kvs::gate {
 enum GateStringId : UINT {
   IDS_OBJECTS_EXPLODED = 6,  // a format with the count of objects exploded
   IDS_CUSTOM_TOOLBAR = 7,    // the toolbar a button goes to when none is named
+  IDS_SCALE_FROM_SELECTION = 8,  // scale menu items 200 to 204
+  IDS_SCALE_TO_SELECTION = 9,
+  IDS_SHOW_SCALE_TOOLBAR = 10,
+  IDS_SYMBOL_SCALE = 11,
+  IDS_MEASUREMENT_SCALE = 12,
   IDS_EXPLODE_LAYOUT_OBJECTS = 14,  // "ExplodeAll"'s question under context flag bit 27
   IDS_STANDARD_TEXT_STYLE = 15,
   IDS_SHEET = 19,  // the base of new layout names ("<base><n>")
@@ -22,6 +27,7 @@ enum GateStringId : UINT {
   IDS_CONTINUOUS = 25,
   IDS_KEYWORD_OR = 26,  // the word put before the keyword options of a prompt
   IDS_GRIP_KEYWORDS = 28,  // the keyword list of a grip mode without keywords of its own
+  IDS_SCALE_PANE = 32777,  // the scale pane's name, a format with the product name
   IDS_SELECT_OBJECTS = 32779,
   IDS_EXPLODE_ALL_OBJECTS = 32871,  // "ExplodeAll"'s question, a format with the context's name
   IDS_OBJECTS_CONVERSION = 32874,   // "ExplodePseudo"'s progress caption
@@ -30,8 +36,11 @@ enum GateStringId : UINT {
   IDS_UNAVAILABLE = 32835,   // printed when a direction keyword needs a base point that is missing
   IDS_YES = 32944,  // a Yes/No property's true value in the palette
   IDS_NO = 32945,   // a Yes/No property's false value in the palette
+  IDS_SCALE = 32947,            // the scale bar's title
   IDS_DIMENSION_STYLE = 32948,  // palette name and description of a "Dimension style" property
   IDS_TEXT_STYLE = 32949,       // palette name and description of a "Text style" property
+  IDS_SET_SCALE_TIP = 32950,    // tool tip of the scale bar's button 5001
+  IDS_GET_SCALE_TIP = 32951,    // tool tip of the scale bar's button 5002
   IDS_SPECIFY_VIEW_CENTER = 32955,      // the prompt of a viewport outline's placement
   IDS_VIEWPORT_NOT_FOUND = 32956,       // shown when no viewport lies under a new viewport's contour
   IDS_CURRENT_LAYER_READ_ONLY = 32959,  // shown when the current layer is locked
@@ -39,6 +48,7 @@ enum GateStringId : UINT {
   IDS_NON_QX_ENTITY = 32962,    // display name of the foreign entity factory
   IDS_INSERT_PHASE_ONLY = 32963,  // printed by the insertion-only commands outside an insertion
   IDS_BLOCK_REFERENCE = 32965,  // display name of the block reference factory
+  IDS_MODEL_UNITS = 32998,      // a scale menu item of a model unit, a format with the unit's name
   IDS_DYN_BLOCK_NAME = 32999,   // display name of a block reference's "DynBlockName"
   IDS_BLOCK_NAME = 33000,       // display name of a block reference's "BlockName"
   IDS_SELECT_OBJECT = 32966,    // the entity monitor's default prompt of a single selection
@@ -50,8 +60,12 @@ enum GateStringId : UINT {
 const StringResource* GateStringTable();
 std::size_t GateStringCount();
 
-// Registers the module's resources (its string table) under its instance handle, as the module's
-// attach does; Unregister forgets them at detach. A null handle is ignored.
+// The scale dialog's template: a child dialog with the drop-down combo box of scale names.
+inline constexpr UINT IDD_SCALE_DIALOG = 1004;
+inline constexpr int IDC_SCALE_COMBO = 6007;
+
+// Registers the module's resources (its string table and dialog templates) under its instance handle,
+// as the module's attach does; Unregister forgets them at detach. A null handle is ignored.
 void RegisterGateResources(HINSTANCE module);
 void UnregisterGateResources(HINSTANCE module);
 

@@ -1,12 +1,20 @@
-// The status-bar scale pane as the drawing-scale display calls it: it shows a text. The pane itself is
-// the status bar's; until that exists the module holds none and nothing is shown.
+// The status-bar scale pane: it shows the scale (ShowScaleText) and opens the scale menu on a left
+// click; and the scale pane and its spacer joining and leaving the host's status bar.
 #pragma once
 
-#include <Windows/Types.h>
+#include <Host/AcStatusBar.h>
 
-class KvPane {
+class KvPane : public AcPane {
  public:
-  virtual ~KvPane() = default;
-  // Replaces the pane's text; the host repaints the pane when the text changes.
-  virtual void SetText(const WCHAR* text) = 0;
+  KvPane() = default;
+  ~KvPane() override;
+  // Opens the scale menu at the pane's left edge on the top of the window under the cursor (owned by
+  // it), or at the cursor without an owner when no window lies there.
+  void OnLButtonDown(UINT flags, CPoint point) override;
 };
+
+// The scale pane ("Scale <product>", "---", style 32) at the index of the status bar's default pane 1
+// (else 0) and a spacer (style 64) after it; nothing without a status bar. Answers 1.
+int CreateScalePanes();
+// Both panes leave the status bar (when there is one) and are deleted; nothing without a scale pane.
+void RemoveScalePanes();

@@ -17,7 +17,9 @@ namespace {
 constexpr const WCHAR* kRepaintText = u"ахалай-махалай";
 
 void LayoutSwitched(const ACHAR* name, const AcDbObjectId& layoutId) { gEventsCaller.layoutSwitched(name, layoutId); }
-void NoDialog() {}
+void RefillDialog() {
+  if (gScaleState.gScaleDlg) gScaleState.gScaleDlg->FillScaleList();
+}
 
 // The name of the current model unit among the listed ones; empty when it has none.
 KvsStringW CurrentModelUnitName() {
@@ -35,7 +37,7 @@ KvsStringW CurrentModelUnitName() {
 constinit WiringRow<void(const KvsArray<kvsWorkID>&)> UpdateScaleDisplay(&RefreshScaleDisplay);
 constinit WiringRow<void(const ACHAR*, const AcDbObjectId&)> ScalePaneLayoutSwitched(&LayoutSwitched);
 constinit WiringRow<void(double)> ScalePaneShowScale(&ShowCurrentScale);
-constinit WiringRow<void()> RefreshScaleDialog(&NoDialog);
+constinit WiringRow<void()> RefreshScaleDialog(&RefillDialog);
 
 void RefreshScaleDisplay(const KvsArray<kvsWorkID>& selection) {
   const bool fromSelection = selection.GetSize() > 0;

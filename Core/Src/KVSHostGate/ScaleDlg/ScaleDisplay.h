@@ -18,7 +18,7 @@ extern WiringRow<void(const KvsArray<kvsWorkID>&)> UpdateScaleDisplay;
 extern WiringRow<void(const ACHAR*, const AcDbObjectId&)> ScalePaneLayoutSwitched;
 // The scale dialog and the pane show the scale value as the drawing's (ShowCurrentScale).
 extern WiringRow<void(double)> ScalePaneShowScale;
-// Refills the scale dialog's list and shows the current scale, when the dialog is open.
+// Refills the scale dialog's list of scale names, when the dialog exists.
 extern WiringRow<void()> RefreshScaleDialog;
 
 // The shown scale is the selection's common scale when it is not empty, else the drawing's current

@@ -8,6 +8,7 @@
 #include <KvsArray.h>
 #include <KvsStrings.h>
 
+class AcPane;
 class CScaleDlg;
 class KvPane;
 
@@ -20,6 +21,8 @@ struct ScaleState {
   KvsStringW LastScaleText;
   CScaleDlg* gScaleDlg = nullptr;
   KvPane* gScalePane = nullptr;
+  // The plain pane that stands right after the scale pane (null while absent).
+  AcPane* gScaleSpacerPane = nullptr;
   // The platform property of an entity's scale outside the drafting-standard rules.
   KvsStringW DimScale{u"DimScale"};
 };

@@ -9,6 +9,7 @@
 #include "EventsCaller/ZolnGate.h"
 #include "Managers/IdLinkMap.h"
 #include "Palette/PaletteRows.h"
+#include "ScaleBarTesting.h"
 #include "Styles/KvScale.h"
 #include "StylesTestFixture.h"
 #include "WiringRowScope.h"
@@ -105,8 +106,6 @@ HRESULT RecordScale(double scale, bool drawing, AcDbDatabase*) {
   return S_OK;
 }
 
-HWND gScaleBar = nullptr;
-HWND TheScaleBar() { return gScaleBar; }
 
 struct ZolnGate : IZolnGate {
   std::int32_t answer = 1;
@@ -164,8 +163,7 @@ class EventsCallerDocumentsTest : public kvs::testing::gate::StylesTest {
     Forget();
     for (AcApDocument* document : m_documents) kvs::testing::host::closeDocument(document);
     for (AcDbDatabase* database : m_sideDatabases) delete database;
-    if (gScaleBar) DestroyWindow(gScaleBar);
-    gScaleBar = nullptr;
+    kvs::testing::gate::DropScaleBar();
     ResetBridge();
     acdbHostApplicationServices()->setWorkingDatabase(m_db);
     StylesTest::TearDown();
@@ -180,7 +178,6 @@ class EventsCallerDocumentsTest : public kvs::testing::gate::StylesTest {
     gEventsCaller.m_assocRefreshDbs.RemoveAll();
     gEventsCaller.m_nCommandDepth = 0;
     gEventsCaller.m_pDestroyingDb = nullptr;
-    gbScaleBarHiddenByBridge = false;
     ClearDimAssocContainers();
     gpZolnGate = nullptr;
   }
@@ -199,14 +196,10 @@ class EventsCallerDocumentsTest : public kvs::testing::gate::StylesTest {
     m_sideDatabases.push_back(database);
     return database;
   }
-  // Installs a visible scale bar window.
+  // Shows the scale bar through its command; its window.
   static HWND InstallScaleBar() {
-    WNDCLASSW barClass{};
-    barClass.lpszClassName = u"KvsTestScaleBar";
-    RegisterClassW(&barClass);
-    gScaleBar = CreateWindowExW(0, u"KvsTestScaleBar", u"Scale", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 100, 30, nullptr,
-                                nullptr, nullptr, nullptr);
-    return gScaleBar;
+    ScaleBarCommand(nullptr);
+    return ScaleBarWindow();
   }
   // Makes holder the top document of database (its identity the one the documents manager gave it).
   static HolderDouble* InstallHolder(AcDbDatabase* database) {
@@ -413,8 +406,9 @@ TEST_F(EventsCallerDocumentsTest, ActivatedDrawingBecomesCurrentAndRegensOnce) {
 
 TEST_F(EventsCallerDocumentsTest, DestroyedDrawingsHideTheScaleBarAndTheNextShowsIt) {
   RowScope<void(AcApDocument*)> detach(DetachSuperMonitorFromDocument, &RecordDetach);
-  RowScope<HWND()> bar(ScaleBarWindow, &TheScaleBar);
-  ASSERT_NE(InstallScaleBar(), nullptr);
+  HWND bar = InstallScaleBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(IsWindowVisible(bar));
   AcApDocument* first = Open(u"One.dwg", true);
   AcApDocument* second = Open(u"Two.dwg", true);
   ASSERT_TRUE(first && second);
@@ -430,16 +424,15 @@ TEST_F(EventsCallerDocumentsTest, DestroyedDrawingsHideTheScaleBarAndTheNextShow
 
   kvs::testing::journal("kvxctl.dispatcher").clear();
   gEventsCaller.documentDestroyed(u"Three.dwg");  // two drawings still open
-  EXPECT_TRUE(IsWindowVisible(gScaleBar));
-  EXPECT_FALSE(gbScaleBarHiddenByBridge);
+  EXPECT_TRUE(IsWindowVisible(bar));
 
   m_documents.pop_back();
   gIdsManager.PurgeDatabase(second->database());
   gKvDocManager.DropDocument(second->database());
   kvs::testing::host::closeDocument(second);
   gEventsCaller.documentDestroyed(u"Two.dwg");
-  EXPECT_FALSE(IsWindowVisible(gScaleBar));
-  EXPECT_TRUE(gbScaleBarHiddenByBridge);
+  EXPECT_FALSE(IsWindowVisible(bar));
+  EXPECT_EQ(gScaleBar->ShownFlag(), 1) << "the bar is meant to come back";
   gEventsCaller.documentDestroyed(nullptr);
   EXPECT_THAT(Lines("kvxctl.dispatcher"),
               ElementsAre("OnDocumentDestroyed \"Three.dwg\"", "OnDocumentDestroyed \"Two.dwg\""));
@@ -447,8 +440,15 @@ TEST_F(EventsCallerDocumentsTest, DestroyedDrawingsHideTheScaleBarAndTheNextShow
   AcApDocument* next = Open(u"Next.dwg", true);
   ASSERT_NE(next, nullptr);
   gEventsCaller.documentCreated(next);
-  EXPECT_TRUE(IsWindowVisible(gScaleBar));
-  EXPECT_FALSE(gbScaleBarHiddenByBridge);
+  EXPECT_TRUE(IsWindowVisible(bar));
+
+  // A bar the user closed stays closed with the next drawing.
+  ShowWindow(bar, SW_HIDE);
+  EXPECT_EQ(gScaleBar->ShownFlag(), 0);
+  AcApDocument* another = Open(u"Another.dwg", true);
+  ASSERT_NE(another, nullptr);
+  gEventsCaller.documentCreated(another);
+  EXPECT_FALSE(IsWindowVisible(bar));
 }
 
 TEST_F(EventsCallerDocumentsTest, ViewLimitsNeedPositiveWidthAndHeight) {

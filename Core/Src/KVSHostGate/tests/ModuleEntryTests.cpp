@@ -14,6 +14,7 @@
 #include "Managers/CKvsTransactionManager.h"
 #include "Managers/IdLinkMap.h"
 #include "Palette/PaletteRows.h"
+#include "ScaleBarTesting.h"
 #include "kvsBaseObject/kvsDbObject.h"
 #include "Dimensions/KvArcDimension.h"
 #include "Dimensions/KvDbMarker.h"
@@ -48,6 +49,7 @@
 #include <MFC/AfxResource.h>
 #include <MonitorWindow.h>
 #include <Windows/Kernel.h>
+#include <Windows/User.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Hooks.h>
 #include <Windows/Testing/Journal.h>
@@ -613,6 +615,26 @@ TEST_F(ModuleEntryTest, ThePropertySourceServesThePaletteBetweenInitAndUnload) {
                                       "RemoveObjectPropertySourceName AcDbDimension KvPropertySource"}));
   EXPECT_EQ(GetPropertySource(), nullptr);
   EXPECT_EQ(GET_OPM_PERINSTANCE_SOURCES()->GetPropertySourceAPI(u"KvPropertySource"), nullptr);
+}
+
+// Unload closes the scale bar with WM_CLOSE; its destruction writes the shown flag once more, so a bar
+// the event bridge hid with the last drawings still reads as shown.
+TEST_F(ModuleEntryTest, UnloadClosesTheScaleBarAndTheSettingKeepsItsShownFlag) {
+  void* appId = kvs::testing::host::loadApplication(u"KVSHostGate", &acrxEntryPoint);
+  ScaleBarCommand(nullptr);
+  ASSERT_NE(gScaleBar, nullptr);
+  HWND bar = ScaleBarWindow();
+  ASSERT_NE(bar, nullptr);
+  ShowWindow(bar, SW_HIDE);  // as the event bridge hides it, which sets the flag back
+  gScaleBar->SetShownFlag(1);
+  kvs::testing::journal("kvtyp.context").clear();
+  kvs::testing::host::unloadApplication(appId);
+  EXPECT_FALSE(IsWindow(bar));
+  std::vector<std::string> writes;
+  for (const auto& entry : kvs::testing::journal("kvtyp.context").entries())
+    if (entry.kind == "SetString") writes.push_back(entry.text);
+  EXPECT_EQ(writes, (std::vector<std::string>{"KVSHostGate|ShowScaleDialog|1"}));
+  kvs::testing::gate::DropScaleBar();
 }
 
 TEST_F(ModuleEntryTest, OtherMessagesAreAnsweredWithNothingDone) {

@@ -21,6 +21,7 @@
 #include "KVSHostGate/ModuleEntry.h"
 #include "KVSHostGate/PlatformStartup.h"
 #include "NativeGateFixture.h"
+#include "Palette/PaletteRows.h"
 #include "Palette/StartupPaletteRows.h"
 #include "Palette/CAcadTabManager.h"
 #include "Palette/TabCommandRows.h"
@@ -29,7 +30,10 @@
 #include "PropManager2/StdPropertyMaps.h"
 #include "Plotter/KvPlotHelper.h"
 #include "Plotter/PlotTestCommand.h"
+#include "ScaleBarTesting.h"
+#include "ScaleDlg/KvPane.h"
 #include "ScaleDlg/ScaleCommands.h"
+#include "ScaleDlg/ScaleState.h"
 #include "StartupTestSupport.h"
 #include "StyleManagerScope.h"
 #include "SuperMonitor/EditCommands.h"
@@ -53,6 +57,8 @@
 #include <Host/Testing/UIContextTesting.h>
 #include <Host/Testing/SupportPathTesting.h>
 #include <Host/Testing/AutomationTesting.h>
+#include <Host/AcStatusBar.h>
+#include <Windows/User.h>
 
 #include <set>
 #include <sstream>
@@ -111,6 +117,8 @@ class StartupTest : public NativeGateTest {
     kvs::testing::kvtyp::context().setName(7, u"C:\\Kv\\");
   }
   void TearDown() override {
+    RemoveScalePanes();
+    kvs::testing::gate::DropScaleBar();
     ResetPlatformStartup();
     pExternalSurfCurveIntersectionProc = nullptr;
     StopSuperMonitor();
@@ -690,6 +698,62 @@ TEST_F(StartupTest, TheObjectManagerMakesThePlotterFromLoadUntilUnload) {
   // Released late, after the lock is gone: its end leaves the lock alone.
   object->Release();
   EXPECT_EQ(PlotLockDepth(), 0);
+}
+
+// The full products get the scale pane at the default pane 1's place with its spacer after it; without a
+// status bar nothing is made; KVSUnInit takes both away.
+TEST_F(StartupTest, ReInitAddsTheScalePanesAndUnInitRemovesThem) {
+  kvs::testing::host::setDefaultPaneIndex(1, 0);
+  struct Row {
+    std::int32_t code;
+    DWORD flags;
+    bool statusBar;
+    std::vector<std::string> panes;
+  } rows[] = {
+      {1, 0, true, {"Scale KvProduct|---|32", "-||64"}},
+      {2, 0, true, {"Scale KvProduct|---|32", "-||64"}},
+      {8, KVS_CONTEXT_FLAG_30, true, {"Scale KvProduct|---|32", "-||64"}},
+      {8, 0, true, {}},
+      {1, 0, false, {}},
+  };
+  for (const Row& row : rows) {
+    auto& context = kvs::testing::kvtyp::context();
+    context.setProductCode(row.code);
+    context.setFlags(row.flags);
+    context.setSectionAbsent(u"KVSHostGate");
+    kvs::testing::host::setStatusBarAbsent(!row.statusBar);
+    KVSReInit();
+    EXPECT_EQ(kvs::testing::host::statusBarPanes(), row.panes) << row.code;
+    EXPECT_EQ(gScaleState.gScalePane != nullptr, !row.panes.empty()) << row.code;
+    KVSUnInit();
+    EXPECT_EQ(gScaleState.gScalePane, nullptr);
+    EXPECT_EQ(gScaleState.gScaleSpacerPane, nullptr);
+    EXPECT_TRUE(kvs::testing::host::statusBarPanes().empty());
+    pExternalSurfCurveIntersectionProc = nullptr;
+    StopSuperMonitor();
+  }
+  kvs::testing::host::setStatusBarAbsent(false);
+}
+
+// With "ShowScaleDialog" on, the second start-up step asks the platform for "scale"; the command "Scale"
+// that KVSInit registered shows the bar.
+TEST_F(StartupTest, ReInitAsksForScaleAndTheRegisteredCommandShowsTheBar) {
+  AcApDocument* drawing = kvs::testing::host::openDocument(u"Scaled.dwg");
+  ASSERT_NE(drawing, nullptr);
+  KVSInit();
+  kvs::testing::kt::seedSetting(u"KVSHostGate", u"ShowScaleDialog", u"1");
+  kvs::testing::journal("kvtyp.context").clear();
+  KVSReInit();
+  const auto calls = kvs::testing::journal("kvtyp.context").lines();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "RunCommand scale 1 0 0 0"), calls.end());
+  kvsCmd* scale = gpKvCommandRegistry->FindCommand(u"Scale", true);
+  ASSERT_NE(scale, nullptr);
+  scale->Run(nullptr);
+  ASSERT_NE(gScaleBar, nullptr);
+  EXPECT_TRUE(IsWindowVisible(ScaleBarWindow()));
+  EXPECT_EQ(gScaleBar->ShownFlag(), 1);
+  KVSUnInit();
+  kvs::testing::host::closeDocument(drawing);
 }
 
 }  // namespace KVS_UNITY_ID

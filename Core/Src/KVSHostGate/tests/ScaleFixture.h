@@ -69,7 +69,10 @@ class RecordingScaleDialog final : public CScaleDlg {
 };
 class RecordingScalePane final : public KvPane {
  public:
-  void SetText(const WCHAR* text) override { kvs::testing::record("gate.scale", "pane", kvs::testing::text(text)); }
+  BOOL SetText(const ACHAR* text) override {
+    kvs::testing::record("gate.scale", "pane", kvs::testing::text(text));
+    return TRUE;
+  }
 };
 
 class ScaleTest : public DocumentTest {

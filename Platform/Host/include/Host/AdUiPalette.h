@@ -18,7 +18,8 @@
 // - Journal "host.ui" (windows named by their text): "ShowControlBar <bar> <show 0|1> <delay 0|1>",
 //   "RemoveControlBar <bar>", "GetDockingFrame <bar>", "RollOut <set> <delay 0|1>",
 //   "EnableDocking <set> 0x<sides>", "RestoreControlBar <set> 0x<dock bar>", "SetToolID <set> <GUID>".
-//   ShowControlBar shows or hides the bar at once, delayed or not.
+//   ShowControlBar shows or hides the bar at once, delayed or not (a floating dock control bar with its
+//   floating frame).
 #pragma once
 
 #include <Host/AcBase.h>
@@ -156,9 +157,13 @@ class KVS_HOST_API CAdUiMainFrame : public CWnd {
   void ShowControlBar(CWnd* bar, BOOL show, BOOL delay);
   // Takes the bar out of the frame's control bars; its window stays.
   void RemoveControlBar(CWnd* bar);
+  // Floats a dock control bar (Host/AcUiDockControlBar.h) with its floating frame's top-left corner at
+  // the point (screen coordinates); journaled "FloatControlBar <bar> <x>,<y> 0x<alignment>".
+  void FloatControlBar(CWnd* bar, CPoint point, DWORD alignment);
 
  private:
   friend class CAdUiPaletteSet;
+  friend class CAcUiDockControlBar;
   std::vector<CWnd*> m_bars;
 };
 

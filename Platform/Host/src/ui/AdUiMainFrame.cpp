@@ -1,6 +1,8 @@
 // The host's main frame over its main window, and its control bars.
 #include <Host/AdUiPalette.h>
 
+#include <Host/AcUiDockControlBar.h>
+
 #include <Host/Testing/PaletteTesting.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
@@ -71,6 +73,8 @@ void CAdUiMainFrame::ShowControlBar(CWnd* bar, BOOL show, BOOL delay) {
   kvs::testing::record("host.ui", "ShowControlBar",
                        Label(bar) + (show ? " 1" : " 0") + (delay ? " 1" : " 0"));
   if (bar && bar->GetSafeHwnd()) bar->ShowWindow(show ? SW_SHOW : SW_HIDE);
+  auto* dock = dynamic_cast<CAcUiDockControlBar*>(bar);
+  if (dock && dock->IsFloating() && dock->FloatingFrame()) ::ShowWindow(dock->FloatingFrame(), show ? SW_SHOW : SW_HIDE);
 }
 
 void CAdUiMainFrame::RemoveControlBar(CWnd* bar) {

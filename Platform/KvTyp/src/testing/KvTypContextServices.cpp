@@ -246,6 +246,11 @@ HICON RecordingContext::GetIcon(std::int32_t id) {
   return id == KVS_CONTEXT_ICON_PROGRAM ? reinterpret_cast<HICON>(&kvs::standin::kvtyp::s_programIcon) : nullptr;
 }
 
+void RecordingContext::CommitPendingInput() {
+  EnsureReset();
+  record(kContextChannel, "CommitPendingInput", "");
+}
+
 bool RecordingContext::IsAbsent(const WCHAR* section) const {
   return !section || std::any_of(m_absentSections.begin(), m_absentSections.end(),
                                  [&](const std::u16string& name) { return SameName(name, section); });

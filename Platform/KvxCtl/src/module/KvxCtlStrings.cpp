@@ -2,6 +2,7 @@
 // two of the lists. The texts of the standard property palette are ours.
 #include "module/KvxCtlStrings.h"
 
+#include <KvxCtl/CxToolBar.h>
 #include <KvxCtl/KvxCtl.h>
 
 #include <iterator>
@@ -11,6 +12,10 @@ namespace {
 const StringResource kStrings[] = {
     {KVX_IDS_IMAGE_REFERENCE, LANG_ENGLISH_US, u"Raster Image"},
     {KVX_IDS_IMAGE_REFERENCE, LANG_RUSSIAN_RU, u"Растровое изображение"},
+    {KVX_IMAGE_SET_SCALE, LANG_ENGLISH_US, u"Apply scale to objects"},
+    {KVX_IMAGE_SET_SCALE, LANG_RUSSIAN_RU, u"Применить масштаб к объектам"},
+    {KVX_IMAGE_GET_SCALE, LANG_ENGLISH_US, u"Take scale from object"},
+    {KVX_IMAGE_GET_SCALE, LANG_RUSSIAN_RU, u"Взять масштаб с объекта"},
     {94, LANG_ENGLISH_US, u"General"},
     {95, LANG_ENGLISH_US, u"Color"},
     {96, LANG_ENGLISH_US, u"Linetype"},

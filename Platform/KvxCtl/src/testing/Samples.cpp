@@ -485,6 +485,12 @@ HRESULT TestDocumentParams::GetParam(std::int32_t id, DWORD flags, KVSVariant& v
   return S_OK;
 }
 
+HRESULT TestDocumentParams::SetParam(std::int32_t id, const KVSVariant& value, DWORD mask) {
+  m_values[id] = value;
+  m_lastSetMask = mask;
+  return S_OK;
+}
+
 void TestDocumentParams::setHiddenLayers(const std::vector<std::u16string>& names) {
   KvsArray<KvsStringW> list;
   for (const std::u16string& name : names) list.Add(KvsStringW(name.c_str()));

@@ -3,6 +3,8 @@
 
 #include <Windows/Strings.h>
 #include <Windows/Testing/MenuTesting.h>
+#include <Windows/Testing/Journal.h>
+#include <Windows/Testing/Script.h>
 #include <Windows/Testing/Testing.h>
 
 #include "user/WindowRegistry.h"
@@ -22,7 +24,7 @@ using kvs::standin::WindowRegistry;
 namespace {
 
 struct MenuItem {
-  UINT flags = 0;   // MF_STRING, MF_POPUP, MF_SEPARATOR, MF_OWNERDRAW
+  UINT flags = 0;   // MF_STRING, MF_POPUP, MF_SEPARATOR, MF_OWNERDRAW, MF_CHECKED, MFT_RADIOCHECK
   UINT_PTR id = 0;  // the sub-menu's handle for MF_POPUP
   std::u16string text;
   ULONG_PTR data = 0;
@@ -42,6 +44,7 @@ struct Menus {
   std::uintptr_t last = 0;
   bool checkRequested = false;
   bool checkRegistered = false;
+  std::vector<std::string> lastTracked;
 };
 
 Menus& State() {
@@ -51,6 +54,7 @@ Menus& State() {
       made->menus.clear();
       made->bars.clear();
       made->checkRequested = false;
+      made->lastTracked.clear();
     });
     return made;
   }();
@@ -120,6 +124,8 @@ void Dump(HMENU menu, const std::string& indent, std::vector<std::string>& lines
         std::snprintf(data, sizeof data, " data 0x%llX", static_cast<unsigned long long>(item.data));
         line += data;
       }
+      if (item.flags & MFT_RADIOCHECK) line += " radio";
+      if (item.flags & MF_CHECKED) line += " checked";
       lines.push_back(line);
     }
   }
@@ -181,7 +187,9 @@ BOOL InsertMenuItemW(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOW
   if (info->fMask & MIIM_FTYPE) {
     if (info->fType & MFT_SEPARATOR) made.flags |= MF_SEPARATOR;
     if (info->fType & MFT_OWNERDRAW) made.flags |= MF_OWNERDRAW;
+    if (info->fType & MFT_RADIOCHECK) made.flags |= MFT_RADIOCHECK;
   }
+  if ((info->fMask & MIIM_STATE) && (info->fState & MFS_CHECKED)) made.flags |= MF_CHECKED;
   if ((info->fMask & MIIM_STRING) && info->dwTypeData) made.text = info->dwTypeData;
   if (info->fMask & MIIM_ID) made.id = info->wID;
   if (info->fMask & MIIM_DATA) made.data = info->dwItemData;
@@ -207,7 +215,9 @@ BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOW* inf
     info->fType = MFT_STRING;
     if (found.flags & MF_SEPARATOR) info->fType |= MFT_SEPARATOR;
     if (found.flags & MF_OWNERDRAW) info->fType |= MFT_OWNERDRAW;
+    if (found.flags & MFT_RADIOCHECK) info->fType |= MFT_RADIOCHECK;
   }
+  if (info->fMask & MIIM_STATE) info->fState = (found.flags & MF_CHECKED) ? MFS_CHECKED : 0;
   if (info->fMask & MIIM_ID) info->wID = (found.flags & MF_POPUP) ? 0 : static_cast<UINT>(found.id);
   if (info->fMask & MIIM_SUBMENU)
     info->hSubMenu = (found.flags & MF_POPUP) ? reinterpret_cast<HMENU>(found.id) : nullptr;
@@ -272,7 +282,63 @@ int GetMenuStringW(HMENU menu, UINT item, LPWSTR buffer, int size, UINT flags) {
   return static_cast<int>(count);
 }
 
+BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TPMPARAMS* params) {
+  if (!Find(menu)) return FALSE;
+  char line[160];
+  std::string exclude = "none";
+  if (params) {
+    const RECT& r = params->rcExclude;
+    std::snprintf(line, sizeof line, "%ld,%ld,%ld,%ld", static_cast<long>(r.left), static_cast<long>(r.top),
+                  static_cast<long>(r.right), static_cast<long>(r.bottom));
+    exclude = line;
+  }
+  std::string ownerText = "none";
+  if (owner) {
+    std::snprintf(line, sizeof line, "0x%llX", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(owner)));
+    ownerText = line;
+  }
+  std::snprintf(line, sizeof line, "0x%X %d,%d ", flags, x, y);
+  kvs::testing::record("win.menus", "TrackPopupMenuEx", line + ownerText + " " + exclude);
+  std::vector<std::string> lines;
+  Dump(menu, "", lines, 0);
+  State().lastTracked = lines;
+  // The script answers whoever tracks; outside the test main the menu is cancelled.
+  if (!kvs::testing::active()) return 0;
+  const UINT chosen = kvs::testing::script().take<kvs::testing::PopupChoice>().id;
+  if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
+  if (chosen && owner) SendMessageW(owner, WM_COMMAND, chosen, 0);
+  return chosen ? TRUE : FALSE;
+}
+
+HWND WindowFromPoint(POINT point) {
+  WindowRegistry& registry = WindowRegistry::instance();
+  const auto contains = [&](HWND window) {
+    RECT rect{};
+    return IsWindowVisible(window) && GetWindowRect(window, &rect) && point.x >= rect.left && point.x < rect.right &&
+           point.y >= rect.top && point.y < rect.bottom;
+  };
+  HWND found = nullptr;
+  for (HWND top : registry.childrenOf(nullptr))
+    if (contains(top)) {
+      found = top;
+      break;
+    }
+  for (int depth = 0; found && depth < 64; ++depth) {
+    HWND deeper = nullptr;
+    for (HWND child : registry.childrenOf(found))
+      if (contains(child)) {
+        deeper = child;
+        break;
+      }
+    if (!deeper) break;
+    found = deeper;
+  }
+  return found;
+}
+
 namespace kvs::testing::menus {
+
+std::vector<std::string> lastTrackedMenu() { return State().lastTracked; }
 
 int liveMenus() {
   int count = 0;

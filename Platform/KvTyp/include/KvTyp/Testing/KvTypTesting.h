@@ -26,6 +26,7 @@
 //                  "AddToList <section>|<key>|<value>|<first>|<maxCount>", "ShowHelp <topic>",
 //                  "RunCommand <name> <first> <argument> <second> <third>" for a registered command,
 //                  "UnknownCommand ..." (the same fields) for any other name (booleans as 1/0),
+//                  "CommitPendingInput",
 //                  "AddCommand <global name> <flags in hex> <hr in hex>", "GetModulePath",
 //                  "Advise <reserved> <cookie in hex>", "Unadvise <reserved> <hr in hex>"
 // The queries of words and states (product code, flags, main window, refresh stamp, slot 43, refresh
@@ -36,6 +37,7 @@
 #pragma once
 
 #include <KvTyp/KvTyp.h>
+#include <KvTyp/KvTypContextInput.h>
 #include <KvTyp/KvTypGeometry.h>
 #include <KvTyp/KvTypObjDocuments.h>
 #include <KvTyp/KvTypObjMaintenance.h>
@@ -83,7 +85,7 @@ namespace kvs::testing::kvtyp {
 // bit 24, 0x1000000; the main window, e.g. the host's main frame); the reset puts the defaults back.
 // The same context serves programs (nothing journaled): its settings and lists are KT's (the profile
 // file beside the program), messages go to stderr, no command is registered and help shows nothing.
-class KVS_KVTYP_API RecordingContext final : public IKvContext {
+class KVS_KVTYP_API RecordingContext final : public IKvContext, public IKvContextInput {
  public:
   RecordingContext();
   std::int32_t GetProductCode() override { return m_productCode; }
@@ -108,6 +110,8 @@ class KVS_KVTYP_API RecordingContext final : public IKvContext {
   HRESULT ShowHelp(HWND window, const WCHAR* topic) override;
   HRESULT RunCommand(const WCHAR* name, bool first, std::int32_t argument, bool second, bool third) override;
   HICON GetIcon(std::int32_t id) override;
+  // The pending-input part (KvTyp/KvTypContextInput.h): journaled "CommitPendingInput".
+  void CommitPendingInput() override;
   HRESULT AddCommand(kvsCmd* command) override;
   KvsStringW GetModulePath() override;
   // Keeps the sink in advise order (a sink advised twice is kept once).

@@ -13,6 +13,7 @@
 #include <KvxCtl/Testing/DimensionDouble.h>
 #include <KvxCtl/Testing/GripSamples.h>
 #include <IKvDisplayedObject.h>
+#include <IKvDocumentParamWriter.h>
 #include <IKvDocuments.h>
 #include <IKvEntities.h>
 #include <IKvFeatures.h>
@@ -359,12 +360,15 @@ KVS_KVXCTL_API HRESULT createTestFormat(IKvObject** object);
 // answers them whatever the flags (S_FALSE and an empty value for an id without one). SetDocument
 // keeps the document; ApplyTo gives the values to the parameter object of the other document when
 // that is a TestDocumentParams (S_OK), else E_FAIL.
-class KVS_KVXCTL_API TestDocumentParams : public IKvDocumentParams {
+class KVS_KVXCTL_API TestDocumentParams : public IKvDocumentParams, public IKvDocumentParamWriter {
  public:
   TestDocumentParams() { AddInterface(IID_IKvDocumentParams, static_cast<IKvDocumentParams*>(this)); }
 
   HRESULT SetDocument(IKvDocument* document) override;
   HRESULT GetParam(std::int32_t id, DWORD flags, KVSVariant& value) override;
+  // The writer part (IKvDocumentParamWriter.h): stores the value (GetParam answers it) and keeps the
+  // mask: S_OK.
+  HRESULT SetParam(std::int32_t id, const KVSVariant& value, DWORD mask) override;
   HRESULT ApplyTo(IKvDocument* document) override;
   // The definition set for the name (setLayerDefinition, names compared without case), 0; S_FALSE with
   // definition unchanged for a name without one. Each call runs onLayerDefinition first (when set).
@@ -382,6 +386,8 @@ class KVS_KVXCTL_API TestDocumentParams : public IKvDocumentParams {
   IKvDocument* document() const { return m_document; }
   // The flags of the last GetParam (0 before any).
   DWORD lastFlags() const { return m_lastFlags; }
+  // The mask of the last SetParam (0 before any).
+  DWORD lastSetMask() const { return m_lastSetMask; }
 
   static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
   static void operator delete(void* block) noexcept { KvsDelete(block); }
@@ -391,6 +397,7 @@ class KVS_KVXCTL_API TestDocumentParams : public IKvDocumentParams {
   std::map<std::u16string, KvsLayerDefinition> m_layers;  // keys in lower case
   IKvDocument* m_document = nullptr;
   DWORD m_lastFlags = 0;
+  DWORD m_lastSetMask = 0;
 };
 
 // TestDocumentParams' factory: a new object, its reference count 0.
