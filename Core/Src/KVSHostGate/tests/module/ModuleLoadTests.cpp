@@ -119,7 +119,7 @@ TEST_P(GateModuleTest, InitRegistersEveryClassWithItsRowsConstants) {
       {"KvHugeRadius", "AcDbRadialDimension", "KVSHUGERADIUS", 893, true, true},
       {"KvOffsetDimension", "AcDbAlignedDimension", "KVSOFFSETDIMENSION", 893, true, true},
       {"KvDbMarker", "AcDbMText", "KVSDIMMARKER", 893, true, true},
-      {"KVSHLPrimitive", "AcDbEntity", "KVSHLPRIMITIVE", 893, true, false},
+      {"KVSHLPrimitive", "AcDbEntity", "KVSHLPRIMITIVE", 893, true, true},
       {"kvsPseudoLine", "AcDbLine", "KVSPSEUDOLINE", 893, true, true},
       {"kvsPseudoCircle", "AcDbCircle", "KVSPSEUDOCIRCLE", 893, true, true},
       {"kvsPseudoArc", "AcDbArc", "KVSPSEUDOARC", 893, true, true},
