@@ -65,7 +65,7 @@ const std::array<ModuleClassRow, kModuleClassCount>& Rows() {
       Full(u"AcDbKvxParams", u"AcDbObject", u"KvxParams", &AcDbKvxParams::pseudoConstructor, 0),
       AsIs(u"AcDbHugeRadius", u"AcDbRadialDimension", u"AcDbHugeRadius", &KvHugeRadius::pseudoConstructor),
       AsIs(u"AcDbMarker", u"AcDbMText", u"AcDbMarker", &NewLegacyMarker),
-      AsIs(u"KvDbContainer", u"AcDbObject", u"KvDbContainer"),
+      AsIs(u"KvDbContainer", u"AcDbObject", u"KvDbContainer", &KvDbContainer2::oldFormatPseudoConstructor),
       Plain(u"KvsGiContext", u"AcGiContext"),
       Plain(u"KvsGiSubEntityTraits", u"AcGiSubEntityTraits"),
       Plain(u"KvsGiWorldGeometry", u"AcGiWorldGeometry"),

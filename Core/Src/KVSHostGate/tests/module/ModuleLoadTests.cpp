@@ -138,7 +138,7 @@ TEST_P(GateModuleTest, InitRegistersEveryClassWithItsRowsConstants) {
       {"AcDbKvxParams", "AcDbObject", "KVSKVXPARAMS", 0, true, true},
       {"AcDbHugeRadius", "AcDbRadialDimension", "AcDbHugeRadius", 893, true, true},
       {"AcDbMarker", "AcDbMText", "AcDbMarker", 893, true, true},
-      {"KvDbContainer", "AcDbObject", "KvDbContainer", 893, true, false},
+      {"KvDbContainer", "AcDbObject", "KvDbContainer", 893, true, true},
       {"KvsGiContext", "AcGiContext", "", 0, false, false},
       {"KvsGiSubEntityTraits", "AcGiSubEntityTraits", "", 0, false, false},
       {"KvsGiWorldGeometry", "AcGiWorldGeometry", "", 0, false, false},
