@@ -1,6 +1,7 @@
 // The dimension associativity containers' lists and rows as the event bridge reaches them.
 #include "Dimensions/DimAssocContainers.h"
 
+#include "Dimensions/OldDimAssocContainers.h"
 #include "EventsCaller/CEventsCaller.h"
 #include "IGate/GateIdHash.h"
 
@@ -28,14 +29,13 @@ HRESULT UpdateObject(IKvObject* object) {
   if (object) KvsQueryInterface(object, IID_IKvDbObject, platform);
   return platform.p ? platform->writeEnabled(0) : S_FALSE;
 }
-void NoContainersUpdate(AcDbDatabase*) {}
 
 }  // namespace
 
 constinit AcDbObjectIdArray& gDimAssocContainerIds = gContainerIds;
 
 constinit WiringRow<HRESULT(IKvObject*)> UpdateDimAssocObject(&UpdateObject);
-constinit WiringRow<void(AcDbDatabase*)> UpdateDimAssocContainers(&NoContainersUpdate);
+constinit WiringRow<void(AcDbDatabase*)> UpdateDimAssocContainers(&ConvertOldDimAssocContainers);
 
 void RemoveDimAssocContainerIds(AcDbDatabase* database) {
   AcDbObjectIdArray& ids = ContainerIds();

@@ -28,7 +28,8 @@ void ClearDimAssocContainers();
 // Brings a container's platform object up to date (its first operation, with 0); S_FALSE for an
 // object that is no platform database object.
 extern WiringRow<HRESULT(IKvObject*)> UpdateDimAssocObject;
-// Brings the containers of a just-opened drawing up to date. The default does nothing.
+// Brings the containers of a just-opened drawing up to date: ConvertOldDimAssocContainers
+// (Dimensions/OldDimAssocContainers.h).
 extern WiringRow<void(AcDbDatabase*)> UpdateDimAssocContainers;
 
 // A container asks for the containers of database to be refreshed when the drawing is next bound (the

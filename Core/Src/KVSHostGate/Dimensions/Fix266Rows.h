@@ -1,6 +1,5 @@
-// The command "fix266": the repair of dimension association containers of old drawings. A wiring row
-// until the old-drawing dimension classes supply its body; the default only reports the call to the
-// debugger output.
+// The command "fix266": the removal of the dimension associativity containers of a damaged drawing.
+// Its body is Fix266CommandBody (Dimensions/OldDimAssocContainers.h).
 #pragma once
 
 #include "KVSHostGate/WiringRow.h"

@@ -33,6 +33,7 @@ const ClassIdSet& DimensionClassIds() {
 bool IsDimensionClassId(const GUID& classId) { return DimensionClassIds().Contains(classId); }
 
 AcRxObject* KvDbContainer2::pseudoConstructor() { return new KvDbContainer2; }
+AcRxObject* KvDbContainer2::oldFormatPseudoConstructor() { return new KvDbContainer2(true); }
 
 AcRxClass* KvDbContainer2::desc() { return ModuleClassDesc(ModuleClass::KvDbContainer2); }
 AcRxClass* KvDbContainer2::isA() const { return desc(); }

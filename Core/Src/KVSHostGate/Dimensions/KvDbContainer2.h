@@ -35,6 +35,9 @@ class KvDbContainer2 : public AcDbObject {
   static void rxUninit();
   // An empty container with the old-format flag clear.
   static AcRxObject* pseudoConstructor();
+  // The legacy class's: an empty container with the old-format flag set, so that it reads the legacy
+  // record.
+  static AcRxObject* oldFormatPseudoConstructor();
 
   Acad::ErrorStatus subErase(bool erasing) override;
   // 301 for a newer format, a record that claims more than the filer holds or a stream that cannot be
@@ -61,6 +64,13 @@ class KvDbContainer2 : public AcDbObject {
   // The association object and the dimension, as attach gives them; the links are not touched.
   void setAssociation(IKvDbObject* object, const AcDbObjectId& dimensionId);
 
+  // The legacy record (a real 0, the base fields, class id, byte count, bytes, id count and ids): its
+  // data go into the dimension's platform object, which becomes the association object, and the
+  // container is queued for the conversion after the drawing is opened (gDimAssocContainerIds). 301
+  // (queued) for a first real other than 0 or a count that cannot be right, the base fields' error
+  // (queued), 53 when no stream or platform object can be made; otherwise the filer's status.
+  Acad::ErrorStatus readOldFormat(AcDbDwgFiler* filer);
+
   // The fields, in filing order of meaning.
   MComQIPtr<IKvDbObject, &IID_IKvDbObject> m_pAssocObject;  // null while only the bytes exist
   KvsArray<BYTE> m_bytes;                                    // the serialized association object
@@ -82,7 +92,7 @@ class KvDbContainer2 : public AcDbObject {
 HRESULT KvAttachDimAssocContainer(AcDbDimension* pDim, IKvObject* association, const ACHAR* entry, bool create);
 
 // The reader of a legacy container record, called in place of the container's own read while its
-// old-format flag is set. Until the legacy containers are built it reads nothing and answers 301.
+// old-format flag is set: readOldFormat unless a test installs another (null: back to it).
 using DimAssocOldFormatReader = Acad::ErrorStatus (*)(KvDbContainer2* container, AcDbDwgFiler* filer);
 DimAssocOldFormatReader SetDimAssocOldFormatReader(DimAssocOldFormatReader reader);
 

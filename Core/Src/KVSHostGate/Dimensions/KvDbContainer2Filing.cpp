@@ -33,9 +33,11 @@ namespace {
 // The host's answer when no platform stream can be made for a read.
 constexpr Acad::ErrorStatus kNoStream = static_cast<Acad::ErrorStatus>(53);
 
-Acad::ErrorStatus NoOldFormatReader(KvDbContainer2*, AcDbDwgFiler*) { return Acad::eRecordNotReadable; }
+Acad::ErrorStatus LegacyReader(KvDbContainer2* container, AcDbDwgFiler* filer) {
+  return container->readOldFormat(filer);
+}
 
-DimAssocOldFormatReader gOldFormatReader = &NoOldFormatReader;
+DimAssocOldFormatReader gOldFormatReader = &LegacyReader;
 
 // Copies and deep-clone translations carry only the references the clone maps; the container's own id
 // is always kept.
@@ -68,7 +70,7 @@ bool ReadOk(AcDbDwgFiler* filer, Acad::ErrorStatus status) {
 
 DimAssocOldFormatReader SetDimAssocOldFormatReader(DimAssocOldFormatReader reader) {
   const DimAssocOldFormatReader previous = gOldFormatReader;
-  gOldFormatReader = reader ? reader : &NoOldFormatReader;
+  gOldFormatReader = reader ? reader : &LegacyReader;
   return previous;
 }
 

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "KVSHostGate/AssociativityContainers.h"
 #include "KVSHostGate/KvExplode.h"
 #include "KVSHostGate/KvModuleEntities.h"
 #include "Managers/CloseObject.h"
@@ -52,57 +53,6 @@ bool AppendParts(AcDbBlockTableRecord* block, KvExplodedParts& parts, AcDbObject
     ids.append(id);
   }
   return true;
-}
-
-// A dimension associativity container: class KvDbContainer2 (or one derived from it), or the old class
-// named "KvDbContainer".
-bool IsAssociativityContainer(const AcDbObject* object) {
-  const AcRxClass* cls = object->isA();
-  if (cls && cls->name() && std::u16string_view(cls->name()) == u"KvDbContainer") return true;
-  for (; cls; cls = cls->myParent())
-    if (cls->name() && std::u16string_view(cls->name()) == u"KvDbContainer2") return true;
-  return false;
-}
-
-// Each container (its id) and the entity whose extension dictionary holds it, over every block record
-// that does not come from an external reference, in table, block and dictionary order.
-std::vector<std::pair<AcDbObjectId, AcDbObjectId>> FindContainers(AcDbDatabase* pDb) {
-  std::vector<std::pair<AcDbObjectId, AcDbObjectId>> found;
-  AcDbBlockTable* table = nullptr;
-  if (pDb->getBlockTable(table, AcDb::kForRead) != Acad::eOk) return found;
-  AcDbBlockTableIterator* rawRecords = nullptr;
-  table->newIterator(rawRecords);
-  table->close();
-  if (!rawRecords) return found;
-  const std::unique_ptr<AcDbBlockTableIterator> records(rawRecords);
-  for (; !records->done(); records->step()) {
-    AcDbBlockTableRecord* record = nullptr;
-    if (records->getRecord(record, AcDb::kForRead) != Acad::eOk) continue;
-    AcDbBlockTableRecordIterator* rawEntities = nullptr;
-    if (!record->isDependent()) record->newIterator(rawEntities);
-    record->close();
-    if (!rawEntities) continue;
-    const std::unique_ptr<AcDbBlockTableRecordIterator> entities(rawEntities);
-    for (; !entities->done(); entities->step()) {
-      AcDbObjectId entityId;
-      if (entities->getEntityId(entityId) != Acad::eOk) continue;
-      AcDbEntity* entity = nullptr;
-      if (acdbOpenObject(entity, entityId, AcDb::kForRead) != Acad::eOk) continue;
-      const AcDbObjectId dictionaryId = entity->extensionDictionary();
-      entity->close();
-      AcDbDictionary* dictionary = nullptr;
-      if (dictionaryId.isNull() || acdbOpenObject(dictionary, dictionaryId, AcDb::kForRead) != Acad::eOk) continue;
-      const std::unique_ptr<AcDbDictionaryIterator> entries(dictionary->newIterator());
-      dictionary->close();
-      for (; entries && !entries->done(); entries->next()) {
-        AcDbObject* entry = nullptr;
-        if (acdbOpenObject(entry, entries->objectId(), AcDb::kForRead) != Acad::eOk) continue;
-        if (IsAssociativityContainer(entry)) found.emplace_back(entries->objectId(), entityId);
-        entry->close();
-      }
-    }
-  }
-  return found;
 }
 
 // Marks each entity modified (its graphics are about to change) and collects its work id, made when

@@ -13,7 +13,7 @@ namespace {
 
 const StringResource kGateStrings[] = {
     {IDS_OBJECTS_EXPLODED, LANG_ENGLISH_US, u"\n%d objects are exploded"},
-    {IDS_OBJECTS_EXPLODED, LANG_RUSSIAN_RU, u"\nРасчленено объектов: %d"},
+    {IDS_OBJECTS_EXPLODED, LANG_RUSSIAN_RU, u"\nРазбито объектов: %d"},
     {IDS_CUSTOM_TOOLBAR, LANG_ENGLISH_US, u"Custom toolbar"},
     {IDS_CUSTOM_TOOLBAR, LANG_RUSSIAN_RU, u"Пользовательская панель"},
     {IDS_EXPLODE_LAYOUT_OBJECTS, LANG_ENGLISH_US, u"Explode all layout objects?"},
@@ -44,6 +44,22 @@ const StringResource kGateStrings[] = {
     {IDS_YES, LANG_RUSSIAN_RU, u"Да"},
     {IDS_NO, LANG_ENGLISH_US, u"No"},
     {IDS_NO, LANG_RUSSIAN_RU, u"Нет"},
+    {IDS_FIX266_QUESTION, LANG_ENGLISH_US,
+     u"This command removes service information from all dimensions of current drawing. Use it only if drawing is corrupt and commands like \"purge\" or \"publish\" hangs the application.\r\n\r\n"
+     u"After this command you will loose following features:\r\n"
+     u"     -- dynamic deviations,\r\n"
+     u"     -- dimension assocativity,\r\n"
+     u"     -- dimension text structure such as \"text before\", \"text after\" and so on.\r\n"
+     u"It's strongly recommended backup your drawing before processing.\r\n\r\n"
+     u"Continue processing?"},
+    {IDS_FIX266_QUESTION, LANG_RUSSIAN_RU,
+     u"Эта команда удалит служебную информацию со всех размеров чертежа. Используйте ее только на поврежденных чертежах, для которых команды _purge или _publish приводят к зависанию приложения.\r\n\r\n"
+     u"После выполнения этой команды вы потеряете следующие функции:\r\n"
+     u"     -- динамический пересчет предельных отклонений,\r\n"
+     u"     -- ассоциативность размеров,\r\n"
+     u"     -- структуру размерного текста.\r\n"
+     u"Настоятельно рекомендуется сделать резервную копию чертежа.\r\n\r\n"
+     u"Продолжнить выполнение команды?"},
     {IDS_DIMENSION_STYLE, LANG_ENGLISH_US, u"Dimension style"},
     {IDS_DIMENSION_STYLE, LANG_RUSSIAN_RU, u"Размерный стиль"},
     {IDS_TEXT_STYLE, LANG_ENGLISH_US, u"Text style"},

@@ -47,6 +47,7 @@ enum GateStringId : UINT {
   IDS_LAYER_READ_ONLY = 32960,          // a format with the name of a locked layer
   IDS_NON_QX_ENTITY = 32962,    // display name of the foreign entity factory
   IDS_INSERT_PHASE_ONLY = 32963,  // printed by the insertion-only commands outside an insertion
+  IDS_FIX266_QUESTION = 32977,    // "fix266"'s question before it removes the containers
   IDS_BLOCK_REFERENCE = 32965,  // display name of the block reference factory
   IDS_MODEL_UNITS = 32998,      // a scale menu item of a model unit, a format with the unit's name
   IDS_DYN_BLOCK_NAME = 32999,   // display name of a block reference's "DynBlockName"

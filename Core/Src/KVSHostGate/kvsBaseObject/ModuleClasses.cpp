@@ -8,6 +8,7 @@
 #include "IGate/GateBuild.h"
 #include "GateObjects/kvsDbNoGraphicObject.h"
 #include "kvsBaseObject/AcDbKvxParams.h"
+#include "kvsBaseObject/KVSHLPrimitive.h"
 #include "kvsBaseObject/LegacyClasses.h"
 #include "kvsBaseObject/kvsDbObject.h"
 #include "kvsBaseObject/kvsDbObject3dSolid.h"
@@ -44,7 +45,7 @@ const std::array<ModuleClassRow, kModuleClassCount>& Rows() {
       Full(u"KvHugeRadius", u"AcDbRadialDimension", u"HugeRadius", &KvHugeRadius::pseudoConstructor),
       Full(u"KvOffsetDimension", u"AcDbAlignedDimension", u"OffsetDimension", &KvOffsetDimension::pseudoConstructor),
       Full(u"KvDbMarker", u"AcDbMText", u"DimMarker", &KvDbMarker::pseudoConstructor),
-      Full(u"KVSHLPrimitive", u"AcDbEntity", u"HLPrimitive"),
+      Full(u"KVSHLPrimitive", u"AcDbEntity", u"HLPrimitive", &KVSHLPrimitive::pseudoConstructor),
       Full(u"kvsPseudoLine", u"AcDbLine", u"PseudoLine", &kvsPseudoLine::pseudoConstructor),
       Full(u"kvsPseudoCircle", u"AcDbCircle", u"PseudoCircle", &kvsPseudoCircle::pseudoConstructor),
       Full(u"kvsPseudoArc", u"AcDbArc", u"PseudoArc", &kvsPseudoArc::pseudoConstructor),
@@ -64,7 +65,7 @@ const std::array<ModuleClassRow, kModuleClassCount>& Rows() {
       Full(u"AcDbKvxParams", u"AcDbObject", u"KvxParams", &AcDbKvxParams::pseudoConstructor, 0),
       AsIs(u"AcDbHugeRadius", u"AcDbRadialDimension", u"AcDbHugeRadius", &KvHugeRadius::pseudoConstructor),
       AsIs(u"AcDbMarker", u"AcDbMText", u"AcDbMarker", &NewLegacyMarker),
-      AsIs(u"KvDbContainer", u"AcDbObject", u"KvDbContainer"),
+      AsIs(u"KvDbContainer", u"AcDbObject", u"KvDbContainer", &KvDbContainer2::oldFormatPseudoConstructor),
       Plain(u"KvsGiContext", u"AcGiContext"),
       Plain(u"KvsGiSubEntityTraits", u"AcGiSubEntityTraits"),
       Plain(u"KvsGiWorldGeometry", u"AcGiWorldGeometry"),

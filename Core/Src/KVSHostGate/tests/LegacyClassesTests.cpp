@@ -29,7 +29,9 @@
 #include <vector>
 
 #include "CarrierTesting.h"
+#include "Dimensions/DimAssocContainers.h"
 #include "Dimensions/KvArcDimension.h"
+#include "Dimensions/KvDbContainer2.h"
 #include "Dimensions/KvDbMarker.h"
 #include "Dimensions/KvHugeRadius.h"
 #include "Documents/DocumentStreams.h"
@@ -176,8 +178,10 @@ TEST_F(LegacyClassesTest, OldNamesBuildTheCurrentObjects) {
   EXPECT_EQ(kvsDbObject::cast(table)->converter(), &ConvertLegacyTable);
   AcRxObject* params = make(u"AcDbKvxParams");
   EXPECT_NE(AcDbKvxParams::cast(params), nullptr);
-  EXPECT_EQ(make(u"KvDbContainer"), nullptr);
-  for (AcRxObject* made : {radius, arc, marker, table, params}) delete made;
+  AcRxObject* container = make(u"KvDbContainer");
+  ASSERT_NE(dynamic_cast<KvDbContainer2*>(container), nullptr);
+  EXPECT_TRUE(dynamic_cast<KvDbContainer2*>(container)->m_oldFormat) << "reads the legacy record";
+  for (AcRxObject* made : {radius, arc, marker, table, params, container}) delete made;
   for (const ModuleClass stub : stubs) DeleteModuleClass(stub);
   if (hostTable) acrxClassDictionary->atPut(u"AcDbTable", hostTable);
   if (hostArc) acrxClassDictionary->atPut(u"AcDbArcDimension", hostArc);
@@ -235,8 +239,8 @@ std::vector<unsigned char> KeptRecord(AcDbDatabase* database, const AcDbHandle& 
 }
 
 // A drawing holding objects of the old names reads each into its current class; the old parameter
-// object gives its data to the drawing read, and the old container, which the gate cannot make yet,
-// is kept as it was and written back unchanged.
+// object gives its data to the drawing read, and an old container whose record is no legacy container
+// record is refused (and queued), kept as it was and written back unchanged.
 TEST_F(LegacyClassesTest, DrawingWithOldNamesReadsTheCurrentClasses) {
   KvHugeRadius::rxInit();
   KvDbMarker::rxInit();
@@ -277,6 +281,7 @@ TEST_F(LegacyClassesTest, DrawingWithOldNamesReadsTheCurrentClasses) {
   auto* reread = new AcDbDatabase(false, true);
   ASSERT_EQ(reread->readDwgFile(again.u16string().c_str()), Acad::eOk);
   EXPECT_EQ(KeptRecord(reread, container.handle()), kept);
+  ClearDimAssocContainers();
   gIdsManager.PurgeDatabase(read);
   gIdsManager.PurgeDatabase(reread);
   delete reread;
