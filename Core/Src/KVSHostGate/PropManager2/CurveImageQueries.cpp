@@ -7,7 +7,6 @@
 
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbDictionary.h>
-#include <Host/AcDbMeasures.h>
 #include <Host/AcDbPolylines.h>
 #include <Host/AcDbRasterImage.h>
 #include <Host/AcDbViewport.h>
@@ -82,14 +81,14 @@ double GetCurveLength(const AcDbCurve* curve) {
 
 double GetCurveArea(const AcDbCurve* curve) {
   double area = 0.0;
-  kvsCurveArea(curve, area);
+  if (curve) curve->getArea(area);
   return area;
 }
 
 double GetArcTotalAngle(const AcDbArc* arc) {
   const AcDbDatabase* database = DatabaseOf(arc);
-  const double angleBase = kvsAngbase(database);
-  const double direction = kvsAngdir(database) ? -1.0 : 1.0;
+  const double angleBase = database ? database->angbase() : 0.0;
+  const double direction = database && database->angdir() ? -1.0 : 1.0;
   return KvNormalizeAngle((arc->endAngle() - arc->startAngle() - angleBase) * direction);
 }
 

@@ -942,6 +942,10 @@ class KVS_HOST_API AcDbDatabase {
   // setter, and nothing more (acedSetVar adds the editor's sysVarChanged).
   Adesk::Int16 luprec() const;
   Acad::ErrorStatus setLuprec(Adesk::Int16 places);
+  // ANGBASE, the direction of angle 0 in radians (0 at first), and ANGDIR, angles measured clockwise when
+  // set (off at first); set through acedSetVar.
+  double angbase() const;
+  bool angdir() const;
   Adesk::Int16 auprec() const;
   Acad::ErrorStatus setAuprec(Adesk::Int16 places);
   double ltscale() const;

@@ -33,6 +33,9 @@ class KVS_HOST_API AcDbCurve : public AcDbEntity {
   // point farther than 1e-6 (times the curve's size when above 1) from the curve, or a value that is
   // not finite answers eInvalidInput and leaves the out value alone.
   virtual Acad::ErrorStatus getStartParam(double& param) const;
+  // The area the curve encloses: a circle's pi r squared (the circle must be readable: open, or not
+  // resident); eNotApplicable for every other curve, area untouched.
+  virtual Acad::ErrorStatus getArea(double& area) const;
   virtual Acad::ErrorStatus getEndParam(double& param) const;
   virtual Acad::ErrorStatus getStartPoint(AcGePoint3d& point) const;
   virtual Acad::ErrorStatus getEndPoint(AcGePoint3d& point) const;
@@ -180,6 +183,7 @@ class KVS_HOST_API AcDbCircle : public AcDbCurve {
   KVS_HOST_CURVE_QUERIES
   // A circle is always closed.
   bool isClosed() const override { return true; }
+  Acad::ErrorStatus getArea(double& area) const override;
 
   // Snap points: see src/entities/EntitySnaps.cpp.
   Acad::ErrorStatus getOsnapPoints(AcDb::OsnapMode mode, Adesk::IntPtr gsSelectionMark, const AcGePoint3d& pickPoint,

@@ -12,6 +12,10 @@ using kvs::standin::host::HeaderVariableChanged;
 using kvs::standin::host::HeaderVariables;
 
 Adesk::Int16 AcDbDatabase::luprec() const { return HeaderVariables::Of(this).LinearPrecision(); }
+double AcDbDatabase::angbase() const { return HeaderVariables::Of(this).AngleBase(); }
+bool AcDbDatabase::angdir() const {
+  return HeaderVariables::Of(this).Int(kvs::standin::host::IntVar::Angdir) != 0;
+}
 
 Acad::ErrorStatus AcDbDatabase::setLuprec(Adesk::Int16 places) {
   if (!HeaderVariables::ValidPrecision(places)) return Acad::eInvalidInput;

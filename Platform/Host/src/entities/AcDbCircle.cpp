@@ -31,6 +31,12 @@ Acad::ErrorStatus AcDbCircle::setThickness(double thickness) {
   return circle::SetThickness(*this, m_data, thickness);
 }
 
+Acad::ErrorStatus AcDbCircle::getArea(double& area) const {
+  assertReadEnabled();
+  area = std::numbers::pi * radius() * radius();
+  return Acad::eOk;
+}
+
 Acad::ErrorStatus AcDbCircle::getGeomExtents(AcDbExtents& extents) const {
   extents = circle::Extents(m_data, 0.0, 2 * std::numbers::pi);
   return Acad::eOk;

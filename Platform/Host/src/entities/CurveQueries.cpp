@@ -176,6 +176,7 @@ Acad::ErrorStatus SplitInto(const AcDbCurve& curve, const AcGeDoubleArray& param
 // ---- Any other curve ----
 
 Acad::ErrorStatus AcDbCurve::getStartParam(double&) const { return Acad::eNotApplicable; }
+Acad::ErrorStatus AcDbCurve::getArea(double&) const { return Acad::eNotApplicable; }
 Acad::ErrorStatus AcDbCurve::getEndParam(double&) const { return Acad::eNotApplicable; }
 Acad::ErrorStatus AcDbCurve::getStartPoint(AcGePoint3d&) const { return Acad::eNotApplicable; }
 Acad::ErrorStatus AcDbCurve::getEndPoint(AcGePoint3d&) const { return Acad::eNotApplicable; }

@@ -32,7 +32,6 @@ inline constexpr UINT MIIM_FTYPE = 0x0100;
 inline constexpr UINT MFT_STRING = 0x0000;
 inline constexpr UINT MFT_OWNERDRAW = 0x0100;
 inline constexpr UINT MFT_SEPARATOR = 0x0800;
-inline constexpr UINT MFS_CHECKED = 0x0008;
 
 struct MENUITEMINFOW {
   UINT cbSize;

@@ -28,8 +28,7 @@ struct MenuItem {
   UINT_PTR id = 0;  // the sub-menu's handle for MF_POPUP
   std::u16string text;
   ULONG_PTR data = 0;
-  UINT state = 0;           // MFS_CHECKED
-  void* bitmap = nullptr;   // the item bitmap, not owned
+  void* bitmap = nullptr;  // the item bitmap, not owned
 };
 
 struct MenuRecord {
@@ -193,7 +192,6 @@ BOOL InsertMenuItemW(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOW
   if ((info->fMask & MIIM_STRING) && info->dwTypeData) made.text = info->dwTypeData;
   if (info->fMask & MIIM_ID) made.id = info->wID;
   if (info->fMask & MIIM_DATA) made.data = info->dwItemData;
-  if (info->fMask & MIIM_STATE) made.state = info->fState & MFS_CHECKED;
   if (info->fMask & MIIM_BITMAP) made.bitmap = info->hbmpItem;
   if ((info->fMask & MIIM_SUBMENU) && info->hSubMenu) {
     made.flags |= MF_POPUP;
@@ -222,7 +220,6 @@ BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOW* inf
   if (info->fMask & MIIM_SUBMENU)
     info->hSubMenu = (found.flags & MF_POPUP) ? reinterpret_cast<HMENU>(found.id) : nullptr;
   if (info->fMask & MIIM_DATA) info->dwItemData = found.data;
-  if (info->fMask & MIIM_STATE) info->fState = found.state;
   if (info->fMask & MIIM_BITMAP) info->hbmpItem = found.bitmap;
   if (info->fMask & MIIM_STRING) {
     if (info->dwTypeData && info->cch > 0) {
