@@ -80,7 +80,10 @@ KvPropertyInfo ListInfo(std::int32_t kind, const KVSVariant& values, DWORD flags
 // The scale pane as the drawing-scale display shows its text: journaled to "gate.scale".
 class PaneRecorder final : public KvPane {
  public:
-  void SetText(const WCHAR* text) override { kvs::testing::record("gate.scale", "pane", kvs::testing::text(text)); }
+  BOOL SetText(const ACHAR* text) override {
+    kvs::testing::record("gate.scale", "pane", kvs::testing::text(text));
+    return TRUE;
+  }
 };
 
 // Every list kind through the palette: value name, value type, value, entry names and values; then the

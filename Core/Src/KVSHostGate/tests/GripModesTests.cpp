@@ -21,6 +21,7 @@
 #include <Windows/Resources.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/ExchangeTesting.h>
+#include <Windows/Testing/Faults.h>
 #include <Windows/Testing/GdiPlusTesting.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/MenuTesting.h>
