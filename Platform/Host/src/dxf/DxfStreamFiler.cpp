@@ -1,5 +1,6 @@
 // A write-only DXF filer that encodes each group straight into a DXF file's text as the object files it.
 #include "dxf/DxfStreamFiler.h"
+#include "filer/DxfResbufWrite.h"
 
 #include <Host/AcDbXdata.h>
 
@@ -175,36 +176,7 @@ Acad::ErrorStatus DxfStreamFiler::writeBChunk(int groupCode, const ads_binary& v
 }
 
 Acad::ErrorStatus DxfStreamFiler::writeItem(const resbuf& rb) {
-  const int code = rb.restype;
-  switch (kvsDxfValueType(code)) {
-    case T::kText:
-    case T::kHandle:
-      return writeString(code, rb.resval.rstring);
-    case T::kPoint:
-      return writePoint3d(code, AcGePoint3d(rb.resval.rpoint[0], rb.resval.rpoint[1], rb.resval.rpoint[2]));
-    case T::kReal:
-      return writeDouble(code, rb.resval.rreal);
-    case T::kInt16:
-      return writeInt16(code, rb.resval.rint);
-    case T::kInt32:
-      return writeInt32(code, rb.resval.rlong);
-    case T::kInt64:
-      return writeInt64(code, rb.resval.mnInt64);
-    case T::kBool:
-      return writeBool(code, rb.resval.rint != 0);
-    case T::kBinary:
-      return writeBChunk(code, rb.resval.rbinary);
-    case T::kSoftPointerId:
-    case T::kHardPointerId:
-    case T::kSoftOwnershipId:
-    case T::kHardOwnershipId: {
-      AcDbObjectId id;
-      id.setFromOldId(rb.resval.rlname[0]);
-      return writeObjectId(code, id);
-    }
-    case T::kNone:
-      break;
-  }
+  if (const auto status = WriteResbufItem(*this, rb)) return *status;
   return Refuse();
 }
 
