@@ -3,6 +3,7 @@
 
 #include "Dimensions/KvDimScale.h"
 #include "Dimensions/KvDimensionPieces.h"
+#include "EntCvt/CEntCvt.h"
 #include "KVSHostGate/KvExplode.h"
 #include "KVSHostGate/KvGetEntityStyle.h"
 #include "Managers/CloseObject.h"
@@ -21,14 +22,6 @@ namespace {
 
 // The entry name of the dimension's association container.
 constexpr WCHAR kAssociationEntry[] = u"KV_XOBJECT1";
-
-
-// A host string copy taken over as a platform string and freed.
-KvsStringW TakeHostString(ACHAR* text) {
-  KvsStringW value(text ? text : u"");
-  if (text) acutDelString(text);
-  return value;
-}
 
 }  // namespace
 

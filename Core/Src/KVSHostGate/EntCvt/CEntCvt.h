@@ -238,6 +238,11 @@ AcDbObjectId FindLinetypeInFolder(const WCHAR* folder, const WCHAR* name, AcDbDa
 // Appends an entity to a space (a block table record); true when appended, id set to the entity's id.
 bool AddToSpace(AcDbEntity* entity, AcDbObjectId& id, const AcDbObjectId& spaceId);
 
+// The entity's layer name as a new host string (freed with acutDelString), or null.
+ACHAR* GetEntityLayerName(const AcDbEntity* entity);
+// A host string copy taken over as a platform string and freed; null gives "".
+KvsStringW TakeHostString(ACHAR* text);
+
 class AcDbMText;
 // True when the multiline text runs top to bottom: by its flow, or flowing by style with a vertical
 // style (the collector context's vertical flag).

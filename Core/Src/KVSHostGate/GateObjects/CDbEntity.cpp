@@ -31,13 +31,6 @@ constexpr std::int32_t kLineWeightUnknown = -4;
 // The bound host entity, opened; null when it is unbound or cannot be opened.
 using OpenedEntity = OpenedObject<AcDbEntity>;
 
-// A host string copy taken over as a platform string and freed.
-KvsStringW TakeHostString(ACHAR* text) {
-  KvsStringW value(text ? text : u"");
-  if (text) acutDelString(text);
-  return value;
-}
-
 // The database of the bound entity (null: the working database).
 AcDbDatabase* EntityDatabase(const KvsHostObjectId& id) {
   const AcDbObjectId hostId = id;
