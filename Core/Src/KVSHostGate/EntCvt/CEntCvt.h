@@ -250,5 +250,8 @@ bool MTextRunsVertically(const AcDbMText* pMT);
 // True for entities a user works with: not block begins, block ends and sequence ends, nor references
 // to anonymous or "_" blocks that are not dynamic.
 bool IsUserEntity(const AcDbObject* pObj);
+class ClassChain;
+// The same, answered from the object's classes already walked (classes made from pObj).
+bool IsUserEntity(const AcDbObject* pObj, const ClassChain& classes);
 // False for dimensions, hatches and custom entities whose platform object refuses joint placement.
 bool AcceptsJointPlacement(const AcDbEntity* pEnt);

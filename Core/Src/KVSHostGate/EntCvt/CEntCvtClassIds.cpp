@@ -178,10 +178,11 @@ GUID CEntCvt::QueryObjectClassID(const AcDbObject* pObj) {
 
 void kvs::gate::ResetClassIds() { TableSlot().reset(); }
 
-bool IsUserEntity(const AcDbObject* pObj) {
+bool IsUserEntity(const AcDbObject* pObj) { return IsUserEntity(pObj, ClassChain(pObj)); }
+
+bool IsUserEntity(const AcDbObject* pObj, const ClassChain& classes) {
   // Asked of every object the host appends or changes: one walk of its classes serves every test, and the
   // markers are the host's own classes, not looked up by name.
-  const ClassChain classes(pObj);
   const AcDbEntity* pEnt = classes.Cast<AcDbEntity>();
   if (!pEnt) return false;
   if (classes.IsKindOf(AcDbSequenceEnd::desc()) || classes.IsKindOf(AcDbBlockBegin::desc()) ||

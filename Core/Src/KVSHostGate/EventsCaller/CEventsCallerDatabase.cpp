@@ -174,7 +174,7 @@ void CEventsCaller::objectAppended(const AcDbDatabase* database, const AcDbObjec
     if (!id.isNull() && gpKvObjManager) {
       if (carrier)
         gpKvObjManager->OnObjectAppended(id, kModuleObject);
-      else if (IsUserEntity(object))
+      else if (IsUserEntity(object, classes))
         gpKvObjManager->OnObjectAppended(id, kUserObject);
     }
     if (carrier && carrier->dbObject()) carrier->dbObject()->onHostObjectAppended();
@@ -202,7 +202,7 @@ void CEventsCaller::objectModified(const AcDbDatabase* database, const AcDbObjec
   if (CarrierOf(object, classes)) {
     const kvsWorkID id = LinkedId(object->objectId());
     if (!id.isNull()) gpKvObjManager->OnDependency(kvsWorkID(), id, kModuleObject);
-  } else if (IsUserEntity(object)) {
+  } else if (IsUserEntity(object, classes)) {
     // An attribute changes as part of its block reference.
     const AcDbObjectId reported = classes.Cast<AcDbAttribute>() ? object->ownerId() : object->objectId();
     const kvsWorkID id = LinkedId(reported);
@@ -228,7 +228,7 @@ void CEventsCaller::objectErased(const AcDbDatabase*, const AcDbObject* object, 
   if (id.isNull()) return;
   if (CarrierOf(object, classes))
     gpKvObjManager->OnObjectErased(id, kModuleObject);
-  else if (IsUserEntity(object))
+  else if (IsUserEntity(object, classes))
     gpKvObjManager->OnObjectErased(id, kUserObject);
 }
 

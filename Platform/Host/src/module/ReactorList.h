@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace kvs::standin::host {
@@ -24,12 +25,23 @@ class ReactorList {
 
   template <class Call>
   void Notify(Call&& call) const {
+    // Every append and change notifies: a short list is copied on the stack rather than the heap.
+    const std::size_t count = m_reactors.size();
+    if (count == 0) return;
+    if (count <= kOnStack) {
+      Reactor* snapshot[kOnStack];
+      std::copy(m_reactors.begin(), m_reactors.end(), snapshot);
+      for (std::size_t i = 0; i < count; ++i)
+        if (Contains(snapshot[i])) call(*snapshot[i]);
+      return;
+    }
     const std::vector<Reactor*> snapshot = m_reactors;
     for (Reactor* reactor : snapshot)
       if (Contains(reactor)) call(*reactor);
   }
 
  private:
+  static constexpr std::size_t kOnStack = 8;
   std::vector<Reactor*> m_reactors;
 };
 
