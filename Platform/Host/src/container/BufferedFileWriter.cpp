@@ -12,6 +12,8 @@ namespace kvs::standin::host {
 namespace {
 
 constexpr std::size_t kChunk = std::size_t(1) << 20;
+// Most drawings are far smaller than a chunk: the buffer starts small and grows up to a chunk and a bit.
+constexpr std::size_t kFirstReserve = std::size_t(1) << 16;
 
 bool WriteAll(int fd, const unsigned char* data, std::size_t size) {
   while (size > 0) {
@@ -26,7 +28,7 @@ bool WriteAll(int fd, const unsigned char* data, std::size_t size) {
 
 }  // namespace
 
-BufferedFileWriter::BufferedFileWriter(int fd) : m_fd(fd), m_out(m_buffer) { m_buffer.reserve(kChunk + kChunk / 4); }
+BufferedFileWriter::BufferedFileWriter(int fd) : m_fd(fd), m_out(m_buffer) { m_buffer.reserve(kFirstReserve); }
 
 bool BufferedFileWriter::Spill() { return m_buffer.size() < kChunk ? m_ok : WriteBuffer(); }
 
