@@ -113,6 +113,15 @@ void Ask(const AcDbEntity* entity, int component, KVSVariant& value) {
   Store(value, Query(static_cast<const C*>(entity)), component);
 }
 
+// A shared query of a curve; the query's zero value for an entity that is no curve (the stand-in's 2D
+// and 3D polylines are plain entities).
+template <auto Query>
+void AskCurve(const AcDbEntity* entity, int component, KVSVariant& value) {
+  using C = typename QueryTraits<decltype(Query)>::Class;
+  const C* curve = C::cast(entity);
+  Store(value, curve ? Query(curve) : decltype(Query(curve)){}, component);
+}
+
 // A shared query of the entity through a converter.
 template <auto Query, auto Convert>
 void AskVia(const AcDbEntity* entity, int component, KVSVariant& value) {

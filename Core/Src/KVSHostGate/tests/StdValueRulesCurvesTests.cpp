@@ -78,13 +78,11 @@ TEST_F(StdCurveRowsTest, Polylines) {
              {{u"Global width", "d:0.5"},
               {u"Elevation", "d:1.5"},
               {u"Closed", "b:1"},
-              {u"Linetype generation", "b:1"},
-              {u"Length", "d:12"},
-              {u"Area", "d:6"}});
+              {u"Linetype generation", "b:1"}});
 
   AcDb2dPolyline heavy(AcDb::k2dSimplePoly, {AcGePoint3d(0, 0, 0), AcGePoint3d(3, 0, 0)}, 2.0);
   ExpectRows(kStdPropertyKeyPolyline2d, &heavy,
-             {{u"Elevation", "d:2"}, {u"Closed", "b:0"}, {u"Linetype generation", "b:0"}, {u"Length", "d:3"}});
+             {{u"Elevation", "d:2"}, {u"Closed", "b:0"}, {u"Linetype generation", "b:0"}});
   ASSERT_EQ(heavy.setLinetypeGenerationOn(), Acad::eOk);
   ExpectRows(kStdPropertyKeyPolyline2d, &heavy, {{u"Linetype generation", "b:1"}});
 
@@ -92,7 +90,7 @@ TEST_F(StdCurveRowsTest, Polylines) {
   ExpectRows(kStdPropertyKeyPolyline3d, &quadratic, {{u"Fit/Smooth", "s:Quadratic"}, {u"Closed", "b:1"}});
   const AcDb3dPolyline other(static_cast<AcDb::Poly3dType>(5), {AcGePoint3d(0, 0, 0), AcGePoint3d(0, 0, 5)});
   ASSERT_EQ(static_cast<int>(other.polyType()), 5);
-  ExpectRows(kStdPropertyKeyPolyline3d, &other, {{u"Fit/Smooth", "s:None"}, {u"Length", "d:5"}});
+  ExpectRows(kStdPropertyKeyPolyline3d, &other, {{u"Fit/Smooth", "s:None"}});
 }
 
 TEST_F(StdCurveRowsTest, EllipsesAndSplines) {

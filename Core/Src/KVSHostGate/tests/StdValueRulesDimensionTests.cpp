@@ -35,6 +35,7 @@ class StdDimensionRowsTest : public kvs::testing::gate::GateHostTest {
  protected:
   void SetUp() override {
     GateHostTest::SetUp();
+    KvHugeRadius::rxInit();
     StdPropertyMaps& maps = gPropertyState.stdMaps;
     FillNames(maps.linearUnitFormatNames,
               {u"Scientific", u"Decimal", u"Engineering", u"Architectural", u"Fractional", u"Desktop"});

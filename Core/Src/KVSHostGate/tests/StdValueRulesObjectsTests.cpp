@@ -85,7 +85,7 @@ TEST_F(StdObjectRowsTest, HatchTypePatternAndArea) {
               {u"Area", "d:11"}});
   ASSERT_EQ(hatch.setPattern(AcDbHatch::kUserDefined, u"_USER"), Acad::eOk);
   ExpectRows(kStdPropertyKeyHatch, &hatch, {{u"Type", "s:User defined"}});
-  ASSERT_EQ(hatch.setPattern(static_cast<AcDbHatch::HatchPatternType>(5), u"X"), Acad::eOk);
+  ASSERT_EQ(hatch.setPattern(AcDbHatch::kCustomDefined, u"X"), Acad::eOk);
   ExpectRows(kStdPropertyKeyHatch, &hatch, {{u"Type", "s:Custom"}});
 }
 

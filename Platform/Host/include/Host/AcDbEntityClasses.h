@@ -76,7 +76,7 @@ class KVS_HOST_API AcDbMLeader : public AcDbEntity {
 // kept), filed after the entity's part.
 namespace Mline {
 // Where the multiline's elements lie against its vertices.
-enum MlineJustification { kTop = 0, kZero = 1, kBottom = 2 };
+enum MlineJustification : int { kTop = 0, kZero = 1, kBottom = 2 };
 }  // namespace Mline
 class KVS_HOST_API AcDbMline : public AcDbEntity {
  public:
