@@ -16,13 +16,16 @@ using StdValueRule = void (*)(const AcDbEntity* entity, int component, KVSVarian
 // The coordinate form of a field: one row, or rows " X", " Y" (and " Z") in that order.
 enum class StdCoordinates : std::uint8_t { kScalar, kXY, kXYZ };
 
+// The rule of an entry without one: leaves the value as it is.
+inline void StdLeaveValue(const AcDbEntity*, int, KVSVariant&) {}
+
 // One entry of the table: English name, display name id, category id (0: none), kind, coordinate form
-// and value rule (null: the getter leaves the value as it is).
+// and value rule (StdValueRules.h).
 struct StdField {
   const WCHAR* name;
   std::uint32_t nameId;
   std::uint32_t categoryId;
   std::uint32_t kind;
   StdCoordinates coordinates;
-  StdValueRule rule = nullptr;
+  StdValueRule rule = &StdLeaveValue;
 };

@@ -7,6 +7,7 @@
 #include "Resources/GateStrings.h"
 #include "StartupTestSupport.h"
 
+#include <Host/AcDbCurves.h>
 #include <KvsIds.h>
 #include <KvxCtl/Testing/KvxCtlStringTesting.h>
 #include <Windows/Kernel.h>
@@ -175,10 +176,11 @@ TEST_F(StdPropertyTableTest, RowsPerKeyInRegistrationOrder) {
   std::set<StdPropertyGetter> getters;
   for (int i = 0; i < Maps().table.GetSize(); ++i) getters.insert(Maps().table[i].getter);
   EXPECT_EQ(getters.size(), 775u);
-  // Until the values are read, a getter leaves the value as it is.
+  // The first row, the General colour, reads the entity's colour word.
+  const AcDbLine line;
   KVSVariant value;
-  Maps().table[0].getter(nullptr, value);
-  EXPECT_EQ(value.GetType(), KVSVariant::kKvsEmpty);
+  Maps().table[0].getter(&line, value);
+  EXPECT_EQ(value.GetType(), KVSVariant::kKvsInt);
 }
 
 TEST_F(StdPropertyTableTest, RowsOfChosenKeys) {

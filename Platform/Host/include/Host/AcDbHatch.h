@@ -56,6 +56,8 @@ class KVS_HOST_API AcDbHatch : public AcDbEntity {
   // ---- Settings ----
   AcGePoint2d originPoint() const;
   Acad::ErrorStatus setOriginPoint(const AcGePoint2d& origin);
+  // The stand-in's hatches lie in the XY plane: the elevation of their plane is always 0.0.
+  double elevation() const { return 0.0; }
   HatchObjectType hatchObjectType() const;
   Acad::ErrorStatus setHatchObjectType(HatchObjectType type);
   bool isGradient() const { return hatchObjectType() == kGradientObject; }
@@ -107,6 +109,10 @@ class KVS_HOST_API AcDbHatch : public AcDbEntity {
   Acad::ErrorStatus setGradientShift(float shift);
 
   // ---- Loops ----
+  // The hatched area: the loops marked external or outermost add their area, the others (islands)
+  // take theirs away, never below 0. eInvalidInput without a loop; eNotImplementedYet for a loop given
+  // as edges, which the stand-in does not measure.
+  Acad::ErrorStatus getArea(double& area) const;
   int numLoops() const;
   // The loop's type; 0 for an index outside the loops.
   Adesk::Int32 loopTypeAt(int loopIndex) const;

@@ -73,6 +73,9 @@ class KVS_HOST_API AcDbPolyline : public AcDbCurve {
   Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
   double elevation() const;
   void setElevation(double elevation);
+  // Linetype generation across the vertices (off at first); kept in memory, not filed.
+  bool hasPlinegen() const { return m_data.plinegen; }
+  void setPlinegen(bool on);
   double thickness() const;
   Acad::ErrorStatus setThickness(double thickness);
 
@@ -122,6 +125,7 @@ class KVS_HOST_API AcDbPolyline : public AcDbCurve {
     double thickness = 0.0;
     double constantWidth = 0.0;
     bool closed = false;
+    bool plinegen = false;
   };
   const Vertex* VertexAt(unsigned int index) const;
   Vertex* WritableVertexAt(unsigned int index);

@@ -220,6 +220,10 @@ class KVS_HOST_API AcDb2dPolyline : public AcDbEntity {
   Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
   double elevation() const;
   Acad::ErrorStatus setElevation(double elevation);
+  // Linetype generation across the vertices (off at first); kept in memory, not filed.
+  bool isLinetypeGenerationOn() const { return m_data.linetypeGeneration; }
+  Acad::ErrorStatus setLinetypeGenerationOn();
+  Acad::ErrorStatus setLinetypeGenerationOff();
   double thickness() const;
   Acad::ErrorStatus setThickness(double thickness);
 
@@ -255,6 +259,7 @@ class KVS_HOST_API AcDb2dPolyline : public AcDbEntity {
     double thickness = 0.0;
     double defaultStartWidth = 0.0;
     double defaultEndWidth = 0.0;
+    bool linetypeGeneration = false;
   };
   Data m_data;
   mutable kvs::standin::host::VertexList m_vertices;

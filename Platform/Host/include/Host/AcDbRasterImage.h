@@ -77,6 +77,9 @@ class KVS_HOST_API AcDbRasterImage : public AcDbEntity {
   Adesk::Int8 contrast() const;
   Acad::ErrorStatus setFade(Adesk::Int8 value);
   Adesk::Int8 fade() const;
+  // Test control: the three levels as a damaged drawing may hold them, outside 0..100 too (the getters
+  // answer them as signed 8-bit values).
+  void kvsSetLevelsUnchecked(Adesk::Int8 brightness, Adesk::Int8 contrast, Adesk::Int8 fade);
 
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;

@@ -32,6 +32,8 @@ class KVS_HOST_API AcDbRegion : public AcDbEntity {
   bool isNull() const;
   // The face's area; eInvalidInput for an empty region.
   Acad::ErrorStatus getArea(double& area) const;
+  // The length of the face's boundary; eInvalidInput for an empty region.
+  Acad::ErrorStatus getPerimeter(double& perimeter) const;
   // The face's plane, its normal the region's; eInvalidInput for an empty region.
   Acad::ErrorStatus getPlane(AcGePlane& plane) const;
   AcGeVector3d normal() const;

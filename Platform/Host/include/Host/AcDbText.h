@@ -198,6 +198,11 @@ class KVS_HOST_API AcDbMText : public AcDbEntity {
   FlowDirection flowDirection() const { return m_data.flow; }
   // eInvalidInput outside kLtoR..kByStyle.
   Acad::ErrorStatus setFlowDirection(FlowDirection flow);
+  // How the line spacing applies: at least (1, the default) or exactly (2); kept in memory, not filed.
+  enum LineSpacingStyle { kAtLeast = 1, kExactly = 2 };
+  LineSpacingStyle lineSpacingStyle() const { return m_data.spacingStyle; }
+  // eInvalidInput for any other value.
+  Acad::ErrorStatus setLineSpacingStyle(LineSpacingStyle style);
   AcDbObjectId textStyle() const { return m_data.style; }
   Acad::ErrorStatus setTextStyle(AcDbObjectId style);
 
@@ -255,6 +260,7 @@ class KVS_HOST_API AcDbMText : public AcDbEntity {
     double height = 0.0, width = 0.0, lineSpacing = 1.0, frameHeight = 0.0;
     AttachmentPoint attachment = kTopLeft;
     FlowDirection flow = kLtoR;
+    LineSpacingStyle spacingStyle = kAtLeast;
     AcDbObjectId style;
     std::u16string contents;
     bool fillOn = false, useBackgroundColor = false;

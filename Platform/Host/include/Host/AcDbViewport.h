@@ -77,6 +77,21 @@ class KVS_HOST_API AcDbViewport : public AcDbEntity {
   bool isNonRectClipOn() const { return m_data.clipOn; }
   void setNonRectClipOn();
   void setNonRectClipOff();
+  // The view's back clip, front clip and front clip at the eye (all off at first; not filed).
+  bool isBackClipOn() const { return m_data.backClip; }
+  void setBackClipOn();
+  void setBackClipOff();
+  bool isFrontClipOn() const { return m_data.frontClip; }
+  void setFrontClipOn();
+  void setFrontClipOff();
+  bool isFrontClipAtEyeOn() const { return m_data.frontClipAtEye; }
+  void setFrontClipAtEyeOn();
+  void setFrontClipAtEyeOff();
+  // Whether the viewport holds layer property overrides (colour, linetype and the like of its own for
+  // some layer); the stand-in keeps only the state (off at first; not filed), which kvsSetLayerOverrides
+  // sets (needs write access once resident).
+  bool kvsHasLayerOverrides() const { return m_data.layerOverrides; }
+  void kvsSetLayerOverrides(bool has);
 
   // The viewport's number (CVPORT while it is current); 0 while off. Not filed.
   int number() const { return m_number; }
@@ -127,6 +142,8 @@ class KVS_HOST_API AcDbViewport : public AcDbEntity {
     StandardScaleType standardScale = kCustomScale;
     bool locked = false;
     ShadePlotType shadePlot = kAsDisplayed;
+    bool backClip = false, frontClip = false, frontClipAtEye = false;
+    bool layerOverrides = false;
   } m_data;
   int m_number = 0;
 };

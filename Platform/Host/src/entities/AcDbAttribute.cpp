@@ -62,6 +62,22 @@ Acad::ErrorStatus AcDbAttributeDefinition::setConstant(bool constant) {
   return SetIfValid(*this, true, m_constant, constant);
 }
 
+ACHAR* AcDbAttributeDefinition::prompt() const { return acutNewString(m_prompt.c_str()); }
+
+Acad::ErrorStatus AcDbAttributeDefinition::setPrompt(const ACHAR* prompt) {
+  return SetIfValid(*this, true, m_prompt, std::u16string(prompt ? prompt : u""));
+}
+
+Acad::ErrorStatus AcDbAttributeDefinition::setVerifiable(bool verifiable) {
+  return SetIfValid(*this, true, m_verifiable, verifiable);
+}
+
+Acad::ErrorStatus AcDbAttributeDefinition::setPreset(bool preset) { return SetIfValid(*this, true, m_preset, preset); }
+
+Acad::ErrorStatus AcDbAttributeDefinition::setLockPositionInBlock(bool locked) {
+  return SetIfValid(*this, true, m_lockPosition, locked);
+}
+
 Acad::ErrorStatus AcDbAttributeDefinition::dwgOutFields(AcDbDwgFiler* filer) const {
   return WriteAttributeData(*this, filer, m_tag, m_invisible);
 }
@@ -72,11 +88,16 @@ Acad::ErrorStatus AcDbAttributeDefinition::dwgInFields(AcDbDwgFiler* filer) {
 
 std::function<void()> AcDbAttributeDefinition::kvsEntitySnapshot() {
   std::function<void()> parent = AcDbText::kvsEntitySnapshot();
-  return [this, parent = std::move(parent), tag = m_tag, invisible = m_invisible, constant = m_constant] {
+  return [this, parent = std::move(parent), tag = m_tag, prompt = m_prompt, invisible = m_invisible,
+          constant = m_constant, verifiable = m_verifiable, preset = m_preset, lockPosition = m_lockPosition] {
     parent();
     m_tag = tag;
+    m_prompt = prompt;
     m_invisible = invisible;
     m_constant = constant;
+    m_verifiable = verifiable;
+    m_preset = preset;
+    m_lockPosition = lockPosition;
   };
 }
 
@@ -87,6 +108,18 @@ ACHAR* AcDbAttribute::tag() const { return acutNewString(m_tag.c_str()); }
 Acad::ErrorStatus AcDbAttribute::setTag(const ACHAR* tag) { return SetTag(*this, m_tag, tag); }
 
 Acad::ErrorStatus AcDbAttribute::setInvisible(bool invisible) { return SetIfValid(*this, true, m_invisible, invisible); }
+
+Acad::ErrorStatus AcDbAttribute::setConstant(bool constant) { return SetIfValid(*this, true, m_constant, constant); }
+
+Acad::ErrorStatus AcDbAttribute::setVerifiable(bool verifiable) {
+  return SetIfValid(*this, true, m_verifiable, verifiable);
+}
+
+Acad::ErrorStatus AcDbAttribute::setPreset(bool preset) { return SetIfValid(*this, true, m_preset, preset); }
+
+Acad::ErrorStatus AcDbAttribute::setLockPositionInBlock(bool locked) {
+  return SetIfValid(*this, true, m_lockPosition, locked);
+}
 
 AcDbMText* AcDbAttribute::getMTextAttribute() const {
   assertReadEnabled();
@@ -127,11 +160,16 @@ Acad::ErrorStatus AcDbAttribute::dwgInFields(AcDbDwgFiler* filer) {
 
 std::function<void()> AcDbAttribute::kvsEntitySnapshot() {
   std::function<void()> parent = AcDbText::kvsEntitySnapshot();
-  return [this, parent = std::move(parent), tag = m_tag, invisible = m_invisible, multiline = m_multiline,
+  return [this, parent = std::move(parent), tag = m_tag, invisible = m_invisible, constant = m_constant,
+          verifiable = m_verifiable, preset = m_preset, lockPosition = m_lockPosition, multiline = m_multiline,
           contents = m_contents] {
     parent();
     m_tag = tag;
     m_invisible = invisible;
+    m_constant = constant;
+    m_verifiable = verifiable;
+    m_preset = preset;
+    m_lockPosition = lockPosition;
     m_multiline = multiline;
     m_contents = contents;
   };

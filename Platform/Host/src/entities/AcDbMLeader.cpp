@@ -1,8 +1,9 @@
-// The multileader's scale and the leader's DIMSCALE and arrowhead.
+// The multileader's scale and the leader's style, dimension variables, arrowhead and spline flags.
 #include <Host/AcDbEntityClasses.h>
 #include <Host/AcDbFiler.h>
 
 #include "db/ObjectFiling.h"
+#include "dimstyle/DimValues.h"
 
 #include <cmath>
 
@@ -15,18 +16,67 @@ Acad::ErrorStatus AcDbMLeader::setScale(double scale) {
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbLeader::setDimscale(double scale) {
+namespace {
+
+using kvs::standin::host::DimKind;
+using kvs::standin::host::DimVar;
+
+// The kind of a variable, from the one table.
+constexpr DimKind KindOf(DimVar variable) {
+  switch (variable) {
+#define KVS_HOST_LEADER_KIND(NAME, stem, KIND, DEFAULT) \
+  case DimVar::NAME:                                    \
+    return DimKind::KIND;
+    KVS_HOST_DIM_VARIABLES(KVS_HOST_LEADER_KIND)
+#undef KVS_HOST_LEADER_KIND
+  }
+  return DimKind::Int;
+}
+
+// Whether the leader takes the value of the variable: as a dimension does, but DIMSCALE not below 0 and
+// any arrowhead id.
+template <DimVar V, class T>
+bool LeaderAccepts(const T& value) {
+  if constexpr (V == DimVar::DIMSCALE) {
+    if (!(value >= 0.0)) return false;
+  }
+  if constexpr (KindOf(V) == DimKind::Arrow)
+    return true;
+  else
+    return kvs::standin::host::DimAccepts<KindOf(V)>(value);
+}
+
+}  // namespace
+
+#define KVS_HOST_LEADER_DIM_DEFINE(NAME, stem)                                                           \
+  Acad::ErrorStatus AcDbLeader::setDim##stem(const decltype(kvs::standin::host::DimValues::stem)& value) { \
+    if (!objectId().isNull() && !isWriteEnabled()) return Acad::eNotOpenForWrite;                       \
+    if (!LeaderAccepts<DimVar::NAME>(value)) return Acad::eInvalidInput;                                \
+    assertWriteEnabled();                                                                               \
+    m_dimValues.stem = value;                                                                           \
+    return Acad::eOk;                                                                                   \
+  }
+KVS_HOST_LEADER_DIM_VARIABLES(KVS_HOST_LEADER_DIM_DEFINE)
+#undef KVS_HOST_LEADER_DIM_DEFINE
+
+Acad::ErrorStatus AcDbLeader::setDimensionStyle(const AcDbObjectId& styleId) {
   if (!objectId().isNull() && !isWriteEnabled()) return Acad::eNotOpenForWrite;
-  if (!std::isfinite(scale) || scale < 0.0) return Acad::eInvalidInput;
   assertWriteEnabled();
-  m_dimscale = scale;
+  m_dimensionStyle = styleId;
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbLeader::setDimldrblk(AcDbObjectId blockId) {
+Acad::ErrorStatus AcDbLeader::setToSplineLeader() {
   if (!objectId().isNull() && !isWriteEnabled()) return Acad::eNotOpenForWrite;
   assertWriteEnabled();
-  m_arrowBlock = blockId;
+  m_splined = true;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbLeader::setToStraightLeader() {
+  if (!objectId().isNull() && !isWriteEnabled()) return Acad::eNotOpenForWrite;
+  assertWriteEnabled();
+  m_splined = false;
   return Acad::eOk;
 }
 
@@ -46,8 +96,8 @@ Acad::ErrorStatus AcDbLeader::disableArrowHead() {
 
 Acad::ErrorStatus AcDbLeader::dwgOutFields(AcDbDwgFiler* filer) const {
   if (Acad::ErrorStatus status = AcDbCurve::dwgOutFields(filer); status != Acad::eOk) return status;
-  filer->writeDouble(m_dimscale);
-  filer->writeHardPointerId(m_arrowBlock);
+  filer->writeDouble(m_dimValues.scale);
+  filer->writeHardPointerId(m_dimValues.ldrblk);
   filer->writeBool(m_arrowHead);
   return filer->filerStatus();
 }
@@ -63,8 +113,8 @@ Acad::ErrorStatus AcDbLeader::dwgInFields(AcDbDwgFiler* filer) {
     filer->readBool(&arrowHead);
     if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
     if (!std::isfinite(scale) || scale < 0.0) return Unreadable(*filer);
-    m_dimscale = scale;
-    m_arrowBlock = arrowBlock;
+    m_dimValues.scale = scale;
+    m_dimValues.ldrblk = arrowBlock;
     m_arrowHead = arrowHead;
     return Acad::eOk;
   });

@@ -150,6 +150,10 @@ Acad::ErrorStatus AcDbMText::setFlowDirection(FlowDirection flow) {
   return SetIfValid(*this, ValidFlow(flow), m_data.flow, flow);
 }
 
+Acad::ErrorStatus AcDbMText::setLineSpacingStyle(LineSpacingStyle style) {
+  return SetIfValid(*this, style == kAtLeast || style == kExactly, m_data.spacingStyle, style);
+}
+
 Acad::ErrorStatus AcDbMText::setTextStyle(AcDbObjectId style) {
   return SetIfValid(*this, NullOrRecordOf(*this, style, AcDbTextStyleTableRecord::desc()), m_data.style, style);
 }

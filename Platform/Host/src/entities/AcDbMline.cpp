@@ -6,12 +6,29 @@
 #include "entities/EntitySupport.h"
 #include "rx/HostClass.h"
 
+#include <cmath>
+
 KVS_HOST_DEFINE_CLASS(AcDbMlineStyle, AcDbObject, u"MLINESTYLE")
 
 Acad::ErrorStatus AcDbMline::setStyle(const AcDbObjectId& styleId) {
   if (!objectId().isNull() && !isWriteEnabled()) return Acad::eNotOpenForWrite;
   assertWriteEnabled();
   m_style = styleId;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbMline::setScale(double scale) {
+  if (!objectId().isNull() && !isWriteEnabled()) return Acad::eNotOpenForWrite;
+  if (!std::isfinite(scale)) return Acad::eInvalidInput;
+  assertWriteEnabled();
+  m_scale = scale;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbMline::setJustification(Mline::MlineJustification justification) {
+  if (!objectId().isNull() && !isWriteEnabled()) return Acad::eNotOpenForWrite;
+  assertWriteEnabled();
+  m_justification = justification;
   return Acad::eOk;
 }
 

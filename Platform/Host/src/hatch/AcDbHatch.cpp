@@ -226,6 +226,44 @@ Acad::ErrorStatus AcDbHatch::setGradientShift(float shift) {
 
 int AcDbHatch::numLoops() const { return static_cast<int>(m_data.loops.size()); }
 
+namespace {
+
+// The area a closed polyline loop encloses: the polygon of its vertices plus, for each bulged edge, the
+// circular segment between the chord and the arc (outside the polygon for a bulge that turns the same way
+// as the loop).
+double PolylineLoopArea(const std::vector<AcGePoint2d>& vertices, const std::vector<double>& bulges) {
+  const std::size_t n = vertices.size();
+  double twice = 0.0, segments = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const AcGePoint2d& a = vertices[i];
+    const AcGePoint2d& b = vertices[(i + 1) % n];
+    twice += a.x * b.y - b.x * a.y;
+    const double bulge = i < bulges.size() ? bulges[i] : 0.0;
+    if (bulge == 0.0) continue;
+    const double chord = std::hypot(b.x - a.x, b.y - a.y);
+    const double angle = 4.0 * std::atan(std::fabs(bulge));
+    const double radius = chord / (2.0 * std::sin(angle / 2.0));
+    const double segment = radius * radius * (angle - std::sin(angle)) / 2.0;
+    segments += bulge > 0.0 ? segment : -segment;
+  }
+  return std::fabs(twice / 2.0 + segments);
+}
+
+}  // namespace
+
+Acad::ErrorStatus AcDbHatch::getArea(double& area) const {
+  assertReadEnabled();
+  if (m_data.loops.empty()) return Acad::eInvalidInput;
+  double total = 0.0;
+  for (const Loop& loop : m_data.loops) {
+    if (!loop.polyline) return Acad::eNotImplementedYet;
+    const double loopArea = PolylineLoopArea(loop.vertices, loop.bulges);
+    total += (loop.type & (kExternal | kOutermost)) ? loopArea : -loopArea;
+  }
+  area = total > 0.0 ? total : 0.0;
+  return Acad::eOk;
+}
+
 Adesk::Int32 AcDbHatch::loopTypeAt(int loopIndex) const {
   if (loopIndex < 0 || loopIndex >= numLoops()) return 0;
   return m_data.loops[static_cast<std::size_t>(loopIndex)].type;

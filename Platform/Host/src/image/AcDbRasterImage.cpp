@@ -144,6 +144,12 @@ Acad::ErrorStatus AcDbRasterImage::setBrightness(Adesk::Int8 value) {
 }
 Adesk::Int8 AcDbRasterImage::brightness() const { return m_data.brightness; }
 
+void AcDbRasterImage::kvsSetLevelsUnchecked(Adesk::Int8 brightness, Adesk::Int8 contrast, Adesk::Int8 fade) {
+  m_data.brightness = brightness;
+  m_data.contrast = contrast;
+  m_data.fade = fade;
+}
+
 Acad::ErrorStatus AcDbRasterImage::setContrast(Adesk::Int8 value) {
   if (!ValidLevel(value)) return Acad::eInvalidInput;
   assertWriteEnabled();

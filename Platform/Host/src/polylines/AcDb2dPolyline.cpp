@@ -111,6 +111,18 @@ Acad::ErrorStatus AcDb2dPolyline::setElevation(double elevation) {
   return Acad::eOk;
 }
 
+Acad::ErrorStatus AcDb2dPolyline::setLinetypeGenerationOn() {
+  assertWriteEnabled();
+  m_data.linetypeGeneration = true;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDb2dPolyline::setLinetypeGenerationOff() {
+  assertWriteEnabled();
+  m_data.linetypeGeneration = false;
+  return Acad::eOk;
+}
+
 double AcDb2dPolyline::thickness() const { return m_data.thickness; }
 
 Acad::ErrorStatus AcDb2dPolyline::setThickness(double thickness) {

@@ -156,6 +156,11 @@ void AcDbPolyline::setElevation(double elevation) {
   m_data.elevation = elevation;
 }
 
+void AcDbPolyline::setPlinegen(bool on) {
+  assertWriteEnabled();
+  m_data.plinegen = on;
+}
+
 double AcDbPolyline::thickness() const { return m_data.thickness; }
 
 Acad::ErrorStatus AcDbPolyline::setThickness(double thickness) {

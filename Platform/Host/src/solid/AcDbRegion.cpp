@@ -122,6 +122,18 @@ Acad::ErrorStatus AcDbRegion::getArea(double& area) const {
   });
 }
 
+Acad::ErrorStatus AcDbRegion::getPerimeter(double& perimeter) const {
+  assertReadEnabled();
+  TopoDS_Face face;
+  if (!FaceOf(m_body, face)) return Acad::eInvalidInput;
+  return solid::Guarded([&] {
+    GProp_GProps props;
+    BRepGProp::LinearProperties(face, props);
+    perimeter = props.Mass();
+    return Acad::eOk;
+  });
+}
+
 Acad::ErrorStatus AcDbRegion::getPlane(AcGePlane& plane) const {
   assertReadEnabled();
   TopoDS_Face face;

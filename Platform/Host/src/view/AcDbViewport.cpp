@@ -64,6 +64,20 @@ void AcDbViewport::setLocked() { SetIfValid(*this, true, m_data.locked, true); }
 
 void AcDbViewport::setUnlocked() { SetIfValid(*this, true, m_data.locked, false); }
 
+void AcDbViewport::setBackClipOn() { SetIfValid(*this, true, m_data.backClip, true); }
+
+void AcDbViewport::setBackClipOff() { SetIfValid(*this, true, m_data.backClip, false); }
+
+void AcDbViewport::setFrontClipOn() { SetIfValid(*this, true, m_data.frontClip, true); }
+
+void AcDbViewport::setFrontClipOff() { SetIfValid(*this, true, m_data.frontClip, false); }
+
+void AcDbViewport::setFrontClipAtEyeOn() { SetIfValid(*this, true, m_data.frontClipAtEye, true); }
+
+void AcDbViewport::setFrontClipAtEyeOff() { SetIfValid(*this, true, m_data.frontClipAtEye, false); }
+
+void AcDbViewport::kvsSetLayerOverrides(bool has) { SetIfValid(*this, true, m_data.layerOverrides, has); }
+
 Acad::ErrorStatus AcDbViewport::setViewTarget(const AcGePoint3d& target) {
   return SetIfValid(*this, Finite(target), m_data.viewTarget, target);
 }
