@@ -214,8 +214,14 @@ struct IKvDocumentParams : public virtual IKvObject {
     value.SetType(KVSVariant::kKvsEmpty);
     return E_NOTIMPL;
   }
-  virtual HRESULT _paramsSlot2() { return E_NOTIMPL; }
-  virtual HRESULT _paramsSlot3() { return E_NOTIMPL; }
+  // 2: makes the parameters' options window as a child of parent into window (null when none is
+  // made); 3: closes it. The window tells its parent of a change with message 0x809 and applies the
+  // changes on message 0x808. Default: E_NOTIMPL, no window.
+  virtual HRESULT CreateOptionsWindow(HWND /*parent*/, HWND* window) {
+    if (window) *window = nullptr;
+    return E_NOTIMPL;
+  }
+  virtual HRESULT CloseOptionsWindow() { return E_NOTIMPL; }
   virtual HRESULT _paramsSlot4() { return E_NOTIMPL; }
   virtual HRESULT _paramsSlot5() { return E_NOTIMPL; }
   virtual HRESULT _paramsSlot6() { return E_NOTIMPL; }

@@ -1,25 +1,32 @@
-// The options page row and its default.
+// The options page row and the module's page object.
 #include "EventsCaller/OptionsPage.h"
 
-#include <Host/AcUiTab.h>
-
-#include <memory>
+#include "EventsCaller/CExTabOptionsDialog.h"
+#include "KVSHostGate/ModuleSlot.h"
 
 namespace {
 
-// The default page: made on first use, destroyed with the module's objects.
-std::unique_ptr<CAdUiTabChildDialog>& DefaultPage() {
-  static std::unique_ptr<CAdUiTabChildDialog> page;
-  return page;
-}
+ModuleSlot<CExTabOptionsDialog> gOptionsPageSlot;
+bool gOptionsPageMade = false;
 
-CAdUiTabChildDialog* EmptyPage() {
-  if (!DefaultPage()) DefaultPage() = std::make_unique<CAdUiTabChildDialog>();
-  return DefaultPage().get();
-}
+CAdUiTabChildDialog* PageOfModule() { return ModuleOptionsPage(); }
 
 }  // namespace
 
-constinit WiringRow<CAdUiTabChildDialog*()> OptionsPage(&EmptyPage);
+constinit WiringRow<CAdUiTabChildDialog*()> OptionsPage(&PageOfModule);
 
-void DestroyDefaultOptionsPage() { DefaultPage().reset(); }
+void MakeOptionsPage() {
+  if (gOptionsPageMade) return;
+  gOptionsPageSlot.Make();
+  gOptionsPageMade = true;
+}
+
+void DestroyOptionsPage() {
+  if (!gOptionsPageMade) return;
+  gOptionsPageMade = false;
+  // A page the host still shows goes with its object.
+  if (gOptionsPageSlot.m_object.GetSafeHwnd()) gOptionsPageSlot.m_object.DestroyWindow();
+  gOptionsPageSlot.Destroy();
+}
+
+CExTabOptionsDialog* ModuleOptionsPage() { return gOptionsPageMade ? &gOptionsPageSlot.m_object : nullptr; }

@@ -124,6 +124,7 @@ void AttachModuleObjects(unsigned groups) {
   gScaleStateSlot.Make();
   gGripStateSlot.Make();
   MakeTabManager();
+  MakeOptionsPage();
   MakeConstructionCircleRequest();
   MakeContextMenus();
   gSuperMonitorSlot.Make();
@@ -140,6 +141,7 @@ void DetachModuleObjects() {
     gSuperMonitorSlot.Destroy();
     DestroyContextMenus();
     DestroyConstructionCircleRequest();
+    DestroyOptionsPage();
     // Dropping the containers releases the clients and objects their items hold.
     DestroyTabManager();
     gGripStateSlot.Destroy();
@@ -169,7 +171,6 @@ void DetachModuleObjects() {
     gTransManagerSlot.Destroy();
   }
   if (data) gEventsCallerSlot.Destroy();
-  DestroyDefaultOptionsPage();
   gGroups = 0;
   gAttached = false;
 }

@@ -1,17 +1,10 @@
 // The tab command rows and their entry points.
 #include "Palette/TabCommandRows.h"
 
-#include "Commands/OwnCommands.h"
+#include "Palette/TabCommands.h"
 
-namespace {
-
-void ReportTabs(void*) { ReportCommandCall(u"Tabs"); }
-void ReportTabs2(void*) { ReportCommandCall(u"Tabs2"); }
-
-}  // namespace
-
-constinit WiringRow<void(void*)> TabsCommand(&ReportTabs);
-constinit WiringRow<void(void*)> Tabs2Command(&ReportTabs2);
+constinit WiringRow<void(void*)> TabsCommand(&ToggleTabSetsCommand);
+constinit WiringRow<void(void*)> Tabs2Command(&ManagePaletteCommand);
 
 void KvTabsCommand(void* argument) { TabsCommand(argument); }
 void KvTabs2Command(void* argument) { Tabs2Command(argument); }

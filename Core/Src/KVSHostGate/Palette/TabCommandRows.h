@@ -1,5 +1,5 @@
-// The tab manager's commands: "Tabs" (also run as "Browser" or "Manager") and "Tabs2". Wiring rows
-// until the tab commands supply their bodies; the defaults only report the call to the debugger output.
+// The tab manager's commands: "Tabs" (also run as "Browser" or "Manager") and "Tabs2". Wiring rows whose
+// bodies are the tab commands (Palette/TabCommands.h); tests replace them for a while.
 #pragma once
 
 #include "KVSHostGate/WiringRow.h"

@@ -2,6 +2,7 @@
 #include "Resources/GateStrings.h"
 
 #include <Windows/Controls.h>
+#include <Windows/Dialogs.h>
 #include <Windows/WindowPos.h>
 
 #include <iterator>
@@ -126,6 +127,22 @@ const StringResource kGateStrings[] = {
     {IDS_GET_SCALE_TIP, LANG_RUSSIAN_RU, u"Взять текущий масштаб с объекта"},
     {IDS_MODEL_UNITS, LANG_ENGLISH_US, u"Model units: %s"},
     {IDS_MODEL_UNITS, LANG_RUSSIAN_RU, u"Единицы модели: %s"},
+    // The tab commands' prompts and keyword setups; the Russian keyword words differ, their global words not.
+    {IDS_TABS_KEYWORDS, LANG_ENGLISH_US, u"2;%i;-1;500/Show all/S;501/Hide all/H"},
+    {IDS_TABS_KEYWORDS, LANG_RUSSIAN_RU, u"2;%i;-1;500/Показать все/S;501/Скрыть все/H"},
+    {IDS_TABS_PROMPT, LANG_ENGLISH_US, u"Select tab to toggle"},
+    {IDS_TABS_PROMPT, LANG_RUSSIAN_RU, u"Выберите вкладку для переключения"},
+    {IDS_PALETTE_NAME_PROMPT, LANG_ENGLISH_US, u"Type palette name"},
+    {IDS_PALETTE_NAME_PROMPT, LANG_RUSSIAN_RU, u"Введите имя палитры"},
+    {IDS_PALETTE_OPERATION_PROMPT, LANG_ENGLISH_US, u"Select operation"},
+    {IDS_PALETTE_OPERATION_PROMPT, LANG_RUSSIAN_RU, u"Выберите операцию"},
+    {IDS_PALETTE_OPERATIONS, LANG_ENGLISH_US, u"1;1;0\nHide\nHide\n;1\nShow\nShow\n;2\nJoin\nJoin\n;3\nsEparate\nsEparate"},
+    {IDS_PALETTE_OPERATIONS, LANG_RUSSIAN_RU,
+     u"1;1;0\nСкрыть\nHide\n;1\nПоказать\nShow\n;2\nОбъединить\nJoin\n;3\nРазделить\nsEparate"},
+    {IDS_PALETTE_SET_PROMPT, LANG_ENGLISH_US, u"Type palette set name"},
+    {IDS_PALETTE_SET_PROMPT, LANG_RUSSIAN_RU, u"Введите имя набора палитр"},
+    {IDS_PALETTE_NOT_FOUND, LANG_ENGLISH_US, u"Palette \"%s\" not found\n"},
+    {IDS_PALETTE_NOT_FOUND, LANG_RUSSIAN_RU, u"Палитра \"%s\" не найдена\n"},
 };
 
 // Dialog 1004: the scale bar's child dialog with its drop-down combo box of scale names.
@@ -135,6 +152,8 @@ const DialogItemResource kScaleDialogItems[] = {
 const DialogResource kGateDialogs[] = {
     {IDD_SCALE_DIALOG, LANG_ENGLISH_US, u"", WS_CHILD, 0, 0, 101, 17, kScaleDialogItems, std::size(kScaleDialogItems),
      u"Microsoft Sans Serif", 8},
+    // Dialog 1007: the options page, an empty child the platform's options window fills.
+    {IDD_OPTIONS_PAGE, LANG_ENGLISH_US, u"", WS_CHILD | DS_CONTROL, 0, 0, 320, 240, nullptr, 0, u"MS Shell Dlg", 8},
 };
 
 }  // namespace

@@ -55,6 +55,13 @@ enum GateStringId : UINT {
   IDS_SELECT_OBJECT = 32966,    // the entity monitor's default prompt of a single selection
   IDS_INVALID_LAYER_NAME = 32968,  // a format with the refused layer name
   IDS_INVALID_KEYWORD = 32975,  // printed when a keyword prompt gets a word that is no keyword
+  IDS_TABS_KEYWORDS = 32989,      // "Tabs"' keyword setup, a format with the default keyword's id
+  IDS_TABS_PROMPT = 32990,
+  IDS_PALETTE_NAME_PROMPT = 32992,
+  IDS_PALETTE_OPERATION_PROMPT = 32993,
+  IDS_PALETTE_OPERATIONS = 32994,  // "Tabs2"' keyword setup of Hide, Show, Join and sEparate
+  IDS_PALETTE_SET_PROMPT = 32995,
+  IDS_PALETTE_NOT_FOUND = 32996,   // a format with the name not found
 };
 
 // The module's strings in 1033 and 1049, static data for RegisterStringTable.
@@ -64,6 +71,8 @@ std::size_t GateStringCount();
 // The scale dialog's template: a child dialog with the drop-down combo box of scale names.
 inline constexpr UINT IDD_SCALE_DIALOG = 1004;
 inline constexpr int IDC_SCALE_COMBO = 6007;
+// The options page's template: an empty child page.
+inline constexpr UINT IDD_OPTIONS_PAGE = 1007;
 
 // Registers the module's resources (its string table and dialog templates) under its instance handle,
 // as the module's attach does; Unregister forgets them at detach. A null handle is ignored.

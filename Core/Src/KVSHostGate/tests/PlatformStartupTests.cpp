@@ -38,6 +38,8 @@
 #include "StyleManagerScope.h"
 #include "SuperMonitor/EditCommands.h"
 #include "SuperMonitor/SmoothZoomCommand.h"
+#include "TabPromptMonitor.h"
+#include "ToolWindowSample.h"
 #include "Styles/StyleTables.h"
 
 #include <KT/KT.h>
@@ -306,6 +308,35 @@ TEST_F(StartupTest, EveryOwnCommandReachesItsHandlerByName) {
     EXPECT_EQ(gpKvCommandRegistry->FindCommand(twin, true)->m_pHandler,
               gpKvCommandRegistry->FindCommand(u"Perp", true)->m_pHandler);
   ResetPlatformStartup();
+}
+
+// The tab rows keep the tab commands as their bodies: each name prompts through the context's monitor.
+TEST_F(StartupTest, TabRowsRunTheTabCommands) {
+  using kvs::testing::gate::SampleToolWindow;
+  using kvs::testing::gate::TabPromptMonitor;
+  for (const std::int32_t product : {1, 8}) {
+    SCOPED_TRACE(product);
+    DestroyCommandRegistry();
+    CreateCommandRegistry();
+    kvs::testing::kvtyp::context().setProductCode(product);
+    KVSInit();
+    SampleToolWindow window(u"w");
+    ASSERT_EQ(gAcadTabManager.AddTab(&window, u"W", 0, nullptr), S_OK);
+    TabPromptMonitor::Install();
+    for (const char16_t* name : {u"Tabs", product == 8 ? u"Manager" : u"Browser", u"Tabs2"}) {
+      kvsCmd* record = gpKvCommandRegistry->FindCommand(name, true);
+      ASSERT_NE(record, nullptr) << kvs::testing::text(name);
+      record->Run(nullptr);
+    }
+    TabPromptMonitor::Uninstall();
+    std::vector<std::string> prompts;
+    for (const std::string& call : TabPromptMonitor::calls)
+      if (call.rfind("Prompt ", 0) == 0) prompts.push_back(call);
+    EXPECT_EQ(prompts, (std::vector<std::string>{"Prompt Select tab to toggle", "Prompt Select tab to toggle",
+                                                 "Prompt Type palette name"}));
+    gAcadTabManager.ShutdownTabManager();
+    ResetPlatformStartup();
+  }
 }
 
 TEST_F(StartupTest, ProductsModulesAndSettingsSteerInit) {

@@ -5,7 +5,8 @@
 // journaled to "host.ui" as "registerExtendedTab <application>|<dialog>" and "InitAcUiDLL"; a tab added
 // through the manager as "addTab <dialog>|<resource id>|<name>". The options dialog opens only when a
 // test asks (kvs::testing::host::openOptionsDialog, Host/Testing/AppTesting.h): it sends kInitDialogMsg
-// with a fresh manager to every loaded application and answers the tabs added.
+// with a fresh manager to every loaded application and answers the tabs added; a test shows an added
+// page with kvs::testing::host::OptionsPageSession.
 #pragma once
 
 #include <Host/AcBase.h>
@@ -15,7 +16,8 @@
 #include <string>
 #include <vector>
 
-// The base of an application's page in a host dialog.
+// The base of an application's page in a host dialog. The host dialog calls the page callbacks: the
+// tab shown or left, then the dialog's Cancel, OK, Help and Apply, in that table order.
 class KVS_HOST_API CAdUiTabChildDialog : public CDialog {
  public:
   // resources: the module holding the page's template (null: the resource handle when it is made).
@@ -23,8 +25,30 @@ class KVS_HOST_API CAdUiTabChildDialog : public CDialog {
   ~CAdUiTabChildDialog() override;
   HINSTANCE ResourceInstance() const { return m_resources; }
 
+  // The page became the shown tab (TRUE) or another tab was shown (FALSE).
+  virtual void OnTabActivation(BOOL /*active*/) {}
+  // Another tab is about to be shown: TRUE lets it.
+  virtual BOOL OnTabChanging() { return TRUE; }
+  virtual void OnMainDialogCancel() {}
+  virtual void OnMainDialogOK() {}
+  // TRUE when the page gave its help.
+  virtual BOOL OnMainDialogHelp() { return FALSE; }
+  virtual void OnMainDialogApply() {}
+
+  // The page has changes to apply (the host enables its Apply button).
+  void SetDirty(BOOL dirty) { m_dirty = dirty; }
+  BOOL IsDirty() const { return m_dirty; }
+
  private:
   HINSTANCE m_resources;
+  BOOL m_dirty = FALSE;
+};
+
+// The page base of the host's user-interface library.
+class KVS_HOST_API CAcUiTabChildDialog : public CAdUiTabChildDialog {
+ public:
+  explicit CAcUiTabChildDialog(CWnd* parent = nullptr, HINSTANCE resources = nullptr)
+      : CAdUiTabChildDialog(parent, resources) {}
 };
 
 // One tab an application added.

@@ -3,6 +3,8 @@
 #include <Host/Testing/AppTesting.h>
 
 #include <MFC/AfxResource.h>
+#include <Windows/User.h>
+#include <Windows/WindowPos.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
@@ -70,6 +72,63 @@ std::vector<kvsExtendedTab> openOptionsDialog(std::u16string_view dialogName) {
   for (const auto& application : kvs::standin::host::loadedApplications())
     kvs::standin::host::sendApplicationMessage(application.appId, AcRx::kInitDialogMsg, &manager);
   return manager.kvsTabs();
+}
+
+OptionsPageSession::OptionsPageSession(const kvsExtendedTab& tab, int width, int height)
+    : m_page(tab.dialog), m_dialog(new CWnd) {
+  const RECT frame{100, 100, 100 + width, 100 + height};
+  m_dialog->CreateEx(0, nullptr, u"Options", WS_POPUP | WS_VISIBLE, frame, nullptr, 0);
+  if (!m_page || !m_dialog->GetSafeHwnd()) return;
+  const HINSTANCE previous = AfxGetResourceHandle();
+  AfxSetResourceHandle(tab.instance);
+  if (m_page->Create(tab.dialogId, m_dialog)) {
+    m_page->MoveWindow(0, 0, width, height);
+    m_page->ShowWindow(SW_SHOW);
+    m_page->OnTabActivation(TRUE);
+  }
+  AfxSetResourceHandle(previous);
+}
+
+OptionsPageSession::~OptionsPageSession() {
+  destroy();
+  if (m_dialog->GetSafeHwnd()) m_dialog->DestroyWindow();
+  delete m_dialog;
+}
+
+bool OptionsPageSession::shown() const { return m_page && m_page->GetSafeHwnd(); }
+
+HWND OptionsPageSession::dialogWindow() const { return m_dialog->GetSafeHwnd(); }
+
+void OptionsPageSession::resize(int width, int height) {
+  if (shown()) m_page->MoveWindow(0, 0, width, height);
+}
+
+BOOL OptionsPageSession::switchAway() {
+  if (!shown() || !m_page->OnTabChanging()) return FALSE;
+  m_page->OnTabActivation(FALSE);
+  return TRUE;
+}
+
+void OptionsPageSession::switchBack() {
+  if (shown()) m_page->OnTabActivation(TRUE);
+}
+
+void OptionsPageSession::pressCancel() {
+  if (shown()) m_page->OnMainDialogCancel();
+}
+
+void OptionsPageSession::pressOK() {
+  if (shown()) m_page->OnMainDialogOK();
+}
+
+BOOL OptionsPageSession::pressHelp() { return shown() ? m_page->OnMainDialogHelp() : FALSE; }
+
+void OptionsPageSession::pressApply() {
+  if (shown()) m_page->OnMainDialogApply();
+}
+
+void OptionsPageSession::destroy() {
+  if (shown()) m_page->DestroyWindow();
 }
 
 std::vector<ExtendedTabRegistration> extendedTabRegistrations() { return State().registrations; }

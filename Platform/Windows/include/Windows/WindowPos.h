@@ -100,6 +100,16 @@ struct NMHDR {
   UINT code;
 };
 
+// What WM_HELP's lParam points at; an empty record is all zeros but its size.
+struct HELPINFO {
+  UINT cbSize;
+  int iContextType;
+  int iCtrlId;
+  HANDLE hItemHandle;
+  DWORD_PTR dwContextId;
+  POINT MousePos;
+};
+
 // ---- Geometry and z-order ----------------------------------------------------------------------
 inline constexpr UINT SWP_NOSIZE = 0x0001;
 inline constexpr UINT SWP_NOMOVE = 0x0002;

@@ -22,6 +22,37 @@ KVS_HOST_API void unloadApplication(void* appId);
 // load order; answers the tabs they added, in order.
 KVS_HOST_API std::vector<kvsExtendedTab> openOptionsDialog(std::u16string_view dialogName = u"OptionsDialog");
 
+// One added page shown in the host dialog: the dialog's window (a top-level window of the given client
+// size) is made and the page created as its child from the tab's template, with the resource handle
+// switched to the tab's module for the creation. The destructor destroys the page and the dialog.
+class KVS_HOST_API OptionsPageSession {
+ public:
+  explicit OptionsPageSession(const kvsExtendedTab& tab, int width = 400, int height = 300);
+  ~OptionsPageSession();
+  OptionsPageSession(const OptionsPageSession&) = delete;
+  OptionsPageSession& operator=(const OptionsPageSession&) = delete;
+
+  // Whether the page's window exists.
+  bool shown() const;
+  HWND dialogWindow() const;
+  // The page's window is sized to width x height (it gets WM_SIZE).
+  void resize(int width, int height);
+  // Another tab is shown (OnTabChanging, then OnTabActivation FALSE), or this one again (TRUE).
+  BOOL switchAway();
+  void switchBack();
+  // The dialog's buttons.
+  void pressCancel();
+  void pressOK();
+  BOOL pressHelp();
+  void pressApply();
+  // Destroys the page's window (the dialog closes); the object stays the application's.
+  void destroy();
+
+ private:
+  CAdUiTabChildDialog* m_page;
+  CWnd* m_dialog;
+};
+
 // acedRegisterExtendedTab calls since the reset: {application, dialog}, in order.
 struct ExtendedTabRegistration {
   std::u16string application;

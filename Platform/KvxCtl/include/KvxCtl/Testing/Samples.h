@@ -375,6 +375,20 @@ class KVS_KVXCTL_API TestDocumentParams : public IKvDocumentParams, public IKvDo
   HRESULT GetLayerDefinition(const WCHAR* name, KvsLayerDefinition& definition) override;
 
   void setLayerDefinition(const std::u16string& name, const KvsLayerDefinition& definition);
+
+  // The options window: a child of parent that journals what it is sent to "kvxctl.options"
+  // ("WM_SIZE <width> <height>", "WM_COMMAND <id>", "WM_HELP <record size>", "Apply" for 0x808) and
+  // "Show <0|1>" when shown or hidden. S_OK with the window; E_FAIL and no window while refused, for a
+  // null parent or while one is open.
+  HRESULT CreateOptionsWindow(HWND parent, HWND* window) override;
+  // Destroys the window (journaled "Close"): S_OK; S_FALSE when none is open.
+  HRESULT CloseOptionsWindow() override;
+  HWND optionsWindow() const { return m_optionsWindow; }
+  void setOptionsWindowRefused(bool refused) { m_optionsRefused = refused; }
+  // The window tells its parent of a change (message 0x809); the parent's answer, 0 without a window.
+  LRESULT notifyOptionsChanged();
+  ~TestDocumentParams() override;
+
   // Runs inside GetLayerDefinition with the name asked for, so a test sees the caller's state then.
   std::function<void(const std::u16string&)> onLayerDefinition;
 
@@ -398,6 +412,8 @@ class KVS_KVXCTL_API TestDocumentParams : public IKvDocumentParams, public IKvDo
   IKvDocument* m_document = nullptr;
   DWORD m_lastFlags = 0;
   DWORD m_lastSetMask = 0;
+  HWND m_optionsWindow = nullptr;
+  bool m_optionsRefused = false;
 };
 
 // TestDocumentParams' factory: a new object, its reference count 0.
