@@ -1,17 +1,14 @@
-// The host's surface base and its NURBS surface, held as data over GeoCore's NURBS surface: degrees,
-// properties, control point counts, control points (u varies fastest), weights, both knot vectors and
-// the reversed-normal flag. Nothing evaluates a surface here.
+// The host's NURBS surface over GeoCore's NURBS surface data: degrees, properties, control point
+// counts, control points (u varies fastest), weights, both knot vectors and the reversed-normal flag.
+// It evaluates through GeoCore (the normal is du × dv); a definition that is no surface evaluates to
+// nothing (kvsEvaluate false, evalPoint the origin).
 #pragma once
 
 #include <GeoCore/GeNurbSurface.h>
 #include <Host/AcGeNurbCurve.h>
+#include <Host/AcGeSurface.h>
 
-class AcGeSurface : public AcGeEntity3d {
- protected:
-  AcGeSurface() = default;
-};
-
-class AcGeNurbSurface : public AcGeSurface {
+class KVS_HOST_API AcGeNurbSurface : public AcGeSurface {
  public:
   using Value = kvs::standin::GeNurbSurface<kvs::standin::AcGeTag>;
 
@@ -37,8 +34,8 @@ class AcGeNurbSurface : public AcGeSurface {
   int numControlPointsInU() const { return m_value.numControlPointsInU(); }
   int numControlPointsInV() const { return m_value.numControlPointsInV(); }
   bool isRational() const { return m_value.isRational(); }
-  bool isNormalReversed() const { return m_value.isNormalReversed(); }
-  AcGeNurbSurface& reverseNormal() {
+  bool isNormalReversed() const override { return m_value.isNormalReversed(); }
+  AcGeNurbSurface& reverseNormal() override {
     m_value.reverseNormal();
     return *this;
   }
@@ -47,6 +44,11 @@ class AcGeNurbSurface : public AcGeSurface {
   AcGe::EntityId type() const override { return AcGe::kNurbSurface; }
   bool isKindOf(AcGe::EntityId kind) const override { return kind == AcGe::kNurbSurface || AcGeSurface::isKindOf(kind); }
   AcGeEntity3d* copy() const override { return new AcGeNurbSurface(*this); }
+  AcGePoint2d paramOf(const AcGePoint3d& point, const AcGeTol& tol = AcGeContext::gTol) const override;
+  // The knot intervals [knot(degree), knot(count)] of a valid definition; unset otherwise.
+  void getEnvelope(AcGeInterval& intervalU, AcGeInterval& intervalV) const override;
+  bool kvsEvaluate(const AcGePoint2d& param, AcGePoint3d& point, AcGeVector3d& du, AcGeVector3d& dv,
+                   AcGeVector3d& normal) const override;
 
  private:
   Value m_value;
