@@ -4,7 +4,6 @@
 #include <Host/AcGeExternalCurve3d.h>
 #include <Host/AcGeSurfaces.h>
 #include <Host/Testing/SolidTesting.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,8 +22,8 @@ const double kHalf = std::sqrt(0.5);
 
 ::testing::AssertionResult Near(const AcGePoint3d& a, const AcGePoint3d& b, double tol = 1e-9) {
   if (a.distanceTo(b) <= tol) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
-                                       << ", " << b.z << ")";
+  return ::testing::AssertionFailure()
+         << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y << ", " << b.z << ")";
 }
 ::testing::AssertionResult Near(const AcGeVector3d& a, const AcGeVector3d& b, double tol = 1e-9) {
   return Near(AcGePoint3d::kOrigin + a, AcGePoint3d::kOrigin + b, tol);
@@ -63,36 +62,101 @@ struct SurfaceCase {
 TEST(HostGeSurface, EachKindEvaluatesWithItsNormalAndFindsTheNearestPoint) {
   const AcGeInterval height(0.0, 4.0);
   const std::vector<SurfaceCase> cases = {
-      {"plane", [] { return new AcGePlaneSurface(AcGePoint3d(1, 2, 3), AcGeVector3d::kZAxis); }, AcGe::kPlane, {2, 3},
-       {3, 5, 3}, {0, 0, 1}, {5, 5, 9}, {5, 5, 3}},
+      {"plane",
+       [] { return new AcGePlaneSurface(AcGePoint3d(1, 2, 3), AcGeVector3d::kZAxis); },
+       AcGe::kPlane,
+       {2, 3},
+       {3, 5, 3},
+       {0, 0, 1},
+       {5, 5, 9},
+       {5, 5, 3}},
       {"sphere",
-       [] { return new AcGeSphere(2, AcGePoint3d(1, 1, 1), AcGeVector3d::kZAxis, AcGeVector3d::kXAxis, -kPi / 2, kPi / 2, 0, 2 * kPi); },
-       AcGe::kSphere, {0, 0}, {3, 1, 1}, {1, 0, 0}, {1, 1, 10}, {1, 1, 3}},
+       [] {
+         return new AcGeSphere(2, AcGePoint3d(1, 1, 1), AcGeVector3d::kZAxis, AcGeVector3d::kXAxis, -kPi / 2,
+                               kPi / 2, 0, 2 * kPi);
+       },
+       AcGe::kSphere,
+       {0, 0},
+       {3, 1, 1},
+       {1, 0, 0},
+       {1, 1, 10},
+       {1, 1, 3}},
       {"sphere, equator at a quarter turn",
-       [] { return new AcGeSphere(2, AcGePoint3d(1, 1, 1), AcGeVector3d::kZAxis, AcGeVector3d::kXAxis, -kPi / 2, kPi / 2, 0, 2 * kPi); },
-       AcGe::kSphere, {0, kPi / 2}, {1, 3, 1}, {0, 1, 0}, {-5, 1, 1}, {-1, 1, 1}},
+       [] {
+         return new AcGeSphere(2, AcGePoint3d(1, 1, 1), AcGeVector3d::kZAxis, AcGeVector3d::kXAxis, -kPi / 2,
+                               kPi / 2, 0, 2 * kPi);
+       },
+       AcGe::kSphere,
+       {0, kPi / 2},
+       {1, 3, 1},
+       {0, 1, 0},
+       {-5, 1, 1},
+       {-1, 1, 1}},
       {"cylinder",
-       [height] { return new AcGeCylinder(1, AcGePoint3d::kOrigin, AcGeVector3d::kZAxis, AcGeVector3d::kXAxis, height, 0, 2 * kPi); },
-       AcGe::kCylinder, {2, kPi / 2}, {0, 1, 2}, {0, 1, 0}, {3, 0, 1}, {1, 0, 1}},
+       [height] {
+         return new AcGeCylinder(1, AcGePoint3d::kOrigin, AcGeVector3d::kZAxis, AcGeVector3d::kXAxis, height,
+                                 0, 2 * kPi);
+       },
+       AcGe::kCylinder,
+       {2, kPi / 2},
+       {0, 1, 2},
+       {0, 1, 0},
+       {3, 0, 1},
+       {1, 0, 1}},
       {"cylinder, beyond its height",
-       [height] { return new AcGeCylinder(1, AcGePoint3d::kOrigin, AcGeVector3d::kZAxis, AcGeVector3d::kXAxis, height, 0, 2 * kPi); },
-       AcGe::kCylinder, {0, kPi}, {-1, 0, 0}, {-1, 0, 0}, {3, 0, 9}, {1, 0, 4}},
+       [height] {
+         return new AcGeCylinder(1, AcGePoint3d::kOrigin, AcGeVector3d::kZAxis, AcGeVector3d::kXAxis, height,
+                                 0, 2 * kPi);
+       },
+       AcGe::kCylinder,
+       {0, kPi},
+       {-1, 0, 0},
+       {-1, 0, 0},
+       {3, 0, 9},
+       {1, 0, 4}},
       {"torus",
-       [] { return new AcGeTorus(3, 1, AcGePoint3d::kOrigin, AcGeVector3d::kZAxis, AcGeVector3d::kXAxis, -kPi, kPi, 0, 2 * kPi); },
-       AcGe::kTorus, {kPi / 2, kPi / 2}, {0, 3, 1}, {0, 0, 1}, {6, 0, 0}, {4, 0, 0}},
+       [] {
+         return new AcGeTorus(3, 1, AcGePoint3d::kOrigin, AcGeVector3d::kZAxis, AcGeVector3d::kXAxis, -kPi,
+                              kPi, 0, 2 * kPi);
+       },
+       AcGe::kTorus,
+       {kPi / 2, kPi / 2},
+       {0, 3, 1},
+       {0, 0, 1},
+       {6, 0, 0},
+       {4, 0, 0}},
       {"cone",
-       [height] { return new AcGeCone(kHalf, kHalf, AcGePoint3d::kOrigin, 1, AcGeVector3d::kZAxis, AcGeVector3d::kXAxis, height, 0, 2 * kPi); },
-       AcGe::kCone, {1, 0}, {2, 0, 1}, {kHalf, 0, -kHalf}, {2.5, 0, 0.5}, {2, 0, 1}},
+       [height] {
+         return new AcGeCone(kHalf, kHalf, AcGePoint3d::kOrigin, 1, AcGeVector3d::kZAxis,
+                             AcGeVector3d::kXAxis, height, 0, 2 * kPi);
+       },
+       AcGe::kCone,
+       {1, 0},
+       {2, 0, 1},
+       {kHalf, 0, -kHalf},
+       {2.5, 0, 0.5},
+       {2, 0, 1}},
       {"NURBS half cylinder",
-       [] { return new AcGeNurbSurface(HalfCylinderNurbs()); }, AcGe::kNurbSurface, {0.5, 0.5}, {0, 1, 1}, {0, 1, 0},
-       {3, 3, 1}, {kHalf, kHalf, 1}},
+       [] { return new AcGeNurbSurface(HalfCylinderNurbs()); },
+       AcGe::kNurbSurface,
+       {0.5, 0.5},
+       {0, 1, 1},
+       {0, 1, 0},
+       {3, 3, 1},
+       {kHalf, kHalf, 1}},
       {"bounded cylinder",
        [] {
          return new AcGeExternalBoundedSurface(
-             new AcGeCylinder(1, AcGePoint3d::kOrigin, AcGeVector3d::kZAxis, AcGeVector3d::kXAxis, AcGeInterval(), 0, 2 * kPi),
+             new AcGeCylinder(1, AcGePoint3d::kOrigin, AcGeVector3d::kZAxis, AcGeVector3d::kXAxis,
+                              AcGeInterval(), 0, 2 * kPi),
              AcGeInterval(0, 1), AcGeInterval(0, kPi));
        },
-       AcGe::kExternalBoundedSurface, {0.5, 0}, {1, 0, 0.5}, {1, 0, 0}, {3, 0, 5}, {1, 0, 1}},
+       AcGe::kExternalBoundedSurface,
+       {0.5, 0},
+       {1, 0, 0.5},
+       {1, 0, 0},
+       {3, 0, 5},
+       {1, 0, 1}},
   };
   for (const SurfaceCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,13 +205,14 @@ TEST(HostGeSurface, ParametersAndEnvelopesReadBack) {
   EXPECT_NEAR(std::hypot(top.x, top.y), 2 + std::tan(0.3), 1e-12);
   EXPECT_NEAR(top.z, 2, 1e-12);
   // An unbounded cone has no height interval.
-  const AcGeCone open(1, 1, AcGePoint3d::kOrigin, 1, AcGeVector3d::kZAxis, AcGeVector3d::kXAxis, AcGeInterval(), 0,
-                      2 * kPi);
+  const AcGeCone open(1, 1, AcGePoint3d::kOrigin, 1, AcGeVector3d::kZAxis, AcGeVector3d::kXAxis,
+                      AcGeInterval(), 0, 2 * kPi);
   AcGeInterval h;
   open.getHeight(h);
   EXPECT_FALSE(h.isBounded());
 
-  const AcGeTorus torus(5, 2, AcGePoint3d(1, 0, 0), AcGeVector3d::kYAxis, AcGeVector3d::kZAxis, -kPi, kPi, 0, kPi / 2);
+  const AcGeTorus torus(5, 2, AcGePoint3d(1, 0, 0), AcGeVector3d::kYAxis, AcGeVector3d::kZAxis, -kPi, kPi, 0,
+                        kPi / 2);
   double start = 0, end = 0;
   torus.getAnglesInV(start, end);
   EXPECT_EQ(end, kPi / 2);
@@ -173,8 +238,26 @@ TEST(HostGeSurface, ParametersAndEnvelopesReadBack) {
   AcGePoint3d point;
   AcGeVector3d du, dv, n;
   EXPECT_FALSE(broken.kvsEvaluate(AcGePoint2d(0, 0), point, du, dv, n));
+  // The NURBS surface's data reads back as it was given.
+  const AcGeNurbSurface half = HalfCylinderNurbs();
+  AcGePoint3dArray points;
+  AcGeDoubleArray weights;
+  AcGeKnotVector knotsU, knotsV;
+  half.getControlPoints(points);
+  half.getWeights(weights);
+  half.getUKnots(knotsU);
+  half.getVKnots(knotsV);
+  EXPECT_EQ(points.length(), 10);
+  EXPECT_TRUE(Near(points[6], AcGePoint3d(1, 1, 2)));
+  ASSERT_EQ(weights.length(), 10);
+  EXPECT_NEAR(weights[3], kHalf, 1e-15);
+  EXPECT_EQ(knotsU.length(), 8);
+  EXPECT_EQ(knotsV.length(), 4);
+  double period = 0;
+  EXPECT_FALSE(half.isPeriodicInU(period));
+  EXPECT_TRUE(half.isRational());
   AcGeInterval nu, nv;
-  HalfCylinderNurbs().getEnvelope(nu, nv);
+  half.getEnvelope(nu, nv);
   EXPECT_EQ(nu.upperBound(), 1);
   EXPECT_EQ(nv.upperBound(), 1);
 }
@@ -196,8 +279,8 @@ TEST(HostGeSurface, ThePlaneIsAPlainValueAndASurface) {
 }
 
 TEST(HostGeCurveSurfInt, ALineThroughASphereMeetsItTwiceAndOneThatMissesNever) {
-  const AcGeSphere sphere(2, AcGePoint3d::kOrigin, AcGeVector3d::kZAxis, AcGeVector3d::kXAxis, -kPi / 2, kPi / 2, 0,
-                          2 * kPi);
+  const AcGeSphere sphere(2, AcGePoint3d::kOrigin, AcGeVector3d::kZAxis, AcGeVector3d::kXAxis, -kPi / 2,
+                          kPi / 2, 0, 2 * kPi);
   struct Row {
     std::string name;
     std::shared_ptr<AcGeCurve3d> curve;
@@ -206,13 +289,17 @@ TEST(HostGeCurveSurfInt, ALineThroughASphereMeetsItTwiceAndOneThatMissesNever) {
   const std::vector<Row> rows = {
       {"line", std::make_shared<AcGeLine3d>(AcGePoint3d(-5, 0, 0), AcGeVector3d(2, 0, 0)), {1.5, 3.5}},
       {"segment", std::make_shared<AcGeLineSeg3d>(AcGePoint3d(-5, 0, 0), AcGePoint3d(5, 0, 0)), {0.3, 0.7}},
-      {"segment ending inside", std::make_shared<AcGeLineSeg3d>(AcGePoint3d(-5, 0, 0), AcGePoint3d(0, 0, 0)), {0.6}},
+      {"segment ending inside",
+       std::make_shared<AcGeLineSeg3d>(AcGePoint3d(-5, 0, 0), AcGePoint3d(0, 0, 0)),
+       {0.6}},
       {"ray from inside", std::make_shared<AcGeRay3d>(AcGePoint3d(0, 0, 0), AcGeVector3d(1, 0, 0)), {2}},
       {"external segment",
-       std::make_shared<AcGeExternalCurve3d>(new AcGeLineSeg3d(AcGePoint3d(-5, 0, 0), AcGePoint3d(5, 0, 0))), {0.3, 0.7}},
+       std::make_shared<AcGeExternalCurve3d>(new AcGeLineSeg3d(AcGePoint3d(-5, 0, 0), AcGePoint3d(5, 0, 0))),
+       {0.3, 0.7}},
       {"line that misses", std::make_shared<AcGeLine3d>(AcGePoint3d(-5, 3, 0), AcGeVector3d(1, 0, 0)), {}},
       {"circle about the sphere",
-       std::make_shared<AcGeCircArc3d>(AcGePoint3d::kOrigin, AcGeVector3d::kZAxis, 3.0), {}},
+       std::make_shared<AcGeCircArc3d>(AcGePoint3d::kOrigin, AcGeVector3d::kZAxis, 3.0),
+       {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

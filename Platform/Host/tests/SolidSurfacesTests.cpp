@@ -1,7 +1,5 @@
 // The geometry of solids' faces and edges: each face's surface classified under an external bounded
 // surface, the face's orientation to it, its NURBS form, and each edge's curve under an external curve.
-#include "HostTestObjects.h"
-
 #include <Host/AcBr.h>
 #include <Host/AcDb3dSolid.h>
 #include <Host/AcDbCurves.h>
@@ -9,7 +7,6 @@
 #include <Host/AcDbRegion.h>
 #include <Host/AcGeExternalCurve3d.h>
 #include <Host/AcGeSurfaces.h>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +15,8 @@
 #include <memory>
 #include <numbers>
 #include <vector>
+
+#include "HostTestObjects.h"
 
 namespace {
 namespace KVS_UNITY_ID {
@@ -126,7 +125,8 @@ TEST(SolidSurfaces, ABoxHasSixPlanesFacingOut) {
     AcGeCurve3d* native = nullptr;
     ASSERT_TRUE(static_cast<AcGeExternalCurve3d&>(*external).isNativeCurve(native));
     const std::unique_ptr<AcGeCurve3d> owned(native);
-    if (owned->type() == AcGe::kLineSeg3d && std::fabs(static_cast<AcGeLineSeg3d&>(*owned).length() - 2) < 1e-9)
+    if (owned->type() == AcGe::kLineSeg3d &&
+        std::fabs(static_cast<AcGeLineSeg3d&>(*owned).length() - 2) < 1e-9)
       ++segments;
   }
   EXPECT_EQ(segments, 12);
@@ -156,7 +156,8 @@ TEST(SolidSurfaces, ACylindersSideAndCircularEdgesReadBack) {
     EXPECT_TRUE(cylinder.axisOfSymmetry().isParallelTo(AcGeVector3d::kZAxis));
     AcGeInterval height;
     cylinder.getHeight(height);
-    EXPECT_NEAR(std::fabs(cylinder.heightAt(height.upperBound()) - cylinder.heightAt(height.lowerBound())), 3.0, 1e-9);
+    EXPECT_NEAR(std::fabs(cylinder.heightAt(height.upperBound()) - cylinder.heightAt(height.lowerBound())),
+                3.0, 1e-9);
     // The point at the lower height and start angle lies on the base circle.
     double start = 0, end = 0;
     cylinder.getAngles(start, end);
@@ -232,7 +233,8 @@ TEST(SolidSurfaces, RevolvedProfilesGiveConesSpheresAndNurbsSurfaces) {
     const auto& sphere = static_cast<const AcGeSphere&>(*faces[0].base);
     EXPECT_NEAR(sphere.radius(), 1.5, 1e-9);
     EXPECT_TRUE(sphere.center().isEqualTo(AcGePoint3d::kOrigin));
-    EXPECT_NEAR(faces[0].bounded->closestPointTo(AcGePoint3d(0, 0, 4)).distanceTo(AcGePoint3d(0, 0, 1.5)), 0, 1e-9);
+    EXPECT_NEAR(faces[0].bounded->closestPointTo(AcGePoint3d(0, 0, 4)).distanceTo(AcGePoint3d(0, 0, 1.5)), 0,
+                1e-9);
   }
   // A disc off the axis: a torus; an ellipse off the axis: a general surface of revolution, a NURBS
   // surface.
@@ -254,7 +256,8 @@ TEST(SolidSurfaces, RevolvedProfilesGiveConesSpheresAndNurbsSurfaces) {
     EXPECT_NEAR(torus.minorRadius(), 1, 1e-9);
   }
   {
-    auto oval = RegionFrom({new AcDbEllipse(AcGePoint3d(3, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(0, 1, 0), 0.5)});
+    auto oval =
+        RegionFrom({new AcDbEllipse(AcGePoint3d(3, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(0, 1, 0), 0.5)});
     ASSERT_TRUE(oval);
     AcDb3dSolid solid;
     ASSERT_EQ(solid.revolve(oval.get(), AcGePoint3d::kOrigin, AcGeVector3d::kYAxis, kPi / 2), Acad::eOk);
@@ -263,7 +266,8 @@ TEST(SolidSurfaces, RevolvedProfilesGiveConesSpheresAndNurbsSurfaces) {
     for (const FaceGeometry& f : faces) {
       if (f.base->type() != AcGe::kNurbSurface) continue;
       // The NURBS surface passes through the ellipse's far point (3.5, 0, 0) at the start of the turn.
-      EXPECT_NEAR(f.bounded->closestPointTo(AcGePoint3d(4, 0, 0)).distanceTo(AcGePoint3d(3.5, 0, 0)), 0, 1e-6);
+      EXPECT_NEAR(f.bounded->closestPointTo(AcGePoint3d(4, 0, 0)).distanceTo(AcGePoint3d(3.5, 0, 0)), 0,
+                  1e-6);
     }
   }
 }

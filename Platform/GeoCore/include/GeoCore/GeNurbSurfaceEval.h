@@ -27,11 +27,11 @@ struct GeNurbsSurfaceDef {
 
 // The point, first derivatives and unit normal (du × dv; zero where they are parallel) at (u, v),
 // clamped to the surface's interval. Any pointer may be null.
-GEOCORE_API GeNurbsStatus GeNurbsSurfaceEvaluate(const GeNurbsSurfaceDef& def, double u, double v, double* point,
-                                                double* du, double* dv, double* normal);
+GEOCORE_API GeNurbsStatus GeNurbsSurfaceEvaluate(const GeNurbsSurfaceDef& def, double u, double v,
+                                                 double* point, double* du, double* dv, double* normal);
 // The parameters of the surface's point nearest the given one (x, y, z).
 GEOCORE_API GeNurbsStatus GeNurbsSurfaceParamOf(const GeNurbsSurfaceDef& def, const double* point, double& u,
-                                               double& v);
+                                                double& v);
 
 template <class Tag>
 GeNurbsSurfaceDef GeNurbsSurfaceDefOf(const GeNurbSurface<Tag>& surface) {

@@ -30,7 +30,9 @@ struct GeRange {
   double upper = 0.0;
   bool bounded = false;
 
-  static GeRange Of(double lower, double upper) { return GeRange{std::min(lower, upper), std::max(lower, upper), true}; }
+  static GeRange Of(double lower, double upper) {
+    return GeRange{std::min(lower, upper), std::max(lower, upper), true};
+  }
   double clamp(double value) const { return bounded ? std::clamp(value, lower, upper) : value; }
   // An angle brought into the range: first into [lower, lower + 2π), then, when past upper, to the
   // nearer end.
@@ -68,7 +70,9 @@ class GeAxisFrame {
   Vector perpAxis() const { return m_axis.crossProduct(m_ref); }
   // The unit radial direction at an angle, and its derivative.
   Vector radial(double angle) const { return m_ref * std::cos(angle) + perpAxis() * std::sin(angle); }
-  Vector radialDerivative(double angle) const { return perpAxis() * std::cos(angle) - m_ref * std::sin(angle); }
+  Vector radialDerivative(double angle) const {
+    return perpAxis() * std::cos(angle) - m_ref * std::sin(angle);
+  }
   // The point's height along the axis, distance from it and angle about it.
   double heightOf(const Point& p) const { return (p - m_origin).dotProduct(m_axis); }
   double angleOf(const Point& p) const {
@@ -104,7 +108,9 @@ class GeSphere {
   GeSphere() : m_u(GeRange::Of(-kGeTwoPi / 4, kGeTwoPi / 4)), m_v(GeRange::Of(0.0, kGeTwoPi)) {}
   GeSphere(double radius, const Point& center, const Vector& northAxis, const Vector& refAxis, double startU,
            double endU, double startV, double endV)
-      : m_radius(radius), m_frame(center, northAxis, refAxis), m_u(GeRange::Of(startU, endU)),
+      : m_radius(radius),
+        m_frame(center, northAxis, refAxis),
+        m_u(GeRange::Of(startU, endU)),
         m_v(GeRange::Of(startV, endV)) {}
 
   double radius() const { return m_radius; }
@@ -142,9 +148,12 @@ class GeCylinder {
   using Vector = GeVector3d<Tag>;
 
   GeCylinder() : m_v(GeRange::Of(0.0, kGeTwoPi)) {}
-  GeCylinder(double radius, const Point& origin, const Vector& axis, const Vector& refAxis, const GeRange& height,
-             double startAngle, double endAngle)
-      : m_radius(radius), m_frame(origin, axis, refAxis), m_u(height), m_v(GeRange::Of(startAngle, endAngle)) {}
+  GeCylinder(double radius, const Point& origin, const Vector& axis, const Vector& refAxis,
+             const GeRange& height, double startAngle, double endAngle)
+      : m_radius(radius),
+        m_frame(origin, axis, refAxis),
+        m_u(height),
+        m_v(GeRange::Of(startAngle, endAngle)) {}
 
   double radius() const { return m_radius; }
   Point origin() const { return m_frame.origin(); }
@@ -178,9 +187,12 @@ class GeTorus {
   using Vector = GeVector3d<Tag>;
 
   GeTorus() : m_u(GeRange::Of(-kGeTwoPi / 2, kGeTwoPi / 2)), m_v(GeRange::Of(0.0, kGeTwoPi)) {}
-  GeTorus(double majorRadius, double minorRadius, const Point& center, const Vector& axis, const Vector& refAxis,
-          double startU, double endU, double startV, double endV)
-      : m_major(majorRadius), m_minor(minorRadius), m_frame(center, axis, refAxis), m_u(GeRange::Of(startU, endU)),
+  GeTorus(double majorRadius, double minorRadius, const Point& center, const Vector& axis,
+          const Vector& refAxis, double startU, double endU, double startV, double endV)
+      : m_major(majorRadius),
+        m_minor(minorRadius),
+        m_frame(center, axis, refAxis),
+        m_u(GeRange::Of(startU, endU)),
         m_v(GeRange::Of(startV, endV)) {}
 
   double majorRadius() const { return m_major; }
@@ -224,7 +236,9 @@ class GeCone {
   // The half angle given by its cosine and sine (made unit together; a zero pair keeps 45°).
   GeCone(double cosineAngle, double sineAngle, const Point& baseCenter, double baseRadius, const Vector& axis,
          const Vector& refAxis, const GeRange& height, double startAngle, double endAngle)
-      : m_baseRadius(baseRadius), m_frame(baseCenter, axis, refAxis), m_u(height),
+      : m_baseRadius(baseRadius),
+        m_frame(baseCenter, axis, refAxis),
+        m_u(height),
         m_v(GeRange::Of(startAngle, endAngle)) {
     const double length = std::hypot(cosineAngle, sineAngle);
     if (length > 0.0 && std::isfinite(length)) {

@@ -10,10 +10,9 @@
 #include <TColStd_Array1OfReal.hxx>
 #include <TColStd_Array2OfReal.hxx>
 #include <TColgp_Array2OfPnt.hxx>
-#include <gp_Vec.hxx>
-
 #include <algorithm>
 #include <cmath>
+#include <gp_Vec.hxx>
 
 namespace kvs::standin {
 
@@ -30,7 +29,8 @@ GeNurbsStatus Guarded(F&& operation) {
 
 // The check GeNurbSurface::status makes, on the flat form.
 GeNurbsStatus Check(const GeNurbsSurfaceDef& def) {
-  if (def.degreeU < 1 || def.degreeV < 1 || def.degreeU > kGeNurbsMaxDegree || def.degreeV > kGeNurbsMaxDegree)
+  if (def.degreeU < 1 || def.degreeV < 1 || def.degreeU > kGeNurbsMaxDegree ||
+      def.degreeV > kGeNurbsMaxDegree)
     return GeNurbsStatus::kBadDegree;
   if (def.countU <= def.degreeU || def.countV <= def.degreeV ||
       def.points.size() != static_cast<std::size_t>(def.countU) * static_cast<std::size_t>(def.countV) * 3)
@@ -46,7 +46,8 @@ GeNurbsStatus Check(const GeNurbsSurfaceDef& def) {
   return GeNurbsStatus::kOk;
 }
 
-void Distinct(const std::vector<double>& flat, double tol, std::vector<double>& knots, std::vector<int>& mults) {
+void Distinct(const std::vector<double>& flat, double tol, std::vector<double>& knots,
+              std::vector<int>& mults) {
   for (double knot : flat) {
     if (!knots.empty() && knot - knots.back() <= tol) {
       ++mults.back();
@@ -62,7 +63,8 @@ Handle(Geom_BSplineSurface) Build(const GeNurbsSurfaceDef& def) {
   TColStd_Array2OfReal weights(1, def.countU, 1, def.countV);
   for (int j = 0; j < def.countV; ++j)
     for (int i = 0; i < def.countU; ++i) {
-      const std::size_t k = static_cast<std::size_t>(j) * static_cast<std::size_t>(def.countU) + static_cast<std::size_t>(i);
+      const std::size_t k =
+          static_cast<std::size_t>(j) * static_cast<std::size_t>(def.countU) + static_cast<std::size_t>(i);
       poles.SetValue(i + 1, j + 1, gp_Pnt(def.points[3 * k], def.points[3 * k + 1], def.points[3 * k + 2]));
       weights.SetValue(i + 1, j + 1, def.weights.empty() ? 1.0 : def.weights[k]);
     }
@@ -92,8 +94,8 @@ void Put(double* out, const gp_XYZ& xyz) {
 
 }  // namespace
 
-GeNurbsStatus GeNurbsSurfaceEvaluate(const GeNurbsSurfaceDef& def, double u, double v, double* point, double* du,
-                                     double* dv, double* normal) {
+GeNurbsStatus GeNurbsSurfaceEvaluate(const GeNurbsSurfaceDef& def, double u, double v, double* point,
+                                     double* du, double* dv, double* normal) {
   if (const GeNurbsStatus status = Check(def); status != GeNurbsStatus::kOk) return status;
   if (!std::isfinite(u) || !std::isfinite(v)) return GeNurbsStatus::kBadArgument;
   return Guarded([&] {
@@ -107,7 +109,10 @@ GeNurbsStatus GeNurbsSurfaceEvaluate(const GeNurbsSurfaceDef& def, double u, dou
     Put(du, d1u.XYZ());
     Put(dv, d1v.XYZ());
     gp_Vec n = d1u.Crossed(d1v);
-    if (n.Magnitude() > 1e-300) n.Normalize(); else n = gp_Vec(0.0, 0.0, 0.0);
+    if (n.Magnitude() > 1e-300)
+      n.Normalize();
+    else
+      n = gp_Vec(0.0, 0.0, 0.0);
     Put(normal, n.XYZ());
     return GeNurbsStatus::kOk;
   });

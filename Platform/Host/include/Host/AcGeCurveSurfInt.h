@@ -38,7 +38,8 @@ class KVS_HOST_API AcGePointOnCurve3d {
 class KVS_HOST_API AcGePointOnSurface {
  public:
   AcGePointOnSurface() = default;
-  AcGePointOnSurface(const AcGeSurface& surface, const AcGePoint2d& param) : m_surface(&surface), m_param(param) {}
+  AcGePointOnSurface(const AcGeSurface& surface, const AcGePoint2d& param)
+      : m_surface(&surface), m_param(param) {}
   const AcGeSurface* surface() const { return m_surface; }
   AcGePoint2d parameter() const { return m_param; }
   AcGePoint3d point() const { return m_surface ? m_surface->evalPoint(m_param) : AcGePoint3d::kOrigin; }
@@ -53,7 +54,8 @@ class KVS_HOST_API AcGePointOnSurface {
 class KVS_HOST_API AcGeCurveSurfInt {
  public:
   AcGeCurveSurfInt() = default;
-  AcGeCurveSurfInt(const AcGeCurve3d& curve, const AcGeSurface& surface, const AcGeTol& tol = AcGeContext::gTol) {
+  AcGeCurveSurfInt(const AcGeCurve3d& curve, const AcGeSurface& surface,
+                   const AcGeTol& tol = AcGeContext::gTol) {
     set(curve, surface, tol);
   }
   AcGeCurveSurfInt(const AcGeCurveSurfInt& other) = delete;
@@ -61,7 +63,8 @@ class KVS_HOST_API AcGeCurveSurfInt {
   ~AcGeCurveSurfInt();
 
   // Copies both and computes the intersection (points closer than the tolerance's equalPoint are one).
-  AcGeCurveSurfInt& set(const AcGeCurve3d& curve, const AcGeSurface& surface, const AcGeTol& tol = AcGeContext::gTol);
+  AcGeCurveSurfInt& set(const AcGeCurve3d& curve, const AcGeSurface& surface,
+                        const AcGeTol& tol = AcGeContext::gTol);
   const AcGeCurve3d* curve() const { return m_curve.get(); }
   const AcGeSurface* surface() const { return m_surface.get(); }
   AcGeTol tolerance() const { return m_tol; }
@@ -70,7 +73,8 @@ class KVS_HOST_API AcGeCurveSurfInt {
   // Each answers kXXIndexOutOfRange for an index outside [0, numIntPoints) and kXXUnknown for a point
   // whose evaluation failed, leaving the outputs unchanged.
   AcGePoint3d intPoint(int index, AcGe::AcGeIntersectError& err) const;
-  void getIntParams(int index, double& curveParam, AcGePoint2d& surfaceParam, AcGe::AcGeIntersectError& err) const;
+  void getIntParams(int index, double& curveParam, AcGePoint2d& surfaceParam,
+                    AcGe::AcGeIntersectError& err) const;
   void getPointOnCurve(int index, AcGePointOnCurve3d& pointOnCurve, AcGe::AcGeIntersectError& err) const;
   void getPointOnSurface(int index, AcGePointOnSurface& pointOnSurface, AcGe::AcGeIntersectError& err) const;
 

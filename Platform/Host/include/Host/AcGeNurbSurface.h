@@ -34,6 +34,28 @@ class KVS_HOST_API AcGeNurbSurface : public AcGeSurface {
   int numControlPointsInU() const { return m_value.numControlPointsInU(); }
   int numControlPointsInV() const { return m_value.numControlPointsInV(); }
   bool isRational() const { return m_value.isRational(); }
+  int propertiesInU() const { return m_value.propertiesInU(); }
+  int propertiesInV() const { return m_value.propertiesInV(); }
+  // Periodic when the direction's properties say so; period is then the length of its knot interval.
+  bool isPeriodicInU(double& period) const {
+    return Periodic(m_value.propertiesInU(), m_value.knotsInU(), degreeInU(), numControlPointsInU(), period);
+  }
+  bool isPeriodicInV(double& period) const {
+    return Periodic(m_value.propertiesInV(), m_value.knotsInV(), degreeInV(), numControlPointsInV(), period);
+  }
+  // Row by row, u varying fastest.
+  void getControlPoints(AcGePoint3dArray& points) const {
+    points.setLogicalLength(0);
+    for (const AcGePoint3d& p : m_value.controlPoints()) points.append(p);
+  }
+  // One per control point (all 1 when not rational).
+  void getWeights(AcGeDoubleArray& weights) const {
+    weights.setLogicalLength(0);
+    for (std::size_t i = 0; i < m_value.controlPoints().size(); ++i)
+      weights.append(m_value.weights().empty() ? 1.0 : m_value.weights()[i]);
+  }
+  void getUKnots(AcGeKnotVector& knots) const { knots = Knots(m_value.knotsInU()); }
+  void getVKnots(AcGeKnotVector& knots) const { knots = Knots(m_value.knotsInV()); }
   bool isNormalReversed() const override { return m_value.isNormalReversed(); }
   AcGeNurbSurface& reverseNormal() override {
     m_value.reverseNormal();
@@ -51,5 +73,16 @@ class KVS_HOST_API AcGeNurbSurface : public AcGeSurface {
                    AcGeVector3d& normal) const override;
 
  private:
+  AcGeKnotVector Knots(const std::vector<double>& knots) const {
+    AcGeDoubleArray values;
+    for (double k : knots) values.append(k);
+    return AcGeKnotVector(values, m_value.knotTolerance());
+  }
+  static bool Periodic(int props, const std::vector<double>& knots, int degree, int count, double& period) {
+    if (!(props & Value::kPeriodic) || knots.size() <= static_cast<std::size_t>(count) || degree < 0) return false;
+    period = knots[static_cast<std::size_t>(count)] - knots[static_cast<std::size_t>(degree)];
+    return true;
+  }
+
   Value m_value;
 };

@@ -8,7 +8,8 @@
 #include <Host/AcGe.h>
 #include <Host/AcGeSurface.h>
 
-class KVS_HOST_API AcGePlaneSurface : public AcGeSurface, public kvs::standin::GePlane<kvs::standin::AcGeTag> {
+class KVS_HOST_API AcGePlaneSurface : public AcGeSurface,
+                                      public kvs::standin::GePlane<kvs::standin::AcGeTag> {
  public:
   using Value = kvs::standin::GePlane<kvs::standin::AcGeTag>;
   using Value::Value;

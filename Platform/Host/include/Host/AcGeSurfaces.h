@@ -19,8 +19,9 @@ class KVS_HOST_API AcGeSphere : public AcGeSurface {
  public:
   using Value = kvs::standin::GeSphere<kvs::standin::AcGeTag>;
   AcGeSphere() = default;
-  AcGeSphere(double radius, const AcGePoint3d& center, const AcGeVector3d& northAxis, const AcGeVector3d& refAxis,
-             double startAngleU, double endAngleU, double startAngleV, double endAngleV)
+  AcGeSphere(double radius, const AcGePoint3d& center, const AcGeVector3d& northAxis,
+             const AcGeVector3d& refAxis, double startAngleU, double endAngleU, double startAngleV,
+             double endAngleV)
       : m_value(radius, center, northAxis, refAxis, startAngleU, endAngleU, startAngleV, endAngleV) {}
 
   double radius() const { return m_value.radius(); }
@@ -71,10 +72,11 @@ class KVS_HOST_API AcGeTorus : public AcGeSurface {
  public:
   using Value = kvs::standin::GeTorus<kvs::standin::AcGeTag>;
   AcGeTorus() = default;
-  AcGeTorus(double majorRadius, double minorRadius, const AcGePoint3d& origin, const AcGeVector3d& axisOfSymmetry,
-            const AcGeVector3d& refAxis, double startAngleU, double endAngleU, double startAngleV, double endAngleV)
-      : m_value(majorRadius, minorRadius, origin, axisOfSymmetry, refAxis, startAngleU, endAngleU, startAngleV,
-                endAngleV) {}
+  AcGeTorus(double majorRadius, double minorRadius, const AcGePoint3d& origin,
+            const AcGeVector3d& axisOfSymmetry, const AcGeVector3d& refAxis, double startAngleU,
+            double endAngleU, double startAngleV, double endAngleV)
+      : m_value(majorRadius, minorRadius, origin, axisOfSymmetry, refAxis, startAngleU, endAngleU,
+                startAngleV, endAngleV) {}
 
   double majorRadius() const { return m_value.majorRadius(); }
   double minorRadius() const { return m_value.minorRadius(); }
@@ -139,7 +141,9 @@ class KVS_HOST_API AcGeExternalBoundedSurface : public AcGeSurface {
   AcGeExternalBoundedSurface& operator=(const AcGeExternalBoundedSurface& other);
 
   // A new copy of the base surface (the caller deletes it), null when there is none.
-  void getBaseSurface(AcGeSurface*& surface) const { surface = m_base ? static_cast<AcGeSurface*>(m_base->copy()) : nullptr; }
+  void getBaseSurface(AcGeSurface*& surface) const {
+    surface = m_base ? static_cast<AcGeSurface*>(m_base->copy()) : nullptr;
+  }
   // The base's kind, kSurface when there is none.
   AcGe::EntityId baseKind() const { return m_base ? m_base->type() : AcGe::kSurface; }
 

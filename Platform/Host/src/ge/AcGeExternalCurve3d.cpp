@@ -23,8 +23,12 @@ bool AcGeExternalCurve3d::isNativeCurve(AcGeCurve3d*& nativeCurve) const {
 AcGePoint3d AcGeExternalCurve3d::evalPoint(double param) const {
   return m_native ? m_native->evalPoint(param) : AcGePoint3d::kOrigin;
 }
-bool AcGeExternalCurve3d::hasStartPoint(AcGePoint3d& point) const { return m_native && m_native->hasStartPoint(point); }
-bool AcGeExternalCurve3d::hasEndPoint(AcGePoint3d& point) const { return m_native && m_native->hasEndPoint(point); }
+bool AcGeExternalCurve3d::hasStartPoint(AcGePoint3d& point) const {
+  return m_native && m_native->hasStartPoint(point);
+}
+bool AcGeExternalCurve3d::hasEndPoint(AcGePoint3d& point) const {
+  return m_native && m_native->hasEndPoint(point);
+}
 AcGeCurve3d& AcGeExternalCurve3d::transformBy(const AcGeMatrix3d& transform) {
   if (m_native) m_native->transformBy(transform);
   return *this;

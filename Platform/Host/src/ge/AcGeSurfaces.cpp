@@ -1,8 +1,7 @@
 // The host's surfaces: the common evaluation of the base, the plane as a surface, the analytic surfaces
 // over GeoCore's values, the NURBS surface through GeoCore's evaluation and the external bounded surface.
-#include <Host/AcGeSurfaces.h>
-
 #include <GeoCore/GeNurbSurfaceEval.h>
+#include <Host/AcGeSurfaces.h>
 
 namespace {
 
@@ -19,8 +18,8 @@ double ClampTo(const AcGeInterval& interval, double value) {
 }
 
 template <class Value>
-bool FromEval(const Value& value, const AcGePoint2d& param, AcGePoint3d& point, AcGeVector3d& du, AcGeVector3d& dv,
-              AcGeVector3d& normal) {
+bool FromEval(const Value& value, const AcGePoint2d& param, AcGePoint3d& point, AcGeVector3d& du,
+              AcGeVector3d& dv, AcGeVector3d& normal) {
   const auto e = value.evaluate(param.x, param.y);
   point = e.point;
   du = e.du;
@@ -33,7 +32,9 @@ bool FromEval(const Value& value, const AcGePoint2d& param, AcGePoint3d& point, 
 
 // ---- Base ------------------------------------------------------------------------------------------
 
-bool AcGeSurface::isKindOf(AcGe::EntityId kind) const { return kind == AcGe::kSurface || AcGeEntity3d::isKindOf(kind); }
+bool AcGeSurface::isKindOf(AcGe::EntityId kind) const {
+  return kind == AcGe::kSurface || AcGeEntity3d::isKindOf(kind);
+}
 
 AcGePoint3d AcGeSurface::evalPoint(const AcGePoint2d& param) const {
   AcGeVector3dArray derivatives;
@@ -64,7 +65,9 @@ AcGeVector3d AcGeSurface::normalAt(const AcGePoint2d& param) const {
 
 // ---- Plane -----------------------------------------------------------------------------------------
 
-bool AcGePlaneSurface::isKindOf(AcGe::EntityId kind) const { return kind == AcGe::kPlane || AcGeSurface::isKindOf(kind); }
+bool AcGePlaneSurface::isKindOf(AcGe::EntityId kind) const {
+  return kind == AcGe::kPlane || AcGeSurface::isKindOf(kind);
+}
 
 AcGePoint2d AcGePlaneSurface::paramOf(const AcGePoint3d& point, const AcGeTol&) const {
   AcGePoint3d origin;
@@ -79,8 +82,8 @@ void AcGePlaneSurface::getEnvelope(AcGeInterval& intervalU, AcGeInterval& interv
   intervalV = AcGeInterval();
 }
 
-bool AcGePlaneSurface::kvsEvaluate(const AcGePoint2d& param, AcGePoint3d& point, AcGeVector3d& du, AcGeVector3d& dv,
-                            AcGeVector3d& normal) const {
+bool AcGePlaneSurface::kvsEvaluate(const AcGePoint2d& param, AcGePoint3d& point, AcGeVector3d& du,
+                                   AcGeVector3d& dv, AcGeVector3d& normal) const {
   AcGePoint3d origin;
   getCoordSystem(origin, du, dv);
   point = origin + du * param.x + dv * param.y;
@@ -98,7 +101,9 @@ void AcGeSphere::getAnglesInV(double& start, double& end) const {
   start = m_value.rangeV().lower;
   end = m_value.rangeV().upper;
 }
-AcGePoint2d AcGeSphere::paramOf(const AcGePoint3d& point, const AcGeTol&) const { return m_value.paramOf(point); }
+AcGePoint2d AcGeSphere::paramOf(const AcGePoint3d& point, const AcGeTol&) const {
+  return m_value.paramOf(point);
+}
 void AcGeSphere::getEnvelope(AcGeInterval& intervalU, AcGeInterval& intervalV) const {
   intervalU = IntervalOf(m_value.rangeU());
   intervalV = IntervalOf(m_value.rangeV());
@@ -109,20 +114,25 @@ bool AcGeSphere::kvsEvaluate(const AcGePoint2d& param, AcGePoint3d& point, AcGeV
 }
 
 AcGeCylinder::AcGeCylinder(double radius, const AcGePoint3d& origin, const AcGeVector3d& axisOfSymmetry,
-                           const AcGeVector3d& refAxis, const AcGeInterval& height, double startAngle, double endAngle)
+                           const AcGeVector3d& refAxis, const AcGeInterval& height, double startAngle,
+                           double endAngle)
     : m_value(radius, origin, axisOfSymmetry, refAxis, RangeOf(height), startAngle, endAngle) {}
-void AcGeCylinder::getHeight(AcGeInterval& height) const { height = IntervalOf(m_value.height()); }
+void AcGeCylinder::getHeight(AcGeInterval& height) const {
+  height = IntervalOf(m_value.height());
+}
 void AcGeCylinder::getAngles(double& start, double& end) const {
   start = m_value.angles().lower;
   end = m_value.angles().upper;
 }
-AcGePoint2d AcGeCylinder::paramOf(const AcGePoint3d& point, const AcGeTol&) const { return m_value.paramOf(point); }
+AcGePoint2d AcGeCylinder::paramOf(const AcGePoint3d& point, const AcGeTol&) const {
+  return m_value.paramOf(point);
+}
 void AcGeCylinder::getEnvelope(AcGeInterval& intervalU, AcGeInterval& intervalV) const {
   intervalU = IntervalOf(m_value.height());
   intervalV = IntervalOf(m_value.angles());
 }
-bool AcGeCylinder::kvsEvaluate(const AcGePoint2d& param, AcGePoint3d& point, AcGeVector3d& du, AcGeVector3d& dv,
-                               AcGeVector3d& normal) const {
+bool AcGeCylinder::kvsEvaluate(const AcGePoint2d& param, AcGePoint3d& point, AcGeVector3d& du,
+                               AcGeVector3d& dv, AcGeVector3d& normal) const {
   return FromEval(m_value, param, point, du, dv, normal);
 }
 
@@ -134,7 +144,9 @@ void AcGeTorus::getAnglesInV(double& start, double& end) const {
   start = m_value.rangeV().lower;
   end = m_value.rangeV().upper;
 }
-AcGePoint2d AcGeTorus::paramOf(const AcGePoint3d& point, const AcGeTol&) const { return m_value.paramOf(point); }
+AcGePoint2d AcGeTorus::paramOf(const AcGePoint3d& point, const AcGeTol&) const {
+  return m_value.paramOf(point);
+}
 void AcGeTorus::getEnvelope(AcGeInterval& intervalU, AcGeInterval& intervalV) const {
   intervalU = IntervalOf(m_value.rangeU());
   intervalV = IntervalOf(m_value.rangeV());
@@ -145,16 +157,20 @@ bool AcGeTorus::kvsEvaluate(const AcGePoint2d& param, AcGePoint3d& point, AcGeVe
 }
 
 AcGeCone::AcGeCone(double cosineAngle, double sineAngle, const AcGePoint3d& baseOrigin, double baseRadius,
-                   const AcGeVector3d& axisOfSymmetry, const AcGeVector3d& refAxis, const AcGeInterval& height,
-                   double startAngle, double endAngle)
-    : m_value(cosineAngle, sineAngle, baseOrigin, baseRadius, axisOfSymmetry, refAxis, RangeOf(height), startAngle,
-              endAngle) {}
-void AcGeCone::getHeight(AcGeInterval& height) const { height = IntervalOf(m_value.height()); }
+                   const AcGeVector3d& axisOfSymmetry, const AcGeVector3d& refAxis,
+                   const AcGeInterval& height, double startAngle, double endAngle)
+    : m_value(cosineAngle, sineAngle, baseOrigin, baseRadius, axisOfSymmetry, refAxis, RangeOf(height),
+              startAngle, endAngle) {}
+void AcGeCone::getHeight(AcGeInterval& height) const {
+  height = IntervalOf(m_value.height());
+}
 void AcGeCone::getAngles(double& start, double& end) const {
   start = m_value.angles().lower;
   end = m_value.angles().upper;
 }
-AcGePoint2d AcGeCone::paramOf(const AcGePoint3d& point, const AcGeTol&) const { return m_value.paramOf(point); }
+AcGePoint2d AcGeCone::paramOf(const AcGePoint3d& point, const AcGeTol&) const {
+  return m_value.paramOf(point);
+}
 void AcGeCone::getEnvelope(AcGeInterval& intervalU, AcGeInterval& intervalV) const {
   intervalU = IntervalOf(m_value.height());
   intervalV = IntervalOf(m_value.angles());
@@ -183,12 +199,14 @@ void AcGeNurbSurface::getEnvelope(AcGeInterval& intervalU, AcGeInterval& interva
   if (m_value.status() != ge::GeNurbsStatus::kOk) return;
   const auto& ku = m_value.knotsInU();
   const auto& kv = m_value.knotsInV();
-  intervalU.set(ku[static_cast<std::size_t>(degreeInU())], ku[static_cast<std::size_t>(numControlPointsInU())]);
-  intervalV.set(kv[static_cast<std::size_t>(degreeInV())], kv[static_cast<std::size_t>(numControlPointsInV())]);
+  intervalU.set(ku[static_cast<std::size_t>(degreeInU())],
+                ku[static_cast<std::size_t>(numControlPointsInU())]);
+  intervalV.set(kv[static_cast<std::size_t>(degreeInV())],
+                kv[static_cast<std::size_t>(numControlPointsInV())]);
 }
 
-bool AcGeNurbSurface::kvsEvaluate(const AcGePoint2d& param, AcGePoint3d& point, AcGeVector3d& du, AcGeVector3d& dv,
-                                  AcGeVector3d& normal) const {
+bool AcGeNurbSurface::kvsEvaluate(const AcGePoint2d& param, AcGePoint3d& point, AcGeVector3d& du,
+                                  AcGeVector3d& dv, AcGeVector3d& normal) const {
   double p[3], a[3], b[3], n[3];
   if (ge::GeNurbsSurfaceEvaluate(ge::GeNurbsSurfaceDefOf(m_value), param.x, param.y, p, a, b, n) !=
       ge::GeNurbsStatus::kOk)

@@ -4,14 +4,13 @@
 #include <Host/AcGeCurveSurfInt.h>
 #include <Host/Testing/SolidTesting.h>
 
-#include "solid/SolidGeometry.h"
-#include "solid/SolidShape.h"
-
 #include <GeomAPI_IntCS.hxx>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+#include "solid/SolidGeometry.h"
+#include "solid/SolidShape.h"
 
 namespace {
 
@@ -29,11 +28,14 @@ constexpr double kParamSlack = 1e-9;
 kvs::testing::host::FailedCurveSurfIntPoint::FailedCurveSurfIntPoint(int index) : m_previous(g_failedIndex) {
   g_failedIndex = index;
 }
-kvs::testing::host::FailedCurveSurfIntPoint::~FailedCurveSurfIntPoint() { g_failedIndex = m_previous; }
+kvs::testing::host::FailedCurveSurfIntPoint::~FailedCurveSurfIntPoint() {
+  g_failedIndex = m_previous;
+}
 
 AcGeCurveSurfInt::~AcGeCurveSurfInt() = default;
 
-AcGeCurveSurfInt& AcGeCurveSurfInt::set(const AcGeCurve3d& curve, const AcGeSurface& surface, const AcGeTol& tol) {
+AcGeCurveSurfInt& AcGeCurveSurfInt::set(const AcGeCurve3d& curve, const AcGeSurface& surface,
+                                        const AcGeTol& tol) {
   m_curve.reset(static_cast<AcGeCurve3d*>(curve.copy()));
   m_surface.reset(static_cast<AcGeSurface*>(surface.copy()));
   m_tol = tol;
@@ -54,7 +56,8 @@ AcGeCurveSurfInt& AcGeCurveSurfInt::set(const AcGeCurve3d& curve, const AcGeSurf
         param = mc.lower + std::fmod(param - mc.lower, 2.0 * std::numbers::pi);
         if (param < mc.lower) param += 2.0 * std::numbers::pi;
       }
-      if ((mc.boundedBelow && param < mc.lower - kParamSlack) || (mc.boundedAbove && param > mc.upper + kParamSlack))
+      if ((mc.boundedBelow && param < mc.lower - kParamSlack) ||
+          (mc.boundedAbove && param > mc.upper + kParamSlack))
         continue;
       if (m_curve->evalPoint(param).distanceTo(point) > accept) continue;
       const AcGePoint2d surfaceParam = m_surface->paramOf(point, tol);
@@ -97,7 +100,8 @@ void AcGeCurveSurfInt::getIntParams(int index, double& curveParam, AcGePoint2d& 
 void AcGeCurveSurfInt::getPointOnCurve(int index, AcGePointOnCurve3d& pointOnCurve,
                                        AcGe::AcGeIntersectError& err) const {
   err = Check(index);
-  if (err == AcGe::kXXOk) pointOnCurve = AcGePointOnCurve3d(*m_curve, m_hits[static_cast<std::size_t>(index)].curveParam);
+  if (err == AcGe::kXXOk)
+    pointOnCurve = AcGePointOnCurve3d(*m_curve, m_hits[static_cast<std::size_t>(index)].curveParam);
 }
 
 void AcGeCurveSurfInt::getPointOnSurface(int index, AcGePointOnSurface& pointOnSurface,

@@ -5,10 +5,9 @@
 // height (or latitude, or tube angle) the other way and turns the normal round (FaceSurfaceAgrees).
 #include "solid/SolidGeometry.h"
 
+#include <GeoCore/GeNurbs.h>
 #include <Host/AcGeExternalCurve3d.h>
 #include <Host/AcGeSurfaces.h>
-
-#include "solid/SolidShape.h"
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
@@ -32,20 +31,21 @@
 #include <TColStd_Array2OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
 #include <TColgp_Array2OfPnt.hxx>
-#include <gp_Ax3.hxx>
-
-#include <GeoCore/GeNurbs.h>
-
 #include <cmath>
+#include <gp_Ax3.hxx>
 #include <memory>
 #include <numbers>
 #include <vector>
+
+#include "solid/SolidShape.h"
 
 namespace kvs::standin::host::solid {
 
 namespace {
 
-gp_Dir ToDir(const AcGeVector3d& v) { return gp_Dir(v.x, v.y, v.z); }
+gp_Dir ToDir(const AcGeVector3d& v) {
+  return gp_Dir(v.x, v.y, v.z);
+}
 
 // The host axis of a modeler frame: its own for a right-handed frame, turned round for a left-handed one.
 struct Frame {
@@ -63,11 +63,13 @@ Frame FrameOf(const gp_Ax3& ax) {
   return f;
 }
 
-AcGeInterval Range(double a, double b) { return AcGeInterval(std::min(a, b), std::max(a, b)); }
+AcGeInterval Range(double a, double b) {
+  return AcGeInterval(std::min(a, b), std::max(a, b));
+}
 
 bool IsAnalyticType(GeomAbs_SurfaceType type) {
-  return type == GeomAbs_Plane || type == GeomAbs_Cylinder || type == GeomAbs_Cone || type == GeomAbs_Sphere ||
-         type == GeomAbs_Torus;
+  return type == GeomAbs_Plane || type == GeomAbs_Cylinder || type == GeomAbs_Cone ||
+         type == GeomAbs_Sphere || type == GeomAbs_Torus;
 }
 
 Handle(Geom_BSplineSurface) FaceBSpline(const TopoDS_Face& face) {
@@ -75,16 +77,17 @@ Handle(Geom_BSplineSurface) FaceBSpline(const TopoDS_Face& face) {
   BRepTools::UVBounds(face, u0, u1, v0, v1);
   const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
   if (surface.IsNull()) return nullptr;
-  Handle(Geom_RectangularTrimmedSurface) trimmed = new Geom_RectangularTrimmedSurface(surface, u0, u1, v0, v1);
-  Handle(Geom_BSplineSurface) nurbs = Handle(Geom_BSplineSurface)::DownCast(
-      GeomConvert::SurfaceToBSplineSurface(trimmed)->Copy());
+  Handle(Geom_RectangularTrimmedSurface) trimmed =
+      new Geom_RectangularTrimmedSurface(surface, u0, u1, v0, v1);
+  Handle(Geom_BSplineSurface) nurbs =
+      Handle(Geom_BSplineSurface)::DownCast(GeomConvert::SurfaceToBSplineSurface(trimmed)->Copy());
   if (nurbs.IsNull()) return nullptr;
   if (nurbs->IsUPeriodic()) nurbs->SetUNotPeriodic();
   if (nurbs->IsVPeriodic()) nurbs->SetVNotPeriodic();
   return nurbs;
 }
 
-bool ReadNurbs(const Handle(Geom_BSplineSurface)& s, AcGeNurbSurface& out) {
+bool ReadNurbs(const Handle(Geom_BSplineSurface) & s, AcGeNurbSurface& out) {
   const int nu = s->NbUPoles(), nv = s->NbVPoles();
   const bool rational = s->IsURational() || s->IsVRational();
   AcGePoint3dArray points;
@@ -137,21 +140,26 @@ Handle(Geom_Surface) NurbsSurfaceOf(const AcGeNurbSurface& surface) {
   TColStd_Array2OfReal weights(1, nu, 1, nv);
   for (int j = 0; j < nv; ++j)
     for (int i = 0; i < nu; ++i) {
-      const std::size_t k = static_cast<std::size_t>(j) * static_cast<std::size_t>(nu) + static_cast<std::size_t>(i);
+      const std::size_t k =
+          static_cast<std::size_t>(j) * static_cast<std::size_t>(nu) + static_cast<std::size_t>(i);
       poles.SetValue(i + 1, j + 1, ToPnt(v.controlPoints()[k]));
       weights.SetValue(i + 1, j + 1, v.weights().empty() ? 1.0 : v.weights()[k]);
     }
   const Knots ku = Merge(v.knotsInU(), v.knotTolerance()), kv = Merge(v.knotsInV(), v.knotTolerance());
-  TColStd_Array1OfReal knotsU(1, static_cast<int>(ku.knots.size())), knotsV(1, static_cast<int>(kv.knots.size()));
-  TColStd_Array1OfInteger multsU(1, static_cast<int>(ku.knots.size())), multsV(1, static_cast<int>(kv.knots.size()));
+  TColStd_Array1OfReal knotsU(1, static_cast<int>(ku.knots.size())),
+      knotsV(1, static_cast<int>(kv.knots.size()));
+  TColStd_Array1OfInteger multsU(1, static_cast<int>(ku.knots.size())),
+      multsV(1, static_cast<int>(kv.knots.size()));
   Fill(ku.knots, ku.mults, knotsU, multsU);
   Fill(kv.knots, kv.mults, knotsV, multsV);
-  return new Geom_BSplineSurface(poles, weights, knotsU, knotsV, multsU, multsV, v.degreeInU(), v.degreeInV());
+  return new Geom_BSplineSurface(poles, weights, knotsU, knotsV, multsU, multsV, v.degreeInU(),
+                                 v.degreeInV());
 }
 
 Handle(Geom_Curve) NurbsCurveOf(const AcGeNurbCurve3d& curve, double& lower, double& upper) {
   kvs::standin::GeNurbsDef full;
-  if (kvs::standin::GeNurbsFullForm(curve.kvsValue().def(), full) != kvs::standin::GeNurbsStatus::kOk) return nullptr;
+  if (kvs::standin::GeNurbsFullForm(curve.kvsValue().def(), full) != kvs::standin::GeNurbsStatus::kOk)
+    return nullptr;
   if (kvs::standin::GeNurbsInterval(full, lower, upper) != kvs::standin::GeNurbsStatus::kOk) return nullptr;
   const int n = static_cast<int>(full.numPoints());
   TColgp_Array1OfPnt poles(1, n);
@@ -178,13 +186,15 @@ AcGeSurface* FaceSurface(const TopoDS_Face& face) {
     switch (adaptor.GetType()) {
       case GeomAbs_Plane: {
         const gp_Ax3 ax = adaptor.Plane().Position();
-        auto* plane = new AcGePlaneSurface(ToPoint(ax.Location()), ToVector(ax.XDirection()), ToVector(ax.YDirection()));
+        auto* plane = new AcGePlaneSurface(ToPoint(ax.Location()), ToVector(ax.XDirection()),
+                                           ToVector(ax.YDirection()));
         return new AcGeExternalBoundedSurface(plane, Range(u0, u1), Range(v0, v1));
       }
       case GeomAbs_Cylinder: {
         const gp_Cylinder c = adaptor.Cylinder();
         const Frame f = FrameOf(c.Position());
-        auto* base = new AcGeCylinder(c.Radius(), f.origin, f.axis, f.ref, Range(f.sense * v0, f.sense * v1), u0, u1);
+        auto* base =
+            new AcGeCylinder(c.Radius(), f.origin, f.axis, f.ref, Range(f.sense * v0, f.sense * v1), u0, u1);
         return new AcGeExternalBoundedSurface(base, Range(f.sense * v0, f.sense * v1), Range(u0, u1));
       }
       case GeomAbs_Cone: {
@@ -227,11 +237,16 @@ bool FaceSurfaceAgrees(const TopoDS_Face& face) {
     const GeomAbs_SurfaceType type = adaptor.GetType();
     if (type == GeomAbs_Plane || !IsAnalyticType(type)) return true;
     switch (type) {
-      case GeomAbs_Cylinder: return adaptor.Cylinder().Position().Direct();
-      case GeomAbs_Cone: return adaptor.Cone().Position().Direct();
-      case GeomAbs_Sphere: return adaptor.Sphere().Position().Direct();
-      case GeomAbs_Torus: return adaptor.Torus().Position().Direct();
-      default: return true;
+      case GeomAbs_Cylinder:
+        return adaptor.Cylinder().Position().Direct();
+      case GeomAbs_Cone:
+        return adaptor.Cone().Position().Direct();
+      case GeomAbs_Sphere:
+        return adaptor.Sphere().Position().Direct();
+      case GeomAbs_Torus:
+        return adaptor.Torus().Position().Direct();
+      default:
+        return true;
     }
   } catch (...) {
     return true;
@@ -253,7 +268,8 @@ AcGeCurve3d* EdgeCurve(const TopoDS_Edge& edge) {
     BRepAdaptor_Curve adaptor(edge);
     const double t0 = adaptor.FirstParameter(), t1 = adaptor.LastParameter();
     switch (adaptor.GetType()) {
-      case GeomAbs_Line: return new AcGeLineSeg3d(ToPoint(adaptor.Value(t0)), ToPoint(adaptor.Value(t1)));
+      case GeomAbs_Line:
+        return new AcGeLineSeg3d(ToPoint(adaptor.Value(t0)), ToPoint(adaptor.Value(t1)));
       case GeomAbs_Circle: {
         const gp_Circ c = adaptor.Circle();
         return new AcGeCircArc3d(ToPoint(c.Location()), ToVector(c.Position().Direction()),
@@ -262,9 +278,11 @@ AcGeCurve3d* EdgeCurve(const TopoDS_Edge& edge) {
       case GeomAbs_Ellipse: {
         const gp_Elips e = adaptor.Ellipse();
         return new AcGeEllipArc3d(ToPoint(e.Location()), ToVector(e.Position().XDirection()),
-                                  ToVector(e.Position().YDirection()), e.MajorRadius(), e.MinorRadius(), t0, t1);
+                                  ToVector(e.Position().YDirection()), e.MajorRadius(), e.MinorRadius(), t0,
+                                  t1);
       }
-      default: break;
+      default:
+        break;
     }
     double first = 0.0, last = 0.0;
     const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
@@ -316,7 +334,8 @@ ModelerCurve ToModelerCurve(const AcGeCurve3d& curve) {
       }
       case AcGe::kCircArc3d: {
         const auto& a = static_cast<const AcGeCircArc3d&>(curve);
-        m.curve = new Geom_Circle(gp_Ax2(ToPnt(a.center()), ToDir(a.normal()), ToDir(a.refVec())), a.radius());
+        m.curve =
+            new Geom_Circle(gp_Ax2(ToPnt(a.center()), ToDir(a.normal()), ToDir(a.refVec())), a.radius());
         m.lower = a.startAng();
         m.upper = a.endAng();
         m.boundedBelow = m.boundedAbove = m.angular = true;
@@ -341,7 +360,8 @@ ModelerCurve ToModelerCurve(const AcGeCurve3d& curve) {
         const std::unique_ptr<AcGeCurve3d> owned(native);
         return owned ? ToModelerCurve(*owned) : m;
       }
-      default: return m;
+      default:
+        return m;
     }
   } catch (...) {
     return ModelerCurve{};
@@ -370,8 +390,9 @@ Handle(Geom_Surface) ToModelerSurface(const AcGeSurface& surface) {
       }
       case AcGe::kTorus: {
         const auto& t = static_cast<const AcGeTorus&>(surface);
-        return new Geom_ToroidalSurface(gp_Ax3(ToPnt(t.center()), ToDir(t.axisOfSymmetry()), ToDir(t.refAxis())),
-                                        t.majorRadius(), t.minorRadius());
+        return new Geom_ToroidalSurface(
+            gp_Ax3(ToPnt(t.center()), ToDir(t.axisOfSymmetry()), ToDir(t.refAxis())), t.majorRadius(),
+            t.minorRadius());
       }
       case AcGe::kCone: {
         const auto& c = static_cast<const AcGeCone&>(surface);
@@ -379,14 +400,16 @@ Handle(Geom_Surface) ToModelerSurface(const AcGeSurface& surface) {
             gp_Ax3(ToPnt(c.baseCenter()), ToDir(c.axisOfSymmetry()), ToDir(c.refAxis())), c.halfAngle(),
             c.baseRadius());
       }
-      case AcGe::kNurbSurface: return NurbsSurfaceOf(static_cast<const AcGeNurbSurface&>(surface));
+      case AcGe::kNurbSurface:
+        return NurbsSurfaceOf(static_cast<const AcGeNurbSurface&>(surface));
       case AcGe::kExternalBoundedSurface: {
         AcGeSurface* base = nullptr;
         static_cast<const AcGeExternalBoundedSurface&>(surface).getBaseSurface(base);
         const std::unique_ptr<AcGeSurface> owned(base);
         return owned ? ToModelerSurface(*owned) : nullptr;
       }
-      default: return nullptr;
+      default:
+        return nullptr;
     }
   } catch (...) {
     return nullptr;
