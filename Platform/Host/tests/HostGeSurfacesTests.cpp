@@ -325,6 +325,52 @@ TEST(HostGeCurveSurfInt, ALineThroughASphereMeetsItTwiceAndOneThatMissesNever) {
   }
 }
 
+TEST(HostGeCurveSurfInt, ArcsEllipsesAndNurbsCurvesAnswerTheirOwnParameters) {
+  const AcGePlaneSurface plane(AcGePoint3d(0.5, 0, 0), AcGeVector3d::kXAxis);
+  AcGeDoubleArray knots;
+  for (double k : {0.0, 0.0, 2.0, 2.0}) knots.append(k);
+  AcGePoint3dArray points;
+  points.append(AcGePoint3d(0, 0, 0));
+  points.append(AcGePoint3d(2, 0, 0));
+  struct Row {
+    std::string name;
+    std::shared_ptr<AcGeCurve3d> curve;
+    std::vector<double> params;
+  };
+  const std::vector<Row> rows = {
+      {"circle",
+       std::make_shared<AcGeCircArc3d>(AcGePoint3d::kOrigin, AcGeVector3d::kZAxis, 1.0),
+       {kPi / 3, 5 * kPi / 3}},
+      {"arc from a quarter turn",
+       std::make_shared<AcGeCircArc3d>(AcGePoint3d::kOrigin, AcGeVector3d::kZAxis, AcGeVector3d::kXAxis, 1.0,
+                                       kPi / 2, 2.5 * kPi),
+       {5 * kPi / 3, 7 * kPi / 3}},
+      {"ellipse",
+       std::make_shared<AcGeEllipArc3d>(AcGePoint3d::kOrigin, AcGeVector3d::kXAxis, AcGeVector3d::kYAxis, 1.0,
+                                        0.5),
+       {kPi / 3, 5 * kPi / 3}},
+      {"NURBS segment", std::make_shared<AcGeNurbCurve3d>(1, AcGeKnotVector(knots), points), {0.5}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const AcGeCurveSurfInt intersection(*row.curve, plane);
+    AcGe::AcGeIntersectError err = AcGe::kXXUnknown;
+    ASSERT_EQ(intersection.numIntPoints(err), static_cast<int>(row.params.size()));
+    std::vector<double> params;
+    for (int i = 0; i < intersection.numIntPoints(err); ++i) {
+      double param = 0;
+      AcGePoint2d uv;
+      intersection.getIntParams(i, param, uv, err);
+      ASSERT_EQ(err, AcGe::kXXOk);
+      EXPECT_TRUE(Near(row.curve->evalPoint(param), plane.evalPoint(uv), 1e-7));
+      EXPECT_NEAR(row.curve->evalPoint(param).x, 0.5, 1e-7);
+      params.push_back(param);
+    }
+    std::sort(params.begin(), params.end());
+    for (std::size_t i = 0; i < params.size(); ++i) EXPECT_NEAR(params[i], row.params[i], 1e-7);
+  }
+}
+
 TEST(HostGeCurveSurfInt, AFailedEvaluationAnswersForItsIndexOnly) {
   const AcGeNurbSurface half = HalfCylinderNurbs();
   const AcGeLine3d line(AcGePoint3d(-5, 0.5, 1), AcGeVector3d(1, 0, 0));
