@@ -30,7 +30,11 @@ class KVS_HOST_API AcGePlaneSurface : public AcGeSurface,
     Value::transformBy(m);
     return *this;
   }
-  using AcGeSurface::closestPointTo;
+  // The foot of the perpendicular, as GeoCore's plane computes it.
+  AcGePoint3d closestPointTo(const AcGePoint3d& point, const AcGeTol& tol = AcGeContext::gTol) const override {
+    (void)tol;
+    return Value::closestPointTo(point);
+  }
 
   AcGe::EntityId type() const override { return AcGe::kPlane; }
   bool isKindOf(AcGe::EntityId kind) const override;

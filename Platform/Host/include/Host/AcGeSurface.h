@@ -37,7 +37,7 @@ class KVS_HOST_API AcGeSurface : public AcGeEntity3d {
   AcGeVector3d normalAt(const AcGePoint2d& param) const;
   // The parameters of the surface's point nearest the given point, inside the envelope.
   virtual AcGePoint2d paramOf(const AcGePoint3d& point, const AcGeTol& tol = AcGeContext::gTol) const = 0;
-  AcGePoint3d closestPointTo(const AcGePoint3d& point, const AcGeTol& tol = AcGeContext::gTol) const {
+  virtual AcGePoint3d closestPointTo(const AcGePoint3d& point, const AcGeTol& tol = AcGeContext::gTol) const {
     return evalPoint(paramOf(point, tol));
   }
   // The parameter ranges; an interval left unset is unbounded in that direction.
