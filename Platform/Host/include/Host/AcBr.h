@@ -3,6 +3,7 @@
 #pragma once
 
 #include <Host/AcDb.h>
+#include <Host/AcGeCurves.h>
 
 #include <memory>
 
@@ -21,6 +22,8 @@ enum ErrorStatus : int {
 }  // namespace AcBr
 
 class AcBrBrepFaceTraverser;
+class AcGeSurface;
+class AcGeNurbSurface;
 class AcBrBrepEdgeTraverser;
 
 // A body taken from a solid or a region; it shares the entity's shape (unchanged by later operations on
@@ -59,14 +62,27 @@ class KVS_HOST_API AcBrTopology {
 class KVS_HOST_API AcBrFace : public AcBrTopology {
  public:
   AcBrFace() : AcBrTopology(true) {}
-  // Whether the face's normal runs with its surface's (true) or against it. The fault point
-  // "host.brep.orient" makes it answer the armed status (eInvalidInput for 0), same left unchanged.
+  // Whether the face's normal runs with the normal of the surface getSurface gives (true) or against
+  // it. The fault point "host.brep.orient" makes it answer the armed status (eInvalidInput for 0), same
+  // left unchanged.
   AcBr::ErrorStatus getOrientToSurface(Adesk::Boolean& same) const;
+  // A new external bounded surface (kind 58; the caller deletes it) over the face's surface classified
+  // as a plane, sphere, cylinder, torus or cone, else a NURBS surface, bounded by the face's parameter
+  // box (Host/AcGeSurfaces.h). eInvalidInput for a null face or a surface the modeler cannot give.
+  AcBr::ErrorStatus getSurface(AcGeSurface*& surface) const;
+  // The face's surface over its parameter box as a NURBS surface (exact: the tolerance and angle asked
+  // for are not needed, the achieved tolerance is 0).
+  AcBr::ErrorStatus getSurfaceAsNurb(AcGeNurbSurface& nurb, const double* requestedTolerance = nullptr,
+                                     const double* requestedAngle = nullptr, double* achievedTolerance = nullptr) const;
 };
 
 class KVS_HOST_API AcBrEdge : public AcBrTopology {
  public:
   AcBrEdge() : AcBrTopology(false) {}
+  // A new external curve (kind 54; the caller deletes it) over the edge's curve as a segment, circular
+  // or elliptical arc, else a NURBS curve, running along the modeler's curve (Host/AcGeExternalCurve3d.h).
+  // A degenerate edge gives an external curve without a native curve. eInvalidInput for a null edge.
+  AcBr::ErrorStatus getCurve(AcGeCurve3d*& curve) const;
 };
 
 // Walks a body's faces in their numbering.

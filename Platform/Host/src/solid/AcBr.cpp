@@ -5,8 +5,13 @@
 #include <Host/AcDbRegion.h>
 #include <Windows/Testing/Faults.h>
 
+#include <Host/AcGeExternalCurve3d.h>
+#include <Host/AcGeSurfaces.h>
+
+#include "solid/SolidGeometry.h"
 #include "solid/SolidShape.h"
 
+#include <TopoDS.hxx>
 #include <TopoDS_Shape.hxx>
 
 #include <vector>
@@ -52,7 +57,35 @@ AcBr::ErrorStatus AcBrFace::getOrientToSurface(Adesk::Boolean& same) const {
     return *fault == 0 ? AcBr::eInvalidInput : static_cast<AcBr::ErrorStatus>(*fault);
   const TopoDS_Shape item = Item(m_body, true, m_index);
   if (item.IsNull()) return AcBr::eInvalidInput;
-  same = item.Orientation() != TopAbs_REVERSED;
+  const bool withModeler = solid::FaceSurfaceAgrees(TopoDS::Face(item));
+  same = (item.Orientation() != TopAbs_REVERSED) == withModeler;
+  return AcBr::eOk;
+}
+
+AcBr::ErrorStatus AcBrFace::getSurface(AcGeSurface*& surface) const {
+  const TopoDS_Shape item = Item(m_body, true, m_index);
+  if (item.IsNull()) return AcBr::eInvalidInput;
+  AcGeSurface* made = solid::FaceSurface(TopoDS::Face(item));
+  if (!made) return AcBr::eInvalidInput;
+  surface = made;
+  return AcBr::eOk;
+}
+
+AcBr::ErrorStatus AcBrFace::getSurfaceAsNurb(AcGeNurbSurface& nurb, const double*, const double*,
+                                             double* achievedTolerance) const {
+  const TopoDS_Shape item = Item(m_body, true, m_index);
+  if (item.IsNull()) return AcBr::eInvalidInput;
+  AcGeNurbSurface made;
+  if (!solid::FaceNurbs(TopoDS::Face(item), made)) return AcBr::eInvalidInput;
+  nurb = made;
+  if (achievedTolerance) *achievedTolerance = 0.0;
+  return AcBr::eOk;
+}
+
+AcBr::ErrorStatus AcBrEdge::getCurve(AcGeCurve3d*& curve) const {
+  const TopoDS_Shape item = Item(m_body, false, m_index);
+  if (item.IsNull()) return AcBr::eInvalidInput;
+  curve = new AcGeExternalCurve3d(solid::EdgeCurve(TopoDS::Edge(item)));
   return AcBr::eOk;
 }
 

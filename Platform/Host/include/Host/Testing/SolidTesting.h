@@ -12,4 +12,17 @@ namespace kvs::testing::host {
 // answers the result's face count, -1 when a cut fails or a body is empty.
 KVS_HOST_API int plainCutSequence(const AcDb3dSolid& plate, const std::vector<const AcDb3dSolid*>& tools);
 
+// While it lives, the intersection point at the index (from 0) of every curve-surface intersection
+// (AcGeCurveSurfInt) cannot be evaluated: its queries answer kXXUnknown; the count is unchanged.
+class KVS_HOST_API FailedCurveSurfIntPoint {
+ public:
+  explicit FailedCurveSurfIntPoint(int index);
+  ~FailedCurveSurfIntPoint();
+  FailedCurveSurfIntPoint(const FailedCurveSurfIntPoint&) = delete;
+  FailedCurveSurfIntPoint& operator=(const FailedCurveSurfIntPoint&) = delete;
+
+ private:
+  int m_previous;
+};
+
 }  // namespace kvs::testing::host
