@@ -4,7 +4,7 @@
 # backs it up, restores it, exports a folder and synchronises a second database from it. Then the
 # headless host run: the host program loads the gate KVSHostGate2021, starts the platform and runs the
 # sample script on a new drawing (saving it into the job folder, also as DXF, closing and reopening it,
-# reading the platform's blob back). Installs what it needs, builds build/main (no sanitizers), prints
+# reading the platform's blob back, then running the gate's own commands). Installs what it needs, builds build/main (no sanitizers), prints
 # what each run prints and fails when either fails. Idempotent: each run starts from a fresh job folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -6,6 +6,7 @@
 #include <Host/AcAp.h>
 #include <Host/AcRxApp.h>
 #include <Host/FileStatusWords.h>
+#include <Host/Testing/AutomationTesting.h>
 #include <Host/Testing/EditorTesting.h>
 #include <Windows/Kernel.h>
 #include <Windows/Strings.h>
@@ -25,6 +26,9 @@ namespace kvs::standin::host::run {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The toolbar of the platform's menu group (the sample script shows it).
+constexpr const char16_t* kDemoToolbar = u"KvsDemoTools";
 
 std::string Utf8(std::u16string_view text) { return ToUtf8(text); }
 
@@ -181,6 +185,11 @@ bool HostRun::StartPlatform() {
     Fail(std::string("the platform module has no export ") + KVS_PLATFORM_START);
     return false;
   }
+  // The platform's menu group in the host's automation model, with one hidden toolbar for the gate's
+  // toolbar commands to show.
+  kvs::testing::host::AutomationToolbar toolbar;
+  toolbar.name = toolbar.tagString = kDemoToolbar;
+  kvs::testing::host::addMenuGroup(KVS_PLATFORM_MENU_NAME, {toolbar});
   const int code = Locked([&] { return start(m_options.gate.c_str()); });
   if (code != 0) {
     Fail("the platform did not start (" + std::string(KVS_PLATFORM_START) + " answered " + std::to_string(code) + ")");

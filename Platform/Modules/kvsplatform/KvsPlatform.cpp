@@ -3,6 +3,7 @@
 // mode: "attach", "start <gate>", "stop <gate>".
 #include "DemoCommands.h"
 
+#include <KvTyp/Testing/KvTypTesting.h>
 #include <KvsParser.h>
 #include <Modules/ModuleExports.h>
 #include <Modules/PlatformModule.h>
@@ -65,6 +66,8 @@ int KvsPlatformStart(const char16_t* gateModuleName) {
   if (!s_parser) return Fail("the parser module " + kvs::standin::ToUtf8(KVS_PARSER_MODULE) + " could not be loaded");
 
   kvs::testing::record("modules.kvsplatform", "start", name);
+  // The platform names its menu group, where the gate looks for its toolbars.
+  kvs::testing::kvtyp::context().setName(61, KvsStringW(KVS_PLATFORM_MENU_NAME));
   init();
   // The platform's libraries add their commands between the two start-up calls.
   const HRESULT added = kvs::standin::platform::AddDemoCommands();

@@ -383,10 +383,14 @@ TEST_F(GripGlyphTest, MissingPiecesAreReportedAndNothingIsPushed) {
   }
 }
 
-// A line item of the extra geometry list.
+// A line item of the extra geometry list. Its linetype scale of 2 is kept as its own and multiplied by
+// the drawing scale the renderer is given, so the drawn linetype scale shows that scale.
 kvsGeomEntArray ExtraLine() {
+  KvsEntityGeometry line(KvGeLineSeg3d(KvGePoint3d(0, 0, 0), KvGePoint3d(3, 0, 0)));
+  line.setRProperty(kGEP_LinetypeScale, 2.0);
+  line.setIProperty(kGEP_KeepOwnProperties, 1);
   kvsGeomEntArray list;
-  list.Add(KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(0, 0, 0), KvGePoint3d(3, 0, 0))));
+  list.Add(line);
   return list;
 }
 
@@ -394,19 +398,22 @@ TEST_F(GripGlyphTest, ExtraGeometryFollowsTheGlyphWhileTheEntityOpens) {
   MObjPtr<kvs::testing::gate::GripNotedEntity> platform = kvs::testing::gate::NewGripPlatform();
   const AcDbObjectId id = kvs::testing::gate::AppendCarrier(m_db, platform.p);
   const AcDbObjectId bare = kvs::testing::gate::AppendCarrier(m_db, nullptr);
+  // The platform entity's "Scale" is the drawing scale of its grips' extra geometry.
+  ASSERT_EQ(platform->setScale(3.0), S_OK);
   struct Row {
     const char* name;
     int kind;
     AcDbObjectId entity;
     bool fails;
     bool extra;
+    double linetypeScale;  // the extra line's: 2 times the drawing scale
   };
   const Row rows[] = {
-      {"square and line", 1, id, false, true},
-      {"kind 5: the line only", 5, id, false, true},
-      {"kind 20: the line only", 20, id, false, true},
-      {"no platform object: scale 1", 1, bare, false, true},
-      {"the entity does not open", 1, id, true, false},
+      {"square and line", 1, id, false, true, 6.0},
+      {"kind 5: the line only", 5, id, false, true, 6.0},
+      {"kind 20: the line only", 20, id, false, true, 6.0},
+      {"no platform object: scale 1", 1, bare, false, true, 2.0},
+      {"the entity does not open", 1, id, true, false, 0.0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -429,6 +436,7 @@ TEST_F(GripGlyphTest, ExtraGeometryFollowsTheGlyphWhileTheEntityOpens) {
     if (row.extra) {
       ASSERT_FALSE(lines.empty());
       EXPECT_TRUE(lines.back()->points.back().isEqualTo(AcGePoint3d(3, 0, 0)));
+      EXPECT_DOUBLE_EQ(lines.back()->traits.linetypeScale, row.linetypeScale);
     }
     EXPECT_TRUE(kvs::testing::gate::IsClosed(row.entity)) << "closed again";
   }

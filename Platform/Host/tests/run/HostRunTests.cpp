@@ -55,8 +55,10 @@ std::string FirstMissing(const std::string& output, const std::vector<std::strin
   return next < markers.size() ? markers[next] : std::string();
 }
 
-// What a command of the sample prints when it runs, by its first word (the platform's commands carry
-// its prefix on the command line).
+// What a command of the sample prints when it runs, by its first word (the platform's commands and the
+// gate's own carry the platform's prefix on the command line); "<word> <n>" for the word's n-th line
+// when it differs from the first. Markers of the journal's channels (host., kvtyp., modules.) show only
+// with --journal; "print " marks what the host printed.
 const std::map<std::string, std::vector<std::string>> kOutputOf = {
     {"KVDEMOBLOB", {"DEMOBLOB: blob KvsDemoBlob written"}},
     {"KVDEMOSTREAM", {"DEMOSTREAM: stream KvsDemoStream written"}},
@@ -70,7 +72,36 @@ const std::map<std::string, std::vector<std::string>> kOutputOf = {
     {"CLOSE", {"host.events documentDestroyed Drawing1.dwg", "print Closed Drawing1.dwg."}},
     {"OPEN", {"host.events dwgFileOpened", "host.apps kLoadDwgMsg", "print Opened"}},
     {"KVDEMOREAD", {"DEMOREAD: blob KvsDemoBlob = \"platform data written by DEMOBLOB\""}},
+    // The gate's own commands.
+    {"KVFORCEDRAW", {"print Forced draw is Switched ON"}},
+    {"KVFORCEDRAW 2", {"print Forced draw is Switched OFF"}},
+    {"KVPERP", {"print This command available in insert phase only"}},
+    // The text style, the text size and the dimension style refreshed.
+    {"KVSETGOST",
+     {"host.events commandWillStart KVSETGOST", "host.events headerSysVarChanged db2 TEXTSIZE",
+      "host.events headerSysVarChanged db2 TEXTSTYLE", "host.events headerSysVarChanged db2 DIMSTYLE",
+      "host.events commandEnded KVSETGOST"}},
+    // The drawing has no dimension to touch: only the platform's regeneration.
+    {"KVREGEN", {"host.events commandWillStart KVREGEN", "kvtyp.objmgr RegenerateObjects",
+                 "host.events commandEnded KVREGEN"}},
+    {"KVTESTSOLID", {"host.events commandWillStart KVTESTSOLID", "host.events objectAppended db2:",
+                     "host.events commandEnded KVTESTSOLID"}},
+    // The scale bar shown (and the setting kept), then hidden.
+    {"KVSCALE", {"host.ui FloatControlBar Scale", "kvtyp.context SetString KVSHostGate|ShowScaleDialog|1"}},
+    {"KVSCALE 2", {"host.ui ShowControlBar Scale 0 0", "kvtyp.context SetString KVSHostGate|ShowScaleDialog|0"}},
+    // The platform's menu group, and its toolbar made visible.
+    {"KVTOOLBAR", {"kvtyp.context GetName 61", "host.automation get_Name MenuGroup KvsDemo",
+                   "host.automation put_Visible Toolbar KvsDemo/KvsDemoTools -1"}},
+    // The sketch symbols module is not loaded in the host run.
+    {"KVTRELMARK", {"host.events commandWillStart kvtrelmark", "Trelmark.dll not loaded."}},
 };
+
+// Whether a marker is a journal line, which the default output leaves out.
+bool IsJournalMarker(const std::string& marker) {
+  for (const char* channel : {"host.", "kvtyp.", "modules."})
+    if (marker.rfind(channel, 0) == 0) return true;
+  return false;
+}
 
 // The line's key in kOutputOf: its first word upper-cased, "SAVEAS DXF" for a save to a ".dxf" name.
 std::string OutputKey(const std::u16string& line) {
@@ -78,6 +109,15 @@ std::string OutputKey(const std::u16string& line) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const std::string word = text.substr(0, text.find(' '));
   return word == "SAVEAS" && text.ends_with(".DXF") ? "SAVEAS DXF" : word;
+}
+
+// What the line prints, by its key and how often the key came before (counted in seen).
+const std::vector<std::string>* OutputOf(const std::u16string& line, std::map<std::string, int>& seen) {
+  const std::string key = OutputKey(line);
+  const int count = ++seen[key];
+  auto output = kOutputOf.find(key + " " + std::to_string(count));
+  if (output == kOutputOf.end()) output = kOutputOf.find(key);
+  return output == kOutputOf.end() ? nullptr : &output->second;
 }
 
 struct GateBuild {
@@ -90,7 +130,8 @@ void PrintTo(const GateBuild& build, std::ostream* out) { *out << build.gate; }
 class HostRunTest : public testing::TestWithParam<GateBuild> {};
 
 // The whole run in order: entry sequence, platform start, each script line with what it printed, the
-// save, the blob read back from the reopened drawing, the platform stop, the unload, the end checks.
+// save, the blob read back from the reopened drawing, the gate's own commands, the platform stop, the
+// unload, the end checks.
 TEST_P(HostRunTest, RunsTheSampleScriptEndToEnd) {
   const std::string gate = GetParam().gate;
   std::string error;
@@ -111,16 +152,18 @@ TEST_P(HostRunTest, RunsTheSampleScriptEndToEnd) {
       "modules.kvsplatform start " + gate,
       std::string("modules.kvsparser RegisterStdFunction EnableORTOMode|EnableORTOMode|") + GetParam().file,
   };
-  bool reopened = false, readBack = false;
+  bool reopened = false, readBack = false, ownAfterRead = false;
+  std::map<std::string, int> seen;
   for (const ScriptLine& line : *script) {
     markers.push_back("host.run line " + std::to_string(line.number) + " " + kvs::standin::ToUtf8(line.text));
     const std::string word = OutputKey(line.text);
     reopened |= word == "OPEN";
     readBack |= reopened && word == "KVDEMOREAD";
-    auto output = kOutputOf.find(word);
-    if (output != kOutputOf.end()) markers.insert(markers.end(), output->second.begin(), output->second.end());
+    ownAfterRead |= readBack && word == "KVTRELMARK";
+    if (const auto* output = OutputOf(line.text, seen)) markers.insert(markers.end(), output->begin(), output->end());
   }
   ASSERT_TRUE(readBack) << "the sample reads the blob back after reopening the drawing";
+  ASSERT_TRUE(ownAfterRead) << "the gate's own commands run after the blob is read back";
   markers.insert(markers.end(), {"modules.kvsplatform stop " + gate, "host.apps kUnloadAppMsg " + gate,
                                  "win.debug debug KVSHOSTGATE.DLL process detach", "host run: end checks passed",
                                  "host run: done"});
@@ -142,13 +185,13 @@ TEST_P(HostRunTest, ShowsTheUsersLinesByDefault) {
   const auto script = ScriptFile::Read(KVS_HOST_SAMPLE_SCRIPT, error);
   ASSERT_TRUE(script) << error;
   std::vector<std::string> markers;
+  std::map<std::string, int> seen;
   for (const ScriptLine& line : *script) {
     markers.push_back("Command: " + kvs::standin::ToUtf8(line.text));
-    const auto output = kOutputOf.find(OutputKey(line.text));
-    if (output == kOutputOf.end()) continue;
-    for (const std::string& marker : output->second)
-      if (marker.rfind("host.", 0) != 0)
-        markers.push_back(marker.rfind("print ", 0) == 0 ? marker.substr(6) : marker);
+    const auto* output = OutputOf(line.text, seen);
+    if (!output) continue;
+    for (const std::string& marker : *output)
+      if (!IsJournalMarker(marker)) markers.push_back(marker.rfind("print ", 0) == 0 ? marker.substr(6) : marker);
   }
   markers.insert(markers.end(),
                  {"host run: gate " + std::string(GetParam().gate) + ", " + std::to_string(script->size()) +
@@ -158,7 +201,7 @@ TEST_P(HostRunTest, ShowsTheUsersLinesByDefault) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(FirstMissing(run.out, markers), "") << run.out;
-  for (const char* journalLine : {"host.", "win.debug", "modules."})
+  for (const char* journalLine : {"host.", "win.debug", "modules.", "kvtyp."})
     EXPECT_EQ(run.out.find(journalLine), std::string::npos) << run.out;
   // The sample also writes its drawing as DXF, which ezdxf reads and audits.
   const kvs::testing::host::DxfCheck dxf =

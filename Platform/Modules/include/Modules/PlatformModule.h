@@ -14,5 +14,9 @@ extern "C" __attribute__((visibility("default"))) int KvsPlatformStop();
 // The exports' names and types, for callers that look them up with GetProcAddress.
 inline constexpr const char* KVS_PLATFORM_START = "KvsPlatformStart";
 inline constexpr const char* KVS_PLATFORM_STOP = "KvsPlatformStop";
+// The platform's menu name (its context's name of kind 61), which the start gives the context: the host
+// program has a menu group of this name in its automation model, whose toolbars the gate shows.
+inline constexpr const char16_t* KVS_PLATFORM_MENU_NAME = u"KvsDemo";
+
 using KvsPlatformStartFunction = int (*)(const char16_t* gateModuleName);
 using KvsPlatformStopFunction = int (*)();
