@@ -6,11 +6,14 @@
 #include "Dimensions/KvDbContainer2.h"
 #include "IGate/GateIdHash.h"
 #include "KVSHostGate/AssociativityContainers.h"
+#include "Managers/IdLinkMap.h"
 #include "Managers/UndoRecordingGuard.h"
 #include "Resources/GateStrings.h"
 
 #include <IKvObjects.h>
+#include <KvTyp/KvGeometryParam.h>
 #include <KvTyp/KvTyp.h>
+#include <KvTyp/KvTypDimensionReferences.h>
 #include <KvsContext.h>
 #include <KvsDebug.h>
 #include <KvsIds.h>
@@ -54,22 +57,86 @@ void Refresh(IKvDbObject* assoc) {
   LOGERRIF(FAILED(hr), hr);
 }
 
+// The platform object the manager holds under the work id, with a reference of the caller's; null
+// when there is none.
+MComQIPtr<IKvObject, &IID_IKvObject> PlatformObject(const kvsWorkID& workId) {
+  MComQIPtr<IKvObject, &IID_IKvObject> object;
+  IKvObject* found = nullptr;
+  if (workId.isNull() || !gpKvObjManager || gpKvObjManager->GetObjectByID(workId, &found) != S_OK || !found)
+    return object;
+  object = found;
+  found->Release();  // the manager's reference; the pointer holds its own
+  return object;
+}
+
+// A fresh reference from the referenced object: its parameter record at the stored reference's point
+// (the entity's own placing of a point), begun as a copy of the stored one. False when the object is no
+// entity or cannot place the point.
+bool FreshReference(IKvObject* object, const KvGeometryParam& stored, KvGeometryParam& fresh) {
+  MComQIPtr<IKvDbEntity, &IID_IKvDbEntity> entity;
+  KvsQueryInterface(object, IID_IKvDbEntity, entity);
+  if (!entity.p) return false;
+  fresh = stored;
+  return SUCCEEDED(entity->getParamAtPoint(stored.m_point, fresh));
+}
+
+// The geometry references of the dimension's platform dimension: each whose platform object exists is
+// recomputed from that object; one whose value or kind differs replaces the stored reference and marks
+// the platform dimension changed. A reference that cannot be recomputed or replaced stays as it was.
+void RefreshReferences(const AcDbObjectId& dimensionId) {
+  kvsWorkID workId;
+  if (dimensionId.isNull() || !gIdsManager.LookupByAcadId(dimensionId, workId, false)) return;
+  const MComQIPtr<IKvObject, &IID_IKvObject> dimension = PlatformObject(workId);
+  if (!dimension.p) return;
+  MComQIPtr<IKvDimensionReferences, &IID_IKvDimensionReferences> references;
+  KvsQueryInterface(dimension.p, IID_IKvDimensionReferences, references);
+  if (!references.p) return;
+  MComQIPtr<IKvDbObject, &IID_IKvDbObject> platform;
+  KvsQueryInterface(dimension.p, IID_IKvDbObject, platform);
+  for (std::int32_t i = 0; i < IKvDimensionReferences::kReferenceCount; ++i) {
+    KvGeometryParam stored;
+    if (FAILED(references->getReference(i, stored))) continue;
+    const MComQIPtr<IKvObject, &IID_IKvObject> target = PlatformObject(stored.m_targetId);
+    if (!target.p) continue;
+    KvGeometryParam fresh;
+    if (!FreshReference(target.p, stored, fresh)) continue;
+    if (fresh.m_parameter == stored.m_parameter && fresh.m_kind == stored.m_kind) continue;
+    const HRESULT hr = references->setReference(i, fresh);
+    LOGERRIF(FAILED(hr), hr);
+    if (SUCCEEDED(hr) && platform.p) platform->m_lStatus |= KVS_DB_CHANGED;
+  }
+}
+
+// The owner of the object (a container's dictionary: its dimension); null when it does not open.
+AcDbObjectId OwnerOf(const AcDbObjectId& id) {
+  AcDbObject* object = nullptr;
+  if (id.isNull() || acdbOpenObject(object, id, AcDb::kForRead) != Acad::eOk) return {};
+  const AcDbObjectId owner = object->ownerId();
+  object->close();
+  return owner;
+}
+
 void ConvertOne(const AcDbObjectId& id) {
   AcDbObject* object = nullptr;
   if (acdbOpenObject(object, id, AcDb::kForWrite) != Acad::eOk) return;
   const AcDbObjectId dictionaryId = object->ownerId();
-  KvDbContainer2* container = IsZombie(object) ? nullptr : KvDbContainer2::cast(object);
-  if (!container) {
+  if (IsZombie(object) || !KvDbContainer2::cast(object)) {
     // The host could not make the container (a zombie, or a record it kept): removed all the same.
     object->erase();
     object->close();
     Unlink(dictionaryId);
     return;
   }
-  const MComQIPtr<IKvDbObject, &IID_IKvDbObject> assoc(container->m_pAssocObject.p);
-  container->erase();
+  object->close();
+
+  RefreshReferences(OwnerOf(dictionaryId));
+
+  if (acdbOpenObject(object, id, AcDb::kForWrite) != Acad::eOk) return;
+  KvDbContainer2* container = KvDbContainer2::cast(object);
+  const MComQIPtr<IKvDbObject, &IID_IKvDbObject> assoc(container ? container->m_pAssocObject.p : nullptr);
+  object->erase();
   if (assoc.p) UpdateDimAssocObject(static_cast<IKvObject*>(static_cast<IKvDbObject*>(assoc.p)));
-  container->close();
+  object->close();
   Unlink(dictionaryId);
   Refresh(assoc.p);
 }

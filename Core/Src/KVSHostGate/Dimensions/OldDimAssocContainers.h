@@ -7,8 +7,10 @@ class AcDbDatabase;
 
 // For each container of the drawing waiting in gDimAssocContainerIds (last to first), with undo
 // recording off: erases it and removes its "KV_XOBJECT1" entry (a container the host could not make,
-// as a zombie or a kept record, is only erased and unlinked); a container with an association object
-// notifies it, then has it refresh itself from its dimension. Each entry leaves the list.
+// as a zombie or a kept record, is only erased and unlinked); before that, each geometry reference of
+// the dimension's platform dimension is recomputed from its object and replaced when its value or kind
+// changed (the dimension then marked changed); a container with an association object notifies it,
+// then has it refresh itself from its dimension. Each entry leaves the list.
 void ConvertOldDimAssocContainers(AcDbDatabase* database);
 
 // The command "fix266": after a Yes to its question, erases every dimension associativity container

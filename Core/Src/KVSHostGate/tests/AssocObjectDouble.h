@@ -1,11 +1,13 @@
 // The association-object double: a platform database object that files a few typed items and two work
 // ids (its own, which a container's watcher maps to the dimension, and one referenced object's, which the
-// watcher records), with a settable class id and dimension kind and a count of its updates.
+// watcher records), with a settable class id and dimension kind, a count of its updates, and the
+// platform dimension's three geometry references (a replacement answered with setReferenceAnswer).
 #pragma once
 
 #include <CKvDbObject.h>
 #include <KvDimensionData.h>
 #include <KvTyp/KvTypDimension.h>
+#include <KvTyp/KvTypDimensionReferences.h>
 #include <KvTyp/KvTypStream.h>
 #include <KvxCtl/Testing/DimensionDouble.h>
 #include <KvsIds.h>
@@ -14,7 +16,7 @@
 
 namespace kvs::testing::gate {
 
-class AssocObjectDouble : public CKvDbObject, public IKvDimensionData {
+class AssocObjectDouble : public CKvDbObject, public IKvDimensionData, public IKvDimensionReferences {
  public:
   GUID classId = KvsPlatformGuid(0x00000003, KVS_GUID_GROUP_0006);
   bool dimensionKind = true;  // answers the platform dimension interface id
@@ -27,6 +29,7 @@ class AssocObjectDouble : public CKvDbObject, public IKvDimensionData {
   kvsWorkID readOwn, readReferenced;
   int updates = 0;
   HRESULT readAnswer = S_OK;
+  HRESULT setReferenceAnswer = S_OK;
 
   HRESULT write(IKvsStream* stream) override {
     stream->writeInt(count);
@@ -61,7 +64,12 @@ class AssocObjectDouble : public CKvDbObject, public IKvDimensionData {
       AddRef();
       return S_OK;
     }
+    if (ppv && riid == IID_IKvDimensionReferences) return IKvDimensionReferences::QueryInterface(riid, ppv);
     return CKvDbObject::QueryInterface(riid, ppv);
+  }
+  HRESULT setReference(std::int32_t index, const KvGeometryParam& reference) override {
+    if (FAILED(setReferenceAnswer)) return setReferenceAnswer;
+    return IKvDimensionReferences::setReference(index, reference);
   }
   KvDimensionData* data() override { return &record; }
   const kvsWorkID& getWorkID() override { return m_ID; }

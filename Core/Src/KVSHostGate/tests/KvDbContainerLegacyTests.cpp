@@ -13,7 +13,10 @@
 #include <Host/AcDbFiler.h>
 #include <Host/AcDbProxy.h>
 #include <Host/Testing/HostTesting.h>
+#include <KvTyp/KvGeometryParam.h>
+#include <KvTyp/KvTypDimensionReferences.h>
 #include <KvTyp/Testing/KvTypTesting.h>
+#include <KvxCtl/Testing/DimensionDouble.h>
 #include <Windows/Testing/Faults.h>
 
 #include <gtest/gtest.h>
@@ -60,6 +63,22 @@ HRESULT MakeAssocDouble(IKvObject** object) {
   *object = static_cast<IKvObject*>(static_cast<IKvDbObject*>(made));
   return S_OK;
 }
+
+// A platform entity that references point to: it places any point at its parameter and kind, or
+// answers placeAnswer when that is a failure.
+class LegacyReferencedEntity : public kvs::testing::TestDimensionHolder {
+ public:
+  double parameter = 0.0;
+  std::int32_t kind = 0;
+  HRESULT placeAnswer = S_OK;
+
+  HRESULT getParamAtPoint(const KvGePoint3d& /*point*/, KvGeometryParam& param) override {
+    if (FAILED(placeAnswer)) return placeAnswer;
+    param.m_parameter = parameter;
+    param.m_kind = kind;
+    return S_OK;
+  }
+};
 
 class LegacyContainerTest : public kvs::testing::gate::DimContainerTest {
  protected:
@@ -227,6 +246,91 @@ TEST_F(LegacyContainerTest, ConversionErasesUnlinksAndNotifies) {
   EXPECT_TRUE(object->isErased());
   object->close();
   EXPECT_EQ(m_assoc->updates, 1) << "the association object's entity part was notified";
+}
+
+// The conversion recomputes each geometry reference of the platform dimension from its object: one whose
+// value or kind changed replaces the stored one and marks the dimension changed; one that is the same,
+// whose object is gone or cannot place the point, or that the dimension refuses to take, stays as it
+// was. The container is converted all the same.
+TEST_F(LegacyContainerTest, ConversionRefreshesTheDimensionsGeometryReferences) {
+  MObjPtr<LegacyReferencedEntity> moved;  // the row's entity
+  moved = new LegacyReferencedEntity;
+  MObjPtr<LegacyReferencedEntity> still;  // the other references' entity: answers what they hold
+  still = new LegacyReferencedEntity;
+  still->parameter = 4.0;
+  still->kind = 1;
+  still->m_ID = kvs::testing::gate::NewWorkId();
+  ASSERT_EQ(gpKvObjManager->RegisterObject(static_cast<IKvObject*>(still.p)), S_OK);
+  const kvsWorkID movedId = kvs::testing::gate::NewWorkId();
+
+  KvGeometryParam stored;
+  stored.m_point = KvGePoint3d(3.0, 4.0, 0.0);
+  stored.m_viewportId = kvs::testing::gate::NewWorkId();
+  stored.m_parameter = 1.0;
+  stored.m_kind = 1;
+  KvGeometryParam other = stored;
+  other.m_targetId = still->m_ID;
+  other.m_parameter = 4.0;
+
+  struct Row {
+    const char* what;
+    bool registered;
+    HRESULT placeAnswer, setAnswer;
+    double parameter;
+    std::int32_t kind;
+    bool replaced;
+  } rows[] = {
+      {"another value", true, S_OK, S_OK, 2.5, 1, true},
+      {"another kind", true, S_OK, S_OK, 1.0, 2, true},
+      {"the same value and kind", true, S_OK, S_OK, 1.0, 1, false},
+      {"the object cannot place the point", true, E_FAIL, S_OK, 2.5, 1, false},
+      {"no platform object", false, S_OK, S_OK, 2.5, 1, false},
+      {"the dimension refuses the replacement", true, S_OK, E_FAIL, 2.5, 1, false},
+  };
+  const std::vector<BYTE> bytes = AssocBytes();
+  int index = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    index = (index + 1) % IKvDimensionReferences::kReferenceCount;  // each index in turn
+    ClearDimAssocContainers();
+    RegisterAssocAsDimensionObject();
+    moved->parameter = row.parameter;
+    moved->kind = row.kind;
+    moved->placeAnswer = row.placeAnswer;
+    moved->m_ID = movedId;
+    if (row.registered) {
+      ASSERT_EQ(gpKvObjManager->RegisterObject(static_cast<IKvObject*>(moved.p)), S_OK);
+    }
+    const AcDbObjectId containerId = PlaceLegacyContainer();
+    AcDbMemoryDwgFiler filer(AcDb::kFileFiler, m_db);
+    WriteLegacyRecord(filer, DictionaryOf(m_dimId), 0.0, m_assoc->classId, bytes, {});
+    ASSERT_EQ(ReadInto(containerId, filer), Acad::eOk);
+    KvGeometryParam mine = stored;
+    mine.m_targetId = movedId;
+    for (std::int32_t i = 0; i < IKvDimensionReferences::kReferenceCount; ++i)
+      ASSERT_EQ(m_assoc->IKvDimensionReferences::setReference(i, i == index ? mine : other), S_OK);
+    m_assoc->setReferenceAnswer = row.setAnswer;
+    ASSERT_FALSE(m_assoc->m_lStatus & KVS_DB_CHANGED);
+
+    UpdateDimAssocContainers(m_db);
+    m_assoc->setReferenceAnswer = S_OK;
+    gpKvObjManager->UnregisterObject(movedId);
+
+    KvGeometryParam expected = mine;
+    if (row.replaced) {
+      expected.m_parameter = row.parameter;
+      expected.m_kind = row.kind;
+    }
+    for (std::int32_t i = 0; i < IKvDimensionReferences::kReferenceCount; ++i) {
+      KvGeometryParam now;
+      ASSERT_EQ(m_assoc->getReference(i, now), S_OK);
+      EXPECT_TRUE(now == (i == index ? expected : other)) << "reference " << i;
+    }
+    EXPECT_EQ((m_assoc->m_lStatus & KVS_DB_CHANGED) != 0, row.replaced) << "marked changed";
+    EXPECT_EQ(gDimAssocContainerIds.length(), 0);
+    EXPECT_TRUE(EntryOf(m_dimId).isNull()) << "the container converted all the same";
+  }
+  gpKvObjManager->UnregisterObject(still->m_ID);
 }
 
 // A drawing saved with a legacy record: read with the legacy class registered, the record reaches a

@@ -1,10 +1,15 @@
-// The platform stream exercise runs to its end on the stream stand-in and leaves nothing allocated.
+// The platform stream exercise runs to its end on the stream stand-in and leaves nothing allocated,
+// also when any one of its allocations fails.
 #include <KT/KtWatcher.h>
+#include <KT/Testing/KtAllocationCount.h>
 #include <KT/Testing/KtTesting.h>
 #include <KVSTypes.h>
 #include <KvsStreamSelfTest.h>
+#include <Windows/Testing/Faults.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -46,6 +51,32 @@ TEST(KvsStreamSelfTest, RunsToTheEndAndFreesEverything) {
   EXPECT_EQ(watcher.m_written, ids);
   EXPECT_EQ(watcher.m_read, ids);
   EXPECT_EQ(watcher.m_readEnds, 1) << "only the last read ends at the end of the data";
+}
+
+// Each allocation of a clean run fails in turn (N from 1 to the clean run's count): whatever ends the
+// run, an exception out of it or its end with the failure taken in, every block it made is freed.
+TEST(KvsStreamSelfTest, EachAllocationFailingInTurnFreesEverything) {
+  kvs::testing::kt::checkLiveBlocksAtEnd();
+  const std::uint64_t before = kvs::testing::kt::allocationRequests();
+  KvsStreamSelfTest();
+  const std::uint64_t count = kvs::testing::kt::allocationRequests() - before;
+  ASSERT_GT(count, 0u);
+
+  int thrown = 0;
+  for (std::uint64_t n = 1; n <= count; ++n) {
+    SCOPED_TRACE(n);
+    const std::size_t live = kvs::testing::kt::liveBlocks().size();
+    kvs::testing::failNthAllocation(static_cast<int>(n));
+    try {
+      KvsStreamSelfTest();
+    } catch (...) {
+      ++thrown;
+    }
+    kvs::testing::faults().clear();
+    EXPECT_EQ(kvs::testing::kt::liveBlocks().size(), live);
+  }
+  RecordProperty("allocations", static_cast<int>(count));
+  RecordProperty("exceptions", thrown);
 }
 
 }  // namespace KVS_UNITY_ID

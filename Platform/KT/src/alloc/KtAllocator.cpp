@@ -3,6 +3,7 @@
 
 #include "module/KtReset.h"
 
+#include <KT/Testing/KtAllocationCount.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Testing.h>
 
@@ -92,7 +93,14 @@ bool Testing() {
   return true;
 }
 
-bool FaultFires(bool testing) { return testing && kvs::testing::faults().check("kt.alloc").has_value(); }
+// Requests that asked the fault point: the count a test arming the nth allocation measures against.
+constinit std::uint64_t s_faultAsks = 0;
+
+bool FaultFires(bool testing) {
+  if (!testing) return false;
+  ++s_faultAsks;
+  return kvs::testing::faults().check("kt.alloc").has_value();
+}
 
 std::uint64_t GuardOf(const Header* header) { return kGuard ^ reinterpret_cast<std::uintptr_t>(header); }
 
@@ -375,5 +383,7 @@ std::vector<SiteCount> liveSites() {
 }
 
 void checkLiveBlocksAtEnd() { kvs::standin::kt::KtAllocator::Instance().CheckAtEnd(); }
+
+std::uint64_t allocationRequests() { return kvs::standin::kt::s_faultAsks; }
 
 }  // namespace kvs::testing::kt
