@@ -6,6 +6,7 @@
 #include <Host/AcDbBlockReference.h>
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbRegion.h>
+#include <Host/AcDbTable.h>
 #include <Host/AcDbViewport.h>
 
 #include <string>
@@ -17,8 +18,7 @@
     ACRX_DECLARE_MEMBERS(CLASS)                    \
   };
 
-// A table: a kind of block reference (DXF "ACAD_TABLE").
-KVS_HOST_CLASS_ROW(AcDbTable, AcDbBlockReference)
+// The table (a kind of block reference, DXF "ACAD_TABLE") is in Host/AcDbTable.h.
 // A leader line: a curve (DXF "LEADER") with its own DIMSCALE (1.0 at first), its arrowhead block
 // (DIMLDRBLK: null, the closed filled arrowhead, at first) and whether it shows an arrowhead (yes at
 // first); the three are filed after the curve's part.
