@@ -1,18 +1,9 @@
 // The table conversion row and its entry points.
 #include "Commands/TableConversionRows.h"
 
-#include "Commands/OwnCommands.h"
+#include "Tables/TableConversion.h"
 
-namespace {
-
-void ReportConversion(int mode) {
-  static const WCHAR* const kNames[] = {u"ConvertTable", u"ConvertTableA", u"ConvertTableN"};
-  ReportCommandCall(mode >= 0 && mode < 3 ? kNames[mode] : u"ConvertTable");
-}
-
-}  // namespace
-
-constinit WiringRow<void(int)> ConvertTable(&ReportConversion);
+constinit WiringRow<void(int)> ConvertTable(&kvs::gate::tables::ConvertTables);
 
 void KvConvertTableCommand(void*) { ConvertTable(0); }
 void KvConvertTableACommand(void*) { ConvertTable(1); }

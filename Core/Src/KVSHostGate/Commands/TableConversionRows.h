@@ -1,6 +1,6 @@
 // The table conversion commands "ConvertTable", "ConvertTableA" and "ConvertTableN": one conversion
-// with its mode (0, 1, 2). A wiring row until the table conversion supplies its body; the default only
-// reports the call to the debugger output.
+// with its mode (0, 1, 2). The row runs the table conversion (Tables/TableConversion.h); tests may swap
+// it.
 #pragma once
 
 #include "KVSHostGate/WiringRow.h"

@@ -33,6 +33,8 @@ const StringResource kGateStrings[] = {
     {IDS_CONTINUOUS, LANG_RUSSIAN_RU, u"Сплошная"},
     {IDS_SELECT_OBJECTS, LANG_ENGLISH_US, u"Select objects"},
     {IDS_SELECT_OBJECTS, LANG_RUSSIAN_RU, u"Выберите объекты"},
+    {IDS_SELECT_TABLE, LANG_ENGLISH_US, u"\nSelect table:"},
+    {IDS_SELECT_TABLE, LANG_RUSSIAN_RU, u"\nВыберите таблицу:"},
     {IDS_EXPLODE_ALL_OBJECTS, LANG_ENGLISH_US, u"Explode all objects of %s?"},
     {IDS_EXPLODE_ALL_OBJECTS, LANG_RUSSIAN_RU, u"Расчленить все объекты %s?"},
     {IDS_OBJECTS_CONVERSION, LANG_ENGLISH_US, u"Objects conversion..."},

@@ -29,6 +29,7 @@ enum GateStringId : UINT {
   IDS_GRIP_KEYWORDS = 28,  // the keyword list of a grip mode without keywords of its own
   IDS_SCALE_PANE = 32777,  // the scale pane's name, a format with the product name
   IDS_SELECT_OBJECTS = 32779,
+  IDS_SELECT_TABLE = 32988,  // the table conversion's entity prompt
   IDS_EXPLODE_ALL_OBJECTS = 32871,  // "ExplodeAll"'s question, a format with the context's name
   IDS_OBJECTS_CONVERSION = 32874,   // "ExplodePseudo"'s progress caption
   IDS_TRANSFORM_PSEUDO = 32875,     // "ExplodePseudo"'s question, a format with the context's name

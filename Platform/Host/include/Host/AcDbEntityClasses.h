@@ -8,6 +8,7 @@
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbDimVariables.h>
 #include <Host/AcDbRegion.h>
+#include <Host/AcDbTable.h>
 #include <Host/AcDbViewport.h>
 
 #include <string>
@@ -19,8 +20,7 @@
     ACRX_DECLARE_MEMBERS(CLASS)                    \
   };
 
-// A table: a kind of block reference (DXF "ACAD_TABLE").
-KVS_HOST_CLASS_ROW(AcDbTable, AcDbBlockReference)
+// The table (a kind of block reference, DXF "ACAD_TABLE") is in Host/AcDbTable.h.
 // The dimension variables a leader answers, by name and accessor stem; their types and defaults are
 // those of the one table of dimension variables (Host/AcDbDimVariables.h).
 #define KVS_HOST_LEADER_DIM_VARIABLES(X) \

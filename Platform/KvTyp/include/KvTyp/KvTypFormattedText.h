@@ -15,6 +15,8 @@
 #include <KvsStrings.h>
 #include <Windows/Types.h>
 
+#include <cstdint>
+
 class IKvFormattedText : public virtual IKvObject {
  public:
   IKvFormattedText() { AddInterface(IID_IKvFormattedText, this); }
@@ -29,6 +31,14 @@ class IKvFormattedText : public virtual IKvObject {
   virtual HRESULT ProduceHostText(KvsStringW& text, double stackFactor) = 0;
   // 33: converts the text held under flags (the marker text uses 4096 and 1).
   virtual HRESULT Convert(DWORD flags, DWORD options) = 0;
+
+  // The default text settings (stand-in slots by name): the colour word, the platform lineweight, the
+  // text height and the text style's name that a text without its own values takes.
+  virtual DWORD GetDefaultColor() = 0;
+  virtual std::int32_t GetDefaultLineWeight() = 0;
+  virtual double GetDefaultTextHeight() = 0;
+  virtual KvsStringW GetDefaultTextStyle() = 0;
+  virtual HRESULT SetDefaultTextStyle(const WCHAR* name) = 0;
 
   const IID* getTypeID() override { return &IID_IKvFormattedText; }
 };

@@ -14,12 +14,23 @@ constexpr const char* kChannel = "kvtyp.formattext";
 std::map<std::u16string, std::u16string> s_replacements;
 int s_live = 0;
 
+struct DefaultSettings {
+  DWORD color = 0x00FFFFFFu;
+  std::int32_t lineWeight = 25;
+  double textHeight = 2.5;
+  std::u16string textStyle = u"Standard";
+};
+DefaultSettings s_defaults;
+
 void EnsureReset() {
   static bool registered = false;
   if (registered || !kvs::testing::active()) return;
   registered = true;
   kvs::testing::registerReset(kvs::testing::ResetOrder::KvTyp, "kvtyp.formattext",
-                              [] { s_replacements.clear(); });
+                              [] {
+                                s_replacements.clear();
+                                s_defaults = DefaultSettings();
+                              });
 }
 
 std::u16string Own(const KvsStringW& text) {
@@ -30,7 +41,8 @@ std::u16string Own(const KvsStringW& text) {
 
 namespace kvs::testing::kvtyp {
 
-RecordingFormattedText::RecordingFormattedText() {
+RecordingFormattedText::RecordingFormattedText()
+    : m_defaults{s_defaults.color, s_defaults.lineWeight, s_defaults.textHeight, s_defaults.textStyle} {
   EnsureReset();
   ++s_live;
   record(kChannel, "made", "");
@@ -75,6 +87,12 @@ HRESULT RecordingFormattedText::CreateInstance(IKvObject** object) {
   auto* made = new RecordingFormattedText();
   *object = made;
   return made ? S_OK : E_OUTOFMEMORY;
+}
+
+void setFormattedTextDefaults(DWORD color, std::int32_t lineWeight, double textHeight,
+                              const std::u16string& textStyle) {
+  EnsureReset();
+  s_defaults = DefaultSettings{color, lineWeight, textHeight, textStyle};
 }
 
 void registerFormattedTextFactory() {

@@ -25,6 +25,16 @@ class KVS_KVTYP_API RecordingFormattedText final : public IKvFormattedText {
   HRESULT SetText(const WCHAR* text) override;
   HRESULT ProduceHostText(KvsStringW& text, double stackFactor) override;
   HRESULT Convert(DWORD flags, DWORD options) override;
+  // The default text settings: those of setFormattedTextDefaults when the object was made (not
+  // journaled); SetDefaultTextStyle changes this object's style only.
+  DWORD GetDefaultColor() override { return m_defaults.color; }
+  std::int32_t GetDefaultLineWeight() override { return m_defaults.lineWeight; }
+  double GetDefaultTextHeight() override { return m_defaults.textHeight; }
+  KvsStringW GetDefaultTextStyle() override { return KvsStringW(m_defaults.textStyle.c_str()); }
+  HRESULT SetDefaultTextStyle(const WCHAR* name) override {
+    m_defaults.textStyle = name ? name : u"";
+    return S_OK;
+  }
 
   // The object manager's factory: a new recording object at count 0.
   static HRESULT CreateInstance(IKvObject** object);
@@ -35,7 +45,18 @@ class KVS_KVTYP_API RecordingFormattedText final : public IKvFormattedText {
  private:
   KvsStringW Answer() const;
   KvsStringW m_text;
+  struct Defaults {
+    DWORD color;
+    std::int32_t lineWeight;
+    double textHeight;
+    std::u16string textStyle;
+  } m_defaults;
 };
+
+// The default text settings new recording objects take: colour 7 (0x00FFFFFF, white), lineweight 25,
+// text height 2.5 and style "Standard" until a test sets others (the reset puts them back).
+KVS_KVTYP_API void setFormattedTextDefaults(DWORD color, std::int32_t lineWeight, double textHeight,
+                                            const std::u16string& textStyle);
 
 // Makes CLSID_KvFormattedText known to the layer's object manager with the recording factory.
 KVS_KVTYP_API void registerFormattedTextFactory();
