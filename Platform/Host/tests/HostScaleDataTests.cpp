@@ -7,6 +7,7 @@
 #include <Host/AcDb.h>
 #include <Host/AcDbEntityClasses.h>
 #include <Host/AcDbFiler.h>
+#include <Host/AcDbSubent.h>
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcDbViewport.h>
 #include <Host/AcGe.h>
@@ -159,6 +160,51 @@ TEST(HostScaleData, ViewportStandardScaleAndShadePlot) {
     EXPECT_EQ(viewport.setShadePlot(static_cast<AcDbViewport::ShadePlotType>(bad)), Acad::eInvalidInput);
   ASSERT_EQ(viewport.setShadePlot(AcDbViewport::kHidden), Acad::eOk);
   EXPECT_EQ(viewport.shadePlot(), AcDbViewport::kHidden);
+}
+
+// The feature control frame's DIMSCALE and location: checked, filed, its extents the location; a damaged
+// record is refused without change.
+TEST(HostScaleData, FeatureControlFrameDimscaleAndLocation) {
+  AcDbDatabase db(true, true);
+  AcDbFcf frame;
+  EXPECT_TRUE(frame.isKindOf(AcDbEntity::desc()));
+  EXPECT_EQ(frame.dimscale(), 1.0);
+  for (const double bad : {-1.0, kInf, std::numeric_limits<double>::quiet_NaN()})
+    EXPECT_EQ(frame.setDimscale(bad), Acad::eInvalidInput);
+  EXPECT_EQ(frame.setLocation(AcGePoint3d(kInf, 0, 0)), Acad::eInvalidInput);
+  ASSERT_EQ(frame.setDimscale(40.0), Acad::eOk);
+  ASSERT_EQ(frame.setLocation(AcGePoint3d(3, 4, 0)), Acad::eOk);
+  AcDbExtents extents;
+  ASSERT_EQ(frame.getGeomExtents(extents), Acad::eOk);
+  EXPECT_EQ(extents.minPoint(), AcGePoint3d(3, 4, 0));
+  EXPECT_EQ(extents.maxPoint(), AcGePoint3d(3, 4, 0));
+
+  AcDbMemoryDwgFiler filer(AcDb::kFileFiler, &db);
+  ASSERT_EQ(frame.dwgOutFields(&filer), Acad::eOk);
+  filer.rewind();
+  AcDbFcf copy;
+  ASSERT_EQ(copy.dwgInFields(&filer), Acad::eOk);
+  EXPECT_EQ(copy.dimscale(), 40.0);
+  EXPECT_EQ(copy.location(), AcGePoint3d(3, 4, 0));
+  kvs::testing::host::ExpectDamagedRecordRefusedWithoutChange(db, frame);
+}
+
+// Layers frozen in one viewport: frozen and thawed by id, each once.
+TEST(HostScaleData, LayersFrozenInAViewport) {
+  AcDbDatabase db(true, true);
+  AcDbViewport viewport;
+  const AcDbObjectId layer = db.clayer();
+  ASSERT_FALSE(layer.isNull());
+  EXPECT_FALSE(viewport.isLayerFrozenInViewport(layer));
+  AcDbObjectIdArray ids;
+  ids.append(layer);
+  ids.append(layer);
+  ASSERT_EQ(viewport.freezeLayersInViewport(ids), Acad::eOk);
+  EXPECT_TRUE(viewport.isLayerFrozenInViewport(layer));
+  AcDbObjectIdArray one;
+  one.append(layer);
+  ASSERT_EQ(viewport.thawLayersInViewport(one), Acad::eOk);
+  EXPECT_FALSE(viewport.isLayerFrozenInViewport(layer)) << "frozen once, thawed once";
 }
 
 }  // namespace KVS_UNITY_ID

@@ -5,7 +5,10 @@
 #include <IKvNativeGate.h>
 #include <KvTyp/KvTyp.h>
 
+#include <Windows/Controls.h>
 #include <Windows/Kernel.h>
+#include <Windows/User.h>
+#include <Windows/WindowPos.h>
 
 #include <cstring>
 
@@ -56,4 +59,32 @@ void CDwgFileDialog::OnFileNameChange() {
   if (!preview) return;
   preview->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
   acdbDisplayPreviewFromDwg(GetFileName(), preview->GetSafeHwnd());
+}
+
+BOOL CDwgFileDialog::OnInitDialog() {
+  const BOOL result = CAdUiFileDialog::OnInitDialog();
+  CWnd* box = GetDlgItem(IDC_KVS_DWG_RELATIVE_PATH);
+  if (!box) return result;
+  const std::int32_t mode = m_options.nRelativeMode;
+  ::SendMessageW(box->GetSafeHwnd(), BM_SETCHECK, static_cast<WPARAM>(m_options.nRelativePath), 0);
+  ::EnableWindow(box->GetSafeHwnd(), mode == 1 || mode == 2 ? FALSE : TRUE);
+  ::ShowWindow(box->GetSafeHwnd(), mode > 0 ? SW_SHOW : SW_HIDE);
+  return result;
+}
+
+void CDwgFileDialog::OnDestroy() {
+  if (m_options.nRelativeMode == 3)
+    if (CWnd* box = GetDlgItem(IDC_KVS_DWG_RELATIVE_PATH))
+      m_options.nRelativePath = static_cast<std::int32_t>(::SendMessageW(box->GetSafeHwnd(), BM_GETCHECK, 0, 0));
+  CAdUiFileDialog::OnDestroy();
+}
+
+void CDwgFileDialog::OnPaint() {
+  CAdUiFileDialog::OnPaint();
+  DrawPreview();
+}
+
+void CDwgFileDialog::DrawPreview() {
+  if (CWnd* preview = GetDlgItem(IDC_KVS_DWG_PREVIEW))
+    acdbDisplayPreviewFromDwg(GetFileName(), preview->GetSafeHwnd());
 }

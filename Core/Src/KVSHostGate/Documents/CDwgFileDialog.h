@@ -40,4 +40,15 @@ class CDwgFileDialog : public CAdUiFileDialog {
  protected:
   // Redraws the preview control at once and asks the host for the selected drawing's preview in it.
   void OnFileNameChange() override;
+  // The check box "Relative path" by the option mode (m_options.nRelativeMode): 0 (or less) hidden, 1
+  // or 2 shown but disabled, 3 or more shown and enabled; its check the option state. A template
+  // without the box skips it.
+  BOOL OnInitDialog() override;
+  // With option mode 3 the option state becomes the box's check.
+  void OnDestroy() override;
+  // After the base's painting, the selected drawing's preview is drawn into the preview control.
+  void OnPaint() override;
+
+ private:
+  void DrawPreview();
 };

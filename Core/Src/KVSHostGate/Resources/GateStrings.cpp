@@ -1,6 +1,7 @@
 // The gate's string table and the local standard names.
 #include "Resources/GateStrings.h"
 
+#include <KvxCtl/KvxScaleControl.h>
 #include <Windows/Controls.h>
 #include <Windows/Dialogs.h>
 #include <Windows/WindowPos.h>
@@ -145,17 +146,44 @@ const StringResource kGateStrings[] = {
     {IDS_PALETTE_SET_PROMPT, LANG_RUSSIAN_RU, u"Введите имя набора палитр"},
     {IDS_PALETTE_NOT_FOUND, LANG_ENGLISH_US, u"Palette \"%s\" not found\n"},
     {IDS_PALETTE_NOT_FOUND, LANG_RUSSIAN_RU, u"Палитра \"%s\" не найдена\n"},
+    // The viewport tool bar's tool tips.
+    {IDS_ACTIVATE_VIEWPORT_TIP, LANG_ENGLISH_US, u"Activate viewport"},
+    {IDS_ACTIVATE_VIEWPORT_TIP, LANG_RUSSIAN_RU, u"Активировать ВЭкран"},
+    {IDS_REFRESH_DIMENSIONS_TIP, LANG_ENGLISH_US, u"Refresh dimensions"},
+    {IDS_REFRESH_DIMENSIONS_TIP, LANG_RUSSIAN_RU, u"Обновить размеры"},
+    {IDS_CUT_VIEWPORT_TIP, LANG_ENGLISH_US, u"Cut viewport"},
+    {IDS_CUT_VIEWPORT_TIP, LANG_RUSSIAN_RU, u"Подрезать ВЭкран"},
+    {IDS_LOCK_VIEWPORT_TIP, LANG_ENGLISH_US, u"Lock viewport"},
+    {IDS_LOCK_VIEWPORT_TIP, LANG_RUSSIAN_RU, u"Блокировать ВЭкран"},
+    {IDS_UNLOCK_VIEWPORT_TIP, LANG_ENGLISH_US, u"Unlock viewport"},
+    {IDS_UNLOCK_VIEWPORT_TIP, LANG_RUSSIAN_RU, u"Разблокировать ВЭкран"},
+    {IDS_ZOOM_ALL_TIP, LANG_ENGLISH_US, u"Zoom all"},
+    {IDS_ZOOM_ALL_TIP, LANG_RUSSIAN_RU, u"Вписать все"},
 };
 
 // Dialog 1004: the scale bar's child dialog with its drop-down combo box of scale names.
 const DialogItemResource kScaleDialogItems[] = {
     {u"ComboBox", nullptr, IDC_SCALE_COMBO, WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, 49, 2, 48, 73},
 };
+// Dialog 1001: the viewport tool bar's pop-up with the platform's scale control (the tool bar is made
+// at run time beside it).
+const DialogItemResource kViewportToolbarItems[] = {
+    {KVX_SCALE_CONTROL_CLASS, nullptr, IDC_VIEWPORT_SCALE, WS_VISIBLE | WS_TABSTOP, 0, 0, 40, 12},
+};
+// Dialog 30027: what the drawing file dialog adds to the common one, the preview and "Relative path".
+const DialogItemResource kDwgFileDialogItems[] = {
+    {u"Static", nullptr, 30045, WS_VISIBLE, 4, 4, 120, 90},
+    {u"Button", u"Relative path", 30050, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 4, 98, 120, 10},
+};
 const DialogResource kGateDialogs[] = {
     {IDD_SCALE_DIALOG, LANG_ENGLISH_US, u"", WS_CHILD, 0, 0, 101, 17, kScaleDialogItems, std::size(kScaleDialogItems),
      u"Microsoft Sans Serif", 8},
     // Dialog 1007: the options page, an empty child the platform's options window fills.
     {IDD_OPTIONS_PAGE, LANG_ENGLISH_US, u"", WS_CHILD | DS_CONTROL, 0, 0, 320, 240, nullptr, 0, u"MS Shell Dlg", 8},
+    {IDD_VIEWPORT_TOOLBAR, LANG_ENGLISH_US, u"", WS_POPUP | WS_BORDER, 0, 0, 110, 14, kViewportToolbarItems,
+     std::size(kViewportToolbarItems), u"Microsoft Sans Serif", 8},
+    {IDD_DWG_FILE_DIALOG, LANG_ENGLISH_US, u"", WS_CHILD | WS_VISIBLE, 0, 0, 128, 112, kDwgFileDialogItems,
+     std::size(kDwgFileDialogItems), u"Microsoft Sans Serif", 8},
 };
 
 }  // namespace

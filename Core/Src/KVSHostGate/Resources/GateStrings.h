@@ -26,6 +26,7 @@ enum GateStringId : UINT {
   IDS_BY_BLOCK = 24,
   IDS_CONTINUOUS = 25,
   IDS_KEYWORD_OR = 26,  // the word put before the keyword options of a prompt
+  IDS_UNLOCK_VIEWPORT_TIP = 27,  // the viewport tool bar's lock button while the viewport is locked
   IDS_GRIP_KEYWORDS = 28,  // the keyword list of a grip mode without keywords of its own
   IDS_SCALE_PANE = 32777,  // the scale pane's name, a format with the product name
   IDS_SELECT_OBJECTS = 32779,
@@ -33,6 +34,11 @@ enum GateStringId : UINT {
   IDS_EXPLODE_ALL_OBJECTS = 32871,  // "ExplodeAll"'s question, a format with the context's name
   IDS_OBJECTS_CONVERSION = 32874,   // "ExplodePseudo"'s progress caption
   IDS_TRANSFORM_PSEUDO = 32875,     // "ExplodePseudo"'s question, a format with the context's name
+  IDS_ACTIVATE_VIEWPORT_TIP = 32865,  // tool tips of the viewport tool bar's buttons
+  IDS_LOCK_VIEWPORT_TIP = 32866,
+  IDS_REFRESH_DIMENSIONS_TIP = 32867,
+  IDS_CUT_VIEWPORT_TIP = 32868,
+  IDS_ZOOM_ALL_TIP = 32869,
   IDS_SPECIFY_LINE = 32834,  // the prompt of the line pick of the direction keywords
   IDS_UNAVAILABLE = 32835,   // printed when a direction keyword needs a base point that is missing
   IDS_YES = 32944,  // a Yes/No property's true value in the palette
@@ -74,6 +80,12 @@ inline constexpr UINT IDD_SCALE_DIALOG = 1004;
 inline constexpr int IDC_SCALE_COMBO = 6007;
 // The options page's template: an empty child page.
 inline constexpr UINT IDD_OPTIONS_PAGE = 1007;
+
+// The viewport tool bar's template: a pop-up dialog with the platform's scale control.
+inline constexpr UINT IDD_VIEWPORT_TOOLBAR = 1001;
+inline constexpr int IDC_VIEWPORT_SCALE = 6006;
+// The drawing file dialog's template (its ids are the dialog's own, Documents/CDwgFileDialog.h).
+inline constexpr UINT IDD_DWG_FILE_DIALOG = 30027;
 
 // Registers the module's resources (its string table and dialog templates) under its instance handle,
 // as the module's attach does; Unregister forgets them at detach. A null handle is ignored.

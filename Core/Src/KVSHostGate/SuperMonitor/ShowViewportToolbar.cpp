@@ -1,15 +1,36 @@
-// The viewport toolbar's forward call.
+// The viewport toolbar shown for a viewport: the dialog run modally with this module's resources.
 #include "SuperMonitor/ShowViewportToolbar.h"
 
-#include <Windows/Kernel.h>
+#include "KVSHostGate/ModuleEntry.h"
+#include "SuperMonitor/CdlgViewport.h"
+
+#include <KvxCtl/KvxScaleControl.h>
+#include <MFC/AfxResource.h>
+#include <MFC/AfxWin.h>
+
+#include <memory>
 
 namespace {
 
-HRESULT NoToolbar(AcDbObjectId, int, int, HWND) {
-  OutputDebugStringW(u"ShowViewportToolbar: no toolbar component\n");
-  return E_ABORT;
+// Switches the framework's resource handle to this module while it lives.
+class ModuleResources {
+ public:
+  ModuleResources() : m_previous(AfxGetResourceHandle()) { AfxSetResourceHandle(GetModuleInstance()); }
+  ~ModuleResources() { AfxSetResourceHandle(m_previous); }
+  ModuleResources(const ModuleResources&) = delete;
+  ModuleResources& operator=(const ModuleResources&) = delete;
+
+ private:
+  HINSTANCE m_previous;
+};
+
+HRESULT RunViewportToolbar(AcDbObjectId viewport, int screenX, int screenY, HWND parent) {
+  ModuleResources resources;
+  KvxRegisterScaleControl();
+  auto dialog = std::make_unique<CdlgViewport>(viewport, screenX, screenY, CWnd::FromHandle(parent));
+  return dialog->DoModal() == IDOK ? S_OK : E_ABORT;
 }
 
 }  // namespace
 
-constinit WiringRow<HRESULT(AcDbObjectId, int, int, HWND)> ShowViewportToolbar(&NoToolbar);
+constinit WiringRow<HRESULT(AcDbObjectId, int, int, HWND)> ShowViewportToolbar(&RunViewportToolbar);

@@ -1,5 +1,4 @@
-// The viewport toolbar a right click in paper space shows over a viewport: a forward call whose body
-// the viewport toolbar component supplies.
+// The viewport toolbar a right click in paper space shows over a viewport.
 #pragma once
 
 #include "KVSHostGate/WiringRow.h"
@@ -8,6 +7,7 @@
 
 #include <Host/AcDb.h>
 
-// Shows the toolbar for the viewport at the screen position, owned by the parent window. The default
-// reports its call to the debugger output and answers E_ABORT.
+// Shows the toolbar for the viewport at the screen position, owned by the parent window, with the
+// framework's resource handle switched to this module for the call; S_OK when it ended with OK,
+// otherwise E_ABORT.
 extern WiringRow<HRESULT(AcDbObjectId viewport, int screenX, int screenY, HWND parent)> ShowViewportToolbar;

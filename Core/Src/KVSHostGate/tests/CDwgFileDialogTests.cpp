@@ -3,19 +3,26 @@
 #include "Documents/CDwgFileDialog.h"
 #include "Documents/CKvDocumentManager.h"
 #include "KVSHostGate/ModuleObjects.h"
+#include "Resources/GateStrings.h"
 
 #include <IKvNativeGate.h>
 #include <KvTyp/KvTyp.h>
 #include <MFC/Testing/FileDialogTesting.h>
 #include <MonitorWindow.h>
 
+#include <Windows/Controls.h>
 #include <Windows/Kernel.h>
+#include <Windows/Resources.h>
+#include <Windows/User.h>
+#include <Windows/WindowPos.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Script.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -109,6 +116,102 @@ TEST_F(DwgFileDialogTest, TheManagerCopiesTheOptionValuesAndThePathBackOnOk) {
   kvs::testing::script().add(FileDialogAnswer(IDCANCEL, u""));
   EXPECT_EQ(gKvDocManager.DrawingFileDialog(path, &options), E_FAIL);
   EXPECT_EQ(std::u16string(path.GetString()), u"/d/chosen.dwg");
+}
+
+// Records the option box as initialisation leaves it, and stands for the user setting its check before
+// the dialog goes.
+class ObservedDwgFileDialog : public CDwgFileDialog {
+ public:
+  using CDwgFileDialog::CDwgFileDialog;
+  bool found = false;
+  bool visible = false;
+  bool enabled = false;
+  LRESULT check = -1;
+  WPARAM userCheck = BST_UNCHECKED;
+
+ protected:
+  BOOL OnInitDialog() override {
+    const BOOL result = CDwgFileDialog::OnInitDialog();
+    if (CWnd* box = GetDlgItem(IDC_KVS_DWG_RELATIVE_PATH)) {
+      found = true;
+      visible = (::GetWindowLongW(box->GetSafeHwnd(), GWL_STYLE) & WS_VISIBLE) != 0;
+      enabled = ::IsWindowEnabled(box->GetSafeHwnd()) != FALSE;
+      check = ::SendMessageW(box->GetSafeHwnd(), BM_GETCHECK, 0, 0);
+    }
+    return result;
+  }
+  void OnDestroy() override {
+    if (CWnd* box = GetDlgItem(IDC_KVS_DWG_RELATIVE_PATH)) ::SendMessageW(box->GetSafeHwnd(), BM_SETCHECK, userCheck, 0);
+    CDwgFileDialog::OnDestroy();
+  }
+};
+
+class DwgFileDialogTemplateTest : public DwgFileDialogTest {
+ protected:
+  void SetUp() override {
+    DwgFileDialogTest::SetUp();
+    kvs::gate::RegisterGateResources(kFileModule);
+  }
+  void TearDown() override {
+    kvs::gate::UnregisterGateResources(kFileModule);
+    kvs::standin::UnregisterDialogTemplates(kBareModule);
+    DwgFileDialogTest::TearDown();
+  }
+  const HINSTANCE kFileModule = reinterpret_cast<HINSTANCE>(std::uintptr_t{0xF11E});
+  const HINSTANCE kBareModule = reinterpret_cast<HINSTANCE>(std::uintptr_t{0xBA2E});
+};
+
+// The option box by mode: shown for modes above 0, enabled except for 1 and 2, checked by the option
+// state; read back when the dialog goes only in mode 3.
+TEST_F(DwgFileDialogTemplateTest, TheOptionBoxFollowsTheMode) {
+  struct Case {
+    std::int32_t mode;
+    bool visible;
+    bool enabled;
+    std::int32_t stateAfter;
+  } cases[] = {
+      {0, false, true, 1}, {1, true, false, 1}, {2, true, false, 1}, {3, true, true, 0}, {4, true, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    KvsDwgFileOptions options{nullptr, 0, 1, c.mode, 0};
+    ObservedDwgFileDialog dialog(u"plan.dwg", &options);
+    dialog.m_ofn.hInstance = kFileModule;
+    dialog.userCheck = BST_UNCHECKED;
+    kvs::testing::script().add(FileDialogAnswer(IDOK, u""));
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_TRUE(dialog.found);
+    EXPECT_EQ(dialog.visible, c.visible);
+    EXPECT_EQ(dialog.enabled, c.enabled);
+    EXPECT_EQ(dialog.check, BST_CHECKED);
+    EXPECT_EQ(dialog.m_options.nRelativePath, c.stateAfter);
+  }
+}
+
+// The preview is drawn at the first paint and again, after a redraw, when the selected file changes; a
+// template without box or preview skips both.
+TEST_F(DwgFileDialogTemplateTest, ThePreviewIsPaintedAndFollowsTheSelection) {
+  {
+    CDwgFileDialog dialog(u"/d/plan.dwg", nullptr);
+    dialog.m_ofn.hInstance = kFileModule;
+    kvs::testing::script().add(FileDialogAnswer(IDOK, u"/d/site.dwg"));
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_THAT(kvs::testing::journal("host.preview").lines(),
+                ElementsAre("preview plan.dwg|30045", "preview site.dwg|30045"));
+    const auto lines = kvs::testing::journal("mfc.dialog").lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "redraw 30045 0x105"), 1);
+  }
+  kvs::testing::journal("host.preview").clear();
+  static const DialogResource kBare[] = {{30027, LANG_ENGLISH_US, u"", WS_CHILD, 0, 0, 10, 10, nullptr, 0}};
+  kvs::standin::RegisterDialogTemplates(kBareModule, kBare, 1);
+  KvsDwgFileOptions options{nullptr, 0, 1, 3, 0};
+  ObservedDwgFileDialog dialog(u"/d/plan.dwg", &options);
+  dialog.m_ofn.hInstance = kBareModule;
+  kvs::testing::script().add(FileDialogAnswer(IDOK, u"/d/site.dwg"));
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_FALSE(dialog.found);
+  EXPECT_EQ(dialog.m_options.nRelativePath, 1) << "nothing read back";
+  EXPECT_TRUE(kvs::testing::journal("host.preview").lines().empty());
 }
 
 }  // namespace KVS_UNITY_ID

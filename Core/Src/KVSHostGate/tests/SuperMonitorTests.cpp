@@ -9,6 +9,9 @@
 #include "GateObjects/EntityFactoryRows.h"
 #include "Managers/IdLinkMap.h"
 #include "Pseudo/PseudoPrimitives.h"
+#include "KVSHostGate/ModuleState.h"
+#include "Resources/GateStrings.h"
+#include "SuperMonitor/CdlgViewport.h"
 #include "SuperMonitor/ShowViewportToolbar.h"
 #include "SuperMonitor/SmoothZoomCommand.h"
 #include "SuperMonitor/SuperMonitorDecision.h"
@@ -24,8 +27,11 @@
 #include <KvTyp/Testing/KvTypInputTesting.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <KvxCtl/Testing/Samples.h>
+#include <MFC/AfxWin.h>
+#include <MFC/Testing/DialogTesting.h>
 #include <Windows/Testing/Hooks.h>
 #include <Windows/Testing/Journal.h>
+#include <Windows/Testing/Script.h>
 #include <Windows/Testing/Testing.h>
 #include <Windows/User.h>
 #include <Windows/UserSystem.h>
@@ -54,6 +60,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -470,6 +477,43 @@ TEST_F(SuperMonitorTest, RightClickOnAViewportShowsItsToolbar) {
   Param(kParamViewportToolbar, false);
   EXPECT_FALSE(Click(WM_RBUTTONUP, 0, {}, std::nullopt, AcGePoint3d(5, 5, 0)));
   EXPECT_EQ(calls.size(), 1u);
+}
+
+// The right click runs the real tool bar for the viewport under the point, at the click, under the
+// document lock with the beep off; its lock button writes to that viewport.
+TEST_F(SuperMonitorTest, RightClickRunsTheViewportToolbarEndToEnd) {
+  const HINSTANCE module = reinterpret_cast<HINSTANCE>(std::uintptr_t{0x5E110});
+  const HINSTANCE previous = TheModuleState().instance;
+  TheModuleState().instance = module;
+  kvs::gate::RegisterGateResources(module);
+  Param(kParamViewportToolbar, true);
+  ShowLayout();
+  const AcDbObjectId viewport = AddPaperViewport(2, AcGePoint3d(5, 5, 0), 10, 10);
+  gSuperMonitor.Start();
+  std::string seen;
+  kvs::testing::script().add(kvs::testing::DialogScript(kvs::gate::IDD_VIEWPORT_TOOLBAR).call([&](HWND window) {
+    BOOL beep = TRUE;
+    SystemParametersInfoW(SPI_GETBEEP, 0, &beep, 0);
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    seen = "beep=" + std::to_string(beep) + " locks=" + std::to_string(acDocManager->curDocument()->lockCount()) +
+           (rect.left == m_inside.x && rect.top == m_inside.y ? " at the click" : " elsewhere");
+    auto* dialog = dynamic_cast<CdlgViewport*>(CWnd::FromHandlePermanent(window));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->ToolBar().ClickButton(IDC_VIEWPORT_LOCK));
+  }));
+  EXPECT_TRUE(Click(WM_RBUTTONUP, 0, {}, std::nullopt, AcGePoint3d(5, 5, 0)));
+  EXPECT_EQ(seen, "beep=0 locks=1 at the click");
+  AcDbViewport* open = nullptr;
+  ASSERT_EQ(acdbOpenObject(open, viewport, AcDb::kForRead), Acad::eOk);
+  EXPECT_TRUE(open->isLocked());
+  open->close();
+  BOOL beep = FALSE;
+  SystemParametersInfoW(SPI_GETBEEP, 0, &beep, 0);
+  EXPECT_TRUE(beep) << "restored";
+  Param(kParamViewportToolbar, false);
+  kvs::gate::UnregisterGateResources(module);
+  TheModuleState().instance = previous;
 }
 
 TEST_F(SuperMonitorTest, DoubleClick) {

@@ -59,6 +59,26 @@ class KVS_HOST_API AcDbLeader : public AcDbCurve {
   bool m_arrowHead = true;
   bool m_splined = false;
 };
+// A feature control frame (DXF "TOLERANCE"): so far its location (the origin at first; finite) and its
+// own DIMSCALE (1.0 at first, as the leader's), filed after the entity's part. Its geometric extents are
+// the location.
+class KVS_HOST_API AcDbFcf : public AcDbEntity {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbFcf)
+  AcGePoint3d location() const { return m_location; }
+  // eNotOpenForWrite without write access; eInvalidInput for a point that is not finite.
+  Acad::ErrorStatus setLocation(const AcGePoint3d& location);
+  double dimscale() const { return m_dimscale; }
+  // eNotOpenForWrite without write access; eInvalidInput for a scale that is negative or not finite.
+  Acad::ErrorStatus setDimscale(double scale);
+  Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+
+ private:
+  AcGePoint3d m_location;
+  double m_dimscale = 1.0;
+};
 // A multileader (DXF "MULTILEADER"). So far only its overall scale, 1.0 at first, kept in memory only:
 // it is not filed, copied or restored by undo.
 class KVS_HOST_API AcDbMLeader : public AcDbEntity {

@@ -7,6 +7,8 @@
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcGe.h>
 
+#include <vector>
+
 // A viewport of a layout (DXF "VIEWPORT"): its size on the sheet (width, height, around its centre
 // point), the part of the drawing it shows (view centre and view height, in the shown space's
 // coordinates) and its number. Sizes are above 0 and finite, points finite (eInvalidInput otherwise,
@@ -104,6 +106,12 @@ class KVS_HOST_API AcDbViewport : public AcDbEntity {
   bool isOn() const { return m_data.on; }
   void setOn();
   void setOff();
+  // The layers frozen in this viewport only (none at first; kept in memory and by undo, not filed). The
+  // setters need write access once the viewport is resident (eNotOpenForWrite); ids already frozen or
+  // not frozen are skipped.
+  bool isLayerFrozenInViewport(const AcDbObjectId& layerId) const;
+  Acad::ErrorStatus freezeLayersInViewport(const AcDbObjectIdArray& layerIds);
+  Acad::ErrorStatus thawLayersInViewport(const AcDbObjectIdArray& layerIds);
   // Redraws the viewport's view; journaled to "host.gfx" as "updateDisplay <id>". eOk.
   Acad::ErrorStatus updateDisplay() const;
 
@@ -144,6 +152,7 @@ class KVS_HOST_API AcDbViewport : public AcDbEntity {
     ShadePlotType shadePlot = kAsDisplayed;
     bool backClip = false, frontClip = false, frontClipAtEye = false;
     bool layerOverrides = false;
+    std::vector<AcDbObjectId> frozenLayers;
   } m_data;
   int m_number = 0;
 };

@@ -1,4 +1,5 @@
-// The multileader's scale and the leader's style, dimension variables, arrowhead and spline flags.
+// The multileader's scale, the leader's style, dimension variables, arrowhead and spline flags, and the
+// feature control frame.
 #include <Host/AcDbEntityClasses.h>
 #include <Host/AcDbFiler.h>
 
@@ -116,6 +117,52 @@ Acad::ErrorStatus AcDbLeader::dwgInFields(AcDbDwgFiler* filer) {
     m_dimValues.scale = scale;
     m_dimValues.ldrblk = arrowBlock;
     m_arrowHead = arrowHead;
+    return Acad::eOk;
+  });
+}
+
+Acad::ErrorStatus AcDbFcf::setLocation(const AcGePoint3d& location) {
+  if (!objectId().isNull() && !isWriteEnabled()) return Acad::eNotOpenForWrite;
+  if (!std::isfinite(location.x) || !std::isfinite(location.y) || !std::isfinite(location.z))
+    return Acad::eInvalidInput;
+  assertWriteEnabled();
+  m_location = location;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbFcf::setDimscale(double scale) {
+  if (!objectId().isNull() && !isWriteEnabled()) return Acad::eNotOpenForWrite;
+  if (!std::isfinite(scale) || scale < 0.0) return Acad::eInvalidInput;
+  assertWriteEnabled();
+  m_dimscale = scale;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbFcf::getGeomExtents(AcDbExtents& extents) const {
+  extents = AcDbExtents(m_location, m_location);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbFcf::dwgOutFields(AcDbDwgFiler* filer) const {
+  if (Acad::ErrorStatus status = AcDbEntity::dwgOutFields(filer); status != Acad::eOk) return status;
+  filer->writePoint3d(m_location);
+  filer->writeDouble(m_dimscale);
+  return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbFcf::dwgInFields(AcDbDwgFiler* filer) {
+  using namespace kvs::standin::host;
+  return ReadAfterParent(*this, *filer, [&] { return AcDbEntity::dwgInFields(filer); }, [&] {
+    AcGePoint3d location;
+    double scale = 1.0;
+    filer->readPoint3d(&location);
+    filer->readDouble(&scale);
+    if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
+    if (!std::isfinite(location.x) || !std::isfinite(location.y) || !std::isfinite(location.z) ||
+        !std::isfinite(scale) || scale < 0.0)
+      return Unreadable(*filer);
+    m_location = location;
+    m_dimscale = scale;
     return Acad::eOk;
   });
 }

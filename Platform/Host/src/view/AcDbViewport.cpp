@@ -1,6 +1,7 @@
 // The paper-space viewport entity and the view record: sizes, centres and their filing.
 #include <Host/AcDbViewport.h>
 
+#include <Host/AcDbSubent.h>
 #include <Host/AcDbSymbolTables.h>
 #include <Host/Testing/HostTesting.h>
 #include <Windows/Testing/Journal.h>
@@ -10,6 +11,7 @@
 #include "entities/TransformSupport.h"
 #include "rx/HostClass.h"
 
+#include <algorithm>
 #include <set>
 
 using namespace kvs::standin::host;
@@ -174,6 +176,26 @@ void AcDbViewport::setOff() {
   assertWriteEnabled();
   m_data.on = false;
   m_number = 0;
+}
+
+bool AcDbViewport::isLayerFrozenInViewport(const AcDbObjectId& layerId) const {
+  return std::find(m_data.frozenLayers.begin(), m_data.frozenLayers.end(), layerId) != m_data.frozenLayers.end();
+}
+
+Acad::ErrorStatus AcDbViewport::freezeLayersInViewport(const AcDbObjectIdArray& layerIds) {
+  if (!objectId().isNull() && !isWriteEnabled()) return Acad::eNotOpenForWrite;
+  assertWriteEnabled();
+  for (int i = 0; i < layerIds.length(); ++i)
+    if (!layerIds[i].isNull() && !isLayerFrozenInViewport(layerIds[i])) m_data.frozenLayers.push_back(layerIds[i]);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbViewport::thawLayersInViewport(const AcDbObjectIdArray& layerIds) {
+  if (!objectId().isNull() && !isWriteEnabled()) return Acad::eNotOpenForWrite;
+  assertWriteEnabled();
+  for (int i = 0; i < layerIds.length(); ++i)
+    std::erase(m_data.frozenLayers, layerIds[i]);
+  return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbViewport::updateDisplay() const {

@@ -8,6 +8,7 @@
 // its id to the parent as WM_COMMAND (BN_CLICKED, from the tool bar's window). Journal
 // "kvxctl.toolbar": "Create <id> <l>,<t>,<r>,<b>", "AddButton <id> <image>", "AddSeparator",
 // "UpdatePosition <flags>", "EnableButton <id> <0|1>".
+// Images: KVX_IMAGE_... tokens 148 to 153 and 156, 157.
 #pragma once
 
 #include <KvxCtl/KvxCtl.h>
@@ -18,6 +19,13 @@
 // Image tokens of the library's tool-bar images (and the numbers of their tool-tip strings).
 inline constexpr UINT KVX_IMAGE_SET_SCALE = 156;  // apply the scale to objects
 inline constexpr UINT KVX_IMAGE_GET_SCALE = 157;  // take the scale from an object
+// The viewport tool bar's images (no tool-tip strings of the library's own).
+inline constexpr UINT KVX_IMAGE_VIEWPORT_DIMENSIONS = 148;  // refresh the dimensions a viewport shows
+inline constexpr UINT KVX_IMAGE_VIEWPORT_ACTIVATE = 149;
+inline constexpr UINT KVX_IMAGE_VIEWPORT_LOCKED = 150;
+inline constexpr UINT KVX_IMAGE_VIEWPORT_UNLOCKED = 151;
+inline constexpr UINT KVX_IMAGE_VIEWPORT_ZOOM_ALL = 152;
+inline constexpr UINT KVX_IMAGE_VIEWPORT_CUT = 153;
 
 inline constexpr int kCxToolButtonWidth = 24;
 inline constexpr int kCxToolButtonHeight = 22;
@@ -43,6 +51,9 @@ class KVS_KVXCTL_API CxToolBar : public CWnd {
   std::vector<UINT> Buttons() const;
   // The image token of the button (0 when there is none).
   UINT ButtonImage(UINT id) const;
+  // Shows another image on the button; FALSE for an id without a button or an unknown token. Journaled
+  // "SetButtonImage <id> <image>".
+  BOOL SetButtonImage(UINT id, UINT image);
   // A person's click on the button (see the notes); FALSE for a missing or disabled button.
   BOOL ClickButton(UINT id);
 

@@ -11,7 +11,10 @@ namespace {
 
 constexpr const char* kChannel = "kvxctl.toolbar";
 
-bool KnownImage(UINT image) { return image == KVX_IMAGE_SET_SCALE || image == KVX_IMAGE_GET_SCALE; }
+bool KnownImage(UINT image) {
+  return image == KVX_IMAGE_SET_SCALE || image == KVX_IMAGE_GET_SCALE ||
+         (image >= KVX_IMAGE_VIEWPORT_DIMENSIONS && image <= KVX_IMAGE_VIEWPORT_CUT);
+}
 
 std::string Rect(const RECT& r) {
   return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
@@ -75,6 +78,14 @@ std::vector<UINT> CxToolBar::Buttons() const {
 UINT CxToolBar::ButtonImage(UINT id) const {
   const Button* button = Find(id);
   return button ? button->image : 0;
+}
+
+BOOL CxToolBar::SetButtonImage(UINT id, UINT image) {
+  auto found = std::find_if(m_buttons.begin(), m_buttons.end(), [id](const Button& b) { return b.id && b.id == id; });
+  if (found == m_buttons.end() || !KnownImage(image)) return FALSE;
+  kvs::testing::record(kChannel, "SetButtonImage", std::to_string(id) + " " + std::to_string(image));
+  found->image = image;
+  return TRUE;
 }
 
 BOOL CxToolBar::ClickButton(UINT id) {

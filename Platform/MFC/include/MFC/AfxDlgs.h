@@ -6,13 +6,16 @@
 //   (no hook or explorer flag is added), the owner's window, the filter with '|' turned into the
 //   terminators of the block's form, the default extension and the file buffer.
 // - DoModal in tests: journals "open|save 0x<flags> <file>" (kind "fileDialog") to "mfc.dialog", makes
-//   the dialog's window (class "#32770", no parent), calls OnInitDialog, takes a FileDialogAnswer
+//   the dialog's window (class "#32770", no parent), calls OnInitDialog, then OnPaint (the first
+//   WM_PAINT; the framework's painting of a file dialog draws nothing), takes a FileDialogAnswer
 //   (MFC/Testing/FileDialogTesting.h). A non-empty answer path becomes the selected file and
 //   OnFileNameChange runs; then OnDestroy runs, the window is destroyed (its controls with it), and the
 //   answer's code is returned; the chosen path stays readable after DoModal. Journaled
 //   "answer <code> <path>". In programs: IDCANCEL at once, nothing called.
-// - Controls: while the dialog runs, GetDlgItem(id) answers the control of that id, made on first ask
-//   as a child window of the dialog (class "Static"); null while the dialog is not running. A control's
+// - Controls: with OFN_ENABLETEMPLATE and a template registered under m_ofn.hInstance, the template's
+//   controls are made as children of the dialog when its window is made, and GetDlgItem(id) answers
+//   only those. Otherwise GetDlgItem(id) answers the control of that id, made on first ask as a child
+//   window of the dialog (class "Static"). Null while the dialog is not running. A control's
 //   RedrawWindow journals "redraw <id> 0x<flags>" to "mfc.dialog".
 #pragma once
 
@@ -100,15 +103,19 @@ class KVS_MFC_API CFileDialog : public CWnd {
   virtual void OnFileNameChange();
   // The dialog's window is about to go; the base does nothing.
   virtual void OnDestroy();
+  // The dialog is painted; the base draws nothing.
+  void OnPaint() override;
 
  private:
   void SetFile(const std::u16string& path);
   void DestroyDialogWindow();
+  void MakeTemplateControls();
 
   std::vector<WCHAR> m_fileBuffer;
   std::u16string m_filter;       // the filter in the block's form
   std::u16string m_defaultExt;
   std::map<int, std::unique_ptr<CWnd>> m_controls;
+  bool m_fromTemplate = false;  // the running dialog's controls are its template's
 };
 
 namespace kvs::standin::mfc {

@@ -2,11 +2,14 @@
 #include <MFC/AfxDlgs.h>
 
 #include <MFC/Testing/FileDialogTesting.h>
+#include <Windows/Dialogs.h>
+#include <Windows/Resources.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Script.h>
 #include <Windows/Testing/Testing.h>
 #include <Windows/User.h>
+#include <Windows/WindowPos.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -90,7 +93,9 @@ INT_PTR CFileDialog::DoModal() {
                            text(m_fileBuffer.data()));
   RegisterClassOnce(kDialogClass);
   m_hWnd = CreateWindowExW(0, kDialogClass, u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, m_ofn.hInstance, nullptr);
+  MakeTemplateControls();
   OnInitDialog();
+  OnPaint();
   const auto answer = kvs::testing::script().take<kvs::testing::FileDialogAnswer>();
   if (!answer.path.empty()) {
     SetFile(answer.path);
@@ -103,23 +108,50 @@ INT_PTR CFileDialog::DoModal() {
   return answer.answer;
 }
 
+void CFileDialog::MakeTemplateControls() {
+  m_fromTemplate = false;
+  const auto id = reinterpret_cast<UINT_PTR>(m_ofn.lpTemplateName);
+  if (!(m_ofn.Flags & OFN_ENABLETEMPLATE) || !m_ofn.lpTemplateName || id >= 0x10000 || !m_hWnd) return;
+  const DialogResource* dialog = kvs::standin::FindDialogTemplate(m_ofn.hInstance, static_cast<UINT>(id));
+  if (!dialog) return;
+  m_fromTemplate = true;
+  for (std::size_t i = 0; i < dialog->itemCount; ++i) {
+    const DialogItemResource& item = dialog->items[i];
+    const RECT rect = kvs::standin::DialogUnitsToPixels(item.x, item.y, item.cx, item.cy);
+    HWND control = CreateWindowExW(item.exStyle, item.className, item.text ? item.text : u"", item.style | WS_CHILD,
+                                   rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, m_hWnd,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)), m_ofn.hInstance, nullptr);
+    if (control) ControlIds()[control] = item.id;
+  }
+}
+
 void CFileDialog::DestroyDialogWindow() {
   for (auto& [id, control] : m_controls) {
     ControlIds().erase(control->m_hWnd);
     control->m_hWnd = nullptr;
   }
   m_controls.clear();
-  if (m_hWnd && IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
+  if (m_hWnd && IsWindow(m_hWnd)) {
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+      ControlIds().erase(child);
+    ::DestroyWindow(m_hWnd);
+  }
   m_hWnd = nullptr;
+  m_fromTemplate = false;
 }
 
 CWnd* CFileDialog::GetDlgItem(int id) {
   if (!m_hWnd) return nullptr;
   auto found = m_controls.find(id);
   if (found != m_controls.end()) return found->second.get();
-  RegisterClassOnce(kControlClass);
-  HWND window = CreateWindowExW(0, kControlClass, u"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, m_hWnd,
-                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), m_ofn.hInstance, nullptr);
+  HWND window = nullptr;
+  if (m_fromTemplate) {
+    window = ::GetDlgItem(m_hWnd, id);
+  } else {
+    RegisterClassOnce(kControlClass);
+    window = CreateWindowExW(0, kControlClass, u"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, m_hWnd,
+                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), m_ofn.hInstance, nullptr);
+  }
   if (!window) return nullptr;
   auto control = std::make_unique<CWnd>();
   control->m_hWnd = window;
@@ -151,6 +183,8 @@ BOOL CFileDialog::OnInitDialog() { return TRUE; }
 void CFileDialog::OnFileNameChange() {}
 
 void CFileDialog::OnDestroy() {}
+
+void CFileDialog::OnPaint() {}
 
 namespace kvs::standin::mfc {
 
