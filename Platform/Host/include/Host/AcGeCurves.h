@@ -12,6 +12,7 @@
 
 #include <GeoCore/GeCurveMath.h>
 #include <GeoCore/GeKinds.h>
+#include <GeoCore/GeSurfaceKinds.h>
 #include <Host/AcBase.h>
 #include <Host/AcGe.h>
 
@@ -41,7 +42,15 @@ enum EntityId : Adesk::Int32 {
   kRay3d = kind::kRay3d,
   kSplineEnt3d = kind::kSplineEnt3d,
   kNurbCurve3d = kind::kNurbCurve3d,
+  kExternalCurve3d = kind::kExternalCurve3d,
+  kSurface = kind::kSurface,
+  kPlane = kind::kPlane,
+  kSphere = kind::kSphere,
+  kCylinder = kind::kCylinder,
+  kTorus = kind::kTorus,
+  kCone = kind::kCone,
   kNurbSurface = kind::kNurbSurface,
+  kExternalBoundedSurface = kind::kExternalBoundedSurface,
 };
 }  // namespace AcGe
 

@@ -1,8 +1,7 @@
-// The host's plane: origin, unit normal and axes; entity intersections take one as their projection
-// plane, 2D constraint groups as their work plane.
+// The host's plane: origin, unit normal and axes, a plain value (entity intersections take one as their
+// projection plane, 2D constraint groups as their work plane) and a surface of kind 25.
 #pragma once
 
-#include <GeoCore/GePlane.h>
-#include <Host/AcGe.h>
+#include <Host/AcGePlaneSurface.h>
 
-using AcGePlane = kvs::standin::GePlane<kvs::standin::AcGeTag>;
+using AcGePlane = AcGePlaneSurface;

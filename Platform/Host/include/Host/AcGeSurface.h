@@ -11,17 +11,6 @@
 #include <Host/AcGeCurves.h>
 #include <Host/AcGeInterval.h>
 
-// The surface kinds and the external curve's, as the host's kind names.
-namespace AcGe {
-inline constexpr EntityId kSurface = static_cast<EntityId>(kind::kSurface);
-inline constexpr EntityId kPlane = static_cast<EntityId>(kind::kPlane);
-inline constexpr EntityId kSphere = static_cast<EntityId>(kind::kSphere);
-inline constexpr EntityId kCylinder = static_cast<EntityId>(kind::kCylinder);
-inline constexpr EntityId kTorus = static_cast<EntityId>(kind::kTorus);
-inline constexpr EntityId kCone = static_cast<EntityId>(kind::kCone);
-inline constexpr EntityId kExternalBoundedSurface = static_cast<EntityId>(kind::kExternalBoundedSurface);
-inline constexpr EntityId kExternalCurve3d = static_cast<EntityId>(kind::kExternalCurve3d);
-}  // namespace AcGe
 
 class KVS_HOST_API AcGeSurface : public AcGeEntity3d {
  public:
