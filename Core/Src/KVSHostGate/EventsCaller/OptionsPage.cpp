@@ -4,6 +4,8 @@
 #include "EventsCaller/CExTabOptionsDialog.h"
 #include "KVSHostGate/ModuleSlot.h"
 
+#include <Windows/User.h>
+
 namespace {
 
 ModuleSlot<CExTabOptionsDialog> gOptionsPageSlot;
@@ -25,7 +27,8 @@ void DestroyOptionsPage() {
   if (!gOptionsPageMade) return;
   gOptionsPageMade = false;
   // A page the host still shows goes with its object.
-  if (gOptionsPageSlot.m_object.GetSafeHwnd()) gOptionsPageSlot.m_object.DestroyWindow();
+  // Through the window, so that the page hears WM_DESTROY and has the embedded window closed.
+  if (const HWND window = gOptionsPageSlot.m_object.GetSafeHwnd()) ::DestroyWindow(window);
   gOptionsPageSlot.Destroy();
 }
 

@@ -22,6 +22,7 @@
 #include <Host/Testing/GiPicture.h>
 #include <Host/Testing/GiRecorder.h>
 #include <Host/Testing/HostTesting.h>
+#include <Windows/Testing/Faults.h>
 
 #include <gtest/gtest.h>
 

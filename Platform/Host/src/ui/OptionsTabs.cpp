@@ -127,8 +127,9 @@ void OptionsPageSession::pressApply() {
   if (shown()) m_page->OnMainDialogApply();
 }
 
+// Through the window, so that the page hears WM_DESTROY before it lets the window go.
 void OptionsPageSession::destroy() {
-  if (shown()) m_page->DestroyWindow();
+  if (shown()) ::DestroyWindow(m_page->GetSafeHwnd());
 }
 
 std::vector<ExtendedTabRegistration> extendedTabRegistrations() { return State().registrations; }

@@ -48,14 +48,12 @@ LRESULT OptionsWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-bool RegisterOptionsClass() {
-  static const bool registered = [] {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = &OptionsWindowProc;
-    windowClass.lpszClassName = kOptionsClass;
-    return RegisterClassW(&windowClass) != 0;
-  }();
-  return registered;
+// Registered on each use: the test reset forgets window classes. A class registered already is kept.
+void RegisterOptionsClass() {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = &OptionsWindowProc;
+  windowClass.lpszClassName = kOptionsClass;
+  RegisterClassW(&windowClass);
 }
 
 }  // namespace
@@ -65,7 +63,8 @@ namespace kvs::testing {
 HRESULT TestDocumentParams::CreateOptionsWindow(HWND parent, HWND* window) {
   if (window) *window = nullptr;
   const bool open = m_optionsWindow && Owners().count(m_optionsWindow);
-  if (!window || !parent || m_optionsRefused || open || !RegisterOptionsClass()) return E_FAIL;
+  if (!window || !parent || m_optionsRefused || open) return E_FAIL;
+  RegisterOptionsClass();
   m_optionsWindow = CreateWindowExW(0, kOptionsClass, u"", WS_CHILD, 0, 0, 10, 10, parent, nullptr, nullptr, nullptr);
   if (!m_optionsWindow) return E_FAIL;
   Owners()[m_optionsWindow] = this;
