@@ -1,5 +1,5 @@
-// What the help record WM_HELP carries in lParam (HELPINFO, Windows/WindowPos.h) was asked for: a control
-// or a menu item.
+// The kinds of help record (HELPINFO, Windows/WindowPos.h, what WM_HELP carries in lParam): help asked
+// for a control or for a menu item.
 #pragma once
 
 #include <Windows/WindowPos.h>
