@@ -8,6 +8,7 @@
 
 #include "EntCvt/CEntCvt.h"
 #include "IGate/CJointPathSelector.h"
+#include "KVSHostGate/ResourceHandleScope.h"
 #include "Managers/IdLinkMap.h"
 #include "Managers/ObjManagerModeScope.h"
 
@@ -40,20 +41,6 @@ constexpr GUID kJointClasses[] = {
     KvsPlatformGuid(0x00000004, KVS_GUID_GROUP_FOREIGN_ENTITIES),
     IID_IKvBlockRef,
     IID_IKvEntity,
-};
-
-// Keeps the host's resources current for a scope.
-class HostResourceScope {
- public:
-  HostResourceScope() : m_previous(AfxGetResourceHandle()) {
-    AfxSetResourceHandle(acedGetAcadResourceInstance());
-  }
-  ~HostResourceScope() { AfxSetResourceHandle(m_previous); }
-  HostResourceScope(const HostResourceScope&) = delete;
-  HostResourceScope& operator=(const HostResourceScope&) = delete;
-
- private:
-  HINSTANCE m_previous;
 };
 
 // The user's two points into the selector; false when either pick is cancelled.
@@ -154,7 +141,7 @@ void PlaceDefault(const KvGePoint3d& p1, const KvGeVector3d& direction,
 }  // namespace
 
 HRESULT CKvNativeGate::GetJointPlacement(KvsArray<KvsJointPlacement>& placements) {
-  const HostResourceScope resources;
+  const ResourceHandleScope resources(acedGetAcadResourceInstance());
   CJointPathSelector selector;
   {
     IEntityMonitor* created = GetEntityMonitor();

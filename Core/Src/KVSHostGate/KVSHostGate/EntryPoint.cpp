@@ -10,6 +10,7 @@
 #include "KVSHostGate/KvRxObjectExtension.h"
 #include "KVSHostGate/ModuleState.h"
 #include "KVSHostGate/OldDataConversion.h"
+#include "KVSHostGate/ResourceHandleScope.h"
 #include "Palette/PaletteRows.h"
 #include "Pseudo/EntityClassRows.h"
 #include "kvsBaseObject/CBaseMatchProperties.h"
@@ -259,9 +260,7 @@ void OnInitOptionsDialog(void* tabManager) {
   auto* manager = static_cast<CAdUiTabExtensionManager*>(tabManager);
   if (!manager || !OffersOptionsPage()) return;
   const HINSTANCE module = TheModuleState().instance;
-  const HINSTANCE previous = AfxGetResourceHandle();
-  AfxSetResourceHandle(module);
+  const ResourceHandleScope resources(module);
   const KvsStringW name = gpKvContext->GetName(kProductNameKind);
   manager->AddTab(module, kOptionsDialogId, name, OptionsPage());
-  AfxSetResourceHandle(previous);
 }

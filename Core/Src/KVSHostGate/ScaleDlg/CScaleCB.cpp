@@ -2,6 +2,7 @@
 #include "ScaleDlg/CScaleCB.h"
 
 #include "KVSHostGate/ModuleEntry.h"
+#include "KVSHostGate/ResourceHandleScope.h"
 #include "Resources/GateStrings.h"
 #include "ScaleDlg/CScaleDlg.h"
 #include "ScaleDlg/ScaleState.h"
@@ -20,18 +21,6 @@ constexpr DWORD kBarStyle = 0x50008200;
 constexpr UINT kDockBarId = 0xE81C;
 // {9ED93492-3577-46EF-8EA5-7EC1CC7FA573}
 constexpr GUID kScaleBarToolId = {0x9ED93492, 0x3577, 0x46EF, {0x8E, 0xA5, 0x7E, 0xC1, 0xCC, 0x7F, 0xA5, 0x73}};
-
-// The module's resources are current while it lives.
-class ModuleResources {
- public:
-  ModuleResources() : m_previous(AfxGetResourceHandle()) { AfxSetResourceHandle(GetModuleInstance()); }
-  ~ModuleResources() { AfxSetResourceHandle(m_previous); }
-  ModuleResources(const ModuleResources&) = delete;
-  ModuleResources& operator=(const ModuleResources&) = delete;
-
- private:
-  HINSTANCE m_previous;
-};
 
 // Makes the bar and its dialog and floats it; false when the bar's window cannot be made.
 bool CreateScaleBar() {
@@ -72,7 +61,7 @@ void ScaleBarCommand(void*) {
   if (!gpKvContext || (gpKvContext->GetFlags() & KVS_CONTEXT_FLAG_24)) return;
   bool show = true;
   {
-    ModuleResources resources;
+    const ResourceHandleScope resources(GetModuleInstance());
     if (gScaleBar && gScaleBar->GetSafeHwnd()) {
       show = !gScaleBar->IsWindowVisible();
       if (CAdUiMainFrame* frame = gScaleBar->GetDockingFrame()) frame->ShowControlBar(gScaleBar, show, FALSE);

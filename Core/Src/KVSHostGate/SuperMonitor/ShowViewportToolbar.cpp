@@ -2,6 +2,7 @@
 #include "SuperMonitor/ShowViewportToolbar.h"
 
 #include "KVSHostGate/ModuleEntry.h"
+#include "KVSHostGate/ResourceHandleScope.h"
 #include "SuperMonitor/CdlgViewport.h"
 
 #include <KvxCtl/KvxScaleControl.h>
@@ -12,20 +13,8 @@
 
 namespace {
 
-// Switches the framework's resource handle to this module while it lives.
-class ModuleResources {
- public:
-  ModuleResources() : m_previous(AfxGetResourceHandle()) { AfxSetResourceHandle(GetModuleInstance()); }
-  ~ModuleResources() { AfxSetResourceHandle(m_previous); }
-  ModuleResources(const ModuleResources&) = delete;
-  ModuleResources& operator=(const ModuleResources&) = delete;
-
- private:
-  HINSTANCE m_previous;
-};
-
 HRESULT RunViewportToolbar(AcDbObjectId viewport, int screenX, int screenY, HWND parent) {
-  ModuleResources resources;
+  const ResourceHandleScope resources(GetModuleInstance());
   KvxRegisterScaleControl();
   auto dialog = std::make_unique<CdlgViewport>(viewport, screenX, screenY, CWnd::FromHandle(parent));
   return dialog->DoModal() == IDOK ? S_OK : E_ABORT;
