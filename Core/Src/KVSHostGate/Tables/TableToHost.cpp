@@ -3,6 +3,7 @@
 #include "Tables/TableValueMaps.h"
 
 #include "EntCvt/CEntCvt.h"
+#include "Managers/IdLinkMap.h"
 #include "Styles/CKvStyleManager.h"
 
 #include <IKvObjects.h>
@@ -160,6 +161,14 @@ AcGeMatrix3d ToHostMatrix(const KvGeMatrix3d& m) {
 }  // namespace
 
 AcDbObjectId TextStyleIdOf(const KvsStringW& name, AcDbDatabase* database) {
+  // The style manager's style of the name (its default style for an empty name) first: its platform id
+  // names the record. The gate's manager makes a missing style, which the table lookup then finds.
+  if (gpKvStyleManager) {
+    if (const IKvStyleManager::TextStylePtr style = gpKvStyleManager->GetTextStyle(name.GetString()); style) {
+      const AcDbObjectId record = gIdsManager.getIdByKvsId(style->getWorkID());
+      if (!record.isNull()) return record;
+    }
+  }
   AcDbObjectId id;
   if (FAILED(CEntCvt::GetTextStyleId(id, name.GetString(), database, true))) id.setNull();
   return id;

@@ -171,6 +171,19 @@ TEST_F(ConvertTableCommandTest, AFailedConversionLeavesTheSourceAndKeepsNothingM
   kvs::testing::host::setPickFirst({});
   EXPECT_FALSE(IsErased(host));
   EXPECT_TRUE(Lines("kvtyp.objmgr", "AddObject").empty());
+
+  // Host to platform: the new platform table is made but cannot be placed; it is released unadded.
+  kvs::testing::faults().clear();
+  kvs::testing::faults().failAlways("kvxctl.testTable.transform", E_FAIL);
+  const std::size_t placed = Lines("kvxctl.samples", "TestTable.transform").size();
+  const std::size_t destroyed = Lines("kvxctl.samples", "TestTable.destroyed").size();
+  kvs::testing::host::setPickFirst({host});
+  Run(u"ConvertTableA");
+  kvs::testing::host::setPickFirst({});
+  EXPECT_FALSE(IsErased(host));
+  EXPECT_TRUE(Lines("kvtyp.objmgr", "AddObject").empty());
+  EXPECT_EQ(Lines("kvxctl.samples", "TestTable.transform").size(), placed + 1);
+  EXPECT_EQ(Lines("kvxctl.samples", "TestTable.destroyed").size(), destroyed + 1);
 }
 
 }  // namespace KVS_UNITY_ID

@@ -1,4 +1,6 @@
 // Tests of the conversions between platform tables and host tables.
+#include "StyleManagerScope.h"
+#include "Styles/CKvTextStyleCache.h"
 #include "TableConversionFixture.h"
 #include "Tables/TableConversion.h"
 #include "Tables/TableValueMaps.h"
@@ -81,6 +83,31 @@ TEST_F(TableConversionTest, EachNewTableStyleTakesTheNextFreeNameAfterTheProduct
     names.push_back(StyleName(host.tableStyle()));
   }
   EXPECT_EQ(names, (std::vector<std::u16string>{u"Kavrix", u"Kavrix 1", u"Kavrix 2"}));
+  table->Release();
+}
+
+TEST_F(TableConversionTest, ATextStyleTheDrawingLacksIsMadeByTheStyleManagerAndUsed) {
+  kvs::testing::gate::StyleManagerScope styles;
+  struct CacheScope {
+    CKvTextStyleCache cache;
+    CacheScope() { gpKvTextStyleCache = &cache; }
+    ~CacheScope() {
+      gpKvTextStyleCache = nullptr;
+      CEntCvt::ResetCaches();
+    }
+  } textStyles;
+  TestTable* table = NewPlatformTable();
+  ASSERT_EQ(table->SetTextStyle(0, 0, u"Narrow"), S_OK);
+  AcDbTable host;
+  ASSERT_TRUE(PlatformTableToHost(table, static_cast<IKvTable*>(table), &host));
+  const AcDbObjectId style = host.textStyle(0, 0);
+  ASSERT_FALSE(style.isNull());
+  AcDbTextStyleTableRecord* record = nullptr;
+  ASSERT_EQ(acdbOpenObject(record, style, AcDb::kForRead), Acad::eOk);
+  const ACHAR* name = nullptr;
+  EXPECT_EQ(record->getName(name), Acad::eOk);
+  EXPECT_EQ(std::u16string(name ? name : u""), u"Narrow");
+  record->close();
   table->Release();
 }
 

@@ -2,9 +2,11 @@
 #include <KvxCtl/Testing/TableSamples.h>
 
 #include <KvTyp/KvTyp.h>
+#include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace kvs::testing {
@@ -32,6 +34,8 @@ int EdgeSlot(std::int32_t mask) {
 }  // namespace
 
 TestTable::TestTable() { SetSize(1, 1); }
+
+TestTable::~TestTable() { record("kvxctl.samples", "TestTable.destroyed", {}); }
 
 TestTable::Cell* TestTable::cell(std::int32_t row, std::int32_t column) {
   if (row == -1 && column == -1) return &defaults;
@@ -219,6 +223,8 @@ HRESULT TestTable::Detach(DWORD flags) {
 
 HRESULT TestTable::transform(const KvGeMatrix3d& matrix) {
   record("kvxctl.samples", "TestTable.transform", {});
+  if (const std::optional<std::int64_t> fired = faults().check("kvxctl.testTable.transform"))
+    return static_cast<HRESULT>(*fired);
   placement.preMultBy(matrix);
   return S_OK;
 }

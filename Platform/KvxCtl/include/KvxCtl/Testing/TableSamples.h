@@ -51,6 +51,7 @@ class KVS_KVXCTL_API TestTable : public IKvTable, public IKvTableObject, public 
   };
 
   TestTable();
+  ~TestTable() override;  // journals "TestTable.destroyed"
 
   // ---- IKvInPlaceText ----
   HRESULT GetTextAt(const KvGePoint3d&, std::int32_t&, bool&) override { return S_FALSE; }
