@@ -74,6 +74,7 @@ inline constexpr IID IID_IKvObjNode = KvsPlatformGuid(0x00000004, KVS_GUID_GROUP
 inline constexpr IID IID_IKv3dBody = KvsPlatformGuid(0x00000004, KVS_GUID_GROUP_3D_BODIES);
 inline constexpr IID IID_IKv3dDocHistory = KvsPlatformGuid(0x00000008, KVS_GUID_GROUP_3D_BODIES);
 inline constexpr IID IID_IKv3dFEVIDInfo = KvsPlatformGuid(0x0000001A, KVS_GUID_GROUP_3D_BODIES);
+inline constexpr IID IID_IKv3dFEVGeomCache = KvsPlatformGuid(0x00000019, KVS_GUID_GROUP_3D_BODIES);
 inline constexpr IID IID_IKv3dBodyConstructor = KvsPlatformGuid(0x00000016, KVS_GUID_GROUP_3D_MODELING);
 inline constexpr IID IID_IKvDb3dConstraint = KvsPlatformGuid(0x0000000C, KVS_GUID_GROUP_0003);
 inline constexpr CLSID CLSID_CKvDbConstraintFactory = IID_IKvDb3dConstraint;

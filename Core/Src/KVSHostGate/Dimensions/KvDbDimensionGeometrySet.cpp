@@ -9,10 +9,10 @@
 #include "Dimensions/KvOffsetDimension.h"
 
 #include <Host/AcDbDimensions.h>
+#include <IKvModeler.h>
 #include <KvTyp/KvGeometryParam.h>
 #include <KvTyp/KvTyp.h>
 #include <KvTyp/KvTypDimension.h>
-#include <KvTyp/m3dServer.h>
 #include <KvsHostBridge.h>
 #include <KvsPtr.h>
 

@@ -7,9 +7,9 @@
 #include "Managers/OpenObject.h"
 #include "kvsBaseObject/kvsDbObject.h"
 
+#include <IKvModeler.h>
 #include <IKvNativeGate.h>
 #include <KvTyp/KvTyp.h>
-#include <KvTyp/m3dServer.h>
 #include <KvsDebug.h>
 #include <KvsHostBridge.h>
 

@@ -3,6 +3,7 @@
 #include <IKvDocuments.h>
 #include <IKvEntities.h>
 #include <IKvGeometry.h>
+#include <IKvModeler.h>
 #include <IKvNativeGate.h>
 #include <IKvObjects.h>
 #include <IKvStyles.h>
@@ -10,7 +11,6 @@
 #include <KT/KtObject.h>
 #include <KT/KtWatcher.h>
 #include <KvTyp/KvTyp.h>
-#include <KvTyp/m3dServer.h>
 #include <ikavrix.h>
 
 #include <gtest/gtest.h>
@@ -361,9 +361,195 @@ TEST(InterfaceSlotOrder, IKvBlockRef) {
 
 TEST(InterfaceSlotOrder, m3dServer) {
   CheckSlots({
-      {"_srvSlot0", (VtableSlot)(&m3dServer::_srvSlot0), 0},
+      {"_srvOp0", (VtableSlot)(&m3dServer::_srvOp0), 0},
+      {"_srvOp1", (VtableSlot)(&m3dServer::_srvOp1), 1},
+      {"_srvOp2", (VtableSlot)(&m3dServer::_srvOp2), 2},
+      {"_srvOp3", (VtableSlot)(&m3dServer::_srvOp3), 3},
+      {"_srvOp4", (VtableSlot)(&m3dServer::_srvOp4), 4},
+      {"_srvOp5", (VtableSlot)(&m3dServer::_srvOp5), 5},
+      {"_srvOp6", (VtableSlot)(&m3dServer::_srvOp6), 6},
+      {"_srvOp7", (VtableSlot)(&m3dServer::_srvOp7), 7},
+      {"_srvOp8", (VtableSlot)(&m3dServer::_srvOp8), 8},
+      {"_srvOp9", (VtableSlot)(&m3dServer::_srvOp9), 9},
+      {"_srvOp10", (VtableSlot)(&m3dServer::_srvOp10), 10},
+      {"_srvOp11", (VtableSlot)(&m3dServer::_srvOp11), 11},
+      {"_srvOp12", (VtableSlot)(&m3dServer::_srvOp12), 12},
+      {"_srvOp13", (VtableSlot)(&m3dServer::_srvOp13), 13},
       {"GetSubentGeometry", (VtableSlot)(&m3dServer::GetSubentGeometry), 14},
+      {"_srvOp15", (VtableSlot)(&m3dServer::_srvOp15), 15},
+      {"_srvOp16", (VtableSlot)(&m3dServer::_srvOp16), 16},
       {"getBodyPartIds", (VtableSlot)(&m3dServer::getBodyPartIds), 17},
+      {"_srvOp18", (VtableSlot)(&m3dServer::_srvOp18), 18},
+      {"_srvOp19", (VtableSlot)(&m3dServer::_srvOp19), 19},
+      {"_srvOp20", (VtableSlot)(&m3dServer::_srvOp20), 20},
+      {"_srvOp21", (VtableSlot)(&m3dServer::_srvOp21), 21},
+      {"_srvOp22", (VtableSlot)(&m3dServer::_srvOp22), 22},
+      {"_srvOp23", (VtableSlot)(&m3dServer::_srvOp23), 23},
+      {"_srvOp24", (VtableSlot)(&m3dServer::_srvOp24), 24},
+      {"_srvOp25", (VtableSlot)(&m3dServer::_srvOp25), 25},
+      {"CreateBodyForObject", (VtableSlot)(&m3dServer::CreateBodyForObject), 26},
+      {"_srvOp27", (VtableSlot)(&m3dServer::_srvOp27), 27},
+      {"_srvOp28", (VtableSlot)(&m3dServer::_srvOp28), 28},
+      {"_srvOp29", (VtableSlot)(&m3dServer::_srvOp29), 29},
+      {"_srvOp30", (VtableSlot)(&m3dServer::_srvOp30), 30},
+      {"_srvOp31", (VtableSlot)(&m3dServer::_srvOp31), 31},
+      {"_srvOp32", (VtableSlot)(&m3dServer::_srvOp32), 32},
+      {"_srvOp33", (VtableSlot)(&m3dServer::_srvOp33), 33},
+      {"_srvOp34", (VtableSlot)(&m3dServer::_srvOp34), 34},
+      {"_srvOp35", (VtableSlot)(&m3dServer::_srvOp35), 35},
+      {"_srvOp36", (VtableSlot)(&m3dServer::_srvOp36), 36},
+      {"_srvOp37", (VtableSlot)(&m3dServer::_srvOp37), 37},
+      {"_srvOp38", (VtableSlot)(&m3dServer::_srvOp38), 38},
+      {"_srvOp39", (VtableSlot)(&m3dServer::_srvOp39), 39},
+      {"_srvOp40", (VtableSlot)(&m3dServer::_srvOp40), 40},
+      {"_srvOp41", (VtableSlot)(&m3dServer::_srvOp41), 41},
+      {"_srvOp42", (VtableSlot)(&m3dServer::_srvOp42), 42},
+      {"_srvOp43", (VtableSlot)(&m3dServer::_srvOp43), 43},
+      {"_srvOp44", (VtableSlot)(&m3dServer::_srvOp44), 44},
+      {"_srvOp45", (VtableSlot)(&m3dServer::_srvOp45), 45},
+      {"_srvOp46", (VtableSlot)(&m3dServer::_srvOp46), 46},
+      {"_srvOp47", (VtableSlot)(&m3dServer::_srvOp47), 47},
+      {"_srvOp48", (VtableSlot)(&m3dServer::_srvOp48), 48},
+      {"_srvOp49", (VtableSlot)(&m3dServer::_srvOp49), 49},
+      {"_srvOp50", (VtableSlot)(&m3dServer::_srvOp50), 50},
+      {"_srvOp51", (VtableSlot)(&m3dServer::_srvOp51), 51},
+      {"_srvOp52", (VtableSlot)(&m3dServer::_srvOp52), 52},
+      {"_srvOp53", (VtableSlot)(&m3dServer::_srvOp53), 53},
+      {"_srvOp54", (VtableSlot)(&m3dServer::_srvOp54), 54},
+      {"_srvOp55", (VtableSlot)(&m3dServer::_srvOp55), 55},
+      {"_srvOp56", (VtableSlot)(&m3dServer::_srvOp56), 56},
+  });
+}
+
+TEST(InterfaceSlotOrder, IKv3dBodyConstructor) {
+  CheckSlots({
+      {"Reset", (VtableSlot)(&IKv3dBodyConstructor::Reset), 0},
+      {"_bcOp1", (VtableSlot)(&IKv3dBodyConstructor::_bcOp1), 1},
+      {"_bcOp2", (VtableSlot)(&IKv3dBodyConstructor::_bcOp2), 2},
+      {"_bcOp3", (VtableSlot)(&IKv3dBodyConstructor::_bcOp3), 3},
+      {"_bcOp4", (VtableSlot)(&IKv3dBodyConstructor::_bcOp4), 4},
+      {"_bcOp5", (VtableSlot)(&IKv3dBodyConstructor::_bcOp5), 5},
+      {"AddExtrude", (VtableSlot)(&IKv3dBodyConstructor::AddExtrude), 6},
+      {"AddRevolve", (VtableSlot)(&IKv3dBodyConstructor::AddRevolve), 7},
+      {"AddExtrudeAlongPath", (VtableSlot)(&IKv3dBodyConstructor::AddExtrudeAlongPath), 8},
+      {"_bcOp9", (VtableSlot)(&IKv3dBodyConstructor::_bcOp9), 9},
+      {"_bcOp10", (VtableSlot)(&IKv3dBodyConstructor::_bcOp10), 10},
+      {"_bcOp11", (VtableSlot)(&IKv3dBodyConstructor::_bcOp11), 11},
+      {"_bcOp12", (VtableSlot)(&IKv3dBodyConstructor::_bcOp12), 12},
+      {"_bcOp13", (VtableSlot)(&IKv3dBodyConstructor::_bcOp13), 13},
+      {"_bcOp14", (VtableSlot)(&IKv3dBodyConstructor::_bcOp14), 14},
+      {"_bcOp15", (VtableSlot)(&IKv3dBodyConstructor::_bcOp15), 15},
+      {"_bcOp16", (VtableSlot)(&IKv3dBodyConstructor::_bcOp16), 16},
+      {"_bcOp17", (VtableSlot)(&IKv3dBodyConstructor::_bcOp17), 17},
+      {"_bcOp18", (VtableSlot)(&IKv3dBodyConstructor::_bcOp18), 18},
+      {"_bcOp19", (VtableSlot)(&IKv3dBodyConstructor::_bcOp19), 19},
+      {"_bcOp20", (VtableSlot)(&IKv3dBodyConstructor::_bcOp20), 20},
+      {"_bcOp21", (VtableSlot)(&IKv3dBodyConstructor::_bcOp21), 21},
+      {"_bcOp22", (VtableSlot)(&IKv3dBodyConstructor::_bcOp22), 22},
+      {"_bcOp23", (VtableSlot)(&IKv3dBodyConstructor::_bcOp23), 23},
+      {"_bcOp24", (VtableSlot)(&IKv3dBodyConstructor::_bcOp24), 24},
+      {"_bcOp25", (VtableSlot)(&IKv3dBodyConstructor::_bcOp25), 25},
+      {"_bcOp26", (VtableSlot)(&IKv3dBodyConstructor::_bcOp26), 26},
+      {"_bcOp27", (VtableSlot)(&IKv3dBodyConstructor::_bcOp27), 27},
+      {"_bcOp28", (VtableSlot)(&IKv3dBodyConstructor::_bcOp28), 28},
+      {"_bcOp29", (VtableSlot)(&IKv3dBodyConstructor::_bcOp29), 29},
+      {"IsEmpty", (VtableSlot)(&IKv3dBodyConstructor::IsEmpty), 30},
+      {"_bcOp31", (VtableSlot)(&IKv3dBodyConstructor::_bcOp31), 31},
+      {"_bcOp32", (VtableSlot)(&IKv3dBodyConstructor::_bcOp32), 32},
+      {"_bcOp33", (VtableSlot)(&IKv3dBodyConstructor::_bcOp33), 33},
+      {"_bcOp34", (VtableSlot)(&IKv3dBodyConstructor::_bcOp34), 34},
+      {"_bcOp35", (VtableSlot)(&IKv3dBodyConstructor::_bcOp35), 35},
+      {"_bcOp36", (VtableSlot)(&IKv3dBodyConstructor::_bcOp36), 36},
+      {"_bcOp37", (VtableSlot)(&IKv3dBodyConstructor::_bcOp37), 37},
+      {"_bcOp38", (VtableSlot)(&IKv3dBodyConstructor::_bcOp38), 38},
+      {"_bcOp39", (VtableSlot)(&IKv3dBodyConstructor::_bcOp39), 39},
+      {"_bcOp40", (VtableSlot)(&IKv3dBodyConstructor::_bcOp40), 40},
+      {"_bcOp41", (VtableSlot)(&IKv3dBodyConstructor::_bcOp41), 41},
+      {"_bcOp42", (VtableSlot)(&IKv3dBodyConstructor::_bcOp42), 42},
+      {"_bcOp43", (VtableSlot)(&IKv3dBodyConstructor::_bcOp43), 43},
+      {"_bcOp44", (VtableSlot)(&IKv3dBodyConstructor::_bcOp44), 44},
+      {"_bcOp45", (VtableSlot)(&IKv3dBodyConstructor::_bcOp45), 45},
+      {"_bcOp46", (VtableSlot)(&IKv3dBodyConstructor::_bcOp46), 46},
+      {"_bcOp47", (VtableSlot)(&IKv3dBodyConstructor::_bcOp47), 47},
+      {"_bcOp48", (VtableSlot)(&IKv3dBodyConstructor::_bcOp48), 48},
+      {"_bcOp49", (VtableSlot)(&IKv3dBodyConstructor::_bcOp49), 49},
+      {"_bcOp50", (VtableSlot)(&IKv3dBodyConstructor::_bcOp50), 50},
+      {"_bcOp51", (VtableSlot)(&IKv3dBodyConstructor::_bcOp51), 51},
+      {"_bcOp52", (VtableSlot)(&IKv3dBodyConstructor::_bcOp52), 52},
+      {"_bcOp53", (VtableSlot)(&IKv3dBodyConstructor::_bcOp53), 53},
+      {"_bcOp54", (VtableSlot)(&IKv3dBodyConstructor::_bcOp54), 54},
+      {"_bcOp55", (VtableSlot)(&IKv3dBodyConstructor::_bcOp55), 55},
+      {"_bcOp56", (VtableSlot)(&IKv3dBodyConstructor::_bcOp56), 56},
+      {"_bcOp57", (VtableSlot)(&IKv3dBodyConstructor::_bcOp57), 57},
+      {"_bcOp58", (VtableSlot)(&IKv3dBodyConstructor::_bcOp58), 58},
+      {"_bcOp59", (VtableSlot)(&IKv3dBodyConstructor::_bcOp59), 59},
+      {"_bcOp60", (VtableSlot)(&IKv3dBodyConstructor::_bcOp60), 60},
+      {"_bcOp61", (VtableSlot)(&IKv3dBodyConstructor::_bcOp61), 61},
+      {"_bcOp62", (VtableSlot)(&IKv3dBodyConstructor::_bcOp62), 62},
+      {"_bcOp63", (VtableSlot)(&IKv3dBodyConstructor::_bcOp63), 63},
+      {"_bcOp64", (VtableSlot)(&IKv3dBodyConstructor::_bcOp64), 64},
+      {"SeparateLumps", (VtableSlot)(&IKv3dBodyConstructor::SeparateLumps), 65},
+      {"_bcOp66", (VtableSlot)(&IKv3dBodyConstructor::_bcOp66), 66},
+      {"_bcOp67", (VtableSlot)(&IKv3dBodyConstructor::_bcOp67), 67},
+      {"_bcOp68", (VtableSlot)(&IKv3dBodyConstructor::_bcOp68), 68},
+  });
+}
+
+TEST(InterfaceSlotOrder, IKv3dBody) {
+  using StreamForm = HRESULT (IKv3dBody::*)(IKvsStream*);
+  using VersionForm = HRESULT (IKv3dBody::*)(IKvsStream*, DWORD);
+  CheckSlots({
+      {"setID", (VtableSlot)(&IKv3dBody::setID), 0},
+      {"writeEnabled", (VtableSlot)(&IKv3dBody::writeEnabled), 1},
+      {"transformBody", (VtableSlot)(&IKv3dBody::transformBody), 2},
+      {"combineBody", (VtableSlot)(&IKv3dBody::combineBody), 3},
+      {"_bodyOp4", (VtableSlot)(&IKv3dBody::_bodyOp4), 4},
+      {"drawToImage", (VtableSlot)(&IKv3dBody::drawToImage), 5},
+      {"_bodyOp6", (VtableSlot)(&IKv3dBody::_bodyOp6), 6},
+      {"_bodyOp7", (VtableSlot)(&IKv3dBody::_bodyOp7), 7},
+      {"_bodyDataAfter(stream)", (VtableSlot)(static_cast<StreamForm>(&IKv3dBody::_bodyDataAfter)), 8},
+      {"_bodyDataAfter(stream, version)", (VtableSlot)(static_cast<VersionForm>(&IKv3dBody::_bodyDataAfter)), 9},
+      {"_invalidateStateAfter", (VtableSlot)(&IKv3dBody::_invalidateStateAfter), 10},
+      {"_bodyOp11", (VtableSlot)(&IKv3dBody::_bodyOp11), 11},
+      {"getBounds", (VtableSlot)(&IKv3dBody::getBounds), 12},
+      {"cloneTo", (VtableSlot)(&IKv3dBody::cloneTo), 13},
+  });
+}
+
+TEST(InterfaceSlotOrder, IKv3dFEVIDInfo) {
+  CheckSlots({
+      {"save", (VtableSlot)(&IKv3dFEVIDInfo::save), 0},
+      {"load", (VtableSlot)(&IKv3dFEVIDInfo::load), 1},
+      {"getFeatureInfoByRefKey", (VtableSlot)(&IKv3dFEVIDInfo::getFeatureInfoByRefKey), 2},
+      {"_fevOp3", (VtableSlot)(&IKv3dFEVIDInfo::_fevOp3), 3},
+      {"_fevOp4", (VtableSlot)(&IKv3dFEVIDInfo::_fevOp4), 4},
+      {"_fevOp5", (VtableSlot)(&IKv3dFEVIDInfo::_fevOp5), 5},
+      {"_fevOp6", (VtableSlot)(&IKv3dFEVIDInfo::_fevOp6), 6},
+      {"_fevOp7", (VtableSlot)(&IKv3dFEVIDInfo::_fevOp7), 7},
+      {"_fevOp8", (VtableSlot)(&IKv3dFEVIDInfo::_fevOp8), 8},
+      {"_fevOp9", (VtableSlot)(&IKv3dFEVIDInfo::_fevOp9), 9},
+      {"cvtDwIDs2ObjectIDs", (VtableSlot)(&IKv3dFEVIDInfo::cvtDwIDs2ObjectIDs), 10},
+      {"getDependsOnObjectsIDs", (VtableSlot)(&IKv3dFEVIDInfo::getDependsOnObjectsIDs), 11},
+      {"_fevOp12", (VtableSlot)(&IKv3dFEVIDInfo::_fevOp12), 12},
+      {"_fevOp13", (VtableSlot)(&IKv3dFEVIDInfo::_fevOp13), 13},
+      {"_fevOp14", (VtableSlot)(&IKv3dFEVIDInfo::_fevOp14), 14},
+  });
+}
+
+TEST(InterfaceSlotOrder, IKv3dFEVGeomCache) {
+  CheckSlots({
+      {"save", (VtableSlot)(&IKv3dFEVGeomCache::save), 0},
+      {"_geomOp1", (VtableSlot)(&IKv3dFEVGeomCache::_geomOp1), 1},
+      {"_geomOp2", (VtableSlot)(&IKv3dFEVGeomCache::_geomOp2), 2},
+      {"_geomOp3", (VtableSlot)(&IKv3dFEVGeomCache::_geomOp3), 3},
+      {"_geomOp4", (VtableSlot)(&IKv3dFEVGeomCache::_geomOp4), 4},
+      {"_geomOp5", (VtableSlot)(&IKv3dFEVGeomCache::_geomOp5), 5},
+      {"_geomOp6", (VtableSlot)(&IKv3dFEVGeomCache::_geomOp6), 6},
+      {"_geomOp7", (VtableSlot)(&IKv3dFEVGeomCache::_geomOp7), 7},
+      {"_geomOp8", (VtableSlot)(&IKv3dFEVGeomCache::_geomOp8), 8},
+      {"_geomOp9", (VtableSlot)(&IKv3dFEVGeomCache::_geomOp9), 9},
+      {"_geomOp10", (VtableSlot)(&IKv3dFEVGeomCache::_geomOp10), 10},
+      {"_geomOp11", (VtableSlot)(&IKv3dFEVGeomCache::_geomOp11), 11},
   });
 }
 

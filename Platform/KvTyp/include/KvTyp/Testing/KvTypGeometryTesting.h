@@ -2,9 +2,9 @@
 // and a 3D server that answers part ids.
 #pragma once
 
+#include <IKvModeler.h>
 #include <KvTyp/KvTyp.h>
 #include <KvTyp/KvTypGeometry.h>
-#include <KvTyp/m3dServer.h>
 
 #include <map>
 #include <utility>
