@@ -2,6 +2,8 @@
 // made and decoded by the sub-entity service, the constraint record, and the 3D site's sketch and
 // constraint display.
 #include <KvTyp/KvTyp.h>
+#include <KvTyp/KvTypGeometry.h>
+#include <KvTyp/KvTypSubentParent.h>
 #include <KvTyp/KvTypValues.h>
 #include <KvTyp/Testing/KvTypInputTesting.h>
 #include <KvTyp/Testing/KvTypTesting.h>
@@ -73,6 +75,63 @@ TEST(KvTypConstraintSupport, SubentityIdsAreMadeOnceAndDecode) {
   EXPECT_EQ(gpKvSubentIdent->makeSubentID(kvsWorkID(), 14, 1, untouched), E_INVALIDARG);
   EXPECT_EQ(untouched, Id(9));
   EXPECT_EQ(service.asked().size(), 2u) << "only decoding is recorded";
+}
+
+TEST(KvTypConstraintSupport, SubentityMarkerAndParentAreSetAndAsked) {
+  auto& service = kvs::testing::kvtyp::subentIdent();
+  IKvSubentParentIdent* places = KvSubentParentIdent();
+  ASSERT_EQ(places, static_cast<IKvSubentParentIdent*>(&service));
+  service.setSubent(Id(20), KvSubentId{Id(2), 10, 1}, 0x1234567890LL);
+  kvsWorkID made;
+  ASSERT_EQ(gpKvSubentIdent->makeSubentID(Id(4), 11, 2, made), S_OK);
+  KvFEVRefKeyData key;
+  key.kind = 3;
+  key.key.Add(7);
+  service.setSubentParent(Id(21), Id(3), &key);
+  service.setSubentParent(Id(22), kvsWorkID());
+
+  std::int64_t marker = -1;
+  EXPECT_EQ(places->getSubentMarker(Id(20), marker), S_OK);
+  EXPECT_EQ(marker, 0x1234567890LL);
+  EXPECT_EQ(places->getSubentMarker(made, marker), S_OK);
+  EXPECT_EQ(marker, 0);
+  marker = -1;
+  EXPECT_EQ(places->getSubentMarker(Id(23), marker), S_FALSE);
+  EXPECT_EQ(marker, 0);
+
+  struct Row {
+    const char* name;
+    kvsWorkID id;
+    HRESULT answer;
+    kvsWorkID parent;
+    bool keyed;
+  };
+  const Row rows[] = {
+      {"a told sub-entity: its owner, no key", Id(20), S_OK, Id(2), false},
+      {"a made sub-entity: its owner", made, S_OK, Id(4), false},
+      {"a set parent with a key", Id(21), S_OK, Id(3), true},
+      {"a set null parent", Id(22), S_FALSE, kvsWorkID(), false},
+      {"an unknown id", Id(23), S_FALSE, kvsWorkID(), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    kvsWorkID parent = Id(99);
+    const KvFEVRefKeyData* refKey = &key;
+    EXPECT_EQ(places->getSubentParent(row.id, parent, refKey), row.answer);
+    EXPECT_EQ(parent, row.parent);
+    ASSERT_EQ(refKey != nullptr, row.keyed);
+    if (refKey) {
+      EXPECT_NE(refKey, &key) << "the service keeps its own copy";
+      EXPECT_EQ(*refKey, key);
+    }
+  }
+  const std::vector<kvsWorkID> asked = {Id(20), made, Id(23), Id(20), made, Id(21), Id(22), Id(23)};
+  EXPECT_EQ(service.asked(), asked);
+  service.reset();
+  kvsWorkID parent;
+  const KvFEVRefKeyData* refKey = nullptr;
+  EXPECT_EQ(places->getSubentParent(Id(21), parent, refKey), S_FALSE);
+  EXPECT_EQ(places->getSubentMarker(Id(20), marker), S_FALSE);
 }
 
 TEST(KvTypConstraintSupport, ConstraintRecord) {

@@ -3,6 +3,8 @@
 
 #include "GateObjects/EntityFactoryRows.h"
 #include "Plotter/KvPlotHelper.h"
+#include "acad3dSrvImpl/KvAcad3dSrv.h"
+#include "acad3dSrvImpl/KvSurfCurveIntersection.h"
 
 #include <KvTyp/KvTyp.h>
 
@@ -31,12 +33,6 @@ void DropPlotLock() {
   if (gpKvObjManager) gpKvObjManager->UnregisterFactory(CLSID_KvDocPlotterFactory);
 }
 
-void Nothing() {}
-
-bool NoIntersection(const KvsEntityGeometry&, const KvGeCurve3d&, KvsArray<KvGePoint3d>&, KvsArray<KvGeVector3d>*,
-                    const KvGeTol&) {
-  return false;
-}
 
 }  // namespace
 
@@ -44,11 +40,11 @@ constinit WiringRow<HRESULT(IKvObject**)> CreateBodyConstructor(&FactoryNotBuilt
 constinit WiringRow<HRESULT(IKvObject**)> CreateDocPlotter(&KvPlotHelperFactory);
 constinit WiringRow<void()> CreatePlotLock(&MakePlotLock);
 constinit WiringRow<void()> DeletePlotLock(&DropPlotLock);
-constinit WiringRow<void()> Create3dServer(&Nothing);
-constinit WiringRow<void()> Delete3dServer(&Nothing);
+constinit WiringRow<void()> Create3dServer(&KvCreate3dServer);
+constinit WiringRow<void()> Delete3dServer(&KvDelete3dServer);
 constinit WiringRow<bool(const KvsEntityGeometry&, const KvGeCurve3d&, KvsArray<KvGePoint3d>&, KvsArray<KvGeVector3d>*,
                          const KvGeTol&)>
-    SurfCurveIntersection(&NoIntersection);
+    SurfCurveIntersection(&KvSurfCurveIntersection);
 
 bool PlotLockExists() { return gPlotLock != nullptr; }
 

@@ -35,11 +35,11 @@ void LeavePlotLock();
 int PlotLockDepth();
 
 // Creates the one 3D server (it installs itself in gp3dServer) and deletes it (the previous gp3dServer
-// comes back). The defaults do nothing.
+// comes back). The defaults: KvCreate3dServer and KvDelete3dServer (acad3dSrvImpl/KvAcad3dSrv.h).
 extern WiringRow<void()> Create3dServer;
 extern WiringRow<void()> Delete3dServer;
 
-// The curve/surface intersection; the default finds nothing.
+// The curve/surface intersection; the default: KvSurfCurveIntersection (acad3dSrvImpl/KvSurfCurveIntersection.h).
 extern WiringRow<bool(const KvsEntityGeometry& surface, const KvGeCurve3d& curve, KvsArray<KvGePoint3d>& points,
                       KvsArray<KvGeVector3d>* normals, const KvGeTol& tol)>
     SurfCurveIntersection;

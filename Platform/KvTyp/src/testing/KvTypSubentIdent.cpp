@@ -3,6 +3,9 @@
 
 #include "testing/KvTypReset.h"
 
+#include <memory>
+#include <utility>
+
 namespace kvs::testing::kvtyp {
 
 HRESULT RecordingSubentIdent::getSubentDataByID(const kvsWorkID& id, KvSubentId& data) {
@@ -34,17 +37,74 @@ HRESULT RecordingSubentIdent::makeSubentID(const kvsWorkID& owner, std::int32_t 
   return S_OK;
 }
 
-void RecordingSubentIdent::setSubent(const kvsWorkID& id, const KvSubentId& data) {
+void RecordingSubentIdent::setSubent(const kvsWorkID& id, const KvSubentId& data, std::int64_t marker) {
+  bool known = false;
   for (auto& entry : m_subents) {
     if (!(entry.first == id)) continue;
     entry.second = data;
+    known = true;
+  }
+  if (!known) m_subents.emplace_back(id, data);
+  for (auto& entry : m_markers) {
+    if (!(entry.first == id)) continue;
+    entry.second = marker;
     return;
   }
-  m_subents.emplace_back(id, data);
+  m_markers.emplace_back(id, marker);
+}
+
+HRESULT RecordingSubentIdent::getSubentMarker(const kvsWorkID& id, std::int64_t& marker) {
+  kvs::standin::kvtyp::EnsureReset();
+  m_asked.push_back(id);
+  marker = 0;
+  bool known = false;
+  for (const auto& entry : m_subents) known = known || entry.first == id;
+  if (!known) return S_FALSE;
+  for (const auto& [subent, value] : m_markers) {
+    if (!(subent == id)) continue;
+    marker = value;
+    break;
+  }
+  return S_OK;
+}
+
+HRESULT RecordingSubentIdent::getSubentParent(const kvsWorkID& id, kvsWorkID& parentId,
+                                              const KvFEVRefKeyData*& refKey) {
+  kvs::standin::kvtyp::EnsureReset();
+  m_asked.push_back(id);
+  parentId = kvsWorkID();
+  refKey = nullptr;
+  for (const Parent& parent : m_parents) {
+    if (!(parent.id == id)) continue;
+    if (parent.parentId.isNull()) return S_FALSE;
+    parentId = parent.parentId;
+    refKey = parent.refKey.get();
+    return S_OK;
+  }
+  for (const auto& [subent, value] : m_subents) {
+    if (!(subent == id) || value.owner.isNull()) continue;
+    parentId = value.owner;
+    return S_OK;
+  }
+  return S_FALSE;
+}
+
+void RecordingSubentIdent::setSubentParent(const kvsWorkID& id, const kvsWorkID& parentId,
+                                           const KvFEVRefKeyData* refKey) {
+  std::shared_ptr<const KvFEVRefKeyData> key = refKey ? std::make_shared<KvFEVRefKeyData>(*refKey) : nullptr;
+  for (Parent& parent : m_parents) {
+    if (!(parent.id == id)) continue;
+    parent.parentId = parentId;
+    parent.refKey = std::move(key);
+    return;
+  }
+  m_parents.push_back(Parent{id, parentId, std::move(key)});
 }
 
 void RecordingSubentIdent::reset() {
   m_subents.clear();
+  m_markers.clear();
+  m_parents.clear();
   m_asked.clear();
   m_markerIds.clear();
   m_markerAsked.clear();

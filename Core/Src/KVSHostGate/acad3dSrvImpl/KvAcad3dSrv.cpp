@@ -1,0 +1,89 @@
+// The host's 3D modeling server: installation and the sub-entity geometry of mesh-based objects.
+#include "acad3dSrvImpl/KvAcad3dSrv.h"
+
+#include <IKvEntities.h>
+#include <KvTyp/KvTypGeometry.h>
+#include <KvTyp/KvTypHits.h>
+#include <KvTyp/KvTypSubentParent.h>
+#include <KvsDebug.h>
+#include <KvsIds.h>
+#include <KvsPtr.h>
+
+#include <cstdint>
+
+namespace {
+
+KvAcad3dSrv* gpAcad3dSrv = nullptr;
+
+// True when the platform object of the id has an entity part of a mesh-based 3D class.
+bool IsMeshBasedObject(const kvsWorkID& id) {
+  if (!gpKvObjManager) return false;
+  IKvObject* found = nullptr;
+  if (gpKvObjManager->GetObjectByID(id, &found) != S_OK || !found) return false;
+  const MComQIPtr<IKvEntity, &IID_IKvEntity> entity(found);
+  found->Release();
+  if (!entity) return false;
+  const IID* type = entity->getTypeID();
+  return type && (gpKvObjManager->GetClassFlags(*type) & KVS_CLASS_FLAG_MESH_BASED) != 0;
+}
+
+}  // namespace
+
+KvAcad3dSrv::KvAcad3dSrv() : m_pPrevious(gp3dServer) {
+  gp3dServer = this;
+}
+
+KvAcad3dSrv::~KvAcad3dSrv() {
+  gp3dServer = m_pPrevious;
+  m_pPrevious = nullptr;
+}
+
+HRESULT KvAcad3dSrv::GetSubentGeometry(const kvsComplexWorkID& subentId, DWORD /*flags*/,
+                                       KvsEntityGeometry& geom) {
+  geom.setNull();
+  const kvsWorkID& id = subentId.getTargetId();
+  RETERRIF(id.isNull(), E_INVALIDARG);
+  IKvSubentParentIdent* places = KvSubentParentIdent();
+  RETERRIF(!places, E_FAIL);
+
+  HRESULT hr = S_OK;
+  kvsWorkID idParent;
+  const KvFEVRefKeyData* pRK = nullptr;
+  places->getSubentParent(id, idParent, pRK);
+  if (idParent.isNull()) {
+    ReportError(E_FAIL, u"LOGERRIF_OPER marco, expr:idParent.IsNull() ", __FILE__, __LINE__);
+    return E_FAIL;
+  }
+
+  if (!pRK && IsMeshBasedObject(idParent)) {
+    KvSubentId seid;
+    if (gpKvSubentIdent->getSubentDataByID(id, seid) != S_OK) {
+      ReportError(E_FAIL, u"RETERRIF marco, expr: !gpKvSubentIdent->getSubentDataByID(id, seid) ", __FILE__,
+                  __LINE__);
+      return E_FAIL;
+    }
+    std::int64_t marker = 0;
+    places->getSubentMarker(id, marker);
+    kvsGetGeomFor3dMeshBasedObj_ocs(idParent, marker, geom);
+    LOGERRIF_OPER(geom.isNull(), E_FAIL);
+    return hr;
+  }
+  if (!pRK) {
+    ReportError(E_FAIL, u"LOGERRIF_OPER marco, expr:idParent.IsNull() || !pRK ", __FILE__, __LINE__);
+    return E_FAIL;
+  }
+  RETERR(E_NOTIMPL);
+}
+
+void KvCreate3dServer() {
+  if (!gpAcad3dSrv) gpAcad3dSrv = new KvAcad3dSrv;
+}
+
+void KvDelete3dServer() {
+  delete gpAcad3dSrv;
+  gpAcad3dSrv = nullptr;
+}
+
+KvAcad3dSrv* KvCurrent3dServer() {
+  return gpAcad3dSrv;
+}

@@ -1,0 +1,44 @@
+// The host's 3D modeling server: the platform's m3dServer answered from the host's 3D services, installed
+// in gp3dServer while it lives.
+//
+// Implementation notes: operation 14 receives the composite id the dimension code holds and the flags it
+// passes (KVS_SUBENT_GEOMETRY_WORLD); the sub-entity asked about is the composite id's target id (the
+// null id for a null composite id), and the flags are not read. A mesh-based object's sub-entity geometry
+// comes back as the object answers it. Servers nest: each one puts back the server it found, so they are
+// deleted in the reverse order of their making; the destructor does not check that gp3dServer still
+// points to it.
+#pragma once
+
+#include <KvTyp/KvTyp.h>
+#include <KvTyp/m3dServer.h>
+
+class KvAcad3dSrv final : public m3dServer {
+ public:
+  // Remembers gp3dServer as the previous server and installs this one.
+  KvAcad3dSrv();
+  // Puts the previous server back into gp3dServer.
+  ~KvAcad3dSrv();
+  KvAcad3dSrv(const KvAcad3dSrv&) = delete;
+  KvAcad3dSrv& operator=(const KvAcad3dSrv&) = delete;
+
+  // 14: the geometry of the sub-entity of subentId's target id; flags are not read. geometry is null
+  // first and stays null on every failure: E_INVALIDARG for a null id; E_FAIL for a sub-entity without
+  // a parent, for an unknown sub-entity of a mesh-based object or one whose geometry is null; E_FAIL for
+  // a parent that is no mesh-based object and gives no reference key; E_NOTIMPL for a sub-entity named
+  // by a reference key.
+  HRESULT GetSubentGeometry(const kvsComplexWorkID& subentId, DWORD flags,
+                            KvsEntityGeometry& geometry) override;
+
+  // The server that was installed when this one was made (null after destruction).
+  m3dServer* previous() const { return m_pPrevious; }
+
+ private:
+  m3dServer* m_pPrevious;
+};
+
+// The one server of the module: made by the platform start-up (nothing when it exists already) and
+// deleted by its shutdown (nothing when there is none).
+void KvCreate3dServer();
+void KvDelete3dServer();
+// The module's server; null while there is none.
+KvAcad3dSrv* KvCurrent3dServer();
