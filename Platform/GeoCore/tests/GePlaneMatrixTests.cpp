@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
 
 namespace {
@@ -53,6 +54,17 @@ TEST(GePlaneMatrix, PlaneToWorld) {
     EXPECT_TRUE((kvs::standin::GeWorldToPlane(row.normal) * (toWorld * p)).isEqualTo(p));
   }
   EXPECT_TRUE(kvs::standin::GePlaneToWorld(Vector(0, 0, 0)).isEqualTo(kvs::standin::GeMatrix3d<Tag>()));
+  // The matrix's own static form, under both names, is the same matrix.
+  using HostMatrix = kvs::standin::GeMatrix3d<kvs::standin::AcGeTag>;
+  using HostVector = kvs::standin::GeVector3d<kvs::standin::AcGeTag>;
+  for (const Row& row : rows) {
+    EXPECT_TRUE(kvs::standin::GeMatrix3d<Tag>::planeToWorld(row.normal)
+                    .isEqualTo(kvs::standin::GePlaneToWorld(row.normal)));
+    const HostVector n(row.normal.x, row.normal.y, row.normal.z);
+    EXPECT_TRUE((HostMatrix::planeToWorld(n) * HostVector::kXAxis)
+                    .isEqualTo(HostVector(row.xAxis.x, row.xAxis.y, row.xAxis.z)));
+  }
+  EXPECT_TRUE(HostMatrix::planeToWorld(HostVector(0, 0, std::nan(""))).isIdentity());
 
   const kvs::standin::GePlane<kvs::standin::AcGeTag> plane(kvs::standin::GePoint3d<kvs::standin::AcGeTag>(5, 0, 0),
                                                          kvs::standin::GeVector3d<kvs::standin::AcGeTag>(0, 0, 1));

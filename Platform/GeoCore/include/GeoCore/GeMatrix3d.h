@@ -201,6 +201,18 @@ class GeMatrix3d {
     }
     return *this;
   }
+  // The plane-to-world matrix of a normal: the plane's x and y axes by the arbitrary-axis rule (x is
+  // (0,1,0) × n when |n.x| and |n.y| are both below 1/64, else (0,0,1) × n, made unit; y = n × x) and the
+  // unit normal as z, at the origin. A zero or non-finite normal gives the identity.
+  static GeMatrix3d planeToWorld(const Vector& normal) {
+    const double length = normal.length();
+    if (!(length > 0.0) || !std::isfinite(length)) return GeMatrix3d();
+    const Vector n = normal / length;
+    const bool nearZ = std::fabs(n.x) < 1.0 / 64 && std::fabs(n.y) < 1.0 / 64;
+    Vector xAxis = (nearZ ? Vector(0, 1, 0) : Vector(0, 0, 1)).crossProduct(n);
+    xAxis = xAxis / xAxis.length();
+    return GeMatrix3d().setCoordSystem(Point::kOrigin, xAxis, n.crossProduct(xAxis), n);
+  }
   void getCoordSystem(Point& origin, Vector& xAxis, Vector& yAxis, Vector& zAxis) const {
     xAxis = column(0);
     yAxis = column(1);

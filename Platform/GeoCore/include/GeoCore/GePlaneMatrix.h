@@ -22,19 +22,10 @@ double GeAngleTo(const GeVector3d<Tag>& v, const GeVector3d<Tag>& w, const GeVec
   return turned >= kTwoPi ? 0.0 : turned;
 }
 
-// The plane-to-world matrix of a normal: the plane's x and y axes by the arbitrary-axis rule (x is
-// (0,1,0) × n when |n.x| and |n.y| are both below 1/64, else (0,0,1) × n, made unit; y = n × x) and the
-// unit normal as z, at the origin. A zero or non-finite normal gives the identity.
+// The plane-to-world matrix of a normal (GeMatrix3d::planeToWorld, the arbitrary-axis rule).
 template <class Tag>
 GeMatrix3d<Tag> GePlaneToWorld(const GeVector3d<Tag>& normal) {
-  using Vector = GeVector3d<Tag>;
-  const double length = normal.length();
-  if (!(length > 0.0) || !std::isfinite(length)) return GeMatrix3d<Tag>();
-  const Vector n = normal / length;
-  const bool nearZ = std::fabs(n.x) < 1.0 / 64 && std::fabs(n.y) < 1.0 / 64;
-  Vector xAxis = (nearZ ? Vector(0, 1, 0) : Vector(0, 0, 1)).crossProduct(n);
-  xAxis = xAxis / xAxis.length();
-  return GeMatrix3d<Tag>().setCoordSystem(GePoint3d<Tag>::kOrigin, xAxis, n.crossProduct(xAxis), n);
+  return GeMatrix3d<Tag>::planeToWorld(normal);
 }
 // The same for a plane: its normal's axes at its point.
 template <class Tag>

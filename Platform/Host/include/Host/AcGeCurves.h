@@ -15,6 +15,8 @@
 #include <GeoCore/GeSurfaceKinds.h>
 #include <Host/AcBase.h>
 #include <Host/AcGe.h>
+#include <Host/AcGeArrays.h>
+#include <Host/AcGeInterval.h>
 
 #include <cstdint>
 
@@ -110,6 +112,16 @@ class KVS_HOST_API AcGeCurve3d : public AcGeEntity3d {
   virtual bool isDegenerate(AcGe::EntityId& degenerateType, const AcGeTol& tol = AcGeContext::gTol) const = 0;
   // The distance to the curve's nearest point (GeoCore's arithmetic; the tolerance is not needed by it).
   virtual double distanceTo(const AcGePoint3d& point, const AcGeTol& tol = AcGeContext::gTol) const = 0;
+  // The parameter interval (its tolerance kept): a segment [0, 1], an arc its angles; an unbounded
+  // interval for a curve without ends (a line, a ray) or a kind that does not say.
+  virtual void getInterval(AcGeInterval& interval) const;
+  // Points from fromParam to toParam (both ends included, in that order) no further than approxEps from
+  // the curve, with their parameters: a segment or line its two ends, an arc in equal angle steps. At
+  // most 100000 steps, so a tiny approxEps cannot run away. eInvalidInput (nothing changed) for approxEps
+  // not above 0, a range outside a bounded interval or a non-finite parameter; eNotImplementedYet for a
+  // kind that does not sample.
+  virtual Acad::ErrorStatus getSamplePoints(double fromParam, double toParam, double approxEps,
+                                            AcGePoint3dArray& points, AcGeDoubleArray& params) const;
 };
 
 // A point as a geometric entity (kind 5).
@@ -218,6 +230,9 @@ class KVS_HOST_API AcGeLine3d : public AcGeCurve3d {
   AcGeCurve3d& transformBy(const AcGeMatrix3d& transform) override;
   bool isDegenerate(AcGe::EntityId& degenerateType, const AcGeTol& tol = AcGeContext::gTol) const override;
   double distanceTo(const AcGePoint3d& point, const AcGeTol& tol = AcGeContext::gTol) const override;
+  void getInterval(AcGeInterval& interval) const override;
+  Acad::ErrorStatus getSamplePoints(double fromParam, double toParam, double approxEps, AcGePoint3dArray& points,
+                                    AcGeDoubleArray& params) const override;
  private:
   AcGePoint3d m_point;
   AcGeVector3d m_direction{1.0, 0.0, 0.0};
@@ -242,6 +257,9 @@ class KVS_HOST_API AcGeLineSeg3d : public AcGeCurve3d {
   AcGeCurve3d& transformBy(const AcGeMatrix3d& transform) override;
   bool isDegenerate(AcGe::EntityId& degenerateType, const AcGeTol& tol = AcGeContext::gTol) const override;
   double distanceTo(const AcGePoint3d& point, const AcGeTol& tol = AcGeContext::gTol) const override;
+  void getInterval(AcGeInterval& interval) const override;
+  Acad::ErrorStatus getSamplePoints(double fromParam, double toParam, double approxEps, AcGePoint3dArray& points,
+                                    AcGeDoubleArray& params) const override;
  private:
   AcGePoint3d m_start;
   AcGePoint3d m_end;
@@ -400,6 +418,9 @@ class KVS_HOST_API AcGeCircArc3d : public AcGeCurve3d {
   AcGeCurve3d& transformBy(const AcGeMatrix3d& transform) override;
   bool isDegenerate(AcGe::EntityId& degenerateType, const AcGeTol& tol = AcGeContext::gTol) const override;
   double distanceTo(const AcGePoint3d& point, const AcGeTol& tol = AcGeContext::gTol) const override;
+  void getInterval(AcGeInterval& interval) const override;
+  Acad::ErrorStatus getSamplePoints(double fromParam, double toParam, double approxEps, AcGePoint3dArray& points,
+                                    AcGeDoubleArray& params) const override;
  private:
   AcGePoint3d m_center;
   AcGeVector3d m_normal{0.0, 0.0, 1.0};
@@ -438,6 +459,9 @@ class KVS_HOST_API AcGeEllipArc3d : public AcGeCurve3d {
   AcGeCurve3d& transformBy(const AcGeMatrix3d& transform) override;
   bool isDegenerate(AcGe::EntityId& degenerateType, const AcGeTol& tol = AcGeContext::gTol) const override;
   double distanceTo(const AcGePoint3d& point, const AcGeTol& tol = AcGeContext::gTol) const override;
+  void getInterval(AcGeInterval& interval) const override;
+  Acad::ErrorStatus getSamplePoints(double fromParam, double toParam, double approxEps, AcGePoint3dArray& points,
+                                    AcGeDoubleArray& params) const override;
  private:
   AcGePoint3d m_center;
   AcGeVector3d m_majorAxis{1.0, 0.0, 0.0};

@@ -13,6 +13,10 @@
 #include <Host/AcGiDrawable.h>
 #include <Host/AcRx.h>
 
+class AcDbPolyline;
+class AcGeCurve2d;
+class AcGiClipBoundary;
+class AcGiImageBGRA32;
 class AcGiTextStyle;
 
 // Why the host draws: 2 standard display, 4 shaded display, 6 saving the drawing for a proxy.
@@ -58,6 +62,54 @@ enum AcGiOrientationType : int {
   kAcGiCounterClockwise = -1,
   kAcGiNoOrientation = 0,
   kAcGiClockwise = 1,
+};
+
+// How a pushed position transform places what follows: at a world point, a viewport point, a screen
+// point, about the screen position of the local origin, or at a world point moved by a screen offset.
+enum AcGiPositionTransformBehavior : int {
+  kAcGiWorldPosition = 0,
+  kAcGiViewportPosition = 1,
+  kAcGiScreenPosition = 2,
+  kAcGiScreenLocalOriginPosition = 3,
+  kAcGiWorldWithScreenOffsetPosition = 4,
+};
+
+// How a pushed scale transform sizes what follows: in world, viewport or screen units, or those two
+// about the local origin.
+enum AcGiScaleTransformBehavior : int {
+  kAcGiWorldScale = 0,
+  kAcGiViewportScale = 1,
+  kAcGiScreenScale = 2,
+  kAcGiViewportLocalOriginScale = 3,
+  kAcGiScreenLocalOriginScale = 4,
+};
+
+// How a pushed orientation transform turns what follows: as the world, facing the screen, or about the
+// z axis only.
+enum AcGiOrientationTransformBehavior : int {
+  kAcGiWorldOrientation = 0,
+  kAcGiScreenOrientation = 1,
+  kAcGiZAxisOrientation = 2,
+};
+
+// A polyline as one object: its points, its normal (null: none) and the marker of its first segment
+// (-1: none). The points stay the caller's and must live while the primitive is drawn.
+class AcGiPolyline {
+ public:
+  AcGiPolyline() = default;
+  AcGiPolyline(Adesk::UInt32 nbPoints, const AcGePoint3d* pVertexList, const AcGeVector3d* pNormal = nullptr,
+               Adesk::LongPtr lBaseSubEntMarker = -1)
+      : m_count(nbPoints), m_points(pVertexList), m_normal(pNormal), m_marker(lBaseSubEntMarker) {}
+  Adesk::UInt32 points() const { return m_count; }
+  const AcGePoint3d* vertices() const { return m_points; }
+  const AcGeVector3d* normal() const { return m_normal; }
+  Adesk::LongPtr baseSubEntMarker() const { return m_marker; }
+
+ private:
+  Adesk::UInt32 m_count = 0;
+  const AcGePoint3d* m_points = nullptr;
+  const AcGeVector3d* m_normal = nullptr;
+  Adesk::LongPtr m_marker = -1;
 };
 
 // Per-edge data of a shell or mesh, one entry per edge. A shell's edges are those of its face list's
@@ -145,6 +197,10 @@ class KVS_HOST_API AcGiContext : public AcRxObject {
   virtual Adesk::Boolean isPsOut() const = 0;
   // The database of what is drawn (null when none is known).
   virtual AcDbDatabase* database() const = 0;
+  // True while the drawing is clipped by a boundary. Host default: false.
+  virtual Adesk::Boolean isBoundaryClipping() const;
+  // True when the drawing honours the fill type trait. Host default: false.
+  virtual bool supportsFillTrait() const;
 };
 
 // The traits the next primitives are drawn with. Each getter answers the value set last. The colour
@@ -164,7 +220,8 @@ class KVS_HOST_API AcGiSubEntityTraits : public AcRxObject {
   virtual void setLineTypeScale(double scale = 1.0) = 0;
   // The extrusion of the curves drawn next along their normal.
   virtual void setThickness(double thickness) = 0;
-  virtual void setTransparency(const AcCmTransparency& transparency) = 0;
+  // Host default: the transparency is not kept (transparency() answers by layer).
+  virtual void setTransparency(const AcCmTransparency& transparency);
 
   virtual Adesk::UInt16 color() const = 0;
   virtual AcCmEntityColor trueColor() const = 0;
@@ -174,7 +231,7 @@ class KVS_HOST_API AcGiSubEntityTraits : public AcRxObject {
   virtual AcDb::LineWeight lineWeight() const = 0;
   virtual double lineTypeScale() const = 0;
   virtual double thickness() const = 0;
-  virtual AcCmTransparency transparency() const = 0;
+  virtual AcCmTransparency transparency() const;
 };
 
 // The primitives, in model coordinates: the top of the model-transform stack takes them to the world.
@@ -235,12 +292,57 @@ class KVS_HOST_API AcGiGeometry : public AcRxObject {
                               const AcGiTextStyle& textStyle) const = 0;
   // Draws another drawable here: its world drawing, then its viewport drawing when that answers false.
   virtual Adesk::Boolean draw(AcGiDrawable* drawable) const = 0;
+
+  // The operations below have host default bodies (src/gi/GiDefaults.cpp), so a drawing class overrides
+  // only those it takes. The primitives' defaults draw nothing and answer false, except worldLine.
+  //
+  // Transforms that place, size or turn what follows by the view: the default pushes nothing and answers
+  // the identity (what would have been pushed).
+  virtual AcGeMatrix3d pushPositionTransform(AcGiPositionTransformBehavior behavior, const AcGePoint3d& offset);
+  virtual AcGeMatrix3d pushPositionTransform(AcGiPositionTransformBehavior behavior, const AcGePoint2d& offset);
+  virtual AcGeMatrix3d pushScaleTransform(AcGiScaleTransformBehavior behavior, const AcGePoint3d& extents);
+  virtual AcGeMatrix3d pushScaleTransform(AcGiScaleTransformBehavior behavior, const AcGePoint2d& extents);
+  virtual AcGeMatrix3d pushOrientationTransform(AcGiOrientationTransformBehavior behavior);
+  // A closed filled outline through the points.
+  virtual Adesk::Boolean polygon(Adesk::UInt32 nbPoints, const AcGePoint3d* pVertexList) const;
+  // A polyline given as one object, and several of them.
+  virtual Adesk::Boolean polyline(const AcGiPolyline& polylineObj) const;
+  virtual Adesk::Boolean polyPolyline(Adesk::UInt32 nbPolylines, const AcGiPolyline* pPolylines) const;
+  // Polygons placed at positions: numPolygonIndices polygons, the i-th drawn at numPolygonPositions[i]
+  // positions taken in turn from polygonPositions, with numPolygonPoints[i] points taken in turn from
+  // polygonPoints (relative to its position).
+  virtual Adesk::Boolean polyPolygon(Adesk::UInt32 numPolygonIndices, const Adesk::UInt32* numPolygonPositions,
+                                     const AcGePoint3d* polygonPositions, const Adesk::UInt32* numPolygonPoints,
+                                     const AcGePoint3d* polygonPoints) const;
+  // Segments fromIndex to fromIndex + numSegs (0: to the end) of a lightweight polyline.
+  virtual Adesk::Boolean pline(const AcDbPolyline& lwBuf, Adesk::UInt32 fromIndex = 0,
+                               Adesk::UInt32 numSegs = 0) const;
+  // A raster image on the parallelogram at the position spanned by u and v (one pixel each).
+  virtual Adesk::Boolean image(const AcGiImageBGRA32& imageSource, const AcGePoint3d& position,
+                               const AcGeVector3d& u, const AcGeVector3d& v) const;
+  // count dots from the start, each step further.
+  virtual Adesk::Boolean rowOfDots(int count, const AcGePoint3d& start, const AcGeVector3d& step) const;
+  // Clips what follows by the boundary until it is popped.
+  virtual Adesk::Boolean pushClipBoundary(AcGiClipBoundary* pBoundary);
+  virtual void popClipBoundary();
+  // Points, with their normals and markers when given.
+  virtual Adesk::Boolean polypoint(Adesk::UInt32 nbPoints, const AcGePoint3d* pVertexList,
+                                   const AcGeVector3d* pNormal = nullptr,
+                                   const Adesk::LongPtr* pSubEntMarkers = nullptr) const;
+  // The boundary of a fill given as 2D curves in the plane of the model.
+  virtual Adesk::Boolean edge(const AcArray<AcGeCurve2d*>& edges) const;
+  // A line between two world points. Host default: the points are taken back to model coordinates
+  // (getWorldToModelTransform) and drawn as a two-point polyline, whose answer it gives.
+  virtual Adesk::Boolean worldLine(const AcGePoint3d pnts[2]);
 };
 
 // The geometry of a world drawing.
 class KVS_HOST_API AcGiWorldGeometry : public AcGiGeometry {
  public:
   ACRX_DECLARE_MEMBERS(AcGiWorldGeometry)
+  // The extents the drawing reports for itself, instead of those the host would measure. Host default:
+  // not kept.
+  virtual void setExtents(AcGePoint3d* pNewExtents) const;
 };
 
 // The geometry of a viewport drawing.
@@ -266,6 +368,8 @@ class KVS_HOST_API AcGiCommonDraw : public AcRxObject {
   virtual double deviation(const AcGiDeviationType type, const AcGePoint3d& point) const = 0;
   // How many isolines surfaces are drawn with.
   virtual Adesk::UInt32 numberOfIsolines() const = 0;
+  // True while the host draws the object a second time in the same regeneration. Host default: false.
+  virtual Adesk::Boolean secondaryCall() const;
 };
 
 // The context of an entity's world drawing.

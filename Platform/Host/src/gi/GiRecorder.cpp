@@ -378,11 +378,7 @@ Adesk::Boolean RecorderGeometry<Base>::pushModelTransform(const AcGeVector3d& no
     m_impl.Add(GiRecord::Kind::Push, "pushModelTransform", "normal=" + Vector(normal) + " refused");
     return Adesk::kFalse;
   }
-  AcGeVector3d xAxis, yAxis;
-  kvs::standin::host::PlaneAxes(normal, xAxis, yAxis);
-  AcGeMatrix3d planeToWorld;
-  planeToWorld.setCoordSystem(AcGePoint3d::kOrigin, xAxis, yAxis, normal.normal());
-  return m_impl.Push(planeToWorld, "normal=" + Vector(normal));
+  return m_impl.Push(AcGeMatrix3d::planeToWorld(normal), "normal=" + Vector(normal));
 }
 template <class Base>
 Adesk::Boolean RecorderGeometry<Base>::pushModelTransform(const AcGeMatrix3d& xform) {

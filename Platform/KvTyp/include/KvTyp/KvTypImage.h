@@ -7,8 +7,11 @@
 //   entry 15 → addTriangles       entry 17 → addPolylines      entry 37 → addGeometry
 //   entry 48 → hasFaces           entry 49 → hasPolylines
 //   entry 56 → setFaceColor       entry 57 → setEdgeColor
-// The meaning of the add operations' code and value arguments belongs to the platform; the stand-in
-// accepts them and keeps neither. The two colours are platform colour words (0xFC000000, unset, for a
+// The meaning of the add operations' code and value arguments, and of add-geometry's second argument,
+// belongs to the platform; the stand-in accepts them and keeps neither.
+//
+// CxImage is a stand-in class with named methods: the list of a body's 3D images, owning a reference to
+// each. The two colours are platform colour words (0xFC000000, unset, for a
 // new image); which parts they colour is the stand-in's choice: faces and polylines.
 #pragma once
 
@@ -50,8 +53,9 @@ class KVS_KVTYP_API Kv3dImage : public virtual IKvObject {
   virtual HRESULT addPolylines(std::int32_t code, const KvGePoint3d* points, const std::int32_t* counts,
                                std::int32_t numPoints, std::int32_t numPolylines, double value);
   // Appends a copy of a geometry item. E_INVALIDARG for an item that holds this image, directly or
-  // through the images of its own items (the reference would keep the image alive for ever).
-  virtual HRESULT addGeometry(const KvsEntityGeometry& item);
+  // through the images of its own items (the reference would keep the image alive for ever). The second
+  // argument is accepted and not kept.
+  virtual HRESULT addGeometry(const KvsEntityGeometry& item, std::int32_t flag = 1);
   virtual void setFaceColor(DWORD color);
   virtual void setEdgeColor(DWORD color);
 
@@ -92,4 +96,30 @@ class KVS_KVTYP_API Kv3dImage : public virtual IKvObject {
 
  private:
   kvs::standin::Kv3dImageData* m_pData;
+};
+
+// The 3D images of one picture of a body, in the order they were added. Each image is held with one
+// reference, released by clear and by the destructor.
+class KVS_KVTYP_API CxImage {
+ public:
+  CxImage();
+  virtual ~CxImage();
+  CxImage(const CxImage&) = delete;
+  CxImage& operator=(const CxImage&) = delete;
+
+  // Releases every image.
+  virtual void clear();
+  // Appends a new empty image (Kv3dImage's constructor) and answers it; the list keeps the reference.
+  virtual Kv3dImage* add3dImage();
+  // Appends an image the caller made (one reference taken); nothing for null.
+  void add3dImage(Kv3dImage* image);
+  virtual std::int32_t get3dImagesCount() const;
+  // The image at the index (0: the first); null outside the list.
+  virtual Kv3dImage* get3dImage(std::int32_t index) const;
+
+  static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
+  static void operator delete(void* block) noexcept { KvsDelete(block); }
+
+ private:
+  KvsArray<Kv3dImage*, Kv3dImage*> m_images;
 };

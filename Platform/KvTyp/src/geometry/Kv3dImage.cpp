@@ -96,7 +96,7 @@ HRESULT Kv3dImage::addPolylines(std::int32_t /*code*/, const KvGePoint3d* points
   return S_OK;
 }
 
-HRESULT Kv3dImage::addGeometry(const KvsEntityGeometry& item) {
+HRESULT Kv3dImage::addGeometry(const KvsEntityGeometry& item, std::int32_t) {
   if (Holds(item, this, 0)) return E_INVALIDARG;
   m_pData->geometry.Add(item);
   return S_OK;
