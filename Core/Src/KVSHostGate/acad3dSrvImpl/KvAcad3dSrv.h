@@ -10,7 +10,7 @@
 #pragma once
 
 #include <KvTyp/KvTyp.h>
-#include <KvTyp/m3dServer.h>
+#include <IKvModeler.h>
 
 class KvAcad3dSrv final : public m3dServer {
  public:
@@ -28,6 +28,12 @@ class KvAcad3dSrv final : public m3dServer {
   // by a reference key.
   HRESULT GetSubentGeometry(const kvsComplexWorkID& subentId, DWORD flags,
                             KvsEntityGeometry& geometry) override;
+
+  // 21: a query of a body's part whose meaning is the platform's; the host's server answers 1 whatever
+  // it is asked (22 keeps the default 0).
+  std::int32_t _srvOp21(const kvsWorkID& /*body*/, const KvFEVRefKeyData& /*key*/, std::int32_t /*kind*/) override {
+    return 1;
+  }
 
   // The server that was installed when this one was made (null after destruction).
   m3dServer* previous() const { return m_pPrevious; }

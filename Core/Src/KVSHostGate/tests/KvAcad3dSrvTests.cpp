@@ -45,6 +45,11 @@ TEST(KvAcad3dSrv, InstallsItselfAndPutsThePreviousServerBackInReverseOrder) {
   KvCreate3dServer();
   EXPECT_EQ(KvCurrent3dServer(), made);
   EXPECT_EQ(made->previous(), &before);
+  // Operation 21 answers 1 whatever it is asked; 22 keeps the default 0.
+  m3dServer* server = made;
+  EXPECT_EQ(server->_srvOp21(kvsWorkID(), KvFEVRefKeyData(), 0), 1);
+  EXPECT_EQ(server->_srvOp21(NewWorkId(), KvFEVRefKeyData(), 7), 1);
+  EXPECT_EQ(server->_srvOp22(NewWorkId(), KvFEVRefKeyData(), 7), 0);
   KvDelete3dServer();
   EXPECT_EQ(KvCurrent3dServer(), nullptr);
   EXPECT_EQ(gp3dServer, &before);
