@@ -4,6 +4,7 @@
 
 #include "Dimensions/KvOffsetDimensionFrame.h"
 #include "EntCvt/CEntCvt.h"
+#include "EntCvt/CEntCvtStandards.h"
 
 #include <KvsDebug.h>
 
@@ -18,8 +19,6 @@
 namespace {
 
 constexpr const char* kSource = "AcDbOffsetDimension";
-// The drawing standard the dimension line's pieces are converted under.
-constexpr std::int32_t KVS_STD_CUSTOM = 0x8000;
 // Half the opening of the default arrowhead's tip.
 constexpr double kArrowHalfAngle = 0.165;
 

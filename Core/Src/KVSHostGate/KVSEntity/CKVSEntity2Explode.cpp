@@ -2,6 +2,7 @@
 #include "KVSEntity/CKVSEntity2.h"
 
 #include "EntCvt/CEntCvt.h"
+#include "EntCvt/CEntCvtStandards.h"
 #include "KVSEntity/EntityGeometryHooks.h"
 #include "KVSEntity/KvHatchCommand.h"
 #include "KVSEntity/KvEdgeWalk.h"
@@ -24,8 +25,6 @@ namespace {
 
 // The object manager's mode in which intersections take whole curves.
 constexpr DWORD kCurveMode = 512;
-// The drawing standard the curve of a whole entity converts with.
-constexpr std::int32_t kCurveConversion = 0x8000;
 
 // Linetype numbers a pseudo-primitive's explode keeps: 1 to 9 and 101 to 109.
 bool KeptLinetype(std::int32_t code) { return (code >= 1 && code <= 9) || (code >= 101 && code <= 109); }
@@ -144,7 +143,8 @@ void CarrierPieces(const AcDbEntity* entity, IKvEntity* sink, Adesk::GsMarker ma
   if (curveMode) {
     KvsEntityGeometry item;
     AcDbEntity* piece = nullptr;
-    if (SinkCurve(sink, item) && SUCCEEDED(CEntCvt::ConvertGeom(piece, item, kCurveConversion, context, database, nullptr)))
+    if (SinkCurve(sink, item) &&
+        SUCCEEDED(CEntCvt::ConvertGeom(piece, item, KVS_STD_CUSTOM, context, database, nullptr)))
       pieces.adopt(piece);
     return;
   }

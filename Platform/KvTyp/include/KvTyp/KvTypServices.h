@@ -51,6 +51,8 @@ struct IKv3dSite {
 // installs them again before each test.
 extern KVS_KVTYP_API IKvFormatManager* gpKvFormatManager;
 extern KVS_KVTYP_API IKv3dSite* gp3dSite;
+// The platform's default polyline tolerance (orientation and planarity tests of profiles): 1e-4.
+extern KVS_KVTYP_API double gDefPolTol;
 
 // A host handle (a plain 64-bit value) as a persistent GUID and back: Data1-Data3 zero, Data4 the
 // handle's bytes, most significant first. The zero handle is the zero GUID; a GUID with Data1-Data3

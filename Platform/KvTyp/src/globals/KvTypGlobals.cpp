@@ -1,5 +1,6 @@
 // The platform's global manager pointers and the layer's own managers they start at.
 #include <KvTyp/KvTyp.h>
+#include <KvTyp/KvTypServices.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 
 #include "testing/KvTypReset.h"
@@ -22,6 +23,7 @@ IKvDocumentsManager* gpKvDocManager = nullptr;
 IKvStyleManager* gpKvStyleManager = nullptr;
 IKvsTransactionManager* gpKvTransManager = nullptr;
 m3dServer* gp3dServer = nullptr;
+double gDefPolTol = DEF_TOL;
 
 namespace kvs::testing::kvtyp {
 
