@@ -240,7 +240,9 @@ class IKvPropertyCarrier : public IKvPropertySource, public IKvAutoFree {
 
   // 4: binds the carrier to an object (its work id and the 16-byte id of its kind).
   virtual HRESULT bind(const kvsWorkID& id, const GUID& kindId) = 0;
-  virtual HRESULT _carrierSlot5() = 0;
+  // 5: adds a property (English name, group, description, value) to the carried list.
+  virtual HRESULT AddProperty(const KvsStringW& name, DWORD group, const KvPropertyInfo& info,
+                              const KVSVariant& value) = 0;
   virtual void clear() = 0;    // 6: empties the property list
   virtual bool isEmpty() = 0;  // 7
 

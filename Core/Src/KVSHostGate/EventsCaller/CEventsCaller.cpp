@@ -21,7 +21,7 @@ bool gbInSysVarChanged = false;
 bool gbInHeaderSysVarChanged = false;
 std::uint32_t gnWatchForNewDimensions = 0xFFFFFFFFu;
 KvWriteDocumentVersionFn gpfnWriteDocumentVersion = nullptr;
-bool gbCacheStdProperties = false;
+bool gbCacheStdProperties = true;
 
 CEventsCaller::CEventsCaller() : m_pDispatcher(GetNativeEventsDispatcher()) {}
 
@@ -74,6 +74,6 @@ void ResetEventsCallerState() {
   gbInHeaderSysVarChanged = false;
   gnWatchForNewDimensions = 0xFFFFFFFFu;
   gpfnWriteDocumentVersion = nullptr;
-  gbCacheStdProperties = false;
+  gbCacheStdProperties = true;
   gpUndoOffDatabase = nullptr;
 }

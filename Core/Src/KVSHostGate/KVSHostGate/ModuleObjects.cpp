@@ -121,6 +121,7 @@ void AttachModuleObjects(unsigned groups) {
   gGraphicsManagerSlot.Make();
   gPropertyStateSlot.Make();
   RegisterStdPropertyRows();
+  gbCacheStdProperties = true;
   gScaleStateSlot.Make();
   gGripStateSlot.Make();
   MakeTabManager();

@@ -24,6 +24,8 @@ struct PropertyState {
   CKvLinetypeList linetypes;
   // The standard property table and maps (StdPropertyMaps.h).
   StdPropertyMaps stdMaps;
+  // The index of "Thickness" among the General names; unset (0xFFFFFFFF) until a carrier first needs it.
+  std::uint32_t thicknessIndex = 0xFFFFFFFFu;
 };
 
 extern PropertyState& gPropertyState;

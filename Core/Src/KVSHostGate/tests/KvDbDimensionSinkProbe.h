@@ -34,7 +34,9 @@ class ScriptedCarrier final : public IKvPropertyCarrier {
     return script.getPropertyInfo(name, group, info);
   }
   HRESULT bind(const kvsWorkID&, const GUID&) override { return E_NOTIMPL; }
-  HRESULT _carrierSlot5() override { return E_NOTIMPL; }
+  HRESULT AddProperty(const KvsStringW&, DWORD, const KvPropertyInfo&, const KVSVariant&) override {
+    return E_NOTIMPL;
+  }
   void clear() override {}
   bool isEmpty() override { return true; }
 };

@@ -79,7 +79,9 @@ class TestCarrier final : public IKvPropertyCarrier {
  public:
   ~TestCarrier() override { ++g_destroyed; }
   HRESULT bind(const kvsWorkID&, const GUID&) override { return S_OK; }
-  HRESULT _carrierSlot5() override { return S_OK; }
+  HRESULT AddProperty(const KvsStringW&, DWORD, const KvPropertyInfo&, const KVSVariant&) override {
+    return S_OK;
+  }
   void clear() override {}
   bool isEmpty() override { return true; }
 };

@@ -132,7 +132,7 @@ TEST(InterfaceSlotOrder, IKvAutoFree) {
 TEST(InterfaceSlotOrder, IKvPropertyCarrier) {
   CheckSlots({
       {"bind", (VtableSlot)(&IKvPropertyCarrier::bind), 4},
-      {"_carrierSlot5", (VtableSlot)(&IKvPropertyCarrier::_carrierSlot5), 5},
+      {"AddProperty", (VtableSlot)(&IKvPropertyCarrier::AddProperty), 5},
       {"clear", (VtableSlot)(&IKvPropertyCarrier::clear), 6},
       {"isEmpty", (VtableSlot)(&IKvPropertyCarrier::isEmpty), 7},
   });

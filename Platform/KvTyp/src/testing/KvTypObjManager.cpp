@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "dialogs/KvPropertyDialogParams.h"
+#include "objects/KvPropertyCarrier.h"
 #include "settings/KvSettingsStore.h"
 #include "testing/KvTypJournal.h"
 #include "testing/KvTypReset.h"
@@ -125,6 +126,19 @@ bool RecordingObjManager::hasFactory(REFCLSID classId) const {
 
 // ---- Creation ----------------------------------------------------------------------------------
 
+namespace {
+
+// An object of a factory, with the caller's reference taken here.
+HRESULT MakeFromFactory(KvObjectFactory factory, IKvObject** object) {
+  IKvObject* made = nullptr;
+  if (FAILED(factory(&made)) || !made) return E_FAIL;
+  made->AddRef();
+  *object = made;
+  return S_OK;
+}
+
+}  // namespace
+
 HRESULT RecordingObjManager::CreateObject(REFCLSID classId, IKvObject** object, DWORD flags) {
   EnsureReset();
   if (!object) return E_POINTER;
@@ -136,6 +150,8 @@ HRESULT RecordingObjManager::CreateObject(REFCLSID classId, IKvObject** object, 
       hr = kvs::standin::kvtyp::MakeSettingsStore(object);
     else if (classId == CLSID_KvPropertyDialogParams && !m_factories.count(classId))
       hr = kvs::standin::kvtyp::MakePropertyDialogParams(object);
+    else if (classId == IID_IKvPropertyCarrier && !m_factories.count(classId))
+      hr = MakeFromFactory(&kvs::standin::kvtyp::MakePropertyCarrier, object);
     else
       hr = entity != m_entityClasses.end() ? MakeEntity(entity->second, object) : MakeObject(classId, object);
   }
@@ -148,11 +164,7 @@ HRESULT RecordingObjManager::CreateObject(REFCLSID classId, IKvObject** object, 
 HRESULT RecordingObjManager::MakeObject(REFCLSID classId, IKvObject** object) {
   const auto found = m_factories.find(classId);
   if (found == m_factories.end()) return E_FAIL;
-  IKvObject* made = nullptr;
-  if (FAILED(found->second.factory(&made)) || !made) return E_FAIL;
-  made->AddRef();
-  *object = made;
-  return S_OK;
+  return MakeFromFactory(found->second.factory, object);
 }
 
 // The database entity of the entity factory, then its sink. The sink factory links the two (the sink's
