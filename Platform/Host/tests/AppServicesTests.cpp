@@ -6,6 +6,7 @@
 #include <Host/Testing/AppServicesTesting.h>
 #include <Host/Testing/OpmTesting.h>
 #include <Host/Testing/HostTesting.h>
+#include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
 #include <gtest/gtest.h>
 
@@ -134,7 +135,11 @@ TEST(PropertyExtensionTest, ACommandsManagerHandsOutItsPropertiesByIndex) {
   OPMPropertyExtension* protocol = factory->CreateOPMCommandProtocol(u"KVMOVE", 0);
   ASSERT_NE(protocol, nullptr);
   EXPECT_EQ(factory->CreateOPMCommandProtocol(u"kvMove"), protocol) << "one protocol per name, any case";
-  EXPECT_EQ(protocol->GetPropertyManager(), nullptr) << "no properties given";
+  IPropertyManager* empty = protocol->GetPropertyManager();
+  ASSERT_NE(empty, nullptr) << "every command has a manager";
+  LONG none = -1;
+  EXPECT_EQ(empty->GetDynamicPropertyCount(&none), S_OK);
+  EXPECT_EQ(none, 0);
 
   FakeProperty platform(kPlatformProperty);
   {
@@ -161,6 +166,36 @@ TEST(PropertyExtensionTest, ACommandsManagerHandsOutItsPropertiesByIndex) {
   }
   EXPECT_EQ(platform.refs(), 1u);
   EXPECT_EQ(protocol->GetPropertyManager(), nullptr);
+}
+
+// Properties added to and removed from a command's manager, each journaled with the command, and the
+// document manager's notice of the document a property page belongs to.
+TEST(PropertyExtensionTest, AManagerTakesAndGivesBackProperties) {
+  host::giveCommandPropertyManager(u"kvWall");
+  IPropertyManager* manager = GET_OPMEXTENSION_CREATE_PROTOCOL()->CreateOPMCommandProtocol(u"KVWALL")->GetPropertyManager();
+  ASSERT_NE(manager, nullptr);
+  FakeProperty first(IID_IUnknown), second(IID_IUnknown);
+  kvs::testing::journal("host.opm").clear();
+  EXPECT_EQ(manager->AddProperty(&first), S_OK);
+  EXPECT_EQ(manager->AddProperty(&second), S_OK);
+  EXPECT_EQ(manager->AddProperty(&first), E_INVALIDARG) << "already held";
+  EXPECT_EQ(manager->AddProperty(nullptr), E_INVALIDARG);
+  EXPECT_EQ(first.refs(), 2u);
+  EXPECT_EQ(host::commandProperties(u"kvwall"), (std::vector<IDynamicProperty*>{&first, &second}));
+  EXPECT_EQ(manager->RemoveProperty(&first), S_OK);
+  EXPECT_EQ(manager->RemoveProperty(&first), E_INVALIDARG) << "no longer held";
+  EXPECT_EQ(first.refs(), 1u);
+  EXPECT_EQ(host::commandProperties(u"KVWALL"), std::vector<IDynamicProperty*>{&second});
+  EXPECT_EQ(acDocManagerSetPropertyDocument(nullptr), Acad::eInvalidInput);
+  AcApDocument* document = host::openDocument(u"Plan.dwg");
+  EXPECT_EQ(acDocManagerSetPropertyDocument(document), Acad::eOk);
+  EXPECT_EQ(kvs::testing::journal("host.opm").lines(),
+            (std::vector<std::string>{"AddProperty KVWALL ", "AddProperty KVWALL ", "AddProperty KVWALL ",
+                                      "AddProperty KVWALL ", "RemoveProperty KVWALL ", "RemoveProperty KVWALL ",
+                                      "SetPropertyDocument null", "SetPropertyDocument Plan.dwg"}));
+  host::closeDocument(document);
+  host::setCommandProperties(u"KVWALL", {});
+  EXPECT_EQ(second.refs(), 1u);
 }
 
 }  // namespace KVS_UNITY_ID

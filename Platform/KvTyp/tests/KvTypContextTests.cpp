@@ -7,6 +7,7 @@
 #include <ikavrix.h>
 #include <KT/Testing/KtTesting.h>
 #include <KvTyp/KvTyp.h>
+#include <KvTyp/KvTypContextLog.h>
 #include <KvTyp/Testing/KvTypProgress.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <Windows/Strings.h>
@@ -94,6 +95,20 @@ TEST(KvTypContextSettings, AnUnreleasedSettingsObjectFailsTheEndCheck) {
               testing::Contains("kvtyp.settings: 1 settings object(s) not released"));
   settings->Release();
   EXPECT_TRUE(kvs::testing::runEndChecks().empty());
+}
+
+// The context's log part formats the message and journals the text.
+TEST(KvTypContextServices, TheLogFormatsItsMessage) {
+  IKvContextLog* log = KvContextLog(gpKvContext);
+  ASSERT_NE(log, nullptr);
+  EXPECT_EQ(KvContextLog(nullptr), nullptr);
+  kvs::testing::journal("kvtyp.context").clear();
+  log->LogMessage(u"Unknown dimension type %s.", u"AcDbRadialDimensionLarge");
+  log->LogMessage(u"%d of %d", 2, 3);
+  log->LogMessage(nullptr);
+  EXPECT_EQ(kvs::testing::journal("kvtyp.context").lines(),
+            (std::vector<std::string>{"LogMessage Unknown dimension type AcDbRadialDimensionLarge.",
+                                      "LogMessage 2 of 3", "LogMessage"}));
 }
 
 TEST(KvTypContextServices, MessagesGoThroughTheMessageBoxByKind) {

@@ -53,9 +53,16 @@ class CKvNativeGate final : public IKvNativeGate, public IKvTheme {
   HRESULT SelectObjects(KvsArray<kvsWorkID>& ids, bool single, const WCHAR* prompt, KvGePoint3d* pickPoint,
                         KvsEntityGeometry* geometry) override;                           // 21
   HRESULT DoDirectDelete(const kvsWorkID& id, const KvsArray<kvsWorkID>* ids) override;  // 32
-  // 49: the property palette's row (FillRunningCommandProperties) for the current command name.
+  // 49: the property palette's row (FillRunningCommandProperties), whose body is FillOwnCommandProperties
+  // of the installed gate.
   HRESULT FillCommandProperties(IKvPropertySource* source) override;                    // 49
   HRESULT UpdateCommandProperties(const WCHAR* propertyName) override;                  // 50
+  // Slot 49's body (IGate/CKvNativeGateCommandProperties.cpp): the running command's property manager
+  // emptied, then filled with the source's properties offered to the native gate and the palette
+  // refreshed. S_OK without a source; E_FAIL without a manager or without the palette set, a current
+  // palette or its inspector; the properties' listing failure. Single properties that cannot be added
+  // are logged and skipped.
+  HRESULT FillOwnCommandProperties(IKvPropertySource* pPS);
   HRESULT SetToolbarVisible(const WCHAR* toolbarName, bool visible, bool flag2, bool flag3) override;  // 52
   HRESULT SetMessageFilter(BOOL* installed, KvsMessageFilterProc filter, void* context) override;      // 66
   HRESULT RemoveMessageFilter() override;                                                               // 67
@@ -71,6 +78,11 @@ class CKvNativeGate final : public IKvNativeGate, public IKvTheme {
   HRESULT AddToSelectionSet(const KvsArray<kvsWorkID>& ids, bool replace) override;               // 31
 
   // ---- Host objects ----
+  // 22 (IGate/CKvNativeGateQueryObject.cpp): the platform object standing for the host object behind
+  // the work id: a space's document, the platform object a custom object carries, a dimension adapter,
+  // a property carrier (object manager mode 4096) or a new platform entity. Null for anything else, for
+  // an unknown id or one that does not open, and for a second id (not supported, logged).
+  MComQIPtr<IKvObject, &IID_IKvObject> QueryObject(const kvsWorkID& id, const kvsWorkID& subId) override;
   HRESULT GetCurrentUCS(KvGeMatrix3d& matrix) override;                                 // 23
   HRESULT crossedObject(const kvsWorkID& id) override;                                  // 27
   double DistanceToHatch(const kvsHatch& hatch, const KvGePoint3d& point) override;     // 37
@@ -214,6 +226,10 @@ class CKvNativeGate final : public IKvNativeGate, public IKvTheme {
   // Work ids of host dimensions read from files since load.
   alignas(8) KvsHashsetEx<kvsWorkID> m_readDimIds{10};
 };
+
+// The property palette row's body for slot 49 (PropManager2/CommandProperties.h): the installed native
+// gate's FillOwnCommandProperties; E_FAIL when the installed gate is not this module's.
+HRESULT FillNativeGateCommandProperties(IKvPropertySource* source);
 
 // ---- Module-wide state the gate's slots keep ----
 // Objects waiting for direct deletion (slot 32), worked off by "EraseObj"; one of the module's data

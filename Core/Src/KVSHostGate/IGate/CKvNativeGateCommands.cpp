@@ -8,8 +8,6 @@
 #include "Managers/CloseObject.h"
 #include "Managers/IdLinkMap.h"
 #include "Managers/OpenObject.h"
-#include "PropManager2/CKVSProperty.h"
-#include "PropManager2/CommandProperties.h"
 
 #include <KvTyp/KvTyp.h>
 #include <KvTyp/KvTypInput.h>
@@ -18,7 +16,6 @@
 
 #include <Host/AcAp.h>
 #include <Host/AcEdInput.h>
-#include <Host/AcOpm.h>
 
 namespace {
 
@@ -136,40 +133,6 @@ HRESULT CKvNativeGate::DoDirectDelete(const kvsWorkID& id, const KvsArray<kvsWor
 
 HRESULT CKvNativeGate::SetToolbarVisible(const WCHAR* toolbarName, bool visible, bool flag2, bool flag3) {
   return KvShowToolbar(toolbarName, visible, flag2, flag3);
-}
-
-HRESULT CKvNativeGate::FillCommandProperties(IKvPropertySource* source) {
-  return FillRunningCommandProperties(source);
-}
-
-HRESULT CKvNativeGate::UpdateCommandProperties(const WCHAR* propertyName) {
-  OPMPropertyExtensionFactory* factory = GET_OPMEXTENSION_CREATE_PROTOCOL();
-  OPMPropertyExtension* protocol = factory ? factory->CreateOPMCommandProtocol(m_strCommand, 0) : nullptr;
-  // The protocol keeps the manager's reference.
-  struct {
-    IPropertyManager* p;
-  } pPM = {protocol ? protocol->GetPropertyManager() : nullptr};
-  RETERRIF(!pPM.p, E_FAIL);
-  LONG count = 0;
-  if (FAILED(pPM.p->GetDynamicPropertyCount(&count))) return E_FAIL;
-  for (LONG i = count - 1; i >= 0; --i) {
-    Held<IDynamicProperty> pProp;
-    pPM.p->GetDynamicProperty(i, &pProp.p);
-    CONTINUEERRIF(!pProp.p, E_FAIL);
-    // A platform property answers its own id with its IDynamicProperty part.
-    Held<IDynamicProperty> pKvProp;
-    pProp.p->QueryInterface(IID_CKVSProperty, reinterpret_cast<void**>(&pKvProp.p));
-    CONTINUEERRIF(!pKvProp.p, E_NOINTERFACE);
-    CKVSProperty* property = static_cast<CKVSProperty*>(pKvProp.p);
-    if (!property->m_pPS) return E_FAIL;
-    if (propertyName && property->m_stName.CompareNoCase(propertyName) != 0) continue;
-    // Only a source with the update operation can take the property; one without it is reported and
-    // passed over.
-    auto* source = dynamic_cast<IKvPropertyValueSource*>(property->m_pPS.p);
-    CONTINUEERRIF(!source, E_NOINTERFACE);
-    source->UpdateProperty(property);
-  }
-  return S_OK;
 }
 
 bool CKvNativeGate::OwnsHostFilter(const CKvNativeGate* gate) {

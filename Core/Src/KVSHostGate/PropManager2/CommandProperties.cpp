@@ -1,10 +1,7 @@
 // The property palette's page of the running command's properties.
 #include "PropManager2/CommandProperties.h"
 
-namespace {
+#include "IGate/CKvNativeGate.h"
 
-HRESULT NoCommandProperties(IKvPropertySource*) { return E_NOTIMPL; }
-
-}  // namespace
-
-constinit WiringRow<HRESULT(IKvPropertySource*)> FillRunningCommandProperties(&NoCommandProperties);
+constinit WiringRow<HRESULT(IKvPropertySource*)> FillRunningCommandProperties(
+    &FillNativeGateCommandProperties);

@@ -1,5 +1,6 @@
 // The property palette's page of the running command's platform properties, as the native gate's slot 49
-// reaches it. The property palette installs the body; until then the row answers E_NOTIMPL.
+// reaches it. Its default body is the installed native gate's (FillNativeGateCommandProperties); tests
+// replace it for a while to watch the calls.
 #pragma once
 
 #include "KVSHostGate/WiringRow.h"

@@ -266,6 +266,7 @@ ULONG References(IUnknown* object) {
 
 TEST_F(NativeGateTest, RunningCommandsPropertiesGoToTheirSources) {
   m_gate.m_strCommand = u"KVWALL";
+  kvs::testing::host::setCommandProperties(u"KVWALL", {});  // no property manager
   EXPECT_EQ(m_gate.UpdateCommandProperties(nullptr), E_FAIL);
   EXPECT_TRUE(Logged("RETERRIF marco, expr: !pPM.p "));
 

@@ -89,7 +89,6 @@ TEST(CKvNativeGate, SlotsOfOtherComponentsKeepTheirDefaults) {
        },
        "0x00000001 1033", NOTIMPL_LINE("getPlatformVersion")},
       Logged(9, NOTIMPL_LINE("SetVisibilityProcessState"), [&] { return g.SetVisibilityProcessState(true); }),
-      {22, [&] { return Ptr(g.QueryObject(id, kvsWorkID()).p); }, "null", NOTIMPL_LINE("QueryObject")},
       Logged(28, NOTIMPL_LINE("create3dNode4Painter"), [&] { return g.create3dNode4Painter(id); }),
       Logged(29, NOTIMPL_LINE("bind3dNode4Painter"), [&] { return g.bind3dNode4Painter(id); }),
       Silent(33, [&] { return g._slot33(); }),
@@ -103,7 +102,6 @@ TEST(CKvNativeGate, SlotsOfOtherComponentsKeepTheirDefaults) {
        "0x80004001 size=0", nullptr},
       Silent(45, [&] { return g._slot45(); }),
       Silent(46, [&] { return g._slot46(); }),
-      Silent(49, [&] { return g.FillCommandProperties(nullptr); }),
       {56,
        [&] {
          COLORREF first = 0, second = 0;

@@ -159,6 +159,9 @@ class TestPropertyManager final : public IPropertyManager {
     *count = static_cast<LONG>(properties.items().size());
     return S_OK;
   }
+  // A class's manager is only read here.
+  HRESULT AddProperty(IDynamicProperty*) override { return E_NOTIMPL; }
+  HRESULT RemoveProperty(IDynamicProperty*) override { return E_NOTIMPL; }
 
   PropertyList properties;
   HRESULT countStatus = S_OK;

@@ -4,9 +4,10 @@
 // property manager.
 //
 // Implementation notes: the factory makes one protocol per command name (kept until the host reset);
-// its property manager exists when a test gave the command properties
-// (kvs::testing::host::setCommandProperties) and holds them in the order given. A property entry may
-// be null: reading it then answers E_FAIL.
+// every command has an empty property manager until a test gives it properties or takes it away
+// (kvs::testing::host::setCommandProperties, giveCommandPropertyManager). The manager holds the
+// properties in the order given, then in the order added. A property entry may be null: reading it then
+// answers E_FAIL.
 #pragma once
 
 #include <Host/AcDb.h>
@@ -95,10 +96,22 @@ struct IPropertyManager : IUnknown {
   virtual HRESULT GetDynamicProperty(LONG index, IDynamicProperty** property) = 0;
   // E_POINTER for a null count.
   virtual HRESULT GetDynamicPropertyCount(LONG* count) = 0;
+  // Appends the property, with a reference of the manager's own: E_INVALIDARG for null or for a
+  // property already held. Journaled to "host.opm" as "AddProperty <command> <display name>".
+  virtual HRESULT AddProperty(IDynamicProperty* property) = 0;
+  // Takes the property out and releases the manager's reference: E_INVALIDARG for null or for one it
+  // does not hold. Journaled "RemoveProperty <command> <display name>" (an unreadable name is empty).
+  virtual HRESULT RemoveProperty(IDynamicProperty* property) = 0;
 
  protected:
   ~IPropertyManager() = default;
 };
+
+class AcApDocument;
+// The document manager's operation that a command's property page is filled after, with the current
+// document (the manager's slot 36 in the system's numbering). The host only notes it: journaled to
+// "host.opm" as "SetPropertyDocument <file name>" ("null" for none). eInvalidInput for a null document.
+KVS_HOST_API Acad::ErrorStatus acDocManagerSetPropertyDocument(AcApDocument* document);
 
 // The protocol of one command.
 class KVS_HOST_API OPMPropertyExtension : public AcRxObject {

@@ -1,15 +1,19 @@
 // The property palette's extension factory on the database class: command protocols and their
 // property managers.
 #include <Host/AcOpm.h>
+#include <Host/AcAp.h>
 #include <Host/Testing/AppServicesTesting.h>
 
 #include <Windows/Strings.h>
+#include <Windows/Testing/Journal.h>
+#include <Windows/Variant.h>
 #include <Windows/Testing/Testing.h>
 
 #include "module/HostReset.h"
 #include "rx/HostClass.h"
 #include "services/PerInstanceProperties.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,7 +31,8 @@ namespace {
 // owned by the command's record (never deleted by Release).
 class CommandPropertyManager final : public IPropertyManager {
  public:
-  explicit CommandPropertyManager(std::vector<IDynamicProperty*> properties) : m_properties(std::move(properties)) {
+  CommandPropertyManager(std::u16string command, std::vector<IDynamicProperty*> properties)
+      : m_command(std::move(command)), m_properties(std::move(properties)) {
     for (IDynamicProperty* property : m_properties)
       if (property) property->AddRef();
   }
@@ -64,8 +69,36 @@ class CommandPropertyManager final : public IPropertyManager {
     *count = static_cast<LONG>(m_properties.size());
     return S_OK;
   }
+  HRESULT AddProperty(IDynamicProperty* property) override {
+    kvs::testing::record("host.opm", "AddProperty", Describe(property));
+    if (!property || Find(property) != m_properties.end()) return E_INVALIDARG;
+    property->AddRef();
+    m_properties.push_back(property);
+    return S_OK;
+  }
+  HRESULT RemoveProperty(IDynamicProperty* property) override {
+    kvs::testing::record("host.opm", "RemoveProperty", Describe(property));
+    const auto found = property ? Find(property) : m_properties.end();
+    if (found == m_properties.end()) return E_INVALIDARG;
+    m_properties.erase(found);
+    property->Release();
+    return S_OK;
+  }
 
  private:
+  std::vector<IDynamicProperty*>::iterator Find(IDynamicProperty* property) {
+    return std::find(m_properties.begin(), m_properties.end(), property);
+  }
+  // "<command> <display name>" for the journal.
+  std::string Describe(IDynamicProperty* property) const {
+    std::string name;
+    BSTR shown = nullptr;
+    if (property && SUCCEEDED(property->GetDisplayName(&shown)) && shown) name = kvs::standin::ToUtf8(shown);
+    SysFreeString(shown);
+    return kvs::standin::ToUtf8(m_command) + " " + name;
+  }
+
+  std::u16string m_command;
   std::vector<IDynamicProperty*> m_properties;
   ULONG m_refs = 0;
 };
@@ -104,9 +137,15 @@ std::map<std::u16string, std::unique_ptr<CommandRecord>>& Commands() {
   return *commands;
 }
 
+// A command's record, made on first use with an empty property manager, as every command of the host
+// has one.
 CommandRecord& Record(const std::u16string& name) {
-  std::unique_ptr<CommandRecord>& record = Commands()[kvs::standin::ToUpper(name)];
-  if (!record) record = std::make_unique<CommandRecord>();
+  const std::u16string key = kvs::standin::ToUpper(name);
+  std::unique_ptr<CommandRecord>& record = Commands()[key];
+  if (!record) {
+    record = std::make_unique<CommandRecord>();
+    record->manager = std::make_unique<CommandPropertyManager>(key, std::vector<IDynamicProperty*>());
+  }
   return *record;
 }
 
@@ -123,6 +162,12 @@ class DatabasePropertyFactory final : public OPMPropertyExtensionFactory {
 }  // namespace
 
 IPropertyManager* OPMPropertyExtension::GetPropertyManager() { return nullptr; }
+
+Acad::ErrorStatus acDocManagerSetPropertyDocument(AcApDocument* document) {
+  kvs::testing::record("host.opm", "SetPropertyDocument",
+                       document ? kvs::standin::ToUtf8(document->fileName()) : std::string("null"));
+  return document ? Acad::eOk : Acad::eInvalidInput;
+}
 
 OPMPropertyExtension* OPMPropertyExtensionFactory::CreateOPMCommandProtocol(const ACHAR*, LONG) { return nullptr; }
 
@@ -142,7 +187,30 @@ namespace kvs::testing::host {
 void setCommandProperties(const std::u16string& command, const std::vector<IDynamicProperty*>& properties) {
   CommandRecord& record = Record(command);
   record.manager.reset();
-  if (!properties.empty()) record.manager = std::make_unique<CommandPropertyManager>(properties);
+  if (!properties.empty())
+    record.manager = std::make_unique<CommandPropertyManager>(kvs::standin::ToUpper(command), properties);
+}
+
+void giveCommandPropertyManager(const std::u16string& command) {
+  CommandRecord& record = Record(command);
+  record.manager = std::make_unique<CommandPropertyManager>(kvs::standin::ToUpper(command),
+                                                            std::vector<IDynamicProperty*>());
+}
+
+std::vector<IDynamicProperty*> commandProperties(const std::u16string& command) {
+  std::vector<IDynamicProperty*> held;
+  const auto found = Commands().find(kvs::standin::ToUpper(command));
+  if (found == Commands().end() || !found->second->manager) return held;
+  IPropertyManager* manager = found->second->manager.get();
+  LONG count = 0;
+  manager->GetDynamicPropertyCount(&count);
+  for (LONG i = 0; i < count; ++i) {
+    IDynamicProperty* property = nullptr;
+    manager->GetDynamicProperty(i, &property);
+    held.push_back(property);
+    if (property) property->Release();
+  }
+  return held;
 }
 
 }  // namespace kvs::testing::host

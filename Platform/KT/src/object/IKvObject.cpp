@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "object/KtObjectClassTable.h"
 #include "object/KtObjectMisuse.h"
 
 namespace {
@@ -22,6 +23,7 @@ constexpr NullWorkIdBytes kNullWorkId{GUID_NULL, -1};
 IKvObject::IKvObject() = default;
 
 IKvObject::~IKvObject() {
+  kvs::standin::kt::ForgetObjectClassId(this);
   std::free(m_ktEntries);
 }
 

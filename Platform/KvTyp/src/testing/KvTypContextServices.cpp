@@ -251,6 +251,13 @@ void RecordingContext::CommitPendingInput() {
   record(kContextChannel, "CommitPendingInput", "");
 }
 
+void RecordingContext::LogMessageV(const WCHAR* format, va_list args) {
+  EnsureReset();
+  KvsStringW message;
+  if (format) message.FormatV(format, args);
+  record(kContextChannel, "LogMessage", text(message.GetString()));
+}
+
 bool RecordingContext::IsAbsent(const WCHAR* section) const {
   return !section || std::any_of(m_absentSections.begin(), m_absentSections.end(),
                                  [&](const std::u16string& name) { return SameName(name, section); });

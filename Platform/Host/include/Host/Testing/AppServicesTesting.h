@@ -53,8 +53,13 @@ KVS_HOST_API AcDbObjectId addPaperLayout(AcDbDatabase* database, const std::u16s
 
 // Gives a command (global name, compared ignoring case) a property manager over the properties, in
 // order, each held with one reference until the reset; a null entry cannot be read. An empty list
-// takes the manager away.
+// takes the manager away (a command has an empty one until then).
 KVS_HOST_API void setCommandProperties(const std::u16string& command, const std::vector<IDynamicProperty*>& properties);
+// Gives a command an empty property manager (in place of the one it had).
+KVS_HOST_API void giveCommandPropertyManager(const std::u16string& command);
+// The properties a command's manager holds now, in order (no reference added; null entries kept); empty
+// when it has no manager.
+KVS_HOST_API std::vector<IDynamicProperty*> commandProperties(const std::u16string& command);
 
 // Per-instance property sources (Host/AcOpm.h): while refusing, every AddPropertySourceAPI answers false
 // (off after the reset). The names of the sources held, in the order added; the source of a name (null

@@ -26,7 +26,7 @@
 //                  "AddToList <section>|<key>|<value>|<first>|<maxCount>", "ShowHelp <topic>",
 //                  "RunCommand <name> <first> <argument> <second> <third>" for a registered command,
 //                  "UnknownCommand ..." (the same fields) for any other name (booleans as 1/0),
-//                  "CommitPendingInput",
+//                  "CommitPendingInput", "LogMessage <formatted text>",
 //                  "AddCommand <global name> <flags in hex> <hr in hex>", "GetModulePath",
 //                  "Advise <reserved> <cookie in hex>", "Unadvise <reserved> <hr in hex>"
 // The queries of words and states (product code, flags, main window, refresh stamp, slot 43, refresh
@@ -38,6 +38,7 @@
 
 #include <KvTyp/KvTyp.h>
 #include <KvTyp/KvTypContextInput.h>
+#include <KvTyp/KvTypContextLog.h>
 #include <KvTyp/KvTypGeometry.h>
 #include <KvTyp/KvTypObjDocuments.h>
 #include <KvTyp/KvTypObjMaintenance.h>
@@ -87,7 +88,7 @@ namespace kvs::testing::kvtyp {
 // bit 24, 0x1000000; the main window, e.g. the host's main frame); the reset puts the defaults back.
 // The same context serves programs (nothing journaled): its settings and lists are KT's (the profile
 // file beside the program), messages go to stderr, no command is registered and help shows nothing.
-class KVS_KVTYP_API RecordingContext final : public IKvContext, public IKvContextInput {
+class KVS_KVTYP_API RecordingContext final : public IKvContext, public IKvContextInput, public IKvContextLog {
  public:
   RecordingContext();
   std::int32_t GetProductCode() override { return m_productCode; }
@@ -114,6 +115,9 @@ class KVS_KVTYP_API RecordingContext final : public IKvContext, public IKvContex
   HICON GetIcon(std::int32_t id) override;
   // The pending-input part (KvTyp/KvTypContextInput.h): journaled "CommitPendingInput".
   void CommitPendingInput() override;
+  // The log part (KvTyp/KvTypContextLog.h): journaled "LogMessage <formatted text>"; a null format
+  // logs an empty text.
+  void LogMessageV(const WCHAR* format, va_list args) override;
   HRESULT AddCommand(kvsCmd* command) override;
   KvsStringW GetModulePath() override;
   // Keeps the sink in advise order (a sink advised twice is kept once).
