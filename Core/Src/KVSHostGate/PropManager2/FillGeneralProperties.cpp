@@ -19,7 +19,8 @@ namespace {
 // in the standard table.
 constexpr std::int32_t kGeneralCarrierKinds[kStdGeneralCount] = {5, 7, 45, 2, 6, 3, 3, 2};
 
-// A new platform carrier; empty when the object manager cannot make one.
+}  // namespace
+
 PropertyCarrierPtr NewPlatformCarrier() {
   PropertyCarrierPtr carrier;
   if (!gpKvObjManager) return carrier;
@@ -30,8 +31,6 @@ PropertyCarrierPtr NewPlatformCarrier() {
   }
   return carrier;
 }
-
-}  // namespace
 
 HRESULT FillGeneralProperties(PropertyCarrierPtr& pPC, DWORD group, const AcDbEntity* pEnt) {
   RETERRIF(!pEnt, E_INVALIDARG);

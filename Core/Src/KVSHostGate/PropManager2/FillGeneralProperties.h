@@ -11,6 +11,10 @@ class AcDbEntity;
 
 using PropertyCarrierPtr = MComQIPtr<IKvPropertyCarrier, &IID_IKvPropertyCarrier>;
 
+// A new platform carrier (the object manager's class {00000048-0001-AAAA-AAAA-050B00000000}); empty
+// when the object manager cannot make one.
+PropertyCarrierPtr NewPlatformCarrier();
+
 // Clears the carrier the pointer holds, or takes a new platform carrier into it (the object manager's
 // class {00000048-0001-AAAA-AAAA-050B00000000}); then, for group bit 0x1000, adds the General
 // properties of the entity (open for read by the caller): Color, Layer, Linetype, Linetype Scale, Line

@@ -12,6 +12,9 @@
 #include "IGate/GateFlags.h"
 #include "Managers/CKvsTransactionManager.h"
 #include "Managers/IdLinkMap.h"
+#include "PropManager2/CKvStdPropertyCarrier.h"
+#include "PropManager2/StdPropertyKeys.h"
+#include "PropManager2/StdPropertyMaps.h"
 #include "NativeGateFixture.h"
 #include "StartupTestSupport.h"
 #include "kvsBaseObject/kvsDbObject.h"
@@ -27,8 +30,10 @@
 #include <Host/AcDbEntityClasses.h>
 #include <Host/AcDbProxy.h>
 #include <Host/AcDbSymbolTables.h>
+#include <Host/AcDbTable.h>
 #include <Host/Testing/HostTesting.h>
 #include <KT/KtObjectClass.h>
+#include <KvTyp/KvTypValues.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <KvxCtl/Testing/DimensionDouble.h>
 #include <KvxCtl/Testing/Samples.h>
@@ -281,10 +286,6 @@ TEST_F(QueryObjectTest, PlainEntitiesByMode) {
        [&] { return Append(new AcDbBlockReference(AcGePoint3d(0, 0, 0), block)); },
        4096,
        true},
-      {"line, mode 4096",
-       [&] { return Append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0))); },
-       4096,
-       false},
       {"block end", [&] { return Add<AcDbBlockEnd>(); }, 0, false},
       {"layer record", [&] { return AddRecord(&AcDbDatabase::getLayerTable, new AcDbLayerTableRecord, u"Walls"); }, 0,
        false},
@@ -324,6 +325,48 @@ TEST_F(QueryObjectTest, PlainEntitiesByMode) {
 
 // Each host dimension kind gives the adapter of its class id, bound to it, its association container
 // asked for without creation and its data read; the jogged radial dimension has no class.
+// Mode 4096 (the platform reads properties): a plain entity gives a property carrier bound to it, the
+// standard one when its class has rows, else the platform's carrier holding the General values.
+TEST_F(QueryObjectTest, PropertyReadingModeGivesACarrierBoundToThePlainEntity) {
+  const AcDbObjectId lineId = Append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
+  const kvsWorkID line = Linked(lineId);
+  SetMode(4096);
+  kvs::testing::journal("kvtyp.objmgr").clear();
+  const QueriedObject standard = Query(line);
+  SetMode(0);
+  EXPECT_TRUE(IsClosed(lineId));
+  EXPECT_TRUE(Creations().empty());
+  auto* carrier = dynamic_cast<CKvStdPropertyCarrier*>(standard.p);
+  ASSERT_NE(carrier, nullptr);
+  EXPECT_EQ(*carrier->getTypeID(), kStdPropertyKeyLine);
+  EXPECT_EQ(carrier->getWorkID(), line);
+
+  auto* table = new AcDbTable;
+  ASSERT_EQ(table->setSize(1, 1), Acad::eOk);
+  const AcDbObjectId tableId = Append(table);
+  const kvsWorkID tableWork = Linked(tableId);
+  AcDbEntity* opened = nullptr;
+  ASSERT_EQ(acdbOpenObject(opened, tableId, AcDb::kForRead), Acad::eOk);
+  const GUID key = CEntCvt::QueryObjectClassID(opened);
+  opened->close();
+  ASSERT_FALSE(HasStdProperties(key)) << "the sample needs a class without rows";
+  SetMode(4096);
+  kvs::testing::journal("kvtyp.objmgr").clear();
+  const QueriedObject platform = Query(tableWork);
+  SetMode(0);
+  EXPECT_TRUE(IsClosed(tableId));
+  ASSERT_NE(platform.p, nullptr);
+  EXPECT_EQ(dynamic_cast<CKvStdPropertyCarrier*>(platform.p), nullptr);
+  EXPECT_EQ(Creations(), std::vector<std::string>{"CreateObject " + GuidText(IID_IKvPropertyCarrier) + " 0 0x00000000"});
+  EXPECT_EQ(*platform->getTypeID(), key);
+  MComQIPtr<IKvPropertySource, &IID_IKvPropertySource> source(platform.p);
+  ASSERT_TRUE(source);
+  KvsArray<KvsStringW> names;
+  EXPECT_EQ(source->getProperties(names, KVS_PROPERTY_GROUP_GENERAL), S_OK);
+  ASSERT_EQ(names.GetSize(), 7);  // no thickness row for this class
+  EXPECT_EQ(std::u16string(names[0].GetString()), u"Color");
+}
+
 TEST_F(QueryObjectTest, DimensionsGiveTheAdapterOfTheirKind) {
   const struct Row {
     const char* name;
