@@ -90,7 +90,7 @@ inline void PerpendicularFoot2d(KvGePoint3d& out, const KvGePoint3d& p, const Kv
 // the name are the named part.
 class KvsParam {
  public:
-  enum ValueType : std::int32_t { kVector = 2, kReal = 4, kPoint = 32 };
+  enum ValueType : std::int32_t { kVector = 2, kReal = 4, kText = 16, kPoint = 32 };
 
   // A new record: type real with the value -0.12345, empty strings, integer 0.
   KvsParam() = default;
@@ -110,6 +110,17 @@ class KvsParam {
   }
   // Frees the name, then the string value (member order).
   ~KvsParam() = default;
+
+  // Stores a real value: the value and type real; the other fields stay.
+  void setReal(double value) {
+    m_real = value;
+    m_type = kReal;
+  }
+  // Stores a text value: the string value and type text; the other fields stay.
+  void setText(const KvsStringW& text) {
+    m_string = text;
+    m_type = kText;
+  }
 
   // Records come from KT's allocator, accounted with this header; null when it fails.
   KVS_KT_CLASS_ALLOCATION(__FILE__, 3904)

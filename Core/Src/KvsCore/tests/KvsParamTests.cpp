@@ -61,6 +61,24 @@ TEST(KvsParam, CopiesAllSevenFieldsAndSurvivesSelfAssignment) {
   EXPECT_EQ(list.m_params[1].m_real, -0.12345);
 }
 
+TEST(KvsParam, StoringARealOrATextSetsItsTypeAndKeepsTheRest) {
+  KvsParam param;
+  param.m_point = KvGePoint3d(1, 2, 3);
+  param.m_integer = 9;
+  param.m_name = u"OldScale";
+  param.setText(u"newobject");
+  EXPECT_EQ(param.m_type, 16);
+  EXPECT_EQ(param.m_string, KvsStringW(u"newobject"));
+  EXPECT_EQ(param.m_real, -0.12345);
+  param.setReal(2.5);
+  EXPECT_EQ(param.m_type, 4);
+  EXPECT_EQ(param.m_real, 2.5);
+  EXPECT_EQ(param.m_string, KvsStringW(u"newobject")) << "the text stays, only the type says which is meant";
+  EXPECT_EQ(param.m_point, KvGePoint3d(1, 2, 3));
+  EXPECT_EQ(param.m_integer, 9);
+  EXPECT_EQ(param.m_name, KvsStringW(u"OldScale"));
+}
+
 TEST(KvsParam, NewAndDeleteGoThroughKtAccountedWithItsHeader) {
   const auto count = [] {
     const auto blocks = kvs::testing::kt::liveBlocks();
