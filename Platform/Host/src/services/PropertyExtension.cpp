@@ -114,13 +114,14 @@ class CommandProtocol final : public OPMPropertyExtension {
   CommandRecord& m_record;
 };
 
+// The protocol is a member, not a host-heap object: a command's record lives until the reset, after the
+// end-of-test check of the host heap.
 struct CommandRecord {
   std::unique_ptr<CommandPropertyManager> manager;
-  CommandProtocol* protocol = nullptr;  // made on the first ask; a host-heap object
+  CommandProtocol protocol{*this};
   CommandRecord() = default;
   CommandRecord(const CommandRecord&) = delete;
   CommandRecord& operator=(const CommandRecord&) = delete;
-  ~CommandRecord() { delete protocol; }
 };
 
 IPropertyManager* CommandProtocol::GetPropertyManager() { return m_record.manager.get(); }
@@ -153,9 +154,7 @@ class DatabasePropertyFactory final : public OPMPropertyExtensionFactory {
  public:
   OPMPropertyExtension* CreateOPMCommandProtocol(const ACHAR* globalCommand, LONG) override {
     if (!globalCommand || !*globalCommand) return nullptr;
-    CommandRecord& record = Record(globalCommand);
-    if (!record.protocol) record.protocol = new CommandProtocol(record);
-    return record.protocol;
+    return &Record(globalCommand).protocol;
   }
 };
 
