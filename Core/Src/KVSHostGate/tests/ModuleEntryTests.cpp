@@ -15,6 +15,7 @@
 #include "Managers/IdLinkMap.h"
 #include "Palette/PaletteRows.h"
 #include "ScaleBarTesting.h"
+#include "acad3dSrvImpl/KvsGiWorldDraw.h"
 #include "kvsBaseObject/kvsDbObject.h"
 #include "Dimensions/KvArcDimension.h"
 #include "Dimensions/KvDbMarker.h"
@@ -445,6 +446,33 @@ TEST_F(ModuleEntryTest, ASecondLoadRegistersAfreshAndBindsEverySlotAgain) {
   EXPECT_EQ(KvHugeRadius::desc(), acrxFindAcRxClass(u"KvHugeRadius"));
   EXPECT_EQ(bindAll(1000), 768);
   kvs::testing::host::unloadApplication(appId);
+}
+
+// The capture classes answer isA and desc with the classes registered for them at init.
+TEST_F(ModuleEntryTest, CaptureClassesAnswerTheirRegisteredClasses) {
+  void* appId = kvs::testing::host::loadApplication(u"KVSHostGate", &acrxEntryPoint);
+  KvsGiWorldDraw draw(kvsWorkID(), m_db, nullptr, 1.0, 3);
+  struct Row {
+    const AcRxObject* object;
+    AcRxClass* desc;
+    const ACHAR* name;
+    const ACHAR* parent;
+  } rows[] = {
+      {&draw, KvsGiWorldDraw::desc(), u"KvsGiWorldDraw", u"AcGiWorldDraw"},
+      {&draw.geometry(), KvsGiWorldGeometry::desc(), u"KvsGiWorldGeometry", u"AcGiWorldGeometry"},
+      {&draw.subEntityTraits(), KvsGiSubEntityTraits::desc(), u"KvsGiSubEntityTraits", u"AcGiSubEntityTraits"},
+      {draw.context(), KvsGiContext::desc(), u"KvsGiContext", u"AcGiContext"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(kvs::standin::ToUtf8(row.name));
+    ASSERT_NE(row.desc, nullptr);
+    EXPECT_EQ(row.desc, acrxFindAcRxClass(row.name));
+    EXPECT_EQ(row.object->isA(), row.desc);
+    EXPECT_EQ(row.desc->myParent(), acrxFindAcRxClass(row.parent));
+    EXPECT_TRUE(row.object->isKindOf(acrxFindAcRxClass(row.parent)));
+  }
+  kvs::testing::host::unloadApplication(appId);
+  EXPECT_EQ(acrxFindAcRxClass(u"KvsGiWorldDraw"), nullptr);
 }
 
 // The product's command group removed at unload, by product code.
