@@ -217,16 +217,20 @@ TEST_F(CaptureTest, ImagesAndCodesPerMarker) {
   } rows[] = {{5, 0, 5}, {6, 1, 10}, {5, 0, 5}, {0, 2, -1}, {0, 3, -1}, {-3, 4, -1}, {9, 5, 25}, {6, 1, 10}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.marker);
-    DrawThree(draw, row.marker);
-    EXPECT_EQ(m_picture.at(row.imageIndex)->polylineCounts().GetSize() % 2, 0);
-    EXPECT_EQ(draw.imageForMarker(row.marker, false).p == m_picture.get3dImage(row.imageIndex),
-              row.marker > 0);
+    // Under marker 0 or a negative one each primitive makes an image: one primitive there.
+    if (row.marker > 0) {
+      DrawThree(draw, row.marker);
+    } else {
+      draw.subEntityTraits().setSelectionMarker(row.marker);
+      EXPECT_TRUE(draw.geometry().polyline(3, kTriangle));
+    }
+    EXPECT_EQ(draw.imageForMarker(row.marker, false).p == m_picture.get3dImage(row.imageIndex), row.marker > 0);
     EXPECT_EQ(draw.codeOfMarker(row.marker), row.code);
   }
   ASSERT_EQ(m_picture.get3dImagesCount(), 6);
   EXPECT_EQ(m_picture.at(0)->polylineCounts().GetSize(), 4) << "marker 5 twice";
   EXPECT_EQ(m_picture.at(1)->polylineCounts().GetSize(), 4) << "marker 6 twice";
-  EXPECT_EQ(m_picture.at(2)->polylineCounts().GetSize(), 2) << "marker 0 once per image";
+  EXPECT_EQ(m_picture.at(2)->polylineCounts().GetSize(), 1) << "marker 0 once per image";
 }
 
 // What the image's operations receive: code 8, one count list entry, 1 polyline, 1.0; the triangles
