@@ -5,6 +5,7 @@
 #include "PropManager2/CKVSProperty.h"
 #include "PropManager2/CommandProperties.h"
 #include "PropManager2/GetAcadProps.h"
+#include "PropManager2/RefreshPropertyPalette.h"
 
 #include <KvTyp/KvTyp.h>
 #include <KvsDebug.h>
@@ -75,19 +76,15 @@ HRESULT CKvNativeGate::FillOwnCommandProperties(IKvPropertySource* pPS) {
   }
   if (!pPS) return S_OK;
 
-  // Declared in this order, the holders release the inspector, the palette and the set.
-  MObjPtr<IOpmPaletteSet, &IID_IOpmPaletteSet> pPPS;
-  CoCreateInstance(CLSID_OpmPaletteSet, nullptr, CLSCTX_INPROC_SERVER, IID_IOpmPaletteSet,
-                   reinterpret_cast<void**>(&pPPS.p));
+  CurrentPaletteWalk walk;
+  WalkCurrentPalette(walk);
+  const auto& pPPS = walk.set;
   RETERRIF(!pPPS, E_FAIL);
-  LONG iCurrent = -1;
-  pPPS->GetCurrentIndex(&iCurrent);
+  const LONG iCurrent = walk.index;
   RETERRIF(iCurrent < 0, E_FAIL);
-  MObjPtr<IOpmPalette, &IID_IOpmPalette> pPP;
-  pPPS->GetPalette(iCurrent, &pPP.p);
+  const auto& pPP = walk.palette;
   RETERRIF(!pPP, E_FAIL);
-  MObjPtr<IOpmPaletteGrid, &IID_IOpmPaletteGrid> pPI;
-  pPP->GetGrid(&pPI.p);
+  const auto& pPI = walk.grid;
   RETERRIF(!pPI, E_FAIL);
   pPI->Refresh(0, 0, 0);
 

@@ -32,19 +32,25 @@ void RefreshPropertyPalette(bool whole) {
     ReselectPickfirst();
     return;
   }
-  // Declared in this order, the holders release the inner object, the palette and the set.
-  MObjPtr<IOpmPaletteSet, &IID_IOpmPaletteSet> pPPS;
-  CoCreateInstance(CLSID_OpmPaletteSet, nullptr, CLSCTX_INPROC_SERVER, IID_IOpmPaletteSet,
-                   reinterpret_cast<void**>(&pPPS.p));
+  CurrentPaletteWalk walk;
+  WalkCurrentPalette(walk);
+  const auto& pPPS = walk.set;
   RETERRIF3VOID(!pPPS, E_FAIL);
-  LONG iCurrent = -1;
-  pPPS->GetCurrentIndex(&iCurrent);
+  const LONG iCurrent = walk.index;
   RETERRIF3VOID(iCurrent < 0, E_FAIL);
-  MObjPtr<IOpmPalette, &IID_IOpmPalette> pPP;
-  pPPS->GetPalette(iCurrent, &pPP.p);
+  const auto& pPP = walk.palette;
   RETERRIF3VOID(!pPP, E_FAIL);
-  MObjPtr<IOpmPaletteGrid, &IID_IOpmPaletteGrid> pPI;
-  pPP->GetGrid(&pPI.p);
+  const auto& pPI = walk.grid;
   RETERRIF3VOID(!pPI, E_FAIL);
   pPI->Refresh(0, 0, kShowCurrentValues);
+}
+
+void WalkCurrentPalette(CurrentPaletteWalk& walk) {
+  CoCreateInstance(CLSID_OpmPaletteSet, nullptr, CLSCTX_INPROC_SERVER, IID_IOpmPaletteSet,
+                   reinterpret_cast<void**>(&walk.set.p));
+  if (!walk.set) return;
+  walk.set->GetCurrentIndex(&walk.index);
+  if (walk.index < 0) return;
+  walk.set->GetPalette(walk.index, &walk.palette.p);
+  if (walk.palette) walk.palette->GetGrid(&walk.grid.p);
 }
