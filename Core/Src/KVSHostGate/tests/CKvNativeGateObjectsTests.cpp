@@ -328,6 +328,7 @@ TEST_F(QueryObjectTest, PlainEntitiesByMode) {
 // Mode 4096 (the platform reads properties): a plain entity gives a property carrier bound to it, the
 // standard one when its class has rows, else the platform's carrier holding the General values.
 TEST_F(QueryObjectTest, PropertyReadingModeGivesACarrierBoundToThePlainEntity) {
+  BuildStdPropertyMaps();
   const AcDbObjectId lineId = Append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
   const kvsWorkID line = Linked(lineId);
   SetMode(4096);
