@@ -253,8 +253,7 @@ class KVS_KVTYP_API IKv3dBody : public virtual IKv3dFEVIDInfo, public virtual IK
 };
 
 // The platform's body holder {00000005-3D3D-...}: an object that carries a body (the result of
-// m3dServer operation 26, the elements of SeparateLumps' list).
-inline constexpr IID IID_IKv3dBodyHolder = KvsPlatformGuid(0x00000005, KVS_GUID_GROUP_3D_BODIES);
+// m3dServer operation 26, the elements of SeparateLumps' list); class CLSID_KvBodyHolder.
 class IKv3dBodyHolder : public virtual IKvObject {
  public:
   IKv3dBodyHolder() { AddInterface(IID_IKv3dBodyHolder, this); }

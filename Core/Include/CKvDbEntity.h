@@ -70,6 +70,31 @@ class CKvDbEntity : public CDbEntity, public CKvDbObject {
   // the erase fails. Bit 0x4 is set only while the host entity is being erased.
   HRESULT removeFromDocument() override;  // 17
 
+  // 24-26: the host field dialogs: insert (a new field named by a GUID's registry text, attached under
+  // that name, or kept pending while the object has no owner id), edit (S_OK, S_FALSE when cancelled)
+  // and remove (from the host entity, else from the pending fields).
+  HRESULT insertField(HWND parent, KvsStringW& name) override;  // 24
+  HRESULT editField(const KvsStringW& name, HWND parent) override;
+  HRESULT removeField(const KvsStringW& name) override;
+
+  // ---- IKvPropertySource ----
+  // Families by the type word: KVS_PROPERTY_GROUP_GENERAL the common properties answered from the host
+  // entity, KVS_PROPERTY_GROUP_OWN the standard properties through the property carrier, the field bits
+  // (KVS_PROPERTY_FIELD_VALUE, _CODE, _LINK) the host fields attached under a property name; other bits
+  // go to the entity base (GateObjects/CKvDbEntityProperties.cpp, the fields in CKvDbEntityFields.cpp).
+  HRESULT getProperties(KvsArray<KvsStringW>& names, DWORD flags) override;
+  HRESULT getProperty(const KvsStringW& name, DWORD flags, KVSVariant& value) override;
+  HRESULT setProperty(const KvsStringW& name, DWORD flags, const KVSVariant& value) override;
+  HRESULT getPropertyInfo(const KvsStringW& name, DWORD flags, KvPropertyInfo& info) override;
+
+  // Fills the property carrier (m_pCarrier) once per refresh stamp of the object manager.
+  HRESULT refreshCarrier();
+  // The field half of the property operations: the names of the host entity's fields, a field's value,
+  // code or linked object, and a field write.
+  HRESULT getFieldNames(KvsArray<KvsStringW>& names);
+  HRESULT getFieldProperty(const KvsStringW& name, DWORD flags, KVSVariant& value);
+  HRESULT setFieldProperty(const KvsStringW& name, DWORD flags, const KVSVariant& value);
+
   // ---- IKvObject ----
   // IID_IKvDbEntity: the IKvDbEntity part; CLSID_CKvDbObject: the CKvDbObject part;
   // IID_KvsPlatformObjectPrototype: the CKvDbEntity itself; anything else: CDbEntity's chain.

@@ -339,9 +339,13 @@ class KVS_KVXCTL_API IKvDbObject : public virtual IKvPropertySource {
   virtual HRESULT onSystemEvent(std::int32_t /*event*/, WPARAM /*wParam*/, LPARAM /*lParam*/) {
     return E_NOTIMPL;
   }
-  virtual HRESULT _dbSlot24() { return E_NOTIMPL; }
-  virtual HRESULT _dbSlot25() { return E_NOTIMPL; }
-  virtual HRESULT _dbSlot26() { return E_NOTIMPL; }
+  // 24-26: the host field dialogs of a property source over a host entity. insertField runs the insert
+  // dialog (parent: the given window, null for the platform's main window) and gives the new field's
+  // property name back; editField runs the edit dialog on the named field; removeField removes it.
+  // Default: E_NOTIMPL.
+  virtual HRESULT insertField(HWND /*parent*/, KvsStringW& /*name*/) { return E_NOTIMPL; }
+  virtual HRESULT editField(const KvsStringW& /*name*/, HWND /*parent*/) { return E_NOTIMPL; }
+  virtual HRESULT removeField(const KvsStringW& /*name*/) { return E_NOTIMPL; }
   virtual std::int32_t _dbSlot27() { return 0; }
   virtual HRESULT setGUID(const GUID& guid) = 0;  // 28
   virtual HRESULT getObjectGuid(kvsWorkID& id) = 0;

@@ -76,6 +76,12 @@ inline constexpr IID IID_IKv3dDocHistory = KvsPlatformGuid(0x00000008, KVS_GUID_
 inline constexpr IID IID_IKv3dFEVIDInfo = KvsPlatformGuid(0x0000001A, KVS_GUID_GROUP_3D_BODIES);
 inline constexpr IID IID_IKv3dFEVGeomCache = KvsPlatformGuid(0x00000019, KVS_GUID_GROUP_3D_BODIES);
 inline constexpr IID IID_IKv3dBodyConstructor = KvsPlatformGuid(0x00000016, KVS_GUID_GROUP_3D_MODELING);
+// The gate's body constructor class, made by the factory the gate registers with the object manager.
+inline constexpr CLSID CLSID_KvBodyConstructorFactory = KvsPlatformGuid(0x0000002B, KVS_GUID_GROUP_3D_MODELING);
+// The platform's body holder: the class the object manager makes and the interface through which its
+// object carries a body.
+inline constexpr CLSID CLSID_KvBodyHolder = KvsPlatformGuid(0x0000002B, KVS_GUID_GROUP_3D_BODIES);
+inline constexpr IID IID_IKv3dBodyHolder = KvsPlatformGuid(0x00000005, KVS_GUID_GROUP_3D_BODIES);
 inline constexpr IID IID_IKvDb3dConstraint = KvsPlatformGuid(0x0000000C, KVS_GUID_GROUP_0003);
 inline constexpr CLSID CLSID_CKvDbConstraintFactory = IID_IKvDb3dConstraint;
 inline constexpr IID IID_IKvConstructionLine = KvsPlatformGuid(0x00000001, KVS_GUID_GROUP_000B);

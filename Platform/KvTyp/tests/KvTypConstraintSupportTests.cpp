@@ -3,7 +3,6 @@
 // constraint display.
 #include <KvTyp/KvTyp.h>
 #include <KvTyp/KvTypGeometry.h>
-#include <KvTyp/KvTypSubentParent.h>
 #include <KvTyp/KvTypValues.h>
 #include <KvTyp/Testing/KvTypInputTesting.h>
 #include <KvTyp/Testing/KvTypTesting.h>
@@ -79,9 +78,9 @@ TEST(KvTypConstraintSupport, SubentityIdsAreMadeOnceAndDecode) {
 
 TEST(KvTypConstraintSupport, SubentityMarkerAndParentAreSetAndAsked) {
   auto& service = kvs::testing::kvtyp::subentIdent();
-  IKvSubentParentIdent* places = KvSubentParentIdent();
-  ASSERT_EQ(places, static_cast<IKvSubentParentIdent*>(&service));
-  service.setSubent(Id(20), KvSubentId{Id(2), 10, 1}, 0x1234567890LL);
+  IKvSubentIdent* places = gpKvSubentIdent;
+  ASSERT_EQ(places, static_cast<IKvSubentIdent*>(&service));
+  service.setSubent(Id(20), KvSubentId{Id(2), 10, 1, 0x1234567890LL});
   kvsWorkID made;
   ASSERT_EQ(gpKvSubentIdent->makeSubentID(Id(4), 11, 2, made), S_OK);
   KvFEVRefKeyData key;
@@ -90,14 +89,11 @@ TEST(KvTypConstraintSupport, SubentityMarkerAndParentAreSetAndAsked) {
   service.setSubentParent(Id(21), Id(3), &key);
   service.setSubentParent(Id(22), kvsWorkID());
 
-  std::int64_t marker = -1;
-  EXPECT_EQ(places->getSubentMarker(Id(20), marker), S_OK);
-  EXPECT_EQ(marker, 0x1234567890LL);
-  EXPECT_EQ(places->getSubentMarker(made, marker), S_OK);
-  EXPECT_EQ(marker, 0);
-  marker = -1;
-  EXPECT_EQ(places->getSubentMarker(Id(23), marker), S_FALSE);
-  EXPECT_EQ(marker, 0);
+  KvSubentId data;
+  EXPECT_EQ(places->getSubentDataByID(Id(20), data), S_OK);
+  EXPECT_EQ(data.marker, 0x1234567890LL);
+  EXPECT_EQ(places->getSubentDataByID(made, data), S_OK);
+  EXPECT_EQ(data.marker, 0);
 
   struct Row {
     const char* name;
@@ -125,13 +121,13 @@ TEST(KvTypConstraintSupport, SubentityMarkerAndParentAreSetAndAsked) {
       EXPECT_EQ(*refKey, key);
     }
   }
-  const std::vector<kvsWorkID> asked = {Id(20), made, Id(23), Id(20), made, Id(21), Id(22), Id(23)};
+  const std::vector<kvsWorkID> asked = {Id(20), made, Id(20), made, Id(21), Id(22), Id(23)};
   EXPECT_EQ(service.asked(), asked);
   service.reset();
   kvsWorkID parent;
   const KvFEVRefKeyData* refKey = nullptr;
   EXPECT_EQ(places->getSubentParent(Id(21), parent, refKey), S_FALSE);
-  EXPECT_EQ(places->getSubentMarker(Id(20), marker), S_FALSE);
+  EXPECT_EQ(places->getSubentDataByID(Id(20), data), S_FALSE);
 }
 
 TEST(KvTypConstraintSupport, ConstraintRecord) {

@@ -93,8 +93,6 @@ HRESULT MakeImageRef(IKvObject** object) { return CreateKvImageRef(object); }
 HRESULT MakeBodyConstructor(IKvObject** object) { return CreateBodyConstructor(object); }
 HRESULT MakeConstructionLine(IKvObject** object) { return CreateConstructionLine(object); }
 
-constexpr CLSID CLSID_KvBodyConstructorFactory = KvsPlatformGuid(0x0000002B, KVS_GUID_GROUP_3D_MODELING);
-
 void RegisterFactory(REFCLSID classId, KvObjectFactory factory, const WCHAR* name, std::int32_t image) {
   gpKvObjManager->RegisterFactory(classId, factory, name, image, 0, 0);
 }

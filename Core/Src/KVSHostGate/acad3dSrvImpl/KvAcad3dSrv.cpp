@@ -4,7 +4,6 @@
 #include <IKvEntities.h>
 #include <KvTyp/KvTypGeometry.h>
 #include <KvTyp/KvTypHits.h>
-#include <KvTyp/KvTypSubentParent.h>
 #include <KvsDebug.h>
 #include <KvsIds.h>
 #include <KvsPtr.h>
@@ -43,13 +42,12 @@ HRESULT KvAcad3dSrv::GetSubentGeometry(const kvsComplexWorkID& subentId, DWORD /
   geom.setNull();
   const kvsWorkID& id = subentId.getTargetId();
   RETERRIF(id.isNull(), E_INVALIDARG);
-  IKvSubentParentIdent* places = KvSubentParentIdent();
-  RETERRIF(!places, E_FAIL);
+  RETERRIF(!gpKvSubentIdent, E_FAIL);
 
   HRESULT hr = S_OK;
   kvsWorkID idParent;
   const KvFEVRefKeyData* pRK = nullptr;
-  places->getSubentParent(id, idParent, pRK);
+  gpKvSubentIdent->getSubentParent(id, idParent, pRK);
   if (idParent.isNull()) {
     ReportError(E_FAIL, u"LOGERRIF_OPER marco, expr:idParent.IsNull() ", __FILE__, __LINE__);
     return E_FAIL;
@@ -62,9 +60,7 @@ HRESULT KvAcad3dSrv::GetSubentGeometry(const kvsComplexWorkID& subentId, DWORD /
                   __LINE__);
       return E_FAIL;
     }
-    std::int64_t marker = 0;
-    places->getSubentMarker(id, marker);
-    kvsGetGeomFor3dMeshBasedObj_ocs(idParent, marker, geom);
+    kvsGetGeomFor3dMeshBasedObj_ocs(idParent, seid.marker, geom);
     LOGERRIF_OPER(geom.isNull(), E_FAIL);
     return hr;
   }

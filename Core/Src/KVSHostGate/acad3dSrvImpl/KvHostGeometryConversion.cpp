@@ -26,7 +26,7 @@ AcGePoint3d NearestOnAxis(const AcGePoint3d& point, const AcGePoint3d& origin, c
   return origin + unit * (point - origin).dotProduct(unit);
 }
 
-bool ConvertPlane(const AcGePlaneSurface& plane, KvsSurfaceGeometry& geometry, bool orient) {
+bool ConvertPlane(const AcGePlaneSurface& plane, KvsEntityGeometry& geometry, bool orient) {
   AcGePoint3d origin;
   AcGeVector3d xAxis, yAxis;
   plane.getCoordSystem(origin, xAxis, yAxis);
@@ -36,7 +36,7 @@ bool ConvertPlane(const AcGePlaneSurface& plane, KvsSurfaceGeometry& geometry, b
   return geometry.setSurface(kvsPlane(ac2kv(origin), ac2kv(xAxis.normal()), ac2kv(yAxis.normal()), ac2kv(normal)));
 }
 
-bool ConvertCylinder(const AcGeCylinder& cylinder, KvsSurfaceGeometry& geometry, bool orient) {
+bool ConvertCylinder(const AcGeCylinder& cylinder, KvsEntityGeometry& geometry, bool orient) {
   AcGeInterval height;
   cylinder.getHeight(height);
   double startAngle = 0.0, endAngle = 0.0;
@@ -48,7 +48,7 @@ bool ConvertCylinder(const AcGeCylinder& cylinder, KvsSurfaceGeometry& geometry,
   return geometry.setSurface(kvsCylinder(ac2kv(base), ac2kv(axis), cylinder.radius(), length, !orient));
 }
 
-bool ConvertTorus(const AcGeTorus& torus, KvsSurfaceGeometry& geometry, bool orient) {
+bool ConvertTorus(const AcGeTorus& torus, KvsEntityGeometry& geometry, bool orient) {
   double startV = 0.0, endV = 0.0;
   torus.getAnglesInV(startV, endV);
   const KvGeCircArc3d circle(ac2kv(torus.center()), ac2kv(torus.axisOfSymmetry().normal()),
@@ -56,7 +56,7 @@ bool ConvertTorus(const AcGeTorus& torus, KvsSurfaceGeometry& geometry, bool ori
   return geometry.setSurface(kvsTorus(circle, torus.minorRadius(), !orient));
 }
 
-bool ConvertCone(const AcGeCone& cone, KvsSurfaceGeometry& geometry, bool orient) {
+bool ConvertCone(const AcGeCone& cone, KvsEntityGeometry& geometry, bool orient) {
   const AcGeVector3d axis = cone.axisOfSymmetry().normal();
   AcGeInterval u, v;
   cone.getEnvelope(u, v);
@@ -81,7 +81,7 @@ std::vector<double> KnotValues(const AcGeKnotVector& knots) {
   return std::vector<double>(knots.items().begin(), knots.items().end());
 }
 
-bool ConvertNurbSurface(const AcGeNurbSurface& surface, KvsSurfaceGeometry& geometry, bool orient) {
+bool ConvertNurbSurface(const AcGeNurbSurface& surface, KvsEntityGeometry& geometry, bool orient) {
   using Value = KvGeNurbSurface::Value;
   double period = 0.0;
   const int rational = surface.isRational() ? Value::kRational : 0;
@@ -132,7 +132,7 @@ bool ConvertNurbCurve(const AcGeNurbCurve3d& curve, KvsEntityGeometry& geometry,
 
 }  // namespace
 
-bool KvConvertHostSurface(const AcGeSurface* pAcSurf, KvsSurfaceGeometry& geometry, bool orientToSurface) {
+bool KvConvertHostSurface(const AcGeSurface* pAcSurf, KvsEntityGeometry& geometry, bool orientToSurface) {
   geometry.setNull();
   RETERRIF3(!pAcSurf, E_FAIL, false);
   bool done = false;
@@ -163,7 +163,7 @@ bool KvConvertHostSurface(const AcGeSurface* pAcSurf, KvsSurfaceGeometry& geomet
   return done;
 }
 
-bool KvConvertBoundedSurface(const AcGeExternalBoundedSurface* pSurface, KvsSurfaceGeometry& geometry,
+bool KvConvertBoundedSurface(const AcGeExternalBoundedSurface* pSurface, KvsEntityGeometry& geometry,
                              bool orientToSurface) {
   geometry.setNull();
   AcGeSurface* base = nullptr;

@@ -13,10 +13,10 @@ class AcGeExternalCurve3d;
 // other kind: false). orientToSurface tells whether the face's material lies on the side the host's
 // normal leaves: false turns a plane's and a NURBS surface's normal round and makes the closed
 // analytic surfaces inner. geometry is the null item on every failure.
-bool KvConvertHostSurface(const AcGeSurface* pAcSurf, KvsSurfaceGeometry& geometry, bool orientToSurface);
+bool KvConvertHostSurface(const AcGeSurface* pAcSurf, KvsEntityGeometry& geometry, bool orientToSurface);
 
 // The base surface of a face's bounded surface, converted as above; false (logged) without one.
-bool KvConvertBoundedSurface(const AcGeExternalBoundedSurface* pSurface, KvsSurfaceGeometry& geometry,
+bool KvConvertBoundedSurface(const AcGeExternalBoundedSurface* pSurface, KvsEntityGeometry& geometry,
                              bool orientToSurface);
 
 // The platform curve of an edge's curve: the native segment, circular arc, elliptical arc or NURBS curve

@@ -6,6 +6,7 @@
 #include <Host/AcGeSurface.h>
 #include <KvGeL/KvGeCurves.h>
 #include <KvGeL/KvGeSurfaces.h>
+#include <KvTyp/KvTypGeometry.h>
 #include <KvsDebug.h>
 #include <KvsHostBridge.h>
 
@@ -118,11 +119,13 @@ bool KvIntersectSurfaceAndCurve(const KvGeSurface* surface, const KvGePoint3d& m
   return !hits.empty();
 }
 
-bool KvSurfCurveIntersection(const KvsEntityGeometry& /*kvSurfGeom*/, const KvGeCurve3d& /*curve*/,
+bool KvSurfCurveIntersection(const KvsEntityGeometry& kvSurfGeom, const KvGeCurve3d& curve,
                              KvsArray<KvGePoint3d>& points, KvsArray<KvGeVector3d>* normals,
-                             const KvGeTol& /*tol*/) {
+                             const KvGeTol& tol) {
   points.RemoveAll();
   if (normals) normals->RemoveAll();
-  // No geometry item has a surface kind (KVS_SURFACE_GEOMETRY_KINDS) yet.
-  return false;
+  if ((kvSurfGeom.geometryType() & KvsEntityGeometry::kSurfaceKinds) == 0) return false;
+  KvGePoint3d min, max;
+  KvSurfaceBoundingPoints(kvSurfGeom.asSurface(), kvSurfGeom.getBoundBlock(), min, max);
+  return KvIntersectSurfaceAndCurve(kvSurfGeom.asSurface(), min, max, curve, points, normals, tol);
 }

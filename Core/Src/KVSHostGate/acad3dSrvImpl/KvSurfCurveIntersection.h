@@ -33,11 +33,6 @@ struct KvSurfCurveHit {
 // Orders hits by ascending curve parameter (no particular order among equal parameters).
 void KvSortSurfCurveHits(std::vector<KvSurfCurveHit>& hits);
 
-// The surface kinds of a geometry item: plane 0x10000, cylinder 0x20000, cone 0x40000, torus 0x80000,
-// sphere 0x100000, 0x200000 and NURBS surface 0x400000.
-inline constexpr std::int32_t KVS_SURFACE_GEOMETRY_KINDS = 0x7F0000;
-inline constexpr std::int32_t KVS_NURB_SURFACE_GEOMETRY = 0x400000;
-
 // The corners bounding a surface: for a NURBS surface the componentwise minimum and maximum of its control
 // points, for another surface the corners of the surface item's bound block (bounds). False, corners
 // untouched, without a surface, for a NURBS surface without control points and for an invalid block.
@@ -53,24 +48,9 @@ bool KvIntersectSurfaceAndCurve(const KvGeSurface* surface, const KvGePoint3d& m
                                 const KvGeCurve3d& curve, KvsArray<KvGePoint3d>& points,
                                 KvsArray<KvGeVector3d>* normals, const KvGeTol& tol);
 
-// The procedure over a surface item (any item type answering geometryType(), asSurface() and
-// getBoundBlock()): both arrays emptied, false for an item of no surface kind, else the intersection of
-// its surface bounded by KvSurfaceBoundingPoints.
-template <class SurfaceItem>
-bool KvSurfCurveIntersectionOf(const SurfaceItem& kvSurfGeom, const KvGeCurve3d& curve,
-                               KvsArray<KvGePoint3d>& points, KvsArray<KvGeVector3d>* normals,
-                               const KvGeTol& tol) {
-  points.RemoveAll();
-  if (normals) normals->RemoveAll();
-  if ((kvSurfGeom.geometryType() & KVS_SURFACE_GEOMETRY_KINDS) == 0) return false;
-  KvGePoint3d min, max;
-  KvSurfaceBoundingPoints(kvSurfGeom.asSurface(), kvSurfGeom.getBoundBlock(), min, max);
-  return KvIntersectSurfaceAndCurve(kvSurfGeom.asSurface(), min, max, curve, points, normals, tol);
-}
-
-// The body of KvExternalSurfCurveIntersection (the wiring row SurfCurveIntersection): the procedure over a
-// platform geometry item. The item holds no surface kind yet, so every item is refused (false, both
-// arrays emptied); once it carries surfaces this is KvSurfCurveIntersectionOf over the item.
+// The body of KvExternalSurfCurveIntersection (the wiring row SurfCurveIntersection): both arrays
+// emptied, false for an item of no surface kind (KvsEntityGeometry::kSurfaceKinds), else the intersection
+// of its surface bounded by KvSurfaceBoundingPoints.
 bool KvSurfCurveIntersection(const KvsEntityGeometry& kvSurfGeom, const KvGeCurve3d& curve,
                              KvsArray<KvGePoint3d>& points, KvsArray<KvGeVector3d>* normals,
                              const KvGeTol& tol);

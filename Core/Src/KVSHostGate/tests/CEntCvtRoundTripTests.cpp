@@ -276,6 +276,8 @@ class OtherSurface : public KvGeSurface {
  public:
   std::int32_t type() const override { return KvGe::kNurbSurface + 1; }
   KvGeSurface* copy() const override { return new OtherSurface(*this); }
+  KvGeSurface& transformBy(const KvGeMatrix3d&) override { return *this; }
+  bool isEqualTo(const KvGeSurface& other, const KvGeTol&) const override { return other.type() == type(); }
 };
 
 TEST_F(EntCvtRoundTripTest, SurfacesHandedToTheHost) {

@@ -93,12 +93,12 @@ TEST_F(SubentGeometryTest, MeshBodiesAnswerPerMarkerAndEveryOtherCaseIsRefusedWi
   // Sub-entities of the body told with their markers (their parent is their owner).
   const kvsWorkID face = NewWorkId(), bare = NewWorkId(), unknownToBody = NewWorkId(), orphan = NewWorkId(),
                   plainChild = NewWorkId(), keyed = NewWorkId(), keyedFace = NewWorkId();
-  subents.setSubent(face, KvSubentId{bodyId, 10, 0}, kFaceMarker);
-  subents.setSubent(bare, KvSubentId{bodyId, 10, 1}, kBareMarker);
+  subents.setSubent(face, KvSubentId{bodyId, 10, 0, kFaceMarker});
+  subents.setSubent(bare, KvSubentId{bodyId, 10, 1, kBareMarker});
   subents.setSubentParent(unknownToBody, bodyId);     // a parent, but no sub-entity data
   subents.setSubentParent(plainChild, NewWorkId());   // a parent the object manager does not hold
   subents.setSubentParent(keyed, NewWorkId(), &key);  // named by a reference key
-  subents.setSubent(keyedFace, KvSubentId{bodyId, 10, 0}, kFaceMarker);
+  subents.setSubent(keyedFace, KvSubentId{bodyId, 10, 0, kFaceMarker});
   subents.setSubentParent(keyedFace, bodyId, &key);  // a key wins over the mesh path
 
   struct Row {

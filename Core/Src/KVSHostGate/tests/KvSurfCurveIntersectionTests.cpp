@@ -6,6 +6,7 @@
 #include <KvGeL/KvGeCurves.h>
 #include <KvGeL/KvGeSurfaces.h>
 #include <KvTyp/KvTypGeometry.h>
+#include <KvTyp/KvTypSurfaces.h>
 #include <KvsArray.h>
 #include <gtest/gtest.h>
 
@@ -46,21 +47,13 @@ KvGeNurbSurface HalfCylinder() {
   return surface;
 }
 
-// A surface item as the procedure reads one: its kind, its surface and its bound block.
-struct SurfaceItem {
-  std::int32_t kind = KVS_NURB_SURFACE_GEOMETRY;
-  const KvGeSurface* surface = nullptr;
-  kvsBoundBlock bounds;
-  std::int32_t geometryType() const { return kind; }
-  const KvGeSurface* asSurface() const { return surface; }
-  kvsBoundBlock getBoundBlock() const { return bounds; }
-};
-
-// A surface kind the host is not handed.
+// A surface kind no geometry item holds.
 class UnhandedSurface : public KvGeSurface {
  public:
   std::int32_t type() const override { return KvGe::kNurbSurface + 1; }
   KvGeSurface* copy() const override { return new UnhandedSurface(*this); }
+  KvGeSurface& transformBy(const KvGeMatrix3d&) override { return *this; }
+  bool isEqualTo(const KvGeSurface& other, const KvGeTol&) const override { return other.type() == type(); }
 };
 
 bool Near(const KvGePoint3d& a, const KvGePoint3d& b) {
@@ -73,14 +66,13 @@ bool Near(const KvGeVector3d& a, const KvGeVector3d& b) {
 class SurfCurveIntersectionTest : public GateHostTest {
  protected:
   // The procedure over the half cylinder item; points and normals start with a stale entry each.
-  bool Intersect(const KvGeCurve3d& curve, const SurfaceItem* item = nullptr) {
+  bool Intersect(const KvGeCurve3d& curve, const KvsEntityGeometry* item = nullptr) {
     m_points.RemoveAll();
     m_normals.RemoveAll();
     m_points.Add(KvGePoint3d(9, 9, 9));
     m_normals.Add(KvGeVector3d(9, 9, 9));
-    SurfaceItem half;
-    half.surface = &m_surface;
-    return KvSurfCurveIntersectionOf(item ? *item : half, curve, m_points, &m_normals, KvGeContext::gTol);
+    return KvSurfCurveIntersection(item ? *item : KvsEntityGeometry(m_surface), curve, m_points, &m_normals,
+                                   KvGeContext::gTol);
   }
   std::vector<KvGePoint3d> Points() const {
     std::vector<KvGePoint3d> points;
@@ -138,10 +130,8 @@ TEST_F(SurfCurveIntersectionTest, PointsComeOrderedAlongLinesRaysAndSegments) {
   }
   // Without a normals array the points alone.
   KvsArray<KvGePoint3d> points;
-  SurfaceItem half;
-  half.surface = &m_surface;
-  EXPECT_TRUE(KvSurfCurveIntersectionOf(half, KvGeLine3d(KvGePoint3d(0, 0.5, 1), x), points, nullptr,
-                                        KvGeContext::gTol));
+  EXPECT_TRUE(KvSurfCurveIntersection(KvsEntityGeometry(m_surface), KvGeLine3d(KvGePoint3d(0, 0.5, 1), x), points,
+                                      nullptr, KvGeContext::gTol));
   EXPECT_EQ(points.GetSize(), 2);
 }
 
@@ -178,21 +168,20 @@ TEST_F(SurfCurveIntersectionTest, APointTheHostCannotEvaluateIsLeftOutOfBothArra
 
 TEST_F(SurfCurveIntersectionTest, ItemsCurvesAndSurfacesNotHandedToTheHostAreRefused) {
   const KvGeLine3d line(KvGePoint3d(0, 0.5, 1), KvGeVector3d(1, 0, 0));
-  const UnhandedSurface unhanded;
   struct Row {
     const char* name;
-    SurfaceItem item;
+    KvsEntityGeometry item;
     const KvGeCurve3d* curve;
     const char* logged;  // null: nothing logged
   };
   const KvGeCircArc3d arc(KvGePoint3d(0, 0, 1), KvGeVector3d(0, 0, 1), 2.0);
   std::vector<Row> rows = {
-      {"a curve item (a line's kind)", SurfaceItem{256, &m_surface, kvsBoundBlock()}, &line, nullptr},
-      {"the null item", SurfaceItem{0, nullptr, kvsBoundBlock()}, &line, nullptr},
-      {"an arc", SurfaceItem{KVS_NURB_SURFACE_GEOMETRY, &m_surface, kvsBoundBlock()}, &arc,
-       "ERRRET3 marco, expr:CEntCvt::ConvertAcCurve(&kvCurve, pAcCrv) "},
-      {"a surface the host is not given",
-       SurfaceItem{0x20000, &unhanded, kvsBoundBlock({-1, -1, 0}, {1, 1, 2})}, &line,
+      {"a curve item (a line's kind)", KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(), KvGePoint3d(1, 0, 0))), &line,
+       nullptr},
+      {"the null item", KvsEntityGeometry(), &line, nullptr},
+      {"an arc", KvsEntityGeometry(m_surface), &arc, "ERRRET3 marco, expr:CEntCvt::ConvertAcCurve(&kvCurve, pAcCrv) "},
+      {"a surface the host is not given (a cylinder)",
+       KvsEntityGeometry(kvsCylinder(KvGePoint3d(), KvGeVector3d(0, 0, 1), 1.0, 2.0, false)), &line,
        "ERRRET3 marco, expr:CEntCvt::ConvertAcSurface(kvSurfGeom.asSurface(), pAcSurf) "},
   };
   for (const Row& row : rows) {
@@ -207,13 +196,11 @@ TEST_F(SurfCurveIntersectionTest, ItemsCurvesAndSurfacesNotHandedToTheHostAreRef
       EXPECT_NE(lines.back().find(row.logged), std::string::npos) << lines.back();
     }
   }
-  // The procedure the module installs: the platform's geometry items hold no surface yet.
-  m_points.Add(KvGePoint3d(9, 9, 9));
-  m_normals.Add(KvGeVector3d(9, 9, 9));
-  EXPECT_FALSE(KvExternalSurfCurveIntersection(KvsEntityGeometry(line), line, m_points, &m_normals,
-                                               KvGeContext::gTol));
-  EXPECT_EQ(m_points.GetSize(), 0);
-  EXPECT_EQ(m_normals.GetSize(), 0);
+  // The procedure the module installs is the same one.
+  EXPECT_TRUE(KvExternalSurfCurveIntersection(KvsEntityGeometry(m_surface), line, m_points, &m_normals,
+                                              KvGeContext::gTol));
+  EXPECT_EQ(m_points.GetSize(), 2);
+  EXPECT_EQ(m_normals.GetSize(), 2);
 }
 
 TEST(KvSurfaceBoundingPoints, NurbsControlPointsOrTheBlockCorners) {

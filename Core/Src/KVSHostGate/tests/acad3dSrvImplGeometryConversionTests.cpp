@@ -40,7 +40,7 @@ class KvHostCurveConversionTest : public kvs::testing::gate::GateHostTest {};
 }
 
 template <class T>
-const T& SurfaceOf(const KvsSurfaceGeometry& geometry) {
+const T& SurfaceOf(const KvsEntityGeometry& geometry) {
   return static_cast<const T&>(*geometry.asSurface());
 }
 
@@ -56,9 +56,9 @@ TEST_F(KvHostSurfaceConversionTest, APlaneTurnsItsNormalForTheHostFlagAndTheOrie
     AcGePlaneSurface plane;
     plane.set(AcGePoint3d(1, 2, 3), AcGeVector3d(2, 0, 0), AcGeVector3d(0, 3, 0));
     if (c.hostReversed) plane.reverseNormal();
-    KvsSurfaceGeometry geometry;
+    KvsEntityGeometry geometry;
     ASSERT_TRUE(KvConvertHostSurface(&plane, geometry, c.orient));
-    ASSERT_EQ(geometry.geometryType(), KvsSurfaceGeometry::kPlane);
+    ASSERT_EQ(geometry.geometryType(), KvsEntityGeometry::kPlane);
     const auto& result = SurfaceOf<kvsPlane>(geometry);
     EXPECT_TRUE(Near(result.origin(), KvGePoint3d(1, 2, 3)));
     EXPECT_TRUE(Near(result.xAxis(), KvGeVector3d(1, 0, 0)));
@@ -71,10 +71,10 @@ TEST_F(KvHostSurfaceConversionTest, ClosedSurfacesKeepTheirShapeAndTurnInnerAgai
   const AcGeVector3d z(0, 0, 1), x(1, 0, 0);
   for (bool orient : {true, false}) {
     SCOPED_TRACE(orient);
-    KvsSurfaceGeometry geometry;
+    KvsEntityGeometry geometry;
     const AcGeSphere sphere(2.0, AcGePoint3d(1, 1, 1), z, x, -M_PI / 2, M_PI / 2, 0, kTwoPi);
     ASSERT_TRUE(KvConvertHostSurface(&sphere, geometry, orient));
-    ASSERT_EQ(geometry.geometryType(), KvsSurfaceGeometry::kSphere);
+    ASSERT_EQ(geometry.geometryType(), KvsEntityGeometry::kSphere);
     EXPECT_TRUE(Near(SurfaceOf<kvsSphere>(geometry).center(), KvGePoint3d(1, 1, 1)));
     EXPECT_DOUBLE_EQ(SurfaceOf<kvsSphere>(geometry).radius(), 2.0);
     EXPECT_EQ(SurfaceOf<kvsSphere>(geometry).isInner(), !orient);
@@ -82,7 +82,7 @@ TEST_F(KvHostSurfaceConversionTest, ClosedSurfacesKeepTheirShapeAndTurnInnerAgai
     // The cylinder's base is the axis point level with the lower height bound; its height the span.
     const AcGeCylinder cylinder(1.5, AcGePoint3d(0, 0, 1), z, x, AcGeInterval(2, 5), 0, kTwoPi);
     ASSERT_TRUE(KvConvertHostSurface(&cylinder, geometry, orient));
-    ASSERT_EQ(geometry.geometryType(), KvsSurfaceGeometry::kCylinder);
+    ASSERT_EQ(geometry.geometryType(), KvsEntityGeometry::kCylinder);
     const auto& cyl = SurfaceOf<kvsCylinder>(geometry);
     EXPECT_TRUE(Near(cyl.basePoint(), KvGePoint3d(0, 0, 3)));
     EXPECT_TRUE(Near(cyl.axis(), KvGeVector3d(0, 0, 1)));
@@ -93,7 +93,7 @@ TEST_F(KvHostSurfaceConversionTest, ClosedSurfacesKeepTheirShapeAndTurnInnerAgai
     // The torus's circle runs over its angle range about the axis.
     const AcGeTorus torus(5.0, 1.0, AcGePoint3d(0, 0, 2), z, x, -M_PI, M_PI, 0, M_PI);
     ASSERT_TRUE(KvConvertHostSurface(&torus, geometry, orient));
-    ASSERT_EQ(geometry.geometryType(), KvsSurfaceGeometry::kTorus);
+    ASSERT_EQ(geometry.geometryType(), KvsEntityGeometry::kTorus);
     const auto& tor = SurfaceOf<kvsTorus>(geometry);
     EXPECT_TRUE(Near(tor.circle().center(), KvGePoint3d(0, 0, 2)));
     EXPECT_TRUE(Near(tor.circle().normal(), KvGeVector3d(0, 0, 1)));
@@ -111,9 +111,9 @@ TEST_F(KvHostSurfaceConversionTest, ConesBoundedByTheirEnvelopeOrByTheirHalfAngl
   const double cosine = 2.0 / std::sqrt(5.0), sine = 1.0 / std::sqrt(5.0);
   const AcGeVector3d z(0, 0, 1), x(1, 0, 0);
   const AcGeCone bounded(cosine, sine, AcGePoint3d(0, 0, 1), 2.0, z, x, AcGeInterval(1, 3), 0, kTwoPi);
-  KvsSurfaceGeometry geometry;
+  KvsEntityGeometry geometry;
   ASSERT_TRUE(KvConvertHostSurface(&bounded, geometry, true));
-  ASSERT_EQ(geometry.geometryType(), KvsSurfaceGeometry::kCone);
+  ASSERT_EQ(geometry.geometryType(), KvsEntityGeometry::kCone);
   const auto& cone = SurfaceOf<kvsCone>(geometry);
   EXPECT_TRUE(cone.isBounded());
   EXPECT_TRUE(Near(cone.basePoint(), KvGePoint3d(0, 0, 2)));
@@ -152,9 +152,9 @@ TEST_F(KvHostSurfaceConversionTest, ANurbsSurfaceCarriesItsDataAndTurnsItsNormal
     SCOPED_TRACE(::testing::Message() << "reversed " << f[0] << ", orientation " << f[1]);
     AcGeNurbSurface host = RationalPatch();
     if (f[0]) host.reverseNormal();
-    KvsSurfaceGeometry geometry;
+    KvsEntityGeometry geometry;
     ASSERT_TRUE(KvConvertHostSurface(&host, geometry, f[1]));
-    ASSERT_EQ(geometry.geometryType(), KvsSurfaceGeometry::kNurbSurface);
+    ASSERT_EQ(geometry.geometryType(), KvsEntityGeometry::kNurbSurface);
     const KvGeNurbSurface::Value& value = SurfaceOf<KvGeNurbSurface>(geometry).value();
     EXPECT_EQ(value.isNormalReversed(), f[2]);
     EXPECT_EQ(value.degreeInU(), 1);
@@ -170,7 +170,7 @@ TEST_F(KvHostSurfaceConversionTest, ANurbsSurfaceCarriesItsDataAndTurnsItsNormal
 }
 
 TEST_F(KvHostSurfaceConversionTest, UnknownKindsMissingSurfacesAndBoundedFaces) {
-  KvsSurfaceGeometry geometry(kvsSphere(KvGePoint3d(), 1.0, false));
+  KvsEntityGeometry geometry(kvsSphere(KvGePoint3d(), 1.0, false));
   EXPECT_FALSE(KvConvertHostSurface(nullptr, geometry, true));
   EXPECT_TRUE(geometry.isNull());
   EXPECT_TRUE(Logged("RETERRIF3 marco, expr: !pAcSurf "));
@@ -181,7 +181,7 @@ TEST_F(KvHostSurfaceConversionTest, UnknownKindsMissingSurfacesAndBoundedFaces) 
                                                        AcGeVector3d(1, 0, 0), -M_PI / 2, M_PI / 2, 0, kTwoPi),
                                         AcGeInterval(-1, 1), AcGeInterval(0, 1));
   ASSERT_TRUE(KvConvertBoundedSurface(&face, geometry, false));
-  ASSERT_EQ(geometry.geometryType(), KvsSurfaceGeometry::kSphere);
+  ASSERT_EQ(geometry.geometryType(), KvsEntityGeometry::kSphere);
   EXPECT_DOUBLE_EQ(SurfaceOf<kvsSphere>(geometry).radius(), 3.0);
   EXPECT_TRUE(SurfaceOf<kvsSphere>(geometry).isInner());
   EXPECT_FALSE(KvConvertHostSurface(&face, geometry, true));

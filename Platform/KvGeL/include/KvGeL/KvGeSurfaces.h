@@ -24,6 +24,12 @@ class KVS_KVGEL_API KvGeSurface {
   virtual bool isKindOf(std::int32_t kind) const;
   // A new copy of the same kind; the caller deletes it.
   virtual KvGeSurface* copy() const = 0;
+  // Moves the surface by the matrix: points and directions are transformed, lengths scaled by the
+  // matrix's mean scale.
+  virtual KvGeSurface& transformBy(const KvGeMatrix3d& matrix) = 0;
+  // The same kind and the same data (points within tol's equal-point value, reals within its
+  // equal-vector value).
+  virtual bool isEqualTo(const KvGeSurface& other, const KvGeTol& tol = KvGeContext::gTol) const = 0;
 
  protected:
   KvGeSurface() = default;
@@ -43,6 +49,10 @@ class KVS_KVGEL_API KvGeNurbSurface : public KvGeSurface {
   std::int32_t type() const override { return KvGe::kNurbSurface; }
   bool isKindOf(std::int32_t kind) const override;
   KvGeSurface* copy() const override { return new KvGeNurbSurface(*this); }
+  // Transforms the control points.
+  KvGeSurface& transformBy(const KvGeMatrix3d& matrix) override;
+  // Same degrees, properties, counts, weights, knots and normal flag, control points within tol.
+  bool isEqualTo(const KvGeSurface& other, const KvGeTol& tol = KvGeContext::gTol) const override;
 
   // The data: set answers whether the counts fit (GeoCore's status); the getters read it back.
   const Value& value() const { return m_value; }

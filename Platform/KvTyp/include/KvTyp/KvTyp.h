@@ -201,7 +201,10 @@ struct KvSubentId {
   kvsWorkID owner;
   std::int32_t type = 0;
   std::int32_t index = 0;
+  std::int64_t marker = 0;  // the sub-entity's graphics marker in its owner's drawing (0: none known)
 };
+
+struct KvFEVRefKeyData;  // KvTyp/KvTypGeometry.h
 
 // The platform's sub-entity identification service.
 struct IKvSubentIdent {
@@ -221,6 +224,17 @@ struct IKvSubentIdent {
   // The sub-entity id of (owner, type, index) into id: S_OK; the same triple always gives the same id,
   // which getSubentDataByID decodes back. E_INVALIDARG (id untouched) for a null owner.
   virtual HRESULT makeSubentID(const kvsWorkID& owner, std::int32_t type, std::int32_t index, kvsWorkID& id) = 0;
+
+  // ---- Where a sub-entity sits ----
+  // The platform id of the object a sub-entity id belongs to into parentId and, when the sub-entity is
+  // named by a body's reference key rather than by a marker, that key into refKey (owned by the service,
+  // valid until it next changes; null otherwise): S_OK. S_FALSE with the null id and a null key when the
+  // id names no sub-entity. Default: S_FALSE.
+  virtual HRESULT getSubentParent(const kvsWorkID& /*id*/, kvsWorkID& parentId, const KvFEVRefKeyData*& refKey) {
+    parentId = kvsWorkID();
+    refKey = nullptr;
+    return S_FALSE;
+  }
 
  protected:
   ~IKvSubentIdent() = default;

@@ -32,7 +32,8 @@ struct KvComplexIdData;  // the chain, sub-entity data and transform of a comple
 }  // namespace kvs::standin
 
 class kvsGeomEntArray;
-class Kv3dImage;  // KvTyp/KvTypImage.h
+class Kv3dImage;    // KvTyp/KvTypImage.h
+class KvGeSurface;  // KvGeL/KvGeSurfaces.h; the analytic surfaces are in KvTyp/KvTypSurfaces.h
 
 // ---- Extended properties -------------------------------------------------------------------------
 // The numbers of a geometry item's extended properties: integers 256-511, reals 512-767, texts 768 up.
@@ -588,12 +589,24 @@ class KVS_KVTYP_API KvsEntityGeometry {
     kPolyline = 4096,
     kXline = 8192,
     kRay = 16384,
+    // Exact faces: plane (kvsPlane), cylinder, cone, torus, sphere (KvTypSurfaces.h), NURBS surface.
+    kPlane = 0x10000,
+    kCylinder = 0x20000,
+    kCone = 0x40000,
+    kTorus = 0x80000,
+    kSphere = 0x100000,
+    kNurbSurface = 0x400000,
     kTriangle = 0x200000,
     kText = 0x2000000,
     kHatch = 0x4000000,
     kArrow = 0x8000000,
     kImage3d = 0x10000000,
   };
+
+  // The bits the surface kinds use (the triangle's bit lies among them).
+  static constexpr std::int32_t kSurfaceKinds = 0x7F0000;
+  // The item kind of a surface: kNull for a kind no item holds.
+  static std::int32_t SurfaceKindOf(const KvGeSurface& surface);
 
   KvsEntityGeometry() = default;
   explicit KvsEntityGeometry(const KvGePoint3d& point);
@@ -609,6 +622,8 @@ class KVS_KVTYP_API KvsEntityGeometry {
   explicit KvsEntityGeometry(const kvsRepeatedShape& shape);
   // A 3D image item holding one reference to the image (null gives the null item).
   explicit KvsEntityGeometry(Kv3dImage* image);
+  // An item holding a copy of the surface (a kind no item holds gives the null item).
+  explicit KvsEntityGeometry(const KvGeSurface& surface);
   KvsEntityGeometry(const KvsEntityGeometry& other);
   ~KvsEntityGeometry();
   KvsEntityGeometry& operator=(const KvsEntityGeometry& other);
@@ -634,6 +649,8 @@ class KVS_KVTYP_API KvsEntityGeometry {
   void setRptShape(const kvsRepeatedShape& shape);
   // Holds one reference to the image; false (nothing changed) for null.
   bool setImage3d(Kv3dImage* image);
+  // Holds a copy of the surface; false (nothing changed) for a kind no item holds.
+  bool setSurface(const KvGeSurface& surface);
 
   // Payload accessors. Each answers the item's record when the kind matches, else an empty record of
   // that type (the origin for point(), which serves both point kinds; null for image3d(), which adds
@@ -669,6 +686,9 @@ class KVS_KVTYP_API KvsEntityGeometry {
   // item; null for other kinds.
   const KvGeCurve3d* asCurve() const;
   KvGeCurve3d* asCurve();
+  // The item's surface, owned by the item; null for other kinds.
+  const KvGeSurface* asSurface() const;
+  KvGeSurface* asSurface();
 
   DWORD color() const { return m_color; }
   void setColor(DWORD color) { m_color = color; }
@@ -702,7 +722,8 @@ class KVS_KVTYP_API KvsEntityGeometry {
   // Transforms the payload (style words and properties stay). A 3D image is copied first, so that
   // other items holding it keep theirs.
   void transformBy(const KvGeMatrix3d& matrix);
-  // The axis-aligned box of the payload; invalid for a null item, an infinite curve and a reference.
+  // The axis-aligned box of the payload; invalid for a null item, an infinite curve, a reference, a
+  // plane and an unbounded cone.
   kvsBoundBlock getBoundBlock() const;
 
  private:

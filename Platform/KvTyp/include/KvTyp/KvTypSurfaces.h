@@ -1,10 +1,8 @@
 // The platform's analytic surfaces (plane, sphere, cylinder, torus, cone; the NURBS surface is KvGeL's
-// KvGeNurbSurface) and the surface item KvsSurfaceGeometry: one surface with its geometry kind and
-// extended properties, as geometry lists and 3D images carry exact faces.
+// KvGeNurbSurface), which a geometry item (KvsEntityGeometry) carries as an exact face.
 //
-// Implementation notes: the surface item is kept apart from KvsEntityGeometry (whose header nearly
-// every source includes) and uses the kind numbers that item reserves for surfaces. The analytic
-// surfaces are plain values: nothing evaluates them here.
+// Implementation notes: the analytic surfaces are plain values: they are copied, compared, moved and
+// boxed, and nothing evaluates them here.
 #pragma once
 
 #include <KvGeL/KvGeSurfaces.h>
@@ -28,6 +26,8 @@ class KVS_KVTYP_API kvsPlane : public KvGeSurface {
 
   std::int32_t type() const override;
   KvGeSurface* copy() const override { return new kvsPlane(*this); }
+  KvGeSurface& transformBy(const KvGeMatrix3d& matrix) override;
+  bool isEqualTo(const KvGeSurface& other, const KvGeTol& tol = KvGeContext::gTol) const override;
 
  private:
   KvGePoint3d m_origin;
@@ -61,6 +61,8 @@ class KVS_KVTYP_API kvsSphere : public kvsAnalyticSurface {
 
   std::int32_t type() const override;
   KvGeSurface* copy() const override { return new kvsSphere(*this); }
+  KvGeSurface& transformBy(const KvGeMatrix3d& matrix) override;
+  bool isEqualTo(const KvGeSurface& other, const KvGeTol& tol = KvGeContext::gTol) const override;
 
  private:
   KvGePoint3d m_center;
@@ -82,6 +84,8 @@ class KVS_KVTYP_API kvsCylinder : public kvsAnalyticSurface {
 
   std::int32_t type() const override;
   KvGeSurface* copy() const override { return new kvsCylinder(*this); }
+  KvGeSurface& transformBy(const KvGeMatrix3d& matrix) override;
+  bool isEqualTo(const KvGeSurface& other, const KvGeTol& tol = KvGeContext::gTol) const override;
 
  private:
   KvGePoint3d m_basePoint;
@@ -103,6 +107,8 @@ class KVS_KVTYP_API kvsTorus : public kvsAnalyticSurface {
 
   std::int32_t type() const override;
   KvGeSurface* copy() const override { return new kvsTorus(*this); }
+  KvGeSurface& transformBy(const KvGeMatrix3d& matrix) override;
+  bool isEqualTo(const KvGeSurface& other, const KvGeTol& tol = KvGeContext::gTol) const override;
 
  private:
   KvGeCircArc3d m_circle;
@@ -129,6 +135,8 @@ class KVS_KVTYP_API kvsCone : public kvsAnalyticSurface {
 
   std::int32_t type() const override;
   KvGeSurface* copy() const override { return new kvsCone(*this); }
+  KvGeSurface& transformBy(const KvGeMatrix3d& matrix) override;
+  bool isEqualTo(const KvGeSurface& other, const KvGeTol& tol = KvGeContext::gTol) const override;
 
  private:
   bool m_bounded = true;
@@ -140,52 +148,7 @@ class KVS_KVTYP_API kvsCone : public kvsAnalyticSurface {
   double m_halfAngle = 0.0;
 };
 
-// A surface item: one surface of the kinds below (null: none), a colour-free record with extended
-// properties (256 the part key, as curve items carry it). Copies copy the surface.
-class KVS_KVTYP_API KvsSurfaceGeometry {
- public:
-  enum SurfaceGeometryTypeEnum : std::int32_t {
-    kNull = 0,
-    kPlane = 0x10000,
-    kCylinder = 0x20000,
-    kCone = 0x40000,
-    kTorus = 0x80000,
-    kSphere = 0x100000,
-    kNurbSurface = 0x400000,
-  };
-  // Every bit a surface kind may use.
-  static constexpr std::int32_t kSurfaceKinds = 0x7F0000;
-  // The item kind of a surface: kNull for a kind no item holds.
-  static std::int32_t KindOf(const KvGeSurface& surface);
-
-  KvsSurfaceGeometry() = default;
-  explicit KvsSurfaceGeometry(const KvGeSurface& surface) { setSurface(surface); }
-  KvsSurfaceGeometry(const KvsSurfaceGeometry& other);
-  KvsSurfaceGeometry& operator=(const KvsSurfaceGeometry& other);
-  ~KvsSurfaceGeometry();
-
-  std::int32_t geometryType() const { return m_kind; }
-  bool isNull() const { return m_kind == kNull; }
-  // Drops the surface and the extended properties.
-  void setNull();
-  // A copy of the surface replaces the item's (properties stay); false, nothing changed, for a kind no
-  // item holds.
-  bool setSurface(const KvGeSurface& surface);
-  // The item's surface (owned by the item); null for the null item.
-  const KvGeSurface* asSurface() const { return m_surface.get(); }
-  KvGeSurface* asSurface() { return m_surface.get(); }
-
-  bool getIProperty(std::int32_t id, std::int32_t& value) const { return m_properties.getIProperty(id, value); }
-  void setIProperty(std::int32_t id, std::int32_t value) { m_properties.setIProperty(id, value); }
-  const KvGeomExtendedPropArray& extendedProperties() const { return m_properties; }
-
-  // The axis-aligned box: a sphere's, the end circles' of a cylinder and a bounded cone, a torus's
-  // tube swept along its whole circle, a NURBS surface's control points; invalid for a plane, an
-  // unbounded cone and the null item.
-  kvsBoundBlock getBoundBlock() const;
-
- private:
-  std::int32_t m_kind = kNull;
-  std::unique_ptr<KvGeSurface> m_surface;
-  KvGeomExtendedPropArray m_properties;
-};
+// The axis-aligned box of a surface: a sphere's, the end circles' of a cylinder and a bounded cone, a
+// torus's tube swept along its whole circle, a NURBS surface's control points; invalid for a plane, an
+// unbounded cone and a kind not listed.
+KVS_KVTYP_API kvsBoundBlock KvSurfaceBoundBlock(const KvGeSurface& surface);

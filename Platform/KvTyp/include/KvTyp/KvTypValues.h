@@ -122,6 +122,11 @@ inline constexpr DWORD KVS_PROPERTY_GROUP_GENERAL = 0x1000;
 inline constexpr DWORD KVS_PROPERTY_GROUP_OWN = 0x2000;
 inline constexpr DWORD KVS_PROPERTY_GROUP_2 = 0x40000;
 inline constexpr DWORD KVS_PROPERTY_GROUP_3 = 0x80000;
+// Host fields attached to an entity under a property name: the field's value, its field code, and the
+// object its "ObjectPropertyId" data links.
+inline constexpr DWORD KVS_PROPERTY_FIELD_VALUE = 0x10000;
+inline constexpr DWORD KVS_PROPERTY_FIELD_CODE = 0x20000;
+inline constexpr DWORD KVS_PROPERTY_FIELD_LINK = 0x400000;
 
 // Bits of KvPropertyInfo::flags.
 inline constexpr DWORD KVS_PROPERTY_READONLY = 0x1;

@@ -3,6 +3,7 @@
 
 #include <KvTyp/KvTypGeometry.h>
 #include <KvTyp/KvTypImage.h>
+#include <KvGeL/KvGeSurfaces.h>
 
 #include <memory>
 #include <utility>
@@ -61,11 +62,27 @@ class Kv3dImageRef {
   Kv3dImage* m_pImage;
 };
 
+// A surface item's payload: its own copy of the surface (never null).
+class KvSurfaceRecord {
+ public:
+  explicit KvSurfaceRecord(const KvGeSurface& surface) : m_pSurface(surface.copy()) {}
+  KvSurfaceRecord(const KvSurfaceRecord& other) : m_pSurface(other.m_pSurface->copy()) {}
+  KvSurfaceRecord& operator=(const KvSurfaceRecord& other) {
+    if (this != &other) m_pSurface.reset(other.m_pSurface->copy());
+    return *this;
+  }
+  KvGeSurface* get() const { return m_pSurface.get(); }
+
+ private:
+  std::unique_ptr<KvGeSurface> m_pSurface;
+};
+
 // The payload of a geometry item: one record per kind (xline and ray by their line classes, both
 // point kinds by the point).
 using KvGeomRecord = std::variant<std::monostate, KvGePoint3d, KvGeLineSeg3d, KvGeCircArc3d, KvGeEllipArc3d,
                                   KvGeNurbCurve3d, kvsPline3d, KvGeLine3d, KvGeRay3d, kvsTriangle, kvsMesh,
-                                  kvsText, kvsHatch, kvsArrow, kvsObjGeomRef, kvsRepeatedShape, Kv3dImageRef>;
+                                  kvsText, kvsHatch, kvsArrow, kvsObjGeomRef, kvsRepeatedShape, Kv3dImageRef,
+                                  KvSurfaceRecord>;
 
 struct KvGeomPayload {
   KvGeomRecord record;

@@ -1,4 +1,4 @@
-// The analytic surfaces' kinds and the surface item: kinds, copies and boxes.
+// The analytic surfaces: kinds, transforms, comparison and boxes.
 #include <GeoCore/GeSurfaceKinds.h>
 #include <KvTyp/KvTypSurfaces.h>
 
@@ -38,46 +38,95 @@ kvsCone kvsCone::Unbounded(const KvGePoint3d& basePoint, const KvGeVector3d& axi
   return cone;
 }
 
-std::int32_t KvsSurfaceGeometry::KindOf(const KvGeSurface& surface) {
-  switch (surface.type()) {
-    case kind::kPlane: return kPlane;
-    case kind::kSphere: return kSphere;
-    case kind::kCylinder: return kCylinder;
-    case kind::kTorus: return kTorus;
-    case kind::kCone: return kCone;
-    case kind::kNurbSurface: return kNurbSurface;
-    default: return kNull;
-  }
+namespace {
+
+// The matrix's mean scale: the cube root of its linear part's determinant's size.
+double ScaleOf(const KvGeMatrix3d& m) { return std::cbrt(std::fabs(m.det())); }
+
+KvGeVector3d Moved(const KvGeVector3d& v, const KvGeMatrix3d& m) {
+  KvGeVector3d moved = v;
+  return moved.transformBy(m);
 }
 
-KvsSurfaceGeometry::KvsSurfaceGeometry(const KvsSurfaceGeometry& other)
-    : m_kind(other.m_kind),
-      m_surface(other.m_surface ? other.m_surface->copy() : nullptr),
-      m_properties(other.m_properties) {}
+KvGeVector3d Direction(const KvGeVector3d& v, const KvGeMatrix3d& m) { return Moved(v, m).normal(); }
 
-KvsSurfaceGeometry& KvsSurfaceGeometry::operator=(const KvsSurfaceGeometry& other) {
-  if (this != &other) {
-    m_surface.reset(other.m_surface ? other.m_surface->copy() : nullptr);
-    m_kind = other.m_kind;
-    m_properties = other.m_properties;
-  }
+bool Same(double a, double b, const KvGeTol& tol) { return std::fabs(a - b) <= tol.equalVector(); }
+
+}  // namespace
+
+KvGeSurface& kvsPlane::transformBy(const KvGeMatrix3d& matrix) {
+  m_origin.transformBy(matrix);
+  m_xAxis = Direction(m_xAxis, matrix);
+  m_yAxis = Direction(m_yAxis, matrix);
+  // A mirroring matrix keeps the normal on the side it was on relative to the face.
+  m_normal = Direction(m_normal, matrix);
   return *this;
 }
 
-KvsSurfaceGeometry::~KvsSurfaceGeometry() = default;
-
-void KvsSurfaceGeometry::setNull() {
-  m_surface.reset();
-  m_kind = kNull;
-  m_properties.removeAll();
+bool kvsPlane::isEqualTo(const KvGeSurface& other, const KvGeTol& tol) const {
+  if (other.type() != type()) return false;
+  const auto& o = static_cast<const kvsPlane&>(other);
+  return m_origin.isEqualTo(o.m_origin, tol) && m_xAxis.isEqualTo(o.m_xAxis, tol) &&
+         m_yAxis.isEqualTo(o.m_yAxis, tol) && m_normal.isEqualTo(o.m_normal, tol);
 }
 
-bool KvsSurfaceGeometry::setSurface(const KvGeSurface& surface) {
-  const std::int32_t kind = KindOf(surface);
-  if (kind == kNull) return false;
-  m_surface.reset(surface.copy());
-  m_kind = kind;
-  return true;
+KvGeSurface& kvsSphere::transformBy(const KvGeMatrix3d& matrix) {
+  m_center.transformBy(matrix);
+  m_radius *= ScaleOf(matrix);
+  return *this;
+}
+
+bool kvsSphere::isEqualTo(const KvGeSurface& other, const KvGeTol& tol) const {
+  if (other.type() != type()) return false;
+  const auto& o = static_cast<const kvsSphere&>(other);
+  return isInner() == o.isInner() && m_center.isEqualTo(o.m_center, tol) && Same(m_radius, o.m_radius, tol);
+}
+
+KvGeSurface& kvsCylinder::transformBy(const KvGeMatrix3d& matrix) {
+  const double scale = ScaleOf(matrix);
+  m_basePoint.transformBy(matrix);
+  m_axis = Direction(m_axis, matrix);
+  m_radius *= scale;
+  m_height *= scale;
+  return *this;
+}
+
+bool kvsCylinder::isEqualTo(const KvGeSurface& other, const KvGeTol& tol) const {
+  if (other.type() != type()) return false;
+  const auto& o = static_cast<const kvsCylinder&>(other);
+  return isInner() == o.isInner() && m_basePoint.isEqualTo(o.m_basePoint, tol) && m_axis.isEqualTo(o.m_axis, tol) &&
+         Same(m_radius, o.m_radius, tol) && Same(m_height, o.m_height, tol);
+}
+
+KvGeSurface& kvsTorus::transformBy(const KvGeMatrix3d& matrix) {
+  m_circle.transformBy(matrix);
+  m_minorRadius *= ScaleOf(matrix);
+  return *this;
+}
+
+bool kvsTorus::isEqualTo(const KvGeSurface& other, const KvGeTol& tol) const {
+  if (other.type() != type()) return false;
+  const auto& o = static_cast<const kvsTorus&>(other);
+  return isInner() == o.isInner() && m_circle.isEqualTo(o.m_circle, tol) && Same(m_minorRadius, o.m_minorRadius, tol);
+}
+
+KvGeSurface& kvsCone::transformBy(const KvGeMatrix3d& matrix) {
+  const double scale = ScaleOf(matrix);
+  m_basePoint.transformBy(matrix);
+  m_axis = Direction(m_axis, matrix);
+  m_baseRadius *= scale;
+  m_topRadius *= scale;
+  m_height *= scale;
+  return *this;
+}
+
+bool kvsCone::isEqualTo(const KvGeSurface& other, const KvGeTol& tol) const {
+  if (other.type() != type()) return false;
+  const auto& o = static_cast<const kvsCone&>(other);
+  return isInner() == o.isInner() && m_bounded == o.m_bounded && m_basePoint.isEqualTo(o.m_basePoint, tol) &&
+         m_axis.isEqualTo(o.m_axis, tol) && Same(m_baseRadius, o.m_baseRadius, tol) &&
+         Same(m_topRadius, o.m_topRadius, tol) && Same(m_height, o.m_height, tol) &&
+         Same(m_halfAngle, o.m_halfAngle, tol);
 }
 
 namespace {
@@ -95,37 +144,37 @@ void ExtendByCircle(kvsBoundBlock& block, const KvGePoint3d& center, const KvGeV
 
 }  // namespace
 
-kvsBoundBlock KvsSurfaceGeometry::getBoundBlock() const {
+kvsBoundBlock KvSurfaceBoundBlock(const KvGeSurface& surface) {
   kvsBoundBlock block;
-  switch (m_kind) {
-    case kSphere: {
-      const auto& s = static_cast<const kvsSphere&>(*m_surface);
+  switch (surface.type()) {
+    case kind::kSphere: {
+      const auto& s = static_cast<const kvsSphere&>(surface);
       const KvGeVector3d r(s.radius(), s.radius(), s.radius());
       block.extend(s.center() - r);
       block.extend(s.center() + r);
       break;
     }
-    case kCylinder: {
-      const auto& c = static_cast<const kvsCylinder&>(*m_surface);
+    case kind::kCylinder: {
+      const auto& c = static_cast<const kvsCylinder&>(surface);
       ExtendByCircle(block, c.basePoint(), c.axis(), c.radius());
       ExtendByCircle(block, c.basePoint() + c.axis() * c.height(), c.axis(), c.radius());
       break;
     }
-    case kCone: {
-      const auto& c = static_cast<const kvsCone&>(*m_surface);
+    case kind::kCone: {
+      const auto& c = static_cast<const kvsCone&>(surface);
       if (!c.isBounded()) break;
       ExtendByCircle(block, c.basePoint(), c.axis(), c.baseRadius());
       ExtendByCircle(block, c.basePoint() + c.axis() * c.height(), c.axis(), c.topRadius());
       break;
     }
-    case kTorus: {
-      const auto& t = static_cast<const kvsTorus&>(*m_surface);
+    case kind::kTorus: {
+      const auto& t = static_cast<const kvsTorus&>(surface);
       ExtendByCircle(block, t.circle().center(), t.circle().normal(), t.circle().radius());
       block.swell(t.minorRadius());
       break;
     }
-    case kNurbSurface:
-      for (const KvGePoint3d& p : static_cast<const KvGeNurbSurface&>(*m_surface).value().controlPoints())
+    case kind::kNurbSurface:
+      for (const KvGePoint3d& p : static_cast<const KvGeNurbSurface&>(surface).value().controlPoints())
         block.extend(p);
       break;
     default: break;

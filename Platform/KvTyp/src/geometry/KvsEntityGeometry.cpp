@@ -1,7 +1,9 @@
 // The geometry item: payload kinds and accessors, copying, extended properties, equality, transforms
 // and boxes.
 #include <KvTyp/KvTypGeometry.h>
+#include <GeoCore/GeSurfaceKinds.h>
 #include <KvTyp/KvTypImage.h>
+#include <KvTyp/KvTypSurfaces.h>
 
 #include <type_traits>
 
@@ -10,6 +12,7 @@
 using kvs::standin::Kv3dImageRef;
 using kvs::standin::KvGeomPayload;
 using kvs::standin::KvGeomRecord;
+using kvs::standin::KvSurfaceRecord;
 
 namespace {
 
@@ -116,6 +119,23 @@ KvsEntityGeometry::KvsEntityGeometry(Kv3dImage* image) {
   setImage3d(image);
 }
 
+KvsEntityGeometry::KvsEntityGeometry(const KvGeSurface& surface) {
+  setSurface(surface);
+}
+
+std::int32_t KvsEntityGeometry::SurfaceKindOf(const KvGeSurface& surface) {
+  namespace kind = kvs::standin::GeKind;
+  switch (surface.type()) {
+    case kind::kPlane: return kPlane;
+    case kind::kSphere: return kSphere;
+    case kind::kCylinder: return kCylinder;
+    case kind::kTorus: return kTorus;
+    case kind::kCone: return kCone;
+    case kind::kNurbSurface: return kNurbSurface;
+    default: return kNull;
+  }
+}
+
 KvsEntityGeometry::KvsEntityGeometry(const KvsEntityGeometry& other) {
   *this = other;
 }
@@ -198,6 +218,14 @@ void KvsEntityGeometry::setRptShape(const kvsRepeatedShape& shape) {
 bool KvsEntityGeometry::setImage3d(Kv3dImage* image) {
   if (!image) return false;
   Store(m_pPayload, m_kind, Kv3dImageRef(image));
+  return true;
+}
+
+bool KvsEntityGeometry::setSurface(const KvGeSurface& surface) {
+  const std::int32_t kind = SurfaceKindOf(surface);
+  if (kind == kNull) return false;
+  Store(m_pPayload, m_kind, KvSurfaceRecord(surface));
+  m_kind = kind;
   return true;
 }
 
@@ -305,6 +333,15 @@ const KvGeCurve3d* KvsEntityGeometry::asCurve() const {
   return const_cast<KvsEntityGeometry*>(this)->asCurve();
 }
 
+KvGeSurface* KvsEntityGeometry::asSurface() {
+  const KvSurfaceRecord* record = Get<KvSurfaceRecord>(m_pPayload);
+  return record ? record->get() : nullptr;
+}
+
+const KvGeSurface* KvsEntityGeometry::asSurface() const {
+  return const_cast<KvsEntityGeometry*>(this)->asSurface();
+}
+
 // ---- Extended properties ---------------------------------------------------------------------------
 
 bool KvsEntityGeometry::hasProperty(std::int32_t id) const {
@@ -385,6 +422,8 @@ bool RecordsEqual(const T& a, const T& b) {
     return a.isEqualTo(b);
   else if constexpr (std::is_same_v<T, Kv3dImageRef>)
     return a.get()->isEqualTo(*b.get());
+  else if constexpr (std::is_same_v<T, KvSurfaceRecord>)
+    return a.get()->isEqualTo(*b.get());
   else
     return a == b;
 }
@@ -433,6 +472,8 @@ void KvsEntityGeometry::transformBy(const KvGeMatrix3d& matrix) {
             }
           }
           image->transformBy(matrix);
+        } else if constexpr (std::is_same_v<T, KvSurfaceRecord>) {
+          record.get()->transformBy(matrix);
         } else {
           record.transformBy(matrix);
         }
@@ -454,6 +495,8 @@ kvsBoundBlock KvsEntityGeometry::getBoundBlock() const {
           block = record.base.getBoundBlock();
         } else if constexpr (std::is_same_v<T, Kv3dImageRef>) {
           block = record.get()->boundBlock();
+        } else if constexpr (std::is_same_v<T, KvSurfaceRecord>) {
+          block = KvSurfaceBoundBlock(*record.get());
         } else if constexpr (std::is_same_v<T, std::monostate> || std::is_same_v<T, kvsObjGeomRef>) {
           return;
         } else {

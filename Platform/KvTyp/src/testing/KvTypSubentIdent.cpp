@@ -37,35 +37,13 @@ HRESULT RecordingSubentIdent::makeSubentID(const kvsWorkID& owner, std::int32_t 
   return S_OK;
 }
 
-void RecordingSubentIdent::setSubent(const kvsWorkID& id, const KvSubentId& data, std::int64_t marker) {
-  bool known = false;
+void RecordingSubentIdent::setSubent(const kvsWorkID& id, const KvSubentId& data) {
   for (auto& entry : m_subents) {
     if (!(entry.first == id)) continue;
     entry.second = data;
-    known = true;
-  }
-  if (!known) m_subents.emplace_back(id, data);
-  for (auto& entry : m_markers) {
-    if (!(entry.first == id)) continue;
-    entry.second = marker;
     return;
   }
-  m_markers.emplace_back(id, marker);
-}
-
-HRESULT RecordingSubentIdent::getSubentMarker(const kvsWorkID& id, std::int64_t& marker) {
-  kvs::standin::kvtyp::EnsureReset();
-  m_asked.push_back(id);
-  marker = 0;
-  bool known = false;
-  for (const auto& entry : m_subents) known = known || entry.first == id;
-  if (!known) return S_FALSE;
-  for (const auto& [subent, value] : m_markers) {
-    if (!(subent == id)) continue;
-    marker = value;
-    break;
-  }
-  return S_OK;
+  m_subents.emplace_back(id, data);
 }
 
 HRESULT RecordingSubentIdent::getSubentParent(const kvsWorkID& id, kvsWorkID& parentId,
@@ -103,7 +81,6 @@ void RecordingSubentIdent::setSubentParent(const kvsWorkID& id, const kvsWorkID&
 
 void RecordingSubentIdent::reset() {
   m_subents.clear();
-  m_markers.clear();
   m_parents.clear();
   m_asked.clear();
   m_markerIds.clear();

@@ -42,7 +42,6 @@
 #include <KvTyp/KvTypGeometry.h>
 #include <KvTyp/KvTypObjDocuments.h>
 #include <KvTyp/KvTypObjMaintenance.h>
-#include <KvTyp/KvTypSubentParent.h>
 #include <KvTyp/Testing/KvTypStyleAnswers.h>
 #include <Windows/Testing/Script.h>
 
@@ -433,8 +432,8 @@ class KVS_KVTYP_API RecordingStyleManager final : public IKvStyleManager {
 };
 
 // The sub-entity service installed in gpKvSubentIdent by the reset: knows no sub-entity id until told
-// or until it makes one; records every id it is asked to decode, or for its parent or marker.
-class KVS_KVTYP_API RecordingSubentIdent final : public IKvSubentIdent, public IKvSubentParentIdent {
+// or until it makes one; records every id it is asked to decode or for its parent.
+class KVS_KVTYP_API RecordingSubentIdent final : public IKvSubentIdent {
  public:
   HRESULT getSubentDataByID(const kvsWorkID& id, KvSubentId& data) override;
   // A triple met for the first time gets a new id, kept like one told with setSubent (not recorded in
@@ -443,17 +442,15 @@ class KVS_KVTYP_API RecordingSubentIdent final : public IKvSubentIdent, public I
 
   // The parent set with setSubentParent; else, for an id told or made, its owner with no reference key.
   HRESULT getSubentParent(const kvsWorkID& id, kvsWorkID& parentId, const KvFEVRefKeyData*& refKey) override;
-  // The marker told with setSubent (0 for an id made or told without one).
-  HRESULT getSubentMarker(const kvsWorkID& id, std::int64_t& marker) override;
 
   // ---- Test control ----
-  // Makes id a sub-entity id with the given data and graphics marker (a later call for the same id
-  // replaces both).
-  void setSubent(const kvsWorkID& id, const KvSubentId& data, std::int64_t marker = 0);
+  // Makes id a sub-entity id with the given data, its graphics marker included (a later call for the
+  // same id replaces it).
+  void setSubent(const kvsWorkID& id, const KvSubentId& data);
   // The parent getSubentParent answers for id, with a copy of the reference key when one is given (a
   // null parent makes it answer S_FALSE); a later call for the same id replaces it.
   void setSubentParent(const kvsWorkID& id, const kvsWorkID& parentId, const KvFEVRefKeyData* refKey = nullptr);
-  // Every id asked to decode or for its parent or marker, in order.
+  // Every id asked to decode or for its parent, in order.
   const std::vector<kvsWorkID>& asked() const { return m_asked; }
   void reset();
 
@@ -474,7 +471,6 @@ class KVS_KVTYP_API RecordingSubentIdent final : public IKvSubentIdent, public I
   std::vector<std::pair<MarkerQuestion, kvsWorkID>> m_markerIds;
   std::vector<MarkerQuestion> m_markerAsked;
   std::vector<std::pair<kvsWorkID, KvSubentId>> m_subents;
-  std::vector<std::pair<kvsWorkID, std::int64_t>> m_markers;
   struct Parent {
     kvsWorkID id;
     kvsWorkID parentId;
