@@ -258,6 +258,8 @@ class IKv3dBodyHolder : public virtual IKvObject {
  public:
   IKv3dBodyHolder() { AddInterface(IID_IKv3dBodyHolder, this); }
   ~IKv3dBodyHolder() override = default;
+  // The holder's body (the holder keeps its reference); null when it has none.
+  virtual IKv3dBody* body() = 0;
 };
 using IKv3dBodyHolderPtr = MObjPtr<IKv3dBodyHolder, &IID_IKv3dBodyHolder>;
 

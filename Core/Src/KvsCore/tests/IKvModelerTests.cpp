@@ -85,7 +85,10 @@ class PlainModelerServer final : public m3dServer {
   ~PlainModelerServer() = default;
 };
 
-class PlainBodyHolder final : public IKv3dBodyHolder {};
+class PlainBodyHolder final : public IKv3dBodyHolder {
+ public:
+  IKv3dBody* body() override { return nullptr; }
+};
 
 kvsWorkID ModelerId(std::uint32_t n) {
   kvsWorkID id;
