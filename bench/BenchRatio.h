@@ -43,13 +43,15 @@ void ReportPairedTimes(benchmark::State& state, double secondsPerIteration, doub
 
 // Reports ratio = this loop's time per iteration / the anchor operation's, the anchor run for as many
 // iterations right after the loop (outside the library's timing), so that both are measured in the same
-// moment of a shared machine whose speed drifts; labels the row "vs <anchor>, paired".
+// moment of a shared machine whose speed drifts; labels the row "vs <anchor>, paired" (and the note, as
+// ReportPairedTimes does).
 template <class AnchorOp>
-void ReportPairedRatio(benchmark::State& state, const LoopClock& clock, const char* anchor, AnchorOp&& anchorOp) {
+void ReportPairedRatio(benchmark::State& state, const LoopClock& clock, const char* anchor, AnchorOp&& anchorOp,
+                       const char* note = nullptr) {
   const double seconds = clock.SecondsPerIteration(state);
   const LoopClock anchorClock;
   for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) anchorOp();
-  ReportPairedTimes(state, seconds, anchorClock.SecondsPerIteration(state), anchor);
+  ReportPairedTimes(state, seconds, anchorClock.SecondsPerIteration(state), anchor, note);
 }
 
 // For an anchor that times its operation itself: runs once() (the operation's seconds, negative when it

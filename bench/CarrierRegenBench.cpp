@@ -1,8 +1,10 @@
 // Regenerating a model space of custom entities (the filing benchmarks' drawing: each a TestShape with
 // one line, "Width" and "Tag") beside regenerating as many plain host lines through the same recorder,
 // the lines' loop run as many times right after; the counter "ratio" is the carriers' time over the
-// lines'. The recorder builds every record and keeps none, so the cost of an item stays flat from 1e3
-// to 1e5 entities instead of growing with a log it would otherwise keep.
+// lines'. The recorder builds every record and keeps none, so no log grows with the drawing. The
+// instructions an entity costs are flat from 1e3 to 1e4 entities (1.3 % apart under callgrind); its time
+// still grows with size, as the custom entities' drawing (hosts, platform objects, their geometry)
+// outgrows the processor's caches, faster than the lines' drawing does.
 #include "BenchRatio.h"
 #include "CustomEntityDrawing.h"
 
@@ -39,7 +41,8 @@ void RegenCarriers(benchmark::State& state) {
   const kvs::bench::LoopClock clock;
   for (auto _ : state) RegenOnce(carriers, recorder);
   const double seconds = clock.SecondsPerIteration(state);
-  kvs::bench::ReportPairedRatio(state, clock, "RegenHostLines", [&] { RegenOnce(lines, recorder); });
+  kvs::bench::ReportPairedRatio(state, clock, "RegenHostLines", [&] { RegenOnce(lines, recorder); },
+                                "per entity grows as the drawing outgrows the caches; instructions per entity flat");
   kvs::bench::ReportPerItem(state, seconds);
 }
 

@@ -98,7 +98,7 @@ Took TimedReopen(const Side& side) {
 // One untimed round first, so that the timed ones neither pay the first touch of fresh memory nor miss
 // the file a reopen reads.
 template <class Op>
-void Paired(benchmark::State& state, Op op, const char* anchor) {
+void Paired(benchmark::State& state, Op op, const char* anchor, const char* note) {
   const kvs::bench::WarmHeap warm;
   const std::int64_t count = state.range(0);
   const Side custom = MakeSide("custom", count, true);
@@ -127,15 +127,19 @@ void Paired(benchmark::State& state, Op op, const char* anchor) {
   const auto iterations = static_cast<double>(state.iterations());
   state.counters["bytes"] = FileSize(custom.file);
   state.SetItemsProcessed(state.iterations() * count);
-  kvs::bench::ReportPairedTimes(state, customTotal.cpu / iterations, linesTotal.cpu / iterations, anchor);
+  kvs::bench::ReportPairedTimes(state, customTotal.cpu / iterations, linesTotal.cpu / iterations, anchor, note);
   state.counters["wall_ratio"] = linesTotal.wall > 0 ? customTotal.wall / linesTotal.wall : 0;
 }
 
+// The custom entities' cost per entity is flat from 1e4 on, while the lines' falls with size: a file's
+// fixed cost (making, flushing, opening it) weighs less in more lines. So the ratio grows with size.
+constexpr const char* kRatioNote = "ratio grows with size: the lines' fixed cost per file spreads over more lines";
+
 void SaveCustomEntities(benchmark::State& state) {
-  Paired(state, TimedSave, "SaveHostLines");
+  Paired(state, TimedSave, "SaveHostLines", kRatioNote);
 }
 void ReopenCustomEntities(benchmark::State& state) {
-  Paired(state, TimedReopen, "ReopenHostLines");
+  Paired(state, TimedReopen, "ReopenHostLines", kRatioNote);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "KVSEntity/CKVSEntity2.h"
 
 #include "KVSEntity/KvHatchCache.h"
+#include "KVSHostGate/CastByType.h"
 
 #include <KvxCtl/CDbEntityPrototype.h>
 #include <KvxCtl/KvxCtl.h>
@@ -12,10 +13,11 @@ CKVSEntity2::~CKVSEntity2() {
   m_pHatchCache = nullptr;
 }
 
-CDbObjectPrototype* CKVSEntity2::prototype() const { return dynamic_cast<CDbObjectPrototype*>(m_pDbObject.p); }
+// The casts walk the platform object's virtual bases: each is made once per dynamic type.
+CDbObjectPrototype* CKVSEntity2::prototype() const { return CastByType<CDbObjectPrototype>(m_pDbObject.p); }
 
 CDbEntityPrototype* CKVSEntity2::entityPrototype() const {
-  return dynamic_cast<CDbEntityPrototype*>(m_pDbObject.p);
+  return CastByType<CDbEntityPrototype>(m_pDbObject.p);
 }
 
 const KvsArray<KvElementOverride>& CKVSEntity2::elementTable() const {

@@ -13,6 +13,7 @@
 #include "GateObjects/CAcGateStreamIdsWatcher.h"
 #include "KVSEntity/KvStyleReferences.h"
 #include "KVSEntity/PlatformReadScope.h"
+#include "KVSHostGate/CastByType.h"
 #include "Managers/CHeldOpenObject.h"
 #include "Managers/IdLinkMap.h"
 #include "Managers/OwnerLookups.h"
@@ -63,11 +64,11 @@ KvsStringW GuidText(const GUID& guid) {
 
 // The host object that carries the mix-in (null when the carrier is no host object).
 AcDbObject* HostObject(const CKVSEntity2* entity) {
-  return dynamic_cast<AcDbObject*>(const_cast<CKVSEntity2*>(entity));
+  return CastByType<AcDbObject>(const_cast<CKVSEntity2*>(entity));
 }
 
 // The gate's part of the platform object (where it keeps its host id, owner and flags); null for others.
-CDbObject* BoundPart(IKvDbObject* object) { return dynamic_cast<CDbObject*>(object); }
+CDbObject* BoundPart(IKvDbObject* object) { return CastByType<CDbObject>(object); }
 
 // The platform object's own write into stream, with the host object held open. A failure does not stop
 // the save of the host object: it is logged with the class and the object's work id.

@@ -3,6 +3,7 @@
 #include "KVSEntity/KvStyleReferences.h"
 
 #include "EntCvt/CEntCvt.h"
+#include "KVSHostGate/CastByType.h"
 
 #include <IKvEntities.h>
 #include <KvTyp/KvTyp.h>
@@ -18,7 +19,8 @@ void AddOnce(KvsArray<T, A>& list, const T& value) {
 // The sink's geometry-holder list: the IKvCdEntity's own geometry when it holds any, else the sink's
 // current list.
 const kvsGeomEntArray& HolderList(IKvEntity* sink) {
-  auto* cd = dynamic_cast<IKvCdEntity*>(sink);
+  // Every save asks this of every custom entity: the cast is made once per dynamic type of the sink.
+  auto* cd = CastByType<IKvCdEntity>(sink);
   MComQIPtr<IKvCdEntity, &IID_IKvCdEntity> queried;
   if (!cd && SUCCEEDED(KvsQueryInterface(static_cast<IKvObject*>(sink), IID_IKvCdEntity, queried))) cd = queried.p;
   if (cd && cd->m_2dOriginalCache.GetSize() > 0) return cd->m_2dOriginalCache;

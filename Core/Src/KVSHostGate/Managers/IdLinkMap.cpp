@@ -49,6 +49,37 @@ bool IsSolid(const AcDbObjectId& id) {
   return true;
 }
 
+// Link's work once the link is not refused, on the map's two tables: the record the host id names
+// afterwards. Null when the work id was linked already (workIdKnown, when given, says so; nothing changes)
+// or memory ran short (no entries left behind).
+template <class WorkIdTable, class HostIdTable>
+IdLink* LinkRecord(WorkIdTable& workIds, HostIdTable& hostIds, const kvsWorkID& workId, const AcDbObjectId& hostId,
+                   bool* workIdKnown = nullptr) {
+  // One walk of each table: the entries are made (a new one holds null) and filled in below, or taken out
+  // again when the link cannot be made.
+  IdLink*& byWorkId = workIds[workId];
+  if (workIdKnown) *workIdKnown = byWorkId != nullptr;
+  if (byWorkId) return nullptr;
+  IdLink** byHostId = nullptr;
+  try {
+    byHostId = &hostIds[hostId];
+  } catch (...) {
+    workIds.RemoveKey(workId);
+    throw;
+  }
+  IdLink* record = *byHostId ? *byHostId : new IdLink;
+  if (!record) {
+    workIds.RemoveKey(workId);
+    hostIds.RemoveKey(hostId);
+    return nullptr;
+  }
+  record->id = hostId;
+  record->workId = workId;
+  byWorkId = record;
+  *byHostId = record;
+  return record;
+}
+
 }  // namespace
 
 IdLinkMap::IdLinkMap() : m_byWorkId(kEntriesPerBlock), m_byHostId(kEntriesPerBlock) {
@@ -104,8 +135,10 @@ const kvsWorkID& IdLinkMap::getKvsIdByAcadId(const AcDbObjectId& hostId, bool cr
   if (!create || hostId.isNull()) return kNullWorkId;
   kvsWorkID fresh;
   fresh.Generate();
-  if (!Link(fresh, hostId)) return kNullWorkId;
-  return m_byHostId.Lookup(hostId, record) ? record->workId : kNullWorkId;
+  if (Refused(fresh, hostId)) return kNullWorkId;
+  // The record made answers at once: no second walk of the host-id table to find it again.
+  record = LinkRecord(m_byWorkId, m_byHostId, fresh, hostId);
+  return record ? record->workId : kNullWorkId;
 }
 
 bool IdLinkMap::LookupByAcadId(const AcDbObjectId& hostId, kvsWorkID& workId, bool create) {
@@ -129,28 +162,8 @@ bool IdLinkMap::Refused(const kvsWorkID& workId, const AcDbObjectId& hostId) {
 
 bool IdLinkMap::Link(const kvsWorkID& workId, const AcDbObjectId& hostId) {
   if (Refused(workId, hostId)) return false;
-  // One walk of each table: the entries are made (a new one holds null) and filled in below, or taken out
-  // again when the link cannot be made.
-  IdLink*& byWorkId = m_byWorkId[workId];
-  if (byWorkId) return true;
-  IdLink** byHostId = nullptr;
-  try {
-    byHostId = &m_byHostId[hostId];
-  } catch (...) {
-    m_byWorkId.RemoveKey(workId);
-    throw;
-  }
-  IdLink* record = *byHostId ? *byHostId : new IdLink;
-  if (!record) {
-    m_byWorkId.RemoveKey(workId);
-    m_byHostId.RemoveKey(hostId);
-    return false;
-  }
-  record->id = hostId;
-  record->workId = workId;
-  byWorkId = record;
-  *byHostId = record;
-  return true;
+  bool known = false;
+  return LinkRecord(m_byWorkId, m_byHostId, workId, hostId, &known) || known;
 }
 
 bool IdLinkMap::AddLink(const kvsWorkID& workId, const AcDbObjectId& hostId) {

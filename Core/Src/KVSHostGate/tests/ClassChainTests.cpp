@@ -1,5 +1,7 @@
 // Tests of the one-walk class tests: each answer is the object's own isKindOf, for host classes, a class
-// registered at run time and a hierarchy deeper than the walk keeps.
+// registered at run time and a hierarchy deeper than the walk keeps. Also the casts kept per dynamic type:
+// each answer is dynamic_cast's.
+#include "KVSHostGate/CastByType.h"
 #include "KVSHostGate/ClassChain.h"
 
 #include "EntCvtTestSupport.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +76,63 @@ TEST_F(ClassChainTest, AnswersAsIsKindOfAtAnyDepth) {
   EXPECT_TRUE(deepest.IsKindOf(acrxFindAcRxClass(chain.back().c_str())));
   EXPECT_TRUE(deepest.IsKindOf(AcDbLine::desc()));
   EXPECT_FALSE(ClassChain(nullptr).IsKindOf(AcDbObject::desc()));
+}
+
+// A hierarchy with virtual bases and a type holding two parts of one base, for the kept casts.
+struct CastRoot {
+  virtual ~CastRoot() = default;
+  int root = 0;
+};
+struct CastLeft : virtual CastRoot {
+  int left = 1;
+};
+struct CastRight : virtual CastRoot {
+  int right = 2;
+};
+struct CastBoth : CastLeft, CastRight {
+  int both = 3;
+};
+struct CastLeftOnly : CastLeft {
+  int only = 4;
+};
+struct CastPart {
+  virtual ~CastPart() = default;
+  int part = 5;
+};
+struct CastFirst : CastPart {};
+struct CastSecond : CastPart {
+  int second = 6;
+};
+struct CastPair : CastFirst, CastSecond {};
+
+TEST(CastByType, AnswersAsDynamicCastWhateverTheOrderOfTypesAndParts) {
+  CastBoth both, otherBoth;
+  CastLeftOnly leftOnly;
+  CastLeft left;
+  CastPair pair;
+  // Sources in an order that changes the type, repeats it and changes only the source part's place.
+  std::vector<CastRoot*> roots = {&both, &otherBoth, &leftOnly, &both, &left, &leftOnly, &otherBoth};
+  std::vector<CastLeft*> lefts = {&both, &leftOnly, &otherBoth, &otherBoth, &left, &both};
+  std::vector<CastPart*> parts = {static_cast<CastFirst*>(&pair), static_cast<CastSecond*>(&pair),
+                                  static_cast<CastSecond*>(&pair), static_cast<CastFirst*>(&pair)};
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+      SCOPED_TRACE("root " + std::to_string(i));
+      EXPECT_EQ(CastByType<CastRight>(roots[i]), dynamic_cast<CastRight*>(roots[i]));
+      EXPECT_EQ(CastByType<CastLeft>(roots[i]), dynamic_cast<CastLeft*>(roots[i]));
+      EXPECT_EQ(CastByType<CastBoth>(roots[i]), dynamic_cast<CastBoth*>(roots[i]));
+    }
+    for (std::size_t i = 0; i < lefts.size(); ++i) {
+      SCOPED_TRACE("left " + std::to_string(i));
+      EXPECT_EQ(CastByType<CastRight>(lefts[i]), dynamic_cast<CastRight*>(lefts[i])) << "across the hierarchy";
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      SCOPED_TRACE("part " + std::to_string(i));
+      EXPECT_EQ(CastByType<CastSecond>(parts[i]), dynamic_cast<CastSecond*>(parts[i]));
+      EXPECT_EQ(CastByType<CastPair>(parts[i]), &pair);
+    }
+  }
+  EXPECT_EQ(CastByType<CastRight>(static_cast<CastRoot*>(nullptr)), nullptr);
 }
 
 }  // namespace KVS_UNITY_ID
