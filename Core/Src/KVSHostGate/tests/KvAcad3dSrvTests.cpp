@@ -74,8 +74,7 @@ TEST(KvAcad3dSrv, InstallsItselfAndPutsThePreviousServerBackInReverseOrder) {
 TEST(KvAcad3dSrv, TheBodysGeometryCacheReachesOperations21And22OfTheInstalledServer) {
   IKvObject* made = nullptr;
   ASSERT_EQ(KvBodyConstructorFactory(&made), S_OK);
-  MObjPtr<IKv3dFEVGeomCache, &IID_IKv3dFEVGeomCache> cache(made);
-  made->Release();
+  MObjPtr<IKv3dFEVGeomCache, &IID_IKv3dFEVGeomCache> cache(made);  // a factory hands out no reference
   ASSERT_TRUE(cache);
   KvFEVRefKeyData key;
   key.kind = 3;
@@ -205,8 +204,7 @@ class ServerTestBodyHolder final : public IKv3dBodyHolder {
     if (!withBody) return;
     IKvObject* made = nullptr;
     EXPECT_EQ(KvBodyConstructorFactory(&made), S_OK);
-    m_body = made;
-    if (made) made->Release();
+    m_body = made;  // a factory hands out no reference
   }
   ~ServerTestBodyHolder() override { --s_alive; }
   IKv3dBody* body() override { return m_body; }
@@ -218,8 +216,7 @@ class ServerTestBodyHolder final : public IKv3dBodyHolder {
  private:
   static HRESULT Make(bool withBody, IKvObject** object) {
     auto* holder = new ServerTestBodyHolder(withBody);
-    *object = static_cast<IKvObject*>(holder);
-    holder->AddRef();
+    *object = static_cast<IKvObject*>(holder);  // no reference: the object manager adds the caller's
     return S_OK;
   }
   MObjPtr<IKv3dBody, &IID_IKv3dBody> m_body;
