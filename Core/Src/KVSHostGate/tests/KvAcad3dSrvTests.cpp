@@ -10,6 +10,7 @@
 #include <KvTyp/KvTyp.h>
 #include <KvTyp/KvTypGeometry.h>
 #include <KvTyp/KvTypHits.h>
+#include <KvTyp/Testing/KvTypBodyHolderTesting.h>
 #include <KvTyp/Testing/KvTypGeometryTesting.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <KvxCtl/Testing/CompanionSamples.h>
@@ -267,6 +268,11 @@ class CreateBodyTest : public GateHostTest {
 };
 
 TEST_F(CreateBodyTest, AHostSolidGivesAHolderWithACopyOfItsBody) {
+  // The platform's own holder, its body made by the gate's factory.
+  ASSERT_EQ(gpKvObjManager->UnregisterFactory(CLSID_KvBodyHolder), S_OK);
+  ASSERT_EQ(gpKvObjManager->RegisterFactory(CLSID_KvBodyConstructorFactory, &KvBodyConstructorFactory, nullptr, 0,
+                                            0, 0),
+            S_OK);
   const AcDbObjectId hostId = AddLinked(Box());
   for (const BYTE flags : {BYTE{0}, BYTE(KVS_COMPANION_REFRESH_PENDING | 0x40)}) {
     SCOPED_TRACE(flags ? "a refresh pending" : "nothing pending");
@@ -288,7 +294,8 @@ TEST_F(CreateBodyTest, AHostSolidGivesAHolderWithACopyOfItsBody) {
     std::vector<std::string> kinds;
     for (const auto& call : calls) kinds.push_back(call.kind);
     const std::vector<std::string> expected =
-        flags ? std::vector<std::string>{"TestCompanion.refresh", "CreateObject"} : std::vector<std::string>{"CreateObject"};
+        flags ? std::vector<std::string>{"TestCompanion.refresh", "CreateObject", "CreateObject"}
+              : std::vector<std::string>{"CreateObject", "CreateObject"};  // the body's, the holder's
     EXPECT_EQ(kinds, expected);
   }
   // The copy shares nothing with the drawing's solid: a changed host body leaves it as it was.
@@ -327,6 +334,12 @@ TEST_F(CreateBodyTest, AnotherHostEntityGivesAnEmptyBodyAndEveryFailureNoHolder)
       {"a companion without a platform id", [this] { m_object->held->id = kvsWorkID(); }},
       {"a holder whose body is not the host's body", [] { UseHolders(&ServerTestBodyHolder::MakeWithoutBody); },
        true, true},
+      {"the platform's holder with a body of its own class",
+       [] {
+         ASSERT_EQ(gpKvObjManager->UnregisterFactory(CLSID_KvBodyHolder), S_OK);
+         kvs::testing::kvtyp::setHolderBodyForeign(true);
+       },
+       true, true},
       {"no holder made", [] { kvs::testing::faults().failAlways("kvtyp.create"); }, true, true},
       {"an object without a host object", [this] { m_object->id = NewWorkId(); }, true, true},
       {"a host object that cannot be opened",
@@ -345,6 +358,7 @@ TEST_F(CreateBodyTest, AnotherHostEntityGivesAnEmptyBodyAndEveryFailureNoHolder)
     m_object->held->id = NewWorkId();
     m_object->held->flags = KVS_COMPANION_REFRESH_PENDING;
     UseHolders(&ServerTestBodyHolder::MakeWithBody);
+    kvs::testing::kvtyp::setHolderBodyForeign(false);
     kvs::testing::faults().clear();
     row.arrange();
     const std::size_t logged = m_monitor.texts().size();
