@@ -1,8 +1,8 @@
 // The modeling and plotting rows and their defaults.
 #include "Graphics/ModelingRows.h"
 
-#include "GateObjects/EntityFactoryRows.h"
 #include "Plotter/KvPlotHelper.h"
+#include "acad3dSrvImpl/CKv3dAcNativeBodyConstructor.h"
 #include "acad3dSrvImpl/KvAcad3dSrv.h"
 #include "acad3dSrvImpl/KvSurfCurveIntersection.h"
 
@@ -36,7 +36,7 @@ void DropPlotLock() {
 
 }  // namespace
 
-constinit WiringRow<HRESULT(IKvObject**)> CreateBodyConstructor(&FactoryNotBuilt);
+constinit WiringRow<HRESULT(IKvObject**)> CreateBodyConstructor(&KvBodyConstructorFactory);
 constinit WiringRow<HRESULT(IKvObject**)> CreateDocPlotter(&KvPlotHelperFactory);
 constinit WiringRow<void()> CreatePlotLock(&MakePlotLock);
 constinit WiringRow<void()> DeletePlotLock(&DropPlotLock);

@@ -16,7 +16,8 @@ class IKvObject;
 inline constexpr CLSID CLSID_KvDocPlotterFactory = {
     0x3A1B6A23, 0x8D11, 0x4E44, {0xB9, 0x6A, 0x55, 0xD0, 0x3E, 0x44, 0xE8, 0xBB}};
 
-// {0000002B-0018-...}: the 3D body constructor (default: E_NOTIMPL, null output).
+// {0000002B-0018-...}: the 3D body constructor (default: KvBodyConstructorFactory,
+// acad3dSrvImpl/CKv3dAcNativeBodyConstructor.h).
 extern WiringRow<HRESULT(IKvObject** object)> CreateBodyConstructor;
 // The document plotter (default: KvPlotHelperFactory, Plotter/KvPlotHelper.h).
 extern WiringRow<HRESULT(IKvObject** object)> CreateDocPlotter;

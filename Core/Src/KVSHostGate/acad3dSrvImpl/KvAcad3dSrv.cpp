@@ -1,7 +1,14 @@
 // The host's 3D modeling server: installation and the sub-entity geometry of mesh-based objects.
 #include "acad3dSrvImpl/KvAcad3dSrv.h"
 
+#include "Managers/CloseObject.h"
+#include "Managers/IdLinkMap.h"
+#include "Managers/OpenObject.h"
+#include "acad3dSrvImpl/CKv3dAcNativeBodyConstructor.h"
+
+#include <Host/AcDb3dSolid.h>
 #include <IKvEntities.h>
+#include <KvTyp/KvTypCompanion.h>
 #include <KvTyp/KvTypGeometry.h>
 #include <KvTyp/KvTypHits.h>
 #include <KvsDebug.h>
@@ -69,6 +76,35 @@ HRESULT KvAcad3dSrv::GetSubentGeometry(const kvsComplexWorkID& subentId, DWORD /
     return E_FAIL;
   }
   RETERR(E_NOTIMPL);
+}
+
+IKv3dBodyHolderPtr KvAcad3dSrv::CreateBodyForObject(IKvObject* object) {
+  IKvCompanion* companion = KvsCompanionOf(object);
+  if (!companion) return {};
+  const kvsWorkID id = object->getWorkID();
+  if (id.isNull() || companion->companionId().isNull()) return {};
+  if (companion->companionFlags() & KVS_COMPANION_REFRESH_PENDING) companion->refresh();
+
+  if (!gpKvObjManager) return {};
+  IKvObject* made = nullptr;
+  if (FAILED(gpKvObjManager->CreateObject(CLSID_KvBodyHolder, &made, 0)) || !made) return {};
+  IKv3dBodyHolderPtr holder(made);
+  made->Release();
+  if (!holder) return {};
+  auto* body = dynamic_cast<CKv3dAcNativeBodyConstructor*>(holder->body());
+  if (!body) return {};
+
+  AcDbObject* host = nullptr;
+  if (OpenObject(host, gIdsManager.getIdByKvsId(id), AcDb::kForRead) != S_OK || !host) return {};
+  if (const AcDb3dSolid* solid = AcDb3dSolid::cast(host)) {
+    AcRxObject* copy = solid->clone();
+    if (auto* copied = AcDb3dSolid::cast(copy))
+      body->SetSolid(copied);
+    else
+      delete copy;
+  }
+  CloseObject(host);
+  return holder;
 }
 
 void KvCreate3dServer() {

@@ -6,7 +6,7 @@
 // null id for a null composite id), and the flags are not read. A mesh-based object's sub-entity geometry
 // comes back as the object answers it. Servers nest: each one puts back the server it found, so they are
 // deleted in the reverse order of their making; the destructor does not check that gp3dServer still
-// points to it.
+// points to it. The companion of operation 26 is the platform's (KvTyp/KvTypCompanion.h).
 #pragma once
 
 #include <KvTyp/KvTyp.h>
@@ -34,6 +34,13 @@ class KvAcad3dSrv final : public m3dServer {
   std::int32_t _srvOp21(const kvsWorkID& /*body*/, const KvFEVRefKeyData& /*key*/, std::int32_t /*kind*/) override {
     return 1;
   }
+
+  // 26: a new body holder (class CLSID_KvBodyHolder, made by the object manager) whose body is a copy of
+  // the host 3D solid that carries object; the body stays empty when the host object is not a solid.
+  // A companion with a refresh pending is refreshed first. Empty, logging nothing, for a null object,
+  // an object without a companion, a null platform id of either, a holder whose body is not the host's
+  // body class and a host object that cannot be opened. The host object is closed again.
+  IKv3dBodyHolderPtr CreateBodyForObject(IKvObject* object) override;
 
   // The server that was installed when this one was made (null after destruction).
   m3dServer* previous() const { return m_pPrevious; }

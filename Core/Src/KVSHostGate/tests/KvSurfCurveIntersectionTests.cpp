@@ -17,35 +17,16 @@
 
 #include "GateHostFixture.h"
 #include "Graphics/ModelingRows.h"
+#include "HalfCylinderSurface.h"
 #include "acad3dSrvImpl/KvSurfCurveIntersection.h"
 
 namespace {
 namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::GateHostTest;
+using kvs::testing::gate::HalfCylinder;
 
 const double kRoot = std::sqrt(0.75);  // |x| where y = 0.5 meets the unit circle
-
-// The half cylinder x² + y² = 1, y ≥ 0, 0 ≤ z ≤ 2 as a rational NURBS surface (u round the half circle
-// from x = 1 to x = -1, v up), its normals pointing away from the axis.
-KvGeNurbSurface HalfCylinder() {
-  using Value = KvGeNurbSurface::Value;
-  const double w = std::sqrt(0.5);
-  const double circle[5][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}};
-  std::vector<KvGePoint3d> points;
-  std::vector<double> weights;
-  for (const double z : {0.0, 2.0})
-    for (int i = 0; i < 5; ++i) {
-      points.emplace_back(circle[i][0], circle[i][1], z);
-      weights.push_back(i % 2 ? w : 1.0);
-    }
-  KvGeNurbSurface surface;
-  const int props = Value::kOpen | Value::kRational;
-  EXPECT_EQ(surface.value().set(2, 1, props, props, 5, 2, points, weights, {0, 0, 0, 0.5, 0.5, 1, 1, 1},
-                                {0, 0, 1, 1}),
-            kvs::standin::GeNurbsStatus::kOk);
-  return surface;
-}
 
 // A surface kind no geometry item holds.
 class UnhandedSurface : public KvGeSurface {

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "dialogs/KvPropertyDialogParams.h"
+#include "objects/KvBodyHolder.h"
 #include "objects/KvPropertyCarrier.h"
 #include "settings/KvSettingsStore.h"
 #include "testing/KvTypJournal.h"
@@ -152,6 +153,8 @@ HRESULT RecordingObjManager::CreateObject(REFCLSID classId, IKvObject** object, 
       hr = kvs::standin::kvtyp::MakePropertyDialogParams(object);
     else if (classId == IID_IKvPropertyCarrier && !m_factories.count(classId))
       hr = MakeFromFactory(&kvs::standin::kvtyp::MakePropertyCarrier, object);
+    else if (classId == CLSID_KvBodyHolder && !m_factories.count(classId))
+      hr = MakeFromFactory(&kvs::standin::kvtyp::MakeBodyHolder, object);
     else
       hr = entity != m_entityClasses.end() ? MakeEntity(entity->second, object) : MakeObject(classId, object);
   }

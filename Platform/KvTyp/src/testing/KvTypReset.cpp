@@ -1,6 +1,8 @@
 // The KvTyp layer's per-test reset hook and end check, registered on first use.
 #include "testing/KvTypReset.h"
 
+#include "objects/KvBodyHolder.h"
+
 #include <KvTyp/KvTyp.h>
 #include <KvTyp/Testing/KvTypHitsTesting.h>
 #include <KvTyp/Testing/KvTypTesting.h>
@@ -27,6 +29,7 @@ void EnsureReset() {
     fakes::areaManager().reset();
     gpKvAreaManager = &fakes::areaManager();
     ResetShxText();
+    ResetBodyHolders();
   });
   kvs::testing::registerEndCheck("kvtyp.objmgr",
                                  [] { return kvs::testing::kvtyp::objManager().checkBalanced(); });
