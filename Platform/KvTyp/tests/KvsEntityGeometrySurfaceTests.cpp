@@ -107,9 +107,12 @@ TEST(KvsEntityGeometrySurface, ComparesTransformsAndIsNotStreamed) {
   const KvGeMatrix3d move = KvGeMatrix3d::translation(KvGeVector3d(0, 5, 0)) *
                             KvGeMatrix3d::rotation(M_PI / 2, KvGeVector3d(0, 1, 0)) * KvGeMatrix3d::scaling(2.0);
   item.transformBy(move);
+  KvGeTol tol;
+  tol.setEqualPoint(1e-9);
+  tol.setEqualVector(1e-9);
   const auto& moved = static_cast<const kvsCylinder&>(*item.asSurface());
-  EXPECT_TRUE(moved.basePoint().isEqualTo(KvGePoint3d(0, 5, -2), KvGeTol(1e-9, 1e-9)));
-  EXPECT_TRUE(moved.axis().isEqualTo(KvGeVector3d(1, 0, 0), KvGeTol(1e-9, 1e-9)));
+  EXPECT_TRUE(moved.basePoint().isEqualTo(KvGePoint3d(0, 5, -2), tol));
+  EXPECT_TRUE(moved.axis().isEqualTo(KvGeVector3d(1, 0, 0), tol));
   EXPECT_NEAR(moved.radius(), 2.0, 1e-12);
   EXPECT_NEAR(moved.height(), 4.0, 1e-12);
 
