@@ -1,7 +1,9 @@
 // The cost of the host solid's subtraction: 64 cylinders cut one by one from a plate through
 // AcDb3dSolid::booleanOper (the modeler's cut, then coplanar faces merged and the body renumbered),
-// against the modeler's plain cut of the same shapes in the same run.
+// against the modeler's plain cut of the same shapes in the same run; and the same holes made through
+// the body constructor (a circle profile extruded and subtracted for each).
 #include "BenchRatio.h"
+#include "acad3dSrvImpl/CKv3dAcNativeBodyConstructor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +11,8 @@
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbRegion.h>
 #include <Host/Testing/SolidTesting.h>
+#include <KvGeL/KvGePlane.h>
+#include <KvTyp/KvTypGeometry.h>
 
 #include <memory>
 #include <vector>
@@ -79,7 +83,40 @@ void SolidBooleanSubtract(benchmark::State& state) {
   kvs::bench::ReportRatioTime(state, seconds / static_cast<double>(state.iterations()), "SolidPlainCut");
 }
 
+// The body constructor's subtraction: each hole a circle profile (two half-circle arcs) on the plane
+// z = -1 extruded by 12 and subtracted from the body (AddExtrude, operation 3): region, extrusion and
+// boolean inside the timing; the body and its plate made outside it.
+void SolidBodyConstructorHoles(benchmark::State& state) {
+  const PlateWork& work = Work();
+  const KvGePlane plane(KvGePoint3d(0, 0, -1), KvGeVector3d(0, 0, 1));
+  std::vector<kvsPline3d> profiles(kSide * kSide);
+  for (int i = 0; i < kSide * kSide; ++i) {
+    const double x = 10 + 20 * (i % kSide), y = 10 + 20 * (i / kSide);
+    profiles[i].addVertex(KvGePoint3d(x - 5, y, 0), 1.0);
+    profiles[i].addVertex(KvGePoint3d(x + 5, y, 0), 1.0);
+    profiles[i].setClosed(true);
+  }
+  double seconds = 0;
+  for (auto _ : state) {
+    auto* body = new CKv3dAcNativeBodyConstructor;
+    body->AddRef();
+    auto* plate = new AcDb3dSolid;
+    plate->kvsSetBody(work.plate->kvsBody());
+    body->SetSolid(plate);
+    const double start = kvs::bench::ThreadCpuSeconds();
+    for (const kvsPline3d& profile : profiles) body->AddExtrude(plane, profile, 12, 0, 3, 1);
+    const int faces = body->solid()->kvsFaceCount();
+    seconds += kvs::bench::ThreadCpuSeconds() - start;
+    // The plate's six faces and at least one per hole.
+    if (faces < 6 + kSide * kSide) state.SkipWithError("a hole is missing");
+    benchmark::DoNotOptimize(faces);
+    body->Release();
+  }
+  kvs::bench::ReportRatioTime(state, seconds / static_cast<double>(state.iterations()), "SolidPlainCut");
+}
+
 }  // namespace
 
 BENCHMARK(SolidPlainCut)->Arg(kSide * kSide)->Unit(benchmark::kMillisecond);
 BENCHMARK(SolidBooleanSubtract)->Arg(kSide * kSide)->Unit(benchmark::kMillisecond);
+BENCHMARK(SolidBodyConstructorHoles)->Arg(kSide * kSide)->Unit(benchmark::kMillisecond);
