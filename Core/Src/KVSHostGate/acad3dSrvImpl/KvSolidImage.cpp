@@ -2,14 +2,6 @@
 // edges as curves and polylines), then each face's and edge's image receives its exact surface or curve.
 #include "acad3dSrvImpl/KvSolidImage.h"
 
-#include "acad3dSrvImpl/KvHostGeometryConversion.h"
-#include "acad3dSrvImpl/KvsGiWorldDraw.h"
-
-#include <KVSTypes.h>
-#include <KvTyp/KvTypGeometry.h>
-#include <KvTyp/KvTypImage.h>
-#include <KvsDebug.h>
-
 #include <Host/AcBr.h>
 #include <Host/AcDb.h>
 #include <Host/AcDb3dSolid.h>
@@ -17,10 +9,17 @@
 #include <Host/AcGeExternalCurve3d.h>
 #include <Host/AcGeNurbSurface.h>
 #include <Host/AcGeSurfaces.h>
+#include <KVSTypes.h>
+#include <KvTyp/KvTypGeometry.h>
+#include <KvTyp/KvTypImage.h>
+#include <KvsDebug.h>
 
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+
+#include "acad3dSrvImpl/KvHostGeometryConversion.h"
+#include "acad3dSrvImpl/KvsGiWorldDraw.h"
 
 namespace {
 
@@ -92,7 +91,8 @@ bool ConvertFaceSurface(const AcBrFace& brFace, const AcGeExternalBoundedSurface
   if (bClosestPointsEqual) {
     const AcGeVector3d faceNormal = surface.normalAt(surface.paramOf(onFace));
     const AcGeVector3d nurbsNormal = nurbs.normalAt(nurbs.paramOf(onNurbs));
-    const bool codirectional = faceNormal.isParallelTo(nurbsNormal) && faceNormal.dotProduct(nurbsNormal) > 0.0;
+    const bool codirectional =
+        faceNormal.isParallelTo(nurbsNormal) && faceNormal.dotProduct(nurbsNormal) > 0.0;
     if (!codirectional) orient = !orient;
   }
   return KvConvertHostSurface(&nurbs, geometry, orient);

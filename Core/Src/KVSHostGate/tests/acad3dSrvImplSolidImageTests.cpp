@@ -2,20 +2,6 @@
 // and polylines of the capture, and with the exact flag each face's surface and edge's curve in the
 // image of its marker with the image's code; a face whose orientation the host cannot tell, faces whose
 // surface the conversion does not know, and a drawing that throws.
-#include "acad3dSrvImpl/KvSolidImage.h"
-
-#include "GateHostFixture.h"
-#include "acad3dSrvImpl/CKv3dAcNativeBodyConstructor.h"
-
-#include <IKvModeler.h>
-#include <KvsIds.h>
-#include <KvsPtr.h>
-#include <KvGeL/KvGeSurfaces.h>
-#include <KvTyp/KvTypGeometry.h>
-#include <KvTyp/KvTypImage.h>
-#include <KvTyp/KvTypSurfaces.h>
-#include <Windows/Testing/Faults.h>
-
 #include <Host/AcBr.h>
 #include <Host/AcDb3dSolid.h>
 #include <Host/AcDbCurves.h>
@@ -23,7 +9,14 @@
 #include <Host/AcGePlaneSurface.h>
 #include <Host/AcGeSurfaces.h>
 #include <Host/Testing/SolidTesting.h>
-
+#include <IKvModeler.h>
+#include <KvGeL/KvGeSurfaces.h>
+#include <KvTyp/KvTypGeometry.h>
+#include <KvTyp/KvTypImage.h>
+#include <KvTyp/KvTypSurfaces.h>
+#include <KvsIds.h>
+#include <KvsPtr.h>
+#include <Windows/Testing/Faults.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +25,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "GateHostFixture.h"
+#include "acad3dSrvImpl/CKv3dAcNativeBodyConstructor.h"
+#include "acad3dSrvImpl/KvSolidImage.h"
 
 namespace {
 namespace KVS_UNITY_ID {
@@ -197,45 +194,57 @@ TEST_F(SolidImageTest, BoxFacesAndEdgesCarryTheirExactGeometryAndCode) {
 TEST_F(SolidImageTest, CylinderSideRimsAndCaps) {
   const auto cylinder = ImageCylinder(1.5, 2.0);
   ASSERT_EQ(KvDrawSolidToImage(cylinder.get(), &m_picture, 7, 0.05), S_OK);
-  ExpectOutwardPlanes(KvGePoint3d(0, 0, 1), 2);
-  int sides = 0, arcs = 0, seams = 0;
+  // The solid stand-in gives both caps of an extrusion one modeler entity (the top is the bottom
+  // moved), so both caps' planes land in the first cap's image; the items are read one by one.
+  int sides = 0, arcs = 0, seams = 0, planes = 0;
   bool rimAt[2] = {false, false};
   for (std::int32_t i = 0; i < m_picture.get3dImagesCount(); ++i) {
     const Kv3dImage* image = m_picture.get3dImage(i);
-    const KvsEntityGeometry* item = ItemOf(i, image->hasFaces() ? 1 : 2);
-    ASSERT_NE(item, nullptr) << "image " << i;
-    switch (item->geometryType()) {
-      case KvsEntityGeometry::kCylinder: {
-        ++sides;
-        const auto& side = static_cast<const kvsCylinder&>(*item->asSurface());
-        EXPECT_DOUBLE_EQ(side.radius(), 1.5);
-        EXPECT_NEAR(side.height(), 2.0, 1e-9);
-        EXPECT_TRUE(side.axis().isParallelTo(KvGeVector3d(0, 0, 1)));
-        EXPECT_NEAR(std::hypot(side.basePoint().x, side.basePoint().y), 0.0, 1e-9);
-        // The base is one end of the side.
-        EXPECT_NEAR(std::min(std::fabs(side.basePoint().z), std::fabs(side.basePoint().z - 2.0)), 0.0, 1e-9);
-        EXPECT_FALSE(side.isInner());
-        break;
+    for (int g = 0; g < image->geometry().GetSize(); ++g) {
+      const KvsEntityGeometry* item = &image->geometry()[g];
+      std::int32_t code = -1;
+      EXPECT_TRUE(item->getIProperty(256, code));
+      EXPECT_EQ(code, CodeAt(i, image->hasFaces() ? 1 : 2)) << "image " << i;
+      switch (item->geometryType()) {
+        case KvsEntityGeometry::kCylinder: {
+          ++sides;
+          const auto& side = static_cast<const kvsCylinder&>(*item->asSurface());
+          EXPECT_DOUBLE_EQ(side.radius(), 1.5);
+          EXPECT_NEAR(side.height(), 2.0, 1e-9);
+          EXPECT_TRUE(side.axis().isParallelTo(KvGeVector3d(0, 0, 1)));
+          EXPECT_NEAR(std::hypot(side.basePoint().x, side.basePoint().y), 0.0, 1e-9);
+          // The base is one end of the side.
+          EXPECT_NEAR(std::min(std::fabs(side.basePoint().z), std::fabs(side.basePoint().z - 2.0)), 0.0,
+                      1e-9);
+          EXPECT_FALSE(side.isInner());
+          break;
+        }
+        case KvsEntityGeometry::kCircArc: {
+          ++arcs;
+          const KvGeCircArc3d& rim = item->circarc();
+          EXPECT_DOUBLE_EQ(rim.radius(), 1.5);
+          EXPECT_NEAR(std::hypot(rim.center().x, rim.center().y), 0.0, 1e-9);
+          rimAt[rim.center().z > 1.0 ? 1 : 0] = true;
+          EXPECT_TRUE(rim.normal().isParallelTo(KvGeVector3d(0, 0, 1)));
+          break;
+        }
+        case KvsEntityGeometry::kLine:
+          ++seams;
+          EXPECT_NEAR(item->line().startPoint().distanceTo(item->line().endPoint()), 2.0, 1e-9);
+          break;
+        case KvsEntityGeometry::kPlane: {
+          ++planes;
+          const auto& cap = static_cast<const kvsPlane&>(*item->asSurface());
+          // Each cap's normal leaves the solid: down at the base, up at the top.
+          EXPECT_NEAR(cap.normal().z, cap.origin().z > 1.0 ? 1.0 : -1.0, 1e-9) << "image " << i;
+          break;
+        }
+        default:
+          ADD_FAILURE() << "image " << i << " kind " << item->geometryType();
       }
-      case KvsEntityGeometry::kCircArc: {
-        ++arcs;
-        const KvGeCircArc3d& rim = item->circarc();
-        EXPECT_DOUBLE_EQ(rim.radius(), 1.5);
-        EXPECT_NEAR(std::hypot(rim.center().x, rim.center().y), 0.0, 1e-9);
-        rimAt[rim.center().z > 1.0 ? 1 : 0] = true;
-        EXPECT_TRUE(rim.normal().isParallelTo(KvGeVector3d(0, 0, 1)));
-        break;
-      }
-      case KvsEntityGeometry::kLine:
-        ++seams;
-        EXPECT_NEAR(item->line().startPoint().distanceTo(item->line().endPoint()), 2.0, 1e-9);
-        break;
-      case KvsEntityGeometry::kPlane:
-        break;
-      default:
-        ADD_FAILURE() << "image " << i << " kind " << item->geometryType();
     }
   }
+  EXPECT_EQ(planes, 2);
   EXPECT_EQ(sides, 1);
   EXPECT_EQ(arcs, 2);
   EXPECT_TRUE(rimAt[0] && rimAt[1]);
@@ -270,7 +279,8 @@ std::vector<HostFace> HostPlanes(const AcDb3dSolid& solid) {
     AcGePoint3d origin;
     AcGeVector3d x, y;
     plane.getCoordSystem(origin, x, y);
-    faces.push_back({origin, plane.isNormalReversed() ? -plane.normal() : plane.normal(), same != Adesk::kFalse});
+    faces.push_back(
+        {origin, plane.isNormalReversed() ? -plane.normal() : plane.normal(), same != Adesk::kFalse});
   }
   return faces;
 }
