@@ -56,9 +56,12 @@ TEST_F(KvHostSurfaceConversionTest, APlaneTurnsItsNormalForTheHostFlagAndTheOrie
     AcGePlaneSurface plane;
     plane.set(AcGePoint3d(1, 2, 3), AcGeVector3d(2, 0, 0), AcGeVector3d(0, 3, 0));
     if (c.hostReversed) plane.reverseNormal();
-    KvsEntityGeometry geometry;
+    // An item used before: the conversion leaves none of its old payload or properties.
+    KvsEntityGeometry geometry(KvGePoint3d(1, 1, 1));
+    geometry.setIProperty(256, 5);
     ASSERT_TRUE(KvConvertHostSurface(&plane, geometry, c.orient));
     ASSERT_EQ(geometry.geometryType(), KvsEntityGeometry::kPlane);
+    EXPECT_FALSE(geometry.hasProperty(256));
     const auto& result = SurfaceOf<kvsPlane>(geometry);
     EXPECT_TRUE(Near(result.origin(), KvGePoint3d(1, 2, 3)));
     EXPECT_TRUE(Near(result.xAxis(), KvGeVector3d(1, 0, 0)));
@@ -171,8 +174,10 @@ TEST_F(KvHostSurfaceConversionTest, ANurbsSurfaceCarriesItsDataAndTurnsItsNormal
 
 TEST_F(KvHostSurfaceConversionTest, UnknownKindsMissingSurfacesAndBoundedFaces) {
   KvsEntityGeometry geometry(kvsSphere(KvGePoint3d(), 1.0, false));
+  geometry.setIProperty(256, 5);
   EXPECT_FALSE(KvConvertHostSurface(nullptr, geometry, true));
   EXPECT_TRUE(geometry.isNull());
+  EXPECT_FALSE(geometry.hasProperty(256));
   EXPECT_TRUE(Logged("RETERRIF3 marco, expr: !pAcSurf "));
 
   // A face's bounded surface converts through its base; one without a base, or a bounded surface

@@ -3,6 +3,7 @@
 
 #include <Host/AcDb3dSolid.h>
 #include <Host/AcDbRegion.h>
+#include <Host/Testing/SolidTesting.h>
 #include <Windows/Testing/Faults.h>
 
 #include <Host/AcGeExternalCurve3d.h>
@@ -17,8 +18,17 @@
 #include <vector>
 
 namespace solid = kvs::standin::host::solid;
+using kvs::testing::host::ReplacedFaceSurface;
 
 namespace {
+
+const ReplacedFaceSurface* g_replacedFaceSurface = nullptr;
+
+// The replacement of the face's surface, null when its surface is the modeler's.
+const ReplacedFaceSurface* ReplacementOf(int face) {
+  const ReplacedFaceSurface* replaced = ReplacedFaceSurface::current();
+  return replaced && replaced->face() == face ? replaced : nullptr;
+}
 
 int CountOf(const std::shared_ptr<const solid::Shape>& body, bool faces) {
   return body ? static_cast<int>(solid::Numbered(body->value, faces).size()) - 1 : 0;
@@ -32,6 +42,20 @@ TopoDS_Shape Item(const std::shared_ptr<const solid::Shape>& body, bool face, in
 }
 
 }  // namespace
+
+ReplacedFaceSurface::ReplacedFaceSurface(int face, const AcGeSurface* surface, bool nurbs)
+    : m_face(face),
+      m_surface(surface ? static_cast<AcGeSurface*>(surface->copy()) : nullptr),
+      m_nurbs(nurbs),
+      m_previous(g_replacedFaceSurface) {
+  g_replacedFaceSurface = this;
+}
+ReplacedFaceSurface::~ReplacedFaceSurface() {
+  g_replacedFaceSurface = m_previous;
+}
+const ReplacedFaceSurface* ReplacedFaceSurface::current() {
+  return g_replacedFaceSurface;
+}
 
 AcBr::ErrorStatus AcBrBrep::set(const AcDbEntity& entity) {
   if (const AcDb3dSolid* body = AcDb3dSolid::cast(&entity)) {
@@ -65,6 +89,11 @@ AcBr::ErrorStatus AcBrFace::getOrientToSurface(Adesk::Boolean& same) const {
 AcBr::ErrorStatus AcBrFace::getSurface(AcGeSurface*& surface) const {
   const TopoDS_Shape item = Item(m_body, true, m_index);
   if (item.IsNull()) return AcBr::eInvalidInput;
+  if (const ReplacedFaceSurface* replaced = ReplacementOf(m_index)) {
+    if (!replaced->surface()) return AcBr::eInvalidInput;
+    surface = static_cast<AcGeSurface*>(replaced->surface()->copy());
+    return AcBr::eOk;
+  }
   AcGeSurface* made = solid::FaceSurface(TopoDS::Face(item));
   if (!made) return AcBr::eInvalidInput;
   surface = made;
@@ -75,6 +104,8 @@ AcBr::ErrorStatus AcBrFace::getSurfaceAsNurb(AcGeNurbSurface& nurb, const double
                                              double* achievedTolerance) const {
   const TopoDS_Shape item = Item(m_body, true, m_index);
   if (item.IsNull()) return AcBr::eInvalidInput;
+  if (const ReplacedFaceSurface* replaced = ReplacementOf(m_index); replaced && !replaced->nurbs())
+    return AcBr::eInvalidInput;
   AcGeNurbSurface made;
   if (!solid::FaceNurbs(TopoDS::Face(item), made)) return AcBr::eInvalidInput;
   nurb = made;

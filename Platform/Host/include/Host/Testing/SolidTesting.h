@@ -3,7 +3,10 @@
 
 #include <Host/AcDb3dSolid.h>
 
+#include <memory>
 #include <vector>
+
+class AcGeSurface;
 
 namespace kvs::testing::host {
 
@@ -23,6 +26,29 @@ class KVS_HOST_API FailedCurveSurfIntPoint {
 
  private:
   int m_previous;
+};
+
+// While it lives, face n (from 1) of every body answers AcBrFace::getSurface with a new copy of the
+// surface given (eInvalidInput for none), and, with nurbs false, getSurfaceAsNurb with eInvalidInput.
+// The face's other answers (orientation, entity) stay the modeler's. The latest one alive wins.
+class KVS_HOST_API ReplacedFaceSurface {
+ public:
+  ReplacedFaceSurface(int face, const AcGeSurface* surface, bool nurbs = true);
+  ~ReplacedFaceSurface();
+  ReplacedFaceSurface(const ReplacedFaceSurface&) = delete;
+  ReplacedFaceSurface& operator=(const ReplacedFaceSurface&) = delete;
+
+  // The one alive, null when none (the face queries read it).
+  static const ReplacedFaceSurface* current();
+  int face() const { return m_face; }
+  const AcGeSurface* surface() const { return m_surface.get(); }
+  bool nurbs() const { return m_nurbs; }
+
+ private:
+  int m_face;
+  std::unique_ptr<AcGeSurface> m_surface;
+  bool m_nurbs;
+  const ReplacedFaceSurface* m_previous;
 };
 
 }  // namespace kvs::testing::host
