@@ -2,9 +2,12 @@
 // (0x2000) and the dimension scale.
 //
 // Implementation notes: the platform dimension's names and descriptions come from its property source
-// (its IKvPropertyCarrier part). The base's getProperties replaces the list it is given, so the names
+// (its IKvPropertyCarrier part), which is the carrier the entity base keeps (CDbEntity::m_pCarrier):
+// it is made ready, once per refresh stamp, before the source is asked. The base's getProperties replaces the list it is given, so the names
 // listed here and the base's are gathered apart and appended to the caller's list in turn.
 #include "Dimensions/KvDbDimension.h"
+
+#include "GateObjects/EntityPropertyCarrier.h"
 
 #include "PropManager2/GetAcadProps.h"
 #include "PropManager2/StdPropertyMaps.h"
@@ -34,6 +37,7 @@ HRESULT KvDbDimension::getProperties(KvsArray<KvsStringW>& names, DWORD flags) {
       for (int i = 0; i + 1 < general->names.GetSize(); ++i) names.Add(general->names[i]);
   }
   if (flags & KVS_PROPERTY_GROUP_OWN) {
+    RefreshEntityCarrier(*this);
     PropertySourcePtr source(m_pSink.p);
     KvsArray<KvsStringW> own;
     if (source.p && SUCCEEDED(source->getProperties(own, KVS_PROPERTY_GROUP_OWN))) names.Append(own);
@@ -46,6 +50,7 @@ HRESULT KvDbDimension::getProperties(KvsArray<KvsStringW>& names, DWORD flags) {
 
 HRESULT KvDbDimension::getProperty(const KvsStringW& name, DWORD flags, KVSVariant& value) {
   if ((flags & KVS_PROPERTY_GROUP_OWN) && !IsNameProperty(name)) {
+    RefreshEntityCarrier(*this);
     PropertySourcePtr source(m_pSink.p);
     if (source.p && source->getProperty(name, flags, value) == S_OK) return S_OK;
   }
@@ -77,6 +82,7 @@ HRESULT KvDbDimension::setProperty(const KvsStringW& name, DWORD flags, const KV
 
 HRESULT KvDbDimension::getPropertyInfo(const KvsStringW& name, DWORD flags, KvPropertyInfo& info) {
   if (flags & KVS_PROPERTY_GROUP_OWN) {
+    RefreshEntityCarrier(*this);
     PropertySourcePtr source(m_pSink.p);
     if (source.p && source->getPropertyInfo(name, flags, info) == S_OK) return S_OK;
   }

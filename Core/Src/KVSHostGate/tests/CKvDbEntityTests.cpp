@@ -1,19 +1,37 @@
 // The registered platform entity over a host entity: transform (with a viewport's clip entity and the
-// entity parts' reread hooks), removal, the block transform, the query and the pending-field map. Snaps,
-// grips and curve parameters are in CKvDbEntityGeometryTests.cpp.
+// entity parts' reread hooks), removal, the block transform, the query and the pending-field map; then
+// its property source (the carrier, the common and standard families). Snaps, grips and curve
+// parameters are in CKvDbEntityGeometryTests.cpp.
 #include <CKvDbEntity.h>
 
+#include "EntCvt/CEntCvt.h"
+#include "EntCvt/EntCvtStyleNames.h"
+#include "EntitySyncFixture.h"
+#include "GateObjects/EntityPropertyCarrier.h"
 #include "GateObjects/EntityRereadHooks.h"
 #include "KVSHostGate/KvViewports.h"
 #include "KvDbEntityFixture.h"
+#include "ModuleEntityTestClasses.h"
+#include "PropManager2/CKvStdPropertyCarrier.h"
+#include "PropManager2/StdPropertyKeys.h"
+#include "PropManager2/StdPropertyMaps.h"
 #include "SlotTable.h"
+#include "StdValueRulesTesting.h"
 
+#include <Host/AcCm.h>
 #include <Host/AcDbBlockReference.h>
 #include <Host/AcDbCurves.h>
+#include <Host/AcDbPolylines.h>
+#include <Host/AcDbText.h>
 #include <Host/AcDbViewport.h>
 #include <Host/AcDbWipeout.h>
 #include <Host/Testing/HostTesting.h>
+#include <IKvObjects.h>
+#include <KvTyp/KvTypValues.h>
+#include <KvTyp/Testing/KvTypTesting.h>
+#include <KvsIds.h>
 #include <KvxCtl/Testing/KvxCtlTesting.h>
+#include <KvxCtl/Testing/Samples.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
 
@@ -21,6 +39,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -324,6 +343,374 @@ TEST_F(KvDbEntityOpsTest, QueryAndPendingFields) {
   EXPECT_GT(fields.GetHashTableSize(), 0u);
   fields.SetAt(KvsStringW(u"Title"), nullptr);
   NewEntity();  // the object goes with its map (the leak check would see a map left behind)
+}
+
+}  // namespace KVS_UNITY_ID
+}  // namespace
+
+// ---- The property source ----
+
+namespace {
+namespace KVS_UNITY_ID {
+
+using kvs::testing::stdrules::ShownValue;
+using Names = std::vector<std::u16string>;
+
+constexpr DWORD kCommon = KVS_PROPERTY_GROUP_GENERAL;
+constexpr DWORD kStandard = KVS_PROPERTY_GROUP_OWN;
+const char kRefreshOpenFailed[] = "RETERRIF marco, expr: S_OK != OpenEntity(pEnt, m_acadId, AcDb::kForRead) ";
+const char kNameOpenFailed[] = "RETERRIF marco, expr: Acad::eOk != acdbOpenObject(pObj, m_acadId, AcDb::kForRead) ";
+const char kCommonOpenFailed[] = "RETERRIF marco, expr: Acad::eOk != acdbOpenObject(pEnt, m_acadId, AcDb::kForRead) ";
+
+const Names kCommonNames = {u"Color",       u"Layer",        u"Linetype",  u"Linetype Scale",
+                            u"Line Weight", u"Transparency", u"Hyperlink", u"Thickness"};
+
+std::string PropHr(HRESULT hr) {
+  switch (hr) {
+    case S_OK: return "S_OK";
+    case S_FALSE: return "S_FALSE";
+    case E_FAIL: return "E_FAIL";
+    case E_INVALIDARG: return "E_INVALIDARG";
+    case E_NOTIMPL: return "E_NOTIMPL";
+    default: {
+      char text[16];
+      std::snprintf(text, sizeof(text), "0x%08X", static_cast<unsigned>(hr));
+      return text;
+    }
+  }
+}
+
+// The standard property key as the rows name it.
+std::string KeyName(const GUID& key) {
+  const struct {
+    const GUID* key;
+    const char* name;
+  } known[] = {
+      {&kStdPropertyKeyGeneral, "general"},       {&kStdPropertyKeyLine, "line"},
+      {&kStdPropertyKeyCircle, "circle"},         {&kStdPropertyKeyMText, "mtext"},
+      {&kStdPropertyKeyPolyline3d, "3d polyline"}, {&kStdPropertyKeyPolyline2d, "2d polyline"},
+      {&kStdPropertyKeyWipeout, "wipeout"},       {&kStdPropertyKeyHatch, "hatch"},
+      {&kStdPropertyKeyBlockReference, "block reference"},
+  };
+  for (const auto& entry : known)
+    if (*entry.key == key) return entry.name;
+  return "other";
+}
+
+// A host hatch of the kind (2: a wipeout), a square.
+AcDbEntity* PropHatch(std::int32_t kind) {
+  kvsHatch square;
+  kvsPline3d contour;
+  for (const KvGePoint3d& p : {KvGePoint3d(1, 1, 0), KvGePoint3d(5, 1, 0), KvGePoint3d(5, 3, 0)}) contour.addVertex(p);
+  contour.setClosed(true);
+  square.contours.Add(contour);
+  square.kind = kind;
+  square.patternName = KvsStringW(u"SOLID");
+  AcDbEntity* made = nullptr;
+  EXPECT_EQ(CEntCvt::CreateEntity(made, KvsEntityGeometry(square), 0, nullptr, nullptr), S_OK);
+  return made;
+}
+
+AcDbEntity* PropPolyline(bool threeD) {
+  const AcGePoint3d points[] = {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}};
+  if (threeD) {
+    auto* polyline = new AcDb3dPolyline;
+    for (const AcGePoint3d& p : points) polyline->appendVertex(new AcDb3dPolylineVertex(p));
+    return polyline;
+  }
+  auto* polyline = new AcDb2dPolyline;
+  for (const AcGePoint3d& p : points) polyline->appendVertex(new AcDb2dVertex(p, 0.0));
+  return polyline;
+}
+
+AcDbEntity* PropMText() {
+  auto* text = new AcDbMText;
+  text->setContents(u"Note");
+  return text;
+}
+
+AcDbEntity* PropCircle() {
+  auto* circle = new AcDbCircle(AcGePoint3d(1, 2, 0), AcGeVector3d::kZAxis, 2.0);
+  circle->setThickness(1.5);
+  return circle;
+}
+
+AcDbEntity* PropSpline() {
+  AcGePoint3dArray points;
+  points.append({0, 0, 0});
+  points.append({1, 1, 0});
+  AcGeDoubleArray knots, weights;
+  for (double k : {0.0, 0.0, 1.0, 1.0}) knots.append(k);
+  return new AcDbSpline(1, false, false, false, points, knots, weights);
+}
+
+AcDbEntity* PropLine(const AcCmTransparency& transparency = AcCmTransparency()) {
+  auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(3, 4, 0));
+  line->setTransparency(transparency);
+  return line;
+}
+
+class EntityPropertiesTest : public kvs::testing::gate::EntitySyncTest {
+ protected:
+  void SetUp() override {
+    EntitySyncTest::SetUp();
+    BuildStdPropertyMaps();
+  }
+  void TearDown() override {
+    kvs::gate::ResetStandardNames();
+    EntitySyncTest::TearDown();
+  }
+
+  // A platform entity over a new host entity of model space, its entity part chosen by its class.
+  MObjPtr<CKvDbEntity> Synced(AcDbEntity* made) {
+    MObjPtr<CKvDbEntity> entity = BindEntity(AppendLine(m_db->modelSpaceId(), made));
+    entity->syncEntity(nullptr);
+    return entity;
+  }
+  // A platform entity over a new host entity with a TestShape of the class id as its part.
+  MObjPtr<CKvDbEntity> WithShape(AcDbEntity* made, REFCLSID classId) {
+    MObjPtr<CKvDbEntity> entity = BindEntity(AppendLine(m_db->modelSpaceId(), made));
+    IKvObject* sink = nullptr;
+    EXPECT_EQ(kvs::testing::createTestShapeSink(static_cast<IKvDbObject*>(entity.p), &sink), S_OK);
+    if (kvs::testing::TestShape* shape = kvs::testing::testShapeOf(static_cast<IKvDbObject*>(entity.p)))
+      shape->classId = classId;
+    return entity;
+  }
+  AcDbEntity* ModuleEntity() {
+    return new kvs::testing::gate::ClassedEntity(
+        kvs::testing::gate::TestClass(u"kvsDbObjectPropTest", u"AcDbEntity"));
+  }
+  static void Bump() { kvs::testing::kvtyp::objManager().bumpStamp(); }
+  static void FailOpens(const AcDbObjectId& id) {
+    kvs::testing::faults().failAlways("host.open", Acad::eWasOpenForWrite, kvs::testing::host::idName(id));
+  }
+  static CKvStdPropertyCarrier* StdCarrier(CKvDbEntity& entity) {
+    return dynamic_cast<CKvStdPropertyCarrier*>(entity.m_pCarrier.p);
+  }
+  // The refresh's answer and the carrier it left: "none", "std <key>" or "platform <empty|filled>".
+  static std::string Refreshed(CKvDbEntity& entity) {
+    const std::string hr = PropHr(entity.refreshCarrier());
+    if (!entity.m_pCarrier.p) return hr + " none";
+    if (CKvStdPropertyCarrier* std = StdCarrier(entity)) return hr + " std " + KeyName(std->m_key);
+    PropertyCarrierPtr carrier(entity.m_pCarrier.p);
+    if (!carrier.p) return hr + " no carrier interface";
+    return hr + (carrier->isEmpty() ? " platform empty" : " platform filled");
+  }
+  static std::string Get(CKvDbEntity& entity, const char16_t* name, DWORD flags) {
+    KVSVariant value;
+    const HRESULT hr = entity.getProperty(KvsStringW(name), flags, value);
+    return hr == S_OK ? ShownValue(value) : PropHr(hr);
+  }
+  static Names List(CKvDbEntity& entity, DWORD flags, Names start = {}) {
+    KvsArray<KvsStringW> names;
+    for (const std::u16string& name : start) names.Add(KvsStringW(name.c_str()));
+    EXPECT_EQ(entity.getProperties(names, flags), S_OK);
+    return ToNames(names);
+  }
+  // What the entity base lists for the flags.
+  static Names BaseList(CKvDbEntity& entity, DWORD flags) {
+    KvsArray<KvsStringW> names;
+    EXPECT_EQ(entity.CDbEntity::getProperties(names, flags), S_OK);
+    return ToNames(names);
+  }
+  static Names ToNames(const KvsArray<KvsStringW>& names) {
+    Names out;
+    for (int i = 0; i < names.GetSize(); ++i) out.emplace_back(names[i].GetString());
+    return out;
+  }
+  static Names Joined(Names first, const Names& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+  }
+};
+
+// The carrier's kind and key by the entity part; none for a module entity or an unbound object.
+TEST_F(EntityPropertiesTest, CarrierKeyByTheEntityPart) {
+  struct Row {
+    const char* what;
+    std::function<MObjPtr<CKvDbEntity>()> make;
+    std::string expected;
+  };
+  const Row rows[] = {
+      // A standard geometry object answers the class id of its item's kind.
+      {"line", [&] { return Synced(PropLine()); }, "S_OK std line"},
+      {"circle", [&] { return Synced(PropCircle()); }, "S_OK std circle"},
+      {"multiline text", [&] { return Synced(PropMText()); }, "S_OK std mtext"},
+      {"3D polyline", [&] { return Synced(PropPolyline(true)); }, "S_OK std 3d polyline"},
+      {"2D polyline", [&] { return Synced(PropPolyline(false)); }, "S_OK std 2d polyline"},
+      {"hatch of kind 2", [&] { return Synced(PropHatch(2)); }, "S_OK std wipeout"},
+      {"hatch of kind 0", [&] { return Synced(PropHatch(0)); }, "S_OK std hatch"},
+      {"hatch part without a hatch geometry", [&] { return WithShape(PropLine(), IID_IKvHatch); },
+       "S_OK std general"},
+      // The platform carrier with nothing added (0x2000 alone): empty, S_FALSE.
+      {"no entity part", [&] { return BindEntity(AppendLine(m_db->modelSpaceId(), PropLine())); },
+       "S_FALSE platform empty"},
+      {"a part whose class id has no rows", [&] { return WithShape(PropLine(), kvs::testing::CLSID_TestShape); },
+       "S_FALSE platform empty"},
+      {"module entity", [&] { return WithShape(ModuleEntity(), IID_IKvLine); }, "S_FALSE none"},
+      {"unbound", [] { return MObjPtr<CKvDbEntity>(new CKvDbEntity); }, "S_FALSE none"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    MObjPtr<CKvDbEntity> entity = row.make();
+    EXPECT_EQ(Refreshed(*entity), row.expected);
+    if (CKvStdPropertyCarrier* std = StdCarrier(*entity)) {
+      EXPECT_EQ(std->m_id, AcDbObjectId(entity->m_acadId)) << "bound to the entity's work id";
+    }
+  }
+}
+
+// Filled once per refresh stamp however many properties are read; a new stamp empties and rebinds the
+// same carrier, and a part that changed between stamps changes the carrier's kind. A failed open is
+// reported and leaves no carrier.
+TEST_F(EntityPropertiesTest, CarrierFilledOncePerStamp) {
+  ASSERT_TRUE(gbCacheStdProperties);
+  MObjPtr<CKvDbEntity> circle = Synced(PropCircle());
+  EXPECT_EQ(Get(*circle, u"Radius", kStandard), "d:2");
+  CKvStdPropertyCarrier* carrier = StdCarrier(*circle);
+  ASSERT_NE(carrier, nullptr);
+  ASSERT_EQ(carrier->m_values.GetSize(), 18);
+  for (const char16_t* name : {u"Center X", u"Radius", u"Color", u"Area"}) Get(*circle, name, kStandard);
+  KvPropertyInfo info;
+  EXPECT_EQ(circle->getPropertyInfo(KvsStringW(u"Radius"), kStandard, info), S_OK);
+  EXPECT_EQ(carrier->m_values.GetSize(), 18) << "not emptied by a second refresh in the stamp";
+  EXPECT_EQ(circle->refreshCarrier(), S_FALSE);
+
+  Bump();
+  EXPECT_EQ(circle->refreshCarrier(), S_OK);
+  EXPECT_EQ(StdCarrier(*circle), carrier) << "the carrier is kept";
+  EXPECT_TRUE(carrier->isEmpty());
+
+  // Without a part first, the platform carrier; with a standard geometry part after the next stamp, a
+  // standard carrier in its place.
+  MObjPtr<CKvDbEntity> line = BindEntity(AppendLine(m_db->modelSpaceId(), PropLine()));
+  EXPECT_EQ(Refreshed(*line), "S_FALSE platform empty");
+  Bump();
+  line->syncEntity(nullptr);
+  EXPECT_EQ(Refreshed(*line), "S_OK std line");
+
+  const AcDbObjectId failing = AppendLine(m_db->modelSpaceId(), PropCircle());
+  MObjPtr<CKvDbEntity> unreadable = BindEntity(failing);
+  FailOpens(failing);
+  EXPECT_FALSE(Logged(kRefreshOpenFailed));
+  EXPECT_EQ(Refreshed(*unreadable), "E_FAIL none");
+  EXPECT_TRUE(Logged(kRefreshOpenFailed));
+  kvs::testing::faults().clear();
+  EXPECT_EQ(Refreshed(*unreadable), "S_FALSE none") << "the stamp is taken before the open";
+  Bump();
+  EXPECT_EQ(Refreshed(*unreadable), "S_FALSE platform empty");
+}
+
+// The lists: the common names replace the list for the five kinds with a thickness of their own and
+// are appended without Thickness otherwise; the carrier's names for the standard family; the base's
+// names last, without the common family.
+TEST_F(EntityPropertiesTest, NameListsByFamily) {
+  MObjPtr<CKvDbEntity> circle = Synced(PropCircle());
+  MObjPtr<CKvDbEntity> spline = Synced(PropSpline());
+  const Names sevenCommon(kCommonNames.begin(), kCommonNames.end() - 1);
+
+  EXPECT_EQ(List(*circle, kCommon, {u"Earlier"}), Joined(kCommonNames, BaseList(*circle, 0)));
+  EXPECT_EQ(List(*spline, kCommon, {u"Earlier"}),
+            Joined(Joined({u"Earlier"}, sevenCommon), BaseList(*spline, 0)));
+
+  const StdPropertyClassEntry* circleRows = FindStdPropertyClass(kStdPropertyKeyCircle);
+  ASSERT_NE(circleRows, nullptr);
+  const Names circleNames = ToNames(circleRows->names);
+  ASSERT_FALSE(circleNames.empty());
+  EXPECT_EQ(List(*circle, kStandard), Joined(circleNames, BaseList(*circle, kStandard)));
+  EXPECT_EQ(List(*circle, kCommon | kStandard),
+            Joined(Joined(kCommonNames, circleNames), BaseList(*circle, kStandard)));
+
+  // A module entity has no carrier: the base alone after the common names.
+  MObjPtr<CKvDbEntity> module = WithShape(ModuleEntity(), IID_IKvLine);
+  EXPECT_EQ(List(*module, kStandard), BaseList(*module, kStandard));
+}
+
+// The values: "Name" from the host class, the block reference's own answer or the base; standard
+// values through the carrier, then the block-reference part; "Thickness" and "Transparency" from the
+// host entity; everything else from the base.
+TEST_F(EntityPropertiesTest, ValuesByFamily) {
+  kvs::gate::StandardNames names = kvs::gate::GetStandardNames();
+  names[kvs::gate::kStdLocalByLayer] = u"VonLayer";
+  names[kvs::gate::kStdLocalByBlock] = u"VonBlock";
+  kvs::gate::LoadStandardNames(names);
+  AcCmTransparency byBlock;
+  byBlock.setMethod(AcCmTransparency::kByBlock);
+
+  const AcDbObjectId block = AddBlock(u"B");
+  MObjPtr<CKvDbEntity> line = Synced(PropLine());
+  MObjPtr<CKvDbEntity> circle = Synced(PropCircle());
+  MObjPtr<CKvDbEntity> ellipse =
+      Synced(new AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(4, 0, 0), 0.5));
+  MObjPtr<CKvDbEntity> reference = Synced(new AcDbBlockReference(AcGePoint3d(2, 3, 0), block));
+  MObjPtr<CKvDbEntity> module = WithShape(ModuleEntity(), IID_IKvLine);
+  MObjPtr<CKvDbEntity> byLayer = Synced(PropLine());
+  MObjPtr<CKvDbEntity> blockTransparent = Synced(PropLine(byBlock));
+  MObjPtr<CKvDbEntity> quarter = Synced(PropLine(AcCmTransparency(191)));
+  // Named values of the base, answered where the base is asked.
+  module->CDbObjectPrototype::setProperty(KvsStringW(u"Name"), 0, KVSVariant(u"FromBase"));
+  ellipse->CDbObjectPrototype::setProperty(KvsStringW(u"Thickness"), 0, KVSVariant(7.0));
+  line->CDbObjectPrototype::setProperty(KvsStringW(u"Note"), 0, KVSVariant(u"Kept"));
+
+  struct Case {
+    const char* what;
+    CKvDbEntity* entity;
+    const char16_t* name;
+    DWORD flags;
+    std::string shown;
+  } cases[] = {
+      {"name of a line", line.p, u"Name", kStandard, "s:AcDbLine"},
+      {"name without regard to case", line.p, u"nAME", kStandard, "s:AcDbLine"},
+      {"name of a block reference", reference.p, u"Name", kStandard, "s:B"},
+      {"name of a module entity", module.p, u"Name", kStandard, "s:FromBase"},
+      {"name outside the standard family", line.p, u"Name", kCommon, "E_INVALIDARG"},
+      {"a carrier value", circle.p, u"Radius", kStandard, "d:2"},
+      {"the block-reference part after the carrier", reference.p, u"BlockName", kStandard, "s:B"},
+      {"neither carrier nor part", circle.p, u"Nothing", kStandard, "E_INVALIDARG"},
+      {"thickness of a circle", circle.p, u"thickness", kCommon, "d:1.5"},
+      {"thickness of a line", line.p, u"Thickness", kCommon, "d:0"},
+      {"thickness of an ellipse from the base", ellipse.p, u"Thickness", kCommon, "d:7"},
+      {"transparency by layer", byLayer.p, u"Transparency", kCommon, "s:VonLayer"},
+      {"transparency by block", blockTransparent.p, u"TRANSPARENCY", kCommon, "s:VonBlock"},
+      {"transparency in percent", quarter.p, u"Transparency", kCommon, "s:25"},
+      {"a base value", line.p, u"Note", kCommon, "s:Kept"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Get(*c.entity, c.name, c.flags), c.shown) << c.what;
+  EXPECT_FALSE(Logged("RETERRIF"));
+
+  // Host entities that do not open: reported with the opening's text.
+  FailOpens(line->m_acadId);
+  EXPECT_EQ(Get(*line, u"Name", kStandard), "E_FAIL");
+  EXPECT_TRUE(Logged(kNameOpenFailed));
+  FailOpens(circle->m_acadId);
+  EXPECT_EQ(Get(*circle, u"Thickness", kCommon), "E_FAIL");
+  EXPECT_TRUE(Logged(kCommonOpenFailed));
+  kvs::testing::faults().clear();
+  for (const Case& c : cases) EXPECT_TRUE(kvs::testing::gate::IsClosed(c.entity->m_acadId)) << c.what;
+}
+
+// Descriptions: the carrier's for the standard family, the standard name map for the common one, the
+// base otherwise.
+TEST_F(EntityPropertiesTest, DescriptionsByFamily) {
+  MObjPtr<CKvDbEntity> circle = Synced(PropCircle());
+  KvPropertyInfo expected;
+  ASSERT_TRUE(FindStdPropertyInfo(KvsStringW(u"Radius"), expected));
+  struct Case {
+    const char16_t* name;
+    DWORD flags;
+    HRESULT answer;
+  } cases[] = {
+      {u"Radius", kStandard, S_OK},     {u"Color", kCommon, S_OK},        {u"Nothing", kCommon, E_FAIL},
+      {u"Nothing", kStandard, E_NOTIMPL}, {u"Color", 0, E_NOTIMPL},
+  };
+  for (const Case& c : cases) {
+    KvPropertyInfo info;
+    EXPECT_EQ(circle->getPropertyInfo(KvsStringW(c.name), c.flags, info), c.answer)
+        << kvs::standin::ToUtf8(c.name) << " 0x" << std::hex << c.flags;
+  }
+  KvPropertyInfo radius;
+  ASSERT_EQ(circle->getPropertyInfo(KvsStringW(u"Radius"), kStandard, radius), S_OK);
+  EXPECT_EQ(radius.displayName, expected.displayName);
 }
 
 }  // namespace KVS_UNITY_ID

@@ -3,10 +3,14 @@
 // property source, and the dimension scale.
 #include "KvDbDimensionSinkProbe.h"
 #include "KvDbDimensionTestFixture.h"
+#include "PropManager2/CKvStdPropertyCarrier.h"
 #include "PropManager2/GetAcadProps.h"
 #include "PropManager2/StdPropertyMaps.h"
+#include "StdValueRulesTesting.h"
 
 
+#include <KvTyp/Testing/KvTypTesting.h>
+#include <KvsIds.h>
 #include <Windows/Strings.h>
 
 #include <gtest/gtest.h>
@@ -57,9 +61,9 @@ class DimensionPropertiesTest : public kvs::testing::gate::DbDimensionTest {
     DbDimensionTest::TearDown();
   }
 
-  // A fresh adapter bound to the host dimension, with a probe as its platform dimension whose property
-  // source lists "Width", "Name" and "Broken" (which fails to read and to describe), and a named value
-  // "Name" of its own; unmodified, dimension scale 1.
+  // A fresh adapter bound to the host dimension, with a probe as its platform dimension whose scripted
+  // property source lists "Width", "Name" and "Broken" (which fails to read and to describe), and a
+  // named value "Name" of its own; unmodified, dimension scale 1.
   void Prepare() {
     MakeAdapter();
     Bind(m_dimId);
@@ -143,9 +147,6 @@ TEST_F(DimensionPropertiesTest, GroupsSourceAndScale) {
        "S_OK [Name] | -"},
       {"general", [&] { return List(kGeneral); },
        "S_OK [" + kGeneralButThickness + ",Name] | -"},
-      {"own", [&] { return List(kOwn); }, "S_OK [Width,Name,Broken,Name] | getProperties 0x2000"},
-      {"both", [&] { return List(kGeneral | kOwn); },
-       "S_OK [" + kGeneralButThickness + ",Width,Name,Broken,Name] | getProperties 0x2000"},
       {"own without a property source",
        [&] {
          m_probe->answersCarrier = false;
@@ -153,15 +154,12 @@ TEST_F(DimensionPropertiesTest, GroupsSourceAndScale) {
        },
        "S_OK [Name] | -"},
       // Reading: the source first for own properties but "Name" in any case.
-      {"get from the source", [&] { return Get(u"Width", kOwn); }, "S_OK 2 | getProperty Width 0x2000"},
       {"get Name from the base", [&] { return Get(u"Name", kOwn); }, "S_OK FromBase | -"},
       {"get NAME skips the source", [&] { return Get(u"nAME", kOwn); }, "E_INVALIDARG  | -"},
       {"get a failing source property", [&] { return Get(u"Broken", kOwn); },
        "E_INVALIDARG  | getProperty Broken 0x2000"},
       {"get General from the base", [&] { return Get(u"Width", kGeneral); }, "E_INVALIDARG  | -"},
       // Descriptions: the source for own properties, the standard map for General ones.
-      {"info from the source", [&] { return Info(u"Width", kOwn); },
-       "S_OK Breite | getPropertyInfo Width 0x2000"},
       {"info from the map", [&] { return Info(u"Color", kGeneral); }, "S_OK Color | -"},
       {"info missing from the map", [&] { return Info(u"Plot style", kGeneral); }, "E_FAIL  | -"},
       {"info: source fails, then the map", [&] { return Info(u"Color", kGeneral | kOwn); },
@@ -204,6 +202,47 @@ TEST_F(DimensionPropertiesTest, GroupsSourceAndScale) {
     EXPECT_EQ(c.run(), c.expected);
     gbInGetAcadProps = false;
   }
+}
+
+// The platform dimension's own properties through the source its owner's entity base made ready: the
+// carrier of the rotated dimension's standard rows over the host dimension, filled once per refresh
+// stamp and rebound after a new one.
+TEST_F(DimensionPropertiesTest, OwnPropertiesThroughTheEntityCarrier) {
+  constexpr DWORD kGeneral = KVS_PROPERTY_GROUP_GENERAL;
+  constexpr DWORD kOwn = KVS_PROPERTY_GROUP_OWN;
+  BuildStdPropertyMaps();
+  Prepare();
+  m_probe->ownerCarrier = true;
+  const StdPropertyClassEntry* rows = FindStdPropertyClass(CLSID_KvsRotatedDimension);
+  ASSERT_NE(rows, nullptr);
+  std::string rotated;
+  for (int i = 0; i < rows->names.GetSize(); ++i) rotated += (i ? "," : "") + Utf8(rows->names[i]);
+  const std::string kGeneralButThickness = "Color,Layer,Linetype,Linetype Scale,Line Weight,Transparency,Hyperlink";
+
+  EXPECT_EQ(List(kOwn), "S_OK [" + rotated + ",Name] | -");
+  auto* carrier = dynamic_cast<CKvStdPropertyCarrier*>(m_adapter->m_pCarrier.p);
+  ASSERT_NE(carrier, nullptr);
+  EXPECT_EQ(carrier->m_key, CLSID_KvsRotatedDimension);
+  EXPECT_EQ(carrier->m_id, m_dimId);
+  EXPECT_EQ(List(kGeneral | kOwn), "S_OK [" + kGeneralButThickness + "," + rotated + ",Name] | -");
+
+  // Values read from the host dimension; "Name" still the base's; a name the carrier lacks the base's.
+  KVSVariant measurement;
+  EXPECT_EQ(m_adapter->getProperty(KvsStringW(u"Measurement"), kOwn, measurement), S_OK);
+  EXPECT_EQ(kvs::testing::stdrules::ShownValue(measurement), "d:10");
+  EXPECT_EQ(Get(u"Name", kOwn), "S_OK FromBase | -");
+  EXPECT_EQ(Get(u"Width", kOwn), "E_INVALIDARG  | -");
+  KvPropertyInfo expected;
+  ASSERT_TRUE(FindStdPropertyInfo(KvsStringW(u"Measurement"), expected));
+  EXPECT_EQ(Info(u"Measurement", kOwn), "S_OK " + Utf8(expected.displayName) + " | -");
+
+  EXPECT_EQ(m_adapter->m_pCarrier.p, static_cast<IKvObject*>(carrier)) << "one carrier";
+  EXPECT_FALSE(carrier->isEmpty()) << "filled once in the stamp";
+  kvs::testing::kvtyp::objManager().bumpStamp();
+  EXPECT_EQ(List(kOwn), "S_OK [" + rotated + ",Name] | -");
+  EXPECT_EQ(m_adapter->m_pCarrier.p, static_cast<IKvObject*>(carrier));
+  EXPECT_TRUE(carrier->isEmpty()) << "emptied by the new stamp's refresh";
+  EXPECT_TRUE(kvs::testing::gate::IsClosed(m_dimId));
 }
 
 }  // namespace KVS_UNITY_ID

@@ -1,8 +1,10 @@
 // A platform dimension for the adapter's property and entity tests: the test double with the parameter
-// notices it is handed recorded, a settable placement matrix, and a property source (its
-// IKvPropertyCarrier part) scripted by a PropertyScript.
+// notices it is handed recorded, a settable placement matrix, its kind as its class id, and a property
+// source (its IKvPropertyCarrier part): the carrier its owner's entity base made ready, as a platform
+// dimension answers it, or one scripted by a PropertyScript for the rows that test the adapter alone.
 #pragma once
 
+#include <CDbEntity.h>
 #include <KVSGeometry.h>
 #include <KvxCtl/Testing/DimensionDouble.h>
 #include <KvxCtl/Testing/PropertySamples.h>
@@ -49,8 +51,10 @@ class ProbeDimension : public kvs::testing::TestDimension {
   std::vector<std::string> notices;
   // The placement matrix getMatrix answers with S_OK; none: the entity default (identity, E_NOTIMPL).
   std::optional<KvGeMatrix3d> matrix;
-  // Whether the property source answers.
+  // Whether the property source answers, and whether it is the owner's carrier (CDbEntity::m_pCarrier)
+  // rather than the scripted one.
   bool answersCarrier = true;
+  bool ownerCarrier = false;
   // Whether it answers the platform dimension interface id through isKindOf.
   bool answersDimension = true;
   MObjPtr<ScriptedCarrier> m_carrier;
@@ -72,11 +76,19 @@ class ProbeDimension : public kvs::testing::TestDimension {
     out = *matrix;
     return S_OK;
   }
+  // The class id of a platform dimension is its kind's.
+  const IID* getTypeID() override { return &kind; }
   bool isKindOf(REFIID id) override {
     if (id == IID_IKvDimension && !answersDimension) return false;
     return TestDimension::isKindOf(id);
   }
   HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (ppv && riid == IID_IKvPropertyCarrier && answersCarrier && ownerCarrier) {
+      auto* entity = dynamic_cast<CDbEntity*>(m_owner);
+      *ppv = nullptr;
+      if (!entity || !entity->m_pCarrier.p) return E_NOINTERFACE;
+      return entity->m_pCarrier.p->QueryInterface(riid, ppv);
+    }
     if (ppv && riid == IID_IKvPropertyCarrier && answersCarrier) {
       *ppv = static_cast<IKvPropertyCarrier*>(m_carrier.p);
       m_carrier->AddRef();
