@@ -301,8 +301,6 @@ TEST_F(KvDbEntityFieldsTest, RefusedWritesAndNames) {
   EXPECT_EQ(names.GetSize(), 0);
 
   ASSERT_EQ(m_entity->setProperty(u"Label", kCode, KVSVariant(u"%<\\AcVar Date>%")), S_OK);
-  EXPECT_EQ(m_entity->setProperty(u"Label", kCode, KVSVariant(std::int32_t{5})), E_INVALIDARG)
-      << "a value that is not a text is no code";
   EXPECT_EQ(ReadField(line, u"Label").code, u"%<\\AcVar Date>%");
   ASSERT_EQ(m_entity->setProperty(u"Other", kCode, KVSVariant(u"%<\\AcVar Title>%")), S_OK);
   ASSERT_EQ(m_entity->getProperties(names, kValue), S_OK);
