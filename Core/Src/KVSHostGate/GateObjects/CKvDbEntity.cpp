@@ -7,6 +7,7 @@
 #include "Managers/OpenObject.h"
 
 #include <Host/AcDbBlockReference.h>
+#include <Host/AcDbField.h>
 #include <Host/AcDbViewport.h>
 #include <Host/AcDbWipeout.h>
 #include <KvsDebug.h>
@@ -34,7 +35,18 @@ AcGeMatrix3d ToHost(const KvGeMatrix3d& matrix) {
 
 }  // namespace
 
-CKvDbEntity::~CKvDbEntity() { delete m_pPendingFields; }
+CKvDbEntity::~CKvDbEntity() {
+  // Pending fields were never put in a drawing: they are the object's own.
+  if (m_pPendingFields) {
+    for (KVSPOSITION position = m_pPendingFields->GetStartPosition(); position;) {
+      const KvsStringW* name = nullptr;
+      AcDbField** field = nullptr;
+      m_pPendingFields->GetNextAssoc(position, name, field);
+      if (field) delete *field;
+    }
+  }
+  delete m_pPendingFields;
+}
 
 CKvDbEntity::PendingFieldMap& CKvDbEntity::pendingFields() {
   if (!m_pPendingFields) {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <Host/AcDbBlockReference.h>
+#include <Host/AcValue.h>
 
 #include <set>
 #include <string>
@@ -33,16 +34,6 @@ enum CellType : int { kUnknownCell = 0, kTextCell = 1, kBlockCell = 2 };
 enum RowType : int { kUnknownRow = 0, kDataRow = 1, kTitleRow = 2, kHeaderRow = 4 };
 enum FlowDirection : int { kTtoB = 0, kBtoT = 1 };
 }  // namespace AcDb
-
-// The kinds of value a cell holds.
-class AcValue {
- public:
-  enum DataType : int {
-    kUnknown = 0, kLong = 1, kDouble = 2, kString = 4, kDate = 8, kPoint = 0x10, k3dPoint = 0x20,
-    kObjectId = 0x40, kBuffer = 0x80, kResbuf = 0x100, kGeneral = 0x200,
-  };
-  enum UnitType : int { kUnitless = 0, kDistance = 1, kAngle = 2, kArea = 4, kVolume = 8 };
-};
 
 // One edge of a cell.
 struct AcDbTableCellEdge {

@@ -70,6 +70,34 @@ Acad::ErrorStatus AcDbObject::setField(const ACHAR* propName, AcDbField* field, 
     return status;
   const Acad::ErrorStatus status = fields->setAt(propName, field, fieldId);
   fields->close();
+  if (status == Acad::eOk)
+    kvs::testing::record("host.fields", "attach",
+                         ObjectAccess::Name(*this) + " " + kvs::testing::text(propName) + " " + ObjectAccess::Name(fieldId));
+  return status;
+}
+
+Acad::ErrorStatus AcDbField::removeField(AcDbObject* carrier, const ACHAR* propName) {
+  if (!carrier || !propName) return Acad::eInvalidInput;
+  if (!carrier->isWriteEnabled()) return Acad::eNotOpenForWrite;
+  AcDbObject* object = nullptr;
+  if (acdbOpenObject(object, carrier->getFieldDictionary(), AcDb::kForWrite) != Acad::eOk) return Acad::eKeyNotFound;
+  auto* fields = AcDbDictionary::cast(object);
+  AcDbObjectId fieldId;
+  Acad::ErrorStatus status = fields ? fields->getAt(propName, fieldId) : Acad::eKeyNotFound;
+  AcDbObject* field = nullptr;
+  // The field is opened before anything changes, so a field that does not open stays where it is.
+  if (status == Acad::eOk) status = acdbOpenObject(field, fieldId, AcDb::kForWrite);
+  if (status == Acad::eOk) {
+    status = fields->remove(fieldId);
+    if (status == Acad::eOk) {
+      field->erase();
+      kvs::testing::record("host.fields", "remove",
+                           ObjectAccess::Name(*carrier) + " " + kvs::testing::text(propName) + " " +
+                               ObjectAccess::Name(fieldId));
+    }
+    field->close();
+  }
+  object->close();
   return status;
 }
 
@@ -111,9 +139,14 @@ ACHAR* AcDbField::getFieldCode(int flags) const {
   return acutNewString(m_code.c_str());
 }
 
-Acad::ErrorStatus AcDbField::setFieldCode(const ACHAR* code) {
+AcDbField::AcDbField(const ACHAR* code, bool /*textField*/) {
+  if (code) m_code = code;
+}
+
+Acad::ErrorStatus AcDbField::setFieldCode(const ACHAR* code, int option) {
   if (!code) return Acad::eInvalidInput;
   assertWriteEnabled();
+  kvs::testing::record("host.fields", "setFieldCode", ObjectAccess::Name(*this) + " " + std::to_string(option));
   m_code = code;
   return Acad::eOk;
 }

@@ -48,6 +48,16 @@ struct ColorDialogAnswer : kvs::testing::ScriptEvent {
   explicit ColorDialogAnswer(const AcCmColor& chosen) : ok(true), color(chosen) {}
   const char* kind() const override { return "ColorDialogAnswer"; }
 };
+// The answer of the next host field dialog (AcFdUiFieldDialog::DoModal): 1 OK, 2 cancel, or any other
+// answer; with 1, the field code the user built (insert mode: the new field's; edit mode: the field's
+// new code, none when empty).
+struct FieldDialogAnswer : kvs::testing::ScriptEvent {
+  int answer = 2;
+  std::u16string code;
+  FieldDialogAnswer() = default;  // cancel
+  explicit FieldDialogAnswer(int a, std::u16string c = {}) : answer(a), code(std::move(c)) {}
+  const char* kind() const override { return "FieldDialogAnswer"; }
+};
 // Removes the document manager for the current test (acDocManager answers null); documents stay open.
 KVS_HOST_API void removeDocumentManager();
 
