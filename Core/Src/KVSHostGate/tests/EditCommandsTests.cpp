@@ -19,6 +19,7 @@
 
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbText.h>
+#include <Host/AcDbXdata.h>
 #include <Host/AcEdPickFirst.h>
 #include <Host/AcEdReactor.h>
 #include <Host/AcEdSelection.h>
