@@ -3,6 +3,7 @@
 // traits taken from the solid.
 #include "Documents/CKvDocument.h"
 #include "GateHostFixture.h"
+#include "HostSolidSamples.h"
 #include "acad3dSrvImpl/KvsGiWorldDraw.h"
 
 #include <KVSTypes.h>
@@ -25,6 +26,8 @@ namespace {
 namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::GateHostTest;
+using kvs::testing::gate::SampleBox;
+using kvs::testing::gate::SampleCylinder;
 
 // A native view whose pixel size the test sets; the points asked are kept.
 struct SizedView : IKvsNativeView {
@@ -53,25 +56,6 @@ class SolidCaptureTest : public GateHostTest {
     GateHostTest::TearDown();
   }
 
-  // A box from the origin to the corner.
-  static std::unique_ptr<AcDb3dSolid> Box(const AcGePoint3d& corner) {
-    auto solid = std::make_unique<AcDb3dSolid>();
-    EXPECT_EQ(solid->kvsSetBox(AcGePoint3d::kOrigin, corner), Acad::eOk);
-    return solid;
-  }
-  // A cylinder standing on the origin.
-  static std::unique_ptr<AcDb3dSolid> Cylinder(double radius, double height) {
-    AcDbVoidPtrArray curves, regions;
-    AcDbCircle circle(AcGePoint3d::kOrigin, AcGeVector3d::kZAxis, radius);
-    curves.append(&circle);
-    EXPECT_EQ(AcDbRegion::createFromCurves(curves, regions), Acad::eOk);
-    auto solid = std::make_unique<AcDb3dSolid>();
-    if (regions.length() == 1) {
-      std::unique_ptr<AcDbRegion> disc(static_cast<AcDbRegion*>(regions[0]));
-      EXPECT_EQ(solid->extrude(disc.get(), height), Acad::eOk);
-    }
-    return solid;
-  }
   // The two passes of a body's drawing: faces at regen type 4, edges at regen type 2 with 6664
   // isolines.
   static void DrawBoth(KvsGiWorldDraw& draw, AcDb3dSolid& solid) {
@@ -90,7 +74,7 @@ class SolidCaptureTest : public GateHostTest {
 // Flag 1 keeps the shells of the faces, flag 2 the edges; with flag 4 each face and edge has its own
 // image, coded 4k + 1 for a face and 4k + 2 for an edge.
 TEST_F(SolidCaptureTest, FlagsKeepFacesEdgesAndImagesPerMarker) {
-  const auto box = Box(AcGePoint3d(2, 3, 4));
+  const auto box = SampleBox(AcGePoint3d(2, 3, 4));
   struct Row {
     std::uint32_t flags;
     int images;
@@ -139,7 +123,7 @@ TEST_F(SolidCaptureTest, FlagsKeepFacesEdgesAndImagesPerMarker) {
 // sampled at 1, its rims leaving no chord more than 1 from the circle.
 TEST_F(SolidCaptureTest, DeviationFromTheExtents) {
   const double radius = 100.0;
-  const auto cylinder = Cylinder(radius, std::sqrt(500.0 * 500.0 - 2 * 200.0 * 200.0));
+  const auto cylinder = SampleCylinder(radius, std::sqrt(500.0 * 500.0 - 2 * 200.0 * 200.0));
   KvsGiWorldDraw draw(kvsWorkID(), m_db, &m_picture, -1.0, 2);
   draw.beginEntity(cylinder.get());
   EXPECT_NEAR(draw.deviation(kAcGiMaxDevForCurve, AcGePoint3d::kOrigin), 1.0, 1e-6);
@@ -172,7 +156,7 @@ TEST_F(SolidCaptureTest, DeviationFromTheExtents) {
 // size at the point, and stays negative without a document or view.
 TEST_F(SolidCaptureTest, DeviationFromTheStoredValueOrTheView) {
   KvsGiWorldDraw stored(kvsWorkID(), m_db, &m_picture, 0.5, 3);
-  stored.beginEntity(Box(AcGePoint3d(300, 400, 0.5)).get());
+  stored.beginEntity(SampleBox(AcGePoint3d(300, 400, 0.5)).get());
   EXPECT_EQ(stored.deviation(kAcGiMaxDevForCurve, AcGePoint3d::kOrigin), 0.5) << "kept over the extents";
 
   AcDb3dSolid empty;  // no body, no extents
@@ -191,7 +175,7 @@ TEST_F(SolidCaptureTest, DeviationFromTheStoredValueOrTheView) {
 
 // beginEntity takes the entity's layer, colour index, linetype and lineweight.
 TEST_F(SolidCaptureTest, TraitsFromTheEntity) {
-  auto box = Box(AcGePoint3d(1, 1, 1));
+  auto box = SampleBox(AcGePoint3d(1, 1, 1));
   box->setColorIndex(3);
   box->setLineWeight(AcDb::kLnWt050);
   const AcDbObjectId id = Append(box.release());

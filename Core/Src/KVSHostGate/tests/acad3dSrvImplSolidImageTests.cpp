@@ -27,11 +27,15 @@
 #include <vector>
 
 #include "GateHostFixture.h"
+#include "HostSolidSamples.h"
 #include "acad3dSrvImpl/CKv3dAcNativeBodyConstructor.h"
 #include "acad3dSrvImpl/KvSolidImage.h"
 
 namespace {
 namespace KVS_UNITY_ID {
+
+using kvs::testing::gate::SampleBox;
+using kvs::testing::gate::SampleCylinder;
 
 class SolidImageTest : public kvs::testing::gate::GateHostTest {
  protected:
@@ -40,25 +44,6 @@ class SolidImageTest : public kvs::testing::gate::GateHostTest {
     GateHostTest::TearDown();
   }
 
-  // A box from the origin to the corner.
-  static std::unique_ptr<AcDb3dSolid> ImageBox(const AcGePoint3d& corner) {
-    auto solid = std::make_unique<AcDb3dSolid>();
-    EXPECT_EQ(solid->kvsSetBox(AcGePoint3d::kOrigin, corner), Acad::eOk);
-    return solid;
-  }
-  // A cylinder standing on the origin.
-  static std::unique_ptr<AcDb3dSolid> ImageCylinder(double radius, double height) {
-    AcDbVoidPtrArray curves, regions;
-    AcDbCircle circle(AcGePoint3d::kOrigin, AcGeVector3d::kZAxis, radius);
-    curves.append(&circle);
-    EXPECT_EQ(AcDbRegion::createFromCurves(curves, regions), Acad::eOk);
-    auto solid = std::make_unique<AcDb3dSolid>();
-    if (regions.length() == 1) {
-      std::unique_ptr<AcDbRegion> disc(static_cast<AcDbRegion*>(regions[0]));
-      EXPECT_EQ(solid->extrude(disc.get(), height), Acad::eOk);
-    }
-    return solid;
-  }
 
   // The code an image has when it is the index-th of the picture (from 0) and holds a face (kind 1) or
   // an edge (kind 2).
@@ -123,7 +108,7 @@ TEST_F(SolidImageTest, EmptyBodiesGiveAnEmptyImageAndFlagsNeedFacesOrEdges) {
     EXPECT_EQ(KvDrawSolidToImage(nullptr, &m_picture, flags, 0.1), S_FALSE);
     EXPECT_EQ(m_picture.get3dImagesCount(), 0);
   }
-  const auto box = ImageBox(AcGePoint3d(1, 1, 1));
+  const auto box = SampleBox(AcGePoint3d(1, 1, 1));
   for (DWORD flags : {0u, 4u, 8u}) {
     SCOPED_TRACE(flags);
     m_picture.add3dImage();
@@ -136,7 +121,7 @@ TEST_F(SolidImageTest, EmptyBodiesGiveAnEmptyImageAndFlagsNeedFacesOrEdges) {
 // Without the exact flag the capture's meshes and polylines are all there is: one image, or one per
 // face and edge, no attached geometry.
 TEST_F(SolidImageTest, MeshesAndPolylinesWithoutTheExactFlag) {
-  const auto box = ImageBox(AcGePoint3d(2, 3, 4));
+  const auto box = SampleBox(AcGePoint3d(2, 3, 4));
   const struct {
     DWORD flags;
     int images;
@@ -157,7 +142,7 @@ TEST_F(SolidImageTest, MeshesAndPolylinesWithoutTheExactFlag) {
 // leaving the solid), twelve edge images each with the segment its polyline draws; every item carries
 // its image's code. Faces alone or edges alone give only their own.
 TEST_F(SolidImageTest, BoxFacesAndEdgesCarryTheirExactGeometryAndCode) {
-  const auto box = ImageBox(AcGePoint3d(2, 3, 4));
+  const auto box = SampleBox(AcGePoint3d(2, 3, 4));
   const KvGePoint3d centre(1, 1.5, 2);
   const struct {
     DWORD flags;
@@ -192,7 +177,7 @@ TEST_F(SolidImageTest, BoxFacesAndEdgesCarryTheirExactGeometryAndCode) {
 // A cylinder: its side as a cylinder of its radius and height (material inside: not inner), its two
 // caps as planes leaving the solid; its rims as arcs of its radius at both ends, a seam as a segment.
 TEST_F(SolidImageTest, CylinderSideRimsAndCaps) {
-  const auto cylinder = ImageCylinder(1.5, 2.0);
+  const auto cylinder = SampleCylinder(1.5, 2.0);
   ASSERT_EQ(KvDrawSolidToImage(cylinder.get(), &m_picture, 7, 0.05), S_OK);
   // The solid stand-in gives both caps of an extrusion one modeler entity (the top is the bottom
   // moved), so both caps' planes land in the first cap's image; the items are read one by one.
@@ -288,7 +273,7 @@ std::vector<HostFace> HostPlanes(const AcDb3dSolid& solid) {
 // When the host cannot tell a face's orientation the face goes on as agreeing with its surface: every
 // plane then has the host surface's own normal, the failure is logged and the drawing succeeds.
 TEST_F(SolidImageTest, AFaceWhoseOrientationIsUnknownAgreesWithItsSurface) {
-  const auto box = ImageBox(AcGePoint3d(2, 3, 4));
+  const auto box = SampleBox(AcGePoint3d(2, 3, 4));
   const std::vector<HostFace> host = HostPlanes(*box);
   ASSERT_EQ(host.size(), 6u);
   bool someDisagree = false;
@@ -323,7 +308,7 @@ TEST_F(SolidImageTest, AFaceWhoseOrientationIsUnknownAgreesWithItsSurface) {
 // mismatch logged), and gets nothing when the host has no NURBS form of it. The other faces keep their
 // planes.
 TEST_F(SolidImageTest, FacesOfSurfacesTheConversionDoesNotKnow) {
-  const auto box = ImageBox(AcGePoint3d(2, 3, 4));
+  const auto box = SampleBox(AcGePoint3d(2, 3, 4));
   // Face 1's own bounded surface, as the base of another (a kind the conversion does not take).
   AcBrBrep brep;
   ASSERT_EQ(brep.set(*box), AcBr::eOk);
@@ -383,7 +368,7 @@ TEST_F(SolidImageTest, FacesOfSurfacesTheConversionDoesNotKnow) {
 
 // A drawing that throws is logged and answered with success: the image is for display.
 TEST_F(SolidImageTest, AFailingDrawingIsLoggedAndAnsweredWithSuccess) {
-  const auto box = ImageBox(AcGePoint3d(1, 1, 1));
+  const auto box = SampleBox(AcGePoint3d(1, 1, 1));
   kvs::testing::faults().failAlways("host.solid.draw");
   EXPECT_EQ(KvDrawSolidToImage(box.get(), &m_picture, 7, 0.1), S_OK);
   EXPECT_TRUE(Logged("LOGERR marco"));
@@ -403,7 +388,7 @@ TEST_F(SolidImageTest, TheBodyDrawsItsSolidIntoTheImage) {
 
   auto* constructor = dynamic_cast<CKv3dAcNativeBodyConstructor*>(body.p);
   ASSERT_NE(constructor, nullptr);
-  constructor->SetSolid(ImageBox(AcGePoint3d(2, 3, 4)).release());
+  constructor->SetSolid(SampleBox(AcGePoint3d(2, 3, 4)).release());
   EXPECT_EQ(body->drawToImage(nullptr, &m_picture, 0, 0.1), E_INVALIDARG);
   ASSERT_EQ(body->drawToImage(nullptr, &m_picture, 7, 0.1), S_OK);
   ASSERT_EQ(m_picture.get3dImagesCount(), 18);
