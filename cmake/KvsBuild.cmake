@@ -66,6 +66,141 @@ function(kvs_standard_precompiled_headers name)
   endif()
 endfunction()
 
+# Product and stand-in sources of the sanitizer build are compiled in batches as well: most of a
+# source's compile goes to the headers it shares with its neighbours, which a batch parses, instantiates
+# and generates once (eight sources of kvs_host cost 0.37 of what they cost alone). A product source keeps
+# its helpers at file scope, so the batches are chosen here rather than by count. A source's file-local
+# names are those it declares at the start of a line inside an anonymous namespace or as static
+# (functions, types, variables, aliases); it joins the first open batch where none of them is declared
+# yet, so that two sources' helpers never meet, neither as a redefinition nor as one file's overload
+# chosen silently in another. Only sources with the same namespaces used at file scope share a batch
+# (a using-directive reaches the sources after it), and a source that defines a macro closes its batch.
+# A source with compile properties of its own stays alone. Other builds compile every source alone and so
+# still show a source that lacks an include of its own; -DKVS_UNITY_PRODUCT=OFF does so here too.
+option(KVS_UNITY_PRODUCT "Compile product and stand-in sources in batches" ${KVS_SANITIZE})
+set(KVS_UNITY_PRODUCT_BATCH_SIZE 8 CACHE STRING "Product sources in one batch")
+
+# The outside libraries whose headers only their one wrapping source includes; some declare what the
+# Windows stand-in declares too, so such a source is compiled alone.
+set(KVS_OUTSIDE_HEADERS "(libEMF/|cairo|muParser|opencascade/|[A-Za-z_]+[.]hxx|sqlite3|libpq|pugixml|unicode/|uuid/|zlib|n?curses)")
+
+# Answers in names_var a source's file-local names, in directives_var its file-scope using-directives
+# (as one key), in defines_var whether it defines a macro and in alone_var whether it includes an outside
+# library's headers.
+function(kvs_file_local_names path names_var directives_var defines_var alone_var)
+  set(ident "[A-Za-z_][A-Za-z0-9_]*")
+  # This tree's style starts file-scope declarations at column 0 and ends each namespace with a comment.
+  file(STRINGS "${path}" lines REGEX "^([A-Za-z_#]|}  // namespace)")
+  set(names "")
+  set(directives "")
+  set(defines OFF)
+  set(alone OFF)
+  set(open "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^}  // namespace")
+      list(POP_BACK open)
+      continue()
+    elseif(line MATCHES "^namespace {")
+      list(APPEND open 1)
+      continue()
+    elseif(line MATCHES "^namespace [A-Za-z_:]+ *{")
+      list(APPEND open 0)
+      continue()
+    elseif(line MATCHES "^#define ")
+      set(defines ON)
+      continue()
+    elseif(line MATCHES "^using namespace ([A-Za-z_:]+)")
+      list(APPEND directives "${CMAKE_MATCH_1}")
+      continue()
+    elseif(line MATCHES "^using [A-Za-z_:]*::(${ident});")
+      # A using-declaration brings its name to file scope, where it meets another file's helper.
+      list(APPEND names "${CMAKE_MATCH_1}")
+      continue()
+    elseif(line MATCHES "^#include [<\"]${KVS_OUTSIDE_HEADERS}")
+      set(alone ON)
+    endif()
+    if(NOT "1" IN_LIST open AND NOT line MATCHES "^static ")
+      continue()
+    endif()
+    if(line MATCHES "^(class|struct|union|enum)( class| struct)? (${ident})")
+      list(APPEND names "${CMAKE_MATCH_3}")
+    elseif(line MATCHES "^using (${ident}) =")
+      list(APPEND names "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^(template|extern \"|typedef)")
+    elseif(line MATCHES "^[A-Za-z_][^=(]*[ *&]~?(${ident})\\(")
+      list(APPEND names "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^[A-Za-z_][A-Za-z0-9_:<>,*& ]*[ *&](${ident}) *(\\[[^]]*\\])? *(=|{|;|$)")
+      list(APPEND names "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  list(SORT directives)
+  string(REPLACE ";" "+" directives "${directives}")
+  string(REPLACE ":" "_" directives "${directives}")
+  set(${names_var} "${names}" PARENT_SCOPE)
+  set(${directives_var} "k${directives}" PARENT_SCOPE)
+  set(${defines_var} ${defines} PARENT_SCOPE)
+  set(${alone_var} ${alone} PARENT_SCOPE)
+endfunction()
+
+function(kvs_product_batches name)
+  if(NOT KVS_UNITY_PRODUCT)
+    return()
+  endif()
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  get_target_property(sources ${name} SOURCES)
+  set(batches 0)
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "\\.cpp$")
+      continue()
+    endif()
+    set(own "")
+    foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS INCLUDE_DIRECTORIES COMPILE_FLAGS)
+      get_source_file_property(value ${source} ${property})
+      if(value)
+        set(own ${property})
+      endif()
+    endforeach()
+    if(own)
+      continue()
+    endif()
+    get_filename_component(path "${source}" ABSOLUTE)
+    kvs_file_local_names("${path}" names key defines alone)
+    if(alone)
+      continue()
+    endif()
+    # The first open batch of the same using-directives with room and none of the names.
+    set(chosen "")
+    foreach(batch IN LISTS open_${key})
+      if(size_${batch} LESS KVS_UNITY_PRODUCT_BATCH_SIZE)
+        set(chosen ${batch})
+        foreach(n IN LISTS names)
+          if(DEFINED in_${batch}_${n})
+            set(chosen "")
+            break()
+          endif()
+        endforeach()
+        if(NOT chosen STREQUAL "")
+          break()
+        endif()
+      endif()
+    endforeach()
+    if(chosen STREQUAL "")
+      math(EXPR batches "${batches} + 1")
+      set(chosen ${batches})
+      set(size_${chosen} 0)
+      list(APPEND open_${key} ${chosen})
+    endif()
+    foreach(n IN LISTS names)
+      set(in_${chosen}_${n} ON)
+    endforeach()
+    math(EXPR size_${chosen} "${size_${chosen}} + 1")
+    if(defines)
+      set(size_${chosen} ${KVS_UNITY_PRODUCT_BATCH_SIZE})
+    endif()
+    set_source_files_properties(${source} PROPERTIES UNITY_GROUP "${chosen}")
+  endforeach()
+endfunction()
+
 # Precompiles headers of this tree for a target. A precompiled header remembers the paths of the headers
 # it was made from: one made in another checkout and handed out by the compiler cache (which rewrites
 # paths under the base folder, so both checkouts look alike to it) makes the headers it holds count as
@@ -80,10 +215,20 @@ endfunction()
 # time against the optimisation the libraries under test keep. Its memory accesses are checked through
 # calls into the sanitizer's library rather than inline checks: the same checks, in a tenth to a fifth
 # less compile time for a batch of test files (the product code keeps them inline, where it gains nothing).
+# Undefined behaviour in test code stops the test at a trap instruction instead of calling the
+# sanitizer's reporter: the same checks, stopping as halt_on_error does, without the record each check
+# site otherwise keeps for its message. Those records are globals that the address sanitizer pads and
+# registers when a process starts (over a million in the gate's test binary) and unregisters and scans
+# for leaks when it ends, which every one of the hundreds of test processes paid for. A test that stops
+# at "Illegal instruction" names its suite; -DKVS_TEST_UB_MESSAGES=ON gives the message back.
+option(KVS_TEST_UB_MESSAGES "Report undefined behaviour in test code with the sanitizer's message" OFF)
 function(kvs_unoptimised_under_sanitizers name)
   if(KVS_SANITIZE)
     target_compile_options(${name} PRIVATE -O0
                            $<$<CXX_COMPILER_ID:GNU>:--param=asan-instrumentation-with-call-threshold=0>)
+    if(NOT KVS_TEST_UB_MESSAGES)
+      target_compile_options(${name} PRIVATE -fsanitize-undefined-trap-on-error)
+    endif()
   endif()
 endfunction()
 
@@ -91,9 +236,11 @@ endfunction()
 # its own copy of every test-framework template and inline function it uses, which costs more than its
 # tests. A test file keeps its helpers in its own anonymous namespace, wrapped in a namespace named by
 # KVS_UNITY_ID, which is unique to the file in a batch and a plain name otherwise, so that two files'
-# helpers never meet. KVS_UNITY_TESTS=OFF compiles one file at a time.
+# helpers never meet. KVS_UNITY_TESTS=OFF compiles one file at a time. Sixteen files to a batch cost two
+# thirds of two batches of eight (the gate's tests: 60 s against 89, 50 against 76); thirty-two gain
+# little more and need twice the memory.
 option(KVS_UNITY_TESTS "Compile test sources in batches" ON)
-set(KVS_UNITY_BATCH_SIZE 8 CACHE STRING "Test sources in one batch")
+set(KVS_UNITY_BATCH_SIZE 16 CACHE STRING "Test sources in one batch")
 function(kvs_unity_batches name)
   target_compile_definitions(${name} PRIVATE $<$<NOT:$<BOOL:${KVS_UNITY_TESTS}>>:KVS_UNITY_ID=kvs_unity>)
   if(KVS_UNITY_TESTS)
@@ -132,6 +279,7 @@ function(kvs_layer name)
                                      PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${L_LINK} PRIVATE ${L_PRIVATE_LINK})
   kvs_standard_precompiled_headers(${name})
+  kvs_product_batches(${name})
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
   if(tests)
     kvs_test(${name}_tests SOURCES ${tests} LINK ${name} ${L_TEST_LINK})
