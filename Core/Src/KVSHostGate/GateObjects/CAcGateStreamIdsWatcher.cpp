@@ -109,12 +109,13 @@ Acad::ErrorStatus CAcGateStreamIdsWatcher::WriteIds(AcDbDwgFiler* filer, AcDbDat
   filer->writeInt32(m_ids.length());
   // Copies and deep-clone translations screen their references: ids of other drawings and ids that
   // nothing keeps are not carried along, unless the clone itself maps them. Unscreened clones file
-  // the object's clone-along ids as hard pointers.
+  // the object's clone-along ids as hard pointers; other filers never use the list, so it is not
+  // asked for (a save files every custom object through here).
   const bool screened =
       ObjManagerMode() != 2 && (gDeepCloneState.IsRunning() || type == AcDb::kCopyFiler);
-  AcDbObjectIdArray cloneList;
-  if (!screened) CollectCloneAlong(object, cloneList);
   const bool cloneFiler = type == AcDb::kDeepCloneFiler || type == AcDb::kWblockCloneFiler;
+  AcDbObjectIdArray cloneList;
+  if (!screened && cloneFiler) CollectCloneAlong(object, cloneList);
   for (int i = 0; i < m_ids.length(); ++i) {
     const std::int32_t kind = i < m_kinds.GetSize() ? m_kinds[i] : 4;
     const bool hard = cloneFiler && (kind == 20 || (!m_ids[i].isNull() && cloneList.contains(m_ids[i])));

@@ -32,17 +32,13 @@
 
 namespace {
 
-using HeldObjectMap = KvsMap<AcDbObjectId, const AcDbObjectId&, AcDbObject*, AcDbObject*>;
-using HeldCountMap = KvsMap<AcDbObjectId, const AcDbObjectId&, std::int32_t, std::int32_t>;
-
 ModuleSlot<CEventsCaller> gEventsCallerSlot;
 ModuleSlot<CKvsTransactionManager> gTransManagerSlot;
 ModuleSlot<CKvDocumentManager> gDocManagerSlot;
 ModuleSlot<CKvNativeGate> gNativeGateSlot;
 ModuleSlot<CKvStyleManager> gStyleManagerSlot;
 ModuleSlot<IdLinkMap> gIdsManagerSlot;
-ModuleSlot<HeldObjectMap> gHeldObjectsSlot;
-ModuleSlot<HeldCountMap> gHeldCountsSlot;
+ModuleSlot<CHeldOpenRegistry> gHeldObjectsSlot;
 ModuleSlot<CDeepCloneState> gDeepCloneSlot;
 ModuleSlot<DimAssocIdMap> gDimToContainerSlot;
 ModuleSlot<DimAssocIdMap> gContainerToDimSlot;
@@ -77,8 +73,8 @@ constinit CEventsCaller& gEventsCaller = gEventsCallerSlot.m_object;
 constinit CKvDocumentManager& gKvDocManager = gDocManagerSlot.m_object;
 constinit IdLinkMap& gIdsManager = gIdsManagerSlot.m_object;
 constinit IdLinkMap* gpIdsManager = &gIdsManagerSlot.m_object;
-constinit HeldObjectMap& gHeldObjects = gHeldObjectsSlot.m_object;
-constinit HeldCountMap& gHeldCounts = gHeldCountsSlot.m_object;
+constinit CHeldOpenRegistry& gHeldObjects = gHeldObjectsSlot.m_object;
+constinit CHeldOpenRegistry& gHeldCounts = gHeldObjectsSlot.m_object;
 constinit CDeepCloneState& gDeepCloneState = gDeepCloneSlot.m_object;
 constinit DimAssocIdMap& gDimToContainerIds = gDimToContainerSlot.m_object;
 constinit DimAssocIdMap& gContainerToDimIds = gContainerToDimSlot.m_object;
@@ -113,7 +109,6 @@ void AttachModuleObjects(unsigned groups) {
   ResetConverterState();
   MakeConstructorPool();
   gHeldObjectsSlot.Make();
-  gHeldCountsSlot.Make();
   gDeepCloneSlot.Make();
   gDimToContainerSlot.Make();
   gContainerToDimSlot.Make();
@@ -154,7 +149,6 @@ void DetachModuleObjects() {
     gContainerToDimSlot.Destroy();
     gDimToContainerSlot.Destroy();
     gDeepCloneSlot.Destroy();
-    gHeldCountsSlot.Destroy();
     gHeldObjectsSlot.Destroy();
     DestroyConstructorPool();
     ResetConverterState();
