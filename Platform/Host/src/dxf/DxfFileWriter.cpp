@@ -133,6 +133,19 @@ class Writer final : public DxfStreamFiler::Owner {
     }
     return m_lastKept;
   }
+  // Where Sort puts an object: a table, under its owner (a record or an entity) or in OBJECTS. The
+  // answer follows from its class, so it is kept for the class met last.
+  enum class Place { kTable, kOwned, kObjects };
+  Place PlaceOf(const AcDbObject& object) {
+    const AcRxClass* aClass = object.isA();
+    if (aClass != m_lastPlaceClass) {
+      m_lastPlaceClass = aClass;
+      m_lastPlace = AcDbSymbolTable::cast(&object)                                          ? Place::kTable
+                    : AcDbSymbolTableRecord::cast(&object) || AcDbEntity::cast(&object) ? Place::kOwned
+                                                                                          : Place::kObjects;
+    }
+    return m_lastPlace;
+  }
   // Whether the object is a dimension, kept for the type met last as KeptRecord does.
   bool IsDimension(const AcDbObject& object) {
     const std::type_info* type = &typeid(object);
@@ -156,8 +169,12 @@ class Writer final : public DxfStreamFiler::Owner {
   std::vector<std::u16string> m_xdataApps;        // the applications of the xdata filed
   std::vector<ListedClass> m_classes;
   std::unordered_map<const AcRxClass*, std::size_t> m_classIndex;  // kNotListed: not in CLASSES
+  const AcRxClass* m_lastClass = nullptr;  // NoteClass's last class and its index there
+  std::size_t m_lastClassIndex = SIZE_MAX;
   const std::type_info* m_lastType = nullptr;
   bool m_lastKept = false;
+  const AcRxClass* m_lastPlaceClass = nullptr;
+  Place m_lastPlace = Place::kObjects;
   const std::type_info* m_lastDimensionType = nullptr;
   bool m_lastDimension = false;
   Adesk::UInt64 m_nextHandle = 1;
@@ -175,20 +192,23 @@ Acad::ErrorStatus Writer::Sort() {
     AcDbObject* object = stub->object;
     if (!object || stub->permanentlyErased || object->isErased()) continue;
     if (KeptRecord(*object)) return Acad::eNotImplementedYet;
-    if (AcDbSymbolTable::cast(object)) {
+    const Place place = PlaceOf(*object);
+    if (place == Place::kTable) {
       const auto kind = std::find_if(std::begin(kTables), std::end(kTables),
                                      [&](const TableKind& k) { return object->isA() == k.desc(); });
       const std::size_t t = static_cast<std::size_t>(kind - std::begin(kTables));
       if (kind == std::end(kTables) || m_tables[t]) return Acad::eNotImplementedYet;
       m_tables[t] = object;
-    } else if (AcDbSymbolTableRecord::cast(object) || AcDbEntity::cast(object)) {
+    } else if (place == Place::kOwned) {
       m_owned[ObjectAccess::Stub(object->ownerId())].push_back(object);
     } else {
       m_objects.push_back(object);
     }
     m_written.push_back(stub);
   }
-  std::sort(m_written.begin(), m_written.end(), std::less<const AcDbStub*>());
+  // Stubs are often made in address order already; then the check is all the sort costs.
+  if (!std::is_sorted(m_written.begin(), m_written.end(), std::less<const AcDbStub*>()))
+    std::sort(m_written.begin(), m_written.end(), std::less<const AcDbStub*>());
   m_nextHandle = std::max<Adesk::UInt64>(m_nextHandle, m_db.handseed().value());
   return ListBlocks();
 }
@@ -234,6 +254,10 @@ void Writer::NoteApp(std::u16string_view app) {
 
 void Writer::NoteClass(const AcDbObject& object) {
   const AcRxClass* aClass = object.isA();
+  if (aClass == m_lastClass) {  // a run of one class: no look-up
+    if (m_lastClassIndex != kNotListed) ++m_classes[m_lastClassIndex].instances;
+    return;
+  }
   const auto [found, added] = m_classIndex.emplace(aClass, kNotListed);
   if (added) {
     ListedClass listed;
@@ -256,6 +280,8 @@ void Writer::NoteClass(const AcDbObject& object) {
     }
   }
   if (found->second != kNotListed) ++m_classes[found->second].instances;
+  m_lastClass = aClass;
+  m_lastClassIndex = found->second;
 }
 
 const Block& Writer::AddDimensionBlock() {
