@@ -118,9 +118,13 @@ class Writer final : public DxfStreamFiler::Owner {
   void WriteHeader(std::string& out) const;
   void WriteClasses(std::string& out) const;
   void WriteBlocks(std::string& out) const;
+  // The answer for the stub asked last is kept: a space's entities all name the space as owner.
   Adesk::UInt64 HandleOf(const AcDbObjectId& id) const override {
     const AcDbStub* stub = ObjectAccess::Stub(id);
-    return stub && std::binary_search(m_written.begin(), m_written.end(), stub) ? stub->handle : 0;
+    if (stub == m_lastAsked && stub) return m_lastHandle;
+    m_lastAsked = stub;
+    m_lastHandle = stub && std::binary_search(m_written.begin(), m_written.end(), stub) ? stub->handle : 0;
+    return m_lastHandle;
   }
   static Adesk::UInt64 HandleOf(const AcDbObject& object) { return ObjectAccess::Stub(object)->handle; }
   // Whether the object is a zombie or proxy. The answer follows from its dynamic type, so it is kept for
@@ -162,6 +166,8 @@ class Writer final : public DxfStreamFiler::Owner {
   std::unordered_map<const AcDbStub*, std::vector<AcDbObject*>> m_owned;  // records and entities by owner
   std::vector<AcDbObject*> m_objects;                                     // the rest, in handle order
   std::vector<const AcDbStub*> m_written;  // sorted by address once every object is placed
+  mutable const AcDbStub* m_lastAsked = nullptr;  // HandleOf's last stub and its answer
+  mutable Adesk::UInt64 m_lastHandle = 0;
   std::vector<Block> m_blocks;  // the block table's records in order, then the dimensions' blocks
   std::size_t m_ownBlocks = 0;  // how many of them the drawing holds
   std::unordered_set<std::u16string> m_blockNames;  // upper case
