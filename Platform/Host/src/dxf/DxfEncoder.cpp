@@ -131,7 +131,7 @@ std::size_t PlaceDigits(char* buffer, bool negative, std::uint64_t digits, int e
   const int significant = static_cast<int>(count);
   const int leading = exponent + significant - 1;  // the power of ten of the first digit
   const int scientificLength = 1 + (significant > 1 ? significant : 0) + 2 + (leading <= -100 ? 3 : 2);
-  const int fixedLength = exponent >= 0 ? significant + exponent
+  const int fixedLength = exponent >= 0  ? significant + exponent
                           : leading >= 0 ? significant + 1
                                          : 1 - leading + significant;
   char* out = buffer;

@@ -502,7 +502,9 @@ Acad::ErrorStatus Writer::Run(DxfFileWriter::Text& out) {
 }  // namespace
 
 Acad::ErrorStatus DxfFileWriter::Write(AcDbDatabase& database, Text& out) {
-  out = Text();
+  out.head.clear();
+  out.entities.clear();
+  out.tail.clear();
   DefaultDrawing::WithDimStyles(database);
   DefaultDrawing::WithLayouts(database);
   // Every dimension written names a block with its pieces.
@@ -523,8 +525,22 @@ Acad::ErrorStatus AcDbDatabase::dxfOut(const ACHAR* fileName) {
   std::error_code error;
   if (!std::filesystem::is_directory(path->has_parent_path() ? path->parent_path() : ".", error))
     return Acad::eFileAccessErr;
-  DxfFileWriter::Text text;
-  if (Acad::ErrorStatus status = DxfFileWriter::Write(*this, text); status != Acad::eOk) return status;
-  const bool written = kvs::standin::ReplaceFileParts(*path, {text.head, text.entities, text.tail});
-  return written ? Acad::eOk : Acad::eFileAccessErr;
+  // The thread's text keeps its room for the next file (a nested call, should an object's filing make
+  // one, gets a text of its own): a large drawing's text takes tens of megabytes, and memory fresh from
+  // the system costs more to touch than the writing itself. Above kKeptRoom it is freed after use.
+  constexpr std::size_t kKeptRoom = 64u << 20;
+  thread_local DxfFileWriter::Text kept;
+  thread_local bool keptInUse = false;
+  DxfFileWriter::Text own;
+  const bool useKept = !keptInUse;
+  DxfFileWriter::Text& text = useKept ? kept : own;
+  keptInUse = keptInUse || useKept;
+  Acad::ErrorStatus status = DxfFileWriter::Write(*this, text);
+  if (status == Acad::eOk && !kvs::standin::ReplaceFileParts(*path, {text.head, text.entities, text.tail}))
+    status = Acad::eFileAccessErr;
+  if (useKept) {
+    keptInUse = false;
+    if (text.head.capacity() + text.entities.capacity() + text.tail.capacity() > kKeptRoom) text = {};
+  }
+  return status;
 }
