@@ -15,6 +15,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -83,6 +84,30 @@ TEST(DxfEncoder, TextRealsHandlesAndChunks) {
   for (const double value : {0.1 + 0.2, std::numbers::pi, 1e300, -2.2250738585072014e-308, 123456789.125}) {
     const std::string text = DxfEncoder::RealText(value);
     EXPECT_EQ(std::stod(text), value) << text;
+  }
+}
+
+// Reals take std::to_chars's shortest form (".0" after a whole number), whichever way they are
+// formatted: zeros and short decimals on their own path, the rest through the general algorithm. The
+// values sit at the edges of the short path: the choice between fixed and scientific notation, the
+// digit and decimal limits, signs.
+TEST(DxfEncoder, RealsAreTheShortestRoundTripForm) {
+  const auto expected = [](double value) {
+    char text[64];
+    std::string form(text, std::to_chars(text, text + sizeof text, value).ptr);
+    return form.find_first_of(".e") == std::string::npos ? form + ".0" : form;
+  };
+  std::vector<double> values = {0.0, -0.0, 1.0, 20.0, 99999.0, 100000.0, 120000.0, 1e6, 123456789.0,
+                                999999999999999.0, 1e15, 1e15 + 2, 0.25, 10.5, 0.1, 0.01, 0.001, 1e-4,
+                                1.5e-4, 1e-5, 1e-6, 1.25e-6, 1e-7, 0.1 + 0.2, 1.0 / 3.0, 123456.789012,
+                                12345678901.234567, 5e-324, 1e300, std::numbers::pi};
+  for (int i = 0; i < 2000; ++i) values.push_back(i * 0.37 - 300.0);
+  for (double step = 1; step < 1e16; step *= 7.3) values.push_back(std::floor(step));
+  for (double value : values) {
+    for (double signed_ : {value, -value}) {
+      SCOPED_TRACE(signed_);
+      EXPECT_EQ(DxfEncoder::RealText(signed_), expected(signed_));
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace kvs::standin::host {
 
@@ -57,6 +58,10 @@ std::size_t EscapeInto(char* buffer, std::u16string_view value, std::size_t from
   std::size_t i = from;
   for (; i < to; ++i) {
     const char32_t c = value[i];
+    if (c - 0x20u < 0x60u && c != u'^') {  // printable ASCII, the common case, as it is
+      buffer[n++] = static_cast<char>(c);
+      continue;
+    }
     if (c < 0x80) {
       if (c < 0x20 || c == u'^') {
         buffer[n++] = '^';
@@ -99,12 +104,124 @@ void AppendEscaped(std::string& out, std::u16string_view value) {
 // The room FormatReal needs.
 constexpr std::size_t kRealRoom = 66;
 
+// The short decimal form below: values under 1e15 that are a whole number of millionths at most.
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+constexpr double kShortLimit = 1e15;
+// Whole numbers below it are always written with all their digits (the scientific form is no shorter).
+constexpr std::uint64_t kAlwaysFixed = 100000;
+
+// The decimal digits of value (at most 20) into out; their count.
+std::size_t Digits(char* out, std::uint64_t value) {
+  char reversed[20];
+  std::size_t count = 0;
+  do {
+    reversed[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value);
+  for (std::size_t i = 0; i < count; ++i) out[i] = reversed[count - 1 - i];
+  return count;
+}
+
+// The shortest form of digits * 10^exponent (digits not ending in 0), as std::to_chars writes it:
+// fixed notation unless the scientific one (at least two exponent digits) is strictly shorter; a
+// fixed whole number gets ".0". Into buffer; its length.
+std::size_t PlaceDigits(char* buffer, bool negative, std::uint64_t digits, int exponent) {
+  char text[20];
+  const std::size_t count = Digits(text, digits);
+  const int significant = static_cast<int>(count);
+  const int leading = exponent + significant - 1;  // the power of ten of the first digit
+  const int scientificLength = 1 + (significant > 1 ? significant : 0) + 2 + (leading <= -100 ? 3 : 2);
+  const int fixedLength = exponent >= 0  ? significant + exponent
+                          : leading >= 0 ? significant + 1
+                                         : 1 - leading + significant;
+  char* out = buffer;
+  if (negative) *out++ = '-';
+  if (scientificLength < fixedLength) {
+    *out++ = text[0];
+    if (count > 1) {
+      *out++ = '.';
+      for (std::size_t i = 1; i < count; ++i) *out++ = text[i];
+    }
+    *out++ = 'e';
+    *out++ = leading < 0 ? '-' : '+';
+    int power = leading < 0 ? -leading : leading;
+    if (power >= 100) {
+      *out++ = static_cast<char>('0' + power / 100);
+      power %= 100;
+    }
+    *out++ = static_cast<char>('0' + power / 10);
+    *out++ = static_cast<char>('0' + power % 10);
+  } else if (exponent >= 0) {
+    for (std::size_t i = 0; i < count; ++i) *out++ = text[i];
+    for (int i = 0; i < exponent; ++i) *out++ = '0';
+    *out++ = '.';
+    *out++ = '0';
+  } else if (leading >= 0) {
+    const std::size_t whole = static_cast<std::size_t>(leading) + 1;
+    for (std::size_t i = 0; i < whole; ++i) *out++ = text[i];
+    *out++ = '.';
+    for (std::size_t i = whole; i < count; ++i) *out++ = text[i];
+  } else {
+    *out++ = '0';
+    *out++ = '.';
+    for (int i = 0; i < -leading - 1; ++i) *out++ = '0';
+    for (std::size_t i = 0; i < count; ++i) *out++ = text[i];
+  }
+  return static_cast<std::size_t>(out - buffer);
+}
+
+// The form FormatReal gives a real that is zero or a decimal of at most 15 significant digits and 6
+// decimals (whole coordinates, quarters, ...), without the general shortest-form algorithm; 0 for any
+// other value. Such a decimal reads back to the value exactly when dividing its digits by the power of
+// ten does (both round the same quotient once), and no shorter decimal can: one digit less moves the
+// number by more than a double's spacing at 15 digits. So the text is the one std::to_chars gives.
+std::size_t FormatShortDecimal(char* buffer, double value) {
+  const bool negative = std::signbit(value);
+  const double magnitude = negative ? -value : value;
+  if (!(magnitude < kShortLimit)) return 0;
+  char* out = buffer;
+  if (magnitude == 0) {
+    if (negative) *out++ = '-';
+    std::memcpy(out, "0.0", 3);
+    return static_cast<std::size_t>(out - buffer) + 3;
+  }
+  for (int scale = 0; scale < static_cast<int>(std::size(kPowersOfTen)); ++scale) {
+    const double scaled = magnitude * kPowersOfTen[scale];
+    if (scaled >= kShortLimit) return 0;
+    const auto whole = static_cast<std::uint64_t>(scaled + 0.5);
+    const double gap = scaled - static_cast<double>(whole);
+    if (gap > scaled * 1e-15 || -gap > scaled * 1e-15) continue;  // far from whole: not this scale
+    if (scale == 0) {
+      if (gap != 0) continue;
+      if (whole < kAlwaysFixed) {
+        if (negative) *out++ = '-';
+        out += Digits(out, whole);
+        *out++ = '.';
+        *out++ = '0';
+        return static_cast<std::size_t>(out - buffer);
+      }
+    } else if (static_cast<double>(whole) / kPowersOfTen[scale] != magnitude) {
+      continue;
+    }
+    std::uint64_t digits = whole;
+    int exponent = -scale;
+    while (digits % 10 == 0) {
+      digits /= 10;
+      ++exponent;
+    }
+    return PlaceDigits(buffer, negative, digits, exponent);
+  }
+  return 0;
+}
+
 // The decimal form of a finite real into buffer (kRealRoom bytes); its length.
 std::size_t FormatReal(char* buffer, double value, int precision) {
   std::size_t length = 0;
   if (precision > 0) {
     const int written = std::snprintf(buffer, 64, "%.*g", precision > 17 ? 17 : precision, value);
     length = written > 0 ? std::min<std::size_t>(static_cast<std::size_t>(written), 63) : 0;
+  } else if ((length = FormatShortDecimal(buffer, value)) != 0) {
+    return length;
   } else {
     length = static_cast<std::size_t>(std::to_chars(buffer, buffer + 60, value).ptr - buffer);
   }
@@ -207,7 +324,15 @@ bool DxfEncoder::Point(int code, const double (&coords)[3], int precision, bool 
   const int axes = twoD ? 2 : 3;
   for (int axis = 0; axis < axes; ++axis)
     if (!std::isfinite(coords[axis])) return false;
-  for (int axis = 0; axis < axes; ++axis) Real(code + 10 * axis, coords[axis], precision);
+  // The axes' groups go out in one piece.
+  char line[3 * (sizeof(CodeLine::text) + kRealRoom + 1)];
+  std::size_t n = 0;
+  for (int axis = 0; axis < axes; ++axis) {
+    n += PutCode(line + n, code + 10 * axis);
+    n += FormatReal(line + n, coords[axis], precision);
+    line[n++] = '\n';
+  }
+  m_out.append(line, n);
   return true;
 }
 

@@ -118,9 +118,13 @@ class Writer final : public DxfStreamFiler::Owner {
   void WriteHeader(std::string& out) const;
   void WriteClasses(std::string& out) const;
   void WriteBlocks(std::string& out) const;
+  // The answer for the stub asked last is kept: a space's entities all name the space as owner.
   Adesk::UInt64 HandleOf(const AcDbObjectId& id) const override {
     const AcDbStub* stub = ObjectAccess::Stub(id);
-    return stub && std::binary_search(m_written.begin(), m_written.end(), stub) ? stub->handle : 0;
+    if (stub == m_lastAsked && stub) return m_lastHandle;
+    m_lastAsked = stub;
+    m_lastHandle = stub && std::binary_search(m_written.begin(), m_written.end(), stub) ? stub->handle : 0;
+    return m_lastHandle;
   }
   static Adesk::UInt64 HandleOf(const AcDbObject& object) { return ObjectAccess::Stub(object)->handle; }
   // Whether the object is a zombie or proxy. The answer follows from its dynamic type, so it is kept for
@@ -132,6 +136,19 @@ class Writer final : public DxfStreamFiler::Owner {
       m_lastKept = kvsKeptRecord(&object) != nullptr;
     }
     return m_lastKept;
+  }
+  // Where Sort puts an object: a table, under its owner (a record or an entity) or in OBJECTS. The
+  // answer follows from its class, so it is kept for the class met last.
+  enum class Place { kTable, kOwned, kObjects };
+  Place PlaceOf(const AcDbObject& object) {
+    const AcRxClass* aClass = object.isA();
+    if (aClass != m_lastPlaceClass) {
+      m_lastPlaceClass = aClass;
+      m_lastPlace = AcDbSymbolTable::cast(&object)                                          ? Place::kTable
+                    : AcDbSymbolTableRecord::cast(&object) || AcDbEntity::cast(&object) ? Place::kOwned
+                                                                                          : Place::kObjects;
+    }
+    return m_lastPlace;
   }
   // Whether the object is a dimension, kept for the type met last as KeptRecord does.
   bool IsDimension(const AcDbObject& object) {
@@ -149,6 +166,8 @@ class Writer final : public DxfStreamFiler::Owner {
   std::unordered_map<const AcDbStub*, std::vector<AcDbObject*>> m_owned;  // records and entities by owner
   std::vector<AcDbObject*> m_objects;                                     // the rest, in handle order
   std::vector<const AcDbStub*> m_written;  // sorted by address once every object is placed
+  mutable const AcDbStub* m_lastAsked = nullptr;  // HandleOf's last stub and its answer
+  mutable Adesk::UInt64 m_lastHandle = 0;
   std::vector<Block> m_blocks;  // the block table's records in order, then the dimensions' blocks
   std::size_t m_ownBlocks = 0;  // how many of them the drawing holds
   std::unordered_set<std::u16string> m_blockNames;  // upper case
@@ -156,8 +175,12 @@ class Writer final : public DxfStreamFiler::Owner {
   std::vector<std::u16string> m_xdataApps;        // the applications of the xdata filed
   std::vector<ListedClass> m_classes;
   std::unordered_map<const AcRxClass*, std::size_t> m_classIndex;  // kNotListed: not in CLASSES
+  const AcRxClass* m_lastClass = nullptr;  // NoteClass's last class and its index there
+  std::size_t m_lastClassIndex = SIZE_MAX;
   const std::type_info* m_lastType = nullptr;
   bool m_lastKept = false;
+  const AcRxClass* m_lastPlaceClass = nullptr;
+  Place m_lastPlace = Place::kObjects;
   const std::type_info* m_lastDimensionType = nullptr;
   bool m_lastDimension = false;
   Adesk::UInt64 m_nextHandle = 1;
@@ -175,20 +198,23 @@ Acad::ErrorStatus Writer::Sort() {
     AcDbObject* object = stub->object;
     if (!object || stub->permanentlyErased || object->isErased()) continue;
     if (KeptRecord(*object)) return Acad::eNotImplementedYet;
-    if (AcDbSymbolTable::cast(object)) {
+    const Place place = PlaceOf(*object);
+    if (place == Place::kTable) {
       const auto kind = std::find_if(std::begin(kTables), std::end(kTables),
                                      [&](const TableKind& k) { return object->isA() == k.desc(); });
       const std::size_t t = static_cast<std::size_t>(kind - std::begin(kTables));
       if (kind == std::end(kTables) || m_tables[t]) return Acad::eNotImplementedYet;
       m_tables[t] = object;
-    } else if (AcDbSymbolTableRecord::cast(object) || AcDbEntity::cast(object)) {
+    } else if (place == Place::kOwned) {
       m_owned[ObjectAccess::Stub(object->ownerId())].push_back(object);
     } else {
       m_objects.push_back(object);
     }
     m_written.push_back(stub);
   }
-  std::sort(m_written.begin(), m_written.end(), std::less<const AcDbStub*>());
+  // Stubs are often made in address order already; then the check is all the sort costs.
+  if (!std::is_sorted(m_written.begin(), m_written.end(), std::less<const AcDbStub*>()))
+    std::sort(m_written.begin(), m_written.end(), std::less<const AcDbStub*>());
   m_nextHandle = std::max<Adesk::UInt64>(m_nextHandle, m_db.handseed().value());
   return ListBlocks();
 }
@@ -234,6 +260,10 @@ void Writer::NoteApp(std::u16string_view app) {
 
 void Writer::NoteClass(const AcDbObject& object) {
   const AcRxClass* aClass = object.isA();
+  if (aClass == m_lastClass) {  // a run of one class: no look-up
+    if (m_lastClassIndex != kNotListed) ++m_classes[m_lastClassIndex].instances;
+    return;
+  }
   const auto [found, added] = m_classIndex.emplace(aClass, kNotListed);
   if (added) {
     ListedClass listed;
@@ -256,6 +286,8 @@ void Writer::NoteClass(const AcDbObject& object) {
     }
   }
   if (found->second != kNotListed) ++m_classes[found->second].instances;
+  m_lastClass = aClass;
+  m_lastClassIndex = found->second;
 }
 
 const Block& Writer::AddDimensionBlock() {
@@ -470,7 +502,9 @@ Acad::ErrorStatus Writer::Run(DxfFileWriter::Text& out) {
 }  // namespace
 
 Acad::ErrorStatus DxfFileWriter::Write(AcDbDatabase& database, Text& out) {
-  out = Text();
+  out.head.clear();
+  out.entities.clear();
+  out.tail.clear();
   DefaultDrawing::WithDimStyles(database);
   DefaultDrawing::WithLayouts(database);
   // Every dimension written names a block with its pieces.
@@ -491,8 +525,22 @@ Acad::ErrorStatus AcDbDatabase::dxfOut(const ACHAR* fileName) {
   std::error_code error;
   if (!std::filesystem::is_directory(path->has_parent_path() ? path->parent_path() : ".", error))
     return Acad::eFileAccessErr;
-  DxfFileWriter::Text text;
-  if (Acad::ErrorStatus status = DxfFileWriter::Write(*this, text); status != Acad::eOk) return status;
-  const bool written = kvs::standin::ReplaceFileParts(*path, {text.head, text.entities, text.tail});
-  return written ? Acad::eOk : Acad::eFileAccessErr;
+  // The thread's text keeps its room for the next file (a nested call, should an object's filing make
+  // one, gets a text of its own): a large drawing's text takes tens of megabytes, and memory fresh from
+  // the system costs more to touch than the writing itself. Above kKeptRoom it is freed after use.
+  constexpr std::size_t kKeptRoom = 64u << 20;
+  thread_local DxfFileWriter::Text kept;
+  thread_local bool keptInUse = false;
+  DxfFileWriter::Text own;
+  const bool useKept = !keptInUse;
+  DxfFileWriter::Text& text = useKept ? kept : own;
+  keptInUse = keptInUse || useKept;
+  Acad::ErrorStatus status = DxfFileWriter::Write(*this, text);
+  if (status == Acad::eOk && !kvs::standin::ReplaceFileParts(*path, {text.head, text.entities, text.tail}))
+    status = Acad::eFileAccessErr;
+  if (useKept) {
+    keptInUse = false;
+    if (text.head.capacity() + text.entities.capacity() + text.tail.capacity() > kKeptRoom) text = {};
+  }
+  return status;
 }

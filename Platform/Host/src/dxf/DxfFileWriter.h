@@ -42,8 +42,8 @@ class DxfFileWriter {
     std::string head, entities, tail;
   };
 
-  // The whole file's text into out (emptied first). The default drawing's viewport and dimension
-  // style tables and its layouts are made first when the drawing has none yet.
+  // The whole file's text into out (emptied first, its room kept). The default drawing's viewport and
+  // dimension style tables and its layouts are made first when the drawing has none yet.
   static Acad::ErrorStatus Write(AcDbDatabase& database, Text& out);
 };
 

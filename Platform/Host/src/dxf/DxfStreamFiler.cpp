@@ -1,5 +1,6 @@
 // A write-only DXF filer that encodes each group straight into a DXF file's text as the object files it.
 #include "dxf/DxfStreamFiler.h"
+#include "dxf/DxfValueTypes.h"
 #include "filer/DxfResbufWrite.h"
 
 #include <Host/AcDbXdata.h>
@@ -53,7 +54,7 @@ Acad::ErrorStatus DxfStreamFiler::Refuse() {
 
 bool DxfStreamFiler::Fits(int groupCode, T type) {
   if (m_status != Acad::eOk || !m_pOut) return false;
-  const T codeType = kvsDxfValueType(groupCode);
+  const T codeType = DxfValueType(groupCode);
   if (codeType == T::kNone || !(codeType == type || (IsIdType(codeType) && IsIdType(type)))) {
     m_status = Acad::eFilerError;
     return false;
@@ -76,7 +77,7 @@ Acad::ErrorStatus DxfStreamFiler::Text(int groupCode, std::u16string_view value)
 }
 
 Acad::ErrorStatus DxfStreamFiler::writeString(int groupCode, const ACHAR* value) {
-  if (kvsDxfValueType(groupCode) == T::kHandle) {
+  if (DxfValueType(groupCode) == T::kHandle) {
     // A handle given as its hexadecimal text (the form handles take in result buffers).
     AcDbHandle handle;
     if (!ParseHandle(value, handle)) return Refuse();
@@ -86,7 +87,7 @@ Acad::ErrorStatus DxfStreamFiler::writeString(int groupCode, const ACHAR* value)
 }
 
 Acad::ErrorStatus DxfStreamFiler::writeString(int groupCode, const std::u16string& value) {
-  if (kvsDxfValueType(groupCode) == T::kHandle) return writeString(groupCode, value.c_str());
+  if (DxfValueType(groupCode) == T::kHandle) return writeString(groupCode, value.c_str());
   return Text(groupCode, value);
 }
 
