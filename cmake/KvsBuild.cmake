@@ -164,6 +164,8 @@ function(kvs_product_batches name)
       continue()
     endif()
     get_filename_component(path "${source}" ABSOLUTE)
+    # An edit may add a name that meets a batch neighbour's, so the batches are chosen again after one.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${path}")
     kvs_file_local_names("${path}" names key defines alone)
     if(alone)
       continue()
