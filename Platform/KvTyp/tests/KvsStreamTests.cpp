@@ -997,6 +997,45 @@ TEST(KvsStream, AReadThatFailsTellsTheWatcherNothing) {
                                                                "w: id 36 -1", "w: id 1 -1", "w: end"}));
 }
 
+// Arrays without ids under a watcher: read whole with the stream's begin and end notices and nothing
+// else; a damaged one tells the watcher nothing and leaves the array as it was.
+TEST(KvsStream, AnArrayWithoutIdsIsReadWholeUnderAWatcher) {
+  const KvsEntityGeometry line(KvGeLineSeg3d(KvGePoint3d(0, 1, 0), KvGePoint3d(20, 1, 0)));
+  KvsStreamPtr s = NewStream();
+  s->writeVariantArray(ArrayOf<KVSVariant>({KVSVariant(std::int32_t(5)), KVSVariant(2.5)}));
+  s->writeGeometryList(ArrayOf<KvsEntityGeometry>({line, line}), true);
+  RecordingWatcher watcher("w");
+  {
+    KvsStreamPtr r = CopyOf(s);
+    KvsArray<KVSVariant> values;
+    KvsArray<KvsEntityGeometry> items = ArrayOf<KvsEntityGeometry>({line});
+    RecordingWatcher::heard.clear();
+    watcher.Start();
+    ASSERT_EQ(r->readVariantArray(values), S_OK);
+    ASSERT_EQ(r->readGeometryList(items), S_OK);
+    watcher.Stop();
+    ASSERT_EQ(values.GetSize(), 2);
+    EXPECT_EQ(static_cast<std::int32_t>(values[0]), 5);
+    EXPECT_EQ(static_cast<double>(values[1]), 2.5);
+    EXPECT_TRUE(SameArrays(items, ArrayOf<KvsEntityGeometry>({line, line})));
+    EXPECT_EQ(r->getRemainingSize(), 0u);
+    EXPECT_EQ(RecordingWatcher::heard, (std::vector<std::string>{"w: begin", "w: end"}));
+  }
+  KvsStreamPtr r = NewStream();
+  ASSERT_EQ(r->setStreamRawData(s->getStreamData(0), s->getStreamDataSize(0) - 3), S_OK);
+  KvsArray<KVSVariant> values;
+  KvsArray<KvsEntityGeometry> items = ArrayOf<KvsEntityGeometry>({line});
+  ASSERT_EQ(r->readVariantArray(values), S_OK);
+  const DWORD position = r->getPosition();
+  RecordingWatcher::heard.clear();
+  watcher.Start();
+  EXPECT_EQ(r->readGeometryList(items), KVS_E_STREAM_FORMAT);
+  watcher.Stop();
+  EXPECT_EQ(r->getPosition(), position);
+  EXPECT_TRUE(SameArrays(items, ArrayOf<KvsEntityGeometry>({line})));
+  EXPECT_EQ(RecordingWatcher::heard, std::vector<std::string>{});
+}
+
 // A very long reference vector keeps its direction: the arc neither collapses nor changes on a round trip.
 TEST(KvsStream, ArcsWithVeryLongVectorsRoundTrip) {
   const KvGeCircArc3d arc(KvGePoint3d(0, 0, 0), KvGeVector3d(0, 0, 1e200), KvGeVector3d(0, 1e200, 0), 2.0,

@@ -139,16 +139,23 @@ Acad::ErrorStatus CAcGateStreamIdsWatcher::ReadIds(AcDbDwgFiler* filer, AcDbData
     return Acad::eRecordNotReadable;
   }
   const bool nullAll = ObjManagerMode() != 2 && ownId && ownId->isNull();
-  AcDbObjectIdArray read(0, 8);
+  // The ids go straight into the list, grown once for all of them; a filer error takes them out again.
+  const int idsBefore = m_ids.length();
+  if (count > 0 && m_ids.physicalLength() < idsBefore + count) m_ids.setPhysicalLength(idsBefore + count);
   for (Adesk::Int32 i = 0; i < count; ++i) {
     AcDbObjectId hostId;
     status = filer->readSoftPointerId(&hostId);
     if (status == Acad::eOk) status = filer->filerStatus();
-    if (status != Acad::eOk) return status;
+    if (status != Acad::eOk) {
+      m_ids.setLogicalLength(idsBefore);
+      return status;
+    }
     if (nullAll) hostId.setNull();
-    read.append(hostId);
+    m_ids.append(hostId);
   }
-  for (int i = 0; i < read.length(); ++i) Append(read[i], 4);
+  const int kindsBefore = m_kinds.GetSize();
+  m_kinds.SetSize(kindsBefore + count);
+  for (Adesk::Int32 i = 0; i < count; ++i) m_kinds[kindsBefore + i] = 4;
   if (ownId) {
     if (m_ids.isEmpty())
       Append(*ownId, 4);

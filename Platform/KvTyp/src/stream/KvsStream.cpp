@@ -246,6 +246,22 @@ HRESULT KvsStream::TakeItem(KvsStringA& text) {
 }
 
 HRESULT KvsStream::TakeItem(KvsStringW& text) {
+  // A wide item's units go straight into the text's buffer; a narrow one is widened on the way.
+  if (Remaining() > 0 && m_data[m_readPos] == kMST_StringW) {
+    ++m_readPos;
+    std::int32_t length = 0;
+    if (!TakeI32(length) || !FitsRemaining(length, 2)) return KVS_E_STREAM_FORMAT;
+    KvsStringW read;
+    if (length > 0) {
+      WCHAR* units = read.GetBuffer(length);
+      const BYTE* bytes = m_data.data() + m_readPos;
+      for (std::int32_t i = 0; i < length; ++i) units[i] = static_cast<WCHAR>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+      read.ReleaseBuffer(length);
+      m_readPos += static_cast<std::size_t>(length) * 2;
+    }
+    text = read;
+    return S_OK;
+  }
   std::vector<WCHAR> wide;
   const HRESULT hr = TakeWideText(wide);
   if (SUCCEEDED(hr)) text = KvsStringW(wide.data(), static_cast<int>(wide.size()));

@@ -7,8 +7,10 @@
 #include <KvTyp/KvTypStream.h>
 #include <KvsPlatform.h>
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -125,9 +127,12 @@ class KvsStream final : public IKvsStream {
   HRESULT Read(Body&& body);
   // A read of an item that may hold work ids (parse fills its argument). With a watcher current the
   // item is first parsed quietly into a scratch target, and read again with the watcher hearing each
-  // id only when that passed: a damaged item tells the watcher nothing.
+  // id only when that passed: a damaged item tells the watcher nothing. An array whose quiet parse met
+  // no work id has nothing for the watcher to hear: its scratch is taken over instead of a second parse.
   template <class T, class Parse>
   HRESULT ReadHeard(T& target, Parse&& parse);
+  template <class T, class Parse>
+  HRESULT ReadHeard(KvsArray<T>& target, Parse&& parse);
 
   // ---- Building items (KvsStreamWrite.cpp) ----
   void PutRaw(const void* bytes, std::size_t count);
@@ -168,15 +173,56 @@ class KvsStream final : public IKvsStream {
   }
 
   // ---- Parsing items (KvsStreamRead.cpp) ----
+  // The fixed-size parsers are inline: a record's platform block is mostly tags, integers and reals,
+  // and a call per item cost more than the item's bytes.
   std::size_t Remaining() const { return m_data.size() - m_readPos; }
-  bool TakeRaw(void* bytes, std::size_t count);
-  bool TakeTag(KvsStreamTagType tag);
+  bool TakeRaw(void* bytes, std::size_t count) {
+    if (count > Remaining()) return false;
+    if (count) std::memcpy(bytes, m_data.data() + m_readPos, count);
+    m_readPos += count;
+    return true;
+  }
+  bool TakeTag(KvsStreamTagType tag) {
+    if (Remaining() == 0 || m_data[m_readPos] != tag) return false;
+    ++m_readPos;
+    return true;
+  }
   bool TakeByte(BYTE& value) { return TakeRaw(&value, 1); }
-  bool TakeI32(std::int32_t& value);
-  bool TakeI64(std::int64_t& value);
-  bool TakeF64(double& value);
+  bool TakeI32(std::int32_t& value) {
+    std::uint32_t bits = 0;
+    if (!TakeLittleEndian(bits)) return false;
+    value = static_cast<std::int32_t>(bits);
+    return true;
+  }
+  bool TakeI64(std::int64_t& value) {
+    std::uint64_t bits = 0;
+    if (!TakeLittleEndian(bits)) return false;
+    value = static_cast<std::int64_t>(bits);
+    return true;
+  }
+  bool TakeF64(double& value) {
+    std::uint64_t bits = 0;
+    if (!TakeLittleEndian(bits)) return false;
+    std::memcpy(&value, &bits, sizeof value);
+    return true;
+  }
   bool TakeGuidBytes(GUID& id);
-  bool TakeTriple(double& x, double& y, double& z);
+  bool TakeTriple(double& x, double& y, double& z) { return TakeF64(x) && TakeF64(y) && TakeF64(z); }
+  // An unsigned integer of the item's width, stored little-endian.
+  template <class Unsigned>
+  bool TakeLittleEndian(Unsigned& value) {
+    if (Remaining() < sizeof(Unsigned)) return false;
+    const BYTE* bytes = m_data.data() + m_readPos;
+    Unsigned read = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&read, bytes, sizeof read);
+    } else {
+      for (std::size_t i = 0; i < sizeof read; ++i) read |= static_cast<Unsigned>(bytes[i]) << (8 * i);
+    }
+    m_readPos += sizeof read;
+    value = read;
+    return true;
+  }
   // A length-prefixed item's header; bodyEnd is where its body ends (checked against what remains).
   bool TakeSized(KvsStreamTagType tag, std::size_t& bodyEnd);
   // A count or length that is not negative and of which count * unitSize bytes still remain.
@@ -217,6 +263,7 @@ class KvsStream final : public IKvsStream {
   const KvsHashsetEx<kvsWorkID, const kvsWorkID&>* m_pIdSet = nullptr;  // setIdSet's set
   DWORD m_mode;
   int m_geometryNesting = 0;  // geometry items being read inside one another
+  std::size_t m_workIdsTaken = 0;  // work id items parsed so far, quietly or not
 };
 
 // ---- Templates ----------------------------------------------------------------------------------
@@ -273,6 +320,32 @@ HRESULT KvsStream::ReadHeard(T& target, Parse&& parse) {
   return Read([&] { return parse(target); });
 }
 
+template <class T, class Parse>
+HRESULT KvsStream::ReadHeard(KvsArray<T>& target, Parse&& parse) {
+  if (!KtStreamIdsWatcher::Current()) return Read([&] { return parse(target); });
+  const std::size_t position = m_readPos;
+  const std::size_t idsBefore = m_workIdsTaken;
+  KvsArray<T> scratch;
+  std::size_t end = position;
+  const HRESULT checked = CatchingCodes([&] {
+    KtStreamIdsQuiet quiet;
+    return Read([&] {
+      const HRESULT hr = parse(scratch);
+      end = m_readPos;
+      return hr;
+    });
+  });
+  m_readPos = position;
+  if (FAILED(checked)) return checked;
+  if (m_workIdsTaken != idsBefore) return Read([&] { return parse(target); });
+  // The same answer and notices as the second read, which would hear no id.
+  return Read([&] {
+    m_readPos = end;
+    target.Swap(scratch);
+    return checked;
+  });
+}
+
 template <class T, class PutOne>
 HRESULT KvsStream::PutArray(KvsStreamTagType elementTag, const KvsArray<T>& items, PutOne putOne) {
   PutTag(kMST_Array);
@@ -300,7 +373,7 @@ HRESULT KvsStream::TakeArray(KvsStreamTagType elementTag, KvsArray<T>& items) {
     const HRESULT hr = TakeItem(read[i]);
     if (FAILED(hr)) return hr;
   }
-  items = read;
+  items.Swap(read);
   return S_OK;
 }
 

@@ -5,43 +5,6 @@
 
 namespace kvs::standin {
 
-bool KvsStream::TakeRaw(void* bytes, std::size_t count) {
-  if (count > Remaining()) return false;
-  if (count) std::memcpy(bytes, m_data.data() + m_readPos, count);
-  m_readPos += count;
-  return true;
-}
-
-bool KvsStream::TakeTag(KvsStreamTagType tag) {
-  if (Remaining() == 0 || m_data[m_readPos] != tag) return false;
-  ++m_readPos;
-  return true;
-}
-
-bool KvsStream::TakeI32(std::int32_t& value) {
-  BYTE bytes[4];
-  if (!TakeRaw(bytes, 4)) return false;
-  value = static_cast<std::int32_t>(std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 |
-                                    std::uint32_t(bytes[2]) << 16 | std::uint32_t(bytes[3]) << 24);
-  return true;
-}
-
-bool KvsStream::TakeI64(std::int64_t& value) {
-  std::int32_t low = 0;
-  std::int32_t high = 0;
-  if (!TakeI32(low) || !TakeI32(high)) return false;
-  value =
-      static_cast<std::int64_t>(std::uint64_t(std::uint32_t(low)) | std::uint64_t(std::uint32_t(high)) << 32);
-  return true;
-}
-
-bool KvsStream::TakeF64(double& value) {
-  std::int64_t bits = 0;
-  if (!TakeI64(bits)) return false;
-  std::memcpy(&value, &bits, sizeof value);
-  return true;
-}
-
 bool KvsStream::TakeGuidBytes(GUID& id) {
   std::int32_t data1 = 0;
   BYTE shorts[4];
@@ -52,10 +15,6 @@ bool KvsStream::TakeGuidBytes(GUID& id) {
   read.Data3 = static_cast<WORD>(shorts[2] | shorts[3] << 8);
   id = read;
   return true;
-}
-
-bool KvsStream::TakeTriple(double& x, double& y, double& z) {
-  return TakeF64(x) && TakeF64(y) && TakeF64(z);
 }
 
 bool KvsStream::FitsRemaining(std::int32_t count, std::size_t unitSize) const {
@@ -208,6 +167,7 @@ HRESULT KvsStream::TakeItem(kvsWorkID& id) {
   std::int32_t flags = 0;
   if (!TakeTag(kMST_WorkID) || !TakeGuidBytes(read.guid) || !TakeI32(read.index) || !TakeI32(flags))
     return KVS_E_STREAM_FORMAT;
+  ++m_workIdsTaken;
   if (KtStreamIdsWatcher* watcher = KtStreamIdsWatcher::Current()) {
     const HRESULT hr = watcher->OnIdRead(read, static_cast<DWORD>(flags));
     if (FAILED(hr)) return hr;

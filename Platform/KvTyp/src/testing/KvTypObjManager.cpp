@@ -129,6 +129,18 @@ bool RecordingObjManager::hasFactory(REFCLSID classId) const {
 
 namespace {
 
+// The fault key of a class: its id's text, kept for the last class asked, since a drawing's objects
+// come in runs of one class and making the text cost more than the rest of a creation.
+const std::string& CreateFaultKey(REFCLSID classId) {
+  thread_local GUID lastClass = GUID_NULL;
+  thread_local std::string key;
+  if (key.empty() || std::memcmp(&lastClass, &classId, sizeof(GUID)) != 0) {
+    key = GuidText(classId);
+    lastClass = classId;
+  }
+  return key;
+}
+
 // An object of a factory, with the caller's reference taken here.
 HRESULT MakeFromFactory(KvObjectFactory factory, IKvObject** object) {
   IKvObject* made = nullptr;
@@ -145,7 +157,7 @@ HRESULT RecordingObjManager::CreateObject(REFCLSID classId, IKvObject** object, 
   if (!object) return E_POINTER;
   *object = nullptr;
   HRESULT hr = E_FAIL;
-  if (!faults().check("kvtyp.create", GuidText(classId))) {
+  if (!faults().check("kvtyp.create", CreateFaultKey(classId))) {
     const auto entity = m_entityClasses.find(classId);
     if (classId == CLSID_KvSettingsStore && !m_factories.count(classId))
       hr = kvs::standin::kvtyp::MakeSettingsStore(object);
