@@ -9,6 +9,8 @@
 // (CEventsCallerLayouts.cpp), attach and detach (CEventsCallerAttach.cpp).
 #pragma once
 
+#include "KVSHostGate/ClassChain.h"
+
 #include <KVSTypes.h>
 #include <KvsArray.h>
 #include <KvsMap.h>
@@ -27,6 +29,7 @@
 #include <optional>
 #include <vector>
 
+class CKVSEntity2;
 class NativeEventsDispatcher;
 
 class CEventsCaller : public AcApDocManagerReactor,
@@ -228,6 +231,18 @@ class CEventsCaller : public AcApDocManagerReactor,
   // Pops the ended command's entry and gives the command state back to the one it ran in.
   void RestoreOuterCommand();
 
+  // What objectAppended found of the object it was told of, for the notice of the close that follows
+  // (the host's first close of an appended object sends objectModified): the object's classes and the
+  // kind answers that depend on them and the object alone. The next objectModified takes it, whatever
+  // object it is for, so it never outlives the append and its close.
+  struct AppendedKinds {
+    const AcDbObject* object = nullptr;
+    const AcRxClass* cls = nullptr;  // the object's class when it was appended
+    ClassChain classes{nullptr};
+    CKVSEntity2* carrier = nullptr;
+    std::int8_t userEntity = -1;  // IsUserEntity's answer; -1 when not asked or not the class's alone
+  };
+  AppendedKinds m_appended;
   // The databases the bridge is database and transaction reactor of.
   std::vector<AcDbDatabase*> m_attachedDbs;
   // Set while the platform is told of the selection; a pick-first change meanwhile is marked pending.

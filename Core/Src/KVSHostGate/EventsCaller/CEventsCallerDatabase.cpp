@@ -160,8 +160,11 @@ void CEventsCaller::objectAppended(const AcDbDatabase* database, const AcDbObjec
   // Every kind test below is answered from one walk of the object's classes.
   const ClassChain classes(object);
 
-  if (!ContextFlag24() && (DefParam(kParamDimensionScale) || DefParam(kParamNewDimensions)) &&
-      KvWatchForNewDimensions() && database == acdbHostApplicationServices()->workingDatabase()) {
+  // Only appends to the working drawing are kept; the queries run for another drawing only while the
+  // watch setting has not been read, so that it is read when it always was.
+  const bool working = database == acdbHostApplicationServices()->workingDatabase();
+  if ((working || gnWatchForNewDimensions == 0xFFFFFFFFu) && !ContextFlag24() &&
+      (DefParam(kParamDimensionScale) || DefParam(kParamNewDimensions)) && KvWatchForNewDimensions() && working) {
     if (classes.Cast<AcDbDimension>())
       m_newDimensions.append(object->objectId());
     else if (gbMLeaderCommand && classes.Cast<AcDbMLeader>())
@@ -169,18 +172,24 @@ void CEventsCaller::objectAppended(const AcDbDatabase* database, const AcDbObjec
   }
 
   CKVSEntity2* carrier = CarrierOf(object, classes);
+  std::int8_t userEntity = -1;
   if (!gGateAppending) {
     const kvsWorkID id = AppendedId(object, carrier);
     if (!id.isNull() && gpKvObjManager) {
-      if (carrier)
+      if (carrier) {
         gpKvObjManager->OnObjectAppended(id, kModuleObject);
-      else if (IsUserEntity(object, classes))
-        gpKvObjManager->OnObjectAppended(id, kUserObject);
+      } else {
+        const bool user = IsUserEntity(object, classes);
+        // A block reference's answer depends on its block, which may change before the close.
+        if (!classes.Cast<AcDbBlockReference>()) userEntity = user ? 1 : 0;
+        if (user) gpKvObjManager->OnObjectAppended(id, kUserObject);
+      }
     }
     if (carrier && carrier->dbObject()) carrier->dbObject()->onHostObjectAppended();
   }
   if (gate && gate->m_pAppendedEntities && classes.Cast<AcDbEntity>())
     gate->m_pAppendedEntities->append(object->objectId());
+  m_appended = {object, object->isA(), classes, carrier, userEntity};
 }
 
 void CEventsCaller::objectReAppended(const AcDbDatabase* database, const AcDbObject*) {
@@ -188,8 +197,14 @@ void CEventsCaller::objectReAppended(const AcDbDatabase* database, const AcDbObj
 }
 
 void CEventsCaller::objectModified(const AcDbDatabase* database, const AcDbObject* object) {
+  // The close of an object just appended: the append's kind answers hold (an object's class stays while
+  // it lives).
+  const bool afterAppend = object && m_appended.object == object && object->isA() == m_appended.cls;
+  m_appended.object = nullptr;
   if (gGateAppending || gbSaving || isSaving(database) || !object) return;
-  const ClassChain classes(object);
+  const ClassChain classes = afterAppend ? m_appended.classes : ClassChain(object);
+  const bool appendedCarrier = afterAppend && m_appended.carrier;
+  const std::int8_t userEntity = afterAppend ? m_appended.userEntity : std::int8_t(-1);
   if (classes.Cast<AcDbBlockTableRecord>()) {
     MarkBlockChanged(object->objectId());
     return;
@@ -199,10 +214,10 @@ void CEventsCaller::objectModified(const AcDbDatabase* database, const AcDbObjec
     return;
   }
   if (!gpKvObjManager) return;
-  if (CarrierOf(object, classes)) {
+  if (afterAppend ? appendedCarrier : CarrierOf(object, classes) != nullptr) {
     const kvsWorkID id = LinkedId(object->objectId());
     if (!id.isNull()) gpKvObjManager->OnDependency(kvsWorkID(), id, kModuleObject);
-  } else if (IsUserEntity(object, classes)) {
+  } else if (userEntity >= 0 ? userEntity == 1 : IsUserEntity(object, classes)) {
     // An attribute changes as part of its block reference.
     const AcDbObjectId reported = classes.Cast<AcDbAttribute>() ? object->ownerId() : object->objectId();
     const kvsWorkID id = LinkedId(reported);

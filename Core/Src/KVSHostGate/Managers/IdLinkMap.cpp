@@ -131,14 +131,36 @@ bool IdLinkMap::LookupByKvsId(const kvsWorkID& workId, AcDbObjectId& hostId) {
 
 const kvsWorkID& IdLinkMap::getKvsIdByAcadId(const AcDbObjectId& hostId, bool create) {
   IdLink* record = nullptr;
-  if (m_byHostId.Lookup(hostId, record)) return record->workId;
-  if (!create || hostId.isNull()) return kNullWorkId;
+  if (!create || hostId.isNull()) return m_byHostId.Lookup(hostId, record) ? record->workId : kNullWorkId;
+  // One walk of the host-id table finds the record or makes the entry the new one goes in; the entry is
+  // taken out again when no link is made.
+  IdLink*& byHostId = m_byHostId[hostId];
+  if (byHostId) return byHostId->workId;
   kvsWorkID fresh;
   fresh.Generate();
-  if (Refused(fresh, hostId)) return kNullWorkId;
-  // The record made answers at once: no second walk of the host-id table to find it again.
-  record = LinkRecord(m_byWorkId, m_byHostId, fresh, hostId);
-  return record ? record->workId : kNullWorkId;
+  if (Refused(fresh, hostId)) {
+    m_byHostId.RemoveKey(hostId);
+    return kNullWorkId;
+  }
+  IdLink** byWorkId = nullptr;
+  try {
+    byWorkId = &m_byWorkId[fresh];
+  } catch (...) {
+    m_byHostId.RemoveKey(hostId);
+    throw;
+  }
+  // A work id linked already changes nothing.
+  record = *byWorkId ? nullptr : new IdLink;
+  if (!record) {
+    if (!*byWorkId) m_byWorkId.RemoveKey(fresh);
+    m_byHostId.RemoveKey(hostId);
+    return kNullWorkId;
+  }
+  record->id = hostId;
+  record->workId = fresh;
+  *byWorkId = record;
+  byHostId = record;
+  return record->workId;
 }
 
 bool IdLinkMap::LookupByAcadId(const AcDbObjectId& hostId, kvsWorkID& workId, bool create) {

@@ -43,6 +43,23 @@ struct IdLink {
   static void operator delete(void* block) noexcept { KvsDelete(block); }
 };
 
+// A host id as a key of the map's host-id table. Its hash keeps the order of the ids' stubs: objects made
+// one after another (an append loop, a drawing read) land in neighbouring buckets, so a large table is
+// walked through memory the processor has just loaded rather than at random.
+struct LinkedHostId {
+  AcDbObjectId id;
+
+  LinkedHostId() = default;
+  LinkedHostId(const AcDbObjectId& hostId) : id(hostId) {}
+  bool operator==(const LinkedHostId& other) const { return id == other.id; }
+};
+
+// The id's address part in 16-byte steps, mixed with the generation bits above it.
+inline UINT KvsHashKey(const LinkedHostId& key) {
+  const auto word = static_cast<std::uint64_t>(key.id.asOldId());
+  return static_cast<UINT>(word >> 4) ^ static_cast<UINT>(word >> 48);
+}
+
 class IdLinkMap {
  public:
   // Both tables ask for 10909 buckets (19997 by the bucket rule), allocated at once.
@@ -114,7 +131,7 @@ class IdLinkMap {
 
  private:
   using WorkIdTable = KvsMap<kvsWorkID, const kvsWorkID&, IdLink*, IdLink*>;
-  using HostIdTable = KvsMap<AcDbObjectId, const AcDbObjectId&, IdLink*, IdLink*>;
+  using HostIdTable = KvsMap<LinkedHostId, const LinkedHostId&, IdLink*, IdLink*>;
 
   static bool Refused(const kvsWorkID& workId, const AcDbObjectId& hostId);
   // The first id of the array that is not erased, or null.

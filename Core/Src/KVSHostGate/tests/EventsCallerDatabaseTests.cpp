@@ -161,6 +161,32 @@ TEST_F(DatabaseReactorTest, TheObjectManagerHearsOfModuleAndUserEntitiesOnly) {
             std::vector<std::string>{"OnDependency " + kNullId + " " + Linked(referenceId) + " 7"});
 }
 
+// The close that follows an append reports the object as it is then: a block reference appended with an
+// anonymous block and given a named one before its close is a user entity at the close.
+TEST_F(DatabaseReactorTest, TheCloseAfterAnAppendReportsTheObjectAsItIsThen) {
+  const AcDbObjectId anonymous = AddBlock(u"*U1");
+  const AcDbObjectId named = AddBlock(u"NAMED");
+  kvs::testing::journal("kvtyp.objmgr").clear();
+  AcDbObject* space = nullptr;
+  ASSERT_EQ(acdbOpenObject(space, m_db->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+  auto* reference = new AcDbBlockReference(AcGePoint3d(), anonymous);
+  AcDbObjectId id;
+  ASSERT_EQ(AcDbBlockTableRecord::cast(space)->appendAcDbEntity(id, reference), Acad::eOk);
+  EXPECT_TRUE(Notices().empty()) << "a reference to an anonymous block is no user entity";
+  ASSERT_EQ(reference->setBlockTableRecord(named), Acad::eOk);
+  reference->close();
+  space->close();
+  EXPECT_EQ(Notices(), std::vector<std::string>{"OnDependency " + kNullId + " " + Linked(id) + " 7"});
+
+  // A line's close after its append, and a later change, both report it.
+  kvs::testing::journal("kvtyp.objmgr").clear();
+  const AcDbObjectId line = AppendLine();
+  Touch(line);
+  const std::string work = Linked(line);
+  const std::string changed = "OnDependency " + kNullId + " " + work + " 7";
+  EXPECT_EQ(Notices(), (std::vector<std::string>{"OnObjectAppended " + work + " 0", changed, changed}));
+}
+
 // The own-append flag silences appends and changes; a save silences changes only; an unerase says
 // nothing.
 TEST_F(DatabaseReactorTest, FlagsSilenceTheNotices) {

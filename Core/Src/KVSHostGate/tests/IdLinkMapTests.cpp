@@ -154,6 +154,35 @@ TEST_F(IdLinkMapTest, LinkWithoutMemoryForTheRecordLeavesNoEntries) {
   EXPECT_EQ(m_map->getKvsIdByAcadId(host, false), work);
 }
 
+// A work id made for a host id: linked both ways with one record; when it cannot be made (the database
+// being destroyed, no memory for the record) neither table keeps an entry, and a later request makes it.
+TEST_F(IdLinkMapTest, AWorkIdMadeForAHostIdLeavesNoEntryWhenRefused) {
+  const AcDbObjectId kept = Add();
+  const kvsWorkID keptWork = m_map->getKvsIdByAcadId(kept, true);
+  ASSERT_FALSE(keptWork.isNull());
+  EXPECT_EQ(m_map->getIdByKvsId(keptWork), kept);
+
+  const AcDbObjectId host = Add();
+  gEventsCaller.m_pDestroyingDb = m_db;
+  EXPECT_TRUE(m_map->getKvsIdByAcadId(host, true).isNull());
+  gEventsCaller.m_pDestroyingDb = nullptr;
+  EXPECT_EQ(m_map->WorkIdCount(), 1);
+  EXPECT_EQ(m_map->HostIdCount(), 1);
+
+  kvs::testing::faults().failNth("kt.alloc", 1);  // the new record
+  EXPECT_TRUE(m_map->getKvsIdByAcadId(host, true).isNull());
+  EXPECT_EQ(m_map->WorkIdCount(), 1);
+  EXPECT_EQ(m_map->HostIdCount(), 1);
+  EXPECT_TRUE(m_map->getKvsIdByAcadId(host, false).isNull());
+
+  const kvsWorkID made = m_map->getKvsIdByAcadId(host, true);
+  ASSERT_FALSE(made.isNull());
+  EXPECT_EQ(m_map->getKvsIdByAcadId(host, true), made) << "made once";
+  EXPECT_EQ(m_map->getIdByKvsId(made), host);
+  EXPECT_EQ(m_map->getIdByKvsId(keptWork), kept);
+  EXPECT_EQ(m_map->HostIdCount(), 2);
+}
+
 TEST_F(IdLinkMapTest, RefusesLinksWhileTheirDatabaseIsDestroyed) {
   AcDbDatabase* other = new AcDbDatabase(true, true);
   const AcDbObjectId dying = Add();
