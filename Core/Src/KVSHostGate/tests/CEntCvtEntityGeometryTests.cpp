@@ -4,6 +4,7 @@
 
 #include "EntCvtTestSupport.h"
 #include "GateHostFixture.h"
+#include "HostCurveSamples.h"
 #include "Pseudo/PseudoPrimitives.h"
 
 #include <KvsHostBridge.h>
@@ -30,6 +31,7 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kTol = 1e-9;
 
 using kvs::testing::gate::Owned;
+using kvs::testing::gate::SampleStraightSpline;
 
 // A line of a class derived from the host line that is no pseudo-primitive.
 class KinLine : public AcDbLine {
@@ -100,14 +102,7 @@ TEST_F(EntCvtEntityGeometryTest, EachClassGivesItsKindAndContent) {
          EXPECT_NEAR(g.elliparc().endAng(), kPi / 2, kTol);
        }},
       {"spline",
-       [] {
-         AcGePoint3dArray points;
-         points.append({0, 0, 0});
-         points.append({1, 1, 0});
-         AcGeDoubleArray knots, weights;
-         for (double k : {0.0, 0.0, 1.0, 1.0}) knots.append(k);
-         return new AcDbSpline(1, false, false, false, points, knots, weights);
-       },
+       [] { return SampleStraightSpline(); },
        KvsEntityGeometry::kSpline, [](const KvsEntityGeometry& g) { EXPECT_EQ(g.spline().numControlPoints(), 2); }},
   };
   for (Row& row : rows) {

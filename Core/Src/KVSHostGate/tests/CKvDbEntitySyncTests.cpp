@@ -9,6 +9,7 @@
 #include "GateObjects/EntityFactoryRows.h"
 #include "GateObjects/StdGeometryPart.h"
 #include "GateObjects/XdataStream.h"
+#include "HostCurveSamples.h"
 #include "Managers/CHeldOpenObject.h"
 #include "ModuleEntityTestClasses.h"
 #include "PropManager2/StdPropertyKeys.h"
@@ -36,6 +37,7 @@ namespace {
 namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::EntitySyncTest;
+using kvs::testing::gate::SamplePolyline;
 
 class CKvDbEntitySync : public EntitySyncTest {
  protected:
@@ -65,18 +67,6 @@ class SyncBodySource : public IKvEntity, public IKv3dBodyObjectSource {
  private:
   MObjPtr<IKvObject> m_body;
 };
-
-AcDbEntity* SyncPolyline(bool threeD) {
-  const AcGePoint3d points[] = {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}};
-  if (threeD) {
-    auto* polyline = new AcDb3dPolyline;
-    for (const AcGePoint3d& p : points) polyline->appendVertex(new AcDb3dPolylineVertex(p));
-    return polyline;
-  }
-  auto* polyline = new AcDb2dPolyline;
-  for (const AcGePoint3d& p : points) polyline->appendVertex(new AcDb2dVertex(p, 0.0));
-  return polyline;
-}
 
 AcDbEntity* SyncWipeout() {
   kvsHatch square;
@@ -115,8 +105,8 @@ TEST_F(CKvDbEntitySync, EntityPartByHostClass) {
        nullptr},
       {"wipeout", SyncWipeout, Part::StdGeometry, nullptr},
       {"multiline text", SyncMText, Part::StdGeometry, &kStdPropertyKeyMText},
-      {"3D polyline", [] { return SyncPolyline(true); }, Part::StdGeometry, &kStdPropertyKeyPolyline3d},
-      {"2D polyline", [] { return SyncPolyline(false); }, Part::StdGeometry, &kStdPropertyKeyPolyline2d},
+      {"3D polyline", [] { return SamplePolyline(true); }, Part::StdGeometry, &kStdPropertyKeyPolyline3d},
+      {"2D polyline", [] { return SamplePolyline(false); }, Part::StdGeometry, &kStdPropertyKeyPolyline2d},
       {"block reference", [&] { return new AcDbBlockReference(AcGePoint3d(2, 3, 0), block); }, Part::BlockRef, nullptr},
       {"legacy table stub", [] { return new AcDbTable; }, Part::Unknown, nullptr},
       {"raster image", [] { return new AcDbRasterImage; }, Part::ImageRef, nullptr},

@@ -9,6 +9,7 @@
 #include "EntitySyncFixture.h"
 #include "GateObjects/EntityPropertyCarrier.h"
 #include "GateObjects/EntityRereadHooks.h"
+#include "HostCurveSamples.h"
 #include "KVSHostGate/KvViewports.h"
 #include "KvDbEntityFixture.h"
 #include "ModuleEntityTestClasses.h"
@@ -51,6 +52,8 @@ using kvs::testing::core::Filled;
 using kvs::testing::core::Hr;
 using kvs::testing::core::RunQueryTable;
 using kvs::testing::gate::KvDbEntityTest;
+using kvs::testing::gate::SamplePolyline;
+using kvs::testing::gate::SampleStraightSpline;
 using kvs::testing::gate::NewWorkId;
 using kvs::testing::gate::ToPlatform;
 
@@ -411,18 +414,6 @@ AcDbEntity* PropHatch(std::int32_t kind) {
   return made;
 }
 
-AcDbEntity* PropPolyline(bool threeD) {
-  const AcGePoint3d points[] = {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}};
-  if (threeD) {
-    auto* polyline = new AcDb3dPolyline;
-    for (const AcGePoint3d& p : points) polyline->appendVertex(new AcDb3dPolylineVertex(p));
-    return polyline;
-  }
-  auto* polyline = new AcDb2dPolyline;
-  for (const AcGePoint3d& p : points) polyline->appendVertex(new AcDb2dVertex(p, 0.0));
-  return polyline;
-}
-
 AcDbEntity* PropMText() {
   auto* text = new AcDbMText;
   text->setContents(u"Note");
@@ -433,15 +424,6 @@ AcDbEntity* PropCircle() {
   auto* circle = new AcDbCircle(AcGePoint3d(1, 2, 0), AcGeVector3d::kZAxis, 2.0);
   circle->setThickness(1.5);
   return circle;
-}
-
-AcDbEntity* PropSpline() {
-  AcGePoint3dArray points;
-  points.append({0, 0, 0});
-  points.append({1, 1, 0});
-  AcGeDoubleArray knots, weights;
-  for (double k : {0.0, 0.0, 1.0, 1.0}) knots.append(k);
-  return new AcDbSpline(1, false, false, false, points, knots, weights);
 }
 
 AcDbEntity* PropLine(const AcCmTransparency& transparency = AcCmTransparency()) {
@@ -536,8 +518,8 @@ TEST_F(EntityPropertiesTest, CarrierKeyByTheEntityPart) {
       {"line", [&] { return Synced(PropLine()); }, "S_OK std line"},
       {"circle", [&] { return Synced(PropCircle()); }, "S_OK std circle"},
       {"multiline text", [&] { return Synced(PropMText()); }, "S_OK std mtext"},
-      {"3D polyline", [&] { return Synced(PropPolyline(true)); }, "S_OK std 3d polyline"},
-      {"2D polyline", [&] { return Synced(PropPolyline(false)); }, "S_OK std 2d polyline"},
+      {"3D polyline", [&] { return Synced(SamplePolyline(true)); }, "S_OK std 3d polyline"},
+      {"2D polyline", [&] { return Synced(SamplePolyline(false)); }, "S_OK std 2d polyline"},
       {"hatch of kind 2", [&] { return Synced(PropHatch(2)); }, "S_OK std wipeout"},
       {"hatch of kind 0", [&] { return Synced(PropHatch(0)); }, "S_OK std hatch"},
       {"hatch part without a hatch geometry", [&] { return WithShape(PropLine(), IID_IKvHatch); },
@@ -606,7 +588,7 @@ TEST_F(EntityPropertiesTest, CarrierFilledOncePerStamp) {
 // names last, without the common family.
 TEST_F(EntityPropertiesTest, NameListsByFamily) {
   MObjPtr<CKvDbEntity> circle = Synced(PropCircle());
-  MObjPtr<CKvDbEntity> spline = Synced(PropSpline());
+  MObjPtr<CKvDbEntity> spline = Synced(SampleStraightSpline());
   const Names sevenCommon(kCommonNames.begin(), kCommonNames.end() - 1);
 
   EXPECT_EQ(List(*circle, kCommon, {u"Earlier"}), Joined(kCommonNames, BaseList(*circle, 0)));
