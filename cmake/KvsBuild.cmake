@@ -217,19 +217,22 @@ endfunction()
 # time against the optimisation the libraries under test keep. Its memory accesses are checked through
 # calls into the sanitizer's library rather than inline checks: the same checks, in a tenth to a fifth
 # less compile time for a batch of test files (the product code keeps them inline, where it gains nothing).
-# Undefined behaviour in test code stops the test at a trap instruction instead of calling the
-# sanitizer's reporter: the same checks, stopping as halt_on_error does, without the record each check
-# site otherwise keeps for its message. Those records are globals that the address sanitizer pads and
-# registers when a process starts (over a million in the gate's test binary) and unregisters and scans
-# for leaks when it ends, which every one of the hundreds of test processes paid for. A test that stops
-# at "Illegal instruction" names its suite; -DKVS_TEST_UB_MESSAGES=ON gives the message back.
-option(KVS_TEST_UB_MESSAGES "Report undefined behaviour in test code with the sanitizer's message" OFF)
+# The test code's globals get no redzones and are not registered with the address sanitizer
+# (--param=asan-globals=0): the undefined-behaviour sanitizer keeps a record for each of its check sites'
+# messages, and those records, as globals, were padded and registered when a process started (over a
+# million in the gate's test binary) and unregistered and scanned for leaks when it ended, which every one
+# of the hundreds of test processes paid for. Every access test code makes is still checked, and every
+# undefined-behaviour check with its message; what test code gives up is the overflow check of its own
+# global arrays. (Trapping on undefined behaviour instead, which keeps no records, saved as much but drops
+# the dynamic type checks, which this compiler cannot trap.) -DKVS_TEST_GLOBAL_REDZONES=ON gives test
+# code's globals their redzones back.
+option(KVS_TEST_GLOBAL_REDZONES "Give test code's globals the address sanitizer's redzones" OFF)
 function(kvs_unoptimised_under_sanitizers name)
   if(KVS_SANITIZE)
     target_compile_options(${name} PRIVATE -O0
                            $<$<CXX_COMPILER_ID:GNU>:--param=asan-instrumentation-with-call-threshold=0>)
-    if(NOT KVS_TEST_UB_MESSAGES)
-      target_compile_options(${name} PRIVATE -fsanitize-undefined-trap-on-error)
+    if(NOT KVS_TEST_GLOBAL_REDZONES)
+      target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:--param=asan-globals=0>)
     endif()
   endif()
 endfunction()
