@@ -262,6 +262,63 @@ TEST(KvsStream, EveryKindOfValueRoundTrips) {
   EXPECT_EQ(read->getCurrentTagType(), kMST_None);
 }
 
+// The bytes a drawing files for each kind of item: its tag, then its value little-endian (a GUID's
+// three numbers each in its own width, then its last 8 bytes as they stand).
+TEST(KvsStream, ItemsAreWrittenInTheirFiledLayout) {
+  const GUID guid = {0x11223344, 0x5566, 0x7788, {1, 2, 3, 4, 5, 6, 7, 8}};
+  const std::vector<BYTE> guidBytes = {0x44, 0x33, 0x22, 0x11, 0x66, 0x55, 0x88, 0x77, 1, 2, 3, 4, 5, 6, 7, 8};
+  kvsWorkID workId(guid);
+  workId.index = 5;
+  const auto with = [](std::vector<BYTE> head, const std::vector<BYTE>& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  };
+  struct Case {
+    const char* name;
+    std::function<HRESULT(IKvsStream*)> write;
+    std::vector<BYTE> bytes;
+  };
+  const Case cases[] = {
+      {"int", [](IKvsStream* s) { return s->writeInt(-2); }, {kMST_Int32, 0xFE, 0xFF, 0xFF, 0xFF}},
+      {"int64", [](IKvsStream* s) { return s->writeInt64(0x0102030405060708); },
+       {kMST_Int64, 8, 7, 6, 5, 4, 3, 2, 1}},
+      {"double", [](IKvsStream* s) { return s->writeDouble(1.5); }, {kMST_Double, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F}},
+      {"bool", [](IKvsStream* s) { return s->writeBool(true); }, {kMST_Bool, 1}},
+      {"version", [](IKvsStream* s) { return s->putVersion(1, 2, 3); },
+       {kMST_Version, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}},
+      {"guid", [&](IKvsStream* s) { return s->writeGuid(guid); }, with({kMST_Guid}, guidBytes)},
+      {"work id", [&](IKvsStream* s) { return s->writeWorkID(workId, 0x14); },
+       with(with({kMST_WorkID}, guidBytes), {5, 0, 0, 0, 0x14, 0, 0, 0})},
+      {"wide text", [](IKvsStream* s) { return s->writeString(u"\u0416a", -1, 0, true); },
+       {kMST_StringW, 2, 0, 0, 0, 0x16, 0x04, 0x61, 0}},
+      {"empty wide text", [](IKvsStream* s) { return s->writeString(u"", -1, 0, true); }, {kMST_StringW, 0, 0, 0, 0}},
+      {"narrow text", [](IKvsStream* s) { return s->writeString("ab", -1, 0); }, {kMST_StringA, 2, 0, 0, 0, 'a', 'b'}},
+      {"point", [](IKvsStream* s) { return s->writePoint(KvGePoint3d(1, 2, -2)); },
+       {kMST_Point, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 0, 0xC0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KvsStreamPtr s = NewStream();
+    ASSERT_EQ(c.write(s.p), S_OK);
+    const BYTE* data = s->getStreamData(0);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::vector<BYTE>(data, data + s->getStreamDataSize(0)), c.bytes);
+  }
+}
+
+// Items written one after another land behind each other, through every growth of the data.
+TEST(KvsStream, ManyItemsKeepTheirOrderAsTheDataGrows) {
+  KvsStreamPtr s = NewStream();
+  for (std::int32_t i = 0; i < 5000; ++i) ASSERT_EQ(s->writeInt(i), S_OK);
+  ASSERT_EQ(s->getStreamDataSize(0), 5000u * 5);
+  KvsStreamPtr r = CopyOf(s.p);
+  for (std::int32_t i = 0; i < 5000; ++i) {
+    std::int32_t value = -1;
+    ASSERT_EQ(r->readInt(value), S_OK);
+    ASSERT_EQ(value, i);
+  }
+}
+
 TEST(KvsStream, AReadOfAnotherTypeFailsAndKeepsThePosition) {
   KvsStreamPtr s = NewStream();
   s->writeInt(5);

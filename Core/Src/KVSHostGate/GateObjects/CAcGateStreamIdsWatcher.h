@@ -68,7 +68,8 @@ class StreamIdsWatcherRun {
 
 class CAcGateStreamIdsWatcher : public CBaseStreamIdsWatcher {
  public:
-  CAcGateStreamIdsWatcher() : m_ids(0, 8) {}
+  // Both lists grow by 8 from their first entry: an object's record meets a few ids, so one block each.
+  CAcGateStreamIdsWatcher() : m_ids(0, 8) { m_kinds.SetSize(0, 8); }
 
   // A work id written: records its host id and kind (a null id of kind 8 when it is not filed).
   HRESULT OnId(kvsWorkID& id, DWORD flags) override;

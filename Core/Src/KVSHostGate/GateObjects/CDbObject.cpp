@@ -85,15 +85,16 @@ void CDbObject::LinkDependent(const kvsWorkID& id) {
 HRESULT CDbObject::write(IKvsStream* pStream) {
   if (!pStream) return E_POINTER;
   if (pStream->getMode() & KVS_STREAM_NO_OBJECT_PART) return S_OK;
-  // The ids recorded so far, taken before writing: each id written is recorded once more.
-  KvsArray<kvsWorkID> ids;
-  if (auto* watcher = dynamic_cast<CAcGateStreamIdsWatcher*>(KtStreamIdsWatcher::Current())) {
-    const AcDbObjectIdArray& recorded = watcher->Ids();
-    for (int i = 0; i < recorded.length(); ++i) ids.Add(gIdsManager.getKvsIdByAcadId(recorded[i], false));
-  }
+  // The ids recorded so far, counted before writing: each id written is recorded once more (appended
+  // behind them), so they are read from the watcher's list as they are written, with no copy of it.
+  auto* watcher = dynamic_cast<CAcGateStreamIdsWatcher*>(KtStreamIdsWatcher::Current());
+  const int count = watcher ? watcher->Ids().length() : 0;
   HRESULT hr = pStream->putVersion(1, 0);
-  if (SUCCEEDED(hr)) hr = pStream->writeInt(ids.GetSize());
-  for (int i = 0; SUCCEEDED(hr) && i < ids.GetSize(); ++i) hr = pStream->writeWorkID(ids[i]);
+  if (SUCCEEDED(hr)) hr = pStream->writeInt(count);
+  for (int i = 0; SUCCEEDED(hr) && i < count; ++i) {
+    const kvsWorkID id = gIdsManager.getKvsIdByAcadId(watcher->Ids()[i], false);
+    hr = pStream->writeWorkID(id);
+  }
   if (SUCCEEDED(hr)) hr = pStream->writeVersionBlockEnd();
   return FAILED(hr) ? hr : S_OK;
 }

@@ -211,6 +211,12 @@ class KVS_HOST_API AcDbMemoryDwgFiler : public AcDbDwgFiler {
     const ItemType type = m_items[index].type;
     return type == ItemType::kBytes || type == ItemType::kBChunk ? m_items[index].size : 0;
   }
+  // The bytes of a kBytes or kBChunk item, bytesLengthAt of them, valid until the next write or reset;
+  // null for other items and for none.
+  const unsigned char* bytesAt(std::size_t index) const {
+    if (bytesLengthAt(index) == 0) return nullptr;
+    return m_bytes.data() + m_items[index].offset;
+  }
 
  private:
   // Text and byte items keep their content in the filer's pools (text with its terminator), so filing

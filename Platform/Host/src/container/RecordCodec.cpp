@@ -87,10 +87,11 @@ void EncodeItem(AcDbMemoryDwgFiler& filer, std::size_t index, const AcDbDatabase
       return;
     }
     case ItemType::kBytes: {
-      std::vector<unsigned char> bytes(filer.bytesLengthAt(index));
-      filer.readBytes(bytes.data(), bytes.size());
-      out.Put(static_cast<std::uint32_t>(bytes.size()));
-      out.PutBytes(bytes.data(), bytes.size());
+      // Straight from the filer's pool: the item is passed over rather than read into a copy.
+      const std::size_t size = filer.bytesLengthAt(index);
+      out.Put(static_cast<std::uint32_t>(size));
+      out.PutBytes(filer.bytesAt(index), size);
+      filer.seek(1, 1);
       return;
     }
     case ItemType::kPoint2d: {

@@ -69,7 +69,7 @@ constexpr std::size_t kMaxSpareBytes = 64 * 1024;
 thread_local bool tSpareGone = false;  // set once the thread's spare buffer is destroyed
 
 struct SpareBuffer {
-  std::vector<BYTE> bytes;
+  KvsStreamBytes bytes;
   ~SpareBuffer() { tSpareGone = true; }
 };
 
@@ -356,10 +356,11 @@ HRESULT KvsStream::setStreamRawData(const void* data, DWORD size) {
     const std::less<const BYTE*> before;
     if (size && !before(bytes, m_data.data()) && before(bytes, m_data.data() + m_data.size())) {
       // Bytes of this stream's own data: copied out before the data is replaced.
-      std::vector<BYTE> copy(bytes, bytes + size);
+      KvsStreamBytes copy;
+      copy.assign(bytes, size);
       m_data.swap(copy);
     } else {
-      m_data.assign(bytes, bytes + size);  // keeps the buffer's room
+      m_data.assign(bytes, size);  // keeps the buffer's room
     }
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
@@ -388,7 +389,7 @@ HRESULT KvsStream::appendStream(IKvsStream* other) {
       m_data.resize(m_data.size() + size);
       std::memcpy(m_data.data() + size, m_data.data(), size);
     } else {
-      m_data.insert(m_data.end(), bytes, bytes + size);
+      m_data.Append(bytes, size);
     }
     return S_OK;
   });

@@ -1,6 +1,8 @@
 // The self-checking platform stream behind kvsCreateStream: tagged little-endian items in one buffer.
 #pragma once
 
+#include "stream/KvsStreamBytes.h"
+
 #include <KT/KtWatcher.h>
 #include <KVSGeometry.h>
 #include <KVSTypes.h>
@@ -135,14 +137,30 @@ class KvsStream final : public IKvsStream {
   HRESULT ReadHeard(KvsArray<T>& target, Parse&& parse);
 
   // ---- Building items (KvsStreamWrite.cpp) ----
-  void PutRaw(const void* bytes, std::size_t count);
+  // The fixed-size builders are inline and store straight into the room KvsStreamBytes::Extend makes:
+  // a record's platform block is mostly tags, integers and reals.
+  void PutRaw(const void* bytes, std::size_t count) { m_data.Append(bytes, count); }
   void PutByte(BYTE value) { m_data.push_back(value); }
   void PutTag(KvsStreamTagType tag) { m_data.push_back(static_cast<BYTE>(tag)); }
-  void PutI32(std::int32_t value);
-  void PutI64(std::int64_t value);
-  void PutF64(double value);
+  void PutI32(std::int32_t value) { StoreLittleEndian(m_data.Extend(4), static_cast<std::uint32_t>(value)); }
+  void PutI64(std::int64_t value) { StoreLittleEndian(m_data.Extend(8), static_cast<std::uint64_t>(value)); }
+  void PutF64(double value) { StoreLittleEndian(m_data.Extend(8), std::bit_cast<std::uint64_t>(value)); }
   void PutGuidBytes(const GUID& id);
-  void PutTriple(double x, double y, double z);
+  void PutTriple(double x, double y, double z) {
+    BYTE* at = m_data.Extend(24);
+    StoreLittleEndian(at, std::bit_cast<std::uint64_t>(x));
+    StoreLittleEndian(at + 8, std::bit_cast<std::uint64_t>(y));
+    StoreLittleEndian(at + 16, std::bit_cast<std::uint64_t>(z));
+  }
+  // An unsigned integer of the value's width, stored little-endian at bytes.
+  template <class Unsigned>
+  static void StoreLittleEndian(BYTE* bytes, Unsigned value) {
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(bytes, &value, sizeof value);
+    } else {
+      for (std::size_t i = 0; i < sizeof value; ++i) bytes[i] = static_cast<BYTE>(value >> (8 * i));
+    }
+  }
   // The start of a length-prefixed item; FinishSized writes the body's length into its place.
   std::size_t BeginSized(KvsStreamTagType tag);
   void FinishSized(std::size_t lengthAt);
@@ -257,7 +275,7 @@ class KvsStream final : public IKvsStream {
   void NoticeReadBegin();
   void NoticeReadEnd();
 
-  std::vector<BYTE> m_data;
+  KvsStreamBytes m_data;
   std::size_t m_readPos = 0;
   KvsArray<BYTE> m_ownBuffer;  // the buffer of getStreamOwnBuffer, apart from the data
   const KvsHashsetEx<kvsWorkID, const kvsWorkID&>* m_pIdSet = nullptr;  // setIdSet's set

@@ -5,41 +5,12 @@
 
 namespace kvs::standin {
 
-void KvsStream::PutRaw(const void* bytes, std::size_t count) {
-  if (!count) return;
-  const BYTE* first = static_cast<const BYTE*>(bytes);
-  m_data.insert(m_data.end(), first, first + count);
-}
-
-void KvsStream::PutI32(std::int32_t value) {
-  const std::uint32_t bits = static_cast<std::uint32_t>(value);
-  const BYTE bytes[4] = {BYTE(bits), BYTE(bits >> 8), BYTE(bits >> 16), BYTE(bits >> 24)};
-  PutRaw(bytes, 4);
-}
-
-void KvsStream::PutI64(std::int64_t value) {
-  const std::uint64_t bits = static_cast<std::uint64_t>(value);
-  PutI32(static_cast<std::int32_t>(bits & 0xFFFFFFFFu));
-  PutI32(static_cast<std::int32_t>(bits >> 32));
-}
-
-void KvsStream::PutF64(double value) {
-  std::int64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  PutI64(bits);
-}
-
 void KvsStream::PutGuidBytes(const GUID& id) {
-  PutI32(static_cast<std::int32_t>(id.Data1));
-  const BYTE shorts[4] = {BYTE(id.Data2), BYTE(id.Data2 >> 8), BYTE(id.Data3), BYTE(id.Data3 >> 8)};
-  PutRaw(shorts, 4);
-  PutRaw(id.Data4, 8);
-}
-
-void KvsStream::PutTriple(double x, double y, double z) {
-  PutF64(x);
-  PutF64(y);
-  PutF64(z);
+  BYTE* at = m_data.Extend(16);
+  StoreLittleEndian(at, static_cast<std::uint32_t>(id.Data1));
+  StoreLittleEndian(at + 4, static_cast<std::uint16_t>(id.Data2));
+  StoreLittleEndian(at + 6, static_cast<std::uint16_t>(id.Data3));
+  std::memcpy(at + 8, id.Data4, 8);
 }
 
 std::size_t KvsStream::BeginSized(KvsStreamTagType tag) {
@@ -113,10 +84,9 @@ HRESULT KvsStream::PutNarrow(const char* text, std::int32_t length) {
 HRESULT KvsStream::PutWide(const WCHAR* text, std::int32_t length) {
   PutTag(kMST_StringW);
   PutI32(length);
-  for (std::int32_t i = 0; i < length; ++i) {
-    const BYTE unit[2] = {BYTE(text[i]), BYTE(text[i] >> 8)};
-    PutRaw(unit, 2);
-  }
+  if (length <= 0) return S_OK;
+  BYTE* at = m_data.Extend(static_cast<std::size_t>(length) * 2);
+  for (std::int32_t i = 0; i < length; ++i) StoreLittleEndian(at + 2 * i, static_cast<std::uint16_t>(text[i]));
   return S_OK;
 }
 
