@@ -4,12 +4,14 @@
 #include <KvxCtl/CDbEntityPrototype.h>
 #include <KvxCtl/Testing/KvxCtlTesting.h>
 
+#include <KT/KtWatcher.h>
 #include <KvTyp/KvTypStream.h>
 #include <Windows/Testing/Journal.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -325,6 +327,102 @@ TEST(CDbEntityPrototype, DamagedStreamBlock) {
     flipped[at] ^= 0xFF;
     Fixture read;
     ReadBytes(*read.entity, flipped, flipped.size());
+  }
+}
+
+// Hears a read's notices as text ("begin", "end", "id <which>"); answers each id with its answer, after
+// rewriting it when told, or throws the code it is given.
+class NotingWatcher : public KtStreamIdsWatcher {
+ public:
+  kvsWorkID written;
+  HRESULT answer = S_OK;
+  std::optional<kvsWorkID> rewrite;
+  std::optional<KvsThrowCode> thrown;
+  std::vector<std::string> heard;
+
+  HRESULT OnReadBegin(IKvObject*) override {
+    heard.push_back("begin");
+    return S_OK;
+  }
+  HRESULT OnReadEnd(IKvObject*) override {
+    heard.push_back("end");
+    return S_OK;
+  }
+  HRESULT OnIdRead(kvsWorkID& id, DWORD) override {
+    heard.push_back(id == written ? "id written" : "id other");
+    if (thrown) throw *thrown;
+    if (SUCCEEDED(answer) && rewrite) id = *rewrite;
+    return answer;
+  }
+};
+
+// The object block read under a watcher, at the start of the data and behind a leading item: the watcher
+// hears the data's begin, the block's id once and the data's end, in order, and the object keeps the id
+// the watcher leaves; a refused or thrown id fails the read, keeps the object's fields and puts the
+// stream back at the block.
+TEST(CDbEntityPrototype, TheWatcherHearsTheBlockIdOnceAndDecidesIt) {
+  Fixture written;
+  Sample(written);
+  kvsWorkID other;
+  ASSERT_EQ(other.Generate(), S_OK);
+
+  struct Case {
+    const char* name;
+    HRESULT answer;
+    bool rewrite;
+    std::optional<KvsThrowCode> thrown;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"kept", S_OK, false, std::nullopt, S_OK},
+      {"rewritten", S_OK, true, std::nullopt, S_OK},
+      {"refused", E_ACCESSDENIED, false, std::nullopt, E_ACCESSDENIED},
+      {"thrown", S_OK, false, KvsThrowCode(E_ABORT), E_ABORT},
+  };
+  for (const bool lead : {false, true}) {
+    KvsStreamPtr out;
+    ASSERT_EQ(kvsCreateStream(out), S_OK);
+    if (lead) ASSERT_EQ(out->writeInt(5), S_OK);
+    ASSERT_EQ(written.entity->write(out.p), S_OK);
+    if (lead) ASSERT_EQ(out->writeInt(6), S_OK);
+    const BYTE* data = static_cast<const BYTE*>(out->getStreamData(0));
+    const std::vector<BYTE> bytes(data, data + out->getStreamDataSize(0));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (lead ? " behind an item" : " at the start"));
+      Fixture read;
+      const kvsWorkID before = read.entity->m_ID;
+      KvsStreamPtr in;
+      ASSERT_EQ(kvsCreateStream(in), S_OK);
+      ASSERT_EQ(in->setStreamRawData(bytes.data(), static_cast<DWORD>(bytes.size())), S_OK);
+      NotingWatcher watcher;
+      watcher.written = written.entity->m_ID;
+      watcher.answer = c.answer;
+      if (c.rewrite) watcher.rewrite = other;
+      watcher.thrown = c.thrown;
+      watcher.Start();
+      std::int32_t leading = 0;
+      if (lead) EXPECT_EQ(in->readInt(leading), S_OK);
+      const DWORD blockStart = in->getPosition();
+      const HRESULT hr = read.entity->read(in.p);
+      std::int32_t trailing = 0;
+      const HRESULT trailed = SUCCEEDED(hr) && lead ? in->readInt(trailing) : S_OK;
+      watcher.Stop();
+
+      EXPECT_EQ(hr, c.expected);
+      if (SUCCEEDED(c.expected)) {
+        EXPECT_EQ(trailed, S_OK);
+        EXPECT_EQ(trailing, lead ? 6 : 0);
+        EXPECT_EQ(in->getRemainingSize(), 0u);
+        EXPECT_EQ(read.entity->m_ID, c.rewrite ? other : written.entity->m_ID);
+        EXPECT_EQ(read.shape->marker, 42);
+        EXPECT_EQ(watcher.heard, (std::vector<std::string>{"begin", "id written", "end"}));
+      } else {
+        EXPECT_EQ(in->getPosition(), blockStart);
+        EXPECT_EQ(read.entity->m_ID, before);
+        EXPECT_EQ(read.entity->m_visibility, -1);
+        EXPECT_EQ(watcher.heard, (std::vector<std::string>{"begin", "id written"}));
+      }
+    }
   }
 }
 

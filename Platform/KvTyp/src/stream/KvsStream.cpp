@@ -302,7 +302,11 @@ HRESULT KvsStream::writeWorkID(const kvsWorkID& id, DWORD flags) {
   return Write([&] { return PutWorkID(id, flags); });
 }
 
+// TakeItem parses the whole item before the watcher hears the id, so a damaged item tells the watcher
+// nothing without the quiet check first. Only at the data's start, where Read's begin notice comes
+// before the parse, is the item checked quietly first.
 HRESULT KvsStream::readWorkID(kvsWorkID& id, DWORD) {
+  if (m_readPos != 0) return Read([&] { return TakeItem(id); });
   return ReadHeard(id, [&](kvsWorkID& out) { return TakeItem(out); });
 }
 

@@ -39,8 +39,9 @@ void Note(const char* kind, std::string text = {}) {
   record(kObjManagerChannel, kind, std::move(text));
 }
 
-// Note for the notices sent once per object or host object change: their text is made only while a test
-// records (programs keep no journal).
+// Note for the notices sent once per object or host object change, and for the batches and loads that
+// bracket each object a drawing read makes: their text is made only while a test records (programs keep
+// no journal).
 template <class MakeText>
 void NoteWith(const char* kind, MakeText&& makeText) {
   EnsureReset();
@@ -448,26 +449,26 @@ DWORD RecordingObjManager::SetMode(DWORD mode) {
 // ---- Batches and loads -------------------------------------------------------------------------
 
 HRESULT RecordingObjManager::BeginBatch(void* database) {
-  Note("BeginBatch", database ? "ptr" : "null");
+  NoteWith("BeginBatch", [&] { return std::string(database ? "ptr" : "null"); });
   m_batchDatabase = database;
   ++m_batchDepth;
   return S_OK;
 }
 
 HRESULT RecordingObjManager::EndBatch() {
-  Note("EndBatch");
+  NoteWith("EndBatch", [] { return std::string(); });
   --m_batchDepth;
   return S_OK;
 }
 
 HRESULT RecordingObjManager::BeginLoad() {
-  Note("BeginLoad");
+  NoteWith("BeginLoad", [] { return std::string(); });
   ++m_loadDepth;
   return S_OK;
 }
 
 HRESULT RecordingObjManager::EndLoad() {
-  Note("EndLoad");
+  NoteWith("EndLoad", [] { return std::string(); });
   --m_loadDepth;
   return S_OK;
 }

@@ -13,6 +13,7 @@
 #include <Windows/Testing/Testing.h>
 
 #include <cstdio>
+#include <new>
 #include <stdexcept>
 
 #include "testing/KvxCtlAnswers.h"
@@ -133,9 +134,107 @@ HRESULT CDbObjectPrototype::parseBlock(IKvsStream* pStream, ReadBlock& block) {
   return hr;
 }
 
-// With an ids watcher current the block is read quietly first, so that a block that fails tells the
-// watcher nothing; then it is read (again) and taken over whole. A failure puts the stream back at the
-// block's start and leaves the object as it was.
+namespace {
+
+// Hears a block's first parse in place of the reader's watcher and notes what a parse under that watcher
+// would tell it: the ids read (answered unchanged; the first one's flags and the stream position right
+// after it are kept) and the begin and end notices with the object they name. Only a parse that met the
+// block's own work id and nothing else, with the begin notice before it and the end notice after it
+// when the block starts or ends the data, can be told to the reader's watcher without a second parse.
+class BlockIdsNotes final : public KtStreamIdsWatcher {
+ public:
+  explicit BlockIdsNotes(IKvsStream* stream) : m_stream(stream) { Start(); }
+  ~BlockIdsNotes() override {
+    if (IsStarted()) Stop();
+  }
+
+  HRESULT OnReadBegin(IKvObject* stream) override {
+    if (m_notices++ != 0) m_other = true;
+    m_began = stream;
+    return S_OK;
+  }
+  HRESULT OnReadEnd(IKvObject* stream) override {
+    if (m_ids != 1 || m_ended) m_other = true;
+    ++m_notices;
+    m_ended = stream;
+    return S_OK;
+  }
+  HRESULT OnId(kvsWorkID&, DWORD) override {
+    m_other = true;
+    return S_OK;
+  }
+  HRESULT OnIdRead(kvsWorkID&, DWORD flags) override {
+    ++m_notices;
+    if (m_ids++ != 0 || m_ended) {
+      m_other = true;
+      return S_OK;
+    }
+    m_flags = flags;
+    m_afterId = m_stream->getPosition();
+    return S_OK;
+  }
+
+  // True when the parse heard the one id, at most a begin notice before it and an end notice after it.
+  bool OneIdOnly() const { return m_ids == 1 && !m_other; }
+  IKvObject* Began() const { return m_began; }
+  IKvObject* Ended() const { return m_ended; }
+  DWORD Flags() const { return m_flags; }
+  DWORD AfterId() const { return m_afterId; }
+
+ private:
+  IKvsStream* m_stream;
+  int m_notices = 0;
+  int m_ids = 0;
+  bool m_other = false;
+  IKvObject* m_began = nullptr;
+  IKvObject* m_ended = nullptr;
+  DWORD m_flags = 0;
+  DWORD m_afterId = 0;
+};
+
+// The watcher hears a work id as the stream's id read tells it: the id as the watcher leaves it, or the
+// watcher's failure. A thrown platform code is answered as the code (the id is then not handed out: the
+// block keeps a null id), running out of memory as E_OUTOFMEMORY; any other exception goes on.
+HRESULT TellWorkId(KtStreamIdsWatcher& watcher, kvsWorkID& id, DWORD flags) {
+  kvsWorkID heard = id;
+  try {
+    const HRESULT hr = watcher.OnIdRead(heard, flags);
+    if (FAILED(hr)) return hr;
+  } catch (KvsThrowCode code) {
+    id = kvsWorkID();
+    return code;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  id = heard;
+  return S_OK;
+}
+
+// Tells the watcher what a second parse of the block would have told it, each notice with the stream at
+// the position that parse would have had: the begin notice at the block's start, the id right after its
+// item, the end notice at the block's end (where the stream is left). The id's answer is returned.
+HRESULT TellNotes(KtStreamIdsWatcher& watcher, const BlockIdsNotes& notes, kvsWorkID& id, IKvsStream* stream,
+                  DWORD start) {
+  const DWORD end = stream->getPosition();
+  if (notes.Began()) {
+    stream->setPosition(start, -1);
+    watcher.OnReadBegin(notes.Began());
+  }
+  stream->setPosition(notes.AfterId(), -1);
+  const HRESULT hr = TellWorkId(watcher, id, notes.Flags());
+  if (FAILED(hr)) return hr;
+  stream->setPosition(end, -1);
+  if (notes.Ended()) watcher.OnReadEnd(notes.Ended());
+  return hr;
+}
+
+}  // namespace
+
+// With an ids watcher current the block is parsed first with the watcher's notices held back, so that a
+// block that fails tells the watcher nothing. When that parse met only the block's own work id, the
+// watcher then hears it (with the begin and end notices of the stream's data) as a second parse would
+// tell it; otherwise the block is parsed again under the watcher. The block is taken over whole; a
+// failure puts the stream back at the block's start and leaves the object as it was.
 HRESULT CDbObjectPrototype::read(IKvsStream* pStream) {
   if (kvs::testing::active()) {
     const kvs::testing::kvxctl::PrototypeAnswers& answers = kvs::testing::kvxctl::prototypeAnswers();
@@ -144,15 +243,33 @@ HRESULT CDbObjectPrototype::read(IKvsStream* pStream) {
   }
   if (!pStream || pStream->getCurrentTagType() != kMST_Version) return KVS_E_STREAM_FORMAT;
   const DWORD start = pStream->getPosition();
-  if (KtStreamIdsWatcher::Current()) {
-    HRESULT checked = S_OK;
-    {
-      KtStreamIdsQuiet quiet;
-      ReadBlock scratch;
-      checked = parseBlock(pStream, scratch);
+  const auto takeOver = [this](ReadBlock& block) {
+    m_ID = block.id;
+    m_guid = block.guid;
+    m_xdataNames.Swap(block.names);
+    m_xdataValues.Swap(block.values);
+    delete m_pRedefinitions;
+    m_pRedefinitions = block.redefinitions.release();
+    return S_OK;
+  };
+  if (KtStreamIdsWatcher* watcher = KtStreamIdsWatcher::Current()) {
+    ReadBlock first;
+    BlockIdsNotes notes(pStream);
+    const HRESULT checked = parseBlock(pStream, first);
+    notes.Stop();
+    if (FAILED(checked)) {
+      pStream->setPosition(start, -1);
+      return checked;
+    }
+    if (notes.OneIdOnly()) {
+      const HRESULT heard = TellNotes(*watcher, notes, first.id, pStream, start);
+      if (FAILED(heard)) {
+        pStream->setPosition(start, -1);
+        return heard;
+      }
+      return takeOver(first);
     }
     pStream->setPosition(start, -1);
-    if (FAILED(checked)) return checked;
   }
   ReadBlock block;
   const HRESULT hr = parseBlock(pStream, block);
@@ -160,13 +277,7 @@ HRESULT CDbObjectPrototype::read(IKvsStream* pStream) {
     pStream->setPosition(start, -1);
     return hr;
   }
-  m_ID = block.id;
-  m_guid = block.guid;
-  m_xdataNames.Swap(block.names);
-  m_xdataValues.Swap(block.values);
-  delete m_pRedefinitions;
-  m_pRedefinitions = block.redefinitions.release();
-  return S_OK;
+  return takeOver(block);
 }
 
 HRESULT CDbObjectPrototype::read_version1(IKvsStream* /*pStream*/) {
