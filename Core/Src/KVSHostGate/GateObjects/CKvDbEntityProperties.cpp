@@ -32,7 +32,9 @@ const KvsStringW kTransparencyProperty(u"Transparency");
 // the full case-insensitive compare answers (an ASCII unit folds to one ASCII unit); the first other unit
 // on either side leaves the answer to that compare, since some such units fold to ASCII letters.
 bool IsNamed(const KvsStringW& name, const KvsStringW& property) {
-  const auto fold = [](char16_t c) { return static_cast<unsigned>(c - u'A') < 26u ? static_cast<char16_t>(c + (u'a' - u'A')) : c; };
+  const auto fold = [](char16_t c) {
+    return static_cast<unsigned>(c - u'A') < 26u ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
+  };
   for (const WCHAR *a = name, *b = property;; ++a, ++b) {
     if (*a >= 0x80 || *b >= 0x80) return name.CompareNoCase(property) == 0;
     if (fold(*a) != fold(*b)) return false;

@@ -41,7 +41,8 @@ AcDbObjectId IdOf(const resbuf& rb) {
 // The name of the symbol table record behind an entity's layer or linetype id, unset when the id names no
 // live record: the text layer() and linetype() answer, read in place instead of copied to the heap.
 const ACHAR* DxfRecordName(const AcDbObjectId& id, const ACHAR* unset) {
-  const AcDbObject* object = ObjectAccess::CheckExists(id, true) == Acad::eOk ? ObjectAccess::Stub(id)->object : nullptr;
+  const AcDbObject* object =
+      ObjectAccess::CheckExists(id, true) == Acad::eOk ? ObjectAccess::Stub(id)->object : nullptr;
   const auto* record = AcDbSymbolTableRecord::cast(object);
   const ACHAR* name = unset;
   if (record) record->getName(name);
