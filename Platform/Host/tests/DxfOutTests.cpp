@@ -148,6 +148,33 @@ TEST(DxfEncoder, LongTextAndSurrogates) {
   }
 }
 
+// Each kind of unit at every place of a text of printable ASCII, for the lengths around the four units
+// taken at a time: escaped as it is alone, and the letters around it kept in order.
+TEST(DxfEncoder, UnitsEscapeAlikeAnywhereInAText) {
+  const struct {
+    char16_t unit;
+    std::string escaped;
+  } kinds[] = {{u' ', " "},        {u']', "]"},         {u'_', "_"},         {u'~', "~"},
+               {0x7F, "\x7F"},     {u'^', "^ "},        {u'\0', "^@"},       {0x1F, "^_"},
+               {0x80, "\xC2\x80"}, {0x141, "\xC5\x81"}, {0x421, "\xD0\xA1"}, {0xFFFF, "\xEF\xBF\xBF"}};
+  for (const auto& kind : kinds) {
+    for (std::size_t length = 1; length <= 13; ++length) {
+      for (std::size_t at = 0; at < length; ++at) {
+        std::u16string text;
+        std::string expected;
+        for (std::size_t i = 0; i < length; ++i) {
+          const char letter = static_cast<char>('A' + i * 5 % 26);
+          text += i == at ? kind.unit : char16_t(letter);
+          expected += i == at ? kind.escaped : std::string(1, letter);
+        }
+        SCOPED_TRACE("unit " + std::to_string(kind.unit) + " at " + std::to_string(at) + " of " +
+                     std::to_string(length));
+        EXPECT_EQ(DxfEncoder::Escape(text), expected);
+      }
+    }
+  }
+}
+
 class DxfOut : public testing::Test {
  public:
   void SetUp() override { m_db = new AcDbDatabase(false, true); }
