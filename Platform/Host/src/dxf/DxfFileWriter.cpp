@@ -19,6 +19,7 @@
 #include <Windows/Strings.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -86,6 +87,33 @@ struct Block {
   std::vector<AcDbObject*> entities;
   std::string text;  // the entities' records, filed
 };
+
+// Sorts distinct addresses into increasing order. A drawing's stubs come in runs from the pool's blocks,
+// so comparison sorting them cost more than filing the headers of its small entities: a radix sort on
+// the bits where the addresses differ, 12 at a time, takes a few passes instead.
+void SortAddresses(std::vector<const AcDbStub*>& stubs) {
+  const auto key = [](const AcDbStub* stub) { return reinterpret_cast<std::uintptr_t>(stub); };
+  if (stubs.size() < 256) {
+    std::sort(stubs.begin(), stubs.end(), std::less<const AcDbStub*>());
+    return;
+  }
+  const auto [low, high] = std::minmax_element(stubs.begin(), stubs.end(), std::less<const AcDbStub*>());
+  const std::uintptr_t base = key(*low);
+  std::uintptr_t differing = 0;
+  for (const AcDbStub* stub : stubs) differing |= key(stub) - base;
+  if (!differing) return;
+  constexpr int kDigitBits = 12;
+  constexpr std::uintptr_t kDigitMask = (std::uintptr_t(1) << kDigitBits) - 1;
+  std::vector<const AcDbStub*> sorted(stubs.size());
+  const int top = std::bit_width(key(*high) - base);
+  for (int shift = std::countr_zero(differing); shift < top; shift += kDigitBits) {
+    std::vector<std::size_t> starts(kDigitMask + 2, 0);
+    for (const AcDbStub* stub : stubs) ++starts[((key(stub) - base) >> shift & kDigitMask) + 1];
+    for (std::size_t digit = 1; digit < starts.size(); ++digit) starts[digit] += starts[digit - 1];
+    for (const AcDbStub* stub : stubs) sorted[starts[(key(stub) - base) >> shift & kDigitMask]++] = stub;
+    stubs.swap(sorted);
+  }
+}
 
 // A class listed in CLASSES.
 struct ListedClass {
@@ -214,7 +242,7 @@ Acad::ErrorStatus Writer::Sort() {
   }
   // Stubs are often made in address order already; then the check is all the sort costs.
   if (!std::is_sorted(m_written.begin(), m_written.end(), std::less<const AcDbStub*>()))
-    std::sort(m_written.begin(), m_written.end(), std::less<const AcDbStub*>());
+    SortAddresses(m_written);
   m_nextHandle = std::max<Adesk::UInt64>(m_nextHandle, m_db.handseed().value());
   return ListBlocks();
 }
