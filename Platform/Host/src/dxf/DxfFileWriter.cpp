@@ -221,6 +221,9 @@ class Writer final : public DxfStreamFiler::Owner {
 Acad::ErrorStatus Writer::Sort() {
   const std::vector<AcDbStub*>& stubs = ObjectAccess::Table(m_db).StubsInOrder();
   m_written.reserve(stubs.size());
+  // The list of the owner met last: a space's entities come in a run. The map's nodes do not move.
+  const AcDbStub* lastOwner = nullptr;
+  std::vector<AcDbObject*>* lastOwned = nullptr;
   for (const AcDbStub* stub : stubs) {
     m_nextHandle = std::max(m_nextHandle, stub->handle + 1);
     AcDbObject* object = stub->object;
@@ -234,7 +237,12 @@ Acad::ErrorStatus Writer::Sort() {
       if (kind == std::end(kTables) || m_tables[t]) return Acad::eNotImplementedYet;
       m_tables[t] = object;
     } else if (place == Place::kOwned) {
-      m_owned[ObjectAccess::Stub(object->ownerId())].push_back(object);
+      const AcDbStub* owner = ObjectAccess::Stub(object->ownerId());
+      if (owner != lastOwner || !lastOwned) {
+        lastOwner = owner;
+        lastOwned = &m_owned[owner];
+      }
+      lastOwned->push_back(object);
     } else {
       m_objects.push_back(object);
     }
