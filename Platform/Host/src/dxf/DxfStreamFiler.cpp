@@ -53,7 +53,7 @@ Acad::ErrorStatus DxfStreamFiler::Refuse() {
 }
 
 // Fits, Text and Integer are inline: every group passes one of them, and as members of a shared
-// library's class they would otherwise be called through its symbol table.
+// library's class they would otherwise be called through its symbol table, never inlined.
 inline bool DxfStreamFiler::Fits(int groupCode, T type) {
   if (m_status != Acad::eOk || !m_pOut) return false;
   const T codeType = DxfValueType(groupCode);
