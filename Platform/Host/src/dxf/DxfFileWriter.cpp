@@ -115,6 +115,16 @@ void SortAddresses(std::vector<const AcDbStub*>& stubs) {
   }
 }
 
+// A drawing's entities lie far apart in memory and each is filed once, so filing one mostly waits for
+// memory: the object kFetchAhead places further on is asked for ahead (its first lines, where its class
+// and the entity's common properties are).
+constexpr std::size_t kFetchAhead = 4;
+constexpr std::size_t kFetchedBytes = 512;
+void FetchAhead(const AcDbObject& object) {
+  const char* bytes = reinterpret_cast<const char*>(&object);
+  for (std::size_t offset = 0; offset < kFetchedBytes; offset += 64) __builtin_prefetch(bytes + offset);
+}
+
 // A class listed in CLASSES.
 struct ListedClass {
   std::u16string dxfName, name, application;
@@ -491,9 +501,11 @@ Acad::ErrorStatus Writer::Run(DxfFileWriter::Text& out) {
     const std::vector<AcDbObject*> list = m_blocks[b].entities;  // m_blocks grows meanwhile
     const bool space = m_blocks[b].modelSpace || m_blocks[b].paperSpace;
     std::string text;
-    for (AcDbObject* entity : list)
-      if (Acad::ErrorStatus status = File(*entity, space ? out.entities : text); status != Acad::eOk)
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (i + kFetchAhead < list.size()) FetchAhead(*list[i + kFetchAhead]);
+      if (Acad::ErrorStatus status = File(*list[i], space ? out.entities : text); status != Acad::eOk)
         return status;
+    }
     if (!space) m_blocks[b].text = std::move(text);
   }
   // The named-objects dictionary first.
