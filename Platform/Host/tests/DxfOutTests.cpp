@@ -15,6 +15,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -286,6 +287,47 @@ TEST_F(DxfOut, ASmallDrawingReadsBackInEzdxf) {
     EXPECT_THAT(check.lines, Contains(line)) << check.report;
   EXPECT_THAT(ReadText(file), HasSubstr("  1\nA^JB^ C\n")) << "the text is escaped in the file";
   EXPECT_EQ(Entries(kvs::testing::scratch()), std::vector<std::string>{"small.dxf"}) << "no temporary left";
+}
+
+// The owner handles of a drawing whose objects took stubs given back by another drawing (so the stubs
+// are in no address order) and are owned by many records: each names its owner's record.
+TEST_F(DxfOut, OwnersAreNamedWhateverTheOrderOfTheStubs) {
+  {
+    // Its stubs go back to the pool when it is deleted; the objects added below take them, last first.
+    AcDbDatabase given(false, true);
+    AcDbBlockTableRecord* space = nullptr;
+    ASSERT_EQ(acdbOpenObject(space, given.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+    for (int i = 0; i < 600; ++i) {
+      auto* line = new AcDbLine({0, double(i), 0}, {3, double(i), 0});
+      EXPECT_EQ(space->appendAcDbEntity(line), Acad::eOk);
+      line->close();
+    }
+    space->close();
+  }
+  constexpr int kBlocks = 20, kLinesPerBlock = 20, kSpaceLines = 100;
+  for (int b = 0; b < kBlocks; ++b) {
+    const std::u16string name = u"B" + std::u16string(1, char16_t(u'A' + b));
+    const AcDbObjectId id = AddRecord(&AcDbDatabase::getBlockTable, new AcDbBlockTableRecord, name.c_str());
+    AcDbBlockTableRecord* block = nullptr;
+    ASSERT_EQ(acdbOpenObject(block, id, AcDb::kForWrite), Acad::eOk);
+    for (int i = 0; i < kLinesPerBlock; ++i) {
+      auto* line = new AcDbLine({0, double(i), 0}, {1, double(i), 0});
+      line->setDatabaseDefaults(m_db);
+      EXPECT_EQ(block->appendAcDbEntity(line), Acad::eOk);
+      line->close();
+    }
+    block->close();
+  }
+  for (int i = 0; i < kSpaceLines; ++i) Append(new AcDbLine({0, double(i), 0}, {2, double(i), 0}));
+
+  const fs::path file = Path("owners.dxf");
+  ASSERT_EQ(m_db->dxfOut(Wide(file).c_str()), Acad::eOk);
+  const kvs::testing::host::DxfCheck check = kvs::testing::host::checkDxfFile(file);
+  ASSERT_TRUE(check.passed) << check.report;
+  const auto spaceLines = std::count_if(check.lines.begin(), check.lines.end(), [](const std::string& line) {
+    return line.starts_with("entity LINE");
+  });
+  EXPECT_EQ(spaceLines, kSpaceLines);
 }
 
 // Drawings the writer refuses, and a folder it cannot write: the status, no file, no temporary, an
