@@ -15,6 +15,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -148,6 +149,33 @@ TEST(DxfEncoder, LongTextAndSurrogates) {
   }
 }
 
+// Each kind of unit at every place of a text of printable ASCII, for the lengths around the four units
+// taken at a time: escaped as it is alone, and the letters around it kept in order.
+TEST(DxfEncoder, UnitsEscapeAlikeAnywhereInAText) {
+  const struct {
+    char16_t unit;
+    std::string escaped;
+  } kinds[] = {{u' ', " "},        {u']', "]"},         {u'_', "_"},         {u'~', "~"},
+               {0x7F, "\x7F"},     {u'^', "^ "},        {u'\0', "^@"},       {0x1F, "^_"},
+               {0x80, "\xC2\x80"}, {0x141, "\xC5\x81"}, {0x421, "\xD0\xA1"}, {0xFFFF, "\xEF\xBF\xBF"}};
+  for (const auto& kind : kinds) {
+    for (std::size_t length = 1; length <= 13; ++length) {
+      for (std::size_t at = 0; at < length; ++at) {
+        std::u16string text;
+        std::string expected;
+        for (std::size_t i = 0; i < length; ++i) {
+          const char letter = static_cast<char>('A' + i * 5 % 26);
+          text += i == at ? kind.unit : char16_t(letter);
+          expected += i == at ? kind.escaped : std::string(1, letter);
+        }
+        SCOPED_TRACE("unit " + std::to_string(kind.unit) + " at " + std::to_string(at) + " of " +
+                     std::to_string(length));
+        EXPECT_EQ(DxfEncoder::Escape(text), expected);
+      }
+    }
+  }
+}
+
 class DxfOut : public testing::Test {
  public:
   void SetUp() override { m_db = new AcDbDatabase(false, true); }
@@ -259,6 +287,47 @@ TEST_F(DxfOut, ASmallDrawingReadsBackInEzdxf) {
     EXPECT_THAT(check.lines, Contains(line)) << check.report;
   EXPECT_THAT(ReadText(file), HasSubstr("  1\nA^JB^ C\n")) << "the text is escaped in the file";
   EXPECT_EQ(Entries(kvs::testing::scratch()), std::vector<std::string>{"small.dxf"}) << "no temporary left";
+}
+
+// The owner handles of a drawing whose objects took stubs given back by another drawing (so the stubs
+// are in no address order) and are owned by many records: each names its owner's record.
+TEST_F(DxfOut, OwnersAreNamedWhateverTheOrderOfTheStubs) {
+  {
+    // Its stubs go back to the pool when it is deleted; the objects added below take them, last first.
+    AcDbDatabase given(false, true);
+    AcDbBlockTableRecord* space = nullptr;
+    ASSERT_EQ(acdbOpenObject(space, given.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+    for (int i = 0; i < 600; ++i) {
+      auto* line = new AcDbLine({0, double(i), 0}, {3, double(i), 0});
+      EXPECT_EQ(space->appendAcDbEntity(line), Acad::eOk);
+      line->close();
+    }
+    space->close();
+  }
+  constexpr int kBlocks = 20, kLinesPerBlock = 20, kSpaceLines = 100;
+  for (int b = 0; b < kBlocks; ++b) {
+    const std::u16string name = u"B" + std::u16string(1, char16_t(u'A' + b));
+    const AcDbObjectId id = AddRecord(&AcDbDatabase::getBlockTable, new AcDbBlockTableRecord, name.c_str());
+    AcDbBlockTableRecord* block = nullptr;
+    ASSERT_EQ(acdbOpenObject(block, id, AcDb::kForWrite), Acad::eOk);
+    for (int i = 0; i < kLinesPerBlock; ++i) {
+      auto* line = new AcDbLine({0, double(i), 0}, {1, double(i), 0});
+      line->setDatabaseDefaults(m_db);
+      EXPECT_EQ(block->appendAcDbEntity(line), Acad::eOk);
+      line->close();
+    }
+    block->close();
+  }
+  for (int i = 0; i < kSpaceLines; ++i) Append(new AcDbLine({0, double(i), 0}, {2, double(i), 0}));
+
+  const fs::path file = Path("owners.dxf");
+  ASSERT_EQ(m_db->dxfOut(Wide(file).c_str()), Acad::eOk);
+  const kvs::testing::host::DxfCheck check = kvs::testing::host::checkDxfFile(file);
+  ASSERT_TRUE(check.passed) << check.report;
+  const auto spaceLines = std::count_if(check.lines.begin(), check.lines.end(), [](const std::string& line) {
+    return line.starts_with("entity LINE");
+  });
+  EXPECT_EQ(spaceLines, kSpaceLines);
 }
 
 // Drawings the writer refuses, and a folder it cannot write: the status, no file, no temporary, an

@@ -28,7 +28,27 @@ const KvsStringW kNameProperty(u"Name");
 const KvsStringW kThicknessProperty(u"Thickness");
 const KvsStringW kTransparencyProperty(u"Transparency");
 
-bool IsNamed(const KvsStringW& name, const KvsStringW& property) { return name.CompareNoCase(property) == 0; }
+// Whether name is property, ignoring case. While both texts are ASCII, folding ASCII letters answers what
+// the full case-insensitive compare answers (an ASCII unit folds to one ASCII unit); the first other unit
+// on either side leaves the answer to that compare, since some such units fold to ASCII letters.
+bool IsNamed(const KvsStringW& name, const KvsStringW& property) {
+  const auto fold = [](char16_t c) {
+    return static_cast<unsigned>(c - u'A') < 26u ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
+  };
+  for (const WCHAR *a = name, *b = property;; ++a, ++b) {
+    if (*a >= 0x80 || *b >= 0x80) return name.CompareNoCase(property) == 0;
+    if (fold(*a) != fold(*b)) return false;
+    if (!*a) return true;
+  }
+}
+
+// Appends from to names; into an empty list it moves from's block rather than copying each name.
+void AppendNames(KvsArray<KvsStringW>& names, KvsArray<KvsStringW>& from) {
+  if (names.GetSize() == 0)
+    names.Swap(from);
+  else
+    names.Append(from);
+}
 
 // A part of one of the five kinds whose host entity has a thickness of its own.
 bool IsThickKind(IKvEntity* part) {
@@ -59,13 +79,13 @@ HRESULT CKvDbEntity::getProperties(KvsArray<KvsStringW>& names, DWORD flags) {
     refreshCarrier();
     if (PropertyCarrierPtr carrier = EntityCarrier(*this); carrier.p) {
       KvsArray<KvsStringW> own;
-      if (SUCCEEDED(carrier->getProperties(own, KVS_PROPERTY_GROUP_OWN))) names.Append(own);
+      if (SUCCEEDED(carrier->getProperties(own, KVS_PROPERTY_GROUP_OWN))) AppendNames(names, own);
     }
   }
   // The base replaces the list it is given: its names are gathered apart.
   KvsArray<KvsStringW> base;
   const HRESULT hr = CDbEntity::getProperties(base, flags & ~KVS_PROPERTY_GROUP_GENERAL);
-  if (SUCCEEDED(hr)) names.Append(base);
+  if (SUCCEEDED(hr)) AppendNames(names, base);
   return hr;
 }
 

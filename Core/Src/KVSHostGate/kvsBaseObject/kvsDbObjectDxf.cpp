@@ -28,6 +28,7 @@ const ACHAR* DxfNameOf(const AcRxClass* aClass) {
 
 Acad::ErrorStatus kvsDbObject::dxfOutFields(AcDbDxfFiler* filer) const {
   assertReadEnabled();
+  FetchDxfPropertySource(dbObject());  // read once the host entity's groups are filed
   if (const Acad::ErrorStatus status = AcDbCurve::dxfOutFields(filer); status != Acad::eOk) return status;
   filer->writeString(AcDb::kDxfSubclass, DxfNameOf(kvsDbObject::isA()));
   filer->writeString(AcDb::kDxfSubclass, DxfNameOf(isA()));

@@ -9,15 +9,81 @@
 #include <Windows/Testing/Testing.h>
 
 #include <algorithm>
-#include <set>
+#include <cstdint>
+#include <string_view>
 
 namespace kvs::standin::host {
 
 namespace {
 
-std::set<AcDbObject*>& OpenObjects() {
-  static auto* objects = new std::set<AcDbObject*>;  // never destroyed: objects may outlive statics
+// The objects with an open or a hold. Every open and close of a filing adds and removes one, so the set
+// is open-addressed (linear probing, at most half full, erase by shifting the probe run back) and
+// allocates only when it grows.
+class OpenObjectSet {
+ public:
+  void Insert(AcDbObject* object) {
+    if ((m_count + 1) * 2 > m_slots.size()) Grow();
+    std::size_t slot = Home(object);
+    for (; m_slots[slot]; slot = Next(slot))
+      if (m_slots[slot] == object) return;
+    m_slots[slot] = object;
+    ++m_count;
+  }
+  void Erase(const AcDbObject* object) {
+    if (m_count == 0) return;
+    std::size_t gap = Home(object);
+    for (; m_slots[gap] != object; gap = Next(gap))
+      if (!m_slots[gap]) return;
+    // A later member of the run moves into the gap unless its home lies after the gap.
+    for (std::size_t slot = Next(gap); m_slots[slot]; slot = Next(slot)) {
+      const std::size_t mask = m_slots.size() - 1;
+      if (((slot - Home(m_slots[slot])) & mask) < ((slot - gap) & mask)) continue;
+      m_slots[gap] = m_slots[slot];
+      gap = slot;
+    }
+    m_slots[gap] = nullptr;
+    --m_count;
+  }
+  template <class Visit>
+  void ForEach(Visit visit) const {
+    for (const AcDbObject* object : m_slots)
+      if (object) visit(*object);
+  }
+
+ private:
+  std::size_t Next(std::size_t slot) const { return (slot + 1) & (m_slots.size() - 1); }
+  // Fibonacci hashing of the address: the product's high bits pick the slot.
+  std::size_t Home(const AcDbObject* object) const {
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(object) * 0x9E3779B97F4A7C15ull) >>
+                                    (64 - m_bits));
+  }
+  void Grow() {
+    std::vector<AcDbObject*> old(std::size_t(1) << ++m_bits, nullptr);
+    old.swap(m_slots);
+    m_count = 0;
+    for (AcDbObject* object : old)
+      if (object) Insert(object);
+  }
+
+  std::vector<AcDbObject*> m_slots;
+  std::size_t m_count = 0;
+  int m_bits = 3;  // the slots are 2^m_bits once made (16 at first)
+};
+
+OpenObjectSet& OpenObjects() {
+  static auto* objects = new OpenObjectSet;  // never destroyed: objects may outlive statics
   return *objects;
+}
+
+// What Name gives, without its copy: the key of the fault points.
+std::string_view NameKey(const AcDbObjectId& id) {
+  const AcDbStub* stub = ObjectAccess::Stub(id);
+  return stub ? std::string_view(stub->name) : std::string_view("null");
+}
+
+std::string_view NameKey(const AcDbObject& object) {
+  const AcDbStub* stub = ObjectAccess::Stub(object);
+  return stub ? std::string_view(stub->name) : std::string_view("new");
 }
 
 bool AnyOpen(const AcDbObject& object) {
@@ -50,7 +116,7 @@ bool ObjectAccess::WriteAllowed(const AcDbDatabase* database) {
 Acad::ErrorStatus ObjectAccess::Open(AcDbObject*& object, const AcDbObjectId& id, AcDb::OpenMode mode,
                                      bool openErased) {
   object = nullptr;
-  if (auto injected = kvs::testing::faults().check("host.open", Name(id)))
+  if (auto injected = kvs::testing::faults().check("host.open", NameKey(id)))
     return static_cast<Acad::ErrorStatus>(*injected);
   if (Acad::ErrorStatus status = CheckExists(id, openErased); status != Acad::eOk) return status;
   AcDbObject& target = *Stub(id)->object;
@@ -96,7 +162,7 @@ Acad::ErrorStatus ObjectAccess::Close(AcDbObject& object) {
   }
   Track(object);
   // The injected status comes after the object is closed, so a caller's failure path leaves nothing open.
-  if (auto injected = kvs::testing::faults().check("host.close", Name(object)))
+  if (auto injected = kvs::testing::faults().check("host.close", NameKey(object)))
     return static_cast<Acad::ErrorStatus>(*injected);
   return Acad::eOk;
 }
@@ -174,29 +240,29 @@ void ObjectAccess::MakeResidentClosed(AcDbObject& object, AcDbStub* stub) {
 
 void ObjectAccess::DeleteByDatabase(AcDbObject* object) {
   object->m_deletedByDatabase = true;
-  OpenObjects().erase(object);
+  OpenObjects().Erase(object);
   delete object;
 }
 
 std::vector<std::string> ObjectAccess::OpenObjectLines() {
   std::vector<std::string> lines;
-  for (const AcDbObject* object : OpenObjects()) {
+  OpenObjects().ForEach([&lines](const AcDbObject& object) {
     std::string state;
-    if (object->m_readCount) state += " read " + std::to_string(object->m_readCount);
-    if (object->m_writeOpen) state += " write";
-    if (object->m_notifyCount) state += " notify " + std::to_string(object->m_notifyCount);
-    if (object->m_transactionMode) state += object->m_transactionMode == 2 ? " held write" : " held read";
-    lines.push_back(Name(*object) + " left open:" + state);
-  }
+    if (object.m_readCount) state += " read " + std::to_string(object.m_readCount);
+    if (object.m_writeOpen) state += " write";
+    if (object.m_notifyCount) state += " notify " + std::to_string(object.m_notifyCount);
+    if (object.m_transactionMode) state += object.m_transactionMode == 2 ? " held write" : " held read";
+    lines.push_back(Name(object) + " left open:" + state);
+  });
   std::sort(lines.begin(), lines.end());
   return lines;
 }
 
 void ObjectAccess::Track(AcDbObject& object) {
   if (AnyOpen(object))
-    OpenObjects().insert(&object);
+    OpenObjects().Insert(&object);
   else
-    OpenObjects().erase(&object);
+    OpenObjects().Erase(&object);
 }
 
 }  // namespace kvs::standin::host

@@ -1,5 +1,6 @@
 // DXF groups of every database object (handle, reactors, extension dictionary, owner, xdata) and of
 // every entity (the common properties).
+#include "db/ObjectAccess.h"
 #include "db/ObjectReactors.h"
 #include "dxf/DxfFiling.h"
 #include "dxf/DxfForm.h"
@@ -7,6 +8,7 @@
 
 #include <Host/AcDb.h>
 #include <Host/AcDbFiler.h>
+#include <Host/AcDbSymbolTables.h>
 #include <Host/AcDbXdata.h>
 
 #include <optional>
@@ -19,6 +21,7 @@ KVS_HOST_DXF_FORM(AcDbCurve)
 
 using kvs::standin::host::DxfUnreadable;
 using kvs::standin::host::HasDxfForm;
+using kvs::standin::host::ObjectAccess;
 using kvs::standin::host::ObjectReactors;
 using kvs::standin::host::ReadDxfGroups;
 using kvs::standin::host::XdataStore;
@@ -33,6 +36,17 @@ AcDbObjectId IdOf(const resbuf& rb) {
   AcDbObjectId id;
   id.setFromOldId(rb.resval.rlname[0]);
   return id;
+}
+
+// The name of the symbol table record behind an entity's layer or linetype id, unset when the id names no
+// live record: the text layer() and linetype() answer, read in place instead of copied to the heap.
+const ACHAR* DxfRecordName(const AcDbObjectId& id, const ACHAR* unset) {
+  const AcDbObject* object =
+      ObjectAccess::CheckExists(id, true) == Acad::eOk ? ObjectAccess::Stub(id)->object : nullptr;
+  const auto* record = AcDbSymbolTableRecord::cast(object);
+  const ACHAR* name = unset;
+  if (record) record->getName(name);
+  return name;
 }
 
 bool IsText(const resbuf& rb, const ACHAR* text) {
@@ -175,12 +189,8 @@ Acad::ErrorStatus AcDbObject::dxfIn(AcDbDxfFiler* filer) {
 Acad::ErrorStatus AcDbEntity::dxfOutFields(AcDbDxfFiler* filer) const {
   if (Acad::ErrorStatus status = AcDbObject::dxfOutFields(filer); status != Acad::eOk) return status;
   filer->writeString(AcDb::kDxfSubclass, u"AcDbEntity");
-  ACHAR* layerName = layer();
-  filer->writeString(AcDb::kDxfLayerName, layerName);
-  acutDelString(layerName);
-  ACHAR* linetypeName = linetype();
-  filer->writeString(AcDb::kDxfLinetypeName, linetypeName);
-  acutDelString(linetypeName);
+  filer->writeString(AcDb::kDxfLayerName, DxfRecordName(m_properties.layer, u"0"));
+  filer->writeString(AcDb::kDxfLinetypeName, DxfRecordName(m_properties.linetype, u"ByLayer"));
   if (!m_properties.material.isNull()) filer->writeObjectId(AcDb::kDxfMaterial, m_properties.material);
   filer->writeInt16(AcDb::kDxfColor, static_cast<Adesk::Int16>(colorIndex()));
   if (m_properties.color.isByColor()) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -49,6 +50,24 @@ constexpr auto kCodeLines = [] {
 // The most bytes one UTF-16 unit takes escaped (a character of the basic plane in UTF-8).
 constexpr std::size_t kMostBytesPerUnit = 3;
 
+// Four units at a time: a word of four 16-bit lanes, the first unit in the lowest.
+static_assert(std::endian::native == std::endian::little, "the lanes are read in little-endian order");
+constexpr std::uint64_t kLanes = 0x0001000100010001ull;
+constexpr std::uint64_t kLaneBit7 = 0x0080 * kLanes;
+
+// Whether all four units go out as they are: each in [0x20, 0x80) and none a caret.
+bool FourPlain(std::uint64_t units) {
+  if (units & (0xFF80 * kLanes)) return false;                                        // one at 0x80 or above
+  if (((units + 0x0060 * kLanes) & kLaneBit7) != kLaneBit7) return false;             // one below 0x20
+  return (((units ^ (0x005E * kLanes)) + 0x007F * kLanes) & kLaneBit7) == kLaneBit7;  // no caret
+}
+
+// The low bytes of the four lanes, in order.
+std::uint32_t NarrowFour(std::uint64_t units) {
+  units = (units | (units >> 8)) & 0x0000FFFF0000FFFFull;
+  return static_cast<std::uint32_t>(units | (units >> 16));
+}
+
 // The escaped UTF-8 of value from units [from, to) into buffer, which holds kMostBytesPerUnit bytes for
 // each; the bytes written. A surrogate pair split by to is left whole for the next call: *next says
 // where that call starts.
@@ -57,6 +76,14 @@ std::size_t EscapeInto(char* buffer, std::u16string_view value, std::size_t from
   std::size_t n = 0;
   std::size_t i = from;
   for (; i < to; ++i) {
+    // Runs of printable ASCII, the common case, four units at a time.
+    for (std::uint64_t units; i + 4 <= to; i += 4, n += 4) {
+      std::memcpy(&units, value.data() + i, sizeof units);
+      if (!FourPlain(units)) break;
+      const std::uint32_t bytes = NarrowFour(units);
+      std::memcpy(buffer + n, &bytes, sizeof bytes);
+    }
+    if (i == to) break;
     const char32_t c = value[i];
     if (c - 0x20u < 0x60u && c != u'^') {  // printable ASCII, the common case, as it is
       buffer[n++] = static_cast<char>(c);
@@ -247,11 +274,14 @@ std::size_t FormatHandle(char* buffer, Adesk::UInt64 handle) {
 
 // The code line into line (8 bytes at least); its length.
 std::size_t PutCode(char* line, int code) {
-  const CodeLine made = code >= 0 && code < kTabledCodes ? CodeLine() : MakeCodeLine(code);
-  const CodeLine& tabled =
-      code >= 0 && code < kTabledCodes ? kCodeLines[static_cast<std::size_t>(code)] : made;
-  std::memcpy(line, tabled.text, sizeof tabled.text);
-  return tabled.length;
+  if (code >= 0 && code < kTabledCodes) {
+    const CodeLine& tabled = kCodeLines[static_cast<std::size_t>(code)];
+    std::memcpy(line, tabled.text, sizeof tabled.text);
+    return tabled.length;
+  }
+  const CodeLine made = MakeCodeLine(code);
+  std::memcpy(line, made.text, sizeof made.text);
+  return made.length;
 }
 
 }  // namespace
@@ -290,8 +320,20 @@ void DxfEncoder::Text(int code, std::u16string_view value) {
   }
   char line[sizeof(CodeLine::text) + kShort * kMostBytesPerUnit + 1];
   std::size_t n = PutCode(line, code);
-  std::size_t next = 0;
-  n += EscapeInto(line + n, value, 0, value.size(), &next);
+  // Printable ASCII goes out four units at a time here; the rest from the first other unit on.
+  std::size_t i = 0;
+  for (std::uint64_t units; i + 4 <= value.size(); i += 4, n += 4) {
+    std::memcpy(&units, value.data() + i, sizeof units);
+    if (!FourPlain(units)) break;
+    const std::uint32_t bytes = NarrowFour(units);
+    std::memcpy(line + n, &bytes, sizeof bytes);
+  }
+  for (; i < value.size() && value[i] - 0x20u < 0x60u && value[i] != u'^'; ++i)
+    line[n++] = static_cast<char>(value[i]);
+  if (i < value.size()) {
+    std::size_t next = 0;
+    n += EscapeInto(line + n, value, i, value.size(), &next);
+  }
   line[n++] = '\n';
   m_out.append(line, n);
 }

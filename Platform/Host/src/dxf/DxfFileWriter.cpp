@@ -19,6 +19,7 @@
 #include <Windows/Strings.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -86,6 +87,43 @@ struct Block {
   std::vector<AcDbObject*> entities;
   std::string text;  // the entities' records, filed
 };
+
+// Sorts distinct addresses into increasing order. A drawing's stubs come in runs from the pool's blocks,
+// so comparison sorting them cost more than filing the headers of its small entities: a radix sort on
+// the bits where the addresses differ, 12 at a time, takes a few passes instead.
+void SortAddresses(std::vector<const AcDbStub*>& stubs) {
+  const auto key = [](const AcDbStub* stub) { return reinterpret_cast<std::uintptr_t>(stub); };
+  if (stubs.size() < 256) {
+    std::sort(stubs.begin(), stubs.end(), std::less<const AcDbStub*>());
+    return;
+  }
+  const auto [low, high] = std::minmax_element(stubs.begin(), stubs.end(), std::less<const AcDbStub*>());
+  const std::uintptr_t base = key(*low);
+  std::uintptr_t differing = 0;
+  for (const AcDbStub* stub : stubs) differing |= key(stub) - base;
+  if (!differing) return;
+  constexpr int kDigitBits = 12;
+  constexpr std::uintptr_t kDigitMask = (std::uintptr_t(1) << kDigitBits) - 1;
+  std::vector<const AcDbStub*> sorted(stubs.size());
+  const int top = std::bit_width(key(*high) - base);
+  for (int shift = std::countr_zero(differing); shift < top; shift += kDigitBits) {
+    std::vector<std::size_t> starts(kDigitMask + 2, 0);
+    for (const AcDbStub* stub : stubs) ++starts[((key(stub) - base) >> shift & kDigitMask) + 1];
+    for (std::size_t digit = 1; digit < starts.size(); ++digit) starts[digit] += starts[digit - 1];
+    for (const AcDbStub* stub : stubs) sorted[starts[(key(stub) - base) >> shift & kDigitMask]++] = stub;
+    stubs.swap(sorted);
+  }
+}
+
+// A drawing's entities lie far apart in memory and each is filed once, so filing one mostly waits for
+// memory: the object kFetchAhead places further on is asked for ahead (its first lines, where its class
+// and the entity's common properties are).
+constexpr std::size_t kFetchAhead = 4;
+constexpr std::size_t kFetchedBytes = 512;
+void FetchAhead(const AcDbObject& object) {
+  const char* bytes = reinterpret_cast<const char*>(&object);
+  for (std::size_t offset = 0; offset < kFetchedBytes; offset += 64) __builtin_prefetch(bytes + offset);
+}
 
 // A class listed in CLASSES.
 struct ListedClass {
@@ -193,6 +231,9 @@ class Writer final : public DxfStreamFiler::Owner {
 Acad::ErrorStatus Writer::Sort() {
   const std::vector<AcDbStub*>& stubs = ObjectAccess::Table(m_db).StubsInOrder();
   m_written.reserve(stubs.size());
+  // The list of the owner met last: a space's entities come in a run. The map's nodes do not move.
+  const AcDbStub* lastOwner = nullptr;
+  std::vector<AcDbObject*>* lastOwned = nullptr;
   for (const AcDbStub* stub : stubs) {
     m_nextHandle = std::max(m_nextHandle, stub->handle + 1);
     AcDbObject* object = stub->object;
@@ -206,7 +247,12 @@ Acad::ErrorStatus Writer::Sort() {
       if (kind == std::end(kTables) || m_tables[t]) return Acad::eNotImplementedYet;
       m_tables[t] = object;
     } else if (place == Place::kOwned) {
-      m_owned[ObjectAccess::Stub(object->ownerId())].push_back(object);
+      const AcDbStub* owner = ObjectAccess::Stub(object->ownerId());
+      if (owner != lastOwner || !lastOwned) {
+        lastOwner = owner;
+        lastOwned = &m_owned[owner];
+      }
+      lastOwned->push_back(object);
     } else {
       m_objects.push_back(object);
     }
@@ -214,7 +260,7 @@ Acad::ErrorStatus Writer::Sort() {
   }
   // Stubs are often made in address order already; then the check is all the sort costs.
   if (!std::is_sorted(m_written.begin(), m_written.end(), std::less<const AcDbStub*>()))
-    std::sort(m_written.begin(), m_written.end(), std::less<const AcDbStub*>());
+    SortAddresses(m_written);
   m_nextHandle = std::max<Adesk::UInt64>(m_nextHandle, m_db.handseed().value());
   return ListBlocks();
 }
@@ -455,9 +501,11 @@ Acad::ErrorStatus Writer::Run(DxfFileWriter::Text& out) {
     const std::vector<AcDbObject*> list = m_blocks[b].entities;  // m_blocks grows meanwhile
     const bool space = m_blocks[b].modelSpace || m_blocks[b].paperSpace;
     std::string text;
-    for (AcDbObject* entity : list)
-      if (Acad::ErrorStatus status = File(*entity, space ? out.entities : text); status != Acad::eOk)
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (i + kFetchAhead < list.size()) FetchAhead(*list[i + kFetchAhead]);
+      if (Acad::ErrorStatus status = File(*list[i], space ? out.entities : text); status != Acad::eOk)
         return status;
+    }
     if (!space) m_blocks[b].text = std::move(text);
   }
   // The named-objects dictionary first.

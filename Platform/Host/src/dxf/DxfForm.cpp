@@ -27,7 +27,17 @@ bool HasDxfForm(const AcRxClass* aClass) {
   // The chain is short; the bound only guards against a cycle of unlinked parent names.
   for (int depth = 0; aClass && depth < 64; ++depth) {
     const ClassData& data = kvsRxClassAccess::Of(aClass);
-    if (data.host) return Forms().count(data.name) != 0;
+    if (data.host) {
+      // A host class lives as long as the process and the list is complete before any object is filed,
+      // so the answer for the host class met last is kept: a drawing's objects ask one after another.
+      static const AcRxClass* lastHost = nullptr;
+      static bool lastAnswer = false;
+      if (aClass != lastHost) {
+        lastAnswer = Forms().count(data.name) != 0;
+        lastHost = aClass;
+      }
+      return lastAnswer;
+    }
     if (data.parent) {
       aClass = data.parent;
       continue;

@@ -52,7 +52,9 @@ Acad::ErrorStatus DxfStreamFiler::Refuse() {
   return m_status;
 }
 
-bool DxfStreamFiler::Fits(int groupCode, T type) {
+// Fits, Text and Integer are inline: every group passes one of them, and as members of a shared
+// library's class they would otherwise be called through its symbol table, never inlined.
+inline bool DxfStreamFiler::Fits(int groupCode, T type) {
   if (m_status != Acad::eOk || !m_pOut) return false;
   const T codeType = DxfValueType(groupCode);
   if (codeType == T::kNone || !(codeType == type || (IsIdType(codeType) && IsIdType(type)))) {
@@ -62,7 +64,7 @@ bool DxfStreamFiler::Fits(int groupCode, T type) {
   return true;
 }
 
-Acad::ErrorStatus DxfStreamFiler::Text(int groupCode, std::u16string_view value) {
+inline Acad::ErrorStatus DxfStreamFiler::Text(int groupCode, std::u16string_view value) {
   if (!Fits(groupCode, T::kText)) return m_status;
   if (groupCode == AcDb::kDxfSubclass) m_inDimension = m_isDimension && value == u"AcDbDimension";
   if (groupCode == AcDb::kDxfRegAppName) m_owner.NoteApp(value);
@@ -91,7 +93,7 @@ Acad::ErrorStatus DxfStreamFiler::writeString(int groupCode, const std::u16strin
   return Text(groupCode, value);
 }
 
-Acad::ErrorStatus DxfStreamFiler::Integer(int groupCode, T type, Adesk::Int64 value) {
+inline Acad::ErrorStatus DxfStreamFiler::Integer(int groupCode, T type, Adesk::Int64 value) {
   if (!Fits(groupCode, type)) return m_status;
   DxfEncoder(*m_pOut).Integer(groupCode, value);
   return Acad::eOk;

@@ -88,11 +88,12 @@ class DxfStreamFiler final : public AcDbDxfFiler {
   Acad::ErrorStatus writeBinaryChunk(int groupCode, const void* bytes, std::size_t length) override;
 
  private:
-  // Whether a group of the code may hold a value of the type; sets eFilerError when not.
-  bool Fits(int groupCode, KvsDxfValueType type);
-  Acad::ErrorStatus Integer(int groupCode, KvsDxfValueType type, Adesk::Int64 value);
+  // Whether a group of the code may hold a value of the type; sets eFilerError when not. Fits, Integer
+  // and Text are defined inline in the source, the one that calls them.
+  inline bool Fits(int groupCode, KvsDxfValueType type);
+  inline Acad::ErrorStatus Integer(int groupCode, KvsDxfValueType type, Adesk::Int64 value);
   Acad::ErrorStatus Point(int groupCode, const double (&coords)[3], int precision, bool twoD);
-  Acad::ErrorStatus Text(int groupCode, std::u16string_view value);
+  inline Acad::ErrorStatus Text(int groupCode, std::u16string_view value);
   Acad::ErrorStatus Refuse();
 
   AcDbDatabase* m_pDatabase;
