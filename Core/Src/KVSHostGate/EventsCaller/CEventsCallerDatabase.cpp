@@ -233,15 +233,19 @@ void CEventsCaller::objectAppended(const AcDbDatabase* database, const AcDbObjec
   const ClassChain classes(object);
   const BridgeKinds kinds = KindsOf(object, classes);
 
-  // Only appends to the working drawing are kept; the queries run for another drawing only while the
-  // watch setting has not been read, so that it is read when it always was.
-  const bool working = database == acdbHostApplicationServices()->workingDatabase();
-  if ((working || gnWatchForNewDimensions == 0xFFFFFFFFu) && !ContextFlag24() &&
-      (DefParam(kParamDimensionScale) || DefParam(kParamNewDimensions)) && KvWatchForNewDimensions() && working) {
-    if (kinds.dimension)
-      m_newDimensions.append(object->objectId());
-    else if (gbMLeaderCommand && kinds.mleader)
-      m_newMLeaders.append(object->objectId());
+  // New dimensions (and multileaders during their command) appended to the working drawing are kept. The
+  // context and parameter queries are asked for those objects only, and for another drawing only while
+  // the watch setting has not been read, so that it is first read at such an append.
+  const bool kept = kinds.dimension || (gbMLeaderCommand && kinds.mleader);
+  if (kept) {
+    const bool working = database == acdbHostApplicationServices()->workingDatabase();
+    if ((working || gnWatchForNewDimensions == 0xFFFFFFFFu) && !ContextFlag24() &&
+        (DefParam(kParamDimensionScale) || DefParam(kParamNewDimensions)) && KvWatchForNewDimensions() && working) {
+      if (kinds.dimension)
+        m_newDimensions.append(object->objectId());
+      else
+        m_newMLeaders.append(object->objectId());
+    }
   }
 
   CKVSEntity2* carrier = CarrierOf(object, kinds);
