@@ -80,6 +80,19 @@ IdLink* LinkRecord(WorkIdTable& workIds, HostIdTable& hostIds, const kvsWorkID& 
   return record;
 }
 
+// Gives a table that a purge emptied its buckets again (an emptied table gives them back), sized for the
+// links it held, at least the requested count: the next drawing's first link then neither allocates nor
+// clears them, and a drawing as large as the purged one does not grow the table. Without memory the
+// table stays without buckets and the next link allocates them, as it did.
+template <class Table>
+void RestoreBuckets(Table& table, std::int32_t held) {
+  if (held == 0 || !table.IsEmpty()) return;
+  try {
+    table.InitHashTable(std::max(kRequestedBuckets, std::uint64_t(held)), true);
+  } catch (...) {
+  }
+}
+
 }  // namespace
 
 IdLinkMap::IdLinkMap() : m_byWorkId(kEntriesPerBlock), m_byHostId(kEntriesPerBlock) {
@@ -363,6 +376,8 @@ bool IdLinkMap::DropIdsOf(IdLink* record, AcDbDatabase* database) {
 }
 
 void IdLinkMap::PurgeDatabase(AcDbDatabase* database) {
+  const std::int32_t workIdsHeld = m_byWorkId.GetCount();
+  const std::int32_t hostIdsHeld = m_byHostId.GetCount();
   gpKvObjManager->BeginBatch(database);
   // Collect first: each record with every work id that points at it.
   std::vector<std::pair<IdLink*, kvsWorkID>> linked;
@@ -388,5 +403,7 @@ void IdLinkMap::PurgeDatabase(AcDbDatabase* database) {
     first = next;
   }
   gpKvObjManager->EndBatch();
+  RestoreBuckets(m_byWorkId, workIdsHeld);
+  RestoreBuckets(m_byHostId, hostIdsHeld);
   PurgeDimAssocIdMaps(database);
 }
