@@ -95,6 +95,13 @@ void RestoreBuckets(Table& table, std::int32_t held) {
 
 }  // namespace
 
+UINT KvsHashKey(const LinkedHostId& key) {
+  // The id's address part in 64-byte steps, mixed with the generation bits above it: stubs made one after
+  // another share bucket lines (a stub is larger than 64 bytes, so two live stubs never share a step).
+  const auto word = static_cast<std::uint64_t>(key.id.asOldId());
+  return static_cast<UINT>(word >> 6) ^ static_cast<UINT>(word >> 48);
+}
+
 IdLinkMap::IdLinkMap() : m_byWorkId(kEntriesPerBlock), m_byHostId(kEntriesPerBlock) {
   m_byWorkId.InitHashTable(kRequestedBuckets, true);
   m_byHostId.InitHashTable(kRequestedBuckets, true);
