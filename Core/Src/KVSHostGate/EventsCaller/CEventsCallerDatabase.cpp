@@ -283,8 +283,7 @@ void CEventsCaller::objectModified(const AcDbDatabase* database, const AcDbObjec
     return;
   }
   if (!gpKvObjManager) return;
-  if (afterAppend ? m_appended.carrier != nullptr : kinds.carrier != BridgeKinds::Carrier::None &&
-                                                        CarrierOf(object, kinds) != nullptr) {
+  if ((afterAppend ? m_appended.carrier : CarrierOf(object, kinds)) != nullptr) {
     const kvsWorkID id = LinkedId(object->objectId());
     if (!id.isNull()) gpKvObjManager->OnDependency(kvsWorkID(), id, kModuleObject);
   } else if (kinds.userEntity >= 0 ? kinds.userEntity == 1 : IsUserEntity(object, ClassChain(object))) {
