@@ -32,6 +32,21 @@
 class CKVSEntity2;
 class NativeEventsDispatcher;
 
+// The answers of the database reactor's kind tests that depend on an object's classes alone
+// (CEventsCallerDatabase.cpp finds them once per list of classes).
+struct BridgeKinds {
+  enum class Carrier : std::uint8_t { None, DbObject, NoGraphicObject, Solid };
+  Carrier carrier = Carrier::None;  // which of the module's carrier classes the object is of
+  std::int8_t userEntity = -1;      // IsUserEntity's answer; -1 for a block reference (its block decides)
+  bool entity = false;
+  bool blockReference = false;
+  bool dimension = false;
+  bool mleader = false;
+  bool blockTableRecord = false;
+  bool layerTableRecord = false;
+  bool attribute = false;
+};
+
 class CEventsCaller : public AcApDocManagerReactor,
                       public AcEdSSGetFilter,
                       public AcEditorReactor,
@@ -232,15 +247,14 @@ class CEventsCaller : public AcApDocManagerReactor,
   void RestoreOuterCommand();
 
   // What objectAppended found of the object it was told of, for the notice of the close that follows
-  // (the host's first close of an appended object sends objectModified): the object's classes and the
-  // kind answers that depend on them and the object alone. The next objectModified takes it, whatever
-  // object it is for, so it never outlives the append and its close.
+  // (the host's first close of an appended object sends objectModified): the kind answers of its
+  // classes and its carrier part. The next objectModified takes it, whatever object it is for, so it
+  // never outlives the append and its close.
   struct AppendedKinds {
     const AcDbObject* object = nullptr;
     const AcRxClass* cls = nullptr;  // the object's class when it was appended
-    ClassChain classes{nullptr};
+    BridgeKinds kinds;
     CKVSEntity2* carrier = nullptr;
-    std::int8_t userEntity = -1;  // IsUserEntity's answer; -1 when not asked or not the class's alone
   };
   AppendedKinds m_appended;
   // The databases the bridge is database and transaction reactor of.

@@ -59,6 +59,78 @@ CKVSEntity2* CarrierOf(const AcDbObject* object, const ClassChain& classes) {
              : nullptr;
 }
 
+// CarrierOf from the kinds of the object's classes.
+CKVSEntity2* CarrierOf(const AcDbObject* object, const BridgeKinds& kinds) {
+  auto* own = const_cast<AcDbObject*>(object);
+  switch (kinds.carrier) {
+    case BridgeKinds::Carrier::DbObject:
+      return static_cast<kvsDbObject*>(own);
+    case BridgeKinds::Carrier::NoGraphicObject:
+      return static_cast<kvsDbNoGraphicObject*>(own);
+    case BridgeKinds::Carrier::Solid:
+      return dynamic_cast<CKVSEntity2*>(own);
+    case BridgeKinds::Carrier::None:
+      break;
+  }
+  return nullptr;
+}
+
+// The module's carrier classes as the kind tests see them now (each may be null while unregistered).
+struct CarrierClasses {
+  const AcRxClass* dbObject = kvsDbObject::desc();
+  const AcRxClass* noGraphicObject = kvsDbNoGraphicObject::desc();
+  const AcRxClass* solid = ModuleClassDesc(ModuleClass::kvsDbObject3dSolid);
+
+  bool operator==(const CarrierClasses&) const = default;
+};
+
+// The kinds of an object with the given classes, asked of the classes and, for the user-entity answer,
+// of IsUserEntity.
+BridgeKinds FindKinds(const AcDbObject* object, const ClassChain& classes, const CarrierClasses& carriers) {
+  BridgeKinds kinds;
+  if (classes.IsKindOf(carriers.dbObject))
+    kinds.carrier = BridgeKinds::Carrier::DbObject;
+  else if (classes.IsKindOf(carriers.noGraphicObject))
+    kinds.carrier = BridgeKinds::Carrier::NoGraphicObject;
+  else if (classes.IsKindOf(carriers.solid))
+    kinds.carrier = BridgeKinds::Carrier::Solid;
+  kinds.entity = classes.IsKindOf(AcDbEntity::desc());
+  kinds.blockReference = classes.IsKindOf(AcDbBlockReference::desc());
+  kinds.dimension = classes.IsKindOf(AcDbDimension::desc());
+  kinds.mleader = classes.IsKindOf(AcDbMLeader::desc());
+  kinds.blockTableRecord = classes.IsKindOf(AcDbBlockTableRecord::desc());
+  kinds.layerTableRecord = classes.IsKindOf(AcDbLayerTableRecord::desc());
+  kinds.attribute = classes.IsKindOf(AcDbAttribute::desc());
+  // A block reference's answer depends on its block, which may change: asked each time.
+  kinds.userEntity = kinds.blockReference ? std::int8_t(-1) : std::int8_t(IsUserEntity(object, classes) ? 1 : 0);
+  return kinds;
+}
+
+// The kinds of the last few lists of classes the reactor met, with the carrier classes they were found
+// against. A class's parents can be linked after it is made, so every object's classes are walked and
+// an answer is reused only for the same list and the same carrier classes: the answers are then those
+// the tests would give. A list cut short (a hierarchy deeper than ClassChain holds) is not kept.
+struct KnownKinds {
+  ClassChain classes{nullptr};
+  CarrierClasses carriers;
+  BridgeKinds kinds;
+};
+constexpr std::size_t kKnownKinds = 4;
+KnownKinds gKnownKinds[kKnownKinds];
+std::size_t gNextKnownKinds = 0;
+
+BridgeKinds KindsOf(const AcDbObject* object, const ClassChain& classes) {
+  const CarrierClasses carriers;
+  for (const KnownKinds& known : gKnownKinds)
+    if (known.classes.SameClasses(classes) && known.carriers == carriers) return known.kinds;
+  const BridgeKinds kinds = FindKinds(object, classes, carriers);
+  if (classes.Complete()) {
+    gKnownKinds[gNextKnownKinds] = {classes, carriers, kinds};
+    gNextKnownKinds = (gNextKnownKinds + 1) % kKnownKinds;
+  }
+  return kinds;
+}
+
 // The work id linked to a host id; null when none is linked.
 kvsWorkID LinkedId(const AcDbObjectId& id) { return gIdsManager.getKvsIdByAcadId(id, false); }
 
@@ -159,37 +231,36 @@ void CEventsCaller::objectAppended(const AcDbDatabase* database, const AcDbObjec
   if (!object) return;
   // Every kind test below is answered from one walk of the object's classes.
   const ClassChain classes(object);
+  const BridgeKinds kinds = KindsOf(object, classes);
 
-  // Only appends to the working drawing are kept; the queries run for another drawing only while the
-  // watch setting has not been read, so that it is read when it always was.
-  const bool working = database == acdbHostApplicationServices()->workingDatabase();
-  if ((working || gnWatchForNewDimensions == 0xFFFFFFFFu) && !ContextFlag24() &&
-      (DefParam(kParamDimensionScale) || DefParam(kParamNewDimensions)) && KvWatchForNewDimensions() && working) {
-    if (classes.Cast<AcDbDimension>())
-      m_newDimensions.append(object->objectId());
-    else if (gbMLeaderCommand && classes.Cast<AcDbMLeader>())
-      m_newMLeaders.append(object->objectId());
+  // New dimensions (and multileaders during their command) appended to the working drawing are kept. The
+  // context and parameter queries are asked for those objects only, and for another drawing only while
+  // the watch setting has not been read, so that it is first read at such an append.
+  const bool kept = kinds.dimension || (gbMLeaderCommand && kinds.mleader);
+  if (kept) {
+    const bool working = database == acdbHostApplicationServices()->workingDatabase();
+    if ((working || gnWatchForNewDimensions == 0xFFFFFFFFu) && !ContextFlag24() &&
+        (DefParam(kParamDimensionScale) || DefParam(kParamNewDimensions)) && KvWatchForNewDimensions() && working) {
+      if (kinds.dimension)
+        m_newDimensions.append(object->objectId());
+      else
+        m_newMLeaders.append(object->objectId());
+    }
   }
 
-  CKVSEntity2* carrier = CarrierOf(object, classes);
-  std::int8_t userEntity = -1;
+  CKVSEntity2* carrier = CarrierOf(object, kinds);
   if (!gGateAppending) {
     const kvsWorkID id = AppendedId(object, carrier);
     if (!id.isNull() && gpKvObjManager) {
-      if (carrier) {
+      if (carrier)
         gpKvObjManager->OnObjectAppended(id, kModuleObject);
-      } else {
-        const bool user = IsUserEntity(object, classes);
-        // A block reference's answer depends on its block, which may change before the close.
-        if (!classes.Cast<AcDbBlockReference>()) userEntity = user ? 1 : 0;
-        if (user) gpKvObjManager->OnObjectAppended(id, kUserObject);
-      }
+      else if (kinds.userEntity >= 0 ? kinds.userEntity == 1 : IsUserEntity(object, classes))
+        gpKvObjManager->OnObjectAppended(id, kUserObject);
     }
     if (carrier && carrier->dbObject()) carrier->dbObject()->onHostObjectAppended();
   }
-  if (gate && gate->m_pAppendedEntities && classes.Cast<AcDbEntity>())
-    gate->m_pAppendedEntities->append(object->objectId());
-  m_appended = {object, object->isA(), classes, carrier, userEntity};
+  if (gate && gate->m_pAppendedEntities && kinds.entity) gate->m_pAppendedEntities->append(object->objectId());
+  m_appended = {object, object->isA(), kinds, carrier};
 }
 
 void CEventsCaller::objectReAppended(const AcDbDatabase* database, const AcDbObject*) {
@@ -202,24 +273,22 @@ void CEventsCaller::objectModified(const AcDbDatabase* database, const AcDbObjec
   const bool afterAppend = object && m_appended.object == object && object->isA() == m_appended.cls;
   m_appended.object = nullptr;
   if (gGateAppending || gbSaving || isSaving(database) || !object) return;
-  const ClassChain classes = afterAppend ? m_appended.classes : ClassChain(object);
-  const bool appendedCarrier = afterAppend && m_appended.carrier;
-  const std::int8_t userEntity = afterAppend ? m_appended.userEntity : std::int8_t(-1);
-  if (classes.Cast<AcDbBlockTableRecord>()) {
+  const BridgeKinds kinds = afterAppend ? m_appended.kinds : KindsOf(object, ClassChain(object));
+  if (kinds.blockTableRecord) {
     MarkBlockChanged(object->objectId());
     return;
   }
-  if (classes.Cast<AcDbLayerTableRecord>()) {
+  if (kinds.layerTableRecord) {
     if (auto* styles = dynamic_cast<KvStyleManagerPrototype*>(gpKvStyleManager)) styles->OnLayersTableChangedInternal();
     return;
   }
   if (!gpKvObjManager) return;
-  if (afterAppend ? appendedCarrier : CarrierOf(object, classes) != nullptr) {
+  if ((afterAppend ? m_appended.carrier : CarrierOf(object, kinds)) != nullptr) {
     const kvsWorkID id = LinkedId(object->objectId());
     if (!id.isNull()) gpKvObjManager->OnDependency(kvsWorkID(), id, kModuleObject);
-  } else if (userEntity >= 0 ? userEntity == 1 : IsUserEntity(object, classes)) {
+  } else if (kinds.userEntity >= 0 ? kinds.userEntity == 1 : IsUserEntity(object, ClassChain(object))) {
     // An attribute changes as part of its block reference.
-    const AcDbObjectId reported = classes.Cast<AcDbAttribute>() ? object->ownerId() : object->objectId();
+    const AcDbObjectId reported = kinds.attribute ? object->ownerId() : object->objectId();
     const kvsWorkID id = LinkedId(reported);
     if (!id.isNull()) gpKvObjManager->OnDependency(kvsWorkID(), id, kUserObjectChanged);
   }

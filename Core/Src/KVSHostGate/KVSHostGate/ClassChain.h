@@ -29,6 +29,16 @@ class ClassChain {
     return !m_complete && m_object->isKindOf(cls);
   }
 
+  // Whether the walk found every class of the object (the hierarchy was no deeper than the list).
+  bool Complete() const { return m_complete; }
+  // Whether both walks found the same classes in the same order, whatever the objects.
+  bool SameClasses(const ClassChain& other) const {
+    if (m_count != other.m_count || m_complete != other.m_complete) return false;
+    for (int i = 0; i < m_count; ++i)
+      if (m_classes[i] != other.m_classes[i]) return false;
+    return true;
+  }
+
   // The object as T when it is of T's class (T::cast), else null.
   template <class T>
   T* Cast() const {

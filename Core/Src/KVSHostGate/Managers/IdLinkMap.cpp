@@ -80,7 +80,27 @@ IdLink* LinkRecord(WorkIdTable& workIds, HostIdTable& hostIds, const kvsWorkID& 
   return record;
 }
 
+// Gives a table that a purge emptied its buckets again (an emptied table gives them back), sized for the
+// links it held, at least the requested count: the next drawing's first link then neither allocates nor
+// clears them, and a drawing as large as the purged one does not grow the table. Without memory the
+// table stays without buckets and the next link allocates them, as it did.
+template <class Table>
+void RestoreBuckets(Table& table, std::int32_t held) {
+  if (held == 0 || !table.IsEmpty()) return;
+  try {
+    table.InitHashTable(std::max(kRequestedBuckets, std::uint64_t(held)), true);
+  } catch (...) {
+  }
+}
+
 }  // namespace
+
+UINT KvsHashKey(const LinkedHostId& key) {
+  // The id's address part in 64-byte steps, mixed with the generation bits above it: stubs made one after
+  // another share bucket lines (a stub is larger than 64 bytes, so two live stubs never share a step).
+  const auto word = static_cast<std::uint64_t>(key.id.asOldId());
+  return static_cast<UINT>(word >> 6) ^ static_cast<UINT>(word >> 48);
+}
 
 IdLinkMap::IdLinkMap() : m_byWorkId(kEntriesPerBlock), m_byHostId(kEntriesPerBlock) {
   m_byWorkId.InitHashTable(kRequestedBuckets, true);
@@ -363,6 +383,8 @@ bool IdLinkMap::DropIdsOf(IdLink* record, AcDbDatabase* database) {
 }
 
 void IdLinkMap::PurgeDatabase(AcDbDatabase* database) {
+  const std::int32_t workIdsHeld = m_byWorkId.GetCount();
+  const std::int32_t hostIdsHeld = m_byHostId.GetCount();
   gpKvObjManager->BeginBatch(database);
   // Collect first: each record with every work id that points at it.
   std::vector<std::pair<IdLink*, kvsWorkID>> linked;
@@ -388,5 +410,7 @@ void IdLinkMap::PurgeDatabase(AcDbDatabase* database) {
     first = next;
   }
   gpKvObjManager->EndBatch();
+  RestoreBuckets(m_byWorkId, workIdsHeld);
+  RestoreBuckets(m_byHostId, hostIdsHeld);
   PurgeDimAssocIdMaps(database);
 }

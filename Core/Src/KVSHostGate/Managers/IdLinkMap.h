@@ -54,11 +54,8 @@ struct LinkedHostId {
   bool operator==(const LinkedHostId& other) const { return id == other.id; }
 };
 
-// The id's address part in 16-byte steps, mixed with the generation bits above it.
-inline UINT KvsHashKey(const LinkedHostId& key) {
-  const auto word = static_cast<std::uint64_t>(key.id.asOldId());
-  return static_cast<UINT>(word >> 4) ^ static_cast<UINT>(word >> 48);
-}
+// The hash of a host id in the host-id table (IdLinkMap.cpp).
+UINT KvsHashKey(const LinkedHostId& key);
 
 class IdLinkMap {
  public:

@@ -7,6 +7,7 @@
 #include "kvsBaseObject/kvsDbObject.h"
 
 #include "CarrierTesting.h"
+#include "EntCvtTestSupport.h"
 #include "NativeGateFixture.h"
 #include "StartupTestSupport.h"
 #include "StyleManagerScope.h"
@@ -185,6 +186,20 @@ TEST_F(DatabaseReactorTest, TheCloseAfterAnAppendReportsTheObjectAsItIsThen) {
   const std::string work = Linked(line);
   const std::string changed = "OnDependency " + kNullId + " " + work + " 7";
   EXPECT_EQ(Notices(), (std::vector<std::string>{"OnObjectAppended " + work + " 0", changed, changed}));
+}
+
+// An append reports the object's classes as they are linked at the time: an entity class made before its
+// parent is nothing the object manager hears of until the hierarchy links it, then a user entity.
+TEST_F(DatabaseReactorTest, AppendsReportTheClassesAsTheyAreLinkedThen) {
+  newAcRxClass(u"LateLinkedChild", u"LateLinkedParent");
+  kvs::testing::journal("kvtyp.objmgr").clear();
+  Append(new kvs::testing::gate::NamedEntity(u"LateLinkedChild"));
+  EXPECT_TRUE(Notices({"OnObjectAppended"}).empty()) << "no entity while its parent is missing";
+
+  newAcRxClass(u"LateLinkedParent", u"AcDbEntity");
+  acrxBuildClassHierarchy();
+  const AcDbObjectId linked = Append(new kvs::testing::gate::NamedEntity(u"LateLinkedChild"));
+  EXPECT_EQ(Notices({"OnObjectAppended"}), std::vector<std::string>{"OnObjectAppended " + Linked(linked) + " 0"});
 }
 
 // The own-append flag silences appends and changes; a save silences changes only; an unerase says
