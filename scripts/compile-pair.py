@@ -7,7 +7,7 @@ headers; build those first, e.g. `ninja -C FOLDER kvs_host`'s precompiled header
 extra flags after a colon. Objects go to a temporary folder; the build folders are left as they were.
 
     scripts/compile-pair.py build/asan build/asan-O1 -- 'Host/src/gi/' 'Dimensions/'
-    scripts/compile-pair.py --cpu 5 build/asan 'build/asan:-g0' -- 'kvs_gate_tests.dir/Unity/unity_1_'
+    scripts/compile-pair.py --cpu 5 build/asan 'build/asan:-g0' -- 'kvs_gate_tests_batches/batch_1[.]'
 
 On a machine busy with other builds, wall times mean little, but CPU seconds of the same work taken
 back to back on one pinned CPU compare well.
