@@ -184,11 +184,15 @@ function(kvs_own_compile_properties source var)
   set(${var} ${own} PARENT_SCOPE)
 endfunction()
 
-# The batches are chosen when the folder's CMakeLists.txt has been read, so that the compile properties
-# it gives a source after making the target are seen.
+# Batches are chosen when the folder's CMakeLists.txt has been read, so that the compile properties it
+# gives a source after making the target are seen: calls choose(target) then.
+function(kvs_choose_batches_later choose target)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL ${choose} [[${target}]])")
+endfunction()
+
 function(kvs_product_batches name)
   if(KVS_UNITY_PRODUCT)
-    cmake_language(EVAL CODE "cmake_language(DEFER CALL kvs_choose_product_batches [[${name}]])")
+    kvs_choose_batches_later(kvs_choose_product_batches ${name})
   endif()
 endfunction()
 
@@ -295,7 +299,7 @@ set(KVS_UNITY_BATCH_SIZE 16 CACHE STRING "Test sources in one batch")
 function(kvs_unity_batches name)
   target_compile_definitions(${name} PRIVATE $<$<NOT:$<BOOL:${KVS_UNITY_TESTS}>>:KVS_UNITY_ID=kvs_unity>)
   if(KVS_UNITY_TESTS)
-    cmake_language(EVAL CODE "cmake_language(DEFER CALL kvs_choose_test_batches [[${name}]])")
+    kvs_choose_batches_later(kvs_choose_test_batches ${name})
   endif()
 endfunction()
 
