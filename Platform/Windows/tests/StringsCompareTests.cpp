@@ -28,6 +28,12 @@ TEST(StringsCompare, ComparisonTable) {
       {u"abd", u"ABC", 1, 1},
       {u"ab", u"abc", -1, -1},
       {u"\xFF5E", u"\U0001F600", -1, -1},  // code point order, not UTF-16 unit order
+      {u"A", u"[", 1, 1},                    // folded first: "a" sorts after "[", though "A" is before it
+      {u"aK", u"Ak", 0, 1},                  // the first unit that differs breaks the tie
+      {u"ab\u00E9", u"AC", -1, -1},           // decided before the first unit outside ASCII
+      {u"abc\u00E9", u"ABC", 1, 1},
+      {u"K", u"\u212A", 0, -1},               // the Kelvin sign folds to "k"
+      {u"ss", u"\u00DF", 0, -1},              // sharp s folds to "ss"
       {nullptr, u"", 0, 0},
       {nullptr, nullptr, 0, 0},
       {nullptr, u"a", -1, -1},

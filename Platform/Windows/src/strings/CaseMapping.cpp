@@ -7,7 +7,9 @@
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
+#include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "strings/CodePages.h"
 
@@ -48,6 +50,30 @@ int compareOrdinal(std::u16string_view a, std::u16string_view b) {
   return sign(u_strCompare(data(a), icuLength(a), data(b), icuLength(b), true));
 }
 
+char16_t foldAscii(char16_t unit) { return unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit; }
+
+// The comparison of two texts decided by their ASCII units alone, as ICU would answer it: case folding
+// changes only A-Z there, so the first position whose folded units differ decides, else the shorter
+// text is less; on a tie the ordinal comparison decides when asked. Whatever comes after the deciding
+// position does not matter. Nothing is answered when a unit outside ASCII comes first: folding may map
+// such a unit onto ASCII or onto several units (the Kelvin sign, sharp s).
+std::optional<int> compareAscii(std::u16string_view a, std::u16string_view b, bool ordinalTieBreak) {
+  const std::size_t common = std::min(a.size(), b.size());
+  int ordinal = 0;
+  for (std::size_t i = 0; i < common; ++i) {
+    const char16_t x = a[i];
+    const char16_t y = b[i];
+    if ((x | y) >= 0x80) return std::nullopt;
+    if (x == y) continue;
+    const char16_t foldedX = foldAscii(x);
+    const char16_t foldedY = foldAscii(y);
+    if (foldedX != foldedY) return foldedX < foldedY ? -1 : 1;
+    if (ordinal == 0) ordinal = x < y ? -1 : 1;
+  }
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return ordinalTieBreak ? ordinal : 0;
+}
+
 // Maps each unit alone, so the length never changes; surrogates stay as they are.
 template <class Map>
 LPWSTR mapUnits(LPWSTR text, Map map) {
@@ -82,6 +108,7 @@ std::u16string mapText(std::u16string_view text, CaseMapper map) {
 }  // namespace
 
 int CompareNoCase(std::u16string_view a, std::u16string_view b) {
+  if (const std::optional<int> answer = compareAscii(a, b, false)) return *answer;
   UErrorCode status = U_ZERO_ERROR;
   int32_t result = u_strCaseCompare(data(a), icuLength(a), data(b), icuLength(b), kFoldOptions, &status);
   if (U_FAILURE(status)) return compareOrdinal(a, b);
@@ -106,6 +133,7 @@ int lstrcmpiW(LPCWSTR a, LPCWSTR b) {
 }
 
 int lstrcmpW(LPCWSTR a, LPCWSTR b) {
+  if (const std::optional<int> answer = kvs::standin::compareAscii(view(a), view(b), true)) return *answer;
   int folded = CompareNoCase(view(a), view(b));
   if (folded != 0) return folded;
   return kvs::standin::compareOrdinal(view(a), view(b));
