@@ -81,14 +81,14 @@ IdLink* LinkRecord(WorkIdTable& workIds, HostIdTable& hostIds, const kvsWorkID& 
 }
 
 // Gives a table that a purge emptied its buckets again (an emptied table gives them back), sized for the
-// links it held, at least the requested count: the next drawing's first link then neither allocates nor
-// clears them, and a drawing as large as the purged one does not grow the table. Without memory the
-// table stays without buckets and the next link allocates them, as it did.
+// links it held times perLink, at least the requested count: the next drawing's first link then neither
+// allocates nor clears them, and a drawing as large as the purged one does not grow the table. Without
+// memory the table stays without buckets and the next link allocates them, as it did.
 template <class Table>
-void RestoreBuckets(Table& table, std::int32_t held) {
+void RestoreBuckets(Table& table, std::int32_t held, std::uint64_t perLink) {
   if (held == 0 || !table.IsEmpty()) return;
   try {
-    table.InitHashTable(std::max(kRequestedBuckets, std::uint64_t(held)), true);
+    table.InitHashTable(std::max(kRequestedBuckets, perLink * std::uint64_t(held)), true);
   } catch (...) {
   }
 }
@@ -418,7 +418,11 @@ void IdLinkMap::PurgeDatabase(AcDbDatabase* database) {
     first = next;
   }
   gpKvObjManager->EndBatch();
-  RestoreBuckets(m_byWorkId, workIdsHeld);
-  RestoreBuckets(m_byHostId, hostIdsHeld);
+  // Work ids fall in random buckets: one per link keeps chains short. Host ids fall in the order of
+  // their stubs, which lie among the drawing's objects and span far more 64-byte steps than the drawing
+  // has objects; four buckets per link make the steps wrap round the table less often (fewer chained
+  // entries to compare), and the buckets are walked in order, so their number costs little cache.
+  RestoreBuckets(m_byWorkId, workIdsHeld, 1);
+  RestoreBuckets(m_byHostId, hostIdsHeld, 4);
   PurgeDimAssocIdMaps(database);
 }
