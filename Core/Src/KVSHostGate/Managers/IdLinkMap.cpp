@@ -418,11 +418,13 @@ void IdLinkMap::PurgeDatabase(AcDbDatabase* database) {
     first = next;
   }
   gpKvObjManager->EndBatch();
-  // Work ids fall in random buckets: one per link keeps chains short. Host ids fall in the order of
+  // Work ids fall in random buckets: at one bucket per link a drawing as large as the purged one often
+  // meets a chain long enough to grow the table tenfold while its objects are appended (a new array
+  // cleared and every entry moved); three per link make that rare. Host ids fall in the order of
   // their stubs, which lie among the drawing's objects and span far more 64-byte steps than the drawing
   // has objects; four buckets per link make the steps wrap round the table less often (fewer chained
   // entries to compare), and the buckets are walked in order, so their number costs little cache.
-  RestoreBuckets(m_byWorkId, workIdsHeld, 1);
+  RestoreBuckets(m_byWorkId, workIdsHeld, 3);
   RestoreBuckets(m_byHostId, hostIdsHeld, 4);
   PurgeDimAssocIdMaps(database);
 }
