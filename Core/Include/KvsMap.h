@@ -243,14 +243,6 @@ class KvsHashCore {
     return assoc != nullptr;
   }
 
-  // Starts loading the bucket head of key into the processor's cache, so that an insertion or lookup of
-  // key a little later does not wait for it; nothing when the map has no buckets. Changes nothing.
-  void PrefetchBucket(ARG_KEY key) const {
-    const Derived& map = Self();
-    if (Assoc** table = map.m_pHashTable)
-      __builtin_prefetch(&table[KvsBucketOf(KvsHashKey(key), map.m_nHashTableSize)], 1);
-  }
-
   // Removes the entry of key; true when there was one.
   bool RemoveKey(ARG_KEY key) {
     Derived& map = Self();

@@ -162,25 +162,17 @@ const kvsWorkID& IdLinkMap::getKvsIdByAcadId(const AcDbObjectId& hostId, bool cr
     m_byHostId.RemoveKey(hostId);
     return kNullWorkId;
   }
-  // A fresh work id falls in a random bucket of a table that may be larger than the caches: the bucket's
-  // load runs while the record is allocated.
-  m_byWorkId.PrefetchBucket(fresh);
-  record = new IdLink;
-  if (!record) {
-    m_byHostId.RemoveKey(hostId);
-    return kNullWorkId;
-  }
   IdLink** byWorkId = nullptr;
   try {
     byWorkId = &m_byWorkId[fresh];
   } catch (...) {
-    delete record;
     m_byHostId.RemoveKey(hostId);
     throw;
   }
   // A work id linked already changes nothing.
-  if (*byWorkId) {
-    delete record;
+  record = *byWorkId ? nullptr : new IdLink;
+  if (!record) {
+    if (!*byWorkId) m_byWorkId.RemoveKey(fresh);
     m_byHostId.RemoveKey(hostId);
     return kNullWorkId;
   }
