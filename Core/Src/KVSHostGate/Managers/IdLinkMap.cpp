@@ -130,12 +130,24 @@ const AcDbObjectId* IdLinkMap::FirstLiveId(const HostIdArray& ids) {
   return nullptr;
 }
 
+const AcDbObjectId& IdLinkMap::AnswerOf(const IdLink& record) {
+  if (!record.ids) return record.id;
+  const AcDbObjectId* live = FirstLiveId(*record.ids);
+  return live ? *live : kNullHostId;
+}
+
 const AcDbObjectId& IdLinkMap::getIdByKvsId(const kvsWorkID& workId) {
   IdLink* record = nullptr;
-  if (!m_byWorkId.Lookup(workId, record)) return kNullHostId;
-  if (!record->ids) return record->id;
-  const AcDbObjectId* live = FirstLiveId(*record->ids);
-  return live ? *live : kNullHostId;
+  return m_byWorkId.Lookup(workId, record) ? AnswerOf(*record) : kNullHostId;
+}
+
+const AcDbObjectId& IdLinkMap::getIdByKvsId(const kvsWorkID& workId, const AcDbObjectId& expected) {
+  // A record whose own work id is the one asked for is that work id's entry (see the destructor), so
+  // the host-id table's record answers as the work-id table's would; the host ids' table is the cheaper
+  // walk (its keys follow the stubs' order, the work ids' are random).
+  IdLink* record = nullptr;
+  if (!expected.isNull() && m_byHostId.Lookup(expected, record) && record->workId == workId) return AnswerOf(*record);
+  return getIdByKvsId(workId);
 }
 
 bool IdLinkMap::LookupByKvsId(const kvsWorkID& workId, AcDbObjectId& hostId) {
