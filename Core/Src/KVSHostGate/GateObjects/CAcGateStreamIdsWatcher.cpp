@@ -70,7 +70,7 @@ void CAcGateStreamIdsWatcher::DropFirst() {
 }
 
 HRESULT CAcGateStreamIdsWatcher::OnId(kvsWorkID& id, DWORD flags) {
-  const AcDbObjectId hostId = gIdsManager.getIdByKvsId(id);
+  const AcDbObjectId hostId = gIdsManager.getIdByKvsId(id, m_ownHostId);
   if (KvsRefHolds(flags, KVS_REF_KEPT)) m_kept.SetAt(hostId, true);
   if (KvsRefHolds(flags, KVS_REF_NOT_FILED))
     Append(AcDbObjectId::kNull, 8);

@@ -85,6 +85,9 @@ class CAcGateStreamIdsWatcher : public CBaseStreamIdsWatcher {
   // (nothing appended then). With ownId the first entry becomes that id.
   Acad::ErrorStatus ReadIds(AcDbDwgFiler* filer, AcDbDatabase* database, const AcDbObjectId* ownId);
 
+  // The host id of the object whose stream is written: its own work id is then looked up through it.
+  void SetOwnHostId(const AcDbObjectId& id) { m_ownHostId = id; }
+
   AcDbObjectIdArray& Ids() { return m_ids; }
   const KvsArray<std::int32_t>& Kinds() const { return m_kinds; }
   bool IsKept(const AcDbObjectId& id) const;
@@ -103,4 +106,5 @@ class CAcGateStreamIdsWatcher : public CBaseStreamIdsWatcher {
   KvsArray<std::int32_t> m_kinds;
   KvsMap<AcDbObjectId, const AcDbObjectId&, bool, bool> m_kept;
   AcDbDatabase* m_database = nullptr;
+  AcDbObjectId m_ownHostId;
 };

@@ -119,6 +119,8 @@ HRESULT CKVSEntity2::dwgOutFields(AcDbDwgFiler* filer, const AcDbObject* object)
   filer->writeInt32(kBlockVersion);
 
   CAcGateStreamIdsWatcher watcher;
+  if (const CDbObject* bound = m_pDbObject.p ? BoundPart(m_pDbObject.p) : nullptr)
+    watcher.SetOwnHostId(AcDbObjectId(bound->m_acadId));
   StreamIdsWatcherRun watching(watcher);
 
   IKvEntity* sink = m_pDbObject.p ? m_pDbObject->m_pSink.p : nullptr;

@@ -81,14 +81,14 @@ IdLink* LinkRecord(WorkIdTable& workIds, HostIdTable& hostIds, const kvsWorkID& 
 }
 
 // Gives a table that a purge emptied its buckets again (an emptied table gives them back), sized for the
-// links it held, at least the requested count: the next drawing's first link then neither allocates nor
-// clears them, and a drawing as large as the purged one does not grow the table. Without memory the
-// table stays without buckets and the next link allocates them, as it did.
+// links it held times perLink, at least the requested count: the next drawing's first link then neither
+// allocates nor clears them, and a drawing as large as the purged one does not grow the table. Without
+// memory the table stays without buckets and the next link allocates them, as it did.
 template <class Table>
-void RestoreBuckets(Table& table, std::int32_t held) {
+void RestoreBuckets(Table& table, std::int32_t held, std::uint64_t perLink) {
   if (held == 0 || !table.IsEmpty()) return;
   try {
-    table.InitHashTable(std::max(kRequestedBuckets, std::uint64_t(held)), true);
+    table.InitHashTable(std::max(kRequestedBuckets, perLink * std::uint64_t(held)), true);
   } catch (...) {
   }
 }
@@ -130,12 +130,24 @@ const AcDbObjectId* IdLinkMap::FirstLiveId(const HostIdArray& ids) {
   return nullptr;
 }
 
+const AcDbObjectId& IdLinkMap::AnswerOf(const IdLink& record) {
+  if (!record.ids) return record.id;
+  const AcDbObjectId* live = FirstLiveId(*record.ids);
+  return live ? *live : kNullHostId;
+}
+
 const AcDbObjectId& IdLinkMap::getIdByKvsId(const kvsWorkID& workId) {
   IdLink* record = nullptr;
-  if (!m_byWorkId.Lookup(workId, record)) return kNullHostId;
-  if (!record->ids) return record->id;
-  const AcDbObjectId* live = FirstLiveId(*record->ids);
-  return live ? *live : kNullHostId;
+  return m_byWorkId.Lookup(workId, record) ? AnswerOf(*record) : kNullHostId;
+}
+
+const AcDbObjectId& IdLinkMap::getIdByKvsId(const kvsWorkID& workId, const AcDbObjectId& expected) {
+  // A record whose own work id is the one asked for is that work id's entry (see the destructor), so
+  // the host-id table's record answers as the work-id table's would; the host ids' table is the cheaper
+  // walk (its keys follow the stubs' order, the work ids' are random).
+  IdLink* record = nullptr;
+  if (!expected.isNull() && m_byHostId.Lookup(expected, record) && record->workId == workId) return AnswerOf(*record);
+  return getIdByKvsId(workId);
 }
 
 bool IdLinkMap::LookupByKvsId(const kvsWorkID& workId, AcDbObjectId& hostId) {
@@ -410,7 +422,13 @@ void IdLinkMap::PurgeDatabase(AcDbDatabase* database) {
     first = next;
   }
   gpKvObjManager->EndBatch();
-  RestoreBuckets(m_byWorkId, workIdsHeld);
-  RestoreBuckets(m_byHostId, hostIdsHeld);
+  // Work ids fall in random buckets: at one bucket per link a drawing as large as the purged one often
+  // meets a chain long enough to grow the table tenfold while its objects are appended (a new array
+  // cleared and every entry moved); three per link make that rare. Host ids fall in the order of
+  // their stubs, which lie among the drawing's objects and span far more 64-byte steps than the drawing
+  // has objects; four buckets per link make the steps wrap round the table less often (fewer chained
+  // entries to compare), and the buckets are walked in order, so their number costs little cache.
+  RestoreBuckets(m_byWorkId, workIdsHeld, 3);
+  RestoreBuckets(m_byHostId, hostIdsHeld, 4);
   PurgeDimAssocIdMaps(database);
 }

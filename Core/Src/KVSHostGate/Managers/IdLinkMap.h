@@ -69,6 +69,10 @@ class IdLinkMap {
   // The host id of a work id: a single link's id as it is (erased or not), else the first id not
   // erased; the null id when the work id is unknown or every id is erased.
   const AcDbObjectId& getIdByKvsId(const kvsWorkID& workId);
+  // The same answer, found through a host id the caller expects the work id to be linked with (an
+  // object's own id while it is filed): the host-id table is searched first, and only when that host
+  // id's record is not the work id's own record, the work-id table.
+  const AcDbObjectId& getIdByKvsId(const kvsWorkID& workId, const AcDbObjectId& expected);
   // False when the work id is unknown. Otherwise true, with hostId set as getIdByKvsId would answer,
   // except that hostId is left as the caller set it when every id of the work id is erased.
   bool LookupByKvsId(const kvsWorkID& workId, AcDbObjectId& hostId);
@@ -133,6 +137,8 @@ class IdLinkMap {
   static bool Refused(const kvsWorkID& workId, const AcDbObjectId& hostId);
   // The first id of the array that is not erased, or null.
   static const AcDbObjectId* FirstLiveId(const HostIdArray& ids);
+  // A record's host id as getIdByKvsId answers it.
+  static const AcDbObjectId& AnswerOf(const IdLink& record);
   // Removes the host-id entry of an id when it points at the record.
   void DropHostId(const IdLink* record, const AcDbObjectId& id);
   // Removes the database's ids from the record (and their host-id entries); true when none is left. A

@@ -135,6 +135,32 @@ TEST_F(IdLinkMapTest, TakeoverByAnotherWorkIdKeepsBothLookupsAndFreesOnce) {
   m_map.reset();
 }
 
+// The lookup through an expected host id answers as the plain one, whatever that host id is linked with.
+TEST_F(IdLinkMapTest, LookupThroughAnExpectedHostIdAnswersAsThePlainOne) {
+  const AcDbObjectId single = Add();
+  const AcDbObjectId several[2] = {Add(), Add()};
+  const AcDbObjectId takenOver = Add();
+  const AcDbObjectId unlinked = Add();
+  const kvsWorkID singleWork = NewWorkId();
+  const kvsWorkID severalWork = NewWorkId();
+  const kvsWorkID oldWork = NewWorkId();
+  const kvsWorkID newWork = NewWorkId();
+  ASSERT_TRUE(m_map->Link(singleWork, single));
+  ASSERT_TRUE(m_map->Link(severalWork, several[0]));
+  ASSERT_TRUE(m_map->AddLink(severalWork, several[1]));
+  Erase(several[0]);  // the record with several ids answers its second one
+  ASSERT_TRUE(m_map->Link(oldWork, takenOver));
+  ASSERT_TRUE(m_map->Link(newWork, takenOver));  // the old work id's entry still points at the record
+
+  const kvsWorkID works[] = {singleWork, severalWork, oldWork, newWork, NewWorkId()};
+  const AcDbObjectId expected[] = {AcDbObjectId(), single, several[0], several[1], takenOver, unlinked};
+  for (const kvsWorkID& work : works)
+    for (const AcDbObjectId& hint : expected)
+      EXPECT_EQ(m_map->getIdByKvsId(work, hint), m_map->getIdByKvsId(work));
+  EXPECT_EQ(m_map->getIdByKvsId(severalWork, several[0]), several[1]);
+  EXPECT_EQ(m_map->getIdByKvsId(oldWork, takenOver), takenOver);
+}
+
 TEST_F(IdLinkMapTest, LinkWithoutMemoryForTheRecordLeavesNoEntries) {
   const AcDbObjectId kept = Add();
   const kvsWorkID keptWork = NewWorkId();
