@@ -34,10 +34,17 @@ struct KtInterfaceEntry {
   std::ptrdiff_t offset;
 };
 
+// One object's interface table: the entries in the order they were added. Tables are shared and never
+// change once made (see IKvObject's implementation notes).
+struct KtInterfaceTable;
+
 // Implementation notes: every platform interface derives virtually from IKvObject, so an object that
 // implements several interfaces holds one IKvObject part (its reference count, status word and
-// interface table). The table grows through the C heap, like KT's strings, and is not accounted;
-// running out of memory throws std::bad_alloc. The count starts at 0: whoever makes the object takes
+// interface table). The entries' offsets depend only on the object's class, so every object of a class
+// builds the same sequence of tables: each table is made once, from the C heap (not accounted), and
+// kept for the process as the follower of the table one entry shorter; an object points at the table
+// it has reached, and adding an entry mostly finds the follower already made. Running out of memory
+// throws std::bad_alloc. The count starts at 0: whoever makes the object takes
 // the first reference (AddRef, or by holding it in a smart pointer). The object is destroyed through
 // its virtual (deleting) destructor when the count returns to 0; its class's operator delete frees the
 // memory. Objects are not copied.
@@ -97,7 +104,7 @@ class KT_API IKvObject : public virtual IUnknown {
     AddInterface(
         KtInterfaceEntry(iid, reinterpret_cast<const char*>(part) - reinterpret_cast<const char*>(this)));
   }
-  int GetInterfaceCount() const { return m_ktEntryCount; }
+  int GetInterfaceCount() const;
 
   LONG GetKtRefCount() const { return m_ktRefs; }
   DWORD GetKtStatus() const { return m_ktStatus; }
@@ -116,9 +123,7 @@ class KT_API IKvObject : public virtual IUnknown {
 
   LONG m_ktRefs = 0;
   DWORD m_ktStatus = 0;
-  KtInterfaceEntry* m_ktEntries = nullptr;
-  std::int32_t m_ktEntryCount = 0;
-  std::int32_t m_ktEntryCapacity = 0;
+  const KtInterfaceTable* m_ktTable = nullptr;  // null while the object has no entry
 };
 
 // ---- IMObject ------------------------------------------------------------------------------------

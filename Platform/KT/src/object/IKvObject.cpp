@@ -1,9 +1,8 @@
 // IKvObject: reference counting, the interface table and its query, and the default slots.
 #include <KT/KtObject.h>
 
-#include <cstdlib>
-#include <new>
 
+#include "object/KtInterfaceTable.h"
 #include "object/KtObjectClassTable.h"
 #include "object/KtObjectMisuse.h"
 
@@ -24,7 +23,6 @@ IKvObject::IKvObject() = default;
 
 IKvObject::~IKvObject() {
   kvs::standin::kt::ForgetObjectClassId(this);
-  std::free(m_ktEntries);
 }
 
 HRESULT IKvObject::QueryInterface(REFIID riid, void** ppv) {
@@ -34,9 +32,12 @@ HRESULT IKvObject::QueryInterface(REFIID riid, void** ppv) {
     *ppv = static_cast<IUnknown*>(this);
   } else if (riid == KT_IID_IKvObject) {
     *ppv = this;
-  } else {
-    for (int i = 0; i < m_ktEntryCount && !*ppv; ++i)
-      if (m_ktEntries[i].iid == riid) *ppv = reinterpret_cast<char*>(this) + m_ktEntries[i].offset;
+  } else if (m_ktTable) {
+    for (const KtInterfaceEntry& entry : m_ktTable->entries)
+      if (entry.iid == riid) {
+        *ppv = reinterpret_cast<char*>(this) + entry.offset;
+        break;
+      }
   }
   if (!*ppv) return E_NOINTERFACE;
   AddRef();
@@ -97,20 +98,18 @@ const kvsWorkID& IKvObject::getWorkID() {
 
 bool IKvObject::isKindOf(REFIID id) {
   if (id == IID_IUnknown || id == KT_IID_IKvObject || id == *getTypeID()) return true;
-  for (int i = 0; i < m_ktEntryCount; ++i)
-    if (m_ktEntries[i].iid == id) return true;
+  if (!m_ktTable) return false;
+  for (const KtInterfaceEntry& entry : m_ktTable->entries)
+    if (entry.iid == id) return true;
   return false;
 }
 
 void IKvObject::AddInterface(const KtInterfaceEntry& entry) {
-  if (m_ktEntryCount == m_ktEntryCapacity) {
-    const std::int32_t capacity = m_ktEntryCapacity ? m_ktEntryCapacity * 2 : 4;
-    void* grown = std::realloc(m_ktEntries, sizeof(KtInterfaceEntry) * static_cast<std::size_t>(capacity));
-    if (!grown) throw std::bad_alloc();
-    m_ktEntries = static_cast<KtInterfaceEntry*>(grown);
-    m_ktEntryCapacity = capacity;
-  }
-  new (m_ktEntries + m_ktEntryCount++) KtInterfaceEntry(entry);
+  m_ktTable = kvs::standin::kt::ExtendedTable(m_ktTable, entry);
+}
+
+int IKvObject::GetInterfaceCount() const {
+  return m_ktTable ? static_cast<int>(m_ktTable->entries.size()) : 0;
 }
 
 HRESULT IKvObject::QueryOwner(IKvObject* owner, REFIID riid, void** ppv) {
@@ -130,9 +129,12 @@ HRESULT IKvObject::QueryOwner(IKvObject* owner, REFIID riid, void** ppv) {
   return hr;
 }
 
+// The object's own sequence of tables is rebuilt without the id's entries; the tables other objects of its
+// class point at stay as they are.
 void kvs::testing::kt::forgetInterface(IKvObject& object, REFIID iid) {
-  std::int32_t kept = 0;
-  for (std::int32_t i = 0; i < object.m_ktEntryCount; ++i)
-    if (!(object.m_ktEntries[i].iid == iid)) object.m_ktEntries[kept++] = object.m_ktEntries[i];
-  object.m_ktEntryCount = kept;
+  const KtInterfaceTable* kept = nullptr;
+  if (object.m_ktTable)
+    for (const KtInterfaceEntry& entry : object.m_ktTable->entries)
+      if (!(entry.iid == iid)) kept = kvs::standin::kt::ExtendedTable(kept, entry);
+  object.m_ktTable = kept;
 }

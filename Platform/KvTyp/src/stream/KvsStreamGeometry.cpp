@@ -3,6 +3,7 @@
 #include <KvGeL/KvGeCurves.h>
 
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -146,7 +147,13 @@ HRESULT KvsGeometryCodec::Take(KvsStream& s, KvsEntityGeometry& item) {
   if (SUCCEEDED(hr)) hr = TakePayload(s, kind, read);
   if (FAILED(hr)) return hr;
   if (s.m_readPos != bodyEnd) return KVS_E_STREAM_FORMAT;
-  item = read;
+  // The item takes the read item's storage rather than a copy of it (the type is raw-movable): its old
+  // content leaves with the local, whose destructor frees it.
+  static_assert(KvsIsRawMovable<KvsEntityGeometry>::value);
+  alignas(KvsEntityGeometry) unsigned char old[sizeof(KvsEntityGeometry)];
+  std::memcpy(old, static_cast<void*>(&item), sizeof old);
+  std::memcpy(static_cast<void*>(&item), static_cast<const void*>(&read), sizeof old);
+  std::memcpy(static_cast<void*>(&read), old, sizeof old);
   return S_OK;
 }
 

@@ -66,22 +66,8 @@ bool RecordingObjManager::GuidLess::operator()(const GUID& a, const GUID& b) con
   return aHigh != bHigh ? aHigh < bHigh : word(a, 8) < word(b, 8);
 }
 
-// The held objects are looked up on every load and unload of an object: a hash of the id's bytes keeps
-// that constant in the number of objects loaded.
-std::size_t RecordingObjManager::GuidHash::operator()(const GUID& guid) const {
-  std::uint64_t high = 0;
-  std::uint64_t low = 0;
-  std::memcpy(&high, &guid, sizeof high);
-  std::memcpy(&low, reinterpret_cast<const unsigned char*>(&guid) + sizeof high, sizeof low);
-  return static_cast<std::size_t>((high ^ (low * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull >> 7);
-}
-
-bool RecordingObjManager::GuidEqual::operator()(const GUID& a, const GUID& b) const {
-  return std::memcmp(&a, &b, sizeof(GUID)) == 0;
-}
-
-std::vector<std::pair<GUID, IKvObject*>> RecordingObjManager::InIdOrder(const HeldObjects& objects) {
-  std::vector<std::pair<GUID, IKvObject*>> ordered(objects.begin(), objects.end());
+std::vector<std::pair<GUID, IKvObject*>> RecordingObjManager::InIdOrder(const HeldObjectTable& objects) {
+  std::vector<std::pair<GUID, IKvObject*>> ordered = objects.Entries();
   std::sort(ordered.begin(), ordered.end(),
             [](const auto& a, const auto& b) { return GuidLess{}(a.first, b.first); });
   return ordered;
@@ -221,15 +207,12 @@ HRESULT RecordingObjManager::RegisterObject(IKvObject* object) {
 
 void RecordingObjManager::Hold(const kvsWorkID& id, IKvObject* object) {
   object->AddRef();
-  IKvObject* previous = std::exchange(m_objects[id.guid], object);
-  if (previous) previous->Release();
+  if (IKvObject* previous = m_objects.Put(id.guid, object)) previous->Release();
 }
 
 HRESULT RecordingObjManager::Drop(const kvsWorkID& id) {
-  const auto found = m_objects.find(id.guid);
-  if (found == m_objects.end()) return S_FALSE;
-  IKvObject* held = found->second;
-  m_objects.erase(found);
+  IKvObject* held = m_objects.Take(id.guid);
+  if (!held) return S_FALSE;
   held->Release();
   return S_OK;
 }
@@ -243,10 +226,10 @@ HRESULT RecordingObjManager::GetObjectByID(const kvsWorkID& id, IKvObject** obje
   NoteWith("GetObjectByID", [&] { return IdText(id); });
   if (!object) return E_POINTER;
   *object = nullptr;
-  const auto found = m_objects.find(id.guid);
-  if (found == m_objects.end()) return S_FALSE;
-  found->second->AddRef();
-  *object = found->second;
+  IKvObject* held = m_objects.Find(id.guid);
+  if (!held) return S_FALSE;
+  held->AddRef();
+  *object = held;
   return S_OK;
 }
 
@@ -425,9 +408,8 @@ bool RecordingObjManager::IsKnownObject(const kvsWorkID& id) {
 
 HRESULT RecordingObjManager::IsObjectOfClass(const kvsWorkID& id, REFCLSID classId) {
   Note("IsObjectOfClass", IdText(id) + " " + GuidText(classId));
-  const auto held = m_objects.find(id.guid);
-  if (held == m_objects.end()) return S_FALSE;
-  IKvObject* object = held->second;
+  IKvObject* object = m_objects.Find(id.guid);
+  if (!object) return S_FALSE;
   const IID* type = object->getTypeID();
   return (type && *type == classId) || object->isKindOf(classId) ? S_OK : S_FALSE;
 }

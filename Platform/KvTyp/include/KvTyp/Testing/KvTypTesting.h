@@ -42,6 +42,7 @@
 #include <KvTyp/KvTypGeometry.h>
 #include <KvTyp/KvTypObjDocuments.h>
 #include <KvTyp/KvTypObjMaintenance.h>
+#include <KvTyp/Testing/HeldObjectTable.h>
 #include <KvTyp/Testing/KvTypStyleAnswers.h>
 #include <Windows/Testing/Script.h>
 
@@ -348,15 +349,8 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager,
   struct GuidLess {
     bool operator()(const GUID& a, const GUID& b) const;
   };
-  struct GuidHash {
-    std::size_t operator()(const GUID& guid) const;
-  };
-  struct GuidEqual {
-    bool operator()(const GUID& a, const GUID& b) const;
-  };
-  using HeldObjects = std::unordered_map<GUID, IKvObject*, GuidHash, GuidEqual>;
   // The held objects in the order of their ids, so that walks and releases are reproducible.
-  static std::vector<std::pair<GUID, IKvObject*>> InIdOrder(const HeldObjects& objects);
+  static std::vector<std::pair<GUID, IKvObject*>> InIdOrder(const HeldObjectTable& objects);
   HRESULT MakeObject(REFCLSID classId, IKvObject** object);
   struct EntityClass {
     KvSinkFactory sink = nullptr;
@@ -370,7 +364,7 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager,
 
   std::map<GUID, Factory, GuidLess> m_factories;
   std::map<GUID, EntityClass, GuidLess> m_entityClasses;
-  HeldObjects m_objects;  // one reference each
+  HeldObjectTable m_objects;  // one reference each
   std::map<GUID, DWORD, GuidLess> m_classFlags;
   struct Placed {
     kvsWorkID id;
