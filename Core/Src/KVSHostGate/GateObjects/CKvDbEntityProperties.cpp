@@ -28,19 +28,7 @@ const KvsStringW kNameProperty(u"Name");
 const KvsStringW kThicknessProperty(u"Thickness");
 const KvsStringW kTransparencyProperty(u"Transparency");
 
-// Whether name is property, ignoring case. While both texts are ASCII, folding ASCII letters answers what
-// the full case-insensitive compare answers (an ASCII unit folds to one ASCII unit); the first other unit
-// on either side leaves the answer to that compare, since some such units fold to ASCII letters.
-bool IsNamed(const KvsStringW& name, const KvsStringW& property) {
-  const auto fold = [](char16_t c) {
-    return static_cast<unsigned>(c - u'A') < 26u ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
-  };
-  for (const WCHAR *a = name, *b = property;; ++a, ++b) {
-    if (*a >= 0x80 || *b >= 0x80) return name.CompareNoCase(property) == 0;
-    if (fold(*a) != fold(*b)) return false;
-    if (!*a) return true;
-  }
-}
+bool IsNamed(const KvsStringW& name, const KvsStringW& property) { return name.CompareNoCase(property) == 0; }
 
 // Appends from to names; into an empty list it moves from's block rather than copying each name.
 void AppendNames(KvsArray<KvsStringW>& names, KvsArray<KvsStringW>& from) {

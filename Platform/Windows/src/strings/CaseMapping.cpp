@@ -105,14 +105,19 @@ std::u16string mapText(std::u16string_view text, CaseMapper map) {
   return out;
 }
 
-}  // namespace
-
-int CompareNoCase(std::u16string_view a, std::u16string_view b) {
-  if (const std::optional<int> answer = compareAscii(a, b, false)) return *answer;
+// The case-insensitive comparison through ICU (full case folding, code point order).
+int compareFolded(std::u16string_view a, std::u16string_view b) {
   UErrorCode status = U_ZERO_ERROR;
   int32_t result = u_strCaseCompare(data(a), icuLength(a), data(b), icuLength(b), kFoldOptions, &status);
   if (U_FAILURE(status)) return compareOrdinal(a, b);
   return sign(result);
+}
+
+}  // namespace
+
+int CompareNoCase(std::u16string_view a, std::u16string_view b) {
+  if (const std::optional<int> answer = compareAscii(a, b, false)) return *answer;
+  return compareFolded(a, b);
 }
 
 std::u16string ToUpper(std::u16string_view text) {
@@ -134,7 +139,7 @@ int lstrcmpiW(LPCWSTR a, LPCWSTR b) {
 
 int lstrcmpW(LPCWSTR a, LPCWSTR b) {
   if (const std::optional<int> answer = kvs::standin::compareAscii(view(a), view(b), true)) return *answer;
-  int folded = CompareNoCase(view(a), view(b));
+  int folded = kvs::standin::compareFolded(view(a), view(b));
   if (folded != 0) return folded;
   return kvs::standin::compareOrdinal(view(a), view(b));
 }
