@@ -8,7 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KT_TEST_ASKS_SANITIZER 1
@@ -116,6 +118,74 @@ TEST(KtAllocator, GrowthWithinTheSpareRoomStaysInPlace) {
   kvs::testing::faults().clear();
   EXPECT_THAT(NewBlocks(before), testing::ElementsAre("S.cpp:1 0 1400"));
   Kt().Free(inPlace, "S.cpp", 2, 0);
+  EXPECT_EQ(liveBlocks().size(), before);
+}
+
+// Freed blocks serve later requests (outside the sanitizer a freed block of a size comes back for the
+// next request of that size); random allocations, growths, shrinks and frees of sizes on both sides of
+// the kept range never hand out bytes of a live block, and the live list stays right.
+TEST(KtAllocator, FreedBlocksServeLaterRequestsWithoutOverlap) {
+  const std::size_t before = liveBlocks().size();
+#ifndef KT_TEST_ASKS_SANITIZER
+  for (std::uint64_t size : {1, 16, 17, 100, 832, 1208, 4000}) {
+    SCOPED_TRACE(size);
+    void* first = Kt().Alloc(size, "K.cpp", 1, 0);
+    Kt().Free(first, "K.cpp", 2, 0);
+    void* again = Kt().Alloc(size, "K.cpp", 3, 0);
+    EXPECT_EQ(again, first);
+    Kt().Free(again, "K.cpp", 4, 0);
+  }
+#endif
+  struct Live {
+    unsigned char* bytes;
+    std::size_t size;
+    unsigned char mark;
+  };
+  std::vector<Live> live;
+  std::uint32_t seed = 12345;
+  auto next = [&seed](std::uint32_t bound) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % bound;
+  };
+  auto intact = [](const Live& block) {
+    for (std::size_t i = 0; i < block.size; ++i)
+      if (block.bytes[i] != block.mark) return false;
+    return true;
+  };
+  unsigned char mark = 0;
+  for (int step = 0; step < 4000; ++step) {
+    const std::uint32_t action = next(10);
+    if (live.empty() || action < 5) {
+      const std::size_t size = next(2) ? next(200) : next(6000);
+      auto* bytes = static_cast<unsigned char*>(Kt().Alloc(size, "R.cpp", 1, 0));
+      ASSERT_NE(bytes, nullptr);
+      std::memset(bytes, ++mark, size);
+      live.push_back({bytes, size, mark});
+    } else if (action < 7) {
+      Live& block = live[next(std::uint32_t(live.size()))];
+      ASSERT_TRUE(intact(block)) << "step " << step;
+      const std::size_t size = next(2) ? block.size / 2 : block.size + next(3000);
+      auto* bytes = static_cast<unsigned char*>(Kt().Realloc(block.bytes, size, "R.cpp", 2));
+      ASSERT_TRUE(bytes || size == 0);
+      block = {bytes, size, block.mark};
+      if (size > 0) std::memset(bytes, block.mark, size);
+      if (size == 0) {
+        block = live.back();
+        live.pop_back();
+      }
+    } else {
+      const std::size_t at = next(std::uint32_t(live.size()));
+      ASSERT_TRUE(intact(live[at])) << "step " << step;
+      Kt().Free(live[at].bytes, "R.cpp", 3, 0);
+      live[at] = live.back();
+      live.pop_back();
+    }
+    ASSERT_EQ(liveBlocks().size(), before + live.size());
+  }
+  for (const Live& block : live) {
+    EXPECT_TRUE(intact(block));
+    Kt().Free(block.bytes, "R.cpp", 4, 0);
+  }
   EXPECT_EQ(liveBlocks().size(), before);
 }
 

@@ -234,6 +234,66 @@ void MarkSpare(Header* header, std::uint64_t from, std::uint64_t to, bool spare)
 // block grown step by step (an array, a string) moves about every other step.
 std::uint64_t SpareFor(std::uint64_t size) { return std::min<std::uint64_t>(size / 2, std::uint64_t(16) << 20); }
 
+// Freed blocks kept for reuse, by size class: class c lists malloc blocks of at least c * 16 bytes (header
+// included), linked through their first word. Many objects of a few sizes are freed and made again in
+// turn (a drawing's objects as it is closed and the next one read): a block of the class answers such a
+// request without a walk of malloc's bins. Only blocks up to 4 KiB, and at most 256 MiB in all, are kept.
+// Under the address sanitizer every block goes back to malloc, whose quarantine finds a use after free.
+#ifdef KT_ASK_HEAP_SANITIZER
+constexpr bool kKeepFreedBlocks = false;
+#else
+constexpr bool kKeepFreedBlocks = true;
+#endif
+constexpr std::uint64_t kClassBytes = 16;
+constexpr std::uint64_t kKeptClasses = 4096 / kClassBytes + 1;
+constexpr std::uint64_t kMostKeptBytes = std::uint64_t(256) << 20;
+
+struct KeptBlock {
+  KeptBlock* next;
+};
+constinit KeptBlock* s_kept[kKeptClasses] = {};
+constinit std::uint64_t s_keptBytes = 0;
+
+// The class whose blocks all hold a header and size bytes.
+std::uint64_t ClassFor(std::uint64_t size) { return (sizeof(Header) + size + kClassBytes - 1) / kClassBytes; }
+
+// A kept block for a header and size bytes, its room set to what its class holds; null when none is kept.
+Header* TakeKept(std::uint64_t size) {
+  const std::uint64_t klass = ClassFor(size);
+  if (!kKeepFreedBlocks || klass >= kKeptClasses || !s_kept[klass]) return nullptr;
+  KeptBlock* block = s_kept[klass];
+  s_kept[klass] = block->next;
+  s_keptBytes -= klass * kClassBytes;
+  auto* header = reinterpret_cast<Header*>(block);
+  header->room = std::uint32_t(klass * kClassBytes - sizeof(Header));
+  return header;
+}
+
+// A new malloc block for a header and size bytes; room receives the bytes it holds for the caller (a
+// block that may be kept later is rounded up to its class).
+Header* NewBlock(std::uint64_t size, std::uint32_t& room) {
+  const std::uint64_t klass = ClassFor(size);
+  const std::uint64_t bytes = kKeepFreedBlocks && klass < kKeptClasses ? klass * kClassBytes : sizeof(Header) + size;
+  room = std::uint32_t(bytes - sizeof(Header));
+  return static_cast<Header*>(std::malloc(bytes));
+}
+
+// Keeps a freed block (its guard wiped) for reuse, or gives it back to malloc. Only a block as Alloc made
+// it (its room its size rounded up to the class) is kept: a block that Realloc grew came from realloc
+// and goes back to it, so that the next array grown the same way finds that memory there.
+void KeepOrFree(Header* header) {
+  const std::uint64_t klass = ClassFor(header->size);
+  const bool asMade = header->room == klass * kClassBytes - sizeof(Header);
+  if (!kKeepFreedBlocks || !asMade || klass >= kKeptClasses || s_keptBytes + klass * kClassBytes > kMostKeptBytes) {
+    std::free(header);
+    return;
+  }
+  auto* block = reinterpret_cast<KeptBlock*>(header);
+  block->next = s_kept[klass];
+  s_kept[klass] = block;
+  s_keptBytes += klass * kClassBytes;
+}
+
 }  // namespace
 
 constinit IKtAllocator* g_pKtAllocator = &s_allocator;
@@ -244,15 +304,21 @@ void* KtAllocator::Alloc(std::uint64_t size, const char* file, std::int32_t line
   if (FaultFires(Testing()) || size > KT_MAX_BLOCK_SIZE) return nullptr;
   Site* site = SiteOf(file, line, kind);
   if (!site) return nullptr;
-  auto* header = static_cast<Header*>(std::malloc(sizeof(Header) + size));
-  if (!header) return nullptr;
+  std::uint32_t room = 0;
+  Header* header = TakeKept(size);
+  if (header) {
+    room = header->room;
+  } else {
+    header = NewBlock(size, room);
+    if (!header) return nullptr;
+  }
   header->prev = s_live.prev;
   header->next = &s_live;
   s_live.prev->next = header;
   s_live.prev = header;
   header->sequence = s_nextSequence++;
   Account(header, site, size);
-  header->room = std::uint32_t(size);
+  header->room = room;
   header->guard = GuardOf(header);
   return BytesOf(header);
 }
@@ -315,7 +381,7 @@ void KtAllocator::Free(void* block, const char*, std::int32_t, std::uint8_t) {
   header->next->prev = header->prev;
   Discount(header);
   WipeGuard(header);
-  std::free(header);
+  KeepOrFree(header);
 }
 
 std::vector<kvs::testing::kt::LiveBlock> KtAllocator::BlocksAfter(std::uint64_t mark) {

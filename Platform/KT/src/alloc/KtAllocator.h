@@ -21,7 +21,8 @@ namespace kvs::standin::kt {
 // keeps its base name once and plain counts of its live blocks and bytes. A block that Realloc grows
 // asks malloc for half its size again as spare room and grows within that room in place, so a block
 // grown step by step calls realloc about every other step; the address sanitizer is told that the spare
-// room is off limits until the block grows into it.
+// room is off limits until the block grows into it. Outside the address sanitizer, freed blocks of up to
+// 4 KiB are kept by size class and serve the next requests of their class (see KtAllocator.cpp).
 //
 // A pointer is taken as a live block only when its header passes three checks: under the address
 // sanitizer, the header is the start of a live heap block (asked of the sanitizer before any byte is
