@@ -302,6 +302,13 @@ class KvsHashCore {
     map.m_pHashTable = table;
   }
 
+  // Starts loading the bucket of key, for a lookup or insert of it a little later (a batch of keys in
+  // random buckets then waits for their loads together rather than one after another).
+  void PrefetchBucket(ARG_KEY key) const {
+    const Derived& map = Self();
+    if (map.m_pHashTable) __builtin_prefetch(&map.m_pHashTable[KvsBucketOf(KvsHashKey(key), map.m_nHashTableSize)], 1);
+  }
+
   std::int32_t GetCount() const { return Self().m_nCount; }
   bool IsEmpty() const { return Self().m_nCount == 0; }
   UINT GetHashTableSize() const { return Self().m_nHashTableSize; }

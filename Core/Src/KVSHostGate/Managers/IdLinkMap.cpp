@@ -9,6 +9,7 @@
 #include <KvsDebug.h>
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 
@@ -109,9 +110,10 @@ IdLinkMap::IdLinkMap() : m_byWorkId(kEntriesPerBlock), m_byHostId(kEntriesPerBlo
 
 IdLinkMap::~IdLinkMap() {
   // Every record is the value of the work-id entry of its own work id (entries of work ids it was taken
-  // over from point at it too): those entries name each record once.
-  std::vector<IdLink*> records;
-  records.reserve(std::size_t(m_byWorkId.GetCount()));
+  // over from point at it too): those entries name each record once; a fresh id not filed yet names its
+  // record alone.
+  std::vector<IdLink*> records(m_unfiled);
+  records.reserve(records.size() + std::size_t(m_byWorkId.GetCount()));
   KVSPOSITION position = m_byWorkId.GetStartPosition();
   while (position) {
     const kvsWorkID* key = nullptr;
@@ -136,9 +138,57 @@ const AcDbObjectId& IdLinkMap::AnswerOf(const IdLink& record) {
   return live ? *live : kNullHostId;
 }
 
-const AcDbObjectId& IdLinkMap::getIdByKvsId(const kvsWorkID& workId) {
+bool IdLinkMap::FreshIdMayWait() const {
+  // The table's node blocks hold whole multiples of kEntriesPerBlock entries and are given back only
+  // with the last entry: beyond its count, the last block surely has this many free.
+  const std::size_t count = std::size_t(m_byWorkId.GetCount());
+  const std::size_t surelyFree = (count + kEntriesPerBlock - 1) / kEntriesPerBlock * kEntriesPerBlock - count;
+  return m_unfiled.size() < surelyFree;
+}
+
+IdLink* IdLinkMap::FindWorkId(const kvsWorkID& workId) {
   IdLink* record = nullptr;
-  return m_byWorkId.Lookup(workId, record) ? AnswerOf(*record) : kNullHostId;
+  if (WorkIds().Lookup(workId, record)) return record;
+  for (IdLink* unfiled : m_unfiled)
+    if (unfiled->workId == workId) return unfiled;
+  return nullptr;
+}
+
+bool IdLinkMap::FileFreshIds() {
+  // In the order the ids were made (entries made one by one would chain the same way), each bucket asked
+  // for a few entries ahead, so that the loads of the random buckets overlap.
+  constexpr std::size_t kAhead = 8;
+  const std::size_t count = m_unfiled.size();
+  for (std::size_t i = 0; i < std::min(kAhead, count); ++i) m_byWorkId.PrefetchBucket(m_unfiled[i]->workId);
+  std::size_t filed = 0;
+  std::size_t kept = 0;
+  try {
+    for (; filed < count; ++filed) {
+      if (filed + kAhead < count) m_byWorkId.PrefetchBucket(m_unfiled[filed + kAhead]->workId);
+      IdLink* record = m_unfiled[filed];
+      IdLink*& entry = m_byWorkId[record->workId];
+      if (!entry) {
+        entry = record;
+        continue;
+      }
+      // The generator gave a GUID twice: the older link stays, the fresh one goes as if it was refused.
+      LOGERR(E_FAIL);
+      DropHostId(record, record->id);
+      delete record;
+    }
+  } catch (...) {
+    // The records not filed stay waiting, in their order.
+    for (std::size_t i = filed; i < count; ++i) m_unfiled[kept++] = m_unfiled[i];
+    m_unfiled.resize(kept);
+    return false;
+  }
+  m_unfiled.clear();
+  return true;
+}
+
+const AcDbObjectId& IdLinkMap::getIdByKvsId(const kvsWorkID& workId) {
+  const IdLink* record = FindWorkId(workId);
+  return record ? AnswerOf(*record) : kNullHostId;
 }
 
 const AcDbObjectId& IdLinkMap::getIdByKvsId(const kvsWorkID& workId, const AcDbObjectId& expected) {
@@ -151,8 +201,8 @@ const AcDbObjectId& IdLinkMap::getIdByKvsId(const kvsWorkID& workId, const AcDbO
 }
 
 bool IdLinkMap::LookupByKvsId(const kvsWorkID& workId, AcDbObjectId& hostId) {
-  IdLink* record = nullptr;
-  if (!m_byWorkId.Lookup(workId, record)) return false;
+  const IdLink* record = FindWorkId(workId);
+  if (!record) return false;
   if (!record->ids) {
     hostId = record->id;
     return true;
@@ -174,9 +224,30 @@ const kvsWorkID& IdLinkMap::getKvsIdByAcadId(const AcDbObjectId& hostId, bool cr
     m_byHostId.RemoveKey(hostId);
     return kNullWorkId;
   }
+  if (FreshIdMayWait()) {
+    // A fresh GUID names no other link: its work-id entry is made with the others' (FileFreshIds).
+    record = new IdLink;
+    bool waiting = false;
+    if (record) {
+      try {
+        m_unfiled.push_back(record);
+        waiting = true;
+      } catch (const std::bad_alloc&) {
+      }
+    }
+    if (!waiting) {
+      delete record;
+      m_byHostId.RemoveKey(hostId);
+      return kNullWorkId;
+    }
+    record->id = hostId;
+    record->workId = fresh;
+    byHostId = record;
+    return record->workId;
+  }
   IdLink** byWorkId = nullptr;
   try {
-    byWorkId = &m_byWorkId[fresh];
+    byWorkId = &WorkIds()[fresh];
   } catch (...) {
     m_byHostId.RemoveKey(hostId);
     throw;
@@ -217,13 +288,13 @@ bool IdLinkMap::Refused(const kvsWorkID& workId, const AcDbObjectId& hostId) {
 bool IdLinkMap::Link(const kvsWorkID& workId, const AcDbObjectId& hostId) {
   if (Refused(workId, hostId)) return false;
   bool known = false;
-  return LinkRecord(m_byWorkId, m_byHostId, workId, hostId, &known) || known;
+  return LinkRecord(WorkIds(), m_byHostId, workId, hostId, &known) || known;
 }
 
 bool IdLinkMap::AddLink(const kvsWorkID& workId, const AcDbObjectId& hostId) {
   if (Refused(workId, hostId)) return false;
-  IdLink* record = nullptr;
-  if (m_byWorkId.Lookup(workId, record)) {
+  IdLink* record = FindWorkId(workId);
+  if (record) {
     if (!record->ids) {
       record->ids = NewIdArray();
       if (!record->ids) return false;
@@ -245,7 +316,7 @@ bool IdLinkMap::AddLink(const kvsWorkID& workId, const AcDbObjectId& hostId) {
   }
   record->ids->append(hostId);
   record->workId = workId;
-  m_byWorkId[workId] = record;
+  WorkIds()[workId] = record;
   m_byHostId[hostId] = record;
   return true;
 }
@@ -368,9 +439,8 @@ void IdLinkMap::DeleteRecord(IdLink* record, const std::vector<kvsWorkID>& workI
     DropHostId(record, record->id);
   }
   for (const kvsWorkID& workId : workIds) {
-    IdLink* linked = nullptr;
-    if (!m_byWorkId.Lookup(workId, linked) || linked != record) continue;
-    m_byWorkId.RemoveKey(workId);
+    if (FindWorkId(workId) != record) continue;
+    if (!m_byWorkId.RemoveKey(workId)) m_unfiled.erase(std::find(m_unfiled.begin(), m_unfiled.end(), record));
     ForgetPlatformObject(workId);
   }
   delete record;
@@ -395,11 +465,14 @@ bool IdLinkMap::DropIdsOf(IdLink* record, AcDbDatabase* database) {
 }
 
 void IdLinkMap::PurgeDatabase(AcDbDatabase* database) {
-  const std::int32_t workIdsHeld = m_byWorkId.GetCount();
+  const std::int32_t workIdsHeld = WorkIdCount();
   const std::int32_t hostIdsHeld = m_byHostId.GetCount();
   gpKvObjManager->BeginBatch(database);
-  // Collect first: each record with every work id that points at it.
+  // Collect first: each record with every work id that points at it (a fresh id that memory did not let
+  // be filed points at its record alone).
   std::vector<std::pair<IdLink*, kvsWorkID>> linked;
+  WorkIds();
+  for (IdLink* record : m_unfiled) linked.emplace_back(record, record->workId);
   KVSPOSITION position = m_byWorkId.GetStartPosition();
   while (position) {
     const kvsWorkID* key = nullptr;

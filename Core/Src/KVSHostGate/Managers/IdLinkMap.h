@@ -8,6 +8,12 @@
 // were), so a record may be the value of several work-id entries: deleting it removes every entry that
 // points at it, and purges collect the distinct records before deleting any. Sub-entity ids convert
 // between host full sub-entity paths and platform complex work ids.
+//
+// A work id made for a host id (getKvsIdByAcadId with create) is a fresh GUID, which names no other link:
+// its record enters the host-id table at once, and the work-id table at the next operation that reads or
+// changes the work-id table (FileFreshIds), or when the table's last node block is full. The fresh ids
+// fall in random buckets of a large table, and an append loop would otherwise wait for one cold bucket per
+// object; filed together, their buckets are loaded side by side.
 #pragma once
 
 #include "IGate/GateIdHash.h"
@@ -127,7 +133,7 @@ class IdLinkMap {
   bool GetDimensionOfContainer(kvsWorkID& workId, const AcDbObjectId& containerId);
 
   // Number of entries of each table (for tests and statistics).
-  std::int32_t WorkIdCount() const { return m_byWorkId.GetCount(); }
+  std::int32_t WorkIdCount() const { return m_byWorkId.GetCount() + std::int32_t(m_unfiled.size()); }
   std::int32_t HostIdCount() const { return m_byHostId.GetCount(); }
 
  private:
@@ -135,6 +141,20 @@ class IdLinkMap {
   using HostIdTable = KvsMap<LinkedHostId, const LinkedHostId&, IdLink*, IdLink*>;
 
   static bool Refused(const kvsWorkID& workId, const AcDbObjectId& hostId);
+  // Enters the records of fresh work ids in the work-id table; false when memory ran short (the records
+  // not entered stay waiting, and lookups by work id also search them).
+  bool FileFreshIds();
+  // The work-id table with every fresh work id entered (as far as memory allows).
+  WorkIdTable& WorkIds() {
+    if (!m_unfiled.empty()) FileFreshIds();
+    return m_byWorkId;
+  }
+  // Whether a fresh work id's entry may wait: only while filing every waiting one needs no new node block
+  // of the table (a table without entries has none), so that blocks and buckets are allocated when an
+  // entry made at once would allocate them.
+  bool FreshIdMayWait() const;
+  // The record of a work id, or null.
+  IdLink* FindWorkId(const kvsWorkID& workId);
   // The first id of the array that is not erased, or null.
   static const AcDbObjectId* FirstLiveId(const HostIdArray& ids);
   // A record's host id as getIdByKvsId answers it.
@@ -149,6 +169,8 @@ class IdLinkMap {
 
   WorkIdTable m_byWorkId;
   HostIdTable m_byHostId;
+  // Records of fresh work ids not in the work-id table yet, in the order they were made.
+  std::vector<IdLink*> m_unfiled;
 };
 
 // The module's one id link map, and the pointer the module's code also reaches it by.
