@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 namespace KVS_UNITY_ID {
@@ -76,6 +77,55 @@ TEST_F(IdLinkMapTest, CreatesAWorkIdOnceForAHostId) {
   EXPECT_TRUE(m_map->LookupByAcadId(AcDbObjectId(), fromNull, true));
   EXPECT_TRUE(fromNull.isNull()) << "a null host id gives a null work id";
   EXPECT_TRUE(m_map->getKvsIdByAcadId(AcDbObjectId(), true).isNull());
+}
+
+// Work ids made for host ids answer every lookup and change at once, however many were made since the
+// work-id table was last read (past several of its node blocks), and a purge forgets them.
+TEST_F(IdLinkMapTest, WorkIdsMadeInARowAnswerAtOnce) {
+  std::vector<AcDbObjectId> hosts;
+  std::vector<kvsWorkID> works;
+  for (int i = 0; i < 600; ++i) {
+    hosts.push_back(Add());
+    works.push_back(m_map->getKvsIdByAcadId(hosts.back(), true));
+    ASSERT_FALSE(works.back().isNull());
+  }
+  EXPECT_EQ(m_map->WorkIdCount(), 600);
+  EXPECT_EQ(m_map->HostIdCount(), 600);
+  for (int i = 0; i < 600; i += 37) {
+    SCOPED_TRACE(i);
+    AcDbObjectId found;
+    EXPECT_TRUE(m_map->LookupByKvsId(works[i], found));
+    EXPECT_EQ(found, hosts[i]);
+    EXPECT_EQ(m_map->getIdByKvsId(works[i]), hosts[i]);
+    EXPECT_EQ(m_map->getKvsIdByAcadId(hosts[i], true), works[i]);
+  }
+
+  // Made after the last lookup: linking the id again changes nothing; another work id takes the record
+  // over; one more host id makes the id one of several.
+  const AcDbObjectId host = Add();
+  const kvsWorkID made = m_map->getKvsIdByAcadId(host, true);
+  EXPECT_TRUE(m_map->Link(made, Add()));
+  EXPECT_EQ(m_map->getIdByKvsId(made), host);
+  const AcDbObjectId second = Add();
+  const kvsWorkID madeToo = m_map->getKvsIdByAcadId(second, true);
+  const kvsWorkID taker = NewWorkId();
+  EXPECT_TRUE(m_map->Link(taker, second));
+  EXPECT_EQ(m_map->getKvsIdByAcadId(second, false), taker);
+  EXPECT_EQ(m_map->getIdByKvsId(madeToo), second) << "the old work id keeps its lookup";
+  const AcDbObjectId third = Add();
+  const kvsWorkID several = m_map->getKvsIdByAcadId(third, true);
+  const AcDbObjectId more = Add();
+  EXPECT_TRUE(m_map->AddLink(several, more));
+  EXPECT_EQ(m_map->getKvsIdByAcadId(more, false), several);
+
+  m_map->PurgeDatabase(m_db);
+  EXPECT_EQ(m_map->WorkIdCount(), 0);
+  EXPECT_EQ(m_map->HostIdCount(), 0);
+  EXPECT_TRUE(m_map->getIdByKvsId(works[5]).isNull());
+  EXPECT_TRUE(m_map->getKvsIdByAcadId(hosts[5], false).isNull());
+  const kvsWorkID again = m_map->getKvsIdByAcadId(hosts[5], true);
+  EXPECT_NE(again, works[5]) << "a new id after the purge";
+  EXPECT_EQ(m_map->getIdByKvsId(again), hosts[5]);
 }
 
 TEST_F(IdLinkMapTest, SkipsErasedIdsOfAWorkIdWithSeveral) {
