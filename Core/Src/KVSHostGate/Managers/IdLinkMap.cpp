@@ -146,6 +146,15 @@ bool IdLinkMap::FreshIdMayWait() const {
   return m_unfiled.size() < surelyFree;
 }
 
+bool IdLinkMap::Wait(IdLink* record) {
+  try {
+    m_unfiled.push_back(record);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 IdLink* IdLinkMap::FindWorkId(const kvsWorkID& workId) {
   IdLink* record = nullptr;
   if (WorkIds().Lookup(workId, record)) return record;
@@ -227,41 +236,30 @@ const kvsWorkID& IdLinkMap::getKvsIdByAcadId(const AcDbObjectId& hostId, bool cr
   if (FreshIdMayWait()) {
     // A fresh GUID names no other link: its work-id entry is made with the others' (FileFreshIds).
     record = new IdLink;
-    bool waiting = false;
-    if (record) {
-      try {
-        m_unfiled.push_back(record);
-        waiting = true;
-      } catch (const std::bad_alloc&) {
-      }
-    }
-    if (!waiting) {
+    if (!record || !Wait(record)) {
       delete record;
       m_byHostId.RemoveKey(hostId);
       return kNullWorkId;
     }
-    record->id = hostId;
-    record->workId = fresh;
-    byHostId = record;
-    return record->workId;
-  }
-  IdLink** byWorkId = nullptr;
-  try {
-    byWorkId = &WorkIds()[fresh];
-  } catch (...) {
-    m_byHostId.RemoveKey(hostId);
-    throw;
-  }
-  // A work id linked already changes nothing.
-  record = *byWorkId ? nullptr : new IdLink;
-  if (!record) {
-    if (!*byWorkId) m_byWorkId.RemoveKey(fresh);
-    m_byHostId.RemoveKey(hostId);
-    return kNullWorkId;
+  } else {
+    IdLink** byWorkId = nullptr;
+    try {
+      byWorkId = &WorkIds()[fresh];
+    } catch (...) {
+      m_byHostId.RemoveKey(hostId);
+      throw;
+    }
+    // A work id linked already changes nothing.
+    record = *byWorkId ? nullptr : new IdLink;
+    if (!record) {
+      if (!*byWorkId) m_byWorkId.RemoveKey(fresh);
+      m_byHostId.RemoveKey(hostId);
+      return kNullWorkId;
+    }
+    *byWorkId = record;
   }
   record->id = hostId;
   record->workId = fresh;
-  *byWorkId = record;
   byHostId = record;
   return record->workId;
 }
@@ -471,7 +469,7 @@ void IdLinkMap::PurgeDatabase(AcDbDatabase* database) {
   // Collect first: each record with every work id that points at it (a fresh id that memory did not let
   // be filed points at its record alone).
   std::vector<std::pair<IdLink*, kvsWorkID>> linked;
-  WorkIds();
+  FileFreshIds();
   for (IdLink* record : m_unfiled) linked.emplace_back(record, record->workId);
   KVSPOSITION position = m_byWorkId.GetStartPosition();
   while (position) {

@@ -153,6 +153,8 @@ class IdLinkMap {
   // of the table (a table without entries has none), so that blocks and buckets are allocated when an
   // entry made at once would allocate them.
   bool FreshIdMayWait() const;
+  // Puts a fresh work id's record among those waiting; false when memory ran short.
+  bool Wait(IdLink* record);
   // The record of a work id, or null.
   IdLink* FindWorkId(const kvsWorkID& workId);
   // The first id of the array that is not erased, or null.
