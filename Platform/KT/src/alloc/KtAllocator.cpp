@@ -257,16 +257,15 @@ constinit std::uint64_t s_keptBytes = 0;
 // The class whose blocks all hold a header and size bytes.
 std::uint64_t ClassFor(std::uint64_t size) { return (sizeof(Header) + size + kClassBytes - 1) / kClassBytes; }
 
-// A kept block for a header and size bytes, its room set to what its class holds; null when none is kept.
-Header* TakeKept(std::uint64_t size) {
+// A kept block for a header and size bytes, room receiving what its class holds; null when none is kept.
+Header* TakeKept(std::uint64_t size, std::uint32_t& room) {
   const std::uint64_t klass = ClassFor(size);
   if (!kKeepFreedBlocks || klass >= kKeptClasses || !s_kept[klass]) return nullptr;
   KeptBlock* block = s_kept[klass];
   s_kept[klass] = block->next;
   s_keptBytes -= klass * kClassBytes;
-  auto* header = reinterpret_cast<Header*>(block);
-  header->room = std::uint32_t(klass * kClassBytes - sizeof(Header));
-  return header;
+  room = std::uint32_t(klass * kClassBytes - sizeof(Header));
+  return reinterpret_cast<Header*>(block);
 }
 
 // A new malloc block for a header and size bytes; room receives the bytes it holds for the caller (a
@@ -305,13 +304,9 @@ void* KtAllocator::Alloc(std::uint64_t size, const char* file, std::int32_t line
   Site* site = SiteOf(file, line, kind);
   if (!site) return nullptr;
   std::uint32_t room = 0;
-  Header* header = TakeKept(size);
-  if (header) {
-    room = header->room;
-  } else {
-    header = NewBlock(size, room);
-    if (!header) return nullptr;
-  }
+  Header* header = TakeKept(size, room);
+  if (!header) header = NewBlock(size, room);
+  if (!header) return nullptr;
   header->prev = s_live.prev;
   header->next = &s_live;
   s_live.prev->next = header;
