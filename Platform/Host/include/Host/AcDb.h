@@ -177,6 +177,8 @@ struct std::hash<AcDbObjectId> {
   }
 };
 
+class AcDbKeptRecord;
+
 // A database object. Made on the host heap; once added to a database it is resident, the database owns
 // it and deleting it is misuse (logged). close() balances exactly one open.
 class KVS_HOST_API AcDbObject : public AcRxObject {
@@ -214,6 +216,9 @@ class KVS_HOST_API AcDbObject : public AcRxObject {
   bool isNewObject() const { return m_new; }
   // True for a proxy (Host/AcDbProxy.h): an object whose record its class could not read.
   virtual bool isAProxy() const { return false; }
+  // The record a zombie or proxy keeps (Host/AcDbProxy.h); null for every other object. Filing asks it
+  // of every object, so it is a virtual call rather than a cast.
+  virtual const AcDbKeptRecord* kvsKept() const { return nullptr; }
 
   // Closes one open: a notify open first, then the write open, then one read open. Closing a modified
   // write open runs subClose, then the persistent reactors' modified, then the database reactors'

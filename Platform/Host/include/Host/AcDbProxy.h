@@ -45,18 +45,21 @@ class KVS_HOST_API AcDbKeptRecord {
 class KVS_HOST_API AcDbZombieObject : public AcDbObject, public AcDbKeptRecord {
  public:
   ACRX_DECLARE_MEMBERS(AcDbZombieObject)
+  const AcDbKeptRecord* kvsKept() const override { return this; }
 };
 
 // The entity of a class this host does not know.
 class KVS_HOST_API AcDbZombieEntity : public AcDbEntity, public AcDbKeptRecord {
  public:
   ACRX_DECLARE_MEMBERS(AcDbZombieEntity)
+  const AcDbKeptRecord* kvsKept() const override { return this; }
 };
 
 // An object whose record its class could not read.
 class KVS_HOST_API AcDbProxyObject : public AcDbObject, public AcDbKeptRecord {
  public:
   ACRX_DECLARE_MEMBERS(AcDbProxyObject)
+  const AcDbKeptRecord* kvsKept() const override { return this; }
   bool isAProxy() const override { return true; }
 };
 
@@ -64,10 +67,9 @@ class KVS_HOST_API AcDbProxyObject : public AcDbObject, public AcDbKeptRecord {
 class KVS_HOST_API AcDbProxyEntity : public AcDbEntity, public AcDbKeptRecord {
  public:
   ACRX_DECLARE_MEMBERS(AcDbProxyEntity)
+  const AcDbKeptRecord* kvsKept() const override { return this; }
   bool isAProxy() const override { return true; }
 };
 
 // The kept record of a zombie or proxy; null for any other object.
-inline const AcDbKeptRecord* kvsKeptRecord(const AcDbObject* object) {
-  return dynamic_cast<const AcDbKeptRecord*>(object);
-}
+inline const AcDbKeptRecord* kvsKeptRecord(const AcDbObject* object) { return object ? object->kvsKept() : nullptr; }
