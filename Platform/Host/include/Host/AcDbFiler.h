@@ -232,7 +232,10 @@ class KVS_HOST_API AcDbMemoryDwgFiler : public AcDbDwgFiler {
     std::size_t offset = 0;  // of text in m_text, of bytes in m_bytes
     std::size_t size = 0;    // text units (without the terminator) or bytes
   };
-  Acad::ErrorStatus Write(const Item& item);
+  // The next item, appended with its type for the caller to fill in place (a copy made on the stack
+  // and read back whole stalls on the caller's narrower stores); null, and nothing appended, while
+  // the status is an error.
+  Item* Append(ItemType type);
   Acad::ErrorStatus WriteBytes(ItemType type, const void* data, std::size_t size);
   // The next item when it has the type; null (status eFilerError) otherwise.
   const Item* Take(ItemType type);

@@ -14,20 +14,20 @@ AcDbMemoryDwgFiler::AcDbMemoryDwgFiler(AcDb::FilerType type, AcDbDatabase* datab
 
 AcDbMemoryDwgFiler::~AcDbMemoryDwgFiler() = default;
 
-Acad::ErrorStatus AcDbMemoryDwgFiler::Write(const Item& item) {
-  if (m_status != Acad::eOk) return m_status;
-  m_items.push_back(item);
-  return Acad::eOk;
+AcDbMemoryDwgFiler::Item* AcDbMemoryDwgFiler::Append(ItemType type) {
+  if (m_status != Acad::eOk) return nullptr;
+  return &m_items.emplace_back(type);
 }
 
 Acad::ErrorStatus AcDbMemoryDwgFiler::WriteBytes(ItemType type, const void* data, std::size_t size) {
   if (m_status != Acad::eOk) return m_status;
-  Item item{type};
-  item.offset = m_bytes.size();
-  item.size = size;
+  const std::size_t offset = m_bytes.size();
   const auto* bytes = static_cast<const unsigned char*>(data);
   if (size) m_bytes.insert(m_bytes.end(), bytes, bytes + size);
-  return Write(item);
+  Item* item = Append(type);
+  item->offset = offset;
+  item->size = size;
+  return Acad::eOk;
 }
 
 const AcDbMemoryDwgFiler::Item* AcDbMemoryDwgFiler::Take(ItemType type) {
@@ -40,10 +40,11 @@ const AcDbMemoryDwgFiler::Item* AcDbMemoryDwgFiler::Take(ItemType type) {
 }
 
 Acad::ErrorStatus AcDbMemoryDwgFiler::WriteId(const AcDbObjectId& id, IdKind kind) {
-  Item item{ItemType::kId};
-  item.idKind = kind;
-  item.id = id;
-  return Write(item);
+  Item* item = Append(ItemType::kId);
+  if (!item) return m_status;
+  item->idKind = kind;
+  item->id = id;
+  return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbMemoryDwgFiler::ReadId(AcDbObjectId* id) {
@@ -109,9 +110,10 @@ T FromBits(std::uint64_t bits) {
     return m_status;                                                \
   }                                                                 \
   Acad::ErrorStatus AcDbMemoryDwgFiler::write##NAME(TYPE value) {   \
-    Item item{ItemType::TAG};                                       \
-    item.bits = Bits(value);                                        \
-    return Write(item);                                  \
+    Item* item = Append(ItemType::TAG);                             \
+    if (!item) return m_status;                                     \
+    item->bits = Bits(value);                                       \
+    return Acad::eOk;                                               \
   }
 
 KVS_FILER_SCALAR(Int8, Adesk::Int8, kInt8)
@@ -149,26 +151,28 @@ Acad::ErrorStatus AcDbMemoryDwgFiler::readString(std::u16string& value) {
 
 Acad::ErrorStatus AcDbMemoryDwgFiler::writeString(const ACHAR* value) {
   if (m_status != Acad::eOk) return m_status;
-  Item item{ItemType::kString};
-  item.nullText = value == nullptr;
-  item.offset = m_text.size();
-  if (value) {
-    item.size = std::char_traits<ACHAR>::length(value);
-    m_text.append(value, item.size + 1);  // with the terminator, for readString's copy
-  }
-  return Write(item);
+  const std::size_t offset = m_text.size();
+  const std::size_t size = value ? std::char_traits<ACHAR>::length(value) : 0;
+  if (value) m_text.append(value, size + 1);  // with the terminator, for readString's copy
+  Item* item = Append(ItemType::kString);
+  item->nullText = value == nullptr;
+  item->offset = offset;
+  item->size = size;
+  return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbMemoryDwgFiler::writeStringUnits(const void* units, std::size_t count) {
   if (m_status != Acad::eOk) return m_status;
-  Item item{ItemType::kString};
-  item.offset = m_text.size();
-  m_text.resize(item.offset + count);
-  if (count) std::memcpy(m_text.data() + item.offset, units, count * sizeof(ACHAR));
-  item.size = std::u16string_view(m_text).substr(item.offset).find(u'\0');
-  if (item.size == std::u16string_view::npos) item.size = count;
-  m_text.resize(item.offset + item.size + 1);  // the terminator, for readString's copy
-  return Write(item);
+  const std::size_t offset = m_text.size();
+  m_text.resize(offset + count);
+  if (count) std::memcpy(m_text.data() + offset, units, count * sizeof(ACHAR));
+  std::size_t size = std::u16string_view(m_text).substr(offset).find(u'\0');
+  if (size == std::u16string_view::npos) size = count;
+  m_text.resize(offset + size + 1);  // the terminator, for readString's copy
+  Item* item = Append(ItemType::kString);
+  item->offset = offset;
+  item->size = size;
+  return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbMemoryDwgFiler::readBChunk(ads_binary* value) {
@@ -195,9 +199,10 @@ Acad::ErrorStatus AcDbMemoryDwgFiler::readAcDbHandle(AcDbHandle* value) {
 }
 
 Acad::ErrorStatus AcDbMemoryDwgFiler::writeAcDbHandle(const AcDbHandle& value) {
-  Item item{ItemType::kHandle};
-  item.bits = value.value();
-  return Write(item);
+  Item* item = Append(ItemType::kHandle);
+  if (!item) return m_status;
+  item->bits = value.value();
+  return Acad::eOk;
 }
 
 #define KVS_FILER_GEOMETRY(NAME, TYPE, TAG, DIMS)                        \
@@ -210,9 +215,10 @@ Acad::ErrorStatus AcDbMemoryDwgFiler::writeAcDbHandle(const AcDbHandle& value) {
     return m_status;                                                     \
   }                                                                      \
   Acad::ErrorStatus AcDbMemoryDwgFiler::write##NAME(const TYPE& value) { \
-    Item item{ItemType::TAG};                                            \
-    for (int i = 0; i < DIMS; ++i) item.coords[i] = value[i];            \
-    return Write(item);                                       \
+    Item* item = Append(ItemType::TAG);                                  \
+    if (!item) return m_status;                                          \
+    for (int i = 0; i < DIMS; ++i) item->coords[i] = value[i];           \
+    return Acad::eOk;                                                    \
   }
 
 KVS_FILER_GEOMETRY(Point2d, AcGePoint2d, kPoint2d, 2)
