@@ -13,6 +13,7 @@
 #include "GateObjects/CAcGateStreamIdsWatcher.h"
 #include "KVSEntity/KvStyleReferences.h"
 #include "KVSEntity/PlatformReadScope.h"
+#include "kvsBaseObject/PlatformObjectFetch.h"
 #include "KVSHostGate/CastByType.h"
 #include "Managers/CHeldOpenObject.h"
 #include "Managers/IdLinkMap.h"
@@ -124,6 +125,7 @@ HRESULT CKVSEntity2::dwgOutFields(AcDbDwgFiler* filer, const AcDbObject* object)
   StreamIdsWatcherRun watching(watcher);
 
   IKvEntity* sink = m_pDbObject.p ? m_pDbObject->m_pSink.p : nullptr;
+  FetchPlatformObject(sink);  // its entity part, read by the object's write
   if (!sink) {
     const GUID none = GUID_NULL;
     filer->writeBytes(&none, sizeof none);

@@ -48,14 +48,6 @@ IKvDbObject* DxfReadTarget(IKvDbObject* object) {
   return object;
 }
 
-void FetchDxfPropertySource(const IKvDbObject* object) {
-  // The interface part's lines and those around it, where the object's own members are.
-  constexpr int kBefore = 256, kAfter = 512, kLine = 64;
-  if (!object) return;
-  const char* bytes = reinterpret_cast<const char*>(object);
-  for (int offset = -kBefore; offset < kAfter; offset += kLine) __builtin_prefetch(bytes + offset);
-}
-
 Acad::ErrorStatus WriteDxfPropertyPairs(AcDbDxfFiler* filer, IKvDbObject* object) {
   KvsArray<KvsStringW> names;
   if (!object || FAILED(object->getProperties(names, KVS_DXF_PROPERTIES))) return filer->filerStatus();

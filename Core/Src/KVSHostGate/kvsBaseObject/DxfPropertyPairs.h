@@ -11,11 +11,6 @@ class IKvDbObject;
 // The property family the DXF records list, read and set.
 inline constexpr DWORD KVS_DXF_PROPERTIES = 0x2000;
 
-// Asks for the memory around the object ahead of WriteDxfPropertyPairs, so that what the caller files
-// in between hides the wait: a drawing's platform objects lie far apart and each is written once. Null:
-// nothing.
-void FetchDxfPropertySource(const IKvDbObject* object);
-
 // Writes one pair per property of the object; a property whose value has no group of its own is
 // written as its name alone, one that cannot be read not at all. Answers the filer's status.
 Acad::ErrorStatus WriteDxfPropertyPairs(AcDbDxfFiler* filer, IKvDbObject* object);

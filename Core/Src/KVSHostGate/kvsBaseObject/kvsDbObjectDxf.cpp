@@ -6,6 +6,7 @@
 #include "kvsBaseObject/kvsDbObject.h"
 
 #include "kvsBaseObject/DxfPropertyPairs.h"
+#include "kvsBaseObject/PlatformObjectFetch.h"
 
 #include <IKvObjects.h>
 #include <KvsDebug.h>
@@ -28,7 +29,7 @@ const ACHAR* DxfNameOf(const AcRxClass* aClass) {
 
 Acad::ErrorStatus kvsDbObject::dxfOutFields(AcDbDxfFiler* filer) const {
   assertReadEnabled();
-  FetchDxfPropertySource(dbObject());  // read once the host entity's groups are filed
+  FetchPlatformObject(dbObject());  // read once the host entity's groups are filed
   if (const Acad::ErrorStatus status = AcDbCurve::dxfOutFields(filer); status != Acad::eOk) return status;
   filer->writeString(AcDb::kDxfSubclass, DxfNameOf(kvsDbObject::isA()));
   filer->writeString(AcDb::kDxfSubclass, DxfNameOf(isA()));

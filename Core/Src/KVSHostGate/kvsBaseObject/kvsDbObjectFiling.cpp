@@ -3,6 +3,7 @@
 #include "kvsBaseObject/kvsDbObject.h"
 
 #include "kvsBaseObject/DeepCloneFiling.h"
+#include "kvsBaseObject/PlatformObjectFetch.h"
 
 #include <KvTyp/KvTyp.h>
 #include <KvsDebug.h>
@@ -52,6 +53,7 @@ AcRxClass* RegisteredFlatPartClass() {
 
 Acad::ErrorStatus kvsDbObject::dwgOutFields(AcDbDwgFiler* filer) const {
   assertReadEnabled();
+  FetchPlatformObject(dbObject());  // read once the host entity's fields are filed
   if (const Acad::ErrorStatus status = AcDbCurve::dwgOutFields(filer); status != Acad::eOk) return status;
   filer->writeInt32(kOuterVersion);
   CKVSEntity2::dwgOutFields(filer, this);
