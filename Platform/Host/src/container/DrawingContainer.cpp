@@ -150,12 +150,12 @@ std::size_t ClassIndex(SavePlan& plan, DrawingFile::Class&& fileClass) {
 
 // The index of the object's class in the plan: a kept record's original class, else its own.
 std::size_t ClassIndexOf(SavePlan& plan, const AcDbObject& object) {
-  const bool entity = AcDbEntity::cast(&object) != nullptr;
+  const auto entity = [&] { return AcDbEntity::cast(&object) != nullptr; };
   if (const AcDbKeptRecord* kept = kvsKeptRecord(&object))
-    return ClassIndex(plan, {kept->originalClassName(), kept->originalParentClassName(), entity});
+    return ClassIndex(plan, {kept->originalClassName(), kept->originalParentClassName(), entity()});
   const AcRxClass* aClass = object.isA();
   if (const auto found = plan.byClass.find(aClass); found != plan.byClass.end()) return found->second;
-  const std::size_t index = ClassIndex(plan, {ClassName(aClass), ClassName(aClass->myParent()), entity});
+  const std::size_t index = ClassIndex(plan, {ClassName(aClass), ClassName(aClass->myParent()), entity()});
   plan.byClass.emplace(aClass, index);
   return index;
 }
