@@ -485,8 +485,12 @@ Acad::ErrorStatus DrawingContainer::Load(AcDbDatabase& database, const DrawingFi
   if (heap.Refusals() != refusals) return undo();
   for (std::size_t i = 0; i < made.size(); ++i)
     if (named(i) && !fill(i)) return undo();
-  for (std::size_t i = 0; i < made.size(); ++i)
+  // A record may name its own object (a custom object files the ids its data meets, its own among
+  // them), whose slot was filled long before: each is asked for a few objects ahead of its record.
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    if (i + kAhead < made.size()) table.Prefetch(file.objects[i + kAhead].handle);
     if (!named(i) && !fill(i)) return undo();
+  }
 
   // The current dimension values are not filed: a read drawing starts with its current style's.
   if (!ids.dimstyle.isNull()) database.setDimstyleData(ids.dimstyle);
