@@ -72,4 +72,6 @@ class KVS_HOST_API AcDbProxyEntity : public AcDbEntity, public AcDbKeptRecord {
 };
 
 // The kept record of a zombie or proxy; null for any other object.
-inline const AcDbKeptRecord* kvsKeptRecord(const AcDbObject* object) { return object ? object->kvsKept() : nullptr; }
+inline const AcDbKeptRecord* kvsKeptRecord(const AcDbObject* object) {
+  return object ? object->kvsKept() : nullptr;
+}
