@@ -4,6 +4,11 @@
 // moment of a shared machine; only the saveAs or the readDwgFile is timed (making and deleting the
 // reopened database is left out). The counter "ratio" is the custom entities' CPU time over the lines',
 // "bytes" the size of the custom drawing's file; items per second show the cost per entity.
+//
+// A reopen reads the file after its drawing was closed, as a user closes a drawing and opens it again: the
+// work ids in the file are free, and each object takes its own back. Reading a copy of a drawing that
+// stays open (OpenCustomCopy) is the other case: the open drawing holds those ids, and each object of the
+// copy is given a fresh one.
 #include "BenchRatio.h"
 #include "BenchSupport.h"
 #include "CustomEntityDrawing.h"
@@ -66,9 +71,24 @@ struct Side {
   std::u16string path;
 };
 
-Side MakeSide(const char* name, std::int64_t count, bool custom) {
+// The drawings made so far, by kind (custom or not) and count; null once closed.
+std::map<std::pair<bool, std::int64_t>, AcDbDatabase*>& Drawings() {
   static std::map<std::pair<bool, std::int64_t>, AcDbDatabase*> drawings;
-  AcDbDatabase*& db = drawings[{custom, count}];
+  return drawings;
+}
+
+// Closes a drawing: its links and platform objects are forgotten and its database deleted. The next side
+// of its kind and count makes it again.
+void CloseDrawing(bool custom, std::int64_t count) {
+  AcDbDatabase*& db = Drawings()[{custom, count}];
+  if (!db) return;
+  gIdsManager.PurgeDatabase(db);
+  delete db;
+  db = nullptr;
+}
+
+Side MakeSide(const char* name, std::int64_t count, bool custom) {
+  AcDbDatabase*& db = Drawings()[{custom, count}];
   if (!db) {
     if (custom) kvs::bench::PrepareCustomEntities();
     db = custom ? kvs::bench::FilingDrawing(kvs::bench::NewCustomEntity, count)
@@ -97,8 +117,9 @@ Took TimedReopen(const Side& side) {
 // row's time, "ratio" the CPU times' ratio and "wall_ratio" the wall times'.
 // One untimed round first, so that the timed ones neither pay the first touch of fresh memory nor miss
 // the file a reopen reads.
+// With closeFirst, both drawings are closed after the untimed round's save, before op first runs.
 template <class Op>
-void Paired(benchmark::State& state, Op op, const char* anchor, const char* note) {
+void Paired(benchmark::State& state, Op op, const char* anchor, const char* note, bool closeFirst = false) {
   const kvs::bench::WarmHeap warm;
   const std::int64_t count = state.range(0);
   const Side custom = MakeSide("custom", count, true);
@@ -107,7 +128,15 @@ void Paired(benchmark::State& state, Op op, const char* anchor, const char* note
     state.SkipWithError("the drawing could not be made");
     return;
   }
-  if (TimedSave(custom).cpu < 0 || TimedSave(lines).cpu < 0 || op(custom).cpu < 0 || op(lines).cpu < 0) {
+  if (TimedSave(custom).cpu < 0 || TimedSave(lines).cpu < 0) {
+    state.SkipWithError("the untimed round failed");
+    return;
+  }
+  if (closeFirst) {
+    CloseDrawing(true, count);
+    CloseDrawing(false, count);
+  }
+  if (op(custom).cpu < 0 || op(lines).cpu < 0) {
     state.SkipWithError("the untimed round failed");
     return;
   }
@@ -138,13 +167,22 @@ constexpr const char* kRatioNote = "ratio grows with size: the lines' fixed cost
 void SaveCustomEntities(benchmark::State& state) {
   Paired(state, TimedSave, "SaveHostLines", kRatioNote);
 }
+void OpenCustomCopy(benchmark::State& state) {
+  Paired(state, TimedReopen, "OpenHostLinesCopy", kRatioNote);
+}
 void ReopenCustomEntities(benchmark::State& state) {
-  Paired(state, TimedReopen, "ReopenHostLines", kRatioNote);
+  Paired(state, TimedReopen, "ReopenHostLines", kRatioNote, true);
 }
 
 }  // namespace
 
 BENCHMARK(SaveCustomEntities)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+// Registered before the reopen, which closes the drawings.
+BENCHMARK(OpenCustomCopy)
     ->RangeMultiplier(10)
     ->Range(1000, 100000)
     ->UseManualTime()
