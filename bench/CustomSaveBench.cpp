@@ -2,8 +2,10 @@
 // "Tag") against the same drawing of plain host lines, at 1e3, 1e4 and 1e5 entities. Each iteration times
 // the custom drawing's operation, then the lines' (the anchor) right after it, so that both meet the same
 // moment of a shared machine; only the saveAs or the readDwgFile is timed (making and deleting the
-// reopened database is left out). The counter "ratio" is the custom entities' CPU time over the lines',
-// "bytes" the size of the custom drawing's file; items per second show the cost per entity.
+// reopened database is left out, and so is malloc's merging of the blocks the delete freed, which it would
+// otherwise do in the next read's first large request, the other side's). The counter "ratio" is the
+// custom entities' CPU time over the lines', "bytes" the size of the custom drawing's file; items per
+// second show the cost per entity.
 //
 // A reopen reads the file after its drawing was closed, as a user closes a drawing and opens it again: the
 // work ids in the file are free, and each object takes its own back. Reading a copy of a drawing that
@@ -17,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -71,6 +74,14 @@ struct Side {
   std::u16string path;
 };
 
+// Merges the blocks the last close freed, which malloc otherwise merges in the next large request: a
+// close's work then stays out of the next timed read (of either side).
+void SettleHeap() {
+  void* large = std::malloc(std::size_t(1) << 20);
+  benchmark::DoNotOptimize(large);
+  std::free(large);
+}
+
 // The drawings made so far, by kind (custom or not) and count; null once closed.
 std::map<std::pair<bool, std::int64_t>, AcDbDatabase*>& Drawings() {
   static std::map<std::pair<bool, std::int64_t>, AcDbDatabase*> drawings;
@@ -85,6 +96,7 @@ void CloseDrawing(bool custom, std::int64_t count) {
   gIdsManager.PurgeDatabase(db);
   delete db;
   db = nullptr;
+  SettleHeap();
 }
 
 Side MakeSide(const char* name, std::int64_t count, bool custom) {
@@ -110,6 +122,7 @@ Took TimedReopen(const Side& side) {
   const Took took = Timed([&] { return copy->readDwgFile(side.path.c_str()) == Acad::eOk; });
   gIdsManager.PurgeDatabase(copy);
   delete copy;
+  SettleHeap();
   return took;
 }
 
