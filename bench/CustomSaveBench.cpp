@@ -173,18 +173,23 @@ void Paired(benchmark::State& state, Op op, const char* anchor, const char* note
   state.counters["wall_ratio"] = linesTotal.wall > 0 ? customTotal.wall / linesTotal.wall : 0;
 }
 
-// The custom entities' cost per entity is flat from 1e4 on, while the lines' falls with size: a file's
-// fixed cost (making, flushing, opening it) weighs less in more lines. So the ratio grows with size.
-constexpr const char* kRatioNote = "ratio grows with size: the lines' fixed cost per file spreads over more lines";
+// Saving: the custom entities' cost per entity is flat from 1e4 on, while the lines' falls with size: a
+// file's fixed cost (making, flushing, opening it) weighs less in more lines. So the ratio grows with size.
+constexpr const char* kSaveNote =
+    "ratio grows with size: the lines' fixed cost per file spreads over more lines";
+// Reading: the custom entities' cost per entity is about flat, while the lines' grows with size (their
+// objects and records leave the processor's caches). So the ratio falls with size.
+constexpr const char* kReadNote =
+    "ratio falls with size: the lines' cost per line grows as they leave the caches";
 
 void SaveCustomEntities(benchmark::State& state) {
-  Paired(state, TimedSave, "SaveHostLines", kRatioNote);
+  Paired(state, TimedSave, "SaveHostLines", kSaveNote);
 }
 void OpenCustomCopy(benchmark::State& state) {
-  Paired(state, TimedReopen, "OpenHostLinesCopy", kRatioNote);
+  Paired(state, TimedReopen, "OpenHostLinesCopy", kReadNote);
 }
 void ReopenCustomEntities(benchmark::State& state) {
-  Paired(state, TimedReopen, "ReopenHostLines", kRatioNote, true);
+  Paired(state, TimedReopen, "ReopenHostLines", kReadNote, true);
 }
 
 }  // namespace
