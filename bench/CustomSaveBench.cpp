@@ -74,9 +74,14 @@ struct Side {
   std::u16string path;
 };
 
-// Merges the blocks the last close freed, which malloc otherwise merges in the next large request: a
-// close's work then stays out of the next timed read (of either side).
-void SettleHeap() {
+// Closes a database: its links and platform objects are forgotten and it is deleted. Then the blocks it
+// freed are merged, which malloc would otherwise do in its next large request: the close's work stays out
+// of the next timed read (of either side).
+void CloseDatabase(AcDbDatabase*& db) {
+  if (!db) return;
+  gIdsManager.PurgeDatabase(db);
+  delete db;
+  db = nullptr;
   void* large = std::malloc(std::size_t(1) << 20);
   benchmark::DoNotOptimize(large);
   std::free(large);
@@ -88,16 +93,8 @@ std::map<std::pair<bool, std::int64_t>, AcDbDatabase*>& Drawings() {
   return drawings;
 }
 
-// Closes a drawing: its links and platform objects are forgotten and its database deleted. The next side
-// of its kind and count makes it again.
-void CloseDrawing(bool custom, std::int64_t count) {
-  AcDbDatabase*& db = Drawings()[{custom, count}];
-  if (!db) return;
-  gIdsManager.PurgeDatabase(db);
-  delete db;
-  db = nullptr;
-  SettleHeap();
-}
+// Closes a drawing; the next side of its kind and count makes it again.
+void CloseDrawing(bool custom, std::int64_t count) { CloseDatabase(Drawings()[{custom, count}]); }
 
 Side MakeSide(const char* name, std::int64_t count, bool custom) {
   AcDbDatabase*& db = Drawings()[{custom, count}];
@@ -120,9 +117,7 @@ Took TimedSave(const Side& side) {
 Took TimedReopen(const Side& side) {
   auto* copy = new AcDbDatabase(false, true);
   const Took took = Timed([&] { return copy->readDwgFile(side.path.c_str()) == Acad::eOk; });
-  gIdsManager.PurgeDatabase(copy);
-  delete copy;
-  SettleHeap();
+  CloseDatabase(copy);
   return took;
 }
 
@@ -169,7 +164,8 @@ void Paired(benchmark::State& state, Op op, const char* anchor, const char* note
   const auto iterations = static_cast<double>(state.iterations());
   state.counters["bytes"] = FileSize(custom.file);
   state.SetItemsProcessed(state.iterations() * count);
-  kvs::bench::ReportPairedTimes(state, customTotal.cpu / iterations, linesTotal.cpu / iterations, anchor, note);
+  kvs::bench::ReportPairedTimes(state, customTotal.cpu / iterations, linesTotal.cpu / iterations, anchor,
+                                note);
   state.counters["wall_ratio"] = linesTotal.wall > 0 ? customTotal.wall / linesTotal.wall : 0;
 }
 
