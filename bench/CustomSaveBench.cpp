@@ -11,10 +11,15 @@
 // work ids in the file are free, and each object takes its own back. Reading a copy of a drawing that
 // stays open (OpenCustomCopy) is the other case: the open drawing holds those ids, and each object of the
 // copy is given a fresh one.
+//
+// The sized-record rows (SaveSizedRecords, ReopenSizedRecords) do the same with host entities whose records
+// have the custom entities' items and size but are filed as plain bytes (SizedRecordEntity.h): the share of
+// the custom rows' ratio that the host's own filing of the larger records sets, whatever the gate does.
 #include "BenchRatio.h"
 #include "BenchSupport.h"
 #include "CustomEntityDrawing.h"
 #include "Managers/IdLinkMap.h"
+#include "SizedRecordEntity.h"
 
 #include <benchmark/benchmark.h>
 
@@ -66,6 +71,10 @@ double FileSize(const fs::path& file) {
   return error ? 0.0 : static_cast<double>(size);
 }
 
+// The drawings compared: custom entities, host lines (the anchor), host entities of the custom records'
+// size.
+enum class Kind { kCustom, kLines, kSized };
+
 // One side of a pair: a drawing of count entities (made once per size and kept) and the file it is
 // saved to.
 struct Side {
@@ -87,24 +96,42 @@ void CloseDatabase(AcDbDatabase*& db) {
   std::free(large);
 }
 
-// The drawings made so far, by kind (custom or not) and count; null once closed.
-std::map<std::pair<bool, std::int64_t>, AcDbDatabase*>& Drawings() {
-  static std::map<std::pair<bool, std::int64_t>, AcDbDatabase*> drawings;
+// The drawings made so far, by kind and count; null once closed.
+std::map<std::pair<Kind, std::int64_t>, AcDbDatabase*>& Drawings() {
+  static std::map<std::pair<Kind, std::int64_t>, AcDbDatabase*> drawings;
   return drawings;
 }
 
 // Closes a drawing; the next side of its kind and count makes it again.
-void CloseDrawing(bool custom, std::int64_t count) { CloseDatabase(Drawings()[{custom, count}]); }
+void CloseDrawing(Kind kind, std::int64_t count) {
+  CloseDatabase(Drawings()[{kind, count}]);
+}
 
-Side MakeSide(const char* name, std::int64_t count, bool custom) {
-  AcDbDatabase*& db = Drawings()[{custom, count}];
-  if (!db) {
-    if (custom) kvs::bench::PrepareCustomEntities();
-    db = custom ? kvs::bench::FilingDrawing(kvs::bench::NewCustomEntity, count)
-                : kvs::bench::FilingDrawing(kvs::bench::NewHostLine, count);
+AcDbDatabase* MakeDrawing(Kind kind, std::int64_t count) {
+  switch (kind) {
+    case Kind::kCustom:
+      kvs::bench::PrepareCustomEntities();
+      return kvs::bench::FilingDrawing(kvs::bench::NewCustomEntity, count);
+    case Kind::kLines:
+      return kvs::bench::FilingDrawing(kvs::bench::NewHostLine, count);
+    case Kind::kSized:
+      kvs::bench::PrepareSizedRecords();
+      return kvs::bench::FilingDrawing(kvs::bench::NewSizedRecordEntity, count);
   }
+  return nullptr;
+}
+
+const char* FileName(Kind kind) {
+  return kind == Kind::kCustom ? "custom" : kind == Kind::kLines ? "lines" : "sized";
+}
+
+// The side of a kind and count; its drawing is made when there is none.
+Side MakeSide(Kind kind, std::int64_t count) {
+  AcDbDatabase*& db = Drawings()[{kind, count}];
+  if (!db) db = MakeDrawing(kind, count);
   fs::create_directories(BenchFolder(kFolder));
-  Side side{db, BenchFolder(kFolder) / (std::string(name) + "-" + std::to_string(count) + ".dwg"), {}};
+  Side side{
+      db, BenchFolder(kFolder) / (std::string(FileName(kind)) + "-" + std::to_string(count) + ".dwg"), {}};
   side.path = Wide(side.file);
   return side;
 }
@@ -121,52 +148,53 @@ Took TimedReopen(const Side& side) {
   return took;
 }
 
-// Runs op on the custom side, then on the lines side, each iteration; the custom side's CPU time is the
-// row's time, "ratio" the CPU times' ratio and "wall_ratio" the wall times'.
+// Runs op on the measured side (of the kind given), then on the lines side, each iteration; the measured
+// side's CPU time is the row's time, "ratio" the CPU times' ratio and "wall_ratio" the wall times'.
 // One untimed round first, so that the timed ones neither pay the first touch of fresh memory nor miss
 // the file a reopen reads.
 // With closeFirst, both drawings are closed after the untimed round's save, before op first runs.
 template <class Op>
-void Paired(benchmark::State& state, Op op, const char* anchor, const char* note, bool closeFirst = false) {
+void Paired(benchmark::State& state, Kind kind, Op op, const char* anchor, const char* note,
+            bool closeFirst = false) {
   const kvs::bench::WarmHeap warm;
   const std::int64_t count = state.range(0);
-  const Side custom = MakeSide("custom", count, true);
-  const Side lines = MakeSide("lines", count, false);
-  if (!custom.db || !lines.db) {
+  const Side measured = MakeSide(kind, count);
+  const Side lines = MakeSide(Kind::kLines, count);
+  if (!measured.db || !lines.db) {
     state.SkipWithError("the drawing could not be made");
     return;
   }
-  if (TimedSave(custom).cpu < 0 || TimedSave(lines).cpu < 0) {
+  if (TimedSave(measured).cpu < 0 || TimedSave(lines).cpu < 0) {
     state.SkipWithError("the untimed round failed");
     return;
   }
   if (closeFirst) {
-    CloseDrawing(true, count);
-    CloseDrawing(false, count);
+    CloseDrawing(kind, count);
+    CloseDrawing(Kind::kLines, count);
   }
-  if (op(custom).cpu < 0 || op(lines).cpu < 0) {
+  if (op(measured).cpu < 0 || op(lines).cpu < 0) {
     state.SkipWithError("the untimed round failed");
     return;
   }
-  Took customTotal{0, 0};
+  Took measuredTotal{0, 0};
   Took linesTotal{0, 0};
   for (auto _ : state) {
-    const Took customTook = op(custom);
+    const Took measuredTook = op(measured);
     const Took linesTook = op(lines);
-    if (customTook.cpu < 0 || linesTook.cpu < 0) {
+    if (measuredTook.cpu < 0 || linesTook.cpu < 0) {
       state.SkipWithError("saveAs or readDwgFile failed");
       return;
     }
-    state.SetIterationTime(customTook.cpu);
-    customTotal = {customTotal.cpu + customTook.cpu, customTotal.wall + customTook.wall};
+    state.SetIterationTime(measuredTook.cpu);
+    measuredTotal = {measuredTotal.cpu + measuredTook.cpu, measuredTotal.wall + measuredTook.wall};
     linesTotal = {linesTotal.cpu + linesTook.cpu, linesTotal.wall + linesTook.wall};
   }
   const auto iterations = static_cast<double>(state.iterations());
-  state.counters["bytes"] = FileSize(custom.file);
+  state.counters["bytes"] = FileSize(measured.file);
   state.SetItemsProcessed(state.iterations() * count);
-  kvs::bench::ReportPairedTimes(state, customTotal.cpu / iterations, linesTotal.cpu / iterations, anchor,
+  kvs::bench::ReportPairedTimes(state, measuredTotal.cpu / iterations, linesTotal.cpu / iterations, anchor,
                                 note);
-  state.counters["wall_ratio"] = linesTotal.wall > 0 ? customTotal.wall / linesTotal.wall : 0;
+  state.counters["wall_ratio"] = linesTotal.wall > 0 ? measuredTotal.wall / linesTotal.wall : 0;
 }
 
 // Saving: the custom entities' cost per entity is flat from 1e4 on, while the lines' falls with size: a
@@ -178,14 +206,23 @@ constexpr const char* kSaveNote =
 constexpr const char* kReadNote =
     "ratio falls with size: the lines' cost per line grows as they leave the caches";
 
+// The sized records: what the host alone costs for records of the custom entities' size.
+constexpr const char* kSizedNote = "host records of the custom entities' size, no platform work";
+
 void SaveCustomEntities(benchmark::State& state) {
-  Paired(state, TimedSave, "SaveHostLines", kSaveNote);
+  Paired(state, Kind::kCustom, TimedSave, "SaveHostLines", kSaveNote);
 }
 void OpenCustomCopy(benchmark::State& state) {
-  Paired(state, TimedReopen, "OpenHostLinesCopy", kReadNote);
+  Paired(state, Kind::kCustom, TimedReopen, "OpenHostLinesCopy", kReadNote);
 }
 void ReopenCustomEntities(benchmark::State& state) {
-  Paired(state, TimedReopen, "ReopenHostLines", kReadNote, true);
+  Paired(state, Kind::kCustom, TimedReopen, "ReopenHostLines", kReadNote, true);
+}
+void SaveSizedRecords(benchmark::State& state) {
+  Paired(state, Kind::kSized, TimedSave, "SaveHostLines", kSizedNote);
+}
+void ReopenSizedRecords(benchmark::State& state) {
+  Paired(state, Kind::kSized, TimedReopen, "ReopenHostLines", kSizedNote, true);
 }
 
 }  // namespace
@@ -202,6 +239,16 @@ BENCHMARK(OpenCustomCopy)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(ReopenCustomEntities)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveSizedRecords)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ReopenSizedRecords)
     ->RangeMultiplier(10)
     ->Range(1000, 100000)
     ->UseManualTime()
