@@ -225,31 +225,16 @@ void ReopenSizedRecords(benchmark::State& state) {
   Paired(state, Kind::kSized, TimedReopen, "ReopenHostLines", kSizedNote, true);
 }
 
+// Every row at 1e3, 1e4 and 1e5 entities, timed by its own clock.
+void Sizes(benchmark::internal::Benchmark* row) {
+  row->RangeMultiplier(10)->Range(1000, 100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace
 
-BENCHMARK(SaveCustomEntities)
-    ->RangeMultiplier(10)
-    ->Range(1000, 100000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveCustomEntities)->Apply(Sizes);
 // Registered before the reopen, which closes the drawings.
-BENCHMARK(OpenCustomCopy)
-    ->RangeMultiplier(10)
-    ->Range(1000, 100000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(ReopenCustomEntities)
-    ->RangeMultiplier(10)
-    ->Range(1000, 100000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(SaveSizedRecords)
-    ->RangeMultiplier(10)
-    ->Range(1000, 100000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(ReopenSizedRecords)
-    ->RangeMultiplier(10)
-    ->Range(1000, 100000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenCustomCopy)->Apply(Sizes);
+BENCHMARK(ReopenCustomEntities)->Apply(Sizes);
+BENCHMARK(SaveSizedRecords)->Apply(Sizes);
+BENCHMARK(ReopenSizedRecords)->Apply(Sizes);
