@@ -76,9 +76,8 @@ void VectorPushBack(benchmark::State& state) {
   const std::vector<T> values = MakeValues<T>(state.range(0));
   const kvs::bench::WarmHeap warm;
   FillVector(values);
-  const kvs::bench::LoopClock clock;
   for (auto _ : state) FillVector(values);
-  kvs::bench::ReportAnchor(state, clock, AnchorName<T>());
+  kvs::bench::ReportAnchor(state);
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

@@ -6,48 +6,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
-#include <map>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace kvs::bench {
-
-namespace {
-
-// Implementation notes: the library runs a benchmark a few times with growing iteration counts until
-// one run is long enough, and every further repetition reuses that count. So the anchor's full-length
-// runs are those with the largest iteration count recorded for it; shorter ones are the ramp-up.
-struct AnchorRun {
-  benchmark::IterationCount iterations;
-  double secondsPerIteration;
-};
-
-using AnchorKey = std::pair<std::string, std::int64_t>;
-
-std::map<AnchorKey, std::vector<AnchorRun>>& Anchors() {
-  static std::map<AnchorKey, std::vector<AnchorRun>> anchors;
-  return anchors;
-}
-
-AnchorKey KeyOf(const benchmark::State& state, const char* anchor) {
-  return {anchor, state.range(0)};
-}
-
-// The median time per iteration of the anchor's full-length runs, 0 when it has none.
-double AnchorSeconds(const std::vector<AnchorRun>& runs) {
-  benchmark::IterationCount longest = 0;
-  for (const AnchorRun& run : runs) longest = std::max(longest, run.iterations);
-  std::vector<double> times;
-  for (const AnchorRun& run : runs)
-    if (run.iterations == longest) times.push_back(run.secondsPerIteration);
-  if (times.empty()) return 0;
-  std::sort(times.begin(), times.end());
-  const std::size_t middle = times.size() / 2;
-  return times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
-}
-
-}  // namespace
 
 double ThreadCpuSeconds() {
   timespec now{};
@@ -62,30 +23,9 @@ double LoopClock::SecondsPerIteration(const benchmark::State& state) const {
   return (ThreadCpuSeconds() - m_start) / double(iterations);
 }
 
-void ReportAnchor(benchmark::State& state, const LoopClock& clock, const char* anchor) {
-  ReportAnchorTime(state, clock.SecondsPerIteration(state), anchor);
-}
-
-void ReportRatio(benchmark::State& state, const LoopClock& clock, const char* anchor) {
-  ReportRatioTime(state, clock.SecondsPerIteration(state), anchor);
-}
-
-void ReportAnchorTime(benchmark::State& state, double secondsPerIteration, const char* anchor) {
-  Anchors()[KeyOf(state, anchor)].push_back({state.iterations(), secondsPerIteration});
+void ReportAnchor(benchmark::State& state) {
   state.counters["ratio"] = 1;
   state.SetLabel("anchor");
-}
-
-void ReportRatioTime(benchmark::State& state, double secondsPerIteration, const char* anchor) {
-  const auto found = Anchors().find(KeyOf(state, anchor));
-  const double anchorSeconds = found == Anchors().end() ? 0 : AnchorSeconds(found->second);
-  if (anchorSeconds <= 0) {
-    state.counters["ratio"] = 0;
-    state.SetLabel(std::string("no ") + anchor + " in this run");
-    return;
-  }
-  state.counters["ratio"] = secondsPerIteration / anchorSeconds;
-  state.SetLabel(std::string("vs ") + anchor);
 }
 
 void ReportPairedTimes(benchmark::State& state, double secondsPerIteration, double anchorSecondsPerIteration,

@@ -21,19 +21,9 @@ class LoopClock {
   double m_start = 0;
 };
 
-// Records the anchor's time per iteration under its name and the state's first argument, and reports
-// ratio 1 with the label "anchor".
-void ReportAnchor(benchmark::State& state, const LoopClock& clock, const char* anchor);
-
-// Reports ratio = this loop's time per iteration / the anchor's (the median of its full-length runs so
-// far, same name and first argument) and labels the row "vs <anchor>". An anchor that has not run
-// (filtered out, or registered later) leaves the ratio at 0 and says so in the label.
-void ReportRatio(benchmark::State& state, const LoopClock& clock, const char* anchor);
-
-// The same two for a loop that timed its operation itself (seconds per iteration, e.g. wall time of only
-// the operation, with set-up and tear-down left out).
-void ReportAnchorTime(benchmark::State& state, double secondsPerIteration, const char* anchor);
-void ReportRatioTime(benchmark::State& state, double secondsPerIteration, const char* anchor);
+// An anchor's own row, for its times: ratio 1 with the label "anchor". The rows compared with it run the
+// anchor again right after their own loop (ReportPairedTimes, ReportPairedRatio).
+void ReportAnchor(benchmark::State& state);
 
 // Reports ratio = secondsPerIteration / anchorSecondsPerIteration, both measured by the caller in the same
 // moment, labelled "vs <anchor>, paired" (0 with a note when the anchor took no time or failed).

@@ -47,7 +47,6 @@ double EzdxfSeconds() {
 
 // ezdxf alone, for its time and the size of its file.
 void EzdxfWriteLines(benchmark::State& state) {
-  double total = 0;
   for (auto _ : state) {
     const double took = EzdxfSeconds();
     if (!(took > 0)) {
@@ -55,11 +54,10 @@ void EzdxfWriteLines(benchmark::State& state) {
       return;
     }
     state.SetIterationTime(took);
-    total += took;
   }
   state.counters["bytes"] = FileSize(BenchFolder(kFolder) / "ezdxf-lines.dxf");
   state.SetItemsProcessed(state.iterations() * kFilingCount);
-  kvs::bench::ReportAnchorTime(state, total / double(state.iterations()), kEzdxf);
+  kvs::bench::ReportAnchor(state);
 }
 
 // The host's dxfOut of the drawing, then ezdxf for as many iterations.

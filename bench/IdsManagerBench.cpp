@@ -80,9 +80,8 @@ void StdMapsLink(benchmark::State& state) {
   const Pairs& pairs = PairsOf(state.range(0));
   const kvs::bench::WarmHeap warm;
   EnterAll(pairs);
-  const kvs::bench::LoopClock clock;
   for (auto _ : state) EnterAll(pairs);
-  kvs::bench::ReportAnchor(state, clock, "StdMapsLink");
+  kvs::bench::ReportAnchor(state);
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -126,9 +125,8 @@ void IdLinkMapLookup(benchmark::State& state) {
 void StdMapsLookup(benchmark::State& state) {
   const Pairs& pairs = PairsOf(state.range(0));
   const StdMaps maps(pairs);
-  const kvs::bench::LoopClock clock;
   for (auto _ : state) FindAll(maps, pairs);
-  kvs::bench::ReportAnchor(state, clock, "StdMapsLookup");
+  kvs::bench::ReportAnchor(state);
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

@@ -28,10 +28,9 @@ void MallocFreeOnce(std::size_t size) {
 
 void MallocFree(benchmark::State& state) {
   const auto size = std::size_t(state.range(0));
-  const kvs::bench::LoopClock clock;
   for (auto _ : state) MallocFreeOnce(size);
   state.SetItemsProcessed(state.iterations());
-  kvs::bench::ReportAnchor(state, clock, "MallocFree");
+  kvs::bench::ReportAnchor(state);
 }
 
 void KtAllocFree(benchmark::State& state) {
@@ -58,10 +57,9 @@ void MallocFreeBatchOnce(std::vector<void*>& blocks, std::size_t size) {
 void MallocFreeBatch(benchmark::State& state) {
   const auto size = std::size_t(state.range(0));
   std::vector<void*> blocks(kBatch);
-  const kvs::bench::LoopClock clock;
   for (auto _ : state) MallocFreeBatchOnce(blocks, size);
   state.SetItemsProcessed(state.iterations() * std::int64_t(kBatch));
-  kvs::bench::ReportAnchor(state, clock, "MallocFreeBatch");
+  kvs::bench::ReportAnchor(state);
 }
 
 void KtAllocFreeBatch(benchmark::State& state) {

@@ -83,7 +83,7 @@ void Insert(benchmark::State& state) {
   for (auto _ : state) Fill<Map>(keys);
   // The standard map is the anchor; the others report their ratio to it, timed right after them.
   if constexpr (std::is_same_v<Map, StdMap>)
-    kvs::bench::ReportAnchor(state, clock, "Insert<StdMap>");
+    kvs::bench::ReportAnchor(state);
   else
     kvs::bench::ReportPairedRatio(state, clock, "Insert<StdMap>", [&] { Fill<StdMap>(keys); });
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -103,7 +103,7 @@ void Lookup(benchmark::State& state) {
   const kvs::bench::LoopClock clock;
   for (auto _ : state) LookupAll(map, keys);
   if constexpr (std::is_same_v<Map, StdMap>)
-    kvs::bench::ReportAnchor(state, clock, "Lookup<StdMap>");
+    kvs::bench::ReportAnchor(state);
   else
     kvs::bench::ReportPairedRatio(state, clock, "Lookup<StdMap>", [&] { LookupAll(anchorMap, keys); });
   state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -1,7 +1,7 @@
 // The cost of the host solid's subtraction: 64 cylinders cut one by one from a plate through
 // AcDb3dSolid::booleanOper (the modeler's cut, then coplanar faces merged and the body renumbered),
-// against the modeler's plain cut of the same shapes in the same run; and the same holes made through
-// the body constructor (a circle profile extruded and subtracted for each).
+// and the same holes made through the body constructor (a circle profile extruded and subtracted for
+// each). Each is paired with the modeler's plain cut of the same shapes, run as many times right after it.
 #include "BenchRatio.h"
 #include "acad3dSrvImpl/CKv3dAcNativeBodyConstructor.h"
 
@@ -33,7 +33,8 @@ const PlateWork& Work() {
     work->plate = std::make_unique<AcDb3dSolid>();
     work->plate->kvsSetBox(AcGePoint3d(0, 0, 0), AcGePoint3d(20 * kSide, 20 * kSide, 10));
     for (int i = 0; i < kSide * kSide; ++i) {
-      AcDbCircle circle(AcGePoint3d(10 + 20 * (i % kSide), 10 + 20 * (i / kSide), -1), AcGeVector3d::kZAxis, 5);
+      const AcGePoint3d centre(10 + 20 * (i % kSide), 10 + 20 * (i / kSide), -1);
+      AcDbCircle circle(centre, AcGeVector3d::kZAxis, 5);
       AcDbVoidPtrArray curves, regions;
       curves.append(&circle);
       AcDbRegion::createFromCurves(curves, regions);
@@ -47,20 +48,35 @@ const PlateWork& Work() {
   return *made;
 }
 
-// The anchor: the modeler's cut alone.
-void SolidPlainCut(benchmark::State& state) {
-  const PlateWork& work = Work();
+// The anchor: the modeler's cut alone, of the plate by every tool; its thread CPU seconds, negative when a
+// cut failed.
+double PlainCutSeconds(const PlateWork& work) {
   std::vector<const AcDb3dSolid*> tools;
   for (const auto& tool : work.tools) tools.push_back(tool.get());
-  double seconds = 0;
+  const double start = kvs::bench::ThreadCpuSeconds();
+  const int faces = kvs::testing::host::plainCutSequence(*work.plate, tools);
+  const double seconds = kvs::bench::ThreadCpuSeconds() - start;
+  benchmark::DoNotOptimize(faces);
+  return faces < 0 ? -1 : seconds;
+}
+
+// The anchor's row, for its own time.
+void SolidPlainCut(benchmark::State& state) {
+  const PlateWork& work = Work();
   for (auto _ : state) {
-    const double start = kvs::bench::ThreadCpuSeconds();
-    const int faces = kvs::testing::host::plainCutSequence(*work.plate, tools);
-    seconds += kvs::bench::ThreadCpuSeconds() - start;
-    if (faces < 0) state.SkipWithError("a cut failed");
-    benchmark::DoNotOptimize(faces);
+    if (PlainCutSeconds(work) < 0) {
+      state.SkipWithError("a cut failed");
+      return;
+    }
   }
-  kvs::bench::ReportAnchorTime(state, seconds / static_cast<double>(state.iterations()), "SolidPlainCut");
+  kvs::bench::ReportAnchor(state);
+}
+
+// Reports the row's time against the plain cut's, run as many times right after the row's loop.
+void ReportAgainstPlainCut(benchmark::State& state, const PlateWork& work, double seconds) {
+  const double anchor = kvs::bench::AnchorSecondsPerIteration(state, [&] { return PlainCutSeconds(work); });
+  const double perIteration = seconds / static_cast<double>(state.iterations());
+  kvs::bench::ReportPairedTimes(state, perIteration, anchor, "SolidPlainCut");
 }
 
 // The host solid's subtraction, fresh copies of the plate and the tools made outside the timing (each
@@ -75,12 +91,13 @@ void SolidBooleanSubtract(benchmark::State& state) {
     for (std::size_t i = 0; i < tools.size(); ++i) tools[i].kvsSetBody(work.tools[i]->kvsBody());
     const double start = kvs::bench::ThreadCpuSeconds();
     for (AcDb3dSolid& tool : tools)
-      if (plate.booleanOper(AcDb::kBoolSubtract, &tool) != Acad::eOk) state.SkipWithError("a subtraction failed");
+      if (plate.booleanOper(AcDb::kBoolSubtract, &tool) != Acad::eOk)
+        state.SkipWithError("a subtraction failed");
     const int faces = plate.kvsFaceCount();
     seconds += kvs::bench::ThreadCpuSeconds() - start;
     benchmark::DoNotOptimize(faces);
   }
-  kvs::bench::ReportRatioTime(state, seconds / static_cast<double>(state.iterations()), "SolidPlainCut");
+  ReportAgainstPlainCut(state, work, seconds);
 }
 
 // The body constructor's subtraction: each hole a circle profile (two half-circle arcs) on the plane
@@ -112,7 +129,7 @@ void SolidBodyConstructorHoles(benchmark::State& state) {
     benchmark::DoNotOptimize(faces);
     body->Release();
   }
-  kvs::bench::ReportRatioTime(state, seconds / static_cast<double>(state.iterations()), "SolidPlainCut");
+  ReportAgainstPlainCut(state, work, seconds);
 }
 
 }  // namespace
