@@ -4,8 +4,8 @@
 // moment of a shared machine; only the saveAs or the readDwgFile is timed (making and deleting the
 // reopened database is left out, and so is malloc's merging of the blocks the delete freed, which it would
 // otherwise do in the next read's first large request, the other side's). The counter "ratio" is the
-// custom entities' CPU time over the lines', "bytes" the size of the custom drawing's file; items per
-// second show the cost per entity.
+// custom entities' CPU time over the lines', "bytes" the size of the custom drawing's file (of the sized
+// records' in their rows); items per second show the cost per entity.
 //
 // A reopen reads the file after its drawing was closed, as a user closes a drawing and opens it again: the
 // work ids in the file are free, and each object takes its own back. Reading a copy of a drawing that
