@@ -258,7 +258,17 @@ endfunction()
 # paths under the base folder, so both checkouts look alike to it) makes the headers it holds count as
 # other files, and each is then defined twice. The checkout's folder, as a definition, keeps the cache
 # from handing one checkout's precompiled header to another.
+# KVS_TREE_PRECOMPILED_HEADERS=OFF includes the same headers in each batch instead, so that several
+# worktrees built side by side share their test batches through the compiler cache.
+option(KVS_TREE_PRECOMPILED_HEADERS "Precompile this tree's headers for the gate's and the host's tests" ON)
 function(kvs_tree_precompiled_headers name)
+  if(NOT KVS_TREE_PRECOMPILED_HEADERS)
+    foreach(header IN LISTS ARGN)
+      string(REGEX REPLACE "^<(.*)>$" "\\1" header "${header}")
+      target_compile_options(${name} PRIVATE "SHELL:-include ${header}")
+    endforeach()
+    return()
+  endif()
   target_precompile_headers(${name} PRIVATE ${ARGN})
   target_compile_definitions(${name} PRIVATE KVS_CHECKOUT="${CMAKE_SOURCE_DIR}")
 endfunction()
