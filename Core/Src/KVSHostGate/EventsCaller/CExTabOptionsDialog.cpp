@@ -37,7 +37,8 @@ LRESULT CExTabOptionsDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
       if (m_hOptions) FitOptionsWindow(SWP_NOZORDER);
       break;
     case WM_DESTROY:
-      if (auto params = CurrentParams()) params->CloseOptionsWindow();
+      if (m_params) m_params->CloseOptionsWindow();
+      m_params.Release();
       m_hOptions = nullptr;
       break;
     case kOptionsChanged:
@@ -51,10 +52,10 @@ LRESULT CExTabOptionsDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
 
 void CExTabOptionsDialog::CreateOptionsWindow() {
   m_hOptions = nullptr;
-  auto params = CurrentParams();
-  if (!params) return;
+  m_params = CurrentParams();
+  if (!m_params) return;
   HWND window = nullptr;
-  if (FAILED(params->CreateOptionsWindow(GetSafeHwnd(), &window)) || !window) return;
+  if (FAILED(m_params->CreateOptionsWindow(GetSafeHwnd(), &window)) || !window) return;
   m_hOptions = window;
   FitOptionsWindow(kCreatePlacement);
   ::ShowWindow(m_hOptions, SW_SHOW);

@@ -4,13 +4,15 @@
 #pragma once
 
 #include <Host/AcUiTab.h>
+#include <IKvDocuments.h>
+#include <KvsPtr.h>
 
 class CExTabOptionsDialog : public CAcUiTabChildDialog {
  public:
   static constexpr UINT IDD = 1007;
 
   CExTabOptionsDialog();
-  // The base's destruction only: the embedded window is the parameter object's.
+  // The base's destruction; the parameter object still held (a page never destroyed) is released.
   ~CExTabOptionsDialog() override = default;
 
   // WM_COMMAND IDCANCEL to the embedded window.
@@ -26,8 +28,9 @@ class CExTabOptionsDialog : public CAcUiTabChildDialog {
   HWND OptionsWindow() const { return m_hOptions; }
 
  protected:
-  // WM_INITDIALOG makes the embedded window, WM_SIZE fits it, WM_DESTROY has it closed and its change
-  // notice (0x809) marks the page dirty; the base procedure runs afterwards in every case.
+  // WM_INITDIALOG makes the embedded window, WM_SIZE fits it, WM_DESTROY has the parameter object that
+  // made it close it and its change notice (0x809) marks the page dirty; the base procedure runs afterwards
+  // in every case.
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
@@ -37,4 +40,7 @@ class CExTabOptionsDialog : public CAcUiTabChildDialog {
   void FitOptionsWindow(UINT flags);
 
   HWND m_hOptions = nullptr;
+  // The parameter object asked for the embedded window (one reference): the one told to close it, whatever
+  // document is current by then.
+  MComQIPtr<IKvDocumentParams, &IID_IKvDocumentParams> m_params;
 };

@@ -64,6 +64,9 @@ CAcadTabManager::CAcadTabManager() {
 }
 
 CAcadTabManager::~CAcadTabManager() {
+  // The module goes: nothing of the host's is left inside a notice.
+  m_noticeDepth = 0;
+  DeleteDeferred();
   gLiveTabManager = nullptr;
   for (int i = 0; i < m_names.GetSize(); ++i) {
     KvsStringW line(u"Tab ");
@@ -80,7 +83,8 @@ CAcadTabManager* CAcadTabManager::Live() { return gLiveTabManager; }
 HRESULT CAcadTabManager::AddTab(IKvWindow* window, const WCHAR* name, DWORD, HICON icon) {
   if (TabsRefused()) return E_ACCESSDENIED;
   if (!window || !::IsWindow(window->GetHwnd())) return E_INVALIDARG;
-  // The same window again is a repeated request, whatever its name.
+  // The same window again is a repeated request, whatever its name, so it is looked for before the
+  // name: a window added twice under the same name answers S_FALSE, not E_INVALIDARG.
   if (IndexOfWindow(window) >= 0) return S_FALSE;
   if (IndexOfName(name) >= 0) return E_INVALIDARG;
   m_windows.Add(MObjPtr<IKvWindow>(window));
@@ -149,7 +153,7 @@ HRESULT CAcadTabManager::RemoveTab(IKvWindow* window) {
       doomed = set;
     }
   }
-  delete doomed;
+  DeleteWhenFree(doomed);
   return S_OK;
 }
 
@@ -185,7 +189,10 @@ HRESULT CAcadTabManager::RollOutTab(IKvWindow* window) {
 
 void CAcadTabManager::ShutdownTabManager() {
   RemoveAllTabs();
+  DeleteDeferred();
   gTabReactor.Remove();
+  // Until the next LoadTabLayout, no tab is accepted.
+  gTabsEnabled = false;
 }
 
 void CAcadTabManager::RemoveAllTabs() {
@@ -210,7 +217,7 @@ void CAcadTabManager::RemoveAllTabs() {
     }
   for (CAdUiPaletteSet* set : sets) {
     if (CAdUiMainFrame* frame = acedGetAcadFrame()) frame->RemoveControlBar(set);
-    delete set;
+    DeleteWhenFree(set);
   }
 }
 
@@ -277,4 +284,34 @@ KvPalette* CAcadTabManager::SetCurrentPalette(KvPalette* palette) {
 void CAcadTabManager::ForgetPalette(IKvWindow* window, KvPalette* palette) {
   if (GetPaletteOfWindow(window) == palette) m_palettes.RemoveKey(window);
   if (m_pCurrent == palette) m_pCurrent = nullptr;
+}
+
+// ---- Deletion deferred across notices ----
+
+void CAcadTabManager::DeleteWhenFree(CWnd* doomed) {
+  if (!doomed) return;
+  if (m_noticeDepth == 0) {
+    delete doomed;
+    return;
+  }
+  if (std::find(m_deferred.begin(), m_deferred.end(), doomed) == m_deferred.end())
+    m_deferred.push_back(doomed);
+}
+
+void CAcadTabManager::EndPaletteNotice() {
+  if (m_noticeDepth > 0) --m_noticeDepth;
+  if (m_noticeDepth > 0 || m_deferred.empty()) return;
+  // The host's call that delivered the notice may still use what waits: the deletion comes with a
+  // message, after that call. A waiting palette's window may have gone with its set; one window is enough.
+  for (CWnd* waiting : m_deferred)
+    if (waiting->GetSafeHwnd() && ::PostMessageW(waiting->GetSafeHwnd(), KVS_WM_DELETE_DEFERRED_TABS, 0, 0))
+      return;
+}
+
+void CAcadTabManager::DeleteDeferred() {
+  if (m_noticeDepth > 0) return;
+  // A set deleted here deletes the palettes it holds, whose ends come back to the tab manager.
+  std::vector<CWnd*> doomed;
+  doomed.swap(m_deferred);
+  for (CWnd* waiting : doomed) delete waiting;
 }

@@ -11,7 +11,10 @@
 #include <Windows/Types.h>
 
 #include <cstdint>
+#include <vector>
 
+class CAdUiPaletteSet;
+class CWnd;
 class KvPalette;
 class KvPaletteSet;
 
@@ -58,10 +61,12 @@ class CAcadTabManager final : public IKvTabManager {
   void EnableTabWindows(bool enable);
   // Shows or hides (delayed) the set of every registered window whose set is a KvPaletteSet.
   void ShowAllTabSets(bool show);
-  // The palette leaves its set for set: 0; 1 when it is in set already; E_INVALIDARG for a null one.
+  // The palette leaves its set for set: 0; 1 when it is in set already; E_INVALIDARG for a null one;
+  // E_FAIL, nothing changed, when the host does not take it out of its set.
   HRESULT MovePaletteToSet(KvPalette* palette, KvPaletteSet* set);
   // A palette sharing its set goes into a set of its own (the set named after it, when one exists): 0
-  // (also when nothing changes); E_INVALIDARG for null.
+  // (also when nothing changes); E_INVALIDARG for null; E_FAIL, nothing changed, when no set can be made
+  // for it or the host does not take it out of its set.
   HRESULT SeparatePalette(KvPalette* palette);
 
   KvPalette* GetPaletteOfWindow(IKvWindow* window) const;
@@ -80,6 +85,15 @@ class CAcadTabManager final : public IKvTabManager {
 
   // A palette going away forgets its window's map entry.
   void ForgetPalette(IKvWindow* window, KvPalette* palette);
+
+  // Brackets the delivery of a palette's notice to its tool window. A tool window may remove tabs from
+  // inside the notice, and the host goes on with the palette and its set once the notice returns: what
+  // the tab manager would delete meanwhile waits, and a message to one of the waiting windows deletes it
+  // after the host's call is over.
+  void BeginPaletteNotice() { ++m_noticeDepth; }
+  void EndPaletteNotice();
+  // Deletes the palettes and sets that waited, unless a notice is still being delivered.
+  void DeleteDeferred();
   // The tab manager while it exists (null before the module builds it and after it is destroyed).
   static CAcadTabManager* Live();
 
@@ -91,6 +105,10 @@ class CAcadTabManager final : public IKvTabManager {
   KvPaletteSet* CreateTabSet(const WCHAR* name, HICON icon);
   // The set a palette left takes the name and icon of its one remaining palette.
   static void NameAfterOnlyPalette(KvPaletteSet* set);
+  // The set removes the palette: false (logged) when the host refuses or throws.
+  static bool TakeOutOfSet(CAdUiPaletteSet* set, KvPalette* palette);
+  // Deletes a palette or a set now, or once the notices being delivered are over.
+  void DeleteWhenFree(CWnd* doomed);
 
   KvsArray<MObjPtr<IKvWindow>, const MObjPtr<IKvWindow>&> m_windows;
   KvsArray<KvsStringW, const KvsStringW&> m_names;
@@ -98,7 +116,13 @@ class CAcadTabManager final : public IKvTabManager {
   PaletteMap m_palettes;
   bool m_bAdding = false;
   KvPalette* m_pCurrent = nullptr;
+  int m_noticeDepth = 0;
+  std::vector<CWnd*> m_deferred;
 };
+
+// Posted to a palette or set of the tab manager: the palettes and sets that waited for a notice to end
+// are deleted. A message of the application's own range (WM_APP, 0x8000, and above).
+constexpr UINT KVS_WM_DELETE_DEFERRED_TABS = 0x8040;
 
 // The one tab manager; native gate slot 15 answers its address. Built and destroyed with the module's
 // data objects.

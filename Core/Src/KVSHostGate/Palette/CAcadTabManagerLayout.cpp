@@ -136,17 +136,18 @@ HWND CAcadTabManager::AddTabPalette(IKvWindow* window, const WCHAR* name, HICON 
   ::ShowWindow(tool, SW_SHOW);
 
   // The activation of the new palette moves its name to the front of its group: the group keeps its
-  // saved order, whose first name stays the set's active palette.
+  // saved order, whose first name stays the set's active palette. Making that first palette active again
+  // is what brings back, in a later run, the palette that was active last; its activation reorders the
+  // group too, so the order is put back once both are done.
   NameGroup before;
   if (group >= 0) before = m_layout[group];
   set->AddPalette(palette);
   if (group >= 0 && group < m_layout.GetSize()) {
-    m_layout[group] = before;
     if (before.GetSize() > 0) {
       if (KvPalette* first = before[0] == name ? palette : GetPaletteByName(before[0].GetString()))
         if (first->GetPaletteSet() == set) set->SetActivePalette(first);
     }
-    m_layout[group] = before;
+    if (group < m_layout.GetSize()) m_layout[group] = before;
   }
 
   m_bAdding = false;
@@ -230,6 +231,8 @@ void CAcadTabManager::SaveTabLayout() {
 void CAcadTabManager::LoadTabLayout() {
   gTabReactor.Add();
   gTabsEnabled = true;
+  // The saved groups replace what an earlier start of the platform in this module's life read.
+  m_layout.RemoveAll();
   SettingsStorePtr store = OpenStore();
   if (!store || store->OpenSection(kModuleName, kLayoutSection) != S_OK) return;
   KvsArray<KvsStringW> names;
@@ -245,11 +248,26 @@ void CAcadTabManager::LoadTabLayout() {
   }
 }
 
+bool CAcadTabManager::TakeOutOfSet(CAdUiPaletteSet* set, KvPalette* palette) {
+  BOOL removed = FALSE;
+  try {
+    removed = set->RemovePalette(palette);
+  } catch (...) {
+    removed = FALSE;
+  }
+  if (!removed)
+    KvsLogRecord(__FILE__, __LINE__)
+        .Append(u"Palette ")
+        .Append(KvsStringW(palette->GetName().GetString()))
+        .Append(u" stays in its set: the host did not remove it");
+  return removed != FALSE;
+}
+
 HRESULT CAcadTabManager::MovePaletteToSet(KvPalette* palette, KvPaletteSet* set) {
   if (!palette || !set) return E_INVALIDARG;
   if (CAdUiPaletteSet* old = palette->GetPaletteSet()) {
     if (old == set) return S_FALSE;
-    old->RemovePalette(palette);
+    if (!TakeOutOfSet(old, palette)) return E_FAIL;
     if (old->GetPaletteCount() == 0) {
       if (CAdUiMainFrame* frame = acedGetAcadFrame()) frame->ShowControlBar(old, FALSE, TRUE);
     } else {
@@ -278,11 +296,20 @@ HRESULT CAcadTabManager::SeparatePalette(KvPalette* palette) {
       KvPaletteSet* bar = AsKvPaletteSet(frame->GetControlBar(i));
       if (bar && bar->GetName() == name) target = bar;
     }
+  KvPaletteSet* made = nullptr;
   if (!target) {
-    target = CreateTabSet(name.GetString(), palette->GetSmallIcon());
-    if (!target) return S_OK;
+    // A set that cannot be made is reported (CreateTabSet) and answered as the failure it is.
+    target = made = CreateTabSet(name.GetString(), palette->GetSmallIcon());
+    if (!target) return E_FAIL;
   }
-  old->RemovePalette(palette);
+  if (!TakeOutOfSet(old, palette)) {
+    // Nothing changes: the set made for the palette goes again.
+    if (made) {
+      if (CAdUiMainFrame* frame = acedGetAcadFrame()) frame->RemoveControlBar(made);
+      DeleteWhenFree(made);
+    }
+    return E_FAIL;
+  }
   NameAfterOnlyPalette(AsKvPaletteSet(old));
   target->AddPalette(palette);
   target->SetSmallIcon(old->GetSmallIcon());

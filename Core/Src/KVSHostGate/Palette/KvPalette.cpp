@@ -14,15 +14,24 @@ IMPLEMENT_DYNCREATE(KvPalette, CAdUiPalette)
 namespace {
 
 // Notification 4 with the argument to the palette's tool window, the palette being the tab manager's
-// current one for the call's duration.
+// current one for the call's duration. A tab removed inside the notice keeps its palette and set until
+// the host's call is over.
 void NotifyPalette(KvPalette* palette, std::intptr_t argument) {
   IKvWindow* window = palette ? palette->GetToolWindow() : nullptr;
   if (!window) return;
   CAcadTabManager* manager = CAcadTabManager::Live();
-  KvPalette* previous = manager ? manager->SetCurrentPalette(palette) : nullptr;
+  KvPalette* previous = nullptr;
+  if (manager) {
+    previous = manager->SetCurrentPalette(palette);
+    manager->BeginPaletteNotice();
+  }
   MObjPtr<IKvWindow> held(window);  // the notice may take the palette's own reference away
   held->Notify(KVS_TAB_NOTIFY_PALETTE, reinterpret_cast<void*>(argument), 0);
-  if (manager) manager->SetCurrentPalette(previous);
+  // The tab manager lives as long as the module that is running this code.
+  if (manager) {
+    manager->SetCurrentPalette(previous);
+    manager->EndPaletteNotice();
+  }
 }
 
 }  // namespace
@@ -40,6 +49,11 @@ MObjPtr<IKvWindow> KvPalette::DetachToolWindow() {
 }
 
 LRESULT KvPalette::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == KVS_WM_DELETE_DEFERRED_TABS) {
+    // This palette may be among what is deleted: nothing of it is used afterwards.
+    if (CAcadTabManager* manager = CAcadTabManager::Live()) manager->DeleteDeferred();
+    return 0;
+  }
   const LRESULT result = CAdUiPalette::WindowProc(message, wParam, lParam);
   if (message == WM_SIZE && m_pWindow) {
     RECT client{};

@@ -25,6 +25,15 @@ KvPaletteSet* AsKvPaletteSet(CWnd* window) {
   return window && window->IsKindOf(RUNTIME_CLASS(KvPaletteSet)) ? static_cast<KvPaletteSet*>(window) : nullptr;
 }
 
+LRESULT KvPaletteSet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == KVS_WM_DELETE_DEFERRED_TABS) {
+    // This set may be among what is deleted: nothing of it is used afterwards.
+    if (CAcadTabManager* manager = CAcadTabManager::Live()) manager->DeleteDeferred();
+    return 0;
+  }
+  return CAdUiPaletteSet::WindowProc(message, wParam, lParam);
+}
+
 void KvPaletteSet::PaletteActivated(CAdUiPalette* activated, CAdUiPalette* deactivated) {
   if (KvPalette* old = AsKvPalette(deactivated)) NotifyPaletteDeactivated(old);
   if (KvPalette* now = AsKvPalette(activated)) NotifyPaletteActivated(now);

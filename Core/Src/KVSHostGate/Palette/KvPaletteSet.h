@@ -14,6 +14,8 @@ class KvPaletteSet : public CAdUiPaletteSet {
   KvPaletteSet() = default;
   ~KvPaletteSet() override = default;
 
+  // The message that deletes the tab manager's palettes and sets that waited for a notice to end.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   // The drop target joins the set's window; FALSE when it cannot.
   BOOL RegisterDropTarget() { return m_dropTarget.Register(this); }
   // The deactivation notice to the old palette, then the activation notice to the new one.

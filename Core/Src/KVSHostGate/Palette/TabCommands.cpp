@@ -62,6 +62,14 @@ void PrintNotFound(const KvsStringW& name) {
   acutPrintf(LoadModuleString(kvs::gate::IDS_PALETTE_NOT_FOUND).GetString(), name.GetString());
 }
 
+// The named palette, looked up again once the prompts are over: the host's input loop runs while a
+// prompt waits, and the tab may have been removed meanwhile. Null (the not-found line printed) then.
+KvPalette* PaletteAfterPrompts(const KvsStringW& name) {
+  KvPalette* palette = gAcadTabManager.GetPaletteByName(name.GetString());
+  if (!palette) PrintNotFound(name);
+  return palette;
+}
+
 bool SetVisible(const CAdUiPaletteSet* set) { return ::IsWindowVisible(set->GetSafeHwnd()) != FALSE; }
 
 // The registered tab with exactly that name, -1 when none.
@@ -115,8 +123,7 @@ void ManagePaletteCommand(void*) {
   if (monitor.Ask(kAnyText, u"", kvs::gate::IDS_PALETTE_NAME_PROMPT) < 0) return;
   KvsStringW name;
   monitor.Result(&name);
-  KvPalette* palette = gAcadTabManager.GetPaletteByName(name.GetString());
-  if (!palette) {
+  if (!gAcadTabManager.GetPaletteByName(name.GetString())) {
     PrintNotFound(name);
     return;
   }
@@ -146,11 +153,11 @@ void ManagePaletteCommand(void*) {
         PrintNotFound(setName);
         return;
       }
-      gAcadTabManager.MovePaletteToSet(palette, set);
+      if (KvPalette* palette = PaletteAfterPrompts(name)) gAcadTabManager.MovePaletteToSet(palette, set);
       return;
     }
     case kSeparate:
-      gAcadTabManager.SeparatePalette(palette);
+      if (KvPalette* palette = PaletteAfterPrompts(name)) gAcadTabManager.SeparatePalette(palette);
       return;
     default:
       return;

@@ -22,11 +22,16 @@ constexpr UINT kDockBarId = 0xE81C;
 // {9ED93492-3577-46EF-8EA5-7EC1CC7FA573}
 constexpr GUID kScaleBarToolId = {0x9ED93492, 0x3577, 0x46EF, {0x8E, 0xA5, 0x7E, 0xC1, 0xCC, 0x7F, 0xA5, 0x73}};
 
-// Makes the bar and its dialog and floats it; false when the bar's window cannot be made.
+// Makes the bar and its dialog and floats it; false when the bar's window cannot be made, and then no
+// bar is kept, so that the next "Scale" tries again.
 bool CreateScaleBar() {
   gScaleBar = new CScaleCB;
   const std::u16string title = kvs::gate::LoadGateString(GetModuleInstance(), kvs::gate::IDS_SCALE);
-  if (!gScaleBar->Create(acedGetAcadFrame(), title.c_str(), 0, kBarStyle, RECT{0, 0, 200, 100})) return false;
+  if (!gScaleBar->Create(acedGetAcadFrame(), title.c_str(), 0, kBarStyle, RECT{0, 0, 200, 100})) {
+    delete gScaleBar;
+    gScaleBar = nullptr;
+    return false;
+  }
   gScaleBar->SetToolID(&kScaleBarToolId);
   gScaleBar->EnableDocking(0);
   gScaleBar->RestoreControlBar(kDockBarId, nullptr);

@@ -1,7 +1,9 @@
 // The tab manager's layout groups and their saved form, and moving palettes between sets.
 #include "TabManagerFixture.h"
 
+#include <Host/Testing/PaletteTesting.h>
 #include <KvTyp/Testing/KvTypSettingsTesting.h>
+#include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
 
 #include <gtest/gtest.h>
@@ -118,6 +120,52 @@ TEST_F(TabManagerTest, SeparatePaletteGivesAPaletteASetOfItsOwn) {
   gAcadTabManager.ShowAllTabSets(true);
   EXPECT_TRUE(::IsWindowVisible(shared->GetSafeHwnd()) && ::IsWindowVisible(own->GetSafeHwnd()));
   EXPECT_TRUE(HiddenNames().empty());
+}
+
+// A move or separation the host does not carry out (its removal refused or thrown, or no set made for
+// the palette) changes nothing: the palette stays, no set is renamed, made or left behind, the layout
+// and its saved form stay, and the answer is a failure.
+TEST_F(TabManagerTest, AMoveTheHostDoesNotCarryOutChangesNothingAndFails) {
+  using kvs::testing::host::PaletteRemoval;
+  for (auto [key, name] : {std::pair{u"0", u"A"}, {u"0", u"B"}, {u"1", u"C"}})
+    Seed(u"tab-manager", key, name);
+  LoadAndAdd({{&m_a, u"A"}, {&m_b, u"B"}, {&m_c, u"C"}});
+  KvPaletteSet* first = SetOf(m_a);
+  KvPaletteSet* second = SetOf(m_c);
+  const Groups groups = LayoutGroups();
+  const Groups saved = SavedGroups();
+  const struct {
+    const char* name;
+    bool separate;
+    PaletteRemoval removal;
+    bool noNewSet;
+  } cases[] = {
+      {"move, removal refused", false, PaletteRemoval::Refuse, false},
+      {"move, removal thrown", false, PaletteRemoval::Throw, false},
+      {"separate, removal refused", true, PaletteRemoval::Refuse, false},
+      {"separate, removal thrown", true, PaletteRemoval::Throw, false},
+      {"separate, no set made", true, PaletteRemoval::Remove, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kvs::testing::host::setPaletteRemoval(c.removal);
+    if (c.noNewSet) kvs::testing::faults().failAlways("host.paletteSet.create");
+    const HRESULT answer = c.separate ? gAcadTabManager.SeparatePalette(PaletteOf(m_b))
+                                      : gAcadTabManager.MovePaletteToSet(PaletteOf(m_b), second);
+    kvs::testing::host::setPaletteRemoval(PaletteRemoval::Remove);
+    kvs::testing::faults().clear();
+    EXPECT_EQ(answer, E_FAIL);
+    EXPECT_EQ(SetOf(m_b), first);
+    EXPECT_EQ(first->GetPaletteCount(), 2);
+    EXPECT_EQ(second->GetPaletteCount(), 1);
+    EXPECT_EQ(Text(first->GetName()), "Kavrix");
+    EXPECT_EQ(Text(second->GetName()), "C");
+    EXPECT_EQ(acedGetAcadFrame()->GetControlBarCount(), 2);
+    EXPECT_EQ(kvs::testing::registeredDropTargets(), 2);
+    EXPECT_EQ(LayoutGroups(), groups);
+    EXPECT_EQ(SavedGroups(), saved);
+  }
+  EXPECT_TRUE(Logged("Palette B stays in its set: the host did not remove it"));
 }
 
 TEST_F(TabManagerTest, MissingSettingsReadAndWriteNothing) {

@@ -112,6 +112,36 @@ TEST_F(OptionsPageTest, EmbedsTheDocumentsOptionsWindowForThePagesLife) {
   EXPECT_NE(page->OptionsWindow(), options);
 }
 
+// The page is destroyed after the current document changed: the parameter object that made the window
+// closes it, and no other is asked.
+TEST_F(OptionsPageTest, TheParametersThatMadeTheWindowCloseIt) {
+  auto* otherDatabase = new AcDbDatabase(true, true);
+  IKvDocumentPtr other = gKvDocManager.GetOrCreateDocument(otherDatabase, true);
+  kvs::testing::TestDocumentParams* otherParams = kvs::testing::testDocumentParams(other);
+  ASSERT_TRUE(otherParams && otherParams != m_params);
+  CExTabOptionsDialog* page = ModuleOptionsPage();
+  HWND options = nullptr;
+  {
+    OptionsPageSession session(Tab());
+    ASSERT_TRUE(session.shown());
+    options = m_params->optionsWindow();
+    ASSERT_NE(options, nullptr);
+    // Another drawing became current while the options dialog was open.
+    gKvDocManager.SetCurrentDocument(other);
+    kvs::testing::journal("kvxctl.options").clear();
+    session.destroy();
+    EXPECT_EQ(OptionsWindowCalls(), Lines{"Close"});
+  }
+  EXPECT_EQ(m_params->optionsWindow(), nullptr);
+  EXPECT_FALSE(::IsWindow(options));
+  EXPECT_EQ(page->OptionsWindow(), nullptr);
+  gKvDocManager.SetCurrentDocument(m_top);
+  other.Release();
+  gIdsManager.PurgeDatabase(otherDatabase);
+  gKvDocManager.DropDocument(otherDatabase);
+  delete otherDatabase;
+}
+
 // No documents manager, no window from the parameters: the page stays empty and its buttons do nothing.
 TEST_F(OptionsPageTest, WithoutAnOptionsWindowThePageStaysEmpty) {
   CExTabOptionsDialog* page = ModuleOptionsPage();

@@ -94,6 +94,76 @@ TEST_F(KvPaletteSetTest, ActivationNoticesWaitForThePlatformDeactivationNoticesD
   EXPECT_EQ(m_order, (std::vector<std::string>{"a 0", "b 1"}));
 }
 
+// A tool window that removes its own tab from inside its palette's notice: the host goes on with the
+// palette (and with its set, when the palette was alone in it) after the notice, so both live until the
+// next message, which deletes them.
+TEST_F(KvPaletteSetTest, ATabRemovedInsideItsOwnNoticeGoesWithTheNextMessage) {
+  enum class Trigger { Activate, Deactivate, AddAlone, HideAlone };
+  const struct {
+    const char* name;
+    Trigger trigger;
+  } cases[] = {
+      {"activated in a set shared with A", Trigger::Activate},
+      {"deactivated in a set shared with A", Trigger::Deactivate},
+      {"activated alone in its set, as the set adds it", Trigger::AddAlone},
+      {"deactivated alone in its set, as the set is hidden", Trigger::HideAlone},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A tool window's window goes with its palette: each case has its own.
+    SampleToolWindow a(u"a"), b(u"b");
+    const bool alone = c.trigger == Trigger::AddAlone || c.trigger == Trigger::HideAlone;
+    const bool onActivation = c.trigger == Trigger::Activate || c.trigger == Trigger::AddAlone;
+    gAcadTabManager.LoadTabLayout();
+    gbPlatformReady = true;
+    bool armed = false;
+    int removals = 0;
+    b.onNotify = [&](std::int32_t code) {
+      if (!armed || code != KVS_TAB_NOTIFY_PALETTE || (b.notices.back().argument == kOn) != onActivation)
+        return;
+      armed = false;
+      ++removals;
+      EXPECT_EQ(gAcadTabManager.RemoveTab(&b), S_OK);
+    };
+    HWND palette = nullptr;
+    HWND set = nullptr;
+    if (!alone) {
+      ASSERT_EQ(gAcadTabManager.AddTab(&a, u"A", 0, nullptr), S_OK);
+    }
+    armed = c.trigger == Trigger::AddAlone;
+    ASSERT_EQ(gAcadTabManager.AddTab(&b, u"B", 0, nullptr), S_OK);
+    if (c.trigger != Trigger::AddAlone) {
+      palette = PaletteOf(b)->GetSafeHwnd();
+      set = SetOf(b)->GetSafeHwnd();
+      KvPaletteSet* shared = SetOf(b);
+      if (c.trigger == Trigger::Deactivate) shared->SetActivePalette(PaletteOf(b));
+      armed = true;
+      if (c.trigger == Trigger::HideAlone)
+        acedGetAcadFrame()->ShowControlBar(shared, FALSE, TRUE);
+      else
+        shared->SetActivePalette(PaletteOf(c.trigger == Trigger::Activate ? b : a));
+    }
+    b.onNotify = nullptr;
+    EXPECT_EQ(removals, 1);
+    EXPECT_EQ(PaletteOf(b), nullptr);
+    EXPECT_EQ(gAcadTabManager.GetTabCount(), alone ? 0 : 1);
+    EXPECT_EQ(b.refs(), 1);
+    kvs::standin::PumpMessages();
+    if (palette) {
+      EXPECT_FALSE(::IsWindow(palette));
+    }
+    if (set) {
+      EXPECT_EQ(::IsWindow(set) != FALSE, !alone);
+    }
+    EXPECT_EQ(acedGetAcadFrame()->GetControlBarCount(), alone ? 0 : 1);
+    if (!alone) {
+      EXPECT_EQ(SetOf(a)->GetPaletteCount(), 1);
+    }
+    gAcadTabManager.ShutdownTabManager();
+    EXPECT_EQ(a.refs(), 1);
+  }
+}
+
 TEST_F(KvPaletteSetTest, HidingASetIsSavedAndNoticedShowingItUndoesBoth) {
   LoadAndAdd({{&m_a, u"A"}, {&m_b, u"B"}});
   KvPaletteSet* set = SetOf(m_a);

@@ -13,6 +13,7 @@
 #include <MFC/AfxResource.h>
 #include <Windows/Controls.h>
 #include <Windows/ToolTips.h>
+#include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/WindowPos.h>
 
@@ -119,6 +120,24 @@ TEST_F(ScaleBarTest, ScaleMakesTheBarThenTogglesIt) {
   EXPECT_FALSE(gScaleBar->IsWindowVisible());
   EXPECT_EQ(gScaleBar->ShownFlag(), 0);
   EXPECT_THAT(ContextCalls("SetString"), IsEmpty());
+}
+
+// A bar whose window cannot be made is not kept: nothing is shown or written, and the next "Scale" makes
+// the bar.
+TEST_F(ScaleBarTest, ABarThatCouldNotBeMadeIsTriedAgain) {
+  kvs::testing::journal("kvtyp.context").clear();
+  kvs::testing::faults().failAlways("host.dockControlBar.create");
+  ScaleBarCommand(nullptr);
+  EXPECT_EQ(gScaleBar, nullptr);
+  EXPECT_EQ(gScaleState.gScaleDlg, nullptr);
+  EXPECT_THAT(ContextCalls("SetString"), IsEmpty());
+  kvs::testing::faults().clear();
+
+  ScaleBarCommand(nullptr);
+  ASSERT_NE(gScaleBar, nullptr);
+  EXPECT_TRUE(gScaleBar->IsWindowVisible());
+  EXPECT_EQ(gScaleBar->Child(), gScaleState.gScaleDlg);
+  EXPECT_EQ(ContextCalls("SetString"), (std::vector<std::string>{"KVSHostGate|ShowScaleDialog|1"}));
 }
 
 // SetChild keeps the child's frame size; the size notice spreads the child over the client area; the

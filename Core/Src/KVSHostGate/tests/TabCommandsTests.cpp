@@ -233,5 +233,46 @@ TEST_F(TabCommandsTest, Tabs2ActsOnTheNamedPalette) {
   }
 }
 
+// The tab named first is removed while a later prompt waits: "Tabs2" looks it up again and prints the
+// not-found line instead of acting on a palette that is gone. Each case starts where the one before left.
+TEST_F(TabCommandsTest, Tabs2LooksThePaletteUpAgainAfterItsPrompts) {
+  const auto remove = [](SampleToolWindow* window) {
+    return [window] { EXPECT_EQ(gAcadTabManager.RemoveTab(window), S_OK); };
+  };
+  const struct {
+    const char* name;
+    std::vector<KeywordAnswer> answers;
+    SampleToolWindow* removed;
+    std::string printed;
+    int tabsLeft;
+  } cases[] = {
+      {"separate, B removed while the operation is asked",
+       {{S_OK, -1, u"B"}, {S_OK, 3, {}, remove(&m_b)}},
+       &m_b,
+       "Palette \"B\" not found\n",
+       2},
+      {"join, C removed while the set is asked",
+       {{S_OK, -1, u"C"}, {S_OK, 2, {}}, {S_OK, -1, u"A", remove(&m_c)}},
+       &m_c,
+       "Palette \"C\" not found\n",
+       1},
+  };
+  AddThreeTabs();
+  KvPaletteSet* first = SetOf(m_a);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TabPromptMonitor::answers.assign(c.answers.begin(), c.answers.end());
+    kvs::testing::journal("host.prompt").clear();
+
+    ManagePaletteCommand(nullptr);
+
+    EXPECT_EQ(PrintedLines(), Lines{c.printed});
+    EXPECT_EQ(gAcadTabManager.GetTabCount(), c.tabsLeft);
+    EXPECT_EQ(SetOf(m_a), first);
+    EXPECT_EQ(first->GetPaletteCount(), 1);
+    EXPECT_EQ(c.removed->refs(), 1);
+  }
+}
+
 }  // namespace KVS_UNITY_ID
 }  // namespace

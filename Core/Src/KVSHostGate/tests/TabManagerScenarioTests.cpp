@@ -1,6 +1,7 @@
 // The tab manager with the gate brought up as the host does: native gate slot 15, the shutdown at the
 // platform's stop, the grouping restored by a second bring-up, the tab left at unload, and the document
 // notices from the host's document manager.
+#include "Commands/CKvCommandRegistry.h"
 #include "Documents/CKvDocumentManager.h"
 #include "Managers/IdLinkMap.h"
 #include "Palette/AcApTabManagerReactor.h"
@@ -78,6 +79,49 @@ TEST(TabManagerSession, TheStopRemovesEveryTabAndTheNextRunRegroupsThem) {
     EXPECT_EQ(gAcadTabManager.GetPaletteSetOfWindow(&c), first);  // a new name joins the first tab's set
   }
   EXPECT_EQ(c.refs(), 1);
+}
+
+std::vector<std::vector<std::u16string>> Layout() {
+  std::vector<std::vector<std::u16string>> groups;
+  const CAcadTabManager::Layout& layout = gAcadTabManager.GetLayout();
+  for (int g = 0; g < layout.GetSize(); ++g) {
+    groups.emplace_back();
+    for (int i = 0; i < layout[g].GetSize(); ++i) groups.back().emplace_back(layout[g][i].GetString());
+  }
+  return groups;
+}
+
+// The platform stops and starts again while the module stays loaded: between the two no tab is
+// accepted, and the second start reads the saved groups in place of what the first start read.
+TEST(TabManagerSession, AStopAndStartInOneModuleLifeReadsTheLayoutAfresh) {
+  kvs::testing::core::MonitorWindow monitor;
+  // The platform's command table of the second start: there "Tabs" is registered anew.
+  CKvCommandRegistry secondTable;
+  SampleToolWindow a(u"a"), b(u"b"), again(u"a"), other(u"b");
+  AttachedGate gate;
+  ScenarioSetup scenario(gate);
+  CKvCommandRegistry* const firstTable = gpKvCommandRegistry;
+  ASSERT_EQ(gAcadTabManager.AddTab(&a, u"A", 0, nullptr), S_OK);
+  ASSERT_EQ(gAcadTabManager.AddTab(&b, u"B", 0, nullptr), S_OK);
+  ASSERT_EQ(gAcadTabManager.SeparatePalette(gAcadTabManager.GetPaletteOfWindow(&b)), S_OK);
+  const std::vector<std::vector<std::u16string>> groups{{u"A"}, {u"B"}};
+  ASSERT_EQ(Layout(), groups);
+
+  KVSUnInit();
+  EXPECT_EQ(gAcadTabManager.GetTabCount(), 0);
+  EXPECT_EQ(gAcadTabManager.AddTab(&again, u"A", 0, nullptr), E_ACCESSDENIED);
+  EXPECT_EQ(gAcadTabManager.GetTabCount(), 0);
+
+  gpKvCommandRegistry = &secondTable;
+  KVSInit();
+  KVSReInit();
+  EXPECT_TRUE(gTabsEnabled);
+  EXPECT_EQ(Layout(), groups);
+  ASSERT_EQ(gAcadTabManager.AddTab(&again, u"A", 0, nullptr), S_OK);
+  ASSERT_EQ(gAcadTabManager.AddTab(&other, u"B", 0, nullptr), S_OK);
+  EXPECT_NE(gAcadTabManager.GetPaletteSetOfWindow(&again), gAcadTabManager.GetPaletteSetOfWindow(&other));
+  EXPECT_EQ(Layout(), groups);
+  gpKvCommandRegistry = firstTable;  // the module's own, which its unload deletes
 }
 
 TEST(TabManagerSession, ATabLeftAtUnloadIsLogged) {

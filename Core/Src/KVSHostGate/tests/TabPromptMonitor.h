@@ -1,5 +1,6 @@
 // An entity monitor for the tab commands' tests: its keyword prompts answer a queue of scripted
-// answers (status, keyword id, typed text) and every call is recorded. The factory installs it as the
+// answers (status, keyword id, typed text, and what happens while the prompt waits) and every call is
+// recorded. The factory installs it as the
 // monitor the platform context hands out.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,8 @@ struct KeywordAnswer {
   HRESULT status = S_OK;
   std::int32_t id = -1;
   std::u16string text;
+  // Runs while the prompt waits, as the host's input loop would run other work.
+  std::function<void()> meanwhile;
 };
 
 class TabPromptMonitor final : public KvEntityMonitorPrototype {
@@ -55,6 +59,7 @@ class TabPromptMonitor final : public KvEntityMonitorPrototype {
       m_last = answers.front();
       answers.pop_front();
     }
+    if (m_last.meanwhile) m_last.meanwhile();
     return m_last.status;
   }
   HRESULT GetKeyword(std::int32_t& id, KvsStringW* text) override {

@@ -2,6 +2,8 @@
 #include <Host/AcUiDockControlBar.h>
 
 #include <Windows/Com.h>
+#include <Windows/Strings.h>
+#include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/WindowPos.h>
 
@@ -63,6 +65,8 @@ CAcUiDockControlBar::~CAcUiDockControlBar() {
 
 BOOL CAcUiDockControlBar::Create(CWnd* parent, LPCWSTR title, UINT id, DWORD style, const RECT& rect) {
   if (GetSafeHwnd() || m_frame) return FALSE;
+  if (kvs::testing::faults().check("host.dockControlBar.create", kvs::standin::ToUtf8(title ? title : u"")))
+    return FALSE;
   auto* frame = new CAcUiFloatingFrame(this);
   m_frame = frame;
   m_dockBar = new CWnd;
