@@ -149,6 +149,14 @@ wait_for "Database backuped successfully."
 tmx send-keys Enter
 wait_gone "Database backuped successfully."
 
+# Browse: the library's window is not built; a message box over the dialog says so at once.
+focus_on "[ Browse ]"
+tmx send-keys Enter
+wait_for "browser window is not available here."
+[ ! -s "$scratch/stderr" ] || fail "stderr written while the screen is up: $(cat "$scratch/stderr")"
+tmx send-keys Enter
+wait_gone "browser window is not available here."
+
 # A terminal of 60 by 20: the dialog keeps its size and scrolls to the focused control.
 tmx resize-window -x 60 -y 20
 sleep 0.5
