@@ -149,7 +149,8 @@ KeyRead ReadValueKey(const ValueKey (&keys)[N], const WCHAR* argument, CommandLi
     if (entry.required && !*value) {
       const KvsStringW name = KeyAsGiven(argument, entry.key);
       KvsStringW reason;
-      reason.Format(u"option \"%s\" has no value (%s<%s>)", name.GetString(), name.GetString(), entry.required);
+      reason.Format(u"option \"%s\" has no value (%s<%s>)", name.GetString(), name.GetString(),
+                    entry.required);
       WriteFailureLine(reason);
       return KeyRead::MissingValue;
     }
@@ -251,8 +252,9 @@ void CKvCommandLine::Read(int count, const WCHAR* const* arguments, CommandLineO
     if (bytes && bytes[i] && !IsUtf8(bytes[i])) {
       return Refuse([argument] {
         KvsStringW reason;
-        reason.Format(u"option \"%s\" holds a name that is not valid UTF-8 (such a file cannot be named; rename it)",
-                      OptionName(argument).GetString());
+        reason.Format(
+            u"option \"%s\" holds a name that is not valid UTF-8 (such a file cannot be named; rename it)",
+            OptionName(argument).GetString());
         WriteFailureLine(reason);
       });
     }

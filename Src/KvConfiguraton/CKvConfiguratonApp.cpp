@@ -4,8 +4,8 @@
 #include <KvTyp/KvTyp.h>
 #include <KvTyp/KvTypFrames.h>
 #include <KvsPlatform.h>
-#include <MFC/AfxArguments.h>
 #include <KvxCtl/KvxDialogs.h>
+#include <MFC/AfxArguments.h>
 #include <Windows/Com.h>
 #include <Windows/Console.h>
 #include <Windows/Kernel.h>

@@ -157,7 +157,8 @@ int RunClone(const CommandLineOptions& options) {
 
 int RunBackup(const CommandLineOptions& options) {
   WriteFormatted(u"Backup\tDest:%s\tSrc:%s\n", options.m_strDestination, options.m_strSource);
-  if (!HasOperationArguments(options, kBackupRoles) || !MayReplaceDestination(options, kBackupRoles, KVB_WRITE_BACKUP)) {
+  if (!HasOperationArguments(options, kBackupRoles) ||
+      !MayReplaceDestination(options, kBackupRoles, KVB_WRITE_BACKUP)) {
     WriteOutputLine(u"Backup Failed");
     return 1;
   }

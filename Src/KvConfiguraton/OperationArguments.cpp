@@ -34,5 +34,6 @@ bool MayReplaceFile(const WCHAR* path, const OperationRoles& roles, int kind, co
 }
 
 bool MayReplaceDestination(const CommandLineOptions& options, const OperationRoles& roles, int kind) {
-  return options.m_bRewrite || MayReplaceFile(options.m_strDestination, roles, kind, u" (-rewrite replaces it)");
+  return options.m_bRewrite ||
+         MayReplaceFile(options.m_strDestination, roles, kind, u" (-rewrite replaces it)");
 }

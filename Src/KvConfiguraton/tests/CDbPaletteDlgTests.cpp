@@ -6,7 +6,6 @@
 #include <PgTestServer.h>
 #include <Windows/Controls.h>
 #include <gmock/gmock.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -213,8 +212,9 @@ TEST_F(DbPaletteDlgTest, BackupStoresTheFileWritesItAndTellsTheUser) {
   EXPECT_THAT(LinesStarting("modules.kvsbrowser", "KvBrowserBackup"),
               ElementsAre("KvBrowserBackup " + database + "|" + target,
                           "KvBrowserBackup " + database + "|" + File("no/such/folder.bak")));
-  EXPECT_THAT(Lines("win.msgbox"), ElementsAre(Message("Database backuped successfully."),
-                                               Message("Database backup failed."), Message("Database backup failed.")));
+  EXPECT_THAT(Lines("win.msgbox"),
+              ElementsAre(Message("Database backuped successfully."), Message("Database backup failed."),
+                          Message("Database backup failed.")));
   EXPECT_EQ(FailureLines("back up", database), 1u);
   EXPECT_EQ(LinesStarting("win.debug", "debug KvConfiguration: cannot back up: the backup file \"" + notes +
                                            "\" exists and is not a standards database")

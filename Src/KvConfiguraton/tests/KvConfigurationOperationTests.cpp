@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <chrono>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -77,7 +76,7 @@ TEST_F(ToolOperation, ReasonsNameTheFileAtFault) {
   const std::string missing = File("missing.kve").string(), fresh = File("new.kvs").string();
   const fs::path csv = File("words.csv"), latin1 = File("latin1.csv"), unknown = File("unknown.csv");
   std::ofstream(csv) << "key,lang,text\nWashers,de,Scheiben\nBolts;de;Schrauben\n";
-  std::ofstream(latin1) << "Washers,de,Scheiben\nNuts,fr,\xe9" "crous\n";
+  std::ofstream(latin1) << std::string("Washers,de,Scheiben\nNuts,fr,\xe9") + "crous\n";  // Latin-1
   std::ofstream(unknown) << "Washers,de,Scheiben\nScrews,de,Schrauben\n";
   const std::string existing = Sample("existing.kvs").string();
   const struct {
@@ -120,11 +119,13 @@ TEST_F(ToolOperation, ReasonsNameTheFileAtFault) {
 // Standard output and error into one log file ("2>&1"): the reason starts on a line of its own.
 TEST_F(ToolOperation, AReasonInALogFileStartsItsOwnLine) {
   const std::string missing = File("missing.bkp").string(), db = File("r.kvs").string();
-  const kvs::testing::ProgramRun run = kvs::testing::runProgram(
-      "/bin/sh", {"-c", "exec \"$0\" \"$@\" 2>&1", KVS_KVCONFIGURATION_PATH, "-restore", "/src:" + missing, "/dest:" + db});
+  const kvs::testing::ProgramRun run =
+      kvs::testing::runProgram("/bin/sh", {"-c", "exec \"$0\" \"$@\" 2>&1", KVS_KVCONFIGURATION_PATH,
+                                           "-restore", "/src:" + missing, "/dest:" + db});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.output, "Restore\tDest:" + db + "\tSrc:" + missing + "\nRestore Failed\nKvConfiguration: cannot restore \"" +
-                            db + "\": the backup file \"" + missing + "\" does not exist\n");
+  EXPECT_EQ(run.output, "Restore\tDest:" + db + "\tSrc:" + missing +
+                            "\nRestore Failed\nKvConfiguration: cannot restore \"" + db +
+                            "\": the backup file \"" + missing + "\" does not exist\n");
 }
 
 // A named pipe is never opened: every operation that would read or write one is refused at once
@@ -151,7 +152,8 @@ TEST_F(ToolOperation, NamedPipesAreRefused) {
     SCOPED_TRACE(arguments[0] + " " + arguments[1]);
     kvs::testing::ProgramOptions options;
     options.limit = std::chrono::seconds(20);
-    const kvs::testing::ProgramRun run = kvs::testing::runProgram(KVS_KVCONFIGURATION_PATH, arguments, options);
+    const kvs::testing::ProgramRun run =
+        kvs::testing::runProgram(KVS_KVCONFIGURATION_PATH, arguments, options);
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.errors.find("\" is not a regular file"), std::string::npos) << run.errors;
@@ -184,15 +186,19 @@ TEST_F(ToolOperation, ForeignDestinationsNeedRewrite) {
     std::ofstream(csv) << "a,b,c\n";
     const std::string dest = csv.string(), operation = c.operation;
     const bool exporting = operation == "-export";
-    const std::vector<std::string> folder = exporting ? std::vector<std::string>{"/folder:\\"} : std::vector<std::string>{};
+    const std::vector<std::string> folder =
+        exporting ? std::vector<std::string>{"/folder:\\"} : std::vector<std::string>{};
     std::vector<std::string> arguments = {c.operation, "/src:" + c.source, "/dest:" + dest};
     arguments.insert(arguments.end(), folder.begin(), folder.end());
-    const std::string output = operation == "-backup"    ? "Backup\tDest:" + dest + "\tSrc:" + c.source + "\nBackup Failed"
-                               : operation == "-restore" ? "Restore\tDest:" + dest + "\tSrc:" + c.source + "\nRestore Failed"
-                                                         : "Export Dest:" + dest + " Folder:\\ Src:" + c.source + " Wait:0\nExport Failed";
-    ExpectRun(arguments, {output, 1,
-                          "cannot " + c.action + ": the " + c.role + " \"" + dest + "\" exists and is not " +
-                              (exporting ? "an export file" : "a standards database") + " (-rewrite replaces it)"});
+    const std::string output =
+        operation == "-backup" ? "Backup\tDest:" + dest + "\tSrc:" + c.source + "\nBackup Failed"
+        : operation == "-restore"
+            ? "Restore\tDest:" + dest + "\tSrc:" + c.source + "\nRestore Failed"
+            : "Export Dest:" + dest + " Folder:\\ Src:" + c.source + " Wait:0\nExport Failed";
+    ExpectRun(arguments,
+              {output, 1,
+               "cannot " + c.action + ": the " + c.role + " \"" + dest + "\" exists and is not " +
+                   (exporting ? "an export file" : "a standards database") + " (-rewrite replaces it)"});
     EXPECT_EQ(ReadText(csv), "a,b,c\n");
     arguments.insert(arguments.begin() + 1, "-rewrite");
     const ToolRun run = RunTool(arguments);

@@ -326,9 +326,10 @@ TEST_P(ToolOnBackend, DestinationThatIsTheSourceIsRefused) {
   if (GetParam() == Backend::File) {
     for (const std::string& dest : {database.path, other})
       // A database is no export file: refused before the export is tried.
-      cases.push_back({{"-export", "/src:" + database.path, "/dest:" + dest, "/folder:\\Bolts"},
-                       "Export Dest:" + dest + " Folder:\\Bolts Src:" + database.path + " Wait:0\nExport Failed",
-                       "\"" + dest + "\" exists and is not an export file"});
+      cases.push_back(
+          {{"-export", "/src:" + database.path, "/dest:" + dest, "/folder:\\Bolts"},
+           "Export Dest:" + dest + " Folder:\\Bolts Src:" + database.path + " Wait:0\nExport Failed",
+           "\"" + dest + "\" exists and is not an export file"});
     cases.push_back({{"-backup", "/src:" + database.path, "/dest:" + other},
                      "Backup\tDest:" + other + "\tSrc:" + database.path + "\nBackup Failed"});
     cases.push_back({{"-restore", "/src:" + other, "/dest:" + database.path},
@@ -360,8 +361,9 @@ TEST_P(ToolOnBackend, WrittenFilesKeepTheirRightsAndMayHaveLongNames) {
   // The older file holds no backup: only -rewrite replaces it.
   ExpectRun({"-backup", "-rewrite", "/src:" + database.path, "/dest:" + kept},
             {"Backup\tDest:" + kept + "\tSrc:" + database.path + "\nBackup Complete", 0});
-  ExpectRun({"-export", "-rewrite", "/src:" + database.path, "/dest:" + exported, "/folder:\\Bolts"},
-            {"Export Dest:" + exported + " Folder:\\Bolts Src:" + database.path + " Wait:0\nExport Complete", 0});
+  ExpectRun(
+      {"-export", "-rewrite", "/src:" + database.path, "/dest:" + exported, "/folder:\\Bolts"},
+      {"Export Dest:" + exported + " Folder:\\Bolts Src:" + database.path + " Wait:0\nExport Complete", 0});
   for (const std::string& file : {kept, exported}) {
     EXPECT_EQ(fs::status(file).permissions(), fs::perms(0600)) << file;
   }
@@ -376,8 +378,9 @@ TEST_P(ToolOnBackend, WrittenFilesKeepTheirRightsAndMayHaveLongNames) {
   ExpectRun({"-backup", "/src:" + database.path, "/dest:" + longName},
             {"Backup\tDest:" + longName + "\tSrc:" + database.path + "\nBackup Complete", 0});
   // An export replaces the backup only with -rewrite.
-  ExpectRun({"-export", "-rewrite", "/src:" + database.path, "/dest:" + longName, "/folder:\\Bolts"},
-            {"Export Dest:" + longName + " Folder:\\Bolts Src:" + database.path + " Wait:0\nExport Complete", 0});
+  ExpectRun(
+      {"-export", "-rewrite", "/src:" + database.path, "/dest:" + longName, "/folder:\\Bolts"},
+      {"Export Dest:" + longName + " Folder:\\Bolts Src:" + database.path + " Wait:0\nExport Complete", 0});
   EXPECT_EQ(FileElementIds(longName), "1001;1002;1003");
 }
 

@@ -2,7 +2,6 @@
 #include <MFC/AfxWin.h>
 
 #include <MFC/AfxArguments.h>
-
 #include <MFC/AfxResource.h>
 #include <Windows/Kernel.h>
 #include <Windows/Strings.h>

@@ -8,7 +8,6 @@
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Script.h>
 #include <Windows/Testing/Testing.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -69,11 +68,14 @@ INT_PTR AnswerWithoutTerminal(const DialogResource* found, UINT templateId) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
     std::fprintf(stderr, "Dialog \"%s\" needs a terminal; answered Cancel.\n", caption.c_str());
   else if (!term || !*term)
-    std::fprintf(stderr, "Dialog \"%s\" needs TERM to name the terminal, and TERM is unset; answered Cancel.\n",
+    std::fprintf(stderr,
+                 "Dialog \"%s\" needs TERM to name the terminal, and TERM is unset; answered Cancel.\n",
                  caption.c_str());
   else
-    std::fprintf(stderr, "Dialog \"%s\" needs a terminal, and TERM \"%s\" names none ncurses can drive; answered Cancel.\n",
-                 caption.c_str(), term);
+    std::fprintf(
+        stderr,
+        "Dialog \"%s\" needs a terminal, and TERM \"%s\" names none ncurses can drive; answered Cancel.\n",
+        caption.c_str(), term);
   return IDCANCEL;
 }
 

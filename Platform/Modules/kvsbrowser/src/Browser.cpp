@@ -5,9 +5,9 @@
 
 #include <Windows/Kernel.h>
 #include <Windows/Strings.h>
-#include <Windows/User.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
+#include <Windows/User.h>
 
 #include <cstdio>
 
@@ -122,8 +122,10 @@ namespace {
 // tests record it instead.
 void SayWindowMissing(const char* window) {
   if (kvs::testing::active()) return;
-  const std::string text = std::string("The standards library's ") + window + " window is not available here.";
-  MessageBoxW(nullptr, kvs::standin::FromUtf8(text).c_str(), u"Standards library", MB_OK | MB_ICONINFORMATION);
+  const std::string text =
+      std::string("The standards library's ") + window + " window is not available here.";
+  MessageBoxW(nullptr, kvs::standin::FromUtf8(text).c_str(), u"Standards library",
+              MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace

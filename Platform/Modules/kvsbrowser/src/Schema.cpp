@@ -179,8 +179,8 @@ bool MarkExportFile(IConnection& db) {
 
 bool IsExportFile(IConnection& db) {
   Rows rows;
-  return db.SqlDialect() == Dialect::Sqlite && db.Run("PRAGMA application_id", {}, &rows) && rows.size() == 1 &&
-         rows[0][0].type == Value::Type::Integer && rows[0][0].integer == kExportFileMark;
+  return db.SqlDialect() == Dialect::Sqlite && db.Run("PRAGMA application_id", {}, &rows) &&
+         rows.size() == 1 && rows[0][0].type == Value::Type::Integer && rows[0][0].integer == kExportFileMark;
 }
 
 bool ConvertContent(IConnection& source, int sourceVersion, IConnection& target) {

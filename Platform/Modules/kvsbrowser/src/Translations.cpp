@@ -130,7 +130,8 @@ bool ReadCsvRows(const std::filesystem::path& file, Rows* rows, std::vector<std:
       return Fail(at + std::to_string(r.size()) + " fields where 3 (key,lang,text) are expected");
     if (r[0].empty() || r[1].empty()) return Fail(at + "the key and the language must not be empty");
     // Text that is not UTF-8 (a file saved in another code set) would be stored as damaged text.
-    if (!IsUtf8(r[0]) || !IsUtf8(r[1]) || !IsUtf8(r[2])) return Fail(at + "not UTF-8 text (save the file as UTF-8)");
+    if (!IsUtf8(r[0]) || !IsUtf8(r[1]) || !IsUtf8(r[2]))
+      return Fail(at + "not UTF-8 text (save the file as UTF-8)");
     rows->push_back({Value::Txt(r[0]), Value::Txt(r[1]), Value::Txt(r[2])});
     places->push_back(at);
   }
@@ -175,7 +176,8 @@ bool Database::ImportTranslations(const std::filesystem::path& file) {
                    {rows[i][0]}, &found))
       return Fail(m_db->LastError());
     if (found.empty())
-      return Fail(places[i] + "the key \"" + rows[i][0].bytes + "\" names no folder or element of the database");
+      return Fail(places[i] + "the key \"" + rows[i][0].bytes +
+                  "\" names no folder or element of the database");
   }
   return InTransaction(*m_db, [&] {
     for (const Row& r : rows)

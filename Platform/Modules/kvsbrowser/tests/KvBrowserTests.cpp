@@ -231,7 +231,8 @@ TEST(KvBrowserTranslate, CsvAndDatabaseFilesRoundTrip) {
   std::u16string back = ScratchPath("back.CSV");
   EXPECT_TRUE(Open(other)->Translate(false, back.c_str()));
   EXPECT_EQ(ReadFile(back),
-            "key,lang,text\nBolts,de,Schrauben\nBolts,ru,Болты\nNuts,ru,Гайки\nWashers,ru,\"Шайбы, \"\"все\"\"\"\n");
+            "key,lang,text\nBolts,de,Schrauben\nBolts,ru,Болты\nNuts,ru,Гайки\nWashers,ru,\"Шайбы, "
+            "\"\"все\"\"\"\n");
 
   // A bad record is named by the line it starts on.
   const std::string named = "of the translation file \"" + ToUtf8(csv) + "\": ";

@@ -220,7 +220,8 @@ TEST(KvBrowserFiles, LinkedDestinationsAreWrittenThrough) {
 // opened: the writes refuse it themselves.
 TEST(KvBrowserFiles, ForeignFiles) {
   const std::u16string path = Sample("std.kvs"), backup = ScratchPath("std.bak"),
-                       csv = ScratchPath("data.csv"), exported = ScratchPath("bolts.kve"), pipe = ScratchPath("pipe");
+                       csv = ScratchPath("data.csv"), exported = ScratchPath("bolts.kve"),
+                       pipe = ScratchPath("pipe");
   ASSERT_EQ(KvBrowserBackup(path.c_str(), backup.c_str()), S_OK);
   ASSERT_TRUE(Held<IDBFolder>(Open(path)->GetFolder(u"\\Bolts", 0, 0))->ExportTo(exported.c_str()));
   WriteFile(csv, "a,b,c\n");
@@ -229,9 +230,14 @@ TEST(KvBrowserFiles, ForeignFiles) {
     std::u16string path;
     HRESULT backup, export_;  // the answers for KVB_WRITE_BACKUP and KVB_WRITE_EXPORT
   } cases[] = {
-      {path, S_FALSE, S_OK},       {backup, S_FALSE, S_OK},   {exported, S_FALSE, S_FALSE},
-      {csv, S_OK, S_OK},           {ScratchPath("missing.kvs"), S_FALSE, S_FALSE},
-      {ScratchPath(""), S_FALSE, S_FALSE}, {pipe, S_FALSE, S_FALSE}, {u"pgsql:db", S_FALSE, S_FALSE},
+      {path, S_FALSE, S_OK},
+      {backup, S_FALSE, S_OK},
+      {exported, S_FALSE, S_FALSE},
+      {csv, S_OK, S_OK},
+      {ScratchPath("missing.kvs"), S_FALSE, S_FALSE},
+      {ScratchPath(""), S_FALSE, S_FALSE},
+      {pipe, S_FALSE, S_FALSE},
+      {u"pgsql:db", S_FALSE, S_FALSE},
       {u"", S_FALSE, S_FALSE},
   };
   for (const auto& c : cases) {

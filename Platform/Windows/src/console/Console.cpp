@@ -84,7 +84,8 @@ BOOL GetConsoleMode(HANDLE console, DWORD* mode) {
 
 BOOL CompareObjectHandles(HANDLE first, HANDLE second) {
   const int a = DescriptorOf(first), b = DescriptorOf(second);
-  struct stat one {}, other {};
+  struct stat one {};
+  struct stat other {};
   if (a < 0 || b < 0 || fstat(a, &one) != 0 || fstat(b, &other) != 0) return FALSE;
   return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
