@@ -8,6 +8,7 @@
 
 #include "CDbSelectDlg.h"
 #include "KvBrowserModule.h"
+#include "OperationArguments.h"
 #include "ToolResources.h"
 #include "ToolSettings.h"
 #include "WriteFailureLine.h"
@@ -57,10 +58,20 @@ BOOL CDbPaletteDlg::OnInitDialog() {
 
 void CDbPaletteDlg::OpenDatabase() {
   m_pBrowser.Release();
-  if (m_strDatabasePath.IsEmpty()) return;
-  IDBBrowser* browser = nullptr;
-  KvBrowserModule::CreateBrowser(&browser, m_strDatabasePath.GetString(), 0);
-  if (browser) m_pBrowser.Attach(browser);
+  KvsStringW status;
+  if (!m_strDatabasePath.IsEmpty()) {
+    IDBBrowser* browser = nullptr;
+    KvBrowserModule::CreateBrowser(&browser, m_strDatabasePath.GetString(), 0);
+    if (browser) m_pBrowser.Attach(browser);
+    // Otherwise only Restore and "..." stay enabled, with nothing to say why.
+    if (!BrowserOpen()) {
+      CString lead;
+      lead.LoadString(IDS_DATABASE_NOT_OPEN);
+      status = lead.GetString();
+      status += KvBrowserModule::FailureReason("KvCreateBrowser", u"the database cannot be opened");
+    }
+  }
+  SetDlgItemText(IDC_DATABASE_STATUS, status.GetString());
 }
 
 bool CDbPaletteDlg::BrowserOpen() {
@@ -148,11 +159,8 @@ void CDbPaletteDlg::OnChooseDatabase() {
   if (gpKvObjManager && gpKvObjManager->CreateObject(CLSID_DatabaseChooser, &object) == S_OK && object)
     object->QueryInterface(IID_IDatabaseChooser, reinterpret_cast<void**>(&chooser));
   if (chooser && chooser->ChooseDatabase(m_strDatabasePath, m_hWnd) == S_OK) {
-    m_pBrowser.Release();
-    if (!m_strDatabasePath.IsEmpty()) {
-      WriteSetting(kToolSection, kDatabaseKey, m_strDatabasePath.GetString());
-      OpenDatabase();
-    }
+    if (!m_strDatabasePath.IsEmpty()) WriteSetting(kToolSection, kDatabaseKey, m_strDatabasePath.GetString());
+    OpenDatabase();
     SetDlgItemText(IDC_DATABASE_PATH, m_strDatabasePath.GetString());
   }
   if (chooser) chooser->Release();
@@ -167,6 +175,12 @@ void CDbPaletteDlg::OnBackup() {
   prompt.LoadString(IDS_BACKUP_PROMPT);
   if (AskBackupFile(this, prompt.GetString(), file) != 0) return;
   WriteSetting(kToolSection, kBackupFileKey, file.GetString());
+  // The command line's rule: a file that holds no standards database or backup of one is not
+  // replaced (the dialog offers no -rewrite).
+  if (!MayReplaceFile(file.GetString(), kBackupRoles, KVB_WRITE_BACKUP, u"")) {
+    ShowMessage(IDS_BACKUP_FAILED);
+    return;
+  }
   HRESULT hr = E_FAIL;
   {
     CWaitCursor wait;

@@ -25,7 +25,8 @@ class CDbPaletteDlg final : public CDialog {
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
  private:
-  // Releases the browser and opens the current database into it (when the path is not empty).
+  // Releases the browser and opens the current database into it (when the path is not empty); the
+  // page's status line says why a database given does not open, and is empty otherwise.
   void OpenDatabase();
   bool BrowserOpen();
   void ShowMessage(UINT stringId);

@@ -16,19 +16,20 @@ namespace {
 struct ValueKey {
   const WCHAR* key;
   KvsStringW CommandLineOptions::*field;
+  const WCHAR* required;  // what the value names, for a key whose value chooses an operation (else null)
 };
 
 // Tested before the switches.
 constexpr ValueKey kLeadingKeys[] = {
-    {u"dest:", &CommandLineOptions::m_strDestination},
-    {u"src:", &CommandLineOptions::m_strSource},
-    {u"folder:", &CommandLineOptions::m_strFolder},
-    {u"translate:", &CommandLineOptions::m_strTranslatePath},
+    {u"dest:", &CommandLineOptions::m_strDestination, nullptr},
+    {u"src:", &CommandLineOptions::m_strSource, nullptr},
+    {u"folder:", &CommandLineOptions::m_strFolder, nullptr},
+    {u"translate:", &CommandLineOptions::m_strTranslatePath, u"file"},
 };
 // Tested after the switches.
 constexpr ValueKey kTrailingKeys[] = {
-    {u"execcmd:", &CommandLineOptions::m_strCommandName},
-    {u"cmdparam:", &CommandLineOptions::m_strCommandParameter},
+    {u"execcmd:", &CommandLineOptions::m_strCommandName, u"command"},
+    {u"cmdparam:", &CommandLineOptions::m_strCommandParameter, nullptr},
 };
 constexpr const WCHAR* kDatabaseKey = u"database:";
 
@@ -129,15 +130,50 @@ const WCHAR* ValueAfter(const WCHAR* option, const WCHAR* key) {
   return option + lstrlenW(key);
 }
 
-// Sets the value of the first key of the list the option begins with; false when none matches.
+// The argument's option name with the key's colon ("-translate:"), as the user wrote it.
+KvsStringW KeyAsGiven(const WCHAR* argument, const WCHAR* key) {
+  return KvsStringW(argument, 1 + lstrlenW(key));
+}
+
+enum class KeyRead { NoMatch, Read, MissingValue };
+
+// Sets the value of the first key of the list the option begins with. A key whose value chooses an
+// operation and is empty writes its line: an empty value would leave the line without the operation
+// the user asked for.
 template <std::size_t N>
-bool ReadValueKey(const ValueKey (&keys)[N], const WCHAR* option, CommandLineOptions& options) {
+KeyRead ReadValueKey(const ValueKey (&keys)[N], const WCHAR* argument, CommandLineOptions& options) {
+  const WCHAR* option = argument + 1;
   for (const ValueKey& entry : keys) {
     if (!StartsWithKey(option, entry.key)) continue;
-    options.*entry.field = ValueAfter(option, entry.key);
-    return true;
+    const WCHAR* value = ValueAfter(option, entry.key);
+    if (entry.required && !*value) {
+      const KvsStringW name = KeyAsGiven(argument, entry.key);
+      KvsStringW reason;
+      reason.Format(u"option \"%s\" has no value (%s<%s>)", name.GetString(), name.GetString(),
+                    entry.required);
+      WriteFailureLine(reason);
+      return KeyRead::MissingValue;
+    }
+    options.*entry.field = value;
+    return KeyRead::Read;
   }
-  return false;
+  return KeyRead::NoMatch;
+}
+
+// The name of the option an argument gives: its key with the colon, else the whole argument.
+KvsStringW OptionName(const WCHAR* argument) {
+  const WCHAR* option = argument + 1;
+  if (StartsWithKey(option, kDatabaseKey)) return KeyAsGiven(argument, kDatabaseKey);
+  for (const ValueKey& entry : kLeadingKeys)
+    if (StartsWithKey(option, entry.key)) return KeyAsGiven(argument, entry.key);
+  for (const ValueKey& entry : kTrailingKeys)
+    if (StartsWithKey(option, entry.key)) return KeyAsGiven(argument, entry.key);
+  return KvsStringW(argument);
+}
+
+// True when the argument's bytes are UTF-8 (the wide form of any other turned into other text).
+bool IsUtf8(const char* bytes) {
+  return !*bytes || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes, -1, nullptr, 0) > 0;
 }
 
 // The database path without the double quotes at its ends.
@@ -173,6 +209,14 @@ void WriteUnknownOption(const WCHAR* argument) {
   WriteFailureLine(reason);
 }
 
+// The line for a word that is no option on a line that has options: a lost dash must not make a
+// run that does nothing.
+void WriteUnknownArgument(const WCHAR* word) {
+  KvsStringW reason;
+  reason.Format(u"unknown argument \"%s\" (options begin with - or /); -help lists the options", word);
+  WriteFailureLine(reason);
+}
+
 // Ends the process when the switch being read conflicts with one read before it.
 void CheckConflicts(bool CommandLineOptions::*reading, const CommandLineOptions& options) {
   for (const Conflict& conflict : kConflicts) {
@@ -187,13 +231,42 @@ void CheckConflicts(bool CommandLineOptions::*reading, const CommandLineOptions&
 
 }  // namespace
 
-void CKvCommandLine::Read(int count, const WCHAR* const* arguments, CommandLineOptions& options) {
+void CKvCommandLine::Read(int count, const WCHAR* const* arguments, CommandLineOptions& options,
+                          const char* const* bytes) {
   // The program's own path is never an option; on this system it may begin with '/'.
+  const WCHAR* strayWord = nullptr;
+  bool optionSeen = false;
   for (int i = 1; i < count; ++i) {
     const WCHAR* argument = arguments[i];
-    if (!argument || (argument[0] != u'-' && argument[0] != u'/')) continue;
+    if (!argument) continue;
+    const bool isOption = argument[0] == u'-' || argument[0] == u'/';
+    // A line of bare words only is the dialog's; beside options a bare word is refused.
+    if (!isOption) {
+      if (optionSeen) return Refuse([argument] { WriteUnknownArgument(argument); });
+      if (!strayWord) strayWord = argument;
+      continue;
+    }
+    optionSeen = true;
+    if (strayWord) return Refuse([strayWord] { WriteUnknownArgument(strayWord); });
+    // A name whose bytes are not UTF-8 would reach the file system as another name.
+    if (bytes && bytes[i] && !IsUtf8(bytes[i])) {
+      return Refuse([argument] {
+        KvsStringW reason;
+        reason.Format(
+            u"option \"%s\" holds a name that is not valid UTF-8 (such a file cannot be named; rename it)",
+            OptionName(argument).GetString());
+        WriteFailureLine(reason);
+      });
+    }
     if (!ReadOption(argument, options)) return;
   }
+}
+
+template <class WriteLine>
+void CKvCommandLine::Refuse(WriteLine writeLine) {
+  writeLine();
+  m_bOptionMark = true;
+  m_bRefused = true;
 }
 
 bool CKvCommandLine::ReadOption(const WCHAR* argument, CommandLineOptions& options) {
@@ -204,12 +277,14 @@ bool CKvCommandLine::ReadOption(const WCHAR* argument, CommandLineOptions& optio
     return false;
   }
   m_bOptionMark = true;
-  if (ReadValueKey(kLeadingKeys, option, options)) return true;
-  if (ReadSwitch(option, options)) return true;
-  if (ReadValueKey(kTrailingKeys, option, options)) return true;
+  KeyRead key = ReadValueKey(kLeadingKeys, argument, options);
+  if (key == KeyRead::NoMatch && ReadSwitch(option, options)) return true;
+  if (key == KeyRead::NoMatch) key = ReadValueKey(kTrailingKeys, argument, options);
+  if (key == KeyRead::MissingValue) m_bRefused = true;
+  if (key != KeyRead::NoMatch) return key == KeyRead::Read;
   if (_wcsicmp(option, u"?") != 0 && _wcsicmp(option, u"help") != 0) {
     WriteUnknownOption(argument);
-    m_bUnknownOption = true;
+    m_bRefused = true;
     return false;
   }
   ShowUsage();

@@ -5,6 +5,7 @@
 #include <KvTyp/KvTypFrames.h>
 #include <KvsPlatform.h>
 #include <KvxCtl/KvxDialogs.h>
+#include <MFC/AfxArguments.h>
 #include <Windows/Com.h>
 #include <Windows/Console.h>
 #include <Windows/Kernel.h>
@@ -43,10 +44,15 @@ void CallZr() {
 }
 
 // Runs the one operation the command line chose; answers the exit code: 1 when more than one was
-// chosen or the operation failed, else 0 (also when none was chosen).
-int RunChosenOperation(const CommandLineOptions& options) {
+// chosen, none was (on a line of options without the usage text) or the operation failed, else 0.
+int RunChosenOperation(const CommandLineOptions& options, const CKvCommandLine& commandLine) {
   if (!CheckSingleOperation(options)) return 1;
   if (options.m_bWait && gpKvFrmManager) gpKvFrmManager->SetFrameState(kWaitFrameSetting, kWaitFrameValue);
+  if (commandLine.OptionMark() && !commandLine.UsageMark() && !HasCommandLineOperation(options)) {
+    // Switches and paths without an operation would end with nothing done and nothing said.
+    WriteFailureLine(u"no operation given; -help lists the operations");
+    return 1;
+  }
   const int result = RunCommandLineOperation(options);
   return HasCommandLineOperation(options) && result != 0 ? 1 : 0;
 }
@@ -71,10 +77,10 @@ BOOL CKvConfiguratonApp::InitInstance() {
 
   CommandLineOptions options;
   CKvCommandLine commandLine;
-  commandLine.Read(__argc, __wargv, options);
-  // An option that matched nothing: nothing runs and the run fails (its line is written; the option
-  // mark is set, so no dialog opens).
-  const int exitCode = commandLine.UnknownOption() ? 1 : RunChosenOperation(options);
+  commandLine.Read(__argc, __wargv, options, __argv);
+  // A refused argument: nothing runs and the run fails (its line is written; the option mark is set,
+  // so no dialog opens).
+  const int exitCode = commandLine.Refused() ? 1 : RunChosenOperation(options, commandLine);
   if (!commandLine.OptionMark())
     ShowMainDialog(commandLine.DatabasePath());
   else if (commandLine.UsageMark())

@@ -157,7 +157,8 @@ int RunClone(const CommandLineOptions& options) {
 
 int RunBackup(const CommandLineOptions& options) {
   WriteFormatted(u"Backup\tDest:%s\tSrc:%s\n", options.m_strDestination, options.m_strSource);
-  if (!HasOperationArguments(options, kBackupRoles) || !MayReplaceDestination(options, kBackupRoles)) {
+  if (!HasOperationArguments(options, kBackupRoles) ||
+      !MayReplaceDestination(options, kBackupRoles, KVB_WRITE_BACKUP)) {
     WriteOutputLine(u"Backup Failed");
     return 1;
   }
@@ -171,7 +172,8 @@ int RunBackup(const CommandLineOptions& options) {
 
 int RunRestore(const CommandLineOptions& options) {
   WriteFormatted(u"Restore\tDest:%s\tSrc:%s\n", options.m_strDestination, options.m_strSource);
-  if (!HasOperationArguments(options, kRestoreRoles) || !MayReplaceDestination(options, kRestoreRoles)) {
+  if (!HasOperationArguments(options, kRestoreRoles) ||
+      !MayReplaceDestination(options, kRestoreRoles, KVB_WRITE_BACKUP)) {
     WriteOutputLine(u"Restore Failed");
     return 1;
   }

@@ -5,7 +5,9 @@
 #include "WriteOutputLine.h"
 
 bool CheckSingleOperation(const CommandLineOptions& options) {
-  const bool counted[] = {options.m_bSyncEx,
+  // The conversion counts too: run beside another operation it would stand in for it silently.
+  const bool counted[] = {options.m_bConvert,
+                          options.m_bSyncEx,
                           options.m_bSyncAll,
                           options.m_bClone,
                           options.m_bBackup,

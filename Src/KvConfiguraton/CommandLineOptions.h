@@ -23,13 +23,13 @@ struct CommandLineOptions {
   bool m_bForceVost3d = false;
   bool m_bRewrite = false;
   bool m_bWkpRates = false;
-  bool m_bConvert = false;           // an operation outside the single-operation count
+  bool m_bConvert = false;           // an operation (run first of all)
   KvsStringW m_strTranslatePath;     // translate:
   KvsStringW m_strCommandName;       // execcmd:
   KvsStringW m_strCommandParameter;  // cmdparam: the text handed to the command
 };
 
-// True when at most one operation is requested: the set flags among SyncEx, SyncAll, Clone, backup,
-// restore, import and export, plus one for a translate path and one for a command name (convert does
-// not count). Otherwise writes "ERROR: multiple options aren't allowed" and answers false.
+// True when at most one operation is requested: the set flags among convert, SyncEx, SyncAll, Clone,
+// backup, restore, import and export, plus one for a translate path and one for a command name.
+// Otherwise writes "ERROR: multiple options aren't allowed" and answers false.
 bool CheckSingleOperation(const CommandLineOptions& options);

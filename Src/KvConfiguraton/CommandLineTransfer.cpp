@@ -128,6 +128,11 @@ int RunImport(const CommandLineOptions& options) {
     WriteOutputLine(u"Import Failed");
     return 1;
   }
+  if (options.m_strFolder.IsEmpty()) {
+    WriteOutputLine(u"Import Failed");
+    WriteFailureLine(u"cannot import: no folder given (/folder:<folder>, \\ for the root)");
+    return 1;
+  }
   if (!destination.IsOpen()) {
     WriteOutputLine(u"Import Failed");
     WriteFailureLine(u"import into", destinationPath, destination.Failure());
@@ -150,7 +155,8 @@ int RunImport(const CommandLineOptions& options) {
 int RunExport(const CommandLineOptions& options) {
   KvBrowserHolder source(options.m_strSource);
   WriteTransferLog(u"Export Dest:%s Folder:%s Src:%s Wait:%d\n", options, options.m_strDestination);
-  if (!HasOperationArguments(options, kExportRoles) || !ExportFrom(source, options)) {
+  if (!HasOperationArguments(options, kExportRoles) ||
+      !MayReplaceDestination(options, kExportRoles, KVB_WRITE_EXPORT) || !ExportFrom(source, options)) {
     WriteOutputLine(u"Export Failed");
     return 1;
   }

@@ -48,7 +48,7 @@ HRESULT KvBrowserModule::Repair(const WCHAR* database) {
   return repair ? repair(database) : E_FAIL;
 }
 
-bool KvBrowserModule::IsForeignFile(const WCHAR* path) {
+bool KvBrowserModule::IsForeignFile(const WCHAR* path, int kind) {
   auto isForeign = Find<KvBrowserIsForeignFileProc>("KvBrowserIsForeignFile");
-  return isForeign && isForeign(path) == S_OK;
+  return isForeign && isForeign(path, kind) == S_OK;
 }

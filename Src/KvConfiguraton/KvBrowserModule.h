@@ -26,9 +26,9 @@ class KvBrowserModule {
   static HRESULT Restore(const WCHAR* database, const WCHAR* backupFile);
   // KvBrowserRepair(database).
   static HRESULT Repair(const WCHAR* database);
-  // KvBrowserIsForeignFile(path) == S_OK: an existing file that holds no standards database or backup
-  // of one. False when the export is missing.
-  static bool IsForeignFile(const WCHAR* path);
+  // KvBrowserIsForeignFile(path, kind) == S_OK: an existing file that writing the kind
+  // (KVB_WRITE_BACKUP, KVB_WRITE_EXPORT) would destroy. False when the export is missing.
+  static bool IsForeignFile(const WCHAR* path, int kind);
 
   // Why the last call of exportName failed, for the user: the module or the export missing, else the
   // library's own reason (KvBrowserLastError), else fallback.

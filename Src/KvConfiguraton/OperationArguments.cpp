@@ -24,11 +24,16 @@ bool HasOperationArguments(const CommandLineOptions& options, const OperationRol
          !Missing(roles.destination, options.m_strDestination, u"dest", roles.action);
 }
 
-bool MayReplaceDestination(const CommandLineOptions& options, const OperationRoles& roles) {
-  if (options.m_bRewrite || !KvBrowserModule::IsForeignFile(options.m_strDestination)) return true;
+bool MayReplaceFile(const WCHAR* path, const OperationRoles& roles, int kind, const WCHAR* remedy) {
+  if (!KvBrowserModule::IsForeignFile(path, kind)) return true;
   KvsStringW reason;
-  reason.Format(u"cannot %s: the %s \"%s\" exists and is not a standards database (-rewrite replaces it)",
-                roles.action, roles.destination, options.m_strDestination.GetString());
+  reason.Format(u"cannot %s: the %s \"%s\" exists and is not %s%s", roles.action, roles.destination, path,
+                kind == KVB_WRITE_EXPORT ? u"an export file" : u"a standards database", remedy);
   WriteFailureLine(reason);
   return false;
+}
+
+bool MayReplaceDestination(const CommandLineOptions& options, const OperationRoles& roles, int kind) {
+  return options.m_bRewrite ||
+         MayReplaceFile(options.m_strDestination, roles, kind, u" (-rewrite replaces it)");
 }

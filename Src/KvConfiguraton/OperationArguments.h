@@ -3,6 +3,7 @@
 #pragma once
 
 #include <Windows/Types.h>
+#include <kvsbrowser/KvBrowser.h>
 
 #include "CommandLineOptions.h"
 
@@ -27,8 +28,12 @@ inline constexpr OperationRoles kTranslateRoles = {u"translate", nullptr, u"data
 // missing one and its option ("cannot back up: no backup file given (/dest:<path>)") and answers false.
 bool HasOperationArguments(const CommandLineOptions& options, const OperationRoles& roles);
 
-// True unless the destination is an existing file that holds neither a standards database nor a backup
-// of one (the library's judgement) and -rewrite is not given: then writes the reason line ("cannot
-// back up: the backup file "x" exists and is not a standards database (-rewrite replaces it)") and
-// answers false. A damaged database is replaced only with -rewrite too.
-bool MayReplaceDestination(const CommandLineOptions& options, const OperationRoles& roles);
+// True unless path is an existing file that writing the kind (KVB_WRITE_BACKUP: a backup or database
+// file; KVB_WRITE_EXPORT: an export file) would destroy, by the library's judgement: a file that holds
+// no standards database or backup of one, and for an export any file that is no export file, a whole
+// database included. Then writes the reason line ("cannot back up: the backup file "x" exists and is
+// not a standards database", then remedy) and answers false.
+bool MayReplaceFile(const WCHAR* path, const OperationRoles& roles, int kind, const WCHAR* remedy);
+// MayReplaceFile for the destination, unless -rewrite is given (which replaces such a file). A damaged
+// database is replaced only with -rewrite too.
+bool MayReplaceDestination(const CommandLineOptions& options, const OperationRoles& roles, int kind);

@@ -45,6 +45,7 @@ const DialogItemResource k102[] = {
         {WC_STATICW, BROWSE_TEXT, 1020, kLabel, 90, 137, 175, 10},                                           \
         {WC_BUTTONW, SYNC, IDC_SYNCHRONIZE, kVisible | BS_PUSHBUTTON, 14, 152, 70, 14},                      \
         {WC_STATICW, SYNC_TEXT, 1021, kLabel, 90, 155, 175, 10},                                             \
+        {WC_STATICW, u"", IDC_DATABASE_STATUS, kLabel, 7, 178, 263, 10},                                     \
   }
 
 const DialogItemResource k129[] = KVS_PALETTE_ITEMS(
@@ -102,8 +103,8 @@ const DialogResource kDialogs[] = {
      std::size(k102), u"MS Shell Dlg", 8, WS_EX_APPWINDOW},
     {IDD_KVCONFIGURATON_DIALOG, LANG_RUSSIAN_RU, u"Утилита конфигурации", kMainStyle, 0, 0, 274, 278, k102,
      std::size(k102), u"MS Shell Dlg", 8, WS_EX_APPWINDOW},
-    {IDD_DB_PALETTE, LANG_ENGLISH_US, u"", kPage, 0, 0, 277, 179, k129, std::size(k129)},
-    {IDD_DB_PALETTE, LANG_RUSSIAN_RU, u"", kPage, 0, 0, 277, 179, k129Ru, std::size(k129Ru)},
+    {IDD_DB_PALETTE, LANG_ENGLISH_US, u"", kPage, 0, 0, 277, 190, k129, std::size(k129)},
+    {IDD_DB_PALETTE, LANG_RUSSIAN_RU, u"", kPage, 0, 0, 277, 190, k129Ru, std::size(k129Ru)},
     {IDD_DB_SELECT, LANG_ENGLISH_US, u"Database and backup file select", kSelectStyle, 0, 0, 235, 178, k130,
      std::size(k130)},
     {IDD_DB_SELECT, LANG_RUSSIAN_RU, u"Выбор источника данных и файла архива", kSelectStyle, 0, 0, 235, 178,
@@ -131,6 +132,8 @@ const StringResource kStrings[] = {
     {IDS_BACKUP_PROMPT, LANG_RUSSIAN_RU, u"Укажите полный путь к файлу архива относительно сервера"},
     {IDS_NO_ACCESS, LANG_ENGLISH_US, u"You have no access rights"},
     {IDS_NO_ACCESS, LANG_RUSSIAN_RU, u"Нет прав доступа"},
+    {IDS_DATABASE_NOT_OPEN, LANG_ENGLISH_US, u"The database is not open: "},
+    {IDS_DATABASE_NOT_OPEN, LANG_RUSSIAN_RU, u"БД не открыта: "},
 };
 
 }  // namespace

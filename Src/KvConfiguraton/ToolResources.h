@@ -23,6 +23,8 @@ inline constexpr int IDC_REPAIR = 1008;
 inline constexpr int IDC_USERS = 1009;
 inline constexpr int IDC_BROWSE = 1010;
 inline constexpr int IDC_SYNCHRONIZE = 1011;
+// Why the page's database is not open (empty while it is), under the database group.
+inline constexpr int IDC_DATABASE_STATUS = 1024;
 
 inline constexpr int IDC_SOURCE_PG = 1068;
 inline constexpr int IDC_SOURCE_SQL = 1051;
@@ -46,6 +48,8 @@ inline constexpr UINT IDS_BACKUP_DONE = 32102;
 inline constexpr UINT IDS_BACKUP_FAILED = 32103;
 inline constexpr UINT IDS_BACKUP_PROMPT = 32104;
 inline constexpr UINT IDS_NO_ACCESS = 32105;
+// The page's line for a database that does not open; the library's reason follows it.
+inline constexpr UINT IDS_DATABASE_NOT_OPEN = 32106;
 
 // The program icon's resource id.
 inline constexpr UINT IDR_MAINFRAME = 128;

@@ -12,12 +12,14 @@ HANDLE g_hStdError = nullptr;
 
 namespace {
 
-// True when standard output and error share the console and a result line on it is still open: the
-// reason then starts on a line of its own instead of running on from the result.
+// True when standard output and error share the console or one file or pipe ("2>&1" into a log) and
+// a result line there is still open: the reason then starts on a line of its own instead of running
+// on from the result.
 bool ContinuesOpenLine() {
   DWORD mode = 0;
-  return OutputLineOpen() && g_hStdOutput && GetConsoleMode(g_hStdOutput, &mode) &&
-         GetConsoleMode(g_hStdError, &mode);
+  if (!OutputLineOpen() || !g_hStdOutput) return false;
+  return CompareObjectHandles(g_hStdOutput, g_hStdError) ||
+         (GetConsoleMode(g_hStdOutput, &mode) && GetConsoleMode(g_hStdError, &mode));
 }
 
 void WriteErrorLine(const KvsStringW& text) {

@@ -1,5 +1,6 @@
 // CWinApp run from a program's main(): the argument vector, the command line and the exit code.
 #include <MFC/Afx.h>
+#include <MFC/AfxArguments.h>
 #include <Windows/Kernel.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Journal.h>
@@ -57,6 +58,9 @@ TEST(CWinApp, RunAnswersTheExitCodeTheApplicationSets) {
     EXPECT_EQ(app.exits, 1);
     EXPECT_EQ(app.seen, (std::vector<std::string>{"-backup \"/src:a b\" \"\"", "/opt/kvs/KvConfiguration",
                                                   "-backup", "/src:a b", ""}));
+    // The bytes as received beside them, kept after the run.
+    EXPECT_STREQ(__argv[2], "/src:a b");
+    EXPECT_EQ(__argv[4], nullptr);
     EXPECT_STREQ(kvs::standin::ToUtf8(app.m_pszRegistryKey).c_str(), "KvConfiguration");
     EXPECT_EQ(app.m_hInstance, GetModuleHandleW(nullptr));
   }

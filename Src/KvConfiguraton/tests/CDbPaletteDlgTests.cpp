@@ -6,10 +6,12 @@
 #include <PgTestServer.h>
 #include <Windows/Controls.h>
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "BrowserLibrary.h"
 #include "CDbPaletteDlg.h"
@@ -22,6 +24,11 @@ namespace {
 namespace KVS_UNITY_ID {
 
 namespace fs = std::filesystem;
+
+std::string ReadText(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 using kvs::testing::DialogScript;
 using kvs::testing::KvxAnswer;
 using kvs::testing::MessageBoxAnswer;
@@ -83,16 +90,23 @@ class DbPaletteDlgTest : public ToolDialogTest {
   BrowserLibrary m_library;
 };
 
+// The role decides the enabled buttons; a database given that does not open says why on the page.
 TEST_F(DbPaletteDlgTest, TheRoleDecidesTheEnabledButtons) {
   std::ofstream(File("text.kvs")) << "not a database";
+  ASSERT_EQ(mkfifo(File("pipe.kvs").c_str(), 0600), 0);
   const std::vector<int> always = {IDC_RESTORE, IDC_CHOOSE_DATABASE};
+  const std::string notOpen = "The database is not open: ";
   const struct {
     const char* name;
     std::string path;
     std::vector<int> enabled;
+    std::string status = "";
   } cases[] = {
       {"no browser: no path", "", always},
-      {"not open: not a database", File("text.kvs"), always},
+      {"not open: not a database", File("text.kvs"), always, notOpen + "not a standards database"},
+      {"not open: missing", File("missing.kvs"), always, notOpen + "the database does not exist"},
+      {"not open: a named pipe", File("pipe.kvs"), always,
+       notOpen + "\"" + File("pipe.kvs") + "\" is not a regular file"},
       {"role -1: no users table",
        Sample("nousers.kvs"),
        {IDC_RESTORE, IDC_CHOOSE_DATABASE, IDC_BROWSE, IDC_SYNCHRONIZE}},
@@ -109,6 +123,7 @@ TEST_F(DbPaletteDlgTest, TheRoleDecidesTheEnabledButtons) {
     Run(c.path, DialogScript(IDD_KVCONFIGURATON_DIALOG).call([&c](HWND d) {
       EXPECT_EQ(EnabledButtons(d), c.enabled);
       EXPECT_EQ(Text(d, IDC_DATABASE_PATH), c.path);
+      EXPECT_EQ(Text(d, IDC_DATABASE_STATUS), c.status);
     }));
   }
 }
@@ -165,7 +180,8 @@ TEST_F(DbPaletteDlgTest, ChooseDatabaseReopensOnlyWhenChosen) {
 
 TEST_F(DbPaletteDlgTest, BackupStoresTheFileWritesItAndTellsTheUser) {
   const std::string database = Sample("std.kvs", 0);
-  const std::string target = File("std.bak");
+  const std::string target = File("std.bak"), notes = File("notes.txt");
+  std::ofstream(notes) << "my notes\n";
   SetSetting(kToolSectionName, u"BackupFile", u"/proposed.bak");
   ClearJournals();
   Run(database,
@@ -176,6 +192,7 @@ TEST_F(DbPaletteDlgTest, BackupStoresTheFileWritesItAndTellsTheUser) {
             EXPECT_THAT(LinesStarting("modules.kvsbrowser", "KvBrowserBackup"), IsEmpty());
           })
           .click(IDC_BACKUP)
+          .click(IDC_BACKUP)
           .click(IDC_BACKUP),
       [&] {
         Queue(KvxAnswer(1, u""));  // cancelled
@@ -183,18 +200,28 @@ TEST_F(DbPaletteDlgTest, BackupStoresTheFileWritesItAndTellsTheUser) {
         Queue(MessageBoxAnswer(IDOK));
         Queue(KvxAnswer(0, Wide(File("no/such/folder.bak"))));  // a folder that does not exist
         Queue(MessageBoxAnswer(IDOK));
+        Queue(KvxAnswer(0, Wide(notes)));  // a file that holds no database: never replaced
+        Queue(MessageBoxAnswer(IDOK));
       });
   EXPECT_THAT(LinesStarting("kvxctl.dialog", "AskBackupFile"),
               ElementsAre("AskBackupFile Enter path and backup filename relative to server|/proposed.bak",
                           "AskBackupFile Enter path and backup filename relative to server|/proposed.bak",
-                          "AskBackupFile Enter path and backup filename relative to server|" + target));
+                          "AskBackupFile Enter path and backup filename relative to server|" + target,
+                          "AskBackupFile Enter path and backup filename relative to server|" +
+                              File("no/such/folder.bak")));
   EXPECT_THAT(LinesStarting("modules.kvsbrowser", "KvBrowserBackup"),
               ElementsAre("KvBrowserBackup " + database + "|" + target,
                           "KvBrowserBackup " + database + "|" + File("no/such/folder.bak")));
   EXPECT_THAT(Lines("win.msgbox"),
-              ElementsAre(Message("Database backuped successfully."), Message("Database backup failed.")));
+              ElementsAre(Message("Database backuped successfully."), Message("Database backup failed."),
+                          Message("Database backup failed.")));
   EXPECT_EQ(FailureLines("back up", database), 1u);
-  EXPECT_EQ(Setting(kToolSectionName, u"BackupFile"), File("no/such/folder.bak"));
+  EXPECT_EQ(LinesStarting("win.debug", "debug KvConfiguration: cannot back up: the backup file \"" + notes +
+                                           "\" exists and is not a standards database")
+                .size(),
+            1u);
+  EXPECT_EQ(ReadText(notes), "my notes\n");
+  EXPECT_EQ(Setting(kToolSectionName, u"BackupFile"), notes);
   EXPECT_EQ(FileSql(target, "PRAGMA integrity_check"), "ok");
   EXPECT_EQ(m_library.Describe(target), m_library.Describe(database));
 }

@@ -1,8 +1,11 @@
 // The configuration tool's database operations run as a program on real database files: the lines
 // each writes, its exit code and what it did to the files.
+#include <Windows/Testing/Programs.h>
 #include <Windows/Testing/Testing.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -71,8 +74,11 @@ TEST_F(ToolOperation, BackupAndRestoreRoundTrip) {
 TEST_F(ToolOperation, ReasonsNameTheFileAtFault) {
   const std::string db = Sample("std.kvs").string();
   const std::string missing = File("missing.kve").string(), fresh = File("new.kvs").string();
-  const fs::path csv = File("words.csv");
+  const fs::path csv = File("words.csv"), latin1 = File("latin1.csv"), unknown = File("unknown.csv");
   std::ofstream(csv) << "key,lang,text\nWashers,de,Scheiben\nBolts;de;Schrauben\n";
+  std::ofstream(latin1) << std::string("Washers,de,Scheiben\nNuts,fr,\xe9") + "crous\n";  // Latin-1
+  std::ofstream(unknown) << "Washers,de,Scheiben\nScrews,de,Schrauben\n";
+  const std::string existing = Sample("existing.kvs").string();
   const struct {
     std::vector<std::string> arguments;
     std::string reason;
@@ -89,16 +95,72 @@ TEST_F(ToolOperation, ReasonsNameTheFileAtFault) {
       {{"/dest:" + db, "-translate:" + csv.string()},
        "cannot translate \"" + db + "\": line 3 of the translation file \"" + csv.string() +
            "\": 1 fields where 3 (key,lang,text) are expected"},
+      {{"/dest:" + db, "-translate:" + latin1.string()},
+       "cannot translate \"" + db + "\": line 2 of the translation file \"" + latin1.string() +
+           "\": not UTF-8 text (save the file as UTF-8)"},
+      {{"/dest:" + db, "-translate:" + unknown.string()},
+       "cannot translate \"" + db + "\": line 2 of the translation file \"" + unknown.string() +
+           "\": the key \"Screws\" names no folder or element of the database"},
+      {{"-convert", "/src:" + db, "/dest:" + existing},
+       "cannot convert \"" + db + "\": the destination \"" + existing + "\" exists already"},
   };
-  const std::string before = Describe(db);
+  const std::string before = Describe(db), existingBefore = Describe(existing);
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.arguments[0]);
+    SCOPED_TRACE(c.arguments.back());
     const ToolRun run = RunTool(c.arguments);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.errors, "KvConfiguration: " + c.reason + "\n");
   }
   EXPECT_EQ(Describe(db), before);
+  EXPECT_EQ(Describe(existing), existingBefore);
   EXPECT_FALSE(fs::exists(fresh));
+}
+
+// Standard output and error into one log file ("2>&1"): the reason starts on a line of its own.
+TEST_F(ToolOperation, AReasonInALogFileStartsItsOwnLine) {
+  const std::string missing = File("missing.bkp").string(), db = File("r.kvs").string();
+  const kvs::testing::ProgramRun run =
+      kvs::testing::runProgram("/bin/sh", {"-c", "exec \"$0\" \"$@\" 2>&1", KVS_KVCONFIGURATION_PATH,
+                                           "-restore", "/src:" + missing, "/dest:" + db});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.output, "Restore\tDest:" + db + "\tSrc:" + missing +
+                            "\nRestore Failed\nKvConfiguration: cannot restore \"" + db +
+                            "\": the backup file \"" + missing + "\" does not exist\n");
+}
+
+// A named pipe is never opened: every operation that would read or write one is refused at once
+// (opening it would wait for a writer or reader for ever).
+TEST_F(ToolOperation, NamedPipesAreRefused) {
+  const std::string db = Sample("std.kvs").string();
+  const std::string pipe = File("pipe").string(), csvPipe = File("pipe.csv").string();
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(csvPipe.c_str(), 0600), 0);
+  const std::string before = Describe(db);
+  const std::vector<std::string> cases[] = {
+      {"-restore", "/src:" + pipe, "/dest:" + File("r.kvs").string()},
+      {"-import", "/src:" + pipe, "/dest:" + db, "/folder:\\"},
+      {"-backup", "/src:" + pipe, "/dest:" + File("b.bkp").string()},
+      {"-convert", "/src:" + pipe, "/dest:" + File("c.kvs").string()},
+      {"-translate:" + csvPipe, "/dest:" + db},
+      {"-translate:" + pipe, "/dest:" + db},
+      {"-SyncAll", "/src:" + pipe, "/dest:" + db},
+      {"-backup", "/src:" + db, "/dest:" + pipe},
+      {"-backup", "-rewrite", "/src:" + db, "/dest:" + pipe},
+      {"-export", "/src:" + db, "/dest:" + pipe, "/folder:\\Bolts"},
+  };
+  for (const auto& arguments : cases) {
+    SCOPED_TRACE(arguments[0] + " " + arguments[1]);
+    kvs::testing::ProgramOptions options;
+    options.limit = std::chrono::seconds(20);
+    const kvs::testing::ProgramRun run =
+        kvs::testing::runProgram(KVS_KVCONFIGURATION_PATH, arguments, options);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find("\" is not a regular file"), std::string::npos) << run.errors;
+  }
+  EXPECT_EQ(Describe(db), before);
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  for (const char* name : {"r.kvs", "b.bkp", "c.kvs"}) EXPECT_FALSE(fs::exists(File(name))) << name;
 }
 
 // An existing destination that holds no standards database or backup is replaced only with -rewrite;
@@ -115,26 +177,46 @@ TEST_F(ToolOperation, ForeignDestinationsNeedRewrite) {
   } cases[] = {
       {"-backup", db, "back up", "backup file"},
       {"-restore", File("std.bkp").string(), "restore", "database"},
+      {"-export", db, "export", "export file"},
   };
   ExpectRun({"-backup", "/src:" + db, "/dest:" + File("std.bkp").string()},
             {"Backup\tDest:" + File("std.bkp").string() + "\tSrc:" + db + "\nBackup Complete", 0});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.operation);
     std::ofstream(csv) << "a,b,c\n";
-    const std::string dest = csv.string();
-    ExpectRun({c.operation, "/src:" + c.source, "/dest:" + dest},
-              {std::string(c.operation) == "-backup"
-                   ? "Backup\tDest:" + dest + "\tSrc:" + c.source + "\nBackup Failed"
-                   : "Restore\tDest:" + dest + "\tSrc:" + c.source + "\nRestore Failed",
-               1,
-               "cannot " + c.action + ": the " + c.role + " \"" + dest +
-                   "\" exists and is not a standards database (-rewrite replaces it)"});
+    const std::string dest = csv.string(), operation = c.operation;
+    const bool exporting = operation == "-export";
+    const std::vector<std::string> folder =
+        exporting ? std::vector<std::string>{"/folder:\\"} : std::vector<std::string>{};
+    std::vector<std::string> arguments = {c.operation, "/src:" + c.source, "/dest:" + dest};
+    arguments.insert(arguments.end(), folder.begin(), folder.end());
+    const std::string output =
+        operation == "-backup" ? "Backup\tDest:" + dest + "\tSrc:" + c.source + "\nBackup Failed"
+        : operation == "-restore"
+            ? "Restore\tDest:" + dest + "\tSrc:" + c.source + "\nRestore Failed"
+            : "Export Dest:" + dest + " Folder:\\ Src:" + c.source + " Wait:0\nExport Failed";
+    ExpectRun(arguments,
+              {output, 1,
+               "cannot " + c.action + ": the " + c.role + " \"" + dest + "\" exists and is not " +
+                   (exporting ? "an export file" : "a standards database") + " (-rewrite replaces it)"});
     EXPECT_EQ(ReadText(csv), "a,b,c\n");
-    const ToolRun run = RunTool({c.operation, "-rewrite", "/src:" + c.source, "/dest:" + dest});
+    arguments.insert(arguments.begin() + 1, "-rewrite");
+    const ToolRun run = RunTool(arguments);
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(Describe(csv), Describe(db));
+    EXPECT_EQ(FileElementIds(csv), FileElementIds(db));
     fs::remove(csv);
   }
+  // An export replaces an earlier export, never a whole database.
+  const std::string whole = Sample("whole.kvs").string(), wholeBefore = Describe(whole);
+  const std::string bolts = File("bolts.kve").string();
+  for (const std::string folder : {"\\Bolts", "\\Nuts"})
+    ExpectRun({"-export", "/src:" + db, "/dest:" + bolts, "/folder:" + folder},
+              {"Export Dest:" + bolts + " Folder:" + folder + " Src:" + db + " Wait:0\nExport Complete", 0});
+  EXPECT_EQ(FileElementIds(bolts), "2001;2002");
+  ExpectRun({"-export", "/src:" + db, "/dest:" + whole, "/folder:\\Bolts"},
+            {"Export Dest:" + whole + " Folder:\\Bolts Src:" + db + " Wait:0\nExport Failed", 1,
+             "the export file \"" + whole + "\" exists and is not an export file (-rewrite replaces it)"});
+  EXPECT_EQ(Describe(whole), wholeBefore);
   // A link to a backup is written through: the link stays, the file it names is replaced.
   const fs::path link = File("link.bkp");
   fs::create_symlink("std.bkp", link);
@@ -226,20 +308,24 @@ TEST_F(ToolOperation, SynchronisationNeedsVersionThree) {
             {"Clone \"" + File("none.kvs").string() + "\" to \"" + dest + "\".\nClone failed.", 1});
 }
 
-// convert comes first of all and writes nothing; the other operation does not run. Its result is
-// the library's: an old database converts into a new file, an existing destination is refused.
-TEST_F(ToolOperation, ConvertRunsBeforeAnyOther) {
+// convert writes nothing and counts as one operation: beside another (which would not run) nothing
+// runs. Its result is the library's: an old database converts into a new file, an existing
+// destination is refused.
+TEST_F(ToolOperation, ConvertIsOneOperation) {
   const fs::path old = File("old.kvs");
   ASSERT_TRUE(m_library.SeedVersion(old, 2));
   const fs::path destination = Sample("dest.kvs");
   const fs::path converted = File("converted.kvs");
   const std::string before = Describe(destination);
-  ExpectRun({"-SyncAll", "-convert", "/src:" + old.string(), "/dest:" + converted.string()}, {"", 0});
+  for (const char* other : {"-SyncAll", "-backup"})
+    ExpectRun({other, "-convert", "/src:" + old.string(), "/dest:" + converted.string()},
+              {Lines({"ERROR: multiple options aren't allowed"}), 1});
+  EXPECT_FALSE(fs::exists(converted));
+  ExpectRun({"-convert", "/src:" + old.string(), "/dest:" + converted.string()}, {"", 0});
   EXPECT_EQ(FileSql(converted, "SELECT version FROM meta"), "3");
   EXPECT_EQ(FileElementIds(converted), "1001;1002;1003;2001;2002;3001");
-  ExpectRun({"-convert", "-backup", "/src:" + old.string(), "/dest:" + destination.string()}, {"", 1});
+  ExpectRun({"-convert", "/src:" + old.string(), "/dest:" + destination.string()}, {"", 1});
   EXPECT_EQ(Describe(destination), before);
-  EXPECT_FALSE(fs::exists(destination.string() + ".bkp"));
   ExpectRun({"-export", "-translate:" + File("t.csv").string()},
             {Lines({"ERROR: multiple options aren't allowed"}), 1});
 }

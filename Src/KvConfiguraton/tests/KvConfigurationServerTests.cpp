@@ -312,10 +312,10 @@ TEST_P(ToolOnBackend, DestinationThatIsTheSourceIsRefused) {
   } else {
     other = m_server->PathWithPort(database.name);
   }
-  const std::string same = "the destination is the source";
   struct Case {
     std::vector<std::string> arguments;
     std::string output;
+    std::string reason = "the destination is the source";
   };
   std::vector<Case> cases = {
       {{"-SyncAll", "/src:" + database.path, "/dest:" + other},
@@ -325,8 +325,11 @@ TEST_P(ToolOnBackend, DestinationThatIsTheSourceIsRefused) {
   };
   if (GetParam() == Backend::File) {
     for (const std::string& dest : {database.path, other})
-      cases.push_back({{"-export", "/src:" + database.path, "/dest:" + dest, "/folder:\\Bolts"},
-                       "Export Dest:" + dest + " Folder:\\Bolts Src:" + database.path + " Wait:0\nExport Failed"});
+      // A database is no export file: refused before the export is tried.
+      cases.push_back(
+          {{"-export", "/src:" + database.path, "/dest:" + dest, "/folder:\\Bolts"},
+           "Export Dest:" + dest + " Folder:\\Bolts Src:" + database.path + " Wait:0\nExport Failed",
+           "\"" + dest + "\" exists and is not an export file"});
     cases.push_back({{"-backup", "/src:" + database.path, "/dest:" + other},
                      "Backup\tDest:" + other + "\tSrc:" + database.path + "\nBackup Failed"});
     cases.push_back({{"-restore", "/src:" + other, "/dest:" + database.path},
@@ -336,7 +339,7 @@ TEST_P(ToolOnBackend, DestinationThatIsTheSourceIsRefused) {
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[0]);
-    ExpectRun(c.arguments, {c.output, 1, same});
+    ExpectRun(c.arguments, {c.output, 1, c.reason});
     EXPECT_EQ(Describe(database), original);
   }
 }
@@ -358,8 +361,9 @@ TEST_P(ToolOnBackend, WrittenFilesKeepTheirRightsAndMayHaveLongNames) {
   // The older file holds no backup: only -rewrite replaces it.
   ExpectRun({"-backup", "-rewrite", "/src:" + database.path, "/dest:" + kept},
             {"Backup\tDest:" + kept + "\tSrc:" + database.path + "\nBackup Complete", 0});
-  ExpectRun({"-export", "/src:" + database.path, "/dest:" + exported, "/folder:\\Bolts"},
-            {"Export Dest:" + exported + " Folder:\\Bolts Src:" + database.path + " Wait:0\nExport Complete", 0});
+  ExpectRun(
+      {"-export", "-rewrite", "/src:" + database.path, "/dest:" + exported, "/folder:\\Bolts"},
+      {"Export Dest:" + exported + " Folder:\\Bolts Src:" + database.path + " Wait:0\nExport Complete", 0});
   for (const std::string& file : {kept, exported}) {
     EXPECT_EQ(fs::status(file).permissions(), fs::perms(0600)) << file;
   }
@@ -373,8 +377,10 @@ TEST_P(ToolOnBackend, WrittenFilesKeepTheirRightsAndMayHaveLongNames) {
   ASSERT_EQ(fs::path(longName).filename().string().size(), 250u);
   ExpectRun({"-backup", "/src:" + database.path, "/dest:" + longName},
             {"Backup\tDest:" + longName + "\tSrc:" + database.path + "\nBackup Complete", 0});
-  ExpectRun({"-export", "/src:" + database.path, "/dest:" + longName, "/folder:\\Bolts"},
-            {"Export Dest:" + longName + " Folder:\\Bolts Src:" + database.path + " Wait:0\nExport Complete", 0});
+  // An export replaces the backup only with -rewrite.
+  ExpectRun(
+      {"-export", "-rewrite", "/src:" + database.path, "/dest:" + longName, "/folder:\\Bolts"},
+      {"Export Dest:" + longName + " Folder:\\Bolts Src:" + database.path + " Wait:0\nExport Complete", 0});
   EXPECT_EQ(FileElementIds(longName), "1001;1002;1003");
 }
 

@@ -44,7 +44,7 @@ TEST(StartSequence, EachStepReachesItsStandIn) {
     CKvConfiguratonApp app;
     exitCode = AfxWinMain(2, arguments);
   }
-  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(exitCode, 1) << "-wait alone chooses no operation";
   // zr stays loaded for the process's life, as in the program; the test gives its reference back.
   FreeLibrary(GetModuleHandleW(u"zr.dll"));
 

@@ -149,6 +149,14 @@ wait_for "Database backuped successfully."
 tmx send-keys Enter
 wait_gone "Database backuped successfully."
 
+# Browse: the library's window is not built; a message box over the dialog says so at once.
+focus_on "[ Browse ]"
+tmx send-keys Enter
+wait_for "browser window is not available here."
+[ ! -s "$scratch/stderr" ] || fail "stderr written while the screen is up: $(cat "$scratch/stderr")"
+tmx send-keys Enter
+wait_gone "browser window is not available here."
+
 # A terminal of 60 by 20: the dialog keeps its size and scrolls to the focused control.
 tmx resize-window -x 60 -y 20
 sleep 0.5
@@ -172,12 +180,15 @@ wait_for "lq New database qqq"
 tmx send-keys Escape
 wait_code
 
-# Without a terminal description the dialog answers Cancel with one line, as without a terminal.
+# Without a terminal description the dialog answers Cancel with one line that names what TERM lacks.
 for setting in "-u TERM" TERM=no-such-terminal TERM=dumb; do
+  case $setting in
+    -u*) line='Dialog "KvConfiguration" needs TERM to name the terminal, and TERM is unset; answered Cancel.' ;;
+    *) line="Dialog \"KvConfiguration\" needs a terminal, and TERM \"${setting#TERM=}\" names none ncurses can drive; answered Cancel." ;;
+  esac
   run_tool "$setting"
   wait_code
   [ "$(cat "$scratch/code")" = 0 ] || fail "$setting: exit code $(cat "$scratch/code")"
-  grep -qF 'Dialog "KvConfiguration" needs a terminal; answered Cancel.' "$scratch/stderr" ||
-    fail "$setting: $(cat "$scratch/stderr")"
+  grep -qxF "$line" "$scratch/stderr" || fail "$setting: $(cat "$scratch/stderr")"
 done
 echo "terminal smoke test: passed"

@@ -1,6 +1,7 @@
 // The application object and its run from a program's main(), headless.
 #include <MFC/AfxWin.h>
 
+#include <MFC/AfxArguments.h>
 #include <MFC/AfxResource.h>
 #include <Windows/Kernel.h>
 #include <Windows/Strings.h>
@@ -14,6 +15,7 @@
 extern "C" {
 KVS_MFC_API int __argc = 0;
 KVS_MFC_API WCHAR** __wargv = nullptr;
+KVS_MFC_API char** __argv = nullptr;
 }
 
 namespace {
@@ -29,6 +31,15 @@ std::vector<WCHAR*>& ArgumentPointers() {
   static auto* pointers = new std::vector<WCHAR*>();
   return *pointers;
 }
+// The argument vector as received, kept for the life of the process.
+std::vector<std::string>& ByteArguments() {
+  static auto* arguments = new std::vector<std::string>();
+  return *arguments;
+}
+std::vector<char*>& BytePointers() {
+  static auto* pointers = new std::vector<char*>();
+  return *pointers;
+}
 
 void SetArguments(int argc, char** argv) {
   std::vector<std::u16string>& arguments = Arguments();
@@ -38,8 +49,16 @@ void SetArguments(int argc, char** argv) {
   pointers.clear();
   for (std::u16string& argument : arguments) pointers.push_back(argument.data());
   pointers.push_back(nullptr);
+  std::vector<std::string>& bytes = ByteArguments();
+  std::vector<char*>& bytePointers = BytePointers();
+  bytes.clear();
+  for (int i = 0; i < argc; ++i) bytes.emplace_back(argv[i] ? argv[i] : "");
+  bytePointers.clear();
+  for (std::string& argument : bytes) bytePointers.push_back(argument.data());
+  bytePointers.push_back(nullptr);
   __argc = argc;
   __wargv = pointers.data();
+  __argv = bytePointers.data();
 }
 
 // The arguments after the program's path, joined by spaces; one holding a space, a tab or nothing is

@@ -8,8 +8,10 @@
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Script.h>
 #include <Windows/Testing/Testing.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "present/TerminalPresenter.h"
@@ -57,11 +59,23 @@ void RunStep(HWND dialog, const kvs::testing::DialogStep& step) {
   }
 }
 
-// A program without a terminal to show the dialog on: one line on stderr, and Cancel.
+// A program without a terminal to show the dialog on: one line on stderr, and Cancel. At a terminal
+// the line names what TERM lacks.
 INT_PTR AnswerWithoutTerminal(const DialogResource* found, UINT templateId) {
   const std::string caption =
       found && found->caption ? kvs::testing::text(found->caption) : DialogName(templateId);
-  std::fprintf(stderr, "Dialog \"%s\" needs a terminal; answered Cancel.\n", caption.c_str());
+  const char* term = std::getenv("TERM");
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+    std::fprintf(stderr, "Dialog \"%s\" needs a terminal; answered Cancel.\n", caption.c_str());
+  else if (!term || !*term)
+    std::fprintf(stderr,
+                 "Dialog \"%s\" needs TERM to name the terminal, and TERM is unset; answered Cancel.\n",
+                 caption.c_str());
+  else
+    std::fprintf(
+        stderr,
+        "Dialog \"%s\" needs a terminal, and TERM \"%s\" names none ncurses can drive; answered Cancel.\n",
+        caption.c_str(), term);
   return IDCANCEL;
 }
 

@@ -4,8 +4,10 @@
 #include "Failure.h"
 
 #include <Windows/Kernel.h>
+#include <Windows/Strings.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
+#include <Windows/User.h>
 
 #include <cstdio>
 
@@ -116,10 +118,14 @@ IDBFolder* CDBBrowser::GetFolder(const WCHAR* path, int, int) {
 namespace {
 
 // The library's own windows (browsing, users, synchronisation tools) are not built: in a program a
-// request says so in one line on stderr; tests record it instead.
+// request says so at once in a message box (shown over a terminal's dialogs, else a line on stderr);
+// tests record it instead.
 void SayWindowMissing(const char* window) {
-  if (!kvs::testing::active())
-    std::fprintf(stderr, "The standards library's %s window is not available here.\n", window);
+  if (kvs::testing::active()) return;
+  const std::string text =
+      std::string("The standards library's ") + window + " window is not available here.";
+  MessageBoxW(nullptr, kvs::standin::FromUtf8(text).c_str(), u"Standards library",
+              MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace

@@ -160,12 +160,20 @@ KVS_MODULE_EXPORT int KVD2KVDI(const WCHAR* source, const WCHAR* destination) {
   });
 }
 
-KVS_MODULE_EXPORT HRESULT KvBrowserIsForeignFile(const WCHAR* text) {
+KVS_MODULE_EXPORT HRESULT KvBrowserIsForeignFile(const WCHAR* text, int kind) {
   DatabasePath path = ParseDatabasePath(text);
   std::error_code error;
   if (path.kind != DatabasePath::Kind::File || !std::filesystem::exists(path.file, error)) return S_FALSE;
+  // Never opened: a named pipe would hold the caller.
+  if (!std::filesystem::is_regular_file(path.file, error)) return S_FALSE;
   std::unique_ptr<IConnection> db = OpenFileDatabase(path.file.string(), OpenMode::ReadOnly, false);
-  if (db && ReadVersion(*db) != 0) return S_FALSE;
+  const bool ours = db && ReadVersion(*db) != 0;
+  if (kind == KVB_WRITE_EXPORT) {
+    const bool export_ = ours && IsExportFile(*db);
+    ClearFailure();
+    return export_ ? S_FALSE : S_OK;
+  }
+  if (ours) return S_FALSE;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> archive(std::fopen(path.file.c_str(), "rb"), std::fclose);
   if (archive && ReadArchiveIndex(archive.get())) return S_FALSE;
   ClearFailure();

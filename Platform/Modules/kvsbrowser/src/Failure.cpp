@@ -23,9 +23,12 @@ bool Fail(std::string reason) {
 std::int32_t FailWithFile(std::int32_t code, const std::string& role, const std::filesystem::path& file) {
   const std::string kept = t_reason.empty() ? "cannot be read" : t_reason;
   t_reason.clear();
-  const std::string named = role + " \"" + file.string() + "\"";
+  const std::string quoted = "\"" + file.string() + "\"";
+  const std::string named = role + " " + quoted;
   std::error_code error;
   if (!std::filesystem::exists(file, error)) return Fail(code, named + " does not exist");
+  // A reason that names the file already ("x" is not a regular file) takes the role before it.
+  if (kept.rfind(quoted, 0) == 0) return Fail(code, role + " " + kept);
   return Fail(code, named + ": " + kept);
 }
 

@@ -119,6 +119,7 @@ std::int32_t BackupServerDatabase(const DatabasePath& database, const std::files
 }
 
 std::int32_t RestoreServerDatabase(const DatabasePath& database, const std::filesystem::path& backupFile) {
+  if (RefuseIrregularFile(backupFile)) return FailWithFile(E_FAIL, "the backup file", backupFile);
   File file(std::fopen(backupFile.c_str(), "rb"));
   if (!file) return FailWithFile(E_FAIL, "the backup file", backupFile);
   std::optional<ArchiveIndex> index = ReadArchiveIndex(file.get());

@@ -169,6 +169,20 @@ bool SeedSample(IConnection& db, int version) {
   return db.RunScript(ok ? "COMMIT" : "ROLLBACK") && ok;
 }
 
+namespace {
+constexpr std::int64_t kExportFileMark = 0x4B564558;  // "KVEX"
+}  // namespace
+
+bool MarkExportFile(IConnection& db) {
+  return db.RunScript("PRAGMA application_id = " + std::to_string(kExportFileMark));
+}
+
+bool IsExportFile(IConnection& db) {
+  Rows rows;
+  return db.SqlDialect() == Dialect::Sqlite && db.Run("PRAGMA application_id", {}, &rows) &&
+         rows.size() == 1 && rows[0][0].type == Value::Type::Integer && rows[0][0].integer == kExportFileMark;
+}
+
 bool ConvertContent(IConnection& source, int sourceVersion, IConnection& target) {
   if (sourceVersion < 1 || sourceVersion > 3 || !target.RunScript("BEGIN")) return false;
   bool ok = target.Run("DELETE FROM folders") &&

@@ -30,6 +30,11 @@ int ReadVersion(IConnection& db);
 // its own (SeedSampleRows: inside the caller's).
 bool SeedSample(IConnection& db, int version);
 bool SeedSampleRows(IConnection& db, int version);
+// Export files are database files of the schema marked in their header (SQLite's application id), so
+// that an export is told from a whole database it must not replace. MarkExportFile sets the mark on a
+// new file; IsExportFile reads it.
+bool MarkExportFile(IConnection& db);
+bool IsExportFile(IConnection& db);
 // Copies every row of the old-version (1-3) database source into the current-version database target.
 bool ConvertContent(IConnection& source, int sourceVersion, IConnection& target);
 

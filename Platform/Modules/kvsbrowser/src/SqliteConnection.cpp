@@ -120,7 +120,39 @@ class SqliteConnection final : public IConnection {
   sqlite3* m_db;
 };
 
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The file an SQLite "file:" URI names: after the scheme and an authority ("//host"), up to the query
+// or fragment, percent escapes decoded.
+std::filesystem::path UriFile(const std::string& uri) {
+  std::string rest = uri.substr(uri.find(':') + 1);
+  if (rest.rfind("//", 0) == 0) {
+    const std::size_t slash = rest.find('/', 2);
+    rest = slash == std::string::npos ? std::string() : rest.substr(slash);
+  }
+  rest = rest.substr(0, rest.find_first_of("?#"));
+  std::string file;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] == '%' && i + 2 < rest.size() && HexValue(rest[i + 1]) >= 0 && HexValue(rest[i + 2]) >= 0) {
+      file += static_cast<char>(HexValue(rest[i + 1]) * 16 + HexValue(rest[i + 2]));
+      i += 2;
+    } else {
+      file += rest[i];
+    }
+  }
+  return file;
+}
+
+// Opens a database file; a name that exists and is not a regular file is refused before it is opened.
 sqlite3* OpenRaw(const std::string& name, int flags) {
+  const std::filesystem::path file =
+      (flags & SQLITE_OPEN_URI) && name.rfind("file:", 0) == 0 ? UriFile(name) : std::filesystem::path(name);
+  if (!file.empty() && RefuseIrregularFile(file)) return nullptr;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) == SQLITE_OK) return db;
   sqlite3_close_v2(db);

@@ -75,6 +75,7 @@ TemporaryFile::TemporaryFile(std::filesystem::path target) : m_target(kvs::stand
     Fail(0, SystemReason("cannot write", m_target, ELOOP));
     return;
   }
+  if (RefuseIrregularFile(m_target)) return;
   std::filesystem::path folder = m_target.parent_path();
   if (folder.empty()) folder = ".";
   int error = 0;
@@ -128,10 +129,17 @@ bool TemporaryFile::MoveTo(bool replace) {
   if (closed != 0) return Fail(SystemReason("cannot write", m_path, errno));
   const int moved = replace ? rename(m_path.c_str(), m_target.c_str()) : RenameNoReplace(m_path.c_str(), m_target.c_str());
   if (moved != 0) {
-    if (errno == EEXIST) return Fail("the destination exists already");
+    if (errno == EEXIST) return Fail("the destination " + Quoted(m_target) + " exists already");
     return Fail(SystemReason("cannot write", m_target, errno));
   }
   m_path.clear();
+  return true;
+}
+
+bool RefuseIrregularFile(const std::filesystem::path& file) {
+  struct stat info {};
+  if (stat(file.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return false;
+  Fail(0, Quoted(file) + " is not a regular file");
   return true;
 }
 

@@ -12,7 +12,8 @@ namespace kvs::standin::kvsbrowser {
 // its target, created with O_EXCL|O_NOFOLLOW (never checked first, never through a link at its own
 // name) and open for writing, owner-only while it is written. A target that is a symbolic link is
 // written through: the temporary is made beside the file the link finally names and replaces that
-// file, and the link stays; links that go round are refused. Removed on destruction (with an SQLite journal
+// file, and the link stays; links that go round are refused, and so is a target that exists and is
+// not a regular file (RefuseIrregularFile). Removed on destruction (with an SQLite journal
 // beside it) unless moved onto the target.
 class TemporaryFile {
  public:
@@ -45,5 +46,10 @@ class TemporaryFile {
 
 // The identity of an existing file (device and inode, links resolved), "" when it does not exist.
 std::string FileIdentity(const std::filesystem::path& file);
+
+// True when the path names something that exists and is not a regular file (links followed): a named
+// pipe, a device, a folder. Such a path is refused before it is opened: opening a named pipe for
+// reading or writing waits for a peer that may never come. The reason kept names the file.
+bool RefuseIrregularFile(const std::filesystem::path& file);
 
 }  // namespace kvs::standin::kvsbrowser

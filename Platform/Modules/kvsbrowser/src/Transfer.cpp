@@ -144,7 +144,7 @@ std::int32_t Database::ExportFolder(const Folder& folder, const std::filesystem:
   // The folder keeps its own name under the file's root; the root's content stays at the root.
   std::string base = folder.path == "\\" ? "\\" : "\\" + folder.path.substr(folder.path.rfind('\\') + 1);
   return WriteNewDatabaseFile(file, true, [&](IConnection& out) {
-    if (!CreateSchema(out, KVB_CURRENT_VERSION)) return false;
+    if (!CreateSchema(out, KVB_CURRENT_VERSION) || !MarkExportFile(out)) return false;
     return InTransaction(out, [&] {
       for (const Row& f : folders) {
         std::string rest = f[1].bytes.substr(folder.path == "\\" ? 0 : folder.path.size());
@@ -168,7 +168,8 @@ std::int32_t Database::ExportElement(std::int64_t id, const std::filesystem::pat
     return Fail(E_FAIL, "no such element");
   return WriteNewDatabaseFile(file, true, [&](IConnection& out) {
     const Row& e = elements[0];
-    return CreateSchema(out, KVB_CURRENT_VERSION) && InsertElement(out, e, kRootFolderId, e[kVost], e[kInv]);
+    return CreateSchema(out, KVB_CURRENT_VERSION) && MarkExportFile(out) &&
+           InsertElement(out, e, kRootFolderId, e[kVost], e[kInv]);
   });
 }
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <vector>
 
 namespace kvs::standin::kvsbrowser {
 namespace {
@@ -82,10 +83,38 @@ std::string CsvField(const std::string& value) {
   return out + "\"";
 }
 
-// Reads the translation rows (key, language, text) of a CSV file, after an optional header line.
-// False with the reason kept, naming the file and the line at fault.
-bool ReadCsvRows(const std::filesystem::path& file, Rows* rows) {
+// True when text is UTF-8: no stray or missing continuation byte, no overlong form, no surrogate,
+// nothing beyond U+10FFFF.
+bool IsUtf8(const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    // The sequence's length, the lead byte's bits and the least code point of that length.
+    int length = 1;
+    unsigned int code = lead, least = 0;
+    if (lead >= 0x80) {
+      if (lead < 0xC2 || lead > 0xF4) return false;
+      length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+      code = lead & (0x7Fu >> length);
+      least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    }
+    if (text.size() - i < static_cast<std::size_t>(length)) return false;
+    for (int k = 1; k < length; ++k) {
+      const unsigned char next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += static_cast<std::size_t>(length);
+  }
+  return true;
+}
+
+// Reads the translation rows (key, language, text) of a CSV file, after an optional header line, with
+// the line each starts on. False with the reason kept, naming the file and the line at fault.
+bool ReadCsvRows(const std::filesystem::path& file, Rows* rows, std::vector<std::string>* places) {
   const std::string named = "the translation file \"" + file.string() + "\"";
+  if (RefuseIrregularFile(file)) return FailWithFile("the translation file", file);
   std::ifstream in(file, std::ios::binary);
   if (!in) return FailWithFile("the translation file", file);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -100,7 +129,11 @@ bool ReadCsvRows(const std::filesystem::path& file, Rows* rows) {
     if (r.size() != 3)
       return Fail(at + std::to_string(r.size()) + " fields where 3 (key,lang,text) are expected");
     if (r[0].empty() || r[1].empty()) return Fail(at + "the key and the language must not be empty");
+    // Text that is not UTF-8 (a file saved in another code set) would be stored as damaged text.
+    if (!IsUtf8(r[0]) || !IsUtf8(r[1]) || !IsUtf8(r[2]))
+      return Fail(at + "not UTF-8 text (save the file as UTF-8)");
     rows->push_back({Value::Txt(r[0]), Value::Txt(r[1]), Value::Txt(r[2])});
+    places->push_back(at);
   }
   return true;
 }
@@ -122,13 +155,29 @@ bool Database::ImportTranslations(const std::filesystem::path& file) {
   if (IsSource(file)) return false;
   if (!m_db->HasTable("translations")) return Fail(kNotStandards);
   Rows rows;
+  std::vector<std::string> places;  // where each row is, for its reason
   if (IsCsv(file)) {
-    if (!ReadCsvRows(file, &rows)) return false;
+    if (!ReadCsvRows(file, &rows, &places)) return false;
   } else {
     std::unique_ptr<IConnection> source = OpenFileDatabase(file.string(), OpenMode::ReadOnly, false);
     if (!source) return FailWithFile("the translation file", file);
     if (ReadVersion(*source) == 0 || !source->HasTable("translations") || !source->Run(kSelectTranslations, {}, &rows))
       return Fail("the translation file is " + std::string(kNotStandards));
+    for (const Row& r : rows) {
+      places.push_back("the translation file \"" + file.string() + "\": ");
+      if (!IsUtf8(r[0].bytes) || !IsUtf8(r[1].bytes) || !IsUtf8(r[2].bytes))
+        return Fail(places.back() + "the key \"" + r[0].bytes + "\" holds text that is not UTF-8");
+    }
+  }
+  // A key names a folder or an element; one that names nothing would be stored where nothing reads it.
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    Rows found;
+    if (!m_db->Run("SELECT 1 FROM folders WHERE name = ?1 UNION ALL SELECT 1 FROM elements WHERE name = ?1",
+                   {rows[i][0]}, &found))
+      return Fail(m_db->LastError());
+    if (found.empty())
+      return Fail(places[i] + "the key \"" + rows[i][0].bytes +
+                  "\" names no folder or element of the database");
   }
   return InTransaction(*m_db, [&] {
     for (const Row& r : rows)

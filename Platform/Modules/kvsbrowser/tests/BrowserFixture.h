@@ -26,7 +26,7 @@ HRESULT KvBrowserSeedVersion(const WCHAR* path, int version);
 HRESULT KvBrowserSetUser(const WCHAR* database, const WCHAR* user, int role);
 int KvBrowserDescribe(const WCHAR* database, WCHAR* buffer, int capacity);
 int KvBrowserLastError(WCHAR* buffer, int capacity);
-HRESULT KvBrowserIsForeignFile(const WCHAR* path);
+HRESULT KvBrowserIsForeignFile(const WCHAR* path, int kind);
 }
 
 namespace kvs::testing::kvsbrowser {

@@ -220,18 +220,19 @@ TEST_F(KvBrowserSync, RefusedWithoutAnOperationAnOldSourceOrAReadOnlyTarget) {
 TEST(KvBrowserTranslate, CsvAndDatabaseFilesRoundTrip) {
   std::u16string path = Sample("std.kvs"), other = Sample("other.kvs");
   std::u16string csv = ScratchPath("words.csv"), db = ScratchPath("words.kvt");
-  WriteFile(csv, "key,lang,text\nScrews,ru,\"Винты, \"\"все\"\"\"\r\nBolts,de,Schrauben\n");
+  WriteFile(csv, "key,lang,text\nWashers,ru,\"Шайбы, \"\"все\"\"\"\r\nBolts,de,Schrauben\n");
   Held<IDBBrowser> browser = Open(path);
   EXPECT_TRUE(browser->Translate(true, csv.c_str()));
   EXPECT_TRUE(browser->Translate(false, db.c_str()));
   EXPECT_TRUE(Open(other)->Translate(true, db.c_str()));
   std::string d = Describe(other);
-  EXPECT_EQ(LineOf(d, "translation Screws"), "translation Screws ru Винты, \"все\"");
+  EXPECT_EQ(LineOf(d, "translation Washers"), "translation Washers ru Шайбы, \"все\"");
   EXPECT_EQ(LineOf(d, "translation Bolts de"), "translation Bolts de Schrauben");
   std::u16string back = ScratchPath("back.CSV");
   EXPECT_TRUE(Open(other)->Translate(false, back.c_str()));
   EXPECT_EQ(ReadFile(back),
-            "key,lang,text\nBolts,de,Schrauben\nBolts,ru,Болты\nNuts,ru,Гайки\nScrews,ru,\"Винты, \"\"все\"\"\"\n");
+            "key,lang,text\nBolts,de,Schrauben\nBolts,ru,Болты\nNuts,ru,Гайки\nWashers,ru,\"Шайбы, "
+            "\"\"все\"\"\"\n");
 
   // A bad record is named by the line it starts on.
   const std::string named = "of the translation file \"" + ToUtf8(csv) + "\": ";
@@ -262,7 +263,7 @@ TEST(KvBrowserTranslate, CsvAndDatabaseFilesRoundTrip) {
 // refused file changes nothing.
 TEST(KvBrowserTranslate, DamagedCsvFiles) {
   const std::u16string path = Sample("std.kvs"), csv = ScratchPath("words.csv");
-  const std::string good = "key,lang,text\nScrews,ru,\"a, \"\"b\"\"\"\r\nBolts,de,Schrauben\n";
+  const std::string good = "key,lang,text\nWashers,ru,\"a, \"\"b\"\"\"\r\nBolts,de,Schrauben\n";
   std::string before = Describe(path);
   std::vector<std::string> damaged;
   for (std::size_t n = 0; n < good.size(); ++n) damaged.push_back(good.substr(0, n));

@@ -151,7 +151,7 @@ TEST(KvBrowserFiles, LongNamesAndKeptModes) {
   EXPECT_EQ(std::filesystem::status(ToUtf8(backup)).permissions(), std::filesystem::perms(0600));
   // The conversion never replaces a file: refused at the rename, the file and its folder unchanged.
   EXPECT_NE(KVD2KVDI(old.c_str(), backup.c_str()), S_OK);
-  EXPECT_EQ(LastError(), "the destination exists already");
+  EXPECT_EQ(LastError(), "the destination \"" + ToUtf8(backup) + "\" exists already");
   EXPECT_EQ(Describe(backup), Describe(path));
   EXPECT_EQ(ScratchNames().size(), 5u) << "no temporary file is left";
 }
@@ -215,23 +215,35 @@ TEST(KvBrowserFiles, LinkedDestinationsAreWrittenThrough) {
   EXPECT_EQ(real, (std::vector<std::string>{"a.bak", "b.kvs", "c.kve", "d.csv", "e.kvs"}));
 }
 
-// Only a file that holds something other than a standards database or a backup of one is foreign.
+// Only a file that holds something other than a standards database or a backup of one is foreign to a
+// backup; to an export, any file but an export file. Something that is not a regular file is never
+// opened: the writes refuse it themselves.
 TEST(KvBrowserFiles, ForeignFiles) {
   const std::u16string path = Sample("std.kvs"), backup = ScratchPath("std.bak"),
-                       csv = ScratchPath("data.csv");
+                       csv = ScratchPath("data.csv"), exported = ScratchPath("bolts.kve"),
+                       pipe = ScratchPath("pipe");
   ASSERT_EQ(KvBrowserBackup(path.c_str(), backup.c_str()), S_OK);
+  ASSERT_TRUE(Held<IDBFolder>(Open(path)->GetFolder(u"\\Bolts", 0, 0))->ExportTo(exported.c_str()));
   WriteFile(csv, "a,b,c\n");
+  ASSERT_EQ(mkfifo(ToUtf8(pipe).c_str(), 0600), 0);
   const struct {
     std::u16string path;
-    HRESULT answer;
+    HRESULT backup, export_;  // the answers for KVB_WRITE_BACKUP and KVB_WRITE_EXPORT
   } cases[] = {
-      {path, S_FALSE}, {backup, S_FALSE},       {ScratchPath("missing.kvs"), S_FALSE},
-      {csv, S_OK},     {ScratchPath(""), S_OK}, {u"pgsql:db", S_FALSE},
-      {u"", S_FALSE},
+      {path, S_FALSE, S_OK},
+      {backup, S_FALSE, S_OK},
+      {exported, S_FALSE, S_FALSE},
+      {csv, S_OK, S_OK},
+      {ScratchPath("missing.kvs"), S_FALSE, S_FALSE},
+      {ScratchPath(""), S_FALSE, S_FALSE},
+      {pipe, S_FALSE, S_FALSE},
+      {u"pgsql:db", S_FALSE, S_FALSE},
+      {u"", S_FALSE, S_FALSE},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(c.path));
-    EXPECT_EQ(KvBrowserIsForeignFile(c.path.c_str()), c.answer);
+    EXPECT_EQ(KvBrowserIsForeignFile(c.path.c_str(), KVB_WRITE_BACKUP), c.backup);
+    EXPECT_EQ(KvBrowserIsForeignFile(c.path.c_str(), KVB_WRITE_EXPORT), c.export_);
   }
   EXPECT_EQ(ReadFile(csv), "a,b,c\n");
 }

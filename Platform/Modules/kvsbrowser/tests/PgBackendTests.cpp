@@ -72,10 +72,10 @@ TEST(KvBrowserServer, TheSampleReadsAsItDoesInAFile) {
 
   // Translations travel through files as on a file database.
   std::u16string csv = ScratchPath("tr.csv");
-  WriteFile(csv, "key,lang,text\nScrews,de,Schrauben\n");
+  WriteFile(csv, "key,lang,text\nWashers,de,Scheiben\n");
   EXPECT_TRUE(browser->Translate(true, csv.c_str()));
   EXPECT_TRUE(browser->Translate(false, ScratchPath("out.csv").c_str()));
-  EXPECT_NE(ReadFile(ScratchPath("out.csv")).find("Screws,de,Schrauben\n"), std::string::npos);
+  EXPECT_NE(ReadFile(ScratchPath("out.csv")).find("Washers,de,Scheiben\n"), std::string::npos);
 }
 
 TEST(KvBrowserServer, AFileSynchronisesIntoTheServerAndBack) {

@@ -37,6 +37,10 @@ inline constexpr DWORD ENABLE_ECHO_INPUT = 0x4;
 // a closed descriptor or any other handle.
 KVS_WINDOWS_API BOOL GetConsoleMode(HANDLE console, DWORD* mode);
 
+// TRUE when two standard handles write to one file, pipe or terminal (their descriptors' device and
+// inode match, as with "2>&1"); FALSE otherwise or for any other handle.
+KVS_WINDOWS_API BOOL CompareObjectHandles(HANDLE first, HANDLE second);
+
 // Always TRUE; nothing to allocate, attach or free.
 KVS_WINDOWS_API BOOL AllocConsole();
 KVS_WINDOWS_API BOOL AttachConsole(DWORD processId);

@@ -4,6 +4,7 @@
 #include <Windows/Strings.h>
 #include <Windows/Testing/Journal.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -79,6 +80,14 @@ BOOL GetConsoleMode(HANDLE console, DWORD* mode) {
   if (descriptor < 0 || !isatty(descriptor)) return FALSE;
   if (mode && descriptor == 0) *mode = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
   return TRUE;
+}
+
+BOOL CompareObjectHandles(HANDLE first, HANDLE second) {
+  const int a = DescriptorOf(first), b = DescriptorOf(second);
+  struct stat one {};
+  struct stat other {};
+  if (a < 0 || b < 0 || fstat(a, &one) != 0 || fstat(b, &other) != 0) return FALSE;
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
 BOOL AllocConsole() {

@@ -148,11 +148,16 @@ using KvBrowserRepairProc = HRESULT (*)(const WCHAR* database);
 // is refused).
 using KVD2KVDIProc = int (*)(const WCHAR* source, const WCHAR* destination);
 
-// KvBrowserIsForeignFile(path): S_OK when path is an existing file (or directory) that holds neither a
-// standards database nor a backup the library restores (a database file's copy or a server archive),
-// so that writing there would destroy something else; S_FALSE otherwise (no such file, one of ours, or
-// no file path at all).
-using KvBrowserIsForeignFileProc = HRESULT (*)(const WCHAR* path);
+// What a caller is about to write over a path, for KvBrowserIsForeignFile.
+inline constexpr int KVB_WRITE_BACKUP = 0;  // a backup or a database file: replaces any file of ours
+inline constexpr int KVB_WRITE_EXPORT = 1;  // an export file: replaces only an export file
+// KvBrowserIsForeignFile(path, kind): S_OK when path is an existing regular file that writing the kind
+// would destroy: for KVB_WRITE_BACKUP one that holds neither a standards database nor a backup the
+// library restores (a database file's copy or a server archive), for KVB_WRITE_EXPORT one that is no
+// export file (a whole database included). S_FALSE otherwise: no such file, a file the kind replaces,
+// no file path at all, or something that is not a regular file (never opened; every write refuses it
+// with its own reason).
+using KvBrowserIsForeignFileProc = HRESULT (*)(const WCHAR* path, int kind);
 
 // KvBrowserLastError(buffer, capacity): the reason the last failed call of this thread failed (an
 // export, or an operation of a browser, folder or element), as one line such as "not a standards
