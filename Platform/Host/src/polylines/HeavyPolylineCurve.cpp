@@ -2,11 +2,11 @@
 // vertices as they draw.
 #include <Host/AcDbPolylines.h>
 
-#include "entities/PolylineSegments.h"
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include "entities/PolylineSegments.h"
 
 using namespace kvs::standin::host;
 
@@ -53,7 +53,8 @@ std::vector<polyline::Segment> SegmentsOf(const std::vector<AcDbVertex*>& vertic
 Lengths LengthsOf(const std::vector<polyline::Segment>& segments) {
   Lengths lengths;
   for (const polyline::Segment& segment : segments)
-    lengths.pieces.push_back(segment.curved ? segment.radius * std::fabs(segment.sweep) : (segment.b - segment.a).length());
+    lengths.pieces.push_back(segment.curved ? segment.radius * std::fabs(segment.sweep)
+                                            : (segment.b - segment.a).length());
   return lengths;
 }
 
@@ -71,7 +72,8 @@ std::vector<AcGePoint3d> PointsOf(const std::vector<AcDbVertex*>& vertices, bool
 
 Lengths LengthsOf(const std::vector<AcGePoint3d>& points) {
   Lengths lengths;
-  for (std::size_t i = 1; i < points.size(); ++i) lengths.pieces.push_back(points[i - 1].distanceTo(points[i]));
+  for (std::size_t i = 1; i < points.size(); ++i)
+    lengths.pieces.push_back(points[i - 1].distanceTo(points[i]));
   return lengths;
 }
 
@@ -163,7 +165,8 @@ Acad::ErrorStatus AcDb3dPolyline::getArea(double& area) const {
   if (twice == 0.0) return Acad::eNotApplicable;
   const AcGeVector3d unit = normal / twice;
   for (const AcGePoint3d& point : points)
-    if (std::fabs((point - points[0]).dotProduct(unit)) > 1e-9 * std::max(1.0, extent)) return Acad::eNotApplicable;
+    if (std::fabs((point - points[0]).dotProduct(unit)) > 1e-9 * std::max(1.0, extent))
+      return Acad::eNotApplicable;
   area = twice / 2.0;
   return Acad::eOk;
 }
