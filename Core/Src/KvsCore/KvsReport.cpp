@@ -1,9 +1,21 @@
 // The error and warning sinks and the trace functions, each with its own monitor channel.
 #include <KvsDebug.h>
+#include <KvsMonitorChannels.h>
 
+#include <optional>
 #include <utility>
 
 namespace {
+
+// The sinks' monitor channels, each made on its first line and forgotten by ForgetDebugMonitorChannels.
+enum Sink { kTraceA, kTraceW, kLog, kLogA, kSinkCount };
+
+std::optional<DebugMonitorChannel> gChannels[kSinkCount];
+
+DebugMonitorChannel& ChannelOf(Sink sink) {
+  if (!gChannels[sink]) gChannels[sink].emplace();
+  return *gChannels[sink];
+}
 
 // Formats the sink's line: "<PREFIX> '<text>'" without a code, "<PREFIX>(<hex>) '<text>'" with one.
 template <class Char>
@@ -18,6 +30,10 @@ KvsStringT<Char> SinkLine(HRESULT hr, const Char* text, const Char* plainFormat,
 }
 
 }  // namespace
+
+void ForgetDebugMonitorChannels() {
+  for (std::optional<DebugMonitorChannel>& channel : gChannels) channel.reset();
+}
 
 void ReportError(HRESULT hr, const WCHAR* text, const char* file, int line) {
   ++g_KtErrorCount;
@@ -38,19 +54,19 @@ void ReportErrorA(HRESULT hr, const char* text, const char* file, int line) {
 }
 
 bool TraceToDebugMonitor(const char* text, DWORD category, COLORREF colour, const char* file, int line) {
-  static DebugMonitorChannel channel;
+  DebugMonitorChannel& channel = ChannelOf(kTraceA);
   if (!channel.Window()) return false;
   return channel.SendA(text, file, line, category, colour);
 }
 
 bool TraceToDebugMonitorW(const WCHAR* text, DWORD category, COLORREF colour, const char* file, int line) {
-  static DebugMonitorChannel channel;
+  DebugMonitorChannel& channel = ChannelOf(kTraceW);
   if (!channel.Window()) return false;
   return channel.Send(text, file, line, category, colour);
 }
 
 bool SendLogRecord(KvsStringW text, DWORD category, COLORREF colour, const char* file, int line) {
-  static DebugMonitorChannel channel;
+  DebugMonitorChannel& channel = ChannelOf(kLog);
   bool sent = false;
   if (channel.Window()) sent = channel.Send(text.GetString(), file, line, category, colour);
   text.Empty();
@@ -58,7 +74,7 @@ bool SendLogRecord(KvsStringW text, DWORD category, COLORREF colour, const char*
 }
 
 bool SendLogRecordA(KvsStringA text, DWORD category, COLORREF colour, const char* file, int line) {
-  static DebugMonitorChannel channel;
+  DebugMonitorChannel& channel = ChannelOf(kLogA);
   bool sent = false;
   if (channel.Window()) sent = channel.SendA(text.GetString(), file, line, category, colour);
   text.Empty();

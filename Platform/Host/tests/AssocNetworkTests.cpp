@@ -172,6 +172,10 @@ TEST_F(AssocTest, VariableExpressions) {
     const char16_t* message = nullptr;  // what the refusal says, when it matters
   };
   const std::u16string tooLong = u"d1+" + std::u16string(101, u'd');
+  // The library's length limit: the longest expression it reads, and one character more.
+  std::u16string longest = u"1";
+  while (longest.size() < 19999) longest += u"+1";
+  const std::u16string overLong = longest + u" ";
   const Case cases[] = {
       {u"12.5", true},  {u"-3", true},      {u"d1*2", true},   {u"(d1+d2)/2", true}, {u"-d1", true},
       {u" 1e-3 ", true}, {u"d9", false},     {u"1+", false},    {u"(", false},        {u"d1=5", false},
@@ -182,6 +186,8 @@ TEST_F(AssocTest, VariableExpressions) {
       // The library lists a number glued to letters as a name.
       {u"d1+5e*2", false, u"Not a valid number in the expression at position 4: 5e"},
       {tooLong.c_str(), false, u"A name in the expression is longer than 100 characters at position 4"},
+      {longest.c_str(), true},
+      {overLong.c_str(), false, u"The expression is longer than 19999 characters"},
   };
   Opened<AcDbAssocVariable> variable(d3, AcDb::kForWrite);
   for (const Case& c : cases) {

@@ -17,6 +17,18 @@ AcGraphNode::Id MadeNode(const AcConstrainedGeometry* geometry) {
   return geometry ? geometry->nodeId() : AcGraphNode::kNullId;
 }
 
+// The dimension behind a dimensional constraint's dimension dependency; null without one.
+AcDbObjectId DimensionOf(const AcExplicitConstraint* pExplicit) {
+  const AcDbObjectId dimDepId = pExplicit->dimDependencyId();
+  if (dimDepId.isNull()) return AcDbObjectId();
+  OpenedObjPtr<AcDbAssocDependency> pDimDep;
+  KVS_GUARDED_OPEN_AS(pDimDep, "pDimDep = openObject(dimDepId)", {
+    OpenedObjPtr<AcDbObject> pObj = openObject(dimDepId);
+    pDimDep = AcDbAssocDependency::cast(pObj.get());
+  });
+  return pDimDep ? pDimDep->dependentOnObject() : AcDbObjectId();
+}
+
 }  // namespace
 
 HRESULT C2dConstrMan::_addConstrainedGeometry(const AcArray<AcDbFullSubentPath>& geoms4Add,
@@ -86,14 +98,23 @@ HRESULT C2dConstrMan::removeCreatedGeometry(const OpenedObjPtr<AcDbAssoc2dConstr
 HRESULT C2dConstrMan::undoCreation(const AcDbObjectId& odidDimVar) {
   HRESULT hr = S_OK;
   if (m_createdConstraint != AcGraphNode::kNullId) {
+    AcDbObjectId dimId;
     {
       OpenedObjPtr<AcDbAssoc2dConstraintGroup> pCGrp;
       KVS_GUARDED_OPEN(pCGrp, pCGrp = AcDbAssoc2dConstraintGroup::cast(openObject(mAcScopeId, AcDb::kForWrite)));
       LOGERRIF_OPER(pCGrp.isNull(), E_FAIL);
       if (pCGrp) {
         auto* constraint = AcGeomConstraint::cast(pCGrp->getGroupNodePtr(m_createdConstraint));
+        if (const auto* pExplicit = AcExplicitConstraint::cast(constraint)) dimId = DimensionOf(pExplicit);
         LOGERRIF_OPER(constraint && pCGrp->deleteConstraint(constraint) != eOk, E_FAIL);
       }
+    }
+    // The host erases a dependency's dimension only under its session-wide setting: the dimension the
+    // creation made goes here whatever that setting says.
+    if (!dimId.isNull() && !dimId.isErased()) {
+      OpenedObjPtr<AcDbObject> pDim;
+      KVS_GUARDED_OPEN(pDim, pDim = openObject(dimId, AcDb::kForWrite));
+      LOGERRIF_OPER(pDim.isNull() || pDim->erase() != eOk, E_FAIL);
     }
     if (!odidDimVar.isNull()) {
       OpenedObjPtr<AcDbObject> pVar;

@@ -11,6 +11,8 @@
 #include <KvsDebug.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 // The host SDK's text names, kept so that logged expressions read as the calls stand.
@@ -130,7 +132,9 @@ HRESULT _s_util_getNameAndExpressionFromDimension(const AcDbObjectId& networkId,
     });
     RETERRIF(pNetwork.isNull(), E_FAIL);
     const AcDbObjectIdArray actions = pNetwork->getActions();
-    int maxNumber = 0;
+    // Counted in 64 bits: a number that reads as the largest int (or saturates to it) has no successor
+    // that "%d" can write back, and is passed over.
+    std::int64_t maxNumber = 0;
     for (int i = 0; i < actions.length(); ++i) {
       const AcDbObjectId idAction = actions[i];
       OpenedObjPtr<AcDbAssocVariable> pAction;
@@ -141,9 +145,11 @@ HRESULT _s_util_getNameAndExpressionFromDimension(const AcDbObjectId& networkId,
       if (pAction.isNull()) continue;
       const KvsStringW varName = pAction->name();
       if (KvsCompareN(varName, prefix.GetString(), prefix.GetLength()) != 0) continue;
-      maxNumber = std::max(maxNumber, varName.Mid(prefix.GetLength()).ToInt());
+      const std::int64_t number = varName.Mid(prefix.GetLength()).ToInt();
+      if (number >= std::numeric_limits<int>::max()) continue;
+      maxNumber = std::max(maxNumber, number);
     }
-    strName.Format(u"%s%d", prefix.GetString(), maxNumber + 1);
+    strName.Format(u"%s%d", prefix.GetString(), static_cast<int>(maxNumber + 1));
   }
   return S_OK;
 }

@@ -29,6 +29,7 @@ struct AcDbMTextFragment;
 // Platform colour words beside those of KvTypGeometry.h (none, unset, by line style).
 inline constexpr DWORD KVS_COLOR_BYBLOCK = 0xFD000000u;
 inline constexpr DWORD KVS_COLOR_BYLAYER = 0xFE000000u;
+inline constexpr DWORD KVS_COLOR_BACKGROUND = 0xFB000000u;  // the background colour (a fill's)
 inline constexpr DWORD KVS_COLOR_TRUE = 0xF0000000u;  // top byte of a colour that stays a true colour
 
 // Platform lineweights below 0 beside those of KvTypGeometry.h (unset, by line style).

@@ -160,7 +160,10 @@ MComQIPtr<IKvObject, &IID_IKvObject> CKvNativeGate::QueryObject(const kvsWorkID&
 
   ObjectPtr result;
   AcDbDimension* pDim = AcDbDimension::cast(pEnt);
-  if (readingProperties && !pDim && pEnt->isA() != AcDbBlockReference::desc())
+  // The module's own entities answer through their platform objects in every mode: their key is a
+  // platform part's class, which may name a standard group whose getters expect another host class.
+  const bool moduleEntity = kvsDbObject::cast(pEnt) || kvsDbObject3dSolid::cast(pEnt);
+  if (readingProperties && !pDim && !moduleEntity && pEnt->isA() != AcDbBlockReference::desc())
     result = QueryStdPropertyCarrier(pEnt, id);
   else if (pDim)
     result = QueryDimension(pDim, id);

@@ -88,8 +88,12 @@ HRESULT CKvStdPropertyCarrier::getProperty(const KvsStringW& name, DWORD group, 
     const std::uint32_t* position = entry->positionByName.PLookup(name);
     if (!position) return E_FAIL;
     if (general && name == KvsStringW(u"Thickness") && !HasGeneralThickness(m_key)) return E_FAIL;
-    if (FAILED(filled) || *position >= static_cast<std::uint32_t>(m_values.GetSize())) return E_FAIL;
-    value = m_values[static_cast<int>(*position)];
+    // The General entry's positions are those of the General block; read as the own group of a carrier
+    // keyed by it, the own values follow that block.
+    std::uint32_t at = *position;
+    if (!general && entry == FindStdPropertyClass(kStdPropertyKeyGeneral)) at += GeneralCountOf(m_key);
+    if (FAILED(filled) || at >= static_cast<std::uint32_t>(m_values.GetSize())) return E_FAIL;
+    value = m_values[static_cast<int>(at)];
     return S_OK;
   }
 

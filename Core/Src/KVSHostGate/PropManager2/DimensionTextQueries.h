@@ -3,15 +3,13 @@
 // multiline texts, and the associative flag.
 #pragma once
 
+#include "EntCvt/CEntCvt.h"
+
 #include <Windows/Types.h>
 #include <KvsStrings.h>
 
 class AcDbDimension;
 class AcDbMText;
-
-// The platform colour word of the background colour (a fill's), beside KVS_COLOR_NONE (KvTypGeometry.h)
-// and KVS_COLOR_BYBLOCK and KVS_COLOR_BYLAYER (EntCvt/CEntCvt.h).
-inline constexpr DWORD KVS_COLOR_BACKGROUND = 0xFB000000u;
 
 // Splits a prefix-and-suffix text at its first "<" or ">": the prefix before it, the suffix after it
 // without its leading "<" and ">" characters; without either character, no prefix and the whole text as

@@ -148,8 +148,8 @@ constexpr StdField kPolylineFields[] = {
 constexpr StdField kPolyline2dFields[] = {
     {u"Global width", 387, 383, 2, kScalar, Ask<&Get2dPolylineGlobalWidth>},
     {u"Elevation", 388, 383, 2, kScalar, Get<&AcDb2dPolyline::elevation>},
-    {u"Length", 371, 383, 2, kScalar, AskCurve<&GetCurveLength>},
-    {u"Area", 379, 383, 2, kScalar, AskCurve<&GetCurveArea>},
+    {u"Length", 371, 383, 2, kScalar, Ask<&GetCurveLength>},
+    {u"Area", 379, 383, 2, kScalar, Ask<&GetCurveArea>},
     {u"Closed", 403, 385, 4, kScalar, Get<&AcDb2dPolyline::isClosed>},
     {u"Linetype generation", 404, 385, 4, kScalar, Get<&AcDb2dPolyline::isLinetypeGenerationOn>},
 };
@@ -258,7 +258,7 @@ constexpr StdField kWipeoutFields[] = {
 };
 // AcDb3dPolyline
 constexpr StdField kPolyline3dFields[] = {
-    {u"Length", 371, 383, 2, kScalar, AskCurve<&GetCurveLength>},
+    {u"Length", 371, 383, 2, kScalar, Ask<&GetCurveLength>},
     {u"Fit/Smooth", 455, 383, 22, kScalar,
      Entry<&AcDb3dPolyline::polyType, &M::poly3dTypeNames, &Within<3, 0>>},
     {u"Closed", 403, 385, 4, kScalar, Get<&AcDb3dPolyline::isClosed>},

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 namespace stdrule {
 
@@ -81,19 +82,35 @@ void Store(KVSVariant& value, T x, int component) {
 }
 
 // ---- The forms ---------------------------------------------------------------------------------------
+//
+// Each form reads the entity as the class of its accessor or query through the host's checked cast: an
+// entity of another class (a key that does not fit the entity) leaves the zero value of the row's type.
+
+// The result type of reading F's class through F (accessor or query).
+template <auto Accessor>
+using AccessorResult = std::remove_cvref_t<decltype((std::declval<const typename AccessorTraits<
+                                                         decltype(Accessor)>::Class*>()->*Accessor)())>;
+template <auto Query>
+using QueryResult =
+    std::remove_cvref_t<decltype(Query(std::declval<const typename QueryTraits<decltype(Query)>::Class*>()))>;
 
 // The accessor's value.
 template <auto Accessor>
 void Get(const AcDbEntity* entity, int component, KVSVariant& value) {
   using C = typename AccessorTraits<decltype(Accessor)>::Class;
-  Store(value, (static_cast<const C*>(entity)->*Accessor)(), component);
+  const C* object = C::cast(entity);
+  if (!object) return Store(value, AccessorResult<Accessor>{}, component);
+  Store(value, (object->*Accessor)(), component);
 }
 
 // The accessor's value through a converter.
 template <auto Accessor, auto Convert>
 void Via(const AcDbEntity* entity, int component, KVSVariant& value) {
   using C = typename AccessorTraits<decltype(Accessor)>::Class;
-  Store(value, Convert((static_cast<const C*>(entity)->*Accessor)()), component);
+  using R = std::remove_cvref_t<decltype(Convert(std::declval<AccessorResult<Accessor>>()))>;
+  const C* object = C::cast(entity);
+  if (!object) return Store(value, R{}, component);
+  Store(value, Convert((object->*Accessor)()), component);
 }
 
 // The out-value of an accessor that answers a status; the zero value when it fails.
@@ -101,8 +118,8 @@ template <auto Accessor>
 void Checked(const AcDbEntity* entity, int component, KVSVariant& value) {
   using Traits = AccessorTraits<decltype(Accessor)>;
   typename Traits::Out out{};
-  if ((static_cast<const typename Traits::Class*>(entity)->*Accessor)(out) != Acad::eOk)
-    out = typename Traits::Out{};
+  const auto* object = Traits::Class::cast(entity);
+  if (!object || (object->*Accessor)(out) != Acad::eOk) out = typename Traits::Out{};
   Store(value, out, component);
 }
 
@@ -110,30 +127,30 @@ void Checked(const AcDbEntity* entity, int component, KVSVariant& value) {
 template <auto Query>
 void Ask(const AcDbEntity* entity, int component, KVSVariant& value) {
   using C = typename QueryTraits<decltype(Query)>::Class;
-  Store(value, Query(static_cast<const C*>(entity)), component);
-}
-
-// A shared query of a curve; the query's zero value for an entity that is no curve (the stand-in's 2D
-// and 3D polylines are plain entities).
-template <auto Query>
-void AskCurve(const AcDbEntity* entity, int component, KVSVariant& value) {
-  using C = typename QueryTraits<decltype(Query)>::Class;
-  const C* curve = C::cast(entity);
-  Store(value, curve ? Query(curve) : decltype(Query(curve)){}, component);
+  const C* object = C::cast(entity);
+  Store(value, object ? Query(object) : QueryResult<Query>{}, component);
 }
 
 // A shared query of the entity through a converter.
 template <auto Query, auto Convert>
 void AskVia(const AcDbEntity* entity, int component, KVSVariant& value) {
   using C = typename QueryTraits<decltype(Query)>::Class;
-  Store(value, Convert(Query(static_cast<const C*>(entity))), component);
+  using R = std::remove_cvref_t<decltype(Convert(std::declval<QueryResult<Query>>()))>;
+  const C* object = C::cast(entity);
+  if (!object) return Store(value, R{}, component);
+  Store(value, Convert(Query(object)), component);
 }
 
 // Entry Index(accessor's value) of a named value-name list; "" for an index outside the list.
 template <auto Accessor, StdPropertyNameList StdPropertyMaps::*List, auto Index>
 void Entry(const AcDbEntity* entity, int, KVSVariant& value) {
   using C = typename AccessorTraits<decltype(Accessor)>::Class;
-  const std::int64_t index = Index((static_cast<const C*>(entity)->*Accessor)());
+  const C* object = C::cast(entity);
+  if (!object) {
+    value = u"";
+    return;
+  }
+  const std::int64_t index = Index((object->*Accessor)());
   value = StdListText(gPropertyState.stdMaps.*List, index);
 }
 
@@ -141,7 +158,12 @@ void Entry(const AcDbEntity* entity, int, KVSVariant& value) {
 template <auto Accessor, StdPropertyCodeTextMap StdPropertyMaps::*Map>
 void Coded(const AcDbEntity* entity, int, KVSVariant& value) {
   using C = typename AccessorTraits<decltype(Accessor)>::Class;
-  const auto key = (static_cast<const C*>(entity)->*Accessor)();
+  const C* object = C::cast(entity);
+  if (!object) {
+    value = u"";
+    return;
+  }
+  const auto key = (object->*Accessor)();
   value = StdCodeText(gPropertyState.stdMaps.*Map, static_cast<std::uint16_t>(key));
 }
 

@@ -183,6 +183,15 @@ TEST_F(C2dMaintenanceTest, PurgeAndEraseGroups) {
   topManager->init(onTop->m_ID, false);
   EXPECT_EQ(topManager->purgeEmptyGroups(), E_FAIL) << "a top document";
 
+  // A block without a network: a manager bound to it without creating stays unbound; there is nothing
+  // to show, hide or purge.
+  const IKvDocumentPtr bare = gKvDocManager.GetSpaceDocument(AddBlock(u"Bare"), false);
+  ASSERT_TRUE(bare);
+  C2dConstrMan* unbound = NewManager();
+  EXPECT_EQ(unbound->init(bare->getWorkID(), false), S_FALSE);
+  EXPECT_EQ(unbound->purgeEmptyGroups(), S_FALSE) << "no network";
+  EXPECT_EQ(unbound->setConstraintsVisibility(false, KVS_2DC_ALL_MASK), S_FALSE) << "an unbound manager";
+
   const AcDbObjectId group = m_manager->groupHostId();
   EXPECT_EQ(m_manager->eraseGroup(), S_OK);
   EXPECT_TRUE(group.isErased());

@@ -337,15 +337,22 @@ TEST_F(C2dDimStepsTest, LateFailureErasesWhatTheStepMade) {
 }
 
 // An expression in the record that the new variable refuses: the creation aborts after the step, and
-// the constraint, its variable, its dimension and its new geometry go.
+// the constraint, its variable, its dimension and its new geometry go, whatever the host's
+// erase-dimension setting says.
 TEST_F(C2dDimStepsTest, RefusedRecordExpressionTakesEverythingBack) {
-  const Leftovers before = Count();
   Kvs2dConstraintInfo info = Info(KVS_2DC_DIAMETER, {Whole(m_circle)});
-  info.strVarExpr = u"unknown + 1";
   kvsWorkID idNew;
-  EXPECT_EQ(m_manager->createConstraint(info, idNew, false, true), E_FAIL);
-  EXPECT_TRUE(idNew.isNull());
-  EXPECT_EQ(Count(), before);
+  for (const bool eraseSetting : {true, false}) {
+    SCOPED_TRACE(eraseSetting ? "erasing dimensions" : "keeping dimensions");
+    AcDbAssocDimDependencyBodyBase::setEraseDimensionIfDependencyIsErased(eraseSetting);
+    const Leftovers before = Count();
+    info.strVarExpr = u"unknown + 1";
+    EXPECT_EQ(m_manager->createConstraint(info, idNew, false, true), E_FAIL);
+    EXPECT_TRUE(idNew.isNull());
+    EXPECT_EQ(Count(), before);
+    EXPECT_EQ(AcDbAssocDimDependencyBodyBase::getEraseDimensionIfDependencyIsErased(), eraseSetting);
+  }
+  AcDbAssocDimDependencyBodyBase::setEraseDimensionIfDependencyIsErased(true);
   // The same record with an expression the variable takes.
   info.strVarExpr = u"2 * 4";
   ASSERT_EQ(m_manager->createConstraint(info, idNew, false, true), S_OK);

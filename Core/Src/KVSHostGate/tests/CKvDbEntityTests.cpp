@@ -22,6 +22,7 @@
 #include <Host/AcCm.h>
 #include <Host/AcDbBlockReference.h>
 #include <Host/AcDbCurves.h>
+#include <Host/AcDbPolyline.h>
 #include <Host/AcDbPolylines.h>
 #include <Host/AcDbText.h>
 #include <Host/AcDbViewport.h>
@@ -393,7 +394,7 @@ std::string KeyName(const GUID& key) {
       {&kStdPropertyKeyCircle, "circle"},         {&kStdPropertyKeyMText, "mtext"},
       {&kStdPropertyKeyPolyline3d, "3d polyline"}, {&kStdPropertyKeyPolyline2d, "2d polyline"},
       {&kStdPropertyKeyWipeout, "wipeout"},       {&kStdPropertyKeyHatch, "hatch"},
-      {&kStdPropertyKeyBlockReference, "block reference"},
+      {&kStdPropertyKeyBlockReference, "block reference"}, {&kStdPropertyKeyPolyline, "polyline"},
   };
   for (const auto& entry : known)
     if (*entry.key == key) return entry.name;
@@ -412,6 +413,14 @@ AcDbEntity* PropHatch(std::int32_t kind) {
   AcDbEntity* made = nullptr;
   EXPECT_EQ(CEntCvt::CreateEntity(made, KvsEntityGeometry(square), 0, nullptr, nullptr), S_OK);
   return made;
+}
+
+AcDbEntity* PropLightPolyline() {
+  auto* polyline = new AcDbPolyline;
+  polyline->addVertexAt(0, AcGePoint2d(0, 0));
+  polyline->addVertexAt(1, AcGePoint2d(4, 0));
+  polyline->addVertexAt(2, AcGePoint2d(4, 3));
+  return polyline;
 }
 
 AcDbEntity* PropMText() {
@@ -520,6 +529,8 @@ TEST_F(EntityPropertiesTest, CarrierKeyByTheEntityPart) {
       {"multiline text", [&] { return Synced(PropMText()); }, "S_OK std mtext"},
       {"3D polyline", [&] { return Synced(SamplePolyline(true)); }, "S_OK std 3d polyline"},
       {"2D polyline", [&] { return Synced(SamplePolyline(false)); }, "S_OK std 2d polyline"},
+      // A lightweight polyline keeps its own key: the 2D polyline's rows read another host class.
+      {"lightweight polyline", [&] { return Synced(PropLightPolyline()); }, "S_OK std polyline"},
       {"hatch of kind 2", [&] { return Synced(PropHatch(2)); }, "S_OK std wipeout"},
       {"hatch of kind 0", [&] { return Synced(PropHatch(0)); }, "S_OK std hatch"},
       {"hatch part without a hatch geometry", [&] { return WithShape(PropLine(), IID_IKvHatch); },

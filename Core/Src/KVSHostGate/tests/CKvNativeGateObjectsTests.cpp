@@ -270,8 +270,28 @@ TEST_F(QueryObjectTest, CustomObjectsGiveTheirPlatformObjectBroughtUpToDate) {
   EXPECT_TRUE(IsClosed(recordId));
 }
 
+// In mode 4096 too, a module entity gives its platform object, even when its part's class id is a
+// standard key (no standard carrier reads it as the host class of that key).
+TEST_F(QueryObjectTest, ModuleEntitiesGiveTheirPlatformObjectWhenPropertiesAreRead) {
+  BuildStdPropertyMaps();
+  MObjPtr<NotedEntity> entity(new NotedEntity);
+  auto* shape = new kvs::testing::TestShape;
+  shape->attachTo(static_cast<IKvDbObject*>(entity.p));
+  shape->classId = IID_IKvLine;
+  const AcDbObjectId entityId = kvs::testing::gate::AppendCarrier(m_db, entity.p);
+  const kvsWorkID id = Linked(entityId);
+  entity->syncs.clear();
+  SetMode(4096);
+  const QueriedObject found = Query(id);
+  SetMode(0);
+  EXPECT_EQ(dynamic_cast<CKvStdPropertyCarrier*>(found.p), nullptr);
+  EXPECT_EQ(found.p, static_cast<IKvObject*>(static_cast<CDbEntity*>(entity.p)));
+  EXPECT_EQ(entity->syncs, std::vector<kvsWorkID>{id});
+  EXPECT_TRUE(IsClosed(entityId));
+}
+
 // Plain host entities by the object manager's mode: a new platform entity bound to the entity, or
-// nothing (no carrier is made yet for mode 4096), and nothing for entities a user does not work with.
+// nothing for entities a user does not work with (mode 4096's carriers are the next test's).
 TEST_F(QueryObjectTest, PlainEntitiesByMode) {
   const AcDbObjectId block = AddBlock(u"Door");
   const struct Row {

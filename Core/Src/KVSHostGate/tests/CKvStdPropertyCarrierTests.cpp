@@ -240,6 +240,61 @@ TEST_F(StdCarrierTest, WithTheCacheBothBlocksAreReadOnceUntilCleared) {
   EXPECT_EQ(Read(ellipse.p, u"Hyperlink", kGeneral), "s:");
 }
 
+// A carrier keyed IUnknown (a hatch part without hatch geometry) shows the General rows as its own
+// group too: with the cache on and off they read the entity's values in their own places.
+TEST_F(StdCarrierTest, TheGeneralKeysOwnGroupReadsTheSameWithAndWithoutTheCache) {
+  auto* circle = new AcDbCircle(AcGePoint3d(1, 2, 0), AcGeVector3d::kZAxis, 2.0);
+  ASSERT_EQ(circle->setColorIndex(3), Acad::eOk);
+  ASSERT_EQ(circle->setLinetypeScale(3.0), Acad::eOk);
+  ASSERT_EQ(circle->setThickness(1.5), Acad::eOk);
+  circle->kvsSetHyperlinks({{u"https://one.example", u"First", u""}});
+  const AcDbObjectId circleId = Append(circle);
+  const struct {
+    const char16_t* name;
+    std::string shown;
+  } rows[] = {
+      {u"Color", kvs::testing::stdrules::ColorWordOf(3)},
+      {u"Layer", "s:0"},
+      {u"Linetype Scale", "d:3"},
+      {u"Hyperlink", "s:First"},
+      {u"Thickness", "d:1.5"},
+  };
+  for (const bool cached : {false, true}) {
+    SCOPED_TRACE(cached ? "cache on" : "cache off");
+    gbCacheStdProperties = cached;
+    const CarrierPtr general = Carrier(circleId, kStdPropertyKeyGeneral);
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(row.name, row.name + std::char_traits<char16_t>::length(row.name)));
+      EXPECT_EQ(Read(general.p, row.name, kOwn), row.shown);
+      EXPECT_EQ(Read(general.p, row.name, kGeneral), row.name == std::u16string(u"Thickness") ? "E_FAIL" : row.shown);
+    }
+  }
+}
+
+// A key that does not fit the entity's class reads the zero value of each row, never the entity as
+// another class: a line's rows and a text's over a circle.
+TEST_F(StdCarrierTest, AKeyOfAnotherClassReadsZeroValues) {
+  const AcDbObjectId circleId = AddCircle();
+  const struct {
+    GUID key;
+    const char16_t* name;
+    std::string shown;
+  } rows[] = {
+      {kStdPropertyKeyLine, u"Start X", "d:0"},   {kStdPropertyKeyLine, u"Length", "d:0"},
+      {kStdPropertyKeyLine, u"Angle", "d:0"},     {kStdPropertyKeyText, u"Contents", "s:"},
+      {kStdPropertyKeyText, u"Backward", "b:0"},  {kStdPropertyKeyText, u"Justify", "s:"},
+      {kStdPropertyKeyText, u"Rotation", "d:0"},
+  };
+  for (const bool cached : {false, true}) {
+    SCOPED_TRACE(cached ? "cache on" : "cache off");
+    gbCacheStdProperties = cached;
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(row.name, row.name + std::char_traits<char16_t>::length(row.name)));
+      EXPECT_EQ(Read(Carrier(circleId, row.key).p, row.name, kOwn), row.shown);
+    }
+  }
+}
+
 // A fresh attach starts with the cache on, whatever the last command set.
 TEST_F(StdCarrierTest, AFreshAttachStartsWithTheCacheOn) {
   gbCacheStdProperties = false;

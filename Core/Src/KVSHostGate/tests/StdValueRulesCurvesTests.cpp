@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -21,6 +22,8 @@ namespace KVS_UNITY_ID {
 
 using kvs::testing::stdrules::ExpectRows;
 using kvs::testing::stdrules::FillNames;
+
+constexpr double kPi = 3.141592653589793;
 
 class StdCurveRowsTest : public kvs::testing::gate::GateHostTest {
  protected:
@@ -84,10 +87,29 @@ TEST_F(StdCurveRowsTest, Polylines) {
   ExpectRows(kStdPropertyKeyPolyline2d, &heavy,
              {{u"Elevation", "d:2"}, {u"Closed", "b:0"}, {u"Linetype generation", "b:0"}});
   ASSERT_EQ(heavy.setLinetypeGenerationOn(), Acad::eOk);
-  ExpectRows(kStdPropertyKeyPolyline2d, &heavy, {{u"Linetype generation", "b:1"}});
+  ExpectRows(kStdPropertyKeyPolyline2d, &heavy, {{u"Linetype generation", "b:1"}, {u"Length", "d:3"}, {u"Area", "d:0"}});
+  // Closed: a 4 by 3 right triangle, and a square of side 2 whose top edge is a half circle outwards.
+  const AcDb2dPolyline triangle(AcDb::k2dSimplePoly,
+                                {AcGePoint3d(0, 0, 0), AcGePoint3d(4, 0, 0), AcGePoint3d(4, 3, 0)}, 0.0, true);
+  ExpectRows(kStdPropertyKeyPolyline2d, &triangle, {{u"Length", "d:12"}, {u"Area", "d:6"}});
+  const std::vector<double> bulges = {0.0, 0.0, 1.0, 0.0};
+  const AcDb2dPolyline arched(AcDb::k2dSimplePoly,
+                              {AcGePoint3d(0, 0, 0), AcGePoint3d(2, 0, 0), AcGePoint3d(2, 2, 0), AcGePoint3d(0, 2, 0)},
+                              0.0, true, 0.0, 0.0, &bulges);
+  for (const auto& [row, expected] : {std::pair{u"Length", 6.0 + kPi}, std::pair{u"Area", 4.0 + kPi / 2}}) {
+    KVSVariant value;
+    const StdPropertyGetter getter = kvs::testing::stdrules::FindRowGetter(kStdPropertyKeyPolyline2d, row);
+    ASSERT_NE(getter, nullptr);
+    getter(&arched, value);
+    ASSERT_EQ(value.GetType(), KVSVariant::kKvsReal);
+    EXPECT_NEAR(static_cast<double>(value), expected, 1e-9) << kvs::standin::ToUtf8(row);
+  }
 
   const AcDb3dPolyline quadratic(AcDb::k3dQuadSplinePoly, {AcGePoint3d(0, 0, 0), AcGePoint3d(0, 0, 5)}, true);
-  ExpectRows(kStdPropertyKeyPolyline3d, &quadratic, {{u"Fit/Smooth", "s:Quadratic"}, {u"Closed", "b:1"}});
+  ExpectRows(kStdPropertyKeyPolyline3d, &quadratic,
+             {{u"Fit/Smooth", "s:Quadratic"}, {u"Closed", "b:1"}, {u"Length", "d:10"}});
+  const AcDb3dPolyline steps(AcDb::k3dSimplePoly, {AcGePoint3d(0, 0, 0), AcGePoint3d(3, 4, 0), AcGePoint3d(3, 4, 2)});
+  ExpectRows(kStdPropertyKeyPolyline3d, &steps, {{u"Length", "d:7"}});
   const AcDb3dPolyline other(static_cast<AcDb::Poly3dType>(5), {AcGePoint3d(0, 0, 0), AcGePoint3d(0, 0, 5)});
   ASSERT_EQ(static_cast<int>(other.polyType()), 5);
   ExpectRows(kStdPropertyKeyPolyline3d, &other, {{u"Fit/Smooth", "s:None"}});

@@ -1,6 +1,8 @@
 // Test helpers: the capturing monitor window and the probe module copies.
 #include "MonitorWindow.h"
 
+#include <KvsMonitorChannels.h>
+
 #include <Windows/Strings.h>
 #include <Windows/Testing/Testing.h>
 #include <Windows/User.h>
@@ -45,6 +47,8 @@ MonitorWindow::MonitorWindow() {
                              nullptr);
   EXPECT_NE(m_window, nullptr);
   std::erase_if(captures(), [this](const Capture& c) { return c.window == m_window; });
+  // The program's sinks look the monitor up anew, whatever an earlier test sent without one.
+  ForgetDebugMonitorChannels();
 }
 
 MonitorWindow::~MonitorWindow() { close(); }

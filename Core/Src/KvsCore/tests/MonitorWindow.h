@@ -21,8 +21,8 @@ struct CapturedRecord {
 };
 
 // A monitor window of class "_indebmon", open from construction until close() or destruction.
-// Every test of this binary that reports through the program's own functions keeps one open: a send
-// without a monitor window would silence that function's channel for the rest of the process.
+// Opening one makes the program's own sinks look the monitor up anew (ForgetDebugMonitorChannels), so a
+// line an earlier test sent without a monitor does not silence them.
 class MonitorWindow {
  public:
   MonitorWindow();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <Host/AcDb.h>
+#include <Host/AcDbCurves.h>
 #include <Host/AcGe.h>
 
 #include <vector>
@@ -188,7 +189,7 @@ class KVS_HOST_API VertexList {
 // "POLYLINE"). The type only labels the polyline: no fit or spline vertices are generated. Filed after
 // the entity's data: type, closed flag, normal, elevation, thickness, default widths, then the owned
 // vertex ids.
-class KVS_HOST_API AcDb2dPolyline : public AcDbEntity {
+class KVS_HOST_API AcDb2dPolyline : public AcDbCurve {
  public:
   ACRX_DECLARE_MEMBERS(AcDb2dPolyline)
   AcDb2dPolyline() = default;
@@ -203,7 +204,7 @@ class KVS_HOST_API AcDb2dPolyline : public AcDbEntity {
   // eInvalidInput for a value outside the four types.
   Acad::ErrorStatus setPolyType(AcDb::Poly2dType type);
   Acad::ErrorStatus convertToPolyType(AcDb::Poly2dType type) { return setPolyType(type); }
-  bool isClosed() const;
+  bool isClosed() const override;
   Acad::ErrorStatus makeClosed();
   Acad::ErrorStatus makeOpen();
   // eOk with the width when every vertex has the same start and end width as the defaults;
@@ -236,6 +237,16 @@ class KVS_HOST_API AcDb2dPolyline : public AcDbEntity {
   // segments give nothing), with the polyline's thickness and properties; widths are dropped.
   Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
 
+  // ---- As a curve (src/polylines/HeavyPolylineCurve.cpp) ----
+  // Over the vertices as drawn (spline control vertices left out): vertex i lies at parameter i, and a
+  // segment's parameter grows with the distance along it. Fewer than two such vertices answer
+  // eNotApplicable; a parameter outside the curve (1e-6) or not finite answers eInvalidInput, the out
+  // value untouched. The area is that of a closed polyline in its plane, its arcs from the bulges; an open one answers eNotApplicable.
+  Acad::ErrorStatus getStartParam(double& param) const override;
+  Acad::ErrorStatus getEndParam(double& param) const override;
+  Acad::ErrorStatus getDistAtParam(double param, double& dist) const override;
+  Acad::ErrorStatus getArea(double& area) const override;
+
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   std::function<void()> kvsEntitySnapshot() override;
@@ -267,7 +278,7 @@ class KVS_HOST_API AcDb2dPolyline : public AcDbEntity {
 
 // A 3D polyline: its vertices are AcDb3dPolylineVertex objects it owns. Registered as "AcDb3dPolyline"
 // (DXF "POLYLINE"). Filed after the entity's data: type, closed flag, then the owned vertex ids.
-class KVS_HOST_API AcDb3dPolyline : public AcDbEntity {
+class KVS_HOST_API AcDb3dPolyline : public AcDbCurve {
  public:
   ACRX_DECLARE_MEMBERS(AcDb3dPolyline)
   AcDb3dPolyline() = default;
@@ -279,7 +290,7 @@ class KVS_HOST_API AcDb3dPolyline : public AcDbEntity {
   // eInvalidInput for a value outside the three types.
   Acad::ErrorStatus setPolyType(AcDb::Poly3dType type);
   Acad::ErrorStatus convertToPolyType(AcDb::Poly3dType type) { return setPolyType(type); }
-  bool isClosed() const;
+  bool isClosed() const override;
   Acad::ErrorStatus makeClosed();
   Acad::ErrorStatus makeOpen();
 
@@ -289,6 +300,16 @@ class KVS_HOST_API AcDb3dPolyline : public AcDbEntity {
   // One line per segment as drawn (control vertices left out; zero-length segments give nothing), with
   // the polyline's properties.
   Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
+
+  // ---- As a curve (src/polylines/HeavyPolylineCurve.cpp) ----
+  // Over the vertices as drawn (spline control vertices left out): vertex i lies at parameter i, and a
+  // segment's parameter grows with the distance along it. Fewer than two such vertices answer
+  // eNotApplicable; a parameter outside the curve (1e-6) or not finite answers eInvalidInput, the out
+  // value untouched. The area is that of a closed polyline whose vertices lie in one plane (1e-9 of its extent); an open one answers eNotApplicable.
+  Acad::ErrorStatus getStartParam(double& param) const override;
+  Acad::ErrorStatus getEndParam(double& param) const override;
+  Acad::ErrorStatus getDistAtParam(double param, double& dist) const override;
+  Acad::ErrorStatus getArea(double& area) const override;
 
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;

@@ -51,6 +51,10 @@ void CollapseSigns(std::string& text) {
 // The text as the library reads it: the grammar's characters are ASCII, so each unit maps to one byte.
 bool Narrow(const std::u16string& text, std::string& narrow, std::u16string& message) {
   narrow.clear();
+  if (text.size() > kMaxExpressionLength) {
+    message = u"The expression is longer than " + Widen(std::to_string(kMaxExpressionLength)) + u" characters";
+    return false;
+  }
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (!InGrammar(text[i])) {
       message = u"Character not allowed in an expression at position " + Widen(std::to_string(i + 1));
@@ -73,6 +77,8 @@ void Restrict(mu::Parser& parser) {
 }
 
 static_assert(kMaxNameLength == static_cast<std::size_t>(mu::MaxLenIdentifier));
+// The library refuses an expression of its limit or more characters, as a syntax error at position 1.
+static_assert(kMaxExpressionLength == static_cast<std::size_t>(mu::MaxLenExpression) - 1);
 
 std::u16string SyntaxMessage(const mu::ParserError& error) {
   return u"Syntax error in the expression at position " + Widen(std::to_string(error.GetPos() + 1));

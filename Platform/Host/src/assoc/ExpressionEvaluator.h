@@ -11,6 +11,8 @@ namespace kvs::standin::host::assoc {
 
 // The longest name the expressions read (the library's limit); a variable's name is held to it too.
 inline constexpr std::size_t kMaxNameLength = 100;
+// The longest expression the library reads; a longer one is refused with its own message.
+inline constexpr std::size_t kMaxExpressionLength = 19999;
 
 struct ExpressionResult {
   bool ok = false;

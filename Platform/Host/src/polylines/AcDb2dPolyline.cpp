@@ -15,7 +15,7 @@ using kvs::standin::host::OpenTyped;
 using kvs::standin::host::ReadAfterParent;
 using kvs::standin::host::UsableNormal;
 
-KVS_HOST_DEFINE_CLASS(AcDb2dPolyline, AcDbEntity, u"POLYLINE")
+KVS_HOST_DEFINE_CLASS(AcDb2dPolyline, AcDbCurve, u"POLYLINE")
 
 AcDb2dPolyline::AcDb2dPolyline(AcDb::Poly2dType type, const std::vector<AcGePoint3d>& vertices, double elevation,
                                bool closed, double defaultStartWidth, double defaultEndWidth,

@@ -12,7 +12,7 @@ namespace polyline = kvs::standin::host::polyline;
 using kvs::standin::host::OpenTyped;
 using kvs::standin::host::ReadAfterParent;
 
-KVS_HOST_DEFINE_CLASS(AcDb3dPolyline, AcDbEntity, u"POLYLINE")
+KVS_HOST_DEFINE_CLASS(AcDb3dPolyline, AcDbCurve, u"POLYLINE")
 
 AcDb3dPolyline::AcDb3dPolyline(AcDb::Poly3dType type, const std::vector<AcGePoint3d>& vertices, bool closed) {
   m_data.type = type;
