@@ -11,6 +11,7 @@
 #include <Host/AcDbPolyline.h>
 #include <Host/AcDbSubDMesh.h>
 #include <Host/AcDbSymbolTables.h>
+#include <Host/AcDbTable.h>
 #include <Host/AcDbViewport.h>
 #include <Host/AcDbText.h>
 #include <Host/AcDbWipeout.h>
@@ -485,6 +486,96 @@ TEST(HostEntityCatalogue, TypedOpenRefusesAnotherClass) {
 
 // Every truncation, byte flip and huge value of each class's filed record: a refused read leaves the
 // object as it was, and nothing reads past its record.
+// A unit normal (and a multiline text's direction) off the axes comes back bit for bit after read,
+// write, read: a reader that normalised it again would move its last bits on every read. The vector is
+// one whose normalised form changes when normalised again.
+TEST(HostEntityCatalogue, FiledUnitDirectionsReadBackBitForBit) {
+  const AcGeVector3d off = AcGeVector3d(1, 3.89, 0).normal();
+  ASSERT_NE(off.normal().y, off.y) << "the vector must drift when normalised again";
+  using Directions = std::vector<AcGeVector3d>;
+  const struct {
+    const char* name;
+    std::function<AcDbEntity*()> make;
+    std::function<Directions(const AcDbEntity&)> directions;
+  } rows[] = {
+      {"block reference",
+       [&] {
+         auto* reference = new AcDbBlockReference;
+         EXPECT_EQ(reference->setNormal(off), Acad::eOk);
+         return reference;
+       },
+       [](const AcDbEntity& e) { return Directions{static_cast<const AcDbBlockReference&>(e).normal()}; }},
+      {"table",
+       [&] {
+         auto* table = new AcDbTable;
+         EXPECT_EQ(table->setNormal(off), Acad::eOk);
+         return table;
+       },
+       [](const AcDbEntity& e) { return Directions{static_cast<const AcDbBlockReference&>(e).normal()}; }},
+      {"dimension",
+       [&] {
+         auto* dimension = new AcDbAlignedDimension;
+         EXPECT_EQ(dimension->setNormal(off), Acad::eOk);
+         return dimension;
+       },
+       [](const AcDbEntity& e) { return Directions{static_cast<const AcDbDimension&>(e).normal()}; }},
+      {"ellipse", [&] { return new AcDbEllipse(AcGePoint3d(1, 2, 3), off, AcGeVector3d(0, 0, 2), 0.5); },
+       [](const AcDbEntity& e) { return Directions{static_cast<const AcDbEllipse&>(e).normal()}; }},
+      {"multiline text",
+       [&] {
+         auto* text = new AcDbMText;
+         EXPECT_EQ(text->setNormal(off), Acad::eOk);
+         EXPECT_EQ(text->setDirection(AcGeVector3d(-3.89, 1, 0.7).crossProduct(off).crossProduct(off)),
+                   Acad::eOk);
+         return text;
+       },
+       [](const AcDbEntity& e) {
+         const auto& text = static_cast<const AcDbMText&>(e);
+         return Directions{text.normal(), text.direction()};
+       }},
+      {"point",
+       [&] {
+         auto* point = new AcDbPoint(AcGePoint3d(1, 2, 3));
+         EXPECT_EQ(point->setNormal(off), Acad::eOk);
+         return point;
+       },
+       [](const AcDbEntity& e) { return Directions{static_cast<const AcDbPoint&>(e).normal()}; }},
+      {"text",
+       [&] {
+         auto* text = new AcDbText;
+         EXPECT_EQ(text->setNormal(off), Acad::eOk);
+         return text;
+       },
+       [](const AcDbEntity& e) { return Directions{static_cast<const AcDbText&>(e).normal()}; }},
+      {"line",
+       [&] {
+         auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
+         EXPECT_EQ(line->setNormal(off), Acad::eOk);
+         return line;
+       },
+       [](const AcDbEntity& e) { return Directions{static_cast<const AcDbLine&>(e).normal()}; }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::unique_ptr<AcDbEntity> source(row.make());
+    // Two copies through the class's filing: read, write, read.
+    std::unique_ptr<AcDbEntity> once(AcDbEntity::cast(source->clone()));
+    ASSERT_TRUE(once);
+    const std::unique_ptr<AcDbEntity> twice(AcDbEntity::cast(once->clone()));
+    ASSERT_TRUE(twice);
+    const Directions filed = row.directions(*source);
+    for (const AcDbEntity* copy : {once.get(), twice.get()}) {
+      const Directions read = row.directions(*copy);
+      ASSERT_EQ(read.size(), filed.size());
+      for (std::size_t i = 0; i < filed.size(); ++i) {
+        EXPECT_EQ(read[i].x, filed[i].x) << i;
+        EXPECT_EQ(read[i].y, filed[i].y) << i;
+        EXPECT_EQ(read[i].z, filed[i].z) << i;
+      }
+    }
+  }
+}
+
 TEST(HostEntityCatalogue, DamagedRecordsAreRefusedWithoutChange) {
   AcDbDatabase db(true, true);
   for (const Sample& sample : Samples()) {

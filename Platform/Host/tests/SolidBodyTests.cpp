@@ -301,19 +301,67 @@ TEST(SolidBody, SavedBoxKeepsItsShapeAndDamagedRecordsAreRefused) {
   EXPECT_GT(walk.refused, 0u);
 }
 
-TEST(SolidBody, FacesAndEdgesAreNumberedFromOne) {
+// Faces, edges and vertices are numbered from 1, each with an entity of its own, and the body's
+// traversers answer the same entity for the same number. An extrusion's top cap and a revolution's end
+// cap are their start caps moved (one underlying modeler shape), and still distinct items.
+TEST(SolidBody, FacesEdgesAndVerticesAreNumberedFromOneEachWithItsOwnEntity) {
+  const auto square = UnitSquare();
+  const auto disc = Disc(AcGePoint3d(3, 0, 0), 1);
+  ASSERT_TRUE(square && disc);
+  const struct {
+    const char* name;
+    std::function<Acad::ErrorStatus(AcDb3dSolid&)> build;
+    int faces, edges, vertices;
+  } rows[] = {
+      {"box", [](AcDb3dSolid& s) { return s.kvsSetBox(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 1)); }, 6, 12, 8},
+      {"extruded square", [&](AcDb3dSolid& s) { return s.extrude(square.get(), 2); }, 6, 12, 8},
+      {"revolved square",
+       [&](AcDb3dSolid& s) { return s.revolve(square.get(), AcGePoint3d(-1, 0, 0), AcGeVector3d::kYAxis, kPi / 2); },
+       6, 12, 8},
+      {"extruded circle", [&](AcDb3dSolid& s) { return s.extrude(disc.get(), 2); }, 3, 3, 2},
+  };
+  const AcDb::SubentType types[] = {AcDb::kFaceSubentType, AcDb::kEdgeSubentType, AcDb::kVertexSubentType};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    AcDb3dSolid solid;
+    ASSERT_EQ(row.build(solid), Acad::eOk);
+    const int counts[] = {row.faces, row.edges, row.vertices};
+    for (int t = 0; t < 3; ++t) {
+      SCOPED_TRACE(t);
+      std::set<void*> entities;
+      for (int n = 1; n <= counts[t]; ++n) entities.insert(solid.internalSubentPtr(AcDbSubentId(types[t], n)));
+      EXPECT_EQ(entities.size(), static_cast<std::size_t>(counts[t])) << "one entity each";
+      EXPECT_EQ(entities.count(nullptr), 0u);
+      EXPECT_EQ(solid.internalSubentPtr(AcDbSubentId(types[t], counts[t] + 1)), nullptr);
+      EXPECT_EQ(solid.internalSubentPtr(AcDbSubentId(types[t], 0)), nullptr);
+    }
+    EXPECT_EQ(solid.kvsFaceCount(), row.faces);
+    EXPECT_EQ(solid.kvsEdgeCount(), row.edges);
+
+    // The traversers meet the same entities under the same numbers.
+    AcBrBrep brep;
+    ASSERT_EQ(brep.set(solid), AcBr::eOk);
+    AcBrBrepFaceTraverser faces;
+    ASSERT_EQ(faces.setBrep(brep), AcBr::eOk);
+    for (int n = 1; !faces.done(); faces.next(), ++n) {
+      AcBrFace face;
+      ASSERT_EQ(faces.getFace(face), AcBr::eOk);
+      void* entity = nullptr;
+      EXPECT_EQ(face.getEntity(entity), AcBr::eOk);
+      EXPECT_EQ(entity, solid.internalSubentPtr(AcDbSubentId(AcDb::kFaceSubentType, n))) << "face " << n;
+    }
+    AcBrBrepEdgeTraverser edges;
+    ASSERT_EQ(edges.setBrep(brep), AcBr::eOk);
+    for (int n = 1; !edges.done(); edges.next(), ++n) {
+      AcBrEdge edge;
+      ASSERT_EQ(edges.getEdge(edge), AcBr::eOk);
+      void* entity = nullptr;
+      EXPECT_EQ(edge.getEntity(entity), AcBr::eOk);
+      EXPECT_EQ(entity, solid.internalSubentPtr(AcDbSubentId(AcDb::kEdgeSubentType, n))) << "edge " << n;
+    }
+  }
   const auto box = Box(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 1));
-  std::set<void*> faces, edges;
-  for (int n = 1; n <= 6; ++n) faces.insert(box->internalSubentPtr(AcDbSubentId(AcDb::kFaceSubentType, n)));
-  for (int n = 1; n <= 12; ++n) edges.insert(box->internalSubentPtr(AcDbSubentId(AcDb::kEdgeSubentType, n)));
-  EXPECT_EQ(faces.size(), 6u);
-  EXPECT_EQ(edges.size(), 12u);
-  EXPECT_EQ(faces.count(nullptr), 0u);
-  EXPECT_EQ(edges.count(nullptr), 0u);
-  EXPECT_EQ(box->internalSubentPtr(AcDbSubentId(AcDb::kFaceSubentType, 7)), nullptr);
-  EXPECT_EQ(box->internalSubentPtr(AcDbSubentId(AcDb::kEdgeSubentType, 13)), nullptr);
-  EXPECT_EQ(box->internalSubentPtr(AcDbSubentId(AcDb::kFaceSubentType, 0)), nullptr);
-  EXPECT_EQ(box->internalSubentPtr(AcDbSubentId(AcDb::kVertexSubentType, 1)), nullptr);
+  EXPECT_EQ(box->internalSubentPtr(AcDbSubentId(AcDb::kNullSubentType, 1)), nullptr);
 }
 
 TEST(SolidBody, TraversersMeetEachFaceAndEdgeOnceInTheSolidsNumbering) {
@@ -411,6 +459,8 @@ TEST(SolidBody, FaultPointsAnswerTheirStatusAndChangeNothing) {
   curves.append(&circle);
   EXPECT_EQ(AcDbRegion::createFromCurves(curves, regions), Acad::eOutOfMemory);
   EXPECT_EQ(regions.length(), 0);
+  kvs::testing::faults().failAlways("host.solid.clone");
+  EXPECT_EQ(solid->clone(), nullptr);
   kvs::testing::faults().clear();
 }
 

@@ -164,6 +164,8 @@ Acad::ErrorStatus KvDbContainer2::dwgInFields(AcDbDwgFiler* filer) {
   if (m_oldFormat) return gOldFormatReader(this, filer);
   AcDbDatabase* base = database() ? database() : filer->database();
   CKvDocumentSwitch documentSwitch(base);
+  // A refused record leaves the container empty: no class id, bytes or ids.
+  m_classId = GUID_NULL;
   m_bytes.RemoveAll();
   m_ids.removeAll();
   Acad::ErrorStatus status = AcDbObject::dwgInFields(filer);
@@ -173,6 +175,7 @@ Acad::ErrorStatus KvDbContainer2::dwgInFields(AcDbDwgFiler* filer) {
   if (std::floor(marker) > 0.0) return Acad::eRecordNotReadable;
   status = readRecord(filer, marker);
   if (status != Acad::eOk) {
+    m_classId = GUID_NULL;
     m_bytes.RemoveAll();
     m_ids.removeAll();
     return status;

@@ -149,14 +149,16 @@ HRESULT KvPlotHelper::SetPreview(int preview) {
 
 HRESULT KvPlotHelper::EndPlot() {
   PlotLock lock;
+  bool ended = true;
   if (m_engine) {
-    m_engine->endPlot();
+    ended = m_engine->endPlot() == Acad::eOk;
     m_engine->destroy();
     m_engine = nullptr;
   }
   m_plottedLayouts.RemoveAll();
   m_cleanedDocuments.RemoveAll();
   // The time of the last file name stays: a next job within the same second must not reuse a name.
+  RETERRIF(!ended, E_FAIL);
   return S_OK;
 }
 

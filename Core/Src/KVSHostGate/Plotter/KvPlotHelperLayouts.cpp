@@ -102,8 +102,14 @@ AcDbObjectId KvPlotHelper::MakeTemporaryLayout(IKvDocument* document, const kvsB
   lcscale.resval.rreal = 1.0;
   acedSetVar(u"LCSCALE", &lcscale);
 
+  // A layout made here and left unfinished goes again, by name as the clean-up of unused ones deletes.
+  auto discard = [&] {
+    LOGERRIF(manager->deleteLayout(name) != Acad::eOk, E_FAIL);
+    return AcDbObjectId();
+  };
+
   AcDbLayout* layout = nullptr;
-  if (acdbOpenObject(layout, layoutId, AcDb::kForWrite) != Acad::eOk) return AcDbObjectId();
+  if (acdbOpenObject(layout, layoutId, AcDb::kForWrite) != Acad::eOk) return discard();
   AcDbPlotSettingsValidator* validator = acdbHostApplicationServices()->plotSettingsValidator();
   if (validator) {
     const WCHAR* media = m_media.IsEmpty() ? nullptr : m_media.GetString();
@@ -121,7 +127,7 @@ AcDbObjectId KvPlotHelper::MakeTemporaryLayout(IKvDocument* document, const kvsB
   AcDbBlockTableRecord* record = nullptr;
   if (acdbOpenObject(record, recordId, AcDb::kForWrite) != Acad::eOk) {
     layout->close();
-    return AcDbObjectId();
+    return discard();
   }
   auto* viewport = new AcDbViewport;
   AcDbObjectId viewportId;
@@ -129,7 +135,7 @@ AcDbObjectId KvPlotHelper::MakeTemporaryLayout(IKvDocument* document, const kvsB
     delete viewport;
     record->close();
     layout->close();
-    return AcDbObjectId();
+    return discard();
   }
   record->close();
   if (!window || !validator) {

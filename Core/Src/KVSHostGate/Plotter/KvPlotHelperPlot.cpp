@@ -82,7 +82,11 @@ HRESULT KvPlotHelper::EnsurePlotEngine() {
     return E_ACCESSDENIED;
   }
   if (!m_engine) return E_FAIL;
-  m_engine->beginPlot(static_cast<KvPlotProgress*>(this));
+  if (m_engine->beginPlot(static_cast<KvPlotProgress*>(this)) != Acad::eOk) {
+    m_engine->destroy();
+    m_engine = nullptr;
+    RETERR(E_FAIL);
+  }
   return S_OK;
 }
 
@@ -244,7 +248,12 @@ HRESULT KvPlotHelper::PlotSheet(IKvDocument* document, const kvsBoundBlock* wind
   }
   RETERRIF(es != Acad::eOk, E_FAIL);
 
-  m_engine->beginPage(pageInfo, plotInfo, false);
+  // Every step answers: a sheet is plotted only when the engine wrote it (a file it cannot write fails
+  // the end of the document). A refused page ends its document, so the job takes the next sheet.
+  if (m_engine->beginPage(pageInfo, plotInfo, false) != Acad::eOk) {
+    LOGERRIF(m_engine->endDocument() != Acad::eOk, E_FAIL);
+    RETERR(E_FAIL);
+  }
   KvsLogRecord(__FILE__, __LINE__)
       .Append(u"Plotting ")
       .Append(pageInfo.entityCount())
@@ -252,9 +261,9 @@ HRESULT KvPlotHelper::PlotSheet(IKvDocument* document, const kvsBoundBlock* wind
       .Append(documentName)
       .Append(u" to ")
       .Append(file);
-  m_engine->beginGenerateGraphics();
-  m_engine->endGenerateGraphics();
-  m_engine->endPage();
-  m_engine->endDocument();
+  RETERRIF(m_engine->beginGenerateGraphics() != Acad::eOk, E_FAIL);
+  RETERRIF(m_engine->endGenerateGraphics() != Acad::eOk, E_FAIL);
+  RETERRIF(m_engine->endPage() != Acad::eOk, E_FAIL);
+  RETERRIF(m_engine->endDocument() != Acad::eOk, E_FAIL);
   return S_OK;
 }

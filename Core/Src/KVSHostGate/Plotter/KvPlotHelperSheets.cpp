@@ -3,6 +3,7 @@
 #include "Plotter/KvPlotHelper.h"
 
 #include "Documents/CKvDocument.h"
+#include "GateUtils/RealToInt.h"
 #include "Plotter/PlotLock.h"
 #include "Plotter/PlotPaper.h"
 
@@ -30,6 +31,9 @@ constexpr double kTol = 0.0001;
 constexpr double kLeftover = 0.01;
 // The model-space kind bit of a document's kind flags.
 constexpr DWORD kModelKind = 0x40;
+// The most sheets an area is cut into. An area that needs more (one stray entity far out, a window in
+// the wrong units) is refused: its tiles would exhaust memory long before anyone plotted them.
+constexpr double kMaxSheets = 10000;
 
 AcDbPlotSettingsValidator* Validator() { return acdbHostApplicationServices()->plotSettingsValidator(); }
 
@@ -67,17 +71,17 @@ bool SpaceExtents(const AcDbObjectId& recordId, kvsBoundBlock& area) {
   return true;
 }
 
-// How a length is cut into strips of a paper length: full strips and the leftover's fraction (a zero
-// length is one strip).
+// How a length is cut into strips of a paper length: full strips (a whole number, kept as a real until
+// the count is known to be bounded) and the leftover's fraction (a zero length is one strip).
 struct Strips {
-  int full = 0;
+  double full = 0;
   double fraction = 0;
   bool partial() const { return fraction > kLeftover + kTol; }
-  int count() const { return full + (partial() ? 1 : 0); }
+  double count() const { return full + (partial() ? 1 : 0); }
 };
 Strips Cut(double length, double paper) {
   Strips strips;
-  strips.full = static_cast<int>(std::floor(length / paper));
+  strips.full = std::floor(length / paper);
   strips.fraction = length > 0 ? std::fmod(length, paper) / length : 1.0;
   return strips;
 }
@@ -112,6 +116,11 @@ HRESULT KvPlotHelper::SplitIntoSheets(KvsArray<kvsBoundBlock>& sheets, const kvs
     RETERRIF(!SpaceExtents(space->tableRecordId(), area), E_FAIL);
   // Nothing to plot.
   RETERRIF(!area.isValid(), E_FAIL);
+  KvGePoint3d low, high;
+  area.getMinMaxPoints(low, high);
+  const double dx = high.x - low.x, dy = high.y - low.y;
+  // An area without finite extents (a NaN or an overflowing coordinate) cannot be cut.
+  RETERRIF(!std::isfinite(dx) || !std::isfinite(dy), E_FAIL);
 
   double s = scale;
   if (std::fabs(s) < kTol && gpKvStyleManager) s = gpKvStyleManager->GetCurrentScale(true);
@@ -146,30 +155,31 @@ HRESULT KvPlotHelper::SplitIntoSheets(KvsArray<kvsBoundBlock>& sheets, const kvs
   // Paper without room would give endless tiles.
   RETERRIF(!(paperW > kTol) || !(paperH > kTol), E_FAIL);
 
-  KvGePoint3d low, high;
-  area.getMinMaxPoints(low, high);
-  const double dx = high.x - low.x, dy = high.y - low.y;
   if ((dx < paperW - kTol && dy < paperH - kTol) || (dx < paperH - kTol && dy < paperW - kTol)) {
     sheets.Add(area);
     return S_OK;
   }
   Strips columns = Cut(dx, paperW), rows = Cut(dy, paperH);
   const Strips turnedColumns = Cut(dx, paperH), turnedRows = Cut(dy, paperW);
-  if (turnedColumns.count() * turnedRows.count() < columns.count() * rows.count()) {
+  double count = columns.count() * rows.count();
+  if (const double turned = turnedColumns.count() * turnedRows.count(); turned < count) {
+    count = turned;
     columns = turnedColumns;
     rows = turnedRows;
     std::swap(paperW, paperH);
   }
+  RETERRIF(!(count <= kMaxSheets), E_FAIL);
+  const int fullColumns = KvRealToInt32(columns.full), fullRows = KvRealToInt32(rows.full);
   auto addRow = [&](double y0, double y1) {
-    for (int i = 0; i < columns.full; ++i) sheets.Add(Tile(low.x + i * paperW, y0, low.x + (i + 1) * paperW, y1));
+    for (int i = 0; i < fullColumns; ++i) sheets.Add(Tile(low.x + i * paperW, y0, low.x + (i + 1) * paperW, y1));
     if (columns.partial()) {
-      const double x0 = low.x + columns.full * paperW;
+      const double x0 = low.x + fullColumns * paperW;
       sheets.Add(Tile(x0, y0, x0 + columns.fraction * dx, y1));
     }
   };
-  for (int j = 0; j < rows.full; ++j) addRow(low.y + j * paperH, low.y + (j + 1) * paperH);
+  for (int j = 0; j < fullRows; ++j) addRow(low.y + j * paperH, low.y + (j + 1) * paperH);
   if (rows.partial()) {
-    const double y0 = low.y + rows.full * paperH;
+    const double y0 = low.y + fullRows * paperH;
     addRow(y0, y0 + rows.fraction * dy);
   }
   return S_OK;

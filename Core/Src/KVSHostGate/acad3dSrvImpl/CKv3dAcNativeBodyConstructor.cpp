@@ -361,7 +361,7 @@ HRESULT CKv3dAcNativeBodyConstructor::combineBody(IKv3dBody* other, std::int32_t
 
 HRESULT CKv3dAcNativeBodyConstructor::drawToImage(IUnknown* /*reserved*/, CxImage* image, DWORD flags,
                                                   double deviation) {
-  return KvDrawSolidToImage(m_pSolid, image, flags, deviation);
+  return KvDrawSolidToImage(IKv3dBody::getWorkID(), m_pSolid, image, flags, deviation);
 }
 
 HRESULT CKv3dAcNativeBodyConstructor::_bodyOp6(KvsArray<kvsWorkID>& ids) {

@@ -96,15 +96,20 @@ IKv3dBodyHolderPtr KvAcad3dSrv::CreateBodyForObject(IKvObject* object) {
 
   AcDbObject* host = nullptr;
   if (OpenObject(host, gIdsManager.getIdByKvsId(id), AcDb::kForRead) != S_OK || !host) return {};
+  bool copied = true;
   if (const AcDb3dSolid* solid = AcDb3dSolid::cast(host)) {
     AcRxObject* copy = solid->clone();
-    if (auto* copied = AcDb3dSolid::cast(copy))
-      body->SetSolid(copied);
+    auto* copiedSolid = AcDb3dSolid::cast(copy);
+    if (copiedSolid)
+      body->SetSolid(copiedSolid);
     else
       delete copy;
+    copied = copiedSolid != nullptr;
   }
   CloseObject(host);
-  return holder;
+  // A solid without a copy is a failure, not an empty body.
+  LOGERRIF(!copied, E_FAIL);
+  return copied ? holder : IKv3dBodyHolderPtr();
 }
 
 void KvCreate3dServer() {

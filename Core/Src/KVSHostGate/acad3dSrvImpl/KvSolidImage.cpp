@@ -147,7 +147,8 @@ void AddEdgeCurves(const AcDb3dSolid& solid, const AcBrBrep& brep, KvsGiWorldDra
 
 }  // namespace
 
-HRESULT KvDrawSolidToImage(const AcDb3dSolid* solid, CxImage* image, DWORD flags, double deviation) {
+HRESULT KvDrawSolidToImage(const kvsWorkID& bodyId, const AcDb3dSolid* solid, CxImage* image, DWORD flags,
+                           double deviation) {
   if (!image) return E_INVALIDARG;
   image->clear();
   if (HasNoFace(solid)) return S_FALSE;
@@ -158,7 +159,7 @@ HRESULT KvDrawSolidToImage(const AcDb3dSolid* solid, CxImage* image, DWORD flags
   try {
     AcDbDatabase* database = solid->database();
     if (!database) database = acdbHostApplicationServices()->workingDatabase();
-    KvsGiWorldDraw draw(kvsWorkID(), database, image, deviation, flags);
+    KvsGiWorldDraw draw(bodyId, database, image, deviation, flags);
     draw.beginEntity(solid);
     // Drawing leaves the solid as it is; the host's drawing entry is not const.
     auto* drawn = const_cast<AcDb3dSolid*>(solid);

@@ -2,10 +2,13 @@
 // with, on request, each face's exact surface and each edge's exact curve.
 #pragma once
 
+#include <KVSTypes.h>
 #include <Windows/Types.h>
 
 class AcDb3dSolid;
 class CxImage;
 
-// The body's drawToImage over its solid (flags and deviation as the body operation takes them).
-HRESULT KvDrawSolidToImage(const AcDb3dSolid* solid, CxImage* image, DWORD flags, double deviation);
+// The body's drawToImage over its solid (flags and deviation as the body operation takes them); the
+// capture carries the body's id.
+HRESULT KvDrawSolidToImage(const kvsWorkID& bodyId, const AcDb3dSolid* solid, CxImage* image, DWORD flags,
+                           double deviation);

@@ -27,13 +27,14 @@ class In {
   explicit In(AcDbDwgFiler* filer) : m_filer(filer) {}
   bool Int(Adesk::Int32& value) { return Ok(m_filer->readInt32(&value)); }
   bool UInt16(Adesk::UInt16& value) { return Ok(m_filer->readUInt16(&value)); }
-  bool Real(double& value) { return Ok(m_filer->readDouble(&value)); }
+  // Reals, and the points and vectors made of them, must be finite: any other value is damage.
+  bool Real(double& value) { return Ok(m_filer->readDouble(&value)) && std::isfinite(value); }
   bool Flag(bool& value) { return Ok(m_filer->readBool(&value)); }
   bool Boolean(Adesk::Boolean& value) { return Ok(m_filer->readBoolean(&value)); }
-  bool Point(AcGePoint3d& value) { return Ok(m_filer->readPoint3d(&value)); }
-  bool Point(AcGePoint2d& value) { return Ok(m_filer->readPoint2d(&value)); }
-  bool Vector(AcGeVector3d& value) { return Ok(m_filer->readVector3d(&value)); }
-  bool Vector(AcGeVector2d& value) { return Ok(m_filer->readVector2d(&value)); }
+  bool Point(AcGePoint3d& value) { return Ok(m_filer->readPoint3d(&value)) && Finite(value.x, value.y, value.z); }
+  bool Point(AcGePoint2d& value) { return Ok(m_filer->readPoint2d(&value)) && Finite(value.x, value.y); }
+  bool Vector(AcGeVector3d& value) { return Ok(m_filer->readVector3d(&value)) && Finite(value.x, value.y, value.z); }
+  bool Vector(AcGeVector2d& value) { return Ok(m_filer->readVector2d(&value)) && Finite(value.x, value.y); }
   bool Id(AcDbObjectId& value) { return Ok(m_filer->readHardPointerId(&value)); }
   bool Bytes(std::vector<char>& bytes, std::size_t length) {
     bytes.assign(length, 0);
@@ -84,6 +85,9 @@ class In {
  private:
   bool Ok(Acad::ErrorStatus status) const {
     return status == Acad::eOk && m_filer->filerStatus() == Acad::eOk;
+  }
+  static bool Finite(double x, double y, double z = 0.0) {
+    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
   }
   AcDbDwgFiler* m_filer;
 };

@@ -320,6 +320,15 @@ TEST_F(BodyOperationsTest, CombiningFollowsTheKindAndWhichBodiesAreEmpty) {
   // A body combined with itself.
   EXPECT_EQ(body->combineBody(body.get(), 1), S_OK);
   EXPECT_NEAR(OpsVolume(*body.get()), 8.0, 1e-9);
+  // No copy of the other body's solid: into a filled body and into an empty one, nothing changes.
+  OpsBody empty;
+  kvs::testing::faults().failAlways("host.solid.clone");
+  EXPECT_EQ(body->combineBody(other.get(), 1), E_FAIL);
+  EXPECT_EQ(empty->combineBody(other.get(), 1), E_FAIL);
+  kvs::testing::faults().clear();
+  EXPECT_EQ(OpsBoxText(*body.get()), "0,0,0-2,2,2");
+  EXPECT_EQ(OpsBoxText(*empty.get()), "empty");
+  EXPECT_NEAR(OpsVolume(*other.get()), 8.0, 1e-9);
 }
 
 TEST_F(BodyOperationsTest, TransformsBoundsAndClones) {
@@ -359,6 +368,15 @@ TEST_F(BodyOperationsTest, TransformsBoundsAndClones) {
   EXPECT_EQ(body->cloneTo(target.get()), S_OK);
   EXPECT_EQ(OpsBoxText(*target.get()), "10,0,0-11,2,3");
   EXPECT_NE(target->solid(), body->solid());
+  // No copy of the solid: the target keeps its own.
+  OpsBody kept;
+  SetOpsBox(*kept.get(), AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 1));
+  const AcDb3dSolid* keptSolid = kept->solid();
+  kvs::testing::faults().failAlways("host.solid.clone");
+  EXPECT_EQ(body->cloneTo(kept.get()), E_FAIL);
+  kvs::testing::faults().clear();
+  EXPECT_EQ(kept->solid(), keptSolid);
+  EXPECT_EQ(OpsBoxText(*kept.get()), "0,0,0-1,1,1");
   body->Reset();
   EXPECT_EQ(OpsBoxText(*target.get()), "10,0,0-11,2,3");
   body->SetSolid(nullptr);

@@ -325,6 +325,7 @@ TEST_F(CreateBodyTest, AnotherHostEntityGivesAnEmptyBodyAndEveryFailureNoHolder)
     std::function<void()> arrange;  // undone by the next row's fresh object
     bool passObject = true;
     bool refreshed = false;  // the pending refresh ran before the failure
+    bool logged = false;     // a failure the host reported, logged
   };
   const kvsWorkID linked = m_object->id;
   const std::vector<Row> rows = {
@@ -342,6 +343,8 @@ TEST_F(CreateBodyTest, AnotherHostEntityGivesAnEmptyBodyAndEveryFailureNoHolder)
        true, true},
       {"no holder made", [] { kvs::testing::faults().failAlways("kvtyp.create"); }, true, true},
       {"an object without a host object", [this] { m_object->id = NewWorkId(); }, true, true},
+      {"a solid the host gives no copy of", [] { kvs::testing::faults().failAlways("host.solid.clone"); }, true, true,
+       true},
       {"a host object that cannot be opened",
        [solidId] {
          AcDbObject* host = nullptr;
@@ -367,7 +370,7 @@ TEST_F(CreateBodyTest, AnotherHostEntityGivesAnEmptyBodyAndEveryFailureNoHolder)
     if (m_object->held) {
       EXPECT_EQ(m_object->held->refreshes, row.refreshed ? 1 : 0);
     }
-    EXPECT_EQ(m_monitor.texts().size(), logged) << "nothing is logged";
+    EXPECT_EQ(m_monitor.texts().size(), logged + (row.logged ? 1 : 0)) << "logged only for the host's failure";
     EXPECT_TRUE(kvs::testing::gate::IsClosed(solidId));
   }
 }

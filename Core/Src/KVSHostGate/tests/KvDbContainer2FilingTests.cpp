@@ -159,7 +159,8 @@ TEST_F(DimAssocFilingTest, ALiveContainerRoundTripsThroughTheFilerAndTheDrawing)
   EXPECT_TRUE(Registered(reopenedId, reopened));
 }
 
-// Refused records answer 301 with the fields empty; in a drawing the object is kept as a proxy.
+// Refused records answer 301 with the fields empty (class id, bytes, ids); in a drawing the object is
+// kept as a proxy.
 TEST_F(DimAssocFilingTest, RefusedRecordsAnswer301AndTheDrawingKeepsAProxy) {
   const AcDbObjectId lineId = AddLine();
   const std::vector<BYTE> bytes = StreamBytes(*m_assoc);
@@ -183,9 +184,11 @@ TEST_F(DimAssocFilingTest, RefusedRecordsAnswer301AndTheDrawingKeepsAProxy) {
     WriteRecord(filer, row.marker, m_assoc->classId, bytes, {lineId, m_dimId}, row.length, row.count);
     const AcDbObjectId id = AddLooseContainer();
     WithContainer(id, AcDb::kForWrite, [&](KvDbContainer2* container) {
+      container->m_classId = KvsPlatformGuid(0x00000042, KVS_GUID_GROUP_0006);  // what it held before
       EXPECT_EQ(container->dwgInFields(&filer), Acad::eRecordNotReadable);
       EXPECT_EQ(container->m_bytes.GetSize(), 0);
       EXPECT_TRUE(container->m_ids.isEmpty());
+      EXPECT_TRUE(SameGuid(container->m_classId, GUID_NULL)) << "no class id either";
     });
     if (row.marker > 0) {
       // Nothing after the marker was read.
@@ -361,6 +364,7 @@ TEST_F(DimAssocFilingTest, DamagedRecordsReadWithoutHarm) {
         ++refused;
         EXPECT_EQ(container->m_bytes.GetSize(), 0);
         EXPECT_TRUE(container->m_ids.isEmpty());
+        EXPECT_TRUE(SameGuid(container->m_classId, GUID_NULL));
       } else {
         ++read;
         EXPECT_LE(static_cast<std::size_t>(container->m_bytes.GetSize()), bytes.size());

@@ -7,12 +7,14 @@
 #include <Host/Testing/PlotTesting.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <KvxCtl/Testing/Samples.h>
+#include <Windows/LocalTime.h>
 #include <Windows/Testing/Clock.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Testing.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -150,10 +152,30 @@ TEST_F(PlotSheetTest, FailuresAndThePlotJobAfterEach) {
          return m_plotter->PlotSheet(m_model, &window, 0.0, false);
        },
        E_ACCESSDENIED, 0},
+      {"the temporary layout's viewport refused",
+       [&] {
+         kvs::testing::faults().failAlways("host.append", Acad::eInvalidInput, "AcDbBlockTableRecord");
+         const kvsBoundBlock window = Box(0, 0, 10, 10);
+         return m_plotter->PlotSheet(m_model, &window, 0.0, false);
+       },
+       E_ACCESSDENIED, 0},
       {"no output folder",
        [&] {
          m_plotter->SetOutputFile(KvsStringW(kvs::testing::gate::PlotterTest::Path("out/a.pdf").c_str()));
          kvs::testing::faults().failAlways("win.shell.createDirectory", 5);
+         return m_plotter->PlotSheet(m_paper, nullptr, 0.0, false);
+       },
+       E_FAIL, 1},
+      {"the output file cannot be written",
+       [&] {
+         // A folder stands where the file goes: the name carries the time of this call (no wait).
+         ForgetLastPlotFileTick();
+         SYSTEMTIME now{};
+         GetLocalTime(&now);
+         char stamp[16];
+         std::snprintf(stamp, sizeof stamp, "%02d-%02d-%02d - ", now.wHour, now.wMinute, now.wSecond);
+         fs::create_directories(kvs::testing::scratch() / "blocked" / (std::string(stamp) + "a.pdf"));
+         m_plotter->SetOutputFile(KvsStringW(kvs::testing::gate::PlotterTest::Path("blocked/a.pdf").c_str()));
          return m_plotter->PlotSheet(m_paper, nullptr, 0.0, false);
        },
        E_FAIL, 1},
@@ -174,9 +196,16 @@ TEST_F(PlotSheetTest, FailuresAndThePlotJobAfterEach) {
     kvs::testing::faults().clear();
     kvs::testing::host::setPlotPathLimit(260);
     m_plotter->SetOutputFile(KvsStringW());
+    EXPECT_TRUE(LayoutNamed(u"kvtmp-1").isNull()) << "no temporary layout stays";
     if (c.result == E_FAIL && c.enginesAfter == 1) {
       const auto documents = Entries("host.plot", "beginDocument");
-      if (std::string(c.name) == "no output folder") {
+      if (std::string(c.name) == "the output file cannot be written") {
+        ASSERT_EQ(documents.size(), 1u);
+        const auto ends = Entries("host.plot", "endDocument");
+        ASSERT_EQ(ends.size(), 1u);
+        EXPECT_EQ(ends[0].rfind("cannot write ", 0), 0u) << ends[0];
+        EXPECT_TRUE(Logged("m_engine->endDocument() != Acad::eOk"));
+      } else if (std::string(c.name) == "no output folder") {
         EXPECT_TRUE(documents.empty()) << "nothing is sent to the engine";
         EXPECT_TRUE(Logged("[00000005]: ")) << "the shell's code and its text";
         EXPECT_TRUE(Logged(" \"" + folder + "/\""));

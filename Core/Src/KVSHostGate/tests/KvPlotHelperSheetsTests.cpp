@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -227,6 +228,33 @@ TEST_F(SheetsTest, SplittingRefusesWhatItCannotCut) {
   EXPECT_TRUE(Split(&window, nullptr, 1, 1.0, E_INVALIDARG).empty());
   acdbHostApplicationServices()->setWorkingDatabase(m_drawing);
   gpKvObjManager->UnregisterObject(orphanParent->m_idDocument);
+}
+
+// An area whose extents are not finite, or that would need more than 10,000 sheets, is refused (and
+// logged) with no tile: a window in the wrong units, one stray entity far from the rest, a NaN corner.
+TEST_F(SheetsTest, AreasNotFiniteOrOfTooManySheetsAreRefused) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const kvsBoundBlock wide = Box(0, 0, 1e12, 100), notANumber = Box(nan, 0, 100, 100);
+  const struct {
+    const char* name;
+    const kvsBoundBlock* window;
+  } rows[] = {
+      {"a window 1e12 wide", &wide},
+      {"a NaN corner", &notANumber},
+      // With the stray entity below, the space's extents need 142 x 101 sheets on A4 either way round.
+      {"a stray entity far out", nullptr},
+  };
+  Append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(100, 50, 0)), m_drawing->modelSpaceId());
+  Append(new AcDbLine(AcGePoint3d(30000, 30000, 0), AcGePoint3d(30001, 30001, 0)), m_drawing->modelSpaceId());
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::size_t logged = m_monitor.texts().size();
+    EXPECT_TRUE(Split(row.window, m_model, 1, 1.0, E_FAIL).empty());
+    EXPECT_GT(m_monitor.texts().size(), logged) << "logged";
+  }
+  // Below the bound the same space is cut: the stray entity alone fits on one sheet.
+  const kvsBoundBlock near = Box(30000, 30000, 30001, 30001);
+  ExpectCorners(Split(&near, m_model, 1, 1.0, S_OK), {{30000, 30000, 30001, 30001}});
 }
 
 // ---- GetMediaSizes ---------------------------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -534,6 +535,31 @@ TEST_F(LegacyRecordTest, OnlyThePolylineGetsTheOldLinetypeName) {
   EXPECT_EQ(out.m_firstList[0].linetypeCode(), oldCode);
   EXPECT_NE(out.m_firstList[1].linetypeCode(), oldCode);
   EXPECT_NE(out.m_firstList[2].linetypeCode(), oldCode);
+}
+
+// A real that is not finite is damage: a NaN coordinate or an infinite radius refuses the record as any
+// other damage does, so it never reaches the platform's geometry.
+TEST_F(LegacyRecordTest, NonFiniteRealsRefused) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* name;
+    std::function<void(Record&)> entity;
+  } rows[] = {
+      {"a line's start", [&](Record& r) {
+         r.I(3, "entity version").I(1, "kind").P(nan, 0).P(5, 0).V(0, 0, 1).D(0);
+         Trailer(r, 3);
+       }},
+      {"a circle's radius", [&](Record& r) {
+         r.I(3, "entity version").I(2, "kind").P(0, 0).D(inf).V(0, 0, 1).D(0);
+         Trailer(r, 3);
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    LegacyReadRecord out;
+    EXPECT_EQ(Read(Data(row.entity, 1), out), KVS_E_LEGACY_RECORD);
+  }
 }
 
 // Versions out of range are refused where they stand: header above 3, sub-version above 1, reference

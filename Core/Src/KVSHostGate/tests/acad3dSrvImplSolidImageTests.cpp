@@ -30,6 +30,7 @@
 #include "HostSolidSamples.h"
 #include "acad3dSrvImpl/CKv3dAcNativeBodyConstructor.h"
 #include "acad3dSrvImpl/KvSolidImage.h"
+#include "acad3dSrvImpl/KvsGiWorldDraw.h"
 
 namespace {
 namespace KVS_UNITY_ID {
@@ -102,20 +103,20 @@ TEST_F(SolidImageTest, EmptyBodiesGiveAnEmptyImageAndFlagsNeedFacesOrEdges) {
   for (DWORD flags : {0u, 1u, 2u, 4u, 7u}) {
     SCOPED_TRACE(flags);
     m_picture.add3dImage();
-    EXPECT_EQ(KvDrawSolidToImage(&empty, &m_picture, flags, 0.1), S_FALSE);
+    EXPECT_EQ(KvDrawSolidToImage(kvsWorkID(), &empty, &m_picture, flags, 0.1), S_FALSE);
     EXPECT_EQ(m_picture.get3dImagesCount(), 0);
     m_picture.add3dImage();
-    EXPECT_EQ(KvDrawSolidToImage(nullptr, &m_picture, flags, 0.1), S_FALSE);
+    EXPECT_EQ(KvDrawSolidToImage(kvsWorkID(), nullptr, &m_picture, flags, 0.1), S_FALSE);
     EXPECT_EQ(m_picture.get3dImagesCount(), 0);
   }
   const auto box = SampleBox(AcGePoint3d(1, 1, 1));
   for (DWORD flags : {0u, 4u, 8u}) {
     SCOPED_TRACE(flags);
     m_picture.add3dImage();
-    EXPECT_EQ(KvDrawSolidToImage(box.get(), &m_picture, flags, 0.1), E_INVALIDARG);
+    EXPECT_EQ(KvDrawSolidToImage(kvsWorkID(), box.get(), &m_picture, flags, 0.1), E_INVALIDARG);
     EXPECT_EQ(m_picture.get3dImagesCount(), 0);
   }
-  EXPECT_EQ(KvDrawSolidToImage(box.get(), nullptr, 7, 0.1), E_INVALIDARG);
+  EXPECT_EQ(KvDrawSolidToImage(kvsWorkID(), box.get(), nullptr, 7, 0.1), E_INVALIDARG);
 }
 
 // Without the exact flag the capture's meshes and polylines are all there is: one image, or one per
@@ -129,7 +130,7 @@ TEST_F(SolidImageTest, MeshesAndPolylinesWithoutTheExactFlag) {
   } rows[] = {{1, 1, true, false}, {2, 1, false, true}, {3, 1, true, true}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.flags);
-    ASSERT_EQ(KvDrawSolidToImage(box.get(), &m_picture, row.flags, 0.1), S_OK);
+    ASSERT_EQ(KvDrawSolidToImage(kvsWorkID(), box.get(), &m_picture, row.flags, 0.1), S_OK);
     ASSERT_EQ(m_picture.get3dImagesCount(), row.images);
     const Kv3dImage* image = m_picture.get3dImage(0);
     EXPECT_EQ(image->hasFaces(), row.faces);
@@ -150,7 +151,7 @@ TEST_F(SolidImageTest, BoxFacesAndEdgesCarryTheirExactGeometryAndCode) {
   } rows[] = {{7, 18, 6, 12}, {5, 6, 6, 0}, {6, 12, 0, 12}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.flags);
-    ASSERT_EQ(KvDrawSolidToImage(box.get(), &m_picture, row.flags, 0.1), S_OK);
+    ASSERT_EQ(KvDrawSolidToImage(kvsWorkID(), box.get(), &m_picture, row.flags, 0.1), S_OK);
     ASSERT_EQ(m_picture.get3dImagesCount(), row.images);
     ExpectOutwardPlanes(centre, row.planes);
     int lines = 0;
@@ -175,65 +176,66 @@ TEST_F(SolidImageTest, BoxFacesAndEdgesCarryTheirExactGeometryAndCode) {
 }
 
 // A cylinder: its side as a cylinder of its radius and height (material inside: not inner), its two
-// caps as planes leaving the solid; its rims as arcs of its radius at both ends, a seam as a segment.
+// caps as planes leaving the solid; its rims as arcs of its radius at both ends, its seam as a segment.
+// The top cap and rim are the bottom ones moved, and still each has an image of its own: one item in
+// each face's and each edge's image.
 TEST_F(SolidImageTest, CylinderSideRimsAndCaps) {
   const auto cylinder = SampleCylinder(1.5, 2.0);
-  ASSERT_EQ(KvDrawSolidToImage(cylinder.get(), &m_picture, 7, 0.05), S_OK);
-  // The solid stand-in gives both caps of an extrusion one modeler entity (the top is the bottom
-  // moved), so both caps' planes land in the first cap's image; the items are read one by one.
+  ASSERT_EQ(KvDrawSolidToImage(kvsWorkID(), cylinder.get(), &m_picture, 7, 0.05), S_OK);
+  ASSERT_EQ(m_picture.get3dImagesCount(), 6);
   int sides = 0, arcs = 0, seams = 0, planes = 0;
-  bool rimAt[2] = {false, false};
+  bool rimAt[2] = {false, false}, capAt[2] = {false, false};
   for (std::int32_t i = 0; i < m_picture.get3dImagesCount(); ++i) {
     const Kv3dImage* image = m_picture.get3dImage(i);
-    for (int g = 0; g < image->geometry().GetSize(); ++g) {
-      const KvsEntityGeometry* item = &image->geometry()[g];
-      std::int32_t code = -1;
-      EXPECT_TRUE(item->getIProperty(256, code));
-      EXPECT_EQ(code, CodeAt(i, image->hasFaces() ? 1 : 2)) << "image " << i;
-      switch (item->geometryType()) {
-        case KvsEntityGeometry::kCylinder: {
-          ++sides;
-          const auto& side = static_cast<const kvsCylinder&>(*item->asSurface());
-          EXPECT_DOUBLE_EQ(side.radius(), 1.5);
-          EXPECT_NEAR(side.height(), 2.0, 1e-9);
-          EXPECT_TRUE(side.axis().isParallelTo(KvGeVector3d(0, 0, 1)));
-          EXPECT_NEAR(std::hypot(side.basePoint().x, side.basePoint().y), 0.0, 1e-9);
-          // The base is one end of the side.
-          EXPECT_NEAR(std::min(std::fabs(side.basePoint().z), std::fabs(side.basePoint().z - 2.0)), 0.0,
-                      1e-9);
-          EXPECT_FALSE(side.isInner());
-          break;
-        }
-        case KvsEntityGeometry::kCircArc: {
-          ++arcs;
-          const KvGeCircArc3d& rim = item->circarc();
-          EXPECT_DOUBLE_EQ(rim.radius(), 1.5);
-          EXPECT_NEAR(std::hypot(rim.center().x, rim.center().y), 0.0, 1e-9);
-          rimAt[rim.center().z > 1.0 ? 1 : 0] = true;
-          EXPECT_TRUE(rim.normal().isParallelTo(KvGeVector3d(0, 0, 1)));
-          break;
-        }
-        case KvsEntityGeometry::kLine:
-          ++seams;
-          EXPECT_NEAR(item->line().startPoint().distanceTo(item->line().endPoint()), 2.0, 1e-9);
-          break;
-        case KvsEntityGeometry::kPlane: {
-          ++planes;
-          const auto& cap = static_cast<const kvsPlane&>(*item->asSurface());
-          // Each cap's normal leaves the solid: down at the base, up at the top.
-          EXPECT_NEAR(cap.normal().z, cap.origin().z > 1.0 ? 1.0 : -1.0, 1e-9) << "image " << i;
-          break;
-        }
-        default:
-          ADD_FAILURE() << "image " << i << " kind " << item->geometryType();
+    const KvsEntityGeometry* item = ItemOf(i, image->hasFaces() ? 1 : 2);
+    ASSERT_NE(item, nullptr) << "image " << i;
+    switch (item->geometryType()) {
+      case KvsEntityGeometry::kCylinder: {
+        ++sides;
+        const auto& side = static_cast<const kvsCylinder&>(*item->asSurface());
+        EXPECT_DOUBLE_EQ(side.radius(), 1.5);
+        EXPECT_NEAR(side.height(), 2.0, 1e-9);
+        EXPECT_TRUE(side.axis().isParallelTo(KvGeVector3d(0, 0, 1)));
+        EXPECT_NEAR(std::hypot(side.basePoint().x, side.basePoint().y), 0.0, 1e-9);
+        // The base is one end of the side.
+        EXPECT_NEAR(std::min(std::fabs(side.basePoint().z), std::fabs(side.basePoint().z - 2.0)), 0.0, 1e-9);
+        EXPECT_FALSE(side.isInner());
+        break;
       }
+      case KvsEntityGeometry::kCircArc: {
+        ++arcs;
+        const KvGeCircArc3d& rim = item->circarc();
+        EXPECT_DOUBLE_EQ(rim.radius(), 1.5);
+        EXPECT_NEAR(std::hypot(rim.center().x, rim.center().y), 0.0, 1e-9);
+        rimAt[rim.center().z > 1.0 ? 1 : 0] = true;
+        EXPECT_TRUE(rim.normal().isParallelTo(KvGeVector3d(0, 0, 1)));
+        break;
+      }
+      case KvsEntityGeometry::kLine:
+        ++seams;
+        EXPECT_NEAR(item->line().startPoint().distanceTo(item->line().endPoint()), 2.0, 1e-9);
+        break;
+      case KvsEntityGeometry::kPlane: {
+        ++planes;
+        const auto& cap = static_cast<const kvsPlane&>(*item->asSurface());
+        const bool top = cap.origin().z > 1.0;
+        capAt[top ? 1 : 0] = true;
+        // Each cap's normal leaves the solid: down at the base, up at the top.
+        EXPECT_NEAR(cap.normal().z, top ? 1.0 : -1.0, 1e-9) << "image " << i;
+        // The cap's plane is where its mesh lies.
+        EXPECT_NEAR(MeshCentre(i).z, top ? 2.0 : 0.0, 1e-9) << "image " << i;
+        break;
+      }
+      default:
+        ADD_FAILURE() << "image " << i << " kind " << item->geometryType();
     }
   }
   EXPECT_EQ(planes, 2);
+  EXPECT_TRUE(capAt[0] && capAt[1]);
   EXPECT_EQ(sides, 1);
   EXPECT_EQ(arcs, 2);
   EXPECT_TRUE(rimAt[0] && rimAt[1]);
-  EXPECT_LE(seams, 1);
+  EXPECT_EQ(seams, 1);
 }
 
 // For each face of the solid (in the traversal's order): the normal of its surface as the host gives it
@@ -281,7 +283,7 @@ TEST_F(SolidImageTest, AFaceWhoseOrientationIsUnknownAgreesWithItsSurface) {
   ASSERT_TRUE(someDisagree) << "the box should have faces against their surface for this test";
 
   kvs::testing::faults().failAlways("host.brep.orient");
-  ASSERT_EQ(KvDrawSolidToImage(box.get(), &m_picture, 5, 0.1), S_OK);
+  ASSERT_EQ(KvDrawSolidToImage(kvsWorkID(), box.get(), &m_picture, 5, 0.1), S_OK);
   EXPECT_TRUE(Logged("LOGERRIF marco, expr:AcBr::eOk != brFace.getOrientToSurface(bOrientToSurface) "));
   ASSERT_EQ(m_picture.get3dImagesCount(), 6);
   for (std::int32_t i = 0; i < 6; ++i) {
@@ -343,7 +345,7 @@ TEST_F(SolidImageTest, FacesOfSurfacesTheConversionDoesNotKnow) {
     SCOPED_TRACE(row.name);
     const int mismatches = TimesLogged("LOGERRIF marco, expr:!bClosestPointsEqual ");
     const kvs::testing::host::ReplacedFaceSurface replaced(1, row.surface, row.nurbs);
-    ASSERT_EQ(KvDrawSolidToImage(box.get(), &m_picture, 5, 0.1), S_OK);
+    ASSERT_EQ(KvDrawSolidToImage(kvsWorkID(), box.get(), &m_picture, 5, 0.1), S_OK);
     ASSERT_EQ(m_picture.get3dImagesCount(), 6);
     int planes = 0, others = 0;
     std::int32_t firstKind = KvsEntityGeometry::kNull;
@@ -370,12 +372,26 @@ TEST_F(SolidImageTest, FacesOfSurfacesTheConversionDoesNotKnow) {
 TEST_F(SolidImageTest, AFailingDrawingIsLoggedAndAnsweredWithSuccess) {
   const auto box = SampleBox(AcGePoint3d(1, 1, 1));
   kvs::testing::faults().failAlways("host.solid.draw");
-  EXPECT_EQ(KvDrawSolidToImage(box.get(), &m_picture, 7, 0.1), S_OK);
+  EXPECT_EQ(KvDrawSolidToImage(kvsWorkID(), box.get(), &m_picture, 7, 0.1), S_OK);
   EXPECT_TRUE(Logged("LOGERR marco"));
 }
 
+// A box that notes the body id of each capture it draws itself into.
+class CaptureNotingBox : public AcDb3dSolid {
+ public:
+  CaptureNotingBox() { EXPECT_EQ(kvsSetBox(AcGePoint3d::kOrigin, AcGePoint3d(2, 3, 4)), Acad::eOk); }
+  std::vector<kvsWorkID> drawnFor;
+
+ protected:
+  Adesk::Boolean subWorldDraw(AcGiWorldDraw* draw) override {
+    const auto* capture = dynamic_cast<const KvsGiWorldDraw*>(draw);
+    drawnFor.push_back(capture ? capture->bodyId() : kvsWorkID());
+    return AcDb3dSolid::subWorldDraw(draw);
+  }
+};
+
 // Through the platform's body made by its factory: an empty body gives nothing, one holding a box
-// draws its faces and edges with their exact geometry.
+// draws its faces and edges with their exact geometry, each pass into a capture of the body's id.
 TEST_F(SolidImageTest, TheBodyDrawsItsSolidIntoTheImage) {
   IKvObject* object = nullptr;
   ASSERT_EQ(KvBodyConstructorFactory(&object), S_OK);
@@ -388,11 +404,15 @@ TEST_F(SolidImageTest, TheBodyDrawsItsSolidIntoTheImage) {
 
   auto* constructor = dynamic_cast<CKv3dAcNativeBodyConstructor*>(body.p);
   ASSERT_NE(constructor, nullptr);
-  constructor->SetSolid(SampleBox(AcGePoint3d(2, 3, 4)).release());
+  const kvsWorkID bodyId = kvs::testing::gate::NewWorkId();
+  ASSERT_EQ(body->setID(bodyId), S_OK);
+  auto* box = new CaptureNotingBox;
+  constructor->SetSolid(box);
   EXPECT_EQ(body->drawToImage(nullptr, &m_picture, 0, 0.1), E_INVALIDARG);
   ASSERT_EQ(body->drawToImage(nullptr, &m_picture, 7, 0.1), S_OK);
   ASSERT_EQ(m_picture.get3dImagesCount(), 18);
   ExpectOutwardPlanes(KvGePoint3d(1, 1.5, 2), 6);
+  EXPECT_EQ(box->drawnFor, (std::vector<kvsWorkID>{bodyId, bodyId})) << "the faces' pass and the edges'";
 }
 
 }  // namespace KVS_UNITY_ID

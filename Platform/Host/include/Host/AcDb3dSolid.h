@@ -50,13 +50,14 @@ enum BoolOperType : int {
 //   lying on one surface are merged afterwards, so a prism keeps its face count.
 // - A transform that is not uniformly scaled and orthogonal (tolerance 0.0001) is refused with
 //   eCannotScaleNonUniformly (136), nothing changed.
-// - Faces and edges are numbered from 1 in the order of a depth-first walk of the body (each edge once);
-//   the numbering follows the body whenever it changes.
+// - Faces, edges and vertices are numbered from 1 in the order of a depth-first walk of the body (each
+//   once, told apart by shape and place); the numbering follows the body whenever it changes.
 // - The world drawing: the fault point "host.solid.draw" makes it throw (std::runtime_error). With regen
 //   type 4 each face n is a shell of triangles under marker 4n+1 (a tessellation at the deviation of
 //   type 1 asked at the body's centre); otherwise each edge n is drawn under marker 4n+2: circles, arcs
 //   and elliptical arcs as such, other edges as polylines at the same deviation. Isolines are not drawn.
-// - clone() is the object's: a copy through the class's filing, so the copy shares nothing.
+// - clone() is the object's: a copy through the class's filing, so the copy shares nothing. The fault
+//   point "host.solid.clone" makes it answer null.
 // - The DXF groups are "100 AcDbModelerGeometry", "70 1" (the modeler format, no modeler data) and
 //   "100 AcDb3dSolid": the body does not go to DXF.
 class KVS_HOST_API AcDb3dSolid : public AcDbEntity {
@@ -78,8 +79,10 @@ class KVS_HOST_API AcDb3dSolid : public AcDbEntity {
   // caller's), none for a body of one lump.
   Acad::ErrorStatus separateBody(AcArray<AcDb3dSolid*>& newSolids);
 
-  // The modeler's entity of face or edge n (from 1): a stable address while the body is unchanged,
-  // null past the last or for another kind.
+  // The entity of face, edge or vertex n (from 1): the address of its entry in the body's numbering,
+  // which AcBrTopology::getEntity answers for the same item. Stable while the body is unchanged and
+  // distinct for every item (a face and its moved copy, such as an extrusion's caps, included); null
+  // past the last or for another kind.
   void* internalSubentPtr(const AcDbSubentId& id) const;
   // How many faces, edges and lumps the body has.
   int kvsFaceCount() const;
@@ -100,6 +103,9 @@ class KVS_HOST_API AcDb3dSolid : public AcDbEntity {
   const std::shared_ptr<const kvs::standin::host::solid::Shape>& kvsBody() const { return m_body; }
   // Replaces the body and resets the transform; the caller checked write access.
   void kvsSetBody(std::shared_ptr<const kvs::standin::host::solid::Shape> body);
+
+  // A copy through the class's filing, outside any database; null when "host.solid.clone" fires.
+  AcRxObject* clone() const override;
 
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
   Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;

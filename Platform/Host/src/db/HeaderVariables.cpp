@@ -1,6 +1,8 @@
 // Header variables per database: defaults, the goodbye that drops them, and their filed form.
 #include "db/HeaderVariables.h"
 
+#include "db/ObjectFiling.h"
+
 #include "editor/EditorReset.h"
 
 #include <algorithm>
@@ -86,19 +88,6 @@ bool HeaderVariables::ValidPoint3d(const AcGePoint3d& value) {
 bool HeaderVariables::ValidDirection(const AcGeVector3d& value) {
   return std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z) && !value.isZeroLength();
 }
-
-namespace {
-
-// A filed direction of length 1 within 1e-10 is kept as read: normalising it again can change its last
-// bit, and each save of an unchanged drawing would then differ from the one before. A fixed tolerance,
-// not the session's, so a drawing reads the same whatever that is set to.
-AcGeVector3d UnitAsFiled(const AcGeVector3d& value) {
-  constexpr double kUnitTolerance = 1e-10;
-  if (std::fabs(value.length() - 1.0) <= kUnitTolerance) return value;
-  return value.normal();
-}
-
-}  // namespace
 
 void HeaderVariables::WriteTo(AcDbDwgFiler& filer) const {
   filer.writeInt32(kFiledVersion);

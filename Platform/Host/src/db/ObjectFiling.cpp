@@ -5,6 +5,7 @@
 
 #include <Host/AcDbXdata.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -89,6 +90,12 @@ Acad::ErrorStatus Unreadable(AcDbDwgFiler& filer) {
 }
 
 void WriteCount(AcDbDwgFiler& filer, std::size_t count) { filer.writeInt32(static_cast<Adesk::Int32>(count)); }
+
+AcGeVector3d UnitAsFiled(const AcGeVector3d& value) {
+  constexpr double kUnitTolerance = 1e-10;
+  if (std::fabs(value.length() - 1.0) <= kUnitTolerance) return value;
+  return value.normal();
+}
 
 Acad::ErrorStatus ReadCount(AcDbDwgFiler& filer, std::size_t& count, int itemsEach) {
   count = 0;

@@ -17,6 +17,12 @@ void WriteCount(AcDbDwgFiler& filer, std::size_t count);
 // the filer to it; a filer error answers that error.
 Acad::ErrorStatus ReadCount(AcDbDwgFiler& filer, std::size_t& count, int itemsEach = 1);
 
+// A filed direction as the object keeps it: one of length 1 within 1e-10 as read, any other normalised.
+// Normalising a unit direction again can change its last bit, so every read of an unchanged record
+// would drift and each save differ from the one before. The tolerance is fixed, not the session's, so
+// a record reads the same whatever that is set to. The caller checked the direction is usable.
+AcGeVector3d UnitAsFiled(const AcGeVector3d& value);
+
 // A counted list of hard ownership ids.
 void WriteOwnedIds(AcDbDwgFiler& filer, const std::vector<AcDbObjectId>& ids);
 Acad::ErrorStatus ReadOwnedIds(AcDbDwgFiler& filer, std::vector<AcDbObjectId>& ids);

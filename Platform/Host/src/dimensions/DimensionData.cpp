@@ -181,7 +181,7 @@ Acad::ErrorStatus AcDbDimension::kvsHostDwgInFields(AcDbDwgFiler* filer) {
   for (const AcGePoint3d& point : c.points) finite = finite && Finite(point);
   for (double value : c.values) finite = finite && Finite(value);
   if (!finite) return Unreadable(*filer);
-  c.normal = c.normal.normal();
+  c.normal = UnitAsFiled(c.normal);
   m_data = std::move(data);
   m_common = std::move(c);
   return Acad::eOk;

@@ -51,7 +51,7 @@ Acad::ErrorStatus AcDbBlockReference::dxfInFields(AcDbDxfFiler* filer) {
         !Finite(normal) || normal.isZeroLength())
       return dxf::Unreadable(*filer);
     m_data.block = block;
-    m_data.normal = normal.normal();
+    m_data.normal = kvs::standin::host::UnitAsFiled(normal);
     m_data.position = dxf::OcsToWorld(position, m_data.normal);
     m_data.scale = scale;
     m_data.rotation = rotation;

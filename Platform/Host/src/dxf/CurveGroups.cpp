@@ -55,7 +55,7 @@ Acad::ErrorStatus AcDbLine::dxfInFields(AcDbDxfFiler* filer) {
     }
     if (!Finite(data.start) || !Finite(data.end) || !Finite(data.thickness) || !UsableDirection(data.normal))
       return dxf::Unreadable(*filer);
-    data.normal = data.normal.normal();
+    data.normal = kvs::standin::host::UnitAsFiled(data.normal);
     m_data = data;
     return Acad::eOk;
   });
@@ -94,7 +94,7 @@ template <class Data>
 bool FinishCircle(Data& data, const AcGePoint3d& center) {
   if (!Finite(center) || !PositiveLength(data.radius) || !Finite(data.thickness) || !UsableDirection(data.normal))
     return false;
-  data.normal = data.normal.normal();
+  data.normal = kvs::standin::host::UnitAsFiled(data.normal);
   data.center = dxf::OcsToWorld(center, data.normal);
   return true;
 }

@@ -78,7 +78,7 @@ Acad::ErrorStatus AcDbPolyline::dxfInFields(AcDbDxfFiler* filer) {
     if (!finite || count != static_cast<Adesk::Int64>(data.vertices.size()) || !UsableNormal(data.normal) ||
         !(data.constantWidth >= 0.0) || !Finite(data.elevation) || !Finite(data.thickness))
       return dxf::Unreadable(*filer);
-    data.normal = data.normal.normal();
+    data.normal = kvs::standin::host::UnitAsFiled(data.normal);
     m_data = std::move(data);
     return Acad::eOk;
   });
@@ -114,7 +114,7 @@ Acad::ErrorStatus AcDbPoint::dxfInFields(AcDbDxfFiler* filer) {
     if (!Finite(data.position) || !UsableDirection(data.normal) || !Finite(data.ecsRotation) ||
         !Finite(data.thickness))
       return dxf::Unreadable(*filer);
-    data.normal = data.normal.normal();
+    data.normal = kvs::standin::host::UnitAsFiled(data.normal);
     m_data = data;
     return Acad::eOk;
   });
@@ -148,7 +148,7 @@ Acad::ErrorStatus AcDbSolid::dxfInFields(AcDbDxfFiler* filer) {
     bool finite = Finite(data.thickness);
     for (const AcGePoint3d& corner : corners) finite = finite && Finite(corner);
     if (!finite || !UsableNormal(data.normal)) return dxf::Unreadable(*filer);
-    data.normal = data.normal.normal();
+    data.normal = kvs::standin::host::UnitAsFiled(data.normal);
     for (int i = 0; i < 4; ++i) data.corners[i] = dxf::OcsToWorld(corners[i], data.normal);
     m_data = data;
     return Acad::eOk;

@@ -91,7 +91,7 @@ Acad::ErrorStatus AcDbText::dxfInFields(AcDbDxfFiler* filer) {
         !PositiveLength(data.height) || !PositiveLength(data.widthFactor) || !Finite(data.oblique) ||
         !Finite(data.thickness) || !UsableDirection(data.normal))
       return dxf::Unreadable(*filer);
-    data.normal = data.normal.normal();
+    data.normal = kvs::standin::host::UnitAsFiled(data.normal);
     data.position = dxf::OcsToWorld(position, data.normal);
     data.alignment = dxf::OcsToWorld(alignment, data.normal);
     data.horizontal = static_cast<AcDb::TextHorzMode>(horizontal);
@@ -189,8 +189,8 @@ Acad::ErrorStatus AcDbMText::dxfInFields(AcDbDxfFiler* filer) {
         !PositiveLength(data.lineSpacing) || attachment < kTopLeft || attachment > kBottomRight || flow < kLtoR ||
         flow > kByStyle)
       return dxf::Unreadable(*filer);
-    data.normal = data.normal.normal();
-    data.direction = data.direction.normal();
+    data.normal = kvs::standin::host::UnitAsFiled(data.normal);
+    data.direction = kvs::standin::host::UnitAsFiled(data.direction);
     data.attachment = static_cast<AttachmentPoint>(attachment);
     data.flow = static_cast<FlowDirection>(flow);
     data.contents = pieces + last;

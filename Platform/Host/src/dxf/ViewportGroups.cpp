@@ -122,7 +122,7 @@ Acad::ErrorStatus AcDbViewport::dxfInFields(AcDbDxfFiler* filer) {
             !Finite(data.viewTarget) || !UsableDirection(data.viewDirection) || !Finite(data.twistAngle) ||
             !PositiveLength(data.lensLength))
           return dxf::Unreadable(*filer);
-        data.viewDirection = data.viewDirection.normal();
+        data.viewDirection = kvs::standin::host::UnitAsFiled(data.viewDirection);
         data.perspective = (status & kPerspective) != 0;
         data.locked = (status & kLocked) != 0;
         data.clipOn = (status & kClipOn) != 0;

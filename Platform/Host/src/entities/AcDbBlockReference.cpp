@@ -94,7 +94,7 @@ Acad::ErrorStatus AcDbBlockReference::dwgInFields(AcDbDwgFiler* filer) {
     if (!Finite(data.position) || !UsableScale(data.scale) || !Finite(data.rotation) ||
         !UsableDirection(data.normal))
       return Unreadable(*filer);
-    data.normal = data.normal.normal();
+    data.normal = UnitAsFiled(data.normal);
     m_data = data;
     return Acad::eOk;
   });

@@ -130,7 +130,7 @@ Acad::ErrorStatus AcDbEllipse::dwgInFields(AcDbDwgFiler* filer) {
     if (!Finite(data.center) || !ValidAxes(data.normal, data.majorAxis) || !ValidRatio(data.radiusRatio) ||
         !Finite(data.startAngle) || !Finite(data.endAngle))
       return Unreadable(*filer);
-    data.normal = data.normal.normal();
+    data.normal = UnitAsFiled(data.normal);
     m_data = data;
     return Acad::eOk;
   });

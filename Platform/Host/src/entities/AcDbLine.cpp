@@ -68,7 +68,7 @@ Acad::ErrorStatus AcDbLine::dwgInFields(AcDbDwgFiler* filer) {
     if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
     if (!Finite(data.start) || !Finite(data.end) || !Finite(data.thickness) || !UsableDirection(data.normal))
       return Unreadable(*filer);
-    data.normal = data.normal.normal();
+    data.normal = UnitAsFiled(data.normal);
     m_data = data;
     return Acad::eOk;
   });

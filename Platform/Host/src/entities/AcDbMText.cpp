@@ -306,8 +306,8 @@ Acad::ErrorStatus AcDbMText::kvsHostDwgInFields(AcDbDwgFiler* filer) {
       !InPlane(data.direction, data.normal) || !NonNegative(data.height) || !NonNegative(data.width) ||
       !PositiveLength(data.lineSpacing) || !ValidAttachment(attachment) || !ValidFlow(flow))
     return Unreadable(*filer);
-  data.normal = data.normal.normal();
-  data.direction = data.direction.normal();
+  data.normal = UnitAsFiled(data.normal);
+  data.direction = UnitAsFiled(data.direction);
   data.attachment = static_cast<AttachmentPoint>(attachment);
   data.flow = static_cast<FlowDirection>(flow);
   m_data = std::move(data);

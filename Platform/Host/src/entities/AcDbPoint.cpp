@@ -55,7 +55,7 @@ Acad::ErrorStatus AcDbPoint::dwgInFields(AcDbDwgFiler* filer) {
     if (!Finite(data.position) || !UsableDirection(data.normal) || !Finite(data.ecsRotation) ||
         !Finite(data.thickness))
       return Unreadable(*filer);
-    data.normal = data.normal.normal();
+    data.normal = UnitAsFiled(data.normal);
     m_data = data;
     return Acad::eOk;
   });

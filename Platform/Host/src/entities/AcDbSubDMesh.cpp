@@ -134,7 +134,7 @@ Acad::ErrorStatus AcDbSubDMesh::dwgInFields(AcDbDwgFiler* filer) {
     if (data.faceCount < 0 || !ValidLevel(data.level) || !FiniteAll(data.vertices) || !normalsFit ||
         !UsableAll(data.normals))
       return Unreadable(*filer);
-    for (int i = 0; i < data.normals.length(); ++i) data.normals[i] = data.normals[i].normal();
+    for (int i = 0; i < data.normals.length(); ++i) data.normals[i] = UnitAsFiled(data.normals[i]);
     m_data = std::move(data);
     return Acad::eOk;
   });

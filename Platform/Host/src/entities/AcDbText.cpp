@@ -136,7 +136,7 @@ Acad::ErrorStatus AcDbText::dwgInFields(AcDbDwgFiler* filer) {
       return Unreadable(*filer);
     data.horizontal = static_cast<AcDb::TextHorzMode>(horizontal);
     data.vertical = static_cast<AcDb::TextVertMode>(vertical);
-    data.normal = data.normal.normal();
+    data.normal = UnitAsFiled(data.normal);
     m_data = std::move(data);
     return Acad::eOk;
   });

@@ -30,15 +30,16 @@ const ReplacedFaceSurface* ReplacementOf(int face) {
   return replaced && replaced->face() == face ? replaced : nullptr;
 }
 
+TopAbs_ShapeEnum KindOf(bool face) { return face ? TopAbs_FACE : TopAbs_EDGE; }
+
 int CountOf(const std::shared_ptr<const solid::Shape>& body, bool faces) {
-  return body ? static_cast<int>(solid::Numbered(body->value, faces).size()) - 1 : 0;
+  return body ? body->Count(KindOf(faces)) : 0;
 }
 
 // The numbered face or edge; a null shape past the end.
 TopoDS_Shape Item(const std::shared_ptr<const solid::Shape>& body, bool face, int index) {
-  if (!body || index < 1) return TopoDS_Shape();
-  const std::vector<TopoDS_Shape> items = solid::Numbered(body->value, face);
-  return index < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(index)] : TopoDS_Shape();
+  const TopoDS_Shape* item = body ? body->Item(KindOf(face), index) : nullptr;
+  return item ? *item : TopoDS_Shape();
 }
 
 }  // namespace
@@ -70,9 +71,10 @@ AcBr::ErrorStatus AcBrBrep::set(const AcDbEntity& entity) {
 }
 
 AcBr::ErrorStatus AcBrTopology::getEntity(void*& entity) const {
-  const TopoDS_Shape item = Item(m_body, m_face, m_index);
-  if (item.IsNull()) return AcBr::eInvalidInput;
-  entity = item.TShape().get();
+  // The entry's address in the body's numbering, as the solid's internalSubentPtr answers it.
+  const TopoDS_Shape* item = m_body ? m_body->Item(KindOf(m_face), m_index) : nullptr;
+  if (!item) return AcBr::eInvalidInput;
+  entity = const_cast<TopoDS_Shape*>(item);
   return AcBr::eOk;
 }
 

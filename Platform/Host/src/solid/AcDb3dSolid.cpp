@@ -20,6 +20,7 @@
 #include <GProp_GProps.hxx>
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -72,12 +73,12 @@ void AcDb3dSolid::kvsSetBody(std::shared_ptr<const solid::Shape> body) {
 
 int AcDb3dSolid::kvsFaceCount() const {
   assertReadEnabled();
-  return static_cast<int>(solid::Numbered(ShapeOf(m_body), true).size()) - 1;
+  return m_body ? m_body->Count(TopAbs_FACE) : 0;
 }
 
 int AcDb3dSolid::kvsEdgeCount() const {
   assertReadEnabled();
-  return static_cast<int>(solid::Numbered(ShapeOf(m_body), false).size()) - 1;
+  return m_body ? m_body->Count(TopAbs_EDGE) : 0;
 }
 
 int AcDb3dSolid::kvsLumpCount() const {
@@ -100,11 +101,21 @@ double AcDb3dSolid::kvsVolume() const {
 
 void* AcDb3dSolid::internalSubentPtr(const AcDbSubentId& id) const {
   assertReadEnabled();
-  const bool faces = id.type() == AcDb::kFaceSubentType;
-  if (!faces && id.type() != AcDb::kEdgeSubentType) return nullptr;
-  const std::vector<TopoDS_Shape> items = solid::Numbered(ShapeOf(m_body), faces);
-  if (id.index() < 1 || id.index() >= static_cast<Adesk::IntPtr>(items.size())) return nullptr;
-  return items[static_cast<std::size_t>(id.index())].TShape().get();
+  TopAbs_ShapeEnum kind = TopAbs_SHAPE;
+  switch (id.type()) {
+    case AcDb::kFaceSubentType: kind = TopAbs_FACE; break;
+    case AcDb::kEdgeSubentType: kind = TopAbs_EDGE; break;
+    case AcDb::kVertexSubentType: kind = TopAbs_VERTEX; break;
+    default: return nullptr;
+  }
+  if (!m_body || id.index() < 1 || id.index() > std::numeric_limits<int>::max()) return nullptr;
+  // The entry's address in the body's numbering, as AcBrTopology::getEntity answers it.
+  return const_cast<TopoDS_Shape*>(m_body->Item(kind, static_cast<int>(id.index())));
+}
+
+AcRxObject* AcDb3dSolid::clone() const {
+  if (kvs::testing::faults().check("host.solid.clone")) return nullptr;
+  return AcDbEntity::clone();
 }
 
 Acad::ErrorStatus AcDb3dSolid::kvsSetBox(const AcGePoint3d& corner1, const AcGePoint3d& corner2) {

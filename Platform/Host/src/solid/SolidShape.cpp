@@ -132,11 +132,38 @@ bool TightExtents(const TopoDS_Shape& shape, AcDbExtents& extents) {
   return true;
 }
 
+const TopTools_IndexedMapOfShape* Shape::Map(TopAbs_ShapeEnum kind) const {
+  int slot = 0;
+  switch (kind) {
+    case TopAbs_FACE: slot = 0; break;
+    case TopAbs_EDGE: slot = 1; break;
+    case TopAbs_VERTEX: slot = 2; break;
+    default: return nullptr;
+  }
+  std::call_once(m_built[slot], [&] { NumberItems(value, kind, m_maps[slot]); });
+  return &m_maps[slot];
+}
+
+int Shape::Count(TopAbs_ShapeEnum kind) const {
+  const TopTools_IndexedMapOfShape* items = Map(kind);
+  return items ? items->Extent() : 0;
+}
+
+const TopoDS_Shape* Shape::Item(TopAbs_ShapeEnum kind, int n) const {
+  const TopTools_IndexedMapOfShape* items = Map(kind);
+  if (!items || n < 1 || n > items->Extent()) return nullptr;
+  return &items->FindKey(n);
+}
+
+void NumberItems(const TopoDS_Shape& shape, TopAbs_ShapeEnum kind, TopTools_IndexedMapOfShape& items) {
+  items.Clear();
+  if (!shape.IsNull()) TopExp::MapShapes(shape, kind, items);
+}
+
 std::vector<TopoDS_Shape> Numbered(const TopoDS_Shape& shape, bool faces) {
   std::vector<TopoDS_Shape> items(1);
-  if (shape.IsNull()) return items;
   TopTools_IndexedMapOfShape map;
-  TopExp::MapShapes(shape, faces ? TopAbs_FACE : TopAbs_EDGE, map);
+  NumberItems(shape, faces ? TopAbs_FACE : TopAbs_EDGE, map);
   for (int i = 1; i <= map.Extent(); ++i) items.push_back(map(i));
   return items;
 }

@@ -258,7 +258,7 @@ Acad::ErrorStatus AcDbViewport::dwgInFields(AcDbDwgFiler* filer) {
         !Finite2d(data.viewCenter) || !PositiveLength(data.viewHeight) || !Finite(data.viewTarget) ||
         !UsableDirection(data.viewDirection) || !Finite(data.twistAngle) || !PositiveLength(data.lensLength))
       return Unreadable(*filer);
-    data.viewDirection = data.viewDirection.normal();
+    data.viewDirection = UnitAsFiled(data.viewDirection);
     m_data = data;
     return Acad::eOk;
   });
