@@ -11,6 +11,7 @@
 #include <Host/AcDbLayout.h>
 #include <Host/AcDbSymbolTables.h>
 
+#include <Windows/Kernel.h>
 #include <Windows/Strings.h>
 
 namespace {
@@ -71,6 +72,7 @@ CKvDocument::~CKvDocument() {
   delete owned;
   if (gpKvObjManager)
     for (std::int32_t i = 0; i < m_subDocuments.GetSize(); ++i) gpKvObjManager->UnregisterObject(m_subDocuments[i]);
+  if (m_hAlbumModule) FreeLibrary(m_hAlbumModule);
 }
 
 HRESULT CKvDocument::QueryInterface(REFIID riid, void** ppv) {

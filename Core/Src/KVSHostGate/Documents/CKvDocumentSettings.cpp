@@ -164,42 +164,31 @@ namespace {
 using GetDocumentAlbumFn = HRESULT (*)(void* document, void** album);
 using SetDocumentAlbumFn = HRESULT (*)(void* document, void* album);
 
-// The album module, loaded by absolute path from the folder of the platform's KvxCtl library, and
-// released with the holder.
-class AlbumModule {
- public:
-  AlbumModule() {
-    HMODULE platform = GetModuleHandleW(u"KvxCtl.dll");
-    WCHAR path[1024] = {};
-    if (!platform || GetModuleFileNameW(platform, path, 1024) == 0) return;
-    std::u16string file(path);
-    const std::size_t slash = file.find_last_of(u"/\\");
-    if (slash == std::u16string::npos) return;
-    file = file.substr(0, slash + 1) + u"WrenGate.dll";
-    m_module = LoadLibraryW(file.c_str());
-  }
-  ~AlbumModule() {
-    if (m_module) FreeLibrary(m_module);
-  }
-  AlbumModule(const AlbumModule&) = delete;
-  AlbumModule& operator=(const AlbumModule&) = delete;
+// The album module, loaded by absolute path from the folder of the platform's KvxCtl library; null
+// when that library or the module is missing.
+HMODULE LoadAlbumModule() {
+  HMODULE platform = GetModuleHandleW(u"KvxCtl.dll");
+  WCHAR path[1024] = {};
+  if (!platform || GetModuleFileNameW(platform, path, 1024) == 0) return nullptr;
+  std::u16string file(path);
+  const std::size_t slash = file.find_last_of(u"/\\");
+  if (slash == std::u16string::npos) return nullptr;
+  file = file.substr(0, slash + 1) + u"WrenGate.dll";
+  return LoadLibraryW(file.c_str());
+}
 
-  // The export of the name; null without the module or the export.
-  template <class Fn>
-  Fn Export(const char* name) const {
-    return m_module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(m_module, name))) : nullptr;
-  }
-
- private:
-  HMODULE m_module = nullptr;
-};
+// The export of the name; null without the module or the export.
+template <class Fn>
+Fn AlbumExport(HMODULE module, const char* name) {
+  return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
 
 }  // namespace
 
 HRESULT CKvDocument::getAlbums(MComQIPtr<IKvObject, &IID_IKvObject>& albums) {
   albums.Release();
-  const AlbumModule module;
-  const auto getAlbum = module.Export<GetDocumentAlbumFn>("GetDocumentAlbum");
+  if (!m_hAlbumModule) m_hAlbumModule = LoadAlbumModule();
+  const auto getAlbum = AlbumExport<GetDocumentAlbumFn>(m_hAlbumModule, "GetDocumentAlbum");
   if (!getAlbum) return E_NOINTERFACE;
   void* album = nullptr;
   const HRESULT hr = getAlbum(static_cast<IKvDocument*>(this), &album);
@@ -211,8 +200,8 @@ HRESULT CKvDocument::getAlbums(MComQIPtr<IKvObject, &IID_IKvObject>& albums) {
 }
 
 HRESULT CKvDocument::setAlbum(IKvObject* album) {
-  const AlbumModule module;
-  const auto setDocumentAlbum = module.Export<SetDocumentAlbumFn>("SetDocumentAlbum");
+  if (!m_hAlbumModule) m_hAlbumModule = LoadAlbumModule();
+  const auto setDocumentAlbum = AlbumExport<SetDocumentAlbumFn>(m_hAlbumModule, "SetDocumentAlbum");
   if (!setDocumentAlbum) return E_NOINTERFACE;
   return setDocumentAlbum(static_cast<IKvDocument*>(this), album);
 }

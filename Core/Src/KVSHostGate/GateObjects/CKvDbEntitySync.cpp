@@ -149,10 +149,13 @@ void TakeHostProperties(CKvDbEntity& self, kvs::gate::CBaseStdGeometry* std, AcD
     self.m_lStatus &= ~KVS_DB_BOUND_DIRTY;
   }
   self.m_linetypeScale = pEnt->linetypeScale();
+  // A curve-like object (entity flags word not 0: its list is not a plain copy of its geometry) whose
+  // list holds more than the one item shows edited geometry of its own, which the item must not replace.
   kvsGeomEntArray& shown = std->covering();
+  const bool keepsOwnGeometry = std->entityFlags() != 0 && shown.GetSize() > 1;
   if (shown.GetSize() == 0)
     shown.Add(item);
-  else
+  else if (!keepsOwnGeometry)
     shown[0] = item;
   std->m_modified = false;
 }
@@ -221,8 +224,9 @@ HRESULT CKvDbEntity::syncEntity(const kvsWorkID* /*id*/) {
   if (!pObj) return FAILED(opened) ? opened : E_FAIL;
   loadDependentIds(pObj);
   ReadChildren(*this, pObj);
-  HRESULT xdataHr = S_OK;
-  LOGERR2(xdataHr = ReadStreamFromXdata(pObj, KVS_XDATA_APP, m_xdataNames, m_xdataValues));
+  // Damaged named values are logged and leave both arrays empty; the refresh itself goes on and
+  // succeeds, so that no caller takes a live object with damaged data for one that is gone.
+  LOGERR2(ReadStreamFromXdata(pObj, KVS_XDATA_APP, m_xdataNames, m_xdataValues));
   if (AcDbEntity* pEnt = AcDbEntity::cast(pObj)) {
     SyncEntityPart(*this, pEnt);
     if (LayerRefusesChanges(pEnt))
@@ -231,5 +235,5 @@ HRESULT CKvDbEntity::syncEntity(const kvsWorkID* /*id*/) {
       m_lStatus &= ~KVS_DB_UPDATE_REFUSED;
   }
   CloseObject(pObj);
-  return FAILED(xdataHr) ? xdataHr : S_OK;
+  return S_OK;
 }

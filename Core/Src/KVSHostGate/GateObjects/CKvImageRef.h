@@ -81,6 +81,7 @@ HRESULT ReadImagePart(IKvEntity* part, AcDbEntity* entity);
 // E_OUTOFMEMORY with a null output when the allocation fails, E_INVALIDARG for a null output.
 HRESULT NewKvImageRef(IKvObject** object);
 
-// The option text of a vectorizing, lengths divided by divisor; false (text untouched) when ocr or
-// patterns holds a double quote or a control character. Null texts are empty.
+// The option text of a vectorizing, lengths divided by divisor (by 1 when the divisor is not finite and
+// above 0, or would make a length infinite); false (text untouched) when ocr or patterns holds a double
+// quote or a control character. Null texts are empty.
 bool KvBuildVectorizeOptionText(const KvVectorizeOptions& options, double divisor, KvsStringA& text);

@@ -7,6 +7,8 @@
 #include <Modules/PixlineGate.h>
 #include <Windows/Kernel.h>
 
+#include <cmath>
+
 #include "GateObjects/CKvBlockRefSupport.h"
 #include "GateObjects/CSeparationVectorExport.h"
 #include "Managers/CloseObject.h"
@@ -40,6 +42,15 @@ bool KvBuildVectorizeOptionText(const KvVectorizeOptions& options, double diviso
   const char* patterns = options.patterns ? options.patterns : "";
   if (!QuotableText(ocr) || !QuotableText(patterns)) return false;
   const bool textAreas = options.textAreas || options.textAsText;
+  // A divisor that is not finite and above 0, or so small that a length it divides stops being finite
+  // (an image scaled to nothing), divides by 1 as for an image that does not open: the module is never
+  // handed "inf" or "nan".
+  const auto dividesFinitely = [&options](double by) {
+    return std::isfinite(by) && by > 0.0 && std::isfinite(options.maxWidth / by) &&
+           std::isfinite(options.gapJump / by) && std::isfinite(options.smallest / by) &&
+           std::isfinite(options.textHeight / by);
+  };
+  if (!dividesFinitely(divisor)) divisor = 1.0;
   text.Format(
       "MAXWIDTH:%f GAPJUMP:%f SMALLEST:%f LINES:%d ARCS:%d POLYLINES:0 OUTLINES:0 TEXTAREAS:%d HTEXT:%f "
       "TEXTORIENT:2 TEXTAS:%d OCR:\"%s\" USEPATTERNS:%d PATTERNS:\"%s\"",

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Documents/DocumentStreams.h"
+#include "GateObjects/CAcGateStreamIdsWatcher.h"
 #include "kvsBaseObject/LegacyParamIds.h"
 #include "kvsBaseObject/ModuleClasses.h"
 
@@ -30,7 +31,9 @@ Acad::ErrorStatus AcDbKvxParams::dwgInFields(AcDbDwgFiler* filer) {
   if (filer->readInt32(&version) != Acad::eOk || version != kKvxParamsVersion)
     return Acad::eRecordNotReadable;
   Adesk::UInt32 length = 0;
-  if (filer->readUInt32(&length) != Acad::eOk || length == 0 || length > kKvxParamsMaxLength)
+  // The length is checked against what the filer holds before the payload is allocated.
+  if (filer->readUInt32(&length) != Acad::eOk || length == 0 || length > kKvxParamsMaxLength ||
+      !KvFiledLengthFits(filer, length))
     return Acad::eRecordNotReadable;
   std::vector<BYTE> bytes(length);
   if (filer->readBytes(bytes.data(), length) != Acad::eOk || filer->filerStatus() != Acad::eOk)

@@ -20,7 +20,7 @@ using SelectedGripSet = KvsHashsetEx<AcDbGripData*, AcDbGripData*>;
 // The three together, as the module builds them. Destroyed with platform grips still handed out (the
 // host never said their grips go), it destroys those platform grips and clears their application data.
 struct GripState {
-  GripState() = default;
+  GripState();
   ~GripState();
   GripState(const GripState&) = delete;
   GripState& operator=(const GripState&) = delete;
@@ -29,6 +29,11 @@ struct GripState {
   SelectedGripSet selected{10};
   KvGripData* hotGrip = nullptr;
 };
+
+// Frees the platform grips of the entity's entry (their host grip data keep no application data and
+// leave the selection; a menu grip among them is forgotten) and drops the entry. Nothing without an
+// entry, or while no grip state exists (before the module's objects are built or after they go).
+void DropGripEntry(kvsDbObject* entity);
 
 extern GripDataByEntityMap& gGripDataByEntity;
 extern SelectedGripSet& gSelectedGrips;

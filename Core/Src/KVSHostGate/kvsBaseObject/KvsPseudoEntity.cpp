@@ -1,12 +1,16 @@
 // The pseudo-primitives' shared host overrides, instantiated for the seven host bases.
 #include "kvsBaseObject/KvsPseudoEntity.h"
 
+#include "EntCvt/CEntCvt.h"
 #include "Managers/CHeldOpenObject.h"
 #include "kvsBaseObject/LegacyRecordReaders.h"
 #include "kvsBaseObject/ModuleClasses.h"
 #include "kvsBaseObject/kvsPseudoPrimitives.h"
 
+#include <IKvEntities.h>
+#include <KVSGeometry.h>
 #include <KvTyp/KvTyp.h>
+#include <KvsDebug.h>
 #include <KvsIds.h>
 
 #include <Host/AcDbCurves.h>
@@ -47,6 +51,31 @@ constexpr bool kFilesHostGeometry = std::is_same_v<Base, AcDbPolyline>;
 // The hatch keeps the host's transformed copy, sub-entities and intersections.
 template <class Base>
 constexpr bool kIsHatch = std::is_same_v<Base, AcDbHatch>;
+
+// Whether the host part of the class takes a platform item of the geometry type.
+template <class Base>
+bool TakesItem(const KvsEntityGeometry& item) {
+  const auto type = item.geometryType();
+  if constexpr (std::is_same_v<Base, AcDbLine>) return type == KvsEntityGeometry::kLine;
+  if constexpr (std::is_same_v<Base, AcDbCircle> || std::is_same_v<Base, AcDbArc>)
+    return type == KvsEntityGeometry::kCircArc;
+  if constexpr (std::is_same_v<Base, AcDbEllipse>) return type == KvsEntityGeometry::kEllipArc;
+  if constexpr (std::is_same_v<Base, AcDbSpline>) return type == KvsEntityGeometry::kSpline;
+  if constexpr (kIsHatch<Base>) return type == KvsEntityGeometry::kHatch && item.hatch().kind != 2;
+  return false;
+}
+
+// The host part of a class that does not file it, read back empty, takes the platform object's first
+// item: the host's grips, snaps and curve queries then answer the real geometry, and the sync of a later
+// host edit does not copy an empty shape into the platform object. An item of another kind leaves it.
+template <class Base>
+void FillHostPartFromItem(Base& entity, IKvDbObject* platform) {
+  IKvEntity* sink = platform ? platform->m_pSink.p : nullptr;
+  if (!sink || sink->covering().GetSize() < 1) return;
+  const KvsEntityGeometry& item = sink->covering()[0];
+  if (!TakesItem<Base>(item)) return;
+  LOGERR2(CEntCvt::ConvertGeom(&entity, item, nullptr, entity.database()));
+}
 
 template <class Base>
 bool ReadsVersion(Adesk::Int32 version) {
@@ -111,6 +140,7 @@ Acad::ErrorStatus KvsPseudoEntity<Base>::dwgInFields(AcDbDwgFiler* filer) {
     if (restore) restore();
     return Acad::eRecordNotReadable;
   }
+  if constexpr (!kFilesHostGeometry<Base>) FillHostPartFromItem<Base>(*this, dbObject());
   return filer->filerStatus();
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "EntCvt/CEntCvt.h"
+#include "GateObjects/CAcGateStreamIdsWatcher.h"
 #include "IGate/LegacyReadRecord.h"
 
 namespace {
@@ -36,7 +37,9 @@ class In {
   bool Vector(AcGeVector3d& value) { return Ok(m_filer->readVector3d(&value)) && Finite(value.x, value.y, value.z); }
   bool Vector(AcGeVector2d& value) { return Ok(m_filer->readVector2d(&value)) && Finite(value.x, value.y); }
   bool Id(AcDbObjectId& value) { return Ok(m_filer->readHardPointerId(&value)); }
+  // A block of length bytes; a length the filer cannot hold is refused before anything is allocated.
   bool Bytes(std::vector<char>& bytes, std::size_t length) {
+    if (!KvFiledLengthFits(m_filer, static_cast<Adesk::Int64>(length))) return false;
     bytes.assign(length, 0);
     return length == 0 || Ok(m_filer->readBytes(bytes.data(), length));
   }

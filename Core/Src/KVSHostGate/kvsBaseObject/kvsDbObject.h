@@ -19,8 +19,9 @@ class kvsDbObject : public AcDbCurve, public CKVSEntity2 {
   // As the default, with a converter and the pointer stored beside it.
   kvsDbObject(KvsHostFilingCallback converter, void* converterContext)
       : m_pfnConverter(converter), m_pConverterContext(converterContext) {}
-  // The CKVSEntity2 part goes first (it releases the platform object), then the host base.
-  ~kvsDbObject() override = default;
+  // Drops the entity's grip entry (freeing its platform grips); then the CKVSEntity2 part (it releases
+  // the platform object), then the host base.
+  ~kvsDbObject() override;
 
   // Registers the class "kvsDbObject" under "AcDbCurve" (the module's registration routine) when the
   // host does not know it yet and rebuilds the hierarchy; the class.

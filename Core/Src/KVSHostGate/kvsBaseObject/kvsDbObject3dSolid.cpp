@@ -120,7 +120,7 @@ Acad::ErrorStatus kvsDbObject3dSolid::getGripPoints(AcDbGripDataPtrArray& /*grip
   return Acad::eNotImplementedYet;
 }
 
-Acad::ErrorStatus kvsDbObject3dSolid::getStretchPoints(AcGePoint3dArray& stretchPoints) const {
+Acad::ErrorStatus kvsDbObject3dSolid::subGetStretchPoints(AcGePoint3dArray& stretchPoints) const {
   return appendSinkPoints(stretchPoints, true);
 }
 
@@ -154,7 +154,7 @@ Acad::ErrorStatus kvsDbObject3dSolid::subMoveGripPointsAt(const AcDbIntArray& in
   return moveSinkPoints(indices, offset, false);
 }
 
-Acad::ErrorStatus kvsDbObject3dSolid::moveStretchPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset) {
+Acad::ErrorStatus kvsDbObject3dSolid::subMoveStretchPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset) {
   return moveSinkPoints(indices, offset, true);
 }
 

@@ -57,10 +57,6 @@ class kvsDbObject3dSolid : public AcDb3dSolid, public CKVSEntity2 {
   // The grip-data form answers 1 at once: the host asks the point form.
   Acad::ErrorStatus getGripPoints(AcDbGripDataPtrArray& grips, double curViewUnitSize, int gripSize,
                                   const AcGeVector3d& curViewDir, int bitflags) const override;
-  // The stretch forms (the host entity has none of its own yet): as the grip forms with the sink's
-  // stretch points.
-  Acad::ErrorStatus getStretchPoints(AcGePoint3dArray& stretchPoints) const;
-  Acad::ErrorStatus moveStretchPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset);
 
   // The host fields, version 1, the placement's 128 bytes and the platform-object block. Under a deep
   // clone's id translation the object joins the deep clone's filed set.
@@ -94,6 +90,9 @@ class kvsDbObject3dSolid : public AcDb3dSolid, public CKVSEntity2 {
   Acad::ErrorStatus subMoveGripPointsAt(const AcDbVoidPtrArray& gripAppData, const AcGeVector3d& offset,
                                         int bitflags) override;
   void subGripStatus(AcDb::GripStat status) override;
+  // The stretch forms: as the grip forms with the sink's stretch points.
+  Acad::ErrorStatus subGetStretchPoints(AcGePoint3dArray& stretchPoints) const override;
+  Acad::ErrorStatus subMoveStretchPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset) override;
 
  private:
   Acad::ErrorStatus appendSinkPoints(AcGePoint3dArray& points, bool stretch) const;

@@ -173,6 +173,8 @@ Acad::ErrorStatus kvsDbObject::subGetGripPoints(AcDbGripDataPtrArray& grips, dou
     }
     grips.append(NewHostGrip(grip));
   }
+  // A request before the last one's grips were let go: the earlier platform grips are freed first.
+  DropGripEntry(const_cast<kvsDbObject*>(this));
   gGripDataByEntity.SetAt(const_cast<kvsDbObject*>(this), grips);
   return Acad::eOk;
 }
@@ -199,18 +201,12 @@ Acad::ErrorStatus kvsDbObject::subMoveGripPointsAt(const AcDbVoidPtrArray& gripA
   return Acad::eOk;
 }
 
+kvsDbObject::~kvsDbObject() { DropGripEntry(this); }
+
 void kvsDbObject::subGripStatus(AcDb::GripStat status) {
   if (status != AcDb::kGripsToBeDeleted) return;
-  AcDbGripDataPtrArray* entry = gGripDataByEntity.PLookup(this);
-  if (!entry) return;
-  for (int i = 0; i < entry->length(); ++i) {
-    AcDbGripData* data = (*entry)[i];
-    if (!data) continue;
-    delete static_cast<KvGripData*>(data->appData());
-    data->setAppData(nullptr);
-    gSelectedGrips.Remove(data);
-  }
-  gGripDataByEntity.RemoveKey(this);
+  if (!gGripDataByEntity.Contains(this)) return;
+  DropGripEntry(this);
   gpHotGrip = nullptr;
 }
 

@@ -227,6 +227,60 @@ TEST_F(CKvDbEntitySync, StandardGeometryTakesTheHostProperties) {
   EXPECT_EQ(textEntity->m_lStatus & KVS_DB_BOUND_DIRTY, KVS_DB_BOUND_DIRTY);
 }
 
+// The list a curve-like object shows keeps its own edited geometry (two items) through a refresh; a
+// text's list, a plain copy of its geometry, takes the refreshed item.
+TEST_F(CKvDbEntitySync, AnEditedCurveListIsNotReplaced) {
+  struct Row {
+    const char* name;
+    AcDbEntity* host;
+    bool replaced;
+  } rows[] = {
+      {"line", new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0)), false},
+      {"text", new AcDbText(AcGePoint3d(0, 0, 0), u"Note", AcDbObjectId(), 2.5, 0.0), true},
+  };
+  const KvsEntityGeometry left(KvGeLineSeg3d(KvGePoint3d(0, 0, 0), KvGePoint3d(4, 0, 0)));
+  const KvsEntityGeometry right(KvGeLineSeg3d(KvGePoint3d(6, 0, 0), KvGePoint3d(10, 0, 0)));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    MObjPtr<CKvDbEntity> entity = BindEntity(AppendLine(m_db->modelSpaceId(), row.host));
+    ASSERT_EQ(entity->syncEntity(nullptr), S_OK);
+    StdGeometryPart std(entity->m_pSink.p);
+    ASSERT_TRUE(std);
+    std->covering().RemoveAll();
+    std->covering().Add(left);
+    std->covering().Add(right);
+    Bump();
+    ASSERT_EQ(entity->syncEntity(nullptr), S_OK);
+    ASSERT_EQ(std->covering().GetSize(), 2);
+    EXPECT_EQ(std->covering()[0] == std->item(), row.replaced);
+    EXPECT_EQ(std->covering()[0] == left, !row.replaced);
+    EXPECT_EQ(std->covering()[1], right);
+  }
+}
+
+// Named values that cannot be read are logged and left empty; the refresh still succeeds and takes the
+// rest of the host entity.
+TEST_F(CKvDbEntitySync, DamagedNamedValuesAreLoggedAndTheRefreshSucceeds) {
+  const AcDbObjectId lineId = AppendLine(m_db->modelSpaceId());
+  {
+    const BYTE bytes[127] = {1, 2, 3};
+    resbuf* chain = acutBuildList(kXdRegAppName, KVS_XDATA_APP, kXdInteger32, 200, kXdBinaryChunk, 127, bytes, 0);
+    AcDbObject* line = nullptr;
+    ASSERT_EQ(acdbOpenObject(line, lineId, AcDb::kForWrite), Acad::eOk);
+    EXPECT_EQ(line->setXData(chain), Acad::eOk);
+    line->close();
+    acutRelRb(chain);
+  }
+  MObjPtr<CKvDbEntity> entity = BindEntity(lineId);
+  entity->m_xdataNames.Add(KvsStringW(u"Old"));
+  entity->m_xdataValues.Add(KVSVariant(1.0));
+  EXPECT_EQ(entity->syncEntity(nullptr), S_OK);
+  EXPECT_TRUE(Logged("ReadStreamFromXdata"));
+  EXPECT_EQ(entity->m_xdataNames.GetSize(), 0);
+  EXPECT_EQ(entity->m_xdataValues.GetSize(), 0);
+  EXPECT_TRUE(StdGeometryPart(entity->m_pSink.p));
+}
+
 // Children: the non-graphic objects of the extension dictionary (two ids, linked); without any, the
 // object holding the entity part's 3D body. A module entity gets no part but its dependents, children
 // and named values.

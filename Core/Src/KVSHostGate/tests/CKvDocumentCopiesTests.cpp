@@ -2,6 +2,7 @@
 // base point the objects give.
 #include <Host/AcDbBlockReference.h>
 #include <Host/AcDbCurves.h>
+#include <Host/AcDbSymbolTables.h>
 #include <Host/AcEd.h>
 #include <Host/AcEdReactor.h>
 #include <KvsHostBridge.h>
@@ -49,6 +50,19 @@ class CKvDocumentCopiesTest : public kvs::testing::gate::DocumentTest {
     record->close();
     return count;
   }
+  // The origin of the target's block of the name.
+  AcGePoint3d TargetBlockOrigin(const ACHAR* name) {
+    AcDbBlockTable* table = nullptr;
+    EXPECT_EQ(m_target->getBlockTable(table), Acad::eOk);
+    AcDbObjectId id;
+    EXPECT_EQ(table->getAt(name, id), Acad::eOk);
+    table->close();
+    AcDbBlockTableRecord* record = nullptr;
+    if (acdbOpenObject(record, id, AcDb::kForRead) != Acad::eOk) return AcGePoint3d(-1, -1, -1);
+    const AcGePoint3d origin = record->origin();
+    record->close();
+    return origin;
+  }
   bool TargetHas(const ACHAR* name) {
     AcDbBlockTable* table = nullptr;
     EXPECT_EQ(m_target->getBlockTable(table), Acad::eOk);
@@ -90,12 +104,43 @@ TEST_F(CKvDocumentCopiesTest, CopyObjectsMakesABlockOrExplodesFromTheBasePoint) 
   EXPECT_EQ(m_top->CopyObjectsTo(lines, nullptr, nullptr, nullptr), E_FAIL);
 }
 
+// The block made keeps the base point as its origin: a reference of it at the drawing's origin puts the
+// copied reference (at (10, 5, 0)) there.
+TEST_F(CKvDocumentCopiesTest, ABlockOfCopiedObjectsIsInsertedFromTheBasePoint) {
+  const AcDbObjectId mark = AddBlock(u"Mark");
+  KvsArray<kvsWorkID> reference;
+  reference.Add(WorkId(Append(new AcDbBlockReference(AcGePoint3d(10, 5, 0), mark))));
+  ASSERT_EQ(m_top->CopyObjectsTo(reference, m_targetTop, u"Placed", nullptr), S_OK);
+  EXPECT_EQ(TargetBlockOrigin(u"Placed"), AcGePoint3d(10, 5, 0));
+
+  AcDbBlockTable* table = nullptr;
+  ASSERT_EQ(m_target->getBlockTable(table), Acad::eOk);
+  AcDbObjectId placed;
+  ASSERT_EQ(table->getAt(u"Placed", placed), Acad::eOk);
+  table->close();
+  AcDbBlockReference inserted(AcGePoint3d(0, 0, 0), placed);
+  AcDbVoidPtrArray pieces;
+  ASSERT_EQ(inserted.explode(pieces), Acad::eOk);
+  ASSERT_EQ(pieces.length(), 1);
+  auto* copy = AcDbBlockReference::cast(static_cast<AcDbObject*>(pieces[0]));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->position().isEqualTo(AcGePoint3d(0, 0, 0)));
+  delete copy;
+}
+
 TEST_F(CKvDocumentCopiesTest, CopyDocumentCopiesABlockIntoATopDocument) {
   const AcDbObjectId block = AddBlock(u"Bolt");
+  {
+    AcDbBlockTableRecord* record = nullptr;
+    ASSERT_EQ(acdbOpenObject(record, block, AcDb::kForWrite), Acad::eOk);
+    ASSERT_EQ(record->setOrigin(AcGePoint3d(2, 3, 0)), Acad::eOk);
+    record->close();
+  }
   Append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)), block);
   IKvDocumentPtr bolt = gKvDocManager.GetSpaceDocument(block, false);
   ASSERT_EQ(bolt->CopyDocumentTo(m_targetTop, u"Bolt", nullptr), S_OK);
   EXPECT_TRUE(TargetHas(u"Bolt"));
+  EXPECT_EQ(TargetBlockOrigin(u"Bolt"), AcGePoint3d(2, 3, 0)) << "the block's base point kept";
   EXPECT_EQ(bolt->CopyDocumentTo(m_targetTop, u"Bolt", nullptr), KVS_E_DOC_NAME_TAKEN);
   ASSERT_EQ(bolt->CopyDocumentTo(m_targetTop, nullptr, nullptr), S_OK);
   EXPECT_EQ(TargetModelCount(), 1u);

@@ -195,27 +195,34 @@ TEST_F(DocumentSettingsTest, AlbumsThroughTheAlbumModule) {
   kvs::testing::script().push(
       std::make_unique<kvs::testing::ModuleAnswer>("wrengate!GetDocumentAlbum", S_OK));
   kvs::testing::script().push(std::make_unique<kvs::testing::ModuleAnswer>("wrengate!SetDocumentAlbum", 7));
+  // The module's album object is the caller's alone; the module stays loaded while the document lives,
+  // so releasing the album runs the module's code.
   MComQIPtr<IKvObject, &IID_IKvObject> albums;
   EXPECT_EQ(top->getAlbums(albums), S_OK);
-  EXPECT_TRUE(!albums);
-  EXPECT_EQ(top->setAlbum(nullptr), 7);
+  ASSERT_TRUE(albums);
+  EXPECT_EQ(albums->GetKtRefCount(), 1);
+  EXPECT_EQ(top->setAlbum(albums.p), 7);
   const std::string document = PointerText(static_cast<IKvDocument*>(top));
+  const std::string album = PointerText(albums.p);
+  albums.Release();
   Lines calls;
   for (const std::string& line : kvs::testing::journal("modules.wrengate").lines())
-    if (line.find("DocumentAlbum") != std::string::npos) calls.push_back(line);
-  EXPECT_EQ(calls, (Lines{"GetDocumentAlbum " + document, "SetDocumentAlbum " + document + " null"}));
+    if (line.find("album") != std::string::npos || line.find("Album") != std::string::npos) calls.push_back(line);
+  EXPECT_EQ(calls, (Lines{"GetDocumentAlbum " + document, "SetDocumentAlbum " + document + " " + album,
+                          "album destroyed"}));
   EXPECT_EQ(std::filesystem::current_path(), folder);
 }
 
 TEST_F(DocumentSettingsTest, AlbumsWithoutTheModuleOrAnExport) {
   IKvDocumentPtr top = gKvDocManager.GetOrCreateDocument(m_db, true);
   MComQIPtr<IKvObject, &IID_IKvObject> albums;
-  kvs::testing::makeExportMissing(u"WrenGate", "GetDocumentAlbum");
-  EXPECT_EQ(top->getAlbums(albums), E_NOINTERFACE);
-  kvs::testing::faults().clear();
   kvs::testing::makeModuleMissing(u"WrenGate");
   EXPECT_EQ(top->getAlbums(albums), E_NOINTERFACE);
   EXPECT_EQ(top->setAlbum(nullptr), E_NOINTERFACE);
+  kvs::testing::faults().clear();
+  // The module, once loaded, stays; its missing export still answers E_NOINTERFACE.
+  kvs::testing::makeExportMissing(u"WrenGate", "GetDocumentAlbum");
+  EXPECT_EQ(top->getAlbums(albums), E_NOINTERFACE);
   for (const std::string& line : kvs::testing::journal("modules.wrengate").lines())
     EXPECT_EQ(line.find("DocumentAlbum"), std::string::npos) << line;
 }

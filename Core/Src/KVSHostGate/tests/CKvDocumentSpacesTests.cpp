@@ -1,6 +1,7 @@
 // The parts of a drawing as documents: layouts and blocks made, listed and erased, activation of a space,
 // the block origin and the bounds of a space.
 #include <Host/AcAp.h>
+#include <Host/AcDbBlockReference.h>
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbLayout.h>
 #include <Host/AcEd.h>
@@ -184,6 +185,52 @@ TEST_F(CKvDocumentSpacesTest, GetBlockIdClonesAMissingBlockFromTheSource) {
   kvsWorkID again;
   ASSERT_EQ(m_top->getBlockId(again, u"Bolt", sourceTop), S_OK);
   EXPECT_EQ(again, id) << "found, not cloned again";
+  gIdsManager.PurgeDatabase(&source);
+  gKvDocManager.DropDocument(&source);
+}
+
+// A cloned block that nests a block this drawing already holds: its reference points to that block,
+// which is neither cloned again nor redefined.
+TEST_F(CKvDocumentSpacesTest, GetBlockIdClonesABlockNestingOneTheTargetHas) {
+  AcDbDatabase source(true, true);
+  IKvDocumentPtr sourceTop = gKvDocManager.GetOrCreateDocument(&source, true);
+  const auto addBlock = [](AcDbDatabase& database, const ACHAR* name, AcDbEntity* entity) {
+    AcDbBlockTable* table = nullptr;
+    EXPECT_EQ(database.getBlockTable(table, AcDb::kForWrite), Acad::eOk);
+    auto* record = new AcDbBlockTableRecord;
+    record->setName(name);
+    AcDbObjectId id;
+    EXPECT_EQ(table->add(id, record), Acad::eOk);
+    table->close();
+    EXPECT_EQ(record->appendAcDbEntity(entity), Acad::eOk);
+    entity->close();
+    record->close();
+    return id;
+  };
+  const AcDbObjectId sourceInner = addBlock(source, u"Inner", new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
+  addBlock(source, u"Outer", new AcDbBlockReference(AcGePoint3d(2, 0, 0), sourceInner));
+  const AcDbObjectId ownInner = addBlock(*m_db, u"Inner", new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1));
+
+  kvsWorkID id;
+  ASSERT_EQ(m_top->getBlockId(id, u"Outer", sourceTop), S_OK);
+  ASSERT_FALSE(id.isNull());
+  AcDbBlockTableRecord* outer = nullptr;
+  ASSERT_EQ(acdbOpenObject(outer, gIdsManager.getIdByKvsId(id), AcDb::kForRead), Acad::eOk);
+  const std::vector<AcDbObjectId> entities = outer->kvsEntityIds();
+  outer->close();
+  ASSERT_EQ(entities.size(), 1u);
+  AcDbBlockReference* reference = nullptr;
+  ASSERT_EQ(acdbOpenObject(reference, entities[0], AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(reference->blockTableRecord(), ownInner);
+  reference->close();
+  AcDbBlockTableRecord* inner = nullptr;
+  ASSERT_EQ(acdbOpenObject(inner, ownInner, AcDb::kForRead), Acad::eOk);
+  ASSERT_EQ(inner->kvsEntityIds().size(), 1u);
+  AcDbEntity* kept = nullptr;
+  ASSERT_EQ(acdbOpenObject(kept, inner->kvsEntityIds()[0], AcDb::kForRead), Acad::eOk);
+  EXPECT_TRUE(AcDbCircle::cast(kept)) << "the drawing's own block is not redefined";
+  kept->close();
+  inner->close();
   gIdsManager.PurgeDatabase(&source);
   gKvDocManager.DropDocument(&source);
 }

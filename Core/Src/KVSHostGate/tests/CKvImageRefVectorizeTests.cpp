@@ -71,6 +71,21 @@ class ImageVectorizeTest : public kvs::testing::gate::KvDbEntityTest {
     kvs::testing::script().add(kvs::testing::ModuleAnswer("pixlinegate!RunVectorizer", answer));
   }
 
+  // The image's definition reloaded at 1e308 × 100 pixels and its frame 1e-9 units wide: its x scale is
+  // about 1e-317 units per pixel.
+  void Shrink() {
+    AcDbRasterImage* image = nullptr;
+    ASSERT_EQ(acdbOpenObject(image, m_image, AcDb::kForWrite), Acad::eOk);
+    ASSERT_TRUE(image->setOrientation(AcGePoint3d(0, 0, 0), AcGeVector3d(1e-9, 0, 0), AcGeVector3d(0, 50, 0)));
+    AcDbRasterImageDef* definition = nullptr;
+    ASSERT_EQ(acdbOpenObject(definition, image->imageDefId(), AcDb::kForWrite), Acad::eOk);
+    kvs::testing::host::setImagePixelSize(u"scan.png", 1e308, 100);
+    definition->load();
+    definition->close();
+    EXPECT_GT(image->scale().x, 0.0);
+    image->close();
+  }
+
   MObjPtr<CKvImageRef> m_ref;
   AcDbObjectId m_image;
   HMODULE m_module = nullptr;
@@ -99,6 +114,7 @@ TEST_F(ImageVectorizeTest, OptionText) {
     const KvVectorizeOptions* options;
     bool opens;
     std::string text;
+    bool shrunk = false;  // an image of 1e308 pixels across 1e-9 units: lengths over its scale overflow
   } rows[] = {
       {"both clear", &plain, true,
        "MAXWIDTH:2.000000 GAPJUMP:4.000000 SMALLEST:1.000000 LINES:1 ARCS:0 POLYLINES:0 OUTLINES:0 TEXTAREAS:0 "
@@ -109,6 +125,10 @@ TEST_F(ImageVectorizeTest, OptionText) {
       {"text areas", &areas, true,
        "MAXWIDTH:2.000000 GAPJUMP:4.000000 SMALLEST:1.000000 LINES:1 ARCS:0 POLYLINES:0 OUTLINES:0 TEXTAREAS:1 "
        "HTEXT:6.000000 TEXTORIENT:2 TEXTAS:4 OCR:\"\" USEPATTERNS:0 PATTERNS:\"\""},
+      {"scale too small to divide by", &plain, true,
+       "MAXWIDTH:1.000000 GAPJUMP:2.000000 SMALLEST:0.500000 LINES:1 ARCS:0 POLYLINES:0 OUTLINES:0 TEXTAREAS:0 "
+       "HTEXT:3.000000 TEXTORIENT:2 TEXTAS:4 OCR:\"\" USEPATTERNS:0 PATTERNS:\"\"",
+       true},
       {"image does not open", &plain, false,
        "MAXWIDTH:1.000000 GAPJUMP:2.000000 SMALLEST:0.500000 LINES:1 ARCS:0 POLYLINES:0 OUTLINES:0 TEXTAREAS:0 "
        "HTEXT:3.000000 TEXTORIENT:2 TEXTAS:4 OCR:\"\" USEPATTERNS:0 PATTERNS:\"\""},
@@ -117,6 +137,7 @@ TEST_F(ImageVectorizeTest, OptionText) {
     SCOPED_TRACE(row.name);
     kvs::testing::journal("modules.pixlinegate").clear();
     if (!row.opens) kvs::testing::host::failOpen(m_image, Acad::eWasOpenForWrite);
+    if (row.shrunk) Shrink();
     Script({}, 1);
     kvsGeomEntArray list;
     EXPECT_EQ(m_ref->vectorize(&list, row.options), S_OK);

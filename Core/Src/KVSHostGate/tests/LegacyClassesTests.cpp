@@ -8,6 +8,7 @@
 #include <Host/AcDbSymbolTables.h>
 #include <Host/Testing/HostTesting.h>
 #include <IKvEntities.h>
+#include <KT/Testing/KtTesting.h>
 #include <KvTyp/KvTyp.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <KvxCtl/CDbEntityPrototype.h>
@@ -20,6 +21,8 @@
 #include <Windows/Testing/Testing.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 #include <climits>
 #include <cstdint>
@@ -53,6 +56,20 @@
 
 namespace {
 namespace KVS_UNITY_ID {
+
+// How far the process's peak resident memory rose, in MiB, while use ran: a block of a claimed length,
+// allocated and filled, shows as its size.
+template <class F>
+long PeakGrowthMiB(F&& use) {
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  use();
+  getrusage(RUSAGE_SELF, &after);
+  return (after.ru_maxrss - before.ru_maxrss) / 1024;
+}
+
+// The platform's live blocks.
+std::size_t LiveKtBlocks() { return kvs::testing::kt::liveBlocks().size(); }
 
 using ::testing::ElementsAre;
 using Lines = std::vector<std::string>;
@@ -414,7 +431,7 @@ TEST_F(KvxParamsTest, BadRecordsRefusedAndAFailingStreamIgnored) {
     bool streamFault;
     Acad::ErrorStatus status;
   };
-  ParamsRecord version2, empty, oversized, negative, noVersion, noLength, noBytes;
+  ParamsRecord version2, empty, oversized, negative, noVersion, noLength, noBytes, claimed;
   version2.version = 2;
   empty.length = 0;
   oversized.length = kKvxParamsMaxLength + 1;
@@ -422,6 +439,8 @@ TEST_F(KvxParamsTest, BadRecordsRefusedAndAFailingStreamIgnored) {
   noVersion.hasVersion = noVersion.hasLength = noVersion.hasBytes = false;
   noLength.hasLength = noLength.hasBytes = false;
   noBytes.hasBytes = false;
+  claimed.length = kKvxParamsMaxLength;  // the most a record may claim, with nothing after it
+  claimed.hasBytes = false;
   const Case cases[] = {
       {"version 2", version2, false, Acad::eRecordNotReadable},
       {"empty payload", empty, false, Acad::eRecordNotReadable},
@@ -430,13 +449,15 @@ TEST_F(KvxParamsTest, BadRecordsRefusedAndAFailingStreamIgnored) {
       {"no version", noVersion, false, Acad::eRecordNotReadable},
       {"no length", noLength, false, Acad::eRecordNotReadable},
       {"no bytes", noBytes, false, Acad::eRecordNotReadable},
+      {"256 MiB claimed, no bytes", claimed, false, Acad::eRecordNotReadable},
       {"no stream", ParamsRecord(), true, Acad::eOk},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.streamFault) kvs::testing::faults().failAlways("kvtyp.stream");
     AcDbObjectId id;
-    EXPECT_EQ(Read(c.record, m_db, id), c.status);
+    // A refused length is refused before its payload is allocated.
+    EXPECT_LT(PeakGrowthMiB([&] { EXPECT_EQ(Read(c.record, m_db, id), c.status); }), 64);
     kvs::testing::faults().clear();
     EXPECT_TRUE(StoredParams(m_db).empty());
   }
@@ -612,6 +633,35 @@ TEST_F(LegacyRecordTest, BadCountsAndLengthsRefused) {
       EXPECT_EQ(Read(r, out, SIZE_MAX, r.Find(label), value), KVS_E_LEGACY_RECORD);
     }
   }
+}
+
+// A byte length within the limit but beyond what the record holds (the record ends after it) is refused
+// before its block is allocated; after a warm-up read, KT's live blocks and the host heap are unchanged.
+TEST_F(LegacyRecordTest, LengthsBeyondTheRecordAllocateNothing) {
+  const Record r = Data(
+      [](Record& e) {
+        Entity(e, 4);
+        Entity(e, 5, 3, 4);
+        Entity(e, 5);
+        Entity(e, 6);
+        Entity(e, 8);
+      },
+      5);
+  {
+    LegacyReadRecord warm;
+    ASSERT_EQ(Read(r, warm), S_OK);
+  }
+  const std::size_t blocks = LiveKtBlocks();
+  const auto heap = kvs::testing::host::liveHeapBlocks();
+  for (const char* label : {"header block", "link block", "text length"}) {
+    SCOPED_TRACE(label);
+    const std::size_t at = r.Find(label);
+    LegacyReadRecord out;
+    EXPECT_LT(PeakGrowthMiB([&] { EXPECT_EQ(Read(r, out, at + 1, at, kLegacyMaxBytes), KVS_E_LEGACY_RECORD); }),
+              64);
+  }
+  EXPECT_EQ(LiveKtBlocks(), blocks);
+  EXPECT_EQ(kvs::testing::host::liveHeapBlocks(), heap);
 }
 
 // Every cut of a record with every kind fails; every Int32 item given hostile values and every byte

@@ -20,6 +20,8 @@
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbDictionary.h>
 #include <Host/AcDbFiler.h>
+#include <Host/AcEd.h>
+#include <Host/AcEdReactor.h>
 #include <Host/Testing/DxfTesting.h>
 #include <Host/Testing/HostTesting.h>
 #include <KvTyp/Testing/KvTypTesting.h>
@@ -361,6 +363,62 @@ TEST_F(NoGraphicTest, CloseBindsTheObjectAndGivesItAWorkId) {
   With(id, AcDb::kForWrite, [](kvsDbNoGraphicObject* object) { object->assertWriteEnabled(); });
   gpKvObjManager->SetMode(0);
   EXPECT_EQ(note->sink()->closes.size(), 1u) << "mode bit 0x10";
+}
+
+// A close under another host id than the one the platform object names tells the manager (slot 10) the
+// old work id, then the new one, and takes the new id.
+TEST_F(NoGraphicTest, CloseUnderAChangedHostIdTellsTheManagerBothWorkIds) {
+  MObjPtr<TestNote> note(new TestNote);
+  const AcDbObjectId id = Store(note.p, u"MOVED");
+  const kvsWorkID own = note->m_ID;
+  const AcDbObjectId other = Line();
+  const kvsWorkID otherWork = gIdsManager.getKvsIdByAcadId(other, true);
+  note->m_acadId = other;
+  kvs::testing::journal("kvtyp.objmgr").clear();
+  With(id, AcDb::kForWrite, [](kvsDbNoGraphicObject* object) { object->assertWriteEnabled(); });
+  EXPECT_EQ(ManagerLines("OnIdChanged"),
+            (std::vector<std::string>{"OnIdChanged " + GuidText(otherWork), "OnIdChanged " + GuidText(own)}));
+  EXPECT_EQ(AcDbObjectId(note->m_acadId), id);
+}
+
+// An object closed while its drawing is being destroyed (by a reactor of the destruction after the
+// gate's) changes nothing: no registration, no notice to the sink.
+TEST_F(NoGraphicTest, ACloseWhileTheDrawingIsDestroyedChangesNothing) {
+  struct Closer : AcEditorReactor {
+    AcDbObjectId id;
+    bool closed = false;
+    void databaseToBeDestroyed(AcDbDatabase* database) override {
+      AcDbObject* object = nullptr;
+      if (id.isNull() || id.database() != database || acdbOpenObject(object, id, AcDb::kForWrite) != Acad::eOk)
+        return;
+      object->assertWriteEnabled();
+      object->close();
+      closed = true;
+    }
+  } closer;
+  auto* other = new AcDbDatabase(true, true);
+  MObjPtr<TestNote> note(new TestNote);
+  {
+    auto* object = new kvsDbNoGraphicObject(note.p);
+    AcDbDictionary* named = nullptr;
+    ASSERT_EQ(other->getNamedObjectsDictionary(named, AcDb::kForWrite), Acad::eOk);
+    EXPECT_EQ(named->setAt(u"DYING", object, closer.id), Acad::eOk);
+    named->close();
+    object->close();
+  }
+  const kvsWorkID own = note->m_ID;
+  note->sink()->closes.clear();
+  kvs::testing::journal("kvtyp.objmgr").clear();
+  acedEditor->addReactor(&gEventsCaller);
+  acedEditor->addReactor(&closer);
+  delete other;
+  acedEditor->removeReactor(&closer);
+  acedEditor->removeReactor(&gEventsCaller);
+  gEventsCaller.m_pDestroyingDb = nullptr;
+  EXPECT_TRUE(closer.closed);
+  EXPECT_TRUE(note->sink()->closes.empty());
+  EXPECT_TRUE(ManagerLines("RegisterObject " + GuidText(own)).empty());
+  EXPECT_TRUE(ManagerLines("OnIdChanged " + GuidText(own)).empty());
 }
 
 TEST_F(NoGraphicTest, EraseSetsTheFlagsAndARefusalAnswers2) {

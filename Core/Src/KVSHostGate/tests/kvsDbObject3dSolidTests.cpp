@@ -14,6 +14,7 @@
 #include <Host/AcDb3dSolid.h>
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbFiler.h>
+#include <Host/AcDbGrip.h>
 #include <Host/AcDbProxy.h>
 #include <Host/Testing/GiRecorder.h>
 #include <Host/Testing/HostTesting.h>
@@ -159,13 +160,16 @@ TEST_F(SolidTest, GripsAndStretchPointsComeFromTheSinkInOrder) {
   Shape()->gripPoints.Add(KvGePoint3d(4, 5, 6));
   Shape()->stretchPoints.Add(KvGePoint3d(7, 8, 9));
   With(id, AcDb::kForRead, [&](kvsDbObject3dSolid* solid) {
-    AcGePoint3dArray grips, stretch;
-    AcDbIntArray modes, ids;
-    EXPECT_EQ(solid->getGripPoints(grips, modes, ids), Acad::eOk);
-    ASSERT_EQ(grips.length(), 2);
-    EXPECT_EQ(grips[0], AcGePoint3d(1, 2, 3));
-    EXPECT_EQ(grips[1], AcGePoint3d(4, 5, 6));
-    EXPECT_EQ(solid->getStretchPoints(stretch), Acad::eOk);
+    // Through the host's entity, as its commands and the grip session ask.
+    AcDbEntity* entity = solid;
+    kvs::testing::host::GripSession session;
+    ASSERT_EQ(session.select(entity), 2);
+    EXPECT_FALSE(session.hasGripData(entity));
+    EXPECT_EQ(session.gripPoint(entity, 0), AcGePoint3d(1, 2, 3));
+    EXPECT_EQ(session.gripPoint(entity, 1), AcGePoint3d(4, 5, 6));
+    session.release(entity);
+    AcGePoint3dArray stretch;
+    EXPECT_EQ(entity->getStretchPoints(stretch), Acad::eOk);
     ASSERT_EQ(stretch.length(), 1);
     EXPECT_EQ(stretch[0], AcGePoint3d(7, 8, 9));
     AcDbGripDataPtrArray data;
@@ -196,7 +200,10 @@ TEST_F(SolidTest, GripMovesFollowTheSinkOrUpdateThePlatformObject) {
   m_platform->m_ID = kvsWorkID();
   const std::size_t updates = kvs::testing::kvxctl::prototypeAnswers().updates.size();
   With(id, AcDb::kForWrite, [&](kvsDbObject3dSolid* solid) {
-    EXPECT_EQ(solid->moveGripPointsAt(first, offset), Acad::eOk);
+    kvs::testing::host::GripSession session;
+    ASSERT_EQ(session.select(solid), 1);
+    EXPECT_EQ(session.drag(solid, {0}, offset), Acad::eOk);
+    session.release(solid);
     EXPECT_TRUE(SameMatrix(solid->kvsBodyTransform(), Translation(2, 0, 0)));
     EXPECT_TRUE(SameMatrix(solid->placement(), AcGeMatrix3d()));
   });
@@ -207,16 +214,23 @@ TEST_F(SolidTest, GripMovesFollowTheSinkOrUpdateThePlatformObject) {
   // update's write-back leaves the solid alone.)
   Shape()->placement.reset();
   m_platform->m_ID.Generate();
+  Shape()->stretchPoints.Add(KvGePoint3d(5, 0, 0));
   With(id, AcDb::kForWrite, [&](kvsDbObject3dSolid* solid) {
-    EXPECT_EQ(solid->moveStretchPointsAt(first, offset), Acad::eOk);
+    // A stretch through the grip session reaches the sink's stretch move.
+    AcDbEntity* entity = solid;
+    kvs::testing::host::GripSession session;
+    ASSERT_EQ(session.select(entity), 1);
+    EXPECT_EQ(session.drag(entity, {0}, offset, true), Acad::eOk);
+    session.release(entity);
     EXPECT_TRUE(SameMatrix(solid->kvsBodyTransform(), Translation(2, 0, 0)));
     AcDbVoidPtrArray appData;
-    EXPECT_EQ(solid->moveGripPointsAt(appData, offset, 0), Acad::eNotImplementedYet);
-    solid->gripStatus(AcDb::kGripsDone);
+    EXPECT_EQ(entity->moveGripPointsAt(appData, offset, 0), Acad::eNotImplementedYet);
   });
   EXPECT_EQ(kvs::testing::kvxctl::prototypeAnswers().updates.size(), updates + 1);
+  EXPECT_EQ(Shape()->stretchPoints[0], KvGePoint3d(7, 0, 0));
   const std::vector<std::string> moves = kvs::testing::journal("kvxctl.samples").lines();
   EXPECT_EQ(std::count(moves.begin(), moves.end(), "GripShape.move 0 1"), 1);
+  EXPECT_EQ(std::count(moves.begin(), moves.end(), "GripShape.move 0 0"), 1);
 
   // A refused move changes nothing and still answers eOk.
   m_platform->m_ID = kvsWorkID();

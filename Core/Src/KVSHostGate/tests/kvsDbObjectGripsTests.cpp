@@ -12,6 +12,7 @@
 #include "GripTesting.h"
 
 #include <CKvDbEntity.h>
+#include <KT/Testing/KtTesting.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <KvsHostBridge.h>
 #include <KvxCtl/KvGripData.h>
@@ -43,6 +44,14 @@ using kvs::testing::gate::NewGripPlatform;
 using kvs::testing::host::GripSession;
 
 std::vector<std::string> GripJournal() { return kvs::testing::journal("kvxctl.grips").lines(); }
+
+// The platform's live blocks (the platform grips among them).
+std::size_t LiveKtBlocks() {
+  std::size_t count = 0;
+  for (const auto& block : kvs::testing::kt::liveBlocks())
+    if (block.file == "KVSTypes.h") ++count;
+  return count;
+}
 
 long CountLines(const std::vector<std::string>& lines, const std::string& line) {
   return std::count(lines.begin(), lines.end(), line);
@@ -339,20 +348,54 @@ TEST_F(KvsGripTest, EachEntityKeepsItsLatestGripData) {
   ASSERT_EQ(entry.length(), 1);
   EXPECT_EQ(entry[0], session.gripData(b.get(), 0));
 
-  // A second request of the same entity (a second view) replaces its entry.
+  // A second request of the same entity (a second view) frees the first entry's platform grips and
+  // replaces the entry; the platform's blocks stay balanced.
+  const std::size_t blocks = LiveKtBlocks();
   {
     GripSession other;
+    kvs::testing::journal("kvxctl.grips").clear();
     ASSERT_EQ(other.select(a.get()), 2);
     ASSERT_TRUE(gGripDataByEntity.Lookup(a.get(), entry));
     EXPECT_EQ(entry[0], other.gripData(a.get(), 0));
-    // The first view's platform grips are no longer the module's to free: the test lets them go.
-    for (int i = 0; i < 2; ++i) {
-      delete static_cast<KvGripData*>(session.gripData(a.get(), i)->appData());
-      session.gripData(a.get(), i)->setAppData(nullptr);
-    }
+    EXPECT_EQ(CountLines(GripJournal(), "TestGrip.destroyed a1"), 1);
+    EXPECT_EQ(CountLines(GripJournal(), "TestGrip.destroyed a2"), 1);
+    EXPECT_EQ(session.gripData(a.get(), 0)->appData(), nullptr);
+    EXPECT_EQ(session.gripData(a.get(), 1)->appData(), nullptr);
+    EXPECT_EQ(LiveKtBlocks(), blocks);
   }
   EXPECT_FALSE(gGripDataByEntity.Contains(a.get())) << "its release let the entry go";
   EXPECT_TRUE(gGripDataByEntity.Contains(b.get()));
+  EXPECT_LT(LiveKtBlocks(), blocks);
+}
+
+TEST_F(KvsGripTest, AnEntityDestroyedWithGripsShownLeavesNoEntry) {
+  MObjPtr<GripNotedEntity> platform = NewGripPlatform();
+  kvs::testing::gate::GripShape(platform.p)->gripRecipes = {Recipe("a1"), Recipe("a2")};
+  auto* carrier = new kvsDbObject;
+  carrier->setDbObject(platform.p);
+  AcDbEntity* entity = carrier;
+  // The host asks for the grip data and still holds them when the entity goes.
+  AcDbGripDataPtrArray grips;
+  ASSERT_EQ(entity->getGripPoints(grips, 1.0, 5, AcGeVector3d::kZAxis, 0), Acad::eOk);
+  ASSERT_EQ(grips.length(), 2);
+  gSelectedGrips.Add(grips[0]);
+  gpHotGrip = static_cast<KvGripData*>(grips[1]->appData());
+  kvs::testing::journal("kvxctl.grips").clear();
+  delete entity;
+  EXPECT_EQ(gGripDataByEntity.GetCount(), 0);
+  EXPECT_EQ(GripJournal(), (std::vector<std::string>{"TestGrip.destroyed a1", "TestGrip.destroyed a2"}));
+  EXPECT_EQ(grips[0]->appData(), nullptr);
+  EXPECT_EQ(gSelectedGrips.GetCount(), 0);
+  EXPECT_EQ(gpHotGrip, nullptr);
+
+  // A new entity (perhaps at the same address) inherits nothing.
+  MObjPtr<GripNotedEntity> other = NewGripPlatform();
+  std::unique_ptr<kvsDbObject> next = Loose(other.p);
+  static_cast<AcDbEntity*>(next.get())->gripStatus(AcDb::kGripsToBeDeleted);
+  EXPECT_EQ(GripJournal().size(), 2u);
+  EXPECT_FALSE(gGripDataByEntity.Contains(next.get()));
+  // The host deletes its grip data; the unload that follows (the fixture's) reads none of them.
+  for (int i = 0; i < grips.length(); ++i) delete grips[i];
 }
 
 // ---- The grip status ----

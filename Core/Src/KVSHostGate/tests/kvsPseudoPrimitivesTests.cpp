@@ -252,7 +252,8 @@ TEST_F(PseudoPrimitivesTest, CutRecordRefusedUnchanged) {
 }
 
 // Saved and reopened, the pseudo-primitives come back of their classes with their platform objects;
-// the polyline keeps its vertices. The line's host geometry is not filed: its ends hold the origin.
+// the polyline keeps its vertices. The line's host geometry is not filed: it is filled from the
+// platform item read back.
 TEST_F(PseudoPrimitivesTest, SavedDrawingReopensThePseudoPrimitives) {
   for (const PseudoKind kind : {PseudoKind::Line, PseudoKind::Circle, PseudoKind::Polyline})
     Append(NewPseudo(kind, NewPlatformObject().p));
@@ -280,8 +281,8 @@ TEST_F(PseudoPrimitivesTest, SavedDrawingReopensThePseudoPrimitives) {
       EXPECT_EQ(polyline->numVerts(), 3u);
     }
     if (auto* line = AcDbLine::cast(entity)) {
-      EXPECT_EQ(line->startPoint(), AcGePoint3d::kOrigin);
-      EXPECT_EQ(line->endPoint(), AcGePoint3d::kOrigin);
+      EXPECT_EQ(line->startPoint(), AcGePoint3d(0, 0, 0));
+      EXPECT_EQ(line->endPoint(), AcGePoint3d(4, 0, 0));
     }
     entity->close();
   }

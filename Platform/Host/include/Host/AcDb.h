@@ -995,6 +995,11 @@ class KVS_HOST_API AcDbDatabase {
   Acad::ErrorStatus setExtmin(const AcGePoint3d& point);
   AcGePoint3d extmax() const;
   Acad::ErrorStatus setExtmax(const AcGePoint3d& point);
+  // INSBASE, the point of the drawing that lands on the insertion point when it is inserted as a block
+  // (the origin at first; filed; wblock sets it to its base point). eInvalidInput for a point that is
+  // not finite; sends headerSysVarChanged like the setters above.
+  AcGePoint3d insbase() const;
+  Acad::ErrorStatus setInsbase(const AcGePoint3d& point);
   AcDbObjectId byLayerLinetype();
   AcDbObjectId byBlockLinetype();
   AcDbObjectId continuousLinetype();
@@ -1060,7 +1065,8 @@ class KVS_HOST_API AcDbDatabase {
   // wblock: a new database (default drawing, no document) holding clones of the entities (all of this
   // database, erased ones refused) in its model space, with what they own and the symbol table records
   // they point to (block records of block references, layers, linetypes); ids of objects not cloned
-  // are nulled. The base point must be finite and is not kept (the clones keep their coordinates).
+  // are nulled. The base point must be finite and becomes the new database's INSBASE (the clones keep
+  // their coordinates).
   // outputDb is null unless the answer is eOk; on a failure the new database is deleted. Statuses:
   // eInvalidInput (an id that is null, of another database, erased or not an entity; a base point not
   // finite), eOutOfMemory, fault "host.wblock" (keyed by this database's journal name, after the clones
@@ -1076,7 +1082,7 @@ class KVS_HOST_API AcDbDatabase {
   Acad::ErrorStatus insert(const AcGeMatrix3d& xform, AcDbDatabase* sourceDb, bool preserveSourceDatabase = true);
   // insert as a block: clones the source's model-space entities (not erased) into a block record
   // named newBlockName, as the form above clones them. With a null block to replace a new record is
-  // added to the block table; otherwise that block record of this database is replaced in place: it
+  // added to the block table, its origin the source's INSBASE; otherwise that block record of this database is replaced in place: it
   // keeps its id (so references to it stay), takes the name, loses its former entities (erased) and
   // stops being an external reference. blockId gets the block's id (null unless eOk). Statuses:
   // eInvalidInput (no source, this database, a null or empty name, a block to replace that is no

@@ -48,8 +48,9 @@ class KVS_HOST_API AcDbBlockReference : public AcDbEntity {
   // a record or when the record is gone.
   bool kvsShowsExternalReference() const;
 
-  // From the block's coordinates to the drawing's: scaled by the scale factors, turned by the rotation
-  // about z, laid into the plane of the normal (the arbitrary-axis rule), moved to the position.
+  // From the block's coordinates to the drawing's: moved so that the block's base point (its origin) is
+  // at 0, scaled by the scale factors, turned by the rotation about z, laid into the plane of the normal
+  // (the arbitrary-axis rule), moved to the position.
   AcGeMatrix3d blockTransform() const;
   // The transform of a compound object: the block transform (eOk).
   Acad::ErrorStatus getCompoundObjectTransform(AcGeMatrix3d& xform) const override;

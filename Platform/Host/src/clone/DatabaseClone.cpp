@@ -73,6 +73,7 @@ Acad::ErrorStatus AcDbDatabase::wblock(AcDbDatabase*& outputDb, const AcDbObject
   if (!Finite(basePoint) || !CloneableEntities(*this, ids)) return Acad::eInvalidInput;
   auto* dest = new AcDbDatabase(true, true);
   if (!dest) return Acad::eOutOfMemory;
+  dest->setInsbase(basePoint);
   const AcGePoint3d* insertionPoint = &basePoint;
   EditorEvents::Fire("beginWblock", DbName(dest) + " " + DbName(this),
                      [&](AcEditorReactor& r) { r.beginWblock(dest, this, insertionPoint); });
@@ -111,12 +112,13 @@ bool ReplaceableBlock(const AcDbDatabase& database, const AcDbObjectId& id) {
   return record && !record->isLayout();
 }
 
-// A new block record named name in the database's block table, closed.
-Acad::ErrorStatus AddBlock(AcDbDatabase& database, const ACHAR* name, AcDbObjectId& id) {
+// A new block record named name with the origin in the database's block table, closed.
+Acad::ErrorStatus AddBlock(AcDbDatabase& database, const ACHAR* name, const AcGePoint3d& origin, AcDbObjectId& id) {
   AcDbBlockTable* table = nullptr;
   if (Acad::ErrorStatus status = database.getBlockTable(table, AcDb::kForWrite); status != Acad::eOk) return status;
   auto* record = new AcDbBlockTableRecord;
   Acad::ErrorStatus status = record->setName(name);
+  if (status == Acad::eOk) status = record->setOrigin(origin);
   if (status == Acad::eOk) status = table->add(id, record);
   table->close();
   if (status != Acad::eOk) {
@@ -166,7 +168,7 @@ Acad::ErrorStatus AcDbDatabase::insert(AcDbObjectId& blockId, const ACHAR* newBl
     table->close();
     if (taken) return Acad::eDuplicateRecordName;
     former = static_cast<const AcDbBlockTableRecord*>(ObjectAccess::Stub(target)->object)->kvsEntityIds();
-  } else if (Acad::ErrorStatus status = AddBlock(*this, newBlockName, target); status != Acad::eOk) {
+  } else if (Acad::ErrorStatus status = AddBlock(*this, newBlockName, sourceDb->insbase(), target); status != Acad::eOk) {
     return status;
   }
   kvs::testing::record("host.xrefs", "insert",

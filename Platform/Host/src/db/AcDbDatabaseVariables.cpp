@@ -150,6 +150,15 @@ Acad::ErrorStatus AcDbDatabase::setExtmin(const AcGePoint3d& point) {
   return Acad::eOk;
 }
 
+AcGePoint3d AcDbDatabase::insbase() const { return HeaderVariables::Of(this).InsertionBase(); }
+
+Acad::ErrorStatus AcDbDatabase::setInsbase(const AcGePoint3d& point) {
+  if (!Finite(point)) return Acad::eInvalidInput;
+  HeaderVariables::Of(this).SetInsertionBase(point);
+  HeaderVariableChanged(*this, u"INSBASE");
+  return Acad::eOk;
+}
+
 AcGePoint3d AcDbDatabase::extmax() const { return HeaderVariables::Of(this).ExtentsMax(); }
 
 Acad::ErrorStatus AcDbDatabase::setExtmax(const AcGePoint3d& point) {

@@ -17,8 +17,9 @@ namespace {
 
 // Version 3 adds UCSXDIR at the end, version 4 PDMODE after it, version 5 CELTSCALE, PSLTSCALE,
 // SAVEPROXYGRAPHICS, LIMMIN, LIMMAX and CTAB after that, version 6 the integer table's variables,
-// ANGBASE, EXTMIN and EXTMAX; older records read with the defaults.
-constexpr Adesk::Int32 kFiledVersion = 6;
+// ANGBASE, EXTMIN and EXTMAX, version 7 INSBASE; older records read with the defaults.
+constexpr Adesk::Int32 kFiledVersion = 7;
+constexpr Adesk::Int32 kVersionWithoutInsbase = 6;
 constexpr Adesk::Int32 kVersionWithoutUnits = 5;
 constexpr Adesk::Int32 kVersionWithoutLimits = 4;
 constexpr Adesk::Int32 kVersionWithoutPointMode = 3;
@@ -116,6 +117,7 @@ void HeaderVariables::WriteTo(AcDbDwgFiler& filer) const {
   filer.writeDouble(m_angbase);
   filer.writePoint3d(m_extmin);
   filer.writePoint3d(m_extmax);
+  filer.writePoint3d(m_insbase);
 }
 
 Acad::ErrorStatus HeaderVariables::ReadFrom(AcDbDwgFiler& filer) {
@@ -175,7 +177,8 @@ Acad::ErrorStatus HeaderVariables::ReadFrom(AcDbDwgFiler& filer) {
   for (int i = 0; i < static_cast<int>(IntVar::Count); ++i) ints[i] = kIntVariables[i].defaultValue;
   double angbase = 0.0;
   AcGePoint3d extmin(1e20, 1e20, 1e20), extmax(-1e20, -1e20, -1e20);
-  if (version == kFiledVersion) {
+  AcGePoint3d insbase(0, 0, 0);
+  if (version >= kVersionWithoutInsbase) {
     for (int i = 0; i < static_cast<int>(IntVar::Count); ++i) {
       filer.readInt16(&ints[i]);
       if (filer.filerStatus() == Acad::eOk && !ValidInt(static_cast<IntVar>(i), ints[i]))
@@ -185,8 +188,9 @@ Acad::ErrorStatus HeaderVariables::ReadFrom(AcDbDwgFiler& filer) {
     filer.readPoint3d(&extmin);
     filer.readPoint3d(&extmax);
   }
+  if (version == kFiledVersion) filer.readPoint3d(&insbase);
   if (filer.filerStatus() == Acad::eOk &&
-      !(std::isfinite(angbase) && ValidPoint3d(extmin) && ValidPoint3d(extmax)))
+      !(std::isfinite(angbase) && ValidPoint3d(extmin) && ValidPoint3d(extmax) && ValidPoint3d(insbase)))
     filer.setFilerStatus(Acad::eFilerError);
   if (filer.filerStatus() != Acad::eOk) return filer.filerStatus();
   if (m_pDatabase) m_pDatabase->setTilemode(tilemode);
@@ -209,6 +213,7 @@ Acad::ErrorStatus HeaderVariables::ReadFrom(AcDbDwgFiler& filer) {
   m_angbase = angbase;
   m_extmin = extmin;
   m_extmax = extmax;
+  m_insbase = insbase;
   return Acad::eOk;
 }
 

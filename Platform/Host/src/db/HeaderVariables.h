@@ -85,6 +85,8 @@ class HeaderVariables {
   void SetExtentsMin(const AcGePoint3d& value) { m_extmin = value; }
   AcGePoint3d ExtentsMax() const { return m_extmax; }  // EXTMAX
   void SetExtentsMax(const AcGePoint3d& value) { m_extmax = value; }
+  AcGePoint3d InsertionBase() const { return m_insbase; }  // INSBASE
+  void SetInsertionBase(const AcGePoint3d& value) { m_insbase = value; }
   static bool ValidPoint3d(const AcGePoint3d& value);  // finite
   AcGeVector3d UcsXDirection() const { return m_ucsxdir; }
   void SetUcsXDirection(const AcGeVector3d& value) { m_ucsxdir = value; }
@@ -129,6 +131,7 @@ class HeaderVariables {
   double m_angbase = 0.0;
   AcGePoint3d m_extmin{1e20, 1e20, 1e20};
   AcGePoint3d m_extmax{-1e20, -1e20, -1e20};
+  AcGePoint3d m_insbase{0, 0, 0};
   SummaryData m_summary;
   DimValues m_dim;
 };

@@ -89,7 +89,11 @@ AcGeMatrix3d AcDbBlockReference::blockTransform() const {
   AcGeVector3d xAxis, yAxis;
   PlaneAxes(m_data.normal, xAxis, yAxis);
   const AcGeMatrix3d plane = AcGeMatrix3d().setCoordSystem(m_data.position, xAxis, yAxis, m_data.normal);
-  return plane * AcGeMatrix3d::rotation(m_data.rotation, AcGeVector3d::kZAxis) * scaling;
+  // The block's base point is what lands on the position.
+  const auto* block = AcDbBlockTableRecord::cast(Resident(m_data.block));
+  const AcGeVector3d base = block ? block->origin().asVector() : AcGeVector3d();
+  return plane * AcGeMatrix3d::rotation(m_data.rotation, AcGeVector3d::kZAxis) * scaling *
+         AcGeMatrix3d::translation(-base);
 }
 
 Acad::ErrorStatus AcDbBlockReference::getCompoundObjectTransform(AcGeMatrix3d& xform) const {
