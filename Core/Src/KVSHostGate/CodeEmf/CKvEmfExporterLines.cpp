@@ -106,8 +106,7 @@ void CKvEmfExporter::DrawDashedArc(const AcGePoint3d& center, double radius, dou
   const double sweep = a1 - a0;
   if (m_nDashes != 0 && !AnyDrawnDash(m_pDashes, m_nDashes)) return;
   const double period = DashPeriod(m_pDashes, m_nDashes);
-  if (m_nDashes == 0 || radius == 0.0 ||
-      sweep * radius / period > kMostDashSteps) {
+  if (m_nDashes == 0 || radius == 0.0 || sweep * radius / period > kMostDashSteps) {
     const POINT p = pointAt(a1);
     MoveToEx(m_hDC, p.x, p.y, nullptr);
     AngleArc(m_hDC, c.x, c.y, r, static_cast<FLOAT>((kTwoPi - a1) * kDegreesPerRadian),
