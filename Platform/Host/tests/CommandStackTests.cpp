@@ -201,7 +201,8 @@ TEST_F(CommandStackTest, GetStringTakesAWordOrTheRestOfTheLine) {
   };
   const Case cases[] = {
       {u"ask one two", 0, 16, RTNORM, u"one"},
-      {u"ask one  two three", 1, 16, RTNORM, u"one two three"},
+      {u"ask one  two three", 1, 16, RTNORM, u"one  two three"},  // as typed
+      {u"ask  one\ttwo  ", 1, 16, RTNORM, u"one\ttwo"},
       {u"ask", 0, 16, RTNORM, u""},      // nothing left: an Enter
       {u"ask", 1, 16, RTNORM, u""},
       {u"ask \x1B", 0, 16, RTCAN, u""},  // ESC cancels

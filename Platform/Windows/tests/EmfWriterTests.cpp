@@ -185,6 +185,87 @@ TEST(EmfWriter, SvgConverterDrawsTheLineAndTheImage) {
   DeleteEnhMetaFile(metafile);
 }
 
+// Runs the SVG converter on the metafile; its SVG text, empty when it failed.
+std::string Svg(HENHMETAFILE metafile, const char* name) {
+  const std::filesystem::path file = kvs::testing::scratch() / (std::string(name) + ".emf");
+  const std::filesystem::path svg = kvs::testing::scratch() / (std::string(name) + ".svg");
+  if (!kvs::testing::gdi::writeMetafile(metafile, file)) return {};
+  const kvs::testing::ProgramRun run = kvs::testing::runProgram(kEmf2Svg, {"-i", file.string(), "-o", svg.string()});
+  if (!run.started || run.exitCode != 0) return {};
+  std::ifstream in(svg);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Rectangles, a filled rectangle and texts drawn on a metafile DC reach the bytes as their records, in
+// order: the filled rectangle as a rectangle of its brush, DrawTextW's text as an ExtTextOutW.
+TEST(EmfWriter, RectanglesAndTextsReachTheBytes) {
+  HDC dc = CreateEnhMetaFileW(nullptr, nullptr, &kFrame, u"KVS_EMF");
+  SetMapMode(dc, MM_HIMETRIC);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+  HGDIOBJ oldBrush = SelectObject(dc, red);
+  Rectangle(dc, 100, -100, 900, -600);
+  const RECT filled{1000, -100, 1800, -600};
+  ASSERT_NE(FillRect(dc, &filled, green), 0);
+  HFONT font = CreateFontW(-300, 0, 0, 0, FW_NORMAL, 0, 0, 0, 1, 4, 0, 0, 0, u"Arial");
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  const RECT box{100, -1000, 1500, -1400};
+  ASSERT_TRUE(ExtTextOutW(dc, 100, -1300, ETO_CLIPPED, &box, u"Ext", 3, nullptr));
+  RECT drawn{2000, -1000, 3500, -1400};
+  ASSERT_GT(DrawTextW(dc, u"Drawn", -1, &drawn, DT_SINGLELINE), 0);
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldFont);
+  HENHMETAFILE metafile = CloseEnhMetaFile(dc);
+  DeleteObject(red);
+  DeleteObject(green);
+  DeleteObject(font);
+
+  const std::filesystem::path file = kvs::testing::scratch() / "shapes.emf";
+  ASSERT_TRUE(kvs::testing::gdi::writeMetafile(metafile, file));
+  const kvs::testing::ProgramRun run = kvs::testing::runProgram(kPrintEmf, {file.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_THAT(Only(RecordNames(run.output), {"RECTANGLE", "EXTTEXTOUTW"}),
+              testing::ElementsAre("RECTANGLE", "RECTANGLE", "EXTTEXTOUTW", "EXTTEXTOUTW"));
+  const std::string svg = Svg(metafile, "shapes");
+  EXPECT_THAT(svg, testing::HasSubstr("fill=\"#FF0000\""));
+  EXPECT_THAT(svg, testing::HasSubstr("fill=\"#00FF00\""));
+  EXPECT_THAT(svg, testing::HasSubstr("[CDATA[Ext]]"));
+  EXPECT_THAT(svg, testing::HasSubstr("[CDATA[Drawn]]"));
+  DeleteEnhMetaFile(metafile);
+}
+
+// A bitmap stretched mirrored in both directions: its record's bounds are normalised and the header's
+// bounds (device units, as libEMF keeps them for its own records) take them in.
+TEST(EmfWriter, BitmapBoundsReachTheHeader) {
+  HDC dc = CreateEnhMetaFileW(nullptr, nullptr, &kFrame, u"KVS_EMF");
+  SetMapMode(dc, MM_HIMETRIC);
+  HDC memory = CreateCompatibleDC(dc);
+  const std::uint32_t pixels[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+  HBITMAP bitmap = CreateBitmap(2, 2, 1, 32, pixels);
+  SelectObject(memory, bitmap);
+  ASSERT_TRUE(StretchBlt(dc, 3500, -1500, -1000, 500, memory, 0, 0, 2, 2, SRCCOPY));
+  DeleteDC(memory);
+  DeleteObject(bitmap);
+  HENHMETAFILE metafile = CloseEnhMetaFile(dc);
+  const std::vector<BYTE> bytes = Bits(metafile);
+  std::size_t at = 0, found = 0;
+  while (at + 8 <= bytes.size() && U32(bytes, at + 4) >= 8) {
+    if (U32(bytes, at) == 81) found = at;
+    at += U32(bytes, at + 4);
+  }
+  ASSERT_NE(found, 0u);
+  const std::int32_t left = I32(bytes, found + 8), top = I32(bytes, found + 12);
+  const std::int32_t right = I32(bytes, found + 16), bottom = I32(bytes, found + 20);
+  EXPECT_LT(left, right);
+  EXPECT_LT(top, bottom);
+  EXPECT_LE(I32(bytes, 8), left);
+  EXPECT_LE(I32(bytes, 12), top);
+  EXPECT_GE(I32(bytes, 16), right);
+  EXPECT_GE(I32(bytes, 20), bottom);
+  EXPECT_THAT(Svg(metafile, "bitmap"), testing::HasSubstr("<image"));
+  DeleteEnhMetaFile(metafile);
+}
+
 TEST(EmfWriter, LongFontFaceIsWrittenCut) {
   const std::u16string face = u"Abcdefghijklmnopqrstuvwxyz0123456789WXYZ";  // 40 units
   ASSERT_EQ(face.size(), 40u);

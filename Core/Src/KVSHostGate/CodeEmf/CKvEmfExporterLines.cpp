@@ -22,8 +22,6 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 // A dash this long or shorter is never drawn.
 constexpr double kShortestDrawnDash = 0.9;
-// Below this sum of dash lengths over one period the dashes cannot advance a walk: drawn solid.
-constexpr double kShortestDashPeriod = 0.0001;
 // More dash steps than this along one curve would flood the metafile: drawn solid.
 constexpr double kMostDashSteps = 1.0e6;
 // What is left of an arc's sweep below this is rounding, not a dash.
@@ -37,6 +35,14 @@ double DashPeriod(const double* dashes, std::uint32_t count) {
   double period = 0.0;
   for (std::uint32_t i = 0; i < count; ++i) period += std::fabs(dashes[i]);
   return period;
+}
+
+// Whether any dash is long enough to be drawn. Without one a dashed curve draws nothing, a zero
+// period (which could not advance a walk) included.
+bool AnyDrawnDash(const double* dashes, std::uint32_t count) {
+  for (std::uint32_t i = 0; i < count; ++i)
+    if (std::fabs(dashes[i]) > kShortestDrawnDash) return true;
+  return false;
 }
 
 }  // namespace
@@ -55,8 +61,9 @@ void CKvEmfExporter::DrawPointChain(const std::vector<AcGePoint3d>& points) {
 
 void CKvEmfExporter::DrawDashedSegment(const AcGePoint3d& start, const AcGePoint3d& end) {
   const double length = start.distanceTo(end);
+  if (m_nDashes != 0 && !AnyDrawnDash(m_pDashes, m_nDashes)) return;
   const double period = DashPeriod(m_pDashes, m_nDashes);
-  if (m_nDashes == 0 || period < kShortestDashPeriod || length == 0.0 || length / period > kMostDashSteps) {
+  if (m_nDashes == 0 || length == 0.0 || length / period > kMostDashSteps) {
     const POINT a = Round(start), b = Round(end);
     MoveToEx(m_hDC, a.x, a.y, nullptr);
     LineTo(m_hDC, b.x, b.y);
@@ -97,9 +104,9 @@ void CKvEmfExporter::DrawDashedArc(const AcGePoint3d& center, double radius, dou
     return Round(center + AcGeVector3d(std::cos(angle), std::sin(angle), 0.0) * radius);
   };
   const double sweep = a1 - a0;
+  if (m_nDashes != 0 && !AnyDrawnDash(m_pDashes, m_nDashes)) return;
   const double period = DashPeriod(m_pDashes, m_nDashes);
-  if (m_nDashes == 0 || period < kShortestDashPeriod || radius == 0.0 ||
-      sweep * radius / period > kMostDashSteps) {
+  if (m_nDashes == 0 || radius == 0.0 || sweep * radius / period > kMostDashSteps) {
     const POINT p = pointAt(a1);
     MoveToEx(m_hDC, p.x, p.y, nullptr);
     AngleArc(m_hDC, c.x, c.y, r, static_cast<FLOAT>((kTwoPi - a1) * kDegreesPerRadian),

@@ -29,15 +29,48 @@ constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 constexpr const WCHAR* kOutlineModule = u"KvTyp.dll";
 constexpr std::size_t kLongestDefaultFace = 50;
 constexpr int kFontPathLength = 1024;
-// Sample steps of an elliptical arc, and of each segment of a polyline, of the outlines.
-constexpr int kOutlineCurvePoints = 50;
-constexpr int kPolylineSegmentSteps = 16;
+// Outline curves are sampled no farther than this from the curve, in metafile units: twice the
+// global equal-point tolerance, but not below half a logical unit, the metafile's own resolution
+// (finer steps only repeat the same rounded points, by the million for a large text).
+constexpr double kHalfLogicalUnit = 0.5;
+// The most steps one outline curve is sampled in.
+constexpr int kMostOutlineSteps = kvsPline3d::kMaxSamplePoints;
 
 KvGePoint3d Scaled(const AcGePoint3d& p, const AcGeVector3d& offset, double s) {
   return KvGePoint3d((p.x + offset.x) * s, (p.y + offset.y) * s, (p.z + offset.z) * s);
 }
 
 int Logical(double value) { return KvRealToInt32(value + 0.5); }
+
+double OutlineDeviation() { return std::max(2.0 * KvGeContext::gTol.equalPoint(), kHalfLogicalUnit); }
+
+// Points of an outline's elliptical arc or polyline over its parameter interval, each chord no farther
+// than the deviation from the curve: an arc at equal parameter steps (its chords lie within the major
+// radius times 1 - cos(step / 2)), a polyline through its own sampler, which keeps its vertices.
+std::vector<KvGePoint3d> OutlineSamples(const KvsEntityGeometry& item, double deviation) {
+  std::vector<KvGePoint3d> samples;
+  if (item.geometryType() == KvsEntityGeometry::kPolyline) {
+    const kvsPline3d& polyline = item.polyline();
+    KvGeInterval interval;
+    polyline.getInterval(interval);
+    KvsArray<KvGePoint3d> points;
+    KvsArray<double> params;
+    if (polyline.getSamplePoints(interval.lowerBound(), interval.upperBound(), deviation, points, params))
+      for (int i = 0; i < points.GetSize(); ++i) samples.push_back(points[i]);
+    return samples;
+  }
+  const KvGeEllipArc3d& arc = item.elliparc();
+  const double radius = std::max(std::fabs(arc.majorRadius()), std::fabs(arc.minorRadius()));
+  const double sweep = std::fabs(arc.endAng() - arc.startAng());
+  if (!std::isfinite(radius) || !std::isfinite(sweep)) return samples;
+  int steps = 1;
+  if (radius > deviation) {
+    const double step = 2.0 * std::acos(1.0 - deviation / radius);
+    steps = static_cast<int>(std::min<double>(kMostOutlineSteps, std::max(1.0, std::ceil(sweep / step))));
+  }
+  arc.samplePoints(steps, samples);
+  return samples;
+}
 
 // The folder (with its separator) of a loaded module's file; empty when it has none.
 std::u16string ModuleFolder(HMODULE module) {
@@ -149,6 +182,7 @@ void CKvEmfExporter::DrawShxText(const AcDbText* text, const AcGiTextStyle& styl
                                 style.isUpsideDown())))
     return;
   EmfSelection pen(m_hDC, MakeEntityPen());
+  const double deviation = OutlineDeviation();
   for (int i = 0; i < geometry.GetSize(); ++i) {
     const KvsEntityGeometry& item = geometry[i];
     switch (item.geometryType()) {
@@ -173,17 +207,7 @@ void CKvEmfExporter::DrawShxText(const AcDbText* text, const AcGiTextStyle& styl
       }
       case KvsEntityGeometry::kEllipArc:
       case KvsEntityGeometry::kPolyline: {
-        const KvGeCurve3d* curve = item.asCurve();
-        if (!curve) break;
-        // A polyline's vertices lie at whole parameters: whole numbers of steps per segment keep them.
-        int steps = kOutlineCurvePoints;
-        if (item.geometryType() == KvsEntityGeometry::kPolyline) {
-          KvGeInterval interval;
-          curve->getInterval(interval);
-          steps = std::max(1, KvRealToInt32(std::ceil(interval.length())) * kPolylineSegmentSteps);
-        }
-        std::vector<KvGePoint3d> samples;
-        curve->samplePoints(steps, samples);
+        const std::vector<KvGePoint3d> samples = OutlineSamples(item, deviation);
         for (std::size_t k = 0; k < samples.size(); ++k) {
           if (k == 0)
             MoveToEx(m_hDC, Logical(samples[k].x), Logical(samples[k].y), nullptr);

@@ -11,12 +11,13 @@
 #include <Host/AcEdInput.h>
 
 void KvEraseObjCommand(void*) {
+  // Without an erase operation the ids stay listed for a later run.
+  IKvObjMaintenance* maintenance = KvObjMaintenance(gpKvObjManager);
+  if (!maintenance) return;
   // Taken before the walk: an erase may add to the list, or empty it through the native gate.
   KvsArray<kvsWorkID> ids;
   ids.Copy(gDirectDeleteIds);
   gDirectDeleteIds.RemoveAll();
-  IKvObjMaintenance* maintenance = KvObjMaintenance(gpKvObjManager);
-  if (!maintenance) return;
   for (int i = ids.GetSize() - 1; i >= 0; --i) maintenance->EraseObject(ids[i]);
 }
 

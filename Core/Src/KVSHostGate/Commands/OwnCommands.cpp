@@ -7,6 +7,7 @@
 #include "Commands/SwitchCommands.h"
 #include "Commands/TableConversionRows.h"
 #include "Dimensions/Fix266Rows.h"
+#include "KVSHostGate/PlatformStartup.h"
 #include "Palette/CAcadTabManager.h"
 #include "Palette/TabCommandRows.h"
 #include "Plotter/PlotTestCommand.h"
@@ -21,12 +22,7 @@
 
 namespace {
 
-// Product codes whose platform has the tab manager's "Manager", and neither forced drawing nor the
-// dimension container repair.
-bool IsReducedProduct() {
-  const std::int32_t code = gpKvContext->GetProductCode();
-  return code == 8 || code == 32;
-}
+bool IsReducedProduct() { return KvIsReducedProduct(gpKvContext->GetProductCode()); }
 
 // Whether the last registration of "Tabs" answered S_OK.
 bool gTabsRegistered = false;

@@ -13,9 +13,14 @@ constexpr const ACHAR* kModelSpace = u"*Model_Space";
 
 }  // namespace
 
+bool KvPaperSpaceIsCurrent() {
+  AcDbDatabase* pDb = KVS_WORKDB;
+  return pDb && !pDb->tilemode() && KvGetSysVarInt(u"CVPORT") == 1;
+}
+
 std::u16string KvGetCurrentSpaceName() {
   AcDbDatabase* pDb = KVS_WORKDB;
-  if (!pDb || pDb->tilemode() || KvGetSysVarInt(u"CVPORT") != 1) return kModelSpace;
+  if (!pDb || !KvPaperSpaceIsCurrent()) return kModelSpace;
   const KvsStringW name = kvs::gate::SymbolRecordName(pDb->currentSpaceId());
   return name.IsEmpty() ? std::u16string(kModelSpace) : std::u16string(static_cast<const WCHAR*>(name));
 }

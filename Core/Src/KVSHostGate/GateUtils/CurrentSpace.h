@@ -5,6 +5,9 @@
 
 #include <string>
 
+// Whether the working drawing's paper space is current: TILEMODE 0 and CVPORT 1.
+bool KvPaperSpaceIsCurrent();
+
 // The block record name of the working drawing's current space: "*Model_Space" unless TILEMODE is 0
 // and CVPORT is 1, then the current layout's block record name.
 std::u16string KvGetCurrentSpaceName();

@@ -140,6 +140,7 @@ HRESULT CKvNativeGate::CreateViewport(kvsWorkID& id, const kvsPline3d& contour, 
     M = AcGePoint2d(model.x, model.y);
     const double sourceScale = source->customScale();
     source->close();
+    if (!KvUsableCustomScale(sourceScale)) return E_FAIL;
     AcGeMatrix3d working = AcGeMatrix3d::scaling(1.0 / sourceScale, C);
     W /= sourceScale;
     H /= sourceScale;

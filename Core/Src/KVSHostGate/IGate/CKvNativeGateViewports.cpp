@@ -62,6 +62,7 @@ HRESULT RefreshExtendedViewport(const kvsWorkID& id, double scale) {
   RETERRIF(Acad::eOk != acdbOpenObject(pVP, idVPSource, AcDb::kForRead), E_FAIL);
   const double sourceScale = pVP->customScale();
   pVP->close();
+  RETERRIF(!KvUsableCustomScale(sourceScale), E_FAIL);
   AcGeMatrix3d toPaper;
   KvGetViewportMatrix(idVPSource, toPaper);
   const AcGePoint3d model = toPaper.inverse() * kv2ac(frame.center);

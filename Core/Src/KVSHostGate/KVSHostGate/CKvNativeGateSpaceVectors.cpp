@@ -4,8 +4,8 @@
 //
 // Implementation notes: block references, leaders and polylines are replaced by their simple parts;
 // every vector carries the source entity's handle. A vector that cannot be made ends the entity's
-// step. A left-aligned text's unrotated width is measured through its text style, so the drawing's
-// text is never opened for write to turn it.
+// step. A left-aligned text's unrotated width is measured on a copy outside the drawing, so the
+// drawing's text is never opened for write to turn it.
 #include <Host/AcDbBlockReference.h>
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbEntityClasses.h>
@@ -16,7 +16,6 @@
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcDbText.h>
 #include <Host/AcGeCurves.h>
-#include <Host/AcGiTextStyle.h>
 #include <KvMVGlobal.h>
 
 #include <cmath>
@@ -77,14 +76,13 @@ bool HandCircle(const KvGePoint2d& center, double radius, std::int64_t handle, s
   return true;
 }
 
-// The width of the text's extents with the rotation 0: its string measured in its style at its height
-// and width factor.
+// The width of the text's geometric extents with the rotation 0, measured on a copy outside the
+// drawing turned to 0 (the drawing's text stays unopened for write); 0 when no copy or no extents.
 double UnrotatedWidth(const AcDbText* text) {
-  AcGiTextStyle style;
-  if (!text->textStyle().isNull()) fromAcDbTextStyle(style, text->textStyle());
-  style.setTextSize(text->height());
-  style.setXScale(text->widthFactor());
-  return style.extents(text->textStringConst(), true, -1, false).x;
+  const std::unique_ptr<AcDbText> copy(AcDbText::cast(text->clone()));
+  AcDbExtents extents;
+  if (!copy || copy->setRotation(0.0) != Acad::eOk || copy->getGeomExtents(extents) != Acad::eOk) return 0.0;
+  return extents.maxPoint().x - extents.minPoint().x;
 }
 
 bool HandText(const AcDbText* text, std::int64_t handle, IUnknown* receiver) {

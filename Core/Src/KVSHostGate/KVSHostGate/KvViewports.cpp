@@ -79,3 +79,8 @@ void KvGetViewportMatrix(const AcDbObjectId& viewportId, AcGeMatrix3d& matrix) {
   viewport->close();
   if (IsFinite(result)) matrix = result;
 }
+
+bool KvUsableCustomScale(double scale) {
+  constexpr double kSmallestScale = 1e-9;
+  return std::isfinite(scale) && scale > kSmallestScale;
+}

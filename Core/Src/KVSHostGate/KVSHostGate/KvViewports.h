@@ -11,3 +11,7 @@
 // viewport, and when the viewport's height, view height or (in perspective) lens length is not
 // positive or too small to give a finite matrix.
 void KvGetViewportMatrix(const AcDbObjectId& viewportId, AcGeMatrix3d& matrix);
+
+// Whether a viewport's custom scale (height over view height) can divide sizes: finite and above a
+// small positive bound. A damaged drawing can drive the ratio to 0 or to infinity.
+bool KvUsableCustomScale(double scale);

@@ -51,9 +51,6 @@ constexpr std::int32_t kStandard = 0x8000;
 constexpr std::int32_t kParamRefreshNewDrawings = 1052;
 // Image index of the block reference's factory.
 constexpr std::int32_t kBlockRefImage = 286;
-// Product codes without the parser functions.
-bool IsReducedProduct(std::int32_t code) { return code == 8 || code == 32; }
-
 // An export of a loaded module as its function type; null when the module has none.
 template <class Function>
 Function ExportOf(HMODULE module, const char* name) {
@@ -117,7 +114,7 @@ void FillStandardNames() {
 
 // Step 17: the parser core, once, and the three parser functions, when the parser is loaded.
 void RegisterParserFunctions() {
-  if (IsReducedProduct(gpKvContext->GetProductCode())) return;
+  if (KvIsReducedProduct(gpKvContext->GetProductCode())) return;
   const HMODULE parser = GetModuleHandleW(KVS_PARSER_MODULE);
   if (!parser) return;
   if (!gStartup.parserCore) {
@@ -190,6 +187,8 @@ void RefreshCurrentScale() {
 }
 
 }  // namespace
+
+bool KvIsReducedProduct(std::int32_t code) { return code == 8 || code == 32; }
 
 void KVSInit() {
   if (gpKvDocManager) {

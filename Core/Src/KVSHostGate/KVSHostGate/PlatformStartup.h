@@ -28,6 +28,10 @@ extern "C" __attribute__((visibility("default"))) std::int32_t SaveORTOMode(std:
 extern "C" __attribute__((visibility("default"))) std::int32_t RestoreORTOMode(std::int32_t* count,
                                                                               KvsParserArg* arguments);
 
+// Whether the platform's product code (8 or 32) marks the reduced product: no parser functions, the tab
+// manager's "Manager" in place of the browser, neither forced drawing nor the dimension container repair.
+bool KvIsReducedProduct(std::int32_t code);
+
 // The start-up state: the parser core (null when the parser is not loaded or until KVSInit), the
 // library KVSReInit loaded (null when none), and the remembered ORTHOMODE.
 IKvsStdCore* GetParserCore();

@@ -14,6 +14,9 @@ namespace kvs::gate::tables {
 // its size, a new table style, merges, cells, row heights, position, hidden columns, entity properties
 // and transformation. False when the object has no document with a database, or a host operation fails.
 bool PlatformTableToHost(IKvTable* table, IKvObject* object, AcDbTable* hostTable);
+// Takes a table style that PlatformTableToHost posted out of its dictionary and erases it: the
+// failure path of a conversion whose table is not kept.
+void EraseMadeTableStyle(const AcDbObjectId& styleId);
 // Fills a new platform table object from a host table. False when the object is not a platform table
 // or a platform operation fails.
 bool HostTableToPlatform(const AcDbTable* hostTable, IKvObject* object);

@@ -2,6 +2,7 @@
 #include "Tables/TableConversion.h"
 
 #include "EntCvt/CEntCvt.h"
+#include "GateUtils/CurrentSpace.h"
 #include "KVSHostGate/ModuleEntry.h"
 #include "Managers/IdLinkMap.h"
 #include "Resources/GateStrings.h"
@@ -59,8 +60,13 @@ void ToHost(IKvTable* table, IKvObject* object, const kvsWorkID& workId) {
   if (lock.lockStatus() != Acad::eOk && lock.lockStatus() != Acad::eNoDocument) return;
   auto* hostTable = new AcDbTable;
   AcDbObjectId newId;
-  const AcDbObjectId spaceId = database->tilemode() ? database->modelSpaceId() : database->paperSpaceId();
-  if (!PlatformTableToHost(table, object, hostTable) || !AddToSpace(hostTable, newId, spaceId)) {
+  const AcDbObjectId spaceId = KvPaperSpaceIsCurrent() ? database->paperSpaceId() : database->modelSpaceId();
+  if (!PlatformTableToHost(table, object, hostTable)) {
+    delete hostTable;
+    return;
+  }
+  if (!AddToSpace(hostTable, newId, spaceId)) {
+    EraseMadeTableStyle(hostTable->tableStyle());
     delete hostTable;
     return;
   }

@@ -12,6 +12,7 @@
 #include <KvsDebug.h>
 #include <KvsIds.h>
 
+#include <Host/AcDbDictionary.h>
 #include <Host/AcDbSymbolTables.h>
 
 #include <string>
@@ -160,6 +161,19 @@ AcGeMatrix3d ToHostMatrix(const KvGeMatrix3d& m) {
 
 }  // namespace
 
+void EraseMadeTableStyle(const AcDbObjectId& styleId) {
+  if (styleId.isNull()) return;
+  AcDbDictionary* dictionary = nullptr;
+  if (acdbOpenObject(dictionary, AcDbTableStyle::dictionaryId(styleId.database()), AcDb::kForWrite) == Acad::eOk) {
+    dictionary->remove(styleId);
+    dictionary->close();
+  }
+  AcDbTableStyle* style = nullptr;
+  if (acdbOpenObject(style, styleId, AcDb::kForWrite) != Acad::eOk) return;
+  style->erase();
+  style->close();
+}
+
 AcDbObjectId TextStyleIdOf(const KvsStringW& name, AcDbDatabase* database) {
   // The style manager's style of the name (its default style for an empty name) first: its platform id
   // names the record. The gate's manager makes a missing style, which the table lookup then finds.
@@ -197,17 +211,22 @@ bool PlatformTableToHost(IKvTable* table, IKvObject* object, AcDbTable* hostTabl
   if (hostTable->setSize(rows, columns) != Acad::eOk) return false;
   AcDbObjectId styleId;
   if (!MakeTableStyle(table, defaults, pDb, styleId)) return false;
+  // A failure from here on takes the new style out of the drawing again.
+  const auto failed = [&styleId] {
+    EraseMadeTableStyle(styleId);
+    return false;
+  };
   Steps steps;
   steps(hostTable->setTableStyle(styleId));
   steps(hostTable->setDirection(AcGeVector3d(1, 0, 0)));
   steps(hostTable->unmergeCells(0, rows, 0, columns));
-  if (!steps.ok() || !ConvertCells(table, defaults, pDb, hostTable)) return false;
+  if (!steps.ok() || !ConvertCells(table, defaults, pDb, hostTable)) return failed();
 
   const KvGePoint3d at = table->GetInsertionPoint();
   steps(hostTable->setPosition(AcGePoint3d(at.x, at.y, at.z)));
   for (std::int32_t column = columns - 1; column >= 0; --column)
     if (table->IsColumnHidden(column)) steps(hostTable->setColumnHidden(column, true));
-  if (!steps.ok()) return false;
+  if (!steps.ok()) return failed();
 
   if (MComQIPtr<IKvDbEntity, &IID_IKvDbEntity> entity(object); entity) {
     hostTable->setColor(CEntCvt::ColorToAc(entity->getColor()));
@@ -218,7 +237,7 @@ bool PlatformTableToHost(IKvTable* table, IKvObject* object, AcDbTable* hostTabl
     hostTable->setLineWeight(CEntCvt::LineWeightToAc(entity->getLineWeight()));
     KvGeMatrix3d placement;
     if (SUCCEEDED(entity->getMatrix(placement)) && !placement.isIdentity())
-      if (hostTable->transformBy(ToHostMatrix(placement)) != Acad::eOk) return false;
+      if (hostTable->transformBy(ToHostMatrix(placement)) != Acad::eOk) return failed();
   }
   return true;
 }

@@ -68,6 +68,7 @@ class EmfKinds : public EmfExporterTest {
 TEST_F(EmfKinds, EntitiesRecordTheirCalls) {
   const AcDbObjectId shortDashes = Linetype(u"SHORT", {0.9, -0.5});
   const AcDbObjectId zeroDashes = Linetype(u"ZERO", {0.0, 0.0});
+  const AcDbObjectId tinyDashes = Linetype(u"TINY", {1e-7, -1e-7});
   auto* wipeout = Made(new AcDbWipeout);
   wipeout->setOrientation(AcGePoint3d(1, 1, 0), AcGeVector3d(2, 0, 0), AcGeVector3d(0, 2, 0));
   AcGePoint2dArray clip;
@@ -100,8 +101,12 @@ TEST_F(EmfKinds, EntitiesRecordTheirCalls) {
        {"MoveToEx 0,0", "LineTo 20,0", "MoveToEx 30,0", "LineTo 50,0", "MoveToEx 60,0", "LineTo 70,0"}},
       {"dashes of 0.9 or shorter draw nothing",
        Dashed(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(7, 0, 0)), shortDashes), {}},
-      {"all-zero dashes draw the line solid",
-       Dashed(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)), zeroDashes), {"MoveToEx 0,0", "LineTo 10,0"}},
+      {"all-zero dashes (a zero period) draw nothing",
+       Dashed(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)), zeroDashes), {}},
+      {"dashes summing to nearly zero draw nothing",
+       Dashed(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)), tinyDashes), {}},
+      {"an arc of all-zero dashes draws nothing",
+       Dashed(new AcDbArc(AcGePoint3d(10, 10, 0), AcGeVector3d::kZAxis, 5, 0, kPi / 2), zeroDashes), {}},
       {"arc from its end, angles turned for GDI",
        Made(new AcDbArc(AcGePoint3d(10, 10, 0), AcGeVector3d::kZAxis, 5, 0, kPi / 2)),
        {"MoveToEx 100,150", "AngleArc 100,100 50 270 90"}},

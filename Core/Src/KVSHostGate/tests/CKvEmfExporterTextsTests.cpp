@@ -154,15 +154,17 @@ TEST_F(EmfTexts, FontFileStylesAsOutlines) {
   kvs::testing::kvtyp::setShxTextGeometry(outlines);
 
   const std::vector<std::string> shapes = Shapes(DrawnText(Text(shx, kPi / 2)));
-  ASSERT_EQ(shapes.size(), 2u + 2u + 2u + 51u + 33u);
+  // The half ellipse in 10 steps (each chord within half a unit of a radius of 40); the polyline by its
+  // vertices.
+  ASSERT_EQ(shapes.size(), 2u + 2u + 2u + 11u + 3u);
   EXPECT_THAT(std::vector<std::string>(shapes.begin(), shapes.begin() + 6),
               ElementsAre("MoveToEx 0,0", "LineTo 100,0", "MoveToEx 50,70", "AngleArc 50,50 20 -90 90",
                           "MoveToEx 0,10", "AngleArc 0,0 10 -90 90"))
       << "a counter-clockwise arc from its end; a clockwise one from its start";
   EXPECT_EQ(shapes[6], "MoveToEx 40,0");
-  EXPECT_EQ(shapes[56], "LineTo -39,0") << "the half ellipse sampled to its end (-40 plus 0.5, truncated)";
-  EXPECT_EQ(shapes[57], "MoveToEx 0,0");
-  EXPECT_EQ(shapes.back(), "LineTo 10,10");
+  EXPECT_EQ(shapes[16], "LineTo -39,0") << "the half ellipse sampled to its end (-40 plus 0.5, truncated)";
+  EXPECT_THAT(std::vector<std::string>(shapes.begin() + 17, shapes.end()),
+              ElementsAre("MoveToEx 0,0", "LineTo 10,0", "LineTo 10,10"));
 
   const auto& calls = kvs::testing::kvtyp::shxTextCalls();
   ASSERT_EQ(calls.size(), 1u);
@@ -173,6 +175,41 @@ TEST_F(EmfTexts, FontFileStylesAsOutlines) {
   EXPECT_NEAR(calls[0].text.position().x, 10.6, 1e-9) << "shifted and scaled";
   EXPECT_TRUE(calls[0].backward);
   EXPECT_FALSE(calls[0].vertical);
+}
+
+// Outline curves are sampled by the deviation, not at fixed counts: a large text's ellipse gets more
+// steps than a small one's, a bulged polyline segment is subdivided and its vertices stay.
+TEST_F(EmfTexts, OutlineCurvesSampledBySize) {
+  ShxOnSupportPath();
+  const AcDbObjectId shx = Style(u"Shx", u"", false, u"simplex.shx");
+  struct Case {
+    double radius;
+    std::size_t arcSteps;
+  };
+  for (const Case& c : {Case{4, 4}, Case{4000, 100}}) {
+    SCOPED_TRACE(c.radius);
+    kvsGeomEntArray outlines;
+    outlines.Add(KvsEntityGeometry(KvGeEllipArc3d(KvGePoint3d(0, 0, 0), KvGeVector3d(1, 0, 0), KvGeVector3d(0, 1, 0),
+                                                  c.radius, c.radius / 2, 0, kPi)));
+    kvsPline3d polyline;
+    polyline.addVertex(KvGePoint3d(0, 0, 0));
+    polyline.addVertex(KvGePoint3d(c.radius, 0, 0));
+    polyline.setBulgeAt(0, 1.0);  // a half circle
+    polyline.addVertex(KvGePoint3d(c.radius, c.radius, 0));
+    outlines.Add(KvsEntityGeometry(polyline));
+    kvs::testing::kvtyp::setShxTextGeometry(outlines);
+    const std::vector<std::string> shapes = Shapes(DrawnText(Text(shx)));
+    ASSERT_GE(shapes.size(), 1 + c.arcSteps + 3);
+    EXPECT_EQ(shapes[c.arcSteps + 1], "MoveToEx 0,0") << "the arc in " << c.arcSteps << " steps";
+    const std::size_t polylineSteps = shapes.size() - c.arcSteps - 2;
+    EXPECT_GT(polylineSteps, c.radius > 100 ? 50u : 2u) << "the bulge subdivided";
+    EXPECT_EQ(shapes.back(), "LineTo " + std::to_string(static_cast<int>(c.radius)) + "," +
+                                 std::to_string(static_cast<int>(c.radius)));
+    EXPECT_NE(std::find(shapes.begin(), shapes.end(),
+                        "LineTo " + std::to_string(static_cast<int>(c.radius)) + ",0"),
+              shapes.end())
+        << "the vertex between the segments kept";
+  }
 }
 
 TEST_F(EmfTexts, TextsNotDrawn) {

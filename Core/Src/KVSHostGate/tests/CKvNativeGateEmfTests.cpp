@@ -13,6 +13,7 @@
 
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbHatch.h>
+#include <Host/AcDbRasterImage.h>
 #include <Host/AcDbSolid.h>
 #include <Host/AcDbText.h>
 #include <Host/Testing/HostTesting.h>
@@ -289,6 +290,65 @@ TEST_F(NativeGateEmf, PictureEndToEnd) {
   const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_THAT(content, HasSubstr("<svg"));
   EXPECT_THAT(content, HasSubstr("KVS"));
+}
+
+// A picture with a raster image beside a line, exported through slot 25, converts in emf2svg-conv (printemf
+// does not read the bitmap's record): the image shows in the SVG.
+TEST_F(NativeGateEmf, PictureWithARasterImageConvertsToSvg) {
+  kvs::testing::gdi::checkHandlesAtEnd();
+  // A 2 x 2 24-bit bottom-up BMP file.
+  const std::filesystem::path bmp = kvs::testing::scratch() / "pixels.bmp";
+  std::vector<std::uint8_t> bytes(54 + 16, 0);
+  const auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  put32(2, static_cast<std::uint32_t>(bytes.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, 2);
+  put32(22, 2);
+  bytes[26] = 1;
+  bytes[28] = 24;
+  put32(34, 16);
+  for (std::size_t i = 54; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 37);
+  std::ofstream(bmp, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+  auto* definition = new AcDbRasterImageDef;
+  definition->setSourceFileName(bmp.u16string().c_str());
+  AcDbObjectId definitionId;
+  ASSERT_EQ(m_db->addAcDbObject(definitionId, definition), Acad::eOk);
+  definition->close();
+  auto* image = new AcDbRasterImage;
+  image->setDatabaseDefaults(m_db);
+  image->setImageDefId(definitionId);
+  image->setOrientation(AcGePoint3d(2, 2, 0), AcGeVector3d(8, 0, 0), AcGeVector3d(0, 4, 0));
+  image->setDisplayOpt(AcDbRasterImage::kShow, true);
+  const AcDbObjectId imageId = Append(image);
+  const AcDbObjectId lineId = Line(0, 0, 20, 10);
+
+  KvsEmfParams options;
+  options.scale = 0.5;
+  HENHMETAFILE metafile = nullptr;
+  ASSERT_EQ(m_gate.createEmf(&metafile, WorkIds({imageId, lineId}), &options), S_OK);
+  ASSERT_THAT(kvs::testing::gdi::dumpMetafile(metafile), testing::Contains(HasSubstr("StretchBlt")));
+  const std::filesystem::path pictures = kvs::testing::picturesFolder();
+  ASSERT_FALSE(pictures.empty());
+  std::filesystem::create_directories(pictures);
+  const std::filesystem::path file = pictures / "emf_export_image.emf";
+  ASSERT_TRUE(kvs::testing::gdi::writeMetafile(metafile, file));
+  EXPECT_TRUE(DeleteEnhMetaFile(metafile));
+  const std::filesystem::path svg = pictures / "emf_export_image.svg";
+  const kvs::testing::ProgramRun converted =
+      kvs::testing::runProgram("/usr/bin/emf2svg-conv", {"-i", file.string(), "-o", svg.string()});
+  ASSERT_TRUE(converted.started) << "emf2svg-conv is missing";
+  ASSERT_EQ(converted.exitCode, 0) << converted.errors << converted.output;
+  std::ifstream in(svg);
+  const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_THAT(content, HasSubstr("<image"));
+  EXPECT_THAT(content, HasSubstr("<path"));
 }
 
 }  // namespace KVS_UNITY_ID

@@ -162,6 +162,39 @@ TEST_F(CKvNativeGateSpaceVectors, EachKindOfEntity) {
   EXPECT_EQ(m_nextHandle, 110) << "one handle per entity";
 }
 
+// A left-aligned text in an oblique style ends at the width of its geometric extents turned to 0,
+// slant included: wider than its string measured in the style. The drawing's text is left as it was.
+TEST_F(CKvNativeGateSpaceVectors, LeftAlignedObliqueTextEndsAtItsGeometricWidth) {
+  LoadModule();
+  constexpr double kOblique = 0.3;
+  AcDbTextStyleTable* table = nullptr;
+  ASSERT_EQ(m_db->getTextStyleTable(table, AcDb::kForWrite), Acad::eOk);
+  auto* record = new AcDbTextStyleTableRecord;
+  record->setName(u"SLANTED");
+  record->setObliquingAngle(kOblique);
+  AcDbObjectId styleId;
+  ASSERT_EQ(table->add(styleId, record), Acad::eOk);
+  record->close();
+  table->close();
+  auto* text = Text(AcGePoint3d(10, 20, 0), u"AB");
+  text->setTextStyle(styleId);
+  text->setOblique(kOblique);
+  text->setRotation(kPi / 2);
+  const AcDbObjectId textId = Append(text);
+
+  AcGiTextStyle style;
+  style.setTextSize(2.0);
+  const double width = style.extents(u"AB", true, -1, false).x + 2.0 * std::tan(kOblique);
+  RecordingVectorReceiver shapes, texts;
+  EXPECT_EQ(m_gate.ScanCurrentSpace(&shapes, &texts), S_OK);
+  EXPECT_EQ(Shown(texts), std::vector<std::string>{"1 2000000 h100 10,20 10," +
+                                                   Num(std::round((20 + width) * 1e6) / 1e6) + " AB"});
+  AcDbText* stored = nullptr;
+  ASSERT_EQ(acdbOpenObject(stored, textId, AcDb::kForRead), Acad::eOk);
+  EXPECT_DOUBLE_EQ(stored->rotation(), kPi / 2);
+  stored->close();
+}
+
 // Under TILEMODE 0 and CVPORT 1 the paper space's entities are scanned, else the model space's.
 TEST_F(CKvNativeGateSpaceVectors, CurrentSpace) {
   LoadModule();

@@ -393,6 +393,45 @@ TEST_F(GateViewports, CurrentLayoutViewportThroughADraggedOutline) {
   entity->close();
 }
 
+// A damaged source viewport whose custom scale is 0 (a height of 1e-200 over a view height of 1e200)
+// or infinite (the reverse) is refused by slots 34 and 36 before any size is divided by it.
+TEST_F(GateViewports, ASourceScaleOfZeroOrInfinityIsRefused) {
+  const kvsPline3d contour = Rect(10, 10, 14, 13);  // centre (12, 11.5)
+  const AcDbObjectId target = AddViewport(AcGePoint3d(100, 100, 0), 10, 10, AcGePoint2d(0, 0), 1.0);
+  auto* extended = new TestExtViewport;
+  extended->workId = kvs::testing::gate::NewWorkId();
+  extended->contour = contour;
+  extended->viewportId = gIdsManager.getKvsIdByAcadId(target, true);
+  kvs::testing::kvtyp::objManager().RegisterObject(extended);
+  UseScriptedMonitor();
+  for (const double height : {1e-200, 1e200}) {
+    SCOPED_TRACE(height);
+    const AcDbObjectId source = AddViewport(AcGePoint3d(12, 11.5, 0), 40, 40, AcGePoint2d(100, 100), 1.0);
+    AcDbViewport* viewport = nullptr;
+    ASSERT_EQ(acdbOpenObject(viewport, source, AcDb::kForWrite), Acad::eOk);
+    ASSERT_EQ(viewport->setHeight(height), Acad::eOk);
+    ASSERT_EQ(viewport->setViewHeight(1.0 / height), Acad::eOk);
+    const double scale = viewport->customScale();
+    viewport->close();
+    ASSERT_TRUE(scale == 0.0 || std::isinf(scale)) << scale;
+
+    kvsWorkID id;
+    EXPECT_EQ(m_gate.CreateViewport(id, contour, 2.0, false, u"VP"), E_FAIL);
+    EXPECT_TRUE(m_outlines.empty()) << "no outline placed";
+    EXPECT_EQ(NewViewports({source, target}).size(), 0u);
+
+    EXPECT_EQ(m_gate.RefreshViewport(extended->workId, 1.0, nullptr), E_FAIL);
+    const ViewportState v = Read(target);
+    EXPECT_EQ(v.width, 10);
+    EXPECT_EQ(v.height, 10);
+    EXPECT_DOUBLE_EQ(v.customScale, 1.0);
+
+    ASSERT_EQ(acdbOpenObject(viewport, source, AcDb::kForWrite), Acad::eOk);
+    viewport->erase();
+    viewport->close();
+  }
+}
+
 // With a new outline the view centre is the model extents' centre and the scale is to fit; a viewport
 // that cannot be opened again answers E_FAIL with its id given.
 TEST_F(GateViewports, CurrentLayoutViewportWithANewOutline) {

@@ -129,6 +129,12 @@ TEST_F(OwnHandlerTest, EraseObjErasesTheListFromTheLastIdAndEmptiesIt) {
 
   const kvsWorkID a = NewWorkId(), b = NewWorkId(), c = NewWorkId();
   for (const kvsWorkID& id : {a, b, c}) gDirectDeleteIds.Add(id);
+  IKvObjManager* const manager = gpKvObjManager;
+  gpKvObjManager = nullptr;
+  KvEraseObjCommand(nullptr);
+  gpKvObjManager = manager;
+  EXPECT_EQ(gDirectDeleteIds.GetSize(), 3) << "no erase operation: the list is kept";
+
   KvEraseObjCommand(nullptr);
   EXPECT_EQ(ObjManagerCalls(), (std::vector<std::string>{"EraseObject " + GuidText(c), "EraseObject " + GuidText(b),
                                                          "EraseObject " + GuidText(a)}));
@@ -285,7 +291,7 @@ TEST_F(OwnHandlerTest, TrelmarkHandsTheTextToTheLoadedModuleOrSaysWhy) {
       {u"kvtrelmark \x1b", kLoaded, "\nIncorrect parameter\n", {}},
       {u"kvtrelmark sign 1", kNotLoaded, "\nTrelmark.dll not loaded.\n", {}},
       {u"kvtrelmark sign 1", kNoExport, "\nIncorrect version of Trelmark.dll\n", {}},
-      {u"kvtrelmark sign  of  roughness", kLoaded, "", {"ZolnSketchOpen sign of roughness"}},
+      {u"kvtrelmark sign  of  roughness", kLoaded, "", {"ZolnSketchOpen sign  of  roughness"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(kvs::testing::text(c.line));

@@ -2,9 +2,11 @@
 // of own commands.
 #include "Commands/CKvCommandRegistry.h"
 #include "Commands/OwnCommands.h"
+#include "GateUtils/DrawingVariables.h"
 #include "TableConversionFixture.h"
 
 #include <Host/AcDbCurves.h>
+#include <Host/AcDbDictionary.h>
 #include <Host/AcDbTable.h>
 #include <Host/AcEdSelection.h>
 #include <Host/Testing/InputTesting.h>
@@ -69,11 +71,12 @@ class ConvertTableCommandTest : public TableConversionTest {
     return Append(table);
   }
 
-  // The host tables of model space that are not erased.
-  std::vector<AcDbObjectId> HostTables() {
+  // The host tables of model space (or the given space) that are not erased.
+  std::vector<AcDbObjectId> HostTables() { return HostTables(m_db->modelSpaceId()); }
+  std::vector<AcDbObjectId> HostTables(const AcDbObjectId& spaceId) {
     std::vector<AcDbObjectId> found;
     AcDbBlockTableRecord* space = nullptr;
-    EXPECT_EQ(acdbOpenObject(space, m_db->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(acdbOpenObject(space, spaceId, AcDb::kForRead), Acad::eOk);
     for (const AcDbObjectId& id : space->kvsEntityIds()) {
       AcDbEntity* entity = nullptr;
       if (acdbOpenObject(entity, id, AcDb::kForRead) != Acad::eOk) continue;
@@ -88,6 +91,16 @@ class ConvertTableCommandTest : public TableConversionTest {
     for (const std::string& line : kvs::testing::journal(channel).lines())
       if (line.rfind(prefix, 0) == 0) lines.push_back(line);
     return lines;
+  }
+  // The table styles' names, in the order they were made.
+  std::vector<std::u16string> TableStyleNames() {
+    std::vector<std::u16string> names;
+    AcDbDictionary* dictionary = nullptr;
+    if (acdbOpenObject(dictionary, AcDbTableStyle::dictionaryId(m_db), AcDb::kForRead) != Acad::eOk) return names;
+    std::unique_ptr<AcDbDictionaryIterator> entry(dictionary->newIterator());
+    for (; entry && !entry->done(); entry->next()) names.emplace_back(entry->name());
+    dictionary->close();
+    return names;
   }
   static bool IsErased(const AcDbObjectId& id) {
     AcDbObject* object = nullptr;
@@ -143,6 +156,29 @@ TEST_F(ConvertTableCommandTest, EachCommandConvertsTheKindsItsModeAllows) {
   }
 }
 
+// The new host table goes to paper space only while paper space itself is current (TILEMODE 0 and
+// CVPORT 1); in a model-space viewport of a layout it goes to model space.
+TEST_F(ConvertTableCommandTest, AHostTableLandsInTheCurrentSpace) {
+  struct Case {
+    int tilemode, cvport;
+    bool paper;
+  };
+  for (const Case& c : {Case{1, 2, false}, Case{0, 2, false}, Case{0, 1, true}}) {
+    SCOPED_TRACE(testing::Message() << "TILEMODE " << c.tilemode << " CVPORT " << c.cvport);
+    ASSERT_TRUE(KvSetDrawingShort(m_db, u"TILEMODE", c.tilemode));
+    ASSERT_TRUE(KvSetDrawingShort(m_db, u"CVPORT", c.cvport));
+    if (m_platform) m_platform->Release();
+    const AcDbObjectId shown = AddPlatformTable();
+    const std::size_t modelTables = HostTables().size();
+    kvs::testing::host::setPickFirst({shown});
+    Run(u"ConvertTableN");
+    kvs::testing::host::setPickFirst({});
+    EXPECT_EQ(HostTables().size(), modelTables + (c.paper ? 0 : 1));
+    EXPECT_EQ(HostTables(m_db->paperSpaceId()).size(), c.paper ? 1u : 0u);
+  }
+  ASSERT_TRUE(KvSetDrawingShort(m_db, u"TILEMODE", 1));
+}
+
 TEST_F(ConvertTableCommandTest, ARefusedPromptChangesNothing) {
   const AcDbObjectId host = AddHostTable();
   kvs::testing::script().push(std::make_unique<kvs::testing::host::EmptyInput>());
@@ -153,15 +189,38 @@ TEST_F(ConvertTableCommandTest, ARefusedPromptChangesNothing) {
 }
 
 TEST_F(ConvertTableCommandTest, AFailedConversionLeavesTheSourceAndKeepsNothingMade) {
-  // Platform to host: the new host table fails and is deleted; the platform object stays.
+  // Platform to host: the new host table fails and is deleted with its new table style, try after
+  // try; the platform object stays.
   const AcDbObjectId shown = AddPlatformTable();
+  const std::vector<std::u16string> styles = TableStyleNames();
   kvs::testing::faults().failAlways("host.tableEntity.mergeCells", Acad::eInvalidInput);
+  kvs::testing::host::setPickFirst({shown});
+  Run(u"ConvertTableN");
+  Run(u"ConvertTableN");
+  kvs::testing::host::setPickFirst({});
+  EXPECT_TRUE(HostTables().empty());
+  EXPECT_EQ(TableStyleNames(), styles);
+  EXPECT_TRUE(Lines("kvtyp.objmgr", "EraseObject").empty());
+  EXPECT_TRUE(Lines("kvxctl.samples", "TestTable.Detach").empty());
+  // The converted table refused by the space: its style goes too.
+  kvs::testing::faults().clear();
+  kvs::testing::faults().failAlways("host.append", Acad::eOutOfMemory, "AcDbBlockTableRecord");
   kvs::testing::host::setPickFirst({shown});
   Run(u"ConvertTableN");
   kvs::testing::host::setPickFirst({});
   EXPECT_TRUE(HostTables().empty());
-  EXPECT_TRUE(Lines("kvtyp.objmgr", "EraseObject").empty());
-  EXPECT_TRUE(Lines("kvxctl.samples", "TestTable.Detach").empty());
+  EXPECT_EQ(TableStyleNames(), styles);
+  // Once the conversion succeeds, the style takes the product's name, not a numbered one.
+  kvs::testing::faults().clear();
+  kvs::testing::host::setPickFirst({shown});
+  Run(u"ConvertTableN");
+  kvs::testing::host::setPickFirst({});
+  ASSERT_EQ(HostTables().size(), 1u);
+  std::vector<std::u16string> made = styles;
+  made.push_back(u"Kavrix");
+  EXPECT_EQ(TableStyleNames(), made);
+  m_platform->Release();
+  m_platform = nullptr;
 
   // Host to platform: the platform table cannot be made; the host table stays.
   const AcDbObjectId host = AddHostTable();

@@ -28,16 +28,17 @@ void Record(const char* kind, const std::string& text) { kvs::testing::record("h
 
 bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
-std::deque<std::u16string> Words(const std::u16string& line) {
-  std::deque<std::u16string> words;
+// Where each word of the line begins and ends.
+std::deque<std::pair<std::size_t, std::size_t>> WordSpans(const std::u16string& line) {
+  std::deque<std::pair<std::size_t, std::size_t>> spans;
   std::size_t at = 0;
   while (at < line.size()) {
     while (at < line.size() && IsSpace(line[at])) ++at;
     const std::size_t start = at;
     while (at < line.size() && !IsSpace(line[at])) ++at;
-    if (at > start) words.push_back(line.substr(start, at - start));
+    if (at > start) spans.emplace_back(start, at);
   }
-  return words;
+  return spans;
 }
 
 bool IsCancel(const std::u16string& line) {
@@ -165,10 +166,12 @@ bool CommandStack::RunLine(const std::u16string& line) {
     Record("cancel", m_running.empty() ? "" : ToUtf8(m_running.back().name));
     return false;
   }
-  std::deque<std::u16string> words = Words(line);
-  if (words.empty()) return false;
-  const std::u16string word = words.front();
-  words.pop_front();
+  std::deque<std::pair<std::size_t, std::size_t>> spans = WordSpans(line);
+  if (spans.empty()) return false;
+  const std::u16string word = line.substr(spans.front().first, spans.front().second - spans.front().first);
+  spans.pop_front();
+  std::deque<std::u16string> words;
+  for (const auto& [begin, end] : spans) words.push_back(line.substr(begin, end - begin));
   AcEdCommand* command = Named(word);
   if (!command) {
     std::string quoted(1, '"');
@@ -177,7 +180,7 @@ bool CommandStack::RunLine(const std::u16string& line) {
     kvs::testing::record("host.prompt", "Unknown command", quoted);
     return false;
   }
-  return Run(command, std::move(words), false);
+  return Run(command, std::move(words), false, line, std::move(spans));
 }
 
 void CommandStack::RunTokens(const std::vector<std::u16string>& tokens) {
@@ -186,7 +189,8 @@ void CommandStack::RunTokens(const std::vector<std::u16string>& tokens) {
   if (command) Run(command, std::deque<std::u16string>(tokens.begin() + 1, tokens.end()), true);
 }
 
-bool CommandStack::Run(AcEdCommand* command, std::deque<std::u16string> input, bool nested) {
+bool CommandStack::Run(AcEdCommand* command, std::deque<std::u16string> input, bool nested,
+                       const std::u16string& line, std::deque<std::pair<std::size_t, std::size_t>> spans) {
   const std::u16string name = command->m_global;
   if (!m_running.empty() && !nested && !(command->m_flags & ACRX_CMD_TRANSPARENT)) {
     Record("busy", ToUtf8(name));
@@ -195,7 +199,7 @@ bool CommandStack::Run(AcEdCommand* command, std::deque<std::u16string> input, b
   const AcRxFunctionPtr function = command->m_function;
   CommandLock lock(*command);
   EditorEvents::FireCommand("commandWillStart", &AcEditorReactor::commandWillStart, name.c_str());
-  m_running.push_back(Running{command, name, std::move(input)});
+  m_running.push_back(Running{command, name, std::move(input), line, std::move(spans)});
   const std::size_t depth = m_running.size();
   try {
     function();
@@ -222,8 +226,25 @@ std::vector<std::u16string> CommandStack::Input() const {
 
 bool CommandStack::TakeInput(std::u16string& word) {
   if (m_running.empty() || m_running.back().input.empty()) return false;
-  word = m_running.back().input.front();
-  m_running.back().input.pop_front();
+  Running& running = m_running.back();
+  word = running.input.front();
+  running.input.pop_front();
+  if (!running.spans.empty()) running.spans.pop_front();
+  return true;
+}
+
+bool CommandStack::TakeRest(std::u16string& text) {
+  if (m_running.empty() || m_running.back().input.empty()) return false;
+  Running& running = m_running.back();
+  text.clear();
+  if (running.spans.size() == running.input.size()) {
+    const std::size_t begin = running.spans.front().first, end = running.spans.back().second;
+    text = running.line.substr(begin, end - begin);
+  } else {
+    for (const std::u16string& word : running.input) text += (text.empty() ? u"" : u" ") + word;
+  }
+  running.input.clear();
+  running.spans.clear();
   return true;
 }
 

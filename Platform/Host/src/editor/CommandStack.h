@@ -36,6 +36,9 @@ class CommandStack {
   const ACHAR* ActiveName() const;
   std::vector<std::u16string> Input() const;
   bool TakeInput(std::u16string& word);
+  // Takes all remaining input as one text: the rest of the command's line as typed (its inner spaces
+  // kept), or the remaining tokens joined by single spaces. False when there is none.
+  bool TakeRest(std::u16string& text);
 
   void SetHelp(const ACHAR* name, const ACHAR* file, const ACHAR* topic);
   std::optional<std::pair<std::u16string, std::u16string>> Help(const std::u16string& name) const;
@@ -53,12 +56,15 @@ class CommandStack {
     AcEdCommand* command;
     std::u16string name;
     std::deque<std::u16string> input;
+    std::u16string line;                                    // the typed line, for a command run from one
+    std::deque<std::pair<std::size_t, std::size_t>> spans;  // where each input word lies in the line
     bool cancelled = false;
   };
 
   // The command a word names: a leading "_" forces the global name; "." and "'" are dropped.
   AcEdCommand* Named(const std::u16string& word) const;
-  bool Run(AcEdCommand* command, std::deque<std::u16string> input, bool nested);
+  bool Run(AcEdCommand* command, std::deque<std::u16string> input, bool nested, const std::u16string& line = {},
+           std::deque<std::pair<std::size_t, std::size_t>> spans = {});
   Group* FindGroup(const ACHAR* name);
   void Retire(AcEdCommand* command);
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "editor/CommandStack.h"
 
@@ -23,14 +24,19 @@ int acedGetString(int cronly, const ACHAR* prompt, ACHAR* result, std::size_t bu
   if (prompt) kvs::testing::record("host.prompt", "prompt", kvs::standin::ToUtf8(prompt));
   auto& stack = kvs::standin::host::CommandStack::Instance();
   std::u16string text, word;
-  while (stack.TakeInput(word)) {
-    if (IsEscapeWord(word)) return RTCAN;
-    if (cronly == 0) {
+  if (cronly == 0) {
+    if (stack.TakeInput(word)) {
+      if (IsEscapeWord(word)) return RTCAN;
       text = word;
-      break;
     }
-    if (!text.empty()) text += u' ';
-    text += word;
+  } else {
+    // Spaces allowed: the rest of the line as typed, unless an escape word cancels it first.
+    const std::vector<std::u16string> words = stack.Input();
+    if (std::any_of(words.begin(), words.end(), IsEscapeWord)) {
+      while (stack.TakeInput(word))
+        if (IsEscapeWord(word)) return RTCAN;
+    }
+    stack.TakeRest(text);
   }
   if (text.size() >= bufLen) return RTERROR;
   std::copy(text.begin(), text.end(), result);

@@ -36,16 +36,18 @@ Acad::ErrorStatus SolidExtents(const AcDbSolid& solid, AcDbExtents& extents) {
   return Acad::eOk;
 }
 
-// The text's rectangle from its position: the shared text metric's width (times the width factor)
-// along the rotation, one height up.
+// The text's parallelogram from its position: the shared text metric's width (times the width factor)
+// along the rotation, one height up, the top edge shifted along by the height times the tangent of the
+// oblique angle.
 Acad::ErrorStatus TextExtents(const AcDbText& text, AcDbExtents& extents) {
   const std::u16string_view string = text.textStringConst();
   if (string.empty()) return Acad::eInvalidExtents;
   const double width = kvs::standin::MeasureText(string, text.height()).width * text.widthFactor();
   const AcGeVector3d along(std::cos(text.rotation()), std::sin(text.rotation()), 0.0);
   const AcGeVector3d up(-along.y, along.x, 0.0);
+  const AcGeVector3d top = up * text.height() + along * (text.height() * std::tan(text.oblique()));
   AcDbExtents box;
-  for (const AcGeVector3d& corner : {AcGeVector3d(), along * width, along * width + up * text.height(), up * text.height()})
+  for (const AcGeVector3d& corner : {AcGeVector3d(), along * width, along * width + top, top})
     box.addPoint(text.position() + corner);
   extents = box;
   return Acad::eOk;

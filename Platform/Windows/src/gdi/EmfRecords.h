@@ -79,22 +79,29 @@ enum class Op {
   Polygon,
   AngleArc,
   TextOut,
+  ExtTextOut,
+  Rectangle,
+  FillRect,
   FillRegion,
   StretchBlt,
 };
 
-// One call. Drawing records carry the pen, brush and font selected at the time (FillRegion: the brush
-// it was given).
+// One call. Drawing records carry the pen, brush and font selected at the time (FillRegion and
+// FillRect: the brush they were given).
 struct Record {
   Op op = Op::SaveDC;
-  std::int64_t value = 0;     // a mode, colour, alignment or restore level
-  std::vector<Point> points;  // MoveTo, LineTo: the point; Polyline, Polygon; AngleArc: centre; TextOut: origin
+  std::int64_t value = 0;     // a mode, colour, alignment or restore level; ExtTextOut: the options
+  // MoveTo, LineTo: the point; Polyline, Polygon; AngleArc: centre; TextOut, ExtTextOut: origin;
+  // Rectangle, FillRect: the corners (left, top) and (right, bottom)
+  std::vector<Point> points;
   std::uint32_t radius = 0;   // AngleArc
   double startDegrees = 0;    // AngleArc
   double sweepDegrees = 0;    // AngleArc
-  std::u16string text;        // TextOut
+  std::u16string text;        // TextOut, ExtTextOut
   std::vector<std::vector<Point>> polygons;  // FillRegion: loops whose even-odd fill is the region
-  Rect destination;           // StretchBlt: x, y, width, height (a negative height mirrors)
+  bool boxed = false;         // ExtTextOut: a rectangle was given, in destination
+  // StretchBlt: x, y, width, height (a negative height mirrors); ExtTextOut: the rectangle
+  Rect destination;
   Rect source;                // StretchBlt: x, y, width, height in the bitmap
   Bitmap bitmap;              // StretchBlt
   Pen pen;

@@ -11,7 +11,8 @@
 //   its polygons filled with the ALTERNATE rule; SetGraphicsMode as nothing. libEMF's StretchDIBits
 //   writes no record, so each bitmap is first written as a SETMITERLIMIT placeholder (the writer draws
 //   nothing else that uses one) and the placeholders are then replaced by EMR_STRETCHDIBITS records
-//   of our own, with the header's byte and record counts corrected.
+//   of our own, with the header's bounds, byte and record counts corrected.
+// - FillRect is a Rectangle under the null pen; DrawTextW is kept as an ExtTextOutW at its computed origin.
 // - libEMF reads the description past its double terminator: it gets a copy with two more zero units.
 #include "gdi/EmfRecords.h"
 
@@ -20,9 +21,11 @@
 #undef min
 #undef max
 #undef TextOut
+#undef ExtTextOut
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,7 +39,10 @@ namespace {
 constexpr std::uint32_t kEmrEof = 14;
 constexpr std::uint32_t kEmrSetMiterLimit = 58;
 constexpr std::uint32_t kEmrStretchDIBits = 81;
+constexpr std::size_t kHeaderBoundsOffset = 8;
 constexpr std::size_t kHeaderBytesOffset = 48;
+constexpr std::size_t kHeaderDeviceOffset = 72;
+constexpr std::size_t kHeaderMillimetresOffset = 80;
 constexpr std::size_t kHeaderRecordsOffset = 52;
 constexpr double kPi = 3.14159265358979323846;
 
@@ -53,8 +59,58 @@ void SetU32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t valu
   for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-// EMR_STRETCHDIBITS with a 32-bit bottom-up DIB of the whole source bitmap.
-std::vector<std::uint8_t> StretchDIBitsRecord(const Record& record) {
+// A bitmap's record with the map mode it was drawn under.
+struct Placed {
+  const Record* record;
+  std::int64_t mapMode;
+};
+
+// The inclusive bounds a stretch covers, normalised whatever the signs of its width and height.
+Rect StretchBounds(const Rect& to) {
+  const auto end = [](std::int32_t from, std::int32_t size) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{from} + size, INT32_MIN, INT32_MAX));
+  };
+  const std::int32_t right = end(to.left, to.right), bottom = end(to.top, to.bottom);
+  return Rect{std::min(to.left, right), std::min(to.top, bottom), std::max(to.left, right), std::max(to.top, bottom)};
+}
+
+// Logical units per millimetre of a metric or English map mode; 0 for MM_TEXT and the modes whose
+// extents the program sets (logical units are then device units).
+double UnitsPerMillimetre(std::int64_t mapMode) {
+  switch (mapMode) {
+    case 2: return 10.0;              // MM_LOMETRIC
+    case 3: return 100.0;             // MM_HIMETRIC
+    case 4: return 100.0 / 25.4;      // MM_LOENGLISH
+    case 5: return 1000.0 / 25.4;     // MM_HIENGLISH
+    case 6: return 1440.0 / 25.4;     // MM_TWIPS
+    default: return 0.0;
+  }
+}
+
+// A logical point in device units, as libEMF takes the bounds of its own records: through the
+// header's reference device (pixels per millimetre), y turned upwards for the metric modes.
+Point ToDevice(const std::vector<std::uint8_t>& bytes, std::int64_t mapMode, std::int32_t x, std::int32_t y) {
+  const double units = UnitsPerMillimetre(mapMode);
+  const auto field = [&bytes](std::size_t at) { return static_cast<std::int32_t>(ReadU32(bytes, at)); };
+  const std::int32_t pixelsX = field(kHeaderDeviceOffset), pixelsY = field(kHeaderDeviceOffset + 4);
+  const std::int32_t millimetresX = field(kHeaderMillimetresOffset), millimetresY = field(kHeaderMillimetresOffset + 4);
+  if (units == 0.0 || millimetresX <= 0 || millimetresY <= 0) return Point{x, y};
+  const auto clamp = [](double value) {
+    return static_cast<std::int32_t>(std::clamp(value, -2147483648.0, 2147483647.0));
+  };
+  return Point{clamp(x / units * pixelsX / millimetresX), clamp(-y / units * pixelsY / millimetresY)};
+}
+
+// A bitmap's inclusive bounds in device units.
+Rect DeviceBounds(const std::vector<std::uint8_t>& bytes, const Placed& bitmap) {
+  const Rect logical = StretchBounds(bitmap.record->destination);
+  const Point a = ToDevice(bytes, bitmap.mapMode, logical.left, logical.top);
+  const Point b = ToDevice(bytes, bitmap.mapMode, logical.right, logical.bottom);
+  return Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+// EMR_STRETCHDIBITS with a 32-bit bottom-up DIB of the whole source bitmap, with its device bounds.
+std::vector<std::uint8_t> StretchDIBitsRecord(const Record& record, const Rect& bounds) {
   const Bitmap& bitmap = record.bitmap;
   const auto width = static_cast<std::uint32_t>(bitmap.width);
   const auto height = static_cast<std::uint32_t>(bitmap.height);
@@ -65,11 +121,10 @@ std::vector<std::uint8_t> StretchDIBitsRecord(const Record& record) {
   std::vector<std::uint8_t> out;
   PutU32(out, kEmrStretchDIBits);
   PutU32(out, kFixedSize + kInfoSize + bitsSize);
-  const std::int32_t bottom = to.top + to.bottom;  // bounds: inclusive, whatever the height's sign
-  PutU32(out, static_cast<std::uint32_t>(to.left));
-  PutU32(out, static_cast<std::uint32_t>(std::min(to.top, bottom)));
-  PutU32(out, static_cast<std::uint32_t>(to.left + to.right));
-  PutU32(out, static_cast<std::uint32_t>(std::max(to.top, bottom)));
+  PutU32(out, static_cast<std::uint32_t>(bounds.left));
+  PutU32(out, static_cast<std::uint32_t>(bounds.top));
+  PutU32(out, static_cast<std::uint32_t>(bounds.right));
+  PutU32(out, static_cast<std::uint32_t>(bounds.bottom));
   PutU32(out, static_cast<std::uint32_t>(to.left));   // xDest
   PutU32(out, static_cast<std::uint32_t>(to.top));    // yDest
   PutU32(out, static_cast<std::uint32_t>(record.source.left));
@@ -99,9 +154,29 @@ std::vector<std::uint8_t> StretchDIBitsRecord(const Record& record) {
   return out;
 }
 
-// Replaces the placeholders by the bitmaps' records, in order. False when the bytes are not as
-// libEMF writes them.
-bool PlaceBitmaps(std::vector<std::uint8_t>& bytes, const std::vector<const Record*>& bitmaps) {
+// Merges the bitmaps' bounds, in device units, into the header's (which libEMF made from the other
+// records; right below left means none yet).
+void MergeBounds(std::vector<std::uint8_t>& bytes, const std::vector<Placed>& bitmaps) {
+  auto field = [&bytes](int i) { return static_cast<std::int32_t>(ReadU32(bytes, kHeaderBoundsOffset + 4 * i)); };
+  Rect merged{field(0), field(1), field(2), field(3)};
+  bool empty = merged.right < merged.left || merged.bottom < merged.top;
+  for (const Placed& bitmap : bitmaps) {
+    const Rect bounds = DeviceBounds(bytes, bitmap);
+    if (empty) {
+      merged = bounds;
+      empty = false;
+      continue;
+    }
+    merged = Rect{std::min(merged.left, bounds.left), std::min(merged.top, bounds.top),
+                  std::max(merged.right, bounds.right), std::max(merged.bottom, bounds.bottom)};
+  }
+  const std::int32_t values[] = {merged.left, merged.top, merged.right, merged.bottom};
+  for (int i = 0; i < 4; ++i) SetU32(bytes, kHeaderBoundsOffset + 4 * i, static_cast<std::uint32_t>(values[i]));
+}
+
+// Replaces the placeholders by the bitmaps' records, in order, with the header's bounds and counts
+// corrected. False when the bytes are not as libEMF writes them.
+bool PlaceBitmaps(std::vector<std::uint8_t>& bytes, const std::vector<Placed>& bitmaps) {
   if (bytes.size() < 88) return false;
   std::vector<std::uint8_t> out;
   std::size_t at = 0;
@@ -113,7 +188,8 @@ bool PlaceBitmaps(std::vector<std::uint8_t>& bytes, const std::vector<const Reco
     if (size < 8 || size % 4 != 0 || size > bytes.size() - at) return false;
     ++records;
     if (type == kEmrSetMiterLimit && next < bitmaps.size()) {
-      const std::vector<std::uint8_t> record = StretchDIBitsRecord(*bitmaps[next++]);
+      const Placed& bitmap = bitmaps[next++];
+      const std::vector<std::uint8_t> record = StretchDIBitsRecord(*bitmap.record, DeviceBounds(bytes, bitmap));
       out.insert(out.end(), record.begin(), record.end());
     } else {
       out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
@@ -125,6 +201,7 @@ bool PlaceBitmaps(std::vector<std::uint8_t>& bytes, const std::vector<const Reco
   if (next != bitmaps.size() || at != bytes.size()) return false;
   SetU32(out, kHeaderBytesOffset, static_cast<std::uint32_t>(out.size()));
   SetU32(out, kHeaderRecordsOffset, records);
+  if (!bitmaps.empty()) MergeBounds(out, bitmaps);
   bytes = std::move(out);
   return true;
 }
@@ -198,6 +275,27 @@ class Replay {
                  static_cast<INT>(text.size()));
         return;
       }
+      case Op::ExtTextOut: {
+        use(record, false);
+        selectFont(record.font);
+        const std::u16string text = record.text;
+        const RECT box{record.destination.left, record.destination.top, record.destination.right,
+                       record.destination.bottom};
+        ExtTextOutW(m_dc, record.points[0].x, record.points[0].y, static_cast<UINT>(record.value),
+                    record.boxed ? &box : nullptr, reinterpret_cast<LPCWSTR>(text.c_str()),
+                    static_cast<UINT>(text.size()), nullptr);
+        return;
+      }
+      case Op::Rectangle:
+        use(record, true);
+        Rectangle(m_dc, record.points[0].x, record.points[0].y, record.points[1].x, record.points[1].y);
+        return;
+      case Op::FillRect:
+        // The brush alone: no outline.
+        select(m_current.pen, GetStockObject(NULL_PEN));
+        selectBrush(record.brush);
+        Rectangle(m_dc, record.points[0].x, record.points[0].y, record.points[1].x, record.points[1].y);
+        return;
       case Op::FillRegion: return fillRegion(record);
       case Op::StretchBlt: SetMiterLimit(m_dc, 10.0F, nullptr); return;
     }
@@ -338,9 +436,12 @@ bool WriteEmf(const Metafile& metafile, std::vector<std::uint8_t>& bytes) {
   const bool closed = std::fclose(stream) == 0;
   if (written && closed && buffer) bytes.assign(buffer, buffer + size);
   std::free(buffer);
-  std::vector<const Record*> bitmaps;
-  for (const Record& record : metafile.records)
-    if (record.op == Op::StretchBlt) bitmaps.push_back(&record);
+  std::vector<Placed> bitmaps;
+  std::int64_t mapMode = 1;  // MM_TEXT
+  for (const Record& record : metafile.records) {
+    if (record.op == Op::SetMapMode) mapMode = record.value;
+    if (record.op == Op::StretchBlt) bitmaps.push_back(Placed{&record, mapMode});
+  }
   if (!bytes.empty() && PlaceBitmaps(bytes, bitmaps)) return true;
   bytes.clear();
   return false;

@@ -161,6 +161,8 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   const std::string filler = kvs::standin::ResolveBrush(brush, "FillRect");
   if (filler.empty()) return 0;
   Journal("FillRect", *state, RectText(*rect) + " " + filler);
+  Record(dc, *state, emf::Op::FillRect, {emf::Point{rect->left, rect->top}, emf::Point{rect->right, rect->bottom}},
+         [&](emf::Record& record) { record.brush = kvs::standin::BrushOf(brush); });
   return 1;
 }
 
@@ -168,6 +170,7 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
   DcState* state = StateOf(dc, "Rectangle");
   if (!state) return FALSE;
   Journal("Rectangle", *state, RectText(RECT{left, top, right, bottom}));
+  Record(dc, *state, emf::Op::Rectangle, {emf::Point{left, top}, emf::Point{right, bottom}});
   return TRUE;
 }
 
@@ -275,6 +278,12 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
   Journal("ExtTextOutW", *state,
           PointText(x, y) + " " + Hex(options) + " " + (rect ? RectText(*rect) : std::string("-")) + " " +
               Quoted(shown));
+  Record(dc, *state, emf::Op::ExtTextOut, {emf::Point{x, y}}, [&](emf::Record& record) {
+    record.value = options;
+    record.text = shown;
+    record.boxed = rect != nullptr;
+    if (rect) record.destination = emf::Rect{rect->left, rect->top, rect->right, rect->bottom};
+  });
   return TRUE;
 }
 
@@ -294,6 +303,9 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
   const POINT origin = TextOrigin(*rect, extent, format);
   Journal("DrawTextW", *state,
           RectText(*rect) + " " + Hex(format) + " " + Quoted(shown) + " at " + PointText(origin.x, origin.y));
+  // A metafile keeps the text as a text record at the place computed above.
+  Record(dc, *state, emf::Op::ExtTextOut, {emf::Point{origin.x, origin.y}},
+         [&](emf::Record& record) { record.text = measured; });
   return extent.cy;
 }
 

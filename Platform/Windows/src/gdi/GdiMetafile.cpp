@@ -93,6 +93,12 @@ std::string RecordLine(const emf::Record& record) {
              Number(record.startDegrees) + " " + Number(record.sweepDegrees) + Drawn(record);
     case Op::TextOut:
       return "TextOutW " + PointText(record.points[0]) + " \"" + kvs::testing::text(record.text) + "\"" + Drawn(record);
+    case Op::ExtTextOut:
+      return "ExtTextOutW " + PointText(record.points[0]) + " " + std::to_string(record.value) + " " +
+             (record.boxed ? BoxText(record.destination) : std::string("-")) + " \"" +
+             kvs::testing::text(record.text) + "\"" + Drawn(record);
+    case Op::Rectangle: return "Rectangle " + PointsText(record.points) + Drawn(record);
+    case Op::FillRect: return "FillRect " + PointsText(record.points) + " " + BrushText(record.brush);
     case Op::FillRegion: {
       std::string loops;
       for (const auto& loop : record.polygons) loops += (loops.empty() ? "(" : " (") + PointsText(loop) + ")";
@@ -160,7 +166,7 @@ void RecordCall(HDC dc, const DcState& state, emf::Record record) {
   DeviceContext* context = GdiTable::instance().dc(dc, "record", true);
   if (!context || !context->recording) return;
   record.pen = PenOf(state.pen);
-  if (record.op != emf::Op::FillRegion) record.brush = BrushOf(state.brush);
+  if (record.op != emf::Op::FillRegion && record.op != emf::Op::FillRect) record.brush = BrushOf(state.brush);
   record.font = FontOf(state.font);
   context->recording->records.push_back(std::move(record));
 }
