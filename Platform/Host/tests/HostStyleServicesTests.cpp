@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -57,6 +58,7 @@ TEST(GiTextStyle, FilledFromTheRecordAndMeasuredByTheSharedMetric) {
   EXPECT_EQ(style.loadStyleRec(), 0);  // no working database
 
   style.setTextSize(5.0);
+  style.setObliquingAngle(0.0);  // the slant's share is measured below
   using kvs::standin::TextCodes;
   struct Case {
     const ACHAR* text;
@@ -84,6 +86,38 @@ TEST(GiTextStyle, FilledFromTheRecordAndMeasuredByTheSharedMetric) {
   EXPECT_DOUBLE_EQ(style.extents(u"A\\PBC", true, -1, false).y, 10.0);  // two lines
   EXPECT_DOUBLE_EQ(style.extents(u"Plan", true, -1, false).x, 4 * 0.6 * 5.0 * 0.8);
   EXPECT_EQ(style.extents(nullptr, true, -1, false).x, 0.0);
+
+  // The tracking factor, the slant and the lines change the box; a vertical text is a column.
+  const AcGePoint2d plain = style.extents(u"Plan", true, -1, false);
+  struct Change {
+    const char* name;
+    void (*change)(AcGiTextStyle&);
+    double width, height;
+  } changes[] = {
+      {"tracking", [](AcGiTextStyle& s) { s.setTrackingPercent(1.5); }, plain.x * 1.5, plain.y},
+      {"slant", [](AcGiTextStyle& s) { s.setObliquingAngle(0.2); }, plain.x + 5.0 * std::tan(0.2), plain.y},
+      {"underline and overline",
+       [](AcGiTextStyle& s) {
+         s.setUnderlined(true);
+         s.setOverlined(true);
+       },
+       plain.x, plain.y + 2.0},
+      {"vertical", [](AcGiTextStyle& s) { s.setVertical(true); }, 5.0 * 0.8, 4 * 5.0},
+      {"backward and upside down",
+       [](AcGiTextStyle& s) {
+         s.setBackward(false);
+         s.setUpsideDown(true);
+       },
+       plain.x, plain.y},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    AcGiTextStyle changed = style;
+    c.change(changed);
+    const AcGePoint2d extents = changed.extents(u"Plan", true, -1, false);
+    EXPECT_DOUBLE_EQ(extents.x, c.width);
+    EXPECT_DOUBLE_EQ(extents.y, c.height);
+  }
 }
 
 TEST(GiTextStyle, ARecordOfAnotherKindLeavesTheStyleAsItWas) {

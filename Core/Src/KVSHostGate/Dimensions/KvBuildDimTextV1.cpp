@@ -12,6 +12,13 @@ namespace {
 
 using Text = std::u16string;
 
+// The decimal separator of the texts: DIMDSEP, or the full stop when it is none (0) or would read as
+// part of a number (a digit, a sign, an exponent letter).
+WCHAR TextSeparator(const KvDimensionData& data) {
+  const auto separator = static_cast<WCHAR>(data.dimdsep);
+  return IsUsableDecimalSeparator(separator) ? separator : u'.';
+}
+
 Text WithSeparator(const KvsStringW& text, WCHAR separator) {
   Text out = KvDimTextOwn(text);
   for (char16_t& ch : out)
@@ -46,7 +53,7 @@ Text Limits(const KvDimensionData& data, Text upper, Text lower) {
   if (upper == u"0") upper.clear();
   if (lower == u"0") lower.clear();
   if (upper.empty() && lower.empty()) return Text();
-  PadDeviations(upper, lower, data.dimdsep ? static_cast<char16_t>(data.dimdsep) : u'.');
+  PadDeviations(upper, lower, TextSeparator(data));
   const bool mode0 = mode == 0;
   if (Symmetric(upper, lower)) {
     const Text content = u"%%p" + upper.substr(1);
@@ -83,8 +90,7 @@ void Build(KvsStringW& sText, AcDbDimension* pDim, KvDimensionData& data, bool s
     KvConvertFormattedText(sText, data.valueText, holder);
     return;
   }
-  // A DIMDSEP of 0 (none set) keeps the full stop rather than cutting the text there.
-  const WCHAR separator = data.dimdsep ? static_cast<WCHAR>(data.dimdsep) : u'.';
+  const WCHAR separator = TextSeparator(data);
   Text text;
   switch (data.frameKind) {
     case 1:

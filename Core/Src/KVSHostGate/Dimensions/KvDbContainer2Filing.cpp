@@ -62,10 +62,6 @@ void WriteIdRecord(AcDbDwgFiler* filer, const AcDbObjectIdArray& ids, const AcDb
   filer->writeSoftPointerId(screen(dimensionId));
 }
 
-bool ReadOk(AcDbDwgFiler* filer, Acad::ErrorStatus status) {
-  return status == Acad::eOk && filer->filerStatus() == Acad::eOk;
-}
-
 }  // namespace
 
 DimAssocOldFormatReader SetDimAssocOldFormatReader(DimAssocOldFormatReader reader) {
@@ -171,7 +167,8 @@ Acad::ErrorStatus KvDbContainer2::dwgInFields(AcDbDwgFiler* filer) {
   Acad::ErrorStatus status = AcDbObject::dwgInFields(filer);
   if (status != Acad::eOk) return status;
   double marker = 0.0;
-  if (!ReadOk(filer, filer->readDouble(&marker)) || !std::isfinite(marker)) return Acad::eRecordNotReadable;
+  if (!KvFiledReadOk(filer, filer->readDouble(&marker)) || !std::isfinite(marker))
+    return Acad::eRecordNotReadable;
   if (std::floor(marker) > 0.0) return Acad::eRecordNotReadable;
   status = readRecord(filer, marker);
   if (status != Acad::eOk) {
@@ -186,7 +183,8 @@ Acad::ErrorStatus KvDbContainer2::dwgInFields(AcDbDwgFiler* filer) {
 Acad::ErrorStatus KvDbContainer2::readRecord(AcDbDwgFiler* filer, double marker) {
   GUID classId = GUID_NULL;
   Adesk::Int32 length = 0;
-  if (!ReadOk(filer, filer->readBytes(&classId, sizeof classId)) || !ReadOk(filer, filer->readInt32(&length)))
+  if (!KvFiledReadOk(filer, filer->readBytes(&classId, sizeof classId)) ||
+      !KvFiledReadOk(filer, filer->readInt32(&length)))
     return Acad::eRecordNotReadable;
   if (!KvFiledLengthFits(filer, length)) return Acad::eRecordNotReadable;
   m_classId = classId;
@@ -194,15 +192,15 @@ Acad::ErrorStatus KvDbContainer2::readRecord(AcDbDwgFiler* filer, double marker)
   AcDbObjectIdArray watched(0, 8);
   if (length != 0) {
     std::vector<BYTE> bytes(static_cast<std::size_t>(length));
-    if (!ReadOk(filer, filer->readBytes(bytes.data(), static_cast<Adesk::UIntPtr>(length))))
+    if (!KvFiledReadOk(filer, filer->readBytes(bytes.data(), static_cast<Adesk::UIntPtr>(length))))
       return Acad::eRecordNotReadable;
     Adesk::Int32 count = 0;
-    if (!ReadOk(filer, filer->readInt32(&count)) || !KvFiledCountFits(filer, count, KVS_MAX_FILED_IDS))
+    if (!KvFiledReadOk(filer, filer->readInt32(&count)) || !KvFiledCountFits(filer, count, KVS_MAX_FILED_IDS))
       return Acad::eRecordNotReadable;
     AcDbObjectIdArray ids(0, 8);
     for (Adesk::Int32 i = 0; i < count; ++i) {
       AcDbObjectId id;
-      if (!ReadOk(filer, filer->readSoftPointerId(&id))) return Acad::eRecordNotReadable;
+      if (!KvFiledReadOk(filer, filer->readSoftPointerId(&id))) return Acad::eRecordNotReadable;
       if (fresh) id.setNull();
       ids.append(id);
     }

@@ -23,10 +23,6 @@ namespace {
 // The host's answer when no platform stream or object can be made for a read.
 constexpr Acad::ErrorStatus kCannotMake = static_cast<Acad::ErrorStatus>(53);
 
-bool ReadOk(AcDbDwgFiler* filer, Acad::ErrorStatus status) {
-  return status == Acad::eOk && filer->filerStatus() == Acad::eOk;
-}
-
 void Queue(const AcDbObjectId& containerId) {
   if (!containerId.isNull() && !gDimAssocContainerIds.contains(containerId)) gDimAssocContainerIds.append(containerId);
 }
@@ -63,12 +59,14 @@ Acad::ErrorStatus KvDbContainer2::readOldFormat(AcDbDwgFiler* filer) {
 
   // 1. The marker real, then the base fields.
   double marker = 0.0;
-  if (!ReadOk(filer, filer->readDouble(&marker)) || marker != 0.0) return refuse(Acad::eRecordNotReadable);
+  if (!KvFiledReadOk(filer, filer->readDouble(&marker)) || marker != 0.0)
+    return refuse(Acad::eRecordNotReadable);
   if (const Acad::ErrorStatus status = AcDbObject::dwgInFields(filer); status != Acad::eOk) return refuse(status);
 
   // 2. The class id; the dimension's platform object becomes the association object, else a new one.
   GUID classId = GUID_NULL;
-  if (!ReadOk(filer, filer->readBytes(&classId, sizeof classId))) return refuse(Acad::eRecordNotReadable);
+  if (!KvFiledReadOk(filer, filer->readBytes(&classId, sizeof classId)))
+    return refuse(Acad::eRecordNotReadable);
   AcDbObjectId dimId;
   dimensionId(dimId);
   kvsWorkID workId;
@@ -87,20 +85,20 @@ Acad::ErrorStatus KvDbContainer2::readOldFormat(AcDbDwgFiler* filer) {
   KvsStreamPtr stream;
   if (FAILED(kvsCreateStream(stream)) || !stream.p) return refuse(kCannotMake);
   Adesk::Int32 length = 0;
-  if (!ReadOk(filer, filer->readInt32(&length)) || !KvFiledLengthFits(filer, length))
+  if (!KvFiledReadOk(filer, filer->readInt32(&length)) || !KvFiledLengthFits(filer, length))
     return refuse(Acad::eRecordNotReadable);
   CAcGateStreamIdsWatcher watcher;
   if (length != 0) {
     std::vector<BYTE> bytes(static_cast<std::size_t>(length));
-    if (!ReadOk(filer, filer->readBytes(bytes.data(), static_cast<Adesk::UIntPtr>(length))))
+    if (!KvFiledReadOk(filer, filer->readBytes(bytes.data(), static_cast<Adesk::UIntPtr>(length))))
       return refuse(Acad::eRecordNotReadable);
     Adesk::Int32 count = 0;
-    if (!ReadOk(filer, filer->readInt32(&count)) || !KvFiledCountFits(filer, count, KVS_MAX_FILED_IDS))
+    if (!KvFiledReadOk(filer, filer->readInt32(&count)) || !KvFiledCountFits(filer, count, KVS_MAX_FILED_IDS))
       return refuse(Acad::eRecordNotReadable);
     AcDbObjectIdArray ids(0, 8);
     for (Adesk::Int32 i = 0; i < count; ++i) {
       AcDbObjectId id;
-      if (!ReadOk(filer, filer->readSoftPointerId(&id))) return refuse(Acad::eRecordNotReadable);
+      if (!KvFiledReadOk(filer, filer->readSoftPointerId(&id))) return refuse(Acad::eRecordNotReadable);
       if (own.isNull()) id.setNull();
       ids.append(id);
     }

@@ -20,10 +20,11 @@ class AcDbObject;
 // Bit of the second flag word (m_dwFlags2): the association container is attached.
 inline constexpr DWORD KVS_DIM_ASSOC_ATTACHED = 0x2;
 
-class KvDbDimension : public CDbEntity, public IKvCtrDriver {
+class KvDbDimension : public CDbEntity {
  public:
-  // Registers the class id as an interface of the object (so platform code reaches the adapter), the
-  // IKvCtrDriver part, and takes the dimension scale from the style manager's current scale (true).
+  // Registers the class id as an interface of the object (so platform code reaches the adapter) and
+  // takes the dimension scale from the style manager's current scale (true); the IKvCtrDriver part is
+  // the entity base's.
   KvDbDimension();
   // IKvObject slot 16: the bases' members go with the object.
   ~KvDbDimension() override = default;

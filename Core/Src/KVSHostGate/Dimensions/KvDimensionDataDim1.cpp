@@ -8,6 +8,7 @@
 #include <KvDimensionData.h>
 
 #include "Dimensions/DimensionHelpers.h"
+#include "Dimensions/DimensionMeasurement.h"
 #include "Dimensions/KvArcDimension.h"
 #include "Dimensions/KvHugeRadius.h"
 #include "Dimensions/KvOffsetDimension.h"
@@ -178,10 +179,11 @@ HRESULT KvDimensionData::readDim1(AcDbDimension* pDim) {
   acutRelRb(chain);
 
   // Decimal marks written under the process's decimal point become the dimension's separator; a value
-  // text with height codes ("\H0.7x;") keeps its characters.
+  // text with height codes ("\H0.7x;") keeps its characters. A separator that would read as part of a
+  // number (a digit, a sign, an exponent letter) is not used.
   const WCHAR point = LocaleDecimalPoint();
   const WCHAR separator = pDim->dimdsep();
-  if (separator && separator != point) {
+  if (IsUsableDecimalSeparator(separator) && separator != point) {
     if (valueText.Find(u"\\H") < 0) ReplaceChar(valueText, point, separator);
     ReplaceChar(upperDeviation, point, separator);
     ReplaceChar(lowerDeviation, point, separator);

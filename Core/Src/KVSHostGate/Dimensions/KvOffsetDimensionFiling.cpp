@@ -34,22 +34,6 @@ constexpr Adesk::Int16 kRecordVersion = 1;
   } else                                                                                 \
     (void)0
 
-// A started watcher, stopped when the scope ends.
-class WatcherRun {
- public:
-  explicit WatcherRun(KtStreamIdsWatcher& watcher) : m_watcher(watcher) { m_watcher.Start(); }
-  ~WatcherRun() { m_watcher.Stop(); }
-  WatcherRun(const WatcherRun&) = delete;
-  WatcherRun& operator=(const WatcherRun&) = delete;
-
- private:
-  KtStreamIdsWatcher& m_watcher;
-};
-
-bool ReadOk(AcDbDwgFiler* filer, Acad::ErrorStatus status) {
-  return status == Acad::eOk && filer->filerStatus() == Acad::eOk;
-}
-
 }  // namespace
 
 HRESULT KvOffsetDimension::write(IKvsStream* pStream) const {
@@ -167,7 +151,7 @@ Acad::ErrorStatus KvOffsetDimension::dwgOutFields(AcDbDwgFiler* filer) const {
   HRESULT hr = E_OUTOFMEMORY;
   if (SUCCEEDED(kvsCreateStream(pStream)) && pStream.p) {
     pStream->setMode(static_cast<DWORD>(KvEffectiveFilerType(filer->filerType())));
-    WatcherRun watching(watcher);
+    StreamIdsWatcherRun watching(watcher);
     hr = write(pStream.p);
   }
   if (FAILED(hr)) {
@@ -190,13 +174,13 @@ Acad::ErrorStatus KvOffsetDimension::dwgInFields(AcDbDwgFiler* filer) {
   if (const Acad::ErrorStatus status = AcDbEntity::dwgInFields(filer); status != Acad::eOk) return refuse();
 
   Adesk::Int16 version = 0;
-  if (!ReadOk(filer, filer->readInt16(&version))) return refuse();
+  if (!KvFiledReadOk(filer, filer->readInt16(&version))) return refuse();
   if (version != kRecordVersion) {
     if (gpKvContext) gpKvContext->ReportUnreadableRecord(u"KvOffsetDimension", version);
     return refuse();
   }
   Adesk::Int32 dwSize = 0;
-  if (!ReadOk(filer, filer->readInt32(&dwSize))) return refuse();
+  if (!KvFiledReadOk(filer, filer->readInt32(&dwSize))) return refuse();
   if (dwSize == 0) {
     ReportError(E_ABORT, u"RETERRIF3 marco, expr: dwSize == 0 ", kSource, __LINE__);
     return refuse();
@@ -217,7 +201,8 @@ Acad::ErrorStatus KvOffsetDimension::dwgInFields(AcDbDwgFiler* filer) {
     return refuse();
   }
   if (pStreamOwnBuffer->GetSize() != dwSize) return refuse();
-  if (!ReadOk(filer, filer->readBytes(pStreamOwnBuffer->GetData(), static_cast<Adesk::UIntPtr>(dwSize))))
+  if (!KvFiledReadOk(filer,
+                     filer->readBytes(pStreamOwnBuffer->GetData(), static_cast<Adesk::UIntPtr>(dwSize))))
     return refuse();
   CAcGateStreamIdsWatcher watcher;
   if (watcher.ReadIds(filer, filer->database() ? filer->database() : database(), nullptr) != Acad::eOk)
@@ -231,7 +216,7 @@ Acad::ErrorStatus KvOffsetDimension::dwgInFields(AcDbDwgFiler* filer) {
   pStream->setMode(static_cast<DWORD>(KvEffectiveFilerType(filer->filerType())));
   HRESULT hr = E_FAIL;
   {
-    WatcherRun watching(watcher);
+    StreamIdsWatcherRun watching(watcher);
     pStream->resetRead();
     hr = read(pStream.p);
   }

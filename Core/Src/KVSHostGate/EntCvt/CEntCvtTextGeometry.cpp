@@ -1,5 +1,6 @@
 // Host texts and multiline texts read as platform texts.
 #include "EntCvt/CEntCvtReaders.h"
+#include "EntCvt/EntCvtPlane.h"
 
 #include <KvsDebug.h>
 #include <KvsHostBridge.h>
@@ -57,8 +58,11 @@ HRESULT TextToPlatform(kvsText& out, const AcDbText* pT) {
   const StyleValues style = ReadStyle(pT->textStyle());
   if (style.found && style.oblique == oblique) oblique = kvsText::kObliqueFromStyle;
   if (style.found && style.xScale == widthFactor) widthFactor = 0.0;
+  // The rotation is measured in the text's plane, from the x axis of its normal's frame.
   const double rotation = pT->rotation();
-  const AcGeVector3d direction(std::cos(rotation), std::sin(rotation), 0.0);
+  AcGeVector3d xAxis, yAxis;
+  PlaneAxes(pT->normal(), xAxis, yAxis);
+  const AcGeVector3d direction = xAxis * std::cos(rotation) + yAxis * std::sin(rotation);
   kvsText text(KvsStringW(pT->textStringConst()), ac2kv(pT->position()), ac2kv(direction), style.name,
                pT->height(), oblique, widthFactor);
 

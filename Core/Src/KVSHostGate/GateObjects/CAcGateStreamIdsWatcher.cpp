@@ -43,6 +43,10 @@ bool KvFiledCountFits(AcDbDwgFiler* filer, Adesk::Int64 count, Adesk::Int64 cap)
   return left ? count <= *left : count <= cap;
 }
 
+bool KvFiledReadOk(AcDbDwgFiler* filer, Acad::ErrorStatus status) {
+  return status == Acad::eOk && filer->filerStatus() == Acad::eOk;
+}
+
 bool KvFiledLengthFits(AcDbDwgFiler* filer, Adesk::Int64 length) {
   if (length < 0 || length > KVS_MAX_FILED_BYTES) return false;
   return length == 0 || KvFiledCountFits(filer, 1, 1);

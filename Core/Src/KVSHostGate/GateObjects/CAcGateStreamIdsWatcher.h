@@ -41,6 +41,8 @@ bool KvFiledCountFits(AcDbDwgFiler* filer, Adesk::Int64 count, Adesk::Int64 cap)
 // Whether a byte length read from a filer can be honoured: not negative, not above
 // KVS_MAX_FILED_BYTES, and a non-empty one with an item left to hold the bytes where the filer tells.
 bool KvFiledLengthFits(AcDbDwgFiler* filer, Adesk::Int64 length);
+// Whether a filer read succeeded: its own answer and the filer's status are both eOk.
+bool KvFiledReadOk(AcDbDwgFiler* filer, Acad::ErrorStatus status);
 
 // The platform base watcher: the sub-entity data of the work ids met in a stream that have no host id.
 class CBaseStreamIdsWatcher : public KtStreamIdsWatcher {

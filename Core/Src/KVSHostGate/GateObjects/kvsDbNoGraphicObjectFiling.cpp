@@ -45,10 +45,6 @@ const ACHAR* ClassNameOf(const AcRxClass* aClass) {
   return name ? name : u"";
 }
 
-bool ReadOk(AcDbDwgFiler* filer, Acad::ErrorStatus status) {
-  return status == Acad::eOk && filer->filerStatus() == Acad::eOk;
-}
-
 }  // namespace
 
 Acad::ErrorStatus kvsDbNoGraphicObject::dwgOutFields(AcDbDwgFiler* filer) const {
@@ -120,7 +116,7 @@ Acad::ErrorStatus kvsDbNoGraphicObject::readRecord(AcDbDwgFiler* filer) {
   Acad::ErrorStatus es = AcDbObject::dwgInFields(filer);
   RETERRIF3(es != eOk, E_FAIL, es);
   Adesk::Int32 iVersion = 0;
-  if (!ReadOk(filer, filer->readInt32(&iVersion))) return Acad::eRecordNotReadable;
+  if (!KvFiledReadOk(filer, filer->readInt32(&iVersion))) return Acad::eRecordNotReadable;
   RETERRIF3(iVersion != 1, E_FAIL, Acad::eRecordNotReadable);
 
   const AcDbObjectId hostId = objectId();
@@ -129,7 +125,7 @@ Acad::ErrorStatus kvsDbNoGraphicObject::readRecord(AcDbDwgFiler* filer) {
   const CDefParamDocumentGuard parameters(KvCurrentDocument());
 
   GUID classId = GUID_NULL;
-  if (!ReadOk(filer, filer->readBytes(&classId, sizeof classId))) return Acad::eRecordNotReadable;
+  if (!KvFiledReadOk(filer, filer->readBytes(&classId, sizeof classId))) return Acad::eRecordNotReadable;
   const AcDb::FilerType type = filer->filerType();
   const KvsObjectLock mode(type == AcDb::kFileFiler ? kFileReadMode : gpKvObjManager->GetMode());
 
@@ -158,7 +154,7 @@ Acad::ErrorStatus kvsDbNoGraphicObject::readRecord(AcDbDwgFiler* filer) {
   }
 
   Adesk::Int32 length = 0;
-  if (!ReadOk(filer, filer->readInt32(&length))) return Acad::eRecordNotReadable;
+  if (!KvFiledReadOk(filer, filer->readInt32(&length))) return Acad::eRecordNotReadable;
   RETERRIF3(!KvFiledLengthFits(filer, length), KVS_E_STREAM_FORMAT, Acad::eRecordNotReadable);
   KvsArray<BYTE> buffer;
   try {
@@ -166,7 +162,8 @@ Acad::ErrorStatus kvsDbNoGraphicObject::readRecord(AcDbDwgFiler* filer) {
   } catch (...) {
     RETERRIF3(true, E_OUTOFMEMORY, Acad::eRecordNotReadable);
   }
-  if (length > 0 && !ReadOk(filer, filer->readBytes(buffer.GetData(), static_cast<Adesk::UIntPtr>(length))))
+  if (length > 0 &&
+      !KvFiledReadOk(filer, filer->readBytes(buffer.GetData(), static_cast<Adesk::UIntPtr>(length))))
     return Acad::eRecordNotReadable;
   KvsStreamPtr pStream;
   ERRRET3(kvsCreateStream(pStream), Acad::eRecordNotReadable);

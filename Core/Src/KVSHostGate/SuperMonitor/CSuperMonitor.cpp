@@ -101,9 +101,9 @@ int CSuperMonitor::Start() {
   m_threadId = GetWindowThreadProcessId(adsw_acadMainWnd(), nullptr);
   if (m_threadId == 0) return -1;
   if (!m_hook) m_hook = SetWindowsHookExW(WH_MOUSE, &CSuperMonitor::HookProc, nullptr, m_threadId);
-  if (acDocManager) AttachToDocument(acDocManager->curDocument());
-  m_armed = 1;
   m_on = 1;
+  m_armed = 1;
+  if (acDocManager) AttachToDocument(acDocManager->curDocument());
   return 1;
 }
 
@@ -122,7 +122,8 @@ int CSuperMonitor::Stop() {
 }
 
 void CSuperMonitor::AttachToDocument(AcApDocument* document) {
-  if (!document) return;
+  // Switched off, the monitor watches no drawing: Start attaches it to the current one.
+  if (!m_on || !document) return;
   m_documents = StillOpen(m_documents);
   if (!Watches(document) && document->inputPointManager()->addPointMonitor(this) != Acad::eOk) return;
   // A new drawing may have a closed one's address, so the list may hold it already.
@@ -142,7 +143,7 @@ bool CSuperMonitor::Watches(AcApDocument* document) const {
 }
 
 void CSuperMonitor::Arm(bool armed) {
-  if (ContextFlag24()) return;
+  if (!m_on || ContextFlag24()) return;
   m_armed = armed ? 1 : 0;
 }
 

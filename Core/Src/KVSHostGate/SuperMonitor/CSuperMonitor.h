@@ -41,11 +41,11 @@ class CSuperMonitor : public AcEdInputPointMonitor {
   int Stop();
   bool IsOn() const { return m_on != 0; }
   bool IsArmed() const { return m_armed != 0; }
-  // Adds the monitor to the document's input point monitors (once).
+  // Adds the monitor to the document's input point monitors (once); nothing while the monitor is off.
   void AttachToDocument(AcApDocument* document);
   // Takes it out of the document's input point monitors; null is ignored.
   void DetachFromDocument(AcApDocument* document);
-  // Arms or disarms click handling; nothing while context flag bit 24 is set.
+  // Arms or disarms click handling; nothing while the monitor is off or context flag bit 24 is set.
   void Arm(bool armed);
 
   // The host's input point callback: unpacks the point and calls the unpacked form.

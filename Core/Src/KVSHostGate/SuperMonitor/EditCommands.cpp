@@ -14,6 +14,7 @@
 #include "SuperMonitor/NativeTextEdit.h"
 #include "SuperMonitor/SuperMonitorDecision.h"
 
+#include <CKvDbEntity.h>
 #include <IKvArrowOwner.h>
 #include <IKvDocuments.h>
 #include <IKvEntities.h>
@@ -101,11 +102,13 @@ CString Prompt(UINT id) { return LoadModuleString(id); }
 
 void RunOverridesEditor(IKvObject* object, const KvGePoint3d& point) {
   if (!object) return;
-  void* implementation = nullptr;
-  if (FAILED(object->QueryInterface(IID_KvsPlatformObjectPrototype, &implementation)) || !implementation) return;
-  object->Release();  // the query's reference
-  auto* prototype = dynamic_cast<CDbObjectPrototype*>(object);
-  if (!prototype) return;
+  void* answer = nullptr;
+  if (FAILED(object->QueryInterface(IID_KvsPlatformObjectPrototype, &answer)) || !answer) return;
+  // The answer is the implementation (a CKvDbEntity, not necessarily the object asked); the query's
+  // reference is its own and goes back to it.
+  MObjPtr<CKvDbEntity> implementation;
+  implementation.Attach(static_cast<CKvDbEntity*>(answer));
+  CDbObjectPrototype* prototype = implementation.p;
   const KvxCtlModule kvxCtl;
   const auto edit = kvxCtl.Export<EditOverridesFn>("KvEditOverrides");
   if (!edit) return;

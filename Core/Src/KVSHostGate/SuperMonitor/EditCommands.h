@@ -44,6 +44,6 @@ void InEditCommand(void* argument);
 HRESULT EditPickedObject(DWORD mode);
 
 // The platform's overrides editor (KvxCtl's KvEditOverrides) for the object at the point: the object
-// must have the platform implementation; its overrides record is made on first use and kept. Nothing
-// when KvxCtl or the export is missing.
+// must answer the platform implementation (a CKvDbEntity), whose prototype part is edited and keeps the
+// overrides record, made on first use. Nothing when KvxCtl or the export is missing.
 void RunOverridesEditor(IKvObject* object, const KvGePoint3d& point);

@@ -153,7 +153,7 @@ void WriteMText(AcDbMText& text, NativeTextEditRecord& record) {
   if (const AcDbObjectId style = StyleOf(text, source.styleName()); !style.isNull()) text.setTextStyle(style);
   if (!record.keepHeight) text.setTextHeight(source.height());
   text.setNormal(kv2ac(record.normal));
-  text.setRotation(NativeMTextRotation(record));
+  text.setRotation(NativeTextRotation(record));
   text.setColor(CEntCvt::ColorToAc(record.colour));
   text.setLocation(kv2ac(source.position()));
   text.setHeight(record.frameHeight);
@@ -176,14 +176,6 @@ double FullTurn(double angle) { return angle < 0.0 ? angle + 2.0 * std::numbers:
 }  // namespace
 
 double NativeTextRotation(const NativeTextEditRecord& record) {
-  const KvGeVector3d axis = record.normal.z > 0.0 ? record.normal : -record.normal;
-  const KvGeVector3d from = record.direction;
-  const KvGeVector3d to = record.text.direction();
-  return FullTurn(std::atan2(axis.dotProduct(from.crossProduct(to)) / (axis.length() > 0 ? axis.length() : 1.0),
-                             from.dotProduct(to)));
-}
-
-double NativeMTextRotation(const NativeTextEditRecord& record) {
   return FullTurn(kvs::gate::AngleInPlane(kv2ac(record.text.direction()), kv2ac(record.normal)));
 }
 

@@ -39,14 +39,8 @@ HRESULT EditNativeText(const kvsWorkID& id);
 // width factor; with justify on a multiline text it takes the moved location as its position.
 void ApplyNativeTextEdit(NativeTextEditRecord& record);
 
-// A host text's rotation for the record, in [0, 2 pi): the angle from the record's direction (the x
-// axis) to its text record's direction about the normal turned to face +z (about the reversed normal when
-// that has no +z part). The platform's direction of a host text lies in the world XY plane at the text's
-// rotation, so an unchanged edit keeps the rotation; about the normal of a text in the XY plane itself it
-// would come back mirrored.
+// The rotation of a host text or multiline text for the record, in [0, 2 pi): the angle of its text
+// record's direction in the plane of the normal, from that plane's x axis (the host's angle 0). The
+// platform text of a host text has its direction in the text's plane, so an unchanged edit keeps both
+// the rotation and the plane.
 double NativeTextRotation(const NativeTextEditRecord& record);
-
-// A multiline text's rotation for the record, in [0, 2 pi): the angle of its text record's direction in
-// the plane of the normal (from the plane's x axis, the host's angle 0). The record's direction is the
-// text's direction before the edit, not the axis its rotation is measured from.
-double NativeMTextRotation(const NativeTextEditRecord& record);

@@ -9,6 +9,7 @@
 #include <IKvObjects.h>
 #include <KvsIds.h>
 #include <KvTyp/KvTyp.h>
+#include <KvTyp/KvTypIndexedTexts.h>
 
 #include <Host/AcEdSelection.h>
 
@@ -31,6 +32,33 @@ KvGeMatrix3d PlacementOf(IKvObject* object) {
   MComQIPtr<IKvDbObject, &IID_IKvDbObject> dbObject(object);
   if (!dbObject || !dbObject->m_pSink || FAILED(dbObject->m_pSink->getMatrix(matrix))) matrix.setToIdentity();
   return matrix;
+}
+
+// The object's texts by index: its own answer, else its entity part's.
+MComQIPtr<IKvIndexedTexts, &IID_IKvIndexedTexts> IndexedTextsOf(IKvObject* object, IKvEntity* part) {
+  MComQIPtr<IKvIndexedTexts, &IID_IKvIndexedTexts> texts(object);
+  if (!texts && part) texts = MComQIPtr<IKvIndexedTexts, &IID_IKvIndexedTexts>(static_cast<IKvObject*>(part));
+  return texts;
+}
+
+// Whether the object's geometry list, walked from its last item, holds a text item whose property 256
+// is an index the object yields a text for.
+bool HasIndexedTextItem(IKvObject* object) {
+  MComQIPtr<IKvDbObject, &IID_IKvDbObject> dbObject(object);
+  IKvEntity* part = dbObject ? dbObject->m_pSink.p : nullptr;
+  if (!part) return false;
+  MComQIPtr<IKvIndexedTexts, &IID_IKvIndexedTexts> texts = IndexedTextsOf(object, part);
+  if (!texts) return false;
+  const kvsGeomEntArray& items = part->covering();
+  for (int i = items.GetSize() - 1; i >= 0; --i) {
+    std::int32_t index = -1;
+    if (items[i].geometryType() != KvsEntityGeometry::kText ||
+        !items[i].getIProperty(KVS_GEOM_PROP_TEXT_INDEX, index) || index < 0)
+      continue;
+    KvsStringW text;
+    if (texts->GetTextByIndex(index, text) == S_OK) return true;
+  }
+  return false;
 }
 
 bool HasHyperlinks(IKvObject* object) {
@@ -71,7 +99,7 @@ bool StartsInPlaceEdit(const kvsWorkID& workId, const KvGePoint3d& point, bool s
   KvGePoint3d local = point;
   local.transformBy(toLocal);
   MComQIPtr<IKvInPlaceText, &IID_IKvInPlaceText> texts(object.p);
-  if (!texts) return false;
+  if (!texts) return HasIndexedTextItem(object.p);
   std::int32_t index = -1;
   bool editable = false;
   return texts->GetTextAt(local, index, editable) == S_OK && editable;

@@ -244,8 +244,8 @@ TEST_F(CDbEntityProperties, StreamRoundTripAndFailures) {
   EXPECT_TRUE(Logged("ERRRET2 marco, expr:CDbEntityPrototype::read(pStream) "));
 }
 
-// The query: the entity base's class id answers the object itself, then the entity and object
-// interfaces; anything else is refused.
+// The query: the entity base's class id answers the object itself, then the entity, constraint driver
+// and object interfaces; anything else is refused.
 TEST_F(CDbEntityProperties, QueryAnswers) {
   CDbEntity* entity = m_entity.p;
   struct Row {
@@ -257,6 +257,7 @@ TEST_F(CDbEntityProperties, QueryAnswers) {
   const Row rows[] = {
       {"class", CLSID_CDbEntityPrototype, entity},
       {"IKvDbEntity", IID_IKvDbEntity, static_cast<IKvDbEntity*>(entity)},
+      {"IKvCtrDriver", IID_IKvCtrDriver, static_cast<IKvCtrDriver*>(entity)},
       {"IKvDbObject", IID_IKvDbObject, static_cast<IKvDbObject*>(entity)},
       {"unknown", unknown, nullptr},
   };

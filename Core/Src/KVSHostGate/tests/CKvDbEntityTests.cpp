@@ -336,9 +336,15 @@ TEST_F(KvDbEntityOpsTest, QueryAndPendingFields) {
                     {"CKvDbObject", CLSID_CKvDbObject, static_cast<CKvDbObject*>(p)},
                     {"the object", IID_KvsPlatformObjectPrototype, p},
                     {"CDbEntity", CLSID_CDbEntityPrototype, static_cast<CDbEntity*>(p)},
+                    {"IKvCtrDriver", IID_IKvCtrDriver, static_cast<IKvCtrDriver*>(p)},
                     {"IKvDbObject", IID_IKvDbObject, static_cast<IKvDbObject*>(p)},
                     {"unknown", kUnknownId, nullptr}});
   EXPECT_EQ(*static_cast<IKvObject*>(p)->getTypeID(), IID_IKvDbEntity);
+  // A plain entity drives no constraints.
+  MComQIPtr<IKvCtrDriver, &IID_IKvCtrDriver> driver(static_cast<IKvObject*>(p));
+  ASSERT_TRUE(driver);
+  EXPECT_EQ(driver->applyConstriants(), E_NOTIMPL);
+  EXPECT_EQ(driver->eraseAll(), E_NOTIMPL);
 
   EXPECT_EQ(p->m_pPendingFields, nullptr);
   CKvDbEntity::PendingFieldMap& fields = p->pendingFields();

@@ -14,6 +14,7 @@
 #include <KvTyp/KvTypGeometry.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <KvsIds.h>
+#include <Windows/Testing/Journal.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -467,13 +468,37 @@ TEST_F(TextSlotsTest, FragmentLengthMatchesTheFragmentsOwnBox) {
       EXPECT_DOUBLE_EQ(m_gate.GetMTextFragmentTextLength(fragment, fragment.text.GetString()),
                        fragment.extents[0]);
     }
-    // Run top to bottom: the height less half the text size.
-    kvsMTextFragment vertical = fragments[0];
-    vertical.vertical = true;
-    AcGiTextStyle measure;
-    measure.setTextSize(2.5);
-    const double height = measure.extents(u"Length 12", false, -1, true).y;
-    EXPECT_DOUBLE_EQ(m_gate.GetMTextFragmentTextLength(vertical, u"Length 12"), height - 1.25);
+    // A shape-font fragment's own values reach the measure, and a vertical one gives the column's
+    // height less half the text size; a TrueType fragment is measured by its font and size alone.
+    kvsMTextFragment own = fragments[0];
+    own.capsHeight = 2.0;
+    own.widthFactor = 0.7;
+    own.obliqueAngle = 0.25;
+    own.trackingFactor = 1.5;
+    own.vertical = true;
+    own.flags |= kvsMTextFragment::kUnderline | kvsMTextFragment::kOverline;
+    own.font = u"romans.shx";
+    own.bigFont = u"big.shx";
+    kvs::testing::journal("host.textstyle").clear();
+    const double length = m_gate.GetMTextFragmentTextLength(own, u"Length 12");
+    const std::vector<std::string> measured = kvs::testing::journal("host.textstyle").lines();
+    ASSERT_EQ(measured.size(), 1u);
+    if (style == shapeStyle) {
+      EXPECT_EQ(
+          measured[0],
+          "extents Shapes size=2 xscale=0.7 oblique=0.25 tracking=1.5 vertical=1 underline=1 overline=1 "
+          "backward=0 upsideDown=0 file=romans.shx bigfont=big.shx font=");
+      AcGiTextStyle column;
+      column.setTextSize(2.0);
+      column.setTrackingPercent(1.5);
+      column.setVertical(true);
+      EXPECT_DOUBLE_EQ(length, column.extents(u"Length 12", false, -1, true).y - 1.0);
+    } else {
+      EXPECT_EQ(measured[0],
+                "extents TrueType size=2 xscale=1 oblique=0 tracking=1 vertical=0 underline=0 overline=0 "
+                "backward=0 upsideDown=0 file= bigfont= font=" +
+                    kvs::testing::text(fragments[0].trueTypeName.GetString()));
+    }
   }
 
   acdbHostApplicationServices()->setWorkingDatabase(nullptr);

@@ -23,6 +23,7 @@
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Script.h>
 
+#include <CKvDbEntity.h>
 #include <Host/AcAp.h>
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcDbText.h>
@@ -123,8 +124,8 @@ class EditSink : public IKvEntity, public IKvText, public IKvArrowOwner, public 
 };
 
 // A platform object over a host entity: the common properties it answers are the test's; its document
-// is the gate's document of the drawing unless noDocument is set; it answers the platform
-// implementation when implementation is set.
+// is the gate's document of the drawing unless noDocument is set; when implementation is set it answers
+// the platform implementation with another of its parts, implementationPart.
 class EditTarget : public kvs::testing::SampleDbEntity {
  public:
   EditTarget() {
@@ -135,6 +136,7 @@ class EditTarget : public kvs::testing::SampleDbEntity {
   AcDbDatabase* database = nullptr;
   bool noDocument = false;
   bool implementation = false;
+  MObjPtr<CKvDbEntity> implementationPart{new CKvDbEntity};
   KvsStringW layer;
   DWORD colour = 0x00FF0000;
   double scale = 1.0;
@@ -153,8 +155,8 @@ class EditTarget : public kvs::testing::SampleDbEntity {
         *ppv = nullptr;
         return E_NOINTERFACE;
       }
-      *ppv = static_cast<CDbObjectPrototype*>(this);
-      AddRef();
+      *ppv = implementationPart.p;
+      static_cast<IKvObject*>(implementationPart.p)->AddRef();
       return S_OK;
     }
     return SampleDbEntity::QueryInterface(riid, ppv);

@@ -326,9 +326,11 @@ TEST_F(EditCommands, GEditRunsTheOverridesEditorAtThePickPoint) {
     EXPECT_THAT(Lines("host.prompt"), ::testing::Contains("prompt \nУкажите объект:"));
   }
   ASSERT_EQ(EditCalls().size(), 2u);
-  EXPECT_EQ(EditCalls()[0].prototype, static_cast<CDbObjectPrototype*>(target));
+  CKvDbEntity* part = target->implementationPart.p;
+  EXPECT_EQ(EditCalls()[0].prototype, static_cast<CDbObjectPrototype*>(part)) << "the query's answer";
   EXPECT_NE(EditCalls()[0].overrides, nullptr);
-  EXPECT_EQ(EditCalls()[0].overrides, target->m_pRedefinitions);
+  EXPECT_EQ(EditCalls()[0].overrides, part->m_pRedefinitions);
+  EXPECT_EQ(target->m_pRedefinitions, nullptr);
   EXPECT_EQ(EditCalls()[1].overrides, EditCalls()[0].overrides) << "kept by the object";
   EXPECT_EQ(EditCalls()[0].point, KvGePoint3d(1, 2, 0));
 }
@@ -354,6 +356,14 @@ TEST_F(EditCommands, OverridesEditorFindsKvxCtl) {
       {"export missing", [] { kvs::testing::makeExportMissing(u"KvxCtl", "KvEditOverrides"); }, false},
       {"no implementation", [target] { target->implementation = false; }, false},
   };
+  // An object's reference count, unchanged by the count.
+  const auto refs = [](IKvObject* object) {
+    object->AddRef();
+    return object->Release();
+  };
+  IKvObject* part = target->implementationPart.p;
+  const ULONG targetRefs = refs(target);
+  const ULONG partRefs = refs(part);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EditCalls().clear();
@@ -361,6 +371,8 @@ TEST_F(EditCommands, OverridesEditorFindsKvxCtl) {
     if (c.called) kvs::testing::script().add(KvxEditAnswer());
     RunOverridesEditor(target, KvGePoint3d(3, 4, 0));
     kvs::testing::faults().clear();
+    EXPECT_EQ(refs(target), targetRefs);
+    EXPECT_EQ(refs(part), partRefs) << "the query's reference goes back to the part that answered";
     EXPECT_EQ(EditCalls().size(), c.called ? 1u : 0u);
     EXPECT_EQ(std::filesystem::current_path(), directory);
     if (!c.called) continue;

@@ -115,6 +115,9 @@ class CommandTrackingTest : public BridgeTest {
   CKvCommandRegistry* m_previousRegistry = nullptr;
   // Host name "KVNOUNDO", recorded as "kvNOUNDO".
   kvsCmd m_undoOff{Noop, u"NOUNDO", KVS_CMD_UNDO_OFF};
+  // The monitor's arming as the bridge asks for it (the gate's monitor, which is off here, ignores it).
+  RowScope<void(bool)> m_arm{ArmSuperMonitor, ArmSuperMonitor.Default()};
+  RowScope<bool()> m_armed{IsSuperMonitorArmed, IsSuperMonitorArmed.Default()};
   RowScope<void()> m_caches{ClearPropertyCaches, &OnClearCaches};
   RowScope<void(const KvsArray<kvsWorkID>&)> m_scale{UpdateScaleDisplay, &OnScaleDisplay};
   RowScope<void(const ACHAR*, const AcDbObjectId&)> m_layout{ScalePaneLayoutSwitched, &OnLayoutSwitched};

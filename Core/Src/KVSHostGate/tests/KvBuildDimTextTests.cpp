@@ -348,6 +348,12 @@ TEST_F(KvBuildDimTextTest, FormatOne) {
          d.lowerDeviation = u"-0.2", d.toleranceMode = 1;
        },
        kOther, "\\A1;12,5\\H.75x;\\S+0,1^-0,2;\\H1.33x; "},
+      {"DIMDSEP that reads as a digit",
+       [](auto& d) {
+         d.textFormat = kFormat1, d.valueText = u"12.5", d.dimdsep = u'5', d.upperDeviation = u"+0.1";
+         d.lowerDeviation = u"-0.05", d.toleranceMode = 1;
+       },
+       kOther, "\\A1;12.5\\H.75x;\\S+0.10^-0.05;\\H1.33x; "},
       {"frame, prefix, suffix, fit",
        [](auto& d) {
          d.textFormat = kFormat1, d.frameKind = 3, d.prefixText = u"P", d.suffixText = u"s",

@@ -338,10 +338,15 @@ TEST_F(Dim1Test, DecimalMarksFollowTheDimensionSeparator) {
   EXPECT_EQ(Utf8(data.valueText), "\\H0,7x;12,5");
   EXPECT_EQ(Utf8(data.upperDeviation), "+0.1");
 
-  // With the separator equal to the process's point nothing changes.
-  Edit(plain, [](AcDbDimension& d) { EXPECT_EQ(d.setDimdsep(u','), Acad::eOk); });
-  EXPECT_EQ(Read(plain, data), S_OK);
-  EXPECT_EQ(Utf8(data.valueText), "12,5");
+  // With the separator equal to the process's point, or one that would read as part of a number,
+  // nothing changes.
+  for (const ACHAR separator : {u',', u'5', u'-', u'e'}) {
+    SCOPED_TRACE(Utf8(std::u16string(1, separator)));
+    Edit(plain, [&](AcDbDimension& d) { EXPECT_EQ(d.setDimdsep(separator), Acad::eOk); });
+    EXPECT_EQ(Read(plain, data), S_OK);
+    EXPECT_EQ(Utf8(data.valueText), "12,5");
+    EXPECT_EQ(Utf8(data.upperDeviation), "+0,1");
+  }
 }
 
 // Without usable data only the plain text is taken, and only under the oldest text rules.

@@ -28,6 +28,7 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -174,32 +175,47 @@ TEST_F(NativeTextEdit, CancelledOrMissingEditor) {
   EXPECT_EQ(EditCalls().size(), 1u);
 }
 
-// An unchanged edit keeps the rotation of a rotated text and of a rotated multiline text whose platform
-// text is the host text's own conversion.
-TEST_F(NativeTextEdit, UnchangedEditKeepsTheRotation) {
+// An unchanged edit keeps the rotation and the plane of a rotated text and of a rotated multiline text
+// whose platform text is the host text's own conversion: in the XY plane, facing -z and tilted.
+TEST_F(NativeTextEdit, UnchangedEditKeepsTheRotationAndPlane) {
   constexpr double kTurn = std::numbers::pi / 6;
+  const AcGeVector3d normals[] = {AcGeVector3d(0, 0, 1), AcGeVector3d(0, 0, -1),
+                                  AcGeVector3d(0.48, -0.6, 0.64)};
   for (const bool multiline : {false, true}) {
-    SCOPED_TRACE(multiline ? "multiline text" : "text");
-    EditTarget* target = multiline ? HostMText() : HostText(AcDb::kTextLeft, AcDb::kTextBase);
-    AcDbEntity* entity = nullptr;
-    ASSERT_EQ(acdbOpenObject(entity, m_hostId, AcDb::kForWrite), Acad::eOk);
-    kvsText converted;
-    if (auto* text = AcDbText::cast(entity)) {
-      text->setRotation(kTurn);
-      EXPECT_EQ(kvs::gate::TextToPlatform(converted, text), S_OK);
-    } else if (auto* mtext = AcDbMText::cast(entity)) {
-      mtext->setRotation(kTurn);
-      EXPECT_EQ(kvs::gate::MTextToPlatform(converted, mtext), S_OK);
+    for (const AcGeVector3d& normal : normals) {
+      SCOPED_TRACE(std::string(multiline ? "multiline text, normal " : "text, normal ") +
+                   kvs::testing::num(normal.x) + "," + kvs::testing::num(normal.y) + "," +
+                   kvs::testing::num(normal.z));
+      EditTarget* target = multiline ? HostMText() : HostText(AcDb::kTextLeft, AcDb::kTextBase);
+      AcDbEntity* entity = nullptr;
+      ASSERT_EQ(acdbOpenObject(entity, m_hostId, AcDb::kForWrite), Acad::eOk);
+      kvsText converted;
+      if (auto* text = AcDbText::cast(entity)) {
+        text->setNormal(normal);
+        text->setRotation(kTurn);
+        EXPECT_EQ(kvs::gate::TextToPlatform(converted, text), S_OK);
+      } else if (auto* mtext = AcDbMText::cast(entity)) {
+        mtext->setNormal(normal);
+        mtext->setRotation(kTurn);
+        EXPECT_EQ(kvs::gate::MTextToPlatform(converted, mtext), S_OK);
+      }
+      entity->close();
+      target->sink->text = converted;
+      KvxEditAnswer unchanged;
+      unchanged.answer = 1;
+      kvs::testing::script().add(unchanged);
+      EXPECT_EQ(EditNativeText(target->getWorkID()), S_OK);
+      const auto read = [](const AcDbEntity& entity) {
+        if (const auto* text = AcDbText::cast(&entity)) return std::pair(text->rotation(), text->normal());
+        const auto* mtext = AcDbMText::cast(&entity);
+        return std::pair(mtext->rotation(), mtext->normal());
+      };
+      const auto [rotation, plane] = ReadHost<AcDbEntity>(read);
+      EXPECT_NEAR(rotation, kTurn, 1e-9);
+      EXPECT_NEAR(plane.x, normal.x, 1e-12);
+      EXPECT_NEAR(plane.y, normal.y, 1e-12);
+      EXPECT_NEAR(plane.z, normal.z, 1e-12);
     }
-    entity->close();
-    target->sink->text = converted;
-    KvxEditAnswer unchanged;
-    unchanged.answer = 1;
-    kvs::testing::script().add(unchanged);
-    EXPECT_EQ(EditNativeText(target->getWorkID()), S_OK);
-    const double rotation = multiline ? ReadHost<AcDbMText>([](const AcDbMText& text) { return text.rotation(); })
-                                      : ReadHost<AcDbText>([](const AcDbText& text) { return text.rotation(); });
-    EXPECT_NEAR(rotation, kTurn, 1e-9);
   }
 }
 

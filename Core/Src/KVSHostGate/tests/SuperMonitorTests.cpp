@@ -23,6 +23,7 @@
 #include <CKvDbEntity.h>
 #include <KvsIds.h>
 #include <KvTyp/KvTyp.h>
+#include <KvTyp/KvTypIndexedTexts.h>
 #include <KvTyp/KvTypServices.h>
 #include <KvTyp/Testing/KvTypInputTesting.h>
 #include <KvTyp/Testing/KvTypTesting.h>
@@ -306,11 +307,11 @@ TEST_F(SuperMonitorTest, StopAndUnloadLeaveEveryDrawing) {
     ASSERT_NE(second, nullptr);
     kvs::testing::host::setDocumentWriteLocks(second, 1);
     m_extra.push_back(second);
+    gSuperMonitor.Start();
     gEventsCaller.documentCreated(second);
     gEventsCaller.documentActivated(m_document);
     ASSERT_TRUE(Monitors(second, &gSuperMonitor));
     ASSERT_TRUE(Monitors(m_document, &gSuperMonitor));
-    gSuperMonitor.Start();
     if (unload) {
       DetachModuleObjects();
     } else {
@@ -326,9 +327,10 @@ TEST_F(SuperMonitorTest, StopAndUnloadLeaveEveryDrawing) {
   }
 }
 
-// The bridge's rows reach the monitor: created and activated drawings get it, one about to be destroyed
-// loses it; a command start disarms it and the outermost end arms it.
+// The bridge's rows reach the monitor that is on: created and activated drawings get it, one about to be
+// destroyed loses it; a command start disarms it and the outermost end arms it.
 TEST_F(SuperMonitorTest, BridgeRowsReachTheMonitor) {
+  gSuperMonitor.Start();
   AcApDocument* second = kvs::testing::host::openDocument();
   ASSERT_NE(second, nullptr);
   kvs::testing::host::setDocumentWriteLocks(second, 1);
@@ -345,6 +347,41 @@ TEST_F(SuperMonitorTest, BridgeRowsReachTheMonitor) {
   EXPECT_FALSE(gSuperMonitor.IsArmed());
   gEventsCaller.commandEnded(u"LINE");
   EXPECT_TRUE(gSuperMonitor.IsArmed());
+}
+
+// Off (never started, or switched off by "sm"), the monitor is neither attached nor armed by the
+// bridge's rows, so it records no cursor point and draws no corner marks.
+TEST_F(SuperMonitorTest, BridgeRowsLeaveAMonitorThatIsOff) {
+  const AcDbObjectId polyline = AddPolyline(0, 0, 10, 4);
+  Param(kParamShiftRightZoom, true);
+  for (bool started : {false, true}) {
+    SCOPED_TRACE(started ? "switched off" : "never started");
+    if (started) {
+      gSuperMonitor.Start();
+      ToggleSuperMonitorCommand(nullptr);  // "sm"
+      ASSERT_FALSE(gSuperMonitor.IsOn());
+    }
+    AcApDocument* second = kvs::testing::host::openDocument();
+    ASSERT_NE(second, nullptr);
+    kvs::testing::host::setDocumentWriteLocks(second, 1);
+    m_extra.push_back(second);
+    gEventsCaller.documentCreated(second);
+    gEventsCaller.documentActivated(m_document);
+    EXPECT_FALSE(Monitors(second, &gSuperMonitor));
+    EXPECT_FALSE(Monitors(m_document, &gSuperMonitor));
+    EXPECT_FALSE(gSuperMonitor.IsArmed());
+    gEventsCaller.commandWillStart(u"LINE");
+    gEventsCaller.commandEnded(u"LINE");
+    EXPECT_FALSE(gSuperMonitor.IsArmed());
+
+    kvs::testing::host::GiRecorder& recorder = kvs::testing::host::giRecorder();
+    recorder.clear();
+    kvs::testing::host::Hover hover(AcGePoint3d(3.25, 1.5, 0));
+    hover.picked.push_back({{polyline}, 0});
+    kvs::testing::host::runHover(hover);
+    EXPECT_NE(gSuperMonitor.CursorPoint(), KvGePoint3d(3.25, 1.5, 0));
+    EXPECT_TRUE(recorder.primitives("polyline").empty()) << "no corner marks";
+  }
 }
 
 // ---- The hook handler ----
@@ -710,6 +747,83 @@ TEST_F(SuperMonitorTest, CtrlClickLeavesAHyperlinkToTheHostUnlessShiftIsHeld) {
     EXPECT_EQ(Click(WM_LBUTTONDOWN, c.modifiers, {polyline}, std::nullopt, AcGePoint3d(5, 5, 0)), c.handled);
     EXPECT_EQ(RunCommands(), c.handled ? std::vector<std::string>{"RunCommand InEdit 1 0 0 0"}
                                        : std::vector<std::string>{});
+    gSuperMonitor.Stop();
+  }
+}
+
+// The entity part of a platform entity without the in-place text interface: its geometry list, and its
+// texts by index (the indexes it was asked for are kept).
+class IndexedTextPart : public IKvEntity, public IKvIndexedTexts {
+ public:
+  HRESULT GetTextByIndex(std::int32_t index, KvsStringW& text) override {
+    asked.push_back(index);
+    if (index < 0 || index >= static_cast<std::int32_t>(texts.size())) return E_INVALIDARG;
+    text = texts[static_cast<std::size_t>(index)];
+    return S_OK;
+  }
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (ppv && riid == IID_IKvIndexedTexts) {
+      *ppv = static_cast<IKvIndexedTexts*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return IKvEntity::QueryInterface(riid, ppv);
+  }
+  static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
+  static void operator delete(void* block) noexcept { KvsDelete(block); }
+
+  std::vector<KvsStringW> texts{KvsStringW(u"first"), KvsStringW(u"second")};
+  std::vector<std::int32_t> asked;
+};
+
+// A geometry list item: a text with its index in property 256 (none when absent), or a line with one.
+KvsEntityGeometry TextItem(std::optional<std::int32_t> index) {
+  KvsEntityGeometry item(
+      kvsText(KvsStringW(u"t"), KvGePoint3d(5, 5, 0), KvGeVector3d(1, 0, 0), KvsStringW(u""), 2.5));
+  if (index) item.setIProperty(KVS_GEOM_PROP_TEXT_INDEX, *index);
+  return item;
+}
+KvsEntityGeometry LineItem() {
+  KvsEntityGeometry item(KvGeLineSeg3d(KvGePoint3d(0, 0, 0), KvGePoint3d(1, 0, 0)));
+  item.setIProperty(KVS_GEOM_PROP_TEXT_INDEX, 0);
+  return item;
+}
+
+// Without the in-place text interface Ctrl+click walks the geometry list from its last item: the first
+// text item whose property 256 is an index the object yields a text for starts "InEdit"; other items,
+// text items without an index and indexes the object refuses are passed over.
+TEST_F(SuperMonitorTest, CtrlClickFindsATextInTheGeometryList) {
+  const AcDbObjectId polyline = AddPolyline(0, 0, 10, 10);
+  auto* object = new CKvDbEntity;
+  object->m_ID.Generate();
+  object->m_acadId = polyline;
+  auto* part = new IndexedTextPart;
+  part->attachTo(object);
+  ASSERT_EQ(gpKvObjManager->RegisterObject(object), S_OK);
+  ASSERT_TRUE(gIdsManager.Link(object->m_ID, polyline));
+  struct Case {
+    const char* name;
+    std::vector<KvsEntityGeometry> items;
+    bool handled;
+    std::vector<std::int32_t> asked;
+  } cases[] = {
+      {"a text item last", {LineItem(), TextItem(0), TextItem(1)}, true, {1}},
+      {"an invalid index passed over", {TextItem(0), LineItem(), TextItem(7), TextItem(-1)}, true, {7, 0}},
+      {"no text item", {LineItem(), TextItem(std::nullopt)}, false, {}},
+      {"an empty list", {}, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    part->covering().RemoveAll();
+    for (const KvsEntityGeometry& item : c.items) part->covering().Add(item);
+    part->asked.clear();
+    gSuperMonitor.Start();
+    kvs::testing::journal("kvtyp.context").clear();
+    EXPECT_EQ(Click(WM_LBUTTONDOWN, kvs::testing::kModControl, {polyline}), c.handled);
+    EXPECT_EQ(part->asked, c.asked);
+    EXPECT_EQ(RunCommands(),
+              c.handled ? std::vector<std::string>{"RunCommand InEdit 1 0 0 0"} : std::vector<std::string>{});
+    if (c.handled) EXPECT_EQ(gSuperMonitor.InPlaceObject(), object->m_ID);
     gSuperMonitor.Stop();
   }
 }

@@ -1,11 +1,12 @@
 // The host's text style for measuring and drawing text, filled from a text-style record.
 //
 // Implementation notes: no font is read. Extents come from the shared text metric
-// (Windows/TextMetric.h) at the style's text size and width factor; the obliquing angle and the
-// backward, upside-down, vertical, underline and overline flags and the tracking factor are kept and do
-// not change the extents (the multiline text's fragments are measured the same way, so a fragment's
-// measured length matches its own box). loadStyleRec has
-// no font data to load: it answers whether a database (the given one, else the working one) is there.
+// (Windows/TextMetric.h) at the style's text size and width factor, changed by the tracking factor,
+// the obliquing angle, the underline and overline flags and the vertical flag (see extents); the
+// backward and upside-down flags are kept and change nothing. With the defaults (tracking 1, no slant,
+// no lines, horizontal) a text measures as the multiline text's fragments do, so a fragment's measured
+// length matches its own box. loadStyleRec has no font data to load: it answers whether a database (the
+// given one, else the working one) is there.
 #pragma once
 
 #include <Host/AcDb.h>
@@ -60,7 +61,13 @@ class KVS_HOST_API AcGiTextStyle {
 
   // The width (x) and height (y) of the text: its first length characters (-1: all) measured by the
   // shared text metric, format codes stripped unless raw. Without pen-ups, trailing spaces do not
-  // count. A null text measures (0, 0). The drawing context is not used.
+  // count. The width is multiplied by the tracking factor and grows by the text size times the
+  // obliquing angle's tangent (magnitude); the underline and the overline each add a fifth of the text
+  // size to the height. A vertical text is a column: the text size times the width factor wide, the
+  // character count times the text size times the tracking factor high. A null or empty text measures
+  // (0, 0). The drawing context is not used. Each call journals the style's values to "host.textstyle":
+  // `extents <style name> size= xscale= oblique= tracking= vertical= underline= overline= backward=
+  // upsideDown= file= bigfont= font=` (numbers as %.6g, flags 0 or 1).
   AcGePoint2d extents(const ACHAR* text, bool penups, int length, bool raw, AcGiWorldDraw* context = nullptr) const;
 
  private:

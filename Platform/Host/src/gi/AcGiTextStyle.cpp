@@ -2,9 +2,11 @@
 #include <Host/AcGiTextStyle.h>
 
 #include <Host/AcDbSymbolTables.h>
+#include <Windows/Testing/Journal.h>
 #include <Windows/TextMetric.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 namespace {
@@ -47,13 +49,31 @@ Acad::ErrorStatus AcGiTextStyle::setStyleName(const ACHAR* name) {
 }
 
 AcGePoint2d AcGiTextStyle::extents(const ACHAR* text, bool penups, int length, bool raw, AcGiWorldDraw*) const {
+  using kvs::testing::num;
+  kvs::testing::record(
+      "host.textstyle", "extents",
+      kvs::testing::text(m_styleName) + " size=" + num(m_size) + " xscale=" + num(m_xScale) +
+          " oblique=" + num(m_obliquing) + " tracking=" + num(m_tracking) + " vertical=" + num(m_vertical) +
+          " underline=" + num(m_underlined) + " overline=" + num(m_overlined) + " backward=" +
+          num(m_backward) + " upsideDown=" + num(m_upsideDown) + " file=" + kvs::testing::text(m_fileName) +
+          " bigfont=" + kvs::testing::text(m_bigFont) + " font=" + kvs::testing::text(m_typeface));
   if (!text) return AcGePoint2d(0.0, 0.0);
   std::u16string_view view(text);
   if (length >= 0) view = view.substr(0, std::min(view.size(), static_cast<std::size_t>(length)));
   if (!penups) view = view.substr(0, view.find_last_not_of(u' ') + 1);
+  if (view.empty()) return AcGePoint2d(0.0, 0.0);
+  if (m_vertical) {
+    // One character under the other: a column one character cell wide, one text size per character
+    // spaced by the tracking factor.
+    return AcGePoint2d(m_size * m_xScale, static_cast<double>(view.size()) * m_size * m_tracking);
+  }
   const kvs::standin::TextExtents measured = kvs::standin::MeasureText(
       view, m_size, m_xScale, 1.0, raw ? kvs::standin::TextCodes::Plain : kvs::standin::TextCodes::Format);
-  return AcGePoint2d(measured.width, measured.height);
+  // The tracking factor spaces the characters; a slant moves the top of the last one by the text size
+  // times its tangent; each line over or under the text adds a fifth of the text size.
+  const double width = measured.width * m_tracking + m_size * std::fabs(std::tan(m_obliquing));
+  const double lines = (m_underlined ? 1.0 : 0.0) + (m_overlined ? 1.0 : 0.0);
+  return AcGePoint2d(width, measured.height + lines * m_size / 5.0);
 }
 
 Acad::ErrorStatus fromAcDbTextStyle(AcGiTextStyle& style, const AcDbObjectId& styleId) {

@@ -28,8 +28,9 @@ inline constexpr std::int32_t KVS_VISIBILITY_UNSET = -1;
 //
 // Tables: its own table is IKvDimensionScale's (slot 0 stores the measurement factor, so that a
 // platform dimension asking its owner for {10100003-0001-...} reaches it) followed by moveGripPoints
-// and updateBound; IKvDbEntity, CDbObjectPrototype and the object interfaces are virtual bases, built
-// once by the derived class. The class id and IKvDimensionScale's id are the same, and both parts sit
+// and updateBound; IKvDbEntity, CDbObjectPrototype, IKvCtrDriver and the object interfaces are virtual
+// bases, built once by the derived class. A plain entity drives no constraints: the driver's slots keep
+// their defaults. The class id and IKvDimensionScale's id are the same, and both parts sit
 // at the object's address.
 //
 // Implementation notes: the constructor and the members are the header's part (the constructor is
@@ -39,7 +40,8 @@ inline constexpr std::int32_t KVS_VISIBILITY_UNSET = -1;
 // scripts when a value is set (KvxCtl/Testing/KvxCtlTesting.h), and then do nothing else.
 class KVS_KVXCTL_API CDbEntityPrototype : public IKvDimensionScale,
                                           public virtual IKvDbEntity,
-                                          public virtual CDbObjectPrototype {
+                                          public virtual CDbObjectPrototype,
+                                          public virtual IKvCtrDriver {
  public:
   // Empty bound block, property cache and hyperlinks; visibility not set, no highlight marker, both
   // scales 1.0, and the bound block marked for recomputing.
@@ -131,6 +133,11 @@ class KVS_KVXCTL_API CDbEntityPrototype : public IKvDimensionScale,
     *ppv = nullptr;
     if (riid == CLSID_CDbEntityPrototype) {
       *ppv = this;
+      AddRef();
+      return S_OK;
+    }
+    if (riid == IID_IKvCtrDriver) {
+      *ppv = static_cast<IKvCtrDriver*>(this);
       AddRef();
       return S_OK;
     }
