@@ -412,7 +412,9 @@ void HostRun::TearDown() {
 
 bool HostRun::CheckEnd() {
   const std::vector<std::string> failures = kvs::testing::runEndChecks();
-  for (const std::string& failure : failures) Fail("end check: " + failure);
+  // Pointer values named as the journal names them, so that a user reads no raw address.
+  std::map<std::string, int> names;
+  for (const std::string& failure : failures) Fail("end check: " + StableNames(OneLine(failure), names));
   return failures.empty();
 }
 
