@@ -24,5 +24,25 @@ done
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update
-$sudo apt-get install -y --no-install-recommends "${missing[@]}"
+
+# A fresh machine often runs its own package updates at boot, and another install may be running: each
+# step waits for the package manager's locks (up to lock_wait seconds) instead of failing at once.
+lock_wait=${KVS_APT_LOCK_WAIT:-900}
+retry=${KVS_APT_RETRY_SECONDS:-5}
+apt_waiting() {
+  local start=$SECONDS log status
+  log=$(mktemp)
+  while :; do
+    status=0
+    $sudo apt-get -o DPkg::Lock::Timeout="$lock_wait" "$@" 2>"$log" || status=$?
+    cat "$log" >&2
+    if [ "$status" -eq 0 ] || ! grep -q 'Could not get lock' "$log" || [ $((SECONDS - start)) -ge "$lock_wait" ]; then
+      rm -f "$log"
+      return "$status"
+    fi
+    echo "install-packages.sh: the package manager is busy; trying again in $retry s" >&2
+    sleep "$retry"
+  done
+}
+apt_waiting update
+apt_waiting install -y --no-install-recommends "${missing[@]}"

@@ -9,7 +9,9 @@
 #include <Windows/Strings.h>
 #include <Windows/Testing/Testing.h>
 
+#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,8 +25,10 @@ constexpr const char* kUsage =
     "  --help                print this text\n"
     "The script holds one command line per line (UTF-8); \"#\" at the start of a line or after a blank\n"
     "starts a comment. The host's own commands: SAVEAS <path> (a name ending in .dxf writes DXF),\n"
-    "OPEN <path>, CLOSE and QUIT (closes every drawing). Exit code: 0 when every step and every script\n"
-    "line passed, 1 otherwise (each refused line on standard error), 2 for wrong arguments.\n";
+    "OPEN <path>, CLOSE and QUIT (closes every drawing). A line after a command that asks for input is\n"
+    "the answer, as typed. Exit code: 0 when every step and every script line passed, 1 otherwise (each\n"
+    "refused line on standard error), 2 for wrong arguments (an unknown option, a script file or a gate\n"
+    "module that is not there).\n";
 
 enum class Parsed { kRun, kHelp, kWrong };
 
@@ -42,8 +46,13 @@ Parsed ParseArguments(int argc, char** argv, kvs::standin::host::run::RunOptions
                   << (argument == "--gate" ? " needs a module name\n" : " needs a drawing\n") << kUsage;
         return Parsed::kWrong;
       }
-      const std::u16string value = kvs::standin::FromUtf8(argv[++i]);
-      (argument == "--gate" ? options.gate : options.drawing) = value;
+      const std::optional<std::u16string> value = kvs::standin::host::run::ScriptFile::StrictUtf16(argv[++i]);
+      if (!value) {
+        std::cerr << "kvshost: the " << (argument == "--gate" ? "module" : "drawing") << " name after "
+                  << argument << " is not valid UTF-8\n";
+        return Parsed::kWrong;
+      }
+      (argument == "--gate" ? options.gate : options.drawing) = *value;
     } else if (!argument.empty() && argument.front() != '-' && !haveScript) {
       options.script = argv[i];
       haveScript = true;
@@ -58,6 +67,16 @@ Parsed ParseArguments(int argc, char** argv, kvs::standin::host::run::RunOptions
 }
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's runtime of this compiler takes a module's thread-local block that starts 16
+// bytes into a page for one with an old C library's header, reads a made-up range from the 16 bytes
+// before it and crashes its leak scan at exit. Without its hook on the C library's TLS lookup the scan
+// still reaches those blocks (heap blocks the thread's TLS vector points to). ASAN_OPTIONS overrides it.
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
+  return "intercept_tls_get_addr=0";
+}
+#endif
 
 int main(int argc, char** argv) {
   namespace run = kvs::standin::host::run;
@@ -77,7 +96,9 @@ int main(int argc, char** argv) {
   if (!lines) {
     std::cerr << "kvshost: cannot read the script file \"" << options.script.string() << "\": " << error
               << '\n';
-    return 1;
+    // A script that is not there is a wrong argument; one that cannot be used is a failed run.
+    std::error_code status;
+    return std::filesystem::is_regular_file(options.script, status) ? 1 : 2;
   }
   // The one program that runs the layers' journals, checks and scripted input.
   kvs::testing::setActive(true);

@@ -8,10 +8,13 @@
 #include <Host/FileStatusWords.h>
 #include <Host/Testing/AutomationTesting.h>
 #include <Host/Testing/EditorTesting.h>
+#include <Host/Testing/InputTesting.h>
 #include <Windows/Kernel.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Journal.h>
+#include <Windows/Testing/Script.h>
 #include <Windows/Testing/Testing.h>
+#include <Windows/User.h>
 
 #include <algorithm>
 #include <cctype>
@@ -98,6 +101,45 @@ std::string StableNames(const std::string& text, std::map<std::string, int>& nam
   return out;
 }
 
+std::string Trimmed(std::string text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (text.starts_with("\\n") || (!text.empty() && blank(text.front())))
+    text.erase(0, blank(text.front()) ? 1 : 2);
+  while (text.ends_with("\\n") || (!text.empty() && blank(text.back())))
+    text.erase(text.size() - (blank(text.back()) ? 1 : 2));
+  return text;
+}
+
+// The message box button a script line names (any case); 0 for none.
+int ButtonOf(std::u16string_view text) {
+  static constexpr std::pair<const char16_t*, int> kButtons[] = {
+      {u"ok", IDOK},       {u"cancel", IDCANCEL}, {u"yes", IDYES},      {u"no", IDNO},
+      {u"abort", IDABORT}, {u"retry", IDRETRY},   {u"ignore", IDIGNORE},
+  };
+  const std::u16string word = ToLower(text);
+  for (const auto& [name, button] : kButtons)
+    if (word == name) return button;
+  return 0;
+}
+
+// What a command waits for, in a user's words, by the kind of scripted answer it takes.
+std::string WhatWaitsFor(std::string_view kind) {
+  static constexpr std::pair<std::string_view, const char*> kWords[] = {
+      {"ObjectSelection", "a selection of platform objects"},
+      {"DialogScript", "an answer in a dialog"},
+      {"KvxAnswer", "an answer in a platform dialog"},
+      {"KvxEditAnswer", "an edit in a platform dialog"},
+      {"FileDialogAnswer", "a file chosen in a dialog"},
+      {"ColorDialogAnswer", "a colour chosen in a dialog"},
+      {"FieldDialogAnswer", "a field chosen in a dialog"},
+      {"PopupChoice", "a choice in a menu"},
+      {"OpenDocumentAnswer", "an answer about opening a drawing"},
+  };
+  for (const auto& [name, words] : kWords)
+    if (kind == name) return words;
+  return "an answer of the kind \"" + std::string(kind) + "\"";
+}
+
 // The entries of a channel from the index on (all of them when the channel was emptied meanwhile).
 std::vector<kvs::testing::JournalEntry> EntriesFrom(const char* channel, std::size_t index) {
   const std::vector<kvs::testing::JournalEntry>& entries = kvs::testing::journal(channel).entries();
@@ -109,6 +151,10 @@ std::vector<kvs::testing::JournalEntry> EntriesFrom(const char* channel, std::si
 
 void HostRun::Fail(const std::string& message) {
   m_failed = true;
+  // The message starts on a line of its own, also after a prompt left waiting.
+  if (!m_atLineStart && !m_options.journal) std::cout << '\n';
+  m_atLineStart = true;
+  m_afterPrompt = false;
   std::cout.flush();
   std::cerr << "kvshost: " << message << std::endl;
 }
@@ -144,12 +190,14 @@ bool HostRun::MapModules() {
 bool HostRun::LoadGate() {
   const std::string name = Utf8(m_options.gate);
   if (!IsBareModuleName(m_options.gate)) {
+    m_wrongArgument = true;
     Fail("the gate \"" + name + "\" is not a module name: modules load only from the program's folder");
     return false;
   }
   const fs::path file = ModuleFile(m_folder, m_options.gate);
   std::error_code error;
   if (!fs::is_regular_file(file, error)) {
+    m_wrongArgument = true;
     Fail("the gate module \"" + name + "\" is missing: no file " + file.string());
     return false;
   }
@@ -200,11 +248,34 @@ bool HostRun::StartPlatform() {
 }
 
 bool HostRun::RunScript() {
-  for (const ScriptLine& line : m_lines) {
+  // An input that finds no scripted event takes the next script line as typed; with no line left the
+  // command's line is refused and the input cancelled.
+  kvs::testing::host::setInputAnswerer(
+      [this](const std::u16string& prompt, const char* /*consumer*/, bool takesText) {
+        return Answer(prompt, takesText);
+      });
+  // A message box takes the next line as the button pressed; any other answer a command waits for
+  // (a dialog, a selection of platform objects) cannot come from a script: the line is refused and the
+  // command gets the empty answer.
+  kvs::testing::script().setEmptyAnswerer(
+      [this](const char* kind, const std::function<std::unique_ptr<kvs::testing::ScriptEvent>()>& makeDefault) {
+        return AnswerOther(kind, makeDefault);
+      });
+  struct Unset {
+    ~Unset() {
+      kvs::testing::host::setInputAnswerer(nullptr);
+      kvs::testing::script().setEmptyAnswerer(nullptr);
+    }
+  } unset;
+  while (m_next < m_lines.size()) {
+    const ScriptLine& line = m_lines[m_next++];
+    m_command = &line;
+    m_answer = nullptr;
     kvs::testing::record("host.run", "line", std::to_string(line.number) + " " + Utf8(line.text));
     ++m_linesRun;
     const std::size_t prompts = kvs::testing::journal("host.prompt").size();
     const std::size_t fileRefusals = kvs::testing::journal("host.file").size();
+    const std::size_t runRefusals = kvs::testing::journal("host.run").size();
     // With a drawing open the line goes through its execute queue; with none there is no queue, and
     // the line runs at once as the queue would run it.
     AcApDocument* document = acDocManager->curDocument();
@@ -219,15 +290,74 @@ bool HostRun::RunScript() {
       }
       kvs::testing::host::drainQueue(document);
     }
+    m_command = nullptr;
     ShowNew();
-    CheckRefusals(line, prompts, fileRefusals);
+    CheckRefusals(line, prompts, fileRefusals, runRefusals);
   }
   return true;
 }
 
-void HostRun::CheckRefusals(const ScriptLine& line, std::size_t promptsBefore,
-                            std::size_t fileRefusalsBefore) {
+std::unique_ptr<kvs::testing::ScriptEvent> HostRun::Answer(const std::u16string& prompt, bool takesText) {
+  if (!takesText) {
+    Refuse("asked \"" + Trimmed(OneLine(Utf8(prompt))) + "\", which takes a pick, not a script line");
+    return std::make_unique<kvs::testing::host::Escape>();
+  }
+  // An input asking again after an answer did not take it: the command's line is refused rather than
+  // the following lines taken as further tries.
+  if (m_answer) {
+    for (const kvs::testing::JournalEntry& entry : EntriesFrom("host.prompt", m_promptsAtAnswer)) {
+      if (entry.kind != "reprompt") continue;
+      Refuse("asked \"" + Trimmed(OneLine(Utf8(prompt))) + "\", and line " + std::to_string(m_answer->number) +
+             " (\"" + Utf8(m_answer->text) + "\") is no answer to it");
+      m_answer = nullptr;
+      return std::make_unique<kvs::testing::host::Escape>();
+    }
+  }
+  if (m_next < m_lines.size()) {
+    const ScriptLine& answer = m_lines[m_next++];
+    ++m_linesRun;
+    m_answer = &answer;
+    m_promptsAtAnswer = kvs::testing::journal("host.prompt").size();
+    kvs::testing::record("host.run", "answer", std::to_string(answer.number) + " " + Utf8(answer.text));
+    return std::make_unique<kvs::testing::host::Type>(answer.text);
+  }
+  // The command's own line is refused; the input is cancelled, as a user's Escape would.
+  Refuse("asked \"" + Trimmed(OneLine(Utf8(prompt))) + "\" and the script has no line left to answer it");
+  return std::make_unique<kvs::testing::host::Escape>();
+}
+
+std::unique_ptr<kvs::testing::ScriptEvent> HostRun::AnswerOther(
+    const char* kind, const std::function<std::unique_ptr<kvs::testing::ScriptEvent>()>& makeDefault) {
+  if (std::string_view(kind) == "MessageBoxAnswer") {
+    if (m_next >= m_lines.size()) {
+      Refuse("showed a message box and the script has no line left to answer it");
+      return std::make_unique<kvs::testing::MessageBoxAnswer>(IDCANCEL);
+    }
+    const ScriptLine& answer = m_lines[m_next++];
+    ++m_linesRun;
+    kvs::testing::record("host.run", "answer", std::to_string(answer.number) + " " + Utf8(answer.text));
+    const int button = ButtonOf(answer.text);
+    if (!button) {
+      Refuse("showed a message box, and line " + std::to_string(answer.number) + " (\"" + Utf8(answer.text) +
+             "\") names no button (OK, Cancel, Yes, No, Abort, Retry or Ignore)");
+      return std::make_unique<kvs::testing::MessageBoxAnswer>(IDCANCEL);
+    }
+    return std::make_unique<kvs::testing::MessageBoxAnswer>(button);
+  }
+  Refuse("waits for " + WhatWaitsFor(kind) + ", which a script cannot give; it got none");
+  return makeDefault();
+}
+
+void HostRun::Refuse(const std::string& why) {
+  kvs::testing::record("host.run", "refused",
+                       (m_command ? Utf8(m_command->text) : std::string("the command")) + " " + why);
+}
+
+void HostRun::CheckRefusals(const ScriptLine& line, std::size_t promptsBefore, std::size_t fileRefusalsBefore,
+                            std::size_t runRefusalsBefore) {
   std::vector<kvs::testing::JournalEntry> refusals;
+  for (kvs::testing::JournalEntry& entry : EntriesFrom("host.run", runRefusalsBefore))
+    if (entry.kind == "refused") refusals.push_back(std::move(entry));
   for (kvs::testing::JournalEntry& entry : EntriesFrom("host.prompt", promptsBefore))
     if (entry.kind == "Unknown command")
       refusals.push_back({entry.sequence, "", "", "Unknown command " + entry.text});
@@ -282,30 +412,50 @@ void HostRun::TearDown() {
 
 bool HostRun::CheckEnd() {
   const std::vector<std::string> failures = kvs::testing::runEndChecks();
-  for (const std::string& failure : failures) Fail("end check: " + failure);
+  // Pointer values named as the journal names them, so that a user reads no raw address.
+  std::map<std::string, int> names;
+  for (const std::string& failure : failures) Fail("end check: " + StableNames(OneLine(failure), names));
   return failures.empty();
 }
 
 void HostRun::ShowNew() {
   if (m_options.journal) return;
-  for (const kvs::testing::JournalEntry& entry : kvs::testing::merged({"host.run", "host.prompt"})) {
+  for (const kvs::testing::JournalEntry& entry : kvs::testing::merged({"host.run", "host.prompt", "win.msgbox"})) {
     if (entry.sequence <= m_shown) continue;
     m_shown = entry.sequence;
+    const bool answer = entry.channel == "host.run" && entry.kind == "answer";
     std::string text;
-    if (entry.channel == "host.run" && entry.kind == "line") {
-      text = "Command: " + entry.text.substr(entry.text.find(' ') + 1) + "\n";  // after the line number
+    if (entry.channel == "host.run" && (entry.kind == "line" || answer)) {
+      text = entry.text.substr(entry.text.find(' ') + 1);  // after the line number
+      text = answer ? text + "\n" : "Command: " + text + "\n";
     } else if (entry.channel == "host.prompt" && entry.kind == "print") {
       text = entry.text;
     } else if (entry.channel == "host.prompt" && entry.kind == "Unknown command") {
       text = "Unknown command " + entry.text + "\n";
     } else if (entry.channel == "host.prompt" && (entry.kind == "prompt" || entry.kind == "reprompt")) {
-      text = entry.text + "\n";
+      text = entry.text;
+    } else if (entry.channel == "win.msgbox") {
+      // "<caption>|<text>|<type>": shown as the caption and the text, waiting for the button.
+      const std::size_t bar = entry.text.find('|');
+      const std::size_t end = entry.text.rfind('|');
+      if (bar != std::string::npos && end > bar)
+        text = entry.text.substr(0, bar) + ": " + entry.text.substr(bar + 1, end - bar - 1) + " ";
     }
+    // A text that starts with a line end, as the platform's messages do, starts a new line: at the start
+    // of a line that line end is already there.
+    if (!answer && !text.empty() && text.front() == '\n' && (m_atLineStart || m_afterPrompt)) text.erase(0, 1);
     if (text.empty()) continue;
-    // A command line starts a line of its own, as on the host's command line.
-    if (entry.channel == "host.run" && !m_atLineStart) std::cout << '\n';
+    // An answer follows its prompt on the prompt's line, as typed; anything else after a prompt, and a
+    // command line, starts a line of its own.
+    const bool prompt = (entry.channel == "host.prompt" && (entry.kind == "prompt" || entry.kind == "reprompt")) ||
+                        entry.channel == "win.msgbox";
+    if (!answer && !m_atLineStart && (m_afterPrompt || entry.channel == "host.run")) std::cout << '\n';
+    if (answer && m_afterPrompt && !m_lastShown.ends_with(' ')) std::cout << ' ';
+    if (answer && !m_afterPrompt && !m_atLineStart) std::cout << '\n';
     std::cout << text;
     m_atLineStart = text.back() == '\n';
+    m_afterPrompt = prompt && !m_atLineStart;
+    m_lastShown = text;
   }
   std::cout.flush();
 }
@@ -324,12 +474,16 @@ int HostRun::Run() {
   try {
     // The host's own commands are there before any application loads.
     kvs::standin::host::addFileCommands();
+    // SAVEAS never replaces the script the run reads.
+    std::error_code error;
+    const fs::path script = fs::absolute(m_options.script, error);
+    if (!error) kvs::standin::host::setSaveAsProtectedFile(FromUtf8(script.string()));
     if (MapModules() && LoadGate() && OpenDrawing() && StartPlatform()) {
       ShowNew();
       RunScript();
     }
   } catch (const std::exception& e) {
-    Fail(m_linesRun > 0 ? "line " + std::to_string(m_lines[m_linesRun - 1].number) + " failed: " + e.what()
+    Fail(m_next > 0 ? "line " + std::to_string(m_lines[m_next - 1].number) + " failed: " + e.what()
                         : std::string("the run failed: ") + e.what());
   }
   TearDown();
@@ -342,6 +496,7 @@ int HostRun::Run() {
   std::cout << (clean ? "host run: end checks passed\n" : "host run: end checks failed\n");
   std::cout << (m_failed ? "host run: failed\n" : "host run: done\n");
   std::cout.flush();
+  if (m_wrongArgument) return 2;
   return m_failed ? 1 : 0;
 }
 

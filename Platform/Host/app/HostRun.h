@@ -8,11 +8,16 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class AcApDocument;
 
+namespace kvs::testing {
+struct ScriptEvent;
+}
 namespace kvs::standin::host::run {
 
 // What the run is asked to do.
@@ -35,7 +40,8 @@ class HostRun {
  public:
   HostRun(RunOptions options, std::vector<ScriptLine> lines)
       : m_options(std::move(options)), m_lines(std::move(lines)) {}
-  // Runs every step; 0 when all succeeded and the end checks passed, 1 otherwise.
+  // Runs every step; 0 when all succeeded and the end checks passed, 2 when the gate named is no module
+  // of the program's folder, 1 otherwise.
   int Run();
 
  private:
@@ -44,8 +50,20 @@ class HostRun {
   bool OpenDrawing();
   bool StartPlatform();
   bool RunScript();
-  // Fails the run for each refusal the host noted since the given journal sizes.
-  void CheckRefusals(const ScriptLine& line, std::size_t promptsBefore, std::size_t fileRefusalsBefore);
+  // The answer to an input the running command asks for: the next script line as typed; an Escape,
+  // the command's line refused, when none is left, when the input takes no typed text, or when it
+  // asks again after the last answer.
+  std::unique_ptr<kvs::testing::ScriptEvent> Answer(const std::u16string& prompt, bool takesText);
+  // The answer to another scripted input a command waits for (a message box, a dialog, ...): for a
+  // message box the next script line names the button; anything else refuses the command's line and
+  // answers the kind's default.
+  std::unique_ptr<kvs::testing::ScriptEvent> AnswerOther(
+      const char* kind, const std::function<std::unique_ptr<kvs::testing::ScriptEvent>()>& makeDefault);
+  // Notes that the running command's line is refused, with why.
+  void Refuse(const std::string& why);
+  // Fails the run for each refusal the host (or the run) noted since the given journal sizes.
+  void CheckRefusals(const ScriptLine& line, std::size_t promptsBefore, std::size_t fileRefusalsBefore,
+                     std::size_t runRefusalsBefore);
   void TearDown();
   bool CheckEnd();
   // Prints what a user sees of the journal entries added since the last call (default output).
@@ -66,11 +84,18 @@ class HostRun {
   void* m_appId = nullptr;         // the gate as a loaded application
   HMODULE m_platform = nullptr;    // the platform-side module
   bool m_started = false;          // the platform's start succeeded
+  std::size_t m_next = 0;                // the next script line to take
+  const ScriptLine* m_command = nullptr;  // the line of the running command
+  const ScriptLine* m_answer = nullptr;   // the last line given as an answer to the running command
+  std::size_t m_promptsAtAnswer = 0;      // the size of the prompt journal after that answer
   int m_linesRun = 0;
   int m_linesRefused = 0;
   std::uint64_t m_shown = 0;  // the last journal sequence number ShowNew looked at
   bool m_atLineStart = true;  // the user's output ends with a line end
+  bool m_afterPrompt = false;  // the user's output ends with a prompt waiting for its answer
+  std::string m_lastShown;     // the last text shown
   bool m_failed = false;
+  bool m_wrongArgument = false;  // the gate named is no module of the program's folder
 };
 
 }  // namespace kvs::standin::host::run

@@ -25,9 +25,9 @@ std::string_view WithoutComment(std::string_view line) {
   return line;
 }
 
-// Strict UTF-8 to UTF-16: nullopt for an invalid sequence or a NUL byte, never a replacement character
-// (two different byte names must not become one file).
-std::optional<std::u16string> StrictUtf16(std::string_view text) {
+}  // namespace
+
+std::optional<std::u16string> ScriptFile::StrictUtf16(std::string_view text) {
   if (text.empty()) return std::u16string();
   if (text.find('\0') != std::string_view::npos || text.size() > INT_MAX) return std::nullopt;
   const int length = static_cast<int>(text.size());
@@ -38,8 +38,6 @@ std::optional<std::u16string> StrictUtf16(std::string_view text) {
     return std::nullopt;
   return wide;
 }
-
-}  // namespace
 
 std::optional<std::u16string> ScriptFile::CommandText(std::string_view line) {
   // The whole line is checked, its comment too: a damaged byte anywhere means a damaged script.
@@ -56,6 +54,12 @@ std::optional<std::vector<ScriptLine>> ScriptFile::Read(const std::filesystem::p
     error = status ? status.message() : "not a regular file";
     return std::nullopt;
   }
+  const std::string tooLarge = "larger than " + std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MiB";
+  const std::uintmax_t size = std::filesystem::file_size(file, status);
+  if (!status && size > kMaxScriptBytes) {
+    error = tooLarge;
+    return std::nullopt;
+  }
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     error = std::strerror(errno);
@@ -63,7 +67,9 @@ std::optional<std::vector<ScriptLine>> ScriptFile::Read(const std::filesystem::p
   }
   std::vector<ScriptLine> lines;
   std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
+  int number = 1;
+  // One line's bytes checked as soon as its end is read.
+  const auto take = [&]() {
     std::string_view bytes = line;
     if (number == 1 && bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark)
       bytes.remove_prefix(kByteOrderMark.size());
@@ -71,14 +77,43 @@ std::optional<std::vector<ScriptLine>> ScriptFile::Read(const std::filesystem::p
     if (!text) {
       error = "line " + std::to_string(number) +
               (bytes.find('\0') != std::string_view::npos ? " holds a NUL byte" : " is not valid UTF-8");
-      return std::nullopt;
+      return false;
     }
     if (!text->empty()) lines.push_back({number, std::move(*text)});
+    line.clear();
+    ++number;
+    return true;
+  };
+  // Read in blocks, so that neither a long line nor a file that grows meanwhile is held whole.
+  std::uintmax_t total = 0;
+  char block[64 * 1024];
+  while (in.read(block, sizeof block) || in.gcount() > 0) {
+    const std::size_t count = static_cast<std::size_t>(in.gcount());
+    total += count;
+    if (total > kMaxScriptBytes) {
+      error = tooLarge;
+      return std::nullopt;
+    }
+    for (std::size_t at = 0; at < count;) {
+      const char* end = static_cast<const char*>(std::memchr(block + at, '\n', count - at));
+      const std::size_t stop = end ? static_cast<std::size_t>(end - block) : count;
+      if (line.size() + (stop - at) > kMaxLineBytes) {
+        error = "line " + std::to_string(number) + " is longer than " + std::to_string(kMaxLineBytes / 1024) +
+                " KiB";
+        return std::nullopt;
+      }
+      line.append(block + at, stop - at);
+      at = stop;
+      if (!end) break;
+      ++at;
+      if (!take()) return std::nullopt;
+    }
   }
   if (in.bad()) {
     error = "read error";
     return std::nullopt;
   }
+  if (!line.empty() && !take()) return std::nullopt;
   return lines;
 }
 

@@ -2,6 +2,8 @@
 // after a blank starts a comment.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,14 +20,22 @@ struct ScriptLine {
 
 class ScriptFile {
  public:
+  // The largest script and the longest line (in bytes, its line end left out) a run reads.
+  static constexpr std::uintmax_t kMaxScriptBytes = 16 * 1024 * 1024;
+  static constexpr std::size_t kMaxLineBytes = 64 * 1024;
+
   // The command lines of the file in order (blank and comment-only lines left out); nullopt with a
-  // reason in error when the file cannot be read, or when a line is not valid UTF-8 or holds a NUL
-  // byte (the reason names the line): such a script is refused whole, before any of it runs. A UTF-8
-  // byte-order mark at the start of the file is skipped.
+  // reason in error when the file cannot be read, is larger than kMaxScriptBytes, or when a line is
+  // longer than kMaxLineBytes, is not valid UTF-8 or holds a NUL byte (the reason names the line): such
+  // a script is refused whole, before any of it runs, and each check is made as the bytes are read. A
+  // UTF-8 byte-order mark at the start of the file is skipped.
   static std::optional<std::vector<ScriptLine>> Read(const std::filesystem::path& file, std::string& error);
   // One line's bytes as a command line: cut at the comment, carriage return and blanks trimmed; nullopt
   // when the line is not valid UTF-8 or holds a NUL byte.
   static std::optional<std::u16string> CommandText(std::string_view line);
+  // The bytes as UTF-16 when they are valid UTF-8 without a NUL byte; nullopt otherwise (never a
+  // replacement character: two different byte names must not become one file).
+  static std::optional<std::u16string> StrictUtf16(std::string_view text);
 };
 
 }  // namespace kvs::standin::host::run

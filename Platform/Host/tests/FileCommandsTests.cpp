@@ -67,12 +67,13 @@ TEST_F(FileCommandsTest, SaveCloseAndOpenAgainWithEachOrdersEventsOnce) {
   EXPECT_THAT(Lines("host.prompt"), ElementsAre("print Saved Drawing1.dwg as \"" + path + "\".\n"));
   Clear();
 
+  // The document bears the name it was saved under.
   Execute("close");
   EXPECT_EQ(acDocManager->documentCount(), 0);
   EXPECT_THAT(Lines("host.events"),
-              ElementsAre("commandWillStart CLOSE", "documentToBeDestroyed Drawing1.dwg", "databaseToBeDestroyed db1",
-                          "goodbye db1", "documentDestroyed Drawing1.dwg", "commandEnded CLOSE"));
-  EXPECT_THAT(Lines("host.prompt"), ElementsAre("print Closed Drawing1.dwg.\n"));
+              ElementsAre("commandWillStart CLOSE", "documentToBeDestroyed " + path, "databaseToBeDestroyed db1",
+                          "goodbye db1", "documentDestroyed " + path, "commandEnded CLOSE"));
+  EXPECT_THAT(Lines("host.prompt"), ElementsAre("print Closed " + path + ".\n"));
   Clear();
 
   // With no document open there is no queue: the line runs at once.

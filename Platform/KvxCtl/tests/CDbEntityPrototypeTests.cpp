@@ -382,9 +382,13 @@ TEST(CDbEntityPrototype, TheWatcherHearsTheBlockIdOnceAndDecidesIt) {
   for (const bool lead : {false, true}) {
     KvsStreamPtr out;
     ASSERT_EQ(kvsCreateStream(out), S_OK);
-    if (lead) ASSERT_EQ(out->writeInt(5), S_OK);
+    if (lead) {
+      ASSERT_EQ(out->writeInt(5), S_OK);
+    }
     ASSERT_EQ(written.entity->write(out.p), S_OK);
-    if (lead) ASSERT_EQ(out->writeInt(6), S_OK);
+    if (lead) {
+      ASSERT_EQ(out->writeInt(6), S_OK);
+    }
     const BYTE* data = static_cast<const BYTE*>(out->getStreamData(0));
     const std::vector<BYTE> bytes(data, data + out->getStreamDataSize(0));
     for (const Case& c : cases) {
@@ -401,7 +405,9 @@ TEST(CDbEntityPrototype, TheWatcherHearsTheBlockIdOnceAndDecidesIt) {
       watcher.thrown = c.thrown;
       watcher.Start();
       std::int32_t leading = 0;
-      if (lead) EXPECT_EQ(in->readInt(leading), S_OK);
+      if (lead) {
+        EXPECT_EQ(in->readInt(leading), S_OK);
+      }
       const DWORD blockStart = in->getPosition();
       const HRESULT hr = read.entity->read(in.p);
       std::int32_t trailing = 0;

@@ -87,6 +87,16 @@ void setUpPicturesFolder() {
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's runtime of this compiler takes a module's thread-local block that starts 16
+// bytes into a page for one with an old C library's header, reads a made-up range from the 16 bytes
+// before it and crashes its leak scan at exit. Without its hook on the C library's TLS lookup the scan
+// still reaches those blocks (heap blocks the thread's TLS vector points to). ASAN_OPTIONS overrides it.
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
+  return "intercept_tls_get_addr=0";
+}
+#endif
+
 int main(int argc, char** argv) {
   kvs::testing::setActive(true);
   testing::InitGoogleTest(&argc, argv);

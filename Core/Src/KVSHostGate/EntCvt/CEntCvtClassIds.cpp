@@ -180,7 +180,7 @@ void kvs::gate::ResetClassIds() { TableSlot().reset(); }
 
 bool IsUserEntity(const AcDbObject* pObj) { return IsUserEntity(pObj, ClassChain(pObj)); }
 
-bool IsUserEntity(const AcDbObject* pObj, const ClassChain& classes) {
+bool IsUserEntity(const AcDbObject* /*pObj*/, const ClassChain& classes) {
   // Asked of every object the host appends or changes: one walk of its classes serves every test, and the
   // markers are the host's own classes, not looked up by name.
   const AcDbEntity* pEnt = classes.Cast<AcDbEntity>();

@@ -8,8 +8,10 @@
 
 #include <KvTyp/KvTyp.h>
 
+#include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -17,8 +19,18 @@ namespace {
 // The plot lock: the module's only lock, held while a document is plotted. Shared, so that a holder
 // leaves the very mutex it entered even when the module deletes the lock meanwhile.
 std::shared_ptr<std::recursive_mutex> gPlotLock;
-// What the current thread holds, innermost last.
-thread_local std::vector<std::shared_ptr<std::recursive_mutex>> tHeld;
+// What each thread holds, innermost last; a thread holding nothing has no entry. A module-wide table
+// and not a thread_local: the loader keeps a module whose thread-local objects need destruction loaded
+// until the thread ends, so the host could never unload the gate after a plot.
+struct HeldLocks {
+  std::mutex guard;
+  std::map<std::thread::id, std::vector<std::shared_ptr<std::recursive_mutex>>> byThread;
+};
+
+HeldLocks& Held() {
+  static HeldLocks held;
+  return held;
+}
 
 // The object manager keeps this address; it reaches the row's current body.
 HRESULT MakeDocPlotter(IKvObject** object) { return CreateDocPlotter(object); }
@@ -52,17 +64,32 @@ bool EnterPlotLock() {
   std::shared_ptr<std::recursive_mutex> lock = gPlotLock;
   if (!lock) return false;
   lock->lock();
-  tHeld.push_back(std::move(lock));
+  HeldLocks& held = Held();
+  const std::lock_guard<std::mutex> guard(held.guard);
+  held.byThread[std::this_thread::get_id()].push_back(std::move(lock));
   return true;
 }
 
 void LeavePlotLock() {
-  if (tHeld.empty()) return;
-  tHeld.back()->unlock();
-  tHeld.pop_back();
+  HeldLocks& held = Held();
+  std::shared_ptr<std::recursive_mutex> innermost;
+  {
+    const std::lock_guard<std::mutex> guard(held.guard);
+    const auto mine = held.byThread.find(std::this_thread::get_id());
+    if (mine == held.byThread.end()) return;
+    innermost = std::move(mine->second.back());
+    mine->second.pop_back();
+    if (mine->second.empty()) held.byThread.erase(mine);
+  }
+  innermost->unlock();
 }
 
-int PlotLockDepth() { return static_cast<int>(tHeld.size()); }
+int PlotLockDepth() {
+  HeldLocks& held = Held();
+  const std::lock_guard<std::mutex> guard(held.guard);
+  const auto mine = held.byThread.find(std::this_thread::get_id());
+  return mine == held.byThread.end() ? 0 : static_cast<int>(mine->second.size());
+}
 
 bool KvExternalSurfCurveIntersection(const KvsEntityGeometry& surface, const KvGeCurve3d& curve,
                                      KvsArray<KvGePoint3d>& points, KvsArray<KvGeVector3d>* normals,

@@ -35,6 +35,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -89,18 +90,50 @@ void WritePlatformObject(IKvDbObject* object, IKvsStream* stream, const AcDbObje
   }
 }
 
-// The thread's buffer for a block's data on its way from the filer into the stream, kept with its room
-// between blocks so that reading an object makes no buffer of its own; above the cap it is freed after use.
+// Buffers for a block's data on its way from the filer into the stream, kept with their room between
+// blocks so that reading an object makes no buffer of its own; above the cap a buffer is freed after use.
+// A module-wide pool, one buffer lent to each reader at a time, rather than a thread_local: the loader
+// keeps a module whose thread-local objects need destruction loaded until the thread ends.
 constexpr std::size_t kMaxKeptScratch = 64 * 1024;
 
-std::vector<BYTE>& DataScratch() {
-  thread_local std::vector<BYTE> buffer;
-  return buffer;
+struct ScratchPool {
+  std::mutex guard;
+  std::vector<std::vector<BYTE>> idle;
+};
+
+ScratchPool& Scratch() {
+  static ScratchPool pool;
+  return pool;
 }
 
-void TrimDataScratch(std::vector<BYTE>& buffer) {
-  if (buffer.capacity() > kMaxKeptScratch) std::vector<BYTE>().swap(buffer);
-}
+// A buffer of the pool for the scope, given back (trimmed to the cap) at its end.
+class ScratchLease {
+ public:
+  ScratchLease() {
+    ScratchPool& pool = Scratch();
+    const std::lock_guard<std::mutex> guard(pool.guard);
+    if (pool.idle.empty()) return;
+    m_buffer = std::move(pool.idle.back());
+    pool.idle.pop_back();
+  }
+  ~ScratchLease() {
+    if (m_buffer.capacity() > kMaxKeptScratch) return;
+    ScratchPool& pool = Scratch();
+    const std::lock_guard<std::mutex> guard(pool.guard);
+    try {
+      pool.idle.push_back(std::move(m_buffer));
+    } catch (...) {
+      // Without room to keep it the buffer is simply freed.
+    }
+  }
+  ScratchLease(const ScratchLease&) = delete;
+  ScratchLease& operator=(const ScratchLease&) = delete;
+
+  std::vector<BYTE>& Buffer() { return m_buffer; }
+
+ private:
+  std::vector<BYTE> m_buffer;
+};
 
 // The "OldClass" parameter for the sink of an object read under an older class name.
 void TellOldClassName(IKvEntity* sink, const ACHAR* oldClassName) {
@@ -227,7 +260,8 @@ HRESULT CKVSEntity2::dwgInFields(AcDbDwgFiler* filer, IKvsStream* stream, const 
     Adesk::Int32 length = 0;
     if (filer->readInt32(&length) != Acad::eOk || filer->filerStatus() != Acad::eOk) return KVS_E_STREAM_FORMAT;
     RETERRIF(!KvFiledLengthFits(filer, length), KVS_E_STREAM_FORMAT);
-    std::vector<BYTE>& bytes = DataScratch();
+    ScratchLease lease;
+    std::vector<BYTE>& bytes = lease.Buffer();
     try {
       bytes.resize(static_cast<std::size_t>(length));
     } catch (...) {
@@ -236,7 +270,6 @@ HRESULT CKVSEntity2::dwgInFields(AcDbDwgFiler* filer, IKvsStream* stream, const 
     const bool read = filer->readBytes(bytes.data(), static_cast<Adesk::UIntPtr>(length)) == Acad::eOk &&
                       filer->filerStatus() == Acad::eOk;
     const bool copied = read && pStream->setStreamRawData(bytes.data(), static_cast<DWORD>(length)) == S_OK;
-    TrimDataScratch(bytes);
     if (!read) return KVS_E_STREAM_FORMAT;
     const AcDbObjectId ownId = platform ? AcDbObjectId(platform->m_acadId) : hostId;
     if (ownWatcher.ReadIds(filer, database, &ownId) != Acad::eOk) return KVS_E_STREAM_FORMAT;

@@ -194,6 +194,8 @@ namespace kvs::standin::host {
 // and "OPEN <path>" opens a drawing, each over the document manager's orders; the rest of the line is
 // the path (one pair of surrounding double quotes dropped). Each prints its outcome with acutPrintf.
 KVS_HOST_API void addFileCommands();
+// The file SAVEAS must never replace (the host run's script); an empty path sets none.
+KVS_HOST_API void setSaveAsProtectedFile(const std::u16string& path);
 }  // namespace kvs::standin::host
 
 // Locks the document of a database (or the given document) for write for its lifetime: lockStatus()

@@ -17,6 +17,7 @@
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
 #include <Windows/User.h>
+#include <Windows/WindowPos.h>
 
 #include <algorithm>
 
@@ -79,6 +80,11 @@ AcApDocument* DocumentList::Open(std::u16string fileName) {
   SetActive(document);
   SetCurrent(document);
   return document;
+}
+
+void DocumentList::Rename(AcApDocument& document, std::u16string fileName) {
+  document.m_fileName = std::move(fileName);
+  if (document.m_window) SetWindowTextW(document.m_window, document.m_fileName.c_str());
 }
 
 bool DocumentList::IsOpen(const AcApDocument* document) const {

@@ -24,6 +24,8 @@ class DocumentList {
   AcApDocument* Open(std::u16string fileName);
   AcApDocument* List(AcDbDatabase* database, std::u16string fileName);
   void SetDatabase(AcApDocument& document, AcDbDatabase* database) { document.m_pDatabase = database; }
+  // Gives the document a new file name (after a save under another name), its window's title too.
+  void Rename(AcApDocument& document, std::u16string fileName);
   // Unlists the document; the database is left to the caller. With promoteSuccessor the first remaining
   // document takes its place as current and active (the working database follows, journaled); without,
   // none does and a working database of the document's is cleared silently.

@@ -1,6 +1,7 @@
 // The command line's file commands: SAVEAS, CLOSE, OPEN and QUIT over the document manager's orders.
 #include <Host/AcAp.h>
 
+#include "container/DrawingFile.h"
 #include "docs/DocumentList.h"
 #include "editor/CommandStack.h"
 #include "editor/EditorEvents.h"
@@ -10,13 +11,18 @@
 #include <Host/AcEdInput.h>
 #include <Host/FileStatusWords.h>
 #include <Host/Testing/EventTesting.h>
+#include <Windows/Kernel.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Script.h>
 #include <Windows/Testing/Testing.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +31,14 @@ namespace kvs::standin::host {
 namespace {
 
 constexpr const ACHAR* kGroup = u"HOST_FILE";
+
+namespace fs = std::filesystem;
+
+// The file SAVEAS never replaces (the host run's script); empty when none is set.
+fs::path& ProtectedFile() {
+  static auto* file = new fs::path();  // never destroyed, like the other test support
+  return *file;
+}
 
 // The rest of the command's line as one path: its words joined by single spaces, one pair of
 // surrounding double quotes dropped. Empty when the line gave none.
@@ -81,22 +95,86 @@ AcApDocument* CurrentOrSay(const char16_t* command) {
   return document && document->database() ? document : nullptr;
 }
 
-// A name ending in ".dxf" is written as DXF (the document keeps its own name); any other as a drawing.
+// The first bytes of a file (fewer when it is shorter); nullopt when it cannot be read.
+std::optional<std::string> FileStart(const fs::path& file, std::size_t size) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes(size, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(size));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
+}
+
+// Whether the bytes start a DXF file as written: a "999" comment or a "0" group opening a SECTION.
+bool StartsDxf(std::string_view bytes) {
+  auto line = [&bytes]() {
+    const std::size_t end = bytes.find('\n');
+    std::string_view text = bytes.substr(0, end);
+    bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+    return text;
+  };
+  const std::string_view code = line();
+  return code == "999" || (code == "0" && line() == "SECTION");
+}
+
+// Why SAVEAS must not replace the file at the path; empty when nothing is there or it is a drawing of
+// the format being written (a drawing file, or a DXF file for a DXF save), which it replaces.
+std::u16string WhyNotReplaced(const fs::path& file, bool dxf) {
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(file, error);
+  if (error || !fs::exists(status)) return {};
+  const fs::file_status target = fs::status(file, error);
+  if (error || !fs::is_regular_file(target)) return u"it exists and is not a regular file";
+  if (!ProtectedFile().empty() && fs::equivalent(file, ProtectedFile(), error)) return u"it is the script being run";
+  const std::optional<std::string> start = FileStart(file, dxf ? 256 : DrawingFile::kStartSize);
+  if (!start) return u"it exists and cannot be read";
+  if (dxf) return StartsDxf(*start) ? std::u16string() : u"it exists and is not a DXF file";
+  const auto* bytes = reinterpret_cast<const unsigned char*>(start->data());
+  if (DrawingFile::CheckStart({bytes, start->size()}, AcDbDatabase::kDrawingFormat) == Acad::eNotADrawingFile)
+    return u"it exists and is not a drawing";
+  return {};
+}
+
+// The path with ".dwg" added when its file name has no extension.
+std::u16string WithDrawingExtension(const std::u16string& path) {
+  const std::optional<fs::path> file = kvs::standin::ToPosixPath(path);
+  if (!file || !file->filename().has_extension()) return path + u".dwg";
+  return path;
+}
+
+// A name ending in ".dxf" is written as DXF (the document keeps its own name); any other as a drawing
+// (".dwg" added to a name without an extension), after which the document bears the new name. An
+// existing file is replaced only when it is a drawing of the format written, never the running script.
 void SaveAs() {
-  const std::u16string path = PathInput();
+  std::u16string path = PathInput();
   if (path.empty()) {
     Refuse(u"SAVEAS: a file name is needed.");
     return;
   }
   AcApDocument* document = CurrentOrSay(u"SAVEAS");
   if (!document) return;
+  const bool dxf = NamesDxf(path);
+  if (!dxf) path = WithDrawingExtension(path);
+  const std::optional<fs::path> file = kvs::standin::ToPosixPath(path);
+  if (!file) {
+    RefuseFile(u"SAVEAS", u"save", path, Acad::eInvalidInput, true);
+    return;
+  }
+  if (const std::u16string why = WhyNotReplaced(*file, dxf); !why.empty()) {
+    Refuse(u"SAVEAS: cannot save \"" + path + u"\": " + why + u".");
+    return;
+  }
   AcDbDatabase* database = document->database();
-  const Acad::ErrorStatus status =
-      NamesDxf(path) ? database->dxfOut(path.c_str()) : database->saveAs(path.c_str());
-  if (status == Acad::eOk)
-    acutPrintf(u"Saved %s as \"%s\".\n", document->fileName(), path.c_str());
-  else
+  const std::u16string oldName = document->fileName();
+  const Acad::ErrorStatus status = dxf ? database->dxfOut(path.c_str()) : database->saveAs(path.c_str());
+  if (status != Acad::eOk) {
     RefuseFile(u"SAVEAS", u"save", path, status, true);
+    return;
+  }
+  if (!dxf) DocumentList::Instance().Rename(*document, path);
+  acutPrintf(u"Saved %s as \"%s\".\n", oldName.c_str(), path.c_str());
 }
 
 void Close() {
@@ -111,11 +189,35 @@ void Close() {
            kvs::standin::FromUtf8(std::to_string(static_cast<int>(status))) + u").");
 }
 
+// The open document whose drawing is the file; null when none is.
+AcApDocument* DocumentOfFile(const fs::path& file) {
+  for (AcApDocument* document : DocumentList::Instance().Documents()) {
+    const AcDbDatabase* database = document->database();
+    const ACHAR* name = nullptr;
+    if (!database || database->getFilename(name) != Acad::eOk || !name || !*name) continue;
+    const std::optional<fs::path> open = kvs::standin::ToPosixPath(name);
+    std::error_code error;
+    if (open && fs::equivalent(file, *open, error)) return document;
+  }
+  return nullptr;
+}
+
+// Opens a drawing file; a DXF file (written, never read) and a drawing already open are refused in words.
 void Open() {
   const std::u16string path = PathInput();
   if (path.empty()) {
     Refuse(u"OPEN: a file name is needed.");
     return;
+  }
+  if (NamesDxf(path)) {
+    Refuse(u"OPEN: cannot open \"" + path + u"\": DXF files are written, not read.");
+    return;
+  }
+  if (const std::optional<fs::path> file = kvs::standin::ToPosixPath(path)) {
+    if (const AcApDocument* open = DocumentOfFile(*file)) {
+      Refuse(u"OPEN: \"" + path + u"\" is open already (" + open->fileName() + u").");
+      return;
+    }
   }
   const Acad::ErrorStatus status = acDocManager->appContextOpenDocument(path.c_str());
   if (status == Acad::eOk)
@@ -156,6 +258,11 @@ const char16_t* fileStatusWords(Acad::ErrorStatus status, bool saving) {
                                               [status](const FileStatusWords& row) { return row.status == status; });
   if (found == std::end(kFileStatusWords)) return u"failed";
   return saving ? found->saving : found->reading;
+}
+
+void setSaveAsProtectedFile(const std::u16string& path) {
+  const std::optional<fs::path> file = path.empty() ? std::nullopt : kvs::standin::ToPosixPath(path);
+  ProtectedFile() = file ? *file : fs::path();
 }
 
 void addFileCommands() {

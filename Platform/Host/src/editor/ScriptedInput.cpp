@@ -23,6 +23,11 @@ namespace test = kvs::testing::host;
 
 ScriptedInput* gRunning = nullptr;
 
+test::InputAnswerer& Answerer() {
+  static auto* answerer = new test::InputAnswerer();  // never destroyed: inputs may run at exit
+  return *answerer;
+}
+
 bool IsKind(const kvs::testing::ScriptEvent& event, const char* kind) {
   return std::strcmp(event.kind(), kind) == 0;
 }
@@ -79,7 +84,12 @@ void ScriptedInput::Run(const Handler& handler) {
       if (TakePending(handler)) return;
       continue;
     }
-    std::unique_ptr<kvs::testing::ScriptEvent> event = kvs::testing::script().takeAny(m_consumer);
+    std::unique_ptr<kvs::testing::ScriptEvent> event;
+    if (Answerer() && kvs::testing::script().empty()) {
+      const test::InputAnswerer answerer = Answerer();  // the call may replace it
+      event = answerer(m_prompt, m_consumer, Accepts("Type"));
+    }
+    if (!event) event = kvs::testing::script().takeAny(m_consumer);
     if (event && Dispatch(*event, handler)) return;
   }
 }
@@ -179,6 +189,24 @@ bool ScriptedInput::OnDynInput(const kvs::testing::ScriptEvent& event, const Han
   if (!click || swallowed) return false;
   return handler(event);
 }
+
+}  // namespace kvs::standin::host
+
+namespace kvs::testing::host {
+
+void setInputAnswerer(InputAnswerer answerer) {
+  static bool registered = false;
+  if (!registered && kvs::testing::active()) {
+    registered = true;
+    kvs::testing::registerReset(kvs::testing::ResetOrder::Host, "host.inputAnswerer",
+                                [] { kvs::standin::host::Answerer() = nullptr; });
+  }
+  kvs::standin::host::Answerer() = std::move(answerer);
+}
+
+}  // namespace kvs::testing::host
+
+namespace kvs::standin::host {
 
 LRESULT DocumentWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_KEYDOWN && ScriptedInput::NoteDocumentKey(wParam)) return 0;

@@ -67,9 +67,9 @@ const std::map<std::string, std::vector<std::string>> kOutputOf = {
     // The nested command runs inside, the queued one after it.
     {"KVDEMORUN", {"DEMORUN: running", "DEMOMESSAGE: hello", "DEMORUN: done", "DEMOLAYER: layer KvsDemo"}},
     {"SAVEAS", {"host.events beginSave", "host.events saveComplete", "print Saved Drawing1.dwg as"}},
-    // A name ending in ".dxf" is written as DXF.
-    {"SAVEAS DXF", {"print Saved Drawing1.dwg as"}},
-    {"CLOSE", {"host.events documentDestroyed Drawing1.dwg", "print Closed Drawing1.dwg."}},
+    // A name ending in ".dxf" is written as DXF; the drawing bears the name it was saved under.
+    {"SAVEAS DXF", {"print Saved demo.dwg as"}},
+    {"CLOSE", {"host.events documentDestroyed demo.dwg", "print Closed demo.dwg."}},
     {"OPEN", {"host.events dwgFileOpened", "host.apps kLoadDwgMsg", "print Opened"}},
     {"KVDEMOREAD", {"DEMOREAD: blob KvsDemoBlob = \"platform data written by DEMOBLOB\""}},
     // The gate's own commands.
@@ -228,6 +228,10 @@ TEST(HostRunFailures, EndWithAClearMessageAndNothingLeftLoaded) {
   const std::string pipe = (folder / "pipe.dwg").string();
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   const std::string unwritable = (folder / "none" / "a.dwg").string();
+  // A sparse script of a gibibyte, refused from its size before it is read.
+  const std::string big = (folder / "big.scr").string();
+  std::ofstream(big) << "KVDEMOMESSAGE\n";
+  fs::resize_file(big, std::uintmax_t{1} << 30);
 
   // The program and the platform-side module in a folder without a gate.
   const fs::path bare = folder / "bare";
@@ -241,20 +245,24 @@ TEST(HostRunFailures, EndWithAClearMessageAndNothingLeftLoaded) {
     fs::path program;
     std::string message;
     bool started = true;  // the host came up: the end checks ran
+    int exitCode = 1;     // 2 for wrong arguments
   } cases[] = {
       {"gate missing from the folder",
        {comment},
        bare / "kvshost",
        "kvshost: the gate module \"KVSHostGate2021\" is missing: no file " +
-           (bare / "kvshostgate2021.so").string()},
+           (bare / "kvshostgate2021.so").string(),
+       true, 2},
       {"gate name mapping to no file",
        {"--gate", "KVSHostGate2099", comment},
        KVS_HOST_PROGRAM,
-       "kvshost: the gate module \"KVSHostGate2099\" is missing"},
+       "kvshost: the gate module \"KVSHostGate2099\" is missing",
+       true, 2},
       {"gate given as a path",
        {"--gate", "../bin/kvshostgate2021", comment},
        KVS_HOST_PROGRAM,
-       "kvshost: the gate \"../bin/kvshostgate2021\" is not a module name"},
+       "kvshost: the gate \"../bin/kvshostgate2021\" is not a module name",
+       true, 2},
       {"module without an entry point",
        {"--gate", "zr", comment},
        KVS_HOST_PROGRAM,
@@ -279,11 +287,26 @@ TEST(HostRunFailures, EndWithAClearMessageAndNothingLeftLoaded) {
        KVS_HOST_PROGRAM,
        "kvshost: line 1: SAVEAS: cannot save \"" + unwritable +
            "\": cannot be written there (status 9010).\n"},
+      // A failed OPEN in a script, with the gate loaded; the leak check at exit runs as everywhere.
+      {"open that fails in the script",
+       {script("open.scr", "OPEN none.dwg\nKVDEMOMESSAGE\n")},
+       KVS_HOST_PROGRAM,
+       "kvshost: line 1: OPEN: cannot open \"none.dwg\": not found or not a regular file (status 9010).\n"},
       {"script missing",
        {(folder / "none.scr").string()},
        KVS_HOST_PROGRAM,
        "kvshost: cannot read the script file \"" + (folder / "none.scr").string() + "\"",
+       false, 2},
+      {"script larger than the cap",
+       {big},
+       KVS_HOST_PROGRAM,
+       "kvshost: cannot read the script file \"" + big + "\": larger than 16 MiB\n",
        false},
+      {"drawing name not UTF-8",
+       {"--open", "pl\xE4n.dwg", comment},
+       KVS_HOST_PROGRAM,
+       "kvshost: the drawing name after --open is not valid UTF-8\n",
+       false, 2},
       // Two names differing in one byte that is not UTF-8 would become one file.
       {"script line not UTF-8",
        {script("latin.scr", "KVDEMOMESSAGE\nSAVEAS a\xE9.dwg\n")},
@@ -294,8 +317,10 @@ TEST(HostRunFailures, EndWithAClearMessageAndNothingLeftLoaded) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const auto start = std::chrono::steady_clock::now();
     const Outcome run = RunHost(c.arguments, c.program);
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     if (c.started) {
@@ -371,6 +396,28 @@ TEST(HostRunScript, KeepsCommandLinesWithoutCommentsAndBlanks) {
   std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string(kNulOnLine2, sizeof kNulOnLine2 - 1);
   EXPECT_FALSE(ScriptFile::Read(file, error));
   EXPECT_EQ(error, "line 2 holds a NUL byte");
+}
+
+// The caps on a script's size and line length hold while the file is read: a line just within the cap
+// reads, one byte more is refused naming the line, as is a file past the size cap.
+TEST(HostRunScript, CapsTheScriptAndItsLines) {
+  const fs::path file = kvs::testing::scratch() / "caps.scr";
+  const std::string longest(ScriptFile::kMaxLineBytes, 'A');
+  struct Case {
+    std::string text;
+    std::string error;  // empty: the script reads
+  } cases[] = {
+      {"KVDEMOMESSAGE\n" + longest + "\n", ""},
+      {"KVDEMOMESSAGE\n" + longest + "B", "line 2 is longer than 64 KiB"},
+      {"KVDEMOMESSAGE\n" + std::string(ScriptFile::kMaxScriptBytes, '#'), "larger than 16 MiB"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+    std::string error;
+    const auto lines = ScriptFile::Read(file, error);
+    EXPECT_EQ(lines.has_value(), c.error.empty()) << error;
+    EXPECT_EQ(error, c.error);
+  }
 }
 
 // Every cut and every flipped byte of a small script reads without harm: a script is plain text with

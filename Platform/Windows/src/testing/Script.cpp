@@ -17,6 +17,7 @@ struct State {
   std::deque<std::unique_ptr<ScriptEvent>> queue;
   std::map<std::string, std::function<std::unique_ptr<ScriptEvent>()>> defaults;
   std::function<void()> beforeEvent;
+  Script::EmptyAnswerer emptyAnswerer;
   bool ranDry = false;
 };
 
@@ -25,9 +26,15 @@ State& state() {
   return *s;
 }
 
-std::unique_ptr<ScriptEvent> fromDefault(const char* expectedKind) {
+std::unique_ptr<ScriptEvent> fromDefault(const char* expectedKind,
+                                         const std::function<std::unique_ptr<ScriptEvent>()>& makeDefault) {
   auto it = state().defaults.find(expectedKind);
   if (it != state().defaults.end()) return it->second();
+  if (state().emptyAnswerer) {
+    const Script::EmptyAnswerer answerer = state().emptyAnswerer;  // the call may replace it
+    std::unique_ptr<ScriptEvent> event = answerer(expectedKind, makeDefault);
+    if (event && std::strcmp(event->kind(), expectedKind) == 0) return event;
+  }
   state().ranDry = true;
   misuse(std::string("script: expected ") + expectedKind + ", but the script is empty");
 }
@@ -58,9 +65,12 @@ std::unique_ptr<ScriptEvent> Script::pop() {
   return event;
 }
 
-std::unique_ptr<ScriptEvent> Script::next(const char* expectedKind) {
+void Script::setEmptyAnswerer(EmptyAnswerer answerer) { state().emptyAnswerer = std::move(answerer); }
+
+std::unique_ptr<ScriptEvent> Script::next(const char* expectedKind,
+                                          const std::function<std::unique_ptr<ScriptEvent>()>& makeDefault) {
   std::unique_ptr<ScriptEvent> event = pop();
-  if (!event) return fromDefault(expectedKind);
+  if (!event) return fromDefault(expectedKind, makeDefault);
   if (std::strcmp(event->kind(), expectedKind) != 0)
     misuse(std::string("script: expected ") + expectedKind + ", got " + event->kind());
   return event;
@@ -86,6 +96,7 @@ void Script::reset() {
   state().queue.clear();
   state().defaults.clear();
   state().beforeEvent = nullptr;
+  state().emptyAnswerer = nullptr;
   state().ranDry = false;
 }
 

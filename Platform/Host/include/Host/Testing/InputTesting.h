@@ -15,6 +15,7 @@
 #include <Windows/Types.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -201,6 +202,14 @@ struct EmptyInput : kvs::testing::ScriptEvent {
 struct InputThrown : std::runtime_error {
   InputThrown() : std::runtime_error("scripted input threw") {}
 };
+
+// What answers an input that finds the script empty, in place of the misuse an empty script is (a
+// program that plays a user, such as the host run, sets it): it gets the input's prompt, its name
+// ("getKword", "acquirePoint", ...) and whether it takes typed text (a Type), and answers the event to
+// hand over (a Type, an Escape, ...), or null for the misuse after all. The test reset removes it.
+using InputAnswerer = std::function<std::unique_ptr<kvs::testing::ScriptEvent>(
+    const std::u16string& prompt, const char* consumer, bool takesText)>;
+KVS_HOST_API void setInputAnswerer(InputAnswerer answerer);
 
 // The texts acedGrText last put in the status line (box -1) and the mode line (box -3); empty at the
 // start of a test.

@@ -39,9 +39,17 @@ class KVS_WINDOWS_API Script {
   // event of another kind ("expected Click, got MessageBoxAnswer"), is misuse.
   template <class E>
   E take() {
-    std::unique_ptr<ScriptEvent> event = next(E{}.kind());
+    std::unique_ptr<ScriptEvent> event = next(E{}.kind(), [] { return std::make_unique<E>(); });
     return std::move(*static_cast<E*>(event.get()));
   }
+
+  // What answers a take of a kind that meets an empty queue without a default, in place of the misuse
+  // (a program that plays a user, such as the host run, sets it): it gets the kind and a maker of the
+  // kind's default-constructed event, and answers an event of that kind, or null for the misuse after
+  // all. An empty function removes it; the reset does too.
+  using EmptyAnswerer = std::function<std::unique_ptr<ScriptEvent>(
+      const char* kind, const std::function<std::unique_ptr<ScriptEvent>()>& makeDefault)>;
+  void setEmptyAnswerer(EmptyAnswerer answerer);
 
   // Takes the next event whatever its kind, for an input that dispatches on the kinds it accepts.
   // Standing defaults do not apply; an empty queue is misuse naming the consumer.
@@ -60,7 +68,8 @@ class KVS_WINDOWS_API Script {
 
  private:
   void setDefaultMaker(const char* kind, std::function<std::unique_ptr<ScriptEvent>()> maker);
-  std::unique_ptr<ScriptEvent> next(const char* expectedKind);
+  std::unique_ptr<ScriptEvent> next(const char* expectedKind,
+                                    const std::function<std::unique_ptr<ScriptEvent>()>& makeDefault);
   std::unique_ptr<ScriptEvent> pop();
 };
 

@@ -1,0 +1,201 @@
+// The host run with the gate's own commands and the host's file commands: each own command once, with
+// the script's lines answering what the commands ask, and the file commands' checks before a save or an
+// open.
+#include <Windows/Testing/Programs.h>
+#include <Windows/Testing/Testing.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+namespace KVS_UNITY_ID {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int exitCode = -1;  // 128 + the signal when the program was killed
+  std::string out, err;
+};
+
+// Writes the script into the scratch folder and runs the program on it there.
+Outcome RunScript(const std::string& text, const std::vector<std::string>& options = {}) {
+  const fs::path script = kvs::testing::scratch() / "run.scr";
+  std::ofstream(script, std::ios::binary | std::ios::trunc) << text;
+  std::vector<std::string> arguments = options;
+  arguments.push_back(script.string());
+  kvs::testing::ProgramOptions settings;
+  settings.folder = kvs::testing::scratch();
+  settings.limit = std::chrono::seconds(110);
+  const kvs::testing::ProgramRun run = kvs::testing::runProgram(KVS_HOST_PROGRAM, arguments, settings);
+  return {run.signal ? 128 + run.signal : run.exitCode, run.output, run.errors};
+}
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The lines of a text.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// What a user must never read: the harness's own words and raw pointers.
+void ExpectUserWords(const Outcome& run) {
+  for (const std::string* text : {&run.out, &run.err})
+    for (const char* word : {"misuse", "script:", "expected", "0x"})
+      EXPECT_EQ(text->find(word), std::string::npos) << word << " in\n" << *text;
+}
+
+class HostRunOwnCommands : public testing::TestWithParam<const char*> {};
+
+// Plotting the sheets leaves the gate unloadable: the run ends with the command's status and every end
+// check passes (the gate was left in the resource chain and its unload hook ran after its statics were
+// gone).
+TEST_P(HostRunOwnCommands, TestPlotPassesTheEndChecks) {
+  const Outcome run = RunScript("KVtestplot\n", {"--gate", GetParam()});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find("host run: end checks passed\nhost run: done\n"), std::string::npos) << run.out;
+}
+
+// Every own command of the module runs once. The lines after a command that asks for input answer it,
+// as typed; a command that waits for what a script cannot give (a pick, a selection of platform
+// objects, a platform dialog) has its line refused in words and gets no answer. The end checks pass.
+TEST_P(HostRunOwnCommands, EachRunsOnceWithTheScriptAnswering) {
+  const Outcome run = RunScript(
+      "KVREdit\nKVDEdit\nKVGEdit\nnothing\nKVFEdit\nKVEdit\nKVtestplot\nKVtestSolid\nKVregen\nKVRegenObj\n"
+      "KVzoom\nKVExplodeAll\nNo\nKVex\nKVfex\nKVSetGost\nKVExplodePseudo\nno\nKVPerp\nKVFree\nKVParal\n"
+      "KVAlong\nKVEraseObj\nKVConvertTable\nnothing\nKVConvertTableA\nnothing\nKVConvertTableN\nnothing\n"
+      "KVInEdit\nKVTabs\nKVTabs2\nBolts\nKVBrowser\nKVforcedraw\nKVfix266\nNo\nKVsm\nKVsm\n"
+      "KVToolbar KvsDemoTools\nKVToolbarShowAll\nKVToolbarHideAll\nKVScale\nKVGetScale\nKVSetScale\n"
+      "kvtrelmark sign of roughness\n",
+      {"--gate", GetParam()});
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  const std::vector<std::string> refused = {
+      "kvshost: line 3: KVGEdit asked \"Select object:\", and line 4 (\"nothing\") is no answer to it",
+      "kvshost: line 5: KVFEdit asked \"Select objects:\", which takes a pick, not a script line",
+      "kvshost: line 6: KVEdit asked \"Select objects:\", which takes a pick, not a script line",
+      "kvshost: line 14: KVex waits for a selection of platform objects, which a script cannot give; it got none",
+      "kvshost: line 15: KVfex waits for a selection of platform objects, which a script cannot give; it got none",
+      "kvshost: line 24: KVConvertTable asked \"Select table:\", and line 25 (\"nothing\") is no answer to it",
+      "kvshost: line 26: KVConvertTableA asked \"Select table:\", and line 27 (\"nothing\") is no answer to it",
+      "kvshost: line 28: KVConvertTableN asked \"Select table:\", and line 29 (\"nothing\") is no answer to it",
+      "kvshost: line 30: KVInEdit waits for an edit in a platform dialog, which a script cannot give; it got none",
+      "kvshost: line 44: KVGetScale waits for a selection of platform objects, which a script cannot give; it got "
+      "none",
+      "kvshost: line 45: KVSetScale waits for a selection of platform objects, which a script cannot give; it got "
+      "none",
+  };
+  EXPECT_EQ(Lines(run.err), refused);
+  // The answers follow their prompts, and the commands after an answer run as commands.
+  for (const char* shown : {"Command: KVExplodeAll\nKvPlatform: Explode all objects of KvPlatform? No\n",
+                            "Command: KVTabs2\nType palette name: Bolts\nPalette \"Bolts\" not found\n",
+                            "Command: KVforcedraw\nForced draw is Switched ON\n", "Command: KVsm\nCommand: KVsm\n",
+                            "Command: KVToolbar KvsDemoTools\n", "Trelmark.dll not loaded.\n",
+                            "46 of 46 script lines run, 11 refused\nhost run: end checks passed\nhost run: failed\n"})
+    EXPECT_NE(run.out.find(shown), std::string::npos) << shown << " in\n" << run.out;
+  ExpectUserWords(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gates, HostRunOwnCommands, testing::Values("KVSHostGate2021", "KVSHostGate2022"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// A prompt that finds no line left refuses its command's line, naming the line and the prompt; a
+// message box takes a line naming its button; the words after a command stay its input.
+TEST(HostRunAnswers, ScriptLinesAnswerPromptsOrTheLineIsRefused) {
+  const struct {
+    const char* name;
+    std::string script;
+    int exitCode;
+    std::string err;    // standard error whole
+    std::string shown;  // a part of standard output
+  } cases[] = {
+      {"no line left", "KVDEMOMESSAGE\nKVTabs2\n", 1,
+       "kvshost: line 2: KVTabs2 asked \"Type palette name:\" and the script has no line left to answer it\n",
+       "Command: KVTabs2\nType palette name:\nhost run: gate KVSHostGate2021, 2 of 2 script lines run, 1 refused\n"},
+      {"message box answered", "KVExplodeAll\nyes\nKVDEMOMESSAGE\n", 0, "",
+       "Explode all objects of KvPlatform? yes\nCommand: KVDEMOMESSAGE\n"},
+      {"message box with no button named", "KVExplodeAll\nperhaps\n", 1,
+       "kvshost: line 1: KVExplodeAll showed a message box, and line 2 (\"perhaps\") names no button (OK, Cancel, "
+       "Yes, No, Abort, Retry or Ignore)\n",
+       "Explode all objects of KvPlatform? perhaps\nhost run: gate KVSHostGate2021, 2 of 2 script lines run, 1 refused\n"},
+      {"words on the command's line", "KVToolbar KvsDemoTools\nKVDEMOMESSAGE\n", 0, "",
+       "Command: KVToolbar KvsDemoTools\nCommand: KVDEMOMESSAGE\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome run = RunScript(c.script);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_NE(run.out.find(c.shown), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("host run: end checks passed\n"), std::string::npos) << run.out;
+    ExpectUserWords(run);
+  }
+}
+
+// A platform message starts a line of its own without an empty line before it.
+TEST(HostRunAnswers, PlatformMessagesFollowTheirCommandDirectly) {
+  const Outcome run = RunScript("KVDEMOMESSAGE\nKVDEMOMESSAGE\n");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out.find("\n\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.rfind("Command: KVDEMOMESSAGE\nDEMOMESSAGE: hello from the platform", 0), 0u) << run.out;
+}
+
+// SAVEAS replaces only a drawing of the format it writes, never anything else that exists there and
+// never the running script; a name without an extension gets ".dwg" and the document takes the saved
+// name. OPEN says so of a drawing already open and of a DXF file.
+TEST(HostRunFileCommands, SaveAndOpenCheckTheirFiles) {
+  const fs::path folder = kvs::testing::scratch();
+  std::ofstream(folder / "notes.txt") << "not a drawing\n";
+  std::ofstream(folder / "notes.dxf") << "not a drawing\n";
+  std::ofstream(folder / "standards.kvs") << "SQLite format 3";
+  ASSERT_EQ(mkfifo((folder / "pipe.dwg").c_str(), 0600), 0);
+  fs::create_directory(folder / "folder.dwg");
+  const std::string script = (folder / "run.scr").string();
+
+  const Outcome run = RunScript(
+      "SAVEAS notes.txt\nSAVEAS notes.dxf\nSAVEAS standards.kvs\nSAVEAS pipe.dwg\nSAVEAS folder.dwg\n"
+      "SAVEAS " + script + "\n"
+      "SAVEAS plan\nSAVEAS plan.dxf\nSAVEAS plan.dwg\nSAVEAS plan.dxf\nCLOSE\nOPEN plan.dwg\nOPEN plan.dwg\n"
+      "OPEN plan.dxf\n");
+  EXPECT_EQ(run.exitCode, 1);
+  const std::vector<std::string> refused = {
+      "kvshost: line 1: SAVEAS: cannot save \"notes.txt\": it exists and is not a drawing.",
+      "kvshost: line 2: SAVEAS: cannot save \"notes.dxf\": it exists and is not a DXF file.",
+      "kvshost: line 3: SAVEAS: cannot save \"standards.kvs\": it exists and is not a drawing.",
+      "kvshost: line 4: SAVEAS: cannot save \"pipe.dwg\": it exists and is not a regular file.",
+      "kvshost: line 5: SAVEAS: cannot save \"folder.dwg\": it exists and is not a regular file.",
+      "kvshost: line 6: SAVEAS: cannot save \"" + script + "\": it is the script being run.",
+      "kvshost: line 13: OPEN: \"plan.dwg\" is open already (plan.dwg).",
+      "kvshost: line 14: OPEN: cannot open \"plan.dxf\": DXF files are written, not read.",
+  };
+  EXPECT_EQ(Lines(run.err), refused);
+  EXPECT_EQ(ReadAll(folder / "notes.txt"), "not a drawing\n");
+  EXPECT_EQ(ReadAll(folder / "notes.dxf"), "not a drawing\n");
+  EXPECT_EQ(ReadAll(folder / "standards.kvs"), "SQLite format 3");
+  EXPECT_EQ(ReadAll(script).rfind("SAVEAS notes.txt\n", 0), 0u);
+  EXPECT_TRUE(fs::is_fifo(folder / "pipe.dwg"));
+  EXPECT_FALSE(fs::exists(folder / "plan")) << "the name without an extension gets \".dwg\"";
+  // A drawing and a DXF file of the host's own are replaced; the drawing saved under a new name bears it.
+  for (const char* shown : {"Saved Drawing1.dwg as \"plan.dwg\".\n", "Saved plan.dwg as \"plan.dxf\".\n",
+                            "Saved plan.dwg as \"plan.dwg\".\n", "Closed plan.dwg.\n", "Opened \"plan.dwg\".\n"})
+    EXPECT_NE(run.out.find(shown), std::string::npos) << shown << " in\n" << run.out;
+  EXPECT_NE(run.out.find("14 of 14 script lines run, 8 refused\nhost run: end checks passed\n"), std::string::npos)
+      << run.out;
+}
+
+}  // namespace KVS_UNITY_ID
+}  // namespace
