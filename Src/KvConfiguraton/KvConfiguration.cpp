@@ -12,6 +12,14 @@ CommandRegistry gCommandRegistry;
 CKvNativeGate gKvNativeGate;
 CKvConfiguratonApp theApp;
 
+#if defined(__SANITIZE_ADDRESS__)
+// As in the host program: without the runtime's hook on the C library's TLS lookup, which misreads some
+// loaded modules' thread-local blocks and crashes the leak scan at exit. ASAN_OPTIONS overrides it.
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
+  return "intercept_tls_get_addr=0";
+}
+#endif
+
 int main(int argc, char** argv) {
   return AfxWinMain(argc, argv);
 }
