@@ -2,6 +2,7 @@
 #include "clone/DeepClone.h"
 
 #include "db/DatabaseRegistry.h"
+#include "db/HeaderVariables.h"
 #include "db/ObjectAccess.h"
 #include "editor/EditorEvents.h"
 #include "entities/EntitySupport.h"
@@ -73,7 +74,9 @@ Acad::ErrorStatus AcDbDatabase::wblock(AcDbDatabase*& outputDb, const AcDbObject
   if (!Finite(basePoint) || !CloneableEntities(*this, ids)) return Acad::eInvalidInput;
   auto* dest = new AcDbDatabase(true, true);
   if (!dest) return Acad::eOutOfMemory;
-  dest->setInsbase(basePoint);
+  // The written drawing is inserted from the base point; it is set as the drawing is made, before anyone
+  // hears of it, so no variable change is told.
+  HeaderVariables::Of(dest).SetInsertionBase(basePoint);
   const AcGePoint3d* insertionPoint = &basePoint;
   EditorEvents::Fire("beginWblock", DbName(dest) + " " + DbName(this),
                      [&](AcEditorReactor& r) { r.beginWblock(dest, this, insertionPoint); });
