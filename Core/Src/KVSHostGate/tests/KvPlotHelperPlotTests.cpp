@@ -172,7 +172,7 @@ TEST_F(PlotSheetTest, FailuresAndThePlotJobAfterEach) {
          ForgetLastPlotFileTick();
          SYSTEMTIME now{};
          GetLocalTime(&now);
-         char stamp[16];
+         char stamp[32];
          std::snprintf(stamp, sizeof stamp, "%02d-%02d-%02d - ", now.wHour, now.wMinute, now.wSecond);
          fs::create_directories(kvs::testing::scratch() / "blocked" / (std::string(stamp) + "a.pdf"));
          m_plotter->SetOutputFile(KvsStringW(kvs::testing::gate::PlotterTest::Path("blocked/a.pdf").c_str()));

@@ -823,7 +823,9 @@ TEST_F(SuperMonitorTest, CtrlClickFindsATextInTheGeometryList) {
     EXPECT_EQ(part->asked, c.asked);
     EXPECT_EQ(RunCommands(),
               c.handled ? std::vector<std::string>{"RunCommand InEdit 1 0 0 0"} : std::vector<std::string>{});
-    if (c.handled) EXPECT_EQ(gSuperMonitor.InPlaceObject(), object->m_ID);
+    if (c.handled) {
+      EXPECT_EQ(gSuperMonitor.InPlaceObject(), object->m_ID);
+    }
     gSuperMonitor.Stop();
   }
 }

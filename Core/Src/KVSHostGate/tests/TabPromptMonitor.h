@@ -14,13 +14,18 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kvs::testing::gate {
 
 struct KeywordAnswer {
-  HRESULT status = S_OK;
-  std::int32_t id = -1;
+  KeywordAnswer(HRESULT status = S_OK, std::int32_t id = -1, std::u16string text = {},
+                std::function<void()> meanwhile = {})
+      : status(status), id(id), text(std::move(text)), meanwhile(std::move(meanwhile)) {}
+
+  HRESULT status;
+  std::int32_t id;
   std::u16string text;
   // Runs while the prompt waits, as the host's input loop would run other work.
   std::function<void()> meanwhile;
