@@ -2,6 +2,7 @@
 // styles from the outline service, and images stretched into their extents in two passes.
 #include "EmfExporterFixture.h"
 #include "StyleManagerScope.h"
+#include "TwoByTwoBmp.h"
 
 #include "CodeEmf/CKvEmfExporter.h"
 
@@ -43,26 +44,7 @@ using testing::HasSubstr;
 
 constexpr double kPi = std::numbers::pi;
 
-// A 2 × 2 24-bit bottom-up BMP file.
-void WriteTwoByTwoBmp(const std::filesystem::path& file) {
-  std::vector<std::uint8_t> bytes(54 + 16, 0);
-  auto put32 = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-  };
-  bytes[0] = 'B';
-  bytes[1] = 'M';
-  put32(2, static_cast<std::uint32_t>(bytes.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, 2);
-  put32(22, 2);
-  bytes[26] = 1;
-  bytes[28] = 24;
-  put32(34, 16);
-  for (std::size_t i = 54; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 37);
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
-}
+using kvs::testing::gate::WriteTwoByTwoBmp;
 
 class EmfTexts : public EmfExporterTest {
  protected:

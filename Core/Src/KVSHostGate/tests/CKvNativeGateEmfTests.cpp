@@ -2,6 +2,7 @@
 // 25, and one picture end to end read by outside EMF readers.
 #include "NativeGateFixture.h"
 #include "StyleManagerScope.h"
+#include "TwoByTwoBmp.h"
 
 #include "GraphicsManager/CKvsGraphics3.h"
 #include "Managers/IdLinkMap.h"
@@ -40,6 +41,17 @@
 
 namespace {
 namespace KVS_UNITY_ID {
+
+// Converts a metafile to SVG with emf2svg-conv and reads the SVG into content.
+void ConvertToSvg(const std::filesystem::path& file, const std::filesystem::path& svg, std::string& content) {
+  content.clear();
+  const kvs::testing::ProgramRun converted =
+      kvs::testing::runProgram("/usr/bin/emf2svg-conv", {"-i", file.string(), "-o", svg.string()});
+  ASSERT_TRUE(converted.started) << "emf2svg-conv is missing";
+  ASSERT_EQ(converted.exitCode, 0) << converted.errors << converted.output;
+  std::ifstream in(svg);
+  content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 using kvs::testing::gate::NativeGateTest;
 using kvs::testing::gate::NewWorkId;
@@ -282,12 +294,8 @@ TEST_F(NativeGateEmf, PictureEndToEnd) {
       << "line and dashes, arc, solid, hatch with its hole, text, then the frame's corner marks\n" << dump;
 
   const std::filesystem::path svg = pictures / "emf_export.svg";
-  const kvs::testing::ProgramRun converted =
-      kvs::testing::runProgram("/usr/bin/emf2svg-conv", {"-i", file.string(), "-o", svg.string()});
-  ASSERT_TRUE(converted.started) << "emf2svg-conv is missing";
-  ASSERT_EQ(converted.exitCode, 0) << converted.errors << converted.output;
-  std::ifstream in(svg);
-  const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string content;
+  ASSERT_NO_FATAL_FAILURE(ConvertToSvg(file, svg, content));
   EXPECT_THAT(content, HasSubstr("<svg"));
   EXPECT_THAT(content, HasSubstr("KVS"));
 }
@@ -298,23 +306,7 @@ TEST_F(NativeGateEmf, PictureWithARasterImageConvertsToSvg) {
   kvs::testing::gdi::checkHandlesAtEnd();
   // A 2 x 2 24-bit bottom-up BMP file.
   const std::filesystem::path bmp = kvs::testing::scratch() / "pixels.bmp";
-  std::vector<std::uint8_t> bytes(54 + 16, 0);
-  const auto put32 = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-  };
-  bytes[0] = 'B';
-  bytes[1] = 'M';
-  put32(2, static_cast<std::uint32_t>(bytes.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, 2);
-  put32(22, 2);
-  bytes[26] = 1;
-  bytes[28] = 24;
-  put32(34, 16);
-  for (std::size_t i = 54; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 37);
-  std::ofstream(bmp, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  kvs::testing::gate::WriteTwoByTwoBmp(bmp);
 
   auto* definition = new AcDbRasterImageDef;
   definition->setSourceFileName(bmp.u16string().c_str());
@@ -341,12 +333,8 @@ TEST_F(NativeGateEmf, PictureWithARasterImageConvertsToSvg) {
   ASSERT_TRUE(kvs::testing::gdi::writeMetafile(metafile, file));
   EXPECT_TRUE(DeleteEnhMetaFile(metafile));
   const std::filesystem::path svg = pictures / "emf_export_image.svg";
-  const kvs::testing::ProgramRun converted =
-      kvs::testing::runProgram("/usr/bin/emf2svg-conv", {"-i", file.string(), "-o", svg.string()});
-  ASSERT_TRUE(converted.started) << "emf2svg-conv is missing";
-  ASSERT_EQ(converted.exitCode, 0) << converted.errors << converted.output;
-  std::ifstream in(svg);
-  const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string content;
+  ASSERT_NO_FATAL_FAILURE(ConvertToSvg(file, svg, content));
   EXPECT_THAT(content, HasSubstr("<image"));
   EXPECT_THAT(content, HasSubstr("<path"));
 }
