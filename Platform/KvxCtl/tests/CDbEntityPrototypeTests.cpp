@@ -1,6 +1,8 @@
 // The platform entity base: its defaults, the property cache its setters fill, highlight, the geometry
-// queries over the entity part's list and their scripted answers, and its stream block.
+// queries over the entity part's list and their scripted answers, and its stream block (with a standard
+// geometry part's lists).
 #include <IKvDocuments.h>
+#include <KvxCtl/CBaseStdGeometry.h>
 #include <KvxCtl/CDbEntityPrototype.h>
 #include <KvxCtl/Testing/KvxCtlTesting.h>
 
@@ -429,6 +431,148 @@ TEST(CDbEntityPrototype, TheWatcherHearsTheBlockIdOnceAndDecidesIt) {
         EXPECT_EQ(watcher.heard, (std::vector<std::string>{"begin", "id written"}));
       }
     }
+  }
+}
+
+// ---- A standard geometry part's lists ----
+
+// A new entity whose standard geometry part holds the circle of radius 3 about (1, 2) and shows it
+// with a second item, the line (0,0)-(10,5).
+struct StdFixture {
+  MObjPtr<Entity> entity{new Entity};
+  CBaseStdGeometry* geometry = new CBaseStdGeometry;
+  StdFixture() { geometry->attachTo(entity.p); }
+  void Fill() {
+    geometry->item() = KvsEntityGeometry(KvGeCircArc3d(KvGePoint3d(1, 2, 0), KvGeVector3d(0, 0, 1), 3.0));
+    geometry->covering().Add(geometry->item());
+    geometry->covering().Add(Line(0, 0, 10, 5));
+  }
+  // Nothing taken from a refused block: the new part's one empty item, nothing shown, the entity's own
+  // fields as made.
+  void ExpectUntouched() const {
+    ASSERT_EQ(geometry->m_2dOriginalCache.GetSize(), 1);
+    EXPECT_EQ(geometry->item().geometryType(), KvsEntityGeometry::kNull);
+    EXPECT_EQ(geometry->covering().GetSize(), 0);
+    EXPECT_EQ(entity->m_visibility, -1);
+    EXPECT_EQ(entity->m_hyperlinks.GetSize(), 0);
+  }
+};
+
+std::vector<BYTE> Bytes(IKvsStream* stream) {
+  const BYTE* data = static_cast<const BYTE*>(stream->getStreamData(0));
+  return std::vector<BYTE>(data, data + stream->getStreamDataSize(0));
+}
+
+std::vector<BYTE> StdSample() {
+  StdFixture written;
+  written.Fill();
+  written.entity->setVisibility(0);
+  KvsStreamPtr stream;
+  EXPECT_EQ(kvsCreateStream(stream), S_OK);
+  EXPECT_EQ(written.entity->write(stream.p), S_OK);
+  return Bytes(stream.p);
+}
+
+// Both lists come back as written, each on its own.
+TEST(CDbEntityPrototype, StdGeometryListsRoundTrip) {
+  StdFixture written;
+  written.Fill();
+  const std::vector<BYTE> bytes = StdSample();
+  StdFixture read;
+  ASSERT_EQ(ReadBytes(*read.entity, bytes, bytes.size()), S_OK);
+  EXPECT_TRUE(read.geometry->m_2dOriginalCache == written.geometry->m_2dOriginalCache);
+  EXPECT_TRUE(read.geometry->covering() == written.geometry->covering());
+  ASSERT_EQ(read.geometry->item().geometryType(), KvsEntityGeometry::kCircArc);
+  EXPECT_EQ(read.geometry->item().circarc().center(), KvGePoint3d(1, 2, 0));
+  EXPECT_EQ(read.geometry->item().circarc().radius(), 3.0);
+  EXPECT_EQ(read.entity->m_visibility, 0);
+}
+
+// Blocks written by hand: minor version 0 (no lists, read as before), and minor version 1 with the
+// lists' flag and lists as given. A part's list other than one item long, or lists for a part that is
+// no standard geometry object, are refused with nothing taken.
+TEST(CDbEntityPrototype, StdGeometryBlockVersions) {
+  const KvsEntityGeometry point(KvGePoint3d(4, 5, 6));
+  struct Case {
+    const char* name;
+    std::int32_t minor;
+    int items;  // -1: no lists
+    bool stdPart;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"minor 0", 0, -1, true, S_OK},          {"minor 1 without lists", 1, -1, true, S_OK},
+      {"minor 1, one item", 1, 1, true, S_OK}, {"no item", 1, 0, true, KVS_E_STREAM_FORMAT},
+      {"two items", 1, 2, true, KVS_E_STREAM_FORMAT},
+      {"lists for another part", 1, 1, false, KVS_E_STREAM_FORMAT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MObjPtr<Entity> source(new Entity);
+    KvsStreamPtr stream;
+    ASSERT_EQ(kvsCreateStream(stream), S_OK);
+    ASSERT_EQ(source->CDbObjectPrototype::write(stream.p), S_OK);
+    ASSERT_EQ(stream->putVersion(1, c.minor), S_OK);
+    ASSERT_EQ(stream->writeInt(0), S_OK);
+    ASSERT_EQ(stream->writeDouble(2.0), S_OK);
+    ASSERT_EQ(stream->writeDouble(1.0), S_OK);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(stream->writeStringArray(KvsArray<KvsStringW>()), S_OK);
+    ASSERT_EQ(stream->writeBool(c.stdPart), S_OK);  // the part's data: none for either part below
+    if (c.minor >= 1) {
+      ASSERT_EQ(stream->writeBool(c.items >= 0), S_OK);
+      if (c.items >= 0) {
+        kvsGeomEntArray items;
+        for (int i = 0; i < c.items; ++i) items.Add(point);
+        ASSERT_EQ(stream->writeGeometryList(items), S_OK);
+        ASSERT_EQ(stream->writeGeometryList(items), S_OK);
+      }
+    }
+    ASSERT_EQ(stream->writeVersionBlockEnd(), S_OK);
+    const std::vector<BYTE> bytes = Bytes(stream.p);
+
+    if (!c.stdPart) {
+      // An entity part of its own kind that files nothing.
+      struct Quiet : IKvCdEntity {};
+      MObjPtr<Entity> entity(new Entity);
+      auto* quiet = new Quiet;
+      quiet->attachTo(entity.p);
+      EXPECT_EQ(ReadBytes(*entity, bytes, bytes.size()), c.expected);
+      EXPECT_EQ(entity->getScale(), 1.0);
+      continue;
+    }
+    StdFixture read;
+    EXPECT_EQ(ReadBytes(*read.entity, bytes, bytes.size()), c.expected);
+    if (c.expected != S_OK) {
+      read.ExpectUntouched();
+      continue;
+    }
+    EXPECT_EQ(read.entity->m_visibility, 0);
+    ASSERT_EQ(read.geometry->m_2dOriginalCache.GetSize(), 1);
+    EXPECT_EQ(read.geometry->item().geometryType(),
+              c.items == 1 ? KvsEntityGeometry::kPoint : KvsEntityGeometry::kNull);
+    EXPECT_EQ(read.geometry->covering().GetSize(), c.items == 1 ? 1 : 0);
+  }
+}
+
+// Every cut of a valid block is refused with nothing taken; every flipped byte reads, or is refused
+// with nothing taken.
+TEST(CDbEntityPrototype, DamagedStdGeometryBlock) {
+  const std::vector<BYTE> bytes = StdSample();
+  for (std::size_t kept = 0; kept < bytes.size(); ++kept) {
+    SCOPED_TRACE(kept);
+    StdFixture read;
+    EXPECT_EQ(ReadBytes(*read.entity, bytes, kept), KVS_E_STREAM_FORMAT);
+    read.ExpectUntouched();
+  }
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    SCOPED_TRACE(at);
+    std::vector<BYTE> flipped = bytes;
+    flipped[at] ^= 0xFF;
+    StdFixture read;
+    const HRESULT hr = ReadBytes(*read.entity, flipped, flipped.size());
+    if (hr == S_OK) continue;
+    EXPECT_EQ(hr, KVS_E_STREAM_FORMAT);
+    read.ExpectUntouched();
   }
 }
 

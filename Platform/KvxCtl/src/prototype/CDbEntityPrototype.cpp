@@ -1,5 +1,6 @@
 // The platform entity base: the property cache setters, highlight, and the geometry queries and the
 // stream block over the entity part's list.
+#include <KvxCtl/CBaseStdGeometry.h>
 #include <KvxCtl/CDbEntityPrototype.h>
 #include <KvxCtl/KvGripData.h>
 
@@ -17,6 +18,8 @@
 namespace {
 
 constexpr const char* kChannel = "kvxctl.object";
+// The stream block's minor version from which a standard geometry part's lists follow its own data.
+constexpr std::int32_t kMinorWithGeometry = 1;
 
 kvs::testing::kvxctl::EntityPrototypeAnswers& Scripted() {
   return kvs::testing::kvxctl::entityPrototypeAnswers();
@@ -306,7 +309,7 @@ HRESULT CDbEntityPrototype::write(IKvsStream* pStream) {
     descriptions.Add(m_hyperlinks[i].m_description);
     locations.Add(m_hyperlinks[i].m_subLocation);
   }
-  hr = pStream->putVersion(1, 0);
+  hr = pStream->putVersion(1, kMinorWithGeometry);
   if (SUCCEEDED(hr)) hr = pStream->writeInt(m_visibility);
   if (SUCCEEDED(hr)) hr = pStream->writeDouble(m_scale);
   if (SUCCEEDED(hr)) hr = pStream->writeDouble(m_dimScale);
@@ -318,6 +321,11 @@ HRESULT CDbEntityPrototype::write(IKvsStream* pStream) {
     hr = m_pSink->write(pStream);
     if (hr == E_NOTIMPL) hr = S_OK;
   }
+  // A standard geometry part writes only its version: its geometry and shown lists follow here.
+  auto* geometry = dynamic_cast<CBaseStdGeometry*>(m_pSink.p);
+  if (SUCCEEDED(hr)) hr = pStream->writeBool(geometry != nullptr);
+  if (SUCCEEDED(hr) && geometry) hr = pStream->writeGeometryList(geometry->m_2dOriginalCache);
+  if (SUCCEEDED(hr) && geometry) hr = pStream->writeGeometryList(geometry->covering());
   if (SUCCEEDED(hr)) hr = pStream->writeVersionBlockEnd();
   return FAILED(hr) ? hr : S_OK;
 }
@@ -327,8 +335,8 @@ HRESULT CDbEntityPrototype::read(IKvsStream* pStream) {
   HRESULT hr = CDbObjectPrototype::read(pStream);
   if (FAILED(hr)) return hr;
   if (pStream->getCurrentTagType() != kMST_Version) return KVS_E_STREAM_FORMAT;
-  std::int32_t major = 0;
-  hr = pStream->getVersion(&major);
+  std::int32_t major = 0, minor = 0;
+  hr = pStream->getVersion(&major, &minor);
   if (FAILED(hr)) return hr;
   if (major != 1) return KVS_E_STREAM_FORMAT;
   std::int32_t visibility = 0;
@@ -352,8 +360,29 @@ HRESULT CDbEntityPrototype::read(IKvsStream* pStream) {
     if (hr == E_NOTIMPL) hr = S_OK;
     if (FAILED(hr)) return hr;
   }
+  // From minor version 1 a standard geometry part's lists follow; a block of minor version 0 leaves
+  // them as they are.
+  auto* geometry = dynamic_cast<CBaseStdGeometry*>(m_pSink.p);
+  bool geometryData = false;
+  kvsGeomEntArray items, shown;
+  if (minor >= kMinorWithGeometry) {
+    hr = pStream->readBool(geometryData);
+    if (FAILED(hr)) return hr;
+    if (geometryData && !geometry) return KVS_E_STREAM_FORMAT;
+    if (geometryData) {
+      hr = pStream->readGeometryList(items);
+      if (SUCCEEDED(hr)) hr = pStream->readGeometryList(shown);
+      if (FAILED(hr)) return hr;
+      // The object carries exactly one geometry item.
+      if (items.GetSize() != 1) return KVS_E_STREAM_FORMAT;
+    }
+  }
   hr = pStream->readVersionBlockEnd();
   if (FAILED(hr)) return hr;
+  if (geometryData) {
+    geometry->m_2dOriginalCache.Swap(items);
+    geometry->covering().Swap(shown);
+  }
   m_visibility = visibility;
   m_scale = scale;
   m_dimScale = dimScale;
