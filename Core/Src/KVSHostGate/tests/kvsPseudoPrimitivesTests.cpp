@@ -7,6 +7,7 @@
 #include "GateObjects/EntityFactoryRows.h"
 #include "LegacyRecordSample.h"
 
+#include "EntCvt/CEntCvt.h"
 #include "KVSEntity/CBaseStdGeometry.h"
 #include "KVSEntity/CKVSEntity2.h"
 #include "KVSEntity/KvHatchCache.h"
@@ -37,6 +38,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <numbers>
@@ -54,6 +56,15 @@ constexpr PseudoKind kKinds[] = {PseudoKind::Line,    PseudoKind::Circle, Pseudo
                                  PseudoKind::Ellipse, PseudoKind::Spline, PseudoKind::Hatch};
 
 std::string Name(PseudoKind kind) { return kvs::standin::ToUtf8(PseudoClassName(kind)); }
+
+// The gate's standard geometry object as the entity part of a platform object the manager makes.
+HRESULT CreateStdGeometrySink(IKvDbObject* owner, IKvObject** sink) {
+  if (!owner || !sink) return E_POINTER;
+  auto* geometry = new kvs::gate::CBaseStdGeometry;
+  geometry->attachTo(owner);
+  *sink = geometry;
+  return S_OK;
+}
 
 HRESULT CreateGeometrySink(IKvDbObject* owner, IKvObject** sink) {
   if (!owner || !sink) return E_POINTER;
@@ -289,6 +300,112 @@ TEST_F(PseudoPrimitivesTest, SavedDrawingReopensThePseudoPrimitives) {
   delete iterator;
   space->close();
   EXPECT_EQ(classes, (std::vector<std::string>{"kvsPseudoLine", "kvsPseudoCircle", "kvsPseudoPolyline"}));
+  gIdsManager.PurgeDatabase(reopened.get());
+}
+
+// A geometry item's kind and box, as text.
+std::string Outline(const KvsEntityGeometry& item) {
+  KvGePoint3d low, high;
+  item.getBoundBlock().getMinMaxPoints(low, high);
+  char text[200];
+  std::snprintf(text, sizeof text, "kind %d (%.6f %.6f %.6f)-(%.6f %.6f %.6f)", int(item.geometryType()), low.x,
+                low.y, low.z, high.x, high.y, high.z);
+  return text;
+}
+
+// Reopened, a pseudo-primitive over a standard geometry object whose host geometry is not filed keeps
+// its platform geometry through a host edit: the colour change closes it with the sync flag, and the
+// sync takes the host copy filled from the platform item, not an empty one.
+TEST_F(PseudoPrimitivesTest, ReopenedStdGeometryKeepsItsShapeThroughAHostEdit) {
+  kvsHatch hatch;
+  kvsPline3d square;
+  for (const KvGePoint3d& corner : {KvGePoint3d(1, 1, 0), KvGePoint3d(5, 1, 0), KvGePoint3d(5, 4, 0),
+                                    KvGePoint3d(1, 4, 0)})
+    square.addVertex(corner);
+  square.setClosed(true);
+  hatch.contours.Add(square);
+  hatch.patternType = 0;
+  hatch.patternSpacing = 0.5;
+  const KvGeVector3d z(0, 0, 1), x(1, 0, 0);
+  struct Row {
+    PseudoKind kind;
+    const IID* classId;
+    KvsEntityGeometry item;
+  };
+  const Row rows[] = {
+      {PseudoKind::Line, &IID_IKvLine, KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(1, 2, 0), KvGePoint3d(7, 5, 0)))},
+      {PseudoKind::Circle, &IID_IKvCircle, KvsEntityGeometry(KvGeCircArc3d(KvGePoint3d(3, 4, 0), z, 2.5))},
+      {PseudoKind::Arc, &IID_IKvArc,
+       KvsEntityGeometry(KvGeCircArc3d(KvGePoint3d(3, 4, 0), z, x, 2.5, 0, std::numbers::pi / 2))},
+      {PseudoKind::Ellipse, &IID_IKvEllipticArc,
+       KvsEntityGeometry(KvGeEllipArc3d(KvGePoint3d(2, 1, 0), x, KvGeVector3d(0, 1, 0), 4, 2, 0, std::numbers::pi))},
+      {PseudoKind::Spline, &IID_IKvSpline,
+       KvsEntityGeometry(KvGeNurbCurve3d(3, {0, 0, 0, 0, 1, 1, 1, 1},
+                                         {KvGePoint3d(0, 0, 0), KvGePoint3d(2, 3, 0), KvGePoint3d(5, 3, 0),
+                                          KvGePoint3d(7, 0, 0)}))},
+      {PseudoKind::Hatch, &IID_IKvHatch, KvsEntityGeometry(hatch)},
+  };
+  // The platform object of each, as the drawing's reader makes it again: a database entity over the
+  // gate's standard geometry object.
+  for (const Row& row : rows)
+    kvs::testing::kvtyp::objManager().registerEntityClass(*row.classId, &CreateStdGeometrySink);
+
+  // Host copy and platform item alike, as when a plain entity becomes a pseudo-primitive; the item as
+  // the append's sync leaves it is what must come back.
+  std::vector<KvsEntityGeometry> written;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(Name(row.kind));
+    AcDbEntity* entity = MakePseudoPrimitive(row.kind);
+    ASSERT_NE(entity, nullptr);
+    ASSERT_EQ(CEntCvt::ConvertGeom(entity, row.item, nullptr, m_db), S_OK);
+    IKvObject* made = nullptr;
+    ASSERT_EQ(gpKvObjManager->CreateObject(*row.classId, &made, 1), S_OK);
+    MObjPtr<IKvDbObject> platform(MComQIPtr<IKvDbObject, &IID_IKvDbObject>(made).p);
+    made->Release();
+    ASSERT_NE(platform.p, nullptr);
+    platform->m_ID.Generate();
+    auto* geometry = dynamic_cast<kvs::gate::CBaseStdGeometry*>(platform->m_pSink.p);
+    ASSERT_NE(geometry, nullptr);
+    geometry->item() = row.item;
+    geometry->covering().Add(row.item);
+    GetKVSEntity2(entity)->setDbObject(platform.p);
+    Append(entity);
+    written.push_back(geometry->item());
+    EXPECT_EQ(*geometry->getTypeID(), *row.classId);
+  }
+  const std::u16string path = (kvs::testing::scratch() / "pseudo-std.dwg").u16string();
+  ASSERT_EQ(m_db->saveAs(path.c_str()), Acad::eOk);
+
+  auto reopened = std::make_unique<AcDbDatabase>(false, true);
+  ASSERT_EQ(reopened->readDwgFile(path.c_str()), Acad::eOk);
+  AcDbObject* space = nullptr;
+  ASSERT_EQ(acdbOpenObject(space, reopened->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+  std::vector<AcDbObjectId> ids;
+  for (const AcDbObjectId& id : AcDbBlockTableRecord::cast(space)->kvsEntityIds()) ids.push_back(id);
+  space->close();
+  ASSERT_EQ(ids.size(), std::size(rows));
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    SCOPED_TRACE(Name(rows[i].kind));
+    WithObject<AcDbEntity>(ids[i], AcDb::kForWrite,
+                           [](AcDbEntity* entity) { EXPECT_EQ(entity->setColorIndex(3), Acad::eOk); });
+    WithObject<AcDbEntity>(ids[i], AcDb::kForRead, [&](AcDbEntity* entity) {
+      IKvDbObject* platform = GetKVSEntity2(entity)->dbObject();
+      ASSERT_NE(platform, nullptr);
+      auto* geometry = dynamic_cast<kvs::gate::CBaseStdGeometry*>(platform->m_pSink.p);
+      ASSERT_NE(geometry, nullptr);
+      const KvsEntityGeometry& item = geometry->item();
+      EXPECT_NE(item.color(), written[i].color()) << "the edit reached the platform item";
+      EXPECT_EQ(Outline(item), Outline(written[i]));
+      if (rows[i].kind == PseudoKind::Line) {
+        EXPECT_EQ(item.line().startPoint(), KvGePoint3d(1, 2, 0));
+        EXPECT_EQ(item.line().endPoint(), KvGePoint3d(7, 5, 0));
+      }
+      if (rows[i].kind == PseudoKind::Circle) {
+        EXPECT_EQ(item.circarc().center(), KvGePoint3d(3, 4, 0));
+        EXPECT_EQ(item.circarc().radius(), 2.5);
+      }
+    });
+  }
   gIdsManager.PurgeDatabase(reopened.get());
 }
 
