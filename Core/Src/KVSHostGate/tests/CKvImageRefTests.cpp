@@ -358,6 +358,56 @@ TEST_F(ImageRefTest, AddToDocument) {
   delete second;
 }
 
+// The dictionary's two further failures: an entry that does not open is logged and passed over (the
+// file then gets a definition of its own), and a dictionary that does not open for write fails the add
+// with nothing left behind.
+TEST_F(ImageRefTest, AddToDocumentDictionaryFailures) {
+  const AcDbObjectId unreadable = AddDefinition(u"C:/img/photo.png", u"photo");
+  const AcDbObjectId dictionary = AcDbRasterImageDef::imageDictionary(m_db);
+  struct Row {
+    const char* name;
+    std::function<void()> arrange;
+    const char16_t* file;
+    HRESULT expected;
+    std::string text;
+  } rows[] = {
+      {"entry does not open", [&] { kvs::testing::host::failOpen(unreadable, Acad::eWasOpenForWrite); },
+       u"c:/img/PHOTO.png", S_OK,
+       "ERROR(80004005) 'CONTINUEERRIF marco, expr: Acad::eOk != pDI->getObject(pObj, AcDb::kForRead) '"},
+      {"dictionary does not open for write",
+       [&] {
+         kvs::testing::faults().failNth("host.open", 2, Acad::eWasOpenForRead, kvs::testing::host::idName(dictionary));
+       },
+       u"D:/new.png", E_FAIL,
+       "ERROR(80004005) 'RETERRIF marco, expr: Acad::eOk != acdbOpenObject(pD, idDict, AcDb::kForWrite) '"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    NewEntity();
+    m_ref = new CKvImageRef;
+    m_ref->attachTo(m_entity);
+    m_entity->m_ID = kvs::testing::gate::NewWorkId();
+    m_ref->m_fileName = KvsStringW(row.file);
+    const std::size_t heap = kvs::testing::host::liveHeapBlocks().size();
+    const std::size_t lines = MonitorLines().size();
+    row.arrange();
+    EXPECT_EQ(m_ref->addToDocument(m_db->modelSpaceId(), m_db->clayer()), row.expected);
+    kvs::testing::faults().clear();
+    EXPECT_EQ(LinesSince(lines), std::vector<std::string>{row.text});
+    EXPECT_TRUE(kvs::testing::gate::IsClosed(dictionary));
+    EXPECT_FALSE(gGateAppending);
+    if (row.expected != S_OK) {
+      EXPECT_TRUE(m_entity->m_acadId.isNull());
+      EXPECT_EQ(kvs::testing::host::liveHeapBlocks().size(), heap);
+      continue;
+    }
+    const AcDbObjectId definition =
+        Read<AcDbRasterImage>(m_entity->m_acadId, [](AcDbRasterImage* image) { return image->imageDefId(); });
+    EXPECT_FALSE(definition.isNull());
+    EXPECT_NE(definition, unreadable) << "the entry passed over";
+  }
+}
+
 // The stream carries every value; minor 0 keeps the matrix; another major, a negative clip point count
 // and one beyond the stream are refused with nothing changed; every truncation and byte flip is safe.
 TEST_F(ImageRefTest, Stream) {
