@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -202,6 +203,50 @@ TEST(DeepClone, WblockClonesTheEntitiesWithWhatTheyReferToAndTranslatesTheirIds)
   AcDbDatabase reread(false, true);
   ASSERT_EQ(reread.readDwgFile(path.u16string().c_str()), Acad::eOk);
   EXPECT_EQ(SpaceEntities(reread).size(), 3u);
+}
+
+// The base point becomes the written drawing's INSBASE, which survives its save; inserted as a block, that
+// drawing makes a block with its origin there, so a reference at the origin puts the entity at
+// (entity - base point).
+TEST(DeepClone, WblockBasePointIsTheInsertedBlocksOrigin) {
+  Fixture source;
+  AcDbDatabase* out = nullptr;
+  ASSERT_EQ(source.db->wblock(out, Array({source.polyline}), AcGePoint3d(1, 2, 0)), Acad::eOk);
+  std::unique_ptr<AcDbDatabase> owned(out);
+  EXPECT_EQ(out->insbase(), AcGePoint3d(1, 2, 0));
+  EXPECT_EQ(FirstVertex(SpaceEntities(*out).at(0)), AcGePoint2d(0, 0)) << "the clones keep their coordinates";
+  const std::filesystem::path path = kvs::testing::scratch() / "based.dwg";
+  ASSERT_EQ(out->saveAs(path.u16string().c_str()), Acad::eOk);
+  AcDbDatabase written(false, true);
+  ASSERT_EQ(written.readDwgFile(path.u16string().c_str()), Acad::eOk);
+  EXPECT_EQ(written.insbase(), AcGePoint3d(1, 2, 0));
+
+  AcDbDatabase target(true, true);
+  AcDbObjectId block;
+  ASSERT_EQ(target.insert(block, u"Based", &written, AcDbObjectId()), Acad::eOk);
+  AcDbBlockTableRecord* record = nullptr;
+  ASSERT_EQ(OpenAs(record, block, AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(record->origin(), AcGePoint3d(1, 2, 0));
+  record->close();
+  AcDbBlockTableRecord* space = nullptr;
+  ASSERT_EQ(OpenAs(space, target.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+  AcDbObjectId referenceId;
+  Fixture::Append(space, new AcDbBlockReference(AcGePoint3d::kOrigin, block), referenceId);
+  space->close();
+  AcDbBlockReference* reference = nullptr;
+  ASSERT_EQ(acdbOpenObject(reference, referenceId, AcDb::kForRead), Acad::eOk);
+  AcDbVoidPtrArray pieces;
+  EXPECT_EQ(reference->explode(pieces), Acad::eOk);
+  reference->close();
+  ASSERT_EQ(pieces.length(), 1);
+  auto* placed = AcDbPolyline::cast(static_cast<AcDbObject*>(pieces[0]));
+  ASSERT_NE(placed, nullptr);
+  AcGePoint2d first, second;
+  placed->getPointAt(0, first);
+  placed->getPointAt(1, second);
+  EXPECT_EQ(first, AcGePoint2d(-1, -2));
+  EXPECT_EQ(second, AcGePoint2d(3, -2));
+  delete placed;
 }
 
 // A reference to an object that is not cloned: kept within one database, nulled across databases.

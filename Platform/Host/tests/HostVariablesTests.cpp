@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
@@ -515,6 +516,47 @@ TEST(SummaryInfo, IsFiledWithTheHeaderVariables) {
   EXPECT_THAT(SummaryLines(&target), testing::ElementsAre("title=Plan", "author=", "Client=Acme", "Stage="));
 }
 
+// The header files INSBASE from version 7, the version it writes; the drawing keeps it through a save.
+// A version 6 record (the same fields without INSBASE) reads with INSBASE at the origin.
+TEST(HostVariables, InsertionBaseIsFiledWithTheHeader) {
+  using kvs::standin::host::HeaderVariables;
+  AcDbDatabase db(true, true);
+  ASSERT_EQ(db.setInsbase(AcGePoint3d(3, -4, 5)), Acad::eOk);
+  AcDbMemoryDwgFiler filer;
+  HeaderVariables::Of(&db).WriteTo(filer);
+  filer.rewind();
+  Adesk::Int32 version = 0;
+  ASSERT_EQ(filer.readInt32(&version), Acad::eOk);
+  EXPECT_EQ(version, 7);
+
+  const std::filesystem::path path = kvs::testing::scratch() / "insbase.dwg";
+  ASSERT_EQ(db.saveAs(path.u16string().c_str()), Acad::eOk);
+  AcDbDatabase reopened(false, true);
+  ASSERT_EQ(reopened.readDwgFile(path.u16string().c_str()), Acad::eOk);
+  EXPECT_EQ(reopened.insbase(), AcGePoint3d(3, -4, 5));
+
+  // Writes the header as version 6 wrote it: that version, and no third point (EXTMIN, EXTMAX, INSBASE).
+  struct Version6Filer : AcDbMemoryDwgFiler {
+    bool versionWritten = false;
+    int points = 0;
+    Acad::ErrorStatus writeInt32(Adesk::Int32 value) override {
+      const bool first = !versionWritten;
+      versionWritten = true;
+      return AcDbMemoryDwgFiler::writeInt32(first ? 6 : value);
+    }
+    Acad::ErrorStatus writePoint3d(const AcGePoint3d& value) override {
+      return ++points == 3 ? Acad::eOk : AcDbMemoryDwgFiler::writePoint3d(value);
+    }
+  } older;
+  HeaderVariables::Of(&db).WriteTo(older);
+  older.rewind();
+  AcDbDatabase target;
+  ASSERT_EQ(target.setInsbase(AcGePoint3d(9, 9, 9)), Acad::eOk);
+  ASSERT_EQ(HeaderVariables::Of(&target).ReadFrom(older), Acad::eOk);
+  EXPECT_EQ(target.insbase(), AcGePoint3d(0, 0, 0));
+  EXPECT_EQ(older.tell(), static_cast<Adesk::Int64>(older.itemCount())) << "every item read";
+}
+
 // A filed header record written by hand: the version, TILEMODE 0, three reals, LUPREC, AUPREC 2,
 // LTSCALE 0.5, eight texts, the custom count and that many pairs actually written; from version 3
 // UCSXDIR, from version 4 PDMODE.
@@ -554,7 +596,7 @@ TEST(SummaryInfo, DamagedFiledHeaderIsRefusedAndChangesNothing) {
       // Normalising it again on each read changed its last bit.
       {"UCSXDIR of length 1 off the axes", 4, 2, 2, true, 3, 0, AcGeVector3d(1, 3.89, 0).normal()},
       {"PDMODE not a point mode", 4, 2, 2, false, 3, 7},
-      {"newer version", 7, 2, 2, false},
+      {"newer version", 8, 2, 2, false},
       {"other version", 1, 0, 0, false},
       {"negative count", 2, -1, 0, false},
       {"count past the end", 2, 3, 2, false},
