@@ -5,6 +5,7 @@
 
 #include <Host/AcAp.h>
 #include <Host/AcRxApp.h>
+#include <Host/DrawingCommands.h>
 #include <Host/FileStatusWords.h>
 #include <Host/Testing/AutomationTesting.h>
 #include <Host/Testing/EditorTesting.h>
@@ -474,6 +475,7 @@ int HostRun::Run() {
   try {
     // The host's own commands are there before any application loads.
     kvs::standin::host::addFileCommands();
+    kvs::standin::host::addDrawingCommands();
     // SAVEAS never replaces the script the run reads.
     std::error_code error;
     const fs::path script = fs::absolute(m_options.script, error);

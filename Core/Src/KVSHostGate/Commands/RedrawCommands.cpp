@@ -2,10 +2,12 @@
 #include "Commands/RedrawCommands.h"
 
 #include "Commands/OwnCommands.h"
+#include "Documents/DocumentLock.h"
 #include "KVSHostGate/KvDimStyles.h"
 
 #include <KvTyp/KvTyp.h>
 #include <KvTyp/KvTypObjMaintenance.h>
+#include <KvsDebug.h>
 
 #include "GateUtils/CurrentSpace.h"
 
@@ -76,7 +78,12 @@ AcDbObjectIdArray DimensionsOf(AcDbDatabase* database) {
 
 void KvRegenCommand(void*) {
   if (AcDbDatabase* database = acdbHostApplicationServices()->workingDatabase()) {
-    const AcDbObjectIdArray ids = DimensionsOf(database);
+    // The command runs in the session's context, where the host holds no lock on the drawing: without
+    // one, every open for write would be refused and no dimension regenerated.
+    const CDocumentLock lock(database);
+    LOGERRIF(lock.lockStatus() != Acad::eOk, E_FAIL);
+    const AcDbObjectIdArray ids =
+        lock.lockStatus() == Acad::eOk ? DimensionsOf(database) : AcDbObjectIdArray();
     for (int i = 0; i < ids.length(); ++i) {
       AcDbObject* dimension = nullptr;
       if (acdbOpenObject(dimension, ids[i], AcDb::kForWrite) != Acad::eOk || !dimension) continue;

@@ -4,14 +4,19 @@
 #include "GateObjects/EntityFactoryRows.h"
 #include "KVSHostGate/KvLayers.h"
 #include "kvsBaseObject/kvsDbObject.h"
+#include "scenario/ScenarioSetup.h"
 
 #include <CKvDbEntity.h>
 #include <KT/Testing/KtTesting.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <KvxCtl/Testing/Samples.h>
+#include <MonitorWindow.h>
 
 #include <Host/AcDbDimensions.h>
 #include <Host/AcDbEntityClasses.h>
+#include <Host/AcDbSymbolTables.h>
+#include <Host/AcEd.h>
+#include <Host/Testing/EditorTesting.h>
 #include <Host/Testing/HostTesting.h>
 #include <Host/Testing/StubTesting.h>
 #include <Windows/Testing/Faults.h>
@@ -241,6 +246,107 @@ TEST_F(NewObjectsTest, GuardsSkipADamagedIdAndEndThePassOnAnException) {
     EXPECT_DOUBLE_EQ(DimScale(ids[2]), 1.0) << "not reached";
     EXPECT_TRUE(gEventsCaller.m_newDimensions.isEmpty());
   }
+}
+
+// What the host command "MAKETHREE" makes for the loaded gate: three rotated dimensions in the working
+// drawing, the second with a damaged id or throwing at its change; with ktMissing, KT is gone before the
+// command ends.
+struct MadeByCommand {
+  bool throwing = false;
+  bool ktMissing = false;
+  AcDbObjectId ids[3];
+};
+MadeByCommand gMade;
+
+void MakeThree() {
+  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+  ThrowingDimension* throwing = nullptr;
+  for (int i = 0; i < 3; ++i) {
+    AcDbRotatedDimension* dimension =
+        i == 1 && gMade.throwing ? (throwing = new ThrowingDimension) : new AcDbRotatedDimension;
+    AcDbBlockTableRecord* space = nullptr;
+    ASSERT_EQ(acdbOpenObject(space, db->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+    EXPECT_EQ(space->appendAcDbEntity(gMade.ids[i], dimension), Acad::eOk);
+    dimension->close();
+    space->close();
+  }
+  if (throwing)
+    throwing->armed = true;
+  else
+    kvs::testing::host::poison(gMade.ids[1]);
+  if (gMade.ktMissing) kvs::testing::makeModuleMissing(u"KT.DLL");
+}
+
+AcDbObjectId LayerOfEntity(const AcDbObjectId& id) {
+  AcDbEntity* entity = nullptr;
+  EXPECT_EQ(acdbOpenObject(entity, id, AcDb::kForRead), Acad::eOk);
+  const AcDbObjectId layer = entity ? entity->layerId() : AcDbObjectId();
+  if (entity) entity->close();
+  return layer;
+}
+
+// A freshly loaded gate, whose log records have not yet seen KT, ends a host command that made three
+// dimensions (the default layer to apply). With KT gone both guards still skip the damaged id or end
+// the pass at the exception, and the list is emptied, but no line reaches the monitor; with KT back
+// (a negative answer is not remembered) the same passes send their line.
+TEST(NewObjectsLoadedGate, WithoutKtTheGuardsStillSkipAndEndThePassButSendNoLine) {
+  kvs::testing::core::MonitorWindow monitor;  // before the module's channels are made
+  kvs::testing::kvtyp::defParams().setParam(3039, 1);
+  kvs::testing::kvtyp::defParams().setValueParam(3038, KVSVariant(u"KvDims"));
+  kvs::testing::gate::LoadedGate gate(u"kvsHostGate2021.dll");
+  kvs::testing::gate::ScenarioSetup scenario(gate);
+  ASSERT_NE(scenario.database(), nullptr);
+  const AcDbObjectId layer0 = scenario.database()->clayer();
+  ASSERT_EQ(acedRegCmds->addCommand(u"KT_ROWS", u"MAKETHREE", nullptr, ACRX_CMD_MODAL, &MakeThree),
+            Acad::eOk);
+
+  struct Row {
+    const char* name;
+    bool throwing, ktMissing;
+    const char* line;  // the handler's line
+    bool thirdLayered;
+  };
+  const Row rows[] = {
+      // The KT-less rows first: a positive answer would be remembered.
+      {"damaged id, KT missing", false, true, "Exception in AcDbObjectId 0x", true},
+      {"exception while changing, KT missing", true, true, "Exception in applying default dimension", false},
+      {"damaged id, KT loaded", false, false, "Exception in AcDbObjectId 0x", true},
+      {"exception while changing, KT loaded", true, false, "Exception in applying default dimension", false},
+  };
+  std::vector<AcDbObjectId> untouched;  // ids no pass may change later: the lists were emptied
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::size_t before = monitor.texts().size();
+    gMade = MadeByCommand{row.throwing, row.ktMissing, {}};
+    ASSERT_TRUE(kvs::testing::host::runCommandLine(u"MAKETHREE"));
+    kvs::testing::host::clearPoison();
+    kvs::testing::faults().clear();
+
+    AcDbObjectId layer;
+    KvGetLayerId(layer, u"KvDims", false, scenario.database());
+    ASSERT_FALSE(layer.isNull());
+    EXPECT_EQ(LayerOfEntity(gMade.ids[0]), layer);
+    if (!row.throwing) {
+      EXPECT_EQ(LayerOfEntity(gMade.ids[1]), layer0) << "skipped";
+    }
+    EXPECT_EQ(LayerOfEntity(gMade.ids[2]), row.thirdLayered ? layer : layer0);
+    untouched.push_back(row.throwing ? gMade.ids[2] : gMade.ids[1]);
+
+    const std::vector<std::u16string> texts = monitor.texts();
+    std::vector<std::string> lines;
+    for (std::size_t i = before; i < texts.size(); ++i) {
+      const std::string text = kvs::standin::ToUtf8(texts[i]);
+      if (text.find("Exception in") != std::string::npos) lines.push_back(text);
+    }
+    if (row.ktMissing) {
+      EXPECT_TRUE(lines.empty()) << lines.front();
+    } else {
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_EQ(lines[0].rfind(row.line, 0), 0u) << lines[0];
+    }
+  }
+  for (const AcDbObjectId& id : untouched) EXPECT_EQ(LayerOfEntity(id), layer0);
+  acedRegCmds->removeGroup(u"KT_ROWS");
 }
 
 // Of three pending updates one is written into its host object (through the open the bridge holds),

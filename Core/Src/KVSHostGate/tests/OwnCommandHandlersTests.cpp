@@ -174,6 +174,37 @@ TEST_F(OwnHandlerTest, RegenTouchesDimensionsOutsideReferencedBlocksThenRegenera
   for (const AcDbObjectId& id : {inModel, inBlock, inReference, line}) EXPECT_TRUE(kvs::testing::gate::IsClosed(id));
 }
 
+void RunRegen() {
+  KvRegenCommand(nullptr);
+}
+
+// Registered as a session command, "regen" runs with no lock on the drawing: it locks the document of
+// the working drawing itself, so the drawing's dimension is touched, and leaves it unlocked.
+TEST_F(OwnHandlerTest, RegenAsASessionCommandLocksTheDrawingItTouches) {
+  m_document = kvs::testing::host::openDocument();
+  ASSERT_NE(m_document, nullptr);
+  AcDbDatabase* db = m_document->database();
+  AcDbObjectId dimension;
+  {
+    AcAxDocLock lock(db);
+    dimension = Append(NewDimension(0), db->modelSpaceId());
+  }
+  ASSERT_EQ(acedRegCmds->addCommand(kOwnTestGroup, u"REGENTEST", u"REGENTEST", ACRX_CMD_SESSION, &RunRegen),
+            Acad::eOk);
+  m_commands = true;
+  ModifiedWatch watch;
+  db->addReactor(&watch);
+  ASSERT_TRUE(kvs::testing::host::runCommandLine(u"REGENTEST"));
+  db->removeReactor(&watch);
+  EXPECT_EQ(watch.ids, std::vector<AcDbObjectId>{dimension});
+  AcDbObject* object = nullptr;
+  EXPECT_EQ(acdbOpenObject(object, dimension, AcDb::kForWrite), Acad::eLockViolation)
+      << "the lock was let go";
+  if (object) object->close();
+  AcAxDocLock lock(db);
+  EXPECT_TRUE(kvs::testing::gate::IsClosed(dimension));
+}
+
 // The entities of the working drawing's model space, in order.
 std::vector<AcDbObjectId> ModelSpaceEntities(AcDbDatabase* db) {
   std::vector<AcDbObjectId> ids;

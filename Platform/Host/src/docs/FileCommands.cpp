@@ -2,6 +2,7 @@
 #include <Host/AcAp.h>
 
 #include "container/DrawingFile.h"
+#include "docs/CommandRefusal.h"
 #include "docs/DocumentList.h"
 #include "editor/CommandStack.h"
 #include "editor/EditorEvents.h"
@@ -69,19 +70,12 @@ constexpr FileStatusWords kFileStatusWords[] = {
     {Acad::eDatabaseNotEmpty, u"the drawing is not empty", u"the drawing is not empty"},
 };
 
-// Prints a refusal and notes it (channel "host.file", kind "refused", the text without its line end),
-// so that a script run can tell a refused line from one that did its work.
-void Refuse(const std::u16string& text) {
-  acutPrintf(u"%s\n", text.c_str());
-  kvs::testing::record("host.file", "refused", kvs::standin::ToUtf8(text));
-}
-
 // "<command>: cannot <verb> "<path>": <words> (status <n>)."
 void RefuseFile(const char16_t* command, const char16_t* verb, const std::u16string& path,
                 Acad::ErrorStatus status, bool saving) {
-  Refuse(std::u16string(command) + u": cannot " + verb + u" \"" + path + u"\": " +
-         fileStatusWords(status, saving) + u" (status " +
-         kvs::standin::FromUtf8(std::to_string(static_cast<int>(status))) + u").");
+  RefuseCommandLine(std::u16string(command) + u": cannot " + verb + u" \"" + path + u"\": " +
+                    fileStatusWords(status, saving) + u" (status " +
+                    kvs::standin::FromUtf8(std::to_string(static_cast<int>(status))) + u").");
 }
 
 // A name ending in ".dxf" (any case) asks for a DXF file.
@@ -91,7 +85,8 @@ bool NamesDxf(std::u16string_view path) {
 
 AcApDocument* CurrentOrSay(const char16_t* command) {
   AcApDocument* document = DocumentList::Instance().Current();
-  if (!document || !document->database()) Refuse(std::u16string(command) + u": no drawing is open.");
+  if (!document || !document->database())
+    RefuseCommandLine(std::u16string(command) + u": no drawing is open.");
   return document && document->database() ? document : nullptr;
 }
 
@@ -150,7 +145,7 @@ std::u16string WithDrawingExtension(const std::u16string& path) {
 void SaveAs() {
   std::u16string path = PathInput();
   if (path.empty()) {
-    Refuse(u"SAVEAS: a file name is needed.");
+    RefuseCommandLine(u"SAVEAS: a file name is needed.");
     return;
   }
   AcApDocument* document = CurrentOrSay(u"SAVEAS");
@@ -163,7 +158,7 @@ void SaveAs() {
     return;
   }
   if (const std::u16string why = WhyNotReplaced(*file, dxf); !why.empty()) {
-    Refuse(u"SAVEAS: cannot save \"" + path + u"\": " + why + u".");
+    RefuseCommandLine(u"SAVEAS: cannot save \"" + path + u"\": " + why + u".");
     return;
   }
   AcDbDatabase* database = document->database();
@@ -185,8 +180,8 @@ void Close() {
   if (status == Acad::eOk)
     acutPrintf(u"Closed %s.\n", name.c_str());
   else
-    Refuse(u"CLOSE: cannot close " + name + u" (status " +
-           kvs::standin::FromUtf8(std::to_string(static_cast<int>(status))) + u").");
+    RefuseCommandLine(u"CLOSE: cannot close " + name + u" (status " +
+                      kvs::standin::FromUtf8(std::to_string(static_cast<int>(status))) + u").");
 }
 
 // The open document whose drawing is the file; null when none is.
@@ -206,16 +201,16 @@ AcApDocument* DocumentOfFile(const fs::path& file) {
 void Open() {
   const std::u16string path = PathInput();
   if (path.empty()) {
-    Refuse(u"OPEN: a file name is needed.");
+    RefuseCommandLine(u"OPEN: a file name is needed.");
     return;
   }
   if (NamesDxf(path)) {
-    Refuse(u"OPEN: cannot open \"" + path + u"\": DXF files are written, not read.");
+    RefuseCommandLine(u"OPEN: cannot open \"" + path + u"\": DXF files are written, not read.");
     return;
   }
   if (const std::optional<fs::path> file = kvs::standin::ToPosixPath(path)) {
     if (const AcApDocument* open = DocumentOfFile(*file)) {
-      Refuse(u"OPEN: \"" + path + u"\" is open already (" + open->fileName() + u").");
+      RefuseCommandLine(u"OPEN: \"" + path + u"\" is open already (" + open->fileName() + u").");
       return;
     }
   }
@@ -252,6 +247,11 @@ void Quit() {
 }
 
 }  // namespace
+
+void RefuseCommandLine(const std::u16string& text) {
+  acutPrintf(u"%s\n", text.c_str());
+  kvs::testing::record("host.file", "refused", kvs::standin::ToUtf8(text));
+}
 
 const char16_t* fileStatusWords(Acad::ErrorStatus status, bool saving) {
   const FileStatusWords* found = std::find_if(std::begin(kFileStatusWords), std::end(kFileStatusWords),

@@ -19,12 +19,15 @@
 #include "editor/KeywordList.h"
 #include "editor/LastPoint.h"
 #include "editor/ScriptedInput.h"
+#include "editor/TypedValues.h"
 #include "module/HostReset.h"
 
 namespace {
 
 namespace host = kvs::testing::host;
 using kvs::standin::host::HoverOutcome;
+using kvs::standin::host::ParsePoint;
+using kvs::standin::host::ParseReal;
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kZero = 1e-10;
@@ -46,33 +49,6 @@ std::string CursorName(AcEdJig::CursorType cursor) {
     default:
       return std::to_string(static_cast<int>(cursor));
   }
-}
-
-// A finite decimal real written as the whole text ("." decimal point, optional exponent); false
-// otherwise (no blanks, no hexadecimal or named values).
-bool ParseReal(std::u16string_view text, double& value) {
-  const std::string utf8 = kvs::standin::ToUtf8(text);
-  if (utf8.empty() || utf8.find_first_not_of("0123456789+-.eE") != std::string::npos) return false;
-  char* end = nullptr;
-  value = std::strtod(utf8.c_str(), &end);
-  return end == utf8.c_str() + utf8.size() && std::isfinite(value);
-}
-
-// "x,y" or "x,y,z"; the number of coordinates, 0 when the text is no point.
-int ParsePoint(std::u16string_view text, AcGePoint3d& point) {
-  double coordinates[3] = {0, 0, 0};
-  int count = 0;
-  std::size_t at = 0;
-  for (;;) {
-    const std::size_t comma = std::min(text.find(u',', at), text.size());
-    if (count == 3 || !ParseReal(text.substr(at, comma - at), coordinates[count])) return 0;
-    ++count;
-    if (comma == text.size()) break;
-    at = comma + 1;
-  }
-  if (count < 2) return 0;
-  point.set(coordinates[0], coordinates[1], coordinates[2]);
-  return count;
 }
 
 double PlanarDistance(const AcGePoint3d& a, const AcGePoint3d& b) {

@@ -81,9 +81,14 @@ const std::map<std::string, std::vector<std::string>> kOutputOf = {
      {"host.events commandWillStart KVSETGOST", "host.events headerSysVarChanged db2 TEXTSIZE",
       "host.events headerSysVarChanged db2 TEXTSTYLE", "host.events headerSysVarChanged db2 DIMSTYLE",
       "host.events commandEnded KVSETGOST"}},
-    // The drawing has no dimension to touch: only the platform's regeneration.
-    {"KVREGEN", {"host.events commandWillStart KVREGEN", "kvtyp.objmgr RegenerateObjects",
-                 "host.events commandEnded KVREGEN"}},
+    // A rotated dimension appended to the reopened drawing (its block follows it).
+    {"DIMROTATED", {"host.events commandWillStart DIMROTATED", "host.events objectAppended db2:",
+                    "host.events commandEnded DIMROTATED"}},
+    // The drawing's dimension modified under the command's own lock (which one: see the test), then the
+    // platform's regeneration.
+    {"KVREGEN",
+     {"host.events commandWillStart KVREGEN", "host.locks lock demo.dwg", "host.events objectModified db2:",
+      "kvtyp.objmgr RegenerateObjects", "host.events commandEnded KVREGEN"}},
     {"KVTESTSOLID", {"host.events commandWillStart KVTESTSOLID", "host.events objectAppended db2:",
                      "host.events commandEnded KVTESTSOLID"}},
     // The scale bar shown (and the setting kept), then hidden.
@@ -118,6 +123,22 @@ const std::vector<std::string>* OutputOf(const std::u16string& line, std::map<st
   auto output = kOutputOf.find(key + " " + std::to_string(count));
   if (output == kOutputOf.end()) output = kOutputOf.find(key);
   return output == kOutputOf.end() ? nullptr : &output->second;
+}
+
+// The journal lines of the first run of the command: from its start to its end (both left out).
+std::vector<std::string> CommandJournal(const std::string& output, const std::string& command) {
+  std::istringstream lines(output);
+  std::vector<std::string> inside;
+  bool running = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (!running) {
+      running = line == "host.events commandWillStart " + command;
+      continue;
+    }
+    if (line == "host.events commandEnded " + command) return inside;
+    inside.push_back(line);
+  }
+  return {};
 }
 
 struct GateBuild {
@@ -173,6 +194,15 @@ TEST_P(HostRunTest, RunsTheSampleScriptEndToEnd) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(FirstMissing(run.out, markers), "") << run.out;
   EXPECT_EQ(run.out.find("Unknown command"), std::string::npos) << run.out;
+  // KVregen modifies the very dimension DIMROTATED appended (the command's first append), so that the
+  // host regenerates it.
+  std::string dimension;
+  for (const std::string& line : CommandJournal(run.out, "DIMROTATED"))
+    if (dimension.empty() && line.rfind("host.events objectAppended ", 0) == 0) dimension = line.substr(27);
+  ASSERT_FALSE(dimension.empty()) << run.out;
+  const std::vector<std::string> regen = CommandJournal(run.out, "KVREGEN");
+  EXPECT_NE(std::find(regen.begin(), regen.end(), "host.events objectModified " + dimension), regen.end())
+      << dimension << " in\n" << run.out;
   // Pointer values are named ("ptr1", ...), so that two runs compare.
   EXPECT_FALSE(std::regex_search(run.out, std::regex("0x[0-9A-Fa-f]{9}"))) << run.out;
   EXPECT_NE(run.out.find("ptr1"), std::string::npos) << run.out;
