@@ -9,6 +9,8 @@
 #include <KvsDebug.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <new>
 #include <utility>
 
@@ -94,6 +96,43 @@ void RestoreBuckets(Table& table, std::int32_t held, std::uint64_t perLink) {
   }
 }
 
+// Sorts records by falling address in linear time: a comparison sort of a large map's scattered records
+// costs as much as the rest of its teardown. Passes of at most 11 bits, as few as the bits in which the
+// records' addresses differ need; two records lie at least 32 bytes apart, so the 5 bits below never
+// order them.
+void SortByFallingAddress(std::vector<IdLink*>& records) {
+  static_assert(sizeof(IdLink) >= 32);
+  constexpr unsigned kLowBits = 5;
+  constexpr unsigned kMostDigitBits = 11;
+  if (records.size() < 2) return;
+  const auto address = [](const IdLink* record) { return reinterpret_cast<std::uintptr_t>(record); };
+  const auto [lowest, highest] = std::minmax_element(
+      records.begin(), records.end(), [&](const IdLink* a, const IdLink* b) { return address(a) < address(b); });
+  const std::uintptr_t base = address(*lowest);
+  const unsigned bits = unsigned(std::bit_width((address(*highest) - base) >> kLowBits));
+  const unsigned passes = (bits + kMostDigitBits - 1) / kMostDigitBits;
+  if (passes == 0) return;
+  const unsigned digitBits = (bits + passes - 1) / passes;
+  const std::size_t digits = std::size_t(1) << digitBits;
+  std::vector<IdLink*> sorted(records.size());
+  std::array<std::size_t, std::size_t(1) << kMostDigitBits> starts;
+  for (unsigned pass = 0; pass < passes; ++pass) {
+    const unsigned shift = kLowBits + pass * digitBits;
+    const auto digit = [&](const IdLink* record) { return ((address(record) - base) >> shift) & (digits - 1); };
+    std::fill_n(starts.begin(), digits, std::size_t(0));
+    for (const IdLink* record : records) ++starts[digit(record)];
+    // The highest digit first; each pass keeps the order of the one before among equal digits.
+    std::size_t next = 0;
+    for (std::size_t d = digits; d-- > 0;) {
+      const std::size_t count = starts[d];
+      starts[d] = next;
+      next += count;
+    }
+    for (IdLink* record : records) sorted[starts[digit(record)]++] = record;
+    records.swap(sorted);
+  }
+}
+
 }  // namespace
 
 UINT KvsHashKey(const LinkedHostId& key) {
@@ -123,6 +162,14 @@ IdLinkMap::~IdLinkMap() {
   }
   m_byWorkId.RemoveAll();
   m_byHostId.RemoveAll();
+  // Freed from the highest address down: KT gives freed blocks of a size back last freed first, so the
+  // next map's records are made at rising addresses again, in the order a lookup loop over the objects
+  // meets them (freed in bucket order, they would come back scattered). Without memory for the sort
+  // they are freed as they are.
+  try {
+    SortByFallingAddress(records);
+  } catch (const std::bad_alloc&) {
+  }
   for (IdLink* record : records) delete record;
 }
 
@@ -479,7 +526,9 @@ void IdLinkMap::PurgeDatabase(AcDbDatabase* database) {
     if (!value) break;
     linked.emplace_back(*value, *key);
   }
-  std::stable_sort(linked.begin(), linked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Grouped by record, the highest address first: records deleted in that order come back at rising
+  // addresses for the next drawing's objects (see the destructor).
+  std::stable_sort(linked.begin(), linked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   for (std::size_t first = 0; first < linked.size();) {
     IdLink* record = linked[first].first;
     std::vector<kvsWorkID> workIds;
