@@ -57,6 +57,20 @@ constexpr PseudoKind kKinds[] = {PseudoKind::Line,    PseudoKind::Circle, Pseudo
 
 std::string Name(PseudoKind kind) { return kvs::standin::ToUtf8(PseudoClassName(kind)); }
 
+// A user-defined hatch (spacing 0.5) of one closed rectangular contour in the XY plane.
+kvsHatch RectangleHatch(const KvGePoint3d& corner, double width, double height) {
+  kvsHatch hatch;
+  kvsPline3d rectangle;
+  for (const KvGePoint3d& vertex : {corner, corner + KvGeVector3d(width, 0, 0), corner + KvGeVector3d(width, height, 0),
+                                    corner + KvGeVector3d(0, height, 0)})
+    rectangle.addVertex(vertex);
+  rectangle.setClosed(true);
+  hatch.contours.Add(rectangle);
+  hatch.patternType = 0;
+  hatch.patternSpacing = 0.5;
+  return hatch;
+}
+
 // The gate's standard geometry object as the entity part of a platform object the manager makes.
 HRESULT CreateStdGeometrySink(IKvDbObject* owner, IKvObject** sink) {
   if (!owner || !sink) return E_POINTER;
@@ -317,15 +331,7 @@ std::string Outline(const KvsEntityGeometry& item) {
 // its platform geometry through a host edit: the colour change closes it with the sync flag, and the
 // sync takes the host copy filled from the platform item, not an empty one.
 TEST_F(PseudoPrimitivesTest, ReopenedStdGeometryKeepsItsShapeThroughAHostEdit) {
-  kvsHatch hatch;
-  kvsPline3d square;
-  for (const KvGePoint3d& corner : {KvGePoint3d(1, 1, 0), KvGePoint3d(5, 1, 0), KvGePoint3d(5, 4, 0),
-                                    KvGePoint3d(1, 4, 0)})
-    square.addVertex(corner);
-  square.setClosed(true);
-  hatch.contours.Add(square);
-  hatch.patternType = 0;
-  hatch.patternSpacing = 0.5;
+  const kvsHatch hatch = RectangleHatch(KvGePoint3d(1, 1, 0), 4, 3);
   const KvGeVector3d z(0, 0, 1), x(1, 0, 0);
   struct Row {
     PseudoKind kind;
@@ -758,16 +764,7 @@ TEST_F(PseudoPrimitivesTest, HatchItemReachesTheHatchCache) {
   MObjPtr<IKvDbObject> platform = NewPlatformObject();
   kvsGeomEntArray& list = kvs::testing::testShapeOf(platform.p)->covering();
   list.RemoveAll();
-  kvsHatch hatch;
-  kvsPline3d square;
-  for (const KvGePoint3d& corner : {KvGePoint3d(0, 0, 0), KvGePoint3d(4, 0, 0), KvGePoint3d(4, 4, 0),
-                                    KvGePoint3d(0, 4, 0)})
-    square.addVertex(corner);
-  square.setClosed(true);
-  hatch.contours.Add(square);
-  hatch.patternType = 0;
-  hatch.patternSpacing = 0.5;
-  list.Add(KvsEntityGeometry(hatch));
+  list.Add(KvsEntityGeometry(RectangleHatch(KvGePoint3d(0, 0, 0), 4, 4)));
   const AcDbObjectId id = Append(NewPseudo(PseudoKind::Hatch, platform.p));
   WithObject<AcDbEntity>(id, AcDb::kForRead, [](AcDbEntity* entity) {
     Drawn(entity);
