@@ -1,6 +1,7 @@
 // The objects the library hands out: browser, folder, element, browse window.
 #include "Browser.h"
 
+#include "DatabasePath.h"
 #include "Failure.h"
 
 #include <Windows/Kernel.h>
@@ -36,6 +37,22 @@ std::optional<std::filesystem::path> LocalFile(const WCHAR* path) {
   return file;
 }
 
+// The export file named by the caller, read as backups are: a server path ("pgsql:", "SQL:") names no
+// file and is refused; "file:..." is a file like any other. Starts the operation.
+std::optional<std::filesystem::path> ExportFile(const WCHAR* path) {
+  ClearFailure();
+  if (!path || !*path) {
+    Fail("no file named");
+    return std::nullopt;
+  }
+  std::optional<std::filesystem::path> file = PlainFile(path);
+  if (!file) {
+    ClearFailure();
+    Fail("the export file \"" + ToUtf8(path) + "\" is not a file path");
+  }
+  return file;
+}
+
 // Answers IUnknown and one interface for an object of the library.
 template <class Interface>
 HRESULT AnswerQuery(Interface* self, REFIID riid, const IID& own, void** object) {
@@ -55,7 +72,7 @@ class CDBFolder final : public IDBFolder, private RefCount {
   ULONG AddRef() override { return AddRefImpl(); }
   ULONG Release() override { return ReleaseImpl(); }
   bool ExportTo(const WCHAR* path) override {
-    std::optional<std::filesystem::path> file = LocalFile(path);
+    std::optional<std::filesystem::path> file = ExportFile(path);
     return file && m_owner->Db()->ExportFolder(m_folder, *file) == S_OK;
   }
   bool ImportFrom(const WCHAR* path) override {
@@ -76,7 +93,7 @@ class CDBElement final : public IDBElement, private RefCount {
   ULONG AddRef() override { return AddRefImpl(); }
   ULONG Release() override { return ReleaseImpl(); }
   bool ExportTo(const WCHAR* path) override {
-    std::optional<std::filesystem::path> file = LocalFile(path);
+    std::optional<std::filesystem::path> file = ExportFile(path);
     return file && m_owner->Db()->ExportElement(m_id, *file) == S_OK;
   }
 

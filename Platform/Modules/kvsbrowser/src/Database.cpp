@@ -15,8 +15,7 @@ namespace kvs::standin::kvsbrowser {
 
 std::unique_ptr<Database> Database::Open(const DatabasePath& path, OpenMode mode) {
   std::unique_ptr<IConnection> db;
-  if (path.kind == DatabasePath::Kind::File) db = OpenFileDatabase(path.file.string(), mode, false);
-  if (path.kind == DatabasePath::Kind::FileUri) db = OpenFileDatabase(path.uri, mode, true);
+  if (path.kind == DatabasePath::Kind::File) db = OpenFileDatabase(path.file.string(), mode);
   if (path.kind == DatabasePath::Kind::PgSql) db = OpenServerDatabase(path, mode);
   if (!db) return nullptr;
   if (ReadVersion(*db) == 0) {

@@ -21,7 +21,7 @@ struct Folder {
 
 class Database {
  public:
-  // Opens an existing database (File, FileUri or PgSql path); null when it cannot be opened, is not a
+  // Opens an existing database (File or PgSql path); null when it cannot be opened, is not a
   // database or holds no version (the reason is kept).
   static std::unique_ptr<Database> Open(const DatabasePath& path, OpenMode mode);
   explicit Database(std::unique_ptr<IConnection> connection);

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace {
 
 using namespace kvs::standin::kvsbrowser;
@@ -25,25 +27,29 @@ HRESULT Refusal(const DatabasePath& path) {
   return Fail(E_INVALIDARG, "not a database path");
 }
 
-// A file path for a backup or conversion file; nullopt (with the reason kept) for anything else.
-std::optional<std::filesystem::path> PlainFile(const WCHAR* text) {
-  DatabasePath path = ParseDatabasePath(text);
-  if (path.kind == DatabasePath::Kind::File) return path.file;
-  Fail(0, "not a file path");
-  return std::nullopt;
-}
-
-bool IsFile(const DatabasePath& path) {
-  return path.kind == DatabasePath::Kind::File || path.kind == DatabasePath::Kind::FileUri;
-}
+bool IsFile(const DatabasePath& path) { return path.kind == DatabasePath::Kind::File; }
 
 bool IsServer(const DatabasePath& path) { return path.kind == DatabasePath::Kind::PgSql; }
 
 bool IsDatabase(const DatabasePath& path) { return IsFile(path) || IsServer(path); }
 
-// The name SQLite opens for a file path (a URI as written).
-std::string SqliteName(const DatabasePath& path) {
-  return path.kind == DatabasePath::Kind::FileUri ? path.uri : path.file.string();
+// True when file is a regular file holding an export of this library; never opens anything else.
+bool IsExportFileAt(const std::filesystem::path& file) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) return false;
+  std::unique_ptr<IConnection> db = OpenFileDatabase(file.string(), OpenMode::ReadOnly);
+  const bool exported = db && ReadVersion(*db) != 0 && IsExportFile(*db);
+  ClearFailure();
+  return exported;
+}
+
+// True when the database file exists and the user may not write it: a restore then refuses it, as
+// every change through SQLite does.
+bool RefuseUnwritableFile(const std::filesystem::path& file) {
+  std::error_code error;
+  if (!std::filesystem::exists(file, error) || access(file.c_str(), W_OK) == 0) return false;
+  Fail(0, "the database \"" + file.string() + "\" cannot be written");
+  return true;
 }
 
 // The journal's text of a caller's path: as passed, "(null)" for none.
@@ -120,7 +126,7 @@ KVS_MODULE_EXPORT HRESULT KvBrowserBackup(const WCHAR* database, const WCHAR* ba
   std::optional<std::filesystem::path> file = PlainFile(backupFile);
   if (!file) return E_INVALIDARG;
   if (IsServer(path)) return BackupServerDatabase(path, *file);
-  return BackupFileDatabase(SqliteName(path), path.kind == DatabasePath::Kind::FileUri, *file);
+  return BackupFileDatabase(path.file.string(), *file);
 }
 
 KVS_MODULE_EXPORT HRESULT KvBrowserRestore(const WCHAR* database, const WCHAR* backupFile) {
@@ -130,6 +136,10 @@ KVS_MODULE_EXPORT HRESULT KvBrowserRestore(const WCHAR* database, const WCHAR* b
   if (path.kind != DatabasePath::Kind::File && !IsServer(path)) return Refusal(path);
   std::optional<std::filesystem::path> file = PlainFile(backupFile);
   if (!file) return E_INVALIDARG;
+  // An export holds one folder: it would replace the whole database with that folder.
+  if (IsExportFileAt(*file))
+    return Fail(KVB_E_EXPORT_FILE, "the backup file \"" + file->string() + "\" is an export file, not a backup");
+  if (path.kind == DatabasePath::Kind::File && RefuseUnwritableFile(path.file)) return E_ACCESSDENIED;
   // The server reads its archive from here, never from a path of its own.
   if (IsServer(path)) return RestoreServerDatabase(path, *file);
   // Only an archive of this library's schema replaces a database.
@@ -142,7 +152,7 @@ KVS_MODULE_EXPORT HRESULT KvBrowserRepair(const WCHAR* database) {
   DatabasePath path = ParseDatabasePath(database);
   if (!IsDatabase(path)) return Refusal(path);
   if (IsServer(path)) return RepairServerDatabase(path);
-  return RepairFileDatabase(SqliteName(path), path.kind == DatabasePath::Kind::FileUri);
+  return RepairFileDatabase(path.file.string());
 }
 
 KVS_MODULE_EXPORT int KVD2KVDI(const WCHAR* source, const WCHAR* destination) {
@@ -166,7 +176,7 @@ KVS_MODULE_EXPORT HRESULT KvBrowserIsForeignFile(const WCHAR* text, int kind) {
   if (path.kind != DatabasePath::Kind::File || !std::filesystem::exists(path.file, error)) return S_FALSE;
   // Never opened: a named pipe would hold the caller.
   if (!std::filesystem::is_regular_file(path.file, error)) return S_FALSE;
-  std::unique_ptr<IConnection> db = OpenFileDatabase(path.file.string(), OpenMode::ReadOnly, false);
+  std::unique_ptr<IConnection> db = OpenFileDatabase(path.file.string(), OpenMode::ReadOnly);
   const bool ours = db && ReadVersion(*db) != 0;
   if (kind == KVB_WRITE_EXPORT) {
     const bool export_ = ours && IsExportFile(*db);
@@ -198,6 +208,10 @@ KVS_MODULE_EXPORT HRESULT KvBrowserSetUser(const WCHAR* database, const WCHAR* u
 
 KVS_MODULE_EXPORT int KvBrowserLastError(WCHAR* buffer, int capacity) {
   return CopyOut(FromUtf8(FailureReason()), buffer, capacity);
+}
+
+KVS_MODULE_EXPORT int KvBrowserLastNote(WCHAR* buffer, int capacity) {
+  return CopyOut(FromUtf8(OperationNote()), buffer, capacity);
 }
 
 KVS_MODULE_EXPORT int KvBrowserDescribe(const WCHAR* database, WCHAR* buffer, int capacity) {

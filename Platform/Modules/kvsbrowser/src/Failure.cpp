@@ -5,9 +5,17 @@
 namespace kvs::standin::kvsbrowser {
 namespace {
 thread_local std::string t_reason;
+thread_local std::string t_note;
 }  // namespace
 
-void ClearFailure() { t_reason.clear(); }
+void ClearFailure() {
+  t_reason.clear();
+  t_note.clear();
+}
+
+void Note(std::string note) { t_note = std::move(note); }
+
+const std::string& OperationNote() { return t_note; }
 
 std::int32_t Fail(std::int32_t code, std::string reason) {
   // One line: a server's message may go on with its context.

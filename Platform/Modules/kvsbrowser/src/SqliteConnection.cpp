@@ -19,8 +19,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 namespace kvs::standin::kvsbrowser {
@@ -37,18 +39,33 @@ class SqliteConnection final : public IConnection {
   bool Run(std::string_view sql, const Row& values, Rows* rows) override {
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(m_db, sql.data(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK)
-      return false;
+      return Noted(false);
     bool ok = Bind(statement, values) && Step(statement, rows);
+    Noted(ok);
     sqlite3_finalize(statement);
     return ok;
   }
 
   bool RunScript(std::string_view sql) override {
     std::string text(sql);
-    return sqlite3_exec(m_db, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    return Noted(sqlite3_exec(m_db, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK);
   }
 
-  bool BeginWrite() override { return RunScript("BEGIN IMMEDIATE"); }
+  // A write transaction needs the database's folder for its journal: a folder the user may not write
+  // is refused before anything begins, with the system's reason.
+  bool BeginWrite() override {
+    m_firstError.clear();
+    const char* file = sqlite3_db_filename(m_db, "main");
+    if (file && *file) {
+      std::filesystem::path folder = std::filesystem::path(file).parent_path();
+      if (folder.empty()) folder = ".";
+      if (access(folder.c_str(), W_OK) != 0) {
+        m_firstError = "cannot write in the database's folder \"" + folder.string() + "\": " + std::strerror(errno);
+        return false;
+      }
+    }
+    return RunScript("BEGIN IMMEDIATE");
+  }
   Dialect SqlDialect() const override { return Dialect::Sqlite; }
 
   bool IsReadOnly() override { return sqlite3_db_readonly(m_db, "main") != 0; }
@@ -59,7 +76,9 @@ class SqliteConnection final : public IConnection {
     return !rows.empty();
   }
 
-  std::string LastError() override { return sqlite3_errmsg(m_db); }
+  // The first error since the last write transaction began: a rollback after a failed step (a full
+  // disk ends the transaction itself) must not replace the cause with its own message.
+  std::string LastError() override { return m_firstError.empty() ? sqlite3_errmsg(m_db) : m_firstError; }
 
   std::string Identity() override {
     const char* file = sqlite3_db_filename(m_db, "main");
@@ -69,6 +88,12 @@ class SqliteConnection final : public IConnection {
   sqlite3* Handle() { return m_db; }
 
  private:
+  // Keeps the message of a failed call when none is kept yet; answers ok.
+  bool Noted(bool ok) {
+    if (!ok && m_firstError.empty()) m_firstError = sqlite3_errmsg(m_db);
+    return ok;
+  }
+
   static bool Bind(sqlite3_stmt* statement, const Row& values) {
     for (int i = 0; i < static_cast<int>(values.size()); ++i) {
       const Value& v = values[i];
@@ -118,51 +143,29 @@ class SqliteConnection final : public IConnection {
   }
 
   sqlite3* m_db;
+  std::string m_firstError;
 };
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The file an SQLite "file:" URI names: after the scheme and an authority ("//host"), up to the query
-// or fragment, percent escapes decoded.
-std::filesystem::path UriFile(const std::string& uri) {
-  std::string rest = uri.substr(uri.find(':') + 1);
-  if (rest.rfind("//", 0) == 0) {
-    const std::size_t slash = rest.find('/', 2);
-    rest = slash == std::string::npos ? std::string() : rest.substr(slash);
-  }
-  rest = rest.substr(0, rest.find_first_of("?#"));
-  std::string file;
-  for (std::size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] == '%' && i + 2 < rest.size() && HexValue(rest[i + 1]) >= 0 && HexValue(rest[i + 2]) >= 0) {
-      file += static_cast<char>(HexValue(rest[i + 1]) * 16 + HexValue(rest[i + 2]));
-      i += 2;
-    } else {
-      file += rest[i];
-    }
-  }
-  return file;
+// The name SQLite is given for a file name: this system's SQLite reads any name that begins with
+// "file:" as a URI, whatever the open flags, so such a (relative) name is given as "./file:...".
+std::string PlainFileName(const std::string& name) {
+  return name.rfind("file:", 0) == 0 ? "./" + name : name;
 }
 
 // Opens a database file; a name that exists and is not a regular file is refused before it is opened.
 sqlite3* OpenRaw(const std::string& name, int flags) {
-  const std::filesystem::path file =
-      (flags & SQLITE_OPEN_URI) && name.rfind("file:", 0) == 0 ? UriFile(name) : std::filesystem::path(name);
+  const std::filesystem::path file(name);
   if (!file.empty() && RefuseIrregularFile(file)) return nullptr;
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) == SQLITE_OK) return db;
+  if (sqlite3_open_v2(PlainFileName(name).c_str(), &db, flags, nullptr) == SQLITE_OK) return db;
   sqlite3_close_v2(db);
   return nullptr;
 }
 
 // Why a database file could not be opened: a plain name that names nothing does not exist.
-std::string OpenFailure(const std::string& name, bool uri) {
+std::string OpenFailure(const std::string& name) {
   std::error_code error;
-  if (!uri && !std::filesystem::exists(name, error)) return "the database does not exist";
+  if (!std::filesystem::exists(name, error)) return "the database does not exist";
   return "cannot open the database";
 }
 
@@ -208,7 +211,7 @@ std::int32_t CopyFileDatabase(sqlite3* source, const std::filesystem::path& dest
 std::unique_ptr<SqliteConnection> OpenStandards(const std::string& name, int flags) {
   sqlite3* db = OpenRaw(name, flags);
   if (!db) {
-    Fail(0, OpenFailure(name, (flags & SQLITE_OPEN_URI) != 0));
+    Fail(0, OpenFailure(name));
     return nullptr;
   }
   auto connection = std::make_unique<SqliteConnection>(db);
@@ -230,12 +233,11 @@ std::string FirstText(sqlite3* db, const char* sql) {
 
 }  // namespace
 
-std::unique_ptr<IConnection> OpenFileDatabase(const std::string& name, OpenMode mode, bool uri) {
-  int flags = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-  if (uri) flags |= SQLITE_OPEN_URI;
+std::unique_ptr<IConnection> OpenFileDatabase(const std::string& name, OpenMode mode) {
+  const int flags = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
   sqlite3* db = OpenRaw(name, flags);
   if (!db) {
-    Fail(0, OpenFailure(name, uri));
+    Fail(0, OpenFailure(name));
     return nullptr;
   }
   if (!ReadsAsDatabase(db)) {
@@ -259,8 +261,8 @@ bool IsSameDatabase(IConnection& db, const std::filesystem::path& file) {
   return !identity.empty() && identity == FileIdentity(file);
 }
 
-std::int32_t BackupFileDatabase(const std::string& database, bool uri, const std::filesystem::path& backupFile) {
-  std::unique_ptr<SqliteConnection> source = OpenStandards(database, SQLITE_OPEN_READONLY | (uri ? SQLITE_OPEN_URI : 0));
+std::int32_t BackupFileDatabase(const std::string& database, const std::filesystem::path& backupFile) {
+  std::unique_ptr<SqliteConnection> source = OpenStandards(database, SQLITE_OPEN_READONLY);
   if (!source) return E_FAIL;
   if (IsSameDatabase(*source, backupFile)) return Fail(E_INVALIDARG, kSameAsSource);
   return CopyFileDatabase(source->Handle(), backupFile);
@@ -283,9 +285,8 @@ std::int32_t RestoreFileDatabase(const std::filesystem::path& database, const st
   return S_OK;
 }
 
-std::int32_t RepairFileDatabase(const std::string& database, bool uri) {
-  std::unique_ptr<SqliteConnection> connection =
-      OpenStandards(database, SQLITE_OPEN_READWRITE | (uri ? SQLITE_OPEN_URI : 0));
+std::int32_t RepairFileDatabase(const std::string& database) {
+  std::unique_ptr<SqliteConnection> connection = OpenStandards(database, SQLITE_OPEN_READWRITE);
   if (!connection) return E_FAIL;
   sqlite3* db = connection->Handle();
   std::int32_t result = S_OK;

@@ -10,8 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <mutex>
 #include <random>
 
 namespace kvs::standin::kvsbrowser {
@@ -20,12 +24,81 @@ namespace {
 constexpr int kNameAttempts = 32;
 constexpr const char kNameLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 
-std::string RandomName() {
+// The temporary's name: the target's name, so a user who finds one left by a crash sees what it was,
+// then a random part.
+std::string RandomName(const std::filesystem::path& target) {
   static thread_local std::mt19937_64 generator{std::random_device{}()};
   std::uniform_int_distribution<int> pick(0, sizeof kNameLetters - 2);
-  std::string name = ".kvt";
+  // Within the file system's 255 bytes a name.
+  std::string name = target.filename().string().substr(0, 200) + ".saving-";
   for (int i = 0; i < 8; ++i) name += kNameLetters[pick(generator)];
   return name;
+}
+
+// Implementation notes: the interrupt cleanup. The files being written sit in a fixed table of path
+// buffers that a signal handler may read (no allocation, no lock): a slot is filled, then marked in
+// use; the handler unlinks every slot in use (and its journal), puts the earlier handlers back and
+// raises the signal again. The handlers are installed while at least one slot is in use.
+constexpr int kCleanupSlots = 16;
+constexpr std::size_t kCleanupPathBytes = 4096;
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct CleanupSlot {
+  volatile sig_atomic_t used = 0;
+  char path[kCleanupPathBytes] = {};
+  char journal[kCleanupPathBytes + 8] = {};
+};
+CleanupSlot g_slots[kCleanupSlots];
+struct sigaction g_previous[std::size(kCleanupSignals)];
+int g_slotsInUse = 0;
+std::mutex g_cleanupLock;
+
+void RemoveOnSignal(int signal) {
+  for (CleanupSlot& slot : g_slots) {
+    if (!slot.used) continue;
+    unlink(slot.path);
+    unlink(slot.journal);
+  }
+  for (std::size_t i = 0; i < std::size(kCleanupSignals); ++i) sigaction(kCleanupSignals[i], &g_previous[i], nullptr);
+  raise(signal);
+}
+
+void InstallCleanup() {
+  struct sigaction action {};
+  action.sa_handler = RemoveOnSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal : kCleanupSignals) sigaddset(&action.sa_mask, signal);
+  for (std::size_t i = 0; i < std::size(kCleanupSignals); ++i)
+    sigaction(kCleanupSignals[i], &action, &g_previous[i]);
+}
+
+void UninstallCleanup() {
+  for (std::size_t i = 0; i < std::size(kCleanupSignals); ++i) sigaction(kCleanupSignals[i], &g_previous[i], nullptr);
+}
+
+// The slot that now names path, -1 when none is free or the path is too long (the file is then still
+// removed on destruction, only not on an interrupt).
+int AddCleanup(const std::filesystem::path& path) {
+  const std::string name = path.string();
+  if (name.size() >= kCleanupPathBytes) return -1;
+  std::lock_guard<std::mutex> lock(g_cleanupLock);
+  for (int i = 0; i < kCleanupSlots; ++i) {
+    CleanupSlot& slot = g_slots[i];
+    if (slot.used) continue;
+    std::memcpy(slot.path, name.c_str(), name.size() + 1);
+    std::memcpy(slot.journal, name.c_str(), name.size());
+    std::memcpy(slot.journal + name.size(), "-journal", 9);
+    if (g_slotsInUse++ == 0) InstallCleanup();
+    slot.used = 1;
+    return i;
+  }
+  return -1;
+}
+
+void DropCleanup(int index) {
+  if (index < 0) return;
+  std::lock_guard<std::mutex> lock(g_cleanupLock);
+  g_slots[index].used = 0;
+  if (--g_slotsInUse == 0) UninstallCleanup();
 }
 
 std::string Quoted(const std::filesystem::path& path) {
@@ -80,10 +153,11 @@ TemporaryFile::TemporaryFile(std::filesystem::path target) : m_target(kvs::stand
   if (folder.empty()) folder = ".";
   int error = 0;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    std::filesystem::path candidate = folder / RandomName();
+    std::filesystem::path candidate = folder / RandomName(m_target);
     m_fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (m_fd >= 0) {
       m_path = std::move(candidate);
+      m_slot = AddCleanup(m_path);
       return;
     }
     error = errno;
@@ -94,9 +168,11 @@ TemporaryFile::TemporaryFile(std::filesystem::path target) : m_target(kvs::stand
 
 TemporaryFile::~TemporaryFile() {
   if (m_fd >= 0) close(m_fd);
-  if (m_path.empty()) return;
-  unlink(m_path.c_str());
-  unlink((m_path.string() + "-journal").c_str());
+  if (!m_path.empty()) {
+    unlink(m_path.c_str());
+    unlink((m_path.string() + "-journal").c_str());
+  }
+  DropCleanup(m_slot);
 }
 
 bool TemporaryFile::Write(std::string_view text) {
@@ -133,6 +209,8 @@ bool TemporaryFile::MoveTo(bool replace) {
     return Fail(SystemReason("cannot write", m_target, errno));
   }
   m_path.clear();
+  DropCleanup(m_slot);
+  m_slot = -1;
   return true;
 }
 

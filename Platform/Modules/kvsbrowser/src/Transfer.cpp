@@ -176,7 +176,7 @@ std::int32_t Database::ExportElement(std::int64_t id, const std::filesystem::pat
 bool Database::ImportInto(const Folder& folder, const std::filesystem::path& file) {
   if (IsSource(file)) return false;
   if (IsReadOnly()) return Fail("the database cannot be written");
-  std::unique_ptr<IConnection> source = OpenFileDatabase(file.string(), OpenMode::ReadOnly, false);
+  std::unique_ptr<IConnection> source = OpenFileDatabase(file.string(), OpenMode::ReadOnly);
   if (!source) return FailWithFile("the file to import", file);
   if (ReadVersion(*source) != KVB_CURRENT_VERSION) {
     Fail(kNotStandards);

@@ -159,7 +159,7 @@ bool Database::ImportTranslations(const std::filesystem::path& file) {
   if (IsCsv(file)) {
     if (!ReadCsvRows(file, &rows, &places)) return false;
   } else {
-    std::unique_ptr<IConnection> source = OpenFileDatabase(file.string(), OpenMode::ReadOnly, false);
+    std::unique_ptr<IConnection> source = OpenFileDatabase(file.string(), OpenMode::ReadOnly);
     if (!source) return FailWithFile("the translation file", file);
     if (ReadVersion(*source) == 0 || !source->HasTable("translations") || !source->Run(kSelectTranslations, {}, &rows))
       return Fail("the translation file is " + std::string(kNotStandards));
@@ -179,14 +179,23 @@ bool Database::ImportTranslations(const std::filesystem::path& file) {
       return Fail(places[i] + "the key \"" + rows[i][0].bytes +
                   "\" names no folder or element of the database");
   }
-  return InTransaction(*m_db, [&] {
-    for (const Row& r : rows)
-      if (!m_db->Run("INSERT INTO translations(key, lang, text) VALUES (?1, ?2, ?3) "
-                     "ON CONFLICT(key, lang) DO UPDATE SET text = excluded.text",
-                     r))
-        return false;
+  if (rows.empty()) Note("nothing to translate");
+  std::size_t failed = rows.size();
+  const bool done = InTransaction(*m_db, [&] {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (m_db->Run("INSERT INTO translations(key, lang, text) VALUES (?1, ?2, ?3) "
+                    "ON CONFLICT(key, lang) DO UPDATE SET text = excluded.text",
+                    rows[i]))
+        continue;
+      failed = i;
+      return false;
+    }
     return true;
   });
+  if (done) return true;
+  // The row being stored names its line of the file; a failure to begin or commit names the database.
+  if (failed < rows.size()) return Fail(places[failed] + m_db->LastError());
+  return Fail("the translations cannot be stored: " + m_db->LastError());
 }
 
 bool Database::ExportTranslations(const std::filesystem::path& file) {

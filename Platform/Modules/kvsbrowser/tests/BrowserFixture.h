@@ -63,7 +63,7 @@ inline std::string LineOf(const std::string& description, const std::string& pre
 
 // A connection to a database file for changing fixtures directly.
 inline std::unique_ptr<kvs::standin::kvsbrowser::IConnection> Connect(const std::u16string& path) {
-  return kvs::standin::kvsbrowser::OpenFileDatabase(ToUtf8(path), kvs::standin::kvsbrowser::OpenMode::ReadWrite, false);
+  return kvs::standin::kvsbrowser::OpenFileDatabase(ToUtf8(path), kvs::standin::kvsbrowser::OpenMode::ReadWrite);
 }
 
 inline void WriteFile(const std::u16string& path, const std::string& bytes) {

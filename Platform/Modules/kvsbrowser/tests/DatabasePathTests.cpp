@@ -33,7 +33,6 @@ std::vector<PathCase> ReadPathCases() {
 std::string KindName(DatabasePath::Kind kind) {
   switch (kind) {
     case DatabasePath::Kind::File: return "file";
-    case DatabasePath::Kind::FileUri: return "uri";
     case DatabasePath::Kind::PgSql: return "pgsql";
     case DatabasePath::Kind::SqlServer: return "sqlserver";
     default: return "invalid";

@@ -292,10 +292,8 @@ TEST(KvBrowserReadOnly, ReadsButRefusesEveryChange) {
   const std::string before = Describe(path);
   std::u16string exported = ScratchPath("bolts.kvx");
   ASSERT_TRUE(Held<IDBFolder>(Open(path)->GetFolder(u"\\Bolts", 0, 0))->ExportTo(exported.c_str()));
-  std::u16string uri = u"file:" + path + u"?mode=ro";
-  for (const auto& [text, flags] : {std::pair{path, KVB_OPEN_READ_ONLY}, std::pair{uri, DWORD{0}}}) {
-    SCOPED_TRACE(ToUtf8(text));
-    Held<IDBBrowser> browser = Open(text, flags);
+  {
+    Held<IDBBrowser> browser = Open(path, KVB_OPEN_READ_ONLY);
     ASSERT_TRUE(browser->IsOpen());
     EXPECT_EQ(browser->GetVersion(), 3);
     Held<IDBFolder> nuts(browser->GetFolder(u"\\Nuts", 0, 0));
@@ -304,7 +302,6 @@ TEST(KvBrowserReadOnly, ReadsButRefusesEveryChange) {
     EXPECT_FALSE(nuts->ImportFrom(exported.c_str()));
     EXPECT_FALSE(browser->Translate(true, ScratchPath("nuts.kvx").c_str()));
   }
-  EXPECT_EQ(KvBrowserRepair(uri.c_str()), E_ACCESSDENIED) << "a database that cannot be written is not repaired";
   EXPECT_EQ(Describe(path), before);
 }
 

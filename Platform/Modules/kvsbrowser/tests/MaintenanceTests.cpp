@@ -82,7 +82,6 @@ TEST(KvBrowserRestore, RefusesAnArchiveThatIsNotOneOfOurDatabases) {
   WriteFile(junk, "junk");
   EXPECT_NE(KvBrowserRestore(path.c_str(), junk.c_str()), S_OK);
   EXPECT_NE(KvBrowserRestore(path.c_str(), ScratchPath("missing.bak").c_str()), S_OK);
-  EXPECT_NE(KvBrowserRestore((u"file:" + path).c_str(), path.c_str()), S_OK) << "restore writes plain files only";
   EXPECT_EQ(Describe(path), before);
   EXPECT_EQ(ScratchNames(), (std::vector<std::string>{"junk.bak", "std.kvs"}));
 }
@@ -112,7 +111,6 @@ TEST(KvBrowserMaintenance, RefusesASourceThatIsNoStandardsDatabase) {
       {"a zero-byte file", empty, ""},
       {"another program's database", foreign, foreignBytes},
       {"a memory database", u":memory:", ""},
-      {"a memory database by URI", u"file::memory:", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -246,6 +244,27 @@ TEST(KvBrowserFiles, ForeignFiles) {
     EXPECT_EQ(KvBrowserIsForeignFile(c.path.c_str(), KVB_WRITE_EXPORT), c.export_);
   }
   EXPECT_EQ(ReadFile(csv), "a,b,c\n");
+}
+
+// An export writes a file: a server path names none and is refused before anything is written, as a
+// backup's is.
+TEST(KvBrowserFiles, ExportsRefuseServerPaths) {
+  const std::u16string path = Sample("std.kvs");
+  Held<IDBBrowser> browser = Open(path);
+  Held<IDBFolder> folder(browser->GetFolder(u"\\Bolts", 0, 0));
+  ASSERT_TRUE(folder);
+  const ULONGLONG id = 0x2001;
+  Held<IDBElement> element(browser->GetElement(0, &id, KVB_ELEMENT_BY_ID));
+  ASSERT_TRUE(element);
+  for (const std::u16string text : {u"pgsql:db", u"PGSQL:host:5432:db", u"SQL:srv:db", u"sql:srv:db"}) {
+    SCOPED_TRACE(ToUtf8(text));
+    const std::string reason = "the export file \"" + ToUtf8(text) + "\" is not a file path";
+    EXPECT_FALSE(folder->ExportTo(text.c_str()));
+    EXPECT_EQ(LastError(), reason);
+    EXPECT_FALSE(element->ExportTo(text.c_str()));
+    EXPECT_EQ(LastError(), reason);
+  }
+  EXPECT_EQ(ScratchNames(), (std::vector<std::string>{"std.kvs"}));
 }
 
 TEST(KvBrowserMaintenance, EachCallIsJournaledWithThePathsPassed) {

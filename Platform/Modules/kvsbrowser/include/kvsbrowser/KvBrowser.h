@@ -138,7 +138,10 @@ using KvBrowserBackupProc = HRESULT (*)(const WCHAR* database, const WCHAR* back
 // KvBrowserRestore(database path, backup file path): 0 when the database is restored from the file
 // (created when missing, replaced when present). A database file takes a file backup, a server database
 // a server archive (in one transaction: a failure leaves the previous content).
+// KVB_E_EXPORT_FILE when the backup file is an export file (an import reads it); E_ACCESSDENIED when
+// the database file exists and the user may not write it.
 using KvBrowserRestoreProc = HRESULT (*)(const WCHAR* database, const WCHAR* backupFile);
+inline constexpr HRESULT KVB_E_EXPORT_FILE = static_cast<HRESULT>(0x80040B01);
 // KvBrowserRepair(database path): 0 when checked and rebuilt; non-zero when the database cannot be
 // written (no access rights; on a server, a login that does not own the database) or is damaged
 // beyond the rebuild.
@@ -164,6 +167,9 @@ using KvBrowserIsForeignFileProc = HRESULT (*)(const WCHAR* path, int kind);
 // database", written with its terminator when it fits; answers the characters needed including the
 // terminator (1 for no reason). Never holds a password.
 using KvBrowserLastErrorProc = int (*)(WCHAR* buffer, int capacity);
+// KvBrowserLastNote(buffer, capacity): the same for a note on the last call that succeeded, such as
+// "nothing to translate" for a translation file without rows ("" when none).
+using KvBrowserLastNoteProc = int (*)(WCHAR* buffer, int capacity);
 
 // Before anything is written, every operation with a source and a destination refuses a source that
 // is not a standards database (no schema version stored: an empty file, another program's database, a
