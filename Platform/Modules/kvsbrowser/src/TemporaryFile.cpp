@@ -154,13 +154,19 @@ TemporaryFile::TemporaryFile(std::filesystem::path target) : m_target(kvs::stand
   int error = 0;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::filesystem::path candidate = folder / RandomName(m_target);
+    // An interrupt between making the file and naming it for the cleanup waits until it is named.
+    sigset_t interrupts, previous;
+    sigemptyset(&interrupts);
+    for (int signal : kCleanupSignals) sigaddset(&interrupts, signal);
+    pthread_sigmask(SIG_BLOCK, &interrupts, &previous);
     m_fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    error = errno;
+    if (m_fd >= 0) m_slot = AddCleanup(candidate);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (m_fd >= 0) {
       m_path = std::move(candidate);
-      m_slot = AddCleanup(m_path);
       return;
     }
-    error = errno;
     if (error != EEXIST) break;
   }
   Fail(0, SystemReason("cannot write a file in", folder, error));

@@ -287,6 +287,18 @@ TEST(KvBrowserTranslate, DamagedCsvFiles) {
   EXPECT_GT(refused, 0);
 }
 
+// A step that fails inside a write transaction names the cause, not the rollback after it (a full
+// database ends the transaction itself).
+TEST(KvBrowserConnection, AFailedTransactionKeepsItsFirstError) {
+  std::unique_ptr<kvs::standin::kvsbrowser::IConnection> db = Connect(Sample("std.kvs"));
+  kvs::standin::kvsbrowser::Rows pages;
+  ASSERT_TRUE(db->Run("PRAGMA page_count", {}, &pages));
+  ASSERT_TRUE(db->RunScript("PRAGMA max_page_count = " + std::to_string(pages[0][0].integer)));
+  EXPECT_FALSE(kvs::standin::kvsbrowser::InTransaction(
+      *db, [&] { return db->Run("UPDATE elements SET data = zeroblob(1000000) WHERE id = 4097"); }));
+  EXPECT_EQ(db->LastError(), "database or disk is full");
+}
+
 TEST(KvBrowserReadOnly, ReadsButRefusesEveryChange) {
   std::u16string path = Sample("std.kvs");
   const std::string before = Describe(path);
