@@ -67,7 +67,8 @@ TEST_F(ToolPaths, AnExportWritesOnlyAFile) {
   const std::string db = Sample("std.kvs").string(), before = Describe(db);
   for (const std::string dest : {"pgsql:db", "PGSQL:host:5432:db", "SQL:srv:db", "sql:srv:db"}) {
     SCOPED_TRACE(dest);
-    const ToolRun run = RunTool({"-export", "/src:" + db, "/dest:" + dest, "/folder:\\Bolts"});
+    // Run in the scratch folder: a name taken as a file would land there.
+    const ToolRun run = RunToolIn(kvs::testing::scratch(), {"-export", "/src:" + db, "/dest:" + dest, "/folder:\\Bolts"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.output, "Export Dest:" + dest + " Folder:\\Bolts Src:" + db + " Wait:0\nExport Failed");
     EXPECT_EQ(run.errors, "KvConfiguration: cannot export from \"" + db + "\": the export file \"" + dest +
