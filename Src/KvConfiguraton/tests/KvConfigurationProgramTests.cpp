@@ -315,6 +315,19 @@ TEST(KvConfigurationProgram, AtATerminal) {
                             "\": the backup file \"" + missing + "\" does not exist\r\n"),
             std::string::npos)
       << run.output;
+  // Every operation's reason follows its result line, wherever the operation found it.
+  const std::string fresh = (kvs::testing::scratch() / "fresh.kvs").string();
+  run = RunToolAtTerminal({"-SyncAll", "/src:" + restored, "/dest:" + fresh}, false);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("SyncAll Failed\r\nKvConfiguration: cannot synchronise \"" + fresh + "\""),
+            std::string::npos)
+      << run.output;
+  run = RunToolAtTerminal({"-export", "/src:" + restored, "/dest:" + fresh}, false);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("Export Failed\r\nKvConfiguration: cannot export from \"" + restored +
+                            "\": no folder or element named\r\n"),
+            std::string::npos)
+      << run.output;
 
   run = RunToolAtTerminal({"-help"}, true);
   EXPECT_EQ(run.exitCode, 0) << "ended by itself";
