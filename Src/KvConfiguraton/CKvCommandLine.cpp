@@ -266,9 +266,10 @@ void CKvCommandLine::Read(int count, const WCHAR* const* arguments, CommandLineO
         const KvsStringW name = OptionName(argument);
         KvsStringW reason;
         if (name.GetLength() > 1 && _wcsicmp(name.GetString() + 1, kLeadingKeys[2].key) == 0)
-          reason.Format(u"option \"%s\" holds a folder name that is not valid UTF-8 (a folder of a "
-                        u"standards database is named in UTF-8)",
-                        name.GetString());
+          reason.Format(
+              u"option \"%s\" holds a folder name that is not valid UTF-8 (a folder of a "
+              u"standards database is named in UTF-8)",
+              name.GetString());
         else
           reason.Format(
               u"option \"%s\" holds a name that is not valid UTF-8 (such a file cannot be named; rename it)",

@@ -36,8 +36,8 @@ struct SyncKind {
   DWORD base;
   const OperationRoles* roles;
   const WCHAR* action;  // of the reason line
-  const WCHAR* log;  // formatted with two texts
-  bool sourceFirst;  // the log line names the source first
+  const WCHAR* log;     // formatted with two texts
+  bool sourceFirst;     // the log line names the source first
   const WCHAR* success;
   const WCHAR* failure;
 };
@@ -62,22 +62,25 @@ void WriteFormatted(const WCHAR* format, const WCHAR* first, const WCHAR* second
 
 // The destination synchronised from the source; on failure the reason line names the database at
 // fault.
-bool Synchronise(const KvBrowserHolder& destination, SyncOperation operation, const CommandLineOptions& options) {
+bool Synchronise(const KvBrowserHolder& destination, SyncOperation operation,
+                 const CommandLineOptions& options) {
   const SyncKind& kind = kSyncKinds[IndexOf(operation)];
   if (!HasOperationArguments(options, *kind.roles)) return false;
   if (!destination.HasVersion(kSyncVersion)) {
     KvsStringW reason = destination.Failure();
     // A synchronisation never makes its destination: said when the database was reached and is missing
     // or holds no schema, not when a server could not be reached at all.
-    if (!destination.IsOpen() && (reason == u"the database does not exist" || reason == u"not a standards database"))
+    if (!destination.IsOpen() &&
+        (reason == u"the database does not exist" || reason == u"not a standards database"))
       reason += u" (the destination must be an existing database: -restore or -convert makes one)";
     WriteFailureLine(kind.action, options.m_strDestination, reason);
     return false;
   }
   KvBrowserHolder source(options.m_strSource);
   if (!source.Created() || !source.HasVersion(kSyncVersion)) {
-    WriteFailureLine(u"synchronise from", options.m_strSource,
-                     source.Failure().IsEmpty() ? u"the database cannot be opened" : source.Failure().GetString());
+    WriteFailureLine(
+        u"synchronise from", options.m_strSource,
+        source.Failure().IsEmpty() ? u"the database cannot be opened" : source.Failure().GetString());
     return false;
   }
   if (destination->Synchronize(source.Get(), SyncFlagWord(operation, options))) return true;

@@ -50,7 +50,9 @@ void WriteFailureLine(const WCHAR* action, const WCHAR* subject, const WCHAR* re
   WriteErrorLine(line);
 }
 
-ReasonsAfterResult::ReasonsAfterResult() { s_bHoldReasons = true; }
+ReasonsAfterResult::ReasonsAfterResult() {
+  s_bHoldReasons = true;
+}
 
 ReasonsAfterResult::~ReasonsAfterResult() {
   s_bHoldReasons = false;

@@ -11,6 +11,7 @@
 
 #include "BrowserLibrary.h"
 #include "FileSql.h"
+#include "ToolFixture.h"
 #include "ToolRun.h"
 
 namespace {
@@ -18,18 +19,7 @@ namespace KVS_UNITY_ID {
 
 namespace fs = std::filesystem;
 
-class ToolPaths : public ::testing::Test {
- protected:
-  fs::path File(const std::string& name) const { return kvs::testing::scratch() / name; }
-  fs::path Sample(const std::string& name) const {
-    const fs::path path = File(name);
-    EXPECT_TRUE(m_library.Seed(path)) << path;
-    return path;
-  }
-  std::string Describe(const fs::path& path) const { return m_library.Describe(path); }
-
-  BrowserLibrary m_library;
-};
+class ToolPaths : public ToolFiles {};
 
 // "file:x.kvs" is the file of that name in the working folder, never an SQLite URI: its query part
 // reaches no one, and an export's replace check judges it as any file.
@@ -46,13 +36,15 @@ TEST_F(ToolPaths, NamesBeginningWithFileAreFiles) {
 
   run = RunToolIn(kvs::testing::scratch(), {"-backup", "/src:file:std.kvs?mode=ro", "/dest:query.bkp"});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.errors, "KvConfiguration: cannot back up \"file:std.kvs?mode=ro\": the database does not exist\n");
+  EXPECT_EQ(run.errors,
+            "KvConfiguration: cannot back up \"file:std.kvs?mode=ro\": the database does not exist\n");
   EXPECT_FALSE(fs::exists(File("query.bkp")));
 
   // A whole database named "file:site.kvs" is no export file: replaced only with -rewrite.
   const fs::path site = Sample("file:site.kvs");
   const std::string siteBefore = Describe(site);
-  run = RunToolIn(kvs::testing::scratch(), {"-export", "/src:std.kvs", "/dest:file:site.kvs", "/folder:\\Bolts"});
+  run = RunToolIn(kvs::testing::scratch(),
+                  {"-export", "/src:std.kvs", "/dest:file:site.kvs", "/folder:\\Bolts"});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.errors,
             "KvConfiguration: cannot export: the export file \"file:site.kvs\" exists and is not an export "
@@ -68,7 +60,8 @@ TEST_F(ToolPaths, AnExportWritesOnlyAFile) {
   for (const std::string dest : {"pgsql:db", "PGSQL:host:5432:db", "SQL:srv:db", "sql:srv:db"}) {
     SCOPED_TRACE(dest);
     // Run in the scratch folder: a name taken as a file would land there.
-    const ToolRun run = RunToolIn(kvs::testing::scratch(), {"-export", "/src:" + db, "/dest:" + dest, "/folder:\\Bolts"});
+    const ToolRun run =
+        RunToolIn(kvs::testing::scratch(), {"-export", "/src:" + db, "/dest:" + dest, "/folder:\\Bolts"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.output, "Export Dest:" + dest + " Folder:\\Bolts Src:" + db + " Wait:0\nExport Failed");
     EXPECT_EQ(run.errors, "KvConfiguration: cannot export from \"" + db + "\": the export file \"" + dest +
@@ -97,7 +90,8 @@ TEST_F(ToolPaths, AServerThatCannotBeReachedGetsNoHint) {
   const std::string server = "pgsql:" + File("no-server").string() + ":kvs";
   const ToolRun run = RunTool({"-SyncAll", "/src:" + db, "/dest:" + server});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.errors.rfind("KvConfiguration: cannot synchronise \"" + server + "\": ", 0), 0u) << run.errors;
+  EXPECT_EQ(run.errors.rfind("KvConfiguration: cannot synchronise \"" + server + "\": ", 0), 0u)
+      << run.errors;
   EXPECT_EQ(run.errors.find("existing database"), std::string::npos) << run.errors;
   const std::string missing = File("missing.kvs").string();
   ExpectRun({"-SyncAll", "/src:" + db, "/dest:" + missing},

@@ -19,6 +19,7 @@
 
 #include "BrowserLibrary.h"
 #include "FileSql.h"
+#include "ToolFixture.h"
 #include "ToolRun.h"
 
 extern char** environ;
@@ -44,7 +45,8 @@ int InterruptWhileWriting(const std::vector<std::string>& arguments, const fs::p
   const kvs::testing::SpawnArguments argv(KVS_KVCONFIGURATION_PATH, arguments);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  for (int descriptor : {0, 1, 2}) posix_spawn_file_actions_addopen(&actions, descriptor, "/dev/null", O_RDWR, 0);
+  for (int descriptor : {0, 1, 2})
+    posix_spawn_file_actions_addopen(&actions, descriptor, "/dev/null", O_RDWR, 0);
   pid_t child = 0;
   const int spawned = posix_spawn(&child, argv.argv()[0], &actions, nullptr, argv.argv(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -69,18 +71,7 @@ int InterruptWhileWriting(const std::vector<std::string>& arguments, const fs::p
   return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 }
 
-class ToolWrites : public ::testing::Test {
- protected:
-  fs::path File(const std::string& name) const { return kvs::testing::scratch() / name; }
-  fs::path Sample(const std::string& name) const {
-    const fs::path path = File(name);
-    EXPECT_TRUE(m_library.Seed(path)) << path;
-    return path;
-  }
-  std::string Describe(const fs::path& path) const { return m_library.Describe(path); }
-
-  BrowserLibrary m_library;
-};
+class ToolWrites : public ToolFiles {};
 
 // A backup or restore stopped by SIGINT or SIGTERM removes the file it was writing, keeps what was
 // there, and ends with the signal's status. The temporary is named after its destination.
@@ -98,9 +89,13 @@ TEST_F(ToolWrites, AnInterruptedCopyLeavesNoTemporaryFile) {
     int signal;
     std::string prefix;  // of the temporary's name
   } cases[] = {
-      {"a backup, SIGTERM", {"-backup", "/src:" + db.string(), "/dest:" + File("new.bkp").string()}, SIGTERM,
+      {"a backup, SIGTERM",
+       {"-backup", "/src:" + db.string(), "/dest:" + File("new.bkp").string()},
+       SIGTERM,
        "new.bkp.saving-"},
-      {"a restore, SIGINT", {"-restore", "/src:" + backup.string(), "/dest:" + db.string()}, SIGINT,
+      {"a restore, SIGINT",
+       {"-restore", "/src:" + backup.string(), "/dest:" + db.string()},
+       SIGINT,
        "big.kvs.saving-"},
   };
   for (const auto& c : cases) {
@@ -149,12 +144,12 @@ TEST_F(ToolWrites, ADatabaseTheUserMayNotWriteIsRefusedAlike) {
   ToolRun run = RunToolAsUser({"-restore", "/src:" + backup.string(), "/dest:" + db.string()});
   if (run.exitCode == -2) GTEST_SKIP() << "the user nobody cannot run the tool where it was built";
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.errors, "KvConfiguration: cannot restore \"" + db.string() + "\": the database \"" + db.string() +
-                            "\" cannot be written\n");
+  EXPECT_EQ(run.errors, "KvConfiguration: cannot restore \"" + db.string() + "\": the database \"" +
+                            db.string() + "\" cannot be written\n");
   run = RunToolAsUser({"-SyncAll", "/src:" + source.string(), "/dest:" + db.string()});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.errors, "KvConfiguration: cannot synchronise \"" + db.string() +
-                            "\": the database cannot be written\n");
+  EXPECT_EQ(run.errors,
+            "KvConfiguration: cannot synchronise \"" + db.string() + "\": the database cannot be written\n");
   EXPECT_EQ(Describe(db), before);
   EXPECT_TRUE(Temporaries(shared).empty());
 
@@ -179,8 +174,9 @@ TEST_F(ToolWrites, ADatabaseTheUserMayNotWriteIsRefusedAlike) {
 // that nothing changed.
 TEST_F(ToolWrites, TranslationsNameTheLineThatFailedOrSayNothingChanged) {
   const std::string db = Sample("std.kvs").string();
-  ASSERT_EQ(FileSql(db, "CREATE TRIGGER refuse BEFORE INSERT ON translations WHEN NEW.key = 'Nuts' "
-                        "BEGIN SELECT RAISE(ABORT, 'refused by a trigger'); END"),
+  ASSERT_EQ(FileSql(db,
+                    "CREATE TRIGGER refuse BEFORE INSERT ON translations WHEN NEW.key = 'Nuts' "
+                    "BEGIN SELECT RAISE(ABORT, 'refused by a trigger'); END"),
             "");
   const std::string before = Describe(db);
   const fs::path csv = File("words.csv"), empty = File("empty.csv");
@@ -192,7 +188,8 @@ TEST_F(ToolWrites, TranslationsNameTheLineThatFailedOrSayNothingChanged) {
                  "\": refused by a trigger"});
   EXPECT_EQ(Describe(db), before);
   ExpectRun({"/dest:" + db, "-translate:" + empty.string()},
-            {"Translate Dest:" + db + " Src:" + empty.string() + " Export:0\nTranslate Complete\nnothing to translate",
+            {"Translate Dest:" + db + " Src:" + empty.string() +
+                 " Export:0\nTranslate Complete\nnothing to translate",
              0});
   EXPECT_EQ(Describe(db), before);
 }

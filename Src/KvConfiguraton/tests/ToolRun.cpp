@@ -78,7 +78,8 @@ void ExpectRun(const std::vector<std::string>& arguments, const ExpectedRun& exp
   EXPECT_EQ(run.exitCode, expected.exitCode);
   if (expected.dialog) {
     const std::string line = kMainDialogLine;
-    const bool ends = run.errors.size() >= line.size() && run.errors.compare(run.errors.size() - line.size(), line.size(), line) == 0;
+    const bool ends = run.errors.size() >= line.size() &&
+                      run.errors.compare(run.errors.size() - line.size(), line.size(), line) == 0;
     EXPECT_TRUE(ends) << run.errors;
     if (ends) run.errors.resize(run.errors.size() - line.size());
   } else {

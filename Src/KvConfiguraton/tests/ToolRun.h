@@ -36,7 +36,8 @@ struct ExpectedRun {
 };
 
 // The line a run that opens the main dialog writes on standard error.
-inline constexpr const char* kMainDialogLine = "Dialog \"KvConfiguration\" needs a terminal; answered Cancel.\n";
+inline constexpr const char* kMainDialogLine =
+    "Dialog \"KvConfiguration\" needs a terminal; answered Cancel.\n";
 
 // Runs the tool and checks the run against expected.
 void ExpectRun(const std::vector<std::string>& arguments, const ExpectedRun& expected,

@@ -8,14 +8,14 @@
 // what both dialects read alike; the schema's definitions differ per dialect (Schema.cpp).
 #pragma once
 
-#include "DatabasePath.h"
-
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "DatabasePath.h"
 
 namespace kvs::standin::kvsbrowser {
 
@@ -92,7 +92,8 @@ std::unique_ptr<IConnection> OpenScratchDatabase(const std::filesystem::path& pa
 std::int32_t BackupFileDatabase(const std::string& database, const std::filesystem::path& backupFile);
 // Replaces (or creates) the database file with the content of backupFile, the same way; backupFile
 // must be a standards database other than the database.
-std::int32_t RestoreFileDatabase(const std::filesystem::path& database, const std::filesystem::path& backupFile);
+std::int32_t RestoreFileDatabase(const std::filesystem::path& database,
+                                 const std::filesystem::path& backupFile);
 // Integrity check, REINDEX and VACUUM of a standards database; E_ACCESSDENIED when not writable, a
 // failure when damaged or not a standards database.
 std::int32_t RepairFileDatabase(const std::string& database);

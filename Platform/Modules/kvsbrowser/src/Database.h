@@ -2,15 +2,15 @@
 // lookups, and the transfers between databases and files.
 #pragma once
 
-#include "Connection.h"
-#include "DatabasePath.h"
-
 #include <Windows/Types.h>
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "Connection.h"
+#include "DatabasePath.h"
 
 namespace kvs::standin::kvsbrowser {
 

@@ -1,13 +1,12 @@
 // The library's reading of a database path text.
 #include "DatabasePath.h"
 
-#include "Failure.h"
-
+#include <Windows/Kernel.h>
 #include <Windows/Strings.h>
 
-#include <Windows/Kernel.h>
-
 #include <vector>
+
+#include "Failure.h"
 
 namespace kvs::standin::kvsbrowser {
 namespace {
@@ -92,8 +91,12 @@ std::optional<std::filesystem::path> PlainFile(const WCHAR* text) {
   return std::nullopt;
 }
 
-std::string ToUtf8(std::u16string_view text) { return kvs::standin::ToUtf8(text); }
+std::string ToUtf8(std::u16string_view text) {
+  return kvs::standin::ToUtf8(text);
+}
 
-std::u16string FromUtf8(std::string_view text) { return kvs::standin::FromUtf8(text); }
+std::u16string FromUtf8(std::string_view text) {
+  return kvs::standin::FromUtf8(text);
+}
 
 }  // namespace kvs::standin::kvsbrowser

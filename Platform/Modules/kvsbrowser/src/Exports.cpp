@@ -1,19 +1,18 @@
 // The library's plain exports: open a browser, backup, restore, repair, convert, and the extras for
 // tests and the sample job.
-#include "Browser.h"
-#include "DatabasePath.h"
-#include "Failure.h"
-#include "PgArchive.h"
-#include "Schema.h"
-
 #include <Modules/ModuleExports.h>
 #include <Windows/Testing/Journal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
 
-#include <unistd.h>
+#include "Browser.h"
+#include "DatabasePath.h"
+#include "Failure.h"
+#include "PgArchive.h"
+#include "Schema.h"
 
 namespace {
 
@@ -23,15 +22,22 @@ const kvs::standin::modules::AttachRecord s_attach("kvsbrowser");
 
 // The answer for a path this build cannot serve: SQL Server databases are refused, malformed text too.
 HRESULT Refusal(const DatabasePath& path) {
-  if (path.kind == DatabasePath::Kind::SqlServer) return Fail(E_NOTIMPL, "SQL Server databases are not supported");
+  if (path.kind == DatabasePath::Kind::SqlServer)
+    return Fail(E_NOTIMPL, "SQL Server databases are not supported");
   return Fail(E_INVALIDARG, "not a database path");
 }
 
-bool IsFile(const DatabasePath& path) { return path.kind == DatabasePath::Kind::File; }
+bool IsFile(const DatabasePath& path) {
+  return path.kind == DatabasePath::Kind::File;
+}
 
-bool IsServer(const DatabasePath& path) { return path.kind == DatabasePath::Kind::PgSql; }
+bool IsServer(const DatabasePath& path) {
+  return path.kind == DatabasePath::Kind::PgSql;
+}
 
-bool IsDatabase(const DatabasePath& path) { return IsFile(path) || IsServer(path); }
+bool IsDatabase(const DatabasePath& path) {
+  return IsFile(path) || IsServer(path);
+}
 
 // True when file is a regular file holding an export of this library; never opens anything else.
 bool IsExportFileAt(const std::filesystem::path& file) {
@@ -53,9 +59,13 @@ bool RefuseUnwritableFile(const std::filesystem::path& file) {
 }
 
 // The journal's text of a caller's path: as passed, "(null)" for none.
-std::string Arg(const WCHAR* text) { return text ? ToUtf8(text) : "(null)"; }
+std::string Arg(const WCHAR* text) {
+  return text ? ToUtf8(text) : "(null)";
+}
 
-bool FillSample(IConnection& db, int version) { return CreateSchema(db, version) && SeedSample(db, version); }
+bool FillSample(IConnection& db, int version) {
+  return CreateSchema(db, version) && SeedSample(db, version);
+}
 
 // A server database that holds no table of the schema yet receives the sample, in one transaction.
 HRESULT SeedServer(const DatabasePath& path) {
@@ -74,15 +84,20 @@ HRESULT SeedFile(const WCHAR* text, int version) {
   if (version < 1 || version > KVB_CURRENT_VERSION) return E_INVALIDARG;
   if (IsServer(path)) return version == KVB_CURRENT_VERSION ? SeedServer(path) : E_INVALIDARG;
   if (path.kind != DatabasePath::Kind::File) return E_INVALIDARG;
-  return WriteNewDatabaseFile(path.file, false, [version](IConnection& db) { return FillSample(db, version); });
+  return WriteNewDatabaseFile(path.file, false,
+                              [version](IConnection& db) { return FillSample(db, version); });
 }
 
 std::string Text(const Value& v) {
   switch (v.type) {
-    case Value::Type::Null: return "-";
-    case Value::Type::Integer: return std::to_string(v.integer);
-    case Value::Type::Real: return kvs::testing::num(v.real);
-    default: return v.bytes;
+    case Value::Type::Null:
+      return "-";
+    case Value::Type::Integer:
+      return std::to_string(v.integer);
+    case Value::Type::Real:
+      return kvs::testing::num(v.real);
+    default:
+      return v.bytes;
   }
 }
 
@@ -138,7 +153,8 @@ KVS_MODULE_EXPORT HRESULT KvBrowserRestore(const WCHAR* database, const WCHAR* b
   if (!file) return E_INVALIDARG;
   // An export holds one folder: it would replace the whole database with that folder.
   if (IsExportFileAt(*file))
-    return Fail(KVB_E_EXPORT_FILE, "the backup file \"" + file->string() + "\" is an export file, not a backup");
+    return Fail(KVB_E_EXPORT_FILE,
+                "the backup file \"" + file->string() + "\" is an export file, not a backup");
   if (path.kind == DatabasePath::Kind::File && RefuseUnwritableFile(path.file)) return E_ACCESSDENIED;
   // The server reads its archive from here, never from a path of its own.
   if (IsServer(path)) return RestoreServerDatabase(path, *file);
@@ -189,7 +205,9 @@ KVS_MODULE_EXPORT HRESULT KvBrowserIsForeignFile(const WCHAR* text, int kind) {
   ClearFailure();
   return S_OK;
 }
-KVS_MODULE_EXPORT HRESULT KvBrowserSeedSample(const WCHAR* path) { return SeedFile(path, KVB_CURRENT_VERSION); }
+KVS_MODULE_EXPORT HRESULT KvBrowserSeedSample(const WCHAR* path) {
+  return SeedFile(path, KVB_CURRENT_VERSION);
+}
 
 KVS_MODULE_EXPORT HRESULT KvBrowserSeedVersion(const WCHAR* path, int version) {
   return version == KVB_CURRENT_VERSION ? E_INVALIDARG : SeedFile(path, version);
@@ -224,15 +242,17 @@ KVS_MODULE_EXPORT int KvBrowserDescribe(const WCHAR* database, WCHAR* buffer, in
   out << "version " << db->Version() << '\n';
   Describe(c, "folder", "SELECT path FROM folders ORDER BY path", out);
   if (c.SqlDialect() == Dialect::Postgres)
-    Describe(c, "element",
-             "SELECT upper(to_hex(e.id)), f.path, e.name, e.kind, e.data, e.model_vost, e.model_inv, e.modified "
-             "FROM elements e JOIN folders f ON f.id = e.folder ORDER BY e.id",
-             out);
+    Describe(
+        c, "element",
+        "SELECT upper(to_hex(e.id)), f.path, e.name, e.kind, e.data, e.model_vost, e.model_inv, e.modified "
+        "FROM elements e JOIN folders f ON f.id = e.folder ORDER BY e.id",
+        out);
   else if (db->Version() >= 3)
-    Describe(c, "element",
-             "SELECT printf('%X', e.id), f.path, e.name, e.kind, e.data, e.model_vost, e.model_inv, e.modified "
-             "FROM elements e JOIN folders f ON f.id = e.folder ORDER BY e.id",
-             out);
+    Describe(
+        c, "element",
+        "SELECT printf('%X', e.id), f.path, e.name, e.kind, e.data, e.model_vost, e.model_inv, e.modified "
+        "FROM elements e JOIN folders f ON f.id = e.folder ORDER BY e.id",
+        out);
   else
     Describe(c, "element",
              "SELECT printf('%X', e.id), f.path, e.name, e.kind, e.data, e.model, e.modified "

@@ -1,7 +1,6 @@
 // The reason of the last failed call into the library, kept per thread.
 #include "Failure.h"
 
-
 namespace kvs::standin::kvsbrowser {
 namespace {
 thread_local std::string t_reason;
@@ -13,9 +12,13 @@ void ClearFailure() {
   t_note.clear();
 }
 
-void Note(std::string note) { t_note = std::move(note); }
+void Note(std::string note) {
+  t_note = std::move(note);
+}
 
-const std::string& OperationNote() { return t_note; }
+const std::string& OperationNote() {
+  return t_note;
+}
 
 std::int32_t Fail(std::int32_t code, std::string reason) {
   // One line: a server's message may go on with its context.
@@ -44,6 +47,8 @@ bool FailWithFile(const std::string& role, const std::filesystem::path& file) {
   FailWithFile(0, role, file);
   return false;
 }
-const std::string& FailureReason() { return t_reason; }
+const std::string& FailureReason() {
+  return t_reason;
+}
 
 }  // namespace kvs::standin::kvsbrowser

@@ -6,15 +6,9 @@
 // destination only when the copy is complete, so an interrupted copy never leaves a partial file
 // there. The copy goes in steps; the fault point "modules.kvsbrowser.backup" is consulted between
 // steps, so a test can interrupt it half-way.
-#include "Connection.h"
-#include "Failure.h"
-#include "Schema.h"
-#include "TemporaryFile.h"
-
 #include <Windows/FileReplace.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Types.h>
-
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +18,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
+
+#include "Connection.h"
+#include "Failure.h"
+#include "Schema.h"
+#include "TemporaryFile.h"
 
 namespace kvs::standin::kvsbrowser {
 namespace {
@@ -60,7 +59,8 @@ class SqliteConnection final : public IConnection {
       std::filesystem::path folder = std::filesystem::path(file).parent_path();
       if (folder.empty()) folder = ".";
       if (access(folder.c_str(), W_OK) != 0) {
-        m_firstError = "cannot write in the database's folder \"" + folder.string() + "\": " + std::strerror(errno);
+        m_firstError =
+            "cannot write in the database's folder \"" + folder.string() + "\": " + std::strerror(errno);
         return false;
       }
     }
@@ -72,7 +72,8 @@ class SqliteConnection final : public IConnection {
 
   bool HasTable(std::string_view table) override {
     Rows rows;
-    Run("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1", {Value::Txt(std::string(table))}, &rows);
+    Run("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1", {Value::Txt(std::string(table))},
+        &rows);
     return !rows.empty();
   }
 
@@ -99,11 +100,18 @@ class SqliteConnection final : public IConnection {
       const Value& v = values[i];
       int rc = SQLITE_OK;
       switch (v.type) {
-        case Value::Type::Null: rc = sqlite3_bind_null(statement, i + 1); break;
-        case Value::Type::Integer: rc = sqlite3_bind_int64(statement, i + 1, v.integer); break;
-        case Value::Type::Real: rc = sqlite3_bind_double(statement, i + 1, v.real); break;
+        case Value::Type::Null:
+          rc = sqlite3_bind_null(statement, i + 1);
+          break;
+        case Value::Type::Integer:
+          rc = sqlite3_bind_int64(statement, i + 1, v.integer);
+          break;
+        case Value::Type::Real:
+          rc = sqlite3_bind_double(statement, i + 1, v.real);
+          break;
         case Value::Type::Text:
-          rc = sqlite3_bind_text64(statement, i + 1, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+          rc = sqlite3_bind_text64(statement, i + 1, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT,
+                                   SQLITE_UTF8);
           break;
         case Value::Type::Blob:
           rc = sqlite3_bind_blob64(statement, i + 1, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT);
@@ -116,8 +124,10 @@ class SqliteConnection final : public IConnection {
 
   static Value Column(sqlite3_stmt* statement, int i) {
     switch (sqlite3_column_type(statement, i)) {
-      case SQLITE_INTEGER: return Value::Int(sqlite3_column_int64(statement, i));
-      case SQLITE_FLOAT: return Value::Dbl(sqlite3_column_double(statement, i));
+      case SQLITE_INTEGER:
+        return Value::Int(sqlite3_column_int64(statement, i));
+      case SQLITE_FLOAT:
+        return Value::Dbl(sqlite3_column_double(statement, i));
       case SQLITE_TEXT: {
         const char* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
         return Value::Txt(std::string(text, sqlite3_column_bytes(statement, i)));
@@ -126,7 +136,8 @@ class SqliteConnection final : public IConnection {
         const char* blob = static_cast<const char*>(sqlite3_column_blob(statement, i));
         return Value::Blb(std::string(blob ? blob : "", sqlite3_column_bytes(statement, i)));
       }
-      default: return Value();
+      default:
+        return Value();
     }
   }
 
@@ -191,8 +202,10 @@ std::int32_t CopyInto(sqlite3* source, const std::filesystem::path& temporary) {
       }
     }
     sqlite3_backup_finish(backup);
-    if (rc == SQLITE_DONE) result = S_OK;
-    else Fail(E_FAIL, rc == SQLITE_ABORT ? "the copy was interrupted" : sqlite3_errstr(rc));
+    if (rc == SQLITE_DONE)
+      result = S_OK;
+    else
+      Fail(E_FAIL, rc == SQLITE_ABORT ? "the copy was interrupted" : sqlite3_errstr(rc));
   }
   if (sqlite3_close(target) != SQLITE_OK) result = E_FAIL;
   return result;
@@ -223,7 +236,8 @@ std::unique_ptr<SqliteConnection> OpenStandards(const std::string& name, int fla
 std::string FirstText(sqlite3* db, const char* sql) {
   sqlite3_stmt* statement = nullptr;
   std::string text;
-  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) {
+  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW) {
     const unsigned char* value = sqlite3_column_text(statement, 0);
     if (value) text = reinterpret_cast<const char*>(value);
   }
@@ -268,7 +282,8 @@ std::int32_t BackupFileDatabase(const std::string& database, const std::filesyst
   return CopyFileDatabase(source->Handle(), backupFile);
 }
 
-std::int32_t RestoreFileDatabase(const std::filesystem::path& database, const std::filesystem::path& backupFile) {
+std::int32_t RestoreFileDatabase(const std::filesystem::path& database,
+                                 const std::filesystem::path& backupFile) {
   std::unique_ptr<SqliteConnection> archive = OpenStandards(backupFile.string(), SQLITE_OPEN_READONLY);
   if (!archive) return FailWithFile(E_FAIL, "the backup file", backupFile);
   if (IsSameDatabase(*archive, database)) return Fail(E_INVALIDARG, kSameAsSource);
@@ -295,7 +310,8 @@ std::int32_t RepairFileDatabase(const std::string& database) {
   } else if (FirstText(db, "PRAGMA integrity_check") != "ok") {
     // An index that disagrees with its table is rebuilt; damage to the tables themselves stays.
     sqlite3_exec(db, "REINDEX", nullptr, nullptr, nullptr);
-    if (FirstText(db, "PRAGMA integrity_check") != "ok") result = Fail(E_FAIL, "the database is damaged beyond repair");
+    if (FirstText(db, "PRAGMA integrity_check") != "ok")
+      result = Fail(E_FAIL, "the database is damaged beyond repair");
   }
   if (result == S_OK && (sqlite3_exec(db, "REINDEX", nullptr, nullptr, nullptr) != SQLITE_OK ||
                          sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK))

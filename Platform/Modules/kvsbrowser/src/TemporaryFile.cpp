@@ -1,22 +1,20 @@
 // The library's temporary files: made beside a destination, renamed onto it once complete.
 #include "TemporaryFile.h"
 
-#include "Failure.h"
-
 #include <Windows/FileReplace.h>
-
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <signal.h>
 
 #include <cerrno>
 #include <cstring>
 #include <iterator>
 #include <mutex>
 #include <random>
+
+#include "Failure.h"
 
 namespace kvs::standin::kvsbrowser {
 namespace {
@@ -58,7 +56,8 @@ void RemoveOnSignal(int signal) {
     unlink(slot.path);
     unlink(slot.journal);
   }
-  for (std::size_t i = 0; i < std::size(kCleanupSignals); ++i) sigaction(kCleanupSignals[i], &g_previous[i], nullptr);
+  for (std::size_t i = 0; i < std::size(kCleanupSignals); ++i)
+    sigaction(kCleanupSignals[i], &g_previous[i], nullptr);
   raise(signal);
 }
 
@@ -72,7 +71,8 @@ void InstallCleanup() {
 }
 
 void UninstallCleanup() {
-  for (std::size_t i = 0; i < std::size(kCleanupSignals); ++i) sigaction(kCleanupSignals[i], &g_previous[i], nullptr);
+  for (std::size_t i = 0; i < std::size(kCleanupSignals); ++i)
+    sigaction(kCleanupSignals[i], &g_previous[i], nullptr);
 }
 
 // The slot that now names path, -1 when none is free or the path is too long (the file is then still
@@ -209,7 +209,8 @@ bool TemporaryFile::MoveTo(bool replace) {
   const int closed = close(m_fd);
   m_fd = -1;
   if (closed != 0) return Fail(SystemReason("cannot write", m_path, errno));
-  const int moved = replace ? rename(m_path.c_str(), m_target.c_str()) : RenameNoReplace(m_path.c_str(), m_target.c_str());
+  const int moved =
+      replace ? rename(m_path.c_str(), m_target.c_str()) : RenameNoReplace(m_path.c_str(), m_target.c_str());
   if (moved != 0) {
     if (errno == EEXIST) return Fail("the destination " + Quoted(m_target) + " exists already");
     return Fail(SystemReason("cannot write", m_target, errno));
