@@ -5,7 +5,9 @@
 #include <Windows/Kernel.h>
 #include <Windows/Strings.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "WriteFailureLine.h"
 #include "WriteOutputLine.h"
@@ -135,16 +137,26 @@ KvsStringW KeyAsGiven(const WCHAR* argument, const WCHAR* key) {
   return KvsStringW(argument, 1 + lstrlenW(key));
 }
 
-enum class KeyRead { NoMatch, Read, MissingValue };
+enum class KeyRead { NoMatch, Read, Refused };
 
 // Sets the value of the first key of the list the option begins with. A key whose value chooses an
 // operation and is empty writes its line: an empty value would leave the line without the operation
-// the user asked for.
+// the user asked for. So does a key given before (in any case): its later value would silently
+// replace the one named first, and the operation would work on another database than the one meant.
 template <std::size_t N>
-KeyRead ReadValueKey(const ValueKey (&keys)[N], const WCHAR* argument, CommandLineOptions& options) {
+KeyRead ReadValueKey(const ValueKey (&keys)[N], const WCHAR* argument, CommandLineOptions& options,
+                     std::vector<const WCHAR*>& given) {
   const WCHAR* option = argument + 1;
   for (const ValueKey& entry : keys) {
     if (!StartsWithKey(option, entry.key)) continue;
+    if (std::find(given.begin(), given.end(), entry.key) != given.end()) {
+      KvsStringW reason;
+      reason.Format(u"option \"%s\" is given more than once; give each value once",
+                    KeyAsGiven(argument, entry.key).GetString());
+      WriteFailureLine(reason);
+      return KeyRead::Refused;
+    }
+    given.push_back(entry.key);
     const WCHAR* value = ValueAfter(option, entry.key);
     if (entry.required && !*value) {
       const KvsStringW name = KeyAsGiven(argument, entry.key);
@@ -152,7 +164,7 @@ KeyRead ReadValueKey(const ValueKey (&keys)[N], const WCHAR* argument, CommandLi
       reason.Format(u"option \"%s\" has no value (%s<%s>)", name.GetString(), name.GetString(),
                     entry.required);
       WriteFailureLine(reason);
-      return KeyRead::MissingValue;
+      return KeyRead::Refused;
     }
     options.*entry.field = value;
     return KeyRead::Read;
@@ -251,10 +263,17 @@ void CKvCommandLine::Read(int count, const WCHAR* const* arguments, CommandLineO
     // A name whose bytes are not UTF-8 would reach the file system as another name.
     if (bytes && bytes[i] && !IsUtf8(bytes[i])) {
       return Refuse([argument] {
+        const KvsStringW name = OptionName(argument);
         KvsStringW reason;
-        reason.Format(
-            u"option \"%s\" holds a name that is not valid UTF-8 (such a file cannot be named; rename it)",
-            OptionName(argument).GetString());
+        if (name.GetLength() > 1 && _wcsicmp(name.GetString() + 1, kLeadingKeys[2].key) == 0)
+          reason.Format(
+              u"option \"%s\" holds a folder name that is not valid UTF-8 (a folder of a "
+              u"standards database is named in UTF-8)",
+              name.GetString());
+        else
+          reason.Format(
+              u"option \"%s\" holds a name that is not valid UTF-8 (such a file cannot be named; rename it)",
+              name.GetString());
         WriteFailureLine(reason);
       });
     }
@@ -277,10 +296,10 @@ bool CKvCommandLine::ReadOption(const WCHAR* argument, CommandLineOptions& optio
     return false;
   }
   m_bOptionMark = true;
-  KeyRead key = ReadValueKey(kLeadingKeys, argument, options);
+  KeyRead key = ReadValueKey(kLeadingKeys, argument, options, m_keysGiven);
   if (key == KeyRead::NoMatch && ReadSwitch(option, options)) return true;
-  if (key == KeyRead::NoMatch) key = ReadValueKey(kTrailingKeys, argument, options);
-  if (key == KeyRead::MissingValue) m_bRefused = true;
+  if (key == KeyRead::NoMatch) key = ReadValueKey(kTrailingKeys, argument, options, m_keysGiven);
+  if (key == KeyRead::Refused) m_bRefused = true;
   if (key != KeyRead::NoMatch) return key == KeyRead::Read;
   if (_wcsicmp(option, u"?") != 0 && _wcsicmp(option, u"help") != 0) {
     WriteUnknownOption(argument);

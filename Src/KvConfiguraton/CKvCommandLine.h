@@ -4,6 +4,8 @@
 #include <KT/KT.h>
 #include <Windows/Types.h>
 
+#include <vector>
+
 #include "CommandLineOptions.h"
 
 // Reads options (arguments that begin with '-' or '/') in order: keys with a value ("dest:x"), switches
@@ -15,8 +17,8 @@
 // option that matches nothing ends the reading with one line on standard error: a mistyped operation
 // or switch must not pass for a run that did nothing (the caller then runs nothing and fails). So do
 // a bare word on a line that has options (a lost dash: "backup /src:a"), an empty "translate:" or
-// "execcmd:" value, and an argument whose bytes are not UTF-8 (its name would reach the file system
-// as another name). A line of bare words only reads as no option at all.
+// "execcmd:" value, a key with a value given twice, and an argument whose bytes are not UTF-8 (its name would
+// reach the file system as another name). A line of bare words only reads as no option at all.
 class CKvCommandLine {
  public:
   // Reads the arguments after the program's own path (arguments[0]) into options; bytes, when given,
@@ -45,6 +47,7 @@ class CKvCommandLine {
   void Refuse(WriteLine writeLine);
 
   KvsStringW m_strDatabasePath;
+  std::vector<const WCHAR*> m_keysGiven;  // the keys with a value read so far
   bool m_bOptionMark = false;
   bool m_bUsageMark = false;
   bool m_bRefused = false;

@@ -36,8 +36,8 @@ struct SyncKind {
   DWORD base;
   const OperationRoles* roles;
   const WCHAR* action;  // of the reason line
-  const WCHAR* log;  // formatted with two texts
-  bool sourceFirst;  // the log line names the source first
+  const WCHAR* log;     // formatted with two texts
+  bool sourceFirst;     // the log line names the source first
   const WCHAR* success;
   const WCHAR* failure;
 };
@@ -62,21 +62,25 @@ void WriteFormatted(const WCHAR* format, const WCHAR* first, const WCHAR* second
 
 // The destination synchronised from the source; on failure the reason line names the database at
 // fault.
-bool Synchronise(const KvBrowserHolder& destination, SyncOperation operation, const CommandLineOptions& options) {
+bool Synchronise(const KvBrowserHolder& destination, SyncOperation operation,
+                 const CommandLineOptions& options) {
   const SyncKind& kind = kSyncKinds[IndexOf(operation)];
   if (!HasOperationArguments(options, *kind.roles)) return false;
   if (!destination.HasVersion(kSyncVersion)) {
     KvsStringW reason = destination.Failure();
-    // A synchronisation never makes its destination.
-    if (!destination.IsOpen())
+    // A synchronisation never makes its destination: said when the database was reached and is missing
+    // or holds no schema, not when a server could not be reached at all.
+    if (!destination.IsOpen() &&
+        (reason == u"the database does not exist" || reason == u"not a standards database"))
       reason += u" (the destination must be an existing database: -restore or -convert makes one)";
     WriteFailureLine(kind.action, options.m_strDestination, reason);
     return false;
   }
   KvBrowserHolder source(options.m_strSource);
   if (!source.Created() || !source.HasVersion(kSyncVersion)) {
-    WriteFailureLine(u"synchronise from", options.m_strSource,
-                     source.Failure().IsEmpty() ? u"the database cannot be opened" : source.Failure().GetString());
+    WriteFailureLine(
+        u"synchronise from", options.m_strSource,
+        source.Failure().IsEmpty() ? u"the database cannot be opened" : source.Failure().GetString());
     return false;
   }
   if (destination->Synchronize(source.Get(), SyncFlagWord(operation, options))) return true;
@@ -133,6 +137,7 @@ bool HasCommandLineOperation(const CommandLineOptions& options) {
 
 int RunCommandLineOperation(const CommandLineOptions& options) {
   const Operation* operation = RequestedOperation(options);
+  ReasonsAfterResult reasonsLast;
   return operation ? operation->run(options) : 1;
 }
 
@@ -180,8 +185,10 @@ int RunRestore(const CommandLineOptions& options) {
   const HRESULT result = KvBrowserModule::Restore(options.m_strDestination, options.m_strSource);
   if (result == 0) return 0;
   WriteOutputLine(u"Restore Failed");
-  WriteFailureLine(u"restore", options.m_strDestination,
-                   KvBrowserModule::FailureReason("KvBrowserRestore", u"the restore failed"));
+  KvsStringW reason = KvBrowserModule::FailureReason("KvBrowserRestore", u"the restore failed");
+  // An export holds one folder; it is read into a database by an import, never restored over one.
+  if (result == KVB_E_EXPORT_FILE) reason += u" (-import reads an export file into a database)";
+  WriteFailureLine(u"restore", options.m_strDestination, reason);
   return result;
 }
 

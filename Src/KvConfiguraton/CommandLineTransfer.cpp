@@ -185,6 +185,9 @@ int RunTranslation(const CommandLineOptions& options) {
   }
   if (reason.IsEmpty()) {
     WriteOutputLine(u"Translate Complete");
+    // A file without rows: the run succeeded, but nothing changed.
+    const KvsStringW note = KvBrowserModule::LastNote();
+    if (!note.IsEmpty()) WriteOutputLine(KvsStringW(u"\n") + note);
     return 0;
   }
   WriteOutputLine(u"Translate Failed");

@@ -43,6 +43,13 @@ KvsStringW KvBrowserModule::FailureReason(const char* exportName, const WCHAR* f
   return KvsStringW(fallback);
 }
 
+KvsStringW KvBrowserModule::LastNote() {
+  auto lastNote = Find<KvBrowserLastNoteProc>("KvBrowserLastNote");
+  WCHAR text[kReasonCapacity] = {};
+  if (lastNote && lastNote(text, kReasonCapacity) <= kReasonCapacity) return KvsStringW(text);
+  return KvsStringW();
+}
+
 HRESULT KvBrowserModule::Repair(const WCHAR* database) {
   auto repair = Find<KvBrowserRepairProc>("KvBrowserRepair");
   return repair ? repair(database) : E_FAIL;

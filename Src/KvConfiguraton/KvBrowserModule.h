@@ -33,6 +33,8 @@ class KvBrowserModule {
   // Why the last call of exportName failed, for the user: the module or the export missing, else the
   // library's own reason (KvBrowserLastError), else fallback.
   static KvsStringW FailureReason(const char* exportName, const WCHAR* fallback);
+  // The library's note on its last call that succeeded (KvBrowserLastNote); empty when none.
+  static KvsStringW LastNote();
 
  private:
   static FARPROC FindExport(const char* exportName);

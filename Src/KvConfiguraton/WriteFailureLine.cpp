@@ -6,6 +6,8 @@
 #include <Windows/Kernel.h>
 #include <Windows/Strings.h>
 
+#include <vector>
+
 #include "WriteOutputLine.h"
 
 HANDLE g_hStdError = nullptr;
@@ -22,7 +24,14 @@ bool ContinuesOpenLine() {
          (GetConsoleMode(g_hStdOutput, &mode) && GetConsoleMode(g_hStdError, &mode));
 }
 
+bool s_bHoldReasons = false;
+std::vector<KvsStringW> s_heldReasons;
+
 void WriteErrorLine(const KvsStringW& text) {
+  if (s_bHoldReasons) {
+    s_heldReasons.push_back(text);
+    return;
+  }
   if (!g_hStdError) {
     OutputDebugStringW(text);
     return;
@@ -39,6 +48,17 @@ void WriteFailureLine(const WCHAR* action, const WCHAR* subject, const WCHAR* re
   KvsStringW line;
   line.Format(u"KvConfiguration: cannot %s \"%s\": %s\n", action, subject ? subject : u"", reason);
   WriteErrorLine(line);
+}
+
+ReasonsAfterResult::ReasonsAfterResult() {
+  s_bHoldReasons = true;
+}
+
+ReasonsAfterResult::~ReasonsAfterResult() {
+  s_bHoldReasons = false;
+  std::vector<KvsStringW> held;
+  held.swap(s_heldReasons);
+  for (const KvsStringW& text : held) WriteErrorLine(text);
 }
 
 void WriteFailureLine(const WCHAR* reason) {

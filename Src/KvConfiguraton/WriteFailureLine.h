@@ -15,3 +15,13 @@ extern HANDLE g_hStdError;
 void WriteFailureLine(const WCHAR* action, const WCHAR* subject, const WCHAR* reason);
 // The same for a failure that concerns no path: "KvConfiguration: <reason>".
 void WriteFailureLine(const WCHAR* reason);
+
+// While one lives, failure lines are held and written when it goes: an operation's reason then follows
+// its result line ("... Failed") wherever in the operation the reason was found.
+class ReasonsAfterResult {
+ public:
+  ReasonsAfterResult();
+  ~ReasonsAfterResult();
+  ReasonsAfterResult(const ReasonsAfterResult&) = delete;
+  ReasonsAfterResult& operator=(const ReasonsAfterResult&) = delete;
+};

@@ -14,6 +14,7 @@
 
 #include "BrowserLibrary.h"
 #include "FileSql.h"
+#include "ToolFixture.h"
 #include "ToolRun.h"
 
 namespace {
@@ -26,22 +27,7 @@ std::string ReadText(const fs::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A scratch folder with sample databases made by the library.
-class ToolOperation : public ::testing::Test {
- protected:
-  fs::path File(const std::string& name) const { return kvs::testing::scratch() / name; }
-  fs::path Sample(const std::string& name) const {
-    const fs::path path = File(name);
-    EXPECT_TRUE(m_library.Seed(path)) << path;
-    return path;
-  }
-  std::string Describe(const fs::path& path) const { return m_library.Describe(path); }
-  void SetRole(const fs::path& path, int role) const {
-    ASSERT_TRUE(m_library.SetCurrentUserRole(path, role));
-  }
-
-  BrowserLibrary m_library;
-};
+class ToolOperation : public ToolFiles {};
 
 TEST_F(ToolOperation, BackupAndRestoreRoundTrip) {
   const fs::path database = Sample("std.kvs");
@@ -261,9 +247,9 @@ TEST_F(ToolOperation, ServerPathsAreRefused) {
 TEST_F(ToolOperation, SynchronisationsByOperation) {
   const fs::path source = Sample("src.kvs");
   EXPECT_EQ(FileSql(source,
-                "UPDATE elements SET data = 'new', modified = modified + 1 WHERE id = 0x1001;"
-                "INSERT INTO elements(id, folder, name, kind, data, modified) VALUES (0x4001, 2, 'B', "
-                "'bolt', 'x', 1)"),
+                    "UPDATE elements SET data = 'new', modified = modified + 1 WHERE id = 0x1001;"
+                    "INSERT INTO elements(id, folder, name, kind, data, modified) VALUES (0x4001, 2, 'B', "
+                    "'bolt', 'x', 1)"),
             "");
   const std::string src = source.string();
   const struct {
@@ -281,8 +267,8 @@ TEST_F(ToolOperation, SynchronisationsByOperation) {
     const fs::path destination = File(std::string(c.operation + 1) + ".kvs");
     Sample(destination.filename().string());
     EXPECT_EQ(FileSql(destination,
-                  "INSERT INTO elements(id, folder, name, kind, data, modified) VALUES (0x5001, 5, 'N', "
-                  "'nut', 'y', 1)"),
+                      "INSERT INTO elements(id, folder, name, kind, data, modified) VALUES (0x5001, 5, 'N', "
+                      "'nut', 'y', 1)"),
               "");
     const std::string dest = destination.string();
     const std::string expected = std::string(c.operation) == "-Clone"

@@ -151,7 +151,32 @@ TEST(KvConfigurationProgram, CommandLinesGiveTheirLinesAndExitCodes) {
        "",
        1,
        "option \"/src:\""},
+      {"a folder that is not UTF-8",
+       {"-export", "/src:a.kvs", "/dest:b.kve", "/folder:\\o\xe9"},
+       "",
+       "",
+       1,
+       "option \"/folder:\" holds a folder name that is not valid UTF-8"},
       {"bare words that are not UTF-8: the dialog", {"o\xe9"}, "", "", 0, "", true},
+      // A value given twice would silently work on another database than the one named first.
+      {"a repeated source",
+       {"-backup", "/src:a.kvs", "/dest:b.bkp", "-SRC:c.kvs"},
+       "",
+       "",
+       1,
+       "option \"-SRC:\" is given more than once; give each value once"},
+      {"a repeated destination",
+       {"/dest:a", "/dest:a", "-SyncAll"},
+       "",
+       "",
+       1,
+       "option \"/dest:\" is given more"},
+      {"a repeated folder",
+       {"-export", "/folder:\\Bolts", "/src:a", "/dest:b", "/folder:\\Nuts"},
+       "",
+       "",
+       1,
+       "option \"/folder:\" is given more"},
       {"an operation that cannot run fails",
        {"/dest:B", "/src:A", "/SyncAll"},
        "",
@@ -293,6 +318,19 @@ TEST(KvConfigurationProgram, AtATerminal) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.output.find("Restore Failed\r\nKvConfiguration: cannot restore \"" + restored +
                             "\": the backup file \"" + missing + "\" does not exist\r\n"),
+            std::string::npos)
+      << run.output;
+  // Every operation's reason follows its result line, wherever the operation found it.
+  const std::string fresh = (kvs::testing::scratch() / "fresh.kvs").string();
+  run = RunToolAtTerminal({"-SyncAll", "/src:" + restored, "/dest:" + fresh}, false);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("SyncAll Failed\r\nKvConfiguration: cannot synchronise \"" + fresh + "\""),
+            std::string::npos)
+      << run.output;
+  run = RunToolAtTerminal({"-export", "/src:" + restored, "/dest:" + fresh}, false);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("Export Failed\r\nKvConfiguration: cannot export from \"" + restored +
+                            "\": no folder or element named\r\n"),
             std::string::npos)
       << run.output;
 

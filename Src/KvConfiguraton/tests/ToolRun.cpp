@@ -25,6 +25,13 @@ ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& in
   return ToolRun{ran.exitCode, ran.output, ran.errors};
 }
 
+ToolRun RunToolIn(const std::filesystem::path& folder, const std::vector<std::string>& arguments) {
+  kvs::testing::ProgramOptions options;
+  options.folder = folder;
+  const kvs::testing::ProgramRun ran = kvs::testing::runProgram(KVS_KVCONFIGURATION_PATH, arguments, options);
+  return ToolRun{ran.exitCode, ran.output, ran.errors};
+}
+
 ToolRun RunToolAtTerminal(const std::vector<std::string>& arguments, bool openPipe) {
   ToolRun run;
   const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -71,7 +78,8 @@ void ExpectRun(const std::vector<std::string>& arguments, const ExpectedRun& exp
   EXPECT_EQ(run.exitCode, expected.exitCode);
   if (expected.dialog) {
     const std::string line = kMainDialogLine;
-    const bool ends = run.errors.size() >= line.size() && run.errors.compare(run.errors.size() - line.size(), line.size(), line) == 0;
+    const bool ends = run.errors.size() >= line.size() &&
+                      run.errors.compare(run.errors.size() - line.size(), line.size(), line) == 0;
     EXPECT_TRUE(ends) << run.errors;
     if (ends) run.errors.resize(run.errors.size() - line.size());
   } else {

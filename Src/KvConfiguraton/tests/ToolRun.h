@@ -2,6 +2,7 @@
 // it writes and its exit code out.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ struct ToolRun {
 // Runs the tool with the arguments after its path and the given standard input; a run that has not
 // ended after a minute is killed.
 ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& input = "");
+// The same in the given working folder.
+ToolRun RunToolIn(const std::filesystem::path& folder, const std::vector<std::string>& arguments);
 
 // Runs the tool with standard output and error on one pseudo-terminal, as a person at a terminal sees
 // it (the terminal turns each line feed into CR LF). Standard input is that terminal, or with
@@ -33,7 +36,8 @@ struct ExpectedRun {
 };
 
 // The line a run that opens the main dialog writes on standard error.
-inline constexpr const char* kMainDialogLine = "Dialog \"KvConfiguration\" needs a terminal; answered Cancel.\n";
+inline constexpr const char* kMainDialogLine =
+    "Dialog \"KvConfiguration\" needs a terminal; answered Cancel.\n";
 
 // Runs the tool and checks the run against expected.
 void ExpectRun(const std::vector<std::string>& arguments, const ExpectedRun& expected,

@@ -1,8 +1,6 @@
 // The objects the library hands out: browser, folder, element, browse window.
 #include "Browser.h"
 
-#include "Failure.h"
-
 #include <Windows/Kernel.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Journal.h>
@@ -11,12 +9,16 @@
 
 #include <cstdio>
 
+#include "DatabasePath.h"
+#include "Failure.h"
+
 namespace kvs::standin::kvsbrowser {
 namespace {
 
 // The id under which a browser answers its own implementation, so Synchronize can reach the source's
 // database; never handed to callers.
-constexpr IID kImplementationId = {0x6B760001, 0x0B50, 0x4E57, {0x9A, 0x10, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x01}};
+constexpr IID kImplementationId = {
+    0x6B760001, 0x0B50, 0x4E57, {0x9A, 0x10, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x01}};
 
 constexpr const char* kChannel = "modules.kvsbrowser";
 
@@ -36,26 +38,49 @@ std::optional<std::filesystem::path> LocalFile(const WCHAR* path) {
   return file;
 }
 
+// The export file named by the caller, read as backups are: a server path ("pgsql:", "SQL:") names no
+// file and is refused; "file:..." is a file like any other. Starts the operation.
+std::optional<std::filesystem::path> ExportFile(const WCHAR* path) {
+  ClearFailure();
+  if (!path || !*path) {
+    Fail("no file named");
+    return std::nullopt;
+  }
+  std::optional<std::filesystem::path> file = PlainFile(path);
+  if (!file) {
+    ClearFailure();
+    Fail("the export file \"" + ToUtf8(path) + "\" is not a file path");
+  }
+  return file;
+}
+
 // Answers IUnknown and one interface for an object of the library.
 template <class Interface>
 HRESULT AnswerQuery(Interface* self, REFIID riid, const IID& own, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
-  if (riid == IID_IUnknown) *object = static_cast<IUnknown*>(self);
-  else if (riid == own) *object = self;
-  else return E_NOINTERFACE;
+  if (riid == IID_IUnknown)
+    *object = static_cast<IUnknown*>(self);
+  else if (riid == own)
+    *object = self;
+  else
+    return E_NOINTERFACE;
   self->AddRef();
   return S_OK;
 }
 
 class CDBFolder final : public IDBFolder, private RefCount {
  public:
-  CDBFolder(CDBBrowser* owner, Folder folder) : m_owner(owner), m_folder(std::move(folder)) { m_owner->AddRef(); }
-  HRESULT QueryInterface(REFIID riid, void** object) override { return AnswerQuery<IDBFolder>(this, riid, IID_IDBFolder, object); }
+  CDBFolder(CDBBrowser* owner, Folder folder) : m_owner(owner), m_folder(std::move(folder)) {
+    m_owner->AddRef();
+  }
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    return AnswerQuery<IDBFolder>(this, riid, IID_IDBFolder, object);
+  }
   ULONG AddRef() override { return AddRefImpl(); }
   ULONG Release() override { return ReleaseImpl(); }
   bool ExportTo(const WCHAR* path) override {
-    std::optional<std::filesystem::path> file = LocalFile(path);
+    std::optional<std::filesystem::path> file = ExportFile(path);
     return file && m_owner->Db()->ExportFolder(m_folder, *file) == S_OK;
   }
   bool ImportFrom(const WCHAR* path) override {
@@ -72,11 +97,13 @@ class CDBFolder final : public IDBFolder, private RefCount {
 class CDBElement final : public IDBElement, private RefCount {
  public:
   CDBElement(CDBBrowser* owner, std::int64_t id) : m_owner(owner), m_id(id) { m_owner->AddRef(); }
-  HRESULT QueryInterface(REFIID riid, void** object) override { return AnswerQuery<IDBElement>(this, riid, IID_IDBElement, object); }
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    return AnswerQuery<IDBElement>(this, riid, IID_IDBElement, object);
+  }
   ULONG AddRef() override { return AddRefImpl(); }
   ULONG Release() override { return ReleaseImpl(); }
   bool ExportTo(const WCHAR* path) override {
-    std::optional<std::filesystem::path> file = LocalFile(path);
+    std::optional<std::filesystem::path> file = ExportFile(path);
     return file && m_owner->Db()->ExportElement(m_id, *file) == S_OK;
   }
 
@@ -167,7 +194,8 @@ bool CDBBrowser::Synchronize(IDBBrowser* source, DWORD flags) {
   kvs::testing::record(kChannel, "Synchronize", "flags=0x" + Hex(flags));
   ClearFailure();
   CDBBrowser* other = nullptr;
-  if (FAILED(source->QueryInterface(kImplementationId, reinterpret_cast<void**>(&other))) || !other) return false;
+  if (FAILED(source->QueryInterface(kImplementationId, reinterpret_cast<void**>(&other))) || !other)
+    return false;
   bool ok = m_db && other->m_db && m_db->Synchronize(*other->m_db, flags);
   other->Release();
   return ok;

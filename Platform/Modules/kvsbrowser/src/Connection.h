@@ -8,14 +8,14 @@
 // what both dialects read alike; the schema's definitions differ per dialect (Schema.cpp).
 #pragma once
 
-#include "DatabasePath.h"
-
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "DatabasePath.h"
 
 namespace kvs::standin::kvsbrowser {
 
@@ -80,8 +80,8 @@ bool InTransaction(IConnection& db, Body body) {
 enum class OpenMode { ReadWrite, ReadOnly };
 
 // Opens an existing database file (never creates one); null when it cannot be opened or is not a
-// database (the reason is kept). uri: the name is a "file:" URI.
-std::unique_ptr<IConnection> OpenFileDatabase(const std::string& name, OpenMode mode, bool uri);
+// database (the reason is kept). The name is a file name, never a URI.
+std::unique_ptr<IConnection> OpenFileDatabase(const std::string& name, OpenMode mode);
 // Opens the new empty temporary file at path as a database without a rollback journal (it is thrown
 // away on any failure); null when it cannot be opened.
 std::unique_ptr<IConnection> OpenScratchDatabase(const std::filesystem::path& path);
@@ -89,13 +89,14 @@ std::unique_ptr<IConnection> OpenScratchDatabase(const std::filesystem::path& pa
 // Whole-file maintenance of the file backend; each answers 0 or an HRESULT failure code.
 // Copies the database into a new file written beside backupFile and renamed onto it when complete.
 // The database must be a standards database (a schema version stored) and not backupFile itself.
-std::int32_t BackupFileDatabase(const std::string& database, bool uri, const std::filesystem::path& backupFile);
+std::int32_t BackupFileDatabase(const std::string& database, const std::filesystem::path& backupFile);
 // Replaces (or creates) the database file with the content of backupFile, the same way; backupFile
 // must be a standards database other than the database.
-std::int32_t RestoreFileDatabase(const std::filesystem::path& database, const std::filesystem::path& backupFile);
+std::int32_t RestoreFileDatabase(const std::filesystem::path& database,
+                                 const std::filesystem::path& backupFile);
 // Integrity check, REINDEX and VACUUM of a standards database; E_ACCESSDENIED when not writable, a
 // failure when damaged or not a standards database.
-std::int32_t RepairFileDatabase(const std::string& database, bool uri);
+std::int32_t RepairFileDatabase(const std::string& database);
 
 // Connects to a server database (path of kind PgSql): user and password come only from libpq's
 // environment, password file or service file. Null when the server cannot be reached, the login is

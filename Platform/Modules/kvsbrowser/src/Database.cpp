@@ -1,22 +1,20 @@
 // One open database of the library: version, roles, lookups.
 #include "Database.h"
 
-#include "Failure.h"
-#include "Schema.h"
-
 #include <kvsbrowser/KvBrowser.h>
-
 #include <pwd.h>
 #include <unistd.h>
 
 #include <vector>
 
+#include "Failure.h"
+#include "Schema.h"
+
 namespace kvs::standin::kvsbrowser {
 
 std::unique_ptr<Database> Database::Open(const DatabasePath& path, OpenMode mode) {
   std::unique_ptr<IConnection> db;
-  if (path.kind == DatabasePath::Kind::File) db = OpenFileDatabase(path.file.string(), mode, false);
-  if (path.kind == DatabasePath::Kind::FileUri) db = OpenFileDatabase(path.uri, mode, true);
+  if (path.kind == DatabasePath::Kind::File) db = OpenFileDatabase(path.file.string(), mode);
   if (path.kind == DatabasePath::Kind::PgSql) db = OpenServerDatabase(path, mode);
   if (!db) return nullptr;
   if (ReadVersion(*db) == 0) {
@@ -32,7 +30,9 @@ bool Database::IsSource(const std::filesystem::path& file) {
 
 Database::Database(std::unique_ptr<IConnection> connection) : m_db(std::move(connection)) {}
 
-int Database::Version() { return ReadVersion(*m_db); }
+int Database::Version() {
+  return ReadVersion(*m_db);
+}
 
 namespace {
 
@@ -40,9 +40,12 @@ namespace {
 // administrator group is an administrator, a member of the power group a power user.
 constexpr const char* kServerRole =
     "SELECT CASE WHEN me.rolsuper OR pg_has_role(me.oid, db.datdba, 'MEMBER') THEN 0 "
-    "WHEN EXISTS (SELECT 1 FROM pg_roles g WHERE g.rolname = ?1 AND pg_has_role(me.oid, g.oid, 'MEMBER')) THEN 0 "
-    "WHEN EXISTS (SELECT 1 FROM pg_roles g WHERE g.rolname = ?2 AND pg_has_role(me.oid, g.oid, 'MEMBER')) THEN 1 "
-    "ELSE 2 END FROM pg_roles me, pg_database db WHERE me.rolname = current_user AND db.datname = current_database()";
+    "WHEN EXISTS (SELECT 1 FROM pg_roles g WHERE g.rolname = ?1 AND pg_has_role(me.oid, g.oid, 'MEMBER')) "
+    "THEN 0 "
+    "WHEN EXISTS (SELECT 1 FROM pg_roles g WHERE g.rolname = ?2 AND pg_has_role(me.oid, g.oid, 'MEMBER')) "
+    "THEN 1 "
+    "ELSE 2 END FROM pg_roles me, pg_database db WHERE me.rolname = current_user AND db.datname = "
+    "current_database()";
 
 }  // namespace
 
@@ -58,14 +61,16 @@ int Database::Role() {
   if (!m_db->Run("SELECT role FROM users WHERE name = ?1", {Value::Txt(UserName())}, &rows) || rows.empty())
     return KVB_ROLE_USER;
   const Value& role = rows[0][0];
-  return role.type == Value::Type::Integer && role.integer >= 0 && role.integer <= 2 ? static_cast<int>(role.integer)
-                                                                                    : KVB_ROLE_USER;
+  return role.type == Value::Type::Integer && role.integer >= 0 && role.integer <= 2
+             ? static_cast<int>(role.integer)
+             : KVB_ROLE_USER;
 }
 
 LONG Database::UserId() {
   Rows rows;
   if (m_db->SqlDialect() == Dialect::Postgres) {
-    if (!m_db->Run("SELECT oid FROM pg_roles WHERE rolname = current_user", {}, &rows) || rows.empty()) return 0;
+    if (!m_db->Run("SELECT oid FROM pg_roles WHERE rolname = current_user", {}, &rows) || rows.empty())
+      return 0;
     return static_cast<LONG>(rows[0][0].integer);
   }
   if (!m_db->HasTable("users")) return 0;
@@ -97,10 +102,11 @@ bool Database::HasElement(std::int64_t id) {
 
 bool Database::SetUser(const std::string& name, int role) {
   if (m_db->SqlDialect() == Dialect::Postgres) return SetServerLoginRole(*m_db, name, role);
-  return CreateUsersTable(*m_db) &&
-         m_db->Run("INSERT INTO users(id, name, role) VALUES ((SELECT COALESCE(max(id), 0) + 1 FROM users), ?1, ?2) "
-                   "ON CONFLICT(name) DO UPDATE SET role = excluded.role",
-                   {Value::Txt(name), Value::Int(role)});
+  return CreateUsersTable(*m_db) && m_db->Run(
+                                        "INSERT INTO users(id, name, role) VALUES ((SELECT COALESCE(max(id), "
+                                        "0) + 1 FROM users), ?1, ?2) "
+                                        "ON CONFLICT(name) DO UPDATE SET role = excluded.role",
+                                        {Value::Txt(name), Value::Int(role)});
 }
 
 std::string CurrentUserName() {

@@ -2,15 +2,15 @@
 // lookups, and the transfers between databases and files.
 #pragma once
 
-#include "Connection.h"
-#include "DatabasePath.h"
-
 #include <Windows/Types.h>
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "Connection.h"
+#include "DatabasePath.h"
 
 namespace kvs::standin::kvsbrowser {
 
@@ -21,7 +21,7 @@ struct Folder {
 
 class Database {
  public:
-  // Opens an existing database (File, FileUri or PgSql path); null when it cannot be opened, is not a
+  // Opens an existing database (File or PgSql path); null when it cannot be opened, is not a
   // database or holds no version (the reason is kept).
   static std::unique_ptr<Database> Open(const DatabasePath& path, OpenMode mode);
   explicit Database(std::unique_ptr<IConnection> connection);

@@ -1,11 +1,12 @@
 // The library's reading of a database path text.
 #include "DatabasePath.h"
 
+#include <Windows/Kernel.h>
 #include <Windows/Strings.h>
 
-#include <Windows/Kernel.h>
-
 #include <vector>
+
+#include "Failure.h"
 
 namespace kvs::standin::kvsbrowser {
 namespace {
@@ -76,11 +77,6 @@ DatabasePath ParseDatabasePath(const WCHAR* text) {
   std::u16string_view view(text);
   if (StartsWithNoCase(view, u"sql:")) return ReadSqlServer(view.substr(4));
   if (StartsWithNoCase(view, u"pgsql:")) return ReadPgSql(view.substr(6));
-  if (view.starts_with(u"file:")) {
-    path.kind = DatabasePath::Kind::FileUri;
-    path.uri = ToUtf8(view);
-    return path;
-  }
   std::optional<std::filesystem::path> file = ToPosixPath(view);
   if (!file) return path;
   path.kind = DatabasePath::Kind::File;
@@ -88,8 +84,19 @@ DatabasePath ParseDatabasePath(const WCHAR* text) {
   return path;
 }
 
-std::string ToUtf8(std::u16string_view text) { return kvs::standin::ToUtf8(text); }
+std::optional<std::filesystem::path> PlainFile(const WCHAR* text) {
+  DatabasePath path = ParseDatabasePath(text);
+  if (path.kind == DatabasePath::Kind::File) return path.file;
+  Fail(0, "not a file path");
+  return std::nullopt;
+}
 
-std::u16string FromUtf8(std::string_view text) { return kvs::standin::FromUtf8(text); }
+std::string ToUtf8(std::u16string_view text) {
+  return kvs::standin::ToUtf8(text);
+}
+
+std::u16string FromUtf8(std::string_view text) {
+  return kvs::standin::FromUtf8(text);
+}
 
 }  // namespace kvs::standin::kvsbrowser

@@ -5,16 +5,16 @@
 #include <Windows/Types.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace kvs::standin::kvsbrowser {
 
 struct DatabasePath {
-  enum class Kind { Invalid, File, FileUri, PgSql, SqlServer };
+  enum class Kind { Invalid, File, PgSql, SqlServer };
   Kind kind = Kind::Invalid;
   std::filesystem::path file;  // File: the POSIX path
-  std::string uri;             // FileUri: the "file:" URI as written (UTF-8)
   std::string host;            // PgSql: empty for the default server
   int port = 0;                // PgSql: 0 for the default port
   std::string database;        // PgSql, SqlServer (UTF-8)
@@ -26,10 +26,14 @@ struct DatabasePath {
 //   every operation of this build;
 // - "pgsql:" (any letter case) then "db", "host:db" or "host:port:db": a PostgreSQL database; the port
 //   only as a decimal integer 1-65535, the database never empty; other forms are Invalid;
-// - "file:...": an SQLite URI, opened as such;
-// - anything else non-empty: a file path (both separators; "X:\" only on a mapped drive).
+// - anything else non-empty, "file:..." included: a file path (both separators; "X:\" only on a
+//   mapped drive). SQLite never reads a name as a URI, so no query part ("?mode=...") reaches it.
 // Null and "" are Invalid.
 DatabasePath ParseDatabasePath(const WCHAR* text);
+
+// The file a path text names for a file the library writes (a backup, a conversion, an export): only
+// the File kind; for a server path or anything else nullopt, with the reason "not a file path" kept.
+std::optional<std::filesystem::path> PlainFile(const WCHAR* text);
 
 // UTF-16 to UTF-8 and back (lone surrogates become U+FFFD).
 std::string ToUtf8(std::u16string_view text);

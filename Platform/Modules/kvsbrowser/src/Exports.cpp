@@ -1,17 +1,18 @@
 // The library's plain exports: open a browser, backup, restore, repair, convert, and the extras for
 // tests and the sample job.
+#include <Modules/ModuleExports.h>
+#include <Windows/Testing/Journal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
 #include "Browser.h"
 #include "DatabasePath.h"
 #include "Failure.h"
 #include "PgArchive.h"
 #include "Schema.h"
-
-#include <Modules/ModuleExports.h>
-#include <Windows/Testing/Journal.h>
-
-#include <algorithm>
-#include <cstdio>
-#include <sstream>
 
 namespace {
 
@@ -21,35 +22,50 @@ const kvs::standin::modules::AttachRecord s_attach("kvsbrowser");
 
 // The answer for a path this build cannot serve: SQL Server databases are refused, malformed text too.
 HRESULT Refusal(const DatabasePath& path) {
-  if (path.kind == DatabasePath::Kind::SqlServer) return Fail(E_NOTIMPL, "SQL Server databases are not supported");
+  if (path.kind == DatabasePath::Kind::SqlServer)
+    return Fail(E_NOTIMPL, "SQL Server databases are not supported");
   return Fail(E_INVALIDARG, "not a database path");
 }
 
-// A file path for a backup or conversion file; nullopt (with the reason kept) for anything else.
-std::optional<std::filesystem::path> PlainFile(const WCHAR* text) {
-  DatabasePath path = ParseDatabasePath(text);
-  if (path.kind == DatabasePath::Kind::File) return path.file;
-  Fail(0, "not a file path");
-  return std::nullopt;
-}
-
 bool IsFile(const DatabasePath& path) {
-  return path.kind == DatabasePath::Kind::File || path.kind == DatabasePath::Kind::FileUri;
+  return path.kind == DatabasePath::Kind::File;
 }
 
-bool IsServer(const DatabasePath& path) { return path.kind == DatabasePath::Kind::PgSql; }
+bool IsServer(const DatabasePath& path) {
+  return path.kind == DatabasePath::Kind::PgSql;
+}
 
-bool IsDatabase(const DatabasePath& path) { return IsFile(path) || IsServer(path); }
+bool IsDatabase(const DatabasePath& path) {
+  return IsFile(path) || IsServer(path);
+}
 
-// The name SQLite opens for a file path (a URI as written).
-std::string SqliteName(const DatabasePath& path) {
-  return path.kind == DatabasePath::Kind::FileUri ? path.uri : path.file.string();
+// True when file is a regular file holding an export of this library; never opens anything else.
+bool IsExportFileAt(const std::filesystem::path& file) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) return false;
+  std::unique_ptr<IConnection> db = OpenFileDatabase(file.string(), OpenMode::ReadOnly);
+  const bool exported = db && ReadVersion(*db) != 0 && IsExportFile(*db);
+  ClearFailure();
+  return exported;
+}
+
+// True when the database file exists and the user may not write it: a restore then refuses it, as
+// every change through SQLite does.
+bool RefuseUnwritableFile(const std::filesystem::path& file) {
+  std::error_code error;
+  if (!std::filesystem::exists(file, error) || access(file.c_str(), W_OK) == 0) return false;
+  Fail(0, "the database \"" + file.string() + "\" cannot be written");
+  return true;
 }
 
 // The journal's text of a caller's path: as passed, "(null)" for none.
-std::string Arg(const WCHAR* text) { return text ? ToUtf8(text) : "(null)"; }
+std::string Arg(const WCHAR* text) {
+  return text ? ToUtf8(text) : "(null)";
+}
 
-bool FillSample(IConnection& db, int version) { return CreateSchema(db, version) && SeedSample(db, version); }
+bool FillSample(IConnection& db, int version) {
+  return CreateSchema(db, version) && SeedSample(db, version);
+}
 
 // A server database that holds no table of the schema yet receives the sample, in one transaction.
 HRESULT SeedServer(const DatabasePath& path) {
@@ -68,15 +84,20 @@ HRESULT SeedFile(const WCHAR* text, int version) {
   if (version < 1 || version > KVB_CURRENT_VERSION) return E_INVALIDARG;
   if (IsServer(path)) return version == KVB_CURRENT_VERSION ? SeedServer(path) : E_INVALIDARG;
   if (path.kind != DatabasePath::Kind::File) return E_INVALIDARG;
-  return WriteNewDatabaseFile(path.file, false, [version](IConnection& db) { return FillSample(db, version); });
+  return WriteNewDatabaseFile(path.file, false,
+                              [version](IConnection& db) { return FillSample(db, version); });
 }
 
 std::string Text(const Value& v) {
   switch (v.type) {
-    case Value::Type::Null: return "-";
-    case Value::Type::Integer: return std::to_string(v.integer);
-    case Value::Type::Real: return kvs::testing::num(v.real);
-    default: return v.bytes;
+    case Value::Type::Null:
+      return "-";
+    case Value::Type::Integer:
+      return std::to_string(v.integer);
+    case Value::Type::Real:
+      return kvs::testing::num(v.real);
+    default:
+      return v.bytes;
   }
 }
 
@@ -120,7 +141,7 @@ KVS_MODULE_EXPORT HRESULT KvBrowserBackup(const WCHAR* database, const WCHAR* ba
   std::optional<std::filesystem::path> file = PlainFile(backupFile);
   if (!file) return E_INVALIDARG;
   if (IsServer(path)) return BackupServerDatabase(path, *file);
-  return BackupFileDatabase(SqliteName(path), path.kind == DatabasePath::Kind::FileUri, *file);
+  return BackupFileDatabase(path.file.string(), *file);
 }
 
 KVS_MODULE_EXPORT HRESULT KvBrowserRestore(const WCHAR* database, const WCHAR* backupFile) {
@@ -130,6 +151,11 @@ KVS_MODULE_EXPORT HRESULT KvBrowserRestore(const WCHAR* database, const WCHAR* b
   if (path.kind != DatabasePath::Kind::File && !IsServer(path)) return Refusal(path);
   std::optional<std::filesystem::path> file = PlainFile(backupFile);
   if (!file) return E_INVALIDARG;
+  // An export holds one folder: it would replace the whole database with that folder.
+  if (IsExportFileAt(*file))
+    return Fail(KVB_E_EXPORT_FILE,
+                "the backup file \"" + file->string() + "\" is an export file, not a backup");
+  if (path.kind == DatabasePath::Kind::File && RefuseUnwritableFile(path.file)) return E_ACCESSDENIED;
   // The server reads its archive from here, never from a path of its own.
   if (IsServer(path)) return RestoreServerDatabase(path, *file);
   // Only an archive of this library's schema replaces a database.
@@ -142,7 +168,7 @@ KVS_MODULE_EXPORT HRESULT KvBrowserRepair(const WCHAR* database) {
   DatabasePath path = ParseDatabasePath(database);
   if (!IsDatabase(path)) return Refusal(path);
   if (IsServer(path)) return RepairServerDatabase(path);
-  return RepairFileDatabase(SqliteName(path), path.kind == DatabasePath::Kind::FileUri);
+  return RepairFileDatabase(path.file.string());
 }
 
 KVS_MODULE_EXPORT int KVD2KVDI(const WCHAR* source, const WCHAR* destination) {
@@ -166,7 +192,7 @@ KVS_MODULE_EXPORT HRESULT KvBrowserIsForeignFile(const WCHAR* text, int kind) {
   if (path.kind != DatabasePath::Kind::File || !std::filesystem::exists(path.file, error)) return S_FALSE;
   // Never opened: a named pipe would hold the caller.
   if (!std::filesystem::is_regular_file(path.file, error)) return S_FALSE;
-  std::unique_ptr<IConnection> db = OpenFileDatabase(path.file.string(), OpenMode::ReadOnly, false);
+  std::unique_ptr<IConnection> db = OpenFileDatabase(path.file.string(), OpenMode::ReadOnly);
   const bool ours = db && ReadVersion(*db) != 0;
   if (kind == KVB_WRITE_EXPORT) {
     const bool export_ = ours && IsExportFile(*db);
@@ -179,7 +205,9 @@ KVS_MODULE_EXPORT HRESULT KvBrowserIsForeignFile(const WCHAR* text, int kind) {
   ClearFailure();
   return S_OK;
 }
-KVS_MODULE_EXPORT HRESULT KvBrowserSeedSample(const WCHAR* path) { return SeedFile(path, KVB_CURRENT_VERSION); }
+KVS_MODULE_EXPORT HRESULT KvBrowserSeedSample(const WCHAR* path) {
+  return SeedFile(path, KVB_CURRENT_VERSION);
+}
 
 KVS_MODULE_EXPORT HRESULT KvBrowserSeedVersion(const WCHAR* path, int version) {
   return version == KVB_CURRENT_VERSION ? E_INVALIDARG : SeedFile(path, version);
@@ -200,6 +228,10 @@ KVS_MODULE_EXPORT int KvBrowserLastError(WCHAR* buffer, int capacity) {
   return CopyOut(FromUtf8(FailureReason()), buffer, capacity);
 }
 
+KVS_MODULE_EXPORT int KvBrowserLastNote(WCHAR* buffer, int capacity) {
+  return CopyOut(FromUtf8(OperationNote()), buffer, capacity);
+}
+
 KVS_MODULE_EXPORT int KvBrowserDescribe(const WCHAR* database, WCHAR* buffer, int capacity) {
   DatabasePath path = ParseDatabasePath(database);
   if (!IsDatabase(path)) return -1;
@@ -210,15 +242,17 @@ KVS_MODULE_EXPORT int KvBrowserDescribe(const WCHAR* database, WCHAR* buffer, in
   out << "version " << db->Version() << '\n';
   Describe(c, "folder", "SELECT path FROM folders ORDER BY path", out);
   if (c.SqlDialect() == Dialect::Postgres)
-    Describe(c, "element",
-             "SELECT upper(to_hex(e.id)), f.path, e.name, e.kind, e.data, e.model_vost, e.model_inv, e.modified "
-             "FROM elements e JOIN folders f ON f.id = e.folder ORDER BY e.id",
-             out);
+    Describe(
+        c, "element",
+        "SELECT upper(to_hex(e.id)), f.path, e.name, e.kind, e.data, e.model_vost, e.model_inv, e.modified "
+        "FROM elements e JOIN folders f ON f.id = e.folder ORDER BY e.id",
+        out);
   else if (db->Version() >= 3)
-    Describe(c, "element",
-             "SELECT printf('%X', e.id), f.path, e.name, e.kind, e.data, e.model_vost, e.model_inv, e.modified "
-             "FROM elements e JOIN folders f ON f.id = e.folder ORDER BY e.id",
-             out);
+    Describe(
+        c, "element",
+        "SELECT printf('%X', e.id), f.path, e.name, e.kind, e.data, e.model_vost, e.model_inv, e.modified "
+        "FROM elements e JOIN folders f ON f.id = e.folder ORDER BY e.id",
+        out);
   else
     Describe(c, "element",
              "SELECT printf('%X', e.id), f.path, e.name, e.kind, e.data, e.model, e.modified "

@@ -1,13 +1,24 @@
 // The reason of the last failed call into the library, kept per thread.
 #include "Failure.h"
 
-
 namespace kvs::standin::kvsbrowser {
 namespace {
 thread_local std::string t_reason;
+thread_local std::string t_note;
 }  // namespace
 
-void ClearFailure() { t_reason.clear(); }
+void ClearFailure() {
+  t_reason.clear();
+  t_note.clear();
+}
+
+void Note(std::string note) {
+  t_note = std::move(note);
+}
+
+const std::string& OperationNote() {
+  return t_note;
+}
 
 std::int32_t Fail(std::int32_t code, std::string reason) {
   // One line: a server's message may go on with its context.
@@ -36,6 +47,8 @@ bool FailWithFile(const std::string& role, const std::filesystem::path& file) {
   FailWithFile(0, role, file);
   return false;
 }
-const std::string& FailureReason() { return t_reason; }
+const std::string& FailureReason() {
+  return t_reason;
+}
 
 }  // namespace kvs::standin::kvsbrowser

@@ -22,6 +22,11 @@ std::int32_t FailWithFile(std::int32_t code, const std::string& role, const std:
 bool FailWithFile(const std::string& role, const std::filesystem::path& file);
 // The reason kept ("" when none).
 const std::string& FailureReason();
+// Keeps a note on an operation that succeeded with something the user should know ("nothing to
+// translate"); forgotten with the reason by ClearFailure.
+void Note(std::string note);
+// The note kept ("" when none).
+const std::string& OperationNote();
 
 // The reasons that more than one place gives.
 inline constexpr const char* kNotStandards = "not a standards database";

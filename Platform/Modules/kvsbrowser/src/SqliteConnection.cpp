@@ -6,22 +6,23 @@
 // destination only when the copy is complete, so an interrupted copy never leaves a partial file
 // there. The copy goes in steps; the fault point "modules.kvsbrowser.backup" is consulted between
 // steps, so a test can interrupt it half-way.
-#include "Connection.h"
-#include "Failure.h"
-#include "Schema.h"
-#include "TemporaryFile.h"
-
 #include <Windows/FileReplace.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Types.h>
-
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
+
+#include "Connection.h"
+#include "Failure.h"
+#include "Schema.h"
+#include "TemporaryFile.h"
 
 namespace kvs::standin::kvsbrowser {
 namespace {
@@ -37,29 +38,48 @@ class SqliteConnection final : public IConnection {
   bool Run(std::string_view sql, const Row& values, Rows* rows) override {
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(m_db, sql.data(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK)
-      return false;
+      return Noted(false);
     bool ok = Bind(statement, values) && Step(statement, rows);
+    Noted(ok);
     sqlite3_finalize(statement);
     return ok;
   }
 
   bool RunScript(std::string_view sql) override {
     std::string text(sql);
-    return sqlite3_exec(m_db, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    return Noted(sqlite3_exec(m_db, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK);
   }
 
-  bool BeginWrite() override { return RunScript("BEGIN IMMEDIATE"); }
+  // A write transaction needs the database's folder for its journal: a folder the user may not write
+  // is refused before anything begins, with the system's reason.
+  bool BeginWrite() override {
+    m_firstError.clear();
+    const char* file = sqlite3_db_filename(m_db, "main");
+    if (file && *file) {
+      std::filesystem::path folder = std::filesystem::path(file).parent_path();
+      if (folder.empty()) folder = ".";
+      if (access(folder.c_str(), W_OK) != 0) {
+        m_firstError =
+            "cannot write in the database's folder \"" + folder.string() + "\": " + std::strerror(errno);
+        return false;
+      }
+    }
+    return RunScript("BEGIN IMMEDIATE");
+  }
   Dialect SqlDialect() const override { return Dialect::Sqlite; }
 
   bool IsReadOnly() override { return sqlite3_db_readonly(m_db, "main") != 0; }
 
   bool HasTable(std::string_view table) override {
     Rows rows;
-    Run("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1", {Value::Txt(std::string(table))}, &rows);
+    Run("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1", {Value::Txt(std::string(table))},
+        &rows);
     return !rows.empty();
   }
 
-  std::string LastError() override { return sqlite3_errmsg(m_db); }
+  // The first error since the last write transaction began: a rollback after a failed step (a full
+  // disk ends the transaction itself) must not replace the cause with its own message.
+  std::string LastError() override { return m_firstError.empty() ? sqlite3_errmsg(m_db) : m_firstError; }
 
   std::string Identity() override {
     const char* file = sqlite3_db_filename(m_db, "main");
@@ -69,16 +89,29 @@ class SqliteConnection final : public IConnection {
   sqlite3* Handle() { return m_db; }
 
  private:
+  // Keeps the message of a failed call when none is kept yet; answers ok.
+  bool Noted(bool ok) {
+    if (!ok && m_firstError.empty()) m_firstError = sqlite3_errmsg(m_db);
+    return ok;
+  }
+
   static bool Bind(sqlite3_stmt* statement, const Row& values) {
     for (int i = 0; i < static_cast<int>(values.size()); ++i) {
       const Value& v = values[i];
       int rc = SQLITE_OK;
       switch (v.type) {
-        case Value::Type::Null: rc = sqlite3_bind_null(statement, i + 1); break;
-        case Value::Type::Integer: rc = sqlite3_bind_int64(statement, i + 1, v.integer); break;
-        case Value::Type::Real: rc = sqlite3_bind_double(statement, i + 1, v.real); break;
+        case Value::Type::Null:
+          rc = sqlite3_bind_null(statement, i + 1);
+          break;
+        case Value::Type::Integer:
+          rc = sqlite3_bind_int64(statement, i + 1, v.integer);
+          break;
+        case Value::Type::Real:
+          rc = sqlite3_bind_double(statement, i + 1, v.real);
+          break;
         case Value::Type::Text:
-          rc = sqlite3_bind_text64(statement, i + 1, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+          rc = sqlite3_bind_text64(statement, i + 1, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT,
+                                   SQLITE_UTF8);
           break;
         case Value::Type::Blob:
           rc = sqlite3_bind_blob64(statement, i + 1, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT);
@@ -91,8 +124,10 @@ class SqliteConnection final : public IConnection {
 
   static Value Column(sqlite3_stmt* statement, int i) {
     switch (sqlite3_column_type(statement, i)) {
-      case SQLITE_INTEGER: return Value::Int(sqlite3_column_int64(statement, i));
-      case SQLITE_FLOAT: return Value::Dbl(sqlite3_column_double(statement, i));
+      case SQLITE_INTEGER:
+        return Value::Int(sqlite3_column_int64(statement, i));
+      case SQLITE_FLOAT:
+        return Value::Dbl(sqlite3_column_double(statement, i));
       case SQLITE_TEXT: {
         const char* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
         return Value::Txt(std::string(text, sqlite3_column_bytes(statement, i)));
@@ -101,7 +136,8 @@ class SqliteConnection final : public IConnection {
         const char* blob = static_cast<const char*>(sqlite3_column_blob(statement, i));
         return Value::Blb(std::string(blob ? blob : "", sqlite3_column_bytes(statement, i)));
       }
-      default: return Value();
+      default:
+        return Value();
     }
   }
 
@@ -118,51 +154,29 @@ class SqliteConnection final : public IConnection {
   }
 
   sqlite3* m_db;
+  std::string m_firstError;
 };
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The file an SQLite "file:" URI names: after the scheme and an authority ("//host"), up to the query
-// or fragment, percent escapes decoded.
-std::filesystem::path UriFile(const std::string& uri) {
-  std::string rest = uri.substr(uri.find(':') + 1);
-  if (rest.rfind("//", 0) == 0) {
-    const std::size_t slash = rest.find('/', 2);
-    rest = slash == std::string::npos ? std::string() : rest.substr(slash);
-  }
-  rest = rest.substr(0, rest.find_first_of("?#"));
-  std::string file;
-  for (std::size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] == '%' && i + 2 < rest.size() && HexValue(rest[i + 1]) >= 0 && HexValue(rest[i + 2]) >= 0) {
-      file += static_cast<char>(HexValue(rest[i + 1]) * 16 + HexValue(rest[i + 2]));
-      i += 2;
-    } else {
-      file += rest[i];
-    }
-  }
-  return file;
+// The name SQLite is given for a file name: this system's SQLite reads any name that begins with
+// "file:" as a URI, whatever the open flags, so such a (relative) name is given as "./file:...".
+std::string PlainFileName(const std::string& name) {
+  return name.rfind("file:", 0) == 0 ? "./" + name : name;
 }
 
 // Opens a database file; a name that exists and is not a regular file is refused before it is opened.
 sqlite3* OpenRaw(const std::string& name, int flags) {
-  const std::filesystem::path file =
-      (flags & SQLITE_OPEN_URI) && name.rfind("file:", 0) == 0 ? UriFile(name) : std::filesystem::path(name);
+  const std::filesystem::path file(name);
   if (!file.empty() && RefuseIrregularFile(file)) return nullptr;
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) == SQLITE_OK) return db;
+  if (sqlite3_open_v2(PlainFileName(name).c_str(), &db, flags, nullptr) == SQLITE_OK) return db;
   sqlite3_close_v2(db);
   return nullptr;
 }
 
 // Why a database file could not be opened: a plain name that names nothing does not exist.
-std::string OpenFailure(const std::string& name, bool uri) {
+std::string OpenFailure(const std::string& name) {
   std::error_code error;
-  if (!uri && !std::filesystem::exists(name, error)) return "the database does not exist";
+  if (!std::filesystem::exists(name, error)) return "the database does not exist";
   return "cannot open the database";
 }
 
@@ -188,8 +202,10 @@ std::int32_t CopyInto(sqlite3* source, const std::filesystem::path& temporary) {
       }
     }
     sqlite3_backup_finish(backup);
-    if (rc == SQLITE_DONE) result = S_OK;
-    else Fail(E_FAIL, rc == SQLITE_ABORT ? "the copy was interrupted" : sqlite3_errstr(rc));
+    if (rc == SQLITE_DONE)
+      result = S_OK;
+    else
+      Fail(E_FAIL, rc == SQLITE_ABORT ? "the copy was interrupted" : sqlite3_errstr(rc));
   }
   if (sqlite3_close(target) != SQLITE_OK) result = E_FAIL;
   return result;
@@ -208,7 +224,7 @@ std::int32_t CopyFileDatabase(sqlite3* source, const std::filesystem::path& dest
 std::unique_ptr<SqliteConnection> OpenStandards(const std::string& name, int flags) {
   sqlite3* db = OpenRaw(name, flags);
   if (!db) {
-    Fail(0, OpenFailure(name, (flags & SQLITE_OPEN_URI) != 0));
+    Fail(0, OpenFailure(name));
     return nullptr;
   }
   auto connection = std::make_unique<SqliteConnection>(db);
@@ -220,7 +236,8 @@ std::unique_ptr<SqliteConnection> OpenStandards(const std::string& name, int fla
 std::string FirstText(sqlite3* db, const char* sql) {
   sqlite3_stmt* statement = nullptr;
   std::string text;
-  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) {
+  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW) {
     const unsigned char* value = sqlite3_column_text(statement, 0);
     if (value) text = reinterpret_cast<const char*>(value);
   }
@@ -230,12 +247,11 @@ std::string FirstText(sqlite3* db, const char* sql) {
 
 }  // namespace
 
-std::unique_ptr<IConnection> OpenFileDatabase(const std::string& name, OpenMode mode, bool uri) {
-  int flags = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-  if (uri) flags |= SQLITE_OPEN_URI;
+std::unique_ptr<IConnection> OpenFileDatabase(const std::string& name, OpenMode mode) {
+  const int flags = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
   sqlite3* db = OpenRaw(name, flags);
   if (!db) {
-    Fail(0, OpenFailure(name, uri));
+    Fail(0, OpenFailure(name));
     return nullptr;
   }
   if (!ReadsAsDatabase(db)) {
@@ -259,14 +275,15 @@ bool IsSameDatabase(IConnection& db, const std::filesystem::path& file) {
   return !identity.empty() && identity == FileIdentity(file);
 }
 
-std::int32_t BackupFileDatabase(const std::string& database, bool uri, const std::filesystem::path& backupFile) {
-  std::unique_ptr<SqliteConnection> source = OpenStandards(database, SQLITE_OPEN_READONLY | (uri ? SQLITE_OPEN_URI : 0));
+std::int32_t BackupFileDatabase(const std::string& database, const std::filesystem::path& backupFile) {
+  std::unique_ptr<SqliteConnection> source = OpenStandards(database, SQLITE_OPEN_READONLY);
   if (!source) return E_FAIL;
   if (IsSameDatabase(*source, backupFile)) return Fail(E_INVALIDARG, kSameAsSource);
   return CopyFileDatabase(source->Handle(), backupFile);
 }
 
-std::int32_t RestoreFileDatabase(const std::filesystem::path& database, const std::filesystem::path& backupFile) {
+std::int32_t RestoreFileDatabase(const std::filesystem::path& database,
+                                 const std::filesystem::path& backupFile) {
   std::unique_ptr<SqliteConnection> archive = OpenStandards(backupFile.string(), SQLITE_OPEN_READONLY);
   if (!archive) return FailWithFile(E_FAIL, "the backup file", backupFile);
   if (IsSameDatabase(*archive, database)) return Fail(E_INVALIDARG, kSameAsSource);
@@ -283,9 +300,8 @@ std::int32_t RestoreFileDatabase(const std::filesystem::path& database, const st
   return S_OK;
 }
 
-std::int32_t RepairFileDatabase(const std::string& database, bool uri) {
-  std::unique_ptr<SqliteConnection> connection =
-      OpenStandards(database, SQLITE_OPEN_READWRITE | (uri ? SQLITE_OPEN_URI : 0));
+std::int32_t RepairFileDatabase(const std::string& database) {
+  std::unique_ptr<SqliteConnection> connection = OpenStandards(database, SQLITE_OPEN_READWRITE);
   if (!connection) return E_FAIL;
   sqlite3* db = connection->Handle();
   std::int32_t result = S_OK;
@@ -294,7 +310,8 @@ std::int32_t RepairFileDatabase(const std::string& database, bool uri) {
   } else if (FirstText(db, "PRAGMA integrity_check") != "ok") {
     // An index that disagrees with its table is rebuilt; damage to the tables themselves stays.
     sqlite3_exec(db, "REINDEX", nullptr, nullptr, nullptr);
-    if (FirstText(db, "PRAGMA integrity_check") != "ok") result = Fail(E_FAIL, "the database is damaged beyond repair");
+    if (FirstText(db, "PRAGMA integrity_check") != "ok")
+      result = Fail(E_FAIL, "the database is damaged beyond repair");
   }
   if (result == S_OK && (sqlite3_exec(db, "REINDEX", nullptr, nullptr, nullptr) != SQLITE_OK ||
                          sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK))

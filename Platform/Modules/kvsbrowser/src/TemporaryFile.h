@@ -8,13 +8,15 @@
 
 namespace kvs::standin::kvsbrowser {
 
-// A new file with a short random name of its own (".kvt" and 8 letters or digits) in the folder of
-// its target, created with O_EXCL|O_NOFOLLOW (never checked first, never through a link at its own
-// name) and open for writing, owner-only while it is written. A target that is a symbolic link is
-// written through: the temporary is made beside the file the link finally names and replaces that
-// file, and the link stays; links that go round are refused, and so is a target that exists and is
-// not a regular file (RefuseIrregularFile). Removed on destruction (with an SQLite journal
-// beside it) unless moved onto the target.
+// A new file named after its target and a random part ("keep.bkp.saving-" and 8 letters or digits) in
+// the folder of its target, created with O_EXCL|O_NOFOLLOW (never checked first, never through a link at its
+// own name) and open for writing, owner-only while it is written. A target that is a symbolic link is written
+// through: the temporary is made beside the file the link finally names and replaces that file, and the link
+// stays; links that go round are refused, and so is a target that exists and is not a regular file
+// (RefuseIrregularFile). Removed on destruction (with an SQLite journal beside it) unless moved onto the
+// target, and when the process is interrupted (SIGINT, SIGTERM, SIGHUP) while it exists: the signal's handler
+// removes it, then the signal ends the process as it would have (or reaches the handler that was there
+// before).
 class TemporaryFile {
  public:
   explicit TemporaryFile(std::filesystem::path target);
@@ -42,6 +44,7 @@ class TemporaryFile {
   std::filesystem::path m_target;
   std::filesystem::path m_path;
   int m_fd = -1;
+  int m_slot = -1;  // this file's entry in the interrupt cleanup; -1 for none
 };
 
 // The identity of an existing file (device and inode, links resolved), "" when it does not exist.

@@ -1,13 +1,12 @@
 // Moving content between databases: export files of a subtree or an element, their import, and the
 // synchronisation of one database from another by the flag word.
-#include "Database.h"
-
-#include "Failure.h"
-#include "Schema.h"
-
 #include <kvsbrowser/KvBrowser.h>
 
 #include <map>
+
+#include "Database.h"
+#include "Failure.h"
+#include "Schema.h"
 
 namespace kvs::standin::kvsbrowser {
 namespace {
@@ -38,8 +37,9 @@ bool SelectElements(IConnection& db, const std::string& tail, const Row& values,
 // The folders of the subtree rooted at path (the folder itself first), ordered by path.
 bool SubtreeFolders(IConnection& db, const std::string& path, Rows* rows) {
   if (path == "\\") return db.Run("SELECT id, path FROM folders ORDER BY path", {}, rows);
-  return db.Run("SELECT id, path FROM folders WHERE path = ?1 OR substr(path, 1, length(?2)) = ?2 ORDER BY path",
-                {Value::Txt(path), Value::Txt(path + "\\")}, rows);
+  return db.Run(
+      "SELECT id, path FROM folders WHERE path = ?1 OR substr(path, 1, length(?2)) = ?2 ORDER BY path",
+      {Value::Txt(path), Value::Txt(path + "\\")}, rows);
 }
 
 bool InsertElement(IConnection& db, const Row& e, std::int64_t folder, Value vost, Value inv) {
@@ -75,7 +75,8 @@ bool AddElement(IConnection& target, const Row& e, const ModelRules& rules) {
 
 bool CloneContent(IConnection& target, IConnection& source, const ModelRules& rules) {
   Rows elements;
-  if (!target.Run("DELETE FROM elements") || !target.Run("DELETE FROM folders WHERE id <> ?1", {Value::Int(kRootFolderId)}))
+  if (!target.Run("DELETE FROM elements") ||
+      !target.Run("DELETE FROM folders WHERE id <> ?1", {Value::Int(kRootFolderId)}))
     return false;
   if (!CopyFolders(target, source) || !SelectElements(source, " ORDER BY e.id", {}, &elements)) return false;
   for (const Row& e : elements)
@@ -90,8 +91,9 @@ bool WriteModels(IConnection& target, const Row& e, bool vost, bool inv) {
 }
 
 bool UpdateElement(IConnection& target, const Row& e, std::int64_t folder, const ModelRules& rules) {
-  return target.Run("UPDATE elements SET folder = ?2, name = ?3, kind = ?4, data = ?5, modified = ?6 WHERE id = ?1",
-                    {e[kId], Value::Int(folder), e[kName], e[kKind], e[kData], e[kModified]}) &&
+  return target.Run(
+             "UPDATE elements SET folder = ?2, name = ?3, kind = ?4, data = ?5, modified = ?6 WHERE id = ?1",
+             {e[kId], Value::Int(folder), e[kName], e[kKind], e[kData], e[kModified]}) &&
          WriteModels(target, e, rules.vost, rules.inv);
 }
 
@@ -176,7 +178,7 @@ std::int32_t Database::ExportElement(std::int64_t id, const std::filesystem::pat
 bool Database::ImportInto(const Folder& folder, const std::filesystem::path& file) {
   if (IsSource(file)) return false;
   if (IsReadOnly()) return Fail("the database cannot be written");
-  std::unique_ptr<IConnection> source = OpenFileDatabase(file.string(), OpenMode::ReadOnly, false);
+  std::unique_ptr<IConnection> source = OpenFileDatabase(file.string(), OpenMode::ReadOnly);
   if (!source) return FailWithFile("the file to import", file);
   if (ReadVersion(*source) != KVB_CURRENT_VERSION) {
     Fail(kNotStandards);
@@ -190,7 +192,8 @@ bool Database::ImportInto(const Folder& folder, const std::filesystem::path& fil
     std::map<std::string, std::int64_t> mapped;
     for (const Row& f : folders) {
       const std::string& path = f[1].bytes;
-      std::int64_t id = path == "\\" ? folder.id : EnsureFolder(*m_db, folder.path == "\\" ? path : folder.path + path);
+      std::int64_t id =
+          path == "\\" ? folder.id : EnsureFolder(*m_db, folder.path == "\\" ? path : folder.path + path);
       if (!id) return false;
       mapped[path] = id;
     }
@@ -217,7 +220,8 @@ bool Database::Synchronize(Database& source, DWORD flags) {
   const bool rates = flags & KVB_SYNC_RATES;
   if (!content && !rates) return Fail("nothing to synchronise");
   const std::string identity = m_db->Identity();
-  if (&source == this || (!identity.empty() && identity == source.m_db->Identity())) return Fail(kSameAsSource);
+  if (&source == this || (!identity.empty() && identity == source.m_db->Identity()))
+    return Fail(kSameAsSource);
   if (IsReadOnly()) return Fail("the database cannot be written");
   if (Version() < KVB_CURRENT_VERSION || source.Version() < KVB_CURRENT_VERSION)
     return Fail("the database is older than version 3");

@@ -1,17 +1,16 @@
 // Translations to and from files: a CSV file ("key,lang,text", an optional header line of those three
 // words) or a database file of the library's schema.
-#include "Database.h"
-
-#include "Failure.h"
-#include "Schema.h"
-#include "TemporaryFile.h"
-
 #include <kvsbrowser/KvBrowser.h>
 
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <vector>
+
+#include "Database.h"
+#include "Failure.h"
+#include "Schema.h"
+#include "TemporaryFile.h"
 
 namespace kvs::standin::kvsbrowser {
 namespace {
@@ -41,9 +40,12 @@ bool ParseCsv(const std::string& text, std::vector<CsvRecord>* records, std::siz
     // CR LF, a lone CR and a lone LF each end one line.
     if (c == '\n' || (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++line;
     if (quoted) {
-      if (c != '"') field += c;
-      else if (i + 1 < text.size() && text[i + 1] == '"') field += text[++i];
-      else quoted = false;
+      if (c != '"')
+        field += c;
+      else if (i + 1 < text.size() && text[i + 1] == '"')
+        field += text[++i];
+      else
+        quoted = false;
       continue;
     }
     if (c == '"') {
@@ -141,7 +143,8 @@ bool ReadCsvRows(const std::filesystem::path& file, Rows* rows, std::vector<std:
 bool WriteCsv(const std::filesystem::path& file, const Rows& rows) {
   std::ostringstream text;
   text << "key,lang,text\n";
-  for (const Row& r : rows) text << CsvField(r[0].bytes) << ',' << CsvField(r[1].bytes) << ',' << CsvField(r[2].bytes) << '\n';
+  for (const Row& r : rows)
+    text << CsvField(r[0].bytes) << ',' << CsvField(r[1].bytes) << ',' << CsvField(r[2].bytes) << '\n';
   TemporaryFile temporary(file);
   return temporary.Made() && temporary.Write(text.str()) && temporary.MoveTo();
 }
@@ -159,9 +162,10 @@ bool Database::ImportTranslations(const std::filesystem::path& file) {
   if (IsCsv(file)) {
     if (!ReadCsvRows(file, &rows, &places)) return false;
   } else {
-    std::unique_ptr<IConnection> source = OpenFileDatabase(file.string(), OpenMode::ReadOnly, false);
+    std::unique_ptr<IConnection> source = OpenFileDatabase(file.string(), OpenMode::ReadOnly);
     if (!source) return FailWithFile("the translation file", file);
-    if (ReadVersion(*source) == 0 || !source->HasTable("translations") || !source->Run(kSelectTranslations, {}, &rows))
+    if (ReadVersion(*source) == 0 || !source->HasTable("translations") ||
+        !source->Run(kSelectTranslations, {}, &rows))
       return Fail("the translation file is " + std::string(kNotStandards));
     for (const Row& r : rows) {
       places.push_back("the translation file \"" + file.string() + "\": ");
@@ -179,20 +183,30 @@ bool Database::ImportTranslations(const std::filesystem::path& file) {
       return Fail(places[i] + "the key \"" + rows[i][0].bytes +
                   "\" names no folder or element of the database");
   }
-  return InTransaction(*m_db, [&] {
-    for (const Row& r : rows)
-      if (!m_db->Run("INSERT INTO translations(key, lang, text) VALUES (?1, ?2, ?3) "
-                     "ON CONFLICT(key, lang) DO UPDATE SET text = excluded.text",
-                     r))
-        return false;
+  if (rows.empty()) Note("nothing to translate");
+  std::size_t failed = rows.size();
+  const bool done = InTransaction(*m_db, [&] {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (m_db->Run("INSERT INTO translations(key, lang, text) VALUES (?1, ?2, ?3) "
+                    "ON CONFLICT(key, lang) DO UPDATE SET text = excluded.text",
+                    rows[i]))
+        continue;
+      failed = i;
+      return false;
+    }
     return true;
   });
+  if (done) return true;
+  // The row being stored names its line of the file; a failure to begin or commit names the database.
+  if (failed < rows.size()) return Fail(places[failed] + m_db->LastError());
+  return Fail("the translations cannot be stored: " + m_db->LastError());
 }
 
 bool Database::ExportTranslations(const std::filesystem::path& file) {
   Rows rows;
   if (IsSource(file)) return false;
-  if (!m_db->HasTable("translations") || !m_db->Run(kSelectTranslations, {}, &rows)) return Fail(kNotStandards);
+  if (!m_db->HasTable("translations") || !m_db->Run(kSelectTranslations, {}, &rows))
+    return Fail(kNotStandards);
   if (IsCsv(file)) return WriteCsv(file, rows);
   return WriteNewDatabaseFile(file, true, [&](IConnection& out) {
            if (!CreateSchema(out, KVB_CURRENT_VERSION)) return false;

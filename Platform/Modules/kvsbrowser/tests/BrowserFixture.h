@@ -2,17 +2,16 @@
 // browser holder.
 #pragma once
 
-#include <kvsbrowser/KvBrowser.h>
-
-#include "Connection.h"
-#include "DatabasePath.h"
-
 #include <Windows/Testing/Testing.h>
 #include <gtest/gtest.h>
+#include <kvsbrowser/KvBrowser.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "Connection.h"
+#include "DatabasePath.h"
 
 // The exports, linked in from the library's objects.
 extern "C" {
@@ -35,7 +34,9 @@ using kvs::standin::kvsbrowser::FromUtf8;
 using kvs::standin::kvsbrowser::ToUtf8;
 
 // A file in the test's scratch folder, as the wide path text callers pass.
-inline std::u16string ScratchPath(const std::string& name) { return FromUtf8((scratch() / name).string()); }
+inline std::u16string ScratchPath(const std::string& name) {
+  return FromUtf8((scratch() / name).string());
+}
 
 // A new sample database in scratch; its path text.
 inline std::u16string Sample(const std::string& name) {
@@ -63,7 +64,8 @@ inline std::string LineOf(const std::string& description, const std::string& pre
 
 // A connection to a database file for changing fixtures directly.
 inline std::unique_ptr<kvs::standin::kvsbrowser::IConnection> Connect(const std::u16string& path) {
-  return kvs::standin::kvsbrowser::OpenFileDatabase(ToUtf8(path), kvs::standin::kvsbrowser::OpenMode::ReadWrite, false);
+  return kvs::standin::kvsbrowser::OpenFileDatabase(ToUtf8(path),
+                                                    kvs::standin::kvsbrowser::OpenMode::ReadWrite);
 }
 
 inline void WriteFile(const std::u16string& path, const std::string& bytes) {
@@ -77,7 +79,8 @@ inline std::string ReadFile(const std::u16string& path) {
 // The names in the scratch folder (to see that no temporary file was left behind).
 inline std::vector<std::string> ScratchNames() {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(scratch())) names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(scratch()))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }

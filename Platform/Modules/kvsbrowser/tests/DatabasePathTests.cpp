@@ -1,7 +1,7 @@
 // The library's reading of database path texts, from the path table it shares with the tool.
-#include "BrowserFixture.h"
-
 #include <sstream>
+
+#include "BrowserFixture.h"
 
 namespace {
 namespace KVS_UNITY_ID {
@@ -32,11 +32,14 @@ std::vector<PathCase> ReadPathCases() {
 
 std::string KindName(DatabasePath::Kind kind) {
   switch (kind) {
-    case DatabasePath::Kind::File: return "file";
-    case DatabasePath::Kind::FileUri: return "uri";
-    case DatabasePath::Kind::PgSql: return "pgsql";
-    case DatabasePath::Kind::SqlServer: return "sqlserver";
-    default: return "invalid";
+    case DatabasePath::Kind::File:
+      return "file";
+    case DatabasePath::Kind::PgSql:
+      return "pgsql";
+    case DatabasePath::Kind::SqlServer:
+      return "sqlserver";
+    default:
+      return "invalid";
   }
 }
 
@@ -67,7 +70,9 @@ TEST(KvBrowserPaths, ServerPathsAreRefusedByEveryOperation) {
   struct Case {
     const char16_t* path;
     HRESULT expected;
-  } cases[] = {{u"SQL:SRV:db", E_NOTIMPL}, {u"pgsql:host:0:db", E_INVALIDARG}, {u"pgsql:host:", E_INVALIDARG},
+  } cases[] = {{u"SQL:SRV:db", E_NOTIMPL},
+               {u"pgsql:host:0:db", E_INVALIDARG},
+               {u"pgsql:host:", E_INVALIDARG},
                {u"", E_INVALIDARG}};
   std::u16string file = ScratchPath("backup.kvb");
   for (const Case& c : cases) {

@@ -1,15 +1,14 @@
 // Whole-database maintenance: backup, restore, repair and conversion of old files, and the library
 // loaded as a module by its Windows name.
-#include "BrowserFixture.h"
-
 #include <Windows/Kernel.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Programs.h>
-
 #include <sys/stat.h>
 
 #include <functional>
+
+#include "BrowserFixture.h"
 
 namespace {
 namespace KVS_UNITY_ID {
@@ -19,8 +18,9 @@ using namespace kvs::testing::kvsbrowser;
 // A sample large enough that a copy takes several steps (about 3 MB).
 std::u16string LargeSample(const std::string& name) {
   std::u16string path = Sample(name);
-  EXPECT_TRUE(Connect(path)->Run(
-      "INSERT INTO elements(id, folder, name, data, modified) VALUES (61441, 1, 'Large', zeroblob(3000000), 1)"));
+  EXPECT_TRUE(
+      Connect(path)->Run("INSERT INTO elements(id, folder, name, data, modified) VALUES (61441, 1, 'Large', "
+                         "zeroblob(3000000), 1)"));
   return path;
 }
 
@@ -37,7 +37,8 @@ TEST(KvBrowserBackup, CopiesTheDatabaseAndReplacesAnOlderBackup) {
 }
 
 TEST(KvBrowserBackup, AnInterruptedCopyLeavesNoPartialFile) {
-  std::u16string path = LargeSample("std.kvs"), backup = ScratchPath("std.bak"), fresh = ScratchPath("new.bak");
+  std::u16string path = LargeSample("std.kvs"), backup = ScratchPath("std.bak"),
+                 fresh = ScratchPath("new.bak");
   WriteFile(backup, "the previous backup");
   kvs::testing::faults().failNth("modules.kvsbrowser.backup", 1);
   EXPECT_NE(KvBrowserBackup(path.c_str(), backup.c_str()), S_OK);
@@ -63,7 +64,7 @@ TEST(KvBrowserRestore, ReplacesAnExistingDatabaseOrCreatesAMissingOne) {
   const std::string saved = Describe(backup);
   ASSERT_EQ(KvBrowserSetUser(path.c_str(), nullptr, 1), S_OK);
   ASSERT_TRUE(Connect(path)->Run("DELETE FROM elements"));
-  WriteFile(path + u"-journal", "");  // a leftover of the replaced file
+  WriteFile(path + u"-journal", "");     // a leftover of the replaced file
   Held<IDBBrowser> before = Open(path);  // a browser still open on the old content
 
   EXPECT_EQ(KvBrowserRestore(path.c_str(), backup.c_str()), S_OK);
@@ -82,7 +83,6 @@ TEST(KvBrowserRestore, RefusesAnArchiveThatIsNotOneOfOurDatabases) {
   WriteFile(junk, "junk");
   EXPECT_NE(KvBrowserRestore(path.c_str(), junk.c_str()), S_OK);
   EXPECT_NE(KvBrowserRestore(path.c_str(), ScratchPath("missing.bak").c_str()), S_OK);
-  EXPECT_NE(KvBrowserRestore((u"file:" + path).c_str(), path.c_str()), S_OK) << "restore writes plain files only";
   EXPECT_EQ(Describe(path), before);
   EXPECT_EQ(ScratchNames(), (std::vector<std::string>{"junk.bak", "std.kvs"}));
 }
@@ -112,7 +112,6 @@ TEST(KvBrowserMaintenance, RefusesASourceThatIsNoStandardsDatabase) {
       {"a zero-byte file", empty, ""},
       {"another program's database", foreign, foreignBytes},
       {"a memory database", u":memory:", ""},
-      {"a memory database by URI", u"file::memory:", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -248,6 +247,27 @@ TEST(KvBrowserFiles, ForeignFiles) {
   EXPECT_EQ(ReadFile(csv), "a,b,c\n");
 }
 
+// An export writes a file: a server path names none and is refused before anything is written, as a
+// backup's is.
+TEST(KvBrowserFiles, ExportsRefuseServerPaths) {
+  const std::u16string path = Sample("std.kvs");
+  Held<IDBBrowser> browser = Open(path);
+  Held<IDBFolder> folder(browser->GetFolder(u"\\Bolts", 0, 0));
+  ASSERT_TRUE(folder);
+  const ULONGLONG id = 0x2001;
+  Held<IDBElement> element(browser->GetElement(0, &id, KVB_ELEMENT_BY_ID));
+  ASSERT_TRUE(element);
+  for (const std::u16string text : {u"pgsql:db", u"PGSQL:host:5432:db", u"SQL:srv:db", u"sql:srv:db"}) {
+    SCOPED_TRACE(ToUtf8(text));
+    const std::string reason = "the export file \"" + ToUtf8(text) + "\" is not a file path";
+    EXPECT_FALSE(folder->ExportTo(text.c_str()));
+    EXPECT_EQ(LastError(), reason);
+    EXPECT_FALSE(element->ExportTo(text.c_str()));
+    EXPECT_EQ(LastError(), reason);
+  }
+  EXPECT_EQ(ScratchNames(), (std::vector<std::string>{"std.kvs"}));
+}
+
 TEST(KvBrowserMaintenance, EachCallIsJournaledWithThePathsPassed) {
   std::u16string path = Sample("std.kvs"), backup = ScratchPath("std.bak");
   EXPECT_EQ(KvBrowserBackup(path.c_str(), backup.c_str()), S_OK);
@@ -259,9 +279,9 @@ TEST(KvBrowserMaintenance, EachCallIsJournaledWithThePathsPassed) {
   for (const auto& entry : kvs::testing::journal("modules.kvsbrowser").entries())
     if (entry.kind.starts_with("KvBrowser")) calls.push_back(entry.kind + " " + entry.text);
   const std::string file = ToUtf8(path), archive = ToUtf8(backup);
-  EXPECT_EQ(calls, (std::vector<std::string>{"KvBrowserBackup " + file + "|" + archive,
-                                             "KvBrowserRestore SQL:srv:db| std.bak", "KvBrowserRepair " + file,
-                                             "KvBrowserBackup (null)|(null)", "KvBrowserRepair "}));
+  EXPECT_EQ(calls, (std::vector<std::string>{
+                       "KvBrowserBackup " + file + "|" + archive, "KvBrowserRestore SQL:srv:db| std.bak",
+                       "KvBrowserRepair " + file, "KvBrowserBackup (null)|(null)", "KvBrowserRepair "}));
 }
 
 TEST(KvBrowserRepair, RebuildsAHealthyFileAndReportsDamage) {
@@ -289,7 +309,8 @@ TEST(KvBrowserConvert, OldVersionsBecomeCurrentFiles) {
     std::string e1002, rates;
   } cases[] = {
       {1, "element 1002 \\Bolts\\M6 Bolt M6x30 bolt d=6;l=30 vost:M6x30 - 1622548800", ""},
-      {2, "element 1002 \\Bolts\\M6 Bolt M6x30 bolt d=6;l=30 vost:M6x30 - 1622548800", "rate labour 30 1622548800"},
+      {2, "element 1002 \\Bolts\\M6 Bolt M6x30 bolt d=6;l=30 vost:M6x30 - 1622548800",
+       "rate labour 30 1622548800"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
@@ -323,7 +344,8 @@ std::optional<std::string> SqliteShell(const std::u16string& file, const char* s
 
 TEST(KvBrowserFiles, TheSqliteShellReadsWhatTheLibraryWrites) {
   if (!SqliteShell(Sample("probe.kvs"), "SELECT 1;")) GTEST_SKIP() << "no sqlite3 shell";
-  std::u16string path = Sample("std.kvs"), backup = ScratchPath("std.bak"), exported = ScratchPath("bolts.kvx");
+  std::u16string path = Sample("std.kvs"), backup = ScratchPath("std.bak"),
+                 exported = ScratchPath("bolts.kvx");
   ASSERT_EQ(KvBrowserBackup(path.c_str(), backup.c_str()), S_OK);
   ASSERT_TRUE(Held<IDBFolder>(Open(path)->GetFolder(u"\\Bolts", 0, 0))->ExportTo(exported.c_str()));
   for (const std::u16string& file : {backup, exported}) {
@@ -331,21 +353,24 @@ TEST(KvBrowserFiles, TheSqliteShellReadsWhatTheLibraryWrites) {
     EXPECT_EQ(SqliteShell(file, "PRAGMA integrity_check;"), "ok\n");
     EXPECT_EQ(SqliteShell(file, "SELECT version FROM meta;"), "3\n");
   }
-  EXPECT_EQ(SqliteShell(exported, "SELECT group_concat(path, ' ') FROM (SELECT path FROM folders ORDER BY path);"),
-            "\\ \\Bolts \\Bolts\\M6 \\Bolts\\M8\n");
+  EXPECT_EQ(
+      SqliteShell(exported, "SELECT group_concat(path, ' ') FROM (SELECT path FROM folders ORDER BY path);"),
+      "\\ \\Bolts \\Bolts\\M6 \\Bolts\\M8\n");
 }
 
 TEST(KvBrowserModule, LoadsByNameWithEveryExport) {
   HMODULE module = LoadLibraryW(u"kvsbrowser.dll");
   ASSERT_NE(module, nullptr);
-  for (const char* name : {"KvCreateBrowser", "KvBrowserBackup", "KvBrowserRestore", "KvBrowserRepair", "KVD2KVDI",
-                           "KvBrowserSeedSample", "KvBrowserSeedVersion", "KvBrowserSetUser", "KvBrowserDescribe",
-                           "KvBrowserLastError"}) {
+  for (const char* name : {"KvCreateBrowser", "KvBrowserBackup", "KvBrowserRestore", "KvBrowserRepair",
+                           "KVD2KVDI", "KvBrowserSeedSample", "KvBrowserSeedVersion", "KvBrowserSetUser",
+                           "KvBrowserDescribe", "KvBrowserLastError"}) {
     SCOPED_TRACE(name);
     EXPECT_NE(GetProcAddress(module, name), nullptr);
   }
-  auto seed = reinterpret_cast<KvBrowserSeedSampleProc>(reinterpret_cast<void*>(GetProcAddress(module, "KvBrowserSeedSample")));
-  auto create = reinterpret_cast<KvCreateBrowserProc>(reinterpret_cast<void*>(GetProcAddress(module, "KvCreateBrowser")));
+  auto seed = reinterpret_cast<KvBrowserSeedSampleProc>(
+      reinterpret_cast<void*>(GetProcAddress(module, "KvBrowserSeedSample")));
+  auto create = reinterpret_cast<KvCreateBrowserProc>(
+      reinterpret_cast<void*>(GetProcAddress(module, "KvCreateBrowser")));
   std::u16string path = ScratchPath("std.kvs");
   ASSERT_EQ(seed(path.c_str()), S_OK);
   IDBBrowser* browser = nullptr;

@@ -19,22 +19,25 @@
 #include <Windows/Types.h>
 
 // Interface ids, for QueryInterface.
-inline constexpr IID IID_IDBBrowser = {0x6B760001, 0x0B50, 0x4E57, {0x9A, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}};
-inline constexpr IID IID_IDBFolder = {0x6B760001, 0x0B50, 0x4E57, {0x9A, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02}};
-inline constexpr IID IID_IDBElement = {0x6B760001, 0x0B50, 0x4E57, {0x9A, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03}};
+inline constexpr IID IID_IDBBrowser = {
+    0x6B760001, 0x0B50, 0x4E57, {0x9A, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}};
+inline constexpr IID IID_IDBFolder = {
+    0x6B760001, 0x0B50, 0x4E57, {0x9A, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02}};
+inline constexpr IID IID_IDBElement = {
+    0x6B760001, 0x0B50, 0x4E57, {0x9A, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03}};
 
 // Synchronisation flag bits (the word passed to IDBBrowser::Synchronize).
-inline constexpr DWORD KVB_SYNC_EXISTING = 0x1;          // update elements that exist in both
-inline constexpr DWORD KVB_SYNC_ALL = 0x4;               // add missing elements and update existing ones
-inline constexpr DWORD KVB_SYNC_TOOLS = 0x1000;          // with no source: the synchronisation tools
-inline constexpr DWORD KVB_SYNC_REWRITE = 0x8000;        // update even when the destination is newer
-inline constexpr DWORD KVB_SYNC_NO_3D = 0x40000;         // copy no 3D model of either kind
-inline constexpr DWORD KVB_SYNC_RATES = 0x100000;        // copy the rates subset
-inline constexpr DWORD KVB_SYNC_NO_VOST_3D = 0x200000;   // skip the "vost" 3D model
-inline constexpr DWORD KVB_SYNC_NO_INV_3D = 0x400000;    // skip the "inv" 3D model
+inline constexpr DWORD KVB_SYNC_EXISTING = 0x1;            // update elements that exist in both
+inline constexpr DWORD KVB_SYNC_ALL = 0x4;                 // add missing elements and update existing ones
+inline constexpr DWORD KVB_SYNC_TOOLS = 0x1000;            // with no source: the synchronisation tools
+inline constexpr DWORD KVB_SYNC_REWRITE = 0x8000;          // update even when the destination is newer
+inline constexpr DWORD KVB_SYNC_NO_3D = 0x40000;           // copy no 3D model of either kind
+inline constexpr DWORD KVB_SYNC_RATES = 0x100000;          // copy the rates subset
+inline constexpr DWORD KVB_SYNC_NO_VOST_3D = 0x200000;     // skip the "vost" 3D model
+inline constexpr DWORD KVB_SYNC_NO_INV_3D = 0x400000;      // skip the "inv" 3D model
 inline constexpr DWORD KVB_SYNC_FORCE_VOST_3D = 0x800000;  // copy the "vost" 3D model even when unchanged
 inline constexpr DWORD KVB_SYNC_FORCE_INV_3D = 0x1000000;  // copy the "inv" 3D model even when unchanged
-inline constexpr DWORD KVB_SYNC_CLONE = 0x2000000;       // replace the whole content by the source's
+inline constexpr DWORD KVB_SYNC_CLONE = 0x2000000;         // replace the whole content by the source's
 
 // KvCreateBrowser's flag: open the database for reading only (every change then fails).
 inline constexpr DWORD KVB_OPEN_READ_ONLY = 0x1;
@@ -126,9 +129,9 @@ struct IDBBrowser : virtual IUnknown {
 };
 
 // ---- Exports ---------------------------------------------------------------------------------------
-// KvCreateBrowser(out browser, database path, flags 0 or KVB_OPEN_READ_ONLY): S_OK with a browser (check IsOpen: a file
-// that is not a database, or a server database that cannot be reached or logged into, gives a browser
-// that is not open); E_NOTIMPL and null for a SQL Server path; E_INVALIDARG and null for a null out
+// KvCreateBrowser(out browser, database path, flags 0 or KVB_OPEN_READ_ONLY): S_OK with a browser (check
+// IsOpen: a file that is not a database, or a server database that cannot be reached or logged into, gives a
+// browser that is not open); E_NOTIMPL and null for a SQL Server path; E_INVALIDARG and null for a null out
 // pointer or path, or a malformed server path.
 using KvCreateBrowserProc = HRESULT (*)(IDBBrowser** browser, const WCHAR* path, DWORD flags);
 // KvBrowserBackup(database path, backup file path): 0 when the backup file is written complete; the
@@ -138,7 +141,10 @@ using KvBrowserBackupProc = HRESULT (*)(const WCHAR* database, const WCHAR* back
 // KvBrowserRestore(database path, backup file path): 0 when the database is restored from the file
 // (created when missing, replaced when present). A database file takes a file backup, a server database
 // a server archive (in one transaction: a failure leaves the previous content).
+// KVB_E_EXPORT_FILE when the backup file is an export file (an import reads it); E_ACCESSDENIED when
+// the database file exists and the user may not write it.
 using KvBrowserRestoreProc = HRESULT (*)(const WCHAR* database, const WCHAR* backupFile);
+inline constexpr HRESULT KVB_E_EXPORT_FILE = static_cast<HRESULT>(0x80040B01);
 // KvBrowserRepair(database path): 0 when checked and rebuilt; non-zero when the database cannot be
 // written (no access rights; on a server, a login that does not own the database) or is damaged
 // beyond the rebuild.
@@ -164,6 +170,9 @@ using KvBrowserIsForeignFileProc = HRESULT (*)(const WCHAR* path, int kind);
 // database", written with its terminator when it fits; answers the characters needed including the
 // terminator (1 for no reason). Never holds a password.
 using KvBrowserLastErrorProc = int (*)(WCHAR* buffer, int capacity);
+// KvBrowserLastNote(buffer, capacity): the same for a note on the last call that succeeded, such as
+// "nothing to translate" for a translation file without rows ("" when none).
+using KvBrowserLastNoteProc = int (*)(WCHAR* buffer, int capacity);
 
 // Before anything is written, every operation with a source and a destination refuses a source that
 // is not a standards database (no schema version stored: an empty file, another program's database, a

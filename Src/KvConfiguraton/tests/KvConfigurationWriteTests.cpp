@@ -1,0 +1,198 @@
+// How the configuration tool leaves the files it writes: an interrupted backup or restore leaves no
+// temporary file, and a database the user may not write is refused by every operation alike.
+#include <Windows/Testing/Programs.h>
+#include <Windows/Testing/Testing.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BrowserLibrary.h"
+#include "FileSql.h"
+#include "ToolFixture.h"
+#include "ToolRun.h"
+
+extern char** environ;
+
+namespace {
+namespace KVS_UNITY_ID {
+
+namespace fs = std::filesystem;
+
+// The names in a folder that hold ".saving-": the temporaries of writes in progress.
+std::vector<std::string> Temporaries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().find(".saving-") != std::string::npos)
+      names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// Starts the tool, waits until its temporary file appears in folder, then sends it the signal. The
+// signal that ended it (0 when it exited by itself), and in named the temporary that was seen.
+int InterruptWhileWriting(const std::vector<std::string>& arguments, const fs::path& folder, int signal,
+                          std::string* named) {
+  const kvs::testing::SpawnArguments argv(KVS_KVCONFIGURATION_PATH, arguments);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  for (int descriptor : {0, 1, 2})
+    posix_spawn_file_actions_addopen(&actions, descriptor, "/dev/null", O_RDWR, 0);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, argv.argv()[0], &actions, nullptr, argv.argv(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int status = 0;
+  bool ended = false;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (waitpid(child, &status, WNOHANG) == child) {
+      ended = true;
+      break;
+    }
+    const std::vector<std::string> seen = Temporaries(folder);
+    if (!seen.empty()) {
+      *named = seen.front();
+      kill(child, signal);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  if (!ended && waitpid(child, &status, 0) != child) return -1;
+  return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+class ToolWrites : public ToolFiles {};
+
+// A backup or restore stopped by SIGINT or SIGTERM removes the file it was writing, keeps what was
+// there, and ends with the signal's status. The temporary is named after its destination.
+TEST_F(ToolWrites, AnInterruptedCopyLeavesNoTemporaryFile) {
+  const fs::path db = Sample("big.kvs");
+  // About 100 MB, copied in steps of 1 MB: long enough to be caught half-way.
+  ASSERT_EQ(FileSql(db.string(), "UPDATE elements SET data = zeroblob(100000000) WHERE id = 0x1001"), "");
+  const fs::path backup = File("keep.bkp");
+  ASSERT_EQ(RunTool({"-backup", "/src:" + db.string(), "/dest:" + backup.string()}).exitCode, 0);
+  struct stat before {};
+  ASSERT_EQ(stat(db.c_str(), &before), 0);
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    int signal;
+    std::string prefix;  // of the temporary's name
+  } cases[] = {
+      {"a backup, SIGTERM",
+       {"-backup", "/src:" + db.string(), "/dest:" + File("new.bkp").string()},
+       SIGTERM,
+       "new.bkp.saving-"},
+      {"a restore, SIGINT",
+       {"-restore", "/src:" + backup.string(), "/dest:" + db.string()},
+       SIGINT,
+       "big.kvs.saving-"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string named;
+    EXPECT_EQ(InterruptWhileWriting(c.arguments, kvs::testing::scratch(), c.signal, &named), c.signal);
+    EXPECT_EQ(named.rfind(c.prefix, 0), 0u) << named;
+    EXPECT_TRUE(Temporaries(kvs::testing::scratch()).empty());
+  }
+  EXPECT_FALSE(fs::exists(File("new.bkp")));
+  struct stat after {};
+  ASSERT_EQ(stat(db.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the database was not replaced";
+  EXPECT_EQ(FileSql(db.string(), "SELECT length(data) FROM elements WHERE id = 0x1001"), "100000000");
+}
+
+// Runs the tool as the user nobody when this process is root (root may write any file), else as it
+// is; exit code -2 when the other user cannot run the tool from where it was built.
+ToolRun RunToolAsUser(const std::vector<std::string>& arguments) {
+  if (geteuid() != 0) return RunTool(arguments);
+  const std::vector<std::string> prefix = {"--reuid=65534", "--regid=65534", "--clear-groups"};
+  std::vector<std::string> test = prefix;
+  test.insert(test.end(), {"/usr/bin/test", "-x", KVS_KVCONFIGURATION_PATH});
+  if (kvs::testing::runProgram("/usr/bin/setpriv", test).exitCode != 0) return ToolRun{-2, "", ""};
+  std::vector<std::string> full = prefix;
+  full.push_back(KVS_KVCONFIGURATION_PATH);
+  full.insert(full.end(), arguments.begin(), arguments.end());
+  const kvs::testing::ProgramRun ran = kvs::testing::runProgram("/usr/bin/setpriv", full);
+  return ToolRun{ran.exitCode, ran.output, ran.errors};
+}
+
+// A database file the user may not write (mode 0444) is refused by a restore as by a synchronisation;
+// so is one in a folder the user may not write (where its journal would go), with the system's reason.
+TEST_F(ToolWrites, ADatabaseTheUserMayNotWriteIsRefusedAlike) {
+  const fs::path shared = File("shared");
+  fs::create_directory(shared);
+  fs::permissions(shared, fs::perms::all);
+  const fs::path db = shared / "std.kvs", source = shared / "src.kvs", backup = shared / "std.bkp";
+  ASSERT_TRUE(m_library.Seed(db) && m_library.Seed(source));
+  ASSERT_EQ(RunTool({"-backup", "/src:" + source.string(), "/dest:" + backup.string()}).exitCode, 0);
+  EXPECT_EQ(FileSql(source.string(), "DELETE FROM elements WHERE id = 0x1001"), "");
+  for (const fs::path& file : {db, source, backup})
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string before = Describe(db);
+
+  ToolRun run = RunToolAsUser({"-restore", "/src:" + backup.string(), "/dest:" + db.string()});
+  if (run.exitCode == -2) GTEST_SKIP() << "the user nobody cannot run the tool where it was built";
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.errors, "KvConfiguration: cannot restore \"" + db.string() + "\": the database \"" +
+                            db.string() + "\" cannot be written\n");
+  run = RunToolAsUser({"-SyncAll", "/src:" + source.string(), "/dest:" + db.string()});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.errors,
+            "KvConfiguration: cannot synchronise \"" + db.string() + "\": the database cannot be written\n");
+  EXPECT_EQ(Describe(db), before);
+  EXPECT_TRUE(Temporaries(shared).empty());
+
+  // Writable files in a folder the user may not write: the journal has nowhere to go.
+  const fs::path locked = File("locked");
+  fs::create_directory(locked);
+  const fs::path lockedDb = locked / "std.kvs";
+  ASSERT_TRUE(m_library.Seed(lockedDb));
+  fs::permissions(lockedDb, fs::perms::all);
+  fs::permissions(locked, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  const std::string lockedBefore = Describe(lockedDb);
+  run = RunToolAsUser({"-SyncAll", "/src:" + source.string(), "/dest:" + lockedDb.string()});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.errors, "KvConfiguration: cannot synchronise \"" + lockedDb.string() +
+                            "\": cannot write in the database's folder \"" + locked.string() +
+                            "\": Permission denied\n");
+  EXPECT_EQ(Describe(lockedDb), lockedBefore);
+}
+
+// A row the database refuses is named by its line of the file; a file without rows succeeds and says
+// that nothing changed.
+TEST_F(ToolWrites, TranslationsNameTheLineThatFailedOrSayNothingChanged) {
+  const std::string db = Sample("std.kvs").string();
+  ASSERT_EQ(FileSql(db,
+                    "CREATE TRIGGER refuse BEFORE INSERT ON translations WHEN NEW.key = 'Nuts' "
+                    "BEGIN SELECT RAISE(ABORT, 'refused by a trigger'); END"),
+            "");
+  const std::string before = Describe(db);
+  const fs::path csv = File("words.csv"), empty = File("empty.csv");
+  std::ofstream(csv) << "key,lang,text\nWashers,de,Scheiben\nNuts,de,Muttern\n";
+  std::ofstream(empty) << "key,lang,text\n";
+  ExpectRun({"/dest:" + db, "-translate:" + csv.string()},
+            {"Translate Dest:" + db + " Src:" + csv.string() + " Export:0\nTranslate Failed", 1,
+             "cannot translate \"" + db + "\": line 3 of the translation file \"" + csv.string() +
+                 "\": refused by a trigger"});
+  EXPECT_EQ(Describe(db), before);
+  ExpectRun({"/dest:" + db, "-translate:" + empty.string()},
+            {"Translate Dest:" + db + " Src:" + empty.string() +
+                 " Export:0\nTranslate Complete\nnothing to translate",
+             0});
+  EXPECT_EQ(Describe(db), before);
+}
+
+}  // namespace KVS_UNITY_ID
+}  // namespace
