@@ -21,6 +21,7 @@
 #include "Documents/CKvDocument.h"
 #include "Documents/DocumentBlocks.h"
 #include "EntCvt/CEntCvt.h"
+#include "GateObjects/ImplementingObject.h"
 #include "IGate/CKvNativeGate.h"
 #include "IGate/GateFlags.h"
 #include "Managers/IdLinkMap.h"
@@ -245,9 +246,7 @@ HRESULT CKvNativeGate::SetText(const kvsWorkID& id, const WCHAR* stText) {
   gpKvObjManager->GetObjectByID(id, &object);
   MObjPtr<IKvObject> holder;
   holder.Attach(object);
-  void* pDb = nullptr;
-  if (object && SUCCEEDED(object->QueryInterface(IID_KvsPlatformObjectPrototype, &pDb)) && pDb)
-    object->Release();  // the query's reference
+  const bool pDb = kvs::gate::AnswersImplementation(object);
   RETERRIF(!pDb, E_FAIL);
   if (MComQIPtr<IKvDbObject, &IID_IKvDbObject> dbObject(object); dbObject.p) dbObject->m_nHostIdIndex = -1;
   return result;
