@@ -1,6 +1,7 @@
 // The own-command table and the handler rows.
 #include "Commands/OwnCommands.h"
 
+#include "Commands/CKvCommandRegistry.h"
 #include "Commands/EraseCommands.h"
 #include "Commands/ExplodeCommands.h"
 #include "Commands/RedrawCommands.h"
@@ -24,11 +25,23 @@ namespace {
 
 bool IsReducedProduct() { return KvIsReducedProduct(gpKvContext->GetProductCode()); }
 
-// Whether the last registration of "Tabs" answered S_OK.
+// Whether "Tabs" counts as registered by the last start of the platform.
 bool gTabsRegistered = false;
 
+// True when the registry already holds the module's own "Tabs" record: the registry keeps its records
+// until the module is unloaded, so a start after a stop in one module life is refused on it.
+bool OwnTabsRecordKept() {
+  if (!gpKvCommandRegistry) return false;
+  for (std::int32_t i = 0; const kvsCmd* record = gpKvCommandRegistry->GetCommandAt(i); ++i)
+    if (record->m_pHandler == &KvTabsCommand && record->m_strGlobalName.CompareNoCase(u"Tabs") == 0)
+      return true;
+  return false;
+}
+
+// S_OK registers "Tabs", and so does the refusal of a name the module's own record holds already; then
+// the tab manager reads its layout and accepts tabs.
 void TabsRegistered(HRESULT answer) {
-  gTabsRegistered = answer == S_OK;
+  gTabsRegistered = answer == S_OK || (answer == E_FAIL && OwnTabsRecordKept());
   if (gTabsRegistered) gAcadTabManager.LoadTabLayout();
 }
 

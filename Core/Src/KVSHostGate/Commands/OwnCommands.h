@@ -20,7 +20,8 @@ struct OwnCommand {
   void (*registered)(HRESULT answer) = nullptr;
 };
 
-// The commands "REdit" to "sm" in their registration order. "Tabs" registered with S_OK loads the tab
+// The commands "REdit" to "sm" in their registration order. "Tabs" registered with S_OK, or refused
+// because the registry holds the module's own "Tabs" record from an earlier start, loads the tab
 // manager's layout and lets "Tabs2" and "Browser" (or "Manager" for product codes 8 and 32) follow;
 // "forcedraw" and "fix266" need another product code, "fix266" also context flag bit 27 clear.
 std::span<const OwnCommand> OwnCommands();

@@ -4,6 +4,7 @@
 
 #include "Dimensions/DimAssocContainers.h"
 #include "Dimensions/KvDbContainer2.h"
+#include "GateObjects/ImplementingObject.h"
 #include "IGate/GateIdHash.h"
 #include "KVSHostGate/AssociativityContainers.h"
 #include "Managers/IdLinkMap.h"
@@ -48,10 +49,7 @@ bool IsZombie(const AcDbObject* object) {
 
 // The association object drops its cached refresh stamp and refreshes itself from its host object.
 void Refresh(IKvDbObject* assoc) {
-  void* implementation = nullptr;
-  if (!assoc || FAILED(assoc->QueryInterface(IID_KvsPlatformObjectPrototype, &implementation)) || !implementation)
-    return;
-  assoc->Release();  // the query's reference
+  if (!kvs::gate::AnswersImplementation(assoc)) return;
   assoc->m_lStamp = -1;
   const HRESULT hr = assoc->syncEntity(nullptr);
   LOGERRIF(FAILED(hr), hr);

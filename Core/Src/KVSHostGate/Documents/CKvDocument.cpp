@@ -72,7 +72,6 @@ CKvDocument::~CKvDocument() {
   delete owned;
   if (gpKvObjManager)
     for (std::int32_t i = 0; i < m_subDocuments.GetSize(); ++i) gpKvObjManager->UnregisterObject(m_subDocuments[i]);
-  if (m_hAlbumModule) FreeLibrary(m_hAlbumModule);
 }
 
 HRESULT CKvDocument::QueryInterface(REFIID riid, void** ppv) {

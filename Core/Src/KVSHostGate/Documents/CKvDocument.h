@@ -192,9 +192,6 @@ class CKvDocument : public IKvDocument {
   double m_dHatchSpace = -1.0;
   bool m_bDataChanged = false;      // "KvDocData" must be written again
   bool m_bSpatialGlyphs = false;    // markers drawn as spatial glyphs (a 3D view of the document)
-  // The album module (slots 42, 43), loaded at its first use and kept for the document's life: the
-  // album objects it hands out carry its code.
-  HMODULE m_hAlbumModule = nullptr;
 
  private:
   // Slot 41's steps by kind (CKvDocumentAdd.cpp). AlreadyInDrawing comes first for each kind: S_FALSE

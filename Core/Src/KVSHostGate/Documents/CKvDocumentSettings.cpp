@@ -1,5 +1,6 @@
 // CKvDocument: checks and settings of the drawing: the layer check before placing objects, undo
 // recording, the custom summary information and the album kept by the outside album module.
+#include "Documents/AlbumModule.h"
 #include "Documents/CKvDocument.h"
 #include "Documents/DocumentLock.h"
 #include "KVSHostGate/KvLayers.h"
@@ -164,19 +165,6 @@ namespace {
 using GetDocumentAlbumFn = HRESULT (*)(void* document, void** album);
 using SetDocumentAlbumFn = HRESULT (*)(void* document, void* album);
 
-// The album module, loaded by absolute path from the folder of the platform's KvxCtl library; null
-// when that library or the module is missing.
-HMODULE LoadAlbumModule() {
-  HMODULE platform = GetModuleHandleW(u"KvxCtl.dll");
-  WCHAR path[1024] = {};
-  if (!platform || GetModuleFileNameW(platform, path, 1024) == 0) return nullptr;
-  std::u16string file(path);
-  const std::size_t slash = file.find_last_of(u"/\\");
-  if (slash == std::u16string::npos) return nullptr;
-  file = file.substr(0, slash + 1) + u"WrenGate.dll";
-  return LoadLibraryW(file.c_str());
-}
-
 // The export of the name; null without the module or the export.
 template <class Fn>
 Fn AlbumExport(HMODULE module, const char* name) {
@@ -187,8 +175,7 @@ Fn AlbumExport(HMODULE module, const char* name) {
 
 HRESULT CKvDocument::getAlbums(MComQIPtr<IKvObject, &IID_IKvObject>& albums) {
   albums.Release();
-  if (!m_hAlbumModule) m_hAlbumModule = LoadAlbumModule();
-  const auto getAlbum = AlbumExport<GetDocumentAlbumFn>(m_hAlbumModule, "GetDocumentAlbum");
+  const auto getAlbum = AlbumExport<GetDocumentAlbumFn>(AlbumModule(), "GetDocumentAlbum");
   if (!getAlbum) return E_NOINTERFACE;
   void* album = nullptr;
   const HRESULT hr = getAlbum(static_cast<IKvDocument*>(this), &album);
@@ -200,8 +187,7 @@ HRESULT CKvDocument::getAlbums(MComQIPtr<IKvObject, &IID_IKvObject>& albums) {
 }
 
 HRESULT CKvDocument::setAlbum(IKvObject* album) {
-  if (!m_hAlbumModule) m_hAlbumModule = LoadAlbumModule();
-  const auto setDocumentAlbum = AlbumExport<SetDocumentAlbumFn>(m_hAlbumModule, "SetDocumentAlbum");
+  const auto setDocumentAlbum = AlbumExport<SetDocumentAlbumFn>(AlbumModule(), "SetDocumentAlbum");
   if (!setDocumentAlbum) return E_NOINTERFACE;
   return setDocumentAlbum(static_cast<IKvDocument*>(this), album);
 }

@@ -7,6 +7,7 @@
 #include "Dimensions/KvDbDimension.h"
 #include "Documents/CKvDocumentManager.h"
 #include "EntCvt/ExplodeSupport.h"
+#include "GateObjects/ImplementingObject.h"
 #include "Managers/IdLinkMap.h"
 #include "kvsBaseObject/NewDbObjectForClass.h"
 
@@ -28,14 +29,6 @@ namespace {
 constexpr std::int32_t kDimensionStandard = 0x8000;
 
 bool SameId(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
-
-// True when the object answers the platform object implementation (the query's reference is given back).
-bool AnswersImplementation(IKvObject* object) {
-  void* answer = nullptr;
-  if (FAILED(object->QueryInterface(IID_KvsPlatformObjectPrototype, &answer)) || !answer) return false;
-  object->Release();
-  return true;
-}
 
 // True when the object is already bound to a host object: its own host id, else a link of its work id.
 bool IsBound(IKvObject* object) {

@@ -2,6 +2,8 @@
 // IKvDbEntity, and the host entity of the owner opened for one operation.
 #pragma once
 
+#include "GateObjects/ImplementingObject.h"
+
 #include <CKvDbEntity.h>
 #include <IKvObjects.h>
 #include <KvsPtr.h>
@@ -9,15 +11,7 @@
 namespace kvs::gate::blockref {
 
 // The owner's implementing object (the carrying CKvDbEntity), or empty.
-inline MObjPtr<CKvDbEntity> ImplementingObject(IKvDbObject* owner) {
-  MObjPtr<CKvDbEntity> implementing;
-  if (!owner) return implementing;
-  void* answer = nullptr;
-  if (FAILED(static_cast<IKvObject*>(owner)->QueryInterface(IID_KvsPlatformObjectPrototype, &answer)))
-    answer = nullptr;
-  implementing.Attach(static_cast<CKvDbEntity*>(answer));
-  return implementing;
-}
+using kvs::gate::ImplementingObject;
 
 // The owner as a database entity, or empty.
 inline MComQIPtr<IKvDbEntity, &IID_IKvDbEntity> OwnerEntity(IKvDbObject* owner) {

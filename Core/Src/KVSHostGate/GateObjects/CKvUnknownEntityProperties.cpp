@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "GateObjects/CKvUnknownEntity.h"
+#include "GateObjects/ImplementingObject.h"
 #include "Managers/CloseObject.h"
 #include "Managers/IdLinkMap.h"
 #include "Managers/OpenObject.h"
@@ -143,22 +144,6 @@ bool StoreInKind(VARIANT& var, const KVSVariant& value) {
     default:
       return false;
   }
-}
-
-// The carrying CKvDbEntity of the wrapper's owner, with a reference; empty without one. An owner that
-// throws counts as none.
-MObjPtr<CKvDbEntity> ImplementingObject(IKvDbObject* owner) {
-  MObjPtr<CKvDbEntity> implementing;
-  if (!owner) return implementing;
-  void* answer = nullptr;
-  try {
-    if (FAILED(static_cast<IKvObject*>(owner)->QueryInterface(IID_KvsPlatformObjectPrototype, &answer)))
-      answer = nullptr;
-  } catch (KvsThrowCode) {
-    answer = nullptr;
-  }
-  implementing.Attach(static_cast<CKvDbEntity*>(answer));
-  return implementing;
 }
 
 }  // namespace
@@ -299,7 +284,7 @@ HRESULT CKvUnknownEntity::setProperty(const KvsStringW& name, DWORD /*flags*/, c
   if (at < 0 || m_props[at].readOnly) return E_INVALIDARG;
   const KvsStringW recordName = m_props[at].name;
 
-  const MObjPtr<CKvDbEntity> pDbEnt = ImplementingObject(owner());
+  const MObjPtr<CKvDbEntity> pDbEnt = kvs::gate::ImplementingObject(owner());
   if (!pDbEnt) return E_FAIL;
   const AcDbObjectId hostId = pDbEnt.p->m_acadId;
   MObjPtr<IPropertyManager> pPM;

@@ -2,6 +2,7 @@
 #include "IGate/CKvLowLevelGate.h"
 
 #include "EntCvt/CEntCvt.h"
+#include "GateObjects/ImplementingObject.h"
 #include "KVSHostGate/KvArrowTypes.h"
 #include "KVSHostGate/KvGetEntityStyle.h"
 #include "Managers/CloseObject.h"
@@ -17,18 +18,6 @@
 #include <cstring>
 #include <new>
 
-namespace {
-
-// True when the object answers the platform-object prototype id; the query's reference is given back.
-bool AnswersPrototype(IKvObject* object) {
-  void* answer = nullptr;
-  if (!object || FAILED(object->QueryInterface(IID_KvsPlatformObjectPrototype, &answer)) || !answer) return false;
-  object->Release();
-  return true;
-}
-
-}  // namespace
-
 AcDbEntity* CKvLowLevelGate::CreateHostObject(REFIID classId, IKvObject* object, KvsHostFilingCallback filing,
                                               KvsHostOneTimeCallback oneTime, bool hostFieldsFirst) {
   kvsDbObject* entity = NewDbObjectForClass(classId);
@@ -37,7 +26,7 @@ AcDbEntity* CKvLowLevelGate::CreateHostObject(REFIID classId, IKvObject* object,
   entity->setOneTimeCallback(oneTime);
   entity->setHostFieldsFirst(hostFieldsFirst);
   // The entity takes its own reference; the holder's goes with it.
-  if (AnswersPrototype(object)) entity->setDbObject(MComQIPtr<IKvDbObject, &IID_IKvDbObject>(object).p);
+  if (kvs::gate::AnswersImplementation(object)) entity->setDbObject(MComQIPtr<IKvDbObject, &IID_IKvDbObject>(object).p);
   return entity;
 }
 

@@ -21,6 +21,7 @@
 #include "Documents/CKvDocument.h"
 #include "Documents/DocumentBlocks.h"
 #include "EntCvt/CEntCvt.h"
+#include "GateObjects/ImplementingObject.h"
 #include "IGate/CKvNativeGate.h"
 #include "IGate/GateFlags.h"
 #include "Managers/IdLinkMap.h"
@@ -69,11 +70,26 @@ std::vector<AcDbObjectId> LayoutEntities(AcDbDatabase* database) {
   return entities;
 }
 
-// True when the text begins with a list number: digits, a full stop and a space.
-bool StartsWithListNumber(const std::u16string& text) {
-  std::size_t digits = 0;
-  while (digits < text.size() && text[digits] >= u'0' && text[digits] <= u'9') ++digits;
-  return digits > 0 && text.compare(digits, 2, u". ") == 0;
+bool IsDigit(char16_t c) {
+  return c >= u'0' && c <= u'9';
+}
+
+// Where the first list number (digits, a full stop and a space) of the text begins at or after from;
+// the text's size when none does. One pass: every start inside one run of digits ends at the same
+// place, so a run that is not followed by ". " is passed over whole.
+std::size_t FirstListNumber(const std::u16string& text, std::size_t from) {
+  std::size_t at = from;
+  while (at < text.size()) {
+    if (!IsDigit(text[at])) {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < text.size() && IsDigit(text[end])) ++end;
+    if (text.compare(end, 2, u". ") == 0) return at;
+    at = end;
+  }
+  return text.size();
 }
 
 // The entry of a numbered multiline text (its "TTE_XData" xdata starting with a 16-bit integer): the
@@ -93,12 +109,13 @@ bool NumberedEntry(const AcDbMText& text, std::u16string& entry) {
 
   const std::u16string contents = text.kvsContents();
   const std::size_t prefix = std::char_traits<char16_t>::length(kNumberedPrefix);
-  std::u16string body = contents.size() > prefix ? contents.substr(prefix) : std::u16string();
-  std::size_t dropped = 0;
-  while (dropped < body.size() && !StartsWithListNumber(body.substr(dropped))) ++dropped;
-  body.erase(0, dropped);
-  if (dropped > 0 && !body.empty() && body.back() == u'}') body.pop_back();
-  entry += body;
+  if (contents.size() > prefix) {
+    // Characters before the first list number are dropped, and with any of them a closing brace.
+    const std::size_t start = FirstListNumber(contents, prefix);
+    std::size_t end = contents.size();
+    if (start > prefix && start < end && contents[end - 1] == u'}') --end;
+    entry.append(contents, start, end - start);
+  }
   entry += u"\\P";
   return true;
 }
@@ -229,9 +246,7 @@ HRESULT CKvNativeGate::SetText(const kvsWorkID& id, const WCHAR* stText) {
   gpKvObjManager->GetObjectByID(id, &object);
   MObjPtr<IKvObject> holder;
   holder.Attach(object);
-  void* pDb = nullptr;
-  if (object && SUCCEEDED(object->QueryInterface(IID_KvsPlatformObjectPrototype, &pDb)) && pDb)
-    object->Release();  // the query's reference
+  const bool pDb = kvs::gate::AnswersImplementation(object);
   RETERRIF(!pDb, E_FAIL);
   if (MComQIPtr<IKvDbObject, &IID_IKvDbObject> dbObject(object); dbObject.p) dbObject->m_nHostIdIndex = -1;
   return result;

@@ -11,6 +11,7 @@
 #include "Documents/CDefParamDocumentGuard.h"
 #include "Documents/CKvDocumentSwitch.h"
 #include "GateObjects/CAcGateStreamIdsWatcher.h"
+#include "GateObjects/ImplementingObject.h"
 #include "KVSEntity/KvStyleReferences.h"
 #include "KVSEntity/PlatformReadScope.h"
 #include "kvsBaseObject/PlatformObjectFetch.h"
@@ -226,11 +227,7 @@ HRESULT CKVSEntity2::dwgInFields(AcDbDwgFiler* filer, IKvsStream* stream, const 
     gpKvObjManager->CreateObject(readClass, &made, 1);
     MObjPtr<IKvObject> holder;
     holder.Attach(made);  // the manager hands out one reference
-    void* implementation = nullptr;
-    RETERRIF(!made || FAILED(made->QueryInterface(IID_KvsPlatformObjectPrototype, &implementation)) ||
-                 !implementation,
-             E_FAIL);
-    made->Release();  // the query's reference
+    RETERRIF(!kvs::gate::AnswersImplementation(made), E_FAIL);
     MComQIPtr<IKvDbObject, &IID_IKvDbObject> object;
     KvsQueryInterface(made, IID_IKvDbObject, object);
     RETERRIF(!object.p || !BoundPart(object.p), E_FAIL);

@@ -7,6 +7,7 @@
 #include "ConstructionLine/CKvConstructionLine.h"
 #include "Dimensions/DimAssocContainers.h"
 #include "Dimensions/DimAssocIdMaps.h"
+#include "Documents/AlbumModule.h"
 #include "Documents/CKvDocumentManager.h"
 #include "EntCvt/EntCvtStyleNames.h"
 #include "EventsCaller/CEventsCaller.h"
@@ -140,6 +141,8 @@ void DetachModuleObjects() {
     DestroyOptionsPage();
     // Dropping the containers releases the clients and objects their items hold.
     DestroyTabManager();
+    // Albums the platform still holds may be released up to here: their module stays loaded till now.
+    FreeAlbumModule();
     gGripStateSlot.Destroy();
     gScaleStateSlot.Destroy();
     gPropertyStateSlot.Destroy();

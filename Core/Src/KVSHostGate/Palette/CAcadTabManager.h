@@ -61,12 +61,14 @@ class CAcadTabManager final : public IKvTabManager {
   void EnableTabWindows(bool enable);
   // Shows or hides (delayed) the set of every registered window whose set is a KvPaletteSet.
   void ShowAllTabSets(bool show);
-  // The palette leaves its set for set: 0; 1 when it is in set already; E_INVALIDARG for a null one;
-  // E_FAIL, nothing changed, when the host does not take it out of its set.
+  // The palette leaves its set for set: 0; 1 when it is in set already, or when its tab was removed
+  // while it left its set (it joins no set); E_INVALIDARG for a null one; E_FAIL, nothing changed, when
+  // the host does not take it out of its set.
   HRESULT MovePaletteToSet(KvPalette* palette, KvPaletteSet* set);
   // A palette sharing its set goes into a set of its own (the set named after it, when one exists): 0
-  // (also when nothing changes); E_INVALIDARG for null; E_FAIL, nothing changed, when no set can be made
-  // for it or the host does not take it out of its set.
+  // (also when nothing changes); 1 when its tab was removed while it left its set (a set made for it
+  // goes again); E_INVALIDARG for null; E_FAIL, nothing changed, when no set can be made for it or the
+  // host does not take it out of its set.
   HRESULT SeparatePalette(KvPalette* palette);
 
   KvPalette* GetPaletteOfWindow(IKvWindow* window) const;

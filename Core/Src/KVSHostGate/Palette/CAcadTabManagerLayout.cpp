@@ -273,6 +273,9 @@ HRESULT CAcadTabManager::MovePaletteToSet(KvPalette* palette, KvPaletteSet* set)
     } else {
       NameAfterOnlyPalette(AsKvPaletteSet(old));
     }
+    // Its tab was removed inside the palette's own deactivation notice: the palette only waits for its
+    // deletion and joins no set.
+    if (!palette->GetToolWindow()) return S_FALSE;
   }
   set->AddPalette(palette);
   set->SetName(CString(ProductName().GetString()));
@@ -302,15 +305,23 @@ HRESULT CAcadTabManager::SeparatePalette(KvPalette* palette) {
     target = made = CreateTabSet(name.GetString(), palette->GetSmallIcon());
     if (!target) return E_FAIL;
   }
+  // The set made for the palette goes again when the palette does not move into it.
+  const auto dropMade = [this, made] {
+    if (!made) return;
+    if (CAdUiMainFrame* frame = acedGetAcadFrame()) frame->RemoveControlBar(made);
+    DeleteWhenFree(made);
+  };
   if (!TakeOutOfSet(old, palette)) {
-    // Nothing changes: the set made for the palette goes again.
-    if (made) {
-      if (CAdUiMainFrame* frame = acedGetAcadFrame()) frame->RemoveControlBar(made);
-      DeleteWhenFree(made);
-    }
+    dropMade();
     return E_FAIL;
   }
   NameAfterOnlyPalette(AsKvPaletteSet(old));
+  // Its tab was removed inside the palette's own deactivation notice: the palette only waits for its
+  // deletion.
+  if (!palette->GetToolWindow()) {
+    dropMade();
+    return S_FALSE;
+  }
   target->AddPalette(palette);
   target->SetSmallIcon(old->GetSmallIcon());
   if (CAdUiMainFrame* frame = acedGetAcadFrame()) frame->ShowControlBar(target, TRUE, TRUE);

@@ -70,10 +70,11 @@ void ScaleBarCommand(void*) {
     if (gScaleBar && gScaleBar->GetSafeHwnd()) {
       show = !gScaleBar->IsWindowVisible();
       if (CAdUiMainFrame* frame = gScaleBar->GetDockingFrame()) frame->ShowControlBar(gScaleBar, show, FALSE);
-    } else if (!gScaleBar) {
-      if (!CreateScaleBar()) return;
     } else {
-      return;
+      // A bar whose window was destroyed is made anew; its destructor deletes its dialog.
+      delete gScaleBar;
+      gScaleBar = nullptr;
+      if (!CreateScaleBar()) return;
     }
   }
   gScaleBar->SetShownFlag(show ? 1 : 0);

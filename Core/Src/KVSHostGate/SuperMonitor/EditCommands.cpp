@@ -3,6 +3,7 @@
 #include "SuperMonitor/EditCommands.h"
 
 #include "EventsCaller/CEventsCaller.h"
+#include "GateObjects/ImplementingObject.h"
 #include "GateUtils/SystemBeep.h"
 #include "IGate/GateFlags.h"
 #include "KVSHostGate/ModuleEntry.h"
@@ -101,13 +102,9 @@ CString Prompt(UINT id) { return LoadModuleString(id); }
 }  // namespace
 
 void RunOverridesEditor(IKvObject* object, const KvGePoint3d& point) {
-  if (!object) return;
-  void* answer = nullptr;
-  if (FAILED(object->QueryInterface(IID_KvsPlatformObjectPrototype, &answer)) || !answer) return;
-  // The answer is the implementation (a CKvDbEntity, not necessarily the object asked); the query's
-  // reference is its own and goes back to it.
-  MObjPtr<CKvDbEntity> implementation;
-  implementation.Attach(static_cast<CKvDbEntity*>(answer));
+  // The implementation is a CKvDbEntity, not necessarily the object asked.
+  const MObjPtr<CKvDbEntity> implementation = kvs::gate::ImplementingObject(object);
+  if (!implementation) return;
   CDbObjectPrototype* prototype = implementation.p;
   const KvxCtlModule kvxCtl;
   const auto edit = kvxCtl.Export<EditOverridesFn>("KvEditOverrides");

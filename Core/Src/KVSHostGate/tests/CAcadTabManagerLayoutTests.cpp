@@ -5,6 +5,7 @@
 #include <KvTyp/Testing/KvTypSettingsTesting.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
+#include <Windows/WindowPos.h>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,47 @@ TEST_F(TabManagerTest, AMoveTheHostDoesNotCarryOutChangesNothingAndFails) {
     EXPECT_EQ(SavedGroups(), saved);
   }
   EXPECT_TRUE(Logged("Palette B stays in its set: the host did not remove it"));
+}
+
+// A tool window that removes its tab inside the deactivation notice its palette gets on leaving its set:
+// the palette joins no set, no set is renamed, made or left behind, the layout stays, and the answer is
+// S_FALSE; the palette goes with the next message.
+TEST_F(TabManagerTest, APaletteRemovedWhileItLeavesItsSetGoesNowhere) {
+  for (auto [key, name] : {std::pair{u"0", u"A"}, {u"0", u"B"}, {u"1", u"C"}})
+    Seed(u"tab-manager", key, name);
+  LoadAndAdd({{&m_a, u"A"}, {&m_c, u"C"}});
+  KvPaletteSet* first = SetOf(m_a);
+  KvPaletteSet* second = SetOf(m_c);
+  for (const bool separate : {false, true}) {
+    SCOPED_TRACE(separate ? "separate" : "move");
+    // The removed tab's window goes with its palette: each case has its own.
+    SampleToolWindow b(u"b");
+    ASSERT_EQ(gAcadTabManager.AddTab(&b, u"B", 0, nullptr), S_OK);
+    KvPalette* palette = gAcadTabManager.GetPaletteOfWindow(&b);
+    ASSERT_EQ(gAcadTabManager.GetPaletteSetOfWindow(&b), first);
+    ASSERT_TRUE(first->SetActivePalette(palette));
+    const HWND paletteWindow = palette->GetSafeHwnd();
+    b.onNotify = [&b](std::int32_t code) {
+      if (code == KVS_TAB_NOTIFY_PALETTE && !b.notices.back().argument) gAcadTabManager.RemoveTab(&b);
+    };
+    const HRESULT answer = separate ? gAcadTabManager.SeparatePalette(palette)
+                                    : gAcadTabManager.MovePaletteToSet(palette, second);
+    b.onNotify = nullptr;
+    EXPECT_EQ(answer, S_FALSE);
+    EXPECT_EQ(gAcadTabManager.GetPaletteOfWindow(&b), nullptr);
+    EXPECT_EQ(gAcadTabManager.GetTabCount(), 2);
+    EXPECT_EQ(first->GetPaletteCount(), 1);
+    EXPECT_EQ(second->GetPaletteCount(), 1);
+    EXPECT_EQ(Text(first->GetName()), "A");
+    EXPECT_EQ(Text(second->GetName()), "C");
+    EXPECT_EQ(acedGetAcadFrame()->GetControlBarCount(), 2);
+    EXPECT_EQ(kvs::testing::registeredDropTargets(), 2);
+    // A, active again, comes first; B keeps its place in the group of A.
+    EXPECT_EQ(SavedGroups(), (Groups{{"A", "B"}, {"C"}}));
+    kvs::standin::PumpMessages();
+    EXPECT_FALSE(::IsWindow(paletteWindow));
+    EXPECT_EQ(b.refs(), 1);
+  }
 }
 
 TEST_F(TabManagerTest, MissingSettingsReadAndWriteNothing) {

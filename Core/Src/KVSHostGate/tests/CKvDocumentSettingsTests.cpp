@@ -1,6 +1,7 @@
 // Tests of a document's checks and settings: the layer check, undo recording, restoring an erased host
 // object, the custom summary information and the album module.
 #include "DocumentTestFixture.h"
+#include "Documents/AlbumModule.h"
 #include "KVSHostGate/ModuleState.h"
 #include "Resources/GateStrings.h"
 
@@ -211,6 +212,24 @@ TEST_F(DocumentSettingsTest, AlbumsThroughTheAlbumModule) {
   EXPECT_EQ(calls, (Lines{"GetDocumentAlbum " + document, "SetDocumentAlbum " + document + " " + album,
                           "album destroyed"}));
   EXPECT_EQ(std::filesystem::current_path(), folder);
+}
+
+// The album module is kept for the gate's life, not its document's: an album released after its
+// document closed still runs the module's code. Freeing it at unload unloads it.
+TEST_F(DocumentSettingsTest, AnAlbumOutlivesItsDocument) {
+  IKvDocumentPtr top = gKvDocManager.GetOrCreateDocument(m_db, true);
+  kvs::testing::script().push(
+      std::make_unique<kvs::testing::ModuleAnswer>("wrengate!GetDocumentAlbum", S_OK));
+  MComQIPtr<IKvObject, &IID_IKvObject> albums;
+  ASSERT_EQ(top->getAlbums(albums), S_OK);
+  ASSERT_TRUE(albums);
+  top.Release();
+  Forget();
+  EXPECT_NE(GetModuleHandleW(u"WrenGate.dll"), nullptr);
+  albums.Release();
+  EXPECT_EQ(kvs::testing::journal("modules.wrengate").lines().back(), "album destroyed");
+  FreeAlbumModule();
+  EXPECT_EQ(GetModuleHandleW(u"WrenGate.dll"), nullptr);
 }
 
 TEST_F(DocumentSettingsTest, AlbumsWithoutTheModuleOrAnExport) {

@@ -11,6 +11,7 @@
 #include "StartupTestSupport.h"
 #include "kvsBaseObject/kvsDbObject.h"
 
+#include <CKvDbEntity.h>
 #include <CKvDbObject.h>
 #include <KvTyp/KvTypGeometry.h>
 
@@ -34,21 +35,25 @@ using kvs::testing::gate::GuidText;
 
 using kvs::testing::gate::GateHostTest;
 
-// A platform database object that answers the platform-object prototype id when asked to.
+// A platform database object that, when asked to, answers the platform-object prototype id with the
+// entity it carries (another object, whose count the query raises).
 class TestPlatformObject : public CKvDbObject {
  public:
-  explicit TestPlatformObject(bool prototype) : m_prototype(prototype) {}
+  explicit TestPlatformObject(bool prototype) {
+    if (prototype) m_part = MObjPtr<CKvDbEntity>(new CKvDbEntity);
+  }
   HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (ppv && m_prototype && riid == IID_KvsPlatformObjectPrototype) {
-      *ppv = this;
-      AddRef();
+    if (ppv && m_part && riid == IID_KvsPlatformObjectPrototype) {
+      *ppv = m_part.p;
+      static_cast<IKvObject*>(m_part.p)->AddRef();
       return S_OK;
     }
     return CKvDbObject::QueryInterface(riid, ppv);
   }
+  LONG PartCount() const { return m_part ? m_part->GetKtRefCount() : 0; }
 
  private:
-  bool m_prototype;
+  MObjPtr<CKvDbEntity> m_part;
 };
 
 // The entity of a run-time class bound to a class id, as a replaced hook body makes it.
@@ -129,6 +134,7 @@ TEST_F(LowLevelGateTest, Slot0MakesTheEntityForTheClassId) {
     SCOPED_TRACE(c.name);
     MObjPtr<TestPlatformObject> object(new TestPlatformObject(c.prototype));
     const LONG before = object->GetKtRefCount();
+    const LONG partBefore = object->PartCount();
     AcRxClass* const bound = c.boundClass ? kvs::testing::gate::BindRunTimeClass(kSomeClass, u"kvsDbObjectSome") : nullptr;
     acrxBuildClassHierarchy();  // the run-time class is a kind of kvsDbObject once linked
     if (c.heapFails) kvs::testing::faults().failNth("host.heap", 1);
@@ -136,6 +142,7 @@ TEST_F(LowLevelGateTest, Slot0MakesTheEntityForTheClassId) {
     const std::string made = !entity ? "null" : entity->isA() == kvsDbObject::desc() ? "plain" : "bound";
     EXPECT_EQ(made, c.made);
     EXPECT_EQ(object->GetKtRefCount(), before + (c.carries ? 1 : 0));
+    EXPECT_EQ(object->PartCount(), partBefore) << "the query's reference goes back to the part";
     if (!entity) continue;
     EXPECT_EQ(entity->isA(), c.boundClass ? bound : kvsDbObject::desc());
     EXPECT_EQ(entity->converter(), &Filing);

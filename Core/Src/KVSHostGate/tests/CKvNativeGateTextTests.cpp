@@ -18,6 +18,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -252,6 +253,47 @@ TEST_F(NumberedTextsTest, EntriesOfBothLayoutsAreJoinedInWalkingOrder) {
   EXPECT_GT(corners[0].y, corners[1].y);
   EXPECT_TRUE(HasXData(first, u"TTE_XData"));
   for (const AcDbObjectId& id : {first, second, text, lineId, held}) EXPECT_TRUE(IsClosed(id));
+}
+
+// The entry begins at the first list number: a run of digits not followed by ". " is passed over, a
+// start inside a run counts, and a text without one leaves only "\P".
+TEST_F(NumberedTextsTest, TheEntryBeginsAtTheFirstListNumber) {
+  const struct {
+    const ACHAR* body;
+    const char16_t* entry;
+  } cases[] = {
+      {u"12. kept}", u"12. kept}\\P"},
+      {u"x12x 3.4 56 .7 8. eight}", u"8. eight\\P"},
+      {u"a123. b}", u"123. b\\P"},
+      {u"1.5. c", u"5. c\\P"},
+      {u"no number}", u"\\P"},
+      {u"9.", u"\\P"},
+  };
+  std::u16string expected;
+  for (const auto& c : cases) {
+    AddEntry(c.body, 0);
+    expected += c.entry;
+  }
+  KvsArray<kvsWorkID> ids;
+  KvsStringW joined;
+  KvsArray<KvGePoint3d> corners;
+  EXPECT_EQ(m_gate.GetNumberedTexts(ids, joined, corners), S_OK);
+  EXPECT_EQ(Text(joined), expected);
+}
+
+// A long text whose list number comes last is read in one pass, not once per dropped character.
+TEST_F(NumberedTextsTest, ALongTextIsReadInOnePass) {
+  std::u16string body;
+  for (int i = 0; i < 40000; ++i) body += u"1234 ";
+  body += u"9. last}";
+  AddEntry(body.c_str(), 0);
+  KvsArray<kvsWorkID> ids;
+  KvsStringW joined;
+  KvsArray<KvGePoint3d> corners;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(m_gate.GetNumberedTexts(ids, joined, corners), S_OK);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_EQ(Text(joined), u"9. last\\P");
 }
 
 TEST_F(NumberedTextsTest, WithoutEntriesTheMarksAreRemovedFromEveryLayoutEntity) {

@@ -244,7 +244,8 @@ TEST_F(StartupTest, ConditionalRowsFollowProductFlagsAndTheTabsAnswer) {
     gTabsEnabled = false;
     kvs::testing::kvtyp::context().setProductCode(c.product);
     kvs::testing::kvtyp::context().setFlags(c.bit27 ? KVS_CONTEXT_FLAG_27 : 0);
-    kvsCmd taken(&KvTabsCommand, u"Tabs", 0);
+    // Another's record under the name: the module's own record, kept from an earlier start, would count.
+    kvsCmd taken(+[](void*) {}, u"Tabs", 0);
     if (c.tabsTaken) {
       ASSERT_EQ(gpKvCommandRegistry->RegisterCommand(&taken), S_OK);
     }

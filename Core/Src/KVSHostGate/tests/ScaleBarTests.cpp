@@ -140,6 +140,26 @@ TEST_F(ScaleBarTest, ABarThatCouldNotBeMadeIsTriedAgain) {
   EXPECT_EQ(ContextCalls("SetString"), (std::vector<std::string>{"KVSHostGate|ShowScaleDialog|1"}));
 }
 
+// A bar whose window was destroyed later is replaced: the next "Scale" makes and shows a new bar with a
+// new dialog.
+TEST_F(ScaleBarTest, ABarWhoseWindowWasDestroyedIsMadeAnew) {
+  ScaleBarCommand(nullptr);
+  ASSERT_NE(gScaleBar, nullptr);
+  SendMessageW(gScaleBar->GetSafeHwnd(), WM_CLOSE, 0, 0);
+  ASSERT_EQ(gScaleBar->GetSafeHwnd(), nullptr);
+  kvs::testing::journal("kvtyp.context").clear();
+
+  ScaleBarCommand(nullptr);
+  ASSERT_NE(gScaleBar, nullptr);
+  EXPECT_NE(gScaleBar->GetSafeHwnd(), nullptr);
+  EXPECT_TRUE(gScaleBar->IsWindowVisible());
+  EXPECT_EQ(gScaleBar->ShownFlag(), 1);
+  ASSERT_NE(gScaleState.gScaleDlg, nullptr);
+  EXPECT_EQ(gScaleBar->Child(), gScaleState.gScaleDlg);
+  EXPECT_NE(gScaleState.gScaleDlg->GetSafeHwnd(), nullptr);
+  EXPECT_EQ(ContextCalls("SetString"), (std::vector<std::string>{"KVSHostGate|ShowScaleDialog|1"}));
+}
+
 // SetChild keeps the child's frame size; the size notice spreads the child over the client area; the
 // shown flag follows showing, hiding, window positions and closing; the bar's destruction writes it.
 TEST_F(ScaleBarTest, TheBarsSizeRulesAndShownFlag) {

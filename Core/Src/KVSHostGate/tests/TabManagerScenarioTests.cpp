@@ -92,15 +92,15 @@ std::vector<std::vector<std::u16string>> Layout() {
 }
 
 // The platform stops and starts again while the module stays loaded: between the two no tab is
-// accepted, and the second start reads the saved groups in place of what the first start read.
+// accepted; the second start finds the module's own "Tabs" record still in the registry, reads the saved
+// groups in place of what the first start read, and takes tabs again.
 TEST(TabManagerSession, AStopAndStartInOneModuleLifeReadsTheLayoutAfresh) {
   kvs::testing::core::MonitorWindow monitor;
-  // The platform's command table of the second start: there "Tabs" is registered anew.
-  CKvCommandRegistry secondTable;
   SampleToolWindow a(u"a"), b(u"b"), again(u"a"), other(u"b");
   AttachedGate gate;
   ScenarioSetup scenario(gate);
-  CKvCommandRegistry* const firstTable = gpKvCommandRegistry;
+  CKvCommandRegistry* const registry = gpKvCommandRegistry;
+  ASSERT_NE(registry, nullptr);
   ASSERT_EQ(gAcadTabManager.AddTab(&a, u"A", 0, nullptr), S_OK);
   ASSERT_EQ(gAcadTabManager.AddTab(&b, u"B", 0, nullptr), S_OK);
   ASSERT_EQ(gAcadTabManager.SeparatePalette(gAcadTabManager.GetPaletteOfWindow(&b)), S_OK);
@@ -112,16 +112,17 @@ TEST(TabManagerSession, AStopAndStartInOneModuleLifeReadsTheLayoutAfresh) {
   EXPECT_EQ(gAcadTabManager.AddTab(&again, u"A", 0, nullptr), E_ACCESSDENIED);
   EXPECT_EQ(gAcadTabManager.GetTabCount(), 0);
 
-  gpKvCommandRegistry = &secondTable;
+  const int reactorsAdded = Count("host.reactors", "add documentManager");
   KVSInit();
   KVSReInit();
+  EXPECT_EQ(gpKvCommandRegistry, registry);
   EXPECT_TRUE(gTabsEnabled);
+  EXPECT_EQ(Count("host.reactors", "add documentManager"), reactorsAdded + 1) << "the tab reactor is back";
   EXPECT_EQ(Layout(), groups);
   ASSERT_EQ(gAcadTabManager.AddTab(&again, u"A", 0, nullptr), S_OK);
   ASSERT_EQ(gAcadTabManager.AddTab(&other, u"B", 0, nullptr), S_OK);
   EXPECT_NE(gAcadTabManager.GetPaletteSetOfWindow(&again), gAcadTabManager.GetPaletteSetOfWindow(&other));
   EXPECT_EQ(Layout(), groups);
-  gpKvCommandRegistry = firstTable;  // the module's own, which its unload deletes
 }
 
 TEST(TabManagerSession, ATabLeftAtUnloadIsLogged) {
