@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "AssocObjectDouble.h"
+#include "CarrierTesting.h"
 #include "Dimensions/KvDbContainer2.h"
 #include "Documents/CKvDocumentManager.h"
 #include "EventsCaller/CEventsCaller.h"
@@ -46,6 +47,7 @@ namespace KVS_UNITY_ID {
 
 using kvs::testing::gate::AttachedGate;
 using kvs::testing::gate::ScenarioSetup;
+using kvs::testing::gate::WithObject;
 using Bytes = std::vector<BYTE>;
 
 constexpr const ACHAR* kApp = u"KvTestApp";
@@ -64,25 +66,6 @@ Bytes StreamBytes(IKvDbObject* object) {
   return data ? Bytes(data, data + stream->getStreamDataSize(0)) : Bytes();
 }
 
-AcDbObjectId AppendTo(AcDbDatabase* db, AcDbEntity* entity) {
-  AcDbObject* space = nullptr;
-  EXPECT_EQ(acdbOpenObject(space, db->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
-  AcDbObjectId id;
-  EXPECT_EQ(AcDbBlockTableRecord::cast(space)->appendAcDbEntity(id, entity), Acad::eOk);
-  space->close();
-  entity->close();
-  return id;
-}
-
-// The entity of the id opened in the mode and handed to use, then closed.
-template <class Use>
-void With(const AcDbObjectId& id, AcDb::OpenMode mode, Use use) {
-  AcDbEntity* entity = nullptr;
-  ASSERT_EQ(acdbOpenObject(entity, id, mode), Acad::eOk);
-  use(entity);
-  entity->close();
-}
-
 // A platform TestShape with one line from (0,y) to (9,y), not yet in a document; held.
 MObjPtr<IKvObject> NewShape(double y) {
   MObjPtr<IKvObject> held;
@@ -97,7 +80,7 @@ MObjPtr<IKvObject> NewShape(double y) {
 // The platform object a carrier entity (a custom entity or a pseudo-primitive) holds; null for others.
 IKvDbObject* Carried(const AcDbObjectId& id) {
   IKvDbObject* object = nullptr;
-  With(id, AcDb::kForRead, [&](AcDbEntity* entity) {
+  WithObject<AcDbEntity>(id, AcDb::kForRead, [&](AcDbEntity* entity) {
     if (const CKVSEntity2* part = GetKVSEntity2(entity)) object = part->dbObject();
   });
   return object;
@@ -118,7 +101,8 @@ AcGePoint3d ShapeStart(const AcDbObjectId& id) {
 template <class Use>
 void WithContainer(const AcDbObjectId& dimId, Use use) {
   AcDbObjectId dictionaryId;
-  With(dimId, AcDb::kForRead, [&](AcDbEntity* entity) { dictionaryId = entity->extensionDictionary(); });
+  WithObject<AcDbEntity>(dimId, AcDb::kForRead,
+                         [&](AcDbEntity* entity) { dictionaryId = entity->extensionDictionary(); });
   AcDbDictionary* dictionary = nullptr;
   if (dictionaryId.isNull() || acdbOpenObject(dictionary, dictionaryId, AcDb::kForRead) != Acad::eOk) return;
   AcDbObjectId containerId;
@@ -178,52 +162,57 @@ HRESULT CreateStdGeometrySink(IKvDbObject* owner, IKvObject** sink) {
 // A host line crossed into a platform line (a standard geometry object of the same line, xdata, an
 // extension dictionary, the link and the crossed report), made a pseudo-line by the platform's event.
 Kind PseudoLine() {
-  return {"pseudo-line",
-          [](AcDbDatabase* db) {
-            EXPECT_TRUE(kvsAddRegApp(db, kApp));
-            const AcGePoint3d from(0, 20, 0), to(4, 20, 0);
-            const AcDbObjectId id = AppendTo(db, new AcDbLine(from, to));
-            With(id, AcDb::kForWrite, [](AcDbEntity* entity) {
-              resbuf* chain = acutBuildList(kXdRegAppName, kApp, kXdInteger32, 20, 0);
-              EXPECT_EQ(entity->setXData(chain), Acad::eOk);
-              acutRelRb(chain);
-              EXPECT_EQ(entity->createExtensionDictionary(), Acad::eOk);
-            });
-            kvs::testing::kvtyp::objManager().registerEntityClass(IID_IKvLine, &CreateStdGeometrySink);
-            IKvObject* made = nullptr;
-            EXPECT_EQ(gpKvObjManager->CreateObject(IID_IKvLine, &made, 1), S_OK);
-            MObjPtr<IKvObject> line;
-            line.Attach(made);
-            auto* platform = dynamic_cast<IKvDbObject*>(made);
-            auto* geometry =
-                platform ? dynamic_cast<kvs::gate::CBaseStdGeometry*>(platform->m_pSink.p) : nullptr;
-            EXPECT_NE(geometry, nullptr);
-            if (!geometry) return AcDbObjectId();
-            if (platform->m_ID.isNull()) platform->m_ID.Generate();
-            const KvsEntityGeometry item(KvGeLineSeg3d(KvGePoint3d(0, 20, 0), KvGePoint3d(4, 20, 0)));
-            geometry->item() = item;
-            geometry->covering().Add(item);
-            EXPECT_TRUE(gIdsManager.Link(line->getWorkID(), id));
-            EXPECT_EQ(gpKvObjManager->RegisterObject(line.p), S_OK);
-            EXPECT_EQ(gpKvNativeGate->crossedObject(line->getWorkID()), S_OK);
-            EXPECT_EQ(gKvEventsSink.OnSystemEvent(14, nullptr, nullptr), S_OK);
-            With(id, AcDb::kForRead, [](AcDbEntity* entity) { EXPECT_TRUE(IsKvsPseudoEntity(entity)); });
-            gHeld.push_back(line);
-            return id;
-          },
-          [](const AcDbObjectId& id) { return StreamBytes(Carried(id)); },
-          [](const AcDbObjectId& id) {
-            IKvDbObject* object = Carried(id);
-            return object ? object->getWorkID() : kvsWorkID();
-          },
-          [](const AcDbObjectId& id) -> const void* { return Carried(id); },
-          [](const AcDbObjectId& id) {
-            AcGePoint3d start(-1, -1, -1);
-            With(id, AcDb::kForRead, [&](AcDbEntity* entity) {
-              if (const AcDbLine* line = AcDbLine::cast(entity)) start = line->startPoint();
-            });
-            return start;
-          }};
+  return {
+      "pseudo-line",
+      [](AcDbDatabase* db) {
+        EXPECT_TRUE(kvsAddRegApp(db, kApp));
+        auto* host = new AcDbLine(AcGePoint3d(0, 20, 0), AcGePoint3d(4, 20, 0));
+        AcDbObjectId id;
+        WithObject<AcDbBlockTableRecord>(
+            db->modelSpaceId(), AcDb::kForWrite,
+            [&](AcDbBlockTableRecord* space) { EXPECT_EQ(space->appendAcDbEntity(id, host), Acad::eOk); });
+        host->close();
+        WithObject<AcDbEntity>(id, AcDb::kForWrite, [](AcDbEntity* entity) {
+          resbuf* chain = acutBuildList(kXdRegAppName, kApp, kXdInteger32, 20, 0);
+          EXPECT_EQ(entity->setXData(chain), Acad::eOk);
+          acutRelRb(chain);
+          EXPECT_EQ(entity->createExtensionDictionary(), Acad::eOk);
+        });
+        kvs::testing::kvtyp::objManager().registerEntityClass(IID_IKvLine, &CreateStdGeometrySink);
+        IKvObject* made = nullptr;
+        EXPECT_EQ(gpKvObjManager->CreateObject(IID_IKvLine, &made, 1), S_OK);
+        MObjPtr<IKvObject> line;
+        line.Attach(made);
+        auto* platform = dynamic_cast<IKvDbObject*>(made);
+        auto* geometry = platform ? dynamic_cast<kvs::gate::CBaseStdGeometry*>(platform->m_pSink.p) : nullptr;
+        EXPECT_NE(geometry, nullptr);
+        if (!geometry) return AcDbObjectId();
+        if (platform->m_ID.isNull()) platform->m_ID.Generate();
+        const KvsEntityGeometry item(KvGeLineSeg3d(KvGePoint3d(0, 20, 0), KvGePoint3d(4, 20, 0)));
+        geometry->item() = item;
+        geometry->covering().Add(item);
+        EXPECT_TRUE(gIdsManager.Link(line->getWorkID(), id));
+        EXPECT_EQ(gpKvObjManager->RegisterObject(line.p), S_OK);
+        EXPECT_EQ(gpKvNativeGate->crossedObject(line->getWorkID()), S_OK);
+        EXPECT_EQ(gKvEventsSink.OnSystemEvent(14, nullptr, nullptr), S_OK);
+        WithObject<AcDbEntity>(id, AcDb::kForRead,
+                               [](AcDbEntity* entity) { EXPECT_TRUE(IsKvsPseudoEntity(entity)); });
+        gHeld.push_back(line);
+        return id;
+      },
+      [](const AcDbObjectId& id) { return StreamBytes(Carried(id)); },
+      [](const AcDbObjectId& id) {
+        IKvDbObject* object = Carried(id);
+        return object ? object->getWorkID() : kvsWorkID();
+      },
+      [](const AcDbObjectId& id) -> const void* { return Carried(id); },
+      [](const AcDbObjectId& id) {
+        AcGePoint3d start(-1, -1, -1);
+        WithObject<AcDbEntity>(id, AcDb::kForRead, [&](AcDbEntity* entity) {
+          if (const AcDbLine* line = AcDbLine::cast(entity)) start = line->startPoint();
+        });
+        return start;
+      }};
 }
 
 // The platform dimension added to the document (a rotated host dimension) with an association object
@@ -241,7 +230,7 @@ Kind PlatformDimension() {
             const AcDbObjectId id = gIdsManager.getIdByKvsId(dimension->getWorkID());
             MObjPtr<kvs::testing::gate::AssocObjectDouble> assoc(new kvs::testing::gate::AssocObjectDouble);
             assoc->m_ID = dimension->getWorkID();
-            With(id, AcDb::kForWrite, [&](AcDbEntity* entity) {
+            WithObject<AcDbEntity>(id, AcDb::kForWrite, [&](AcDbEntity* entity) {
               EXPECT_EQ(KvAttachDimAssocContainer(AcDbDimension::cast(entity),
                                                   static_cast<IKvObject*>(static_cast<IKvDbObject*>(assoc.p)),
                                                   KVS_DIM_ASSOC_ENTRY, true),
@@ -269,7 +258,7 @@ Kind PlatformDimension() {
           },
           [](const AcDbObjectId& id) {
             AcGePoint3d point(-1, -1, -1);
-            With(id, AcDb::kForRead, [&](AcDbEntity* entity) {
+            WithObject<AcDbEntity>(id, AcDb::kForRead, [&](AcDbEntity* entity) {
               if (const auto* rotated = AcDbRotatedDimension::cast(entity)) point = rotated->xLine1Point();
             });
             return point;
@@ -290,15 +279,17 @@ State StateOf(const Kind& kind, const AcDbObjectId& id) {
 // The host's undo filer's record of the object (its whole DWG record).
 std::unique_ptr<AcDbMemoryDwgFiler> UndoRecord(const AcDbObjectId& id, AcDbDatabase* db) {
   auto filer = std::make_unique<AcDbMemoryDwgFiler>(AcDb::kUndoFiler, db);
-  With(id, AcDb::kForRead,
-       [&](AcDbEntity* entity) { EXPECT_EQ(entity->dwgOutFields(filer.get()), Acad::eOk); });
+  WithObject<AcDbEntity>(id, AcDb::kForRead, [&](AcDbEntity* entity) {
+    EXPECT_EQ(entity->dwgOutFields(filer.get()), Acad::eOk);
+  });
   filer->rewind();
   return filer;
 }
 // The record read back into the object, as the host's undo and redo do.
 void ReadBack(const AcDbObjectId& id, AcDbMemoryDwgFiler& record) {
   record.rewind();
-  With(id, AcDb::kForWrite, [&](AcDbEntity* entity) { EXPECT_EQ(entity->dwgInFields(&record), Acad::eOk); });
+  WithObject<AcDbEntity>(id, AcDb::kForWrite,
+                         [&](AcDbEntity* entity) { EXPECT_EQ(entity->dwgInFields(&record), Acad::eOk); });
 }
 
 // The ids of model space's live entities of a database.
@@ -396,7 +387,7 @@ TEST(PersistenceScenario, ObjectsKeepTheirBytesIdsAndGeometryThroughTheUsualPath
       }
       gIdsManager.PurgeDatabase(block);
       for (const AcDbObjectId& id : copies)
-        With(id, AcDb::kForWrite, [](AcDbEntity* entity) { entity->erase(); });
+        WithObject<AcDbEntity>(id, AcDb::kForWrite, [](AcDbEntity* entity) { entity->erase(); });
     }
 
     // An edit (a move) undone and redone through the undo filer's records, with the drawing current and
@@ -411,7 +402,7 @@ TEST(PersistenceScenario, ObjectsKeepTheirBytesIdsAndGeometryThroughTheUsualPath
         auto* carried = dynamic_cast<CDbObject*>(Carried(ids[i]));
         IKvDocumentPtr document = carried ? carried->getDocument() : IKvDocumentPtr();
         std::unique_ptr<AcDbMemoryDwgFiler> undo = UndoRecord(ids[i], db);
-        With(ids[i], AcDb::kForWrite, [](AcDbEntity* entity) {
+        WithObject<AcDbEntity>(ids[i], AcDb::kForWrite, [](AcDbEntity* entity) {
           EXPECT_EQ(entity->transformBy(AcGeMatrix3d::translation(AcGeVector3d(0, 7, 0))), Acad::eOk);
         });
         const State moved = StateOf(kinds[i], ids[i]);
