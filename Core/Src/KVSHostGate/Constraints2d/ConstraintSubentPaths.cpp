@@ -284,7 +284,15 @@ HRESULT _s_util_getEdgesAndVertexSubEntPaths(const kvsComplexWorkID& entId, cons
       } else {
         const int nE = vtxSeIds.length();
         RETERRIF(nE != 1, E_FAIL);
+        // The single vertex's position, in world coordinates: the dimension steps place and measure
+        // between these positions.
+        AcGePoint3d position;
+        Acad::ErrorStatus es = eOk;
+        KVS_RETERRIF_AS((es = pPE->getVertexSubentityGeometry(pEnt.get(), vtxSeIds[0], position), es != eOk),
+                        E_FAIL,
+                        "(es = pPE->getVertexSubentityGeometry(pEnt, vtxSeIds[0], position), es != eOk)");
         vtxPath = operandSubentPath(entId, vtxSeIds[0]);
+        if (pVtxPos) *pVtxPos = ac2kv(position.transformBy(kv2ac(transform)));
       }
       return S_OK;
     }

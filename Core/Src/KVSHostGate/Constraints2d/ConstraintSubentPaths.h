@@ -46,7 +46,8 @@ HRESULT _s_util_getClosestVertexSubEntPath(const kvsComplexWorkID& entId, const 
 
 // The vertex under the reference point (within kVertexPickDistance; ties: the first) with the edges
 // that meet there, or else the nearest edge alone. For an exact lightweight polyline picked with a
-// segment index at operand position 0 to 2 only that segment and its vertices are candidates.
+// segment index at operand position 0 to 2 only that segment and its vertices are candidates. Without
+// a point the single edge, or the single vertex with its position (E_FAIL when the host gives none).
 HRESULT _s_util_getEdgesAndVertexSubEntPaths(const kvsComplexWorkID& entId, const KvGePoint3d& ptRef,
                                              std::int32_t idxPolylineSeg, int operandPos,
                                              AcDbFullSubentPathList& edgePaths, AcDbFullSubentPath& vtxPath,

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <set>
 #include <string>
 
 // The host SDK's text names, kept so that logged expressions read as the calls stand.
@@ -135,6 +136,7 @@ HRESULT _s_util_getNameAndExpressionFromDimension(const AcDbObjectId& networkId,
     // Counted in 64 bits: a number that reads as the largest int (or saturates to it) has no successor
     // that "%d" can write back, and is passed over.
     std::int64_t maxNumber = 0;
+    std::set<std::int64_t> taken;
     for (int i = 0; i < actions.length(); ++i) {
       const AcDbObjectId idAction = actions[i];
       OpenedObjPtr<AcDbAssocVariable> pAction;
@@ -146,10 +148,18 @@ HRESULT _s_util_getNameAndExpressionFromDimension(const AcDbObjectId& networkId,
       const KvsStringW varName = pAction->name();
       if (KvsCompareN(varName, prefix.GetString(), prefix.GetLength()) != 0) continue;
       const std::int64_t number = varName.Mid(prefix.GetLength()).ToInt();
+      taken.insert(number);
       if (number >= std::numeric_limits<int>::max()) continue;
       maxNumber = std::max(maxNumber, number);
     }
-    strName.Format(u"%s%d", prefix.GetString(), static_cast<int>(maxNumber + 1));
+    // When the successor of the largest is itself taken (the largest int beside the one below it), the
+    // smallest positive number not taken.
+    std::int64_t next = maxNumber + 1;
+    if (taken.count(next) != 0 || next > std::numeric_limits<int>::max()) {
+      next = 1;
+      while (taken.count(next) != 0) ++next;
+    }
+    strName.Format(u"%s%d", prefix.GetString(), static_cast<int>(next));
   }
   return S_OK;
 }

@@ -106,6 +106,18 @@ int AskHost(IEntityMonitor* monitor, DWORD flags, const KvsStringW& keywordList,
   return status;
 }
 
+// The pieces of text between the separators, empty ones included ("a//b" is three pieces).
+std::vector<KvsStringW> SplitKeepingEmpty(const KvsStringW& text, WCHAR separator) {
+  std::vector<KvsStringW> pieces;
+  int start = 0;
+  for (int i = 0; i <= text.GetLength(); ++i) {
+    if (i < text.GetLength() && text.GetAt(i) != separator) continue;
+    pieces.push_back(text.Mid(start, i - start));
+    start = i + 1;
+  }
+  return pieces;
+}
+
 }  // namespace
 
 KvsStringW CUniEntityMonitor::DeriveGlobalKeyword(const WCHAR* text) {
@@ -125,7 +137,8 @@ void CUniEntityMonitor::ClearKeywordSetup() {
   m_markedKeywordId = -1;
 }
 
-// Every split drops empty pieces, so "0\nHide\nHide\n" is the three pieces of one keyword.
+// The splits at ";" and at line feeds drop empty pieces, so "0\nHide\nHide\n" is the three pieces of one
+// keyword; the format-2 items keep theirs.
 HRESULT CUniEntityMonitor::SetCommands(DWORD inputFlags, const WCHAR* keywordSetup) {
   if (KtGetProfileInt(u"vost3d", u"testem", 0) != 0)
     KvsLogRecord(__FILE__, __LINE__)
@@ -156,9 +169,9 @@ HRESULT CUniEntityMonitor::SetCommands(DWORD inputFlags, const WCHAR* keywordSet
       if (pieces.size() == 3) add(pieces[0], pieces[1], pieces[2]);
       continue;
     }
-    // id / local [/ global]
-    const std::vector<KvsStringW> pieces = parts[i].Split(u"/");
-    if (pieces.size() < 2) continue;
+    // id / local [/ global]; empty pieces count, so an item with an empty local text is skipped.
+    const std::vector<KvsStringW> pieces = SplitKeepingEmpty(parts[i], u'/');
+    if (pieces.size() < 2 || pieces[1].IsEmpty()) continue;
     KvsStringW local = pieces[1];
     KvsStringW global = pieces.size() > 2 ? pieces[2] : KvsStringW();
     if (global.IsEmpty()) {

@@ -159,8 +159,12 @@ void CEventsCaller::OnCommandEnd(const ACHAR* command) {
   }
   acedGrText(-3, u"", 0);
 
-  const bool outermost = m_nCommandDepth <= 1;
-  if (m_nCommandDepth > 0) --m_nCommandDepth;
+  // Undo and redo never raised the count, so their end does not lower it: one run inside a command
+  // (UNDO Begin/End, a script line) leaves that command running, and ends outermost only when no
+  // ordinary command runs.
+  const bool ordinary = kind == CommandKind::kOrdinary;
+  const bool outermost = ordinary ? m_nCommandDepth <= 1 : m_nCommandDepth == 0;
+  if (ordinary && m_nCommandDepth > 0) --m_nCommandDepth;
   if (outermost) {
     // Slot 49 empties the command's property page by the command's name, which goes only afterwards.
     if (gpKvNativeGate) gpKvNativeGate->FillCommandProperties(nullptr);
@@ -171,7 +175,7 @@ void CEventsCaller::OnCommandEnd(const ACHAR* command) {
   RefreshPickfirstRecord();
   // Dimensions and multileaders made while a command runs inside another are the outer command's: its
   // end gives them their defaults under its own flags.
-  if (kind == CommandKind::kOrdinary && m_nCommandDepth == 0) {
+  if (ordinary && m_nCommandDepth == 0) {
     ArmSuperMonitor(true);
     ApplyNewDimensionDefaults();
     ApplyNewMLeaderScale();

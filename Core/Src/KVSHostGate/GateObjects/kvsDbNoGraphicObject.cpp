@@ -152,7 +152,9 @@ Acad::ErrorStatus kvsDbNoGraphicObject::applyPartialUndo(AcDbDwgFiler* undoFiler
   return Acad::eOk;
 }
 
-void kvsDbNoGraphicObject::modified(const AcDbObject* dbObj) { KvsNoticeModified(dbObject(), dbObj); }
+void kvsDbNoGraphicObject::modified(const AcDbObject* dbObj) {
+  KvsNoticeModified(dbObject(), dbObj, KvsChangeWhileSaving::kSkip);
+}
 
 void kvsDbNoGraphicObject::erased(const AcDbObject* dbObj, Adesk::Boolean erasing) {
   KvsNoticeErased(dbObject(), dbObj, erasing);

@@ -43,9 +43,11 @@ AcDbObjectId WatchedId(const AcDbObject* object) {
 
 }  // namespace
 
-void KvsNoticeModified(IKvDbObject* object, const AcDbObject* dbObj) {
+void KvsNoticeModified(IKvDbObject* object, const AcDbObject* dbObj, KvsChangeWhileSaving whileSaving) {
   if (!dbObj || !object || (object->m_lStatus & KVS_DB_HOST_GONE)) return;
-  if (AcDbDatabase* database = dbObj->database(); database && gEventsCaller.m_savingDbs.Contains(database)) return;
+  if (AcDbDatabase* database = dbObj->database();
+      whileSaving == KvsChangeWhileSaving::kSkip && database && gEventsCaller.m_savingDbs.Contains(database))
+    return;
   const AcDbObjectId watched = WatchedId(dbObj);
   if (watched.isNull()) return;
   const kvsWorkID workId = gIdsManager.getKvsIdByAcadId(watched, true);

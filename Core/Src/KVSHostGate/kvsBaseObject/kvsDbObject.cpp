@@ -144,7 +144,9 @@ Acad::ErrorStatus kvsDbObject::subIntersectWith(const AcDbEntity* entity, AcDb::
   return part->intersectWith(this, entity, intType, &projPlane, points, thisGsMarker, otherGsMarker);
 }
 
-void kvsDbObject::modified(const AcDbObject* dbObj) { KvsNoticeModified(dbObject(), dbObj); }
+void kvsDbObject::modified(const AcDbObject* dbObj) {
+  KvsNoticeModified(dbObject(), dbObj, KvsChangeWhileSaving::kNotice);
+}
 
 void kvsDbObject::erased(const AcDbObject* dbObj, Adesk::Boolean erasing) {
   KvsNoticeErased(dbObject(), dbObj, erasing);

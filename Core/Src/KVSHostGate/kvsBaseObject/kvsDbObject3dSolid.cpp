@@ -207,7 +207,9 @@ Acad::ErrorStatus kvsDbObject3dSolid::applyPartialUndo(AcDbDwgFiler* undoFiler, 
   return status;
 }
 
-void kvsDbObject3dSolid::modified(const AcDbObject* dbObj) { KvsNoticeModified(dbObject(), dbObj); }
+void kvsDbObject3dSolid::modified(const AcDbObject* dbObj) {
+  KvsNoticeModified(dbObject(), dbObj, KvsChangeWhileSaving::kSkip);
+}
 
 void kvsDbObject3dSolid::erased(const AcDbObject* dbObj, Adesk::Boolean erasing) {
   KvsNoticeErased(dbObject(), dbObj, erasing);

@@ -327,6 +327,10 @@ TEST_F(C2dAngularStepsTest, ThreePointAngles) {
        "Ac3PointAngleConstraint sector 0 " + inOrder, "ang3 -> 45", "AcDb3PointAngularDimension dynamic"},
       {"legs against the plane", AngleInfo({v, b, a}, KvGePoint3d(33, 1, 0)), S_OK,
        "Ac3PointAngleConstraint sector 0 " + inOrder, "ang4 -> 45", "AcDb3PointAngularDimension dynamic"},
+      {"three points without reference points",
+       AngleInfo({{m_vertex, Unknown()}, {m_legA, Unknown()}, {m_legB, Unknown()}}, KvGePoint3d(33, 1, 0)),
+       S_OK, "Ac3PointAngleConstraint sector 0 " + inOrder, "ang5 -> 45",
+       "AcDb3PointAngularDimension dynamic"},
       {"a leg on an edge", AngleInfo({v, a, {m_edge, KvGePoint3d(30, 7, 0)}}, KvGePoint3d(33, 1, 0)), E_FAIL,
        "!pPtCtrGeom3->isKindOf(AcConstrainedPoint::desc())"},
   });

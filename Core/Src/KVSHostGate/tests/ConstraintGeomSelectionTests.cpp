@@ -74,7 +74,11 @@ TEST_F(ConstraintSelectionTest, EdgesAndVertexOfOperands) {
               row.vertex ? Path(entity, kVertex, row.vertex) : "");
     EXPECT_NEAR(edgeDist, row.edgeDist, 1e-9 * std::max(1.0, row.edgeDist / 1e300));
     EXPECT_NEAR(vtxDist, row.vtxDist, 1e-9 * std::max(1.0, row.vtxDist / 1e300));
-    EXPECT_EQ(isPointUnknown(position), isPointUnknown(row.point));
+    // Without a point, a single vertex gives its own position; otherwise a position comes only with a point.
+    if (isPointUnknown(row.point) && row.vertex)
+      EXPECT_TRUE(position.isEqualTo(KvGePoint3d(50, 50, 0)));
+    else
+      EXPECT_EQ(isPointUnknown(position), isPointUnknown(row.point));
   }
 }
 

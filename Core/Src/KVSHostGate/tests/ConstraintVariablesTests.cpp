@@ -105,6 +105,10 @@ TEST_F(ConstraintVariablesTest, NamesFromTheNetwork) {
       // Numbers with no successor that can be written are passed over.
       {"beside the largest int", {u"d3", u"d2147483647"}, 1, "d4"},
       {"beside a number past it", {u"d99999999999"}, 1, "d1"},
+      {"the two largest ints taken: the smallest free number",
+       {u"d1", u"d2147483646", u"d2147483647"},
+       1,
+       "d2"},
       {"dia2 read as d with the rest 0", {u"dia2"}, 2, "d1"},
       {"the next diameter", {u"dia2", u"d4"}, 9, "dia3"},
       {"radius", {u"rad1"}, 8, "rad2"},

@@ -283,8 +283,30 @@ TEST_F(CommandTrackingTest, NestedCommandsKeepTheOuterStateUntilTheOutermostEnd)
     EXPECT_EQ(m_transactions.GetTransactionCount(), 0) << "the pending transaction work finished";
     EXPECT_TRUE(IsSuperMonitorArmed());
   }
-  // An undo inside a command lowers the count it did not raise; an end at 0 stays at 0.
-  gEventsCaller.commandWillStart(u"LINE");
+  // An undo or redo inside a command (UNDO Begin/End, a script line) leaves the count it did not raise:
+  // the command still runs, with its name, its pending transaction work and the monitor off, and a
+  // transparent command after it does not end outermost.
+  for (const char16_t* undo : {u"U", u"UNDO", u"REDO"}) {
+    SCOPED_TRACE(Text(CString(undo)));
+    gEventsCaller.commandWillStart(u"LINE");
+    ASSERT_EQ(m_transactions.StartTransaction(), S_OK);
+    gEventsCaller.commandWillStart(undo);
+    gEventsCaller.commandEnded(undo);
+    EXPECT_EQ(gEventsCaller.m_nCommandDepth, 1);
+    EXPECT_EQ(std::u16string(m_gate.m_strCommand.GetString()), u"LINE");
+    EXPECT_EQ(m_transactions.GetTransactionCount(), 1);
+    gEventsCaller.commandWillStart(u"'ZOOM");
+    gEventsCaller.commandEnded(u"'ZOOM");
+    EXPECT_EQ(gEventsCaller.m_nCommandDepth, 1);
+    EXPECT_FALSE(IsSuperMonitorArmed());
+    EXPECT_EQ(m_transactions.GetTransactionCount(), 1);
+    gEventsCaller.commandEnded(u"LINE");
+    EXPECT_EQ(gEventsCaller.m_nCommandDepth, 0);
+    EXPECT_TRUE(m_gate.m_strCommand.IsEmpty());
+    EXPECT_EQ(m_transactions.GetTransactionCount(), 0);
+    EXPECT_TRUE(IsSuperMonitorArmed());
+  }
+  // Alone, an undo ends outermost; an end at 0 stays at 0.
   gEventsCaller.commandWillStart(u"U");
   gEventsCaller.commandEnded(u"U");
   EXPECT_EQ(gEventsCaller.m_nCommandDepth, 0);

@@ -365,6 +365,34 @@ TEST_F(NoGraphicTest, CloseBindsTheObjectAndGivesItAWorkId) {
   EXPECT_EQ(note->sink()->closes.size(), 1u) << "mode bit 0x10";
 }
 
+// As a reactor of a line: a change is told as kind 1 to the object manager, but not while the drawing
+// is saved.
+TEST_F(NoGraphicTest, AWatchedChangeIsToldButNotWhileSaving) {
+  MObjPtr<TestNote> note(new TestNote);
+  const AcDbObjectId id = Store(note.p, u"WATCHER");
+  const AcDbObjectId line = Line();
+  {
+    AcDbObject* object = nullptr;
+    ASSERT_EQ(acdbOpenObject(object, line, AcDb::kForWrite), Acad::eOk);
+    EXPECT_EQ(object->addPersistentReactor(id), Acad::eOk);
+    object->close();
+  }
+  const std::string notice = "OnDependency " + GuidText(note->m_ID) + " " +
+                             GuidText(gIdsManager.getKvsIdByAcadId(line, true)) + " 1";
+  for (const bool saving : {false, true}) {
+    SCOPED_TRACE(saving ? "saving" : "not saving");
+    if (saving) gEventsCaller.m_savingDbs.Add(m_db);
+    kvs::testing::journal("kvtyp.objmgr").clear();
+    AcDbObject* object = nullptr;
+    ASSERT_EQ(acdbOpenObject(object, line, AcDb::kForWrite), Acad::eOk);
+    object->assertWriteEnabled();
+    object->close();
+    EXPECT_EQ(ManagerLines("OnDependency"),
+              saving ? std::vector<std::string>{} : std::vector<std::string>{notice});
+    gEventsCaller.m_savingDbs.RemoveAll();
+  }
+}
+
 // A close under another host id than the one the platform object names tells the manager (slot 10) the
 // old work id, then the new one, and takes the new id.
 TEST_F(NoGraphicTest, CloseUnderAChangedHostIdTellsTheManagerBothWorkIds) {

@@ -348,7 +348,9 @@ TEST_F(KvsDbObjectReactorTest, ModifiedNamesTheObjectThatStandsForTheChange) {
   }
 }
 
-TEST_F(KvsDbObjectReactorTest, NoNoticesWhileGoneWithoutPlatformObjectOrWhileSaving) {
+// No notice while bit 0x4 is set or without a platform object; a change while the drawing is saved is
+// told (the plain entity has no save-time skip).
+TEST_F(KvsDbObjectReactorTest, NoNoticesWhileGoneOrWithoutPlatformObjectButWhileSaving) {
   const AcDbObjectId line = Append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
   Watch(line);
   enum class Arrange { Gone, Saving, NoPlatformObject };
@@ -362,7 +364,10 @@ TEST_F(KvsDbObjectReactorTest, NoNoticesWhileGoneWithoutPlatformObjectOrWhileSav
       With<kvsDbObject>(m_carrier, AcDb::kForWrite, [](kvsDbObject* carrier) { carrier->setDbObject(nullptr); });
     kvs::testing::journal("kvtyp.objmgr").clear();
     Touch(line);
-    EXPECT_TRUE(Notices().empty());
+    if (arrange == Arrange::Saving)
+      EXPECT_EQ(Notices(), (std::vector<std::string>{Notice(line, 1)}));
+    else
+      EXPECT_TRUE(Notices().empty());
     m_platform->m_lStatus &= ~KVS_DB_HOST_GONE;
     gEventsCaller.m_savingDbs.RemoveAll();
   }
