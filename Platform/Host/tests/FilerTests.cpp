@@ -226,6 +226,23 @@ TEST(MemoryDwgFiler, SeekAndResetStayWithinTheItems) {
   EXPECT_EQ(filer.filerStatus(), Acad::eOk);
 }
 
+// The bytes left count the byte and chunk items from the read position on, whatever stands before them.
+TEST(MemoryDwgFiler, BytesLeftCountTheByteItemsFromTheReadPosition) {
+  AcDbMemoryDwgFiler filer;
+  char data[5] = {1, 2, 3, 4, 5};
+  filer.writeInt32(5);
+  filer.writeBytes(data, 5);
+  filer.writeString(u"text");
+  const ads_binary chunk{3, data};
+  filer.writeBChunk(chunk);
+  filer.writeInt32(0);
+  const Adesk::Int64 expected[] = {8, 8, 3, 3, 0, 0};
+  for (Adesk::Int64 position = 0; position <= 5; ++position) {
+    ASSERT_EQ(filer.seek(position, 0), Acad::eOk);
+    EXPECT_EQ(filer.bytesLeft(), expected[position]) << position;
+  }
+}
+
 // Texts and bytes written after a reset read back whole, not what the earlier items held there.
 TEST(MemoryDwgFiler, TextsAndBytesAfterAResetAreTheNewOnes) {
   AcDbMemoryDwgFiler filer;

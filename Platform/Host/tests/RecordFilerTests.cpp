@@ -219,6 +219,21 @@ TEST_F(RecordFilerTest, ReadsInOrderAndSeeksAsTheDecodedRecord) {
   EXPECT_EQ(Step(filer, byName("id")), "id=" + std::to_string(m_a.handle().value()) + " status 0 at 1");
 }
 
+// From every position the record filer's bytes left hold at least what the decoded record's byte items
+// do, and never more than the record; none at the end.
+TEST_F(RecordFilerTest, BytesLeftBoundWhatByteReadsCanTake) {
+  RecordFiler filer(m_db, m_resolve);
+  filer.Start(m_bytes, m_items);
+  for (std::size_t position = 0; position <= m_items; ++position) {
+    SCOPED_TRACE(position);
+    ASSERT_EQ(filer.seek(static_cast<Adesk::Int64>(position), 0), Acad::eOk);
+    ASSERT_EQ(m_decoded.seek(static_cast<Adesk::Int64>(position), 0), Acad::eOk);
+    EXPECT_GE(filer.bytesLeft(), m_decoded.bytesLeft());
+    EXPECT_LE(filer.bytesLeft(), static_cast<Adesk::Int64>(m_bytes.size()));
+  }
+  EXPECT_EQ(filer.bytesLeft(), 0);
+}
+
 // A text or chunk whose copy the host heap refuses fails the read in both filers: no null or empty value
 // is answered as if it had been read.
 TEST_F(RecordFilerTest, AHeapRefusalFailsATextOrChunkRead) {

@@ -5,6 +5,7 @@
 
 #include "Dimensions/CircArcToAcDbArc.h"
 #include "Dimensions/DimensionHelpers.h"
+#include "Dimensions/DimensionMeasurement.h"
 #include "Dimensions/KvArcDimensionLayout.h"
 
 #include <KvsHostBridge.h>
@@ -85,13 +86,14 @@ Acad::ErrorStatus KvArcDimension::explode(AcDbVoidPtrArray& entitySet) const {
   if (!dimse1()) extension(layout.xLine1, layout.toFromP1);
   if (!dimse2()) extension(layout.xLine2, layout.toFromP2);
 
-  // 4. The text at its position, the locale's decimal character shown as DIMDSEP; its direction stays
-  // as the last draw turned it, so the symbol stands over the box it had there.
+  // 4. The text at its position, the locale's decimal character shown as DIMDSEP unless that would read
+  // as part of a number; its direction stays as the last draw turned it, so the symbol stands over the
+  // box it had there.
   KvsStringW contents;
   GetDimensionText(this, contents);
   const WCHAR from[2] = {LocaleDecimalPoint(), 0};
   const WCHAR to[2] = {static_cast<WCHAR>(dimdsep()), 0};
-  if (from[0] != to[0]) contents.Replace(from, to);
+  if (IsUsableDecimalSeparator(to[0]) && from[0] != to[0]) contents.Replace(from, to);
   const AcGePoint3d location = textPosition();
   m_text.setNormal(layout.normal);
   m_text.setTextStyle(dimtxsty());

@@ -188,7 +188,13 @@ Acad::ErrorStatus KvDbContainer2::readRecord(AcDbDwgFiler* filer, double marker)
     return Acad::eRecordNotReadable;
   if (!KvFiledLengthFits(filer, length)) return Acad::eRecordNotReadable;
   m_classId = classId;
-  const bool fresh = objectId().isNull();
+  // Ids read while the container has no object id yet name objects it cannot hold on to, and are
+  // nulled; a deep clone's copy has no id either when it is first filed in, and keeps its ids for the
+  // translation to map.
+  const AcDb::FilerType type = filer->filerType();
+  const bool cloning = gDeepCloneState.IsRunning() || type == AcDb::kDeepCloneFiler ||
+                       type == AcDb::kWblockCloneFiler || type == AcDb::kIdXlateFiler;
+  const bool fresh = objectId().isNull() && !cloning;
   AcDbObjectIdArray watched(0, 8);
   if (length != 0) {
     std::vector<BYTE> bytes(static_cast<std::size_t>(length));

@@ -47,9 +47,13 @@ bool KvFiledReadOk(AcDbDwgFiler* filer, Acad::ErrorStatus status) {
   return status == Acad::eOk && filer->filerStatus() == Acad::eOk;
 }
 
+// A length is compared with the bytes the record still holds, so a small record claiming a large block
+// allocates nothing; where the filer cannot tell, an item must be left to hold the bytes.
 bool KvFiledLengthFits(AcDbDwgFiler* filer, Adesk::Int64 length) {
   if (length < 0 || length > KVS_MAX_FILED_BYTES) return false;
-  return length == 0 || KvFiledCountFits(filer, 1, 1);
+  if (length == 0) return true;
+  const Adesk::Int64 left = filer->bytesLeft();
+  return left >= 0 ? length <= left : KvFiledCountFits(filer, 1, 1);
 }
 
 HRESULT CBaseStreamIdsWatcher::OnId(kvsWorkID& id, DWORD) {

@@ -39,7 +39,8 @@ inline constexpr Adesk::Int32 KVS_MAX_FILED_IDS = 16 * 1024 * 1024;
 // cannot tell).
 bool KvFiledCountFits(AcDbDwgFiler* filer, Adesk::Int64 count, Adesk::Int64 cap);
 // Whether a byte length read from a filer can be honoured: not negative, not above
-// KVS_MAX_FILED_BYTES, and a non-empty one with an item left to hold the bytes where the filer tells.
+// KVS_MAX_FILED_BYTES, and not above the bytes the filer still holds (a non-empty one with an item left
+// to hold the bytes where the filer cannot tell).
 bool KvFiledLengthFits(AcDbDwgFiler* filer, Adesk::Int64 length);
 // Whether a filer read succeeded: its own answer and the filer's status are both eOk.
 bool KvFiledReadOk(AcDbDwgFiler* filer, Acad::ErrorStatus status);

@@ -203,6 +203,25 @@ TEST_F(ArcDimExplodeTest, DecimalSeparatorAndMovedText) {
   EXPECT_TRUE(leader->endPoint().isEqualTo(underline->endPoint()));
 }
 
+// A DIMDSEP that would read as part of the number (a digit, a sign, an exponent letter) leaves the
+// decimal points of the user text and the measurement as they are.
+TEST_F(ArcDimExplodeTest, ADecimalSeparatorThatReadsAsANumberKeepsThePoint) {
+  for (const ACHAR separator : {u'5', u'-', u'e'}) {
+    SCOPED_TRACE(static_cast<char>(separator));
+    m_dim->setDimensionText(u"1.5 <>");
+    m_dim->setDimadec(2);
+    m_dim->setDimdsep(separator);
+    std::vector<ExplodedPtr> pieces;
+    ASSERT_EQ(DrawAndExplode(pieces), Acad::eOk);
+    auto* text = AcDbMText::cast(pieces.back().get());
+    ASSERT_NE(text, nullptr);
+    ACHAR* contents = text->contents();
+    const std::u16string shown(contents);
+    acutDelString(contents);
+    EXPECT_EQ(shown.rfind(u"1.5 15.71", 0), 0u) << kvs::standin::ToUtf8(shown);
+  }
+}
+
 // A text without a box gives a symbol of three equal points: no arc; the pieces of the first five steps
 // stay appended and the answer is eNotApplicable.
 TEST_F(ArcDimExplodeTest, ASymbolWithoutAnArcKeepsTheFirstPieces) {

@@ -1,5 +1,6 @@
 // The dimension associativity container's filing: its DWG record through the filers and a saved and
 // reopened drawing, refused records, copies and deep clones, the DXF record, and damaged records.
+#include "BridgeDeepCopy.h"
 #include "DimContainerFixture.h"
 #include "ReopenedDrawings.h"
 
@@ -248,6 +249,42 @@ TEST_F(DimAssocFilingTest, CopiesAndDeepClonesFileUnmappedReferencesAsNull) {
   gDeepCloneState.Map(m_dimId, otherId);
   EXPECT_THAT(filed(AcDb::kIdXlateFiler), ElementsAre(lineId, id, AcDbObjectId(), m_dimId));
   gDeepCloneState.End();
+}
+
+// A dimension copied together with the line its association refers to: the copy's container is filed
+// in before it has an id, keeps what it read for the translation, and so ends linked with the copied
+// dimension and naming the copied line, which an association object attached to the copy then reads.
+TEST_F(DimAssocFilingTest, ADimensionCopiedWithItsLineKeepsItsAssociation) {
+  using kvs::testing::gate::CloneIn;
+  const AcDbObjectId lineId = AddLine();
+  m_assoc->referenced = gIdsManager.getKvsIdByAcadId(lineId, true);
+  ASSERT_EQ(Attach(Assoc()), S_OK);
+  const AcDbObjectId containerId = EntryOf(m_dimId);
+
+  AcDbIdMapping map;
+  ASSERT_EQ(kvs::testing::gate::CopyThroughTheBridge(m_db, {m_dimId, lineId}, map), Acad::eOk);
+  const AcDbObjectId dimCopy = CloneIn(map, m_dimId), lineCopy = CloneIn(map, lineId);
+  ASSERT_FALSE(dimCopy.isNull());
+  ASSERT_FALSE(lineCopy.isNull());
+  const AcDbObjectId containerCopy = EntryOf(dimCopy);
+  ASSERT_FALSE(containerCopy.isNull());
+  EXPECT_NE(containerCopy, containerId);
+  WithContainer(containerCopy, AcDb::kForRead, [&](KvDbContainer2* container) {
+    EXPECT_EQ(container->m_dimensionId, dimCopy);
+    EXPECT_THAT(IdsOf(container->m_ids), ElementsAre(AcDbObjectId(), lineCopy));
+    EXPECT_EQ(container->m_pAssocObject.p, nullptr);
+  });
+  EXPECT_TRUE(Linked(containerCopy, dimCopy));
+  EXPECT_TRUE(Registered(containerCopy, m_db));
+  EXPECT_TRUE(Linked(containerId, m_dimId)) << "the source keeps its own";
+
+  MObjPtr<kvs::testing::gate::AssocObjectDouble> copied(new kvs::testing::gate::AssocObjectDouble);
+  copied->m_ID = kvs::testing::gate::NewWorkId();
+  ASSERT_EQ(
+      Attach(static_cast<IKvObject*>(static_cast<IKvDbObject*>(copied.p)), true, AcDb::kForWrite, dimCopy),
+      S_OK);
+  EXPECT_EQ(gIdsManager.getIdByKvsId(copied->readOwn), dimCopy);
+  EXPECT_EQ(gIdsManager.getIdByKvsId(copied->readReferenced), lineCopy);
 }
 
 // A platform dimension class id puts the association's work id (or the dimension's) into the native

@@ -26,7 +26,9 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <string>
@@ -57,14 +59,34 @@
 namespace {
 namespace KVS_UNITY_ID {
 
+// A line "<name>: <n> kB" of the process's status, in kB; -1 when missing.
+long StatusKiB(const char* name) {
+  std::ifstream status("/proc/self/status");
+  const std::string prefix = std::string(name) + ":";
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(prefix, 0) == 0) return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
+  return -1;
+}
+
+// Resets the process's peak resident memory to the present; false when it cannot.
+bool ResetPeak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5" << std::flush;
+  return clear.good() && StatusKiB("VmHWM") >= 0;
+}
+
 // How far the process's peak resident memory rose, in MiB, while use ran: a block of a claimed length,
-// allocated and filled, shows as its size.
+// allocated and filled, shows as its size. The peak is reset to the present first, so what earlier rows
+// reached does not hide it; where it cannot be reset, the lifetime peak is compared.
 template <class F>
 long PeakGrowthMiB(F&& use) {
+  const bool reset = ResetPeak();
+  const long resident = StatusKiB("VmRSS");
   rusage before{}, after{};
   getrusage(RUSAGE_SELF, &before);
   use();
   getrusage(RUSAGE_SELF, &after);
+  if (reset && resident >= 0) return (StatusKiB("VmHWM") - resident) / 1024;
   return (after.ru_maxrss - before.ru_maxrss) / 1024;
 }
 
@@ -441,6 +463,8 @@ TEST_F(KvxParamsTest, BadRecordsRefusedAndAFailingStreamIgnored) {
   noBytes.hasBytes = false;
   claimed.length = kKvxParamsMaxLength;  // the most a record may claim, with nothing after it
   claimed.hasBytes = false;
+  ParamsRecord beyond;  // the same claim with its three bytes after it
+  beyond.length = kKvxParamsMaxLength;
   const Case cases[] = {
       {"version 2", version2, false, Acad::eRecordNotReadable},
       {"empty payload", empty, false, Acad::eRecordNotReadable},
@@ -450,6 +474,7 @@ TEST_F(KvxParamsTest, BadRecordsRefusedAndAFailingStreamIgnored) {
       {"no length", noLength, false, Acad::eRecordNotReadable},
       {"no bytes", noBytes, false, Acad::eRecordNotReadable},
       {"256 MiB claimed, no bytes", claimed, false, Acad::eRecordNotReadable},
+      {"256 MiB claimed, 3 bytes", beyond, false, Acad::eRecordNotReadable},
       {"no stream", ParamsRecord(), true, Acad::eOk},
   };
   for (const Case& c : cases) {
@@ -635,8 +660,9 @@ TEST_F(LegacyRecordTest, BadCountsAndLengthsRefused) {
   }
 }
 
-// A byte length within the limit but beyond what the record holds (the record ends after it) is refused
-// before its block is allocated; after a warm-up read, KT's live blocks and the host heap are unchanged.
+// A byte length within the limit but beyond what the record holds (the record ending after it, or its
+// real block following) is refused before its block is allocated; after a warm-up read, KT's live
+// blocks and the host heap are unchanged.
 TEST_F(LegacyRecordTest, LengthsBeyondTheRecordAllocateNothing) {
   const Record r = Data(
       [](Record& e) {
@@ -653,12 +679,16 @@ TEST_F(LegacyRecordTest, LengthsBeyondTheRecordAllocateNothing) {
   }
   const std::size_t blocks = LiveKtBlocks();
   const auto heap = kvs::testing::host::liveHeapBlocks();
+  // Each length claims 256 MiB, with the record cut right after it or left whole, its small block
+  // following.
   for (const char* label : {"header block", "link block", "text length"}) {
-    SCOPED_TRACE(label);
     const std::size_t at = r.Find(label);
-    LegacyReadRecord out;
-    EXPECT_LT(PeakGrowthMiB([&] { EXPECT_EQ(Read(r, out, at + 1, at, kLegacyMaxBytes), KVS_E_LEGACY_RECORD); }),
-              64);
+    for (const std::size_t cut : {at + 1, SIZE_MAX}) {
+      SCOPED_TRACE(std::string(label) + (cut == SIZE_MAX ? ", whole" : ", cut"));
+      LegacyReadRecord out;
+      EXPECT_LT(
+          PeakGrowthMiB([&] { EXPECT_EQ(Read(r, out, cut, at, kLegacyMaxBytes), KVS_E_LEGACY_RECORD); }), 64);
+    }
   }
   EXPECT_EQ(LiveKtBlocks(), blocks);
   EXPECT_EQ(kvs::testing::host::liveHeapBlocks(), heap);

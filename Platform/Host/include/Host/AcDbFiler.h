@@ -96,6 +96,9 @@ class KVS_HOST_API AcDbDwgFiler : public AcRxObject {
   // Read position in items (the memory filer); other filers answer 0.
   virtual Acad::ErrorStatus seek(Adesk::Int64 offset, int method) = 0;
   virtual Adesk::Int64 tell() const = 0;
+  // The most bytes a readBytes can still take from the read position on, so a reader can refuse a
+  // filed length before it allocates for it; -1 when the filer cannot tell.
+  virtual Adesk::Int64 bytesLeft() { return -1; }
 };
 
 // The in-memory filer (see the notes). Made on the stack or the host heap.
@@ -191,6 +194,8 @@ class KVS_HOST_API AcDbMemoryDwgFiler : public AcDbDwgFiler {
   // method 0 from the start, 1 from the read position, 2 from the end (in items); outside: eFilerError.
   Acad::ErrorStatus seek(Adesk::Int64 offset, int method) override;
   Adesk::Int64 tell() const override { return static_cast<Adesk::Int64>(m_readPos); }
+  // The bytes of the byte and chunk items from the read position on.
+  Adesk::Int64 bytesLeft() override;
 
   // A text item of up to count UTF-16 units stored little-endian at units (any alignment), ending at
   // the first zero unit as writeString's text would.

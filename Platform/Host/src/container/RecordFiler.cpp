@@ -181,6 +181,12 @@ Acad::ErrorStatus RecordFiler::readBytes(void* buffer, Adesk::UIntPtr length) {
   return m_status;
 }
 
+Adesk::Int64 RecordFiler::bytesLeft() {
+  const RecordItem* item = Peek();
+  if (!item || !item->value) return 0;
+  return static_cast<Adesk::Int64>(m_record.data() + m_record.size() - item->value);
+}
+
 Acad::ErrorStatus RecordFiler::seek(Adesk::Int64 offset, int method) {
   const Adesk::Int64 base = method == 0 ? 0 : method == 1 ? tell() : static_cast<Adesk::Int64>(m_items);
   const Adesk::Int64 position = base + offset;

@@ -85,6 +85,8 @@ class RecordFiler : public AcDbDwgFiler {
   // method 0 from the start, 1 from the read position, 2 from the end (in items); outside: eFilerError.
   Acad::ErrorStatus seek(Adesk::Int64 offset, int method) override;
   Adesk::Int64 tell() const override { return static_cast<Adesk::Int64>(m_position); }
+  // The record's bytes from the value of the item at the read position on.
+  Adesk::Int64 bytesLeft() override;
 
  private:
   // The item at the read position, without reading it; null past the end.

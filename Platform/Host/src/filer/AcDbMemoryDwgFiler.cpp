@@ -252,6 +252,17 @@ Acad::ErrorStatus AcDbMemoryDwgFiler::seek(Adesk::Int64 offset, int method) {
   return Acad::eOk;
 }
 
+// Byte and chunk items keep their bytes in the pool in item order, so what the first of them at or
+// after the read position starts with runs to the pool's end.
+Adesk::Int64 AcDbMemoryDwgFiler::bytesLeft() {
+  for (std::size_t i = m_readPos; i < m_items.size(); ++i) {
+    const ItemType type = m_items[i].type;
+    if (type == ItemType::kBytes || type == ItemType::kBChunk)
+      return static_cast<Adesk::Int64>(m_bytes.size() - m_items[i].offset);
+  }
+  return 0;
+}
+
 void AcDbMemoryDwgFiler::rewind() {
   m_readPos = 0;
   m_status = Acad::eOk;
