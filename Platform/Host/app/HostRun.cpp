@@ -325,11 +325,14 @@ std::unique_ptr<kvs::testing::ScriptEvent> HostRun::Answer(const std::u16string&
     Refuse("asked \"" + Trimmed(OneLine(Utf8(prompt))) + "\", which takes a pick, not a script line");
     return std::make_unique<kvs::testing::host::Escape>();
   }
-  // An input asking again after an answer did not take it: the command's line is refused rather than
-  // the following lines taken as further tries.
+  // An input asking again after an answer did not take it (the input's own reprompt, or the command
+  // asking the very prompt it just had answered, as a keyword prompt does after "Invalid option
+  // keyword."): the command's line is refused rather than the following lines taken as further tries.
   if (m_answer) {
-    for (const kvs::testing::JournalEntry& entry : EntriesFrom("host.prompt", m_promptsAtAnswer)) {
-      if (entry.kind != "reprompt") continue;
+    bool askedAgain = prompt == m_answeredPrompt;
+    for (const kvs::testing::JournalEntry& entry : EntriesFrom("host.prompt", m_promptsAtAnswer))
+      askedAgain = askedAgain || entry.kind == "reprompt";
+    if (askedAgain) {
       Refuse("asked \"" + Trimmed(OneLine(Utf8(prompt))) + "\", and line " +
              std::to_string(m_answer->number) + " (" + AnswerWords(*m_answer) + ") is no answer to it");
       m_answer = nullptr;
@@ -339,6 +342,7 @@ std::unique_ptr<kvs::testing::ScriptEvent> HostRun::Answer(const std::u16string&
   if (m_next < m_lines.size()) {
     const ScriptLine& answer = TakeAnswer();
     m_answer = &answer;
+    m_answeredPrompt = prompt;
     m_promptsAtAnswer = kvs::testing::journal("host.prompt").size();
     // An empty line is Enter on an empty command line: the null response, which the command takes as it will.
     if (answer.text.empty()) return std::make_unique<kvs::testing::host::Enter>();

@@ -93,6 +93,7 @@ class HostRun {
   const ScriptLine* m_command = nullptr;    // the line of the running command
   const ScriptLine* m_answer = nullptr;     // the last line given as an answer to the running command
   std::size_t m_promptsAtAnswer = 0;        // the size of the prompt journal after that answer
+  std::u16string m_answeredPrompt;          // the prompt that answer was given to
   int m_commandsRun = 0;                    // script lines run as commands
   int m_answersRun = 0;                     // script lines given as answers
   int m_linesRefused = 0;

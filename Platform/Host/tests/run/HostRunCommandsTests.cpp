@@ -79,7 +79,7 @@ TEST_P(HostRunOwnCommands, EachRunsOnceWithTheScriptAnswering) {
       "KVREdit\nKVDEdit\nKVGEdit\nnothing\nKVFEdit\nKVEdit\nKVtestplot\nKVtestSolid\nKVregen\nKVRegenObj\n"
       "KVzoom\nKVExplodeAll\nNo\nKVex\nKVfex\nKVSetGost\nKVExplodePseudo\nno\nKVPerp\nKVFree\nKVParal\n"
       "KVAlong\nKVEraseObj\nKVConvertTable\nnothing\nKVConvertTableA\nnothing\nKVConvertTableN\nnothing\n"
-      "KVInEdit\nKVTabs\nKVTabs2\nBolts\nKVBrowser\nKVforcedraw\nKVfix266\nNo\nKVsm\nKVsm\n"
+      "KVInEdit\nKVTabs\nKvsDemo\nKVTabs2\nBolts\nKVBrowser\nKvsDemo\nKVforcedraw\nKVfix266\nNo\nKVsm\nKVsm\n"
       "KVToolbar KvsDemoTools\nKVToolbarShowAll\nKVToolbarHideAll\nKVScale\nKVGetScale\nKVSetScale\n"
       "kvtrelmark sign of roughness\n",
       {"--gate", GetParam()});
@@ -94,9 +94,9 @@ TEST_P(HostRunOwnCommands, EachRunsOnceWithTheScriptAnswering) {
       "kvshost: line 26: KVConvertTableA asked \"Select table:\", and line 27 (\"nothing\") is no answer to it",
       "kvshost: line 28: KVConvertTableN asked \"Select table:\", and line 29 (\"nothing\") is no answer to it",
       "kvshost: line 30: KVInEdit waits for an edit in a platform dialog, which a script cannot give; it got none",
-      "kvshost: line 44: KVGetScale waits for a selection of platform objects, which a script cannot give; it got "
+      "kvshost: line 46: KVGetScale waits for a selection of platform objects, which a script cannot give; it got "
       "none",
-      "kvshost: line 45: KVSetScale waits for a selection of platform objects, which a script cannot give; it got "
+      "kvshost: line 47: KVSetScale waits for a selection of platform objects, which a script cannot give; it got "
       "none",
   };
   EXPECT_EQ(Lines(run.err), refused);
@@ -105,13 +105,13 @@ TEST_P(HostRunOwnCommands, EachRunsOnceWithTheScriptAnswering) {
   for (const char* shown :
        {"Command: KVExplodeAll\nKvPlatform: Explode all objects of KvPlatform?\nline 13 answers "
         "KVExplodeAll: No\n",
-        "\nline 33 answers KVTabs2: Bolts\nPalette \"Bolts\" not found\n",
+        "\nline 34 answers KVTabs2: Bolts\nPalette \"Bolts\" not found\n",
         "Command: KVforcedraw\nForced draw is Switched ON\n",
         "Command: KVfix266\nKvPlatform: This command removes service information from all dimensions of "
         "current drawing.",
-        "Continue processing?\nline 37 answers KVfix266: No\nCommand: KVsm\nCommand: KVsm\n",
+        "Continue processing?\nline 39 answers KVfix266: No\nCommand: KVsm\nCommand: KVsm\n",
         "Command: KVToolbar KvsDemoTools\n", "Trelmark.dll not loaded.\n",
-        "38 commands, 8 answers, 11 refused\nhost run: end checks passed\nhost run: failed\n"})
+        "38 commands, 10 answers, 11 refused\nhost run: end checks passed\nhost run: failed\n"})
     EXPECT_NE(run.out.find(shown), std::string::npos) << shown << " in\n" << run.out;
   ExpectUserWords(run);
 }
@@ -154,6 +154,17 @@ TEST(HostRunAnswers, ScriptLinesAnswerPromptsOrTheLineIsRefused) {
        "Type palette name:\nline 2 answers KVTabs2: SAVEAS out.dwg\nPalette \"SAVEAS out.dwg\" not found\n"
        "Command: KVDEMOMESSAGE\nDEMOMESSAGE: hello from the platform\n"
        "host run: gate KVSHostGate2021, 2 commands, 1 answer, 0 refused\n"},
+      // A keyword prompt that turns an answer down and asks again refuses the command's line; the next
+      // lines run as commands.
+      {"keyword prompt asking again", "KVTabs\nnothing\nKVDEMOMESSAGE\n", 1,
+       "kvshost: line 1: KVTabs asked \"Select tab to toggle or [show all S/hide all H/KvsDemo]<hide all H>:\", and "
+       "line 2 (\"nothing\") is no answer to it\n",
+       "Invalid option keyword.\nSelect tab to toggle or [show all S/hide all H/KvsDemo]<hide all H>:\n"
+       "Command: KVDEMOMESSAGE\nDEMOMESSAGE: hello from the platform\n"},
+      // The platform's palette, as the README's example uses it.
+      {"palette of the run", "KVTabs2\nKvsDemo\nShow\nKVDEMOMESSAGE\n", 0, "",
+       "line 2 answers KVTabs2: KvsDemo\nSelect operation or [Show/Join/sEparate]<Show>:\n"
+       "line 3 answers KVTabs2: Show\nCommand: KVDEMOMESSAGE\n"},
       {"empty line as Enter", "KVTabs2\n\nKVDEMOMESSAGE\n", 0, "",
        "line 2 answers KVTabs2: <Enter>\nPalette \"\" not found\nCommand: KVDEMOMESSAGE\n"
        "DEMOMESSAGE: hello from the platform\nhost run: gate KVSHostGate2021, 2 commands, 1 answer, 0 "
