@@ -6,9 +6,11 @@
 //   kvshost [--gate <module name>] [--open <drawing>] [--journal] <script>
 #include "HostRun.h"
 
+#include <Windows/FileReplace.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Testing.h>
 
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -23,24 +25,33 @@ constexpr const char* kUsage =
     "  --open <drawing>      run the script on this drawing instead of a new one\n"
     "  --journal             print the journal of the whole run instead of the command lines and output\n"
     "  --help                print this text\n"
-    "The script holds one command line per line (UTF-8); \"#\" at the start of a line or after a blank\n"
-    "starts a comment. The host's own commands: SAVEAS <path> (a name ending in .dxf writes DXF),\n"
-    "OPEN <path>, CLOSE and QUIT (closes every drawing). A line after a command that asks for input is\n"
-    "the answer, as typed. Exit code: 0 when every step and every script line passed, 1 otherwise (each\n"
-    "refused line on standard error), 2 for wrong arguments (an unknown option, a script file or a gate\n"
-    "module that is not there).\n";
+    "The script (a regular file) holds one command line per line (UTF-8); \"#\" at the start of a line\n"
+    "or after a blank starts a comment. The host's own commands: SAVEAS <path> (a name ending in .dxf\n"
+    "writes DXF), OPEN <path>, CLOSE and QUIT (closes every drawing); a backslash in a path is a folder\n"
+    "separator. A line after a command that asks for input is the answer, as typed; an empty line there\n"
+    "is Enter (elsewhere it is skipped). Exit code: 0 when every step and every script line passed, 1\n"
+    "otherwise (each refused line on standard error), 2 for wrong arguments (an unknown or repeated\n"
+    "option, a script file or a gate module that is not there).\n";
 
 enum class Parsed { kRun, kHelp, kWrong };
 
 // The options from the arguments, or help, or wrong arguments (after a message).
 Parsed ParseArguments(int argc, char** argv, kvs::standin::host::run::RunOptions& options) {
-  bool haveScript = false;
+  bool haveScript = false, haveGate = false, haveDrawing = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument == "--help" || argument == "-h") return Parsed::kHelp;
     if (argument == "--journal") {
       options.journal = true;
     } else if (argument == "--gate" || argument == "--open") {
+      // A second value is refused rather than silently replacing the first: the run would work on
+      // another gate or drawing than the one named first.
+      bool& given = argument == "--gate" ? haveGate : haveDrawing;
+      if (given) {
+        std::cerr << "kvshost: " << argument << " is given twice\n";
+        return Parsed::kWrong;
+      }
+      given = true;
       if (i + 1 >= argc) {
         std::cerr << "kvshost: " << argument
                   << (argument == "--gate" ? " needs a module name\n" : " needs a drawing\n") << kUsage;
@@ -64,6 +75,22 @@ Parsed ParseArguments(int argc, char** argv, kvs::standin::host::run::RunOptions
   if (haveScript) return Parsed::kRun;
   std::cerr << "kvshost: no script file given\n" << kUsage;
   return Parsed::kWrong;
+}
+
+// An interrupt or a termination request: the file being saved is removed, then the program ends as the
+// signal's default action ends it (the status a caller expects of the signal).
+extern "C" void OnInterrupt(int signal) {
+  kvs::standin::RemoveTemporariesBeingWritten();
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);  // delivered once this handler returns: the signal is blocked while it runs
+}
+
+void CleanUpOnInterrupt() {
+  struct sigaction action {};
+  action.sa_handler = &OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  for (const int number : {SIGINT, SIGTERM}) sigaddset(&action.sa_mask, number);
+  for (const int number : {SIGINT, SIGTERM}) ::sigaction(number, &action, nullptr);
 }
 
 }  // namespace
@@ -100,6 +127,7 @@ int main(int argc, char** argv) {
     std::error_code status;
     return std::filesystem::is_regular_file(options.script, status) ? 1 : 2;
   }
+  CleanUpOnInterrupt();
   // The one program that runs the layers' journals, checks and scripted input.
   kvs::testing::setActive(true);
   try {

@@ -10,6 +10,7 @@
 #include <Host/Testing/AutomationTesting.h>
 #include <Host/Testing/EditorTesting.h>
 #include <Host/Testing/InputTesting.h>
+#include <MFC/AfxResource.h>
 #include <Windows/Kernel.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Journal.h>
@@ -111,6 +112,16 @@ std::string Trimmed(std::string text) {
   return text;
 }
 
+// "1 answer", "2 answers".
+std::string Counted(int count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+// A script line as an answer in a message: its text quoted, or Enter for an empty line.
+std::string AnswerWords(const ScriptLine& line) {
+  return line.text.empty() ? std::string("Enter") : "\"" + Utf8(line.text) + "\"";
+}
+
 // The message box button a script line names (any case); 0 for none.
 int ButtonOf(std::u16string_view text) {
   static constexpr std::pair<const char16_t*, int> kButtons[] = {
@@ -207,11 +218,21 @@ bool HostRun::LoadGate() {
     Fail("the gate module \"" + name + "\" (" + file.string() + ") does not load or has no acrxEntryPoint");
     return false;
   }
+  // The run's resources are the gate's: a gate command that loads its strings or dialogs from the
+  // current resource handle finds them (a host program has no resources of its own here).
+  m_previousResources = AfxGetResourceHandle();
+  AfxSetResourceHandle(GetModuleHandleW(m_options.gate.c_str()));
+  m_resourcesSet = true;
   return true;
 }
 
 bool HostRun::OpenDrawing() {
   const bool open = !m_options.drawing.empty();
+  // In the words of the OPEN command, which refuses the same file.
+  if (open && ToLower(m_options.drawing).ends_with(u".dxf")) {
+    Fail("cannot open the drawing \"" + Utf8(m_options.drawing) + "\": DXF files are written, not read");
+    return false;
+  }
   const Acad::ErrorStatus status = open ? acDocManager->appContextOpenDocument(m_options.drawing.c_str())
                                         : acDocManager->appContextNewDocument(nullptr);
   if (status == Acad::eOk && acDocManager->curDocument()) return true;
@@ -270,10 +291,11 @@ bool HostRun::RunScript() {
   } unset;
   while (m_next < m_lines.size()) {
     const ScriptLine& line = m_lines[m_next++];
+    if (line.text.empty()) continue;  // Enter with no prompt waiting: nothing to run
     m_command = &line;
     m_answer = nullptr;
     kvs::testing::record("host.run", "line", std::to_string(line.number) + " " + Utf8(line.text));
-    ++m_linesRun;
+    ++m_commandsRun;
     const std::size_t prompts = kvs::testing::journal("host.prompt").size();
     const std::size_t fileRefusals = kvs::testing::journal("host.file").size();
     const std::size_t runRefusals = kvs::testing::journal("host.run").size();
@@ -303,23 +325,27 @@ std::unique_ptr<kvs::testing::ScriptEvent> HostRun::Answer(const std::u16string&
     Refuse("asked \"" + Trimmed(OneLine(Utf8(prompt))) + "\", which takes a pick, not a script line");
     return std::make_unique<kvs::testing::host::Escape>();
   }
-  // An input asking again after an answer did not take it: the command's line is refused rather than
-  // the following lines taken as further tries.
+  // An input asking again after an answer did not take it (the input's own reprompt, or the command
+  // asking the very prompt it just had answered, as a keyword prompt does after "Invalid option
+  // keyword."): the command's line is refused rather than the following lines taken as further tries.
   if (m_answer) {
-    for (const kvs::testing::JournalEntry& entry : EntriesFrom("host.prompt", m_promptsAtAnswer)) {
-      if (entry.kind != "reprompt") continue;
-      Refuse("asked \"" + Trimmed(OneLine(Utf8(prompt))) + "\", and line " + std::to_string(m_answer->number) +
-             " (\"" + Utf8(m_answer->text) + "\") is no answer to it");
+    bool askedAgain = prompt == m_answeredPrompt;
+    for (const kvs::testing::JournalEntry& entry : EntriesFrom("host.prompt", m_promptsAtAnswer))
+      askedAgain = askedAgain || entry.kind == "reprompt";
+    if (askedAgain) {
+      Refuse("asked \"" + Trimmed(OneLine(Utf8(prompt))) + "\", and line " +
+             std::to_string(m_answer->number) + " (" + AnswerWords(*m_answer) + ") is no answer to it");
       m_answer = nullptr;
       return std::make_unique<kvs::testing::host::Escape>();
     }
   }
   if (m_next < m_lines.size()) {
-    const ScriptLine& answer = m_lines[m_next++];
-    ++m_linesRun;
+    const ScriptLine& answer = TakeAnswer();
     m_answer = &answer;
+    m_answeredPrompt = prompt;
     m_promptsAtAnswer = kvs::testing::journal("host.prompt").size();
-    kvs::testing::record("host.run", "answer", std::to_string(answer.number) + " " + Utf8(answer.text));
+    // An empty line is Enter on an empty command line: the null response, which the command takes as it will.
+    if (answer.text.empty()) return std::make_unique<kvs::testing::host::Enter>();
     return std::make_unique<kvs::testing::host::Type>(answer.text);
   }
   // The command's own line is refused; the input is cancelled, as a user's Escape would.
@@ -334,19 +360,28 @@ std::unique_ptr<kvs::testing::ScriptEvent> HostRun::AnswerOther(
       Refuse("showed a message box and the script has no line left to answer it");
       return std::make_unique<kvs::testing::MessageBoxAnswer>(IDCANCEL);
     }
-    const ScriptLine& answer = m_lines[m_next++];
-    ++m_linesRun;
-    kvs::testing::record("host.run", "answer", std::to_string(answer.number) + " " + Utf8(answer.text));
+    const ScriptLine& answer = TakeAnswer();
     const int button = ButtonOf(answer.text);
     if (!button) {
-      Refuse("showed a message box, and line " + std::to_string(answer.number) + " (\"" + Utf8(answer.text) +
-             "\") names no button (OK, Cancel, Yes, No, Abort, Retry or Ignore)");
+      Refuse("showed a message box, and line " + std::to_string(answer.number) + " (" + AnswerWords(answer) +
+             ") names no button (OK, Cancel, Yes, No, Abort, Retry or Ignore)");
       return std::make_unique<kvs::testing::MessageBoxAnswer>(IDCANCEL);
     }
     return std::make_unique<kvs::testing::MessageBoxAnswer>(button);
   }
   Refuse("waits for " + WhatWaitsFor(kind) + ", which a script cannot give; it got none");
   return makeDefault();
+}
+
+const ScriptLine& HostRun::TakeAnswer() {
+  const ScriptLine& answer = m_lines[m_next++];
+  ++m_answersRun;
+  const std::string command =
+      m_command ? Utf8(m_command->text.substr(0, m_command->text.find(u' '))) : "the command";
+  kvs::testing::record("host.run", "answer",
+                       "line " + std::to_string(answer.number) + " answers " + command + ": " +
+                           (answer.text.empty() ? std::string("<Enter>") : Utf8(answer.text)));
+  return answer;
 }
 
 void HostRun::Refuse(const std::string& why) {
@@ -399,6 +434,11 @@ void HostRun::TearDown() {
       if (acDocManager->appContextCloseDocument(document) != Acad::eOk) break;
     }
   });
+  // The gate's module is about to go: nothing may find resources through its handle after that.
+  if (m_resourcesSet) {
+    AfxSetResourceHandle(m_previousResources);
+    m_resourcesSet = false;
+  }
   if (m_appId) {
     step("unloading the gate", [this] {
       if (!kvs::standin::host::unloadApplication(m_appId)) Fail("the gate was not loaded any more at unload");
@@ -424,11 +464,11 @@ void HostRun::ShowNew() {
   for (const kvs::testing::JournalEntry& entry : kvs::testing::merged({"host.run", "host.prompt", "win.msgbox"})) {
     if (entry.sequence <= m_shown) continue;
     m_shown = entry.sequence;
-    const bool answer = entry.channel == "host.run" && entry.kind == "answer";
     std::string text;
-    if (entry.channel == "host.run" && (entry.kind == "line" || answer)) {
-      text = entry.text.substr(entry.text.find(' ') + 1);  // after the line number
-      text = answer ? text + "\n" : "Command: " + text + "\n";
+    if (entry.channel == "host.run" && entry.kind == "line") {
+      text = "Command: " + entry.text.substr(entry.text.find(' ') + 1) + "\n";  // after the line number
+    } else if (entry.channel == "host.run" && entry.kind == "answer") {
+      text = entry.text + "\n";  // which line answered which command, on a line of its own
     } else if (entry.channel == "host.prompt" && entry.kind == "print") {
       text = entry.text;
     } else if (entry.channel == "host.prompt" && entry.kind == "Unknown command") {
@@ -440,23 +480,20 @@ void HostRun::ShowNew() {
       const std::size_t bar = entry.text.find('|');
       const std::size_t end = entry.text.rfind('|');
       if (bar != std::string::npos && end > bar)
-        text = entry.text.substr(0, bar) + ": " + entry.text.substr(bar + 1, end - bar - 1) + " ";
+        text = entry.text.substr(0, bar) + ": " + entry.text.substr(bar + 1, end - bar - 1);
     }
     // A text that starts with a line end, as the platform's messages do, starts a new line: at the start
     // of a line that line end is already there.
-    if (!answer && !text.empty() && text.front() == '\n' && (m_atLineStart || m_afterPrompt)) text.erase(0, 1);
+    if (!text.empty() && text.front() == '\n' && (m_atLineStart || m_afterPrompt)) text.erase(0, 1);
     if (text.empty()) continue;
-    // An answer follows its prompt on the prompt's line, as typed; anything else after a prompt, and a
-    // command line, starts a line of its own.
-    const bool prompt = (entry.channel == "host.prompt" && (entry.kind == "prompt" || entry.kind == "reprompt")) ||
-                        entry.channel == "win.msgbox";
-    if (!answer && !m_atLineStart && (m_afterPrompt || entry.channel == "host.run")) std::cout << '\n';
-    if (answer && m_afterPrompt && !m_lastShown.ends_with(' ')) std::cout << ' ';
-    if (answer && !m_afterPrompt && !m_atLineStart) std::cout << '\n';
+    // Anything after a prompt, a command line and an answer start a line of their own.
+    const bool prompt =
+        (entry.channel == "host.prompt" && (entry.kind == "prompt" || entry.kind == "reprompt")) ||
+        entry.channel == "win.msgbox";
+    if (!m_atLineStart && (m_afterPrompt || entry.channel == "host.run")) std::cout << '\n';
     std::cout << text;
     m_atLineStart = text.back() == '\n';
     m_afterPrompt = prompt && !m_atLineStart;
-    m_lastShown = text;
   }
   std::cout.flush();
 }
@@ -493,8 +530,13 @@ int HostRun::Run() {
   ShowNew();
   if (m_options.journal) PrintJournal();
   if (!m_atLineStart) std::cout << '\n';
-  std::cout << "host run: gate " << Utf8(m_options.gate) << ", " << m_linesRun << " of " << m_lines.size()
-            << " script lines run, " << m_linesRefused << " refused\n";
+  std::cout << "host run: gate " << Utf8(m_options.gate) << ", " << Counted(m_commandsRun, "command") << ", "
+            << Counted(m_answersRun, "answer") << ", " << m_linesRefused << " refused";
+  // Lines never reached (the host did not come up, or a step failed on the way).
+  const auto left = std::count_if(m_lines.begin() + static_cast<std::ptrdiff_t>(m_next), m_lines.end(),
+                                  [](const ScriptLine& line) { return !line.text.empty(); });
+  if (left > 0) std::cout << ", " << Counted(static_cast<int>(left), "line") << " not run";
+  std::cout << '\n';
   std::cout << (clean ? "host run: end checks passed\n" : "host run: end checks failed\n");
   std::cout << (m_failed ? "host run: failed\n" : "host run: done\n");
   std::cout.flush();

@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
 class AcApDocument;
 
 namespace kvs::testing {
@@ -34,8 +33,9 @@ struct RunOptions {
 // whatever came up. A script line the host refuses (an unknown command, a refused SAVEAS, OPEN or
 // CLOSE) writes "kvshost: line <n>: <what the host printed>" to stderr and fails the run; the other lines
 // still run. By default the run prints, as it goes, what a user of the host would see: each script line
-// as "Command: <line>" and what the host printed; with the journal option it prints the merged journal
-// at the end, pointer values replaced by stable names ("ptr1", ...). A summary ends both.
+// as "Command: <line>", each answer as "line <n> answers <command>: <answer>" and what the host printed;
+// with the journal option it prints the merged journal at the end, pointer values replaced by stable
+// names ("ptr1", ...). A summary counting commands and answers apart ends both.
 class HostRun {
  public:
   HostRun(RunOptions options, std::vector<ScriptLine> lines)
@@ -50,7 +50,8 @@ class HostRun {
   bool OpenDrawing();
   bool StartPlatform();
   bool RunScript();
-  // The answer to an input the running command asks for: the next script line as typed; an Escape,
+  // The answer to an input the running command asks for: the next script line as typed (an empty line
+  // as Enter); an Escape,
   // the command's line refused, when none is left, when the input takes no typed text, or when it
   // asks again after the last answer.
   std::unique_ptr<kvs::testing::ScriptEvent> Answer(const std::u16string& prompt, bool takesText);
@@ -59,6 +60,8 @@ class HostRun {
   // answers the kind's default.
   std::unique_ptr<kvs::testing::ScriptEvent> AnswerOther(
       const char* kind, const std::function<std::unique_ptr<kvs::testing::ScriptEvent>()>& makeDefault);
+  // The next script line, taken as an answer to the running command and journaled so.
+  const ScriptLine& TakeAnswer();
   // Notes that the running command's line is refused, with why.
   void Refuse(const std::string& why);
   // Fails the run for each refusal the host (or the run) noted since the given journal sizes.
@@ -80,20 +83,23 @@ class HostRun {
 
   RunOptions m_options;
   std::vector<ScriptLine> m_lines;
-  std::filesystem::path m_folder;  // the program's folder
-  void* m_appId = nullptr;         // the gate as a loaded application
-  HMODULE m_platform = nullptr;    // the platform-side module
-  bool m_started = false;          // the platform's start succeeded
-  std::size_t m_next = 0;                // the next script line to take
-  const ScriptLine* m_command = nullptr;  // the line of the running command
-  const ScriptLine* m_answer = nullptr;   // the last line given as an answer to the running command
-  std::size_t m_promptsAtAnswer = 0;      // the size of the prompt journal after that answer
-  int m_linesRun = 0;
+  std::filesystem::path m_folder;           // the program's folder
+  void* m_appId = nullptr;                  // the gate as a loaded application
+  HINSTANCE m_previousResources = nullptr;  // the resource handle before the gate's was made current
+  bool m_resourcesSet = false;              // the gate's module is the resource handle
+  HMODULE m_platform = nullptr;             // the platform-side module
+  bool m_started = false;                   // the platform's start succeeded
+  std::size_t m_next = 0;                   // the next script line to take
+  const ScriptLine* m_command = nullptr;    // the line of the running command
+  const ScriptLine* m_answer = nullptr;     // the last line given as an answer to the running command
+  std::size_t m_promptsAtAnswer = 0;        // the size of the prompt journal after that answer
+  std::u16string m_answeredPrompt;          // the prompt that answer was given to
+  int m_commandsRun = 0;                    // script lines run as commands
+  int m_answersRun = 0;                     // script lines given as answers
   int m_linesRefused = 0;
   std::uint64_t m_shown = 0;  // the last journal sequence number ShowNew looked at
   bool m_atLineStart = true;  // the user's output ends with a line end
   bool m_afterPrompt = false;  // the user's output ends with a prompt waiting for its answer
-  std::string m_lastShown;     // the last text shown
   bool m_failed = false;
   bool m_wrongArgument = false;  // the gate named is no module of the program's folder
 };

@@ -3,6 +3,7 @@
 
 #include <Windows/Strings.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -79,7 +80,9 @@ std::optional<std::vector<ScriptLine>> ScriptFile::Read(const std::filesystem::p
               (bytes.find('\0') != std::string_view::npos ? " holds a NUL byte" : " is not valid UTF-8");
       return false;
     }
-    if (!text->empty()) lines.push_back({number, std::move(*text)});
+    // A comment-only line is dropped; an empty one is kept, as the Enter it stands for at a prompt.
+    const bool empty = std::all_of(bytes.begin(), bytes.end(), IsBlank);
+    if (!text->empty() || empty) lines.push_back({number, std::move(*text)});
     line.clear();
     ++number;
     return true;

@@ -1,5 +1,5 @@
 // A script of the headless host run: one command line per line in UTF-8, "#" at the start of a line or
-// after a blank starts a comment.
+// after a blank starts a comment; an empty line answers a waiting prompt with Enter.
 #pragma once
 
 #include <cstddef>
@@ -14,8 +14,9 @@ namespace kvs::standin::host::run {
 
 // A command line of the script and where it stands.
 struct ScriptLine {
-  int number;             // 1-based line number in the file
-  std::u16string text;    // the command line, comment and surrounding blanks removed
+  int number;           // 1-based line number in the file
+  std::u16string text;  // the command line, comment and surrounding blanks removed; empty for an
+                        // empty line (blanks only), which answers a prompt with Enter
 };
 
 class ScriptFile {
@@ -24,7 +25,8 @@ class ScriptFile {
   static constexpr std::uintmax_t kMaxScriptBytes = 16 * 1024 * 1024;
   static constexpr std::size_t kMaxLineBytes = 64 * 1024;
 
-  // The command lines of the file in order (blank and comment-only lines left out); nullopt with a
+  // The command lines of the file in order (comment-only lines left out, empty ones kept with an empty
+  // text: only a prompt takes them, as Enter); nullopt with a
   // reason in error when the file cannot be read, is larger than kMaxScriptBytes, or when a line is
   // longer than kMaxLineBytes, is not valid UTF-8 or holds a NUL byte (the reason names the line): such
   // a script is refused whole, before any of it runs, and each check is made as the bytes are read. A

@@ -101,7 +101,7 @@ TEST_F(FileCommandsTest, RefusalsPrintWhyAndChangeNothing) {
   } cases[] = {
       {"SAVEAS", false, "SAVEAS: a file name is needed."},
       {"SAVEAS " + missingFolder, false,
-       "SAVEAS: cannot save \"" + missingFolder + "\": cannot be written there (status 9010)."},
+       "SAVEAS: cannot save \"" + missingFolder + "\": cannot be written there: No such file or directory (status 9010)."},
       {"OPEN", false, "OPEN: a file name is needed."},
       {"OPEN " + missingFile, false,
        "OPEN: cannot open \"" + missingFile + "\": not found or not a regular file (status 9010)."},

@@ -1,7 +1,8 @@
 // The platform-side module kvsplatform: starts the platform on a loaded gate, with the platform's
 // expression parser loaded and its demo commands added as the platform's libraries do, and stops it. Journaled to "modules.kvsplatform" under test
-// mode: "attach", "start <gate>", "stop <gate>".
+// mode: "attach", "start <gate>", "stop <gate>", "palette refused <status>" (the demo palette not taken).
 #include "DemoCommands.h"
+#include "DemoPalette.h"
 
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <KvsParser.h>
@@ -78,6 +79,10 @@ int KvsPlatformStart(const char16_t* gateModuleName) {
     return Fail("adding the platform commands through " + name + " failed " + Hex(added));
   }
   reinit();
+  // A tool window of the platform's in a palette of the host, for the gate's palette commands; a gate
+  // that takes no tabs leaves the run without it.
+  const HRESULT palette = kvs::standin::platform::AddDemoPalette();
+  if (FAILED(palette)) kvs::testing::record("modules.kvsplatform", "palette", "refused " + Hex(palette));
   s_gate = gateModuleName;
   return 0;
 }
@@ -89,11 +94,13 @@ int KvsPlatformStop() {
   const HMODULE gate = GetModuleHandleW(gateName.c_str());
   auto uninit = gate ? ExportOf<UnInitExport>(gate, "KVSUnInit") : nullptr;
   if (!uninit) {
+    kvs::standin::platform::DestroyDemoPalette();
     FreeParser();
     return Fail("the gate module " + name + " was unloaded before the platform stopped");
   }
   kvs::testing::record("modules.kvsplatform", "stop", name);
   const HRESULT result = uninit();
+  kvs::standin::platform::DestroyDemoPalette();  // the gate let go of it in KVSUnInit
   FreeParser();
   if (FAILED(result)) return Fail("KVSUnInit of " + name + " failed " + Hex(result));
   return 0;

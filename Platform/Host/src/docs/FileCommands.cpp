@@ -12,6 +12,7 @@
 #include <Host/AcEdInput.h>
 #include <Host/FileStatusWords.h>
 #include <Host/Testing/EventTesting.h>
+#include <Windows/FileReplace.h>
 #include <Windows/Kernel.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Journal.h>
@@ -70,12 +71,13 @@ constexpr FileStatusWords kFileStatusWords[] = {
     {Acad::eDatabaseNotEmpty, u"the drawing is not empty", u"the drawing is not empty"},
 };
 
-// "<command>: cannot <verb> "<path>": <words> (status <n>)."
+// "<command>: cannot <verb> "<path>": <words>[: <system's reason>] (status <n>)."
 void RefuseFile(const char16_t* command, const char16_t* verb, const std::u16string& path,
-                Acad::ErrorStatus status, bool saving) {
-  RefuseCommandLine(std::u16string(command) + u": cannot " + verb + u" \"" + path + u"\": " +
-                    fileStatusWords(status, saving) + u" (status " +
-                    kvs::standin::FromUtf8(std::to_string(static_cast<int>(status))) + u").");
+                Acad::ErrorStatus status, bool saving, int systemError = 0) {
+  std::u16string words = fileStatusWords(status, saving);
+  if (systemError != 0) words += u": " + kvs::standin::FromUtf8(std::strerror(systemError));
+  RefuseCommandLine(std::u16string(command) + u": cannot " + verb + u" \"" + path + u"\": " + words +
+                    u" (status " + kvs::standin::FromUtf8(std::to_string(static_cast<int>(status))) + u").");
 }
 
 // A name ending in ".dxf" (any case) asks for a DXF file.
@@ -132,29 +134,57 @@ std::u16string WhyNotReplaced(const fs::path& file, bool dxf) {
   return {};
 }
 
-// The path with ".dwg" added when its file name has no extension.
-std::u16string WithDrawingExtension(const std::u16string& path) {
-  const std::optional<fs::path> file = kvs::standin::ToPosixPath(path);
-  if (!file || !file->filename().has_extension()) return path + u".dwg";
-  return path;
+// Whether the path's last part is empty, "." or "..": it names a folder, and ".dwg" added to it would
+// name a hidden file inside it.
+bool NamesFolder(const fs::path& file) {
+  const fs::path name = file.filename();
+  return name.empty() || name == "." || name == "..";
+}
+
+// The open document whose drawing is the file; null when none is.
+AcApDocument* DocumentOfFile(const fs::path& file) {
+  for (AcApDocument* document : DocumentList::Instance().Documents()) {
+    const AcDbDatabase* database = document->database();
+    const ACHAR* name = nullptr;
+    if (!database || database->getFilename(name) != Acad::eOk || !name || !*name) continue;
+    const std::optional<fs::path> open = kvs::standin::ToPosixPath(name);
+    std::error_code error;
+    if (open && fs::equivalent(file, *open, error)) return document;
+  }
+  return nullptr;
 }
 
 // A name ending in ".dxf" is written as DXF (the document keeps its own name); any other as a drawing
 // (".dwg" added to a name without an extension), after which the document bears the new name. An
-// existing file is replaced only when it is a drawing of the format written, never the running script.
+// existing file is replaced only when it is a drawing of the format written, never the running script
+// nor another open document's drawing. Messages name the path written, "/" for each backslash.
 void SaveAs() {
-  std::u16string path = PathInput();
-  if (path.empty()) {
+  const std::u16string given = PathInput();
+  if (given.empty()) {
     RefuseCommandLine(u"SAVEAS: a file name is needed.");
     return;
   }
   AcApDocument* document = CurrentOrSay(u"SAVEAS");
   if (!document) return;
-  const bool dxf = NamesDxf(path);
-  if (!dxf) path = WithDrawingExtension(path);
-  const std::optional<fs::path> file = kvs::standin::ToPosixPath(path);
+  // Checked as given: ".dwg" is added only to a name that is then written.
+  std::optional<fs::path> file = kvs::standin::ToPosixPath(given);
   if (!file) {
-    RefuseFile(u"SAVEAS", u"save", path, Acad::eInvalidInput, true);
+    RefuseFile(u"SAVEAS", u"save", given, Acad::eInvalidInput, true);
+    return;
+  }
+  std::u16string path = kvs::standin::FromUtf8(file->string());
+  if (NamesFolder(*file)) {
+    RefuseCommandLine(u"SAVEAS: cannot save \"" + path + u"\": it names a folder, not a file.");
+    return;
+  }
+  const bool dxf = NamesDxf(path);
+  if (!dxf && !file->filename().has_extension()) {
+    *file += ".dwg";
+    path += u".dwg";
+  }
+  if (const AcApDocument* open = DocumentOfFile(*file); open && open != document) {
+    RefuseCommandLine(u"SAVEAS: cannot save \"" + path + u"\": it is open already (" + open->fileName() +
+                      u").");
     return;
   }
   if (const std::u16string why = WhyNotReplaced(*file, dxf); !why.empty()) {
@@ -163,9 +193,12 @@ void SaveAs() {
   }
   AcDbDatabase* database = document->database();
   const std::u16string oldName = document->fileName();
+  kvs::standin::TakeReplaceError();
   const Acad::ErrorStatus status = dxf ? database->dxfOut(path.c_str()) : database->saveAs(path.c_str());
   if (status != Acad::eOk) {
-    RefuseFile(u"SAVEAS", u"save", path, status, true);
+    // The system's reason where the file could not be written (a missing folder, no right, a long name).
+    RefuseFile(u"SAVEAS", u"save", path, status, true,
+               status == Acad::eFileAccessErr ? kvs::standin::TakeReplaceError() : 0);
     return;
   }
   if (!dxf) DocumentList::Instance().Rename(*document, path);
@@ -182,19 +215,6 @@ void Close() {
   else
     RefuseCommandLine(u"CLOSE: cannot close " + name + u" (status " +
                       kvs::standin::FromUtf8(std::to_string(static_cast<int>(status))) + u").");
-}
-
-// The open document whose drawing is the file; null when none is.
-AcApDocument* DocumentOfFile(const fs::path& file) {
-  for (AcApDocument* document : DocumentList::Instance().Documents()) {
-    const AcDbDatabase* database = document->database();
-    const ACHAR* name = nullptr;
-    if (!database || database->getFilename(name) != Acad::eOk || !name || !*name) continue;
-    const std::optional<fs::path> open = kvs::standin::ToPosixPath(name);
-    std::error_code error;
-    if (open && fs::equivalent(file, *open, error)) return document;
-  }
-  return nullptr;
 }
 
 // Opens a drawing file; a DXF file (written, never read) and a drawing already open are refused in words.

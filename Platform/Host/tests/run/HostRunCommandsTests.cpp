@@ -79,7 +79,7 @@ TEST_P(HostRunOwnCommands, EachRunsOnceWithTheScriptAnswering) {
       "KVREdit\nKVDEdit\nKVGEdit\nnothing\nKVFEdit\nKVEdit\nKVtestplot\nKVtestSolid\nKVregen\nKVRegenObj\n"
       "KVzoom\nKVExplodeAll\nNo\nKVex\nKVfex\nKVSetGost\nKVExplodePseudo\nno\nKVPerp\nKVFree\nKVParal\n"
       "KVAlong\nKVEraseObj\nKVConvertTable\nnothing\nKVConvertTableA\nnothing\nKVConvertTableN\nnothing\n"
-      "KVInEdit\nKVTabs\nKVTabs2\nBolts\nKVBrowser\nKVforcedraw\nKVfix266\nNo\nKVsm\nKVsm\n"
+      "KVInEdit\nKVTabs\nKvsDemo\nKVTabs2\nBolts\nKVBrowser\nKvsDemo\nKVforcedraw\nKVfix266\nNo\nKVsm\nKVsm\n"
       "KVToolbar KvsDemoTools\nKVToolbarShowAll\nKVToolbarHideAll\nKVScale\nKVGetScale\nKVSetScale\n"
       "kvtrelmark sign of roughness\n",
       {"--gate", GetParam()});
@@ -94,18 +94,24 @@ TEST_P(HostRunOwnCommands, EachRunsOnceWithTheScriptAnswering) {
       "kvshost: line 26: KVConvertTableA asked \"Select table:\", and line 27 (\"nothing\") is no answer to it",
       "kvshost: line 28: KVConvertTableN asked \"Select table:\", and line 29 (\"nothing\") is no answer to it",
       "kvshost: line 30: KVInEdit waits for an edit in a platform dialog, which a script cannot give; it got none",
-      "kvshost: line 44: KVGetScale waits for a selection of platform objects, which a script cannot give; it got "
+      "kvshost: line 46: KVGetScale waits for a selection of platform objects, which a script cannot give; it got "
       "none",
-      "kvshost: line 45: KVSetScale waits for a selection of platform objects, which a script cannot give; it got "
+      "kvshost: line 47: KVSetScale waits for a selection of platform objects, which a script cannot give; it got "
       "none",
   };
   EXPECT_EQ(Lines(run.err), refused);
-  // The answers follow their prompts, and the commands after an answer run as commands.
-  for (const char* shown : {"Command: KVExplodeAll\nKvPlatform: Explode all objects of KvPlatform? No\n",
-                            "Command: KVTabs2\nType palette name: Bolts\nPalette \"Bolts\" not found\n",
-                            "Command: KVforcedraw\nForced draw is Switched ON\n", "Command: KVsm\nCommand: KVsm\n",
-                            "Command: KVToolbar KvsDemoTools\n", "Trelmark.dll not loaded.\n",
-                            "46 of 46 script lines run, 11 refused\nhost run: end checks passed\nhost run: failed\n"})
+  // Each answer follows its prompt naming its line and command, and the commands after an answer run as
+  // commands. The message boxes show the gate's own texts.
+  for (const char* shown :
+       {"Command: KVExplodeAll\nKvPlatform: Explode all objects of KvPlatform?\nline 13 answers "
+        "KVExplodeAll: No\n",
+        "\nline 34 answers KVTabs2: Bolts\nPalette \"Bolts\" not found\n",
+        "Command: KVforcedraw\nForced draw is Switched ON\n",
+        "Command: KVfix266\nKvPlatform: This command removes service information from all dimensions of "
+        "current drawing.",
+        "Continue processing?\nline 39 answers KVfix266: No\nCommand: KVsm\nCommand: KVsm\n",
+        "Command: KVToolbar KvsDemoTools\n", "Trelmark.dll not loaded.\n",
+        "38 commands, 10 answers, 11 refused\nhost run: end checks passed\nhost run: failed\n"})
     EXPECT_NE(run.out.find(shown), std::string::npos) << shown << " in\n" << run.out;
   ExpectUserWords(run);
 }
@@ -114,7 +120,9 @@ INSTANTIATE_TEST_SUITE_P(Gates, HostRunOwnCommands, testing::Values("KVSHostGate
                          [](const auto& info) { return std::string(info.param); });
 
 // A prompt that finds no line left refuses its command's line, naming the line and the prompt; a
-// message box takes a line naming its button; the words after a command stay its input.
+// message box takes a line naming its button; the words after a command stay its input. An empty line
+// answers a prompt with Enter and is skipped elsewhere; a comment-only line is never an answer. A text
+// the command rejects in its own words is still its answer: the line shows as one and the run passes.
 TEST(HostRunAnswers, ScriptLinesAnswerPromptsOrTheLineIsRefused) {
   const struct {
     const char* name;
@@ -125,15 +133,49 @@ TEST(HostRunAnswers, ScriptLinesAnswerPromptsOrTheLineIsRefused) {
   } cases[] = {
       {"no line left", "KVDEMOMESSAGE\nKVTabs2\n", 1,
        "kvshost: line 2: KVTabs2 asked \"Type palette name:\" and the script has no line left to answer it\n",
-       "Command: KVTabs2\nType palette name:\nhost run: gate KVSHostGate2021, 2 of 2 script lines run, 1 refused\n"},
+       "Command: KVTabs2\nType palette name:\nhost run: gate KVSHostGate2021, 2 commands, 0 answers, 1 "
+       "refused\n"},
       {"message box answered", "KVExplodeAll\nyes\nKVDEMOMESSAGE\n", 0, "",
-       "Explode all objects of KvPlatform? yes\nCommand: KVDEMOMESSAGE\n"},
+       "Explode all objects of KvPlatform?\nline 2 answers KVExplodeAll: yes\nCommand: KVDEMOMESSAGE\n"},
       {"message box with no button named", "KVExplodeAll\nperhaps\n", 1,
-       "kvshost: line 1: KVExplodeAll showed a message box, and line 2 (\"perhaps\") names no button (OK, Cancel, "
-       "Yes, No, Abort, Retry or Ignore)\n",
-       "Explode all objects of KvPlatform? perhaps\nhost run: gate KVSHostGate2021, 2 of 2 script lines run, 1 refused\n"},
+       "kvshost: line 1: KVExplodeAll showed a message box, and line 2 (\"perhaps\") names no button (OK, "
+       "Cancel, Yes, No, Abort, Retry or Ignore)\n",
+       "line 2 answers KVExplodeAll: perhaps\nhost run: gate KVSHostGate2021, 1 command, 1 answer, 1 "
+       "refused\n"},
+      {"message box answered by an empty line", "KVExplodeAll\n\n", 1,
+       "kvshost: line 1: KVExplodeAll showed a message box, and line 2 (Enter) names no button (OK, Cancel, "
+       "Yes, No, "
+       "Abort, Retry or Ignore)\n",
+       "line 2 answers KVExplodeAll: <Enter>\n"},
       {"words on the command's line", "KVToolbar KvsDemoTools\nKVDEMOMESSAGE\n", 0, "",
        "Command: KVToolbar KvsDemoTools\nCommand: KVDEMOMESSAGE\n"},
+      // The answer looks like a command: it is still the answer, shown as one and counted apart.
+      {"answer rejected by the command", "KVTabs2\nSAVEAS out.dwg\nKVDEMOMESSAGE\n", 0, "",
+       "Type palette name:\nline 2 answers KVTabs2: SAVEAS out.dwg\nPalette \"SAVEAS out.dwg\" not found\n"
+       "Command: KVDEMOMESSAGE\nDEMOMESSAGE: hello from the platform\n"
+       "host run: gate KVSHostGate2021, 2 commands, 1 answer, 0 refused\n"},
+      // A keyword prompt that turns an answer down and asks again refuses the command's line; the next
+      // lines run as commands.
+      {"keyword prompt asking again", "KVTabs\nnothing\nKVDEMOMESSAGE\n", 1,
+       "kvshost: line 1: KVTabs asked \"Select tab to toggle or [show all S/hide all H/KvsDemo]<hide all H>:\", and "
+       "line 2 (\"nothing\") is no answer to it\n",
+       "Invalid option keyword.\nSelect tab to toggle or [show all S/hide all H/KvsDemo]<hide all H>:\n"
+       "Command: KVDEMOMESSAGE\nDEMOMESSAGE: hello from the platform\n"},
+      // The platform's palette, as the README's example uses it.
+      {"palette of the run", "KVTabs2\nKvsDemo\nShow\nKVDEMOMESSAGE\n", 0, "",
+       "line 2 answers KVTabs2: KvsDemo\nSelect operation or [Show/Join/sEparate]<Show>:\n"
+       "line 3 answers KVTabs2: Show\nCommand: KVDEMOMESSAGE\n"},
+      {"empty line as Enter", "KVTabs2\n\nKVDEMOMESSAGE\n", 0, "",
+       "line 2 answers KVTabs2: <Enter>\nPalette \"\" not found\nCommand: KVDEMOMESSAGE\n"
+       "DEMOMESSAGE: hello from the platform\nhost run: gate KVSHostGate2021, 2 commands, 1 answer, 0 "
+       "refused\n"},
+      {"comment-only line skipped", "KVTabs2\n  # the name\nBolts\n", 0, "",
+       "line 3 answers KVTabs2: Bolts\nPalette \"Bolts\" not found\n"
+       "host run: gate KVSHostGate2021, 1 command, 1 answer, 0 refused\n"},
+      {"empty lines between commands", "\nKVDEMOMESSAGE\n\n \t\r\nKVDEMOMESSAGE\n\n", 0, "",
+       "Command: KVDEMOMESSAGE\nDEMOMESSAGE: hello from the platform\nCommand: KVDEMOMESSAGE\n"
+       "DEMOMESSAGE: hello from the platform\nhost run: gate KVSHostGate2021, 2 commands, 0 answers, 0 "
+       "refused\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -193,8 +235,47 @@ TEST(HostRunFileCommands, SaveAndOpenCheckTheirFiles) {
   for (const char* shown : {"Saved Drawing1.dwg as \"plan.dwg\".\n", "Saved plan.dwg as \"plan.dxf\".\n",
                             "Saved plan.dwg as \"plan.dwg\".\n", "Closed plan.dwg.\n", "Opened \"plan.dwg\".\n"})
     EXPECT_NE(run.out.find(shown), std::string::npos) << shown << " in\n" << run.out;
-  EXPECT_NE(run.out.find("14 of 14 script lines run, 8 refused\nhost run: end checks passed\n"), std::string::npos)
+  EXPECT_NE(run.out.find("14 commands, 0 answers, 8 refused\nhost run: end checks passed\n"),
+            std::string::npos)
       << run.out;
+}
+
+// SAVEAS refuses a name that names a folder (its last part empty, "." or "..") before ".dwg" is added,
+// and the drawing file of another open document; a backslash is a folder separator and the messages
+// name the path written; a file that cannot be written gives the system's reason.
+TEST(HostRunFileCommands, SaveAsRefusesFolderNamesAndOpenDrawingsInWords) {
+  const fs::path folder = kvs::testing::scratch();
+  fs::create_directory(folder / "sub");
+  const std::string longName(240, 'n');
+  const Outcome run = RunScript(
+      "SAVEAS .\nSAVEAS ..\nSAVEAS sub/\nSAVEAS sub\\.\nSAVEAS c:plan.dwg\nSAVEAS sub\\x\n"
+      "SAVEAS a.dwg\nSAVEAS b.dwg\nOPEN a.dwg\nSAVEAS b.dwg\nSAVEAS a.dwg\n"
+      "SAVEAS none/c.dwg\nSAVEAS " +
+      longName + "\n");
+  EXPECT_EQ(run.exitCode, 1);
+  const std::vector<std::string> refused = {
+      "kvshost: line 1: SAVEAS: cannot save \".\": it names a folder, not a file.",
+      "kvshost: line 2: SAVEAS: cannot save \"..\": it names a folder, not a file.",
+      "kvshost: line 3: SAVEAS: cannot save \"sub/\": it names a folder, not a file.",
+      "kvshost: line 4: SAVEAS: cannot save \"sub/.\": it names a folder, not a file.",
+      "kvshost: line 5: SAVEAS: cannot save \"c:plan.dwg\": not a usable file name (status 3).",
+      "kvshost: line 10: SAVEAS: cannot save \"b.dwg\": it is open already (b.dwg).",
+      "kvshost: line 12: SAVEAS: cannot save \"none/c.dwg\": cannot be written there: No such file or "
+      "directory "
+      "(status 9010).",
+      "kvshost: line 13: SAVEAS: cannot save \"" + longName +
+          ".dwg\": cannot be written there: File name too long "
+          "(status 9010).",
+  };
+  EXPECT_EQ(Lines(run.err), refused);
+  // Nothing hidden was written, the backslash name went into the folder, and the open drawing's file
+  // is the one its own document wrote.
+  for (const fs::path& hidden : {folder / "..dwg", folder / "sub" / ".dwg", folder / "sub" / "..dwg"})
+    EXPECT_FALSE(fs::exists(hidden)) << hidden;
+  EXPECT_TRUE(fs::is_regular_file(folder / "sub" / "x.dwg"));
+  for (const char* shown : {"Saved Drawing1.dwg as \"sub/x.dwg\".\n", "Saved a.dwg as \"b.dwg\".\n",
+                            "Opened \"a.dwg\".\n", "Saved a.dwg as \"a.dwg\".\n"})
+    EXPECT_NE(run.out.find(shown), std::string::npos) << shown << " in\n" << run.out;
 }
 
 }  // namespace KVS_UNITY_ID

@@ -2,6 +2,9 @@
 // that must fail cleanly, and how the script file is read.
 #include "ScriptFile.h"
 
+#include <Host/AcDb.h>
+#include <Host/AcDbCurves.h>
+#include <Host/AcDbSymbolTables.h>
 #include <Host/Testing/DxfTesting.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Programs.h>
@@ -9,11 +12,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,7 +31,10 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "ScriptFile.h"
 
 namespace {
 namespace KVS_UNITY_ID {
@@ -223,10 +236,9 @@ TEST_P(HostRunTest, ShowsTheUsersLinesByDefault) {
     for (const std::string& marker : *output)
       if (!IsJournalMarker(marker)) markers.push_back(marker.rfind("print ", 0) == 0 ? marker.substr(6) : marker);
   }
-  markers.insert(markers.end(),
-                 {"host run: gate " + std::string(GetParam().gate) + ", " + std::to_string(script->size()) +
-                      " of " + std::to_string(script->size()) + " script lines run, 0 refused",
-                  "host run: end checks passed", "host run: done"});
+  markers.insert(markers.end(), {"host run: gate " + std::string(GetParam().gate) + ", " +
+                                     std::to_string(script->size()) + " commands, 0 answers, 0 refused",
+                                 "host run: end checks passed", "host run: done"});
   const Outcome run = RunHost({"--gate", GetParam().gate, KVS_HOST_SAMPLE_SCRIPT});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err, "");
@@ -303,6 +315,10 @@ TEST(HostRunFailures, EndWithAClearMessageAndNothingLeftLoaded) {
        KVS_HOST_PROGRAM,
        "kvshost: cannot open the drawing \"" + (folder / "none.dwg").string() +
            "\": not found or not a regular file (status 9010)\n"},
+      {"drawing that is a DXF file",
+       {"--open", "plan.DXF", comment},
+       KVS_HOST_PROGRAM,
+       "kvshost: cannot open the drawing \"plan.DXF\": DXF files are written, not read\n"},
       {"drawing that is a named pipe",
        {"--open", pipe, comment},
        KVS_HOST_PROGRAM,
@@ -316,7 +332,7 @@ TEST(HostRunFailures, EndWithAClearMessageAndNothingLeftLoaded) {
        {script("save.scr", "SAVEAS " + unwritable + "\nKVDEMOMESSAGE\n")},
        KVS_HOST_PROGRAM,
        "kvshost: line 1: SAVEAS: cannot save \"" + unwritable +
-           "\": cannot be written there (status 9010).\n"},
+           "\": cannot be written there: No such file or directory (status 9010).\n"},
       // A failed OPEN in a script, with the gate loaded; the leak check at exit runs as everywhere.
       {"open that fails in the script",
        {script("open.scr", "OPEN none.dwg\nKVDEMOMESSAGE\n")},
@@ -332,11 +348,24 @@ TEST(HostRunFailures, EndWithAClearMessageAndNothingLeftLoaded) {
        KVS_HOST_PROGRAM,
        "kvshost: cannot read the script file \"" + big + "\": larger than 16 MiB\n",
        false},
+      // A second value would silently replace the first.
+      {"--open given twice",
+       {"--open", "a.dwg", "--open", "b.dwg", comment},
+       KVS_HOST_PROGRAM,
+       "kvshost: --open is given twice\n",
+       false, 2},
+      {"--gate given twice",
+       {"--gate", "KVSHostGate2021", "--gate", "KVSHostGate2022", comment},
+       KVS_HOST_PROGRAM,
+       "kvshost: --gate is given twice\n",
+       false,
+       2},
       {"drawing name not UTF-8",
        {"--open", "pl\xE4n.dwg", comment},
        KVS_HOST_PROGRAM,
        "kvshost: the drawing name after --open is not valid UTF-8\n",
-       false, 2},
+       false,
+       2},
       // Two names differing in one byte that is not UTF-8 would become one file.
       {"script line not UTF-8",
        {script("latin.scr", "KVDEMOMESSAGE\nSAVEAS a\xE9.dwg\n")},
@@ -359,6 +388,82 @@ TEST(HostRunFailures, EndWithAClearMessageAndNothingLeftLoaded) {
     } else {
       EXPECT_EQ(run.out, "");
     }
+  }
+}
+
+// A drawing of many lines, saved by this process's host layer: writing it again takes long enough to be
+// interrupted.
+void WriteLargeDrawing(const fs::path& file, int lines) {
+  auto* database = new AcDbDatabase(true, true);
+  AcDbBlockTable* table = nullptr;
+  AcDbBlockTableRecord* model = nullptr;
+  ASSERT_EQ(database->getBlockTable(table, AcDb::kForRead), Acad::eOk);
+  ASSERT_EQ(table->getAt(ACDB_MODEL_SPACE, model, AcDb::kForWrite), Acad::eOk);
+  table->close();
+  for (int i = 0; i < lines; ++i) {
+    auto* line = new AcDbLine(AcGePoint3d(i, 0, 0), AcGePoint3d(i, 1, 0));
+    ASSERT_EQ(model->appendAcDbEntity(line), Acad::eOk);
+    line->close();
+  }
+  model->close();
+  EXPECT_EQ(database->saveAs(kvs::standin::FromUtf8(file.string()).c_str()), Acad::eOk);
+  delete database;
+}
+
+// The names in the folder holding the text.
+std::vector<std::string> NamesWith(const fs::path& folder, const std::string& text) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().find(text) != std::string::npos)
+      names.push_back(entry.path().filename());
+  return names;
+}
+
+// SIGINT or SIGTERM while SAVEAS writes its temporary: the temporary is removed and the program ends by
+// the signal, as a caller expects of it; the drawing named is not written.
+TEST(HostRunFailures, InterruptedSaveLeavesNoTemporary) {
+  const fs::path folder = kvs::testing::scratch();
+  const fs::path big = folder / "big.dwg";
+  WriteLargeDrawing(big, 20000);
+  const fs::path script = folder / "save.scr";
+  std::ofstream(script) << "SAVEAS copy.dwg\n";
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    // The first write into the temporary is seen at once, and the signal sent then.
+    const int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_MODIFY), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    const kvs::testing::SpawnArguments arguments(KVS_HOST_PROGRAM, {"--open", big.string(), script.string()});
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, KVS_HOST_PROGRAM, &actions, nullptr, arguments.argv(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    bool sent = false;
+    int status = 0;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(100);
+    while (!sent && std::chrono::steady_clock::now() < limit && waitpid(child, &status, WNOHANG) == 0) {
+      pollfd ready{watch, POLLIN, 0};
+      if (poll(&ready, 1, 100) <= 0) continue;
+      alignas(inotify_event) char events[4096];
+      const ssize_t size = read(watch, events, sizeof events);
+      for (ssize_t at = 0; at < size && !sent;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        if (event->len && std::string(event->name).starts_with("copy.dwg.saving-"))
+          sent = kill(child, signal) == 0;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    close(watch);
+    if (!sent) kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(sent) << "the save was never seen writing";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(NamesWith(folder, ".saving-"), std::vector<std::string>());
+    EXPECT_FALSE(fs::exists(folder / "copy.dwg"));
   }
 }
 
@@ -385,7 +490,7 @@ TEST(HostRunArguments, HelpAndOptionsWithoutTheirValue) {
   }
 }
 
-TEST(HostRunScript, KeepsCommandLinesWithoutCommentsAndBlanks) {
+TEST(HostRunScript, KeepsCommandLinesAndEmptyLinesWithoutComments) {
   struct Case {
     const char* line;
     std::optional<std::u16string> command;  // nullopt: the line is refused
@@ -411,15 +516,17 @@ TEST(HostRunScript, KeepsCommandLinesWithoutCommentsAndBlanks) {
 
   const fs::path file = kvs::testing::scratch() / "lines.scr";
   // A UTF-8 byte-order mark, as some editors write, starts the file.
-  std::ofstream(file) << "\xEF\xBB\xBFKVDEMOLAYER\n# head\nDEMOBLOB\n\nDEMOREAD # again\n";
+  // An empty line (blanks only) is kept with an empty text, as the Enter it stands for at a prompt; a
+  // line holding only a comment is dropped.
+  std::ofstream(file)
+      << "\xEF\xBB\xBFKVDEMOLAYER\n# head\nDEMOBLOB\n\n  # indented\n\t \r\nDEMOREAD # again\n";
   std::string error;
   const auto lines = ScriptFile::Read(file, error);
   ASSERT_TRUE(lines) << error;
-  ASSERT_EQ(lines->size(), 3u);
-  EXPECT_EQ((*lines)[0].text, u"KVDEMOLAYER");
-  EXPECT_EQ((*lines)[1].number, 3);
-  EXPECT_EQ((*lines)[2].number, 5);
-  EXPECT_EQ((*lines)[2].text, u"DEMOREAD");
+  std::vector<std::pair<int, std::u16string>> read;
+  for (const ScriptLine& line : *lines) read.emplace_back(line.number, line.text);
+  EXPECT_EQ(read, (std::vector<std::pair<int, std::u16string>>{
+                      {1, u"KVDEMOLAYER"}, {3, u"DEMOBLOB"}, {4, u""}, {6, u""}, {7, u"DEMOREAD"}}));
   EXPECT_FALSE(ScriptFile::Read(kvs::testing::scratch(), error)) << "a folder is no script";
   EXPECT_FALSE(error.empty());
   constexpr char kNulOnLine2[] = "DEMOBLOB\nSAVEAS a\0.dwg\n";
@@ -465,11 +572,23 @@ TEST(HostRunScript, DamagedScriptsReadAsTheirOwnLines) {
       EXPECT_EQ(error.rfind("line ", 0), 0u) << error;
       return false;
     }
-    const int count = static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+    std::vector<std::string> rows(1);
+    for (const char c : bytes) {
+      if (c == '\n')
+        rows.emplace_back();
+      else
+        rows.back().push_back(c);
+    }
+    const int count = static_cast<int>(rows.size());
     for (const ScriptLine& line : *lines) {
       EXPECT_GE(line.number, 1);
       EXPECT_LE(line.number, count);
-      EXPECT_FALSE(line.text.empty());
+      if (line.number < 1 || line.number > count) continue;
+      // Only a line of blanks reads as empty (an Enter).
+      if (line.text.empty()) {
+        EXPECT_EQ(rows[line.number - 1].find_first_not_of(" \t\r"), std::string::npos) << line.number;
+        continue;
+      }
       EXPECT_EQ(line.text.find(u'#'), std::u16string::npos);
       EXPECT_EQ(line.text.find(u'\uFFFD'), std::u16string::npos);
       EXPECT_NE(line.text.front(), u' ');

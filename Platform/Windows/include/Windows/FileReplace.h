@@ -22,6 +22,12 @@ KVS_WINDOWS_API bool ReplaceFile(const std::filesystem::path& path, const std::f
 // The path a symbolic link finally names, each link's relative text taken from the link's own folder;
 // the path itself when it is no link, or when its links go round or run deeper than 40.
 KVS_WINDOWS_API std::filesystem::path FinalLinkTarget(const std::filesystem::path& path);
+// The system's error number of the step at which the last failed ReplaceFile call of this thread stopped
+// (0 when write answered false, or when no call failed since the last take); taking it clears it.
+KVS_WINDOWS_API int TakeReplaceError();
+// Removes the temporaries ReplaceFile calls are writing at this moment. Async-signal-safe: for a
+// program's SIGINT and SIGTERM handlers, so that an interrupted save leaves no temporary behind.
+KVS_WINDOWS_API void RemoveTemporariesBeingWritten();
 // ReplaceFile with the given bytes.
 KVS_WINDOWS_API bool ReplaceFileBytes(const std::filesystem::path& path, std::string_view bytes);
 // ReplaceFile with the parts' bytes one after the other, as if they were one text.
