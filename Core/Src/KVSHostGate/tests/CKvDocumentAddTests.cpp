@@ -492,14 +492,7 @@ TEST_F(AddObjectTest, ImageReferenceAddsItsOwnHostImage) {
 // A block reference or an image whose values the host refuses is not added: E_FAIL, the new host object
 // deleted, nothing in the space and nothing linked.
 TEST_F(AddObjectTest, ReferencesWithValuesTheHostRefusesAddNothing) {
-  AcDbBlockTable* table = nullptr;
-  ASSERT_EQ(m_db->getBlockTable(table, AcDb::kForWrite), Acad::eOk);
-  auto* block = new AcDbBlockTableRecord;
-  block->setName(u"Bolt");
-  AcDbObjectId blockId;
-  ASSERT_EQ(table->add(blockId, block), Acad::eOk);
-  block->close();
-  table->close();
+  AddBlock(u"Bolt");
   kvs::testing::host::setImagePixelSize(u"C:/img/plan.png", 20, 10);
   // The image's definition is made by a first add, so that a refused add changes nothing in the drawing.
   {
