@@ -47,6 +47,15 @@ bool OnInvisibleLayer(const AcDbEntity* entity) {
   return invisible;
 }
 
+// The growth of the extents into the frame: the equal-point tolerance, relative to the size of their
+// coordinates beyond 1, so that it is not lost to rounding far from the origin (every entity touches
+// the extents, and only those strictly inside the frame are drawn).
+double FrameTolerance(double tolerance, const AcGePoint3d& low, const AcGePoint3d& high) {
+  const double size =
+      std::max({1.0, std::fabs(low.x), std::fabs(low.y), std::fabs(high.x), std::fabs(high.y)});
+  return std::isfinite(size) ? tolerance * size : tolerance;
+}
+
 // The RGB of a colour word (a true colour's marker bits dropped).
 COLORREF RgbOf(DWORD color) { return color & 0xFFFFFF; }
 
@@ -129,10 +138,10 @@ bool CKvEmfExporter::Export(const AcDbObjectIdArray& ids, HENHMETAFILE& metafile
 // ---- Frame and metafile ---------------------------------------------------------------------------
 
 bool CKvEmfExporter::ComputeFrame(const AcDbVoidPtrArray& entities, AcDbExtents& frame) {
-  const double t = AcGeContext::gTol.equalPoint();
+  const double tolerance = AcGeContext::gTol.equalPoint();
   m_dScale = 100.0 * m_params.scale;
   if (m_params.width >= 0.0 && m_params.height >= 0.0) {
-    const double x = m_params.origin.x, y = m_params.origin.y;
+    const double x = m_params.origin.x, y = m_params.origin.y, t = tolerance;
     frame = AcDbExtents(AcGePoint3d(x - t, y - t, 0.0),
                         AcGePoint3d(x + m_params.width + 2 * t, y + m_params.height + 2 * t, 0.0));
     m_params.width *= m_dScale;
@@ -150,6 +159,7 @@ bool CKvEmfExporter::ComputeFrame(const AcDbVoidPtrArray& entities, AcDbExtents&
   }
   if (!any) return false;
   const AcGePoint3d low = all.minPoint(), high = all.maxPoint();
+  const double t = FrameTolerance(tolerance, low, high);
   frame = AcDbExtents(AcGePoint3d(low.x - t, low.y - t, 0.0), AcGePoint3d(high.x + 2 * t, high.y + 2 * t, 0.0));
   m_params.width = std::max((high.x - low.x) * m_dScale, m_dScale);
   m_params.height = std::max((high.y - low.y) * m_dScale, m_dScale);

@@ -220,12 +220,26 @@ HRESULT CKvBlockRef::readFromBlockRef(AcDbEntity* pEnt) {
   return S_OK;
 }
 
+bool CKvBlockRef::writePlacement(AcDbBlockReference* pBR) const {
+  const AcGeScale3d oldScale = pBR->scaleFactors();
+  const double oldRotation = pBR->rotation();
+  if (pBR->setScaleFactors(AcGeScale3d(m_scale[0], m_scale[1], m_scale[2])) != Acad::eOk) return false;
+  if (pBR->setRotation(m_rotation) != Acad::eOk) {
+    pBR->setScaleFactors(oldScale);
+    return false;
+  }
+  if (pBR->setPosition(kv2ac(m_insertPoint)) != Acad::eOk) {
+    pBR->setRotation(oldRotation);
+    pBR->setScaleFactors(oldScale);
+    return false;
+  }
+  return true;
+}
+
 HRESULT CKvBlockRef::writeToBlockRef(AcDbEntity* pEnt) {
   AcDbBlockReference* pBR = AcDbBlockReference::cast(pEnt);
   RETERRIF(pBR == NULL, E_INVALIDARG);
-  pBR->setScaleFactors(AcGeScale3d(m_scale[0], m_scale[1], m_scale[2]));
-  pBR->setRotation(m_rotation);
-  pBR->setPosition(kv2ac(m_insertPoint));
+  RETERRIF(!writePlacement(pBR), E_FAIL);
 
   if (m_attributes.GetSize() > 0) {
     if (AcDbObjectIterator* pAI = pBR->attributeIterator()) {

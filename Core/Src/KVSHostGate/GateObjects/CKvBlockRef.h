@@ -14,6 +14,7 @@
 #include <KvTyp/KvTypValues.h>
 #include <Windows/Types.h>
 
+class AcDbBlockReference;
 class AcDbEntity;
 class AcDbEvalVariant;
 
@@ -33,8 +34,9 @@ class CKvBlockRef : public IKvBlockRef2, public IKvBlockRef {
   // ---- Own table ----
   // Makes the host reference in the space's block table record on the layer, with an attribute per
   // variable attribute definition, and binds this object to it. E_FAIL without an owner, when the
-  // space, the block table or the block of m_blockName is missing, or when the append fails (the new
-  // reference is deleted). Every object opened here is closed on every path.
+  // space, the block table or the block of m_blockName is missing, when the host refuses the scale,
+  // rotation or position, or when the append fails (the new reference is deleted). Every object opened here
+  // is closed on every path.
   HRESULT addToDocument(const AcDbObjectId& idTableRecord, const AcDbObjectId& idLayer) override;
 
   // ---- Host copy ----
@@ -42,7 +44,8 @@ class CKvBlockRef : public IKvBlockRef2, public IKvBlockRef {
   // record that does not open or has no name.
   HRESULT readFromBlockRef(AcDbEntity* pEnt);
   // Puts the copy into a host block reference open for write: placement, attribute texts (attributes
-  // holding fields untouched), dynamic properties. E_INVALIDARG for another entity.
+  // holding fields untouched), dynamic properties. E_INVALIDARG for another entity; E_FAIL with the
+  // reference unchanged when the host refuses the scale, rotation or position.
   HRESULT writeToBlockRef(AcDbEntity* pEnt);
   // A host evaluation value as a platform value by its result-buffer type: 1 a string, 40 a real, 70 and
   // 90 integers; E_FAIL (value untouched) for any other.
@@ -107,6 +110,9 @@ class CKvBlockRef : public IKvBlockRef2, public IKvBlockRef {
  private:
   // The index of the dynamic property of that exact name, from the first; -1.
   int findPropName(const KvsStringW& name) const;
+  // Scale, rotation and position of the copy into the reference, in this order; when the host refuses
+  // one, those set before it get their earlier values back and the answer is false.
+  bool writePlacement(AcDbBlockReference* pBR) const;
 };
 
 // The reread of a transformed host block reference: a CKvBlockRef part reads it again; any other part

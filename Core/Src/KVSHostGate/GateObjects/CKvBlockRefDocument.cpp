@@ -164,9 +164,13 @@ HRESULT CKvBlockRef::addToDocument(const AcDbObjectId& idTableRecord, const AcDb
   auto* pBR = new AcDbBlockReference;
   pBR->setLayer(idLayer, true);
   pBR->setBlockTableRecord(blockId);
-  pBR->setScaleFactors(AcGeScale3d(m_scale[0], m_scale[1], m_scale[2]));
-  pBR->setRotation(m_rotation);
-  pBR->setPosition(kv2ac(m_insertPoint));
+  if (!writePlacement(pBR)) {
+    // A placement the host refuses: nothing is added.
+    delete pBR;
+    pTable->close();
+    CloseObject(pSpaceObject);
+    RETERR(E_FAIL);
+  }
 
   gGateAppending = true;
   AcDbObjectId newId;
@@ -181,7 +185,17 @@ HRESULT CKvBlockRef::addToDocument(const AcDbObjectId& idTableRecord, const AcDb
     return E_FAIL;
   }
   AddAttributesFromBlock(pBR);
-  pBR->setPosition(kv2ac(m_insertPoint));
+  // The placement and the copy once more, now with the attributes; the host took the same values before
+  // the append, so a refusal here takes the new reference out of the drawing again.
+  if (FAILED(writeToBlockRef(pBR))) {
+    pBR->erase();
+    pBR->close();
+    gGateAppending = false;
+    pDbEnt.p->m_acadId = AcDbObjectId();
+    pTable->close();
+    CloseObject(pSpaceObject);
+    RETERR(E_FAIL);
+  }
   covering().RemoveAll();
   m_2dOriginalCache.RemoveAll();
 
@@ -189,7 +203,6 @@ HRESULT CKvBlockRef::addToDocument(const AcDbObjectId& idTableRecord, const AcDb
   kvsWorkID spaceWorkId;
   gIdsManager.LookupByAcadId(idTableRecord, spaceWorkId, true);
   pDbEnt.p->m_ownerId = spaceWorkId;
-  writeToBlockRef(pBR);
 
   pBR->close();
   gGateAppending = false;

@@ -72,11 +72,13 @@ void WriteCachedStyle(AcDbEntity* pEnt, const KvGeomExtendedPropArray& cache, st
   }
 }
 
-// Writes the entity part back into the open host entity, by what the part is.
-void WriteEntityPart(CKvDbEntity& self, AcDbEntity* pEnt, kvs::gate::CBaseStdGeometry* pBasePtr, double scale) {
+// Writes the entity part back into the open host entity, by what the part is; the refusal of a block
+// reference's or an image's values is answered (the host entity then keeps what it had).
+HRESULT WriteEntityPart(CKvDbEntity& self, AcDbEntity* pEnt, kvs::gate::CBaseStdGeometry* pBasePtr,
+                        double scale) {
   if (pBasePtr) {
     self.m_linetypeScale = scale;
-    if (!pBasePtr->m_modified || pBasePtr->m_2dOriginalCache.GetSize() == 0) return;
+    if (!pBasePtr->m_modified || pBasePtr->m_2dOriginalCache.GetSize() == 0) return S_OK;
     pBasePtr->m_modified = false;
     const HRESULT converted = CEntCvt::ConvertGeom(pEnt, pBasePtr->m_2dOriginalCache[0], pEnt, nullptr);
     if (FAILED(converted))
@@ -84,27 +86,29 @@ void WriteEntityPart(CKvDbEntity& self, AcDbEntity* pEnt, kvs::gate::CBaseStdGeo
                   __FILE__, __LINE__);
     KvsEntityGeometry& item = pBasePtr->m_2dOriginalCache[0];
     if (item.geometryType() == KvsEntityGeometry::kHatch) item.setIProperty(kGEP_PartKey, 1);
-    return;
+    return S_OK;
   }
   IKvEntity* part = self.m_pSink.p;
-  if (!part) return;
+  if (!part) return S_OK;
   AcRxClass* solidClass = ModuleClassDesc(ModuleClass::kvsDbObject3dSolid);
   if (solidClass && pEnt->isKindOf(solidClass)) {
     const HRESULT placed = WriteModuleSolidPlacement(pEnt, part);
     LOGERRIF(FAILED(placed), placed);
-    if (placed != S_FALSE) return;
+    if (placed != S_FALSE) return S_OK;
   }
+  HRESULT written = S_OK;
   if (AcDbBlockReference::cast(pEnt)) {
     if (auto* blockRef = dynamic_cast<CKvBlockRef*>(part)) {
-      LOGERR2(blockRef->writeToBlockRef(pEnt));
+      LOGERR2(written = blockRef->writeToBlockRef(pEnt));
     }
-    return;
+    return written;
   }
   if (pEnt->isA() == AcDbRasterImage::desc()) {
     if (auto* image = dynamic_cast<CKvImageRef*>(part)) {
-      LOGERR2(image->writeToImage(pEnt));
+      LOGERR2(written = image->writeToImage(pEnt));
     }
   }
+  return written;
 }
 
 }  // namespace
@@ -186,7 +190,8 @@ HRESULT CKvDbEntity::update() {
   if (writeScale && std::fabs(scale.value - pEnt->linetypeScale()) > kScaleTolerance)
     pEnt->setLinetypeScale(scale.value, true);
 
-  WriteEntityPart(*this, pEnt, pBasePtr.get(), scale.value);
+  const HRESULT written = WriteEntityPart(*this, pEnt, pBasePtr.get(), scale.value);
+  if (FAILED(written) && SUCCEEDED(writeHr)) writeHr = written;
 
   CloseObject(pEnt);
   if (gbForcedDraw) DrawEntityNow(m_acadId);

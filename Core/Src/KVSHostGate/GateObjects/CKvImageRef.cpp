@@ -93,6 +93,43 @@ HRESULT CKvImageRef::readFromImage(AcDbEntity* pEnt) {
   return S_OK;
 }
 
+namespace {
+
+constexpr AcDbRasterImage::ImageDisplayOpt kDisplayOptions[] = {
+    AcDbRasterImage::kShow, AcDbRasterImage::kShowUnAligned, AcDbRasterImage::kClip,
+    AcDbRasterImage::kTransparent};
+
+// What writeToImage changes in a host image, taken before and put back when the host refuses a value.
+struct ImageState {
+  explicit ImageState(const AcDbRasterImage& image)
+      : clipType(image.clipBoundaryType()),
+        clip(image.clipBoundary()),
+        brightness(image.brightness()),
+        contrast(image.contrast()),
+        fade(image.fade()) {
+    image.getOrientation(origin, u, v);
+    for (int i = 0; i < 4; ++i) display[i] = image.isSetDisplayOpt(kDisplayOptions[i]) != 0;
+  }
+
+  void Restore(AcDbRasterImage& image) const {
+    image.setOrientation(origin, u, v);
+    image.setClipBoundary(clipType, clip);
+    for (int i = 0; i < 4; ++i) image.setDisplayOpt(kDisplayOptions[i], display[i]);
+    image.setBrightness(brightness);
+    image.setContrast(contrast);
+    image.setFade(fade);
+  }
+
+  AcGePoint3d origin;
+  AcGeVector3d u, v;
+  AcDbRasterImage::ClipBoundaryType clipType;
+  AcGePoint2dArray clip;
+  bool display[4] = {};
+  Adesk::Int8 brightness, contrast, fade;
+};
+
+}  // namespace
+
 HRESULT CKvImageRef::writeToImage(AcDbEntity* pEnt) {
   if (!pEnt) return E_INVALIDARG;
   RETERRIF(pEnt->isA() != AcDbRasterImage::desc(), E_INVALIDARG);
@@ -102,20 +139,28 @@ HRESULT CKvImageRef::writeToImage(AcDbEntity* pEnt) {
     m_u = KvGeVector3d(size.x, 0.0, 0.0);
     m_v = KvGeVector3d(0.0, size.y, 0.0);
   }
-  pRI->setOrientation(kv2ac(m_origin), kv2ac(m_u), kv2ac(m_v));
-  if (m_clipType != kKvImageClipNone && m_clipPoints.length() > 0) {
-    pRI->setClipBoundary(static_cast<AcDbRasterImage::ClipBoundaryType>(m_clipType), m_clipPoints);
-  } else {
+  const ImageState before(*pRI);
+  bool taken = pRI->setOrientation(kv2ac(m_origin), kv2ac(m_u), kv2ac(m_v));
+  if (taken && m_clipType != kKvImageClipNone && m_clipPoints.length() > 0) {
+    taken = pRI->setClipBoundary(static_cast<AcDbRasterImage::ClipBoundaryType>(m_clipType), m_clipPoints) ==
+            Acad::eOk;
+  } else if (taken) {
     AcGeVector2d whole(0.0, 0.0);
-    pRI->setClipBoundaryToWholeImage(whole);
+    taken = pRI->setClipBoundaryToWholeImage(whole) == Acad::eOk;
   }
-  pRI->setDisplayOpt(AcDbRasterImage::kShow, m_show != 0);
-  pRI->setDisplayOpt(AcDbRasterImage::kShowUnAligned, m_showUnaligned != 0);
-  pRI->setDisplayOpt(AcDbRasterImage::kClip, m_clip != 0);
-  pRI->setDisplayOpt(AcDbRasterImage::kTransparent, m_transparent != 0);
-  pRI->setBrightness(m_brightness);
-  pRI->setContrast(m_contrast);
-  pRI->setFade(m_fade);
+  if (taken) {
+    pRI->setDisplayOpt(AcDbRasterImage::kShow, m_show != 0);
+    pRI->setDisplayOpt(AcDbRasterImage::kShowUnAligned, m_showUnaligned != 0);
+    pRI->setDisplayOpt(AcDbRasterImage::kClip, m_clip != 0);
+    pRI->setDisplayOpt(AcDbRasterImage::kTransparent, m_transparent != 0);
+    taken = pRI->setBrightness(m_brightness) == Acad::eOk && pRI->setContrast(m_contrast) == Acad::eOk &&
+            pRI->setFade(m_fade) == Acad::eOk;
+  }
+  if (!taken) {
+    // The image keeps what it had: a refused value leaves no half-written placement behind.
+    before.Restore(*pRI);
+    RETERR(E_FAIL);
+  }
   return S_OK;
 }
 

@@ -43,7 +43,8 @@ class CKvImageRef : public IKvImageRef {
   // Takes the copy from a host raster image (exactly that class) open for read; nothing changes on
   // failure (E_INVALIDARG for another class, E_FAIL when the definition does not open).
   HRESULT readFromImage(AcDbEntity* pEnt);
-  // Puts the copy into a host raster image (exactly that class) open for write; E_INVALIDARG otherwise.
+  // Puts the copy into a host raster image (exactly that class) open for write; E_INVALIDARG otherwise,
+  // E_FAIL with the image unchanged when the host refuses a value.
   HRESULT writeToImage(AcDbEntity* pEnt);
 
   // ---- IKvEntity ----

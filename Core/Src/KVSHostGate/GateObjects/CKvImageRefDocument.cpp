@@ -82,7 +82,11 @@ HRESULT CKvImageRef::addToDocument(const AcDbObjectId& idBlockTableRecord, const
   auto* pRI = new AcDbRasterImage;
   pRI->setLayer(idLayer, true, false);
   pRI->setImageDefId(idRID);
-  writeToImage(pRI);
+  if (FAILED(writeToImage(pRI))) {
+    // Values the host refuses: the image is in no drawing yet.
+    delete pRI;
+    return E_FAIL;
+  }
   AcDbObjectId newId;
   const bool appended = AddToSpace(pRI, newId, idBlockTableRecord);
   if (appended) pDbEnt.p->m_acadId = newId;

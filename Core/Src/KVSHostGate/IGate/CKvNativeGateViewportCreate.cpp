@@ -43,6 +43,31 @@ void RemoveOutline(MObjPtr<IKvPolyline, &IID_IKvPolyline>& pPoly) {
   if (pPoly.p && gpKvObjManager) gpKvObjManager->RemoveObject(pPoly.p->getWorkID());
 }
 
+// The new viewport (open for write) set up for its outline: the host's answer to each value, the first
+// refusal ending the set-up.
+Acad::ErrorStatus ConfigureViewport(AcDbViewport* pVP, bool newOutline, const AcGePoint3d& center,
+                                    const AcGePoint2d& viewCenter, double scale, double W, double H,
+                                    const AcDbObjectId& clipId) {
+  Acad::ErrorStatus es = Acad::eOk;
+  if (newOutline) {
+    es = pVP->setCenterPoint(center);
+    if (es == Acad::eOk) es = pVP->setViewCenter(viewCenter);
+    if (es == Acad::eOk) es = pVP->setStandardScale(AcDbViewport::kScaleToFit);
+  } else {
+    es = pVP->setHeight(scale * H);
+    if (es == Acad::eOk) es = pVP->setWidth(scale * W);
+    if (es == Acad::eOk) es = pVP->setCenterPoint(center);
+    if (es == Acad::eOk) es = pVP->setCustomScale(scale);
+    if (es == Acad::eOk) es = pVP->setViewCenter(viewCenter);
+  }
+  if (es == Acad::eOk) es = pVP->setNonRectClipEntityId(clipId);
+  if (es != Acad::eOk) return es;
+  pVP->setNonRectClipOn();
+  if (!newOutline) pVP->setLocked();
+  pVP->setOn();
+  return Acad::eOk;
+}
+
 // The centre of the union of the model-space entities' extents (those with extents).
 AcGePoint3d ModelExtentsCenter(AcDbDatabase* database) {
   AcDbExtents all;
@@ -116,6 +141,8 @@ HRESULT CKvNativeGate::CreateViewport(kvsWorkID& id, const kvsPline3d& contour, 
   const KvContourFrame frame = KvFrameOf(contour);
   const AcGePoint3d C = kv2ac(frame.center);
   double W = frame.width, H = frame.height;
+  // Read as 1 like the refit does: a viewport of scale 0 (or below) has no size the host takes.
+  if (scale < kNoScale) scale = 1.0;
   AcGePoint2d M;
   MObjPtr<IKvPolyline, &IID_IKvPolyline> pPoly;
   if (!gpKvObjManager) return E_FAIL;
@@ -168,21 +195,15 @@ HRESULT CKvNativeGate::CreateViewport(kvsWorkID& id, const kvsPline3d& contour, 
   id = gIdsManager.getKvsIdByAcadId(idVP, true);
   // A viewport that cannot be configured is no success: the caller has its id to remove it.
   RETERRIF(Acad::eOk != acdbOpenObject(pVP, idVP, AcDb::kForWrite), E_FAIL);
-  if (newOutline) {
-    pVP->setCenterPoint(C);
-    pVP->setViewCenter(M);
-    pVP->setStandardScale(AcDbViewport::kScaleToFit);
-  } else {
-    pVP->setHeight(scale * H);
-    pVP->setWidth(scale * W);
-    pVP->setCenterPoint(pPoly.p ? kv2ac(KvFrameOf(pPoly.p->getPolyline()).center) : C);
-    pVP->setCustomScale(scale);
-    pVP->setViewCenter(M);
+  const AcGePoint3d center = newOutline || !pPoly.p ? C : kv2ac(KvFrameOf(pPoly.p->getPolyline()).center);
+  if (ConfigureViewport(pVP, newOutline, center, M, scale, W, H, KvHostIdOf(pPoly.p)) != Acad::eOk) {
+    // A viewport the host will not take these values for is no viewport of the contour: both go.
+    pVP->erase();
+    pVP->close();
+    RemoveOutline(pPoly);
+    id = kvsWorkID();
+    RETERR(E_FAIL);
   }
-  pVP->setNonRectClipEntityId(KvHostIdOf(pPoly.p));
-  pVP->setNonRectClipOn();
-  if (!newOutline) pVP->setLocked();
-  pVP->setOn();
   pVP->close();
   return S_OK;
 }

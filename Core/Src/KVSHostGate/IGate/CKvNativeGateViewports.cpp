@@ -136,15 +136,22 @@ HRESULT CKvNativeGate::CreateViewportContour(const kvsPline3d& contour, const Kv
     gpKvObjManager->RemoveObject(pPoly.p->getWorkID());
     ERRRET(E_FAIL);
   }
-  pVP->setWidth(frame.width);
-  pVP->setHeight(frame.height);
-  pVP->setCenterPoint(kv2ac(frame.center));
-  pVP->setViewCenter(kv2ac(modelPoint));
-  pVP->setNonRectClipEntityId(KvHostIdOf(pPoly.p));
-  pVP->setNonRectClipOn();
-  pVP->setCustomScale(scale);
-  pVP->setLocked();
-  pVP->setViewDirection(AcGeVector3d::kZAxis);
+  Acad::ErrorStatus es = pVP->setWidth(frame.width);
+  if (es == Acad::eOk) es = pVP->setHeight(frame.height);
+  if (es == Acad::eOk) es = pVP->setCenterPoint(kv2ac(frame.center));
+  if (es == Acad::eOk) es = pVP->setViewCenter(kv2ac(modelPoint));
+  if (es == Acad::eOk) es = pVP->setNonRectClipEntityId(KvHostIdOf(pPoly.p));
+  if (es == Acad::eOk) pVP->setNonRectClipOn();
+  if (es == Acad::eOk) es = pVP->setCustomScale(scale);
+  if (es == Acad::eOk) pVP->setLocked();
+  if (es == Acad::eOk) es = pVP->setViewDirection(AcGeVector3d::kZAxis);
+  if (es != Acad::eOk) {
+    // Values the host refuses (a contour without area, a scale of 0): neither viewport nor outline stays.
+    pVP->erase();
+    pVP->close();
+    gpKvObjManager->RemoveObject(pPoly.p->getWorkID());
+    ERRRET(E_FAIL);
+  }
   pVP->setOn();
   pVP->close();
   if (id) *id = gIdsManager.getKvsIdByAcadId(idVP, true);

@@ -38,6 +38,13 @@ void SetShortVariable(const ACHAR* name, short value) {
   acedSetVar(name, &data);
 }
 
+// Whether the engine took a step; a refusal is logged with its text.
+bool Took(Acad::ErrorStatus status, const WCHAR* refusal, int line) {
+  if (status == Acad::eOk) return true;
+  ReportError(E_FAIL, refusal, __FILE__, line);
+  return false;
+}
+
 // The folder part of a file path (the path less its file name).
 KvsStringW FolderOf(const KvsStringW& path) {
   const WCHAR* name = PathFindFileNameW(path);
@@ -261,9 +268,18 @@ HRESULT KvPlotHelper::PlotSheet(IKvDocument* document, const kvsBoundBlock* wind
       .Append(documentName)
       .Append(u" to ")
       .Append(file);
-  RETERRIF(m_engine->beginGenerateGraphics() != Acad::eOk, E_FAIL);
-  RETERRIF(m_engine->endGenerateGraphics() != Acad::eOk, E_FAIL);
-  RETERRIF(m_engine->endPage() != Acad::eOk, E_FAIL);
-  RETERRIF(m_engine->endDocument() != Acad::eOk, E_FAIL);
-  return S_OK;
+  // A refused step closes what it leaves open, the page and then its document, so that the job's next
+  // sheet begins a document of its own; every refusal is logged.
+  bool plotted =
+      Took(m_engine->beginGenerateGraphics(),
+           KVS_MACRO_COND_TEXT_(RETERRIF, "m_engine->beginGenerateGraphics() != Acad::eOk"), __LINE__) &&
+      Took(m_engine->endGenerateGraphics(),
+           KVS_MACRO_COND_TEXT_(RETERRIF, "m_engine->endGenerateGraphics() != Acad::eOk"), __LINE__);
+  plotted = Took(m_engine->endPage(), KVS_MACRO_COND_TEXT_(RETERRIF, "m_engine->endPage() != Acad::eOk"),
+                 __LINE__) &&
+            plotted;
+  plotted = Took(m_engine->endDocument(),
+                 KVS_MACRO_COND_TEXT_(RETERRIF, "m_engine->endDocument() != Acad::eOk"), __LINE__) &&
+            plotted;
+  return plotted ? S_OK : E_FAIL;
 }

@@ -258,6 +258,12 @@ HRESULT KvPlotHelper::SetupSheetLayout(IKvDocument* sheetDocument, const WCHAR* 
 HRESULT KvPlotHelper::CreateSheet(IKvDocument* document, const kvsBoundBlock& frame, double scale,
                                   KvsStringW sheetName) {
   RETERRIF(!document || !frame.isValid(), E_FAIL);
+  {
+    // A frame that is a point or a line has no sheet: no fit factor and no viewport for it.
+    KvGePoint3d low, high;
+    frame.getMinMaxPoints(low, high);
+    RETERRIF(!(high.x - low.x > kTol) || !(high.y - low.y > kTol), E_FAIL);
+  }
   const bool model = (document->GetKindFlags() & kModelKind) != 0;
   IKvDocumentPtr parent = document->GetParentDocument();
   // A top document has no parent to make the sheet in.

@@ -26,6 +26,7 @@
 #include <Windows/Testing/Testing.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -349,6 +350,8 @@ TEST_F(CKvDbEntityUpdate, EntityPartWrittenBack) {
   image->syncEntity(nullptr);
   auto* imageRef = dynamic_cast<CKvImageRef*>(image->m_pSink.p);
   ASSERT_NE(imageRef, nullptr);
+  imageRef->m_u = KvGeVector3d(8, 0, 0);  // an image of no definition has no size to place it by
+  imageRef->m_v = KvGeVector3d(0, 4, 0);
   imageRef->m_brightness = 70;
   image->m_lStatus |= kChanged;
   EXPECT_EQ(image->update(), S_OK);
@@ -370,6 +373,110 @@ TEST_F(CKvDbEntityUpdate, EntityPartWrittenBack) {
   EXPECT_EQ(SolidHookCalls(), std::vector<std::string>{kvs::testing::host::idName(solidId) + " part"});
 }
 
+
+// Values the host refuses in a block reference's or an image's copy fail the update, and the host
+// entity keeps every value it had, also those the host took before the refusal.
+TEST_F(CKvDbEntityUpdate, RefusedReferenceValuesFailAndLeaveTheHostAsItWas) {
+  const double nan = std::nan("");
+  const AcDbObjectId block = AddBlock(u"B");
+  struct BlockRow {
+    const char* name;
+    std::function<void(CKvBlockRef&)> change;
+  };
+  const BlockRow blockRows[] = {
+      {"scale 0", [](CKvBlockRef& r) { r.m_scale[1] = 0.0; }},
+      {"rotation NaN after a new scale", [&](CKvBlockRef& r) { r.m_scale[0] = 5.0, r.m_rotation = nan; }},
+      {"position NaN after new scale and rotation",
+       [&](CKvBlockRef& r) {
+         r.m_scale[0] = 5.0, r.m_rotation = 1.0, r.m_insertPoint = KvGePoint3d(nan, 0, 0);
+       }},
+  };
+  for (const BlockRow& row : blockRows) {
+    SCOPED_TRACE(row.name);
+    auto* host = new AcDbBlockReference(AcGePoint3d(1, 1, 0), block);
+    host->setRotation(0.5);
+    const AcDbObjectId refId = AppendLine(m_db->modelSpaceId(), host);
+    MObjPtr<CKvDbEntity> reference = BindEntity(refId);
+    ASSERT_EQ(reference->syncEntity(nullptr), S_OK);
+    auto* blockRef = dynamic_cast<CKvBlockRef*>(reference->m_pSink.p);
+    ASSERT_NE(blockRef, nullptr);
+    row.change(*blockRef);
+    reference->m_lStatus |= kChanged;
+    EXPECT_EQ(reference->update(), E_FAIL);
+    EXPECT_TRUE(Logged("RETERRIF marco, expr: !writePlacement(pBR) "));
+    Read<AcDbBlockReference>(refId, [](AcDbBlockReference* r) {
+      EXPECT_EQ(r->position(), AcGePoint3d(1, 1, 0));
+      EXPECT_EQ(r->rotation(), 0.5);
+      EXPECT_EQ(r->scaleFactors().sx, 1.0);
+      EXPECT_EQ(r->scaleFactors().sy, 1.0);
+      return 0;
+    });
+  }
+
+  struct ImageRow {
+    const char* name;
+    std::function<void(CKvImageRef&)> change;
+  };
+  const ImageRow imageRows[] = {
+      {"edges parallel", [](CKvImageRef& r) { r.m_v = KvGeVector3d(20, 0, 0); }},
+      {"a rectangle of three points after a new origin",
+       [](CKvImageRef& r) {
+         r.m_origin = KvGePoint3d(7, 7, 0);
+         r.m_clipType = kKvImageClipRect;
+         r.m_clipPoints.setLogicalLength(3);
+       }},
+      {"brightness 120 after a new origin, clip and display",
+       [](CKvImageRef& r) {
+         r.m_origin = KvGePoint3d(7, 7, 0);
+         r.m_clipType = kKvImageClipNone;
+         r.m_transparent = 1;
+         r.m_brightness = 120;
+       }},
+      {"fade below 0 after a new contrast", [](CKvImageRef& r) { r.m_contrast = 10, r.m_fade = -1; }},
+  };
+  AcDbObjectId dictionaryId, definitionId;
+  ASSERT_EQ(AcDbRasterImageDef::createImageDictionary(m_db, dictionaryId), Acad::eOk);
+  {
+    AcDbDictionary* dictionary = nullptr;
+    ASSERT_EQ(acdbOpenObject(dictionary, dictionaryId, AcDb::kForWrite), Acad::eOk);
+    auto* definition = new AcDbRasterImageDef;
+    definition->setSourceFileName(u"plan.png");
+    EXPECT_EQ(dictionary->setAt(u"plan", definition, definitionId), Acad::eOk);
+    definition->close();
+    dictionary->close();
+  }
+  for (const ImageRow& row : imageRows) {
+    SCOPED_TRACE(row.name);
+    auto* host = new AcDbRasterImage;
+    host->setImageDefId(definitionId);
+    ASSERT_TRUE(host->setOrientation(AcGePoint3d(1, 2, 0), AcGeVector3d(10, 0, 0), AcGeVector3d(0, 5, 0)));
+    AcGePoint2dArray clip;
+    for (const AcGePoint2d& p : {AcGePoint2d(0, 0), AcGePoint2d(4, 0), AcGePoint2d(4, 4)}) clip.append(p);
+    ASSERT_EQ(host->setClipBoundary(AcDbRasterImage::kPoly, clip), Acad::eOk);
+    const AcDbObjectId imageId = AppendLine(m_db->modelSpaceId(), host);
+    MObjPtr<CKvDbEntity> image = BindEntity(imageId);
+    ASSERT_EQ(image->syncEntity(nullptr), S_OK);
+    auto* imageRef = dynamic_cast<CKvImageRef*>(image->m_pSink.p);
+    ASSERT_NE(imageRef, nullptr);
+    row.change(*imageRef);
+    image->m_lStatus |= kChanged;
+    EXPECT_EQ(image->update(), E_FAIL);
+    Read<AcDbRasterImage>(imageId, [](AcDbRasterImage* r) {
+      AcGePoint3d origin;
+      AcGeVector3d u, v;
+      r->getOrientation(origin, u, v);
+      EXPECT_EQ(origin, AcGePoint3d(1, 2, 0));
+      EXPECT_EQ(u, AcGeVector3d(10, 0, 0));
+      EXPECT_EQ(r->clipBoundaryType(), AcDbRasterImage::kPoly);
+      EXPECT_EQ(r->clipBoundary().length(), 3);
+      EXPECT_FALSE(r->isSetDisplayOpt(AcDbRasterImage::kTransparent));
+      EXPECT_EQ(r->brightness(), 50);
+      EXPECT_EQ(r->contrast(), 50);
+      EXPECT_EQ(r->fade(), 0);
+      return 0;
+    });
+  }
+}
 
 // A host line synced, its end moved through the standard geometry object, its layer, colour and
 // linetype scale set through the platform and updated: the drawing written as DXF shows all four and

@@ -33,6 +33,7 @@
 #include <Host/AcDbRasterImage.h>
 #include <Host/AcDbXdata.h>
 #include <Host/Testing/HostTesting.h>
+#include <Host/Testing/ImageTesting.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
 
@@ -40,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -468,6 +470,7 @@ TEST_F(AddObjectTest, ImageReferenceAddsItsOwnHostImage) {
   MObjPtr<CKvImageRef> image = new CKvImageRef;
   image->attachTo(entity);
   image->m_fileName = KvsStringW(u"C:/img/plan.png");
+  kvs::testing::host::setImagePixelSize(u"C:/img/plan.png", 20, 10);  // placed one unit a pixel
   const ULONG objectRefs = object->AddRef() - 1;
   object->Release();
   const ULONG imageRefs = image->AddRef() - 1;
@@ -484,6 +487,70 @@ TEST_F(AddObjectTest, ImageReferenceAddsItsOwnHostImage) {
   object->Release();
   EXPECT_EQ(image->AddRef() - 1, imageRefs);
   image->Release();
+}
+
+// A block reference or an image whose values the host refuses is not added: E_FAIL, the new host object
+// deleted, nothing in the space and nothing linked.
+TEST_F(AddObjectTest, ReferencesWithValuesTheHostRefusesAddNothing) {
+  AddBlock(u"Bolt");
+  kvs::testing::host::setImagePixelSize(u"C:/img/plan.png", 20, 10);
+  // The image's definition is made by a first add, so that a refused add changes nothing in the drawing.
+  {
+    MObjPtr<IKvObject> object = NewObject(CLSID_CKvDbEntityFactory);
+    MObjPtr<CKvImageRef> image = new CKvImageRef;
+    image->attachTo(Entity(object));
+    image->m_fileName = KvsStringW(u"C:/img/plan.png");
+    ASSERT_EQ(m_space->AddObjectToDocument(object), S_OK);
+  }
+
+  const double nan = std::nan("");
+  struct Row {
+    const char* name;
+    std::function<void(CKvBlockRef&)> block;
+    std::function<void(CKvImageRef&)> image;
+  };
+  const Row rows[] = {
+      {"block scale 0", [](CKvBlockRef& r) { r.m_scale[2] = 0.0; }, nullptr},
+      {"block rotation NaN", [&](CKvBlockRef& r) { r.m_rotation = nan; }, nullptr},
+      {"block position infinite", [](CKvBlockRef& r) { r.m_insertPoint = KvGePoint3d(HUGE_VAL, 0, 0); },
+       nullptr},
+      {"image edges parallel", nullptr,
+       [](CKvImageRef& r) {
+         r.m_u = KvGeVector3d(2, 0, 0);
+         r.m_v = KvGeVector3d(4, 0, 0);
+       }},
+      {"image brightness 120", nullptr, [](CKvImageRef& r) { r.m_brightness = 120; }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    MObjPtr<IKvObject> object = NewObject(CLSID_CKvDbEntityFactory);
+    CKvDbEntity* entity = Entity(object);
+    ASSERT_NE(entity, nullptr);
+    MObjPtr<CKvBlockRef> reference;
+    MObjPtr<CKvImageRef> image;
+    if (row.block) {
+      reference = new CKvBlockRef;
+      reference->attachTo(entity);
+      reference->m_blockName = KvsStringW(u"Bolt");
+      row.block(*reference);
+    } else {
+      image = new CKvImageRef;
+      image->attachTo(entity);
+      image->m_fileName = KvsStringW(u"C:/img/plan.png");
+      row.image(*image);
+    }
+    const int before = SpaceEntities();
+    const std::size_t heap = kvs::testing::host::liveHeapBlocks().size();
+    const std::size_t logged = MonitorLines().size();
+    EXPECT_EQ(m_space->AddObjectToDocument(object), E_FAIL);
+    EXPECT_TRUE(LoggedSince(logged, "RETERR marco"));
+    EXPECT_EQ(SpaceEntities(), before);
+    EXPECT_EQ(kvs::testing::host::liveHeapBlocks().size(), heap) << "the refused host object is deleted";
+    EXPECT_TRUE(entity->m_acadId.isNull());
+    EXPECT_TRUE(gIdsManager.getIdByKvsId(entity->getWorkID()).isNull());
+    EXPECT_FALSE(gGateAppending);
+    EXPECT_TRUE(kvs::testing::gate::IsClosed(m_db->modelSpaceId()));
+  }
 }
 
 TEST_F(AddObjectTest, PlatformEntityGetsItsCustomEntity) {

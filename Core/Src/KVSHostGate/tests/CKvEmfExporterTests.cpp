@@ -127,6 +127,18 @@ TEST_F(EmfExport, FrameAndHeader) {
   }
 }
 
+// Without a window a drawing in map coordinates, far from the origin, keeps every entity: those on its
+// extents too (the frame's growth is not lost to rounding there).
+TEST_F(EmfExport, AFarPlacedDrawingKeepsTheEntitiesOnItsExtents) {
+  const double x = 500000, y = 5500000;
+  const Picture picture =
+      Draw({Line(x, y, x + 100, y), Line(x + 100, y, x + 100, y + 70), Line(x + 100, y + 70, x, y + 70),
+            Line(x, y + 70, x, y), Line(x + 10, y + 10, x + 20, y + 20)});
+  EXPECT_EQ(DrawingCalls(picture.calls).size(), 5u);
+  EXPECT_THAT(Shapes(picture.calls), testing::Contains("LineTo 100000,0"));
+  EXPECT_THAT(Shapes(picture.calls), testing::Contains("LineTo 0,0"));
+}
+
 // A margin or a square frame marks the frame's corners with zero-length lines in the background colour.
 TEST_F(EmfExport, CornerMarks) {
   struct Case {

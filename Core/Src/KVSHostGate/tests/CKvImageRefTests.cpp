@@ -288,6 +288,7 @@ TEST_F(ImageRefTest, AddToDocument) {
   };
 
   kvs::testing::host::setImagePixelSize(u"C:/img/photo.png", 20, 10);
+  kvs::testing::host::setImagePixelSize(u"D:/other/photo.jpg", 20, 10);
   const Added first = add(u"C:/img/photo.png");
   EXPECT_EQ(name(first.definition), "photo");
   EXPECT_EQ(Read<AcDbRasterImage>(first.image, [](AcDbRasterImage* image) { return image->layerId(); }), layer);
@@ -364,6 +365,7 @@ TEST_F(ImageRefTest, AddToDocument) {
 TEST_F(ImageRefTest, AddToDocumentDictionaryFailures) {
   const AcDbObjectId unreadable = AddDefinition(u"C:/img/photo.png", u"photo");
   const AcDbObjectId dictionary = AcDbRasterImageDef::imageDictionary(m_db);
+  kvs::testing::host::setImagePixelSize(u"c:/img/PHOTO.png", 20, 10);  // the new definition's file
   struct Row {
     const char* name;
     std::function<void()> arrange;

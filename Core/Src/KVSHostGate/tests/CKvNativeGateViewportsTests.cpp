@@ -393,6 +393,73 @@ TEST_F(GateViewports, CurrentLayoutViewportThroughADraggedOutline) {
   entity->close();
 }
 
+// Slot 34: a scale below 1e-4 (0, negative) counts as 1, as in the refit; a contour without height
+// gives a viewport height the host refuses: viewport and outline are removed, E_FAIL and no id.
+TEST_F(GateViewports, CurrentLayoutViewportReadsATinyScaleAsOneAndRemovesARefusedViewport) {
+  const AcDbObjectId source = AddViewport(AcGePoint3d(12, 11.5, 0), 40, 40, AcGePoint2d(100, 100), 0.5);
+  UseScriptedMonitor();
+  using kvs::testing::host::Click;
+  std::vector<AcDbObjectId> known{source};
+  for (const double scale : {0.0, -2.0, 5e-5}) {
+    SCOPED_TRACE(scale);
+    kvs::testing::script().add(Click(AcGePoint3d(30, 40, 0)));
+    kvsWorkID id;
+    ASSERT_EQ(m_gate.CreateViewport(id, Rect(10, 10, 14, 13), scale, false, u"VP"), S_OK);
+    const std::vector<AcDbObjectId> made = NewViewports(known);
+    ASSERT_EQ(made.size(), 1u);
+    known.push_back(made[0]);
+    const ViewportState v = Read(made[0]);
+    EXPECT_EQ(v.width, 8);  // 4 / 0.5 at scale 1
+    EXPECT_EQ(v.height, 6);
+    EXPECT_DOUBLE_EQ(v.customScale, 1.0);
+    EXPECT_EQ(v.center, AcGePoint3d(30, 40, 0));
+    EXPECT_EQ(m_outlines.back()->contour.vertexAt(0), KvGePoint3d(26, 37, 0));
+  }
+
+  kvs::testing::journal("kvtyp.objmgr").clear();
+  kvs::testing::script().add(Click(AcGePoint3d(30, 40, 0)));
+  kvsWorkID id;
+  EXPECT_EQ(m_gate.CreateViewport(id, Rect(10, 11.5, 14, 11.5), 2.0, false, u"VP"), E_FAIL);
+  EXPECT_TRUE(Logged("RETERR marco"));
+  EXPECT_TRUE(NewViewports(known).empty()) << "the viewport is erased";
+  EXPECT_TRUE(id.isNull());
+  const std::vector<std::string> lines = kvs::testing::journal("kvtyp.objmgr").lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "RemoveObject " + kvs::testing::gate::IdText(m_outlines.back()->getWorkID())),
+            lines.end());
+}
+
+// Slot 35 with values the host refuses for the viewport (a scale of 0 or below, a contour without
+// height or width): E_FAIL, the viewport erased and the outline removed.
+TEST_F(GateViewports, SheetViewportWithRefusedValuesLeavesNothing) {
+  IKvDocumentPtr sheet = PaperDocument();
+  ASSERT_TRUE(sheet);
+  struct Row {
+    const char* name;
+    kvsPline3d contour;
+    double scale;
+  };
+  const Row rows[] = {
+      {"scale 0", Rect(10, 10, 14, 13), 0.0},
+      {"negative scale", Rect(10, 10, 14, 13), -1.0},
+      {"no height", Rect(10, 10, 14, 10), 1.0},
+      {"no width", Rect(10, 10, 10, 13), 1.0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    kvs::testing::journal("kvtyp.objmgr").clear();
+    kvsWorkID id;
+    EXPECT_EQ(m_gate.CreateViewportContour(row.contour, KvGePoint2d(0, 0), row.scale, &id, sheet), E_FAIL);
+    EXPECT_TRUE(Logged("ERRRET marco"));
+    EXPECT_TRUE(id.isNull());
+    EXPECT_TRUE(NewViewports({}).empty());
+    const std::vector<std::string> lines = kvs::testing::journal("kvtyp.objmgr").lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "RemoveObject " + kvs::testing::gate::IdText(m_outlines.back()->getWorkID())),
+              lines.end());
+  }
+}
+
 // A damaged source viewport whose custom scale is 0 (a height of 1e-200 over a view height of 1e200)
 // or infinite (the reverse) is refused by slots 34 and 36 before any size is divided by it.
 TEST_F(GateViewports, ASourceScaleOfZeroOrInfinityIsRefused) {

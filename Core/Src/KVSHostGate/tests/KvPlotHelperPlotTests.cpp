@@ -222,6 +222,47 @@ TEST_F(PlotSheetTest, FailuresAndThePlotJobAfterEach) {
   gpKvObjManager->UnregisterObject(strayId);
 }
 
+// A page step the engine refuses closes the page and then its document (each close that is still due),
+// answers E_FAIL with the refusal logged and writes no file; the job's next sheet plots in a document
+// of its own.
+TEST_F(PlotSheetTest, ARefusedPageStepClosesThePageAndItsDocument) {
+  const std::string refused = " refused " + std::to_string(Acad::eInvalidInput);
+  struct Row {
+    const char* step;
+    std::vector<std::string> log;  // from the page begun to the job's next document
+  };
+  const Row rows[] = {
+      {"beginGenerateGraphics", {"beginGenerateGraphics" + refused, "endPage", "endDocument no file"}},
+      {"endGenerateGraphics",
+       {"beginGenerateGraphics", "endGenerateGraphics" + refused, "endPage", "endDocument no file"}},
+      {"endPage",
+       {"beginGenerateGraphics", "endGenerateGraphics", "endPage" + refused, "endDocument no file"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.step);
+    kvs::testing::journal("host.plot").clear();
+    kvs::testing::faults().failNth(std::string("host.plot.") + row.step, 1, Acad::eInvalidInput);
+    EXPECT_EQ(m_plotter->PlotSheet(m_paper, nullptr, 0.0, false), E_FAIL);
+    EXPECT_TRUE(Logged(std::string("RETERRIF marco, expr: m_engine->") + row.step + "() != Acad::eOk "));
+    const kvsBoundBlock window = Box(0, 0, 10, 10);
+    EXPECT_EQ(m_plotter->PlotSheet(m_model, &window, 0.0, false), S_OK);
+    EXPECT_EQ(m_plotter->EndPlot(), S_OK);
+    kvs::testing::faults().clear();
+    EXPECT_EQ(kvs::testing::host::plotEnginesLeft(), 0);
+
+    std::vector<std::string> log;
+    bool inPage = false;
+    for (const std::string& line : kvs::testing::journal("host.plot").lines()) {
+      if (line.rfind("beginDocument", 0) == 0 && inPage) break;
+      if (inPage) log.push_back(line);
+      if (line.rfind("beginPage", 0) == 0) inPage = true;
+    }
+    EXPECT_EQ(log, row.log);
+    EXPECT_EQ(Entries("host.plot", "beginDocument").size(), 2u);
+    EXPECT_EQ(Entries("host.plot", "endDocument").size(), 2u);
+  }
+}
+
 TEST_F(PlotSheetTest, PagesArePlottedWithTheSettingsTheCallAsksFor) {
   struct Case {
     const char* name;

@@ -520,6 +520,15 @@ TEST_F(SheetsTest, CreateSheetFailures) {
   EXPECT_EQ(m_plotter->CreateSheet(nullptr, frame, 0.0, KvsStringW(u"A")), E_FAIL);
   EXPECT_EQ(m_plotter->CreateSheet(m_model, kvsBoundBlock(), 0.0, KvsStringW(u"A")), E_FAIL);
   EXPECT_EQ(m_plotter->CreateSheet(m_top, frame, 0.0, KvsStringW(u"A")), E_FAIL) << "a top document has no parent";
+  // A frame that is a point or a line (no side above the tolerance) in fit mode or at a scale: no sheet.
+  for (const kvsBoundBlock& flat : {Box(5, 5, 5, 5), Box(0, 5, 100, 5), Box(5, 0, 5, 140),
+                                    Box(0, 0, 100, 0.0001), Box(0, 0, 0.00005, 140)}) {
+    for (const double scale : {0.0, 2.0}) {
+      EXPECT_EQ(m_plotter->CreateSheet(m_model, flat, scale, KvsStringW(u"Flat")), E_FAIL);
+      EXPECT_FALSE(LayoutDocument(u"Flat")) << "no sheet made";
+    }
+  }
+  EXPECT_TRUE(m_gate.calls.empty()) << "no contour";
 
   // The contour refused.
   m_gate.result = static_cast<HRESULT>(0x80041234u);

@@ -22,7 +22,8 @@ namespace kvs::testing::host {
 using namespace kvs::standin::host::gi;
 using kvs::standin::host::ObjectAccess;
 
-namespace {
+// Named (not anonymous): the recorder's Impl, a class of the library, holds these as members.
+namespace recorder {
 
 using Impl = GiRecorder::Impl;
 
@@ -141,15 +142,15 @@ class RecorderViewportDraw : public AcGiViewportDraw {
   Impl& m_impl;
 };
 
-}  // namespace
+}  // namespace recorder
 
 struct GiRecorder::Impl {
-  RecorderTraits traitsObject{*this};
-  RecorderContext contextObject{*this};
-  RecorderGeometry<AcGiWorldGeometry> worldGeometry{*this};
-  RecorderGeometry<AcGiViewportGeometry> viewportGeometry{*this};
-  RecorderWorldDraw worldDrawObject{*this};
-  RecorderViewportDraw viewportDrawObject{*this};
+  recorder::RecorderTraits traitsObject{*this};
+  recorder::RecorderContext contextObject{*this};
+  recorder::RecorderGeometry<AcGiWorldGeometry> worldGeometry{*this};
+  recorder::RecorderGeometry<AcGiViewportGeometry> viewportGeometry{*this};
+  recorder::RecorderWorldDraw worldDrawObject{*this};
+  recorder::RecorderViewportDraw viewportDrawObject{*this};
   mutable TestViewport viewport;
 
   AcGiRegenType regenType = kAcGiStandardDisplay;
@@ -300,7 +301,7 @@ struct GiRecorder::Impl {
   }
 };
 
-namespace {
+namespace recorder {
 
 // Traits.
 void RecorderTraits::setColor(Adesk::UInt16 color) {
@@ -581,7 +582,7 @@ AcGiViewportGeometry& RecorderViewportDraw::geometry() const { return m_impl.vie
 AcGiViewport& RecorderViewportDraw::viewport() const { return m_impl.viewport; }
 AcDbObjectId RecorderViewportDraw::viewportObjectId() const { return m_impl.viewport.objectId; }
 
-}  // namespace
+}  // namespace recorder
 
 Adesk::ULongPtr TestViewport::viewportId() const {
   if (number) return *number;

@@ -14,13 +14,21 @@
 #include "plot/PlotState.h"
 
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 using namespace kvs::standin::host;
 
-namespace {
+// Named (not anonymous): the engine's job, a class of the host library, holds a step.
+namespace kvs::standin::host::plot {
 
 enum class Step { Idle, Plot, Document, Page, Generating, Generated, Ended };
+
+}  // namespace kvs::standin::host::plot
+
+namespace {
+
+using kvs::standin::host::plot::Step;
 
 const char* Name(Step step) {
   switch (step) {
@@ -48,16 +56,30 @@ struct AcPlPlotEngine::Job {
   int copies = 1;
   std::vector<gi::PdfPage> pages;
   bool plotCancelled = false, sheetCancelled = false;
+  // A step of the page was refused: the page and its document may be ended from where it stopped, and
+  // the document writes no file.
+  bool refused = false;
   plot::PageSettings page;
 
   // The step must be one of those allowed (misuse otherwise); it then becomes `next`.
   void Advance(const char* operation, std::initializer_list<Step> allowed, Step next) {
+    Check(operation, allowed);
+    step = next;
+  }
+
+  void Check(const char* operation, std::initializer_list<Step> allowed) const {
     for (Step s : allowed)
-      if (s == step) {
-        step = next;
-        return;
-      }
+      if (s == step) return;
     kvs::testing::misuse(std::string("AcPlPlotEngine::") + operation + " after " + Name(step));
+  }
+
+  // The fault point "host.plot.<operation>": its status, logged, with the step left as it was.
+  std::optional<Acad::ErrorStatus> Refusal(const char* operation) {
+    const auto status = kvs::testing::faults().check(std::string("host.plot.") + operation);
+    if (!status) return std::nullopt;
+    refused = true;
+    Log(operation, "refused " + std::to_string(*status));
+    return static_cast<Acad::ErrorStatus>(*status);
   }
 };
 
@@ -115,6 +137,7 @@ Acad::ErrorStatus AcPlPlotEngine::beginPage(AcPlPlotPageInfo& pageInfo, AcPlPlot
     return status;
   }
   m_job->step = Step::Page;
+  m_job->refused = false;
   AcPlPlotProgress* progress = m_job->progress;
   m_job->plotCancelled = m_job->plotCancelled || (progress && progress->isPlotCancelled());
   m_job->sheetCancelled = progress && progress->isSheetCancelled();
@@ -133,13 +156,17 @@ Acad::ErrorStatus AcPlPlotEngine::beginPage(AcPlPlotPageInfo& pageInfo, AcPlPlot
 }
 
 Acad::ErrorStatus AcPlPlotEngine::beginGenerateGraphics(const void* /*parameters*/) {
-  m_job->Advance("beginGenerateGraphics", {Step::Page}, Step::Generating);
+  m_job->Check("beginGenerateGraphics", {Step::Page});
+  if (const auto status = m_job->Refusal("beginGenerateGraphics")) return *status;
+  m_job->step = Step::Generating;
   Log("beginGenerateGraphics");
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcPlPlotEngine::endGenerateGraphics(const void* /*parameters*/) {
-  m_job->Advance("endGenerateGraphics", {Step::Generating}, Step::Generated);
+  m_job->Check("endGenerateGraphics", {Step::Generating});
+  if (const auto status = m_job->Refusal("endGenerateGraphics")) return *status;
+  m_job->step = Step::Generated;
   if (m_job->progress) m_job->progress->heartbeat();
   if (!m_job->preview && !m_job->plotCancelled && !m_job->sheetCancelled) {
     gi::PdfPage page;
@@ -152,17 +179,28 @@ Acad::ErrorStatus AcPlPlotEngine::endGenerateGraphics(const void* /*parameters*/
 }
 
 Acad::ErrorStatus AcPlPlotEngine::endPage(const void* /*parameters*/) {
-  m_job->Advance("endPage", {Step::Generated}, Step::Document);
+  if (m_job->refused)
+    m_job->Check("endPage", {Step::Page, Step::Generating, Step::Generated});
+  else
+    m_job->Check("endPage", {Step::Generated});
+  if (const auto status = m_job->Refusal("endPage")) return *status;
+  m_job->step = Step::Document;
   if (m_job->progress) m_job->progress->setSheetProgressPos(100);
   Log("endPage");
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcPlPlotEngine::endDocument(const void* /*parameters*/) {
-  m_job->Advance("endDocument", {Step::Document}, Step::Plot);
+  if (m_job->refused)
+    m_job->Advance("endDocument", {Step::Document, Step::Page, Step::Generating, Step::Generated},
+                   Step::Plot);
+  else
+    m_job->Advance("endDocument", {Step::Document}, Step::Plot);
   Job& job = *m_job;
   std::vector<gi::PdfPage> pages = std::move(job.pages);
   job.pages.clear();
+  if (job.refused) pages.clear();
+  job.refused = false;
   const plot::Device* device = plot::FindDevice(job.page.device);
   if (job.preview || job.plotCancelled || job.fileName.empty() || !device || device->plotToFile == 0 ||
       pages.empty()) {
