@@ -929,6 +929,20 @@ std::vector<BYTE> WithDouble(IKvsStream& s, double from, double to) {
   return bytes;
 }
 
+// One geometry item read from the bytes into read; a refusal must leave the item (first set to the point
+// (7, 7, 7)) and the position as they were.
+HRESULT ReadItem(const std::vector<BYTE>& bytes, KvsEntityGeometry& read) {
+  KvsStreamPtr r = NewStream();
+  EXPECT_EQ(r->setStreamRawData(bytes.data(), static_cast<DWORD>(bytes.size())), S_OK);
+  read = KvsEntityGeometry(KvGePoint3d(7, 7, 7));
+  const HRESULT hr = r->readGeometry(read);
+  if (FAILED(hr)) {
+    EXPECT_EQ(read.point(), KvGePoint3d(7, 7, 7));
+    EXPECT_EQ(r->getPosition(), 0u);
+  }
+  return hr;
+}
+
 // A damaged arc angle: a far one is brought within a turn of the start in constant time (the old turn
 // by turn loop drifted at -1e9 and never returned at -1e300); one that is not a number is refused.
 TEST(KvsStream, DamagedArcAnglesReadPromptlyOrAreRefused) {
@@ -952,16 +966,9 @@ TEST(KvsStream, DamagedArcAnglesReadPromptlyOrAreRefused) {
     ASSERT_EQ(s->writeGeometry(item), S_OK);
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (item.geometryType() == KvsEntityGeometry::kCircArc ? " circle" : " ellipse"));
-      const std::vector<BYTE> bytes = WithDouble(*s, 1.25, c.end);
-      KvsStreamPtr r = NewStream();
-      ASSERT_EQ(r->setStreamRawData(bytes.data(), static_cast<DWORD>(bytes.size())), S_OK);
-      KvsEntityGeometry read(KvGePoint3d(7, 7, 7));
-      EXPECT_EQ(r->readGeometry(read), c.expected);
-      if (FAILED(c.expected)) {
-        EXPECT_EQ(read.point(), KvGePoint3d(7, 7, 7));
-        EXPECT_EQ(r->getPosition(), 0u);
-        continue;
-      }
+      KvsEntityGeometry read;
+      EXPECT_EQ(ReadItem(WithDouble(*s, 1.25, c.end), read), c.expected);
+      if (FAILED(c.expected)) continue;
       KvGeInterval interval;
       read.asCurve()->getInterval(interval);
       EXPECT_EQ(interval.lowerBound(), 0.0);
@@ -1136,16 +1143,11 @@ TEST(KvsStream, ArcsWithoutAPlaneAreRefused) {
       ASSERT_EQ(step->setStreamRawData(bytes.data(), static_cast<DWORD>(bytes.size())), S_OK);
       bytes = WithDouble(*step, from, to);
     }
-    KvsStreamPtr r = NewStream();
-    ASSERT_EQ(r->setStreamRawData(bytes.data(), static_cast<DWORD>(bytes.size())), S_OK);
-    KvsEntityGeometry read(KvGePoint3d(7, 7, 7));
-    EXPECT_EQ(r->readGeometry(read), c.expected);
-    if (FAILED(c.expected)) {
-      EXPECT_EQ(read.point(), KvGePoint3d(7, 7, 7));
-      EXPECT_EQ(r->getPosition(), 0u);
-      continue;
+    KvsEntityGeometry read;
+    EXPECT_EQ(ReadItem(bytes, read), c.expected);
+    if (SUCCEEDED(c.expected)) {
+      EXPECT_TRUE(read.circarc().normal().isEqualTo(arc.normal()));
     }
-    EXPECT_TRUE(read.circarc().normal().isEqualTo(arc.normal()));
   }
 }
 
