@@ -805,6 +805,12 @@ std::vector<std::pair<const char*, KvsEntityGeometry>> GeometryItems() {
   items.emplace_back("line", KvsEntityGeometry(KvGeLineSeg3d(KvGePoint3d(1, 2, 3), KvGePoint3d(3, 4, 5))));
   const KvGeCircArc3d arc(KvGePoint3d(1, 2, 3), KvGeVector3d(1, 0, 0), 100);
   items.emplace_back("circular arc", KvsEntityGeometry(arc));
+  // Tilted so that normalising its unit vectors again changes their last bits.
+  items.emplace_back(
+      "tilted arc",
+      KvsEntityGeometry(KvGeCircArc3d(
+          KvGePoint3d(1, 2, 3), KvGeVector3d(-0.74375110445538795, 0.86511472273633094, 0.99436961646053112),
+          KvGeVector3d(-0.20683854767478138, -0.52782204740366157, 0.99808103093054723), 7.5, 0.25, 2.5)));
   items.emplace_back("elliptical arc", KvsEntityGeometry(KvGeEllipArc3d(arc)));
   KvGeNurbCurve3d nurbs(2, {0, 0, 0, 1, 1, 1},
                         {KvGePoint3d(0, 0, 0), KvGePoint3d(1, 1, 0), KvGePoint3d(2, 0, 0)}, {1, 0.5, 1});
@@ -884,6 +890,13 @@ TEST(KvsStream, GeometryItemsOfEveryKindRoundTrip) {
     ASSERT_EQ(r->readGeometry(read), S_OK);
     EXPECT_EQ(read.geometryType(), item.geometryType());
     EXPECT_TRUE(read == item);
+    // Written back unchanged, the item gives the bytes it was read from.
+    KvsStreamPtr first = NewStream(), again = NewStream();
+    ASSERT_EQ(first->writeGeometry(item), S_OK);
+    ASSERT_EQ(again->writeGeometry(read), S_OK);
+    EXPECT_EQ(
+        std::vector<BYTE>(first->getStreamData(0), first->getStreamData(0) + first->getStreamDataSize(0)),
+        std::vector<BYTE>(again->getStreamData(0), again->getStreamData(0) + again->getStreamDataSize(0)));
   }
   KvsArray<KvsEntityGeometry> readList;
   ASSERT_EQ(r->readGeometryList(readList), S_OK);
@@ -916,6 +929,20 @@ std::vector<BYTE> WithDouble(IKvsStream& s, double from, double to) {
   return bytes;
 }
 
+// One geometry item read from the bytes into read; a refusal must leave the item (first set to the point
+// (7, 7, 7)) and the position as they were.
+HRESULT ReadItem(const std::vector<BYTE>& bytes, KvsEntityGeometry& read) {
+  KvsStreamPtr r = NewStream();
+  EXPECT_EQ(r->setStreamRawData(bytes.data(), static_cast<DWORD>(bytes.size())), S_OK);
+  read = KvsEntityGeometry(KvGePoint3d(7, 7, 7));
+  const HRESULT hr = r->readGeometry(read);
+  if (FAILED(hr)) {
+    EXPECT_EQ(read.point(), KvGePoint3d(7, 7, 7));
+    EXPECT_EQ(r->getPosition(), 0u);
+  }
+  return hr;
+}
+
 // A damaged arc angle: a far one is brought within a turn of the start in constant time (the old turn
 // by turn loop drifted at -1e9 and never returned at -1e300); one that is not a number is refused.
 TEST(KvsStream, DamagedArcAnglesReadPromptlyOrAreRefused) {
@@ -939,16 +966,9 @@ TEST(KvsStream, DamagedArcAnglesReadPromptlyOrAreRefused) {
     ASSERT_EQ(s->writeGeometry(item), S_OK);
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (item.geometryType() == KvsEntityGeometry::kCircArc ? " circle" : " ellipse"));
-      const std::vector<BYTE> bytes = WithDouble(*s, 1.25, c.end);
-      KvsStreamPtr r = NewStream();
-      ASSERT_EQ(r->setStreamRawData(bytes.data(), static_cast<DWORD>(bytes.size())), S_OK);
-      KvsEntityGeometry read(KvGePoint3d(7, 7, 7));
-      EXPECT_EQ(r->readGeometry(read), c.expected);
-      if (FAILED(c.expected)) {
-        EXPECT_EQ(read.point(), KvGePoint3d(7, 7, 7));
-        EXPECT_EQ(r->getPosition(), 0u);
-        continue;
-      }
+      KvsEntityGeometry read;
+      EXPECT_EQ(ReadItem(WithDouble(*s, 1.25, c.end), read), c.expected);
+      if (FAILED(c.expected)) continue;
       KvGeInterval interval;
       read.asCurve()->getInterval(interval);
       EXPECT_EQ(interval.lowerBound(), 0.0);
@@ -1091,6 +1111,44 @@ TEST(KvsStream, AnArrayWithoutIdsIsReadWholeUnderAWatcher) {
   EXPECT_EQ(r->getPosition(), position);
   EXPECT_TRUE(SameArrays(items, ArrayOf<KvsEntityGeometry>({line})));
   EXPECT_EQ(RecordingWatcher::heard, std::vector<std::string>{});
+}
+
+// An arc whose normal or reference vector is too short to give a plane is refused, the item and the
+// position kept; vectors unit and perpendicular within the reader's tolerance are kept as filed.
+TEST(KvsStream, ArcsWithoutAPlaneAreRefused) {
+  KvGeCircArc3d arc;
+  ASSERT_TRUE(arc.setFiled(KvGePoint3d(1, 2, 3), KvGeVector3d(0.48, 0.36, 0.8), KvGeVector3d(0.6, -0.8, 0),
+                           2.0, 0.5, 1.5, 1e-10));
+  EXPECT_EQ(arc.normal(), KvGeVector3d(0.48, 0.36, 0.8));
+  EXPECT_EQ(arc.refVec(), KvGeVector3d(0.6, -0.8, 0));
+  KvsStreamPtr s = NewStream();
+  ASSERT_EQ(s->writeGeometry(KvsEntityGeometry(arc)), S_OK);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<double, double>> replaced;  // each double of the record and its new value
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"zero normal", {{0.48, 0.0}, {0.36, 0.0}, {0.8, 0.0}}, KVS_E_STREAM_FORMAT},
+      {"normal 1e-12 long", {{0.48, 0.48e-12}, {0.36, 0.36e-12}, {0.8, 0.8e-12}}, KVS_E_STREAM_FORMAT},
+      {"zero reference vector", {{0.6, 0.0}, {-0.8, 0.0}}, KVS_E_STREAM_FORMAT},
+      {"reference vector 1e-12 long", {{0.6, 0.6e-12}, {-0.8, -0.8e-12}}, KVS_E_STREAM_FORMAT},
+      {"normal 1e-9 long", {{0.48, 0.48e-9}, {0.36, 0.36e-9}, {0.8, 0.8e-9}}, S_OK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> bytes(s->getStreamData(0), s->getStreamData(0) + s->getStreamDataSize(0));
+    for (const auto& [from, to] : c.replaced) {
+      KvsStreamPtr step = NewStream();
+      ASSERT_EQ(step->setStreamRawData(bytes.data(), static_cast<DWORD>(bytes.size())), S_OK);
+      bytes = WithDouble(*step, from, to);
+    }
+    KvsEntityGeometry read;
+    EXPECT_EQ(ReadItem(bytes, read), c.expected);
+    if (SUCCEEDED(c.expected)) {
+      EXPECT_TRUE(read.circarc().normal().isEqualTo(arc.normal()));
+    }
+  }
 }
 
 // A very long reference vector keeps its direction: the arc neither collapses nor changes on a round trip.

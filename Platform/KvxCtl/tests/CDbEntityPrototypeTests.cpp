@@ -289,11 +289,30 @@ std::vector<BYTE> Sample(Fixture& f) {
   return std::vector<BYTE>(data, data + stream->getStreamDataSize(0));
 }
 
+// The whole object as bytes: what it writes, then its change flags and the extra flag given.
+std::vector<BYTE> WholeObject(Entity& entity, bool extra = false) {
+  KvsStreamPtr stream;
+  EXPECT_EQ(kvsCreateStream(stream), S_OK);
+  EXPECT_EQ(entity.write(stream.p), S_OK);
+  const BYTE* data = static_cast<const BYTE*>(stream->getStreamData(0));
+  std::vector<BYTE> bytes(data, data + stream->getStreamDataSize(0));
+  const LONG status = entity.m_lStatus;
+  const BYTE* flags = reinterpret_cast<const BYTE*>(&status);
+  bytes.insert(bytes.end(), flags, flags + sizeof status);
+  bytes.push_back(extra ? 1 : 0);
+  return bytes;
+}
+
+// The entity's read of the first kept bytes; a refusal must leave the stream at the block's start.
 HRESULT ReadBytes(Entity& entity, const std::vector<BYTE>& bytes, std::size_t kept) {
   KvsStreamPtr stream;
   EXPECT_EQ(kvsCreateStream(stream), S_OK);
   EXPECT_EQ(stream->setStreamRawData(bytes.data(), static_cast<DWORD>(kept)), S_OK);
-  return entity.read(stream.p);
+  const HRESULT hr = entity.read(stream.p);
+  if (FAILED(hr)) {
+    EXPECT_EQ(stream->getPosition(), 0u) << "refused, the stream back at the block's start";
+  }
+  return hr;
 }
 
 TEST(CDbEntityPrototype, StreamBlockRoundTrip) {
@@ -312,23 +331,27 @@ TEST(CDbEntityPrototype, StreamBlockRoundTrip) {
   EXPECT_EQ(ReadBytes(*bare, bytes, bytes.size()), KVS_E_STREAM_FORMAT) << "part data without a part";
 }
 
-// Every cut of a valid block fails and keeps the entity's own fields; every flipped byte reads or fails
-// without harm.
+// Every cut of a valid block fails, every flipped byte reads or fails; a failure changes nothing of the
+// whole object (the part's own data put back from what it wrote).
 TEST(CDbEntityPrototype, DamagedStreamBlock) {
   Fixture written;
   const std::vector<BYTE> bytes = Sample(written);
   for (std::size_t kept = 0; kept < bytes.size(); ++kept) {
     SCOPED_TRACE(kept);
     Fixture read;
+    read.entity->setProperty(KvsStringW(u"Kept"), 0, KVSVariant(std::int32_t{5}));
+    const std::vector<BYTE> before = WholeObject(*read.entity);
     EXPECT_NE(ReadBytes(*read.entity, bytes, kept), S_OK);
-    EXPECT_EQ(read.entity->m_visibility, -1);
-    EXPECT_EQ(read.entity->m_hyperlinks.GetSize(), 0);
+    EXPECT_EQ(WholeObject(*read.entity), before) << "the refused block changed the object or its part";
   }
   for (std::size_t at = 0; at < bytes.size(); ++at) {
     std::vector<BYTE> flipped = bytes;
     flipped[at] ^= 0xFF;
     Fixture read;
-    ReadBytes(*read.entity, flipped, flipped.size());
+    const std::vector<BYTE> before = WholeObject(*read.entity);
+    if (ReadBytes(*read.entity, flipped, flipped.size()) != S_OK) {
+      EXPECT_EQ(WholeObject(*read.entity), before);
+    }
   }
 }
 
@@ -436,26 +459,44 @@ TEST(CDbEntityPrototype, TheWatcherHearsTheBlockIdOnceAndDecidesIt) {
 
 // ---- A standard geometry part's lists ----
 
+// A standard geometry part that reads as the gate's does: its first shown item becomes its item, and
+// it marks itself modified.
+class ReadingStdGeometry : public CBaseStdGeometry {
+ public:
+  HRESULT read(IKvsStream*) override {
+    if (covering().GetSize() > 0) item() = covering()[0];
+    m_modified = true;
+    return S_OK;
+  }
+};
+
 // A new entity whose standard geometry part holds the circle of radius 3 about (1, 2) and shows it
 // with a second item, the line (0,0)-(10,5).
 struct StdFixture {
   MObjPtr<Entity> entity{new Entity};
-  CBaseStdGeometry* geometry = new CBaseStdGeometry;
+  CBaseStdGeometry* geometry = new ReadingStdGeometry;
   StdFixture() { geometry->attachTo(entity.p); }
   void Fill() {
     geometry->item() = KvsEntityGeometry(KvGeCircArc3d(KvGePoint3d(1, 2, 0), KvGeVector3d(0, 0, 1), 3.0));
     geometry->covering().Add(geometry->item());
     geometry->covering().Add(Line(0, 0, 10, 5));
   }
-  // Nothing taken from a refused block: the new part's one empty item, nothing shown, the entity's own
-  // fields as made.
-  void ExpectUntouched() const {
-    ASSERT_EQ(geometry->m_2dOriginalCache.GetSize(), 1);
-    EXPECT_EQ(geometry->item().geometryType(), KvsEntityGeometry::kNull);
-    EXPECT_EQ(geometry->covering().GetSize(), 0);
-    EXPECT_EQ(entity->m_visibility, -1);
-    EXPECT_EQ(entity->m_hyperlinks.GetSize(), 0);
+  // State of its own that a read would replace: a named value, a redefinition, a GUID, a hyperlink, a
+  // line as the item shown by a point.
+  void Prime() {
+    entity->setProperty(KvsStringW(u"Kept"), 0, KVSVariant(std::int32_t{5}));
+    entity->PR()->SetParam(9, KVSVariant(2.5));
+    entity->setGUID(GUID{0x12345678, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}});
+    KvsArray<KvHyperlink> links;
+    links.Add(KvHyperlink{KvsStringW(u"x"), KvsStringW(u"y"), KvsStringW(u"z")});
+    entity->setHyperlinks(links);
+    geometry->item() = Line(1, 1, 2, 2);
+    geometry->covering().Add(KvsEntityGeometry(KvGePoint3d(7, 7, 7)));
+    geometry->m_modified = false;
   }
+  // The whole object: what it writes (base fields, GUID, named values, redefinitions, own fields, the
+  // part's lists), its change flags and the part's modified flag.
+  std::vector<BYTE> Whole() const { return WholeObject(*entity, geometry->m_modified); }
 };
 
 std::vector<BYTE> Bytes(IKvsStream* stream) {
@@ -541,9 +582,10 @@ TEST(CDbEntityPrototype, StdGeometryBlockVersions) {
       continue;
     }
     StdFixture read;
+    const std::vector<BYTE> before = read.Whole();
     EXPECT_EQ(ReadBytes(*read.entity, bytes, bytes.size()), c.expected);
     if (c.expected != S_OK) {
-      read.ExpectUntouched();
+      EXPECT_EQ(read.Whole(), before) << "the refused block changed the object or its part";
       continue;
     }
     EXPECT_EQ(read.entity->m_visibility, 0);
@@ -554,25 +596,29 @@ TEST(CDbEntityPrototype, StdGeometryBlockVersions) {
   }
 }
 
-// Every cut of a valid block is refused with nothing taken; every flipped byte reads, or is refused
-// with nothing taken.
+// Every cut of a valid block is refused, every flipped byte reads or is refused; a refusal changes
+// nothing of the whole object (the base's fields, GUID, named values and redefinitions, its own fields,
+// the part's item, lists and modified flag) and leaves the stream at the block's start.
 TEST(CDbEntityPrototype, DamagedStdGeometryBlock) {
   const std::vector<BYTE> bytes = StdSample();
+  const auto refused = [&](const std::vector<BYTE>& data, std::size_t kept, bool mayRead) {
+    StdFixture read;
+    read.Prime();
+    const std::vector<BYTE> before = read.Whole();
+    const HRESULT hr = ReadBytes(*read.entity, data, kept);
+    if (hr == S_OK && mayRead) return;
+    EXPECT_EQ(hr, KVS_E_STREAM_FORMAT);
+    EXPECT_EQ(read.Whole(), before) << "the refused block changed the object or its part";
+  };
   for (std::size_t kept = 0; kept < bytes.size(); ++kept) {
     SCOPED_TRACE(kept);
-    StdFixture read;
-    EXPECT_EQ(ReadBytes(*read.entity, bytes, kept), KVS_E_STREAM_FORMAT);
-    read.ExpectUntouched();
+    refused(bytes, kept, false);
   }
   for (std::size_t at = 0; at < bytes.size(); ++at) {
     SCOPED_TRACE(at);
     std::vector<BYTE> flipped = bytes;
     flipped[at] ^= 0xFF;
-    StdFixture read;
-    const HRESULT hr = ReadBytes(*read.entity, flipped, flipped.size());
-    if (hr == S_OK) continue;
-    EXPECT_EQ(hr, KVS_E_STREAM_FORMAT);
-    read.ExpectUntouched();
+    refused(flipped, flipped.size(), true);
   }
 }
 

@@ -6,7 +6,9 @@
 #include "ListPropertyFixture.h"
 #include "PropManager2/PropertyState.h"
 
+#include <CKvDbEntity.h>
 #include <Host/AcAp.h>
+#include <Host/AcDbHatch.h>
 #include <Host/Testing/HostTesting.h>
 #include <Host/Testing/OpmTesting.h>
 #include <KvTyp/Testing/KvTypPropertyDialogTesting.h>
@@ -20,6 +22,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -215,6 +218,64 @@ TEST_F(DialogPropertyTest, RefusalsOfTheDialogProcedure) {
   ForgetSamples();
   gIdsManager.PurgeDatabase(document->database());
   kvs::testing::host::closeDocument(document);
+}
+
+// A platform entity over a host hatch whose hatch parameters ("Pattern", kind 46) are its own: a write
+// marks the object changed, as a platform hatch's does.
+class PatternEntity : public CKvDbEntity {
+ public:
+  KvsStringW pattern{u"ANSI31,1,0"};
+
+  HRESULT getProperties(KvsArray<KvsStringW>& names, DWORD) override {
+    names.RemoveAll();
+    names.Add(KvsStringW(u"Pattern"));
+    return S_OK;
+  }
+  HRESULT getProperty(const KvsStringW& name, DWORD, KVSVariant& value) override {
+    if (name != KvsStringW(u"Pattern")) return E_INVALIDARG;
+    value = KVSVariant(pattern);
+    return S_OK;
+  }
+  HRESULT setProperty(const KvsStringW& name, DWORD, const KVSVariant& value) override {
+    if (name != KvsStringW(u"Pattern")) return E_INVALIDARG;
+    writeEnabled(0);
+    pattern = static_cast<const WCHAR*>(value);
+    return S_OK;
+  }
+  HRESULT getPropertyInfo(const KvsStringW& name, DWORD, KvPropertyInfo& info) override {
+    if (name != KvsStringW(u"Pattern")) return E_INVALIDARG;
+    info = Info(46);
+    return S_OK;
+  }
+};
+
+// The edit confirmed in the hatch dialog reaches the host hatch: the object manager's flush writes the
+// changed platform object back, which marks the host object's graphics modified.
+TEST_F(DialogPropertyTest, AnEditedHatchIsWrittenBackToItsHostObject) {
+  const AcDbObjectId hostId = Append(new AcDbHatch);
+  MObjPtr<PatternEntity> hatch(new PatternEntity);
+  hatch->m_acadId = hostId;
+  hatch->m_lStatus = 0;
+  ASSERT_TRUE(gIdsManager.Link(hatch->m_ID, hostId));
+  ASSERT_EQ(kvs::testing::kvtyp::objManager().RegisterObject(hatch.p), S_OK);
+  kvs::testing::kvtyp::objManager().setEditIds({hatch->m_ID});
+  KvsArray<IUnknown*> arr = MakeAll(hatch.p);
+  ASSERT_EQ(arr.GetSize(), 1);
+  auto* pattern = static_cast<CKVSDialogProperty*>(kvs::testing::gate::AsProperty(arr[0]));
+  OpmDialogProc procedure = nullptr;
+  ASSERT_EQ(pattern->GetDialogProc(&procedure), S_OK);
+  kvs::testing::script().add(KvxAnswer(0, u"ANSI37,2,45"));
+  kvs::testing::journal("host.gfx").clear();
+  EXPECT_EQ(procedure(), TRUE);
+  EXPECT_EQ(hatch->pattern, KvsStringW(u"ANSI37,2,45"));
+  const std::vector<std::string> marks = kvs::testing::journal("host.gfx").lines();
+  EXPECT_EQ(
+      std::count(marks.begin(), marks.end(), "recordGraphicsModified " + kvs::testing::host::idName(hostId)),
+      1);
+  EXPECT_EQ(hatch->m_lStatus & KVS_DB_CHANGED, 0) << "written back";
+  kvs::testing::kvtyp::objManager().setEditIds({});
+  ReleaseAll(arr);
+  kvs::testing::kvtyp::objManager().UnregisterObject(hatch->m_ID);
 }
 
 // A hatch dialog leaves its property pending; when the palette lets the property go, the procedure

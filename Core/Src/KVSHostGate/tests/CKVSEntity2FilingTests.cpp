@@ -12,6 +12,7 @@
 #include "CarrierTesting.h"
 
 #include <CDbObject.h>
+#include <CKvDbEntity.h>
 #include <KVSGeometry.h>
 #include <KT/Testing/KtTesting.h>
 #include <KvTyp/KvTyp.h>
@@ -56,7 +57,7 @@ struct ProbeScript {
   HRESULT write = S_OK;
   HRESULT read = S_OK;
   bool readThrows = false;
-  bool clearsWorkId = false;  // the read leaves its owner without a work id
+  bool clearsWorkId = false;  // the read leaves the platform object without a work id
   std::optional<double> scaleSeen;  // property 514 of the owner while it read
   std::vector<std::string> parameters;  // "<flags> <name>=<text>" per parameter list
 };
@@ -77,7 +78,6 @@ class Probe : public IKvCdEntity {
       if (entity->m_propCache.getRProperty(kGEP_LinetypeScale, scale)) gProbe.scaleSeen = scale;
     }
     if (gProbe.readThrows) throw std::runtime_error("probe read failed");
-    if (gProbe.clearsWorkId && owner()) owner()->m_ID = kvsWorkID();
     if (FAILED(gProbe.read)) return gProbe.read;
     return stream->readInt(value);
   }
@@ -101,6 +101,21 @@ class Probe : public IKvCdEntity {
   }
   static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
   static void operator delete(void* block) noexcept { KvsDelete(block); }
+};
+
+// The gate's entity whose read, when the script says so, leaves it without a work id once its whole
+// stream block has read.
+class IdClearingEntity : public CKvDbEntity {
+ public:
+  HRESULT read(IKvsStream* stream) override {
+    const HRESULT hr = CKvDbEntity::read(stream);
+    if (gProbe.clearsWorkId) m_ID = kvsWorkID();
+    return hr;
+  }
+  static HRESULT Create(IKvObject** object) {
+    *object = new IdClearingEntity;
+    return S_OK;
+  }
 };
 
 // One item of a memory filer, so that a block can be copied with one item changed.
@@ -409,6 +424,9 @@ TEST_F(BlockFilingTest, HandedInStreamAndStreamFailure) {
 // The read registers the object unless its ids or its host object rule it out, or an id filer reads it
 // without a change of host id; a moved object tells the object manager both ids.
 TEST_F(BlockFilingTest, RegistrationRule) {
+  ASSERT_EQ(
+      gpKvObjManager->RegisterFactory(CLSID_CKvDbEntityFactory, &IdClearingEntity::Create, nullptr, -1, 0, 0),
+      S_OK);
   struct Case {
     const char* name;
     bool nullId, nullOwner, erased, moved;

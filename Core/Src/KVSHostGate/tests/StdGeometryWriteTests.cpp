@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace kvs::testing::gate {
 namespace {
@@ -229,6 +230,54 @@ TEST_F(StdGeometryTest, StreamAndTransformSlots) {
   EXPECT_TRUE(line.geometry->item().line().startPoint().isEqualTo(KvGePoint3d(0, 0, 5)));
   EXPECT_TRUE(line.geometry->covering()[0].point().isEqualTo(KvGePoint3d(1, 2, 8)));
   EXPECT_EQ(*line.geometry->getDbClassID(), IID_IKvDbEntity);
+}
+
+// An entity block refused after the part's own read (the lists of a 1.1 block with two items, or cut
+// off) leaves the part as it was: its item, its shown list and its modified flag; the stream is back at
+// the block's start.
+TEST_F(StdGeometryTest, ARefusedEntityBlockLeavesThePartAsItWas) {
+  struct Case {
+    const char* name;
+    int items;
+    bool cut;
+  };
+  for (const Case& c : {Case{"two items", 2, false}, Case{"lists cut off", 1, true}}) {
+    SCOPED_TRACE(c.name);
+    Bound written = Make(PointItem());
+    KvsStreamPtr stream;
+    ASSERT_EQ(kvsCreateStream(stream), S_OK);
+    ASSERT_EQ(written.owner->CDbObjectPrototype::write(stream.p), S_OK);
+    ASSERT_EQ(stream->putVersion(1, 1), S_OK);
+    ASSERT_EQ(stream->writeInt(0), S_OK);
+    ASSERT_EQ(stream->writeDouble(1.0), S_OK);
+    ASSERT_EQ(stream->writeDouble(1.0), S_OK);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(stream->writeStringArray(KvsArray<KvsStringW>()), S_OK);
+    ASSERT_EQ(stream->writeBool(true), S_OK);
+    ASSERT_EQ(written.geometry->write(stream.p), S_OK);
+    ASSERT_EQ(stream->writeBool(true), S_OK);
+    const DWORD listsAt = stream->getStreamDataSize(0);
+    kvsGeomEntArray items;
+    for (int i = 0; i < c.items; ++i) items.Add(PointItem());
+    ASSERT_EQ(stream->writeGeometryList(items), S_OK);
+    ASSERT_EQ(stream->writeGeometryList(items), S_OK);
+    ASSERT_EQ(stream->writeVersionBlockEnd(), S_OK);
+    const BYTE* data = static_cast<const BYTE*>(stream->getStreamData(0));
+    const std::vector<BYTE> bytes(data, data + (c.cut ? listsAt : stream->getStreamDataSize(0)));
+
+    Bound read = Make(PointItem());
+    read.geometry->covering().Add(KvsEntityGeometry(KvGePoint3d(9, 9, 9)));
+    read.geometry->m_modified = false;
+    KvsStreamPtr in;
+    ASSERT_EQ(kvsCreateStream(in), S_OK);
+    ASSERT_EQ(in->setStreamRawData(bytes.data(), static_cast<DWORD>(bytes.size())), S_OK);
+    IKvDbObject* object = read.owner.p;
+    EXPECT_EQ(object->read(in.p), KVS_E_STREAM_FORMAT);
+    EXPECT_FALSE(read.geometry->m_modified);
+    EXPECT_EQ(read.geometry->item(), PointItem());
+    ASSERT_EQ(read.geometry->covering().GetSize(), 1);
+    EXPECT_EQ(read.geometry->covering()[0].point(), KvGePoint3d(9, 9, 9));
+    EXPECT_EQ(in->getPosition(), 0u);
+  }
 }
 
 }  // namespace KVS_UNITY_ID

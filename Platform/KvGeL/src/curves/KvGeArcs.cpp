@@ -80,6 +80,25 @@ bool KvGeCircArc3d::set(const KvGePoint3d& start, const KvGePoint3d& middle, con
   return true;
 }
 
+bool KvGeCircArc3d::setFiled(const KvGePoint3d& center, const KvGeVector3d& normal,
+                             const KvGeVector3d& refVec, double radius, double startAngle, double endAngle,
+                             double tol) {
+  const double normalLength = normal.length();
+  const double refLength = refVec.length();
+  if (!(normalLength >= tol) || !(refLength >= tol)) return false;
+  if (std::fabs(normalLength - 1.0) <= tol && std::fabs(refLength - 1.0) <= tol &&
+      std::fabs(normal.dotProduct(refVec)) <= tol) {
+    m_center = center;
+    m_normal = normal;
+    m_refVec = refVec;
+    m_radius = radius;
+    setAngles(startAngle, endAngle);
+    return true;
+  }
+  set(center, normal, refVec, radius, startAngle, endAngle);
+  return true;
+}
+
 void KvGeCircArc3d::setAngles(double startAngle, double endAngle) {
   m_startAngle = startAngle;
   m_endAngle = NormalizedEnd(startAngle, endAngle);

@@ -121,7 +121,7 @@ struct IKvObjManager {
   virtual HRESULT OnIdsHandedOver(const KvsArray<kvsWorkID>& ids) = 0;
   // A class id new to the platform was registered (a foreign host class the gate made an id for).
   virtual HRESULT OnNewClassId(REFCLSID classId) = 0;
-  // Carries out the pending notices.
+  // Carries out the pending notices and writes back the objects changed since their last write.
   virtual HRESULT Flush() = 0;
   // 46: a trigger grip is about to run. The event bridge calls the same slot before a host
   // transaction starts (while no platform flush runs and slot 73 answers false).

@@ -17,6 +17,11 @@ namespace {
 // Deeper nesting of geometry items (texts' glyphs, repeated shapes) than this is taken as damage.
 constexpr int kMaxGeometryNesting = 16;
 
+// The fixed tolerance within which a filed arc's normal and reference vector count as unit and
+// perpendicular (kept as filed, so that an unchanged arc writes back the same bytes); shorter vectors
+// give no plane and are refused.
+constexpr double kFiledUnitTolerance = 1e-10;
+
 // An arc's fields are all finite numbers (the angles of a damaged arc may be anything).
 bool FiniteArc(const KvGePoint3d& center, const KvGeVector3d& u, const KvGeVector3d& v,
                std::initializer_list<double> scalars) {
@@ -284,7 +289,10 @@ HRESULT KvsGeometryCodec::TakePayload(KvsStream& s, std::int32_t kind, KvsEntity
       double radius = 0, start = 0, end = 0;
       if (FAILED(in(center)(normal)(refVec)(radius)(start)(end).hr)) break;
       if (!FiniteArc(center, normal, refVec, {radius, start, end})) return KVS_E_STREAM_FORMAT;
-      item.setCurve(KvGeCircArc3d(center, normal, refVec, radius, start, end));
+      KvGeCircArc3d arc;
+      if (!arc.setFiled(center, normal, refVec, radius, start, end, kFiledUnitTolerance))
+        return KVS_E_STREAM_FORMAT;
+      item.setCurve(arc);
       break;
     }
     case KvsEntityGeometry::kEllipArc: {

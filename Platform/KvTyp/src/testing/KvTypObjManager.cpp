@@ -302,12 +302,37 @@ HRESULT RecordingObjManager::OnNewClassId(REFCLSID classId) {
   return S_OK;
 }
 
+namespace {
+
+// The object's update when it is a platform object whose KVS_DB_CHANGED bit is set; S_OK otherwise.
+// IKvDbObject's type information lives in KvxCtl, which this layer does not link: the sanitizer's
+// dynamic type check of these calls would need it.
+__attribute__((no_sanitize("vptr"))) HRESULT WriteBackIfChanged(IKvObject* object) {
+  void* part = nullptr;
+  if (FAILED(object->QueryInterface(IID_IKvDbObject, &part)) || !part) return S_OK;
+  auto* changed = static_cast<IKvDbObject*>(part);
+  const HRESULT hr = (changed->m_lStatus & KVS_DB_CHANGED) ? changed->update() : S_OK;
+  object->Release();  // the query's reference: the object keeps one count for all its parts
+  return hr;
+}
+
+}  // namespace
+
 HRESULT RecordingObjManager::Flush() {
   Note("Flush");
   // The platform's flush runs the pending notices' code, which may throw.
   if (const auto status = faults().check("kvtyp.flush"))
     throw static_cast<KvsThrowCode>(*status != 0 ? static_cast<HRESULT>(*status) : E_FAIL);
-  return S_OK;
+  // Then it writes back every held object changed since its last write (update), in id order; each is
+  // held meanwhile, since an update may drop it from the table. The first failure is the answer.
+  std::vector<MObjPtr<IKvObject>> held;
+  for (const auto& entry : InIdOrder(m_objects)) held.emplace_back(entry.second);
+  HRESULT answer = S_OK;
+  for (const MObjPtr<IKvObject>& object : held) {
+    const HRESULT hr = WriteBackIfChanged(object.p);
+    if (FAILED(hr) && SUCCEEDED(answer)) answer = hr;
+  }
+  return answer;
 }
 
 DWORD RecordingObjManager::GetClassFlags(REFCLSID classId) {

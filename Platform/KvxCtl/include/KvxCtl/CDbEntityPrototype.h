@@ -113,10 +113,13 @@ class KVS_KVXCTL_API CDbEntityPrototype : public IKvDimensionScale,
                           KvsEntityGeometry* geometry = nullptr) override;
 
   // ---- IKvDbObject ----
-  // 2, 4: the object base's block, then a version block 1.0 with the visibility, both scales, the
+  // 2, 4: the object base's block, then a version block 1.1 with the visibility, both scales, the
   // hyperlinks and whether the entity part's data follows, then that data (IKvEntity::write/read;
-  // E_NOTIMPL there counts as no data), then the block's end. read refuses another tag or major
-  // version with KVS_E_STREAM_FORMAT.
+  // E_NOTIMPL there counts as no data), then whether a standard geometry part's lists follow and those
+  // lists, then the block's end. read also takes a block 1.0 (no lists) and refuses another tag or
+  // major version with KVS_E_STREAM_FORMAT. It takes the base's and its own fields over only when the
+  // whole block has read; a refusal leaves the object and its entity part as they were and the stream
+  // at the block's start.
   HRESULT write(IKvsStream* pStream) override;
   HRESULT read(IKvsStream* pStream) override;
 

@@ -231,11 +231,26 @@ class KVS_KVXCTL_API CDbObjectPrototype : public IKvParameterRedefinition, publi
   // What KvIsTransparentForHatchBoundary answers for the object (false for a new one).
   bool m_transparentForHatchBoundary = false;
 
- private:
-  struct ReadBlock;
+ protected:
   // Owns a map being read until it is taken over.
   using RedefinitionHolder = std::unique_ptr<RedefinitionMap>;
+  // The fields of the stream block, read before any is taken over.
+  struct ReadBlock {
+    kvsWorkID id;
+    GUID guid = GUID_NULL;
+    KvsArray<KvsStringW> names;
+    KvsArray<KVSVariant> values;
+    RedefinitionHolder redefinitions;
+    bool parsed = false;  // false after a scripted answer: nothing to take over
+  };
+  // Reads the block as read does (the test control's scripted answers, the ids watcher) into block,
+  // leaving the object as it is; a failure puts the stream back at the block's start. A derived block
+  // that follows this one takes it over with takeOverBlock (which takes nothing from a block that was
+  // not parsed) only once its own part has read.
+  HRESULT readBlock(IKvsStream* pStream, ReadBlock& block);
+  void takeOverBlock(ReadBlock& block);
 
+ private:
   KvsArray<KvElementOverride> m_elementTable;
   bool m_hasElementTable = false;
 

@@ -4,7 +4,9 @@
 #include <KvxCtl/CDbEntityPrototype.h>
 #include <KvxCtl/KvGripData.h>
 
+#include <KT/KtWatcher.h>
 #include <KvTyp/KvTyp.h>
+#include <KvTyp/KvTypStream.h>
 
 #include <KvxCtl/Testing/KvxCtlTesting.h>
 #include <Windows/Strings.h>
@@ -330,15 +332,73 @@ HRESULT CDbEntityPrototype::write(IKvsStream* pStream) {
   return FAILED(hr) ? hr : S_OK;
 }
 
+namespace {
+
+// What the entity part's read may change, kept so that a block refused after that read leaves the part
+// as it was. A standard geometry part keeps its item, both lists and its modified flag; any other part
+// its state as its own write gives it, in a scratch stream (ids told to no watcher).
+class PartState {
+ public:
+  PartState(IKvEntity& part, CBaseStdGeometry* geometry) : m_part(part), m_geometry(geometry) {}
+
+  HRESULT Keep() {
+    if (m_geometry) {
+      m_items = m_geometry->m_2dOriginalCache;
+      m_shown = m_geometry->covering();
+      m_modified = m_geometry->m_modified;
+      return S_OK;
+    }
+    KtStreamIdsQuiet quiet;
+    HRESULT hr = kvsCreateStream(m_scratch);
+    if (SUCCEEDED(hr) && !m_scratch.p) hr = E_FAIL;
+    if (SUCCEEDED(hr)) hr = m_part.write(m_scratch.p);
+    if (hr == E_NOTIMPL) m_scratch = nullptr;  // the part files nothing: its read changes nothing
+    return hr == E_NOTIMPL ? S_OK : hr;
+  }
+
+  void PutBack() {
+    if (m_geometry) {
+      m_geometry->m_2dOriginalCache = m_items;
+      m_geometry->covering() = m_shown;
+      m_geometry->m_modified = m_modified;
+      return;
+    }
+    if (!m_scratch.p) return;
+    KtStreamIdsQuiet quiet;
+    m_scratch->resetRead();
+    m_part.read(m_scratch.p);
+  }
+
+ private:
+  IKvEntity& m_part;
+  CBaseStdGeometry* m_geometry;
+  kvsGeomEntArray m_items, m_shown;
+  bool m_modified = false;
+  KvsStreamPtr m_scratch;
+};
+
+}  // namespace
+
+// The object base's block is parsed first and taken over, with the entity's own fields, only when the
+// whole block has read. A refusal puts back what the entity part's read changed and the stream at the
+// block's start.
 HRESULT CDbEntityPrototype::read(IKvsStream* pStream) {
   if (!pStream) return E_POINTER;
-  HRESULT hr = CDbObjectPrototype::read(pStream);
+  const DWORD start = pStream->getPosition();
+  ReadBlock base;
+  HRESULT hr = readBlock(pStream, base);
   if (FAILED(hr)) return hr;
-  if (pStream->getCurrentTagType() != kMST_Version) return KVS_E_STREAM_FORMAT;
+  std::optional<PartState> part;
+  const auto refuse = [&](HRESULT failure) {
+    if (part) part->PutBack();
+    pStream->setPosition(start, -1);
+    return failure;
+  };
+  if (pStream->getCurrentTagType() != kMST_Version) return refuse(KVS_E_STREAM_FORMAT);
   std::int32_t major = 0, minor = 0;
   hr = pStream->getVersion(&major, &minor);
-  if (FAILED(hr)) return hr;
-  if (major != 1) return KVS_E_STREAM_FORMAT;
+  if (FAILED(hr)) return refuse(hr);
+  if (major != 1) return refuse(KVS_E_STREAM_FORMAT);
   std::int32_t visibility = 0;
   double scale = 1.0, dimScale = 1.0;
   KvsArray<KvsStringW> names, descriptions, locations;
@@ -352,33 +412,40 @@ HRESULT CDbEntityPrototype::read(IKvsStream* pStream) {
   if (SUCCEEDED(hr) && (descriptions.GetSize() != names.GetSize() || locations.GetSize() != names.GetSize()))
     hr = KVS_E_STREAM_FORMAT;
   if (SUCCEEDED(hr)) hr = pStream->readBool(sinkData);
-  if (FAILED(hr)) return hr;
+  if (FAILED(hr)) return refuse(hr);
   // Data written by an entity part that this object no longer has cannot be skipped: refused.
-  if (sinkData && !m_pSink.p) return KVS_E_STREAM_FORMAT;
+  if (sinkData && !m_pSink.p) return refuse(KVS_E_STREAM_FORMAT);
+  auto* geometry = dynamic_cast<CBaseStdGeometry*>(m_pSink.p);
   if (sinkData) {
+    part.emplace(*m_pSink.p, geometry);
+    hr = part->Keep();
+    if (FAILED(hr)) {
+      part.reset();
+      return refuse(hr);
+    }
     hr = m_pSink->read(pStream);
     if (hr == E_NOTIMPL) hr = S_OK;
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) return refuse(hr);
   }
   // From minor version 1 a standard geometry part's lists follow; a block of minor version 0 leaves
   // them as they are.
-  auto* geometry = dynamic_cast<CBaseStdGeometry*>(m_pSink.p);
   bool geometryData = false;
   kvsGeomEntArray items, shown;
   if (minor >= kMinorWithGeometry) {
     hr = pStream->readBool(geometryData);
-    if (FAILED(hr)) return hr;
-    if (geometryData && !geometry) return KVS_E_STREAM_FORMAT;
+    if (FAILED(hr)) return refuse(hr);
+    if (geometryData && !geometry) return refuse(KVS_E_STREAM_FORMAT);
     if (geometryData) {
       hr = pStream->readGeometryList(items);
       if (SUCCEEDED(hr)) hr = pStream->readGeometryList(shown);
-      if (FAILED(hr)) return hr;
+      if (FAILED(hr)) return refuse(hr);
       // The object carries exactly one geometry item.
-      if (items.GetSize() != 1) return KVS_E_STREAM_FORMAT;
+      if (items.GetSize() != 1) return refuse(KVS_E_STREAM_FORMAT);
     }
   }
   hr = pStream->readVersionBlockEnd();
-  if (FAILED(hr)) return hr;
+  if (FAILED(hr)) return refuse(hr);
+  takeOverBlock(base);
   if (geometryData) {
     geometry->m_2dOriginalCache.Swap(items);
     geometry->covering().Swap(shown);

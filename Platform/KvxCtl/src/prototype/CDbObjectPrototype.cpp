@@ -110,15 +110,6 @@ HRESULT CDbObjectPrototype::write(IKvsStream* pStream) {
   return FAILED(hr) ? hr : S_OK;
 }
 
-// The fields of the stream block, read before any is taken over.
-struct CDbObjectPrototype::ReadBlock {
-  kvsWorkID id;
-  GUID guid = GUID_NULL;
-  KvsArray<KvsStringW> names;
-  KvsArray<KVSVariant> values;
-  RedefinitionHolder redefinitions;
-};
-
 HRESULT CDbObjectPrototype::parseBlock(IKvsStream* pStream, ReadBlock& block) {
   std::int32_t major = 0;
   HRESULT hr = pStream->getVersion(&major);
@@ -233,9 +224,9 @@ HRESULT TellNotes(KtStreamIdsWatcher& watcher, const BlockIdsNotes& notes, kvsWo
 // With an ids watcher current the block is parsed first with the watcher's notices held back, so that a
 // block that fails tells the watcher nothing. When that parse met only the block's own work id, the
 // watcher then hears it (with the begin and end notices of the stream's data) as a second parse would
-// tell it; otherwise the block is parsed again under the watcher. The block is taken over whole; a
-// failure puts the stream back at the block's start and leaves the object as it was.
-HRESULT CDbObjectPrototype::read(IKvsStream* pStream) {
+// tell it; otherwise the block is parsed again under the watcher. A failure puts the stream back at the
+// block's start.
+HRESULT CDbObjectPrototype::readBlock(IKvsStream* pStream, ReadBlock& block) {
   if (kvs::testing::active()) {
     const kvs::testing::kvxctl::PrototypeAnswers& answers = kvs::testing::kvxctl::prototypeAnswers();
     if (answers.readThrows) throw std::runtime_error("platform object read failed (test control)");
@@ -243,41 +234,52 @@ HRESULT CDbObjectPrototype::read(IKvsStream* pStream) {
   }
   if (!pStream || pStream->getCurrentTagType() != kMST_Version) return KVS_E_STREAM_FORMAT;
   const DWORD start = pStream->getPosition();
-  const auto takeOver = [this](ReadBlock& block) {
-    m_ID = block.id;
-    m_guid = block.guid;
-    m_xdataNames.Swap(block.names);
-    m_xdataValues.Swap(block.values);
-    delete m_pRedefinitions;
-    m_pRedefinitions = block.redefinitions.release();
-    return S_OK;
-  };
   if (KtStreamIdsWatcher* watcher = KtStreamIdsWatcher::Current()) {
-    ReadBlock first;
     BlockIdsNotes notes(pStream);
-    const HRESULT checked = parseBlock(pStream, first);
+    const HRESULT checked = parseBlock(pStream, block);
     notes.Stop();
     if (FAILED(checked)) {
       pStream->setPosition(start, -1);
       return checked;
     }
     if (notes.OneIdOnly()) {
-      const HRESULT heard = TellNotes(*watcher, notes, first.id, pStream, start);
+      const HRESULT heard = TellNotes(*watcher, notes, block.id, pStream, start);
       if (FAILED(heard)) {
         pStream->setPosition(start, -1);
         return heard;
       }
-      return takeOver(first);
+      block.parsed = true;
+      return S_OK;
     }
     pStream->setPosition(start, -1);
+    block = ReadBlock();
   }
-  ReadBlock block;
   const HRESULT hr = parseBlock(pStream, block);
   if (FAILED(hr)) {
     pStream->setPosition(start, -1);
     return hr;
   }
-  return takeOver(block);
+  block.parsed = true;
+  return S_OK;
+}
+
+void CDbObjectPrototype::takeOverBlock(ReadBlock& block) {
+  if (!block.parsed) return;
+  m_ID = block.id;
+  m_guid = block.guid;
+  m_xdataNames.Swap(block.names);
+  m_xdataValues.Swap(block.values);
+  delete m_pRedefinitions;
+  m_pRedefinitions = block.redefinitions.release();
+}
+
+// The block is taken over whole; a failure leaves the object as it was.
+HRESULT CDbObjectPrototype::read(IKvsStream* pStream) {
+  ReadBlock block;
+  const HRESULT hr = readBlock(pStream, block);
+  if (FAILED(hr)) return hr;
+  takeOverBlock(block);
+  return S_OK;
 }
 
 HRESULT CDbObjectPrototype::read_version1(IKvsStream* /*pStream*/) {

@@ -286,9 +286,28 @@ HRESULT TestShape::moveGripData(const KvsArray<KvGripData*>& grips, const KvGeVe
   return moveGripsAnswer;
 }
 
+HRESULT TestShape::GetTextByIndex(std::int32_t index, KvsStringW& text) {
+  if (index < 0) return E_INVALIDARG;
+  const kvsGeomEntArray& items = covering();
+  for (int i = items.GetSize() - 1; i >= 0; --i) {
+    std::int32_t own = -1;
+    if (items[i].geometryType() == KvsEntityGeometry::kText &&
+        items[i].getIProperty(KVS_GEOM_PROP_TEXT_INDEX, own) && own == index) {
+      text = items[i].text().text();
+      return S_OK;
+    }
+  }
+  return E_INVALIDARG;
+}
+
 HRESULT TestShape::QueryInterface(REFIID riid, void** ppv) {
   if (ppv && riid == IID_IKvFeatures) return IKvFeatures::QueryInterface(riid, ppv);
   if (ppv && riid == IID_IKvDisplayedObject) return IKvDisplayedObject::QueryInterface(riid, ppv);
+  if (ppv && riid == IID_IKvIndexedTexts) {
+    *ppv = static_cast<IKvIndexedTexts*>(this);
+    AddRef();
+    return S_OK;
+  }
   return IKvCdEntity::QueryInterface(riid, ppv);
 }
 

@@ -258,6 +258,9 @@ class KVS_KVTYP_API RecordingObjManager final : public IKvObjManager,
   HRESULT OnObjectChanged(const kvsWorkID& id, DWORD flags) override;
   HRESULT OnDependency(const kvsWorkID& object, const kvsWorkID& other, std::int32_t kind) override;
   HRESULT OnNewClassId(REFCLSID classId) override;
+  // Journaled; then the fault point "kvtyp.flush" throws its code (E_FAIL for 0) when it fires; then
+  // every held platform object whose KVS_DB_CHANGED bit is set is written back with update, in id
+  // order. The first failed update is the answer, else S_OK.
   HRESULT Flush() override;
   HRESULT OnGripTrigger() override;
   // Journals "OnObjectWriting <work id>" ("null" for none); S_OK.

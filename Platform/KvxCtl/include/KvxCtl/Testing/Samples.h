@@ -23,6 +23,7 @@
 #include <KvTyp/KvTypDimension.h>
 #include <KvTyp/KvTypGeometry.h>
 #include <KvTyp/KvTypHits.h>
+#include <KvTyp/KvTypIndexedTexts.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <KvsIds.h>
 
@@ -141,10 +142,13 @@ class KVS_KVXCTL_API SampleDbEntity : public SampleObjectBase<CDbEntityPrototype
 //   recipe of gripRecipes (the caller owns them) and answers gripsAnswer; a move keeps its grips' recipe names,
 //   offset and flags in gripMoves, journals "TestShape.moveGripData <names> <offset> <flags>" and
 //   answers moveGripsAnswer.
+// - its texts by index (IKvIndexedTexts): the text of the last text item of its current list whose
+//   property 256 is the index; E_INVALIDARG, the text untouched, for an index no text item carries.
 // Every other slot keeps the shared bodies of IKvEntity and IKvCdEntity.
 class KVS_KVXCTL_API TestShape : public IKvCdEntity,
                                  public IKvFeatures,
                                  public IKvDisplayedObject,
+                                 public IKvIndexedTexts,
                                  public KvGripSource {
  public:
   std::vector<TestGripRecipe> gripRecipes;
@@ -233,11 +237,13 @@ class KVS_KVXCTL_API TestShape : public IKvCdEntity,
   // The entity part answers the shape's class id.
   const IID* getTypeID() override { return &classId; }
 
+  HRESULT GetTextByIndex(std::int32_t index, KvsStringW& text) override;
+
   HRESULT GetFeatures(KvsArray<KvsFeature>& answer) override;
   HRESULT GetDisplayList(KvsArray<KvsDisplayEntry>& entries) override;
   HRESULT GetEntryGeometry(std::int32_t entryId, kvsGeomEntArray& list) override;
-  // The features', the display's and the curve's ids answer those parts; any other id goes to the
-  // entity's query.
+  // The features', the display's, the indexed texts' and the curve's ids answer those parts; any other
+  // id goes to the entity's query.
   HRESULT QueryInterface(REFIID riid, void** ppv) override;
 
   static void* operator new(std::size_t size) noexcept { return KvsNew(size); }
