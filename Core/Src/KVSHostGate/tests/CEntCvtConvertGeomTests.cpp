@@ -430,21 +430,6 @@ TEST_F(EntCvtConvertGeomTest, CreateEntityMakesAndDressesOrRefuses) {
 
 // ---- Display properties -----------------------------------------------------------------------------
 
-// A new symbol table record of the name in the database; its id.
-template <class Table, class Record>
-AcDbObjectId AddRecordTo(AcDbDatabase* database,
-                         Acad::ErrorStatus (AcDbDatabase::*getTable)(Table*&, AcDb::OpenMode), Record* record,
-                         const ACHAR* name) {
-  Table* table = nullptr;
-  EXPECT_EQ((database->*getTable)(table, AcDb::kForWrite), Acad::eOk);
-  record->setName(name);
-  AcDbObjectId id;
-  EXPECT_EQ(table->add(id, record), Acad::eOk);
-  record->close();
-  table->close();
-  return id;
-}
-
 class EntCvtPropertiesTest : public EntCvtConvertGeomTest {
  protected:
   void SetUp() override {
@@ -554,11 +539,11 @@ TEST_F(EntCvtPropertiesTest, GeometryPropertiesWithFallBacks) {
 TEST_F(EntCvtPropertiesTest, AnEntityForASideDrawingTakesThatDrawingsRecords) {
   auto* side = new AcDbDatabase(true, true);
   const AcDbObjectId dashed =
-      AddRecordTo(side, &AcDbDatabase::getLinetypeTable, new AcDbLinetypeTableRecord, u"KV_DASHED");
+      AddRecord(&AcDbDatabase::getLinetypeTable, new AcDbLinetypeTableRecord, u"KV_DASHED", side);
   const AcDbObjectId dotted =
-      AddRecordTo(side, &AcDbDatabase::getLinetypeTable, new AcDbLinetypeTableRecord, u"KV_DOTTED");
+      AddRecord(&AcDbDatabase::getLinetypeTable, new AcDbLinetypeTableRecord, u"KV_DOTTED", side);
   const AcDbObjectId walls =
-      AddRecordTo(side, &AcDbDatabase::getLayerTable, new AcDbLayerTableRecord, u"Walls");
+      AddRecord(&AcDbDatabase::getLayerTable, new AcDbLayerTableRecord, u"Walls", side);
   auto* reference = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
   reference->setDatabaseDefaults(side);
   AcDbObjectId referenceId;
