@@ -276,7 +276,8 @@ class KvsArray {
   }
 
   // Sorts elements start..start+count-1 in place by the element type's ordering (count 0: to the end).
-  // Nothing for an empty array, a start at or past the size, a count above the size or a single element.
+  // Nothing for an empty array, a start at or past the size, a range running past the end or a single
+  // element.
   void Sort(std::int64_t start = 0, std::int64_t count = 0, bool ascending = true);
 
   // The layout the platform libraries see.
@@ -622,7 +623,8 @@ void KvsArray<TYPE, ARG_TYPE>::RemoveAt(std::int64_t index, std::int64_t count) 
 
 template <class TYPE, class ARG_TYPE>
 void KvsArray<TYPE, ARG_TYPE>::Sort(std::int64_t start, std::int64_t count, bool ascending) {
-  if (m_nSize == 0 || !InRange(start) || !InRange(count) || start >= m_nSize || count > m_nSize) return;
+  if (m_nSize == 0 || !InRange(start) || !InRange(count) || start >= m_nSize || count > m_nSize - start)
+    return;
   if (count == 0) count = m_nSize - start;
   if (count <= 1) return;
   QuickSort(start, start + count - 1, ascending);

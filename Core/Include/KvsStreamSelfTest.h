@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace kvs::streamselftest {
 
@@ -57,7 +58,7 @@ inline constexpr double kDoubles[] = {0.0, 1.0, -1.0, -8738.0, 0.1234567};
 inline constexpr int kStringCount = 8;        // strings in the text section
 inline constexpr int kStringArrayCount = 4;   // string arrays in the text section
 inline constexpr int kNarrowBufferSize = 50;  // bytes
-inline constexpr int kWideBufferBytes = 100;  // read with the argument 100: the texts are far shorter
+inline constexpr int kWideBufferBytes = 100;  // 50 characters; the stream's reads count characters
 
 // ---- Writing ------------------------------------------------------------------------------------
 
@@ -279,7 +280,7 @@ inline DWORD ReadStrings(IKvsStream* b) {
   WCHAR wideBuffer[kWideBufferBytes / sizeof(WCHAR)];
   std::memset(wideBuffer, 0xCC, sizeof wideBuffer);
   for (int i = 0; i < kStringCount; ++i) {
-    b->readString(wideBuffer, kWideBufferBytes);
+    b->readString(wideBuffer, static_cast<std::int32_t>(std::size(wideBuffer)));
     std::memset(wideBuffer, 0xCC, sizeof wideBuffer);
   }
   return p2;

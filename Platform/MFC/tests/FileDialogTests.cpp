@@ -63,6 +63,19 @@ TEST(CFileDialog, TheOptionsBlockKeepsWhatTheCallerGave) {
   EXPECT_EQ(dialog.GetDlgItem(30045), nullptr);  // not running
 }
 
+// The parent object is read again when the dialog runs, as the framework reads it: the owner is the
+// parent's window as it stands then (so the parent must live as long as the dialog).
+TEST(CFileDialog, ARunTakesTheOwnerFromTheParentAsItStands) {
+  CWnd owner;
+  owner.m_hWnd = reinterpret_cast<HWND>(0x1234);
+  CFileDialog dialog(TRUE, nullptr, nullptr, 0, nullptr, &owner);
+  owner.m_hWnd = reinterpret_cast<HWND>(0x5678);
+  kvs::testing::script().add(FileDialogAnswer(IDCANCEL, u""));
+  dialog.DoModal();
+  EXPECT_EQ(dialog.GetOFN().hwndOwner, reinterpret_cast<HWND>(0x5678));
+  owner.m_hWnd = nullptr;
+}
+
 TEST(CFileDialog, ARunTakesTheScriptedAnswerAndNotifiesInOrder) {
   struct Case {
     int answer;

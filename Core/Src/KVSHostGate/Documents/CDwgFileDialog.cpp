@@ -17,14 +17,6 @@ namespace {
 // The module's string 21: the filter of the drawing file dialog.
 constexpr const WCHAR* kDrawingFilter = u"Drawings (*.dwg)|*.dwg|All Files (*.*)|*.*||";
 
-// A window object lent to the base's constructor for the owner's handle.
-class OwnerWindow : public CWnd {
- public:
-  explicit OwnerWindow(HWND window) { m_hWnd = window; }
-  ~OwnerWindow() override { m_hWnd = nullptr; }
-  CWnd* get() { return this; }
-};
-
 HWND OwnerOf(const KvsDwgFileOptions* options) {
   if (options && options->hwndOwner) return options->hwndOwner;
   return gpKvNativeGate ? gpKvNativeGate->GetMainWnd() : nullptr;
@@ -42,8 +34,8 @@ HINSTANCE ThisModule() {
 }  // namespace
 
 CDwgFileDialog::CDwgFileDialog(const WCHAR* fileName, const KvsDwgFileOptions* options)
-    : CAdUiFileDialog(OpensFile(options), u"dwg", fileName, 0, kDrawingFilter,
-                      OwnerWindow(OwnerOf(options)).get()),
+    : CDwgFileDialogOwner(OwnerOf(options)),
+      CAdUiFileDialog(OpensFile(options), u"dwg", fileName, 0, kDrawingFilter, &m_owner),
       m_options{} {
   m_options.nRelativePath = 1;
   if (options) std::memcpy(&m_options, options, sizeof m_options);

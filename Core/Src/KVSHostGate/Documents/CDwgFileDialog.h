@@ -27,7 +27,20 @@ inline constexpr int IDC_KVS_DWG_RELATIVE_PATH = 30050;
 inline constexpr DWORD KVS_DWG_SAVE_DIALOG_FLAGS = 0x880044;
 inline constexpr DWORD KVS_DWG_OPEN_DIALOG_FLAGS = 0x881040;
 
-class CDwgFileDialog : public CAdUiFileDialog {
+// The owner's window object, a base ahead of the dialog's own so it is made before the file dialog
+// base (which keeps the pointer it is given) and goes after it. It borrows the handle: the window is
+// not destroyed with it.
+class CDwgFileDialogOwner {
+ protected:
+  explicit CDwgFileDialogOwner(HWND window) { m_owner.m_hWnd = window; }
+  ~CDwgFileDialogOwner() { m_owner.m_hWnd = nullptr; }
+  CDwgFileDialogOwner(const CDwgFileDialogOwner&) = delete;
+  CDwgFileDialogOwner& operator=(const CDwgFileDialogOwner&) = delete;
+
+  CWnd m_owner;
+};
+
+class CDwgFileDialog : private CDwgFileDialogOwner, public CAdUiFileDialog {
  public:
   // fileName: the initial file name; options: the caller's record, or null for an open dialog owned by
   // the platform's main window with the first option value 1.

@@ -346,8 +346,11 @@ HRESULT CKvDocument::AddObjectToDocument(IKvObject* object) {
   return E_FAIL;
 }
 
-// Until the document keeps its erased objects for restoring, an object whose host object is live in
-// this drawing is not added again (S_FALSE, nothing made); otherwise the restore's answer.
+// The reuse of the host object already bound to the object, the custom entity of a platform entity
+// included: the platform object keeps only its host id, so the bound object is the one that id names.
+// One live in this drawing is not added again (S_FALSE, nothing made); one erased through the platform
+// comes back (the restore's answer). A bound object never appended cannot be found, and one in another
+// drawing cannot be appended here: such an object gets a new host object in this drawing.
 HRESULT CKvDocument::AlreadyInDrawing(IKvObject* object) {
   if (CarriedIn(object, m_pDbBase)) return S_FALSE;
   return RestoreErasedObject(object);

@@ -144,7 +144,13 @@ HRESULT OpenStreamsForRead(const AcAxDocLock& lock, AcDbDatabase* database, bool
   if (const HRESULT hr = LockAnswer(lock); FAILED(hr)) return hr;
   if (database->namedObjectsDictionaryId().isNull()) return S_FALSE;
   AcDbDictionary* pNamedobj = nullptr;
-  RETERRIF(Acad::eOk != database->getNamedObjectsDictionary(pNamedobj, AcDb::kForRead), E_FAIL);
+  if (Acad::eOk != database->getNamedObjectsDictionary(pNamedobj, AcDb::kForRead)) {
+    ReportError(
+        E_FAIL,
+        u"RETERRIF marco, expr: eOk != m_pDbBase->getNamedObjectsDictionary(pNamedobj, AcDb::kForRead) ",
+        __FILE__, __LINE__);
+    return E_FAIL;
+  }
   if (eraseNonGraphic) EraseNonGraphicObjects(pNamedobj);
   AcDbObject* object = nullptr;
   const Acad::ErrorStatus es = pNamedobj->getAt(KVS_STREAM_DICT, object, AcDb::kForRead);

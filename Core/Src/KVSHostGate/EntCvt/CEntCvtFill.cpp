@@ -24,20 +24,6 @@
 
 namespace kvs::gate {
 
-namespace {
-
-// Runs the writes on a scratch entity of the class first, then on the entity: a value the host refuses
-// (a zero or NaN radius, a NaN point) answers E_INVALIDARG and leaves the entity as it was.
-template <class Entity, class Write>
-HRESULT WriteChecked(Entity* pEnt, Write&& write) {
-  Entity scratch;
-  RETERRIF(!write(scratch), E_INVALIDARG);
-  RETERRIF(!write(*pEnt), E_INVALIDARG);
-  return S_OK;
-}
-
-}  // namespace
-
 HRESULT FillLine(AcDbLine* pL, const KvGeLineSeg3d& line) {
   RETERRIF(!pL, E_INVALIDARG);
   return WriteChecked(pL, [&](AcDbLine& l) {

@@ -15,32 +15,37 @@ namespace kvs::gate {
 
 HRESULT FillPoint(AcDbPoint* pP, const KvGePoint3d& point, AcDbDatabase* pDb) {
   RETERRIF(!pP, E_INVALIDARG);
-  pP->setPosition(kv2ac(point));
+  AcGeVector3d normal = AcGeVector3d::kZAxis;
+  double rotation = 0.0;
   if (pDb) {
     // The point lies in the current user coordinate system's plane, turned by its x direction.
     AcGeMatrix3d ucs;
     acedGetCurrentUCS(ucs);
-    const AcGeVector3d normal = AcGeVector3d(AcGeVector3d::kZAxis).transformBy(ucs).normal();
-    pP->setNormal(normal);
-    pP->setEcsRotation(-AngleInPlane(pDb->ucsxdir(), normal));
+    normal = AcGeVector3d(AcGeVector3d::kZAxis).transformBy(ucs).normal();
+    rotation = -AngleInPlane(pDb->ucsxdir(), normal);
   }
-  return S_OK;
+  return WriteChecked(pP, [&](AcDbPoint& p) {
+    if (p.setPosition(kv2ac(point)) != Acad::eOk) return false;
+    return !pDb || (p.setNormal(normal) == Acad::eOk && p.setEcsRotation(rotation) == Acad::eOk);
+  });
 }
 
 HRESULT FillRay(AcDbRay* pR, const KvGeRay3d& ray) {
   RETERRIF(!pR, E_INVALIDARG);
   KvGePoint3d pnt;
   RETERRIF(!ray.hasStartPoint(pnt), E_NOTIMPL);
-  pR->setBasePoint(kv2ac(pnt));
-  pR->setUnitDir(kv2ac(ray.direction()).normal());
-  return S_OK;
+  return WriteChecked(pR, [&](AcDbRay& r) {
+    return r.setBasePoint(kv2ac(pnt)) == Acad::eOk &&
+           r.setUnitDir(kv2ac(ray.direction()).normal()) == Acad::eOk;
+  });
 }
 
 HRESULT FillXline(AcDbXline* pXL, const KvGeLine3d& line) {
   RETERRIF(!pXL, E_INVALIDARG);
-  pXL->setBasePoint(kv2ac(line.pointOnLine()));
-  pXL->setUnitDir(kv2ac(line.direction()).normal());
-  return S_OK;
+  return WriteChecked(pXL, [&](AcDbXline& x) {
+    return x.setBasePoint(kv2ac(line.pointOnLine())) == Acad::eOk &&
+           x.setUnitDir(kv2ac(line.direction()).normal()) == Acad::eOk;
+  });
 }
 
 HRESULT FillMesh(AcDbSubDMesh* pM, const kvsMesh& mesh) {

@@ -2,6 +2,7 @@
 #include "EntCvt/CEntCvtFillers.h"
 
 #include "EntCvt/CEntCvt.h"
+#include "EntCvt/EntCvtPlane.h"
 
 #include <KvsDebug.h>
 #include <KvsHostBridge.h>
@@ -9,16 +10,15 @@
 #include <Host/AcDbText.h>
 #include <Host/AcGiTextStyle.h>
 
-#include <cmath>
-
 namespace kvs::gate {
 
 HRESULT FillText(AcDbText* pT, const kvsText& text, AcDbDatabase* pDb) {
   RETERRIF(!pT, E_INVALIDARG);
   AcDbDatabase* pBase = pDb ? pDb : acdbHostApplicationServices()->workingDatabase();
   RETERRIF(!pBase, E_INVALIDARG);
-  const KvGeVector3d& direction = text.direction();
-  pT->setRotation(std::atan2(direction.y, direction.x));
+  // The rotation is measured in the text's own plane, as the reader gives the direction, so a text
+  // facing -z or tilted keeps its rotation when written back.
+  pT->setRotation(AngleInPlane(kv2ac(text.direction()), pT->normal()));
   pT->setHeight(text.height());
   AcDbObjectId styleId;
   if (SUCCEEDED(CEntCvt::GetTextStyleId(styleId, text.styleName(), pBase, true))) pT->setTextStyle(styleId);

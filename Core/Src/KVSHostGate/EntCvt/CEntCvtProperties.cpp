@@ -6,24 +6,37 @@
 #include <KvTyp/KvTyp.h>
 
 #include <Host/AcDb.h>
+#include <Host/AcDbSymbolTables.h>
 
 namespace {
 
-// The database the entity's linetypes and layers are looked up in: its own, else the working one.
-AcDbDatabase* DatabaseOf(const AcDbEntity* pEnt) {
-  AcDbDatabase* pDb = pEnt->database();
-  return pDb ? pDb : acdbHostApplicationServices()->workingDatabase();
+// The database the entity's linetypes and layers are looked up in: its own, else the reference
+// entity's (a new entity made for a drawing that is not the working one), else the working one.
+AcDbDatabase* DatabaseOf(const AcDbEntity* pEnt, const AcDbEntity* pRef) {
+  if (AcDbDatabase* pDb = pEnt->database()) return pDb;
+  if (AcDbDatabase* pDb = pRef ? pRef->database() : nullptr) return pDb;
+  return acdbHostApplicationServices()->workingDatabase();
+}
+
+// The named layer of the database; null when it has none.
+AcDbObjectId LayerIdByName(const WCHAR* name, AcDbDatabase* pDb) {
+  AcDbObjectId id;
+  AcDbLayerTable* table = nullptr;
+  if (!pDb || pDb->getLayerTable(table, AcDb::kForRead) != Acad::eOk) return id;
+  if (table->getAt(name, id) != Acad::eOk) id.setNull();
+  table->close();
+  return id;
 }
 
 void ApplyLinetype(AcDbEntity* pEnt, const KvsEntityGeometry& ent, AcDbEntity* pRef) {
   KvsStringW name;
   if (ent.getSProperty(kGEP_LinetypeName, name)) {
-    const AcDbObjectId id = CEntCvt::GetLinetypeIdByName(name, DatabaseOf(pEnt));
+    const AcDbObjectId id = CEntCvt::GetLinetypeIdByName(name, DatabaseOf(pEnt, pRef));
     if (!id.isNull()) pEnt->setLinetype(id);
     return;
   }
   if (ent.linetypeCode() != 0) {
-    const AcDbObjectId id = CEntCvt::GetLinetypeId(ent.linetypeCode());
+    const AcDbObjectId id = CEntCvt::GetLinetypeId(ent.linetypeCode(), DatabaseOf(pEnt, pRef));
     if (!id.isNull()) pEnt->setLinetype(id);
     return;
   }
@@ -75,7 +88,8 @@ void CEntCvt::ApplyGeometryProperties(AcDbEntity* pEnt, const KvsEntityGeometry&
 
   KvsStringW layer;
   if (ent.getSProperty(kGEP_LayerName, layer)) {
-    pEnt->setLayer(layer, true, false);
+    const AcDbObjectId id = LayerIdByName(layer, DatabaseOf(pEnt, pRef));
+    if (!id.isNull()) pEnt->setLayer(id, true, false);
   } else if (pRef) {
     pEnt->setLayer(pRef->layerId());
   }

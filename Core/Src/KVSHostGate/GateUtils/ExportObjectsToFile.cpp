@@ -30,6 +30,8 @@
 #include <MFC/AfxDlgs.h>
 #include <Windows/Kernel.h>
 
+#include <set>
+
 namespace {
 
 constexpr double kFormatMargin = 40.0;  // times the current scale, around the objects
@@ -76,6 +78,21 @@ HRESULT CurrentSpaceIds(AcDbObjectIdArray& ids) {
   }
   delete pIter;
   pSpaceRecord->close();
+  return S_OK;
+}
+
+// The ids given, then the current space's entities that are not among them, so an entity given that
+// is also in the space is written once.
+HRESULT GivenAndSpaceIds(const KvsArray<AcDbObjectId>& given, AcDbObjectIdArray& ids) {
+  AcDbObjectIdArray space;
+  if (FAILED(CurrentSpaceIds(space))) return E_FAIL;
+  std::set<AcDbObjectId> listed;
+  for (int i = 0; i < given.GetSize(); ++i) {
+    ids.append(given[i]);
+    listed.insert(given[i]);
+  }
+  for (int i = 0; i < space.length(); ++i)
+    if (listed.count(space[i]) == 0) ids.append(space[i]);
   return S_OK;
 }
 
@@ -218,7 +235,7 @@ bool AskPath(KvsStringW& path) {
 HRESULT ExportObjectsToFile(const KvsArray<AcDbObjectId>& ids, const KvsExportParams& options) {
   AcDbObjectIdArray objects;
   if (options.bAllObjects) {
-    if (FAILED(CurrentSpaceIds(objects))) return E_FAIL;
+    if (FAILED(GivenAndSpaceIds(ids, objects))) return E_FAIL;
   } else if (ids.GetSize() == 0) {
     if (FAILED(SelectIds(objects))) return E_FAIL;
   } else {

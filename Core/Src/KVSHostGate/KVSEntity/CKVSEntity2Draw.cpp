@@ -199,7 +199,11 @@ HRESULT CKVSEntity2::viewportDraw(AcGiViewportDraw* draw, AcDbEntity* entity) {
   try {
     assertReadEnabled();
     if (!entity || !m_pDbObject.p || !draw) return E_FAIL;
+    // The entity's drawing is the current platform document for the draw, as in world drawing, so the
+    // viewport geometry is made under that drawing's defaults.
     AcDbDatabase* database = DrawDatabase(entity);
+    CKvDocumentSwitch document(database);
+    CDefParamDocumentGuard parameters(CurrentDocument());
     IKvEntity* sink = m_pDbObject->m_pSink.p;
     if (!sink) return E_FAIL;
 

@@ -44,10 +44,19 @@ HWND CKvLinetypeComboBox::CreateBox(int x, int y, int width, int height, HWND pa
   CWnd* pParent = &parentWnd;
   const CRect rect(CPoint(x, y), CSize(width, height));
   auto pLTCB = std::make_unique<CKvLinetypeComboBox>();
-  const bool made = pLTCB->Create(kBoxStyle, rect, pParent, iID) &&
-                    pLTCB->m_pDumb->Create(kBoxStyle & ~CBS_SORT, rect, pParent, kHostBoxId);
+  const bool made = pLTCB->Create(kBoxStyle, rect, pParent, iID);
+  const bool madeHidden = made && pLTCB->m_pDumb->Create(kBoxStyle & ~CBS_SORT, rect, pParent, kHostBoxId);
   parentWnd.m_hWnd = nullptr;
-  RETERRIF3(!made, E_FAIL, nullptr);
+  if (!made) {
+    ReportError(
+        E_FAIL,
+        u"RETERRIF3 marco, expr: !pLTCB->Create(WS_CHILD | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | "
+        u"CBS_SORT | WS_VISIBLE | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, CRect(CPoint(x, y), CSize(width, "
+        u"height)), pParent, iID) ",
+        __FILE__, __LINE__);
+    return nullptr;
+  }
+  RETERRIF3(!madeHidden, E_FAIL, nullptr);
   pLTCB->m_pDumb->ShowWindow(SW_HIDE);
   pLTCB->m_pDumb->AddItems(pDb);
   ::SendMessageW(pLTCB->GetSafeHwnd(), WM_SETFONT, static_cast<WPARAM>(::SendMessageW(parent, WM_GETFONT, 0, 0)),
@@ -62,7 +71,10 @@ HWND CKvLinetypeComboBox::CreateBox(int x, int y, int width, int height, HWND pa
 HRESULT CKvLinetypeComboBox::Fill(AcDbDatabase* pDb, bool useByObject, bool themed) {
   const HRESULT hr = CKvLinetypeList::Init(pDb, useByObject);
   if (hr == 1) return 1;
-  ERRRET2(hr);
+  if (FAILED(hr)) {
+    ReportError(hr, u"ERRRET2 marco, expr:CKvLinetypeList::Init(pDb, useByObject) ", __FILE__, __LINE__);
+    return hr;
+  }
   RETERRIF(!m_pDb, E_FAIL);
   // The list was rebuilt: start both boxes again, sorting as at the first fill.
   ResetContent();

@@ -139,7 +139,8 @@ void CKvTextStyle::Write(AcDbTextStyleTableRecord* record) const {
     record->setFont(m_stFont, m_bBold, m_bItalic, m_iCharset, pitch | family, false);
     return;
   }
-  record->setFileName(m_stFont);
+  // A style whose font file was never asked for keeps the record's (the font facts leave it empty).
+  if (!m_stFont.IsEmpty()) record->setFileName(m_stFont);
   // A value still at its not-set marker leaves the record's own: the markers are no real width or angle.
   if (m_dWidth > 0.0) record->setXScale(m_dWidth);
   if (m_dObliquing != CKvTextStyleCache::kNotSetAngle) record->setObliquingAngle(m_dObliquing);
@@ -148,6 +149,11 @@ void CKvTextStyle::Write(AcDbTextStyleTableRecord* record) const {
 HRESULT CKvTextStyle::update() {
   AcDbDatabase* pDb = KVS_WORKDB;
   RETERRIF(!pDb || m_stName.IsEmpty(), E_FAIL);
+  // The record's font facts first, before the record is open for write: they tell a TrueType style
+  // from a shape-font one. A font set before they were read stays.
+  const KvsStringW setFont = m_stFont;
+  ReadFontFacts();
+  if (!setFont.IsEmpty()) m_stFont = setFont;
   AcDbTextStyleTable* pTST = nullptr;
   RETERRIF(Acad::eOk != pDb->getTextStyleTable(pTST, AcDb::kForRead), E_FAIL);
   AcDbObjectId id;

@@ -90,6 +90,10 @@ TEST_F(DwgFileDialogTest, ARecordGivesTheOwnerAndTheKindAndIsCopiedWhole) {
     EXPECT_EQ(dialog.GetOFN().hwndOwner, c.owner);
     EXPECT_EQ(dialog.GetOFN().Flags, c.flags);
     EXPECT_EQ(std::memcmp(&dialog.m_options, &c.options, sizeof c.options), 0);
+    // The base reads its owner object again when the dialog runs: it lives as long as the dialog.
+    kvs::testing::script().add(FileDialogAnswer(IDCANCEL, u""));
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(dialog.GetOFN().hwndOwner, c.owner);
   }
 }
 

@@ -11,11 +11,13 @@
 
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbHatch.h>
+#include <Host/AcDbPoint.h>
 #include <Host/AcDbPolyline.h>
 #include <Host/AcDbPolylines.h>
 #include <Host/AcDbSolid.h>
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcDbWipeout.h>
+#include <Host/AcDbXline.h>
 #include <Host/Testing/HostTesting.h>
 #include <KvTyp/Testing/KvTypTesting.h>
 #include <KvxCtl/Testing/KvxCtlTesting.h>
@@ -198,8 +200,8 @@ TEST_F(EntCvtConvertGeomTest, RefusedKindsMakeNothing) {
   }
 }
 
-// Curves the host refuses (a zero or NaN radius, a NaN point, a zero or parallel axis) are refused by
-// both forms and CreateEntity; an existing entity keeps what it had.
+// Curves and points the host refuses (a zero or NaN radius, a NaN point, a zero or parallel axis, a zero
+// direction) are refused by both forms and CreateEntity; an existing entity keeps what it had.
 TEST_F(EntCvtConvertGeomTest, DegenerateCurvesAreRefused) {
   const double nan = std::nan("");
   const auto circle = [] { return new AcDbCircle(AcGePoint3d(1, 2, 3), AcGeVector3d::kZAxis, 3.0); };
@@ -208,6 +210,19 @@ TEST_F(EntCvtConvertGeomTest, DegenerateCurvesAreRefused) {
     return new AcDbEllipse(AcGePoint3d(1, 2, 3), AcGeVector3d::kZAxis, {3, 0, 0}, 0.5);
   };
   const auto line = [] { return new AcDbLine(AcGePoint3d(1, 2, 3), AcGePoint3d(4, 5, 6)); };
+  const auto ray = [] {
+    auto* r = new AcDbRay;
+    r->setBasePoint(AcGePoint3d(1, 2, 3));
+    r->setUnitDir(AcGeVector3d(0, 1, 0));
+    return r;
+  };
+  const auto xline = [] {
+    auto* x = new AcDbXline;
+    x->setBasePoint(AcGePoint3d(1, 2, 3));
+    x->setUnitDir(AcGeVector3d(0, 1, 0));
+    return x;
+  };
+  const auto point = [] { return new AcDbPoint(AcGePoint3d(1, 2, 3)); };
   struct Row {
     const char* name;
     KvsEntityGeometry ent;
@@ -224,6 +239,11 @@ TEST_F(EntCvtConvertGeomTest, DegenerateCurvesAreRefused) {
       {"ellipse of parallel axes",
        KvsEntityGeometry(KvGeEllipArc3d({5, 5, 5}, {1, 0, 0}, {1, 0, 0}, 2.0, 1.0, 0.0, 1.0)), ellipse},
       {"line to a NaN point", KvsEntityGeometry(KvGeLineSeg3d({0, 0, 0}, {nan, 0, 0})), line},
+      {"ray of zero direction", KvsEntityGeometry(KvGeRay3d({5, 5, 5}, {0, 0, 0})), ray},
+      {"ray from a NaN point", KvsEntityGeometry(KvGeRay3d({nan, 5, 5}, {1, 0, 0})), ray},
+      {"construction line of zero direction", KvsEntityGeometry(KvGeLine3d({5, 5, 5}, {0, 0, 0})), xline},
+      {"construction line through a NaN point", KvsEntityGeometry(KvGeLine3d({5, nan, 5}, {1, 0, 0})), xline},
+      {"NaN point", KvsEntityGeometry(KvGePoint3d(5, 5, nan)), point},
   };
   for (Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -235,12 +255,10 @@ TEST_F(EntCvtConvertGeomTest, DegenerateCurvesAreRefused) {
     Owned entity(row.existing());
     Owned before(row.existing());
     EXPECT_EQ(CEntCvt::ConvertGeom(entity.get(), row.ent, nullptr, m_db), E_INVALIDARG);
-    AcDbExtents kept, original;
-    ASSERT_EQ(entity->getGeomExtents(kept), Acad::eOk);
-    ASSERT_EQ(before->getGeomExtents(original), Acad::eOk);
-    EXPECT_TRUE(kept.minPoint().isEqualTo(original.minPoint()) &&
-                kept.maxPoint().isEqualTo(original.maxPoint()))
-        << "the entity is unchanged";
+    KvsEntityGeometry kept, original;
+    ASSERT_EQ(CEntCvt::GetEntityGeometry(kept, entity.get()), S_OK);
+    ASSERT_EQ(CEntCvt::GetEntityGeometry(original, before.get()), S_OK);
+    EXPECT_TRUE(kept == original) << "the entity is unchanged";
   }
 }
 
@@ -513,6 +531,46 @@ TEST_F(EntCvtPropertiesTest, GeometryPropertiesWithFallBacks) {
     EXPECT_DOUBLE_EQ(line.linetypeScale(), row.expected.scale);
     EXPECT_EQ(line.layerId(), row.expected.layer);
   }
+}
+
+// A new entity made for a drawing that is not the working one (the export explodes in its new drawing)
+// takes the layer and linetypes of its reference entity's drawing, not the working drawing's records of
+// the same names.
+TEST_F(EntCvtPropertiesTest, AnEntityForASideDrawingTakesThatDrawingsRecords) {
+  auto* side = new AcDbDatabase(true, true);
+  const AcDbObjectId dashed =
+      AddRecord(&AcDbDatabase::getLinetypeTable, new AcDbLinetypeTableRecord, u"KV_DASHED", side);
+  const AcDbObjectId dotted =
+      AddRecord(&AcDbDatabase::getLinetypeTable, new AcDbLinetypeTableRecord, u"KV_DOTTED", side);
+  const AcDbObjectId walls =
+      AddRecord(&AcDbDatabase::getLayerTable, new AcDbLayerTableRecord, u"Walls", side);
+  auto* reference = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
+  reference->setDatabaseDefaults(side);
+  AcDbObjectId referenceId;
+  ASSERT_TRUE(AddToSpace(reference, referenceId, side->modelSpaceId()));
+
+  struct Row {
+    const char* name;
+    std::function<void(KvsEntityGeometry&)> set;
+    AcDbObjectId linetype;
+  } rows[] = {
+      {"linetype by code", [](KvsEntityGeometry& e) { e.setLinetypeCode(3); }, dashed},
+      {"linetype by name",
+       [](KvsEntityGeometry& e) { e.setSProperty(kGEP_LinetypeName, KvsStringW(u"KV_DOTTED")); }, dotted},
+  };
+  for (Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    KvsEntityGeometry ent(KvGeLineSeg3d({0, 0, 0}, {1, 0, 0}));
+    row.set(ent);
+    ent.setSProperty(kGEP_LayerName, KvsStringW(u"Walls"));
+    AcDbEntity* made = nullptr;
+    ASSERT_EQ(CEntCvt::CreateEntity(made, ent, 0x8000, reference, nullptr), S_OK);
+    Owned held(made);
+    EXPECT_EQ(made->linetypeId(), row.linetype);
+    EXPECT_EQ(made->layerId(), walls);
+  }
+  reference->close();
+  delete side;
 }
 
 TEST_F(EntCvtPropertiesTest, ExtendedPropertiesThroughTheSameRules) {

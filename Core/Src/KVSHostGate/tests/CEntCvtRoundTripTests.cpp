@@ -140,6 +140,50 @@ TEST_F(EntCvtRoundTripTest, EntitiesComeBackAsTheyWereRead) {
   }
 }
 
+// A linked host text written back through the filling form (as a platform-side move or string edit is)
+// keeps its rotation in its own plane, whichever way its plane faces.
+TEST_F(EntCvtRoundTripTest, TextsWrittenBackKeepTheirRotation) {
+  const auto text = [](AcGeVector3d normal) {
+    return [normal]() -> AcDbEntity* {
+      auto* t = new AcDbText({1, 1, 0}, u"Turned", AcDbObjectId::kNull, 2.0, 0.5);
+      t->setNormal(normal);
+      return t;
+    };
+  };
+  const auto rotation = [](const AcDbEntity* e) {
+    if (const auto* m = AcDbMText::cast(e)) return m->rotation();
+    return AcDbText::cast(e)->rotation();
+  };
+  struct Row {
+    const char* name;
+    std::function<AcDbEntity*()> make;
+  } rows[] = {
+      {"text facing +z", text({0, 0, 1})},
+      {"text facing -z", text({0, 0, -1})},
+      {"text, tilted", text(AcGeVector3d(1, 2, 2).normal())},
+      {"multiline text, tilted",
+       [] {
+         auto* m = new AcDbMText;
+         m->setContents(u"Turned");
+         m->setTextHeight(2.0);
+         m->setNormal(AcGeVector3d(1, 2, 2).normal());
+         m->setRotation(0.5);
+         return m;
+       }},
+  };
+  for (Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Owned entity(row.make());
+    KvsEntityGeometry read;
+    ASSERT_EQ(CEntCvt::GetEntityGeometry(read, entity.get()), S_OK);
+    ASSERT_EQ(CEntCvt::ConvertGeom(entity.get(), read, nullptr, m_db), S_OK);
+    EXPECT_NEAR(rotation(entity.get()), 0.5, 1e-9);
+    KvsEntityGeometry again;
+    ASSERT_EQ(CEntCvt::GetEntityGeometry(again, entity.get()), S_OK);
+    EXPECT_TRUE(again == read);
+  }
+}
+
 // ---- The NURBS exchange ---------------------------------------------------------------------------
 
 void ExpectSameCurve(const KvGeNurbCurve3d& a, const KvGeNurbCurve3d& b) {

@@ -64,6 +64,8 @@ struct DrawCall {
   AcDbDatabase* database = nullptr;
   double scale = 0.0;
   AcGeMatrix3d model;
+  IKvDocument* current = nullptr;     // the current platform document while drawing
+  IKvDocument* parameters = nullptr;  // the document the default parameters pointed at
 
   std::string text() const {
     char buffer[64];
@@ -95,6 +97,8 @@ void RecordDraw(AcGiCommonDraw* draw, const kvsGeomEntArray& list, DWORD flags, 
   if (gRendererThrows) throw std::runtime_error("renderer failed");
   DrawCall call{ListName(list), flags, style, table ? static_cast<int>(table->GetSize()) : -1, cache, entity,
                 database, scale, {}};
+  call.current = gKvDocManager.GetCurrentDocument().p;
+  call.parameters = kvs::testing::kvtyp::defParams().document();
   draw->rawGeometry()->getModelToWorldTransform(call.model);
   gDrawCalls.push_back(call);
 }
@@ -524,6 +528,33 @@ TEST_F(CarrierDrawTest, ViewportDrawing) {
   m_shape->viewportAnswer = 1;
   kvs::testing::host::regen(id, recorder);
   EXPECT_TRUE(gDrawCalls.empty());
+}
+
+// Both passes draw with the entity's drawing as the current platform document and the default
+// parameters pointed at it, while another drawing is current; that one is current again after.
+TEST_F(CarrierDrawTest, BothPassesDrawUnderTheEntitysDocument) {
+  const AcDbObjectId id = AddCarrier();
+  auto* other = new AcDbDatabase(true, true);
+  IKvDocumentPtr otherDocument = gKvDocManager.GetOrCreateDocument(other, true);
+  IKvDocumentPtr own = gKvDocManager.GetOrCreateDocument(m_db, true);
+  GiRecorder& recorder = kvs::testing::host::giRecorder();
+  for (const bool perViewport : {false, true}) {
+    SCOPED_TRACE(perViewport ? "viewport drawing" : "world drawing");
+    if (perViewport) m_shape->entityFlags() |= KVS_ENTITY_PER_VIEWPORT;
+    gKvDocManager.SetCurrentDocument(otherDocument);
+    gDrawCalls.clear();
+    ASSERT_EQ(kvs::testing::host::regen(id, recorder), Acad::eOk);
+    ASSERT_EQ(gDrawCalls.size(), 1u);
+    EXPECT_EQ(gDrawCalls[0].list, perViewport ? "viewport" : "own");
+    EXPECT_EQ(gDrawCalls[0].current, own.p);
+    EXPECT_EQ(gDrawCalls[0].parameters, own.p);
+    EXPECT_TRUE(gKvDocManager.GetCurrentDocument().IsSamePointer(otherDocument));
+    EXPECT_EQ(kvs::testing::kvtyp::defParams().document(), nullptr);
+  }
+  otherDocument.Release();
+  own.Release();
+  Forget();
+  delete other;
 }
 
 // Whatever throws inside a draw, and a draw nested in another, leaves the refresh flag at 1, the

@@ -694,6 +694,33 @@ TEST_F(AddObjectTest, PointGeometrySetsThePointModeOutsideProduct8) {
   EXPECT_EQ(m_db->pdmode(), 35);
 }
 
+// A platform entity whose custom entity lives in another drawing cannot have that one appended here: it
+// gets a new one here, which its work id then names; the other drawing's is left as it was.
+TEST_F(AddObjectTest, AnEntityCarriedInAnotherDrawingGetsACarrierHere) {
+  auto* other = new AcDbDatabase(true, true);
+  IKvDocumentPtr otherTop = gKvDocManager.GetOrCreateDocument(other, true);
+  IKvDocumentPtr otherSpace = gKvDocManager.GetSpaceDocument(other->modelSpaceId(), false);
+  ASSERT_TRUE(!!otherSpace);
+  MObjPtr<IKvObject> object = NewObject(kvs::testing::CLSID_TestShape);
+  ASSERT_EQ(otherSpace->AddObjectToDocument(object), S_OK);
+  const AcDbObjectId there = HostIdOf(object);
+  ASSERT_EQ(there.database(), other);
+
+  const int entities = SpaceEntities();
+  ASSERT_EQ(m_space->AddObjectToDocument(object), S_OK);
+  const AcDbObjectId here = HostIdOf(object);
+  EXPECT_EQ(here.database(), m_db);
+  EXPECT_EQ(SpaceEntities(), entities + 1);
+  EXPECT_EQ(gIdsManager.getIdByKvsId(object->getWorkID()), here);
+  EXPECT_FALSE(there.isErased());
+
+  otherSpace.Release();
+  otherTop.Release();
+  gKvDocManager.DropDocument(other);
+  gIdsManager.PurgeDatabase(other);
+  delete other;
+}
+
 // Every failure answers its code and text, leaves no new host object behind (the heap check at the end
 // holds the deleted ones) and nothing open, and puts the drawing flag back.
 // Adding an object whose host object is in the drawing already makes no second one: S_FALSE.

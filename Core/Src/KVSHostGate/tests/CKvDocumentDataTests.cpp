@@ -251,6 +251,21 @@ TEST_F(DocumentDataTest, NamesLeaveOutTheIdentityWhateverItsCase) {
   delete other;
 }
 
+// A named-objects dictionary that does not open: the names and the cleaning answer E_FAIL, each with the
+// same text.
+TEST_F(DocumentDataTest, ANamedObjectsDictionaryThatDoesNotOpenFailsTheNamesAndTheCleaning) {
+  ASSERT_EQ(m_top->writeCustomData(u"S", Bytes(1), true), S_OK);
+  kvs::testing::host::failOpen(m_db->namedObjectsDictionaryId(), Acad::eWasOpenForWrite);
+  KvsArray<KvsStringW> names;
+  EXPECT_EQ(m_top->getCustomDataNames(names, true), E_FAIL);
+  EXPECT_EQ(Top()->cleanCustomData(), E_FAIL);
+  const std::string line =
+      "ERROR(80004005) 'RETERRIF marco, expr: eOk != m_pDbBase->getNamedObjectsDictionary(pNamedobj, "
+      "AcDb::kForRead) '";
+  EXPECT_THAT(Lines(m_monitor), ElementsAre(line, line));
+  kvs::testing::faults().clear();
+}
+
 TEST_F(DocumentDataTest, BlobsRoundTripAndReplaceEntriesOfAnotherClass) {
   const char data[] = "blob bytes";
   ASSERT_EQ(m_top->writeCustomData(u"B", Bytes(3), true), S_OK);  // an xrecord under the name

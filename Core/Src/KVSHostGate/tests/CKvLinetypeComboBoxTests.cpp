@@ -17,6 +17,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -227,16 +229,38 @@ TEST_F(LinetypeComboBoxTest, TheListShowsLocalTextsOnTopAndLeavesOutDependentRec
   EXPECT_EQ(list.GetNames().GetSize(), 3 + 6);
 }
 
-TEST_F(LinetypeComboBoxTest, CreateAnswersNullWithoutADatabaseOrAReadableTable) {
-  acdbHostApplicationServices()->setWorkingDatabase(nullptr);
-  EXPECT_EQ(CKvLinetypeComboBox::CreateBox(0, 0, 100, 200, m_parent, 12, nullptr, false, false), nullptr);
-  EXPECT_TRUE(Logged(u"RETERRIF3 marco, expr: !pDb"));
-  acdbHostApplicationServices()->setWorkingDatabase(m_db);
-
-  kvs::testing::faults().failAlways("host.table.iterator", 0, "AcDbLinetypeTable");
-  EXPECT_EQ(CKvLinetypeComboBox::CreateBox(0, 0, 100, 200, m_parent, 12, m_db, false, false), nullptr);
-  EXPECT_TRUE(Logged(u"LOGERR marco"));
-  kvs::testing::faults().clear();
+// Each failure of the making answers null and logs its text: no database, a box that cannot be made (its
+// parent is no window), a list that cannot be built (the fill's and the making's texts).
+TEST_F(LinetypeComboBoxTest, CreateFailuresAnswerNullWithTheirTexts) {
+  const std::u16string notMade =
+      u"RETERRIF3 marco, expr: !pLTCB->Create(WS_CHILD | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | "
+      u"CBS_SORT | "
+      u"WS_VISIBLE | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, CRect(CPoint(x, y), CSize(width, height)), "
+      u"pParent, iID) ";
+  struct Row {
+    const char* name;
+    std::function<void()> arrange;
+    HWND parent;
+    std::vector<std::u16string> logged;
+  } rows[] = {
+      {"no database",
+       [] { acdbHostApplicationServices()->setWorkingDatabase(nullptr); },
+       m_parent,
+       {u"RETERRIF3 marco, expr: !pDb "}},
+      {"parent that is no window", [] {}, reinterpret_cast<HWND>(std::uintptr_t{0x7FFF0}), {notMade}},
+      {"unreadable linetype table",
+       [] { kvs::testing::faults().failAlways("host.table.iterator", 0, "AcDbLinetypeTable"); },
+       m_parent,
+       {u"ERRRET2 marco, expr:CKvLinetypeList::Init(pDb, useByObject) ", u"LOGERR marco"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.arrange();
+    EXPECT_EQ(CKvLinetypeComboBox::CreateBox(0, 0, 100, 200, row.parent, 12, nullptr, false, false), nullptr);
+    acdbHostApplicationServices()->setWorkingDatabase(m_db);
+    kvs::testing::faults().clear();
+    for (const std::u16string& text : row.logged) EXPECT_TRUE(Logged(text)) << kvs::standin::ToUtf8(text);
+  }
 }
 
 TEST_F(LinetypeComboBoxTest, TextIsCutToFitWithDots) {

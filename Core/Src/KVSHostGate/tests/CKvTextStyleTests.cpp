@@ -266,15 +266,37 @@ TEST_F(TextStyleTest, UpdateWritesAShapeFontStyle) {
   record->close();
 }
 
+// Only the height set, no font fact asked for: the record keeps its font (file or typeface), width and
+// obliquing.
 TEST_F(TextStyleTest, UpdateKeepsTheRecordsWidthAndObliquingWhileNotSet) {
-  MObjPtr<CKvTextStyle> style = Make(u"Shape");
-  style->SetHeight(4.0);
-  EXPECT_EQ(style->update(), S_OK);
-  AcDbTextStyleTableRecord* record = OpenStyle(m_shape);
-  EXPECT_EQ(record->textSize(), 4.0);
-  EXPECT_EQ(record->xScale(), 0.8);
-  EXPECT_EQ(record->obliquingAngle(), 0.2);
-  record->close();
+  struct Row {
+    const char16_t* name;
+    AcDbObjectId id;
+    std::string file, typeface;
+    double width, obliquing;
+  } rows[] = {
+      {u"Shape", m_shape, "kvfont", "", 0.8, 0.2},
+      {u"TT", m_trueType, "", "Arial", 0.9, 0.1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(Text(row.name));
+    MObjPtr<CKvTextStyle> style = Make(row.name);
+    style->SetHeight(4.0);
+    EXPECT_EQ(style->update(), S_OK);
+    AcDbTextStyleTableRecord* record = OpenStyle(row.id);
+    EXPECT_EQ(record->textSize(), 4.0);
+    EXPECT_EQ(record->xScale(), row.width);
+    EXPECT_EQ(record->obliquingAngle(), row.obliquing);
+    const ACHAR* file = nullptr;
+    record->fileName(file);
+    EXPECT_EQ(kvs::standin::ToUtf8(file ? file : u""), row.file);
+    const ACHAR* typeface = nullptr;
+    bool bold = false, italic = true;
+    int charset = 0, pitchAndFamily = 0;
+    record->font(typeface, bold, italic, charset, pitchAndFamily);
+    EXPECT_EQ(kvs::standin::ToUtf8(typeface ? typeface : u""), row.typeface);
+    record->close();
+  }
 }
 
 TEST_F(TextStyleTest, UpdateWritesATrueTypeFontAndKeepsWidthAndObliquing) {

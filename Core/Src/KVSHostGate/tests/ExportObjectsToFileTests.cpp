@@ -281,15 +281,39 @@ class ExportTest : public DocumentTest {
 };
 
 // The given ids, or every entity of the current space, go into the file with their base point (the
-// lower corner of their extents) on the origin; the working drawing keeps them.
+// lower corner of their extents) on the origin; the working drawing keeps them. With the all-objects
+// flag the space's entities follow the ids given, and one given that is also in the space is written
+// once.
 TEST_F(ExportTest, GivenIdsOrTheCurrentSpace) {
+  // A line of the working drawing's paper space, inside the model space entities' extents.
+  auto* paperLine = new AcDbLine(AcGePoint3d(5, 6, 0), AcGePoint3d(7, 8, 0));
+  {
+    AcAxDocLock lock(m_work);
+    AcDbObject* space = nullptr;
+    ASSERT_EQ(acdbOpenObject(space, m_work->paperSpaceId(), AcDb::kForWrite), Acad::eOk);
+    ASSERT_EQ(AcDbBlockTableRecord::cast(space)->appendAcDbEntity(paperLine), Acad::eOk);
+    paperLine->close();
+    space->close();
+  }
+  const AcDbObjectId paper = paperLine->objectId();
   struct Row {
     const char* name;
     bool allObjects;
     std::vector<AcDbObjectId> ids;
+    Lines classes;
   } rows[] = {
-      {"given ids", false, {m_polyline, m_hatch, m_reference, m_line}},
-      {"all objects, whatever ids are given", true, {m_polyline}},
+      {"given ids",
+       false,
+       {m_polyline, m_hatch, m_reference, m_line},
+       {"AcDbPolyline", "AcDbHatch", "AcDbBlockReference", "AcDbLine"}},
+      {"all objects after an id of the space",
+       true,
+       {m_polyline},
+       {"AcDbPolyline", "AcDbHatch", "AcDbBlockReference", "AcDbLine"}},
+      {"all objects after ids of the space and of another",
+       true,
+       {m_line, paper},
+       {"AcDbLine", "AcDbLine", "AcDbPolyline", "AcDbHatch", "AcDbBlockReference"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -298,10 +322,11 @@ TEST_F(ExportTest, GivenIdsOrTheCurrentSpace) {
     m_bridge.destroyed.clear();
     ASSERT_EQ(ExportObjectsToFile(ids, Options(row.allObjects)), S_OK);
     const std::vector<SavedEntity> saved = ReadBack();
-    EXPECT_EQ(ClassNames(saved), (Lines{"AcDbPolyline", "AcDbHatch", "AcDbBlockReference", "AcDbLine"}));
-    if (!saved.empty()) {
-      EXPECT_EQ(saved[0].point, AcGePoint3d(2, 3, 0) - (kBase - AcGePoint3d()));
-    }
+    EXPECT_EQ(ClassNames(saved), row.classes);
+    for (const SavedEntity& entity : saved)
+      if (entity.className == "AcDbPolyline") {
+        EXPECT_EQ(entity.point, AcGePoint3d(2, 3, 0) - (kBase - AcGePoint3d()));
+      }
     ExpectCleanedUp();
     EXPECT_FALSE(m_bridge.destroyed.empty()) << "the new database is deleted";
     std::filesystem::remove(std::filesystem::path(m_path));

@@ -100,12 +100,13 @@ class GateHostTest : public ::testing::Test {
     object->close();
     return id;
   }
-  // The record, named name, added to the table of the working database that getTable opens; both closed.
+  // The record, named name, added to the table that getTable opens, of the database given or else the
+  // working one; both closed.
   template <class Table, class Record>
   AcDbObjectId AddRecord(Acad::ErrorStatus (AcDbDatabase::*getTable)(Table*&, AcDb::OpenMode), Record* record,
-                         const ACHAR* name) {
+                         const ACHAR* name, AcDbDatabase* database = nullptr) {
     Table* table = nullptr;
-    EXPECT_EQ((m_db->*getTable)(table, AcDb::kForWrite), Acad::eOk);
+    EXPECT_EQ(((database ? database : m_db)->*getTable)(table, AcDb::kForWrite), Acad::eOk);
     record->setName(name);
     AcDbObjectId id;
     EXPECT_EQ(table->add(id, record), Acad::eOk);

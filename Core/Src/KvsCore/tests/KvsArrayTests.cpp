@@ -168,6 +168,7 @@ TEST_F(KvsArrayTest, InvalidIndicesAndCountsChangeNothing) {
       {"RemoveAt past the end", [&] { items.RemoveAt(2, 2); }},
       {"Sort from the size", [&] { items.Sort(3, 0); }},
       {"Sort beyond the size", [&] { items.Sort(0, 4, false); }},
+      {"Sort from inside past the end", [&] { items.Sort(1, 3, false); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -51,6 +52,22 @@ TEST(KvsStreamSelfTest, RunsToTheEndAndFreesEverything) {
   EXPECT_EQ(watcher.m_written, ids);
   EXPECT_EQ(watcher.m_read, ids);
   EXPECT_EQ(watcher.m_readEnds, 1) << "only the last read ends at the end of the data";
+}
+
+// The text pass into the wide buffer asks for no more characters than the buffer holds: texts longer
+// than it are cut, nothing is written past its end.
+TEST(KvsStreamSelfTest, TheWideBufferTakesNoMoreThanItsCharacters) {
+  using namespace kvs::streamselftest;
+  KvsStreamPtr a;
+  ASSERT_EQ(kvsCreateStream(a, 0), S_OK);
+  const std::u16string longText(80, u'w');
+  for (int i = 0; i < kStringCount; ++i) a->writeString(longText.c_str(), -1, 0, true);
+  for (int i = 0; i < kStringArrayCount; ++i) a->writeStringArray(KvsArray<KvsStringW>(), 0, true);
+  KvsStreamPtr b;
+  ASSERT_EQ(kvsCreateStream(b, 0), S_OK);
+  b->setStreamRawData(a->getStreamData(0), a->getStreamDataSize(0));
+  b->resetRead();
+  EXPECT_EQ(ReadStrings(b), a->getStreamDataSize(0)) << "the first pass read the whole section";
 }
 
 // Each allocation of a clean run fails in turn (N from 1 to the clean run's count): whatever ends the

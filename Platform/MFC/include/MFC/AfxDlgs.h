@@ -5,6 +5,8 @@
 // - The options block m_ofn keeps exactly what the constructor and the caller set: the flags given
 //   (no hook or explorer flag is added), the owner's window, the filter with '|' turned into the
 //   terminators of the block's form, the default extension and the file buffer.
+// - The parent window object is kept (m_pParentWnd), as the framework's dialogs keep it: DoModal takes
+//   the owner's window from it again, so the object must live as long as the dialog.
 // - DoModal in tests: journals "open|save 0x<flags> <file>" (kind "fileDialog") to "mfc.dialog", makes
 //   the dialog's window (class "#32770", no parent), calls OnInitDialog, then OnPaint (the first
 //   WM_PAINT; the framework's painting of a file dialog draws nothing), takes a FileDialogAnswer
@@ -95,6 +97,7 @@ class KVS_MFC_API CFileDialog : public CWnd {
 
   OPENFILENAMEW m_ofn;
   BOOL m_bOpenFileDialog;
+  CWnd* m_pParentWnd = nullptr;  // the parent given, read again when the dialog runs
 
  protected:
   // Called once the dialog's window exists; the base answers TRUE.

@@ -59,7 +59,7 @@ std::size_t NameStart(const std::u16string& path) {
 
 CFileDialog::CFileDialog(BOOL open, LPCWSTR defaultExtension, LPCWSTR fileName, DWORD flags, LPCWSTR filter,
                          CWnd* parent, DWORD /*size*/, BOOL /*vistaStyle*/)
-    : m_ofn{}, m_bOpenFileDialog(open), m_fileBuffer(kFileBufferSize, u'\0') {
+    : m_ofn{}, m_bOpenFileDialog(open), m_pParentWnd(parent), m_fileBuffer(kFileBufferSize, u'\0') {
   m_ofn.lStructSize = sizeof(OPENFILENAMEW);
   m_ofn.hwndOwner = parent ? parent->GetSafeHwnd() : nullptr;
   if (filter) {
@@ -87,6 +87,7 @@ void CFileDialog::SetFile(const std::u16string& path) {
 
 INT_PTR CFileDialog::DoModal() {
   if (!kvs::testing::active()) return IDCANCEL;
+  if (m_pParentWnd) m_ofn.hwndOwner = m_pParentWnd->GetSafeHwnd();
   using kvs::testing::text;
   kvs::testing::record("mfc.dialog", "fileDialog",
                        std::string(m_bOpenFileDialog ? "open " : "save ") + Hex(m_ofn.Flags) + " " +
