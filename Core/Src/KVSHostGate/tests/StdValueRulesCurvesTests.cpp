@@ -25,6 +25,19 @@ using kvs::testing::stdrules::FillNames;
 
 constexpr double kPi = 3.141592653589793;
 
+// Checks real rows of the key against the entity within 1e-9.
+void ExpectNearRows(const GUID& key, const AcDbEntity* entity,
+                    std::initializer_list<std::pair<const char16_t*, double>> rows) {
+  for (const auto& [row, expected] : rows) {
+    KVSVariant value;
+    const StdPropertyGetter getter = kvs::testing::stdrules::FindRowGetter(key, row);
+    ASSERT_NE(getter, nullptr);
+    getter(entity, value);
+    ASSERT_EQ(value.GetType(), KVSVariant::kKvsReal);
+    EXPECT_NEAR(static_cast<double>(value), expected, 1e-9) << kvs::standin::ToUtf8(row);
+  }
+}
+
 class StdCurveRowsTest : public kvs::testing::gate::GateHostTest {
  protected:
   void SetUp() override {
@@ -59,6 +72,8 @@ TEST_F(StdCurveRowsTest, LinesArcsAndCircles) {
               {u"Start X", "d:7"},
               {u"End Y", "d:2"},
               {u"Normal Z", "d:1"}});
+  // The quarter arc closed by its chord.
+  ExpectNearRows(kStdPropertyKeyArc, &arc, {{u"Arc length", kPi}, {u"Area", kPi - 2}});
 
   const AcDbCircle circle(AcGePoint3d(0, 0, 4), AcGeVector3d::kZAxis, 2.0);
   ExpectRows(kStdPropertyKeyCircle, &circle,
@@ -81,7 +96,16 @@ TEST_F(StdCurveRowsTest, Polylines) {
              {{u"Global width", "d:0.5"},
               {u"Elevation", "d:1.5"},
               {u"Closed", "b:1"},
-              {u"Linetype generation", "b:1"}});
+              {u"Linetype generation", "b:1"},
+              {u"Length", "d:12"},
+              {u"Area", "d:6"}});
+  AcDbPolyline square;
+  for (const AcGePoint2d& corner : {AcGePoint2d(0, 0), AcGePoint2d(10, 0), AcGePoint2d(10, 10), AcGePoint2d(0, 10)})
+    square.addVertexAt(square.numVerts(), corner);
+  square.setClosed(true);
+  ExpectRows(kStdPropertyKeyPolyline, &square, {{u"Length", "d:40"}, {u"Area", "d:100"}});
+  square.setClosed(false);
+  ExpectRows(kStdPropertyKeyPolyline, &square, {{u"Length", "d:30"}, {u"Area", "d:0"}});
 
   AcDb2dPolyline heavy(AcDb::k2dSimplePoly, {AcGePoint3d(0, 0, 0), AcGePoint3d(3, 0, 0)}, 2.0);
   ExpectRows(kStdPropertyKeyPolyline2d, &heavy,
@@ -96,14 +120,7 @@ TEST_F(StdCurveRowsTest, Polylines) {
   const AcDb2dPolyline arched(AcDb::k2dSimplePoly,
                               {AcGePoint3d(0, 0, 0), AcGePoint3d(2, 0, 0), AcGePoint3d(2, 2, 0), AcGePoint3d(0, 2, 0)},
                               0.0, true, 0.0, 0.0, &bulges);
-  for (const auto& [row, expected] : {std::pair{u"Length", 6.0 + kPi}, std::pair{u"Area", 4.0 + kPi / 2}}) {
-    KVSVariant value;
-    const StdPropertyGetter getter = kvs::testing::stdrules::FindRowGetter(kStdPropertyKeyPolyline2d, row);
-    ASSERT_NE(getter, nullptr);
-    getter(&arched, value);
-    ASSERT_EQ(value.GetType(), KVSVariant::kKvsReal);
-    EXPECT_NEAR(static_cast<double>(value), expected, 1e-9) << kvs::standin::ToUtf8(row);
-  }
+  ExpectNearRows(kStdPropertyKeyPolyline2d, &arched, {{u"Length", 6.0 + kPi}, {u"Area", 4.0 + kPi / 2}});
 
   const AcDb3dPolyline quadratic(AcDb::k3dQuadSplinePoly, {AcGePoint3d(0, 0, 0), AcGePoint3d(0, 0, 5)}, true);
   ExpectRows(kStdPropertyKeyPolyline3d, &quadratic,
@@ -125,6 +142,9 @@ TEST_F(StdCurveRowsTest, EllipsesAndSplines) {
               {u"Minor axis vector Y", "d:1.5"},
               {u"Center X", "d:1"},
               {u"End angle", "d:360"}});
+  ExpectNearRows(kStdPropertyKeyEllipse, &ellipse, {{u"Area", kPi * 3 * 1.5}});
+  const AcDbEllipse half(AcGePoint3d(1, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(3, 0, 0), 0.5, 0.0, kPi);
+  ExpectNearRows(kStdPropertyKeyEllipse, &half, {{u"Area", kPi * 3 * 1.5 / 2}});
 
   AcGePoint3dArray fitPoints;
   for (const AcGePoint3d& p : {AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0), AcGePoint3d(2, 0, 0)}) fitPoints.append(p);
@@ -156,6 +176,8 @@ TEST_F(StdCurveRowsTest, EllipsesAndSplines) {
               {u"Closed", "b:0"},
               {u"Periodic", "b:0"},
               {u"Planar", "b:1"}});
+  // The region between the curve and the chord from (4, 0) back to (0, 0).
+  ExpectNearRows(kStdPropertyKeySpline, &controlled, {{u"Area", 4.2}});
 }
 
 TEST_F(StdCurveRowsTest, ConstructionLinesAndRays) {

@@ -33,8 +33,14 @@ class KVS_HOST_API AcDbCurve : public AcDbEntity {
   // point farther than 1e-6 (times the curve's size when above 1) from the curve, or a value that is
   // not finite answers eInvalidInput and leaves the out value alone.
   virtual Acad::ErrorStatus getStartParam(double& param) const;
-  // The area the curve encloses: a circle's pi r squared (the circle must be readable: open, or not
-  // resident); eNotApplicable for every other curve, area untouched.
+  // The area the curve encloses, with the chord from its end back to its start where it does not close
+  // (src/entities/CurveAreas.cpp and the polylines'): a circle's pi r squared; an arc's circular segment;
+  // an ellipse's area, an elliptical arc's elliptical segment; a closed lightweight or 2D polyline's
+  // loop, arcs from their bulges counted; a closed planar 3D polyline's polygon; a planar spline's
+  // region between the curve and that chord (parts on either side of the chord count with opposite
+  // signs; a spline on one line has area 0). eNotApplicable, area untouched, for an open polyline, a
+  // spline that is not planar or no curve yet, and every other curve. The curve must be readable:
+  // open, or not resident.
   virtual Acad::ErrorStatus getArea(double& area) const;
   virtual Acad::ErrorStatus getEndParam(double& param) const;
   virtual Acad::ErrorStatus getStartPoint(AcGePoint3d& point) const;
@@ -56,7 +62,8 @@ class KVS_HOST_API AcDbCurve : public AcDbEntity {
                                               AcGePoint3d& pointOnCurve, Adesk::Boolean extend = Adesk::kFalse) const;
 
   // ---- Lengths and splits (src/entities/CurveQueries.cpp) ----
-  // Lines and arcs answer them; every other curve answers eNotApplicable. The length along the curve
+  // Lines and arcs answer them, the polylines (lightweight, 2D and 3D) the length at a parameter; every
+  // other curve answers eNotApplicable. The length along the curve
   // from its start to a parameter, and the parameter at such a length; a parameter or length outside
   // the curve (the tolerance above) or not finite answers eInvalidInput and leaves the out value alone.
   virtual Acad::ErrorStatus getDistAtParam(double param, double& dist) const;
@@ -239,6 +246,7 @@ class KVS_HOST_API AcDbArc : public AcDbCurve {
   KVS_HOST_CURVE_QUERIES
   KVS_HOST_CURVE_SPLITS
   using AcDbCurve::getSplitCurves;
+  Acad::ErrorStatus getArea(double& area) const override;
   // Sets the start or the end angle to the angle of the point in the arc's plane (eInvalidInput for a
   // point that is not finite or lies on the arc's axis).
   using AcDbCurve::extend;
@@ -312,6 +320,7 @@ class KVS_HOST_API AcDbEllipse : public AcDbCurve {
   Acad::ErrorStatus getClosestPointTo(const AcGePoint3d& givenPoint, AcGePoint3d& pointOnCurve,
                                       Adesk::Boolean extend = Adesk::kFalse) const override;
   Acad::ErrorStatus getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const override;
+  Acad::ErrorStatus getArea(double& area) const override;
 
   Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
@@ -392,6 +401,7 @@ class KVS_HOST_API AcDbSpline : public AcDbCurve {
   Acad::ErrorStatus getClosestPointTo(const AcGePoint3d& givenPoint, AcGePoint3d& pointOnCurve,
                                       Adesk::Boolean extend = Adesk::kFalse) const override;
   Acad::ErrorStatus getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const override;
+  Acad::ErrorStatus getArea(double& area) const override;
 
   // The box of the control points (which holds the curve), or of the fit points; eInvalidExtents
   // without points.

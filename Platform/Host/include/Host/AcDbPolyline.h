@@ -23,6 +23,9 @@
 //   the parameter grows with the distance, along an arc with the angle swept, so segment i holds the
 //   parameters [i, i + 1]. The end parameter is the number of segments (vertices − 1, or vertices when
 //   closed). A polyline without a segment answers eNotApplicable.
+// - Its length and area are measured as the 2D polyline's: the length along the segments (arcs from
+//   their bulges), and for a closed polyline the area of the loop, each arc adding or taking away its
+//   circular segment; an open polyline has no area (eNotApplicable).
 class KVS_HOST_API AcDbPolyline : public AcDbCurve {
  public:
   ACRX_DECLARE_MEMBERS(AcDbPolyline)
@@ -64,6 +67,8 @@ class KVS_HOST_API AcDbPolyline : public AcDbCurve {
 
   // Curve queries (AcDbCurve): parameters as above; planar in the plane of its normal at its elevation.
   KVS_HOST_CURVE_QUERIES
+  Acad::ErrorStatus getDistAtParam(double param, double& dist) const override;
+  Acad::ErrorStatus getArea(double& area) const override;
 
   bool isClosed() const override;
   void setClosed(bool closed);

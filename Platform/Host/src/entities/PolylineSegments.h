@@ -67,6 +67,15 @@ inline std::vector<Segment> SegmentsOf(const AcDbPolyline& polyline) {
   return segments;
 }
 
+// Each segment's length: its chord, or radius times the angle swept.
+std::vector<double> LengthsOf(const std::vector<Segment>& segments);
+// The length from the start of a chain of segments to a curve parameter, segment i holding [i, i + 1]
+// with its length growing evenly over it; false outside [0, segments] (1e-6 of slack) or not finite.
+bool DistanceAt(const std::vector<double>& lengths, double param, double& dist);
+// The area the segments enclose taken as one closed loop: the polygon of their ends, each arc adding
+// or taking away the circular segment between it and its chord by the sense of its sweep; unsigned.
+double EnclosedArea(const std::vector<Segment>& segments);
+
 // The segment as a new line or arc (not resident; the caller deletes it) in the polyline's plane, with
 // its thickness and properties (widths are dropped). eOk with piece null for a straight segment of zero
 // length; eOutOfMemory when the host heap refuses.

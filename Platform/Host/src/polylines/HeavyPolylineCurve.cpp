@@ -12,26 +12,6 @@ using namespace kvs::standin::host;
 
 namespace {
 
-// How far a parameter may lie outside the curve (as the other curves).
-constexpr double kOnCurve = 1e-6;
-
-// The segments' lengths in order; the curve's parameter i + s lies at s of segment i.
-struct Lengths {
-  std::vector<double> pieces;
-
-  // The length from the start to the parameter; false outside [0, segments].
-  bool At(double param, double& dist) const {
-    const double end = static_cast<double>(pieces.size());
-    if (pieces.empty() || !std::isfinite(param) || param < -kOnCurve || param > end + kOnCurve) return false;
-    param = std::clamp(param, 0.0, end);
-    const std::size_t index = std::min(static_cast<std::size_t>(param), pieces.size() - 1);
-    double length = 0.0;
-    for (std::size_t i = 0; i < index; ++i) length += pieces[i];
-    dist = length + pieces[index] * (param - static_cast<double>(index));
-    return true;
-  }
-};
-
 // The 2D polyline's segments in its plane: straight, or arcs from their bulges.
 std::vector<polyline::Segment> SegmentsOf(const std::vector<AcDbVertex*>& vertices, bool closed) {
   std::vector<AcGePoint2d> points;
@@ -50,14 +30,6 @@ std::vector<polyline::Segment> SegmentsOf(const std::vector<AcDbVertex*>& vertic
   return segments;
 }
 
-Lengths LengthsOf(const std::vector<polyline::Segment>& segments) {
-  Lengths lengths;
-  for (const polyline::Segment& segment : segments)
-    lengths.pieces.push_back(segment.curved ? segment.radius * std::fabs(segment.sweep)
-                                            : (segment.b - segment.a).length());
-  return lengths;
-}
-
 // The 3D polyline's drawn points, the first repeated at the end when closed.
 std::vector<AcGePoint3d> PointsOf(const std::vector<AcDbVertex*>& vertices, bool closed) {
   std::vector<AcGePoint3d> points;
@@ -70,10 +42,9 @@ std::vector<AcGePoint3d> PointsOf(const std::vector<AcDbVertex*>& vertices, bool
   return points;
 }
 
-Lengths LengthsOf(const std::vector<AcGePoint3d>& points) {
-  Lengths lengths;
-  for (std::size_t i = 1; i < points.size(); ++i)
-    lengths.pieces.push_back(points[i - 1].distanceTo(points[i]));
+std::vector<double> LengthsOf(const std::vector<AcGePoint3d>& points) {
+  std::vector<double> lengths;
+  for (std::size_t i = 1; i < points.size(); ++i) lengths.push_back(points[i - 1].distanceTo(points[i]));
   return lengths;
 }
 
@@ -98,9 +69,9 @@ Acad::ErrorStatus AcDb2dPolyline::getEndParam(double& param) const {
 
 Acad::ErrorStatus AcDb2dPolyline::getDistAtParam(double param, double& dist) const {
   assertReadEnabled();
-  const Lengths lengths = LengthsOf(SegmentsOf(m_vertices.Live(), m_data.closed));
-  if (lengths.pieces.empty()) return Acad::eNotApplicable;
-  return lengths.At(param, dist) ? Acad::eOk : Acad::eInvalidInput;
+  const std::vector<double> lengths = polyline::LengthsOf(SegmentsOf(m_vertices.Live(), m_data.closed));
+  if (lengths.empty()) return Acad::eNotApplicable;
+  return polyline::DistanceAt(lengths, param, dist) ? Acad::eOk : Acad::eInvalidInput;
 }
 
 Acad::ErrorStatus AcDb2dPolyline::getArea(double& area) const {
@@ -108,18 +79,7 @@ Acad::ErrorStatus AcDb2dPolyline::getArea(double& area) const {
   if (!m_data.closed) return Acad::eNotApplicable;
   const std::vector<polyline::Segment> segments = SegmentsOf(m_vertices.Live(), true);
   if (segments.empty()) return Acad::eNotApplicable;
-  // The polygon of the vertices (signed, counter-clockwise positive), each arc adding or taking away the
-  // circular segment between it and its chord by the sense of its sweep.
-  double twice = 0.0;
-  for (const polyline::Segment& segment : segments) {
-    twice += segment.a.x * segment.b.y - segment.b.x * segment.a.y;
-    if (segment.curved) {
-      const double angle = std::fabs(segment.sweep);
-      const double cap = segment.radius * segment.radius * (angle - std::sin(angle));
-      twice += segment.sweep > 0 ? cap : -cap;
-    }
-  }
-  area = std::fabs(twice) / 2.0;
+  area = polyline::EnclosedArea(segments);
   return Acad::eOk;
 }
 
@@ -142,9 +102,9 @@ Acad::ErrorStatus AcDb3dPolyline::getEndParam(double& param) const {
 
 Acad::ErrorStatus AcDb3dPolyline::getDistAtParam(double param, double& dist) const {
   assertReadEnabled();
-  const Lengths lengths = LengthsOf(PointsOf(m_vertices.Live(), m_data.closed));
-  if (lengths.pieces.empty()) return Acad::eNotApplicable;
-  return lengths.At(param, dist) ? Acad::eOk : Acad::eInvalidInput;
+  const std::vector<double> lengths = LengthsOf(PointsOf(m_vertices.Live(), m_data.closed));
+  if (lengths.empty()) return Acad::eNotApplicable;
+  return polyline::DistanceAt(lengths, param, dist) ? Acad::eOk : Acad::eInvalidInput;
 }
 
 Acad::ErrorStatus AcDb3dPolyline::getArea(double& area) const {

@@ -1,4 +1,5 @@
-// The lightweight polyline as a curve: its segments, parameters along them, closest points and plane.
+// The lightweight polyline as a curve: its segments, parameters and lengths along them, closest points,
+// the area it encloses and its plane.
 // Vertex i lies at parameter i; a straight segment's parameter grows with the distance along it, an
 // arc's with the angle swept, so segment i holds [i, i + 1].
 #include <Host/AcDbPolyline.h>
@@ -9,6 +10,7 @@
 #include <limits>
 
 #include "entities/EntitySupport.h"
+#include "entities/PolylineSegments.h"
 
 using namespace kvs::standin::host;
 
@@ -245,6 +247,22 @@ Acad::ErrorStatus AcDbPolyline::getClosestPointTo(const AcGePoint3d& givenPoint,
   double s = 0.0;
   shape.Nearest(shape.Plane(givenPoint), extend, isClosed(), index, s);
   pointOnCurve = shape.World(shape.pieces[index].At(s));
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbPolyline::getDistAtParam(double param, double& dist) const {
+  assertReadEnabled();
+  const std::vector<double> lengths = polyline::LengthsOf(polyline::SegmentsOf(*this));
+  if (lengths.empty()) return Acad::eNotApplicable;
+  return polyline::DistanceAt(lengths, param, dist) ? Acad::eOk : Acad::eInvalidInput;
+}
+
+Acad::ErrorStatus AcDbPolyline::getArea(double& area) const {
+  assertReadEnabled();
+  if (!isClosed()) return Acad::eNotApplicable;
+  const std::vector<polyline::Segment> segments = polyline::SegmentsOf(*this);
+  if (segments.empty()) return Acad::eNotApplicable;
+  area = polyline::EnclosedArea(segments);
   return Acad::eOk;
 }
 
