@@ -419,7 +419,9 @@ TEST(PersistenceScenario, ObjectsKeepTheirBytesIdsAndGeometryThroughTheUsualPath
         EXPECT_EQ(redone.bytes, moved.bytes);
         EXPECT_EQ(redone.workId, start.workId);
         ReadBack(ids[i], *undo);
-        if (carried) EXPECT_EQ(carried->getDocument().p, document.p) << "the object's own drawing";
+        if (carried) {
+          EXPECT_EQ(carried->getDocument().p, document.p) << "the object's own drawing";
+        }
       }
       if (other) kvs::testing::host::closeDocument(other);
       acdbHostApplicationServices()->setWorkingDatabase(db);
@@ -447,7 +449,9 @@ TEST(PersistenceScenario, ObjectsKeepTheirBytesIdsAndGeometryThroughTheUsualPath
       const AcDbObjectId copy = ByHandle(later.db.get(), handles[i]);
       ASSERT_FALSE(copy.isNull());
       EXPECT_EQ(kinds[i].bytes(copy), saved[i].bytes);
-      if (kinds[i].workIdFiled) EXPECT_EQ(kinds[i].workId(copy), saved[i].workId);
+      if (kinds[i].workIdFiled) {
+        EXPECT_EQ(kinds[i].workId(copy), saved[i].workId);
+      }
       EXPECT_EQ(kinds[i].where(copy), saved[i].where);
     }
     ASSERT_EQ(later.db->saveAs(resaved.u16string().c_str()), Acad::eOk);
