@@ -27,20 +27,18 @@
 #include <string>
 #include <vector>
 
+#include "GeArraySamples.h"
+
 namespace {
 namespace KVS_UNITY_ID {
+
+using kvs::testing::host::Points;
 
 using kvs::testing::host::AppendClosed;
 using kvs::testing::host::Doubles;
 using kvs::testing::host::Points2d;
 using Item = AcDbMemoryDxfFiler::Item;
 constexpr double kPi = std::numbers::pi;
-
-AcGePoint3dArray Points(std::initializer_list<AcGePoint3d> points) {
-  AcGePoint3dArray array;
-  for (const AcGePoint3d& p : points) array.append(p);
-  return array;
-}
 
 // One entity per row, every value away from its default where the DXF form carries it.
 struct Row {

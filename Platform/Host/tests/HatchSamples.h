@@ -7,19 +7,9 @@
 
 #include <array>
 
+#include "GeArraySamples.h"
+
 namespace kvs::testing::host {
-
-inline AcGePoint2dArray Points2d(std::initializer_list<AcGePoint2d> points) {
-  AcGePoint2dArray array;
-  for (const AcGePoint2d& p : points) array.append(p);
-  return array;
-}
-
-inline AcGeDoubleArray Doubles(std::initializer_list<double> values) {
-  AcGeDoubleArray array;
-  for (double v : values) array.append(v);
-  return array;
-}
 
 // A gradient hatch (every setting away from its default) with a polyline loop with bulges and an edge
 // loop holding a segment, an arc, an elliptical arc and two splines (fit data, and a rational

@@ -13,8 +13,13 @@
 #include <numbers>
 #include <utility>
 
+#include "GeArraySamples.h"
+
 namespace {
 namespace KVS_UNITY_ID {
+
+using kvs::testing::host::Points;
+using kvs::testing::host::Doubles;
 
 constexpr double kPi = std::numbers::pi;
 
@@ -25,17 +30,6 @@ std::unique_ptr<AcDbPolyline> Polyline(std::initializer_list<std::array<double, 
   for (const auto& [x, y, bulge] : vertices) polyline->addVertexAt(index++, AcGePoint2d(x, y), bulge);
   polyline->setClosed(closed);
   return polyline;
-}
-
-AcGePoint3dArray Points(std::initializer_list<AcGePoint3d> points) {
-  AcGePoint3dArray array;
-  for (const AcGePoint3d& p : points) array.append(p);
-  return array;
-}
-AcGeDoubleArray Numbers(std::initializer_list<double> values) {
-  AcGeDoubleArray array;
-  for (double v : values) array.append(v);
-  return array;
 }
 
 // A NURBS spline with clamped knots (degree + 1 zeros, the given inner knots, degree + 1 ones).
@@ -124,7 +118,7 @@ TEST(CurveQueries, AreasClosedByTheChord) {
        4.0 / 3},
       {"rational quarter circle",
        [=] {
-         return Spline(2, Points({{1, 0, 0}, {1, 1, 0}, {0, 1, 0}}), {}, Numbers({1, halfRoot, 1})).release();
+         return Spline(2, Points({{1, 0, 0}, {1, 1, 0}, {0, 1, 0}}), {}, Doubles({1, halfRoot, 1})).release();
        },
        Acad::eOk, kPi / 4 - 0.5},
       {"S across its chord", [] { return Spline(3, Points({{0, 0, 0}, {1, 1, 0}, {2, -1, 0}, {3, 0, 0}})).release(); },

@@ -14,8 +14,13 @@
 #include <utility>
 #include <vector>
 
+#include "GeArraySamples.h"
+
 namespace {
 namespace KVS_UNITY_ID {
+
+using kvs::testing::host::Points;
+using kvs::testing::host::Doubles;
 
 constexpr double kPi = std::numbers::pi;
 
@@ -23,16 +28,6 @@ std::string Text(const AcGePoint3d& p) {
   return std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z);
 }
 bool Near(const AcGePoint3d& a, const AcGePoint3d& b) { return a.distanceTo(b) < 1e-9; }
-AcGePoint3dArray Points(std::initializer_list<AcGePoint3d> points) {
-  AcGePoint3dArray array;
-  for (const AcGePoint3d& p : points) array.append(p);
-  return array;
-}
-AcGeDoubleArray Numbers(std::initializer_list<double> values) {
-  AcGeDoubleArray array;
-  for (double v : values) array.append(v);
-  return array;
-}
 bool Near(const AcGeVector3d& a, const AcGeVector3d& b) { return (a - b).length() < 1e-9; }
 
 struct CurveCase {
@@ -151,7 +146,7 @@ TEST(CurveQueries, ClosestPointsOfEllipsesAndSplines) {
   AcDbEllipse ellipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(4, 0, 0), 0.5);
   AcDbEllipse quarter(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(4, 0, 0), 0.5, 0.0, kPi / 2);
   AcDbSpline straight(1, false, false, false, Points({AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0)}),
-                      Numbers({0, 0, 1, 1}), AcGeDoubleArray());
+                      Doubles({0, 0, 1, 1}), AcGeDoubleArray());
   AcDbSpline fitted(Points({AcGePoint3d(0, 0, 0), AcGePoint3d(5, 5, 0), AcGePoint3d(10, 0, 0)}));
   struct Row {
     const char* name;
@@ -302,10 +297,10 @@ TEST_F(CurveSplitTest, PiecesBetweenTheCuts) {
     AcGeDoubleArray params;
     Ends pieces;
   } rows[] = {
-      {"line at two parameters", line, Numbers({2, 5}), {{p0, p2}, {p2, p5}, {p5, p10}}},
-      {"line: ends and a repeat cut nothing", line, Numbers({0, 5, 5 + 1e-9, 10}), {{p0, p5}, {p5, p10}}},
-      {"line at its start only: one whole piece", line, Numbers({0}), {{p0, p10}}},
-      {"arc through zero, cut at zero and at pi/4", arc, Numbers({2 * kPi, 2.25 * kPi}),
+      {"line at two parameters", line, Doubles({2, 5}), {{p0, p2}, {p2, p5}, {p5, p10}}},
+      {"line: ends and a repeat cut nothing", line, Doubles({0, 5, 5 + 1e-9, 10}), {{p0, p5}, {p5, p10}}},
+      {"line at its start only: one whole piece", line, Doubles({0}), {{p0, p10}}},
+      {"arc through zero, cut at zero and at pi/4", arc, Doubles({2 * kPi, 2.25 * kPi}),
        {{{0, -2, 0}, {2, 0, 0}}, {{2, 0, 0}, {std::sqrt(2.0), std::sqrt(2.0), 0}},
         {{std::sqrt(2.0), std::sqrt(2.0), 0}, {0, 2, 0}}}},
   };
@@ -336,10 +331,10 @@ TEST_F(CurveSplitTest, RefusedListsAppendNothing) {
     AcGeDoubleArray params;
     Acad::ErrorStatus status;
   } rows[] = {
-      {"descending", line, Numbers({5, 2}), Acad::eInvalidInput},
-      {"past the end", line, Numbers({2, 10.5}), Acad::eInvalidInput},
-      {"before the start", arc, Numbers({-0.1}), Acad::eInvalidInput},
-      {"not a number", arc, Numbers({1, std::nan("")}), Acad::eInvalidInput},
+      {"descending", line, Doubles({5, 2}), Acad::eInvalidInput},
+      {"past the end", line, Doubles({2, 10.5}), Acad::eInvalidInput},
+      {"before the start", arc, Doubles({-0.1}), Acad::eInvalidInput},
+      {"not a number", arc, Doubles({1, std::nan("")}), Acad::eInvalidInput},
       {"empty", line, AcGeDoubleArray(), Acad::eOk},
   };
   for (const Row& row : rows) {
@@ -351,7 +346,7 @@ TEST_F(CurveSplitTest, RefusedListsAppendNothing) {
   AcDbVoidPtrArray pieces;
   EXPECT_EQ(line.getSplitCurves(Points({AcGePoint3d(5, 1, 0)}), pieces), Acad::eInvalidInput);
   const AcDbCircle circle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1.0);
-  EXPECT_EQ(circle.getSplitCurves(Numbers({1}), pieces), Acad::eNotApplicable);
+  EXPECT_EQ(circle.getSplitCurves(Doubles({1}), pieces), Acad::eNotApplicable);
   const AcDbEllipse ellipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(4, 0, 0), 0.5);
   EXPECT_EQ(ellipse.getSplitCurves(Points({AcGePoint3d(4, 0, 0)}), pieces), Acad::eNotApplicable);
   EXPECT_TRUE(pieces.isEmpty());

@@ -19,25 +19,18 @@
 #include <string>
 #include <vector>
 
+#include "GeArraySamples.h"
+
 namespace {
 namespace KVS_UNITY_ID {
+
+using kvs::testing::host::Points;
+using kvs::testing::host::Doubles;
 
 using kvs::testing::host::AppendClosed;
 
 using Bytes = std::vector<unsigned char>;
 constexpr double kPi = std::numbers::pi;
-
-AcGePoint3dArray Points(std::initializer_list<AcGePoint3d> points) {
-  AcGePoint3dArray array;
-  for (const AcGePoint3d& p : points) array.append(p);
-  return array;
-}
-
-AcGeDoubleArray Doubles(std::initializer_list<double> values) {
-  AcGeDoubleArray array;
-  for (double v : values) array.append(v);
-  return array;
-}
 
 // One sample per class: how it is made in a drawing and what must read back.
 struct Sample {

@@ -29,19 +29,17 @@
 #include <string>
 #include <vector>
 
+#include "GeArraySamples.h"
+
 namespace {
 namespace KVS_UNITY_ID {
+
+using kvs::testing::host::Points;
 
 using kvs::testing::host::AppendClosed;
 
 using Bytes = std::vector<unsigned char>;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-AcGePoint3dArray Points(std::initializer_list<AcGePoint3d> points) {
-  AcGePoint3dArray array;
-  for (const AcGePoint3d& p : points) array.append(p);
-  return array;
-}
 
 AcArray<Adesk::Int32> Ints(std::initializer_list<Adesk::Int32> values) {
   AcArray<Adesk::Int32> array;
