@@ -366,15 +366,23 @@ TEST_F(CKvDbEntitySync, LockedLayerAndHeldOpenEntity) {
   EXPECT_EQ(entity->AddDependentId(other->m_ID, true), KVS_E_CHANGE_REFUSED);
   EXPECT_EQ(entity->erase(), E_ACCESSDENIED);
 
-  {
+  const auto setLocked = [layerId](bool locked) {
     AcDbObject* record = nullptr;
     ASSERT_EQ(acdbOpenObject(record, layerId, AcDb::kForWrite), Acad::eOk);
-    AcDbLayerTableRecord::cast(record)->setIsLocked(false);
+    AcDbLayerTableRecord::cast(record)->setIsLocked(locked);
     record->close();
-  }
+  };
+  setLocked(false);
   Bump();
   ASSERT_EQ(entity->syncEntity(nullptr), S_OK);
   EXPECT_EQ(entity->m_lStatus & KVS_DB_UPDATE_REFUSED, 0);
+
+  // Locked again after that refresh: erase gets as far as the write open, which the host refuses, and
+  // answers E_FAIL with the entity in place.
+  setLocked(true);
+  EXPECT_EQ(entity->erase(), E_FAIL);
+  EXPECT_FALSE(m_line.isErased());
+  setLocked(false);
 
   // Held open for write by its carrier: the stand-in refuses a second write open, so a refresh that
   // succeeds used the held object.

@@ -11,7 +11,8 @@
 //   the order they are tested: fault "host.open" (keyed by the id's journal name, see
 //   kvs::testing::host::idName), null or stale id eNullObjectId, 81 permanently erased, 80 erased
 //   (without openErased), 86 notifying, 83 open for write, 82 write asked while open for read, 320 write
-//   in a document that is not write-locked; a typed open of another class eNotThatKindOfClass.
+//   in a document that is not write-locked, eOnLockedLayer (9003) write to an entity whose layer is locked
+//   (ObjectAccess::OnLockedLayer has the details); a typed open of another class eNotThatKindOfClass.
 // - A transaction's hold counts as an open for these rules, but a transaction's getObject ignores the
 //   opens made outside it.
 // - Database events go to "host.events" ("objectAppended db1:1", "objectModified db1:1",
@@ -228,7 +229,8 @@ class KVS_HOST_API AcDbObject : public AcRxObject {
   // erase(false) of a live one does nothing. Runs subErase, then the persistent reactors' erased, then
   // the database reactors' objectErased.
   Acad::ErrorStatus erase(bool erasing = true);
-  // Read to write: 82 while another reader holds the object, 320 in a document not locked for write.
+  // Read to write: 82 while another reader holds the object, 320 in a document not locked for write,
+  // eOnLockedLayer for an entity on a locked layer (the read open stays).
   Acad::ErrorStatus upgradeOpen();
   // Write to read.
   Acad::ErrorStatus downgradeOpen();
@@ -773,8 +775,9 @@ class KVS_HOST_API AcTransaction : public AcRxObject {
  public:
   // Fetches the object for this transaction in any mode, even when it is open outside; write after
   // read upgrades the hold. Statuses: fault "host.txn.getObject" (keyed by the id's journal name),
-  // eNullObjectId, 81, 80 (without openErased), 86, 320. The object stays open until the outermost
-  // transaction ends or aborts.
+  // eNullObjectId, 81, 80 (without openErased), 86, 320; eOnLockedLayer for write to an entity on a
+  // locked layer that the transactions do not hold for write already (a read hold stays). The object
+  // stays open until the outermost transaction ends or aborts.
   Acad::ErrorStatus getObject(AcDbObject*& object, AcDbObjectId id, AcDb::OpenMode mode,
                               bool openErased = false);
   // Hands a new resident object, open for write by the caller, over to the transaction (which closes

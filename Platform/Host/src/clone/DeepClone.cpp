@@ -203,7 +203,7 @@ Acad::ErrorStatus DeepClone::AdoptPending() {
     if (!clone.pending) continue;
     clone.pending = false;
     AcDbObject* opened = nullptr;
-    Acad::ErrorStatus status = ObjectAccess::Open(opened, clone.id, AcDb::kForWrite, true);
+    Acad::ErrorStatus status = ObjectAccess::Open(opened, clone.id, AcDb::kForWrite, true, ObjectAccess::Layers::kAny);
     if (status == Acad::eOk) status = m_dest.transactionManager()->addNewlyCreatedDBRObject(opened);
     if (status != Acad::eOk && result == Acad::eOk) result = status;
   }

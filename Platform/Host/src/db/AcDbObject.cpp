@@ -106,6 +106,7 @@ Acad::ErrorStatus AcDbObject::upgradeOpen() {
   if (m_readCount == 0) kvs::testing::misuse("upgradeOpen of " + ObjectAccess::Name(*this) + " not open for read");
   if (m_readCount > 1 || m_transactionMode > 0) return Acad::eWasOpenForRead;
   if (!ObjectAccess::WriteAllowed(database())) return Acad::eLockViolation;
+  if (ObjectAccess::OnLockedLayer(*this)) return Acad::eOnLockedLayer;
   m_readCount = 0;
   m_writeOpen = true;
   return Acad::eOk;

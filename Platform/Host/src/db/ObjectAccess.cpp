@@ -4,6 +4,8 @@
 #include "db/TransactionStack.h"
 #include "docs/DocumentList.h"
 
+#include <Host/AcDbSymbolTables.h>
+
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
@@ -113,8 +115,21 @@ bool ObjectAccess::WriteAllowed(const AcDbDatabase* database) {
   return DocumentList::Instance().IsWriteLocked(database);
 }
 
+bool ObjectAccess::OnLockedLayer(const AcDbObject& object) {
+  const auto* entity = AcDbEntity::cast(&object);
+  if (!entity) return false;
+  if (CheckExists(object.m_ownerId, true) == Acad::eOk) {
+    const AcDbObject& owner = *Stub(object.m_ownerId)->object;
+    if (AcDbEntity::cast(&owner) && (owner.m_writeOpen || owner.m_transactionMode == 2)) return false;
+  }
+  // The record's flag is read without an open, so a layer open elsewhere (even for write) still counts.
+  if (CheckExists(entity->layerId(), true) != Acad::eOk) return false;
+  const auto* layer = AcDbLayerTableRecord::cast(Stub(entity->layerId())->object);
+  return layer && layer->isLocked();
+}
+
 Acad::ErrorStatus ObjectAccess::Open(AcDbObject*& object, const AcDbObjectId& id, AcDb::OpenMode mode,
-                                     bool openErased) {
+                                     bool openErased, Layers layers) {
   object = nullptr;
   if (auto injected = kvs::testing::faults().check("host.open", NameKey(id)))
     return static_cast<Acad::ErrorStatus>(*injected);
@@ -127,6 +142,8 @@ Acad::ErrorStatus ObjectAccess::Open(AcDbObject*& object, const AcDbObjectId& id
   const bool readHeld = target.m_readCount > 0 || target.m_transactionMode == 1;
   if (mode == AcDb::kForWrite && readHeld) return Acad::eWasOpenForRead;
   if (mode == AcDb::kForWrite && !WriteAllowed(target.m_pStub->database)) return Acad::eLockViolation;
+  if (mode == AcDb::kForWrite && layers == Layers::kRefuseLocked && OnLockedLayer(target))
+    return Acad::eOnLockedLayer;
   if (Acad::ErrorStatus status = target.subOpen(mode); status != Acad::eOk) return status;
   if (mode == AcDb::kForRead) ++target.m_readCount;
   if (mode == AcDb::kForWrite) target.m_writeOpen = true;
@@ -138,7 +155,7 @@ Acad::ErrorStatus ObjectAccess::Open(AcDbObject*& object, const AcDbObjectId& id
 
 Acad::ErrorStatus ObjectAccess::Erase(const AcDbObjectId& id) {
   AcDbObject* object = nullptr;
-  Acad::ErrorStatus status = acdbOpenObject(object, id, AcDb::kForWrite);
+  Acad::ErrorStatus status = Open(object, id, AcDb::kForWrite, false, Layers::kAny);
   if (status != Acad::eOk) return status;
   status = object->erase();
   object->close();

@@ -35,11 +35,21 @@ class ObjectAccess {
   // False when the database belongs to a document that is not locked for write.
   static bool WriteAllowed(const AcDbDatabase* database);
 
+  // Whether a write open is refused for an entity on a locked layer: every open a caller asks for is;
+  // the host's own follow-up writes (a dimension's block, a clone handed to its transaction, an erase
+  // the host makes, the view of a viewport) are not.
+  enum class Layers { kRefuseLocked, kAny };
   // The plain open (acdbOpenObject).
   static Acad::ErrorStatus Open(AcDbObject*& object, const AcDbObjectId& id, AcDb::OpenMode mode,
-                                bool openErased);
+                                bool openErased, Layers layers = Layers::kRefuseLocked);
+  // True for an entity whose layer record is locked: what refuses its write opens (eOnLockedLayer). An
+  // entity owned by an entity that is write enabled (a vertex, an attribute) follows its owner, whose
+  // open was the one refused or allowed; a layer record that is missing (null, stale, purged) or of
+  // another class locks nothing.
+  static bool OnLockedLayer(const AcDbObject& object);
   static Acad::ErrorStatus Close(AcDbObject& object);
-  // Erases the object of the id (opened for write, erased, closed); the status of the open or the erase.
+  // Erases the object of the id for the host (opened for write on any layer, erased, closed); the status
+  // of the open or the erase.
   static Acad::ErrorStatus Erase(const AcDbObjectId& id);
 
   // Transaction holds: 0 none, 1 read, 2 write.

@@ -123,6 +123,7 @@ Acad::ErrorStatus TransactionStack::GetObject(int level, AcDbObject*& object, co
   if (ObjectAccess::FilingIn(target)) return Acad::eWasOpenForWrite;  // the drawing reader holds it
   const int held = ObjectAccess::HoldMode(target);
   if (!held && target.isNotifying()) return Acad::eWasOpenForNotify;
+  if (write && held != 2 && ObjectAccess::OnLockedLayer(target)) return Acad::eOnLockedLayer;
   if (!held || (write && held == 1)) ObjectAccess::SetHold(target, write ? 2 : std::max(held, 1));
   if (!held || write) {
     Entry& entry = EntryOf(m_levels.back(), target);

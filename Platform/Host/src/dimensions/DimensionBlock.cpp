@@ -113,9 +113,10 @@ void kvs::standin::host::dims::BuildMissingDimensionBlocks(AcDbDatabase& databas
     for (const AcDbObjectId& id : std::vector<AcDbObjectId>(record->kvsEntityIds())) {
       const auto* dimension = AcDbDimension::cast(Resident(id));
       if (!dimension || dimension->isErased() || LiveBlock(dimension->dimBlockId())) continue;
-      AcDbDimension* opened = nullptr;
-      if (acdbOpenObject(opened, id, AcDb::kForWrite) != Acad::eOk) continue;
-      opened->recomputeDimBlock();
+      // The host's repair: a dimension on a locked layer gets its block too.
+      AcDbObject* opened = nullptr;
+      if (ObjectAccess::Open(opened, id, AcDb::kForWrite, false, ObjectAccess::Layers::kAny) != Acad::eOk) continue;
+      AcDbDimension::cast(opened)->recomputeDimBlock();
       opened->close();
     }
   }
@@ -139,12 +140,15 @@ Acad::ErrorStatus AcDbDimension::recomputeDimBlock(bool) {
     if (Acad::ErrorStatus status = NewDimensionBlock(*db, record); status != Acad::eOk) return status;
     m_common.block = record->objectId();
   }
-  // The old entities go; the new ones take their place.
+  // The old entities go, whatever their layer; the new ones take their place.
   AcDbBlockTableRecordIterator* iterator = nullptr;
   Acad::ErrorStatus status = record->newIterator(iterator);
   for (; status == Acad::eOk && !iterator->done(); iterator->step()) {
-    AcDbEntity* old = nullptr;
-    if (iterator->getEntity(old, AcDb::kForWrite) != Acad::eOk) continue;
+    AcDbObjectId oldId;
+    AcDbObject* old = nullptr;
+    if (iterator->getEntityId(oldId) != Acad::eOk ||
+        ObjectAccess::Open(old, oldId, AcDb::kForWrite, false, ObjectAccess::Layers::kAny) != Acad::eOk)
+      continue;
     old->erase();
     old->close();
   }

@@ -75,9 +75,13 @@ Acad::ErrorStatus acedSetCurrentView(AcDbViewTableRecord* view, AcDbViewport* vi
   if (!database->tilemode()) {
     const AcDbObjectId id = PaperViewportId(*database);
     if (id.isNull()) return Acad::eNotApplicable;
-    AcDbViewport* current = nullptr;
-    if (Acad::ErrorStatus status = acdbOpenObject(current, id, AcDb::kForWrite); status != Acad::eOk) return status;
-    const Acad::ErrorStatus status = showIn(*current);
+    // A view change is no edit of the viewport: a locked layer does not refuse it.
+    AcDbObject* current = nullptr;
+    if (Acad::ErrorStatus status = ObjectAccess::Open(current, id, AcDb::kForWrite, false, ObjectAccess::Layers::kAny);
+        status != Acad::eOk)
+      return status;
+    auto* paperViewport = AcDbViewport::cast(current);
+    const Acad::ErrorStatus status = paperViewport ? showIn(*paperViewport) : Acad::eNotThatKindOfClass;
     current->close();
     return status;
   }
