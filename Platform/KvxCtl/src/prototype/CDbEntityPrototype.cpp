@@ -14,7 +14,7 @@
 #include <Windows/Testing/Testing.h>
 
 #include <cstdio>
-#include <optional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -388,7 +388,7 @@ HRESULT CDbEntityPrototype::read(IKvsStream* pStream) {
   ReadBlock base;
   HRESULT hr = readBlock(pStream, base);
   if (FAILED(hr)) return hr;
-  std::optional<PartState> part;
+  std::unique_ptr<PartState> part;
   const auto refuse = [&](HRESULT failure) {
     if (part) part->PutBack();
     pStream->setPosition(start, -1);
@@ -417,7 +417,7 @@ HRESULT CDbEntityPrototype::read(IKvsStream* pStream) {
   if (sinkData && !m_pSink.p) return refuse(KVS_E_STREAM_FORMAT);
   auto* geometry = dynamic_cast<CBaseStdGeometry*>(m_pSink.p);
   if (sinkData) {
-    part.emplace(*m_pSink.p, geometry);
+    part = std::make_unique<PartState>(*m_pSink.p, geometry);
     hr = part->Keep();
     if (FAILED(hr)) {
       part.reset();
