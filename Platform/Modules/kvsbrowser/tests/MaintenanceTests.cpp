@@ -5,6 +5,8 @@
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Programs.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -282,6 +284,34 @@ TEST(KvBrowserMaintenance, EachCallIsJournaledWithThePathsPassed) {
   EXPECT_EQ(calls, (std::vector<std::string>{
                        "KvBrowserBackup " + file + "|" + archive, "KvBrowserRestore SQL:srv:db| std.bak",
                        "KvBrowserRepair " + file, "KvBrowserBackup (null)|(null)", "KvBrowserRepair "}));
+}
+
+// A database the user may read but not write is refused, unchanged. Root writes any file, so the
+// repair then runs in a child that drops to the unprivileged "nobody".
+TEST(KvBrowserRepair, ADatabaseThatCannotBeWrittenIsNotRepaired) {
+  char folderName[] = "/tmp/kvs-repair-XXXXXX";
+  ASSERT_NE(mkdtemp(folderName), nullptr);
+  const std::filesystem::path folder(folderName);
+  std::filesystem::permissions(folder, std::filesystem::perms(0755));
+  const std::u16string source = Sample("std.kvs");
+  const std::filesystem::path file = folder / "std.kvs";
+  std::filesystem::copy_file(ToUtf8(source), file);
+  std::filesystem::permissions(file, std::filesystem::perms(0444));
+  const std::u16string path = FromUtf8(file.string());
+  const std::string before = ReadFile(path);
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    _exit(KvBrowserRepair(path.c_str()) == E_ACCESSDENIED ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: another answer than E_ACCESSDENIED, 3: could not drop to nobody";
+  EXPECT_EQ(ReadFile(path), before);
+  std::filesystem::remove_all(folder);
 }
 
 TEST(KvBrowserRepair, RebuildsAHealthyFileAndReportsDamage) {
