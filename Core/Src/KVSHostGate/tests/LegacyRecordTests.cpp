@@ -211,10 +211,9 @@ TEST_F(LegacyRecordTest, VersionsOutOfRangeRefused) {
   }
 }
 
-// Each count and length, negative or beyond what a record holds, refuses the record (nothing is left on
-// the host heap at the end: the fixture's check).
-TEST_F(LegacyRecordTest, BadCountsAndLengthsRefused) {
-  const Record r = Data(
+// A record holding an entity of each kind that carries counts and lengths.
+Record EveryCountedKind() {
+  return Data(
       [](Record& e) {
         Entity(e, 4);
         Entity(e, 5, 3, 4);
@@ -223,6 +222,12 @@ TEST_F(LegacyRecordTest, BadCountsAndLengthsRefused) {
         Entity(e, 8);
       },
       5);
+}
+
+// Each count and length, negative or beyond what a record holds, refuses the record (nothing is left on
+// the host heap at the end: the fixture's check).
+TEST_F(LegacyRecordTest, BadCountsAndLengthsRefused) {
+  const Record r = EveryCountedKind();
   const char* labels[] = {"header block", "reference count",   "link count",  "link block",
                           "list count",   "vertex count",      "loop count",  "edge count",
                           "fit count",    "loop vertex count", "text length", "spline fit count",
@@ -240,15 +245,7 @@ TEST_F(LegacyRecordTest, BadCountsAndLengthsRefused) {
 // real block following) is refused before its block is allocated; after a warm-up read, KT's live
 // blocks and the host heap are unchanged.
 TEST_F(LegacyRecordTest, LengthsBeyondTheRecordAllocateNothing) {
-  const Record r = Data(
-      [](Record& e) {
-        Entity(e, 4);
-        Entity(e, 5, 3, 4);
-        Entity(e, 5);
-        Entity(e, 6);
-        Entity(e, 8);
-      },
-      5);
+  const Record r = EveryCountedKind();
   {
     LegacyReadRecord warm;
     ASSERT_EQ(Read(r, warm), S_OK);
