@@ -1149,6 +1149,25 @@ TEST(KvsStream, ArcsWithoutAPlaneAreRefused) {
       EXPECT_TRUE(read.circarc().normal().isEqualTo(arc.normal()));
     }
   }
+  // Every cut of the arc's record is refused and every flipped byte reads or is refused, the item and
+  // the position kept (ReadItem's checks); an arc read has unit, perpendicular vectors.
+  const std::vector<BYTE> bytes(s->getStreamData(0), s->getStreamData(0) + s->getStreamDataSize(0));
+  for (std::size_t kept = 0; kept < bytes.size(); ++kept) {
+    KvsEntityGeometry read;
+    EXPECT_TRUE(FAILED(ReadItem(std::vector<BYTE>(bytes.begin(), bytes.begin() + kept), read))) << "cut at " << kept;
+  }
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    for (const BYTE mask : {BYTE{0x01}, BYTE{0x80}, BYTE{0xFF}}) {
+      std::vector<BYTE> flipped = bytes;
+      flipped[at] ^= mask;
+      KvsEntityGeometry read;
+      if (FAILED(ReadItem(flipped, read)) || read.geometryType() != KvsEntityGeometry::kCircArc) continue;
+      const KvGeCircArc3d& got = read.circarc();
+      EXPECT_NEAR(got.normal().length(), 1.0, 1e-9) << at;
+      EXPECT_NEAR(got.refVec().length(), 1.0, 1e-9) << at;
+      EXPECT_NEAR(got.normal().dotProduct(got.refVec()), 0.0, 1e-9) << at;
+    }
+  }
 }
 
 // A very long reference vector keeps its direction: the arc neither collapses nor changes on a round trip.
