@@ -35,20 +35,21 @@ constexpr SyncOption kSyncOptions[] = {
 struct SyncKind {
   DWORD base;
   const OperationRoles* roles;
-  const WCHAR* action;  // of the reason line
-  const WCHAR* log;     // formatted with two texts
-  bool sourceFirst;     // the log line names the source first
+  const WCHAR* action;        // of the reason line
+  const WCHAR* sourceAction;  // of the reason line when the source does not open
+  const WCHAR* log;           // formatted with two texts
+  bool sourceFirst;           // the log line names the source first
   const WCHAR* success;
   const WCHAR* failure;
 };
 // In the order of SyncOperation.
 constexpr SyncKind kSyncKinds[] = {
-    {KVB_SYNC_EXISTING, &kSyncRoles, u"synchronise", u"SyncExist\tDest:%s\tSrc:%s\n", false,
-     u"SyncExist Complete", u"SyncExist Failed"},
-    {KVB_SYNC_ALL, &kSyncRoles, u"synchronise", u"SyncAll\tDest:%s\tSrc:%s\n", false, u"SyncAll Complete",
-     u"SyncAll Failed"},
-    {KVB_SYNC_CLONE, &kCloneRoles, u"clone into", u"Clone \"%s\" to \"%s\".\n", true, u"Clone complete.",
-     u"Clone failed."},
+    {KVB_SYNC_EXISTING, &kSyncRoles, u"synchronise", u"synchronise from", u"SyncExist\tDest:%s\tSrc:%s\n",
+     false, u"SyncExist Complete", u"SyncExist Failed"},
+    {KVB_SYNC_ALL, &kSyncRoles, u"synchronise", u"synchronise from", u"SyncAll\tDest:%s\tSrc:%s\n", false,
+     u"SyncAll Complete", u"SyncAll Failed"},
+    {KVB_SYNC_CLONE, &kCloneRoles, u"clone into", u"clone from", u"Clone \"%s\" to \"%s\".\n", true,
+     u"Clone complete.", u"Clone failed."},
 };
 int IndexOf(SyncOperation operation) {
   return static_cast<int>(operation);
@@ -79,7 +80,7 @@ bool Synchronise(const KvBrowserHolder& destination, SyncOperation operation,
   KvBrowserHolder source(options.m_strSource);
   if (!source.Created() || !source.HasVersion(kSyncVersion)) {
     WriteFailureLine(
-        u"synchronise from", options.m_strSource,
+        kind.sourceAction, options.m_strSource,
         source.Failure().IsEmpty() ? u"the database cannot be opened" : source.Failure().GetString());
     return false;
   }

@@ -3,6 +3,9 @@
 
 #include <sqlite3.h>
 
+#include <fstream>
+#include <iterator>
+
 std::string FileSql(const std::string& database, const std::string& statement) {
   sqlite3* db = nullptr;
   std::string rows;
@@ -29,4 +32,21 @@ std::string FileSql(const std::string& database, const std::string& statement) {
 
 std::string FileElementIds(const std::string& database) {
   return FileSql(database, "SELECT printf('%x', id) FROM elements ORDER BY id");
+}
+
+bool DamageTable(const std::string& database, const std::string& table) {
+  const std::string root =
+      FileSql(database, "SELECT rootpage FROM sqlite_master WHERE name = '" + table + "'");
+  const std::string size = FileSql(database, "PRAGMA page_size");
+  if (root.empty() || root[0] == '<' || size.empty() || size[0] == '<') return false;
+  const long page = std::stol(root), bytes = std::stol(size);
+  std::fstream file(database, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp((page - 1) * bytes);
+  file << std::string(static_cast<std::size_t>(bytes), '\x5A');
+  return static_cast<bool>(file.flush());
+}
+
+std::string FileBytes(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }

@@ -102,6 +102,49 @@ TEST_F(ToolOperation, ReasonsNameTheFileAtFault) {
   EXPECT_FALSE(fs::exists(fresh));
 }
 
+// A source whose rows cannot be read gives its own reason, named, whatever the destination says after:
+// one row per operation that reads a database or file. Nothing is changed or left behind.
+TEST_F(ToolOperation, ASourceThatCannotBeReadGivesItsOwnReason) {
+  const std::string db = Sample("std.kvs").string(), damaged = Sample("damaged.kvs").string();
+  const std::string exported = File("all.kve").string(), words = File("words.kve").string();
+  ASSERT_EQ(RunTool({"-export", "/src:" + db, "/dest:" + exported, "/folder:\\"}).exitCode, 0);
+  fs::copy_file(damaged, words);
+  ASSERT_TRUE(DamageTable(damaged, "elements") && DamageTable(exported, "elements") &&
+              DamageTable(words, "translations"));
+  const std::string malformed = "database disk image is malformed";
+  const std::string fromDamaged = "the source \"" + damaged + "\": " + malformed;
+  const std::string missing = File("missing.kvs").string(), fresh = File("new.kvs").string();
+  const struct {
+    std::vector<std::string> arguments;
+    std::string reason;
+  } cases[] = {
+      {{"-SyncEx", "/src:" + damaged, "/dest:" + db}, "cannot synchronise \"" + db + "\": " + fromDamaged},
+      {{"-SyncAll", "/src:" + damaged, "/dest:" + db}, "cannot synchronise \"" + db + "\": " + fromDamaged},
+      {{"-Clone", "/src:" + damaged, "/dest:" + db}, "cannot clone into \"" + db + "\": " + fromDamaged},
+      {{"-Clone", "/src:" + missing, "/dest:" + db},
+       "cannot clone from \"" + missing + "\": the database does not exist"},
+      {{"-import", "/src:" + exported, "/dest:" + db, "/folder:\\"},
+       "cannot import into \"" + db + "\": the file to import \"" + exported + "\": " + malformed},
+      {{"-convert", "/src:" + damaged, "/dest:" + fresh}, "cannot convert \"" + damaged + "\": " + malformed},
+      {{"-export", "/src:" + damaged, "/dest:" + File("out.kve").string(), "/folder:\\Bolts"},
+       "cannot export from \"" + damaged + "\": " + malformed},
+      {{"-export", "/src:" + damaged, "/dest:" + File("out.kve").string(), "/folder:1001"},
+       "cannot export from \"" + damaged + "\": " + malformed},
+      {{"/dest:" + db, "-translate:" + words},
+       "cannot translate \"" + db + "\": the translation file \"" + words + "\": " + malformed},
+  };
+  const std::string before = FileBytes(db);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.front() + " " + c.arguments[1]);
+    const ToolRun run = RunTool(c.arguments);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errors, "KvConfiguration: " + c.reason + "\n");
+  }
+  EXPECT_EQ(FileBytes(db), before);
+  EXPECT_FALSE(fs::exists(fresh));
+  EXPECT_FALSE(fs::exists(File("out.kve")));
+}
+
 // Standard output and error into one log file ("2>&1"): the reason starts on a line of its own.
 TEST_F(ToolOperation, AReasonInALogFileStartsItsOwnLine) {
   const std::string missing = File("missing.bkp").string(), db = File("r.kvs").string();

@@ -54,6 +54,42 @@ TEST_F(ToolPaths, NamesBeginningWithFileAreFiles) {
   EXPECT_EQ(Describe(plain), plainBefore);
 }
 
+// Every file name takes one rule: ":memory:" is the file of that name (a restore writes it, a backup
+// reads it back), and a file name beginning with "pgsql:" names a server, so the import's source and
+// the translation file refuse it as restore and export do.
+TEST_F(ToolPaths, EveryFileNameTakesOneRule) {
+  const std::string original = Describe(Sample("std.kvs"));
+  ASSERT_EQ(RunToolIn(kvs::testing::scratch(), {"-backup", "/src:std.kvs", "/dest:std.bkp"}).exitCode, 0);
+  ToolRun run = RunToolIn(kvs::testing::scratch(), {"-restore", "/src:std.bkp", "/dest::memory:"});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(Describe(File(":memory:")), original);
+  run = RunToolIn(kvs::testing::scratch(), {"-backup", "/src::memory:", "/dest:again.bkp"});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(Describe(File("again.bkp")), original);
+  fs::remove(File(":memory:"));
+  run = RunToolIn(kvs::testing::scratch(), {"-backup", "/src::memory:", "/dest:again.bkp"});
+  EXPECT_EQ(run.errors, "KvConfiguration: cannot back up \":memory:\": the database does not exist\n");
+
+  ASSERT_EQ(
+      RunToolIn(kvs::testing::scratch(), {"-export", "/src:std.kvs", "/dest:bolts.kve", "/folder:\\Bolts"})
+          .exitCode,
+      0);
+  fs::copy_file(File("bolts.kve"), File("pgsql:kv"));
+  EXPECT_EQ(FileSql(File("std.kvs").string(), "DELETE FROM elements WHERE id = 0x1001"), "");
+  const std::string before = Describe(File("std.kvs"));
+  run = RunToolIn(kvs::testing::scratch(), {"-import", "/src:pgsql:kv", "/dest:std.kvs", "/folder:\\"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.errors,
+            "KvConfiguration: cannot import into \"std.kvs\": the file to import \"pgsql:kv\" is not a file "
+            "path\n");
+  run = RunToolIn(kvs::testing::scratch(), {"-translate:pgsql:kv", "/dest:std.kvs"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.errors,
+            "KvConfiguration: cannot translate \"std.kvs\": the translation file \"pgsql:kv\" is not a file "
+            "path\n");
+  EXPECT_EQ(Describe(File("std.kvs")), before);
+}
+
 // A server path names no file to export into: refused, nothing written, the source unchanged.
 TEST_F(ToolPaths, AnExportWritesOnlyAFile) {
   const std::string db = Sample("std.kvs").string(), before = Describe(db);

@@ -249,6 +249,8 @@ TEST_P(ToolOnBackend, TranslateByRole) {
   }
 }
 
+constexpr const char* kNotStandards = "not a standards database";
+
 std::string Bytes(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -280,17 +282,18 @@ TEST_P(ToolOnBackend, SourcesThatAreNoStandardsDatabaseAreRefused) {
   for (const Db& source : sources) {
     SCOPED_TRACE(source.path);
     const std::string before = source.backend == Backend::File && source.path[0] != ':' ? Bytes(source.path) : "";
+    // ":memory:" is a file name like any other, and no such file exists.
+    const std::string reason = source.path == ":memory:" ? "the database does not exist" : kNotStandards;
     ExpectRun({"-backup", "/src:" + source.path, "/dest:" + bkp},
               {"Backup\tDest:" + bkp + "\tSrc:" + source.path + "\nBackup Failed", 1,
-               "cannot back up \"" + source.path + "\": not a standards database\n"});
+               "cannot back up \"" + source.path + "\": " + reason + "\n"});
     EXPECT_EQ(Bytes(bkp), good);
     ExpectRun({"-export", "/src:" + source.path, "/dest:" + out, "/folder:\\"},
-              {"Export Dest:" + out + " Folder:\\ Src:" + source.path + " Wait:0\nExport Failed", 1,
-               "not a standards database"});
+              {"Export Dest:" + out + " Folder:\\ Src:" + source.path + " Wait:0\nExport Failed", 1, reason});
     EXPECT_FALSE(fs::exists(out));
     ExpectRun({"-SyncAll", "/src:" + source.path, "/dest:" + database.path},
               {"SyncAll\tDest:" + database.path + "\tSrc:" + source.path + "\nSyncAll Failed", 1,
-               "cannot synchronise from \"" + source.path + "\": not a standards database"});
+               "cannot synchronise from \"" + source.path + "\": " + reason});
     if (!before.empty() || fs::exists(source.path)) {
       EXPECT_EQ(Bytes(source.path), before);
     }
@@ -463,6 +466,41 @@ TEST_F(ServerTool, SynchronisationAcrossBackends) {
       EXPECT_EQ(ElementData(destination, 4097), "new");
     }
   }
+}
+
+// Damaged data never reaches a server database: a file source whose rows cannot be read gives its own
+// reason, and an archive whose table data the server refuses is not restored; the database stays as it
+// was.
+TEST_F(ServerTool, DamagedDataChangesNothing) {
+  const Db database = Sample(Backend::Server, "std");
+  const std::string damaged = File("damaged.kvs");
+  ASSERT_TRUE(m_library.Seed(damaged));
+  ASSERT_TRUE(DamageTable(damaged, "elements"));
+  const std::string original = Describe(database);
+  ExpectRun({"-SyncAll", "/src:" + damaged, "/dest:" + database.path},
+            {"SyncAll\tDest:" + database.path + "\tSrc:" + damaged + "\nSyncAll Failed", 1,
+             "cannot synchronise \"" + database.path + "\": the source \"" + damaged +
+                 "\": database disk image is malformed"});
+  EXPECT_EQ(Describe(database), original);
+
+  const std::string bkp = File("std.bkp");
+  ASSERT_EQ(RunTool({"-backup", "/src:" + database.path, "/dest:" + bkp}).exitCode, 0);
+  EXPECT_EQ(Sql(database, "DELETE FROM elements WHERE id = 4097"), "");
+  const std::string before = Describe(database);
+  // The first element row of the elements table's COPY data claims 99 fields.
+  std::string archive = Bytes(bkp);
+  const std::size_t table = archive.find(std::string("\x08\0\0\0elements", 12));
+  ASSERT_NE(table, std::string::npos);
+  const std::size_t copy = archive.find(std::string("PGCOPY\n\xff\r\n\0", 11), table);
+  ASSERT_NE(copy, std::string::npos);
+  archive[copy + 19] = 0;
+  archive[copy + 20] = 99;
+  const std::string bad = File("bad.bkp");
+  std::ofstream(bad, std::ios::binary) << archive;
+  ExpectRun({"-restore", "/src:" + bad, "/dest:" + database.path},
+            {"Restore\tDest:" + database.path + "\tSrc:" + bad + "\nRestore Failed", 1,
+             "cannot restore \"" + database.path + "\": "});
+  EXPECT_EQ(Describe(database), before);
 }
 
 // Database and folder names are data: quotes and semicolons reach the server only as bound values

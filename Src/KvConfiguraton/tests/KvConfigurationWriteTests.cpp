@@ -1,5 +1,6 @@
 // How the configuration tool leaves the files it writes: an interrupted backup or restore leaves no
-// temporary file, and a database the user may not write is refused by every operation alike.
+// temporary file, a damaged copy replaces nothing, a backup always restores, and a file the user may
+// not write is refused by every operation alike.
 #include <Windows/Testing/Programs.h>
 #include <Windows/Testing/Testing.h>
 #include <fcntl.h>
@@ -112,6 +113,59 @@ TEST_F(ToolWrites, AnInterruptedCopyLeavesNoTemporaryFile) {
   EXPECT_EQ(FileSql(db.string(), "SELECT length(data) FROM elements WHERE id = 0x1001"), "100000000");
 }
 
+// A copy SQLite's integrity check finds damaged never replaces a file: a damaged backup is not
+// restored over a sound database, and a damaged database is not backed up over an earlier backup.
+TEST_F(ToolWrites, ADamagedCopyReplacesNothing) {
+  const std::string db = Sample("std.kvs").string(), good = File("good.bkp").string();
+  const std::string damaged = File("damaged.bkp").string();
+  ASSERT_EQ(RunTool({"-backup", "/src:" + db, "/dest:" + good}).exitCode, 0);
+  fs::copy_file(good, damaged);
+  ASSERT_TRUE(DamageTable(damaged, "elements"));
+  const std::string dbBytes = FileBytes(db), goodBytes = FileBytes(good);
+
+  ToolRun run = RunTool({"-restore", "/src:" + damaged, "/dest:" + db});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.output, "Restore\tDest:" + db + "\tSrc:" + damaged + "\nRestore Failed");
+  const std::string restoreHead =
+      "KvConfiguration: cannot restore \"" + db + "\": the backup file \"" + damaged + "\" is damaged: ";
+  EXPECT_EQ(run.errors.rfind(restoreHead, 0), 0u) << run.errors;
+  EXPECT_GT(run.errors.size(), restoreHead.size() + 1) << "the check's first problem is given";
+  EXPECT_EQ(FileBytes(db), dbBytes);
+
+  // The damaged file as a database: its backup is refused, the earlier backup stays.
+  run = RunTool({"-backup", "/src:" + damaged, "/dest:" + good});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.output, "Backup\tDest:" + good + "\tSrc:" + damaged + "\nBackup Failed");
+  const std::string backupHead =
+      "KvConfiguration: cannot back up \"" + damaged + "\": the database is damaged: ";
+  EXPECT_EQ(run.errors.rfind(backupHead, 0), 0u) << run.errors;
+  EXPECT_EQ(FileBytes(good), goodBytes);
+  EXPECT_FALSE(fs::exists(File("new.bkp")));
+  run = RunTool({"-backup", "/src:" + damaged, "/dest:" + File("new.bkp").string()});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_FALSE(fs::exists(File("new.bkp"))) << "no damaged copy is kept";
+  EXPECT_TRUE(Temporaries(kvs::testing::scratch()).empty());
+}
+
+// An export of the root folder is a whole database that the tool also opens as one; its backup is a
+// backup, which a restore takes.
+TEST_F(ToolWrites, ABackupOfAnExportedRootRestores) {
+  const std::string db = Sample("std.kvs").string(), exported = File("all.kve").string();
+  const std::string bkp = File("all.bkp").string(), restored = File("restored.kvs").string();
+  ASSERT_EQ(RunTool({"-export", "/src:" + db, "/dest:" + exported, "/folder:\\"}).exitCode, 0);
+  ASSERT_EQ(RunTool({"-SyncAll", "/src:" + db, "/dest:" + exported, "-wkprates"}).exitCode, 0);
+  const std::string contents = Describe(exported);
+  ExpectRun({"-backup", "/src:" + exported, "/dest:" + bkp},
+            {"Backup\tDest:" + bkp + "\tSrc:" + exported + "\nBackup Complete", 0});
+  ExpectRun({"-restore", "/src:" + bkp, "/dest:" + restored},
+            {"Restore\tDest:" + restored + "\tSrc:" + bkp + "\n", 0});
+  EXPECT_EQ(Describe(restored), contents);
+  EXPECT_EQ(Describe(exported), contents);
+  // The export itself is still an export: a restore refuses it.
+  ExpectRun({"-restore", "/src:" + exported, "/dest:" + restored},
+            {"Restore\tDest:" + restored + "\tSrc:" + exported + "\nRestore Failed", 1, "is an export file"});
+}
+
 // Runs the tool as the user nobody when this process is root (root may write any file), else as it
 // is; exit code -2 when the other user cannot run the tool from where it was built.
 ToolRun RunToolAsUser(const std::vector<std::string>& arguments) {
@@ -127,8 +181,9 @@ ToolRun RunToolAsUser(const std::vector<std::string>& arguments) {
   return ToolRun{ran.exitCode, ran.output, ran.errors};
 }
 
-// A database file the user may not write (mode 0444) is refused by a restore as by a synchronisation;
-// so is one in a folder the user may not write (where its journal would go), with the system's reason.
+// A database file the user may not write (mode 0444) is refused by a restore as by a synchronisation,
+// and a backup or export file by a backup or an export; so is a database in a folder the user may not
+// write (where its journal would go), with the system's reason.
 TEST_F(ToolWrites, ADatabaseTheUserMayNotWriteIsRefusedAlike) {
   const fs::path shared = File("shared");
   fs::create_directory(shared);
@@ -151,6 +206,30 @@ TEST_F(ToolWrites, ADatabaseTheUserMayNotWriteIsRefusedAlike) {
   EXPECT_EQ(run.errors,
             "KvConfiguration: cannot synchronise \"" + db.string() + "\": the database cannot be written\n");
   EXPECT_EQ(Describe(db), before);
+
+  // The backup and export files another user left in the shared folder, which this user may not write,
+  // are not replaced by a backup or an export either (their contents and owner stay).
+  const fs::path exported = shared / "bolts.kve";
+  ASSERT_EQ(RunTool({"-export", "/src:" + source.string(), "/dest:" + exported.string(), "/folder:\\Bolts"})
+                .exitCode,
+            0);
+  fs::permissions(exported, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string backupBytes = FileBytes(backup.string()), exportBytes = FileBytes(exported.string());
+  struct stat owner {};
+  ASSERT_EQ(stat(backup.c_str(), &owner), 0);
+  run = RunToolAsUser({"-backup", "/src:" + db.string(), "/dest:" + backup.string()});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.errors, "KvConfiguration: cannot back up \"" + db.string() + "\": the backup file \"" +
+                            backup.string() + "\" cannot be written\n");
+  run = RunToolAsUser({"-export", "/src:" + db.string(), "/dest:" + exported.string(), "/folder:\\Nuts"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.errors, "KvConfiguration: cannot export from \"" + db.string() + "\": the export file \"" +
+                            exported.string() + "\" cannot be written\n");
+  EXPECT_EQ(FileBytes(backup.string()), backupBytes);
+  EXPECT_EQ(FileBytes(exported.string()), exportBytes);
+  struct stat after {};
+  ASSERT_EQ(stat(backup.c_str(), &after), 0);
+  EXPECT_EQ(after.st_uid, owner.st_uid);
   EXPECT_TRUE(Temporaries(shared).empty());
 
   // Writable files in a folder the user may not write: the journal has nowhere to go.

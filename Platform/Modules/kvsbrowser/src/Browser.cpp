@@ -28,19 +28,11 @@ std::string Hex(ULONGLONG value) {
   return text;
 }
 
-// A local file named by the caller; nullopt for "" or an unmapped drive. Starts the operation: the
-// reason of an earlier failure is forgotten.
-std::optional<std::filesystem::path> LocalFile(const WCHAR* path) {
-  ClearFailure();
-  std::optional<std::filesystem::path> file;
-  if (path && *path) file = ToPosixPath(path);
-  if (!file) Fail("no file named");
-  return file;
-}
-
-// The export file named by the caller, read as backups are: a server path ("pgsql:", "SQL:") names no
-// file and is refused; "file:..." is a file like any other. Starts the operation.
-std::optional<std::filesystem::path> ExportFile(const WCHAR* path) {
+// The file named by the caller in the role ("the export file", "the file to import", "the translation
+// file"), read as every file name of the library is: a server path ("pgsql:", "SQL:") names no file and
+// is refused; "file:..." and ":memory:" are files like any other. Starts the operation: the reason of
+// an earlier failure is forgotten.
+std::optional<std::filesystem::path> NamedFile(const WCHAR* path, const std::string& role) {
   ClearFailure();
   if (!path || !*path) {
     Fail("no file named");
@@ -49,8 +41,16 @@ std::optional<std::filesystem::path> ExportFile(const WCHAR* path) {
   std::optional<std::filesystem::path> file = PlainFile(path);
   if (!file) {
     ClearFailure();
-    Fail("the export file \"" + ToUtf8(path) + "\" is not a file path");
+    Fail(role + " \"" + ToUtf8(path) + "\" is not a file path");
   }
+  return file;
+}
+
+// The file an export or a translation writes: as NamedFile, and refused when it exists and the user
+// may not write it.
+std::optional<std::filesystem::path> WrittenFile(const WCHAR* path, const std::string& role) {
+  std::optional<std::filesystem::path> file = NamedFile(path, role);
+  if (file && RefuseUnwritableFile(*file, role)) return std::nullopt;
   return file;
 }
 
@@ -80,11 +80,11 @@ class CDBFolder final : public IDBFolder, private RefCount {
   ULONG AddRef() override { return AddRefImpl(); }
   ULONG Release() override { return ReleaseImpl(); }
   bool ExportTo(const WCHAR* path) override {
-    std::optional<std::filesystem::path> file = ExportFile(path);
+    std::optional<std::filesystem::path> file = WrittenFile(path, "the export file");
     return file && m_owner->Db()->ExportFolder(m_folder, *file) == S_OK;
   }
   bool ImportFrom(const WCHAR* path) override {
-    std::optional<std::filesystem::path> file = LocalFile(path);
+    std::optional<std::filesystem::path> file = NamedFile(path, "the file to import");
     return file && m_owner->Db()->ImportInto(m_folder, *file);
   }
 
@@ -103,7 +103,7 @@ class CDBElement final : public IDBElement, private RefCount {
   ULONG AddRef() override { return AddRefImpl(); }
   ULONG Release() override { return ReleaseImpl(); }
   bool ExportTo(const WCHAR* path) override {
-    std::optional<std::filesystem::path> file = ExportFile(path);
+    std::optional<std::filesystem::path> file = WrittenFile(path, "the export file");
     return file && m_owner->Db()->ExportElement(m_id, *file) == S_OK;
   }
 
@@ -202,7 +202,8 @@ bool CDBBrowser::Synchronize(IDBBrowser* source, DWORD flags) {
 }
 
 bool CDBBrowser::Translate(bool import, const WCHAR* path) {
-  std::optional<std::filesystem::path> file = LocalFile(path);
+  const char* role = "the translation file";
+  std::optional<std::filesystem::path> file = import ? NamedFile(path, role) : WrittenFile(path, role);
   if (!m_db || !file) return false;
   return import ? m_db->ImportTranslations(*file) : m_db->ExportTranslations(*file);
 }

@@ -21,14 +21,19 @@ std::unique_ptr<Database> Database::Open(const DatabasePath& path, OpenMode mode
     Fail(0, kNotStandards);
     return nullptr;
   }
-  return std::make_unique<Database>(std::move(db));
+  return std::make_unique<Database>(std::move(db), path.text);
 }
 
 bool Database::IsSource(const std::filesystem::path& file) {
   return IsSameDatabase(*m_db, file) && !Fail(kSameAsSource);
 }
 
-Database::Database(std::unique_ptr<IConnection> connection) : m_db(std::move(connection)) {}
+Database::Database(std::unique_ptr<IConnection> connection, std::string name)
+    : m_db(std::move(connection)), m_name(std::move(name)) {}
+
+bool Database::SourceFailed() {
+  return Fail("the source \"" + m_name + "\": " + m_db->LastError());
+}
 
 int Database::Version() {
   return ReadVersion(*m_db);
@@ -90,14 +95,19 @@ std::optional<Folder> Database::FindFolder(std::string path) {
   if (path.empty() || path[0] != '\\') return std::nullopt;
   if (path.size() > 1 && path.back() == '\\') path.pop_back();
   Rows rows;
-  if (!m_db->Run("SELECT id, path FROM folders WHERE path = ?1", {Value::Txt(path)}, &rows) || rows.empty())
+  if (!m_db->Run("SELECT id, path FROM folders WHERE path = ?1", {Value::Txt(path)}, &rows)) {
+    Fail(m_db->LastError());
     return std::nullopt;
+  }
+  if (rows.empty()) return std::nullopt;
   return Folder{rows[0][0].integer, rows[0][1].bytes};
 }
 
 bool Database::HasElement(std::int64_t id) {
   Rows rows;
-  return m_db->Run("SELECT 1 FROM elements WHERE id = ?1", {Value::Int(id)}, &rows) && !rows.empty();
+  if (!m_db->Run("SELECT 1 FROM elements WHERE id = ?1", {Value::Int(id)}, &rows))
+    return Fail(m_db->LastError());
+  return !rows.empty();
 }
 
 bool Database::SetUser(const std::string& name, int role) {

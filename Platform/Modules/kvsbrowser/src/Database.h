@@ -24,9 +24,12 @@ class Database {
   // Opens an existing database (File or PgSql path); null when it cannot be opened, is not a
   // database or holds no version (the reason is kept).
   static std::unique_ptr<Database> Open(const DatabasePath& path, OpenMode mode);
-  explicit Database(std::unique_ptr<IConnection> connection);
+  Database(std::unique_ptr<IConnection> connection, std::string name);
 
   IConnection& Connection() { return *m_db; }
+  // Keeps the reason of a failed read of this database as the source of a transfer, before anything
+  // the destination says after it: "the source "<name>": <its error>". Answers false.
+  bool SourceFailed();
   int Version();
   bool IsReadOnly() { return m_db->IsReadOnly(); }
   // The current user's role and id. In a file the user is the operating-system user: -1 and 0 without a
@@ -39,8 +42,10 @@ class Database {
   // operation from this database into a file, or from a file into it, refuses it.
   bool IsSource(const std::filesystem::path& file);
 
-  // The folder with this path ("\" root; a trailing "\" ignored); nullopt when there is none.
+  // The folder with this path ("\" root; a trailing "\" ignored); nullopt when there is none or it
+  // cannot be read (the database's reason is then kept).
   std::optional<Folder> FindFolder(std::string path);
+  // False also when the element cannot be read (the database's reason is then kept).
   bool HasElement(std::int64_t id);
 
   // Export files: the folder's subtree (the folder itself under the file's root; the root's content
@@ -63,6 +68,7 @@ class Database {
 
  private:
   std::unique_ptr<IConnection> m_db;
+  std::string m_name;  // the caller's text of its path
 };
 
 // The name of the user this process runs as ("" when it cannot be found).

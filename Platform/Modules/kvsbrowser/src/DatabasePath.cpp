@@ -3,6 +3,7 @@
 
 #include <Windows/Kernel.h>
 #include <Windows/Strings.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -69,12 +70,9 @@ DatabasePath ReadSqlServer(std::u16string_view rest) {
   return path;
 }
 
-}  // namespace
-
-DatabasePath ParseDatabasePath(const WCHAR* text) {
+// The path a non-empty text names, its text not yet kept.
+DatabasePath ReadPath(std::u16string_view view) {
   DatabasePath path;
-  if (!text || !*text) return path;
-  std::u16string_view view(text);
   if (StartsWithNoCase(view, u"sql:")) return ReadSqlServer(view.substr(4));
   if (StartsWithNoCase(view, u"pgsql:")) return ReadPgSql(view.substr(6));
   std::optional<std::filesystem::path> file = ToPosixPath(view);
@@ -84,11 +82,27 @@ DatabasePath ParseDatabasePath(const WCHAR* text) {
   return path;
 }
 
+}  // namespace
+
+DatabasePath ParseDatabasePath(const WCHAR* text) {
+  if (!text || !*text) return DatabasePath();
+  DatabasePath path = ReadPath(text);
+  path.text = ToUtf8(std::u16string_view(text));
+  return path;
+}
+
 std::optional<std::filesystem::path> PlainFile(const WCHAR* text) {
   DatabasePath path = ParseDatabasePath(text);
   if (path.kind == DatabasePath::Kind::File) return path.file;
   Fail(0, "not a file path");
   return std::nullopt;
+}
+
+bool RefuseUnwritableFile(const std::filesystem::path& file, const std::string& role) {
+  std::error_code error;
+  if (!std::filesystem::exists(file, error) || access(file.c_str(), W_OK) == 0) return false;
+  Fail(0, role + " \"" + file.string() + "\" cannot be written");
+  return true;
 }
 
 std::string ToUtf8(std::u16string_view text) {

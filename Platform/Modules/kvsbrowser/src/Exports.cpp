@@ -2,7 +2,6 @@
 // tests and the sample job.
 #include <Modules/ModuleExports.h>
 #include <Windows/Testing/Journal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -47,15 +46,6 @@ bool IsExportFileAt(const std::filesystem::path& file) {
   const bool exported = db && ReadVersion(*db) != 0 && IsExportFile(*db);
   ClearFailure();
   return exported;
-}
-
-// True when the database file exists and the user may not write it: a restore then refuses it, as
-// every change through SQLite does.
-bool RefuseUnwritableFile(const std::filesystem::path& file) {
-  std::error_code error;
-  if (!std::filesystem::exists(file, error) || access(file.c_str(), W_OK) == 0) return false;
-  Fail(0, "the database \"" + file.string() + "\" cannot be written");
-  return true;
 }
 
 // The journal's text of a caller's path: as passed, "(null)" for none.
@@ -140,6 +130,7 @@ KVS_MODULE_EXPORT HRESULT KvBrowserBackup(const WCHAR* database, const WCHAR* ba
   if (!IsDatabase(path)) return Refusal(path);
   std::optional<std::filesystem::path> file = PlainFile(backupFile);
   if (!file) return E_INVALIDARG;
+  if (RefuseUnwritableFile(*file, "the backup file")) return E_ACCESSDENIED;
   if (IsServer(path)) return BackupServerDatabase(path, *file);
   return BackupFileDatabase(path.file.string(), *file);
 }
@@ -155,7 +146,8 @@ KVS_MODULE_EXPORT HRESULT KvBrowserRestore(const WCHAR* database, const WCHAR* b
   if (IsExportFileAt(*file))
     return Fail(KVB_E_EXPORT_FILE,
                 "the backup file \"" + file->string() + "\" is an export file, not a backup");
-  if (path.kind == DatabasePath::Kind::File && RefuseUnwritableFile(path.file)) return E_ACCESSDENIED;
+  if (path.kind == DatabasePath::Kind::File && RefuseUnwritableFile(path.file, "the database"))
+    return E_ACCESSDENIED;
   // The server reads its archive from here, never from a path of its own.
   if (IsServer(path)) return RestoreServerDatabase(path, *file);
   // Only an archive of this library's schema replaces a database.

@@ -116,7 +116,8 @@ bool SeedElements(IConnection& db, int version) {
 // Copies the rows a query gives into the target with the insert statement, one row per insert.
 bool CopyRows(IConnection& source, const char* query, IConnection& target, const char* insert) {
   Rows rows;
-  if (!source.Run(query, {}, &rows)) return false;
+  // A failed read keeps the source's own reason, before the new file's "cannot write".
+  if (!source.Run(query, {}, &rows)) return Fail(source.LastError());
   for (const Row& row : rows)
     if (!target.Run(insert, row)) return false;
   return true;
@@ -168,10 +169,6 @@ bool SeedSample(IConnection& db, int version) {
   bool ok = SeedSampleRows(db, version);
   return db.RunScript(ok ? "COMMIT" : "ROLLBACK") && ok;
 }
-
-namespace {
-constexpr std::int64_t kExportFileMark = 0x4B564558;  // "KVEX"
-}  // namespace
 
 bool MarkExportFile(IConnection& db) {
   return db.RunScript("PRAGMA application_id = " + std::to_string(kExportFileMark));

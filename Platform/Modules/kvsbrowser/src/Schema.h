@@ -33,6 +33,7 @@ bool SeedSampleRows(IConnection& db, int version);
 // Export files are database files of the schema marked in their header (SQLite's application id), so
 // that an export is told from a whole database it must not replace. MarkExportFile sets the mark on a
 // new file; IsExportFile reads it.
+inline constexpr std::int64_t kExportFileMark = 0x4B564558;  // "KVEX"
 bool MarkExportFile(IConnection& db);
 bool IsExportFile(IConnection& db);
 // Copies every row of the old-version (1-3) database source into the current-version database target.

@@ -3,9 +3,9 @@
 // Implementation notes: a file is never created by opening it (no SQLITE_OPEN_CREATE); new files are
 // made only by CreateFileDatabase, which refuses an existing one. Backup and restore copy through
 // SQLite's online backup into a temporary file made in the destination's folder and rename it onto the
-// destination only when the copy is complete, so an interrupted copy never leaves a partial file
-// there. The copy goes in steps; the fault point "modules.kvsbrowser.backup" is consulted between
-// steps, so a test can interrupt it half-way.
+// destination only when the copy is complete and SQLite's integrity check finds it sound, so an
+// interrupted or damaged copy never replaces what is there. The copy goes in steps; the fault point
+// "modules.kvsbrowser.backup" is consulted between steps, so a test can interrupt it half-way.
 #include <Windows/FileReplace.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Types.h>
@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "Connection.h"
@@ -54,6 +56,7 @@ class SqliteConnection final : public IConnection {
   // is refused before anything begins, with the system's reason.
   bool BeginWrite() override {
     m_firstError.clear();
+    m_keepFirst = true;
     const char* file = sqlite3_db_filename(m_db, "main");
     if (file && *file) {
       std::filesystem::path folder = std::filesystem::path(file).parent_path();
@@ -78,7 +81,8 @@ class SqliteConnection final : public IConnection {
   }
 
   // The first error since the last write transaction began: a rollback after a failed step (a full
-  // disk ends the transaction itself) must not replace the cause with its own message.
+  // disk ends the transaction itself) must not replace the cause with its own message. A connection
+  // that never began one (a source being read) answers its latest error.
   std::string LastError() override { return m_firstError.empty() ? sqlite3_errmsg(m_db) : m_firstError; }
 
   std::string Identity() override {
@@ -89,9 +93,9 @@ class SqliteConnection final : public IConnection {
   sqlite3* Handle() { return m_db; }
 
  private:
-  // Keeps the message of a failed call when none is kept yet; answers ok.
+  // Keeps the message of a failed call (in a write transaction only when none is kept yet); answers ok.
   bool Noted(bool ok) {
-    if (!ok && m_firstError.empty()) m_firstError = sqlite3_errmsg(m_db);
+    if (!ok && (m_firstError.empty() || !m_keepFirst)) m_firstError = sqlite3_errmsg(m_db);
     return ok;
   }
 
@@ -155,12 +159,14 @@ class SqliteConnection final : public IConnection {
 
   sqlite3* m_db;
   std::string m_firstError;
+  bool m_keepFirst = false;  // a write transaction was begun
 };
 
-// The name SQLite is given for a file name: this system's SQLite reads any name that begins with
-// "file:" as a URI, whatever the open flags, so such a (relative) name is given as "./file:...".
+// The name SQLite is given for a file name: SQLite reads some relative names as something else (":memory:"
+// as a memory database, "" as a temporary one, and on this system any name beginning with "file:" as a
+// URI, whatever the open flags), so every relative name is given as "./name" and always names a file.
 std::string PlainFileName(const std::string& name) {
-  return name.rfind("file:", 0) == 0 ? "./" + name : name;
+  return !name.empty() && name[0] == '/' ? name : "./" + name;
 }
 
 // Opens a database file; a name that exists and is not a regular file is refused before it is opened.
@@ -185,8 +191,44 @@ bool ReadsAsDatabase(sqlite3* db) {
   return sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-// Copies source into the file temporary, in steps; 0 or a failure code.
-std::int32_t CopyInto(sqlite3* source, const std::filesystem::path& temporary) {
+std::string FirstText(sqlite3* db, const char* sql) {
+  sqlite3_stmt* statement = nullptr;
+  std::string text;
+  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW) {
+    const unsigned char* value = sqlite3_column_text(statement, 0);
+    if (value) text = reinterpret_cast<const char*>(value);
+  }
+  sqlite3_finalize(statement);
+  return text;
+}
+
+// The first problem SQLite's integrity check finds in db, "" when there is none. The check's first
+// line ("*** in database main ***") names no problem and is skipped; a page too damaged to walk fails
+// the check itself, and its error is the problem then.
+std::string IntegrityProblem(sqlite3* db) {
+  sqlite3_stmt* statement = nullptr;
+  std::string problem;
+  if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &statement, nullptr) != SQLITE_OK) {
+    problem = sqlite3_errmsg(db);
+  } else if (sqlite3_step(statement) == SQLITE_ROW) {
+    const unsigned char* value = sqlite3_column_text(statement, 0);
+    problem = value ? reinterpret_cast<const char*>(value) : "";
+    if (problem == "ok") problem.clear();
+  } else {
+    problem = sqlite3_errmsg(db);
+  }
+  sqlite3_finalize(statement);
+  constexpr std::string_view kHeader = "*** in database main ***\n";
+  if (problem.rfind(kHeader, 0) == 0) problem.erase(0, kHeader.size());
+  return problem.substr(0, problem.find('\n'));
+}
+
+// Copies source into the file temporary, in steps, and checks the copy; 0 or a failure code. A copy
+// that SQLite's integrity check finds damaged is refused with the check's first problem, after
+// "<copied> is damaged: ". The copy never carries the export mark: a whole database that was an export
+// of the root folder is backed up as a backup, which a restore takes.
+std::int32_t CopyInto(sqlite3* source, const std::filesystem::path& temporary, const std::string& copied) {
   sqlite3* target = OpenRaw(temporary.string(), SQLITE_OPEN_READWRITE);
   if (!target) return Fail(E_ACCESSDENIED, "cannot write \"" + temporary.string() + "\"");
   // The temporary is discarded on any failure: it needs no rollback journal.
@@ -207,14 +249,23 @@ std::int32_t CopyInto(sqlite3* source, const std::filesystem::path& temporary) {
     else
       Fail(E_FAIL, rc == SQLITE_ABORT ? "the copy was interrupted" : sqlite3_errstr(rc));
   }
+  if (result == S_OK && FirstText(target, "PRAGMA application_id") == std::to_string(kExportFileMark) &&
+      sqlite3_exec(target, "PRAGMA application_id = 0", nullptr, nullptr, nullptr) != SQLITE_OK)
+    result = Fail(E_FAIL, "cannot write \"" + temporary.string() + "\": " + sqlite3_errmsg(target));
+  if (result == S_OK) {
+    const std::string problem = IntegrityProblem(target);
+    if (!problem.empty()) result = Fail(E_FAIL, copied + " is damaged: " + problem);
+  }
   if (sqlite3_close(target) != SQLITE_OK) result = E_FAIL;
   return result;
 }
 
-std::int32_t CopyFileDatabase(sqlite3* source, const std::filesystem::path& destination) {
+// Replaces destination with a checked copy of source; the destination is untouched on any failure.
+std::int32_t CopyFileDatabase(sqlite3* source, const std::filesystem::path& destination,
+                              const std::string& copied) {
   TemporaryFile temporary(destination);
   if (!temporary.Made()) return E_ACCESSDENIED;
-  std::int32_t result = CopyInto(source, temporary.Path());
+  std::int32_t result = CopyInto(source, temporary.Path(), copied);
   if (result != S_OK) return result;
   return temporary.MoveTo() ? S_OK : E_ACCESSDENIED;
 }
@@ -231,18 +282,6 @@ std::unique_ptr<SqliteConnection> OpenStandards(const std::string& name, int fla
   if (ReadsAsDatabase(db) && ReadVersion(*connection) != 0) return connection;
   Fail(0, kNotStandards);
   return nullptr;
-}
-
-std::string FirstText(sqlite3* db, const char* sql) {
-  sqlite3_stmt* statement = nullptr;
-  std::string text;
-  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
-      sqlite3_step(statement) == SQLITE_ROW) {
-    const unsigned char* value = sqlite3_column_text(statement, 0);
-    if (value) text = reinterpret_cast<const char*>(value);
-  }
-  sqlite3_finalize(statement);
-  return text;
 }
 
 }  // namespace
@@ -279,7 +318,7 @@ std::int32_t BackupFileDatabase(const std::string& database, const std::filesyst
   std::unique_ptr<SqliteConnection> source = OpenStandards(database, SQLITE_OPEN_READONLY);
   if (!source) return E_FAIL;
   if (IsSameDatabase(*source, backupFile)) return Fail(E_INVALIDARG, kSameAsSource);
-  return CopyFileDatabase(source->Handle(), backupFile);
+  return CopyFileDatabase(source->Handle(), backupFile, "the database");
 }
 
 std::int32_t RestoreFileDatabase(const std::filesystem::path& database,
@@ -287,7 +326,8 @@ std::int32_t RestoreFileDatabase(const std::filesystem::path& database,
   std::unique_ptr<SqliteConnection> archive = OpenStandards(backupFile.string(), SQLITE_OPEN_READONLY);
   if (!archive) return FailWithFile(E_FAIL, "the backup file", backupFile);
   if (IsSameDatabase(*archive, database)) return Fail(E_INVALIDARG, kSameAsSource);
-  std::int32_t result = CopyFileDatabase(archive->Handle(), database);
+  std::int32_t result =
+      CopyFileDatabase(archive->Handle(), database, "the backup file \"" + backupFile.string() + "\"");
   archive.reset();
   if (result != S_OK) return result;
   // A journal left beside the replaced file belongs to its old content and must never be rolled into

@@ -57,10 +57,12 @@ struct ModelRules {
         forceInv(inv && (flags & KVB_SYNC_FORCE_INV_3D)) {}
 };
 
-// Every folder of source made in target by its path.
-bool CopyFolders(IConnection& target, IConnection& source) {
+// Every folder of source made in target by its path. A failed read of the source keeps its own reason
+// here and in the steps below: what the destination says after its rollback is no cause.
+bool CopyFolders(IConnection& target, Database& source) {
   Rows folders;
-  if (!source.Run("SELECT id, path FROM folders ORDER BY path", {}, &folders)) return false;
+  if (!source.Connection().Run("SELECT id, path FROM folders ORDER BY path", {}, &folders))
+    return source.SourceFailed();
   for (const Row& f : folders)
     if (!EnsureFolder(target, f[1].bytes)) return false;
   return true;
@@ -73,12 +75,13 @@ bool AddElement(IConnection& target, const Row& e, const ModelRules& rules) {
          InsertElement(target, e, folder, rules.vost ? e[kVost] : Value(), rules.inv ? e[kInv] : Value());
 }
 
-bool CloneContent(IConnection& target, IConnection& source, const ModelRules& rules) {
+bool CloneContent(IConnection& target, Database& source, const ModelRules& rules) {
   Rows elements;
   if (!target.Run("DELETE FROM elements") ||
       !target.Run("DELETE FROM folders WHERE id <> ?1", {Value::Int(kRootFolderId)}))
     return false;
-  if (!CopyFolders(target, source) || !SelectElements(source, " ORDER BY e.id", {}, &elements)) return false;
+  if (!CopyFolders(target, source)) return false;
+  if (!SelectElements(source.Connection(), " ORDER BY e.id", {}, &elements)) return source.SourceFailed();
   for (const Row& e : elements)
     if (!AddElement(target, e, rules)) return false;
   return true;
@@ -98,13 +101,13 @@ bool UpdateElement(IConnection& target, const Row& e, std::int64_t folder, const
 }
 
 // SyncEx (update the elements both hold) or SyncAll (also add what the target lacks).
-bool MergeContent(IConnection& target, IConnection& source, DWORD flags) {
+bool MergeContent(IConnection& target, Database& source, DWORD flags) {
   const bool addMissing = flags & KVB_SYNC_ALL;
   const bool rewrite = flags & KVB_SYNC_REWRITE;
   const ModelRules rules(flags);
   Rows elements;
   if (addMissing && !CopyFolders(target, source)) return false;
-  if (!SelectElements(source, " ORDER BY e.id", {}, &elements)) return false;
+  if (!SelectElements(source.Connection(), " ORDER BY e.id", {}, &elements)) return source.SourceFailed();
   for (const Row& e : elements) {
     Rows existing;
     if (!target.Run("SELECT modified, folder FROM elements WHERE id = ?1", {e[kId]}, &existing)) return false;
@@ -123,9 +126,10 @@ bool MergeContent(IConnection& target, IConnection& source, DWORD flags) {
   return true;
 }
 
-bool CopyRates(IConnection& target, IConnection& source, DWORD flags) {
+bool CopyRates(IConnection& target, Database& source, DWORD flags) {
   Rows rates;
-  if (!source.Run("SELECT code, value, modified FROM rates ORDER BY code", {}, &rates)) return false;
+  if (!source.Connection().Run("SELECT code, value, modified FROM rates ORDER BY code", {}, &rates))
+    return source.SourceFailed();
   if ((flags & KVB_SYNC_CLONE) && !target.Run("DELETE FROM rates")) return false;
   // Without rewrite only a newer rate replaces the target's.
   std::string upsert =
@@ -153,8 +157,10 @@ std::int32_t Database::ExportFolder(const Folder& folder, const std::filesystem:
         std::string mapped = folder.path == "\\" ? rest : (rest.empty() ? base : base + rest);
         std::int64_t id = EnsureFolder(out, mapped);
         Rows elements;
-        if (!id || !SelectElements(*m_db, " WHERE e.folder = ?1 ORDER BY e.id", {f[0]}, &elements))
-          return false;
+        if (!id) return false;
+        // The source's own reason, before the file's "cannot write".
+        if (!SelectElements(*m_db, " WHERE e.folder = ?1 ORDER BY e.id", {f[0]}, &elements))
+          return Fail(m_db->LastError());
         for (const Row& e : elements)
           if (!InsertElement(out, e, id, e[kVost], e[kInv])) return false;
       }
@@ -166,8 +172,9 @@ std::int32_t Database::ExportFolder(const Folder& folder, const std::filesystem:
 std::int32_t Database::ExportElement(std::int64_t id, const std::filesystem::path& file) {
   Rows elements;
   if (IsSource(file)) return E_INVALIDARG;
-  if (!SelectElements(*m_db, " WHERE e.id = ?1", {Value::Int(id)}, &elements) || elements.empty())
-    return Fail(E_FAIL, "no such element");
+  if (!SelectElements(*m_db, " WHERE e.id = ?1", {Value::Int(id)}, &elements))
+    return Fail(E_FAIL, m_db->LastError());
+  if (elements.empty()) return Fail(E_FAIL, "no such element");
   return WriteNewDatabaseFile(file, true, [&](IConnection& out) {
     const Row& e = elements[0];
     return CreateSchema(out, KVB_CURRENT_VERSION) && MarkExportFile(out) &&
@@ -186,8 +193,10 @@ bool Database::ImportInto(const Folder& folder, const std::filesystem::path& fil
   }
   Rows folders, elements;
   if (!source->Run("SELECT id, path FROM folders ORDER BY path", {}, &folders) ||
-      !SelectElements(*source, " ORDER BY e.id", {}, &elements))
-    return false;
+      !SelectElements(*source, " ORDER BY e.id", {}, &elements)) {
+    Fail(source->LastError());
+    return FailWithFile("the file to import", file);
+  }
   const bool done = InTransaction(*m_db, [&] {
     std::map<std::string, std::int64_t> mapped;
     for (const Row& f : folders) {
@@ -225,14 +234,13 @@ bool Database::Synchronize(Database& source, DWORD flags) {
   if (IsReadOnly()) return Fail("the database cannot be written");
   if (Version() < KVB_CURRENT_VERSION || source.Version() < KVB_CURRENT_VERSION)
     return Fail("the database is older than version 3");
-  IConnection& from = source.Connection();
   const bool done = InTransaction(*m_db, [&] {
     if (flags & KVB_SYNC_CLONE) {
-      if (!CloneContent(*m_db, from, ModelRules(flags))) return false;
-    } else if (content && !MergeContent(*m_db, from, flags)) {
+      if (!CloneContent(*m_db, source, ModelRules(flags))) return false;
+    } else if (content && !MergeContent(*m_db, source, flags)) {
       return false;
     }
-    return !rates || CopyRates(*m_db, from, flags);
+    return !rates || CopyRates(*m_db, source, flags);
   });
   return done || Fail(m_db->LastError());
 }

@@ -164,9 +164,12 @@ bool Database::ImportTranslations(const std::filesystem::path& file) {
   } else {
     std::unique_ptr<IConnection> source = OpenFileDatabase(file.string(), OpenMode::ReadOnly);
     if (!source) return FailWithFile("the translation file", file);
-    if (ReadVersion(*source) == 0 || !source->HasTable("translations") ||
-        !source->Run(kSelectTranslations, {}, &rows))
+    if (ReadVersion(*source) == 0 || !source->HasTable("translations"))
       return Fail("the translation file is " + std::string(kNotStandards));
+    if (!source->Run(kSelectTranslations, {}, &rows)) {
+      Fail(source->LastError());
+      return FailWithFile("the translation file", file);
+    }
     for (const Row& r : rows) {
       places.push_back("the translation file \"" + file.string() + "\": ");
       if (!IsUtf8(r[0].bytes) || !IsUtf8(r[1].bytes) || !IsUtf8(r[2].bytes))

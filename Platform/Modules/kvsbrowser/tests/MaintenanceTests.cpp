@@ -110,18 +110,20 @@ TEST(KvBrowserMaintenance, RefusesASourceThatIsNoStandardsDatabase) {
     const char* name;
     std::u16string path;
     std::string bytes;  // of the source afterwards
+    const char* reason;
   } cases[] = {
-      {"a zero-byte file", empty, ""},
-      {"another program's database", foreign, foreignBytes},
-      {"a memory database", u":memory:", ""},
+      {"a zero-byte file", empty, "", "not a standards database"},
+      {"another program's database", foreign, foreignBytes, "not a standards database"},
+      // Never SQLite's memory database: the file of that name, which does not exist.
+      {"the name of a memory database", u":memory:", "", "the database does not exist"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_NE(KvBrowserBackup(c.path.c_str(), backup.c_str()), S_OK);
-    EXPECT_EQ(LastError(), "not a standards database");
+    EXPECT_EQ(LastError(), c.reason);
     EXPECT_EQ(ReadFile(backup), good);
     EXPECT_NE(KvBrowserRepair(c.path.c_str()), S_OK);
-    EXPECT_EQ(LastError(), "not a standards database");
+    EXPECT_EQ(LastError(), c.reason);
     if (c.path[0] != u':' && c.path[0] != u'f') {
       EXPECT_EQ(ReadFile(c.path), c.bytes);
     }
