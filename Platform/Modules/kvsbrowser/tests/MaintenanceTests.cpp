@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "BrowserFixture.h"
+#include "Schema.h"
 
 namespace {
 namespace KVS_UNITY_ID {
@@ -58,6 +59,56 @@ TEST(KvBrowserBackup, AnInterruptedCopyLeavesNoPartialFile) {
   EXPECT_NE(KvBrowserRestore(small.c_str(), fresh.c_str()), S_OK);
   EXPECT_EQ(Describe(small), before);
   EXPECT_EQ(ScratchNames(), (std::vector<std::string>{"new.bak", "small.kvs", "std.bak", "std.kvs"}));
+}
+
+// Every truncation and every byte flip of a small backup (512-byte pages): never a crash or hang; a
+// refused restore makes nothing, and one that is taken gives a database SQLite's integrity check finds
+// sound, never carrying the export mark. The variants are restored in a memory file system where there
+// is one, as each restore taken flushes its file and folder.
+TEST(KvBrowserRestore, DamagedBackupsGiveSoundDatabasesOrNone) {
+  std::u16string path = Sample("std.kvs"), backup = ScratchPath("std.bak");
+  ASSERT_TRUE(Connect(path)->RunScript("PRAGMA page_size = 512; VACUUM"));
+  ASSERT_EQ(KvBrowserBackup(path.c_str(), backup.c_str()), S_OK);
+  const std::string good = ReadFile(backup);
+  ASSERT_LT(good.size(), 16 * 1024u);
+  std::filesystem::path folder = kvs::testing::scratch() / "walk";
+  char shm[] = "/dev/shm/kvs-restore-walk-XXXXXX";
+  if (std::filesystem::is_directory("/dev/shm") && mkdtemp(shm)) folder = shm;
+  std::filesystem::create_directories(folder);
+  const std::u16string variant = FromUtf8((folder / "variant.bak").string());
+  const std::filesystem::path restored = folder / "restored.kvs";
+  int taken = 0, refused = 0;
+  auto restore = [&](const std::string& bytes) {
+    WriteFile(variant, bytes);
+    if (KvBrowserRestore(FromUtf8(restored.string()).c_str(), variant.c_str()) != S_OK) {
+      ++refused;
+      EXPECT_FALSE(std::filesystem::exists(restored));
+      return;
+    }
+    ++taken;
+    kvs::standin::kvsbrowser::Rows rows;
+    auto db = Connect(FromUtf8(restored.string()));
+    EXPECT_TRUE(db->Run("PRAGMA integrity_check", {}, &rows));
+    EXPECT_TRUE(rows.size() == 1 && rows[0][0].bytes == "ok");
+    rows.clear();
+    EXPECT_TRUE(db->Run("PRAGMA application_id", {}, &rows));
+    EXPECT_TRUE(rows.size() == 1 && rows[0][0].integer != kvs::standin::kvsbrowser::kExportFileMark);
+    db.reset();
+    std::filesystem::remove(restored);
+  };
+  for (std::size_t size = 0; size < good.size(); ++size) restore(good.substr(0, size));
+  for (std::size_t i = 0; i < good.size(); ++i) {
+    std::string bytes = good;
+    bytes[i] = static_cast<char>(bytes[i] ^ 0xFF);
+    restore(bytes);
+  }
+  EXPECT_GT(taken, 0);
+  EXPECT_GT(refused, 0);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"variant.bak"}) << "no temporary file is left";
+  std::filesystem::remove_all(folder);
 }
 
 TEST(KvBrowserRestore, ReplacesAnExistingDatabaseOrCreatesAMissingOne) {
