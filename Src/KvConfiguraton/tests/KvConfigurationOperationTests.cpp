@@ -108,9 +108,11 @@ TEST_F(ToolOperation, ASourceThatCannotBeReadGivesItsOwnReason) {
   const std::string db = Sample("std.kvs").string(), damaged = Sample("damaged.kvs").string();
   const std::string exported = File("all.kve").string(), words = File("words.kve").string();
   ASSERT_EQ(RunTool({"-export", "/src:" + db, "/dest:" + exported, "/folder:\\"}).exitCode, 0);
+  const std::string noVersion = File("no-version.kvs").string();
   fs::copy_file(damaged, words);
+  fs::copy_file(damaged, noVersion);
   ASSERT_TRUE(DamageTable(damaged, "elements") && DamageTable(exported, "elements") &&
-              DamageTable(words, "translations"));
+              DamageTable(words, "translations") && DamageTable(noVersion, "meta"));
   const std::string malformed = "database disk image is malformed";
   const std::string fromDamaged = "the source \"" + damaged + "\": " + malformed;
   const std::string missing = File("missing.kvs").string(), fresh = File("new.kvs").string();
@@ -132,6 +134,13 @@ TEST_F(ToolOperation, ASourceThatCannotBeReadGivesItsOwnReason) {
        "cannot export from \"" + damaged + "\": " + malformed},
       {{"/dest:" + db, "-translate:" + words},
        "cannot translate \"" + db + "\": the translation file \"" + words + "\": " + malformed},
+      // A version that cannot be read is no missing version.
+      {{"-SyncAll", "/src:" + noVersion, "/dest:" + db},
+       "cannot synchronise from \"" + noVersion + "\": " + malformed},
+      {{"-backup", "/src:" + noVersion, "/dest:" + File("out.bkp").string()},
+       "cannot back up \"" + noVersion + "\": " + malformed},
+      {{"-import", "/src:" + noVersion, "/dest:" + db, "/folder:\\"},
+       "cannot import into \"" + db + "\": the file to import \"" + noVersion + "\": " + malformed},
   };
   const std::string before = FileBytes(db);
   for (const auto& c : cases) {
@@ -143,6 +152,7 @@ TEST_F(ToolOperation, ASourceThatCannotBeReadGivesItsOwnReason) {
   EXPECT_EQ(FileBytes(db), before);
   EXPECT_FALSE(fs::exists(fresh));
   EXPECT_FALSE(fs::exists(File("out.kve")));
+  EXPECT_FALSE(fs::exists(File("out.bkp")));
 }
 
 // Standard output and error into one log file ("2>&1"): the reason starts on a line of its own.

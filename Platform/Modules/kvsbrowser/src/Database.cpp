@@ -18,7 +18,7 @@ std::unique_ptr<Database> Database::Open(const DatabasePath& path, OpenMode mode
   if (path.kind == DatabasePath::Kind::PgSql) db = OpenServerDatabase(path, mode);
   if (!db) return nullptr;
   if (ReadVersion(*db) == 0) {
-    Fail(0, kNotStandards);
+    Fail(0, NoVersionReason(*db));
     return nullptr;
   }
   return std::make_unique<Database>(std::move(db), path.text);

@@ -106,7 +106,7 @@ std::string ArchiveRefusal(std::FILE* file, const std::filesystem::path& backupF
 std::int32_t BackupServerDatabase(const DatabasePath& database, const std::filesystem::path& backupFile) {
   std::unique_ptr<PgConnection> db = PgConnection::Connect(database, database.database, OpenMode::ReadOnly);
   if (!db) return E_FAIL;
-  if (ReadVersion(*db) == 0) return Fail(E_FAIL, kNotStandards);
+  if (ReadVersion(*db) == 0) return Fail(E_FAIL, NoVersionReason(*db));
   TemporaryFile temporary(backupFile);
   if (!temporary.Made()) return E_ACCESSDENIED;
   File file(fdopen(dup(temporary.Descriptor()), "wb"));
@@ -142,7 +142,7 @@ std::int32_t RestoreServerDatabase(const DatabasePath& database, const std::file
 std::int32_t RepairServerDatabase(const DatabasePath& database) {
   std::unique_ptr<PgConnection> db = PgConnection::Connect(database, database.database, OpenMode::ReadWrite);
   if (!db) return E_FAIL;
-  if (ReadVersion(*db) == 0) return Fail(E_FAIL, kNotStandards);
+  if (ReadVersion(*db) == 0) return Fail(E_FAIL, NoVersionReason(*db));
   Rows rows;
   if (!db->Run("SELECT me.rolsuper OR pg_has_role(me.oid, d.datdba, 'MEMBER') FROM pg_roles me, pg_database d "
                "WHERE me.rolname = current_user AND d.datname = current_database()",

@@ -149,6 +149,12 @@ int ReadVersion(IConnection& db) {
   return v.type == Value::Type::Integer && v.integer > 0 && v.integer < 1000 ? static_cast<int>(v.integer) : 0;
 }
 
+std::string NoVersionReason(IConnection& db) {
+  Rows rows;
+  if (db.HasTable("meta") && !db.Run("SELECT version FROM meta", {}, &rows)) return db.LastError();
+  return kNotStandards;
+}
+
 bool SeedSampleRows(IConnection& db, int version) {
   bool ok = true;
   for (const SampleFolder& f : kSampleFolders)

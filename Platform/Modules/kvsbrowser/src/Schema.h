@@ -26,6 +26,9 @@ bool CreateUsersTable(IConnection& db);
 bool CreateSchema(IConnection& db, int version);
 // The stored version; 0 when there is none (not one of our databases).
 int ReadVersion(IConnection& db);
+// Why ReadVersion answered 0: the database's own error when its meta table exists and cannot be read
+// (a damaged page, a login without rights), else "not a standards database".
+std::string NoVersionReason(IConnection& db);
 // Fills a new database of the given version with the sample standards content, in a transaction of
 // its own (SeedSampleRows: inside the caller's).
 bool SeedSample(IConnection& db, int version);

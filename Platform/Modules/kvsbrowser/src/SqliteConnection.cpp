@@ -191,6 +191,12 @@ bool ReadsAsDatabase(sqlite3* db) {
   return sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// Why a file does not read as a database: SQLite's own error for a database whose schema is damaged,
+// else "not a standards database" (a text file, another kind of file).
+std::string NotADatabaseReason(sqlite3* db) {
+  return sqlite3_errcode(db) == SQLITE_CORRUPT ? sqlite3_errmsg(db) : kNotStandards;
+}
+
 std::string FirstText(sqlite3* db, const char* sql) {
   sqlite3_stmt* statement = nullptr;
   std::string text;
@@ -279,8 +285,12 @@ std::unique_ptr<SqliteConnection> OpenStandards(const std::string& name, int fla
     return nullptr;
   }
   auto connection = std::make_unique<SqliteConnection>(db);
-  if (ReadsAsDatabase(db) && ReadVersion(*connection) != 0) return connection;
-  Fail(0, kNotStandards);
+  if (!ReadsAsDatabase(db))
+    Fail(0, NotADatabaseReason(db));
+  else if (ReadVersion(*connection) == 0)
+    Fail(0, NoVersionReason(*connection));
+  else
+    return connection;
   return nullptr;
 }
 
@@ -294,8 +304,8 @@ std::unique_ptr<IConnection> OpenFileDatabase(const std::string& name, OpenMode 
     return nullptr;
   }
   if (!ReadsAsDatabase(db)) {
+    Fail(0, NotADatabaseReason(db));
     sqlite3_close_v2(db);
-    Fail(0, kNotStandards);
     return nullptr;
   }
   return std::make_unique<SqliteConnection>(db);

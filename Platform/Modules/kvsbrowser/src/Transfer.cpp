@@ -187,8 +187,8 @@ bool Database::ImportInto(const Folder& folder, const std::filesystem::path& fil
   if (IsReadOnly()) return Fail("the database cannot be written");
   std::unique_ptr<IConnection> source = OpenFileDatabase(file.string(), OpenMode::ReadOnly);
   if (!source) return FailWithFile("the file to import", file);
-  if (ReadVersion(*source) != KVB_CURRENT_VERSION) {
-    Fail(kNotStandards);
+  if (const int version = ReadVersion(*source); version != KVB_CURRENT_VERSION) {
+    Fail(version == 0 ? NoVersionReason(*source) : kNotStandards);
     return FailWithFile("the file to import", file);
   }
   Rows folders, elements;

@@ -164,6 +164,10 @@ bool Database::ImportTranslations(const std::filesystem::path& file) {
   } else {
     std::unique_ptr<IConnection> source = OpenFileDatabase(file.string(), OpenMode::ReadOnly);
     if (!source) return FailWithFile("the translation file", file);
+    if (ReadVersion(*source) == 0 && NoVersionReason(*source) != kNotStandards) {
+      Fail(NoVersionReason(*source));
+      return FailWithFile("the translation file", file);
+    }
     if (ReadVersion(*source) == 0 || !source->HasTable("translations"))
       return Fail("the translation file is " + std::string(kNotStandards));
     if (!source->Run(kSelectTranslations, {}, &rows)) {
