@@ -1,6 +1,8 @@
 // The browser over a database file: opening, roles, lookups, export and import, synchronisation and
 // translations, each on sample databases the test makes.
 #include <Windows/Testing/Journal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "BrowserFixture.h"
 #include "Database.h"
@@ -273,6 +275,45 @@ TEST(KvBrowserTranslate, CsvAndDatabaseFilesRoundTrip) {
   }
   EXPECT_FALSE(browser->Translate(true, ScratchPath("missing.csv").c_str()));
   EXPECT_FALSE(Open(path, KVB_OPEN_READ_ONLY)->Translate(true, db.c_str()));
+}
+
+// A translation or export file the user may not write is not replaced, even in a folder the user may
+// write. Root writes any file, so the writes run in a child that drops to the unprivileged "nobody".
+TEST(KvBrowserTranslate, AFileTheUserMayNotWriteIsNotReplaced) {
+  char folderName[] = "/tmp/kvs-shared-XXXXXX";
+  ASSERT_NE(mkdtemp(folderName), nullptr);
+  const std::filesystem::path folder(folderName);
+  std::filesystem::permissions(folder, std::filesystem::perms(0777));
+  const std::filesystem::path db = folder / "std.kvs", csv = folder / "words.csv", kve = folder / "all.kve";
+  std::filesystem::copy_file(ToUtf8(Sample("std.kvs")), db);
+  WriteFile(FromUtf8(csv.string()), "key,lang,text\n");
+  WriteFile(FromUtf8(kve.string()), "an earlier export");
+  for (const auto& file : {csv, kve}) std::filesystem::permissions(file, std::filesystem::perms(0444));
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    auto reason = [] {
+      WCHAR text[512] = {};
+      KvBrowserLastError(text, 512);
+      return ToUtf8(text);
+    };
+    Held<IDBBrowser> browser = Open(FromUtf8(db.string()), KVB_OPEN_READ_ONLY);
+    if (!browser.p || browser->Translate(false, FromUtf8(csv.string()).c_str())) _exit(4);
+    if (reason() != "the translation file \"" + csv.string() + "\" cannot be written") _exit(5);
+    Held<IDBFolder> root;
+    root.p = browser->GetFolder(u"\\", 0, 0);
+    if (!root.p || root->ExportTo(FromUtf8(kve.string()).c_str())) _exit(6);
+    _exit(reason() == "the export file \"" + kve.string() + "\" cannot be written" ? 0 : 7);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "3: could not drop to nobody, 4/6: written, 5/7: another reason";
+  EXPECT_EQ(ReadFile(FromUtf8(csv.string())), "key,lang,text\n");
+  EXPECT_EQ(ReadFile(FromUtf8(kve.string())), "an earlier export");
+  std::filesystem::remove_all(folder);
 }
 
 // Every truncation and every byte flip of a small translation file: never a crash or hang, and a
