@@ -6,6 +6,7 @@
 #include <KvsIds.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Faults.h>
+#include <Windows/Testing/PeakMemory.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -513,6 +514,86 @@ TEST(KvsStream, AnArrayDamagedInsideKeepsNoPartOfIt) {
   EXPECT_EQ(s->readIntArray(values), KVS_E_STREAM_FORMAT);
   EXPECT_TRUE(SameArrays(values, ArrayOf<std::int32_t>({9})));
   EXPECT_EQ(s->getPosition(), 0u);
+}
+
+// A count that fits the bytes left but not the items it counts: an array of variants or parameters
+// whose count fits 5 bytes an item (their headers alone) is refused before anything is made for it,
+// and one whose count fits the items' fewest bytes grows only with the items read (here none). Each
+// read of 16 MiB of filler stays well below what the counted elements would take in memory.
+TEST(KvsStream, CountsThatFitTheBytesButNotTheItemsMakeNothingForThem) {
+  constexpr std::size_t kFiller = 16u << 20;
+  auto arrayOf = [&](KvsStreamTagType element, std::size_t bytesEach, bool inList) {
+    std::vector<BYTE> bytes;
+    auto put32 = [&](std::uint32_t value) {
+      for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(value >> (8 * i)));
+    };
+    if (inList) {
+      bytes.push_back(kMST_ParamList);
+      put32(static_cast<std::uint32_t>(6 + kFiller));
+    }
+    bytes.push_back(kMST_Array);
+    bytes.push_back(static_cast<BYTE>(element));
+    put32(static_cast<std::uint32_t>(kFiller / bytesEach));
+    bytes.resize(bytes.size() + kFiller, 0);
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::vector<BYTE> bytes;
+    std::function<HRESULT(IKvsStream&)> read;
+  };
+  KvsArray<KVSVariant> variants;
+  variants.Add(KVSVariant(7));
+  const Case cases[] = {
+      {"variants by their headers", arrayOf(kMST_Variant, 5, false),
+       [&](IKvsStream& s) { return s.readVariantArray(variants); }},
+      {"variants by their fewest bytes", arrayOf(kMST_Variant, 10, false),
+       [&](IKvsStream& s) { return s.readVariantArray(variants); }},
+      {"parameters by their headers", arrayOf(kMST_Param, 5, true),
+       [&](IKvsStream& s) {
+         KvsParamList list;
+         return s.readParamList(list);
+       }},
+      {"parameters by their fewest bytes", arrayOf(kMST_Param, 84, true),
+       [&](IKvsStream& s) {
+         KvsParamList list;
+         return s.readParamList(list);
+       }},
+  };
+  KvsStreamPtr s = NewStream();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(s->setStreamRawData(c.bytes.data(), static_cast<DWORD>(c.bytes.size())), S_OK);
+    EXPECT_LT(kvs::testing::PeakGrowthMiB([&] { EXPECT_EQ(c.read(*s), KVS_E_STREAM_FORMAT); }), 8);
+    EXPECT_EQ(s->getPosition(), 0u);
+  }
+  ASSERT_EQ(variants.GetSize(), 1);
+  EXPECT_EQ(static_cast<std::int32_t>(variants[0]), 7);
+}
+
+// Arrays read whole whatever their elements' size in memory against their items' bytes.
+TEST(KvsStream, ArraysGrowAsTheirItemsAreRead) {
+  KvsArray<KVSVariant> variants;
+  for (int i = 0; i < 1000; ++i) variants.Add(KVSVariant(i));
+  KvsArray<double> reals;
+  for (int i = 0; i < 1000; ++i) reals.Add(i * 0.5);
+  KvsStreamPtr s = NewStream();
+  ASSERT_EQ(s->writeVariantArray(variants), S_OK);
+  ASSERT_EQ(s->writeDoubleArray(reals), S_OK);
+  ASSERT_EQ(s->writeVariantArray(KvsArray<KVSVariant>()), S_OK);
+  KvsArray<KVSVariant> readVariants, none;
+  none.Add(KVSVariant(1));
+  KvsArray<double> readReals;
+  ASSERT_EQ(s->readVariantArray(readVariants), S_OK);
+  ASSERT_EQ(s->readDoubleArray(readReals), S_OK);
+  ASSERT_EQ(s->readVariantArray(none), S_OK);
+  ASSERT_EQ(readVariants.GetSize(), 1000);
+  ASSERT_EQ(readReals.GetSize(), 1000);
+  EXPECT_EQ(none.GetSize(), 0);
+  for (int i = 0; i < 1000; ++i) {
+    EXPECT_EQ(static_cast<std::int32_t>(readVariants[i]), i);
+    EXPECT_EQ(readReals[i], i * 0.5);
+  }
 }
 
 TEST(KvsStream, PositionsAndData) {
