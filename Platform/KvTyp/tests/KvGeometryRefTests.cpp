@@ -8,7 +8,9 @@
 #include <Windows/Testing/Journal.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -207,6 +209,102 @@ TEST(KvGeometryParam, DamagedStreamBlock) {
   KvGeometryParam param = before;
   EXPECT_EQ(param.read(huge), KVS_E_STREAM_FORMAT);
   EXPECT_EQ(param, before);
+}
+
+// A chain of 40,000 links (a 1 MB block) reads in well under a second under a watcher, and the same
+// chain with its last link repeating an earlier one is refused: repeats are not found by comparing
+// each link with all before it. A chain count that fits the bytes left but not as many work ids is
+// refused before a link is read.
+TEST(KvGeometryParam, ALongChainReadsPromptlyAndARepeatedLinkIsRefused) {
+  constexpr std::uint32_t kLinks = 40000;
+  auto blockWith = [&](bool repeatLast) {
+    KvsArray<kvsWorkID> links;
+    for (std::uint32_t i = 1; i <= kLinks; ++i) links.Add(Id(repeatLast && i == kLinks ? 1 : i));
+    KvGeometryParam param;
+    KvsStreamPtr stream = NewStream();
+    if (repeatLast) {
+      // No chain holds a repeat, so the block is written by hand.
+      EXPECT_EQ(stream->putVersion(1, 0), S_OK);
+      EXPECT_EQ(stream->writeWorkID(Id(1)), S_OK);
+      EXPECT_EQ(stream->writeInt(static_cast<std::int32_t>(kLinks)), S_OK);
+      for (int i = 0; i < links.GetSize(); ++i) EXPECT_EQ(stream->writeWorkID(links[i]), S_OK);
+      for (int i = 0; i < 4; ++i) EXPECT_EQ(stream->writeInt(0), S_OK);
+      EXPECT_EQ(stream->writeMatrix(KvGeMatrix3d()), S_OK);
+      EXPECT_EQ(stream->writePoint(KvGePoint3d()), S_OK);
+      EXPECT_EQ(stream->writeWorkID(Id(7)), S_OK);
+      EXPECT_EQ(stream->writeMatrix(KvGeMatrix3d()), S_OK);
+      EXPECT_EQ(stream->writeDouble(0.0), S_OK);
+      EXPECT_EQ(stream->writeInt(0), S_OK);
+      EXPECT_EQ(stream->writeVersionBlockEnd(), S_OK);
+    } else {
+      EXPECT_TRUE(param.m_complexId.setChain(links));
+      EXPECT_EQ(param.write(stream), S_OK);
+    }
+    return std::make_pair(param, stream);
+  };
+  auto [written, good] = blockWith(false);
+  EXPECT_GT(good->getStreamDataSize(0), 1000000u);
+  for (bool repeatLast : {false, true}) {
+    SCOPED_TRACE(repeatLast ? "last link repeats the first" : "every link once");
+    KvsStreamPtr stream = repeatLast ? blockWith(true).second : good;
+    KvGeometryParam read;
+    read.m_kind = 42;
+    IdNotes watcher;
+    watcher.Start();
+    const auto start = std::chrono::steady_clock::now();
+    const HRESULT hr = read.read(stream);
+    const auto took = std::chrono::steady_clock::now() - start;
+    watcher.Stop();
+    EXPECT_LT(took, std::chrono::seconds(1));
+    if (repeatLast) {
+      EXPECT_EQ(hr, KVS_E_STREAM_FORMAT);
+      EXPECT_EQ(read.m_kind, 42);
+      EXPECT_TRUE(watcher.heard.empty());
+    } else {
+      EXPECT_EQ(hr, S_OK);
+      EXPECT_EQ(read, written);
+      EXPECT_EQ(watcher.heard.size(), kLinks + 2);
+    }
+  }
+
+  // 40 bytes after the count: room for 40 one-byte links, not for two work ids.
+  KvsStreamPtr few = NewStream();
+  ASSERT_EQ(few->putVersion(1, 0), S_OK);
+  ASSERT_EQ(few->writeWorkID(Id(1)), S_OK);
+  ASSERT_EQ(few->writeInt(2), S_OK);
+  ASSERT_EQ(few->writeWorkID(Id(2)), S_OK);
+  ASSERT_EQ(few->writeInt(0), S_OK);
+  ASSERT_EQ(few->writeInt(0), S_OK);
+  ASSERT_EQ(few->writeByte(0), S_OK);
+  ASSERT_LT(few->getStreamDataSize(0) - 13 - 25 - 5, 50u);
+  KvGeometryParam param;
+  param.m_kind = 42;
+  EXPECT_EQ(param.read(few), KVS_E_STREAM_FORMAT);
+  EXPECT_EQ(param.m_kind, 42);
+}
+
+// The chain set whole: in order, with the sub-entity data kept; a null or repeated id changes nothing.
+TEST(KvGeometryParam, AChainSetWholeRefusesNullAndRepeatedIds) {
+  kvsComplexWorkID chain(Id(9));
+  KvSubentIdData face;
+  face.type = 3;
+  chain.setSubentId(face);
+  KvsArray<kvsWorkID> links;
+  for (std::uint32_t n : {1u, 2u, 3u}) links.Add(Id(n));
+  ASSERT_TRUE(chain.setChain(links));
+  EXPECT_EQ(chain.length(), 3);
+  EXPECT_EQ(chain.topId(), Id(1));
+  EXPECT_EQ(chain.getTargetId(), Id(3));
+  EXPECT_EQ(chain.subentId().type, 3);
+  for (const kvsWorkID& bad : {Id(2), kvsWorkID()}) {
+    KvsArray<kvsWorkID> damaged = links;
+    damaged.Add(bad);
+    EXPECT_FALSE(chain.setChain(damaged));
+    EXPECT_EQ(chain.length(), 3);
+  }
+  kvsComplexWorkID empty;
+  EXPECT_TRUE(empty.setChain(KvsArray<kvsWorkID>()));
+  EXPECT_TRUE(empty.isNull());
 }
 
 // Another block version is refused whole.

@@ -6,8 +6,10 @@
 #include <KvsIds.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Faults.h>
+#include <Windows/Testing/PeakMemory.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -512,6 +514,86 @@ TEST(KvsStream, AnArrayDamagedInsideKeepsNoPartOfIt) {
   EXPECT_EQ(s->readIntArray(values), KVS_E_STREAM_FORMAT);
   EXPECT_TRUE(SameArrays(values, ArrayOf<std::int32_t>({9})));
   EXPECT_EQ(s->getPosition(), 0u);
+}
+
+// A count that fits the bytes left but not the items it counts: an array of variants or parameters
+// whose count fits 5 bytes an item (their headers alone) is refused before anything is made for it,
+// and one whose count fits the items' fewest bytes grows only with the items read (here none). Each
+// read of 16 MiB of filler stays well below what the counted elements would take in memory.
+TEST(KvsStream, CountsThatFitTheBytesButNotTheItemsMakeNothingForThem) {
+  constexpr std::size_t kFiller = 16u << 20;
+  auto arrayOf = [&](KvsStreamTagType element, std::size_t bytesEach, bool inList) {
+    std::vector<BYTE> bytes;
+    auto put32 = [&](std::uint32_t value) {
+      for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(value >> (8 * i)));
+    };
+    if (inList) {
+      bytes.push_back(kMST_ParamList);
+      put32(static_cast<std::uint32_t>(6 + kFiller));
+    }
+    bytes.push_back(kMST_Array);
+    bytes.push_back(static_cast<BYTE>(element));
+    put32(static_cast<std::uint32_t>(kFiller / bytesEach));
+    bytes.resize(bytes.size() + kFiller, 0);
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::vector<BYTE> bytes;
+    std::function<HRESULT(IKvsStream&)> read;
+  };
+  KvsArray<KVSVariant> variants;
+  variants.Add(KVSVariant(7));
+  const Case cases[] = {
+      {"variants by their headers", arrayOf(kMST_Variant, 5, false),
+       [&](IKvsStream& s) { return s.readVariantArray(variants); }},
+      {"variants by their fewest bytes", arrayOf(kMST_Variant, 10, false),
+       [&](IKvsStream& s) { return s.readVariantArray(variants); }},
+      {"parameters by their headers", arrayOf(kMST_Param, 5, true),
+       [&](IKvsStream& s) {
+         KvsParamList list;
+         return s.readParamList(list);
+       }},
+      {"parameters by their fewest bytes", arrayOf(kMST_Param, 84, true),
+       [&](IKvsStream& s) {
+         KvsParamList list;
+         return s.readParamList(list);
+       }},
+  };
+  KvsStreamPtr s = NewStream();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(s->setStreamRawData(c.bytes.data(), static_cast<DWORD>(c.bytes.size())), S_OK);
+    EXPECT_LT(kvs::testing::PeakGrowthMiB([&] { EXPECT_EQ(c.read(*s), KVS_E_STREAM_FORMAT); }), 8);
+    EXPECT_EQ(s->getPosition(), 0u);
+  }
+  ASSERT_EQ(variants.GetSize(), 1);
+  EXPECT_EQ(static_cast<std::int32_t>(variants[0]), 7);
+}
+
+// Arrays read whole whatever their elements' size in memory against their items' bytes.
+TEST(KvsStream, ArraysGrowAsTheirItemsAreRead) {
+  KvsArray<KVSVariant> variants;
+  for (int i = 0; i < 1000; ++i) variants.Add(KVSVariant(i));
+  KvsArray<double> reals;
+  for (int i = 0; i < 1000; ++i) reals.Add(i * 0.5);
+  KvsStreamPtr s = NewStream();
+  ASSERT_EQ(s->writeVariantArray(variants), S_OK);
+  ASSERT_EQ(s->writeDoubleArray(reals), S_OK);
+  ASSERT_EQ(s->writeVariantArray(KvsArray<KVSVariant>()), S_OK);
+  KvsArray<KVSVariant> readVariants, none;
+  none.Add(KVSVariant(1));
+  KvsArray<double> readReals;
+  ASSERT_EQ(s->readVariantArray(readVariants), S_OK);
+  ASSERT_EQ(s->readDoubleArray(readReals), S_OK);
+  ASSERT_EQ(s->readVariantArray(none), S_OK);
+  ASSERT_EQ(readVariants.GetSize(), 1000);
+  ASSERT_EQ(readReals.GetSize(), 1000);
+  EXPECT_EQ(none.GetSize(), 0);
+  for (int i = 0; i < 1000; ++i) {
+    EXPECT_EQ(static_cast<std::int32_t>(readVariants[i]), i);
+    EXPECT_EQ(readReals[i], i * 0.5);
+  }
 }
 
 TEST(KvsStream, PositionsAndData) {
@@ -1134,6 +1216,11 @@ TEST(KvsStream, ArcsWithoutAPlaneAreRefused) {
       {"zero reference vector", {{0.6, 0.0}, {-0.8, 0.0}}, KVS_E_STREAM_FORMAT},
       {"reference vector 1e-12 long", {{0.6, 0.6e-12}, {-0.8, -0.8e-12}}, KVS_E_STREAM_FORMAT},
       {"normal 1e-9 long", {{0.48, 0.48e-9}, {0.36, 0.36e-9}, {0.8, 0.8e-9}}, S_OK},
+      // Longer than the largest double: measured without overflow, so each keeps its direction.
+      {"normal longer than the largest double", {{0.48, 1.5e308}, {0.36, 1.5e308}, {0.8, 0.0}}, S_OK},
+      {"reference vector longer than the largest double",
+       {{0.6, 1.7e308}, {-0.8, -1.7e308}, {0.8, 0.0}, {0.48, 0.6}, {0.36, 0.8}},
+       S_OK},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1145,9 +1232,20 @@ TEST(KvsStream, ArcsWithoutAPlaneAreRefused) {
     }
     KvsEntityGeometry read;
     EXPECT_EQ(ReadItem(bytes, read), c.expected);
-    if (SUCCEEDED(c.expected)) {
-      EXPECT_TRUE(read.circarc().normal().isEqualTo(arc.normal()));
+    if (FAILED(c.expected)) continue;
+    // What is read is a plane: unit, perpendicular vectors, the normal along the one filed.
+    const KvGeCircArc3d& got = read.circarc();
+    EXPECT_NEAR(got.normal().length(), 1.0, 1e-12);
+    EXPECT_NEAR(got.refVec().length(), 1.0, 1e-12);
+    EXPECT_NEAR(got.normal().dotProduct(got.refVec()), 0.0, 1e-12);
+    KvGeVector3d filed = arc.normal();
+    for (const auto& [from, to] : c.replaced) {
+      for (unsigned k = 0; k < 3; ++k)
+        if (filed[k] == from) filed[k] = to;
     }
+    filed /= std::max({std::fabs(filed.x), std::fabs(filed.y), std::fabs(filed.z)});
+    EXPECT_TRUE(got.normal().isParallelTo(filed));
+    EXPECT_GT(got.normal().dotProduct(filed), 0.0);
   }
   // Every cut of the arc's record is refused and every flipped byte reads or is refused, the item and
   // the position kept (ReadItem's checks); an arc read has unit, perpendicular vectors.
@@ -1167,6 +1265,38 @@ TEST(KvsStream, ArcsWithoutAPlaneAreRefused) {
       EXPECT_NEAR(got.refVec().length(), 1.0, 1e-9) << at;
       EXPECT_NEAR(got.normal().dotProduct(got.refVec()), 0.0, 1e-9) << at;
     }
+  }
+}
+
+// An arc whose reference vector lies close to its normal is read as one whose next read keeps it: the
+// bytes written after the first read are the bytes written after every later one.
+TEST(KvsStream, AnArcWithItsReferenceNearItsNormalStaysPutFromTheFirstSave) {
+  for (const double off : {1e-7, 1e-8, 3e-9, 1e-9}) {
+    SCOPED_TRACE(off);
+    // Filed by another writer: the reference vector `off` radians from the normal (kept as given by
+    // the large tolerance).
+    const KvGeVector3d normal(0.48, 0.36, 0.8);
+    const KvGeVector3d across(0.6, -0.8, 0.0);
+    KvGeCircArc3d filed;
+    ASSERT_TRUE(filed.setFiled(KvGePoint3d(1, 2, 3), normal, normal * std::cos(off) + across * std::sin(off), 2.0,
+                               0.5, 1.5, 1.0));
+    KvsStreamPtr first = NewStream();
+    ASSERT_EQ(first->writeGeometry(KvsEntityGeometry(filed)), S_OK);
+    std::vector<BYTE> bytes(first->getStreamData(0), first->getStreamData(0) + first->getStreamDataSize(0));
+    std::vector<std::vector<BYTE>> saves;
+    for (int save = 0; save < 3; ++save) {
+      KvsEntityGeometry read;
+      ASSERT_EQ(ReadItem(bytes, read), S_OK);
+      const KvGeCircArc3d& got = read.circarc();
+      EXPECT_NEAR(got.normal().dotProduct(got.refVec()), 0.0, 1e-10);
+      EXPECT_LT((got.refVec() - across).length(), 1e-6);
+      KvsStreamPtr out = NewStream();
+      ASSERT_EQ(out->writeGeometry(read), S_OK);
+      bytes.assign(out->getStreamData(0), out->getStreamData(0) + out->getStreamDataSize(0));
+      saves.push_back(bytes);
+    }
+    EXPECT_EQ(saves[1], saves[0]);
+    EXPECT_EQ(saves[2], saves[0]);
   }
 }
 

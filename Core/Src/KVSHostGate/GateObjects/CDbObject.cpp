@@ -110,7 +110,7 @@ HRESULT CDbObject::read(IKvsStream* pStream) {
   std::int32_t count = 0;
   hr = pStream->readInt(count);
   if (FAILED(hr)) return hr;
-  if (count < 0 || static_cast<DWORD>(count) > pStream->getRemainingSize()) return KVS_E_STREAM_FORMAT;
+  if (!kvsStreamCountFits(pStream, count, kvsStreamMinItemSize(kMST_WorkID))) return KVS_E_STREAM_FORMAT;
   for (std::int32_t i = 0; i < count; ++i) {
     kvsWorkID id;
     hr = pStream->readWorkID(id);

@@ -372,13 +372,15 @@ HRESULT CKvBlockRef::read(IKvsStream* pStream) {
   if (SUCCEEDED(hr) && minor >= 3) {
     std::int32_t count = 0;
     hr = pStream->readInt(count);
-    // Each attribute takes at least a byte: a count beyond the bytes left cannot be right.
-    if (SUCCEEDED(hr) && (count < 0 || static_cast<DWORD>(count) > pStream->getRemainingSize()))
+    // Each attribute is two string items in the stream: a count of more than the bytes left can hold
+    // cannot be right. The list grows as attributes are read, so its memory follows what was read.
+    if (SUCCEEDED(hr) && !kvsStreamCountFits(pStream, count, 2 * kvsStreamMinItemSize(kMST_StringW)))
       hr = KVS_E_STREAM_FORMAT;
-    if (SUCCEEDED(hr)) attributes.SetSize(count);
     for (int i = 0; i < count && SUCCEEDED(hr); ++i) {
-      hr = pStream->readString(attributes[i].tag);
-      if (SUCCEEDED(hr)) hr = pStream->readString(attributes[i].value);
+      KvBlockAttribute attribute;
+      hr = pStream->readString(attribute.tag);
+      if (SUCCEEDED(hr)) hr = pStream->readString(attribute.value);
+      if (SUCCEEDED(hr)) attributes.Add(attribute);
     }
   }
   if (SUCCEEDED(hr)) hr = pStream->readVersionBlockEnd();

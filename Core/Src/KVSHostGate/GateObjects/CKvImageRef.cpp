@@ -208,8 +208,9 @@ HRESULT CKvImageRef::read(IKvsStream* pStream) {
   if (SUCCEEDED(hr)) hr = pStream->readVector(v);
   if (SUCCEEDED(hr)) hr = pStream->readInt(clipType);
   if (SUCCEEDED(hr)) hr = pStream->readInt(count);
-  // Each point takes two doubles: a count beyond the bytes left cannot be right.
-  if (SUCCEEDED(hr) && (count < 0 || static_cast<DWORD>(count) > pStream->getRemainingSize()))
+  // Each point is two double items in the stream: a count of more than the bytes left can hold cannot
+  // be right, and the points made for it take no more memory than the stream's bytes.
+  if (SUCCEEDED(hr) && !kvsStreamCountFits(pStream, count, 2 * kvsStreamMinItemSize(kMST_Double)))
     hr = KVS_E_STREAM_FORMAT;
   if (SUCCEEDED(hr)) points.resize(static_cast<std::size_t>(count));
   for (std::size_t i = 0; i < points.size() && SUCCEEDED(hr); ++i) {

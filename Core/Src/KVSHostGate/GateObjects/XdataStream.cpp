@@ -85,6 +85,11 @@ HRESULT ReadXdataChunks(AcDbObject* object, const WCHAR* appName, KvsArray<BYTE>
   const std::int32_t total = node->resval.rlong;
   if (total < 0 || total > KVS_XDATA_STREAM_MAX) return E_FAIL;
   if (total == 0) return S_FALSE;
+  // A length beyond what the chunks hold is refused before the buffer is made.
+  std::int64_t held = 0;
+  for (const resbuf* chunk = node->rbnext; chunk && held < total; chunk = chunk->rbnext)
+    if (chunk->restype == kChunkGroup && chunk->resval.rbinary.clen > 0) held += chunk->resval.rbinary.clen;
+  if (held < total) return E_FAIL;
   bytes.SetSize(total);
   std::int32_t offset = 0;
   for (node = node->rbnext; node && offset < total; node = node->rbnext) {

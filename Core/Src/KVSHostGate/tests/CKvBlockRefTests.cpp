@@ -11,6 +11,7 @@
 #include <Windows/Strings.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
+#include <Windows/Testing/PeakMemory.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -645,6 +646,31 @@ TEST_F(BlockRefTest, Stream) {
     EXPECT_EQ(back->read(bad), KVS_E_STREAM_FORMAT);
     EXPECT_EQ(Utf8(back->m_blockName), "Round");
     EXPECT_EQ(back->m_attributes.GetSize(), 2);
+  }
+
+  // A count that fits the bytes left (a byte each) but not as many attributes (two string items
+  // each): refused before anything is made for them, so the read takes far less than the 64 MiB a
+  // list of that many would.
+  {
+    MObjPtr<IKvsStream> filled = stream();
+    filled->putVersion(1, 3, 0);
+    filled->writeString(u"Big");
+    filled->writePoint(KvGePoint3d());
+    filled->writeGeometryList(kvsGeomEntArray());
+    filled->writeBool(false);
+    filled->writeString(u"");
+    filled->writeStringArray(KvsArray<KvsStringW>());
+    filled->writeVariantArray(KvsArray<KVSVariant>());
+    for (int i = 0; i < 4; ++i) filled->writeDouble(1.0);
+    KvsArray<double> filler;
+    filler.SetSize(512 * 1024);
+    filled->writeInt(4 * 1024 * 1024);
+    filled->writeDoubleArray(filler);
+    filled->writeVersionBlockEnd();
+    filled->resetRead();
+    MObjPtr<CKvBlockRef> reader = new CKvBlockRef;
+    EXPECT_LT(kvs::testing::PeakGrowthMiB([&] { EXPECT_EQ(reader->read(filled), KVS_E_STREAM_FORMAT); }), 16);
+    EXPECT_TRUE(reader->m_blockName.IsEmpty());
   }
 
   // Damage: every truncation refused with nothing changed; every flip whole or refused.

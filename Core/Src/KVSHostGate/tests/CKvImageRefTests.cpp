@@ -11,6 +11,7 @@
 #include <Windows/Strings.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Journal.h>
+#include <Windows/Testing/PeakMemory.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -483,6 +484,28 @@ TEST_F(ImageRefTest, Stream) {
     EXPECT_EQ(reader->read(bad), KVS_E_STREAM_FORMAT);
     EXPECT_TRUE(reader->m_fileName.IsEmpty());
     EXPECT_EQ(reader->m_clipPoints.length(), 0);
+  }
+
+  // A count that fits the bytes left (a byte each) but not as many points (two double items each):
+  // refused before the points are made, so the read takes far less than the 64 MiB they would.
+  {
+    MObjPtr<IKvsStream> filled = stream();
+    filled->putVersion(1, 1);
+    filled->writeString(u"big.png", -1, 0, true);
+    filled->writePoint(KvGePoint3d());
+    filled->writeVector(KvGeVector3d(1, 0, 0));
+    filled->writeVector(KvGeVector3d(0, 1, 0));
+    filled->writeInt(2);
+    KvsArray<double> filler;
+    filler.SetSize(512 * 1024);
+    filled->writeInt(4 * 1024 * 1024);
+    filled->writeDoubleArray(filler);
+    filled->writeVersionBlockEnd();
+    filled->resetRead();
+    ASSERT_GT(filled->getRemainingSize(), 4u * 1024 * 1024);
+    MObjPtr<CKvImageRef> reader = new CKvImageRef;
+    EXPECT_LT(kvs::testing::PeakGrowthMiB([&] { EXPECT_EQ(reader->read(filled), KVS_E_STREAM_FORMAT); }), 16);
+    EXPECT_TRUE(reader->m_fileName.IsEmpty());
   }
 
   // Damage: every truncation refused with nothing changed; every flip whole or refused.

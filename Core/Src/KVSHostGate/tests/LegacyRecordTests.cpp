@@ -46,7 +46,7 @@
 #include "GateObjects/EntityFactoryRows.h"
 #include "IGate/LegacyReadRecord.h"
 #include "LegacyRecordSample.h"
-#include "PeakMemory.h"
+#include <Windows/Testing/PeakMemory.h>
 #include "Managers/IdLinkMap.h"
 #include "kvsBaseObject/AcDbKvxParams.h"
 #include "kvsBaseObject/LegacyClasses.h"

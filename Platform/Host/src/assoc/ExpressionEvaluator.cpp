@@ -10,7 +10,9 @@
 #include <cctype>
 #include <cmath>
 #include <deque>
+#include <locale>
 #include <map>
+#include <sstream>
 #include <string>
 
 namespace kvs::standin::host::assoc {
@@ -100,6 +102,38 @@ bool CheckName(const std::string& name, std::size_t at, std::u16string& message)
   return true;
 }
 
+bool NameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The first position of each name token of the text, read as the library reads it: where a digit or a
+// point starts a number that a stream read of a double takes ("5.E-7" whole, exponent included), the
+// number is passed over; otherwise a run of name characters is a name ("5e", and "6E524", which does
+// not fit a double, the library lists as names too).
+std::map<std::string, std::size_t> FirstNameTokens(const std::string& text) {
+  std::map<std::string, std::size_t> first;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.') {
+      std::istringstream number(text.substr(i) + " ");
+      number.imbue(std::locale::classic());
+      double value = 0.0;
+      number >> value;
+      const std::streamoff taken = number.fail() ? 0 : static_cast<std::streamoff>(number.tellg());
+      if (taken > 0) {
+        i += static_cast<std::size_t>(taken);
+        continue;
+      }
+    }
+    if (!NameChar(text[i])) {
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    while (i < text.size() && NameChar(text[i])) ++i;
+    first.emplace(text.substr(start, i - start), start);
+  }
+  return first;
+}
+
 }  // namespace
 
 ExpressionResult ParseExpression(const std::u16string& text) {
@@ -112,19 +146,12 @@ ExpressionResult ParseExpression(const std::u16string& text) {
     parser.SetExpr(narrow);
     // Lists the variables the expression uses, defined or not, after a full syntax check.
     const mu::varmap_type& used = parser.GetUsedVar();
-    // The library's map is ordered by name; first-use order is read off the text.
+    // The library's map is ordered by name; first-use order is read off the text's tokens.
+    const std::map<std::string, std::size_t> tokens = FirstNameTokens(narrow);
     std::map<std::string, std::size_t> firstUse;
     for (const auto& [name, unused] : used) {
-      std::size_t at = narrow.find(name);
-      while (at != std::string::npos) {
-        const bool startOk = at == 0 || !(std::isalnum(static_cast<unsigned char>(narrow[at - 1])) || narrow[at - 1] == '_');
-        const std::size_t end = at + name.size();
-        const bool endOk =
-            end == narrow.size() || !(std::isalnum(static_cast<unsigned char>(narrow[end])) || narrow[end] == '_');
-        if (startOk && endOk) break;
-        at = narrow.find(name, at + 1);
-      }
-      firstUse[name] = at;
+      const auto found = tokens.find(name);
+      firstUse[name] = found == tokens.end() ? std::string::npos : found->second;
     }
     std::multimap<std::size_t, std::string> byPosition;
     for (const auto& [name, at] : firstUse) byPosition.emplace(at, name);

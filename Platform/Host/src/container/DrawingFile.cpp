@@ -50,16 +50,17 @@ bool GetTextBytes(ByteReader& in, std::string_view& bytes) {
 bool GetClasses(ByteReader& in, DrawingFile& file, std::unordered_map<std::string_view, std::size_t>& byName) {
   std::uint32_t count = 0;
   if (!GetCount(in, 9, count)) return false;
-  file.classes.resize(count);
-  byName.reserve(count);
-  for (std::size_t i = 0; i < file.classes.size(); ++i) {
-    DrawingFile::Class& entry = file.classes[i];
+  // The lists grow as the classes are read: a class takes more memory than its fewest bytes.
+  file.classes.reserve(std::min<std::size_t>(count, in.Remaining() / sizeof(DrawingFile::Class)));
+  for (std::size_t i = 0; i < count; ++i) {
+    DrawingFile::Class entry;
     const unsigned char* name = in.Here();
     if (!in.GetText(entry.name)) return false;
     byName.emplace(std::string_view(reinterpret_cast<const char*>(name) + sizeof(std::uint32_t),
                                     entry.name.size() * sizeof(char16_t)),
                    i);
     if (!in.GetText(entry.parent) || !in.GetFlag(entry.entity)) return false;
+    file.classes.push_back(std::move(entry));
   }
   file.classNames.reserve(count);
   for (const DrawingFile::Class& entry : file.classes) file.classNames.push_back(entry.name);
@@ -69,18 +70,22 @@ bool GetClasses(ByteReader& in, DrawingFile& file, std::unordered_map<std::strin
 bool GetObjects(ByteReader& in, DrawingFile& file, const std::unordered_map<std::string_view, std::size_t>& byName) {
   std::uint32_t count = 0;
   if (!GetCount(in, 25, count)) return false;
-  file.objects.resize(count);
-  for (DrawingFile::Object& object : file.objects) {
+  // The list grows as the objects are read: an object takes more memory than its fewest bytes. Room
+  // is made first for as many as would take no more memory than the bytes left.
+  file.objects.reserve(std::min<std::size_t>(count, in.Remaining() / sizeof(DrawingFile::Object)));
+  for (std::size_t i = 0; i < count; ++i) {
+    DrawingFile::Object object;
     std::string_view className;
     if (!in.Get(object.handle) || !GetTextBytes(in, className) || !in.Get(object.owner) ||
         !in.GetFlag(object.erased) || !GetRecord(in, object.record, &object.items))
       return false;
     const auto found = byName.find(className);
     // Handles ascend (the table keeps its stubs in handle order) and leave room for the ones that follow.
-    const Adesk::UInt64 previous = &object == file.objects.data() ? 0 : (&object - 1)->handle;
+    const Adesk::UInt64 previous = file.objects.empty() ? 0 : file.objects.back().handle;
     if (object.handle <= previous || object.handle > kMaxHandle || found == byName.end()) return in.Fail();
     object.classIndex = found->second;
     object.className = file.classNames[found->second];
+    file.objects.push_back(object);
   }
   return true;
 }

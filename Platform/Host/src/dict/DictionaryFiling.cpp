@@ -38,8 +38,8 @@ Acad::ErrorStatus AcDbDictionary::dwgInFields(AcDbDwgFiler* filer) {
   return ReadAfterParent(*this, *filer, parent, [&] {
     std::size_t count = 0;
     if (Acad::ErrorStatus status = ReadCount(*filer, count, 2); status != Acad::eOk) return status;
+    // Grown as the entries are read: an entry takes more memory than its two items' fewest bytes.
     std::vector<AcDbDictionaryIterator::Entry> entries;
-    entries.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
       AcDbDictionaryIterator::Entry entry;
       filer->readString(entry.key);

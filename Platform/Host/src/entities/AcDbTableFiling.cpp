@@ -100,10 +100,13 @@ bool ReadCell(AcDbDwgFiler& filer, AcDbTable::Cell& cell) {
 bool ReadSizes(AcDbDwgFiler& filer, std::vector<double>& sizes) {
   std::size_t count = 0;
   if (ReadCount(filer, count) != Acad::eOk || count == 0) return false;
-  sizes.assign(count, 0.0);
-  for (double& size : sizes) {
+  // Grown as the sizes are read, so a damaged count makes nothing beyond the items there are.
+  sizes.clear();
+  for (std::size_t i = 0; i < count; ++i) {
+    double size = 0.0;
     filer.readDouble(&size);
     if (filer.filerStatus() != Acad::eOk || !Finite(size) || size <= 0.0) return false;
+    sizes.push_back(size);
   }
   return true;
 }

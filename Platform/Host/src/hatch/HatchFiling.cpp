@@ -337,8 +337,12 @@ Acad::ErrorStatus AcDbHatch::dwgInFields(AcDbDwgFiler* filer) {
       if (filer->filerStatus() != Acad::eOk) break;
       std::size_t sources = 0;
       if (Acad::ErrorStatus status = ReadCount(*filer, sources); status != Acad::eOk) return status;
-      loop.sources.resize(sources);
-      for (AcDbObjectId& id : loop.sources) filer->readSoftPointerId(&id);
+      // Grown as the ids are read: a count bounds items, and an item may take fewer bytes than an id.
+      for (std::size_t i = 0; i < sources && filer->filerStatus() == Acad::eOk; ++i) {
+        AcDbObjectId id;
+        filer->readSoftPointerId(&id);
+        loop.sources.push_back(id);
+      }
     }
     if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
     m_data = std::move(d);

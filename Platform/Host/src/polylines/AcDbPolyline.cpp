@@ -195,11 +195,13 @@ Acad::ErrorStatus AcDbPolyline::dwgInFields(AcDbDwgFiler* filer) {
     filer->readBool(&data.closed);
     std::size_t count = 0;
     if (Acad::ErrorStatus status = ReadCount(*filer, count, kItemsPerVertex); status != Acad::eOk) return status;
-    data.vertices.resize(count);
-    for (Vertex& vertex : data.vertices) {
+    // Grown as the vertices are read: a vertex takes more memory than its items' fewest bytes.
+    for (std::size_t i = 0; i < count && filer->filerStatus() == Acad::eOk; ++i) {
+      Vertex vertex;
       filer->readPoint2d(&vertex.point);
       for (double* value : {&vertex.bulge, &vertex.startWidth, &vertex.endWidth}) filer->readDouble(value);
       filer->readInt32(&vertex.identifier);
+      data.vertices.push_back(vertex);
     }
     if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
     if (!UsableNormal(data.normal) || !(data.constantWidth >= 0.0)) return Unreadable(*filer);

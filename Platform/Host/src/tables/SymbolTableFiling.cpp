@@ -100,8 +100,12 @@ Acad::ErrorStatus AcDbLinetypeTableRecord::dwgInFields(AcDbDwgFiler* filer) {
     filer->readDouble(&data.patternLength);
     std::size_t count = 0;
     if (Acad::ErrorStatus status = ReadCount(*filer, count); status != Acad::eOk) return status;
-    data.dashes.resize(count);
-    for (double& dash : data.dashes) filer->readDouble(&dash);
+    // Grown as the dashes are read, so a damaged count makes nothing beyond the items there are.
+    for (std::size_t i = 0; i < count && filer->filerStatus() == Acad::eOk; ++i) {
+      double dash = 0.0;
+      filer->readDouble(&dash);
+      data.dashes.push_back(dash);
+    }
     if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
     m_data = std::move(data);
     return Acad::eOk;

@@ -206,9 +206,11 @@ class KVS_KVGEL_API KvGeCircArc3d : public KvGeCurve3d {
   // The arc through three points; false (and the arc unchanged) when they are collinear.
   bool set(const KvGePoint3d& start, const KvGePoint3d& middle, const KvGePoint3d& end);
   // The arc as a reader of filed arcs takes it, with the reader's fixed tolerance: false (the arc
-  // unchanged) when the normal or the reference vector is shorter than tol; both kept exactly as given
-  // when they are unit and perpendicular within tol (so that the arc writes back the values read);
-  // otherwise as set above.
+  // unchanged) when the normal or the reference vector is shorter than tol or not finite; both kept
+  // exactly as given when they are unit and perpendicular within tol (so that the arc writes back the
+  // values read); otherwise, as set above, the normal's direction and the reference vector's part in
+  // the plane, built unit and perpendicular within tol so that the next read keeps them (a vector
+  // longer than the largest double keeps its direction).
   bool setFiled(const KvGePoint3d& center, const KvGeVector3d& normal, const KvGeVector3d& refVec,
                 double radius, double startAngle, double endAngle, double tol);
 

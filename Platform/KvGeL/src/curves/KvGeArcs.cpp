@@ -83,8 +83,20 @@ bool KvGeCircArc3d::set(const KvGePoint3d& start, const KvGePoint3d& middle, con
 bool KvGeCircArc3d::setFiled(const KvGePoint3d& center, const KvGeVector3d& normal,
                              const KvGeVector3d& refVec, double radius, double startAngle, double endAngle,
                              double tol) {
-  const double normalLength = normal.length();
-  const double refLength = refVec.length();
+  for (const KvGeVector3d* v : {&normal, &refVec})
+    if (!std::isfinite(v->x) || !std::isfinite(v->y) || !std::isfinite(v->z)) return false;
+  // A vector's length and direction; one longer than the largest double is measured divided by its
+  // largest coordinate, so that it still has a direction (and an infinite length to compare).
+  auto direction = [](const KvGeVector3d& v, double& length) {
+    length = v.length();
+    if (std::isfinite(length)) return length > 0.0 ? v / length : v;
+    const KvGeVector3d shrunk = v / std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+    return shrunk / shrunk.length();
+  };
+  double normalLength = 0.0;
+  double refLength = 0.0;
+  const KvGeVector3d n = direction(normal, normalLength);
+  KvGeVector3d r = direction(refVec, refLength);
   if (!(normalLength >= tol) || !(refLength >= tol)) return false;
   if (std::fabs(normalLength - 1.0) <= tol && std::fabs(refLength - 1.0) <= tol &&
       std::fabs(normal.dotProduct(refVec)) <= tol) {
@@ -95,7 +107,26 @@ bool KvGeCircArc3d::setFiled(const KvGePoint3d& center, const KvGeVector3d& norm
     setAngles(startAngle, endAngle);
     return true;
   }
-  set(center, normal, refVec, radius, startAngle, endAngle);
+  // The reference vector's part in the plane, projected twice: one projection of a vector close to the
+  // normal leaves it off perpendicular by about the rounding over the angle between them (1e-7 for
+  // 1e-9 rad), more than the kept-as-filed test allows, so the next read would move it again.
+  r -= n * r.dotProduct(n);
+  if (r.isZeroLength()) {
+    r = n.perpVector();
+  } else {
+    r /= r.length();
+    r -= n * r.dotProduct(n);
+  }
+  r /= r.length();
+  // What is built is what the next read keeps.
+  if (!(std::fabs(n.length() - 1.0) <= tol && std::fabs(r.length() - 1.0) <= tol &&
+        std::fabs(n.dotProduct(r)) <= tol))
+    return false;
+  m_center = center;
+  m_normal = n;
+  m_refVec = r;
+  m_radius = radius;
+  setAngles(startAngle, endAngle);
   return true;
 }
 

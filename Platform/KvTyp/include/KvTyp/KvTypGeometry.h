@@ -823,6 +823,10 @@ class KVS_KVTYP_API kvsComplexWorkID {
   const kvsWorkID& getTargetId() const;
   // Appends an id to the chain (no duplicates); false when it was already there or is null.
   bool append(const kvsWorkID& id);
+  // Replaces the chain by ids, in their order, keeping the sub-entity data and the transform; false,
+  // with nothing changed, when one of them is null or repeated. Takes time in proportion to n log n,
+  // where appending the ids one by one would compare each with all before it.
+  bool setChain(const KvsArray<kvsWorkID>& ids);
   // Removes the last id; false for a null complex id.
   bool removeLast();
   int length() const;

@@ -9,6 +9,7 @@
 #include <KvsMapEx.h>
 #include <KvsPtr.h>
 
+#include <cstddef>
 #include <cstdint>
 
 class KvsParam;
@@ -51,6 +52,49 @@ enum KvsStreamTagType : std::uint8_t {
   kMST_ParamList,
   kMST_Array,
 };
+
+// The fewest bytes an item of the tag takes in a stream, its tag included: a fixed-size item's size; a
+// string's or an array's header; for a sized item its header and the fields every one of them holds
+// (a geometry item's kind and property flag, a variant's type, a parameter's seven fields, a list's
+// array header and name).
+constexpr std::size_t kvsStreamMinItemSize(KvsStreamTagType tag) {
+  switch (tag) {
+    case kMST_Version:
+      return 13;
+    case kMST_Int32:
+    case kMST_StringA:
+    case kMST_StringW:
+      return 5;
+    case kMST_Int64:
+    case kMST_Double:
+      return 9;
+    case kMST_Bool:
+    case kMST_Byte:
+      return 2;
+    case kMST_WorkID:
+    case kMST_Point:
+    case kMST_Vector:
+      return 25;
+    case kMST_Guid:
+      return 17;
+    case kMST_Matrix:
+      return 129;
+    case kMST_BoundBlock:
+      return 99;
+    case kMST_Geometry:
+      return 5 + 5 + 2;
+    case kMST_Variant:
+      return 5 + 5;
+    case kMST_Param:
+      return 5 + 5 + 25 + 25 + 9 + 5 + 5 + 5;
+    case kMST_ParamList:
+      return 5 + 6 + 5;
+    case kMST_Array:
+      return 6;
+    default:
+      return 1;
+  }
+}
 
 // The stream kinds kvsCreateStream makes; the kind is the high half of the stream's mode word, the
 // option flags its low half.
@@ -221,6 +265,14 @@ class KVS_KVTYP_API IKvsStream : public virtual IKvObject {
 // the stream cannot be made (fault point "kvtyp.stream", or KT's allocator fails) the holder gets null
 // and the answer is E_OUTOFMEMORY.
 KVS_KVTYP_API HRESULT kvsCreateStream(IKvsStream** holder, DWORD kind = KVS_STREAM_MEMORY);
+
+// Whether a count read from the stream can be right: not negative, and no more entries of at least
+// bytesEach bytes than the bytes the stream still holds can take. A reader checks a count with it
+// before it makes anything for the entries.
+inline bool kvsStreamCountFits(IKvsStream* stream, std::int32_t count, std::size_t bytesEach) {
+  if (count < 0) return false;
+  return static_cast<std::uint64_t>(count) * bytesEach <= stream->getRemainingSize();
+}
 
 // The holder the system keeps a stream in.
 using KvsStreamPtr = MComQIPtr<IKvsStream, &IID_IKvsStream>;

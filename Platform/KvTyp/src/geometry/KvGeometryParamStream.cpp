@@ -12,12 +12,12 @@
 
 namespace {
 
-// A count read from the stream: refused when negative or larger than what the stream still holds (every
-// counted item takes at least one byte).
-HRESULT ReadCount(IKvsStream* stream, std::int32_t& count) {
+// A count of items of the tag read from the stream: refused when negative or when that many items
+// could not fit in what the stream still holds.
+HRESULT ReadCount(IKvsStream* stream, std::int32_t& count, KvsStreamTagType itemTag) {
   HRESULT hr = stream->readInt(count);
   if (FAILED(hr)) return hr;
-  if (count < 0 || static_cast<DWORD>(count) > stream->getRemainingSize()) return KVS_E_STREAM_FORMAT;
+  if (!kvsStreamCountFits(stream, count, kvsStreamMinItemSize(itemTag))) return KVS_E_STREAM_FORMAT;
   return S_OK;
 }
 
@@ -68,19 +68,21 @@ HRESULT WriteComplexId(IKvsStream* stream, const kvsComplexWorkID& id) {
 
 HRESULT ReadComplexId(IKvsStream* stream, kvsComplexWorkID& id) {
   std::int32_t length = 0;
-  HRESULT hr = ReadCount(stream, length);
+  HRESULT hr = ReadCount(stream, length, kMST_WorkID);
+  KvsArray<kvsWorkID> links;
   for (std::int32_t i = 0; SUCCEEDED(hr) && i < length; ++i) {
     kvsWorkID link;
     hr = stream->readWorkID(link);
-    // A null or repeated link cannot have been written: the chain is damaged.
-    if (SUCCEEDED(hr) && !id.append(link)) hr = KVS_E_STREAM_FORMAT;
+    if (SUCCEEDED(hr)) links.Add(link);
   }
+  // A null or repeated link cannot have been written: the chain is damaged.
+  if (SUCCEEDED(hr) && !id.setChain(links)) hr = KVS_E_STREAM_FORMAT;
   KvSubentIdData subent;
   std::int32_t keyLength = 0;
   if (SUCCEEDED(hr)) hr = stream->readInt(subent.type);
   if (SUCCEEDED(hr)) hr = stream->readInt(subent.index);
   if (SUCCEEDED(hr)) hr = stream->readInt(subent.key.kind);
-  if (SUCCEEDED(hr)) hr = ReadCount(stream, keyLength);
+  if (SUCCEEDED(hr)) hr = ReadCount(stream, keyLength, kMST_Byte);
   for (std::int32_t i = 0; SUCCEEDED(hr) && i < keyLength; ++i) {
     BYTE value = 0;
     hr = stream->readByte(value);

@@ -2,7 +2,10 @@
 // data and the chain's transform.
 #include <KvTyp/KvTypGeometry.h>
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 #include "geometry/KvGeomData.h"
 
@@ -88,6 +91,25 @@ bool kvsComplexWorkID::append(const kvsWorkID& id) {
   if (id.isNull() || contains(id)) return false;
   if (!m_pData) m_pData = new KvComplexIdData;
   m_pData->chain.Add(id);
+  return true;
+}
+
+bool kvsComplexWorkID::setChain(const KvsArray<kvsWorkID>& ids) {
+  // Repeats are found by sorting the GUIDs (work ids compare by them alone): the worst case does not
+  // hang on how well ids spread over a hash.
+  std::vector<GUID> sorted;
+  sorted.reserve(static_cast<std::size_t>(ids.GetSize()));
+  for (int i = 0; i < ids.GetSize(); ++i) {
+    if (ids[i].isNull()) return false;
+    sorted.push_back(ids[i].guid);
+  }
+  const auto less = [](const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) < 0; };
+  const auto same = [](const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; };
+  std::sort(sorted.begin(), sorted.end(), less);
+  if (std::adjacent_find(sorted.begin(), sorted.end(), same) != sorted.end()) return false;
+  if (ids.GetSize() == 0 && !m_pData) return true;
+  if (!m_pData) m_pData = new KvComplexIdData;
+  m_pData->chain = ids;
   return true;
 }
 

@@ -385,9 +385,12 @@ HRESULT KvsStream::TakeArray(KvsStreamTagType elementTag, KvsArray<T>& items) {
   const bool sameKind = tag == elementTag || (IsStringTag(tag) && IsStringTag(elementTag));
   if (!sameKind || !FitsRemaining(count, MinItemSize(static_cast<KvsStreamTagType>(tag))))
     return KVS_E_STREAM_FORMAT;
+  // The array grows as its items are read, so what a damaged count makes follows the items the stream
+  // really holds: an element may take more memory than its item's fewest bytes (a variant or a
+  // parameter several times more).
   KvsArray<T> read;
-  read.SetSize(count);
   for (std::int32_t i = 0; i < count; ++i) {
+    read.SetSize(i + 1);
     const HRESULT hr = TakeItem(read[i]);
     if (FAILED(hr)) return hr;
   }

@@ -30,40 +30,7 @@ bool KvsStream::TakeSized(KvsStreamTagType tag, std::size_t& bodyEnd) {
 }
 
 std::size_t KvsStream::MinItemSize(KvsStreamTagType tag) {
-  switch (tag) {
-    case kMST_Version:
-      return 13;
-    case kMST_Int32:
-      return 5;
-    case kMST_Int64:
-    case kMST_Double:
-      return 9;
-    case kMST_Bool:
-    case kMST_Byte:
-      return 2;
-    case kMST_StringA:
-    case kMST_StringW:
-    case kMST_Geometry:
-    case kMST_Variant:
-    case kMST_Param:
-    case kMST_ParamList:
-      return 5;
-    case kMST_WorkID:
-      return 25;
-    case kMST_Guid:
-      return 17;
-    case kMST_Point:
-    case kMST_Vector:
-      return 25;
-    case kMST_Matrix:
-      return 129;
-    case kMST_BoundBlock:
-      return 99;
-    case kMST_Array:
-      return 6;
-    default:
-      return 1;
-  }
+  return kvsStreamMinItemSize(tag);
 }
 
 bool KvsStream::SkipItem() {

@@ -132,7 +132,9 @@ HRESULT CDbObjectPrototype::parseRedefinitions(IKvsStream* pStream, Redefinition
   std::int32_t count = 0;
   HRESULT hr = pStream->readInt(count);
   if (FAILED(hr)) return hr;
-  if (count < 0 || static_cast<DWORD>(count) > pStream->getRemainingSize()) return KVS_E_STREAM_FORMAT;
+  // Each pair is an integer item and a variant item.
+  const std::size_t pairBytes = kvsStreamMinItemSize(kMST_Int32) + kvsStreamMinItemSize(kMST_Variant);
+  if (!kvsStreamCountFits(pStream, count, pairBytes)) return KVS_E_STREAM_FORMAT;
   if (count == 0) return S_OK;
   RedefinitionHolder read(new RedefinitionMap);
   if (!read) return E_OUTOFMEMORY;
