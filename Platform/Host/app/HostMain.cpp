@@ -6,7 +6,6 @@
 //   kvshost [--gate <module name>] [--open <drawing>] [--journal] <script>
 #include "HostRun.h"
 
-#include <Windows/FileReplace.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Testing.h>
 
@@ -77,20 +76,16 @@ Parsed ParseArguments(int argc, char** argv, kvs::standin::host::run::RunOptions
   return Parsed::kWrong;
 }
 
-// An interrupt or a termination request: the file being saved is removed, then the program ends as the
-// signal's default action ends it (the status a caller expects of the signal).
-extern "C" void OnInterrupt(int signal) {
-  kvs::standin::RemoveTemporariesBeingWritten();
-  ::signal(signal, SIG_DFL);
-  ::raise(signal);  // delivered once this handler returns: the signal is blocked while it runs
-}
-
-void CleanUpOnInterrupt() {
-  struct sigaction action {};
-  action.sa_handler = &OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  for (const int number : {SIGINT, SIGTERM}) sigaddset(&action.sa_mask, number);
-  for (const int number : {SIGINT, SIGTERM}) ::sigaction(number, &action, nullptr);
+// A write beyond the file size limit fails with "File too large" rather than ending the program with
+// its drawings unsaved; a disposition the caller chose is kept.
+void RefuseWritesBeyondTheSizeLimit() {
+  struct sigaction current {};
+  if (::sigaction(SIGXFSZ, nullptr, &current) != 0) return;
+  if ((current.sa_flags & SA_SIGINFO) || current.sa_handler != SIG_DFL) return;
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 }  // namespace
@@ -127,7 +122,9 @@ int main(int argc, char** argv) {
     std::error_code status;
     return std::filesystem::is_regular_file(options.script, status) ? 1 : 2;
   }
-  CleanUpOnInterrupt();
+  // An interrupt (SIGINT, SIGTERM, SIGHUP) while a file is written removes it: the Windows layer's table
+  // of files being written does that, and leaves a signal this program was started ignoring ignored.
+  RefuseWritesBeyondTheSizeLimit();
   // The one program that runs the layers' journals, checks and scripted input.
   kvs::testing::setActive(true);
   try {

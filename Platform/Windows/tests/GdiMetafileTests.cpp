@@ -238,6 +238,15 @@ TEST(GdiMetafile, Failures) {
   EXPECT_THAT(dumpMetafile(unwritten), testing::ElementsAre("MoveToEx 5,6")) << "the list stays";
   EXPECT_TRUE(DeleteEnhMetaFile(unwritten));
   EXPECT_TRUE(DeleteEnhMetaFile(closed));
+
+  // A file that cannot be written fails the close; the DC ends all the same.
+  const std::u16string nowhere = u"/nonexistent-folder/plan.emf";
+  const Counts before = liveObjects();
+  HDC toFile = CreateEnhMetaFileW(nullptr, nowhere.c_str(), &kFrame, u"x");
+  ASSERT_NE(toFile, nullptr);
+  MoveToEx(toFile, 1, 2, nullptr);
+  EXPECT_EQ(CloseEnhMetaFile(toFile), nullptr);
+  EXPECT_EQ(liveObjects(), before);
   DeleteObject(a);
   DeleteObject(b);
   DeleteObject(bitmap);

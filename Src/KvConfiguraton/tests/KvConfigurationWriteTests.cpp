@@ -39,19 +39,44 @@ std::vector<std::string> Temporaries(const fs::path& folder) {
   return names;
 }
 
-// Starts the tool, waits until its temporary file appears in folder, then sends it the signal. The
-// signal that ended it (0 when it exited by itself), and in named the temporary that was seen.
-int InterruptWhileWriting(const std::vector<std::string>& arguments, const fs::path& folder, int signal,
-                          std::string* named) {
-  const kvs::testing::SpawnArguments argv(KVS_KVCONFIGURATION_PATH, arguments);
+// How a run that was signalled while writing ended: the signal that ended it (0 when it exited by
+// itself), its exit code then, and the temporary that was seen.
+struct Interrupted {
+  int signal = -1;
+  int exitCode = -1;
+  std::string named;
+};
+
+// Starts the tool, waits until its temporary file appears in folder, then sends it the signals. ignoring:
+// the tool starts with SIGINT, SIGTERM and SIGHUP ignored, as under nohup; otherwise with their default
+// actions, whatever this process does with them.
+Interrupted InterruptWhileWriting(const std::vector<std::string>& arguments, const fs::path& folder,
+                                  const std::vector<int>& signals, bool ignoring = false) {
+  std::vector<std::string> command = arguments;
+  const char* program = KVS_KVCONFIGURATION_PATH;
+  if (ignoring) {
+    command.insert(command.begin(),
+                   {"-c", "trap '' HUP INT TERM; exec \"$0\" \"$@\"", KVS_KVCONFIGURATION_PATH});
+    program = "/bin/sh";
+  }
+  const kvs::testing::SpawnArguments argv(program, command);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   for (int descriptor : {0, 1, 2})
     posix_spawn_file_actions_addopen(&actions, descriptor, "/dev/null", O_RDWR, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, signal);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t child = 0;
-  const int spawned = posix_spawn(&child, argv.argv()[0], &actions, nullptr, argv.argv(), environ);
+  const int spawned = posix_spawn(&child, argv.argv()[0], &actions, &attributes, argv.argv(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
+  posix_spawnattr_destroy(&attributes);
+  Interrupted run;
+  if (spawned != 0) return run;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   int status = 0;
   bool ended = false;
@@ -62,14 +87,16 @@ int InterruptWhileWriting(const std::vector<std::string>& arguments, const fs::p
     }
     const std::vector<std::string> seen = Temporaries(folder);
     if (!seen.empty()) {
-      *named = seen.front();
-      kill(child, signal);
+      run.named = seen.front();
+      for (int signal : signals) kill(child, signal);
       break;
     }
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
-  if (!ended && waitpid(child, &status, 0) != child) return -1;
-  return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  if (!ended && waitpid(child, &status, 0) != child) return run;
+  run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
 }
 
 class ToolWrites : public ToolFiles {};
@@ -101,9 +128,9 @@ TEST_F(ToolWrites, AnInterruptedCopyLeavesNoTemporaryFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string named;
-    EXPECT_EQ(InterruptWhileWriting(c.arguments, kvs::testing::scratch(), c.signal, &named), c.signal);
-    EXPECT_EQ(named.rfind(c.prefix, 0), 0u) << named;
+    const Interrupted run = InterruptWhileWriting(c.arguments, kvs::testing::scratch(), {c.signal});
+    EXPECT_EQ(run.signal, c.signal);
+    EXPECT_EQ(run.named.rfind(c.prefix, 0), 0u) << run.named;
     EXPECT_TRUE(Temporaries(kvs::testing::scratch()).empty());
   }
   EXPECT_FALSE(fs::exists(File("new.bkp")));
@@ -164,6 +191,25 @@ TEST_F(ToolWrites, ABackupOfAnExportedRootRestores) {
   // The export itself is still an export: a restore refuses it.
   ExpectRun({"-restore", "/src:" + exported, "/dest:" + restored},
             {"Restore\tDest:" + restored + "\tSrc:" + exported + "\nRestore Failed", 1, "is an export file"});
+}
+
+// Started with SIGINT, SIGTERM and SIGHUP ignored (nohup, a script's background job), the tool leaves
+// them ignored: sent while a backup is written they change nothing, and the backup completes whole.
+TEST_F(ToolWrites, InterruptsTheToolWasStartedIgnoringStayIgnored) {
+  const fs::path db = Sample("big.kvs");
+  ASSERT_EQ(FileSql(db.string(), "UPDATE elements SET data = zeroblob(60000000) WHERE id = 0x1001"), "");
+  const fs::path backup = File("keep.bkp");
+  const Interrupted run =
+      InterruptWhileWriting({"-backup", "/src:" + db.string(), "/dest:" + backup.string()},
+                            kvs::testing::scratch(), {SIGHUP, SIGINT, SIGTERM}, true);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.named.rfind("keep.bkp.saving-", 0), 0u) << "signalled while writing: " << run.named;
+  EXPECT_TRUE(Temporaries(kvs::testing::scratch()).empty());
+  EXPECT_EQ(RunTool({"-restore", "/src:" + backup.string(), "/dest:" + File("back.kvs").string()}).exitCode,
+            0);
+  EXPECT_EQ(FileSql(File("back.kvs").string(), "SELECT length(data) FROM elements WHERE id = 0x1001"),
+            "60000000");
 }
 
 // Runs the tool as the user nobody when this process is root (root may write any file), else as it

@@ -21,6 +21,8 @@ class BufferedFileWriter {
   bool Spill();
   // Appends the CRC-32 of every byte before it and writes everything; false once a write failed.
   bool Finish();
+  // The system's error number of the write that failed (0 while none has).
+  int Error() const { return m_error; }
 
  private:
   bool WriteBuffer();
@@ -30,6 +32,7 @@ class BufferedFileWriter {
   ByteWriter m_out;
   std::uint32_t m_crc = 0;
   bool m_ok = true;
+  int m_error = 0;
 };
 
 }  // namespace kvs::standin::host

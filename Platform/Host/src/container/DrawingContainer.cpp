@@ -310,7 +310,10 @@ Acad::ErrorStatus DrawingContainer::Save(AcDbDatabase& database, const ACHAR* fi
   if (status == Acad::eOk) status = Plan(database, plan);
   const auto write = [&](int fd) {
     BufferedFileWriter writer(fd);
-    return Stream(database, plan, writer);
+    const Acad::ErrorStatus streamed = Stream(database, plan, writer);
+    // The system's reason of a failed write (a full disk, a file too large) for the caller.
+    if (writer.Error() != 0) errno = writer.Error();
+    return streamed;
   };
   if (status == Acad::eOk) status = WriteAtomically(*path, write, backup);
   if (status != Acad::eOk) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -178,6 +179,7 @@ bool PaintPng(const std::vector<GiRecord>& records, const std::filesystem::path&
   }
   if (!ReplaceFileBytes(file, bytes)) {
     error = "cannot write " + file.string();
+    if (const int reason = TakeReplaceError()) error += std::string(": ") + std::strerror(reason);
     return false;
   }
   return true;

@@ -13,6 +13,7 @@
 #include "plot/PlotPage.h"
 #include "plot/PlotState.h"
 
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <vector>
@@ -211,6 +212,8 @@ Acad::ErrorStatus AcPlPlotEngine::endDocument(const void* /*parameters*/) {
   const auto path = kvs::standin::ToPosixPath(job.fileName);
   const std::string title = kvs::standin::ToUtf8(job.documentName);
   if (!path || !gi::PaintPdf(pages, title, bytes, error) || !kvs::standin::ReplaceFileBytes(*path, bytes)) {
+    if (const int reason = error.empty() && path ? kvs::standin::TakeReplaceError() : 0)
+      error = std::strerror(reason);
     Log("endDocument", "cannot write " + kvs::testing::text(job.fileName) + (error.empty() ? "" : ": " + error));
     return Acad::eFileAccessErr;
   }

@@ -419,52 +419,137 @@ std::vector<std::string> NamesWith(const fs::path& folder, const std::string& te
   return names;
 }
 
-// SIGINT or SIGTERM while SAVEAS writes its temporary: the temporary is removed and the program ends by
-// the signal, as a caller expects of it; the drawing named is not written.
+// Runs kvshost on the drawing with the script (run from folder) and sends it the signals when the first
+// write into a temporary named "copy.dwg.saving-…" is seen. ignoring: it starts with SIGINT, SIGTERM and
+// SIGHUP ignored, as under nohup; otherwise with their default actions, whatever this process does with
+// them. Its wait status; sent tells whether the signals went while it wrote.
+int SaveWhileSignalled(const fs::path& folder, const fs::path& drawing, const fs::path& script,
+                       const std::vector<int>& signals, bool ignoring, bool& sent) {
+  sent = false;
+  const int watch = inotify_init1(IN_CLOEXEC);
+  if (watch < 0 || inotify_add_watch(watch, folder.c_str(), IN_MODIFY) < 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, signal);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  std::vector<std::string> command = {"--open", drawing.string(), script.string()};
+  const char* program = KVS_HOST_PROGRAM;
+  if (ignoring) {
+    command.insert(command.begin(), {"-c", "trap '' HUP INT TERM; exec \"$0\" \"$@\"", KVS_HOST_PROGRAM});
+    program = "/bin/sh";
+  }
+  const kvs::testing::SpawnArguments arguments(program, command);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, program, &actions, &attributes, arguments.argv(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (spawned != 0) {
+    close(watch);
+    return -1;
+  }
+  int status = 0;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(100);
+  while (!sent && std::chrono::steady_clock::now() < limit && waitpid(child, &status, WNOHANG) == 0) {
+    pollfd ready{watch, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    alignas(inotify_event) char events[4096];
+    const ssize_t size = read(watch, events, sizeof events);
+    for (ssize_t at = 0; at < size && !sent;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      if (event->len && std::string(event->name).starts_with("copy.dwg.saving-")) {
+        sent = true;
+        for (int signal : signals) sent = kill(child, signal) == 0 && sent;
+      }
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  close(watch);
+  if (!sent) kill(child, SIGKILL);
+  waitpid(child, &status, 0);
+  return status;
+}
+
+// SIGINT, SIGTERM or SIGHUP while SAVEAS writes its temporary: the temporary is removed and the program
+// ends by the signal, as a caller expects of it; the drawing named is not written. Started with the three
+// ignored, the program leaves them ignored: the save completes.
 TEST(HostRunFailures, InterruptedSaveLeavesNoTemporary) {
   const fs::path folder = kvs::testing::scratch();
   const fs::path big = folder / "big.dwg";
   WriteLargeDrawing(big, 20000);
   const fs::path script = folder / "save.scr";
   std::ofstream(script) << "SAVEAS copy.dwg\n";
-  for (const int signal : {SIGTERM, SIGINT}) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signal);
-    // The first write into the temporary is seen at once, and the signal sent then.
-    const int watch = inotify_init1(IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_MODIFY), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    const kvs::testing::SpawnArguments arguments(KVS_HOST_PROGRAM, {"--open", big.string(), script.string()});
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, KVS_HOST_PROGRAM, &actions, nullptr, arguments.argv(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
     bool sent = false;
-    int status = 0;
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(100);
-    while (!sent && std::chrono::steady_clock::now() < limit && waitpid(child, &status, WNOHANG) == 0) {
-      pollfd ready{watch, POLLIN, 0};
-      if (poll(&ready, 1, 100) <= 0) continue;
-      alignas(inotify_event) char events[4096];
-      const ssize_t size = read(watch, events, sizeof events);
-      for (ssize_t at = 0; at < size && !sent;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-        if (event->len && std::string(event->name).starts_with("copy.dwg.saving-"))
-          sent = kill(child, signal) == 0;
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      }
-    }
-    close(watch);
-    if (!sent) kill(child, SIGKILL);
-    waitpid(child, &status, 0);
+    const int status = SaveWhileSignalled(folder, big, script, {signal}, false, sent);
     ASSERT_TRUE(sent) << "the save was never seen writing";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
     EXPECT_EQ(NamesWith(folder, ".saving-"), std::vector<std::string>());
     EXPECT_FALSE(fs::exists(folder / "copy.dwg"));
   }
+  bool sent = false;
+  const int status = SaveWhileSignalled(folder, big, script, {SIGINT, SIGTERM, SIGHUP}, true, sent);
+  ASSERT_TRUE(sent) << "the save was never seen writing";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(NamesWith(folder, ".saving-"), std::vector<std::string>());
+  EXPECT_TRUE(fs::is_regular_file(folder / "copy.dwg"));
+}
+
+// A save the system refuses while it writes gives the system's reason: a file larger than the program
+// may write (it does not end on the size limit's signal), and a folder the user may not write (run as the
+// user nobody when this process is root, who may write anywhere). Nothing is left behind.
+TEST(HostRunFailures, ASaveTheSystemRefusesGivesItsReason) {
+  const fs::path folder = kvs::testing::scratch() / "shared";
+  fs::create_directory(folder);
+  fs::permissions(folder, fs::perms::all);
+  const fs::path big = folder / "big.dwg";
+  WriteLargeDrawing(big, 5000);
+  const fs::path script = folder / "save.scr";
+  std::ofstream(script) << "SAVEAS copy.dwg\nSAVEAS locked/plan.dwg\n";
+  fs::permissions(script, fs::perms(0644));
+  const fs::path locked = folder / "locked";
+  fs::create_directory(locked);
+  fs::permissions(locked, fs::perms(0555));
+
+  kvs::testing::ProgramOptions options;
+  options.folder = folder;
+  options.limit = std::chrono::seconds(110);
+  // A size limit of 64 KiB (ulimit counts blocks of 1 KiB in bash, 512 bytes in dash).
+  const std::string limited = "ulimit -f 64; exec \"$0\" \"$@\"";
+  std::vector<std::string> arguments = {"-c", limited, KVS_HOST_PROGRAM};
+  arguments.insert(arguments.end(), {"--open", big.string(), script.string()});
+  bool asNobody = false;
+  if (geteuid() == 0) {
+    const std::vector<std::string> prefix = {"--reuid=65534", "--regid=65534", "--clear-groups"};
+    std::vector<std::string> test = prefix;
+    test.insert(test.end(), {"/usr/bin/test", "-x", KVS_HOST_PROGRAM});
+    if (kvs::testing::runProgram("/usr/bin/setpriv", test).exitCode != 0)
+      GTEST_SKIP() << "the user nobody cannot run the program where it was built";
+    std::vector<std::string> full = prefix;
+    full.push_back("/bin/sh");
+    full.insert(full.end(), arguments.begin(), arguments.end());
+    arguments = full;
+    asNobody = true;
+  }
+  const kvs::testing::ProgramRun run =
+      kvs::testing::runProgram(asNobody ? "/usr/bin/setpriv" : "/bin/sh", arguments, options);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.errors,
+            "kvshost: line 1: SAVEAS: cannot save \"copy.dwg\": cannot be written there: File too large "
+            "(status 9010).\n"
+            "kvshost: line 2: SAVEAS: cannot save \"locked/plan.dwg\": cannot be written there: Permission "
+            "denied (status 9010).\n");
+  EXPECT_FALSE(fs::exists(folder / "copy.dwg"));
+  EXPECT_EQ(NamesWith(folder, ".saving-"), std::vector<std::string>());
+  EXPECT_TRUE(fs::is_empty(locked));
 }
 
 // The options a user types first: the usage on standard output with exit 0, an option without its

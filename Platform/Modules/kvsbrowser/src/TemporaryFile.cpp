@@ -3,15 +3,12 @@
 
 #include <Windows/FileReplace.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <iterator>
-#include <mutex>
 #include <random>
 
 #include "Failure.h"
@@ -31,74 +28,6 @@ std::string RandomName(const std::filesystem::path& target) {
   std::string name = target.filename().string().substr(0, 200) + ".saving-";
   for (int i = 0; i < 8; ++i) name += kNameLetters[pick(generator)];
   return name;
-}
-
-// Implementation notes: the interrupt cleanup. The files being written sit in a fixed table of path
-// buffers that a signal handler may read (no allocation, no lock): a slot is filled, then marked in
-// use; the handler unlinks every slot in use (and its journal), puts the earlier handlers back and
-// raises the signal again. The handlers are installed while at least one slot is in use.
-constexpr int kCleanupSlots = 16;
-constexpr std::size_t kCleanupPathBytes = 4096;
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct CleanupSlot {
-  volatile sig_atomic_t used = 0;
-  char path[kCleanupPathBytes] = {};
-  char journal[kCleanupPathBytes + 8] = {};
-};
-CleanupSlot g_slots[kCleanupSlots];
-struct sigaction g_previous[std::size(kCleanupSignals)];
-int g_slotsInUse = 0;
-std::mutex g_cleanupLock;
-
-void RemoveOnSignal(int signal) {
-  for (CleanupSlot& slot : g_slots) {
-    if (!slot.used) continue;
-    unlink(slot.path);
-    unlink(slot.journal);
-  }
-  for (std::size_t i = 0; i < std::size(kCleanupSignals); ++i)
-    sigaction(kCleanupSignals[i], &g_previous[i], nullptr);
-  raise(signal);
-}
-
-void InstallCleanup() {
-  struct sigaction action {};
-  action.sa_handler = RemoveOnSignal;
-  sigemptyset(&action.sa_mask);
-  for (int signal : kCleanupSignals) sigaddset(&action.sa_mask, signal);
-  for (std::size_t i = 0; i < std::size(kCleanupSignals); ++i)
-    sigaction(kCleanupSignals[i], &action, &g_previous[i]);
-}
-
-void UninstallCleanup() {
-  for (std::size_t i = 0; i < std::size(kCleanupSignals); ++i)
-    sigaction(kCleanupSignals[i], &g_previous[i], nullptr);
-}
-
-// The slot that now names path, -1 when none is free or the path is too long (the file is then still
-// removed on destruction, only not on an interrupt).
-int AddCleanup(const std::filesystem::path& path) {
-  const std::string name = path.string();
-  if (name.size() >= kCleanupPathBytes) return -1;
-  std::lock_guard<std::mutex> lock(g_cleanupLock);
-  for (int i = 0; i < kCleanupSlots; ++i) {
-    CleanupSlot& slot = g_slots[i];
-    if (slot.used) continue;
-    std::memcpy(slot.path, name.c_str(), name.size() + 1);
-    std::memcpy(slot.journal, name.c_str(), name.size());
-    std::memcpy(slot.journal + name.size(), "-journal", 9);
-    if (g_slotsInUse++ == 0) InstallCleanup();
-    slot.used = 1;
-    return i;
-  }
-  return -1;
-}
-
-void DropCleanup(int index) {
-  if (index < 0) return;
-  std::lock_guard<std::mutex> lock(g_cleanupLock);
-  g_slots[index].used = 0;
-  if (--g_slotsInUse == 0) UninstallCleanup();
 }
 
 std::string Quoted(const std::filesystem::path& path) {
@@ -154,15 +83,10 @@ TemporaryFile::TemporaryFile(std::filesystem::path target) : m_target(kvs::stand
   int error = 0;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::filesystem::path candidate = folder / RandomName(m_target);
-    // An interrupt between making the file and naming it for the cleanup waits until it is named.
-    sigset_t interrupts, previous;
-    sigemptyset(&interrupts);
-    for (int signal : kCleanupSignals) sigaddset(&interrupts, signal);
-    pthread_sigmask(SIG_BLOCK, &interrupts, &previous);
-    m_fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // In the table of files being written (with its journal) from the moment it exists: an interrupt
+    // removes it.
+    m_fd = kvs::standin::CreateFileBeingWritten(candidate, O_RDWR, 0600, true, m_slot);
     error = errno;
-    if (m_fd >= 0) m_slot = AddCleanup(candidate);
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (m_fd >= 0) {
       m_path = std::move(candidate);
       return;
@@ -178,7 +102,7 @@ TemporaryFile::~TemporaryFile() {
     unlink(m_path.c_str());
     unlink((m_path.string() + "-journal").c_str());
   }
-  DropCleanup(m_slot);
+  kvs::standin::FileWritten(m_slot);
 }
 
 bool TemporaryFile::Write(std::string_view text) {
@@ -216,8 +140,12 @@ bool TemporaryFile::MoveTo(bool replace) {
     return Fail(SystemReason("cannot write", m_target, errno));
   }
   m_path.clear();
-  DropCleanup(m_slot);
+  kvs::standin::FileWritten(m_slot);
   m_slot = -1;
+  // The rename is kept only once the folder's entries are on disk too.
+  std::filesystem::path folder = m_target.parent_path();
+  if (!kvs::standin::SyncFolder(folder))
+    return Fail(SystemReason("cannot write", folder.empty() ? std::filesystem::path(".") : folder, errno));
   return true;
 }
 

@@ -14,9 +14,10 @@ namespace kvs::standin::kvsbrowser {
 // through: the temporary is made beside the file the link finally names and replaces that file, and the link
 // stays; links that go round are refused, and so is a target that exists and is not a regular file
 // (RefuseIrregularFile). Removed on destruction (with an SQLite journal beside it) unless moved onto the
-// target, and when the process is interrupted (SIGINT, SIGTERM, SIGHUP) while it exists: the signal's handler
-// removes it, then the signal ends the process as it would have (or reaches the handler that was there
-// before).
+// target, and when the process is interrupted (SIGINT, SIGTERM, SIGHUP) while it exists: it is in the
+// Windows layer's table of files being written (CreateFileBeingWritten), whose handler removes it, then
+// the signal ends the process as it would have (or reaches the handler that was there before); a signal
+// the process ignores stays ignored.
 class TemporaryFile {
  public:
   explicit TemporaryFile(std::filesystem::path target);
@@ -31,9 +32,9 @@ class TemporaryFile {
   int Descriptor() const { return m_fd; }
   // Writes all of text at the file's current end; false on any error.
   bool Write(std::string_view text);
-  // Flushes the file to disk, gives it its rights and renames it onto the target. The rights: an
-  // existing target's mode, and its owner and group where the process may set them; for a new target
-  // those the umask leaves of 0666. replace false refuses an existing target atomically
+  // Flushes the file to disk, gives it its rights, renames it onto the target and flushes the folder. The
+  // rights: an existing target's mode, and its owner and group where the process may set them; for a new
+  // target those the umask leaves of 0666. replace false refuses an existing target atomically
   // (RENAME_NOREPLACE, or link and unlink where the file system lacks it). False on failure, with the
   // reason kept; the temporary is then removed on destruction.
   bool MoveTo(bool replace = true);

@@ -203,9 +203,15 @@ HENHMETAFILE CloseEnhMetaFile(HDC dc) {
     data->bytes.clear();
     if (kvs::testing::active()) kvs::testing::record("win.gdi", "CloseEnhMetaFile", "the EMF writer failed: no bytes");
   }
-  if (!file.empty() && !data->bytes.empty())
-    kvs::standin::ReplaceFileBytes(
-        file, std::string_view(reinterpret_cast<const char*>(data->bytes.data()), data->bytes.size()));
+  // A file that cannot be written fails the close, as the system's call does: no metafile is made.
+  if (!file.empty() && !data->bytes.empty() &&
+      !kvs::standin::ReplaceFileBytes(
+          file, std::string_view(reinterpret_cast<const char*>(data->bytes.data()), data->bytes.size()))) {
+    std::string why = "cannot write " + file.string();
+    if (const int reason = kvs::standin::TakeReplaceError()) why += std::string(": ") + std::strerror(reason);
+    if (kvs::testing::active()) kvs::testing::record("win.gdi", "CloseEnhMetaFile", why);
+    return nullptr;
+  }
   GdiObject made;
   made.kind = GdiKind::Metafile;
   made.metafile = std::move(data);
