@@ -81,16 +81,14 @@ HRESULT CurrentSpaceIds(AcDbObjectIdArray& ids) {
   return S_OK;
 }
 
-// The ids given, then the current space's entities that are not among them, so an entity given that
-// is also in the space is written once.
+// The ids given, then the current space's entities that are not among them, so an entity given (once
+// or more) that is also in the space is written once.
 HRESULT GivenAndSpaceIds(const KvsArray<AcDbObjectId>& given, AcDbObjectIdArray& ids) {
   AcDbObjectIdArray space;
   if (FAILED(CurrentSpaceIds(space))) return E_FAIL;
   std::set<AcDbObjectId> listed;
-  for (int i = 0; i < given.GetSize(); ++i) {
-    ids.append(given[i]);
-    listed.insert(given[i]);
-  }
+  for (int i = 0; i < given.GetSize(); ++i)
+    if (listed.insert(given[i]).second) ids.append(given[i]);
   for (int i = 0; i < space.length(); ++i)
     if (listed.count(space[i]) == 0) ids.append(space[i]);
   return S_OK;

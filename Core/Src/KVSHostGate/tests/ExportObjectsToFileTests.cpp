@@ -282,7 +282,7 @@ class ExportTest : public DocumentTest {
 
 // The given ids, or every entity of the current space, go into the file with their base point (the
 // lower corner of their extents) on the origin; the working drawing keeps them. With the all-objects
-// flag the space's entities follow the ids given, and one given that is also in the space is written
+// flag the space's entities follow the ids given, and one given twice, or also in the space, is written
 // once.
 TEST_F(ExportTest, GivenIdsOrTheCurrentSpace) {
   // A line of the working drawing's paper space, inside the model space entities' extents.
@@ -314,6 +314,10 @@ TEST_F(ExportTest, GivenIdsOrTheCurrentSpace) {
        true,
        {m_line, paper},
        {"AcDbLine", "AcDbLine", "AcDbPolyline", "AcDbHatch", "AcDbBlockReference"}},
+      {"all objects after ids given twice",
+       true,
+       {paper, m_hatch, paper, m_hatch},
+       {"AcDbLine", "AcDbHatch", "AcDbPolyline", "AcDbBlockReference", "AcDbLine"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
