@@ -2,6 +2,7 @@
 // their chords.
 #include <Host/AcDb.h>
 #include <Host/AcDbCurves.h>
+#include <Host/AcDbFiler.h>
 #include <Host/AcDbPolyline.h>
 #include <gtest/gtest.h>
 
@@ -87,6 +88,30 @@ TEST(CurveQueries, LightweightPolylineLengths) {
   EXPECT_EQ(value, 77);
 }
 
+// A closed polyline read from a filed record whose second vertex is not a number: the setters refuse
+// one, a damaged drawing file can still hold it.
+AcDbPolyline* PolylineWithANanVertex() {
+  class NanPointFiler final : public AcDbMemoryDwgFiler {
+   public:
+    Acad::ErrorStatus readPoint2d(AcGePoint2d* value) override {
+      const Acad::ErrorStatus status = AcDbMemoryDwgFiler::readPoint2d(value);
+      if (++m_points == 2) value->x = std::nan("");
+      return status;
+    }
+    int m_points = 0;
+  };
+  const std::unique_ptr<AcDbPolyline> source = Polyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, true);
+  NanPointFiler filer;
+  EXPECT_EQ(source->dwgOutFields(&filer), Acad::eOk);
+  filer.rewind();
+  auto* read = new AcDbPolyline;
+  EXPECT_EQ(read->dwgInFields(&filer), Acad::eOk);
+  AcGePoint2d second;
+  EXPECT_EQ(read->getPointAt(1, second), Acad::eOk);
+  EXPECT_TRUE(std::isnan(second.x));
+  return read;
+}
+
 // Arcs, elliptical arcs and planar splines enclose the region between them and their chord; a whole
 // ellipse or a closed spline its inside. Parts of a spline on either side of its chord cancel. A spline
 // off any plane, or no curve yet, answers eNotApplicable and leaves the area alone.
@@ -130,6 +155,29 @@ TEST(CurveQueries, AreasClosedByTheChord) {
       {"off any plane", [] { return Spline(2, Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 1}}), {0.5}).release(); },
        Acad::eNotApplicable, 77},
       {"no curve yet", [] { return new AcDbSpline; }, Acad::eNotApplicable, 77},
+      // The angles are measured from the major axis: pi/4 and 3 pi/4 are the parameters t with tan t =
+      // 2 tan(angle), whose chord cuts off ab/2 (sweep - sin sweep), sin sweep being 0.8.
+      {"elliptical arc off the axes",
+       [] {
+         return new AcDbEllipse(AcGePoint3d(), AcGeVector3d::kZAxis, AcGeVector3d(4, 0, 0), 0.5, kPi / 4,
+                                3 * kPi / 4);
+       },
+       Acad::eOk, 4 * (kPi - 2 * std::atan(2.0) - 0.8)},
+      // Hostile values: a bulge whose radius squared overflows, a square far from the origin, knots far
+      // from zero, a vertex that is not a number.
+      {"bulge of 1e-160",
+       [] { return Polyline({{0, 0, 1e-160}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, true).release(); }, Acad::eOk,
+       100},
+      {"square at (1e9, 1e9)",
+       [] { return Polyline({{1e9, 1e9, 0}, {1e9 + 10, 1e9, 0}, {1e9 + 10, 1e9 + 10, 0}, {1e9, 1e9 + 10, 0}}, true).release(); },
+       Acad::eOk, 100},
+      {"parabola with knots at 1e17",
+       [] {
+         return new AcDbSpline(2, false, false, false, Points({{0, 0, 0}, {1, 2, 0}, {2, 0, 0}}),
+                               Doubles({1e17, 1e17, 1e17, 1e17 + 1024, 1e17 + 1024, 1e17 + 1024}), AcGeDoubleArray());
+       },
+       Acad::eOk, 4.0 / 3},
+      {"vertex not a number", [] { return PolylineWithANanVertex(); }, Acad::eNotApplicable, 77},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

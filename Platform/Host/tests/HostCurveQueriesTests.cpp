@@ -145,6 +145,9 @@ TEST(CurveQueries, ArcThroughTheWrap) {
 TEST(CurveQueries, ClosestPointsOfEllipsesAndSplines) {
   AcDbEllipse ellipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(4, 0, 0), 0.5);
   AcDbEllipse quarter(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(4, 0, 0), 0.5, 0.0, kPi / 2);
+  // From the angle pi/4 to 3 pi/4 off the major axis: its ends lie on the diagonals, at x^2 = 16/5.
+  AcDbEllipse offAxes(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(4, 0, 0), 0.5, kPi / 4, 3 * kPi / 4);
+  const double diagonal = std::sqrt(16.0 / 5);
   AcDbSpline straight(1, false, false, false, Points({AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0)}),
                       Doubles({0, 0, 1, 1}), AcGeDoubleArray());
   AcDbSpline fitted(Points({AcGePoint3d(0, 0, 0), AcGePoint3d(5, 5, 0), AcGePoint3d(10, 0, 0)}));
@@ -161,6 +164,8 @@ TEST(CurveQueries, ClosestPointsOfEllipsesAndSplines) {
        {4 * std::cos(1.0), 2 * std::sin(1.0), 0}},
       {"quarter, past its ends: the nearer end", quarter, {-10, 0, 0}, false, {0, 2, 0}},
       {"quarter extended: the whole ellipse", quarter, {-10, 0, 0}, true, {-4, 0, 0}},
+      {"arc off the axes, past its start: the end on the diagonal", offAxes, {10, 0, 0}, false,
+       {diagonal, diagonal, 0}},
       {"line spline, inside", straight, {3, 5, 0}, false, {3, 0, 0}},
       {"line spline, past its end", straight, {12, 1, 0}, false, {10, 0, 0}},
       {"fit spline, above a fit point", fitted, {5, 5, 3}, false, {5, 5, 0}},

@@ -297,6 +297,10 @@ TEST(HostCurves, ExtentsHoldTheCurve) {
       {"upper half ellipse",
        [] { return new AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, 1), AcGeVector3d(2, 0, 0), 0.5, 0, kPi); },
        {-2, 0, 0}, {2, 1, 0}},
+      // Angles from the major axis: the ends lie on the diagonals, at x^2 = 16/5, the top at (0, 2).
+      {"elliptical arc off the axes",
+       [] { return new AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, 1), AcGeVector3d(4, 0, 0), 0.5, kPi / 4, 3 * kPi / 4); },
+       {-std::sqrt(3.2), std::sqrt(3.2), 0}, {std::sqrt(3.2), 2, 0}},
       {"spline control points",
        [] { return new AcDbSpline(2, false, false, false, Points({{0, 0, 0}, {1, 4, 0}, {2, 0, 1}}), Doubles({0, 0, 0, 1, 1, 1}), {}); },
        {0, 0, 0}, {2, 4, 1}},

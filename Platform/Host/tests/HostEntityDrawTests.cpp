@@ -91,6 +91,14 @@ TEST(HostEntityDraw, EachClassDrawsThePrimitivesOfItsRowWithItsOwnTraits) {
                                 kPi);
        },
        {"ellipticalArc 1,2,0 0,0,1 2 1 0 3.14159 1.5708 0"}},
+      // The primitive takes parameters: the angles pi/4 and 3 pi/4 off the major axis are the parameters
+      // atan 2 and pi - atan 2 on an ellipse of ratio 0.5.
+      {"elliptical arc off the axes",
+       [](AcDbDatabase&) {
+         return new AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, 1), AcGeVector3d(4, 0, 0), 0.5, kPi / 4,
+                                3 * kPi / 4);
+       },
+       {"ellipticalArc 0,0,0 0,0,1 4 2 1.10715 2.03444 0 0"}},
       // An end angle below the start sweeps on through the major axis.
       {"elliptical arc through zero",
        [](AcDbDatabase&) {

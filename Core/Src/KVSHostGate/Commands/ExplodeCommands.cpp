@@ -70,10 +70,13 @@ void KvExplodePseudoCommand(void*) {
   if (progress) progress->SetCaption(LoadModuleString(kvs::gate::IDS_OBJECTS_CONVERSION).GetString());
   AcDbObjectIdArray ids;
   KvListPseudoEntities(ids, acdbHostApplicationServices()->workingDatabase());
+  // Only the entities replaced by their parts count: one that stays (a locked layer, a failed explode)
+  // is not exploded.
   const int count = ids.length();
+  int exploded = 0;
   for (int k = 0; k < count; ++k) {
     if (progress) progress->SetPos(k * 100 / count);
-    KvReplaceByParts(ids[k], false, false);
+    if (SUCCEEDED(KvReplaceByParts(ids[k], false, false))) ++exploded;
   }
-  acutPrintf(LoadModuleString(kvs::gate::IDS_OBJECTS_EXPLODED).GetString(), count);
+  acutPrintf(LoadModuleString(kvs::gate::IDS_OBJECTS_EXPLODED).GetString(), exploded);
 }

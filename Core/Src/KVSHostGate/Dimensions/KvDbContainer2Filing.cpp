@@ -226,6 +226,10 @@ Acad::ErrorStatus KvDbContainer2::readRecord(AcDbDwgFiler* filer, double marker)
     watched = KvWatchedAssocIds(m_ids, leading);
   }
 
+  // A clone's first read keeps the source's ids for the translation, which does the rest with the
+  // mapped ones: links, the association object and the read set would otherwise name the source.
+  if (objectId().isNull() && cloning) return Acad::eOk;
+
   if (!m_dimensionId.isNull()) recordLinks();
 
   if (m_pAssocObject.p) {

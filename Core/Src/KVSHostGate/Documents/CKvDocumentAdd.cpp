@@ -267,6 +267,15 @@ bool CarriedIn(IKvObject* object, AcDbDatabase* database) {
          gIdsManager.getKvsIdByAcadId(id, false) == object->getWorkID();
 }
 
+// The object's carrier is a live object of another drawing, linked with its work id. A new carrier here
+// would hold the very same object, which the other drawing's changes (an erase among them) would then
+// reach from there.
+bool CarriedElsewhere(IKvObject* object, AcDbDatabase* database) {
+  const AcDbObjectId id = HostIdOf(object);
+  return !id.isNull() && id.isValid() && id.database() != database && !id.isErased() &&
+         gIdsManager.getKvsIdByAcadId(id, false) == object->getWorkID();
+}
+
 // Tells the object that its host object is in place.
 void TellAppended(IKvObject* object) {
   if (Part<IKvDbObject> dbObject(object, IID_IKvDbObject); !!dbObject) dbObject->onHostObjectAppended();
@@ -294,6 +303,7 @@ HRESULT CKvDocument::AddObjectToDocument(IKvObject* object) {
     if (IsKind(object, IID_KvsNoHostObject)) return S_OK;
     if (const HRESULT hr = AlreadyInDrawing(object); !FAILED(hr)) return hr;
     RETERRIF(!pDbObj, E_FAIL);
+    RETERRIF(CarriedElsewhere(object, m_pDbBase), E_FAIL);
     return AddToNamedObjects(pDbObj);
   }
 
@@ -328,6 +338,7 @@ HRESULT CKvDocument::AddObjectToDocument(IKvObject* object) {
   if (HasClass(object, CLSID_CKvDbEntityFactory)) {
     RETERRIF(!pDbObj, E_FAIL);
     if (const HRESULT hr = AlreadyInDrawing(object); !FAILED(hr)) return hr;
+    RETERRIF(CarriedElsewhere(object, m_pDbBase), E_FAIL);
     if (pDbObj->m_parentID.isNull()) return AddEntity(pDbObj, idLayer);
     const kvsWorkID idParent = pDbObj->m_parentID;
     AcDbObject* pObject = nullptr;
@@ -339,6 +350,7 @@ HRESULT CKvDocument::AddObjectToDocument(IKvObject* object) {
     if (IsKind(object, IID_KvsNoHostObject)) return S_OK;
     RETERRIF(!pDbObj, E_FAIL);
     if (const HRESULT hr = AlreadyInDrawing(object); !FAILED(hr)) return hr;
+    RETERRIF(CarriedElsewhere(object, m_pDbBase), E_FAIL);
     AcDbObject* pObject = nullptr;
     RETERRIF(Acad::eOk != acdbOpenObject(pObject, m_idTableRecord, AcDb::kForWrite), E_FAIL);
     return AddToExtensionDictionary(pDbObj, pObject);
@@ -349,8 +361,9 @@ HRESULT CKvDocument::AddObjectToDocument(IKvObject* object) {
 // The reuse of the host object already bound to the object, the custom entity of a platform entity
 // included: the platform object keeps only its host id, so the bound object is the one that id names.
 // One live in this drawing is not added again (S_FALSE, nothing made); one erased through the platform
-// comes back (the restore's answer). A bound object never appended cannot be found, and one in another
-// drawing cannot be appended here: such an object gets a new host object in this drawing.
+// comes back (the restore's answer). A bound object never appended cannot be found and gets a new host
+// object here; one carried live in another drawing is refused by the caller (CarriedElsewhere), as a
+// carrier here would share it.
 HRESULT CKvDocument::AlreadyInDrawing(IKvObject* object) {
   if (CarriedIn(object, m_pDbBase)) return S_FALSE;
   return RestoreErasedObject(object);

@@ -235,6 +235,9 @@ class CEventsCaller : public AcApDocManagerReactor,
     CString name;
     bool dim = false;
     bool mleader = false;
+    // An undo or redo: the object manager's mode in force when it started, put back at its end while an
+    // ordinary command still runs.
+    std::optional<std::uint32_t> modeBeforeUndo;
   };
   std::vector<RunningCommand> m_runningCommands;
 

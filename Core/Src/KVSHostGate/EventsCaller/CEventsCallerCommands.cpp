@@ -103,7 +103,10 @@ void CEventsCaller::commandWillStart(const ACHAR* command) {
 
   // Undo and redo run outside the command count and are not told to the platform.
   if (KindOfCommand(m_strCommand) != CommandKind::kOrdinary) {
-    if (gpKvObjManager) gpKvObjManager->SetMode(kModeUndoRedo);
+    if (gpKvObjManager) {
+      m_runningCommands.back().modeBeforeUndo = gpKvObjManager->GetMode();
+      gpKvObjManager->SetMode(kModeUndoRedo);
+    }
     return;
   }
   DWORD mode = 0;
@@ -153,7 +156,12 @@ void CEventsCaller::OnCommandEnd(const ACHAR* command) {
   }
 
   CEntCvt::ForgetLinetypeCodes();
-  if (m_nCommandDepth < 2) {
+  if (kind != CommandKind::kOrdinary && m_nCommandDepth > 0) {
+    // An undo inside a command gives that command its mode back: it still runs, and mode 16 would keep
+    // the platform's changes from the host until it ends.
+    if (gpKvObjManager && !m_runningCommands.empty() && m_runningCommands.back().modeBeforeUndo)
+      gpKvObjManager->SetMode(*m_runningCommands.back().modeBeforeUndo);
+  } else if (m_nCommandDepth < 2) {
     if (gpKvObjManager) gpKvObjManager->SetMode(kModeNone);
     m_selectionKept.RemoveAll();
   }

@@ -81,16 +81,20 @@ HRESULT CurrentSpaceIds(AcDbObjectIdArray& ids) {
   return S_OK;
 }
 
-// The ids given, then the current space's entities that are not among them, so an entity given that
-// is also in the space is written once.
+// Appends the ids given that are not listed yet, in their order: an id given twice is written once, and
+// a single block reference given twice still gives the base point.
+void AppendOnce(const KvsArray<AcDbObjectId>& given, AcDbObjectIdArray& ids, std::set<AcDbObjectId>& listed) {
+  for (int i = 0; i < given.GetSize(); ++i)
+    if (listed.insert(given[i]).second) ids.append(given[i]);
+}
+
+// The ids given, then the current space's entities that are not among them, so an entity given (once
+// or more) that is also in the space is written once.
 HRESULT GivenAndSpaceIds(const KvsArray<AcDbObjectId>& given, AcDbObjectIdArray& ids) {
   AcDbObjectIdArray space;
   if (FAILED(CurrentSpaceIds(space))) return E_FAIL;
   std::set<AcDbObjectId> listed;
-  for (int i = 0; i < given.GetSize(); ++i) {
-    ids.append(given[i]);
-    listed.insert(given[i]);
-  }
+  AppendOnce(given, ids, listed);
   for (int i = 0; i < space.length(); ++i)
     if (listed.count(space[i]) == 0) ids.append(space[i]);
   return S_OK;
@@ -239,7 +243,8 @@ HRESULT ExportObjectsToFile(const KvsArray<AcDbObjectId>& ids, const KvsExportPa
   } else if (ids.GetSize() == 0) {
     if (FAILED(SelectIds(objects))) return E_FAIL;
   } else {
-    for (int i = 0; i < ids.GetSize(); ++i) objects.append(ids[i]);
+    std::set<AcDbObjectId> listed;
+    AppendOnce(ids, objects, listed);
   }
 
   AcDbDatabase* pWorkDb = KVS_WORKDB;

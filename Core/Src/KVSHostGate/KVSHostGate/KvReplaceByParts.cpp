@@ -128,13 +128,15 @@ HRESULT KvExplodeAllModuleEntities(AcDbDatabase* database, bool quiet) {
   KvListModuleEntities(ids, pDb);
   if (gpKvObjManager) gpKvObjManager->OnIdsHandedOver(TouchAndCollect(ids));
 
+  // Only the entities replaced by their parts count: one that stays (a locked layer, a failed explode)
+  // is not exploded.
   const int count = ids.length();
+  int exploded = 0;
   for (int k = 0; k < count; ++k) {
     if (progress) progress->SetPos(100 * k / count);
-    KvReplaceByParts(ids[k], true, false);
+    if (SUCCEEDED(KvReplaceByParts(ids[k], true, false))) ++exploded;
   }
 
-  int exploded = count;
   for (const auto& [containerId, ownerId] : FindContainers(pDb)) {
     AcDbObject* container = nullptr;
     if (acdbOpenObject(container, containerId, AcDb::kForRead) != Acad::eOk) continue;

@@ -5,6 +5,7 @@
 #include "EntCvt/CEntCvt.h"
 #include "EntCvt/EntCvtStyleNames.h"
 #include "KVSHostGate/ModuleEntry.h"
+#include "GateObjects/ImplementingObject.h"
 #include "PropManager2/GetAcadProps.h"
 #include "Resources/GateStrings.h"
 
@@ -96,11 +97,8 @@ KvsStringW LinetypeStoredName(const KvsStringW& shown) {
 }
 
 std::int32_t HostLinearPrecision(IKvPropertySource* source) {
-  if (!source) return 0;
-  void* answer = nullptr;
-  if (FAILED(source->QueryInterface(IID_KvsPlatformObjectPrototype, &answer)) || !answer) return 0;
-  MObjPtr<CKvDbEntity> object;
-  object.Attach(static_cast<CKvDbEntity*>(answer));
+  const MObjPtr<CKvDbEntity> object = ImplementingObject(static_cast<IKvObject*>(source));
+  if (!object.p) return 0;
   const AcDbObjectId hostId = object->m_acadId;
   if (hostId.isNull()) return 0;
   AcDbDatabase* database = hostId.database();

@@ -54,7 +54,7 @@ void CKvTextStyle::ReadFontFacts() {
     m_iCharset = 1;
     return;
   }
-  SetTrueTypeFont(nullptr, typeface, italic, bold, charset, pitchAndFamily);
+  StoreTrueTypeFont(nullptr, typeface, italic, bold, charset, pitchAndFamily);
 }
 
 KvsStringW CKvTextStyle::GetFontFile() {
@@ -110,6 +110,12 @@ void CKvTextStyle::SetFont(const WCHAR* name, const WCHAR* fontFile) {
 
 void CKvTextStyle::SetTrueTypeFont(const WCHAR* name, const WCHAR* typeface, bool italic, bool bold, int charset,
                                    int pitchAndFamily) {
+  StoreTrueTypeFont(name, typeface, italic, bold, charset, pitchAndFamily);
+  m_bFontFactsSet = true;
+}
+
+void CKvTextStyle::StoreTrueTypeFont(const WCHAR* name, const WCHAR* typeface, bool italic, bool bold, int charset,
+                                     int pitchAndFamily) {
   SetFont(name, typeface);
   m_bItalic = italic;
   m_bBold = bold;
@@ -134,9 +140,24 @@ void CKvTextStyle::Write(AcDbTextStyleTableRecord* record) const {
   record->setName(m_stName);
   record->setTextSize(m_dHeight);
   if (m_bTrueType) {
-    const int pitch = m_iPitchAndFamily & 0x0F;
-    const int family = m_iPitchAndFamily & ~0x0F;
-    record->setFont(m_stFont, m_bBold, m_bItalic, m_iCharset, pitch | family, false);
+    bool bold = m_bBold, italic = m_bItalic;
+    int charset = m_iCharset, pitchAndFamily = m_iPitchAndFamily;
+    // Facts the platform did not set are the record's own: the snapshot reads them through the cache,
+    // which gives every TrueType style character set 1.
+    const ACHAR* typeface = nullptr;
+    bool recordBold = false, recordItalic = false;
+    int recordCharset = 0, recordPitch = 0;
+    if (!m_bFontFactsSet &&
+        record->font(typeface, recordBold, recordItalic, recordCharset, recordPitch) == Acad::eOk && typeface &&
+        *typeface) {
+      bold = recordBold;
+      italic = recordItalic;
+      charset = recordCharset;
+      pitchAndFamily = recordPitch;
+    }
+    const int pitch = pitchAndFamily & 0x0F;
+    const int family = pitchAndFamily & ~0x0F;
+    record->setFont(m_stFont, bold, italic, charset, pitch | family, false);
     return;
   }
   // A style whose font file was never asked for keeps the record's (the font facts leave it empty).

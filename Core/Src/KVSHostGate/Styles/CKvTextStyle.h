@@ -44,6 +44,9 @@ class CKvTextStyle final : public IKvTextStyle {
  private:
   // Reads typeface, TrueType flag, italic, bold, charset, pitch and family once (while charset is -1).
   void ReadFontFacts();
+  // Stores a TrueType font's facts, read or set.
+  void StoreTrueTypeFont(const WCHAR* name, const WCHAR* typeface, bool italic, bool bold, int charset,
+                         int pitchAndFamily);
   // Name and height; the font of a TrueType style, else the font file, width and obliquing as set.
   void Write(AcDbTextStyleTableRecord* record) const;
 
@@ -62,5 +65,7 @@ class CKvTextStyle final : public IKvTextStyle {
   double m_dStyleWidth = 0.0;
   int m_iCharset = -1;
   int m_iPitchAndFamily = 0;
+  // The platform set the TrueType font's facts; without it, update keeps the record's own.
+  bool m_bFontFactsSet = false;
   AcDbDatabase* m_pDb = nullptr;
 };

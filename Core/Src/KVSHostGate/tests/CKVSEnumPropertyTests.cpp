@@ -243,6 +243,7 @@ TEST_F(ListPropertyTest, RealsFollowThePrecisionOfTheHostObjectsDrawing) {
     bool bound;          // the sample answers the prototype id
     std::vector<double> values;
     std::vector<std::string> shown;
+    bool answersItself = false;  // with a part of its own, no CKvDbEntity
   } cases[] = {
       {"LUPREC 4", 4, true, {0.25, 12.0}, {"0.25", "12"}},
       {"LUPREC 0", 0, true, {12.6, 0.4}, {"13", "0"}},
@@ -250,6 +251,7 @@ TEST_F(ListPropertyTest, RealsFollowThePrecisionOfTheHostObjectsDrawing) {
       {"LUPREC 2 rounds", 2, true, {1.005, 10.0}, {"1", "10"}},
       {"second drawing at 0", -1, true, {0.25, 12.6}, {"0", "13"}},
       {"no host object", 4, false, {0.25, 12.6}, {"0", "13"}},
+      {"answered by a part of its own", 4, false, {0.25, 12.6}, {"0", "13"}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -259,6 +261,7 @@ TEST_F(ListPropertyTest, RealsFollowThePrecisionOfTheHostObjectsDrawing) {
     list.SetType(KVSVariant::kKvsRealArray);
     for (double v : c.values) list.DoubleArray().Add(v);
     sample->script.add(kOwn, u"Gap", KVSVariant(1.0), ListInfo(21, list));
+    if (c.answersItself) sample->AnswerWithItself();
     if (c.bound) {
       AcDbRotatedDimension* dimension = new AcDbRotatedDimension;
       const AcDbObjectId hostId = c.luprec < 0 ? AppendIn(second->database(), dimension) : Append(dimension);

@@ -274,13 +274,18 @@ TEST_F(TextStyleTest, UpdateKeepsTheRecordsWidthAndObliquingWhileNotSet) {
     AcDbObjectId id;
     std::string file, typeface;
     double width, obliquing;
+    bool bold;
+    int charset, pitchAndFamily;
+    bool askFirst;  // the font facts asked for (through the cache) before the update
   } rows[] = {
-      {u"Shape", m_shape, "kvfont", "", 0.8, 0.2},
-      {u"TT", m_trueType, "", "Arial", 0.9, 0.1},
+      {u"Shape", m_shape, "kvfont", "", 0.8, 0.2, false, 0, 0, false},
+      {u"TT", m_trueType, "", "Arial", 0.9, 0.1, true, 204, 34, false},
+      {u"TT", m_trueType, "", "Arial", 0.9, 0.1, true, 204, 34, true},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(Text(row.name));
+    SCOPED_TRACE(Text(row.name) + (row.askFirst ? " asked first" : ""));
     MObjPtr<CKvTextStyle> style = Make(row.name);
+    if (row.askFirst) EXPECT_EQ(style->GetCharset(), 1) << "the cache's answer";
     style->SetHeight(4.0);
     EXPECT_EQ(style->update(), S_OK);
     AcDbTextStyleTableRecord* record = OpenStyle(row.id);
@@ -295,7 +300,12 @@ TEST_F(TextStyleTest, UpdateKeepsTheRecordsWidthAndObliquingWhileNotSet) {
     int charset = 0, pitchAndFamily = 0;
     record->font(typeface, bold, italic, charset, pitchAndFamily);
     EXPECT_EQ(kvs::standin::ToUtf8(typeface ? typeface : u""), row.typeface);
+    EXPECT_EQ(bold, row.bold);
+    EXPECT_FALSE(italic);
+    EXPECT_EQ(charset, row.charset);
+    EXPECT_EQ(pitchAndFamily, row.pitchAndFamily);
     record->close();
+    if (row.askFirst) EXPECT_EQ(style->GetCharset(), 1) << "the getter keeps the cache's answer";
   }
 }
 

@@ -314,6 +314,35 @@ TEST_F(CommandTrackingTest, NestedCommandsKeepTheOuterStateUntilTheOutermostEnd)
   EXPECT_EQ(gEventsCaller.m_nCommandDepth, 0);
 }
 
+// An undo inside a running command gives that command its mode back at its end (mode 16 would hold the
+// platform's changes back until the command ends); the outermost end still leaves 0, as an undo alone does.
+TEST_F(CommandTrackingTest, AnUndoInsideACommandGivesTheCommandItsModeBack) {
+  struct Row {
+    std::vector<const char16_t*> commands;  // outermost first
+    DWORD modeAfterUndo;
+  } rows[] = {
+      {{u"LINE", u"CHSPACE"}, 0x20000},  // a script-started command inside LINE
+      {{u"COPY"}, 128},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(Text(CString(row.commands.back())));
+    SetMode(5);
+    for (const char16_t* command : row.commands) gEventsCaller.commandWillStart(command);
+    for (const char16_t* undo : {u"UNDO", u"REDO"}) {
+      gEventsCaller.commandWillStart(undo);
+      EXPECT_EQ(Mode(), 16u);
+      gEventsCaller.commandEnded(undo);
+      EXPECT_EQ(Mode(), row.modeAfterUndo);
+      EXPECT_EQ(gEventsCaller.m_nCommandDepth, int(row.commands.size()));
+    }
+    for (auto command = row.commands.rbegin(); command != row.commands.rend(); ++command) {
+      gEventsCaller.commandEnded(*command);
+      EXPECT_EQ(Mode(), gEventsCaller.m_nCommandDepth > 0 ? row.modeAfterUndo : 0u);
+    }
+    EXPECT_EQ(gEventsCaller.m_nCommandDepth, 0);
+  }
+}
+
 // A command nested in another gives the outer one its state back when it ends: the recorded name, which
 // the registry's current-command lookup and the hatch-edit test read, and the dimension and multileader
 // flags. After the outermost the flags are clear.

@@ -282,7 +282,7 @@ class ExportTest : public DocumentTest {
 
 // The given ids, or every entity of the current space, go into the file with their base point (the
 // lower corner of their extents) on the origin; the working drawing keeps them. With the all-objects
-// flag the space's entities follow the ids given, and one given that is also in the space is written
+// flag the space's entities follow the ids given, and one given twice, or also in the space, is written
 // once.
 TEST_F(ExportTest, GivenIdsOrTheCurrentSpace) {
   // A line of the working drawing's paper space, inside the model space entities' extents.
@@ -314,6 +314,10 @@ TEST_F(ExportTest, GivenIdsOrTheCurrentSpace) {
        true,
        {m_line, paper},
        {"AcDbLine", "AcDbLine", "AcDbPolyline", "AcDbHatch", "AcDbBlockReference"}},
+      {"all objects after ids given twice",
+       true,
+       {paper, m_hatch, paper, m_hatch},
+       {"AcDbLine", "AcDbHatch", "AcDbPolyline", "AcDbBlockReference", "AcDbLine"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -381,11 +385,32 @@ TEST_F(ExportTest, SelectionFromTheUser) {
   }
 }
 
+// A single block reference, given once or twice, is placed by its position, not by the lower corner of
+// its extents (its block reaches below and left of its base).
 TEST_F(ExportTest, SingleBlockReferenceLandsOnTheOrigin) {
-  ASSERT_EQ(ExportObjectsToFile(Ids({m_reference}), Options()), S_OK);
-  const std::vector<SavedEntity> saved = ReadBack();
-  ASSERT_EQ(ClassNames(saved), (Lines{"AcDbBlockReference"}));
-  EXPECT_EQ(saved[0].point, AcGePoint3d(0, 0, 0));
+  {
+    AcAxDocLock lock(m_work);
+    AcDbBlockReference* reference = nullptr;
+    ASSERT_EQ(acdbOpenObject(reference, m_reference, AcDb::kForRead), Acad::eOk);
+    AcDbBlockTableRecord* block = nullptr;
+    ASSERT_EQ(acdbOpenObject(block, reference->blockTableRecord(), AcDb::kForWrite), Acad::eOk);
+    reference->close();
+    auto* below = new AcDbLine(AcGePoint3d(-5, -5, 0), AcGePoint3d(0, 0, 0));
+    ASSERT_EQ(block->appendAcDbEntity(below), Acad::eOk);
+    below->close();
+    block->close();
+  }
+  for (const std::vector<AcDbObjectId>& given :
+       {std::vector<AcDbObjectId>{m_reference}, std::vector<AcDbObjectId>{m_reference, m_reference}}) {
+    SCOPED_TRACE(given.size());
+    KvsArray<AcDbObjectId> ids;
+    for (const AcDbObjectId& id : given) ids.Add(id);
+    ASSERT_EQ(ExportObjectsToFile(ids, Options()), S_OK);
+    const std::vector<SavedEntity> saved = ReadBack();
+    ASSERT_EQ(ClassNames(saved), (Lines{"AcDbBlockReference"}));
+    EXPECT_EQ(saved[0].point, AcGePoint3d(0, 0, 0));
+    std::filesystem::remove(std::filesystem::path(m_path));
+  }
 }
 
 // The format around the objects (their box swelled by 40 × the current scale 0.5) gives the base

@@ -262,8 +262,14 @@ TEST_F(DimAssocFilingTest, ADimensionCopiedWithItsLineKeepsItsAssociation) {
   const AcDbObjectId containerId = EntryOf(m_dimId);
 
   AcDbIdMapping map;
+  m_gate.ClearReadDimIDs();
   ASSERT_EQ(kvs::testing::gate::CopyThroughTheBridge(m_db, {m_dimId, lineId}, map), Acad::eOk);
   const AcDbObjectId dimCopy = CloneIn(map, m_dimId), lineCopy = CloneIn(map, lineId);
+  // Only the copy was read: its dimension enters the read set, the source's does not.
+  KvsArray<kvsWorkID> read;
+  m_gate.GetReadDimIDs(read);
+  EXPECT_THAT(std::vector<kvsWorkID>(read.GetData(), read.GetData() + read.GetSize()),
+              ElementsAre(gIdsManager.getKvsIdByAcadId(dimCopy, false)));
   ASSERT_FALSE(dimCopy.isNull());
   ASSERT_FALSE(lineCopy.isNull());
   const AcDbObjectId containerCopy = EntryOf(dimCopy);

@@ -294,6 +294,26 @@ TEST_F(ExplodeAllTest, EntitiesReplacedContainersErasedCountPrinted) {
   EXPECT_TRUE(journal("host.prompt").empty());
 }
 
+// A module entity on a locked layer stays (the host refuses to open it for write): the count printed
+// is that of the entities replaced and the containers erased, not of the entities listed.
+TEST_F(ExplodeAllTest, AnEntityThatStaysIsNotCounted) {
+  const AcDbObjectId layer = AddRecord(&AcDbDatabase::getLayerTable, new AcDbLayerTableRecord, u"Locked");
+  AcDbEntity* square = nullptr;
+  ASSERT_EQ(acdbOpenObject(square, m_squares[1], AcDb::kForWrite), Acad::eOk);
+  ASSERT_EQ(square->setLayer(layer), Acad::eOk);
+  square->close();
+  AcDbLayerTableRecord* locked = nullptr;
+  ASSERT_EQ(acdbOpenObject(locked, layer, AcDb::kForWrite), Acad::eOk);
+  locked->setIsLocked(true);
+  locked->close();
+
+  ASSERT_EQ(KvExplodeAllModuleEntities(nullptr, false), S_OK);
+  EXPECT_THAT(journal("host.prompt").lines(), ElementsAre("print \n4 objects are exploded"));
+  EXPECT_TRUE(Erased(m_squares[0]));
+  EXPECT_FALSE(Erased(m_squares[1]));
+  EXPECT_TRUE(Erased(m_squares[2]));
+}
+
 TEST_F(ExplodeAllTest, NoDatabase) {
   acdbHostApplicationServices()->setWorkingDatabase(nullptr);
   EXPECT_EQ(KvExplodeAllModuleEntities(nullptr, false), E_FAIL);

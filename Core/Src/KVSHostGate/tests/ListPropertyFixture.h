@@ -33,9 +33,16 @@ class HostedPropertyEntity final : public kvs::testing::TestPropertyEntity {
     if (!m_bound) m_bound = MObjPtr<CKvDbEntity>(new CKvDbEntity);
     m_bound->m_acadId = hostId;
   }
+  // Answers the prototype id with a part of its own, as a platform object that is no CKvDbEntity may.
+  void AnswerWithItself() { m_answerSelf = true; }
   HRESULT QueryInterface(REFIID riid, void** ppv) override {
     if (ppv && riid == IID_KvsPlatformObjectPrototype) {
       *ppv = nullptr;
+      if (m_answerSelf) {
+        AddRef();
+        *ppv = static_cast<IKvObject*>(this);
+        return S_OK;
+      }
       if (!m_bound) return E_NOINTERFACE;
       m_bound->AddRef();
       *ppv = m_bound.p;
@@ -46,6 +53,7 @@ class HostedPropertyEntity final : public kvs::testing::TestPropertyEntity {
 
  private:
   MObjPtr<CKvDbEntity> m_bound;
+  bool m_answerSelf = false;
 };
 
 // VARIANTs for writes; a text variant owns its string (the caller clears it).

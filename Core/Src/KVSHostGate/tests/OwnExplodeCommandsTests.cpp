@@ -161,6 +161,14 @@ TEST_F(OwnExplodeTest, ExplodeAllAsksThenExplodesEveryModuleEntity) {
   EXPECT_TRUE(kvs::testing::journal("win.msgbox").lines().empty());
 }
 
+// Locks or unlocks the layer.
+void SetLocked(const AcDbObjectId& layer, bool locked) {
+  AcDbLayerTableRecord* record = nullptr;
+  ASSERT_EQ(acdbOpenObject(record, layer, AcDb::kForWrite), Acad::eOk);
+  record->setIsLocked(locked);
+  record->close();
+}
+
 TEST_F(OwnExplodeTest, ExplodePseudoAsksThenExplodesEachWithTheProgress) {
   const struct {
     const char* name;
@@ -169,6 +177,7 @@ TEST_F(OwnExplodeTest, ExplodePseudoAsksThenExplodesEachWithTheProgress) {
     bool noProgress;
     std::vector<std::string> context;
     std::string printed;
+    bool firstLocked = false;  // the first on a locked layer: it stays and is not counted
   } cases[] = {
       {"cancelled", 3, IDCANCEL, false, {}, ""},
       {"three",
@@ -181,11 +190,27 @@ TEST_F(OwnExplodeTest, ExplodePseudoAsksThenExplodesEachWithTheProgress) {
       {"none", 0, IDOK, false, {"GetProgress 0 0", "progress SetCaption Objects conversion...", "progress released"},
        "print \n0 objects are exploded"},
       {"no progress", 2, IDOK, true, {"GetProgress 0 0"}, "print \n2 objects are exploded"},
+      {"one on a locked layer",
+       3,
+       IDOK,
+       false,
+       {"GetProgress 0 0", "progress SetCaption Objects conversion...", "progress SetPos 0", "progress SetPos 33",
+        "progress SetPos 66", "progress released"},
+       "print \n2 objects are exploded",
+       true},
   };
+  const AcDbObjectId locked = AddRecord(&AcDbDatabase::getLayerTable, new AcDbLayerTableRecord, u"Locked");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<AcDbObjectId> pseudo;
     for (int i = 0; i < c.pseudo; ++i) pseudo.push_back(Append(new PseudoSquare(AcGePoint3d(10.0 * i, 0, 0), 1)));
+    if (c.firstLocked) {
+      AcDbEntity* first = nullptr;
+      ASSERT_EQ(acdbOpenObject(first, pseudo[0], AcDb::kForWrite), Acad::eOk);
+      ASSERT_EQ(first->setLayer(locked), Acad::eOk);
+      first->close();
+      SetLocked(locked, true);
+    }
     const AcDbObjectId plain = Append(new AcDbLine(AcGePoint3d(0, 5, 0), AcGePoint3d(1, 5, 0)));
     for (const char* channel : {"kvtyp.context", "kvtyp.objmgr", "host.prompt", "win.msgbox"})
       kvs::testing::journal(channel).clear();
@@ -200,8 +225,9 @@ TEST_F(OwnExplodeTest, ExplodePseudoAsksThenExplodesEachWithTheProgress) {
     EXPECT_EQ(printed, c.printed.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.printed});
     EXPECT_EQ(ModeChanges(), c.button == IDOK ? (std::vector<std::string>{"SetMode 8", "SetMode 3"})
                                               : std::vector<std::string>{});
+    if (c.firstLocked) SetLocked(locked, false);
     for (const AcDbObjectId& id : pseudo) {
-      EXPECT_EQ(id.isErased(), c.button == IDOK);
+      EXPECT_EQ(id.isErased(), c.button == IDOK && !(c.firstLocked && id == pseudo[0]));
       if (!id.isErased()) Erase(id);
     }
     EXPECT_FALSE(plain.isErased()) << "other entities untouched";

@@ -264,7 +264,9 @@ class KVS_HOST_API AcGiGeometry : public AcRxObject {
                                   const AcGeVector3d* pNormal = nullptr,
                                   Adesk::LongPtr lBaseSubEntMarker = -1) const = 0;
   // An elliptical arc: the major axis is the normal's perpendicular vector turned by the tilt about the
-  // normal; the two lengths are the radii along the axes; angles in radians from the major axis.
+  // normal; the two lengths are the radii along the axes; start and end are the ellipse's parameters in
+  // radians (the point at t is centre + cos(t) major + sin(t) minor), which are angles from the major axis
+  // only on a circle.
   virtual Adesk::Boolean ellipticalArc(const AcGePoint3d& center, const AcGeVector3d& normal,
                                        double majorAxisLength, double minorAxisLength, double startDegreeInRads,
                                        double endDegreeInRads, double tiltDegreeInRads,

@@ -115,9 +115,13 @@ AcGeCurve3d* EdgeCurve(const AcDbEntity* entity, Adesk::IntPtr index) {
     return new AcGeCircArc3d(circle->center(), circle->normal(), XAxisOf(circle->normal()), circle->radius(), 0.0,
                              kvs::standin::kGeTwoPi);
   if (const auto* ellipse = AcDbEllipse::cast(entity)) {
+    // The curve takes the ellipse's parameters, into which the entity's angles turn.
     const double major = ellipse->majorAxis().length();
+    double start = 0.0, sweep = 0.0;
+    kvs::standin::host::EllipseParameters(ellipse->startAngle(), ellipse->endAngle(), ellipse->radiusRatio(), start,
+                                          sweep);
     return new AcGeEllipArc3d(ellipse->center(), ellipse->majorAxis().normal(), ellipse->minorAxis().normal(), major,
-                              major * ellipse->radiusRatio(), ellipse->startAngle(), ellipse->endAngle());
+                              major * ellipse->radiusRatio(), start, start + sweep);
   }
   if (const auto* spline = AcDbSpline::cast(entity)) {
     int degree = 0;

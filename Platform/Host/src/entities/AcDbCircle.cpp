@@ -5,6 +5,7 @@
 #include "entities/EntitySupport.h"
 #include "rx/HostClass.h"
 
+#include <cmath>
 #include <numbers>
 
 using namespace kvs::standin::host;
@@ -33,7 +34,10 @@ Acad::ErrorStatus AcDbCircle::setThickness(double thickness) {
 
 Acad::ErrorStatus AcDbCircle::getArea(double& area) const {
   assertReadEnabled();
-  area = std::numbers::pi * radius() * radius();
+  // A radius from a filed record the setter would refuse gives no area.
+  const double result = std::numbers::pi * radius() * radius();
+  if (!std::isfinite(result)) return Acad::eNotApplicable;
+  area = result;
   return Acad::eOk;
 }
 

@@ -21,9 +21,6 @@ bool ValidAxes(const AcGeVector3d& normal, const AcGeVector3d& majorAxis) {
   return std::fabs(normal.normal().dotProduct(majorAxis.normal())) <= 1e-6;
 }
 
-// The ellipse's parameter of a point at the angle from the major axis.
-double ParameterOf(double angle, double ratio) { return std::atan2(std::sin(angle), ratio * std::cos(angle)); }
-
 }  // namespace
 
 AcDbEllipse::AcDbEllipse(const AcGePoint3d& center, const AcGeVector3d& unitNormal, const AcGeVector3d& majorAxis,
@@ -91,16 +88,8 @@ bool AcDbEllipse::isClosed() const {
 }
 
 Acad::ErrorStatus AcDbEllipse::getGeomExtents(AcDbExtents& extents) const {
-  constexpr double kTwoPi = 2 * std::numbers::pi;
-  double sweep = std::fmod(m_data.endAngle - m_data.startAngle, kTwoPi);
-  if (sweep <= 0) sweep += kTwoPi;
-  double start = 0.0;
-  if (sweep < kTwoPi) {
-    // Angles become the ellipse's parameters; the sweep is measured again between them.
-    start = ParameterOf(m_data.startAngle, m_data.radiusRatio);
-    sweep = std::fmod(ParameterOf(m_data.endAngle, m_data.radiusRatio) - start, kTwoPi);
-    if (sweep <= 0) sweep += kTwoPi;
-  }
+  double start = 0.0, sweep = 0.0;
+  EllipseParameters(m_data.startAngle, m_data.endAngle, m_data.radiusRatio, start, sweep);
   extents = AcDbExtents();
   AddEllipticExtents(extents, m_data.center, m_data.majorAxis, minorAxis(), start, sweep);
   return Acad::eOk;

@@ -94,22 +94,38 @@ bool TwiceSignedArea(const GeNurbsDef& def, const AcGePoint3d& start, const AcGe
   return std::isfinite(twice);
 }
 
+// Maps the knots affinely onto [0, 1]; false when they span no finite interval.
+bool NormaliseKnots(GeNurbsDef& def) {
+  if (def.knots.empty()) return false;
+  const auto [low, high] = std::minmax_element(def.knots.begin(), def.knots.end());
+  const double lower = *low, span = *high - *low;
+  if (!std::isfinite(lower) || !std::isfinite(span) || !(span > 0.0)) return false;
+  for (double& knot : def.knots) knot = (knot - lower) / span;
+  return true;
+}
+
 }  // namespace
 
+// A result that is not finite (a filed record the setters would refuse) is no area.
 Acad::ErrorStatus AcDbArc::getArea(double& area) const {
   assertReadEnabled();
   double sweep = std::fmod(endAngle() - startAngle(), kGeTwoPi);
   if (sweep <= 0) sweep += kGeTwoPi;
-  area = SegmentArea(radius(), radius(), sweep);
+  const double result = SegmentArea(radius(), radius(), sweep);
+  if (!std::isfinite(result)) return Acad::eNotApplicable;
+  area = result;
   return Acad::eOk;
 }
 
-// The angles are the parameters of centre + cos(t) major + sin(t) minor, as the ellipse draws.
+// The segment of the ellipse's parameters the angles span (the parameter of centre + cos(t) major +
+// sin(t) minor).
 Acad::ErrorStatus AcDbEllipse::getArea(double& area) const {
   assertReadEnabled();
-  double sweep = kvs::standin::GeNormalizedEndAngle(startAngle(), endAngle()) - startAngle();
-  if (!(sweep > 0.0) || sweep > kGeTwoPi) sweep = kGeTwoPi;
-  area = SegmentArea(majorAxis().length(), minorAxis().length(), sweep);
+  double start = 0.0, sweep = 0.0;
+  kvs::standin::host::EllipseParameters(startAngle(), endAngle(), radiusRatio(), start, sweep);
+  const double result = SegmentArea(majorAxis().length(), minorAxis().length(), sweep);
+  if (!std::isfinite(result)) return Acad::eNotApplicable;
+  area = result;
   return Acad::eOk;
 }
 
@@ -125,6 +141,9 @@ Acad::ErrorStatus AcDbSpline::getArea(double& area) const {
   }
   GeNurbsDef full;
   if (kvs::standin::GeNurbsFullForm(m_data.curve.def(), full) != GeNurbsStatus::kOk) return Acad::eNotApplicable;
+  // Knots moved to start at 0 and span 1: the area does not depend on the parametrisation, and the
+  // difference steps of the integrand stay above the knots' resolution however large they are.
+  if (!NormaliseKnots(full)) return Acad::eNotApplicable;
   AcGeVector3d xAxis, yAxis;
   kvs::standin::host::PlaneAxes(plane.normal(), xAxis, yAxis);
   AcGePoint3d start;

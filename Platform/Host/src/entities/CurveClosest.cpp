@@ -59,11 +59,9 @@ Acad::ErrorStatus Closest(const GeNurbsDef& def, const AcGePoint3d& given, AcGeP
 Acad::ErrorStatus AcDbEllipse::getClosestPointTo(const AcGePoint3d& givenPoint, AcGePoint3d& pointOnCurve,
                                                  Adesk::Boolean extend) const {
   assertReadEnabled();
-  const double end = kvs::standin::GeNormalizedEndAngle(m_data.startAngle, m_data.endAngle);
-  double sweep = end - m_data.startAngle;
-  if (extend || sweep <= 0.0 || sweep > kvs::standin::kGeTwoPi) sweep = kvs::standin::kGeTwoPi;
-  return Closest(EllipseNurbs(m_data.center, m_data.majorAxis, minorAxis(), extend ? 0.0 : m_data.startAngle, sweep),
-                 givenPoint, pointOnCurve);
+  double start = 0.0, sweep = kvs::standin::kGeTwoPi;
+  if (!extend) kvs::standin::host::EllipseParameters(m_data.startAngle, m_data.endAngle, m_data.radiusRatio, start, sweep);
+  return Closest(EllipseNurbs(m_data.center, m_data.majorAxis, minorAxis(), start, sweep), givenPoint, pointOnCurve);
 }
 
 Acad::ErrorStatus AcDbSpline::getClosestPointTo(const AcGePoint3d& givenPoint, AcGePoint3d& pointOnCurve,

@@ -39,7 +39,8 @@ Adesk::Boolean AcDbArc::subWorldDraw(AcGiWorldDraw* draw) {
 }
 
 // The tilt turns the normal's perpendicular vector onto the major axis, counter-clockwise about the
-// normal. Equal angles make a whole ellipse, and the end angle is taken above the start.
+// normal. The primitive takes the ellipse's parameters, into which the angles turn; equal angles make a
+// whole ellipse, and the end is taken above the start.
 Adesk::Boolean AcDbEllipse::subWorldDraw(AcGiWorldDraw* draw) {
   const AcGeVector3d normal = m_data.normal.normal();
   const AcGeVector3d reference = normal.perpVector().normal();
@@ -47,10 +48,10 @@ Adesk::Boolean AcDbEllipse::subWorldDraw(AcGiWorldDraw* draw) {
   const double tilt =
       std::atan2(major.dotProduct(normal.crossProduct(reference)), major.dotProduct(reference));
   const double majorRadius = major.length();
-  double end = m_data.startAngle + std::fmod(m_data.endAngle - m_data.startAngle, kTwoPi);
-  if (end <= m_data.startAngle) end += kTwoPi;
-  draw->geometry().ellipticalArc(m_data.center, normal, majorRadius, majorRadius * m_data.radiusRatio,
-                                 m_data.startAngle, end, tilt);
+  double start = 0.0, sweep = 0.0;
+  EllipseParameters(m_data.startAngle, m_data.endAngle, m_data.radiusRatio, start, sweep);
+  draw->geometry().ellipticalArc(m_data.center, normal, majorRadius, majorRadius * m_data.radiusRatio, start,
+                                 start + sweep, tilt);
   return Adesk::kTrue;
 }
 

@@ -3,6 +3,7 @@
 
 #include <Host/AcDbFiler.h>
 
+#include <cmath>
 #include <numbers>
 
 namespace kvs::standin::host {
@@ -21,6 +22,23 @@ void AddEllipticExtents(AcDbExtents& extents, const AcGePoint3d& center, const A
       if (offset <= sweep) extents.addPoint(at(start + offset));
     }
   }
+}
+
+void EllipseParameters(double startAngle, double endAngle, double ratio, double& start, double& sweep) {
+  constexpr double kTwoPi = 2 * std::numbers::pi;
+  auto parameterOf = [ratio](double angle) { return std::atan2(std::sin(angle), ratio * std::cos(angle)); };
+  double angleSweep = std::fmod(endAngle - startAngle, kTwoPi);
+  if (angleSweep <= 0) angleSweep += kTwoPi;
+  start = parameterOf(startAngle);
+  if (!(angleSweep < kTwoPi)) {
+    sweep = kTwoPi;
+    return;
+  }
+  sweep = std::fmod(parameterOf(endAngle) - start, kTwoPi);
+  if (sweep <= 0) sweep += kTwoPi;
+  // The parameters keep the half turns of the angles (0, pi/2, pi, 3 pi/2 are fixed points), so a sweep
+  // below a half turn stays below one; a tiny arc whose ends round to one parameter keeps its sweep.
+  if (angleSweep < std::numbers::pi && sweep >= std::numbers::pi) sweep = angleSweep;
 }
 
 AcDbEntity* FilerCopy(const AcDbEntity& original, Acad::ErrorStatus& status) {

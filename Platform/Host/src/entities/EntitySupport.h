@@ -77,6 +77,12 @@ inline bool UsableNormal(const AcGeVector3d& v) { return Finite(v) && v.length()
 void AddEllipticExtents(AcDbExtents& extents, const AcGePoint3d& center, const AcGeVector3d& u,
                         const AcGeVector3d& v, double start, double sweep);
 
+// An elliptical arc given by its angles from the major axis, in the ellipse's parameters (the point at t
+// is centre + cos(t) major + sin(t) minor): the start parameter and the sweep in (0, 2 pi]. Angles equal
+// or a whole turn apart give the whole ellipse. On an ellipse that is not a circle, an angle and its
+// parameter differ away from the axes.
+void EllipseParameters(double startAngle, double endAngle, double ratio, double& start, double& sweep);
+
 // A copy of the entity that is not resident, of its class: its data through a copy filer, without owner
 // or extension dictionary. Null with the status when filing or the host heap fails.
 AcDbEntity* FilerCopy(const AcDbEntity& original, Acad::ErrorStatus& status);

@@ -4,6 +4,8 @@
 #include <Host/AcDbCurves.h>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace kvs::standin::host::polyline {
 
@@ -26,14 +28,37 @@ bool DistanceAt(const std::vector<double>& lengths, double param, double& dist) 
   return true;
 }
 
+namespace {
+
+// The area between an arc of `sweep` (|sweep| in (0, 2 pi)) and its chord of the given length, unsigned.
+// Below a half turn it is taken from the chord, as chord^2 (s - sin s) / (2 (1 - cos s)), with a series
+// for small sweeps: the radius form r^2 (s - sin s) overflows and cancels to NaN as the sweep goes to 0.
+double CapArea(double chord, double radius, double sweep) {
+  const double s = std::fabs(sweep);
+  if (s >= std::numbers::pi) return radius * radius * (s - std::sin(s)) / 2.0;
+  double ratio = 0.0;
+  if (s < 1e-2) {
+    const double s2 = s * s;
+    ratio = s / 6.0 * (1.0 - s2 / 20.0 + s2 * s2 / 840.0) / (1.0 - s2 / 12.0 + s2 * s2 / 360.0);
+  } else {
+    ratio = (s - std::sin(s)) / (2.0 * (1.0 - std::cos(s)));
+  }
+  return chord * chord * ratio / 2.0;
+}
+
+}  // namespace
+
 double EnclosedArea(const std::vector<Segment>& segments) {
-  // Twice the signed area, counter-clockwise positive.
+  if (segments.empty()) return 0.0;
+  // Twice the signed area, counter-clockwise positive, about the first vertex: coordinates far from the
+  // origin would cancel in the products.
+  const AcGePoint2d origin = segments.front().a;
   double twice = 0.0;
   for (const Segment& segment : segments) {
-    twice += segment.a.x * segment.b.y - segment.b.x * segment.a.y;
+    const AcGeVector2d a = segment.a - origin, b = segment.b - origin;
+    twice += a.x * b.y - b.x * a.y;
     if (segment.curved) {
-      const double angle = std::fabs(segment.sweep);
-      const double cap = segment.radius * segment.radius * (angle - std::sin(angle));
+      const double cap = 2.0 * CapArea((segment.b - segment.a).length(), segment.radius, segment.sweep);
       twice += segment.sweep > 0 ? cap : -cap;
     }
   }

@@ -74,6 +74,7 @@ std::vector<double> LengthsOf(const std::vector<Segment>& segments);
 bool DistanceAt(const std::vector<double>& lengths, double param, double& dist);
 // The area the segments enclose taken as one closed loop: the polygon of their ends, each arc adding
 // or taking away the circular segment between it and its chord by the sense of its sweep; unsigned.
+// Not finite when a vertex is not: the callers answer eNotApplicable for it.
 double EnclosedArea(const std::vector<Segment>& segments);
 
 // The segment as a new line or arc (not resident; the caller deletes it) in the polyline's plane, with

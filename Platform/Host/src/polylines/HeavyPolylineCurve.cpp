@@ -79,7 +79,9 @@ Acad::ErrorStatus AcDb2dPolyline::getArea(double& area) const {
   if (!m_data.closed) return Acad::eNotApplicable;
   const std::vector<polyline::Segment> segments = SegmentsOf(m_vertices.Live(), true);
   if (segments.empty()) return Acad::eNotApplicable;
-  area = polyline::EnclosedArea(segments);
+  const double enclosed = polyline::EnclosedArea(segments);
+  if (!std::isfinite(enclosed)) return Acad::eNotApplicable;
+  area = enclosed;
   return Acad::eOk;
 }
 
@@ -112,17 +114,18 @@ Acad::ErrorStatus AcDb3dPolyline::getArea(double& area) const {
   if (!m_data.closed) return Acad::eNotApplicable;
   const std::vector<AcGePoint3d> points = PointsOf(m_vertices.Live(), true);
   if (points.size() < 4) return Acad::eNotApplicable;  // fewer than three corners
-  // Newell's normal: its length is twice the enclosed area when the corners lie in one plane.
+  // Newell's normal: its length is twice the enclosed area when the corners lie in one plane. Taken about
+  // the first corner, so that coordinates far from the origin do not cancel in the sums.
   AcGeVector3d normal(0, 0, 0);
   double extent = 0.0;
   for (std::size_t i = 1; i < points.size(); ++i) {
-    const AcGePoint3d& a = points[i - 1];
-    const AcGePoint3d& b = points[i];
+    const AcGeVector3d a = points[i - 1] - points[0];
+    const AcGeVector3d b = points[i] - points[0];
     normal += AcGeVector3d((a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x), (a.x - b.x) * (a.y + b.y));
-    extent = std::max(extent, points[0].distanceTo(b));
+    extent = std::max(extent, b.length());
   }
   const double twice = normal.length();
-  if (twice == 0.0) return Acad::eNotApplicable;
+  if (!(twice > 0.0) || !std::isfinite(twice) || !std::isfinite(extent)) return Acad::eNotApplicable;
   const AcGeVector3d unit = normal / twice;
   for (const AcGePoint3d& point : points)
     if (std::fabs((point - points[0]).dotProduct(unit)) > 1e-9 * std::max(1.0, extent))

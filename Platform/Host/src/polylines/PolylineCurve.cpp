@@ -262,7 +262,9 @@ Acad::ErrorStatus AcDbPolyline::getArea(double& area) const {
   if (!isClosed()) return Acad::eNotApplicable;
   const std::vector<polyline::Segment> segments = polyline::SegmentsOf(*this);
   if (segments.empty()) return Acad::eNotApplicable;
-  area = polyline::EnclosedArea(segments);
+  const double enclosed = polyline::EnclosedArea(segments);
+  if (!std::isfinite(enclosed)) return Acad::eNotApplicable;
+  area = enclosed;
   return Acad::eOk;
 }
 
