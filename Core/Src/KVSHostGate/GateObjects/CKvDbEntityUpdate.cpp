@@ -72,6 +72,12 @@ void WriteCachedStyle(AcDbEntity* pEnt, const KvGeomExtendedPropArray& cache, st
   }
 }
 
+// Sets the linetype scale on the entity and its sub-entities; false (reported) when the host refuses it.
+bool WriteLinetypeScale(AcDbEntity* pEnt, double scale) {
+  RETERRIF3(pEnt->setLinetypeScale(scale, true) != Acad::eOk, E_FAIL, false);
+  return true;
+}
+
 // Writes the entity part back into the open host entity, by what the part is; the refusal of a block
 // reference's or an image's values is answered (the host entity then keeps what it had).
 HRESULT WriteEntityPart(CKvDbEntity& self, AcDbEntity* pEnt, kvs::gate::CBaseStdGeometry* pBasePtr,
@@ -187,8 +193,13 @@ HRESULT CKvDbEntity::update() {
     if (!pBasePtr && !scale.given && ltscale > 0.0) scale.value /= ltscale;
     writeScale = true;
   }
-  if (writeScale && std::fabs(scale.value - pEnt->linetypeScale()) > kScaleTolerance)
-    pEnt->setLinetypeScale(scale.value, true);
+  // A scale the host refuses (not finite, not positive) leaves the host's own, which the entity part
+  // then keeps too, and fails the update; NaN is not "within the tolerance" and reaches the host.
+  if (writeScale && !(std::fabs(scale.value - pEnt->linetypeScale()) <= kScaleTolerance) &&
+      !WriteLinetypeScale(pEnt, scale.value)) {
+    scale.value = pEnt->linetypeScale();
+    if (SUCCEEDED(writeHr)) writeHr = E_FAIL;
+  }
 
   const HRESULT written = WriteEntityPart(*this, pEnt, pBasePtr.get(), scale.value);
   if (FAILED(written) && SUCCEEDED(writeHr)) writeHr = written;
