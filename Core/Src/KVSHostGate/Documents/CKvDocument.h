@@ -155,9 +155,11 @@ class CKvDocument : public IKvDocument {
   HRESULT WriteDocData();
   // Reads "KvDocData" into the hatch values (S_FALSE when nothing is stored or for a sub-document).
   HRESULT ReadDocData();
-  // Fills in the text height and hatch values not known yet; apply: set HPSPACE/HPSCALE scaled.
+  // Fills in the text height and hatch values not known yet; apply: set HPSPACE/HPSCALE scaled (E_FAIL,
+  // reported, when the host refuses one).
   HRESULT SetHatchDefaults(bool apply);
-  // Files object under key in the dictionary "KVS_DICT" of database's named-objects dictionary.
+  // Files object under key in the dictionary "KVS_DICT" of database's named-objects dictionary; id stays
+  // null (reported) when the dictionary refuses it, and the object is then still the caller's.
   static void StoreInKvsDict(AcDbObject* object, AcDbObjectId& id, AcDbDatabase* database, const ACHAR* key);
 
   // ---- Gate access ----

@@ -281,6 +281,12 @@ void TellAppended(IKvObject* object) {
   if (Part<IKvDbObject> dbObject(object, IID_IKvDbObject); !!dbObject) dbObject->onHostObjectAppended();
 }
 
+// Puts a new entity on the layer the object names. The id is the drawing's own layer record, made for
+// the name; without one (a name the host does not take) the entity keeps the current layer.
+void SetLayerOf(AcDbEntity* pEnt, const AcDbObjectId& idLayer) {
+  if (!idLayer.isNull()) (void)pEnt->setLayer(idLayer);
+}
+
 }  // namespace
 
 HRESULT CKvDocument::AddObjectToDocument(IKvObject* object) {
@@ -418,12 +424,12 @@ HRESULT CKvDocument::AddGeometry(IKvObject* object, const AcDbObjectId& idLayer)
   if (const HRESULT hr = AlreadyInDrawing(object); !FAILED(hr)) return hr;
   if (pGeom->asEntityGeometry().geometryType() == KvsEntityGeometry::kPoint &&
       (!gpKvContext || gpKvContext->GetProductCode() != kProductKeepingPointMode))
-    m_pDbBase->setPdmode(kPlatformPointMode);
+    (void)m_pDbBase->setPdmode(kPlatformPointMode);  // a constant
   const AcDbObjectId previous = HostIdOf(object);
   Appended pDbEnt(object);
   RETERRIF(!AddToSpace(pEnt, pDbEnt->m_acadId, m_idTableRecord), E_FAIL);
   BindAdded(object, previous, pDbEnt->m_acadId, m_idDocument);
-  pEnt->setLayer(idLayer);
+  SetLayerOf(pEnt, idLayer);
   made.Drop();
   TellAppended(object);
   return S_OK;
@@ -438,8 +444,8 @@ HRESULT CKvDocument::AddEntity(IKvDbObject* pDbObj, const AcDbObjectId& idLayer)
   HostObject made;
   made.Hold(pEnt);
   pEnt->setDatabaseDefaults(m_pDbBase);
-  pEnt->setLayer(idLayer);
-  if (IsHidden(object)) pEnt->setVisibility(AcDb::kInvisible);
+  SetLayerOf(pEnt, idLayer);
+  if (IsHidden(object)) (void)pEnt->setVisibility(AcDb::kInvisible);  // a constant
   pEnt->setDbObject(pDbObj);
   pDbObj->m_lStamp = gpKvObjManager ? gpKvObjManager->GetRefreshStamp() : -1;
   const AcDbObjectId previous = PreviousIdIn(object, m_pDbBase);
@@ -497,7 +503,7 @@ HRESULT CKvDocument::AddDimension(IKvObject* object, const AcDbObjectId& idLayer
   msStyle += row->suffix;
   pDim->setDatabaseDefaults(m_pDbBase);
   RETERRIF(!AddToSpace(pDim, pDbDim->m_acadId, m_idTableRecord), E_FAIL);
-  pDim->setLayer(idLayer);
+  SetLayerOf(pDim, idLayer);
   BindAdded(object, AcDbObjectId(), pDbDim->m_acadId, m_idDocument);
   LOGERR2(SetDimStyle(pDim, msStyle, m_pDbBase, true));
   made.CloseAsOwnAppend();

@@ -112,13 +112,15 @@ double GetRealVariable(AcDbDatabase* database, const ACHAR* name, double fallbac
   return value.resval.rreal;
 }
 
-void SetRealVariable(AcDbDatabase* database, const ACHAR* name, double number) {
-  if (!database) return;
+// Sets the real variable in the database; false (reported) when the host refuses the value.
+bool SetRealVariable(AcDbDatabase* database, const ACHAR* name, double number) {
+  if (!database) return true;
   WorkingDatabaseGuard guard(database);
   resbuf value{};
   value.restype = RTREAL;
   value.resval.rreal = number;
-  acedSetVar(name, &value);
+  RETERRIF3(acedSetVar(name, &value) != RTNORM, E_FAIL, false);
+  return true;
 }
 
 // Erases every platform non-graphic object of the named-objects dictionary.
@@ -336,8 +338,10 @@ HRESULT CKvDocument::SetHatchDefaults(bool apply) {
   m_dHatchSpace = GetRealVariable(m_pDbBase, u"HPSPACE", 1.0);
   m_dHatchScale = GetRealVariable(m_pDbBase, u"HPSCALE", 1.0);
   if (apply) {
-    SetRealVariable(m_pDbBase, u"HPSPACE", m_dHatchSpace * s);
-    SetRealVariable(m_pDbBase, u"HPSCALE", m_dHatchScale * s);
+    // The drawing's values scaled by the platform's scale: both are offered, a refusal fails.
+    const bool space = SetRealVariable(m_pDbBase, u"HPSPACE", m_dHatchSpace * s);
+    const bool scale = SetRealVariable(m_pDbBase, u"HPSCALE", m_dHatchScale * s);
+    if (!space || !scale) return E_FAIL;
   } else {
     m_dHatchSpace /= s;
     m_dHatchScale /= s;
@@ -353,6 +357,7 @@ void CKvDocument::StoreInKvsDict(AcDbObject* object, AcDbObjectId& id, AcDbDatab
   AcDbDictionary* kvsDict = OpenOrAddEntry<AcDbDictionary>(named, u"KVS_DICT");
   named->close();
   if (!kvsDict) return;
-  kvsDict->setAt(key, object, id);
+  // A refusal leaves id null, which the caller reads as not filed.
+  LOGERRIF(kvsDict->setAt(key, object, id) != Acad::eOk, E_FAIL);
   kvsDict->close();
 }

@@ -28,7 +28,7 @@ class CurrentDocumentScope {
     if (manager->setCurDocument(document) == Acad::eOk) m_switched = true;
   }
   ~CurrentDocumentScope() {
-    if (m_switched && m_previous) acDocManager->setCurDocument(m_previous);
+    if (m_switched && m_previous) (void)acDocManager->setCurDocument(m_previous);  // the host's own, back
   }
   CurrentDocumentScope(const CurrentDocumentScope&) = delete;
   CurrentDocumentScope& operator=(const CurrentDocumentScope&) = delete;

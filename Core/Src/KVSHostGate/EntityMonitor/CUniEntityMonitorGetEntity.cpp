@@ -162,7 +162,8 @@ void CUniEntityMonitor::RunAcquisition(const EM_Entity& result, PassInput& input
       base.resval.rpoint[0] = input.base.x;
       base.resval.rpoint[1] = input.base.y;
       base.resval.rpoint[2] = input.base.z;
-      acedSetVar(u"LASTPOINT", &base);
+      // The platform's base point: the jig takes it as given, a refusal only leaves LASTPOINT.
+      LOGERRIF(acedSetVar(u"LASTPOINT", &base) != RTNORM, E_FAIL);
       const AcGePoint3d hostBase(input.base.x, input.base.y, input.base.z);
       if (input.distance) {
         acquisition = u"acquireDist";
@@ -178,7 +179,7 @@ void CUniEntityMonitor::RunAcquisition(const EM_Entity& result, PassInput& input
     }
     input.status = status;
     input.point = KvGePoint3d(point.x, point.y, point.z);
-    if (lastSaved) acedSetVar(u"LASTPOINT", &savedLast);
+    if (lastSaved) (void)acedSetVar(u"LASTPOINT", &savedLast);  // the host's own, back
     acquisition = u"acquireString";
     m_jig.acquireString(buffer);
   } catch (...) {
@@ -187,7 +188,7 @@ void CUniEntityMonitor::RunAcquisition(const EM_Entity& result, PassInput& input
     text += u"() failed";
     TraceToDebugMonitorW(text.GetString(), KVS_CATEGORY_TRACE, KVS_COLOUR_ERROR, __FILE__, __LINE__);
     input.status = kStatusCancel;
-    if (lastSaved) acedSetVar(u"LASTPOINT", &savedLast);
+    if (lastSaved) (void)acedSetVar(u"LASTPOINT", &savedLast);  // the host's own, back
   }
   if (input.hasBase) m_pointFilter.ClearBasePoint();
   if (!input.hasBase && input.status == kStatusNormal && (m_inputFlags & kAcceptAnyWord) &&

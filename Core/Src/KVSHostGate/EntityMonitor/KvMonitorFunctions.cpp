@@ -9,6 +9,7 @@
 #include <Host/AcDbXdata.h>
 #include <Host/AcEd.h>
 #include <KvTyp/KvTypGeometry.h>
+#include <KvsDebug.h>
 
 #include <cmath>
 #include <numbers>
@@ -40,7 +41,8 @@ std::int32_t KvSetSysVarInt(const WCHAR* name, std::int32_t value) {
   const std::int32_t old = current.resval.rint;
   if (old == value) return old;
   current.resval.rint = static_cast<Adesk::Int16>(value);
-  acedSetVar(name, &current);
+  // The platform's value: a refusal keeps the variable's own, reported.
+  LOGERRIF(acedSetVar(name, &current) != RTNORM, E_FAIL);
   return old;
 }
 

@@ -224,13 +224,14 @@ bool CKvBlockRef::writePlacement(AcDbBlockReference* pBR) const {
   const AcGeScale3d oldScale = pBR->scaleFactors();
   const double oldRotation = pBR->rotation();
   if (pBR->setScaleFactors(AcGeScale3d(m_scale[0], m_scale[1], m_scale[2])) != Acad::eOk) return false;
+  // The old values put back are the host's own.
   if (pBR->setRotation(m_rotation) != Acad::eOk) {
-    pBR->setScaleFactors(oldScale);
+    (void)pBR->setScaleFactors(oldScale);
     return false;
   }
   if (pBR->setPosition(kv2ac(m_insertPoint)) != Acad::eOk) {
-    pBR->setRotation(oldRotation);
-    pBR->setScaleFactors(oldScale);
+    (void)pBR->setRotation(oldRotation);
+    (void)pBR->setScaleFactors(oldScale);
     return false;
   }
   return true;
@@ -241,6 +242,8 @@ HRESULT CKvBlockRef::writeToBlockRef(AcDbEntity* pEnt) {
   RETERRIF(pBR == NULL, E_INVALIDARG);
   RETERRIF(!writePlacement(pBR), E_FAIL);
 
+  // A refused attribute text or property value is reported and answered once the rest is written.
+  HRESULT hr = S_OK;
   if (m_attributes.GetSize() > 0) {
     if (AcDbObjectIterator* pAI = pBR->attributeIterator()) {
       for (pAI->start(); !pAI->done(); pAI->step()) {
@@ -250,15 +253,16 @@ HRESULT CKvBlockRef::writeToBlockRef(AcDbEntity* pEnt) {
           const KvsStringW tag(pA->tagConst());
           for (int i = 0; i < m_attributes.GetSize(); ++i) {
             if (m_attributes[i].tag != tag) continue;
+            bool taken = true;
             if (pA->isMTextAttribute()) {
               const std::unique_ptr<AcDbMText> mtext(pA->getMTextAttribute());
-              if (mtext) {
-                mtext->setContents(m_attributes[i].value.GetString());
-                pA->setMTextAttribute(mtext.get());
-              }
+              if (mtext)
+                taken = mtext->setContents(m_attributes[i].value.GetString()) == Acad::eOk &&
+                        pA->setMTextAttribute(mtext.get()) == Acad::eOk;
             } else {
-              pA->setTextString(m_attributes[i].value.GetString());
+              taken = pA->setTextString(m_attributes[i].value.GetString()) == Acad::eOk;
             }
+            LOGERRIF_OPER(!taken, E_FAIL);
             break;
           }
         }
@@ -268,10 +272,12 @@ HRESULT CKvBlockRef::writeToBlockRef(AcDbEntity* pEnt) {
     }
   }
 
-  if (!m_isDynamic || m_propNames.GetSize() == 0) return S_OK;
+  if (!m_isDynamic || m_propNames.GetSize() == 0) return hr;
   AcArray<AcDbDynBlockReferenceProperty> properties(0, 8);
   AcDbDynBlockReference(pBR->objectId()).getBlockProperties(properties);
   for (int i = properties.length() - 1; i >= 0; --i) {
+    // A read-only property keeps its value: the host refuses any.
+    if (properties[i].readOnly()) continue;
     const int at = findPropName(KvsStringW(properties[i].propertyName().c_str()));
     if (at < 0 || at >= m_propValues.GetSize()) continue;
     KVSVariant cached = m_propValues[at];
@@ -290,9 +296,9 @@ HRESULT CKvBlockRef::writeToBlockRef(AcDbEntity* pEnt) {
       case KVSVariant::kKvsPoint: value = AcDbEvalVariant(kv2ac(static_cast<KvGePoint3d>(cached))); break;
       default: given = false; break;
     }
-    if (given) properties[i].setValue(value);
+    LOGERRIF_OPER(given && properties[i].setValue(value) != Acad::eOk, E_FAIL);
   }
-  return S_OK;
+  return hr;
 }
 
 HRESULT CKvBlockRef::getInsertPoint(KvGePoint3d& point) {

@@ -44,8 +44,9 @@ class CKvBlockRef : public IKvBlockRef2, public IKvBlockRef {
   // record that does not open or has no name.
   HRESULT readFromBlockRef(AcDbEntity* pEnt);
   // Puts the copy into a host block reference open for write: placement, attribute texts (attributes
-  // holding fields untouched), dynamic properties. E_INVALIDARG for another entity; E_FAIL with the
-  // reference unchanged when the host refuses the scale, rotation or position.
+  // holding fields untouched), dynamic properties (read-only ones untouched). E_INVALIDARG for another
+  // entity; E_FAIL with the reference unchanged when the host refuses the scale, rotation or position;
+  // E_FAIL (reported) once the rest is written when it refuses an attribute text or a property value.
   HRESULT writeToBlockRef(AcDbEntity* pEnt);
   // A host evaluation value as a platform value by its result-buffer type: 1 a string, 40 a real, 70 and
   // 90 integers; E_FAIL (value untouched) for any other.

@@ -123,8 +123,11 @@ void AddAttributesFromBlock(AcDbBlockReference* pBR) {
       const auto* pDef = AcDbAttributeDefinition::cast(pEnt);
       if (pDef && !pDef->isConstant()) {
         auto* pAttr = new AcDbAttribute;
-        pAttr->setAttributeFromBlock(pDef, transform);
-        if (pBR->appendAttribute(pAttr) == Acad::eOk)
+        // The block's own definition under the reference's own transform; an attribute the host does
+        // not make from them is left out, reported.
+        const bool made = pAttr->setAttributeFromBlock(pDef, transform) == Acad::eOk;
+        LOGERRIF(!made, E_FAIL);
+        if (made && pBR->appendAttribute(pAttr) == Acad::eOk)
           pAttr->close();
         else
           delete pAttr;
@@ -162,8 +165,9 @@ HRESULT CKvBlockRef::addToDocument(const AcDbObjectId& idTableRecord, const AcDb
   }
 
   auto* pBR = new AcDbBlockReference;
-  pBR->setLayer(idLayer, true);
-  pBR->setBlockTableRecord(blockId);
+  // The drawing's own layer (none: the current one stays) and the block found in its table.
+  if (!idLayer.isNull()) (void)pBR->setLayer(idLayer, true);
+  (void)pBR->setBlockTableRecord(blockId);
   if (!writePlacement(pBR)) {
     // A placement the host refuses: nothing is added.
     delete pBR;

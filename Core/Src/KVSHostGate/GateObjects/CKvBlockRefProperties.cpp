@@ -1,6 +1,7 @@
 // CKvBlockRef: properties by name: the block names, the attributes by exact tag (typed by the markers of
 // the upper-cased tag) and the dynamic block's properties.
 #include "GateObjects/CKvBlockRef.h"
+#include "GateUtils/HostAnswers.h"
 
 #include <CKvDbEntity.h>
 #include <Host/AcDb.h>
@@ -224,6 +225,7 @@ HRESULT CKvBlockRef::setProperty(const KvsStringW& name, DWORD /*flags*/, const 
     if (AcDbBlockReference* pBR = reference.get()) {
       if (AcDbObjectIterator* pAI = pBR->attributeIterator()) {
         bool taken = false;
+        bool refused = false;
         for (pAI->start(); !pAI->done() && !taken; pAI->step()) {
           AcDbEntity* pEnt = nullptr;
           if (FAILED(OpenObject(pEnt, pAI->objectId(), AcDb::kForWrite))) continue;
@@ -236,18 +238,19 @@ HRESULT CKvBlockRef::setProperty(const KvsStringW& name, DWORD /*flags*/, const 
                                             ? gpKvStyleManager->ConvertToNative(text.GetString(), kNativeTextFactor,
                                                                                 kNativeTextFlags)
                                             : text;
-              pA->setTextString(native.GetString());
               AcDbMText mtext;
-              mtext.setContents(native.GetString());
-              pA->setMTextAttribute(&mtext);
+              refused = !AllTaken({pA->setTextString(native.GetString()),
+                                   mtext.setContents(native.GetString()), pA->setMTextAttribute(&mtext)});
             } else {
-              pA->setTextString(text.GetString());
+              refused = pA->setTextString(text.GetString()) != Acad::eOk;
             }
             taken = true;
           }
           CloseObject(pEnt);
         }
         delete pAI;
+        // The platform's text: a refusal keeps the attribute's own.
+        RETERRIF(refused, E_FAIL);
         if (taken) return S_OK;
       }
     }

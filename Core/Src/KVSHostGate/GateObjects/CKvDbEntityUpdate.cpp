@@ -53,7 +53,8 @@ struct CachedScale {
 
 // Applies the cached colour and lineweight; code is the linetype code the cache left on the entity.
 // The values that stand for "not set" are skipped; "by linetype" ones take the style manager's answer
-// for a styled linetype code and are applied as they stand otherwise.
+// for a styled linetype code and are applied as they stand otherwise. The conversions answer only
+// colours and lineweights the host takes.
 void WriteCachedStyle(AcDbEntity* pEnt, const KvGeomExtendedPropArray& cache, std::int32_t code, IKvEntity* part) {
   const std::int32_t standard = part ? part->styleNumber() : 1;
   std::int32_t colour = 0;
@@ -62,14 +63,20 @@ void WriteCachedStyle(AcDbEntity* pEnt, const KvGeomExtendedPropArray& cache, st
     if (value == KVS_COLOR_BYLINESTYLE && IsStyledLinetype(code) && gpKvStyleManager)
       value = gpKvStyleManager->GetLineTypeColor(code, standard);
     const AcCmColor hostColour = CEntCvt::ColorToAc(value);
-    if (pEnt->color() != hostColour) pEnt->setColor(hostColour, true);
+    if (pEnt->color() != hostColour) (void)pEnt->setColor(hostColour, true);
   }
   std::int32_t weight = 0;
   if (cache.getIProperty(kGEP_LineWeight, weight) && weight != KVS_LINEWEIGHT_UNSET) {
     if (weight == KVS_LINEWEIGHT_BYLINESTYLE && IsStyledLinetype(code) && gpKvStyleManager)
       weight = gpKvStyleManager->GetLineTypeWeight(code, standard);
-    pEnt->setLineWeight(CEntCvt::LineWeightToAc(weight), true);
+    (void)pEnt->setLineWeight(CEntCvt::LineWeightToAc(weight), true);
   }
+}
+
+// Sets the linetype scale on the entity and its sub-entities; false (reported) when the host refuses it.
+bool WriteLinetypeScale(AcDbEntity* pEnt, double scale) {
+  RETERRIF3(pEnt->setLinetypeScale(scale, true) != Acad::eOk, E_FAIL, false);
+  return true;
 }
 
 // Writes the entity part back into the open host entity, by what the part is; the refusal of a block
@@ -176,7 +183,7 @@ HRESULT CKvDbEntity::update() {
     m_propCache.removeAll();
   }
   if (m_visibility == 1 || m_visibility == 0)
-    pEnt->setVisibility(m_visibility == 1 ? AcDb::kVisible : AcDb::kInvisible, true);
+    (void)pEnt->setVisibility(m_visibility == 1 ? AcDb::kVisible : AcDb::kInvisible, true);  // constants
   m_visibility = KVS_VISIBILITY_UNSET;
 
   // Under the drawing's own linetype scaling the platform's scale is relative to LTSCALE, unless the
@@ -187,8 +194,13 @@ HRESULT CKvDbEntity::update() {
     if (!pBasePtr && !scale.given && ltscale > 0.0) scale.value /= ltscale;
     writeScale = true;
   }
-  if (writeScale && std::fabs(scale.value - pEnt->linetypeScale()) > kScaleTolerance)
-    pEnt->setLinetypeScale(scale.value, true);
+  // A scale the host refuses (not finite, not positive) leaves the host's own, which the entity part
+  // then keeps too, and fails the update; NaN is not "within the tolerance" and reaches the host.
+  if (writeScale && !(std::fabs(scale.value - pEnt->linetypeScale()) <= kScaleTolerance) &&
+      !WriteLinetypeScale(pEnt, scale.value)) {
+    scale.value = pEnt->linetypeScale();
+    if (SUCCEEDED(writeHr)) writeHr = E_FAIL;
+  }
 
   const HRESULT written = WriteEntityPart(*this, pEnt, pBasePtr.get(), scale.value);
   if (FAILED(written) && SUCCEEDED(writeHr)) writeHr = written;

@@ -111,13 +111,14 @@ struct ImageState {
     for (int i = 0; i < 4; ++i) display[i] = image.isSetDisplayOpt(kDisplayOptions[i]) != 0;
   }
 
+  // The values put back are the host's own.
   void Restore(AcDbRasterImage& image) const {
-    image.setOrientation(origin, u, v);
-    image.setClipBoundary(clipType, clip);
+    (void)image.setOrientation(origin, u, v);
+    (void)image.setClipBoundary(clipType, clip);
     for (int i = 0; i < 4; ++i) image.setDisplayOpt(kDisplayOptions[i], display[i]);
-    image.setBrightness(brightness);
-    image.setContrast(contrast);
-    image.setFade(fade);
+    (void)image.setBrightness(brightness);
+    (void)image.setContrast(contrast);
+    (void)image.setFade(fade);
   }
 
   AcGePoint3d origin;

@@ -37,10 +37,11 @@ AcDbObjectId FindDefinition(AcDbDictionaryIterator* pDI, const KvsStringW& fileN
 // dictionary refused it (the definition is then deleted: it is in no drawing).
 AcDbObjectId AddDefinition(AcDbDictionary* pD, const KvsStringW& fileName) {
   auto* pRID = new AcDbRasterImageDef;
-  pRID->setSourceFileName(fileName.GetString());
   ACHAR name[260] = {};
   AcDbObjectId id;
-  if (AcDbRasterImageDef::suggestName(pD, fileName.GetString(), name, 260) != Acad::eOk ||
+  // The platform's file name: a name the host refuses makes no definition.
+  if (pRID->setSourceFileName(fileName.GetString()) != Acad::eOk ||
+      AcDbRasterImageDef::suggestName(pD, fileName.GetString(), name, 260) != Acad::eOk ||
       pD->setAt(name, pRID, id) != Acad::eOk) {
     delete pRID;
     return AcDbObjectId();
@@ -80,8 +81,9 @@ HRESULT CKvImageRef::addToDocument(const AcDbObjectId& idBlockTableRecord, const
   RETERRIF(idRID.isNull(), E_FAIL);
 
   auto* pRI = new AcDbRasterImage;
-  pRI->setLayer(idLayer, true, false);
-  pRI->setImageDefId(idRID);
+  // The drawing's own layer (none: the current one stays) and the definition found or made here.
+  if (!idLayer.isNull()) (void)pRI->setLayer(idLayer, true, false);
+  (void)pRI->setImageDefId(idRID);
   if (FAILED(writeToImage(pRI))) {
     // Values the host refuses: the image is in no drawing yet.
     delete pRI;

@@ -22,10 +22,10 @@ bool KnownMethod(std::int32_t code, AcCmEntityColor::ColorMethod& method) {
 
 void SetColorMethod(AcCmColor& color, std::int32_t method) {
   AcCmEntityColor::ColorMethod known{};
-  if (KnownMethod(method, known)) color.setColorMethod(known);
+  if (KnownMethod(method, known)) (void)color.setColorMethod(known);  // a method the host knows
 }
 
 void SetEntityColorMethod(AcCmEntityColor& color, std::int32_t method) {
   AcCmEntityColor::ColorMethod known{};
-  if (KnownMethod(method, known)) color.setColorMethod(known);
+  if (KnownMethod(method, known)) (void)color.setColorMethod(known);  // a method the host knows
 }

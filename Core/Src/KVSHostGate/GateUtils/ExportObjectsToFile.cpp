@@ -8,6 +8,7 @@
 
 #include "Documents/CKvDocument.h"
 #include "Documents/CKvDocumentManager.h"
+#include "GateUtils/HostAnswers.h"
 #include "KVSHostGate/KvDimStyles.h"
 #include "KVSHostGate/KvReplaceByParts.h"
 #include "Managers/CloseObject.h"
@@ -217,10 +218,12 @@ void ZoomToExtents(AcDbDatabase* pDb) {
   pViewports->close();
   if (es != Acad::eOk) return;
   const AcGePoint3d low = extents.minPoint(), high = extents.maxPoint();
-  pView->setWidth(kZoomMargin * (high.x - low.x));
-  pView->setHeight(kZoomMargin * (high.y - low.y));
-  pView->setCenterPoint(AcGePoint2d(0.0, 0.0));
-  pView->setTarget(low + (high - low) / 2.0);
+  // Extents of no width or height (the objects on one line) are refused: the view keeps its own size.
+  LOGERRIF(
+      !AllTaken({pView->setWidth(kZoomMargin * (high.x - low.x)),
+                 pView->setHeight(kZoomMargin * (high.y - low.y)),
+                 pView->setCenterPoint(AcGePoint2d(0.0, 0.0)), pView->setTarget(low + (high - low) / 2.0)}),
+      E_FAIL);
   pView->close();
 }
 

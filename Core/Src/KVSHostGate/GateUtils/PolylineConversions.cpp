@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "EntCvt/EntCvtPlane.h"
+#include "GateUtils/HostAnswers.h"
 
 namespace {
 
@@ -162,15 +163,16 @@ HRESULT Pline3dToPolyline2d(AcDb2dPolyline* pPoly, const kvsPline3d& pline) {
   RETERRIF(nv == 0, E_INVALIDARG);
   PolylinePlane plane;
   RETERRIF(!GetPolylinePlane(pline, plane), E_INVALIDARG);
-  pPoly->setPolyType(AcDb::k2dSimplePoly);
-  if (const HRESULT hr = EraseVertices<AcDb2dVertex>(pPoly); FAILED(hr)) return hr;
-  pPoly->setNormal(plane.normal);
-  pPoly->setElevation(plane.elevation);
-  const KvGeVector3d axis = ac2kv(plane.normal);
   const double constantWidth = pline.constantWidth();
+  // The plane and the width come from the platform: set before the vertices go, so a refusal leaves
+  // the polyline's vertices.
+  RETERRIF(!AllTaken({pPoly->setNormal(plane.normal), pPoly->setElevation(plane.elevation),
+                      pPoly->setDefaultStartWidth(constantWidth), pPoly->setDefaultEndWidth(constantWidth)}),
+           E_INVALIDARG);
+  (void)pPoly->setPolyType(AcDb::k2dSimplePoly);  // a constant
+  if (const HRESULT hr = EraseVertices<AcDb2dVertex>(pPoly); FAILED(hr)) return hr;
+  const KvGeVector3d axis = ac2kv(plane.normal);
   const bool hasConstantWidth = constantWidth > 0.0;
-  pPoly->setDefaultStartWidth(constantWidth);
-  pPoly->setDefaultEndWidth(constantWidth);
   for (int i = 0; i < nv; ++i) {
     double startWidth = constantWidth;
     double endWidth = constantWidth;
@@ -193,7 +195,7 @@ HRESULT Pline3dToPolyline3d(AcDb3dPolyline* pPoly, const kvsPline3d& pline) {
   RETERRIF(!pPoly, E_INVALIDARG);
   const int nv = pline.numVerts();
   RETERRIF(nv == 0, E_INVALIDARG);
-  pPoly->setPolyType(AcDb::k3dSimplePoly);
+  (void)pPoly->setPolyType(AcDb::k3dSimplePoly);  // a constant
   if (const HRESULT hr = EraseVertices<AcDb3dPolylineVertex>(pPoly); FAILED(hr)) return hr;
   for (int i = 0; i < nv; ++i) {
     if (const HRESULT hr = AppendVertex(pPoly, new AcDb3dPolylineVertex(kv2ac(pline.vertexAt(i)))); FAILED(hr))

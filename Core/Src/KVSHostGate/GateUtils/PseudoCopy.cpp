@@ -3,6 +3,7 @@
 
 #include "EntCvt/CEntCvt.h"
 #include "GateUtils/HatchConversions.h"
+#include "GateUtils/HostAnswers.h"
 #include "Pseudo/PseudoPrimitives.h"
 
 #include <KvsDebug.h>
@@ -14,6 +15,14 @@
 namespace {
 
 bool IsExactly(const AcDbEntity* pEnt, AcRxClass* aClass) { return aClass && pEnt->isA() == aClass; }
+
+// The copy when the host took every value of the original, else null (the copy deleted).
+template <class T>
+AcDbEntity* Filled(T* pseudo, std::initializer_list<Acad::ErrorStatus> answers) {
+  if (AllTaken(answers)) return pseudo;
+  delete pseudo;
+  return nullptr;
+}
 
 // A new pseudo-primitive of the kind read as its base class T; null when none is made (an entity of
 // another base is deleted).
@@ -28,33 +37,23 @@ T* NewPseudo(PseudoKind kind) {
 AcDbEntity* CopyLine(const AcDbLine& line) {
   AcDbLine* pseudo = NewPseudo<AcDbLine>(PseudoKind::Line);
   if (!pseudo) return nullptr;
-  pseudo->setStartPoint(line.startPoint());
-  pseudo->setEndPoint(line.endPoint());
-  pseudo->setThickness(line.thickness());
-  pseudo->setNormal(line.normal());
-  return pseudo;
+  return Filled(pseudo, {pseudo->setStartPoint(line.startPoint()), pseudo->setEndPoint(line.endPoint()),
+                         pseudo->setThickness(line.thickness()), pseudo->setNormal(line.normal())});
 }
 
 AcDbEntity* CopyCircle(const AcDbCircle& circle) {
   AcDbCircle* pseudo = NewPseudo<AcDbCircle>(PseudoKind::Circle);
   if (!pseudo) return nullptr;
-  pseudo->setCenter(circle.center());
-  pseudo->setNormal(circle.normal());
-  pseudo->setRadius(circle.radius());
-  pseudo->setThickness(circle.thickness());
-  return pseudo;
+  return Filled(pseudo, {pseudo->setCenter(circle.center()), pseudo->setNormal(circle.normal()),
+                         pseudo->setRadius(circle.radius()), pseudo->setThickness(circle.thickness())});
 }
 
 AcDbEntity* CopyArc(const AcDbArc& arc) {
   AcDbArc* pseudo = NewPseudo<AcDbArc>(PseudoKind::Arc);
   if (!pseudo) return nullptr;
-  pseudo->setCenter(arc.center());
-  pseudo->setNormal(arc.normal());
-  pseudo->setRadius(arc.radius());
-  pseudo->setStartAngle(arc.startAngle());
-  pseudo->setEndAngle(arc.endAngle());
-  pseudo->setThickness(arc.thickness());
-  return pseudo;
+  return Filled(pseudo, {pseudo->setCenter(arc.center()), pseudo->setNormal(arc.normal()),
+                         pseudo->setRadius(arc.radius()), pseudo->setStartAngle(arc.startAngle()),
+                         pseudo->setEndAngle(arc.endAngle()), pseudo->setThickness(arc.thickness())});
 }
 
 // The vertices are 2D in the plane of the normal at the elevation: both go with them, so the copy lies
@@ -63,20 +62,18 @@ AcDbEntity* CopyPolyline(const AcDbPolyline& polyline) {
   AcDbPolyline* pseudo = NewPseudo<AcDbPolyline>(PseudoKind::Polyline);
   if (!pseudo) return nullptr;
   double width = 0.0;
-  if (polyline.getConstantWidth(width) == Acad::eOk) pseudo->setConstantWidth(width);
-  for (unsigned int i = 0; i < polyline.numVerts(); ++i) {
+  bool taken = polyline.getConstantWidth(width) != Acad::eOk || pseudo->setConstantWidth(width) == Acad::eOk;
+  for (unsigned int i = 0; taken && i < polyline.numVerts(); ++i) {
     AcGePoint2d point;
     double bulge = 0.0, startWidth = 0.0, endWidth = 0.0;
     polyline.getPointAt(i, point);
     polyline.getBulgeAt(i, bulge);
     polyline.getWidthsAt(i, startWidth, endWidth);
-    pseudo->addVertexAt(i, point, bulge, startWidth, endWidth);
+    taken = pseudo->addVertexAt(i, point, bulge, startWidth, endWidth) == Acad::eOk;
   }
   pseudo->setClosed(polyline.isClosed());
-  pseudo->setThickness(polyline.thickness());
-  pseudo->setNormal(polyline.normal());
-  pseudo->setElevation(polyline.elevation());
-  return pseudo;
+  return Filled(pseudo, {taken ? Acad::eOk : Acad::eInvalidInput, pseudo->setThickness(polyline.thickness()),
+                         pseudo->setNormal(polyline.normal()), pseudo->setElevation(polyline.elevation())});
 }
 
 AcDbEntity* CopyEllipse(const AcDbEllipse& ellipse) {
@@ -164,6 +161,10 @@ HRESULT MakePseudoCopy(AcDbEntity*& pOut, AcDbEntity* pEnt) {
     pOut = CopyHatch(*AcDbHatch::cast(pEnt));
   }
   RETERRIF(!pOut, E_FAIL);
-  pOut->setPropertiesFrom(pEnt);
+  if (pOut->setPropertiesFrom(pEnt) != Acad::eOk) {
+    delete pOut;
+    pOut = nullptr;
+    RETERR(E_FAIL);
+  }
   return S_OK;
 }

@@ -25,10 +25,12 @@ void ResolveByBlockProperties(AcDbEntity* part, const AcDbEntity* source) {
 
 void ResolveByBlockPropertiesDefault(AcDbEntity* part, const AcDbEntity* source) {
   if (!part || !source) return;
-  if (TakeLayerIsZeroOrEmpty(part->layer())) part->setLayer(source->layerId());
-  if (part->colorIndex() == 0) part->setColor(source->color());
-  if (part->lineWeight() == AcDb::kLnWtByBlock) part->setLineWeight(source->lineWeight());
-  if (CEntCvt::GetLinetypeCode(part->linetypeId()) == KVS_LT_BYBLOCK) part->setLinetype(source->linetypeId());
+  // The source's own values, for a part of its own drawing.
+  if (TakeLayerIsZeroOrEmpty(part->layer())) (void)part->setLayer(source->layerId());
+  if (part->colorIndex() == 0) (void)part->setColor(source->color());
+  if (part->lineWeight() == AcDb::kLnWtByBlock) (void)part->setLineWeight(source->lineWeight());
+  if (CEntCvt::GetLinetypeCode(part->linetypeId()) == KVS_LT_BYBLOCK)
+    (void)part->setLinetype(source->linetypeId());
 }
 
 ResolveByBlockPropertiesHook SetResolveByBlockPropertiesHook(ResolveByBlockPropertiesHook hook) {

@@ -95,7 +95,8 @@ AcDbHatch* BuildHostHatches(const kvsHatch& hatch, AcDbEntity* entity, AcDbHatch
   background = new AcDbHatch;
   if (!background) return host;
   CEntCvt::ConvertHatch(background, solid);
-  background->setColor(BackgroundColour(hatch.fillColor, entity));
+  // The entity's own colour or one the colour conversion made: always a host colour.
+  (void)background->setColor(BackgroundColour(hatch.fillColor, entity));
   return host;
 }
 
@@ -111,10 +112,11 @@ void DrawIntoPass(AcDbHatch* hatch, AcGiCommonDraw* draw) {
 // A true colour as a host colour: by red, green and blue when it is one, else by its index.
 AcCmColor AsHostColour(const AcCmEntityColor& colour) {
   AcCmColor host;
+  // The parts of a colour the host's traits gave.
   if (colour.colorMethod() == AcCmEntityColor::kByColor)
-    host.setRGB(colour.red(), colour.green(), colour.blue());
+    (void)host.setRGB(colour.red(), colour.green(), colour.blue());
   else
-    host.setColorIndex(colour.colorIndex());
+    (void)host.setColorIndex(colour.colorIndex());
   return host;
 }
 
@@ -171,10 +173,11 @@ void KvDrawHatchGeometry(const kvsHatch& hatch, AcGiCommonDraw* draw, std::int32
   traits.setTrueColor(saved);
 
   if (KvIsSolidHatch(copy)) {
-    host->setColor(AsHostColour(saved));
-    host->setLayer(traits.layerId());
-    host->setLinetype(traits.lineTypeId());
-    host->setLinetypeScale(traits.lineTypeScale());
+    // The draw pass's own traits, which the host gave.
+    (void)host->setColor(AsHostColour(saved));
+    (void)host->setLayer(traits.layerId());
+    (void)host->setLinetype(traits.lineTypeId());
+    (void)host->setLinetypeScale(traits.lineTypeScale());
     draw->rawGeometry()->draw(host);
   } else {
     DrawPatternLines(*host, draw);

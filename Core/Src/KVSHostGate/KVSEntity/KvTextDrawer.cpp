@@ -90,7 +90,7 @@ void DrawMask(AcGiCommonDraw* draw, const kvsText& text, AcDbDatabase* database,
   AcCmEntityColor colour;
   const bool plotting = draw->context() && draw->context()->isPlotGeneration();
   if (plotting || draw->regenType() == kAcGiSaveWorldDrawForProxy)
-    colour.setRGB(255, 255, 255);
+    (void)colour.setRGB(255, 255, 255);  // a constant
   else
     KvGetBackgroundColor(colour, database && !database->tilemode());
   traits.setTrueColor(colour);

@@ -15,6 +15,7 @@
 #include "Styles/KvScale.h"
 
 #include <IKvObjects.h>
+#include <KvsDebug.h>
 #include <KvsIds.h>
 #include <KvTyp/KvTyp.h>
 #include <KvTyp/KvTypStream.h>
@@ -155,7 +156,7 @@ void ApplyEntityLinetypeScale(AcDbDatabase* pDb, bool on) {
   if (!pDb || ContextFlag24() || !LikeScale() || !on || !gpKvStyleManager) return;
   const double scale = gpKvStyleManager->GetCurrentScale(true) / gpKvStyleManager->GetLinetypeScale();
   // A linetype scale of 0 gives no usable value; the host refuses the others it cannot keep.
-  if (std::isfinite(scale) && scale > 0.0) pDb->setCeltscale(scale);
+  if (std::isfinite(scale) && scale > 0.0) LOGERRIF(pDb->setCeltscale(scale) != Acad::eOk, E_FAIL);
 }
 
 void ApplyScaleRules(IKvDocument* document, bool rules) {

@@ -53,7 +53,7 @@ void KvSetCurrentDimStyle(const WCHAR* name) {
   const Acad::ErrorStatus es = pDST->getAt(name, id);
   pDST->close();
   if (es != Acad::eOk || id.isNull()) return;
-  if (pDb->setDimstyle(id) == Acad::eOk) pDb->setDimstyleData(id);
+  if (pDb->setDimstyle(id) == Acad::eOk) (void)pDb->setDimstyleData(id);  // the style the drawing just took
 }
 
 HRESULT RefreshDrawingStyles(AcDbDatabase* database, bool refill, bool makeCurrent) {

@@ -1,6 +1,7 @@
 // Exploding host entities into host parts.
 #include "KVSHostGate/KvExplode.h"
 
+#include "GateUtils/HostAnswers.h"
 #include "GateUtils/ResolveByBlockProperties.h"
 #include "KVSHostGate/KvModuleEntities.h"
 #include "Pseudo/IsKvsPseudoEntity.h"
@@ -33,28 +34,25 @@ void DeleteFrom(AcDbVoidPtrArray& entities, int first) {
   entities.setLogicalLength(first);
 }
 
-// A new text with every property of the attribute a drawn attribute shows; null when the heap refuses.
+// A new text with every property of the attribute a drawn attribute shows; null when the heap refuses
+// or the host refuses one of the attribute's own values (reported).
 AcDbText* TextOf(const AcDbAttribute& attribute) {
-  auto* text = new AcDbText;
+  std::unique_ptr<AcDbText> text(new AcDbText);
   if (!text) return nullptr;
   ACHAR* string = attribute.textString();
-  text->setTextString(string ? string : u"");
+  const Acad::ErrorStatus contents = text->setTextString(string ? string : u"");
   acutDelString(string);
   text->mirrorInX(attribute.isMirroredInX());
   text->mirrorInY(attribute.isMirroredInY());
-  text->setHeight(attribute.height());
-  text->setHorizontalMode(attribute.horizontalMode());
-  text->setNormal(attribute.normal());
-  text->setOblique(attribute.oblique());
-  text->setRotation(attribute.rotation());
-  text->setTextStyle(attribute.textStyle());
-  text->setThickness(attribute.thickness());
-  text->setVerticalMode(attribute.verticalMode());
-  text->setWidthFactor(attribute.widthFactor());
-  text->setPosition(attribute.position());
-  text->setAlignmentPoint(attribute.alignmentPoint());
-  text->setColor(attribute.color());
-  return text;
+  const bool taken = AllTaken(
+      {contents, text->setHeight(attribute.height()), text->setHorizontalMode(attribute.horizontalMode()),
+       text->setNormal(attribute.normal()), text->setOblique(attribute.oblique()),
+       text->setRotation(attribute.rotation()), text->setTextStyle(attribute.textStyle()),
+       text->setThickness(attribute.thickness()), text->setVerticalMode(attribute.verticalMode()),
+       text->setWidthFactor(attribute.widthFactor()), text->setPosition(attribute.position()),
+       text->setAlignmentPoint(attribute.alignmentPoint()), text->setColor(attribute.color())});
+  RETERRIF3(!taken, E_FAIL, nullptr);
+  return text.release();
 }
 
 // The reference's visible attributes as texts by tag, their by-block properties resolved against the

@@ -42,7 +42,7 @@ void SetNewLayerProperties(AcDbLayerTableRecord* pLTR, const WCHAR* name, AcDbDa
   if (unplotted && *unplotted && lstrcmpiW(name, unplotted) == 0) {
     pLTR->setIsPlottable(false);
     AcCmColor color;
-    color.setColorIndex(kUnplottedColorIndex);
+    (void)color.setColorIndex(kUnplottedColorIndex);  // a constant
     pLTR->setColor(color);
     return;
   }
@@ -53,11 +53,14 @@ void SetNewLayerProperties(AcDbLayerTableRecord* pLTR, const WCHAR* name, AcDbDa
   KvsLayerDefinition definition;
   if (!DocumentLayerDefinition(pDb, name, definition)) return;
   pLTR->setColor(CEntCvt::ColorToAc(definition.color));
-  pLTR->setLineWeight(CEntCvt::LineWeightToAc(definition.lineWeight));
+  // The conversion answers only lineweights the host takes; the linetype is the drawing's own record.
+  (void)pLTR->setLineWeight(CEntCvt::LineWeightToAc(definition.lineWeight));
   const AcDbObjectId linetype = CEntCvt::GetLinetypeIdByName(definition.linetype, pDb, true);
-  if (!linetype.isNull()) pLTR->setLinetypeObjectId(linetype);
+  if (!linetype.isNull()) (void)pLTR->setLinetypeObjectId(linetype);
   pLTR->setIsPlottable(definition.plottable);
-  if (!definition.description.IsEmpty()) pLTR->setDescription(definition.description);
+  // The platform's description: the layer is made without one the host refuses.
+  LOGERRIF(!definition.description.IsEmpty() && pLTR->setDescription(definition.description) != Acad::eOk,
+           E_FAIL);
 }
 
 }  // namespace

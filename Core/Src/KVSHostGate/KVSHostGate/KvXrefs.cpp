@@ -93,7 +93,8 @@ void RenameXrefLayers(AcDbDatabase& drawing, AcDbDatabase& xrefDb, const WCHAR* 
           KvsStringW(name).CompareNoCase(u"0") != 0) {
         for (const auto& [from, to] : renames)
           if (from == name) {
-            layer->setName(to);
+            // A name the host refuses leaves the layer under its own, reported.
+            LOGERRIF(layer->setName(to) != Acad::eOk, E_FAIL);
             break;
           }
       }
@@ -109,7 +110,7 @@ void RetargetReferences(const AcDbObjectIdArray& references, const AcDbObjectId&
   for (int i = 0; i < references.length(); ++i) {
     AcDbBlockReference* reference = nullptr;
     if (acdbOpenObject(reference, references[i], AcDb::kForWrite) != Acad::eOk) continue;
-    reference->setBlockTableRecord(block);
+    LOGERRIF(reference->setBlockTableRecord(block) != Acad::eOk, E_FAIL);
     reference->close();
   }
 }

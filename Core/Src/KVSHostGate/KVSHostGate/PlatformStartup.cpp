@@ -81,7 +81,7 @@ void SetWorkingOrthoMode(bool mode) {
   resbuf value{};
   value.restype = RTSHORT;
   value.resval.rint = mode ? 1 : 0;
-  acedSetVar(u"ORTHOMODE", &value);
+  (void)acedSetVar(u"ORTHOMODE", &value);  // 0 or 1
 }
 
 // The object manager keeps these addresses; each reaches its row's current body.

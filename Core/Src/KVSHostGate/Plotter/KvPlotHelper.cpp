@@ -169,7 +169,10 @@ HRESULT KvPlotHelper::QueryPaper(bool margins, double (&values)[4]) {
   if (!validator) return E_UNEXPECTED;
   std::unique_ptr<AcDbPlotSettings> settings(new AcDbPlotSettings(false));
   if (!settings) return E_OUTOFMEMORY;
-  validator->setPlotCfgName(settings.get(), m_device, m_media.IsEmpty() ? nullptr : m_media.GetString());
+  // The platform's device and medium: refused, the paper would be the default's.
+  RETERRIF(validator->setPlotCfgName(settings.get(), m_device,
+                                     m_media.IsEmpty() ? nullptr : m_media.GetString()) != Acad::eOk,
+           E_FAIL);
   const Acad::ErrorStatus es =
       margins ? settings->getPlotPaperMargins(values[0], values[1], values[2], values[3])
               : settings->getPlotPaperSize(values[0], values[1]);

@@ -3,6 +3,7 @@
 
 #include "Documents/CKvDocument.h"
 #include "Documents/CKvDocumentManager.h"
+#include "GateUtils/HostAnswers.h"
 #include "Plotter/PlotPaper.h"
 
 #include <IKvDocuments.h>
@@ -93,14 +94,14 @@ AcDbObjectId KvPlotHelper::MakeTemporaryLayout(IKvDocument* document, const kvsB
   const bool pageSetupForNew = manager->showPageSetupForNewLayouts();
   manager->setCreateViewportForNewLayouts(false);
   manager->setShowPageSetupForNewLayouts(false);
-  manager->setCurrentLayoutId(layoutId);
+  (void)manager->setCurrentLayoutId(layoutId);  // the layout just made
   manager->updateLayoutTabs();
   manager->setShowPageSetupForNewLayouts(pageSetupForNew);
   manager->setCreateViewportForNewLayouts(viewportForNew);
   resbuf lcscale{};
   lcscale.restype = RTREAL;
   lcscale.resval.rreal = 1.0;
-  acedSetVar(u"LCSCALE", &lcscale);
+  (void)acedSetVar(u"LCSCALE", &lcscale);  // a constant
 
   // A layout made here and left unfinished goes again, by name as the clean-up of unused ones deletes.
   auto discard = [&] {
@@ -112,14 +113,22 @@ AcDbObjectId KvPlotHelper::MakeTemporaryLayout(IKvDocument* document, const kvsB
   if (acdbOpenObject(layout, layoutId, AcDb::kForWrite) != Acad::eOk) return discard();
   AcDbPlotSettingsValidator* validator = acdbHostApplicationServices()->plotSettingsValidator();
   if (validator) {
+    // The device, medium and style sheet are the platform's settings: a refusal makes no layout. Units,
+    // types and flags are constants.
     const WCHAR* media = m_media.IsEmpty() ? nullptr : m_media.GetString();
-    validator->setPlotCfgName(layout, m_device, media);
-    if (media) validator->setCanonicalMediaName(layout, media);
-    validator->setPlotPaperUnits(layout, AcDbPlotSettings::kMillimeters);
-    validator->setPlotType(layout, AcDbPlotSettings::kLayout);
-    validator->setStdScaleType(layout, AcDbPlotSettings::kScaleToFit);
-    validator->setPlotCentered(layout, false);
-    if (!m_styleSheet.IsEmpty()) validator->setCurrentStyleSheet(layout, m_styleSheet);
+    const bool taken =
+        validator->setPlotCfgName(layout, m_device, media) == Acad::eOk &&
+        (!media || validator->setCanonicalMediaName(layout, media) == Acad::eOk) &&
+        (m_styleSheet.IsEmpty() || validator->setCurrentStyleSheet(layout, m_styleSheet) == Acad::eOk);
+    if (!taken) {
+      layout->close();
+      LOGERR(E_FAIL);
+      return discard();
+    }
+    (void)validator->setPlotPaperUnits(layout, AcDbPlotSettings::kMillimeters);
+    (void)validator->setPlotType(layout, AcDbPlotSettings::kLayout);
+    (void)validator->setStdScaleType(layout, AcDbPlotSettings::kScaleToFit);
+    (void)validator->setPlotCentered(layout, false);
   }
   layout->setPrintLineweights(true);
   layout->setPlotHidden(false);
@@ -155,20 +164,23 @@ AcDbObjectId KvPlotHelper::MakeTemporaryLayout(IKvDocument* document, const kvsB
 
   const WCHAR* layer = KvGetUnplottedLayerName();
   EnsureLayer(layer);
-  if (layer && *layer) viewport->setLayer(layer);
   if (pw / ww < ph / wh - kTol)
     ph = pw / ww * wh;
   else
     pw = ph / wh * ww;
-  viewport->setCenterPoint(AcGePoint3d(pw / 2, ph / 2, 0));
-  viewport->setWidth(pw);
-  viewport->setHeight(ph);
-  if (fit) {
-    viewport->setViewCenter(AcGePoint2d((low.x + high.x) / 2, (low.y + high.y) / 2));
-    viewport->setViewHeight(wh * 1.005);
-  } else {
-    viewport->setViewCenter(AcGePoint2d((pw / 2 - 0.5) * s + low.x, (ph / 2 - 0.5) * s + low.y));
-    viewport->setViewHeight(s * ph);
+  // The sizes and the view come from the platform's window and scale: a refusal makes no layout.
+  const AcGePoint2d viewCenter = fit ? AcGePoint2d((low.x + high.x) / 2, (low.y + high.y) / 2)
+                                     : AcGePoint2d((pw / 2 - 0.5) * s + low.x, (ph / 2 - 0.5) * s + low.y);
+  const double viewHeight = fit ? wh * 1.005 : s * ph;
+  // The unplotted layer was just made; without it the viewport stays on its default layer and plots.
+  LOGERRIF(layer && *layer && viewport->setLayer(layer) != Acad::eOk, E_FAIL);
+  if (!AllTaken({viewport->setCenterPoint(AcGePoint3d(pw / 2, ph / 2, 0)), viewport->setWidth(pw),
+                 viewport->setHeight(ph), viewport->setViewCenter(viewCenter),
+                 viewport->setViewHeight(viewHeight)})) {
+    viewport->close();
+    layout->close();
+    LOGERR(E_FAIL);
+    return discard();
   }
   viewport->setOn();
   viewport->updateDisplay();

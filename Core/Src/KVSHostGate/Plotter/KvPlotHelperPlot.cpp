@@ -35,7 +35,8 @@ void SetShortVariable(const ACHAR* name, short value) {
   resbuf data{};
   data.restype = RTSHORT;
   data.resval.rint = value;
-  acedSetVar(name, &data);
+  // The gate's own variable names and values.
+  (void)acedSetVar(name, &data);
 }
 
 // Whether the engine took a step; a refusal is logged with its text.
@@ -161,7 +162,8 @@ HRESULT KvPlotHelper::PlotSheet(IKvDocument* document, const kvsBoundBlock* wind
   }
 
   AcDbLayoutManager* manager = acdbHostApplicationServices()->layoutManager();
-  if (manager) manager->setCurrentLayoutId(layoutId);
+  // The id is the host's own layout of the space.
+  if (manager) (void)manager->setCurrentLayoutId(layoutId);
 
   AcDbLayout* layout = nullptr;
   RETERRIF(acdbOpenObject(layout, layoutId, temporary ? AcDb::kForWrite : AcDb::kForRead) != Acad::eOk, E_FAIL);
@@ -177,8 +179,13 @@ HRESULT KvPlotHelper::PlotSheet(IKvDocument* document, const kvsBoundBlock* wind
     settings->copyFrom(layout);
     layoutCloser.Close();
     target = settings.get();
-    validator->setPlotCfgName(target, m_device, m_media.IsEmpty() ? nullptr : m_media.GetString());
-    if (!m_styleSheet.IsEmpty()) validator->setCurrentStyleSheet(target, m_styleSheet);
+    // The device, medium and style sheet are the platform's settings, the window its sheet: a refusal
+    // plots nothing.
+    RETERRIF(validator->setPlotCfgName(target, m_device, m_media.IsEmpty() ? nullptr : m_media.GetString()) !=
+                 Acad::eOk,
+             E_FAIL);
+    RETERRIF(!m_styleSheet.IsEmpty() && validator->setCurrentStyleSheet(target, m_styleSheet) != Acad::eOk,
+             E_FAIL);
     if (window) {
       double w = 0, h = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
       target->getPlotPaperSize(w, h);
@@ -188,27 +195,29 @@ HRESULT KvPlotHelper::PlotSheet(IKvDocument* document, const kvsBoundBlock* wind
       window->getMinMaxPoints(low, high);
       const bool windowUpright = high.x - low.x < high.y - low.y - kTol;
       const bool paperUpright = ph - kTol > pw;
-      validator->setPlotRotation(target, windowUpright != paperUpright ? AcDbPlotSettings::k90degrees
-                                                                       : AcDbPlotSettings::k0degrees);
-      validator->setPlotWindowArea(target, low.x, low.y, high.x, high.y);
-      validator->setPlotType(target, AcDbPlotSettings::kWindow);
-      if (originAtPaperCorner) validator->setPlotOrigin(target, -x0, -y0);
+      // Rotations, plot types, scale types and flags are constants; the origin is the host's margin.
+      (void)validator->setPlotRotation(
+          target, windowUpright != paperUpright ? AcDbPlotSettings::k90degrees : AcDbPlotSettings::k0degrees);
+      RETERRIF(validator->setPlotWindowArea(target, low.x, low.y, high.x, high.y) != Acad::eOk, E_FAIL);
+      (void)validator->setPlotType(target, AcDbPlotSettings::kWindow);
+      if (originAtPaperCorner) (void)validator->setPlotOrigin(target, -x0, -y0);
     } else {
-      validator->setPlotRotation(target, AcDbPlotSettings::k0degrees);
-      validator->setPlotType(target, AcDbPlotSettings::kExtents);
+      (void)validator->setPlotRotation(target, AcDbPlotSettings::k0degrees);
+      (void)validator->setPlotType(target, AcDbPlotSettings::kExtents);
     }
   }
   if (std::fabs(scale) < kTol) {
-    validator->setUseStandardScale(target, true);
-    validator->setStdScaleType(target, AcDbPlotSettings::kScaleToFit);
+    (void)validator->setUseStandardScale(target, true);
+    (void)validator->setStdScaleType(target, AcDbPlotSettings::kScaleToFit);
   } else if (temporary) {
-    validator->setUseStandardScale(target, true);
-    validator->setStdScaleType(target, AcDbPlotSettings::k1_1);
+    (void)validator->setUseStandardScale(target, true);
+    (void)validator->setStdScaleType(target, AcDbPlotSettings::k1_1);
   } else {
-    validator->setUseStandardScale(target, false);
-    validator->setCustomPrintScale(target, scale, 1.0);
+    (void)validator->setUseStandardScale(target, false);
+    // The platform's scale: a negative or non-finite one plots nothing.
+    RETERRIF(validator->setCustomPrintScale(target, scale, 1.0) != Acad::eOk, E_FAIL);
   }
-  validator->setPlotCentered(target, false);
+  (void)validator->setPlotCentered(target, false);
 
   EnsurePlotConfig();
 
@@ -221,7 +230,7 @@ HRESULT KvPlotHelper::PlotSheet(IKvDocument* document, const kvsBoundBlock* wind
     plotInfo.setOverrideSettings(settings.get());
   plotInfo.setDeviceOverride(m_config);
   AcPlPlotInfoValidator infoValidator;
-  infoValidator.setMediaMatchingPolicy(AcPlPlotInfoValidator::kMatchEnabledCustom);
+  (void)infoValidator.setMediaMatchingPolicy(AcPlPlotInfoValidator::kMatchEnabledCustom);
   infoValidator.validate(plotInfo);
 
   const KvsStringW documentName = hostDoc->fileName();

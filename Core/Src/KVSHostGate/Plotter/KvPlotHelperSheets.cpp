@@ -138,7 +138,10 @@ HRESULT KvPlotHelper::SplitIntoSheets(KvsArray<kvsBoundBlock>& sheets, const kvs
   RETERRIF(!validator, E_UNEXPECTED);
   std::unique_ptr<AcDbPlotSettings> settings(new AcDbPlotSettings(false));
   RETERRIF(!settings, E_OUTOFMEMORY);
-  validator->setPlotCfgName(settings.get(), m_device, m_media.IsEmpty() ? nullptr : m_media.GetString());
+  // The platform's device and medium: refused, no paper to cut the area by.
+  RETERRIF(validator->setPlotCfgName(settings.get(), m_device,
+                                     m_media.IsEmpty() ? nullptr : m_media.GetString()) != Acad::eOk,
+           E_FAIL);
   double paperW = 210, paperH = 297;
   settings->getPlotPaperSize(paperW, paperH);
   if (!ignoreMargins) {
@@ -195,7 +198,8 @@ HRESULT KvPlotHelper::GetMediaSizes(KvsArray<KvsStringW>& canonicalNames, KvsArr
   std::unique_ptr<AcDbPlotSettings> settings(new AcDbPlotSettings(false));
   RETERRIF(!settings, E_OUTOFMEMORY);
   for (std::int32_t i = 0; i < canonicalNames.GetSize(); ++i) {
-    validator->setPlotCfgName(settings.get(), m_device, canonicalNames[i]);
+    // A refused device or medium would answer the previous medium's size.
+    RETERRIF(validator->setPlotCfgName(settings.get(), m_device, canonicalNames[i]) != Acad::eOk, E_FAIL);
     double width = 0, height = 0;
     settings->getPlotPaperSize(width, height);
     sizes.Add(KvGeVector2d(width, height));
@@ -236,20 +240,26 @@ HRESULT KvPlotHelper::SetupSheetLayout(IKvDocument* sheetDocument, const WCHAR* 
   }
   const int chosen = fitting >= 0 ? fitting : closest >= 0 ? closest : 0;
 
-  validator->setPlotCfgName(layout, device, canonicalNames[chosen]);
-  validator->setCanonicalMediaName(layout, canonicalNames[chosen]);
-  validator->setPlotPaperUnits(layout, AcDbPlotSettings::kMillimeters);
-  validator->setPlotType(layout, AcDbPlotSettings::kLayout);
-  validator->setUseStandardScale(layout, true);
-  validator->setStdScaleType(layout, AcDbPlotSettings::k1_1);
+  // The device and media names are the caller's: a refusal leaves the layout's own device and medium.
+  if (validator->setPlotCfgName(layout, device, canonicalNames[chosen]) != Acad::eOk ||
+      validator->setCanonicalMediaName(layout, canonicalNames[chosen]) != Acad::eOk) {
+    layout->close();
+    RETERR(E_FAIL);
+  }
+  // Units, types, rotations and the origin are constants, the window the host's own paper size.
+  (void)validator->setPlotPaperUnits(layout, AcDbPlotSettings::kMillimeters);
+  (void)validator->setPlotType(layout, AcDbPlotSettings::kLayout);
+  (void)validator->setUseStandardScale(layout, true);
+  (void)validator->setStdScaleType(layout, AcDbPlotSettings::k1_1);
   if (layout->plotRotation() != AcDbPlotSettings::k0degrees)
-    validator->setPlotRotation(layout, AcDbPlotSettings::k0degrees);
+    (void)validator->setPlotRotation(layout, AcDbPlotSettings::k0degrees);
   double w = 0, h = 0;
   layout->getPlotPaperSize(w, h);
-  if (Positive(w - h) != Positive(fw - fh)) validator->setPlotRotation(layout, AcDbPlotSettings::k90degrees);
-  validator->setPlotWindowArea(layout, 0, 0, w, h);
-  validator->setPlotType(layout, AcDbPlotSettings::kWindow);
-  validator->setPlotOrigin(layout, 0, 0);
+  if (Positive(w - h) != Positive(fw - fh))
+    (void)validator->setPlotRotation(layout, AcDbPlotSettings::k90degrees);
+  (void)validator->setPlotWindowArea(layout, 0, 0, w, h);
+  (void)validator->setPlotType(layout, AcDbPlotSettings::kWindow);
+  (void)validator->setPlotOrigin(layout, 0, 0);
   const Acad::ErrorStatus centred = validator->setPlotCentered(layout, true);
   layout->close();
   return centred == Acad::eOk ? S_OK : E_FAIL;
@@ -302,15 +312,21 @@ HRESULT KvPlotHelper::CreateSheet(IKvDocument* document, const kvsBoundBlock& fr
     RETERRIF(!validator, E_FAIL);
     AcDbLayout* layout = nullptr;
     RETERRIF(acdbOpenObject(layout, layoutId, AcDb::kForWrite) != Acad::eOk, E_FAIL);
+    // The device, medium and style sheet are the platform's settings: a refusal makes no viewport.
     const WCHAR* media = m_media.IsEmpty() ? nullptr : m_media.GetString();
-    validator->setPlotCfgName(layout, m_device, media);
-    if (media) validator->setCanonicalMediaName(layout, media);
-    validator->setPlotPaperUnits(layout, AcDbPlotSettings::kMillimeters);
-    validator->setPlotType(layout, AcDbPlotSettings::kLayout);
-    validator->setUseStandardScale(layout, true);
-    validator->setStdScaleType(layout, AcDbPlotSettings::k1_1);
-    validator->setPlotCentered(layout, true);
-    if (!m_styleSheet.IsEmpty()) validator->setCurrentStyleSheet(layout, m_styleSheet);
+    if (validator->setPlotCfgName(layout, m_device, media) != Acad::eOk ||
+        (media && validator->setCanonicalMediaName(layout, media) != Acad::eOk) ||
+        (!m_styleSheet.IsEmpty() && validator->setCurrentStyleSheet(layout, m_styleSheet) != Acad::eOk)) {
+      layout->close();
+      hr = E_FAIL;
+      ERRBREAK(hr);
+    }
+    // Units, types and flags are constants.
+    (void)validator->setPlotPaperUnits(layout, AcDbPlotSettings::kMillimeters);
+    (void)validator->setPlotType(layout, AcDbPlotSettings::kLayout);
+    (void)validator->setUseStandardScale(layout, true);
+    (void)validator->setStdScaleType(layout, AcDbPlotSettings::k1_1);
+    (void)validator->setPlotCentered(layout, true);
     layout->setPrintLineweights(true);
     layout->setPlotHidden(false);
 
@@ -367,14 +383,19 @@ HRESULT KvPlotHelper::CreateSheet(IKvDocument* document, const kvsBoundBlock& fr
     contour.setClosed(true);
 
     if (!model) {
-      validator->setPlotType(layout, AcDbPlotSettings::kWindow);
-      validator->setPlotWindowArea(layout, low.x, low.y, high.x, high.y);
+      // The window is the platform's frame, checked valid above; the rest are constants.
+      (void)validator->setPlotType(layout, AcDbPlotSettings::kWindow);
+      if (validator->setPlotWindowArea(layout, low.x, low.y, high.x, high.y) != Acad::eOk) {
+        layout->close();
+        hr = E_FAIL;
+        ERRBREAK(hr);
+      }
       if (fit) {
-        validator->setStdScaleType(layout, AcDbPlotSettings::kScaleToFit);
+        (void)validator->setStdScaleType(layout, AcDbPlotSettings::kScaleToFit);
       } else {
-        validator->setPlotCentered(layout, false);
-        validator->setPlotOrigin(layout, 0.01, 0.01);
-        validator->setPlotOrigin(layout, 0, 0);
+        (void)validator->setPlotCentered(layout, false);
+        (void)validator->setPlotOrigin(layout, 0.01, 0.01);
+        (void)validator->setPlotOrigin(layout, 0, 0);
       }
     }
     layout->close();

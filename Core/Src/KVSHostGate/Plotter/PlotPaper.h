@@ -45,13 +45,14 @@ struct PlotPaper {
 inline PlotPaper TurnPaperToFrame(AcDbPlotSettingsValidator* validator, AcDbLayout* layout, double frameWidth,
                                   double frameHeight) {
   PlotPaper paper;
-  validator->setPlotRotation(layout, AcDbPlotSettings::k0degrees);
+  // Rotations and the origin are constants.
+  (void)validator->setPlotRotation(layout, AcDbPlotSettings::k0degrees);
   layout->getPlotPaperSize(paper.width, paper.height);
-  validator->setPlotOrigin(layout, 0, 0);
+  (void)validator->setPlotOrigin(layout, 0, 0);
   layout->getPlotPaperMargins(paper.x0, paper.y0, paper.x1, paper.y1);
   paper.turned = (frameWidth - frameHeight >= 0) != (paper.width - paper.height >= 0);
   if (paper.turned) {
-    validator->setPlotRotation(layout, AcDbPlotSettings::k90degrees);
+    (void)validator->setPlotRotation(layout, AcDbPlotSettings::k90degrees);
     std::swap(paper.width, paper.height);
     const PlotPaper flat = paper;
     paper.x0 = flat.y1;

@@ -7,6 +7,7 @@
 
 #include <KvsHostState.h>
 #include <KvTyp/KvTyp.h>
+#include <KvsDebug.h>
 #include <KvxCtl/KvxScaleControl.h>
 #include <MFC/AfxToolTips.h>
 #include <Windows/User.h>
@@ -77,14 +78,17 @@ bool LayerShown(const AcDbObjectId& layerId) {
   return !layer.object->isFrozen() && !layer.object->isOff();
 }
 
-// Sets the dimension scale of a dimension, a leader or a feature control frame open for write.
-void SetDimensionScale(AcDbEntity* entity, double scale) {
+// Sets the dimension scale of a dimension, a leader or a feature control frame open for write; false
+// when the host refuses the scale (the entity keeps its own).
+bool SetDimensionScale(AcDbEntity* entity, double scale) {
+  Acad::ErrorStatus answer = Acad::eOk;
   if (auto* dimension = AcDbDimension::cast(entity))
-    dimension->setDimscale(scale);
+    answer = dimension->setDimscale(scale);
   else if (auto* leader = AcDbLeader::cast(entity))
-    leader->setDimscale(scale);
+    answer = leader->setDimscale(scale);
   else if (auto* frame = AcDbFcf::cast(entity))
-    frame->setDimscale(scale);
+    answer = frame->setDimscale(scale);
+  return answer == Acad::eOk;
 }
 
 bool TakesDimensionScale(const AcDbEntity* entity) {
@@ -171,7 +175,8 @@ void CdlgViewport::SetScale(double scale, bool write) {
   if (!write) return;
   Opened<AcDbViewport> viewport;
   if (acdbOpenObject(viewport.object, m_viewport, AcDb::kForWrite) != Acad::eOk || !viewport.object) return;
-  viewport.object->setCustomScale(1.0 / scale);  // a scale of 0 or one not finite is refused there
+  // The dialog's scale: one of 0 or not finite is refused there, reported, and the viewport keeps its own.
+  LOGERRIF(viewport.object->setCustomScale(1.0 / scale) != Acad::eOk, E_FAIL);
 }
 
 void CdlgViewport::RefreshDimensions() {
@@ -216,7 +221,7 @@ void CdlgViewport::RefreshDimensions() {
         continue;
     }
     if (entity.object->upgradeOpen() != Acad::eOk) continue;
-    SetDimensionScale(entity.object, m_scale);
+    LOGERRIF(!SetDimensionScale(entity.object, m_scale), E_FAIL);
   }
 
   Opened<AcDbViewport> viewport;
@@ -240,7 +245,7 @@ void CdlgViewport::Cut() {
 void CdlgViewport::ZoomAll() {
   Opened<AcDbViewport> viewport;
   if (acdbOpenObject(viewport.object, m_viewport, AcDb::kForWrite) == Acad::eOk && viewport.object)
-    viewport.object->setStandardScale(AcDbViewport::kScaleToFit);
+    (void)viewport.object->setStandardScale(AcDbViewport::kScaleToFit);  // a constant
 }
 
 BOOL CdlgViewport::OnCommand(WPARAM wParam, LPARAM lParam) {

@@ -4,6 +4,7 @@
 
 #include "EntCvt/CEntCvt.h"
 #include "EntCvt/EntCvtPlane.h"
+#include "GateUtils/HostAnswers.h"
 #include "Managers/IdLinkMap.h"
 #include "SuperMonitor/KvxCtlEditors.h"
 #include "SuperMonitor/SuperMonitorDecision.h"
@@ -13,6 +14,7 @@
 #include <IKvNativeGate.h>
 #include <IKvObjects.h>
 #include <KvsHostBridge.h>
+#include <KvsDebug.h>
 #include <KvsIds.h>
 #include <KvTyp/KvTyp.h>
 
@@ -27,8 +29,9 @@ namespace {
 
 using EditNativeTextFn = BOOL (*)(void* record, void (*preview)(void* record));
 
+// A refusal while previewing is reported by the write; the editor goes on.
 void Preview(void* record) {
-  if (record) ApplyNativeTextEdit(*static_cast<NativeTextEditRecord*>(record));
+  if (record) (void)ApplyNativeTextEdit(*static_cast<NativeTextEditRecord*>(record));
 }
 
 // The host text's own placement, put back after the edit.
@@ -87,22 +90,28 @@ void ReadMText(const AcDbMText& text, NativeTextEditRecord& record, HostTextStat
 }
 
 // Puts the host entity's own modes (or contents, attachment and height) back before the final write.
-void RestoreHostText(const NativeTextEditRecord& record, const HostTextState& state) {
+// The modes, contents, attachment and height are the host's own; the position and alignment point
+// went through the editor and may be refused (reported, false).
+bool RestoreHostText(const NativeTextEditRecord& record, const HostTextState& state) {
   AcDbEntity* entity = nullptr;
-  if (acdbOpenObject(entity, gIdsManager.getIdByKvsId(record.object), AcDb::kForWrite) != Acad::eOk) return;
+  if (acdbOpenObject(entity, gIdsManager.getIdByKvsId(record.object), AcDb::kForWrite) != Acad::eOk)
+    return true;
+  bool taken = true;
   if (auto* text = AcDbText::cast(entity)) {
-    text->setHorizontalMode(state.horizontal);
-    text->setVerticalMode(state.vertical);
-    text->setPosition(kv2ac(record.position));
+    (void)text->setHorizontalMode(state.horizontal);
+    (void)text->setVerticalMode(state.vertical);
+    taken = text->setPosition(kv2ac(record.position)) == Acad::eOk;
     if (state.horizontal == AcDb::kTextAlign || state.horizontal == AcDb::kTextMid ||
         state.horizontal == AcDb::kTextFit || state.vertical == AcDb::kTextBottom)
-      text->setAlignmentPoint(kv2ac(record.alignmentPoint));
+      taken = text->setAlignmentPoint(kv2ac(record.alignmentPoint)) == Acad::eOk && taken;
   } else if (auto* mtext = AcDbMText::cast(entity)) {
-    mtext->setContents(state.contents.c_str());
-    mtext->setAttachment(state.attachment);
-    mtext->setTextHeight(state.height);
+    (void)mtext->setContents(state.contents.c_str());
+    (void)mtext->setAttachment(state.attachment);
+    (void)mtext->setTextHeight(state.height);
   }
   entity->close();
+  RETERRIF3(!taken, E_FAIL, false);
+  return true;
 }
 
 // The style of the name in the entity's database; null when it cannot be found.
@@ -112,59 +121,71 @@ AcDbObjectId StyleOf(const AcDbEntity& entity, const KvsStringW& name) {
   return id;
 }
 
-void WriteText(AcDbText& text, NativeTextEditRecord& record) {
+// The record written into a host text; false when the host refused one of the edited values (every
+// value is still offered, so the text keeps the host's own only where it refused). The modes come from
+// constant tables, the style from the text's own drawing.
+bool WriteText(AcDbText& text, NativeTextEditRecord& record) {
   const kvsText& source = record.text;
+  bool taken = true;
   if (record.justify) {
     AcGePoint3d alignment = kv2ac(source.position());
     if (record.fit) {
-      text.setHorizontalMode(AcDb::kTextFit);
+      (void)text.setHorizontalMode(AcDb::kTextFit);
       alignment = kv2ac(record.alignmentPoint);
     } else {
       static constexpr AcDb::TextHorzMode kHorizontal[] = {AcDb::kTextLeft, AcDb::kTextCenter, AcDb::kTextRight};
       static constexpr AcDb::TextVertMode kVertical[] = {AcDb::kTextTop, AcDb::kTextVertMid, AcDb::kTextBase};
-      if (source.horzMode() >= 0 && source.horzMode() <= 2) text.setHorizontalMode(kHorizontal[source.horzMode()]);
-      if (source.vertMode() >= 0 && source.vertMode() <= 2) text.setVerticalMode(kVertical[source.vertMode()]);
+      if (source.horzMode() >= 0 && source.horzMode() <= 2)
+        (void)text.setHorizontalMode(kHorizontal[source.horzMode()]);
+      if (source.vertMode() >= 0 && source.vertMode() <= 2)
+        (void)text.setVerticalMode(kVertical[source.vertMode()]);
     }
-    text.setPosition(kv2ac(source.position()));
-    text.setAlignmentPoint(alignment);
+    taken = AllTaken({text.setPosition(kv2ac(source.position())), text.setAlignmentPoint(alignment)});
   } else if (record.aligned) {
-    text.setPosition(kv2ac(record.position));
-    text.setAlignmentPoint(kv2ac(record.alignmentPoint));
+    taken = AllTaken(
+        {text.setPosition(kv2ac(record.position)), text.setAlignmentPoint(kv2ac(record.alignmentPoint))});
   }
-  text.setNormal(kv2ac(record.normal));
-  text.setRotation(NativeTextRotation(record));
-  text.setHeight(source.height());
-  if (const AcDbObjectId style = StyleOf(text, source.styleName()); !style.isNull()) text.setTextStyle(style);
+  taken = AllTaken({text.setNormal(kv2ac(record.normal)), text.setRotation(NativeTextRotation(record)),
+                    text.setHeight(source.height())}) &&
+          taken;
+  if (const AcDbObjectId style = StyleOf(text, source.styleName()); !style.isNull())
+    (void)text.setTextStyle(style);
   // The record's "the style's" values leave the host text's own.
-  if (source.oblique() != kvsText::kObliqueFromStyle) text.setOblique(source.oblique());
-  if (source.widthFactor() > 0.0) text.setWidthFactor(source.widthFactor());
-  text.setTextString(source.text().GetString());
-  text.setColor(CEntCvt::ColorToAc(record.colour));
+  if (source.oblique() != kvsText::kObliqueFromStyle)
+    taken = text.setOblique(source.oblique()) == Acad::eOk && taken;
+  if (source.widthFactor() > 0.0) taken = text.setWidthFactor(source.widthFactor()) == Acad::eOk && taken;
+  taken = AllTaken({text.setTextString(source.text().GetString()),
+                    text.setColor(CEntCvt::ColorToAc(record.colour))}) &&
+          taken;
   if (record.fit || record.aligned) {
     text.adjustAlignment(text.database());
     record.text.setHeight(text.height());
     record.text.setWidthFactor(text.widthFactor());
   }
+  return taken;
 }
 
-void WriteMText(AcDbMText& text, NativeTextEditRecord& record) {
+// As WriteText for a multiline text; the attachment comes from a constant table.
+bool WriteMText(AcDbMText& text, NativeTextEditRecord& record) {
   const kvsText& source = record.text;
-  if (record.contents) text.setContents(source.text().GetString());
-  if (const AcDbObjectId style = StyleOf(text, source.styleName()); !style.isNull()) text.setTextStyle(style);
-  if (!record.keepHeight) text.setTextHeight(source.height());
-  text.setNormal(kv2ac(record.normal));
-  text.setRotation(NativeTextRotation(record));
-  text.setColor(CEntCvt::ColorToAc(record.colour));
-  text.setLocation(kv2ac(source.position()));
-  text.setHeight(record.frameHeight);
-  text.setWidth(record.frameWidth);
+  bool taken = true;
+  if (record.contents) taken = text.setContents(source.text().GetString()) == Acad::eOk;
+  if (const AcDbObjectId style = StyleOf(text, source.styleName()); !style.isNull())
+    (void)text.setTextStyle(style);
+  if (!record.keepHeight) taken = text.setTextHeight(source.height()) == Acad::eOk && taken;
+  taken =
+      AllTaken({text.setNormal(kv2ac(record.normal)), text.setRotation(NativeTextRotation(record)),
+                text.setColor(CEntCvt::ColorToAc(record.colour)), text.setLocation(kv2ac(source.position())),
+                text.setHeight(record.frameHeight), text.setWidth(record.frameWidth)}) &&
+      taken;
   if (record.justify && source.horzMode() >= 0 && source.horzMode() <= 2 && source.vertMode() >= 0 &&
       source.vertMode() <= 2) {
     // Left, centre, right with top, middle, bottom: 1, 4, 7 / 2, 5, 8 / 3, 6, 9.
     const int attachment = 1 + source.horzMode() + 3 * source.vertMode();
-    text.setAttachmentMovingLocation(static_cast<AcDbMText::AttachmentPoint>(attachment));
+    (void)text.setAttachmentMovingLocation(static_cast<AcDbMText::AttachmentPoint>(attachment));
     record.text.setPosition(ac2kv(text.location()));
   }
+  return taken;
 }
 
 }  // namespace
@@ -179,18 +200,22 @@ double NativeTextRotation(const NativeTextEditRecord& record) {
   return FullTurn(kvs::gate::AngleInPlane(kv2ac(record.text.direction()), kv2ac(record.normal)));
 }
 
-void ApplyNativeTextEdit(NativeTextEditRecord& record) {
+HRESULT ApplyNativeTextEdit(NativeTextEditRecord& record) {
   AcDbEntity* entity = nullptr;
-  if (acdbOpenObject(entity, gIdsManager.getIdByKvsId(record.object), AcDb::kForWrite) != Acad::eOk) return;
+  if (acdbOpenObject(entity, gIdsManager.getIdByKvsId(record.object), AcDb::kForWrite) != Acad::eOk)
+    return S_FALSE;
+  bool taken = true;
   if (auto* text = AcDbText::cast(entity)) {
-    WriteText(*text, record);
+    taken = WriteText(*text, record);
   } else if (auto* mtext = AcDbMText::cast(entity)) {
-    WriteMText(*mtext, record);
+    taken = WriteMText(*mtext, record);
   }
   entity->downgradeOpen();
   entity->draw();
   entity->close();
   acedUpdateDisplay();
+  RETERRIF(!taken, E_FAIL);
+  return S_OK;
 }
 
 HRESULT EditNativeText(const kvsWorkID& id) {
@@ -239,8 +264,10 @@ HRESULT EditNativeText(const kvsWorkID& id) {
       record.contents = 0;
       record.keepHeight = 1;
     }
-    RestoreHostText(record, state);
-    ApplyNativeTextEdit(record);
+    const bool restored = RestoreHostText(record, state);
+    const HRESULT applied = ApplyNativeTextEdit(record);
+    if (FAILED(applied)) return applied;
+    if (!restored) return E_FAIL;
   }
   return S_OK;
 }

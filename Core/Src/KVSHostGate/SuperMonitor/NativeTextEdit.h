@@ -31,13 +31,16 @@ struct NativeTextEditRecord {
 // Edits the platform text of the work id in KvxCtl's native text editor and writes the result to its
 // host text or multiline text. S_OK once the editor ran, whether the user confirmed or cancelled;
 // E_ACCESSDENIED on a locked layer; E_FAIL when the object is no platform text on a host text (a
-// multiline text with fields included), or when the editor cannot be found. 0 or more means handled.
+// multiline text with fields included), or when the editor cannot be found, or when the host refused a
+// value of the confirmed edit (reported). 0 or more means handled.
 HRESULT EditNativeText(const kvsWorkID& id);
 
 // Writes the record to its host entity (the editor's preview and the final write): nothing when the
 // host object cannot be opened for write. With fit or aligned the record takes the adjusted height and
-// width factor; with justify on a multiline text it takes the moved location as its position.
-void ApplyNativeTextEdit(NativeTextEditRecord& record);
+// width factor; with justify on a multiline text it takes the moved location as its position. S_FALSE
+// when the host object cannot be opened for write; E_FAIL (reported) when the host refused an edited
+// value, which keeps the host's own.
+HRESULT ApplyNativeTextEdit(NativeTextEditRecord& record);
 
 // The rotation of a host text or multiline text for the record, in [0, 2 pi): the angle of its text
 // record's direction in the plane of the normal, from that plane's x axis (the host's angle 0). The

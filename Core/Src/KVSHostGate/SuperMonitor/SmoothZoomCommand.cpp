@@ -94,7 +94,8 @@ void SetVariable(const ACHAR* name, int value) {
   resbuf buffer{};
   buffer.restype = RTSHORT;
   buffer.resval.rint = static_cast<Adesk::Int16>(value);
-  acedSetVar(name, &buffer);
+  // 0, or the value the host had before.
+  (void)acedSetVar(name, &buffer);
 }
 
 std::u16string Corner(double x, double y) {

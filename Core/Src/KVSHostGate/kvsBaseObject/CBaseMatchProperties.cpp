@@ -6,6 +6,7 @@
 
 #include <IKvObjects.h>
 #include <KvTyp/KvTyp.h>
+#include <KvsDebug.h>
 #include <KvsPtr.h>
 
 #include <Host/AcDbXdata.h>
@@ -26,27 +27,32 @@ DbEntityPtr PlatformEntityOf(const AcDbObject* object) {
   return entity;
 }
 
-void CopyHostProperties(const AcDbEntity* source, AcDbEntity* target, unsigned int flags) {
+// The properties of the flags copied; false when the host refused one (another drawing's layer,
+// linetype or material), which the target then keeps as it was.
+bool CopyHostProperties(const AcDbEntity* source, AcDbEntity* target, unsigned int flags) {
   using M = AcDbMatchProperties;
-  if (flags & M::kColorFlag) target->setColor(source->color(), true);
-  if (flags & M::kLweightFlag) target->setLineWeight(source->lineWeight(), true);
-  if (flags & M::kLayerFlag) target->setLayer(source->layerId(), true);
-  if (flags & M::kLtypeFlag) target->setLinetype(source->linetypeId(), true);
-  if (flags & M::kLtscaleFlag) target->setLinetypeScale(source->linetypeScale(), true);
+  bool taken = true;
+  const auto take = [&taken](Acad::ErrorStatus answer) { taken = answer == Acad::eOk && taken; };
+  if (flags & M::kColorFlag) take(target->setColor(source->color(), true));
+  if (flags & M::kLweightFlag) take(target->setLineWeight(source->lineWeight(), true));
+  if (flags & M::kLayerFlag) take(target->setLayer(source->layerId(), true));
+  if (flags & M::kLtypeFlag) take(target->setLinetype(source->linetypeId(), true));
+  if (flags & M::kLtscaleFlag) take(target->setLinetypeScale(source->linetypeScale(), true));
   if (flags & M::kPlotstylenameFlag) {
     ACHAR* name = source->plotStyleName();
-    target->setPlotStyleName(name, true);
+    take(target->setPlotStyleName(name, true));
     acutDelString(name);
   }
-  if (flags & M::kMaterialFlag) target->setMaterial(source->materialId(), true);
-  if (flags & M::kTransparencyFlag) target->setTransparency(source->transparency(), true);
+  if (flags & M::kMaterialFlag) take(target->setMaterial(source->materialId(), true));
+  if (flags & M::kTransparencyFlag) take(target->setTransparency(source->transparency(), true));
+  return taken;
 }
 
 }  // namespace
 
 void CBaseMatchProperties::copyProperties(AcDbEntity* source, AcDbEntity* target, unsigned int flags) const {
   if (!source || !target) return;
-  CopyHostProperties(source, target, flags);
+  LOGERRIF(!CopyHostProperties(source, target, flags), E_FAIL);
 
   const CHeldOpenObject heldSource(source);
   const CHeldOpenObject heldTarget(target);

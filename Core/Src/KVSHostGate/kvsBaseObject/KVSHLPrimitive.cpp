@@ -163,7 +163,11 @@ Acad::ErrorStatus KVSHLPrimitive::subGetTransformedCopy(const AcGeMatrix3d& xfor
   copy->m_kind = m_kind;
   copy->m_flags = m_flags;
   copy->m_color = m_color;
-  copy->transformBy(xform);
+  // A matrix the copy does not take leaves no copy.
+  if (const Acad::ErrorStatus moved = copy->transformBy(xform); moved != Acad::eOk) {
+    delete copy;
+    return moved;
+  }
   entity = copy;
   return Acad::eOk;
 }

@@ -7,6 +7,7 @@
 #include "GateUtils/WorldSizes.h"
 
 #include <KVSGeometry.h>
+#include <KvsDebug.h>
 
 #include <Host/AcDbHatch.h>
 #include <Host/AcGeArrays.h>
@@ -38,15 +39,17 @@ void DrawFill(AcGiViewportDraw& draw, AcGeVoidPointerArray& edges, AcGeIntArray&
     for (int i = 0; i < edges.length(); ++i) delete static_cast<AcGeEntity2d*>(edges[i]);
     return;
   }
-  hatch->setPattern(AcDbHatch::kPreDefined, u"SOLID");
+  // Constants.
+  (void)hatch->setPattern(AcDbHatch::kPreDefined, u"SOLID");
   hatch->setAssociative(false);
-  hatch->setHatchStyle(AcDbHatch::kNormal);
+  (void)hatch->setHatchStyle(AcDbHatch::kNormal);
   if (hatch->appendLoop(AcDbHatch::kExternal, edges, types) != Acad::eOk) {
     for (int i = 0; i < edges.length(); ++i) delete static_cast<AcGeEntity2d*>(edges[i]);
     return;
   }
   setColor(*hatch);
-  hatch->evaluateHatch();
+  // The marker's own position and direction: a fill that cannot be computed is not drawn.
+  RETERRIF3VOID(hatch->evaluateHatch() != Acad::eOk, E_FAIL);
   draw.geometry().draw(hatch.get());
 }
 
@@ -81,7 +84,8 @@ void KVSHLPrimitive::subViewportDraw(AcGiViewportDraw* draw) {
   AcGiSubEntityTraits& traits = draw->subEntityTraits();
   const bool ownMarks = (m_flags & (kOwnColorMarks | kOwnColorAll)) != 0;
   // The fills of the arrow take the colour index the traits hold after the drawing colour was set.
-  const auto traitsIndex = [&traits](AcDbHatch& hatch) { hatch.setColorIndex(traits.color()); };
+  // The traits' colour is the host's own.
+  const auto traitsIndex = [&traits](AcDbHatch& hatch) { (void)hatch.setColorIndex(traits.color()); };
 
   if (arrow) {
     if (ownMarks)
@@ -112,7 +116,8 @@ void KVSHLPrimitive::subViewportDraw(AcGiViewportDraw* draw) {
 
   if (dot && !inPlane) {
     const AcCmColor own = ownMarks ? CEntCvt::ColorToAc(m_color) : color();
-    DrawDisc(*draw, p, c * kDotRadius, [&own](AcDbHatch& hatch) { hatch.setColor(own); });
+    // The entity's colour or the converted own one: always a host colour.
+    DrawDisc(*draw, p, c * kDotRadius, [&own](AcDbHatch& hatch) { (void)hatch.setColor(own); });
   }
 
   if (barCross) {

@@ -186,7 +186,11 @@ Acad::ErrorStatus KvsPseudoEntity<Base>::subGetTransformedCopy(const AcGeMatrix3
     auto* copy = dynamic_cast<AcDbEntity*>(this->clone());
     // No copy to hand back is a failure, not an empty success.
     if (!copy) return Acad::eOutOfMemory;
-    copy->transformBy(xform);
+    // A matrix the copy does not take leaves no copy.
+    if (const Acad::ErrorStatus moved = copy->transformBy(xform); moved != Acad::eOk) {
+      delete copy;
+      return moved;
+    }
     entity = copy;
     return Acad::eOk;
   }

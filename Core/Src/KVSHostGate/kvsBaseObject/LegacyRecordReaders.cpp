@@ -7,6 +7,7 @@
 #include <Host/AcDbPolyline.h>
 #include <Host/AcDbText.h>
 #include <Host/AcGeNurbCurve.h>
+#include <KvsDebug.h>
 #include <Windows/Strings.h>
 
 #include <cmath>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "EntCvt/CEntCvt.h"
+#include "GateUtils/HostAnswers.h"
 #include "GateObjects/CAcGateStreamIdsWatcher.h"
 #include "IGate/LegacyReadRecord.h"
 
@@ -102,18 +104,16 @@ KvGeMatrix3d Placement(const AcGePoint3d& origin, const AcGeVector3d& direction)
 }
 
 // ---- Entity kinds ----
+// A value read that the host refuses is damage, as an unreadable one is: the entity is not made.
 
 AcDbEntity* ReadLine(In& in) {
   AcGePoint3d start, end;
   AcGeVector3d normal;
   double thickness = 0;
   if (!in.Point(start) || !in.Point(end) || !in.Vector(normal) || !in.Real(thickness)) return nullptr;
-  auto* line = new AcDbLine(start, end);
-  if (line) {
-    line->setNormal(normal);
-    line->setThickness(thickness);
-  }
-  return line;
+  std::unique_ptr<AcDbLine> line(new AcDbLine(start, end));
+  if (!AllTaken({line->setNormal(normal), line->setThickness(thickness)})) return nullptr;
+  return line.release();
 }
 
 AcDbEntity* ReadCircle(In& in) {
@@ -121,14 +121,11 @@ AcDbEntity* ReadCircle(In& in) {
   AcGeVector3d normal;
   double radius = 0, thickness = 0;
   if (!in.Point(center) || !in.Real(radius) || !in.Vector(normal) || !in.Real(thickness)) return nullptr;
-  auto* circle = new AcDbCircle;
-  if (circle) {
-    circle->setCenter(center);
-    circle->setRadius(radius);
-    circle->setNormal(normal);
-    circle->setThickness(thickness);
-  }
-  return circle;
+  std::unique_ptr<AcDbCircle> circle(new AcDbCircle);
+  if (!AllTaken({circle->setCenter(center), circle->setRadius(radius), circle->setNormal(normal),
+                 circle->setThickness(thickness)}))
+    return nullptr;
+  return circle.release();
 }
 
 AcDbEntity* ReadArc(In& in) {
@@ -138,16 +135,11 @@ AcDbEntity* ReadArc(In& in) {
   if (!in.Point(center) || !in.Real(radius) || !in.Real(start) || !in.Real(end) || !in.Vector(normal) ||
       !in.Real(thickness))
     return nullptr;
-  auto* arc = new AcDbArc;
-  if (arc) {
-    arc->setCenter(center);
-    arc->setRadius(radius);
-    arc->setStartAngle(start);
-    arc->setEndAngle(end);
-    arc->setNormal(normal);
-    arc->setThickness(thickness);
-  }
-  return arc;
+  std::unique_ptr<AcDbArc> arc(new AcDbArc);
+  if (!AllTaken({arc->setCenter(center), arc->setRadius(radius), arc->setStartAngle(start),
+                 arc->setEndAngle(end), arc->setNormal(normal), arc->setThickness(thickness)}))
+    return nullptr;
+  return arc.release();
 }
 
 AcDbEntity* ReadPolyline(In& in) {
@@ -158,16 +150,16 @@ AcDbEntity* ReadPolyline(In& in) {
   for (Adesk::Int32 i = 0; i < count; ++i) {
     AcGePoint2d vertex;
     double bulge = 0, startWidth = 0, endWidth = 0;
-    if (!in.Point(vertex) || !in.Real(bulge) || !in.Real(startWidth) || !in.Real(endWidth)) return nullptr;
-    polyline->addVertexAt(polyline->numVerts(), vertex, bulge, startWidth, endWidth);
+    if (!in.Point(vertex) || !in.Real(bulge) || !in.Real(startWidth) || !in.Real(endWidth) ||
+        polyline->addVertexAt(polyline->numVerts(), vertex, bulge, startWidth, endWidth) != Acad::eOk)
+      return nullptr;
   }
   Adesk::Boolean closed = false;
   AcGeVector3d normal;
   double thickness = 0;
   if (!in.Boolean(closed) || !in.Vector(normal) || !in.Real(thickness)) return nullptr;
   polyline->setClosed(closed);
-  polyline->setNormal(normal);
-  polyline->setThickness(thickness);
+  if (!AllTaken({polyline->setNormal(normal), polyline->setThickness(thickness)})) return nullptr;
   return polyline.release();
 }
 
@@ -236,8 +228,7 @@ bool ReadLoop(In& in, AcDbHatch& hatch) {
       if (!in.Real(bulge)) return false;
       bulges.append(bulge);
     }
-    hatch.appendLoop(type, vertices, bulges);
-    return true;
+    return hatch.appendLoop(type, vertices, bulges) == Acad::eOk;
   }
   std::vector<std::unique_ptr<AcGeCurve2d>> edges;
   AcGeIntArray kinds;
@@ -252,8 +243,9 @@ bool ReadLoop(In& in, AcDbHatch& hatch) {
   AcGeVoidPointerArray pointers;
   for (const auto& edge : edges) pointers.append(edge.get());
   // The hatch owns the curves once it took the loop; on a refusal they stay here and go.
-  if (!edges.empty() && hatch.appendLoop(type, pointers, kinds) == Acad::eOk)
-    for (auto& edge : edges) edge.release();
+  if (edges.empty()) return true;
+  if (hatch.appendLoop(type, pointers, kinds) != Acad::eOk) return false;
+  for (auto& edge : edges) edge.release();
   return true;
 }
 
@@ -271,17 +263,20 @@ AcDbEntity* ReadHatch(In& in) {
   std::unique_ptr<AcDbHatch> hatch(new AcDbHatch);
   if (!hatch) return nullptr;
   // The hatch lies in the XY plane here: its normal and elevation are dropped.
+  // A style or pattern type out of range is not given; the ones given are in range.
   if (style >= AcDbHatch::kNormal && style <= AcDbHatch::kIgnore)
-    hatch->setHatchStyle(static_cast<AcDbHatch::HatchStyle>(style));
-  hatch->setPatternSpace(space);
-  hatch->setPatternAngle(angle);
-  hatch->setPatternScale(scale);
+    (void)hatch->setHatchStyle(static_cast<AcDbHatch::HatchStyle>(style));
+  if (!AllTaken(
+          {hatch->setPatternSpace(space), hatch->setPatternAngle(angle), hatch->setPatternScale(scale)}))
+    return nullptr;
   hatch->setPatternDouble(isDouble);
   if (patternType >= AcDbHatch::kUserDefined && patternType <= AcDbHatch::kCustomDefined)
-    hatch->setPattern(static_cast<AcDbHatch::HatchPatternType>(patternType), name.c_str());
+    (void)hatch->setPattern(static_cast<AcDbHatch::HatchPatternType>(patternType), name.c_str());
   for (Adesk::Int32 i = 0; i < loops; ++i)
     if (!ReadLoop(in, *hatch)) return nullptr;
-  hatch->evaluateHatch();
+  // A hatch whose lines cannot be computed here (its pattern missing from this installation) keeps
+  // its loops and pattern: it is still the old hatch.
+  LOGERRIF(hatch->evaluateHatch() != Acad::eOk, E_FAIL);
   return hatch.release();
 }
 
@@ -296,21 +291,15 @@ AcDbEntity* ReadText(In& in) {
       !in.Real(height) || !in.Real(oblique) || !in.Real(rotation) || !in.Real(thickness) ||
       !in.Real(widthFactor) || !in.Id(style) || !in.Point(position) || !in.Point(alignment))
     return nullptr;
-  auto* text = new AcDbText;
-  if (!text) return nullptr;
-  text->setTextString(contents.c_str());
-  text->setNormal(normal);
-  text->setHorizontalMode(static_cast<AcDb::TextHorzMode>(horizontal));
-  text->setVerticalMode(static_cast<AcDb::TextVertMode>(vertical));
-  text->setHeight(height);
-  text->setOblique(oblique);
-  text->setRotation(rotation);
-  text->setThickness(thickness);
-  text->setWidthFactor(widthFactor);
-  text->setTextStyle(style);
-  text->setPosition(position);
-  text->setAlignmentPoint(alignment);
-  return text;
+  std::unique_ptr<AcDbText> text(new AcDbText);
+  if (!AllTaken({text->setTextString(contents.c_str()), text->setNormal(normal),
+                 text->setHorizontalMode(static_cast<AcDb::TextHorzMode>(horizontal)),
+                 text->setVerticalMode(static_cast<AcDb::TextVertMode>(vertical)), text->setHeight(height),
+                 text->setOblique(oblique), text->setRotation(rotation), text->setThickness(thickness),
+                 text->setWidthFactor(widthFactor), text->setTextStyle(style), text->setPosition(position),
+                 text->setAlignmentPoint(alignment)}))
+    return nullptr;
+  return text.release();
 }
 
 // Version 1 kept only a text that is dropped: no entity.
@@ -326,21 +315,17 @@ bool ReadMText(In& in, Adesk::Int32 version, AcDbEntity*& entity) {
       !in.Real(spacing) || !in.Real(rotation) || !in.Real(height) || !in.Real(width) ||
       !in.Vector(direction) || !in.Vector(normal) || !in.Id(style) || !in.Point(location))
     return false;
-  auto* text = new AcDbMText;
-  if (!text) return true;
-  // The host keeps no line spacing style: only the factor is taken.
-  text->setContents(contents.c_str());
-  text->setAttachment(static_cast<AcDbMText::AttachmentPoint>(attachment));
-  text->setFlowDirection(static_cast<AcDbMText::FlowDirection>(flow));
-  text->setLineSpacingFactor(spacing);
-  text->setRotation(rotation);
-  text->setTextHeight(height);
-  text->setWidth(width);
-  text->setDirection(direction);
-  text->setNormal(normal);
-  text->setTextStyle(style);
-  text->setLocation(location);
-  entity = text;
+  std::unique_ptr<AcDbMText> text(new AcDbMText);
+  // The host keeps no line spacing style: only the factor is taken. The normal goes before the
+  // direction, which lies in the text's own plane.
+  if (!AllTaken({text->setContents(contents.c_str()),
+                 text->setAttachment(static_cast<AcDbMText::AttachmentPoint>(attachment)),
+                 text->setFlowDirection(static_cast<AcDbMText::FlowDirection>(flow)),
+                 text->setLineSpacingFactor(spacing), text->setRotation(rotation),
+                 text->setTextHeight(height), text->setWidth(width), text->setNormal(normal),
+                 text->setDirection(direction), text->setTextStyle(style), text->setLocation(location)}))
+    return false;
+  entity = text.release();
   return true;
 }
 
@@ -367,9 +352,9 @@ AcDbEntity* ReadEllipse(In& in) {
   if (!in.Point(center) || !in.Vector(normal) || !in.Vector(majorAxis) || !in.Real(ratio) ||
       !in.Real(start) || !in.Real(end))
     return nullptr;
-  auto* ellipse = new AcDbEllipse;
-  if (ellipse) ellipse->set(center, normal, majorAxis, ratio, start, end);
-  return ellipse;
+  std::unique_ptr<AcDbEllipse> ellipse(new AcDbEllipse);
+  if (ellipse->set(center, normal, majorAxis, ratio, start, end) != Acad::eOk) return nullptr;
+  return ellipse.release();
 }
 
 enum EntityKind : Adesk::Int32 {
@@ -496,12 +481,15 @@ Acad::ErrorStatus ReadLegacyEntity(AcDbDwgFiler* filer, AcDbEntity*& entity) {
   if (!in.UInt16(colour) || !in.Id(linetype) || !in.Int(lineWeight) || !in.Real(linetypeScale))
     return kUnreadable;
   if (held) {
-    held->setColorIndex(colour);
-    held->setLinetype(linetype);
+    // A null linetype is the old record's "none": the entity keeps its own.
+    if (held->setColorIndex(colour) != Acad::eOk ||
+        (!linetype.isNull() && held->setLinetype(linetype) != Acad::eOk))
+      return kUnreadable;
     // The old polyline had no linetype of its own; the name keeps its old spelling, found or not.
-    if (linetype.isNull() && AcDbPolyline::cast(held.get())) held->setLinetype(u"Continious");
-    held->setLineWeight(static_cast<AcDb::LineWeight>(lineWeight));
-    held->setLinetypeScale(linetypeScale);
+    if (linetype.isNull() && AcDbPolyline::cast(held.get())) (void)held->setLinetype(u"Continious");
+    if (!AllTaken({held->setLineWeight(static_cast<AcDb::LineWeight>(lineWeight)),
+                   held->setLinetypeScale(linetypeScale)}))
+      return kUnreadable;
   }
   if (version == 1) {
     AcDbObjectId dropped;

@@ -64,7 +64,9 @@ Acad::ErrorStatus kvsDbObject::getGeomExtents(AcDbExtents& extents) const {
   if (!entity || FAILED(entity->getBoundingBox(box)) || !box.isValid()) return Acad::eInvalidExtents;
   KvGePoint3d low, high;
   box.getMinMaxPoints(low, high);
-  extents.set(AcGePoint3d(low.x, low.y, 0.0), AcGePoint3d(high.x, high.y, 0.0));
+  // A box the host does not take as extents (not finite) is none.
+  if (extents.set(AcGePoint3d(low.x, low.y, 0.0), AcGePoint3d(high.x, high.y, 0.0)) != Acad::eOk)
+    return Acad::eInvalidExtents;
   return Acad::eOk;
 }
 

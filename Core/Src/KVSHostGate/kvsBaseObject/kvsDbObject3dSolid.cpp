@@ -64,7 +64,10 @@ AcRxClass* kvsDbObject3dSolid::rxInit() {
   return made;
 }
 
-void kvsDbObject3dSolid::moveBody(const KvGeMatrix3d& change) { AcDb3dSolid::subTransformBy(kv2ac(change)); }
+bool kvsDbObject3dSolid::moveBody(const KvGeMatrix3d& change) {
+  RETERRIF3(AcDb3dSolid::subTransformBy(kv2ac(change)) != Acad::eOk, E_FAIL, false);
+  return true;
+}
 
 HRESULT kvsDbObject3dSolid::takeSinkPlacement(IKvEntity* sink) {
   KvGeMatrix3d next;
@@ -72,7 +75,8 @@ HRESULT kvsDbObject3dSolid::takeSinkPlacement(IKvEntity* sink) {
   assertWriteEnabled(true, true);
   KvGeMatrix3d change;
   RETERRIF(!Change(m_placement, next, change), E_FAIL);
-  if (!IsIdentity(change)) moveBody(change);
+  // A change the body does not take keeps the placement the body has.
+  RETERRIF(!IsIdentity(change) && !moveBody(change), E_FAIL);
   m_placement = next;
   return S_OK;
 }
@@ -89,8 +93,10 @@ Acad::ErrorStatus kvsDbObject3dSolid::subTransformBy(const AcGeMatrix3d& xform) 
   CDbEntityPrototype* entity = entityPrototype();
   // A refusal of the platform object leaves placement and body as they are; the host goes on.
   if (!entity || FAILED(entity->CDbEntityPrototype::transform(matrix))) return Acad::eOk;
+  // The body takes the host's own matrix, checked above; its refusal keeps the placement the body has.
+  const Acad::ErrorStatus moved = AcDb3dSolid::subTransformBy(xform);
+  RETERRIF3(moved != Acad::eOk, E_FAIL, moved);
   m_placement.preMultBy(matrix);
-  AcDb3dSolid::subTransformBy(xform);
   return Acad::eOk;
 }
 
@@ -146,7 +152,8 @@ Acad::ErrorStatus kvsDbObject3dSolid::moveSinkPoints(const AcDbIntArray& indices
   }
   KvGeMatrix3d after, change;
   sink->getMatrix(after);
-  if (Change(before, after, change) && !IsIdentity(change)) moveBody(change);
+  // The sink moved; a change the body does not take is reported by moveBody.
+  if (Change(before, after, change) && !IsIdentity(change)) (void)moveBody(change);
   return Acad::eOk;
 }
 

@@ -98,8 +98,9 @@ class kvsDbObject3dSolid : public AcDb3dSolid, public CKVSEntity2 {
   Acad::ErrorStatus appendSinkPoints(AcGePoint3dArray& points, bool stretch) const;
   // The moves of both forms; the flag says which.
   Acad::ErrorStatus moveSinkPoints(const AcDbIntArray& indices, const AcGeVector3d& offset, bool stretch);
-  // Moves the host body alone, through the host solid's transformation.
-  void moveBody(const KvGeMatrix3d& change);
+  // Moves the host body alone, through the host solid's transformation; false (reported) when the host
+  // refuses the platform's matrix and the body stays.
+  bool moveBody(const KvGeMatrix3d& change);
 
   KvGeMatrix3d m_placement;
   bool m_bInPartialUndo = false;

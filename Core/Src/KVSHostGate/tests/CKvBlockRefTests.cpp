@@ -450,6 +450,47 @@ TEST_F(BlockRefTest, WriteToBlockRef) {
   EXPECT_TRUE(Logged("RETERRIF marco, expr: pBR == NULL "));
 }
 
+// A dynamic value the host refuses (outside the allowed ones) is reported and fails the write once the
+// others are written; a read-only property is left alone and fails nothing.
+TEST_F(BlockRefTest, WriteToBlockRefWithARefusedDynamicValue) {
+  const AcDbObjectId id = MakeReference(MakeBlock(u"U10"));
+  MakeDynamic(id, u"Door",
+              {{u"Len", Int32(1), false, u"", {Int32(1), Int32(2)}},
+               {u"Fixed", Int32(5), true, u"", {}},
+               {u"Size", Int32(1), false, u"", {}}});
+  struct Row {
+    const char* name;
+    int len, fixed;
+    HRESULT answer;
+    int lenAfter;
+  };
+  const Row rows[] = {
+      {"a new value for the read-only property", 2, 6, S_OK, 2},  // first: the log only grows
+      {"a length outside the allowed", 9, 5, E_FAIL, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(ReadBack(id), S_OK);
+    m_ref->m_propNames.RemoveAll();
+    m_ref->m_propValues.RemoveAll();
+    for (const char16_t* name : {u"Len", u"Fixed", u"Size"}) m_ref->m_propNames.Add(KvsStringW(name));
+    for (const int value : {row.len, row.fixed, 4}) m_ref->m_propValues.Add(KVSVariant(std::int32_t{value}));
+    AcDbEntity* entity = nullptr;
+    ASSERT_EQ(acdbOpenObject(entity, id, AcDb::kForWrite), Acad::eOk);
+    EXPECT_EQ(m_ref->writeToBlockRef(entity), row.answer);
+    entity->close();
+    EXPECT_EQ(Logged("LOGERRIF_OPER marco, expr:given && properties[i].setValue(value) != Acad::eOk "),
+              FAILED(row.answer));
+    Adesk::Int32 value = 0;
+    EXPECT_EQ(DynValue(id, 0).getValue(value), Acad::eOk);
+    EXPECT_EQ(value, row.lenAfter);
+    EXPECT_EQ(DynValue(id, 1).getValue(value), Acad::eOk);
+    EXPECT_EQ(value, 5);
+    EXPECT_EQ(DynValue(id, 2).getValue(value), Acad::eOk);
+    EXPECT_EQ(value, 4) << "written all the same";
+  }
+}
+
 // The block's entities: the linked work ids reused, the others made; exploded: new entities in the
 // owning space with new linked ids; an unreachable reference gives nothing.
 TEST_F(BlockRefTest, GetEntities) {

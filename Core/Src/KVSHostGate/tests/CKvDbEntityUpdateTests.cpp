@@ -29,6 +29,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -274,6 +275,56 @@ TEST_F(CKvDbEntityUpdate, VisibilityAndDrawingLinetypeScale) {
     EXPECT_EQ(kvs::testing::journal("kvxctl.style").lines(), std::vector<std::string>{"KvTKVLLikeScale null 32768"});
     if (row.std) {
       EXPECT_DOUBLE_EQ(scaled->m_linetypeScale, row.expected);
+    }
+  }
+}
+
+// A linetype scale the host refuses (cached or stored, with or without a standard geometry part) fails
+// the update and leaves the host's scale, which the standard geometry part keeps too; the rest of the
+// update is still written.
+TEST_F(CKvDbEntityUpdate, RefusedLinetypeScaleFailsAndKeepsTheHostScale) {
+  kvs::testing::kvxctl::styleManagerAnswers().likeScale = false;
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Row {
+    const char* name;
+    double scale;
+    bool cached;  // from the property cache, else the stored scale under the drawing's scaling
+    bool std;
+  };
+  const Row rows[] = {
+      {"cached NaN", std::nan(""), true, false},         {"cached infinity", inf, true, false},
+      {"cached minus infinity", -inf, true, true},      {"cached 0", 0.0, true, false},
+      {"cached negative", -2.0, true, true},            {"stored NaN", std::nan(""), false, false},
+      {"stored NaN, standard geometry", std::nan(""), false, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const AcDbObjectId hostId = AppendLine(m_db->modelSpaceId());
+    MObjPtr<CKvDbEntity> entity = BindEntity(hostId);
+    if (row.std) {
+      ASSERT_EQ(entity->syncEntity(nullptr), S_OK);
+      ASSERT_TRUE(StdGeometryPart(entity->m_pSink.p));
+    }
+    const double before = StateOf(hostId).linetypeScale;
+    kvs::testing::kvxctl::styleManagerAnswers().likeScale = !row.cached;
+    if (row.cached)
+      entity->m_propCache.setRProperty(kGEP_LinetypeScale, row.scale);
+    else
+      entity->m_linetypeScale = row.scale;
+    entity->m_visibility = 0;
+    entity->m_lStatus = kChanged;
+    const std::size_t logged = MonitorLines().size();
+
+    EXPECT_EQ(entity->update(), E_FAIL);
+    EXPECT_EQ(LinesSince(logged).size(), 1u);
+    EXPECT_TRUE(Logged("RETERRIF3 marco, expr: pEnt->setLinetypeScale(scale, true) != Acad::eOk "));
+    const kvs::testing::gate::HostEntityState state = StateOf(hostId);
+    EXPECT_EQ(state.linetypeScale, before);
+    EXPECT_FALSE(state.visible);
+    EXPECT_TRUE(entity->m_propCache.isEmpty());
+    EXPECT_EQ(entity->m_lStatus & kChanged, 0);
+    if (row.std) {
+      EXPECT_EQ(entity->m_linetypeScale, before);
     }
   }
 }

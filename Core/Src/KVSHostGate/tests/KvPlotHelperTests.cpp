@@ -105,6 +105,7 @@ TEST_F(KvPlotHelperTest, PaperSizeAndMarginsOfTheChosenOrDefaultMedium) {
       {"A3", kPdfDevice, kA3, false, S_OK, 297, 420},
       {"default medium", kPdfDevice, u"", false, S_OK, 210, 297},
       {"no configuration", kBrokenDevice, u"", false, E_FAIL, -1, -1},
+      {"a medium the device lacks", kPdfDevice, u"NO_SUCH_MEDIUM", false, E_FAIL, -1, -1},
       {"no validator", kPdfDevice, kA3, true, E_UNEXPECTED, -1, -1},
   };
   for (const Case& c : cases) {

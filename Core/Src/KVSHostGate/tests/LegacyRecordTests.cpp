@@ -184,6 +184,64 @@ TEST_F(LegacyRecordTest, NonFiniteRealsRefused) {
   }
 }
 
+// A value the host refuses is damage as an unreadable one is: the record is refused, where before the
+// entity kept the host's default in its place.
+TEST_F(LegacyRecordTest, ValuesTheHostRefusesRefuseTheRecord) {
+  const auto head = [](Record& r, Adesk::Int32 kind) -> Record& {
+    return r.I(3, "entity version").I(kind, "kind");
+  };
+  const auto line = [&](Record& r) -> Record& { return head(r, 1).P(0, 0).P(5, 0).V(0, 0, 1).D(0); };
+  const auto hatch = [&](Record& r, double scale, Adesk::Int32 vertices) {
+    head(r, 5).V(0, 0, 1).D(0).I(0).D(1).D(0).D(scale).Flag(false).I(1).Text("SOLID").I(1);
+    r.Flag(true).I(1).I(vertices);
+    for (Adesk::Int32 i = 0; i < vertices; ++i) r.Q(i, i * i);
+    r.I(0);
+    Trailer(r, 3);
+  };
+  const struct {
+    const char* name;
+    std::function<void(Record&)> entity;
+  } rows[] = {
+      {"a circle's negative radius",
+       [&](Record& r) { Trailer(head(r, 2).P(0, 0).D(-2).V(0, 0, 1).D(0), 3); }},
+      {"a line's normal of zero length",
+       [&](Record& r) { Trailer(head(r, 1).P(0, 0).P(5, 0).V(0, 0, 0).D(0), 3); }},
+      {"a text's horizontal mode 9",
+       [&](Record& r) {
+         Trailer(head(r, 6).Text("T").V(0, 0, 1).I(9).I(0).D(2.5).D(0).D(0).D(0).D(1).H().P(1, 1).P(1, 1), 3);
+       }},
+      {"a multiline text's attachment 0",
+       [&](Record& r) {
+         head(r, 7).Text("M").I(0).I(1).I(1).D(1).D(0).D(2.5).D(20).V(1, 0, 0).V(0, 0, 1).H().P(0, 0);
+         Trailer(r, 3);
+       }},
+      {"an ellipse's ratio 0",
+       [&](Record& r) { Trailer(head(r, 9).P(0, 0).V(0, 0, 1).V(3, 0).D(0).D(0).D(6), 3); }},
+      {"a hatch's pattern scale 0", [&](Record& r) { hatch(r, 0.0, 3); }},
+      {"a hatch loop of one vertex", [&](Record& r) { hatch(r, 1.0, 1); }},
+      {"colour 300", [&](Record& r) { line(r).U(300).H().I(50).D(1.0); }},
+      {"lineweight 7", [&](Record& r) { line(r).U(3).H().I(7).D(1.0); }},
+      {"linetype scale 0", [&](Record& r) { line(r).U(3).H().I(50).D(0.0); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    LegacyReadRecord out;
+    EXPECT_EQ(Read(Data(row.entity, 1), out), KVS_E_LEGACY_RECORD);
+  }
+  // A multiline text standing in a plane of its own keeps its direction there.
+  LegacyReadRecord out;
+  ASSERT_EQ(Read(Data(
+                     [&](Record& r) {
+                       head(r, 7).Text("M").I(1).I(1).I(1).D(1).D(0).D(2.5).D(20).V(0, 1, 0).V(1, 0, 0).H().P(
+                           0, 0);
+                       Trailer(r, 3);
+                     },
+                     1),
+                 out),
+            S_OK);
+  ASSERT_EQ(out.m_firstList.GetSize(), 1);
+}
+
 // Versions out of range are refused where they stand: header above 3, sub-version above 1, reference
 // and link above 1, record above 2. Header versions 1 to 3 and record versions 1 and 2 are read.
 TEST_F(LegacyRecordTest, VersionsOutOfRangeRefused) {

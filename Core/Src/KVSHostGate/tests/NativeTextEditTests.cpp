@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -455,6 +456,59 @@ TEST_F(ApplyNativeText, MultilineAttachment) {
     EXPECT_DOUBLE_EQ(text.height(), 0.0) << "the record's frame";
     return 0;
   });
+}
+
+// An edited value the host refuses fails the write (reported) and the host keeps its own value there;
+// a confirmed edit with such a value is answered as not handled.
+TEST_F(ApplyNativeText, RefusedValuesFailTheWrite) {
+  const double nan = std::nan("");
+  struct Row {
+    const char* name;
+    bool multiline;
+    std::function<void(NativeTextEditRecord&)> change;
+  };
+  const Row rows[] = {
+      {"text height 0", false, [](NativeTextEditRecord& r) { r.text.setHeight(0.0); }},
+      {"text oblique NaN", false, [&](NativeTextEditRecord& r) { r.text.setOblique(nan); }},
+      {"justified text at NaN", false,
+       [&](NativeTextEditRecord& r) {
+         r.justify = 1;
+         r.text.setPosition(KvGePoint3d(nan, 0, 0));
+       }},
+      {"normal of zero length", false, [](NativeTextEditRecord& r) { r.normal = KvGeVector3d(0, 0, 0); }},
+      {"multiline frame width -1", true, [](NativeTextEditRecord& r) { r.frameWidth = -1.0; }},
+      {"multiline text height NaN", true, [&](NativeTextEditRecord& r) { r.text.setHeight(nan); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EditTarget* target = row.multiline ? HostMText() : HostText(AcDb::kTextLeft, AcDb::kTextBase);
+    NativeTextEditRecord record = RecordFor(target);
+    row.change(record);
+    const auto refusals = [this] {
+      const std::vector<std::string> lines = MonitorLines();
+      return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("RETERRIF marco, expr: !taken ") != std::string::npos;
+      });
+    };
+    const auto before = refusals();
+    EXPECT_EQ(ApplyNativeTextEdit(record), E_FAIL);
+    EXPECT_EQ(refusals(), before + 1);
+    if (!row.multiline) {
+      ReadHost<AcDbText>([](const AcDbText& text) {
+        EXPECT_TRUE(std::isfinite(text.position().x));
+        EXPECT_GT(text.height(), 0.0);
+        EXPECT_TRUE(std::isfinite(text.oblique()));
+        return 0;
+      });
+    }
+  }
+
+  EditTarget* target = HostText(AcDb::kTextLeft, AcDb::kTextBase);
+  KvxEditAnswer answer;
+  answer.answer = 1;
+  answer.during = [](const Call& call, Preview) { RecordOf(call).text.setHeight(0.0); };
+  kvs::testing::script().add(answer);
+  EXPECT_EQ(EditNativeText(target->getWorkID()), E_FAIL);
 }
 
 TEST_F(ApplyNativeText, HostObjectThatDoesNotOpenForWrite) {
