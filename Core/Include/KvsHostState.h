@@ -48,8 +48,9 @@ class WorkingDatabaseGuard {
 };
 
 // Sets a real system variable of the database (null: the working drawing) when its value differs and
-// answers the value it had; 0 when the variable cannot be read as a real (nothing set then). The
-// database is lent the working role for the call, as the host keeps drawing variables there.
+// answers the value it had; 0 when the variable cannot be read as a real or refuses the value (nothing
+// set then). The database is lent the working role for the call, as the host keeps drawing variables
+// there.
 inline double SetSysVarDouble(const ACHAR* name, double value, AcDbDatabase* database) {
   AcDbDatabase* working = acdbHostApplicationServices()->workingDatabase();
   WorkingDatabaseGuard guard(database ? database : working);
@@ -60,7 +61,7 @@ inline double SetSysVarDouble(const ACHAR* name, double value, AcDbDatabase* dat
     resbuf wanted{};
     wanted.restype = RTREAL;
     wanted.resval.rreal = value;
-    acedSetVar(name, &wanted);
+    if (acedSetVar(name, &wanted) != RTNORM) return 0.0;
   }
   return previous;
 }
