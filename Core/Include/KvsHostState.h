@@ -61,7 +61,7 @@ inline double SetSysVarDouble(const ACHAR* name, double value, AcDbDatabase* dat
     resbuf wanted{};
     wanted.restype = RTREAL;
     wanted.resval.rreal = value;
-    if (acedSetVar(name, &wanted) != RTNORM) return 0.0;  // refused (a value out of the variable's range)
+    if (acedSetVar(name, &wanted) != RTNORM) return 0.0;
   }
   return previous;
 }

@@ -116,7 +116,7 @@ void WriteCmdEcho(std::int16_t echo) {
   resbuf value{};
   value.restype = RTSHORT;
   value.resval.rint = echo;
-  acedSetVar(u"CMDECHO", &value);
+  (void)acedSetVar(u"CMDECHO", &value);  // a short, as CMDECHO holds: the value read before or a constant
 }
 
 // acedCommandS with the texts as string tokens, then an empty string and the end of the list.

@@ -31,10 +31,10 @@ void RunTestSolid(void*) {
   const std::unique_ptr<AcDbCircle> circle(new AcDbCircle(AcGePoint3d(100, 100, 0), AcGeVector3d::kZAxis, 50));
   AcDbVoidPtrArray curves, regions;
   curves.append(circle.get());
-  AcDbRegion::createFromCurves(curves, regions);
+  const Acad::ErrorStatus made = AcDbRegion::createFromCurves(curves, regions);
   std::vector<std::unique_ptr<AcDbRegion>> owned;
   for (int i = 0; i < regions.length(); ++i) owned.emplace_back(static_cast<AcDbRegion*>(regions[i]));
-  if (owned.empty()) return;
+  if (made != Acad::eOk || owned.empty()) return;
   auto solid = std::make_unique<AcDb3dSolid>();
   if (solid->extrude(owned.front().get(), 100.0, 0.0) != Acad::eOk) return;
   AcDbObjectId id;

@@ -8,6 +8,7 @@
 #include <Host/AcDbSolid.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -113,14 +114,24 @@ ArrowShape ShapeOf(const kvsArrow& arrow, AcDbDatabase* pDb, std::int32_t standa
   return shape;
 }
 
+// Null when the host refuses a vertex, bulge or width (an arrow of a size or place that is not finite).
 AcDbPolyline* MakePolyline(const ArrowShape& shape) {
-  auto* pPolyline = new AcDbPolyline;
+  auto pPolyline = std::make_unique<AcDbPolyline>();
   const double width = shape.hasWidth ? shape.width : -1.0;
   for (std::size_t i = 0; i < shape.vertices.size(); ++i)
-    pPolyline->addVertexAt(static_cast<unsigned int>(i), shape.vertices[i], shape.bulges[i], width, width);
-  if (shape.hasWidth) pPolyline->setConstantWidth(shape.width);
+    if (pPolyline->addVertexAt(static_cast<unsigned int>(i), shape.vertices[i], shape.bulges[i], width, width) !=
+        Acad::eOk)
+      return nullptr;
+  if (shape.hasWidth && pPolyline->setConstantWidth(shape.width) != Acad::eOk) return nullptr;
   pPolyline->setClosed(shape.closed);
-  return pPolyline;
+  return pPolyline.release();
+}
+
+// The solid's corners are all finite: the solid's constructor takes them without an answer.
+bool FiniteCorners(const ArrowShape& shape) {
+  for (const AcGePoint3d& corner : shape.corners)
+    if (!std::isfinite(corner.x) || !std::isfinite(corner.y) || !std::isfinite(corner.z)) return false;
+  return true;
 }
 
 }  // namespace
@@ -131,10 +142,12 @@ HRESULT CEntCvt::ConvertArrow(AcDbEntity*& pOut, const kvsArrow& arrow, AcDbData
   const ArrowShape shape = ShapeOf(arrow, pDb, standard);
   switch (shape.type) {
     case ArrowShape::kSolid:
+      RETERRIF(!FiniteCorners(shape), E_INVALIDARG);
       pOut = new AcDbSolid(shape.corners[0], shape.corners[1], shape.corners[2], shape.corners[2]);
       return S_OK;
     case ArrowShape::kPolyline:
       pOut = MakePolyline(shape);
+      RETERRIF(!pOut, E_INVALIDARG);
       return S_OK;
     case ArrowShape::kNone:
       break;
@@ -146,7 +159,7 @@ AcDbEntity* CEntCvt::BuildArrowEntity(const kvsArrow& arrow, AcDbDatabase* pDb, 
   const ArrowShape shape = ShapeOf(arrow, pDb, standard);
   switch (shape.type) {
     case ArrowShape::kSolid:
-      return new AcDbSolid(shape.corners[0], shape.corners[1], shape.corners[2]);
+      return FiniteCorners(shape) ? new AcDbSolid(shape.corners[0], shape.corners[1], shape.corners[2]) : nullptr;
     case ArrowShape::kPolyline:
       return MakePolyline(shape);
     case ArrowShape::kNone:

@@ -18,31 +18,32 @@ DWORD WordOf(Adesk::UInt8 red, Adesk::UInt8 green, Adesk::UInt8 blue) {
 bool IsBlackOrWhite(DWORD color) { return (color & kRgbMask) == 0 || (color & kRgbMask) == kRgbMask; }
 
 // The host colour a word gives, written through the colour's own setters (AcCmColor or
-// AcCmEntityColor: the rules are the same).
+// AcCmEntityColor: the rules are the same). Every value passed is valid by construction (8-bit
+// components, constant methods, an index the palette gave), so the setters' answers are waived.
 template <class Color>
 Color ToHost(DWORD color) {
   Color result;
   if ((color & kTopMask) == KVS_COLOR_TRUE) {
-    result.setRGB(RedOf(color), GreenOf(color), BlueOf(color));
+    (void)result.setRGB(RedOf(color), GreenOf(color), BlueOf(color));
     return result;
   }
   if (color == KVS_COLOR_BYBLOCK) {
-    result.setColorMethod(AcCmEntityColor::kByBlock);
+    (void)result.setColorMethod(AcCmEntityColor::kByBlock);
     return result;
   }
   if (color == KVS_COLOR_BYLAYER) {
-    result.setColorMethod(AcCmEntityColor::kByLayer);
+    (void)result.setColorMethod(AcCmEntityColor::kByLayer);
     return result;
   }
   if (color == KVS_COLOR_UNSET || color == KVS_COLOR_BYLINESTYLE || IsBlackOrWhite(color)) {
-    result.setColorIndex(7);
+    (void)result.setColorIndex(7);
     return result;
   }
   Adesk::UInt16 index = 0;
   if (CEntCvt::IndexFromColor(color, index))
-    result.setColorIndex(index);
+    (void)result.setColorIndex(index);
   else
-    result.setRGB(RedOf(color), GreenOf(color), BlueOf(color));
+    (void)result.setRGB(RedOf(color), GreenOf(color), BlueOf(color));
   return result;
 }
 
@@ -84,7 +85,7 @@ bool CEntCvt::IndexFromColor(DWORD color, Adesk::UInt16& index) {
     return true;
   }
   AcCmEntityColor nearest;
-  nearest.setRGB(RedOf(color), GreenOf(color), BlueOf(color));
+  (void)nearest.setRGB(RedOf(color), GreenOf(color), BlueOf(color));  // 8-bit components
   index = static_cast<Adesk::UInt16>(nearest.colorIndex());
   return ColorFromIndex(index) == (color & kRgbMask);
 }

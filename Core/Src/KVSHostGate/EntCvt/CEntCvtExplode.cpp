@@ -106,9 +106,10 @@ HRESULT MakeItemEntity(KvsArray<AcDbEntity*>& arrEnt, const KvsEntityGeometry& i
   if (pRecord) recordOverride = RecordOverride(*pRecord);
   AcDbEntity* pEnt = nullptr;
   ERRRET2(CEntCvt::CreateEntity(pEnt, item, standard, pRef, pRecord ? &recordOverride : nullptr));
-  TransformEntity(pEnt, pTransform);
+  EntityGuard guard(pEnt);
+  RETERRIF(!TransformEntity(pEnt, pTransform), E_INVALIDARG);
   ApplyColourOverride(pEnt, colourOverride);
-  arrEnt.Add(pEnt);
+  arrEnt.Add(guard.release());
   return S_OK;
 }
 
@@ -139,10 +140,19 @@ void ExplodeText(KvsArray<AcDbEntity*>& arrEnt, const KvsEntityGeometry& item, s
     if (!keepOwn) piece.setPropertiesFrom(item, KVS_GEOM_PROPERTIES_ALL);
     const int first = arrEnt.GetSize();
     CEntCvt::ExplodeGeometry(arrEnt, copy, standard, pRef, nullptr, nullptr, rLtScale);
-    for (int made = first; made < arrEnt.GetSize(); ++made) {
-      if (keepOwn && rLtScale > DEF_TOL) arrEnt[made]->setLinetypeScale(arrEnt[made]->linetypeScale() * rLtScale);
-      TransformEntity(arrEnt[made], pTransform);
-      ApplyColourOverride(arrEnt[made], colourOverride);
+    for (int made = first; made < arrEnt.GetSize();) {
+      AcDbEntity* entity = arrEnt[made];
+      // A scale or transform the host refuses (not finite) drops the entity: it is not left misplaced.
+      const bool scaled = !(keepOwn && rLtScale > DEF_TOL) ||
+                          entity->setLinetypeScale(entity->linetypeScale() * rLtScale) == Acad::eOk;
+      if (!scaled || !TransformEntity(entity, pTransform)) {
+        LOGERR(E_INVALIDARG);
+        delete entity;
+        arrEnt.RemoveAt(made);
+        continue;
+      }
+      ApplyColourOverride(entity, colourOverride);
+      ++made;
     }
   }
 }
@@ -155,17 +165,23 @@ void ExplodeHatchFill(KvsArray<AcDbEntity*>& arrEnt, const KvsEntityGeometry& it
   EntityGuard guard(pCopy);
   AcDbHatch* pFill = AcDbHatch::cast(pCopy);
   if (!pFill) return;
-  pFill->setPattern(AcDbHatch::kPreDefined, u"SOLID");
-  pFill->setColor(CEntCvt::ColorToAc(item.hatch().fillColor));
-  pFill->evaluateHatch();
-  TransformEntity(pFill, pTransform);
+  // A constant pattern and a colour built by the host's own colour setters: nothing to refuse. The lines
+  // are derived data (see ConvertHatch).
+  (void)pFill->setPattern(AcDbHatch::kPreDefined, u"SOLID");
+  (void)pFill->setColor(CEntCvt::ColorToAc(item.hatch().fillColor));
+  (void)pFill->evaluateHatch();
+  if (!TransformEntity(pFill, pTransform)) {
+    LOGERR(E_INVALIDARG);
+    return;
+  }
   arrEnt.Add(guard.release());
 }
 
 }  // namespace
 
 void kvs::gate::ApplyColourOverride(AcDbEntity* entity, DWORD colourOverride) {
-  if (entity && colourOverride != kNoColourOverride) entity->setColor(CEntCvt::ColorToAc(colourOverride));
+  // A colour built by the host's own colour setters: nothing to refuse.
+  if (entity && colourOverride != kNoColourOverride) (void)entity->setColor(CEntCvt::ColorToAc(colourOverride));
 }
 
 HRESULT CEntCvt::ExplodeGeometry(KvsArray<AcDbEntity*>& arrEnt, const kvsGeomEntArray& geometry,
@@ -192,7 +208,7 @@ HRESULT CEntCvt::ExplodeGeometry(KvsArray<AcDbEntity*>& arrEnt, const kvsGeomEnt
         std::int32_t lineWeight = 0;
         if (TextLineWeight(pRef, standard, text, lineWeight))
           for (int made = first; made < arrEnt.GetSize(); ++made)
-            arrEnt[made]->setLineWeight(LineWeightToAc(lineWeight));
+            (void)arrEnt[made]->setLineWeight(LineWeightToAc(lineWeight));  // the nearest valid weight
         break;
       }
       case KvsEntityGeometry::kRptShape: {

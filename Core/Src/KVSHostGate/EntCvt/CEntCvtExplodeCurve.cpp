@@ -39,8 +39,9 @@ HRESULT CEntCvt::ExplodeCurve(KvsArray<AcDbEntity*>& arrEnt, const KvGeCurve3d* 
   AcDbEntity* made = nullptr;
   const HRESULT hr = CreateEntity(made, item, standard, pRef, nullptr);
   if (FAILED(hr)) return hr;
-  TransformEntity(made, pTransform);
-  arrEnt.Add(made);
+  EntityGuard guard(made);
+  RETERRIF(!TransformEntity(made, pTransform), E_INVALIDARG);
+  arrEnt.Add(guard.release());
   return S_OK;
 }
 
@@ -61,8 +62,8 @@ HRESULT CEntCvt::MakeWipeoutFromContour(AcDbEntity*& pOut, const kvsPline3d& _co
   properties.setLinetypeCode(0);
   ApplyGeometryProperties(pWO, properties, standard, pRef, nullptr);
   AcCmColor white;
-  white.setRGB(255, 255, 255);
-  pWO->setColor(white);
+  (void)white.setRGB(255, 255, 255);  // constant colour
+  (void)pWO->setColor(white);
   pOut = guard.release();
   return S_OK;
 }

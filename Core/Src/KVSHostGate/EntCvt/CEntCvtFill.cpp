@@ -94,25 +94,28 @@ HRESULT FillPolyline(AcDbPolyline* pPL, const kvsPline3d& poly) {
   PolylinePlane plane;
   RETERRIF(!GetPolylinePlane(poly, plane), E_INVALIDARG);
 
-  while (pPL->numVerts() > 1) pPL->removeVertexAt(pPL->numVerts() - 1);
-  auto inPlane = [&](int i) { return plane.inPlane(poly.vertexAt(i)); };
-  pPL->setNormal(plane.normal);
-  pPL->setElevation(plane.elevation);
+  // Written to a scratch polyline first: a vertex, bulge or elevation the host refuses (not finite)
+  // leaves the entity as it was.
   const KvGeVector3d axis = ac2kv(plane.normal);
-  if (pPL->numVerts() == 1) {
-    pPL->setPointAt(0, inPlane(0));
-    pPL->setBulgeAt(0, poly.bulgeAt(0, axis));
-  } else {
-    pPL->addVertexAt(0, inPlane(0), poly.bulgeAt(0, axis));
-  }
-  for (int i = 1; i < nv; ++i) pPL->addVertexAt(i, inPlane(i), poly.bulgeAt(i, axis), -1.0, -1.0);
-  for (int i = 0; i < nv; ++i) {
-    const std::int32_t data = poly.vertexPersistentData(i);
-    pPL->setVertexIdentifierAt(i, data == -1 ? 0 : data);
-  }
-  pPL->setClosed(poly.isClosedLogically());
-  pPL->setConstantWidth(poly.constantWidth());
-  return S_OK;
+  auto inPlane = [&](int i) { return plane.inPlane(poly.vertexAt(i)); };
+  return WriteChecked(pPL, [&](AcDbPolyline& pl) {
+    while (pl.numVerts() > 1)
+      if (pl.removeVertexAt(pl.numVerts() - 1) != Acad::eOk) return false;
+    if (pl.setNormal(plane.normal) != Acad::eOk || pl.setElevation(plane.elevation) != Acad::eOk) return false;
+    const double bulge = poly.bulgeAt(0, axis);
+    const bool first = pl.numVerts() == 1
+                           ? pl.setPointAt(0, inPlane(0)) == Acad::eOk && pl.setBulgeAt(0, bulge) == Acad::eOk
+                           : pl.addVertexAt(0, inPlane(0), bulge) == Acad::eOk;
+    if (!first) return false;
+    for (int i = 1; i < nv; ++i)
+      if (pl.addVertexAt(i, inPlane(i), poly.bulgeAt(i, axis), -1.0, -1.0) != Acad::eOk) return false;
+    for (int i = 0; i < nv; ++i) {
+      const std::int32_t data = poly.vertexPersistentData(i);
+      if (pl.setVertexIdentifierAt(i, data == -1 ? 0 : data) != Acad::eOk) return false;
+    }
+    pl.setClosed(poly.isClosedLogically());
+    return pl.setConstantWidth(poly.constantWidth()) == Acad::eOk;
+  });
 }
 
 }  // namespace kvs::gate

@@ -63,21 +63,26 @@ HRESULT FillMesh(AcDbSubDMesh* pM, const kvsMesh& mesh) {
       }
   }
   for (int i = 0; i < mesh.faces.GetSize(); ++i) faces.append(mesh.faces[i]);
-  pM->setSubDMesh(vertices, faces, 0);
-  if (mesh.normals.GetSize() > 0) {
-    AcGeVector3dArray normals;
-    for (int i = 0; i < mesh.normals.GetSize(); ++i) normals.append(kv2ac(mesh.normals[i]));
-    pM->setVertexNormalArray(normals);
-  }
-  return S_OK;
+  AcGeVector3dArray normals;
+  for (int i = 0; i < mesh.normals.GetSize(); ++i) normals.append(kv2ac(mesh.normals[i]));
+  // A vertex or normal the host refuses (not finite, a normal of zero length) leaves the mesh as it was.
+  return WriteChecked(pM, [&](AcDbSubDMesh& m) {
+    return m.setSubDMesh(vertices, faces, 0) == Acad::eOk &&
+           (normals.isEmpty() || m.setVertexNormalArray(normals) == Acad::eOk);
+  });
 }
 
 HRESULT FillFace(AcDbFace* pF, const kvsTriangle& triangle) {
   RETERRIF(!pF, E_INVALIDARG);
-  for (Adesk::UInt16 i = 0; i < 3; ++i) pF->setVertexAt(i, kv2ac(triangle.points[i]));
-  pF->setVertexAt(3, kv2ac(triangle.points[2]));
-  for (Adesk::UInt16 i = 0; i < 4; ++i) pF->makeEdgeVisibleAt(i);
-  return S_OK;
+  // The fourth corner repeats the third; every edge is visible. A corner the host refuses leaves the
+  // face as it was.
+  return WriteChecked(pF, [&](AcDbFace& f) {
+    for (Adesk::UInt16 i = 0; i < 4; ++i)
+      if (f.setVertexAt(i, kv2ac(triangle.points[i < 3 ? i : 2])) != Acad::eOk ||
+          f.makeEdgeVisibleAt(i) != Acad::eOk)
+        return false;
+    return true;
+  });
 }
 
 }  // namespace kvs::gate

@@ -27,47 +27,45 @@ float ToFloat(double value) {
 }
 
 // The fill settings. Written before and after the loops; once the loops are in, a gradient in one-colour
-// mode keeps its first colour only.
-void ApplyFillSettings(AcDbHatch* pH, const kvsHatch& hatch, bool loopsWritten) {
+// mode keeps its first colour only. False when the host refuses one (an angle or spacing that is not
+// finite, a scale not above 0).
+bool ApplyFillSettings(AcDbHatch* pH, const kvsHatch& hatch, bool loopsWritten) {
+  constexpr Acad::ErrorStatus kOk = Acad::eOk;
   if (hatch.kind == 1) {
-    pH->setHatchObjectType(AcDbHatch::kGradientObject);
-    if (hatch.gradientType == 0) pH->setGradient(AcDbHatch::kPreDefinedGradient, hatch.gradientName);
-    pH->setGradientAngle(hatch.gradientAngle);
-    pH->setGradientOneColorMode(hatch.oneColorMode != 0);
     const AcCmColor colors[2] = {CEntCvt::ColorToAc(hatch.gradientColor1), CEntCvt::ColorToAc(hatch.gradientColor2)};
     const float values[2] = {ToFloat(hatch.gradientValue1), ToFloat(hatch.gradientValue2)};
-    pH->setGradientColors(loopsWritten && hatch.oneColorMode ? 1u : 2u, colors, values);
-    pH->setShadeTintValue(ToFloat(hatch.shadeTint));
-    pH->setGradientShift(ToFloat(hatch.gradientShift));
-    return;
+    if (pH->setHatchObjectType(AcDbHatch::kGradientObject) != kOk) return false;
+    if (hatch.gradientType == 0 && pH->setGradient(AcDbHatch::kPreDefinedGradient, hatch.gradientName) != kOk)
+      return false;
+    if (pH->setGradientAngle(hatch.gradientAngle) != kOk) return false;
+    pH->setGradientOneColorMode(hatch.oneColorMode != 0);
+    return pH->setGradientColors(loopsWritten && hatch.oneColorMode ? 1u : 2u, colors, values) == kOk &&
+           pH->setShadeTintValue(ToFloat(hatch.shadeTint)) == kOk &&
+           pH->setGradientShift(ToFloat(hatch.gradientShift)) == kOk;
   }
-  pH->setHatchObjectType(AcDbHatch::kHatchObject);
+  if (pH->setHatchObjectType(AcDbHatch::kHatchObject) != kOk) return false;
   switch (hatch.patternType) {
     case AcDbHatch::kPreDefined:
     case AcDbHatch::kCustomDefined:
-      pH->setPatternScale(hatch.patternScale);
-      pH->setPatternAngle(hatch.patternAngle);
-      pH->setPattern(static_cast<AcDbHatch::HatchPatternType>(hatch.patternType), hatch.patternName);
-      break;
+      return pH->setPatternScale(hatch.patternScale) == kOk && pH->setPatternAngle(hatch.patternAngle) == kOk &&
+             pH->setPattern(static_cast<AcDbHatch::HatchPatternType>(hatch.patternType), hatch.patternName) == kOk;
     case AcDbHatch::kUserDefined:
-      if (std::fabs(hatch.patternSpacing) < 0.0001) {
-        pH->setPattern(AcDbHatch::kPreDefined, u"SOLID");
-        break;
-      }
-      pH->setPattern(AcDbHatch::kUserDefined, hatch.patternName);
-      pH->setPatternSpace(hatch.patternSpacing);
-      pH->setPatternAngle(hatch.patternAngle);
+      if (std::fabs(hatch.patternSpacing) < 0.0001) return pH->setPattern(AcDbHatch::kPreDefined, u"SOLID") == kOk;
+      if (pH->setPattern(AcDbHatch::kUserDefined, hatch.patternName) != kOk ||
+          pH->setPatternSpace(hatch.patternSpacing) != kOk || pH->setPatternAngle(hatch.patternAngle) != kOk)
+        return false;
       pH->setPatternDouble(hatch.isDouble != 0);
-      break;
+      return true;
     default:
-      break;
+      return true;
   }
 }
 
 // A loop of lines and arcs as host polyline data: the vertices (x, y), the bulges about Z when it has
 // arcs, and the first vertex once more (bulge 0) when the last differs from it. Without arcs no bulge is
 // written at all: the host takes no bulges or one per vertex.
-void AppendPolylineLoop(AcDbHatch* pH, const kvsPline3d& loop, Adesk::Int32 loopType) {
+// False when the host refuses the loop (a vertex or bulge that is not finite, fewer than two vertices).
+bool AppendPolylineLoop(AcDbHatch* pH, const kvsPline3d& loop, Adesk::Int32 loopType) {
   AcGePoint2dArray vertices;
   AcGeDoubleArray bulges;
   const bool withBulges = loop.hasArcs();
@@ -79,7 +77,7 @@ void AppendPolylineLoop(AcDbHatch* pH, const kvsPline3d& loop, Adesk::Int32 loop
     vertices.append(vertices.first());
     if (withBulges) bulges.append(0.0);
   }
-  pH->appendLoop(loopType, vertices, bulges);
+  return pH->appendLoop(loopType, vertices, bulges) == Acad::eOk;
 }
 
 // A host spline edge from a platform NURBS curve: its fit data when it has any, else its definition.
@@ -114,7 +112,7 @@ HRESULT SplineEdge(const KvGeNurbCurve3d* pS, std::unique_ptr<AcGeNurbCurve2d>& 
 }
 
 // A loop written segment by segment as host edges; segment kinds the host has no edge for are left
-// out. The edges go to the hatch only when it takes the loop.
+// out. The edges go to the hatch only when it takes the loop; E_INVALIDARG (logged) when it refuses it.
 HRESULT AppendEdgeLoop(AcDbHatch* pH, const kvsPline3d& loop, Adesk::Int32 loopType) {
   std::vector<std::unique_ptr<AcGeCurve2d>> edges;
   AcGeIntArray edgeTypes;
@@ -149,8 +147,35 @@ HRESULT AppendEdgeLoop(AcDbHatch* pH, const kvsPline3d& loop, Adesk::Int32 loopT
   }
   AcGeVoidPointerArray edgePtrs;
   for (const auto& edge : edges) edgePtrs.append(static_cast<AcGeCurve2d*>(edge.get()));
-  if (pH->appendLoop(loopType, edgePtrs, edgeTypes) == Acad::eOk)
-    for (auto& edge : edges) (void)edge.release();  // the hatch owns them now
+  RETERRIF(pH->appendLoop(loopType, edgePtrs, edgeTypes) != Acad::eOk, E_INVALIDARG);
+  for (auto& edge : edges) (void)edge.release();  // the hatch owns them now
+  return S_OK;
+}
+
+}  // namespace
+
+namespace {
+
+// The whole conversion into one hatch: origin, fill settings, style, loops, fill settings again.
+HRESULT WriteHatch(AcDbHatch* pH, const kvsHatch& hatch) {
+  RETERRIF(pH->setOriginPoint(AcGePoint2d(hatch.origin.x, hatch.origin.y)) != Acad::eOk, E_INVALIDARG);
+  RETERRIF(!ApplyFillSettings(pH, hatch, false), E_INVALIDARG);
+  if (hatch.hatchStyle >= AcDbHatch::kNormal && hatch.hatchStyle <= AcDbHatch::kIgnore)
+    RETERRIF(pH->setHatchStyle(static_cast<AcDbHatch::HatchStyle>(hatch.hatchStyle)) != Acad::eOk, E_INVALIDARG);
+  pH->setAssociative(hatch.associative != 0 && hatch.boundaryIds.GetSize() == hatch.contours.GetSize());
+
+  for (int i = pH->numLoops() - 1; i >= 0; --i) RETERRIF(pH->removeLoopAt(i) != Acad::eOk, E_FAIL);
+  for (int i = 0; i < hatch.contours.GetSize(); ++i) {
+    const kvsPline3d& loop = hatch.contours[i];
+    const Adesk::Int32 loopType = loop.userData() & kLoopTypeMask;
+    if ((loop.userData() & kWriteAsEdges) == 0 && !loop.hasEllipses() && !loop.hasSplines()) {
+      RETERRIF(!AppendPolylineLoop(pH, loop, loopType), E_INVALIDARG);
+      continue;
+    }
+    const HRESULT hr = AppendEdgeLoop(pH, loop, loopType);
+    if (FAILED(hr)) return hr;
+  }
+  RETERRIF(!ApplyFillSettings(pH, hatch, true), E_INVALIDARG);
   return S_OK;
 }
 
@@ -158,25 +183,13 @@ HRESULT AppendEdgeLoop(AcDbHatch* pH, const kvsPline3d& loop, Adesk::Int32 loopT
 
 HRESULT CEntCvt::ConvertHatch(AcDbHatch* pH, const kvsHatch& hatch) {
   RETERRIF(!pH, E_INVALIDARG);
-  pH->setOriginPoint(AcGePoint2d(hatch.origin.x, hatch.origin.y));
-  ApplyFillSettings(pH, hatch, false);
-  if (hatch.hatchStyle >= AcDbHatch::kNormal && hatch.hatchStyle <= AcDbHatch::kIgnore)
-    pH->setHatchStyle(static_cast<AcDbHatch::HatchStyle>(hatch.hatchStyle));
-  pH->setAssociative(hatch.associative != 0 && hatch.boundaryIds.GetSize() == hatch.contours.GetSize());
-
-  for (int i = pH->numLoops() - 1; i >= 0; --i) pH->removeLoopAt(i);
-  for (int i = 0; i < hatch.contours.GetSize(); ++i) {
-    const kvsPline3d& loop = hatch.contours[i];
-    const Adesk::Int32 loopType = loop.userData() & kLoopTypeMask;
-    if ((loop.userData() & kWriteAsEdges) == 0 && !loop.hasEllipses() && !loop.hasSplines()) {
-      AppendPolylineLoop(pH, loop, loopType);
-      continue;
-    }
-    const HRESULT hr = AppendEdgeLoop(pH, loop, loopType);
-    if (FAILED(hr)) return hr;
-  }
-
-  ApplyFillSettings(pH, hatch, true);
-  pH->evaluateHatch();
+  // A scratch hatch takes the conversion first, so a value or loop the host refuses, or a spline loop
+  // without readable fit data, leaves the hatch as it was.
+  AcDbHatch scratch;
+  if (const HRESULT hr = WriteHatch(&scratch, hatch); FAILED(hr)) return hr;
+  if (const HRESULT hr = WriteHatch(pH, hatch); FAILED(hr)) return hr;
+  // The hatch lines are derived data: a pattern the pattern file lacks leaves the hatch without lines, as
+  // the host draws it, and is no refusal of the conversion.
+  (void)pH->evaluateHatch();
   return S_OK;
 }

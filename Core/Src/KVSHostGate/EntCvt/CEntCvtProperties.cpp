@@ -28,19 +28,21 @@ AcDbObjectId LayerIdByName(const WCHAR* name, AcDbDatabase* pDb) {
   return id;
 }
 
+// The ids, colours and lineweights written below come from the host itself (its tables, the reference
+// entity, its colour setters, its nearest lineweight), so a refusal cannot arise: their answers are waived.
 void ApplyLinetype(AcDbEntity* pEnt, const KvsEntityGeometry& ent, AcDbEntity* pRef) {
   KvsStringW name;
   if (ent.getSProperty(kGEP_LinetypeName, name)) {
     const AcDbObjectId id = CEntCvt::GetLinetypeIdByName(name, DatabaseOf(pEnt, pRef));
-    if (!id.isNull()) pEnt->setLinetype(id);
+    if (!id.isNull()) (void)pEnt->setLinetype(id);
     return;
   }
   if (ent.linetypeCode() != 0) {
     const AcDbObjectId id = CEntCvt::GetLinetypeId(ent.linetypeCode(), DatabaseOf(pEnt, pRef));
-    if (!id.isNull()) pEnt->setLinetype(id);
+    if (!id.isNull()) (void)pEnt->setLinetype(id);
     return;
   }
-  if (pRef) pEnt->setLinetype(pRef->linetypeId());
+  if (pRef) (void)pEnt->setLinetype(pRef->linetypeId());
 }
 
 void ApplyColor(AcDbEntity* pEnt, const KvsEntityGeometry& ent, std::int32_t standard, AcDbEntity* pRef,
@@ -51,9 +53,9 @@ void ApplyColor(AcDbEntity* pEnt, const KvsEntityGeometry& ent, std::int32_t sta
     color = gpKvStyleManager->GetLineTypeColor(ent.linetypeCode(), standard);
   // By line style without a line code has no colour of its own, as unset has none.
   if (color != KVS_COLOR_UNSET && color != KVS_COLOR_BYLINESTYLE) {
-    pEnt->setColor(CEntCvt::ColorToAc(color));
+    (void)pEnt->setColor(CEntCvt::ColorToAc(color));
   } else if (pRef) {
-    pEnt->setColor(pRef->color());
+    (void)pEnt->setColor(pRef->color());
   }
 }
 
@@ -64,9 +66,9 @@ void ApplyLineWeight(AcDbEntity* pEnt, const KvsEntityGeometry& ent, std::int32_
   if (weight == KVS_LINEWEIGHT_BYLINESTYLE && ent.linetypeCode() != 0 && gpKvStyleManager)
     weight = gpKvStyleManager->GetLineTypeWeight(ent.linetypeCode(), standard);
   if (weight != KVS_LINEWEIGHT_UNSET) {
-    pEnt->setLineWeight(CEntCvt::LineWeightToAc(weight));
+    (void)pEnt->setLineWeight(CEntCvt::LineWeightToAc(weight));
   } else if (pRef) {
-    pEnt->setLineWeight(pRef->lineWeight());
+    (void)pEnt->setLineWeight(pRef->lineWeight());
   }
 }
 
@@ -81,17 +83,18 @@ void CEntCvt::ApplyGeometryProperties(AcDbEntity* pEnt, const KvsEntityGeometry&
 
   double scale = 0.0;
   if (ent.getRProperty(kGEP_LinetypeScale, scale)) {
-    pEnt->setLinetypeScale(scale);
+    // The platform's scale: one the host refuses (not above 0, not finite) leaves the entity's own.
+    LOGERRIF(pEnt->setLinetypeScale(scale) != Acad::eOk, E_INVALIDARG);
   } else if (pRef) {
-    pEnt->setLinetypeScale(pRef->linetypeScale());
+    (void)pEnt->setLinetypeScale(pRef->linetypeScale());
   }
 
   KvsStringW layer;
   if (ent.getSProperty(kGEP_LayerName, layer)) {
     const AcDbObjectId id = LayerIdByName(layer, DatabaseOf(pEnt, pRef));
-    if (!id.isNull()) pEnt->setLayer(id, true, false);
+    if (!id.isNull()) (void)pEnt->setLayer(id, true, false);
   } else if (pRef) {
-    pEnt->setLayer(pRef->layerId());
+    (void)pEnt->setLayer(pRef->layerId());
   }
 }
 

@@ -1,6 +1,8 @@
 // Platform contours as wipeout clip boundaries.
 #include "EntCvt/ConvertWipeout.h"
 
+#include "EntCvt/CEntCvtFillers.h"
+
 #include <KvsDebug.h>
 
 #include <Host/AcDbWipeout.h>
@@ -56,8 +58,10 @@ HRESULT ConvertWipeout(AcDbWipeout* pWipeout, const kvsPline3d& contour, double 
   // A boundary of no extent (or not finite) cannot be fitted: a wipeout clipped in world units would be
   // wrong, so the refusal is the answer.
   RETERRIF(AcDbWipeout::fitPointsToImage(acpoints, corner, scale) != Acad::eOk, E_FAIL);
-  pWipeout->setClipBoundary(AcDbRasterImage::kPoly, acpoints);
-  pWipeout->setOrientation(AcGePoint3d(corner.x, corner.y, 0.0), AcGeVector3d::kXAxis * scale,
-                           AcGeVector3d::kYAxis * scale);
-  return S_OK;
+  // A boundary or frame the host refuses leaves the wipeout as it was.
+  return kvs::gate::WriteChecked(pWipeout, [&](AcDbWipeout& w) {
+    return w.setClipBoundary(AcDbRasterImage::kPoly, acpoints) == Acad::eOk &&
+           w.setOrientation(AcGePoint3d(corner.x, corner.y, 0.0), AcGeVector3d::kXAxis * scale,
+                            AcGeVector3d::kYAxis * scale);
+  });
 }

@@ -49,9 +49,10 @@ class CurveGuard {
   T* m_curve;
 };
 
-// Transforms the entity when a transform is given (a refusal leaves it as it is).
-inline void TransformEntity(AcDbEntity* entity, const KvGeMatrix3d* pTransform) {
-  if (entity && pTransform) entity->transformBy(kv2ac(*pTransform));
+// Transforms the entity when a transform is given. False when the host refuses the matrix (not finite,
+// not uniform where the entity needs it): the entity is left as it is and must not be used as placed.
+[[nodiscard]] inline bool TransformEntity(AcDbEntity* entity, const KvGeMatrix3d* pTransform) {
+  return !entity || !pTransform || entity->transformBy(kv2ac(*pTransform)) == Acad::eOk;
 }
 
 }  // namespace kvs::gate

@@ -58,7 +58,7 @@ std::unique_ptr<AcDbDatabase> WriteOut(AcDbDatabase* pWorkDb, const AcDbObjectId
 bool SaveAndDelete(std::unique_ptr<AcDbDatabase> pDb, const CTempFile& file) {
   AcApDocManager* manager = acDocManager;
   if (AcApDocument* document = manager ? manager->document(pDb.get()) : nullptr)
-    manager->setCurDocument(document, AcAp::kNone, false);
+    (void)manager->setCurDocument(document, AcAp::kNone, false);  // the manager's own document
   // The file is this slot's own new empty file, so a backup of it would only be left behind.
   const Acad::ErrorStatus es = pDb->saveAs(file.name(), false, AcDbDatabase::kDrawingVersion);
   gKvDocManager.DropDocument(pDb.get());

@@ -234,12 +234,14 @@ HRESULT CKvNativeGate::SetText(const kvsWorkID& id, const WCHAR* stText) {
   {
     OpenedObject<AcDbObject> object(gIdsManager.getIdByKvsId(id), AcDb::kForWrite);
     if (!object) return E_FAIL;
+    Acad::ErrorStatus es = Acad::eOk;
     if (auto* mtext = AcDbMText::cast(object.get()))
-      mtext->setContents(stText);
+      es = mtext->setContents(stText);
     else if (auto* plain = AcDbText::cast(object.get()))
-      plain->setTextString(stText);
+      es = plain->setTextString(stText);
     else
       result = E_INVALIDARG;
+    RETERRIF(es != Acad::eOk, E_FAIL);
   }
   if (!gpKvObjManager || !gpKvObjManager->IsKnownObject(id)) return result;
   IKvObject* object = nullptr;
@@ -263,13 +265,15 @@ HRESULT CKvNativeGate::CreateMText(kvsWorkID& id, const WCHAR* text, const KvGeP
   const CKvDocument* native = AsDocument(pDoc.p);
   if (!native) return E_FAIL;
 
+  // A location, direction, width or height the host refuses (not finite, a negative size) makes no text.
   auto* mtext = new AcDbMText;
-  mtext->setContents(MTextContents(text).c_str());
-  mtext->setAttachment(Attachment(horizontal, vertical));
-  mtext->setLocation(kv2ac(location));
-  mtext->setDirection(kv2ac(direction));
-  mtext->setWidth(width);
-  mtext->setTextHeight(height);
+  const bool taken = mtext->setContents(MTextContents(text).c_str()) == Acad::eOk &&
+                     mtext->setAttachment(Attachment(horizontal, vertical)) == Acad::eOk &&
+                     mtext->setLocation(kv2ac(location)) == Acad::eOk &&
+                     mtext->setDirection(kv2ac(direction)) == Acad::eOk && mtext->setWidth(width) == Acad::eOk &&
+                     mtext->setTextHeight(height) == Acad::eOk;
+  if (!taken) delete mtext;
+  RETERRIF(!taken, E_FAIL);
   AcDbObjectId hostId;
   if (!AddToSpace(mtext, hostId, native->tableRecordId())) {
     delete mtext;
@@ -335,7 +339,8 @@ double CKvNativeGate::GetMTextFragmentTextLength(const kvsMTextFragment& fragmen
     style.setUpsideDown(false);
   } else {
     // The fragment record carries no character set: the default one is asked for.
-    style.setFont(fragment.trueTypeName.GetString(), fragment.bold, fragment.italic, 0, 0);
+    RETERRIF3(style.setFont(fragment.trueTypeName.GetString(), fragment.bold, fragment.italic, 0, 0) != Acad::eOk,
+              E_FAIL, 0.0);
     style.setTextSize(fragment.capsHeight);
   }
   style.loadStyleRec(pDb);

@@ -185,7 +185,7 @@ HRESULT CKvNativeGate::CreateViewport(kvsWorkID& id, const kvsPline3d& contour, 
   auto* pVP = new AcDbViewport;
   AcDbObjectId layerId;
   if (layerName && *layerName && SUCCEEDED(KvCreateLayer(layerName, &layerId, database)))
-    pVP->setLayer(layerId);
+    (void)pVP->setLayer(layerId);  // the layer the database has just made
   AcDbObjectId idVP;
   if (AppendToCurrentSpaceLocked(pVP, idVP) != Acad::eOk) {
     delete pVP;

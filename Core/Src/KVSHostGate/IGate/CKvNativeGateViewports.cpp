@@ -26,15 +26,41 @@ namespace {
 constexpr double kNoScale = 1e-4;
 
 // The clip entity of the viewport, opened for write: a lightweight polyline takes the contour's shape
-// (when given), then any entity is transformed (when a matrix is given).
-void ReshapeClip(const AcDbObjectId& clipId, const kvsPline3d* contour, const AcGeMatrix3d* matrix) {
+// (when given), then any entity is transformed (when a matrix is given). E_FAIL (logged) when the host
+// refuses the shape or the matrix; a clip that cannot be opened is left alone.
+HRESULT ReshapeClip(const AcDbObjectId& clipId, const kvsPline3d* contour, const AcGeMatrix3d* matrix) {
   AcDbEntity* clip = nullptr;
-  if (clipId.isNull() || acdbOpenObject(clip, clipId, AcDb::kForWrite) != Acad::eOk || !clip) return;
+  if (clipId.isNull() || acdbOpenObject(clip, clipId, AcDb::kForWrite) != Acad::eOk || !clip) return S_OK;
+  bool taken = true;
   if (contour)
-    if (auto* polyline = AcDbPolyline::cast(clip)) kvs::gate::FillPolyline(polyline, *contour);
-  if (matrix) clip->transformBy(*matrix);
+    if (auto* polyline = AcDbPolyline::cast(clip)) taken = SUCCEEDED(kvs::gate::FillPolyline(polyline, *contour));
+  if (taken && matrix) taken = clip->transformBy(*matrix) == Acad::eOk;
   clip->close();
+  RETERRIF(!taken, E_FAIL);
+  return S_OK;
 }
+
+// The sizes, scale and centres of a viewport, to put back when the host refuses a new one.
+struct ViewportFit {
+  double height = 0.0;
+  double width = 0.0;
+  double customScale = 0.0;
+  AcGePoint3d centerPoint;
+  AcGePoint2d viewCenter;
+
+  static ViewportFit Of(const AcDbViewport& viewport) {
+    return {viewport.height(), viewport.width(), viewport.customScale(), viewport.centerPoint(),
+            viewport.viewCenter()};
+  }
+  // Values the viewport held: the host takes them back.
+  void Restore(AcDbViewport& viewport) const {
+    (void)viewport.setHeight(height);
+    (void)viewport.setWidth(width);
+    (void)viewport.setCustomScale(customScale);
+    (void)viewport.setCenterPoint(centerPoint);
+    (void)viewport.setViewCenter(viewCenter);
+  }
+};
 
 HRESULT RefreshExtendedViewport(const kvsWorkID& id, double scale) {
   MObjPtr<IKvObject> object;
@@ -72,14 +98,17 @@ HRESULT RefreshExtendedViewport(const kvsWorkID& id, double scale) {
 
   RETERRIF(Acad::eOk != acdbOpenObject(pVP, idVP, AcDb::kForWrite), E_FAIL);
   contour.transformBy(KvGeMatrix3d::translation(ac2kv(pVP->centerPoint()) - frame.center));
-  pVP->setHeight(frame.height * factor);
-  pVP->setWidth(frame.width * factor);
-  pVP->setCustomScale(scale);
-  pVP->setCenterPoint(kv2ac(KvFrameOf(contour).center));
-  pVP->setViewCenter(AcGePoint2d(model.x, model.y));
+  // A size, scale or centre the host refuses (flat, not finite) puts the old ones back and leaves the clip.
+  const ViewportFit old = ViewportFit::Of(*pVP);
+  const bool refit = pVP->setHeight(frame.height * factor) == Acad::eOk &&
+                     pVP->setWidth(frame.width * factor) == Acad::eOk && pVP->setCustomScale(scale) == Acad::eOk &&
+                     pVP->setCenterPoint(kv2ac(KvFrameOf(contour).center)) == Acad::eOk &&
+                     pVP->setViewCenter(AcGePoint2d(model.x, model.y)) == Acad::eOk;
+  if (!refit) old.Restore(*pVP);
   const AcDbObjectId clipId = pVP->nonRectClipEntityId();
   pVP->close();
-  ReshapeClip(clipId, &contour, nullptr);
+  RETERRIF(!refit, E_FAIL);
+  if (const HRESULT hr = ReshapeClip(clipId, &contour, nullptr); FAILED(hr)) return hr;
   KvMarkViewportChanged(id);
   return S_OK;
 }
@@ -89,14 +118,18 @@ HRESULT RefreshPlainViewport(const kvsWorkID& id, double scale, const kvsPline3d
   if (acdbOpenObject(pVP, gIdsManager.getIdByKvsId(id), AcDb::kForWrite) != Acad::eOk || !pVP) return E_FAIL;
   AcGeMatrix3d scaling;
   const bool scaled = scale > 0.0;
+  bool refit = true;
   if (scaled) {
+    // A size the host refuses (an infinite scale) puts the old ones back and leaves the clip.
+    const ViewportFit old = ViewportFit::Of(*pVP);
     scaling.setToScaling(scale, pVP->centerPoint());
-    pVP->setHeight(pVP->height() * scale);
-    pVP->setWidth(pVP->width() * scale);
+    refit = pVP->setHeight(pVP->height() * scale) == Acad::eOk && pVP->setWidth(pVP->width() * scale) == Acad::eOk;
+    if (!refit) old.Restore(*pVP);
   }
   const AcDbObjectId clipId = pVP->nonRectClipEntityId();
   pVP->close();
-  ReshapeClip(clipId, contour, scaled ? &scaling : nullptr);
+  RETERRIF(!refit, E_FAIL);
+  if (const HRESULT hr = ReshapeClip(clipId, contour, scaled ? &scaling : nullptr); FAILED(hr)) return hr;
   KvMarkViewportChanged(id);
   return S_OK;
 }

@@ -50,8 +50,8 @@ HRESULT ZoomActiveRecord(AcDbDatabase* pBase, double rScale) {
   // Both sizes are checked before either is set, so a refused one changes nothing.
   const bool usable = UsableSize(height) && UsableSize(width);
   if (usable) {
-    pVTR->setHeight(height);
-    pVTR->setWidth(width);
+    (void)pVTR->setHeight(height);  // both checked above
+    (void)pVTR->setWidth(width);
   }
   pVTR->close();
   RETERRIF(!usable, E_FAIL);
@@ -60,7 +60,7 @@ HRESULT ZoomActiveRecord(AcDbDatabase* pBase, double rScale) {
   acedVports2VportTableRecords();
   pVTR = OpenActiveRecord(pBase);
   RETERRIF(!pVTR, E_FAIL);
-  pVTR->setCenterPoint(centre);
+  (void)pVTR->setCenterPoint(centre);  // the record's own centre
   pVTR->close();
   acedVportTableRecords2Vports();
   return S_OK;

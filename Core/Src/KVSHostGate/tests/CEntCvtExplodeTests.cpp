@@ -91,6 +91,9 @@ TEST_F(ExplodeGeometryTest, ListsBecomeEntitiesInOrder) {
   records.Add(Record(2, 1, kRed));
   records.Add(Record(2, 1, kGreen));  // the last record of a key wins
   const KvGeMatrix3d lift = KvGeMatrix3d::translation({0, 0, 2});
+  const KvGeMatrix3d shift = KvGeMatrix3d::translation({5, 0, 0});
+  KvGeMatrix3d stretch = lift;  // lifted and stretched along x: a scale the hatch refuses
+  stretch(0, 0) = 2.0;
   struct Row {
     const char* name;
     kvsGeomEntArray list;
@@ -116,8 +119,12 @@ TEST_F(ExplodeGeometryTest, ListsBecomeEntitiesInOrder) {
        nullptr, {"AcDbWipeout rgb(255,255,255)", "AcDbText T bylayer"}},
       {"a framed text with a colour override gets none", List({Text(u"T", 2.5, kvsText::kBackground, 1)}), true,
        nullptr, {"AcDbText T rgb(0,0,255)"}},
-      {"the transform applies to every entity", List({Line(0, 1), SolidSquare(kBlue)}), false, &lift,
-       {"AcDbLine 0,0,2 1,0,2 bylayer", "AcDbHatch SOLID rgb(0,0,255)", "AcDbHatch SOLID bylayer"}},
+      {"the transform applies to every entity", List({Line(0, 1), Text(u"T", 2.5)}), false, &lift,
+       {"AcDbLine 0,0,2 1,0,2 bylayer", "AcDbText T bylayer"}},
+      {"hatches move in their plane", List({SolidSquare(kBlue)}), false, &shift,
+       {"AcDbHatch SOLID rgb(0,0,255)", "AcDbHatch SOLID bylayer"}},
+      {"an entity that refuses the transform is dropped, not left in place", List({Line(0, 1), SolidSquare(kBlue)}),
+       false, &stretch, {"AcDbLine 0,0,2 2,0,2 bylayer"}},
   };
   for (Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -156,6 +163,9 @@ TEST_F(ExplodeGeometryTest, TextsOwnGeometryReplacesTheText) {
   withList.setGeometry(List({plain, own}));
   text.setText(withList);
   const KvGeMatrix3d lift = KvGeMatrix3d::translation({0, 0, 2});
+  const KvGeMatrix3d shift = KvGeMatrix3d::translation({5, 0, 0});
+  KvGeMatrix3d stretch = lift;  // lifted and stretched along x: a scale the hatch refuses
+  stretch(0, 0) = 2.0;
 
   EXPECT_EQ(CEntCvt::ExplodeGeometry(m_made, List({text}), 0, &reference, &lift, nullptr, 2.0), S_OK);
   EXPECT_THAT(Coloured(), ElementsAre("AcDbLine 0,0,2 1,0,2 rgb(255,0,0)", "AcDbLine 1,0,2 2,0,2 rgb(0,255,0)"));
@@ -175,6 +185,9 @@ TEST_F(ExplodeGeometryTest, ReferencesExplodeTheReferencedGeometryOnce) {
   reference.id = target->m_ID;
   target->geometry = List({Line(0, 1), KvsEntityGeometry(reference)});  // refers back to itself
   const KvGeMatrix3d lift = KvGeMatrix3d::translation({0, 0, 2});
+  const KvGeMatrix3d shift = KvGeMatrix3d::translation({5, 0, 0});
+  KvGeMatrix3d stretch = lift;  // lifted and stretched along x: a scale the hatch refuses
+  stretch(0, 0) = 2.0;
 
   EXPECT_EQ(CEntCvt::ExplodeGeometry(m_made, List({KvsEntityGeometry(reference), Line(5, 6)}), 0, nullptr, &lift,
                                      nullptr, 1.0),

@@ -311,15 +311,24 @@ TEST_F(HatchConvertTest, SplineEdgesFromFitDataAndFromControlData) {
   EXPECT_FALSE(nurbs->isPeriodic());
 }
 
-TEST_F(HatchConvertTest, UnreadableFitDataFailsKeepingTheEarlierLoops) {
+// The conversion fails as a whole and the hatch keeps its own loops: none of the new ones is half
+// written over them.
+TEST_F(HatchConvertTest, UnreadableFitDataFailsLeavingTheHatchAsItWas) {
   kvsHatch hatch;
   hatch.contours.Add(Square());
   hatch.contours.Add(CurveContour(FitCurve()));
   hatch.contours.Add(Square());
   AcDbHatch pH;
+  ASSERT_EQ(pH.appendLoop(0, Points2d({AcGePoint2d(9, 9), AcGePoint2d(9, 10), AcGePoint2d(10, 9)}), Doubles({})),
+            Acad::eOk);
   kvs::testing::faults().failAlways("kvgel.fitData");
   EXPECT_EQ(CEntCvt::ConvertHatch(&pH, hatch), E_FAIL);
-  EXPECT_EQ(pH.numLoops(), 1);
+  ASSERT_EQ(pH.numLoops(), 1);
+  Adesk::Int32 type = 0;
+  AcGePoint2dArray vertices;
+  AcGeDoubleArray bulges;
+  ASSERT_EQ(pH.getLoopAt(0, type, vertices, bulges), Acad::eOk);
+  EXPECT_TRUE(vertices.first().isEqualTo(AcGePoint2d(9, 9))) << "the hatch's own loop";
   EXPECT_TRUE(Logged("!pS->getFitData(fitPoints, fitTolerance, tangentsExist, startTangent, endTangent)"));
 }
 

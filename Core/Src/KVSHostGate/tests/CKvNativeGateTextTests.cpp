@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -435,6 +436,34 @@ TEST_F(TextSlotsTest, NewMultilineTextRefusals) {
   EXPECT_TRUE(Logged("RETERRIF marco, expr: !pDoc.p "));
   acdbHostApplicationServices()->setWorkingDatabase(m_db);
   EXPECT_TRUE(Entities(m_db->modelSpaceId()).empty());
+}
+
+// A location, direction, width or height the host refuses makes no text: E_FAIL, logged, nothing
+// appended, the output left null.
+TEST_F(TextSlotsTest, NewMultilineTextWithARefusedValueMakesNothing) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* name;
+    KvGePoint3d location;
+    KvGeVector3d direction;
+    double height, width;
+  } cases[] = {
+      {"NaN location", KvGePoint3d(nan, 0, 0), KvGeVector3d(1, 0, 0), 1.0, 0.0},
+      {"infinite location", KvGePoint3d(0, inf, 0), KvGeVector3d(1, 0, 0), 1.0, 0.0},
+      {"NaN height", KvGePoint3d(), KvGeVector3d(1, 0, 0), nan, 0.0},
+      {"infinite height", KvGePoint3d(), KvGeVector3d(1, 0, 0), inf, 0.0},
+      {"NaN width", KvGePoint3d(), KvGeVector3d(1, 0, 0), 1.0, nan},
+      {"NaN direction", KvGePoint3d(), KvGeVector3d(nan, 0, 0), 1.0, 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kvsWorkID id = kvs::testing::gate::NewWorkId();
+    EXPECT_EQ(m_gate.CreateMText(id, u"t", c.location, c.direction, c.height, 0, 0, c.width, nullptr), E_FAIL);
+    EXPECT_TRUE(id.isNull());
+    EXPECT_TRUE(Entities(m_db->modelSpaceId()).empty());
+    EXPECT_TRUE(Logged("RETERRIF marco, expr: !taken "));
+  }
 }
 
 // ---- Fragments and their lengths ----

@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -331,6 +332,52 @@ TEST_F(GateViewports, RefitOfAnExtendedViewport) {
   extended->hasContour = false;
   EXPECT_EQ(m_gate.RefreshViewport(extended->workId, 1.0, nullptr), E_FAIL);
   EXPECT_TRUE(Logged("RETERRIF marco, expr: !pEV->getContour(contour) "));
+}
+
+// A refit the host refuses answers E_FAIL and leaves the viewport and its clip as they were: an
+// extended viewport refit to a flat contour (a height of 0), a plain viewport scaled by infinity.
+TEST_F(GateViewports, RefusedRefitPutsTheOldValuesBackAndLeavesTheClip) {
+  AddViewport(AcGePoint3d(50, 50, 0), 100, 100, AcGePoint2d(500, 500), 0.5);  // the source
+  const AcDbObjectId target = AddViewport(AcGePoint3d(20, 20, 0), 10, 10, AcGePoint2d(0, 0), 1.0);
+  const AcDbObjectId targetClip = AddClip(Rect(15, 15, 25, 25));
+  SetClip(target, targetClip);
+  auto* extended = new TestExtViewport;
+  extended->workId = kvs::testing::gate::NewWorkId();
+  extended->contour = Rect(40, 40, 44, 40);  // flat
+  extended->viewportId = gIdsManager.getKvsIdByAcadId(target, true);
+  kvs::testing::kvtyp::objManager().RegisterObject(extended);
+
+  const AcDbObjectId plain = AddViewport(AcGePoint3d(2, 1, 0), 4, 2, AcGePoint2d(50, 50), 1.0);
+  const AcDbObjectId plainClip = AddClip(Rect(0, 0, 4, 2));
+  SetClip(plain, plainClip);
+  const kvsWorkID plainId = gIdsManager.getKvsIdByAcadId(plain, true);
+
+  struct Row {
+    const char* name;
+    std::function<HRESULT()> refit;
+    AcDbObjectId viewport, clip;
+    double width, height;
+    const char* clipPoints;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Row rows[] = {
+      {"extended, flat contour", [&] { return m_gate.RefreshViewport(extended->workId, 1.0, nullptr); }, target,
+       targetClip, 10, 10, "15,15 25,15 25,25 15,25"},
+      {"plain, infinite scale", [&] { return m_gate.RefreshViewport(plainId, inf, nullptr); }, plain, plainClip, 4, 2,
+       "0,0 4,0 4,2 0,2"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const ViewportState before = Read(row.viewport);
+    EXPECT_EQ(row.refit(), E_FAIL);
+    const ViewportState v = Read(row.viewport);
+    EXPECT_EQ(v.width, row.width);
+    EXPECT_EQ(v.height, row.height);
+    EXPECT_EQ(v.customScale, before.customScale);
+    EXPECT_EQ(v.center, before.center);
+    EXPECT_EQ(v.viewCenter, before.viewCenter);
+    EXPECT_EQ(PointsOf(row.clip), row.clipPoints);
+  }
 }
 
 // Slot 34: outside paper space nothing is made; without a viewport under the contour the message is

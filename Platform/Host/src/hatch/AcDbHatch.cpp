@@ -2,6 +2,7 @@
 #include <Host/AcDbHatch.h>
 
 #include "db/ObjectAccess.h"
+#include "hatch/HatchTrace.h"
 #include "rx/HostClass.h"
 #include "tables/HostNames.h"
 
@@ -66,6 +67,7 @@ std::function<void()> AcDbHatch::kvsSnapshot() {
 AcGePoint2d AcDbHatch::originPoint() const { return m_data.origin; }
 
 Acad::ErrorStatus AcDbHatch::setOriginPoint(const AcGePoint2d& origin) {
+  if (!(std::isfinite(origin.x) && std::isfinite(origin.y))) return Acad::eInvalidInput;
   assertWriteEnabled();
   m_data.origin = origin;
   return Acad::eOk;
@@ -98,6 +100,7 @@ Acad::ErrorStatus AcDbHatch::setPattern(HatchPatternType type, const ACHAR* name
 double AcDbHatch::patternAngle() const { return m_data.patternAngle; }
 
 Acad::ErrorStatus AcDbHatch::setPatternAngle(double angle) {
+  if (!std::isfinite(angle)) return Acad::eInvalidInput;
   assertWriteEnabled();
   m_data.patternAngle = angle;
   return Acad::eOk;
@@ -115,6 +118,7 @@ Acad::ErrorStatus AcDbHatch::setPatternScale(double scale) {
 double AcDbHatch::patternSpace() const { return m_data.patternSpace; }
 
 Acad::ErrorStatus AcDbHatch::setPatternSpace(double space) {
+  if (!std::isfinite(space)) return Acad::eInvalidInput;
   assertWriteEnabled();
   m_data.patternSpace = space;
   return Acad::eOk;
@@ -161,6 +165,7 @@ Acad::ErrorStatus AcDbHatch::setGradient(GradientPatternType type, const ACHAR* 
 double AcDbHatch::gradientAngle() const { return m_data.gradientAngle; }
 
 Acad::ErrorStatus AcDbHatch::setGradientAngle(double angle) {
+  if (!std::isfinite(angle)) return Acad::eInvalidInput;
   assertWriteEnabled();
   m_data.gradientAngle = angle;
   return Acad::eOk;
@@ -209,6 +214,7 @@ Acad::ErrorStatus AcDbHatch::getGradientColors(AcArray<AcCmColor>& colors, AcArr
 float AcDbHatch::getShadeTintValue() const { return m_data.shadeTint; }
 
 Acad::ErrorStatus AcDbHatch::setShadeTintValue(float value) {
+  if (!std::isfinite(value)) return Acad::eInvalidInput;
   assertWriteEnabled();
   m_data.shadeTint = value;
   return Acad::eOk;
@@ -217,6 +223,7 @@ Acad::ErrorStatus AcDbHatch::setShadeTintValue(float value) {
 float AcDbHatch::getGradientShift() const { return m_data.gradientShift; }
 
 Acad::ErrorStatus AcDbHatch::setGradientShift(float shift) {
+  if (!std::isfinite(shift)) return Acad::eInvalidInput;
   assertWriteEnabled();
   m_data.gradientShift = shift;
   return Acad::eOk;
@@ -275,6 +282,8 @@ Acad::ErrorStatus AcDbHatch::appendLoop(Adesk::Int32 loopType, const AcGePoint2d
     return Acad::eInvalidInput;
   for (const AcGePoint2d& vertex : vertices.items())
     if (!Finite(vertex)) return Acad::eInvalidInput;
+  for (double bulge : bulges.items())
+    if (!std::isfinite(bulge)) return Acad::eInvalidInput;
   assertWriteEnabled();
   Loop loop;
   loop.type = loopType | kPolyline;
@@ -293,6 +302,17 @@ Acad::ErrorStatus AcDbHatch::appendLoop(Adesk::Int32 loopType, const AcGeVoidPoi
     for (int j = 0; j < i; ++j)
       if (edgePtrs[j] == edgePtrs[i]) return Acad::eInvalidInput;  // the hatch would delete it twice
   }
+  // Edges whose trace is not finite (a NaN or infinite point, centre or radius) are refused; the probe
+  // borrows the caller's edges without owning them.
+  Loop probe;
+  probe.polyline = false;
+  probe.edgeTypes = edgeTypes.items();
+  for (void* edge : edgePtrs.items())
+    probe.edges.emplace_back(static_cast<AcGeCurve2d*>(edge), [](AcGeCurve2d*) {});
+  std::vector<kvs::standin::host::HatchSegment> traced;
+  if (kvs::standin::host::TraceHatchLoop(probe, traced) == Acad::eOk)
+    for (const auto& segment : traced)
+      if (!Finite(segment.first) || !Finite(segment.second)) return Acad::eInvalidInput;
   assertWriteEnabled();
   Loop loop;
   loop.type = loopType & ~kPolyline;

@@ -83,12 +83,14 @@ double AcDb2dPolyline::defaultStartWidth() const { return m_data.defaultStartWid
 double AcDb2dPolyline::defaultEndWidth() const { return m_data.defaultEndWidth; }
 
 Acad::ErrorStatus AcDb2dPolyline::setDefaultStartWidth(double width) {
+  if (!std::isfinite(width)) return Acad::eInvalidInput;
   assertWriteEnabled();
   m_data.defaultStartWidth = width;
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDb2dPolyline::setDefaultEndWidth(double width) {
+  if (!std::isfinite(width)) return Acad::eInvalidInput;
   assertWriteEnabled();
   m_data.defaultEndWidth = width;
   return Acad::eOk;
@@ -106,6 +108,7 @@ Acad::ErrorStatus AcDb2dPolyline::setNormal(const AcGeVector3d& normal) {
 double AcDb2dPolyline::elevation() const { return m_data.elevation; }
 
 Acad::ErrorStatus AcDb2dPolyline::setElevation(double elevation) {
+  if (!std::isfinite(elevation)) return Acad::eInvalidInput;
   assertWriteEnabled();
   m_data.elevation = elevation;
   return Acad::eOk;
@@ -126,6 +129,7 @@ Acad::ErrorStatus AcDb2dPolyline::setLinetypeGenerationOff() {
 double AcDb2dPolyline::thickness() const { return m_data.thickness; }
 
 Acad::ErrorStatus AcDb2dPolyline::setThickness(double thickness) {
+  if (!std::isfinite(thickness)) return Acad::eInvalidInput;
   assertWriteEnabled();
   m_data.thickness = thickness;
   return Acad::eOk;

@@ -29,6 +29,9 @@ AcDbPolyline::Vertex* AcDbPolyline::WritableVertexAt(unsigned int index) {
 
 Acad::ErrorStatus AcDbPolyline::addVertexAt(unsigned int index, const AcGePoint2d& point, double bulge,
                                             double startWidth, double endWidth, Adesk::Int32 vertexIdentifier) {
+  if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(bulge) || !std::isfinite(startWidth) ||
+      !std::isfinite(endWidth))
+    return Acad::eInvalidInput;
   if (index > m_data.vertices.size()) return Acad::eInvalidInput;
   assertWriteEnabled();
   m_data.vertices.insert(m_data.vertices.begin() + index, Vertex{point, bulge, startWidth, endWidth, vertexIdentifier});
@@ -59,6 +62,7 @@ Acad::ErrorStatus AcDbPolyline::getPointAt(unsigned int index, AcGePoint3d& poin
 }
 
 Acad::ErrorStatus AcDbPolyline::setPointAt(unsigned int index, const AcGePoint2d& point) {
+  if (!(std::isfinite(point.x) && std::isfinite(point.y))) return Acad::eInvalidInput;
   Vertex* vertex = WritableVertexAt(index);
   if (!vertex) return Acad::eInvalidInput;
   vertex->point = point;
@@ -73,6 +77,7 @@ Acad::ErrorStatus AcDbPolyline::getBulgeAt(unsigned int index, double& bulge) co
 }
 
 Acad::ErrorStatus AcDbPolyline::setBulgeAt(unsigned int index, double bulge) {
+  if (!std::isfinite(bulge)) return Acad::eInvalidInput;
   Vertex* vertex = WritableVertexAt(index);
   if (!vertex) return Acad::eInvalidInput;
   vertex->bulge = bulge;
@@ -88,6 +93,7 @@ Acad::ErrorStatus AcDbPolyline::getWidthsAt(unsigned int index, double& startWid
 }
 
 Acad::ErrorStatus AcDbPolyline::setWidthsAt(unsigned int index, double startWidth, double endWidth) {
+  if (!(std::isfinite(startWidth) && std::isfinite(endWidth))) return Acad::eInvalidInput;
   Vertex* vertex = WritableVertexAt(index);
   if (!vertex) return Acad::eInvalidInput;
   vertex->startWidth = startWidth;
@@ -120,7 +126,7 @@ Acad::ErrorStatus AcDbPolyline::getConstantWidth(double& width) const {
 }
 
 Acad::ErrorStatus AcDbPolyline::setConstantWidth(double width) {
-  if (!(width >= 0.0)) return Acad::eInvalidInput;
+  if (!(width >= 0.0) || !std::isfinite(width)) return Acad::eInvalidInput;
   assertWriteEnabled();
   m_data.constantWidth = width;
   for (Vertex& vertex : m_data.vertices) vertex.startWidth = vertex.endWidth = -1.0;
@@ -166,6 +172,7 @@ void AcDbPolyline::setPlinegen(bool on) {
 double AcDbPolyline::thickness() const { return m_data.thickness; }
 
 Acad::ErrorStatus AcDbPolyline::setThickness(double thickness) {
+  if (!std::isfinite(thickness)) return Acad::eInvalidInput;
   assertWriteEnabled();
   m_data.thickness = thickness;
   return Acad::eOk;

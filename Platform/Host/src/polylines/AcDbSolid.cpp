@@ -8,6 +8,8 @@
 
 #include <Host/AcDbFiler.h>
 
+#include <cmath>
+
 using kvs::standin::host::OpenTyped;
 using kvs::standin::host::ReadAfterParent;
 using kvs::standin::host::Unreadable;
@@ -32,6 +34,7 @@ Acad::ErrorStatus AcDbSolid::getPointAt(Adesk::UInt16 index, AcGePoint3d& point)
 }
 
 Acad::ErrorStatus AcDbSolid::setPointAt(Adesk::UInt16 index, const AcGePoint3d& point) {
+  if (!kvs::standin::host::Finite(point)) return Acad::eInvalidInput;
   if (index > 3) return Acad::eInvalidInput;
   assertWriteEnabled();
   m_data.corners[index] = point;
@@ -41,6 +44,7 @@ Acad::ErrorStatus AcDbSolid::setPointAt(Adesk::UInt16 index, const AcGePoint3d& 
 double AcDbSolid::thickness() const { return m_data.thickness; }
 
 Acad::ErrorStatus AcDbSolid::setThickness(double thickness) {
+  if (!std::isfinite(thickness)) return Acad::eInvalidInput;
   assertWriteEnabled();
   m_data.thickness = thickness;
   return Acad::eOk;

@@ -7,6 +7,8 @@
 
 #include <Host/AcDbFiler.h>
 
+#include <cmath>
+
 using kvs::standin::host::OpenTyped;
 using kvs::standin::host::ReadAfterParent;
 using kvs::standin::host::Unreadable;
@@ -39,6 +41,7 @@ Acad::ErrorStatus AcDb2dVertex::setVertexType(AcDb::Vertex2dType type) {
 AcGePoint3d AcDb2dVertex::position() const { return m_data.position; }
 
 Acad::ErrorStatus AcDb2dVertex::setPosition(const AcGePoint3d& position) {
+  if (!kvs::standin::host::Finite(position)) return Acad::eInvalidInput;
   assertWriteEnabled();
   m_data.position = position;
   return Acad::eOk;
@@ -47,6 +50,7 @@ Acad::ErrorStatus AcDb2dVertex::setPosition(const AcGePoint3d& position) {
 double AcDb2dVertex::bulge() const { return m_data.bulge; }
 
 Acad::ErrorStatus AcDb2dVertex::setBulge(double bulge) {
+  if (!std::isfinite(bulge)) return Acad::eInvalidInput;
   assertWriteEnabled();
   m_data.bulge = bulge;
   return Acad::eOk;
@@ -55,6 +59,7 @@ Acad::ErrorStatus AcDb2dVertex::setBulge(double bulge) {
 double AcDb2dVertex::startWidth() const { return m_data.startWidth; }
 
 Acad::ErrorStatus AcDb2dVertex::setStartWidth(double width) {
+  if (!std::isfinite(width)) return Acad::eInvalidInput;
   assertWriteEnabled();
   m_data.startWidth = width;
   return Acad::eOk;
@@ -63,6 +68,7 @@ Acad::ErrorStatus AcDb2dVertex::setStartWidth(double width) {
 double AcDb2dVertex::endWidth() const { return m_data.endWidth; }
 
 Acad::ErrorStatus AcDb2dVertex::setEndWidth(double width) {
+  if (!std::isfinite(width)) return Acad::eInvalidInput;
   assertWriteEnabled();
   m_data.endWidth = width;
   return Acad::eOk;
@@ -71,6 +77,7 @@ Acad::ErrorStatus AcDb2dVertex::setEndWidth(double width) {
 double AcDb2dVertex::tangent() const { return m_data.tangent; }
 
 Acad::ErrorStatus AcDb2dVertex::setTangent(double tangent) {
+  if (!std::isfinite(tangent)) return Acad::eInvalidInput;
   assertWriteEnabled();
   m_data.tangent = tangent;
   return Acad::eOk;
@@ -132,6 +139,7 @@ Acad::ErrorStatus AcDb3dPolylineVertex::setVertexType(AcDb::Vertex3dType type) {
 AcGePoint3d AcDb3dPolylineVertex::position() const { return m_data.position; }
 
 Acad::ErrorStatus AcDb3dPolylineVertex::setPosition(const AcGePoint3d& position) {
+  if (!kvs::standin::host::Finite(position)) return Acad::eInvalidInput;
   assertWriteEnabled();
   m_data.position = position;
   return Acad::eOk;

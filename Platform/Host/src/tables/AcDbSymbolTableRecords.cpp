@@ -210,6 +210,7 @@ Acad::ErrorStatus AcDbTextStyleTableRecord::setFont(const ACHAR* typeface, bool 
 double AcDbTextStyleTableRecord::textSize() const { return m_data.height; }
 
 Acad::ErrorStatus AcDbTextStyleTableRecord::setTextSize(double height) {
+  if (!std::isfinite(height)) return Acad::eInvalidInput;
   if (height < 0.0) return Acad::eInvalidInput;
   assertWriteEnabled();
   m_data.height = height;
@@ -219,6 +220,7 @@ Acad::ErrorStatus AcDbTextStyleTableRecord::setTextSize(double height) {
 double AcDbTextStyleTableRecord::xScale() const { return m_data.widthFactor; }
 
 Acad::ErrorStatus AcDbTextStyleTableRecord::setXScale(double widthFactor) {
+  if (!std::isfinite(widthFactor)) return Acad::eInvalidInput;
   if (widthFactor <= 0.0) return Acad::eInvalidInput;
   assertWriteEnabled();
   m_data.widthFactor = widthFactor;
@@ -228,6 +230,7 @@ Acad::ErrorStatus AcDbTextStyleTableRecord::setXScale(double widthFactor) {
 double AcDbTextStyleTableRecord::obliquingAngle() const { return m_data.obliquing; }
 
 Acad::ErrorStatus AcDbTextStyleTableRecord::setObliquingAngle(double angle) {
+  if (!std::isfinite(angle)) return Acad::eInvalidInput;
   assertWriteEnabled();
   m_data.obliquing = angle;
   return Acad::eOk;
