@@ -67,7 +67,8 @@ Parsed ParseArguments(int argc, char** argv, kvs::standin::host::run::RunOptions
       options.script = argv[i];
       haveScript = true;
     } else {
-      std::cerr << "kvshost: unexpected argument \"" << argument << "\"\n" << kUsage;
+      std::cerr << "kvshost: unexpected argument \"" << kvs::standin::host::run::EscapedText(argument, false)
+                << "\"\n" << kUsage;
       return Parsed::kWrong;
     }
   }
@@ -116,8 +117,8 @@ int main(int argc, char** argv) {
   std::string error;
   std::optional<std::vector<run::ScriptLine>> lines = run::ScriptFile::Read(options.script, error);
   if (!lines) {
-    std::cerr << "kvshost: cannot read the script file \"" << options.script.string() << "\": " << error
-              << '\n';
+    std::cerr << "kvshost: cannot read the script file \""
+              << run::EscapedText(options.script.string(), false) << "\": " << error << '\n';
     // A script that is not there is a wrong argument; one that cannot be used is a failed run.
     std::error_code status;
     return std::filesystem::is_regular_file(options.script, status) ? 1 : 2;

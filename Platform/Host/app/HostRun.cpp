@@ -35,6 +35,12 @@ namespace fs = std::filesystem;
 // The toolbar of the platform's menu group (the sample script shows it).
 constexpr const char16_t* kDemoToolbar = u"KvsDemoTools";
 
+// The journal channels the default output shows.
+constexpr const char* kShownChannels[] = {"host.run", "host.prompt", "win.msgbox"};
+
+// What the gate's keyword monitor prints when a keyword prompt turns an answer down, before asking again.
+constexpr const char* kInvalidKeyword = "Invalid option keyword.";
+
 std::string Utf8(std::u16string_view text) { return ToUtf8(text); }
 
 // The program's own folder, from its file as the module table knows it.
@@ -58,23 +64,7 @@ fs::path ModuleFile(const fs::path& folder, std::u16string_view name) {
 }
 
 // A journal text on one line: line ends and other control characters escaped.
-std::string OneLine(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c < 0x20 || c == 0x7F) {
-      char code[8];
-      std::snprintf(code, sizeof code, "\\x%02X", c);
-      out += code;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
+std::string OneLine(const std::string& text) { return EscapedText(text, false); }
 
 // The text with each pointer value ("0x" and nine or more hex digits; statuses and codes have at most
 // eight) replaced by a stable name, "ptr<n>" numbered by first appearance across the run.
@@ -161,6 +151,33 @@ std::vector<kvs::testing::JournalEntry> EntriesFrom(const char* channel, std::si
 
 }  // namespace
 
+std::string EscapedText(std::string_view text, bool keepLineEnds) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
+    char code[16];
+    if (c == '\n' && keepLineEnds) {
+      out += '\n';
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c < 0x20 || c == 0x7F) {
+      std::snprintf(code, sizeof code, "\\x%02X", c);
+      out += code;
+    } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {  // U+0080..U+009F, the C1 controls
+      std::snprintf(code, sizeof code, "\\u%04X", next);
+      out += code;
+      ++i;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
 void HostRun::Fail(const std::string& message) {
   m_failed = true;
   // The message starts on a line of its own, also after a prompt left waiting.
@@ -168,7 +185,7 @@ void HostRun::Fail(const std::string& message) {
   m_atLineStart = true;
   m_afterPrompt = false;
   std::cout.flush();
-  std::cerr << "kvshost: " << message << std::endl;
+  std::cerr << "kvshost: " << EscapedText(message, false) << std::endl;
 }
 
 template <typename Call>
@@ -325,13 +342,16 @@ std::unique_ptr<kvs::testing::ScriptEvent> HostRun::Answer(const std::u16string&
     Refuse("asked \"" + Trimmed(OneLine(Utf8(prompt))) + "\", which takes a pick, not a script line");
     return std::make_unique<kvs::testing::host::Escape>();
   }
-  // An input asking again after an answer did not take it (the input's own reprompt, or the command
-  // asking the very prompt it just had answered, as a keyword prompt does after "Invalid option
-  // keyword."): the command's line is refused rather than the following lines taken as further tries.
+  // An input asking again after an answer did not take it (the input's own re-prompt, or the very prompt
+  // just answered asked again after the monitor's "Invalid option keyword."): the command's line is
+  // refused rather than the following lines taken as further tries. A command that asks the same prompt
+  // again after taking its answer (a "next point" loop) gets the next line.
   if (m_answer) {
-    bool askedAgain = prompt == m_answeredPrompt;
+    bool askedAgain = false;
     for (const kvs::testing::JournalEntry& entry : EntriesFrom("host.prompt", m_promptsAtAnswer))
-      askedAgain = askedAgain || entry.kind == "reprompt";
+      askedAgain = askedAgain || entry.kind == "reprompt" ||
+                   (prompt == m_answeredPrompt && entry.kind == "print" &&
+                    entry.text.find(kInvalidKeyword) != std::string::npos);
     if (askedAgain) {
       Refuse("asked \"" + Trimmed(OneLine(Utf8(prompt))) + "\", and line " +
              std::to_string(m_answer->number) + " (" + AnswerWords(*m_answer) + ") is no answer to it");
@@ -461,7 +481,18 @@ bool HostRun::CheckEnd() {
 
 void HostRun::ShowNew() {
   if (m_options.journal) return;
-  for (const kvs::testing::JournalEntry& entry : kvs::testing::merged({"host.run", "host.prompt", "win.msgbox"})) {
+  // Only the entries added since the last call, from where each channel was left, merged by sequence:
+  // the cost follows what is new, not the whole run's journal.
+  std::vector<kvs::testing::JournalEntry> added;
+  for (std::size_t c = 0; c < std::size(kShownChannels); ++c) {
+    const std::vector<kvs::testing::JournalEntry>& entries = kvs::testing::journal(kShownChannels[c]).entries();
+    std::size_t& from = m_shownCounts[c];
+    if (from > entries.size()) from = 0;  // the channel was emptied meanwhile
+    added.insert(added.end(), entries.begin() + static_cast<std::ptrdiff_t>(from), entries.end());
+    from = entries.size();
+  }
+  std::sort(added.begin(), added.end(), [](const auto& a, const auto& b) { return a.sequence < b.sequence; });
+  for (kvs::testing::JournalEntry& entry : added) {
     if (entry.sequence <= m_shown) continue;
     m_shown = entry.sequence;
     std::string text;
@@ -491,6 +522,9 @@ void HostRun::ShowNew() {
         (entry.channel == "host.prompt" && (entry.kind == "prompt" || entry.kind == "reprompt")) ||
         entry.channel == "win.msgbox";
     if (!m_atLineStart && (m_afterPrompt || entry.channel == "host.run")) std::cout << '\n';
+    // Control characters (an escape sequence in a script line, say) are shown escaped, as on standard
+    // error: nothing a script holds drives the user's terminal.
+    text = EscapedText(text, true);
     std::cout << text;
     m_atLineStart = text.back() == '\n';
     m_afterPrompt = prompt && !m_atLineStart;
@@ -525,11 +559,21 @@ int HostRun::Run() {
     Fail(m_next > 0 ? "line " + std::to_string(m_lines[m_next - 1].number) + " failed: " + e.what()
                         : std::string("the run failed: ") + e.what());
   }
+  // The drawings still holding unsaved changes are named in the summary: the run's end closes them.
+  for (const std::u16string& name : kvs::standin::host::documentsWithUnsavedChanges()) {
+    m_unsaved.push_back(Utf8(name));
+    kvs::testing::record("host.run", "unsaved", Utf8(name));
+  }
   TearDown();
   const bool clean = CheckEnd();
   ShowNew();
   if (m_options.journal) PrintJournal();
   if (!m_atLineStart) std::cout << '\n';
+  if (!m_unsaved.empty()) {
+    std::cout << "host run: unsaved changes dropped at the end of the run:";
+    for (const std::string& name : m_unsaved) std::cout << ' ' << EscapedText(name, false);
+    std::cout << " (a SAVEAS in the script keeps them)\n";
+  }
   std::cout << "host run: gate " << Utf8(m_options.gate) << ", " << Counted(m_commandsRun, "command") << ", "
             << Counted(m_answersRun, "answer") << ", " << m_linesRefused << " refused";
   // Lines never reached (the host did not come up, or a step failed on the way).

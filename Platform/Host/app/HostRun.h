@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 class AcApDocument;
 
@@ -18,6 +19,11 @@ namespace kvs::testing {
 struct ScriptEvent;
 }
 namespace kvs::standin::host::run {
+
+// The text with control characters escaped ("\\r", "\\x1B", "\\u0085" for a C1 control), so that no byte
+// of a script or a drawing's name drives the user's terminal; a line end stays one with keepLineEnds,
+// else it is "\\n". Both output streams show texts so.
+std::string EscapedText(std::string_view text, bool keepLineEnds);
 
 // What the run is asked to do.
 struct RunOptions {
@@ -35,7 +41,8 @@ struct RunOptions {
 // still run. By default the run prints, as it goes, what a user of the host would see: each script line
 // as "Command: <line>", each answer as "line <n> answers <command>: <answer>" and what the host printed;
 // with the journal option it prints the merged journal at the end, pointer values replaced by stable
-// names ("ptr1", ...). A summary counting commands and answers apart ends both.
+// names ("ptr1", ...). A summary counting commands and answers apart ends both; it names each drawing
+// left with unsaved changes when the script ended.
 class HostRun {
  public:
   HostRun(RunOptions options, std::vector<ScriptLine> lines)
@@ -98,6 +105,8 @@ class HostRun {
   int m_answersRun = 0;                     // script lines given as answers
   int m_linesRefused = 0;
   std::uint64_t m_shown = 0;  // the last journal sequence number ShowNew looked at
+  std::size_t m_shownCounts[3] = {};  // how many entries of each shown channel ShowNew has taken
+  std::vector<std::string> m_unsaved;  // the drawings left with unsaved changes at the script's end
   bool m_atLineStart = true;  // the user's output ends with a line end
   bool m_afterPrompt = false;  // the user's output ends with a prompt waiting for its answer
   bool m_failed = false;

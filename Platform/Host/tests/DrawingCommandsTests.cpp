@@ -60,7 +60,7 @@ class DrawingCommandsTest : public testing::Test {
 // The dimension lands in the current space with the typed points, the rotation turned to radians, and
 // the drawing's current layer and dimension style; its block is built as for any new dimension.
 TEST_F(DrawingCommandsTest, DimRotatedAppendsTheDimensionOfItsLine) {
-  EXPECT_EQ(kvs::testing::host::groupCommands(u"HOST_DRAW").size(), 1u);
+  EXPECT_EQ(kvs::testing::host::groupCommands(u"HOST_DRAW").size(), 2u);
   kvs::testing::journal("host.events").clear();
   ASSERT_TRUE(runCommandLine(u"dimrotated 0,0 100,0,5 50,20 30"));
   const std::vector<AcDbObjectId> ids = EntitiesOf(m_db->currentSpaceId());
@@ -89,6 +89,8 @@ TEST_F(DrawingCommandsTest, DimRotatedRefusesALineItCannotUse) {
   const std::string needs =
       "DIMROTATED: needs the two extension line points, the dimension line point (x,y or x,y,z) and the "
       "rotation in degrees.";
+  const std::string tooFar =
+      "DIMROTATED: the points lie too far apart: the dimension's measurement would not be a finite number.";
   struct Case {
     const char16_t* line;
     bool closeFirst;
@@ -102,6 +104,10 @@ TEST_F(DrawingCommandsTest, DimRotatedRefusesALineItCannotUse) {
        "DIMROTATED: \"50,20,1,2\" is not a point (x,y or x,y,z)."},
       {u"DIMROTATED 0,0 100,0 50,20 right", false, "DIMROTATED: \"right\" is not an angle in degrees."},
       {u"DIMROTATED 0,0 100,0 50,20 1e999", false, "DIMROTATED: \"1e999\" is not an angle in degrees."},
+      // Finite points whose distance, sum or measurement is not a finite number.
+      {u"DIMROTATED 1e308,0 -1e308,0 0,0 0", false, tooFar},
+      {u"DIMROTATED 0,-1e308 0,1e308 5,5 90", false, tooFar},
+      {u"DIMROTATED 1e308,0 1.7e308,0 1e308,1 0", false, tooFar},
       {u"DIMROTATED 0,0 100,0 50,20 0", true, "DIMROTATED: no drawing is open."},
   };
   for (const Case& c : cases) {

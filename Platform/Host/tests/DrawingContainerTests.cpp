@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -338,10 +339,24 @@ TEST_F(DrawingFiles, SavedDrawingReadsBackObjectByObject) {
   EXPECT_THAT(kvs::testing::journal("host.events").lines(),
               testing::ElementsAre("databaseConstructed " + db, "beginDwgOpen " + file,
                                    "endDwgOpen " + file + " " + db, "dwgFileOpened " + db + " " + file));
+  // The erased mark stays in the open drawing but is not filed: the copy holds every other object, and
+  // the model space lists no entry for it.
   const std::vector<std::string> outline = Outline(source);
   EXPECT_GT(outline.size(), 20u);
-  EXPECT_EQ(Outline(copy), outline);
   EXPECT_NE(std::find(outline.begin(), outline.end(), "19 KvsTestMark 7 erased"), outline.end());
+  std::vector<std::string> filed;
+  for (const std::string& line : outline)
+    if (!line.ends_with(" erased")) filed.push_back(line);
+  EXPECT_EQ(Outline(copy), filed);
+  WithOpen<AcDbBlockTableRecord>(copy->modelSpaceId(), [&](AcDbBlockTableRecord& space) {
+    AcDbBlockTableRecordIterator* raw = nullptr;
+    ASSERT_EQ(space.newIterator(raw, true, false), Acad::eOk);
+    std::unique_ptr<AcDbBlockTableRecordIterator> it(raw);
+    std::vector<Adesk::UInt64> handles;
+    for (AcDbObjectId id; !it->done(); it->step())
+      if (it->getEntityId(id) == Acad::eOk) handles.push_back(id.handle().value());
+    EXPECT_EQ(handles, std::vector<Adesk::UInt64>{m_markId.handle().value()});
+  });
   EXPECT_EQ(copy->handseed(), source->handseed());
   EXPECT_EQ(copy->originalFileVersion(), AcDbDatabase::kDrawingVersion);
   ASSERT_EQ(copy->getFilename(name), Acad::eOk);
@@ -393,6 +408,31 @@ TEST_F(DrawingFiles, SavedDrawingReadsBackObjectByObject) {
   const std::u16string second = Path("again.dwg");
   ASSERT_EQ(copy->saveAs(second.c_str()), Acad::eOk);
   EXPECT_EQ(ReadBytes(second), ReadBytes(path));
+
+  // A reference to an erased object is filed as null, and an erased dictionary entry is left out.
+  AcDbObjectId recordId, xrecordId;
+  WithOpen<AcDbDictionary>(copy->namedObjectsDictionaryId(), [&](AcDbDictionary& named) {
+    EXPECT_EQ(named.getAt(u"REC", recordId), Acad::eOk);
+    EXPECT_EQ(named.getAt(u"KVS_DICT", xrecordId), Acad::eOk);
+  });
+  for (const AcDbObjectId& id : {markId, xrecordId}) {
+    AcDbObject* object = nullptr;
+    ASSERT_EQ(acdbOpenObject(object, id, AcDb::kForWrite), Acad::eOk);
+    EXPECT_EQ(object->erase(), Acad::eOk);
+    object->close();
+  }
+  const std::u16string third = Path("erased.dwg");
+  ASSERT_EQ(copy->saveAs(third.c_str()), Acad::eOk);
+  AcDbDatabase* reread = nullptr;
+  ASSERT_EQ(Read(third, reread), Acad::eOk);
+  AcDbObjectId none;
+  EXPECT_EQ(reread->getAcDbObjectId(none, false, m_markId.handle()), Acad::eKeyNotFound);
+  EXPECT_EQ(reread->getAcDbObjectId(none, false, xrecordId.handle()), Acad::eKeyNotFound);
+  WithOpen<AcDbDictionary>(reread->namedObjectsDictionaryId(), [&](AcDbDictionary& named) {
+    EXPECT_FALSE(named.has(u"KVS_DICT"));
+    EXPECT_EQ(named.getAt(u"REC", recordId), Acad::eOk);
+  });
+  WithOpen<TestRecord>(recordId, [](TestRecord& r) { EXPECT_TRUE(r.ref.isNull()); });
 }
 
 // While a record files itself in, its object already answers its own id, its database and the file's
@@ -402,11 +442,20 @@ TEST_F(DrawingFiles, ObjectsKnowTheirIdDatabaseAndErasedFlagWhileFilingIn) {
   AcDbDatabase* source = BuildDrawing();
   const std::u16string path = Path("identity.dwg");
   ASSERT_EQ(source->saveAs(path.c_str()), Acad::eOk);
+  // The erased mark is not filed; a file's erased flag (set here on the record's entry) reaches the object.
   std::vector<std::string> expected;
-  for (const std::string& line : Outline(source))
-    if (line.find(" KvsTest") != std::string::npos)
-      expected.push_back(line.substr(0, line.find(' ')) + (line.ends_with(" erased") ? " erased" : " live"));
-  ASSERT_EQ(expected.size(), 3u);  // the mark, the erased mark and the record
+  Adesk::UInt64 recordHandle = 0;
+  for (const std::string& line : Outline(source)) {
+    if (line.find(" KvsTest") == std::string::npos || line.ends_with(" erased")) continue;
+    const std::string handle = line.substr(0, line.find(' '));
+    const bool record = line.find(" KvsTestRecord ") != std::string::npos;
+    if (record) recordHandle = std::stoull(handle);
+    expected.push_back(handle + (record ? " erased" : " live"));
+  }
+  ASSERT_EQ(expected.size(), 2u);  // the mark and the record
+  Bytes bytes = ReadBytes(path);
+  Reshape(bytes, [&](DrawingFile& file) { ObjectOf(file, recordHandle).erased = true; });
+  WriteBytes(path, bytes);
 
   g_seen.clear();
   AcDbDatabase* db = nullptr;
@@ -675,7 +724,10 @@ TEST_F(DrawingFiles, AHeapRefusalAtAnyAllocationOfAReadChangesNothing) {
   AcDbDatabase* source = BuildDrawing();
   const std::u16string path = Path("small.dwg");
   ASSERT_EQ(source->saveAs(path.c_str()), Acad::eOk);
-  const std::vector<std::string> whole = Outline(source);
+  // What the file holds: the drawing but its erased mark, which is not filed.
+  std::vector<std::string> whole;
+  for (const std::string& line : Outline(source))
+    if (!line.ends_with(" erased")) whole.push_back(line);
   const kvs::standin::host::HostHeap& heap = kvs::standin::host::HostHeap::Instance();
   AcDbDatabase* counted = NewDatabase();
   counted->layerTableId();  // the larger case: a default drawing is replaced

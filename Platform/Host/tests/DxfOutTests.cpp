@@ -352,7 +352,7 @@ TEST_F(DxfOut, RefusalsLeaveNothingBehind) {
       {"class without a DXF form", [](DxfOut& t) { t.Append(new AcDbXline); }, Acad::eNotImplementedYet, true},
       {"coordinate not finite", [](DxfOut& t) {
          t.Append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, std::nan(""), 0)));
-       }, Acad::eInvalidInput, true},
+       }, Acad::eFilerError, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

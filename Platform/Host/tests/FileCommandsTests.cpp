@@ -2,7 +2,10 @@
 // manager's orders, each order's events fired once, and the refusals each command prints and notes.
 #include <Host/AcAp.h>
 #include <Host/AcDb.h>
+#include <Host/AcDbCurves.h>
+#include <Host/AcDbSymbolTables.h>
 #include <Host/AcEd.h>
+#include <Host/DrawingCommands.h>
 #include <Host/Testing/EditorTesting.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Journal.h>
@@ -11,6 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -123,6 +127,73 @@ TEST_F(FileCommandsTest, RefusalsPrintWhyAndChangeNothing) {
     EXPECT_EQ(events.back().rfind("commandEnded ", 0), 0u) << events.back();
     EXPECT_FALSE(std::filesystem::exists(missingFile));
   }
+}
+
+int DbMod() {
+  resbuf value{};
+  return acedGetVar(u"DBMOD", &value) == RTNORM ? value.resval.rint : -1;
+}
+
+// Appends a line to the current drawing's model space (outside a command: under the document's lock).
+AcDbObjectId AppendLine(const AcGePoint3d& start, const AcGePoint3d& end) {
+  AcAxDocLock lock(acDocManager->curDocument());
+  AcDbDatabase* database = acDocManager->curDocument()->database();
+  AcDbBlockTableRecord* space = nullptr;
+  EXPECT_EQ(acdbOpenObject(space, database->currentSpaceId(), AcDb::kForWrite), Acad::eOk);
+  AcDbObjectId id;
+  if (!space) return id;
+  auto* line = new AcDbLine(start, end);
+  EXPECT_EQ(space->appendAcDbEntity(id, line), Acad::eOk);
+  line->close();
+  space->close();
+  return id;
+}
+
+// DBMOD, which CLOSE and QUIT ask by: set by an append, an erase and a header variable's change; kept
+// by a DXF save (no save of the drawing); cleared by a save and by opening the drawing.
+TEST_F(FileCommandsTest, UnsavedChangesFollowEditsAndSaves) {
+  EXPECT_EQ(DbMod(), 0) << "a new drawing";
+  EXPECT_TRUE(kvs::standin::host::documentsWithUnsavedChanges().empty());
+  const AcDbObjectId line = AppendLine({0, 0, 0}, {1, 0, 0});
+  EXPECT_EQ(DbMod(), 1);
+  EXPECT_EQ(kvs::standin::host::documentsWithUnsavedChanges(), std::vector<std::u16string>{u"Drawing1.dwg"});
+  Execute("SAVEAS " + Scratch("a.dxf"));
+  EXPECT_EQ(DbMod(), 1) << "a DXF file is no save of the drawing";
+  Execute("SAVEAS " + Scratch("a.dwg"));
+  EXPECT_EQ(DbMod(), 0);
+  Execute("SAVEAS " + Scratch("b.dxf"));
+  EXPECT_EQ(DbMod(), 0) << "the DXF writer's own additions are no change";
+  {
+    AcAxDocLock lock(acDocManager->curDocument());
+    AcDbObject* object = nullptr;
+    ASSERT_EQ(acdbOpenObject(object, line, AcDb::kForWrite), Acad::eOk);
+    EXPECT_EQ(object->erase(), Acad::eOk);
+    object->close();
+  }
+  EXPECT_EQ(DbMod(), 1);
+  Execute("SAVEAS " + Scratch("a.dwg"));
+  resbuf orthogonal{};
+  orthogonal.restype = RTSHORT;
+  orthogonal.resval.rint = 1;
+  ASSERT_EQ(acedSetVar(u"ORTHOMODE", &orthogonal), RTNORM);
+  EXPECT_EQ(DbMod(), 1);
+  ASSERT_EQ(acDocManager->appContextCloseDocument(acDocManager->curDocument()), Acad::eOk);
+  ASSERT_TRUE(runCommandLine(kvs::standin::FromUtf8("OPEN " + Scratch("a.dwg"))));
+  EXPECT_EQ(DbMod(), 0) << "a drawing just read";
+}
+
+// A DXF save that meets a value the file cannot hold says so, not that the name is unusable; nothing is
+// written.
+TEST_F(FileCommandsTest, DxfSaveNamesAValueThatIsNotFinite) {
+  AppendLine({0, 0, 0}, {1, std::nan(""), 0});
+  const std::string file = Scratch("bad.dxf");
+  Clear();
+  Execute("SAVEAS " + file);
+  const std::string printed = "SAVEAS: cannot save \"" + file +
+                              "\": holds a value the file cannot hold (a number that is not finite) "
+                              "(status 9005).";
+  EXPECT_THAT(Lines("host.file"), ElementsAre("refused " + printed));
+  EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 }  // namespace KVS_UNITY_ID

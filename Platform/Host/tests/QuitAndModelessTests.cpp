@@ -9,6 +9,7 @@
 #include <Host/Testing/EditorTesting.h>
 #include <Host/Testing/EventTesting.h>
 #include <Host/Testing/HostTesting.h>
+#include <Host/Testing/InputTesting.h>
 #include <Host/Testing/SelectionTesting.h>
 #include <Windows/Strings.h>
 #include <Windows/Testing/Journal.h>
@@ -18,6 +19,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -83,6 +85,31 @@ TEST_F(QuitTest, ScriptedAnswerAbortsTheQuitAndKeepsTheDrawings) {
   // An answer that lets it go on quits as an empty script does.
   Clear();
   kvs::testing::script().add(kvs::testing::host::QuitAnswer(false));
+  ASSERT_TRUE(runCommandLine(u"QUIT"));
+  EXPECT_EQ(acDocManager->documentCount(), 0);
+}
+
+// A drawing changed since it was made is asked about before QUIT closes it (the unchanged one before it
+// closes unasked): Cancel keeps it open and aborts the quit there; No discards the changes and closes it.
+TEST_F(QuitTest, ChangedDrawingIsAskedAboutBeforeItCloses) {
+  AcApDocument* changed = acDocManager->curDocument();
+  {
+    AcAxDocLock lock(changed);
+    kvs::testing::host::AddClosed(changed->database(), new kvs::testing::host::ValueObject);
+  }
+  const std::string asked = "prompt Save changes to " + kvs::standin::ToUtf8(changed->fileName()) +
+                            "? [Yes/No/Cancel] <Cancel>: ";
+  kvs::testing::script().add(kvs::testing::host::QuitAnswer(false));
+  kvs::testing::script().add(kvs::testing::host::Type(u"Cancel"));
+  ASSERT_TRUE(runCommandLine(u"QUIT"));
+  EXPECT_EQ(acDocManager->documentCount(), 1);
+  EXPECT_EQ(acDocManager->curDocument(), changed);
+  EXPECT_THAT(m_probe.seen, ElementsAre("beginQuit documents=2", "quitWillStart", "quitAborted"));
+  const std::vector<std::string> prompts = Lines("host.prompt");
+  EXPECT_NE(std::find(prompts.begin(), prompts.end(), asked), prompts.end());
+
+  kvs::testing::script().add(kvs::testing::host::QuitAnswer(false));
+  kvs::testing::script().add(kvs::testing::host::Type(u"no"));
   ASSERT_TRUE(runCommandLine(u"QUIT"));
   EXPECT_EQ(acDocManager->documentCount(), 0);
 }

@@ -211,10 +211,13 @@ Acad::ErrorStatus Plan(AcDbDatabase& database, SavePlan& plan) {
   if (header.filerStatus() != Acad::eOk) return header.filerStatus();
   RecordCodec::Encode(header, &database, plan.header);
   // By the table's stubs, not by handle number: a drawing read may leave wide gaps between handles.
+  // Erased objects stay in memory (they may be unerased while the drawing is open) but are not filed,
+  // and a reference to one is filed as null (RecordCodec::HandleOf): a drawing does not grow with what
+  // was erased in it.
   const std::vector<AcDbStub*>& stubs = ObjectAccess::Table(database).StubsInOrder();
   plan.objects.reserve(stubs.size());
   for (const AcDbStub* stub : stubs)
-    if (stub->object && !stub->permanentlyErased)
+    if (stub->object && !stub->permanentlyErased && !stub->erased)
       plan.objects.emplace_back(stub->object, ClassIndexOf(plan, *stub->object));
   return Acad::eOk;
 }
@@ -322,6 +325,7 @@ Acad::ErrorStatus DrawingContainer::Save(AcDbDatabase& database, const ACHAR* fi
   }
   database.m_fileName = fileName;
   database.m_lastSavedAsVersion = AcDbDatabase::kDrawingVersion;
+  ObjectAccess::Table(database).SetChanged(false);
   EditorEvents::Fire("saveComplete", DbName(database) + " " + target,
                      [&](AcEditorReactor& r) { r.saveComplete(&database, fileName); });
   HeaderVariables::Of(&database).SetTitled(true);
@@ -355,6 +359,7 @@ Acad::ErrorStatus DrawingContainer::Read(AcDbDatabase& database, const ACHAR* fi
   if (Acad::ErrorStatus status = CheckHeader(database, file); status != Acad::eOk)
     return HostHeap::Instance().Refusals() != refusals ? Acad::eOutOfMemory : status;
   if (Acad::ErrorStatus status = Load(database, file); status != Acad::eOk) return status;
+  ObjectAccess::Table(database).SetChanged(false);
   database.m_fileName = fileName;
   database.m_originalFileVersion = AcDbDatabase::kDrawingVersion;
   database.m_lastSavedAsVersion = AcDbDatabase::kDrawingVersion;

@@ -2,6 +2,7 @@
 #include "container/RecordCodec.h"
 
 #include "container/Bytes.h"
+#include "db/ObjectAccess.h"
 
 #include <Host/AcDbXdata.h>
 
@@ -221,6 +222,7 @@ void RecordCodec::Encode(AcDbMemoryDwgFiler& filer, const AcDbDatabase* database
 
 std::uint64_t RecordCodec::HandleOf(const AcDbObjectId& id, const AcDbDatabase* database) {
   if (id.isNull() || id.database() != database) return 0;
+  if (const AcDbStub* stub = ObjectAccess::Stub(id); stub && stub->erased) return 0;  // not filed
   return id.handle().value();
 }
 

@@ -64,6 +64,7 @@ Acad::ErrorStatus AcDbDatabase::addAcDbObject(AcDbObjectId& id, AcDbObject* obje
   // Its close sends objectModified (the append row), unless a test switched that off.
   ObjectAccess::SetModified(*object, kvs::standin::host::ModifiedAfterAppend());
   id = ObjectAccess::Id(stub);
+  m_pObjects->SetChanged(true);
   kvs::testing::record("host.events", "objectAppended", stub->name);
   m_pObjects->Notify([&](AcDbDatabaseReactor& r) { r.objectAppended(this, object); });
   return Acad::eOk;

@@ -96,6 +96,7 @@ Acad::ErrorStatus AcDbObject::erase(bool erasing) {
   ObjectAccess::NotifyErased(*this, erasing);
   AcDbDatabase* db = database();
   if (!db) return Acad::eOk;
+  ObjectAccess::Table(*db).SetChanged(true);
   kvs::testing::record("host.events", "objectErased", ObjectAccess::Name(*this) + (erasing ? " 1" : " 0"));
   ObjectAccess::Table(*db).Notify([&](AcDbDatabaseReactor& r) { r.objectErased(db, this, erasing); });
   return Acad::eOk;

@@ -38,6 +38,7 @@ HeaderNotificationHold::~HeaderNotificationHold() { --g_headerHolds; }
 
 void HeaderVariableChanged(AcDbDatabase& database, const char16_t* name) {
   if (g_headerHolds > 0) return;
+  ObjectAccess::Table(database).SetChanged(true);
   kvs::testing::record("host.events", "headerSysVarChanged",
                        DatabaseRegistry::Instance().Name(&database) + " " + ToUtf8(name));
   ObjectAccess::Table(database).Notify([&](AcDbDatabaseReactor& r) { r.headerSysVarChanged(&database, name, true); });

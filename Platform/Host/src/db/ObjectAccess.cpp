@@ -233,6 +233,7 @@ void ObjectAccess::CloseNotifications(AcDbObject& object, bool runSubClose) {
   }
   AcDbDatabase* database = object.database();
   if (!database) return;
+  Table(*database).SetChanged(true);
   kvs::testing::record("host.events", "objectModified", Name(object));
   Table(*database).Notify([&](AcDbDatabaseReactor& r) { r.objectModified(database, &object); });
 }

@@ -5,7 +5,9 @@
 
 #include <Host/AcDbXdata.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -109,6 +111,15 @@ Acad::ErrorStatus ReadCount(AcDbDwgFiler& filer, std::size_t& count, int itemsEa
 }
 
 void WriteOwnedIds(AcDbDwgFiler& filer, const std::vector<AcDbObjectId>& ids) {
+  // A drawing file holds no erased object, so its list names none either (in memory it still owns them).
+  if (filer.filerType() == AcDb::kFileFiler &&
+      std::any_of(ids.begin(), ids.end(), [](const AcDbObjectId& id) { return id.isErased(); })) {
+    std::vector<AcDbObjectId> live;
+    std::copy_if(ids.begin(), ids.end(), std::back_inserter(live),
+                 [](const AcDbObjectId& id) { return !id.isErased(); });
+    WriteOwnedIds(filer, live);
+    return;
+  }
   WriteCount(filer, ids.size());
   for (const AcDbObjectId& id : ids) filer.writeHardOwnershipId(id);
 }
@@ -121,7 +132,8 @@ Acad::ErrorStatus ReadOwnedIds(AcDbDwgFiler& filer, std::vector<AcDbObjectId>& i
   for (std::size_t i = 0; i < count; ++i) {
     AcDbObjectId id;
     if (Acad::ErrorStatus status = filer.readHardOwnershipId(&id); status != Acad::eOk) return status;
-    read.push_back(id);
+    // A null entry owns nothing (an erased object is filed as null): it is left out.
+    if (!id.isNull()) read.push_back(id);
   }
   ids = std::move(read);
   return Acad::eOk;

@@ -105,6 +105,10 @@ class ObjectTable {
   TransactionStack& Stack() const { return *m_pTransactions->m_pStack; }
   bool UndoRecording() const { return m_undoRecording; }
   void SetUndoRecording(bool on) { m_undoRecording = on; }
+  // Whether the drawing changed since it was made, read or saved (DBMOD): an object appended, modified,
+  // erased or unerased, or a header variable changed.
+  bool Changed() const { return m_changed; }
+  void SetChanged(bool changed) { m_changed = changed; }
 
   void AddReactor(AcDbDatabaseReactor* reactor) { m_reactors.Add(reactor); }
   void RemoveReactor(AcDbDatabaseReactor* reactor) { m_reactors.Remove(reactor); }
@@ -136,6 +140,7 @@ class ObjectTable {
   Adesk::UInt64 m_nextHandle = 1;
   AcTransactionManager* m_pTransactions;
   bool m_undoRecording = true;
+  bool m_changed = false;
   ReactorList<AcDbDatabaseReactor> m_reactors;
 };
 

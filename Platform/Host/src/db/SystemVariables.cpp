@@ -151,6 +151,9 @@ const Variable kVariables[] = {
      [](AcDbDatabase& db, const VariableValue& v) { return db.setTilemode(v.number != 0) == Acad::eOk; }},
     {u"DWGTITLED", Scope::Database, RTSHORT, Number(0), nullptr,
      [](const AcDbDatabase& db) { return Number(Header(db).Titled() ? 1 : 0); }, nullptr},
+    // 1 once the drawing changed since it was made, read or saved; read-only.
+    {u"DBMOD", Scope::Database, RTSHORT, Number(0), nullptr,
+     [](const AcDbDatabase& db) { return Number(ObjectAccess::Table(db).Changed() ? 1 : 0); }, nullptr},
     {u"ORTHOMODE", Scope::Database, RTSHORT, Number(0), ZeroOrOne,
      [](const AcDbDatabase& db) { return Number(Header(db).OrthoMode() ? 1 : 0); },
      [](AcDbDatabase& db, const VariableValue& v) { return Header(db).SetOrthoMode(v.number != 0), true; }},

@@ -6,6 +6,8 @@
 #include <Host/AcDbFiler.h>
 #include <Host/AcDbXdata.h>
 
+#include <algorithm>
+
 using kvs::standin::host::ReadAfterParent;
 using kvs::standin::host::ReadCount;
 using kvs::standin::host::ReadRbChain;
@@ -25,8 +27,12 @@ bool XrecordItem(const resbuf& rb) {
 
 Acad::ErrorStatus AcDbDictionary::dwgOutFields(AcDbDwgFiler* filer) const {
   if (Acad::ErrorStatus status = AcDbObject::dwgOutFields(filer); status != Acad::eOk) return status;
-  WriteCount(*filer, m_entries.size());
+  // A drawing file holds no erased object: an entry naming one is left out of it.
+  const bool file = filer->filerType() == AcDb::kFileFiler;
+  const auto filed = [file](const AcDbDictionaryIterator::Entry& entry) { return !file || !entry.id.isErased(); };
+  WriteCount(*filer, static_cast<std::size_t>(std::count_if(m_entries.begin(), m_entries.end(), filed)));
   for (const auto& entry : m_entries) {
+    if (!filed(entry)) continue;
     filer->writeString(entry.key.c_str());
     filer->writeHardOwnershipId(entry.id);
   }
@@ -46,7 +52,8 @@ Acad::ErrorStatus AcDbDictionary::dwgInFields(AcDbDwgFiler* filer) {
       filer->readHardOwnershipId(&entry.id);
       if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
       if (entry.key.empty()) return Unreadable(*filer);
-      entries.push_back(std::move(entry));
+      // A name whose object was erased before the save (filed as null) names nothing: left out.
+      if (!entry.id.isNull()) entries.push_back(std::move(entry));
     }
     m_entries = std::move(entries);
     return Acad::eOk;

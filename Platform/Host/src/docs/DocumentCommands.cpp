@@ -3,6 +3,7 @@
 
 #include "db/DatabaseRegistry.h"
 #include "db/HeaderVariables.h"
+#include "db/ObjectAccess.h"
 #include "docs/DocumentList.h"
 #include "editor/CommandStack.h"
 #include "editor/EditorEvents.h"
@@ -128,12 +129,20 @@ void DocumentCommands::Finish(const char16_t* command, AcApDocument* document) {
   Ended(command);
 }
 
+// A document just made or opened has no unsaved changes, whatever the applications wrote into its drawing
+// while it was set up (documentCreated, their load message): the user changed nothing yet.
+void DocumentCommands::StartsUnchanged(AcApDocument* document) {
+  if (DocumentList::Instance().IsOpen(document) && document->database())
+    ObjectAccess::Table(*document->database()).SetChanged(false);
+}
+
 Acad::ErrorStatus DocumentCommands::Open(const ACHAR* fileName) {
   Acad::ErrorStatus status = Acad::eOk;
   AcApDocument* document = Build(u"OPEN", fileName, fileName, status);
   if (!document) return status;
   HeaderVariables::Of(document->database()).SetTitled(true);
   Finish(u"OPEN", document);
+  StartsUnchanged(document);
   return Acad::eOk;
 }
 
@@ -144,6 +153,7 @@ Acad::ErrorStatus DocumentCommands::New(const ACHAR* templateName) {
   if (!document) return status;
   HeaderVariables::Of(document->database()).SetTitled(false);
   Finish(u"NEW", document);
+  StartsUnchanged(document);
   return Acad::eOk;
 }
 

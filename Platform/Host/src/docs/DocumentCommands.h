@@ -30,6 +30,8 @@ class DocumentCommands {
   // The new document made current, documentCreated, then activation (when enabled; else the previous
   // current document back), then commandEnded.
   static void Finish(const char16_t* command, AcApDocument* document);
+  // Clears the drawing's unsaved state (DBMOD) once the document is set up, when it is still open.
+  static void StartsUnchanged(AcApDocument* document);
 };
 
 }  // namespace kvs::standin::host

@@ -1,19 +1,26 @@
-// The command line's drawing commands: DIMROTATED.
+// The command line's drawing commands: DIMROTATED and LINE.
 #include <Host/AcAp.h>
 #include <Host/AcDb.h>
+#include <Host/AcDbCurves.h>
 #include <Host/AcDbDimensions.h>
 #include <Host/AcDbSymbolTables.h>
 #include <Host/AcEd.h>
+#include <Host/AcEdInput.h>
 #include <Host/DrawingCommands.h>
+#include <Host/Testing/InputTesting.h>
 #include <Windows/Strings.h>
+#include <Windows/Testing/Journal.h>
 
+#include <cmath>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "docs/CommandRefusal.h"
 #include "docs/DocumentList.h"
 #include "editor/CommandStack.h"
+#include "editor/ScriptedInput.h"
 #include "editor/TypedValues.h"
 
 namespace kvs::standin::host {
@@ -42,6 +49,14 @@ Acad::ErrorStatus AppendToSpace(const AcDbObjectId& spaceId, AcDbEntity* entity)
   return status;
 }
 
+// Whether every coordinate of a, b and their sum and difference, and the distance between them, is a
+// finite number: the geometry made from the two points (a measurement, a midpoint) then is too.
+bool FiniteBetween(const AcGePoint3d& a, const AcGePoint3d& b) {
+  for (unsigned i = 0; i < 3; ++i)
+    if (!std::isfinite(a[i] + b[i]) || !std::isfinite(a[i] - b[i])) return false;
+  return std::isfinite((b - a).length());
+}
+
 void DimRotated() {
   std::vector<std::u16string> words;
   for (std::u16string word; CommandStack::Instance().TakeInput(word);) words.push_back(word);
@@ -61,6 +76,12 @@ void DimRotated() {
   double degrees = 0;
   if (!ParseReal(words[3], degrees)) {
     RefuseCommandLine(u"DIMROTATED: \"" + words[3] + u"\" is not an angle in degrees.");
+    return;
+  }
+  if (!FiniteBetween(points[0], points[1]) || !FiniteBetween(points[0], points[2]) ||
+      !FiniteBetween(points[1], points[2])) {
+    RefuseCommandLine(u"DIMROTATED: the points lie too far apart: the dimension's measurement would not be a "
+                      u"finite number.");
     return;
   }
   AcApDocument* document = DocumentList::Instance().Current();
@@ -85,6 +106,60 @@ void DimRotated() {
     RefuseCommandLine(u"DIMROTATED: cannot add the dimension (status " + StatusText(status) + u").");
 }
 
+// A point typed at the prompt, asked until one comes: a text that is no point is turned down with a
+// re-prompt, as the host's other inputs turn theirs down. RTNORM with the point, RTNONE for Enter (or an
+// empty answer), RTCAN for Escape.
+int AskPoint(const std::u16string& prompt, const AcGePoint3d& from, AcGePoint3d& point) {
+  kvs::testing::record("host.prompt", "prompt", kvs::standin::ToUtf8(prompt));
+  ScriptedInput input("getPoint", prompt, {"Type", "Enter", "Escape"});
+  int status = RTCAN;
+  input.Run([&](const kvs::testing::ScriptEvent& event) {
+    const std::string_view kind = event.kind();
+    const std::u16string typed =
+        kind == "Type" ? static_cast<const kvs::testing::host::Type&>(event).text : std::u16string();
+    if (kind == "Escape" || typed.empty()) {
+      status = kind == "Escape" ? RTCAN : RTNONE;
+      return true;
+    }
+    if (ParsePoint(typed, point) != 0 && FiniteBetween(from, point)) {
+      status = RTNORM;
+      return true;
+    }
+    acutPrintf(u"\nInvalid point.\n");
+    input.Reprompt();
+    return false;
+  });
+  return status;
+}
+
+// LINE: a line from the first point to the next, then from there to the next, until Enter or Escape.
+// Points on the command's line come first; then each is asked ("Specify next point:" again and again).
+void Line() {
+  AcApDocument* document = DocumentList::Instance().Current();
+  AcDbDatabase* database = document ? document->database() : nullptr;
+  if (!database) {
+    RefuseCommandLine(u"LINE: no drawing is open.");
+    return;
+  }
+  const auto next = [](const char16_t* prompt, const AcGePoint3d& from, AcGePoint3d& point) {
+    std::u16string word;
+    if (!CommandStack::Instance().TakeInput(word)) return AskPoint(prompt, from, point);
+    if (ParsePoint(word, point) != 0 && FiniteBetween(from, point)) return RTNORM;
+    RefuseCommandLine(u"LINE: \"" + word + u"\" is not a point (x,y or x,y,z).");
+    return RTCAN;
+  };
+  AcGePoint3d start;
+  if (next(u"Specify first point:", AcGePoint3d::kOrigin, start) != RTNORM) return;
+  for (AcGePoint3d end; next(u"Specify next point:", start, end) == RTNORM; start = end) {
+    auto* line = new AcDbLine(start, end);
+    line->setDatabaseDefaults(database);
+    if (const Acad::ErrorStatus status = AppendToSpace(database->currentSpaceId(), line); status != Acad::eOk) {
+      RefuseCommandLine(u"LINE: cannot add the line (status " + StatusText(status) + u").");
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 void addDrawingCommands() {
@@ -93,6 +168,7 @@ void addDrawingCommands() {
     if (group.name == kGroup) return;
   // Modal: the drawing is locked while the dimension is added.
   stack.Add(kGroup, u"DIMROTATED", nullptr, ACRX_CMD_MODAL, &DimRotated, nullptr, -1, nullptr, nullptr);
+  stack.Add(kGroup, u"LINE", nullptr, ACRX_CMD_MODAL, &Line, nullptr, -1, nullptr, nullptr);
 }
 
 }  // namespace kvs::standin::host

@@ -2,6 +2,8 @@
 #include <Host/AcAp.h>
 
 #include "container/DrawingFile.h"
+#include "db/HeaderVariables.h"
+#include "db/ObjectAccess.h"
 #include "docs/CommandRefusal.h"
 #include "docs/DocumentList.h"
 #include "editor/CommandStack.h"
@@ -10,6 +12,7 @@
 #include <Host/AcDb.h>
 #include <Host/AcEd.h>
 #include <Host/AcEdInput.h>
+#include <Host/DrawingCommands.h>
 #include <Host/FileStatusWords.h>
 #include <Host/Testing/EventTesting.h>
 #include <Windows/FileReplace.h>
@@ -69,6 +72,7 @@ constexpr FileStatusWords kFileStatusWords[] = {
     {Acad::eOutOfMemory, u"out of memory", u"out of memory"},
     {Acad::eNotImplementedYet, u"failed", u"holds objects without a DXF form"},
     {Acad::eDatabaseNotEmpty, u"the drawing is not empty", u"the drawing is not empty"},
+    {Acad::eFilerError, u"damaged or too large", u"holds a value the file cannot hold (a number that is not finite)"},
 };
 
 // "<command>: cannot <verb> "<path>": <words>[: <system's reason>] (status <n>)."
@@ -141,6 +145,21 @@ bool NamesFolder(const fs::path& file) {
   return name.empty() || name == "." || name == "..";
 }
 
+// Whether the text holds nothing but blanks (or nothing).
+bool OnlyBlanks(std::u16string_view text) {
+  return text.find_first_not_of(u" \t") == std::u16string_view::npos;
+}
+
+// Why the path's last part names no file of its own: only blanks, or only an extension (".dwg", to which
+// ".dwg" would be added for a hidden file); empty when it names one.
+std::u16string WhyNoName(const fs::path& file) {
+  const std::u16string name = kvs::standin::FromUtf8(file.filename().string());
+  if (OnlyBlanks(name)) return u"its last part is only blanks";
+  if (name.size() > 1 && name.front() == u'.' && name.find(u'.', 1) == std::u16string::npos)
+    return u"its last part is only an extension, with no name before it";
+  return {};
+}
+
 // The open document whose drawing is the file; null when none is.
 AcApDocument* DocumentOfFile(const fs::path& file) {
   for (AcApDocument* document : DocumentList::Instance().Documents()) {
@@ -160,7 +179,7 @@ AcApDocument* DocumentOfFile(const fs::path& file) {
 // nor another open document's drawing. Messages name the path written, "/" for each backslash.
 void SaveAs() {
   const std::u16string given = PathInput();
-  if (given.empty()) {
+  if (OnlyBlanks(given)) {
     RefuseCommandLine(u"SAVEAS: a file name is needed.");
     return;
   }
@@ -175,6 +194,10 @@ void SaveAs() {
   std::u16string path = kvs::standin::FromUtf8(file->string());
   if (NamesFolder(*file)) {
     RefuseCommandLine(u"SAVEAS: cannot save \"" + path + u"\": it names a folder, not a file.");
+    return;
+  }
+  if (const std::u16string why = WhyNoName(*file); !why.empty()) {
+    RefuseCommandLine(u"SAVEAS: cannot save \"" + path + u"\": " + why + u".");
     return;
   }
   const bool dxf = NamesDxf(path);
@@ -205,9 +228,60 @@ void SaveAs() {
   acutPrintf(u"Saved %s as \"%s\".\n", oldName.c_str(), path.c_str());
 }
 
+// Whether the document's drawing changed since it was made, read or saved.
+bool HasUnsavedChanges(const AcApDocument& document) {
+  const AcDbDatabase* database = document.database();
+  return database && ObjectAccess::Table(*database).Changed();
+}
+
+// Saves the drawing under the name it was read or saved under, its document locked around the save.
+bool SaveUnderOwnName(const char16_t* command, AcApDocument& document) {
+  AcDbDatabase* database = document.database();
+  const ACHAR* fileName = nullptr;
+  if (!HeaderVariables::Of(database).Titled() || database->getFilename(fileName) != Acad::eOk || !fileName ||
+      !*fileName) {
+    RefuseCommandLine(std::u16string(command) + u": " + document.fileName() +
+                      u" was never saved: save it with SAVEAS <path>, or answer No to discard its changes.");
+    return false;
+  }
+  const std::u16string path = fileName;
+  const bool locked = acDocManager->lockDocument(&document, AcAp::kWrite) == Acad::eOk;
+  kvs::standin::TakeReplaceError();
+  const Acad::ErrorStatus status = database->saveAs(path.c_str());
+  const int systemError = status == Acad::eFileAccessErr ? kvs::standin::TakeReplaceError() : 0;
+  if (locked) acDocManager->unlockDocument(&document);
+  if (status != Acad::eOk) {
+    RefuseFile(command, u"save", path, status, true, systemError);
+    return false;
+  }
+  acutPrintf(u"Saved %s.\n", document.fileName());
+  return true;
+}
+
+// Whether the document may close: its drawing unchanged since it was made, read or saved, or the user
+// said what to do with the changes. Asks "Save changes to <name>? [Yes/No/Cancel] <Cancel>:": Yes saves
+// the drawing under its own name first (one never saved is refused: SAVEAS names its file), No discards
+// the changes, Cancel, Enter or Escape keeps the document open with them. Nothing is discarded unasked.
+bool MayClose(const char16_t* command, AcApDocument& document) {
+  if (!HasUnsavedChanges(document)) return true;
+  const std::u16string name = document.fileName();
+  acedInitGet(0, u"Yes No Cancel");
+  ACHAR answer[kvsGetInputSize] = {};
+  const int status = acedGetKword((u"Save changes to " + name + u"? [Yes/No/Cancel] <Cancel>: ").c_str(), answer,
+                                  kvsGetInputSize);
+  const std::u16string word = status == RTNORM ? std::u16string(answer) : std::u16string();
+  if (word == u"Yes") return SaveUnderOwnName(command, document);
+  if (word == u"No") {
+    acutPrintf(u"Changes to %s discarded.\n", name.c_str());
+    return true;
+  }
+  acutPrintf(u"%s: cancelled; %s stays open with its unsaved changes.\n", command, name.c_str());
+  return false;
+}
+
 void Close() {
   AcApDocument* document = CurrentOrSay(u"CLOSE");
-  if (!document) return;
+  if (!document || !MayClose(u"CLOSE", *document)) return;
   const std::u16string name = document->fileName();
   const Acad::ErrorStatus status = acDocManager->appContextCloseDocument(document);
   if (status == Acad::eOk)
@@ -246,7 +320,8 @@ void FireQuit(const char* event, void (AcEditorReactor::*member)()) {
 }
 
 // Closes every drawing through the close sequence; the program goes on (the host run ends at its script's
-// end). A scripted QuitAnswer refuses the quit.
+// end). A scripted QuitAnswer refuses the quit. A drawing with unsaved changes is asked about first, as
+// CLOSE asks; Cancel there ends the quit with that drawing and the ones after it still open.
 void Quit() {
   FireQuit("beginQuit", &AcEditorReactor::beginQuit);
   kvs::testing::Script& script = kvs::testing::script();
@@ -260,6 +335,11 @@ void Quit() {
   DocumentList& list = DocumentList::Instance();
   while (list.Count() > 0) {
     AcApDocument* document = list.Documents().front();
+    if (!MayClose(u"QUIT", *document)) {
+      FireQuit("quitAborted", &AcEditorReactor::quitAborted);
+      acutPrintf(u"Quit: %d drawing(s) closed; %d left open.\n", closed, list.Count());
+      return;
+    }
     if (acDocManager->appContextCloseDocument(document) != Acad::eOk) break;
     ++closed;
   }
@@ -278,6 +358,13 @@ const char16_t* fileStatusWords(Acad::ErrorStatus status, bool saving) {
                                               [status](const FileStatusWords& row) { return row.status == status; });
   if (found == std::end(kFileStatusWords)) return u"failed";
   return saving ? found->saving : found->reading;
+}
+
+std::vector<std::u16string> documentsWithUnsavedChanges() {
+  std::vector<std::u16string> names;
+  for (AcApDocument* document : DocumentList::Instance().Documents())
+    if (HasUnsavedChanges(*document)) names.emplace_back(document->fileName());
+  return names;
 }
 
 void setSaveAsProtectedFile(const std::u16string& path) {

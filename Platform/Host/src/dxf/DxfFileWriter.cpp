@@ -365,7 +365,9 @@ Acad::ErrorStatus Writer::Encode(const AcDbObject& object, std::string& text) {
   if (opened) ObjectAccess::Close(*opened);
   if (status == Acad::eOk) status = m_filer.filerStatus();
   if (status != Acad::eOk) return status;
-  return m_filer.nonFinite() ? Acad::eInvalidInput : Acad::eOk;
+  // A real that is not a finite number has no DXF form: the filer error, which the file commands word as
+  // a value the file cannot hold (not as a name they cannot use).
+  return m_filer.nonFinite() ? Acad::eFilerError : Acad::eOk;
 }
 
 Acad::ErrorStatus Writer::File(AcDbObject& object, std::string& text) {
@@ -583,7 +585,12 @@ Acad::ErrorStatus AcDbDatabase::dxfOut(const ACHAR* fileName) {
   const bool useKept = !keptInUse;
   DxfFileWriter::Text& text = useKept ? kept : own;
   keptInUse = keptInUse || useKept;
+  // Writing DXF saves no drawing: the pieces it makes first (dimension styles, layouts, the dimensions'
+  // blocks) leave the drawing's unsaved state as it was.
+  ObjectTable& table = ObjectAccess::Table(*this);
+  const bool changed = table.Changed();
   Acad::ErrorStatus status = DxfFileWriter::Write(*this, text);
+  table.SetChanged(changed);
   if (status == Acad::eOk && !kvs::standin::ReplaceFileParts(*path, {text.head, text.entities, text.tail}))
     status = Acad::eFileAccessErr;
   if (useKept) {

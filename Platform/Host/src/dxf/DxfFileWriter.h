@@ -30,8 +30,9 @@ namespace kvs::standin::host {
 // the drawing container's own form, which no DXF reader takes; the container keeps it), an object
 // whose class has no DXF form (its dxfOutFields says so, or the class has no DXF name), a symbol table
 // record outside the seven tables and an entity outside a block. Any other failure of an object's
-// filing, a real that is not finite (eInvalidInput) and an object that cannot be opened for read
-// answer their status.
+// filing, a real that is not finite (eFilerError) and an object that cannot be opened for read
+// answer their status. AcDbDatabase::dxfOut keeps the drawing's unsaved state (DBMOD) as it was: a DXF
+// file is no save of the drawing.
 //
 // The text comes in three parts, the file being their concatenation: everything up to the ENTITIES
 // section's head, the entities' records, and the rest. The records are encoded straight into the part

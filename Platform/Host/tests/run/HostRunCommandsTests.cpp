@@ -172,6 +172,17 @@ TEST(HostRunAnswers, ScriptLinesAnswerPromptsOrTheLineIsRefused) {
       {"comment-only line skipped", "KVTabs2\n  # the name\nBolts\n", 0, "",
        "line 3 answers KVTabs2: Bolts\nPalette \"Bolts\" not found\n"
        "host run: gate KVSHostGate2021, 1 command, 1 answer, 0 refused\n"},
+      // A command asking the same prompt again after taking its answer (a "next point" loop) gets the next
+      // line each time, up to the Enter that ends it.
+      {"looping prompt", "LINE\n0,0\n10,0\n10,10\n\nKVDEMOMESSAGE\n", 0, "",
+       "Specify next point:\nline 4 answers LINE: 10,10\nSpecify next point:\nline 5 answers LINE: <Enter>\n"
+       "Command: KVDEMOMESSAGE\nDEMOMESSAGE: hello from the platform\n"
+       "host run: unsaved changes dropped at the end of the run: Drawing1.dwg (a SAVEAS in the script keeps "
+       "them)\nhost run: gate KVSHostGate2021, 2 commands, 4 answers, 0 refused\n"},
+      // One that turns the answer down and asks again (the host's own re-prompt) refuses the line.
+      {"looping prompt turning an answer down", "LINE\n0,0\nnothing\nKVDEMOMESSAGE\n", 1,
+       "kvshost: line 1: LINE asked \"Specify next point:\", and line 3 (\"nothing\") is no answer to it\n",
+       "line 3 answers LINE: nothing\nInvalid point.\nSpecify next point:\nCommand: KVDEMOMESSAGE\n"},
       {"empty lines between commands", "\nKVDEMOMESSAGE\n\n \t\r\nKVDEMOMESSAGE\n\n", 0, "",
        "Command: KVDEMOMESSAGE\nDEMOMESSAGE: hello from the platform\nCommand: KVDEMOMESSAGE\n"
        "DEMOMESSAGE: hello from the platform\nhost run: gate KVSHostGate2021, 2 commands, 0 answers, 0 "
@@ -185,6 +196,21 @@ TEST(HostRunAnswers, ScriptLinesAnswerPromptsOrTheLineIsRefused) {
     EXPECT_NE(run.out.find(c.shown), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("host run: end checks passed\n"), std::string::npos) << run.out;
     ExpectUserWords(run);
+  }
+}
+
+// Control characters of a script line (an escape sequence that would drive the user's terminal) show
+// escaped on standard output as on standard error: no byte below 0x20 but the line end, nor DEL or a C1
+// control, reaches either stream.
+TEST(HostRunAnswers, ControlCharactersShowEscapedOnBothStreams) {
+  const Outcome run = RunScript("KVTabs2\n\x1B]0;title\x07\nKV\x1B[2J\x7F\xC2\x9B\n");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.out.find("line 2 answers KVTabs2: \\x1B]0;title\\x07\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Command: KV\\x1B[2J\\x7F\\u009B\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("Unknown command \"KV\\x1B[2J\\x7F\\u009B\""), std::string::npos) << run.err;
+  for (const std::string* text : {&run.out, &run.err}) {
+    for (const unsigned char c : *text) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c != 0x7F)) << int(c);
+    EXPECT_EQ(text->find("\xC2\x9B"), std::string::npos);
   }
 }
 
@@ -251,7 +277,7 @@ TEST(HostRunFileCommands, SaveAsRefusesFolderNamesAndOpenDrawingsInWords) {
       "SAVEAS .\nSAVEAS ..\nSAVEAS sub/\nSAVEAS sub\\.\nSAVEAS c:plan.dwg\nSAVEAS sub\\x\n"
       "SAVEAS a.dwg\nSAVEAS b.dwg\nOPEN a.dwg\nSAVEAS b.dwg\nSAVEAS a.dwg\n"
       "SAVEAS none/c.dwg\nSAVEAS " +
-      longName + "\n");
+      longName + "\nSAVEAS .dwg\nSAVEAS sub/.DXF\nSAVEAS \"  \"\nSAVEAS \"sub/  \"\n");
   EXPECT_EQ(run.exitCode, 1);
   const std::vector<std::string> refused = {
       "kvshost: line 1: SAVEAS: cannot save \".\": it names a folder, not a file.",
@@ -266,16 +292,94 @@ TEST(HostRunFileCommands, SaveAsRefusesFolderNamesAndOpenDrawingsInWords) {
       "kvshost: line 13: SAVEAS: cannot save \"" + longName +
           ".dwg\": cannot be written there: File name too long "
           "(status 9010).",
+      // A last part that is only an extension, or only blanks, names no file of its own.
+      "kvshost: line 14: SAVEAS: cannot save \".dwg\": its last part is only an extension, with no name before "
+      "it.",
+      "kvshost: line 15: SAVEAS: cannot save \"sub/.DXF\": its last part is only an extension, with no name "
+      "before it.",
+      "kvshost: line 16: SAVEAS: a file name is needed.",
+      "kvshost: line 17: SAVEAS: cannot save \"sub/ \": its last part is only blanks.",
   };
   EXPECT_EQ(Lines(run.err), refused);
   // Nothing hidden was written, the backslash name went into the folder, and the open drawing's file
   // is the one its own document wrote.
-  for (const fs::path& hidden : {folder / "..dwg", folder / "sub" / ".dwg", folder / "sub" / "..dwg"})
+  for (const fs::path& hidden : {folder / "..dwg", folder / "sub" / ".dwg", folder / "sub" / "..dwg",
+                                 folder / ".dwg.dwg", folder / "sub" / ".DXF", folder / " .dwg",
+                                 folder / "  .dwg", folder / "sub" / "  .dwg"})
     EXPECT_FALSE(fs::exists(hidden)) << hidden;
   EXPECT_TRUE(fs::is_regular_file(folder / "sub" / "x.dwg"));
   for (const char* shown : {"Saved Drawing1.dwg as \"sub/x.dwg\".\n", "Saved a.dwg as \"b.dwg\".\n",
                             "Opened \"a.dwg\".\n", "Saved a.dwg as \"a.dwg\".\n"})
     EXPECT_NE(run.out.find(shown), std::string::npos) << shown << " in\n" << run.out;
+}
+
+// CLOSE and QUIT drop no unsaved change unasked: a drawing changed since it was made, read or saved is
+// asked about ("Save changes to ...?"), the next line answering; Yes saves it under its own name (one
+// never saved is refused), No discards the changes, Enter cancels. An unchanged drawing closes unasked.
+// A run that ends with unsaved changes names the drawing.
+TEST(HostRunFileCommands, CloseAndQuitAskBeforeUnsavedChangesGo) {
+  const fs::path folder = kvs::testing::scratch();
+  const std::string dimension = "DIMROTATED 0,0 100,0 50,20 0\n";
+  const std::string unsaved =
+      "host run: unsaved changes dropped at the end of the run: Drawing1.dwg (a SAVEAS in the script keeps them)\n";
+  const struct {
+    const char* name;
+    std::string script;
+    int exitCode;
+    std::string err;                  // standard error whole
+    std::vector<std::string> shown;   // parts of standard output
+    std::vector<std::string> absent;  // what standard output must not hold
+  } cases[] = {
+      {"close after a change, saved", "SAVEAS base.dwg\nSAVEAS c.dwg\n" + dimension + "KVDEMOBLOB\nCLOSE\nYes\n"
+       "OPEN c.dwg\nKVDEMOREAD\n", 0, "",
+       {"Command: CLOSE\nSave changes to c.dwg? [Yes/No/Cancel] <Cancel>: \nline 6 answers CLOSE: Yes\n"
+        "Saved c.dwg.\nClosed c.dwg.\nCommand: OPEN c.dwg\n",
+        "DEMOREAD: blob KvsDemoBlob = \"platform data written by DEMOBLOB\""},
+       {"unsaved changes"}},
+      {"close after a change, discarded", dimension + "CLOSE\nno\n", 0, "",
+       {"line 3 answers CLOSE: no\nChanges to Drawing1.dwg discarded.\nClosed Drawing1.dwg.\n"}, {"unsaved changes"}},
+      {"close after a change, cancelled", dimension + "CLOSE\n\n", 0, "",
+       {"line 3 answers CLOSE: <Enter>\nCLOSE: cancelled; Drawing1.dwg stays open with its unsaved changes.\n",
+        unsaved},
+       {"Closed"}},
+      {"close of a drawing never saved, answered Yes", dimension + "CLOSE\nYes\n", 1,
+       "kvshost: line 2: CLOSE: Drawing1.dwg was never saved: save it with SAVEAS <path>, or answer No to discard "
+       "its changes.\n",
+       {unsaved}, {"Closed"}},
+      {"close unchanged", "SAVEAS u.dwg\nCLOSE\nOPEN u.dwg\n", 0, "",
+       {"Closed u.dwg.\nCommand: OPEN u.dwg\nOpened \"u.dwg\".\n", "3 commands, 0 answers"},
+       {"Save changes", "unsaved changes"}},
+      {"quit after a change, discarded", "SAVEAS base.dwg\nSAVEAS q.dwg\n" + dimension + "QUIT\nNo\n", 0, "",
+       {"line 5 answers QUIT: No\nChanges to q.dwg discarded.\nQuit: 1 drawing(s) closed.\n"},
+       {"unsaved changes"}},
+      {"end of the script with unsaved changes", dimension, 0, "", {unsaved}, {"Save changes"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome run = RunScript(c.script);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.err, c.err);
+    for (const std::string& shown : c.shown) EXPECT_NE(run.out.find(shown), std::string::npos) << shown << " in\n" << run.out;
+    for (const std::string& absent : c.absent) EXPECT_EQ(run.out.find(absent), std::string::npos) << absent << " in\n" << run.out;
+    EXPECT_NE(run.out.find("host run: end checks passed\n"), std::string::npos) << run.out;
+  }
+  // Yes saved the dimension with the drawing; No left the saved file as it was.
+  EXPECT_GT(fs::file_size(folder / "c.dwg"), fs::file_size(folder / "base.dwg"));
+  EXPECT_EQ(ReadAll(folder / "q.dwg"), ReadAll(folder / "base.dwg"));
+}
+
+// A dimension regenerated in each of ten open, regenerate, save cycles leaves the file's size as it was:
+// the parts the regeneration erased are not filed.
+TEST(HostRunFileCommands, ErasedPartsAreNotFiledAgainAndAgain) {
+  std::string script = "DIMROTATED 0,0 100,0 50,20 0\nSAVEAS c1.dwg\n";
+  for (int cycle = 2; cycle <= 10; ++cycle)
+    script += "CLOSE\nOPEN c" + std::to_string(cycle - 1) + ".dwg\nKVregen\nSAVEAS c" + std::to_string(cycle) + ".dwg\n";
+  const Outcome run = RunScript(script);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const fs::path folder = kvs::testing::scratch();
+  const std::uintmax_t first = fs::file_size(folder / "c2.dwg");
+  for (int cycle = 2; cycle <= 10; ++cycle)
+    EXPECT_EQ(fs::file_size(folder / ("c" + std::to_string(cycle) + ".dwg")), first) << cycle;
 }
 
 }  // namespace KVS_UNITY_ID
