@@ -43,10 +43,11 @@ double KvGetDimScale(const AcDbDimension* pDim) {
   return scale == 0.0 ? ResolveZeroScale(pDim) : scale;
 }
 
-void KvSetDimScale(AcDbDimension* pDim, double scale) {
-  RETERRIF3VOID(!pDim, E_POINTER);
+Acad::ErrorStatus KvSetDimScale(AcDbDimension* pDim, double scale) {
+  RETERRIF3(!pDim, E_POINTER, Acad::eNullEntityPointer);
   if (scale == 0.0) scale = ResolveZeroScale(pDim);
-  if (pDim->dimscale() == scale) return;
+  if (pDim->dimscale() == scale) return Acad::eOk;
   const Acad::ErrorStatus status = pDim->setDimscale(scale);
-  RETERRIF3VOID(status != Acad::eOk, E_FAIL);
+  RETERRIF3(status != Acad::eOk, E_FAIL, status);
+  return Acad::eOk;
 }
