@@ -135,7 +135,7 @@ class KVS_HOST_API AcApDocManager {
   // Makes the document current (and active when asked); its database becomes the working database.
   // documentBecameCurrent fires when the current document changes; activation fires as activateDocument.
   // eInvalidInput for a null or closed document.
-  Acad::ErrorStatus setCurDocument(AcApDocument* document, AcAp::DocLockMode mode = AcAp::kNone,
+  [[nodiscard]] Acad::ErrorStatus setCurDocument(AcApDocument* document, AcAp::DocLockMode mode = AcAp::kNone,
                                    bool activate = false);
   // Makes the document active and current: documentToBeActivated, documentBecameCurrent (when the
   // current document changes), documentActivated. Nothing fires for the active document.

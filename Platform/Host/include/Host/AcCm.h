@@ -54,20 +54,20 @@ class KVS_HOST_API AcCmEntityColor {
   ColorMethod colorMethod() const { return m_method; }
   // Changes the method; an index method keeps the value only where it makes sense (by layer 256,
   // by block 0, index: the current index or 7). eInvalidInput for a number that is not a method.
-  Acad::ErrorStatus setColorMethod(ColorMethod method);
+  [[nodiscard]] Acad::ErrorStatus setColorMethod(ColorMethod method);
 
   // The word form (see the notes above); setColor refuses a word whose top byte is not a method.
   Adesk::UInt32 color() const;
-  Acad::ErrorStatus setColor(Adesk::UInt32 word);
+  [[nodiscard]] Acad::ErrorStatus setColor(Adesk::UInt32 word);
 
   // 256 gives by layer, 0 by block, 1-255 an index colour; eInvalidInput (unchanged) otherwise.
-  Acad::ErrorStatus setColorIndex(Adesk::Int16 index);
+  [[nodiscard]] Acad::ErrorStatus setColorIndex(Adesk::Int16 index);
   // By layer 256, by block 0, index colours their index, a true colour its nearest index, foreground
   // 7; none and layer off answer 0.
   Adesk::Int16 colorIndex() const;
 
   // Makes a true colour.
-  Acad::ErrorStatus setRGB(Adesk::UInt8 red, Adesk::UInt8 green, Adesk::UInt8 blue);
+  [[nodiscard]] Acad::ErrorStatus setRGB(Adesk::UInt8 red, Adesk::UInt8 green, Adesk::UInt8 blue);
   // A true colour's channels; an index colour's come from the table, foreground answers white; the
   // other methods answer 0.
   Adesk::UInt8 red() const;
@@ -104,14 +104,14 @@ class KVS_HOST_API AcCmColor {
   AcCmColor() = default;
 
   AcCmEntityColor::ColorMethod colorMethod() const { return m_color.colorMethod(); }
-  Acad::ErrorStatus setColorMethod(AcCmEntityColor::ColorMethod method) {
+  [[nodiscard]] Acad::ErrorStatus setColorMethod(AcCmEntityColor::ColorMethod method) {
     return m_color.setColorMethod(method);
   }
   // The colour index: 256 by layer, 0 by block, 1-255 an index colour (see AcCmEntityColor).
   Adesk::Int16 colorIndex() const { return m_color.colorIndex(); }
   // An index colour (by layer for 256, by block for 0); eInvalidInput (unchanged) outside 0-256.
-  Acad::ErrorStatus setColorIndex(Adesk::Int16 index) { return m_color.setColorIndex(index); }
-  Acad::ErrorStatus setRGB(Adesk::UInt8 red, Adesk::UInt8 green, Adesk::UInt8 blue) {
+  [[nodiscard]] Acad::ErrorStatus setColorIndex(Adesk::Int16 index) { return m_color.setColorIndex(index); }
+  [[nodiscard]] Acad::ErrorStatus setRGB(Adesk::UInt8 red, Adesk::UInt8 green, Adesk::UInt8 blue) {
     return m_color.setRGB(red, green, blue);
   }
   Adesk::UInt8 red() const { return m_color.red(); }
@@ -119,7 +119,7 @@ class KVS_HOST_API AcCmColor {
   Adesk::UInt8 blue() const { return m_color.blue(); }
   // The entity colour's word form.
   Adesk::UInt32 color() const { return m_color.color(); }
-  Acad::ErrorStatus setColor(Adesk::UInt32 word) { return m_color.setColor(word); }
+  [[nodiscard]] Acad::ErrorStatus setColor(Adesk::UInt32 word) { return m_color.setColor(word); }
 
   bool isByLayer() const { return m_color.isByLayer(); }
   bool isByBlock() const { return m_color.isByBlock(); }

@@ -192,7 +192,7 @@ class KVS_HOST_API AcDbObject : public AcRxObject {
 
   AcDbObjectId objectId() const;
   AcDbObjectId ownerId() const { return m_ownerId; }
-  Acad::ErrorStatus setOwnerId(AcDbObjectId ownerId);
+  [[nodiscard]] Acad::ErrorStatus setOwnerId(AcDbObjectId ownerId);
   // Clones this object (open for read) into owner (open for write) within the deep clone running on
   // idMap: filed with the clone filer into a new object of its class, appended to the owner (an entity
   // to a block record, anything else owned through its owner id), its owned objects cloned too and the
@@ -284,7 +284,7 @@ class KVS_HOST_API AcDbObject : public AcRxObject {
   // missing and adds the field (left open for write for the caller, as a dictionary's setAt does); an
   // entry of the same name is replaced. Needs the object resident and open for write
   // (eNotOpenForWrite); eInvalidInput for a null field or an empty name, eAlreadyInDb for a resident one.
-  Acad::ErrorStatus setField(const ACHAR* propName, AcDbField* field, AcDbObjectId& fieldId);
+  [[nodiscard]] Acad::ErrorStatus setField(const ACHAR* propName, AcDbField* field, AcDbObjectId& fieldId);
   // eKeyNotFound when the object has no field of that name.
   Acad::ErrorStatus getField(const ACHAR* propName, AcDbObjectId& fieldId) const;
   // The "ACAD_FIELD" dictionary's id; null when the object has none.
@@ -304,7 +304,7 @@ class KVS_HOST_API AcDbObject : public AcRxObject {
   // freed by the caller with acutRelRb; null when there is none.
   virtual resbuf* xData(const ACHAR* regappName = nullptr) const;
   // Replaces the parts of the applications named in the chain; refusals change nothing.
-  virtual Acad::ErrorStatus setXData(const resbuf* xdata);
+  [[nodiscard]] virtual Acad::ErrorStatus setXData(const resbuf* xdata);
 
   // Filing through a DWG filer (Host/AcDbFiler.h): the base fields (owner, extension dictionary, xdata)
   // in our own layout, then each class's own data after its parent's. Both answer the filer's status
@@ -404,7 +404,7 @@ class KVS_HOST_API AcDbExtents {
   AcGePoint3d minPoint() const { return m_min; }
   AcGePoint3d maxPoint() const { return m_max; }
   // eInvalidExtents (unchanged) when min lies above max on an axis.
-  Acad::ErrorStatus set(const AcGePoint3d& min, const AcGePoint3d& max);
+  [[nodiscard]] Acad::ErrorStatus set(const AcGePoint3d& min, const AcGePoint3d& max);
   // Grows the box to hold the point, or the other box (an empty one adds nothing).
   void addPoint(const AcGePoint3d& point);
   void addExt(const AcDbExtents& other);
@@ -457,54 +457,54 @@ class KVS_HOST_API AcDbEntity : public AcDbObject, public AcGiDrawable {
 
   // The setters need write access; doSubents is accepted and ignored (no entity has sub-entities yet).
   AcCmColor color() const;
-  Acad::ErrorStatus setColor(const AcCmColor& color, bool doSubents = true);
+  [[nodiscard]] Acad::ErrorStatus setColor(const AcCmColor& color, bool doSubents = true);
   // 256 by layer, 0 by block, 1-255 an index colour (a true colour its nearest index).
   Adesk::UInt16 colorIndex() const;
   // eInvalidInput (unchanged) above 256.
-  Acad::ErrorStatus setColorIndex(Adesk::UInt16 index, bool doSubents = true);
+  [[nodiscard]] Acad::ErrorStatus setColorIndex(Adesk::UInt16 index, bool doSubents = true);
   AcCmEntityColor entityColor() const;
 
   AcDbObjectId linetypeId() const;
   // A copy of the linetype's name on the host heap (free it with acutDelString).
   ACHAR* linetype() const;
   // eKeyNotFound for a name the linetype table does not hold; eNoDatabase without a database.
-  Acad::ErrorStatus setLinetype(const ACHAR* name, bool doSubents = true);
+  [[nodiscard]] Acad::ErrorStatus setLinetype(const ACHAR* name, bool doSubents = true);
   // eInvalidInput for an id that is not a linetype (of the entity's database when it is resident).
-  Acad::ErrorStatus setLinetype(AcDbObjectId id, bool doSubents = true);
+  [[nodiscard]] Acad::ErrorStatus setLinetype(AcDbObjectId id, bool doSubents = true);
   double linetypeScale() const;
   // eInvalidInput (unchanged) for a scale that is not a finite number above 0.
-  Acad::ErrorStatus setLinetypeScale(double scale, bool doSubents = true);
+  [[nodiscard]] Acad::ErrorStatus setLinetypeScale(double scale, bool doSubents = true);
   AcDb::LineWeight lineWeight() const;
   // eInvalidInput (unchanged) for a value that is not a lineweight.
-  Acad::ErrorStatus setLineWeight(AcDb::LineWeight weight, bool doSubents = true);
+  [[nodiscard]] Acad::ErrorStatus setLineWeight(AcDb::LineWeight weight, bool doSubents = true);
 
   AcDbObjectId layerId() const;
   // A copy of the layer's name on the host heap (free it with acutDelString).
   ACHAR* layer() const;
   // As setLinetype, with the layer table.
-  Acad::ErrorStatus setLayer(const ACHAR* name, bool doSubents = true, bool allowHiddenLayer = false);
-  Acad::ErrorStatus setLayer(AcDbObjectId id, bool doSubents = true, bool allowHiddenLayer = false);
+  [[nodiscard]] Acad::ErrorStatus setLayer(const ACHAR* name, bool doSubents = true, bool allowHiddenLayer = false);
+  [[nodiscard]] Acad::ErrorStatus setLayer(AcDbObjectId id, bool doSubents = true, bool allowHiddenLayer = false);
 
   // kVisible (the default) or kInvisible. The setter needs write access; eInvalidInput (unchanged) for
   // another value. Kept with the common properties (snapshot, setPropertiesFrom), not filed yet.
   AcDb::Visibility visibility() const;
-  Acad::ErrorStatus setVisibility(AcDb::Visibility visibility, bool doSubents = true);
+  [[nodiscard]] Acad::ErrorStatus setVisibility(AcDb::Visibility visibility, bool doSubents = true);
 
   // A copy of the plot style name on the host heap (free it with acutDelString).
   ACHAR* plotStyleName() const;
   // eInvalidInput for a null or empty name.
-  Acad::ErrorStatus setPlotStyleName(const ACHAR* name, bool doSubents = true);
+  [[nodiscard]] Acad::ErrorStatus setPlotStyleName(const ACHAR* name, bool doSubents = true);
 
   // ---- Material and transparency (filed after the plot style name) ----
   // The material's id; null (the default) is by layer.
   AcDbObjectId materialId() const;
   // The null id, or the id of a live object (of the entity's database when it is resident);
   // eInvalidInput (unchanged) otherwise. The stand-in keeps no material table to check the class.
-  Acad::ErrorStatus setMaterial(AcDbObjectId materialId, bool doSubents = true);
+  [[nodiscard]] Acad::ErrorStatus setMaterial(AcDbObjectId materialId, bool doSubents = true);
   // By layer by default.
   AcCmTransparency transparency() const;
   // eInvalidInput (unchanged) for an invalid transparency (kErrorValue).
-  Acad::ErrorStatus setTransparency(const AcCmTransparency& transparency, bool doSubents = true);
+  [[nodiscard]] Acad::ErrorStatus setTransparency(const AcCmTransparency& transparency, bool doSubents = true);
 
   // The database's current layer and linetype, colour by layer, scale 1.0, lineweight by layer, plot
   // style "ByLayer", material and transparency by layer; the entity's database (else the working
@@ -512,7 +512,7 @@ class KVS_HOST_API AcDbEntity : public AcDbObject, public AcGiDrawable {
   void setDatabaseDefaults(AcDbDatabase* database = nullptr);
   // Colour, layer, linetype, linetype scale, lineweight, plot style name, visibility, material and
   // transparency of the other entity.
-  Acad::ErrorStatus setPropertiesFrom(const AcDbEntity* other, bool doSubents = true);
+  [[nodiscard]] Acad::ErrorStatus setPropertiesFrom(const AcDbEntity* other, bool doSubents = true);
 
   // The box around the entity's geometry; eInvalidExtents (30) for a class that has none. The base
   // answers subGetGeomExtents.
@@ -532,7 +532,7 @@ class KVS_HOST_API AcDbEntity : public AcDbObject, public AcGiDrawable {
   Acad::ErrorStatus getStretchPoints(AcGePoint3dArray& stretchPoints) const;
   // Moves the stretch points with the indices by the offset: the write check of moveGripPointsAt, then
   // the class's answer (subMoveStretchPointsAt).
-  Acad::ErrorStatus moveStretchPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset);
+  [[nodiscard]] Acad::ErrorStatus moveStretchPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset);
   // Appends new entities (not resident; the caller deletes or adds them) that together draw this one;
   // this entity is unchanged. eNotApplicable for a class that does not explode; on a failure nothing is
   // appended.
@@ -543,16 +543,16 @@ class KVS_HOST_API AcDbEntity : public AcDbObject, public AcGiDrawable {
   // Moves the entity's geometry by the matrix: eNotOpenForWrite for a resident entity without write
   // access, eInvalidInput for a matrix that is singular or not finite, else the class's answer
   // (subTransformBy).
-  Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform);
+  [[nodiscard]] Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform);
   // A transformed copy, not resident, that the caller owns: the same checks as transformBy (write access
   // aside), then the class's answer (subGetTransformedCopy); entity is null on a failure.
-  Acad::ErrorStatus getTransformedCopy(const AcGeMatrix3d& xform, AcDbEntity*& entity) const;
+  [[nodiscard]] Acad::ErrorStatus getTransformedCopy(const AcGeMatrix3d& xform, AcDbEntity*& entity) const;
   // True (the default) when a drag shows a moving copy of the entity; a class that must not be copied
   // for dragging answers false.
   virtual bool cloneMeForDragging() const { return true; }
   // Moves the grip points with the indices (those of getGripPoints) by the offset: eNotOpenForWrite for a
   // resident entity without write access, else the class's answer (subMoveGripPointsAt).
-  Acad::ErrorStatus moveGripPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset);
+  [[nodiscard]] Acad::ErrorStatus moveGripPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset);
 
   // ---- The grip-data protocol (asked before the point and index forms above) ----
   // Appends host grip data for the current view (its unit size, the grip size in pixels, its direction)
@@ -563,7 +563,7 @@ class KVS_HOST_API AcDbEntity : public AcDbObject, public AcGiDrawable {
   // Moves the grips named by their application data by the offset, with the host's flags: the write check
   // of the index form, then the class's answer (the grip-data subMoveGripPointsAt). eNotImplementedYet
   // (1) sends the host to the index form.
-  Acad::ErrorStatus moveGripPointsAt(const AcDbVoidPtrArray& gripAppData, const AcGeVector3d& offset,
+  [[nodiscard]] Acad::ErrorStatus moveGripPointsAt(const AcDbVoidPtrArray& gripAppData, const AcGeVector3d& offset,
                                      int bitflags);
   // Tells the entity what became of its grips (AcDb::GripStat); the class's answer (subGripStatus).
   void gripStatus(AcDb::GripStat status);
@@ -598,14 +598,14 @@ class KVS_HOST_API AcDbEntity : public AcDbObject, public AcGiDrawable {
  protected:
   // The class's own transformation; eNotApplicable for a class without geometry to move,
   // eCannotScaleNonUniformly for a matrix its geometry cannot take. A refusal changes nothing.
-  virtual Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform);
+  [[nodiscard]] virtual Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform);
   // The class's transformed copy; the base clones the entity and transforms the clone (a refusal of
   // either answers with no copy).
-  virtual Acad::ErrorStatus subGetTransformedCopy(const AcGeMatrix3d& xform, AcDbEntity*& entity) const;
+  [[nodiscard]] virtual Acad::ErrorStatus subGetTransformedCopy(const AcGeMatrix3d& xform, AcDbEntity*& entity) const;
   // The class's grip move; eNotApplicable in the base.
-  virtual Acad::ErrorStatus subMoveGripPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset);
+  [[nodiscard]] virtual Acad::ErrorStatus subMoveGripPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset);
   // The class's grip-data move; eNotImplementedYet (1) in the base, nothing moved.
-  virtual Acad::ErrorStatus subMoveGripPointsAt(const AcDbVoidPtrArray& gripAppData, const AcGeVector3d& offset,
+  [[nodiscard]] virtual Acad::ErrorStatus subMoveGripPointsAt(const AcDbVoidPtrArray& gripAppData, const AcGeVector3d& offset,
                                                 int bitflags);
   // The class's answer to a grip status; the base keeps nothing for its grips and does nothing.
   virtual void subGripStatus(AcDb::GripStat status);
@@ -617,7 +617,7 @@ class KVS_HOST_API AcDbEntity : public AcDbObject, public AcGiDrawable {
                                              const AcGeVector3d& curViewDir, int bitflags) const;
   // The class's stretch points and their move; the base answers the grip points and the grip move.
   virtual Acad::ErrorStatus subGetStretchPoints(AcGePoint3dArray& stretchPoints) const;
-  virtual Acad::ErrorStatus subMoveStretchPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset);
+  [[nodiscard]] virtual Acad::ErrorStatus subMoveStretchPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset);
   // The class's extents; the base answers the host class's data (kvsHostGeomExtents).
   virtual Acad::ErrorStatus subGetGeomExtents(AcDbExtents& extents) const;
 
@@ -632,7 +632,7 @@ class KVS_HOST_API AcDbEntity : public AcDbObject, public AcGiDrawable {
   // part fails.
   virtual Acad::ErrorStatus kvsHostDwgOutFields(AcDbDwgFiler* filer) const;
   virtual Acad::ErrorStatus kvsHostDwgInFields(AcDbDwgFiler* filer);
-  virtual Acad::ErrorStatus kvsHostTransformBy(const AcGeMatrix3d& xform);
+  [[nodiscard]] virtual Acad::ErrorStatus kvsHostTransformBy(const AcGeMatrix3d& xform);
   virtual Acad::ErrorStatus kvsHostGeomExtents(AcDbExtents& extents) const;
   virtual Acad::ErrorStatus kvsHostExplode(AcDbVoidPtrArray& entitySet) const;
   virtual Adesk::Boolean kvsHostWorldDraw(AcGiWorldDraw* draw);
@@ -861,8 +861,8 @@ class KVS_HOST_API AcDbDatabase {
   // objectAppended, and objectModified when it is closed (unless a test switched that off,
   // kvs::testing::host::setModifiedAfterAppend). eInvalidInput for null or an object resident already; 320 in a document that is
   // not locked for write.
-  Acad::ErrorStatus addAcDbObject(AcDbObjectId& id, AcDbObject* object);
-  Acad::ErrorStatus addAcDbObject(AcDbObject* object);
+  [[nodiscard]] Acad::ErrorStatus addAcDbObject(AcDbObjectId& id, AcDbObject* object);
+  [[nodiscard]] Acad::ErrorStatus addAcDbObject(AcDbObject* object);
   // The id of the handle: eOk, or eKeyNotFound (id null) for a handle this database never gave.
   Acad::ErrorStatus getAcDbObjectId(AcDbObjectId& id, bool createIfNotFound, const AcDbHandle& handle,
                                     Adesk::UInt32 xRefId = 0);
@@ -920,13 +920,13 @@ class KVS_HOST_API AcDbDatabase {
   // "Standard"), dimension style (DIMSTYLE, "Standard"). A setter answers eInvalidInput for an id that is not a record of that table in this
   // database; setClayer refuses a frozen layer the same way and changes nothing.
   AcDbObjectId clayer();
-  Acad::ErrorStatus setClayer(AcDbObjectId id);
+  [[nodiscard]] Acad::ErrorStatus setClayer(AcDbObjectId id);
   AcDbObjectId celtype();
-  Acad::ErrorStatus setCeltype(AcDbObjectId id);
+  [[nodiscard]] Acad::ErrorStatus setCeltype(AcDbObjectId id);
   AcDbObjectId textstyle();
-  Acad::ErrorStatus setTextstyle(AcDbObjectId id);
+  [[nodiscard]] Acad::ErrorStatus setTextstyle(AcDbObjectId id);
   AcDbObjectId dimstyle();
-  Acad::ErrorStatus setDimstyle(AcDbObjectId id);
+  [[nodiscard]] Acad::ErrorStatus setDimstyle(AcDbObjectId id);
   // The current dimension values (the DIM header variables, Host/AcDbDimVariables.h): the values new
   // dimensions take. Setting one through acedSetVar makes an unsaved override of the current style (the
   // style's record keeps its values). setDimstyle changes DIMSTYLE alone; acedSetVar("DIMSTYLE") also
@@ -938,8 +938,8 @@ class KVS_HOST_API AcDbDatabase {
   // Copies a record's values into the current values (DIMSTYLE is unchanged). The id form opens the
   // record for read and answers the open's status (eNotThatKindOfClass for another kind); eInvalidInput
   // for a null record or a record of another database.
-  Acad::ErrorStatus setDimstyleData(AcDbObjectId id);
-  Acad::ErrorStatus setDimstyleData(const AcDbDimStyleTableRecord* record);
+  [[nodiscard]] Acad::ErrorStatus setDimstyleData(AcDbObjectId id);
+  [[nodiscard]] Acad::ErrorStatus setDimstyleData(const AcDbDimStyleTableRecord* record);
   // Header variables filed with the drawing: LUPREC (decimal places of lengths, 0..8, 4 at first),
   // AUPREC (of angles, 0..8, 0 at first), LTSCALE (the linetype scale, above 0, 1.0 at first). A value
   // outside the range answers eInvalidInput and changes nothing.
@@ -949,60 +949,60 @@ class KVS_HOST_API AcDbDatabase {
   // setSaveproxygraphics) send the database reactors headerSysVarChanged when they succeed, inside the
   // setter, and nothing more (acedSetVar adds the editor's sysVarChanged).
   Adesk::Int16 luprec() const;
-  Acad::ErrorStatus setLuprec(Adesk::Int16 places);
+  [[nodiscard]] Acad::ErrorStatus setLuprec(Adesk::Int16 places);
   // ANGBASE, the direction of angle 0 in radians (0 at first), and ANGDIR, angles measured clockwise when
   // set (off at first); set through acedSetVar.
   double angbase() const;
   bool angdir() const;
   Adesk::Int16 auprec() const;
-  Acad::ErrorStatus setAuprec(Adesk::Int16 places);
+  [[nodiscard]] Acad::ErrorStatus setAuprec(Adesk::Int16 places);
   double ltscale() const;
-  Acad::ErrorStatus setLtscale(double scale);
+  [[nodiscard]] Acad::ErrorStatus setLtscale(double scale);
   // TEXTSIZE, the default text height (above 0, 2.5 at first); eInvalidInput otherwise.
   double textsize() const;
-  Acad::ErrorStatus setTextsize(double size);
+  [[nodiscard]] Acad::ErrorStatus setTextsize(double size);
   // CELTSCALE, the linetype scale of new entities (above 0, 1.0 at first).
   double celtscale() const;
-  Acad::ErrorStatus setCeltscale(double scale);
+  [[nodiscard]] Acad::ErrorStatus setCeltscale(double scale);
   // PSLTSCALE, paper-space linetype scaling (on at first).
   bool psltscale() const;
   Acad::ErrorStatus setPsltscale(bool scale);
   // DIMSCALE of the current dimension values (0 or above, 1.0 at first; eInvalidInput otherwise).
   double dimscale() const;
-  Acad::ErrorStatus setDimscale(double scale);
+  [[nodiscard]] Acad::ErrorStatus setDimscale(double scale);
   // LIMMIN and LIMMAX, the drawing limits ((0, 0) and (12, 9) at first); eInvalidInput for a point that
   // is not finite.
   AcGePoint2d limmin() const;
-  Acad::ErrorStatus setLimmin(const AcGePoint2d& point);
+  [[nodiscard]] Acad::ErrorStatus setLimmin(const AcGePoint2d& point);
   AcGePoint2d limmax() const;
-  Acad::ErrorStatus setLimmax(const AcGePoint2d& point);
+  [[nodiscard]] Acad::ErrorStatus setLimmax(const AcGePoint2d& point);
   // SAVEPROXYGRAPHICS, 0 or 1 (1 at first); eInvalidInput otherwise.
   Adesk::Int16 saveproxygraphics() const;
-  Acad::ErrorStatus setSaveproxygraphics(Adesk::Int16 saveImages);
+  [[nodiscard]] Acad::ErrorStatus setSaveproxygraphics(Adesk::Int16 saveImages);
   // PDMODE, how points are drawn (0 at first; filed): a shape 0..4 plus 32 (circle) and/or 64 (square);
   // eInvalidInput (unchanged) for any other value. No notifications (acedSetVar sends them).
   Adesk::Int16 pdmode() const;
-  Acad::ErrorStatus setPdmode(Adesk::Int16 mode);
+  [[nodiscard]] Acad::ErrorStatus setPdmode(Adesk::Int16 mode);
   // UCSXDIR, the x axis of the drawing's user coordinate system (a unit vector, the world x axis at
   // first; filed). setUcsxdir keeps the direction as a unit vector; eInvalidInput for a zero vector or
   // one that is not finite.
   AcGeVector3d ucsxdir() const;
-  Acad::ErrorStatus setUcsxdir(const AcGeVector3d& xAxis);
+  [[nodiscard]] Acad::ErrorStatus setUcsxdir(const AcGeVector3d& xAxis);
   // INSUNITS, the insertion-unit code of the drawing (0..20, 4 millimetres at first; filed);
   // eInvalidInput (unchanged) outside. Sends headerSysVarChanged like the setters above.
   Adesk::Int16 insunits() const;
-  Acad::ErrorStatus setInsunits(Adesk::Int16 units);
+  [[nodiscard]] Acad::ErrorStatus setInsunits(Adesk::Int16 units);
   // EXTMIN and EXTMAX, the drawing's extents as filed ((1e20, 1e20, 1e20) and the negated point at first,
   // the empty extents); nothing recomputes them. eInvalidInput for a point that is not finite.
   AcGePoint3d extmin() const;
-  Acad::ErrorStatus setExtmin(const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus setExtmin(const AcGePoint3d& point);
   AcGePoint3d extmax() const;
-  Acad::ErrorStatus setExtmax(const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus setExtmax(const AcGePoint3d& point);
   // INSBASE, the point of the drawing that lands on the insertion point when it is inserted as a block
   // (the origin at first; filed; wblock sets it to its base point). eInvalidInput for a point that is
   // not finite; sends headerSysVarChanged like the setters above.
   AcGePoint3d insbase() const;
-  Acad::ErrorStatus setInsbase(const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus setInsbase(const AcGePoint3d& point);
   AcDbObjectId byLayerLinetype();
   AcDbObjectId byBlockLinetype();
   AcDbObjectId continuousLinetype();
@@ -1082,7 +1082,7 @@ class KVS_HOST_API AcDbDatabase {
   // 320 (this database is a document's not locked for write), fault "host.insert" (keyed by the
   // source's journal name, after translation and transformation), a transformBy refusal, or the
   // failing step's status.
-  Acad::ErrorStatus insert(const AcGeMatrix3d& xform, AcDbDatabase* sourceDb, bool preserveSourceDatabase = true);
+  [[nodiscard]] Acad::ErrorStatus insert(const AcGeMatrix3d& xform, AcDbDatabase* sourceDb, bool preserveSourceDatabase = true);
   // insert as a block: clones the source's model-space entities (not erased) into a block record
   // named newBlockName, as the form above clones them. With a null block to replace a new record is
   // added to the block table, its origin the source's INSBASE; otherwise that block record of this database is replaced in place: it
@@ -1092,7 +1092,7 @@ class KVS_HOST_API AcDbDatabase {
   // block record of this database, a layout or erased), eDuplicateRecordName (another record holds the
   // name), 320, fault "host.insert" as above; a failure leaves no new record and the replaced block
   // as it was.
-  Acad::ErrorStatus insert(AcDbObjectId& blockId, const ACHAR* newBlockName, AcDbDatabase* sourceDb,
+  [[nodiscard]] Acad::ErrorStatus insert(AcDbObjectId& blockId, const ACHAR* newBlockName, AcDbDatabase* sourceDb,
                            AcDbObjectId blockToReplace);
   // Clones entities of this database into a block record of it (owner) as primary objects; ids of
   // objects not cloned are kept. The map gets the pairs (context kDcCopy). eInvalidInput for an

@@ -69,12 +69,12 @@ class KVS_HOST_API AcDb3dSolid : public AcDbEntity {
   // True for a solid without a body.
   bool isNull() const;
 
-  Acad::ErrorStatus extrude(const AcDbRegion* region, double height, double taperAngle = 0.0);
-  Acad::ErrorStatus revolve(const AcDbRegion* region, const AcGePoint3d& axisPoint, const AcGeVector3d& axisDir,
+  [[nodiscard]] Acad::ErrorStatus extrude(const AcDbRegion* region, double height, double taperAngle = 0.0);
+  [[nodiscard]] Acad::ErrorStatus revolve(const AcDbRegion* region, const AcGePoint3d& axisPoint, const AcGeVector3d& axisDir,
                             double angleOfRevolution);
-  Acad::ErrorStatus extrudeAlongPath(const AcDbRegion* region, const AcDbCurve* path, double taperAngle = 0.0);
+  [[nodiscard]] Acad::ErrorStatus extrudeAlongPath(const AcDbRegion* region, const AcDbCurve* path, double taperAngle = 0.0);
   // Unites, intersects or subtracts the other solid (which must be a different one).
-  Acad::ErrorStatus booleanOper(AcDb::BoolOperType operation, AcDb3dSolid* solid);
+  [[nodiscard]] Acad::ErrorStatus booleanOper(AcDb::BoolOperType operation, AcDb3dSolid* solid);
   // Keeps the first lump; each further lump comes back as a new solid outside any database (the
   // caller's), none for a body of one lump.
   Acad::ErrorStatus separateBody(AcArray<AcDb3dSolid*>& newSolids);
@@ -94,7 +94,7 @@ class KVS_HOST_API AcDb3dSolid : public AcDbEntity {
   // A box body (kept for the carrier's callers): the box between the corners (in any order), placed by
   // the identity. eInvalidInput (unchanged) for a corner that is not finite or a box without volume;
   // needs write access when resident.
-  Acad::ErrorStatus kvsSetBox(const AcGePoint3d& corner1, const AcGePoint3d& corner2);
+  [[nodiscard]] Acad::ErrorStatus kvsSetBox(const AcGePoint3d& corner1, const AcGePoint3d& corner2);
   // The body's box in its own coordinates (before kvsBodyTransform); false for a solid without a body.
   bool kvsBox(AcGePoint3d& min, AcGePoint3d& max) const;
   // The matrix of the transforms applied since the body was made.
@@ -116,7 +116,7 @@ class KVS_HOST_API AcDb3dSolid : public AcDbEntity {
   // orthogonal, or a text that does not match its checksum or cannot be read, reads as eRecordNotReadable.
   Acad::ErrorStatus kvsHostDwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus kvsHostDwgInFields(AcDbDwgFiler* filer) override;
-  Acad::ErrorStatus kvsHostTransformBy(const AcGeMatrix3d& xform) override;
+  [[nodiscard]] Acad::ErrorStatus kvsHostTransformBy(const AcGeMatrix3d& xform) override;
   // The tight box of the body; eInvalidExtents without a body.
   Acad::ErrorStatus kvsHostGeomExtents(AcDbExtents& extents) const override;
   Adesk::Boolean kvsHostWorldDraw(AcGiWorldDraw* draw) override;

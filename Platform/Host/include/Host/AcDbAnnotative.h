@@ -15,5 +15,5 @@ class KVS_HOST_API AcDbAnnotativeObjectPE : public AcRxObject {
   // resident object must be open (reading it closed is misuse).
   virtual bool annotative(AcDbObject* object) const;
   // eNotOpenForWrite without write access; eNotApplicable for an object that is not resident.
-  virtual Acad::ErrorStatus setAnnotative(AcDbObject* object, bool isAnnotative);
+  [[nodiscard]] virtual Acad::ErrorStatus setAnnotative(AcDbObject* object, bool isAnnotative);
 };

@@ -339,7 +339,7 @@ class KVS_HOST_API AcDbAssoc2dConstraintGroup : public AcDbAssocAction {
   // eInvalidInput for an empty path or an id outside the entity, eWrongSubentityType for a type other
   // than edge or vertex, eNotApplicable for an entity without the sub-entity protocol extension; the
   // entity's open status when it cannot be read.
-  Acad::ErrorStatus addConstrainedGeometry(const AcDbFullSubentPath& path, AcConstrainedGeometry*& geometry);
+  [[nodiscard]] Acad::ErrorStatus addConstrainedGeometry(const AcDbFullSubentPath& path, AcConstrainedGeometry*& geometry);
   // The node of the path; a missing one is eKeyNotFound unless createArtificial, which adds it as
   // addConstrainedGeometry does (and answers eOk).
   Acad::ErrorStatus getConstrainedGeometry(const AcDbFullSubentPath& path, AcConstrainedGeometry*& geometry,
@@ -347,31 +347,31 @@ class KVS_HOST_API AcDbAssoc2dConstraintGroup : public AcDbAssocAction {
   // The geometric kinds of the table above, on the nodes of the paths (which must be in the group:
   // eInvalidInput otherwise). ucs is accepted and not used. The fault "host.assoc.addGeometricalConstraint"
   // (keyed by the group's id name) answers its status and adds nothing.
-  Acad::ErrorStatus addGeometricalConstraint(AcGeomConstraint::GeomConstraintType type,
+  [[nodiscard]] Acad::ErrorStatus addGeometricalConstraint(AcGeomConstraint::GeomConstraintType type,
                                              const AcArray<AcDbFullSubentPath>& paths,
                                              AcGeomConstraint** newConstraint = nullptr,
                                              const AcGeMatrix3d* ucs = nullptr);
   // Explicit constraints on nodes of this group (eInvalidInput for null, foreign or repeated nodes).
   // A fixed direction needs a vector not perpendicular to the plane; kPerpendicularToLine a line node.
-  Acad::ErrorStatus addDistanceConstraint(AcConstrainedGeometry* geometry1, AcConstrainedGeometry* geometry2,
+  [[nodiscard]] Acad::ErrorStatus addDistanceConstraint(AcConstrainedGeometry* geometry1, AcConstrainedGeometry* geometry2,
                                           AcDistanceConstraint::DirectionType directionType,
                                           const AcDbObjectId& valueDependencyId, const AcDbObjectId& dimDependencyId,
                                           const AcGeVector3d* fixedDirection = nullptr,
                                           const AcConstrainedLine* directionLine = nullptr,
                                           AcDistanceConstraint** newConstraint = nullptr);
   // A circle or arc node only; type 0 radius or 1 diameter.
-  Acad::ErrorStatus addRadiusDiameterConstraint(AcConstrainedGeometry* circle,
+  [[nodiscard]] Acad::ErrorStatus addRadiusDiameterConstraint(AcConstrainedGeometry* circle,
                                                 AcRadiusDiameterConstraint::RadiusDiameterConstrType type,
                                                 const AcDbObjectId& valueDependencyId,
                                                 const AcDbObjectId& dimDependencyId,
                                                 AcRadiusDiameterConstraint** newConstraint = nullptr);
   // Two line nodes; sector 0 to 3.
-  Acad::ErrorStatus addAngleConstraint(AcConstrainedLine* line1, AcConstrainedLine* line2,
+  [[nodiscard]] Acad::ErrorStatus addAngleConstraint(AcConstrainedLine* line1, AcConstrainedLine* line2,
                                        AcAngleConstraint::SectorType sectorType, const AcDbObjectId& valueDependencyId,
                                        const AcDbObjectId& dimDependencyId,
                                        AcAngleConstraint** newConstraint = nullptr);
   // Three point nodes; sector 0 to 3.
-  Acad::ErrorStatus add3PointAngleConstraint(AcConstrainedPoint* point1, AcConstrainedPoint* point2,
+  [[nodiscard]] Acad::ErrorStatus add3PointAngleConstraint(AcConstrainedPoint* point1, AcConstrainedPoint* point2,
                                              AcConstrainedPoint* point3, AcAngleConstraint::SectorType sectorType,
                                              const AcDbObjectId& valueDependencyId,
                                              const AcDbObjectId& dimDependencyId,

@@ -77,7 +77,7 @@ class KVS_HOST_API AcDbCompoundObjectId {
  public:
   AcDbCompoundObjectId() = default;
   explicit AcDbCompoundObjectId(const AcDbObjectId& id) : m_id(id) {}
-  Acad::ErrorStatus set(const AcDbObjectId& id) {
+  [[nodiscard]] Acad::ErrorStatus set(const AcDbObjectId& id) {
     m_id = id;
     return Acad::eOk;
   }
@@ -193,7 +193,7 @@ class KVS_HOST_API AcDbAssocGeomDependency : public AcDbAssocDependency {
   // Null while none is set.
   const AcDbAssocPersSubentId* persistentSubentId() const { return m_pPersSubentId; }
   // Sets the sub-entity (needs write access).
-  Acad::ErrorStatus setSubentity(const AcDbSubentId& subentId);
+  [[nodiscard]] Acad::ErrorStatus setSubentity(const AcDbSubentId& subentId);
   // The sub-entity ids the persistent one stands for now: the one it was made for.
   Acad::ErrorStatus getTransientSubentIds(AcArray<AcDbSubentId>& subentIds) const;
 
@@ -231,19 +231,19 @@ class KVS_HOST_API AcDbAssocVariable : public AcDbAssocAction {
 
   // Needs write access. eInvalidInput for a malformed name, eDuplicateRecordName for a name another
   // variable of the owning network holds. updateReferencingExpressions is accepted and not used.
-  Acad::ErrorStatus setName(const ACHAR* name, bool updateReferencingExpressions);
+  [[nodiscard]] Acad::ErrorStatus setName(const ACHAR* name, bool updateReferencingExpressions);
   // Parses and stores the expression with the evaluator id; the empty expression clears it. Refused
   // (eInvalidInput, errorMessage our text, the variable unchanged): a text outside the grammar, a name
   // that is no variable of the same network, and, when checkCyclicalDependencies is set, a cycle
   // (the expression reaching this variable through the other variables' expressions). Nothing is
   // evaluated; updateDependents and silentMode are accepted and not used.
-  Acad::ErrorStatus setExpression(const ACHAR* expression, const ACHAR* evaluatorId, bool checkCyclicalDependencies,
+  [[nodiscard]] Acad::ErrorStatus setExpression(const ACHAR* expression, const ACHAR* evaluatorId, bool checkCyclicalDependencies,
                                   bool updateDependents, std::u16string& errorMessage, bool silentMode = false);
-  Acad::ErrorStatus setExpression(const ACHAR* expression, const ACHAR* evaluatorId, bool checkCyclicalDependencies,
+  [[nodiscard]] Acad::ErrorStatus setExpression(const ACHAR* expression, const ACHAR* evaluatorId, bool checkCyclicalDependencies,
                                   bool updateDependents);
-  Acad::ErrorStatus setEvaluatorId(const ACHAR* evaluatorId);
+  [[nodiscard]] Acad::ErrorStatus setEvaluatorId(const ACHAR* evaluatorId);
   // Needs write access; any value is kept as given.
-  Acad::ErrorStatus setValue(const AcDbEvalVariant& value);
+  [[nodiscard]] Acad::ErrorStatus setValue(const AcDbEvalVariant& value);
   // The expression computed from the current values of the variables it names (read without opening
   // them); the stored value without an expression. eInvalidInput for an unknown name, a variable
   // without a numeric value, a result that is not finite (a division by zero), or a text that no

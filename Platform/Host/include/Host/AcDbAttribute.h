@@ -25,7 +25,7 @@ class KVS_HOST_API AcDbAttributeDefinition : public AcDbText {
   // A copy on the host heap (free it with acutDelString).
   ACHAR* tag() const;
   const ACHAR* tagConst() const { return m_tag.c_str(); }
-  Acad::ErrorStatus setTag(const ACHAR* tag);
+  [[nodiscard]] Acad::ErrorStatus setTag(const ACHAR* tag);
   bool isInvisible() const { return m_invisible; }
   Acad::ErrorStatus setInvisible(bool invisible);
   // A constant definition gives no attribute to the references of its block (false at first).
@@ -35,7 +35,7 @@ class KVS_HOST_API AcDbAttributeDefinition : public AcDbText {
   // with acutDelString). A null prompt sets the empty one.
   ACHAR* prompt() const;
   const ACHAR* promptConst() const { return m_prompt.c_str(); }
-  Acad::ErrorStatus setPrompt(const ACHAR* prompt);
+  [[nodiscard]] Acad::ErrorStatus setPrompt(const ACHAR* prompt);
   // Verify on insertion, preset value, position locked in the block (all false at first).
   bool isVerifiable() const { return m_verifiable; }
   Acad::ErrorStatus setVerifiable(bool verifiable);
@@ -68,7 +68,7 @@ class KVS_HOST_API AcDbAttribute : public AcDbText {
   // A copy on the host heap (free it with acutDelString).
   ACHAR* tag() const;
   const ACHAR* tagConst() const { return m_tag.c_str(); }
-  Acad::ErrorStatus setTag(const ACHAR* tag);
+  [[nodiscard]] Acad::ErrorStatus setTag(const ACHAR* tag);
   bool isInvisible() const { return m_invisible; }
   Acad::ErrorStatus setInvisible(bool invisible);
   // The flags the attribute takes from its definition (all false at first).
@@ -88,12 +88,12 @@ class KVS_HOST_API AcDbAttribute : public AcDbText {
   AcDbMText* getMTextAttribute() const;
   // Takes the multiline text's contents and makes the attribute multiline; needs write access,
   // eInvalidInput for null.
-  Acad::ErrorStatus setMTextAttribute(AcDbMText* mtext);
+  [[nodiscard]] Acad::ErrorStatus setMTextAttribute(AcDbMText* mtext);
 
   // Set up from a block's attribute definition under the reference's block transform: tag, default
   // text, height, invisible flag and the position moved by the transform. Needs write access;
   // eInvalidInput for null.
-  Acad::ErrorStatus setAttributeFromBlock(const AcDbAttributeDefinition* definition, const AcGeMatrix3d& blockTransform);
+  [[nodiscard]] Acad::ErrorStatus setAttributeFromBlock(const AcDbAttributeDefinition* definition, const AcGeMatrix3d& blockTransform);
 
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;

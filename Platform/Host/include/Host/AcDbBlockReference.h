@@ -22,22 +22,22 @@ class KVS_HOST_API AcDbBlockReference : public AcDbEntity {
   AcDbObjectId blockTableRecord() const { return m_data.block; }
   // eInvalidInput for an id that is not a block table record (of the reference's database when it
   // is resident).
-  Acad::ErrorStatus setBlockTableRecord(AcDbObjectId id);
+  [[nodiscard]] Acad::ErrorStatus setBlockTableRecord(AcDbObjectId id);
   AcGePoint3d position() const { return m_data.position; }
   // eInvalidInput for a point that is not finite.
-  Acad::ErrorStatus setPosition(const AcGePoint3d& position);
+  [[nodiscard]] Acad::ErrorStatus setPosition(const AcGePoint3d& position);
 
   // Scale factors along the block's axes (1, 1, 1 at first); eInvalidInput for a factor of 0 or one
   // that is not finite. Negative factors mirror.
   AcGeScale3d scaleFactors() const { return m_data.scale; }
-  Acad::ErrorStatus setScaleFactors(const AcGeScale3d& scale);
+  [[nodiscard]] Acad::ErrorStatus setScaleFactors(const AcGeScale3d& scale);
   // The turn about the normal in radians (0 at first); eInvalidInput when not finite.
   double rotation() const { return m_data.rotation; }
-  Acad::ErrorStatus setRotation(double angle);
+  [[nodiscard]] Acad::ErrorStatus setRotation(double angle);
   // The normal of the plane the block's XY plane is laid in (+z at first), kept as a unit vector;
   // eInvalidInput for a zero or non-finite vector.
   AcGeVector3d normal() const { return m_data.normal; }
-  Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
+  [[nodiscard]] Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
 
   // Whether the block shown is a dynamic block: the stand-in keeps it on the reference, set by tests
   // and the code that makes dynamic references.
@@ -60,8 +60,8 @@ class KVS_HOST_API AcDbBlockReference : public AcDbEntity {
   // resident in the reference's database, owned by it, and is left open for write. The iterator (the
   // caller deletes it) gives them in the order appended, erased ones skipped; erasing the reference
   // erases them (and unerasing brings them back).
-  Acad::ErrorStatus appendAttribute(AcDbAttribute* attribute);
-  Acad::ErrorStatus appendAttribute(AcDbObjectId& id, AcDbAttribute* attribute);
+  [[nodiscard]] Acad::ErrorStatus appendAttribute(AcDbAttribute* attribute);
+  [[nodiscard]] Acad::ErrorStatus appendAttribute(AcDbObjectId& id, AcDbAttribute* attribute);
   AcDbObjectIterator* attributeIterator() const;
 
   // Snap points: the position for kOsModeIns, nothing for other modes. Grip point: the position.
@@ -87,7 +87,7 @@ class KVS_HOST_API AcDbBlockReference : public AcDbEntity {
   // under the block transform, then the attributes (src/entities/BlockReferenceParts.cpp). A block met
   // again inside its own drawing is not drawn a second time.
   Adesk::Boolean subWorldDraw(AcGiWorldDraw* draw) override;
-  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  [[nodiscard]] Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
   Acad::ErrorStatus subErase(bool erasing) override;
 
  private:
@@ -130,7 +130,7 @@ class KVS_HOST_API AcDbDynBlockReferenceProperty {
   // The reference's value becomes value: eNotApplicable for a read-only property, eInvalidInput for a
   // value of another type than the default's or one outside the allowed values, eNullObjectId when the
   // property is gone. Journaled to "host.dynblock" as "setValue <reference> <name> <status>".
-  Acad::ErrorStatus setValue(const AcDbEvalVariant& value);
+  [[nodiscard]] Acad::ErrorStatus setValue(const AcDbEvalVariant& value);
 
  private:
   AcDbObjectId m_reference;

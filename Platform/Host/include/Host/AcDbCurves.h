@@ -126,13 +126,13 @@ class KVS_HOST_API AcDbLine : public AcDbCurve {
   AcDbLine(const AcGePoint3d& start, const AcGePoint3d& end);
 
   AcGePoint3d startPoint() const { return m_data.start; }
-  Acad::ErrorStatus setStartPoint(const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus setStartPoint(const AcGePoint3d& point);
   AcGePoint3d endPoint() const { return m_data.end; }
-  Acad::ErrorStatus setEndPoint(const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus setEndPoint(const AcGePoint3d& point);
   double thickness() const { return m_data.thickness; }
-  Acad::ErrorStatus setThickness(double thickness);
+  [[nodiscard]] Acad::ErrorStatus setThickness(double thickness);
   AcGeVector3d normal() const { return m_data.normal; }
-  Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
+  [[nodiscard]] Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
 
   // Curve queries (AcDbCurve).
   KVS_HOST_CURVE_QUERIES
@@ -159,7 +159,7 @@ class KVS_HOST_API AcDbLine : public AcDbCurve {
  protected:
   // Draws the line as a two-point polyline along its normal.
   Adesk::Boolean subWorldDraw(AcGiWorldDraw* draw) override;
-  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  [[nodiscard]] Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
 
  private:
   struct Data {
@@ -178,13 +178,13 @@ class KVS_HOST_API AcDbCircle : public AcDbCurve {
   AcDbCircle(const AcGePoint3d& center, const AcGeVector3d& normal, double radius);
 
   AcGePoint3d center() const { return m_data.center; }
-  Acad::ErrorStatus setCenter(const AcGePoint3d& center);
+  [[nodiscard]] Acad::ErrorStatus setCenter(const AcGePoint3d& center);
   double radius() const { return m_data.radius; }
-  Acad::ErrorStatus setRadius(double radius);
+  [[nodiscard]] Acad::ErrorStatus setRadius(double radius);
   AcGeVector3d normal() const { return m_data.normal; }
-  Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
+  [[nodiscard]] Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
   double thickness() const { return m_data.thickness; }
-  Acad::ErrorStatus setThickness(double thickness);
+  [[nodiscard]] Acad::ErrorStatus setThickness(double thickness);
 
   // Curve queries (AcDbCurve).
   KVS_HOST_CURVE_QUERIES
@@ -209,7 +209,7 @@ class KVS_HOST_API AcDbCircle : public AcDbCurve {
  protected:
   // Draws the circle.
   Adesk::Boolean subWorldDraw(AcGiWorldDraw* draw) override;
-  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  [[nodiscard]] Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
 
  private:
   struct Data {
@@ -230,17 +230,17 @@ class KVS_HOST_API AcDbArc : public AcDbCurve {
   AcDbArc(const AcGePoint3d& center, const AcGeVector3d& normal, double radius, double startAngle, double endAngle);
 
   AcGePoint3d center() const { return m_data.center; }
-  Acad::ErrorStatus setCenter(const AcGePoint3d& center);
+  [[nodiscard]] Acad::ErrorStatus setCenter(const AcGePoint3d& center);
   double radius() const { return m_data.radius; }
-  Acad::ErrorStatus setRadius(double radius);
+  [[nodiscard]] Acad::ErrorStatus setRadius(double radius);
   AcGeVector3d normal() const { return m_data.normal; }
-  Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
+  [[nodiscard]] Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
   double thickness() const { return m_data.thickness; }
-  Acad::ErrorStatus setThickness(double thickness);
+  [[nodiscard]] Acad::ErrorStatus setThickness(double thickness);
   double startAngle() const { return m_data.startAngle; }
-  Acad::ErrorStatus setStartAngle(double angle);
+  [[nodiscard]] Acad::ErrorStatus setStartAngle(double angle);
   double endAngle() const { return m_data.endAngle; }
-  Acad::ErrorStatus setEndAngle(double angle);
+  [[nodiscard]] Acad::ErrorStatus setEndAngle(double angle);
 
   // Curve queries (AcDbCurve).
   KVS_HOST_CURVE_QUERIES
@@ -269,7 +269,7 @@ class KVS_HOST_API AcDbArc : public AcDbCurve {
  protected:
   // Draws the arc from its start angle counter-clockwise to its end angle.
   Adesk::Boolean subWorldDraw(AcGiWorldDraw* draw) override;
-  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  [[nodiscard]] Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
 
  private:
   struct Data {
@@ -294,22 +294,22 @@ class KVS_HOST_API AcDbEllipse : public AcDbCurve {
               double radiusRatio, double startAngle = 0.0, double endAngle = 6.28318530717958647692);
 
   AcGePoint3d center() const { return m_data.center; }
-  Acad::ErrorStatus setCenter(const AcGePoint3d& center);
+  [[nodiscard]] Acad::ErrorStatus setCenter(const AcGePoint3d& center);
   AcGeVector3d normal() const { return m_data.normal; }
   AcGeVector3d majorAxis() const { return m_data.majorAxis; }
   // The normal crossed with the major axis, scaled by the ratio.
   AcGeVector3d minorAxis() const;
   double radiusRatio() const { return m_data.radiusRatio; }
-  Acad::ErrorStatus setRadiusRatio(double ratio);
+  [[nodiscard]] Acad::ErrorStatus setRadiusRatio(double ratio);
   double startAngle() const { return m_data.startAngle; }
-  Acad::ErrorStatus setStartAngle(double angle);
+  [[nodiscard]] Acad::ErrorStatus setStartAngle(double angle);
   double endAngle() const { return m_data.endAngle; }
-  Acad::ErrorStatus setEndAngle(double angle);
+  [[nodiscard]] Acad::ErrorStatus setEndAngle(double angle);
   void get(AcGePoint3d& center, AcGeVector3d& unitNormal, AcGeVector3d& majorAxis, double& radiusRatio,
            double& startAngle, double& endAngle) const;
   // eInvalidInput (unchanged) for a zero normal or major axis, a major axis not at right angles to the
   // normal, or a ratio outside (0, 1].
-  Acad::ErrorStatus set(const AcGePoint3d& center, const AcGeVector3d& unitNormal, const AcGeVector3d& majorAxis,
+  [[nodiscard]] Acad::ErrorStatus set(const AcGePoint3d& center, const AcGeVector3d& unitNormal, const AcGeVector3d& majorAxis,
                         double radiusRatio, double startAngle = 0.0, double endAngle = 6.28318530717958647692);
 
   // True for a full ellipse: the sweep from the start to the end angle is a whole turn (within 1e-10).
@@ -333,7 +333,7 @@ class KVS_HOST_API AcDbEllipse : public AcDbCurve {
  protected:
   // One elliptical arc (src/entities/CurveDrawing.cpp).
   Adesk::Boolean subWorldDraw(AcGiWorldDraw* draw) override;
-  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  [[nodiscard]] Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
 
  private:
   struct Data {
@@ -387,12 +387,12 @@ class KVS_HOST_API AcDbSpline : public AcDbCurve {
                                Adesk::Boolean& tangentsExist, AcGeVector3d& startTangent,
                                AcGeVector3d& endTangent) const;
   // Zero tangents mean none.
-  Acad::ErrorStatus setFitData(const AcGePoint3dArray& fitPoints, int degree, double fitTolerance,
+  [[nodiscard]] Acad::ErrorStatus setFitData(const AcGePoint3dArray& fitPoints, int degree, double fitTolerance,
                                const AcGeVector3d& startTangent, const AcGeVector3d& endTangent);
   Acad::ErrorStatus getNurbsData(int& degree, Adesk::Boolean& rational, Adesk::Boolean& closed,
                                  Adesk::Boolean& periodic, AcGePoint3dArray& controlPoints, AcGeDoubleArray& knots,
                                  AcGeDoubleArray& weights, double& controlPtTol, double& knotTol) const;
-  Acad::ErrorStatus setNurbsData(int degree, bool rational, bool closed, bool periodic,
+  [[nodiscard]] Acad::ErrorStatus setNurbsData(int degree, bool rational, bool closed, bool periodic,
                                  const AcGePoint3dArray& controlPoints, const AcGeDoubleArray& knots,
                                  const AcGeDoubleArray& weights, double controlPtTol = 0.0, double knotTol = 0.0);
 
@@ -419,7 +419,7 @@ class KVS_HOST_API AcDbSpline : public AcDbCurve {
   // Control points (NURBS data) move with any affine matrix; fit points and tangents (fit data) with a
   // similarity only, the control data fitted again. eCannotScaleNonUniformly, nothing changed, for a
   // projective matrix or a fit spline under a matrix that is not a similarity.
-  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  [[nodiscard]] Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
 
  private:
   using Curve = kvs::standin::GeNurbCurve<kvs::standin::AcGeTag, 3>;

@@ -56,7 +56,7 @@ class KVS_HOST_API AcDbDictionary : public AcDbObject {
   bool has(AcDbObjectId id) const;
   Adesk::UInt32 numEntries() const;
   // eInvalidInput for a null object or an empty key.
-  Acad::ErrorStatus setAt(const ACHAR* key, AcDbObject* object, AcDbObjectId& id);
+  [[nodiscard]] Acad::ErrorStatus setAt(const ACHAR* key, AcDbObject* object, AcDbObjectId& id);
   // Takes the entry out (the object stays in the database); needs write access; 22 when missing.
   Acad::ErrorStatus remove(const ACHAR* key);
   Acad::ErrorStatus remove(const ACHAR* key, AcDbObjectId& id);
@@ -88,7 +88,7 @@ class KVS_HOST_API AcDbXrecord : public AcDbObject {
   Acad::ErrorStatus rbChain(resbuf** chain, AcDbDatabase* database = nullptr) const;
   // Replaces the data with a copy of the chain; needs write access once resident. A 310 (binary)
   // chunk over 127 bytes answers eInvalidInput and changes nothing.
-  Acad::ErrorStatus setFromRbChain(const resbuf& chain, AcDbDatabase* database = nullptr);
+  [[nodiscard]] Acad::ErrorStatus setFromRbChain(const resbuf& chain, AcDbDatabase* database = nullptr);
   bool isXlateReferences() const { return true; }
 
   std::function<void()> kvsSnapshot() override;

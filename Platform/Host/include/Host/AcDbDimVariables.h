@@ -172,7 +172,7 @@ struct DimTraits<DimKind::Color> {
   using Param = const AcCmColor&;
   static Stored Initial(int index) {
     AcCmColor color;
-    color.setColorIndex(static_cast<Adesk::Int16>(index));
+    (void)color.setColorIndex(static_cast<Adesk::Int16>(index));  // the table's own valid index
     return color;
   }
 };

@@ -44,12 +44,12 @@ class KVS_HOST_API AcDbDimension : public AcDbEntity {
   AcDbObjectId dimensionStyle() const;
   // Needs write access; eInvalidInput for an id that is neither null nor a dimension style record (of
   // the dimension's database once it is resident). The overrides are kept.
-  Acad::ErrorStatus setDimensionStyle(AcDbObjectId styleId);
+  [[nodiscard]] Acad::ErrorStatus setDimensionStyle(AcDbObjectId styleId);
   // Every value of the record becomes the dimension's own (an override of each variable); the style id
   // is unchanged. Needs write access. The id form opens the record for read and answers the open's
   // status; eInvalidInput for a null record.
-  Acad::ErrorStatus setDimstyleData(AcDbObjectId styleId);
-  Acad::ErrorStatus setDimstyleData(const AcDbDimStyleTableRecord* record);
+  [[nodiscard]] Acad::ErrorStatus setDimstyleData(AcDbObjectId styleId);
+  [[nodiscard]] Acad::ErrorStatus setDimstyleData(const AcDbDimStyleTableRecord* record);
   // Fills the record with the values the getters answer, as the database's getDimstyleData does (null:
   // a new record that is not resident, the caller deletes it).
   Acad::ErrorStatus getDimstyleData(AcDbDimStyleTableRecord*& record) const;
@@ -63,37 +63,37 @@ class KVS_HOST_API AcDbDimension : public AcDbEntity {
   // itself at each regeneration (see the block notes below) and this answers that point; setting a
   // position switches to it (as useSetTextPosition).
   AcGePoint3d textPosition() const;
-  Acad::ErrorStatus setTextPosition(const AcGePoint3d& position);
+  [[nodiscard]] Acad::ErrorStatus setTextPosition(const AcGePoint3d& position);
   bool isUsingDefaultTextPosition() const;
   Acad::ErrorStatus useDefaultTextPosition();
   Acad::ErrorStatus useSetTextPosition();
   // The user's text: "" for the measurement alone, "<>" inside it standing for the measurement, " " for
   // no text. The getter answers a copy on the host heap (free it with acutDelString).
   ACHAR* dimensionText() const;
-  Acad::ErrorStatus setDimensionText(const ACHAR* text);
+  [[nodiscard]] Acad::ErrorStatus setDimensionText(const ACHAR* text);
   // The normal (unit; a zero or non-finite vector is refused with eInvalidInput) and the elevation of
   // the dimension's plane along it.
   AcGeVector3d normal() const;
-  Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
+  [[nodiscard]] Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
   double elevation() const;
-  Acad::ErrorStatus setElevation(double elevation);
+  [[nodiscard]] Acad::ErrorStatus setElevation(double elevation);
   // The ECS: the arbitrary-axis frame of the normal, at the world origin.
   void getEcs(AcGeMatrix3d& ecs) const;
   // The text's rotation (radians; 0 lays it along the dimension line) and the horizontal rotation (the
   // angle of the ECS x axis the host takes as horizontal).
   double textRotation() const;
-  Acad::ErrorStatus setTextRotation(double angle);
+  [[nodiscard]] Acad::ErrorStatus setTextRotation(double angle);
   double horizontalRotation() const;
-  Acad::ErrorStatus setHorizontalRotation(double angle);
+  [[nodiscard]] Acad::ErrorStatus setHorizontalRotation(double angle);
   // The measured value from the defining points: lengths in drawing units, angles in radians.
   // eNotApplicable for a class without a measurement (the jogged radial row).
   Acad::ErrorStatus measurement(double& value) const;
   // The dimension's block ("*D<n>", anonymous) and where it is placed (its entities are moved by the
   // position as a block reference moves its block's).
   AcDbObjectId dimBlockId() const;
-  Acad::ErrorStatus setDimBlockId(const AcDbObjectId& blockId);
+  [[nodiscard]] Acad::ErrorStatus setDimBlockId(const AcDbObjectId& blockId);
   AcGePoint3d dimBlockPosition() const;
-  Acad::ErrorStatus setDimBlockPosition(const AcGePoint3d& position);
+  [[nodiscard]] Acad::ErrorStatus setDimBlockPosition(const AcGePoint3d& position);
   // The constraint-dynamic flag; a constraint-dynamic dimension is a constraint object.
   bool isConstraintDynamic() const;
   Acad::ErrorStatus setConstraintDynamic(bool dynamic);
@@ -126,7 +126,7 @@ class KVS_HOST_API AcDbDimension : public AcDbEntity {
   // position; explode copies them (a dimension without a block builds one first).
   Acad::ErrorStatus kvsHostDwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus kvsHostDwgInFields(AcDbDwgFiler* filer) override;
-  Acad::ErrorStatus kvsHostTransformBy(const AcGeMatrix3d& xform) override;
+  [[nodiscard]] Acad::ErrorStatus kvsHostTransformBy(const AcGeMatrix3d& xform) override;
   Acad::ErrorStatus kvsHostGeomExtents(AcDbExtents& extents) const override;
   Acad::ErrorStatus kvsHostExplode(AcDbVoidPtrArray& entitySet) const override;
   Adesk::Boolean kvsHostWorldDraw(AcGiWorldDraw* draw) override;
@@ -138,9 +138,9 @@ class KVS_HOST_API AcDbDimension : public AcDbEntity {
   static constexpr int kPointSlots = 5;
   static constexpr int kValueSlots = 3;
   AcGePoint3d kvsPoint(int slot) const;
-  Acad::ErrorStatus kvsSetPoint(int slot, const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus kvsSetPoint(int slot, const AcGePoint3d& point);
   double kvsValue(int slot) const;
-  Acad::ErrorStatus kvsSetValue(int slot, double value);
+  [[nodiscard]] Acad::ErrorStatus kvsSetValue(int slot, double value);
 
  private:
   // The values the getters answer (own values over the style's over the defaults).
@@ -188,11 +188,11 @@ class KVS_HOST_API AcDbRotatedDimension : public AcDbDimension {
   AcGePoint3d dimLinePoint() const;
   double rotation() const;
   double oblique() const;
-  Acad::ErrorStatus setXLine1Point(const AcGePoint3d& point);
-  Acad::ErrorStatus setXLine2Point(const AcGePoint3d& point);
-  Acad::ErrorStatus setDimLinePoint(const AcGePoint3d& point);
-  Acad::ErrorStatus setRotation(double angle);
-  Acad::ErrorStatus setOblique(double angle);
+  [[nodiscard]] Acad::ErrorStatus setXLine1Point(const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus setXLine2Point(const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus setDimLinePoint(const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus setRotation(double angle);
+  [[nodiscard]] Acad::ErrorStatus setOblique(double angle);
 };
 
 // The aligned dimension: the rotated dimension's data without the rotation (the dimension line is
@@ -204,10 +204,10 @@ class KVS_HOST_API AcDbAlignedDimension : public AcDbDimension {
   AcGePoint3d xLine2Point() const;
   AcGePoint3d dimLinePoint() const;
   double oblique() const;
-  Acad::ErrorStatus setXLine1Point(const AcGePoint3d& point);
-  Acad::ErrorStatus setXLine2Point(const AcGePoint3d& point);
-  Acad::ErrorStatus setDimLinePoint(const AcGePoint3d& point);
-  Acad::ErrorStatus setOblique(double angle);
+  [[nodiscard]] Acad::ErrorStatus setXLine1Point(const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus setXLine2Point(const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus setDimLinePoint(const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus setOblique(double angle);
 };
 
 // The radial dimension: the centre, the chord point on the circle, the leader length past the chord
@@ -220,11 +220,11 @@ class KVS_HOST_API AcDbRadialDimension : public AcDbDimension {
   double leaderLength() const;
   double extArcStartAngle() const;
   double extArcEndAngle() const;
-  Acad::ErrorStatus setCenter(const AcGePoint3d& point);
-  Acad::ErrorStatus setChordPoint(const AcGePoint3d& point);
-  Acad::ErrorStatus setLeaderLength(double length);
-  Acad::ErrorStatus setExtArcStartAngle(double angle);
-  Acad::ErrorStatus setExtArcEndAngle(double angle);
+  [[nodiscard]] Acad::ErrorStatus setCenter(const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus setChordPoint(const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus setLeaderLength(double length);
+  [[nodiscard]] Acad::ErrorStatus setExtArcStartAngle(double angle);
+  [[nodiscard]] Acad::ErrorStatus setExtArcEndAngle(double angle);
 };
 
 // The diametric dimension: the chord point and the far chord point (the diameter's two ends), the
@@ -237,11 +237,11 @@ class KVS_HOST_API AcDbDiametricDimension : public AcDbDimension {
   double leaderLength() const;
   double extArcStartAngle() const;
   double extArcEndAngle() const;
-  Acad::ErrorStatus setChordPoint(const AcGePoint3d& point);
-  Acad::ErrorStatus setFarChordPoint(const AcGePoint3d& point);
-  Acad::ErrorStatus setLeaderLength(double length);
-  Acad::ErrorStatus setExtArcStartAngle(double angle);
-  Acad::ErrorStatus setExtArcEndAngle(double angle);
+  [[nodiscard]] Acad::ErrorStatus setChordPoint(const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus setFarChordPoint(const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus setLeaderLength(double length);
+  [[nodiscard]] Acad::ErrorStatus setExtArcStartAngle(double angle);
+  [[nodiscard]] Acad::ErrorStatus setExtArcEndAngle(double angle);
 };
 
 // The two-line angular dimension: the start and end of each line and the arc point. DXF "DIMENSION".
@@ -253,11 +253,11 @@ class KVS_HOST_API AcDb2LineAngularDimension : public AcDbDimension {
   AcGePoint3d xLine2Start() const;
   AcGePoint3d xLine2End() const;
   AcGePoint3d arcPoint() const;
-  Acad::ErrorStatus setXLine1Start(const AcGePoint3d& point);
-  Acad::ErrorStatus setXLine1End(const AcGePoint3d& point);
-  Acad::ErrorStatus setXLine2Start(const AcGePoint3d& point);
-  Acad::ErrorStatus setXLine2End(const AcGePoint3d& point);
-  Acad::ErrorStatus setArcPoint(const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus setXLine1Start(const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus setXLine1End(const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus setXLine2Start(const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus setXLine2End(const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus setArcPoint(const AcGePoint3d& point);
 };
 
 // The three-point angular dimension: the centre, the two extension line points and the arc point.
@@ -269,10 +269,10 @@ class KVS_HOST_API AcDb3PointAngularDimension : public AcDbDimension {
   AcGePoint3d xLine1Point() const;
   AcGePoint3d xLine2Point() const;
   AcGePoint3d arcPoint() const;
-  Acad::ErrorStatus setCenterPoint(const AcGePoint3d& point);
-  Acad::ErrorStatus setXLine1Point(const AcGePoint3d& point);
-  Acad::ErrorStatus setXLine2Point(const AcGePoint3d& point);
-  Acad::ErrorStatus setArcPoint(const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus setCenterPoint(const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus setXLine1Point(const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus setXLine2Point(const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus setArcPoint(const AcGePoint3d& point);
 };
 
 // The ordinate dimension: the origin, the defining point, the leader end point, and the axis it
@@ -285,9 +285,9 @@ class KVS_HOST_API AcDbOrdinateDimension : public AcDbDimension {
   AcGePoint3d leaderEndPoint() const;
   bool isUsingXAxis() const;
   bool isUsingYAxis() const;
-  Acad::ErrorStatus setOrigin(const AcGePoint3d& point);
-  Acad::ErrorStatus setDefiningPoint(const AcGePoint3d& point);
-  Acad::ErrorStatus setLeaderEndPoint(const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus setOrigin(const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus setDefiningPoint(const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus setLeaderEndPoint(const AcGePoint3d& point);
   Acad::ErrorStatus useXAxis();
   Acad::ErrorStatus useYAxis();
 };
@@ -310,14 +310,14 @@ class KVS_HOST_API AcDbArcDimension : public AcDbDimension {
   AcGePoint3d xLine2Point() const;
   AcGePoint3d arcPoint() const;
   AcGePoint3d centerPoint() const;
-  Acad::ErrorStatus setXLine1Point(const AcGePoint3d& point);
-  Acad::ErrorStatus setXLine2Point(const AcGePoint3d& point);
-  Acad::ErrorStatus setArcPoint(const AcGePoint3d& point);
-  Acad::ErrorStatus setCenterPoint(const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus setXLine1Point(const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus setXLine2Point(const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus setArcPoint(const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus setCenterPoint(const AcGePoint3d& point);
 
   int arcSymbolType() const { return m_arcSymbolType; }
   // Needs write access.
-  Acad::ErrorStatus setArcSymbolType(int type);
+  [[nodiscard]] Acad::ErrorStatus setArcSymbolType(int type);
 
   std::function<void()> kvsEntitySnapshot() override;
 

@@ -43,7 +43,7 @@ class KVS_HOST_API AcDbLeader : public AcDbCurve {
 #undef KVS_HOST_LEADER_DIM_ACCESSORS
   // Any id is kept.
   AcDbObjectId dimensionStyle() const { return m_dimensionStyle; }
-  Acad::ErrorStatus setDimensionStyle(const AcDbObjectId& styleId);
+  [[nodiscard]] Acad::ErrorStatus setDimensionStyle(const AcDbObjectId& styleId);
   bool hasArrowHead() const { return m_arrowHead; }
   Acad::ErrorStatus enableArrowHead();
   Acad::ErrorStatus disableArrowHead();
@@ -67,10 +67,10 @@ class KVS_HOST_API AcDbFcf : public AcDbEntity {
   ACRX_DECLARE_MEMBERS(AcDbFcf)
   AcGePoint3d location() const { return m_location; }
   // eNotOpenForWrite without write access; eInvalidInput for a point that is not finite.
-  Acad::ErrorStatus setLocation(const AcGePoint3d& location);
+  [[nodiscard]] Acad::ErrorStatus setLocation(const AcGePoint3d& location);
   double dimscale() const { return m_dimscale; }
   // eNotOpenForWrite without write access; eInvalidInput for a scale that is negative or not finite.
-  Acad::ErrorStatus setDimscale(double scale);
+  [[nodiscard]] Acad::ErrorStatus setDimscale(double scale);
   Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
@@ -87,7 +87,7 @@ class KVS_HOST_API AcDbMLeader : public AcDbEntity {
   double scale() const { return m_scale; }
   // eNotOpenForWrite without write access; eInvalidInput for a scale that is not finite or not above 0
   // (nothing changed).
-  Acad::ErrorStatus setScale(double scale);
+  [[nodiscard]] Acad::ErrorStatus setScale(double scale);
 
  private:
   double m_scale = 1.0;
@@ -103,14 +103,14 @@ class KVS_HOST_API AcDbMline : public AcDbEntity {
   ACRX_DECLARE_MEMBERS(AcDbMline)
   AcDbObjectId style() const { return m_style; }
   // eNotOpenForWrite without write access.
-  Acad::ErrorStatus setStyle(const AcDbObjectId& styleId);
+  [[nodiscard]] Acad::ErrorStatus setStyle(const AcDbObjectId& styleId);
   // The scale of the style's element offsets (1.0 at first) and the justification (kTop at first; any
   // value is kept, as a drawing may hold one). Kept in memory only, not filed; eNotOpenForWrite without
   // write access, eInvalidInput for a scale that is not finite.
   double scale() const { return m_scale; }
-  Acad::ErrorStatus setScale(double scale);
+  [[nodiscard]] Acad::ErrorStatus setScale(double scale);
   Mline::MlineJustification justification() const { return m_justification; }
-  Acad::ErrorStatus setJustification(Mline::MlineJustification justification);
+  [[nodiscard]] Acad::ErrorStatus setJustification(Mline::MlineJustification justification);
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
 
@@ -126,7 +126,7 @@ class KVS_HOST_API AcDbMlineStyle : public AcDbObject {
   ACRX_DECLARE_MEMBERS(AcDbMlineStyle)
   const ACHAR* name() const { return m_name.c_str(); }
   // eNotOpenForWrite without write access; a null name is the empty one.
-  Acad::ErrorStatus setName(const ACHAR* name);
+  [[nodiscard]] Acad::ErrorStatus setName(const ACHAR* name);
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
 
@@ -151,13 +151,13 @@ class KVS_HOST_API AcDbShape : public AcDbEntity {
   ACRX_DECLARE_MEMBERS(AcDbShape)
   // A copy on the host heap (free it with acutDelString). A null name sets the empty one.
   ACHAR* name() const;
-  Acad::ErrorStatus setName(const ACHAR* name);
+  [[nodiscard]] Acad::ErrorStatus setName(const ACHAR* name);
   AcGePoint3d position() const { return m_position; }
-  Acad::ErrorStatus setPosition(const AcGePoint3d& position);
+  [[nodiscard]] Acad::ErrorStatus setPosition(const AcGePoint3d& position);
   double size() const { return m_size; }
-  Acad::ErrorStatus setSize(double size);
+  [[nodiscard]] Acad::ErrorStatus setSize(double size);
   double rotation() const { return m_rotation; }
-  Acad::ErrorStatus setRotation(double rotation);
+  [[nodiscard]] Acad::ErrorStatus setRotation(double rotation);
 
  private:
   std::u16string m_name;

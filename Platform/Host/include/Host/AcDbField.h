@@ -56,12 +56,12 @@ class KVS_HOST_API AcDbField : public AcDbObject {
   ACHAR* getFieldCode(int flags) const;
   // eInvalidInput for null; needs write access. The option (the host's code flags) is journaled, not
   // used: "setFieldCode <id> <option>".
-  Acad::ErrorStatus setFieldCode(const ACHAR* code, int option = 0);
+  [[nodiscard]] Acad::ErrorStatus setFieldCode(const ACHAR* code, int option = 0);
 
   // The format the value is shown with: a heap copy (acutDelString), empty when none was set.
   Acad::ErrorStatus getFormat(ACHAR*& format) const;
   // eInvalidInput for null (an empty text clears it); needs write access.
-  Acad::ErrorStatus setFormat(const ACHAR* format);
+  [[nodiscard]] Acad::ErrorStatus setFormat(const ACHAR* format);
 
   // Evaluates the field (needs write access): its value becomes the value a test set for its code
   // (kvs::testing::host::setFieldValue), else the text "<code>" without a format and "<code>|<format>"
@@ -79,7 +79,7 @@ class KVS_HOST_API AcDbField : public AcDbObject {
   // Named data ("ObjectPropertyId" holds the id of the object a field reads): setData needs write access
   // and answers eInvalidInput for a null or empty key; null data removes the key. getData answers
   // eKeyNotFound for a key never set (keys compare exactly) and eInvalidInput for null arguments.
-  Acad::ErrorStatus setData(const ACHAR* key, const AcValue* data);
+  [[nodiscard]] Acad::ErrorStatus setData(const ACHAR* key, const AcValue* data);
   Acad::ErrorStatus getData(const ACHAR* key, AcValue* data) const;
 
   // Removes the carrier's field of the name (ignoring case) and erases it. The carrier needs write

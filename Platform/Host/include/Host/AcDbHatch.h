@@ -55,11 +55,11 @@ class KVS_HOST_API AcDbHatch : public AcDbEntity {
 
   // ---- Settings ----
   AcGePoint2d originPoint() const;
-  Acad::ErrorStatus setOriginPoint(const AcGePoint2d& origin);
+  [[nodiscard]] Acad::ErrorStatus setOriginPoint(const AcGePoint2d& origin);
   // The stand-in's hatches lie in the XY plane: the elevation of their plane is always 0.0.
   double elevation() const { return 0.0; }
   HatchObjectType hatchObjectType() const;
-  Acad::ErrorStatus setHatchObjectType(HatchObjectType type);
+  [[nodiscard]] Acad::ErrorStatus setHatchObjectType(HatchObjectType type);
   bool isGradient() const { return hatchObjectType() == kGradientObject; }
   // A pattern hatch whose pattern is "SOLID" (any case).
   bool isSolidFill() const;
@@ -68,22 +68,22 @@ class KVS_HOST_API AcDbHatch : public AcDbEntity {
   // The pattern name, valid while the hatch is open and the pattern unchanged.
   const ACHAR* patternName() const;
   // Null name stores "".
-  Acad::ErrorStatus setPattern(HatchPatternType type, const ACHAR* name);
+  [[nodiscard]] Acad::ErrorStatus setPattern(HatchPatternType type, const ACHAR* name);
   double patternAngle() const;
-  Acad::ErrorStatus setPatternAngle(double angle);
+  [[nodiscard]] Acad::ErrorStatus setPatternAngle(double angle);
   // A scale ≤ 0 or not finite is refused (eInvalidInput, the scale kept); evaluateHatch refuses one
   // read from a drawing.
   double patternScale() const;
-  Acad::ErrorStatus setPatternScale(double scale);
+  [[nodiscard]] Acad::ErrorStatus setPatternScale(double scale);
   // The distance between user-defined lines.
   double patternSpace() const;
-  Acad::ErrorStatus setPatternSpace(double space);
+  [[nodiscard]] Acad::ErrorStatus setPatternSpace(double space);
   // User-defined lines crossed by a second set a quarter turn on.
   bool patternDouble() const;
   Acad::ErrorStatus setPatternDouble(bool isDouble);
 
   HatchStyle hatchStyle() const;
-  Acad::ErrorStatus setHatchStyle(HatchStyle style);
+  [[nodiscard]] Acad::ErrorStatus setHatchStyle(HatchStyle style);
   bool associative() const;
   Acad::ErrorStatus setAssociative(bool isAssociative);
 
@@ -91,22 +91,22 @@ class KVS_HOST_API AcDbHatch : public AcDbEntity {
   GradientPatternType gradientType() const;
   const ACHAR* gradientName() const;
   // Null name stores "".
-  Acad::ErrorStatus setGradient(GradientPatternType type, const ACHAR* name);
+  [[nodiscard]] Acad::ErrorStatus setGradient(GradientPatternType type, const ACHAR* name);
   double gradientAngle() const;
-  Acad::ErrorStatus setGradientAngle(double angle);
+  [[nodiscard]] Acad::ErrorStatus setGradientAngle(double angle);
   bool getGradientOneColorMode() const;
   Acad::ErrorStatus setGradientOneColorMode(bool oneColorMode);
   // count colours with their values (0 to 1); eInvalidInput (unchanged) for a count other than 1 or 2,
   // or null arrays.
-  Acad::ErrorStatus setGradientColors(unsigned int count, const AcCmColor* colors, const float* values);
+  [[nodiscard]] Acad::ErrorStatus setGradientColors(unsigned int count, const AcCmColor* colors, const float* values);
   // The colours and values as new[] arrays the caller frees with delete[] (both null when there are none).
   Acad::ErrorStatus getGradientColors(unsigned int& count, AcCmColor*& colors, float*& values) const;
   // The same into arrays.
   Acad::ErrorStatus getGradientColors(AcArray<AcCmColor>& colors, AcArray<float>& values) const;
   float getShadeTintValue() const;
-  Acad::ErrorStatus setShadeTintValue(float value);
+  [[nodiscard]] Acad::ErrorStatus setShadeTintValue(float value);
   float getGradientShift() const;
-  Acad::ErrorStatus setGradientShift(float shift);
+  [[nodiscard]] Acad::ErrorStatus setGradientShift(float shift);
 
   // ---- Loops ----
   // The hatched area: the loops marked external or outermost add their area, the others (islands)
@@ -116,21 +116,21 @@ class KVS_HOST_API AcDbHatch : public AcDbEntity {
   int numLoops() const;
   // The loop's type; 0 for an index outside the loops.
   Adesk::Int32 loopTypeAt(int loopIndex) const;
-  Acad::ErrorStatus appendLoop(Adesk::Int32 loopType, const AcGePoint2dArray& vertices, const AcGeDoubleArray& bulges);
-  Acad::ErrorStatus appendLoop(Adesk::Int32 loopType, const AcGeVoidPointerArray& edgePtrs, const AcGeIntArray& edgeTypes);
+  [[nodiscard]] Acad::ErrorStatus appendLoop(Adesk::Int32 loopType, const AcGePoint2dArray& vertices, const AcGeDoubleArray& bulges);
+  [[nodiscard]] Acad::ErrorStatus appendLoop(Adesk::Int32 loopType, const AcGeVoidPointerArray& edgePtrs, const AcGeIntArray& edgeTypes);
   // Virtual, so a derived hatch can answer loops the checks above would not let in.
   virtual Acad::ErrorStatus getLoopAt(int loopIndex, Adesk::Int32& loopType, AcGePoint2dArray& vertices,
                                       AcGeDoubleArray& bulges) const;
   virtual Acad::ErrorStatus getLoopAt(int loopIndex, Adesk::Int32& loopType, AcGeVoidPointerArray& edgePtrs,
                                       AcGeIntArray& edgeTypes) const;
   // eInvalidInput for an index outside the loops.
-  Acad::ErrorStatus removeLoopAt(int loopIndex);
+  [[nodiscard]] Acad::ErrorStatus removeLoopAt(int loopIndex);
 
   // ---- Boundary objects ----
   // The objects a loop was made from (an associative hatch's boundary), filed as soft pointers after
   // the loops; a deep clone maps them with the rest. eInvalidInput for an index outside the loops.
   Acad::ErrorStatus getAssocObjIdsAt(int loopIndex, AcDbObjectIdArray& dbObjIds) const;
-  Acad::ErrorStatus setAssocObjIdsAt(int loopIndex, const AcDbObjectIdArray& dbObjIds);
+  [[nodiscard]] Acad::ErrorStatus setAssocObjIdsAt(int loopIndex, const AcDbObjectIdArray& dbObjIds);
   // Every loop's boundary objects, in loop order.
   Acad::ErrorStatus getAssocObjIds(AcDbObjectIdArray& dbObjIds) const;
 
@@ -151,7 +151,7 @@ class KVS_HOST_API AcDbHatch : public AcDbEntity {
   // found; eNotImplementedYet for a loop holding a spline edge other than NURBS. A NURBS edge is traced
   // as chords within a thousandth of its control points' extent.
   // underEstimateNumLines is accepted and ignored.
-  Acad::ErrorStatus evaluateHatch(bool underEstimateNumLines = false);
+  [[nodiscard]] Acad::ErrorStatus evaluateHatch(bool underEstimateNumLines = false);
   int numHatchLines() const;
   Acad::ErrorStatus getHatchLineDataAt(int index, AcGePoint2d& startPoint, AcGePoint2d& endPoint) const;
   Acad::ErrorStatus getHatchLinesData(AcGePoint2dArray& startPoints, AcGePoint2dArray& endPoints) const;
@@ -193,7 +193,7 @@ class KVS_HOST_API AcDbHatch : public AcDbEntity {
   };
 
  protected:
-  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  [[nodiscard]] Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
   std::function<void()> kvsSnapshot() override;
   // SOLID and gradient hatches: the fill type always, one shell of the loops at z 0 (a hole, a loop
   // inside an odd number of others, as a face with a negative count after the loop holding it), the

@@ -66,7 +66,7 @@ class KVS_HOST_API AcDbEntityHyperlinkPE : public AcRxObject {
   virtual Acad::ErrorStatus getHyperlinkCollection(AcDbObject* object, AcDbHyperlinkCollection*& collection,
                                                    bool bOneOnly = false, bool bIgnoreBlockDefinition = true);
   // Replaces the entity's hyperlinks with copies of the collection's.
-  virtual Acad::ErrorStatus setHyperlinkCollection(AcDbObject* object, AcDbHyperlinkCollection* collection);
+  [[nodiscard]] virtual Acad::ErrorStatus setHyperlinkCollection(AcDbObject* object, AcDbHyperlinkCollection* collection);
   virtual Acad::ErrorStatus getHyperlinkCount(AcDbObject* object, unsigned int& count,
                                               bool bIgnoreBlockDefinition = true);
   virtual Acad::ErrorStatus hasHyperlink(AcDbObject* object, bool& hasHyperlink,

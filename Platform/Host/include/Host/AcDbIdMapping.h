@@ -70,7 +70,7 @@ class KVS_HOST_API AcDbIdMapping {
 
   AcDb::DeepCloneType deepCloneContext() const { return m_context; }
   Acad::ErrorStatus destDb(AcDbDatabase*& database) const;
-  Acad::ErrorStatus setDestDb(AcDbDatabase* database);
+  [[nodiscard]] Acad::ErrorStatus setDestDb(AcDbDatabase* database);
   Acad::ErrorStatus origDb(AcDbDatabase*& database) const;
 
   std::size_t kvsCount() const { return m_pairs.size(); }

@@ -54,7 +54,7 @@ class KVS_HOST_API AcDbPlotSettings : public AcDbObject {
 
   // Takes every plot setting of another plot settings object or layout (its model type stays);
   // eWrongObjectType for anything else, eInvalidInput for null. Needs write access once resident.
-  Acad::ErrorStatus copyFrom(const AcRxObject* other);
+  [[nodiscard]] Acad::ErrorStatus copyFrom(const AcRxObject* other);
 
   // After the object's fields: model type, device, medium, origin, units, rotation, centred, plot type,
   // window, standard scale, custom scale, style sheet, standard scale type, lineweights, hidden lines;
@@ -94,20 +94,20 @@ class KVS_HOST_API AcDbPlotSettings : public AcDbObject {
 // changed.
 class KVS_HOST_API AcDbPlotSettingsValidator {
  public:
-  Acad::ErrorStatus setPlotCfgName(AcDbPlotSettings* settings, const ACHAR* device, const ACHAR* medium = nullptr);
-  Acad::ErrorStatus setCanonicalMediaName(AcDbPlotSettings* settings, const ACHAR* medium);
-  Acad::ErrorStatus setPlotOrigin(AcDbPlotSettings* settings, double x, double y);
-  Acad::ErrorStatus setPlotPaperUnits(AcDbPlotSettings* settings, AcDbPlotSettings::PlotPaperUnits units);
-  Acad::ErrorStatus setPlotRotation(AcDbPlotSettings* settings, AcDbPlotSettings::PlotRotation rotation);
-  Acad::ErrorStatus setPlotCentered(AcDbPlotSettings* settings, bool centered);
-  Acad::ErrorStatus setPlotType(AcDbPlotSettings* settings, AcDbPlotSettings::PlotType type);
-  Acad::ErrorStatus setPlotWindowArea(AcDbPlotSettings* settings, double xMin, double yMin, double xMax,
+  [[nodiscard]] Acad::ErrorStatus setPlotCfgName(AcDbPlotSettings* settings, const ACHAR* device, const ACHAR* medium = nullptr);
+  [[nodiscard]] Acad::ErrorStatus setCanonicalMediaName(AcDbPlotSettings* settings, const ACHAR* medium);
+  [[nodiscard]] Acad::ErrorStatus setPlotOrigin(AcDbPlotSettings* settings, double x, double y);
+  [[nodiscard]] Acad::ErrorStatus setPlotPaperUnits(AcDbPlotSettings* settings, AcDbPlotSettings::PlotPaperUnits units);
+  [[nodiscard]] Acad::ErrorStatus setPlotRotation(AcDbPlotSettings* settings, AcDbPlotSettings::PlotRotation rotation);
+  [[nodiscard]] Acad::ErrorStatus setPlotCentered(AcDbPlotSettings* settings, bool centered);
+  [[nodiscard]] Acad::ErrorStatus setPlotType(AcDbPlotSettings* settings, AcDbPlotSettings::PlotType type);
+  [[nodiscard]] Acad::ErrorStatus setPlotWindowArea(AcDbPlotSettings* settings, double xMin, double yMin, double xMax,
                                       double yMax);
-  Acad::ErrorStatus setUseStandardScale(AcDbPlotSettings* settings, bool on);
-  Acad::ErrorStatus setCustomPrintScale(AcDbPlotSettings* settings, double numerator, double denominator);
+  [[nodiscard]] Acad::ErrorStatus setUseStandardScale(AcDbPlotSettings* settings, bool on);
+  [[nodiscard]] Acad::ErrorStatus setCustomPrintScale(AcDbPlotSettings* settings, double numerator, double denominator);
   // A style sheet of the configuration manager's list, or null or "" for none.
-  Acad::ErrorStatus setCurrentStyleSheet(AcDbPlotSettings* settings, const ACHAR* name);
-  Acad::ErrorStatus setStdScaleType(AcDbPlotSettings* settings, AcDbPlotSettings::StdScaleType type);
+  [[nodiscard]] Acad::ErrorStatus setCurrentStyleSheet(AcDbPlotSettings* settings, const ACHAR* name);
+  [[nodiscard]] Acad::ErrorStatus setStdScaleType(AcDbPlotSettings* settings, AcDbPlotSettings::StdScaleType type);
   // The device names in the host's order (names live as long as the process); the list is emptied first.
   Acad::ErrorStatus plotDeviceList(AcArray<const ACHAR*>& devices) const;
 };
@@ -121,14 +121,14 @@ class KVS_HOST_API AcDbLayout : public AcDbPlotSettings {
   // The name, valid while the layout lives and its name is unchanged.
   Acad::ErrorStatus getLayoutName(const ACHAR*& name) const;
   // Needs write access once resident; eInvalidInput for null or empty.
-  Acad::ErrorStatus setLayoutName(const ACHAR* name);
+  [[nodiscard]] Acad::ErrorStatus setLayoutName(const ACHAR* name);
   AcDbObjectId getBlockTableRecordId() const { return m_data.block; }
   // eInvalidInput for an id that is neither null nor a block record. The layout of model space is of
   // model type (AcDbPlotSettings::modelType).
-  Acad::ErrorStatus setBlockTableRecordId(AcDbObjectId id);
+  [[nodiscard]] Acad::ErrorStatus setBlockTableRecordId(AcDbObjectId id);
   int getTabOrder() const { return m_data.tabOrder; }
   // eInvalidInput below 0.
-  Acad::ErrorStatus setTabOrder(int order);
+  [[nodiscard]] Acad::ErrorStatus setTabOrder(int order);
 
   // After the plot settings' fields: name, block record (soft pointer), tab order.
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
@@ -174,7 +174,7 @@ class KVS_HOST_API AcDbLayoutManager {
  public:
   // Makes the named layout current (nothing fires when it is current already). eInvalidInput for a
   // null name, eNoDatabase without a working database, eKeyNotFound for a name without a layout.
-  Acad::ErrorStatus setCurrentLayout(const ACHAR* name);
+  [[nodiscard]] Acad::ErrorStatus setCurrentLayout(const ACHAR* name);
   // The current layout's name (CTAB); with allowModel false, the current paper layout's even while
   // TILEMODE is 1. eNoDatabase without a working database.
   Acad::ErrorStatus getActiveLayoutName(std::u16string& name, bool allowModel = true) const;
@@ -196,7 +196,7 @@ class KVS_HOST_API AcDbLayoutManager {
   // setCurrentLayout by the layout's id, journaled to "host.layout" as "setCurrentLayoutId <name>". The
   // fault point "host.layout.setCurrent" (keyed by the name) answers its status with nothing changed.
   // eNoDatabase, eInvalidInput for an id that is no layout of the working database.
-  Acad::ErrorStatus setCurrentLayoutId(AcDbObjectId layoutId);
+  [[nodiscard]] Acad::ErrorStatus setCurrentLayoutId(AcDbObjectId layoutId);
   // Redraws the layout tabs; journaled to "host.layout" as "updateLayoutTabs".
   void updateLayoutTabs();
   // The floating viewports (paper-space viewports other than number 1) of the working database whose

@@ -18,13 +18,13 @@ class KVS_HOST_API AcDbPoint : public AcDbEntity {
   explicit AcDbPoint(const AcGePoint3d& position);
 
   AcGePoint3d position() const { return m_data.position; }
-  Acad::ErrorStatus setPosition(const AcGePoint3d& position);
+  [[nodiscard]] Acad::ErrorStatus setPosition(const AcGePoint3d& position);
   AcGeVector3d normal() const { return m_data.normal; }
-  Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
+  [[nodiscard]] Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
   double ecsRotation() const { return m_data.ecsRotation; }
-  Acad::ErrorStatus setEcsRotation(double rotation);
+  [[nodiscard]] Acad::ErrorStatus setEcsRotation(double rotation);
   double thickness() const { return m_data.thickness; }
-  Acad::ErrorStatus setThickness(double thickness);
+  [[nodiscard]] Acad::ErrorStatus setThickness(double thickness);
 
   // The position alone.
   Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
@@ -36,7 +36,7 @@ class KVS_HOST_API AcDbPoint : public AcDbEntity {
   std::function<void()> kvsEntitySnapshot() override;
 
  protected:
-  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  [[nodiscard]] Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
 
  private:
   struct Data {
@@ -61,7 +61,7 @@ class KVS_HOST_API AcDbFace : public AcDbEntity {
            bool e0vis = true, bool e1vis = true, bool e2vis = true, bool e3vis = true);
 
   Acad::ErrorStatus getVertexAt(Adesk::UInt16 index, AcGePoint3d& point) const;
-  Acad::ErrorStatus setVertexAt(Adesk::UInt16 index, const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus setVertexAt(Adesk::UInt16 index, const AcGePoint3d& point);
   Acad::ErrorStatus isEdgeVisibleAt(Adesk::UInt16 index, Adesk::Boolean& visible) const;
   Acad::ErrorStatus makeEdgeVisibleAt(Adesk::UInt16 index);
   Acad::ErrorStatus makeEdgeInvisibleAt(Adesk::UInt16 index);
@@ -73,10 +73,10 @@ class KVS_HOST_API AcDbFace : public AcDbEntity {
   std::function<void()> kvsEntitySnapshot() override;
 
  protected:
-  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  [[nodiscard]] Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
 
  private:
-  Acad::ErrorStatus setEdgeVisible(Adesk::UInt16 index, bool visible);
+  [[nodiscard]] Acad::ErrorStatus setEdgeVisible(Adesk::UInt16 index, bool visible);
 
   struct Data {
     AcGePoint3d corners[4];

@@ -32,28 +32,28 @@ class KVS_HOST_API AcDbPolyline : public AcDbCurve {
   AcDbPolyline() = default;
 
   // Inserts a vertex before `index` (numVerts() appends).
-  Acad::ErrorStatus addVertexAt(unsigned int index, const AcGePoint2d& point, double bulge = 0.0,
+  [[nodiscard]] Acad::ErrorStatus addVertexAt(unsigned int index, const AcGePoint2d& point, double bulge = 0.0,
                                 double startWidth = -1.0, double endWidth = -1.0,
                                 Adesk::Int32 vertexIdentifier = 0);
-  Acad::ErrorStatus removeVertexAt(unsigned int index);
+  [[nodiscard]] Acad::ErrorStatus removeVertexAt(unsigned int index);
   unsigned int numVerts() const;
 
   Acad::ErrorStatus getPointAt(unsigned int index, AcGePoint2d& point) const;
   // The vertex in world coordinates: the plane of the normal at the elevation.
   Acad::ErrorStatus getPointAt(unsigned int index, AcGePoint3d& point) const;
-  Acad::ErrorStatus setPointAt(unsigned int index, const AcGePoint2d& point);
+  [[nodiscard]] Acad::ErrorStatus setPointAt(unsigned int index, const AcGePoint2d& point);
   Acad::ErrorStatus getBulgeAt(unsigned int index, double& bulge) const;
-  Acad::ErrorStatus setBulgeAt(unsigned int index, double bulge);
+  [[nodiscard]] Acad::ErrorStatus setBulgeAt(unsigned int index, double bulge);
   Acad::ErrorStatus getWidthsAt(unsigned int index, double& startWidth, double& endWidth) const;
-  Acad::ErrorStatus setWidthsAt(unsigned int index, double startWidth, double endWidth);
+  [[nodiscard]] Acad::ErrorStatus setWidthsAt(unsigned int index, double startWidth, double endWidth);
   Acad::ErrorStatus getVertexIdentifierAt(unsigned int index, Adesk::Int32& vertexIdentifier) const;
-  Acad::ErrorStatus setVertexIdentifierAt(unsigned int index, Adesk::Int32 vertexIdentifier);
+  [[nodiscard]] Acad::ErrorStatus setVertexIdentifierAt(unsigned int index, Adesk::Int32 vertexIdentifier);
 
   // The constant width: eOk when every vertex has it at both ends (also without vertices),
   // eNotApplicable when the widths vary; width is the constant width set last either way.
   Acad::ErrorStatus getConstantWidth(double& width) const;
   // Gives every vertex the width at both ends; eInvalidInput for a negative width.
-  Acad::ErrorStatus setConstantWidth(double width);
+  [[nodiscard]] Acad::ErrorStatus setConstantWidth(double width);
 
   // What segment `index` is (the one starting at vertex index): a line, an arc (bulge not 0), a
   // zero-length segment (kCoincident), the one vertex of a polyline of one vertex (kPoint), or no
@@ -75,14 +75,15 @@ class KVS_HOST_API AcDbPolyline : public AcDbCurve {
   bool isOnlyLines() const;
   AcGeVector3d normal() const;
   // eInvalidInput for a zero-length vector; the normal is kept unit length.
-  Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
+  [[nodiscard]] Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
   double elevation() const;
-  void setElevation(double elevation);
+  // eInvalidInput for an elevation that is not finite.
+  [[nodiscard]] Acad::ErrorStatus setElevation(double elevation);
   // Linetype generation across the vertices (off at first); kept in memory, not filed.
   bool hasPlinegen() const { return m_data.plinegen; }
   void setPlinegen(bool on);
   double thickness() const;
-  Acad::ErrorStatus setThickness(double thickness);
+  [[nodiscard]] Acad::ErrorStatus setThickness(double thickness);
 
   // Takes over the vertices, bulges, widths, identifiers, normal, elevation, thickness, closed flag and
   // entity properties of a simple or curve-fit 2D polyline (its spline control vertices left out).
@@ -91,7 +92,7 @@ class KVS_HOST_API AcDbPolyline : public AcDbCurve {
   // and open for write, hands its identity over to this polyline (handOverTo) and is deleted with its
   // vertices erased; entity then points at this polyline, open for write in its place. A refused
   // hand-over answers its status with the 2D polyline as it was. Without transferId entity is left alone.
-  Acad::ErrorStatus convertFrom(AcDbEntity*& entity, Adesk::Boolean transferId = Adesk::kTrue);
+  [[nodiscard]] Acad::ErrorStatus convertFrom(AcDbEntity*& entity, Adesk::Boolean transferId = Adesk::kTrue);
 
   // Snap points: see src/entities/EntitySnaps.cpp.
   Acad::ErrorStatus getOsnapPoints(AcDb::OsnapMode mode, Adesk::IntPtr gsSelectionMark, const AcGePoint3d& pickPoint,
@@ -113,7 +114,7 @@ class KVS_HOST_API AcDbPolyline : public AcDbCurve {
   // Runs of straight segments as polylines (segment i carrying marker i + 1), arcs as circular arcs
   // (src/polylines/PolylineDrawing.cpp); widths are not drawn.
   Adesk::Boolean subWorldDraw(AcGiWorldDraw* draw) override;
-  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  [[nodiscard]] Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
 
  private:
   struct Vertex {

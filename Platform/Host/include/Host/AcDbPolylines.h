@@ -71,19 +71,19 @@ class KVS_HOST_API AcDb2dVertex : public AcDbVertex {
                         double endWidth = 0.0, double tangent = 0.0, Adesk::Int32 vertexIdentifier = 0);
 
   AcDb::Vertex2dType vertexType() const;
-  Acad::ErrorStatus setVertexType(AcDb::Vertex2dType type);
+  [[nodiscard]] Acad::ErrorStatus setVertexType(AcDb::Vertex2dType type);
   AcGePoint3d position() const;
-  Acad::ErrorStatus setPosition(const AcGePoint3d& position);
+  [[nodiscard]] Acad::ErrorStatus setPosition(const AcGePoint3d& position);
   double bulge() const;
-  Acad::ErrorStatus setBulge(double bulge);
+  [[nodiscard]] Acad::ErrorStatus setBulge(double bulge);
   double startWidth() const;
-  Acad::ErrorStatus setStartWidth(double width);
+  [[nodiscard]] Acad::ErrorStatus setStartWidth(double width);
   double endWidth() const;
-  Acad::ErrorStatus setEndWidth(double width);
+  [[nodiscard]] Acad::ErrorStatus setEndWidth(double width);
   double tangent() const;
-  Acad::ErrorStatus setTangent(double tangent);
+  [[nodiscard]] Acad::ErrorStatus setTangent(double tangent);
   Adesk::Int32 vertexIdentifier() const;
-  Acad::ErrorStatus setVertexIdentifier(Adesk::Int32 identifier);
+  [[nodiscard]] Acad::ErrorStatus setVertexIdentifier(Adesk::Int32 identifier);
 
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
@@ -111,9 +111,9 @@ class KVS_HOST_API AcDb3dPolylineVertex : public AcDbVertex {
   explicit AcDb3dPolylineVertex(const AcGePoint3d& position);
 
   AcDb::Vertex3dType vertexType() const;
-  Acad::ErrorStatus setVertexType(AcDb::Vertex3dType type);
+  [[nodiscard]] Acad::ErrorStatus setVertexType(AcDb::Vertex3dType type);
   AcGePoint3d position() const;
-  Acad::ErrorStatus setPosition(const AcGePoint3d& position);
+  [[nodiscard]] Acad::ErrorStatus setPosition(const AcGePoint3d& position);
 
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
@@ -202,8 +202,8 @@ class KVS_HOST_API AcDb2dPolyline : public AcDbCurve {
 
   AcDb::Poly2dType polyType() const;
   // eInvalidInput for a value outside the four types.
-  Acad::ErrorStatus setPolyType(AcDb::Poly2dType type);
-  Acad::ErrorStatus convertToPolyType(AcDb::Poly2dType type) { return setPolyType(type); }
+  [[nodiscard]] Acad::ErrorStatus setPolyType(AcDb::Poly2dType type);
+  [[nodiscard]] Acad::ErrorStatus convertToPolyType(AcDb::Poly2dType type) { return setPolyType(type); }
   bool isClosed() const override;
   Acad::ErrorStatus makeClosed();
   Acad::ErrorStatus makeOpen();
@@ -212,25 +212,25 @@ class KVS_HOST_API AcDb2dPolyline : public AcDbCurve {
   Acad::ErrorStatus constantWidth(double& width) const;
   // Sets the default widths and those of every vertex (opened for write; eInvalidInput for a negative
   // width).
-  Acad::ErrorStatus setConstantWidth(double width);
+  [[nodiscard]] Acad::ErrorStatus setConstantWidth(double width);
   double defaultStartWidth() const;
   double defaultEndWidth() const;
-  Acad::ErrorStatus setDefaultStartWidth(double width);
-  Acad::ErrorStatus setDefaultEndWidth(double width);
+  [[nodiscard]] Acad::ErrorStatus setDefaultStartWidth(double width);
+  [[nodiscard]] Acad::ErrorStatus setDefaultEndWidth(double width);
   AcGeVector3d normal() const;
-  Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
+  [[nodiscard]] Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
   double elevation() const;
-  Acad::ErrorStatus setElevation(double elevation);
+  [[nodiscard]] Acad::ErrorStatus setElevation(double elevation);
   // Linetype generation across the vertices (off at first); kept in memory, not filed.
   bool isLinetypeGenerationOn() const { return m_data.linetypeGeneration; }
   Acad::ErrorStatus setLinetypeGenerationOn();
   Acad::ErrorStatus setLinetypeGenerationOff();
   double thickness() const;
-  Acad::ErrorStatus setThickness(double thickness);
+  [[nodiscard]] Acad::ErrorStatus setThickness(double thickness);
 
   // See VertexList for when the vertex becomes resident.
-  Acad::ErrorStatus appendVertex(AcDb2dVertex* vertex);
-  Acad::ErrorStatus appendVertex(AcDbObjectId& id, AcDb2dVertex* vertex);
+  [[nodiscard]] Acad::ErrorStatus appendVertex(AcDb2dVertex* vertex);
+  [[nodiscard]] Acad::ErrorStatus appendVertex(AcDbObjectId& id, AcDb2dVertex* vertex);
   // Null only when the host heap refuses it; the caller deletes the iterator.
   AcDbObjectIterator* vertexIterator() const;
   // One line or arc per segment as drawn (spline control vertices left out; zero-length straight
@@ -257,7 +257,7 @@ class KVS_HOST_API AcDb2dPolyline : public AcDbCurve {
   // Moves the vertices (opened for write through the database's top transaction when one is active,
   // else each opened and closed), all or none: a vertex that cannot be opened fails the whole move.
   // Bulges or widths need a uniformly scaled orthogonal matrix (eCannotScaleNonUniformly otherwise).
-  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  [[nodiscard]] Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
   // Erasing the polyline erases its vertices with it.
   Acad::ErrorStatus subErase(bool erasing) override;
 
@@ -288,14 +288,14 @@ class KVS_HOST_API AcDb3dPolyline : public AcDbCurve {
 
   AcDb::Poly3dType polyType() const;
   // eInvalidInput for a value outside the three types.
-  Acad::ErrorStatus setPolyType(AcDb::Poly3dType type);
-  Acad::ErrorStatus convertToPolyType(AcDb::Poly3dType type) { return setPolyType(type); }
+  [[nodiscard]] Acad::ErrorStatus setPolyType(AcDb::Poly3dType type);
+  [[nodiscard]] Acad::ErrorStatus convertToPolyType(AcDb::Poly3dType type) { return setPolyType(type); }
   bool isClosed() const override;
   Acad::ErrorStatus makeClosed();
   Acad::ErrorStatus makeOpen();
 
-  Acad::ErrorStatus appendVertex(AcDb3dPolylineVertex* vertex);
-  Acad::ErrorStatus appendVertex(AcDbObjectId& id, AcDb3dPolylineVertex* vertex);
+  [[nodiscard]] Acad::ErrorStatus appendVertex(AcDb3dPolylineVertex* vertex);
+  [[nodiscard]] Acad::ErrorStatus appendVertex(AcDbObjectId& id, AcDb3dPolylineVertex* vertex);
   AcDbObjectIterator* vertexIterator() const;
   // One line per segment as drawn (control vertices left out; zero-length segments give nothing), with
   // the polyline's properties.
@@ -318,7 +318,7 @@ class KVS_HOST_API AcDb3dPolyline : public AcDbCurve {
  protected:
   // One polyline through the vertices (src/polylines/PolylineDrawing.cpp).
   Adesk::Boolean subWorldDraw(AcGiWorldDraw* draw) override;
-  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  [[nodiscard]] Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
   Acad::ErrorStatus subErase(bool erasing) override;
 
  private:

@@ -44,18 +44,18 @@ class KVS_HOST_API AcDbRasterImage : public AcDbEntity {
 
   AcDbRasterImage() = default;
 
-  Acad::ErrorStatus setClipBoundary(ClipBoundaryType type, const AcGePoint2dArray& points);
+  [[nodiscard]] Acad::ErrorStatus setClipBoundary(ClipBoundaryType type, const AcGePoint2dArray& points);
   ClipBoundaryType clipBoundaryType() const;
   AcGePoint2dArray clipBoundary() const;
   bool isClipped() const { return clipBoundaryType() != kInvalid; }
   // A zero size is replaced by the image's size (and handed back in size).
-  Acad::ErrorStatus setClipBoundaryToWholeImage(AcGeVector2d& size);
+  [[nodiscard]] Acad::ErrorStatus setClipBoundaryToWholeImage(AcGeVector2d& size);
 
-  Adesk::Boolean setOrientation(const AcGePoint3d& origin, const AcGeVector3d& u, const AcGeVector3d& v);
+  [[nodiscard]] Adesk::Boolean setOrientation(const AcGePoint3d& origin, const AcGeVector3d& u, const AcGeVector3d& v);
   void getOrientation(AcGePoint3d& origin, AcGeVector3d& u, AcGeVector3d& v) const;
 
   // The image's definition (an AcDbRasterImageDef); setting it takes the definition's size as cached.
-  Acad::ErrorStatus setImageDefId(AcDbObjectId id);
+  [[nodiscard]] Acad::ErrorStatus setImageDefId(AcDbObjectId id);
   AcDbObjectId imageDefId() const;
   // The size in pixels (see the notes).
   AcGeVector2d imageSize(bool getCachedValue = false) const;
@@ -71,11 +71,11 @@ class KVS_HOST_API AcDbRasterImage : public AcDbEntity {
 
   void setDisplayOpt(ImageDisplayOpt option, Adesk::Boolean value);
   Adesk::Boolean isSetDisplayOpt(ImageDisplayOpt option) const;
-  Acad::ErrorStatus setBrightness(Adesk::Int8 value);
+  [[nodiscard]] Acad::ErrorStatus setBrightness(Adesk::Int8 value);
   Adesk::Int8 brightness() const;
-  Acad::ErrorStatus setContrast(Adesk::Int8 value);
+  [[nodiscard]] Acad::ErrorStatus setContrast(Adesk::Int8 value);
   Adesk::Int8 contrast() const;
-  Acad::ErrorStatus setFade(Adesk::Int8 value);
+  [[nodiscard]] Acad::ErrorStatus setFade(Adesk::Int8 value);
   Adesk::Int8 fade() const;
   // Test control: the three levels as a damaged drawing may hold them, outside 0..100 too (the getters
   // answer them as signed 8-bit values).
@@ -88,7 +88,7 @@ class KVS_HOST_API AcDbRasterImage : public AcDbEntity {
   Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
 
  protected:
-  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  [[nodiscard]] Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
   std::function<void()> kvsSnapshot() override;
   // The box of getVertices.
   Acad::ErrorStatus subGetGeomExtents(AcDbExtents& extents) const override;
@@ -117,7 +117,7 @@ class KVS_HOST_API AcDbRasterImageDef : public AcDbObject {
   ACRX_DECLARE_MEMBERS(AcDbRasterImageDef)
   AcDbRasterImageDef() = default;
 
-  Acad::ErrorStatus setSourceFileName(const ACHAR* path);
+  [[nodiscard]] Acad::ErrorStatus setSourceFileName(const ACHAR* path);
   const ACHAR* sourceFileName() const { return m_data.source.c_str(); }
   // The file the image is read from: the source file name as given (the stand-in does not search).
   const ACHAR* activeFileName() const { return m_data.source.c_str(); }

@@ -27,7 +27,7 @@ class KVS_HOST_API AcDbRegion : public AcDbEntity {
   // pointers) form, joined end to end within 1e-6. A curve that is not a curve, a loop left open or one
   // that is not planar gives no region at all and eInvalidInput; the fault point "host.solid.region"
   // answers its status, nothing made.
-  static Acad::ErrorStatus createFromCurves(const AcDbVoidPtrArray& curveSegments, AcDbVoidPtrArray& regions);
+  [[nodiscard]] static Acad::ErrorStatus createFromCurves(const AcDbVoidPtrArray& curveSegments, AcDbVoidPtrArray& regions);
 
   bool isNull() const;
   // The face's area; eInvalidInput for an empty region.
@@ -43,7 +43,7 @@ class KVS_HOST_API AcDbRegion : public AcDbEntity {
  protected:
   Acad::ErrorStatus kvsHostDwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus kvsHostDwgInFields(AcDbDwgFiler* filer) override;
-  Acad::ErrorStatus kvsHostTransformBy(const AcGeMatrix3d& xform) override;
+  [[nodiscard]] Acad::ErrorStatus kvsHostTransformBy(const AcGeMatrix3d& xform) override;
   Acad::ErrorStatus kvsHostGeomExtents(AcDbExtents& extents) const override;
   Adesk::Boolean kvsHostWorldDraw(AcGiWorldDraw* draw) override;
   std::function<void()> kvsEntitySnapshot() override;

@@ -16,12 +16,12 @@ class KVS_HOST_API AcDbSolid : public AcDbEntity {
 
   // eInvalidInput for a corner index above 3 (the point is left as it was).
   Acad::ErrorStatus getPointAt(Adesk::UInt16 index, AcGePoint3d& point) const;
-  Acad::ErrorStatus setPointAt(Adesk::UInt16 index, const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus setPointAt(Adesk::UInt16 index, const AcGePoint3d& point);
   double thickness() const;
-  Acad::ErrorStatus setThickness(double thickness);
+  [[nodiscard]] Acad::ErrorStatus setThickness(double thickness);
   AcGeVector3d normal() const;
   // eInvalidInput for a zero-length vector; the normal is kept unit length.
-  Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
+  [[nodiscard]] Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
 
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
@@ -33,7 +33,7 @@ class KVS_HOST_API AcDbSolid : public AcDbEntity {
  protected:
   // A shell of one face over the corners, filled (src/polylines/AcDbSolid.cpp).
   Adesk::Boolean subWorldDraw(AcGiWorldDraw* draw) override;
-  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  [[nodiscard]] Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
 
  private:
   struct Data {

@@ -15,7 +15,7 @@ class KVS_HOST_API AcDbSubDMesh : public AcDbEntity {
   // Replaces the mesh and drops the vertex normals. eInvalidInput (nothing changed) for a vertex that
   // is not finite, a face of fewer than 3 vertices or one running past the list, an index outside the
   // vertices, or a level outside 0..kvsMaxSubDLevel.
-  Acad::ErrorStatus setSubDMesh(const AcGePoint3dArray& vertices, const AcArray<Adesk::Int32>& faces, int subDLevel);
+  [[nodiscard]] Acad::ErrorStatus setSubDMesh(const AcGePoint3dArray& vertices, const AcArray<Adesk::Int32>& faces, int subDLevel);
   static constexpr int kvsMaxSubDLevel = 4;
 
   Acad::ErrorStatus getVertices(AcGePoint3dArray& vertices) const;
@@ -26,7 +26,7 @@ class KVS_HOST_API AcDbSubDMesh : public AcDbEntity {
 
   // One normal per vertex (none after setSubDMesh). eInvalidInput (nothing changed) for another count
   // or a vector that is not finite or of zero length; the normals are kept as unit vectors.
-  Acad::ErrorStatus setVertexNormalArray(const AcGeVector3dArray& normals);
+  [[nodiscard]] Acad::ErrorStatus setVertexNormalArray(const AcGeVector3dArray& normals);
   // eNotApplicable (the array emptied) while the mesh has none.
   Acad::ErrorStatus getVertexNormalArray(AcGeVector3dArray& normals) const;
 
@@ -37,7 +37,7 @@ class KVS_HOST_API AcDbSubDMesh : public AcDbEntity {
   std::function<void()> kvsEntitySnapshot() override;
 
  protected:
-  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  [[nodiscard]] Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
 
  private:
   struct Data {

@@ -20,33 +20,33 @@ class KVS_HOST_API AcDbDatabaseSummaryInfo {
   static void operator delete(void* block) noexcept;
 
   virtual Acad::ErrorStatus getTitle(ACHAR*& text) const = 0;
-  virtual Acad::ErrorStatus setTitle(const ACHAR* text) = 0;
+  [[nodiscard]] virtual Acad::ErrorStatus setTitle(const ACHAR* text) = 0;
   virtual Acad::ErrorStatus getSubject(ACHAR*& text) const = 0;
-  virtual Acad::ErrorStatus setSubject(const ACHAR* text) = 0;
+  [[nodiscard]] virtual Acad::ErrorStatus setSubject(const ACHAR* text) = 0;
   virtual Acad::ErrorStatus getAuthor(ACHAR*& text) const = 0;
-  virtual Acad::ErrorStatus setAuthor(const ACHAR* text) = 0;
+  [[nodiscard]] virtual Acad::ErrorStatus setAuthor(const ACHAR* text) = 0;
   virtual Acad::ErrorStatus getKeywords(ACHAR*& text) const = 0;
-  virtual Acad::ErrorStatus setKeywords(const ACHAR* text) = 0;
+  [[nodiscard]] virtual Acad::ErrorStatus setKeywords(const ACHAR* text) = 0;
   virtual Acad::ErrorStatus getComments(ACHAR*& text) const = 0;
-  virtual Acad::ErrorStatus setComments(const ACHAR* text) = 0;
+  [[nodiscard]] virtual Acad::ErrorStatus setComments(const ACHAR* text) = 0;
   virtual Acad::ErrorStatus getLastSavedBy(ACHAR*& text) const = 0;
-  virtual Acad::ErrorStatus setLastSavedBy(const ACHAR* text) = 0;
+  [[nodiscard]] virtual Acad::ErrorStatus setLastSavedBy(const ACHAR* text) = 0;
   virtual Acad::ErrorStatus getRevisionNumber(ACHAR*& text) const = 0;
-  virtual Acad::ErrorStatus setRevisionNumber(const ACHAR* text) = 0;
+  [[nodiscard]] virtual Acad::ErrorStatus setRevisionNumber(const ACHAR* text) = 0;
   virtual Acad::ErrorStatus getHyperlinkBase(ACHAR*& text) const = 0;
-  virtual Acad::ErrorStatus setHyperlinkBase(const ACHAR* text) = 0;
+  [[nodiscard]] virtual Acad::ErrorStatus setHyperlinkBase(const ACHAR* text) = 0;
 
   virtual int numCustomInfo() const = 0;
   // Appends a pair; eDuplicateRecordName when the key is there already.
-  virtual Acad::ErrorStatus addCustomSummaryInfo(const ACHAR* key, const ACHAR* value) = 0;
+  [[nodiscard]] virtual Acad::ErrorStatus addCustomSummaryInfo(const ACHAR* key, const ACHAR* value) = 0;
   virtual Acad::ErrorStatus deleteCustomSummaryInfo(int index) = 0;
   virtual Acad::ErrorStatus deleteCustomSummaryInfo(const ACHAR* key) = 0;
   virtual Acad::ErrorStatus getCustomSummaryInfo(int index, ACHAR*& key, ACHAR*& value) const = 0;
   virtual Acad::ErrorStatus getCustomSummaryInfo(const ACHAR* key, ACHAR*& value) const = 0;
   // Replaces the pair at the index (key and value).
-  virtual Acad::ErrorStatus setCustomSummaryInfo(int index, const ACHAR* key, const ACHAR* value) = 0;
+  [[nodiscard]] virtual Acad::ErrorStatus setCustomSummaryInfo(int index, const ACHAR* key, const ACHAR* value) = 0;
   // Replaces the value of an existing key.
-  virtual Acad::ErrorStatus setCustomSummaryInfo(const ACHAR* key, const ACHAR* value) = 0;
+  [[nodiscard]] virtual Acad::ErrorStatus setCustomSummaryInfo(const ACHAR* key, const ACHAR* value) = 0;
 
   virtual AcDbDatabase* database() const = 0;
   virtual void setDatabase(AcDbDatabase* database) = 0;

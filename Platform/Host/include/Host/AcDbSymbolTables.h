@@ -62,7 +62,7 @@ class KVS_HOST_API AcDbSymbolTableRecord : public AcDbObject {
   // The name, valid while the record lives and its name is unchanged.
   Acad::ErrorStatus getName(const ACHAR*& name) const;
   // Needs write access once resident; eInvalidInput for null or empty.
-  Acad::ErrorStatus setName(const ACHAR* name);
+  [[nodiscard]] Acad::ErrorStatus setName(const ACHAR* name);
   // Dependent on an external reference: the name holds "|".
   bool isDependent() const;
 
@@ -88,11 +88,11 @@ class KVS_HOST_API AcDbLayerTableRecord : public AcDbSymbolTableRecord {
   AcCmColor color() const;
   void setColor(const AcCmColor& color);
   AcDbObjectId linetypeObjectId() const;
-  Acad::ErrorStatus setLinetypeObjectId(AcDbObjectId id);
+  [[nodiscard]] Acad::ErrorStatus setLinetypeObjectId(AcDbObjectId id);
   // Hundredths of a millimetre, or by layer, by block, default (kLnWtByLwDefault at first); a value
   // outside -3..211 answers eInvalidInput.
   AcDb::LineWeight lineWeight() const;
-  Acad::ErrorStatus setLineWeight(AcDb::LineWeight weight);
+  [[nodiscard]] Acad::ErrorStatus setLineWeight(AcDb::LineWeight weight);
   bool isFrozen() const;
   void setIsFrozen(bool frozen);
   bool isLocked() const;
@@ -106,7 +106,7 @@ class KVS_HOST_API AcDbLayerTableRecord : public AcDbSymbolTableRecord {
   // A copy of the description on the host heap (free it with acutDelString); null when that fails.
   ACHAR* description() const;
   // A null text stores an empty description.
-  Acad::ErrorStatus setDescription(const ACHAR* text);
+  [[nodiscard]] Acad::ErrorStatus setDescription(const ACHAR* text);
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
@@ -130,7 +130,7 @@ class KVS_HOST_API AcDbLinetypeTableRecord : public AcDbSymbolTableRecord {
   ACRX_DECLARE_MEMBERS(AcDbLinetypeTableRecord)
   // The description, valid while the record is open.
   Acad::ErrorStatus comments(const ACHAR*& text) const;
-  Acad::ErrorStatus setComments(const ACHAR* text);
+  [[nodiscard]] Acad::ErrorStatus setComments(const ACHAR* text);
   double patternLength() const;
   void setPatternLength(double length);
   int numDashes() const;
@@ -159,25 +159,25 @@ class KVS_HOST_API AcDbTextStyleTableRecord : public AcDbSymbolTableRecord {
  public:
   ACRX_DECLARE_MEMBERS(AcDbTextStyleTableRecord)
   Acad::ErrorStatus fileName(const ACHAR*& name) const;
-  Acad::ErrorStatus setFileName(const ACHAR* name);
+  [[nodiscard]] Acad::ErrorStatus setFileName(const ACHAR* name);
   Acad::ErrorStatus bigFontFileName(const ACHAR*& name) const;
-  Acad::ErrorStatus setBigFontFileName(const ACHAR* name);
+  [[nodiscard]] Acad::ErrorStatus setBigFontFileName(const ACHAR* name);
   // The TrueType face; an empty typeface for a font file style.
   Acad::ErrorStatus font(const ACHAR*& typeface, bool& bold, bool& italic, int& charset,
                          int& pitchAndFamily) const;
   // allowMissingFont is kept for the callers' sake: the stand-in reads no fonts, so no face is missing.
-  Acad::ErrorStatus setFont(const ACHAR* typeface, bool bold, bool italic, int charset, int pitchAndFamily,
+  [[nodiscard]] Acad::ErrorStatus setFont(const ACHAR* typeface, bool bold, bool italic, int charset, int pitchAndFamily,
                             bool allowMissingFont = false);
   double textSize() const;
-  Acad::ErrorStatus setTextSize(double height);
+  [[nodiscard]] Acad::ErrorStatus setTextSize(double height);
   double xScale() const;
-  Acad::ErrorStatus setXScale(double widthFactor);
+  [[nodiscard]] Acad::ErrorStatus setXScale(double widthFactor);
   // Radians.
   double obliquingAngle() const;
-  Acad::ErrorStatus setObliquingAngle(double angle);
+  [[nodiscard]] Acad::ErrorStatus setObliquingAngle(double angle);
   // The height last used with the style (offered as the next text's height); above 0, 2.5 at first.
   double priorSize() const;
-  Acad::ErrorStatus setPriorSize(double size);
+  [[nodiscard]] Acad::ErrorStatus setPriorSize(double size);
   // Text drawn mirrored left to right, upside down, or one character under the other.
   bool isBackwards() const;
   void setIsBackwards(bool backwards);
@@ -222,7 +222,7 @@ class KVS_HOST_API AcDbDimStyleTableRecord : public AcDbSymbolTableRecord {
 
   // Takes the name and every value of another record (clone() copies the whole record, as for every
   // class, through the copy filer); the caller adds the copy to a table (under a new name) or deletes it.
-  Acad::ErrorStatus copyFrom(const AcRxObject* other) override;
+  [[nodiscard]] Acad::ErrorStatus copyFrom(const AcRxObject* other) override;
 
   // Every value at once (the database's and the dimensions' copies use these); the setter needs write
   // access once the record is resident.
@@ -257,17 +257,17 @@ class KVS_HOST_API AcDbViewportTableRecord : public AcDbSymbolTableRecord {
  public:
   ACRX_DECLARE_MEMBERS(AcDbViewportTableRecord)
   double width() const { return m_data.width; }
-  Acad::ErrorStatus setWidth(double width);
+  [[nodiscard]] Acad::ErrorStatus setWidth(double width);
   double height() const { return m_data.height; }
-  Acad::ErrorStatus setHeight(double height);
+  [[nodiscard]] Acad::ErrorStatus setHeight(double height);
   AcGePoint2d centerPoint() const { return m_data.center; }
-  Acad::ErrorStatus setCenterPoint(const AcGePoint2d& center);
+  [[nodiscard]] Acad::ErrorStatus setCenterPoint(const AcGePoint2d& center);
   AcGePoint3d target() const { return m_data.target; }
-  Acad::ErrorStatus setTarget(const AcGePoint3d& target);
+  [[nodiscard]] Acad::ErrorStatus setTarget(const AcGePoint3d& target);
   // The viewport's number (CVPORT while it is current); 2 for a new record. Not filed.
   int number() const { return m_number; }
   // Test control: the number the host gave the viewport (1 and above, else eInvalidInput).
-  Acad::ErrorStatus kvsSetNumber(int number);
+  [[nodiscard]] Acad::ErrorStatus kvsSetNumber(int number);
 
   // After the name: width, height, centre, target; a value the setters refuse is unreadable (301).
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
@@ -323,8 +323,8 @@ class KVS_HOST_API AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   // write. Needs the record resident and open for write (eNotOpenForWrite); eInvalidInput for null or
   // a resident entity; the fault point "host.append" (keyed by "AcDbBlockTableRecord") answers its
   // status (0: eInvalidInput) with nothing changed; otherwise as addAcDbObject.
-  Acad::ErrorStatus appendAcDbEntity(AcDbObjectId& id, AcDbEntity* entity);
-  Acad::ErrorStatus appendAcDbEntity(AcDbEntity* entity);
+  [[nodiscard]] Acad::ErrorStatus appendAcDbEntity(AcDbObjectId& id, AcDbEntity* entity);
+  [[nodiscard]] Acad::ErrorStatus appendAcDbEntity(AcDbEntity* entity);
   // Fault point "host.space.iterator"; the caller deletes the iterator.
   Acad::ErrorStatus newIterator(AcDbBlockTableRecordIterator*& iterator, bool atBeginning = true,
                                 bool skipDeleted = true) const;
@@ -336,16 +336,16 @@ class KVS_HOST_API AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   // The block's base point (the world origin at first), filed; DXF writes it as the block's 10 point.
   AcGePoint3d origin() const { return m_origin; }
   // Needs write access; eInvalidInput for a point that is not finite.
-  Acad::ErrorStatus setOrigin(const AcGePoint3d& origin);
+  [[nodiscard]] Acad::ErrorStatus setOrigin(const AcGePoint3d& origin);
   // The insertion-unit code of the block's contents (0 unitless at first, 0..20 as INSUNITS; filed after
   // the origin). Needs write access; eInvalidInput (unchanged) outside the range.
   Adesk::Int16 blockInsertUnits() const { return m_insertUnits; }
-  Acad::ErrorStatus setBlockInsertUnits(Adesk::Int16 units);
+  [[nodiscard]] Acad::ErrorStatus setBlockInsertUnits(Adesk::Int16 units);
   // The layout of a space (Host/AcDbLayout.h); null for other blocks. Model and paper space get theirs
   // with the database's layouts, made on first need (AcDbDatabase::layoutDictionaryId).
   AcDbObjectId getLayoutId() const;
   // Needs write access; eInvalidInput for an id that is neither null nor a layout.
-  Acad::ErrorStatus setLayoutId(AcDbObjectId layoutId);
+  [[nodiscard]] Acad::ErrorStatus setLayoutId(AcDbObjectId layoutId);
   // Whether an entity of the block (erased ones skipped) is an attribute definition.
   bool hasAttributeDefinitions() const;
   // ---- External references ----
@@ -449,8 +449,8 @@ class KVS_HOST_API AcDbSymbolTable : public AcDbObject {
   bool has(const ACHAR* name) const;
   bool has(AcDbObjectId id) const;
   // See the notes at the top; a record of another kind than the table's answers eWrongObjectType.
-  Acad::ErrorStatus add(AcDbSymbolTableRecord* record);
-  Acad::ErrorStatus add(AcDbObjectId& id, AcDbSymbolTableRecord* record);
+  [[nodiscard]] Acad::ErrorStatus add(AcDbSymbolTableRecord* record);
+  [[nodiscard]] Acad::ErrorStatus add(AcDbObjectId& id, AcDbSymbolTableRecord* record);
   Acad::ErrorStatus newIterator(AcDbSymbolTableIterator*& iterator, bool atBeginning = true,
                                 bool skipDeleted = true) const;
   // Record ids in order (erased ones included).

@@ -52,17 +52,17 @@ class KVS_HOST_API AcDbTable : public AcDbBlockReference {
   int numRows() const { return static_cast<int>(m_table.rowHeights.size()); }
   int numColumns() const { return static_cast<int>(m_table.columnWidths.size()); }
   // Cells kept where the new size still has them; merges reaching outside it are dropped.
-  Acad::ErrorStatus setSize(int rows, int columns);
+  [[nodiscard]] Acad::ErrorStatus setSize(int rows, int columns);
   double rowHeight(int row) const;
-  Acad::ErrorStatus setRowHeight(int row, double height);  // eInvalidInput for a height not above 0
+  [[nodiscard]] Acad::ErrorStatus setRowHeight(int row, double height);  // eInvalidInput for a height not above 0
   double columnWidth(int column) const;
-  Acad::ErrorStatus setColumnWidth(int column, double width);  // eInvalidInput for a width not above 0
+  [[nodiscard]] Acad::ErrorStatus setColumnWidth(int column, double width);  // eInvalidInput for a width not above 0
   bool isColumnHidden(int column) const { return m_table.hiddenColumns.count(column) != 0; }
-  Acad::ErrorStatus setColumnHidden(int column, bool hidden);
+  [[nodiscard]] Acad::ErrorStatus setColumnHidden(int column, bool hidden);
 
   // ---- Merges ----
   // eInvalidInput for a range outside the table, inverted, or meeting a merged range.
-  Acad::ErrorStatus mergeCells(int minRow, int maxRow, int minColumn, int maxColumn);
+  [[nodiscard]] Acad::ErrorStatus mergeCells(int minRow, int maxRow, int minColumn, int maxColumn);
   // Undoes every merged range inside the given range (the range may reach beyond the table).
   Acad::ErrorStatus unmergeCells(int minRow, int maxRow, int minColumn, int maxColumn);
   // Whether the cell lies in a merged range, and that range.
@@ -72,66 +72,66 @@ class KVS_HOST_API AcDbTable : public AcDbBlockReference {
 
   // ---- Cells ----
   const ACHAR* cellStyle(int row, int column) const;
-  Acad::ErrorStatus setCellStyle(int row, int column, const ACHAR* name);
+  [[nodiscard]] Acad::ErrorStatus setCellStyle(int row, int column, const ACHAR* name);
   AcDb::CellAlignment alignment(int row, int column) const;
-  Acad::ErrorStatus setAlignment(int row, int column, AcDb::CellAlignment alignment);  // 1 to 9
+  [[nodiscard]] Acad::ErrorStatus setAlignment(int row, int column, AcDb::CellAlignment alignment);  // 1 to 9
   AcCmColor contentColor(int row, int column) const;
-  Acad::ErrorStatus setContentColor(int row, int column, const AcCmColor& color);
+  [[nodiscard]] Acad::ErrorStatus setContentColor(int row, int column, const AcCmColor& color);
   double textHeight(int row, int column) const;
-  Acad::ErrorStatus setTextHeight(int row, int column, double height);  // above 0
+  [[nodiscard]] Acad::ErrorStatus setTextHeight(int row, int column, double height);  // above 0
   double margin(int row, int column, AcDb::CellMargin which) const;
-  Acad::ErrorStatus setMargin(int row, int column, AcDb::CellMargin which, double value);  // 0 or more
+  [[nodiscard]] Acad::ErrorStatus setMargin(int row, int column, AcDb::CellMargin which, double value);  // 0 or more
   // The text's turn in radians.
   double rotation(int row, int column) const;
-  Acad::ErrorStatus setRotation(int row, int column, double angle);
+  [[nodiscard]] Acad::ErrorStatus setRotation(int row, int column, double angle);
   AcValue::DataType dataType(int row, int column) const;
-  Acad::ErrorStatus setDataType(int row, int column, AcValue::DataType type, AcValue::UnitType unit = AcValue::kUnitless);
+  [[nodiscard]] Acad::ErrorStatus setDataType(int row, int column, AcValue::DataType type, AcValue::UnitType unit = AcValue::kUnitless);
   // The text and the formula as new host strings (acutDelString); empty when none.
   ACHAR* textString(int row, int column) const;
-  Acad::ErrorStatus setTextString(int row, int column, const ACHAR* text);
+  [[nodiscard]] Acad::ErrorStatus setTextString(int row, int column, const ACHAR* text);
   ACHAR* formula(int row, int column) const;
   bool hasFormula(int row, int column) const;
-  Acad::ErrorStatus setFormula(int row, int column, const ACHAR* formula);
+  [[nodiscard]] Acad::ErrorStatus setFormula(int row, int column, const ACHAR* formula);
   // No background (the default) or a colour.
   bool isBackgroundColorNone(int row, int column) const;
-  Acad::ErrorStatus setBackgroundColorNone(int row, int column, bool none);
+  [[nodiscard]] Acad::ErrorStatus setBackgroundColorNone(int row, int column, bool none);
   AcCmColor backgroundColor(int row, int column) const;
-  Acad::ErrorStatus setBackgroundColor(int row, int column, const AcCmColor& color);  // clears "none"
+  [[nodiscard]] Acad::ErrorStatus setBackgroundColor(int row, int column, const AcCmColor& color);  // clears "none"
   AcDbObjectId textStyle(int row, int column) const;
-  Acad::ErrorStatus setTextStyle(int row, int column, const AcDbObjectId& styleId);
+  [[nodiscard]] Acad::ErrorStatus setTextStyle(int row, int column, const AcDbObjectId& styleId);
   // One edge's values (the first edge of a combined mask answers); the setters set every edge of the mask.
   AcCmColor gridColor(int row, int column, AcDb::CellEdgeMask edge) const;
-  Acad::ErrorStatus setGridColor(int row, int column, int edges, const AcCmColor& color);
+  [[nodiscard]] Acad::ErrorStatus setGridColor(int row, int column, int edges, const AcCmColor& color);
   AcDb::LineWeight gridLineWeight(int row, int column, AcDb::CellEdgeMask edge) const;
-  Acad::ErrorStatus setGridLineWeight(int row, int column, int edges, AcDb::LineWeight weight);
+  [[nodiscard]] Acad::ErrorStatus setGridLineWeight(int row, int column, int edges, AcDb::LineWeight weight);
   AcDb::Visibility gridVisibility(int row, int column, AcDb::CellEdgeMask edge) const;
-  Acad::ErrorStatus setGridVisibility(int row, int column, int edges, AcDb::Visibility visibility);
+  [[nodiscard]] Acad::ErrorStatus setGridVisibility(int row, int column, int edges, AcDb::Visibility visibility);
   // A block cell shows a block table record at a scale; setting a record makes the cell a block cell,
   // a null id a text cell again.
   AcDb::CellType cellType(int row, int column) const;
   AcDbObjectId blockTableRecordId(int row, int column) const;
-  Acad::ErrorStatus setBlockTableRecordId(int row, int column, const AcDbObjectId& blockId, bool autoFit = false);
+  [[nodiscard]] Acad::ErrorStatus setBlockTableRecordId(int row, int column, const AcDbObjectId& blockId, bool autoFit = false);
   double blockScale(int row, int column) const;
-  Acad::ErrorStatus setBlockScale(int row, int column, double scale);  // not 0
+  [[nodiscard]] Acad::ErrorStatus setBlockScale(int row, int column, double scale);  // not 0
 
   // ---- Data-row defaults and the table's own values ----
   AcDb::CellAlignment alignment(AcDb::RowType = AcDb::kDataRow) const { return m_table.defaults.alignment; }
-  Acad::ErrorStatus setAlignment(AcDb::CellAlignment alignment, AcDb::RowType type = AcDb::kDataRow);
+  [[nodiscard]] Acad::ErrorStatus setAlignment(AcDb::CellAlignment alignment, AcDb::RowType type = AcDb::kDataRow);
   AcCmColor contentColor(AcDb::RowType = AcDb::kDataRow) const { return m_table.defaults.color; }
-  Acad::ErrorStatus setContentColor(const AcCmColor& color, AcDb::RowType type = AcDb::kDataRow);
+  [[nodiscard]] Acad::ErrorStatus setContentColor(const AcCmColor& color, AcDb::RowType type = AcDb::kDataRow);
   double textHeight(AcDb::RowType = AcDb::kDataRow) const { return m_table.defaults.textHeight; }
-  Acad::ErrorStatus setTextHeight(double height, AcDb::RowType type = AcDb::kDataRow);
+  [[nodiscard]] Acad::ErrorStatus setTextHeight(double height, AcDb::RowType type = AcDb::kDataRow);
   AcDbObjectId textStyle(AcDb::RowType = AcDb::kDataRow) const { return m_table.defaults.textStyle; }
-  Acad::ErrorStatus setTextStyle(const AcDbObjectId& styleId, AcDb::RowType type = AcDb::kDataRow);
+  [[nodiscard]] Acad::ErrorStatus setTextStyle(const AcDbObjectId& styleId, AcDb::RowType type = AcDb::kDataRow);
   double horzCellMargin() const { return m_table.horizontalMargin; }
-  Acad::ErrorStatus setHorzCellMargin(double margin);
+  [[nodiscard]] Acad::ErrorStatus setHorzCellMargin(double margin);
   AcDb::FlowDirection flowDirection() const { return m_table.flow; }
-  Acad::ErrorStatus setFlowDirection(AcDb::FlowDirection flow);
+  [[nodiscard]] Acad::ErrorStatus setFlowDirection(AcDb::FlowDirection flow);
   AcDbObjectId tableStyle() const { return m_table.style; }
-  Acad::ErrorStatus setTableStyle(const AcDbObjectId& styleId);
+  [[nodiscard]] Acad::ErrorStatus setTableStyle(const AcDbObjectId& styleId);
   // The table's X axis (+x at first), kept as a unit vector; eInvalidInput for a zero vector.
   AcGeVector3d direction() const { return m_table.direction; }
-  Acad::ErrorStatus setDirection(const AcGeVector3d& direction);
+  [[nodiscard]] Acad::ErrorStatus setDirection(const AcGeVector3d& direction);
 
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
@@ -193,28 +193,28 @@ class KVS_HOST_API AcDbTableStyle : public AcDbObject {
  public:
   ACRX_DECLARE_MEMBERS(AcDbTableStyle)
   const ACHAR* name() const { return m_style.name.c_str(); }
-  Acad::ErrorStatus setName(const ACHAR* name);
+  [[nodiscard]] Acad::ErrorStatus setName(const ACHAR* name);
   // Names the style's cell style (eInvalidInput for a null or empty name).
   Acad::ErrorStatus createCellStyle(const ACHAR* cellStyle);
   const ACHAR* cellStyle() const { return m_style.cellStyle.c_str(); }
   AcDb::CellAlignment alignment() const { return m_style.alignment; }
-  Acad::ErrorStatus setAlignment(AcDb::CellAlignment alignment);
+  [[nodiscard]] Acad::ErrorStatus setAlignment(AcDb::CellAlignment alignment);
   AcCmColor color() const { return m_style.color; }
-  Acad::ErrorStatus setColor(const AcCmColor& color);
+  [[nodiscard]] Acad::ErrorStatus setColor(const AcCmColor& color);
   double textHeight() const { return m_style.textHeight; }
-  Acad::ErrorStatus setTextHeight(double height);
+  [[nodiscard]] Acad::ErrorStatus setTextHeight(double height);
   AcDbObjectId textStyle() const { return m_style.textStyle; }
-  Acad::ErrorStatus setTextStyle(const AcDbObjectId& styleId);
+  [[nodiscard]] Acad::ErrorStatus setTextStyle(const AcDbObjectId& styleId);
   double margin(AcDb::CellMargin which) const;
-  Acad::ErrorStatus setMargin(AcDb::CellMargin which, double value);
+  [[nodiscard]] Acad::ErrorStatus setMargin(AcDb::CellMargin which, double value);
   AcDb::FlowDirection flowDirection() const { return m_style.flow; }
-  Acad::ErrorStatus setFlowDirection(AcDb::FlowDirection flow);
+  [[nodiscard]] Acad::ErrorStatus setFlowDirection(AcDb::FlowDirection flow);
   AcCmColor gridColor(AcDb::CellEdgeMask edge) const;
-  Acad::ErrorStatus setGridColor(const AcCmColor& color, int edges);
+  [[nodiscard]] Acad::ErrorStatus setGridColor(const AcCmColor& color, int edges);
   AcDb::LineWeight gridLineWeight(AcDb::CellEdgeMask edge) const;
-  Acad::ErrorStatus setGridLineWeight(AcDb::LineWeight weight, int edges);
+  [[nodiscard]] Acad::ErrorStatus setGridLineWeight(AcDb::LineWeight weight, int edges);
   AcDb::Visibility gridVisibility(AcDb::CellEdgeMask edge) const;
-  Acad::ErrorStatus setGridVisibility(AcDb::Visibility visibility, int edges);
+  [[nodiscard]] Acad::ErrorStatus setGridVisibility(AcDb::Visibility visibility, int edges);
 
   // Adds the style to the database's table-style dictionary (made when missing) under the name, which
   // becomes the style's: eDuplicateRecordName when the dictionary holds the name, eInvalidInput for a

@@ -38,34 +38,34 @@ class KVS_HOST_API AcDbText : public AcDbEntity {
            double height = 0.0, double rotation = 0.0);
 
   AcGePoint3d position() const { return m_data.position; }
-  Acad::ErrorStatus setPosition(const AcGePoint3d& position);
+  [[nodiscard]] Acad::ErrorStatus setPosition(const AcGePoint3d& position);
   AcGePoint3d alignmentPoint() const { return m_data.alignment; }
-  Acad::ErrorStatus setAlignmentPoint(const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus setAlignmentPoint(const AcGePoint3d& point);
   // True for left on the baseline: the position alone places the text.
   bool isDefaultAlignment() const;
   AcDb::TextHorzMode horizontalMode() const { return m_data.horizontal; }
   // eInvalidInput for a value outside the enumeration.
-  Acad::ErrorStatus setHorizontalMode(AcDb::TextHorzMode mode);
+  [[nodiscard]] Acad::ErrorStatus setHorizontalMode(AcDb::TextHorzMode mode);
   AcDb::TextVertMode verticalMode() const { return m_data.vertical; }
-  Acad::ErrorStatus setVerticalMode(AcDb::TextVertMode mode);
+  [[nodiscard]] Acad::ErrorStatus setVerticalMode(AcDb::TextVertMode mode);
 
   double rotation() const { return m_data.rotation; }
-  Acad::ErrorStatus setRotation(double rotation);
+  [[nodiscard]] Acad::ErrorStatus setRotation(double rotation);
   // Above 0.
   double height() const { return m_data.height; }
-  Acad::ErrorStatus setHeight(double height);
+  [[nodiscard]] Acad::ErrorStatus setHeight(double height);
   // Above 0.
   double widthFactor() const { return m_data.widthFactor; }
-  Acad::ErrorStatus setWidthFactor(double factor);
+  [[nodiscard]] Acad::ErrorStatus setWidthFactor(double factor);
   // The slant of the characters; finite.
   double oblique() const { return m_data.oblique; }
-  Acad::ErrorStatus setOblique(double angle);
+  [[nodiscard]] Acad::ErrorStatus setOblique(double angle);
   AcGeVector3d normal() const { return m_data.normal; }
-  Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
+  [[nodiscard]] Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
   double thickness() const { return m_data.thickness; }
-  Acad::ErrorStatus setThickness(double thickness);
+  [[nodiscard]] Acad::ErrorStatus setThickness(double thickness);
   AcDbObjectId textStyle() const { return m_data.style; }
-  Acad::ErrorStatus setTextStyle(AcDbObjectId style);
+  [[nodiscard]] Acad::ErrorStatus setTextStyle(AcDbObjectId style);
   // Drawn backwards (mirrored in X) or upside down (mirrored in Y); neither by default.
   bool isMirroredInX() const { return m_data.mirroredX; }
   Acad::ErrorStatus mirrorInX(bool mirror);
@@ -80,7 +80,7 @@ class KVS_HOST_API AcDbText : public AcDbEntity {
   ACHAR* textString() const;
   const ACHAR* textStringConst() const { return m_data.text.c_str(); }
   // eInvalidInput for null.
-  Acad::ErrorStatus setTextString(const ACHAR* text);
+  [[nodiscard]] Acad::ErrorStatus setTextString(const ACHAR* text);
 
   // Snap points: see src/entities/EntitySnaps.cpp.
   Acad::ErrorStatus getOsnapPoints(AcDb::OsnapMode mode, Adesk::IntPtr gsSelectionMark, const AcGePoint3d& pickPoint,
@@ -99,7 +99,7 @@ class KVS_HOST_API AcDbText : public AcDbEntity {
   // One text primitive in the text style, at the text's height, width factor and oblique
   // (src/entities/TextDrawing.cpp).
   Adesk::Boolean subWorldDraw(AcGiWorldDraw* draw) override;
-  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  [[nodiscard]] Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
 
  private:
   struct Data {
@@ -165,46 +165,46 @@ class KVS_HOST_API AcDbMText : public AcDbEntity {
   ACHAR* contents() const;
   const ACHAR* kvsContents() const { return m_data.contents.c_str(); }
   // eInvalidInput for null.
-  Acad::ErrorStatus setContents(const ACHAR* text);
+  [[nodiscard]] Acad::ErrorStatus setContents(const ACHAR* text);
 
   AcGePoint3d location() const { return m_data.location; }
-  Acad::ErrorStatus setLocation(const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus setLocation(const AcGePoint3d& point);
   AcGeVector3d normal() const { return m_data.normal; }
-  Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
+  [[nodiscard]] Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
   AcGeVector3d direction() const { return m_data.direction; }
   // eInvalidInput also for a direction not at right angles to the normal (|cos| above 1e-6).
-  Acad::ErrorStatus setDirection(const AcGeVector3d& direction);
+  [[nodiscard]] Acad::ErrorStatus setDirection(const AcGeVector3d& direction);
   double rotation() const;
-  Acad::ErrorStatus setRotation(double rotation);
+  [[nodiscard]] Acad::ErrorStatus setRotation(double rotation);
 
   // 0 or above: 0 takes the style's size when the fragments are made.
   double textHeight() const { return m_data.height; }
-  Acad::ErrorStatus setTextHeight(double height);
+  [[nodiscard]] Acad::ErrorStatus setTextHeight(double height);
   // 0 or above.
   double width() const { return m_data.width; }
-  Acad::ErrorStatus setWidth(double width);
+  [[nodiscard]] Acad::ErrorStatus setWidth(double width);
   // The frame height the text was given (0 or above; 0 at first). Kept with the object, not filed.
   double height() const { return m_data.frameHeight; }
-  Acad::ErrorStatus setHeight(double height);
+  [[nodiscard]] Acad::ErrorStatus setHeight(double height);
   AttachmentPoint attachment() const { return m_data.attachment; }
   // eInvalidInput outside kTopLeft..kBottomRight.
-  Acad::ErrorStatus setAttachment(AttachmentPoint attachment);
+  [[nodiscard]] Acad::ErrorStatus setAttachment(AttachmentPoint attachment);
   // Sets the attachment and moves the location to that attachment's point of the block of lines, so
   // the text stays where it is (a text without a line keeps its location).
-  Acad::ErrorStatus setAttachmentMovingLocation(AttachmentPoint attachment);
+  [[nodiscard]] Acad::ErrorStatus setAttachmentMovingLocation(AttachmentPoint attachment);
   // Above 0.
   double lineSpacingFactor() const { return m_data.lineSpacing; }
-  Acad::ErrorStatus setLineSpacingFactor(double factor);
+  [[nodiscard]] Acad::ErrorStatus setLineSpacingFactor(double factor);
   FlowDirection flowDirection() const { return m_data.flow; }
   // eInvalidInput outside kLtoR..kByStyle.
-  Acad::ErrorStatus setFlowDirection(FlowDirection flow);
+  [[nodiscard]] Acad::ErrorStatus setFlowDirection(FlowDirection flow);
   // How the line spacing applies: at least (1, the default) or exactly (2); kept in memory, not filed.
   enum LineSpacingStyle { kAtLeast = 1, kExactly = 2 };
   LineSpacingStyle lineSpacingStyle() const { return m_data.spacingStyle; }
   // eInvalidInput for any other value.
-  Acad::ErrorStatus setLineSpacingStyle(LineSpacingStyle style);
+  [[nodiscard]] Acad::ErrorStatus setLineSpacingStyle(LineSpacingStyle style);
   AcDbObjectId textStyle() const { return m_data.style; }
-  Acad::ErrorStatus setTextStyle(AcDbObjectId style);
+  [[nodiscard]] Acad::ErrorStatus setTextStyle(AcDbObjectId style);
 
   // Background fill behind the text: off by default; the fill colour (by layer until set) or, with
   // the background colour in use, the drawing's background (the model-space display colour); the
@@ -215,9 +215,9 @@ class KVS_HOST_API AcDbMText : public AcDbEntity {
   bool useBackgroundColorOn() const { return m_data.useBackgroundColor; }
   Acad::ErrorStatus setUseBackgroundColor(bool enable);
   Acad::ErrorStatus getBackgroundFillColor(AcCmColor& color) const;
-  Acad::ErrorStatus setBackgroundFillColor(const AcCmColor& color);
+  [[nodiscard]] Acad::ErrorStatus setBackgroundFillColor(const AcCmColor& color);
   Acad::ErrorStatus getBackgroundScaleFactor(double& scale) const;
-  Acad::ErrorStatus setBackgroundScaleFactor(double scale);
+  [[nodiscard]] Acad::ErrorStatus setBackgroundScaleFactor(double scale);
   // The colour the fill is drawn in: the drawing's background as a true colour while the background
   // colour is in use (black when the display colours cannot be read), the fill colour otherwise.
   AcCmColor kvsEffectiveFillColor() const;
@@ -248,7 +248,7 @@ class KVS_HOST_API AcDbMText : public AcDbEntity {
   // (src/entities/TextDrawing.cpp). A subclass keeps all of it through the entity-level calls.
   Acad::ErrorStatus kvsHostDwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus kvsHostDwgInFields(AcDbDwgFiler* filer) override;
-  Acad::ErrorStatus kvsHostTransformBy(const AcGeMatrix3d& xform) override;
+  [[nodiscard]] Acad::ErrorStatus kvsHostTransformBy(const AcGeMatrix3d& xform) override;
   Acad::ErrorStatus kvsHostGeomExtents(AcDbExtents& extents) const override;
   Adesk::Boolean kvsHostWorldDraw(AcGiWorldDraw* draw) override;
 

@@ -22,50 +22,50 @@ class KVS_HOST_API AcDbViewport : public AcDbEntity {
   ACRX_DECLARE_MEMBERS(AcDbViewport)
 
   double width() const { return m_data.width; }
-  Acad::ErrorStatus setWidth(double width);
+  [[nodiscard]] Acad::ErrorStatus setWidth(double width);
   double height() const { return m_data.height; }
-  Acad::ErrorStatus setHeight(double height);
+  [[nodiscard]] Acad::ErrorStatus setHeight(double height);
   AcGePoint3d centerPoint() const { return m_data.center; }
-  Acad::ErrorStatus setCenterPoint(const AcGePoint3d& center);
+  [[nodiscard]] Acad::ErrorStatus setCenterPoint(const AcGePoint3d& center);
   AcGePoint2d viewCenter() const { return m_data.viewCenter; }
-  Acad::ErrorStatus setViewCenter(const AcGePoint2d& center);
+  [[nodiscard]] Acad::ErrorStatus setViewCenter(const AcGePoint2d& center);
   double viewHeight() const { return m_data.viewHeight; }
-  Acad::ErrorStatus setViewHeight(double height);
+  [[nodiscard]] Acad::ErrorStatus setViewHeight(double height);
   // Sheet units per drawing unit: height / view height (both are kept above 0).
   double customScale() const { return m_data.height / m_data.viewHeight; }
   // Sets the view height to height / scale and the standard scale to kCustomScale; eInvalidInput
   // (nothing changed) for a scale not above 0 or not finite, or a view height that would not be.
-  Acad::ErrorStatus setCustomScale(double scale);
+  [[nodiscard]] Acad::ErrorStatus setCustomScale(double scale);
   // The standard scale: kScaleToFit (0), kCustomScale (1, at first), or one of the host's fixed scales
   // 2 (1:1) to kLastStandardScale (34, 1' = 1'); the stand-in keeps any value up to 127, so callers meet
   // values they do not know, and computes no scale from it. eInvalidInput for another value.
   enum StandardScaleType : int { kScaleToFit = 0, kCustomScale = 1, kLastStandardScale = 34 };
   StandardScaleType standardScale() const { return m_data.standardScale; }
-  Acad::ErrorStatus setStandardScale(StandardScaleType scale);
+  [[nodiscard]] Acad::ErrorStatus setStandardScale(StandardScaleType scale);
   // How the viewport plots: kAsDisplayed (0, at first) to kRenderPreset (5); the stand-in keeps any
   // value up to 15, so callers meet types they do not know. eInvalidInput for another value. Not filed.
   enum ShadePlotType : int { kAsDisplayed = 0, kWireframe = 1, kHidden = 2, kRendered = 3, kVisualStyle = 4,
                              kRenderPreset = 5 };
   ShadePlotType shadePlot() const { return m_data.shadePlot; }
-  Acad::ErrorStatus setShadePlot(ShadePlotType type);
+  [[nodiscard]] Acad::ErrorStatus setShadePlot(ShadePlotType type);
   // Locked against zoom and pan (off at first; filed).
   bool isLocked() const { return m_data.locked; }
   void setLocked();
   void setUnlocked();
   AcGePoint3d viewTarget() const { return m_data.viewTarget; }
-  Acad::ErrorStatus setViewTarget(const AcGePoint3d& target);
+  [[nodiscard]] Acad::ErrorStatus setViewTarget(const AcGePoint3d& target);
   // Kept as a unit vector; eInvalidInput for a zero or non-finite vector.
   AcGeVector3d viewDirection() const { return m_data.viewDirection; }
-  Acad::ErrorStatus setViewDirection(const AcGeVector3d& direction);
+  [[nodiscard]] Acad::ErrorStatus setViewDirection(const AcGeVector3d& direction);
   double twistAngle() const { return m_data.twistAngle; }
-  Acad::ErrorStatus setTwistAngle(double angle);
+  [[nodiscard]] Acad::ErrorStatus setTwistAngle(double angle);
   // Perspective view (off at first) and the lens length in millimetres (50 at first; above 0 and
   // finite, eInvalidInput otherwise). kvsModelToPaper ignores both: it is the parallel view.
   bool isPerspectiveOn() const { return m_data.perspective; }
   void setPerspectiveOn();
   void setPerspectiveOff();
   double lensLength() const { return m_data.lensLength; }
-  Acad::ErrorStatus setLensLength(double length);
+  [[nodiscard]] Acad::ErrorStatus setLensLength(double length);
   // From model space to the sheet: model points in the view's coordinates (origin the view target, z
   // along the view direction, x and y by the arbitrary-axis rule, then turned by the twist angle), the
   // view centre moved onto the centre point, scaled by height / view height (z too, so the matrix can
@@ -75,7 +75,7 @@ class KVS_HOST_API AcDbViewport : public AcDbEntity {
   // The clip entity: null, or an entity of the viewport's database (any database while the viewport is
   // not resident); eInvalidInput otherwise. Setting it does not turn the clip on.
   AcDbObjectId nonRectClipEntityId() const { return m_data.clipEntity; }
-  Acad::ErrorStatus setNonRectClipEntityId(AcDbObjectId id);
+  [[nodiscard]] Acad::ErrorStatus setNonRectClipEntityId(AcDbObjectId id);
   bool isNonRectClipOn() const { return m_data.clipOn; }
   void setNonRectClipOn();
   void setNonRectClipOff();
@@ -99,7 +99,7 @@ class KVS_HOST_API AcDbViewport : public AcDbEntity {
   int number() const { return m_number; }
   // Test control: the number the host gave the viewport (0 and above, else eInvalidInput); a number
   // above 0 turns it on, 0 off.
-  Acad::ErrorStatus kvsSetNumber(int number);
+  [[nodiscard]] Acad::ErrorStatus kvsSetNumber(int number);
   // On or off (off at first; filed). Turning a viewport on numbers it as the host does, with the
   // lowest number from 2 up that no other viewport of its space holds (2 while not resident); turning
   // it off numbers it 0. Both need write access once resident.
@@ -131,7 +131,7 @@ class KVS_HOST_API AcDbViewport : public AcDbEntity {
  protected:
   // Moves the centre point and scales the size by a uniformly scaled orthogonal matrix (the viewport
   // stays upright on the sheet); eCannotScaleNonUniformly otherwise. The view and the clip entity stay.
-  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  [[nodiscard]] Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
 
  private:
   struct Data {
@@ -169,13 +169,13 @@ class KVS_HOST_API AcDbViewTableRecord : public AcDbSymbolTableRecord {
  public:
   ACRX_DECLARE_MEMBERS(AcDbViewTableRecord)
   AcGePoint3d target() const { return m_data.target; }
-  Acad::ErrorStatus setTarget(const AcGePoint3d& target);
+  [[nodiscard]] Acad::ErrorStatus setTarget(const AcGePoint3d& target);
   AcGePoint2d centerPoint() const { return m_data.center; }
-  Acad::ErrorStatus setCenterPoint(const AcGePoint2d& center);
+  [[nodiscard]] Acad::ErrorStatus setCenterPoint(const AcGePoint2d& center);
   double width() const { return m_data.width; }
-  Acad::ErrorStatus setWidth(double width);
+  [[nodiscard]] Acad::ErrorStatus setWidth(double width);
   double height() const { return m_data.height; }
-  Acad::ErrorStatus setHeight(double height);
+  [[nodiscard]] Acad::ErrorStatus setHeight(double height);
 
  private:
   struct Data {

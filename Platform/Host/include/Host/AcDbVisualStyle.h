@@ -68,11 +68,11 @@ class KVS_HOST_API AcDbVisualStyle : public AcDbObject {
  public:
   ACRX_DECLARE_MEMBERS(AcDbVisualStyle)
   AcGiVisualStyle::Type type() const { return m_data.type; }
-  Acad::ErrorStatus setType(AcGiVisualStyle::Type type);
+  [[nodiscard]] Acad::ErrorStatus setType(AcGiVisualStyle::Type type);
   const AcGiFaceStyle& faceStyle() const { return m_data.face; }
-  Acad::ErrorStatus setFaceStyle(const AcGiFaceStyle& face);
+  [[nodiscard]] Acad::ErrorStatus setFaceStyle(const AcGiFaceStyle& face);
   const AcGiEdgeStyle& edgeStyle() const { return m_data.edge; }
-  Acad::ErrorStatus setEdgeStyle(const AcGiEdgeStyle& edge);
+  [[nodiscard]] Acad::ErrorStatus setEdgeStyle(const AcGiEdgeStyle& edge);
 
   // After the object's fields: type, lighting model, edge model, edge styles; a value the setters
   // refuse makes the record unreadable.

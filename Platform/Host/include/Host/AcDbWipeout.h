@@ -13,7 +13,7 @@ class KVS_HOST_API AcDbWipeout : public AcDbRasterImage {
   // becomes the largest extent of the points from that corner along x or y, and each point
   // (p - minPoint) / scale (with y turned to 1 - y when flipY). eInvalidInput (nothing changed) for
   // fewer than two points, a zero or non-finite extent, or values that are not finite.
-  static Acad::ErrorStatus fitPointsToImage(AcGePoint2dArray& points, AcGePoint2d& minPoint, double& scale,
+  [[nodiscard]] static Acad::ErrorStatus fitPointsToImage(AcGePoint2dArray& points, AcGePoint2d& minPoint, double& scale,
                                             bool flipY = false);
 
   // The image's DXF groups, then the wipeout's marker (src/dxf/).

@@ -16,17 +16,17 @@ class KVS_HOST_API AcDbXline : public AcDbCurve {
   AcDbXline() = default;
 
   AcGePoint3d basePoint() const { return m_data.basePoint; }
-  Acad::ErrorStatus setBasePoint(const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus setBasePoint(const AcGePoint3d& point);
   AcGeVector3d unitDir() const { return m_data.unitDir; }
   // Kept as a unit vector.
-  Acad::ErrorStatus setUnitDir(const AcGeVector3d& direction);
+  [[nodiscard]] Acad::ErrorStatus setUnitDir(const AcGeVector3d& direction);
 
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   std::function<void()> kvsEntitySnapshot() override;
 
  protected:
-  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  [[nodiscard]] Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
 
  private:
   struct Data {
@@ -43,16 +43,16 @@ class KVS_HOST_API AcDbRay : public AcDbCurve {
   AcDbRay() = default;
 
   AcGePoint3d basePoint() const { return m_data.basePoint; }
-  Acad::ErrorStatus setBasePoint(const AcGePoint3d& point);
+  [[nodiscard]] Acad::ErrorStatus setBasePoint(const AcGePoint3d& point);
   AcGeVector3d unitDir() const { return m_data.unitDir; }
-  Acad::ErrorStatus setUnitDir(const AcGeVector3d& direction);
+  [[nodiscard]] Acad::ErrorStatus setUnitDir(const AcGeVector3d& direction);
 
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   std::function<void()> kvsEntitySnapshot() override;
 
  protected:
-  Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  [[nodiscard]] Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
 
  private:
   struct Data {

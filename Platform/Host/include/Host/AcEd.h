@@ -61,7 +61,7 @@ KVS_HOST_API int acedGetVar(const ACHAR* name, resbuf* result);
 // RTERROR, nothing changed, for an unknown name, a null argument, a value of another type, a value the
 // variable does not accept or a read-only variable (journaled as "refused NAME=value"), or a database
 // variable without a working database.
-KVS_HOST_API int acedSetVar(const ACHAR* name, const resbuf* value);
+[[nodiscard]] KVS_HOST_API int acedSetVar(const ACHAR* name, const resbuf* value);
 
 // The current user coordinate system as a matrix from its coordinates to world coordinates: the
 // identity unless a test set another (kvs::testing::host::setCurrentUCS) or acedSetCurrentUCS changed

@@ -16,12 +16,13 @@ class KVS_HOST_API AcGeNurbSurface : public AcGeSurface {
   AcGeNurbSurface(int degreeInU, int degreeInV, int propsInU, int propsInV, int numControlPointsInU,
                   int numControlPointsInV, const AcGePoint3dArray& controlPoints, const AcGeDoubleArray& weights,
                   const AcGeKnotVector& uKnots, const AcGeKnotVector& vKnots, const AcGeTol& tol = AcGeContext::gTol) {
-    set(degreeInU, degreeInV, propsInU, propsInV, numControlPointsInU, numControlPointsInV, controlPoints, weights,
+    // A constructor has no answer to give: the data is kept as given either way.
+    (void)set(degreeInU, degreeInV, propsInU, propsInV, numControlPointsInU, numControlPointsInV, controlPoints, weights,
         uKnots, vKnots, tol);
   }
   // Keeps the data as given (the u knot vector's tolerance is the surface's); eInvalidInput when the
   // counts do not fit one another. tol is accepted and kept for the caller's sake only.
-  Acad::ErrorStatus set(int degreeInU, int degreeInV, int propsInU, int propsInV, int numControlPointsInU,
+  [[nodiscard]] Acad::ErrorStatus set(int degreeInU, int degreeInV, int propsInU, int propsInV, int numControlPointsInU,
                         int numControlPointsInV, const AcGePoint3dArray& controlPoints, const AcGeDoubleArray& weights,
                         const AcGeKnotVector& uKnots, const AcGeKnotVector& vKnots, const AcGeTol& tol = AcGeContext::gTol) {
     (void)tol;

@@ -28,7 +28,7 @@ class KVS_HOST_API AcGiTextStyle {
   Acad::ErrorStatus font(const ACHAR*& typeface, bool& bold, bool& italic, int& charset,
                          int& pitchAndFamily) const;
   // A null typeface stores an empty one.
-  Acad::ErrorStatus setFont(const ACHAR* typeface, bool bold, bool italic, int charset, int pitchAndFamily);
+  [[nodiscard]] Acad::ErrorStatus setFont(const ACHAR* typeface, bool bold, bool italic, int charset, int pitchAndFamily);
 
   double textSize() const { return m_size; }
   void setTextSize(double size) { m_size = size; }
@@ -57,7 +57,7 @@ class KVS_HOST_API AcGiTextStyle {
   const ACHAR* bigFontFileName() const { return m_bigFont.c_str(); }
   void setBigFontFileName(const ACHAR* name);
   const ACHAR* styleName() const { return m_styleName.c_str(); }
-  Acad::ErrorStatus setStyleName(const ACHAR* name);
+  [[nodiscard]] Acad::ErrorStatus setStyleName(const ACHAR* name);
 
   // The width (x) and height (y) of the text: its first length characters (-1: all) measured by the
   // shared text metric, format codes stripped unless raw. Without pen-ups, trailing spaces do not

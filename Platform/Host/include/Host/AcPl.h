@@ -93,7 +93,7 @@ class KVS_HOST_API AcPlPlotInfoValidator {
   enum MatchingPolicy { kMatchDisabled = 0, kMatchEnabled = 1, kMatchEnabledCustom = 2 };
   // Only 2 (a medium the device lacks is replaced by the device's first) is taken; eInvalidInput for
   // any other, nothing changed.
-  Acad::ErrorStatus setMediaMatchingPolicy(int policy);
+  [[nodiscard]] Acad::ErrorStatus setMediaMatchingPolicy(int policy);
   int mediaMatchingPolicy() const { return m_policy; }
   // eOk and the information marked validated when its layout opens as a layout and the effective
   // device is listed and configurable; eInvalidInput otherwise.

@@ -51,7 +51,7 @@ class KVS_HOST_API AcRxObject {
   // class has none or the copy fails.
   virtual AcRxObject* clone() const;
   // The root copies nothing: eOk when other is of this object's class, eNotApplicable otherwise.
-  virtual Acad::ErrorStatus copyFrom(const AcRxObject* other);
+  [[nodiscard]] virtual Acad::ErrorStatus copyFrom(const AcRxObject* other);
   // Identity.
   virtual bool isEqualTo(const AcRxObject* other) const { return other == this; }
 };

@@ -151,9 +151,11 @@ Acad::ErrorStatus AcDbPolyline::setNormal(const AcGeVector3d& normal) {
 
 double AcDbPolyline::elevation() const { return m_data.elevation; }
 
-void AcDbPolyline::setElevation(double elevation) {
+Acad::ErrorStatus AcDbPolyline::setElevation(double elevation) {
+  if (!std::isfinite(elevation)) return Acad::eInvalidInput;
   assertWriteEnabled();
   m_data.elevation = elevation;
+  return Acad::eOk;
 }
 
 void AcDbPolyline::setPlinegen(bool on) {
