@@ -25,6 +25,9 @@ class AcDbDatabase;
 class AcDbDimension;
 struct IKvObject;
 
+// What set answers when the host refuses a value of the record; the host dimension is left as it was.
+inline constexpr HRESULT KVS_E_DIM_VALUE_REFUSED = MakeHResult(0x8007000Du);
+
 namespace kvdim {
 
 // The host values one set has changed, each kept with the call that puts the old value back. When the
@@ -68,8 +71,8 @@ struct ExchangeParty {
 // projected onto that plane). E_FAIL for a class outside the table.
 HRESULT ReadDimensionGeometry(const AcDbDimension* pDim, const ExchangeParty& party);
 // set's step 5, including the record changes the class rules make (ordinate layout, DIMJUST). E_FAIL
-// for a class outside the table or a value the host refuses (logged; the writes before it stay in the
-// party's undo list).
+// for a class outside the table; KVS_E_DIM_VALUE_REFUSED for a value the host refuses (logged; the
+// writes before it stay in the party's undo list).
 HRESULT WriteDimensionGeometry(AcDbDimension* pDim, const ExchangeParty& party);
 
 // ---- Computations (each tested on its own) ----
@@ -137,17 +140,17 @@ std::int32_t ThreePointAngularJust(bool exchanged, std::int32_t firstArrow, std:
 // get's steps 9 to 11: style name, variables, dimFlags, arrow kinds, the dimension scale into the
 // adapter, the measurement factor (not for an offset dimension), zero-suppression bits.
 void ReadDimensionVariables(const AcDbDimension* pDim, const ExchangeParty& party);
-// set's steps 8 and 9 (each variable written only when it differs; DIMALTF after DIMTAD). E_FAIL at
-// the first value the host refuses or a style or linetype the drawing cannot give (logged).
+// set's steps 8 and 9 (each variable written only when it differs; DIMALTF after DIMTAD).
+// KVS_E_DIM_VALUE_REFUSED at the first value the host refuses (logged).
 HRESULT WriteDimensionVariables(AcDbDimension* pDim, const ExchangeParty& party);
-// set's step 12: DIMALTF and DIMLFAC (not for an offset dimension) and DIMTMOVE; E_FAIL as above.
+// set's step 12: DIMALTF and DIMLFAC (not for an offset dimension) and DIMTMOVE; refusals as above.
 HRESULT WriteDimensionFactors(AcDbDimension* pDim, const ExchangeParty& party);
 
 // ---- Text ----
 
 // get's step 2 (only called without KVS_DIMDATA_HOST_TEXT_NOT_TAKEN).
 void ReadDimensionText(const AcDbDimension* pDim, const ExchangeParty& party);
-// set's steps 10 and 11. E_FAIL (logged) when the host refuses the text, which then is not kept as
+// set's steps 10 and 11. KVS_E_DIM_VALUE_REFUSED (logged) when the host refuses the text, which then is not kept as
 // the last host text.
 HRESULT WriteDimensionText(AcDbDimension* pDim, const ExchangeParty& party);
 // get's step 12 parse: whether the text is a number by the rules of the value text, and its value read

@@ -401,7 +401,7 @@ HRESULT WriteDimensionGeometry(AcDbDimension* pDim, const ExchangeParty& party) 
   } else {
     return E_FAIL;
   }
-  RETERRIF(!taken, E_FAIL);
+  RETERRIF(!taken, KVS_E_DIM_VALUE_REFUSED);
   return S_OK;
 }
 

@@ -42,11 +42,8 @@ bool WriteTextPosition(const kvdim::ExchangeParty& party, AcDbDimension* pDim, c
   const AcGePoint3d present = pDim->textPosition();
   // Put back: the position the host held (which it took), then its default use (takes no value).
   const auto putBack = [pDim, wasDefault, present] {
-    if (wasDefault) {
-      (void)pDim->useDefaultTextPosition();
-      return;
-    }
     (void)pDim->setTextPosition(present);
+    if (wasDefault) (void)pDim->useDefaultTextPosition();
   };
   if (byDefault) return wasDefault || party.Took(pDim->useDefaultTextPosition(), putBack);
   if (!wasDefault && present.x == position.x && present.y == position.y && present.z == position.z) return true;
@@ -102,11 +99,11 @@ bool WriteRotations(const kvdim::ExchangeParty& party, AcDbDimension* pDim, cons
 // The steps that write the host dimension; the first failure ends them (reported).
 HRESULT WriteAll(AcDbDimension* pDim, const kvdim::ExchangeParty& party) {
   KvDimensionData& data = *party.data;
-  RETERRIF(!WriteTextPosition(party, pDim, data), E_FAIL);
-  RETERRIF(!WritePlane(party, pDim, data), E_FAIL);
-  RETERRIF(!WriteScaleAndFlips(party, pDim, data), E_FAIL);
+  RETERRIF(!WriteTextPosition(party, pDim, data), KVS_E_DIM_VALUE_REFUSED);
+  RETERRIF(!WritePlane(party, pDim, data), KVS_E_DIM_VALUE_REFUSED);
+  RETERRIF(!WriteScaleAndFlips(party, pDim, data), KVS_E_DIM_VALUE_REFUSED);
   ERRRET2(kvdim::WriteDimensionGeometry(pDim, party));
-  RETERRIF(!WriteRotations(party, pDim, data), E_FAIL);
+  RETERRIF(!WriteRotations(party, pDim, data), KVS_E_DIM_VALUE_REFUSED);
   // The host keeps its own variables and text: only the geometry is written.
   if (data.hasDataFlag(KVS_DIMDATA_HOST_KEEPS_TEXT)) return S_FALSE;
 

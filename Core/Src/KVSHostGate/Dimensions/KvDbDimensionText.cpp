@@ -161,7 +161,7 @@ HRESULT WriteDimensionText(AcDbDimension* pDim, const ExchangeParty& party) {
   if (hostText != text) {
     const bool taken = party.Took(pDim->setDimensionText(text),
                                   [pDim, hostText] { (void)pDim->setDimensionText(hostText); });
-    RETERRIF(!taken, E_FAIL);
+    RETERRIF(!taken, KVS_E_DIM_VALUE_REFUSED);
   }
   data.lastHostText = text;
   data.dataFlags &= ~KVS_DIMDATA_COMPARE_TEXT_RULES;

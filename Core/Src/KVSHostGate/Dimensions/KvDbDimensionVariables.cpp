@@ -448,7 +448,7 @@ HRESULT WriteRows(AcDbDimension* pDim, const ExchangeParty& party, Phase phase) 
     if (row.write(*pDim, *party.data, context)) continue;
     const std::u16string name(row.name, row.name + std::strlen(row.name));
     KvsLogRecord(__FILE__, __LINE__).Append(name.c_str()).Append(u": the host refuses the record's value");
-    RETERR(E_FAIL);
+    RETERR(KVS_E_DIM_VALUE_REFUSED);
   }
   return S_OK;
 }

@@ -44,10 +44,15 @@ double KvGetDimScale(const AcDbDimension* pDim) {
 }
 
 Acad::ErrorStatus KvSetDimScale(AcDbDimension* pDim, double scale) {
-  RETERRIF3(!pDim, E_POINTER, Acad::eNullEntityPointer);
-  if (scale == 0.0) scale = ResolveZeroScale(pDim);
-  if (pDim->dimscale() == scale) return Acad::eOk;
-  const Acad::ErrorStatus status = pDim->setDimscale(scale);
-  RETERRIF3(status != Acad::eOk, E_FAIL, status);
-  return Acad::eOk;
+  Acad::ErrorStatus status = Acad::eNullEntityPointer;
+  // Reported in the void forms, as for a setter without an answer.
+  [&] {
+    RETERRIF3VOID(!pDim, E_POINTER);
+    if (scale == 0.0) scale = ResolveZeroScale(pDim);
+    status = Acad::eOk;
+    if (pDim->dimscale() == scale) return;
+    status = pDim->setDimscale(scale);
+    RETERRIF3VOID(status != Acad::eOk, E_FAIL);
+  }();
+  return status;
 }

@@ -2,6 +2,7 @@
 // text position, the refusals, and the record that leaves variables and text to the host.
 #include "Dimensions/KvArcDimension.h"
 #include "Dimensions/KvDbDimension.h"
+#include "Dimensions/KvDbDimensionExchange.h"
 #include "Dimensions/KvHugeRadius.h"
 #include "Dimensions/KvOffsetDimension.h"
 
@@ -643,7 +644,7 @@ TEST_F(DimensionSetTest, ARefusedValueFailsAndLeavesTheHostDimensionAsItWas) {
     fill();
     row.spoil();
     std::unique_ptr<AcDbRotatedDimension> dim = made();
-    EXPECT_EQ(KvDbDimension::set(dim.get(), Sink()), E_FAIL);
+    EXPECT_EQ(KvDbDimension::set(dim.get(), Sink()), KVS_E_DIM_VALUE_REFUSED);
     EXPECT_EQ(RotatedState(*dim), before);
   }
 }
