@@ -45,7 +45,8 @@ class CKvTextStyle final : public IKvTextStyle {
   // Reads typeface, TrueType flag, italic, bold, charset, pitch and family once (while charset is -1).
   void ReadFontFacts();
   // Name and height; the font of a TrueType style, else the font file, width and obliquing as set.
-  void Write(AcDbTextStyleTableRecord* record) const;
+  // Answers the first value's refusal (the values after it are not written); eOk when all are taken.
+  Acad::ErrorStatus Write(AcDbTextStyleTableRecord* record) const;
 
   KvsStringW m_stName;
   KvsStringW m_stFont;

@@ -210,7 +210,7 @@ Acad::ErrorStatus AcDbTextStyleTableRecord::setFont(const ACHAR* typeface, bool 
 double AcDbTextStyleTableRecord::textSize() const { return m_data.height; }
 
 Acad::ErrorStatus AcDbTextStyleTableRecord::setTextSize(double height) {
-  if (height < 0.0) return Acad::eInvalidInput;
+  if (!(std::isfinite(height) && height >= 0.0)) return Acad::eInvalidInput;
   assertWriteEnabled();
   m_data.height = height;
   return Acad::eOk;
@@ -219,7 +219,7 @@ Acad::ErrorStatus AcDbTextStyleTableRecord::setTextSize(double height) {
 double AcDbTextStyleTableRecord::xScale() const { return m_data.widthFactor; }
 
 Acad::ErrorStatus AcDbTextStyleTableRecord::setXScale(double widthFactor) {
-  if (widthFactor <= 0.0) return Acad::eInvalidInput;
+  if (!(std::isfinite(widthFactor) && widthFactor > 0.0)) return Acad::eInvalidInput;
   assertWriteEnabled();
   m_data.widthFactor = widthFactor;
   return Acad::eOk;
@@ -228,6 +228,7 @@ Acad::ErrorStatus AcDbTextStyleTableRecord::setXScale(double widthFactor) {
 double AcDbTextStyleTableRecord::obliquingAngle() const { return m_data.obliquing; }
 
 Acad::ErrorStatus AcDbTextStyleTableRecord::setObliquingAngle(double angle) {
+  if (!std::isfinite(angle)) return Acad::eInvalidInput;
   assertWriteEnabled();
   m_data.obliquing = angle;
   return Acad::eOk;
