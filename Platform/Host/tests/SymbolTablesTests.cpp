@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -143,6 +145,26 @@ TEST_F(SymbolTables, RecordsAreAddedOnceByNameAndErasedOnes) {
   EXPECT_EQ(layers->add(again), Acad::eOk);
   again->close();
   layers->close();
+}
+
+// A text style refuses a size below 0, a width factor of 0 or less and any value that is not finite,
+// and keeps the value it had.
+TEST_F(SymbolTables, TextStyleSizesRefuseWhatIsNotFinite) {
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  AcDbTextStyleTableRecord style;
+  ASSERT_EQ(style.setTextSize(2.0), Acad::eOk);
+  ASSERT_EQ(style.setXScale(0.8), Acad::eOk);
+  ASSERT_EQ(style.setObliquingAngle(0.1), Acad::eOk);
+  for (const double bad : {nan, inf, -inf}) {
+    EXPECT_EQ(style.setTextSize(bad), Acad::eInvalidInput);
+    EXPECT_EQ(style.setXScale(bad), Acad::eInvalidInput);
+    EXPECT_EQ(style.setObliquingAngle(bad), Acad::eInvalidInput);
+  }
+  EXPECT_EQ(style.setTextSize(-1.0), Acad::eInvalidInput);
+  EXPECT_EQ(style.setXScale(0.0), Acad::eInvalidInput);
+  EXPECT_EQ(style.textSize(), 2.0);
+  EXPECT_EQ(style.xScale(), 0.8);
+  EXPECT_EQ(style.obliquingAngle(), 0.1);
 }
 
 TEST_F(SymbolTables, EntitiesAppendToModelAndPaperSpace) {

@@ -209,7 +209,9 @@ void CKvEmfExporter::DrawImages(const std::vector<AcDbRasterImage*>& images, AcD
   for (AcDbRasterImage* image : images) {
     const int first = entities.length();
     if (!AppendEntityParts(image, entities)) continue;
-    for (int i = first; i < entities.length(); ++i) static_cast<AcDbEntity*>(entities[i])->setPropertiesFrom(image);
+    // The image's own properties, which the host gave: nothing to refuse.
+    for (int i = first; i < entities.length(); ++i)
+      (void)static_cast<AcDbEntity*>(entities[i])->setPropertiesFrom(image);
   }
 }
 

@@ -209,10 +209,11 @@ void CKvEmfExporter::DrawPatternHatch(const AcDbHatch* hatch) {
   // A copy outside the drawing: the drawing's hatch is neither changed nor opened for write.
   std::unique_ptr<AcDbHatch> copy(AcDbHatch::cast(hatch->clone()));
   if (!copy) return;
-  // A scale the hatch refuses (≤ 0 for wide pictures) leaves the hatch's own.
-  copy->setPatternScale(m_dHatchScale);
-  copy->setPattern(AcDbHatch::kPreDefined, u"NET");
-  copy->setPatternScale(m_dHatchScale);
+  // A scale the hatch refuses (≤ 0 for wide pictures) leaves the hatch's own, which draws as well; the
+  // pattern is a constant one.
+  (void)copy->setPatternScale(m_dHatchScale);
+  (void)copy->setPattern(AcDbHatch::kPreDefined, u"NET");
+  (void)copy->setPatternScale(m_dHatchScale);
   if (copy->evaluateHatch() != Acad::eOk) return;
   AcDbVoidPtrArray pieces;
   if (copy->explode(pieces) != Acad::eOk) return;

@@ -228,7 +228,7 @@ HRESULT C2dConstrMan::makeSketchGroup(IKvPlanarSketch* pPS, const AcDbObjectId& 
   OpenedObjPtr<AcDbAssoc2dConstraintGroup> pNewGroup;
   pNewGroup.attach(new AcDbAssoc2dConstraintGroup(AcGePlane(kv2ac(origin), kv2ac(xAxis), kv2ac(yAxis))));
   AcDbObjectId odidCGrp;
-  pTopNet->database()->addAcDbObject(odidCGrp, pNewGroup.get());
+  if (pTopNet->database()->addAcDbObject(odidCGrp, pNewGroup.get()) != Acad::eOk) odidCGrp.setNull();
   RETERRIF(odidCGrp.isNull(), E_FAIL);  // the holder deletes the group it still owns
   EraseUnlisted unlisted{pNewGroup};
   const Acad::ErrorStatus es = pTopNet->addAction(odidCGrp, true);

@@ -44,15 +44,17 @@ HRESULT C2dConstrMan::_addNewVariableToAssocNetwork(const OpenedObjPtr<AcDbAssoc
   OpenedObjPtr<AcDbAssocVariable> pAssocVar;
   pAssocVar.attach(new AcDbAssocVariable);
   AcDbObjectId varId;
-  pNetwork->database()->addAcDbObject(varId, pAssocVar.get());
+  if (pNetwork->database()->addAcDbObject(varId, pAssocVar.get()) != eOk) varId.setNull();
   RETERRIF(varId.isNull(), E_FAIL);  // the holder deletes the variable it still owns
   // From here a failure erases the variable: a failed creation leaves nothing in the drawing.
   EraseUnfinished unfinished{pAssocVar};
   RETERRIF(eOk != pNetwork->addAction(varId, true), E_FAIL);
   Acad::ErrorStatus es = eOk;
   RETERRIF((es = pAssocVar->setName(strName, true), es != eOk), E_FAIL);
-  pAssocVar->setValue(AcDbEvalVariant(value == Kvs2dConstraintInfo::kParamUnset ? 1.0 : value));
-  pAssocVar->setEvaluatorId(_T(""));
+  RETERRIF((es = pAssocVar->setValue(AcDbEvalVariant(value == Kvs2dConstraintInfo::kParamUnset ? 1.0 : value)),
+            es != eOk),
+           E_FAIL);
+  (void)pAssocVar->setEvaluatorId(_T(""));  // the empty evaluator: a constant
   std::u16string dummyErrMsg;
   RETERRIF((es = pAssocVar->setExpression(strExpression, _T(""), true, true, dummyErrMsg, false), es != eOk), E_FAIL);
   AcDbEvalVariant evaluated;

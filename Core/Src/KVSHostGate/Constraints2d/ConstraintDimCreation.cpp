@@ -18,7 +18,8 @@ AcDbObjectId StyleOrFirst(const AcDbObjectId& dimStyleId, AcDbDatabase* pDb) {
   return dimStyleId.isNull() ? firstDimStyleId(pDb) : dimStyleId;
 }
 
-// Radial and diametric dimensions go into the space first, then are marked, placed and styled.
+// Radial and diametric dimensions go into the space first, then are marked, placed and styled; one
+// whose placement or style the host refuses is erased again (E_FAIL).
 HRESULT AppendCircularDim(const OpenedObjPtr<AcDbDimension>& pDim,
                           const OpenedObjPtr<AcDbAssoc2dConstraintGroup>& pCG2d, const AcGeCircArc3d& arc,
                           const AcDbObjectId& dimStyleId, AcDbDatabase* pDb, const AcDbObjectId& spaceId,
@@ -28,8 +29,14 @@ HRESULT AppendCircularDim(const OpenedObjPtr<AcDbDimension>& pDim,
   KVS_RETERRIF_AS(!AddToSpace(pDim.get(), sdimId, spaceId), E_FAIL, "!AddToSpace(pDim, sdimId, spaceId)");
   dimId = sdimId;
   pDim->setConstraintDynamic(true);
-  LOGERRIF(placeRadialOrDiametricDim(pDim.get(), matrix, arc) != eOk, E_FAIL);
-  pDim->setDimensionStyle(StyleOrFirst(dimStyleId, pDb));
+  const bool placed = placeRadialOrDiametricDim(pDim.get(), matrix, arc) == eOk &&
+                      pDim->setDimensionStyle(StyleOrFirst(dimStyleId, pDb)) == eOk;
+  if (!placed) {
+    // A dimension the host would not take is erased again rather than left half placed in the drawing.
+    LOGERRIF(pDim->erase() != eOk, E_FAIL);
+    dimId.setNull();
+    RETERR(E_FAIL);
+  }
   return S_OK;
 }
 
@@ -37,7 +44,7 @@ HRESULT AppendCircularDim(const OpenedObjPtr<AcDbDimension>& pDim,
 
 HRESULT AppendPlacedDim(const OpenedObjPtr<AcDbDimension>& pDim, const AcDbObjectId& dimStyleId, AcDbDatabase* pDb,
                         const AcDbObjectId& spaceId, AcDbObjectId& dimId) {
-  pDim->setDimensionStyle(StyleOrFirst(dimStyleId, pDb));
+  RETERRIF(pDim->setDimensionStyle(StyleOrFirst(dimStyleId, pDb)) != eOk, E_FAIL);  // not appended: dropped
   AcDbObjectId sdimId;
   KVS_RETERRIF_AS(!AddToSpace(pDim.get(), sdimId, spaceId), E_FAIL, "!AddToSpace(pDim, sdimId, spaceId)");
   dimId = sdimId;

@@ -54,12 +54,27 @@ bool ArcMeetsSegment(const KvGeCircArc3d& arc, const KvGeLineSeg3d& segment, con
   return kvgeIsOn(segment, first, tol) || (count > 1 && kvgeIsOn(segment, second, tol));
 }
 
-void SetNormalAndTextRotation(AcDbDimension& dim, const AcGeMatrix3d& matrix) {
+// The first refusal of a run of host writes to a new dimension; the caller drops a dimension whose
+// placement is refused, so the writes after a refusal need no undoing.
+struct Refusals {
+  Acad::ErrorStatus first = Acad::eOk;
+  void operator<<(Acad::ErrorStatus status) {
+    if (first == Acad::eOk) first = status;
+  }
+  // eOk, or the placement's refusal (reported).
+  Acad::ErrorStatus Answer(Acad::ErrorStatus refused) const {
+    if (first == Acad::eOk) return Acad::eOk;
+    LOGERR(E_FAIL);
+    return refused;
+  }
+};
+
+void SetNormalAndTextRotation(Refusals& writes, AcDbDimension& dim, const AcGeMatrix3d& matrix) {
   AcGeVector3d normal;
   double textRotation = 0.0;
   dimNormalAndTextRotation(matrix, normal, textRotation);
-  dim.setNormal(normal);
-  dim.setTextRotation(textRotation);
+  writes << dim.setNormal(normal);
+  writes << dim.setTextRotation(textRotation);
 }
 
 }  // namespace
@@ -81,12 +96,13 @@ Acad::ErrorStatus placeAlignedDim(AcDbAlignedDimension* pDim, const AcGeMatrix3d
   const KvGeVector3d d = ac2kv(pt2) - ac2kv(pt1);
   const double offset = 0.1 * d.length();
   const KvGePoint3d dimLine = Midpoint(ac2kv(pt1), ac2kv(pt2)) + d.crossProduct(n).normal() * offset;
-  SetNormalAndTextRotation(*pDim, matrix);
-  pDim->setDimLinePoint(kv2ac(dimLine));
-  pDim->setXLine1Point(pt1);
-  pDim->setXLine2Point(pt2);
-  pDim->setTextPosition(kv2ac(dimLine));
-  return Acad::eOk;
+  Refusals writes;
+  SetNormalAndTextRotation(writes, *pDim, matrix);
+  writes << pDim->setDimLinePoint(kv2ac(dimLine));
+  writes << pDim->setXLine1Point(pt1);
+  writes << pDim->setXLine2Point(pt2);
+  writes << pDim->setTextPosition(kv2ac(dimLine));
+  return writes.Answer(kDimPlacementRefused);
 }
 
 Acad::ErrorStatus placeFixedRotatedDim(AcDbRotatedDimension* pDim, const AcGeMatrix3d& matrix, const AcGePoint3d& pt1,
@@ -107,14 +123,15 @@ Acad::ErrorStatus placeFixedRotatedDim(AcDbRotatedDimension* pDim, const AcGeMat
   AcGeVector3d normal;
   double a = 0.0;
   dimNormalAndTextRotation(matrix, normal, a);
-  pDim->setNormal(normal);
-  pDim->setXLine1Point(frame.world(l1));
-  pDim->setXLine2Point(frame.world(l2));
-  pDim->setDimLinePoint(frame.world(dimLine));
-  pDim->setTextPosition(frame.world(dimLine));
-  pDim->setTextRotation(a);
-  pDim->setRotation(a + c);
-  return Acad::eOk;
+  Refusals writes;
+  writes << pDim->setNormal(normal);
+  writes << pDim->setXLine1Point(frame.world(l1));
+  writes << pDim->setXLine2Point(frame.world(l2));
+  writes << pDim->setDimLinePoint(frame.world(dimLine));
+  writes << pDim->setTextPosition(frame.world(dimLine));
+  writes << pDim->setTextRotation(a);
+  writes << pDim->setRotation(a + c);
+  return writes.Answer(kDimPlacementRefused);
 }
 
 Acad::ErrorStatus placeRotatedDim(AcDbRotatedDimension* pDim, const AcGeMatrix3d& matrix, const AcGePoint3d& p,
@@ -162,14 +179,15 @@ Acad::ErrorStatus placeRotatedDim(AcDbRotatedDimension* pDim, const AcGeMatrix3d
   AcGeVector3d normal;
   double a = 0.0;
   dimNormalAndTextRotation(matrix, normal, a);
-  pDim->setNormal(normal);
-  pDim->setXLine1Point(frame.world(g));
-  pDim->setXLine2Point(frame.world(h));
-  pDim->setDimLinePoint(frame.world(m));
-  pDim->setTextPosition(frame.world(m));
-  pDim->setTextRotation(a);
-  pDim->setRotation(a + f);
-  return Acad::eOk;
+  Refusals writes;
+  writes << pDim->setNormal(normal);
+  writes << pDim->setXLine1Point(frame.world(g));
+  writes << pDim->setXLine2Point(frame.world(h));
+  writes << pDim->setDimLinePoint(frame.world(m));
+  writes << pDim->setTextPosition(frame.world(m));
+  writes << pDim->setTextRotation(a);
+  writes << pDim->setRotation(a + f);
+  return writes.Answer(kDimPlacementRefused);
 }
 
 Acad::ErrorStatus placeRadialOrDiametricDim(AcDbDimension* pDim, const AcGeMatrix3d& matrix, const AcGeCircArc3d& arc) {
@@ -212,23 +230,24 @@ Acad::ErrorStatus placeRadialOrDiametricDim(AcDbDimension* pDim, const AcGeMatri
   AcGeVector3d normal;
   double a = 0.0;
   dimNormalAndTextRotation(matrix, normal, a);
-  pDim->setNormal(normal);
+  Refusals writes;
+  writes << pDim->setNormal(normal);
   if (diametric) {
-    diametric->setChordPoint(frame.world(chord));
-    diametric->setFarChordPoint(frame.world(opposite));
-    diametric->setLeaderLength(leader);
-    diametric->setExtArcStartAngle(local.startAng());
-    diametric->setExtArcEndAngle(local.endAng());
+    writes << diametric->setChordPoint(frame.world(chord));
+    writes << diametric->setFarChordPoint(frame.world(opposite));
+    writes << diametric->setLeaderLength(leader);
+    writes << diametric->setExtArcStartAngle(local.startAng());
+    writes << diametric->setExtArcEndAngle(local.endAng());
   } else {
-    radial->setChordPoint(frame.world(chord));
-    radial->setCenter(frame.world(center));
-    radial->setLeaderLength(leader);
-    radial->setExtArcStartAngle(local.startAng());
-    radial->setExtArcEndAngle(local.endAng());
+    writes << radial->setChordPoint(frame.world(chord));
+    writes << radial->setCenter(frame.world(center));
+    writes << radial->setLeaderLength(leader);
+    writes << radial->setExtArcStartAngle(local.startAng());
+    writes << radial->setExtArcEndAngle(local.endAng());
   }
-  pDim->setTextPosition(frame.world(text));
-  pDim->setTextRotation(a);
-  return Acad::eOk;
+  writes << pDim->setTextPosition(frame.world(text));
+  writes << pDim->setTextRotation(a);
+  return writes.Answer(kDimPlacementRefused);
 }
 
 Acad::ErrorStatus placeAngularDim(AcDbDimension* pDim, const AcGeMatrix3d& matrix, int sector, double radius,
@@ -310,22 +329,23 @@ Acad::ErrorStatus placeAngularDim(AcDbDimension* pDim, const AcGeMatrix3d& matri
   AcGeVector3d normal;
   double a = 0.0;
   dimNormalAndTextRotation(matrix, normal, a);
-  pDim->setNormal(normal);
+  Refusals writes;
+  writes << pDim->setNormal(normal);
   if (twoLine) {
-    twoLine->setXLine1Start(frame.world(s1));
-    twoLine->setXLine1End(frame.world(e1));
-    twoLine->setXLine2Start(frame.world(s2));
-    twoLine->setXLine2End(frame.world(e2));
-    twoLine->setArcPoint(frame.world(arcPoint));
+    writes << twoLine->setXLine1Start(frame.world(s1));
+    writes << twoLine->setXLine1End(frame.world(e1));
+    writes << twoLine->setXLine2Start(frame.world(s2));
+    writes << twoLine->setXLine2End(frame.world(e2));
+    writes << twoLine->setArcPoint(frame.world(arcPoint));
   } else {
-    threePoint->setCenterPoint(frame.world(s1));
-    threePoint->setXLine1Point(frame.world(e1));
-    threePoint->setXLine2Point(frame.world(e2));
-    threePoint->setArcPoint(frame.world(arcPoint));
+    writes << threePoint->setCenterPoint(frame.world(s1));
+    writes << threePoint->setXLine1Point(frame.world(e1));
+    writes << threePoint->setXLine2Point(frame.world(e2));
+    writes << threePoint->setArcPoint(frame.world(arcPoint));
   }
-  pDim->setTextPosition(frame.world(arcPoint));
-  pDim->setTextRotation(a);
-  return Acad::eOk;
+  writes << pDim->setTextPosition(frame.world(arcPoint));
+  writes << pDim->setTextRotation(a);
+  return writes.Answer(kDimAngularRefused);
 }
 
 AcDbObjectId firstDimStyleId(AcDbDatabase* pDb) {

@@ -101,7 +101,7 @@ AcDbObjectId _s_util_findOrCreateConstraintGroup(const AcDbObjectId& ownerId, bo
   pNewGroup.attach(new AcDbAssoc2dConstraintGroup(plane));
   RETERRIF3(pNewGroup.isNull(), E_OUTOFMEMORY, kNullId);
   AcDbObjectId idConstrGroup;
-  pNetwork->database()->addAcDbObject(idConstrGroup, pNewGroup.get());
+  if (pNetwork->database()->addAcDbObject(idConstrGroup, pNewGroup.get()) != eOk) idConstrGroup.setNull();
   RETERRIF3(idConstrGroup.isNull(), E_FAIL, kNullId);  // the holder deletes the group it still owns
   // A group the network does not list is erased again rather than left in the drawing.
   EraseUnlisted unlisted{pNewGroup};

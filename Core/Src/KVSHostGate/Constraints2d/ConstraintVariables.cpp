@@ -168,12 +168,12 @@ HRESULT _s_util_addValueDependency(const OpenedObjPtr<AcDbAssoc2dConstraintGroup
                                    const AcDbObjectId& variableId, AcDbObjectId& varDepId) {
   varDepId.setNull();
   RETERRIF(pCGrp.isNull(), E_FAIL);
+  AcDbCompoundObjectId cidVarId;
+  RETERRIF(cidVarId.set(variableId) != eOk, E_FAIL);
   OpenedObjPtr<AcDbAssocValueDependency> pValDep;
   pValDep.attach(new AcDbAssocValueDependency);
-  pCGrp->database()->addAcDbObject(varDepId, pValDep.get());
+  if (pCGrp->database()->addAcDbObject(varDepId, pValDep.get()) != eOk) varDepId.setNull();
   RETERRIF(varDepId.isNull(), E_FAIL);  // the holder deletes the dependency it still owns
-  AcDbCompoundObjectId cidVarId;
-  cidVarId.set(variableId);
   const AcDbCompoundObjectId* pCidvarId = &cidVarId;
   if (eOk != pValDep->attachToObject(*pCidvarId)) {
     ReportError(E_FAIL, u"RETERRIF marco, expr: eOk != pValDep->attachToObject(*pCidvarId) ", __FILE__, __LINE__);

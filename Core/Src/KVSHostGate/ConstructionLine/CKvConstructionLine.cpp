@@ -14,6 +14,7 @@
 
 #include <Host/AcDbXdata.h>
 #include <Host/AcDbXline.h>
+#include <KvsDebug.h>
 
 #include <cstring>
 #include <new>
@@ -45,10 +46,10 @@ bool CurrentSpace(AcDbDatabase*& database, AcDbObjectId& spaceId) {
   return !!gKvDocManager.GetSpaceDocument(spaceId, false);
 }
 
+// False when the host refuses the base point or the direction.
 template <class Curve>
-void Place(Curve& curve, const KvGePoint3d& base, const KvGeVector3d& direction) {
-  curve.setBasePoint(HostPoint(base));
-  curve.setUnitDir(HostDirection(direction));
+bool Place(Curve& curve, const KvGePoint3d& base, const KvGeVector3d& direction) {
+  return curve.setBasePoint(HostPoint(base)) == Acad::eOk && curve.setUnitDir(HostDirection(direction)) == Acad::eOk;
 }
 
 }  // namespace
@@ -69,21 +70,27 @@ HRESULT CKvConstructionLine::Create(kvsWorkID& id, const KvGePoint3d& base, cons
   AcDbObjectId spaceId;
   if (!CurrentSpace(database, spaceId)) return E_FAIL;
   AcDbEntity* entity = nullptr;
+  bool taken = false;
   if (ray) {
     auto* made = new AcDbRay;
-    Place(*made, base, direction);
+    taken = Place(*made, base, direction);
     entity = made;
   } else {
     auto* made = new AcDbXline;
-    Place(*made, base, direction);
+    taken = Place(*made, base, direction);
     entity = made;
   }
-  if (layer && *layer) {
+  if (taken && layer && *layer) {
     AcDbObjectId layerId;
-    if (!KvGetLayerId(layerId, layer, true, database).isNull()) entity->setLayer(layerId);
+    if (!KvGetLayerId(layerId, layer, true, database).isNull()) taken = entity->setLayer(layerId) == Acad::eOk;
   }
-  entity->setColor(CEntCvt::ColorToAc(colour));
-  entity->setLineWeight(CEntCvt::LineWeightToAc(lineWeight));
+  taken = taken && entity->setColor(CEntCvt::ColorToAc(colour)) == Acad::eOk &&
+          entity->setLineWeight(CEntCvt::LineWeightToAc(lineWeight)) == Acad::eOk;
+  if (!taken) {
+    // A value the host refuses: nothing is added.
+    delete entity;
+    RETERR(E_FAIL);
+  }
   AcDbObjectId hostId;
   if (!AddToSpace(entity, hostId, spaceId)) {
     delete entity;

@@ -44,7 +44,7 @@ HRESULT SetDimStyle(AcDbDimension* pDim, const WCHAR* name, AcDbDatabase* databa
   const AcDbObjectId idPrevious = pDim->dimensionStyle();
   RETERRIF(Acad::eOk != pDim->setDimensionStyle(idStyle), E_FAIL);
   const Acad::ErrorStatus esCopy = copyValues ? pDim->setDimstyleData(idStyle) : Acad::eOk;
-  if (Acad::eOk != esCopy) pDim->setDimensionStyle(idPrevious);
+  if (Acad::eOk != esCopy) (void)pDim->setDimensionStyle(idPrevious);  // the style the host held
   RETERRIF(Acad::eOk != esCopy, E_FAIL);
   return S_OK;
 }

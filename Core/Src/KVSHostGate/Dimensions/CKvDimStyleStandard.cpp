@@ -31,7 +31,7 @@ double CurrentScale() {
 
 AcCmColor ByBlock() {
   AcCmColor color;
-  color.setColorIndex(0);
+  (void)color.setColorIndex(0);  // a constant
   return color;
 }
 
@@ -125,8 +125,7 @@ void FillStandard(AcDbDimStyleTableRecord* r, RowSet rows, const AcDbObjectId& t
 // Adds a copied child record under the name; a name the table holds already keeps its record and the
 // copy is discarded.
 void AddChild(AcDbDimStyleTable* table, AcDbDimStyleTableRecord* child, const KvsStringW& name) {
-  child->setName(name);
-  if (table->has(name) || table->add(child) != Acad::eOk) {
+  if (child->setName(name) != Acad::eOk || table->has(name) || table->add(child) != Acad::eOk) {
     delete child;
     return;
   }
@@ -185,8 +184,7 @@ AcDbDimStyleTableRecord* NewChild(AcDbDimStyleTable* table, const KvsStringW& na
   const KvsStringW childName = ChildName(name, suffix);
   if (table->has(childName)) return nullptr;
   auto* r = new AcDbDimStyleTableRecord;
-  r->setName(childName);
-  if (table->add(r) != Acad::eOk) {
+  if (r->setName(childName) != Acad::eOk || table->add(r) != Acad::eOk) {
     delete r;
     return nullptr;
   }
@@ -264,8 +262,9 @@ void AddNewChildren(AcDbDimStyleTable* table, const KvsStringW& name, const AcDb
 }
 
 void MakeCurrent(AcDbDatabase* pDb, const AcDbObjectId& id) {
-  pDb->setDimstyle(id);
-  pDb->setDimstyleData(id);
+  // A record of the drawing's own table, which the host handed out.
+  (void)pDb->setDimstyle(id);
+  (void)pDb->setDimstyleData(id);
 }
 
 }  // namespace
@@ -288,8 +287,7 @@ void EnsureStandardDimStyle(AcDbDatabase* pDb, bool refill, const AcDbObjectId& 
   }
   if (found == Acad::eKeyNotFound) {
     pRecord = new AcDbDimStyleTableRecord;
-    pRecord->setName(name);
-    if (pDST->add(pRecord) != Acad::eOk) {
+    if (pRecord->setName(name) != Acad::eOk || pDST->add(pRecord) != Acad::eOk) {
       delete pRecord;
       pRecord = nullptr;
     }

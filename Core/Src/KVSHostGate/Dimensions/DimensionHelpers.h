@@ -1,11 +1,14 @@
 // The small helpers the custom dimensions and the marker share: plane angles and polar points in the XY
 // plane, the default arrowhead, the dimension text with the user's "<>" placeholder, the decimal
-// character, real system variables and the current transaction manager. Free functions without state.
+// character, real system variables, the current transaction manager and the reading of a run of host
+// writes. Free functions without state.
 #pragma once
 
 #include <Host/AcDb.h>
 #include <Host/AcGe.h>
 #include <KT/KT.h>
+
+#include <initializer_list>
 
 class AcDbDimension;
 class AcGiWorldDraw;
@@ -27,6 +30,14 @@ WCHAR LocaleDecimalPoint();
 double GetSysVarReal(const ACHAR* name);
 // The transaction manager of the current document's database; null without a current document.
 AcDbTransactionManager* CurrentTransactionManager();
+
+// True when the host took every value of a run of writes (evaluated in order, all of them made). A
+// piece drawn or made from values the host refuses is left out rather than shown with stale ones.
+inline bool AllTaken(std::initializer_list<Acad::ErrorStatus> answers) {
+  for (const Acad::ErrorStatus answer : answers)
+    if (answer != Acad::eOk) return false;
+  return true;
+}
 
 // The default filled arrowhead with its tip at the point, pointing along the rotation (radians in the
 // XY plane), size long along its axis: one filled shell of three vertices in the current sub-entity

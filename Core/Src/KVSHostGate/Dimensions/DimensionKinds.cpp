@@ -23,7 +23,7 @@ AcDbDimension* Make(bool) {
 
 AcDbDimension* MakeArc(bool) {
   auto* made = new AcDbArcDimension;
-  if (made) made->setArcSymbolType(1);
+  if (made) (void)made->setArcSymbolType(1);  // a constant
   return made;
 }
 

@@ -46,7 +46,8 @@ class KvArcDimension : public AcDb3PointAngularDimension {
   Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
   // The arc, two arrowheads, extension lines, the text and its arc symbol as new entities. The arc's
   // centre, radius and normal are those the last draw left in the scratch arc. eNotApplicable, what was
-  // appended before kept, when the symbol's three points give no arc.
+  // appended before kept, when the symbol's three points give no arc or the host refuses a piece's
+  // value (that piece is left out, the others kept).
   Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
   // The entity level's snap points; eOk.
   Acad::ErrorStatus getOsnapPoints(AcDb::OsnapMode mode, Adesk::IntPtr gsSelectionMark, const AcGePoint3d& pickPoint,

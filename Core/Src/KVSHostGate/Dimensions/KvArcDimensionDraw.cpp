@@ -76,14 +76,10 @@ Adesk::Boolean KvArcDimension::subWorldDraw(AcGiWorldDraw* draw) {
   const AcGePoint3d& c = layout.center;
 
   // The dimension arc.
-  m_arc.setCenter(c);
-  m_arc.setNormal(layout.normal);
-  m_arc.setRadius(layout.radius);
-  m_arc.setStartAngle(layout.startAngle);
-  m_arc.setEndAngle(layout.endAngle);
-  m_arc.setColorIndex(IndexOf(lineColour));
-  m_arc.setLineWeight(lineWeight);
-  geometry.draw(&m_arc);
+  if (AllTaken({m_arc.setCenter(c), m_arc.setNormal(layout.normal), m_arc.setRadius(layout.radius),
+                m_arc.setStartAngle(layout.startAngle), m_arc.setEndAngle(layout.endAngle),
+                m_arc.setColorIndex(IndexOf(lineColour)), m_arc.setLineWeight(lineWeight)}))
+    geometry.draw(&m_arc);
 
   // The arrowheads: DIMBLK2 at E2, DIMBLK1 at E1.
   const double s = layout.arrowSize;
@@ -93,15 +89,15 @@ Adesk::Boolean KvArcDimension::subWorldDraw(AcGiWorldDraw* draw) {
     double rotation;
   } arrows[2] = {{dimblk2(), layout.e2, layout.e2Rotation}, {dimblk1(), layout.e1, layout.e1Rotation}};
   for (const auto& arrow : arrows) {
-    m_blockRef.setBlockTableRecord(arrow.block);
-    m_blockRef.setScaleFactors(AcGeScale3d(s, s, s));
-    m_blockRef.setPosition(arrow.at);
-    m_blockRef.setRotation(arrow.rotation);
+    // The default arrowhead has no block: the scratch reference only carries its place.
+    if (!AllTaken({arrow.block.isNull() ? Acad::eOk : m_blockRef.setBlockTableRecord(arrow.block),
+                   m_blockRef.setScaleFactors(AcGeScale3d(s, s, s)),
+                   m_blockRef.setPosition(arrow.at), m_blockRef.setRotation(arrow.rotation)}))
+      continue;
     SetTraits(draw, lineColour, lineWeight);
     if (arrow.block.isNull()) {
       DrawDefaultArrow(draw, m_blockRef.position(), m_blockRef.rotation(), s);
-    } else {
-      m_blockRef.setColorIndex(IndexOf(lineColour));
+    } else if (m_blockRef.setColorIndex(IndexOf(lineColour)) == Acad::eOk) {
       geometry.draw(&m_blockRef);
     }
   }
@@ -109,13 +105,10 @@ Adesk::Boolean KvArcDimension::subWorldDraw(AcGiWorldDraw* draw) {
   // The extension lines: the first from P2, the second from P1.
   const AcCmColor extensionColour = dimclre();
   SetTraits(draw, extensionColour, dimlwe());
-  m_line.setNormal(layout.normal);
-  m_line.setColorIndex(IndexOf(extensionColour));
-  m_line.setLineWeight(dimlwe());
+  bool lineTaken = AllTaken({m_line.setNormal(layout.normal), m_line.setColorIndex(IndexOf(extensionColour)),
+                             m_line.setLineWeight(dimlwe())});
   const auto drawLine = [&](const AcGePoint3d& from, const AcGePoint3d& to) {
-    m_line.setStartPoint(from);
-    m_line.setEndPoint(to);
-    geometry.draw(&m_line);
+    if (lineTaken && AllTaken({m_line.setStartPoint(from), m_line.setEndPoint(to)})) geometry.draw(&m_line);
   };
   if (!dimse1()) drawLine(layout.xLine2, layout.toFromP2);
   if (!dimse2()) drawLine(layout.xLine1, layout.toFromP1);
@@ -125,13 +118,10 @@ Adesk::Boolean KvArcDimension::subWorldDraw(AcGiWorldDraw* draw) {
   GetDimensionText(this, contents);
   const double scale = dimscale();
   const AcGePoint3d location = textPosition() + AcGeVector3d(0.0, std::fabs(scale * dimgap()), 0.0);
-  m_text.setNormal(layout.normal);
-  m_text.setTextStyle(dimtxsty());
-  m_text.setTextHeight(dimtxt() * scale);
-  m_text.setLocation(location);
-  m_text.setContents(contents.GetString());
-  m_text.setDirection(AcGeVector3d::kXAxis);
-  m_text.setAttachment(AcDbMText::kBottomCenter);
+  bool textTaken = AllTaken({m_text.setNormal(layout.normal), m_text.setTextStyle(dimtxsty()),
+                             m_text.setTextHeight(dimtxt() * scale), m_text.setLocation(location),
+                             m_text.setContents(contents.GetString()), m_text.setDirection(AcGeVector3d::kXAxis),
+                             m_text.setAttachment(AcDbMText::kBottomCenter)});
 
   // The arc symbol's three points over the text's box.
   AcGePoint3dArray corners;
@@ -146,10 +136,9 @@ Adesk::Boolean KvArcDimension::subWorldDraw(AcGiWorldDraw* draw) {
 
   if (dimtmove() != 0) {
     // Horizontal text with an underline and a leader from the arc's middle.
-    m_text.setDirection(AcGeVector3d::kXAxis);
+    textTaken = textTaken && m_text.setDirection(AcGeVector3d::kXAxis) == Acad::eOk;
     SetTraits(draw, lineColour, lineWeight);
-    m_line.setColorIndex(IndexOf(lineColour));
-    m_line.setLineWeight(lineWeight);
+    lineTaken = lineTaken && AllTaken({m_line.setColorIndex(IndexOf(lineColour)), m_line.setLineWeight(lineWeight)});
     const double below = low.y - std::fabs(dimgap());
     const AcGePoint3d right(high.x, below, 0.0);
     drawLine(AcGePoint3d(low.x, below, 0.0), right);
@@ -162,14 +151,13 @@ Adesk::Boolean KvArcDimension::subWorldDraw(AcGiWorldDraw* draw) {
     const bool below = DistanceXY(location, probe) > 0.0 && std::sin(AngleXY(location, probe) - kPi / 2.0) < 0.0;
     const double turn = below ? alpha + kPi / 2.0 : alpha - kPi / 2.0;
     const AcGeMatrix3d rotation = AcGeMatrix3d::rotation(turn, layout.normal, location);
-    m_text.transformBy(rotation);
+    textTaken = textTaken && m_text.transformBy(rotation) == Acad::eOk;
     for (AcGePoint3d& point : symbol) point.transformBy(rotation);
   }
 
   const AcCmColor textColour = dimclrt();
   draw->subEntityTraits().setColor(IndexOf(textColour));
   geometry.circularArc(symbol[0], symbol[1], symbol[2]);
-  m_text.setColor(textColour);
-  geometry.draw(&m_text);
+  if (textTaken && m_text.setColor(textColour) == Acad::eOk) geometry.draw(&m_text);
   return Adesk::kTrue;
 }

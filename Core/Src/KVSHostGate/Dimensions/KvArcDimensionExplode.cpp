@@ -8,6 +8,7 @@
 #include "Dimensions/DimensionMeasurement.h"
 #include "Dimensions/KvArcDimensionLayout.h"
 
+#include <KvsDebug.h>
 #include <KvsHostBridge.h>
 
 #include <Host/AcDbSolid.h>
@@ -38,14 +39,24 @@ Acad::ErrorStatus KvArcDimension::explode(AcDbVoidPtrArray& entitySet) const {
   const AcGePoint3d& c = layout.center;
   const AcCmColor lineColour = dimclrd();
   const AcDb::LineWeight lineWeight = dimlwd();
+  // A piece with a value the host refuses is left out (reported), and the explode then answers
+  // eNotApplicable with the other pieces kept.
+  bool complete = true;
+  const auto keep = [&](AcDbEntity* piece, bool taken) {
+    if (taken) {
+      entitySet.append(piece);
+      return;
+    }
+    delete piece;
+    LOGERR(E_FAIL);
+    complete = false;
+  };
 
   // 1. The dimension arc: the scratch arc as the last draw left it, with the ends recomputed.
-  m_arc.setStartAngle(layout.startAngle);
-  m_arc.setEndAngle(layout.endAngle);
-  if (AcDbArc* arc = CloneOf(m_arc)) {
-    arc->setColor(lineColour);
-    arc->setLineWeight(lineWeight);
-    entitySet.append(arc);
+  if (AllTaken({m_arc.setStartAngle(layout.startAngle), m_arc.setEndAngle(layout.endAngle)})) {
+    if (AcDbArc* arc = CloneOf(m_arc)) keep(arc, AllTaken({arc->setColor(lineColour), arc->setLineWeight(lineWeight)}));
+  } else {
+    keep(nullptr, false);
   }
 
   // 2. The arrowheads: DIMBLK1 at E2, DIMBLK2 at E1.
@@ -58,19 +69,18 @@ Acad::ErrorStatus KvArcDimension::explode(AcDbVoidPtrArray& entitySet) const {
   bool firstReference = true;
   for (const auto& arrow : arrows) {
     AcDbEntity* head = nullptr;
+    bool taken = true;
     if (arrow.block.isNull()) {
       head = new AcDbSolid(arrow.tip, PolarPointXY(arrow.tip, arrow.rotation + kPi + kSolidHalfAngle, s),
                            PolarPointXY(arrow.tip, arrow.rotation + kPi - kSolidHalfAngle, s), arrow.tip);
     } else if (auto* reference = new AcDbBlockReference(arrow.tip, arrow.block)) {
       if (firstReference) reference->setDatabaseDefaults(database());
       firstReference = false;
-      reference->setScaleFactors(AcGeScale3d(s, s, s));
-      reference->setRotation(arrow.rotation);
+      taken = AllTaken({reference->setScaleFactors(AcGeScale3d(s, s, s)), reference->setRotation(arrow.rotation)});
       head = reference;
     }
     if (!head) continue;
-    head->setColor(lineColour);
-    entitySet.append(head);
+    keep(head, taken && head->setColor(lineColour) == Acad::eOk);
   }
 
   // 3. The extension lines: the first from P1, the second from P2.
@@ -78,10 +88,7 @@ Acad::ErrorStatus KvArcDimension::explode(AcDbVoidPtrArray& entitySet) const {
     auto* line = new AcDbLine(from, to);
     if (!line) return;
     line->setDatabaseDefaults(database());
-    line->setNormal(layout.normal);
-    line->setColor(dimclre());
-    line->setLineWeight(dimlwe());
-    entitySet.append(line);
+    keep(line, AllTaken({line->setNormal(layout.normal), line->setColor(dimclre()), line->setLineWeight(dimlwe())}));
   };
   if (!dimse1()) extension(layout.xLine1, layout.toFromP1);
   if (!dimse2()) extension(layout.xLine2, layout.toFromP2);
@@ -95,12 +102,9 @@ Acad::ErrorStatus KvArcDimension::explode(AcDbVoidPtrArray& entitySet) const {
   const WCHAR to[2] = {static_cast<WCHAR>(dimdsep()), 0};
   if (IsUsableDecimalSeparator(to[0]) && from[0] != to[0]) contents.Replace(from, to);
   const AcGePoint3d location = textPosition();
-  m_text.setNormal(layout.normal);
-  m_text.setTextStyle(dimtxsty());
-  m_text.setTextHeight(dimtxt() * dimscale());
-  m_text.setLocation(location);
-  m_text.setContents(contents.GetString());
-  m_text.setAttachment(AcDbMText::kBottomCenter);
+  bool textTaken = AllTaken({m_text.setNormal(layout.normal), m_text.setTextStyle(dimtxsty()),
+                             m_text.setTextHeight(dimtxt() * dimscale()), m_text.setLocation(location),
+                             m_text.setContents(contents.GetString()), m_text.setAttachment(AcDbMText::kBottomCenter)});
   AcDbExtents box;
   AcGePoint3d low = location, high = location;
   if (m_text.getGeomExtents(box) == Acad::eOk) {
@@ -114,37 +118,38 @@ Acad::ErrorStatus KvArcDimension::explode(AcDbVoidPtrArray& entitySet) const {
 
   // 5. Horizontal with underline and leader, or turned readable to the arc.
   if (dimtmove() != 0) {
-    m_text.setDirection(AcGeVector3d::kXAxis);
+    textTaken = textTaken && m_text.setDirection(AcGeVector3d::kXAxis) == Acad::eOk;
     const double below = low.y - std::fabs(dimgap());
     const AcGePoint3d right(high.x, below, 0.0);
     const auto piece = [&](const AcGePoint3d& start, const AcGePoint3d& end) {
       AcDbLine* line = CloneOf(m_line);
       if (!line) return;
-      line->setStartPoint(start);
-      line->setEndPoint(end);
-      line->setColor(lineColour);
-      line->setLineWeight(lineWeight);
-      entitySet.append(line);
+      keep(line, AllTaken({line->setStartPoint(start), line->setEndPoint(end), line->setColor(lineColour),
+                           line->setLineWeight(lineWeight)}));
     };
     piece(AcGePoint3d(low.x, below, 0.0), right);
     piece(PolarPointXY(c, layout.theta, layout.radius), right);
   } else {
     const double alpha = AngleXY(c, location);
     const double turn = std::sin(alpha) < 0.0 ? alpha + kPi / 2.0 : alpha - kPi / 2.0;
-    m_text.setDirection(AcGeVector3d(std::cos(turn), std::sin(turn), 0.0));
+    textTaken = textTaken && m_text.setDirection(AcGeVector3d(std::cos(turn), std::sin(turn), 0.0)) == Acad::eOk;
     const AcGeMatrix3d rotation = AcGeMatrix3d::rotation(turn, AcGeVector3d::kZAxis, location);
     for (AcGePoint3d& point : symbol) point.transformBy(rotation);
   }
 
   // 6. The arc symbol through its three points, then the text.
-  m_text.setColor(dimclrt());
+  textTaken = textTaken && m_text.setColor(dimclrt()) == Acad::eOk;
   KvGeCircArc3d through;
   if (!through.set(ac2kv(symbol[0]), ac2kv(symbol[1]), ac2kv(symbol[2]))) return Acad::eNotApplicable;
   std::unique_ptr<AcDbArc> mark(new AcDbArc);
   if (mark && CircArcToAcDbArc(mark.get(), through) == S_OK) {
-    mark->setColor(dimclrt());
-    entitySet.append(mark.release());
+    const bool taken = mark->setColor(dimclrt()) == Acad::eOk;
+    keep(mark.release(), taken);
   }
-  if (AcDbMText* text = CloneOf(m_text)) entitySet.append(text);
-  return Acad::eOk;
+  if (!textTaken) {
+    keep(nullptr, false);
+  } else if (AcDbMText* text = CloneOf(m_text)) {
+    keep(text, true);
+  }
+  return complete ? Acad::eOk : Acad::eNotApplicable;
 }

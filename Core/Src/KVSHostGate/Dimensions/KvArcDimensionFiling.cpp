@@ -72,15 +72,15 @@ Acad::ErrorStatus KvArcDimension::subGetGripPoints(AcGePoint3dArray& gripPoints,
 
 Acad::ErrorStatus KvArcDimension::subMoveGripPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset) {
   if (indices.length() == 0) return Acad::eOk;
+  // A moved point the host refuses is answered, the point kept.
   switch (indices[0]) {
-    case 0: setCenterPoint(centerPoint() + offset); break;
-    case 1: setXLine1Point(xLine1Point() + offset); break;
-    case 2: setXLine2Point(xLine2Point() + offset); break;
-    case 3: setTextPosition(textPosition() + offset); break;
-    case 4: setArcPoint(arcPoint() + offset); break;
-    default: break;
+    case 0: return setCenterPoint(centerPoint() + offset);
+    case 1: return setXLine1Point(xLine1Point() + offset);
+    case 2: return setXLine2Point(xLine2Point() + offset);
+    case 3: return setTextPosition(textPosition() + offset);
+    case 4: return setArcPoint(arcPoint() + offset);
+    default: return Acad::eOk;
   }
-  return Acad::eOk;
 }
 
 Acad::ErrorStatus KvArcDimension::getOsnapPoints(AcDb::OsnapMode mode, Adesk::IntPtr gsSelectionMark,
@@ -97,6 +97,5 @@ Acad::ErrorStatus KvArcDimension::subGetGeomExtents(AcDbExtents& extents) const 
 }
 
 Acad::ErrorStatus KvArcDimension::subTransformBy(const AcGeMatrix3d& xform) {
-  AcDbEntity::subTransformBy(xform);
-  return Acad::eOk;
+  return AcDbEntity::subTransformBy(xform);
 }

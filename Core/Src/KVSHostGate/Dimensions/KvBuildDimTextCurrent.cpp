@@ -233,9 +233,10 @@ double Builder::LoweredRatio(const Text& limits) const {
   ReplaceAll(contents, u"\\S", u"\\S" + (m_data.toleranceMode == 0 ? u"(" + lower + u")" : lower));
   contents = u"A1;" + contents;
   auto scratch = std::make_unique<AcDbMText>();
-  if (m_dim) scratch->setTextStyle(m_dim->dimtxsty());
-  scratch->setTextHeight(height);
-  scratch->setContents(contents.c_str());
+  // A scratch text the host refuses measures nothing: the default ratio stands.
+  if (m_dim && scratch->setTextStyle(m_dim->dimtxsty()) != Acad::eOk) return kDefaultLoweredRatio;
+  if (scratch->setTextHeight(height) != Acad::eOk || scratch->setContents(contents.c_str()) != Acad::eOk)
+    return kDefaultLoweredRatio;
   AcGePoint3dArray points;
   scratch->getBoundingPoints(points);
   if (points.length() < 3) return kDefaultLoweredRatio;

@@ -40,7 +40,8 @@ class KvDbDimension : public CDbEntity {
   // Fills a host dimension (new or open for write) from the platform dimension's data record: S_OK;
   // S_FALSE when the record leaves variables and text to the host (geometry written only);
   // E_INVALIDARG for a null argument or a platform dimension without IKvDimensionData; E_FAIL for a
-  // host class the exchange does not handle.
+  // host class the exchange does not handle; KVS_E_DIM_VALUE_REFUSED (KvDbDimensionExchange.h) when the
+  // host refuses a value, every value written before it put back.
   static HRESULT set(AcDbDimension* pDim, IKvObject* pSink);
 
   // ---- Own operation ----

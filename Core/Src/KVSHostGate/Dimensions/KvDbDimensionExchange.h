@@ -9,19 +9,46 @@
 // - KvDbDimensionMarkerText.cpp: the marker's text in both directions.
 #pragma once
 
+#include <Host/AcBase.h>
 #include <KvDimensionData.h>
 #include <KvGeL/KvGe.h>
 #include <KvsStrings.h>
 #include <Windows/Types.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class AcDbDatabase;
 class AcDbDimension;
 struct IKvObject;
 
+// What set answers when the host refuses a value of the record; the host dimension is left as it was.
+inline constexpr HRESULT KVS_E_DIM_VALUE_REFUSED = MakeHResult(0x8007000Du);
+
 namespace kvdim {
+
+// The host values one set has changed, each kept with the call that puts the old value back. When the
+// host refuses a later value, set puts back every value taken before it, newest first, so the host
+// dimension is left as it was.
+class HostWrites {
+ public:
+  // Keeps putBack when the host took the value; false when it refused it.
+  bool Took(Acad::ErrorStatus status, std::function<void()> putBack) {
+    if (status != Acad::eOk) return false;
+    m_putBack.push_back(std::move(putBack));
+    return true;
+  }
+  void Undo() {
+    for (auto it = m_putBack.rbegin(); it != m_putBack.rend(); ++it) (*it)();
+    m_putBack.clear();
+  }
+
+ private:
+  std::vector<std::function<void()>> m_putBack;
+};
 
 // What both directions learn once about the platform dimension.
 struct ExchangeParty {
@@ -29,6 +56,13 @@ struct ExchangeParty {
   KvDimensionData* data = nullptr;  // its record (IKvDimensionData)
   bool sidesExchanged = false;      // IKvDimensionSide: host side 1 is the record's second side
   bool offsetDimension = false;     // the platform dimension is an IKvOffsetDimension
+  HostWrites* writes = nullptr;     // set's undo list; without one a refusal is answered, not undone
+
+  // A host write's answer: true when taken (putBack kept for an undo), false when refused.
+  bool Took(Acad::ErrorStatus status, std::function<void()> putBack) const {
+    if (status != Acad::eOk) return false;
+    return !writes || writes->Took(status, std::move(putBack));
+  }
 };
 
 // ---- Geometry by host class ----
@@ -37,7 +71,8 @@ struct ExchangeParty {
 // projected onto that plane). E_FAIL for a class outside the table.
 HRESULT ReadDimensionGeometry(const AcDbDimension* pDim, const ExchangeParty& party);
 // set's step 5, including the record changes the class rules make (ordinate layout, DIMJUST). E_FAIL
-// for a class outside the table.
+// for a class outside the table; KVS_E_DIM_VALUE_REFUSED for a value the host refuses (logged; the
+// writes before it stay in the party's undo list).
 HRESULT WriteDimensionGeometry(AcDbDimension* pDim, const ExchangeParty& party);
 
 // ---- Computations (each tested on its own) ----
@@ -106,16 +141,18 @@ std::int32_t ThreePointAngularJust(bool exchanged, std::int32_t firstArrow, std:
 // adapter, the measurement factor (not for an offset dimension), zero-suppression bits.
 void ReadDimensionVariables(const AcDbDimension* pDim, const ExchangeParty& party);
 // set's steps 8 and 9 (each variable written only when it differs; DIMALTF after DIMTAD).
-void WriteDimensionVariables(AcDbDimension* pDim, const ExchangeParty& party);
-// set's step 12: DIMALTF and DIMLFAC (not for an offset dimension) and DIMTMOVE.
-void WriteDimensionFactors(AcDbDimension* pDim, const ExchangeParty& party);
+// KVS_E_DIM_VALUE_REFUSED at the first value the host refuses (logged).
+HRESULT WriteDimensionVariables(AcDbDimension* pDim, const ExchangeParty& party);
+// set's step 12: DIMALTF and DIMLFAC (not for an offset dimension) and DIMTMOVE; refusals as above.
+HRESULT WriteDimensionFactors(AcDbDimension* pDim, const ExchangeParty& party);
 
 // ---- Text ----
 
 // get's step 2 (only called without KVS_DIMDATA_HOST_TEXT_NOT_TAKEN).
 void ReadDimensionText(const AcDbDimension* pDim, const ExchangeParty& party);
-// set's steps 10 and 11.
-void WriteDimensionText(AcDbDimension* pDim, const ExchangeParty& party);
+// set's steps 10 and 11. KVS_E_DIM_VALUE_REFUSED (logged) when the host refuses the text, which then is not kept as
+// the last host text.
+HRESULT WriteDimensionText(AcDbDimension* pDim, const ExchangeParty& party);
 // get's step 12 parse: whether the text is a number by the rules of the value text, and its value read
 // with dimdsep as the decimal point (read again with a comma when dimdsep is the locale's point and
 // the first reading gives 0). A dimdsep that is no usable separator (IsUsableDecimalSeparator) counts

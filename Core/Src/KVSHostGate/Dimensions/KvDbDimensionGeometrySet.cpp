@@ -1,6 +1,7 @@
 // The geometry of each host dimension class written from the platform dimension's record. Every value
 // is written only when the host's differs (reals compared exactly), so a matching read-only value is
-// never written.
+// never written. The first value the host refuses ends the class's writes; each value taken before it
+// is in the party's undo list.
 #include "Dimensions/KvDbDimensionExchange.h"
 
 #include "Dimensions/KvArcDimension.h"
@@ -13,6 +14,7 @@
 #include <KvTyp/KvGeometryParam.h>
 #include <KvTyp/KvTyp.h>
 #include <KvTyp/KvTypDimension.h>
+#include <KvsDebug.h>
 #include <KvsHostBridge.h>
 #include <KvsPtr.h>
 
@@ -34,33 +36,46 @@ bool Same(const AcGeVector3d& a, const KvGeVector3d& b) {
   return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
-// Writes a point through the class's setter when the getter answers another one.
-template <class D, class B>
-void WritePoint(D* dim, AcGePoint3d (B::*get)() const, Acad::ErrorStatus (B::*set)(const AcGePoint3d&),
-                const KvGePoint3d& point) {
-  if (!Same((dim->*get)(), point)) (dim->*set)(kv2ac(point));
+// Writes a point through the class's setter when the getter answers another one; false when the host
+// refuses it. The put-back writes the value the host held, which it took before.
+template <class D, class G, class S>
+bool WritePoint(const ExchangeParty& party, D* dim, AcGePoint3d (G::*get)() const,
+                Acad::ErrorStatus (S::*set)(const AcGePoint3d&), const KvGePoint3d& point) {
+  const AcGePoint3d old = (dim->*get)();
+  if (Same(old, point)) return true;
+  return party.Took((dim->*set)(kv2ac(point)), [dim, set, old] { (void)(dim->*set)(old); });
 }
 
-template <class D, class B>
-void WriteReal(D* dim, double (B::*get)() const, Acad::ErrorStatus (B::*set)(double), double value) {
-  if ((dim->*get)() != value) (dim->*set)(value);
+template <class D, class G, class S>
+bool WriteReal(const ExchangeParty& party, D* dim, double (G::*get)() const, Acad::ErrorStatus (S::*set)(double),
+               double value) {
+  const double old = (dim->*get)();
+  if (old == value) return true;
+  return party.Took((dim->*set)(value), [dim, set, old] { (void)(dim->*set)(old); });
 }
 
 // The extension arc angles of the radial and diametric classes.
 template <class D>
-void WriteArcAngles(D* dim, const KvDimensionData& data) {
-  WriteReal(dim, &D::extArcStartAngle, &D::setExtArcStartAngle, data.extArcStartAngle);
-  WriteReal(dim, &D::extArcEndAngle, &D::setExtArcEndAngle, data.extArcEndAngle);
+bool WriteArcAngles(const ExchangeParty& party, D* dim, const KvDimensionData& data) {
+  return WriteReal(party, dim, &D::extArcStartAngle, &D::setExtArcStartAngle, data.extArcStartAngle) &&
+         WriteReal(party, dim, &D::extArcEndAngle, &D::setExtArcEndAngle, data.extArcEndAngle);
 }
 
 // The text position as the host keeps it, unless the record uses the default position.
-void WriteSetTextPosition(AcDbDimension* dim, const KvDimensionData& data, const KvGePoint3d& position) {
+bool WriteSetTextPosition(const ExchangeParty& party, AcDbDimension* dim, const KvDimensionData& data,
+                          const KvGePoint3d& position) {
   const KvGePoint3d origin;
   const bool byDefault = data.hasDataFlag(KVS_DIMDATA_DEFAULT_TEXT_POSITION) ||
                          (position.x == origin.x && position.y == origin.y && position.z == origin.z);
-  if (byDefault) return;
-  if (dim->isUsingDefaultTextPosition() || !Same(dim->textPosition(), position))
-    dim->setTextPosition(kv2ac(position));
+  if (byDefault) return true;
+  const bool wasDefault = dim->isUsingDefaultTextPosition();
+  const AcGePoint3d old = dim->textPosition();
+  if (!wasDefault && Same(old, position)) return true;
+  // Put back: the position the host held (which it took), then its default use (takes no value).
+  return party.Took(dim->setTextPosition(kv2ac(position)), [dim, wasDefault, old] {
+    (void)dim->setTextPosition(old);
+    if (wasDefault) (void)dim->useDefaultTextPosition();
+  });
 }
 
 // The circle or arc the measured object reference is on: a sub-entity's geometry comes from the 3D
@@ -85,41 +100,81 @@ bool Codirectional(const KvGeVector3d& a, const AcGeVector3d& axis) {
   return unit.crossProduct(b).length() <= 1e-4 && unit.dotProduct(b) > 0.0;
 }
 
-void WriteRotated(AcDbRotatedDimension* dim, KvDimensionData& data) {
-  WritePoint(dim, &AcDbRotatedDimension::xLine1Point, &AcDbRotatedDimension::setXLine1Point,
-             data.xLine1Point);
-  WritePoint(dim, &AcDbRotatedDimension::xLine2Point, &AcDbRotatedDimension::setXLine2Point,
-             data.xLine2Point);
-  WritePoint(dim, &AcDbRotatedDimension::dimLinePoint, &AcDbRotatedDimension::setDimLinePoint,
-             data.dimLinePoint);
+bool WriteRotated(const ExchangeParty& party, AcDbRotatedDimension* dim, KvDimensionData& data) {
+  using D = AcDbRotatedDimension;
+  if (!WritePoint(party, dim, &D::xLine1Point, &D::setXLine1Point, data.xLine1Point) ||
+      !WritePoint(party, dim, &D::xLine2Point, &D::setXLine2Point, data.xLine2Point) ||
+      !WritePoint(party, dim, &D::dimLinePoint, &D::setDimLinePoint, data.dimLinePoint))
+    return false;
   AcGeMatrix3d ecs;
   dim->getEcs(ecs);
   KvGeVector3d inPlane = data.direction;
   inPlane.transformBy(ac2kv(ecs).inverse());
-  WriteReal(dim, &AcDbRotatedDimension::rotation, &AcDbRotatedDimension::setRotation,
-            std::atan2(inPlane.y, inPlane.x));
-  WriteReal(dim, &AcDbRotatedDimension::oblique, &AcDbRotatedDimension::setOblique, data.obliqueAngle);
+  if (!WriteReal(party, dim, &D::rotation, &D::setRotation, std::atan2(inPlane.y, inPlane.x)) ||
+      !WriteReal(party, dim, &D::oblique, &D::setOblique, data.obliqueAngle))
+    return false;
   // An ordinate kind on a rotated dimension takes the ordinate layout, which the variables then write.
   if ((data.kind & kKindMask) == kOrdinateKind) {
     data.dimFlags |= KVS_DIMFLAG_SAH;
     data.dimtad = 0;
     data.dimjust = 4;
   }
+  return true;
 }
 
-void WriteAligned(AcDbAlignedDimension* dim, const KvDimensionData& data) {
-  WritePoint(dim, &AcDbAlignedDimension::xLine1Point, &AcDbAlignedDimension::setXLine1Point,
-             data.xLine1Point);
-  WritePoint(dim, &AcDbAlignedDimension::xLine2Point, &AcDbAlignedDimension::setXLine2Point,
-             data.xLine2Point);
-  WritePoint(dim, &AcDbAlignedDimension::dimLinePoint, &AcDbAlignedDimension::setDimLinePoint,
-             data.dimLinePoint);
-  WriteReal(dim, &AcDbAlignedDimension::oblique, &AcDbAlignedDimension::setOblique, data.obliqueAngle);
+bool WriteAligned(const ExchangeParty& party, AcDbAlignedDimension* dim, const KvDimensionData& data) {
+  using D = AcDbAlignedDimension;
+  return WritePoint(party, dim, &D::xLine1Point, &D::setXLine1Point, data.xLine1Point) &&
+         WritePoint(party, dim, &D::xLine2Point, &D::setXLine2Point, data.xLine2Point) &&
+         WritePoint(party, dim, &D::dimLinePoint, &D::setDimLinePoint, data.dimLinePoint) &&
+         WriteReal(party, dim, &D::oblique, &D::setOblique, data.obliqueAngle);
 }
+
+// The offset dimension's own members as they are, and how to put them back.
+struct OffsetMembers {
+  KvGeVector3d firstTangent, secondTangent;
+  KvGePoint3d firstOrigin, secondOrigin;
+  KvsArray<KvsEntityGeometry> pieces;
+  KvGeometryParam firstReference, secondReference;
+  double startParameter = 0.0, stepParameter = 0.0, endParameter = 0.0;
+  KvGeVector3d firstArrow, text, secondArrow;
+  KvGePoint3d firstEnd, textBase, secondEnd;
+  double distance = 0.0, length = 0.0, factor = 0.0;
+  DWORD flags = 0;
+  KvGeVector3d axis;
+
+  explicit OffsetMembers(const KvOffsetDimension& dim)
+      : firstTangent(dim.firstTangent()), secondTangent(dim.secondTangent()), firstOrigin(dim.firstOrigin()),
+        secondOrigin(dim.secondOrigin()), pieces(dim.dimensionLine()), firstReference(dim.firstReference()),
+        secondReference(dim.secondReference()), startParameter(dim.startParameter()),
+        stepParameter(dim.stepParameter()), endParameter(dim.endParameter()),
+        firstArrow(dim.firstArrowDirection()), text(dim.textDirection()),
+        secondArrow(dim.secondArrowDirection()), firstEnd(dim.firstLineEnd()), textBase(dim.textBasePoint()),
+        secondEnd(dim.secondLineEnd()), distance(dim.offsetDistance()), length(dim.measuredLength()),
+        factor(dim.factor()), flags(dim.flags()), axis(dim.referenceAxis()) {}
+
+  void PutBack(KvOffsetDimension& dim) const {
+    dim.setTangents(firstTangent, secondTangent);
+    dim.setOrigins(firstOrigin, secondOrigin);
+    dim.setDimensionLine(pieces);
+    dim.setReferences(firstReference, secondReference);
+    dim.setParameters(startParameter, stepParameter, endParameter);
+    dim.setDirections(firstArrow, text, secondArrow);
+    dim.setLineEnds(firstEnd, textBase, secondEnd);
+    dim.setOffsetDistance(distance);
+    dim.setMeasuredLength(length);
+    dim.setFlags(flags);
+    dim.setFactor(factor);
+    dim.setReferenceAxis(axis);
+  }
+};
 
 // The offset dimension's own data come back from the platform offset dimension; a getter that fails
 // leaves the entity's value as it is.
-void WriteOffset(KvOffsetDimension* dim, IKvOffsetDimension* platform, KvDimensionData& data) {
+bool WriteOffset(const ExchangeParty& party, KvOffsetDimension* dim, IKvOffsetDimension* platform,
+                 KvDimensionData& data) {
+  // The entity's own members take any value; they are put back with the host's values.
+  if (!party.Took(Acad::eOk, [dim, old = OffsetMembers(*dim)] { old.PutBack(*dim); })) return false;
   KvGeVector3d firstTangent = dim->firstTangent(), secondTangent = dim->secondTangent();
   if (SUCCEEDED(platform->getTangents(firstTangent, secondTangent)))
     dim->setTangents(firstTangent, secondTangent);
@@ -149,19 +204,18 @@ void WriteOffset(KvOffsetDimension* dim, IKvOffsetDimension* platform, KvDimensi
   // The factor the read handed to the entity-prototype part is the record's DIMLFAC.
   const double factor = data.dimlfac;
   dim->setFactor(factor);
-  if (dim->dimaltf() != factor) dim->setDimaltf(factor);
-  if (dim->dimlfac() != factor) dim->setDimlfac(factor);
+  using D = AcDbAlignedDimension;
+  if (!WriteReal(party, dim, &D::dimaltf, &D::setDimaltf, factor) ||
+      !WriteReal(party, dim, &D::dimlfac, &D::setDimlfac, factor))
+    return false;
   dim->setReferenceAxis(data.direction);
-  WritePoint(dim, &AcDbAlignedDimension::xLine1Point, &AcDbAlignedDimension::setXLine1Point,
-             dim->firstOrigin());
-  WritePoint(dim, &AcDbAlignedDimension::xLine2Point, &AcDbAlignedDimension::setXLine2Point,
-             dim->secondOrigin());
-  WritePoint(dim, &AcDbAlignedDimension::dimLinePoint, &AcDbAlignedDimension::setDimLinePoint,
-             dim->firstLineEnd());
-  WriteReal(dim, &AcDbAlignedDimension::oblique, &AcDbAlignedDimension::setOblique, data.obliqueAngle);
+  return WritePoint(party, dim, &D::xLine1Point, &D::setXLine1Point, dim->firstOrigin()) &&
+         WritePoint(party, dim, &D::xLine2Point, &D::setXLine2Point, dim->secondOrigin()) &&
+         WritePoint(party, dim, &D::dimLinePoint, &D::setDimLinePoint, dim->firstLineEnd()) &&
+         WriteReal(party, dim, &D::oblique, &D::setOblique, data.obliqueAngle);
 }
 
-void WriteHugeRadius(KvHugeRadius* dim, KvDimensionData& data) {
+bool WriteHugeRadius(const ExchangeParty& party, KvHugeRadius* dim, KvDimensionData& data) {
   JoggedRadiusIn in;
   in.centre = data.centerPoint;
   in.chordPoint = data.xLine1Point;
@@ -178,27 +232,40 @@ void WriteHugeRadius(KvHugeRadius* dim, KvDimensionData& data) {
   data.xLine2Point = out.jogPoint;
   data.centerPoint = out.centre;
   data.dimLinePoint = out.overrideCentre;
-  if (!Same(dim->referenceAxis(), data.direction)) dim->setReferenceAxis(kv2ac(data.direction));
-  WritePoint<AcDbRadialDimension>(dim, &AcDbRadialDimension::chordPoint, &AcDbRadialDimension::setChordPoint,
-                                  data.xLine1Point);
-  WritePoint<AcDbRadialDimension>(dim, &AcDbRadialDimension::center, &AcDbRadialDimension::setCenter,
-                                  data.centerPoint);
-  if (!Same(dim->overrideCenter(), data.dimLinePoint)) dim->setOverrideCenter(kv2ac(data.dimLinePoint));
-  if (!Same(dim->jogPoint(), data.xLine2Point)) dim->setJogPoint(kv2ac(data.xLine2Point));
-  WriteArcAngles<AcDbRadialDimension>(dim, data);
+  using R = AcDbRadialDimension;
+  // The module's setters of the override centre and the jog keep their own limits: a point beyond
+  // them is taken as the nearest allowed one, and only a point they cannot place is refused.
+  const AcGeVector3d oldAxis = dim->referenceAxis();
+  if (!Same(oldAxis, data.direction) &&
+      !party.Took(dim->setReferenceAxis(kv2ac(data.direction)),
+                  [dim, oldAxis] { (void)dim->setReferenceAxis(oldAxis); }))
+    return false;
+  if (!WritePoint(party, dim, &R::chordPoint, &R::setChordPoint, data.xLine1Point) ||
+      !WritePoint(party, dim, &R::center, &R::setCenter, data.centerPoint))
+    return false;
+  const AcGePoint3d oldOverride = dim->overrideCenter(), oldJog = dim->jogPoint();
+  if (!Same(oldOverride, data.dimLinePoint) &&
+      !party.Took(dim->setOverrideCenter(kv2ac(data.dimLinePoint)),
+                  [dim, oldOverride] { (void)dim->setOverrideCenter(oldOverride); }))
+    return false;
+  if (!Same(oldJog, data.xLine2Point) &&
+      !party.Took(dim->setJogPoint(kv2ac(data.xLine2Point)), [dim, oldJog] { (void)dim->setJogPoint(oldJog); }))
+    return false;
+  return WriteArcAngles<R>(party, dim, data);
 }
 
-void WriteRadial(AcDbRadialDimension* dim, const KvDimensionData& data) {
-  WritePoint(dim, &AcDbRadialDimension::chordPoint, &AcDbRadialDimension::setChordPoint, data.xLine1Point);
-  WritePoint(dim, &AcDbRadialDimension::center, &AcDbRadialDimension::setCenter, data.centerPoint);
-  WriteSetTextPosition(dim, data, data.textPosition);
-  WriteArcAngles(dim, data);
+bool WriteRadial(const ExchangeParty& party, AcDbRadialDimension* dim, const KvDimensionData& data) {
+  using R = AcDbRadialDimension;
+  if (!WritePoint(party, dim, &R::chordPoint, &R::setChordPoint, data.xLine1Point) ||
+      !WritePoint(party, dim, &R::center, &R::setCenter, data.centerPoint) ||
+      !WriteSetTextPosition(party, dim, data, data.textPosition) || !WriteArcAngles(party, dim, data))
+    return false;
   const double leader = std::max(
       0.0, data.textPosition.distanceTo(data.centerPoint) - data.xLine1Point.distanceTo(data.centerPoint));
-  WriteReal(dim, &AcDbRadialDimension::leaderLength, &AcDbRadialDimension::setLeaderLength, leader);
+  return WriteReal(party, dim, &R::leaderLength, &R::setLeaderLength, leader);
 }
 
-void WriteDiametric(AcDbDiametricDimension* dim, const KvDimensionData& data) {
+bool WriteDiametric(const ExchangeParty& party, AcDbDiametricDimension* dim, const KvDimensionData& data) {
   DiameterIn in;
   in.chordPoint = data.xLine1Point;
   in.farChordPoint = data.xLine2Point;
@@ -209,40 +276,39 @@ void WriteDiametric(AcDbDiametricDimension* dim, const KvDimensionData& data) {
   in.textHeight = data.dimtxt;
   in.arrowSize = data.dimasz;
   const DiameterOut out = ComputeDiameter(in);
-  WritePoint(dim, &AcDbDiametricDimension::chordPoint, &AcDbDiametricDimension::setChordPoint,
-             out.chordPoint);
-  WritePoint(dim, &AcDbDiametricDimension::farChordPoint, &AcDbDiametricDimension::setFarChordPoint,
-             out.farChordPoint);
-  WriteArcAngles(dim, data);
-  WriteSetTextPosition(dim, data, out.textPosition);
-  WriteReal(dim, &AcDbDiametricDimension::leaderLength, &AcDbDiametricDimension::setLeaderLength,
-            out.leaderLength);
+  using D = AcDbDiametricDimension;
+  return WritePoint(party, dim, &D::chordPoint, &D::setChordPoint, out.chordPoint) &&
+         WritePoint(party, dim, &D::farChordPoint, &D::setFarChordPoint, out.farChordPoint) &&
+         WriteArcAngles(party, dim, data) && WriteSetTextPosition(party, dim, data, out.textPosition) &&
+         WriteReal(party, dim, &D::leaderLength, &D::setLeaderLength, out.leaderLength);
 }
 
 // Only a constraint-driven dimension keeps its four raw points in the record.
-void WriteTwoLine(AcDb2LineAngularDimension* dim, const KvDimensionData& data) {
-  if (!data.constraintDriven) return;
+bool WriteTwoLine(const ExchangeParty& party, AcDb2LineAngularDimension* dim, const KvDimensionData& data) {
+  if (!data.constraintDriven) return true;
   using D = AcDb2LineAngularDimension;
-  WritePoint(dim, &D::xLine1Start, &D::setXLine1Start, data.centerPoint);
-  WritePoint(dim, &D::xLine1End, &D::setXLine1End, data.xLine1Point);
-  WritePoint(dim, &D::xLine2Start, &D::setXLine2Start, data.secondLineStart);
-  WritePoint(dim, &D::xLine2End, &D::setXLine2End, data.xLine2Point);
-  WritePoint(dim, &D::arcPoint, &D::setArcPoint, data.dimLinePoint);
+  return WritePoint(party, dim, &D::xLine1Start, &D::setXLine1Start, data.centerPoint) &&
+         WritePoint(party, dim, &D::xLine1End, &D::setXLine1End, data.xLine1Point) &&
+         WritePoint(party, dim, &D::xLine2Start, &D::setXLine2Start, data.secondLineStart) &&
+         WritePoint(party, dim, &D::xLine2End, &D::setXLine2End, data.xLine2Point) &&
+         WritePoint(party, dim, &D::arcPoint, &D::setArcPoint, data.dimLinePoint);
 }
 
-void WriteArcLengthModule(KvArcDimension* dim, const KvDimensionData& data) {
-  if (!Same(dim->centerPoint(), data.centerPoint)) dim->setCenterPoint(kv2ac(data.centerPoint));
-  if (!Same(dim->xLine1Point(), data.xLine1Point)) dim->setXLine1Point(kv2ac(data.xLine1Point));
-  if (!Same(dim->xLine2Point(), data.xLine2Point)) dim->setXLine2Point(kv2ac(data.xLine2Point));
-  WritePoint<AcDb3PointAngularDimension>(dim, &AcDb3PointAngularDimension::arcPoint,
-                                         &AcDb3PointAngularDimension::setArcPoint, data.dimLinePoint);
+bool WriteArcLengthModule(const ExchangeParty& party, KvArcDimension* dim, const KvDimensionData& data) {
+  using D = KvArcDimension;
+  using T = AcDb3PointAngularDimension;
+  return WritePoint(party, dim, &D::centerPoint, &D::setCenterPoint, data.centerPoint) &&
+         WritePoint(party, dim, &D::xLine1Point, &D::setXLine1Point, data.xLine1Point) &&
+         WritePoint(party, dim, &D::xLine2Point, &D::setXLine2Point, data.xLine2Point) &&
+         WritePoint(party, dim, &T::arcPoint, &T::setArcPoint, data.dimLinePoint);
 }
 
-void WriteThreePoint(AcDb3PointAngularDimension* dim, const ExchangeParty& party) {
+bool WriteThreePoint(const ExchangeParty& party, AcDb3PointAngularDimension* dim) {
   KvDimensionData& data = *party.data;
   using D = AcDb3PointAngularDimension;
-  WritePoint(dim, &D::xLine1Point, &D::setXLine1Point, data.xLine1Point);
-  WritePoint(dim, &D::xLine2Point, &D::setXLine2Point, data.xLine2Point);
+  if (!WritePoint(party, dim, &D::xLine1Point, &D::setXLine1Point, data.xLine1Point) ||
+      !WritePoint(party, dim, &D::xLine2Point, &D::setXLine2Point, data.xLine2Point))
+    return false;
   const bool exchanged = ThreePointAngularExchanges(data.centerPoint, data.xLine1Point, data.xLine2Point,
                                                     data.dimLinePoint, data.normal);
   if (exchanged) {
@@ -251,43 +317,53 @@ void WriteThreePoint(AcDb3PointAngularDimension* dim, const ExchangeParty& party
     data.exchangeSides();
     std::swap(data.xLine1Point, data.xLine2Point);
   }
-  WritePoint(dim, &D::centerPoint, &D::setCenterPoint, data.centerPoint);
-  WritePoint(dim, &D::arcPoint, &D::setArcPoint, data.dimLinePoint);
+  if (!WritePoint(party, dim, &D::centerPoint, &D::setCenterPoint, data.centerPoint) ||
+      !WritePoint(party, dim, &D::arcPoint, &D::setArcPoint, data.dimLinePoint))
+    return false;
   if (data.hasDataFlag(KVS_DIMDATA_ORDINATE_LAYOUT)) {
     data.dimFlags |= KVS_DIMFLAG_SAH;
     data.dimtad = 0;
     std::int32_t first = data.dimblk1Arrow, second = data.dimblk2Arrow;
     if (party.sidesExchanged) std::swap(first, second);
     data.dimjust = ThreePointAngularJust(exchanged, first, second);
-    if (dim->dimjust() != data.dimjust) dim->setDimjust(data.dimjust);
+    const int oldJust = dim->dimjust();
+    if (oldJust != data.dimjust &&
+        !party.Took(dim->setDimjust(data.dimjust), [dim, oldJust] { (void)dim->setDimjust(oldJust); }))
+      return false;
   } else if (dim->dimjust() > 2) {
     data.dimjust = 0;
   }
+  return true;
 }
 
-void WriteOrdinate(AcDbOrdinateDimension* dim, const KvDimensionData& data) {
+bool WriteOrdinate(const ExchangeParty& party, AcDbOrdinateDimension* dim, const KvDimensionData& data) {
   using D = AcDbOrdinateDimension;
-  WritePoint(dim, &D::definingPoint, &D::setDefiningPoint, data.xLine2Point);
-  WritePoint(dim, &D::origin, &D::setOrigin, data.xLine1Point);
-  WritePoint(dim, &D::leaderEndPoint, &D::setLeaderEndPoint, data.dimLinePoint);
+  if (!WritePoint(party, dim, &D::definingPoint, &D::setDefiningPoint, data.xLine2Point) ||
+      !WritePoint(party, dim, &D::origin, &D::setOrigin, data.xLine1Point) ||
+      !WritePoint(party, dim, &D::leaderEndPoint, &D::setLeaderEndPoint, data.dimLinePoint))
+    return false;
+  // The axis choice takes no value; put back, the host's former axis is chosen again.
+  const bool wasX = dim->isUsingXAxis();
+  const auto putAxisBack = [dim, wasX] { (void)(wasX ? dim->useXAxis() : dim->useYAxis()); };
   AcGeMatrix3d ecs;
   dim->getEcs(ecs);
   AcGePoint3d origin;
   AcGeVector3d xAxis, yAxis, zAxis;
   ecs.getCoordSystem(origin, xAxis, yAxis, zAxis);
   if (Codirectional(data.direction, xAxis)) {
-    if (!dim->isUsingXAxis()) dim->useXAxis();
+    if (!dim->isUsingXAxis()) return party.Took(dim->useXAxis(), putAxisBack);
   } else if (Codirectional(data.direction, yAxis)) {
-    if (!dim->isUsingYAxis()) dim->useYAxis();
+    if (!dim->isUsingYAxis()) return party.Took(dim->useYAxis(), putAxisBack);
   }
+  return true;
 }
 
-void WriteArcLength(AcDbArcDimension* dim, const KvDimensionData& data) {
+bool WriteArcLength(const ExchangeParty& party, AcDbArcDimension* dim, const KvDimensionData& data) {
   using D = AcDbArcDimension;
-  WritePoint(dim, &D::xLine1Point, &D::setXLine1Point, data.xLine1Point);
-  WritePoint(dim, &D::xLine2Point, &D::setXLine2Point, data.xLine2Point);
-  WritePoint(dim, &D::centerPoint, &D::setCenterPoint, data.centerPoint);
-  WritePoint(dim, &D::arcPoint, &D::setArcPoint, data.dimLinePoint);
+  return WritePoint(party, dim, &D::xLine1Point, &D::setXLine1Point, data.xLine1Point) &&
+         WritePoint(party, dim, &D::xLine2Point, &D::setXLine2Point, data.xLine2Point) &&
+         WritePoint(party, dim, &D::centerPoint, &D::setCenterPoint, data.centerPoint) &&
+         WritePoint(party, dim, &D::arcPoint, &D::setArcPoint, data.dimLinePoint);
 }
 
 }  // namespace
@@ -295,55 +371,38 @@ void WriteArcLength(AcDbArcDimension* dim, const KvDimensionData& data) {
 HRESULT WriteDimensionGeometry(AcDbDimension* pDim, const ExchangeParty& party) {
   if (!pDim || !party.data) return E_INVALIDARG;
   KvDimensionData& data = *party.data;
+  // An offset dimension takes its data through the platform offset dimension, when it is one.
+  MComQIPtr<IKvOffsetDimension, &IID_IKvOffsetDimension> offsetPlatform;
+  if (party.offsetDimension) offsetPlatform = party.sink;
+  auto* offset = offsetPlatform ? KvOffsetDimension::cast(pDim) : nullptr;
+  bool taken = false;
   if (auto* rotated = AcDbRotatedDimension::cast(pDim)) {
-    WriteRotated(rotated, data);
-    return S_OK;
+    taken = WriteRotated(party, rotated, data);
+  } else if (offset) {
+    taken = WriteOffset(party, offset, offsetPlatform, data);
+  } else if (auto* aligned = AcDbAlignedDimension::cast(pDim)) {
+    taken = WriteAligned(party, aligned, data);
+  } else if (auto* huge = KvHugeRadius::cast(pDim)) {
+    taken = WriteHugeRadius(party, huge, data);
+  } else if (auto* radial = AcDbRadialDimension::cast(pDim)) {
+    taken = WriteRadial(party, radial, data);
+  } else if (auto* diametric = AcDbDiametricDimension::cast(pDim)) {
+    taken = WriteDiametric(party, diametric, data);
+  } else if (auto* twoLine = AcDb2LineAngularDimension::cast(pDim)) {
+    taken = WriteTwoLine(party, twoLine, data);
+  } else if (auto* arcModule = KvArcDimension::cast(pDim)) {
+    taken = WriteArcLengthModule(party, arcModule, data);
+  } else if (auto* threePoint = AcDb3PointAngularDimension::cast(pDim)) {
+    taken = WriteThreePoint(party, threePoint);
+  } else if (auto* ordinate = AcDbOrdinateDimension::cast(pDim)) {
+    taken = WriteOrdinate(party, ordinate, data);
+  } else if (auto* arcLength = AcDbArcDimension::cast(pDim)) {
+    taken = WriteArcLength(party, arcLength, data);
+  } else {
+    return E_FAIL;
   }
-  if (auto* offset = KvOffsetDimension::cast(pDim); offset && party.offsetDimension) {
-    MComQIPtr<IKvOffsetDimension, &IID_IKvOffsetDimension> platform;
-    platform = party.sink;
-    if (platform) {
-      WriteOffset(offset, platform, data);
-      return S_OK;
-    }
-  }
-  if (auto* aligned = AcDbAlignedDimension::cast(pDim)) {
-    WriteAligned(aligned, data);
-    return S_OK;
-  }
-  if (auto* huge = KvHugeRadius::cast(pDim)) {
-    WriteHugeRadius(huge, data);
-    return S_OK;
-  }
-  if (auto* radial = AcDbRadialDimension::cast(pDim)) {
-    WriteRadial(radial, data);
-    return S_OK;
-  }
-  if (auto* diametric = AcDbDiametricDimension::cast(pDim)) {
-    WriteDiametric(diametric, data);
-    return S_OK;
-  }
-  if (auto* twoLine = AcDb2LineAngularDimension::cast(pDim)) {
-    WriteTwoLine(twoLine, data);
-    return S_OK;
-  }
-  if (auto* arcModule = KvArcDimension::cast(pDim)) {
-    WriteArcLengthModule(arcModule, data);
-    return S_OK;
-  }
-  if (auto* threePoint = AcDb3PointAngularDimension::cast(pDim)) {
-    WriteThreePoint(threePoint, party);
-    return S_OK;
-  }
-  if (auto* ordinate = AcDbOrdinateDimension::cast(pDim)) {
-    WriteOrdinate(ordinate, data);
-    return S_OK;
-  }
-  if (auto* arcLength = AcDbArcDimension::cast(pDim)) {
-    WriteArcLength(arcLength, data);
-    return S_OK;
-  }
-  return E_FAIL;
+  RETERRIF(!taken, KVS_E_DIM_VALUE_REFUSED);
+  return S_OK;
 }
 
 }  // namespace kvdim

@@ -87,12 +87,13 @@ void ApplyFill(KvDbMarker* marker, const KvDimensionData& data) {
   if (!background) {
     const AcCmColor colour = CEntCvt::ColorToAc(static_cast<DWORD>(data.dimtfillclr));
     AcCmColor present;
-    if (marker->getBackgroundFillColor(present) != Acad::eOk || present != colour)
-      marker->setBackgroundFillColor(colour);
+    if (marker->getBackgroundFillColor(present) != Acad::eOk || present != colour) {
+      LOGERRIF(marker->setBackgroundFillColor(colour) != Acad::eOk, E_FAIL);
+    }
   }
   double scale = 0.0;
   if (marker->getBackgroundScaleFactor(scale) != Acad::eOk || scale != kFillScale)
-    marker->setBackgroundScaleFactor(kFillScale);
+    (void)marker->setBackgroundScaleFactor(kFillScale);  // a constant
 }
 
 // The existing marker takes the text and fill and is placed under the dimension again (the dimension

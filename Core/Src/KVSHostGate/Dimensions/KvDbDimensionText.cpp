@@ -139,8 +139,8 @@ void ReadDimensionText(const AcDbDimension* pDim, const ExchangeParty& party) {
   if (hostText != built) TakeEditedText(data, hostText);
 }
 
-void WriteDimensionText(AcDbDimension* pDim, const ExchangeParty& party) {
-  if (!pDim || !party.data) return;
+HRESULT WriteDimensionText(AcDbDimension* pDim, const ExchangeParty& party) {
+  RETERRIF(!pDim || !party.data, E_INVALIDARG);
   KvDimensionData& data = *party.data;
   if (data.hasDataFlag(KVS_DIMDATA_VALUE_FOLLOWS_MEASUREMENT)) {
     data.measuredValue = KvGetDimMeasurement(pDim);
@@ -159,10 +159,13 @@ void WriteDimensionText(AcDbDimension* pDim, const ExchangeParty& party) {
     if (present != reference && party.sink) KvDimensionIntegrityCheckWarning(party.sink->getWorkID(), present, text);
   }
   if (hostText != text) {
-    LOGERRIF(pDim->setDimensionText(text) != Acad::eOk, E_FAIL);
+    const bool taken = party.Took(pDim->setDimensionText(text),
+                                  [pDim, hostText] { (void)pDim->setDimensionText(hostText); });
+    RETERRIF(!taken, KVS_E_DIM_VALUE_REFUSED);
   }
   data.lastHostText = text;
   data.dataFlags &= ~KVS_DIMDATA_COMPARE_TEXT_RULES;
+  return S_OK;
 }
 
 bool ParseDimensionValue(const KvsStringW& text, wchar_t dimdsep, double& value) {

@@ -1,6 +1,7 @@
 // The adapter's exchange with its host dimension: writing the platform dimension back (update) and
 // transforming.
 #include "Dimensions/KvDbDimension.h"
+#include "Dimensions/KvDbDimensionExchange.h"
 
 #include "EntCvt/CEntCvt.h"
 #include "GateObjects/EntityHostWriters.h"
@@ -45,15 +46,19 @@ void WritePendingProperties(AcDbEntity* pEnt, KvGeomExtendedPropArray& pending, 
   if (pending.getRProperty(kGEP_LinetypeScale, pendingScale) && gpKvContext &&
       gpKvContext->GetProductCode() == kProductScalingLinetypes) {
     const double ltscale = DatabaseOf(pEnt)->ltscale();
-    if (ltscale != 0.0) pEnt->setLinetypeScale(dimScale / ltscale, true);
+    if (ltscale != 0.0) {
+      LOGERRIF(pEnt->setLinetypeScale(dimScale / ltscale, true) != Acad::eOk, E_FAIL);
+    }
   }
   // The values that stand for "not known" are never written.
   std::int32_t colour = 0;
-  if (pending.getIProperty(kGEP_Color, colour) && static_cast<DWORD>(colour) != KVS_COLOR_UNSET)
-    pEnt->setColor(CEntCvt::ColorToAc(static_cast<DWORD>(colour)), true);
+  if (pending.getIProperty(kGEP_Color, colour) && static_cast<DWORD>(colour) != KVS_COLOR_UNSET) {
+    LOGERRIF(pEnt->setColor(CEntCvt::ColorToAc(static_cast<DWORD>(colour)), true) != Acad::eOk, E_FAIL);
+  }
   std::int32_t weight = 0;
-  if (pending.getIProperty(kGEP_LineWeight, weight) && weight != KVS_LINEWEIGHT_UNSET)
-    pEnt->setLineWeight(CEntCvt::LineWeightToAc(weight), true);
+  if (pending.getIProperty(kGEP_LineWeight, weight) && weight != KVS_LINEWEIGHT_UNSET) {
+    LOGERRIF(pEnt->setLineWeight(CEntCvt::LineWeightToAc(weight), true) != Acad::eOk, E_FAIL);
+  }
   pending.removeAll();
 }
 
@@ -84,11 +89,16 @@ HRESULT KvDbDimension::update() {
   // A class the exchange does not handle still gets its entity properties, visibility and stream.
   const HRESULT written = set(AcDbDimension::cast(pEnt), m_pSink.p);
   LOGERRIF(FAILED(written), written);
+  // A value the host refuses fails the update; the dimension stays as it was and stays changed.
+  if (written == KVS_E_DIM_VALUE_REFUSED) {
+    CloseObject(pEnt);
+    return written;
+  }
   LOGERR2(writeHostProperties(pEnt));
   WritePendingProperties(pEnt, m_propCache, m_dimScale);
 
   if (m_visibility == 1 || m_visibility == 0)
-    pEnt->setVisibility(m_visibility == 1 ? AcDb::kVisible : AcDb::kInvisible, true);
+    (void)pEnt->setVisibility(m_visibility == 1 ? AcDb::kVisible : AcDb::kInvisible, true);  // a constant
   m_visibility = KVS_VISIBILITY_UNSET;
 
   AcDbExtents extents;

@@ -1,6 +1,8 @@
 // The dimension variables exchanged between a host dimension and the platform dimension's record: one
 // table of rows (record field, host accessor, conversion) that get reads and set writes. A row writes
-// only when the host's value differs, so a second set with the same record writes nothing.
+// only when the host's value differs, so a second set with the same record writes nothing. The first
+// value the host refuses ends the writes; each value taken before it is in the party's undo list, which
+// puts back the value the host held (a value the host took before, so its answer is not read again).
 #include "Dimensions/KvDbDimensionExchange.h"
 
 #include "Dimensions/KvDimArrowType.h"
@@ -20,7 +22,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <iterator>
+#include <string>
+#include <utility>
 
 namespace kvdim {
 namespace {
@@ -31,6 +37,12 @@ using Record = KvDimensionData;
 struct Context {
   AcDbDatabase* database = nullptr;
   bool sidesExchanged = false;
+  const ExchangeParty* party = nullptr;
+
+  // The answer of a host write; putBack is kept for the undo when taken.
+  bool Took(Acad::ErrorStatus status, std::function<void()> putBack) const {
+    return party->Took(status, std::move(putBack));
+  }
 };
 
 // Which writes a row belongs to: the variables, then the sides and arrow blocks (after DIMSAH), and the
@@ -45,11 +57,18 @@ enum Phase : unsigned {
 struct VariableRow {
   const char* name;  // the host variable the row stands for
   void (*read)(const AcDbDimension&, Record&, const Context&);
-  void (*write)(AcDbDimension&, const Record&, const Context&);
+  bool (*write)(AcDbDimension&, const Record&, const Context&);
   unsigned phases;
 };
 
-void Refused(Acad::ErrorStatus status) { LOGERRIF(status != Acad::eOk, E_FAIL); }
+// Writes value through set when it differs from what get answers; false when the host refuses it.
+template <class Get, class Set, class Value>
+bool WriteValue(AcDbDimension& dim, const Context& context, Get get, Set set, const Value& value) {
+  const auto old = (dim.*get)();
+  if (old == value) return true;
+  AcDbDimension* d = &dim;
+  return context.Took((dim.*set)(value), [d, set, old] { (void)(d->*set)(old); });
+}
 
 // ---- The side mapping: host side 1 is the record's first side unless the sides are exchanged ----
 
@@ -78,8 +97,8 @@ void PutFlag(Record& record, std::uint32_t bit, bool on) {
 template <auto Field, auto Get, auto Set>
 struct Plain {
   static void read(const AcDbDimension& dim, Record& record, const Context&) { record.*Field = (dim.*Get)(); }
-  static void write(AcDbDimension& dim, const Record& record, const Context&) {
-    if ((dim.*Get)() != record.*Field) Refused((dim.*Set)(record.*Field));
+  static bool write(AcDbDimension& dim, const Record& record, const Context& context) {
+    return WriteValue(dim, context, Get, Set, record.*Field);
   }
 };
 
@@ -87,9 +106,8 @@ struct Plain {
 template <std::uint32_t Bit, auto Get, auto Set>
 struct Flag {
   static void read(const AcDbDimension& dim, Record& record, const Context&) { PutFlag(record, Bit, (dim.*Get)()); }
-  static void write(AcDbDimension& dim, const Record& record, const Context&) {
-    const bool on = record.hasDimFlag(Bit);
-    if ((dim.*Get)() != on) Refused((dim.*Set)(on));
+  static bool write(AcDbDimension& dim, const Record& record, const Context& context) {
+    return WriteValue(dim, context, Get, Set, record.hasDimFlag(Bit));
   }
 };
 
@@ -103,9 +121,8 @@ struct SideFlag {
   static void read(const AcDbDimension& dim, Record& record, const Context& context) {
     PutFlag(record, bit(context), (dim.*Get)());
   }
-  static void write(AcDbDimension& dim, const Record& record, const Context& context) {
-    const bool on = record.hasDimFlag(bit(context));
-    if ((dim.*Get)() != on) Refused((dim.*Set)(on));
+  static bool write(AcDbDimension& dim, const Record& record, const Context& context) {
+    return WriteValue(dim, context, Get, Set, record.hasDimFlag(bit(context)));
   }
 };
 
@@ -115,10 +132,9 @@ struct ZeroBits {
   static void read(const AcDbDimension& dim, Record& record, const Context&) {
     record.*Field = (record.*Field & ~Mask) | ((dim.*Get)() & Mask);
   }
-  static void write(AcDbDimension& dim, const Record& record, const Context&) {
-    const int present = (dim.*Get)();
-    const int wanted = (present & ~Mask) | (record.*Field & Mask);
-    if (present != wanted) Refused((dim.*Set)(wanted));
+  static bool write(AcDbDimension& dim, const Record& record, const Context& context) {
+    const int wanted = ((dim.*Get)() & ~Mask) | (record.*Field & Mask);
+    return WriteValue(dim, context, Get, Set, wanted);
   }
 };
 
@@ -132,8 +148,12 @@ struct Text {
     return value;
   }
   static void read(const AcDbDimension& dim, Record& record, const Context&) { record.*Field = present(dim); }
-  static void write(AcDbDimension& dim, const Record& record, const Context&) {
-    if (present(dim) != record.*Field) Refused((dim.*Set)((record.*Field).GetString()));
+  static bool write(AcDbDimension& dim, const Record& record, const Context& context) {
+    const KvsStringW old = present(dim);
+    if (old == record.*Field) return true;
+    AcDbDimension* d = &dim;
+    return context.Took((dim.*Set)((record.*Field).GetString()),
+                        [d, old] { (void)(d->*Set)(old.GetString()); });
   }
 };
 
@@ -143,9 +163,12 @@ struct Colour {
   static void read(const AcDbDimension& dim, Record& record, const Context&) {
     record.*Field = static_cast<std::int32_t>(CEntCvt::ColorFromAc((dim.*Get)()));
   }
-  static void write(AcDbDimension& dim, const Record& record, const Context&) {
+  static bool write(AcDbDimension& dim, const Record& record, const Context& context) {
     const DWORD wanted = static_cast<DWORD>(record.*Field);
-    if (CEntCvt::ColorFromAc((dim.*Get)()) != wanted) Refused((dim.*Set)(CEntCvt::ColorToAc(wanted)));
+    const AcCmColor old = (dim.*Get)();
+    if (CEntCvt::ColorFromAc(old) == wanted) return true;
+    AcDbDimension* d = &dim;
+    return context.Took((dim.*Set)(CEntCvt::ColorToAc(wanted)), [d, old] { (void)(d->*Set)(old); });
   }
 };
 
@@ -155,9 +178,11 @@ struct LineWeight {
   static void read(const AcDbDimension& dim, Record& record, const Context&) {
     record.*Field = CEntCvt::LineWeightFromAc((dim.*Get)());
   }
-  static void write(AcDbDimension& dim, const Record& record, const Context&) {
-    if (CEntCvt::LineWeightFromAc((dim.*Get)()) != record.*Field)
-      Refused((dim.*Set)(CEntCvt::LineWeightToAc(record.*Field)));
+  static bool write(AcDbDimension& dim, const Record& record, const Context& context) {
+    const AcDb::LineWeight old = (dim.*Get)();
+    if (CEntCvt::LineWeightFromAc(old) == record.*Field) return true;
+    AcDbDimension* d = &dim;
+    return context.Took((dim.*Set)(CEntCvt::LineWeightToAc(record.*Field)), [d, old] { (void)(d->*Set)(old); });
   }
 };
 
@@ -168,12 +193,12 @@ struct Linetype {
   static void read(const AcDbDimension& dim, Record& record, const Context&) {
     record.*Field = CEntCvt::GetLinetypeCode((dim.*Get)());
   }
-  static void write(AcDbDimension& dim, const Record& record, const Context& context) {
+  static bool write(AcDbDimension& dim, const Record& record, const Context& context) {
     const std::int32_t code = record.*Field;
-    if (CEntCvt::GetLinetypeCode((dim.*Get)()) == code) return;
+    if (CEntCvt::GetLinetypeCode((dim.*Get)()) == code) return true;
     const AcDbObjectId id = code == 0 ? AcDbObjectId() : CEntCvt::GetLinetypeId(code, context.database);
-    RETERRIF3VOID(code != 0 && id.isNull(), E_FAIL);
-    Refused((dim.*Set)(id));
+    RETERRIF3(code != 0 && id.isNull(), E_FAIL, true);
+    return WriteValue(dim, context, Get, Set, id);
   }
 };
 
@@ -184,16 +209,18 @@ struct Linetype {
 void ReadStyle(const AcDbDimension& dim, Record& record, const Context&) {
   record.dimStyleName = kvs::gate::SymbolRecordName(dim.dimensionStyle());
 }
-void WriteStyle(AcDbDimension& dim, const Record& record, const Context& context) {
-  if (record.dimStyleName.IsEmpty() || !context.database) return;
-  if (kvs::gate::SymbolRecordName(dim.dimensionStyle()) == record.dimStyleName) return;
+bool WriteStyle(AcDbDimension& dim, const Record& record, const Context& context) {
+  if (record.dimStyleName.IsEmpty() || !context.database) return true;
+  const AcDbObjectId old = dim.dimensionStyle();
+  if (kvs::gate::SymbolRecordName(old) == record.dimStyleName) return true;
   AcDbDimStyleTable* table = nullptr;
-  RETERRIF3VOID(context.database->getDimStyleTable(table, AcDb::kForRead) != Acad::eOk, E_FAIL);
+  RETERRIF3(context.database->getDimStyleTable(table, AcDb::kForRead) != Acad::eOk, E_FAIL, true);
   AcDbObjectId id;
   const Acad::ErrorStatus found = table->getAt(record.dimStyleName.GetString(), id);
-  table->close();
-  RETERRIF3VOID(found != Acad::eOk, E_FAIL);
-  Refused(dim.setDimensionStyle(id));
+  (void)table->close();
+  RETERRIF3(found != Acad::eOk, E_FAIL, true);
+  AcDbDimension* d = &dim;
+  return context.Took(dim.setDimensionStyle(id), [d, old] { (void)d->setDimensionStyle(old); });
 }
 
 // The text style by its name (empty: the standard text style). A style the drawing lacks is made
@@ -201,10 +228,10 @@ void WriteStyle(AcDbDimension& dim, const Record& record, const Context& context
 void ReadTextStyle(const AcDbDimension& dim, Record& record, const Context&) {
   record.textStyleName = kvs::gate::SymbolRecordName(dim.dimtxsty());
 }
-void WriteTextStyle(AcDbDimension& dim, const Record& record, const Context& context) {
+bool WriteTextStyle(AcDbDimension& dim, const Record& record, const Context& context) {
   const AcDbObjectId present = dim.dimtxsty();
-  if (record.textStyleName.IsEmpty() && present.isNull()) return;
-  if (!record.textStyleName.IsEmpty() && kvs::gate::SymbolRecordName(present) == record.textStyleName) return;
+  if (record.textStyleName.IsEmpty() && present.isNull()) return true;
+  if (!record.textStyleName.IsEmpty() && kvs::gate::SymbolRecordName(present) == record.textStyleName) return true;
   const WCHAR* name = record.textStyleName.GetString();
   AcDbObjectId id;
   HRESULT hr = CEntCvt::GetTextStyleId(id, name, context.database, true);
@@ -212,8 +239,8 @@ void WriteTextStyle(AcDbDimension& dim, const Record& record, const Context& con
     LOGERR2(gpKvStyleManager->CreateTextStyle(name, nullptr));
     hr = CEntCvt::GetTextStyleId(id, name, context.database, false);
   }
-  RETERRIF3VOID(FAILED(hr) || id.isNull(), FAILED(hr) ? hr : E_FAIL);
-  if (id != present) Refused(dim.setDimtxsty(id));
+  RETERRIF3(FAILED(hr) || id.isNull(), FAILED(hr) ? hr : E_FAIL, true);
+  return WriteValue(dim, context, &AcDbDimension::dimtxsty, &AcDbDimension::setDimtxsty, id);
 }
 
 // DIMGAP: the record keeps the absolute value and the sign in a bit of dimFlags.
@@ -222,34 +249,53 @@ void ReadGap(const AcDbDimension& dim, Record& record, const Context&) {
   record.dimgap = std::fabs(gap);
   PutFlag(record, KVS_DIMFLAG_GAP_NEGATIVE, gap < 0.0);
 }
-void WriteGap(AcDbDimension& dim, const Record& record, const Context&) {
+bool WriteGap(AcDbDimension& dim, const Record& record, const Context& context) {
   const double magnitude = std::fabs(record.dimgap);
   const double wanted = record.hasDimFlag(KVS_DIMFLAG_GAP_NEGATIVE) ? -magnitude : magnitude;
-  if (dim.dimgap() != wanted) Refused(dim.setDimgap(wanted));
+  return WriteValue(dim, context, &AcDbDimension::dimgap, &AcDbDimension::setDimgap, wanted);
 }
 
 // DIMDSEP, a character; the host refuses the null character, so a record without one leaves it.
 void ReadSeparator(const AcDbDimension& dim, Record& record, const Context&) {
   record.dimdsep = static_cast<std::int16_t>(dim.dimdsep());
 }
-void WriteSeparator(AcDbDimension& dim, const Record& record, const Context&) {
+bool WriteSeparator(AcDbDimension& dim, const Record& record, const Context& context) {
   const auto wanted = static_cast<ACHAR>(record.dimdsep);
-  if (wanted != 0 && dim.dimdsep() != wanted) Refused(dim.setDimdsep(wanted));
+  if (wanted == 0) return true;
+  return WriteValue(dim, context, &AcDbDimension::dimdsep, &AcDbDimension::setDimdsep, wanted);
 }
 
-// Writes an arrow kind as the block the kind stands for on this dimension.
-void WriteArrow(AcDbDimension& dim, Acad::ErrorStatus (AcDbDimension::*set)(const ACHAR*), std::int32_t kind) {
+// Writes an arrow kind as the block the kind stands for on this dimension; put back by the block id the
+// host held.
+using ArrowGetter = AcDbObjectId (AcDbDimension::*)() const;
+using ArrowIdSetter = Acad::ErrorStatus (AcDbDimension::*)(AcDbObjectId);
+using ArrowNameSetter = Acad::ErrorStatus (AcDbDimension::*)(const ACHAR*);
+struct ArrowAccess {
+  ArrowGetter get;
+  ArrowIdSetter setId;
+  ArrowNameSetter setName;
+};
+constexpr ArrowAccess kDimblk{&AcDbDimension::dimblk, &AcDbDimension::setDimblk, &AcDbDimension::setDimblk};
+constexpr ArrowAccess kDimblk1{&AcDbDimension::dimblk1, &AcDbDimension::setDimblk1, &AcDbDimension::setDimblk1};
+constexpr ArrowAccess kDimblk2{&AcDbDimension::dimblk2, &AcDbDimension::setDimblk2, &AcDbDimension::setDimblk2};
+constexpr ArrowAccess kDimldrblk{&AcDbDimension::dimldrblk, &AcDbDimension::setDimldrblk,
+                                 &AcDbDimension::setDimldrblk};
+
+bool WriteArrow(AcDbDimension& dim, const Context& context, const ArrowAccess& access, std::int32_t kind) {
   const KvsStringW name = KvGetDimArrowBlockName(&dim, kind);
-  Refused((dim.*set)(name.GetString()));
+  const AcDbObjectId old = (dim.*access.get)();
+  AcDbDimension* d = &dim;
+  const ArrowIdSetter setId = access.setId;
+  return context.Took((dim.*access.setName)(name.GetString()), [d, setId, old] { (void)(d->*setId)(old); });
 }
 
 // DIMLDRBLK by its arrow kind.
 void ReadLeaderArrow(const AcDbDimension& dim, Record& record, const Context&) {
   record.dimldrblkArrow = KvGetArrowTypeByBlockId(dim.dimldrblk());
 }
-void WriteLeaderArrow(AcDbDimension& dim, const Record& record, const Context&) {
-  if (KvGetArrowTypeByBlockId(dim.dimldrblk()) != record.dimldrblkArrow)
-    WriteArrow(dim, &AcDbDimension::setDimldrblk, record.dimldrblkArrow);
+bool WriteLeaderArrow(AcDbDimension& dim, const Record& record, const Context& context) {
+  if (KvGetArrowTypeByBlockId(dim.dimldrblk()) == record.dimldrblkArrow) return true;
+  return WriteArrow(dim, context, kDimldrblk, record.dimldrblkArrow);
 }
 
 // The arrowheads: each host side's kind goes to the record's matching side, DIMBLK's kind to its own
@@ -260,21 +306,19 @@ void ReadArrows(const AcDbDimension& dim, Record& record, const Context& context
     record.*SideOfHost(hostSide, context.sidesExchanged).arrow = KvGetDimArrowType(&dim, hostSide);
   record.dimblkArrow = KvGetArrowTypeByBlockId(dim.dimblk());
 }
-void WriteArrows(AcDbDimension& dim, const Record& record, const Context& context) {
+bool WriteArrows(AcDbDimension& dim, const Record& record, const Context& context) {
   const bool separate = dim.dimsah();
   for (int hostSide = 0; hostSide < 2; ++hostSide) {
     const std::int32_t wanted = record.*SideOfHost(hostSide, context.sidesExchanged).arrow;
     if (KvGetDimArrowType(&dim, hostSide) == wanted) continue;
     if (separate) {
-      using NameSetter = Acad::ErrorStatus (AcDbDimension::*)(const ACHAR*);
-      const NameSetter set = hostSide == 0 ? NameSetter(&AcDbDimension::setDimblk1) : NameSetter(&AcDbDimension::setDimblk2);
-      WriteArrow(dim, set, wanted);
+      if (!WriteArrow(dim, context, hostSide == 0 ? kDimblk1 : kDimblk2, wanted)) return false;
       continue;
     }
-    if (KvGetArrowTypeByBlockId(dim.dimblk()) != record.dimblkArrow)
-      WriteArrow(dim, &AcDbDimension::setDimblk, record.dimblkArrow);
-    return;
+    if (KvGetArrowTypeByBlockId(dim.dimblk()) == record.dimblkArrow) return true;
+    return WriteArrow(dim, context, kDimblk, record.dimblkArrow);
   }
+  return true;
 }
 
 using D = AcDbDimension;
@@ -390,17 +434,23 @@ Context MakeContext(const AcDbDimension* pDim, const ExchangeParty& party) {
   Context context;
   context.database = pDim->database() ? pDim->database() : acdbHostApplicationServices()->workingDatabase();
   context.sidesExchanged = party.sidesExchanged;
+  context.party = &party;
   return context;
 }
 
-// Writes the rows of the phase. After the text the factors are left to an offset dimension's geometry.
-void WriteRows(AcDbDimension* pDim, const ExchangeParty& party, Phase phase) {
+// Writes the rows of the phase; E_FAIL at the first value the host refuses, reported with the
+// variable's name. After the text the factors are left to an offset dimension's geometry.
+HRESULT WriteRows(AcDbDimension* pDim, const ExchangeParty& party, Phase phase) {
   const Context context = MakeContext(pDim, party);
   for (const VariableRow& row : kRows) {
     if (!(row.phases & phase)) continue;
     if (phase == kAfterText && (row.phases & kFactors) && party.offsetDimension) continue;
-    row.write(*pDim, *party.data, context);
+    if (row.write(*pDim, *party.data, context)) continue;
+    const std::u16string name(row.name, row.name + std::strlen(row.name));
+    KvsLogRecord(__FILE__, __LINE__).Append(name.c_str()).Append(u": the host refuses the record's value");
+    RETERR(KVS_E_DIM_VALUE_REFUSED);
   }
+  return S_OK;
 }
 
 }  // namespace
@@ -429,15 +479,15 @@ void ReadDimensionVariables(const AcDbDimension* pDim, const ExchangeParty& part
   }
 }
 
-void WriteDimensionVariables(AcDbDimension* pDim, const ExchangeParty& party) {
-  RETERRIF3VOID(!pDim || !party.data, E_INVALIDARG);
-  WriteRows(pDim, party, kVariables);
-  WriteRows(pDim, party, kSides);
+HRESULT WriteDimensionVariables(AcDbDimension* pDim, const ExchangeParty& party) {
+  RETERRIF(!pDim || !party.data, E_INVALIDARG);
+  ERRRET(WriteRows(pDim, party, kVariables));
+  return WriteRows(pDim, party, kSides);
 }
 
-void WriteDimensionFactors(AcDbDimension* pDim, const ExchangeParty& party) {
-  RETERRIF3VOID(!pDim || !party.data, E_INVALIDARG);
-  WriteRows(pDim, party, kAfterText);
+HRESULT WriteDimensionFactors(AcDbDimension* pDim, const ExchangeParty& party) {
+  RETERRIF(!pDim || !party.data, E_INVALIDARG);
+  return WriteRows(pDim, party, kAfterText);
 }
 
 }  // namespace kvdim

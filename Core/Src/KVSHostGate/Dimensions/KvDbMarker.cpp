@@ -53,9 +53,10 @@ AcRxClass* KvDbMarker::isA() const { return desc(); }
 AcRxClass* KvDbMarker::rxInit() { return Register(); }
 
 KvDbMarker::KvDbMarker() {
-  setAttachment(kTopCenter);
-  setTextHeight(GetSysVarReal(u"TEXTSIZE"));
-  setContents(kDefaultText);
+  (void)setAttachment(kTopCenter);
+  // The drawing's TEXTSIZE, which the host gave; one it refuses (0 while unset) leaves the default height.
+  (void)setTextHeight(GetSysVarReal(u"TEXTSIZE"));
+  (void)setContents(kDefaultText);
 }
 
 KvDbMarker::KvDbMarker(bool convertOldSymbols) : KvDbMarker() {
@@ -134,7 +135,9 @@ AcDbObjectId KvDbMarker::CreateMarker(AcDbObject* object, const KvsStringW& text
   if (gpKvStyleManager) {
     const KvsStringW styleName = gpKvStyleManager->CurrentTextStyle(false);
     AcDbObjectId styleId;
-    if (SUCCEEDED(CEntCvt::GetTextStyleId(styleId, styleName, database, true))) marker->setTextStyle(styleId);
+    if (SUCCEEDED(CEntCvt::GetTextStyleId(styleId, styleName, database, true))) {
+      LOGERRIF(marker->setTextStyle(styleId) != Acad::eOk, E_FAIL);
+    }
   }
 
   // Appended and left open for write, so that it can attach and take its text before it closes.
@@ -325,8 +328,7 @@ Acad::ErrorStatus KvDbMarker::subMoveGripPointsAt(const AcDbIntArray&, const AcG
     }
     manager->endTransaction();
   }
-  setLocation(location() + inPlane);
-  return Acad::eOk;
+  return setLocation(location() + inPlane);
 }
 
 // ---- Filing ---------------------------------------------------------------------------------------------
@@ -372,7 +374,10 @@ Acad::ErrorStatus KvDbMarker::dwgInFields(AcDbDwgFiler* filer) {
     m_flags &= ~kConvertOldSymbols;
     KvsStringW contents(kvsContents());
     ConvertOldSpecSymbols(contents);
-    setContents(contents);
+    if (const Acad::ErrorStatus status = setContents(contents); status != Acad::eOk) {
+      restore();
+      return status;
+    }
   }
   m_lastAttachment = static_cast<Adesk::UInt32>(attachment());
   return filer->filerStatus();

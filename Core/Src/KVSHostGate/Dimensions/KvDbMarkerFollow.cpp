@@ -5,6 +5,7 @@
 #include "Dimensions/DimensionHelpers.h"
 
 #include <KvTyp/KvTyp.h>
+#include <KvsDebug.h>
 
 #include <Host/AcDbCurves.h>
 #include <Host/AcDbDimensions.h>
@@ -66,14 +67,17 @@ void KvDbMarker::followDimension(const AcDbDimension* dimension) {
   const double dimScale = dimension->dimscale();
   const double gap = dimension->dimgap();
   m_scale = dimScale;
-  setLinetypeScale(dimScale);
-  setTextStyle(dimension->dimtxsty());
+  // The dimension's own scale, style, colour, layer and normal, which the host gave it.
+  (void)setLinetypeScale(dimScale);
+  (void)setTextStyle(dimension->dimtxsty());
   const AcCmColor textColour = dimension->dimclrt();
-  setColor(textColour.colorIndex() == 0 ? dimension->color() : textColour);
-  setLayer(dimension->layerId());
+  (void)setColor(textColour.colorIndex() == 0 ? dimension->color() : textColour);
+  (void)setLayer(dimension->layerId());
   const double height = dimScale * dimension->dimtxt();
-  if (std::fabs(height) > 1e-4) setTextHeight(height);
-  setNormal(dimNormal);
+  if (std::fabs(height) > 1e-4) {
+    LOGERRIF(setTextHeight(height) != Acad::eOk, E_FAIL);
+  }
+  (void)setNormal(dimNormal);
 
   // The plane of the text position with the dimension's normal, its axes the dimension's ECS.
   AcGeMatrix3d ecs;
@@ -95,7 +99,7 @@ void KvDbMarker::followDimension(const AcDbDimension* dimension) {
       if (corners.length() >= 4) {
         for (int c = 0; c < 4; ++c) corners[c].transformBy(worldToPlane);
         const AcDbMText::AttachmentPoint top = TopRow(attachment());
-        if (top != attachment()) setAttachment(top);
+        if (top != attachment()) (void)setAttachment(top);  // one of the attachment constants
         AcGePoint3d base, upper;
         if (top == kTopLeft) {
           base = corners[2], upper = corners[0];
@@ -109,14 +113,13 @@ void KvDbMarker::followDimension(const AcDbDimension* dimension) {
         if ((place - base).dotProduct(upper - base) > 0) place = PolarPointXY(base, rotation + kPi / 2, gap * k * dimScale);
       }
     } else if (const auto* line = AcDbText::cast(piece)) {
+      // A scratch text of the host's own text values; a box taken from refused values is not used.
       auto* scratch = new AcDbMText;
-      scratch->setContents(line->textStringConst());
-      scratch->setLocation(line->position());
-      scratch->setTextStyle(line->textStyle());
-      scratch->setTextHeight(line->height());
-      scratch->setRotation(line->rotation());
+      const bool taken = AllTaken({scratch->setContents(line->textStringConst()), scratch->setLocation(line->position()),
+                                   scratch->setTextStyle(line->textStyle()), scratch->setTextHeight(line->height()),
+                                   scratch->setRotation(line->rotation())});
       AcGePoint3dArray corners;
-      scratch->getBoundingPoints(corners);
+      if (taken) scratch->getBoundingPoints(corners);
       delete scratch;
       if (corners.length() >= 4) {
         AcGePoint3d bottom = MidPoint(corners[2], corners[3]);
@@ -134,17 +137,19 @@ void KvDbMarker::followDimension(const AcDbDimension* dimension) {
     place += drop;
   }
   place.transformBy(planeToWorld);
-  setLocation(place);
-  setRotation(rotation);
+  LOGERRIF(setLocation(place) != Acad::eOk, E_FAIL);
+  LOGERRIF(setRotation(rotation) != Acad::eOk, E_FAIL);
 }
 
 void KvDbMarker::followCurve(const AcDbCurve* curve) {
   AcGePoint3d point;
-  if (curve->getPointAtParam(m_curveParam, point) == Acad::eOk) setLocation(point);
+  if (curve->getPointAtParam(m_curveParam, point) == Acad::eOk) {
+    LOGERRIF(setLocation(point) != Acad::eOk, E_FAIL);
+  }
   AcGeVector3d tangent;
   if (curve->getFirstDeriv(m_curveParam, tangent) != Acad::eOk) return;
   double angle = std::atan2(tangent.y, tangent.x);
   if (angle < 0) angle += 2 * kPi;
   if (angle > kPi / 2 && angle < kThreeHalfPi) angle -= kPi;
-  setRotation(angle);
+  LOGERRIF(setRotation(angle) != Acad::eOk, E_FAIL);
 }

@@ -45,7 +45,7 @@ bool StyleUsesClosedFilled(const AcDbDimension* pDim) {
 // pointing along +X, coloured by block.
 void MakeArrowBlock(AcDbBlockTable* table) {
   auto* record = new AcDbBlockTableRecord;
-  record->setName(kArrowBlock);
+  (void)record->setName(kArrowBlock);  // a constant
   AcDbObjectId recordId;
   const Acad::ErrorStatus added = table->add(recordId, record);
   if (added != Acad::eOk) {
@@ -55,7 +55,7 @@ void MakeArrowBlock(AcDbBlockTable* table) {
   }
   const AcGePoint3d last(-1.0, -0.166666667, 0.0);
   auto* solid = new AcDbSolid(AcGePoint3d(0.0, 0.0, 0.0), AcGePoint3d(-1.0, 0.166666667, 0.0), last, last);
-  solid->setColorIndex(0);
+  (void)solid->setColorIndex(0);  // by block, a constant
   if (record->appendAcDbEntity(solid) == Acad::eOk) {
     solid->close();
   } else {

@@ -43,10 +43,16 @@ double KvGetDimScale(const AcDbDimension* pDim) {
   return scale == 0.0 ? ResolveZeroScale(pDim) : scale;
 }
 
-void KvSetDimScale(AcDbDimension* pDim, double scale) {
-  RETERRIF3VOID(!pDim, E_POINTER);
-  if (scale == 0.0) scale = ResolveZeroScale(pDim);
-  if (pDim->dimscale() == scale) return;
-  const Acad::ErrorStatus status = pDim->setDimscale(scale);
-  RETERRIF3VOID(status != Acad::eOk, E_FAIL);
+Acad::ErrorStatus KvSetDimScale(AcDbDimension* pDim, double scale) {
+  Acad::ErrorStatus status = Acad::eNullEntityPointer;
+  // Reported in the void forms, as for a setter without an answer.
+  [&] {
+    RETERRIF3VOID(!pDim, E_POINTER);
+    if (scale == 0.0) scale = ResolveZeroScale(pDim);
+    status = Acad::eOk;
+    if (pDim->dimscale() == scale) return;
+    status = pDim->setDimscale(scale);
+    RETERRIF3VOID(status != Acad::eOk, E_FAIL);
+  }();
+  return status;
 }

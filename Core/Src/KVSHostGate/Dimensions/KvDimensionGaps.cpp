@@ -152,9 +152,10 @@ bool KvCutDimensionGaps(std::int32_t piece, AcDbCurve* curve, KvsArray<KvDimGap>
                          return marker >= from - kOnPiece && marker <= to + kOnPiece;
                        });
     if (inGap) continue;
-    split->setColor(curve->color());
-    split->setLineWeight(curve->lineWeight());
-    split->setLinetype(curve->linetypeId());
+    // The split piece keeps the properties the host gave the curve.
+    (void)split->setColor(curve->color());
+    (void)split->setLineWeight(curve->lineWeight());
+    (void)split->setLinetype(curve->linetypeId());
     if (block->appendAcDbEntity(split.get()) != Acad::eOk) {
       LOGERR(E_FAIL);
       continue;

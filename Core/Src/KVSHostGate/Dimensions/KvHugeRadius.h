@@ -91,10 +91,12 @@ class KvHugeRadius : public AcDbRadialDimension {
   AcGePoint3d m_jogPoint{0.5, 0.5, 0.0};
   AcGeVector3d m_referenceAxis = AcGeVector3d::kXAxis;
   // Lays out the drawn pieces in the frame and places the scratch text at its anchor by them; false
-  // when the frame cannot be built.
+  // when the frame cannot be built or the host refuses a value of the text.
   bool LayOut(KvHugeRadiusLayout& layout) const;
   // placeText's work on the scratch text, which is no filed data (so it runs under read access too).
-  void PlaceScratchText(const AcGePoint3d& point, const AcGeVector3d& direction, const AcGeVector3d& side) const;
+  // eInvalidInput when the host refuses one of the text's values.
+  Acad::ErrorStatus PlaceScratchText(const AcGePoint3d& point, const AcGeVector3d& direction,
+                                     const AcGeVector3d& side) const;
   // The scratch text's width laid out along x, placed first when it is empty; 0 when it stays empty,
   // cannot be measured or is wider than 1e10.
   double ScratchTextWidth() const;

@@ -64,13 +64,11 @@ Adesk::Boolean KvHugeRadius::subWorldDraw(AcGiWorldDraw* draw) {
     if (layout.arrowBlock.isNull()) {
       DrawDefaultArrow(draw, frame.chord, layout.arrowRotation, layout.arrowSize);
     } else {
-      m_arrowBlock.setBlockTableRecord(layout.arrowBlock);
-      m_arrowBlock.setPosition(frame.chord);
-      m_arrowBlock.setRotation(layout.arrowRotation);
-      m_arrowBlock.setScaleFactors(AcGeScale3d(layout.arrowSize));
-      m_arrowBlock.setNormal(AcGeVector3d::kZAxis);
-      m_arrowBlock.setColor(layout.lineColour);
-      geometry.draw(&m_arrowBlock);
+      if (AllTaken({m_arrowBlock.setBlockTableRecord(layout.arrowBlock), m_arrowBlock.setPosition(frame.chord),
+                    m_arrowBlock.setRotation(layout.arrowRotation),
+                    m_arrowBlock.setScaleFactors(AcGeScale3d(layout.arrowSize)),
+                    m_arrowBlock.setNormal(AcGeVector3d::kZAxis), m_arrowBlock.setColor(layout.lineColour)}))
+        geometry.draw(&m_arrowBlock);
     }
   }
   if (layout.extensionArc) {
@@ -95,19 +93,25 @@ Acad::ErrorStatus KvHugeRadius::explode(AcDbVoidPtrArray& entitySet) const {
   AcDbDatabase* database = this->database() ? this->database() : acdbHostApplicationServices()->workingDatabase();
   const int first = entitySet.length();
   DimensionPieces pieces(*this, entitySet, database, layout.scale);
+  // A failure gives up every piece made so far.
+  const auto giveUp = [&](Acad::ErrorStatus status) {
+    for (int i = first; i < entitySet.length(); ++i) delete static_cast<AcDbEntity*>(entitySet[i]);
+    entitySet.setLogicalLength(first);
+    return status;
+  };
 
   if (layout.drawsLine) {
     const AcGePoint3d points[4] = {layout.lineStart, layout.radialCross, layout.parallelCross, frame.overrideCenter};
     for (int i = 0; i < 3; ++i)
-      pieces.AddFromFrame(new AcDbLine(points[i], points[i + 1]), toWorld, layout.lineColour, dimltype())
-          ->setLineWeight(dimlwd());
+      pieces.Note(pieces.AddFromFrame(new AcDbLine(points[i], points[i + 1]), toWorld, layout.lineColour, dimltype())
+                      ->setLineWeight(dimlwd()));
   }
   if (layout.markSize > 0.0) {
     AcGePoint3d strokes[2][2];
     CentreMark(frame.overrideCenter, layout.markSize, strokes);
     for (const auto& stroke : strokes)
-      pieces.AddFromFrame(new AcDbLine(stroke[0], stroke[1]), toWorld, layout.extensionColour, dimltex1())
-          ->setLineWeight(dimlwe());
+      pieces.Note(pieces.AddFromFrame(new AcDbLine(stroke[0], stroke[1]), toWorld, layout.extensionColour, dimltex1())
+                      ->setLineWeight(dimlwe()));
   }
   if (layout.drawsArrow) {
     const AcGePoint3d& tip = frame.chord;
@@ -117,34 +121,33 @@ Acad::ErrorStatus KvHugeRadius::explode(AcDbVoidPtrArray& entitySet) const {
                                         PolarPointXY(tip, back - kArrowHalfAngle, layout.arrowSize), tip),
                           toWorld, layout.lineColour);
     } else {
-      m_arrowBlock.setBlockTableRecord(layout.arrowBlock);
-      m_arrowBlock.setPosition(tip);
-      m_arrowBlock.setRotation(layout.arrowRotation);
-      m_arrowBlock.setScaleFactors(AcGeScale3d(layout.arrowSize));
-      m_arrowBlock.setNormal(AcGeVector3d::kZAxis);
+      pieces.Note(m_arrowBlock.setBlockTableRecord(layout.arrowBlock));
+      pieces.Note(m_arrowBlock.setPosition(tip));
+      pieces.Note(m_arrowBlock.setRotation(layout.arrowRotation));
+      pieces.Note(m_arrowBlock.setScaleFactors(AcGeScale3d(layout.arrowSize)));
+      pieces.Note(m_arrowBlock.setNormal(AcGeVector3d::kZAxis));
+      if (pieces.refusal() != Acad::eOk) return giveUp(pieces.refusal());
       AcDbVoidPtrArray arrow;
-      if (const Acad::ErrorStatus status = m_arrowBlock.explode(arrow); status != Acad::eOk) {
-        for (int i = first; i < entitySet.length(); ++i) delete static_cast<AcDbEntity*>(entitySet[i]);
-        entitySet.setLogicalLength(first);
-        return status;
-      }
+      if (const Acad::ErrorStatus status = m_arrowBlock.explode(arrow); status != Acad::eOk) return giveUp(status);
       for (int i = 0; i < arrow.length(); ++i) {
         auto* piece = static_cast<AcDbEntity*>(arrow[i]);
-        piece->transformBy(toWorld);
-        piece->setColor(layout.lineColour);
-        piece->setLayer(layerId());
+        pieces.Note(piece->transformBy(toWorld));
+        pieces.Note(piece->setColor(layout.lineColour));
+        if (!layerId().isNull()) pieces.Note(piece->setLayer(layerId()));
         entitySet.append(piece);
       }
     }
   }
   if (layout.extensionArc) {
     const KvArcSpan& span = *layout.extensionArc;
-    pieces.AddFromFrame(new AcDbArc(frame.center, AcGeVector3d::kZAxis, layout.radius, span.start, span.end), toWorld,
-                        layout.extensionColour, dimltex1())
-        ->setLineWeight(dimlwe());
+    pieces.Note(pieces
+                    .AddFromFrame(new AcDbArc(frame.center, AcGeVector3d::kZAxis, layout.radius, span.start, span.end),
+                                  toWorld, layout.extensionColour, dimltex1())
+                    ->setLineWeight(dimlwe()));
   }
   if (auto* text = AcDbMText::cast(static_cast<AcDbEntity*>(m_text.clone()))) {
-    pieces.AddFromFrame(text, toWorld, layout.textColour, linetypeId())->setLineWeight(lineWeight());
+    pieces.Note(pieces.AddFromFrame(text, toWorld, layout.textColour, linetypeId())->setLineWeight(lineWeight()));
   }
+  if (pieces.refusal() != Acad::eOk) return giveUp(pieces.refusal());
   return Acad::eOk;
 }

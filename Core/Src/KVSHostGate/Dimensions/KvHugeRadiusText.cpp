@@ -180,20 +180,18 @@ bool KvHugeRadius::LayOut(KvHugeRadiusLayout& layout) const {
   const AcGeVector3d p = JogSideDirection(A, C, B);
   const double gap = std::fabs(dimgap()) * s;
   const AcGePoint3d anchor = X1 + p * gap + w * (gap + (gap + dimtxt() * s * 0.5) / std::tan(layout.jogAngle));
-  PlaceScratchText(anchor, w, p);
-  m_text.setColor(layout.textColour);
-  return true;
+  // A text the host refuses lays out nothing.
+  return PlaceScratchText(anchor, w, p) == Acad::eOk && m_text.setColor(layout.textColour) == Acad::eOk;
 }
 
 Acad::ErrorStatus KvHugeRadius::placeText(const AcGePoint3d& point, const AcGeVector3d& direction,
                                           const AcGeVector3d& side) {
   if (!IsFinite(point) || !IsFinite(direction) || !IsFinite(side)) return Acad::eInvalidInput;
-  PlaceScratchText(point, direction, side);
-  return Acad::eOk;
+  return PlaceScratchText(point, direction, side);
 }
 
-void KvHugeRadius::PlaceScratchText(const AcGePoint3d& point, const AcGeVector3d& direction,
-                                    const AcGeVector3d& side) const {
+Acad::ErrorStatus KvHugeRadius::PlaceScratchText(const AcGePoint3d& point, const AcGeVector3d& direction,
+                                                 const AcGeVector3d& side) const {
   KvsStringW measured;
   double value = 0.0;
   KvGetDimMeasurementText(measured, this, value);
@@ -214,14 +212,15 @@ void KvHugeRadius::PlaceScratchText(const AcGePoint3d& point, const AcGeVector3d
   flat.z = 0.0;
   const AcGeVector3d d = UnitOr(flat, AcGeVector3d::kXAxis);
   const AcGeVector3d n = UnitOr(d.crossProduct(side), AcGeVector3d::kZAxis * -1.0);
-  m_text.setNormal(AcGeVector3d::kZAxis);
-  if (!dimtxsty().isNull()) m_text.setTextStyle(dimtxsty());
-  if (const double height = dimscale() * dimtxt(); height > 0.0) m_text.setTextHeight(height);
-  m_text.setContents(content.GetString());
-  m_text.setLocation(point);
+  const double height = dimscale() * dimtxt();
   const bool left = n.dotProduct(AcGeVector3d::kZAxis) > 0.0;
-  m_text.setAttachment(left ? AcDbMText::kBottomLeft : AcDbMText::kBottomRight);
-  m_text.setDirection(left ? d : -d);
+  const bool taken = AllTaken({m_text.setNormal(AcGeVector3d::kZAxis),
+                               dimtxsty().isNull() ? Acad::eOk : m_text.setTextStyle(dimtxsty()),
+                               height > 0.0 ? m_text.setTextHeight(height) : Acad::eOk,
+                               m_text.setContents(content.GetString()), m_text.setLocation(point),
+                               m_text.setAttachment(left ? AcDbMText::kBottomLeft : AcDbMText::kBottomRight),
+                               m_text.setDirection(left ? d : -d)});
+  return taken ? Acad::eOk : Acad::eInvalidInput;
 }
 
 double KvHugeRadius::ScratchTextWidth() const {

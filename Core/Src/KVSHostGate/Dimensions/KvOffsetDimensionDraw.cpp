@@ -84,8 +84,9 @@ void LayOutText(const KvOffsetDimension& dim, KvOffsetDimensionLayout& layout) {
       ProjectToPlane(dim.textPosition(), HostPoint(dim.textBasePoint()), dim.normal()).transformBy(layout.toFrame);
   layout.textLocation = projected + AcGeVector3d(0.0, u, 0.0);
 
+  // A text the host refuses has no box: the text is not drawn (and not exploded).
   AcDbMText scratch;
-  SetUpOffsetDimensionText(dim, layout, scratch);
+  if (SetUpOffsetDimensionText(dim, layout, scratch) != Acad::eOk) layout.drawsText = false;
   AcGePoint3dArray corners;
   scratch.getBoundingPoints(corners);
   AcGePoint3d low = layout.textLocation, high = layout.textLocation;  // B (bottom left), U (top right)
@@ -196,15 +197,16 @@ bool LayOutOffsetDimension(const KvOffsetDimension& dim, KvOffsetDimensionLayout
   return true;
 }
 
-void SetUpOffsetDimensionText(const KvOffsetDimension& dim, const KvOffsetDimensionLayout& layout, AcDbMText& text) {
-  text.setNormal(AcGeVector3d::kZAxis);
-  if (!dim.dimtxsty().isNull()) text.setTextStyle(dim.dimtxsty());
-  if (layout.textHeight > 0.0) text.setTextHeight(layout.textHeight);
-  text.setLocation(layout.textLocation);
-  text.setDirection(layout.textDirection);
-  text.setAttachment(AcDbMText::kBottomCenter);
-  text.setContents(layout.text);
-  text.setColor(layout.textColour);
+Acad::ErrorStatus SetUpOffsetDimensionText(const KvOffsetDimension& dim, const KvOffsetDimensionLayout& layout,
+                                           AcDbMText& text) {
+  const bool taken =
+      AllTaken({text.setNormal(AcGeVector3d::kZAxis),
+                dim.dimtxsty().isNull() ? Acad::eOk : text.setTextStyle(dim.dimtxsty()),
+                layout.textHeight > 0.0 ? text.setTextHeight(layout.textHeight) : Acad::eOk,
+                text.setLocation(layout.textLocation), text.setDirection(layout.textDirection),
+                text.setAttachment(AcDbMText::kBottomCenter), text.setContents(layout.text),
+                text.setColor(layout.textColour)});
+  return taken ? Acad::eOk : Acad::eInvalidInput;
 }
 
 Adesk::Boolean KvOffsetDimension::subWorldDraw(AcGiWorldDraw* draw) {
@@ -249,10 +251,9 @@ Adesk::Boolean KvOffsetDimension::subWorldDraw(AcGiWorldDraw* draw) {
       DrawDefaultArrow(draw, arrow.tip, arrow.rotation, layout.arrowSize);
     } else {
       AcDbBlockReference reference(arrow.tip, arrow.block);
-      reference.setScaleFactors(AcGeScale3d(layout.arrowSize));
-      reference.setRotation(arrow.rotation);
-      reference.setColor(layout.lineColour);
-      geometry.draw(&reference);
+      if (AllTaken({reference.setScaleFactors(AcGeScale3d(layout.arrowSize)), reference.setRotation(arrow.rotation),
+                    reference.setColor(layout.lineColour)}))
+        geometry.draw(&reference);
     }
   }
 
@@ -271,8 +272,7 @@ Adesk::Boolean KvOffsetDimension::subWorldDraw(AcGiWorldDraw* draw) {
     if (layout.arcSymbol == 0 || layout.arcSymbol == 1)
       geometry.circularArc(layout.symbol[0], layout.symbol[1], layout.symbol[2]);
     AcDbMText text;
-    SetUpOffsetDimensionText(*this, layout, text);
-    geometry.draw(&text);
+    if (SetUpOffsetDimensionText(*this, layout, text) == Acad::eOk) geometry.draw(&text);
   }
   geometry.popModelTransform();
   return true;

@@ -29,6 +29,7 @@ Acad::ErrorStatus KvOffsetDimension::explode(AcDbVoidPtrArray& entitySet) const 
   KvOffsetDimensionLayout layout;
   if (!LayOutOffsetDimension(*this, layout)) return Acad::eInvalidInput;
   AcDbDatabase* database = this->database() ? this->database() : acdbHostApplicationServices()->workingDatabase();
+  const int first = entitySet.length();
   DimensionPieces pieces(*this, entitySet, database, layout.scale);
   const AcGeMatrix3d& frame = layout.frame;
 
@@ -48,12 +49,13 @@ Acad::ErrorStatus KvOffsetDimension::explode(AcDbVoidPtrArray& entitySet) const 
                       u"ERRCONTINUE2 marco, expr:CEntCvt::ConvertGeom(pEnt, geom, KVS_STD_CUSTOM) ", kSource, __LINE__);
           continue;
         }
-        pieces.Add(pEnt, layout.lineColour, dimltype())->setLineWeight(dimlwd());
+        pieces.Note(pieces.Add(pEnt, layout.lineColour, dimltype())->setLineWeight(dimlwd()));
         break;
       }
       default:
-        pieces.Add(new AcDbLine(HostPoint(m_firstOrigin), HostPoint(m_secondOrigin)), layout.lineColour, dimltype())
-            ->setLineWeight(dimlwd());
+        pieces.Note(
+            pieces.Add(new AcDbLine(HostPoint(m_firstOrigin), HostPoint(m_secondOrigin)), layout.lineColour, dimltype())
+                ->setLineWeight(dimlwd()));
         break;
     }
   }
@@ -70,8 +72,8 @@ Acad::ErrorStatus KvOffsetDimension::explode(AcDbVoidPtrArray& entitySet) const 
                           frame, layout.lineColour);
     } else {
       auto* reference = new AcDbBlockReference(arrow.tip, arrow.block);
-      reference->setScaleFactors(AcGeScale3d(layout.arrowSize));
-      reference->setRotation(arrow.rotation);
+      pieces.Note(reference->setScaleFactors(AcGeScale3d(layout.arrowSize)));
+      pieces.Note(reference->setRotation(arrow.rotation));
       pieces.AddFromFrame(reference, frame, layout.lineColour);
     }
   }
@@ -80,8 +82,9 @@ Acad::ErrorStatus KvOffsetDimension::explode(AcDbVoidPtrArray& entitySet) const 
   for (int i = 0; i < 2; ++i) {
     const KvOffsetDimensionLayout::Extension& extension = layout.extensions[i];
     if (!extension.drawn) continue;
-    pieces.AddFromFrame(new AcDbLine(extension.from, extension.to), frame, layout.extensionColour, extensionTypes[i])
-        ->setLineWeight(dimlwe());
+    pieces.Note(
+        pieces.AddFromFrame(new AcDbLine(extension.from, extension.to), frame, layout.extensionColour, extensionTypes[i])
+            ->setLineWeight(dimlwe()));
   }
 
   if (layout.moved) {
@@ -95,8 +98,15 @@ Acad::ErrorStatus KvOffsetDimension::explode(AcDbVoidPtrArray& entitySet) const 
                                       layout.symbolStart, layout.symbolEnd),
                           frame, layout.textColour);
     auto* text = new AcDbMText;
-    SetUpOffsetDimensionText(*this, layout, *text);
+    pieces.Note(SetUpOffsetDimensionText(*this, layout, *text));
     pieces.AddFromFrame(text, frame, layout.textColour);
+  }
+  // A value the host refused gives up every piece made.
+  if (const Acad::ErrorStatus refusal = pieces.refusal(); refusal != Acad::eOk) {
+    for (int i = first; i < entitySet.length(); ++i) delete static_cast<AcDbEntity*>(entitySet[i]);
+    entitySet.setLogicalLength(first);
+    ReportError(E_FAIL, u"RETERRIF3 marco, expr: pieces.refusal() != Acad::eOk ", kSource, __LINE__);
+    return refusal;
   }
   return Acad::eOk;
 }

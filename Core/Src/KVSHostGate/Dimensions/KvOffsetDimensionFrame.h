@@ -40,35 +40,44 @@ inline AcCmColor ResolvedDimColour(const AcCmColor& colour, const AcDbEntity& en
   return colour.isByBlock() ? entity.color() : colour;
 }
 
-// Collects the pieces of an exploded dimension.
+// Collects the pieces of an exploded dimension, and the first value the host refused in any of them
+// (the explode then gives up its pieces and answers that refusal).
 class DimensionPieces {
  public:
   DimensionPieces(const AcDbEntity& dim, AcDbVoidPtrArray& out, AcDbDatabase* database, double scale)
       : m_dim(dim), m_out(out), m_database(database), m_scale(scale) {}
 
   // Takes the entity with the database's defaults, the colour, the linetype (when not null), the
-  // dimension's layer and the linetype scale.
+  // dimension's layer (when it has one) and the linetype scale. The entity is appended even when a value is refused.
   AcDbEntity* Add(AcDbEntity* entity, const AcCmColor& colour, AcDbObjectId linetype = AcDbObjectId()) {
     entity->setDatabaseDefaults(m_database);
-    entity->setColor(colour);
-    if (!linetype.isNull()) entity->setLinetype(linetype);
-    if (std::isfinite(m_scale) && m_scale > 0.0) entity->setLinetypeScale(m_scale);
-    entity->setLayer(m_dim.layerId());
+    Note(entity->setColor(colour));
+    if (!linetype.isNull()) Note(entity->setLinetype(linetype));
+    if (std::isfinite(m_scale) && m_scale > 0.0) Note(entity->setLinetypeScale(m_scale));
+    // A dimension outside a drawing has no layer to give: the piece keeps the defaults' layer.
+    if (!m_dim.layerId().isNull()) Note(entity->setLayer(m_dim.layerId()));
     m_out.append(entity);
     return entity;
   }
   // The same for an entity made in the dimension's frame, first moved into world coordinates.
   AcDbEntity* AddFromFrame(AcDbEntity* entity, const AcGeMatrix3d& frame, const AcCmColor& colour,
                            AcDbObjectId linetype = AcDbObjectId()) {
-    entity->transformBy(frame);
+    Note(entity->transformBy(frame));
     return Add(entity, colour, linetype);
   }
+  // Keeps the first refusal among the answers of the host writes to the pieces.
+  void Note(Acad::ErrorStatus status) {
+    if (m_refusal == Acad::eOk) m_refusal = status;
+  }
+  // eOk, or the first value the host refused.
+  Acad::ErrorStatus refusal() const { return m_refusal; }
 
  private:
   const AcDbEntity& m_dim;
   AcDbVoidPtrArray& m_out;
   AcDbDatabase* m_database;
   double m_scale;
+  Acad::ErrorStatus m_refusal = Acad::eOk;
 };
 
 // The point moved along the normal onto the plane through the origin point.
@@ -132,6 +141,7 @@ struct KvOffsetDimensionLayout {
 // Lays out the dimension's pieces; false when its frame cannot be built.
 bool LayOutOffsetDimension(const KvOffsetDimension& dimension, KvOffsetDimensionLayout& layout);
 // The scratch text of the layout in the frame: normal z, the dimension's text style, the height, bottom
-// centre at the location, along the text direction, in the text colour.
-void SetUpOffsetDimensionText(const KvOffsetDimension& dimension, const KvOffsetDimensionLayout& layout,
-                              AcDbMText& text);
+// centre at the location, along the text direction, in the text colour. eInvalidInput when the host
+// refuses one of them.
+Acad::ErrorStatus SetUpOffsetDimensionText(const KvOffsetDimension& dimension, const KvOffsetDimensionLayout& layout,
+                                           AcDbMText& text);

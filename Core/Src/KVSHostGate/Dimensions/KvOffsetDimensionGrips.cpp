@@ -105,7 +105,11 @@ HRESULT KvOffsetDimension::Recompute() {
   m_offsetDistance = offset;
   m_measuredLength = length;
   m_flags = static_cast<Adesk::UInt32>(flags) & ~kComputing;
-  if (dimtmove() == 0) setTextPosition(HostPoint(m_textBasePoint));
+  // A text base point the host refuses leaves the text where it was, and the refresh fails.
+  if (dimtmove() == 0) {
+    OFFSET_REFUSE(setTextPosition(HostPoint(m_textBasePoint)) != Acad::eOk, E_FAIL,
+                  u"RETERRIF marco, expr: setTextPosition(m_textBasePoint) != eOk ");
+  }
   return S_OK;
 }
 
@@ -143,7 +147,9 @@ Acad::ErrorStatus KvOffsetDimension::subMoveGripPointsAt(const AcDbIntArray& ind
       grip = 4;  // the text grip
     }
     if (grip == 4) {
-      setTextPosition(ProjectToPlane(textPosition() + offset, HostPoint(m_textBasePoint), normal()));
+      const Acad::ErrorStatus moved =
+          setTextPosition(ProjectToPlane(textPosition() + offset, HostPoint(m_textBasePoint), normal()));
+      if (moved != Acad::eOk) return moved;
       if (dimtmove() == 0)
         if (const int styleMove = StyleTextMove(this); styleMove != 0) setDimtmove(styleMove);
       continue;

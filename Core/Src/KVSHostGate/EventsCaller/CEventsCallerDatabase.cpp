@@ -17,6 +17,7 @@
 #include "kvsBaseObject/kvsDbObject.h"
 
 #include <IKvObjects.h>
+#include <KvsDebug.h>
 #include <KvsPtr.h>
 #include <KvTyp/KvTyp.h>
 #include <KvxCtl/KvStyleManagerPrototype.h>
@@ -336,6 +337,10 @@ void CEventsCaller::headerSysVarChanged(const AcDbDatabase* database, const ACHA
   if (textSize) pDoc->m_dTextHeight = pDb->textsize() / scale;
   if (flag24) return;
   // A stored text size not known yet (negative) is not written back.
-  if (textStyle && DefParam(kParamTextSize) && pDoc->m_dTextHeight > 0.0) pDb->setTextsize(scale * pDoc->m_dTextHeight);
-  if (dimStyle && DefParam(kParamDimensionScale)) pDb->setDimscale(scale);
+  if (textStyle && DefParam(kParamTextSize) && pDoc->m_dTextHeight > 0.0) {
+    LOGERRIF(pDb->setTextsize(scale * pDoc->m_dTextHeight) != Acad::eOk, E_FAIL);
+  }
+  if (dimStyle && DefParam(kParamDimensionScale)) {
+    LOGERRIF(pDb->setDimscale(scale) != Acad::eOk, E_FAIL);
+  }
 }

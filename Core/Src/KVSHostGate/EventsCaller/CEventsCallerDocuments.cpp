@@ -136,7 +136,7 @@ void CEventsCaller::documentCreated(AcApDocument* pAcDoc) {
     ZoomToViewLimits(pBase);
     if (GetDefParam(kParamNewDrawingStyles, kStandard, 0)) {
       RefreshDrawingStyles(pBase, false, true);
-      if (gpKvContext && gpKvContext->GetProductCode() == 1) pBase->setCeltscale(1.0);
+      if (gpKvContext && gpKvContext->GetProductCode() == 1) (void)pBase->setCeltscale(1.0);  // a constant
     }
   } else if (pDoc) {
     pDoc->SetHatchDefaults(isNew);
@@ -219,7 +219,7 @@ void CEventsCaller::ZoomToViewLimits(AcDbDatabase* database) {
   // Limits the host would refuse change nothing, and no zoom is queued for them.
   if (!std::isfinite(upper.x) || !std::isfinite(upper.y) || !(upper.x > 0.0) || !(upper.y > 0.0)) return;
   if (database->setLimmax(upper) != Acad::eOk) return;
-  database->setLimmin(AcGePoint2d(0.0, 0.0));
+  (void)database->setLimmin(AcGePoint2d(0.0, 0.0));  // the origin, below the limits just taken
   ads_queueexpr(u"(command \"_zoom\" \"_e\")\n");
 }
 

@@ -65,7 +65,7 @@ void CEventsCaller::beginSave(AcDbDatabase* database, const ACHAR* intendedName)
   if (database) m_savingDbs.Add(database);
   gbSaving = true;
   if (database && gpKvDefParamManager && gpKvDefParamManager->GetDefParam(kParamSaveProxyGraphics, 0x8000, 0))
-    database->setSaveproxygraphics(1);
+    (void)database->setSaveproxygraphics(1);  // a constant
   if (IKvDocumentPtr document = gKvDocManager.GetOrCreateDocument(database, true)) {
     if (CKvDocument* impl = AsDocument(document.p)) impl->WriteDocData();
     if (m_pDispatcher) m_pDispatcher->OnBeginSave(document, intendedName);

@@ -115,7 +115,9 @@ void CEventsCaller::ApplyNewDimensionDefaults() {
     if (!layerDims) return;
     AcDbObjectId layerId;
     KvGetLayerId(layerId, layerName.GetString(), true, entity->database());
-    if (!layerId.isNull() && entity->layerId() != layerId) entity->setLayer(layerId);
+    if (!layerId.isNull() && entity->layerId() != layerId) {
+      LOGERRIF(entity->setLayer(layerId) != Acad::eOk, E_FAIL);
+    }
   });
 }
 
@@ -126,7 +128,9 @@ void CEventsCaller::ApplyNewMLeaderScale() {
     return;
   }
   RunGuardedPass(m_newMLeaders, [](AcDbEntity* entity, double scale) {
-    if (auto* leader = AcDbMLeader::cast(entity)) leader->setScale(scale);
+    if (auto* leader = AcDbMLeader::cast(entity)) {
+      LOGERRIF(leader->setScale(scale) != Acad::eOk, E_FAIL);
+    }
   });
 }
 

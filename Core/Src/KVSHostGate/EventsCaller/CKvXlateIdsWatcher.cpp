@@ -22,7 +22,7 @@ HRESULT CKvXlateIdsWatcher::OnId(kvsWorkID& id, DWORD flags) {
     AcDbObject* clone = nullptr;
     if (source->deepClone(owner, clone, m_map, true) == Acad::eOk && clone && m_map.compute(pair)) {
       gDeepCloneState.Map(sourceId, pair.value());
-      clone->setOwnerId(source->ownerId());
+      (void)clone->setOwnerId(source->ownerId());  // the owner the host gave the source
       m_bDone = false;
     }
     if (clone) clone->close();

@@ -13,6 +13,7 @@
 
 #include <IKvGeometry.h>
 #include <IKvObjects.h>
+#include <KvsDebug.h>
 #include <KvsPtr.h>
 #include <KvTyp/KvTyp.h>
 
@@ -39,17 +40,19 @@ constexpr DWORD kDimScaleFlags = 0x2000;
 bool Usable(double factor) { return std::isfinite(factor) && factor > 0.0; }
 
 // A pattern hatch gets the scale (predefined and custom patterns) or its spacing times the ratio (user
-// lines); the pattern is set again so its lines follow.
+// lines); the pattern is set again so its lines follow. A scale or spacing the hatch refuses leaves the
+// hatch as it was (reported).
 void ScaleHatch(AcDbHatch* hatch, double scale, double ratio) {
   if (hatch->isGradient()) return;
   const AcDbHatch::HatchPatternType type = hatch->patternType();
-  if (type != AcDbHatch::kUserDefined)
-    hatch->setPatternScale(scale);
-  else if (Usable(ratio))
-    hatch->setPatternSpace(hatch->patternSpace() * ratio);
+  if (type != AcDbHatch::kUserDefined) {
+    RETERRIF3VOID(hatch->setPatternScale(scale) != Acad::eOk, E_FAIL);
+  } else if (Usable(ratio)) {
+    RETERRIF3VOID(hatch->setPatternSpace(hatch->patternSpace() * ratio) != Acad::eOk, E_FAIL);
+  }
   const std::u16string name = hatch->patternName() ? hatch->patternName() : u"";
-  hatch->setPattern(type, name.c_str());
-  hatch->evaluateHatch();
+  (void)hatch->setPattern(type, name.c_str());  // the hatch's own pattern, set again
+  LOGERRIF(hatch->evaluateHatch() != Acad::eOk, E_FAIL);
 }
 
 // The size of the block definition's insertion unit in the drawing's unit; 1 when either has no size
@@ -79,7 +82,7 @@ void ScaleBlockReference(AcDbBlockReference* reference, double scale) {
   for (; attributes && !attributes->done(); attributes->step()) {
     AcDbEntity* attribute = nullptr;
     if (OpenObject(attribute, attributes->objectId(), AcDb::kForWrite) != S_OK || !attribute) continue;
-    attribute->transformBy(scaling);
+    LOGERRIF(attribute->transformBy(scaling) != Acad::eOk, E_FAIL);
     CloseObject(attribute);
   }
 }
@@ -95,20 +98,26 @@ void ApplyStandardScale(AcDbEntity* entity, IKvDbEntity* platform, double scale)
   if (geometry) {
     if (kind == AcDbText::desc()) {
       auto* text = static_cast<AcDbText*>(entity);
-      if (Usable(ratio)) text->setHeight(text->height() * ratio);
+      if (Usable(ratio)) {
+        LOGERRIF(text->setHeight(text->height() * ratio) != Acad::eOk, E_FAIL);
+      }
     } else if (kind == AcDbMText::desc()) {
       auto* text = static_cast<AcDbMText*>(entity);
-      if (Usable(ratio)) text->transformBy(AcGeMatrix3d::scaling(ratio, text->location()));
+      if (Usable(ratio)) {
+        LOGERRIF(text->transformBy(AcGeMatrix3d::scaling(ratio, text->location())) != Acad::eOk, E_FAIL);
+      }
     } else if (kind == AcDbHatch::desc()) {
       ScaleHatch(static_cast<AcDbHatch*>(entity), scale, ratio);
     }
   } else if (kind == AcDbLeader::desc()) {
     static_cast<AcDbLeader*>(entity)->setDimscale(scale);
   } else if (kind == AcDbMLeader::desc()) {
-    static_cast<AcDbMLeader*>(entity)->setScale(scale);
+    LOGERRIF(static_cast<AcDbMLeader*>(entity)->setScale(scale) != Acad::eOk, E_FAIL);
   } else if (kind == AcDbTable::desc()) {
     auto* table = static_cast<AcDbTable*>(entity);
-    if (Usable(ratio)) table->transformBy(AcGeMatrix3d::scaling(ratio, table->position()));
+    if (Usable(ratio)) {
+      LOGERRIF(table->transformBy(AcGeMatrix3d::scaling(ratio, table->position())) != Acad::eOk, E_FAIL);
+    }
   } else if (kind == AcDbBlockReference::desc()) {
     ScaleBlockReference(static_cast<AcDbBlockReference*>(entity), scale);
   } else {
@@ -116,7 +125,9 @@ void ApplyStandardScale(AcDbEntity* entity, IKvDbEntity* platform, double scale)
     return;
   }
   // A factor of 0 gives no usable linetype scale; the host refuses the others it cannot keep.
-  if (Usable(scale / factor)) entity->setLinetypeScale(scale / factor, true);
+  if (Usable(scale / factor)) {
+    LOGERRIF(entity->setLinetypeScale(scale / factor, true) != Acad::eOk, E_FAIL);
+  }
 }
 
 void ApplyToEntity(AcDbEntity* entity, IKvDbEntity* platform, double scale, bool rules) {

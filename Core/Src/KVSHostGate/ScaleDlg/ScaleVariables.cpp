@@ -110,10 +110,19 @@ HRESULT KvScale::SetCurrentScaleDefault(double scale, bool fDrawing, AcDbDatabas
   if (!due.Any()) return S_OK;
   const CDocumentLock lock(pBase);
   if (lock.lockStatus() != Acad::eOk) return S_OK;
-  if (due.dimScale) pBase->setDimscale(scale);
-  if (due.entityLinetypeScale) pBase->setCeltscale(due.celtscaleValue);
-  if (due.textSize) pBase->setTextsize(due.textSizeValue);
+  // Each variable stands alone: one the drawing refuses is reported and fails the call, the others are
+  // still written.
+  HRESULT hr = S_OK;
+  if (due.dimScale) {
+    LOGERRIF_OPER(pBase->setDimscale(scale) != Acad::eOk, E_FAIL);
+  }
+  if (due.entityLinetypeScale) {
+    LOGERRIF_OPER(pBase->setCeltscale(due.celtscaleValue) != Acad::eOk, E_FAIL);
+  }
+  if (due.textSize) {
+    LOGERRIF_OPER(pBase->setTextsize(due.textSizeValue) != Acad::eOk, E_FAIL);
+  }
   if (due.hatchSpace) SetSysVarDouble(u"HPSPACE", due.hatchSpaceValue, pBase);
   if (due.hatchScale) SetSysVarDouble(u"HPSCALE", due.hatchScaleValue, pBase);
-  return S_OK;
+  return hr;
 }

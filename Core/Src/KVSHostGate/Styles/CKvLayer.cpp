@@ -56,6 +56,20 @@ void CKvLayer::SetColor(DWORD colour) {
   }
 }
 
+Acad::ErrorStatus CKvLayer::Write(AcDbLayerTableRecord* record, const AcDbObjectId& linetype) const {
+  if (const Acad::ErrorStatus es = record->setName(m_stName); es != Acad::eOk) return es;
+  if (m_color != kNoColor) record->setColor(CEntCvt::ColorToAc(m_color));
+  if (const Acad::ErrorStatus es = record->setLineWeight(CEntCvt::LineWeightToAc(m_lineWeight)); es != Acad::eOk)
+    return es;
+  record->setIsFrozen(m_bFrozen);
+  record->setIsLocked(m_bLocked);
+  record->setIsPlottable(m_bPlottable);
+  record->setIsOff(m_bOff);
+  if (const Acad::ErrorStatus es = record->setDescription(m_stDescription); es != Acad::eOk) return es;
+  if (linetype.isNull()) return Acad::eOk;
+  return record->setLinetypeObjectId(linetype);
+}
+
 HRESULT CKvLayer::update() {
   AcDbDatabase* pDb = KVS_WORKDB;
   RETERRIF(m_stName.IsEmpty() || !pDb, E_INVALIDARG);
@@ -63,21 +77,26 @@ HRESULT CKvLayer::update() {
   RETERRIF(lock.lockStatus() != Acad::eOk && lock.lockStatus() != Acad::eNoDocument, E_FAIL);
   AcDbLayerTable* pLT = nullptr;
   RETERRIF(Acad::eOk != pDb->getLayerTable(pLT, AcDb::kForWrite), E_FAIL);
+  const AcDbObjectId linetype = CEntCvt::GetLinetypeIdByName(m_stLinetype, pDb, true);
+  // The values are tried on a scratch record first, so a value the host refuses leaves an existing
+  // record as it was and adds no new one.
+  AcDbLayerTableRecord scratch;
+  if (Write(&scratch, linetype) != Acad::eOk) {
+    pLT->close();
+    RETERR(E_FAIL);
+  }
   AcDbLayerTableRecord* pLTR = nullptr;
   const bool existing = pLT->getAt(m_stName, pLTR, AcDb::kForWrite) == Acad::eOk;
   if (!existing) pLTR = new AcDbLayerTableRecord;
-  pLTR->setName(m_stName);
-  if (m_color != kNoColor) pLTR->setColor(CEntCvt::ColorToAc(m_color));
-  pLTR->setLineWeight(CEntCvt::LineWeightToAc(m_lineWeight));
-  pLTR->setIsFrozen(m_bFrozen);
-  pLTR->setIsLocked(m_bLocked);
-  pLTR->setIsPlottable(m_bPlottable);
-  pLTR->setIsOff(m_bOff);
-  pLTR->setDescription(m_stDescription);
-  const AcDbObjectId linetype = CEntCvt::GetLinetypeIdByName(m_stLinetype, pDb, true);
-  if (!linetype.isNull()) pLTR->setLinetypeObjectId(linetype);
   HRESULT hr = S_OK;
-  if (!existing) {
+  if (Write(pLTR, linetype) != Acad::eOk) {
+    LOGERR(E_FAIL);
+    hr = E_FAIL;
+    if (!existing) {
+      delete pLTR;
+      pLTR = nullptr;
+    }
+  } else if (!existing) {
     AcDbObjectId id;
     if (pLT->add(id, pLTR) != Acad::eOk) {
       LOGERR(E_FAIL);

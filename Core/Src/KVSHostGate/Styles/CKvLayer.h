@@ -1,9 +1,13 @@
 // One layer of a drawing as the platform sees it: a snapshot of the host record, written back by update.
 #pragma once
 
+#include <Host/AcBase.h>
 #include <IKvStyles.h>
 
 #include <cstdint>
+
+class AcDbLayerTableRecord;
+class AcDbObjectId;
 
 class CKvLayer final : public IKvLayer {
  public:
@@ -40,6 +44,10 @@ class CKvLayer final : public IKvLayer {
   HRESULT update() override;
 
  private:
+  // Every value into the record (the linetype unless null); the first refusal ends the writes and is
+  // answered, eOk when all are taken.
+  Acad::ErrorStatus Write(AcDbLayerTableRecord* record, const AcDbObjectId& linetype) const;
+
   KvsStringW m_stName;
   KvsStringW m_stDescription;
   KvsStringW m_stLinetype;

@@ -109,7 +109,11 @@ HRESULT CKvStyleManager::CreateTextStyle(const WCHAR* name, IKvTextStyle** style
     AcDbTextStyleTable* pTST = nullptr;
     RETERRIF(Acad::eOk != pDb->getTextStyleTable(pTST, AcDb::kForWrite), E_FAIL);
     auto* pRecord = new AcDbTextStyleTableRecord;
-    pRecord->setName(stName);
+    if (pRecord->setName(stName) != Acad::eOk) {
+      delete pRecord;
+      pTST->close();
+      RETERR(E_FAIL);
+    }
     FillStandardTextStyleRecord(pDb, pRecord, kStandardObliquing);
     const Acad::ErrorStatus es = pTST->add(pRecord);
     pTST->close();

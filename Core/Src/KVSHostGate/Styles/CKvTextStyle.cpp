@@ -136,9 +136,9 @@ double CKvTextStyle::GetEffectiveObliquingAngle() {
 
 double CKvTextStyle::GetEffectiveWidthFactor() { return m_dWidth <= 0.0 ? m_dStyleWidth : m_dWidth; }
 
-void CKvTextStyle::Write(AcDbTextStyleTableRecord* record) const {
-  record->setName(m_stName);
-  record->setTextSize(m_dHeight);
+Acad::ErrorStatus CKvTextStyle::Write(AcDbTextStyleTableRecord* record) const {
+  if (const Acad::ErrorStatus es = record->setName(m_stName); es != Acad::eOk) return es;
+  if (const Acad::ErrorStatus es = record->setTextSize(m_dHeight); es != Acad::eOk) return es;
   if (m_bTrueType) {
     bool bold = m_bBold, italic = m_bItalic;
     int charset = m_iCharset, pitchAndFamily = m_iPitchAndFamily;
@@ -157,14 +157,18 @@ void CKvTextStyle::Write(AcDbTextStyleTableRecord* record) const {
     }
     const int pitch = pitchAndFamily & 0x0F;
     const int family = pitchAndFamily & ~0x0F;
-    record->setFont(m_stFont, bold, italic, charset, pitch | family, false);
-    return;
+    return record->setFont(m_stFont, bold, italic, charset, pitch | family, false);
   }
   // A style whose font file was never asked for keeps the record's (the font facts leave it empty).
-  if (!m_stFont.IsEmpty()) record->setFileName(m_stFont);
+  if (!m_stFont.IsEmpty()) {
+    if (const Acad::ErrorStatus es = record->setFileName(m_stFont); es != Acad::eOk) return es;
+  }
   // A value still at its not-set marker leaves the record's own: the markers are no real width or angle.
-  if (m_dWidth > 0.0) record->setXScale(m_dWidth);
-  if (m_dObliquing != CKvTextStyleCache::kNotSetAngle) record->setObliquingAngle(m_dObliquing);
+  if (m_dWidth > 0.0) {
+    if (const Acad::ErrorStatus es = record->setXScale(m_dWidth); es != Acad::eOk) return es;
+  }
+  if (m_dObliquing == CKvTextStyleCache::kNotSetAngle) return Acad::eOk;
+  return record->setObliquingAngle(m_dObliquing);
 }
 
 HRESULT CKvTextStyle::update() {
@@ -187,7 +191,12 @@ HRESULT CKvTextStyle::update() {
     pTSTR->close();
     RETERR(E_FAIL);
   }
-  Write(record);
+  // The values are tried on a scratch record first, so a value the host refuses leaves the drawing's
+  // record as it was.
+  AcDbTextStyleTableRecord scratch;
+  const Acad::ErrorStatus tried = Write(&scratch);
+  const Acad::ErrorStatus written = tried == Acad::eOk ? Write(record) : tried;
   pTSTR->close();
+  RETERRIF(written != Acad::eOk, E_FAIL);
   return S_OK;
 }

@@ -48,7 +48,8 @@ class CKvTextStyle final : public IKvTextStyle {
   void StoreTrueTypeFont(const WCHAR* name, const WCHAR* typeface, bool italic, bool bold, int charset,
                          int pitchAndFamily);
   // Name and height; the font of a TrueType style, else the font file, width and obliquing as set.
-  void Write(AcDbTextStyleTableRecord* record) const;
+  // Answers the first value's refusal (the values after it are not written); eOk when all are taken.
+  Acad::ErrorStatus Write(AcDbTextStyleTableRecord* record) const;
 
   KvsStringW m_stName;
   KvsStringW m_stFont;

@@ -53,7 +53,7 @@ AcGiTextStyle& CKvTextStyleCache::LoadTextStyle(const WCHAR* name, AcDbDatabase*
   int charset = 0, pitchAndFamily = 0;
   if (m_style.font(typeface, bold, italic, charset, pitchAndFamily) == Acad::eOk && typeface && *typeface) {
     const std::u16string face = typeface;
-    m_style.setFont(face.c_str(), bold, italic, 1, pitchAndFamily);
+    (void)m_style.setFont(face.c_str(), bold, italic, 1, pitchAndFamily);  // the style's own font
   }
   m_style.loadStyleRec(database);
   m_height = m_style.textSize();

@@ -6,6 +6,7 @@
 #include <KvTyp/KvTyp.h>
 #include <KvTyp/KvTypFrames.h>
 #include <KvxCtl/KvStyleManagerPrototype.h>
+#include <KvsDebug.h>
 
 #include <Host/AcDbSymbolTables.h>
 
@@ -54,7 +55,7 @@ void LoadIndex(AcDbDatabase* pDb, std::int32_t index) {
 // TEXTSIZE becomes 5 times the current scale, then the record is filled as a standard one.
 void Fill(AcDbDatabase* pDb, AcDbTextStyleTableRecord* record) {
   const double scale = gpKvStyleManager ? gpKvStyleManager->GetCurrentScale(KvTKVLLikeScale(nullptr, 0x8000)) : 1.0;
-  pDb->setTextsize(5.0 * scale);
+  LOGERRIF(pDb->setTextsize(5.0 * scale) != Acad::eOk, E_FAIL);
   FillStandardTextStyleRecord(pDb, record, kStandardObliquing);
 }
 
@@ -75,13 +76,13 @@ void EnsureStandardTextStyle(AcDbDatabase* pDb, bool refill, AcDbObjectId& idSty
     idStyle = record->objectId();
     record->close();
     table->close();
-    if (makeCurrent) pDb->setTextstyle(idStyle);
+    if (makeCurrent) (void)pDb->setTextstyle(idStyle);  // the record the host handed out
     return;
   }
   bool ok = found == Acad::eOk;
   if (found == Acad::eKeyNotFound) {
     record = new AcDbTextStyleTableRecord;
-    record->setName(name.c_str());
+    (void)record->setName(name.c_str());  // the standard name, a constant
     ok = table->add(idStyle, record) == Acad::eOk;
     if (!ok) {
       delete record;
@@ -93,7 +94,7 @@ void EnsureStandardTextStyle(AcDbDatabase* pDb, bool refill, AcDbObjectId& idSty
   Fill(pDb, record);
   idStyle = record->objectId();
   record->close();
-  if (makeCurrent && ok) pDb->setTextstyle(idStyle);
+  if (makeCurrent && ok) (void)pDb->setTextstyle(idStyle);  // the record the host handed out
 }
 
 HRESULT LoadStandardLinetypes(AcDbDatabase* pDb, std::int32_t index) {
@@ -115,10 +116,11 @@ HRESULT LoadStandardLinetypes(AcDbDatabase* pDb, std::int32_t index) {
 }
 
 void FillStandardTextStyleRecord(AcDbDatabase* pDb, AcDbTextStyleTableRecord* record, double obliquing) {
-  record->setPriorSize(pDb->textsize());
-  record->setTextSize(0.0);
-  record->setObliquingAngle(ProductCode() == 2 ? 0.0 : obliquing);
-  record->setFileName(kStandardFontFile);
+  // The drawing's own text size and the standard constants: nothing the host refuses.
+  (void)record->setPriorSize(pDb->textsize());
+  (void)record->setTextSize(0.0);
+  (void)record->setObliquingAngle(ProductCode() == 2 ? 0.0 : obliquing);
+  (void)record->setFileName(kStandardFontFile);
 }
 
 void ResetStandardLinetypeFiles() {

@@ -229,12 +229,13 @@ bool PlatformTableToHost(IKvTable* table, IKvObject* object, AcDbTable* hostTabl
   if (!steps.ok()) return failed();
 
   if (MComQIPtr<IKvDbEntity, &IID_IKvDbEntity> entity(object); entity) {
-    hostTable->setColor(CEntCvt::ColorToAc(entity->getColor()));
+    steps(hostTable->setColor(CEntCvt::ColorToAc(entity->getColor())));
     const KvsStringW layer = entity->getLayer();
-    if (!layer.IsEmpty()) hostTable->setLayer(layer.GetString());
+    if (!layer.IsEmpty()) steps(hostTable->setLayer(layer.GetString()));
     const AcDbObjectId linetype = CEntCvt::GetLinetypeId(entity->getLinetype(), pDb);
-    if (!linetype.isNull()) hostTable->setLinetype(linetype);
-    hostTable->setLineWeight(CEntCvt::LineWeightToAc(entity->getLineWeight()));
+    if (!linetype.isNull()) steps(hostTable->setLinetype(linetype));
+    steps(hostTable->setLineWeight(CEntCvt::LineWeightToAc(entity->getLineWeight())));
+    if (!steps.ok()) return failed();
     KvGeMatrix3d placement;
     if (SUCCEEDED(entity->getMatrix(placement)) && !placement.isIdentity())
       if (hostTable->transformBy(ToHostMatrix(placement)) != Acad::eOk) return failed();

@@ -157,7 +157,8 @@ IKv3dExtrudeFeaturePtr CKv3dAcNativeBodyConstructor::AddExtrude(const KvGePlane&
         break;
       case 3:
         if (std::fabs(dAngle) < 1e-5) {
-          pR2d->transformBy(AcGeMatrix3d::translation(AcGeVector3d(0.0, 0.0, -distance / 2)));
+          BREAKERRIF(eOk != pR2d->transformBy(AcGeMatrix3d::translation(AcGeVector3d(0.0, 0.0, -distance / 2))),
+                     E_FAIL);
           // clang-format off
           BREAKERRIF(eOk != pExtrusionResult->extrude(pR2d, distance, 0), E_FAIL);
           // clang-format on
@@ -216,7 +217,7 @@ IKv3dRevolveFeaturePtr CKv3dAcNativeBodyConstructor::AddRevolve(const KvGePlane&
     } else {
       switch (direction) {
         case 3:
-          pR2d->transformBy(AcGeMatrix3d::rotation(-angle / 2, axisDir, axisPoint));
+          BREAKERRIF(eOk != pR2d->transformBy(AcGeMatrix3d::rotation(-angle / 2, axisDir, axisPoint)), E_FAIL);
           [[fallthrough]];
         case 1:
           BREAKERRIF(eOk != pRevolutionResult->revolve(pR2d, axisPoint, axisDir, angle), E_FAIL);

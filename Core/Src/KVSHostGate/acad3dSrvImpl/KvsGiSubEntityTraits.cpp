@@ -7,7 +7,7 @@ namespace {
 
 AcCmEntityColor Blue() {
   AcCmEntityColor color;
-  color.setRGB(0, 0, 255);
+  (void)color.setRGB(0, 0, 255);  // a constant
   return color;
 }
 

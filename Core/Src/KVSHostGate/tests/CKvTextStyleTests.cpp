@@ -14,9 +14,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
 
 namespace {
 namespace KVS_UNITY_ID {
@@ -330,6 +332,28 @@ TEST_F(TextStyleTest, UpdateWritesATrueTypeFontAndKeepsWidthAndObliquing) {
   EXPECT_EQ(record->xScale(), 0.9);
   EXPECT_EQ(record->obliquingAngle(), 0.1);
   record->close();
+}
+
+// A height the host refuses (not finite) fails the update and leaves the record as it was: the font
+// file, width and obliquing that come after it are not written either.
+TEST_F(TextStyleTest, ARefusedHeightLeavesTheRecordAsItWas) {
+  const auto facts = [this] {
+    AcDbTextStyleTableRecord* record = OpenStyle(m_shape);
+    const ACHAR* file = nullptr;
+    record->fileName(file);
+    const std::string text = kvs::standin::ToUtf8(file ? file : u"") + " " + std::to_string(record->textSize()) +
+                             " " + std::to_string(record->xScale()) + " " + std::to_string(record->obliquingAngle());
+    record->close();
+    return text;
+  };
+  const std::string before = facts();
+  MObjPtr<CKvTextStyle> style = Make(u"Shape");
+  style->SetFont(nullptr, u"other.shx");
+  style->SetWidthFactor(1.2);
+  style->SetObliquingAngle(0.3);
+  style->SetHeight(HUGE_VAL);
+  EXPECT_EQ(style->update(), E_FAIL);
+  EXPECT_EQ(facts(), before);
 }
 
 TEST_F(TextStyleTest, UpdateFailures) {

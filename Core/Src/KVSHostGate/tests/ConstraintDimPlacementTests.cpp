@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -188,6 +189,44 @@ TEST_F(ConstraintDimPlacementTest, Angular) {
   EXPECT_EQ(placeAngularDim(refused.get(), AcGeMatrix3d(), 0, 5, P(2, 2), P(2, 2), P(0, 0), P(0, 10)), 34);
   EXPECT_TRUE(Logged("RETERRIF3 marco, expr: l_vdir1.isZeroLength() "));
   EXPECT_EQ(Text(refused->arcPoint()), Text(AcGePoint3d())) << "left as it was";
+}
+
+// A point or radius that is not finite gives values the host refuses: the placement is refused (the
+// caller drops the new dimension) rather than answered as placed.
+TEST_F(ConstraintDimPlacementTest, ValuesTheHostRefusesRefuseThePlacement) {
+  const double nan = std::nan("");
+  const AcGeMatrix3d I;
+  struct Row {
+    const char* name;
+    std::function<Acad::ErrorStatus()> place;
+    int refused;
+  };
+  const Row rows[] = {
+      {"aligned", [&] { return placeAlignedDim(std::make_unique<AcDbAlignedDimension>().get(), I, P(0, 0), P(nan, 0)); },
+       3},
+      {"fixed rotated",
+       [&] {
+         return placeFixedRotatedDim(std::make_unique<AcDbRotatedDimension>().get(), I, P(0, 0), P(nan, 2),
+                                     AcGeVector3d(1, 0, 0));
+       },
+       3},
+      {"rotated",
+       [&] {
+         return placeRotatedDim(std::make_unique<AcDbRotatedDimension>().get(), I, P(0, 0), P(10, 0), P(0, 5),
+                                P(nan, 5));
+       },
+       3},
+      {"angular with a radius that is not a number",
+       [&] {
+         return placeAngularDim(std::make_unique<AcDb3PointAngularDimension>().get(), I, 0, nan, P(0, 0), P(10, 0),
+                                P(0, 0), P(0, 10));
+       },
+       34},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(static_cast<int>(row.place()), row.refused);
+  }
 }
 
 // The style of a dimension given none: the first record not erased; null on an empty table.

@@ -26,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -109,7 +111,8 @@ TEST_F(ConstructionLineTest, CreateTable) {
 }
 
 // Without a working drawing, or with its current space not opening, nothing is made; a space that
-// refuses the append gets no entity and the new entity is deleted.
+// refuses the append, or a base point or direction the host refuses, gets no entity and the new entity
+// is deleted.
 TEST_F(ConstructionLineTest, CreateFailures) {
   kvs::testing::host::checkHeapBlocksAtEnd();
   kvsWorkID id;
@@ -121,6 +124,30 @@ TEST_F(ConstructionLineTest, CreateFailures) {
     EXPECT_EQ(m_line.Create(id, base, x, 0, u"", 0, 0), E_FAIL) << "the space is open for read elsewhere";
     space->close();
   }
+
+  // A base point or direction the host refuses adds nothing (the new entity is deleted).
+  const auto spaceCount = [this] {
+    AcDbBlockTableRecord* space = nullptr;
+    EXPECT_EQ(acdbOpenObject(space, m_db->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+    AcDbBlockTableRecordIterator* it = nullptr;
+    EXPECT_EQ(space->newIterator(it), Acad::eOk);
+    int count = 0;
+    for (; !it->done(); it->step()) ++count;
+    delete it;
+    space->close();
+    return count;
+  };
+  const int before = spaceCount();
+  const double nan = std::nan("");
+  const std::pair<KvGePoint3d, KvGeVector3d> refused[] = {{KvGePoint3d(nan, 0, 0), x}, {base, KvGeVector3d(nan, 1, 0)}};
+  for (const auto& [point, direction] : refused) {
+    for (const std::int32_t ray : {0, 1}) {
+      EXPECT_EQ(m_line.Create(id, point, direction, ray, u"", 0, 0), E_FAIL);
+      EXPECT_TRUE(id.isNull());
+    }
+  }
+  EXPECT_EQ(spaceCount(), before);
+
   acdbHostApplicationServices()->setWorkingDatabase(nullptr);
   EXPECT_EQ(m_line.Create(id, base, x, 0, u"", 0, 0), E_FAIL);
   EXPECT_EQ(m_line.EraseLayerEntities(u"0"), E_FAIL);

@@ -2,6 +2,7 @@
 // text position, the refusals, and the record that leaves variables and text to the host.
 #include "Dimensions/KvArcDimension.h"
 #include "Dimensions/KvDbDimension.h"
+#include "Dimensions/KvDbDimensionExchange.h"
 #include "Dimensions/KvHugeRadius.h"
 #include "Dimensions/KvOffsetDimension.h"
 
@@ -574,6 +575,78 @@ TEST_F(DimensionSetTest, Refusals) {
   EXPECT_EQ(KvDbDimension::set(&dim, Sink()), E_INVALIDARG);
   EXPECT_THAT(Writes(), ::testing::IsEmpty());
   m_sink->answersData = true;
+}
+
+// The values of a rotated dimension that set writes, as one text to compare.
+std::string RotatedState(const AcDbRotatedDimension& dim) {
+  std::ostringstream out;
+  out << Show(dim.xLine1Point()) << Show(dim.xLine2Point()) << Show(dim.dimLinePoint()) << " rotation "
+      << dim.rotation() << " oblique " << dim.oblique() << " elevation " << dim.elevation() << " normal "
+      << dim.normal().x << "," << dim.normal().y << "," << dim.normal().z << " text at "
+      << Show(dim.textPosition()) << (dim.isUsingDefaultTextPosition() ? " by default" : " set")
+      << " rotations " << dim.textRotation() << "/" << dim.horizontalRotation() << " DIMSCALE " << dim.dimscale()
+      << " DIMASZ " << dim.dimasz() << " DIMTXT " << dim.dimtxt() << " DIMLFAC " << dim.dimlfac()
+      << " DIMTMOVE " << dim.dimtmove();
+  ACHAR* text = dim.dimensionText();
+  out << " text " << std::string(text, text + std::char_traits<ACHAR>::length(text));
+  acutDelString(text);
+  return out.str();
+}
+
+// A value the host refuses, at each stage of set, answers E_FAIL and puts back every value the host
+// took before it: the host dimension is left as it was. Each row's changes alone are written (S_OK),
+// so the rows show values taken and put back.
+TEST_F(DimensionSetTest, ARefusedValueFailsAndLeavesTheHostDimensionAsItWas) {
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  struct Row {
+    const char* name;
+    std::function<void()> spoil;
+  };
+  const Row rows[] = {
+      {"a NaN dimension line point: its elevation after the text position",
+       [this, nan] { Data().dimLinePoint = {nan, 0, 0}; }},
+      {"the platform's infinite dimension scale", [this, inf] { m_holder->m_dimScale = inf; }},
+      {"a NaN direction: the rotation after the points",
+       [this, nan] { Data().direction = {nan, 1, 0}; }},
+      {"an infinite text rotation after the geometry",
+       [this, inf] { Data().textRotation = inf; }},
+      {"a NaN DIMTXT after DIMASZ", [this, nan] { Data().dimtxt = nan; }},
+      {"a NaN DIMLFAC after the text and DIMTMOVE", [this, nan] { Data().dimlfac = nan; }},
+  };
+  const auto fill = [this] {
+    Reset();
+    Points(Data(), {1, 2, 0}, {11, 2, 0}, {1, 7, 0});
+    Data().textPosition = {6, 8, 0};
+    Data().direction = {0, 1, 0};
+    Data().textRotation = 0.5;
+    Data().dimasz = 4.0;
+    Data().dimtxt = 3.0;
+    Data().dimtmove = 2;
+    Data().dimlfac = 2.0;
+    Data().valueText = u"12";
+    m_holder->m_dimScale = 3.0;
+  };
+  const auto made = [] {
+    auto dim = std::make_unique<AcDbRotatedDimension>();
+    EXPECT_EQ(dim->setXLine2Point(AcGePoint3d(10, 0, 0)), Acad::eOk);
+    EXPECT_EQ(dim->setDimLinePoint(AcGePoint3d(0, 5, 0)), Acad::eOk);
+    EXPECT_EQ(dim->setDimensionText(u"host"), Acad::eOk);
+    return dim;
+  };
+  const std::string before = RotatedState(*made());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fill();
+    std::unique_ptr<AcDbRotatedDimension> healthy = made();
+    ASSERT_EQ(KvDbDimension::set(healthy.get(), Sink()), S_OK);
+    ASSERT_NE(RotatedState(*healthy), before);
+
+    fill();
+    row.spoil();
+    std::unique_ptr<AcDbRotatedDimension> dim = made();
+    EXPECT_EQ(KvDbDimension::set(dim.get(), Sink()), KVS_E_DIM_VALUE_REFUSED);
+    EXPECT_EQ(RotatedState(*dim), before);
+  }
 }
 
 }  // namespace KVS_UNITY_ID

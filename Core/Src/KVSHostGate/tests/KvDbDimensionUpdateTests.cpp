@@ -2,6 +2,7 @@
 // transforming it: what is refused, what is written, and what is left for the next update.
 #include "KvDbDimensionTestFixture.h"
 
+#include "Dimensions/KvDbDimensionExchange.h"
 #include "Dimensions/KvDbMarker.h"
 #include "EntCvt/CEntCvt.h"
 #include "GateObjects/XdataStream.h"
@@ -22,6 +23,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -142,6 +144,18 @@ TEST_F(DimensionUpdateTest, WritesOnlyWhatItMayAndAnswers) {
            EXPECT_EQ(line->visibility(), AcDb::kInvisible);
          });
          EXPECT_FALSE(m_adapter->m_lStatus & KVS_DB_CHANGED);
+       }},
+      {"a value the host refuses: the update fails, nothing else written, still changed",
+       [this] {
+         WithHostDimension(AcDb::kForWrite, [](AcDbDimension* d) { d->setColorIndex(5); });
+         m_adapter->m_lStatus = KVS_DB_CHANGED;
+         m_sink->record.dimLinePoint = KvGePoint3d(std::nan(""), 0, 0);
+         m_adapter->m_propCache.setIProperty(kGEP_Color, static_cast<std::int32_t>(CEntCvt::ColorFromIndex(3)));
+       },
+       KVS_E_DIM_VALUE_REFUSED,
+       [this] {
+         WithHost([](AcDbEntity* d) { EXPECT_EQ(d->colorIndex(), 5); });
+         EXPECT_TRUE(m_adapter->m_lStatus & KVS_DB_CHANGED);
        }},
       {"visibility 1 shows a hidden dimension",
        [this] {

@@ -168,6 +168,8 @@ class KVS_HOST_API AcDbTextStyleTableRecord : public AcDbSymbolTableRecord {
   // allowMissingFont is kept for the callers' sake: the stand-in reads no fonts, so no face is missing.
   [[nodiscard]] Acad::ErrorStatus setFont(const ACHAR* typeface, bool bold, bool italic, int charset, int pitchAndFamily,
                             bool allowMissingFont = false);
+  // The setters below refuse a value that is not finite, a size below 0 and a width factor of 0 or less
+  // (eInvalidInput, the value kept).
   double textSize() const;
   [[nodiscard]] Acad::ErrorStatus setTextSize(double height);
   double xScale() const;

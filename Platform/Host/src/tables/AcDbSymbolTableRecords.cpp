@@ -210,8 +210,7 @@ Acad::ErrorStatus AcDbTextStyleTableRecord::setFont(const ACHAR* typeface, bool 
 double AcDbTextStyleTableRecord::textSize() const { return m_data.height; }
 
 Acad::ErrorStatus AcDbTextStyleTableRecord::setTextSize(double height) {
-  if (!std::isfinite(height)) return Acad::eInvalidInput;
-  if (height < 0.0) return Acad::eInvalidInput;
+  if (!(std::isfinite(height) && height >= 0.0)) return Acad::eInvalidInput;
   assertWriteEnabled();
   m_data.height = height;
   return Acad::eOk;
@@ -220,8 +219,7 @@ Acad::ErrorStatus AcDbTextStyleTableRecord::setTextSize(double height) {
 double AcDbTextStyleTableRecord::xScale() const { return m_data.widthFactor; }
 
 Acad::ErrorStatus AcDbTextStyleTableRecord::setXScale(double widthFactor) {
-  if (!std::isfinite(widthFactor)) return Acad::eInvalidInput;
-  if (widthFactor <= 0.0) return Acad::eInvalidInput;
+  if (!(std::isfinite(widthFactor) && widthFactor > 0.0)) return Acad::eInvalidInput;
   assertWriteEnabled();
   m_data.widthFactor = widthFactor;
   return Acad::eOk;
