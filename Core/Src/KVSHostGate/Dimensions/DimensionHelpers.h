@@ -8,7 +8,7 @@
 #include <Host/AcGe.h>
 #include <KT/KT.h>
 
-#include <initializer_list>
+#include "GateUtils/HostAnswers.h"
 
 class AcDbDimension;
 class AcGiWorldDraw;
@@ -30,14 +30,6 @@ WCHAR LocaleDecimalPoint();
 double GetSysVarReal(const ACHAR* name);
 // The transaction manager of the current document's database; null without a current document.
 AcDbTransactionManager* CurrentTransactionManager();
-
-// True when the host took every value of a run of writes (evaluated in order, all of them made). A
-// piece drawn or made from values the host refuses is left out rather than shown with stale ones.
-inline bool AllTaken(std::initializer_list<Acad::ErrorStatus> answers) {
-  for (const Acad::ErrorStatus answer : answers)
-    if (answer != Acad::eOk) return false;
-  return true;
-}
 
 // The default filled arrowhead with its tip at the point, pointing along the rotation (radians in the
 // XY plane), size long along its axis: one filled shell of three vertices in the current sub-entity
