@@ -160,8 +160,9 @@ namespace {
 HRESULT WriteHatch(AcDbHatch* pH, const kvsHatch& hatch) {
   RETERRIF(pH->setOriginPoint(AcGePoint2d(hatch.origin.x, hatch.origin.y)) != Acad::eOk, E_INVALIDARG);
   RETERRIF(!ApplyFillSettings(pH, hatch, false), E_INVALIDARG);
-  if (hatch.hatchStyle >= AcDbHatch::kNormal && hatch.hatchStyle <= AcDbHatch::kIgnore)
+  if (hatch.hatchStyle >= AcDbHatch::kNormal && hatch.hatchStyle <= AcDbHatch::kIgnore) {
     RETERRIF(pH->setHatchStyle(static_cast<AcDbHatch::HatchStyle>(hatch.hatchStyle)) != Acad::eOk, E_INVALIDARG);
+  }
   pH->setAssociative(hatch.associative != 0 && hatch.boundaryIds.GetSize() == hatch.contours.GetSize());
 
   for (int i = pH->numLoops() - 1; i >= 0; --i) RETERRIF(pH->removeLoopAt(i) != Acad::eOk, E_FAIL);
