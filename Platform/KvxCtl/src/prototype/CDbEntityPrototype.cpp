@@ -13,9 +13,11 @@
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 namespace {
 
@@ -30,6 +32,29 @@ kvs::testing::kvxctl::EntityPrototypeAnswers& Scripted() {
 // Notes a common property setter's call for the tests.
 void RecordSet(const std::string& call) {
   if (kvs::testing::active()) Scripted().propertySets.push_back(call);
+}
+
+// The standard geometry part an entity part is, or null. A cross-cast that fails searches the part's
+// whole class tree, and every block written or read makes one; its answer depends only on the part's
+// class and on where the part sits in its whole object, so the last answer is kept and reused.
+CBaseStdGeometry* StdGeometryOf(IKvEntity* part) {
+  if (!part) return nullptr;
+  struct Answer {
+    const std::type_info* type = nullptr;
+    std::ptrdiff_t partAt = 0;       // the part's place in its whole object
+    std::ptrdiff_t geometryAt = -1;  // the geometry's place, -1 for none
+  };
+  thread_local Answer last;
+  const std::type_info& type = typeid(*part);
+  const char* whole = static_cast<const char*>(dynamic_cast<const void*>(part));
+  const std::ptrdiff_t partAt = reinterpret_cast<const char*>(part) - whole;
+  if (!last.type || *last.type != type || last.partAt != partAt) {
+    auto* geometry = dynamic_cast<CBaseStdGeometry*>(part);
+    last = {&type, partAt, geometry ? reinterpret_cast<const char*>(geometry) - whole : -1};
+    return geometry;
+  }
+  if (last.geometryAt < 0) return nullptr;
+  return reinterpret_cast<CBaseStdGeometry*>(const_cast<char*>(whole) + last.geometryAt);
 }
 
 // The entity part's lists as one: the covering list, then the second list of an IKvCdEntity part.
@@ -324,7 +349,7 @@ HRESULT CDbEntityPrototype::write(IKvsStream* pStream) {
     if (hr == E_NOTIMPL) hr = S_OK;
   }
   // A standard geometry part writes only its version: its geometry and shown lists follow here.
-  auto* geometry = dynamic_cast<CBaseStdGeometry*>(m_pSink.p);
+  auto* geometry = StdGeometryOf(m_pSink.p);
   if (SUCCEEDED(hr)) hr = pStream->writeBool(geometry != nullptr);
   if (SUCCEEDED(hr) && geometry) hr = pStream->writeGeometryList(geometry->m_2dOriginalCache);
   if (SUCCEEDED(hr) && geometry) hr = pStream->writeGeometryList(geometry->covering());
@@ -415,7 +440,7 @@ HRESULT CDbEntityPrototype::read(IKvsStream* pStream) {
   if (FAILED(hr)) return refuse(hr);
   // Data written by an entity part that this object no longer has cannot be skipped: refused.
   if (sinkData && !m_pSink.p) return refuse(KVS_E_STREAM_FORMAT);
-  auto* geometry = dynamic_cast<CBaseStdGeometry*>(m_pSink.p);
+  auto* geometry = StdGeometryOf(m_pSink.p);
   if (sinkData) {
     part = std::make_unique<PartState>(*m_pSink.p, geometry);
     hr = part->Keep();
