@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -359,12 +360,58 @@ HRESULT CDbEntityPrototype::write(IKvsStream* pStream) {
 
 namespace {
 
+// The scratch streams of the kept part states, emptied and used again: making and freeing a stream for
+// every block read costs more than the part's write into it. Per thread, a few at most (a part's read
+// may read blocks of its own); a stream that anyone else still holds is not taken back.
+class ScratchStreams {
+ public:
+  // An empty stream in the mode of a new one.
+  static HRESULT Take(KvsStreamPtr& stream) {
+    std::vector<KvsStreamPtr>& free = Free();
+    if (free.empty()) {
+      const HRESULT hr = kvsCreateStream(stream);
+      if (FAILED(hr)) return hr;
+      if (!stream.p) return E_FAIL;
+      NewMode() = stream->getMode();
+      return S_OK;
+    }
+    stream = free.back();
+    free.pop_back();
+    static const BYTE kNone = 0;
+    stream->setMode(NewMode());
+    return stream->setStreamRawData(&kNone, 0);
+  }
+
+  // Takes the stream back (when nobody else holds it) and empties the holder.
+  static void GiveBack(KvsStreamPtr& stream) {
+    if (!stream.p) return;
+    std::vector<KvsStreamPtr>& free = Free();
+    stream->AddRef();
+    if (stream->Release() == 1 && free.size() < kMost) free.push_back(stream);
+    stream = nullptr;
+  }
+
+ private:
+  static constexpr std::size_t kMost = 4;
+  static std::vector<KvsStreamPtr>& Free() {
+    thread_local std::vector<KvsStreamPtr> free;
+    return free;
+  }
+  static DWORD& NewMode() {
+    thread_local DWORD mode = 0;
+    return mode;
+  }
+};
+
 // What the entity part's read may change, kept so that a block refused after that read leaves the part
 // as it was. A standard geometry part keeps its item, both lists and its modified flag; any other part
 // its state as its own write gives it, in a scratch stream (ids told to no watcher).
 class PartState {
  public:
   PartState(IKvEntity& part, CBaseStdGeometry* geometry) : m_part(part), m_geometry(geometry) {}
+  ~PartState() { ScratchStreams::GiveBack(m_scratch); }
+  PartState(const PartState&) = delete;
+  PartState& operator=(const PartState&) = delete;
 
   HRESULT Keep() {
     if (m_geometry) {
@@ -374,10 +421,9 @@ class PartState {
       return S_OK;
     }
     KtStreamIdsQuiet quiet;
-    HRESULT hr = kvsCreateStream(m_scratch);
-    if (SUCCEEDED(hr) && !m_scratch.p) hr = E_FAIL;
+    HRESULT hr = ScratchStreams::Take(m_scratch);
     if (SUCCEEDED(hr)) hr = m_part.write(m_scratch.p);
-    if (hr == E_NOTIMPL) m_scratch = nullptr;  // the part files nothing: its read changes nothing
+    if (hr == E_NOTIMPL) ScratchStreams::GiveBack(m_scratch);  // the part files nothing: its read changes nothing
     return hr == E_NOTIMPL ? S_OK : hr;
   }
 
