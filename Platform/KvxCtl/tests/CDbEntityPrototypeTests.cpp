@@ -355,6 +355,28 @@ TEST(CDbEntityPrototype, DamagedStreamBlock) {
   }
 }
 
+// Refused blocks read in turn by parts in states of their own (the block end missing, so each part's own
+// read has run): each part gets back its own state, never one kept for an earlier read.
+TEST(CDbEntityPrototype, RefusedBlocksInTurnPutBackEachPartsOwnState) {
+  Fixture written;
+  const std::vector<BYTE> bytes = Sample(written);
+  Fixture first, second;
+  first.shape->marker = 7;
+  second.shape->marker = 9;
+  second.entity->setProperty(KvsStringW(u"Kept"), 0, KVSVariant(std::int32_t{5}));
+  const std::vector<BYTE> firstBefore = WholeObject(*first.entity);
+  const std::vector<BYTE> secondBefore = WholeObject(*second.entity);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_NE(ReadBytes(*second.entity, bytes, bytes.size() - 1), S_OK);
+    EXPECT_EQ(second.shape->marker, 9);
+    EXPECT_EQ(WholeObject(*second.entity), secondBefore);
+    EXPECT_NE(ReadBytes(*first.entity, bytes, bytes.size() - 1), S_OK);
+    EXPECT_EQ(first.shape->marker, 7);
+    EXPECT_EQ(WholeObject(*first.entity), firstBefore);
+  }
+}
+
 // Hears a read's notices as text ("begin", "end", "id <which>"); answers each id with its answer, after
 // rewriting it when told, or throws the code it is given.
 class NotingWatcher : public KtStreamIdsWatcher {

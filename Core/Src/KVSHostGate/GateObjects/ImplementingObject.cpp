@@ -24,15 +24,13 @@ void* QueryImplementation(IKvObject* object) {
 // answer with): the query's reference is then the object's own. Otherwise the answer is the carrying
 // CKvDbEntity of a wrapper.
 bool IsOwnPart(IKvObject* object, const void* answer) {
-  const void* parts[] = {dynamic_cast<void*>(object),
-                         object,
-                         dynamic_cast<CKvDbEntity*>(object),
-                         dynamic_cast<CKvDbObject*>(object),
-                         dynamic_cast<CDbObjectPrototype*>(object),
-                         dynamic_cast<IKvDbObject*>(object)};
-  for (const void* part : parts)
-    if (part && part == answer) return true;
-  return false;
+  // Cheapest first: most objects answer with themselves or their CKvDbEntity part, so the cross-casts
+  // further down are rarely made.
+  if (answer == object || answer == dynamic_cast<void*>(object)) return true;
+  if (answer == dynamic_cast<CKvDbEntity*>(object)) return true;
+  if (answer == dynamic_cast<CKvDbObject*>(object)) return true;
+  if (answer == dynamic_cast<CDbObjectPrototype*>(object)) return true;
+  return answer == dynamic_cast<IKvDbObject*>(object);
 }
 
 }  // namespace

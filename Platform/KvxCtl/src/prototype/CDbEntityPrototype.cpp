@@ -13,9 +13,12 @@
 #include <Windows/Testing/Journal.h>
 #include <Windows/Testing/Testing.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -30,6 +33,29 @@ kvs::testing::kvxctl::EntityPrototypeAnswers& Scripted() {
 // Notes a common property setter's call for the tests.
 void RecordSet(const std::string& call) {
   if (kvs::testing::active()) Scripted().propertySets.push_back(call);
+}
+
+// The standard geometry part an entity part is, or null. A cross-cast that fails searches the part's
+// whole class tree, and every block written or read makes one; its answer depends only on the part's
+// class and on where the part sits in its whole object, so the last answer is kept and reused.
+CBaseStdGeometry* StdGeometryOf(IKvEntity* part) {
+  if (!part) return nullptr;
+  struct Answer {
+    const std::type_info* type = nullptr;
+    std::ptrdiff_t partAt = 0;       // the part's place in its whole object
+    std::ptrdiff_t geometryAt = -1;  // the geometry's place, -1 for none
+  };
+  thread_local Answer last;
+  const std::type_info& type = typeid(*part);
+  const char* whole = static_cast<const char*>(dynamic_cast<const void*>(part));
+  const std::ptrdiff_t partAt = reinterpret_cast<const char*>(part) - whole;
+  if (!last.type || *last.type != type || last.partAt != partAt) {
+    auto* geometry = dynamic_cast<CBaseStdGeometry*>(part);
+    last = {&type, partAt, geometry ? reinterpret_cast<const char*>(geometry) - whole : -1};
+    return geometry;
+  }
+  if (last.geometryAt < 0) return nullptr;
+  return reinterpret_cast<CBaseStdGeometry*>(const_cast<char*>(whole) + last.geometryAt);
 }
 
 // The entity part's lists as one: the covering list, then the second list of an IKvCdEntity part.
@@ -324,7 +350,7 @@ HRESULT CDbEntityPrototype::write(IKvsStream* pStream) {
     if (hr == E_NOTIMPL) hr = S_OK;
   }
   // A standard geometry part writes only its version: its geometry and shown lists follow here.
-  auto* geometry = dynamic_cast<CBaseStdGeometry*>(m_pSink.p);
+  auto* geometry = StdGeometryOf(m_pSink.p);
   if (SUCCEEDED(hr)) hr = pStream->writeBool(geometry != nullptr);
   if (SUCCEEDED(hr) && geometry) hr = pStream->writeGeometryList(geometry->m_2dOriginalCache);
   if (SUCCEEDED(hr) && geometry) hr = pStream->writeGeometryList(geometry->covering());
@@ -334,12 +360,58 @@ HRESULT CDbEntityPrototype::write(IKvsStream* pStream) {
 
 namespace {
 
+// The scratch streams of the kept part states, emptied and used again: making and freeing a stream for
+// every block read costs more than the part's write into it. Per thread, a few at most (a part's read
+// may read blocks of its own); a stream that anyone else still holds is not taken back.
+class ScratchStreams {
+ public:
+  // An empty stream in the mode of a new one.
+  static HRESULT Take(KvsStreamPtr& stream) {
+    std::vector<KvsStreamPtr>& free = Free();
+    if (free.empty()) {
+      const HRESULT hr = kvsCreateStream(stream);
+      if (FAILED(hr)) return hr;
+      if (!stream.p) return E_FAIL;
+      NewMode() = stream->getMode();
+      return S_OK;
+    }
+    stream = free.back();
+    free.pop_back();
+    static const BYTE kNone = 0;
+    stream->setMode(NewMode());
+    return stream->setStreamRawData(&kNone, 0);
+  }
+
+  // Takes the stream back (when nobody else holds it) and empties the holder.
+  static void GiveBack(KvsStreamPtr& stream) {
+    if (!stream.p) return;
+    std::vector<KvsStreamPtr>& free = Free();
+    stream->AddRef();
+    if (stream->Release() == 1 && free.size() < kMost) free.push_back(stream);
+    stream = nullptr;
+  }
+
+ private:
+  static constexpr std::size_t kMost = 4;
+  static std::vector<KvsStreamPtr>& Free() {
+    thread_local std::vector<KvsStreamPtr> free;
+    return free;
+  }
+  static DWORD& NewMode() {
+    thread_local DWORD mode = 0;
+    return mode;
+  }
+};
+
 // What the entity part's read may change, kept so that a block refused after that read leaves the part
 // as it was. A standard geometry part keeps its item, both lists and its modified flag; any other part
 // its state as its own write gives it, in a scratch stream (ids told to no watcher).
 class PartState {
  public:
   PartState(IKvEntity& part, CBaseStdGeometry* geometry) : m_part(part), m_geometry(geometry) {}
+  ~PartState() { ScratchStreams::GiveBack(m_scratch); }
+  PartState(const PartState&) = delete;
+  PartState& operator=(const PartState&) = delete;
 
   HRESULT Keep() {
     if (m_geometry) {
@@ -349,10 +421,9 @@ class PartState {
       return S_OK;
     }
     KtStreamIdsQuiet quiet;
-    HRESULT hr = kvsCreateStream(m_scratch);
-    if (SUCCEEDED(hr) && !m_scratch.p) hr = E_FAIL;
+    HRESULT hr = ScratchStreams::Take(m_scratch);
     if (SUCCEEDED(hr)) hr = m_part.write(m_scratch.p);
-    if (hr == E_NOTIMPL) m_scratch = nullptr;  // the part files nothing: its read changes nothing
+    if (hr == E_NOTIMPL) ScratchStreams::GiveBack(m_scratch);  // the part files nothing: its read changes nothing
     return hr == E_NOTIMPL ? S_OK : hr;
   }
 
@@ -415,7 +486,7 @@ HRESULT CDbEntityPrototype::read(IKvsStream* pStream) {
   if (FAILED(hr)) return refuse(hr);
   // Data written by an entity part that this object no longer has cannot be skipped: refused.
   if (sinkData && !m_pSink.p) return refuse(KVS_E_STREAM_FORMAT);
-  auto* geometry = dynamic_cast<CBaseStdGeometry*>(m_pSink.p);
+  auto* geometry = StdGeometryOf(m_pSink.p);
   if (sinkData) {
     part = std::make_unique<PartState>(*m_pSink.p, geometry);
     hr = part->Keep();
