@@ -15,7 +15,7 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <memory>
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -459,7 +459,8 @@ HRESULT CDbEntityPrototype::read(IKvsStream* pStream) {
   ReadBlock base;
   HRESULT hr = readBlock(pStream, base);
   if (FAILED(hr)) return hr;
-  std::unique_ptr<PartState> part;
+  // On the stack: a heap block made and freed for every object read would stir the heap in between.
+  std::optional<PartState> part;
   const auto refuse = [&](HRESULT failure) {
     if (part) part->PutBack();
     pStream->setPosition(start, -1);
@@ -488,7 +489,7 @@ HRESULT CDbEntityPrototype::read(IKvsStream* pStream) {
   if (sinkData && !m_pSink.p) return refuse(KVS_E_STREAM_FORMAT);
   auto* geometry = StdGeometryOf(m_pSink.p);
   if (sinkData) {
-    part = std::make_unique<PartState>(*m_pSink.p, geometry);
+    part.emplace(*m_pSink.p, geometry);
     hr = part->Keep();
     if (FAILED(hr)) {
       part.reset();
