@@ -247,6 +247,8 @@ constexpr bool kKeepFreedBlocks = true;
 constexpr std::uint64_t kClassBytes = 16;
 constexpr std::uint64_t kKeptClasses = 4096 / kClassBytes + 1;
 constexpr std::uint64_t kMostKeptBytes = std::uint64_t(256) << 20;
+// The distance between the lines a prefetch of a kept block asks for (a cache line).
+constexpr std::uint64_t kPrefetchStride = 64;
 
 struct KeptBlock {
   KeptBlock* next;
@@ -263,6 +265,13 @@ Header* TakeKept(std::uint64_t size, std::uint32_t& room) {
   if (!kKeepFreedBlocks || klass >= kKeptClasses || !s_kept[klass]) return nullptr;
   KeptBlock* block = s_kept[klass];
   s_kept[klass] = block->next;
+  // The next block of the class is likely asked for soon (objects are made in runs, and a new object's
+  // constructor writes all of it): its lines are loaded now, while the caller works on this one.
+  if (const KeptBlock* next = block->next) {
+    const char* const bytes = reinterpret_cast<const char*>(next);
+    for (std::uint64_t offset = 0; offset < klass * kClassBytes; offset += kPrefetchStride)
+      __builtin_prefetch(bytes + offset, 1);
+  }
   s_keptBytes -= klass * kClassBytes;
   room = std::uint32_t(klass * kClassBytes - sizeof(Header));
   return reinterpret_cast<Header*>(block);
