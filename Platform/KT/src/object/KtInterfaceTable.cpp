@@ -15,9 +15,14 @@ constinit std::mutex s_making;
 bool SameEntry(const KtInterfaceEntry& a, const KtInterfaceEntry& b) { return a.iid == b.iid && a.offset == b.offset; }
 
 const KtInterfaceTable* FollowerOf(const KtInterfaceTable& table, const KtInterfaceEntry& entry) {
+  const KtInterfaceTable* last = table.lastFound.load(std::memory_order_acquire);
+  if (last && SameEntry(last->entries.back(), entry)) return last;
   for (const KtInterfaceTable* follower = table.firstFollower.load(std::memory_order_acquire); follower;
        follower = follower->nextSibling)
-    if (SameEntry(follower->entries.back(), entry)) return follower;
+    if (SameEntry(follower->entries.back(), entry)) {
+      table.lastFound.store(follower, std::memory_order_release);
+      return follower;
+    }
   return nullptr;
 }
 

@@ -13,6 +13,9 @@ struct KtInterfaceTable {
   std::vector<KtInterfaceEntry> entries;
   std::atomic<const KtInterfaceTable*> firstFollower{nullptr};
   const KtInterfaceTable* nextSibling = nullptr;  // the next follower of the same shorter table
+  // The follower found last: objects of one class are made in runs, and each finds its next table here
+  // without a walk of the followers (the empty table's are the first entries of every class).
+  mutable std::atomic<const KtInterfaceTable*> lastFound{nullptr};
 };
 
 namespace kvs::standin::kt {
