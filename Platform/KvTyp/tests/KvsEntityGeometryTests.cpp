@@ -372,6 +372,38 @@ TEST(KvsEntityGeometry, ItemsSurviveRawMovesInArrays) {
   }
 }
 
+// Items are freed and made again in runs (a drawing closed, the next one read): each new item holds its
+// own record, and the items that stayed keep theirs.
+TEST(KvsEntityGeometry, ItemsMadeAgainAfterARunWasFreedHoldTheirOwnRecords) {
+  constexpr int kCount = 300;
+  std::vector<KvsEntityGeometry> kept;
+  {
+    std::vector<KvsEntityGeometry> freed;
+    for (int i = 0; i < kCount; ++i) freed.emplace_back(KvGeLineSeg3d(KvGePoint3d(i, 0, 0), KvGePoint3d(i, 1, 0)));
+    for (int i = 0; i < kCount; i += 2) kept.push_back(freed[i]);
+  }
+  std::vector<KvsEntityGeometry> made;
+  for (int i = 0; i < kCount; ++i) {
+    if (i % 2)
+      made.emplace_back(KvGePoint3d(i, 2, 0));
+    else
+      made.emplace_back(KvGeCircArc3d(KvGePoint3d(i, 0, 0), KvGeVector3d(0, 0, 1), 0.5 + i));
+  }
+  for (int i = 0; i < kCount; ++i) {
+    if (i % 2) {
+      ASSERT_EQ(made[i].geometryType(), KvsEntityGeometry::kPoint) << i;
+      EXPECT_TRUE(made[i].point().isEqualTo(KvGePoint3d(i, 2, 0))) << i;
+    } else {
+      ASSERT_EQ(made[i].geometryType(), KvsEntityGeometry::kCircArc) << i;
+      EXPECT_DOUBLE_EQ(made[i].circarc().radius(), 0.5 + i);
+    }
+  }
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    ASSERT_EQ(kept[k].geometryType(), KvsEntityGeometry::kLine) << k;
+    EXPECT_TRUE(kept[k].line().startPoint().isEqualTo(KvGePoint3d(2.0 * k, 0, 0))) << k;
+  }
+}
+
 // The text's contour: the box grown by the gap, turned with the text; nothing for an empty text.
 TEST(kvsText, ContourIsTheBoxGrownByTheGap) {
   const double s = std::sqrt(0.5);

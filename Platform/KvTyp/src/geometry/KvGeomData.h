@@ -84,8 +84,13 @@ using KvGeomRecord = std::variant<std::monostate, KvGePoint3d, KvGeLineSeg3d, Kv
                                   kvsText, kvsHatch, kvsArrow, kvsObjGeomRef, kvsRepeatedShape, Kv3dImageRef,
                                   KvSurfaceRecord>;
 
+// Items are read and dropped by the thousand as drawings open and close: a freed payload's block is kept
+// for the next one (KvGeomPayloadBlocks.cpp) rather than given back to the heap and split out again.
 struct KvGeomPayload {
   KvGeomRecord record;
+
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block) noexcept;
 };
 
 struct KvComplexIdData {

@@ -1,0 +1,47 @@
+// Freed blocks of one size, kept for reuse.
+#include "memory/KeptBlocks.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KVS_KEPT_BLOCKS_TO_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KVS_KEPT_BLOCKS_TO_HEAP 1
+#endif
+#endif
+
+namespace kvs::standin {
+namespace {
+
+#ifdef KVS_KEPT_BLOCKS_TO_HEAP
+constexpr bool kKeepFreedBlocks = false;
+#else
+constexpr bool kKeepFreedBlocks = true;
+#endif
+constexpr std::size_t kCacheLine = 64;
+
+}  // namespace
+
+void* KeptBlocks::Take() {
+  if (!kKeepFreedBlocks) return nullptr;
+  const std::lock_guard<std::mutex> lock(m_guard);
+  Block* block = m_first;
+  if (!block) return nullptr;
+  m_first = block->next;
+  --m_count;
+  if (const char* next = reinterpret_cast<const char*>(m_first))
+    for (std::size_t offset = 0; offset < m_blockBytes; offset += kCacheLine) __builtin_prefetch(next + offset, 1);
+  return block;
+}
+
+bool KeptBlocks::Keep(void* block) {
+  if (!kKeepFreedBlocks || !block) return false;
+  const std::lock_guard<std::mutex> lock(m_guard);
+  if (m_count >= m_mostKept) return false;
+  auto* kept = static_cast<Block*>(block);
+  kept->next = m_first;
+  m_first = kept;
+  ++m_count;
+  return true;
+}
+
+}  // namespace kvs::standin
