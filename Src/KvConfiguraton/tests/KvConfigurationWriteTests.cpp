@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,8 +21,6 @@
 #include "FileSql.h"
 #include "ToolFixture.h"
 #include "ToolRun.h"
-
-extern char** environ;
 
 namespace {
 namespace KVS_UNITY_ID {
@@ -52,31 +49,9 @@ struct Interrupted {
 // actions, whatever this process does with them.
 Interrupted InterruptWhileWriting(const std::vector<std::string>& arguments, const fs::path& folder,
                                   const std::vector<int>& signals, bool ignoring = false) {
-  std::vector<std::string> command = arguments;
-  const char* program = KVS_KVCONFIGURATION_PATH;
-  if (ignoring) {
-    command.insert(command.begin(),
-                   {"-c", "trap '' HUP INT TERM; exec \"$0\" \"$@\"", KVS_KVCONFIGURATION_PATH});
-    program = "/bin/sh";
-  }
-  const kvs::testing::SpawnArguments argv(program, command);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  for (int descriptor : {0, 1, 2})
-    posix_spawn_file_actions_addopen(&actions, descriptor, "/dev/null", O_RDWR, 0);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, signal);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, argv.argv()[0], &actions, &attributes, argv.argv(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
+  const int child = kvs::testing::startSignalTarget(KVS_KVCONFIGURATION_PATH, arguments, ignoring);
   Interrupted run;
-  if (spawned != 0) return run;
+  if (child < 0) return run;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   int status = 0;
   bool ended = false;

@@ -160,6 +160,23 @@ MObjPtr<IKvObject> Hold(T* object) {
 
 class AddObjectTest : public DimStyleTest {
  protected:
+  // An object of a kind that gets a host object of its own when added: its name, whether it is added to
+  // the top document (else to the model space) and how it is made.
+  struct BoundKind {
+    const char* what;
+    bool top;
+    std::function<MObjPtr<IKvObject>()> make;
+  };
+  static std::vector<BoundKind> BoundKinds() {
+    return {
+        {"platform entity", false, [] { return NewObject(kvs::testing::CLSID_TestShape); }},
+        {"database object, space", false,
+         [] { return Hold(static_cast<IKvDbObject*>(new kvs::testing::TestRecord)); }},
+        {"database object, top", true,
+         [] { return Hold(static_cast<IKvDbObject*>(new kvs::testing::TestRecord)); }},
+    };
+  }
+
   void SetUp() override {
     DimStyleTest::SetUp();
     kvs::testing::host::checkHeapBlocksAtEnd();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 namespace KVS_UNITY_ID {
 
@@ -111,18 +113,7 @@ TEST_F(AddObjectTest, AnObjectCarriedLiveInAnotherDrawingIsRefused) {
   IKvDocumentPtr otherTop = gKvDocManager.GetOrCreateDocument(other, true);
   IKvDocumentPtr otherSpace = gKvDocManager.GetSpaceDocument(other->modelSpaceId(), false);
   ASSERT_TRUE(!!otherTop && !!otherSpace);
-  const struct {
-    const char* what;
-    bool top;
-    std::function<MObjPtr<IKvObject>()> make;
-  } cases[] = {
-      {"platform entity", false, [] { return NewObject(kvs::testing::CLSID_TestShape); }},
-      {"database object, space", false,
-       [] { return Hold(static_cast<IKvDbObject*>(new kvs::testing::TestRecord)); }},
-      {"database object, top", true,
-       [] { return Hold(static_cast<IKvDbObject*>(new kvs::testing::TestRecord)); }},
-  };
-  for (const auto& c : cases) {
+  for (const BoundKind& c : BoundKinds()) {
     SCOPED_TRACE(c.what);
     MObjPtr<IKvObject> object = c.make();
     ASSERT_EQ((c.top ? otherTop : otherSpace)->AddObjectToDocument(object), S_OK);
@@ -161,19 +152,9 @@ TEST_F(AddObjectTest, AnObjectCarriedLiveInAnotherDrawingIsRefused) {
 
 // Adding an object whose host object is in the drawing already makes no second one: S_FALSE.
 TEST_F(AddObjectTest, AnObjectAddedTwiceHasOneHostObject) {
-  const struct {
-    const char* what;
-    bool top;
-    std::function<MObjPtr<IKvObject>()> make;
-  } cases[] = {
-      {"geometry", false, [] { return Line(); }},
-      {"platform entity", false, [] { return NewObject(kvs::testing::CLSID_TestShape); }},
-      {"database object, space", false,
-       [] { return Hold(static_cast<IKvDbObject*>(new kvs::testing::TestRecord)); }},
-      {"database object, top", true,
-       [] { return Hold(static_cast<IKvDbObject*>(new kvs::testing::TestRecord)); }},
-  };
-  for (const auto& c : cases) {
+  std::vector<BoundKind> cases{{"geometry", false, [] { return Line(); }}};
+  for (const BoundKind& kind : BoundKinds()) cases.push_back(kind);
+  for (const BoundKind& c : cases) {
     SCOPED_TRACE(c.what);
     MObjPtr<IKvObject> object = c.make();
     IKvDocumentPtr& document = c.top ? m_top : m_space;

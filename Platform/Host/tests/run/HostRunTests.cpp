@@ -15,7 +15,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -428,30 +427,9 @@ int SaveWhileSignalled(const fs::path& folder, const fs::path& drawing, const fs
   sent = false;
   const int watch = inotify_init1(IN_CLOEXEC);
   if (watch < 0 || inotify_add_watch(watch, folder.c_str(), IN_MODIFY) < 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, signal);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  std::vector<std::string> command = {"--open", drawing.string(), script.string()};
-  const char* program = KVS_HOST_PROGRAM;
-  if (ignoring) {
-    command.insert(command.begin(), {"-c", "trap '' HUP INT TERM; exec \"$0\" \"$@\"", KVS_HOST_PROGRAM});
-    program = "/bin/sh";
-  }
-  const kvs::testing::SpawnArguments arguments(program, command);
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, program, &actions, &attributes, arguments.argv(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (spawned != 0) {
+  const int child = kvs::testing::startSignalTarget(KVS_HOST_PROGRAM, {"--open", drawing.string(), script.string()},
+                                                   ignoring, folder);
+  if (child < 0) {
     close(watch);
     return -1;
   }

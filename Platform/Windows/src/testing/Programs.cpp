@@ -133,4 +133,31 @@ ProgramRun runProgram(const std::filesystem::path& program, const std::vector<st
   return run;
 }
 
+int startSignalTarget(const std::filesystem::path& program, std::vector<std::string> arguments, bool ignoring,
+                      const std::filesystem::path& folder) {
+  std::filesystem::path started = program;
+  if (ignoring) {
+    arguments.insert(arguments.begin(), {"-c", "trap '' HUP INT TERM; exec \"$0\" \"$@\"", program.string()});
+    started = "/bin/sh";
+  }
+  if (!started.is_absolute()) return -1;
+  const SpawnArguments argv(started, arguments);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  for (int descriptor : {0, 1, 2}) posix_spawn_file_actions_addopen(&actions, descriptor, "/dev/null", O_RDWR, 0);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, signal);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, argv.argv()[0], &actions, &attributes, argv.argv(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  return spawned == 0 ? child : -1;
+}
+
 }  // namespace kvs::testing

@@ -47,4 +47,12 @@ class KVS_WINDOWS_API SpawnArguments {
 KVS_WINDOWS_API ProgramRun runProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                                       const ProgramOptions& options = {});
 
+// Starts program (an absolute path) with the arguments, its three standard streams on /dev/null and its
+// working folder folder (when given), for a test that signals it: SIGINT, SIGTERM and SIGHUP start at
+// their default actions, whatever this process does with them; ignoring: the program is started through
+// /bin/sh with those three ignored, as under nohup. The child's process id, which the caller waits for;
+// -1 when it could not be started.
+KVS_WINDOWS_API int startSignalTarget(const std::filesystem::path& program, std::vector<std::string> arguments,
+                                      bool ignoring, const std::filesystem::path& folder = {});
+
 }  // namespace kvs::testing
