@@ -243,13 +243,9 @@ bool WriteHugeRadius(const ExchangeParty& party, KvHugeRadius* dim, KvDimensionD
   if (!WritePoint(party, dim, &R::chordPoint, &R::setChordPoint, data.xLine1Point) ||
       !WritePoint(party, dim, &R::center, &R::setCenter, data.centerPoint))
     return false;
-  const AcGePoint3d oldOverride = dim->overrideCenter(), oldJog = dim->jogPoint();
-  if (!Same(oldOverride, data.dimLinePoint) &&
-      !party.Took(dim->setOverrideCenter(kv2ac(data.dimLinePoint)),
-                  [dim, oldOverride] { (void)dim->setOverrideCenter(oldOverride); }))
-    return false;
-  if (!Same(oldJog, data.xLine2Point) &&
-      !party.Took(dim->setJogPoint(kv2ac(data.xLine2Point)), [dim, oldJog] { (void)dim->setJogPoint(oldJog); }))
+  // The jog is read after the override centre is written: moving the override centre moves the jog.
+  if (!WritePoint(party, dim, &KvHugeRadius::overrideCenter, &KvHugeRadius::setOverrideCenter, data.dimLinePoint) ||
+      !WritePoint(party, dim, &KvHugeRadius::jogPoint, &KvHugeRadius::setJogPoint, data.xLine2Point))
     return false;
   return WriteArcAngles<R>(party, dim, data);
 }
