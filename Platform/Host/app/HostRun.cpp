@@ -483,6 +483,7 @@ void HostRun::ShowNew() {
   if (m_options.journal) return;
   // Only the entries added since the last call, from where each channel was left, merged by sequence:
   // the cost follows what is new, not the whole run's journal.
+  static_assert(std::size(kShownChannels) == sizeof(m_shownCounts) / sizeof(m_shownCounts[0]));
   std::vector<kvs::testing::JournalEntry> added;
   for (std::size_t c = 0; c < std::size(kShownChannels); ++c) {
     const std::vector<kvs::testing::JournalEntry>& entries = kvs::testing::journal(kShownChannels[c]).entries();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace kvs::standin::host {
 
@@ -85,7 +86,7 @@ bool GetObjects(ByteReader& in, DrawingFile& file, const std::unordered_map<std:
     if (object.handle <= previous || object.handle > kMaxHandle || found == byName.end()) return in.Fail();
     object.classIndex = found->second;
     object.className = file.classNames[found->second];
-    file.objects.push_back(object);
+    file.objects.push_back(std::move(object));
   }
   return true;
 }

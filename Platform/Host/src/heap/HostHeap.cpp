@@ -5,20 +5,14 @@
 
 #include <Host/AcBase.h>
 #include <Host/Testing/HostTesting.h>
+#include <Windows/AddressSanitizer.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Testing.h>
 
 #include <algorithm>
 #include <cstdlib>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KVS_HOST_ASK_HEAP_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KVS_HOST_ASK_HEAP_SANITIZER 1
-#endif
-#endif
-#ifdef KVS_HOST_ASK_HEAP_SANITIZER
+#ifdef KVS_ADDRESS_SANITIZER
 // The sanitizer's allocator query: whether p was returned by the allocator and is not yet freed.
 extern "C" int __sanitizer_get_ownership(const volatile void* p);
 #endif
@@ -63,7 +57,7 @@ std::uint32_t GuardOf(const Header* header) {
 // Whether the header may be read at all: under the address sanitizer only when it starts a live heap
 // block, so that a freed or foreign pointer is refused without touching its memory.
 bool Readable(const Header* header) {
-#ifdef KVS_HOST_ASK_HEAP_SANITIZER
+#ifdef KVS_ADDRESS_SANITIZER
   return __sanitizer_get_ownership(header) != 0;
 #else
   (void)header;

@@ -4,6 +4,7 @@
 #include "module/KtReset.h"
 
 #include <KT/Testing/KtAllocationCount.h>
+#include <Windows/AddressSanitizer.h>
 #include <Windows/Testing/Faults.h>
 #include <Windows/Testing/Testing.h>
 
@@ -15,14 +16,7 @@
 #include <string>
 #include <tuple>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KT_ASK_HEAP_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KT_ASK_HEAP_SANITIZER 1
-#endif
-#endif
-#ifdef KT_ASK_HEAP_SANITIZER
+#ifdef KVS_ADDRESS_SANITIZER
 // The sanitizer's allocator query (not every compiler ships its header): whether p was returned by the
 // allocator and is not yet freed; and its marking of bytes that may not be touched.
 extern "C" int __sanitizer_get_ownership(const volatile void* p);
@@ -195,7 +189,7 @@ void Reaccount(Header* header, Site* site, std::uint64_t size) {
 // Whether the header may be read at all: under the address sanitizer only when it starts a live heap
 // block, so that a freed or foreign pointer is refused without touching its memory.
 bool Readable(const Header* header) {
-#ifdef KT_ASK_HEAP_SANITIZER
+#ifdef KVS_ADDRESS_SANITIZER
   return __sanitizer_get_ownership(header) != 0;
 #else
   (void)header;
@@ -218,7 +212,7 @@ void* BytesOf(Header* header) { return header + 1; }
 // Marks the bytes of a block between two sizes as off limits (spare) or usable again to the address
 // sanitizer, so that the spare room of a grown block is no more usable than the end of any other block.
 void MarkSpare(Header* header, std::uint64_t from, std::uint64_t to, bool spare) {
-#ifdef KT_ASK_HEAP_SANITIZER
+#ifdef KVS_ADDRESS_SANITIZER
   if (to <= from) return;
   char* const start = static_cast<char*>(BytesOf(header)) + from;
   if (spare)
@@ -239,7 +233,7 @@ std::uint64_t SpareFor(std::uint64_t size) { return std::min<std::uint64_t>(size
 // turn (a drawing's objects as it is closed and the next one read): a block of the class answers such a
 // request without a walk of malloc's bins. Only blocks up to 4 KiB, and at most 256 MiB in all, are kept.
 // Under the address sanitizer every block goes back to malloc, whose quarantine finds a use after free.
-#ifdef KT_ASK_HEAP_SANITIZER
+#ifdef KVS_ADDRESS_SANITIZER
 constexpr bool kKeepFreedBlocks = false;
 #else
 constexpr bool kKeepFreedBlocks = true;
@@ -247,8 +241,10 @@ constexpr bool kKeepFreedBlocks = true;
 constexpr std::uint64_t kClassBytes = 16;
 constexpr std::uint64_t kKeptClasses = 4096 / kClassBytes + 1;
 constexpr std::uint64_t kMostKeptBytes = std::uint64_t(256) << 20;
-// The distance between the lines a prefetch of a kept block asks for (a cache line).
+// The distance between the lines a prefetch of a kept block asks for (a cache line), and the most of a
+// block it asks for (an object's first kilobyte; the rest of a large block may never be touched).
 constexpr std::uint64_t kPrefetchStride = 64;
+constexpr std::uint64_t kMostPrefetched = 1024;
 
 struct KeptBlock {
   KeptBlock* next;
@@ -269,7 +265,7 @@ Header* TakeKept(std::uint64_t size, std::uint32_t& room) {
   // constructor writes all of it): its lines are loaded now, while the caller works on this one.
   if (const KeptBlock* next = block->next) {
     const char* const bytes = reinterpret_cast<const char*>(next);
-    for (std::uint64_t offset = 0; offset < klass * kClassBytes; offset += kPrefetchStride)
+    for (std::uint64_t offset = 0; offset < std::min(klass * kClassBytes, kMostPrefetched); offset += kPrefetchStride)
       __builtin_prefetch(bytes + offset, 1);
   }
   s_keptBytes -= klass * kClassBytes;

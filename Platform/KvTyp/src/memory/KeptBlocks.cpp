@@ -1,18 +1,12 @@
 // Freed blocks of one size, kept for reuse.
 #include "memory/KeptBlocks.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KVS_KEPT_BLOCKS_TO_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KVS_KEPT_BLOCKS_TO_HEAP 1
-#endif
-#endif
+#include <Windows/AddressSanitizer.h>
 
 namespace kvs::standin {
 namespace {
 
-#ifdef KVS_KEPT_BLOCKS_TO_HEAP
+#ifdef KVS_ADDRESS_SANITIZER
 constexpr bool kKeepFreedBlocks = false;
 #else
 constexpr bool kKeepFreedBlocks = true;

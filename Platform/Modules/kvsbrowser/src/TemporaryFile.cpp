@@ -109,6 +109,7 @@ bool TemporaryFile::Write(std::string_view text) {
   while (!text.empty()) {
     const ssize_t written = write(m_fd, text.data(), text.size());
     if (written < 0 && errno == EINTR) continue;
+    if (written == 0) errno = EIO;  // no progress and no error number: the reason is not a stale one
     if (written <= 0) return Fail(SystemReason("cannot write", m_path, errno));
     text.remove_prefix(static_cast<std::size_t>(written));
   }

@@ -1,0 +1,11 @@
+// Whether this unit is built under the address sanitizer: KVS_ADDRESS_SANITIZER is defined then (the
+// compilers spell the test differently).
+#pragma once
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KVS_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KVS_ADDRESS_SANITIZER 1
+#endif
+#endif
