@@ -355,6 +355,47 @@ TEST_F(DimensionSetTest, GetAfterSetGivesBackTheRecordsGeometry) {
   }
 }
 
+// A jogged radius that keeps its override centre and jog as given, except that writing the override
+// centre moves the jog (the real one's limits move it too).
+class MovingJogRadius : public KvHugeRadius {
+ public:
+  AcGePoint3d overrideCenter() const override { return m_override; }
+  Acad::ErrorStatus setOverrideCenter(const AcGePoint3d& point) override {
+    m_override = point;
+    m_jog = point + AcGeVector3d(0, -3, 0);
+    return Acad::eOk;
+  }
+  AcGePoint3d jogPoint() const override { return m_jog; }
+  Acad::ErrorStatus setJogPoint(const AcGePoint3d& point) override {
+    m_jog = point;
+    return Acad::eOk;
+  }
+
+  AcGePoint3d m_override{1, 1, 0};
+  AcGePoint3d m_jog;
+};
+
+// The jog is compared with what the override centre's write left: a dimension whose jog stood where the
+// record puts it before that write moved it still ends with its jog there.
+TEST_F(DimensionSetTest, AJoggedRadiusTakesItsJogAfterTheOverrideCentreMovedIt) {
+  const auto fill = [](KvDimensionData& d) { Points(d, {10, 0, 0}, {5, 0, 0}, {20, 6, 0}, {0, 0, 0}); };
+  Reset();
+  fill(Data());
+  MovingJogRadius first;
+  ASSERT_EQ(KvDbDimension::set(&first, Sink()), S_OK);
+  const KvGePoint3d jog = Data().xLine2Point;
+  const KvGePoint3d overrideCentre = Data().dimLinePoint;
+  ExpectPoint(first.jogPoint(), jog, "jog");
+
+  MovingJogRadius second;
+  second.m_jog = AcGePoint3d(jog.x, jog.y, jog.z);
+  Reset();
+  fill(Data());
+  ASSERT_EQ(KvDbDimension::set(&second, Sink()), S_OK);
+  ExpectPoint(second.overrideCenter(), overrideCentre, "override centre");
+  ExpectPoint(second.jogPoint(), jog, "jog");
+}
+
 TEST_F(DimensionSetTest, PlaneAndTextPosition) {
   struct Row {
     const char* name;
