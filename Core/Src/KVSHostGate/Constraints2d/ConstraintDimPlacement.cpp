@@ -2,6 +2,8 @@
 // the placement matrix; Z is the plane's normal) with the platform's geometry, and mapped back.
 #include "Constraints2d/ConstraintDimPlacement.h"
 
+#include "GateUtils/HostAnswers.h"
+
 #include <Host/AcDbSymbolTables.h>
 #include <KvGeL/KvGeIntersect.h>
 #include <KvsDebug.h>
@@ -54,27 +56,28 @@ bool ArcMeetsSegment(const KvGeCircArc3d& arc, const KvGeLineSeg3d& segment, con
   return kvgeIsOn(segment, first, tol) || (count > 1 && kvgeIsOn(segment, second, tol));
 }
 
-// The first refusal of a run of host writes to a new dimension; the caller drops a dimension whose
-// placement is refused, so the writes after a refusal need no undoing.
-struct Refusals {
-  Acad::ErrorStatus first = Acad::eOk;
-  void operator<<(Acad::ErrorStatus status) {
-    if (first == Acad::eOk) first = status;
-  }
-  // eOk, or the placement's refusal (reported).
-  Acad::ErrorStatus Answer(Acad::ErrorStatus refused) const {
-    if (first == Acad::eOk) return Acad::eOk;
-    LOGERR(E_FAIL);
-    return refused;
-  }
-};
+// The answer of a placement's run of host writes to a new dimension: eOk when the host took every
+// value, else the placement's refusal (reported). Every write of the run is made even after a refusal;
+// the caller drops a dimension whose placement is refused, so they need no undoing.
+Acad::ErrorStatus PlacementAnswer(bool taken, Acad::ErrorStatus refused) {
+  if (taken) return Acad::eOk;
+  LOGERR(E_FAIL);
+  return refused;
+}
 
-void SetNormalAndTextRotation(Refusals& writes, AcDbDimension& dim, const AcGeMatrix3d& matrix) {
+// Writes a rotated dimension between the two extension-line origins, its dimension line and text at
+// the point, its rotation the angle in the plane added to the text rotation.
+Acad::ErrorStatus PlaceRotated(AcDbRotatedDimension& dim, const AcGeMatrix3d& matrix,
+                               const AcGePoint3d& xLine1, const AcGePoint3d& xLine2,
+                               const AcGePoint3d& dimLine, double angle) {
   AcGeVector3d normal;
-  double textRotation = 0.0;
-  dimNormalAndTextRotation(matrix, normal, textRotation);
-  writes << dim.setNormal(normal);
-  writes << dim.setTextRotation(textRotation);
+  double a = 0.0;
+  dimNormalAndTextRotation(matrix, normal, a);
+  return PlacementAnswer(
+      AllTaken({dim.setNormal(normal), dim.setXLine1Point(xLine1), dim.setXLine2Point(xLine2),
+                dim.setDimLinePoint(dimLine), dim.setTextPosition(dimLine), dim.setTextRotation(a),
+                dim.setRotation(a + angle)}),
+      kDimPlacementRefused);
 }
 
 }  // namespace
@@ -96,13 +99,13 @@ Acad::ErrorStatus placeAlignedDim(AcDbAlignedDimension* pDim, const AcGeMatrix3d
   const KvGeVector3d d = ac2kv(pt2) - ac2kv(pt1);
   const double offset = 0.1 * d.length();
   const KvGePoint3d dimLine = Midpoint(ac2kv(pt1), ac2kv(pt2)) + d.crossProduct(n).normal() * offset;
-  Refusals writes;
-  SetNormalAndTextRotation(writes, *pDim, matrix);
-  writes << pDim->setDimLinePoint(kv2ac(dimLine));
-  writes << pDim->setXLine1Point(pt1);
-  writes << pDim->setXLine2Point(pt2);
-  writes << pDim->setTextPosition(kv2ac(dimLine));
-  return writes.Answer(kDimPlacementRefused);
+  AcGeVector3d normal;
+  double textRotation = 0.0;
+  dimNormalAndTextRotation(matrix, normal, textRotation);
+  return PlacementAnswer(AllTaken({pDim->setNormal(normal), pDim->setTextRotation(textRotation),
+                                   pDim->setDimLinePoint(kv2ac(dimLine)), pDim->setXLine1Point(pt1),
+                                   pDim->setXLine2Point(pt2), pDim->setTextPosition(kv2ac(dimLine))}),
+                         kDimPlacementRefused);
 }
 
 Acad::ErrorStatus placeFixedRotatedDim(AcDbRotatedDimension* pDim, const AcGeMatrix3d& matrix, const AcGePoint3d& pt1,
@@ -120,18 +123,7 @@ Acad::ErrorStatus placeFixedRotatedDim(AcDbRotatedDimension* pDim, const AcGeMat
   const KvGeVector3d d = l2 - l1;
   const double f = 0.1 * d.length() + 0.5 * std::fabs(d.dotProduct(w));
   const KvGePoint3d dimLine = Midpoint(l1, l2) + w * f;
-  AcGeVector3d normal;
-  double a = 0.0;
-  dimNormalAndTextRotation(matrix, normal, a);
-  Refusals writes;
-  writes << pDim->setNormal(normal);
-  writes << pDim->setXLine1Point(frame.world(l1));
-  writes << pDim->setXLine2Point(frame.world(l2));
-  writes << pDim->setDimLinePoint(frame.world(dimLine));
-  writes << pDim->setTextPosition(frame.world(dimLine));
-  writes << pDim->setTextRotation(a);
-  writes << pDim->setRotation(a + c);
-  return writes.Answer(kDimPlacementRefused);
+  return PlaceRotated(*pDim, matrix, frame.world(l1), frame.world(l2), frame.world(dimLine), c);
 }
 
 Acad::ErrorStatus placeRotatedDim(AcDbRotatedDimension* pDim, const AcGeMatrix3d& matrix, const AcGePoint3d& p,
@@ -176,18 +168,7 @@ Acad::ErrorStatus placeRotatedDim(AcDbRotatedDimension* pDim, const AcGeMatrix3d
   if (!fPt1) onSegment(g, lp, lq);
   if (!fPt2) onSegment(h, lr, ls);
 
-  AcGeVector3d normal;
-  double a = 0.0;
-  dimNormalAndTextRotation(matrix, normal, a);
-  Refusals writes;
-  writes << pDim->setNormal(normal);
-  writes << pDim->setXLine1Point(frame.world(g));
-  writes << pDim->setXLine2Point(frame.world(h));
-  writes << pDim->setDimLinePoint(frame.world(m));
-  writes << pDim->setTextPosition(frame.world(m));
-  writes << pDim->setTextRotation(a);
-  writes << pDim->setRotation(a + f);
-  return writes.Answer(kDimPlacementRefused);
+  return PlaceRotated(*pDim, matrix, frame.world(g), frame.world(h), frame.world(m), f);
 }
 
 Acad::ErrorStatus placeRadialOrDiametricDim(AcDbDimension* pDim, const AcGeMatrix3d& matrix, const AcGeCircArc3d& arc) {
@@ -230,24 +211,19 @@ Acad::ErrorStatus placeRadialOrDiametricDim(AcDbDimension* pDim, const AcGeMatri
   AcGeVector3d normal;
   double a = 0.0;
   dimNormalAndTextRotation(matrix, normal, a);
-  Refusals writes;
-  writes << pDim->setNormal(normal);
-  if (diametric) {
-    writes << diametric->setChordPoint(frame.world(chord));
-    writes << diametric->setFarChordPoint(frame.world(opposite));
-    writes << diametric->setLeaderLength(leader);
-    writes << diametric->setExtArcStartAngle(local.startAng());
-    writes << diametric->setExtArcEndAngle(local.endAng());
-  } else {
-    writes << radial->setChordPoint(frame.world(chord));
-    writes << radial->setCenter(frame.world(center));
-    writes << radial->setLeaderLength(leader);
-    writes << radial->setExtArcStartAngle(local.startAng());
-    writes << radial->setExtArcEndAngle(local.endAng());
-  }
-  writes << pDim->setTextPosition(frame.world(text));
-  writes << pDim->setTextRotation(a);
-  return writes.Answer(kDimPlacementRefused);
+  const Acad::ErrorStatus normalSet = pDim->setNormal(normal);
+  const bool kindTaken =
+      diametric
+          ? AllTaken({diametric->setChordPoint(frame.world(chord)),
+                      diametric->setFarChordPoint(frame.world(opposite)), diametric->setLeaderLength(leader),
+                      diametric->setExtArcStartAngle(local.startAng()),
+                      diametric->setExtArcEndAngle(local.endAng())})
+          : AllTaken({radial->setChordPoint(frame.world(chord)), radial->setCenter(frame.world(center)),
+                      radial->setLeaderLength(leader), radial->setExtArcStartAngle(local.startAng()),
+                      radial->setExtArcEndAngle(local.endAng())});
+  const bool taken =
+      AllTaken({normalSet, pDim->setTextPosition(frame.world(text)), pDim->setTextRotation(a)}) && kindTaken;
+  return PlacementAnswer(taken, kDimPlacementRefused);
 }
 
 Acad::ErrorStatus placeAngularDim(AcDbDimension* pDim, const AcGeMatrix3d& matrix, int sector, double radius,
@@ -329,23 +305,19 @@ Acad::ErrorStatus placeAngularDim(AcDbDimension* pDim, const AcGeMatrix3d& matri
   AcGeVector3d normal;
   double a = 0.0;
   dimNormalAndTextRotation(matrix, normal, a);
-  Refusals writes;
-  writes << pDim->setNormal(normal);
-  if (twoLine) {
-    writes << twoLine->setXLine1Start(frame.world(s1));
-    writes << twoLine->setXLine1End(frame.world(e1));
-    writes << twoLine->setXLine2Start(frame.world(s2));
-    writes << twoLine->setXLine2End(frame.world(e2));
-    writes << twoLine->setArcPoint(frame.world(arcPoint));
-  } else {
-    writes << threePoint->setCenterPoint(frame.world(s1));
-    writes << threePoint->setXLine1Point(frame.world(e1));
-    writes << threePoint->setXLine2Point(frame.world(e2));
-    writes << threePoint->setArcPoint(frame.world(arcPoint));
-  }
-  writes << pDim->setTextPosition(frame.world(arcPoint));
-  writes << pDim->setTextRotation(a);
-  return writes.Answer(kDimAngularRefused);
+  const Acad::ErrorStatus normalSet = pDim->setNormal(normal);
+  const bool kindTaken =
+      twoLine ? AllTaken({twoLine->setXLine1Start(frame.world(s1)), twoLine->setXLine1End(frame.world(e1)),
+                          twoLine->setXLine2Start(frame.world(s2)), twoLine->setXLine2End(frame.world(e2)),
+                          twoLine->setArcPoint(frame.world(arcPoint))})
+              : AllTaken({threePoint->setCenterPoint(frame.world(s1)),
+                          threePoint->setXLine1Point(frame.world(e1)),
+                          threePoint->setXLine2Point(frame.world(e2)),
+                          threePoint->setArcPoint(frame.world(arcPoint))});
+  const bool taken =
+      AllTaken({normalSet, pDim->setTextPosition(frame.world(arcPoint)), pDim->setTextRotation(a)}) &&
+      kindTaken;
+  return PlacementAnswer(taken, kDimAngularRefused);
 }
 
 AcDbObjectId firstDimStyleId(AcDbDatabase* pDb) {
