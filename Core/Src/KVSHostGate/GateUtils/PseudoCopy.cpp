@@ -71,9 +71,13 @@ AcDbEntity* CopyPolyline(const AcDbPolyline& polyline) {
     polyline.getWidthsAt(i, startWidth, endWidth);
     taken = pseudo->addVertexAt(i, point, bulge, startWidth, endWidth) == Acad::eOk;
   }
+  if (!taken) {
+    delete pseudo;
+    return nullptr;
+  }
   pseudo->setClosed(polyline.isClosed());
-  return Filled(pseudo, {taken ? Acad::eOk : Acad::eInvalidInput, pseudo->setThickness(polyline.thickness()),
-                         pseudo->setNormal(polyline.normal()), pseudo->setElevation(polyline.elevation())});
+  return Filled(pseudo, {pseudo->setThickness(polyline.thickness()), pseudo->setNormal(polyline.normal()),
+                         pseudo->setElevation(polyline.elevation())});
 }
 
 AcDbEntity* CopyEllipse(const AcDbEllipse& ellipse) {
