@@ -44,15 +44,15 @@ double KvGetDimScale(const AcDbDimension* pDim) {
 }
 
 Acad::ErrorStatus KvSetDimScale(AcDbDimension* pDim, double scale) {
-  Acad::ErrorStatus status = Acad::eNullEntityPointer;
-  // Reported in the void forms, as for a setter without an answer.
-  [&] {
-    RETERRIF3VOID(!pDim, E_POINTER);
-    if (scale == 0.0) scale = ResolveZeroScale(pDim);
-    status = Acad::eOk;
-    if (pDim->dimscale() == scale) return;
-    status = pDim->setDimscale(scale);
-    RETERRIF3VOID(status != Acad::eOk, E_FAIL);
-  }();
+  // Reported with the texts of the void forms, as for a setter without an answer.
+  if (!pDim) {
+    ReportError(E_POINTER, u"RETERRIF3VOID marco, expr: !pDim ", __FILE__, __LINE__);
+    return Acad::eNullEntityPointer;
+  }
+  if (scale == 0.0) scale = ResolveZeroScale(pDim);
+  if (pDim->dimscale() == scale) return Acad::eOk;
+  const Acad::ErrorStatus status = pDim->setDimscale(scale);
+  if (status != Acad::eOk)
+    ReportError(E_FAIL, u"RETERRIF3VOID marco, expr: status != Acad::eOk ", __FILE__, __LINE__);
   return status;
 }
