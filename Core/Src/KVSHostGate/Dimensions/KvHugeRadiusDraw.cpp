@@ -91,14 +91,8 @@ Acad::ErrorStatus KvHugeRadius::explode(AcDbVoidPtrArray& entitySet) const {
   const KvHugeRadiusFrame& frame = layout.frame;
   const AcGeMatrix3d& toWorld = frame.toWorld;
   AcDbDatabase* database = this->database() ? this->database() : acdbHostApplicationServices()->workingDatabase();
-  const int first = entitySet.length();
-  DimensionPieces pieces(*this, entitySet, database, layout.scale);
   // A failure gives up every piece made so far.
-  const auto giveUp = [&](Acad::ErrorStatus status) {
-    for (int i = first; i < entitySet.length(); ++i) delete static_cast<AcDbEntity*>(entitySet[i]);
-    entitySet.setLogicalLength(first);
-    return status;
-  };
+  DimensionPieces pieces(*this, entitySet, database, layout.scale);
 
   if (layout.drawsLine) {
     const AcGePoint3d points[4] = {layout.lineStart, layout.radialCross, layout.parallelCross, frame.overrideCenter};
@@ -126,9 +120,10 @@ Acad::ErrorStatus KvHugeRadius::explode(AcDbVoidPtrArray& entitySet) const {
       pieces.Note(m_arrowBlock.setRotation(layout.arrowRotation));
       pieces.Note(m_arrowBlock.setScaleFactors(AcGeScale3d(layout.arrowSize)));
       pieces.Note(m_arrowBlock.setNormal(AcGeVector3d::kZAxis));
-      if (pieces.refusal() != Acad::eOk) return giveUp(pieces.refusal());
+      if (pieces.refusal() != Acad::eOk) return pieces.GiveUp(pieces.refusal());
       AcDbVoidPtrArray arrow;
-      if (const Acad::ErrorStatus status = m_arrowBlock.explode(arrow); status != Acad::eOk) return giveUp(status);
+      if (const Acad::ErrorStatus status = m_arrowBlock.explode(arrow); status != Acad::eOk)
+        return pieces.GiveUp(status);
       for (int i = 0; i < arrow.length(); ++i) {
         auto* piece = static_cast<AcDbEntity*>(arrow[i]);
         pieces.Note(piece->transformBy(toWorld));
@@ -148,6 +143,6 @@ Acad::ErrorStatus KvHugeRadius::explode(AcDbVoidPtrArray& entitySet) const {
   if (auto* text = AcDbMText::cast(static_cast<AcDbEntity*>(m_text.clone()))) {
     pieces.Note(pieces.AddFromFrame(text, toWorld, layout.textColour, linetypeId())->setLineWeight(lineWeight()));
   }
-  if (pieces.refusal() != Acad::eOk) return giveUp(pieces.refusal());
+  if (pieces.refusal() != Acad::eOk) return pieces.GiveUp(pieces.refusal());
   return Acad::eOk;
 }

@@ -29,7 +29,6 @@ Acad::ErrorStatus KvOffsetDimension::explode(AcDbVoidPtrArray& entitySet) const 
   KvOffsetDimensionLayout layout;
   if (!LayOutOffsetDimension(*this, layout)) return Acad::eInvalidInput;
   AcDbDatabase* database = this->database() ? this->database() : acdbHostApplicationServices()->workingDatabase();
-  const int first = entitySet.length();
   DimensionPieces pieces(*this, entitySet, database, layout.scale);
   const AcGeMatrix3d& frame = layout.frame;
 
@@ -103,10 +102,8 @@ Acad::ErrorStatus KvOffsetDimension::explode(AcDbVoidPtrArray& entitySet) const 
   }
   // A value the host refused gives up every piece made.
   if (const Acad::ErrorStatus refusal = pieces.refusal(); refusal != Acad::eOk) {
-    for (int i = first; i < entitySet.length(); ++i) delete static_cast<AcDbEntity*>(entitySet[i]);
-    entitySet.setLogicalLength(first);
     ReportError(E_FAIL, u"RETERRIF3 marco, expr: pieces.refusal() != Acad::eOk ", kSource, __LINE__);
-    return refusal;
+    return pieces.GiveUp(refusal);
   }
   return Acad::eOk;
 }

@@ -40,12 +40,13 @@ inline AcCmColor ResolvedDimColour(const AcCmColor& colour, const AcDbEntity& en
   return colour.isByBlock() ? entity.color() : colour;
 }
 
-// Collects the pieces of an exploded dimension, and the first value the host refused in any of them
-// (the explode then gives up its pieces and answers that refusal).
+// Collects the pieces of an exploded dimension, appended to the caller's array after what it already
+// holds, and the first value the host refused in any of them (the explode then gives up its pieces and
+// answers that refusal).
 class DimensionPieces {
  public:
   DimensionPieces(const AcDbEntity& dim, AcDbVoidPtrArray& out, AcDbDatabase* database, double scale)
-      : m_dim(dim), m_out(out), m_database(database), m_scale(scale) {}
+      : m_dim(dim), m_out(out), m_database(database), m_scale(scale), m_first(out.length()) {}
 
   // Takes the entity with the database's defaults, the colour, the linetype (when not null), the
   // dimension's layer (when it has one) and the linetype scale. The entity is appended even when a value is refused.
@@ -71,12 +72,20 @@ class DimensionPieces {
   }
   // eOk, or the first value the host refused.
   Acad::ErrorStatus refusal() const { return m_refusal; }
+  // Deletes every entity appended to the array since the collector was made, shortens the array back
+  // to what it held then, and answers the status.
+  Acad::ErrorStatus GiveUp(Acad::ErrorStatus status) {
+    for (int i = m_first; i < m_out.length(); ++i) delete static_cast<AcDbEntity*>(m_out[i]);
+    m_out.setLogicalLength(m_first);
+    return status;
+  }
 
  private:
   const AcDbEntity& m_dim;
   AcDbVoidPtrArray& m_out;
   AcDbDatabase* m_database;
   double m_scale;
+  int m_first;  // the array's length when the collector was made
   Acad::ErrorStatus m_refusal = Acad::eOk;
 };
 
