@@ -222,6 +222,24 @@ TEST_F(ConstraintDimPlacementTest, ValuesTheHostRefusesRefuseThePlacement) {
                                 P(0, 0), P(0, 10));
        },
        34},
+      {"2-line angular with a radius that is not a number",
+       [&] {
+         return placeAngularDim(std::make_unique<AcDb2LineAngularDimension>().get(), I, 0, nan, P(0, 0), P(10, 0),
+                                P(0, 0), P(0, 10));
+       },
+       34},
+      {"radial about a centre that is not a number",
+       [&] {
+         return placeRadialOrDiametricDim(std::make_unique<AcDbRadialDimension>().get(), I,
+                                          AcGeCircArc3d(P(nan, 0), AcGeVector3d::kZAxis, 2));
+       },
+       3},
+      {"diametric about a centre that is not a number",
+       [&] {
+         return placeRadialOrDiametricDim(std::make_unique<AcDbDiametricDimension>().get(), I,
+                                          AcGeCircArc3d(P(nan, 0), AcGeVector3d::kZAxis, 2));
+       },
+       3},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -264,6 +264,21 @@ TEST_F(HugeRadiusDrawTest, ExplodeMakesThePiecesOnTheLayer) {
   }
 }
 
+// A value the host refuses (an arrow block scaled by 0) gives up every piece the explode made and
+// answers the refusal; what the array held before stays.
+TEST_F(HugeRadiusDrawTest, RefusedExplodeGivesUpOnlyItsOwnPieces) {
+  HugeRadiusPtr dim = Drawn(HugeDrawRows()[3]);
+  dim->setDatabaseDefaults(m_db);
+  dim->setDimasz(0.0);
+  AcDbVoidPtrArray pieces;
+  auto* held = new AcDbLine;
+  pieces.append(held);
+  EXPECT_EQ(dim->explode(pieces), Acad::eInvalidInput);
+  ASSERT_EQ(pieces.length(), 1);
+  EXPECT_EQ(pieces[0], held);
+  delete held;
+}
+
 // Grips are the override centre and the jog point, each moved through its setter; snap points append
 // both for every mode; extents hold the text, the three points and the extension arc.
 TEST_F(HugeRadiusDrawTest, GripsSnapsAndExtents) {

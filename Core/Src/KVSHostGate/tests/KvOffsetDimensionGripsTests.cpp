@@ -595,6 +595,23 @@ TEST_F(OffsetDimensionDrawTest, ExplodeMakesTheDrawnPiecesInWorldCoordinates) {
   EXPECT_TRUE(Logged("ERRCONTINUE2 marco, expr:CEntCvt::ConvertGeom(pEnt, geom, KVS_STD_CUSTOM) "));
 }
 
+// A value the host refuses (an arrow block scaled by 0) gives up every piece the explode made, is
+// reported and answered; what the array held before stays.
+TEST_F(OffsetDimensionDrawTest, RefusedExplodeGivesUpOnlyItsOwnPieces) {
+  OffsetDimensionPtr dim = Coloured();
+  dim->setDatabaseDefaults(m_db);
+  dim->setDimblk1(AddBlock(u"TICK"));
+  dim->setDimasz(0.0);
+  AcDbVoidPtrArray pieces;
+  auto* held = new AcDbLine;
+  pieces.append(held);
+  EXPECT_EQ(dim->explode(pieces), Acad::eInvalidInput);
+  ASSERT_EQ(pieces.length(), 1);
+  EXPECT_EQ(pieces[0], held);
+  EXPECT_TRUE(Logged("RETERRIF3 marco, expr: pieces.refusal() != Acad::eOk "));
+  delete held;
+}
+
 // A picture for a person: an offset dimension along an arc with its symbol above the text, and a
 // straight one with the text moved beside it. Nothing is asserted on what it shows.
 TEST_F(OffsetDimensionDrawTest, PictureOfOffsetDimensions) {
