@@ -35,12 +35,8 @@ namespace kvdim {
 // dimension is left as it was.
 class HostWrites {
  public:
-  // Keeps putBack when the host took the value; false when it refused it.
-  bool Took(Acad::ErrorStatus status, std::function<void()> putBack) {
-    if (status != Acad::eOk) return false;
-    m_putBack.push_back(std::move(putBack));
-    return true;
-  }
+  // Keeps putBack for the undo of a value the host took.
+  void Keep(std::function<void()> putBack) { m_putBack.push_back(std::move(putBack)); }
   void Undo() {
     for (auto it = m_putBack.rbegin(); it != m_putBack.rend(); ++it) (*it)();
     m_putBack.clear();
@@ -61,9 +57,24 @@ struct ExchangeParty {
   // A host write's answer: true when taken (putBack kept for an undo), false when refused.
   bool Took(Acad::ErrorStatus status, std::function<void()> putBack) const {
     if (status != Acad::eOk) return false;
-    return !writes || writes->Took(status, std::move(putBack));
+    Keep(std::move(putBack));
+    return true;
+  }
+  // Keeps putBack for a change the host cannot refuse.
+  void Keep(std::function<void()> putBack) const {
+    if (writes) writes->Keep(std::move(putBack));
   }
 };
+
+// Writes value through set when get answers another value; false when the host refuses it. The old
+// value is read just before this write (an earlier write may have moved it); the put-back writes it
+// again, a value the host held and so takes.
+template <class D, class Get, class Set, class Value>
+bool WriteChanged(const ExchangeParty& party, D* dim, Get get, Set set, const Value& value) {
+  const auto old = (dim->*get)();
+  if (old == value) return true;
+  return party.Took((dim->*set)(value), [dim, set, old] { (void)(dim->*set)(old); });
+}
 
 // ---- Geometry by host class ----
 

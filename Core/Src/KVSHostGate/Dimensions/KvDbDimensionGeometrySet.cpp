@@ -46,19 +46,11 @@ bool WritePoint(const ExchangeParty& party, D* dim, AcGePoint3d (G::*get)() cons
   return party.Took((dim->*set)(kv2ac(point)), [dim, set, old] { (void)(dim->*set)(old); });
 }
 
-template <class D, class G, class S>
-bool WriteReal(const ExchangeParty& party, D* dim, double (G::*get)() const, Acad::ErrorStatus (S::*set)(double),
-               double value) {
-  const double old = (dim->*get)();
-  if (old == value) return true;
-  return party.Took((dim->*set)(value), [dim, set, old] { (void)(dim->*set)(old); });
-}
-
 // The extension arc angles of the radial and diametric classes.
 template <class D>
 bool WriteArcAngles(const ExchangeParty& party, D* dim, const KvDimensionData& data) {
-  return WriteReal(party, dim, &D::extArcStartAngle, &D::setExtArcStartAngle, data.extArcStartAngle) &&
-         WriteReal(party, dim, &D::extArcEndAngle, &D::setExtArcEndAngle, data.extArcEndAngle);
+  return WriteChanged(party, dim, &D::extArcStartAngle, &D::setExtArcStartAngle, data.extArcStartAngle) &&
+         WriteChanged(party, dim, &D::extArcEndAngle, &D::setExtArcEndAngle, data.extArcEndAngle);
 }
 
 // The text position as the host keeps it, unless the record uses the default position.
@@ -110,8 +102,8 @@ bool WriteRotated(const ExchangeParty& party, AcDbRotatedDimension* dim, KvDimen
   dim->getEcs(ecs);
   KvGeVector3d inPlane = data.direction;
   inPlane.transformBy(ac2kv(ecs).inverse());
-  if (!WriteReal(party, dim, &D::rotation, &D::setRotation, std::atan2(inPlane.y, inPlane.x)) ||
-      !WriteReal(party, dim, &D::oblique, &D::setOblique, data.obliqueAngle))
+  if (!WriteChanged(party, dim, &D::rotation, &D::setRotation, std::atan2(inPlane.y, inPlane.x)) ||
+      !WriteChanged(party, dim, &D::oblique, &D::setOblique, data.obliqueAngle))
     return false;
   // An ordinate kind on a rotated dimension takes the ordinate layout, which the variables then write.
   if ((data.kind & kKindMask) == kOrdinateKind) {
@@ -127,7 +119,7 @@ bool WriteAligned(const ExchangeParty& party, AcDbAlignedDimension* dim, const K
   return WritePoint(party, dim, &D::xLine1Point, &D::setXLine1Point, data.xLine1Point) &&
          WritePoint(party, dim, &D::xLine2Point, &D::setXLine2Point, data.xLine2Point) &&
          WritePoint(party, dim, &D::dimLinePoint, &D::setDimLinePoint, data.dimLinePoint) &&
-         WriteReal(party, dim, &D::oblique, &D::setOblique, data.obliqueAngle);
+         WriteChanged(party, dim, &D::oblique, &D::setOblique, data.obliqueAngle);
 }
 
 // The offset dimension's own members as they are, and how to put them back.
@@ -174,7 +166,7 @@ struct OffsetMembers {
 bool WriteOffset(const ExchangeParty& party, KvOffsetDimension* dim, IKvOffsetDimension* platform,
                  KvDimensionData& data) {
   // The entity's own members take any value; they are put back with the host's values.
-  if (!party.Took(Acad::eOk, [dim, old = OffsetMembers(*dim)] { old.PutBack(*dim); })) return false;
+  party.Keep([dim, old = OffsetMembers(*dim)] { old.PutBack(*dim); });
   KvGeVector3d firstTangent = dim->firstTangent(), secondTangent = dim->secondTangent();
   if (SUCCEEDED(platform->getTangents(firstTangent, secondTangent)))
     dim->setTangents(firstTangent, secondTangent);
@@ -205,14 +197,14 @@ bool WriteOffset(const ExchangeParty& party, KvOffsetDimension* dim, IKvOffsetDi
   const double factor = data.dimlfac;
   dim->setFactor(factor);
   using D = AcDbAlignedDimension;
-  if (!WriteReal(party, dim, &D::dimaltf, &D::setDimaltf, factor) ||
-      !WriteReal(party, dim, &D::dimlfac, &D::setDimlfac, factor))
+  if (!WriteChanged(party, dim, &D::dimaltf, &D::setDimaltf, factor) ||
+      !WriteChanged(party, dim, &D::dimlfac, &D::setDimlfac, factor))
     return false;
   dim->setReferenceAxis(data.direction);
   return WritePoint(party, dim, &D::xLine1Point, &D::setXLine1Point, dim->firstOrigin()) &&
          WritePoint(party, dim, &D::xLine2Point, &D::setXLine2Point, dim->secondOrigin()) &&
          WritePoint(party, dim, &D::dimLinePoint, &D::setDimLinePoint, dim->firstLineEnd()) &&
-         WriteReal(party, dim, &D::oblique, &D::setOblique, data.obliqueAngle);
+         WriteChanged(party, dim, &D::oblique, &D::setOblique, data.obliqueAngle);
 }
 
 bool WriteHugeRadius(const ExchangeParty& party, KvHugeRadius* dim, KvDimensionData& data) {
@@ -258,7 +250,7 @@ bool WriteRadial(const ExchangeParty& party, AcDbRadialDimension* dim, const KvD
     return false;
   const double leader = std::max(
       0.0, data.textPosition.distanceTo(data.centerPoint) - data.xLine1Point.distanceTo(data.centerPoint));
-  return WriteReal(party, dim, &R::leaderLength, &R::setLeaderLength, leader);
+  return WriteChanged(party, dim, &R::leaderLength, &R::setLeaderLength, leader);
 }
 
 bool WriteDiametric(const ExchangeParty& party, AcDbDiametricDimension* dim, const KvDimensionData& data) {
@@ -276,7 +268,7 @@ bool WriteDiametric(const ExchangeParty& party, AcDbDiametricDimension* dim, con
   return WritePoint(party, dim, &D::chordPoint, &D::setChordPoint, out.chordPoint) &&
          WritePoint(party, dim, &D::farChordPoint, &D::setFarChordPoint, out.farChordPoint) &&
          WriteArcAngles(party, dim, data) && WriteSetTextPosition(party, dim, data, out.textPosition) &&
-         WriteReal(party, dim, &D::leaderLength, &D::setLeaderLength, out.leaderLength);
+         WriteChanged(party, dim, &D::leaderLength, &D::setLeaderLength, out.leaderLength);
 }
 
 // Only a constraint-driven dimension keeps its four raw points in the record.
@@ -322,10 +314,7 @@ bool WriteThreePoint(const ExchangeParty& party, AcDb3PointAngularDimension* dim
     std::int32_t first = data.dimblk1Arrow, second = data.dimblk2Arrow;
     if (party.sidesExchanged) std::swap(first, second);
     data.dimjust = ThreePointAngularJust(exchanged, first, second);
-    const int oldJust = dim->dimjust();
-    if (oldJust != data.dimjust &&
-        !party.Took(dim->setDimjust(data.dimjust), [dim, oldJust] { (void)dim->setDimjust(oldJust); }))
-      return false;
+    if (!WriteChanged(party, dim, &D::dimjust, &D::setDimjust, data.dimjust)) return false;
   } else if (dim->dimjust() > 2) {
     data.dimjust = 0;
   }

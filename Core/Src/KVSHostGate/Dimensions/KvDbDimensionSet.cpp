@@ -56,9 +56,7 @@ bool WritePlane(const kvdim::ExchangeParty& party, AcDbDimension* pDim, const Kv
   if (data.normal.isZeroLength()) return true;
   const KvGeVector3d normal = data.normal.normal();
   const double elevation = data.dimLinePoint.asVector().dotProduct(normal);
-  const double oldElevation = pDim->elevation();
-  if (oldElevation != elevation &&
-      !party.Took(pDim->setElevation(elevation), [pDim, oldElevation] { (void)pDim->setElevation(oldElevation); }))
+  if (!kvdim::WriteChanged(party, pDim, &AcDbDimension::elevation, &AcDbDimension::setElevation, elevation))
     return false;
   // The host keeps its normal at unit length: compared so, a second write finds it equal.
   const AcGeVector3d present = pDim->normal();

@@ -61,15 +61,6 @@ struct VariableRow {
   unsigned phases;
 };
 
-// Writes value through set when it differs from what get answers; false when the host refuses it.
-template <class Get, class Set, class Value>
-bool WriteValue(AcDbDimension& dim, const Context& context, Get get, Set set, const Value& value) {
-  const auto old = (dim.*get)();
-  if (old == value) return true;
-  AcDbDimension* d = &dim;
-  return context.Took((dim.*set)(value), [d, set, old] { (void)(d->*set)(old); });
-}
-
 // ---- The side mapping: host side 1 is the record's first side unless the sides are exchanged ----
 
 struct RecordSide {
@@ -98,7 +89,7 @@ template <auto Field, auto Get, auto Set>
 struct Plain {
   static void read(const AcDbDimension& dim, Record& record, const Context&) { record.*Field = (dim.*Get)(); }
   static bool write(AcDbDimension& dim, const Record& record, const Context& context) {
-    return WriteValue(dim, context, Get, Set, record.*Field);
+    return WriteChanged(*context.party, &dim, Get, Set, record.*Field);
   }
 };
 
@@ -107,7 +98,7 @@ template <std::uint32_t Bit, auto Get, auto Set>
 struct Flag {
   static void read(const AcDbDimension& dim, Record& record, const Context&) { PutFlag(record, Bit, (dim.*Get)()); }
   static bool write(AcDbDimension& dim, const Record& record, const Context& context) {
-    return WriteValue(dim, context, Get, Set, record.hasDimFlag(Bit));
+    return WriteChanged(*context.party, &dim, Get, Set, record.hasDimFlag(Bit));
   }
 };
 
@@ -122,7 +113,7 @@ struct SideFlag {
     PutFlag(record, bit(context), (dim.*Get)());
   }
   static bool write(AcDbDimension& dim, const Record& record, const Context& context) {
-    return WriteValue(dim, context, Get, Set, record.hasDimFlag(bit(context)));
+    return WriteChanged(*context.party, &dim, Get, Set, record.hasDimFlag(bit(context)));
   }
 };
 
@@ -134,7 +125,7 @@ struct ZeroBits {
   }
   static bool write(AcDbDimension& dim, const Record& record, const Context& context) {
     const int wanted = ((dim.*Get)() & ~Mask) | (record.*Field & Mask);
-    return WriteValue(dim, context, Get, Set, wanted);
+    return WriteChanged(*context.party, &dim, Get, Set, wanted);
   }
 };
 
@@ -198,7 +189,7 @@ struct Linetype {
     if (CEntCvt::GetLinetypeCode((dim.*Get)()) == code) return true;
     const AcDbObjectId id = code == 0 ? AcDbObjectId() : CEntCvt::GetLinetypeId(code, context.database);
     RETERRIF3(code != 0 && id.isNull(), E_FAIL, true);
-    return WriteValue(dim, context, Get, Set, id);
+    return WriteChanged(*context.party, &dim, Get, Set, id);
   }
 };
 
@@ -240,7 +231,7 @@ bool WriteTextStyle(AcDbDimension& dim, const Record& record, const Context& con
     hr = CEntCvt::GetTextStyleId(id, name, context.database, false);
   }
   RETERRIF3(FAILED(hr) || id.isNull(), FAILED(hr) ? hr : E_FAIL, true);
-  return WriteValue(dim, context, &AcDbDimension::dimtxsty, &AcDbDimension::setDimtxsty, id);
+  return WriteChanged(*context.party, &dim, &AcDbDimension::dimtxsty, &AcDbDimension::setDimtxsty, id);
 }
 
 // DIMGAP: the record keeps the absolute value and the sign in a bit of dimFlags.
@@ -252,7 +243,7 @@ void ReadGap(const AcDbDimension& dim, Record& record, const Context&) {
 bool WriteGap(AcDbDimension& dim, const Record& record, const Context& context) {
   const double magnitude = std::fabs(record.dimgap);
   const double wanted = record.hasDimFlag(KVS_DIMFLAG_GAP_NEGATIVE) ? -magnitude : magnitude;
-  return WriteValue(dim, context, &AcDbDimension::dimgap, &AcDbDimension::setDimgap, wanted);
+  return WriteChanged(*context.party, &dim, &AcDbDimension::dimgap, &AcDbDimension::setDimgap, wanted);
 }
 
 // DIMDSEP, a character; the host refuses the null character, so a record without one leaves it.
@@ -262,7 +253,7 @@ void ReadSeparator(const AcDbDimension& dim, Record& record, const Context&) {
 bool WriteSeparator(AcDbDimension& dim, const Record& record, const Context& context) {
   const auto wanted = static_cast<ACHAR>(record.dimdsep);
   if (wanted == 0) return true;
-  return WriteValue(dim, context, &AcDbDimension::dimdsep, &AcDbDimension::setDimdsep, wanted);
+  return WriteChanged(*context.party, &dim, &AcDbDimension::dimdsep, &AcDbDimension::setDimdsep, wanted);
 }
 
 // Writes an arrow kind as the block the kind stands for on this dimension; put back by the block id the

@@ -164,15 +164,24 @@ HRESULT KvPlotHelper::EndPlot() {
 
 // ---- Paper -----------------------------------------------------------------------------------------
 
+bool KvPlotHelper::PutDevice(AcDbPlotSettingsValidator* validator, AcDbPlotSettings* settings,
+                             DeviceExtras extras) const {
+  const WCHAR* media = m_media.IsEmpty() ? nullptr : m_media.GetString();
+  if (validator->setPlotCfgName(settings, m_device, media) != Acad::eOk) return false;
+  if (extras == DeviceExtras::kNone) return true;
+  if (extras == DeviceExtras::kCanonicalMediumStyleSheet && media &&
+      validator->setCanonicalMediaName(settings, media) != Acad::eOk)
+    return false;
+  return m_styleSheet.IsEmpty() || validator->setCurrentStyleSheet(settings, m_styleSheet) == Acad::eOk;
+}
+
 HRESULT KvPlotHelper::QueryPaper(bool margins, double (&values)[4]) {
   AcDbPlotSettingsValidator* validator = Validator();
   if (!validator) return E_UNEXPECTED;
   std::unique_ptr<AcDbPlotSettings> settings(new AcDbPlotSettings(false));
   if (!settings) return E_OUTOFMEMORY;
   // The platform's device and medium: refused, the paper would be the default's.
-  RETERRIF(validator->setPlotCfgName(settings.get(), m_device,
-                                     m_media.IsEmpty() ? nullptr : m_media.GetString()) != Acad::eOk,
-           E_FAIL);
+  RETERRIF(!PutDevice(validator, settings.get(), DeviceExtras::kNone), E_FAIL);
   const Acad::ErrorStatus es =
       margins ? settings->getPlotPaperMargins(values[0], values[1], values[2], values[3])
               : settings->getPlotPaperSize(values[0], values[1]);

@@ -93,6 +93,12 @@ class KvPlotHelper : public IKvDocPlotter, public KvPlotProgress {
   HRESULT RemoveUnusedTemporaryLayouts(AcDbDatabase* database);
   // The paper size or margins of the device's medium through a plot settings object of the plotter's own.
   HRESULT QueryPaper(bool margins, double (&values)[4]);
+  // What PutDevice writes besides the device and medium: nothing; the style sheet (when one is chosen);
+  // the medium again by its canonical name (when one is chosen), then the style sheet.
+  enum class DeviceExtras { kNone, kStyleSheet, kCanonicalMediumStyleSheet };
+  // Writes the chosen device and medium (none: the device's own) into settings, then the extras; false at
+  // the first value the host refuses (not logged), the values before it kept.
+  bool PutDevice(AcDbPlotSettingsValidator* validator, AcDbPlotSettings* settings, DeviceExtras extras) const;
 
   KvsStringW m_device;
   KvsStringW m_media;

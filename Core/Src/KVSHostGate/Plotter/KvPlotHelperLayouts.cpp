@@ -115,12 +115,7 @@ AcDbObjectId KvPlotHelper::MakeTemporaryLayout(IKvDocument* document, const kvsB
   if (validator) {
     // The device, medium and style sheet are the platform's settings: a refusal makes no layout. Units,
     // types and flags are constants.
-    const WCHAR* media = m_media.IsEmpty() ? nullptr : m_media.GetString();
-    const bool taken =
-        validator->setPlotCfgName(layout, m_device, media) == Acad::eOk &&
-        (!media || validator->setCanonicalMediaName(layout, media) == Acad::eOk) &&
-        (m_styleSheet.IsEmpty() || validator->setCurrentStyleSheet(layout, m_styleSheet) == Acad::eOk);
-    if (!taken) {
+    if (!PutDevice(validator, layout, DeviceExtras::kCanonicalMediumStyleSheet)) {
       layout->close();
       LOGERR(E_FAIL);
       return discard();

@@ -181,11 +181,7 @@ HRESULT KvPlotHelper::PlotSheet(IKvDocument* document, const kvsBoundBlock* wind
     target = settings.get();
     // The device, medium and style sheet are the platform's settings, the window its sheet: a refusal
     // plots nothing.
-    RETERRIF(validator->setPlotCfgName(target, m_device, m_media.IsEmpty() ? nullptr : m_media.GetString()) !=
-                 Acad::eOk,
-             E_FAIL);
-    RETERRIF(!m_styleSheet.IsEmpty() && validator->setCurrentStyleSheet(target, m_styleSheet) != Acad::eOk,
-             E_FAIL);
+    RETERRIF(!PutDevice(validator, target, DeviceExtras::kStyleSheet), E_FAIL);
     if (window) {
       double w = 0, h = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
       target->getPlotPaperSize(w, h);

@@ -139,9 +139,7 @@ HRESULT KvPlotHelper::SplitIntoSheets(KvsArray<kvsBoundBlock>& sheets, const kvs
   std::unique_ptr<AcDbPlotSettings> settings(new AcDbPlotSettings(false));
   RETERRIF(!settings, E_OUTOFMEMORY);
   // The platform's device and medium: refused, no paper to cut the area by.
-  RETERRIF(validator->setPlotCfgName(settings.get(), m_device,
-                                     m_media.IsEmpty() ? nullptr : m_media.GetString()) != Acad::eOk,
-           E_FAIL);
+  RETERRIF(!PutDevice(validator, settings.get(), DeviceExtras::kNone), E_FAIL);
   double paperW = 210, paperH = 297;
   settings->getPlotPaperSize(paperW, paperH);
   if (!ignoreMargins) {
@@ -313,10 +311,7 @@ HRESULT KvPlotHelper::CreateSheet(IKvDocument* document, const kvsBoundBlock& fr
     AcDbLayout* layout = nullptr;
     RETERRIF(acdbOpenObject(layout, layoutId, AcDb::kForWrite) != Acad::eOk, E_FAIL);
     // The device, medium and style sheet are the platform's settings: a refusal makes no viewport.
-    const WCHAR* media = m_media.IsEmpty() ? nullptr : m_media.GetString();
-    if (validator->setPlotCfgName(layout, m_device, media) != Acad::eOk ||
-        (media && validator->setCanonicalMediaName(layout, media) != Acad::eOk) ||
-        (!m_styleSheet.IsEmpty() && validator->setCurrentStyleSheet(layout, m_styleSheet) != Acad::eOk)) {
+    if (!PutDevice(validator, layout, DeviceExtras::kCanonicalMediumStyleSheet)) {
       layout->close();
       hr = E_FAIL;
       ERRBREAK(hr);

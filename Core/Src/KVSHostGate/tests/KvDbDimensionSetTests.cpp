@@ -690,5 +690,71 @@ TEST_F(DimensionSetTest, ARefusedValueFailsAndLeavesTheHostDimensionAsItWas) {
   }
 }
 
+// A variable the host refuses puts back what the geometry steps wrote before it: the elevation, the
+// ordinate layout's DIMJUST and the offset dimension's own members.
+TEST_F(DimensionSetTest, ARefusedVariablePutsBackTheElevationTheJustAndTheOffsetMembers) {
+  using Make = std::function<std::unique_ptr<AcDbDimension>()>;
+  using State = std::function<std::string(const AcDbDimension&)>;
+  const auto check = [this](const char* name, const std::function<void()>& fill, const Make& make,
+                            const State& state) {
+    SCOPED_TRACE(name);
+    fill();
+    std::unique_ptr<AcDbDimension> healthy = make();
+    const std::string before = state(*healthy);
+    ASSERT_TRUE(SUCCEEDED(KvDbDimension::set(healthy.get(), Sink())));
+    ASSERT_NE(state(*healthy), before) << "the value is written";
+    fill();
+    Data().dimtxt = std::nan("");
+    std::unique_ptr<AcDbDimension> dim = make();
+    EXPECT_EQ(KvDbDimension::set(dim.get(), Sink()), KVS_E_DIM_VALUE_REFUSED);
+    EXPECT_EQ(state(*dim), before);
+  };
+
+  check(
+      "the elevation",
+      [this] {
+        Reset();
+        Points(Data(), {0, 0, 0}, {10, 0, 0}, {0, 3, 4});
+        Data().normal = KvGeVector3d(0, 1, 1).normal();
+      },
+      [] { return std::make_unique<AcDbAlignedDimension>(); },
+      [](const AcDbDimension& dim) { return std::to_string(dim.elevation()); });
+
+  check(
+      "the ordinate layout's DIMJUST",
+      [this] {
+        Reset();
+        Points(Data(), {10, 0, 0}, {0, 10, 0}, {7, 7, 0}, {0, 0, 0});
+        Data().dataFlags = KVS_DIMDATA_ORDINATE_LAYOUT;
+        Data().dimblk1Arrow = 1;
+        Data().dimblk2Arrow = 12;
+        m_sink->kind = kvs::testing::KvsDimensionKind(5);
+      },
+      [] { return std::make_unique<AcDb3PointAngularDimension>(); },
+      [](const AcDbDimension& dim) { return std::to_string(dim.dimjust()); });
+
+  check(
+      "the offset dimension's members",
+      [this] {
+        Reset();
+        kvs::testing::TestOffsetDimensionData& platform = m_sink->offsetData;
+        platform.flags = KvOffsetDimension::kReverseArrows;
+        platform.offsetDistance = 2.5;
+        platform.measuredLength = 8.0;
+        Points(Data(), {0, 0, 0}, {4, 0, 0}, {0, 2, 0});
+        Data().dimlfac = Data().dimaltf = 2.0;
+        m_sink->kind = kvs::testing::KvsDimensionKind(0xA);
+      },
+      [] { return std::make_unique<KvOffsetDimension>(); },
+      [](const AcDbDimension& dim) {
+        const auto& offset = static_cast<const KvOffsetDimension&>(dim);
+        std::ostringstream out;
+        out << offset.offsetDistance() << " " << offset.measuredLength() << " " << offset.flags() << " "
+            << offset.factor();
+        return out.str();
+      });
+  m_sink->kind = kvs::testing::KvsDimensionKind(1);
+}
+
 }  // namespace KVS_UNITY_ID
 }  // namespace

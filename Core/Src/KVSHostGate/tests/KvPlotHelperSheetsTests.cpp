@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -576,6 +577,60 @@ TEST_F(SheetsTest, AModelFrameMadeIntoASheetPlotsAsOnePageOfTheChosenMedium) {
   EXPECT_EQ(pages, 1);
   EXPECT_NEAR(width, 841.9, 0.5);  // A3, 297 x 420 mm
   EXPECT_NEAR(height, 1190.6, 0.5);
+}
+
+// ---- The chosen device, medium and style sheet -------------------------------------------------------
+
+// Each use of the chosen settings fails when the host refuses one it writes, and writes only its own:
+// the paper queries the device and medium, a paper layout's plot the style sheet too, and a new layout
+// (a model window's temporary one, a model frame's sheet) also the medium by its canonical name.
+TEST_F(SheetsTest, ARefusedDeviceMediumOrStyleSheetFailsOnlyWhereItIsWritten) {
+  ASSERT_EQ(m_plotter->SetStyleSheet(u"Black Ink.ctb"), S_OK);
+  const kvsBoundBlock frame = Box(0, 0, 1000, 1400);
+  int sheet = 0;
+  struct Use {
+    const char* name;
+    std::function<HRESULT()> run;
+  };
+  const Use uses[] = {
+      {"paper size",
+       [&] {
+         double width = 0, height = 0;
+         return m_plotter->GetPaperSize(width, height);
+       }},
+      {"split",
+       [&] {
+         KvsArray<kvsBoundBlock> sheets;
+         return m_plotter->SplitIntoSheets(sheets, &frame, m_model, 0, 1.0);
+       }},
+      {"paper layout plot", [&] { return m_plotter->PlotSheet(m_paper, nullptr, 1.0, false); }},
+      {"model window plot", [&] { return m_plotter->PlotSheet(m_model, &frame, 1.0, false); }},
+      {"model frame sheet",
+       [&] {
+         KvsStringW name;
+         name.Format(u"Sheet %d", ++sheet);
+         return m_plotter->CreateSheet(m_model, frame, 0.0, name);
+       }},
+  };
+  struct Row {
+    const char* setter;
+    bool fails[5];  // by use, in the order above
+  };
+  const Row rows[] = {
+      {"setPlotCfgName", {true, true, true, true, true}},
+      {"setCanonicalMediaName", {false, false, false, true, true}},
+      {"setCurrentStyleSheet", {false, false, true, true, true}},
+  };
+  for (const Row& row : rows) {
+    for (std::size_t i = 0; i < std::size(uses); ++i) {
+      SCOPED_TRACE(std::string(row.setter) + " refused, " + uses[i].name);
+      kvs::testing::faults().failAlways("host.validator", Acad::eInvalidInput, row.setter);
+      const HRESULT hr = uses[i].run();
+      kvs::testing::faults().clear();
+      EXPECT_EQ(FAILED(hr), row.fails[i]) << std::hex << hr;
+      EXPECT_EQ(m_plotter->EndPlot(), S_OK);
+    }
+  }
 }
 
 }  // namespace KVS_UNITY_ID
