@@ -5,7 +5,12 @@
 // reopened database is left out, and so is malloc's merging of the blocks the delete freed, which it would
 // otherwise do in the next read's first large request, the other side's). The counter "ratio" is the
 // custom entities' CPU time over the lines', "bytes" the size of the custom drawing's file (of the sized
-// records' in their rows); items per second show the cost per entity.
+// records' in their rows); items per second show the cost per entity. The counter "links" is how many
+// work ids the gate's id link map held when the row ended: the objects of every drawing still open in the
+// process, those of earlier rows included (a reopen row has closed its own drawing by then). A custom
+// entity's read probes that map and the object manager's table of loaded objects at random keys, so its
+// cost grows with what is open beside it, while a host line's does not: a reopen row gives a higher ratio
+// after the save rows, whose drawings stay open, than when it runs alone.
 //
 // A reopen reads the file after its drawing was closed, as a user closes a drawing and opens it again: the
 // work ids in the file are free, and each object takes its own back. Reading a copy of a drawing that
@@ -195,6 +200,7 @@ void Paired(benchmark::State& state, Kind kind, Op op, const char* anchor, const
   kvs::bench::ReportPairedTimes(state, measuredTotal.cpu / iterations, linesTotal.cpu / iterations, anchor,
                                 note);
   state.counters["wall_ratio"] = linesTotal.wall > 0 ? measuredTotal.wall / linesTotal.wall : 0;
+  state.counters["links"] = static_cast<double>(gIdsManager.WorkIdCount());
 }
 
 // Saving: the custom entities' cost per entity is flat from 1e4 on, while the lines' falls with size: a
