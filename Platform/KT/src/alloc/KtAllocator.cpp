@@ -233,11 +233,7 @@ std::uint64_t SpareFor(std::uint64_t size) { return std::min<std::uint64_t>(size
 // turn (a drawing's objects as it is closed and the next one read): a block of the class answers such a
 // request without a walk of malloc's bins. Only blocks up to 4 KiB, and at most 256 MiB in all, are kept.
 // Under the address sanitizer every block goes back to malloc, whose quarantine finds a use after free.
-#ifdef KVS_ADDRESS_SANITIZER
-constexpr bool kKeepFreedBlocks = false;
-#else
-constexpr bool kKeepFreedBlocks = true;
-#endif
+using kvs::kKeepFreedBlocks;
 constexpr std::uint64_t kClassBytes = 16;
 constexpr std::uint64_t kKeptClasses = 4096 / kClassBytes + 1;
 constexpr std::uint64_t kMostKeptBytes = std::uint64_t(256) << 20;

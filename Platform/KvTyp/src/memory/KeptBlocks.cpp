@@ -6,11 +6,7 @@
 namespace kvs::standin {
 namespace {
 
-#ifdef KVS_ADDRESS_SANITIZER
-constexpr bool kKeepFreedBlocks = false;
-#else
-constexpr bool kKeepFreedBlocks = true;
-#endif
+using kvs::kKeepFreedBlocks;
 constexpr std::size_t kCacheLine = 64;
 
 }  // namespace

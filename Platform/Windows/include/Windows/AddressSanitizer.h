@@ -9,3 +9,15 @@
 #define KVS_ADDRESS_SANITIZER 1
 #endif
 #endif
+
+namespace kvs {
+
+// Whether an allocator may keep freed blocks for reuse: not under the address sanitizer, whose quarantine
+// finds a use after free only in blocks given back to the heap.
+#ifdef KVS_ADDRESS_SANITIZER
+inline constexpr bool kKeepFreedBlocks = false;
+#else
+inline constexpr bool kKeepFreedBlocks = true;
+#endif
+
+}  // namespace kvs
