@@ -187,6 +187,8 @@ TEST_F(AssocTest, VariableExpressions) {
       {u"d1+5e*2", false, u"Not a valid number in the expression at position 4: 5e"},
       // Names in the order of their first use: the exponent letter of "5.E-7" is part of the number.
       {u"5.E-7+x+E", false, u"Unknown name in the expression: x"},
+      {u"1.E+2+a+E", false, u"Unknown name in the expression: a"},
+      {u"5.e-7+x+e", false, u"Unknown name in the expression: x"},
       {tooLong.c_str(), false, u"A name in the expression is longer than 100 characters at position 4"},
       {longest.c_str(), true},
       {overLong.c_str(), false, u"The expression is longer than 19999 characters"},
